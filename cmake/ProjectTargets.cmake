@@ -1,0 +1,40 @@
+# Helpers that give every component the same shape: a library, its tests in
+# <component>/tests (one executable per component, registered with CTest) and
+# its benchmarks in <component>/bench (built everywhere, never asserted on).
+
+function(orvane_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_gtest_main orvane_warnings)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+function(orvane_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET orvane_benchmark_main)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_benchmark_main orvane_warnings)
+  set_property(GLOBAL APPEND PROPERTY ORVANE_BENCHMARKS ${name})
+endfunction()
+
+# Once the whole tree is configured, write down for the scripts what was made
+# of it: orvane_benchmarks.txt (one benchmark executable per line, run briefly
+# by scripts/test) and orvane_program.txt (the path of the program, when the
+# tree has one; scripts/run starts it).
+function(_orvane_write_build_lists)
+  get_property(benchmarks GLOBAL PROPERTY ORVANE_BENCHMARKS)
+  set(lines "")
+  foreach(benchmark IN LISTS benchmarks)
+    string(APPEND lines "$<TARGET_FILE:${benchmark}>\n")
+  endforeach()
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/orvane_benchmarks.txt" CONTENT "${lines}")
+  if(TARGET orvane)
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/orvane_program.txt" CONTENT "$<TARGET_FILE:orvane>\n")
+  else()
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/orvane_program.txt" CONTENT "")
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _orvane_write_build_lists)

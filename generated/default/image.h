@@ -1,0 +1,26 @@
+#pragma once
+// The game's main image (default.xex): its description for the runtime and
+// the symbol map that its routines are written against.
+
+#include "generated/default/symbols.h"
+#include "xrt/guest/image.h"
+#include "xrt/kit/guest_image.h"
+#include "xrt/kit/routine.h"
+
+namespace orvane::main_image {
+
+using namespace xrt::kit;
+
+inline constexpr uint32_t kCodeBase = 0x82060000;
+inline constexpr uint32_t kCodeSize = 0x00175BF4;
+inline constexpr uint32_t kImageBase = 0x82000000;
+inline constexpr uint32_t kImageSize = 0x002B0000;
+
+// The image every routine of this library belongs to.
+GuestImage& ThisImage();
+
+// The image's description, without its mapping table (the image adds that
+// when it is bound).
+PPCImageInfo ImageInfo();
+
+}  // namespace orvane::main_image

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "xrt/testkit/guest_fixture.h"
+TEST(Placeholder, Builds) {}

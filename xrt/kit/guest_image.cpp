@@ -1,0 +1,134 @@
+#include "xrt/kit/guest_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "xrt/base/logging.h"
+
+namespace xrt::kit {
+namespace {
+
+spdlog::logger* Log() {
+  static spdlog::logger* logger = GetLoggerRaw("cpu");
+  return logger;
+}
+
+constexpr uint32_t kDataAlignment = 8;
+
+uint32_t AlignUp(uint32_t value, uint32_t alignment) {
+  return (value + alignment - 1) & ~(alignment - 1);
+}
+
+}  // namespace
+
+GuestImage::GuestImage(std::string name, std::span<const SymbolInfo> symbols)
+    : name_(std::move(name)), symbols_(symbols), routines_(symbols.size(), nullptr) {
+  addresses_.reserve(symbols.size());
+  for (const SymbolInfo& symbol : symbols) addresses_.push_back(symbol.address);
+}
+
+size_t GuestImage::placed_count() const {
+  return static_cast<size_t>(std::count_if(symbols_.begin(), symbols_.end(),
+                                           [](const SymbolInfo& s) { return s.address != 0; }));
+}
+
+std::string GuestImage::NameAt(uint32_t address) const {
+  if (address == 0) return {};
+  for (size_t i = 0; i < addresses_.size(); ++i) {
+    if (addresses_[i] == address) return symbols_[i].name;
+  }
+  return {};
+}
+
+void GuestImage::AddRoutine(CodeSymbol symbol, RecompiledFunction entry) {
+  routines_[symbol.index] = entry;
+  if (space_) space_->RegisterFunction(addresses_[symbol.index], entry);
+  mappings_.clear();
+}
+
+RecompiledFunction GuestImage::RoutineOf(CodeSymbol symbol) const {
+  return routines_[symbol.index];
+}
+
+const GuestFunctionMapping* GuestImage::mappings() {
+  if (mappings_.empty()) {
+    for (size_t i = 0; i < symbols_.size(); ++i) {
+      if (routines_[i] && symbols_[i].address != 0) {
+        mappings_.push_back(GuestFunctionMapping{symbols_[i].address, routines_[i]});
+      }
+    }
+    std::sort(mappings_.begin(), mappings_.end(),
+              [](const auto& a, const auto& b) { return a.guest < b.guest; });
+    mappings_.push_back(GuestFunctionMapping{0, nullptr});
+  }
+  return mappings_.data();
+}
+
+bool GuestImage::Bind(runtime::CodeSpace& space, PPCImageInfo info) {
+  if (space_) Unbind();
+  info.functions = mappings();
+  if (!space.AddImage(name_, info)) return false;
+  space_ = &space;
+  image_base_ = info.image_base;
+  range_ = space.RangeOf(info.code_base);
+
+  // Room for the unplaced data symbols, zeroed; their owners initialise them.
+  uint32_t data_size = 0;
+  for (const SymbolInfo& symbol : symbols_) {
+    if (symbol.kind == SymbolKind::kData && symbol.address == 0) {
+      data_size = AlignUp(data_size, kDataAlignment) + std::max<uint32_t>(symbol.size, 4);
+    }
+  }
+  if (data_size != 0) {
+    memory::BaseHeap* heap = space.memory().LookupHeapByType(false, 0x1000);
+    if (!heap || !heap->Alloc(data_size, 0x1000, memory::kAllocReserve | memory::kAllocCommit,
+                              memory::kProtectRead | memory::kProtectWrite, false, &data_block_)) {
+      XRT_LOG_ERROR(Log(), "Image {}: no guest memory for {} bytes of data", name_, data_size);
+      Unbind();
+      return false;
+    }
+    std::memset(space.memory().TranslateVirtual(data_block_), 0, data_size);
+  }
+
+  uint32_t data_offset = 0;
+  for (size_t i = 0; i < symbols_.size(); ++i) {
+    const SymbolInfo& symbol = symbols_[i];
+    if (symbol.address != 0) continue;
+    if (symbol.kind == SymbolKind::kData) {
+      data_offset = AlignUp(data_offset, kDataAlignment);
+      addresses_[i] = data_block_ + data_offset;
+      data_offset += std::max<uint32_t>(symbol.size, 4);
+    } else {
+      addresses_[i] = space.AllocateProjectCodeAddress();
+      if (addresses_[i] == 0) {
+        XRT_LOG_ERROR(Log(), "Image {}: the dispatcher's code range is full", name_);
+        Unbind();
+        return false;
+      }
+      if (routines_[i]) space.RegisterFunction(addresses_[i], routines_[i]);
+    }
+  }
+  describer_ = space.AddDescriber([this](uint32_t address) { return NameAt(address); });
+  return true;
+}
+
+void GuestImage::Unbind() {
+  if (!space_) return;
+  for (size_t i = 0; i < symbols_.size(); ++i) {
+    if (symbols_[i].address == 0 && symbols_[i].kind == SymbolKind::kCode && addresses_[i]) {
+      space_->ReleaseProjectCodeAddress(addresses_[i]);
+    }
+    addresses_[i] = symbols_[i].address;
+  }
+  if (data_block_) {
+    if (auto* heap = space_->memory().LookupHeap(data_block_)) heap->Release(data_block_);
+    data_block_ = 0;
+  }
+  if (describer_) space_->RemoveDescriber(describer_);
+  describer_ = 0;
+  space_->RemoveImage(image_base_);
+  space_ = nullptr;
+  range_ = {};
+}
+
+}  // namespace xrt::kit

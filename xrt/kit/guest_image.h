@@ -1,0 +1,97 @@
+#pragma once
+// One image of hand-written guest code: its symbol map and its routines.
+//
+// Every guest symbol the code uses has a name in the image's map. Symbols
+// with an address in the map are "placed"; the others are "unplaced" and get
+// an address when the image is bound: code symbols in the dispatcher's own
+// range, data symbols in a data block of the image's. Code only ever names
+// symbols, so a more complete map changes no code.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "xrt/guest/code_space.h"
+#include "xrt/guest/image.h"
+
+namespace xrt::kit {
+
+enum class SymbolKind : uint8_t { kCode, kData };
+
+// One entry of a symbol map, as the build generates it. `address` is 0 for an
+// unplaced symbol; `size` is the room a data symbol needs.
+struct SymbolInfo {
+  const char* name;
+  SymbolKind kind;
+  uint32_t address;
+  uint32_t size;
+};
+
+// Handles into an image's symbol map.
+struct CodeSymbol {
+  uint32_t index;
+};
+struct DataSymbol {
+  uint32_t index;
+};
+
+class GuestImage {
+ public:
+  GuestImage(std::string name, std::span<const SymbolInfo> symbols);
+  GuestImage(const GuestImage&) = delete;
+  GuestImage& operator=(const GuestImage&) = delete;
+
+  const std::string& name() const { return name_; }
+  std::span<const SymbolInfo> symbols() const { return symbols_; }
+  size_t placed_count() const;
+  size_t unplaced_count() const { return symbols_.size() - placed_count(); }
+
+  uint32_t Address(CodeSymbol symbol) const { return addresses_[symbol.index]; }
+  uint32_t Address(DataSymbol symbol) const { return addresses_[symbol.index]; }
+  // Name of the symbol at an address, or "".
+  std::string NameAt(uint32_t address) const;
+
+  // Registers the routine of a code symbol (at static initialisation).
+  void AddRoutine(CodeSymbol symbol, RecompiledFunction entry);
+  // The routine registered for a symbol, or null.
+  RecompiledFunction RoutineOf(CodeSymbol symbol) const;
+
+  // The image's mapping table: its placed routines in ascending address
+  // order, ended by a pair of zeros.
+  const GuestFunctionMapping* mappings();
+
+  // Hands the image to a code space: its host-function table is built from
+  // `info` and the mapping table, unplaced symbols get their addresses and
+  // their routines are registered there. False, with a log line, on failure.
+  bool Bind(runtime::CodeSpace& space, PPCImageInfo info);
+  void Unbind();
+  bool bound() const { return space_ != nullptr; }
+
+  // The image's own code range, read inline by its indirect calls.
+  const runtime::CodeRange& range() const { return range_; }
+  runtime::CodeSpace* space() const { return space_; }
+
+  // Host function for a call target; a target with no host code stops the
+  // guest thread with an error naming the target and this image.
+  RecompiledFunction Lookup(PPCContext& ctx, uint32_t target) const {
+    if (RecompiledFunction* slot = range_.Slot(target); slot && *slot) return *slot;
+    ctx.last_indirect_target = target;
+    if (RecompiledFunction function = runtime::ResolveIndirectFunction(target)) return function;
+    runtime::ReportMissingFunction(ctx, target, name_);
+  }
+
+ private:
+  std::string name_;
+  std::span<const SymbolInfo> symbols_;
+  std::vector<uint32_t> addresses_;
+  std::vector<RecompiledFunction> routines_;
+  std::vector<GuestFunctionMapping> mappings_;
+  runtime::CodeSpace* space_ = nullptr;
+  runtime::CodeRange range_;
+  uint32_t image_base_ = 0;
+  uint32_t data_block_ = 0;
+  int describer_ = 0;
+};
+
+}  // namespace xrt::kit

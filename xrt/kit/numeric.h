@@ -1,0 +1,49 @@
+#pragma once
+// The game image's arithmetic: single-precision floats rounded after every
+// operation, a fused multiply-add only where the code has one, wrapping
+// integer products and the console's division results.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace xrt::kit {
+
+// Rounds a double-precision intermediate to single precision.
+inline float Single(double value) { return static_cast<float>(value); }
+
+// a * b + c rounded once, as the guest's fused multiply-add does.
+inline float FusedMulAdd(float a, float b, float c) { return std::fma(a, b, c); }
+inline double FusedMulAdd(double a, double b, double c) { return std::fma(a, b, c); }
+
+// Truncation toward zero that saturates out-of-range values; NaN gives the
+// most negative value, as the guest's conversion does.
+inline int32_t TruncateSaturate(double value) {
+  if (std::isnan(value)) return std::numeric_limits<int32_t>::min();
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+inline int64_t TruncateSaturate64(double value) {
+  if (std::isnan(value)) return std::numeric_limits<int64_t>::min();
+  if (value >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
+  if (value <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(value);
+}
+
+// 32-bit products wrap.
+inline int32_t MulWrap(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+inline uint32_t MulWrap(uint32_t a, uint32_t b) { return a * b; }
+
+// Signed division truncates toward zero; a division by zero and the most
+// negative value divided by -1 give 0.
+inline int32_t Divide(int32_t a, int32_t b) {
+  if (b == 0 || (a == std::numeric_limits<int32_t>::min() && b == -1)) return 0;
+  return a / b;
+}
+inline uint32_t Divide(uint32_t a, uint32_t b) { return b == 0 ? 0 : a / b; }
+
+}  // namespace xrt::kit

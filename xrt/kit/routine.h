@@ -1,0 +1,147 @@
+#pragma once
+// Hand-written guest routines.
+//
+// A routine is an ordinary C++ function whose first parameter is the guest
+// context and whose other parameters are the guest arguments, typed:
+//
+//   void UpdateParallelList(GuestContext& c, gp<TaskList> list);
+//   XRT_GUEST_ROUTINE(sym::ParallelList_Update, UpdateParallelList);
+//
+// The macro makes the entry that the dispatcher calls (it unpacks r3.., f1..
+// and the parameter area, calls the body and writes r3 or f1) and registers it
+// at the symbol in the image that `ThisImage()` names where the macro is used.
+// Several symbols may share one body.
+
+#include <cstdint>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "xrt/guest/imports.h"
+#include "xrt/guest/memory_access.h"
+#include "xrt/guest/ppc_context.h"
+#include "xrt/kit/args.h"
+#include "xrt/kit/guest_image.h"
+#include "xrt/kit/guest_ptr.h"
+#include "xrt/kit/stack_frame.h"
+
+namespace xrt::kit {
+
+// What a routine body works with: the register file, the guest memory base
+// and the image the routine belongs to.
+struct GuestContext {
+  PPCContext& ctx;
+  uint8_t* base;
+  const GuestImage& image;
+
+  uint32_t Address(CodeSymbol symbol) const { return image.Address(symbol); }
+  uint32_t Address(DataSymbol symbol) const { return image.Address(symbol); }
+  template <typename T>
+  gp<T> Data(DataSymbol symbol) const {
+    return gp<T>(image.Address(symbol));
+  }
+
+  // Calls the guest routine at an address through the dispatcher.
+  template <typename R = void, typename... A>
+  R Call(uint32_t target, const A&... args) {
+    constexpr auto plan = detail::Plan<A...>();
+    constexpr unsigned stack = detail::StackPositions<A...>();
+    if constexpr (stack > 0) {
+      // Arguments past the registers go into a parameter area of our own.
+      StackFrame frame(ctx, base, 0);
+      return Invoke<R>(target, plan, args...);
+    } else {
+      return Invoke<R>(target, plan, args...);
+    }
+  }
+  template <typename R = void, typename... A>
+  R Call(CodeSymbol target, const A&... args) {
+    return Call<R>(image.Address(target), args...);
+  }
+
+  // Calls an export of the emulated system by name.
+  template <typename R = void, typename... A>
+  R Import(std::string_view name, const A&... args) {
+    constexpr auto plan = detail::Plan<A...>();
+    static_assert(detail::StackPositions<A...>() == 0, "system exports take register arguments");
+    size_t i = 0;
+    (detail::WriteArgument(ctx, base, plan[i++], args), ...);
+    runtime::CallImport(name, ctx, base);
+    return detail::ReadResult<R>(ctx);
+  }
+
+  // Calls slot `slot` of the guest virtual table of `object`, with the object
+  // as the first argument.
+  template <typename R = void, typename T, typename... A>
+  R CallVirtual(gp<T> object, uint32_t slot, const A&... args) {
+    const uint32_t table = LoadBE<uint32_t>(base, object.address());
+    const uint32_t target = LoadBE<uint32_t>(base, table + slot * 4);
+    return Call<R>(target, object, args...);
+  }
+
+ private:
+  template <typename R, typename Plan, typename... A>
+  R Invoke(uint32_t target, const Plan& plan, const A&... args) {
+    size_t i = 0;
+    (detail::WriteArgument(ctx, base, plan[i++], args), ...);
+    RecompiledFunction function = image.Lookup(ctx, target);
+    function(ctx, base);
+    return detail::ReadResult<R>(ctx);
+  }
+};
+
+namespace detail {
+
+template <typename F>
+struct BodyTraits;
+template <typename R, typename... A>
+struct BodyTraits<R (*)(GuestContext&, A...)> {
+  using Result = R;
+  using Args = std::tuple<std::decay_t<A>...>;
+};
+
+template <auto Body, GuestImage& (*Image)(), typename R, typename... A, size_t... I>
+void RunBody(PPCContext& ctx, uint8_t* base, std::tuple<A...>*, std::index_sequence<I...>) {
+  constexpr auto plan = Plan<A...>();
+  GuestContext c{ctx, base, Image()};
+  // Arguments are read before the body runs: it may reuse the registers.
+  std::tuple<A...> args{ReadArgument<A>(ctx, base, plan[I])...};
+  if constexpr (std::is_void_v<R>) {
+    Body(c, std::get<I>(args)...);
+    if constexpr (sizeof...(A) > 0) {
+      using First = std::tuple_element_t<0, std::tuple<A...>>;
+      if constexpr (IsHidden<First>::value) ctx.r3 = std::get<0>(args).destination.address();
+    }
+  } else {
+    WriteResult(ctx, Body(c, std::get<I>(args)...));
+  }
+}
+
+}  // namespace detail
+
+// The recompiled-function form of a body.
+template <auto Body, GuestImage& (*Image)()>
+void Entry(PPCContext& ctx, uint8_t* base) {
+  using Traits = detail::BodyTraits<decltype(Body)>;
+  using Args = typename Traits::Args;
+  detail::RunBody<Body, Image, typename Traits::Result>(
+      ctx, base, static_cast<Args*>(nullptr), std::make_index_sequence<std::tuple_size_v<Args>>{});
+}
+
+// Registers an entry at static initialisation.
+struct RoutineRegistrar {
+  RoutineRegistrar(GuestImage& image, CodeSymbol symbol, RecompiledFunction entry) {
+    image.AddRoutine(symbol, entry);
+  }
+};
+
+}  // namespace xrt::kit
+
+#define XRT_KIT_CONCAT_INNER(a, b) a##b
+#define XRT_KIT_CONCAT(a, b) XRT_KIT_CONCAT_INNER(a, b)
+
+// Registers `body` as the routine of `symbol` in ThisImage().
+#define XRT_GUEST_ROUTINE(symbol, body)                                                \
+  static const ::xrt::kit::RoutineRegistrar XRT_KIT_CONCAT(xrt_routine_, __COUNTER__)( \
+      ThisImage(), (symbol), &::xrt::kit::Entry<&body, &ThisImage>)
