@@ -5,7 +5,7 @@
 // r3+n; a float or double also takes the next of f1..f13, and still uses up
 // its general register position. From position 8 on, arguments lie in the
 // caller's parameter area, one doubleword each from r1 + 0x50 (a 32-bit value
-// in the low word). A record passed by value (ByValue) fills consecutive
+// in the low word; a float there is also in its register). A record passed by value (ByValue) fills consecutive
 // positions, two 32-bit fields per register with the lower-numbered field in
 // the high half. A routine that returns a record takes a hidden destination
 // pointer as its first argument (Hidden) and hands it back in r3.
@@ -71,9 +71,9 @@ struct Placement {
 template <typename... A>
 constexpr std::array<Placement, sizeof...(A)> Plan() {
   std::array<Placement, sizeof...(A)> plan{};
-  unsigned position = 0;
-  unsigned fpr = 1;
-  size_t i = 0;
+  [[maybe_unused]] unsigned position = 0;
+  [[maybe_unused]] unsigned fpr = 1;
+  [[maybe_unused]] size_t i = 0;
   (
       [&] {
         const bool is_float = std::is_floating_point_v<A>;
@@ -156,10 +156,11 @@ T ReadArgument(PPCContext& ctx, uint8_t* base, Placement at) {
 template <typename T>
 void WriteArgument(PPCContext& ctx, uint8_t* base, Placement at, const T& value) {
   if constexpr (std::is_floating_point_v<T>) {
+    // A float in a register whose position lies in the parameter area is
+    // stored there as well.
     const double wide = static_cast<double>(value);
-    if (at.fpr) {
-      ctx.fpr(at.fpr) = wide;
-    } else {
+    if (at.fpr) ctx.fpr(at.fpr) = wide;
+    if (!at.fpr || at.position >= kRegisterArguments) {
       WritePosition(ctx, base, at.position, std::bit_cast<uint64_t>(wide));
     }
   } else if constexpr (IsByValue<T>::value) {

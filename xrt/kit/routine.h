@@ -65,7 +65,7 @@ struct GuestContext {
   R Import(std::string_view name, const A&... args) {
     constexpr auto plan = detail::Plan<A...>();
     static_assert(detail::StackPositions<A...>() == 0, "system exports take register arguments");
-    size_t i = 0;
+    [[maybe_unused]] size_t i = 0;
     (detail::WriteArgument(ctx, base, plan[i++], args), ...);
     runtime::CallImport(name, ctx, base);
     return detail::ReadResult<R>(ctx);
@@ -83,7 +83,7 @@ struct GuestContext {
  private:
   template <typename R, typename Plan, typename... A>
   R Invoke(uint32_t target, const Plan& plan, const A&... args) {
-    size_t i = 0;
+    [[maybe_unused]] size_t i = 0;
     (detail::WriteArgument(ctx, base, plan[i++], args), ...);
     RecompiledFunction function = image.Lookup(ctx, target);
     function(ctx, base);

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "xrt/kit/numeric.h"
+
+namespace xrt::kit {
+namespace {
+
+TEST(NumericTest, DivisionFollowsTheConsole) {
+  struct Case {
+    int32_t a, b, quotient;
+  };
+  const Case cases[] = {{7, 2, 3}, {-7, 2, -3}, {7, -2, -3}, {5, 0, 0}, {INT32_MIN, -1, 0},
+                        {INT32_MIN, 1, INT32_MIN}};
+  for (const Case& c : cases) EXPECT_EQ(Divide(c.a, c.b), c.quotient) << c.a << " / " << c.b;
+  EXPECT_EQ(Divide(7u, 0u), 0u);
+  EXPECT_EQ(Divide(0xFFFFFFFFu, 2u), 0x7FFFFFFFu);
+}
+
+TEST(NumericTest, ProductsWrap) {
+  EXPECT_EQ(MulWrap(0x10000, 0x10000), 0);
+  EXPECT_EQ(MulWrap(INT32_MAX, 2), -2);
+  EXPECT_EQ(MulWrap(0xFFFFFFFFu, 0xFFFFFFFFu), 1u);
+}
+
+TEST(NumericTest, SaturatingTruncation) {
+  struct Case {
+    double value;
+    int32_t result;
+  };
+  const Case cases[] = {{2.9, 2},
+                        {-2.9, -2},
+                        {3e9, INT32_MAX},
+                        {-3e9, INT32_MIN},
+                        {std::numeric_limits<double>::quiet_NaN(), INT32_MIN},
+                        {std::numeric_limits<double>::infinity(), INT32_MAX}};
+  for (const Case& c : cases) EXPECT_EQ(TruncateSaturate(c.value), c.result) << c.value;
+}
+
+TEST(NumericTest, SinglePrecisionRoundingAndFusedMultiplyAdd) {
+  // 1/3 rounded to single and back differs from the double.
+  EXPECT_NE(static_cast<double>(Single(1.0 / 3.0)), 1.0 / 3.0);
+  // (1 + 2^-12)^2 - 1 needs the unrounded product to keep its last term.
+  const float a = 1.0f + std::ldexp(1.0f, -12);
+  const float fused = FusedMulAdd(a, a, -1.0f);
+  const float separate = Single(Single(static_cast<double>(a) * a) - 1.0);
+  EXPECT_EQ(fused, std::ldexp(1.0f, -11) + std::ldexp(1.0f, -24));
+  EXPECT_NE(fused, separate);
+}
+
+}  // namespace
+}  // namespace xrt::kit

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "test_image.h"
+#include "xrt/testkit/guest_fixture.h"
+
+namespace xrt::kit_test {
+namespace {
+
+using SymbolMapTest = testkit::GuestTest;
+
+TEST_F(SymbolMapTest, PlacedSymbolsKeepTheirAddressesAndAliasesShareThem) {
+  GuestImage& image = ThisImage();
+  EXPECT_EQ(image.Address(sym::Probe_Ints), 0x82010000u);
+  EXPECT_EQ(image.Address(sym::Probe_OtherName), 0x82010000u);
+  EXPECT_EQ(image.Address(sym::Probe_PlacedWord), 0x82008000u);
+  EXPECT_EQ(image.placed_count(), 8u);
+  EXPECT_EQ(image.unplaced_count(), 3u);
+  EXPECT_EQ(image.Address(sym::Probe_Unplaced), 0u) << "no address before binding";
+}
+
+TEST_F(SymbolMapTest, BindingGivesUnplacedSymbolsAddressesAndUnbindingTakesThemBack) {
+  GuestImage& image = ThisImage();
+  ASSERT_TRUE(image.Bind(code_space(), ImageInfo()));
+
+  const uint32_t code = image.Address(sym::Probe_Unplaced);
+  EXPECT_EQ(code_space().RangeOf(code).code_base, runtime::kProjectCodeBase);
+  EXPECT_EQ(image.NameAt(code), "Probe::Unplaced");
+
+  const uint32_t counter = image.Address(sym::Probe_Counter);
+  const uint32_t table = image.Address(sym::Probe_Table);
+  EXPECT_NE(counter, 0u);
+  EXPECT_EQ(counter % 8, 0u);
+  EXPECT_EQ(table % 8, 0u);
+  EXPECT_TRUE(table >= counter + 4 || counter >= table + 64) << "data symbols don't overlap";
+  for (uint32_t i = 0; i < 64; i += 4) EXPECT_EQ(Peek<uint32_t>(table + i), 0u);
+
+  // The unplaced routine is reachable at its new address, and writes its datum.
+  GuestContext c{ctx(), base(), image};
+  EXPECT_EQ(c.Call<uint32_t>(code, 41u), 42u);
+  EXPECT_EQ(Peek<uint32_t>(counter), 41u);
+
+  image.Unbind();
+  EXPECT_EQ(image.Address(sym::Probe_Unplaced), 0u);
+  EXPECT_EQ(runtime::ResolveIndirectFunction(code), nullptr);
+  EXPECT_EQ(runtime::ResolveIndirectFunction(0x82010000), nullptr);
+}
+
+TEST_F(SymbolMapTest, MappingTableListsPlacedRoutinesInOrder) {
+  const GuestFunctionMapping* m = ThisImage().mappings();
+  std::vector<uint64_t> addresses;
+  for (; m->guest || m->host; ++m) addresses.push_back(m->guest);
+  EXPECT_EQ(addresses, (std::vector<uint64_t>{0x82010000, 0x82010004, 0x82010008, 0x8201000C,
+                                              0x82010010, 0x82010014}));
+}
+
+}  // namespace
+}  // namespace xrt::kit_test
