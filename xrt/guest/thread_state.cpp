@@ -10,9 +10,9 @@ namespace {
 
 thread_local ThreadState* t_state = nullptr;
 
-// Room above the initial stack pointer for the back chain and the link save
-// area of the first frame.
-constexpr uint32_t kStackTopReserve = 0x50;
+// Room above the initial stack pointer for the frame header and parameter
+// area that the thread's first routine may read its arguments from.
+constexpr uint32_t kStackTopReserve = 0x100;
 
 }  // namespace
 
