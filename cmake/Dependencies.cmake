@@ -5,10 +5,11 @@
 #
 #   Threads::Threads  fmt::fmt  spdlog::spdlog  SDL3::SDL3  ZLIB::ZLIB
 #   Vulkan::Headers   orvane_volk  orvane_vma  orvane_imgui  orvane_xxhash
-#   tomlplusplus::tomlplusplus  orvane_gtest_main  orvane_benchmark_main
+#   tomlplusplus::tomlplusplus  orvane_zstd  orvane_mspack
+#   orvane_gtest_main  orvane_benchmark_main
 #
-# Linux only: Vulkan::Vulkan  orvane_zstd  orvane_mspack  OpenSSL::Crypto
-#   CURL::libcurl  orvane_shaderc  orvane_glslang  ORVANE_SPIRV_VAL (program)
+# Linux only: Vulkan::Vulkan  OpenSSL::Crypto  CURL::libcurl  orvane_shaderc
+#   orvane_glslang  ORVANE_SPIRV_VAL (program)
 # Windows only: orvane_directx_headers
 #
 # orvane_benchmark_main exists only where Google Benchmark does (not on
@@ -39,6 +40,8 @@ endfunction()
 if(WIN32)
   _orvane_hint(ORVANE_SDL3_DIR SDL3_WINDOWS_DIR)
   _orvane_hint(ORVANE_GTEST_DIR GTEST_WINDOWS_DIR)
+  _orvane_hint(ORVANE_ZSTD_DIR ZSTD_WINDOWS_DIR)
+  _orvane_hint(ORVANE_MSPACK_DIR MSPACK_WINDOWS_DIR)
   _orvane_hint(ORVANE_WINDOWS_FMT_INCLUDE_DIR WINDOWS_LIBFMT_INCLUDE_DIR)
   _orvane_hint(ORVANE_WINDOWS_SPDLOG_INCLUDE_DIR WINDOWS_LIBSPDLOG_INCLUDE_DIR)
   _orvane_hint(ORVANE_WINDOWS_VULKAN_INCLUDE_DIR WINDOWS_LIBVULKAN_INCLUDE_DIR)
@@ -65,7 +68,7 @@ endfunction()
 # In the cross-build, CMake searches only below CMAKE_FIND_ROOT_PATH; the
 # cache folders are roots of their own.
 if(CMAKE_CROSSCOMPILING)
-  foreach(_dir IN ITEMS "${ORVANE_SDL3_DIR}" "${ORVANE_GTEST_DIR}")
+  foreach(_dir IN ITEMS "${ORVANE_SDL3_DIR}" "${ORVANE_GTEST_DIR}" "${ORVANE_ZSTD_DIR}")
     if(NOT _dir STREQUAL "")
       list(APPEND CMAKE_FIND_ROOT_PATH "${_dir}")
     endif()
@@ -165,6 +168,28 @@ if(WIN32)
   # (version 475) but use nothing beyond it.
   set_target_properties(orvane_directx_headers PROPERTIES
     INTERFACE_COMPILE_DEFINITIONS "__REQUIRED_RPCNDR_H_VERSION__=475")
+
+  # zstd and libmspack: static libraries built with mingw-w64 from bookworm's
+  # source packages, at the version of the installed -dev packages (the same
+  # headers as on Linux).
+  _orvane_require_dir(ORVANE_ZSTD_DIR "zstd for Windows (built by the bootstrap)")
+  find_package(zstd REQUIRED CONFIG PATHS "${ORVANE_ZSTD_DIR}" NO_DEFAULT_PATH)
+  add_library(orvane_zstd INTERFACE)
+  target_link_libraries(orvane_zstd INTERFACE zstd::libzstd_static)
+
+  # Built with mingw-w64's default 32-bit off_t: code using mspack.h must
+  # not define _FILE_OFFSET_BITS=64 (MSPACK_SYS_SELFTEST reports it).
+  _orvane_require_dir(ORVANE_MSPACK_DIR "libmspack for Windows (built by the bootstrap)")
+  if(NOT EXISTS "${ORVANE_MSPACK_DIR}/lib/libmspack.a" OR NOT EXISTS "${ORVANE_MSPACK_DIR}/include/mspack.h")
+    message(FATAL_ERROR "no libmspack.a and mspack.h in ORVANE_MSPACK_DIR='${ORVANE_MSPACK_DIR}'. "
+      "Run scripts/bootstrap, or pass -DORVANE_MSPACK_DIR=<folder>.")
+  endif()
+  add_library(orvane_mspack_static STATIC IMPORTED GLOBAL)
+  set_target_properties(orvane_mspack_static PROPERTIES
+    IMPORTED_LOCATION "${ORVANE_MSPACK_DIR}/lib/libmspack.a"
+    INTERFACE_INCLUDE_DIRECTORIES "${ORVANE_MSPACK_DIR}/include")
+  add_library(orvane_mspack INTERFACE)
+  target_link_libraries(orvane_mspack INTERFACE orvane_mspack_static)
 
   _orvane_require_dir(ORVANE_GTEST_DIR "GoogleTest for Windows (built by the bootstrap)")
   find_package(GTest REQUIRED CONFIG PATHS "${ORVANE_GTEST_DIR}" NO_DEFAULT_PATH)
