@@ -40,6 +40,15 @@ std::string GuestImage::NameAt(uint32_t address) const {
   return {};
 }
 
+std::optional<CodeSymbol> GuestImage::FindCode(std::string_view name) const {
+  for (size_t i = 0; i < symbols_.size(); ++i) {
+    if (symbols_[i].kind == SymbolKind::kCode && name == symbols_[i].name) {
+      return CodeSymbol{static_cast<uint32_t>(i)};
+    }
+  }
+  return std::nullopt;
+}
+
 void GuestImage::AddRoutine(CodeSymbol symbol, RecompiledFunction entry) {
   routines_[symbol.index] = entry;
   if (space_) space_->RegisterFunction(addresses_[symbol.index], entry);

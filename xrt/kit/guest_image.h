@@ -8,8 +8,10 @@
 // symbols, so a more complete map changes no code.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xrt/guest/code_space.h"
@@ -51,6 +53,8 @@ class GuestImage {
   uint32_t Address(DataSymbol symbol) const { return addresses_[symbol.index]; }
   // Name of the symbol at an address, or "".
   std::string NameAt(uint32_t address) const;
+  // The code symbol of a name, when the map has one.
+  std::optional<CodeSymbol> FindCode(std::string_view name) const;
 
   // Registers the routine of a code symbol (at static initialisation).
   void AddRoutine(CodeSymbol symbol, RecompiledFunction entry);

@@ -1,0 +1,58 @@
+#include "xrt/guestlib/crt/registration.h"
+
+#include "xrt/guestlib/crt/allocation.h"
+#include "xrt/guestlib/crt/common.h"
+#include "xrt/guestlib/crt/maths.h"
+#include "xrt/guestlib/crt/memory_routines.h"
+#include "xrt/guestlib/crt/print.h"
+#include "xrt/guestlib/crt/process.h"
+#include "xrt/guestlib/crt/strings.h"
+
+namespace xrt::crt {
+namespace {
+
+const CrtRoutine kRoutines[] = {
+    {"operator_new", EntryOf<&New>()},
+    {"operator_new[]", EntryOf<&New>()},
+    {"operator_delete", EntryOf<&Delete>()},
+    {"operator_delete[]", EntryOf<&Delete>()},
+    {"malloc", EntryOf<&Malloc>()},
+    {"free", EntryOf<&Free>()},
+    {"memcpy", EntryOf<&Memcpy>()},
+    {"memset", EntryOf<&Memset>()},
+    {"memmove", EntryOf<&Memmove>()},
+    {"memmove_s", EntryOf<&MemmoveS>()},
+    {"strlen", EntryOf<&Strlen>()},
+    {"wcslen", EntryOf<&Wcslen>()},
+    {"wcscmp", EntryOf<&Wcscmp>()},
+    {"sprintf", &SprintfEntry},
+    {"_vsnprintf", EntryOf<&Vsnprintf>()},
+    {"printf", &PrintfEntry},
+    {"abort", &AbortEntry},
+    {"atexit", EntryOf<&Atexit>()},
+    {"sin", EntryOf<&Sin>()},
+    {"cos", EntryOf<&Cos>()},
+    {"atan2", EntryOf<&Atan2>()},
+    {"fmod", EntryOf<&Fmod>()},
+    {"pow", EntryOf<&Pow>()},
+    {"exp", EntryOf<&Exp>()},
+    {"floor", EntryOf<&Floor>()},
+    {"ceil", EntryOf<&Ceil>()},
+};
+
+}  // namespace
+
+std::span<const CrtRoutine> CrtRoutines() { return kRoutines; }
+
+size_t RegisterCrtRoutines(kit::GuestImage& image) {
+  size_t registered = 0;
+  for (const CrtRoutine& routine : kRoutines) {
+    if (std::optional<kit::CodeSymbol> symbol = image.FindCode(routine.name)) {
+      image.AddRoutine(*symbol, routine.entry);
+      ++registered;
+    }
+  }
+  return registered;
+}
+
+}  // namespace xrt::crt
