@@ -1,0 +1,42 @@
+#pragma once
+// A gameplay module whose code comes from a plug-in library (see
+// module_exports.h) and whose contents come from the module's own image file.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "xrt/guest/code_space.h"
+#include "xrt/guest/image.h"
+#include "xrt/guest/memory.h"
+#include "xrt/loader/loader.h"
+#include "xrt/loader/module_exports.h"
+#include "xrt/loader/module_library.h"
+
+namespace xrt::loader {
+
+class ModulePlugin {
+ public:
+  // Opens the library, loads the module image `file` as the library
+  // describes it and binds the routines the library registers. On failure
+  // logs why, leaves memory and code space as they were and returns a failure
+  // status.
+  static uint32_t Load(memory::Memory& memory, runtime::CodeSpace& code_space,
+                       const std::filesystem::path& library_path, std::string_view name,
+                       std::vector<uint8_t> file, const AesKey& retail_key,
+                       std::unique_ptr<ModulePlugin>* out);
+
+  const LoadedImage& image() const { return *image_; }
+
+ private:
+  ModulePlugin() = default;
+
+  // Declared first so that it closes last, after the image's table that
+  // points into it is gone.
+  std::unique_ptr<ModuleLibrary> library_;
+  std::unique_ptr<LoadedImage> image_;
+};
+
+}  // namespace xrt::loader
