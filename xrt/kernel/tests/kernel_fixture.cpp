@@ -1,0 +1,58 @@
+#include "xrt/kernel/tests/kernel_fixture.h"
+
+#include "xrt/guest/imports.h"
+#include "xrt/kernel/exports.h"
+#include "xrt/kit/args.h"
+
+namespace xrt::kernel::testing {
+
+uint64_t CallExport(PPCContext& ctx, uint8_t* base, std::string_view name,
+                    std::initializer_list<uint32_t> args) {
+  unsigned n = 0;
+  for (uint32_t arg : args) {
+    if (n < kit::kRegisterArguments) {
+      ctx.gpr(3 + n) = arg;
+    } else {
+      const uint32_t slot = static_cast<uint32_t>(ctx.r1) + kit::kParameterAreaOffset +
+                            (n - kit::kRegisterArguments) * 8;
+      StoreBE<uint32_t>(base, slot, 0);
+      StoreBE<uint32_t>(base, slot + 4, arg);
+    }
+    ++n;
+  }
+  runtime::CallImport(name, ctx, base);
+  return ctx.r3;
+}
+
+KernelTest::KernelTest() : kernel_(std::make_unique<system::KernelState>(memory())) {
+  RegisterKernelExports();
+}
+
+// The kernel state goes first: it waits for the threads, which run on the
+// guest space.
+KernelTest::~KernelTest() { kernel_.reset(); }
+
+uint32_t KernelTest::NewEvent(bool manual_reset, bool signalled) {
+  const uint32_t out = Alloc(4);
+  EXPECT_EQ(Call("NtCreateEvent", {out, 0, manual_reset ? 0u : 1u, signalled ? 1u : 0u}), 0u);
+  return Peek<uint32_t>(out);
+}
+
+uint32_t KernelTest::Timeout(int64_t value) {
+  const uint32_t address = Alloc(8);
+  Poke<int64_t>(address, value);
+  return address;
+}
+
+uint32_t KernelTest::NewThread(uint32_t routine, uint32_t context, bool suspended) {
+  const uint32_t out = Alloc(8);
+  EXPECT_EQ(Call("ExCreateThread", {out, 0, out + 4, 0, routine, context, suspended ? 4u : 0u}),
+            0u);
+  return Peek<uint32_t>(out);
+}
+
+uint32_t KernelTest::WaitFor(uint32_t handle, const int64_t* timeout) {
+  return Call("NtWaitForSingleObjectEx", {handle, 0, 0, timeout ? Timeout(*timeout) : 0});
+}
+
+}  // namespace xrt::kernel::testing
