@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "rhi/rhi_formats.h"
+
+namespace rhi {
+namespace {
+
+struct FormatCase {
+  RenderFormat format;
+  VkFormat vulkan;
+  uint32_t dxgi;
+  uint32_t elementBytes;
+};
+
+// Every render format with its Vulkan format, DXGI_FORMAT value and element
+// size (per 4x4 block for the block-compressed formats).
+const FormatCase kFormatCases[] = {
+    {RenderFormat::UNKNOWN, VK_FORMAT_UNDEFINED, 0u, 1},
+    {RenderFormat::R32G32B32A32_TYPELESS, VK_FORMAT_R32G32B32A32_SFLOAT, 1u, 16},
+    {RenderFormat::R32G32B32A32_FLOAT, VK_FORMAT_R32G32B32A32_SFLOAT, 2u, 16},
+    {RenderFormat::R32G32B32A32_UINT, VK_FORMAT_R32G32B32A32_UINT, 3u, 16},
+    {RenderFormat::R32G32B32A32_SINT, VK_FORMAT_R32G32B32A32_SINT, 4u, 16},
+    {RenderFormat::R32G32B32_TYPELESS, VK_FORMAT_R32G32B32_SFLOAT, 5u, 12},
+    {RenderFormat::R32G32B32_FLOAT, VK_FORMAT_R32G32B32_SFLOAT, 6u, 12},
+    {RenderFormat::R32G32B32_UINT, VK_FORMAT_R32G32B32_UINT, 7u, 12},
+    {RenderFormat::R32G32B32_SINT, VK_FORMAT_R32G32B32_SINT, 8u, 12},
+    {RenderFormat::R16G16B16A16_TYPELESS, VK_FORMAT_R16G16B16A16_SFLOAT, 9u, 8},
+    {RenderFormat::R16G16B16A16_FLOAT, VK_FORMAT_R16G16B16A16_SFLOAT, 10u, 8},
+    {RenderFormat::R16G16B16A16_UNORM, VK_FORMAT_R16G16B16A16_UNORM, 11u, 8},
+    {RenderFormat::R16G16B16A16_UINT, VK_FORMAT_R16G16B16A16_UINT, 12u, 8},
+    {RenderFormat::R16G16B16A16_SNORM, VK_FORMAT_R16G16B16A16_SNORM, 13u, 8},
+    {RenderFormat::R16G16B16A16_SINT, VK_FORMAT_R16G16B16A16_SINT, 14u, 8},
+    {RenderFormat::R32G32_TYPELESS, VK_FORMAT_R32G32_SFLOAT, 15u, 8},
+    {RenderFormat::R32G32_FLOAT, VK_FORMAT_R32G32_SFLOAT, 16u, 8},
+    {RenderFormat::R32G32_UINT, VK_FORMAT_R32G32_UINT, 17u, 8},
+    {RenderFormat::R32G32_SINT, VK_FORMAT_R32G32_SINT, 18u, 8},
+    {RenderFormat::R8G8B8A8_TYPELESS, VK_FORMAT_R8G8B8A8_UNORM, 27u, 4},
+    {RenderFormat::R8G8B8A8_UNORM, VK_FORMAT_R8G8B8A8_UNORM, 28u, 4},
+    {RenderFormat::R8G8B8A8_UINT, VK_FORMAT_R8G8B8A8_UINT, 30u, 4},
+    {RenderFormat::R8G8B8A8_SNORM, VK_FORMAT_R8G8B8A8_SNORM, 31u, 4},
+    {RenderFormat::R8G8B8A8_SINT, VK_FORMAT_R8G8B8A8_SINT, 32u, 4},
+    {RenderFormat::B8G8R8A8_UNORM, VK_FORMAT_B8G8R8A8_UNORM, 87u, 4},
+    {RenderFormat::R16G16_TYPELESS, VK_FORMAT_R16G16_SFLOAT, 33u, 4},
+    {RenderFormat::R16G16_FLOAT, VK_FORMAT_R16G16_SFLOAT, 34u, 4},
+    {RenderFormat::R16G16_UNORM, VK_FORMAT_R16G16_UNORM, 35u, 4},
+    {RenderFormat::R16G16_UINT, VK_FORMAT_R16G16_UINT, 36u, 4},
+    {RenderFormat::R16G16_SNORM, VK_FORMAT_R16G16_SNORM, 37u, 4},
+    {RenderFormat::R16G16_SINT, VK_FORMAT_R16G16_SINT, 38u, 4},
+    {RenderFormat::R32_TYPELESS, VK_FORMAT_R32_SFLOAT, 39u, 4},
+    {RenderFormat::D32_FLOAT, VK_FORMAT_D32_SFLOAT, 40u, 4},
+    {RenderFormat::D32_FLOAT_S8_UINT, VK_FORMAT_D32_SFLOAT_S8_UINT, 19u, 8},
+    {RenderFormat::R32_FLOAT, VK_FORMAT_R32_SFLOAT, 41u, 4},
+    {RenderFormat::R32_UINT, VK_FORMAT_R32_UINT, 42u, 4},
+    {RenderFormat::R32_SINT, VK_FORMAT_R32_SINT, 43u, 4},
+    {RenderFormat::R8G8_TYPELESS, VK_FORMAT_R8G8_UNORM, 48u, 2},
+    {RenderFormat::R8G8_UNORM, VK_FORMAT_R8G8_UNORM, 49u, 2},
+    {RenderFormat::R8G8_UINT, VK_FORMAT_R8G8_UINT, 50u, 2},
+    {RenderFormat::R8G8_SNORM, VK_FORMAT_R8G8_SNORM, 51u, 2},
+    {RenderFormat::R8G8_SINT, VK_FORMAT_R8G8_SINT, 52u, 2},
+    {RenderFormat::R16_TYPELESS, VK_FORMAT_R16_SFLOAT, 53u, 2},
+    {RenderFormat::R16_FLOAT, VK_FORMAT_R16_SFLOAT, 54u, 2},
+    {RenderFormat::D16_UNORM, VK_FORMAT_D16_UNORM, 55u, 2},
+    {RenderFormat::R16_UNORM, VK_FORMAT_R16_UNORM, 56u, 2},
+    {RenderFormat::R16_UINT, VK_FORMAT_R16_UINT, 57u, 2},
+    {RenderFormat::R16_SNORM, VK_FORMAT_R16_SNORM, 58u, 2},
+    {RenderFormat::R16_SINT, VK_FORMAT_R16_SINT, 59u, 2},
+    {RenderFormat::R8_TYPELESS, VK_FORMAT_R8_UNORM, 60u, 1},
+    {RenderFormat::R8_UNORM, VK_FORMAT_R8_UNORM, 61u, 1},
+    {RenderFormat::R8_UINT, VK_FORMAT_R8_UINT, 62u, 1},
+    {RenderFormat::R8_SNORM, VK_FORMAT_R8_SNORM, 63u, 1},
+    {RenderFormat::R8_SINT, VK_FORMAT_R8_SINT, 64u, 1},
+    {RenderFormat::BC1_TYPELESS, VK_FORMAT_BC1_RGBA_UNORM_BLOCK, 70u, 8},
+    {RenderFormat::BC1_UNORM, VK_FORMAT_BC1_RGBA_UNORM_BLOCK, 71u, 8},
+    {RenderFormat::BC1_UNORM_SRGB, VK_FORMAT_BC1_RGBA_SRGB_BLOCK, 72u, 8},
+    {RenderFormat::BC2_TYPELESS, VK_FORMAT_BC2_UNORM_BLOCK, 73u, 16},
+    {RenderFormat::BC2_UNORM, VK_FORMAT_BC2_UNORM_BLOCK, 74u, 16},
+    {RenderFormat::BC2_UNORM_SRGB, VK_FORMAT_BC2_SRGB_BLOCK, 75u, 16},
+    {RenderFormat::BC3_TYPELESS, VK_FORMAT_BC3_UNORM_BLOCK, 76u, 16},
+    {RenderFormat::BC3_UNORM, VK_FORMAT_BC3_UNORM_BLOCK, 77u, 16},
+    {RenderFormat::BC3_UNORM_SRGB, VK_FORMAT_BC3_SRGB_BLOCK, 78u, 16},
+    {RenderFormat::BC4_TYPELESS, VK_FORMAT_BC4_UNORM_BLOCK, 79u, 8},
+    {RenderFormat::BC4_UNORM, VK_FORMAT_BC4_UNORM_BLOCK, 80u, 8},
+    {RenderFormat::BC4_SNORM, VK_FORMAT_BC4_SNORM_BLOCK, 81u, 8},
+    {RenderFormat::BC5_TYPELESS, VK_FORMAT_BC5_UNORM_BLOCK, 82u, 16},
+    {RenderFormat::BC5_UNORM, VK_FORMAT_BC5_UNORM_BLOCK, 83u, 16},
+    {RenderFormat::BC5_SNORM, VK_FORMAT_BC5_SNORM_BLOCK, 84u, 16},
+    {RenderFormat::BC6H_TYPELESS, VK_FORMAT_BC6H_UFLOAT_BLOCK, 94u, 16},
+    {RenderFormat::BC6H_UF16, VK_FORMAT_BC6H_UFLOAT_BLOCK, 95u, 16},
+    {RenderFormat::BC6H_SF16, VK_FORMAT_BC6H_SFLOAT_BLOCK, 96u, 16},
+    {RenderFormat::BC7_TYPELESS, VK_FORMAT_BC7_UNORM_BLOCK, 97u, 16},
+    {RenderFormat::BC7_UNORM, VK_FORMAT_BC7_UNORM_BLOCK, 98u, 16},
+    {RenderFormat::BC7_UNORM_SRGB, VK_FORMAT_BC7_SRGB_BLOCK, 99u, 16},
+    {RenderFormat::S8_UINT, VK_FORMAT_S8_UINT, 0xFFFFFFFFu, 1},
+    {RenderFormat::D24_UNORM_S8_UINT, VK_FORMAT_D24_UNORM_S8_UINT, 44u, 4},
+};
+
+TEST(RenderFormatTables, EveryFormatConvertsToItsNativeFormatsAndSize) {
+  ASSERT_EQ(std::size(kFormatCases), 77u);
+  for (uint32_t i = 0; i < std::size(kFormatCases); i++) {
+    const FormatCase& c = kFormatCases[i];
+    SCOPED_TRACE(testing::Message() << "format " << uint32_t(c.format));
+    EXPECT_EQ(uint32_t(c.format), i);
+    EXPECT_EQ(toVulkanFormat(c.format), c.vulkan);
+    EXPECT_EQ(toDXGIFormat(c.format), c.dxgi);
+    EXPECT_EQ(pavik::gpu::FormatTexelBytes(c.format), c.elementBytes);
+  }
+}
+
+TEST(RenderFormatTables, ValuesPastTheTableHaveNoNativeFormat) {
+  for (uint32_t value : {77u, 78u, 1000u, 0xFFFFFFFFu}) {
+    const auto format = RenderFormat(value);
+    EXPECT_EQ(toVulkanFormat(format), VK_FORMAT_UNDEFINED) << value;
+    EXPECT_EQ(toDXGIFormat(format), 0xFFFFFFFFu) << value;
+    EXPECT_EQ(pavik::gpu::FormatTexelBytes(format), 1u) << value;
+    EXPECT_FALSE(isBlockCompressed(format)) << value;
+  }
+}
+
+TEST(RenderFormatTables, BlockCompressedFormatsAreBC1ToBC7) {
+  for (uint32_t value = 0; value < 77; value++) {
+    const bool expected =
+        value >= uint32_t(RenderFormat::BC1_TYPELESS) && value <= uint32_t(RenderFormat::BC7_UNORM_SRGB);
+    EXPECT_EQ(isBlockCompressed(RenderFormat(value)), expected) << value;
+  }
+}
+
+}  // namespace
+}  // namespace rhi
