@@ -6,8 +6,20 @@ function(orvane_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_gtest_main orvane_warnings)
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  orvane_register_gtest(${name} ${name})
+endfunction()
+
+# orvane_register_gtest(test_name target [RUNNER cmd...] [ARGS args...])
+# registers a GoogleTest executable with CTest through cmake/run_gtest, so a
+# run passes only when the program reached its end. RUNNER goes before the
+# program (xvfb-run -a, ...); the Windows build's emulator is added after it.
+function(orvane_register_gtest test_name target)
+  cmake_parse_arguments(ARG "" "" "RUNNER;ARGS" ${ARGN})
+  add_test(NAME ${test_name}
+    COMMAND "${PROJECT_SOURCE_DIR}/cmake/run_gtest" ${test_name}
+            ${ARG_RUNNER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>
+            --gtest_color=no ${ARG_ARGS})
+  set_tests_properties(${test_name} PROPERTIES TIMEOUT 600)
 endfunction()
 
 function(orvane_add_benchmark name)
