@@ -1,0 +1,34 @@
+#include <windows.h>
+
+#include <fmt/format.h>
+
+#include "shader_recompiler/tools/compiler_library.h"
+#include "xrt/base/filesystem.h"
+
+namespace deridivevov {
+
+const char* const kDxcLibraryName = "dxcompiler.dll";
+
+DxcLibrary LoadDxcLibrary(const std::filesystem::path& path) {
+  DxcLibrary library;
+  // An absolute path with the altered search order: the compiler's own
+  // dependencies (dxil.dll) are looked for beside it.
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) absolute = path;
+  HMODULE module = LoadLibraryExW(absolute.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!module) {
+    library.error = fmt::format("DeridIvevov: cannot load the DirectX Shader Compiler ({}): error {}",
+                                xrt::path_to_utf8(path), GetLastError());
+    return library;
+  }
+  library.create_instance =
+      reinterpret_cast<dxc::CreateInstanceProc>(
+      reinterpret_cast<void*>(GetProcAddress(module, "DxcCreateInstance")));
+  if (!library.create_instance) {
+    library.error = "DeridIvevov: the DirectX Shader Compiler has no DxcCreateInstance";
+  }
+  return library;
+}
+
+}  // namespace deridivevov

@@ -1,0 +1,60 @@
+#include "shader_recompiler/tools/shader_compiler.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "shader_recompiler/tools/compiler_library.h"
+#include "shader_recompiler/tools/dxc_compiler.h"
+#ifdef ORVANE_SHADER_TOOLS_GLSLANG
+#include "shader_recompiler/tools/glslang_compiler.h"
+#endif
+
+namespace deridivevov {
+
+std::vector<std::string> CompileArguments(bool pixel_shader, bool deko3d_variant) {
+  std::vector<std::string> arguments;
+  arguments.push_back(pixel_shader ? "-T ps_6_0" : "-T vs_6_0");
+  arguments.push_back("-HV 2021");
+  arguments.push_back("-all-resources-bound");
+  arguments.push_back("-spirv");
+  arguments.push_back("-fvk-use-dx-layout");
+  if (!pixel_shader && !deko3d_variant) arguments.push_back("-fvk-invert-y");
+  if (deko3d_variant) arguments.push_back("-DDRUNE_DEKO3D");
+  arguments.push_back("-Qstrip_debug");
+  arguments.push_back("-DPAVIK_RECOMP");
+  return arguments;
+}
+
+std::unique_ptr<ShaderCompiler> CreateShaderCompiler() {
+  static std::once_flag loaded;
+  static dxc::CreateInstanceProc create_instance = nullptr;
+  std::call_once(loaded, [] {
+    DxcLibrary library = LoadDxcLibrary(DxcLibraryPath());
+    create_instance = library.create_instance;
+    if (!create_instance) {
+      std::fprintf(stderr, "%s\n", library.error.c_str());
+#ifdef ORVANE_SHADER_TOOLS_GLSLANG
+      std::fputs("DeridIvevov: compiling with glslang's HLSL front end instead\n", stderr);
+#endif
+    }
+  });
+  if (create_instance) return CreateDxcCompiler(create_instance);
+#ifdef ORVANE_SHADER_TOOLS_GLSLANG
+  return CreateGlslangCompiler();
+#else
+  return nullptr;
+#endif
+}
+
+std::vector<uint8_t> CompileShader(ShaderCompiler* compiler, std::string_view hlsl,
+                                   bool pixel_shader, bool deko3d_variant) {
+  if (!compiler) return {};
+  const std::vector<std::string> arguments = CompileArguments(pixel_shader, deko3d_variant);
+  CompileOutput output = compiler->Compile(hlsl, arguments);
+  if (output.object.empty() && !output.errors.empty()) {
+    std::fwrite(output.errors.data(), 1, output.errors.size(), stderr);
+  }
+  return std::move(output.object);
+}
+
+}  // namespace deridivevov

@@ -1,0 +1,47 @@
+#pragma once
+// Compiling generated HLSL to SPIR-V. The DirectX Shader Compiler is loaded
+// at run time, once per process; where it cannot be loaded, builds that carry
+// glslang compile with glslang's HLSL front end instead. Both take the same
+// argument list and give the same result: the object and the error text.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace deridivevov {
+
+// The arguments every compile passes, in order: the target profile, HLSL
+// 2021, all resources bound, SPIR-V output in the Direct3D buffer layout,
+// invert-y for a standard vertex shader, the deko3d define for that variant,
+// stripped debug information and the recompiler's define.
+std::vector<std::string> CompileArguments(bool pixel_shader, bool deko3d_variant);
+
+struct CompileOutput {
+  std::vector<uint8_t> object;  // the SPIR-V module; empty when nothing was compiled
+  std::string errors;           // the compiler's own text when compilation failed
+};
+
+// One compiler instance. An instance is used by one thread at a time;
+// instances on different threads compile in parallel.
+class ShaderCompiler {
+ public:
+  virtual ~ShaderCompiler() = default;
+  virtual CompileOutput Compile(std::string_view hlsl, std::span<const std::string> arguments) = 0;
+};
+
+// A new compiler instance, or null when there is no compiler. The first call
+// in the process loads the compiler library (see compiler_library.h) and
+// reports on standard error when it cannot; later calls never retry.
+std::unique_ptr<ShaderCompiler> CreateShaderCompiler();
+
+// Compiles one shader with CompileArguments. Returns the SPIR-V, or nothing
+// when `compiler` is null or compilation failed; the compiler's error text
+// then goes to standard error unchanged. A failure leaves the compiler
+// usable.
+std::vector<uint8_t> CompileShader(ShaderCompiler* compiler, std::string_view hlsl,
+                                   bool pixel_shader, bool deko3d_variant);
+
+}  // namespace deridivevov
