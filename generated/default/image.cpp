@@ -1,9 +1,16 @@
 #include "generated/default/image.h"
 
+#include "xrt/base/logging.h"
+#include "xrt/guestlib/crt/registration.h"
+
 namespace orvane::main_image {
 
 GuestImage& ThisImage() {
-  static GuestImage image("default", {kSymbols, kSymbolCount});
+  static GuestImage& image = [] () -> GuestImage& {
+    static GuestImage made("default", {kSymbols, kSymbolCount});
+    xrt::crt::RegisterCrtRoutines(made);
+    return made;
+  }();
   return image;
 }
 
@@ -14,6 +21,11 @@ PPCImageInfo ImageInfo() {
   info.image_base = kImageBase;
   info.image_size = kImageSize;
   return info;
+}
+
+spdlog::logger* GameLog() {
+  static spdlog::logger* logger = xrt::GetLoggerRaw("game");
+  return logger;
 }
 
 }  // namespace orvane::main_image

@@ -103,7 +103,7 @@ struct BodyTraits<R (*)(GuestContext&, A...)> {
 
 template <auto Body, GuestImage& (*Image)(), typename R, typename... A, size_t... I>
 void RunBody(PPCContext& ctx, uint8_t* base, std::tuple<A...>*, std::index_sequence<I...>) {
-  constexpr auto plan = Plan<A...>();
+  [[maybe_unused]] constexpr auto plan = Plan<A...>();
   GuestContext c{ctx, base, Image()};
   // Arguments are read before the body runs: it may reuse the registers.
   std::tuple<A...> args{ReadArgument<A>(ctx, base, plan[I])...};

@@ -17,6 +17,9 @@ inline constexpr uint32_t kTaskSlotDeletingDestructor = 0;
 inline constexpr uint32_t kTaskSlotUpdate = 1;
 inline constexpr uint32_t kTaskSlotDraw = 2;
 
+// Flags of a deleting destructor: free the object after destroying it.
+inline constexpr uint32_t kDeleteObject = 1;
+
 struct Task {
   be<uint32_t> vtable;
   be_gp<Task> next;  // next task of the owning list, 0 for the last
@@ -49,8 +52,36 @@ XRT_CHECK_OFFSET(TaskList, tail_link, 20);
 XRT_CHECK_OFFSET(TaskList, reserved, 24);
 XRT_CHECK_SIZE(TaskList, 28);
 
+inline gp<be_gp<Task>> NextFieldOf(gp<Task> task) {
+  return task.at<be_gp<Task>>(offsetof(Task, next));
+}
+inline gp<be_gp<Task>> HeadFieldOf(gp<TaskList> list) {
+  return list.at<be_gp<Task>>(offsetof(TaskList, head));
+}
+
+// Builds an empty list in place: the list's virtual table, state 0, bytes
+// +12 to +15 zero, head 0, tail link at head.
+void ConstructList(GuestContext& c, gp<TaskList> list, DataSymbol vtable);
+// Links a task at the tail (what every owner writes in line).
+void LinkAtTail(gp<TaskList> list, gp<Task> task);
+// Destroys an embedded list: the bare list's virtual table, every task
+// deleted, then the bare task's virtual table.
+void DestroyList(GuestContext& c, gp<TaskList> list);
+// Calls a task's deleting destructor with flags 1.
+void DeleteTask(GuestContext& c, gp<Task> task);
+
+void DeleteAllTasks(GuestContext& c, gp<TaskList> list);
+void RemoveTask(GuestContext& c, gp<TaskList> list, gp<Task> task);
+void AppendTask(GuestContext& c, gp<TaskList> list, gp<Task> task);
+void PrependTask(GuestContext& c, gp<TaskList> list, gp<Task> task);
+void DestroyTaskList(GuestContext& c, gp<TaskList> list);
+void DrawChildren(GuestContext& c, gp<TaskList> list, uint32_t argument);
+void DrawFirstChild(GuestContext& c, gp<TaskList> list, uint32_t argument);
+
 // Updates every running child; finished children are unlinked and deleted
 // in the same pass.
 void UpdateParallelList(GuestContext& c, gp<TaskList> list);
+// Runs only the first running child: a queue of actions.
+void UpdateSequenceList(GuestContext& c, gp<TaskList> list);
 
 }  // namespace orvane::main_image

@@ -1,0 +1,87 @@
+#pragma once
+// Packed trees: the game's read-only data files of tagged nodes with one key
+// dictionary, one string table and one blob table each, read in place.
+// File fields are little-endian; the reader record and node handles are
+// ordinary guest records.
+//
+// The reader trusts well-formed files and reads them exactly as the game
+// does. It never reads outside the file's own memory: a byte past the file
+// reads as 0 (an invalid node or an empty array), an element past its
+// array's count as 0, and a string index past the table names an empty
+// string.
+
+#include "generated/default/data/little_endian.h"
+#include "xrt/kit/layout.h"
+
+namespace orvane::main_image {
+
+// Ownership modes of the reader record.
+inline constexpr uint32_t kTreeOwnsBlock = 2;      // one new[] block at +0 (0 alike)
+inline constexpr uint32_t kTreeOwnsTwoBlocks = 3;  // head block at +0, blob data at +40
+inline constexpr uint32_t kSortedKeyList = 1;      // key-dictionary form; any other: trie
+
+struct PackedTree {
+  be<uint32_t> data;
+  be<uint32_t> size;
+  be<uint32_t> mode;
+  be<uint32_t> form;
+  be<uint32_t> key_offsets;
+  be<uint32_t> key_pool;  // or the trie
+  be<uint32_t> string_offsets;
+  be<uint32_t> string_pool;
+  be<uint32_t> blob_offsets;
+  be<uint32_t> blob_lengths;
+  be<uint32_t> blob_data;
+  be<uint32_t> root;
+};
+XRT_CHECK_OFFSET(PackedTree, form, 12);
+XRT_CHECK_OFFSET(PackedTree, key_offsets, 16);
+XRT_CHECK_OFFSET(PackedTree, blob_data, 40);
+XRT_CHECK_OFFSET(PackedTree, root, 44);
+XRT_CHECK_SIZE(PackedTree, 48);
+
+struct PackedNode {
+  be<uint32_t> tree;  // 0: no node
+  be<uint32_t> node;  // address of the node's type byte
+};
+XRT_CHECK_SIZE(PackedNode, 8);
+
+struct PackedArrayView {
+  be<uint32_t> size;   // bytes of the whole array
+  be<uint32_t> count;
+  be<uint32_t> width;  // 1..4
+  be<uint32_t> first;  // address of element 0
+};
+XRT_CHECK_SIZE(PackedArrayView, 16);
+
+// The bytes of one reader's file: reads outside them give 0.
+class TreeBytes {
+ public:
+  explicit TreeBytes(gp<PackedTree> tree);
+  uint8_t operator()(uint32_t address) const {
+    return Inside(address) ? *gp<uint8_t>(address) : uint8_t{0};
+  }
+  uint64_t Unsigned(uint32_t address, uint32_t width) const;
+  bool Inside(uint32_t address) const {
+    return address - head_ < head_size_ || address - tail_ < tail_size_;
+  }
+
+ private:
+  uint32_t head_ = 0, head_size_ = 0, tail_ = 0, tail_size_ = 0;
+};
+
+// A counted array as host values.
+struct ArrayShape {
+  uint32_t size;
+  uint32_t count;
+  uint32_t width;
+  uint32_t first;
+};
+
+// Value kinds 1..12 of a type byte (0 for an invalid one, after the fault).
+uint32_t ValueKindOf(GuestContext& c, uint32_t type);
+
+// Reports a fault of the data with the image's message and ends the program.
+void DataFault(GuestContext& c, DataSymbol message, uint32_t argument);
+
+}  // namespace orvane::main_image

@@ -1,0 +1,31 @@
+#pragma once
+// One-shot tasks that defer an action on another task (hide, show, finish,
+// suspend, resume, clear a list) to the moment their list reaches them.
+
+#include "generated/default/engine/task_list.h"
+
+namespace orvane::main_image {
+
+// A task that calls `routine` once with `target`, then finishes.
+struct CallbackTask {
+  Task task;
+  be<uint32_t> unused;
+  be<uint32_t> target;
+  be<uint32_t> routine;  // guest code address
+};
+XRT_CHECK_OFFSET(CallbackTask, target, 20);
+XRT_CHECK_OFFSET(CallbackTask, routine, 24);
+XRT_CHECK_SIZE(CallbackTask, 28);
+
+// A new callback task (through the sprite code's factory), or 0.
+gp<Task> NewCallback(GuestContext& c, uint32_t target, CodeSymbol routine);
+
+void HideTask(GuestContext& c, gp<Task> task);
+void ShowTask(GuestContext& c, gp<Task> task);
+void FinishTask(GuestContext& c, gp<Task> task);
+void SuspendTask(GuestContext& c, gp<Task> task);
+void ResumeTask(GuestContext& c, gp<Task> task);
+
+gp<Task> NewDeleteAllTask(GuestContext& c, gp<TaskList> list);
+
+}  // namespace orvane::main_image

@@ -1,0 +1,89 @@
+// The definition scene task: load, step, finish and destroy.
+
+#include "generated/default/crt_calls.h"
+#include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/scene/definition_scene.h"
+#include "generated/default/text/guest_string.h"
+
+namespace orvane::main_image {
+namespace {
+
+// The newly pressed buttons: service hub +76, its +80, then +596.
+constexpr uint32_t kHubConsole = 76;
+constexpr uint32_t kConsoleInput = 80;
+constexpr uint32_t kHubFileQueue = 80;
+constexpr uint32_t kInputNewlyPressed = 596;
+constexpr uint32_t kAdvanceButtons = 0x9;
+
+constexpr uint32_t kDefinitionPathLength = 15;
+constexpr uint32_t kReadFlags = 0x800000;
+
+uint32_t WordAt(uint32_t address) { return gp<be<uint32_t>>(address)->get(); }
+
+}  // namespace
+
+void QueueTask(gp<TaskGroup> group, gp<Task> task) {
+  // The guest links a failed allocation as a task; it is skipped here.
+  if (task) LinkAtTail(SequenceOf(group), task);
+}
+
+void DefinitionSceneConstructor(GuestContext& c, gp<DefinitionSceneTask> task) {
+  ConstructTaskGroup(c, task.at<TaskGroup>());
+  task->group.task.vtable = c.Address(sym::DefinitionSceneTask_vtable);
+  task->advance = 0;
+  task->state_routine = c.Address(sym::DefinitionSceneTask_LoadState);
+  // Cleared so that a task destroyed before its read completed finds no tree.
+  task->tree = 0;
+}
+
+void DefinitionSceneStep(GuestContext& c, gp<DefinitionSceneTask> task) {
+  const uint32_t hub = c.Data<be<uint32_t>>(sym::ServiceHubPointer)->get();
+  const uint32_t input = WordAt(WordAt(hub + kHubConsole) + kConsoleInput);
+  if (WordAt(input + kInputNewlyPressed) & kAdvanceButtons) task->advance = 1;
+  c.Call(task->state_routine.get(), task);
+}
+
+void DefinitionSceneLoadState(GuestContext& c, gp<DefinitionSceneTask> task) {
+  {
+    StackFrame frame(c.ctx, c.base, sizeof(GuestString));
+    const gp<GuestString> path = frame.Alloc<GuestString>();
+    MakeEmpty(path);
+    AssignChars(c, path, c.Address(sym::DefinitionScenePath), kDefinitionPathLength);
+    const uint32_t hub = c.Data<be<uint32_t>>(sym::ServiceHubPointer)->get();
+    c.Call(sym::FileRequestQueue_Submit, WordAt(hub + kHubFileQueue), path,
+           task.address() + uint32_t(offsetof(DefinitionSceneTask, tree)), uint32_t{0}, uint32_t{1},
+           uint32_t{0}, kReadFlags);
+  }
+  QueueTask(task.at<TaskGroup>(), c.Call<gp<Task>>(sym::FileRequest_New));
+  task->state_routine = c.Address(sym::DefinitionSceneTask_BuildState);
+}
+
+void DefinitionSceneFinishState(GuestContext& c, gp<DefinitionSceneTask> task) {
+  QueueTask(task.at<TaskGroup>(), NewCallback(c, task.address(), sym::Task_Finish));
+}
+
+void DefinitionSceneDestructor(GuestContext& c, gp<DefinitionSceneTask> task) {
+  task->group.task.vtable = c.Address(sym::DefinitionSceneTask_vtable);
+  if (task->tree) {
+    c.Call(sym::DeletePackedTree, task->tree.get());
+    task->tree = 0;
+  }
+  DestroyGroupLists(c, task.at<TaskGroup>());
+  task->group.task.vtable = c.Address(sym::Task_vtable);
+}
+
+gp<DefinitionSceneTask> DeleteDefinitionScene(GuestContext& c, gp<DefinitionSceneTask> task,
+                                              uint32_t flags) {
+  DefinitionSceneDestructor(c, task);
+  if (flags & kDeleteObject) GuestDelete(c, task.address());
+  return task;
+}
+
+XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_DefinitionSceneTask, DefinitionSceneConstructor);
+XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_Step, DefinitionSceneStep);
+XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_LoadState, DefinitionSceneLoadState);
+XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_FinishState, DefinitionSceneFinishState);
+XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_Destructor, DefinitionSceneDestructor);
+XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_DeletingDestructor, DeleteDefinitionScene);
+
+}  // namespace orvane::main_image

@@ -1,0 +1,63 @@
+#pragma once
+// Fixture of the main image's tests: a fresh guest space with the image's
+// memory committed (its virtual tables and constants are seeded by the tests),
+// a guest heap, the image bound, and host doubles of the guest standard
+// library's string members.
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "generated/default/image.h"
+#include "xrt/guestlib/crt/allocator.h"
+#include "xrt/testkit/guest_fixture.h"
+
+namespace orvane::main_image {
+
+class MainImageTest : public xrt::testkit::GuestTest {
+ protected:
+  MainImageTest();
+
+  GuestContext Guest() { return GuestContext{ctx(), base(), ThisImage()}; }
+  uint32_t Addr(CodeSymbol symbol) { return ThisImage().Address(symbol); }
+  uint32_t Addr(DataSymbol symbol) { return ThisImage().Address(symbol); }
+
+  // Calls a routine of the image through the dispatcher.
+  template <typename R = void, typename... A>
+  R Call(CodeSymbol symbol, const A&... args) {
+    GuestContext c = Guest();
+    return c.Call<R>(symbol, args...);
+  }
+
+  // Writes a virtual table's slots (guest code addresses).
+  void SeedTable(DataSymbol table, std::initializer_list<uint32_t> slots);
+  // The virtual tables of the lists, groups and callback tasks, with
+  // doubles of the sprite code's callback-task factory and update.
+  void SeedTaskModel();
+  // A routine that frees its object when bit 0 of its flags is set and
+  // returns it: what a deleting destructor with nothing to release does.
+  uint32_t FreeingDestructor();
+
+  // Guest heap blocks (operator new).
+  uint32_t HeapAlloc(uint32_t size);
+  bool IsLiveBlock(uint32_t address) const;
+
+  // Guest strings (28-byte records in scratch memory).
+  uint32_t NewString(const std::string& text);
+  uint32_t NewWideString(const std::u16string& text);
+  std::string ReadString(uint32_t string);
+  std::u16string ReadWideString(uint32_t string);
+
+  xrt::crt::HeapAllocator& heap() { return *heap_; }
+
+ private:
+  void RegisterStringDoubles();
+
+  std::unique_ptr<xrt::crt::HeapAllocator> heap_;
+  std::optional<xrt::crt::ScopedActiveAllocator> active_;
+  uint32_t freeing_destructor_ = 0;
+};
+
+}  // namespace orvane::main_image
