@@ -10,6 +10,7 @@
 #include "xrt/guest/code_space.h"
 #include "xrt/guest/memory_access.h"
 #include "xrt/kernel/lock_support.h"
+#include "xrt/kernel/xthread.h"
 
 namespace xrt::kernel {
 namespace {
@@ -25,10 +26,12 @@ struct ParkingBucket {
   std::condition_variable released;
 };
 
-ParkingBucket& BucketOf(uint32_t address) {
+std::array<ParkingBucket, 64>& Buckets() {
   static std::array<ParkingBucket, 64> buckets;
-  return buckets[(address >> 2) % buckets.size()];
+  return buckets;
 }
+
+ParkingBucket& BucketOf(uint32_t address) { return Buckets()[(address >> 2) % Buckets().size()]; }
 
 // The record's words that threads race on, seen through host atomics.
 class Section {
@@ -79,11 +82,19 @@ class Section {
   }
 
   // The header's event: an owner that leaves while others wait sets it; one
-  // waiter takes it.
+  // waiter takes it. A kernel thread asked to end stops waiting and ends
+  // (the section's count keeps its entry; the title is ending).
   void WaitForHandOver() {
+    const system::XThread* thread = system::XThread::GetCurrentThread();
     ParkingBucket& bucket = BucketOf(address_);
     std::unique_lock guard(bucket.mutex);
-    bucket.released.wait(guard, [this] { return record_->signal_state.get() > 0; });
+    bucket.released.wait(guard, [&] {
+      return record_->signal_state.get() > 0 || (thread && thread->end_requested());
+    });
+    if (record_->signal_state.get() <= 0) {
+      guard.unlock();
+      system::XThread::ExitCurrentThread(system::XThread::kTerminatedExitCode);
+    }
     record_->signal_state = 0;
   }
   void HandOver() {
@@ -136,6 +147,13 @@ void EnterCriticalSection(uint8_t* base, uint32_t address) {
   }
   section.WaitForHandOver();
   section.Own(self);
+}
+
+void WakeCriticalSectionWaiters() {
+  for (ParkingBucket& bucket : Buckets()) {
+    std::lock_guard guard(bucket.mutex);
+    bucket.released.notify_all();
+  }
 }
 
 void LeaveCriticalSection(uint8_t* base, uint32_t address) {

@@ -37,4 +37,8 @@ void InitializeCriticalSection(uint8_t* base, uint32_t address, uint32_t spin_co
 void EnterCriticalSection(uint8_t* base, uint32_t address);
 void LeaveCriticalSection(uint8_t* base, uint32_t address);
 
+// Wakes every thread that waits to enter a section, so that those asked to
+// end (XThread::end_requested) stop waiting; the others wait on.
+void WakeCriticalSectionWaiters();
+
 }  // namespace xrt::kernel

@@ -81,16 +81,19 @@ void Dispatcher::Complete(Guard& guard, Waiter& waiter, uint32_t status) {
 
 void Dispatcher::Unlink(Waiter& waiter) {
   for (system::XObject* object : waiter.objects) std::erase(object->waiters_, &waiter);
-  if (waiter.alertable_thread) waiter.alertable_thread->alertable_waiter_ = nullptr;
+  if (waiter.thread) waiter.thread->waiter_ = nullptr;
 }
 
 uint32_t Dispatcher::Wait(std::span<system::XObject* const> objects, WaitType wait_type,
                           bool alertable, const int64_t* timeout) {
-  system::XThread* thread = alertable ? system::XThread::GetCurrentThread() : nullptr;
+  system::XThread* const thread = system::XThread::GetCurrentThread();
   const auto deadline = DeadlineOf(timeout);
 
   std::unique_lock guard(lock());
-  if (thread && thread->HasQueuedCallsLocked()) {
+  // Asking a thread to end takes this lock, so the request is either seen
+  // here or ends the wait below.
+  system::XThread::EndIfAsked();
+  if (alertable && thread && thread->HasQueuedCallsLocked()) {
     guard.unlock();
     thread->RunQueuedCalls();
     return kStatusUserApc;
@@ -111,8 +114,9 @@ uint32_t Dispatcher::Wait(std::span<system::XObject* const> objects, WaitType wa
   waiter.parker = ThisThreadParker();
   for (system::XObject* object : objects) object->waiters_.push_back(&waiter);
   if (thread) {
-    waiter.alertable_thread = thread;
-    thread->alertable_waiter_ = &waiter;
+    waiter.thread = thread;
+    waiter.alertable = alertable;
+    thread->waiter_ = &waiter;
   }
   guard.unlock();
 
@@ -129,6 +133,9 @@ uint32_t Dispatcher::Wait(std::span<system::XObject* const> objects, WaitType wa
     guard.unlock();
   }
 
+  if (waiter.status == kStatusThreadIsTerminating) {
+    system::XThread::ExitCurrentThread(system::XThread::kTerminatedExitCode);
+  }
   if (waiter.status == kStatusUserApc) thread->RunQueuedCalls();
   return waiter.status;
 }
@@ -165,8 +172,8 @@ int32_t Dispatcher::SetSignalState(Guard& guard, system::XObject& object, int32_
   return previous;
 }
 
-void Dispatcher::WakeAlertable(Guard& guard, Waiter& waiter) {
-  if (!waiter.done.load(std::memory_order_relaxed)) Complete(guard, waiter, kStatusUserApc);
+void Dispatcher::EndWait(Guard& guard, Waiter& waiter, uint32_t status) {
+  if (!waiter.done.load(std::memory_order_relaxed)) Complete(guard, waiter, status);
 }
 
 }  // namespace xrt::kernel

@@ -35,8 +35,9 @@ struct Waiter {
   std::shared_ptr<Parker> parker;
   std::span<system::XObject* const> objects;
   WaitType wait_type = WaitType::kAny;
-  system::XThread* alertable_thread = nullptr;  // set when queued calls may end the wait
-  uint32_t status = 0;                          // written before `done`
+  system::XThread* thread = nullptr;  // the kernel thread that waits, if it is one
+  bool alertable = false;             // queued calls end the wait
+  uint32_t status = 0;                // written before `done`
   std::atomic<bool> done{false};
 };
 
@@ -65,7 +66,8 @@ class Dispatcher {
   static std::mutex& lock();
 
   // Waits as XObject::WaitMultiple describes. An empty list waits only for
-  // the time-out (or, alertable, for queued calls).
+  // the time-out (or, alertable, for queued calls). A kernel thread that is
+  // asked to end (XThread::end_requested) ends here instead of waiting.
   static uint32_t Wait(std::span<system::XObject* const> objects, WaitType wait_type,
                        bool alertable, const int64_t* timeout);
 
@@ -73,9 +75,10 @@ class Dispatcher {
   // state allows. Returns the previous state.
   static int32_t SetSignalState(Guard& guard, system::XObject& object, int32_t state);
 
-  // Ends the current wait of a thread that waits alertably, with
-  // kStatusUserApc. Called when a call is queued to it.
-  static void WakeAlertable(Guard& guard, Waiter& waiter);
+  // Ends a thread's wait early with `status`: kStatusUserApc when a call is
+  // queued to a thread that waits alertably, kStatusThreadIsTerminating when
+  // the thread is asked to end.
+  static void EndWait(Guard& guard, Waiter& waiter, uint32_t status);
 
  private:
   // Index of the object that satisfies the waiter now (0 for a wait for all),

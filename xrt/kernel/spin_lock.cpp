@@ -7,6 +7,7 @@
 #include "xrt/guest/code_space.h"
 #include "xrt/guest/memory_access.h"
 #include "xrt/kernel/lock_support.h"
+#include "xrt/kernel/xthread.h"
 
 namespace xrt::kernel {
 namespace {
@@ -44,6 +45,7 @@ uint8_t AcquireSpinLock(uint8_t* base, uint32_t address) {
       return old_irql;
     }
     if (spins % kSpinsPerYield == kSpinsPerYield - 1) {
+      system::XThread::EndIfAsked();
       std::this_thread::yield();
     } else {
       CpuRelax();

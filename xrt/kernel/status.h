@@ -21,6 +21,7 @@ inline constexpr uint32_t kStatusNoMemory = 0xC0000017;
 inline constexpr uint32_t kStatusObjectTypeMismatch = 0xC0000024;
 inline constexpr uint32_t kStatusThreadIsTerminating = 0xC000004B;
 inline constexpr uint32_t kStatusInsufficientResources = 0xC000009A;
+inline constexpr uint32_t kStatusProcessIsTerminating = 0xC000010A;
 
 // The most objects one wait takes, as on the console.
 inline constexpr uint32_t kMaximumWaitObjects = 64;

@@ -40,14 +40,15 @@ uint32_t RunGuestStart(const XThread::Options& options) {
 }  // namespace
 
 XThread::XThread(KernelState* kernel_state, const Options& options)
-    : XThread(kernel_state, options.stack_size, options.creation_flags,
+    : XThread(kernel_state, options.stack_size, options.creation_flags, false,
               [options] { return RunGuestStart(options); }) {}
 
 XThread::XThread(KernelState* kernel_state, uint32_t stack_size, uint32_t creation_flags,
-                 HostBody body)
+                 bool host_thread, HostBody body)
     : XObject(kObjectType, false),
       kernel_state_(kernel_state),
       stack_size_(stack_size),
+      host_thread_(host_thread),
       body_(std::move(body)),
       suspend_count_((creation_flags & kCreateSuspended) ? 1 : 0) {}
 
@@ -62,7 +63,11 @@ uint32_t XThread::Create() {
   guest_thread_ = std::make_unique<runtime::GuestThread>(
       kernel_state_->memory(), [this](runtime::ThreadState&) { return uint64_t{Run()}; },
       std::move(options));
-  kernel_state_->AddThread(this);
+  if (!kernel_state_->AddThread(this)) {
+    guest_thread_.reset();
+    XRT_LOG_WARN(Log(), "No thread is created once the title has been terminated");
+    return kernel::kStatusProcessIsTerminating;
+  }
   if (!guest_thread_->Start()) {
     kernel_state_->RemoveThread(this);
     guest_thread_.reset();
@@ -74,7 +79,11 @@ uint32_t XThread::Create() {
 uint32_t XThread::Run() {
   {
     std::unique_lock guard(mutex_);
-    resumed_.wait(guard, [this] { return suspend_count_ == 0; });
+    resumed_.wait(guard, [this] { return suspend_count_ == 0 || end_requested(); });
+  }
+  if (end_requested()) {
+    End(kTerminatedExitCode, false);
+    return kTerminatedExitCode;
   }
   t_current_thread = this;
   uint32_t exit_code = 0;
@@ -106,6 +115,16 @@ void XThread::JoinHostThread() {
   if (guest_thread_) guest_thread_->Join();
 }
 
+void XThread::AskToEnd() {
+  {
+    kernel::Dispatcher::Guard guard;
+    end_requested_.store(true, std::memory_order_release);
+    if (waiter_) kernel::Dispatcher::EndWait(guard, *waiter_, kernel::kStatusThreadIsTerminating);
+  }
+  std::lock_guard guard(mutex_);
+  resumed_.notify_all();
+}
+
 uint32_t XThread::Resume(uint32_t* out_previous_suspend_count) {
   std::lock_guard guard(mutex_);
   const uint32_t previous = suspend_count_;
@@ -130,6 +149,10 @@ void XThread::ExitCurrentThread(uint32_t exit_code) {
     throw runtime::GuestThreadStop{0};
   }
   throw ThreadExit{exit_code};
+}
+
+void XThread::EndIfAsked() {
+  if (t_current_thread && t_current_thread->end_requested()) throw ThreadExit{kTerminatedExitCode};
 }
 
 runtime::ThreadState* XThread::thread_state() {
@@ -192,7 +215,9 @@ bool XThread::QueueApc(std::function<void()> call) {
   kernel::Dispatcher::Guard guard;
   if (ended()) return false;
   queued_calls_.push_back(std::move(call));
-  if (alertable_waiter_) kernel::Dispatcher::WakeAlertable(guard, *alertable_waiter_);
+  if (waiter_ && waiter_->alertable) {
+    kernel::Dispatcher::EndWait(guard, *waiter_, kernel::kStatusUserApc);
+  }
   return true;
 }
 
@@ -221,6 +246,6 @@ bool XThread::stopped() const {
 
 XHostThread::XHostThread(KernelState* kernel_state, uint32_t stack_size, uint32_t creation_flags,
                          std::function<uint32_t()> host_body)
-    : XThread(kernel_state, stack_size, creation_flags, std::move(host_body)) {}
+    : XThread(kernel_state, stack_size, creation_flags, true, std::move(host_body)) {}
 
 }  // namespace xrt::system

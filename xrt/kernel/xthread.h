@@ -33,6 +33,9 @@ class XThread : public XObject {
   static constexpr uint32_t kAllProcessors = 0x3F;
   // Exit code of a thread that a fatal guest error stopped.
   static constexpr uint32_t kStoppedExitCode = 0xC0000001;
+  // Exit code of a thread that ended because it was asked to (the title was
+  // terminated or the kernel state goes).
+  static constexpr uint32_t kTerminatedExitCode = 0xC000004B;
 
   struct Options {
     uint32_t stack_size = 0;      // 0: the default guest stack
@@ -50,6 +53,7 @@ class XThread : public XObject {
 
   // Allocates the guest stack and starts the host thread (which waits while
   // suspended). kStatusNoMemory when guest memory is exhausted;
+  // kStatusProcessIsTerminating once the title has been terminated;
   // kStatusUnsuccessful when called a second time.
   uint32_t Create();
 
@@ -64,8 +68,14 @@ class XThread : public XObject {
   // it runs. Called on a thread that is not a kernel thread, it stops that
   // guest thread instead.
   [[noreturn]] static void ExitCurrentThread(uint32_t exit_code);
+  // Ends the calling kernel thread with kTerminatedExitCode when it has been
+  // asked to end; every kernel call and wait begins with this.
+  static void EndIfAsked();
 
   KernelState* kernel_state() const { return kernel_state_; }
+  // A host thread registered with the kernel (XHostThread), as opposed to
+  // a guest thread of the title.
+  bool is_host_thread() const { return host_thread_; }
   // The thread's guest state; null before Create.
   runtime::ThreadState* thread_state();
   uint32_t thread_id() const;
@@ -102,13 +112,15 @@ class XThread : public XObject {
   bool QueueApc(std::function<void()> call);
 
   bool ended() const { return ended_.load(std::memory_order_acquire); }
+  bool end_requested() const { return end_requested_.load(std::memory_order_acquire); }
   // Valid once ended.
   uint32_t exit_code() const;
   bool stopped() const;
 
  protected:
   using HostBody = std::function<uint32_t()>;
-  XThread(KernelState* kernel_state, uint32_t stack_size, uint32_t creation_flags, HostBody body);
+  XThread(KernelState* kernel_state, uint32_t stack_size, uint32_t creation_flags, bool host_thread,
+          HostBody body);
 
  private:
   friend class kernel::Dispatcher;
@@ -117,11 +129,15 @@ class XThread : public XObject {
   uint32_t Run();
   void End(uint32_t exit_code, bool stopped);
   void JoinHostThread();
+  // Has the thread end at its next kernel call or wait: ends its current
+  // wait, and lets it out of a suspension to end without running.
+  void AskToEnd();
   bool HasQueuedCallsLocked() const { return !queued_calls_.empty(); }
   void RunQueuedCalls();
 
   KernelState* const kernel_state_;
   const uint32_t stack_size_;
+  const bool host_thread_;
   HostBody body_;
   std::unique_ptr<runtime::GuestThread> guest_thread_;
   bool created_ = false;
@@ -139,10 +155,11 @@ class XThread : public XObject {
 
   // Under the dispatcher lock.
   std::deque<std::function<void()>> queued_calls_;
-  kernel::Waiter* alertable_waiter_ = nullptr;
+  kernel::Waiter* waiter_ = nullptr;  // the wait the thread is in, if any
   uint32_t exit_code_ = 0;
   bool stopped_ = false;
   std::atomic<bool> ended_{false};
+  std::atomic<bool> end_requested_{false};  // set under the dispatcher lock
 };
 
 // A host thread registered as a kernel thread.

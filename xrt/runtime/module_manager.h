@@ -18,8 +18,9 @@
 
 #include "xrt/guest/code_space.h"
 #include "xrt/guest/memory.h"
+#include "xrt/kernel/module_services.h"
+#include "xrt/kernel/user_module.h"
 #include "xrt/kernel/xobject.h"
-#include "xrt/runtime/user_module.h"
 #include "xrt/vfs/file_system.h"
 
 namespace xrt::system {
@@ -31,7 +32,7 @@ struct RecompiledModule {
   std::string library_stem;  // "orvane_sela_normal"
 };
 
-class ModuleManager {
+class ModuleManager final : public ModuleServices {
  public:
   // Becomes the process's module manager (module_manager()) until destroyed.
   ModuleManager(memory::Memory& memory, runtime::CodeSpace& code_space,
@@ -44,22 +45,23 @@ class ModuleManager {
   // Adds a row to the module table. A later row for the same image path
   // replaces the earlier one.
   void RegisterRecompiledModule(const char* file_name, const char* image_path,
-                                const char* library_stem);
+                                const char* library_stem) override;
   std::vector<RecompiledModule> registered_modules() const;
 
   // Maps the main image from the guest path for the program's own recompiled
   // code and makes it the executable module. Only once.
   uint32_t LoadExecutable(std::string_view guest_path, const PPCImageInfo& info);
   // The main image, or null before it is loaded.
-  kernel::object_ref<UserModule> GetExecutableModule() const;
+  kernel::object_ref<UserModule> GetExecutableModule() const override;
 
   // Loads a module image of the table by its guest path on the game data
   // devices ("game:\media\Module\sela_normal.xex" or the same below "d:";
   // names compare without regard to case). Refused while another module is
   // loaded.
-  uint32_t LoadUserModule(std::string_view guest_path, kernel::object_ref<UserModule>* out);
+  uint32_t LoadUserModule(std::string_view guest_path,
+                          kernel::object_ref<UserModule>* out) override;
   // Gives up one load; the last one unloads the image and its library.
-  uint32_t UnloadUserModule(const kernel::object_ref<UserModule>& module);
+  uint32_t UnloadUserModule(const kernel::object_ref<UserModule>& module) override;
 
   // The same by handle, as the guest's image calls have them.
   uint32_t XexLoadImage(std::string_view guest_path, uint32_t* out_handle);

@@ -78,6 +78,9 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig&& config) 
       *memory_, *code_space_, kernel_state_->file_system(), filesystem::GetExecutableFolder());
   content_manager_ = std::make_unique<system::xam::ContentManager>(user_data_root_);
   achievement_manager_ = std::make_unique<system::AchievementManager>();
+  // They outlive the kernel state: the destructor ends it first.
+  kernel_state_->AttachTitleServices(
+      {module_manager_.get(), content_manager_.get(), achievement_manager_.get()});
   graphics_system_ = std::move(config.graphics_system);
   if (config.audio_factory) audio_system_ = config.audio_factory(function_dispatcher_.get());
   if (config.input_factory) input_system_ = config.input_factory(cvar::mnk_mode());
@@ -106,14 +109,18 @@ uint32_t Runtime::LoadXexImage(std::string_view guest_path) {
   return status;
 }
 
-uint32_t Runtime::title_id() const {
-  if (!module_manager_) return 0;
-  kernel::object_ref<system::UserModule> executable = module_manager_->GetExecutableModule();
-  return executable ? executable->title_id() : 0;
+uint32_t Runtime::title_id() const { return kernel_state_ ? kernel_state_->title_id() : 0; }
+
+void Runtime::TerminateTitle() {
+  if (kernel_state_) kernel_state_->TerminateTitle();
+}
+
+bool Runtime::title_terminated() const {
+  return kernel_state_ && kernel_state_->title_terminated();
 }
 
 kernel::object_ref<system::XThread> Runtime::PrepareModuleLaunch() {
-  if (terminated_) {
+  if (title_terminated()) {
     XRT_LOG_ERROR(CoreLog(), "The title has been terminated; no main thread is started");
     return {};
   }
@@ -135,12 +142,6 @@ kernel::object_ref<system::XThread> Runtime::PrepareModuleLaunch() {
   }
   thread->set_name("Main XThread");
   return thread;
-}
-
-void Runtime::TerminateTitle() {
-  if (terminated_) return;
-  terminated_ = true;
-  XRT_LOG_INFO(CoreLog(), "Title {:08X} terminated", title_id());
 }
 
 }  // namespace xrt

@@ -64,7 +64,7 @@ class Runtime {
   Runtime(std::filesystem::path game_data_root, std::filesystem::path user_data_root,
           std::filesystem::path update_data_root, std::filesystem::path cache_root,
           std::filesystem::path metadata_root);
-  // The title's guest threads must have ended (or the process be ending).
+  // The kernel state goes first: it ends the threads still there.
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -86,7 +86,8 @@ class Runtime {
 
   // Reserves guest memory, creates the kernel with the game data folder as
   // its "game:" and "d:" devices, the image, content and achievement
-  // services, the audio and input systems, and runs the kernel initialiser. Returns 0,
+  // services (attached to the kernel state), the audio and input systems,
+  // and runs the kernel initialiser. Returns 0,
   // or a failure status (0x40000000 and above) with a log line: an image
   // description whose code lies outside its image, no guest memory, an
   // unusable game data folder, a failed kernel initialiser, or a second call.
@@ -101,13 +102,11 @@ class Runtime {
   // entry point or the thread cannot be created.
   kernel::object_ref<system::XThread> PrepareModuleLaunch();
 
-  // The running title's id from the main image; 0 while none is loaded.
+  // The kernel state's title id and title termination (0 and nothing
+  // before Setup).
   uint32_t title_id() const;
-
-  // Ends the title's run in the runtime: no guest main thread is prepared
-  // afterwards. The process is expected to end next.
   void TerminateTitle();
-  bool title_terminated() const { return terminated_; }
+  bool title_terminated() const;
 
   // Null before Setup.
   memory::Memory* memory() const { return memory_.get(); }
@@ -134,7 +133,6 @@ class Runtime {
 
   PPCImageInfo image_info_{};
   bool set_up_ = false;
-  bool terminated_ = false;
 
   std::unique_ptr<memory::Memory> memory_;
   std::unique_ptr<runtime::CodeSpace> code_space_;

@@ -23,8 +23,15 @@ struct Export {
   ExportFunction function;
 };
 
+// Each export first ends the calling thread when it has been asked to end
+// (the title was terminated).
 inline void RegisterAll(std::span<const Export> exports) {
-  for (const Export& e : exports) runtime::RegisterImport(e.name, e.function);
+  for (const Export& e : exports) {
+    runtime::RegisterImport(e.name, [function = e.function](PPCContext& ctx, uint8_t* base) {
+      system::XThread::EndIfAsked();
+      function(ctx, base);
+    });
+  }
 }
 
 // Argument n (from 0) as a 32-bit value: r3+n for the first eight, then the

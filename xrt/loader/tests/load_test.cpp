@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "refusal_log.h"
-#include "xex_builder.h"
 #include "xrt/loader/loader.h"
 #include "xrt/loader/retail_key.h"
 #include "xrt/loader/status.h"
 #include "xrt/testkit/guest_fixture.h"
+#include "xrt/testkit/xex_builder.h"
 
 namespace xrt::loader {
 namespace {
 
-using testing::BuildXex;
-using testing::BuiltXex;
-using testing::XexSpec;
+using testkit::BuildXex;
+using testkit::BuiltXex;
+using testkit::XexSpec;
 
 // A PE-like base file: "MZ" first, varied bytes, and a run of zeros that basic
 // compression stores as a zero block. Its odd size leaves a partial AES block
@@ -174,7 +174,7 @@ TEST_F(LoadTest, RefusesMalformedBaseFilesAndImpossiblePlacements) {
   auto break_first_chunk = [](BuiltXex& b) {
     b.bytes.at(b.data_offset + 24) = 0xFF;
     b.bytes.at(b.data_offset + 25) = 0xFF;
-    const Sha1Digest hash = testing::Sha1Of(
+    const Sha1Digest hash = testkit::Sha1Of(
         std::span(b.bytes).subspan(b.data_offset, b.first_block_size));
     std::copy(hash.begin(), hash.end(), b.bytes.begin() + b.format_offset + 16);
   };
@@ -296,7 +296,7 @@ TEST_F(LoadTest, KeepsTheHeaderInGuestMemoryForTheHeaderFieldLookup) {
   XexSpec spec;
   spec.base_file = SampleBaseFile();
   spec.value_headers = {{kHeaderDefaultStackSize, 0x40000}};
-  spec.data_headers = {{kHeaderTlsInfo, testing::BeWriter{}.U32(64).U32(1).U32(2).U32(3).bytes}};
+  spec.data_headers = {{kHeaderTlsInfo, testkit::BeWriter{}.U32(64).U32(1).U32(2).U32(3).bytes}};
   const BuiltXex built = BuildXex(spec);
   ASSERT_EQ(Load(spec, built.bytes), kStatusSuccess);
 
@@ -322,7 +322,7 @@ TEST_F(LoadTest, KeepsTheHeaderInGuestMemoryForTheHeaderFieldLookup) {
 void WithExports(XexSpec& spec, uint32_t at, uint32_t first_ordinal,
                  std::vector<uint32_t> offsets) {
   const std::vector<uint8_t> table =
-      testing::ExportTableData(spec.image_base, first_ordinal, offsets);
+      testkit::ExportTableData(spec.image_base, first_ordinal, offsets);
   if (spec.base_file.size() < at + table.size()) spec.base_file.resize(at + table.size());
   std::copy(table.begin(), table.end(), spec.base_file.begin() + at);
   spec.export_table = spec.image_base + at;

@@ -3,18 +3,18 @@
 #include <memory>
 
 #include "refusal_log.h"
-#include "xex_builder.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/loader/module_plugin.h"
 #include "xrt/loader/retail_key.h"
 #include "xrt/loader/status.h"
 #include "xrt/testkit/guest_fixture.h"
+#include "xrt/testkit/xex_builder.h"
 
 namespace xrt::loader {
 namespace {
 
-using testing::BuildXex;
-using testing::XexSpec;
+using testkit::BuildXex;
+using testkit::XexSpec;
 
 // What the test library describes: code at 0x88010000, routines at +0 and +8.
 constexpr uint32_t kImageBase = 0x88000000;
@@ -33,7 +33,7 @@ class ModulePluginTest : public testkit::GuestTest {
     spec.entry_point = kCodeBase;
     spec.base_file.assign(0x800, 0x5A);
     const uint32_t offsets[] = {kCodeBase + 8 - kImageBase};
-    const std::vector<uint8_t> table = testing::ExportTableData(kImageBase, 1, offsets);
+    const std::vector<uint8_t> table = testkit::ExportTableData(kImageBase, 1, offsets);
     std::copy(table.begin(), table.end(), spec.base_file.begin() + 0x100);
     spec.export_table = kImageBase + 0x100;
     return spec;

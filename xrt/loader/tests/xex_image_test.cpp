@@ -4,18 +4,18 @@
 #include <string>
 
 #include "refusal_log.h"
-#include "xex_builder.h"
 #include "xrt/loader/status.h"
 #include "xrt/loader/xex_image.h"
 #include "xrt/testkit/log_recorder.h"
+#include "xrt/testkit/xex_builder.h"
 
 namespace xrt::loader {
 namespace {
 
-using testing::BeWriter;
-using testing::BuildXex;
-using testing::BuiltXex;
-using testing::XexSpec;
+using testkit::BeWriter;
+using testkit::BuildXex;
+using testkit::BuiltXex;
+using testkit::XexSpec;
 
 constexpr uint32_t kOriginalNameKey = 0x000183FF;  // a header the loader does not interpret
 
@@ -43,7 +43,7 @@ XexSpec FullSpec() {
                                  .U8(1)
                                  .U32(0x55667788)
                                  .bytes},
-      {kHeaderImportLibraries, testing::ImportLibrariesData(kLibraries)},
+      {kHeaderImportLibraries, testkit::ImportLibrariesData(kLibraries)},
       {kOriginalNameKey, {'o', 'r', 'v', '.', 'e', 'x', 'e', 0}},
   };
   spec.pages = {{2, 1, {0xAA}}, {0x0FFFFFFF, 0xF, {0xBB}}};

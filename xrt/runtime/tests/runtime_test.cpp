@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <thread>
 
 #include "test_images.h"
+#include "xrt/guest/imports.h"
+#include "xrt/runtime/kernel_initializer.h"
 #include "xrt/runtime/status.h"
 #include "xrt/testkit/log_recorder.h"
 #include "xrt/vfs/status.h"
@@ -23,9 +27,29 @@ void MainEntry(PPCContext& ctx, uint8_t*) {
 
 const GuestFunctionMapping kMainFunctions[] = {{kMainCodeBase, &MainEntry}, {0, nullptr}};
 
+std::atomic<bool> g_waiting_entry_started{false};
+
+// Sleeps for ever in the kernel.
+void WaitingEntry(PPCContext& ctx, uint8_t* base) {
+  g_waiting_entry_started = true;
+  for (;;) {
+    ctx.r3 = 1;  // kernel mode, not alertable, no interval: for ever
+    ctx.r4 = 0;
+    ctx.r5 = 0;
+    runtime::CallImport("KeDelayExecutionThread", ctx, base);
+  }
+}
+
+const GuestFunctionMapping kWaitingFunctions[] = {{kMainCodeBase, &WaitingEntry}, {0, nullptr}};
+
+constexpr const char* kModulePath = "game:\\media\\Module\\test_module.xex";
+
 class RuntimeTest : public ::testing::Test {
  protected:
-  RuntimeTest() { game_.Write("default.xex", MainImageFile()); }
+  RuntimeTest() {
+    game_.Write("default.xex", MainImageFile());
+    game_.Write("media/module/test_module.xex", ModuleImageFile());
+  }
 
   std::unique_ptr<Runtime> MakeRuntime(const std::filesystem::path& game_data) {
     return std::make_unique<Runtime>(game_data, user_.path(), "", user_.path() / "cache", "");
@@ -94,6 +118,96 @@ TEST_F(RuntimeTest, LaunchesTheMainImageOnASuspendedGuestThread) {
   thread->Resume();
   EXPECT_EQ(thread->Wait(0, 0, false, nullptr), 0u);
   EXPECT_EQ(g_entry_calls.load(), calls_before + 1);
+}
+
+// The program's calls on the kernel state, each on a runtime of its own with
+// the main image loaded.
+TEST_F(RuntimeTest, KernelStateCallsReachTheRuntimesServices) {
+  struct Case {
+    const char* what;
+    std::function<bool(Runtime& runtime, system::KernelState& kernel)> reaches;
+  };
+  const Case cases[] = {
+      {"RegisterRecompiledModule adds a module table row",
+       [](Runtime& runtime, system::KernelState& kernel) {
+         kernel.RegisterRecompiledModule("x.xex", "media/module/x.xex", "orvane_x");
+         const auto rows = runtime.module_manager()->registered_modules();
+         return !rows.empty() && rows.back().file_name == "x.xex" &&
+                rows.back().image_path == "media/module/x.xex" &&
+                rows.back().library_stem == "orvane_x";
+       }},
+      {"title_id is the main image's",
+       [](Runtime&, system::KernelState& kernel) { return kernel.title_id() == kTitleId; }},
+      {"GetExecutableModule is the main image",
+       [](Runtime& runtime, system::KernelState& kernel) {
+         const kernel::object_ref<system::UserModule> module = kernel.GetExecutableModule();
+         return module && module.get() == runtime.module_manager()->GetExecutableModule().get() &&
+                module->base() == kMainImageBase;
+       }},
+      {"LoadUserModule and UnloadUserModule map and unmap a module image",
+       [](Runtime&, system::KernelState& kernel) {
+         kernel.RegisterRecompiledModule("test_module.xex", "media/module/test_module.xex",
+                                         kTestModuleStem);
+         const kernel::object_ref<system::UserModule> module =
+             kernel.LoadUserModule(kModulePath, false);
+         if (!module || module->base() != kModuleImageBase ||
+             module->size() != kModuleImageSize) {
+           return false;
+         }
+         kernel.UnloadUserModule(module, false);
+         return !module->has_image();
+       }},
+      {"LoadUserModule of a path outside the module table gives none",
+       [](Runtime&, system::KernelState& kernel) {
+         return !kernel.LoadUserModule(kModulePath, false);
+       }},
+      {"LoadUserModule that asks for the entry routine gives none",
+       [](Runtime&, system::KernelState& kernel) {
+         kernel.RegisterRecompiledModule("test_module.xex", "media/module/test_module.xex",
+                                         kTestModuleStem);
+         return !kernel.LoadUserModule(kModulePath, true);
+       }},
+      {"content_manager is the runtime's",
+       [](Runtime& runtime, system::KernelState& kernel) {
+         return kernel.content_manager() && kernel.content_manager() == runtime.content_manager();
+       }},
+      {"achievement_manager is the runtime's",
+       [](Runtime& runtime, system::KernelState& kernel) {
+         return kernel.achievement_manager() &&
+                kernel.achievement_manager() == runtime.achievement_manager();
+       }},
+      {"TerminateTitle leaves no main thread to launch",
+       [](Runtime& runtime, system::KernelState& kernel) {
+         kernel.TerminateTitle();
+         return runtime.title_terminated() && !runtime.PrepareModuleLaunch();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto runtime = MakeRuntime(game_.path());
+    ASSERT_EQ(runtime->Setup(MainImageInfo(kMainFunctions), RuntimeConfig{}),
+              runtime::kStatusSuccess);
+    ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), runtime::kStatusSuccess);
+    ASSERT_EQ(system::kernel_state(), runtime->kernel_state());
+    EXPECT_TRUE(c.reaches(*runtime, *system::kernel_state()));
+  }
+}
+
+TEST_F(RuntimeTest, TerminatingTheTitleEndsTheRunningMainThread) {
+  auto runtime = MakeRuntime(game_.path());
+  RuntimeConfig config;
+  config.kernel_initializer = &kernel::InitializeKernel;
+  ASSERT_EQ(runtime->Setup(MainImageInfo(kWaitingFunctions), std::move(config)),
+            runtime::kStatusSuccess);
+  ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), runtime::kStatusSuccess);
+  kernel::object_ref<system::XThread> thread = runtime->PrepareModuleLaunch();
+  ASSERT_TRUE(thread);
+  thread->Resume();
+  while (!g_waiting_entry_started) std::this_thread::yield();
+
+  runtime->kernel_state()->TerminateTitle();
+  EXPECT_TRUE(thread->ended());
+  EXPECT_EQ(thread->exit_code(), system::XThread::kTerminatedExitCode);
 }
 
 TEST_F(RuntimeTest, RefusesToLoadOrLaunchOutOfOrder) {

@@ -5,13 +5,13 @@
 #include <random>
 #include <stdexcept>
 
-#include "xex_builder.h"
+#include "xrt/testkit/xex_builder.h"
 
 namespace xrt::runtime::testing {
 namespace {
 
 std::vector<uint8_t> ExecutionInfo(uint32_t title_id) {
-  loader::testing::BeWriter w;
+  testkit::BeWriter w;
   w.U32(0).U32(0x00010000).U32(0).U32(title_id).U8(0).U8(0).U8(1).U8(1).U32(0);
   return w.bytes;
 }
@@ -19,26 +19,26 @@ std::vector<uint8_t> ExecutionInfo(uint32_t title_id) {
 }  // namespace
 
 std::vector<uint8_t> ModuleImageFile() {
-  loader::testing::XexSpec spec;
+  testkit::XexSpec spec;
   spec.image_base = kModuleImageBase;
   spec.image_size = kModuleImageSize;
   spec.entry_point = kModuleCodeBase;
   spec.base_file.assign(0x800, kModuleFill);
   const uint32_t offsets[] = {kModuleCallBackRoutine - kModuleImageBase};
-  const std::vector<uint8_t> table = loader::testing::ExportTableData(kModuleImageBase, 1, offsets);
+  const std::vector<uint8_t> table = testkit::ExportTableData(kModuleImageBase, 1, offsets);
   std::copy(table.begin(), table.end(), spec.base_file.begin() + 0x100);
   spec.export_table = kModuleImageBase + 0x100;
-  return loader::testing::BuildXex(spec).bytes;
+  return testkit::BuildXex(spec).bytes;
 }
 
 std::vector<uint8_t> MainImageFile() {
-  loader::testing::XexSpec spec;
+  testkit::XexSpec spec;
   spec.image_base = kMainImageBase;
   spec.image_size = kMainImageSize;
   spec.entry_point = kMainCodeBase;
   spec.base_file.assign(0x400, 0x11);
   spec.data_headers.push_back({loader::kHeaderExecutionInfo, ExecutionInfo(kTitleId)});
-  return loader::testing::BuildXex(spec).bytes;
+  return testkit::BuildXex(spec).bytes;
 }
 
 PPCImageInfo MainImageInfo(const GuestFunctionMapping* functions) {

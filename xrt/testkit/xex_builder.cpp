@@ -1,19 +1,20 @@
-#include "xex_builder.h"
+#include "xrt/testkit/xex_builder.h"
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 
-#include "lzx_encoder.h"
+#include "xrt/testkit/lzx_encoder.h"
 
-namespace xrt::loader::testing {
+namespace xrt::testkit {
 namespace {
 
 // `data` padded with zeros to whole blocks, encrypted with a zero IV.
-std::vector<uint8_t> Encrypt(const AesKey& key, std::vector<uint8_t> data) {
-  data.resize((data.size() + kAesBlockSize - 1) / kAesBlockSize * kAesBlockSize, 0);
+std::vector<uint8_t> Encrypt(const loader::AesKey& key, std::vector<uint8_t> data) {
+  data.resize(
+      (data.size() + loader::kAesBlockSize - 1) / loader::kAesBlockSize * loader::kAesBlockSize, 0);
   std::vector<uint8_t> out(data.size());
-  if (!AesCbcEncrypt(key, data, out)) throw std::runtime_error("could not encrypt");
+  if (!loader::AesCbcEncrypt(key, data, out)) throw std::runtime_error("could not encrypt");
   return out;
 }
 
@@ -48,7 +49,7 @@ uint32_t StoreLzx(const XexSpec& spec, BeWriter& format, std::vector<uint8_t>& s
   }
   std::vector<std::vector<uint8_t>> built(blocks.size());
   uint32_t next_size = 0;
-  Sha1Digest next_hash{};
+  loader::Sha1Digest next_hash{};
   for (size_t i = blocks.size(); i-- > 0;) {
     BeWriter block;
     block.U32(next_size).Bytes(next_hash);
@@ -67,9 +68,9 @@ uint32_t StoreLzx(const XexSpec& spec, BeWriter& format, std::vector<uint8_t>& s
 
 }  // namespace
 
-Sha1Digest Sha1Of(std::span<const uint8_t> data) {
-  Sha1Digest digest;
-  if (!Sha1(data, &digest)) throw std::runtime_error("could not hash");
+loader::Sha1Digest Sha1Of(std::span<const uint8_t> data) {
+  loader::Sha1Digest digest;
+  if (!loader::Sha1(data, &digest)) throw std::runtime_error("could not hash");
   return digest;
 }
 
@@ -95,22 +96,22 @@ BuiltXex BuildXex(const XexSpec& spec) {
   format.U32(0).U16(spec.encrypted ? 1 : 0).U16(static_cast<uint16_t>(spec.compression));
   std::vector<uint8_t> stored;
   switch (spec.compression) {
-    case Compression::kNone:
+    case loader::Compression::kNone:
       stored = spec.base_file;
       break;
-    case Compression::kBasic:
+    case loader::Compression::kBasic:
       StoreBasic(spec, format, stored);
       break;
-    case Compression::kNormal:
+    case loader::Compression::kNormal:
       out.first_block_size = StoreLzx(spec, format, stored);
       break;
-    case Compression::kDelta:
+    case loader::Compression::kDelta:
       throw std::invalid_argument("the builder makes no patches");
   }
   const uint32_t format_size = static_cast<uint32_t>(format.bytes.size());
   for (int i = 0; i < 4; ++i) format.bytes[i] = static_cast<uint8_t>(format_size >> (24 - 8 * i));
 
-  AesKey image_key = spec.session_key;
+  loader::AesKey image_key = spec.session_key;
   if (spec.encrypted) {
     stored = Encrypt(spec.session_key, std::move(stored));
     const std::vector<uint8_t> key =
@@ -124,10 +125,14 @@ BuiltXex BuildXex(const XexSpec& spec) {
     std::vector<uint8_t> data;
   };
   std::vector<Entry> entries;
-  if (spec.image_base_header) entries.push_back({kHeaderImageBaseAddress, spec.image_base, {}});
-  entries.push_back({kHeaderEntryPoint, spec.entry_point, {}});
-  entries.push_back({kHeaderFileFormatInfo, 0, format.bytes});
-  for (const OptionalHeader& h : spec.value_headers) entries.push_back({h.key, h.value, {}});
+  if (spec.image_base_header) {
+    entries.push_back({loader::kHeaderImageBaseAddress, spec.image_base, {}});
+  }
+  entries.push_back({loader::kHeaderEntryPoint, spec.entry_point, {}});
+  entries.push_back({loader::kHeaderFileFormatInfo, 0, format.bytes});
+  for (const loader::OptionalHeader& h : spec.value_headers) {
+    entries.push_back({h.key, h.value, {}});
+  }
   for (const auto& [key, data] : spec.data_headers) {
     BeWriter w;
     if ((key & 0xFF) == 0xFF) w.U32(static_cast<uint32_t>(data.size() + 4));
@@ -139,7 +144,7 @@ BuiltXex BuildXex(const XexSpec& spec) {
   for (Entry& e : entries) {
     if (e.data.empty()) continue;
     e.value = at;
-    if (e.key == kHeaderFileFormatInfo) out.format_offset = at;
+    if (e.key == loader::kHeaderFileFormatInfo) out.format_offset = at;
     at = AlignUp(at + e.data.size(), 4);
   }
   out.security_offset = at;
@@ -158,7 +163,7 @@ BuiltXex BuildXex(const XexSpec& spec) {
   file.U32(spec.image_base).Zeros(0x150 - 0x114).Bytes(image_key).U32(spec.export_table);
   file.Zeros(0x180 - 0x164);
   file.U32(static_cast<uint32_t>(spec.pages.size()));
-  for (const PageDescriptor& page : spec.pages) {
+  for (const loader::PageDescriptor& page : spec.pages) {
     file.U32(page.page_count << 4 | page.info).Bytes(page.digest);
   }
   file.Zeros(out.data_offset - file.bytes.size()).Bytes(stored);
@@ -175,9 +180,9 @@ std::vector<uint8_t> ExportTableData(uint32_t image_base, uint32_t first_ordinal
   return table.bytes;
 }
 
-std::vector<uint8_t> ImportLibrariesData(const std::vector<ImportLibrary>& libraries) {
+std::vector<uint8_t> ImportLibrariesData(const std::vector<loader::ImportLibrary>& libraries) {
   BeWriter names;
-  for (const ImportLibrary& library : libraries) {
+  for (const loader::ImportLibrary& library : libraries) {
     names.Bytes(std::span(reinterpret_cast<const uint8_t*>(library.name.data()),
                           library.name.size()));
     names.Zeros(AlignUp(library.name.size() + 1, 4) - library.name.size());
@@ -186,7 +191,7 @@ std::vector<uint8_t> ImportLibrariesData(const std::vector<ImportLibrary>& libra
   data.U32(static_cast<uint32_t>(names.bytes.size())).U32(static_cast<uint32_t>(libraries.size()));
   data.Bytes(names.bytes);
   for (size_t i = 0; i < libraries.size(); ++i) {
-    const ImportLibrary& library = libraries[i];
+    const loader::ImportLibrary& library = libraries[i];
     data.U32(static_cast<uint32_t>(0x28 + library.records.size() * 4)).Zeros(20);
     data.U32(library.id).U32(library.version).U32(library.version_min);
     data.U16(static_cast<uint16_t>(i)).U16(static_cast<uint16_t>(library.records.size()));
@@ -195,4 +200,4 @@ std::vector<uint8_t> ImportLibrariesData(const std::vector<ImportLibrary>& libra
   return data.bytes;
 }
 
-}  // namespace xrt::loader::testing
+}  // namespace xrt::testkit

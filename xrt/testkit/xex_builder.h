@@ -12,7 +12,7 @@
 #include "xrt/loader/retail_key.h"
 #include "xrt/loader/xex_image.h"
 
-namespace xrt::loader::testing {
+namespace xrt::testkit {
 
 // Appends big-endian fields.
 class BeWriter {
@@ -36,7 +36,7 @@ class BeWriter {
   std::vector<uint8_t> bytes;
 };
 
-inline constexpr AesKey kTestSessionKey = {0x0F, 0x1E, 0x2D, 0x3C, 0x4B, 0x5A, 0x69, 0x78,
+inline constexpr loader::AesKey kTestSessionKey = {0x0F, 0x1E, 0x2D, 0x3C, 0x4B, 0x5A, 0x69, 0x78,
                                            0x87, 0x96, 0xA5, 0xB4, 0xC3, 0xD2, 0xE1, 0xF0};
 
 struct XexSpec {
@@ -47,10 +47,10 @@ struct XexSpec {
   uint32_t entry_point = 0x82010000;
   // The image's first bytes; the rest of the image is zero.
   std::vector<uint8_t> base_file;
-  Compression compression = Compression::kNone;
+  loader::Compression compression = loader::Compression::kNone;
   bool encrypted = false;
-  AesKey session_key = kTestSessionKey;
-  AesKey retail_key = RetailKey();
+  loader::AesKey session_key = kTestSessionKey;
+  loader::AesKey retail_key = loader::RetailKey();
   // Basic compression: the base file goes in slices of this size, each
   // stored up to its last non-zero byte.
   uint32_t basic_slice = 0x1000;
@@ -63,9 +63,9 @@ struct XexSpec {
   size_t chunk_size = 0x1800;
   size_t chunks_per_block = 3;
   // More optional headers. Data of keys ending in 0xFF gets its size word.
-  std::vector<OptionalHeader> value_headers;
+  std::vector<loader::OptionalHeader> value_headers;
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> data_headers;
-  std::vector<PageDescriptor> pages;
+  std::vector<loader::PageDescriptor> pages;
   // Guest address of the export table (see ExportTableData), 0 for none.
   uint32_t export_table = 0;
 };
@@ -85,7 +85,7 @@ struct BuiltXex {
 
 BuiltXex BuildXex(const XexSpec& spec);
 
-Sha1Digest Sha1Of(std::span<const uint8_t> data);
+loader::Sha1Digest Sha1Of(std::span<const uint8_t> data);
 
 // An export table for the base file: procedures at image_base + offset, by
 // ordinal from `first_ordinal`; an offset of 0 is no procedure.
@@ -93,6 +93,6 @@ std::vector<uint8_t> ExportTableData(uint32_t image_base, uint32_t first_ordinal
                                      std::span<const uint32_t> offsets);
 
 // The data of an import-libraries header (without its size word).
-std::vector<uint8_t> ImportLibrariesData(const std::vector<ImportLibrary>& libraries);
+std::vector<uint8_t> ImportLibrariesData(const std::vector<loader::ImportLibrary>& libraries);
 
-}  // namespace xrt::loader::testing
+}  // namespace xrt::testkit

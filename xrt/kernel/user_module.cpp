@@ -1,4 +1,4 @@
-#include "xrt/runtime/user_module.h"
+#include "xrt/kernel/user_module.h"
 
 namespace xrt::system {
 

@@ -1,8 +1,8 @@
-#include "lzx_encoder.h"
+#include "xrt/testkit/lzx_encoder.h"
 
 #include <algorithm>
 
-namespace xrt::loader::testing {
+namespace xrt::testkit {
 namespace {
 
 // LZX reads its bits from 16-bit little-endian words, most significant bit
@@ -61,4 +61,4 @@ std::vector<uint8_t> EncodeLzxStored(std::span<const uint8_t> data,
   return out;
 }
 
-}  // namespace xrt::loader::testing
+}  // namespace xrt::testkit
