@@ -1,0 +1,54 @@
+#include "src/main/dlc_install.h"
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <system_error>
+
+#include "xrt/base/filesystem.h"
+#include "xrt/base/logging.h"
+#include "xrt/runtime/content_manager.h"
+#include "xrt/runtime/content_package.h"
+#include "xrt/runtime/status.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// True when the file starts with a content package's signature.
+bool IsContentPackage(const fs::path& path) {
+  std::array<uint8_t, 4> start{};
+  {
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(start.data()), start.size())) return false;
+  }
+  return xrt::system::xam::HasContentPackageSignature(start);
+}
+
+}  // namespace
+
+fs::path BundledDlcFolder() { return xrt::filesystem::GetExecutableFolder() / "dlc"; }
+
+void InstallDlcPackages(const fs::path& folder, xrt::system::xam::ContentManager* content_manager) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error) || !content_manager) return;
+
+  spdlog::logger* log = xrt::GetLoggerRaw("core");
+  for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    std::error_code type_error;
+    if (!it->is_regular_file(type_error) || !IsContentPackage(it->path())) continue;
+
+    const uint32_t status = content_manager->InstallContent(it->path());
+    if (xrt::runtime::Failed(status)) {
+      XRT_LOG_ERROR(log, "DLC: InstallContent('{}') failed -> {:#010x}",
+                    xrt::path_to_utf8(it->path()), status);
+    } else {
+      XRT_LOG_INFO(log, "DLC: InstallContent('{}') -> {:#010x}", xrt::path_to_utf8(it->path()),
+                   status);
+    }
+  }
+}
+
+}  // namespace orvane

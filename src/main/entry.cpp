@@ -1,0 +1,39 @@
+#include "src/main/entry.h"
+
+#include <memory>
+
+#include "src/main/orvane_app.h"
+#include "xrt/base/cvar.h"
+#include "xrt/base/logging.h"
+#include "xrt/ui/sdl_windowed_app_context.h"
+
+namespace orvane {
+
+int RunProgram(const std::vector<std::string>& arguments, const PlatformUIThread& platform) {
+  std::vector<const char*> argv;
+  argv.reserve(arguments.size());
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  const std::vector<std::string> positional =
+      xrt::cvar::Init(static_cast<int>(argv.size()), argv.data());
+  xrt::cvar::ApplyEnvironment();
+  xrt::InitLoggingEarly();
+
+  int exit_code = 1;
+  {
+    xrt::ui::SDLWindowedAppContext context;
+    if (!context.Initialize()) return 1;
+    if (!platform.initialize()) return 1;
+
+    std::unique_ptr<xrt::XrtApp> app = GetAppFactory()(context);
+    app->set_positional_options(
+        xrt::ui::PairPositionalOptions(app->positional_option_names(), positional));
+    exit_code = app->OnInitialize() ? context.RunMainMessageLoop() : 1;
+    app->app_context().ExecutePendingFunctionsFromUIThread(false);
+    app->OnDestroy();
+    app.reset();
+  }
+  platform.uninitialize();
+  return exit_code;
+}
+
+}  // namespace orvane

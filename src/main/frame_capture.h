@@ -1,0 +1,45 @@
+#pragma once
+// The frame capture: one presented frame of the game written to a raw (P6)
+// PPM image a set number of seconds after the runtime is up, for checking
+// the renderer's output without a person at the screen.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvane {
+
+// A presented frame as the renderer copies it: rows from top to bottom,
+// `row_pitch` bytes apart, 4 bytes per pixel in the order red, green, blue,
+// alpha.
+struct CapturedFrame {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint64_t row_pitch = 0;
+  std::vector<uint8_t> pixels;
+};
+
+// Fills the frame with the next presented image; false when none came within
+// the time-out (milliseconds).
+using FrameSource = std::function<bool(CapturedFrame& frame, int32_t timeout_ms)>;
+
+// Writes the frame's red, green and blue as a raw PPM image, replacing a file
+// of that name. False when the file cannot be created or written in full, or
+// the pixels are fewer than the frame's size asks for.
+bool WritePpm(const std::filesystem::path& path, const CapturedFrame& frame);
+
+// Starts the capture thread: after `delay_s` seconds (at once for 0 or
+// less) it asks `source` for a frame, waiting up to 2 s, and writes it to
+// `path` (UTF-8), logging the outcome. Setting `stop` ends the wait; the
+// caller joins the thread afterwards and keeps `stop` alive until then.
+// Returns no thread when `path` is empty, or when `source` is empty (the
+// renderer offers no capture; logged). Throws std::system_error when the
+// thread cannot be created.
+std::thread StartFrameCapture(std::string path, int32_t delay_s, std::atomic<bool>& stop,
+                              FrameSource source);
+
+}  // namespace orvane

@@ -1,0 +1,134 @@
+#include "src/main/orvane_app.h"
+
+#include "src/dev/input_script/input_script.h"
+#include "src/launcher/launcher_dialog/shader_stamp.h"
+#include "src/main/dlc_install.h"
+#include "src/main/frame_capture.h"
+#include "src/main/main_image.h"
+#include "src/main/orvane_ini.h"
+#include "src/main/program_settings.h"
+#include "src/main/renderer_choice.h"
+#include "src/main/shader_tool_modes.h"
+#include "src/main/title_exit.h"
+#include "src/main/unavailable/pavik_renderer.h"
+#include "xrt/base/cvar.h"
+#include "xrt/base/filesystem.h"
+#include "xrt/base/logging.h"
+#include "xrt/runtime/runtime.h"
+#include "xrt/ui/immediate_drawer.h"
+#include "xrt/ui/key_bindings.h"
+#include "xrt/ui/window.h"
+
+namespace orvane {
+namespace {
+
+spdlog::logger* CoreLog() { return xrt::GetLoggerRaw("core"); }
+
+// The shader tools' translation and dump are not part of this build yet; the
+// tool modes report them as not available.
+ShaderTools AvailableShaderTools() {
+  ShaderTools tools;
+  tools.write_shader_stamp = [](const std::filesystem::path& folder, std::string& error) {
+    return launcher::WriteShaderStamp(folder, &error);
+  };
+  tools.build_stamp_text = [] { return launcher::BuildStampText(); };
+  return tools;
+}
+
+// The renderer's frame capture is not part of this build yet.
+FrameSource PavikFrameSource() { return FrameSource(); }
+
+}  // namespace
+
+OrvaneApp::OrvaneApp(xrt::ui::WindowedAppContext& app_context)
+    : xrt::XrtApp(app_context, kAppName, MainImageInfo(), "") {}
+
+OrvaneApp::~OrvaneApp() = default;
+
+std::unique_ptr<xrt::XrtApp> CreateOrvaneApp(xrt::ui::WindowedAppContext& app_context) {
+  return std::make_unique<OrvaneApp>(app_context);
+}
+
+AppFactory GetAppFactory() { return &CreateOrvaneApp; }
+
+void OrvaneApp::OnLoadIniSettings(xrt::PathConfig& paths) {
+  LoadOrvaneIni(xrt::filesystem::GetExecutableFolder(), paths);
+}
+
+bool OrvaneApp::SaveConfig() { return SaveOrvaneIni(xrt::filesystem::GetExecutableFolder()); }
+
+void OrvaneApp::OnPostInitLogging() {
+  StartupToolSettings settings;
+  settings.stamp_folder = orvane_pavik_stamp();
+  settings.translate_folder = orvane_pavik_translate();
+  settings.translate_out = orvane_pavik_translate_out();
+  settings.translate_common = orvane_pavik_translate_common();
+  settings.translate_hlsl = orvane_pavik_translate_hlsl();
+  settings.dxcompiler = orvane_pavik_dxcompiler();
+  RunStartupToolModeAndExit(settings, AvailableShaderTools());
+}
+
+void OrvaneApp::OnPreSetup(xrt::RuntimeConfig& config) {
+  if (config.gpu_plugin.empty()) config.gpu_plugin = "xenos";
+  xrt::cvar::SetFlagByName("mnk_mode", "true");
+  xrt::cvar::SetFlagByName("mnk_mouse_capture", "false");
+  if (RendererIsPavik()) {
+    pavik::gpu::ResetStartState(config);
+    XRT_LOG_INFO(CoreLog(),
+                 "Renderer: Pavik (orvane_renderer = pavik); the xenos plugin is not loaded");
+  }
+}
+
+void OrvaneApp::OnSetupFonts(ImFontAtlas* atlas) { launcher::LoadLauncherFont(atlas); }
+
+void OrvaneApp::OnCreateDialogs(xrt::ui::ImGuiDrawer*) {
+  title_exit_state().current_app.store(this);
+  xrt::ui::RegisterBind("bind_title_exit", "Escape", "Exit the game from the title screen",
+                        [] { OnTitleExitKey(); });
+  xrt::ui::RegisterBind("bind_launcher", "F2", "Open the settings screen (renderer, display, DLC)",
+                        [this] { OpenSettingsScreen(); });
+}
+
+std::unique_ptr<xrt::ui::ImmediateDrawer> OrvaneApp::CreateHostImmediateDrawer() {
+  if (RendererIsPavik()) return pavik::gpu::MakeOverlayDrawer();
+  return nullptr;
+}
+
+void OrvaneApp::OnPostLoadXexImage() {
+  const std::optional<int32_t> dump =
+      RunShaderDumpMode(*runtime(), orvane_pavik_dump_shaders(), AvailableShaderTools());
+  if (!dump) return;
+  exit_status_ = *dump;
+  RequestExit("shader dump done");
+}
+
+void OrvaneApp::OnPostSetup() {
+  if (RendererIsPavik()) {
+    pavik_vblank::Start();
+    capture_thread_ = StartFrameCapture(orvane_pavik_capture_path(),
+                                        orvane_pavik_capture_after_s(), capture_stop_,
+                                        PavikFrameSource());
+  }
+  if (!orvane_input_script().empty()) dev::StartInputScript(orvane_input_script());
+}
+
+void OrvaneApp::OnPreLaunchModule() {
+  if (window()) window()->SetTitle(kGameWindowTitle);
+  InstallDlcPackages(BundledDlcFolder(), runtime() ? runtime()->content_manager() : nullptr);
+}
+
+void OrvaneApp::OnWindowResized(uint32_t, uint32_t) {
+  if (RendererIsPavik()) pavik::gpu::RequestSwapChainRebuild();
+}
+
+void OrvaneApp::OnShutdown() {
+  dev::StopInputScript();
+  if (RendererIsPavik()) {
+    capture_stop_.store(true);
+    if (capture_thread_.joinable()) capture_thread_.join();
+    pavik_vblank::Stop();
+    pavik::gpu::StopRenderer();
+  }
+}
+
+}  // namespace orvane

@@ -1,0 +1,56 @@
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "src/main/relaunch.h"
+#include "xrt/base/filesystem.h"
+
+extern char** environ;
+
+namespace orvane::launcher {
+
+std::vector<std::string> OwnArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::string> arguments;
+  size_t start = 0;
+  while (start < all.size()) {
+    const size_t end = all.find('\0', start);
+    arguments.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (!arguments.empty()) arguments.erase(arguments.begin());  // the program path
+  return arguments;
+}
+
+uint32_t RelaunchWithoutSetupFlags(const std::filesystem::path& exe_path, std::string& error) {
+  const std::string program = exe_path.string();
+  std::vector<std::string> arguments = WithoutSetupFlags(OwnArguments());
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  // The argument vector goes to the program as it is, in a session of its
+  // own so that it outlives this process's terminal.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int result =
+      posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (result != 0) {
+    error = "The system would not start " + xrt::path_to_utf8(exe_path) + ": " +
+            std::strerror(result) + " (error " + std::to_string(result) + ")";
+    return 0;
+  }
+  return static_cast<uint32_t>(pid);
+}
+
+}  // namespace orvane::launcher
