@@ -84,5 +84,11 @@ void RegisterLockExports();
 void RegisterTimeExports();
 void RegisterFileExports();
 void RegisterSystemLibraryExports();
+void RegisterMemoryExports();
+void RegisterRuntimeLibraryExports();
+void RegisterTitleExports();
+void RegisterDisplayExports();
+void RegisterWin32FileExports();
+void RegisterTextExports();
 
 }  // namespace xrt::kernel::exports

@@ -24,6 +24,12 @@ void RegisterKernelExports() {
   exports::RegisterTimeExports();
   exports::RegisterFileExports();
   exports::RegisterSystemLibraryExports();
+  exports::RegisterMemoryExports();
+  exports::RegisterRuntimeLibraryExports();
+  exports::RegisterTitleExports();
+  exports::RegisterDisplayExports();
+  exports::RegisterWin32FileExports();
+  exports::RegisterTextExports();
 }
 
 }  // namespace xrt::kernel

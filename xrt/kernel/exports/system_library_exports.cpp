@@ -8,17 +8,13 @@
 #include "xrt/kernel/dispatcher.h"
 #include "xrt/kernel/dos_error.h"
 #include "xrt/kernel/exports/export_support.h"
+#include "xrt/kernel/exports/last_error.h"
 #include "xrt/kernel/status.h"
 #include "xrt/kernel/time_fields.h"
 #include "xrt/kernel/xevent.h"
 
 namespace xrt::kernel::exports {
 namespace {
-
-// The calling thread's last error, as these calls leave it.
-thread_local uint32_t t_last_error = 0;
-
-void SetLastError(uint32_t error) { t_last_error = error; }
 
 // The 100-ns relative time-out of a millisecond count; none for INFINITE.
 std::optional<int64_t> MillisecondTimeout(uint32_t milliseconds) {
@@ -29,13 +25,6 @@ std::optional<int64_t> MillisecondTimeout(uint32_t milliseconds) {
 constexpr uint32_t kWaitFailed = 0xFFFFFFFF;
 constexpr uint32_t kInvalidCount = 0xFFFFFFFF;
 constexpr uint32_t kHardwareThreads = 6;
-
-// A BOOL result from a status, with the last error on failure.
-uint32_t BoolResult(uint32_t status) {
-  if (vfs::IsSuccess(status)) return 1;
-  SetLastError(NtStatusToDosError(status));
-  return 0;
-}
 
 // A wait's result: the index, WAIT_TIMEOUT (0x102) or WAIT_IO_COMPLETION
 // (0xC0) as the kernel gives them, WAIT_FAILED with the last error for a
@@ -186,7 +175,7 @@ void QueryPerformanceFrequencyExport(PPCContext& ctx, uint8_t* base) {
 }
 
 // GetLastError() -> the calling thread's last error
-void GetLastError(PPCContext& ctx, uint8_t*) { Return(ctx, t_last_error); }
+void GetLastError(PPCContext& ctx, uint8_t*) { Return(ctx, LastError()); }
 
 const Export kExports[] = {
     {"CreateEvent", &CreateEventExport},

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "test_images.h"
 #include "xrt/runtime/content_package.h"
 #include "xrt/runtime/status.h"
@@ -110,6 +114,76 @@ TEST_F(ContentManagerTest, RefusesWhatItCannotFileSafely) {
     if (entry.is_regular_file()) ADD_FAILURE() << entry.path();
   }
   EXPECT_TRUE(log_.Contains("cannot be installed under its name"));
+}
+
+// The title's own packages: folders, worked on as copies until closed.
+class FolderPackageTest : public ContentManagerTest {
+ protected:
+  std::filesystem::path Open(const char* root, const ContentKey& key,
+                             ContentDisposition disposition, ContentResult expected) {
+    OpenedContent opened;
+    EXPECT_EQ(content_.OpenContent(root, key, u"Save", disposition, &opened), expected);
+    return opened.files;
+  }
+  static void Write(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  static std::string Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  const ContentKey save_{kTitle, kContentTypeSavedGame, "slot"};
+};
+
+TEST_F(FolderPackageTest, RootsShareOneWorkingCopyThatTheLastCloseFiles) {
+  const auto files = Open("a", save_, ContentDisposition::kOpenAlways, ContentResult::kSuccess);
+  Write(files / "data", "written");
+  EXPECT_EQ(Open("b", save_, ContentDisposition::kOpenExisting, ContentResult::kSuccess), files);
+  Open("A", save_, ContentDisposition::kOpenAlways, ContentResult::kAlreadyExists);
+  // Nothing is filed while a root is still open.
+  ASSERT_EQ(content_.CloseContent("a"), ContentResult::kSuccess);
+  EXPECT_TRUE(content_.EnumerateContent(kTitle, kContentTypeSavedGame).empty());
+  ASSERT_EQ(content_.CloseContent("B"), ContentResult::kSuccess);
+  EXPECT_EQ(content_.CloseContent("b"), ContentResult::kNotFound);
+
+  const auto entries = content_.EnumerateContent(kTitle, kContentTypeSavedGame);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(entries[0].folder);
+  EXPECT_EQ(entries[0].display_name, u"Save");
+  EXPECT_EQ(Read(entries[0].host_path / "files" / "data"), "written");
+  EXPECT_EQ(content_.ContentSize(save_), 7u);
+}
+
+TEST_F(FolderPackageTest, DispositionsFollowTheConsole) {
+  Write(Open("s", save_, ContentDisposition::kCreateNew, ContentResult::kSuccess) / "data", "one");
+  ASSERT_EQ(content_.CloseContent("s"), ContentResult::kSuccess);
+  Open("s", save_, ContentDisposition::kCreateNew, ContentResult::kAlreadyExists);
+  const ContentKey other{kTitle, kContentTypeSavedGame, "other"};
+  Open("s", other, ContentDisposition::kOpenExisting, ContentResult::kNotFound);
+  Open("s", other, ContentDisposition::kTruncateExisting, ContentResult::kNotFound);
+
+  EXPECT_EQ(
+      Read(Open("s", save_, ContentDisposition::kOpenExisting, ContentResult::kSuccess) / "data"),
+      "one");
+  ASSERT_EQ(content_.CloseContent("s"), ContentResult::kSuccess);
+  const auto emptied = Open("s", save_, ContentDisposition::kCreateAlways, ContentResult::kSuccess);
+  EXPECT_TRUE(std::filesystem::is_empty(emptied));
+  ASSERT_EQ(content_.CloseContent("s"), ContentResult::kSuccess);
+  EXPECT_EQ(content_.ContentSize(save_), 0u);
+}
+
+TEST_F(FolderPackageTest, DownloadableContentFoldersOpenReadOnlyInPlace) {
+  const ContentKey dlc{kTitle, kContentTypeMarketplace, "stages"};
+  const auto home = content_.ContentFolder(kTitle, kContentTypeMarketplace) / "stages";
+  std::filesystem::create_directories(home / "files");
+  OpenedContent opened;
+  ASSERT_EQ(content_.OpenContent("dlc", dlc, {}, ContentDisposition::kOpenExisting, &opened),
+            ContentResult::kSuccess);
+  EXPECT_TRUE(opened.read_only);
+  EXPECT_EQ(opened.files, home / "files");
+  EXPECT_EQ(content_.CloseContent("dlc"), ContentResult::kSuccess);
+  EXPECT_TRUE(std::filesystem::exists(home / "files"));
 }
 
 TEST(ContentFileNameTest, AcceptsOnlyNamesThatStayInTheirFolder) {
