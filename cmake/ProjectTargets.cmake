@@ -12,7 +12,8 @@ endfunction()
 # orvane_register_gtest(test_name target [RUNNER cmd...] [ARGS args...])
 # registers a GoogleTest executable with CTest through cmake/run_gtest, so a
 # run passes only when the program reached its end. RUNNER goes before the
-# program (xvfb-run -a, ...); the Windows build's emulator is added after it.
+# program (xvfb-run -a, ...; such tests run one at a time); the Windows
+# build's emulator is added after it.
 function(orvane_register_gtest test_name target)
   cmake_parse_arguments(ARG "" "" "RUNNER;ARGS" ${ARGN})
   add_test(NAME ${test_name}
@@ -20,6 +21,11 @@ function(orvane_register_gtest test_name target)
             ${ARG_RUNNER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>
             --gtest_color=no ${ARG_ARGS})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 600)
+  if(ARG_RUNNER)
+    # xvfb-run -a picks its display number racily: tests with a virtual
+    # display of their own run one at a time.
+    set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK virtual_display)
+  endif()
 endfunction()
 
 function(orvane_add_benchmark name)
