@@ -1,6 +1,6 @@
 #include "src/main/module_table.h"
 
-#include "xrt/runtime/module_manager.h"
+#include "xrt/kernel/kernel_state.h"
 
 namespace orvane {
 
@@ -15,17 +15,9 @@ const std::array<ModuleRow, 8> kModuleTable = {{
     {"ambrel_ruzarera.xex", "media/module/ambrel_ruzarera.xex", "orvane_ambrel_ruzarera"},
 }};
 
-void RegisterModuleRows(xrt::system::ModuleManager& manager) {
+void RegisterModuleImages(xrt::system::KernelState* kernel_state) {
   for (const ModuleRow& row : kModuleTable) {
-    manager.RegisterRecompiledModule(row.file_name, row.image_path, row.library_stem);
-  }
-}
-
-// The module table belongs to the runtime's image services, which the kernel
-// state's runtime keeps as the process's module manager.
-void RegisterModuleImages(xrt::system::KernelState*) {
-  if (xrt::system::ModuleManager* manager = xrt::system::module_manager()) {
-    RegisterModuleRows(*manager);
+    kernel_state->RegisterRecompiledModule(row.file_name, row.image_path, row.library_stem);
   }
 }
 

@@ -6,8 +6,7 @@
 
 namespace xrt::system {
 class KernelState;
-class ModuleManager;
-}  // namespace xrt::system
+}
 
 namespace orvane {
 
@@ -20,8 +19,7 @@ struct ModuleRow {
 extern const std::array<ModuleRow, 8> kModuleTable;
 
 // The main image's module-registration callback: registers the rows in
-// order with the process's module manager.
+// order with the kernel state.
 void RegisterModuleImages(xrt::system::KernelState* kernel_state);
-void RegisterModuleRows(xrt::system::ModuleManager& manager);
 
 }  // namespace orvane

@@ -1,5 +1,8 @@
 #include "src/main/orvane_app.h"
 
+#include "generated/default/image.h"
+#include "shader_recompiler/tools/shader_dump_tool.h"
+#include "shader_recompiler/tools/shader_translate_tool.h"
 #include "src/dev/input_script/input_script.h"
 #include "src/launcher/launcher_dialog/shader_stamp.h"
 #include "src/main/dlc_install.h"
@@ -14,6 +17,7 @@
 #include "xrt/base/cvar.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/base/logging.h"
+#include "xrt/kernel/kernel_state.h"
 #include "xrt/runtime/runtime.h"
 #include "xrt/ui/immediate_drawer.h"
 #include "xrt/ui/key_bindings.h"
@@ -24,10 +28,21 @@ namespace {
 
 spdlog::logger* CoreLog() { return xrt::GetLoggerRaw("core"); }
 
-// The shader tools' translation and dump are not part of this build yet; the
-// tool modes report them as not available.
 ShaderTools AvailableShaderTools() {
   ShaderTools tools;
+  tools.translate_shaders = [](const ShaderTranslateRequest& request, std::string& error) {
+    return pavik_tool::TranslateShaders({request.dump_folder, request.output_file,
+                                         request.common_header, request.hlsl_dump_folder,
+                                         request.dxcompiler},
+                                        error);
+  };
+  tools.dump_shaders = [](xrt::Runtime& runtime, const std::filesystem::path& folder,
+                          ShaderDumpStats& stats, std::string& error) {
+    pavik_tool::DumpResult result;
+    const bool dumped = pavik_tool::DumpShaders(runtime, folder, result, error);
+    stats = {result.occurrences, result.unique, result.rejected, std::move(result.notes)};
+    return dumped;
+  };
   tools.write_shader_stamp = [](const std::filesystem::path& folder, std::string& error) {
     return launcher::WriteShaderStamp(folder, &error);
   };
@@ -70,6 +85,7 @@ void OrvaneApp::OnPostInitLogging() {
 
 void OrvaneApp::OnPreSetup(xrt::RuntimeConfig& config) {
   if (config.gpu_plugin.empty()) config.gpu_plugin = "xenos";
+  config.main_image_code = &main_image::ThisImage();
   xrt::cvar::SetFlagByName("mnk_mode", "true");
   xrt::cvar::SetFlagByName("mnk_mouse_capture", "false");
   if (RendererIsPavik()) {
@@ -114,7 +130,8 @@ void OrvaneApp::OnPostSetup() {
 
 void OrvaneApp::OnPreLaunchModule() {
   if (window()) window()->SetTitle(kGameWindowTitle);
-  InstallDlcPackages(BundledDlcFolder(), runtime() ? runtime()->content_manager() : nullptr);
+  xrt::system::KernelState* kernel = xrt::system::kernel_state();
+  InstallDlcPackages(BundledDlcFolder(), kernel ? kernel->content_manager() : nullptr);
 }
 
 void OrvaneApp::OnWindowResized(uint32_t, uint32_t) {

@@ -5,6 +5,7 @@
 #include "xrt/audio/audio_system.h"
 #include "xrt/base/runtime_settings.h"
 #include "xrt/input/input_system.h"
+#include "xrt/kit/guest_image.h"
 #include "xrt/runtime/crt_heap.h"
 #include "xrt/runtime/status.h"
 #include "xrt/video/function_dispatcher.h"
@@ -38,6 +39,9 @@ Runtime::~Runtime() {
   // kernel state first waits for the guest threads that may still run them.
   kernel::crt::ShutdownHeap();
   kernel_state_.reset();
+  if (main_image_code_ && main_image_code_->space() == code_space_.get()) {
+    main_image_code_->Unbind();
+  }
   module_manager_.reset();
   function_dispatcher_.reset();
   code_space_.reset();
@@ -85,6 +89,7 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig&& config) 
   if (config.audio_factory) audio_system_ = config.audio_factory(function_dispatcher_.get());
   if (config.input_factory) input_system_ = config.input_factory(cvar::mnk_mode());
   image_info_ = image_info;
+  main_image_code_ = config.main_image_code;
   set_up_ = true;
 
   if (config.kernel_initializer) {
@@ -103,10 +108,22 @@ uint32_t Runtime::LoadXexImage(std::string_view guest_path) {
     return runtime::kStatusUnsuccessful;
   }
   const uint32_t status = module_manager_->LoadExecutable(guest_path, image_info_);
-  if (!runtime::Failed(status)) {
-    XRT_LOG_INFO(CoreLog(), "Title {:08X} loaded from {}", title_id(), guest_path);
+  if (runtime::Failed(status)) return status;
+  if (main_image_code_ && !BindMainImageCode()) {
+    XRT_LOG_ERROR(CoreLog(), "The routines of {} cannot be bound to the code space", guest_path);
+    return runtime::kStatusUnsuccessful;
   }
+  XRT_LOG_INFO(CoreLog(), "Title {:08X} loaded from {}", title_id(), guest_path);
   return status;
+}
+
+bool Runtime::BindMainImageCode() {
+  code_space_->RemoveImage(image_info_.image_base);
+  if (!main_image_code_->Bind(*code_space_, image_info_)) return false;
+  for (const GuestFunctionMapping* m = image_info_.functions; m && (m->guest || m->host); ++m) {
+    code_space_->RegisterFunction(static_cast<uint32_t>(m->guest), m->host);
+  }
+  return true;
 }
 
 uint32_t Runtime::title_id() const { return kernel_state_ ? kernel_state_->title_id() : 0; }

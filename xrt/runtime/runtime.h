@@ -31,6 +31,9 @@ class AudioSystem;
 namespace xrt::input {
 class InputSystem;
 }
+namespace xrt::kit {
+class GuestImage;
+}
 namespace xrt::runtime {
 class FunctionDispatcher;
 }
@@ -57,6 +60,11 @@ struct RuntimeConfig {
   std::function<std::unique_ptr<input::InputSystem>(bool keyboard)> input_factory;
   // Registers the kernel's services; its status ends Setup when it fails.
   std::function<uint32_t(Runtime& runtime, system::KernelState& kernel_state)> kernel_initializer;
+  // The main image's hand-written code, bound to the code space when the main
+  // image is loaded so that the symbols its map leaves unplaced get their
+  // addresses; unbound before the code space goes. Not owned; null when the
+  // image has none.
+  kit::GuestImage* main_image_code = nullptr;
 };
 
 class Runtime {
@@ -94,7 +102,8 @@ class Runtime {
   uint32_t Setup(const PPCImageInfo& image_info, RuntimeConfig&& config);
 
   // Loads and maps the main image ("game:\default.xex") for the image
-  // description given to Setup.
+  // description given to Setup, and binds the main image's code when the
+  // configuration named it; a binding that fails fails the load.
   uint32_t LoadXexImage(std::string_view guest_path);
 
   // The guest main thread at the main image's entry point, created
@@ -131,7 +140,14 @@ class Runtime {
   ui::Window* window_ = nullptr;
   ui::ImGuiDrawer* imgui_drawer_ = nullptr;
 
+  // Gives the loaded main image's table to its hand-written code: the code
+  // takes the image's range over (its routines, and addresses for the
+  // unplaced ones) and the description's routines go back on top, since the
+  // description may put routines of the program's in place of the code's.
+  bool BindMainImageCode();
+
   PPCImageInfo image_info_{};
+  kit::GuestImage* main_image_code_ = nullptr;
   bool set_up_ = false;
 
   std::unique_ptr<memory::Memory> memory_;

@@ -18,6 +18,7 @@ TEST(ModuleTableTest, RegistersTheEightRowsInOrder) {
   xrt::runtime::CodeSpace code_space(memory);
   xrt::system::KernelState kernel_state(memory);
   xrt::system::ModuleManager manager(memory, code_space, kernel_state.file_system(), "");
+  kernel_state.AttachTitleServices({&manager, nullptr, nullptr});
 
   RegisterModuleImages(&kernel_state);
 

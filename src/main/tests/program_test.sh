@@ -70,12 +70,38 @@ expect_line "Launcher: no overlay drawer, so no setup screen; the SDK reports th
 expect_line "[core] [error] --game_data_root does not exist: $dir/assets"
 grep -q "Game directory: $dir/assets" "$out" || fail "$name: no game directory line"
 
+# 3. The stamp mode stamps a shader package and ends there, before any
+# window: 0 when the stamp is written, 1 with the reason on standard error
+# when there is no package to stamp.
+name=stamp_written
+launcher=("${headless[@]}" LD_PRELOAD="$window_probe" ORVANE_PROBE_TITLES="$work/$name/titles.txt")
+mkdir -p "$work/$name/shaders"
+printf 'SPIRVPKG' >"$work/$name/shaders/vulkan_spirv.bin"
+run "$name" -- --orvane_pavik_stamp="$work/$name/shaders"
+expect_code 0
+expect_line "[core] [info] Shader stamp: wrote vulkan_spirv.stamp in $dir/shaders ("
+grep -qx "package_bytes=8" "$dir/shaders/vulkan_spirv.stamp" 2>/dev/null ||
+  fail "$name: no stamp for the 8-byte package"
+[[ ! -e $dir/titles.txt ]] || fail "$name: a window was opened"
+! grep -q "unknown setting" "$out" || fail "$name: $(grep "unknown setting" "$out")"
+
+name=stamp_failed
+launcher=("${headless[@]}" LD_PRELOAD="$window_probe" ORVANE_PROBE_TITLES="$work/$name/titles.txt")
+mkdir -p "$work/$name/shaders"
+run "$name" -- --orvane_pavik_stamp="$work/$name/shaders"
+expect_code 1
+expect_line "[core] [error] Shader stamp FAILED: no vulkan_spirv.bin to stamp"
+grep -qx "Shader stamp FAILED: no vulkan_spirv.bin to stamp" "$out" ||
+  fail "$name: no standard-error line"
+[[ ! -e $dir/shaders/vulkan_spirv.stamp ]] || fail "$name: a stamp was written"
+[[ ! -e $dir/titles.txt ]] || fail "$name: a window was opened"
+
 if [[ -z $xvfb_run ]]; then
   echo "xvfb-run is not installed: the runs with a window are left out"
   exit $((failures > 0))
 fi
 
-# 3. A game whose main thread ends at once: the window carries the SDK's
+# 4. A game whose main thread ends at once: the window carries the SDK's
 # title, then the game's; the loop ends with the main thread.
 name=game_runs
 launcher=("$xvfb_run" -a env LD_PRELOAD="$window_probe" ORVANE_PROBE_TITLES="$work/$name/titles.txt")
@@ -95,7 +121,7 @@ cmp -s "$dir/titles.txt" "$work/expected_titles.txt" ||
   fail "$name: window titles: $(tr '\n' '|' <"$dir/titles.txt" 2>/dev/null)"
 [[ -f $dir/orvane.ini ]] || fail "$name: no orvane.ini beside the program"
 
-# 4. The user closes the window once the game has its title: the title is
+# 5. The user closes the window once the game has its title: the title is
 # terminated and the process ends at once with 0.
 name=window_closed
 launcher=("$xvfb_run" -a env LD_PRELOAD="$window_probe"

@@ -119,7 +119,8 @@ std::optional<PathConfig> XrtApp::OnFinalizePaths(const PathConfig& paths, Resum
 std::unique_ptr<ui::ImmediateDrawer> XrtApp::CreateHostImmediateDrawer() { return nullptr; }
 
 std::unique_ptr<ui::ImGuiDialog> XrtApp::CreateAchievementsDialog() {
-  system::AchievementManager* manager = runtime_ ? runtime_->achievement_manager() : nullptr;
+  system::KernelState* kernel = runtime_ ? runtime_->kernel_state() : nullptr;
+  system::AchievementManager* manager = kernel ? kernel->achievement_manager() : nullptr;
   if (!imgui_drawer_ || !immediate_drawer_ || !runtime_ || !manager) return nullptr;
   // The achievement manager reports awards as they happen and keeps no list
   // of the title's achievements, so the overlay lists none yet.
@@ -399,7 +400,8 @@ void XrtApp::Launch() {
   if (notification_callback_id_ == 0 && achievement_notification_ && runtime_ &&
       runtime_->kernel_state()) {
     std::weak_ptr<ui::AchievementNotificationDialog> weak = achievement_notification_;
-    notification_callback_id_ = runtime_->achievement_manager()->RegisterNotificationCallback(
+    system::AchievementManager* manager = runtime_->kernel_state()->achievement_manager();
+    notification_callback_id_ = manager->RegisterNotificationCallback(
         [weak](const system::AchievementEvent& event) {
           if (auto notification = weak.lock()) {
             notification->Notify(
@@ -417,7 +419,7 @@ void XrtApp::Launch() {
   }
   if (system::IGraphicsSystem* graphics = runtime_->graphics_system();
       graphics && !runtime_->cache_root().empty()) {
-    if (const uint32_t title_id = runtime_->title_id(); title_id != 0) {
+    if (const uint32_t title_id = runtime_->kernel_state()->title_id(); title_id != 0) {
       XRT_LOG_INFO(CoreLog(), "Initializing shader storage for title {:08X}...", title_id);
       graphics->InitializeShaderStorage(runtime_->cache_root(), title_id, true);
     }
@@ -472,7 +474,7 @@ bool XrtApp::OnKeyDown(ui::Window&, const ui::KeyEvent& event) {
 void XrtApp::OnClosing(ui::Window&) {
   XRT_LOG_INFO(CoreLog(), "Window closing, shutting down...");
   closing_.store(true, std::memory_order_release);
-  if (runtime_ && runtime_->kernel_state()) runtime_->TerminateTitle();
+  if (runtime_ && runtime_->kernel_state()) runtime_->kernel_state()->TerminateTitle();
   XRT_LOG_INFO(CoreLog(), "Title terminated; hard-exiting process.");
   FlushLogging();
   const int status = RecordedExitStatus();
@@ -487,7 +489,7 @@ void XrtApp::OnDestroy() {
   }
   if (notification_callback_id_ != 0) {
     if (runtime_ && runtime_->kernel_state()) {
-      runtime_->achievement_manager()->UnregisterCallback(notification_callback_id_);
+      runtime_->kernel_state()->achievement_manager()->UnregisterCallback(notification_callback_id_);
     }
     notification_callback_id_ = 0;
   }
