@@ -10,11 +10,6 @@
 namespace xrt::kernel {
 namespace {
 
-const std::shared_ptr<Parker>& ThisThreadParker() {
-  thread_local const std::shared_ptr<Parker> parker = std::make_shared<Parker>();
-  return parker;
-}
-
 // Sleeps until unparked or past the deadline; false at the deadline.
 bool Park(Parker& parker, const std::optional<std::chrono::steady_clock::time_point>& deadline) {
   std::unique_lock lock(parker.mutex);
@@ -111,7 +106,9 @@ uint32_t Dispatcher::Wait(std::span<system::XObject* const> objects, WaitType wa
   }
   if (deadline && *deadline <= std::chrono::steady_clock::now()) return kStatusTimeout;
 
-  waiter.parker = ThisThreadParker();
+  // A wake object of this wait's own: no thread-local object with a
+  // destructor, which the Windows build's thread exit can't run safely.
+  waiter.parker = std::make_shared<Parker>();
   for (system::XObject* object : objects) object->waiters_.push_back(&waiter);
   if (thread) {
     waiter.thread = thread;

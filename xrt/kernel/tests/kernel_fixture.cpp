@@ -1,26 +1,13 @@
 #include "xrt/kernel/tests/kernel_fixture.h"
 
-#include "xrt/guest/imports.h"
 #include "xrt/kernel/exports.h"
-#include "xrt/kit/args.h"
+#include "xrt/kernel/exports/service_call.h"
 
 namespace xrt::kernel::testing {
 
 uint64_t CallExport(PPCContext& ctx, uint8_t* base, std::string_view name,
                     std::initializer_list<uint32_t> args) {
-  unsigned n = 0;
-  for (uint32_t arg : args) {
-    if (n < kit::kRegisterArguments) {
-      ctx.gpr(3 + n) = arg;
-    } else {
-      const uint32_t slot = static_cast<uint32_t>(ctx.r1) + kit::kParameterAreaOffset +
-                            (n - kit::kRegisterArguments) * 8;
-      StoreBE<uint32_t>(base, slot, 0);
-      StoreBE<uint32_t>(base, slot + 4, arg);
-    }
-    ++n;
-  }
-  runtime::CallImport(name, ctx, base);
+  exports::CallService(ctx, base, name, args);
   return ctx.r3;
 }
 
