@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "xrt/input/input_system.h"
+#include "xrt/testkit/virtual_pad.h"
 #include "xrt/xam/notifications.h"
 #include "xrt/xam/tests/xam_fixture.h"
 
@@ -12,41 +13,7 @@ namespace {
 
 constexpr uint32_t kNotConnected = 0x48F;
 
-// An SDL virtual gamepad.
-class VirtualPad {
- public:
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc;
-    SDL_INIT_INTERFACE(&desc);
-    desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-    desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
-    desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
-    desc.button_mask = (1u << SDL_GAMEPAD_BUTTON_COUNT) - 1;
-    desc.axis_mask = (1u << SDL_GAMEPAD_AXIS_COUNT) - 1;
-    desc.name = "test pad";
-    id_ = SDL_AttachVirtualJoystick(&desc);
-    joystick_ = id_ ? SDL_OpenJoystick(id_) : nullptr;
-  }
-  ~VirtualPad() { Detach(); }
-  VirtualPad(const VirtualPad&) = delete;
-  VirtualPad& operator=(const VirtualPad&) = delete;
-
-  bool ok() const { return joystick_ != nullptr; }
-  void Press(SDL_GamepadButton button) {
-    SDL_SetJoystickVirtualButton(joystick_, button, true);
-    SDL_UpdateJoysticks();
-  }
-  void Detach() {
-    if (joystick_) SDL_CloseJoystick(joystick_);
-    if (id_) SDL_DetachVirtualJoystick(id_);
-    joystick_ = nullptr;
-    id_ = 0;
-  }
-
- private:
-  SDL_JoystickID id_ = 0;
-  SDL_Joystick* joystick_ = nullptr;
-};
+using testkit::VirtualPad;
 
 std::unique_ptr<input::InputSystem> MakeInput() {
   SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "dummy");
