@@ -372,17 +372,22 @@ float max4(float4 v)
 	return max(max(v.x, v.y), max(v.z, v.w));
 }
 
-// The fixed forms: a result that would be infinite is zero of the same sign.
+// The fixed forms: a result that would be infinite is zero of the same sign
+// (taken from the sign bit: infinity times zero would be NaN, and compilers
+// may fold it to +0).
+float signed_zero_if_infinite(float r)
+{
+	return isinf(r) ? asfloat(asuint(r) & 0x80000000u) : r;
+}
+
 float rcpf(float v)
 {
-	float r = rcp(v);
-	return isinf(r) ? r * 0.0 : r;
+	return signed_zero_if_infinite(rcp(v));
 }
 
 float rsqf(float v)
 {
-	float r = rsqrt(v);
-	return isinf(r) ? r * 0.0 : r;
+	return signed_zero_if_infinite(rsqrt(v));
 }
 
 // Cube-map coordinates. `v` holds the direction in xyz; the result is

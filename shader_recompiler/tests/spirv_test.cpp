@@ -42,12 +42,6 @@ Alu Export(uint32_t reg, uint32_t mask, uint32_t scalarMask = 0) {
   return alu;
 }
 
-Alu Predicated(Alu alu, bool condition) {
-  alu.predicated = true;
-  alu.predicateCondition = condition;
-  return alu;
-}
-
 // Runs `instructions` in exec blocks of up to six, ending with `last`.
 std::vector<uint8_t> Straight(std::vector<InstructionWords> instructions,
                               const std::vector<uint32_t>& sequences = {}) {

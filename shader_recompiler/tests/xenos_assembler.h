@@ -44,6 +44,13 @@ struct Alu {
 
 InstructionWords Encode(const Alu& alu);
 
+// `alu` run only where the predicate equals `condition`.
+inline Alu Predicated(Alu alu, bool condition) {
+  alu.predicated = true;
+  alu.predicateCondition = condition;
+  return alu;
+}
+
 // Swizzle byte whose result component i reads source component letters[i].
 uint8_t SourceSwizzle(std::string_view letters);
 
