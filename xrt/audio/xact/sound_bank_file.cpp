@@ -1,0 +1,216 @@
+#include "xrt/audio/xact/sound_bank_file.h"
+
+#include <fmt/format.h>
+
+#include "xrt/audio/xact/byte_reader.h"
+
+namespace xrt::audio::xact {
+namespace {
+
+constexpr uint32_t kSignature = 0x4B424453;  // "KBDS"
+constexpr uint32_t kNoOffset = 0xFFFFFFFF;
+constexpr uint32_t kSimpleCueSize = 5;
+constexpr uint32_t kComplexCueSize = 15;
+constexpr uint32_t kCueNameEntrySize = 6;
+constexpr uint32_t kWaveBankNameSize = 64;
+
+constexpr uint8_t kCueFlagDirectSound = 0x04;
+constexpr uint8_t kSoundFlagComplex = 0x01;
+constexpr uint8_t kSoundFlagsCurves = 0x0E;
+constexpr uint8_t kSoundFlagEffects = 0x10;
+constexpr uint8_t kEventPlayWave = 1;
+
+enum VariationKind : uint32_t {
+  kVariationWave = 0,
+  kVariationSound = 1,
+  kVariationInteractiveSound = 3,
+  kVariationCompactWave = 4,
+};
+
+struct Header {
+  uint16_t simple_cues;
+  uint16_t complex_cues;
+  uint16_t total_cues;
+  uint8_t wave_banks;
+  uint32_t simple_cues_offset;
+  uint32_t complex_cues_offset;
+  uint32_t wave_bank_names_offset;
+  uint32_t cue_names_offset;  // the per-cue name entries
+  std::string name;
+};
+
+// What a lookup found: a sound, nothing playable, or a fault of the file.
+struct Resolved {
+  std::optional<CueSound> sound;
+  bool malformed = false;
+};
+
+Resolved Malformed() { return Resolved{std::nullopt, true}; }
+
+Resolved ReadSound(std::span<const uint8_t> bytes, uint32_t offset) {
+  ByteReader reader(bytes, offset);
+  const uint8_t flags = reader.U8();
+  CueSound sound;
+  sound.category = reader.U16();
+  reader.U8();   // volume
+  reader.U16();  // pitch
+  reader.U8();   // priority
+  reader.U16();  // entry length
+  uint8_t tracks = 0;
+  if (flags & kSoundFlagComplex) {
+    tracks = reader.U8();
+  } else {
+    sound.wave = reader.U16();
+    sound.wave_bank = reader.U8();
+  }
+  if (flags & kSoundFlagsCurves) reader.Skip(reader.U16() - 2u);
+  if (flags & kSoundFlagEffects) reader.Skip(reader.U16() - 2u);
+  if (!reader.ok()) return Malformed();
+  if (!(flags & kSoundFlagComplex)) return Resolved{sound};
+  if (tracks == 0) return Resolved{};
+
+  // The first track: volume, its event list's offset, filter settings.
+  reader.U8();
+  const uint32_t events_offset = reader.U32();
+  if (!reader.ok()) return Malformed();
+  ByteReader events(bytes, events_offset);
+  const uint8_t event_count = events.U8();
+  for (uint8_t i = 0; i < event_count && events.ok(); ++i) {
+    const uint32_t info = events.U32();
+    events.U16();  // random time offset
+    events.U8();
+    if ((info & 0x1F) != kEventPlayWave) return Resolved{};  // event sizes differ by kind
+    events.U8();  // play flags
+    sound.wave = events.U16();
+    sound.wave_bank = events.U8();
+    sound.loop_count = events.U8();
+    return events.ok() ? Resolved{sound} : Malformed();
+  }
+  return events.ok() ? Resolved{} : Malformed();
+}
+
+Resolved ReadVariation(std::span<const uint8_t> bytes, uint32_t offset) {
+  ByteReader reader(bytes, offset);
+  const uint16_t count = reader.U16();
+  const uint16_t flags = reader.U16();
+  reader.U32();
+  if (!reader.ok()) return Malformed();
+  if (count == 0) return Resolved{};
+  switch ((flags >> 3) & 7) {
+    case kVariationWave:
+    case kVariationCompactWave: {
+      CueSound sound;
+      sound.wave = reader.U16();
+      sound.wave_bank = reader.U8();
+      return reader.ok() ? Resolved{sound} : Malformed();
+    }
+    case kVariationSound:
+    case kVariationInteractiveSound: {
+      const uint32_t sound_offset = reader.U32();
+      return reader.ok() ? ReadSound(bytes, sound_offset) : Malformed();
+    }
+    default:
+      return Resolved{};
+  }
+}
+
+std::optional<Header> ReadHeader(std::span<const uint8_t> bytes) {
+  ByteReader reader(bytes);
+  if (reader.U32() != kSignature) return std::nullopt;
+  reader.Skip(2 + 2 + 2 + 8 + 1);  // versions, check sum, time of the build, platform
+  Header header;
+  header.simple_cues = reader.U16();
+  header.complex_cues = reader.U16();
+  reader.U16();
+  header.total_cues = reader.U16();
+  header.wave_banks = reader.U8();
+  reader.U16();  // sounds
+  reader.U16();  // length of the name table
+  reader.U16();
+  header.simple_cues_offset = reader.U32();
+  header.complex_cues_offset = reader.U32();
+  reader.U32();  // the name table (the per-cue entries below point into it)
+  reader.U32();
+  reader.U32();  // variation tables (each cue gives its own)
+  reader.U32();
+  header.wave_bank_names_offset = reader.U32();
+  reader.U32();  // name hash table
+  header.cue_names_offset = reader.U32();
+  reader.U32();  // sounds (each cue gives its own)
+  header.name = reader.FixedText(64);
+  if (!reader.ok()) return std::nullopt;
+  return header;
+}
+
+}  // namespace
+
+std::optional<SoundBankFile> ParseSoundBank(std::span<const uint8_t> bytes, std::string& error) {
+  const std::optional<Header> header = ReadHeader(bytes);
+  if (!header) {
+    error = bytes.size() >= 4 && ByteReader(bytes).U32() == kSignature
+                ? "the sound bank header is cut short"
+                : "the file is not a sound bank (no \"KBDS\")";
+    return std::nullopt;
+  }
+  if (header->total_cues != header->simple_cues + header->complex_cues) {
+    error = fmt::format("{} cues in all, but {} simple and {} complex ones", header->total_cues,
+                        header->simple_cues, header->complex_cues);
+    return std::nullopt;
+  }
+  const ByteReader whole(bytes);
+  const auto table_fits = [&](uint32_t offset, uint32_t count, uint32_t size) {
+    return count == 0 || whole.Contains(offset, uint64_t{count} * size);
+  };
+  if (!table_fits(header->simple_cues_offset, header->simple_cues, kSimpleCueSize) ||
+      !table_fits(header->complex_cues_offset, header->complex_cues, kComplexCueSize) ||
+      !table_fits(header->wave_bank_names_offset, header->wave_banks, kWaveBankNameSize) ||
+      (header->cue_names_offset != kNoOffset &&
+       !table_fits(header->cue_names_offset, header->total_cues, kCueNameEntrySize))) {
+    error = "a cue, name or wave bank table lies outside the file";
+    return std::nullopt;
+  }
+
+  SoundBankFile file;
+  file.name = header->name;
+  for (uint32_t i = 0; i < header->wave_banks; ++i) {
+    ByteReader names(bytes, header->wave_bank_names_offset + i * kWaveBankNameSize);
+    file.wave_bank_names.push_back(names.FixedText(kWaveBankNameSize));
+  }
+  file.cues.resize(header->total_cues);
+  for (uint32_t i = 0; i < header->total_cues; ++i) {
+    CueEntry& cue = file.cues[i];
+    Resolved resolved;
+    if (i < header->simple_cues) {
+      ByteReader entry(bytes, header->simple_cues_offset + i * kSimpleCueSize);
+      entry.U8();  // flags
+      resolved = ReadSound(bytes, entry.U32());
+    } else {
+      ByteReader entry(bytes, header->complex_cues_offset + (i - header->simple_cues) * kComplexCueSize);
+      const uint8_t flags = entry.U8();
+      const uint32_t offset = entry.U32();
+      resolved = (flags & kCueFlagDirectSound) ? ReadSound(bytes, offset) : ReadVariation(bytes, offset);
+    }
+    if (resolved.malformed) {
+      error = fmt::format("cue {}: its sound lies outside the file", i);
+      return std::nullopt;
+    }
+    if (resolved.sound && resolved.sound->wave_bank >= file.wave_bank_names.size()) {
+      error = fmt::format("cue {}: wave bank {} of {}", i, resolved.sound->wave_bank,
+                          file.wave_bank_names.size());
+      return std::nullopt;
+    }
+    cue.sound = resolved.sound;
+    if (header->cue_names_offset != kNoOffset) {
+      ByteReader entry(bytes, header->cue_names_offset + i * kCueNameEntrySize);
+      ByteReader name(bytes, entry.U32());
+      cue.name = name.Text();
+      if (!name.ok()) {
+        error = fmt::format("cue {}: its name lies outside the file", i);
+        return std::nullopt;
+      }
+    }
+  }
+  return file;
+}
+
+}  // namespace xrt::audio::xact

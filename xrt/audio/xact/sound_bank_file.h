@@ -1,0 +1,44 @@
+#pragma once
+// The sound tool's sound bank file (.xsb) as the console stores it
+// ("KBDS", big-endian): the names of the wave banks its sounds draw on, its
+// cues (simple cues first, then complex ones) with their friendly names, and
+// for each cue the sound it plays. A cue plays one wave: a simple sound's
+// wave, the first play-wave event of a complex sound's first track, or the
+// first entry of a cue's variation table. Cues built any other way are kept
+// (they have names and indexes) but play nothing. Every offset the file
+// gives is checked against its size.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace xrt::audio::xact {
+
+// Loop count of a wave that repeats until its cue is stopped.
+inline constexpr uint8_t kLoopForever = 255;
+
+// The wave a cue plays.
+struct CueSound {
+  uint8_t wave_bank = 0;  // index into SoundBankFile::wave_bank_names
+  uint16_t wave = 0;      // index in that wave bank
+  uint16_t category = 0;
+  uint8_t loop_count = 0;  // repeats after the first play; kLoopForever
+};
+
+struct CueEntry {
+  std::string name;                 // "" when the bank keeps no names
+  std::optional<CueSound> sound;    // nullopt: the cue plays nothing
+};
+
+struct SoundBankFile {
+  std::string name;
+  std::vector<std::string> wave_bank_names;
+  std::vector<CueEntry> cues;
+};
+
+// Parses a whole sound bank. On failure `error` says what is wrong.
+std::optional<SoundBankFile> ParseSoundBank(std::span<const uint8_t> bytes, std::string& error);
+
+}  // namespace xrt::audio::xact

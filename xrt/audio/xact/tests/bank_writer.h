@@ -1,0 +1,63 @@
+#pragma once
+// Writes small wave banks, sound banks and global settings in the console's
+// form (big-endian), for the tests to read back and to play.
+//
+// Wave bank layout: header (52 bytes), bank data at 52 (96 bytes), entries
+// at 148 (24 bytes each), then the wave data (each wave 4-byte aligned).
+// Sound bank layout: header (138 bytes), wave bank names, simple cues,
+// complex cues, sounds and variation tables, cue names and name entries.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "xrt/audio/xact/wave_bank_file.h"
+
+namespace xrt::audio::xact::testing {
+
+inline constexpr uint32_t kWaveBankDataOffset = 52;
+inline constexpr uint32_t kWaveBankEntriesOffset = 148;
+
+struct TestWave {
+  WaveFormat format = WaveFormat::kPcm;
+  uint32_t channels = 1;
+  uint32_t sample_rate = 48000;
+  uint32_t bits_per_sample = 16;  // PCM
+  uint32_t block_align = 0;       // adaptive PCM: bytes per block
+  std::vector<uint8_t> data;
+  uint32_t duration = 0;  // frames; 0: what the data holds (PCM)
+  uint32_t loop_start = 0;
+  uint32_t loop_length = 0;
+};
+
+// 16-bit big-endian PCM data of the given samples.
+std::vector<uint8_t> Pcm16(const std::vector<int16_t>& samples);
+
+std::vector<uint8_t> WriteWaveBank(const std::string& name, const std::vector<TestWave>& waves);
+
+enum class CueShape {
+  kSimple,        // a simple cue with a simple sound
+  kComplexSound,  // a complex cue whose complex sound plays the wave in an event
+  kVariation,     // a complex cue with a variation table of one wave
+  kOtherEvent,    // a complex sound whose first event is not a play-wave event
+};
+
+struct TestCue {
+  std::string name;
+  uint16_t wave = 0;
+  uint8_t wave_bank = 0;
+  uint16_t category = 0;
+  CueShape shape = CueShape::kSimple;
+  uint8_t loop_count = 0;  // complex sounds
+};
+
+std::vector<uint8_t> WriteSoundBank(const std::string& name, const std::vector<std::string>& wave_banks,
+                                    const std::vector<TestCue>& cues);
+
+std::vector<uint8_t> WriteGlobalSettings(const std::vector<std::string>& categories);
+
+// Writes a big-endian value into bytes already written.
+void PutU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value);
+void PutU16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value);
+
+}  // namespace xrt::audio::xact::testing

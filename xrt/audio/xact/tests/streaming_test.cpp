@@ -1,0 +1,106 @@
+// Streaming wave banks: read from their file at an offset, checked against
+// the file's size, their waves read when a cue plays them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bank_writer.h"
+#include "xrt/audio/xact/engine.h"
+
+namespace xrt::audio::xact {
+namespace {
+
+using testing::TestWave;
+
+class Recorder final : public AudioDriver {
+ public:
+  explicit Recorder(std::vector<float>& samples) : samples_(samples) {}
+  void Submit(Frame frame) override { samples_.insert(samples_.end(), frame.begin(), frame.end()); }
+  uint32_t QueuedFrames() override { return 0; }
+
+ private:
+  std::vector<float>& samples_;
+};
+
+constexpr uint32_t kSoundBank = 0x1000;
+constexpr uint32_t kWaveBank = 0x2000;
+constexpr uint32_t kCue = 0x3000;
+constexpr uint64_t kBankOffset = 0x800;
+
+class StreamingTest : public ::testing::Test {
+ protected:
+  StreamingTest() : engine_([this] { return std::make_unique<Recorder>(samples_); }) {
+    EXPECT_EQ(engine_.Initialize(0, {}), kOk);
+    sound_bank_ = testing::WriteSoundBank("Game", {"Stream"}, {{"theme", 0, 0, 0}});
+    EXPECT_EQ(engine_.CreateSoundBank(kSoundBank, sound_bank_), kOk);
+    TestWave wave;
+    wave.data = testing::Pcm16({100, 200, 300});
+    const std::vector<uint8_t> bank = testing::WriteWaveBank("Stream", {wave});
+    file_.assign(kBankOffset, 0xEE);
+    file_.insert(file_.end(), bank.begin(), bank.end());
+  }
+
+  FileReader Reader() {
+    return [this](uint64_t offset, std::span<uint8_t> buffer) {
+      ++reads_;
+      if (fail_reads_ || offset > file_.size() || buffer.size() > file_.size() - offset) return false;
+      std::memcpy(buffer.data(), file_.data() + offset, buffer.size());
+      return true;
+    };
+  }
+
+  std::vector<float> samples_;
+  Engine engine_;
+  std::vector<uint8_t> sound_bank_;
+  std::vector<uint8_t> file_;
+  int reads_ = 0;
+  bool fail_reads_ = false;
+};
+
+TEST_F(StreamingTest, PlaysAWaveReadFromTheFile) {
+  ASSERT_EQ(engine_.CreateStreamingWaveBank(kWaveBank, Reader(), file_.size(), kBankOffset), kOk);
+  const int reads_to_open = reads_;
+  ASSERT_EQ(engine_.PlayCue(kSoundBank, 0, kCue, false), kOk);
+  EXPECT_EQ(reads_, reads_to_open + 1) << "the wave is read when it plays";
+  engine_.DoWork();
+  ASSERT_GE(samples_.size(), 3 * kChannels);
+  EXPECT_EQ(samples_[0] * 32768, 100);
+  EXPECT_EQ(samples_[kChannels] * 32768, 200);
+  EXPECT_EQ(samples_[2 * kChannels + 1] * 32768, 300);
+  EXPECT_EQ(engine_.CueState(kCue), kCueStateStopped);
+}
+
+TEST_F(StreamingTest, RefusesBanksThatDontFitTheirFile) {
+  struct Case {
+    const char* what;
+    uint64_t file_size;
+    uint64_t offset;
+    uint32_t status;
+  };
+  const uint64_t whole = file_.size();
+  const Case cases[] = {
+      {"an offset past the end", whole, whole + 1, kErrorReadFile},
+      {"an offset that isn't the bank's", whole, 0, kErrorInvalidData},
+      {"a file that ends inside the wave data", whole - 2, kBankOffset, kErrorInvalidData},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine_.CreateStreamingWaveBank(kWaveBank, Reader(), c.file_size, c.offset), c.status)
+        << c.what;
+  }
+}
+
+TEST_F(StreamingTest, AWaveThatCantBeReadPlaysNothing) {
+  ASSERT_EQ(engine_.CreateStreamingWaveBank(kWaveBank, Reader(), file_.size(), kBankOffset), kOk);
+  fail_reads_ = true;
+  ASSERT_EQ(engine_.PlayCue(kSoundBank, 0, kCue, false), kOk);
+  engine_.DoWork();
+  EXPECT_TRUE(std::all_of(samples_.begin(), samples_.end(), [](float s) { return s == 0.0f; }));
+  EXPECT_EQ(engine_.CueState(kCue), kCueStateStopped);
+}
+
+}  // namespace
+}  // namespace xrt::audio::xact
