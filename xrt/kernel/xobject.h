@@ -16,6 +16,8 @@ enum class ObjectType : uint32_t {
   kEvent = 1,
   kThread = 2,
   kFile = 3,
+  kEnumerator = 4,            // a content listing that XEnumerate reads
+  kNotificationListener = 5,  // a queue of system notifications
 };
 
 enum class WaitType {

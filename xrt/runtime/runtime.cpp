@@ -4,11 +4,13 @@
 #include "xrt/base/logging.h"
 #include "xrt/audio/audio_system.h"
 #include "xrt/base/runtime_settings.h"
+#include "xrt/guestlib/crt/startup.h"
 #include "xrt/input/input_system.h"
 #include "xrt/kit/guest_image.h"
 #include "xrt/runtime/crt_heap.h"
 #include "xrt/runtime/status.h"
 #include "xrt/video/function_dispatcher.h"
+#include "xrt/xam/xam_system.h"
 
 namespace xrt {
 namespace {
@@ -32,11 +34,16 @@ Runtime::Runtime(std::filesystem::path game_data_root, std::filesystem::path use
       metadata_root_(std::move(metadata_root)) {}
 
 Runtime::~Runtime() {
+  // The system services go first: they read the input system and live on
+  // the kernel state.
+  xam_system_.reset();
   input_system_.reset();
   audio_system_.reset();
   graphics_system_.reset();
   // The guest heap and the images go before the memory they live in; the
   // kernel state first waits for the guest threads that may still run them.
+  // No later start-up may set up a heap in this memory.
+  if (loaded_) crt::SetStartupEnvironment({});
   kernel::crt::ShutdownHeap();
   kernel_state_.reset();
   if (main_image_code_ && main_image_code_->space() == code_space_.get()) {
@@ -88,6 +95,7 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig&& config) 
   graphics_system_ = std::move(config.graphics_system);
   if (config.audio_factory) audio_system_ = config.audio_factory(function_dispatcher_.get());
   if (config.input_factory) input_system_ = config.input_factory(cvar::mnk_mode());
+  xam_system_ = std::make_unique<system::xam::XamSystem>(*kernel_state_, input_system_.get());
   image_info_ = image_info;
   main_image_code_ = config.main_image_code;
   set_up_ = true;
@@ -113,6 +121,13 @@ uint32_t Runtime::LoadXexImage(std::string_view guest_path) {
     XRT_LOG_ERROR(CoreLog(), "The routines of {} cannot be bound to the code space", guest_path);
     return runtime::kStatusUnsuccessful;
   }
+  crt::StartupEnvironment startup;
+  startup.arguments = {std::string(guest_path)};
+  startup.init_heap = [memory = memory_.get()] {
+    return kernel::crt::InitHeap(cvar::xrtcrt_heap_size_mb(), *memory);
+  };
+  crt::SetStartupEnvironment(std::move(startup));
+  loaded_ = true;
   XRT_LOG_INFO(CoreLog(), "Title {:08X} loaded from {}", title_id(), guest_path);
   return status;
 }
@@ -122,6 +137,15 @@ bool Runtime::BindMainImageCode() {
   if (!main_image_code_->Bind(*code_space_, image_info_)) return false;
   for (const GuestFunctionMapping* m = image_info_.functions; m && (m->guest || m->host); ++m) {
     code_space_->RegisterFunction(static_cast<uint32_t>(m->guest), m->host);
+  }
+  // The image's entry point is its C runtime's start-up, wherever the map
+  // puts the start-up's own symbol.
+  const std::optional<kit::CodeSymbol> symbol = main_image_code_->FindCode(crt::kStartupSymbol);
+  const RecompiledFunction startup = symbol ? main_image_code_->RoutineOf(*symbol) : nullptr;
+  const kernel::object_ref<system::UserModule> executable = module_manager_->GetExecutableModule();
+  const uint32_t entry_point = executable ? executable->entry_point() : 0;
+  if (startup && entry_point && !code_space_->Find(entry_point)) {
+    code_space_->RegisterFunction(entry_point, startup);
   }
   return true;
 }

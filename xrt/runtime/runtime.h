@@ -37,6 +37,9 @@ class GuestImage;
 namespace xrt::runtime {
 class FunctionDispatcher;
 }
+namespace xrt::system::xam {
+class XamSystem;
+}
 namespace xrt::ui {
 class ImGuiDrawer;
 class Window;
@@ -95,7 +98,8 @@ class Runtime {
   // Reserves guest memory, creates the kernel with the game data folder as
   // its "game:" and "d:" devices, the image, content and achievement
   // services (attached to the kernel state), the audio and input systems,
-  // and runs the kernel initialiser. Returns 0,
+  // the system services for guest code (XamSystem, with their exports), and
+  // runs the kernel initialiser. Returns 0,
   // or a failure status (0x40000000 and above) with a log line: an image
   // description whose code lies outside its image, no guest memory, an
   // unusable game data folder, a failed kernel initialiser, or a second call.
@@ -103,7 +107,10 @@ class Runtime {
 
   // Loads and maps the main image ("game:\default.xex") for the image
   // description given to Setup, and binds the main image's code when the
-  // configuration named it; a binding that fails fails the load.
+  // configuration named it; a binding that fails fails the load. The guest C
+  // runtime's start-up of that code runs at the image's entry point (unless
+  // the description puts a routine of its own there), with the image's path
+  // as its command line and the C runtime heap set up when none is.
   uint32_t LoadXexImage(std::string_view guest_path);
 
   // The guest main thread at the main image's entry point, created
@@ -128,6 +135,7 @@ class Runtime {
   system::IGraphicsSystem* graphics_system() const { return graphics_system_.get(); }
   audio::AudioSystem* audio_system() const { return audio_system_.get(); }
   input::InputSystem* input_system() const { return input_system_.get(); }
+  system::xam::XamSystem* xam_system() const { return xam_system_.get(); }
 
  private:
   const std::filesystem::path game_data_root_;
@@ -149,6 +157,7 @@ class Runtime {
   PPCImageInfo image_info_{};
   kit::GuestImage* main_image_code_ = nullptr;
   bool set_up_ = false;
+  bool loaded_ = false;  // the main image is loaded and its start-up prepared
 
   std::unique_ptr<memory::Memory> memory_;
   std::unique_ptr<runtime::CodeSpace> code_space_;
@@ -160,6 +169,7 @@ class Runtime {
   std::unique_ptr<system::IGraphicsSystem> graphics_system_;
   std::unique_ptr<audio::AudioSystem> audio_system_;
   std::unique_ptr<input::InputSystem> input_system_;
+  std::unique_ptr<system::xam::XamSystem> xam_system_;
 };
 
 }  // namespace xrt

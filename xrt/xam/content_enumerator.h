@@ -14,7 +14,7 @@ namespace xrt::system::xam {
 class XEnumerator final : public system::XObject {
  public:
   // The kernel's object types end well below this one.
-  static constexpr kernel::ObjectType kObjectType = static_cast<kernel::ObjectType>(0x100);
+  static constexpr kernel::ObjectType kObjectType = kernel::ObjectType::kEnumerator;
 
   XEnumerator(uint32_t record_size, uint32_t records_per_call,
               std::vector<std::vector<uint8_t>> records)

@@ -283,6 +283,21 @@ void XContentGetCreator(PPCContext& ctx, uint8_t* base, OverlappedQueue& queue) 
          }));
 }
 
+// XShowDeviceSelectorUI(user index, content type, flags, bytes needed,
+// device id out, overlapped): there is one device, so the selector needs no
+// question and chooses the hard drive. With a record the choice is made on
+// the queue (997 first), the device id written when it completes.
+void XShowDeviceSelectorUI(PPCContext& ctx, uint8_t* base, OverlappedQueue& queue) {
+  const uint32_t user_index = Arg(ctx, base, 0);
+  const uint32_t device_out = Arg(ctx, base, 4);
+  const uint32_t overlapped = Arg(ctx, base, 5);
+  if (user_index >= kUserCount || !device_out) return Return(ctx, kErrorInvalidParameter);
+  Return(ctx, StartRequest(queue, overlapped, [base, device_out]() -> RequestResult {
+    StoreBE<uint32_t>(base, device_out, kContentDeviceHardDrive);
+    return {};
+  }));
+}
+
 constexpr QueuedExportEntry kExports[] = {
     {"XContentCreate", &XContentCreate},
     {"XContentClose", &XContentClose},
@@ -291,6 +306,7 @@ constexpr QueuedExportEntry kExports[] = {
     {"XContentGetDeviceData", &XContentGetDeviceData},
     {"XContentCalculateSize", &XContentCalculateSize},
     {"XContentGetCreator", &XContentGetCreator},
+    {"XShowDeviceSelectorUI", &XShowDeviceSelectorUI},
 };
 
 }  // namespace

@@ -3,8 +3,9 @@
 // content manager: XContentCreate and XContentClose (a package open under a
 // root name, "save" -> the guest device "save:"), XContentCreateEnumerator
 // and XEnumerate (XCONTENT_DATA records), XContentGetDeviceData,
-// XContentCalculateSize and XContentGetCreator. There is one storage device,
-// the hard drive (id 1), on the disk of the user data folder. Package
+// XContentCalculateSize, XContentGetCreator and XShowDeviceSelectorUI.
+// There is one storage device, the hard drive (id 1), on the disk of the
+// user data folder; the device selector chooses it without asking. Package
 // operations with an XOVERLAPPED run on the overlapped queue (see
 // content_requests.h); results are Win32 errors.
 

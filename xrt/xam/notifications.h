@@ -36,9 +36,6 @@ inline constexpr uint32_t kNotifyAreaPlayer = 0x20;
 
 inline constexpr uint32_t NotificationArea(uint32_t id) { return 1u << (id >> 25); }
 
-// The kernel object type of a listener.
-inline constexpr kernel::ObjectType kNotifyListenerObject = static_cast<kernel::ObjectType>(0x10);
-
 struct Notification {
   uint32_t id;
   uint32_t parameter;
@@ -55,7 +52,7 @@ struct ListenerList {
 
 class NotificationListener final : public XObject {
  public:
-  static constexpr kernel::ObjectType kObjectType = kNotifyListenerObject;
+  static constexpr kernel::ObjectType kObjectType = kernel::ObjectType::kNotificationListener;
 
   NotificationListener(std::shared_ptr<ListenerList> list, uint32_t area_mask);
   ~NotificationListener() override;

@@ -1,9 +1,15 @@
 #include "xrt/xam/xam_system.h"
 
 #include "xrt/input/input_system.h"
+#include "xrt/xam/content_exports.h"
 #include "xrt/xam/input_exports.h"
+#include "xrt/xam/music_player_exports.h"
+#include "xrt/xam/network_exports.h"
+#include "xrt/xam/online_exports.h"
+#include "xrt/xam/user_requests.h"
 #include "xrt/xam/users.h"
 #include "xrt/xam/video_exports.h"
+#include "xrt/xam/xmem_exports.h"
 
 namespace xrt::system::xam {
 
@@ -17,9 +23,21 @@ XamSystem::XamSystem(KernelState& kernel_state, input::InputSystem* input)
   RegisterUserExports(&notifications_);
   RegisterInputExports(input_);
   RegisterVideoExports();
+  RegisterContentExports(&overlapped_);
+  RegisterOnlineExports(&overlapped_);
+  RegisterUserRequestExports(&overlapped_);
+  RegisterNetworkExports();
+  RegisterMusicPlayerExports();
+  RegisterXMemExports();
 }
 
 XamSystem::~XamSystem() {
+  RemoveXMemExports();
+  RemoveMusicPlayerExports();
+  RemoveNetworkExports();
+  RegisterUserRequestExports(nullptr);
+  RegisterOnlineExports(nullptr);
+  RegisterContentExports(nullptr);
   RemoveVideoExports();
   RemoveInputExports();
   RegisterUserExports(nullptr);

@@ -1,9 +1,10 @@
 #pragma once
 // The console's system services beyond the kernel that this part of the
 // runtime keeps for guest code: asynchronous calls, notifications, the
-// local user, the controllers and the video mode. Made once the kernel
-// state and the input system exist; registers its exports while it lives
-// and must go before the kernel state.
+// local user, the controllers, the video mode, content packages, the online
+// services that fail, networking and memory compression. Made once the
+// kernel state and the input system exist (the runtime's Setup makes it);
+// registers its exports while it lives and must go before the kernel state.
 
 #include <cstdint>
 #include <mutex>

@@ -12,6 +12,7 @@ constexpr int32_t kNoAnswer = -1;
 constexpr uint32_t kLoaderSlotRefresh = 12;
 constexpr uint32_t kListOptionsChanged = 204;
 constexpr int32_t kSignInRow = 2;
+constexpr uint32_t kItemDisplayNode = 16;
 
 gp<be<int32_t>> ReturnField(gp<MenuScreen> screen, uint32_t offset) {
   return gp<be<int32_t>>(screen.at<MenuScreenWithReturn>()->return_block.get() + offset);
@@ -82,6 +83,25 @@ void MenuScreenAClose(GuestContext& c, gp<MenuScreen> screen) {
   c.Call(sym::ObjectRegistry_Broadcast, uint32_t{0});
 }
 
+// Coming back from a game, the screen of row 2 or 3 is opened again at once.
+void MenuScreenCActivate(GuestContext& c, gp<MenuScreen> screen) {
+  c.Call(sym::CompositeWidget_Activate, screen);
+  be<int32_t>& back = *ReturnField(screen, kReturnWord);
+  const uint32_t node = gp<be<uint32_t>>(screen->layout_item.get() + kItemDisplayNode)->get();
+  if (back == kReturnReenterRow2) {
+    c.Call(sym::ReadParameterBlock, node, c.Address(sym::MenuScreenC_Row2Reentry), uint32_t{0});
+    ClearRowText(c, screen);
+    QueueReturnScreen(c, screen);
+    screen->state_routine = c.Address(sym::CompositeWidget_ChildState);
+  } else if (back == kReturnReenterRow3) {
+    c.Call(sym::ReadParameterBlock, node, c.Address(sym::MenuScreenC_Row3Reentry), uint32_t{0});
+    ClearRowText(c, screen);
+    QueueFrontEndScreen(c, screen);
+    screen->state_routine = c.Address(sym::CompositeWidget_ChildState);
+  }
+  back = kReturnNormal;
+}
+
 void MenuScreenBRefresh(GuestContext& c, gp<MenuScreen> screen) {
   const gp<uint8_t> changed(screen->list_widget.get() + kListOptionsChanged);
   *changed = 0;
@@ -107,11 +127,34 @@ uint32_t MenuScreenDRefreshSignIn(GuestContext& c, gp<MenuScreen> screen) {
   return 0;
 }
 
+// A save asked for from elsewhere opens the save screen; otherwise the rows
+// show whether there is something to save.
+void MenuScreenERefresh(GuestContext& c, gp<MenuScreen> screen) {
+  uint8_t& request = *c.Data<uint8_t>(sym::SaveScreenRequest);
+  if (request) {
+    request = 0;
+    ClearRowText(c, screen);
+    QueueFrame(c, screen, sym::MenuScreenE_SaveFrame);
+    QueueSaveScreen(c, screen);
+    screen->state_routine = c.Address(sym::CompositeWidget_ChildState);
+    return;
+  }
+  const int32_t rows = ChoiceRowCount(screen);
+  for (int32_t i = 0; i < rows; ++i) {
+    const gp<MenuChoiceRow> row(screen->rows.first.get() + uint32_t(i) * sizeof(MenuChoiceRow));
+    const uint32_t unsaved = c.Call<uint32_t>(sym::SaveData_HasUnsavedChanges) != 0 ? 1 : 0;
+    c.Call(sym::ListWidget_SetPartState, screen->list_widget.get(), row->value.get(), unsaved);
+  }
+  screen->state_routine = c.Address(sym::CompositeWidget_MenuState);
+}
+
 XRT_GUEST_ROUTINE(sym::MenuScreenA_OnChildResult, MenuScreenAOnChildResult);
 XRT_GUEST_ROUTINE(sym::MenuScreenC_OnChildResult, MenuScreenCOnChildResult);
 XRT_GUEST_ROUTINE(sym::MenuScreenA_Activate, MenuScreenAActivate);
 XRT_GUEST_ROUTINE(sym::MenuScreenA_Close, MenuScreenAClose);
 XRT_GUEST_ROUTINE(sym::MenuScreenB_Refresh, MenuScreenBRefresh);
+XRT_GUEST_ROUTINE(sym::MenuScreenC_Activate, MenuScreenCActivate);
+XRT_GUEST_ROUTINE(sym::MenuScreenE_Refresh, MenuScreenERefresh);
 XRT_GUEST_ROUTINE(sym::MenuScreenD_Reset, MenuScreenDReset);
 XRT_GUEST_ROUTINE(sym::MenuScreenD_RefreshSignIn, MenuScreenDRefreshSignIn);
 

@@ -4,6 +4,7 @@
 // state routine that the base steps while nothing is queued in front of the
 // screen.
 
+#include "generated/default/crt_calls.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/text/guest_string.h"
 
@@ -76,6 +77,29 @@ struct MenuScreenWithReturn {
 XRT_CHECK_OFFSET(MenuScreenWithReturn, return_block, 188);
 XRT_CHECK_SIZE(MenuScreenWithReturn, 192);
 
+// The two-choice dialog: the dialog base has its list widget and rows one
+// word later and keeps the opener's result word address at +172.
+struct ChoiceDialog {
+  TaskGroup group;
+  be<uint32_t> state_routine;
+  uint8_t pad0[8];
+  be<uint32_t> kind_word;
+  GuestString layout_name;
+  uint8_t pad1[16];
+  be<uint32_t> list_widget;
+  ChoiceRowVector rows;
+  uint8_t pad2[12];
+  be<uint32_t> opener_result;
+  be<int32_t> kind;
+};
+XRT_CHECK_OFFSET(ChoiceDialog, kind_word, 84);
+XRT_CHECK_OFFSET(ChoiceDialog, layout_name, 88);
+XRT_CHECK_OFFSET(ChoiceDialog, list_widget, 132);
+XRT_CHECK_OFFSET(ChoiceDialog, rows, 136);
+XRT_CHECK_OFFSET(ChoiceDialog, opener_result, 172);
+XRT_CHECK_OFFSET(ChoiceDialog, kind, 176);
+XRT_CHECK_SIZE(ChoiceDialog, 180);
+
 // The block of the stage object that a screen fills for it.
 inline constexpr uint32_t kReturnFlag = 60;
 inline constexpr uint32_t kReturnValue = 64;
@@ -83,6 +107,27 @@ inline constexpr uint32_t kReturnWord = 68;
 inline constexpr int32_t kReturnNormal = 2;
 inline constexpr int32_t kReturnReenterRow2 = 3;
 inline constexpr int32_t kReturnReenterRow3 = 4;
+
+// What the screens read of the module loader.
+inline constexpr uint32_t kLoaderOnline = 112;  // 0: no online play
+inline constexpr uint32_t kLoaderPlayer = 116;  // 0 or 1; the screens look at the other one
+inline constexpr uint32_t kLoaderMode = 124;
+inline constexpr uint32_t kLoaderPads = 128;  // one pad index per player, negative for none
+inline constexpr uint32_t kLoaderPadPlayer = 140;
+inline constexpr uint32_t kLoaderPadMask = 144;
+inline constexpr uint32_t kLoaderSlotModeNumber = 4;
+inline constexpr uint32_t kLoaderSlotReady = 17;
+inline constexpr uint32_t kLoaderSlotEntry = 21;
+inline constexpr uint32_t kRankingModeNumber = 2;
+
+inline int32_t LoaderWord(uint32_t loader, uint32_t offset) { return gp<be<int32_t>>(loader + offset)->get(); }
+// The pad index of the player other than the loader's.
+inline int32_t OtherPlayerPad(uint32_t loader) {
+  return LoaderWord(loader, kLoaderPads + 4 * (uint32_t(LoaderWord(loader, kLoaderPlayer)) ^ 1));
+}
+inline uint32_t LoaderModeNumber(GuestContext& c, uint32_t loader) {
+  return c.CallVirtual<uint32_t>(gp<void>(loader), kLoaderSlotModeNumber);
+}
 
 // Number of rows of a screen's choice vector.
 int32_t ChoiceRowCount(gp<MenuScreen> screen);
@@ -103,7 +148,53 @@ void QueueChild(gp<MenuScreen> screen, gp<Task> child);
 // Queues the frame, named by a zero-terminated literal, that shows around a
 // child under the screen's layout item.
 void QueueFrame(GuestContext& c, gp<MenuScreen> screen, DataSymbol name);
+// Address of the screen's own result word, which its children report to.
+inline uint32_t OwnResultWord(gp<MenuScreen> screen) { return screen.address() + offsetof(MenuScreen, result); }
+// Allocates a child of `size` bytes and, when that worked, constructs it
+// with `constructor` (the child, then `args`); the child (or 0) is queued.
+template <typename... A>
+void QueueNew(GuestContext& c, gp<MenuScreen> screen, uint32_t size, CodeSymbol constructor, const A&... args);
+// The same for a screen of this image, constructed by `construct` (the
+// child's address).
+template <typename F>
+void QueueScreen(GuestContext& c, gp<MenuScreen> screen, uint32_t size, F construct);
+// Queues a message (the text the text tables give for the two names) that
+// answers into the screen's own result word.
+void QueueMessage(GuestContext& c, gp<MenuScreen> screen, DataSymbol first, DataSymbol second, int32_t pad);
+// Queues a notice showing the text for the two names.
+void QueueNotice(GuestContext& c, gp<MenuScreen> screen, DataSymbol first, DataSymbol second);
+// Queues the save screen, in the form the save data asks for.
+void QueueSaveScreen(GuestContext& c, gp<MenuScreen> screen);
+// Queues the screens behind the main menu's rows 2 and 3, which a return
+// from a game may re-enter.
+void QueueReturnScreen(GuestContext& c, gp<MenuScreen> screen);
+void QueueFrontEndScreen(GuestContext& c, gp<MenuScreen> screen);
+
 // Waits for the queued children; the opener hears -1 meanwhile.
 void OpenChild(GuestContext& c, gp<MenuScreen> screen);
+
+// The screens' constructors, for the screens that open each other.
+void MenuScreenAConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t result, uint32_t loader);
+void MenuScreenBConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t result, uint32_t loader,
+                            uint32_t return_block);
+void MenuScreenCConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t result, uint32_t loader,
+                            uint32_t return_block);
+void MenuScreenDConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t result, uint32_t loader);
+void MenuScreenEConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t result, uint32_t loader,
+                            int32_t pad_index);
+
+template <typename... A>
+void QueueNew(GuestContext& c, gp<MenuScreen> screen, uint32_t size, CodeSymbol constructor, const A&... args) {
+  const gp<Task> child = GuestNew<Task>(c, size);
+  if (child) c.Call(constructor, child, args...);
+  QueueChild(screen, child);
+}
+
+template <typename F>
+void QueueScreen(GuestContext& c, gp<MenuScreen> screen, uint32_t size, F construct) {
+  const gp<MenuScreen> child = GuestNew<MenuScreen>(c, size);
+  if (child) construct(child);
+  QueueChild(screen, child.at<Task>());
+}
 
 }  // namespace orvane::main_image

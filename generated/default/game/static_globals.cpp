@@ -6,6 +6,8 @@
 #include <array>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/graphics/guest_vector.h"
+#include "generated/default/graphics/video_config.h"
 #include "generated/default/text/guest_string.h"
 
 namespace orvane::main_image {
@@ -20,50 +22,6 @@ struct DefinitionLoadEntry {
 XRT_CHECK_OFFSET(DefinitionLoadEntry, index, 28);
 XRT_CHECK_OFFSET(DefinitionLoadEntry, kind, 32);
 XRT_CHECK_SIZE(DefinitionLoadEntry, 52);
-
-struct VideoConfig {
-  GuestString variant;
-  GuestString second_name;
-  be<uint32_t> width;
-  be<uint32_t> height;
-  be<uint32_t> mode_a;
-  be<uint32_t> mode_b;
-  uint8_t flag_a;
-  uint8_t flag_b;
-  uint8_t pad74[2];
-  be<uint32_t> word76;
-  be<float> float80;
-  be<float> float84;
-  GuestString third_name;
-  GuestString fourth_name;
-};
-XRT_CHECK_OFFSET(VideoConfig, second_name, 28);
-XRT_CHECK_OFFSET(VideoConfig, width, 56);
-XRT_CHECK_OFFSET(VideoConfig, mode_b, 68);
-XRT_CHECK_OFFSET(VideoConfig, flag_a, 72);
-XRT_CHECK_OFFSET(VideoConfig, word76, 76);
-XRT_CHECK_OFFSET(VideoConfig, float80, 80);
-XRT_CHECK_OFFSET(VideoConfig, third_name, 88);
-XRT_CHECK_OFFSET(VideoConfig, fourth_name, 116);
-XRT_CHECK_SIZE(VideoConfig, 144);
-
-// A guest vector: its proxy object, then first, last and end of storage.
-struct GuestVector {
-  be<uint32_t> proxy;
-  be<uint32_t> unused[2];
-  be<uint32_t> first;
-  be<uint32_t> last;
-  be<uint32_t> end;
-};
-XRT_CHECK_OFFSET(GuestVector, first, 12);
-XRT_CHECK_SIZE(GuestVector, 24);
-
-struct FrameStatistics {
-  be<uint32_t> words[4];  // +8: the frame counter
-  be<uint32_t> unused;
-  be<uint32_t> profiler;
-};
-XRT_CHECK_OFFSET(FrameStatistics, profiler, 20);
 
 struct DefinitionFile {
   uint32_t kind;
@@ -86,24 +44,6 @@ void RegisterAtExit(GuestContext& c, CodeSymbol routine) { c.Call(sym::atexit, c
 void AssignLiteral(GuestContext& c, gp<GuestString> s, DataSymbol text, uint32_t length) {
   MakeEmpty(s);
   AssignChars(c, s, c.Address(text), length);
-}
-
-void ConstructVector(GuestContext& c, gp<GuestVector> vector) {
-  const gp<be<uint32_t>> proxy = GuestNew<be<uint32_t>>(c, 4);
-  // A proxy that could not be allocated is stored as 0.
-  if (proxy) *proxy = vector.address();
-  vector->proxy = proxy.address();
-  vector->first = 0;
-  vector->last = 0;
-  vector->end = 0;
-}
-
-void DestroyVector(GuestContext& c, gp<GuestVector> vector) {
-  if (vector->first) GuestDelete(c, vector->first);
-  vector->first = 0;
-  vector->last = 0;
-  vector->end = 0;
-  GuestDelete(c, vector->proxy);
 }
 
 }  // namespace
@@ -141,26 +81,26 @@ void DestroyTextureRegistry(GuestContext& c) { DestroyVector(c, c.Data<GuestVect
 
 void InitVideoConfigTemplate(GuestContext& c) {
   const gp<VideoConfig> config = c.Data<VideoConfig>(sym::VideoConfigTemplate);
-  AssignLiteral(c, config.at<GuestString>(offsetof(VideoConfig, variant)), sym::VideoVariantName, 5);
+  AssignLiteral(c, config.at<GuestString>(offsetof(VideoConfig, first_name)), sym::VideoVariantName, 5);
   AssignLiteral(c, config.at<GuestString>(offsetof(VideoConfig, second_name)), sym::VideoSecondName, 5);
-  config->width = 640;
-  config->height = 480;
-  config->mode_a = 0xFFFFFFFF;
-  config->mode_b = 0xFFFFFFFF;
-  config->flag_a = 0;
-  config->flag_b = 0;
-  config->word76 = 0;
+  config->display_width = 640;
+  config->display_height = 480;
+  config->back_buffer_width = -1;
+  config->back_buffer_height = -1;
+  config->large_texture = 0;
+  config->widescreen = 0;
+  config->video_mode = 0;
   const float zero = *c.Data<be<float>>(sym::ZeroFloat);
-  config->float80 = zero;
-  config->float84 = zero;
-  AssignLiteral(c, config.at<GuestString>(offsetof(VideoConfig, third_name)), sym::VideoThirdName, 3);
+  config->first_float = zero;
+  config->second_float = zero;
+  AssignLiteral(c, config.at<GuestString>(offsetof(VideoConfig, variant_name)), sym::VideoThirdName, 3);
   MakeEmpty(config.at<GuestString>(offsetof(VideoConfig, fourth_name)));
   RegisterAtExit(c, sym::DestroyVideoConfigTemplate);
 }
 
 void VideoConfigDestructor(GuestContext& c, gp<VideoConfig> config) {
-  for (size_t offset : {offsetof(VideoConfig, fourth_name), offsetof(VideoConfig, third_name),
-                        offsetof(VideoConfig, second_name), offsetof(VideoConfig, variant)}) {
+  for (size_t offset : {offsetof(VideoConfig, fourth_name), offsetof(VideoConfig, variant_name),
+                        offsetof(VideoConfig, second_name), offsetof(VideoConfig, first_name)}) {
     ReleaseString(c, config.at<GuestString>(int32_t(offset)));
   }
 }
@@ -174,8 +114,11 @@ void DestroyLiveVideoConfig(GuestContext& c) {
 }
 
 void InitFrameStatistics(GuestContext& c) {
-  const gp<FrameStatistics> stats = c.Data<FrameStatistics>(sym::FrameStatistics);
-  for (auto& word : stats->words) word = 0;
+  const gp<FrameStatisticsRecord> stats = c.Data<FrameStatisticsRecord>(sym::FrameStatistics);
+  // The two leading words no code reads are cleared with the rest.
+  for (uint8_t& byte : stats->pad0) byte = 0;
+  stats->frames_last_second = 0;
+  stats->drawing_word = 0;
   stats->profiler = 0;
 }
 

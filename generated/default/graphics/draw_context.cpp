@@ -123,13 +123,13 @@ void SetClipRect(GuestContext& c, uint64_t first, uint64_t second) {
 
 void ResetWorkingViewRect(GuestContext&, gp<DrawContext> dc) { dc->working_view = dc->view; }
 
+}  // namespace
+
 void PopTransform(GuestContext& c) {
   GuestVector& stack = TheDrawContext(c)->transforms;
   const int32_t count = static_cast<int32_t>(stack.last.get() - stack.first.get()) / int32_t{kTransformSize};
   if (count != 0) stack.last = stack.last.get() - kTransformSize;
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::CreateDrawContext, CreateDrawContext);
 XRT_GUEST_ROUTINE(sym::CreateDrawContextDefault, CreateDrawContextDefault);

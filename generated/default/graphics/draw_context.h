@@ -56,5 +56,7 @@ gp<DrawContext> TheDrawContext(GuestContext& c);
 void CreateDrawContext(GuestContext& c, uint32_t mode);
 gp<DrawContext> DrawContextConstructor(GuestContext& c, gp<DrawContext> dc, uint32_t mode);
 void InitView(GuestContext& c, gp<DrawContext> dc, uint32_t mode);
+// Removes the top of the transform stack unless the stack is empty.
+void PopTransform(GuestContext& c);
 
 }  // namespace orvane::main_image

@@ -14,6 +14,14 @@ void ConstructVector(GuestContext& c, gp<GuestVector> vector) {
   vector->end = 0;
 }
 
+void DestroyVector(GuestContext& c, gp<GuestVector> vector) {
+  if (vector->first) GuestDelete(c, vector->first);
+  vector->first = 0;
+  vector->last = 0;
+  vector->end = 0;
+  GuestDelete(c, vector->proxy);
+}
+
 void PushBackWord(GuestContext& c, gp<GuestVector> vector, uint32_t value) {
   const uint32_t last = vector->last;
   if (last != vector->end.get()) {

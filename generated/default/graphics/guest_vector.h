@@ -21,6 +21,8 @@ XRT_CHECK_SIZE(GuestVector, 24);
 
 // Empty, with a new proxy (0 when it could not be allocated).
 void ConstructVector(GuestContext& c, gp<GuestVector> vector);
+// Frees the storage and the proxy and leaves first, last and end 0.
+void DestroyVector(GuestContext& c, gp<GuestVector> vector);
 // push_back of a word: in place while there is room, else the library
 // grows the storage.
 void PushBackWord(GuestContext& c, gp<GuestVector> vector, uint32_t value);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <gmock/gmock.h>
+
 #include <array>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +14,10 @@
 
 namespace orvane::main_image {
 namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
 
 constexpr int32_t kUntouched = 0x5A5A;
 
@@ -350,6 +359,350 @@ TEST_F(MenuScreenTest, DestructorsStoreTheirTableAndRunTheBase) {
     ASSERT_EQ(Called(), std::vector<uint32_t>{Addr(k.base)});
     EXPECT_EQ(calls()[0].r[0], screen_);
   }
+}
+
+// What a choice queues in front of the screen: the constructors that ran on
+// the queued children, with their arguments.
+class MenuChoiceTest : public MenuScreenTest {
+ protected:
+  MenuChoiceTest() {
+    list_ = Alloc(300);
+    item_ = Alloc(32);
+    loader_ = NewProbe(22, 160);
+    Poke<uint32_t>(screen_ + 128, list_);
+    Poke<uint32_t>(screen_ + 124, item_);
+    Poke<uint32_t>(screen_ + 184, loader_);
+    Poke<int32_t>(screen_ + 176, 1);
+    const uint32_t save = Alloc(16);
+    settings_ = Alloc(32);
+    Poke<uint32_t>(Addr(sym::SaveDataPointer), save);
+    Poke<uint32_t>(save, Alloc(16));
+    Poke<uint32_t>(save + 12, settings_);
+    OnSlot(loader_, 4, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = mode_number_; });
+    RegisterRoutine(ThisImage(), sym::operator_new, [this](PPCContext& ctx, uint8_t*) {
+      const auto size = uint32_t(ctx.r3);
+      const uint32_t block = size == fail_size_ ? 0 : heap().Allocate(size, 16);
+      if (block) {
+        std::memset(base() + block, 0, size);
+        sizes_[block] = size;
+      }
+      ctx.r3 = block;
+    });
+    RegisterRoutine(ThisImage(), sym::ListWidget_ShowRowText, [this](PPCContext& ctx, uint8_t*) {
+      EXPECT_EQ(uint32_t(ctx.r3), list_);
+      EXPECT_EQ(int32_t(ctx.r4), -1);
+      cleared_ = true;
+    });
+    Constructor(sym::FrameWidget_FrameWidget, [this](PPCContext& ctx) {
+      EXPECT_EQ(uint32_t(ctx.r4), item_);
+      return "frame " + ReadString(uint32_t(ctx.r5));
+    });
+    Constructor(sym::StringWidget_StringWidget, [this](PPCContext& ctx) {
+      return "message " + ReadString(uint32_t(ctx.r4)) + " " + Reply(ctx.r5) + " pad " + std::to_string(int32_t(ctx.r6));
+    });
+    Constructor(sym::TextWidget_TextWidget, [this](PPCContext& ctx) {
+      EXPECT_EQ(ctx.r5, 2u);
+      return "notice " + ReadString(uint32_t(ctx.r4));
+    });
+    Constructor(sym::TextGroup_TextGroup, [](PPCContext& ctx) {
+      return "text group " + std::to_string(ctx.r4) + " " + std::to_string(ctx.r5);
+    });
+    Constructor(sym::RankingScreenBuilder, [this](PPCContext& ctx) { return "ranking" + Loader(ctx.r4) + Block(ctx.r5); });
+    Constructor(sym::ScreenBuilderC, [this](PPCContext& ctx) { return "return " + Reply(ctx.r4) + Loader(ctx.r5) + Block(ctx.r6); });
+    Constructor(sym::FrontEndScreenBuilder, [this](PPCContext& ctx) {
+      return "front end " + Reply(ctx.r4) + " " + std::to_string(ctx.r5) + " " + std::to_string(ctx.r6);
+    });
+    Constructor(sym::ScreenBuilderA, [this](PPCContext& ctx) { return "save A " + Reply(ctx.r4) + " " + std::to_string(ctx.r5); });
+    Constructor(sym::ScreenBuilderB, [this](PPCContext& ctx) { return "save B " + Reply(ctx.r4) + " " + std::to_string(ctx.r5); });
+    Constructor(sym::ScreenBuilderD, [this](PPCContext& ctx) { return "D " + Reply(ctx.r4) + " " + std::to_string(ctx.r5); });
+    Constructor(sym::ScreenBuilderE, [this](PPCContext& ctx) { return "E " + Reply(ctx.r4) + " " + std::to_string(ctx.r5); });
+    Constructor(sym::ScreenBuilderF, [this](PPCContext& ctx) { return "F " + Reply(ctx.r4) + " " + std::to_string(ctx.r5); });
+    Constructor(sym::ScreenBuilderH, [this](PPCContext& ctx) {
+      return "partner " + Reply(ctx.r4) + Loader(ctx.r5) + " " + std::to_string(int32_t(ctx.r6));
+    });
+    // The menu screens of this image are built for real on doubles of the base.
+    Constructor(sym::CompositeWidget_CompositeWidget, [this](PPCContext& ctx) {
+      MakeEmpty(gp<GuestString>(uint32_t(ctx.r3) + 88));
+      Poke<uint32_t>(uint32_t(ctx.r3) + 128, Alloc(300));
+      return "screen " + Reply(ctx.r4);
+    });
+    for (CodeSymbol s : {sym::ListWidget_SetChoiceRows, sym::ListWidget_SetTextRows, sym::ListWidget_SetPartRows}) {
+      RegisterRoutine(ThisImage(), s);
+    }
+    RegisterRoutine(ThisImage(), sym::LookUpText, [this](PPCContext& ctx, uint8_t*) {
+      GuestContext c = Guest();
+      const std::string text = ReadString(uint32_t(ctx.r4)) + "/" + ReadString(uint32_t(ctx.r5));
+      const uint32_t out = uint32_t(ctx.r3);
+      c.Call(sym::std_string_assign_chars, out, String(text), uint32_t(text.size()));
+      lookups_.push_back(out);
+    });
+  }
+
+  void Constructor(CodeSymbol symbol, std::function<std::string(PPCContext&)> describe) {
+    RegisterRoutine(ThisImage(), symbol, [this, describe](PPCContext& ctx, uint8_t*) {
+      built_[uint32_t(ctx.r3)] = describe(ctx);
+    });
+  }
+  std::string Reply(uint64_t word) { return uint32_t(word) == screen_ + 168 ? "to us" : "elsewhere"; }
+  std::string Loader(uint64_t word) { return uint32_t(word) == loader_ ? " loader" : " ?"; }
+  std::string Block(uint64_t word) { return uint32_t(word) == block_ ? " block" : " ?"; }
+  std::string ReadCString(uint32_t address) {
+    std::string text;
+    for (char ch; (ch = char(Peek<uint8_t>(address))) != 0; ++address) text += ch;
+    return text;
+  }
+  void Name(DataSymbol symbol, const std::string& text) {
+    for (size_t i = 0; i <= text.size(); ++i) Poke<uint8_t>(Addr(symbol) + uint32_t(i), i < text.size() ? text[i] : 0);
+  }
+  // The queued children, front first, as "size: what built it".
+  std::vector<std::string> Queued() {
+    std::vector<std::string> out;
+    for (uint32_t child = Peek<uint32_t>(screen_ + 16); child; child = Peek<uint32_t>(child + 4)) {
+      out.push_back(std::to_string(sizes_[child]) + ": " + built_[child]);
+    }
+    return out;
+  }
+  void Reset() {
+    Poke<uint32_t>(screen_ + 16, 0);
+    Poke<uint32_t>(screen_ + 36, screen_ + 16);
+    Poke<int32_t>(opener_, kUntouched);
+    Poke<uint32_t>(screen_ + 72, 0);
+    built_.clear();
+    sizes_.clear();
+    lookups_.clear();
+    cleared_ = false;
+    ClearCalls();
+  }
+
+  uint32_t list_ = 0, item_ = 0, loader_ = 0, settings_ = 0, mode_number_ = 0, fail_size_ = 0;
+  bool cleared_ = false;
+  std::map<uint32_t, std::string> built_;
+  std::map<uint32_t, uint32_t> sizes_;
+  std::vector<uint32_t> lookups_;
+};
+
+struct ChoiceCase {
+  std::string name;
+  int32_t row;
+  std::vector<std::string> queued;
+  CodeSymbol state;
+  int32_t opener;
+  bool clears = true;
+};
+
+TEST_F(MenuChoiceTest, TopMenuChoices) {
+  Name(sym::MenuScreenA_Row1Frame, "f1");
+  Name(sym::MenuScreenA_Row2Frame, "f2");
+  Name(sym::MenuScreenA_Row3Frame, "f3");
+  Name(sym::MenuScreenA_LocalMessage, "local");
+  Name(sym::MenuScreenA_NoPartnerMessage, "alone");
+  Name(sym::MenuScreenA_PartnerMessage, "partner");
+  Name(sym::MenuScreenA_ModeMessage, "mode");
+  Name(sym::MenuScreenA_Row3Message, "leave");
+  struct Setup {
+    int32_t online, player, other_pad, mode;
+  };
+  const std::vector<std::pair<Setup, ChoiceCase>> cases = {
+      {{0, 0, 0, 0}, {"offline", 1, {"108: frame f1", "116: message local/ to us pad 1"}, sym::CompositeWidget_ChildState, -1}},
+      {{1, 0, -1, 0}, {"no partner", 1, {"108: frame f1", "116: message alone/ to us pad 1"}, sym::CompositeWidget_ChildState, -1}},
+      {{1, 1, 0, 0}, {"partner", 1, {"108: frame f1", "116: message partner/ to us pad 1"}, sym::CompositeWidget_ChildState, -1}},
+      {{0, 0, 0, 0}, {"settings", 2, {"108: frame f2", "188: screen to us"}, sym::CompositeWidget_ChildState, -1}},
+      {{0, 0, 0, 3}, {"leave in mode 3", 3, {"108: frame f3", "116: message mode/ to us pad 1"}, sym::CompositeWidget_ChildState, -1}},
+      {{0, 0, 0, 1}, {"leave", 3, {"108: frame f3", "116: message leave/ to us pad 1"}, sym::CompositeWidget_ChildState, -1}},
+      {{0, 0, 0, 0}, {"start", 0, {}, sym::CompositeWidget_DoneState, 0, false}},
+      {{0, 0, 0, 0}, {"outside", 7, {}, sym::CompositeWidget_DoneState, 7, false}},
+  };
+  for (const auto& [setup, k] : cases) {
+    SCOPED_TRACE(k.name);
+    Reset();
+    Poke<int32_t>(loader_ + 112, setup.online);
+    Poke<int32_t>(loader_ + 116, setup.player);
+    // The other player's pad.
+    Poke<int32_t>(loader_ + 128 + 4 * uint32_t(setup.player ^ 1), setup.other_pad);
+    Poke<int32_t>(loader_ + 128 + 4 * uint32_t(setup.player), 5);
+    Poke<int32_t>(loader_ + 124, setup.mode);
+    Call(sym::MenuScreenA_OnChoice, screen_, k.row);
+    EXPECT_THAT(Queued(), ElementsAreArray(k.queued));
+    EXPECT_EQ(State(), Addr(k.state));
+    EXPECT_EQ(OpenerWord(), k.opener);
+    EXPECT_EQ(cleared_, k.clears);
+  }
+}
+
+TEST_F(MenuChoiceTest, OptionsChoiceReadsTheRowAtTheCursor) {
+  Name(sym::MenuScreenB_RankingFrame, "fr");
+  SetRows({0, 1, 2, 3});
+  RegisterRoutine(ThisImage(), sym::ChoiceRowVector_at, [this](PPCContext& ctx, uint8_t*) {
+    EXPECT_EQ(uint32_t(ctx.r3), screen_ + 132);
+    ctx.r3 = Peek<uint32_t>(screen_ + 144) + 36 * uint32_t(ctx.r4);
+  });
+  struct Case {
+    int32_t argument, cursor;
+    std::vector<std::string> queued;
+    CodeSymbol state;
+    int32_t opener;
+  };
+  for (const Case& k : std::vector<Case>{{-1, 2, {}, sym::CompositeWidget_DoneState, -1},
+                                         {0, 1, {}, sym::CompositeWidget_DoneState, 1},
+                                         {5, 3, {}, sym::CompositeWidget_DoneState, 3},
+                                         {0, 2, {"108: frame fr", "6200: ranking loader block"},
+                                          sym::CompositeWidget_ChildState, 2}}) {
+    SCOPED_TRACE(k.cursor);
+    Reset();
+    Poke<int32_t>(screen_ + 156, k.cursor);
+    Call(sym::MenuScreenB_OnChoice, screen_, k.argument);
+    EXPECT_THAT(Queued(), ElementsAreArray(k.queued));
+    EXPECT_EQ(State(), Addr(k.state));
+    EXPECT_EQ(OpenerWord(), k.opener);
+  }
+}
+
+TEST_F(MenuChoiceTest, MainMenuChoices) {
+  for (auto [symbol, name] : std::vector<std::pair<DataSymbol, std::string>>{
+           {sym::MenuScreenC_Row0Frame, "f0"}, {sym::MenuScreenC_Row1Frame, "f1"}, {sym::MenuScreenC_Row2Frame, "f2"},
+           {sym::MenuScreenC_Row3Frame, "f3"}, {sym::MenuScreenC_Row4Frame, "f4"}, {sym::MenuScreenC_QuitMessage, "quit"},
+           {sym::MenuScreenC_SignInNotice, "sign in"}}) {
+    Name(symbol, name);
+  }
+  mode_number_ = 9;
+  const CodeSymbol child = sym::CompositeWidget_ChildState;
+  const std::vector<std::pair<uint32_t, ChoiceCase>> cases = {
+      {0, {"quit", 6, {"116: message quit/ to us pad -1"}, child, -1, false}},
+      {0, {"back", -1, {"116: message quit/ to us pad -1"}, child, -1, false}},
+      {0, {"online, signed in", 0, {"108: frame f0", "188: screen to us"}, child, -1}},
+      {1, {"online, not signed in", 0, {"264: notice sign in/", "108: frame f0", "188: screen to us"}, child, -1}},
+      {0, {"options", 1, {"108: frame f1", "192: screen to us"}, child, -1}},
+      {0, {"return screen", 2, {"108: frame f2", "412: return to us loader block"}, child, -1}},
+      {0, {"front end", 3, {"108: frame f3", "11440: front end to us 0 9"}, child, -1}},
+      {0, {"settings", 4, {"108: frame f4", "188: screen to us"}, child, -1}},
+      {0, {"start", 5, {}, sym::CompositeWidget_DoneState, 5, false}},
+      {0, {"outside", 8, {}, sym::CompositeWidget_DoneState, 8, false}},
+  };
+  for (const auto& [sign_in, k] : cases) {
+    SCOPED_TRACE(k.name);
+    Reset();
+    SetUser(0, sign_in ? 1 : 2);
+    Poke<int32_t>(screen_ + 156, 4);
+    Poke<int32_t>(screen_ + 160, 0);
+    Call(sym::MenuScreenC_OnChoice, screen_, k.row);
+    EXPECT_THAT(Queued(), ElementsAreArray(k.queued));
+    EXPECT_EQ(State(), Addr(k.state));
+    EXPECT_EQ(OpenerWord(), k.opener);
+    EXPECT_EQ(cleared_, k.clears);
+    const bool question = k.row == 6 || k.row == -1;
+    EXPECT_EQ(Peek<int32_t>(screen_ + 156), question ? 6 : 4);
+    EXPECT_EQ(Peek<int32_t>(screen_ + 160), question ? 4 : 0);
+  }
+}
+
+TEST_F(MenuChoiceTest, SettingsChoices) {
+  for (auto [symbol, name] : std::vector<std::pair<DataSymbol, std::string>>{
+           {sym::MenuScreenE_Row0Frame, "f0"}, {sym::MenuScreenE_Row1Frame, "f1"}, {sym::MenuScreenE_Row2Frame, "f2"},
+           {sym::MenuScreenE_Row3Frame, "f3"}, {sym::MenuScreenE_Row4Frame, "f4"}, {sym::MenuScreenE_CloseFrame, "fc"}}) {
+    Name(symbol, name);
+  }
+  Poke<int32_t>(loader_ + 116, 1);
+  Poke<int32_t>(loader_ + 128, 3);
+  const CodeSymbol child = sym::CompositeWidget_ChildState;
+  const std::vector<std::pair<uint32_t, ChoiceCase>> cases = {
+      {0, {"partner", 0, {"108: frame f0", "104: partner to us loader 3"}, child, -1}},
+      {0, {"save, second form", 1, {"108: frame f1", "1768: save B to us 1"}, child, -1}},
+      {1, {"save, first form", 1, {"108: frame f1", "1768: save A to us 1"}, child, -1}},
+      {0, {"row 2", 2, {"108: frame f2", "372: F to us 1"}, child, -1}},
+      {0, {"row 3", 3, {"108: frame f3", "372: D to us 1"}, child, -1}},
+      {0, {"row 4", 4, {"108: frame f4", "308: E to us 1"}, child, -1}},
+      {0, {"leave", 5, {"108: frame fc", "8304: text group 0 1"}, sym::CompositeWidget_DoneState, 5}},
+      {0, {"back", -1, {"108: frame fc", "8304: text group 0 1"}, sym::CompositeWidget_DoneState, -1}},
+  };
+  for (const auto& [form, k] : cases) {
+    SCOPED_TRACE(k.name);
+    Reset();
+    Poke<uint32_t>(settings_ + 20, form);
+    Call(sym::MenuScreenE_OnChoice, screen_, k.row);
+    EXPECT_THAT(Queued(), ElementsAreArray(k.queued));
+    EXPECT_EQ(State(), Addr(k.state));
+    EXPECT_EQ(OpenerWord(), k.opener);
+    EXPECT_TRUE(cleared_);
+  }
+}
+
+TEST_F(MenuChoiceTest, AMessageThatCannotBeAllocatedIsLeftOutAndItsTextReleased) {
+  Name(sym::MenuScreenC_QuitMessage, "a question long enough for the heap");
+  fail_size_ = 116;
+  Reset();
+  Call(sym::MenuScreenC_OnChoice, screen_, 6);
+  EXPECT_THAT(Queued(), IsEmpty());
+  ASSERT_EQ(lookups_.size(), 1u);
+  EXPECT_EQ(State(), Addr(sym::CompositeWidget_ChildState));
+  EXPECT_EQ(Peek<uint32_t>(lookups_[0] + 24), kInlineCapacity) << "the looked-up text is released";
+}
+
+TEST_F(MenuChoiceTest, MainMenuActivationReentersTheScreenItCameBackFrom) {
+  Name(sym::MenuScreenC_Row2Reentry, "again 2");
+  Name(sym::MenuScreenC_Row3Reentry, "again 3");
+  mode_number_ = 4;
+  const uint32_t node = Alloc(16);
+  Poke<uint32_t>(item_ + 16, node);
+  std::string block_name;
+  RegisterRoutine(ThisImage(), sym::ReadParameterBlock, [&](PPCContext& ctx, uint8_t*) {
+    EXPECT_EQ(uint32_t(ctx.r3), node);
+    EXPECT_EQ(ctx.r5, 0u);
+    block_name = ReadCString(uint32_t(ctx.r4));
+  });
+  struct Case {
+    int32_t back;
+    std::vector<std::string> queued;
+    std::string block;
+    uint32_t state;
+  };
+  for (const Case& k : std::vector<Case>{{2, {}, "", 0},
+                                         {3, {"412: return to us loader block"}, "again 2",
+                                          Addr(sym::CompositeWidget_ChildState)},
+                                         {4, {"11440: front end to us 0 4"}, "again 3",
+                                          Addr(sym::CompositeWidget_ChildState)}}) {
+    SCOPED_TRACE(k.back);
+    Reset();
+    block_name.clear();
+    Poke<int32_t>(block_ + kReturnWord, k.back);
+    Call(sym::MenuScreenC_Activate, screen_);
+    EXPECT_EQ(calls()[0].address, Addr(sym::CompositeWidget_Activate));
+    EXPECT_THAT(Queued(), ElementsAreArray(k.queued));
+    EXPECT_EQ(block_name, k.block);
+    EXPECT_EQ(State(), k.state);
+    EXPECT_EQ(cleared_, k.back != 2);
+    EXPECT_EQ(Peek<int32_t>(block_ + kReturnWord), kReturnNormal);
+    EXPECT_EQ(OpenerWord(), kUntouched);
+  }
+}
+
+TEST_F(MenuChoiceTest, SettingsRefreshOpensARequestedSaveOrMarksUnsavedRows) {
+  Name(sym::MenuScreenE_SaveFrame, "fs");
+  SetRows({0, 1, 2, 3, 4, 5});
+  std::vector<uint32_t> answers = {1, 0, 7, 0, 0, 1};
+  size_t asked = 0;
+  RegisterRoutine(ThisImage(), sym::SaveData_HasUnsavedChanges,
+                  [&](PPCContext& ctx, uint8_t*) { ctx.r3 = answers[asked++ % answers.size()]; });
+  std::vector<std::pair<int32_t, uint32_t>> states;
+  RegisterRoutine(ThisImage(), sym::ListWidget_SetPartState, [&](PPCContext& ctx, uint8_t*) {
+    EXPECT_EQ(uint32_t(ctx.r3), list_);
+    states.push_back({int32_t(ctx.r4), uint32_t(ctx.r5)});
+  });
+
+  Reset();
+  Poke<uint8_t>(Addr(sym::SaveScreenRequest), 1);
+  Call(sym::MenuScreenE_Refresh, screen_);
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::SaveScreenRequest)), 0);
+  EXPECT_THAT(Queued(), ElementsAre("108: frame fs", "1768: save B to us 1"));
+  EXPECT_EQ(State(), Addr(sym::CompositeWidget_ChildState));
+  EXPECT_TRUE(states.empty()) << "the rows are not marked in that pass";
+  EXPECT_EQ(OpenerWord(), kUntouched);
+
+  Reset();
+  Call(sym::MenuScreenE_Refresh, screen_);
+  EXPECT_EQ(asked, 6u) << "asked once per row";
+  EXPECT_EQ(states, (std::vector<std::pair<int32_t, uint32_t>>{{0, 1}, {1, 0}, {2, 1}, {3, 0}, {4, 0}, {5, 1}}));
+  EXPECT_EQ(State(), Addr(sym::CompositeWidget_MenuState));
+  EXPECT_THAT(Queued(), IsEmpty());
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "xrt/guestlib/crt/memory_routines.h"
 #include "xrt/guestlib/crt/print.h"
 #include "xrt/guestlib/crt/process.h"
+#include "xrt/guestlib/crt/startup.h"
 #include "xrt/guestlib/crt/strings.h"
+#include "xrt/guestlib/crt/xmem_allocation.h"
 
 namespace xrt::crt {
 namespace {
@@ -38,6 +40,8 @@ const CrtRoutine kRoutines[] = {
     {"exp", EntryOf<&Exp>()},
     {"floor", EntryOf<&Floor>()},
     {"ceil", EntryOf<&Ceil>()},
+    {"XMemAlloc", EntryOf<&XMemAlloc>()},
+    {"XMemFree", EntryOf<&XMemFree>()},
 };
 
 }  // namespace
@@ -51,6 +55,11 @@ size_t RegisterCrtRoutines(kit::GuestImage& image) {
       image.AddRoutine(*symbol, routine.entry);
       ++registered;
     }
+  }
+  if (std::optional<kit::CodeSymbol> startup = image.FindCode(kStartupSymbol)) {
+    image.AddRoutine(*startup, &StartupEntry);
+    SetStartupImage(&image);
+    ++registered;
   }
   return registered;
 }

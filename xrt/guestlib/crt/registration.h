@@ -6,7 +6,9 @@
 // operator_delete[] (the C++ operators, whose own names have spaces),
 // malloc, free, memcpy, memset, memmove, memmove_s, strlen, wcslen, wcscmp,
 // sprintf, _vsnprintf, printf, abort, atexit, sin, cos, atan2, fmod, pow,
-// exp, floor, ceil.
+// exp, floor, ceil, the system library's XMemAlloc and XMemFree; and
+// mainCRTStartup, the start-up of startup.h, which
+// only the title's executable image has.
 
 #include <cstddef>
 #include <span>
@@ -21,12 +23,13 @@ struct CrtRoutine {
   RecompiledFunction entry;
 };
 
-// Every routine of the C runtime with its map name.
+// Every routine of the C runtime with its map name, but the start-up.
 std::span<const CrtRoutine> CrtRoutines();
 
 // Registers the routines whose names the image's map has as code symbols,
 // placed or not, and skips the others. Works before and after the image is
-// bound. Returns how many were registered.
+// bound. An image with the start-up becomes the StartupImage(). Returns how
+// many were registered.
 size_t RegisterCrtRoutines(kit::GuestImage& image);
 
 }  // namespace xrt::crt

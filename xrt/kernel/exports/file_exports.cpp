@@ -152,10 +152,14 @@ uint32_t PrepareTransfer(PPCContext& ctx, uint8_t* base, object_ref<XFile>* file
   return kStatusSuccess;
 }
 
-// Reports a finished transfer: the I/O status block, then the event, then
-// the APC routine (io context, status block, 0) queued to the caller.
-void Complete(uint8_t* base, const Completion& completion, uint32_t status, uint64_t bytes) {
+// Reports a finished transfer: the I/O status block, then the signal of
+// the file of an asynchronous read, then the event, then the APC routine (io
+// context, status block, 0) queued to the caller. The block comes first, so
+// that whoever a signal wakes reads the final status.
+void Complete(uint8_t* base, const Completion& completion, uint32_t status, uint64_t bytes,
+              XFile* signalled_file = nullptr) {
   StoreIoStatus(base, completion.io_status, status, static_cast<uint32_t>(bytes));
+  if (signalled_file) signalled_file->SetSignaled(true);
   if (completion.event) completion.event->Set();
   if (completion.apc_routine && completion.thread) {
     const uint32_t routine = completion.apc_routine;
@@ -235,8 +239,7 @@ void NtReadFile(PPCContext& ctx, uint8_t* base) {
   Kernel().async_reader().Read(
       file->file(), buffer, offset,
       [base, file, completion = std::move(completion)](vfs::IoRequest& request) {
-        file->SetSignaled(true);
-        Complete(base, completion, request.status(), request.bytes());
+        Complete(base, completion, request.status(), request.bytes(), file.get());
       });
   Return(ctx, kStatusPending);
 }

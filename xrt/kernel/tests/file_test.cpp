@@ -288,6 +288,23 @@ TEST_F(FileTest, OverlappedReadGoesFromPendingToDone) {
   Call("NtClose", {file});
 }
 
+// A thread that waits on the file itself, woken by the completion, reads
+// the final status and count, never the pending ones.
+TEST_F(FileTest, WaitOnTheFileSeesTheFinishedStatusBlock) {
+  Put("data", "0123456789");
+  const uint32_t file = OpenOrFail("save:\\data", kGenericRead, kOpen, kNonDirectory);
+  const uint32_t io = Alloc(8);
+  const uint32_t buffer = Alloc(16);
+  for (int round = 0; round < 200; ++round) {
+    const uint32_t status = Call("NtReadFile", {file, 0, 0, 0, io, buffer, 4, Offset(2)});
+    ASSERT_TRUE(status == kStatusPending || status == kStatusSuccess) << round;
+    ASSERT_EQ(WaitFor(file), kStatusSuccess) << round;
+    ASSERT_EQ(Peek<uint32_t>(io), kStatusSuccess) << round;
+    ASSERT_EQ(Peek<uint32_t>(io + 4), 4u) << round;
+  }
+  Call("NtClose", {file});
+}
+
 // The module loader's form: a read with an event and a completion routine
 // on a guest thread, which waits alertably until the event itself is
 // reported; the routine runs on that thread.

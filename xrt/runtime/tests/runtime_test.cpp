@@ -4,10 +4,17 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "test_images.h"
+#include "xrt/guest/code_space.h"
 #include "xrt/guest/imports.h"
+#include "xrt/guest/memory_access.h"
+#include "xrt/guestlib/crt/registration.h"
+#include "xrt/guestlib/crt/startup.h"
+#include "xrt/kit/guest_image.h"
 #include "xrt/runtime/kernel_initializer.h"
 #include "xrt/runtime/status.h"
 #include "xrt/testkit/log_recorder.h"
@@ -43,6 +50,34 @@ void WaitingEntry(PPCContext& ctx, uint8_t* base) {
 const GuestFunctionMapping kWaitingFunctions[] = {{kMainCodeBase, &WaitingEntry}, {0, nullptr}};
 
 constexpr const char* kModulePath = "game:\\media\\Module\\test_module.xex";
+
+// A title image whose code has the C runtime's start-up: one static
+// initialiser in its list, and a main that checks it ran and what argv[0]
+// says.
+const kit::SymbolInfo kTitleSymbols[] = {
+    {crt::kStartupSymbol, kit::SymbolKind::kCode, 0, 0},
+    {crt::kMainSymbol, kit::SymbolKind::kCode, 0, 0},
+    {"TitleInitializer", kit::SymbolKind::kCode, 0, 0},
+    {crt::kInitializerListSymbol, kit::SymbolKind::kData, 0, 4},
+};
+constexpr kit::CodeSymbol kTitleMain{1};
+constexpr kit::CodeSymbol kTitleInitializer{2};
+constexpr kit::DataSymbol kTitleInitializerList{3};
+constexpr uint32_t kTitleExitCode = 42;
+
+std::atomic<int> g_title_initialised{0};
+std::atomic<bool> g_title_argv_right{false};
+
+void TitleInitializer(PPCContext&, uint8_t*) { g_title_initialised.fetch_add(1); }
+
+void TitleMain(PPCContext& ctx, uint8_t* base) {
+  const uint32_t argv0 = LoadBE<uint32_t>(base, static_cast<uint32_t>(ctx.r4));
+  g_title_argv_right = ctx.r3 == 1 && std::string(reinterpret_cast<const char*>(base + argv0)) ==
+                                         "game:\\default.xex";
+  ctx.r3 = g_title_initialised == 1 ? kTitleExitCode : 1;
+}
+
+const GuestFunctionMapping kNoFunctions[] = {{0, nullptr}};
 
 class RuntimeTest : public ::testing::Test {
  protected:
@@ -208,6 +243,70 @@ TEST_F(RuntimeTest, TerminatingTheTitleEndsTheRunningMainThread) {
   runtime->kernel_state()->TerminateTitle();
   EXPECT_TRUE(thread->ended());
   EXPECT_EQ(thread->exit_code(), system::XThread::kTerminatedExitCode);
+}
+
+TEST_F(RuntimeTest, MainThreadRunsTheStartUpAndEndsWithMainsResult) {
+  static kit::GuestImage title("runtime-test-title", kTitleSymbols);
+  crt::RegisterCrtRoutines(title);
+  title.AddRoutine(kTitleMain, &TitleMain);
+  title.AddRoutine(kTitleInitializer, &TitleInitializer);
+  g_title_initialised = 0;
+  g_title_argv_right = false;
+
+  auto runtime = MakeRuntime(game_.path());
+  RuntimeConfig config;
+  config.main_image_code = &title;
+  ASSERT_EQ(runtime->Setup(MainImageInfo(kNoFunctions), std::move(config)),
+            runtime::kStatusSuccess);
+  ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), runtime::kStatusSuccess);
+  StoreBE<uint32_t>(runtime->memory()->virtual_membase(), title.Address(kTitleInitializerList),
+                    title.Address(kTitleInitializer));
+  kernel::object_ref<system::XThread> thread = runtime->PrepareModuleLaunch();
+  ASSERT_TRUE(thread);
+  thread->Resume();
+  EXPECT_EQ(thread->Wait(0, 0, false, nullptr), runtime::kStatusSuccess);
+  EXPECT_EQ(thread->exit_code(), kTitleExitCode);
+  EXPECT_EQ(g_title_initialised, 1);
+  EXPECT_TRUE(g_title_argv_right);
+}
+
+// The system services' exports are there while a set-up runtime lives and
+// go with it.
+TEST_F(RuntimeTest, SetUpRuntimeAnswersTheSystemServices) {
+  struct Answer {
+    const char* name;
+    std::vector<uint32_t> args;
+    uint32_t result;
+  };
+  const Answer answers[] = {
+      {"XUserGetSigninState", {0}, 1},            // the local user, signed in locally
+      {"XContentGetDeviceData", {7, 0}, 1167},    // content: no such device
+      {"XShowDeviceSelectorUI", {4, 1, 0, 0, 0, 0}, 87},
+      {"XUserWriteAchievements", {0, 0, 0}, 87},  // achievements: nothing to write
+      {"XUserReadStats", {0, 0, 0, 0, 0, 0, 0, 0}, 1245},  // online: not signed in
+      {"XMemDestroyCompressionContext", {0}, 0},
+      {"XNetStartup", {0}, 0},
+      {"XNetGetEthernetLinkStatus", {}, 0},
+  };
+  PPCContext ctx{};
+  {
+    auto runtime = MakeRuntime(game_.path());
+    RuntimeConfig config;
+    config.kernel_initializer = &kernel::InitializeKernel;
+    ASSERT_EQ(runtime->Setup(MainImageInfo(kMainFunctions), std::move(config)),
+              runtime::kStatusSuccess);
+    ASSERT_NE(runtime->xam_system(), nullptr);
+    uint8_t* base = runtime->memory()->virtual_membase();
+    for (const Answer& answer : answers) {
+      for (size_t i = 0; i < answer.args.size(); ++i) ctx.gpr(3 + static_cast<unsigned>(i)) = answer.args[i];
+      runtime::CallImport(answer.name, ctx, base);
+      EXPECT_EQ(static_cast<uint32_t>(ctx.r3), answer.result) << answer.name;
+    }
+  }
+  for (const Answer& answer : answers) {
+    EXPECT_THROW(runtime::CallImport(answer.name, ctx, nullptr), runtime::GuestThreadStop)
+        << answer.name;
+  }
 }
 
 TEST_F(RuntimeTest, RefusesToLoadOrLaunchOutOfOrder) {

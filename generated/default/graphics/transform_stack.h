@@ -1,0 +1,45 @@
+#pragma once
+// The current transform: the top of the draw context's stack of 3 x 4
+// matrices, uploaded to the vertex shaders as a 4 x 4 matrix whenever it
+// changes.
+
+#include "generated/default/graphics/draw_context.h"
+#include "generated/default/engine/task_group.h"
+
+namespace orvane::main_image {
+
+// Three rows of four, the fourth column the translation; an implicit last
+// row (0, 0, 0, 1). (A * B) applies B first.
+struct Matrix34 {
+  be<float> m[3][4];
+};
+XRT_CHECK_SIZE(Matrix34, kTransformSize);
+
+// A 4 x 4 matrix in the row-vector form the vertex shaders' constants are
+// built from: element (r, c) at 4r + c, v' = v * M.
+struct Matrix44 {
+  be<float> m[16];
+};
+XRT_CHECK_SIZE(Matrix44, 64);
+
+struct Vec3 {
+  be<float> x;
+  be<float> y;
+  be<float> z;
+};
+XRT_CHECK_SIZE(Vec3, 12);
+
+// The top of the stack; an empty stack trips the guest library's iterator
+// check and gives 0.
+gp<Matrix34> TopTransform(GuestContext& c);
+
+void GetCurrentTransform(GuestContext& c, gp<Matrix34> destination);
+void PushTransform(GuestContext& c);
+void SetTransform(GuestContext& c, gp<DrawContext> dc, gp<Matrix34> source);
+void ApplyTransform(GuestContext& c, gp<Matrix34> m);
+void SetCameraLookAt(GuestContext& c, ByValue<Vec2> centre);
+void BeginFrame(GuestContext& c, gp<DrawContext> dc);
+
+void SetTransformConstants(GuestContext& c, gp<DrawTarget> dt, ByValue<Matrix44> view);
+
+}  // namespace orvane::main_image

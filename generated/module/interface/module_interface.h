@@ -1,0 +1,114 @@
+#pragma once
+// The module's interface to the main image: the command dispatcher's words
+// and records, and the worker routines that the commands run.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+
+namespace orvane::module {
+
+// What ModuleEntry answers for command 4 and for numbers outside 1 to 20.
+inline constexpr uint32_t kNoCommand = 0xFFFFFFFF;
+inline constexpr uint32_t kCommandCount = 20;
+
+inline constexpr int32_t kNoSelection = -1;
+
+// The worker's events by index.
+inline constexpr uint32_t kWorkerEventCount = 8;
+inline constexpr uint32_t kFrameDoneEvent = 0;
+inline constexpr uint32_t kFrameGoEvent = 3;
+inline constexpr uint32_t kWorkerQuitEvent = 4;
+
+// The worker runs on this hardware thread.
+inline constexpr uint32_t kWorkerHardwareThread = 1;
+
+// The eight words command 1 receives.
+struct ModuleStartBlock {
+  be<uint32_t> drawing_word;
+  be<uint32_t> device;
+  be<uint32_t> service_table;
+  be<uint32_t> sound_engine;
+  be<uint32_t> sound_lock;
+  be<uint32_t> bank_records;
+  be<uint32_t> tick_installer;
+  be<uint32_t> sound_system;
+};
+XRT_CHECK_OFFSET(ModuleStartBlock, bank_records, 20);
+XRT_CHECK_SIZE(ModuleStartBlock, 32);
+
+inline constexpr uint32_t kSoundBankRecordsSize = 96;
+
+// A main-image routine with the word the module passes as its first
+// argument (the host callbacks), or a module routine with its argument (the
+// frame hooks).
+struct RoutinePair {
+  be<uint32_t> routine;
+  be<uint32_t> argument;
+};
+XRT_CHECK_SIZE(RoutinePair, 8);
+
+// The status bytes shared with the main image.
+struct ModuleStatusBytes {
+  uint8_t started;         // 0
+  uint8_t values[2];       // 1, 2
+  uint8_t hold;            // 3
+  uint8_t pair[2];         // 4, 5
+  uint8_t bytes[4];        // 6 to 9
+  uint8_t stage_byte;      // 10
+  uint8_t unused;          // 11
+  be<uint32_t> x[2];       // 12, 16
+  be<uint32_t> y[2];       // 20, 24
+};
+XRT_CHECK_OFFSET(ModuleStatusBytes, hold, 3);
+XRT_CHECK_OFFSET(ModuleStatusBytes, stage_byte, 10);
+XRT_CHECK_OFFSET(ModuleStatusBytes, x, 12);
+XRT_CHECK_OFFSET(ModuleStatusBytes, y, 20);
+XRT_CHECK_SIZE(ModuleStatusBytes, 28);
+
+// The record that the frame-count query receives.
+struct FrameLoadRecord {
+  be<uint32_t> other_quads;     // area cost of quads of other sizes
+  be<uint32_t> quads_128;       // cost of 128 x 128 quads
+  be<uint32_t> quads_256;       // cost of 256 x 256 quads
+  be<uint32_t> cell_cost;
+  be<uint32_t> cells;
+};
+XRT_CHECK_SIZE(FrameLoadRecord, 20);
+
+inline RoutinePair& Pair(const GuestContext& c, DataSymbol symbol) {
+  return *gp<RoutinePair>(c.Address(symbol));
+}
+inline ModuleStatusBytes& StatusBytes(const GuestContext& c) {
+  return *c.Data<ModuleStatusBytes>(sym::ModuleStatusBytes);
+}
+
+// Copies the NUL-terminated text at `source` into a 256-byte text buffer,
+// at most 255 characters and always terminated.
+void CopyText(gp<char> destination, gp<const char> source);
+
+// Command 2's steps and command 3's (module_worker.cpp, one_shot_events.cpp).
+void ModuleCommand2Prepare(GuestContext& c, gp<const char> root_path);
+void StartModuleWorker(GuestContext& c);
+void SignalWorkerFrame(GuestContext& c);
+void StopModuleWorker(GuestContext& c);
+void ReleaseModuleResources(GuestContext& c);
+void StopModule(GuestContext& c);
+void InstallFrameCountQuery(GuestContext& c);
+void SetModuleFileName(GuestContext& c);
+void ClearModuleState(GuestContext& c);
+void SignalOneShotEvent(GuestContext& c, uint32_t event);
+void ResetPlayWords(GuestContext& c);
+
+// The worker's side of the handshake and its frame-load estimate
+// (module_worker.cpp, frame_tick.cpp).
+void HandOverFrame(GuestContext& c, int32_t frames);
+void EstimateFrameLoad(GuestContext& c, gp<FrameLoadRecord> record);
+uint32_t StampFrameTick(GuestContext& c, uint32_t phase);
+
+// The physical-block list (physical_blocks.cpp).
+uint32_t AllocPhysicalBlock(GuestContext& c, uint32_t size, uint32_t alignment);
+void FreePhysicalBlock(GuestContext& c, uint32_t block);
+void ReleasePhysicalBlockList(GuestContext& c);
+
+}  // namespace orvane::module

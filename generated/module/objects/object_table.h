@@ -1,0 +1,93 @@
+#pragma once
+// The object table: 128 records of 2,336 bytes, one per game object, and the
+// per-frame step that walks it.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+
+namespace orvane::module {
+
+inline constexpr uint32_t kObjectCount = 128;
+inline constexpr uint32_t kObjectRecordSize = 2336;
+inline constexpr uint32_t kObjectTypeCount = 256;
+inline constexpr uint32_t kSpriteEntriesA = 20;
+inline constexpr uint32_t kSpriteEntriesB = 10;
+
+// The fields of an object record that the table, the step and the object
+// utilities use; the gaps are the object type's own.
+struct ObjectRecord {
+  be<uint32_t> active;            // 0 free, 1 in use
+  be<uint32_t> type;
+  be<uint32_t> preferred_player;  // 0 or 1
+  be<uint32_t> class_word;
+  be<uint32_t> target_player;     // PlayerBlock address, every frame
+  be<uint32_t> players_in_play;
+  be<uint32_t> started;           // 0 until the first step
+  uint8_t type_owned_28[4];
+  be<int32_t> x;
+  be<int32_t> y;
+  uint8_t type_owned_40[12];
+  be<uint32_t> script;
+  be<uint32_t> script_position;
+  uint8_t type_owned_60[4];
+  be<uint32_t> update;
+  be<uint32_t> draw;
+  be<uint32_t> second_update;
+  be<uint32_t> script_step;
+  be<uint32_t> script_word;
+  be<uint32_t> release;
+  uint8_t type_owned_88[4];
+  be<int32_t> script_countdown;
+  be<uint32_t> script_running;
+  be<int32_t> scroll_layer;
+  be<uint32_t> script_words[2];
+  be<uint32_t> removal;           // non-zero once enlisted
+  be<uint32_t> spawn_word_a;
+  uint8_t parameters[44];
+  be<uint32_t> spawn_word_b;
+  be<int32_t> draw_order;
+  be<int32_t> draw_order_overrides[3];
+  be<int32_t> draw_order_offset;
+  be<int32_t> draw_order_offsets[3];
+  uint8_t sprite_entries_a[kSpriteEntriesA][80];
+  be<uint32_t> sprite_count_a;
+  uint8_t type_owned_1804[4];
+  uint8_t sprite_entries_b[kSpriteEntriesB][48];
+  be<uint32_t> sprite_count_b;
+  uint8_t type_owned_2292[4];
+  be<uint32_t> task_manager;
+  be<uint32_t> game_block;
+  be<uint32_t> work_address;
+  be<uint32_t> work_first;
+  be<uint32_t> work_count;
+  be<uint32_t> work_size;
+  be<uint32_t> work_tag;
+  be<uint32_t> handle;            // the record's own address
+  be<uint32_t> free_words[2];
+};
+XRT_CHECK_OFFSET(ObjectRecord, started, 24);
+XRT_CHECK_OFFSET(ObjectRecord, x, 32);
+XRT_CHECK_OFFSET(ObjectRecord, script, 52);
+XRT_CHECK_OFFSET(ObjectRecord, update, 64);
+XRT_CHECK_OFFSET(ObjectRecord, release, 84);
+XRT_CHECK_OFFSET(ObjectRecord, script_countdown, 92);
+XRT_CHECK_OFFSET(ObjectRecord, removal, 112);
+XRT_CHECK_OFFSET(ObjectRecord, parameters, 120);
+XRT_CHECK_OFFSET(ObjectRecord, spawn_word_b, 164);
+XRT_CHECK_OFFSET(ObjectRecord, draw_order_offsets, 188);
+XRT_CHECK_OFFSET(ObjectRecord, sprite_entries_a, 200);
+XRT_CHECK_OFFSET(ObjectRecord, sprite_count_a, 1800);
+XRT_CHECK_OFFSET(ObjectRecord, sprite_entries_b, 1808);
+XRT_CHECK_OFFSET(ObjectRecord, sprite_count_b, 2288);
+XRT_CHECK_OFFSET(ObjectRecord, task_manager, 2296);
+XRT_CHECK_OFFSET(ObjectRecord, work_address, 2304);
+XRT_CHECK_OFFSET(ObjectRecord, handle, 2324);
+XRT_CHECK_SIZE(ObjectRecord, kObjectRecordSize);
+
+void RunFrameStep(GuestContext& c);
+void ResetObjectRecord(GuestContext& c, gp<ObjectRecord> object);
+void EnlistObject(GuestContext& c, gp<ObjectRecord> object);
+void ReleaseObject(GuestContext& c, gp<ObjectRecord> object);
+
+}  // namespace orvane::module

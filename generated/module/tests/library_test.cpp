@@ -1,0 +1,421 @@
+// The eight libraries as the program uses them: loaded through the runtime's
+// module loading from their module images, one after another.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "generated/module/build/build_descriptor.h"
+#include "generated/module/tests/program_exports.h"
+#include "xrt/guest/code_space.h"
+#include "xrt/kernel/exports.h"
+#include "xrt/kernel/exports/module_imports.h"
+#include "xrt/kernel/kernel_state.h"
+#include "xrt/loader/module_exports.h"
+#include "xrt/loader/module_library.h"
+#include "xrt/runtime/module_manager.h"
+#include "xrt/testkit/guest_fixture.h"
+#include "xrt/testkit/xex_builder.h"
+#include "xrt/vfs/file_system.h"
+
+namespace orvane::module {
+namespace {
+
+using testing::HookCalls;
+using testing::ProgramExports;
+using testing::SetProgramExports;
+
+const BuildDescriptor* const kBuilds[] = {
+    &kSelaRuzareraBuild,   &kSelaNormalBuild,     &kTamoRuzareraBuild, &kTamoNormalBuild,
+    &kAmbrelRuzareraBuild, &kAmbrelNormalBuild,   &kVostikRuzareraBuild, &kVostikNormalBuild};
+
+// "orvane_sela_normal" -> "sela_normal"
+std::string ImageStem(const BuildDescriptor& build) {
+  return std::string(build.library).substr(sizeof("orvane_") - 1);
+}
+
+std::string GuestPath(const BuildDescriptor& build) {
+  return "game:\\media\\module\\" + ImageStem(build) + ".xex";
+}
+
+// The module image file: the library's image range, nothing in it.
+std::vector<uint8_t> ModuleImageFile(const BuildDescriptor& build) {
+  xrt::testkit::XexSpec spec;
+  spec.image_base = build.image_base;
+  spec.image_size = build.image_size;
+  spec.entry_point = build.code_base;
+  spec.base_file.assign(0x100, 0);
+  return xrt::testkit::BuildXex(spec).bytes;
+}
+
+// The addresses a library's address file places by name.
+std::map<std::string, uint32_t> PlacedAddresses(const BuildDescriptor& build) {
+  std::map<std::string, uint32_t> placed;
+  std::ifstream file(std::filesystem::path(ORVANE_MODULE_SOURCE_DIR) / build.library /
+                     "addresses.txt");
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream fields(line.substr(0, line.find('#')));
+    std::string name, address;
+    if (fields >> name >> address && name != "range" && name != "derive" && !(fields >> line)) {
+      placed[name] = static_cast<uint32_t>(std::stoul(address, nullptr, 16));
+    }
+  }
+  return placed;
+}
+
+// Doubles at a library's addresses. A library's addresses come back when it
+// is loaded again, so each registration puts its double into the code space
+// afresh.
+struct DoubleCall {
+  uint32_t address;
+  uint64_t r3;
+};
+
+class Doubles {
+ public:
+  using Behaviour = std::function<void(PPCContext& ctx, uint8_t* base)>;
+  static constexpr int kCount = 64;
+
+  ~Doubles() { Clear(); }
+
+  void Register(xrt::runtime::CodeSpace& space, uint32_t address, Behaviour behaviour) {
+    std::lock_guard lock(mutex_);
+    for (int i = 0; i < kCount; ++i) {
+      if (slots_[static_cast<size_t>(i)].address == 0 || slots_[static_cast<size_t>(i)].address == address) {
+        slots_[static_cast<size_t>(i)] = Slot{address, std::move(behaviour)};
+        static const std::array<RecompiledFunction, kCount> functions =
+            Functions(std::make_integer_sequence<int, kCount>{});
+        space.RegisterFunction(address, functions[static_cast<size_t>(i)]);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no room for another double";
+  }
+  std::vector<DoubleCall> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  void ClearCalls() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    for (Slot& slot : slots_) slot = Slot{};
+    calls_.clear();
+  }
+
+ private:
+  struct Slot {
+    uint32_t address = 0;
+    Behaviour behaviour;
+  };
+  template <int N>
+  static void Run(PPCContext& ctx, uint8_t* base) {
+    Behaviour behaviour;
+    {
+      std::lock_guard lock(instance_->mutex_);
+      instance_->calls_.push_back(DoubleCall{instance_->slots_[N].address, ctx.r3});
+      behaviour = instance_->slots_[N].behaviour;
+    }
+    if (behaviour) behaviour(ctx, base);
+  }
+  template <int... N>
+  static std::array<RecompiledFunction, kCount> Functions(std::integer_sequence<int, N...>) {
+    return {&Run<N>...};
+  }
+
+ public:
+  static Doubles* instance_;
+
+ private:
+  mutable std::mutex mutex_;
+  std::array<Slot, kCount> slots_{};
+  std::vector<DoubleCall> calls_;
+};
+
+Doubles* Doubles::instance_ = nullptr;
+
+class LibraryTest : public xrt::testkit::GuestTest {
+ protected:
+  LibraryTest()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("orvane_module_libraries_" + std::to_string(reinterpret_cast<uintptr_t>(this)))),
+        kernel_(std::make_unique<xrt::system::KernelState>(memory())) {
+    Doubles::instance_ = &doubles_;
+    xrt::kernel::RegisterKernelExports();
+    for (const BuildDescriptor* build : kBuilds) {
+      const std::filesystem::path image = folder_ / "media" / "module" / (ImageStem(*build) + ".xex");
+      std::filesystem::create_directories(image.parent_path());
+      const std::vector<uint8_t> bytes = ModuleImageFile(*build);
+      std::ofstream(image, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_EQ(xrt::vfs::RegisterGameDataDevices(file_system_, folder_), 0u);
+    manager_ = std::make_unique<xrt::system::ModuleManager>(memory(), code_space(), file_system_,
+                                                            ORVANE_MODULE_LIBRARY_FOLDER);
+    for (const BuildDescriptor* build : kBuilds) {
+      const std::string file = ImageStem(*build) + ".xex";
+      manager_->RegisterRecompiledModule(file.c_str(), ("media/module/" + file).c_str(),
+                                         build->library);
+    }
+  }
+  ~LibraryTest() override {
+    if (module_) Unload();
+    manager_.reset();
+    kernel_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    Doubles::instance_ = nullptr;
+  }
+
+  void Double(uint32_t address, Doubles::Behaviour behaviour = {}) {
+    doubles_.Register(code_space(), address, std::move(behaviour));
+  }
+
+  void Load(const BuildDescriptor& build) {
+    build_ = &build;
+    placed_ = PlacedAddresses(build);
+    ASSERT_EQ(manager_->LoadUserModule(GuestPath(build), &module_), 0u) << build.library;
+    std::string error;
+    library_ = xrt::loader::ModuleLibrary::Open(
+        std::filesystem::path(ORVANE_MODULE_LIBRARY_FOLDER) /
+            xrt::loader::ModuleLibrary::FileName(build.library),
+        &error);
+    ASSERT_TRUE(library_) << error;
+  }
+  void Unload() {
+    library_.reset();
+    EXPECT_EQ(manager_->UnloadUserModule(module_), 0u);
+    module_ = {};
+  }
+
+  const PPCImageInfo& ImageInfo() {
+    auto describe = reinterpret_cast<XrtModuleGetImageInfoFunction>(
+        library_->Symbol("XrtModule_GetImageInfo"));
+    return *describe();
+  }
+
+  // A routine's address: placed by the address file, or where the library
+  // put it in the dispatcher's range.
+  uint32_t RoutineAddress(const std::string& name) {
+    if (auto it = placed_.find(name); it != placed_.end()) return it->second;
+    for (uint32_t a = xrt::runtime::kProjectCodeBase;
+         a < xrt::runtime::kProjectCodeBase + 0x4000; a += 4) {
+      if (code_space().Describe(a) == name) return a;
+    }
+    ADD_FAILURE() << name << " not found";
+    return 0;
+  }
+  // A data symbol's address: placed, or near another datum of the library.
+  uint32_t DataAddress(const std::string& name, uint32_t neighbour) {
+    if (auto it = placed_.find(name); it != placed_.end()) return it->second;
+    for (uint32_t a = neighbour - 0x1000; a < neighbour + 0x1000; a += 4) {
+      if (code_space().Describe(a) == name) return a;
+    }
+    ADD_FAILURE() << name << " not found";
+    return 0;
+  }
+
+  uint64_t CallAt(uint32_t address, std::initializer_list<uint32_t> args = {}) {
+    RecompiledFunction function = xrt::runtime::ResolveIndirectFunction(address);
+    if (!function) {
+      ADD_FAILURE() << "nothing at " << std::hex << address;
+      return 0;
+    }
+    unsigned n = 3;
+    for (uint32_t arg : args) ctx().gpr(n++) = arg;
+    function(ctx(), base());
+    return ctx().r3;
+  }
+  uint64_t Command(uint32_t command, uint32_t argument = 0) {
+    return CallAt(RoutineAddress("ModuleEntry"), {command, argument});
+  }
+
+  Doubles doubles_;
+  std::filesystem::path folder_;
+  std::unique_ptr<xrt::system::KernelState> kernel_;
+  xrt::vfs::VirtualFileSystem file_system_;
+  std::unique_ptr<xrt::system::ModuleManager> manager_;
+  xrt::kernel::object_ref<xrt::system::UserModule> module_;
+  std::unique_ptr<xrt::loader::ModuleLibrary> library_;
+  const BuildDescriptor* build_ = nullptr;
+  std::map<std::string, uint32_t> placed_;
+};
+
+class EveryLibraryTest : public LibraryTest,
+                         public ::testing::WithParamInterface<const BuildDescriptor*> {};
+
+TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStubs) {
+  const BuildDescriptor& build = *GetParam();
+  Load(build);
+  const PPCImageInfo& info = ImageInfo();
+  EXPECT_EQ(info.code_base, build.code_base);
+  EXPECT_EQ(info.code_size, build.code_size);
+  EXPECT_EQ(info.image_base, 0x88000000u);
+  EXPECT_EQ(info.image_size, build.image_size);
+  EXPECT_EQ(info.register_modules, nullptr);
+
+  std::vector<GuestFunctionMapping> pairs;
+  for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
+  // The routines whose addresses are known: the import stubs everywhere, and
+  // in the base build the core routines its address file places.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 68 : 59;
+  ASSERT_EQ(pairs.size(), expected);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      EXPECT_LT(pairs[i - 1].guest, pairs[i].guest);
+    }
+    EXPECT_EQ(pairs[i].guest % 4, 0u);
+    EXPECT_GE(pairs[i].guest, build.code_base);
+    // Registered: the runtime finds the host function at the address.
+    EXPECT_EQ(xrt::runtime::ResolveIndirectFunction(static_cast<uint32_t>(pairs[i].guest)),
+              pairs[i].host);
+  }
+  // The 59 stubs close the code range, 16 bytes apart, 48 bytes before its
+  // end, each with the runtime's own export.
+  const auto imports = xrt::kernel::ModuleImports();
+  ASSERT_EQ(imports.size(), 59u);
+  const size_t first = pairs.size() - imports.size();
+  for (size_t k = 0; k < imports.size(); ++k) {
+    SCOPED_TRACE(imports[k].service);
+    EXPECT_EQ(pairs[first + k].guest,
+              uint64_t{build.code_base} + build.code_size - 48 - 16 * (imports.size() - k));
+    EXPECT_EQ(pairs[first + k].host, imports[k].function);
+  }
+
+  // The dispatcher is reachable at its symbol.
+  const uint32_t out = Alloc(4);
+  EXPECT_EQ(Command(6, out), 0u);
+  EXPECT_EQ(code_space().Describe(Peek<uint32_t>(out)), "ModuleTargetTexture");
+  EXPECT_EQ(Command(4), 0xFFFFFFFFu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, EveryLibraryTest, ::testing::ValuesIn(kBuilds),
+                         [](const auto& info) { return std::string(info.param->library); });
+
+// What command 2 and 3 call outside the module core, and a worker main
+// routine that only hands frames over.
+class StartedLibraryTest : public LibraryTest {
+ protected:
+  void Start() {
+    for (const char* name :
+         {"PlaySetUp", "RunInputStep", "InitModuleSound", "ModuleSoundTick", "ShutdownCueSlots",
+          "SetUpModuleRender", "ShutdownModuleRender", "RenderModuleFrame", "BuildDrawList",
+          "CloseArchive", "ReleaseSpritePools", "ReleaseTileLayers", "ReleaseSlotTexture"}) {
+      Double(RoutineAddress(name));
+    }
+    Double(RoutineAddress("FrameCountRoutine"), [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+    const uint32_t hand_over = RoutineAddress("HandOverFrame");
+    Double(RoutineAddress("ModuleWorkerMain"), [hand_over](PPCContext& c, uint8_t* base) {
+      for (;;) {
+        c.r3 = 1;
+        xrt::runtime::ResolveIndirectFunction(hand_over)(c, base);
+      }
+    });
+    const uint32_t out = Alloc(4);
+    ASSERT_EQ(Command(8, out), 0u);
+    status_bytes_ = Peek<uint32_t>(out);
+    ASSERT_EQ(Command(2, 0), 0u);
+  }
+  void Stop() { EXPECT_EQ(Command(3), 0u); }
+
+  uint32_t status_bytes_ = 0;
+};
+
+TEST_F(StartedLibraryTest, ALibraryLoadedAfterAnotherRunsUnderItsOwnDescriptor) {
+  // The base build installs the frame-count query at start; the first
+  // character's normal style doesn't.
+  Load(kSelaRuzareraBuild);
+  Start();
+  EXPECT_EQ(Peek<uint32_t>(DataAddress("FrameCountQuery", status_bytes_)),
+            RoutineAddress("FrameCountRoutine"));
+  EXPECT_EQ(Peek<uint8_t>(status_bytes_), 1u);
+  Stop();
+  Unload();
+
+  Load(kSelaNormalBuild);
+  Start();
+  EXPECT_EQ(Peek<uint32_t>(DataAddress("FrameCountQuery", status_bytes_)), 0u);
+  EXPECT_EQ(Peek<uint8_t>(status_bytes_), 1u);
+  Stop();
+}
+
+// The Direct3D thunks against this program's exports.
+class HookThunkTest : public LibraryTest {
+ protected:
+  // Calls the thunk of `slot` (at its entry point `name`); the module's own
+  // copy of the entry point and its memory-free routine record their calls.
+  void CallThunk(const std::string& name) {
+    own_copy_ = RoutineAddress("ModuleD3D::" + name);
+    memory_free_ = RoutineAddress("XMemFree");
+    Double(own_copy_);
+    Double(memory_free_);
+    doubles_.ClearCalls();
+    CallAt(RoutineAddress(name), {0x1234});
+  }
+  uint32_t own_copy_ = 0;
+  uint32_t memory_free_ = 0;
+};
+
+TEST_F(HookThunkTest, CallTheProgramsHooksWhenItHandsOutAFullTable) {
+  SetProgramExports(ProgramExports{45, true});
+  Load(kTamoRuzareraBuild);
+  CallThunk("D3DDevice_Clear");
+  ASSERT_EQ(HookCalls().size(), 1u);
+  EXPECT_EQ(HookCalls()[0].slot, 2u);
+  EXPECT_FALSE(HookCalls()[0].with_free);
+  EXPECT_TRUE(doubles_.calls().empty());
+
+  // The two slots that may free guest objects hand over the module's own
+  // memory-free routine.
+  for (auto [name, slot] : {std::pair{"D3DResource_Destroy", 19u}, {"D3DResource_Release", 21u}}) {
+    SCOPED_TRACE(slot);
+    SetProgramExports(ProgramExports{45, true});
+    CallThunk(name);
+    const auto hooks = HookCalls();
+    ASSERT_EQ(hooks.size(), 2u);
+    EXPECT_TRUE(hooks[0].with_free);
+    EXPECT_EQ(hooks[1].slot, slot);
+    ASSERT_EQ(doubles_.calls().size(), 1u);
+    EXPECT_EQ(doubles_.calls()[0].address, memory_free_);
+  }
+
+  // The table is looked up once: a later change of the program's answer
+  // changes nothing.
+  SetProgramExports(ProgramExports{44, true});
+  CallThunk("D3DDevice_SetTexture");
+  ASSERT_EQ(HookCalls().size(), 1u);
+  EXPECT_EQ(HookCalls()[0].slot, 14u);
+}
+
+TEST_F(HookThunkTest, RunTheModulesOwnCopyWithoutAUsableTable) {
+  const std::pair<const char*, ProgramExports> cases[] = {
+      {"44 slots", {44, true}}, {"46 slots", {46, true}}, {"no table", {45, false}}};
+  for (const auto& [what, exports] : cases) {
+    SCOPED_TRACE(what);
+    SetProgramExports(exports);
+    Load(kVostikNormalBuild);
+    for (const char* name : {"D3DDevice_Clear", "D3DResource_Release", "XGRegisterVertexShader"}) {
+      CallThunk(name);
+      const std::vector<DoubleCall> calls = doubles_.calls();
+      ASSERT_EQ(calls.size(), 1u) << name;
+      EXPECT_EQ(calls[0].address, own_copy_);
+      EXPECT_EQ(calls[0].r3, 0x1234u);
+    }
+    EXPECT_TRUE(HookCalls().empty());
+    Unload();
+  }
+}
+
+}  // namespace
+}  // namespace orvane::module

@@ -1,0 +1,97 @@
+#include "generated/module/tests/module_fixture.h"
+
+#include <cstring>
+
+#include "generated/module/system/system_library.h"
+#include "xrt/kernel/exports.h"
+
+namespace orvane::module {
+
+const std::vector<const BuildDescriptor*>& AllBuilds() {
+  static const std::vector<const BuildDescriptor*> builds = {
+      &kSelaRuzareraBuild,   &kSelaNormalBuild,    &kTamoRuzareraBuild,
+      &kTamoNormalBuild,     &kAmbrelRuzareraBuild, &kAmbrelNormalBuild,
+      &kVostikRuzareraBuild, &kVostikNormalBuild};
+  return builds;
+}
+
+std::string BuildName(const ::testing::TestParamInfo<const BuildDescriptor*>& info) {
+  return info.param->library;
+}
+
+ModuleTest::ModuleTest(const BuildDescriptor& build)
+    : kernel_(std::make_unique<xrt::system::KernelState>(memory())) {
+  xrt::kernel::RegisterKernelExports();
+  SetBuild(build);
+  BindImage(ThisImage(), ImageInfo());
+  for (CodeSymbol symbol : Neighbours()) RegisterRoutine(ThisImage(), symbol);
+  // The frame-count query asks for no more frames than the worker's own.
+  RegisterRoutine(ThisImage(), sym::FrameCountRoutine, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+}
+
+// The kernel state goes first: it waits for the threads.
+ModuleTest::~ModuleTest() { kernel_.reset(); }
+
+const std::vector<CodeSymbol>& ModuleTest::Neighbours() {
+  static const std::vector<CodeSymbol> neighbours = {
+      sym::ModuleCommand15Handler, sym::ModuleCommand16Handler, sym::ModuleCommand17Handler,
+      sym::ModuleCommand18Handler, sym::ModuleCommand20Handler, sym::PlaySetUp,
+      sym::RunInputStep,           sym::InitModuleSound,        sym::ModuleSoundTick,
+      sym::ShutdownCueSlots,       sym::SetUpModuleRender,      sym::ShutdownModuleRender,
+      sym::RenderModuleFrame,      sym::BuildDrawList,          sym::CloseArchive,
+      sym::ReleaseSpritePools,     sym::ReleaseTileLayers,      sym::ReleaseSlotTexture,
+      sym::ModuleWorkerMain,       sym::FrameCountRoutine,      sym::XMemFree};
+  return neighbours;
+}
+
+std::string ModuleTest::TextAt(DataSymbol symbol) {
+  return reinterpret_cast<const char*>(HostOf(Addr(symbol)));
+}
+
+void ModuleTest::SetText(DataSymbol symbol, const std::string& text) {
+  std::memcpy(HostOf(Addr(symbol)), text.c_str(), text.size() + 1);
+}
+
+uint32_t ModuleTest::Words(std::initializer_list<uint32_t> words) {
+  const uint32_t block = Alloc(static_cast<uint32_t>(words.size() * 4));
+  uint32_t offset = 0;
+  for (uint32_t word : words) {
+    Poke<uint32_t>(block + offset, word);
+    offset += 4;
+  }
+  return block;
+}
+
+std::vector<uint32_t> ModuleTest::CalledAddresses() const {
+  std::vector<uint32_t> out;
+  for (const auto& call : calls()) out.push_back(call.address);
+  return out;
+}
+
+size_t ModuleTest::CallsTo(uint32_t address) const {
+  size_t count = 0;
+  for (const auto& call : calls()) count += call.address == address ? 1 : 0;
+  return count;
+}
+
+void ModuleTest::InstallCountingWorker() {
+  RegisterRoutine(ThisImage(), sym::ModuleWorkerMain, [this](PPCContext& ctx, uint8_t* base) {
+    GuestContext c{ctx, base, ThisImage()};
+    c.Call(sym::HandOverFrame, 1);
+    for (;;) {
+      worker_frames_.fetch_add(1);
+      c.Call(sym::HandOverFrame, 1);
+    }
+  });
+}
+
+bool ModuleTest::WaitForFirstHandOver() {
+  GuestContext c = Guest();
+  // The frame-done event of the first hand-over; taking it is harmless, the
+  // first command 5 resets it anyway.
+  constexpr uint32_t kFiveSeconds = 5000;
+  return c.Call<uint32_t>(sym::WaitForSingleObject, WordAt(sym::WorkerEvents, kFrameDoneEvent),
+                          kFiveSeconds) == kWaitObject0;
+}
+
+}  // namespace orvane::module

@@ -1,0 +1,76 @@
+#pragma once
+// Fixture of the module code's tests: a guest space with a kernel state and
+// the kernel's exports (the worker runs on real guest threads), the module
+// image bound under one library's descriptor, and recording doubles at the
+// routines of the module's other parts.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "generated/module/interface/module_interface.h"
+#include "xrt/kernel/kernel_state.h"
+#include "xrt/testkit/guest_fixture.h"
+
+namespace orvane::module {
+
+// The eight descriptors, for tests with a row per library.
+const std::vector<const BuildDescriptor*>& AllBuilds();
+std::string BuildName(const ::testing::TestParamInfo<const BuildDescriptor*>& info);
+
+class ModuleTest : public xrt::testkit::GuestTest {
+ protected:
+  // The module image bound under `build`'s descriptor.
+  explicit ModuleTest(const BuildDescriptor& build = kSelaRuzareraBuild);
+  ~ModuleTest() override;
+
+  GuestContext Guest() { return GuestContext{ctx(), base(), ThisImage()}; }
+  uint32_t Addr(CodeSymbol symbol) { return ThisImage().Address(symbol); }
+  uint32_t Addr(DataSymbol symbol) { return ThisImage().Address(symbol); }
+  uint32_t WordAt(DataSymbol symbol, uint32_t index = 0) {
+    return Peek<uint32_t>(Addr(symbol) + index * 4);
+  }
+  void SetWord(DataSymbol symbol, uint32_t value, uint32_t index = 0) {
+    Poke<uint32_t>(Addr(symbol) + index * 4, value);
+  }
+  std::string TextAt(DataSymbol symbol);
+  void SetText(DataSymbol symbol, const std::string& text);
+
+  // Calls a module routine through the dispatcher.
+  template <typename R = void, typename... A>
+  R Call(CodeSymbol symbol, const A&... args) {
+    GuestContext c = Guest();
+    return c.Call<R>(symbol, args...);
+  }
+  uint32_t Command(uint32_t command, uint32_t argument = 0) {
+    return Call<uint32_t>(sym::ModuleEntry, command, argument);
+  }
+  // A block of 32-bit words in scratch memory.
+  uint32_t Words(std::initializer_list<uint32_t> words);
+
+  // The module's other parts whose routines the doubles stand in for.
+  static const std::vector<CodeSymbol>& Neighbours();
+  // Routine addresses the recorded calls went to, in order (test routines
+  // registered with NewRoutine included).
+  std::vector<uint32_t> CalledAddresses() const;
+  size_t CallsTo(uint32_t address) const;
+
+  // A worker main routine that makes its first hand-over and then counts
+  // the frames it runs; worker_frames() is that count.
+  void InstallCountingWorker();
+  uint32_t worker_frames() const { return worker_frames_.load(); }
+  // Waits (at most a few seconds) until the worker has reached its first
+  // frame hand-over.
+  bool WaitForFirstHandOver();
+
+  xrt::system::KernelState& kernel() { return *kernel_; }
+
+ private:
+  std::unique_ptr<xrt::system::KernelState> kernel_;
+  std::atomic<uint32_t> worker_frames_{0};
+};
+
+}  // namespace orvane::module

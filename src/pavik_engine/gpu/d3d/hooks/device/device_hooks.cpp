@@ -1,0 +1,131 @@
+#include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
+
+#include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
+#include "src/pavik_engine/gpu/guest/guest_memory.h"
+
+namespace pavik::gpu {
+
+namespace {
+
+uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
+GuestDeviceRef Device(const PPCContext& ctx) { return GuestDeviceRef::FromGuest(Arg(ctx.r3)); }
+void Result(PPCContext& ctx, uint32_t value) { ctx.r3 = value; }
+
+}  // namespace
+
+void D3DDevice_SetPixelShader_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetPixelShader(Device(ctx), Arg(ctx.r4));
+}
+
+void D3DDevice_SetRenderTarget_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetRenderTarget(Device(ctx), Arg(ctx.r4), Arg(ctx.r5));
+}
+
+void D3DDevice_SetScissorRect_hook(PPCContext& ctx, uint8_t*) {
+  const uint32_t rect = Arg(ctx.r4);
+  if (rect == 0) return;
+  auto edge = [&](uint32_t i) { return static_cast<int32_t>(ReadGuestWord(rect + 4 * i)); };
+  DeviceSetScissorRect(Device(ctx), edge(0), edge(1), edge(2), edge(3));
+}
+
+void D3DDevice_SetTexture_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetTexture(Device(ctx), Arg(ctx.r4), Arg(ctx.r5));
+}
+
+void D3DDevice_SetVertexDeclaration_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetVertexDeclaration(Device(ctx), Arg(ctx.r4));
+}
+
+void D3DDevice_SetVertexShader_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetVertexShader(Device(ctx), Arg(ctx.r4));
+}
+
+void D3DDevice_SetViewport_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetViewport(Device(ctx), Arg(ctx.r4));
+}
+
+void D3DDevice_ReturnZero_hook(PPCContext& ctx, uint8_t*) { ctx.r3 = 0; }
+
+void D3DDevice_AllocScratchDwords_hook(PPCContext& ctx, uint8_t*) {
+  // The byte count in 64 bits: a huge dword count must not wrap to a small
+  // request that succeeds.
+  const uint64_t bytes = uint64_t{Arg(ctx.r4)} * 4;
+  Result(ctx, bytes > kScratchMaxRequest ? 0
+                                         : AllocScratchBytes(static_cast<uint32_t>(bytes),
+                                                             Arg(ctx.r5)));
+}
+
+void D3DDevice_AllocScratchFor_hook(PPCContext& ctx, uint8_t*) {
+  const uint32_t size_word = Arg(ctx.r5);
+  const uint32_t bytes = size_word != 0 ? ReadGuestWord(size_word) : 0;
+  Result(ctx, AllocScratchBytes(bytes, Arg(ctx.r6)));
+}
+
+void D3DDevice_ReserveRingSpace_hook(PPCContext& ctx, uint8_t*) {
+  Result(ctx, D3DDevice_ReserveRingSpace(Arg(ctx.r3), Arg(ctx.r4)));
+}
+
+void D3DDevice_BlockOnFence_hook(PPCContext& ctx, uint8_t*) {
+  Result(ctx, D3DDevice_BlockOnFenceInternal(Arg(ctx.r3), Arg(ctx.r4)));
+}
+
+void D3DDevice_KickOff_hook(PPCContext& ctx, uint8_t*) {
+  Result(ctx, D3DDevice_InsertFenceInternal(Arg(ctx.r3)));
+}
+
+void D3DDevice_FlushRing_hook(PPCContext& ctx, uint8_t*) {
+  D3DDevice_FlushRingInternal(Arg(ctx.r3));
+}
+
+void D3DDevice_SetSurfaceInfo_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetSurfaceInfo(Device(ctx), Arg(ctx.r4));
+}
+
+void D3DDevice_SetViewportF_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetViewportValues(Device(ctx), static_cast<float>(ctx.f1), static_cast<float>(ctx.f2),
+                          static_cast<float>(ctx.f3), static_cast<float>(ctx.f4),
+                          static_cast<float>(ctx.f5), static_cast<float>(ctx.f6));
+}
+
+void D3DDevice_SetFrameFlag_hook(PPCContext& ctx, uint8_t*) {
+  const GuestDeviceRef device = Device(ctx);
+  DeviceSetPredicationState(device, 0);
+  if (device) device->device_flags |= 0x10;
+}
+
+void D3DDevice_ReleaseConstantSlot_hook(PPCContext& ctx, uint8_t*) {
+  DeviceReleaseShaderConstantSlot(Device(ctx), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6));
+}
+
+void D3DDevice_SetStreamSource_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetStreamSource(Device(ctx), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6), Arg(ctx.r7));
+}
+
+void D3DDevice_SetIndices_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetIndices(Device(ctx), Arg(ctx.r4));
+}
+
+void D3DDevice_SetDepthStencilSurface_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetDepthStencilSurface(Device(ctx), Arg(ctx.r4));
+}
+
+void D3DDevice_SetPredicationState_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetPredicationState(Device(ctx), Arg(ctx.r4));
+}
+
+void D3DDevice_SetShaderGPRAllocation_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetShaderGPRAllocation(Device(ctx), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6));
+}
+
+void D3DDevice_MarkStateDirty_hook(PPCContext& ctx, uint8_t*) { DeviceMarkStateDirty(Device(ctx)); }
+
+void D3DDevice_SetModeBits_hook(PPCContext& ctx, uint8_t*) {
+  DeviceSetModeBits(Device(ctx), Arg(ctx.r4));
+}
+
+void D3DDevice_UnbindAll_hook(PPCContext& ctx, uint8_t*) { DeviceUnbindAll(Device(ctx)); }
+
+void D3DDevice_MarkAllDirty_hook(PPCContext& ctx, uint8_t*) { DeviceMarkAllDirty(Device(ctx)); }
+
+}  // namespace pavik::gpu

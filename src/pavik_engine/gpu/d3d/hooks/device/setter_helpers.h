@@ -1,0 +1,22 @@
+#pragma once
+// What the object setters and the per-state setters share.
+
+#include <cstdint>
+
+#include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
+
+namespace pavik::gpu::setter_helpers {
+
+// Writes the device's next fence into a replaced object's fence word.
+void FenceStamp(const GuestDeviceState& d, uint32_t object);
+// True when the default targets are in use (byte 10940 bit 4, or bit 5 with
+// every bound target equal to its default).
+bool DefaultTargetConditions(const GuestDeviceState& d);
+// Offset and dirty bit (mask 2) of colour target k's information word.
+uint32_t ColorInfoOffset(uint32_t target);
+unsigned ColorInfoDirtyBit(uint32_t target);
+// Rewrites the format field of target k's colour information for the saved
+// target-format state `value`; true when the word changed.
+bool RewriteTargetFormat(GuestDeviceState& d, uint32_t target, uint32_t value);
+
+}  // namespace pavik::gpu::setter_helpers

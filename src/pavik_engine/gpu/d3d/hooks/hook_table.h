@@ -1,0 +1,49 @@
+#pragma once
+// The switchboard between the game's Direct3D routines and the host hooks.
+// HookTable holds the 45 hooks that the plug-in libraries reach in binding
+// order (the slot numbers are an interface); the program's two exports hand
+// it out. Every hook has the recompiled-routine form: arguments in r3..r10
+// (low 32 bits) and f1..f6, the result in r3.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "xrt/guest/ppc_context.h"
+
+namespace pavik::gpu {
+
+inline constexpr int32_t kHookCount = 45;
+using HookFunction = RecompiledFunction;
+
+extern const std::array<HookFunction, kHookCount> HookTable;
+// The hook each slot stands for, by name.
+extern const std::array<std::string_view, kHookCount> kHookNames;
+
+// The free routine of the image that is calling, set only for the length of
+// a call through OrvanePavikCallWithFree; null otherwise.
+HookFunction CurrentFreeRoutine();
+
+// True when the Pavik renderer is chosen (the process's renderer flag).
+bool PavikRendererChosen();
+
+// A routine that returns at once and changes nothing.
+void EmptyGuestFunction(PPCContext& ctx, uint8_t* base);
+
+}  // namespace pavik::gpu
+
+#if defined(_WIN32)
+#define ORVANE_PROGRAM_EXPORT __declspec(dllexport)
+#else
+#define ORVANE_PROGRAM_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" {
+// Writes 45 to *count (when count is not null) and returns the hook table,
+// or null when the Pavik renderer is not chosen.
+ORVANE_PROGRAM_EXPORT const pavik::gpu::HookFunction* OrvanePavikEntries(int32_t* count);
+// Calls slot `slot` (below 45) with `free_routine` as the calling thread's
+// free routine for the length of the call.
+ORVANE_PROGRAM_EXPORT void OrvanePavikCallWithFree(uint32_t slot, PPCContext& ctx, uint8_t* base,
+                                                   pavik::gpu::HookFunction free_routine);
+}

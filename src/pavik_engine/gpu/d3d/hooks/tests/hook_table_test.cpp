@@ -1,0 +1,116 @@
+#include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/main/renderer_choice.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
+#include "src/pavik_engine/gpu/d3d/hooks/tests/plugin_loader.h"
+
+namespace pavik::gpu {
+namespace {
+
+// Decides the renderer flag for one test and puts the previous value back.
+class RendererFlag {
+ public:
+  explicit RendererFlag(int8_t value) : saved_(orvane::renderer_is_pavik_cache.load()) {
+    orvane::renderer_is_pavik_cache.store(value);
+  }
+  ~RendererFlag() { orvane::renderer_is_pavik_cache.store(saved_); }
+
+ private:
+  int8_t saved_;
+};
+
+using HookTableTest = testing::DeviceTest;
+
+TEST_F(HookTableTest, EntriesWriteTheCountWhateverTheRenderer) {
+  {
+    RendererFlag flag(1);
+    int32_t count = 0;
+    EXPECT_EQ(OrvanePavikEntries(&count), HookTable.data());
+    EXPECT_EQ(count, 45);
+    EXPECT_EQ(OrvanePavikEntries(nullptr), HookTable.data());
+  }
+  RendererFlag flag(-1);
+  int32_t count = 0;
+  EXPECT_EQ(OrvanePavikEntries(&count), nullptr);
+  EXPECT_EQ(count, 45);
+}
+
+TEST_F(HookTableTest, SlotsReachTheirHooks) {
+  struct Row {
+    int slot;
+    HookFunction hook;
+  };
+  const Row rows[] = {
+      {11, D3DDevice_SetPixelShader_hook},   {12, D3DDevice_SetRenderTarget_hook},
+      {13, D3DDevice_SetScissorRect_hook},   {14, D3DDevice_SetTexture_hook},
+      {15, D3DDevice_SetVertexDeclaration_hook}, {16, D3DDevice_SetVertexShader_hook},
+      {17, D3DDevice_SetViewport_hook},      {27, D3DDevice_ReturnZero_hook},
+      {28, D3DDevice_AllocScratchDwords_hook}, {29, D3DDevice_ReserveRingSpace_hook},
+      {30, D3DDevice_BlockOnFence_hook},     {31, D3DDevice_KickOff_hook},
+      {32, D3DDevice_FlushRing_hook},        {39, D3DDevice_AllocScratchFor_hook},
+      {40, EmptyGuestFunction},              {41, D3DDevice_SetSurfaceInfo_hook},
+      {42, D3DDevice_SetViewportF_hook},
+  };
+  for (const Row& row : rows) EXPECT_EQ(HookTable[row.slot], row.hook) << kHookNames[row.slot];
+}
+
+TEST_F(HookTableTest, ReturnZeroAndTheEmptyRoutineLeaveOtherRegistersAlone) {
+  ctx().r3 = 5;
+  ctx().r4 = 6;
+  ctx().f1 = 2.5;
+  PPCContext before = ctx();
+  HookTable[27](ctx(), base());
+  before.r3 = 0;
+  EXPECT_EQ(std::memcmp(&before, &ctx(), sizeof(PPCContext)), 0);
+  HookTable[40](ctx(), base());
+  EXPECT_EQ(std::memcmp(&before, &ctx(), sizeof(PPCContext)), 0);
+}
+
+TEST_F(HookTableTest, SetterHooksReadTheirRegisters) {
+  const uint32_t rect = Alloc(16);
+  for (uint32_t i = 0; i < 4; ++i) Poke<uint32_t>(rect + 4 * i, static_cast<uint32_t>(-1 - int(i)));
+  ctx().r3 = device_;
+  ctx().r4 = 0xFFFFFFFF00000000ull | rect;  // only the low 32 bits count
+  HookTable[13](ctx(), base());
+  EXPECT_EQ(d().scissor[0].get(), -1);
+  EXPECT_EQ(d().scissor[3].get(), -4);
+  ctx().r4 = 0;  // no rectangle: nothing
+  HookTable[13](ctx(), base());
+  EXPECT_EQ(d().scissor[0].get(), -1);
+  ctx().r4 = 0xABC;
+  HookTable[11](ctx(), base());
+  EXPECT_EQ(d().pixel_shader.get(), 0xABCu);
+  ctx().r3 = 0;  // no device: nothing
+  ctx().r4 = 0xDEF;
+  HookTable[16](ctx(), base());
+  EXPECT_EQ(d().vertex_shader.get(), 0u);
+}
+
+TEST_F(HookTableTest, CallWithFreeSetsTheRoutineForTheCallOnly) {
+  auto routine = [](PPCContext&, uint8_t*) {};
+  ctx().r3 = 0;
+  OrvanePavikCallWithFree(27, ctx(), base(), routine);
+  EXPECT_EQ(CurrentFreeRoutine(), nullptr);
+}
+
+TEST_F(HookTableTest, APlugInFindsTheExportsAndCallsThroughThem) {
+  RendererFlag flag(1);
+  void* plugin = LoadTestPlugin(PAVIK_TEST_PLUGIN_PATH);
+  ASSERT_NE(plugin, nullptr);
+  using Run = int (*)(PPCContext*, uint8_t*);
+  auto run = reinterpret_cast<Run>(FindPluginSymbol(plugin, "PluginRun"));
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run(&ctx(), base()), 2);
+  EXPECT_EQ(CurrentFreeRoutine(), nullptr);
+  EXPECT_TRUE(log().Contains("D3DResource_Destroy_hook is not available in this build"));
+  RendererFlag other(-1);
+  EXPECT_EQ(run(&ctx(), base()), 0);  // a null table keeps the plug-in's own routines
+}
+
+}  // namespace
+}  // namespace pavik::gpu
