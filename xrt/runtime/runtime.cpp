@@ -3,6 +3,9 @@
 #include "xrt/base/filesystem.h"
 #include "xrt/base/logging.h"
 #include "xrt/audio/audio_system.h"
+#include "xrt/audio/null_audio.h"
+#include "xrt/audio/sdl_audio_output.h"
+#include "xrt/audio/xact/xact_system.h"
 #include "xrt/base/runtime_settings.h"
 #include "xrt/guestlib/crt/startup.h"
 #include "xrt/input/input_system.h"
@@ -16,6 +19,15 @@ namespace xrt {
 namespace {
 
 spdlog::logger* CoreLog() { return GetLoggerRaw("core"); }
+
+// Where the sound engine plays: the default playback device for a runtime
+// that has sound, or nothing.
+std::unique_ptr<audio::AudioOutput> OpenSoundOutput(bool with_sound) {
+  std::unique_ptr<audio::AudioOutput> output;
+  if (with_sound) output = audio::sdl::SdlAudioOutput::Open();
+  if (!output) output = std::make_unique<audio::NullAudioOutput>();
+  return output;
+}
 
 bool CodeLiesInImage(const PPCImageInfo& info) {
   return info.image_size != 0 && info.image_base <= info.code_base &&
@@ -46,6 +58,9 @@ Runtime::~Runtime() {
   if (loaded_) crt::SetStartupEnvironment({});
   kernel::crt::ShutdownHeap();
   kernel_state_.reset();
+  // The sound engine's objects and routines live in guest memory and in the
+  // code space; no guest thread calls them any more.
+  xact_system_.reset();
   if (main_image_code_ && main_image_code_->space() == code_space_.get()) {
     main_image_code_->Unbind();
   }
@@ -93,9 +108,13 @@ uint32_t Runtime::Setup(const PPCImageInfo& image_info, RuntimeConfig&& config) 
   kernel_state_->AttachTitleServices(
       {module_manager_.get(), content_manager_.get(), achievement_manager_.get()});
   graphics_system_ = std::move(config.graphics_system);
-  if (config.audio_factory) audio_system_ = config.audio_factory(function_dispatcher_.get());
+  const bool with_sound = static_cast<bool>(config.audio_factory);
+  if (with_sound) audio_system_ = config.audio_factory(function_dispatcher_.get());
   if (config.input_factory) input_system_ = config.input_factory(cvar::mnk_mode());
   xam_system_ = std::make_unique<system::xam::XamSystem>(*kernel_state_, input_system_.get());
+  xact_system_ =
+      std::make_unique<audio::xact::XactSystem>(*code_space_, OpenSoundOutput(with_sound));
+  if (!xact_system_->ok()) xact_system_.reset();
   image_info_ = image_info;
   main_image_code_ = config.main_image_code;
   set_up_ = true;

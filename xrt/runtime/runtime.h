@@ -28,6 +28,9 @@
 namespace xrt::audio {
 class AudioSystem;
 }
+namespace xrt::audio::xact {
+class XactSystem;
+}
 namespace xrt::input {
 class InputSystem;
 }
@@ -98,8 +101,12 @@ class Runtime {
   // Reserves guest memory, creates the kernel with the game data folder as
   // its "game:" and "d:" devices, the image, content and achievement
   // services (attached to the kernel state), the audio and input systems,
-  // the system services for guest code (XamSystem, with their exports), and
-  // runs the kernel initialiser. Returns 0,
+  // the system services for guest code (XamSystem, with their exports), the
+  // sound engine guest code creates its engines from (XactSystem: on the
+  // default playback device when the configuration has an audio system and
+  // the device opens, else on the silent output; none, with a log line, when
+  // guest memory has no room for it), and runs the kernel initialiser.
+  // Returns 0,
   // or a failure status (0x40000000 and above) with a log line: an image
   // description whose code lies outside its image, no guest memory, an
   // unusable game data folder, a failed kernel initialiser, or a second call.
@@ -136,6 +143,7 @@ class Runtime {
   audio::AudioSystem* audio_system() const { return audio_system_.get(); }
   input::InputSystem* input_system() const { return input_system_.get(); }
   system::xam::XamSystem* xam_system() const { return xam_system_.get(); }
+  audio::xact::XactSystem* xact_system() const { return xact_system_.get(); }
 
  private:
   const std::filesystem::path game_data_root_;
@@ -170,6 +178,7 @@ class Runtime {
   std::unique_ptr<audio::AudioSystem> audio_system_;
   std::unique_ptr<input::InputSystem> input_system_;
   std::unique_ptr<system::xam::XamSystem> xam_system_;
+  std::unique_ptr<audio::xact::XactSystem> xact_system_;
 };
 
 }  // namespace xrt

@@ -2,6 +2,7 @@
 
 #include "xrt/guestlib/crt/allocation.h"
 #include "xrt/guestlib/crt/common.h"
+#include "xrt/guestlib/crt/current_thread.h"
 #include "xrt/guestlib/crt/maths.h"
 #include "xrt/guestlib/crt/memory_routines.h"
 #include "xrt/guestlib/crt/print.h"
@@ -42,6 +43,7 @@ const CrtRoutine kRoutines[] = {
     {"ceil", EntryOf<&Ceil>()},
     {"XMemAlloc", EntryOf<&XMemAlloc>()},
     {"XMemFree", EntryOf<&XMemFree>()},
+    {"GetCurrentThreadId", EntryOf<&GetCurrentThreadId>()},
 };
 
 }  // namespace

@@ -6,8 +6,8 @@
 // operator_delete[] (the C++ operators, whose own names have spaces),
 // malloc, free, memcpy, memset, memmove, memmove_s, strlen, wcslen, wcscmp,
 // sprintf, _vsnprintf, printf, abort, atexit, sin, cos, atan2, fmod, pow,
-// exp, floor, ceil, the system library's XMemAlloc and XMemFree; and
-// mainCRTStartup, the start-up of startup.h, which
+// exp, floor, ceil, the system library's XMemAlloc, XMemFree and
+// GetCurrentThreadId; and mainCRTStartup, the start-up of startup.h, which
 // only the title's executable image has.
 
 #include <cstddef>

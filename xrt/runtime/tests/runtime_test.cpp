@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "test_images.h"
+#include "xrt/audio/xact/registration.h"
+#include "xrt/audio/xact/xact_system.h"
 #include "xrt/guest/code_space.h"
 #include "xrt/guest/imports.h"
 #include "xrt/guest/memory_access.h"
@@ -307,6 +309,110 @@ TEST_F(RuntimeTest, SetUpRuntimeAnswersTheSystemServices) {
     EXPECT_THROW(runtime::CallImport(answer.name, ctx, nullptr), runtime::GuestThreadStop)
         << answer.name;
   }
+}
+
+// Every kernel export and system-library call that the game's images make
+// is there once the runtime is set up with the kernel's initialiser.
+TEST_F(RuntimeTest, SetUpRuntimeHasEveryCallOfTheGamesImages) {
+  static const char* const kCalls[] = {
+    "RtlEnterCriticalSection", "RtlLeaveCriticalSection", "RtlInitializeCriticalSection",
+    "__C_specific_handler", "KeBugCheck", "KeTlsAlloc", "KeTlsGetValue", "KeTlsSetValue",
+    "KeTlsFree", "RtlInitializeCriticalSectionAndSpinCount", "KeGetCurrentProcessType",
+    "KfReleaseSpinLock", "KfAcquireSpinLock", "MmFreePhysicalMemory", "sprintf", "_vsnprintf",
+    "ExRegisterTitleTerminateNotification", "VdShutdownEngines", "ExGetXConfigSetting",
+    "MmAllocatePhysicalMemoryEx", "RtlInitAnsiString", "ObDereferenceObject",
+    "KeSetBasePriorityThread", "ObReferenceObjectByHandle", "DbgPrint", "NtSetEvent",
+    "NtWaitForSingleObjectEx", "NtCreateEvent", "ExTerminateThread", "KeSetAffinityThread",
+    "NtResumeThread", "RtlRaiseException", "NtClearEvent", "NtWaitForMultipleObjectsEx",
+    "RtlTimeToTimeFields", "KeQuerySystemTime", "NtWriteFile", "RtlImageXexHeaderField",
+    "NtAllocateVirtualMemory", "KeBugCheckEx", "NtFreeVirtualMemory", "RtlCompareMemoryUlong",
+    "NtQueryVirtualMemory", "NtFlushBuffersFile", "NtClose", "NtQueryVolumeInformationFile",
+    "NtOpenFile", "NtSetInformationFile", "NtQueryInformationFile", "NtQueryFullAttributesFile",
+    "NtQueryDirectoryFile", "NtReadFileScatter", "NtReadFile", "NtCreateFile",
+    "NtDuplicateObject", "RtlNtStatusToDosError", "KeDelayExecutionThread", "ExCreateThread",
+    "RtlTimeFieldsToTime", "KeQueryPerformanceFrequency", "VdGetCurrentDisplayGamma",
+    "XexLoadImage", "XexGetProcedureAddress", "XexUnloadImage", "XGetVideoMode", "XInputGetState",
+    "XamInputGetState", "XInputGetKeystrokeEx", "QueryPerformanceFrequency",
+    "QueryPerformanceCounter", "Sleep", "GetTickCount", "GetLocalTime", "CreateThread",
+    "ResumeThread", "SetThreadPriority", "XSetThreadProcessor", "ExitThread", "CreateEvent",
+    "SetEvent", "ResetEvent", "WaitForSingleObject", "WaitForMultipleObjects", "CloseHandle",
+    "CreateFile", "ReadFile", "WriteFile", "GetFileSize", "DeleteFile", "GetLastError",
+    "MultiByteToWideChar", "WideCharToMultiByte", "XNetStartup", "XNetCleanup", "WSAStartup",
+    "WSACleanup", "XNetGetEthernetLinkStatus", "XNetQosServiceLookup", "XNetQosRelease",
+    "WSACreateEvent", "WSAResetEvent", "WSAWaitForMultipleEvents", "WSACloseEvent",
+    "XMPGetPlaybackController", "XNotifyCreateListener", "XNotifyGetNext", "XNotifyPositionUI",
+    "XUserGetSigninState", "XUserGetName", "XUserGetXUID", "XUserSetContext", "XamUserGetXUID",
+    "XamUserGetName", "XamUserReadProfileSettings", "XUserCheckPrivilege", "XUserAreUsersFriends",
+    "XShowGamerCardUI", "XShowSigninUI", "XShowDeviceSelectorUI", "XContentCreate",
+    "XContentClose", "XContentCreateEnumerator", "XEnumerate", "XContentGetDeviceData",
+    "XContentCalculateSize", "XContentGetCreator", "XGetOverlappedResult", "XCancelOverlapped",
+    "XUserReadStats", "XUserCreateStatsEnumeratorByRank", "XUserCreateStatsEnumeratorByXuid",
+    "XUserEstimateRankForRating", "XSessionCreate", "XSessionJoinRemote", "XSessionStart",
+    "XSessionWriteStats", "XSessionEnd", "XSessionLeaveRemote", "XSessionDelete",
+    "XStorageUploadFromMemory", "XStorageDownloadToMemory", "XStorageBuildServerPath",
+    "XStorageBuildServerPathByXuid", "XFriendsCreateEnumerator", "XUserWriteAchievements",
+    "XShowMarketplaceDownloadItemsUI", "XBackgroundDownloadSetMode",
+    "XMemCreateCompressionContext", "XMemCreateDecompressionContext", "XMemCompress",
+    "XMemDecompress", "XMemDestroyCompressionContext",
+  };
+  auto runtime = MakeRuntime(game_.path());
+  RuntimeConfig config;
+  config.kernel_initializer = &kernel::InitializeKernel;
+  ASSERT_EQ(runtime->Setup(MainImageInfo(kMainFunctions), std::move(config)),
+            runtime::kStatusSuccess);
+  for (const char* name : kCalls) {
+    // Taking the export out shows whether there was one; it goes back at once.
+    runtime::ImportFunction registered = runtime::RegisterImport(name, {});
+    EXPECT_TRUE(registered) << name;
+    runtime::RegisterImport(name, std::move(registered));
+  }
+}
+
+// The game creates its sound engine through the factory its map names; a
+// set-up runtime answers it with an engine whose table reaches the engine's
+// routines, and the sound engine goes with the runtime.
+TEST_F(RuntimeTest, SetUpRuntimeCreatesSoundEnginesForGuestCode) {
+  static const kit::SymbolInfo kSoundSymbols[] = {
+      {audio::xact::kCreateEngineSymbol, kit::SymbolKind::kCode, 0, 0},
+  };
+  static kit::GuestImage title("runtime-test-sound", kSoundSymbols);
+  ASSERT_EQ(audio::xact::RegisterXactRoutines(title), 1u);
+  {
+    auto runtime = MakeRuntime(game_.path());
+    RuntimeConfig config;
+    config.main_image_code = &title;
+    ASSERT_EQ(runtime->Setup(MainImageInfo(kNoFunctions), std::move(config)),
+              runtime::kStatusSuccess);
+    ASSERT_NE(runtime->xact_system(), nullptr);
+    EXPECT_EQ(audio::xact::XactSystem::Active(), runtime->xact_system());
+    ASSERT_EQ(runtime->LoadXexImage("game:\\default.xex"), runtime::kStatusSuccess);
+
+    const uint32_t factory_address = title.Address(*title.FindCode(audio::xact::kCreateEngineSymbol));
+    const RecompiledFunction factory = runtime::ResolveIndirectFunction(factory_address);
+    ASSERT_NE(factory, nullptr);
+    uint8_t* base = runtime->memory()->virtual_membase();
+    uint32_t out = 0;
+    memory::BaseHeap* heap = runtime->memory()->LookupHeapByType(false, 0x1000);
+    ASSERT_NE(heap, nullptr);
+    ASSERT_TRUE(heap->Alloc(4, 4, memory::kAllocReserve | memory::kAllocCommit,
+                            memory::kProtectRead | memory::kProtectWrite, false, &out));
+    PPCContext ctx{};
+    ctx.r3 = 0;  // creation flags
+    ctx.r4 = out;
+    factory(ctx, base);
+    EXPECT_EQ(static_cast<uint32_t>(ctx.r3), 0u);
+    const uint32_t engine = LoadBE<uint32_t>(base, out);
+    ASSERT_NE(engine, 0u);
+
+    // Slot 1 of the engine's table: Release, which leaves no reference.
+    const uint32_t table = LoadBE<uint32_t>(base, engine);
+    const RecompiledFunction release = runtime::ResolveIndirectFunction(LoadBE<uint32_t>(base, table + 4));
+    ASSERT_NE(release, nullptr);
+    ctx.r3 = engine;
+    release(ctx, base);
+    EXPECT_EQ(static_cast<uint32_t>(ctx.r3), 0u);
+  }
+  EXPECT_EQ(audio::xact::XactSystem::Active(), nullptr);
 }
 
 TEST_F(RuntimeTest, RefusesToLoadOrLaunchOutOfOrder) {
