@@ -181,6 +181,7 @@ bool ParseSpirvPackage(std::span<const uint8_t> file, SpirvPackage& package, std
         uint64_t{header.dataOffset} + entry.offset + entry.compressedSize > file.size()) {
       error = fmt::format("entry {} is out of order, out of bounds or of an unknown stage", i);
       package.entries.clear();
+      package.failedEntry = i;
       return false;
     }
     package.entries.push_back(entry);

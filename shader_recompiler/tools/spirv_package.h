@@ -64,6 +64,8 @@ bool WriteSpirvPackage(const ShaderMap& shaders, const std::filesystem::path& pa
 struct SpirvPackage {
   SpirvPackageHeader header;
   std::vector<SpirvPackageEntry> entries;
+  // The entry that failed the checks, when ParseSpirvPackage refused one.
+  uint32_t failedEntry = 0;
 };
 
 // Reads and checks a package's header and table: at least 32 bytes, the
