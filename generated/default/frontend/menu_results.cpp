@@ -87,14 +87,17 @@ void MenuScreenAClose(GuestContext& c, gp<MenuScreen> screen) {
 void MenuScreenCActivate(GuestContext& c, gp<MenuScreen> screen) {
   c.Call(sym::CompositeWidget_Activate, screen);
   be<int32_t>& back = *ReturnField(screen, kReturnWord);
-  const uint32_t node = gp<be<uint32_t>>(screen->layout_item.get() + kItemDisplayNode)->get();
+  const auto start_block = [&](DataSymbol name) {
+    const uint32_t node = gp<be<uint32_t>>(screen->layout_item.get() + kItemDisplayNode)->get();
+    c.Call(sym::ReadParameterBlock, node, c.Address(name), uint32_t{0});
+  };
   if (back == kReturnReenterRow2) {
-    c.Call(sym::ReadParameterBlock, node, c.Address(sym::MenuScreenC_Row2Reentry), uint32_t{0});
+    start_block(sym::MenuScreenC_Row2Reentry);
     ClearRowText(c, screen);
     QueueReturnScreen(c, screen);
     screen->state_routine = c.Address(sym::CompositeWidget_ChildState);
   } else if (back == kReturnReenterRow3) {
-    c.Call(sym::ReadParameterBlock, node, c.Address(sym::MenuScreenC_Row3Reentry), uint32_t{0});
+    start_block(sym::MenuScreenC_Row3Reentry);
     ClearRowText(c, screen);
     QueueFrontEndScreen(c, screen);
     screen->state_routine = c.Address(sym::CompositeWidget_ChildState);

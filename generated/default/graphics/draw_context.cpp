@@ -1,6 +1,7 @@
 #include "generated/default/graphics/draw_context.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/graphics/image_constants.h"
 #include "generated/default/graphics/video_setup.h"
 #include <bit>
 
@@ -8,8 +9,6 @@
 
 namespace orvane::main_image {
 namespace {
-
-float ImageFloat(GuestContext& c, DataSymbol symbol) { return c.Data<be<float>>(symbol)->get(); }
 
 // A rectangle passed by value: two 8-byte registers of two floats each,
 // the first float in the high half.

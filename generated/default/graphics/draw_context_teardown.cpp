@@ -19,12 +19,7 @@ void DestroyDrawContext(GuestContext& c, gp<DrawContext> dc) {
     c.CallVirtual(dt, kTaskSlotDeletingDestructor, kDeleteObject);
     dc->draw_target = gp<DrawTarget>();
   }
-  GuestVector& stack = dc->transforms;
-  if (stack.first.get()) GuestDelete(c, stack.first);
-  stack.first = 0;
-  stack.last = 0;
-  stack.end = 0;
-  GuestDelete(c, stack.proxy);
+  DestroyVector(c, dc.at<GuestVector>(offsetof(DrawContext, transforms)));
   // The game application must still exist: both proxies leave its lists.
   DestroySystemObject(c, dc.at<SystemObject>(offsetof(DrawContext, base_c)), SystemKind::kC);
   DestroySystemObject(c, dc.at<SystemObject>(offsetof(DrawContext, base_b)), SystemKind::kB);

@@ -13,6 +13,14 @@ constexpr uint16_t kIteratorTrap = 22;
 constexpr uint32_t kMaxTransforms = 0x5555555;
 constexpr uint32_t kBoundaryInitialised = 1;
 
+// The camera's eye, target and up vectors.
+struct Vec3 {
+  be<float> x;
+  be<float> y;
+  be<float> z;
+};
+XRT_CHECK_SIZE(Vec3, 12);
+
 uint32_t CountOf(const GuestVector& stack) { return (stack.last.get() - stack.first.get()) / kTransformSize; }
 uint32_t CapacityOf(const GuestVector& stack) { return (stack.end.get() - stack.first.get()) / kTransformSize; }
 

@@ -22,13 +22,6 @@ struct Matrix44 {
 };
 XRT_CHECK_SIZE(Matrix44, 64);
 
-struct Vec3 {
-  be<float> x;
-  be<float> y;
-  be<float> z;
-};
-XRT_CHECK_SIZE(Vec3, 12);
-
 // The top of the stack; an empty stack trips the guest library's iterator
 // check and gives 0.
 gp<Matrix34> TopTransform(GuestContext& c);

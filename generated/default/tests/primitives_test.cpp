@@ -176,7 +176,7 @@ TEST_F(PrimitivesTest, SubtractiveQuadInvertsAddsAndInvertsBack) {
 TEST_F(PrimitivesTest, ColourShapesAreFansOfTheirCorners) {
   Call(sym::DrawTarget_DrawColorQuad, dt_, ColourQuad(0));
   const uint32_t tri = Alloc(sizeof(ColorTriangle));
-  Poke<uint32_t>(tri, 3);
+  Poke<uint32_t>(tri, 7);
   for (uint32_t i = 0; i < 3; ++i) {
     Poke<float>(tri + 4 + 12 * i, 1.0f + float(i));
     Poke<float>(tri + 8 + 12 * i, 5.0f);
@@ -189,7 +189,7 @@ TEST_F(PrimitivesTest, ColourShapesAreFansOfTheirCorners) {
   EXPECT_THAT(draws_[1].vertices, ElementsAre(HostVertex{0.5f, 4.5f, 0, 0x11223344, 0, 0},
                                               HostVertex{1.5f, 4.5f, 0, 0x11223344, 0, 0},
                                               HostVertex{2.5f, 4.5f, 0, 0x11223344, 0, 0}));
-  EXPECT_THAT(events_, ElementsAre("SrcBlend(13)", "DestBlend(23)", "DrawVerticesUP(3)"));
+  EXPECT_THAT(events_, ElementsAre("SrcBlend(17)", "DestBlend(27)", "DrawVerticesUP(3)")) << "row 7 of the table";
 }
 
 TEST_F(PrimitivesTest, FillRectTurnsTheColourIntoVertexOrder) {

@@ -16,20 +16,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-uint64_t PairArgument(float x, float y) {
-  uint32_t hi, lo;
-  std::memcpy(&hi, &x, 4);
-  std::memcpy(&lo, &y, 4);
-  return uint64_t{hi} << 32 | lo;
-}
-std::pair<float, float> PairOf(uint64_t value) {
-  const uint32_t hi = uint32_t(value >> 32), lo = uint32_t(value);
-  float x, y;
-  std::memcpy(&x, &hi, 4);
-  std::memcpy(&y, &lo, 4);
-  return {x, y};
-}
-
 struct Fill {
   std::pair<float, float> p0, p1;
   uint32_t colour;

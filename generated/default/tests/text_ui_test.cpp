@@ -136,11 +136,7 @@ void TextUiTest::RegisterTestFont() {
     Poke<float>(result + 4, it == glyphs_.end() ? 0.0f : it->second.second * scale);
   });
   slot(5, [this](PPCContext& ctx, uint8_t*) {
-    const uint64_t pen = ctx.r4;
-    float x, y;
-    const uint32_t hi = uint32_t(pen >> 32), lo = uint32_t(pen);
-    std::memcpy(&x, &hi, 4);
-    std::memcpy(&y, &lo, 4);
+    const auto [x, y] = PairOf(ctx.r4);
     font_events_.push_back({FontEvent::kGlyph, uint32_t(ctx.r3), x, y, uint16_t(ctx.r5)});
   });
   slot(6, [this](PPCContext& ctx, uint8_t*) { font_events_.push_back({FontEvent::kBegin, uint32_t(ctx.r3)}); });

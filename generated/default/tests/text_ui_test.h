@@ -5,6 +5,8 @@
 // whose glyph sizes come from a table (scaled by its float at +12) and whose
 // drawing slots record what they are asked.
 
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,6 +23,14 @@ struct FontEvent {
   uint16_t code = 0;
   bool operator==(const FontEvent&) const = default;
 };
+
+// A Vec2 passed by value: one 64-bit register, x in the high half.
+inline uint64_t PairArgument(float x, float y) {
+  return uint64_t{std::bit_cast<uint32_t>(x)} << 32 | std::bit_cast<uint32_t>(y);
+}
+inline std::pair<float, float> PairOf(uint64_t value) {
+  return {std::bit_cast<float>(uint32_t(value >> 32)), std::bit_cast<float>(uint32_t(value))};
+}
 
 // Constants the tests seed into the image.
 inline constexpr float kLine = 4.0f;       // line spacing of text boxes

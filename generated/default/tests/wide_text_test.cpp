@@ -13,13 +13,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-uint64_t PairArgument(float x, float y) {
-  uint32_t hi, lo;
-  std::memcpy(&hi, &x, 4);
-  std::memcpy(&lo, &y, 4);
-  return uint64_t{hi} << 32 | lo;
-}
-
 class WideTextTest : public TextUiTest {
  protected:
   WideTextTest() {
