@@ -54,7 +54,7 @@ function(_orvane_module_plugin name target descriptor source_dir host output_dir
   set(missing "${out_dir}/missing_addresses.txt")
   set(addresses "${source_dir}/addresses.txt")
   file(MAKE_DIRECTORY "${out_dir}")
-  file(GLOB address_files "${PROJECT_SOURCE_DIR}/generated/orvane_*/addresses.txt")
+  file(GLOB address_files "${PROJECT_SOURCE_DIR}/generated/*/addresses.txt")
   add_custom_command(
     OUTPUT "${table}" "${missing}"
     COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/cmake/generate_module_table.py"

@@ -188,7 +188,7 @@ def main():
     args = parser.parse_args()
     try:
         generate(args)
-    except (AddressError, generate_symbols.MapError) as error:
+    except (AddressError, generate_symbols.MapError, OSError) as error:
         print(f"error: {error}", file=sys.stderr)
         sys.exit(1)
 

@@ -59,7 +59,7 @@ std::vector<uint8_t> ModuleImageFile(const BuildDescriptor& build) {
 // The addresses a library's address file places by name.
 std::map<std::string, uint32_t> PlacedAddresses(const BuildDescriptor& build) {
   std::map<std::string, uint32_t> placed;
-  std::ifstream file(std::filesystem::path(ORVANE_MODULE_SOURCE_DIR) / build.library /
+  std::ifstream file(std::filesystem::path(ORVANE_MODULE_SOURCE_DIR) / ImageStem(build) /
                      "addresses.txt");
   for (std::string line; std::getline(file, line);) {
     std::istringstream fields(line.substr(0, line.find('#')));
@@ -268,7 +268,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
   // The routines whose addresses are known: the import stubs everywhere, and
   // in the base build the core routines its address file places.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 68 : 59;
+  const size_t expected = &build == &kSelaRuzareraBuild ? 76 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

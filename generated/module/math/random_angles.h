@@ -1,0 +1,19 @@
+#pragma once
+// The modules' pseudo-random generator and their angle arithmetic: 512
+// angle units per turn, 0 along +y and 128 along +x, through the image's
+// 512-entry sine table.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+
+namespace orvane::module {
+
+inline constexpr uint32_t kAngleMask = 511;
+inline constexpr uint32_t kPadStateSize = 88;
+
+uint32_t RandomInt(GuestContext& c, uint32_t n);
+uint32_t TurnAngleToward(GuestContext& c, uint32_t target, uint32_t current, uint32_t step);
+uint32_t AngleStep(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
+}  // namespace orvane::module
