@@ -35,17 +35,18 @@ CallbackQueue& Queue() {
 }  // namespace
 
 bool CallbacksFastEnabled() {
-  const bool on = drune_pavik_callbacks_fast();
-  int32_t expected = 0;
-  Queue().fast.compare_exchange_strong(expected, on ? 1 : -1, std::memory_order_relaxed);
-  return Queue().fast.load(std::memory_order_relaxed) > 0;
+  std::atomic<int32_t>& fast = Queue().fast;
+  if (fast.load(std::memory_order_relaxed) == 0) {
+    int32_t expected = 0;
+    fast.compare_exchange_strong(expected, drune_pavik_callbacks_fast() ? 1 : -1,
+                                 std::memory_order_relaxed);
+  }
+  return fast.load(std::memory_order_relaxed) > 0;
 }
 
 void RunReadyCallbacks() {
   CallbackQueue& queue = Queue();
-  int32_t fast = queue.fast.load(std::memory_order_relaxed);
-  if (fast == 0) fast = CallbacksFastEnabled() ? 1 : -1;
-  if (fast > 0 && queue.pending.load(std::memory_order_relaxed) == 0) return;
+  if (CallbacksFastEnabled() && queue.pending.load(std::memory_order_relaxed) == 0) return;
   // The slow path: what the render thread has completed, then the queue
   // under its lock, which finds nothing waiting.
   render_thread::CompletedMarker();

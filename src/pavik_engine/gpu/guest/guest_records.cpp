@@ -70,7 +70,7 @@ uint32_t AllocPhysicalBlock(uint32_t size) {
   uint32_t address = 0;
   if (!heap->Alloc(size, 0x10000, xrt::memory::kAllocReserve | xrt::memory::kAllocCommit,
                    xrt::memory::kProtectRead | xrt::memory::kProtectWrite, true, &address)) {
-    PAVIK_LOG_ERROR("Reserving {} bytes of guest physical memory failed", size);
+    PAVIK_LOG_ERROR_LIMITED(16, "Reserving {} bytes of guest physical memory failed", size);
     return 0;
   }
   return address;

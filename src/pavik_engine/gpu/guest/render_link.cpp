@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "src/pavik_engine/gpu/backend/queued/draw_capture.h"
+
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "xrt/guest/memory_access.h"
 
@@ -37,6 +39,35 @@ void QueueFenceCompletion(uint32_t fence_word, uint32_t value, uint64_t marker) 
 
 void QueueKickFlush() {
   if (RenderLink* link = ActiveRenderLink()) link->QueueKickFlush();
+}
+
+void QueueCapture(std::unique_ptr<DrawCapture> capture) {
+  if (RenderLink* link = ActiveRenderLink()) link->QueueCapture(std::move(capture));
+}
+
+void QueueLocked(std::function<void()> task) {
+  if (RenderLink* link = ActiveRenderLink()) {
+    link->QueueTask(std::move(task), true);
+  } else {
+    task();
+  }
+}
+
+void QueueUnlocked(std::function<void()> task) {
+  if (RenderLink* link = ActiveRenderLink()) {
+    link->QueueTask(std::move(task), false);
+  } else {
+    task();
+  }
+}
+
+void QueueFrame(uint32_t front_buffer, uint64_t serial) {
+  if (RenderLink* link = ActiveRenderLink()) link->QueueFrame(front_buffer, serial);
+}
+
+void Drain() {
+  while (WaitForProgress(2)) {
+  }
 }
 
 uint64_t CompletedMarker() {

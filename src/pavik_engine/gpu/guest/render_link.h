@@ -1,11 +1,14 @@
 #pragma once
-// What the render thread offers the game's threads: fence completions, kicks
-// and captured draws queued in order, the completed marker, and waiting for
-// progress. The render thread installs its link when it starts and removes
-// it when it stops; while none is installed, queued work is dropped and
-// nothing is in progress, so waits end at once.
+// What the render thread offers the game's threads: fence completions,
+// kicks, captured draws, clears and resolves, tasks and frames queued in
+// order, the completed marker, and waiting for progress. The render thread
+// installs its link when it starts and removes it when it stops. While none
+// is installed the renderer is not ready: captures and fences are dropped,
+// tasks run at once (nothing queued can still need what they release),
+// and nothing is in progress, so waits end at once.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace pavik::gpu {
@@ -20,9 +23,16 @@ class RenderLink {
   virtual void QueueFenceCompletion(uint32_t fence_word, uint32_t value, uint64_t marker) = 0;
   // Queues the kick that submits the work recorded so far.
   virtual void QueueKickFlush() = 0;
-  // Queues a captured draw. The capture lock is held, so draws arrive in
-  // the order in which they were captured.
-  virtual void QueueDraw(std::unique_ptr<DrawCapture> capture) = 0;
+  // Queues a captured draw, clear or resolve; the render thread runs it by
+  // its operation and frees it. Chain captures are queued under the capture
+  // lock, so they arrive in the order in which they were captured.
+  virtual void QueueCapture(std::unique_ptr<DrawCapture> capture) = 0;
+  // Runs `task` on the render thread after everything queued before, under
+  // the Video's device mutex when `locked`.
+  virtual void QueueTask(std::function<void()> task, bool locked) = 0;
+  // Queues the frame closure of a swap; blocks while the render thread has
+  // too many frames outstanding.
+  virtual void QueueFrame(uint32_t front_buffer, uint64_t serial) = 0;
   // The marker of the last completed work.
   virtual uint64_t CompletedMarker() = 0;
   // Waits up to `milliseconds` for the render thread to complete
@@ -32,6 +42,8 @@ class RenderLink {
 
 void SetRenderLink(RenderLink* link);
 RenderLink* ActiveRenderLink();
+// The renderer takes work: its render thread runs.
+inline bool RendererReady() { return ActiveRenderLink() != nullptr; }
 
 // The one store of a guest fence word: aligned, atomic, release order.
 void StoreGuestFence(uint32_t fence_word, uint32_t value);
@@ -42,6 +54,12 @@ namespace render_thread {
 
 void QueueFenceCompletion(uint32_t fence_word, uint32_t value, uint64_t marker);
 void QueueKickFlush();
+void QueueCapture(std::unique_ptr<DrawCapture> capture);
+void QueueLocked(std::function<void()> task);
+void QueueUnlocked(std::function<void()> task);
+void QueueFrame(uint32_t front_buffer, uint64_t serial);
+// Waits until the render thread has run everything queued before.
+void Drain();
 uint64_t CompletedMarker();
 bool WaitForProgress(uint32_t milliseconds);
 

@@ -9,7 +9,6 @@
 
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
-#include "src/pavik_engine/gpu/guest/render_link.h"
 #include "xrt/base/setting.h"
 
 namespace pavik::gpu {
@@ -177,6 +176,8 @@ void CaptureChain::Reset() {
 
 void CaptureChain::CountBeginVerticesWhole() { ++stats_.begin_vertices_wholes; }
 
+void CaptureChain::CountMovedBase() { ++stats_.moved_bases; }
+
 std::string CaptureChain::StatsText() {
   std::lock_guard lock(mutex_);
   const auto stats = stats_;
@@ -184,13 +185,18 @@ std::string CaptureChain::StatsText() {
   const uint64_t draws = stats.deltas + stats.wholes;
   if (draws == 0) return {};
   const double per_delta = static_cast<double>(std::max<uint64_t>(stats.deltas, 1));
-  return fmt::format(
+  std::string text = fmt::format(
       "device snapshots (drune_pavik_snapshot_deltas): {} draws, {:.0f} bytes kept a draw on "
       "average (the whole device is {}); {:.1f} chunks and {:.1f} constant groups a delta; {} "
       "whole copies (the frames' first draws); {} Begin*Vertices draws as whole copies",
       draws, static_cast<double>(stats.bytes) / static_cast<double>(draws), kDeviceImageSize,
       static_cast<double>(stats.chunks) / per_delta, static_cast<double>(stats.groups) / per_delta,
       stats.wholes, stats.begin_vertices_wholes);
+  if (stats.moved_bases != 0) {
+    text += fmt::format(" ({} of them deltas whose base another device's draw had moved)",
+                        stats.moved_bases);
+  }
+  return text;
 }
 
 bool SnapshotDeltasEnabled() {
@@ -212,23 +218,6 @@ CaptureChain& DeviceCaptureChain() {
 
 void ResetDeferredChain() {
   if (SnapshotDeltasEnabled()) DeviceCaptureChain().Reset();
-}
-
-bool QueueDrawCapture(uint32_t device, const DrawCall& call) {
-  if (device == 0) return false;
-  CaptureChain& chain = DeviceCaptureChain();
-  RenderLink* link = ActiveRenderLink();
-  if (SnapshotDeltasEnabled()) {
-    // The lock stays held until the capture is queued, so chain captures
-    // reach the render thread in the order the shadow assumes.
-    std::lock_guard lock(chain.lock());
-    auto capture = chain.CaptureDelta(device, call);
-    if (link) link->QueueDraw(std::move(capture));
-    return true;
-  }
-  auto capture = chain.CaptureWhole(device, call);
-  if (link) link->QueueDraw(std::move(capture));
-  return true;
 }
 
 std::string SnapshotStatsText() {

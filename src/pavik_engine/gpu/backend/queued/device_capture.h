@@ -50,6 +50,14 @@ class CaptureChain {
   // Ends the chain: the next chain capture is a whole copy.
   void Reset();
   void CountBeginVerticesWhole();
+  // A pending chain capture whose base another capture had moved, drawn
+  // from a whole copy instead.
+  void CountMovedBase();
+
+  // The serial of the last chain capture and whether a second device has
+  // drawn (the lock must be held).
+  uint64_t serial() const { return serial_; }
+  bool second_device() const { return second_device_; }
 
   // The statistics since the previous call, as one line; empty when no
   // draw was captured.
@@ -70,6 +78,7 @@ class CaptureChain {
     uint64_t chunks = 0;
     uint64_t groups = 0;
     uint64_t begin_vertices_wholes = 0;
+    uint64_t moved_bases = 0;
   } stats_;
 };
 
@@ -78,10 +87,6 @@ CaptureChain& DeviceCaptureChain();
 bool SnapshotDeltasEnabled();
 bool SnapshotDeltaConstantsEnabled();
 void ResetDeferredChain();
-
-// Captures a draw of the device and queues it to the render thread: a chain
-// capture with snapshot deltas on, else a whole copy. False for device 0.
-bool QueueDrawCapture(uint32_t device, const DrawCall& call);
 
 std::string SnapshotStatsText();
 

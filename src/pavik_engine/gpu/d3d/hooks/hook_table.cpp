@@ -3,18 +3,21 @@
 #include <atomic>
 
 #include "src/main/renderer_choice.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/clear_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/resolve_hook.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
+#include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 
 namespace pavik::gpu {
 
 namespace {
 
-thread_local HookFunction t_free_routine = nullptr;
-
-// The hooks of the resource, texture-layout, shader, declaration, draw,
-// clear and resolve parts of the renderer are not in this build yet; their
-// slots say so once each and answer 0.
+// The texture creation, lock and layout hooks, the description queries and
+// the shader binding and registration hooks are not in this build yet;
+// their slots say so once each and answer 0.
 template <int kSlot>
 void UnbuiltHook(PPCContext& ctx, uint8_t*) {
   static std::atomic<bool> reported{false};
@@ -57,16 +60,16 @@ const std::array<std::string_view, kHookCount> kHookNames = {
 
 const std::array<HookFunction, kHookCount> HookTable = {
     UnbuiltHook<0>,                       // D3DTexture_UnlockRect
-    UnbuiltHook<1>,                       // D3DDevice_BeginVertices
-    UnbuiltHook<2>,                       // D3DDevice_Clear
-    UnbuiltHook<3>,                       // D3DDevice_ClearF
-    UnbuiltHook<4>,                       // D3DDevice_CreatePixelShader
+    D3DDevice_BeginVertices_hook,         // 1
+    D3DDevice_Clear_hook,                 // 2
+    D3DDevice_ClearF_hook,                // 3
+    D3DDevice_CreatePixelShader_hook,     // 4
     UnbuiltHook<5>,                       // D3DDevice_CreateTexture
-    UnbuiltHook<6>,                       // D3DDevice_CreateVertexDeclaration
-    UnbuiltHook<7>,                       // D3DDevice_CreateVertexShader
-    UnbuiltHook<8>,                       // D3DDevice_DrawVerticesUP
-    UnbuiltHook<9>,                       // D3DDevice_EndVertices
-    UnbuiltHook<10>,                      // D3DDevice_Resolve
+    D3DDevice_CreateVertexDeclaration_hook,  // 6
+    D3DDevice_CreateVertexShader_hook,    // 7
+    D3DDevice_DrawVerticesUP_hook,        // 8
+    D3DDevice_EndVertices_hook,           // 9
+    D3DDevice_Resolve_hook,               // 10
     D3DDevice_SetPixelShader_hook,        // 11
     D3DDevice_SetRenderTarget_hook,       // 12
     D3DDevice_SetScissorRect_hook,        // 13
@@ -75,9 +78,9 @@ const std::array<HookFunction, kHookCount> HookTable = {
     D3DDevice_SetVertexShader_hook,       // 16
     D3DDevice_SetViewport_hook,           // 17
     UnbuiltHook<18>,                      // D3DTexture_LockRect
-    UnbuiltHook<19>,                      // D3DResource_Destroy
-    UnbuiltHook<20>,                      // D3DResource_GetType
-    UnbuiltHook<21>,                      // D3DResource_Release
+    D3DResource_Destroy_hook,             // 19
+    D3DResource_GetType_hook,             // 20
+    D3DResource_Release_hook,             // 21
     UnbuiltHook<22>,                      // D3DSurface_GetDesc
     UnbuiltHook<23>,                      // D3DVertexShader_Bind
     UnbuiltHook<24>,                      // D3DVolume_GetDesc
@@ -103,8 +106,6 @@ const std::array<HookFunction, kHookCount> HookTable = {
     UnbuiltHook<44>,                      // XGRegisterVertexShader
 };
 
-HookFunction CurrentFreeRoutine() { return t_free_routine; }
-
 bool PavikRendererChosen() {
   const int8_t cached = orvane::renderer_is_pavik_cache.load(std::memory_order_relaxed);
   return cached != 0 ? cached > 0 : orvane::RendererIsPavik();
@@ -121,10 +122,9 @@ const pavik::gpu::HookFunction* OrvanePavikEntries(int32_t* count) {
 
 void OrvanePavikCallWithFree(uint32_t slot, PPCContext& ctx, uint8_t* base,
                              pavik::gpu::HookFunction free_routine) {
-  const pavik::gpu::HookFunction saved = pavik::gpu::t_free_routine;
-  pavik::gpu::t_free_routine = free_routine;
+  const pavik::gpu::HookFunction saved = pavik::gpu::ExchangeCurrentFreeRoutine(free_routine);
   pavik::gpu::HookTable[slot](ctx, base);
-  pavik::gpu::t_free_routine = saved;
+  pavik::gpu::ExchangeCurrentFreeRoutine(saved);
 }
 
 }

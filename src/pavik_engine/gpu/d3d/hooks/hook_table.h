@@ -20,10 +20,6 @@ extern const std::array<HookFunction, kHookCount> HookTable;
 // The hook each slot stands for, by name.
 extern const std::array<std::string_view, kHookCount> kHookNames;
 
-// The free routine of the image that is calling, set only for the length of
-// a call through OrvanePavikCallWithFree; null otherwise.
-HookFunction CurrentFreeRoutine();
-
 // True when the Pavik renderer is chosen (the process's renderer flag).
 bool PavikRendererChosen();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/pavik_engine/gpu/backend/queued/draw_capture.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
 #include "xrt/base/cvar.h"
 
@@ -13,7 +14,9 @@ struct CountingLink : RenderLink {
   int completed_asks = 0;
   void QueueFenceCompletion(uint32_t, uint32_t, uint64_t) override {}
   void QueueKickFlush() override {}
-  void QueueDraw(std::unique_ptr<DrawCapture>) override {}
+  void QueueCapture(std::unique_ptr<DrawCapture>) override {}
+  void QueueTask(std::function<void()>, bool) override {}
+  void QueueFrame(uint32_t, uint64_t) override {}
   uint64_t CompletedMarker() override { return ++completed_asks; }
   bool WaitForProgress(uint32_t) override { return false; }
 };

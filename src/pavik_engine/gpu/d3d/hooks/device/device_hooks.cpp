@@ -1,12 +1,17 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 
+#include <cstring>
+
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 
 namespace pavik::gpu {
 
 namespace {
+
+constexpr uint32_t kCapabilitiesSize = 304;
 
 uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
 GuestDeviceRef Device(const PPCContext& ctx) { return GuestDeviceRef::FromGuest(Arg(ctx.r3)); }
@@ -127,5 +132,21 @@ void D3DDevice_SetModeBits_hook(PPCContext& ctx, uint8_t*) {
 void D3DDevice_UnbindAll_hook(PPCContext& ctx, uint8_t*) { DeviceUnbindAll(Device(ctx)); }
 
 void D3DDevice_MarkAllDirty_hook(PPCContext& ctx, uint8_t*) { DeviceMarkAllDirty(Device(ctx)); }
+
+void Direct3D_BlockOnFence_hook(PPCContext& ctx, uint8_t*) {
+  const uint32_t fence = Arg(ctx.r3);
+  if (fence != 0) D3DDevice_BlockOnFenceInternal(GuestDeviceAddress(), fence);
+}
+
+void D3DDevice_GetDeviceCaps_hook(PPCContext& ctx, uint8_t*) {
+  const uint32_t record = Arg(ctx.r4);
+  const uint32_t capabilities = GuestLibrary().capabilities;
+  if (record == 0 || capabilities == 0) return;
+  std::memcpy(GuestToHost(record), GuestToHost(capabilities), kCapabilitiesSize);
+}
+
+void D3DDevice_IsFencePending_hook(PPCContext& ctx, uint8_t*) {
+  Result(ctx, DeviceIsFencePending(GuestDeviceAddress(), Arg(ctx.r3)));
+}
 
 }  // namespace pavik::gpu

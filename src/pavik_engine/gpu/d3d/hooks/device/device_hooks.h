@@ -39,5 +39,8 @@ void D3DDevice_MarkStateDirty_hook(PPCContext& ctx, uint8_t* base);
 void D3DDevice_SetModeBits_hook(PPCContext& ctx, uint8_t* base);
 void D3DDevice_UnbindAll_hook(PPCContext& ctx, uint8_t* base);
 void D3DDevice_MarkAllDirty_hook(PPCContext& ctx, uint8_t* base);
+void Direct3D_BlockOnFence_hook(PPCContext& ctx, uint8_t* base);
+void D3DDevice_IsFencePending_hook(PPCContext& ctx, uint8_t* base);
+void D3DDevice_GetDeviceCaps_hook(PPCContext& ctx, uint8_t* base);
 
 }  // namespace pavik::gpu

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
+#include "src/pavik_engine/gpu/backend/queued/queued_operations.h"
 #include "src/pavik_engine/gpu/guest/callbacks.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
@@ -39,17 +39,23 @@ uint32_t GpuFence(const GuestDeviceState& d) {
 uint32_t InsertFence(GuestDeviceRef device, bool run_callbacks) {
   if (!device) return 0;
   if (run_callbacks) RunReadyCallbacks();
+  // Work captured before the fence is queued before it.
+  PrepareGuestDeviceCapture(device.address);
+  QueueKickAndFence(device);
+  RewindRing(device.address);
+  return device->ring_write;
+}
+
+}  // namespace
+
+void QueueKickAndFence(GuestDeviceRef device) {
   render_thread::QueueKickFlush();
   GuestDeviceState& d = *device.host;
   const uint32_t fence = d.next_fence;
   d.next_fence = fence + 2;
   g_last_inserted_fence.store(fence, std::memory_order_relaxed);
   render_thread::QueueFenceCompletion(d.fence_word_address, fence, CurrentCallbackMarker());
-  RewindRing(device.address);
-  return d.ring_write;
 }
-
-}  // namespace
 
 bool EnsureRingAndScratch() {
   DeviceBlocks& blocks = Blocks();

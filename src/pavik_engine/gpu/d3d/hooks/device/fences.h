@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
+
 namespace pavik::gpu {
 
 inline constexpr uint32_t kDummyRingSize = 0x400000;
@@ -26,6 +28,9 @@ void RewindRing(uint32_t device);
 uint32_t D3DDevice_InsertFenceInternal(uint32_t device);
 // The same without running the callbacks and without a result.
 void D3DDevice_FlushRingInternal(uint32_t device);
+// A kick and the device's next fence queued to the render thread (what
+// every fence insertion and the swap share); the device must not be null.
+void QueueKickAndFence(GuestDeviceRef device);
 // Waits until the render thread has reached `fence`, or has nothing left
 // to do; always 0.
 uint32_t D3DDevice_BlockOnFenceInternal(uint32_t device, uint32_t fence);

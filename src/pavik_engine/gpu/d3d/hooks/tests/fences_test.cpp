@@ -2,95 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "src/pavik_engine/gpu/backend/queued/draw_capture.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
+#include "src/pavik_engine/gpu/guest/tests/test_render_thread.h"
 
 namespace pavik::gpu {
 namespace {
 
-// A render thread of the test's own: runs queued work in order, and while
-// held, keeps it queued (busy).
-class TestRenderThread : public RenderLink {
- public:
-  TestRenderThread() : thread_([this] { Run(); }) { SetRenderLink(this); }
-  ~TestRenderThread() override {
-    SetRenderLink(nullptr);
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-      held_ = false;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-
-  void Hold(bool held) {
-    {
-      std::lock_guard lock(mutex_);
-      held_ = held;
-    }
-    wake_.notify_all();
-  }
-  std::vector<std::string> Log() {
-    std::lock_guard lock(mutex_);
-    return log_;
-  }
-
-  void QueueFenceCompletion(uint32_t fence_word, uint32_t value, uint64_t) override {
-    Push("fence " + std::to_string(value), [=] { StoreGuestFence(fence_word, value); });
-  }
-  void QueueKickFlush() override { Push("kick", [] {}); }
-  void QueueDraw(std::unique_ptr<DrawCapture>) override { Push("draw", [] {}); }
-  uint64_t CompletedMarker() override { return 0; }
-  bool WaitForProgress(uint32_t milliseconds) override {
-    std::unique_lock lock(mutex_);
-    if (queue_.empty()) return false;
-    const uint64_t done = done_;
-    wake_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return done_ != done; });
-    return !queue_.empty() || done_ != done;
-  }
-
- private:
-  void Push(std::string name, std::function<void()> work) {
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back({std::move(name), std::move(work)});
-    }
-    wake_.notify_all();
-  }
-  void Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return stop_ || (!held_ && !queue_.empty()); });
-      if (stop_) return;
-      auto [name, work] = std::move(queue_.front());
-      work();
-      log_.push_back(name);
-      queue_.pop_front();
-      ++done_;
-      wake_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::pair<std::string, std::function<void()>>> queue_;
-  std::vector<std::string> log_;
-  uint64_t done_ = 0;
-  bool held_ = false;
-  bool stop_ = false;
-  std::thread thread_;
-};
+using testing::TestRenderThread;
 
 class FenceTest : public testing::DeviceTest {
  protected:

@@ -6,6 +6,8 @@
 
 #include "src/main/renderer_choice.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/plugin_loader.h"
 
@@ -91,25 +93,42 @@ TEST_F(HookTableTest, SetterHooksReadTheirRegisters) {
   EXPECT_EQ(d().vertex_shader.get(), 0u);
 }
 
+TEST_F(HookTableTest, CapabilitiesComeFromTheLibrarysBlock) {
+  const uint32_t block = Alloc(304);
+  for (uint32_t i = 0; i < 304; i += 4) Poke<uint32_t>(block + i, i);
+  GuestLibrary().capabilities = block;
+  const uint32_t record = Alloc(304);
+  ctx().r4 = 0;  // no record: nothing
+  D3DDevice_GetDeviceCaps_hook(ctx(), base());
+  ctx().r4 = record;
+  D3DDevice_GetDeviceCaps_hook(ctx(), base());
+  EXPECT_EQ(Peek<uint32_t>(record + 300), 300u);
+  GuestLibrary().capabilities = 0;
+}
+
 TEST_F(HookTableTest, CallWithFreeSetsTheRoutineForTheCallOnly) {
   auto routine = [](PPCContext&, uint8_t*) {};
   ctx().r3 = 0;
   OrvanePavikCallWithFree(27, ctx(), base(), routine);
-  EXPECT_EQ(CurrentFreeRoutine(), nullptr);
+  EXPECT_EQ(ExchangeCurrentFreeRoutine(nullptr), nullptr);
 }
 
-TEST_F(HookTableTest, APlugInFindsTheExportsAndCallsThroughThem) {
+TEST_F(HookTableTest, APlugInReleasesAndDestroysThroughItsOwnFreeRoutine) {
   RendererFlag flag(1);
   void* plugin = LoadTestPlugin(PAVIK_TEST_PLUGIN_PATH);
   ASSERT_NE(plugin, nullptr);
-  using Run = int (*)(PPCContext*, uint8_t*);
+  using Run = int (*)(PPCContext*, uint8_t*, uint32_t, uint32_t);
   auto run = reinterpret_cast<Run>(FindPluginSymbol(plugin, "PluginRun"));
   ASSERT_NE(run, nullptr);
-  EXPECT_EQ(run(&ctx(), base()), 2);
-  EXPECT_EQ(CurrentFreeRoutine(), nullptr);
-  EXPECT_TRUE(log().Contains("D3DResource_Destroy_hook is not available in this build"));
+  // Two vertex buffers of the plug-in's heap with their data: the last
+  // release and the destroy each free the data and the object.
+  const uint32_t released = Object({{0, 1}, {4, 1}, {24, Alloc(64)}});
+  const uint32_t destroyed = Object({{0, 1}, {4, 3}, {24, Alloc(64)}});
+  EXPECT_EQ(run(&ctx(), base(), released, destroyed), 4);
+  EXPECT_EQ(Peek<uint32_t>(released + 4), 0u);
+  EXPECT_EQ(ExchangeCurrentFreeRoutine(nullptr), nullptr);
   RendererFlag other(-1);
-  EXPECT_EQ(run(&ctx(), base()), 0);  // a null table keeps the plug-in's own routines
+  EXPECT_EQ(run(&ctx(), base(), released, destroyed), -1);  // a null table: its own routines
 }
 
 }  // namespace

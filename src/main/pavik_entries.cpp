@@ -1,0 +1,158 @@
+#include "src/main/pavik_entries.h"
+
+#include <atomic>
+
+#include "generated/default/image.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/clear_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/resolve_hook.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
+#include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
+#include "src/pavik_engine/gpu/guest/pavik_log.h"
+
+namespace orvane {
+
+namespace {
+
+namespace mi = main_image;
+namespace sym = main_image::sym;
+using namespace pavik::gpu;
+
+void ReportDefaultRenderer() {
+  static std::atomic<bool> reported{false};
+  if (!reported.exchange(true)) {
+    PAVIK_LOG_WARN(
+        "[pavik] The game called a Direct3D routine that only the Pavik renderer provides "
+        "(orvane_renderer = pavik); with the default renderer such calls do nothing");
+  }
+}
+
+template <RecompiledFunction kHook>
+void Entry(PPCContext& ctx, uint8_t* base) {
+  if (PavikRendererChosen()) {
+    kHook(ctx, base);
+  } else {
+    ReportDefaultRenderer();
+  }
+}
+
+template <int kSlot>
+void SlotEntry(PPCContext& ctx, uint8_t* base) {
+  if (PavikRendererChosen()) {
+    HookTable[kSlot](ctx, base);
+  } else {
+    ReportDefaultRenderer();
+  }
+}
+
+// The main image's own free routine, for objects that no plug-in library
+// frees through its own.
+void MainImageFree(PPCContext& ctx, uint8_t* base) {
+  xrt::kit::GuestContext c{ctx, base, mi::ThisImage()};
+  c.Call(sym::XMemFree, static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4));
+}
+
+}  // namespace
+
+void RegisterPavikEntries() {
+  xrt::kit::GuestImage& image = mi::ThisImage();
+  struct Row {
+    xrt::kit::CodeSymbol symbol;
+    RecompiledFunction entry;
+  };
+  // In slot order, then the routines only the main image has.
+  const Row rows[] = {
+      {sym::D3DTexture_UnlockRect, SlotEntry<0>},
+      {sym::D3DDevice_BeginVertices, Entry<D3DDevice_BeginVertices_hook>},
+      {sym::D3DDevice_Clear, Entry<D3DDevice_Clear_hook>},
+      {sym::D3DDevice_ClearF, Entry<D3DDevice_ClearF_hook>},
+      {sym::D3DDevice_CreatePixelShader, Entry<D3DDevice_CreatePixelShader_hook>},
+      {sym::D3DDevice_CreateTexture, SlotEntry<5>},
+      {sym::D3DDevice_CreateVertexDeclaration, Entry<D3DDevice_CreateVertexDeclaration_hook>},
+      {sym::D3DDevice_CreateVertexShader, Entry<D3DDevice_CreateVertexShader_hook>},
+      {sym::D3DDevice_DrawVerticesUP, Entry<D3DDevice_DrawVerticesUP_hook>},
+      {sym::D3DDevice_EndVertices, Entry<D3DDevice_EndVertices_hook>},
+      {sym::D3DDevice_Resolve, Entry<D3DDevice_Resolve_hook>},
+      {sym::D3DDevice_SetPixelShader, Entry<D3DDevice_SetPixelShader_hook>},
+      {sym::D3DDevice_SetRenderTarget, Entry<D3DDevice_SetRenderTarget_hook>},
+      {sym::D3DDevice_SetScissorRect, Entry<D3DDevice_SetScissorRect_hook>},
+      {sym::D3DDevice_SetTexture, Entry<D3DDevice_SetTexture_hook>},
+      {sym::D3DDevice_SetVertexDeclaration, Entry<D3DDevice_SetVertexDeclaration_hook>},
+      {sym::D3DDevice_SetVertexShader, Entry<D3DDevice_SetVertexShader_hook>},
+      {sym::D3DDevice_SetViewport, Entry<D3DDevice_SetViewport_hook>},
+      {sym::D3DTexture_LockRect, SlotEntry<18>},
+      {sym::D3DResource_Destroy, Entry<D3DResource_Destroy_hook>},
+      {sym::D3DResource_GetType, Entry<D3DResource_GetType_hook>},
+      {sym::D3DResource_Release, Entry<D3DResource_Release_hook>},
+      {sym::D3DSurface_GetDesc, SlotEntry<22>},
+      {sym::D3DVertexShader_Bind, SlotEntry<23>},
+      {sym::D3DVolume_GetDesc, SlotEntry<24>},
+      {sym::XGGetTextureLayout, SlotEntry<25>},
+      {sym::XGGetBlockDimensions, SlotEntry<26>},
+      {sym::D3DDevice_SetRingBufferParameters, Entry<D3DDevice_ReturnZero_hook>},
+      {sym::D3DDevice_AllocScratchDwords, Entry<D3DDevice_AllocScratchDwords_hook>},
+      {sym::D3DDevice_ReserveRingSpace, Entry<D3DDevice_ReserveRingSpace_hook>},
+      {sym::D3DDevice_BlockOnFence, Entry<D3DDevice_BlockOnFence_hook>},
+      {sym::D3DDevice_KickOff, Entry<D3DDevice_KickOff_hook>},
+      {sym::D3DDevice_FlushRing, Entry<D3DDevice_FlushRing_hook>},
+      {sym::XGGetTextureSizes, SlotEntry<33>},
+      {sym::XGGetFetchConstantDimensions, SlotEntry<34>},
+      {sym::XGCalcMipLevelCount, SlotEntry<35>},
+      {sym::XGGetMipTailOffset, SlotEntry<36>},
+      {sym::D3DResource_GetDimensions, SlotEntry<37>},
+      {sym::D3DCubeTexture_LockRect, SlotEntry<38>},
+      {sym::D3DDevice_AllocScratchFor, Entry<D3DDevice_AllocScratchFor_hook>},
+      // Nobody reads the command packets this routine writes.
+      {sym::D3DDevice_WriteCommandPackets, Entry<EmptyGuestFunction>},
+      {sym::D3DDevice_SetSurfaceInfo, Entry<D3DDevice_SetSurfaceInfo_hook>},
+      {sym::D3DDevice_SetViewportF, Entry<D3DDevice_SetViewportF_hook>},
+      {sym::XGRegisterPixelShader, SlotEntry<43>},
+      {sym::XGRegisterVertexShader, SlotEntry<44>},
+      {sym::D3DDevice_Swap, Entry<D3DDevice_Swap_hook>},
+      {sym::D3DDevice_GetDeviceCaps, Entry<D3DDevice_GetDeviceCaps_hook>},
+      {sym::Direct3D_BlockOnFence, Entry<Direct3D_BlockOnFence_hook>},
+      {sym::D3DDevice_SetFrameFlag, Entry<D3DDevice_SetFrameFlag_hook>},
+      {sym::D3DDevice_IsFencePending, Entry<D3DDevice_IsFencePending_hook>},
+      {sym::D3DDevice_ReturnZero, Entry<D3DDevice_ReturnZero_hook>},
+      {sym::D3DDevice_ReleaseConstantSlot, Entry<D3DDevice_ReleaseConstantSlot_hook>},
+      {sym::D3DDevice_SetStreamSource, Entry<D3DDevice_SetStreamSource_hook>},
+      {sym::D3DDevice_SetIndices, Entry<D3DDevice_SetIndices_hook>},
+      {sym::D3DDevice_SetDepthStencilSurface, Entry<D3DDevice_SetDepthStencilSurface_hook>},
+      {sym::D3DDevice_SetPredicationState, Entry<D3DDevice_SetPredicationState_hook>},
+      {sym::D3DDevice_SetShaderGPRAllocation, Entry<D3DDevice_SetShaderGPRAllocation_hook>},
+      {sym::D3DDevice_MarkStateDirty, Entry<D3DDevice_MarkStateDirty_hook>},
+      {sym::D3DDevice_SetModeBits, Entry<D3DDevice_SetModeBits_hook>},
+      {sym::D3DDevice_UnbindAll, Entry<D3DDevice_UnbindAll_hook>},
+      {sym::D3DDevice_MarkAllDirty, Entry<D3DDevice_MarkAllDirty_hook>},
+      {sym::D3DResource_AddRef, Entry<D3DResource_AddRef_hook>},
+      {sym::D3DBaseTexture_GetLevelCount, Entry<D3DBaseTexture_GetLevelCount_hook>},
+      // Routines of the game whose whole work is to return 0, whatever the
+      // renderer.
+      {sym::ReturnsZero0, D3DDevice_ReturnZero_hook},
+      {sym::ReturnsZero1, D3DDevice_ReturnZero_hook},
+      {sym::ReturnsZero2, D3DDevice_ReturnZero_hook},
+      {sym::ReturnsZero3, D3DDevice_ReturnZero_hook},
+      {sym::ReturnsZero4, D3DDevice_ReturnZero_hook},
+      {sym::ReturnsZero5, D3DDevice_ReturnZero_hook},
+      {sym::ReturnsZero6, D3DDevice_ReturnZero_hook},
+      {sym::ReturnsZero7, D3DDevice_ReturnZero_hook},
+  };
+  for (const Row& row : rows) image.AddRoutine(row.symbol, row.entry);
+
+  GuestLibraryData& library = GuestLibrary();
+  library.render_state_table = image.Address(sym::D3DRenderStateDefaults);
+  library.sampler_state_table = image.Address(sym::D3DSamplerStateDefaults);
+  library.format_table = image.Address(sym::D3DFormatInfo);
+  library.device_pointer = image.Address(sym::D3DGlobalDevice);
+  library.library_words = image.Address(sym::D3DLibraryWords);
+  library.capabilities = image.Address(sym::D3DCapabilities);
+  library.hierarchical_depth_taken = image.Address(sym::D3DHierarchicalDepthTaken);
+  library.large_page_off = image.Address(sym::D3DLargePagesOff);
+  SetMainImageFree(&MainImageFree);
+}
+
+}  // namespace orvane

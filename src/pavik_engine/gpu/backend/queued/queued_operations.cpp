@@ -1,0 +1,195 @@
+#include "src/pavik_engine/gpu/backend/queued/queued_operations.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "src/pavik_engine/gpu/backend/queued/device_capture.h"
+#include "src/pavik_engine/gpu/guest/callbacks.h"
+#include "src/pavik_engine/gpu/guest/guest_memory.h"
+#include "src/pavik_engine/gpu/guest/render_link.h"
+#include "xrt/base/setting.h"
+
+namespace pavik::gpu {
+
+XRT_DEFINE_SETTING(bool, orvane_pavik_deferred_chain, true, "Orvane/Pavik",
+                   "Pavik's renderer, with snapshot deltas: Begin*Vertices draws, whose vertices "
+                   "the game writes after the call, are deltas of the draw chain too (until a "
+                   "second Direct3D device draws). Off: they carry whole copies of the device",
+                   xrt::cvar::FlagRegistrar::lifecycle(xrt::cvar::Lifecycle::kRestart))
+XRT_DEFINE_SETTING(bool, drune_pavik_capture_batches, true, "Drune/Enhancements",
+                   "Pavik's renderer: accepted for compatibility; every draw, clear and resolve "
+                   "gets a capture record of its own",
+                   xrt::cvar::FlagRegistrar::lifecycle(xrt::cvar::Lifecycle::kRestart))
+
+namespace {
+
+struct Pending {
+  std::unique_ptr<DrawCapture> capture;
+  const uint8_t* vertex_data = nullptr;
+  uint32_t byte_count = 0;
+};
+
+struct PendingCaptures {
+  std::mutex mutex;
+  std::unordered_map<uint32_t, Pending> by_device;
+  // Published for the lock-free test; written under the mutex.
+  std::atomic<uint32_t> count{0};
+};
+
+PendingCaptures& PendingMap() {
+  static PendingCaptures pending;
+  return pending;
+}
+
+bool DeferredChainEnabled() {
+  static const bool on = SnapshotDeltasEnabled() && orvane_pavik_deferred_chain();
+  return on;
+}
+
+void StorePending(uint32_t device, Pending pending) {
+  PendingCaptures& map = PendingMap();
+  std::lock_guard lock(map.mutex);
+  map.by_device[device] = std::move(pending);
+  map.count.store(static_cast<uint32_t>(map.by_device.size()), std::memory_order_relaxed);
+}
+
+std::unique_ptr<DrawCapture> WholeImage(uint32_t device) {
+  const uint8_t* host = GuestToHost(device);
+  auto capture = std::make_unique<DrawCapture>();
+  capture->image.assign(host, host + kDeviceImageSize);
+  return capture;
+}
+
+}  // namespace
+
+uint32_t PendingCaptureCount() { return PendingMap().count.load(std::memory_order_relaxed); }
+
+void PrepareGuestDeviceCapture(uint32_t device) {
+  PendingCaptures& map = PendingMap();
+  if (CallbacksFastEnabled() && map.count.load(std::memory_order_relaxed) == 0) return;
+  CaptureChain& chain = DeviceCaptureChain();
+  std::unique_lock<std::mutex> chain_lock;
+  if (DeferredChainEnabled()) chain_lock = std::unique_lock(chain.lock());
+  Pending pending;
+  {
+    std::lock_guard lock(map.mutex);
+    const auto it = map.by_device.find(device);
+    if (it == map.by_device.end()) return;
+    pending = std::move(it->second);
+    map.by_device.erase(it);
+    map.count.store(static_cast<uint32_t>(map.by_device.size()), std::memory_order_relaxed);
+  }
+  DrawCapture& capture = *pending.capture;
+  if (chain_lock && capture.kind != CaptureKind::kWhole && capture.serial != chain.serial()) {
+    // Another chain capture was made since: this delta's base has moved, so
+    // the draw goes from the device as it is now.
+    const uint8_t* host = GuestToHost(device);
+    capture.image.assign(host, host + kDeviceImageSize);
+    capture.kind = CaptureKind::kWhole;
+    capture.verify.clear();
+    chain.CountMovedBase();
+    chain.CountBeginVerticesWhole();
+  }
+  capture.vertices.assign(pending.vertex_data, pending.vertex_data + pending.byte_count);
+  render_thread::QueueCapture(std::move(pending.capture));
+}
+
+void QueueDrawUserData(uint32_t device, const DrawCall& call, uint32_t vertex_bytes,
+                       uint32_t index_bytes) {
+  PrepareGuestDeviceCapture(device);
+  RunReadyCallbacks();
+  CaptureChain& chain = DeviceCaptureChain();
+  std::unique_lock<std::mutex> chain_lock;
+  std::unique_ptr<DrawCapture> capture;
+  if (SnapshotDeltasEnabled()) {
+    chain_lock = std::unique_lock(chain.lock());
+    capture = chain.CaptureDelta(device, call);
+  } else {
+    capture = chain.CaptureWhole(device, call);
+  }
+  if (!capture) return;
+  if (const auto* vertices = static_cast<const uint8_t*>(call.user_vertex_data)) {
+    capture->vertices.assign(vertices, vertices + vertex_bytes);
+  }
+  if (const auto* indices = static_cast<const uint8_t*>(call.user_index_data)) {
+    capture->indices.assign(indices, indices + index_bytes);
+  }
+  // Queued before the lock is released: chain captures keep their order.
+  render_thread::QueueCapture(std::move(capture));
+}
+
+void QueueDraw(uint32_t device, const DrawCall& call, const uint8_t* vertex_data,
+               uint32_t byte_count) {
+  PrepareGuestDeviceCapture(device);
+  RunReadyCallbacks();
+  CaptureChain& chain = DeviceCaptureChain();
+  if (DeferredChainEnabled()) {
+    std::unique_lock chain_lock(chain.lock());
+    if (!chain.second_device()) {
+      auto capture = chain.CaptureDelta(device, call);
+      if (!capture) return;
+      capture->serial = chain.serial();
+      StorePending(device, {std::move(capture), vertex_data, byte_count});
+      return;
+    }
+  }
+  std::unique_ptr<DrawCapture> capture;
+  {
+    std::unique_lock<std::mutex> chain_lock;
+    if (SnapshotDeltasEnabled()) chain_lock = std::unique_lock(chain.lock());
+    capture = chain.CaptureWhole(device, call);
+    if (capture && SnapshotDeltasEnabled()) chain.CountBeginVerticesWhole();
+  }
+  if (!capture) return;
+  StorePending(device, {std::move(capture), vertex_data, byte_count});
+}
+
+void QueueClear(uint32_t device, uint32_t flags, const ClearRect* rect, const float colour[4],
+                float depth, uint32_t stencil) {
+  PrepareGuestDeviceCapture(device);
+  RunReadyCallbacks();
+  if (device == 0) return;
+  auto capture = WholeImage(device);
+  capture->operation = CaptureOperation::kClear;
+  capture->has_rect = rect != nullptr;
+  if (rect) capture->rect = *rect;
+  std::memcpy(capture->colour, colour, sizeof(capture->colour));
+  capture->flags = flags;
+  capture->depth = depth;
+  capture->stencil = stencil;
+  render_thread::QueueCapture(std::move(capture));
+}
+
+void QueueResolve(uint32_t device, uint32_t flags, const ClearRect* rect, uint32_t dest_texture,
+                  int32_t x, int32_t y, uint32_t level, uint32_t slice, const float* colour,
+                  float depth, uint32_t stencil) {
+  PrepareGuestDeviceCapture(device);
+  RunReadyCallbacks();
+  if (device == 0) return;
+  auto capture = WholeImage(device);
+  capture->operation = CaptureOperation::kResolve;
+  capture->has_rect = rect != nullptr;
+  if (rect) capture->rect = *rect;
+  capture->has_colour = colour != nullptr;
+  if (colour) std::memcpy(capture->colour, colour, sizeof(capture->colour));
+  if (dest_texture != 0) {
+    capture->has_fetch_constant = true;
+    std::memcpy(capture->fetch_constant, GuestToHost(dest_texture + 0x1C),
+                sizeof(capture->fetch_constant));
+  }
+  capture->flags = flags;
+  capture->dest_texture = dest_texture;
+  capture->level = level;
+  capture->slice = slice;
+  capture->x = x;
+  capture->y = y;
+  capture->depth = depth;
+  capture->stencil = stencil;
+  render_thread::QueueCapture(std::move(capture));
+}
+
+}  // namespace pavik::gpu

@@ -1,0 +1,50 @@
+#pragma once
+// Where the levels of a Xenos texture lie in guest memory: the tiled address
+// of a block, the pitch, rows and size of each level, and the packed mip tail.
+
+#include <cstdint>
+
+#include "src/pavik_engine/gpu/render/textures/fetch_constant.h"
+
+namespace pavik::gpu {
+
+struct BlockSize {
+  uint32_t width = 1;
+  uint32_t height = 1;
+};
+
+// Texel block of a Xenos texture format (4x4, 2x1, 4x1 or 1x1).
+BlockSize GetGuestFormatBlockSize(uint32_t format);
+// Bits per texel of a Xenos texture format (formats above 63 count as 0).
+uint32_t GuestFormatBitsPerTexel(uint32_t format);
+
+// Byte offset of block (x, y) in a tiled 2D surface of `pitch` blocks whose
+// blocks are 2^log2Bytes bytes.
+uint32_t TiledOffset2D(uint32_t x, uint32_t y, uint32_t pitch, uint32_t log2Bytes);
+// The same for block (x, y, z) of a tiled volume `height` blocks high.
+uint32_t TiledOffset3D(uint32_t x, uint32_t y, uint32_t z, uint32_t pitch, uint32_t height, uint32_t log2Bytes);
+
+struct TextureLevel {
+  uint32_t page = 0;    // guest physical 4 KB page the level is counted from
+  uint32_t offset = 0;  // bytes from that page
+  uint32_t pitch = 0;   // texels
+  uint32_t rows = 0;    // texel rows
+  uint32_t depth = 0;
+  bool packed = false;  // in the packed mip tail
+  uint32_t size = 0;    // bytes of one slice, a multiple of 4096
+  uint32_t tailX = 0;   // position inside the tail, in blocks
+  uint32_t tailY = 0;
+  uint32_t tailZ = 0;
+};
+
+TextureLevel TextureLevelLayout(const FetchConstant& fetch, uint32_t level);
+
+struct TextureSizes {
+  uint32_t baseSize = 0;
+  uint32_t mipSize = 0;
+};
+
+// Bytes of the base data and of the mip data of a texture.
+TextureSizes TextureLevelSizes(const FetchConstant& fetch);
+
+}  // namespace pavik::gpu
