@@ -67,16 +67,13 @@ std::optional<xrt::PathConfig> OrvaneApp::FinalizePathsThroughLauncher(
   launcher::LauncherDialog::Env env = MakeLauncherEnv(paths.game_data_root);
   env.setup_source = xrt::to_path(source);
   const int64_t opened_ns = SteadyNowNs();
-  env.on_finished = [this, resume = std::move(resume), paths, opened_ns](bool restart) mutable {
+  env.on_finish = [this, resume = std::move(resume), paths, opened_ns](bool restart) mutable {
     OnLauncherFinished(std::move(resume), paths, opened_ns, restart);
   };
-  const int32_t page = orvane_setup_settings() ? launcher::LauncherDialog::kSettingsPage
-                                               : launcher::LauncherDialog::kSetupPage;
-  if (!launcher::LauncherDialog::Open(imgui_drawer(), std::move(env), page)) {
-    // Without the setup screen the start-up goes on, and the runtime's
-    // construction reports what is missing.
-    return paths;
-  }
+  const int32_t mode = orvane_setup_settings() ? launcher::LauncherDialog::kSettingsMode
+                                               : launcher::LauncherDialog::kSetupMode;
+  // The drawer owns the dialog once it closes itself.
+  new launcher::LauncherDialog(imgui_drawer(), std::move(env), mode);
   return std::nullopt;
 }
 
@@ -110,31 +107,31 @@ void OrvaneApp::OnLauncherFinished(ResumeCallback resume, const xrt::PathConfig&
 launcher::LauncherDialog::Env OrvaneApp::MakeLauncherEnv(
     const std::filesystem::path& game_data_folder) {
   launcher::LauncherDialog::Env env;
-  env.exe_folder = xrt::filesystem::GetExecutableFolder();
-  env.user_data_folder = xrt::to_path(xrt::cvar::user_data_root());
+  env.exe_dir = xrt::filesystem::GetExecutableFolder();
+  env.user_dir = xrt::to_path(xrt::cvar::user_data_root());
   env.exe_path = xrt::filesystem::GetExecutablePath();
   if (!game_data_folder.empty()) {
-    env.game_data_folder = game_data_folder;
+    env.game_dir = game_data_folder;
   } else if (!game_data_root_.empty()) {
-    env.game_data_folder = game_data_root_;
+    env.game_dir = game_data_root_;
   } else {
-    env.game_data_folder = env.exe_folder / "assets";
+    env.game_dir = env.exe_dir / "assets";
   }
-  env.dlc_folder = env.exe_folder / "dlc";
+  env.dlc_dir = env.exe_dir / "dlc";
   env.version = std::string(kVersion);
-  env.native_window = window() ? window()->native_handle() : nullptr;
-  env.pavik_available = true;
+  env.owner_window = window() ? window()->native_handle() : nullptr;
+  env.pavik_offered = true;
   env.on_quit = [this] { RequestExit("launcher"); };
-  env.on_save_settings = [this] { SaveConfig(); };
+  env.on_save_config = [this] { SaveConfig(); };
   return env;
 }
 
 void OrvaneApp::OpenSettingsScreen() {
   if (launcher::open_launcher_dialog || !imgui_drawer()) return;
   launcher::LauncherDialog::Env env = MakeLauncherEnv({});
-  env.game_running = runtime() != nullptr;
-  launcher::LauncherDialog::Open(imgui_drawer(), std::move(env),
-                                 launcher::LauncherDialog::kSettingsPage);
+  env.in_game = runtime() != nullptr;
+  new launcher::LauncherDialog(imgui_drawer(), std::move(env),
+                               launcher::LauncherDialog::kSettingsMode);
 }
 
 }  // namespace orvane

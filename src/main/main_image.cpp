@@ -4,7 +4,9 @@
 
 #include "generated/default/image.h"
 #include "src/main/module_table.h"
+#include "src/main/pavik_entries.h"
 #include "src/main/title_exit.h"
+#include "xrt/audio/xact/registration.h"
 
 namespace orvane {
 
@@ -30,6 +32,10 @@ std::vector<GuestFunctionMapping> ReplaceMapping(const GuestFunctionMapping* map
 
 PPCImageInfo MainImageInfo() {
   static const std::vector<GuestFunctionMapping> table = [] {
+    RegisterPavikEntries();
+    // The system libraries' routines that the game reaches by name and the
+    // runtime provides: the sound engine's factory.
+    xrt::audio::xact::RegisterXactRoutines(main_image::ThisImage());
     RecompiledFunction title_screen_state = nullptr;
     std::vector<GuestFunctionMapping> mappings =
         ReplaceMapping(main_image::ThisImage().mappings(), kTitleScreenStateAddress,

@@ -4,6 +4,7 @@
 #include "shader_recompiler/tools/shader_dump_tool.h"
 #include "shader_recompiler/tools/shader_translate_tool.h"
 #include "src/dev/input_script/input_script.h"
+#include "src/launcher/launcher_dialog/launcher_font.h"
 #include "src/launcher/launcher_dialog/shader_stamp.h"
 #include "src/main/dlc_install.h"
 #include "src/main/frame_capture.h"

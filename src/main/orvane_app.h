@@ -13,7 +13,7 @@
 #include <string_view>
 #include <thread>
 
-#include "src/main/unavailable/launcher.h"
+#include "src/launcher/launcher_dialog/launcher_dialog.h"
 #include "src/ui/xrt_app/xrt_app.h"
 
 namespace orvane {

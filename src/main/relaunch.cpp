@@ -1,51 +1,33 @@
 #include "src/main/relaunch.h"
 
+#include <string_view>
+
 namespace orvane::launcher {
 
-std::vector<std::string> WithoutSetupFlags(const std::vector<std::string>& arguments) {
-  std::vector<std::string> kept;
+std::vector<size_t> KeptArguments(const std::vector<std::string>& arguments) {
+  constexpr std::string_view kSetupPrefix = "--orvane_setup";
+  constexpr std::string_view kSourceSwitch = "--orvane_setup_source";
+  std::vector<size_t> kept;
   for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument.rfind("--orvane_setup", 0) == 0) {
-      if (argument == "--orvane_setup_source") ++i;  // its value follows
+    const std::string_view argument = arguments[i];
+    if (argument.substr(0, kSetupPrefix.size()) != kSetupPrefix) {
+      kept.push_back(i);
       continue;
     }
-    kept.push_back(argument);
+    const bool takes_value = argument.find('=') == std::string_view::npos &&
+                             argument.substr(0, kSourceSwitch.size()) == kSourceSwitch;
+    if (takes_value && i + 1 < arguments.size() &&
+        std::string_view(arguments[i + 1]).substr(0, 2) != "--") {
+      ++i;  // the source's value
+    }
   }
   return kept;
 }
 
-std::string QuoteWindowsArgument(std::string_view argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
-    return std::string(argument);
-  }
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (const char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') {
-      quoted.append(backslashes * 2 + 1, '\\');
-    } else {
-      quoted.append(backslashes, '\\');
-    }
-    backslashes = 0;
-    quoted.push_back(c);
-  }
-  quoted.append(backslashes * 2, '\\');
-  quoted.push_back('"');
-  return quoted;
-}
-
-std::string WindowsCommandLine(std::string_view program, const std::vector<std::string>& arguments) {
-  std::string line = QuoteWindowsArgument(program);
-  for (const std::string& argument : arguments) {
-    line.push_back(' ');
-    line += QuoteWindowsArgument(argument);
-  }
-  return line;
+std::vector<std::string> WithoutSetupFlags(const std::vector<std::string>& arguments) {
+  std::vector<std::string> kept;
+  for (const size_t i : KeptArguments(arguments)) kept.push_back(arguments[i]);
+  return kept;
 }
 
 }  // namespace orvane::launcher

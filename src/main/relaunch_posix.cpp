@@ -1,7 +1,6 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,7 +11,9 @@
 extern char** environ;
 
 namespace orvane::launcher {
+namespace {
 
+// This process's arguments after the program path.
 std::vector<std::string> OwnArguments() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   const std::string all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -24,9 +25,11 @@ std::vector<std::string> OwnArguments() {
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (!arguments.empty()) arguments.erase(arguments.begin());  // the program path
+  if (!arguments.empty()) arguments.erase(arguments.begin());
   return arguments;
 }
+
+}  // namespace
 
 uint32_t RelaunchWithoutSetupFlags(const std::filesystem::path& exe_path, std::string& error) {
   const std::string program = exe_path.string();
@@ -36,18 +39,24 @@ uint32_t RelaunchWithoutSetupFlags(const std::filesystem::path& exe_path, std::s
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
-  // The argument vector goes to the program as it is, in a session of its
-  // own so that it outlives this process's terminal.
+  // The argument vector goes to the program as it is (no shell), in the
+  // program's folder and in a session of its own, so that it outlives this
+  // process and its terminal.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string folder = exe_path.parent_path().string();
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
   const int result =
-      posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
   if (result != 0) {
-    error = "The system would not start " + xrt::path_to_utf8(exe_path) + ": " +
-            std::strerror(result) + " (error " + std::to_string(result) + ")";
+    error = "The system would not start " + xrt::path_to_utf8(exe_path.filename()) + " (error " +
+            std::to_string(result) + ": " + std::strerror(result) + ")";
     return 0;
   }
   return static_cast<uint32_t>(pid);

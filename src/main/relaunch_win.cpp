@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "src/launcher/launcher_dialog/command_line_quote.h"
 #include "src/main/relaunch.h"
 #include "xrt/base/filesystem.h"
 
@@ -15,36 +16,42 @@ std::string ToUtf8(const wchar_t* text) {
   return utf8;
 }
 
-std::wstring ToWide(const std::string& utf8) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  if (length <= 1) return {};
-  std::wstring wide(static_cast<size_t>(length - 1), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
-  return wide;
+// The folder that holds the program, without separators at its end (the
+// root keeps its own).
+std::wstring ProgramFolder(const std::filesystem::path& exe_path) {
+  std::filesystem::path folder = exe_path.parent_path();
+  std::wstring text = folder.wstring();
+  const size_t root = folder.root_path().wstring().size();
+  while (text.size() > root && (text.back() == L'\\' || text.back() == L'/')) text.pop_back();
+  return text;
 }
 
 }  // namespace
 
-std::vector<std::string> OwnArguments() {
+uint32_t RelaunchWithoutSetupFlags(const std::filesystem::path& exe_path, std::string& error) {
   int count = 0;
   LPWSTR* split = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  if (!split) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(ToUtf8(split[i]));
+  if (!split) {
+    error = "could not read this process's command line (error " +
+            std::to_string(GetLastError()) + ")";
+    return 0;
+  }
+  std::vector<std::string> utf8;
+  for (int i = 1; i < count; ++i) utf8.push_back(ToUtf8(split[i]));
+  std::wstring command_line = QuoteCommandLineArgument(exe_path.wstring());
+  for (const size_t i : KeptArguments(utf8)) {
+    command_line += L" " + QuoteCommandLineArgument(split[i + 1]);
+  }
   LocalFree(split);
-  return arguments;
-}
 
-uint32_t RelaunchWithoutSetupFlags(const std::filesystem::path& exe_path, std::string& error) {
-  const std::string program = xrt::path_to_utf8(exe_path);
-  std::wstring command_line = ToWide(WindowsCommandLine(program, WithoutSetupFlags(OwnArguments())));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
+  const std::wstring folder = ProgramFolder(exe_path);
   if (!CreateProcessW(exe_path.c_str(), command_line.data(), nullptr, nullptr, FALSE,
-                      DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
-                      &process)) {
-    error = "Windows would not start " + program + " (error " + std::to_string(GetLastError()) + ")";
+                      DETACHED_PROCESS, nullptr, folder.c_str(), &startup, &process)) {
+    error = "Windows would not start " + xrt::path_to_utf8(exe_path.filename()) + " (error " +
+            std::to_string(GetLastError()) + ")";
     return 0;
   }
   CloseHandle(process.hThread);

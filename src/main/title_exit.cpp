@@ -7,7 +7,7 @@
 
 #include "src/main/main_image.h"
 #include "src/main/orvane_app.h"
-#include "src/main/unavailable/launcher.h"
+#include "src/launcher/launcher_dialog/launcher_dialog.h"
 #include "xrt/base/cvar.h"
 #include "xrt/base/logging.h"
 #include "xrt/guest/memory_access.h"

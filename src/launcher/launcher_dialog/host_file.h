@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -41,5 +42,9 @@ bool IsLink(const std::filesystem::path& path);
 // A name from a disc's directory table as a host file name: its bytes taken
 // as text in the system's narrow character set.
 std::filesystem::path HostName(std::string_view disc_name);
+
+// Moves the file `from` over `to`, replacing a file there (across volumes
+// too). Empty on success, else the system's text for the error.
+std::string ReplaceWithFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace orvane::launcher::host

@@ -49,4 +49,10 @@ bool IsLink(const fs::path& path) {
 
 fs::path HostName(std::string_view disc_name) { return fs::path(std::string(disc_name)); }
 
+std::string ReplaceWithFile(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  return error ? error.message() : std::string();
+}
+
 }  // namespace orvane::launcher::host

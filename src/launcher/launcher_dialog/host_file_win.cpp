@@ -90,4 +90,11 @@ fs::path HostName(std::string_view disc_name) {
   return fs::path(wide);
 }
 
+std::string ReplaceWithFile(const fs::path& from, const fs::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+    return {};
+  }
+  return std::system_category().message(static_cast<int>(GetLastError()));
+}
+
 }  // namespace orvane::launcher::host

@@ -5,34 +5,32 @@
 namespace orvane::launcher {
 namespace {
 
-TEST(RelaunchTest, SetupSwitchesAndTheSourceValueAreLeftOut) {
-  const std::vector<std::string> arguments = {
-      "--orvane_setup=true", "--log_level=debug", "--orvane_setup_source", "D:\\q.iso",
-      "--orvane_setup_settings=1", "--orvane_renderer=pavik", "--orvane_setup_source=x"};
-  EXPECT_EQ(WithoutSetupFlags(arguments),
-            (std::vector<std::string>{"--log_level=debug", "--orvane_renderer=pavik"}));
-  EXPECT_EQ(WithoutSetupFlags({"--orvane_setup_source"}), std::vector<std::string>{});
-}
-
-TEST(RelaunchTest, WindowsQuotingKeepsEveryArgumentWhole) {
+TEST(RelaunchTest, SetupSwitchesAreLeftOut) {
   struct Case {
-    const char* argument;
-    const char* quoted;
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<std::string> kept;
   };
   const Case cases[] = {
-      {"plain", "plain"},
-      {"", "\"\""},
-      {"two words", "\"two words\""},
-      {"C:\\Program Files\\Orvane\\", "\"C:\\Program Files\\Orvane\\\\\""},
-      {"say \"hi\"", "\"say \\\"hi\\\"\""},
-      {"back\\\\\"quote", "\"back\\\\\\\\\\\"quote\""},
-      {"C:\\no\\spaces", "C:\\no\\spaces"},
-      {"tab\there", "\"tab\there\""},
-      {"--game_data_root=D:\\My Games\\Q", "\"--game_data_root=D:\\My Games\\Q\""},
+      {"only the program", {}, {}},
+      {"the source and its value", {"--orvane_setup_source", "D:\\q.iso", "--a=1"}, {"--a=1"}},
+      {"a joined source keeps the next argument",
+       {"--orvane_setup_source=D:\\q.iso", "word"},
+       {"word"}},
+      {"a switch after the source is not its value",
+       {"--orvane_setup_source", "--log_level=debug"},
+       {"--log_level=debug"}},
+      {"the source last", {"--b", "--orvane_setup_source"}, {"--b"}},
+      {"setup takes no value", {"--orvane_setup", "word"}, {"word"}},
+      {"every setup prefix",
+       {"--orvane_setup=true", "--orvane_setup_settings=1", "--orvane_setup_fresh_process",
+        "--orvane_renderer=pavik"},
+       {"--orvane_renderer=pavik"}},
+      {"letter case counts", {"--ORVANE_SETUP", "--Orvane_setup_source"},
+       {"--ORVANE_SETUP", "--Orvane_setup_source"}},
+      {"a short value is a value", {"--orvane_setup_source", "x", "--c"}, {"--c"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(QuoteWindowsArgument(c.argument), c.quoted) << c.argument;
-  EXPECT_EQ(WindowsCommandLine("C:\\Games\\orvane.exe", {"--a=1", "b c"}),
-            "C:\\Games\\orvane.exe --a=1 \"b c\"");
+  for (const Case& c : cases) EXPECT_EQ(WithoutSetupFlags(c.arguments), c.kept) << c.what;
 }
 
 }  // namespace

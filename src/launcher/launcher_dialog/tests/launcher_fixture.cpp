@@ -120,4 +120,12 @@ void LauncherTest::ExpectTree(const fs::path& folder,
 #endif
 }
 
+void SetVariable(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
 }  // namespace orvane::launcher::testing

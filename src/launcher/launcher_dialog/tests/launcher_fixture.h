@@ -16,6 +16,9 @@
 
 namespace orvane::launcher::testing {
 
+// Sets a variable of this process's environment (children inherit it).
+void SetVariable(const char* name, const std::string& value);
+
 class LauncherTest : public ::testing::Test {
  protected:
   LauncherTest();

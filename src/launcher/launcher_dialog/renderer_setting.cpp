@@ -1,0 +1,99 @@
+#include "src/launcher/launcher_dialog/renderer_setting.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "src/launcher/launcher_dialog/host_file.h"
+#include "src/launcher/launcher_dialog/trim_space.h"
+#include "xrt/base/filesystem.h"
+
+namespace orvane::launcher {
+namespace {
+
+// Reads the whole file; false when it exists but cannot be read.
+bool ReadWhole(const std::filesystem::path& path, std::string& text) {
+  text.clear();
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return !error;
+  host::File file = host::OpenForReading(path);
+  if (!file) return false;
+  char buffer[16384];
+  size_t read;
+  while ((read = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) text.append(buffer, read);
+  return std::ferror(file.get()) == 0;
+}
+
+}  // namespace
+
+std::string WithRendererLine(std::string_view text, bool pavik) {
+  const std::string_view line_end =
+      text.size() > 1 && text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+  std::vector<std::string_view> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
+  }
+  std::vector<std::string_view> kept;
+  if (pavik) kept.push_back(kRendererLine);
+  bool in_section = false;
+  for (const std::string_view line : lines) {
+    const std::string_view t = TrimSpace(line);
+    if (!t.empty() && (t.front() == '[' || in_section)) {
+      in_section = true;
+    } else if (const size_t equals = t.find('='); equals != std::string_view::npos &&
+                                                 TrimSpace(t.substr(0, equals)) ==
+                                                     "orvane_renderer") {
+      continue;
+    }
+    kept.push_back(line);
+  }
+  std::string joined;
+  for (const std::string_view line : kept) {
+    joined.append(line);
+    joined.append(line_end);
+  }
+  return joined;
+}
+
+bool WriteRendererSetting(const std::filesystem::path& path, bool pavik, std::string& error) {
+  std::string text;
+  if (!ReadWhole(path, text)) {
+    // Never replaced by a file made from nothing: the user's settings in it
+    // would be lost.
+    error = "cannot read " + xrt::path_to_utf8(path) + "; it was left as it is";
+    return false;
+  }
+  const std::string updated = WithRendererLine(text, pavik);
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  std::error_code open_error;
+  host::File out = host::CreateForWriting(temporary, &open_error);
+  const bool opened = out != nullptr;
+  bool written = opened;
+  if (opened) {
+    written = std::fwrite(updated.data(), 1, updated.size(), out.get()) == updated.size();
+    written = std::fflush(out.get()) == 0 && written;
+    written = std::fclose(out.release()) == 0 && written;
+  }
+  if (!written) {
+    // A partial file never moves over the settings file.
+    std::error_code ignored;
+    if (opened) std::filesystem::remove(temporary, ignored);
+    error = "cannot write " + xrt::path_to_utf8(temporary);
+    return false;
+  }
+  const std::string reason = host::ReplaceWithFile(temporary, path);
+  if (!reason.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    error = "cannot replace " + xrt::path_to_utf8(path) + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace orvane::launcher
