@@ -1,13 +1,12 @@
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 
-#include <xxhash.h>
-
 #include <cstring>
 #include <new>
 
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
+#include "src/pavik_engine/gpu/render/shader_library/shader_library.h"
 
 namespace pavik::gpu {
 
@@ -76,10 +75,6 @@ uint64_t HashVertexLayout(const HostVertexLayout& layout) {
   return hash;
 }
 
-uint64_t HashShaderContainer(const uint8_t* container, uint32_t size) {
-  return XXH3_64bits(container, size);
-}
-
 bool ShaderContainerSizes(const uint8_t* header, uint32_t& header_size,
                           uint32_t& microcode_size) {
   auto word = [&](uint32_t offset) {
@@ -113,7 +108,7 @@ uint32_t CreateShaderRecord(uint32_t container, uint32_t kind) {
       kind == 0 ? records::RecordKind::kVertexShader : records::RecordKind::kPixelShader,
       0x00100006 + kind);
   if (record == nullptr) return 0;
-  record->hash = HashShaderContainer(host, header_size + microcode_size);
+  record->hash = HashShaderContainer(host);
   return record->header.own_address;
 }
 

@@ -64,9 +64,6 @@ static_assert(sizeof(VertexDeclarationRecord) <= kVertexDeclarationRecordSize);
 // each attribute, then the 16 stream strides, 32 bits at a time.
 uint64_t HashVertexLayout(const HostVertexLayout& layout);
 
-// XXH3-64 (seed 0) of a shader container: its header and microcode.
-uint64_t HashShaderContainer(const uint8_t* container, uint32_t size);
-
 // The sizes of a shader container's header, checked against the bounds a
 // container may have; false for a container that is not one.
 bool ShaderContainerSizes(const uint8_t* header, uint32_t& header_size,
