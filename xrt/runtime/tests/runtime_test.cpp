@@ -16,6 +16,7 @@
 #include "xrt/guest/memory_access.h"
 #include "xrt/guestlib/crt/registration.h"
 #include "xrt/guestlib/crt/startup.h"
+#include "xrt/kernel/exports/module_imports.h"
 #include "xrt/kit/guest_image.h"
 #include "xrt/runtime/kernel_initializer.h"
 #include "xrt/runtime/status.h"
@@ -314,23 +315,10 @@ TEST_F(RuntimeTest, SetUpRuntimeAnswersTheSystemServices) {
 // Every kernel export and system-library call that the game's images make
 // is there once the runtime is set up with the kernel's initialiser.
 TEST_F(RuntimeTest, SetUpRuntimeHasEveryCallOfTheGamesImages) {
+  // The module import stubs' services come from their own list (whose order
+  // the kernel's tests check); these are the others the images call.
   static const char* const kCalls[] = {
-    "RtlEnterCriticalSection", "RtlLeaveCriticalSection", "RtlInitializeCriticalSection",
-    "__C_specific_handler", "KeBugCheck", "KeTlsAlloc", "KeTlsGetValue", "KeTlsSetValue",
-    "KeTlsFree", "RtlInitializeCriticalSectionAndSpinCount", "KeGetCurrentProcessType",
-    "KfReleaseSpinLock", "KfAcquireSpinLock", "MmFreePhysicalMemory", "sprintf", "_vsnprintf",
-    "ExRegisterTitleTerminateNotification", "VdShutdownEngines", "ExGetXConfigSetting",
-    "MmAllocatePhysicalMemoryEx", "RtlInitAnsiString", "ObDereferenceObject",
-    "KeSetBasePriorityThread", "ObReferenceObjectByHandle", "DbgPrint", "NtSetEvent",
-    "NtWaitForSingleObjectEx", "NtCreateEvent", "ExTerminateThread", "KeSetAffinityThread",
-    "NtResumeThread", "RtlRaiseException", "NtClearEvent", "NtWaitForMultipleObjectsEx",
-    "RtlTimeToTimeFields", "KeQuerySystemTime", "NtWriteFile", "RtlImageXexHeaderField",
-    "NtAllocateVirtualMemory", "KeBugCheckEx", "NtFreeVirtualMemory", "RtlCompareMemoryUlong",
-    "NtQueryVirtualMemory", "NtFlushBuffersFile", "NtClose", "NtQueryVolumeInformationFile",
-    "NtOpenFile", "NtSetInformationFile", "NtQueryInformationFile", "NtQueryFullAttributesFile",
-    "NtQueryDirectoryFile", "NtReadFileScatter", "NtReadFile", "NtCreateFile",
-    "NtDuplicateObject", "RtlNtStatusToDosError", "KeDelayExecutionThread", "ExCreateThread",
-    "RtlTimeFieldsToTime", "KeQueryPerformanceFrequency", "VdGetCurrentDisplayGamma",
+    "KeQueryPerformanceFrequency", "VdGetCurrentDisplayGamma",
     "XexLoadImage", "XexGetProcedureAddress", "XexUnloadImage", "XGetVideoMode", "XInputGetState",
     "XamInputGetState", "XInputGetKeystrokeEx", "QueryPerformanceFrequency",
     "QueryPerformanceCounter", "Sleep", "GetTickCount", "GetLocalTime", "CreateThread",
@@ -360,12 +348,14 @@ TEST_F(RuntimeTest, SetUpRuntimeHasEveryCallOfTheGamesImages) {
   config.kernel_initializer = &kernel::InitializeKernel;
   ASSERT_EQ(runtime->Setup(MainImageInfo(kMainFunctions), std::move(config)),
             runtime::kStatusSuccess);
-  for (const char* name : kCalls) {
+  auto expect_registered = [](std::string_view name) {
     // Taking the export out shows whether there was one; it goes back at once.
     runtime::ImportFunction registered = runtime::RegisterImport(name, {});
     EXPECT_TRUE(registered) << name;
     runtime::RegisterImport(name, std::move(registered));
-  }
+  };
+  for (const kernel::ModuleImport& import : kernel::ModuleImports()) expect_registered(import.service);
+  for (const char* name : kCalls) expect_registered(name);
 }
 
 // The game creates its sound engine through the factory its map names; a
