@@ -179,6 +179,57 @@ VkComponentSwizzle toSwizzle(RenderSwizzle swizzle) {
   return (value >= 1 && value <= 6) ? VkComponentSwizzle(value) : VK_COMPONENT_SWIZZLE_IDENTITY;
 }
 
+// RenderBlend and RenderLogicOperation follow their own order, not
+// Vulkan's, so each value is looked up; unknown values give ZERO and CLEAR.
+VkBlendFactor toBlendFactor(RenderBlend blend) {
+  static constexpr VkBlendFactor kFactors[] = {
+      VK_BLEND_FACTOR_ZERO,                      // UNKNOWN
+      VK_BLEND_FACTOR_ZERO,                      // ZERO
+      VK_BLEND_FACTOR_ONE,                       // ONE
+      VK_BLEND_FACTOR_SRC_COLOR,                 // SRC_COLOR
+      VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR,       // INV_SRC_COLOR
+      VK_BLEND_FACTOR_SRC_ALPHA,                 // SRC_ALPHA
+      VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA,       // INV_SRC_ALPHA
+      VK_BLEND_FACTOR_DST_ALPHA,                 // DEST_ALPHA
+      VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA,       // INV_DEST_ALPHA
+      VK_BLEND_FACTOR_DST_COLOR,                 // DEST_COLOR
+      VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR,       // INV_DEST_COLOR
+      VK_BLEND_FACTOR_SRC_ALPHA_SATURATE,        // SRC_ALPHA_SAT
+      VK_BLEND_FACTOR_CONSTANT_COLOR,            // BLEND_FACTOR
+      VK_BLEND_FACTOR_ONE_MINUS_CONSTANT_COLOR,  // INV_BLEND_FACTOR
+      VK_BLEND_FACTOR_SRC1_COLOR,                // SRC1_COLOR
+      VK_BLEND_FACTOR_ONE_MINUS_SRC1_COLOR,      // INV_SRC1_COLOR
+      VK_BLEND_FACTOR_SRC1_ALPHA,                // SRC1_ALPHA
+      VK_BLEND_FACTOR_ONE_MINUS_SRC1_ALPHA,      // INV_SRC1_ALPHA
+  };
+  const uint32_t value = uint32_t(blend);
+  return value < std::size(kFactors) ? kFactors[value] : VK_BLEND_FACTOR_ZERO;
+}
+
+VkLogicOp toLogicOp(RenderLogicOperation operation) {
+  static constexpr VkLogicOp kOperations[] = {
+      VK_LOGIC_OP_CLEAR,          // UNKNOWN
+      VK_LOGIC_OP_CLEAR,          // CLEAR
+      VK_LOGIC_OP_SET,            // SET
+      VK_LOGIC_OP_COPY,           // COPY
+      VK_LOGIC_OP_COPY_INVERTED,  // COPY_INVERTED
+      VK_LOGIC_OP_NO_OP,          // NOOP
+      VK_LOGIC_OP_INVERT,         // INVERT
+      VK_LOGIC_OP_AND,            // AND
+      VK_LOGIC_OP_NAND,           // NAND
+      VK_LOGIC_OP_OR,             // OR
+      VK_LOGIC_OP_NOR,            // NOR
+      VK_LOGIC_OP_XOR,            // XOR
+      VK_LOGIC_OP_EQUIVALENT,     // EQUIV
+      VK_LOGIC_OP_AND_REVERSE,    // AND_REVERSE
+      VK_LOGIC_OP_AND_INVERTED,   // AND_INVERTED
+      VK_LOGIC_OP_OR_REVERSE,     // OR_REVERSE
+      VK_LOGIC_OP_OR_INVERTED,    // OR_INVERTED
+  };
+  const uint32_t value = uint32_t(operation);
+  return value < std::size(kOperations) ? kOperations[value] : VK_LOGIC_OP_CLEAR;
+}
+
 uint64_t RoundUp(uint64_t value, uint64_t alignment) {
   return alignment == 0 ? value : (value + alignment - 1) / alignment * alignment;
 }
@@ -1168,18 +1219,18 @@ VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice* device, const Rende
     const RenderBlendDesc& blend = desc.renderTargetBlend[i];
     VkPipelineColorBlendAttachmentState& attachment = blendAttachments[i];
     attachment.blendEnable = blend.blendEnabled;
-    attachment.srcColorBlendFactor = VkBlendFactor(std::max(1u, uint32_t(blend.srcBlend)) - 1);
-    attachment.dstColorBlendFactor = VkBlendFactor(std::max(1u, uint32_t(blend.dstBlend)) - 1);
+    attachment.srcColorBlendFactor = toBlendFactor(blend.srcBlend);
+    attachment.dstColorBlendFactor = toBlendFactor(blend.dstBlend);
     attachment.colorBlendOp = VkBlendOp(std::max(1u, uint32_t(blend.blendOp)) - 1);
-    attachment.srcAlphaBlendFactor = VkBlendFactor(std::max(1u, uint32_t(blend.srcBlendAlpha)) - 1);
-    attachment.dstAlphaBlendFactor = VkBlendFactor(std::max(1u, uint32_t(blend.dstBlendAlpha)) - 1);
+    attachment.srcAlphaBlendFactor = toBlendFactor(blend.srcBlendAlpha);
+    attachment.dstAlphaBlendFactor = toBlendFactor(blend.dstBlendAlpha);
     attachment.alphaBlendOp = VkBlendOp(std::max(1u, uint32_t(blend.blendOpAlpha)) - 1);
     attachment.colorWriteMask = blend.renderTargetWriteMask;
   }
   VkPipelineColorBlendStateCreateInfo colorBlend = {};
   colorBlend.sType = VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO;
   colorBlend.logicOpEnable = desc.logicOpEnabled;
-  colorBlend.logicOp = VkLogicOp(std::max(1u, uint32_t(desc.logicOp)) - 1);
+  colorBlend.logicOp = toLogicOp(desc.logicOp);
   colorBlend.attachmentCount = std::min(desc.renderTargetCount, 8u);
   colorBlend.pAttachments = blendAttachments;
 

@@ -77,6 +77,18 @@ TEST_F(PipelineCacheFileTest, AWriteIntoAMissingFolderFailsAndLeavesNothing) {
   EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
+TEST_F(PipelineCacheFileTest, AFailedSaveKeepsTheOldCache) {
+  const std::vector<uint8_t> old = {1, 2, 3};
+  ASSERT_TRUE(WritePipelineCacheFile(path_, kKey, old.data(), old.size()));
+  // The temporary file cannot be made: the save fails before it touches the
+  // old file.
+  fs::create_directory(path_ + ".tmp");
+  const std::vector<uint8_t> next = {4, 5, 6, 7};
+  EXPECT_FALSE(WritePipelineCacheFile(path_, kKey, next.data(), next.size()));
+  EXPECT_EQ(ReadPipelineCacheFile(path_, kKey), old);
+  fs::remove(path_ + ".tmp");
+}
+
 TEST_F(PipelineCacheFileTest, MissingOrDamagedFilesGiveNoData) {
   const std::vector<uint8_t> data(64, 0x5A);
   ASSERT_TRUE(WritePipelineCacheFile(path_, kKey, data.data(), data.size()));

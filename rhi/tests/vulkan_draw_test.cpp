@@ -108,6 +108,41 @@ TEST_F(VulkanDrawTest, ClearAndTriangleMatchPixelForPixel) {
   ExpectTriangleImage(ReadTexture(*target.texture));
 }
 
+TEST_F(VulkanDrawTest, BlendFactorsMixTheTriangleWithTheClearColour) {
+  // The triangle (1.0, 0.25, 0.0, 1.0) over the clear colour (0.2, 0.4, 0.6, 1.0).
+  struct Case {
+    RenderBlend source;
+    RenderBlend destination;
+    std::array<uint8_t, 4> inside;
+  };
+  const Case cases[] = {
+      {RenderBlend::SRC_ALPHA, RenderBlend::INV_SRC_ALPHA, kTriangle},
+      {RenderBlend::INV_DEST_ALPHA, RenderBlend::ONE, kClear},
+      {RenderBlend::ONE, RenderBlend::ONE, {255, 166, 153, 255}},
+      {RenderBlend::ZERO, RenderBlend::SRC_COLOR, {51, 26, 0, 255}},
+      {RenderBlend::DEST_COLOR, RenderBlend::ZERO, {51, 26, 0, 255}},
+      {RenderBlend::INV_SRC_COLOR, RenderBlend::INV_DEST_COLOR, {41, 109, 61, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "source " << uint32_t(c.source) << ", destination "
+                                    << uint32_t(c.destination));
+    RenderBlendDesc blend;
+    blend.blendEnabled = true;
+    blend.srcBlend = blend.srcBlendAlpha = c.source;
+    blend.dstBlend = blend.dstBlendAlpha = c.destination;
+    blend.blendOp = blend.blendOpAlpha = RenderBlendOperation::ADD;
+    ColorTarget target = CreateColorTarget(kSize, kSize);
+    auto pipeline = CreateTrianglePipeline(*layout_, RenderFormat::R8G8B8A8_UNORM, 1, blend);
+    RenderTriangle(target, *pipeline, [](RenderCommandList& list) { list.drawInstanced(3, 1, 0, 0); });
+    const std::vector<uint8_t> image = ReadTexture(*target.texture);
+    const auto inside = Pixel(image, kSize / 2, kSize / 2);
+    for (int channel = 0; channel < 4; channel++) {
+      EXPECT_NEAR(inside[channel], c.inside[channel], 1) << "channel " << channel;
+    }
+    EXPECT_EQ(Pixel(image, 0, kSize - 1), kClear);
+  }
+}
+
 TEST_F(VulkanDrawTest, EightBitIndicesDrawTheSameTriangle) {
   const uint8_t indices[4] = {0, 1, 2, 0};
   auto indexBuffer = UploadBuffer(indices, sizeof(indices), RenderBufferFlag::INDEX);

@@ -192,7 +192,8 @@ std::unique_ptr<RenderPipelineLayout> VulkanTest::CreateEmptyLayout() {
 }
 
 std::unique_ptr<RenderPipeline> VulkanTest::CreateTrianglePipeline(const RenderPipelineLayout& layout,
-                                                                   RenderFormat format, uint32_t sampleCount) {
+                                                                   RenderFormat format, uint32_t sampleCount,
+                                                                   const RenderBlendDesc& blend) {
   static const RenderInputSlot slot = {0, sizeof(Vertex), RenderInputSlotClassification::PER_VERTEX_DATA};
   static const RenderInputElement elements[] = {
       {"POSITION", 0, 0, RenderFormat::R32G32_FLOAT, 0, 0},
@@ -203,6 +204,7 @@ std::unique_ptr<RenderPipeline> VulkanTest::CreateTrianglePipeline(const RenderP
   desc.vertexShader = vertexShader_.get();
   desc.pixelShader = pixelShader_.get();
   desc.renderTargetFormat[0] = format;
+  desc.renderTargetBlend[0] = blend;
   desc.renderTargetCount = 1;
   desc.multisampling.sampleCount = sampleCount;
   desc.inputSlots = &slot;

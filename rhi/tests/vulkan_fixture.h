@@ -57,7 +57,8 @@ class VulkanTest : public testing::Test {
   // The test shaders' pipeline: position and colour per vertex, one target.
   std::unique_ptr<RenderPipeline> CreateTrianglePipeline(const RenderPipelineLayout& layout,
                                                          RenderFormat format = RenderFormat::R8G8B8A8_UNORM,
-                                                         uint32_t sampleCount = 1);
+                                                         uint32_t sampleCount = 1,
+                                                         const RenderBlendDesc& blend = RenderBlendDesc());
 
   static inline std::unique_ptr<RenderInterface> interface_;
   static inline std::unique_ptr<RenderDevice> device_;

@@ -10,7 +10,7 @@
 #include "src/main/program_settings.h"
 #include "src/main/renderer_choice.h"
 #include "src/main/title_exit.h"
-#include "src/main/unavailable/pavik_renderer.h"
+#include "src/pavik_engine/gpu/overlay/app_integration/app_integration.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/base/logging.h"
 #include "xrt/base/runtime_settings.h"
@@ -33,6 +33,7 @@ std::optional<xrt::PathConfig> OrvaneApp::OnFinalizePaths(const xrt::PathConfig&
   if (RendererIsPavik()) {
     if (!pavik::gpu::StartRenderer(app_context(), [this] { return imgui_drawer(); })) {
       XRT_LOG_ERROR(CoreLog(), "Pavik: StartRenderer failed; the game will run without a picture");
+      renderer_failed_ = true;
     }
   }
   return FinalizePathsThroughLauncher(paths, std::move(resume));
@@ -58,6 +59,12 @@ std::optional<xrt::PathConfig> OrvaneApp::FinalizePathsThroughLauncher(
     XRT_LOG_WARN(CoreLog(),
                  "Launcher: no overlay drawer, so no setup screen; the SDK reports the missing "
                  "game data");
+    return paths;
+  }
+  if (renderer_failed_) {
+    XRT_LOG_WARN(CoreLog(),
+                 "Launcher: the renderer did not start, so no setup screen; the SDK reports the "
+                 "missing game data");
     return paths;
   }
   XRT_LOG_INFO(CoreLog(), "Launcher: setup screen ({})",

@@ -14,7 +14,9 @@
 #include "src/main/renderer_choice.h"
 #include "src/main/shader_tool_modes.h"
 #include "src/main/title_exit.h"
-#include "src/main/unavailable/pavik_renderer.h"
+#include "src/pavik_engine/gpu/backend/present/frame_capture.h"
+#include "src/pavik_engine/gpu/overlay/app_integration/app_integration.h"
+#include "src/pavik_engine/orvane_pavik_vblank/orvane_pavik_vblank.h"
 #include "xrt/base/cvar.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/base/logging.h"
@@ -51,8 +53,7 @@ ShaderTools AvailableShaderTools() {
   return tools;
 }
 
-// The renderer's frame capture is not part of this build yet.
-FrameSource PavikFrameSource() { return FrameSource(); }
+FrameSource PavikFrameSource() { return &pavik::gpu::WaitForFrameCapture; }
 
 }  // namespace
 
@@ -74,6 +75,10 @@ void OrvaneApp::OnLoadIniSettings(xrt::PathConfig& paths) {
 bool OrvaneApp::SaveConfig() { return SaveOrvaneIni(xrt::filesystem::GetExecutableFolder()); }
 
 void OrvaneApp::OnPostInitLogging() {
+  // The renderer draws with Vulkan unless the user chose its back end.
+  if (!xrt::cvar::HasAssignedValue("pavik_gpu_backend")) {
+    xrt::cvar::SetFlagByName("pavik_gpu_backend", "vulkan");
+  }
   StartupToolSettings settings;
   settings.stamp_folder = orvane_pavik_stamp();
   settings.translate_folder = orvane_pavik_translate();
@@ -136,7 +141,7 @@ void OrvaneApp::OnPreLaunchModule() {
 }
 
 void OrvaneApp::OnWindowResized(uint32_t, uint32_t) {
-  if (RendererIsPavik()) pavik::gpu::RequestSwapChainRebuild();
+  if (RendererIsPavik()) pavik::gpu::NotifyWindowResized();
 }
 
 void OrvaneApp::OnShutdown() {

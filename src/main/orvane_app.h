@@ -68,6 +68,8 @@ class OrvaneApp final : public xrt::XrtApp {
                           int64_t opened_ns, bool restart);
 
   std::atomic<int32_t> exit_status_{-1};
+  // The Pavik renderer was chosen and could not start: nothing is drawn.
+  bool renderer_failed_ = false;
   std::thread capture_thread_;
   std::atomic<bool> capture_stop_{false};
 };

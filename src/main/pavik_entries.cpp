@@ -4,12 +4,15 @@
 
 #include "generated/default/image.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/clear_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/device_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/resolve_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/resource_locks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
@@ -54,6 +57,12 @@ void SlotEntry(PPCContext& ctx, uint8_t* base) {
 void MainImageFree(PPCContext& ctx, uint8_t* base) {
   xrt::kit::GuestContext c{ctx, base, mi::ThisImage()};
   c.Call(sym::XMemFree, static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4));
+}
+
+// The calling guest thread's id, as the device creation records it.
+void MainImageCurrentThreadId(PPCContext& ctx, uint8_t* base) {
+  xrt::kit::GuestContext c{ctx, base, mi::ThisImage()};
+  c.Call(sym::GetCurrentThreadId);
 }
 
 }  // namespace
@@ -130,6 +139,13 @@ void RegisterPavikEntries() {
       {sym::D3DDevice_MarkAllDirty, Entry<D3DDevice_MarkAllDirty_hook>},
       {sym::D3DResource_AddRef, Entry<D3DResource_AddRef_hook>},
       {sym::D3DBaseTexture_GetLevelCount, Entry<D3DBaseTexture_GetLevelCount_hook>},
+      {sym::Direct3D_CreateDevice, Entry<Direct3D_CreateDevice_hook>},
+      {sym::D3DDevice_Release, Entry<D3DDevice_Release_hook>},
+      {sym::D3DDevice_CreateSurface, Entry<D3DDevice_CreateSurface_hook>},
+      {sym::D3DSurface_UnlockRect, Entry<D3DSurface_UnlockRect_hook>},
+      {sym::D3DVolumeTexture_LockBox, Entry<D3DVolumeTexture_LockBox_hook>},
+      {sym::D3DSurface_LockRect, Entry<D3DSurface_LockRect_hook>},
+      {sym::D3DVolume_LockBox, Entry<D3DVolume_LockBox_hook>},
       // Routines of the game whose whole work is to return 0, whatever the
       // renderer.
       {sym::ReturnsZero0, D3DDevice_ReturnZero_hook},
@@ -152,6 +168,7 @@ void RegisterPavikEntries() {
   library.capabilities = image.Address(sym::D3DCapabilities);
   library.hierarchical_depth_taken = image.Address(sym::D3DHierarchicalDepthTaken);
   library.large_page_off = image.Address(sym::D3DLargePagesOff);
+  library.current_thread_id = &MainImageCurrentThreadId;
   SetMainImageFree(&MainImageFree);
 }
 

@@ -262,6 +262,13 @@ bool HasNonDefaultValue(std::string_view name) {
   return !entry->format || entry->format() != entry->default_text;
 }
 
+bool HasAssignedValue(std::string_view name) {
+  Registry& registry = LookupRegistry();
+  std::lock_guard lock(registry.mutex);
+  const FlagEntry* entry = Find(registry, name);
+  return entry != nullptr && entry->assigned;
+}
+
 std::vector<FlagEntry> GetRegistry() {
   Registry& registry = LookupRegistry();
   std::lock_guard lock(registry.mutex);

@@ -133,6 +133,10 @@ std::optional<bool> Query<bool>(std::string_view name);
 // its default text. False for unknown names.
 bool HasNonDefaultValue(std::string_view name);
 
+// True when a source (command line, environment, settings file or code)
+// has given the setting a value. False for unknown names.
+bool HasAssignedValue(std::string_view name);
+
 // A copy of the registered entries in registration order.
 std::vector<FlagEntry> GetRegistry();
 

@@ -29,7 +29,9 @@ CodeSpace::CodeSpace(memory::Memory& memory)
   if (!AddRange("project", kProjectCodeBase, kProjectCodeSize, kProjectCodeBase,
                 kProjectCodeSize)) {
     XRT_LOG_CRITICAL(CpuLog(), "The dispatcher's own code range is not available");
+    return;
   }
+  project_range_ = images_.front().range;
 }
 
 CodeSpace::~CodeSpace() {
@@ -129,6 +131,11 @@ void CodeSpace::RegisterFunction(uint32_t address, RecompiledFunction function) 
 void CodeSpace::UnregisterFunction(uint32_t address) { RegisterFunction(address, nullptr); }
 
 RecompiledFunction CodeSpace::Find(uint32_t address) const {
+  // Every image's unplaced routines live in the dispatcher's own range, so
+  // calls between images mostly land here. The range never moves and holds
+  // no loose routines: its table is read without the lock, the way an
+  // image's own calls read its table.
+  if (RecompiledFunction* slot = project_range_.Slot(address)) return *slot;
   std::shared_lock lock(mutex_);
   for (const Image& image : images_) {
     if (RecompiledFunction* slot = image.range.Slot(address)) {

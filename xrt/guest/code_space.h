@@ -5,6 +5,7 @@
 // table of their own image inline; an empty slot, or a target in another
 // image, goes to ResolveIndirectFunction.
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -28,10 +29,21 @@ struct CodeRange {
 
   // The slot of a target inside this range, or null.
   RecompiledFunction* Slot(uint32_t target) const {
-    const uint32_t offset = target - code_base;
-    if (offset >= code_size || (offset & 3) != 0) return nullptr;
-    return table + (offset >> 2);
+    const uint32_t index = SlotIndex(target);
+    return Holds(index) ? table + index : nullptr;
   }
+  // The host function of a target inside this range; null when the target
+  // lies outside it or its slot is empty.
+  RecompiledFunction FunctionAt(uint32_t target) const {
+    const uint32_t index = SlotIndex(target);
+    return Holds(index) ? table[index] : nullptr;
+  }
+
+ private:
+  // The offset's two low bits rotate to the top, so that a target between
+  // two instructions fails the bound test with the targets outside the range.
+  uint32_t SlotIndex(uint32_t target) const { return std::rotr(target - code_base, 2); }
+  bool Holds(uint32_t index) const { return uint64_t{index} * 4 < code_size; }
 };
 
 // Range that the dispatcher owns for routines the game images don't place.
@@ -90,6 +102,8 @@ class CodeSpace {
   const Image* ImageAt(uint32_t address) const;
 
   memory::Memory& memory_;
+  // The dispatcher's own range: fixed for the code space's lifetime.
+  CodeRange project_range_;
   mutable std::shared_mutex mutex_;
   std::vector<Image> images_;
   std::unordered_map<uint32_t, RecompiledFunction> loose_;

@@ -23,9 +23,17 @@ inline constexpr uint32_t kAllocCommit = 2;
 inline constexpr uint32_t kProtectRead = 1;
 inline constexpr uint32_t kProtectWrite = 2;
 
-// Host location of a guest address.
+// Host location of a guest address. Nearly every access lies below the upper
+// physical view, so that case is a plain add behind a predictable branch; a
+// conditional add would put the compare on every chase of a guest pointer.
 inline uint8_t* TranslateVirtual(uint8_t* base, uint32_t address) {
-  return base + address + (address >= kUpperPhysicalView ? kUpperPhysicalHostOffset : 0);
+  uint8_t* host = base + address;
+  if (address >= kUpperPhysicalView) [[unlikely]] {
+    // Opaque to the compiler, so that it keeps the branch.
+    asm("" : "+r"(host));
+    host += kUpperPhysicalHostOffset;
+  }
+  return host;
 }
 
 class Memory;

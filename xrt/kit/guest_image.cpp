@@ -59,6 +59,12 @@ RecompiledFunction GuestImage::RoutineOf(CodeSymbol symbol) const {
   return routines_[symbol.index];
 }
 
+RecompiledFunction GuestImage::Resolve(PPCContext& ctx, uint32_t target) const {
+  ctx.last_indirect_target = target;
+  if (RecompiledFunction function = runtime::ResolveIndirectFunction(target)) return function;
+  runtime::ReportMissingFunction(ctx, target, name_);
+}
+
 const GuestFunctionMapping* GuestImage::mappings() {
   if (mappings_.empty()) {
     for (size_t i = 0; i < symbols_.size(); ++i) {

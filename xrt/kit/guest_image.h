@@ -77,15 +77,17 @@ class GuestImage {
   runtime::CodeSpace* space() const { return space_; }
 
   // Host function for a call target; a target with no host code stops the
-  // guest thread with an error naming the target and this image.
+  // guest thread with an error naming the target and this image. A target in
+  // the image's own table is read in line; everything else goes to the
+  // resolver out of line, so that callers stay small.
   RecompiledFunction Lookup(PPCContext& ctx, uint32_t target) const {
-    if (RecompiledFunction* slot = range_.Slot(target); slot && *slot) return *slot;
-    ctx.last_indirect_target = target;
-    if (RecompiledFunction function = runtime::ResolveIndirectFunction(target)) return function;
-    runtime::ReportMissingFunction(ctx, target, name_);
+    if (RecompiledFunction function = range_.FunctionAt(target)) [[likely]] return function;
+    return Resolve(ctx, target);
   }
 
  private:
+  RecompiledFunction Resolve(PPCContext& ctx, uint32_t target) const;
+
   std::string name_;
   std::span<const SymbolInfo> symbols_;
   std::vector<uint32_t> addresses_;

@@ -23,19 +23,19 @@ class gp {
   constexpr bool operator==(const gp&) const = default;
 
   // Host view of the pointee. A null guest pointer gives a null host pointer.
-  T* get() const {
-    return address_ ? reinterpret_cast<T*>(memory::TranslateVirtual(memory::ActiveMembase(), address_))
-                    : nullptr;
-  }
+  T* get() const { return address_ ? host() : nullptr; }
+  // Access through the pointer translates it without the null test: a null
+  // guest pointer lands in the inaccessible first 64 KB of the guest space
+  // and faults there, as it does on the console.
   template <typename U = T>
     requires(!std::is_void_v<U>)
   U* operator->() const {
-    return get();
+    return host();
   }
   template <typename U = T>
     requires(!std::is_void_v<U>)
   U& operator*() const {
-    return *get();
+    return *host();
   }
   template <typename U = T>
     requires(!std::is_void_v<U>)
@@ -56,6 +56,10 @@ class gp {
   }
 
  private:
+  T* host() const {
+    return reinterpret_cast<T*>(memory::TranslateVirtual(memory::ActiveMembase(), address_));
+  }
+
   uint32_t address_ = 0;
 };
 
@@ -74,7 +78,7 @@ struct be_gp {
   template <typename U = T>
     requires(!std::is_void_v<U>)
   U* operator->() const {
-    return get().get();
+    return get().operator->();
   }
 };
 

@@ -12,6 +12,7 @@
 // at the symbol in the image that `ThisImage()` names where the macro is used.
 // Several symbols may share one body.
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <tuple>
@@ -44,7 +45,7 @@ struct GuestContext {
 
   // Calls the guest routine at an address through the dispatcher.
   template <typename R = void, typename... A>
-  R Call(uint32_t target, const A&... args) {
+  [[gnu::always_inline]] R Call(uint32_t target, const A&... args) {
     constexpr auto plan = detail::Plan<A...>();
     constexpr unsigned stack = detail::StackPositions<A...>();
     if constexpr (stack > 0) {
@@ -56,7 +57,7 @@ struct GuestContext {
     }
   }
   template <typename R = void, typename... A>
-  R Call(CodeSymbol target, const A&... args) {
+  [[gnu::always_inline]] R Call(CodeSymbol target, const A&... args) {
     return Call<R>(image.Address(target), args...);
   }
 
@@ -74,7 +75,7 @@ struct GuestContext {
   // Calls slot `slot` of the guest virtual table of `object`, with the object
   // as the first argument.
   template <typename R = void, typename T, typename... A>
-  R CallVirtual(gp<T> object, uint32_t slot, const A&... args) {
+  [[gnu::always_inline]] R CallVirtual(gp<T> object, uint32_t slot, const A&... args) {
     const uint32_t table = LoadBE<uint32_t>(base, object.address());
     const uint32_t target = LoadBE<uint32_t>(base, table + slot * 4);
     return Call<R>(target, object, args...);
@@ -82,7 +83,7 @@ struct GuestContext {
 
  private:
   template <typename R, typename Plan, typename... A>
-  R Invoke(uint32_t target, const Plan& plan, const A&... args) {
+  [[gnu::always_inline]] R Invoke(uint32_t target, const Plan& plan, const A&... args) {
     [[maybe_unused]] size_t i = 0;
     (detail::WriteArgument(ctx, base, plan[i++], args), ...);
     RecompiledFunction function = image.Lookup(ctx, target);
@@ -93,6 +94,26 @@ struct GuestContext {
 
 namespace detail {
 
+// The image an image function names, kept after its first call: entries run
+// on every guest call and need it without a guarded static.
+template <GuestImage& (*Image)()>
+inline constinit std::atomic<const GuestImage*> known_image{nullptr};
+
+template <GuestImage& (*Image)()>
+[[gnu::noinline, gnu::cold]] const GuestImage& LearnImage() {
+  const GuestImage& image = Image();
+  known_image<Image>.store(&image, std::memory_order_release);
+  return image;
+}
+
+template <GuestImage& (*Image)()>
+const GuestImage& ImageOf() {
+  if (const GuestImage* image = known_image<Image>.load(std::memory_order_acquire)) [[likely]] {
+    return *image;
+  }
+  return LearnImage<Image>();
+}
+
 template <typename F>
 struct BodyTraits;
 template <typename R, typename... A>
@@ -101,10 +122,11 @@ struct BodyTraits<R (*)(GuestContext&, A...)> {
   using Args = std::tuple<std::decay_t<A>...>;
 };
 
-template <auto Body, GuestImage& (*Image)(), typename R, typename... A, size_t... I>
-void RunBody(PPCContext& ctx, uint8_t* base, std::tuple<A...>*, std::index_sequence<I...>) {
+template <auto Body, typename R, typename... A, size_t... I>
+void RunBody(PPCContext& ctx, uint8_t* base, const GuestImage& image, std::tuple<A...>*,
+             std::index_sequence<I...>) {
   [[maybe_unused]] constexpr auto plan = Plan<A...>();
-  GuestContext c{ctx, base, Image()};
+  GuestContext c{ctx, base, image};
   // Arguments are read before the body runs: it may reuse the registers.
   std::tuple<A...> args{ReadArgument<A>(ctx, base, plan[I])...};
   if constexpr (std::is_void_v<R>) {
@@ -125,8 +147,9 @@ template <auto Body, GuestImage& (*Image)()>
 void Entry(PPCContext& ctx, uint8_t* base) {
   using Traits = detail::BodyTraits<decltype(Body)>;
   using Args = typename Traits::Args;
-  detail::RunBody<Body, Image, typename Traits::Result>(
-      ctx, base, static_cast<Args*>(nullptr), std::make_index_sequence<std::tuple_size_v<Args>>{});
+  detail::RunBody<Body, typename Traits::Result>(
+      ctx, base, detail::ImageOf<Image>(), static_cast<Args*>(nullptr),
+      std::make_index_sequence<std::tuple_size_v<Args>>{});
 }
 
 // Registers an entry at static initialisation.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "xrt/ui/imgui_current_context.h"
 #include "xrt/ui/imgui_dialog.h"
 #include "xrt/ui/imgui_key_map.h"
 #include "xrt/ui/immediate_drawer.h"
@@ -24,20 +25,6 @@ static_assert(sizeof(ImDrawVert) == sizeof(ImmediateVertex) &&
 static_assert(sizeof(ImDrawIdx) == sizeof(uint16_t), "ImGui's indices are 16-bit");
 
 namespace {
-
-// Makes a context current for the life of the object.
-class CurrentContext {
- public:
-  explicit CurrentContext(ImGuiContext* context) : previous_(ImGui::GetCurrentContext()) {
-    ImGui::SetCurrentContext(context);
-  }
-  ~CurrentContext() { ImGui::SetCurrentContext(previous_); }
-  CurrentContext(const CurrentContext&) = delete;
-  CurrentContext& operator=(const CurrentContext&) = delete;
-
- private:
-  ImGuiContext* previous_;
-};
 
 ImmediateTexture* TextureOf(const ImTextureData& texture) {
   return static_cast<ImmediateTexture*>(texture.BackendUserData);
@@ -103,7 +90,7 @@ void ImGuiDrawer::SetImmediateDrawer(ImmediateDrawer* immediate_drawer) {
 }
 
 void ImGuiDrawer::DropTextures() {
-  CurrentContext current(context_);
+  CurrentImGuiContext current(context_);
   for (ImTextureData* texture : ImGui::GetPlatformIO().Textures) {
     if (!TextureOf(*texture)) continue;
     delete TextureOf(*texture);
@@ -118,7 +105,7 @@ void ImGuiDrawer::AddDialog(ImGuiDialog* dialog) {
   if (dialogs_.empty()) {
     // Input is not taken while no dialog is open (nothing would consume it):
     // start from a clean state.
-    CurrentContext current(context_);
+    CurrentImGuiContext current(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.ClearEventsQueue();
     io.ClearInputKeys();
@@ -175,7 +162,7 @@ void ImGuiDrawer::Draw(UIDrawContext& context) {
   }
   if (context.render_target_width() == 0 || context.render_target_height() == 0) return;
   {
-    CurrentContext current(context_);
+    CurrentImGuiContext current(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(context.render_target_width()),
                             static_cast<float>(context.render_target_height()));
@@ -292,19 +279,19 @@ void ImGuiDrawer::DrawFrame(UIDrawContext& context, ImDrawData& draw_data) {
 
 void ImGuiDrawer::OnFocusGained(Window&) {
   if (dialogs_.empty()) return;
-  CurrentContext current(context_);
+  CurrentImGuiContext current(context_);
   ImGui::GetIO().AddFocusEvent(true);
 }
 
 void ImGuiDrawer::OnFocusLost(Window&) {
   if (dialogs_.empty()) return;
-  CurrentContext current(context_);
+  CurrentImGuiContext current(context_);
   ImGui::GetIO().AddFocusEvent(false);
 }
 
 bool ImGuiDrawer::FeedKey(const KeyEvent& event, bool down) {
   if (dialogs_.empty()) return false;
-  CurrentContext current(context_);
+  CurrentImGuiContext current(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.AddKeyEvent(ImGuiMod_Ctrl, (event.modifiers & SDL_KMOD_CTRL) != 0);
   io.AddKeyEvent(ImGuiMod_Shift, (event.modifiers & SDL_KMOD_SHIFT) != 0);
@@ -322,7 +309,7 @@ bool ImGuiDrawer::OnKeyUp(Window&, const KeyEvent& event) { return FeedKey(event
 
 bool ImGuiDrawer::OnTextInput(Window&, std::string_view text) {
   if (dialogs_.empty()) return false;
-  CurrentContext current(context_);
+  CurrentImGuiContext current(context_);
   ImGuiIO& io = ImGui::GetIO();
   const std::string terminated(text);
   io.AddInputCharactersUTF8(terminated.c_str());
@@ -331,7 +318,7 @@ bool ImGuiDrawer::OnTextInput(Window&, std::string_view text) {
 
 bool ImGuiDrawer::OnMouseMove(Window&, const MouseEvent& event) {
   if (dialogs_.empty()) return false;
-  CurrentContext current(context_);
+  CurrentImGuiContext current(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.AddMousePosEvent(event.x, event.y);
   return io.WantCaptureMouse;
@@ -339,7 +326,7 @@ bool ImGuiDrawer::OnMouseMove(Window&, const MouseEvent& event) {
 
 bool ImGuiDrawer::FeedMouseButton(const MouseEvent& event, bool down) {
   if (dialogs_.empty()) return false;
-  CurrentContext current(context_);
+  CurrentImGuiContext current(context_);
   ImGuiIO& io = ImGui::GetIO();
   int button = -1;
   switch (event.button) {
@@ -365,7 +352,7 @@ bool ImGuiDrawer::OnMouseUp(Window&, const MouseEvent& event) {
 
 bool ImGuiDrawer::OnMouseWheel(Window&, const MouseEvent& event) {
   if (dialogs_.empty()) return false;
-  CurrentContext current(context_);
+  CurrentImGuiContext current(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.AddMouseWheelEvent(event.wheel_x, event.wheel_y);
   return io.WantCaptureMouse;

@@ -66,7 +66,7 @@ run "$name" -- --orvane_renderer=pavik
 expect_code 1
 expect_line "Renderer: Pavik (orvane_renderer = pavik); the xenos plugin is not loaded"
 expect_line "Pavik: StartRenderer failed; the game will run without a picture"
-expect_line "Launcher: no overlay drawer, so no setup screen; the SDK reports the missing game data"
+expect_line "Launcher: the renderer did not start, so no setup screen; the SDK reports the missing game data"
 expect_line "[core] [error] --game_data_root does not exist: $dir/assets"
 grep -q "Game directory: $dir/assets" "$out" || fail "$name: no game directory line"
 

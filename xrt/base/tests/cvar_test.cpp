@@ -190,10 +190,13 @@ TEST(SettingNames, InitReturnsTheOtherArgumentsInOrder) {
 TEST(SettingNames, NonDefaultValueMeansAssignedAndDifferentFromTheDefault) {
   Setting<std::string> backend("test_backend", "d3d12", "Test", "backend");
   EXPECT_FALSE(HasNonDefaultValue("test_backend")) << "never assigned";
+  EXPECT_FALSE(HasAssignedValue("test_backend"));
   SetFlagByName("test_backend", "vulkan");
   EXPECT_TRUE(HasNonDefaultValue("test_backend"));
   SetFlagByName("test_backend", "d3d12");
   EXPECT_FALSE(HasNonDefaultValue("test_backend")) << "assigned its default again";
+  EXPECT_TRUE(HasAssignedValue("test_backend")) << "a value given, even the default, stays given";
+  EXPECT_FALSE(HasAssignedValue("test_no_such"));
 }
 
 TEST(SettingRegistration, RefusedEntriesLeaveTheRegisteredOneInPlace) {

@@ -25,7 +25,8 @@ class CodeSpaceTest : public testkit::GuestTest {
 };
 
 TEST_F(CodeSpaceTest, ResolvesThroughTablesAndLooseRegistrations) {
-  const GuestFunctionMapping main_functions[] = {{0x82010000, &RoutineA}, {0, nullptr}};
+  const GuestFunctionMapping main_functions[] = {
+      {0x82010000, &RoutineA}, {0x82010FFC, &RoutineB}, {0, nullptr}};
   const GuestFunctionMapping module_functions[] = {{0x88010010, &RoutineB}, {0, nullptr}};
   ASSERT_TRUE(code_space().AddImage("main", Info(0x82000000, main_functions)));
   ASSERT_TRUE(code_space().AddImage("module", Info(0x88000000, module_functions)));
@@ -41,6 +42,10 @@ TEST_F(CodeSpaceTest, ResolvesThroughTablesAndLooseRegistrations) {
       {"empty slot", 0x82010004, nullptr},
       {"slot of the other image", 0x88010010, &RoutineB},
       {"misaligned target", 0x82010001, nullptr},
+      {"last instruction of the code range", 0x82010FFC, &RoutineB},
+      {"misaligned inside the last instruction", 0x82010FFE, nullptr},
+      {"first address past the code range", 0x82011000, nullptr},
+      {"last instruction before the code range", 0x8200FFFC, nullptr},
       {"image data, outside the code range", 0x82000100, nullptr},
       {"registered outside every image", 0x70000000, &RoutineB},
       {"unknown address", 0x12345678, nullptr},

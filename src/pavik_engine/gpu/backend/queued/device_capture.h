@@ -5,7 +5,8 @@
 // draw of the chain (compared against a shadow of what the render thread
 // will have rebuilt) and the float-constant groups that the game marked
 // dirty. A capture consumes the device's five dirty masks, as the guest
-// library's own flush would.
+// library's own flush would. The shadow holds the sent constant groups too,
+// so it is the whole image the last chain capture stands for.
 //
 // Delta record: four host-order u64 words (chunk mask of chunks 0-63,
 // chunk mask of chunks 64-73, group mask of constant area 0, group mask of
@@ -49,6 +50,8 @@ class CaptureChain {
   std::unique_ptr<DrawCapture> CaptureWhole(uint32_t device, const DrawCall& call);
   // Ends the chain: the next chain capture is a whole copy.
   void Reset();
+  // The same with the lock held.
+  void Restart() { base_ = nullptr; }
   void CountBeginVerticesWhole();
   // A pending chain capture whose base another capture had moved, drawn
   // from a whole copy instead.
@@ -58,6 +61,9 @@ class CaptureChain {
   // drawn (the lock must be held).
   uint64_t serial() const { return serial_; }
   bool second_device() const { return second_device_; }
+  // The device image as the render side rebuilds it once every chain
+  // capture made so far has run (the lock must be held).
+  const uint8_t* shadow() const { return shadow_; }
 
   // The statistics since the previous call, as one line; empty when no
   // draw was captured.
@@ -87,7 +93,5 @@ CaptureChain& DeviceCaptureChain();
 bool SnapshotDeltasEnabled();
 bool SnapshotDeltaConstantsEnabled();
 void ResetDeferredChain();
-
-std::string SnapshotStatsText();
 
 }  // namespace pavik::gpu

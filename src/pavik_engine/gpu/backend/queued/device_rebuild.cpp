@@ -5,7 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
+#include "src/pavik_engine/gpu/render/draw/draw_entry.h"
 
 namespace pavik::gpu {
 
@@ -113,6 +115,36 @@ void DeviceRebuilder::Verify(const DrawCapture& capture) {
 std::string DeviceRebuilder::TakeVerifyText() {
   return fmt::format("; verify: {} draws checked, {} differ", checked_.exchange(0),
                      differing_.exchange(0));
+}
+
+DeviceRebuilder& RenderDeviceRebuilder() {
+  static DeviceRebuilder rebuilder(DeviceCaptureChain().options());
+  return rebuilder;
+}
+
+void DeviceForDraw(std::unique_ptr<DrawCapture> capture) {
+  DrawCall call = capture->call;
+  if (!capture->vertices.empty()) call.user_vertex_data = capture->vertices.data();
+  if (!capture->indices.empty()) call.user_index_data = capture->indices.data();
+  DeviceRebuilder& rebuilder = RenderDeviceRebuilder();
+  // Every draw takes a serial, whole copies too: a chain draw after one
+  // says that everything may have changed.
+  const DeviceRebuilder::Draw draw = rebuilder.Apply(*capture, NextDrawSerial());
+  DrawChangeHint& change = CurrentDrawChangeHint();
+  change = draw.change;
+  drune::pavik_gpu::CountDrawSource(0);  // an immediate draw
+  const bool hinted = draw.chained && SnapshotDeltaConstantsEnabled();
+  DrawStateLocked(draw.image, &call, hinted ? &rebuilder.upload_hint() : nullptr);
+  change = {};
+}
+
+std::string SnapshotStatsText() {
+  if (!SnapshotDeltasEnabled()) return {};
+  std::string text = DeviceCaptureChain().StatsText();
+  if (!text.empty() && DeviceCaptureChain().options().verify) {
+    text += RenderDeviceRebuilder().TakeVerifyText();
+  }
+  return text;
 }
 
 }  // namespace pavik::gpu

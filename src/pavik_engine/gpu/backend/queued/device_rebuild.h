@@ -6,31 +6,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "src/pavik_engine/gpu/backend/queued/device_capture.h"
 #include "src/pavik_engine/gpu/backend/queued/draw_capture.h"
+#include "src/pavik_engine/gpu/render/draw/draw_call.h"
 
 namespace pavik::gpu {
-
-// Which chunks may have changed since the previous draw; serial 0 and
-// zero masks say nothing.
-struct DrawChangeHint {
-  uint64_t serial = 0;
-  uint64_t chunks_low = 0;   // chunks 0-63
-  uint64_t chunks_high = 0;  // chunks 64-127
-};
-
-// What the constant upload compares: the render-side group masks (group g
-// of an area is bit 63 - g) and the chain's token.
-struct ConstantUploadHint {
-  uint64_t zero = 0;
-  uint64_t all_ones_a = ~uint64_t{0};
-  uint64_t all_ones_b = ~uint64_t{0};
-  const uint64_t* group_mask0 = nullptr;
-  const uint64_t* group_mask1 = nullptr;
-  uint64_t chain_token = 0;
-};
 
 class DeviceRebuilder {
  public:
@@ -65,5 +48,19 @@ class DeviceRebuilder {
   std::atomic<uint64_t> differing_{0};
   uint32_t reports_ = 0;
 };
+
+// The render thread's rebuilder, with the options of the process's chain.
+DeviceRebuilder& RenderDeviceRebuilder();
+
+// The render-thread closure of a queued draw: rebuilds or takes the device
+// image, points the call at the capture's vertex and index bytes, draws
+// with the change hint set, and frees the capture. Runs with the Video's
+// device mutex held.
+void DeviceForDraw(std::unique_ptr<DrawCapture> capture);
+
+// The snapshot statistics since the previous call, with the verification
+// counts when verification is on; empty with snapshot deltas off or when
+// no draw was captured.
+std::string SnapshotStatsText();
 
 }  // namespace pavik::gpu

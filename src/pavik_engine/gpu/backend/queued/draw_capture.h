@@ -6,36 +6,32 @@
 // its user vertex and index bytes, or the clear and resolve arguments.
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
+
+#include "src/pavik_engine/gpu/render/draw/draw_call.h"
 
 namespace pavik::gpu {
 
-// The 64-byte draw description the draw hooks build and the draw path reads.
-struct DrawCall {
-  uint32_t primitive_type = 0;
-  uint8_t flag = 0;
-  uint8_t unused_5[3] = {};
-  uint32_t first_word = 0;
-  uint32_t count_word = 0;  // the vertex count
-  uint64_t wide_word = 0;
-  uint8_t wide_flag = 0;
-  uint8_t unused_25[7] = {};
-  const void* user_vertex_data = nullptr;
-  uint32_t vertex_stride = 0;
-  uint32_t vertex_count = 0;
-  const void* user_index_data = nullptr;
-  uint8_t final_flag = 0;
-  uint8_t unused_57[7] = {};
+// Bytes that a resize leaves as they are: a delta's array is sized for the
+// largest delta, and only the delta's own length is ever written or read.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  UninitialisedAllocator() = default;
+  template <typename U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 };
-static_assert(sizeof(DrawCall) == 64);
-
-// A clear rectangle in host byte order, right and bottom exclusive.
-struct ClearRect {
-  int32_t x1 = 0;
-  int32_t y1 = 0;
-  int32_t x2 = 0;
-  int32_t y2 = 0;
-};
+using CaptureBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
 enum class CaptureOperation : uint8_t { kDraw, kClear, kResolve };
 
@@ -55,7 +51,7 @@ struct DrawCapture {
   // `vertices` and `indices`.
   DrawCall call;
   // The device image (12,888 bytes) or the delta record.
-  std::vector<uint8_t> image;
+  CaptureBytes image;
   // With verification on, the whole image a chain capture stands for.
   std::vector<uint8_t> verify;
   std::vector<uint8_t> vertices;

@@ -6,11 +6,14 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "src/pavik_engine/gpu/backend/queued/device_capture.h"
+#include "src/pavik_engine/gpu/backend/queued/device_rebuild.h"
 #include "src/pavik_engine/gpu/guest/callbacks.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
+#include "src/pavik_engine/gpu/render/draw/draw_entry.h"
 #include "xrt/base/setting.h"
 
 namespace pavik::gpu {
@@ -36,6 +39,8 @@ struct Pending {
 struct PendingCaptures {
   std::mutex mutex;
   std::unordered_map<uint32_t, Pending> by_device;
+  // The pending chain capture that the chain's last capture was, if any.
+  DrawCapture* newest_chain = nullptr;
   // Published for the lock-free test; written under the mutex.
   std::atomic<uint32_t> count{0};
 };
@@ -53,6 +58,7 @@ bool DeferredChainEnabled() {
 void StorePending(uint32_t device, Pending pending) {
   PendingCaptures& map = PendingMap();
   std::lock_guard lock(map.mutex);
+  if (pending.capture->kind != CaptureKind::kWhole) map.newest_chain = pending.capture.get();
   map.by_device[device] = std::move(pending);
   map.count.store(static_cast<uint32_t>(map.by_device.size()), std::memory_order_relaxed);
 }
@@ -64,7 +70,48 @@ std::unique_ptr<DrawCapture> WholeImage(uint32_t device) {
   return capture;
 }
 
+// A chain capture with the capture lock held. When the chain's last capture
+// is still pending, this one moves that draw's base: the pending draw keeps
+// its own state, the whole image it stood for (the chain's shadow now), and
+// this capture starts a chain of its own, since the render side never
+// applies the pending delta.
+std::unique_ptr<DrawCapture> CaptureChained(CaptureChain& chain, uint32_t device,
+                                            const DrawCall& call) {
+  PendingCaptures& map = PendingMap();
+  {
+    std::lock_guard lock(map.mutex);
+    DrawCapture* pending = std::exchange(map.newest_chain, nullptr);
+    if (pending != nullptr && pending->serial == chain.serial()) {
+      pending->image.assign(chain.shadow(), chain.shadow() + kDeviceImageSize);
+      pending->kind = CaptureKind::kWhole;
+      pending->verify.clear();
+      chain.CountMovedBase();
+      chain.CountBeginVerticesWhole();
+      chain.Restart();
+    }
+  }
+  return chain.CaptureDelta(device, call);
+}
+
 }  // namespace
+
+void RunCapture(std::unique_ptr<DrawCapture> capture) {
+  const DrawCapture& c = *capture;
+  switch (c.operation) {
+    case CaptureOperation::kDraw:
+      DeviceForDraw(std::move(capture));
+      break;
+    case CaptureOperation::kClear:
+      ClearStateLocked(c.image.data(), c.flags, c.has_rect ? &c.rect : nullptr, c.colour, c.depth,
+                       c.stencil);
+      break;
+    case CaptureOperation::kResolve:
+      ResolveStateLocked(c.image.data(), c.flags, c.has_rect ? &c.rect : nullptr, c.dest_texture,
+                         c.has_fetch_constant ? c.fetch_constant : nullptr, c.x, c.y, c.level,
+                         c.slice, c.has_colour ? c.colour : nullptr, c.depth, c.stencil);
+      break;
+  }
+}
 
 uint32_t PendingCaptureCount() { return PendingMap().count.load(std::memory_order_relaxed); }
 
@@ -81,19 +128,12 @@ void PrepareGuestDeviceCapture(uint32_t device) {
     if (it == map.by_device.end()) return;
     pending = std::move(it->second);
     map.by_device.erase(it);
+    if (map.newest_chain == pending.capture.get()) map.newest_chain = nullptr;
     map.count.store(static_cast<uint32_t>(map.by_device.size()), std::memory_order_relaxed);
   }
+  // A chain capture whose base a later capture moved was made whole then
+  // (CaptureChained), so what goes now is this draw's own state.
   DrawCapture& capture = *pending.capture;
-  if (chain_lock && capture.kind != CaptureKind::kWhole && capture.serial != chain.serial()) {
-    // Another chain capture was made since: this delta's base has moved, so
-    // the draw goes from the device as it is now.
-    const uint8_t* host = GuestToHost(device);
-    capture.image.assign(host, host + kDeviceImageSize);
-    capture.kind = CaptureKind::kWhole;
-    capture.verify.clear();
-    chain.CountMovedBase();
-    chain.CountBeginVerticesWhole();
-  }
   capture.vertices.assign(pending.vertex_data, pending.vertex_data + pending.byte_count);
   render_thread::QueueCapture(std::move(pending.capture));
 }
@@ -107,7 +147,7 @@ void QueueDrawUserData(uint32_t device, const DrawCall& call, uint32_t vertex_by
   std::unique_ptr<DrawCapture> capture;
   if (SnapshotDeltasEnabled()) {
     chain_lock = std::unique_lock(chain.lock());
-    capture = chain.CaptureDelta(device, call);
+    capture = CaptureChained(chain, device, call);
   } else {
     capture = chain.CaptureWhole(device, call);
   }
@@ -130,7 +170,7 @@ void QueueDraw(uint32_t device, const DrawCall& call, const uint8_t* vertex_data
   if (DeferredChainEnabled()) {
     std::unique_lock chain_lock(chain.lock());
     if (!chain.second_device()) {
-      auto capture = chain.CaptureDelta(device, call);
+      auto capture = CaptureChained(chain, device, call);
       if (!capture) return;
       capture->serial = chain.serial();
       StorePending(device, {std::move(capture), vertex_data, byte_count});

@@ -8,6 +8,7 @@
 // operations in the order the game issued them.
 
 #include <cstdint>
+#include <memory>
 
 #include "src/pavik_engine/gpu/backend/queued/draw_capture.h"
 
@@ -28,6 +29,10 @@ void QueueClear(uint32_t device, uint32_t flags, const ClearRect* rect, const fl
 void QueueResolve(uint32_t device, uint32_t flags, const ClearRect* rect, uint32_t dest_texture,
                   int32_t x, int32_t y, uint32_t level, uint32_t slice, const float* colour,
                   float depth, uint32_t stencil);
+
+// Runs a queued draw, clear or resolve on the render thread (the Video's
+// device mutex held) by its operation, and frees it.
+void RunCapture(std::unique_ptr<DrawCapture> capture);
 
 // The number of devices with a pending capture.
 uint32_t PendingCaptureCount();

@@ -1,34 +1,17 @@
 #include "src/pavik_engine/gpu/d3d/hooks/hook_table.h"
 
-#include <atomic>
-
 #include "src/main/renderer_choice.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/clear_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/resolve_hook.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/resource_locks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/texture_layout_queries.h"
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
-#include "src/pavik_engine/gpu/guest/pavik_log.h"
 
 namespace pavik::gpu {
-
-namespace {
-
-// The texture creation, lock and layout hooks, the description queries and
-// the shader binding and registration hooks are not in this build yet;
-// their slots say so once each and answer 0.
-template <int kSlot>
-void UnbuiltHook(PPCContext& ctx, uint8_t*) {
-  static std::atomic<bool> reported{false};
-  if (!reported.exchange(true)) {
-    PAVIK_LOG_ERROR("[pavik] {} is not available in this build; the call does nothing",
-                    kHookNames[kSlot]);
-  }
-  ctx.r3 = 0;
-}
-
-}  // namespace
 
 void EmptyGuestFunction(PPCContext&, uint8_t*) {}
 
@@ -59,12 +42,12 @@ const std::array<std::string_view, kHookCount> kHookNames = {
 };
 
 const std::array<HookFunction, kHookCount> HookTable = {
-    UnbuiltHook<0>,                       // D3DTexture_UnlockRect
+    D3DTexture_UnlockRect_hook,           // 0
     D3DDevice_BeginVertices_hook,         // 1
     D3DDevice_Clear_hook,                 // 2
     D3DDevice_ClearF_hook,                // 3
     D3DDevice_CreatePixelShader_hook,     // 4
-    UnbuiltHook<5>,                       // D3DDevice_CreateTexture
+    D3DDevice_CreateTexture_hook,         // 5
     D3DDevice_CreateVertexDeclaration_hook,  // 6
     D3DDevice_CreateVertexShader_hook,    // 7
     D3DDevice_DrawVerticesUP_hook,        // 8
@@ -77,33 +60,33 @@ const std::array<HookFunction, kHookCount> HookTable = {
     D3DDevice_SetVertexDeclaration_hook,  // 15
     D3DDevice_SetVertexShader_hook,       // 16
     D3DDevice_SetViewport_hook,           // 17
-    UnbuiltHook<18>,                      // D3DTexture_LockRect
+    D3DTexture_LockRect_hook,             // 18
     D3DResource_Destroy_hook,             // 19
     D3DResource_GetType_hook,             // 20
     D3DResource_Release_hook,             // 21
-    UnbuiltHook<22>,                      // D3DSurface_GetDesc
-    UnbuiltHook<23>,                      // D3DVertexShader_Bind
-    UnbuiltHook<24>,                      // D3DVolume_GetDesc
-    UnbuiltHook<25>,                      // XGGetTextureLayout
-    UnbuiltHook<26>,                      // XGGetBlockDimensions
+    D3DSurface_GetDesc_hook,              // 22
+    D3DVertexShader_Bind_hook,            // 23
+    D3DVolume_GetDesc_hook,               // 24
+    XGGetTextureLayout_hook,              // 25
+    XGGetBlockDimensions_hook,            // 26
     D3DDevice_ReturnZero_hook,            // 27
     D3DDevice_AllocScratchDwords_hook,    // 28
     D3DDevice_ReserveRingSpace_hook,      // 29
     D3DDevice_BlockOnFence_hook,          // 30
     D3DDevice_KickOff_hook,               // 31
     D3DDevice_FlushRing_hook,             // 32
-    UnbuiltHook<33>,                      // XGGetTextureSizes
-    UnbuiltHook<34>,                      // XGGetFetchConstantDimensions
-    UnbuiltHook<35>,                      // XGCalcMipLevelCount
-    UnbuiltHook<36>,                      // XGGetMipTailOffset
-    UnbuiltHook<37>,                      // D3DResource_GetDimensions
-    UnbuiltHook<38>,                      // D3DCubeTexture_LockRect
+    XGGetTextureSizes_hook,               // 33
+    XGGetFetchConstantDimensions_hook,    // 34
+    XGCalcMipLevelCount_hook,             // 35
+    XGGetMipTailOffset_hook,              // 36
+    D3DResource_GetDimensions_hook,       // 37
+    D3DCubeTexture_LockRect_hook,         // 38
     D3DDevice_AllocScratchFor_hook,       // 39
     EmptyGuestFunction,                   // 40: the command-packet writer nobody reads
     D3DDevice_SetSurfaceInfo_hook,        // 41
     D3DDevice_SetViewportF_hook,          // 42
-    UnbuiltHook<43>,                      // XGRegisterPixelShader
-    UnbuiltHook<44>,                      // XGRegisterVertexShader
+    XGRegisterPixelShader_hook,           // 43
+    XGRegisterVertexShader_hook,          // 44
 };
 
 bool PavikRendererChosen() {

@@ -66,6 +66,12 @@ const ShaderCacheEntry* ShaderLibrary::FindShaderEntry(uint64_t hash) {
   return it != end && it->hash == hash ? it : nullptr;
 }
 
+std::span<const ShaderVertexInput> ShaderLibrary::VertexInputs(const ShaderCacheEntry& entry) const {
+  const uint64_t end = uint64_t(entry.vertexInputOffset) + entry.vertexInputCount;
+  if (table_.vertexInputs == nullptr || end > table_.vertexInputCount) return {};
+  return {table_.vertexInputs + entry.vertexInputOffset, entry.vertexInputCount};
+}
+
 const uint8_t* ShaderLibrary::SpirvBlob() {
   return Decompress(spirvCache_, table_.spirv.data, table_.spirv.compressedSize, table_.spirv.decompressedSize,
                     "SPIR-V");

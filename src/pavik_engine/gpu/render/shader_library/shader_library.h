@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -34,6 +35,9 @@ struct ShaderTable {
   uint32_t layout = 0;
   CompressedBlob spirv;  // smol-v encoded SPIR-V of every row
   CompressedBlob dxil;
+  // The rows' vertex inputs, each row's at its offset.
+  const ShaderVertexInput* vertexInputs = nullptr;
+  size_t vertexInputCount = 0;
 };
 
 // A blob decompressed once, when first needed.
@@ -64,6 +68,9 @@ class ShaderLibrary {
   // The row with that hash, or null (always null for a table of another
   // layout, which is reported once).
   const ShaderCacheEntry* FindShaderEntry(uint64_t hash);
+
+  // The row's vertex inputs; none when they lie outside the table's.
+  std::span<const ShaderVertexInput> VertexInputs(const ShaderCacheEntry& entry) const;
 
   // Null without a device or without code for the shader.
   std::unique_ptr<rhi::RenderShader> CreateGuestShader(rhi::RenderDevice* device, const ShaderCacheEntry& entry);

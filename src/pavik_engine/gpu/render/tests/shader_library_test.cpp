@@ -38,6 +38,27 @@ TEST(ShaderLibraryTest, TableOfAnotherLayoutMissesEverythingAndSaysSoOnce) {
   EXPECT_EQ(CountLines(log, "Shader cache layout 6 does not match the renderer's 7; rebuild it"), 1u);
 }
 
+TEST(ShaderLibraryTest, VertexInputsStayInsideTheTablesInputs) {
+  const ShaderVertexInput inputs[3] = {{0, 0, 95, 1, 0, 4, 0}, {1, 0, 95, 2, 0, 4, 2}, {2, 0, 94, 3, 0, 2, 0}};
+  ShaderTable table{};
+  table.layout = kShaderCacheLayout;
+  table.vertexInputs = inputs;
+  table.vertexInputCount = 3;
+  const ShaderLibrary library(table, true);
+  struct Case {
+    uint32_t offset, count;
+    size_t expected;
+  };
+  for (const Case& c : {Case{0, 3, 3}, Case{2, 1, 1}, Case{1, 0, 0}, Case{2, 2, 0}, Case{0xFFFFFFFFu, 2, 0}}) {
+    ShaderCacheEntry entry{};
+    entry.vertexInputOffset = c.offset;
+    entry.vertexInputCount = c.count;
+    const auto span = library.VertexInputs(entry);
+    EXPECT_EQ(span.size(), c.expected) << c.offset << "+" << c.count;
+    if (!span.empty()) EXPECT_EQ(span.data(), inputs + c.offset);
+  }
+}
+
 TEST(ShaderLibraryTest, HashCoversTheContainerLength) {
   std::vector<uint8_t> container(64, 0xAB);
   container[4] = 0, container[5] = 0, container[6] = 0, container[7] = 16;

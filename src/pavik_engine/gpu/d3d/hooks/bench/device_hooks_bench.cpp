@@ -12,27 +12,13 @@
 #include "src/pavik_engine/gpu/backend/queued/device_capture.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
-#include "src/pavik_engine/gpu/guest/guest_records.h"
-#include "xrt/guest/memory.h"
+#include "src/pavik_engine/gpu/d3d/hooks/bench/guest_device_space.h"
 
 namespace pavik::gpu {
 namespace {
 
-struct Space {
-  xrt::memory::Memory memory;
-  uint32_t device = 0;
-  Space() {
-    memory.Initialize();
-    xrt::memory::SetActiveMemory(&memory);
-    device = records::AllocPhysicalBlock(kDeviceRecordSize);
-  }
-  GuestDeviceState& d() { return *GuestDeviceRef::FromGuest(device).host; }
-};
-
-Space& TheSpace() {
-  static Space space;
-  return space;
-}
+using bench::GuestDeviceSpace;
+using bench::TheSpace;
 
 void BM_PlainStoreOfTheWord(benchmark::State& state) {
   GuestDeviceState* volatile target = &TheSpace().d();
@@ -65,7 +51,7 @@ void BM_PlainStoreCall(benchmark::State& state) {
 BENCHMARK(BM_PlainStoreCall);
 
 void BM_HookedSetVertexDeclaration(benchmark::State& state) {
-  Space& space = TheSpace();
+  GuestDeviceSpace& space = TheSpace();
   PPCContext ctx{};
   uint8_t* base = space.memory.virtual_membase();
   // Called through a slot of the table, as the plug-in libraries call it.
@@ -83,7 +69,7 @@ BENCHMARK(BM_HookedSetVertexDeclaration);
 // A recorded synthetic frame: each draw changes a few states and constants,
 // as a game's draws do; counts the bytes each capture carries.
 void BM_DeltaBytesPerDraw(benchmark::State& state) {
-  Space& space = TheSpace();
+  GuestDeviceSpace& space = TheSpace();
   const GuestDeviceRef device = GuestDeviceRef::FromGuest(space.device);
   CaptureChain chain({true, false});
   std::mt19937 random(3);

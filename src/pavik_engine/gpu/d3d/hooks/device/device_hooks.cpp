@@ -14,40 +14,42 @@ namespace {
 constexpr uint32_t kCapabilitiesSize = 304;
 
 uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
-GuestDeviceRef Device(const PPCContext& ctx) { return GuestDeviceRef::FromGuest(Arg(ctx.r3)); }
+GuestDeviceRef Device(const PPCContext& ctx, uint8_t* base) {
+  return GuestDeviceRef::FromGuest(Arg(ctx.r3), base);
+}
 void Result(PPCContext& ctx, uint32_t value) { ctx.r3 = value; }
 
 }  // namespace
 
-void D3DDevice_SetPixelShader_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetPixelShader(Device(ctx), Arg(ctx.r4));
+void D3DDevice_SetPixelShader_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetPixelShader(Device(ctx, base), Arg(ctx.r4));
 }
 
-void D3DDevice_SetRenderTarget_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetRenderTarget(Device(ctx), Arg(ctx.r4), Arg(ctx.r5));
+void D3DDevice_SetRenderTarget_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetRenderTarget(Device(ctx, base), Arg(ctx.r4), Arg(ctx.r5));
 }
 
-void D3DDevice_SetScissorRect_hook(PPCContext& ctx, uint8_t*) {
+void D3DDevice_SetScissorRect_hook(PPCContext& ctx, uint8_t* base) {
   const uint32_t rect = Arg(ctx.r4);
   if (rect == 0) return;
   auto edge = [&](uint32_t i) { return static_cast<int32_t>(ReadGuestWord(rect + 4 * i)); };
-  DeviceSetScissorRect(Device(ctx), edge(0), edge(1), edge(2), edge(3));
+  DeviceSetScissorRect(Device(ctx, base), edge(0), edge(1), edge(2), edge(3));
 }
 
-void D3DDevice_SetTexture_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetTexture(Device(ctx), Arg(ctx.r4), Arg(ctx.r5));
+void D3DDevice_SetTexture_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetTexture(Device(ctx, base), Arg(ctx.r4), Arg(ctx.r5));
 }
 
-void D3DDevice_SetVertexDeclaration_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetVertexDeclaration(Device(ctx), Arg(ctx.r4));
+void D3DDevice_SetVertexDeclaration_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetVertexDeclaration(Device(ctx, base), Arg(ctx.r4));
 }
 
-void D3DDevice_SetVertexShader_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetVertexShader(Device(ctx), Arg(ctx.r4));
+void D3DDevice_SetVertexShader_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetVertexShader(Device(ctx, base), Arg(ctx.r4));
 }
 
-void D3DDevice_SetViewport_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetViewport(Device(ctx), Arg(ctx.r4));
+void D3DDevice_SetViewport_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetViewport(Device(ctx, base), Arg(ctx.r4));
 }
 
 void D3DDevice_ReturnZero_hook(PPCContext& ctx, uint8_t*) { ctx.r3 = 0; }
@@ -83,55 +85,55 @@ void D3DDevice_FlushRing_hook(PPCContext& ctx, uint8_t*) {
   D3DDevice_FlushRingInternal(Arg(ctx.r3));
 }
 
-void D3DDevice_SetSurfaceInfo_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetSurfaceInfo(Device(ctx), Arg(ctx.r4));
+void D3DDevice_SetSurfaceInfo_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetSurfaceInfo(Device(ctx, base), Arg(ctx.r4));
 }
 
-void D3DDevice_SetViewportF_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetViewportValues(Device(ctx), static_cast<float>(ctx.f1), static_cast<float>(ctx.f2),
+void D3DDevice_SetViewportF_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetViewportValues(Device(ctx, base), static_cast<float>(ctx.f1), static_cast<float>(ctx.f2),
                           static_cast<float>(ctx.f3), static_cast<float>(ctx.f4),
                           static_cast<float>(ctx.f5), static_cast<float>(ctx.f6));
 }
 
-void D3DDevice_SetFrameFlag_hook(PPCContext& ctx, uint8_t*) {
-  const GuestDeviceRef device = Device(ctx);
+void D3DDevice_SetFrameFlag_hook(PPCContext& ctx, uint8_t* base) {
+  const GuestDeviceRef device = Device(ctx, base);
   DeviceSetPredicationState(device, 0);
   if (device) device->device_flags |= 0x10;
 }
 
-void D3DDevice_ReleaseConstantSlot_hook(PPCContext& ctx, uint8_t*) {
-  DeviceReleaseShaderConstantSlot(Device(ctx), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6));
+void D3DDevice_ReleaseConstantSlot_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceReleaseShaderConstantSlot(Device(ctx, base), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6));
 }
 
-void D3DDevice_SetStreamSource_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetStreamSource(Device(ctx), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6), Arg(ctx.r7));
+void D3DDevice_SetStreamSource_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetStreamSource(Device(ctx, base), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6), Arg(ctx.r7));
 }
 
-void D3DDevice_SetIndices_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetIndices(Device(ctx), Arg(ctx.r4));
+void D3DDevice_SetIndices_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetIndices(Device(ctx, base), Arg(ctx.r4));
 }
 
-void D3DDevice_SetDepthStencilSurface_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetDepthStencilSurface(Device(ctx), Arg(ctx.r4));
+void D3DDevice_SetDepthStencilSurface_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetDepthStencilSurface(Device(ctx, base), Arg(ctx.r4));
 }
 
-void D3DDevice_SetPredicationState_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetPredicationState(Device(ctx), Arg(ctx.r4));
+void D3DDevice_SetPredicationState_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetPredicationState(Device(ctx, base), Arg(ctx.r4));
 }
 
-void D3DDevice_SetShaderGPRAllocation_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetShaderGPRAllocation(Device(ctx), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6));
+void D3DDevice_SetShaderGPRAllocation_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetShaderGPRAllocation(Device(ctx, base), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6));
 }
 
-void D3DDevice_MarkStateDirty_hook(PPCContext& ctx, uint8_t*) { DeviceMarkStateDirty(Device(ctx)); }
+void D3DDevice_MarkStateDirty_hook(PPCContext& ctx, uint8_t* base) { DeviceMarkStateDirty(Device(ctx, base)); }
 
-void D3DDevice_SetModeBits_hook(PPCContext& ctx, uint8_t*) {
-  DeviceSetModeBits(Device(ctx), Arg(ctx.r4));
+void D3DDevice_SetModeBits_hook(PPCContext& ctx, uint8_t* base) {
+  DeviceSetModeBits(Device(ctx, base), Arg(ctx.r4));
 }
 
-void D3DDevice_UnbindAll_hook(PPCContext& ctx, uint8_t*) { DeviceUnbindAll(Device(ctx)); }
+void D3DDevice_UnbindAll_hook(PPCContext& ctx, uint8_t* base) { DeviceUnbindAll(Device(ctx, base)); }
 
-void D3DDevice_MarkAllDirty_hook(PPCContext& ctx, uint8_t*) { DeviceMarkAllDirty(Device(ctx)); }
+void D3DDevice_MarkAllDirty_hook(PPCContext& ctx, uint8_t* base) { DeviceMarkAllDirty(Device(ctx, base)); }
 
 void Direct3D_BlockOnFence_hook(PPCContext& ctx, uint8_t*) {
   const uint32_t fence = Arg(ctx.r3);

@@ -287,23 +287,6 @@ void DeviceSetIndices(GuestDeviceRef device, uint32_t buffer) {
   device->index_buffer = buffer;
 }
 
-void DeviceSetVertexDeclaration(GuestDeviceRef device, uint32_t declaration) {
-  if (!device) return;
-  device->vertex_declaration = declaration;
-  MarkDirty(*device.host, 2, Bit(19));
-}
-
-void DeviceSetVertexShader(GuestDeviceRef device, uint32_t shader) {
-  if (!device) return;
-  device->vertex_shader = shader;
-  device->shader_flags &= static_cast<uint8_t>(~0x80);
-}
-
-void DeviceSetPixelShader(GuestDeviceRef device, uint32_t shader) {
-  if (!device) return;
-  device->pixel_shader = shader;
-}
-
 void DeviceSetPredicationState(GuestDeviceRef device, uint32_t value) {
   if (!device) return;
   GuestDeviceState& d = *device.host;

@@ -16,9 +16,22 @@ void DeviceSetTexture(GuestDeviceRef device, uint32_t sampler, uint32_t texture)
 void DeviceSetStreamSource(GuestDeviceRef device, uint32_t stream, uint32_t buffer,
                            uint32_t offset, uint32_t stride);
 void DeviceSetIndices(GuestDeviceRef device, uint32_t buffer);
-void DeviceSetVertexDeclaration(GuestDeviceRef device, uint32_t declaration);
-void DeviceSetVertexShader(GuestDeviceRef device, uint32_t shader);
-void DeviceSetPixelShader(GuestDeviceRef device, uint32_t shader);
+// The three object setters the game calls most are inline, so that their
+// hooks are one function.
+inline void DeviceSetVertexDeclaration(GuestDeviceRef device, uint32_t declaration) {
+  if (!device) return;
+  device->vertex_declaration = declaration;
+  device->MarkDirtyBit(2, 19);
+}
+inline void DeviceSetVertexShader(GuestDeviceRef device, uint32_t shader) {
+  if (!device) return;
+  device->vertex_shader = shader;
+  device->shader_flags &= static_cast<uint8_t>(~0x80);
+}
+inline void DeviceSetPixelShader(GuestDeviceRef device, uint32_t shader) {
+  if (!device) return;
+  device->pixel_shader = shader;
+}
 void DeviceSetScissorRect(GuestDeviceRef device, int32_t left, int32_t top, int32_t right,
                           int32_t bottom);
 void DeviceSetViewportValues(GuestDeviceRef device, float x, float y, float width, float height,

@@ -152,6 +152,11 @@ struct GuestDeviceState {
     value = xrt::ByteSwap(value);
     std::memcpy(Bytes() + offset, &value, 4);
   }
+  // Sets one bit of a dirty mask with a store to the one byte that holds
+  // it (the masks are big-endian, so bit b of a mask is in its byte 7 - b/8).
+  void MarkDirtyBit(unsigned mask, unsigned bit) {
+    Bytes()[8 * mask + 7 - bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+  }
   float Float(uint32_t offset) const;
   void SetFloat(uint32_t offset, float value);
   uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this); }
@@ -244,6 +249,13 @@ struct GuestDeviceRef {
 
   static GuestDeviceRef FromGuest(uint32_t address) {
     return {address, reinterpret_cast<GuestDeviceState*>(GuestToHost(address))};
+  }
+  // The same through the guest memory base a hook is called with, which
+  // spares the hot setters the look-up of the active memory.
+  static GuestDeviceRef FromGuest(uint32_t address, uint8_t* base) {
+    return {address, address != 0 ? reinterpret_cast<GuestDeviceState*>(
+                                         xrt::memory::TranslateVirtual(base, address))
+                                   : nullptr};
   }
   explicit operator bool() const { return host != nullptr; }
   GuestDeviceState* operator->() const { return host; }

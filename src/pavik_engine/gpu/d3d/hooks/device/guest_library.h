@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "xrt/guest/ppc_context.h"
+
 namespace pavik::gpu {
 
 struct GuestLibraryData {
@@ -19,6 +21,8 @@ struct GuestLibraryData {
   uint32_t capabilities = 0;         // the 304-byte capability block
   uint32_t hierarchical_depth_taken = 0;
   uint32_t large_page_off = 0;
+  // The system library's routine that answers the calling guest thread's id.
+  RecompiledFunction current_thread_id = nullptr;
 };
 
 GuestLibraryData& GuestLibrary();

@@ -5,6 +5,8 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
+#include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/frame_statistics.h"
 #include "src/pavik_engine/gpu/guest/callbacks.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
 #include "xrt/video/latency.h"
@@ -12,6 +14,7 @@
 namespace pavik::gpu {
 
 void DeviceSwap(uint32_t device, uint32_t front_buffer) {
+  drune::pavik_gpu::EndGameFrame();
   xrt::latency::NoteGuestSwap();
   const uint64_t serial = xrt::latency::SwapCount();
   // What the frame captured goes first, and the next frame starts a chain.
@@ -28,6 +31,7 @@ void DeviceSwap(uint32_t device, uint32_t front_buffer) {
   d->fence_at_swap_second = d->next_fence.get();
   d->device_flags &= static_cast<uint8_t>(~0x10);
   QueueKickAndFence(d);
+  if (HookRendererLink* link = ActiveHookRendererLink()) link->SetGameGammaRamp(d->gamma_ramp);
   render_thread::QueueFrame(front_buffer, serial);
   RunReadyCallbacks();
   RewindRing(device);

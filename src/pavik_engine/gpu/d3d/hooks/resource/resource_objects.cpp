@@ -6,6 +6,9 @@
 
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/guest_word_atomics.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
@@ -39,17 +42,8 @@ constexpr uint32_t kAttributesOfObject = 0x24800000;
 
 uint32_t Word(uint32_t address) { return ReadGuestWord(address); }
 
-// Adds `delta` to a big-endian guest word atomically (guest code may count
-// at the same time); the old value.
 uint32_t AddToWord(uint32_t address, int32_t delta) {
-  std::atomic_ref<uint32_t> word(*reinterpret_cast<uint32_t*>(GuestToHost(address)));
-  uint32_t stored = word.load(std::memory_order_relaxed);
-  uint32_t old;
-  do {
-    old = xrt::ByteSwap(stored);
-  } while (!word.compare_exchange_weak(stored, xrt::ByteSwap(old + static_cast<uint32_t>(delta)),
-                                       std::memory_order_acq_rel));
-  return old;
+  return UpdateGuestWord(address, [delta](uint32_t old) { return old + static_cast<uint32_t>(delta); });
 }
 
 bool IsSurfaceWithParent(uint32_t common) { return (common & 0xF) == 4 && (common & kParentBit); }
@@ -140,16 +134,33 @@ void ResourceDestroy(uint32_t resource) {
       case records::RecordKind::kVertexDeclaration:
         render_thread::QueueUnlocked([resource] { DestroyVertexDeclarationRecord(resource); });
         break;
-      default:
+      case records::RecordKind::kSurface:
+        // Its EDRAM goes back at once; the host surface and the record
+        // after the work queued before.
+        ReleaseSurfaceEdram(resource);
+        render_thread::QueueLocked([resource] {
+          if (HookRendererLink* link = ActiveHookRendererLink()) link->ReleaseHostSurface(resource);
+        });
+        render_thread::QueueUnlocked([resource] {
+          records::Unregister(resource);
+          records::Free(GuestToHost(resource));
+        });
         break;
     }
     return;
   }
+  render_thread::QueueLocked([resource] {
+    if (HookRendererLink* link = ActiveHookRendererLink()) {
+      link->ReleaseHostSurface(resource);
+      link->ReleaseTexture(resource);
+    }
+    ForgetRegisteredShader(resource);
+  });
   const bool texture_set = InTextureSet(resource);
   auto free_memory = [&](uint32_t address) {
     if (address == 0) return;
     if (texture_set) {
-      CallKernelExport("__imp__MmFreePhysicalMemory", {0, address});
+      CallKernelExport("MmFreePhysicalMemory", {0, address});
     } else {
       FreeWithRoutine(address, kAttributesOfMemory);
     }
@@ -165,6 +176,8 @@ void ResourceDestroy(uint32_t resource) {
       free_memory(Word(resource + 48) & 0xFFFFF000u);
       break;
     case ResourceType::kSurface:
+      if (!(Word(resource) & kParentBit)) ReleaseSurfaceEdram(resource);
+      break;
     case ResourceType::kVertexDeclaration:
       break;
     case ResourceType::kVertexShader:

@@ -3,9 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
+#include "src/pavik_engine/gpu/guest/render_link.h"
+#include "src/pavik_engine/gpu/render/shader_library/missing_shader_capture.h"
 #include "src/pavik_engine/gpu/render/shader_library/shader_library.h"
 
 namespace pavik::gpu {
@@ -39,12 +42,10 @@ Record* FindRecord(uint32_t address, bool (*matches)(records::RecordKind)) {
   return reinterpret_cast<Record*>(GuestToHost(address));
 }
 
-template <typename Record>
-void DestroyRecord(Record* record) {
-  if (record == nullptr) return;
-  records::Unregister(record->header.own_address);
-  record->~Record();
-  records::Free(record);
+// The Video's device mutex, when there is a renderer to hold it.
+std::unique_lock<std::mutex> LockDevice() {
+  HookRendererLink* link = ActiveHookRendererLink();
+  return link ? std::unique_lock<std::mutex>(link->DeviceMutex()) : std::unique_lock<std::mutex>();
 }
 
 const char* KindName(uint32_t kind) { return kind == 0 ? "Vertex" : "Pixel"; }
@@ -109,7 +110,20 @@ uint32_t CreateShaderRecord(uint32_t container, uint32_t kind) {
       0x00100006 + kind);
   if (record == nullptr) return 0;
   record->hash = HashShaderContainer(host);
-  return record->header.own_address;
+  record->entry = FindBuiltInShader(host, kind, record->hash);
+  if (HookRendererLink* link = ActiveHookRendererLink()) link->QueueShaderForPrebuild(record->entry);
+  // A cache may still know an earlier record at this address.
+  const uint32_t address = record->header.own_address;
+  render_thread::QueueLocked([address] { RemoveFromShaderCaches(address); });
+  return address;
+}
+
+const ShaderCacheEntry* FindBuiltInShader(const uint8_t* container, uint32_t kind, uint64_t hash) {
+  HookRendererLink* link = ActiveHookRendererLink();
+  if (link == nullptr) return nullptr;
+  const ShaderCacheEntry* entry = link->FindShaderEntry(hash);
+  if (entry == nullptr) CaptureMissingShader(container, kind == 1, hash);
+  return entry;
 }
 
 uint32_t CreateVertexDeclaration(uint32_t elements) {
@@ -137,10 +151,31 @@ VertexDeclarationRecord* FindVertexDeclarationRecord(uint32_t address) {
   });
 }
 
-void DestroyShaderRecord(uint32_t address) { DestroyRecord(FindShaderRecord(address)); }
+void DestroyShaderRecord(uint32_t address) {
+  ShaderRecord* record = FindShaderRecord(address);
+  if (record == nullptr) return;
+  {
+    auto device = LockDevice();
+    RemoveFromShaderCaches(address);
+    std::shared_ptr<rhi::RenderShader> host_shader;
+    {
+      std::lock_guard lock(record->mutex);
+      host_shader = std::move(record->host_shader);
+    }
+  }
+  records::Unregister(address);
+  record->~ShaderRecord();
+  records::Free(record);
+}
 
 void DestroyVertexDeclarationRecord(uint32_t address) {
-  DestroyRecord(FindVertexDeclarationRecord(address));
+  VertexDeclarationRecord* record = FindVertexDeclarationRecord(address);
+  if (record == nullptr) return;
+  auto device = LockDevice();
+  if (HookRendererLink* link = ActiveHookRendererLink()) link->ForgetStreamSource(address);
+  records::Unregister(address);
+  record->~VertexDeclarationRecord();
+  records::Free(record);
 }
 
 void D3DDevice_CreateVertexShader_hook(PPCContext& ctx, uint8_t*) {

@@ -5,8 +5,14 @@
 // shader's content hash, or the declaration's element list with the host
 // vertex layout built from it once and that layout's hash.
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
+
+#include "rhi/rhi.h"
+#include "shader_recompiler/tools/shader_cache_rows.h"
 
 #include "src/pavik_engine/gpu/render/vertex_format/host_vertex_layout.h"
 #include "xrt/guest/ppc_context.h"
@@ -43,12 +49,6 @@ struct RecordHeader {
 };
 static_assert(sizeof(RecordHeader) == 32);
 
-struct ShaderRecord {
-  RecordHeader header;
-  uint64_t hash = 0;
-};
-static_assert(sizeof(ShaderRecord) <= kShaderRecordSize);
-
 struct VertexDeclarationRecord {
   RecordHeader header;
   std::vector<GuestVertexElement> elements;
@@ -59,6 +59,25 @@ struct VertexDeclarationRecord {
   void Finish();
 };
 static_assert(sizeof(VertexDeclarationRecord) <= kVertexDeclarationRecordSize);
+
+// A shader record in the record heap, or, for shaders the game announces
+// through the register routines, on the host heap (its guest header unused).
+// Everything past the cache entry is the render thread's, under the Video's
+// device mutex; the record's mutex guards the host shader.
+// The hash lies at +32 and the cache entry at +40, as the draw path reads them.
+struct ShaderRecord {
+  RecordHeader header;
+  uint64_t hash = 0;
+  const ShaderCacheEntry* entry = nullptr;  // null: missing, or no host shader
+  std::unique_ptr<VertexDeclarationRecord> bound_declaration;
+  std::array<uint32_t, kVertexStreamCount> stream_words{};
+  std::unique_ptr<VertexDeclarationRecord> implied_declaration;
+  std::array<uint32_t, kVertexStreamCount> implied_strides{};
+  bool implied_built = false;
+  std::mutex mutex;
+  std::shared_ptr<rhi::RenderShader> host_shader;
+};
+static_assert(sizeof(ShaderRecord) <= kShaderRecordSize);
 
 // 64-bit FNV-1a of a host layout: location, format, stream and offset of
 // each attribute, then the 16 stream strides, 32 bits at a time.
@@ -72,16 +91,42 @@ bool ShaderContainerSizes(const uint8_t* header, uint32_t& header_size,
 // A record for the container at a guest address (kind 0 vertex, 1 pixel);
 // its guest address, 0 when the container is refused or the heap is full.
 uint32_t CreateShaderRecord(uint32_t container, uint32_t kind);
+// The built-in table's row of a hash; a shader the table lacks is captured
+// for the next build (only with a renderer, whose table it is).
+const ShaderCacheEntry* FindBuiltInShader(const uint8_t* container, uint32_t kind, uint64_t hash);
 uint32_t CreateVertexDeclaration(uint32_t elements);
 ShaderRecord* FindShaderRecord(uint32_t address);
 VertexDeclarationRecord* FindVertexDeclarationRecord(uint32_t address);
 
-// Run on the render thread after the work queued before their destruction.
+// Run on the render thread after the work queued before their destruction;
+// each takes the Video's device mutex itself.
 void DestroyShaderRecord(uint32_t address);
 void DestroyVertexDeclarationRecord(uint32_t address);
+
+// Render thread, device mutex held. The record of a shader by guest address
+// (kind 0 vertex, 1 pixel): a record of the heap, or one the game
+// registered; null when there is none. Answers are cached, null included.
+ShaderRecord* LookupShaderRecord(uint32_t address, uint32_t kind);
+// Forgets an address in the lookup caches of both kinds.
+void RemoveFromShaderCaches(uint32_t address);
+// Drops the registered shader of a guest object, if any.
+void ForgetRegisteredShader(uint32_t object);
+// The host shader of a record, created on first use; null without one.
+std::shared_ptr<rhi::RenderShader> GetHostShader(ShaderRecord* record);
+// The declaration implied by a vertex shader's own fetch list, built once;
+// null when the shader fetches nothing the host layout knows.
+const VertexDeclarationRecord* BuildShaderVertexLayout(ShaderRecord* record);
+// Device mutex held: the registered record of a guest object made anew
+// unless it already holds code of that hash and kind.
+void RegisterShaderRecordLocked(uint32_t object, uint32_t kind, uint64_t hash);
+// Announces shader code the game built itself at a guest object.
+void RegisterGuestShader(uint32_t object, uint32_t microcode, uint32_t kind);
 
 void D3DDevice_CreateVertexShader_hook(PPCContext& ctx, uint8_t* base);
 void D3DDevice_CreatePixelShader_hook(PPCContext& ctx, uint8_t* base);
 void D3DDevice_CreateVertexDeclaration_hook(PPCContext& ctx, uint8_t* base);
+void D3DVertexShader_Bind_hook(PPCContext& ctx, uint8_t* base);
+void XGRegisterVertexShader_hook(PPCContext& ctx, uint8_t* base);
+void XGRegisterPixelShader_hook(PPCContext& ctx, uint8_t* base);
 
 }  // namespace pavik::gpu

@@ -11,6 +11,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/swap_hook.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
+#include "src/pavik_engine/gpu/d3d/hooks/tests/fake_renderer_link.h"
 #include "src/pavik_engine/gpu/guest/tests/test_render_thread.h"
 
 namespace pavik::gpu {
@@ -114,6 +115,8 @@ TEST_F(DrawTest, ABeginWhoseBaseAnotherDeviceMovedGoesAsAWholeCopy) {
 
 TEST_F(DrawTest, SwapsFenceCountAndPaceTheGame) {
   TestRenderThread render;
+  testing::FakeRendererLink renderer;
+  for (int i = 0; i < 1536; ++i) d().gamma_ramp[i] = static_cast<uint8_t>(i * 7);
   for (int i = 0; i < 3; ++i) DeviceSwap(device_, 0x1234);
   DeviceSwap(0, 0x1234);  // no device: a frame and nothing else
   render.Finish();
@@ -129,6 +132,9 @@ TEST_F(DrawTest, SwapsFenceCountAndPaceTheGame) {
   EXPECT_EQ(log[7], "fence 4");
   EXPECT_EQ(log[9].rfind("frame ", 0), 0u);
   EXPECT_EQ(render.MostFramesAhead(), 1u);
+  // Each swap with a device hands on its gamma ramp; the one without none.
+  ASSERT_EQ(renderer.gamma_ramps.size(), 3u);
+  EXPECT_EQ(renderer.gamma_ramps[2], std::vector<uint8_t>(d().gamma_ramp, d().gamma_ramp + 1536));
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include "src/main/renderer_choice.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/resource_locks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/texture_layout_queries.h"
+#include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/device_fixture.h"
 #include "src/pavik_engine/gpu/d3d/hooks/tests/plugin_loader.h"
 
@@ -57,6 +61,14 @@ TEST_F(HookTableTest, SlotsReachTheirHooks) {
       {32, D3DDevice_FlushRing_hook},        {39, D3DDevice_AllocScratchFor_hook},
       {40, EmptyGuestFunction},              {41, D3DDevice_SetSurfaceInfo_hook},
       {42, D3DDevice_SetViewportF_hook},
+      {0, D3DTexture_UnlockRect_hook},       {5, D3DDevice_CreateTexture_hook},
+      {18, D3DTexture_LockRect_hook},        {22, D3DSurface_GetDesc_hook},
+      {23, D3DVertexShader_Bind_hook},       {24, D3DVolume_GetDesc_hook},
+      {25, XGGetTextureLayout_hook},         {26, XGGetBlockDimensions_hook},
+      {33, XGGetTextureSizes_hook},          {34, XGGetFetchConstantDimensions_hook},
+      {35, XGCalcMipLevelCount_hook},        {36, XGGetMipTailOffset_hook},
+      {37, D3DResource_GetDimensions_hook},  {38, D3DCubeTexture_LockRect_hook},
+      {43, XGRegisterPixelShader_hook},      {44, XGRegisterVertexShader_hook},
   };
   for (const Row& row : rows) EXPECT_EQ(HookTable[row.slot], row.hook) << kHookNames[row.slot];
 }

@@ -60,7 +60,8 @@ TEST_F(ResourceTest, UnstampedObjectsWaitForTheQueuedWork) {
   render.Hold(false);
   release.join();
   EXPECT_EQ(freed_.size(), 2u);
-  EXPECT_EQ(render.Log().size(), 1u);
+  // The held task, then the host caches told to forget the buffer.
+  EXPECT_EQ(render.Log(), (std::vector<std::string>{"task", "task"}));
 }
 
 TEST_F(ResourceTest, TypesByTheFetchConstant) {

@@ -1,0 +1,27 @@
+#include "src/pavik_engine/gpu/backend/backend/host_shader.h"
+
+#include "src/pavik_engine/gpu/guest/pavik_log.h"
+
+namespace pavik::gpu {
+
+std::unique_ptr<rhi::RenderShader> CreateHostShaderFor(Backend backend, rhi::RenderDevice* device,
+                                                       const HostShaderBlobs& blobs, std::string_view name) {
+  const ShaderBlob& blob = backend == Backend::Vulkan ? blobs.spirv
+                           : backend == Backend::D3D12 ? blobs.dxil
+                                                       : blobs.deko3d;
+  if (device == nullptr || blob.data == nullptr || blob.size == 0) {
+    PAVIK_LOG_ERROR("Host shader '{}' has no {} blob", name, BackendName(backend));
+    return nullptr;
+  }
+  std::unique_ptr<rhi::RenderShader> shader =
+      device->createShader(blob.data, blob.size, "main", ShaderFormatFor(backend));
+  if (shader == nullptr) PAVIK_LOG_ERROR("createShader failed for host shader '{}'", name);
+  return shader;
+}
+
+std::unique_ptr<rhi::RenderShader> CreateHostShader(rhi::RenderDevice* device, const HostShaderBlobs& blobs,
+                                                    std::string_view name) {
+  return CreateHostShaderFor(CachedBackend(), device, blobs, name);
+}
+
+}  // namespace pavik::gpu

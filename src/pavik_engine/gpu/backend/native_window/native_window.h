@@ -1,0 +1,30 @@
+#pragma once
+// The window the renderer draws into: the game window that the runtime's
+// SDL window layer made, found among the process's own windows (the
+// renderer is handed no window).
+
+#include <cstdint>
+
+#include "rhi/rhi.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace pavik::gpu {
+
+// The game window; false (with "No game window yet") when there is none.
+bool GetNativeRenderWindow(rhi::RenderWindow& window);
+
+// The game window's client size in pixels; false, leaving the outputs as
+// they were, when there is no game window or its size cannot be read.
+bool GetNativeRenderWindowSize(int32_t& width, int32_t& height);
+
+#if defined(_WIN32)
+// EnumWindows callback: `found` points at the result. Takes the first
+// visible, unowned window of this process whose class is "SDL_app"
+// (stopping there), else keeps the first such window of any class.
+BOOL CALLBACK FindGameWindow(HWND window, LPARAM found);
+#endif
+
+}  // namespace pavik::gpu

@@ -1,0 +1,17 @@
+#version 450
+// A multisample depth target resolved to the guest's depth-stencil words
+// from sample 0.
+#extension GL_GOOGLE_include_directive : require
+#include "utility_push.glsl"
+
+layout(set = 0, binding = 0) uniform texture2DMS g_Depth[];
+layout(set = 2, binding = 0) uniform utexture2DMS g_Stencil[];
+
+#include "depth_word.glsl"
+
+void main() {
+  const ivec2 texel = ivec2(gl_FragCoord.xy) + ivec2(g_Push.translate);
+  const float d = texelFetch(g_Depth[g_Push.textureIndex], texel, 0).r;
+  const uint s = g_Push.param1 != 0u ? texelFetch(g_Stencil[g_Push.samplerIndex], texel, 0).r : 0u;
+  WriteDepthWord(d, s);
+}

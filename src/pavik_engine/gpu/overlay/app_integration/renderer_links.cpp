@@ -1,0 +1,72 @@
+#include "src/pavik_engine/gpu/overlay/app_integration/renderer_links.h"
+
+#include <utility>
+
+#include "src/pavik_engine/gpu/backend/backend/backend.h"
+#include "src/pavik_engine/gpu/backend/present/game_gamma.h"
+#include "src/pavik_engine/gpu/backend/present/present.h"
+#include "src/pavik_engine/gpu/backend/present/swap_frame.h"
+#include "src/pavik_engine/gpu/backend/render_thread/render_thread.h"
+#include "src/pavik_engine/gpu/backend/video/video.h"
+#include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
+#include "src/pavik_engine/gpu/render/draw/draw_entry.h"
+#include "src/pavik_engine/gpu/render/shader_library/program_shader_table.h"
+#include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
+#include "src/pavik_engine/gpu/render/textures/texture_cache.h"
+#include "src/pavik_engine/gpu/render/textures/texture_view_source.h"
+
+namespace pavik::gpu {
+namespace {
+
+class RendererHookLink final : public HookRendererLink {
+ public:
+  void SetGuestDevice(uint32_t device) override { Video::Get().SetGuestDevice(device); }
+  uint32_t GuestDevice() override { return Video::Get().GuestDevice(); }
+  std::mutex& DeviceMutex() override { return Video::Get().mutex; }
+  void ReleaseHostSurface(uint32_t object) override { pavik::gpu::ReleaseHostSurface(object); }
+  void ReleaseTexture(uint32_t object) override { pavik::gpu::ReleaseTexture(object); }
+  void QueueTextureInvalidation(uint32_t resource) override {
+    pavik::gpu::QueueTextureInvalidation(resource);
+  }
+  const ShaderCacheEntry* FindShaderEntry(uint64_t hash) override {
+    return Library().FindShaderEntry(hash);
+  }
+  std::span<const ShaderVertexInput> VertexInputs(const ShaderCacheEntry& entry) override {
+    return Library().VertexInputs(entry);
+  }
+  std::shared_ptr<rhi::RenderShader> CreateGuestShader(const ShaderCacheEntry& entry) override {
+    return Library().CreateGuestShader(Video::Get().Device(), entry);
+  }
+  void QueueShaderForPrebuild(const ShaderCacheEntry* entry) override {
+    pavik::gpu::QueueShaderForPrebuild(entry);
+  }
+  void ForgetStreamSource(uint32_t address) override { pavik::gpu::ForgetStreamSource(address); }
+  void SetGameGammaRamp(const uint8_t* ramp) override { pavik::gpu::SetGameGammaRamp(ramp); }
+
+ private:
+  static ShaderLibrary& Library() {
+    static ShaderLibrary library(ProgramShaderTable(), ActiveBackend() == Backend::Vulkan);
+    return library;
+  }
+};
+
+RendererHookLink g_link;
+
+}  // namespace
+
+void ConnectRendererLinks() {
+  SetHookRendererLink(&g_link);
+  PresentTextureLookup lookup;
+  lookup.textureViewForAddress = [](uint32_t address) { return TextureViewForAddress(address); };
+  lookup.isResolveDestination = [](uint32_t address) {
+    const TextureRecord* record = FindTexture(address);
+    return record != nullptr && record->isResolveDestination;
+  };
+  SetPresentTextureLookup(std::move(lookup));
+  render_thread::SetFrameWork(&RunSwapFrame);
+  render_thread::Start();
+}
+
+void DisconnectRendererLinks() { SetHookRendererLink(nullptr); }
+
+}  // namespace pavik::gpu

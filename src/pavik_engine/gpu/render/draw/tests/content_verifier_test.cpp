@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <xxhash.h>
+
+#include <vector>
+
+#include "src/pavik_engine/gpu/render/draw/content_verifier.h"
+#include "src/pavik_engine/gpu/render/draw/stream_dump.h"
+#include "xrt/base/cvar.h"
+
+namespace pavik::gpu {
+namespace {
+
+StreamCheckJob JobFor(const std::vector<uint8_t>& bytes, uint32_t stride) {
+  return {uint64_t(uintptr_t(bytes.data())), 1, 0, stride, uint32_t(bytes.size() / stride), 0,
+          XXH3_64bits(bytes.data(), bytes.size())};
+}
+
+TEST(ContentVerifierTest, HandsBackOnlyTheCopiesWhoseBytesChanged) {
+  std::vector<uint8_t> unchanged(64, 1);
+  std::vector<uint8_t> changed(96, 2);
+  ContentVerifier<StreamCheckJob> verifier;
+  verifier.pending.push_back(JobFor(unchanged, 16));
+  verifier.pending.push_back(JobFor(changed, 32));
+  changed[95] = 3;
+  verifier.HandOver();
+  EXPECT_TRUE(verifier.pending.empty());
+  std::vector<StreamCheckJob> found;
+  while (found.empty()) {
+    verifier.TakeResults(found);
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].stride, 32u);
+}
+
+TEST(ContentVerifierTest, IndexJobsHashTwoOrFourBytesAnIndex) {
+  IndexCheckJob narrow{0, 10, 0, 0, 0, 0};
+  IndexCheckJob wide{0, 10, 0, 0, 1, 0};
+  EXPECT_EQ(narrow.Length(), 20u);
+  EXPECT_EQ(wide.Length(), 40u);
+}
+
+TEST(ContentVerifierTest, AVerifierThatNeverRanStopsWithoutAThread) {
+  auto verifier = std::make_unique<ContentVerifier<IndexCheckJob>>();
+  verifier->pending.push_back({});
+  EXPECT_FALSE(verifier->thread.joinable());
+  verifier.reset();
+}
+
+TEST(ContentVerifierTest, StopsWhileWaitingAndDropsQueuedJobs) {
+  std::vector<uint8_t> bytes(16, 0);
+  auto verifier = std::make_unique<ContentVerifier<StreamCheckJob>>();
+  verifier->pending.push_back(JobFor(bytes, 16));
+  verifier->HandOver();
+  // Jobs that arrive while the worker is told to stop are not hashed.
+  {
+    std::lock_guard<std::mutex> lock(verifier->lock);
+    for (int i = 0; i < 1000; i++) verifier->queue.push_back(JobFor(bytes, 16));
+  }
+  verifier.reset();  // returns once the worker has ended
+}
+
+TEST(StreamDumpTest, TheSettingKeepsItsTextAndReadsAsHex) {
+  EXPECT_TRUE(StreamDumpText().empty());
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_diag_stream_dump_vs", "  0x1F2e"));
+  EXPECT_EQ(*StreamDumpShaders(), "  0x1F2e");
+  EXPECT_EQ(*xrt::cvar::Query("drune_pavik_diag_stream_dump_vs"), "  0x1F2e");
+  const struct {
+    const char* text;
+    uint64_t hash;
+  } cases[] = {{"", 0},           {"zz", 0},        {"0x", 0},     {"  0x1F2e", 0x1F2E},
+               {"ABCDEFg12", 0xABCDEF}, {"\t42", 0x42}, {"0XffFFffFFffFFffFF", ~0ull}};
+  for (const auto& c : cases) EXPECT_EQ(StreamDumpHash(c.text), c.hash) << c.text;
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_diag_stream_dump_vs", ""));
+}
+
+}  // namespace
+}  // namespace pavik::gpu

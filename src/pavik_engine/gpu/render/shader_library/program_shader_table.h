@@ -1,0 +1,13 @@
+#pragma once
+// The shader table this program is built with. The game's shaders and their
+// reflection rows are the game's data and come from the user's copy, so the
+// program's own table has no rows: every shader the game creates is looked
+// up, not found, and captured for the shader preparation.
+
+#include "src/pavik_engine/gpu/render/shader_library/shader_library.h"
+
+namespace pavik::gpu {
+
+const ShaderTable& ProgramShaderTable();
+
+}  // namespace pavik::gpu

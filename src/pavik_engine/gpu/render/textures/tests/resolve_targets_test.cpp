@@ -1,0 +1,126 @@
+// Resolve destinations, their depth words and what binds make of them.
+
+#include "src/pavik_engine/gpu/render/textures/resolve_targets.h"
+
+#include <gtest/gtest.h>
+
+#include "fetch_constant_builder.h"
+#include "headless_video.h"
+#include "rhi/rhi_vulkan.h"
+#include "src/pavik_engine/gpu/render/textures/texture_binding.h"
+#include "src/pavik_engine/gpu/render/textures/texture_cache.h"
+#include "src/pavik_engine/gpu/render/textures/texture_view_source.h"
+
+namespace pavik::gpu {
+namespace {
+
+using testing_support::MakeFetch;
+using testing_support::TextureShape;
+
+class ResolveTargetTest : public testing_support::HeadlessVideoTest {
+ protected:
+  void TearDown() override {
+    for (uint32_t object : objects_) ReleaseTexture(object);
+    HeadlessVideoTest::TearDown();
+  }
+  uint32_t TextureObject(const TextureShape& shape) {
+    const FetchConstant fetch = MakeFetch(shape);
+    const uint32_t object = Alloc(64);
+    for (uint32_t i = 0; i < 6; ++i) Poke<uint32_t>(object + 28 + 4 * i, fetch[i]);
+    objects_.push_back(object);
+    return object;
+  }
+  static TextureShape Shape(uint32_t width, uint32_t height, uint32_t page) {
+    TextureShape shape;
+    shape.width = width;
+    shape.height = height;
+    shape.tiled = true;
+    shape.pitchTexels = (width + 31) / 32 * 32;
+    shape.basePage = page;
+    return shape;
+  }
+
+  std::vector<uint32_t> objects_;
+};
+
+TEST_F(ResolveTargetTest, AResolveReusesItsDestinationUntilTheFormatChanges) {
+  const uint32_t object = TextureObject(Shape(64, 32, 0x5000));
+  TextureRecord* first = ResolveTargetFor(object, rhi::RenderFormat::R8G8B8A8_UNORM, 0, nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->gpuWritten);
+  EXPECT_TRUE(first->uploaded);
+  EXPECT_EQ(ResolveDestinationIndex().at(0x5000), first);
+  const rhi::RenderTexture* texture = first->texture.get();
+  EXPECT_EQ(ResolveTargetFor(object, rhi::RenderFormat::R8G8B8A8_UNORM, 0, nullptr)->texture.get(), texture);
+  TextureRecord* other = ResolveTargetFor(object, rhi::RenderFormat::R16G16B16A16_FLOAT, 0, nullptr);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->hostFormat, rhi::RenderFormat::R16G16B16A16_FLOAT);
+  EXPECT_EQ(TextureRecordBytes(*other), 64u * 32 * 8);
+  const TextureMemoryFigures figures = TextureMemory();
+  EXPECT_GE(figures.resolveCount, 1u);
+  EXPECT_GE(figures.resolveBytes, 64u * 32 * 8);
+
+  const PresentSource source = TextureViewForAddress(object);
+  EXPECT_EQ(source.texture, other->texture.get());
+  EXPECT_EQ(source.slot, other->slot);
+  EXPECT_EQ(source.textureWidth, 64u);
+  EXPECT_FALSE(TextureViewForAddress(object + 0x1000).HasImage());
+}
+
+TEST_F(ResolveTargetTest, ATextureOverAResolveUnderAnotherAddressSamplesTheResolve) {
+  const TextureShape shape = Shape(32, 32, 0x5100);
+  const uint32_t destination = TextureObject(shape), sampler = TextureObject(shape);
+  TextureRecord* resolved = ResolveTargetFor(destination, rhi::RenderFormat::R8G8B8A8_UNORM, 0, nullptr);
+  ASSERT_NE(resolved, nullptr);
+  TextureBindNote note;
+  const TextureBinding binding = BindTextureLocked(sampler, MakeFetch(shape), &note);
+  EXPECT_EQ(note.record, resolved);
+  EXPECT_EQ(binding.slot, resolved->slot);
+  EXPECT_EQ(FindTexture(sampler), nullptr) << "no texture is made from guest memory";
+}
+
+TEST_F(ResolveTargetTest, WideDestinationsFitOnlyBelowTheScaledLimit) {
+  const uint32_t object = TextureObject(Shape(6000, 4, 0x5200));
+  EXPECT_EQ(ResolveTargetFor(object, rhi::RenderFormat::R8G8B8A8_UNORM, 4, nullptr), nullptr)
+      << "18,000 host texels are above 16,384";
+  TextureRecord* record = ResolveTargetFor(object, rhi::RenderFormat::R8G8B8A8_UNORM, 3, nullptr);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->hostWidth, 12000u);
+}
+
+TEST_F(ResolveTargetTest, AStackedTextureOfOneLayerHasTwo) {
+  TextureShape shape = Shape(16, 16, 0x5300);
+  shape.stacked = true;
+  const uint32_t object = TextureObject(shape);
+  TextureBindNote note;
+  const TextureBinding binding = BindTextureLocked(object, MakeFetch(shape), &note);
+  ASSERT_NE(note.record, nullptr);
+  EXPECT_EQ(binding.dimensionKind, 2u);
+  EXPECT_TRUE(binding.stacked);
+  EXPECT_EQ(static_cast<rhi::VulkanTexture&>(*note.record->texture).desc.arraySize, 2u);
+}
+
+TEST_F(ResolveTargetTest, AColourFetchOverADepthResolveSamplesItsWords) {
+  const TextureShape shape = Shape(32, 16, 0x5400);
+  TextureShape depthShape = shape;
+  depthShape.format = 22;  // 24-bit depth with stencil
+  const uint32_t destination = TextureObject(depthShape);
+  TextureRecord* depth = DepthResolveWordsTexture(destination, 0, nullptr);
+  ASSERT_NE(depth, nullptr);
+  ASSERT_NE(depth->depthWords, nullptr);
+  EXPECT_EQ(depth->resolveCount, 1u);
+  EXPECT_EQ(DepthWordsIndex().at(0x5400), depth);
+
+  // The same memory sampled as 8:8:8:8 through another object.
+  const uint32_t sampler = TextureObject(shape);
+  TextureBindNote note;
+  BindTextureLocked(sampler, MakeFetch(shape), &note);
+  ASSERT_NE(note.record, nullptr);
+  EXPECT_TRUE(note.samplesDepthWords);
+  EXPECT_TRUE(note.record->uploaded) << "the words were copied";
+  EXPECT_EQ(note.record->depthWordsSource, 1u);
+  SubmitAndWait();
+}
+
+}  // namespace
+}  // namespace pavik::gpu

@@ -1,0 +1,201 @@
+#include "src/pavik_engine/gpu/render/textures/texture_binding.h"
+
+#include <atomic>
+
+#include "src/pavik_engine/gpu/guest/guest_memory.h"
+#include "src/pavik_engine/gpu/guest/pavik_log.h"
+#include "src/pavik_engine/gpu/render/textures/resolve_targets.h"
+#include "src/pavik_engine/gpu/render/textures/texture_cache.h"
+#include "src/pavik_engine/gpu/render/textures/texture_creation.h"
+#include "src/pavik_engine/gpu/render/textures/texture_hash.h"
+#include "src/pavik_engine/gpu/render/textures/texture_record.h"
+#include "src/pavik_engine/gpu/render/surfaces/resource_tuning.h"
+#include "src/pavik_engine/gpu/render/textures/texture_upload.h"
+
+namespace pavik::gpu {
+namespace {
+
+constexpr uint32_t kFetchTypeTexture = 2;
+
+#define PAVIK_LOG_LIMITED(level, limit, ...)                        \
+  do {                                                              \
+    static std::atomic<uint32_t> pavik_bind_log{0};                 \
+    if (WithinLogLimit(pavik_bind_log, (limit))) level(__VA_ARGS__); \
+  } while (false)
+
+uint32_t FetchType(const FetchConstant& f) { return f[0] & 3; }
+uint32_t DimensionBits(const FetchConstant& f) { return (f[5] >> 9) & 3; }
+
+// Same data: base page, size and dimension.
+bool SameData(const FetchConstant& a, const FetchConstant& b) {
+  return a[1] == b[1] && a[2] == b[2] && DimensionBits(a) == DimensionBits(b);
+}
+
+void FillFrom(TextureBinding& b, TextureRecord& t, uint32_t swizzle, TextureBindNote* note) {
+  if (note != nullptr) {
+    note->record = &t;
+    note->hasDepthWords = t.depthWords != nullptr;
+  }
+  b.dimensionKind = uint32_t(t.dimensionKind);
+  b.slot = TextureSwizzleSlot(t, swizzle);
+  b.stacked = t.stacked;
+  b.scaleIndex = t.scaleIndex;
+  b.mipScaleIndex = t.extraMips != 0 ? t.scaleIndex : 0;
+}
+
+}  // namespace
+
+TextureBinding BindTextureLocked(uint32_t address, const FetchConstant& device, TextureBindNote* note) {
+  TextureBinding b;
+  switch (FetchDimension(device)) {
+    case TextureDimension::k3D: b.dimensionKind = 2, b.slot = 1; break;
+    case TextureDimension::kCube: b.dimensionKind = 3, b.slot = 2; break;
+    default:
+      if (FetchStacked(device)) b.dimensionKind = 2, b.slot = 1;
+      break;
+  }
+  if (address == 0) return b;
+  const uint8_t* header = GuestToHost(address + 28);
+  if (header == nullptr) return b;
+
+  const uint64_t frame = TextureFrame();
+  FetchConstant h = ReadFetchConstant(header);
+  if (FetchType(h) != kFetchTypeTexture || FetchBasePage(h) != FetchBasePage(device)) h = device;
+  if (FetchType(h) == kFetchTypeTexture && FetchType(device) == kFetchTypeTexture && h != device) {
+    const FetchConstant hi = IdentityWords(h);
+    if (!SameData(h, device)) {
+      PAVIK_LOG_LIMITED(PAVIK_LOG_INFO, 16,
+                        "[flash] frame {}: texture {:08X} bound by the device's fetch constant: its header describes "
+                        "other data (desc {:08X} {:08X} {:08X} vs the device's {:08X} {:08X} {:08X})",
+                        frame, address, hi[1], hi[2], hi[5], device[1], device[2], device[5]);
+      h = device;
+    } else {
+      const bool deviceSwizzle = CurrentResourceTuning().deviceSwizzle;
+      if (h[0] != device[0] || h[3] != device[3] || h[5] != device[5]) {
+        PAVIK_LOG_LIMITED(PAVIK_LOG_INFO, 16,
+                          "[flash] frame {}: texture {:08X} sampled through the device's fetch constant{}: its header "
+                          "(same data) is stale: dword0 {:08X}/{:08X} dword3 {:08X}/{:08X} dword5 {:08X}/{:08X} "
+                          "(header/device)",
+                          frame, address, deviceSwizzle ? "" : " NOT (key off)", h[0], device[0], h[3], device[3],
+                          h[5], device[5]);
+      }
+      if (deviceSwizzle) h = device;
+    }
+  }
+  const uint32_t swizzle = (h[3] >> 1) & 0xFFF;
+  const FetchConstant identity = IdentityWords(h);
+
+  // A resolve into this memory under another address.
+  if (auto it = ResolveDestinationIndex().find(FetchBasePage(h)); it != ResolveDestinationIndex().end()) {
+    TextureRecord* e = it->second;
+    if (e != nullptr && e->texture != nullptr && e->guestAddress != address && e->identity[1] == identity[1] &&
+        e->identity[2] == identity[2] && DimensionBits(e->identity) == DimensionBits(identity)) {
+      e->lastUseFrame = frame;
+      TransitionTexture(*e, rhi::RenderTextureLayout::SHADER_READ);
+      FillFrom(b, *e, swizzle, note);
+      return b;
+    }
+  }
+
+  std::unique_ptr<TextureRecord>& slot = TextureTableSlot(address);
+  if (slot != nullptr && slot->identity != identity) {
+    const bool keep = slot->gpuWritten && SameData(slot->identity, identity);
+    if (!keep) {
+      if (slot->gpuWritten) {
+        const FetchConstant& o = slot->identity;
+        PAVIK_LOG_LIMITED(PAVIK_LOG_WARN, 64,
+                          "[flash] frame {}: resolve destination {:08X} ({}x{} fmt {}) dropped for a fetch of other "
+                          "data (desc {:08X} {:08X} {:08X} {:08X} {:08X} {:08X} -> {:08X} {:08X} {:08X} {:08X} {:08X} "
+                          "{:08X})",
+                          frame, address, slot->width, slot->height, slot->guestFormat, o[0], o[1], o[2], o[3], o[4],
+                          o[5], identity[0], identity[1], identity[2], identity[3], identity[4], identity[5]);
+      }
+      slot->ReleaseResources();
+      slot.reset();
+    }
+  }
+
+  // Depth words of a resolve over this memory, sampled as 8:8:8:8.
+  TextureRecord* wordsSource = nullptr;
+  const bool freshGuest = slot == nullptr || !slot->gpuWritten;
+  if (freshGuest && FetchFormat(h) == 6 && !DepthWordsIndex().empty()) {
+    if (auto it = DepthWordsIndex().find(FetchBasePage(h)); it != DepthWordsIndex().end()) {
+      TextureRecord* r = it->second;
+      const FetchSize size = FetchConstantSize(h);
+      if (r != nullptr && r->depthWords != nullptr && r->width == size.width && r->height == size.height) {
+        wordsSource = r;
+        if (note != nullptr) note->samplesDepthWords = true;
+      }
+    }
+  }
+  const uint32_t wantedScale = wordsSource != nullptr ? wordsSource->scaleIndex : 0;
+
+  if (slot == nullptr || (!slot->gpuWritten && slot->scaleIndex != wantedScale)) {
+    if (slot != nullptr) {
+      slot->ReleaseResources();
+      slot.reset();
+    }
+    if (wordsSource == nullptr) {
+      if (auto it = ResolveDestinationIndex().find(FetchBasePage(h));
+          it != ResolveDestinationIndex().end() && it->second != nullptr && it->second->texture != nullptr) {
+        const TextureRecord& r = *it->second;
+        PAVIK_LOG_LIMITED(PAVIK_LOG_WARN, 64,
+                          "[flash] frame {}: texture {:08X} (format {}) made from guest memory over resolve "
+                          "destination {:08X} ({}x{} format {}; desc {:08X} {:08X} {:08X} vs {:08X} {:08X} {:08X})",
+                          frame, address, FetchFormat(h), r.guestAddress, r.width, r.height, r.guestFormat,
+                          identity[1], identity[2], identity[5], r.identity[1], r.identity[2], r.identity[5]);
+      }
+    }
+    slot = std::make_unique<TextureRecord>();
+    slot->guestAddress = address;
+    slot->identity = identity;
+    if (!Create(*slot, h, false, rhi::RenderFormat::UNKNOWN, false, wantedScale, false)) {
+      PAVIK_LOG_LIMITED(PAVIK_LOG_WARN, 16, "Texture {:08X}: format {} {}x{}x{} not supported", address,
+                        FetchFormat(h), slot->width, slot->height, slot->depth);
+      slot->ReleaseResources();
+      return b;
+    }
+  }
+
+  TextureRecord& t = *slot;
+  if (CurrentResourceTuning().frameTrace && t.gpuWritten && t.traceFrame != frame) {
+    t.traceFrame = frame;
+    PAVIK_LOG_INFO("[trace] sample resolved {:08X} ({}x{} levels {} fmt {})", address, t.width, t.height,
+                   t.extraMips + 1, uint32_t(t.hostFormat));
+  }
+  if (t.texture != nullptr) {
+    t.lastUseFrame = frame;
+    if (wordsSource == nullptr && !t.gpuWritten && t.checkFrame != frame) {
+      t.checkFrame = frame;
+      if (FetchTiled(h)) {
+        const uint64_t hash = CheckedHash(h, t, true);
+        if (!t.uploaded || hash != t.storedHash) {
+          t.storedHash = hash;
+          t.uploaded = UploadTexture(t, h, false);
+        }
+      } else {
+        UpdateTexture(t, h);
+      }
+      if (!t.gpuWritten && !t.uploaded) {
+        PAVIK_LOG_LIMITED(PAVIK_LOG_WARN, 32,
+                          "[flash] frame {}: texture {:08X} ({}x{} format {}{}) sampled with nothing written to it "
+                          "(the upload from guest memory failed)",
+                          frame, address, t.width, t.height, t.guestFormat, FetchTiled(h) ? ", tiled" : "");
+      }
+    }
+    if (wordsSource != nullptr) {
+      if (CurrentResourceTuning().frameTrace && t.traceFrame != frame) {
+        t.traceFrame = frame;
+        PAVIK_LOG_INFO("[trace] sample depth words {:08X} ({}x{}) from the resolve of {:08X}", address, t.width,
+                       t.height, wordsSource->guestAddress);
+      }
+      CopyDepthWords(t, *wordsSource);
+    }
+    TransitionTexture(t, rhi::RenderTextureLayout::SHADER_READ);
+  }
+  if (t.texture == nullptr) return b;
+  FillFrom(b, t, swizzle, note);
+  return b;
+}
+
+}  // namespace pavik::gpu

@@ -1,0 +1,98 @@
+#include "src/pavik_engine/gpu/render/textures/texture_hash.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "src/pavik_engine/gpu/guest/guest_memory.h"
+#include "src/pavik_engine/gpu/render/surfaces/texture_layout.h"
+#include "src/pavik_engine/gpu/render/textures/texture_record.h"
+
+namespace pavik::gpu {
+namespace {
+
+constexpr uint32_t kGolden = 0x9E3779B1u;
+
+struct ExtentsEntry {
+  FetchConstant words{};
+  TextureExtentsInfo extents;
+  bool valid = false;
+};
+
+std::array<ExtentsEntry, 256> g_extents;
+
+uint32_t ExtentsIndex(const FetchConstant& f) {
+  uint32_t h = f[0];
+  for (uint32_t i = 1; i < 6; ++i) h = (h * kGolden) ^ f[i];
+  h *= kGolden;
+  return h >> 24;
+}
+
+// Adds the samples of one range to `buffer`.
+void SampleRange(const uint8_t* data, uint32_t size, std::vector<uint8_t>& buffer) {
+  if (data == nullptr || size == 0) return;
+  const uint32_t k = std::min<uint32_t>(size, 256);
+  buffer.insert(buffer.end(), data, data + k);
+  buffer.insert(buffer.end(), data + size - k, data + size);
+  if (2 * k + 64 < size) {
+    const uint64_t c = size - 2 * k - 64;
+    for (uint32_t j = 1; j <= 8; ++j) {
+      const uint8_t* sample = data + k + c * j / 9;
+      buffer.insert(buffer.end(), sample, sample + 64);
+    }
+  }
+}
+
+}  // namespace
+
+const uint8_t* GuestPageData(uint32_t page) { return PhysicalToHost((page * 4096u) & 0x1FFFF000u); }
+
+TextureExtentsInfo TextureExtents(const FetchConstant& fetch) {
+  ExtentsEntry& entry = g_extents[ExtentsIndex(fetch)];
+  if (entry.valid && entry.words == fetch) return entry.extents;
+  TextureExtentsInfo extents;
+  extents.basePage = FetchBasePage(fetch);
+  const TextureSizes sizes = TextureLevelSizes(fetch);
+  extents.baseSize = sizes.baseSize;
+  extents.mipSize = sizes.mipSize;
+  extents.mipPage = sizes.mipSize != 0 ? FetchMipPage(fetch) : 0;
+  entry = {fetch, extents, true};
+  return extents;
+}
+
+uint64_t HashTextureData(const TextureRecord& r) {
+  uint64_t h = 0;
+  if (r.basePage != 0 && r.baseSize != 0) {
+    if (const uint8_t* data = GuestPageData(r.basePage)) h = XXH3_64bits(data, r.baseSize);
+  }
+  if (r.mipPage != 0 && r.mipSize != 0) {
+    if (const uint8_t* data = GuestPageData(r.mipPage)) h = XXH3_64bits_withSeed(data, r.mipSize, h);
+  }
+  return h;
+}
+
+uint64_t SampledTextureHash(const TextureRecord& r) {
+  // At most 2 x (512 + 8 x 64) bytes.
+  std::vector<uint8_t> buffer;
+  buffer.reserve(2048);
+  if (r.basePage != 0) SampleRange(GuestPageData(r.basePage), r.baseSize, buffer);
+  if (r.mipPage != 0) SampleRange(GuestPageData(r.mipPage), r.mipSize, buffer);
+  return buffer.empty() ? 0 : XXH3_64bits(buffer.data(), buffer.size());
+}
+
+uint64_t CheckedHash(const FetchConstant& fetch, TextureRecord& r, bool sampled) {
+  if (!r.extentsKnown) {
+    const TextureExtentsInfo extents = TextureExtents(fetch);
+    r.basePage = extents.basePage;
+    r.mipPage = extents.mipPage;
+    r.baseSize = extents.baseSize;
+    r.mipSize = extents.mipSize;
+    r.extentsKnown = true;
+  }
+  return sampled ? SampledTextureHash(r) : HashTextureData(r);
+}
+
+}  // namespace pavik::gpu

@@ -1,0 +1,34 @@
+#pragma once
+// Content hashes of a texture's guest data (its base and mip ranges in guest
+// physical memory) and the memoised extents of those ranges.
+
+#include <cstdint>
+
+#include "src/pavik_engine/gpu/render/textures/fetch_constant.h"
+
+namespace pavik::gpu {
+
+struct TextureRecord;
+
+struct TextureExtentsInfo {
+  uint32_t basePage = 0;  // guest physical 4 KB pages; 0 = none
+  uint32_t mipPage = 0;
+  uint32_t baseSize = 0;  // bytes
+  uint32_t mipSize = 0;
+};
+
+// The ranges of a fetch constant's data, memoised per fetch constant.
+TextureExtentsInfo TextureExtents(const FetchConstant& fetch);
+
+// XXH3-64 of the base range, then of the mip range seeded with the first.
+uint64_t HashTextureData(const TextureRecord& record);
+// XXH3-64 of samples of both ranges: per range its first and last 256 bytes
+// and eight 64-byte samples in between.
+uint64_t SampledTextureHash(const TextureRecord& record);
+// Makes sure the record's extents are known, then hashes in full or sampled.
+uint64_t CheckedHash(const FetchConstant& fetch, TextureRecord& record, bool sampled);
+
+// Host pointer of guest physical page `page`.
+const uint8_t* GuestPageData(uint32_t page);
+
+}  // namespace pavik::gpu

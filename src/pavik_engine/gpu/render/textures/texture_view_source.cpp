@@ -1,0 +1,26 @@
+#include "src/pavik_engine/gpu/render/textures/texture_view_source.h"
+
+#include <algorithm>
+
+#include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
+#include "src/pavik_engine/gpu/render/textures/texture_cache.h"
+
+namespace pavik::gpu {
+
+PresentSource TextureViewForAddress(uint32_t address) {
+  PresentSource source;
+  TextureRecord* record = FindTexture(address);
+  if (record == nullptr || record->texture == nullptr) return source;
+  source.texture = record->texture.get();
+  source.layout = &record->layout;
+  source.slot = record->slot;
+  source.textureWidth = record->hostWidth;
+  source.textureHeight = record->hostHeight;
+  // The guest image at the texture's scale; the host size may be padded to
+  // whole blocks.
+  source.imageWidth = std::clamp(ScaleGuestSize(record->width, record->scaleIndex), 1u, record->hostWidth);
+  source.imageHeight = std::clamp(ScaleGuestSize(record->height, record->scaleIndex), 1u, record->hostHeight);
+  return source;
+}
+
+}  // namespace pavik::gpu

@@ -1,0 +1,190 @@
+#include "src/pavik_engine/orvane_pavik_vblank/orvane_pavik_vblank.h"
+
+#include <SDL3/SDL.h>
+
+#include <atomic>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "src/pavik_engine/gpu/backend/present/present_wait.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/orvane_pavik_vblank/monotonic_clock.h"
+#include "src/pavik_engine/orvane_pavik_vblank/vblank_pacer.h"
+#include "xrt/base/logging.h"
+#include "xrt/base/thread.h"
+#include "xrt/kernel/kernel_state.h"
+#include "xrt/kernel/xthread.h"
+#include "xrt/video/function_dispatcher.h"
+#include "xrt/video/swap_pacing.h"
+#include "xrt/video/video_mode.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+namespace orvane::pavik_vblank {
+namespace {
+
+// The handler's code in the game version this thread was written for.
+constexpr uint64_t kVblankHandlerDigest = 0x6D1C4E0B9A27F385ull;
+
+std::atomic<bool> vblank_running{false};
+std::mutex thread_mutex;  // the thread object, between Start and Stop
+xrt::kernel::object_ref<xrt::system::XHostThread> vblank_thread;
+
+// Whether the handler is the code the thread was written for; decided once.
+bool SameHandler(const xrt::system::KernelState& kernel_state) {
+  static const bool same = [&] {
+    const uint64_t hash = HandlerCodeHash(kernel_state);
+    if (hash == kVblankHandlerDigest) {
+      return true;
+    }
+    XRT_LOG_WARN(xrt::GetLoggerRaw("core"),
+                 "[pavik] vblank: Direct3D's vblank handler at {:08X} differs (hash {:016X}, written for {:016X}): "
+                 "no guest vblank",
+                 kVblankHandlerAddress, hash, kVblankHandlerDigest);
+    return false;
+  }();
+  return same;
+}
+
+void RaiseVblank() {
+  const uint32_t device = pavik::gpu::GuestDeviceAddress();
+  xrt::system::XThread* thread = xrt::system::XThread::GetCurrentThread();
+  xrt::system::KernelState* kernel_state = xrt::system::kernel_state();
+  if (device == 0 || thread == nullptr || kernel_state == nullptr) {
+    return;
+  }
+  if (!SameHandler(*kernel_state)) {
+    return;
+  }
+  thread->SetActiveCpu(kVblankGuestProcessor);
+  xrt::runtime::FunctionDispatcher dispatcher(kernel_state->memory());
+  const uint64_t args[1] = {device};
+  dispatcher.ExecuteInterrupt(thread->thread_state(), kVblankHandlerAddress, args, 1);
+}
+
+// The display that shows the game's window (the primary one without a
+// window): its current refresh rate, 0 when it reports none.
+double QueryDisplayRefresh() {
+  int count = 0;
+  SDL_Window** windows = SDL_GetWindows(&count);
+  SDL_DisplayID display = 0;
+  if (windows != nullptr && count > 0) {
+    display = SDL_GetDisplayForWindow(windows[0]);
+  } else {
+    display = SDL_GetPrimaryDisplay();
+  }
+  SDL_free(windows);
+  if (display == 0) {
+    return 0;
+  }
+  const SDL_DisplayMode* mode = SDL_GetCurrentDisplayMode(display);
+  return mode != nullptr && mode->refresh_rate > 1.0f ? double(mode->refresh_rate) : 0;
+}
+
+class RuntimeEnvironment final : public VblankEnvironment {
+ public:
+  uint64_t Now() override { return MonotonicNanoseconds(); }
+  void Sleep(uint64_t microseconds) override { xrt::thread::Sleep(std::chrono::microseconds(microseconds)); }
+  void YieldThread() override { std::this_thread::yield(); }
+  void RaiseVblank() override { pavik_vblank::RaiseVblank(); }
+  void RaisePriority() override {
+#if defined(_WIN32)
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+#else
+    // Best effort: a raised priority needs rights an ordinary user may lack.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -10);
+#endif
+  }
+  double VideoModeRefresh() override {
+    xrt::kernel::xboxkrnl::X_VIDEO_MODE mode{};
+    xrt::kernel::xboxkrnl::VdQueryVideoMode(&mode);
+    return double(float(mode.refresh_rate));
+  }
+  bool VblankPerSwap() override { return xrt::kernel::xboxkrnl::VblankPerSwap(); }
+  uint64_t GuestSwapCount() override { return xrt::kernel::xboxkrnl::GuestSwapCount(); }
+  bool WaitSwapForVblank(uint64_t& last_seen, const std::atomic<bool>& running) override {
+    return xrt::kernel::xboxkrnl::WaitSwapForVblank(last_seen, running);
+  }
+  bool PresentWaitActive() override { return pavik::gpu::PresentWaitActive(); }
+  uint64_t PresentCount() override { return pavik::gpu::PresentCount(); }
+  int WaitForPresent(uint64_t serial, uint64_t timeout_ns, uint64_t* submit_ns) override {
+    int64_t time = 0;
+    const int result = pavik::gpu::WaitForPresent(serial, timeout_ns, &time);
+    *submit_ns = time > 0 ? uint64_t(time) : 0;
+    return result;
+  }
+  double DisplayRefresh() override { return QueryDisplayRefresh(); }
+  bool StartWatcher(std::function<void()> body) override {
+    try {
+      watcher_ = std::thread(std::move(body));
+      return true;
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  void JoinWatcher() override {
+    if (watcher_.joinable()) watcher_.join();
+  }
+  void WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint64_t milliseconds) override {
+    cv.wait_for(lock, std::chrono::milliseconds(milliseconds));
+  }
+
+ private:
+  std::thread watcher_;
+};
+
+}  // namespace
+
+uint64_t HandlerCodeHash(const xrt::system::KernelState& kernel_state) {
+  const uint8_t* code = kernel_state.memory().TranslateVirtual(kVblankHandlerAddress);
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (uint32_t i = 0; i < kVblankHandlerSize; i++) {
+    hash ^= code[i];
+    hash *= 0x100000001B3ull;
+  }
+  return hash;
+}
+
+void Start() {
+  xrt::system::KernelState* kernel_state = xrt::system::kernel_state();
+  if (vblank_running.load() || kernel_state == nullptr) {
+    return;
+  }
+  vblank_running.store(true);
+  auto thread = xrt::kernel::MakeObject<xrt::system::XHostThread>(kernel_state, kVblankThreadStackSize, 0, [] {
+    RuntimeEnvironment env;
+    RunVblankThread(env, vblank_running);
+    return 0u;
+  });
+  thread->set_name("Pavik VBlank");
+  std::lock_guard<std::mutex> lock(thread_mutex);
+  vblank_thread = thread;
+  if (const uint32_t status = vblank_thread->Create(); status != 0) {
+    // A thread that never ran would never end: Stop must not wait for it.
+    XRT_LOG_ERROR(xrt::GetLoggerRaw("core"),
+                  "[pavik] vblank: the thread could not be created (status {:08X}); the game gets no vertical blank",
+                  status);
+    vblank_running.store(false);
+    vblank_thread.reset();
+  }
+}
+
+void Stop() {
+  if (!vblank_running.exchange(false)) {
+    return;
+  }
+  std::lock_guard<std::mutex> lock(thread_mutex);
+  if (vblank_thread) {
+    vblank_thread->Wait(0, 0, false, nullptr);
+    vblank_thread.reset();
+  }
+}
+
+}  // namespace orvane::pavik_vblank
