@@ -9,6 +9,13 @@
 #include "xrt/ui/window.h"
 
 namespace xrt::ui {
+namespace {
+
+// How long the loop sleeps at most before it looks for calls whose wake
+// went astray.
+constexpr int32_t kLostWakeCheckMs = 10;
+
+}  // namespace
 
 SDLWindowedAppContext::~SDLWindowedAppContext() {
   if (initialized_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -67,12 +74,19 @@ int SDLWindowedAppContext::RunMainMessageLoop() {
   }
   while (!HasQuitFromUIThread()) {
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) {
-      XRT_LOG_ERROR(UILog(), "Waiting for SDL events failed: {}", SDL_GetError());
-      QuitFromUIThread(1);
-      break;
+    if (SDL_WaitEventTimeout(&event, kLostWakeCheckMs)) {
+      HandleEvent(event);
+      continue;
     }
-    HandleEvent(event);
+    // On X11 the wait sleeps on the display connection's socket. When
+    // another user of that connection (the Vulkan driver's presentation
+    // threads share it) reads the wake off the socket between SDL's check
+    // of its queue and the sleep, the wake waits unseen in the queue; so
+    // the calls queued so far run after a short wait instead.
+    if (HasPendingFunctions()) {
+      wake_posted_.store(false);
+      ExecutePendingFunctionsFromUIThread(false);
+    }
   }
   return exit_code();
 }

@@ -34,8 +34,13 @@ struct ShaderPrepResult {
 
 std::filesystem::path PavikToolsPath(const std::filesystem::path& folder,
                                      const std::string& file_name);
-// True when both tool files are there; else `missing` names the first that
-// is not ("pavik_tools/<name>").
+// The compiler library that ships in pavik_tools and that the translation
+// run is pointed at: the DirectX Shader Compiler on Windows; null elsewhere,
+// where the translator compiles with its own glslang.
+const char* ShippedCompilerLibrary();
+// True when the tool files are there (the shader header and the shipped
+// compiler library, if any); else `missing` names the first that is not
+// ("pavik_tools/<name>").
 bool CheckPavikTools(const std::filesystem::path& program_folder, std::string& missing);
 
 ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& progress);

@@ -133,4 +133,20 @@ expect_code 0
 expect_line "[core] [info] Window closing, shutting down..."
 expect_line "[core] [info] Title terminated; hard-exiting process."
 
+# 6. Set-up from an extracted game folder: the setup screen copies it into
+# assets beside the program and the game starts from there.
+name=setup_from_folder
+launcher=("$xvfb_run" -a env)
+mkdir -p "$work/$name/copy/media"
+"$game_image_tool" "$work/$name/copy" || fail "$name: no game image"
+printf 'media' >"$work/$name/copy/media/title.bin"
+run "$name" -- --orvane_renderer=pavik --orvane_setup_source="$work/$name/copy"
+expect_code 0
+expect_line "[core] [info] Launcher: setup screen (no default.xex in $dir/assets)"
+expect_line "[core] [info] Launcher: extracting $dir/copy into $dir/assets"
+expect_line "Launcher: Play; constructing the runtime"
+expect_line "[core] [info] Execution complete"
+cmp -s "$dir/copy/default.xex" "$dir/assets/default.xex" || fail "$name: default.xex not copied"
+cmp -s "$dir/copy/media/title.bin" "$dir/assets/media/title.bin" || fail "$name: media not copied"
+
 exit $((failures > 0))

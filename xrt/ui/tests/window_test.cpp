@@ -140,6 +140,16 @@ TEST_F(WindowTest, DeferredCallsRunOnTheUIThreadAndTheLoopEndsWithTheQuitCode) {
   EXPECT_EQ(ran_on, ui_thread);
 }
 
+// The wake of a deferred call can be read off the display connection by
+// another of its users (the Vulkan driver's presentation threads); the call
+// runs all the same.
+TEST_F(WindowTest, ADeferredCallWhoseWakeWentAstrayStillRuns) {
+  std::thread other([&] { context_.CallInUIThreadDeferred([&] { context_.QuitFromUIThread(7); }); });
+  other.join();
+  SDL_FlushEvents(SDL_EVENT_USER, SDL_EVENT_LAST);
+  EXPECT_EQ(context_.RunMainMessageLoop(), 7);
+}
+
 TEST_F(WindowTest, ABoundKeyRunsItsAction) {
   BindingListener bindings;
   ImGuiDrawer imgui(window_.get(), 64);  // sees the key first and lets it through

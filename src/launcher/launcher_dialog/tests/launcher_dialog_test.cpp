@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "launcher_fixture.h"
+#include "src/launcher/launcher_dialog/shader_preparation.h"
 #include "test_images.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/ui/imgui_drawer.h"
@@ -260,9 +261,11 @@ TEST_F(LauncherDialogTest, AShaderJobFromSettingsReturnsThere) {
   Choose("Prepare the shaders");
   ASSERT_TRUE(FramesUntil([&] { return !dialog.job_running(); }));
   EXPECT_EQ(dialog.page(), LauncherPage::settings);
-  EXPECT_EQ(dialog.settings_message(),
-            "Shaders: no pavik_tools/dxcompiler.dll: the pavik_tools folder that ships with the "
-            "port is incomplete");
+  const std::string first_missing =
+      ShippedCompilerLibrary() ? ShippedCompilerLibrary() : "shader_common.h";
+  EXPECT_EQ(dialog.settings_message(), "Shaders: no pavik_tools/" + first_missing +
+                                           ": the pavik_tools folder that ships with the port is "
+                                           "incomplete");
 }
 
 class RunningJobTest : public LauncherDialogTest {
@@ -270,7 +273,9 @@ class RunningJobTest : public LauncherDialogTest {
   // A shader job whose first child run never ends.
   LauncherDialog& StartHangingJob() {
     PutGame();
-    Put("program/pavik_tools/dxcompiler.dll", "dll");
+    if (const char* library = ShippedCompilerLibrary()) {
+      Put(std::string("program/pavik_tools/") + library, "dll");
+    }
     Put("program/pavik_tools/shader_common.h", "// common");
     Put("plan.txt", "hang=dump\n");
     LauncherDialog& dialog = Open(MakeEnv(), LauncherDialog::kSettingsMode);

@@ -40,11 +40,19 @@ class ShaderPreparationTest : public LauncherTest {
     input_.program_path = fs::path(ORVANE_FAKE_PROGRAM);
     input_.program_folder = Path("program");
     input_.game_data_folder = Path("my games/assets");
-    Put("program/pavik_tools/dxcompiler.dll", "dll");
-    Put("program/pavik_tools/shader_common.h", "// common");
+    PutTools();
     SetVariable("FAKE_ORVANE_PLAN", xrt::path_to_utf8(Path("plan.txt")));
     SetVariable("FAKE_ORVANE_RECORD", xrt::path_to_utf8(Path("record.txt")));
     Plan("");
+  }
+
+  // The files of pavik_tools: the shader header and, where one ships, the
+  // compiler library.
+  void PutTools() {
+    if (const char* library = ShippedCompilerLibrary()) {
+      Put(std::string("program/pavik_tools/") + library, "dll");
+    }
+    Put("program/pavik_tools/shader_common.h", "// common");
   }
 
   // The usual good run with `changes` appended (later keys win).
@@ -119,16 +127,20 @@ TEST_F(ShaderPreparationTest, AGoodRunInstallsAndStampsThePackage) {
   EXPECT_EQ(runs[0].arguments,
             (std::vector<std::string>{game, "--orvane_pavik_dump_shaders=" + dump,
                                       "--orvane_renderer=default", user}));
-  EXPECT_EQ(runs[1].arguments,
-            (std::vector<std::string>{
-                game, "--orvane_pavik_translate=" + dump,
-                "--orvane_pavik_translate_out=" +
-                    xrt::path_to_utf8(Path("program") / "shader_work" / "cache.cpp"),
-                "--orvane_pavik_translate_common=" +
-                    xrt::path_to_utf8(Path("program") / "pavik_tools" / "shader_common.h"),
-                "--orvane_pavik_dxcompiler=" +
-                    xrt::path_to_utf8(Path("program") / "pavik_tools" / "dxcompiler.dll"),
-                "--orvane_renderer=default", user}));
+  std::vector<std::string> translate = {
+      game, "--orvane_pavik_translate=" + dump,
+      "--orvane_pavik_translate_out=" +
+          xrt::path_to_utf8(Path("program") / "shader_work" / "cache.cpp"),
+      "--orvane_pavik_translate_common=" +
+          xrt::path_to_utf8(Path("program") / "pavik_tools" / "shader_common.h")};
+  // Without a shipped compiler library the translator picks its compiler
+  // itself.
+  if (const char* library = ShippedCompilerLibrary()) {
+    translate.push_back("--orvane_pavik_dxcompiler=" +
+                        xrt::path_to_utf8(Path("program") / "pavik_tools" / library));
+  }
+  translate.insert(translate.end(), {"--orvane_renderer=default", user});
+  EXPECT_EQ(runs[1].arguments, translate);
   // The package variable reaches the translation run only, and never this
   // process's own environment.
   EXPECT_EQ(runs[0].package_variable, "(unset)");
@@ -144,10 +156,12 @@ TEST_F(ShaderPreparationTest, MissingToolsStartNothing) {
     const char* remove;
     const char* named;
   };
-  for (const Case& c : {Case{"dxcompiler.dll", "pavik_tools/dxcompiler.dll"},
-                        Case{"shader_common.h", "pavik_tools/shader_common.h"}}) {
-    Put("program/pavik_tools/dxcompiler.dll", "dll");
-    Put("program/pavik_tools/shader_common.h", "// common");
+  std::vector<Case> cases = {{"shader_common.h", "pavik_tools/shader_common.h"}};
+  const std::string library = ShippedCompilerLibrary() ? ShippedCompilerLibrary() : "";
+  const std::string library_named = "pavik_tools/" + library;
+  if (!library.empty()) cases.push_back({library.c_str(), library_named.c_str()});
+  for (const Case& c : cases) {
+    PutTools();
     Put("program/shader_work/left_from_before", "x");
     fs::remove(Path("program/pavik_tools") / c.remove);
     NewProgress();
