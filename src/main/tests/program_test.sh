@@ -96,12 +96,23 @@ grep -qx "Shader stamp FAILED: no vulkan_spirv.bin to stamp" "$out" ||
 [[ ! -e $dir/shaders/vulkan_spirv.stamp ]] || fail "$name: a stamp was written"
 [[ ! -e $dir/titles.txt ]] || fail "$name: a window was opened"
 
+# 4. A shader dump needs no GPU plug-in: with the default renderer it
+# reaches the loaded image (which holds no shaders here) and ends with 2.
+name=dump_needs_no_gpu
+launcher=("${headless[@]}")
+mkdir -p "$work/$name"
+"$game_image_tool" "$work/$name/game" || fail "$name: no game image"
+run "$name" -- --game_data_root="$work/$name/game" --orvane_pavik_dump_shaders="$work/$name/dump"
+expect_code 2
+expect_line "[core] [error] Shader dump FAILED: the entrypoint image contains no shader containers"
+! grep -q "Failed to load GPU plugin" "$out" || fail "$name: the GPU plug-in was loaded"
+
 if [[ -z $xvfb_run ]]; then
   echo "xvfb-run is not installed: the runs with a window are left out"
   exit $((failures > 0))
 fi
 
-# 4. A game whose main thread ends at once: the window carries the SDK's
+# 5. A game whose main thread ends at once: the window carries the SDK's
 # title, then the game's; the loop ends with the main thread.
 name=game_runs
 launcher=("$xvfb_run" -a env LD_PRELOAD="$window_probe" ORVANE_PROBE_TITLES="$work/$name/titles.txt")
@@ -121,7 +132,7 @@ cmp -s "$dir/titles.txt" "$work/expected_titles.txt" ||
   fail "$name: window titles: $(tr '\n' '|' <"$dir/titles.txt" 2>/dev/null)"
 [[ -f $dir/orvane.ini ]] || fail "$name: no orvane.ini beside the program"
 
-# 5. The user closes the window once the game has its title: the title is
+# 6. The user closes the window once the game has its title: the title is
 # terminated and the process ends at once with 0.
 name=window_closed
 launcher=("$xvfb_run" -a env LD_PRELOAD="$window_probe"
@@ -133,7 +144,7 @@ expect_code 0
 expect_line "[core] [info] Window closing, shutting down..."
 expect_line "[core] [info] Title terminated; hard-exiting process."
 
-# 6. Set-up from an extracted game folder: the setup screen copies it into
+# 7. Set-up from an extracted game folder: the setup screen copies it into
 # assets beside the program and the game starts from there.
 name=setup_from_folder
 launcher=("$xvfb_run" -a env)
