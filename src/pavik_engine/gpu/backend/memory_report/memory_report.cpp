@@ -11,6 +11,8 @@
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/host_command_buffers.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
+#include "src/pavik_engine/gpu/render/draw/draw_path.h"
+#include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
 #include "src/pavik_engine/gpu/render/shader_library/shader_library.h"
 #include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
@@ -126,6 +128,18 @@ void MaybeReportMemory() {
   f.resolve_target_bytes = textures.resolveBytes;
   for (const UploadRing& ring : video.uploadRings) f.upload_bytes += ring.Size();
   f.shader_cache_bytes = ShaderCacheDecompressedBytes();
+  StreamCacheFigures streams;
+  StreamCacheMemory(streams);
+  f.stream_pool_bytes = streams.chunkBytes;
+  f.stream_used_bytes = streams.cachedBytes;
+  f.streams = streams.cachedStreams;
+  f.index_ranges = streams.indexRanges;
+  PipelineMemoryCounts pipelines;
+  PipelineMemoryStats(pipelines);
+  f.pipelines_built = pipelines.built;
+  f.pipelines_prebuilt_unused = pipelines.prebuiltUnused;
+  f.pipelines_listed = pipelines.listed;
+  f.pipelines_waiting = pipelines.waiting;
   if (!GpuLogger()->should_log(spdlog::level::info)) return;
   for (const std::string& line : MemoryReportLines(f)) PAVIK_LOG_INFO("{}", line);
 }

@@ -78,6 +78,7 @@ void Video::CloseTimestampPairLocked() {
 void Video::BeginFrameListLocked() {
   currentList = commandLists[frameIndex].get();
   currentList->begin();
+  ++commandListSerial;
   gpu_profile::BeginFrame();
   timestampOpen = false;
   BeginTimestampsLocked();

@@ -44,13 +44,28 @@ using OverlayCallback =
                        uint32_t height)>;
 
 // What the draw path keeps in the Video: its pipeline layout, its per-slot
-// constant and export buffers and three per-slot allocation cursors, which
-// freeing a frame slot resets to 0.
+// memory-export, readback, scratch, exported-stream and fetch-data buffers
+// (each only grows), the descriptor set of the exported-stream conversion
+// with the buffers it was made over, and three per-slot allocation cursors,
+// which freeing a frame slot resets to 0.
 struct DrawPathState {
   static constexpr uint32_t kCursorCount = 3;
+  // Cursors: used bytes of the exported-stream buffer and of the fetch-data
+  // buffer.
+  static constexpr uint32_t kConvertCursor = 0;
+  static constexpr uint32_t kFetchCursor = 1;
+  struct SlotBuffer {
+    std::unique_ptr<rhi::RenderBuffer> buffer;
+    uint64_t capacity = 0;
+  };
   std::unique_ptr<rhi::RenderPipelineLayout> layout;
-  std::array<std::unique_ptr<rhi::RenderBuffer>, kFrameSlotCount> constantBuffers;
-  std::array<std::unique_ptr<rhi::RenderBuffer>, kFrameSlotCount> exportBuffers;
+  std::array<SlotBuffer, kFrameSlotCount> exportBuffers;
+  std::array<SlotBuffer, kFrameSlotCount> readbackBuffers;
+  std::array<SlotBuffer, kFrameSlotCount> scratchBuffers;
+  std::array<SlotBuffer, kFrameSlotCount> convertBuffers;
+  std::array<SlotBuffer, kFrameSlotCount> fetchBuffers;
+  std::unique_ptr<rhi::RenderDescriptorSet> convertSet;
+  std::array<const rhi::RenderBuffer*, 3> convertSetBuffers{};
   std::array<std::array<uint64_t, kCursorCount>, kFrameSlotCount> cursors{};
 };
 
@@ -69,6 +84,9 @@ class Video {
   std::array<UploadRing, kFrameSlotCount> uploadRings{UploadRing("upload"), UploadRing("upload")};
   uint32_t frameIndex = 0;
   rhi::RenderCommandList* currentList = nullptr;
+  // Advanced whenever a command list is begun, so that state remembered for
+  // the list it was set on can tell a new list from the old one.
+  uint64_t commandListSerial = 0;
   bool frameOpen = false;
   std::array<std::unique_ptr<rhi::RenderQueryPool>, kFrameSlotCount> timestampPools;
   std::array<uint32_t, kFrameSlotCount> timestampPairs{};

@@ -35,6 +35,8 @@ class HookRendererLink {
   // rows of a row.
   virtual const ShaderCacheEntry* FindShaderEntry(uint64_t hash) = 0;
   virtual std::span<const ShaderVertexInput> VertexInputs(const ShaderCacheEntry& entry) = 0;
+  // The literal-constant rows of a row (none unless the link has a table).
+  virtual std::span<const ShaderLiteral> Literals(const ShaderCacheEntry&) { return {}; }
   // A host shader of a row on the Video's device, or null.
   virtual std::shared_ptr<rhi::RenderShader> CreateGuestShader(const ShaderCacheEntry& entry) = 0;
   // Notes a row for the pipeline pre-build.

@@ -78,7 +78,9 @@ void OverlayPumpTick(const ImGuiDrawerSource& drawer_source) {
 
 bool StartRenderer(xrt::ui::WindowedAppContext& app_context, ImGuiDrawerSource drawer_source) {
   Video& video = Video::Get();
+  ConnectDeviceCreationLinks();
   if (!video.CreateHostDevice()) {
+    DisconnectRendererLinks();
     PAVIK_LOG_ERROR("Renderer initialisation failed");
     return false;
   }

@@ -10,6 +10,7 @@
 #include "src/pavik_engine/gpu/backend/video/video.h"
 #include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
 #include "src/pavik_engine/gpu/render/draw/draw_entry.h"
+#include "src/pavik_engine/gpu/render/draw/draw_path.h"
 #include "src/pavik_engine/gpu/render/shader_library/program_shader_table.h"
 #include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
@@ -34,6 +35,9 @@ class RendererHookLink final : public HookRendererLink {
   std::span<const ShaderVertexInput> VertexInputs(const ShaderCacheEntry& entry) override {
     return Library().VertexInputs(entry);
   }
+  std::span<const ShaderLiteral> Literals(const ShaderCacheEntry& entry) override {
+    return Library().Literals(entry);
+  }
   std::shared_ptr<rhi::RenderShader> CreateGuestShader(const ShaderCacheEntry& entry) override {
     return Library().CreateGuestShader(Video::Get().Device(), entry);
   }
@@ -55,7 +59,6 @@ RendererHookLink g_link;
 }  // namespace
 
 void ConnectRendererLinks() {
-  SetHookRendererLink(&g_link);
   PresentTextureLookup lookup;
   lookup.textureViewForAddress = [](uint32_t address) { return TextureViewForAddress(address); };
   lookup.isResolveDestination = [](uint32_t address) {
@@ -65,6 +68,11 @@ void ConnectRendererLinks() {
   SetPresentTextureLookup(std::move(lookup));
   render_thread::SetFrameWork(&RunSwapFrame);
   render_thread::Start();
+}
+
+void ConnectDeviceCreationLinks() {
+  InstallDrawPath();
+  SetHookRendererLink(&g_link);
 }
 
 void DisconnectRendererLinks() { SetHookRendererLink(nullptr); }

@@ -45,14 +45,15 @@ struct DrawChangeHint {
 };
 
 // What the constant upload compares: the render side's group masks of the
-// two float-constant areas (group g of an area is bit 63 - g) and the
-// chain's token.
+// two float-constant areas (group g of an area is bit 63 - g; the upload
+// clears a mask once it has compared the groups it names) and the chain's
+// token.
 struct ConstantUploadHint {
   uint64_t zero = 0;
   uint64_t all_ones_a = ~uint64_t{0};
   uint64_t all_ones_b = ~uint64_t{0};
-  const uint64_t* group_mask0 = nullptr;
-  const uint64_t* group_mask1 = nullptr;
+  uint64_t* group_mask0 = nullptr;
+  uint64_t* group_mask1 = nullptr;
   uint64_t chain_token = 0;
 };
 

@@ -72,6 +72,12 @@ std::span<const ShaderVertexInput> ShaderLibrary::VertexInputs(const ShaderCache
   return {table_.vertexInputs + entry.vertexInputOffset, entry.vertexInputCount};
 }
 
+std::span<const ShaderLiteral> ShaderLibrary::Literals(const ShaderCacheEntry& entry) const {
+  const uint64_t end = uint64_t(entry.literalOffset) + entry.literalCount;
+  if (table_.literals == nullptr || end > table_.literalCount) return {};
+  return {table_.literals + entry.literalOffset, entry.literalCount};
+}
+
 const uint8_t* ShaderLibrary::SpirvBlob() {
   return Decompress(spirvCache_, table_.spirv.data, table_.spirv.compressedSize, table_.spirv.decompressedSize,
                     "SPIR-V");

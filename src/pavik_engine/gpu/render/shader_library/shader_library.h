@@ -38,6 +38,9 @@ struct ShaderTable {
   // The rows' vertex inputs, each row's at its offset.
   const ShaderVertexInput* vertexInputs = nullptr;
   size_t vertexInputCount = 0;
+  // The rows' literal constants, each row's at its offset.
+  const ShaderLiteral* literals = nullptr;
+  size_t literalCount = 0;
 };
 
 // A blob decompressed once, when first needed.
@@ -71,6 +74,8 @@ class ShaderLibrary {
 
   // The row's vertex inputs; none when they lie outside the table's.
   std::span<const ShaderVertexInput> VertexInputs(const ShaderCacheEntry& entry) const;
+  // The row's literal constants; none when they lie outside the table's.
+  std::span<const ShaderLiteral> Literals(const ShaderCacheEntry& entry) const;
 
   // Null without a device or without code for the shader.
   std::unique_ptr<rhi::RenderShader> CreateGuestShader(rhi::RenderDevice* device, const ShaderCacheEntry& entry);

@@ -103,24 +103,9 @@ uint32_t Surface::ScaledHeight() const { return ScaleGuestSize(height, scaleInde
 
 bool IsDepthSurfaceFormat(uint32_t formatWord) { return ((formatWord >> 1) & 31) == 11; }
 
-rhi::RenderFormat ColorTargetFormatFor(uint32_t colorFormat) {
-  switch (colorFormat) {
-    case 2: return rhi::RenderFormat::R16G16B16A16_UNORM;
-    case 3: case 7: return rhi::RenderFormat::R16G16B16A16_FLOAT;
-    case 4: return rhi::RenderFormat::R16G16_SNORM;
-    case 5: return rhi::RenderFormat::R16G16B16A16_SNORM;
-    case 6: return rhi::RenderFormat::R16G16_FLOAT;
-    case 14: return rhi::RenderFormat::R32_FLOAT;
-    case 15: return rhi::RenderFormat::R32G32_FLOAT;
-    default: return rhi::RenderFormat::R8G8B8A8_UNORM;
-  }
-}
-
-rhi::RenderFormat DepthFormatFor(uint32_t) { return rhi::RenderFormat::D32_FLOAT_S8_UINT; }
-
 uint64_t SurfaceKey(uint32_t infoWord, uint32_t edramWord, uint32_t formatWord, uint32_t scaleIndex) {
   const bool depth = IsDepthSurfaceFormat(formatWord);
-  const rhi::RenderFormat format = depth ? DepthFormatFor(formatWord) : ColorTargetFormatFor((edramWord >> 16) & 15);
+  const rhi::RenderFormat format = depth ? DepthFormatFor(formatWord) : SurfaceColorFormat(edramWord);
   return uint64_t(edramWord & 0xFFF) | uint64_t(infoWord & 0x3FFF) << 12 | uint64_t((infoWord >> 16) & 3) << 26 |
          uint64_t(depth) << 28 | uint64_t(scaleIndex & 7) << 29 | uint64_t(format) << 32;
 }
@@ -196,7 +181,7 @@ Surface* GetHostSurfaceSlow(uint32_t address, const uint8_t* words) {
   s.scaleIndex = LatchedResolutionIndex();
   s.isDepth = IsDepthSurfaceFormat(format);
   s.samples = SamplesOf(info);
-  s.format = s.isDepth ? DepthFormatFor(format) : ColorTargetFormatFor((edram >> 16) & 15);
+  s.format = s.isDepth ? DepthFormatFor(format) : SurfaceColorFormat(edram);
   s.targetState0 = s.targetState1 = -1;
   rhi::RenderTextureDesc desc;
   desc.dimension = rhi::RenderTextureDimension::TEXTURE_2D;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "rhi/rhi.h"
+#include "src/pavik_engine/gpu/render/draw/state/format_helpers.h"
 #include "src/pavik_engine/gpu/render/surfaces/keyed_view.h"
 
 namespace pavik::gpu {
@@ -37,6 +38,9 @@ struct Surface {
   // The draw path's target binding keeps per-surface state here.
   int32_t targetState0 = -1;
   int32_t targetState1 = -1;
+  // Raised by every draw and clear that writes the surface; a resolve that
+  // finds it unchanged since an identical resolve need not copy again.
+  uint64_t writeCount = 0;
 
   uint32_t ScaledWidth() const;
   uint32_t ScaledHeight() const;
@@ -69,10 +73,6 @@ struct DepthImage {
 // latched scale.
 uint64_t SurfaceKey(uint32_t infoWord, uint32_t edramWord, uint32_t formatWord, uint32_t scaleIndex);
 bool IsDepthSurfaceFormat(uint32_t formatWord);
-// Xenos colour render-target format (0-15) -> host format; depth surfaces
-// are 32-bit float depth with 8-bit stencil.
-rhi::RenderFormat ColorTargetFormatFor(uint32_t colorFormat);
-rhi::RenderFormat DepthFormatFor(uint32_t formatWord);
 
 // The host surface of the guest surface object at `address` (0 gives null).
 Surface* GetHostSurface(uint32_t address);

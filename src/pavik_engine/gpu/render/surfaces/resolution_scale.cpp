@@ -3,6 +3,8 @@
 #include <string>
 
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
+#include "src/pavik_engine/gpu/render/draw/state/anisotropy.h"
+#include "src/pavik_engine/gpu/render/draw/state/format_helpers.h"
 #include "xrt/base/setting.h"
 
 namespace pavik::gpu {
@@ -44,10 +46,11 @@ uint32_t ResolutionIndexForText(std::string_view text) {
 }
 
 void LatchResolutionScaleLocked() {
+  LatchAnisotropy();
   const std::string text = pavik_resolution();
   const uint32_t index = ResolutionIndexForText(text);
   if (g_latched && index == g_latchedIndex) return;
-  PAVIK_LOG_INFO("Render resolution {}x{} ({:.3g}x)", ScaleGuestSize(kBaseFrameWidth, index),
+  PAVIK_LOG_INFO("Render resolution {}x{} ({:.3g}x)", ScaleGuestSize(NativeWidth(), index),
                  ScaleGuestSize(kBaseFrameHeight, index), ResolutionScaleFor(index).factor());
   g_latchedIndex = index;
   NoteSurfaceChange();

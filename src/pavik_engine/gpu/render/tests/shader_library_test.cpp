@@ -38,12 +38,15 @@ TEST(ShaderLibraryTest, TableOfAnotherLayoutMissesEverythingAndSaysSoOnce) {
   EXPECT_EQ(CountLines(log, "Shader cache layout 6 does not match the renderer's 7; rebuild it"), 1u);
 }
 
-TEST(ShaderLibraryTest, VertexInputsStayInsideTheTablesInputs) {
+TEST(ShaderLibraryTest, VertexInputsAndLiteralsStayInsideTheTablesRows) {
   const ShaderVertexInput inputs[3] = {{0, 0, 95, 1, 0, 4, 0}, {1, 0, 95, 2, 0, 4, 2}, {2, 0, 94, 3, 0, 2, 0}};
+  const ShaderLiteral literals[3] = {{1, {1, 2, 3, 4}}, {7, {5, 6, 7, 8}}, {255, {9, 10, 11, 12}}};
   ShaderTable table{};
   table.layout = kShaderCacheLayout;
   table.vertexInputs = inputs;
   table.vertexInputCount = 3;
+  table.literals = literals;
+  table.literalCount = 3;
   const ShaderLibrary library(table, true);
   struct Case {
     uint32_t offset, count;
@@ -56,6 +59,11 @@ TEST(ShaderLibraryTest, VertexInputsStayInsideTheTablesInputs) {
     const auto span = library.VertexInputs(entry);
     EXPECT_EQ(span.size(), c.expected) << c.offset << "+" << c.count;
     if (!span.empty()) EXPECT_EQ(span.data(), inputs + c.offset);
+    entry.literalOffset = c.offset;
+    entry.literalCount = c.count;
+    const auto rows = library.Literals(entry);
+    EXPECT_EQ(rows.size(), c.expected) << c.offset << "+" << c.count;
+    if (!rows.empty()) EXPECT_EQ(rows.data(), literals + c.offset);
   }
 }
 

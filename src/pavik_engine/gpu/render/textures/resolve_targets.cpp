@@ -65,11 +65,12 @@ std::unique_ptr<rhi::RenderTexture> CreateTarget(uint32_t width, uint32_t height
   return texture;
 }
 
-std::unique_ptr<rhi::RenderFramebuffer> FramebufferOver(const rhi::RenderTexture* texture) {
-  const rhi::RenderTexture* colors[] = {texture};
+std::unique_ptr<rhi::RenderFramebuffer> FramebufferOver(const rhi::RenderTexture* texture,
+                                                        const rhi::RenderTexture* second = nullptr) {
+  const rhi::RenderTexture* colors[] = {texture, second};
   rhi::RenderFramebufferDesc desc;
   desc.colorAttachments = colors;
-  desc.colorAttachmentsCount = 1;
+  desc.colorAttachmentsCount = second != nullptr ? 2 : 1;
   return Video::Get().device->createFramebuffer(desc);
 }
 
@@ -187,7 +188,8 @@ TextureRecord* DepthResolveWordsTexture(uint32_t address, uint32_t scaleIndex, c
     w->texture = CreateTarget(w->hostWidth, w->hostHeight, w->hostFormat);
     if (w->texture == nullptr) return nullptr;
     w->texture->setName("pavik depth resolve words");
-    r->depthWordsFramebuffer = FramebufferOver(w->texture.get());
+    // The depth resolve draws the float depth and the words in one pass.
+    r->depthWordsFramebuffer = FramebufferOver(r->texture.get(), w->texture.get());
     if (r->depthWordsFramebuffer == nullptr) {
       Video::Get().ReleaseTextureAfterFrame(w->texture);
       return nullptr;
@@ -200,7 +202,14 @@ TextureRecord* DepthResolveWordsTexture(uint32_t address, uint32_t scaleIndex, c
   return r;
 }
 
+namespace {
+DepthWordsPreparation g_depthWordsPreparation = nullptr;
+}  // namespace
+
+void SetDepthWordsPreparation(DepthWordsPreparation prepare) { g_depthWordsPreparation = prepare; }
+
 void CopyDepthWords(TextureRecord& n, TextureRecord& r) {
+  if (g_depthWordsPreparation != nullptr) g_depthWordsPreparation(r);
   if (n.depthWordsSource == r.resolveCount || r.depthWords == nullptr || n.texture == nullptr) return;
   rhi::RenderCommandList* list = Video::Get().CurrentCommandList();
   if (list == nullptr) return;
@@ -236,6 +245,8 @@ ScratchEntry* ScratchTarget(rhi::RenderFormat format, uint32_t width, uint32_t h
   MoveToColorTarget(s->record.texture.get(), s->record.layout);
   return (targets[key] = std::move(s)).get();
 }
+
+TextureRecord& ScratchRecord(ScratchEntry& entry) { return entry.record; }
 
 void GenerateMipsLocked(TextureRecord& t, const MipRect& rect) {
   Video& video = Video::Get();

@@ -22,8 +22,15 @@ TextureRecord* ResolveTarget(uint32_t address, rhi::RenderFormat hostFormat, uin
                              const uint8_t* fetchWords, bool depth, FetchConstant& fetch);
 TextureRecord* ResolveTargetFor(uint32_t address, rhi::RenderFormat hostFormat, uint32_t scaleIndex,
                                 const uint8_t* fetchWords);
-// A depth resolve's destination (32-bit float) with its words texture.
+// A depth resolve's destination (32-bit float) with its words texture and
+// the framebuffer over both (depthWordsFramebuffer: the float target, then
+// the words).
 TextureRecord* DepthResolveWordsTexture(uint32_t address, uint32_t scaleIndex, const uint8_t* fetchWords);
+// What the resolves do before a texture over a depth resolve's words is
+// bound: they may have left the words out and draw them now. Set by the
+// resolve code at its first depth resolve; null: nothing to prepare.
+using DepthWordsPreparation = void (*)(TextureRecord& destination);
+void SetDepthWordsPreparation(DepthWordsPreparation prepare);
 // Copies the destination's depth words into the sampling record's texture
 // when they changed since the last copy.
 void CopyDepthWords(TextureRecord& sampling, TextureRecord& destination);
@@ -32,6 +39,8 @@ void CopyDepthWords(TextureRecord& sampling, TextureRecord& destination);
 // sampling slot (made on first use); kept for the rest of the process.
 struct ScratchEntry;
 ScratchEntry* ScratchTarget(rhi::RenderFormat format, uint32_t width, uint32_t height);
+// The scratch target's texture record (its texture and current layout).
+TextureRecord& ScratchRecord(ScratchEntry& entry);
 
 struct MipRect {
   uint32_t left = 0, top = 0, right = 0, bottom = 0;  // host pixels of level 0

@@ -18,8 +18,8 @@ enum class TexelConversion : uint8_t {
   k1555 = 3,        // 5:5:5 colour with 1-bit alpha to 8:8:8:8
   k4444 = 4,        // 4:4:4:4 to 8:8:8:8
   k2_10_10_10 = 5,  // packed 32-bit words to 16:16:16:16
-  k11_11_10 = 6,
-  k10_11_11 = 7,
+  k11_11_10 = 6,    // bits 0-10, 11-21, 22-31 to 16:16:16:16
+  k10_11_11 = 7,    // bits 0-9, 10-20, 21-31 to 16:16:16:16
   kDepth24 = 8,     // the 24-bit depth of 24:8 to a 32-bit float
   kCtx1 = 9,        // 8-byte 4x4 two-channel blocks to 8:8 texels
 };
@@ -40,8 +40,9 @@ struct TextureFormat {
 TextureFormat TextureFormatInfo(uint32_t format, bool isSigned);
 
 // Copies `length` bytes with endian mode 0 (none), 1 (8-in-16), 2 (8-in-32)
-// or 3 (16-in-32); bytes past the last whole unit are copied unchanged.
-// Source and destination may be the same.
+// or 3 (16-in-32); only whole units are written (bytes past the last whole
+// unit are left as they are in the destination). Source and destination may
+// be the same.
 void CopyWithEndianSwap(uint32_t endianMode, const void* source, void* destination, size_t length);
 
 // Expands `count` packed texels of conversion kinds 2 to 8.

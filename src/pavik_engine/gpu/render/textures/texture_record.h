@@ -66,6 +66,23 @@ struct TextureRecord {
   uint32_t resolveCount = 0;
   uint32_t depthWordsSource = 0;
   std::vector<KeyedView> depthWordsViews;
+  // What the draw path's resolves remember of the last resolve into this
+  // destination.
+  struct ResolveHistory {
+    uint64_t lastKey = 0;  // 0: none; an identical resolve is skipped
+    // Depth resolve destinations: whether a texture samples the packed
+    // words, whether the last resolve wrote them, the resolves counted while
+    // nothing samples them (up to 300), and the last one's source surface
+    // (its serial and write count), rectangle and destination point.
+    bool wordsRead = false;
+    bool wordsWritten = false;
+    uint32_t depthResolveCount = 0;
+    uint64_t sourceSerial = 0;
+    uint64_t sourceWrites = 0;
+    int32_t rect[4] = {};
+    int32_t point[2] = {};
+  };
+  ResolveHistory resolve;
   Surface* linkedSurface = nullptr;
   uint64_t linkSerial = 0, linkCount = 0;
   std::shared_ptr<DepthImage> depthImage;

@@ -94,14 +94,28 @@ uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 
 }  // namespace
 
+uint32_t NormalizeElementTypeWord(uint32_t type) {
+  if (((type >> 6) & 3) != 1) return type;
+  // Bits 6-7 = 01: the X/Y and Z/W selects are exchanged; the word is given
+  // its plain selects and the mark is cleared.
+  uint32_t normalized = type & ~((3u << 6) | (0xFFFu << 10));
+  for (uint32_t c = 0; c < 4; ++c) {
+    uint32_t select = (type >> (10 + 3 * c)) & 7;
+    if (select < 4) select ^= 1;
+    normalized |= select << (10 + 3 * c);
+  }
+  return normalized;
+}
+
 HostVertexLayout BuildHostVertexLayout(const uint8_t* elements, uint32_t count) {
   HostVertexLayout layout;
   bool locationTaken[kVertexInputLocationCount] = {};
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* e = elements + 12 * size_t{i};
     const uint32_t stream = Be16(e);
-    const uint32_t type = Be32(e + 4);
-    if (stream >= kVertexStreamCount || type == 0xFFFFFFFF) continue;
+    const uint32_t rawType = Be32(e + 4);
+    if (stream >= kVertexStreamCount || rawType == 0xFFFFFFFF) continue;
+    const uint32_t type = NormalizeElementTypeWord(rawType);
     const uint8_t usage = e[9];
     const uint8_t usageIndex = e[10];
     const std::optional<uint32_t> location = LocationOf(usage, usageIndex);
@@ -109,16 +123,11 @@ HostVertexLayout BuildHostVertexLayout(const uint8_t* elements, uint32_t count) 
 
     std::array<uint8_t, 4> selectors;
     for (int c = 0; c < 4; ++c) selectors[c] = uint8_t((type >> (10 + 3 * c)) & 7);
-    if (((type >> 6) & 3) == 1) {
-      for (uint8_t& s : selectors) {
-        if (s < 4) s ^= 1;
-      }
-    }
     const uint32_t code = type & 63;
     const VertexFormatRow* row = FindFormat(code);
     if (row == nullptr) {
       PAVIK_LOG_WARN("Vertex element {}{} uses unhandled vertex format {} (type {:08X})", SemanticName(usage),
-                     usageIndex, code, type);
+                     usageIndex, code, rawType);
       continue;
     }
     VertexStreamElement element;

@@ -58,6 +58,11 @@ struct HostVertexLayout {
 // one byte of padding.
 HostVertexLayout BuildHostVertexLayout(const uint8_t* elements, uint32_t count);
 
+// A declaration element's type word with its selects in plain order: a word
+// whose bits 6-7 are 01 has the X/Y and Z/W selects exchanged, and comes back
+// with them swapped back and bits 6-7 cleared; any other word is unchanged.
+uint32_t NormalizeElementTypeWord(uint32_t type);
+
 // The element type word of a vertex fetch format with its natural selectors;
 // 0xFFFFFFFF for a format the layout does not handle.
 uint32_t MakeFetchFormatWord(uint32_t format, uint8_t isSigned, uint8_t isInteger);

@@ -1,0 +1,181 @@
+#include "src/pavik_engine/gpu/render/draw/state/texture_words.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "device_image.h"
+#include "fetch_constant_builder.h"
+#include "headless_video.h"
+#include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
+#include "src/pavik_engine/gpu/render/draw/state/device_words.h"
+#include "src/pavik_engine/gpu/render/draw/state/anisotropy.h"
+#include "src/pavik_engine/gpu/render/surfaces/host_surfaces.h"
+#include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
+#include "src/pavik_engine/gpu/render/textures/texture_cache.h"
+#include "src/pavik_engine/gpu/render/textures/texture_record.h"
+#include "xrt/base/cvar.h"
+#include "xrt/testkit/log_recorder.h"
+
+namespace pavik::gpu {
+namespace {
+
+using testing_support::MakeFetch;
+using testing_support::TextureShape;
+
+constexpr char kHeaderLine[] = "its header describes other data";
+
+class TextureWordsTest : public testing_support::HeadlessVideoTest {
+ protected:
+  void TearDown() override {
+    for (uint32_t object : objects_) ReleaseTexture(object);
+    HeadlessVideoTest::TearDown();
+  }
+  // A texture object bound at `slot`, whose header (bytes 28-51) is
+  // `header` while the device's fetch constant is `device`.
+  uint32_t Bind(uint32_t slot, const FetchConstant& device, const FetchConstant& header) {
+    const uint32_t object = Alloc(64);
+    objects_.push_back(object);
+    Header(object, header);
+    SetFetch(slot, device);
+    image_.SetWord(device_words::kTextures + 4 * slot, object);
+    return object;
+  }
+  void Header(uint32_t object, const FetchConstant& header) {
+    for (uint32_t i = 0; i < 6; ++i) Poke<uint32_t>(object + 28 + 4 * i, header[i]);
+  }
+  void SetFetch(uint32_t slot, const FetchConstant& fetch) {
+    for (uint32_t i = 0; i < 6; ++i) image_.SetWord(device_words::kFetchConstants + 24 * slot + 4 * i, fetch[i]);
+  }
+  bool Fill(uint32_t mask, const Surface* depthTarget = nullptr) {
+    bool mayKeep = false;
+    std::fill(words_, words_ + kTextureWordCount, 0xDEADBEEFu);
+    FillTextures(image_.data(), mask, words_, slots_, &mayKeep, depthTarget);
+    return mayKeep;
+  }
+  size_t HeaderLines() const {
+    size_t n = 0;
+    for (const xrt::testkit::LogLine& line : log_.lines()) n += line.text.find(kHeaderLine) != std::string::npos;
+    return n;
+  }
+
+  testing_support::DeviceImage image_;
+  uint32_t words_[kTextureWordCount];
+  TextureSlotRecord slots_[kFilledTextureSlots];
+  std::vector<uint32_t> objects_;
+  xrt::testkit::LogRecorder log_;
+};
+
+TEST_F(TextureWordsTest, AnEmptyMaskLeavesTheDefaults) {
+  EXPECT_TRUE(Fill(0));
+  for (uint32_t i = 0; i < kTextureWordCount; ++i) {
+    const uint32_t expected = i >= 32 && i < 64 ? 1 : i >= 64 && i < 96 ? 2 : 0;
+    EXPECT_EQ(words_[i], expected) << i;
+    EXPECT_EQ(BuildTextureDefaults()[i], expected) << i;
+  }
+}
+
+TEST_F(TextureWordsTest, ASlotWithoutAnObjectIsBoundEveryTimeAndCannotBeKept) {
+  TextureShape cube;
+  cube.dimension = TextureDimension::kCube;
+  cube.depth = 6;
+  SetFetch(4, MakeFetch(cube));
+  EXPECT_FALSE(Fill(1u << 4));
+  EXPECT_EQ(words_[64 + 4], 2u) << "the null cube slot";
+  EXPECT_EQ(words_[4], 0u);
+  EXPECT_EQ(slots_[4].texture, nullptr);
+}
+
+// The header differs from the device's constant, so every real bind says so
+// in the log: the number of lines counts the binds.
+TEST_F(TextureWordsTest, AnUnchangedBindingIsServedFromTheMemoUntilTheObjectOrFrameChanges) {
+  TextureShape shape;
+  shape.width = shape.height = 16;
+  shape.basePage = 0x7000;
+  TextureShape other = shape;
+  other.width = 32;
+  const uint32_t object = Bind(3, MakeFetch(shape), MakeFetch(other));
+
+  EXPECT_TRUE(Fill(1u << 3));
+  ASSERT_EQ(HeaderLines(), 1u);
+  ASSERT_NE(slots_[3].texture, nullptr);
+  const uint32_t word = words_[3], sampler = words_[96 + 3];
+  EXPECT_GE(word & 0x03FFFFFFu, 3u) << "a slot of its own";
+
+  EXPECT_TRUE(Fill(1u << 3));
+  EXPECT_EQ(HeaderLines(), 1u) << "served from the memo";
+  EXPECT_EQ(words_[3], word);
+  EXPECT_EQ(words_[96 + 3], sampler);
+  EXPECT_EQ(words_[32 + 3], 1u);
+
+  other.width = 64;
+  Header(object, MakeFetch(other));  // only the object's own fetch words change
+  Fill(1u << 3);
+  EXPECT_EQ(HeaderLines(), 2u);
+
+  AdvanceTextureFrame();
+  Fill(1u << 3);
+  EXPECT_EQ(HeaderLines(), 3u) << "a new frame binds again";
+}
+
+TEST_F(TextureWordsTest, ATextureSampledFromTheDrawsDepthTargetIsNeverServedFromTheMemo) {
+  TextureShape shape;
+  shape.width = shape.height = 8;
+  shape.basePage = 0x7100;
+  TextureShape other = shape;
+  other.height = 16;
+  Bind(0, MakeFetch(shape), MakeFetch(other));
+  Fill(1);
+  ASSERT_NE(slots_[0].texture, nullptr);
+  Surface depth;
+  slots_[0].texture->linkedSurface = &depth;
+  Fill(1, &depth);
+  Fill(1, &depth);
+  EXPECT_EQ(HeaderLines(), 3u);
+  Fill(1);
+  EXPECT_EQ(HeaderLines(), 3u) << "another draw may use the memo";
+  slots_[0].texture->linkedSurface = nullptr;
+}
+
+TEST_F(TextureWordsTest, WithoutTheCpuMemosEveryDrawBindsAndNothingIsKept) {
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_cpu_memos", "false"));
+  drune::pavik_gpu::RefreshTuningSnapshot();
+  TextureShape shape;
+  shape.width = shape.height = 8;
+  shape.basePage = 0x7200;
+  TextureShape other = shape;
+  other.width = 16;
+  Bind(1, MakeFetch(shape), MakeFetch(other));
+  EXPECT_FALSE(Fill(2));
+  EXPECT_FALSE(Fill(2));
+  EXPECT_EQ(HeaderLines(), 2u);
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("drune_pavik_cpu_memos", "true"));
+  drune::pavik_gpu::RefreshTuningSnapshot();
+}
+
+TEST_F(TextureWordsTest, LayeredTexturesCarryTheirExtraBitsInTheThreeDimensionalArray) {
+  TextureShape shape;
+  shape.width = shape.height = 8;
+  shape.depth = 4;
+  shape.stacked = true;
+  shape.basePage = 0x7300;
+  FetchConstant fetch = MakeFetch(shape);
+  fetch[4] |= 1;  // a border-colour field set
+  Bind(2, fetch, fetch);
+  Fill(1u << 2);
+  const uint32_t word = words_[32 + 2];
+  EXPECT_EQ(word >> 29, 7u) << std::hex << word;
+  EXPECT_EQ(words_[2], 0u) << "the 2D array keeps its default";
+}
+
+TEST_F(TextureWordsTest, TheResolutionLatchAlsoLatchesTheAnisotropyLevelTheSamplersUse) {
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_anisotropic_filtering", "16x"));
+  LatchResolutionScaleLocked();
+  EXPECT_EQ(AnisotropyLevel(), 16u);
+  ASSERT_TRUE(xrt::cvar::SetFlagByName("pavik_anisotropic_filtering", "Game"));
+  LatchResolutionScaleLocked();
+  EXPECT_EQ(AnisotropyLevel(), 1u);
+}
+
+}  // namespace
+}  // namespace pavik::gpu
