@@ -57,6 +57,39 @@ struct BuildDescriptor {
   bool doubled_pool_run;            // the pools may run twice in one tick in speed mode
   bool marks_step_running;          // the object step keeps its running word
   bool decimal_ranking_scores;      // ranking scores are eleven decimal digits
+
+  // Game block layout of the object utilities (offsets in bytes).
+  uint32_t view_offsets;            // view offset x, then y
+  uint32_t layer_x_offsets;         // x offsets of scroll layers 1 to 3
+  uint32_t shared_game_words;       // game-wide words that a play starts with cleared
+  // Player block layout (offsets in bytes).
+  uint32_t player_position;         // x, then y
+  uint32_t player_game_block;       // back pointer to the game block
+  uint32_t player_chain_counter;
+  uint32_t player_chain_level;
+  uint32_t player_bonus_values;     // bonus below stage 4, then from stage 4 on
+  // Behaviour switches of the object utilities.
+  bool chain_in_every_mode;         // the kill chain runs in any mode from 1 up, not only in 1
+  bool bonus_player_from_source;    // the bonus goes to the source's player block (+8)
+  bool flags_game_block_144;        // stop-and-flag also raises the game block's word 144
+  // Sprites and hit tests.
+  uint32_t sprite_table_entries;    // valid sprite ids are below this
+  uint32_t hit_mode_word;           // the game block word the player hit pass tests for 2
+  uint32_t player_hit_percent;      // share of the probe value a player hit sends in that mode
+  uint32_t player_b_hit_flag;       // node flag of the second player pass's hits
+  uint32_t player_b_hit_kind;       // the kind it sends to the probe entry
+  bool long_hit_messages;           // hit messages carry a ninth word
+  // The record head.
+  uint32_t record_head_size;        // bytes, also its size word
+  uint32_t record_head_flags;       // offset of the flag array
+  uint32_t record_head_values;      // offset of the value array
+  bool default_test_may_skip_3;     // a non-zero argument leaves value 3 out of the default test
+  // The two-choice prompt.
+  int32_t prompt_sprite_shift;      // added to its sprite ids (all but the backdrop tile)
+  bool prompt_b_arms_event;         // its second routine arms one-shot event 40 as the panel leaves
+  // The target player's position lies in the player block's current
+  // 312-byte sub-entry (its number at +832), at +220 / +224 of it.
+  bool target_position_in_sub_entry;
 };
 
 // The descriptor of the library the code runs in. A library sets its own

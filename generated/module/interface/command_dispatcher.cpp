@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "generated/module/interface/module_interface.h"
+#include "generated/module/interface/play_words.h"
 
 namespace orvane::module {
 namespace {
@@ -173,8 +174,7 @@ uint32_t PlayExtraBlock(GuestContext& c, uint32_t argument) {
 uint32_t PostSelection(GuestContext& c, uint32_t argument) {
   if (!argument) return 0;
   const uint32_t v = ArgumentWord(argument, 0);
-  const bool accepted = v <= 4 || (v >= 10 && v <= 14);
-  Word(c, sym::PendingSelection) = accepted ? v : static_cast<uint32_t>(kNoSelection);
+  Word(c, sym::PendingSelection) = IsSelection(v) ? v : static_cast<uint32_t>(kNoSelection);
   return 0;
 }
 

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "generated/module/interface/module_interface.h"
+#include "generated/module/interface/play_words.h"
+#include "generated/module/render/display_list.h"
+#include "generated/module/render/slot_textures.h"
 #include "generated/module/system/system_library.h"
 
 namespace orvane::module {
@@ -14,12 +17,6 @@ namespace {
 constexpr uint32_t kThreadNameException = 0x406D1388;
 constexpr uint32_t kThreadNameInfoType = 0x1000;
 constexpr uint32_t kCallingThread = 0xFFFFFFFF;
-
-// The play record's count of ticks that passed without an input step.
-constexpr uint32_t kPlayRecordAddedFrames = 0x44;
-constexpr int32_t kRecording = 2;
-constexpr uint32_t kDisplayListEnd = 0xFFFFFFFF;
-constexpr uint32_t kSlotTextureCount = 512;
 
 uint32_t Event(GuestContext& c, uint32_t index) { return Word(c, sym::WorkerEvents, index); }
 
@@ -139,8 +136,9 @@ void HandOverFrame(GuestContext& c, int32_t frames) {
     const int32_t wanted = c.Call<int32_t>(query, record);
     if (wanted > n) n = wanted;
   }
-  if (n > 1 && Signed(Word(c, sym::RecordMode)) == kRecording) {
-    be<uint32_t>& added = *gp<be<uint32_t>>(c.Address(sym::PlayRecord) + kPlayRecordAddedFrames);
+  // Ticks that pass without an input step of their own.
+  if (n > 1 && Word(c, sym::RecordMode).get() == kRecording) {
+    be<uint32_t>& added = Record(c).added_frames;
     added = added.get() + static_cast<uint32_t>(n - 1);
   }
   const int32_t pace = Signed(Word(c, sym::TickPace));

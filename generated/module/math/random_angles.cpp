@@ -7,10 +7,6 @@ constexpr uint32_t kWholeUnit = 0x10000;
 constexpr uint32_t kTableReach = 32 * kWholeUnit;  // the arc-tangent table's last column
 constexpr uint32_t kTableColumns = 33;
 
-int32_t Sine(const GuestContext& c, uint32_t index) {
-  return static_cast<int32_t>(Word(c, sym::SineTable512, index & kAngleMask).get());
-}
-
 // Signed 32-bit product, wrapping.
 int32_t Times(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
@@ -70,15 +66,6 @@ uint32_t PadDirectionVector(GuestContext& c, uint32_t px, uint32_t py) {
 
 int32_t AbsInt(GuestContext&, int32_t x) { return x < 0 ? Negated(x) : x; }
 
-int32_t ApproxDistance(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const int32_t a = AbsInt(c, static_cast<int32_t>(static_cast<uint32_t>(x1) - static_cast<uint32_t>(x2)));
-  const int32_t b = AbsInt(c, static_cast<int32_t>(static_cast<uint32_t>(y1) - static_cast<uint32_t>(y2)));
-  const auto sum = [](int32_t big, int32_t small) {
-    return static_cast<int32_t>(static_cast<uint32_t>(big) + static_cast<uint32_t>(small / 2));
-  };
-  return a < b ? sum(b, a) : sum(a, b);
-}
-
 // The angle of (X, Y) within the first quarter turn, both non-zero magnitudes.
 uint32_t QuarterAngle(const GuestContext& c, int32_t x, int32_t y) {
   if (static_cast<uint32_t>(x) <= kTableReach && static_cast<uint32_t>(y) <= kTableReach) {
@@ -99,6 +86,15 @@ uint32_t QuarterAngle(const GuestContext& c, int32_t x, int32_t y) {
 }
 
 }  // namespace
+
+int32_t ApproxDistance(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int32_t a = AbsInt(c, static_cast<int32_t>(static_cast<uint32_t>(x1) - static_cast<uint32_t>(x2)));
+  const int32_t b = AbsInt(c, static_cast<int32_t>(static_cast<uint32_t>(y1) - static_cast<uint32_t>(y2)));
+  const auto sum = [](int32_t big, int32_t small) {
+    return static_cast<int32_t>(static_cast<uint32_t>(big) + static_cast<uint32_t>(small / 2));
+  };
+  return a < b ? sum(b, a) : sum(a, b);
+}
 
 uint32_t RandomInt(GuestContext& c, uint32_t argument) {
   const int32_t n = static_cast<int16_t>(argument);
@@ -143,6 +139,8 @@ XRT_GUEST_ROUTINE(sym::VectorFromAngle, VectorFromAngle);
 XRT_GUEST_ROUTINE(sym::VectorFromAngleB, VectorFromAngleB);
 XRT_GUEST_ROUTINE(sym::StepTowardModulo, StepTowardModulo);
 XRT_GUEST_ROUTINE(sym::PadDirectionVector, PadDirectionVector);
+// A second entry of the image that runs on into the same routine.
+XRT_GUEST_ROUTINE(sym::PadDirectionVectorEntry, PadDirectionVector);
 XRT_GUEST_ROUTINE(sym::AbsInt, AbsInt);
 XRT_GUEST_ROUTINE(sym::ApproxDistance, ApproxDistance);
 

@@ -12,8 +12,15 @@ namespace orvane::module {
 inline constexpr uint32_t kAngleMask = 511;
 inline constexpr uint32_t kPadStateSize = 88;
 
+// Entry `index` (masked to an angle) of the image's sine table.
+inline int32_t Sine(const GuestContext& c, uint32_t index) {
+  return static_cast<int32_t>(Word(c, sym::SineTable512, index & kAngleMask).get());
+}
+
 uint32_t RandomInt(GuestContext& c, uint32_t n);
 uint32_t TurnAngleToward(GuestContext& c, uint32_t target, uint32_t current, uint32_t step);
 uint32_t AngleStep(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The larger of the two differences plus half the smaller.
+int32_t ApproxDistance(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 }  // namespace orvane::module

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "generated/module/events/event_scheduler.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/work_block_heap.h"
 
 namespace orvane::module {
@@ -11,6 +13,10 @@ constexpr uint32_t kLayerCount = 4;
 constexpr uint32_t kStageIndex = 88;  // in the game block
 constexpr int32_t kDefaultScrollLayer = 2;
 constexpr int32_t kDefaultDrawOrder = 130;
+constexpr int32_t kTopScrollLayer = 3;
+// A spawn script's first word: the packed spawn point, or none.
+constexpr uint32_t kNoSpawnPoint = 0xFFFFFFFF;
+constexpr int32_t kSpawnPointLeftEdge = 40;
 
 gp<ObjectRecord> Object(const GuestContext& c, uint32_t index) {
   return gp<ObjectRecord>(c.Address(sym::ObjectTable) + index * kObjectRecordSize);
@@ -23,20 +29,6 @@ void MatchTargetPlayer(GuestContext&, uint32_t block, gp<ObjectRecord> object) {
   const auto player = static_cast<int8_t>(*HostOf(block + 1));
   if (static_cast<int32_t>(object->preferred_player.get()) == player) object->target_player = block;
   object->players_in_play = object->players_in_play.get() + 1;
-}
-
-// The object's target player: the player block of its preferred player, or
-// without one in play the block that stands for that player.
-void FindTargetPlayer(GuestContext& c, gp<ObjectRecord> object) {
-  object->players_in_play = 0;
-  object->target_player = 0;
-  c.Call(sym::RunCallbackSlotD, GameBlock(c), c.Address(sym::MatchTargetPlayer), object);
-  if (object->target_player.get() == 0) {
-    const BuildDescriptor& build = Build();
-    object->target_player = GameBlock(c) + (object->preferred_player.get() != 0
-                                                ? build.player_block_a
-                                                : build.player_block_b);
-  }
 }
 
 void CopyLayers(GuestContext& c) {
@@ -93,6 +85,47 @@ uint32_t StartListedObject(GuestContext& c, uint32_t type, int32_t x, int32_t y,
   return object->handle;
 }
 
+uint32_t StartScriptedObject(GuestContext& c, uint32_t type, uint32_t spawn_a, int32_t dx,
+                             int32_t dy, int32_t layer, uint32_t spawn_b, uint32_t script) {
+  if (layer == 0) layer = kTopScrollLayer;
+  const int32_t layer_x =
+      gp<be<int32_t>>(GameBlock(c) + Build().layer_x_offsets + 4 * (layer - 1))->get();
+  const gp<ObjectRecord> object = FirstFreeObject(c);
+  if (!object) return 0;
+  // The type comes from the stage's spawn data: one past the table is no
+  // type, never a routine word read from beyond it.
+  if (type >= kObjectTypeCount) return 0;
+  object->update = Word(c, sym::ObjectTypeTable, type).get();
+  if (object->update.get() == 0) return 0;
+  const uint32_t point = gp<be<uint32_t>>(script)->get();
+  if (point == kNoSpawnPoint) return 0;
+  const int32_t x =
+      static_cast<int32_t>(static_cast<uint32_t>((point & 0xFFFF) + dx - kSpawnPointLeftEdge) << 16) -
+      layer_x;
+  const int32_t y =
+      static_cast<int32_t>(static_cast<uint32_t>((static_cast<int32_t>(point) >> 16) + dy) << 16);
+  ResetObjectRecord(c, object);
+  object->scroll_layer = layer;
+  object->x = x;
+  object->active = 1;
+  object->y = y;
+  object->script = script + 4;
+  object->type = type;
+  object->spawn_word_a = spawn_a;
+  object->spawn_word_b = spawn_b;
+  return 1;
+}
+
+// Starts the play: the event that runs it turns into the frame step.
+void StartFrameStep(GuestContext& c, uint32_t serial, uint32_t state) {
+  Word(c, sym::GameBlockPointer) = state;
+  Word(c, sym::RemovalCount) = 0;
+  ResetGamePools(c, state);
+  if (const gp<EventNode> node(FindEventNode(c, serial)); node) {
+    node->routine = c.Address(sym::RunFrameStep);
+  }
+}
+
 void ReleaseAllObjects(GuestContext& c) {
   for (uint32_t i = 0; i < kObjectCount; ++i) {
     if (Object(c, i)->active.get() != 0) ReleaseObject(c, Object(c, i));
@@ -105,6 +138,20 @@ uint32_t RequestStageSegment(GuestContext& c) {
 }
 
 }  // namespace
+
+// The object's target player: the player block of its preferred player, or
+// without one in play the block that stands for that player.
+void FindTargetPlayer(GuestContext& c, gp<ObjectRecord> object) {
+  object->players_in_play = 0;
+  object->target_player = 0;
+  c.Call(sym::RunCallbackSlotD, GameBlock(c), c.Address(sym::MatchTargetPlayer), object);
+  if (object->target_player.get() == 0) {
+    const BuildDescriptor& build = Build();
+    object->target_player = GameBlock(c) + (object->preferred_player.get() != 0
+                                                ? build.player_block_a
+                                                : build.player_block_b);
+  }
+}
 
 void RunFrameStep(GuestContext& c) {
   be<uint32_t>& removals = Word(c, sym::RemovalCount);
@@ -198,6 +245,8 @@ void ReleaseObject(GuestContext& c, gp<ObjectRecord> object) {
 
 XRT_GUEST_ROUTINE(sym::RunFrameStep, RunFrameStep);
 XRT_GUEST_ROUTINE(sym::StartListedObject, StartListedObject);
+XRT_GUEST_ROUTINE(sym::StartScriptedObject, StartScriptedObject);
+XRT_GUEST_ROUTINE(sym::StartFrameStep, StartFrameStep);
 XRT_GUEST_ROUTINE(sym::ResetObjectRecord, ResetObjectRecord);
 XRT_GUEST_ROUTINE(sym::EnlistObject, EnlistObject);
 XRT_GUEST_ROUTINE(sym::ReleaseObject, ReleaseObject);

@@ -86,6 +86,10 @@ XRT_CHECK_OFFSET(ObjectRecord, handle, 2324);
 XRT_CHECK_SIZE(ObjectRecord, kObjectRecordSize);
 
 void RunFrameStep(GuestContext& c);
+// Recomputes the object's target player block and the count of players in
+// play; without a player of its own it takes the block of its preferred
+// player.
+void FindTargetPlayer(GuestContext& c, gp<ObjectRecord> object);
 void ResetObjectRecord(GuestContext& c, gp<ObjectRecord> object);
 void EnlistObject(GuestContext& c, gp<ObjectRecord> object);
 void ReleaseObject(GuestContext& c, gp<ObjectRecord> object);

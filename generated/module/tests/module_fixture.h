@@ -53,6 +53,11 @@ class ModuleTest : public xrt::testkit::GuestTest {
 
   // The module's other parts whose routines the doubles stand in for.
   static const std::vector<CodeSymbol>& Neighbours();
+  // Runs the module's own routine at a symbol that has a double, its calls
+  // still recorded.
+  void UseModuleRoutine(CodeSymbol symbol) {
+    RegisterRoutine(ThisImage(), symbol, ThisImage().RoutineOf(symbol));
+  }
   // Routine addresses the recorded calls went to, in order (test routines
   // registered with NewRoutine included).
   std::vector<uint32_t> CalledAddresses() const;

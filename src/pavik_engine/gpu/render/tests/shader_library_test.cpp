@@ -58,12 +58,16 @@ TEST(ShaderLibraryTest, VertexInputsAndLiteralsStayInsideTheTablesRows) {
     entry.vertexInputCount = c.count;
     const auto span = library.VertexInputs(entry);
     EXPECT_EQ(span.size(), c.expected) << c.offset << "+" << c.count;
-    if (!span.empty()) EXPECT_EQ(span.data(), inputs + c.offset);
+    if (!span.empty()) {
+      EXPECT_EQ(span.data(), inputs + c.offset);
+    }
     entry.literalOffset = c.offset;
     entry.literalCount = c.count;
     const auto rows = library.Literals(entry);
     EXPECT_EQ(rows.size(), c.expected) << c.offset << "+" << c.count;
-    if (!rows.empty()) EXPECT_EQ(rows.data(), literals + c.offset);
+    if (!rows.empty()) {
+      EXPECT_EQ(rows.data(), literals + c.offset);
+    }
   }
 }
 

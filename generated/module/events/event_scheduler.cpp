@@ -1,0 +1,245 @@
+#include "generated/module/events/event_scheduler.h"
+
+#include "xrt/base/logging.h"
+
+namespace orvane::module {
+namespace {
+
+// Serials wrap to 1 before they reach this value.
+constexpr uint32_t kSerialLimit = 0x7FFFFFFE;
+
+// The guest address of a field of the scheduler's globals.
+uint32_t AddressIn(gp<EventScheduler> s, const void* field) {
+  return s.address() + static_cast<uint32_t>(static_cast<const uint8_t*>(field) -
+                                             reinterpret_cast<const uint8_t*>(s.get()));
+}
+
+// Appends a stop request; null when the table is full (the request is lost,
+// never written past the table).
+EventRequest* QueueStop(GuestContext& c, uint32_t serial, uint32_t routine) {
+  const gp<EventScheduler> s = Scheduler(c);
+  const uint32_t n = s->stop_count;
+  if (n >= kEventRequestCount) {
+    XRT_LOG_ERROR(GameLog(), "Event stop table full; stop of event {} dropped", serial);
+    return nullptr;
+  }
+  EventRequest& request = s->stops[n];
+  request.flag = 1;
+  request.serial = serial;
+  request.routine = routine;
+  s->stop_count = n + 1;
+  return &request;
+}
+
+void StartEvent(GuestContext& c, const EventRequest& request) {
+  const gp<EventScheduler> s = Scheduler(c);
+  if (s->active_count.get() >= kEventNodeCount) return;
+  uint32_t cursor = s->cursor;
+  EventNode* node;
+  do {
+    ++cursor;
+    node = &s->nodes[cursor % kEventNodeCount];
+  } while (node->in_use.get() != 0);
+  s->cursor = cursor;
+  node->in_use = 1;
+  node->serial = request.serial.get();
+  node->routine = request.routine.get();
+  node->argument = request.argument.get();
+  const uint32_t priority = request.priority;
+  node->priority = priority;
+  node->end_routine = 0;
+  node->end_argument = 0;
+  node->state = kEventStarted;
+
+  // Descending priority; a new event goes before the others of its priority.
+  const uint32_t address = AddressIn(s, node);
+  const uint32_t tail = s->tail;
+  if (s->head.get() == 0) {
+    node->next = 0;
+    node->previous = 0;
+    s->head = address;
+    s->tail = address;
+  } else if (gp<EventNode>(tail)->priority.get() > priority) {
+    node->next = 0;
+    node->previous = tail;
+    gp<EventNode>(tail)->next = address;
+    s->tail = address;
+  } else {
+    uint32_t current = tail;
+    for (;;) {
+      const uint32_t previous = gp<EventNode>(current)->previous;
+      if (previous == 0) {
+        node->previous = 0;
+        node->next = current;
+        gp<EventNode>(current)->previous = address;
+        s->head = address;
+        break;
+      }
+      if (gp<EventNode>(previous)->priority.get() > priority) {
+        node->previous = previous;
+        node->next = current;
+        gp<EventNode>(current)->previous = address;
+        gp<EventNode>(previous)->next = address;
+        break;
+      }
+      current = previous;
+    }
+  }
+  s->active_count = s->active_count.get() + 1;
+}
+
+void FinishEvent(GuestContext& c, const EventRequest& request) {
+  const gp<EventScheduler> s = Scheduler(c);
+  const uint32_t serial = request.serial;
+  const gp<EventNode> node(FindEventNode(c, serial));
+  if (!node) return;
+  const uint32_t next = node->next;
+  const uint32_t previous = node->previous;
+  node->in_use = 0;
+  node->next = 0;
+  node->previous = 0;
+  // The finishing routine runs while the neighbours still point here.
+  if (const uint32_t end = node->end_routine) {
+    node->routine = end;
+    node->state = kEventStopping;
+    c.Call(end, serial, node->end_argument.get());
+  } else if (const uint32_t routine = request.routine) {
+    const uint32_t argument = request.argument;
+    node->routine = routine;
+    node->argument = argument;
+    node->state = kEventStopping;
+    c.Call(routine, serial, argument);
+  }
+  if (previous) {
+    gp<EventNode>(previous)->next = next;
+  } else {
+    s->head = next;
+  }
+  if (next) {
+    gp<EventNode>(next)->previous = previous;
+  } else {
+    s->tail = previous;
+  }
+  s->active_count = s->active_count.get() - 1;
+}
+
+void CallTableRoutines(GuestContext& c) {
+  const gp<EventScheduler> s = Scheduler(c);
+  uint32_t stops = s->stop_count;
+  if (stops > kEventRequestCount) stops = kEventRequestCount;
+  for (uint32_t i = 0; i < stops; ++i) s->scratch[i] = s->stops[i];
+  s->stop_count = 0;
+  for (uint32_t i = 0; i < stops; ++i) {
+    EventRequest& request = s->scratch[i];
+    if (request.flag.get() == 0) continue;
+    request.flag = 0;
+    FinishEvent(c, request);
+  }
+  for (uint32_t i = 0; i < s->start_count.get() && i < kEventRequestCount; ++i) {
+    EventRequest& request = s->starts[i];
+    if (request.flag.get() == 0) continue;
+    request.flag = 0;
+    StartEvent(c, request);
+  }
+  uint32_t at = s->head;
+  s->start_count = 0;
+  while (at != 0) {
+    const gp<EventNode> node(at);
+    c.Call(node->routine.get(), node->serial.get(), node->argument.get());
+    if (node->state.get() == kEventStarted) node->state = kEventRunning;
+    at = node->next;
+  }
+}
+
+uint32_t GetEventArgument(GuestContext& c, uint32_t serial) {
+  const gp<EventNode> node(FindEventNode(c, serial));
+  return node ? node->argument.get() : 0;
+}
+
+void SetEventArgument(GuestContext& c, uint32_t serial, uint32_t value) {
+  if (const gp<EventNode> node(FindEventNode(c, serial)); node) node->argument = value;
+}
+
+void SetEventEndRoutine(GuestContext& c, uint32_t serial, uint32_t routine, uint32_t argument) {
+  if (const gp<EventNode> node(FindEventNode(c, serial)); node) {
+    node->end_routine = routine;
+    node->end_argument = argument;
+  }
+}
+
+void SetEventRoutine(GuestContext& c, uint32_t serial, uint32_t routine) {
+  if (const gp<EventNode> node(FindEventNode(c, serial)); node) node->routine = routine;
+}
+
+}  // namespace
+
+uint32_t QueueEventStopWithRoutine(GuestContext& c, uint32_t serial, uint32_t routine) {
+  EventRequest* request = QueueStop(c, serial, routine);
+  if (!request) return 0;
+  request->argument = 0;
+  return AddressIn(Scheduler(c), &request->routine);
+}
+
+uint32_t SetEventEntry(GuestContext& c, uint32_t routine, uint32_t priority, uint32_t argument) {
+  const gp<EventScheduler> s = Scheduler(c);
+  const uint32_t serial = s->serial;
+  const uint32_t n = s->start_count;
+  if (n < kEventRequestCount) {
+    EventRequest& request = s->starts[n];
+    request.flag = 1;
+    request.serial = serial;
+    request.priority = priority & 0xFFFF;
+    request.routine = routine;
+    request.argument = argument;
+    s->start_count = n + 1;
+  } else {
+    // Never written past the table: the serial then names no event.
+    XRT_LOG_ERROR(GameLog(), "Event start table full; event {} dropped", serial);
+  }
+  s->serial = serial + 1 >= kSerialLimit ? 1 : serial + 1;
+  return serial;
+}
+
+uint32_t EventTableLookup(GuestContext& c, uint32_t serial) {
+  if (serial == 0) return 0;
+  const gp<EventScheduler> s = Scheduler(c);
+  const uint32_t starts = s->start_count;
+  for (uint32_t i = 0; i < starts && i < kEventRequestCount; ++i) {
+    if (s->starts[i].serial.get() != serial) continue;
+    if (s->starts[i].routine.get() != 0) return 1;
+    break;
+  }
+  return FindEventNode(c, serial) != 0 ? 1 : 0;
+}
+
+void CallTableEntryRoutine(GuestContext& c, uint32_t serial) {
+  if (serial == 0) return;
+  StackFrame frame(c.ctx, c.base, sizeof(be<uint32_t>));
+  const gp<be<uint32_t>> found = frame.Alloc<be<uint32_t>>();
+  if (c.Call<uint32_t>(sym::FindEventRequest, serial, found) != 0) {
+    // A pending start is withdrawn: the event never starts.
+    gp<EventRequest>(found->get())->flag = 0;
+    return;
+  }
+  QueueStop(c, serial, 0);
+}
+
+uint32_t FindEventNode(GuestContext& c, uint32_t serial) {
+  for (uint32_t at = Scheduler(c)->head; at != 0; at = gp<EventNode>(at)->next) {
+    if (gp<EventNode>(at)->serial.get() == serial) return at;
+  }
+  return 0;
+}
+
+XRT_GUEST_ROUTINE(sym::SetEventEntry, SetEventEntry);
+XRT_GUEST_ROUTINE(sym::EventTableLookup, EventTableLookup);
+XRT_GUEST_ROUTINE(sym::CallTableEntryRoutine, CallTableEntryRoutine);
+XRT_GUEST_ROUTINE(sym::QueueEventStopWithRoutine, QueueEventStopWithRoutine);
+XRT_GUEST_ROUTINE(sym::CallTableRoutines, CallTableRoutines);
+XRT_GUEST_ROUTINE(sym::FindEventNode, FindEventNode);
+XRT_GUEST_ROUTINE(sym::GetEventArgument, GetEventArgument);
+XRT_GUEST_ROUTINE(sym::SetEventArgument, SetEventArgument);
+XRT_GUEST_ROUTINE(sym::SetEventEndRoutine, SetEventEndRoutine);
+XRT_GUEST_ROUTINE(sym::SetEventRoutine, SetEventRoutine);
+
+}  // namespace orvane::module

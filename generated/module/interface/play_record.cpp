@@ -1,0 +1,140 @@
+// The play record: the players' input of a run of play as run-length
+// entries, its start and end, checkpoints, playback and its extra block.
+
+#include <cstddef>
+#include <cstring>
+
+#include "generated/module/interface/module_interface.h"
+#include "generated/module/interface/play_words.h"
+
+namespace orvane::module {
+namespace {
+
+void ClearButtons(GuestContext& c) {
+  for (uint32_t player = 0; player < kPlayerCount; ++player) {
+    Half(c, sym::PadButtons, player) = 0;
+    Half(c, sym::PreviousPadButtons, player) = 0;
+  }
+}
+
+void StartPlayRecording(GuestContext& c, gp<const uint8_t> a, gp<const uint8_t> b) {
+  PlayRecord& record = Record(c);
+  Word(c, sym::RecordMode) = kRecording;
+  ClearButtons(c);
+  record.low_buttons[0][0] = 0;
+  record.low_buttons[1][0] = 0;
+  record.high_buttons[0] = 0;
+  record.run_length[0] = 1;
+  Word(c, sym::RecordEntryCount) = 1;
+  Word(c, sym::RecordRunLength) = 1;
+  record.recorded_frames = 0;
+  record.added_frames = 0;
+  if (a) std::memcpy(record.start_value_a, a.get(), sizeof(record.start_value_a));
+  if (b) std::memcpy(record.start_value_b, b.get(), sizeof(record.start_value_b));
+}
+
+void EndPlayRecording(GuestContext& c, gp<const uint8_t> info) {
+  if (Word(c, sym::RecordMode).get() == kRecording && info) {
+    PlayRecord& record = Record(c);
+    std::memcpy(record.end_record, info.get(), sizeof(record.end_record));
+    const uint32_t entries = Word(c, sym::RecordEntryCount);
+    // Close the open entry.
+    record.run_length[entries - 1] = static_cast<uint8_t>(Word(c, sym::RecordRunLength).get());
+    record.recorded_entries = entries;
+    record.tag = kPlayRecordTag;
+    record.size = kPlayRecordSize;
+    const RoutinePair host = Pair(c, sym::HostCallbackA);
+    if (host.routine.get()) {
+      const uint32_t extra =
+          Word(c, sym::PlayExtraBlockAttached).get() ? c.Address(sym::PlayExtraBlock) : 0;
+      c.Call(host.routine.get(), host.argument.get(), c.Address(sym::PlayRecord), extra,
+             Word(c, sym::RecordTagWord).get());
+    }
+  }
+  Word(c, sym::RecordMode) = kRecordOff;
+  Word(c, sym::RecordRunLength) = 0;
+  Word(c, sym::RecordEntryCount) = 0;
+  Word(c, sym::PlayMode) = 0;
+  Word(c, sym::PlayExtraBlockAttached) = 0;
+}
+
+void StartPlayback(GuestContext& c) {
+  PlayRecord& record = Record(c);
+  Word(c, sym::PlaybackEntryCount) = record.recorded_entries.get();
+  Word(c, sym::RecordRunLength) = record.run_length[0];
+  Word(c, sym::RecordEntryCount) = 1;
+  Word(c, sym::RecordMode) = kPlayingBack;
+  ClearButtons(c);
+}
+
+// Game code keeps the index below 32.
+void MarkPlayCheckpoint(GuestContext& c, uint32_t index) {
+  if (Word(c, sym::RecordMode).get() != kRecording) return;
+  PlayCheckpoint& checkpoint =
+      gp<PlayCheckpoint>(c.Address(sym::PlayRecord) + offsetof(PlayRecord, checkpoints))[index];
+  checkpoint.entry_count = Word(c, sym::RecordEntryCount).get();
+  checkpoint.run_length = static_cast<uint16_t>(Word(c, sym::RecordRunLength).get());
+}
+
+void AddRecordedFrames(GuestContext& c, int32_t count) {
+  if (count <= 0 || Word(c, sym::RecordMode).get() != kRecording) return;
+  be<uint32_t>& added = Record(c).added_frames;
+  added = added.get() + static_cast<uint32_t>(count);
+}
+
+void GetStartValueA(GuestContext& c, gp<uint8_t> out) {
+  if (out) std::memcpy(out.get(), Record(c).start_value_a, 8);
+}
+
+void GetStartValueB(GuestContext& c, gp<uint8_t> out) {
+  if (out) std::memcpy(out.get(), Record(c).start_value_b, 8);
+}
+
+uint32_t PlayRecordHeaderAddress(GuestContext& c) {
+  return c.Address(sym::PlayRecord) + offsetof(PlayRecord, header);
+}
+
+void SetPlayExtraBlock(GuestContext& c, gp<const uint8_t> source, uint32_t attach) {
+  if (!source) return;
+  std::memcpy(HostOf(c.Address(sym::PlayExtraBlock)), source.get(), kPlayExtraBlockSize);
+  Word(c, sym::PlayExtraBlockAttached) = attach;
+}
+
+uint32_t PlayExtraBlockIfAny(GuestContext& c) {
+  const uint8_t* block = HostOf(c.Address(sym::PlayExtraBlock));
+  for (uint32_t i = 0; i < kPlayExtraBlockSize; ++i) {
+    if (block[i]) return c.Address(sym::PlayExtraBlock);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ResetPlayRecord(GuestContext& c) {
+  PlayRecord& record = Record(c);
+  record.tag = 0;
+  std::memset(record.start_value_a, 0, sizeof(record.start_value_a));
+  std::memset(record.start_value_b, 0, sizeof(record.start_value_b));
+  std::memset(record.end_record, 0, sizeof(record.end_record));
+  record.recorded_frames = 0;
+  record.added_frames = 0;
+  record.recorded_entries = 0;
+  std::memset(record.checkpoints, 0, sizeof(record.checkpoints));
+  std::memset(record.low_buttons, 0, sizeof(record.low_buttons));
+  std::memset(record.high_buttons, 0, sizeof(record.high_buttons));
+  std::memset(record.run_length, 0, sizeof(record.run_length));
+}
+
+XRT_GUEST_ROUTINE(sym::ResetPlayRecord, ResetPlayRecord);
+XRT_GUEST_ROUTINE(sym::StartPlayRecording, StartPlayRecording);
+XRT_GUEST_ROUTINE(sym::EndPlayRecording, EndPlayRecording);
+XRT_GUEST_ROUTINE(sym::StartPlayback, StartPlayback);
+XRT_GUEST_ROUTINE(sym::MarkPlayCheckpoint, MarkPlayCheckpoint);
+XRT_GUEST_ROUTINE(sym::AddRecordedFrames, AddRecordedFrames);
+XRT_GUEST_ROUTINE(sym::GetStartValueA, GetStartValueA);
+XRT_GUEST_ROUTINE(sym::GetStartValueB, GetStartValueB);
+XRT_GUEST_ROUTINE(sym::PlayRecordHeaderAddress, PlayRecordHeaderAddress);
+XRT_GUEST_ROUTINE(sym::SetPlayExtraBlock, SetPlayExtraBlock);
+XRT_GUEST_ROUTINE(sym::PlayExtraBlockIfAny, PlayExtraBlockIfAny);
+
+}  // namespace orvane::module

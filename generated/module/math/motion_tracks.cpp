@@ -1,0 +1,126 @@
+// Fly-in motion tracks (wound out by accelerating steps, brought back by the
+// same steps in reverse) and two small record helpers.
+#include "generated/module/math/random_angles.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kTracks = 5;
+
+enum TrackState : uint32_t {
+  kTrackSetUp = 0,
+  kTrackWaiting = 1,
+  kTrackMoving = 2,
+  kTrackArrived = 3
+};
+
+struct MotionTrack {
+  be<uint32_t> state;
+  be<int32_t> delay;
+  be<uint32_t> angle;
+  be<int32_t> step;
+  be<int32_t> distance;
+  be<int32_t> x;
+  be<int32_t> y;
+  be<int32_t> steps;
+  uint8_t unused_32[4];
+};
+XRT_CHECK_SIZE(MotionTrack, 36);
+
+int32_t Wrap(uint32_t value) { return static_cast<int32_t>(value); }
+int32_t Add(int32_t a, int32_t b) {
+  return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t Sub(int32_t a, int32_t b) {
+  return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t Times(int32_t a, int32_t b) {
+  return Wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+void InitMotionTrack(GuestContext& c, gp<MotionTrack> t, int32_t count, uint32_t angle,
+                     int32_t step, int32_t delay) {
+  t->angle = angle;
+  t->step = step;
+  t->state = kTrackSetUp;
+  t->delay = delay;
+  const uint32_t a = angle & kAngleMask;
+  int32_t d = t->distance;
+  for (int32_t i = 0; i < count; ++i) {
+    d = Add(d, step);
+    t->distance = d;
+    t->x = Add(t->x, Times(Sine(c, a), d));
+    t->y = Add(t->y, Times(Sine(c, a + 128), d));
+    t->steps = Add(t->steps, 1);
+  }
+}
+
+void UpdateMotionTracks(GuestContext& c, gp<MotionTrack> first) {
+  for (uint32_t i = 0; i < kTracks; ++i) {
+    MotionTrack& t = first[i];
+    if (t.state.get() == kTrackWaiting) {
+      t.delay = Sub(t.delay, 1);
+      if (t.delay.get() >= 0) continue;
+      t.state = kTrackMoving;
+    }
+    if (t.state.get() != kTrackMoving) continue;
+    const int32_t d = t.distance;
+    const int32_t n = Sub(t.steps, 1);
+    t.steps = n;
+    t.distance = Sub(d, t.step);
+    const uint32_t a = t.angle.get() & kAngleMask;
+    t.x = Sub(t.x, Times(Sine(c, a), d));
+    t.y = Sub(t.y, Times(Sine(c, a + 128), d));
+    if (n <= 0) {
+      t.x = 0;
+      t.y = 0;
+      t.state = kTrackArrived;
+    }
+  }
+}
+
+// Signed division toward zero (the divisors are constants).
+int32_t Div(int32_t a, int32_t b) { return a / b; }
+
+void ScaleRecordPair(GuestContext&, uint32_t record, gp<be<int32_t>> pa, gp<be<int32_t>> pb) {
+  const int32_t mode = *gp<be<int32_t>>(record);
+  const int32_t a = Div(Times(Times(*gp<be<int32_t>>(record + 8), 5), 64), 480);
+  const int32_t b = Div(Times(*gp<be<int32_t>>(record + 12), 240), 224);
+  if (mode == 1) {
+    *pa = Div(a, 2);
+    *pb = Div(b, 2);
+  } else {
+    *pb = b;
+    *pa = a;
+  }
+}
+
+struct PairStepper {
+  uint8_t unused_0[4];
+  be<int32_t> index;
+  be<uint32_t> pair[2];
+  be<uint32_t> table;
+};
+
+void StepPairTable(GuestContext&, gp<PairStepper> r) {
+  const uint32_t table = r->table;
+  if (table == 0) return;
+  const int32_t i = r->index;
+  const uint32_t p = table + 8 * static_cast<uint32_t>(i);
+  const uint32_t first = *gp<be<uint32_t>>(p);
+  const uint32_t second = *gp<be<uint32_t>>(p + 4);
+  r->pair[0] = first;
+  r->pair[1] = second;
+  // The pair that sums to 0 ends the table; it is still delivered.
+  if (first + second == 0) r->table = 0;
+  r->index = Add(i, 1);
+}
+
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::InitMotionTrack, InitMotionTrack);
+XRT_GUEST_ROUTINE(sym::UpdateMotionTracks, UpdateMotionTracks);
+XRT_GUEST_ROUTINE(sym::ScaleRecordPair, ScaleRecordPair);
+XRT_GUEST_ROUTINE(sym::StepPairTable, StepPairTable);
+
+}  // namespace orvane::module

@@ -1,0 +1,198 @@
+// The record head and body and their mirror in the exchange buffer: resets,
+// the head's byte accessors, and the copies into and out of the buffer, whole
+// or one halfword per call.
+#include <cstddef>
+#include <cstring>
+
+#include "generated/module/interface/play_words.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kSignatureSize = 4;
+constexpr uint32_t kSizeWord = 4;
+constexpr uint32_t kPairFirst = 10, kPairSecond = 11;
+constexpr uint32_t kMark = 12;
+constexpr uint32_t kFlags = 7, kValues = 8;
+constexpr uint32_t kBodySize = 480;
+// In the buffer the body follows a head of this size.
+constexpr uint32_t kExchangeHead = 28;
+constexpr uint32_t kHalfwords = 256;
+
+struct TransferState {
+  be<uint32_t> head_offset;
+  be<uint32_t> body_offset;
+  be<uint32_t> phase;  // 0 head, 1 body
+};
+
+uint8_t* Head(const GuestContext& c) { return HostOf(c.Address(sym::RecordHead)); }
+uint8_t* Flags(const GuestContext& c) { return Head(c) + Build().record_head_flags; }
+uint8_t* Values(const GuestContext& c) { return Head(c) + Build().record_head_values; }
+uint8_t* Body(const GuestContext& c) { return HostOf(c.Address(sym::RecordBody)); }
+uint8_t* Exchange(const GuestContext& c) { return HostOf(c.Address(sym::RecordExchangeBuffer)); }
+gp<TransferState> Transfer(const GuestContext& c) {
+  return c.Data<TransferState>(sym::RecordTransferState);
+}
+
+// Halfword `index` of the exchange buffer (wrapping within its 256).
+uint8_t* ExchangeHalf(const GuestContext& c, uint32_t index) {
+  return Exchange(c) + 2 * (index & (kHalfwords - 1));
+}
+
+void ResetRecordTransfer(GuestContext& c) { *Transfer(c) = TransferState{}; }
+
+void LoadDefaultArrays(GuestContext& c) {
+  std::memcpy(Flags(c), HostOf(c.Address(sym::RecordHeadDefaultFlags)), kFlags);
+  std::memcpy(Values(c), HostOf(c.Address(sym::RecordHeadDefaultValues)), kValues);
+}
+
+void ResetRecordHead(GuestContext& c) {
+  const uint32_t size = Build().record_head_size;
+  std::memset(Head(c), 0, size);
+  std::memcpy(Head(c), HostOf(c.Address(sym::RecordHeadSignature)), kSignatureSize);
+  *gp<be<uint32_t>>(c.Address(sym::RecordHead) + kSizeWord) = size;
+  LoadDefaultArrays(c);
+  c.Call(sym::CopyStageParams);
+  c.Call(sym::StartStageParams);
+  ResetRecordTransfer(c);
+  Head(c)[kMark] = 1;
+}
+
+void ResetRecordHeadArrays(GuestContext& c) {
+  LoadDefaultArrays(c);
+  c.Call(sym::CopyStageParams);
+}
+
+uint32_t RecordHeadIsDefault(GuestContext& c, uint32_t skip_third) {
+  const bool skips = Build().default_test_may_skip_3 && skip_third != 0;
+  const uint8_t* defaults = HostOf(c.Address(sym::RecordHeadDefaultValues));
+  for (uint32_t i = 0; i < kValues; ++i) {
+    if (skips && i == 3) continue;
+    if (Values(c)[i] != defaults[i]) return 0;
+  }
+  return 1;
+}
+
+void ClearRecordHeadLastFlag(GuestContext& c) { Flags(c)[kFlags - 1] = 0; }
+
+void LoadRecordHeadFromParams(GuestContext& c) {
+  const uint8_t* p = HostOf(c.Address(sym::PlayRecord) + offsetof(PlayRecord, header));
+  uint8_t* values = Values(c);
+  values[1] = p[1];
+  values[2] = p[2];
+  values[3] = p[3];
+  values[4] = static_cast<uint8_t>(p[4] + 1);
+  values[6] = p[5];
+  values[7] = p[6];
+  Flags(c)[2] = p[7];
+  Flags(c)[6] = p[8];
+}
+
+void MarkRecordHeadOnce(GuestContext& c) {
+  if (Head(c)[kMark] != 0) return;
+  Head(c)[kMark] = 1;
+  std::memcpy(Exchange(c) + kMark, Head(c) + kMark, 2);
+}
+
+uint32_t GetRecordHeadMark(GuestContext& c) { return Head(c)[kMark]; }
+
+void SetRecordHeadPair(GuestContext& c, uint32_t a, uint32_t b) {
+  Head(c)[kPairFirst] = static_cast<uint8_t>(a);
+  Head(c)[kPairSecond] = static_cast<uint8_t>(b);
+}
+
+void ApplyRecordHeadPair(GuestContext& c, uint32_t address) {
+  *HostOf(c.Address(sym::RecordPairByte)) = Head(c)[kPairFirst];
+  *HostOf(address) = Head(c)[kPairSecond];
+}
+
+// The indices are the callers' own (0..6 and 0..7); one past an array
+// reaches only into the head.
+void SetRecordHeadFlag(GuestContext& c, uint32_t index, uint32_t value) {
+  Flags(c)[index % kFlags] = static_cast<uint8_t>(value);
+}
+uint32_t GetRecordHeadFlag(GuestContext& c, uint32_t index) { return Flags(c)[index % kFlags]; }
+void SetRecordHeadValue(GuestContext& c, uint32_t index, uint32_t value) {
+  Values(c)[index % kValues] = static_cast<uint8_t>(value);
+}
+uint32_t GetRecordHeadValue(GuestContext& c, uint32_t index) { return Values(c)[index % kValues]; }
+
+void CopyRecordHeadOut(GuestContext& c) { std::memcpy(Exchange(c), Head(c), kExchangeHead); }
+void CopyRecordBodyOut(GuestContext& c) {
+  std::memcpy(Exchange(c) + kExchangeHead, Body(c), kBodySize);
+}
+void CopyRecordBodyIn(GuestContext& c) {
+  std::memcpy(Body(c), Exchange(c) + kExchangeHead, kBodySize);
+}
+
+uint32_t CopyToRecordExchange(GuestContext& c, uint32_t source, uint32_t offset, uint32_t count) {
+  const uint32_t halfwords = (count & 0xFFFF) / 2;
+  const uint32_t first = (offset >> 1) + kExchangeHead / 2;
+  for (uint32_t i = 0; i < halfwords; ++i) {
+    std::memcpy(ExchangeHalf(c, first + i), HostOf(source), 2);
+    source += 2;
+  }
+  return source;
+}
+
+uint32_t RecordExchangeSizeBad(GuestContext& c) {
+  return gp<be<uint32_t>>(c.Address(sym::RecordExchangeBuffer) + kSizeWord)->get() != kExchangeHead
+             ? 1
+             : 0;
+}
+
+// One halfword of the head, then of the body, between the record and the
+// buffer; 0 after the body's last.
+template <bool kOut>
+uint32_t StreamRecord(GuestContext& c, gp<be<uint32_t>> progress) {
+  TransferState& t = *Transfer(c);
+  const uint32_t a = t.body_offset, b = t.head_offset;
+  *progress = a + b;
+  const auto move = [&](uint8_t* record, uint8_t* buffer) {
+    if (kOut) {
+      std::memcpy(buffer, record, 2);
+    } else {
+      std::memcpy(record, buffer, 2);
+    }
+  };
+  switch (t.phase.get()) {
+    case 0:
+      // The offsets are ours, kept within the head and the body.
+      move(Head(c) + b % kExchangeHead, ExchangeHalf(c, b / 2));
+      t.head_offset = b + 2;
+      if (b + 2 >= kExchangeHead) t.phase = 1;
+      return 1;
+    case 1:
+      move(Body(c) + a % kBodySize, ExchangeHalf(c, a / 2 + kExchangeHead / 2));
+      t.body_offset = a + 2;
+      return a + 2 < kBodySize ? 1 : 0;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::ResetRecordHead, ResetRecordHead);
+XRT_GUEST_ROUTINE(sym::ResetRecordHeadArrays, ResetRecordHeadArrays);
+XRT_GUEST_ROUTINE(sym::RecordHeadIsDefault, RecordHeadIsDefault);
+XRT_GUEST_ROUTINE(sym::ClearRecordHeadLastFlag, ClearRecordHeadLastFlag);
+XRT_GUEST_ROUTINE(sym::LoadRecordHeadFromParams, LoadRecordHeadFromParams);
+XRT_GUEST_ROUTINE(sym::MarkRecordHeadOnce, MarkRecordHeadOnce);
+XRT_GUEST_ROUTINE(sym::GetRecordHeadMark, GetRecordHeadMark);
+XRT_GUEST_ROUTINE(sym::SetRecordHeadPair, SetRecordHeadPair);
+XRT_GUEST_ROUTINE(sym::ApplyRecordHeadPair, ApplyRecordHeadPair);
+XRT_GUEST_ROUTINE(sym::SetRecordHeadFlag, SetRecordHeadFlag);
+XRT_GUEST_ROUTINE(sym::GetRecordHeadFlag, GetRecordHeadFlag);
+XRT_GUEST_ROUTINE(sym::SetRecordHeadValue, SetRecordHeadValue);
+XRT_GUEST_ROUTINE(sym::GetRecordHeadValue, GetRecordHeadValue);
+XRT_GUEST_ROUTINE(sym::CopyRecordHeadOut, CopyRecordHeadOut);
+XRT_GUEST_ROUTINE(sym::CopyRecordBodyOut, CopyRecordBodyOut);
+XRT_GUEST_ROUTINE(sym::CopyRecordBodyIn, CopyRecordBodyIn);
+XRT_GUEST_ROUTINE(sym::CopyToRecordExchange, CopyToRecordExchange);
+XRT_GUEST_ROUTINE(sym::RecordExchangeSizeBad, RecordExchangeSizeBad);
+XRT_GUEST_ROUTINE(sym::ResetRecordTransfer, ResetRecordTransfer);
+XRT_GUEST_ROUTINE(sym::StreamRecordOut, StreamRecord<true>);
+XRT_GUEST_ROUTINE(sym::StreamRecordIn, StreamRecord<false>);
+
+}  // namespace orvane::module

@@ -1,0 +1,157 @@
+// The clock screen: six date and time fields, starting from the console's
+// local time, that the player edits with the pad and then confirms.
+#include "generated/module/interface/text_queue.h"
+#include "generated/module/math/random_angles.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kFields = 6;
+constexpr uint32_t kLevel = 250;
+constexpr uint32_t kLineDrop = 24;
+constexpr uint32_t kGrey = 0x80808080;
+constexpr uint32_t kStyleSetBit = 0x80000000;
+constexpr uint32_t kValueY = 72, kMarkerY = 75;
+constexpr int32_t kFieldX[kFields] = {40, 80, 104, 128, 152, 176};
+// Each field's range: below the low end it wraps to the high one and back.
+constexpr int32_t kLow[kFields] = {4, 1, 1, 0, 0, 0};
+constexpr int32_t kHigh[kFields] = {99, 12, 31, 23, 59, 59};
+
+// The first player's pad record: its pressed and repeat words.
+constexpr uint32_t kPressedWord = 8, kRepeatWord = 12;
+enum Button : uint32_t {
+  kUp = 0x0001,
+  kDown = 0x0002,
+  kLeft = 0x0004,
+  kRight = 0x0008,
+  kStart = 0x0010,
+  kBack = 0x0020,
+  kLeftThumb = 0x0040,
+};
+
+struct ClockScreen {
+  be<uint32_t> mode;    // 0 editing, 1 confirming
+  be<uint32_t> cursor;  // field 0 to 5, 6 past the last
+  be<uint32_t> blink;
+  be<int32_t> fields[kFields];  // year, month, day, hour, minute, second
+};
+XRT_CHECK_OFFSET(ClockScreen, fields, 12);
+
+// The screen's text table: lines of (x, y, text), the two fixed lines, three
+// for each mode, then the field markers.
+struct TextLine {
+  be<int32_t> x, y;
+  be<uint32_t> text;
+};
+constexpr uint32_t kFixedLines = 2, kModeLines = 3;
+constexpr uint32_t kMarkers = (kFixedLines + 2 * kModeLines) * sizeof(TextLine);
+
+gp<ClockScreen> Screen(const GuestContext& c) {
+  return c.Data<ClockScreen>(sym::ClockScreenRecord);
+}
+
+uint32_t FromBcd(uint8_t b) { return 10u * (b >> 4) + (b & 15); }
+uint32_t ToBcd(int32_t v) { return static_cast<uint32_t>((v / 10) << 4 | (v % 10)); }
+
+uint32_t PadWord(const GuestContext& c, uint32_t offset) {
+  return *gp<be<uint32_t>>(c.Address(sym::PadStates) + offset);
+}
+
+uint32_t MarkerText(const GuestContext& c, uint32_t field) {
+  // The year's marker has a slot of 8 bytes, the others 4.
+  return c.Address(sym::ClockScreenTexts) + kMarkers + (field == 0 ? 0 : 8 + 4 * (field - 1));
+}
+
+void QueueLine(GuestContext& c, uint32_t index) {
+  const gp<TextLine> line(c.Address(sym::ClockScreenTexts) + index * sizeof(TextLine));
+  QueueDebugText(c, line->x, line->y.get() + static_cast<int32_t>(kLineDrop), kLevel,
+                 gp<const char>(line->text.get()));
+}
+
+uint32_t EnterClockScreen(GuestContext& c, uint32_t argument) {
+  StackFrame frame(c.ctx, c.base, 8);
+  const gp<uint8_t> time = frame.Alloc<uint8_t>(8);
+  c.Call(sym::StampLocalTime, time);
+  const uint8_t* t = time.get();
+  ClockScreen& s = *Screen(c);
+  // The local time's bytes: second, minute, hour, -, day, month, year.
+  constexpr int kByte[kFields] = {6, 5, 4, 2, 1, 0};
+  for (uint32_t i = 0; i < kFields; ++i) s.fields[i] = static_cast<int32_t>(FromBcd(t[kByte[i]]));
+  s.mode = 0;
+  s.cursor = 0;
+  c.Call(sym::SetStepRoutine, c.Address(sym::ClockScreenStep), argument);
+  return 1;
+}
+
+void Edit(GuestContext& c, ClockScreen& s, uint32_t argument) {
+  const uint32_t repeat = PadWord(c, kRepeatWord);
+  const uint32_t pressed = PadWord(c, kPressedWord);
+  const uint32_t field = s.cursor;
+  if (field < kFields) {
+    be<int32_t>& value = s.fields[field];
+    if (repeat & kUp) {
+      value = value.get() + 1 > kHigh[field] ? kLow[field] : value.get() + 1;
+    } else if (repeat & kDown) {
+      value = value.get() - 1 < kLow[field] ? kHigh[field] : value.get() - 1;
+    }
+  }
+  if (pressed & (kStart | kRight)) {
+    s.cursor = s.cursor.get() + 1;
+    if (s.cursor.get() >= kFields) s.mode = 1;
+  } else if (pressed & (kBack | kLeft)) {
+    if (s.cursor.get() != 0) s.cursor = s.cursor.get() - 1;
+  } else if (pressed & kLeftThumb) {
+    c.Call(sym::SetStepRoutine, c.Address(sym::ReturnToScreenMenu), argument);
+  }
+  s.blink = s.blink.get() + 2;
+}
+
+void Confirm(GuestContext& c, ClockScreen& s, uint32_t argument) {
+  const uint32_t pressed = PadWord(c, kPressedWord);
+  if (pressed & (kStart | kLeftThumb)) {
+    c.Call(sym::SetStepRoutine, c.Address(sym::ReturnToScreenMenu), argument);
+  } else if (pressed & kBack) {
+    s.mode = 0;
+    s.cursor = 0;
+  }
+}
+
+uint32_t ClockScreenStep(GuestContext& c, uint32_t argument) {
+  uint8_t& option = *HostOf(c.Address(sym::TextOptionByte));
+  be<uint32_t>& style = Word(c, sym::TextStyleWord);
+  option = 1;
+  ClockScreen& s = *Screen(c);
+  uint32_t brightness = 0;
+  if (s.mode.get() == 0) {
+    Edit(c, s, argument);
+    brightness = static_cast<uint32_t>(64 + Sine(c, s.blink.get() & 0xFF) / 32 / 2);
+  } else if (s.mode.get() == 1) {
+    Confirm(c, s, argument);
+  }
+  for (uint32_t i = 0; i < kFields; ++i) {
+    style = kGrey;
+    if (s.cursor.get() == i) {
+      style = kStyleSetBit + 0x010101u * brightness;
+      QueueDebugText(c, kFieldX[i], kMarkerY, kLevel, gp<const char>(MarkerText(c, i)));
+    }
+    const int32_t value = s.fields[i];
+    if (i == 0) {
+      c.Call(sym::QueueFormattedText, kFieldX[i], kValueY, kLevel, 0x2000 + ToBcd(value), 4u);
+    } else {
+      c.Call(sym::QueueFormattedText, kFieldX[i], kValueY, kLevel, ToBcd(value), 2u);
+    }
+  }
+  style = kGrey;
+  for (uint32_t line = 0; line < kFixedLines; ++line) QueueLine(c, line);
+  const uint32_t first = kFixedLines + (s.mode.get() == 0 ? 0 : kModeLines);
+  for (uint32_t line = first; line < first + kModeLines; ++line) QueueLine(c, line);
+  option = 0;
+  return 1;
+}
+
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::EnterClockScreen, EnterClockScreen);
+XRT_GUEST_ROUTINE(sym::ClockScreenStep, ClockScreenStep);
+
+}  // namespace orvane::module

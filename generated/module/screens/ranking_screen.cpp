@@ -1,0 +1,217 @@
+// The ranking screen: five rows of one of six groups of the ranking table,
+// and a reload of the rankings that the player asks for and confirms.
+#include "generated/module/interface/text_queue.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kGroups = 6, kRows = 5, kEntries = kGroups * kRows;
+constexpr uint32_t kLevel = 250;
+constexpr int32_t kLineDrop = 24;
+constexpr uint32_t kGrey = 0x80808080;
+constexpr uint32_t kReloadFrames = 20, kDoneFrames = 32;
+constexpr uint32_t kScoreDigits = 11;
+constexpr int32_t kRowY[kRows] = {64, 88, 112, 136, 160};
+constexpr int32_t kUnitsX = 128, kDigitStep = 8;
+constexpr uint32_t kBigSecondValue = 6;
+constexpr uint32_t kHeaderLines = 10, kPromptLines = 4, kProgressLines = 5;
+
+constexpr uint32_t kHeldWord = 4, kRepeatWord = 12;
+enum Button : uint32_t {
+  kUp = 0x0001,
+  kDown = 0x0002,
+  kLeft = 0x0004,
+  kRight = 0x0008,
+  kStart = 0x0010,
+  kBack = 0x0020,
+  kLeftThumb = 0x0040,
+  kY = 0x8000,
+};
+constexpr uint32_t kPressedWord = 8;
+
+enum State : uint32_t { kBrowsing = 0, kAsking = 1, kReloading = 2, kDone = 3 };
+
+struct RankingScreen {
+  be<uint32_t> open;
+  be<uint32_t> state;
+  be<uint32_t> counter;
+  be<uint32_t> column;  // A
+  be<uint32_t> row;     // B
+};
+
+struct TextLine {
+  be<int32_t> x, y;
+  be<uint32_t> text;
+};
+
+gp<RankingScreen> Screen(const GuestContext& c) {
+  return c.Data<RankingScreen>(sym::RankingScreenRecord);
+}
+
+uint32_t PadWord(const GuestContext& c, uint32_t offset) {
+  return *gp<be<uint32_t>>(c.Address(sym::PadStates) + offset);
+}
+
+// Where a ranking's fields lie in the table and in the display, for scores
+// kept as a word or as eleven decimal digits.
+struct Layout {
+  uint32_t table_size, display_size;
+  uint32_t first, second, third, name;  // in the table
+  uint32_t values;                      // first value in the display
+};
+constexpr Layout kWordScores{16, 20, 4, 6, 9, 10, 4};
+constexpr Layout kDigitScores{21, 28, 11, 13, 16, 17, 12};
+const Layout& Layouts() { return Build().decimal_ranking_scores ? kDigitScores : kWordScores; }
+
+uint32_t DisplayEntry(const GuestContext& c, uint32_t index) {
+  return c.Address(sym::RankingDisplayTable) + Layouts().display_size * index;
+}
+
+void BuildRankingDisplay(GuestContext& c) {
+  const Layout& l = Layouts();
+  for (uint32_t i = 0; i < kEntries; ++i) {
+    const uint32_t in = c.Address(sym::RankingTable) + l.table_size * i;
+    const uint8_t* from = HostOf(in);
+    const uint32_t out = DisplayEntry(c, i);
+    if (Build().decimal_ranking_scores) {
+      // Least significant digit first in the display.
+      for (uint32_t d = 0; d < kScoreDigits; ++d) HostOf(out)[d] = from[kScoreDigits - 1 - d];
+    } else {
+      *gp<be<uint32_t>>(out) = gp<be<uint32_t>>(in)->get();
+    }
+    *gp<be<uint32_t>>(out + l.values) = from[l.first];
+    *gp<be<uint32_t>>(out + l.values + 4) = (from[l.second] & 0xFu) + 1;
+    *gp<be<uint32_t>>(out + l.values + 8) = static_cast<uint32_t>(from[l.third]) << 24;
+    uint8_t* name = HostOf(out + l.values + 12);
+    for (uint32_t k = 0; k < 3; ++k) name[k] = from[l.name + k] == '-' ? '.' : from[l.name + k];
+    name[3] = 0;
+  }
+}
+
+void QueueLine(GuestContext& c, DataSymbol table, uint32_t index) {
+  const gp<TextLine> line(c.Address(table) + index * sizeof(TextLine));
+  QueueDebugText(c, line->x, line->y.get() + kLineDrop, kLevel, gp<const char>(line->text.get()));
+}
+
+void QueueNumber(GuestContext& c, int32_t x, int32_t y, uint32_t value, uint32_t digits) {
+  c.Call(sym::QueueFormattedText, x, y, kLevel, value, digits);
+}
+
+// The score, one text per digit, units at x 128 and each higher digit 8
+// further left.
+void QueueScore(GuestContext& c, uint32_t entry, int32_t y) {
+  int32_t x = kUnitsX;
+  if (Build().decimal_ranking_scores) {
+    const uint8_t* digits = HostOf(entry);  // least significant first
+    uint32_t top = 0;
+    for (uint32_t d = 0; d < kScoreDigits; ++d) {
+      if (digits[d] != 0) top = d;
+    }
+    for (uint32_t d = 0; d <= top; ++d, x -= kDigitStep) QueueNumber(c, x, y, digits[d], 1);
+    return;
+  }
+  for (uint32_t score = gp<be<uint32_t>>(entry)->get(); score != 0; score /= 10, x -= kDigitStep) {
+    QueueNumber(c, x, y, score % 10, 1);
+  }
+}
+
+void Browse(GuestContext& c, RankingScreen& s, uint32_t highest, uint32_t argument) {
+  const uint32_t repeat = PadWord(c, kRepeatWord);
+  const int32_t a = static_cast<int32_t>(s.column.get());
+  if (repeat & kDown) {
+    s.column = a - 1 < 0 ? highest : static_cast<uint32_t>(a - 1);
+  } else if (repeat & kUp) {
+    s.column = a + 1 > static_cast<int32_t>(highest) ? 0 : static_cast<uint32_t>(a + 1);
+  }
+  const int32_t b = static_cast<int32_t>(s.row.get());
+  if (repeat & kLeft) {
+    s.row = b - 1 < 0 ? 1 : static_cast<uint32_t>(b - 1);
+  } else if (repeat & kRight) {
+    s.row = b + 1 > 1 ? 0 : static_cast<uint32_t>(b + 1);
+  }
+  const uint32_t held = PadWord(c, kHeldWord);
+  if (held & kY) {
+    if (held & kStart) c.Call(sym::SetStepRoutine, c.Address(sym::ReturnToScreenMenu), argument);
+    if (held & kLeftThumb) s.state = kAsking;
+  }
+}
+
+uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
+  RankingScreen& s = *Screen(c);
+  const uint32_t highest = c.Call<uint32_t>(sym::GetRecordHeadMark) != 0 ? 2 : 1;
+  const uint32_t pressed = PadWord(c, kPressedWord);
+  switch (s.state.get()) {
+    case kBrowsing:
+      Browse(c, s, highest, argument);
+      break;
+    case kAsking:
+      if (pressed & kStart) {
+        s.state = kReloading;
+        s.counter = 0;
+        Word(c, sym::StepState, 1) = 1;  // the rankings were reloaded
+      }
+      if (pressed & kBack) s.state = kBrowsing;
+      break;
+    case kReloading:
+      s.counter = s.counter.get() + 1;
+      if (s.counter.get() == kReloadFrames) {
+        c.Call(sym::ReloadRankingTable);
+        BuildRankingDisplay(c);
+        s.counter = kDoneFrames;
+        s.state = kDone;
+      }
+      break;
+    case kDone:
+      s.counter = s.counter.get() - 1;
+      if (static_cast<int32_t>(s.counter.get()) <= 0) s.state = kBrowsing;
+      break;
+    default:
+      break;
+  }
+
+  Word(c, sym::TextStyleWord) = kGrey;
+  for (uint32_t line = 0; line < kHeaderLines; ++line) QueueLine(c, sym::RankingHeaderLines, line);
+  // Column and row come from this record alone; a group past the table is
+  // never drawn from beyond it.
+  const uint32_t group = 3 * s.row.get() + s.column.get();
+  if (group < kGroups) {
+    QueueLine(c, sym::RankingGroupTitles, group);
+    const Layout& l = Layouts();
+    for (uint32_t r = 0; r < kRows; ++r) {
+      const uint32_t entry = DisplayEntry(c, kRows * group + r);
+      const int32_t y = kRowY[r];
+      QueueScore(c, entry, y - 8);
+      QueueNumber(c, 144, y - 8, gp<be<uint32_t>>(entry + l.values)->get(), 1);
+      QueueDebugText(c, 160, y - 8, kLevel, gp<const char>(entry + l.values + 12));
+      QueueNumber(c, kUnitsX, y, gp<be<uint32_t>>(entry + l.values + 8)->get(), 1);
+      const uint32_t second = gp<be<uint32_t>>(entry + l.values + 4)->get();
+      if (second < kBigSecondValue) {
+        QueueNumber(c, 160, y, second, 1);
+      } else {
+        QueueDebugText(c, 160, y, kLevel, gp<const char>(c.Address(sym::RankingBigValueText)));
+      }
+    }
+  }
+  switch (s.state.get()) {
+    case kAsking:
+      for (uint32_t line = 0; line < kPromptLines; ++line)
+        QueueLine(c, sym::RankingPromptLines, line);
+      break;
+    case kReloading:
+      QueueLine(c, sym::RankingProgressLines, (s.counter.get() / 4) % kProgressLines);
+      break;
+    case kDone:
+      QueueDebugText(c, 0, 184, kLevel, gp<const char>(c.Address(sym::RankingDoneText)));
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::BuildRankingDisplay, BuildRankingDisplay);
+XRT_GUEST_ROUTINE(sym::RankingScreenStep, RankingScreenStep);
+
+}  // namespace orvane::module

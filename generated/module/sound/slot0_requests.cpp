@@ -1,0 +1,83 @@
+// Sounds that game code plays and stops directly, outside the sound ring:
+// requests in cue slot 0 and stopping every slot but those of sound 64.
+#include <array>
+#include <utility>
+
+#include "generated/module/module_image.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kCueSlots = 8;
+constexpr uint32_t kKeptSound = 64;
+constexpr uint32_t kSoundTableEntrySize = 12;
+
+struct SlotRequest {
+  be<uint32_t> requested;
+  be<uint32_t> sound;
+  be<uint32_t> tag;
+};
+
+struct SoundRequest {
+  be<int16_t> sound;
+  be<int16_t> level;
+};
+
+// The slot's request, cleared first when its cue no longer plays.
+gp<SlotRequest> RequestOf(GuestContext& c, uint32_t slot) {
+  return gp<SlotRequest>(c.Call<uint32_t>(sym::GetSlotRequest, slot));
+}
+
+void RequestHostSound(GuestContext& c, gp<SoundRequest> record) {
+  if (Word(c, sym::QuietPlayWord).get() != 0) return;
+  const int32_t sound = record->sound.get();
+  const gp<SlotRequest> request = RequestOf(c, 0);
+  request->requested = 1;
+  request->sound = static_cast<uint32_t>(sound);
+  request->tag = 0;
+  c.Call(sym::PlayCueInSlot, 0u, sound, record->level.get() / 2, 0u);
+}
+
+void StopSlot0Sound(GuestContext& c) { c.Call(sym::StopSoundInSlot, 0u); }
+
+void StopAllSoundsExcept64(GuestContext& c) {
+  for (uint32_t slot = 0; slot < kCueSlots; ++slot) {
+    const gp<SlotRequest> request = RequestOf(c, slot);
+    if (request->sound.get() == kKeptSound) continue;
+    if (Word(c, sym::SoundEngineWord).get() != 0) c.Call(sym::StopCueSlot, slot);
+    *request = SlotRequest{};
+  }
+}
+
+// The twelve table-entry routines, by the entry each plays.
+constexpr std::pair<CodeSymbol, uint32_t> kTableEntries[] = {
+    {sym::RequestSoundTableEntry20, 20}, {sym::RequestSoundTableEntry18, 18},
+    {sym::RequestSoundTableEntry16, 16}, {sym::RequestSoundTableEntry14, 14},
+    {sym::RequestSoundTableEntry12, 12}, {sym::RequestSoundTableEntry9, 9},
+    {sym::RequestSoundTableEntry8, 8},   {sym::RequestSoundTableEntry6, 6},
+    {sym::RequestSoundTableEntry4, 4},   {sym::RequestSoundTableEntry3, 3},
+    {sym::RequestSoundTableEntry1, 1},   {sym::RequestSoundTableEntry0, 0},
+};
+
+template <size_t kIndex>
+void RequestSoundTableEntry(GuestContext& c) {
+  RequestHostSound(c, gp<SoundRequest>(c.Address(sym::SoundRequestTable) +
+                                       kSoundTableEntrySize * kTableEntries[kIndex].second));
+}
+
+template <size_t... kIndex>
+std::array<RoutineRegistrar, sizeof...(kIndex)> RegisterTableEntries(
+    std::index_sequence<kIndex...>) {
+  return {RoutineRegistrar(ThisImage(), kTableEntries[kIndex].first,
+                           &Entry<&RequestSoundTableEntry<kIndex>, &ThisImage>)...};
+}
+
+const auto kTableEntryRegistrars = RegisterTableEntries(std::make_index_sequence<12>());
+
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::RequestHostSound, RequestHostSound);
+XRT_GUEST_ROUTINE(sym::StopSlot0Sound, StopSlot0Sound);
+XRT_GUEST_ROUTINE(sym::StopAllSoundsExcept64, StopAllSoundsExcept64);
+
+}  // namespace orvane::module

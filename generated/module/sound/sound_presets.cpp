@@ -1,0 +1,407 @@
+// The sound presets: routines that each push one fixed command into the
+// sound ring, some of them only while their repeat guard has run down or
+// their held sound is not playing.
+#include <array>
+#include <utility>
+
+#include "generated/module/sound/sound_ring.h"
+
+namespace orvane::module {
+namespace {
+
+enum class Push : uint8_t { kPreferred, kSameIdFirst, kByPriority, kMarked };
+
+// The guard a preset tests before it pushes, and sets.
+enum class Guard : uint8_t {
+  kNone,
+  kA,       // guard A free; sets A to 3
+  kBThenA,  // guards B and A free; sets B to 3
+  kB2,      // guard B free; sets B to 2
+  kC,       // guard C free; sets C to 3
+  kDThenC,  // guards D and C free; sets D to 3
+  kHeld,    // held sound x not playing; marks it playing
+};
+
+enum class When : uint8_t { kAlways, kWhenSlot6Free };
+
+struct Preset {
+  CodeSymbol symbol;
+  Push push;
+  uint8_t slot;
+  bool slot_plus_x;
+  uint8_t priority;
+  bool priority_plus_x;
+  Guard guard;
+  uint8_t sound;
+  uint8_t volume;
+  When when;
+};
+
+// In the order of the base image, then the second entry of preset 74 and the
+// presets that only some images carry.
+constexpr Preset kPresets[] = {
+    {sym::SoundPreset1, Push::kPreferred, 6, false, 254, false, Guard::kNone, 220, 135,
+     When::kAlways},
+    {sym::SoundPreset2, Push::kPreferred, 6, false, 254, false, Guard::kNone, 219, 140,
+     When::kAlways},
+    {sym::SoundPreset3, Push::kPreferred, 6, false, 254, false, Guard::kNone, 218, 125,
+     When::kAlways},
+    {sym::SoundPreset4, Push::kPreferred, 6, false, 254, false, Guard::kNone, 217, 125,
+     When::kAlways},
+    {sym::SoundPreset5, Push::kPreferred, 6, false, 254, false, Guard::kNone, 216, 125,
+     When::kAlways},
+    {sym::SoundPreset6, Push::kPreferred, 6, false, 254, false, Guard::kNone, 215, 125,
+     When::kAlways},
+    {sym::SoundPreset7, Push::kPreferred, 6, false, 254, false, Guard::kNone, 214, 125,
+     When::kAlways},
+    {sym::SoundPreset8, Push::kPreferred, 6, false, 254, false, Guard::kNone, 213, 140,
+     When::kAlways},
+    {sym::SoundPreset9, Push::kPreferred, 6, false, 254, false, Guard::kNone, 212, 125,
+     When::kAlways},
+    {sym::SoundPreset10, Push::kPreferred, 6, false, 254, false, Guard::kNone, 211, 140,
+     When::kAlways},
+    {sym::SoundPreset11, Push::kPreferred, 6, false, 254, false, Guard::kNone, 210, 140,
+     When::kAlways},
+    {sym::SoundPreset12, Push::kPreferred, 6, false, 254, false, Guard::kNone, 208, 125,
+     When::kAlways},
+    {sym::SoundPreset13, Push::kPreferred, 6, false, 254, false, Guard::kNone, 207, 125,
+     When::kAlways},
+    {sym::SoundPreset14, Push::kPreferred, 5, true, 254, false, Guard::kNone, 198, 105,
+     When::kAlways},
+    {sym::SoundPreset15, Push::kPreferred, 5, true, 254, false, Guard::kNone, 197, 105,
+     When::kAlways},
+    {sym::SoundPreset16, Push::kPreferred, 5, true, 254, false, Guard::kNone, 196, 105,
+     When::kAlways},
+    {sym::SoundPreset17, Push::kPreferred, 5, true, 254, false, Guard::kNone, 195, 105,
+     When::kAlways},
+    {sym::SoundPreset18, Push::kPreferred, 5, true, 254, false, Guard::kNone, 194, 105,
+     When::kAlways},
+    {sym::SoundPreset19, Push::kPreferred, 5, true, 254, false, Guard::kNone, 193, 105,
+     When::kAlways},
+    {sym::SoundPreset20, Push::kPreferred, 5, true, 254, false, Guard::kNone, 192, 105,
+     When::kAlways},
+    {sym::SoundPreset21, Push::kPreferred, 5, true, 254, false, Guard::kNone, 191, 105,
+     When::kAlways},
+    {sym::SoundPreset22, Push::kPreferred, 5, true, 254, false, Guard::kNone, 190, 105,
+     When::kAlways},
+    {sym::SoundPreset23, Push::kPreferred, 5, true, 254, false, Guard::kNone, 189, 105,
+     When::kAlways},
+    {sym::SoundPreset24, Push::kPreferred, 5, true, 254, false, Guard::kNone, 188, 105,
+     When::kAlways},
+    {sym::SoundPreset25, Push::kPreferred, 5, true, 254, false, Guard::kNone, 187, 105,
+     When::kAlways},
+    {sym::SoundPreset26, Push::kPreferred, 5, true, 254, false, Guard::kNone, 186, 105,
+     When::kAlways},
+    {sym::SoundPreset27, Push::kPreferred, 5, true, 254, false, Guard::kNone, 185, 105,
+     When::kAlways},
+    {sym::SoundPreset28, Push::kPreferred, 5, true, 254, false, Guard::kNone, 184, 105,
+     When::kAlways},
+    {sym::SoundPreset29, Push::kPreferred, 5, true, 254, false, Guard::kNone, 183, 105,
+     When::kAlways},
+    {sym::SoundPreset30, Push::kPreferred, 5, true, 254, false, Guard::kNone, 204, 105,
+     When::kAlways},
+    {sym::SoundPreset31, Push::kPreferred, 5, true, 254, false, Guard::kNone, 206, 105,
+     When::kAlways},
+    {sym::SoundPreset32, Push::kPreferred, 5, true, 254, false, Guard::kNone, 205, 105,
+     When::kAlways},
+    {sym::SoundPreset33, Push::kPreferred, 5, true, 254, false, Guard::kNone, 203, 105,
+     When::kAlways},
+    {sym::SoundPreset34, Push::kPreferred, 5, true, 254, false, Guard::kNone, 202, 105,
+     When::kAlways},
+    {sym::SoundPreset35, Push::kPreferred, 5, true, 254, false, Guard::kNone, 200, 105,
+     When::kAlways},
+    {sym::SoundPreset36, Push::kPreferred, 5, true, 85, false, Guard::kNone, 181, 105,
+     When::kAlways},
+    {sym::SoundPreset37, Push::kPreferred, 5, true, 254, false, Guard::kNone, 238, 95,
+     When::kAlways},
+    {sym::SoundPreset38, Push::kPreferred, 5, true, 254, false, Guard::kNone, 237, 95,
+     When::kAlways},
+    {sym::SoundPreset39, Push::kPreferred, 5, true, 254, false, Guard::kNone, 236, 95,
+     When::kAlways},
+    {sym::SoundPreset40, Push::kPreferred, 5, true, 254, false, Guard::kNone, 235, 95,
+     When::kAlways},
+    {sym::SoundPreset41, Push::kPreferred, 5, true, 254, false, Guard::kNone, 234, 95,
+     When::kAlways},
+    {sym::SoundPreset42, Push::kPreferred, 5, true, 254, false, Guard::kNone, 233, 95,
+     When::kAlways},
+    {sym::SoundPreset43, Push::kPreferred, 5, true, 254, false, Guard::kNone, 232, 95,
+     When::kAlways},
+    {sym::SoundPreset44, Push::kPreferred, 5, true, 254, false, Guard::kNone, 231, 95,
+     When::kAlways},
+    {sym::SoundPreset45, Push::kPreferred, 5, true, 254, false, Guard::kNone, 230, 95,
+     When::kAlways},
+    {sym::SoundPreset46, Push::kPreferred, 5, true, 254, false, Guard::kNone, 229, 95,
+     When::kAlways},
+    {sym::SoundPreset47, Push::kPreferred, 5, true, 254, false, Guard::kNone, 228, 95,
+     When::kAlways},
+    {sym::SoundPreset48, Push::kPreferred, 5, true, 254, false, Guard::kNone, 227, 95,
+     When::kAlways},
+    {sym::SoundPreset49, Push::kPreferred, 5, true, 254, false, Guard::kNone, 226, 95,
+     When::kAlways},
+    {sym::SoundPreset50, Push::kPreferred, 5, true, 254, false, Guard::kNone, 225, 95,
+     When::kAlways},
+    {sym::SoundPreset51, Push::kPreferred, 5, true, 254, false, Guard::kNone, 224, 95,
+     When::kAlways},
+    {sym::SoundPreset52, Push::kPreferred, 5, true, 254, false, Guard::kNone, 223, 95,
+     When::kAlways},
+    {sym::SoundPreset53, Push::kPreferred, 5, true, 254, false, Guard::kNone, 244, 95,
+     When::kAlways},
+    {sym::SoundPreset54, Push::kPreferred, 5, true, 254, false, Guard::kNone, 246, 95,
+     When::kAlways},
+    {sym::SoundPreset55, Push::kPreferred, 5, true, 254, false, Guard::kNone, 245, 95,
+     When::kAlways},
+    {sym::SoundPreset56, Push::kPreferred, 5, true, 254, false, Guard::kNone, 243, 95,
+     When::kAlways},
+    {sym::SoundPreset57, Push::kPreferred, 5, true, 254, false, Guard::kNone, 242, 95,
+     When::kAlways},
+    {sym::SoundPreset58, Push::kPreferred, 5, true, 254, false, Guard::kNone, 240, 95,
+     When::kAlways},
+    {sym::SoundPreset59, Push::kPreferred, 5, true, 85, false, Guard::kNone, 221, 95,
+     When::kAlways},
+    {sym::SoundPreset60, Push::kSameIdFirst, 6, false, 50, false, Guard::kNone, 128, 80,
+     When::kAlways},
+    {sym::SoundPreset61, Push::kSameIdFirst, 6, false, 50, false, Guard::kNone, 127, 80,
+     When::kAlways},
+    {sym::SoundPreset62, Push::kByPriority, 6, false, 50, false, Guard::kNone, 126, 72,
+     When::kAlways},
+    {sym::SoundPreset63, Push::kByPriority, 6, false, 50, false, Guard::kNone, 125, 85,
+     When::kAlways},
+    {sym::SoundPreset64, Push::kByPriority, 6, false, 50, false, Guard::kNone, 124, 60,
+     When::kAlways},
+    {sym::SoundPreset65, Push::kByPriority, 6, false, 50, false, Guard::kNone, 123, 90,
+     When::kAlways},
+    {sym::SoundPreset66, Push::kByPriority, 6, false, 50, false, Guard::kNone, 122, 60,
+     When::kAlways},
+    {sym::SoundPreset67, Push::kSameIdFirst, 6, false, 50, false, Guard::kNone, 121, 70,
+     When::kAlways},
+    {sym::SoundPreset68, Push::kByPriority, 6, false, 50, false, Guard::kNone, 103, 70,
+     When::kAlways},
+    {sym::SoundPreset69, Push::kByPriority, 6, false, 50, false, Guard::kNone, 133, 100,
+     When::kAlways},
+    {sym::SoundPreset70, Push::kByPriority, 6, false, 50, false, Guard::kNone, 102, 60,
+     When::kAlways},
+    {sym::SoundPreset71, Push::kByPriority, 6, false, 50, false, Guard::kNone, 132, 103,
+     When::kAlways},
+    {sym::SoundPreset72, Push::kByPriority, 6, false, 50, false, Guard::kNone, 101, 100,
+     When::kAlways},
+    {sym::SoundPreset73, Push::kByPriority, 6, false, 50, false, Guard::kNone, 100, 95,
+     When::kAlways},
+    {sym::SoundPreset74, Push::kByPriority, 6, false, 50, false, Guard::kNone, 100, 110,
+     When::kAlways},
+    {sym::SoundPreset75, Push::kByPriority, 6, false, 50, false, Guard::kNone, 100, 54,
+     When::kAlways},
+    {sym::SoundPreset76, Push::kByPriority, 6, false, 50, false, Guard::kNone, 131, 115,
+     When::kAlways},
+    {sym::SoundPreset77, Push::kByPriority, 6, false, 50, false, Guard::kNone, 99, 100,
+     When::kAlways},
+    {sym::SoundPreset78, Push::kByPriority, 6, false, 50, false, Guard::kNone, 130, 90,
+     When::kAlways},
+    {sym::SoundPreset79, Push::kByPriority, 6, false, 50, false, Guard::kNone, 98, 85,
+     When::kAlways},
+    {sym::SoundPreset80, Push::kSameIdFirst, 6, false, 17, false, Guard::kA, 112, 24,
+     When::kAlways},
+    {sym::SoundPreset81, Push::kSameIdFirst, 6, false, 16, false, Guard::kBThenA, 111, 24,
+     When::kAlways},
+    {sym::SoundPreset82, Push::kByPriority, 7, false, 254, false, Guard::kNone, 113, 100,
+     When::kAlways},
+    {sym::SoundPreset83, Push::kSameIdFirst, 6, false, 90, false, Guard::kNone, 109, 60,
+     When::kAlways},
+    {sym::SoundPreset84, Push::kSameIdFirst, 6, false, 80, false, Guard::kNone, 129, 45,
+     When::kAlways},
+    {sym::SoundPreset85, Push::kSameIdFirst, 6, false, 71, false, Guard::kB2, 120, 40,
+     When::kAlways},
+    {sym::SoundPreset86, Push::kSameIdFirst, 6, false, 71, false, Guard::kB2, 119, 53,
+     When::kAlways},
+    {sym::SoundPreset87, Push::kSameIdFirst, 5, false, 70, false, Guard::kB2, 118, 40,
+     When::kAlways},
+    {sym::SoundPreset88, Push::kSameIdFirst, 6, false, 90, false, Guard::kNone, 67, 55,
+     When::kAlways},
+    {sym::SoundPreset89, Push::kSameIdFirst, 6, false, 90, false, Guard::kNone, 66, 55,
+     When::kAlways},
+    {sym::SoundPreset90, Push::kSameIdFirst, 6, false, 240, false, Guard::kNone, 65, 42,
+     When::kAlways},
+    {sym::SoundPreset91, Push::kSameIdFirst, 6, false, 80, false, Guard::kNone, 108, 70,
+     When::kAlways},
+    {sym::SoundPreset92, Push::kSameIdFirst, 6, false, 80, false, Guard::kNone, 107, 70,
+     When::kAlways},
+    {sym::SoundPreset93, Push::kSameIdFirst, 6, false, 80, false, Guard::kNone, 106, 70,
+     When::kAlways},
+    {sym::SoundPreset94, Push::kSameIdFirst, 6, false, 80, false, Guard::kNone, 105, 90,
+     When::kAlways},
+    {sym::SoundPreset95, Push::kSameIdFirst, 6, false, 70, false, Guard::kNone, 104, 30,
+     When::kAlways},
+    {sym::SoundPreset96, Push::kMarked, 3, true, 73, true, Guard::kHeld, 88, 20, When::kAlways},
+    {sym::SoundPreset97, Push::kSameIdFirst, 3, true, 17, false, Guard::kC, 87, 22, When::kAlways},
+    {sym::SoundPreset98, Push::kSameIdFirst, 3, true, 16, false, Guard::kDThenC, 86, 18,
+     When::kAlways},
+    {sym::SoundPreset99, Push::kSameIdFirst, 3, true, 17, false, Guard::kC, 85, 22, When::kAlways},
+    {sym::SoundPreset100, Push::kSameIdFirst, 3, true, 17, false, Guard::kC, 84, 22, When::kAlways},
+    {sym::SoundPreset101, Push::kSameIdFirst, 3, true, 16, false, Guard::kDThenC, 83, 14,
+     When::kAlways},
+    {sym::SoundPreset102, Push::kMarked, 3, true, 73, true, Guard::kHeld, 82, 25, When::kAlways},
+    {sym::SoundPreset103, Push::kSameIdFirst, 3, true, 17, false, Guard::kC, 81, 26, When::kAlways},
+    {sym::SoundPreset104, Push::kSameIdFirst, 3, true, 17, false, Guard::kC, 80, 24, When::kAlways},
+    {sym::SoundPreset105, Push::kSameIdFirst, 3, true, 16, false, Guard::kDThenC, 79, 20,
+     When::kAlways},
+    {sym::SoundPreset106, Push::kSameIdFirst, 3, true, 17, false, Guard::kC, 78, 28, When::kAlways},
+    {sym::SoundPreset107, Push::kSameIdFirst, 3, true, 16, false, Guard::kDThenC, 77, 20,
+     When::kAlways},
+    {sym::SoundPreset108, Push::kSameIdFirst, 3, true, 17, false, Guard::kC, 76, 23, When::kAlways},
+    {sym::SoundPreset109, Push::kSameIdFirst, 3, true, 16, false, Guard::kDThenC, 75, 24,
+     When::kAlways},
+    {sym::SoundPreset110, Push::kSameIdFirst, 3, true, 17, false, Guard::kC, 74, 44, When::kAlways},
+    {sym::SoundPreset111, Push::kSameIdFirst, 3, true, 16, false, Guard::kDThenC, 73, 10,
+     When::kAlways},
+    {sym::SoundPreset112, Push::kMarked, 3, true, 73, true, Guard::kHeld, 72, 3, When::kAlways},
+    {sym::SoundPreset113, Push::kSameIdFirst, 3, true, 17, false, Guard::kDThenC, 71, 25,
+     When::kAlways},
+    {sym::SoundPreset114, Push::kSameIdFirst, 3, true, 16, false, Guard::kDThenC, 70, 30,
+     When::kAlways},
+    {sym::SoundPreset115, Push::kSameIdFirst, 3, true, 17, false, Guard::kC, 69, 24, When::kAlways},
+    {sym::SoundPreset116, Push::kSameIdFirst, 3, true, 16, false, Guard::kDThenC, 68, 20,
+     When::kAlways},
+    {sym::SoundPreset117, Push::kByPriority, 3, true, 42, false, Guard::kNone, 89, 40,
+     When::kAlways},
+    {sym::SoundPreset118, Push::kByPriority, 5, false, 37, false, Guard::kNone, 97, 70,
+     When::kAlways},
+    {sym::SoundPreset119, Push::kByPriority, 5, false, 37, false, Guard::kNone, 96, 70,
+     When::kAlways},
+    {sym::SoundPreset120, Push::kByPriority, 5, false, 35, false, Guard::kNone, 95, 50,
+     When::kAlways},
+    {sym::SoundPreset121, Push::kByPriority, 5, false, 33, false, Guard::kNone, 94, 40,
+     When::kAlways},
+    {sym::SoundPreset122, Push::kByPriority, 5, false, 33, false, Guard::kNone, 94, 50,
+     When::kAlways},
+    {sym::SoundPreset123, Push::kByPriority, 5, false, 33, false, Guard::kNone, 94, 60,
+     When::kAlways},
+    {sym::SoundPreset124, Push::kByPriority, 5, false, 32, false, Guard::kNone, 93, 40,
+     When::kAlways},
+    {sym::SoundPreset125, Push::kByPriority, 5, false, 34, false, Guard::kNone, 92, 70,
+     When::kAlways},
+    {sym::SoundPreset126, Push::kByPriority, 5, false, 33, false, Guard::kNone, 91, 20,
+     When::kAlways},
+    {sym::SoundPreset127, Push::kByPriority, 5, false, 33, false, Guard::kNone, 91, 30,
+     When::kAlways},
+    {sym::SoundPreset128, Push::kByPriority, 5, false, 33, false, Guard::kNone, 91, 60,
+     When::kAlways},
+    {sym::SoundPreset129, Push::kSameIdFirst, 5, false, 32, false, Guard::kNone, 90, 30,
+     When::kAlways},
+    {sym::SoundPreset130, Push::kSameIdFirst, 5, false, 32, false, Guard::kNone, 90, 40,
+     When::kAlways},
+    {sym::SoundPreset74B, Push::kByPriority, 6, false, 50, false, Guard::kNone, 100, 110,
+     When::kAlways},
+    {sym::SoundPreset182v105, Push::kPreferred, 5, true, 254, false, Guard::kNone, 182, 105,
+     When::kAlways},
+    {sym::SoundPreset201v105, Push::kPreferred, 5, true, 254, false, Guard::kNone, 201, 105,
+     When::kAlways},
+    {sym::SoundPreset222v95, Push::kPreferred, 5, true, 254, false, Guard::kNone, 222, 95,
+     When::kAlways},
+    {sym::SoundPreset241v95, Push::kPreferred, 5, true, 254, false, Guard::kNone, 241, 95,
+     When::kAlways},
+    {sym::SoundPreset199v125, Push::kPreferred, 5, true, 254, false, Guard::kNone, 199, 125,
+     When::kAlways},
+    {sym::SoundPreset201v115, Push::kPreferred, 5, true, 254, false, Guard::kNone, 201, 115,
+     When::kAlways},
+    {sym::SoundPreset239v95, Push::kPreferred, 5, true, 254, false, Guard::kNone, 239, 95,
+     When::kAlways},
+    {sym::SoundPreset241v105, Push::kPreferred, 5, true, 254, false, Guard::kNone, 241, 105,
+     When::kAlways},
+    {sym::SoundPresetLead1, Push::kSameIdFirst, 4, false, 254, false, Guard::kNone, 122, 61,
+     When::kAlways},
+    {sym::SoundPresetLead2, Push::kPreferred, 4, false, 254, false, Guard::kNone, 254, 125,
+     When::kAlways},
+    {sym::SoundPresetLead3, Push::kPreferred, 6, false, 254, false, Guard::kNone, 253, 125,
+     When::kAlways},
+    {sym::SoundPresetLead4, Push::kPreferred, 6, false, 254, false, Guard::kNone, 252, 125,
+     When::kAlways},
+    {sym::SoundPresetLead5, Push::kPreferred, 4, false, 254, false, Guard::kNone, 251, 125,
+     When::kAlways},
+    {sym::SoundPresetLead6, Push::kPreferred, 6, false, 254, false, Guard::kNone, 251, 125,
+     When::kWhenSlot6Free},
+    {sym::SoundPresetLead7, Push::kPreferred, 6, false, 254, false, Guard::kNone, 250, 125,
+     When::kAlways},
+    {sym::SoundPresetLead8, Push::kPreferred, 6, false, 254, false, Guard::kNone, 249, 125,
+     When::kWhenSlot6Free},
+    {sym::SoundPresetLead9, Push::kPreferred, 6, false, 254, false, Guard::kNone, 248, 125,
+     When::kAlways},
+    {sym::SoundPresetLead10, Push::kPreferred, 6, false, 254, false, Guard::kNone, 247, 125,
+     When::kAlways},
+};
+
+constexpr uint32_t kGuardTurns = 3;
+constexpr uint32_t kShortGuardTurns = 2;
+constexpr uint32_t kCheckedSlot = 6;
+
+bool Free(GuestContext& c, DataSymbol guard) { return Word(c, guard).get() == 0; }
+
+// Tests the preset's guard and, when it lets the sound through, sets it.
+bool PassGuard(GuestContext& c, Guard guard, uint32_t x) {
+  switch (guard) {
+    case Guard::kNone:
+      return true;
+    case Guard::kA:
+      if (!Free(c, sym::SoundRepeatGuardA)) return false;
+      Word(c, sym::SoundRepeatGuardA) = kGuardTurns;
+      return true;
+    case Guard::kBThenA:
+      if (!Free(c, sym::SoundRepeatGuardB) || !Free(c, sym::SoundRepeatGuardA)) return false;
+      Word(c, sym::SoundRepeatGuardB) = kGuardTurns;
+      return true;
+    case Guard::kB2:
+      if (!Free(c, sym::SoundRepeatGuardB)) return false;
+      Word(c, sym::SoundRepeatGuardB) = kShortGuardTurns;
+      return true;
+    case Guard::kC:
+      if (!Free(c, sym::SoundRepeatGuardC)) return false;
+      Word(c, sym::SoundRepeatGuardC) = kGuardTurns;
+      return true;
+    case Guard::kDThenC:
+      if (!Free(c, sym::SoundRepeatGuardD) || !Free(c, sym::SoundRepeatGuardC)) return false;
+      Word(c, sym::SoundRepeatGuardD) = kGuardTurns;
+      return true;
+    case Guard::kHeld: {
+      // Only the two held sounds have a flag.
+      if (x > 1 || Word(c, sym::HeldSoundFlags, x).get() != 0) return false;
+      Word(c, sym::HeldSoundFlags, x) = 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+template <size_t kIndex>
+void RunPreset(GuestContext& c, uint32_t x) {
+  constexpr Preset p = kPresets[kIndex];
+  if constexpr (p.when == When::kWhenSlot6Free) {
+    if (gp<be<uint32_t>>(c.Call<uint32_t>(sym::GetSlotRequest, kCheckedSlot))->get() != 0) return;
+  }
+  if (!PassGuard(c, p.guard, x)) return;
+  const uint32_t slot = p.slot + (p.slot_plus_x ? x : 0);
+  const uint32_t priority = p.priority + (p.priority_plus_x ? x : 0);
+  switch (p.push) {
+    case Push::kPreferred:
+      PushSoundCommand(c, slot, p.sound, p.volume, priority);
+      break;
+    case Push::kSameIdFirst:
+      PushSoundCommandB(c, slot, p.sound, p.volume, priority);
+      break;
+    case Push::kByPriority:
+      PushSoundCommandC(c, slot, p.sound, p.volume, priority);
+      break;
+    case Push::kMarked:
+      PushSoundCommandD(c, slot, p.sound, p.volume, priority);
+      break;
+  }
+}
+
+template <size_t... kIndex>
+std::array<RoutineRegistrar, sizeof...(kIndex)> RegisterPresets(std::index_sequence<kIndex...>) {
+  return {RoutineRegistrar(ThisImage(), kPresets[kIndex].symbol,
+                           &Entry<&RunPreset<kIndex>, &ThisImage>)...};
+}
+
+const auto kRegistrars =
+    RegisterPresets(std::make_index_sequence<sizeof(kPresets) / sizeof(kPresets[0])>());
+
+}  // namespace
+}  // namespace orvane::module

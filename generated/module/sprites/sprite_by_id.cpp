@@ -1,0 +1,110 @@
+// Drawing a sprite by its id, and the sprite list's removal queue and reset.
+#include <cstring>
+
+#include "generated/module/sprites/sprite_list.h"
+
+namespace orvane::module {
+namespace {
+
+struct SpriteTableEntry {
+  be<uint16_t> cache_sprite;
+  uint8_t v;
+  uint8_t u;
+  be<uint16_t> height;
+  be<uint16_t> width;
+  uint8_t unused_8[2];
+};
+XRT_CHECK_SIZE(SpriteTableEntry, 10);
+
+struct SpriteParameters {
+  be<uint32_t> screen_x, screen_y, level, u, v, width, height;
+};
+XRT_CHECK_SIZE(SpriteParameters, 28);
+
+constexpr uint32_t kTextureSpan = 256;
+
+// The command fields that centring reads and writes.
+constexpr uint32_t kDrawX = 4, kDrawY = 8, kReferenceX = 12, kReferenceY = 16;
+constexpr uint32_t kCommandWidth = 36, kCommandHeight = 40;
+
+be<uint32_t>& CommandWord(uint32_t command, uint32_t offset) {
+  return *gp<be<uint32_t>>(command + offset);
+}
+
+// Fills the parameter record for the id in the frame; 0 for an id past the
+// table.
+uint32_t FillParameters(GuestContext& c, StackFrame& frame, uint32_t id, uint32_t x, uint32_t y,
+                        uint32_t level, uint32_t* cache_sprite) {
+  if (id >= Build().sprite_table_entries) return 0;
+  const gp<SpriteTableEntry> e(c.Address(sym::SpriteTable) + sizeof(SpriteTableEntry) * id);
+  const gp<SpriteParameters> p = frame.Alloc<SpriteParameters>();
+  // The playfield's x axis runs along the screen's y axis.
+  p->screen_x = y >> 16;
+  p->screen_y = x >> 16;
+  p->level = level;
+  p->u = kTextureSpan - e->u - e->width.get();
+  p->v = e->v;
+  p->width = e->width.get();
+  p->height = e->height.get();
+  *cache_sprite = e->cache_sprite.get();
+  return p.address();
+}
+
+uint32_t DrawSpriteById(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t level) {
+  StackFrame frame(c.ctx, c.base, sizeof(SpriteParameters));
+  uint32_t sprite = 0;
+  const uint32_t parameters = FillParameters(c, frame, id, x, y, level, &sprite);
+  if (!parameters) return 0;
+  const uint32_t command = c.Call<uint32_t>(sym::SubmitSpriteById, sprite, parameters);
+  if (command == 0) return 0;
+  // Centred on the position.
+  CommandWord(command, kDrawX) = CommandWord(command, kReferenceX).get() -
+                                 ((CommandWord(command, kCommandWidth).get() & ~1u) << 15);
+  CommandWord(command, kDrawY) =
+      CommandWord(command, kReferenceY).get() - (CommandWord(command, kCommandHeight).get() >> 1);
+  return command;
+}
+
+uint32_t DrawSpriteByIdB(GuestContext& c, uint32_t id, uint32_t x, uint32_t y) {
+  StackFrame frame(c.ctx, c.base, sizeof(SpriteParameters));
+  uint32_t sprite = 0;
+  const uint32_t parameters = FillParameters(c, frame, id, x, y, 0, &sprite);
+  if (!parameters) return 0;
+  return c.Call<uint32_t>(sym::BuildSpriteCommandForId, sprite, parameters);
+}
+
+uint32_t SpriteListCount(GuestContext& c, gp<SpriteListEntry> entry) {
+  if (!entry) return 0;
+  const gp<SpriteListControl> pool = SpriteListWords(c);
+  const int32_t n = static_cast<int32_t>(pool->removal_count.get());
+  // A count outside the list (negative included) queues nothing.
+  if (n < 0 || n > static_cast<int32_t>(Build().sprite_list_entries) - 1) return 0;
+  entry->active = 0;
+  pool->removal_count = static_cast<uint32_t>(n + 1);
+  Word(c, sym::SpriteRemovalList, static_cast<uint32_t>(n)) = entry.address();
+  return 1;
+}
+
+void ResetSpriteList(GuestContext& c) {
+  const BuildDescriptor& build = Build();
+  std::memset(HostOf(c.Address(sym::SpriteListNodes)), 0,
+              build.sprite_list_entries * build.sprite_list_node_size);
+  std::memset(HostOf(c.Address(sym::SpriteListEntries)), 0,
+              build.sprite_list_entries * kSpriteListEntrySize);
+  std::memset(HostOf(c.Address(sym::SpriteListHeads)), 0, kSpriteLists * sizeof(SpriteListHead));
+  SpriteListControl& pool = *SpriteListWords(c);
+  const be<uint32_t> kept[2] = {pool.kept[0], pool.kept[1]};
+  std::memset(&pool, 0, sizeof(pool));
+  pool.kept[0] = kept[0];
+  pool.kept[1] = kept[1];
+  pool.game_block = Word(c, sym::GameBlockPointer).get();
+}
+
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::DrawSpriteById, DrawSpriteById);
+XRT_GUEST_ROUTINE(sym::DrawSpriteByIdB, DrawSpriteByIdB);
+XRT_GUEST_ROUTINE(sym::SpriteListCount, SpriteListCount);
+XRT_GUEST_ROUTINE(sym::ResetSpriteList, ResetSpriteList);
+
+}  // namespace orvane::module

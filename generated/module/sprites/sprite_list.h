@@ -1,0 +1,93 @@
+#pragma once
+// The sprite list pool: hittable entries in 22 lists, each with a chain of
+// hit-box nodes, and the control words the list code and the hit-test passes
+// share.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+
+namespace orvane::module {
+
+inline constexpr uint32_t kSpriteLists = 22;
+inline constexpr uint32_t kSpriteListEntrySize = 40;
+inline constexpr uint32_t kHitRecordLists = 5;
+
+struct SpriteListHead {
+  be<uint32_t> count;
+  be<uint32_t> first;
+  be<uint32_t> last;
+};
+XRT_CHECK_SIZE(SpriteListHead, 12);
+
+struct SpriteListEntry {
+  be<uint32_t> next;
+  uint8_t pool_owned_4[4];
+  be<uint32_t> active;
+  uint8_t pool_owned_12[4];
+  be<uint32_t> list;
+  uint8_t pool_owned_20[8];
+  be<uint32_t> first_node;
+  be<uint32_t> handler;
+  be<uint32_t> handler_argument;
+};
+XRT_CHECK_OFFSET(SpriteListEntry, first_node, 28);
+XRT_CHECK_SIZE(SpriteListEntry, kSpriteListEntrySize);
+
+// The first 100 bytes of a node (the longer nodes carry one word more).
+struct SpriteListNode {
+  be<uint32_t> next;
+  uint8_t pool_owned_4[4];
+  be<uint32_t> active;
+  be<uint32_t> enabled;
+  uint8_t pool_owned_16[4];
+  be<uint32_t> flags;
+  be<uint32_t> mode;
+  be<uint32_t> record_word;
+  be<int32_t> high_x, low_x, high_y, low_y;
+  be<uint32_t> value;
+  be<int16_t> offset_x;
+  uint8_t pool_owned_54[2];
+  be<int16_t> offset_y;
+  uint8_t pool_owned_58[2];
+  be<uint32_t> position;
+  uint8_t pool_owned_64[4];
+  be<uint32_t> recorded_box[4];
+  uint8_t pool_owned_84[8];
+  be<uint32_t> accepted;
+  uint8_t pool_owned_96[4];
+};
+XRT_CHECK_OFFSET(SpriteListNode, mode, 24);
+XRT_CHECK_OFFSET(SpriteListNode, value, 48);
+XRT_CHECK_OFFSET(SpriteListNode, offset_y, 56);
+XRT_CHECK_OFFSET(SpriteListNode, position, 60);
+XRT_CHECK_OFFSET(SpriteListNode, recorded_box, 68);
+XRT_CHECK_OFFSET(SpriteListNode, accepted, 92);
+XRT_CHECK_SIZE(SpriteListNode, 100);
+
+// What the accepted recorded hits of lists 6 to 10 (group 0) and 11 to 15
+// (group 1) leave for the collision manager.
+struct ListHitGroup {
+  be<uint32_t> probe_node[kHitRecordLists];
+  be<uint32_t> caller_value[kHitRecordLists];
+  be<uint32_t> node_word[kHitRecordLists];
+  be<uint32_t> node_value[kHitRecordLists];
+};
+
+// The pool's control words.
+struct SpriteListControl {
+  be<uint32_t> removal_count;
+  be<uint32_t> kept[2];  // the pool code's own; a reset keeps them
+  be<uint32_t> entries_in_use;
+  be<uint32_t> nodes_in_use;
+  be<uint32_t> next_free_node;
+  be<uint32_t> game_block;
+  ListHitGroup hit_records[2];
+};
+XRT_CHECK_SIZE(SpriteListControl, 188);
+
+inline gp<SpriteListControl> SpriteListWords(const GuestContext& c) {
+  return c.Data<SpriteListControl>(sym::SpriteListControl);
+}
+
+}  // namespace orvane::module

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "generated/module/tests/module_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+class CurveMathTest : public ModuleTest {
+ protected:
+  void SetDouble(DataSymbol symbol, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    Poke<uint64_t>(Addr(symbol), bits);
+  }
+  uint32_t Point(uint32_t x, uint32_t y) { return Words({x, y}); }
+};
+
+TEST_F(CurveMathTest, BlendsFromTheFirstPointToTheLast) {
+  struct Case {
+    uint32_t t;
+    uint32_t x, y;
+  };
+  const uint32_t p0 = Point(10, 20), p1 = Point(50, 60), p2 = Point(70, 80), p3 = Point(90, 100);
+  const uint32_t out = Point(0, 0);
+  for (const Case& k : {Case{0, 10, 20}, Case{128, 90, 100}, Case{200, 90, 100}}) {
+    Call(sym::ClampedBlend, k.t, p0, p1, p2, p3, out);
+    EXPECT_EQ(Peek<uint32_t>(out), k.x) << k.t;
+    EXPECT_EQ(Peek<uint32_t>(out + 4), k.y) << k.t;
+  }
+  const uint32_t same = Point(100, 50);
+  for (uint32_t t = 0; t <= 128; t += 16) {
+    Call(sym::ClampedBlend, t, same, same, same, same, out);
+    EXPECT_EQ(Peek<uint32_t>(out), 100u);
+    EXPECT_EQ(Peek<uint32_t>(out + 4), 50u);
+  }
+  const uint32_t origin = Point(0, 0), far = Point(128, 0);
+  Call(sym::ClampedBlend, 64u, origin, far, far, far, out);
+  EXPECT_EQ(Peek<uint32_t>(out), 112u);
+}
+
+TEST_F(CurveMathTest, ProjectionSaturatesAtTheEye) {
+  SetDouble(sym::ProjectionScaleA, 2.0);
+  SetDouble(sym::ProjectionScaleB, 0x1F40000 * 0.5);
+  const uint32_t p = Words({0x10000, 0xFFFF0000u, 0});
+  const uint32_t out = Words({0, 0, 0x5555});
+  Call(sym::ProjectPoint, out, p);
+  EXPECT_EQ(Peek<int32_t>(out), 0x10000);
+  EXPECT_EQ(Peek<int32_t>(out + 4), -0x10000);
+  EXPECT_EQ(Peek<uint32_t>(out + 8), 0x5555u);
+  const uint32_t eye = Words({0x10000, 0, 0x1F40000});
+  Call(sym::ProjectPoint, out, eye);
+  EXPECT_EQ(Peek<uint32_t>(out), 0x7FFFFFFFu);      // +infinity
+  EXPECT_EQ(Peek<uint32_t>(out + 4), 0x80000000u);  // 0 times infinity: NaN
+}
+
+TEST_F(CurveMathTest, RotatesInPlaceAsIntoAnotherPoint) {
+  // A sine table of whole turns in units of 1 << 12 (shifted by 4 to 1 << 16).
+  for (uint32_t i = 0; i < 512; ++i) {
+    const double value = std::sin(i * 2 * M_PI / 512) * 4096;
+    SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(value))), i);
+  }
+  SetDouble(sym::RotationScale, 1.0 / 65536);
+  for (CodeSymbol routine : {sym::RotatePointFma, sym::RotatePointFmaB, sym::RotatePointFmaC}) {
+    const uint32_t p = Words({0x100000, 0x200000, 0x300000});
+    const uint32_t out = Words({0, 0, 0});
+    Call(routine, out, p, 128u);
+    Call(routine, p, p, 128u);
+    for (uint32_t i = 0; i < 12; i += 4) EXPECT_EQ(Peek<uint32_t>(p + i), Peek<uint32_t>(out + i));
+  }
+  // A quarter turn of (x, y) in the x-y plane; z is kept.
+  const uint32_t p = Words({0x100000, 0, 0x300000});
+  Call(sym::RotatePointFma, p, p, 128u);
+  EXPECT_EQ(Peek<int32_t>(p), 0);
+  EXPECT_EQ(std::abs(Peek<int32_t>(p + 4)), 0x100000);
+  EXPECT_EQ(Peek<int32_t>(p + 8), 0x300000);
+}
+
+TEST_F(CurveMathTest, CountsDecimalDigits) {
+  struct Case {
+    uint32_t n, digits;
+  };
+  for (const Case& k : {Case{0, 0}, Case{9, 1}, Case{10, 2}, Case{999999999, 9},
+                        Case{1000000000, 10}, Case{4294967295u, 10}}) {
+    EXPECT_EQ(Call<uint32_t>(sym::CountDecimalDigits, k.n), k.digits) << k.n;
+  }
+}
+
+}  // namespace
+}  // namespace orvane::module

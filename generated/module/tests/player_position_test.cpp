@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "generated/module/objects/object_table.h"
+#include "generated/module/tests/module_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr int32_t kUnit = 0x10000;
+
+// Where a library keeps its player blocks and their positions.
+struct PlayerRow {
+  const BuildDescriptor* build;
+  uint32_t block_a, block_b, position;
+};
+const PlayerRow kPlayerRows[] = {
+    {&kSelaRuzareraBuild, 1452, 1648, 64}, {&kTamoRuzareraBuild, 1448, 1644, 64},
+    {&kTamoNormalBuild, 1448, 1644, 64},   {&kAmbrelRuzareraBuild, 1700, 1916, 84},
+    {&kAmbrelNormalBuild, 1700, 1916, 84}, {&kVostikRuzareraBuild, 1448, 1644, 64},
+    {&kVostikNormalBuild, 1448, 1644, 64},
+};
+
+// Two player blocks in a game block; the players in play are the blocks the
+// test lists, visited by the player-callback double as the stage code does.
+class PlayerPositionTest : public ModuleTest, public ::testing::WithParamInterface<PlayerRow> {
+ protected:
+  PlayerPositionTest() : ModuleTest(*GetParam().build) {
+    game_block_ = Alloc(4096);
+    SetWord(sym::GameBlockPointer, game_block_);
+    a_ = game_block_ + GetParam().block_a;
+    b_ = game_block_ + GetParam().block_b;
+    Poke<uint8_t>(a_ + 1, 0);
+    Poke<uint8_t>(b_ + 1, 1);
+    RegisterRoutine(ThisImage(), sym::RunCallbackSlotD, [this](PPCContext& ctx, uint8_t* base) {
+      const uint32_t routine = static_cast<uint32_t>(ctx.r4);
+      const uint32_t object = static_cast<uint32_t>(ctx.r5);
+      GuestContext c{ctx, base, ThisImage()};
+      for (uint32_t block : in_play_) c.Call(routine, block, object);
+      c.ctx.r3 = in_play_.empty() ? 0 : 1;
+    });
+    object_ = Addr(sym::ObjectTable);
+  }
+  void Place(uint32_t block, int32_t x, int32_t y) {
+    Poke<int32_t>(block + GetParam().position, x);
+    Poke<int32_t>(block + GetParam().position + 4, y);
+  }
+
+  uint32_t game_block_ = 0, a_ = 0, b_ = 0, object_ = 0;
+  std::vector<uint32_t> in_play_;
+};
+
+TEST_P(PlayerPositionTest, AimsAtTheTargetPlayerOrStraightDownWithoutOne) {
+  Poke<uint32_t>(object_ + 8, 1);
+  EXPECT_EQ(Call<uint32_t>(sym::AimAtTargetPlayer, object_, 0, 0), 256u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 16), a_);  // the fallback for player 1
+  EXPECT_EQ(Peek<uint32_t>(object_ + 20), 0u);
+  in_play_ = {a_, b_};
+  Place(b_, 10 * kUnit, 0);
+  EXPECT_EQ(Call<uint32_t>(sym::AimAtTargetPlayer, object_, 0, 0), 128u);  // +x
+  EXPECT_EQ(Peek<uint32_t>(object_ + 16), b_);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 20), 2u);
+}
+
+TEST_P(PlayerPositionTest, GivesTheTargetPlayersPosition) {
+  const uint32_t out = Words({0, 0});
+  EXPECT_EQ(Call<uint32_t>(sym::GetTargetPlayerPosition, object_, out, out + 4), 0u);
+  // Only player 0's block is in play and the object prefers player 1: the
+  // fallback block gives the position.
+  in_play_ = {a_};
+  Poke<uint32_t>(object_ + 8, 1);
+  Place(a_, 1, 2);
+  EXPECT_EQ(Call<uint32_t>(sym::GetTargetPlayerPosition, object_, out, out + 4), 1u);
+  EXPECT_EQ(Peek<int32_t>(out), 1);
+  EXPECT_EQ(Peek<int32_t>(out + 4), 2);
+}
+
+TEST_P(PlayerPositionTest, GivesTheNearerPlayerAndPlayerZeroOnATie) {
+  const uint32_t out = Words({0, 0});
+  const uint32_t point = Words({0, 0});
+  EXPECT_EQ(Call<uint32_t>(sym::GetNearestPlayerPosition, object_, point, out, out + 4), 0u);
+  in_play_ = {a_, b_};
+  Place(a_, 4 * kUnit, 4 * kUnit);  // distance 6.0
+  Place(b_, -6 * kUnit, 0);         // distance 6.0
+  EXPECT_EQ(Call<uint32_t>(sym::GetNearestPlayerPosition, object_, point, out, out + 4), 1u);
+  EXPECT_EQ(Peek<int32_t>(out), 4 * kUnit);
+  Place(b_, -5 * kUnit, 0);
+  Call<uint32_t>(sym::GetNearestPlayerPosition, object_, point, out, out + 4);
+  EXPECT_EQ(Peek<int32_t>(out), -5 * kUnit);
+  in_play_ = {b_};
+  Place(b_, 7, 8);
+  Call<uint32_t>(sym::GetNearestPlayerPosition, object_, point, out, out + 4);
+  EXPECT_EQ(Peek<int32_t>(out + 4), 8);
+}
+
+TEST_P(PlayerPositionTest, IsAwayOnlyBeyondTheLimitFromBothPlayers) {
+  Place(a_, 10 * kUnit, 3 * kUnit);  // distance 11.5 from the origin
+  Place(b_, 100 * kUnit, 0);
+  EXPECT_EQ(Call<uint32_t>(sym::IsAwayFromPlayersBy, 0, 0, 0xB8000), 0u);
+  EXPECT_EQ(Call<uint32_t>(sym::IsAwayFromPlayersBy, 0, 0, 0xB7FFF), 1u);
+  Place(b_, 0, 0);
+  EXPECT_EQ(Call<uint32_t>(sym::IsAwayFromPlayersBy, 0, 0, 0xB7FFF), 0u);
+  // The stage's distance, 8 units less in mode 1 and 16 in mode 2.
+  Place(b_, 100 * kUnit, 0);
+  Poke<uint32_t>(game_block_ + 88, 1);
+  Poke<int32_t>(Addr(sym::StageDistanceTable) + 4, 0xB8000 + 8 * kUnit);
+  Poke<uint32_t>(game_block_ + 84, 0);
+  EXPECT_EQ(Call<uint32_t>(sym::IsAwayFromPlayers, 0, 0), 0u);
+  Poke<uint32_t>(game_block_ + 84, 1);
+  EXPECT_EQ(Call<uint32_t>(sym::IsAwayFromPlayers, 0, 0), 0u);
+  Poke<uint32_t>(game_block_ + 84, 2);
+  EXPECT_EQ(Call<uint32_t>(sym::IsAwayFromPlayers, 0, 0), 1u);
+}
+
+// One library keeps the target position in the player block's current
+// 312-byte sub-entry.
+class SubEntryPositionTest : public ModuleTest {
+ protected:
+  SubEntryPositionTest() : ModuleTest(kSelaNormalBuild) {}
+};
+
+TEST_F(SubEntryPositionTest, ReadsTheTargetPositionFromTheCurrentSubEntry) {
+  const uint32_t game_block = Alloc(4096);
+  SetWord(sym::GameBlockPointer, game_block);
+  const uint32_t block = game_block + 1712;
+  RegisterRoutine(ThisImage(), sym::RunCallbackSlotD, [block](PPCContext& ctx, uint8_t* base) {
+    GuestContext c{ctx, base, ThisImage()};
+    c.Call(static_cast<uint32_t>(ctx.r4), block, static_cast<uint32_t>(ctx.r5));
+  });
+  const uint32_t object = Addr(sym::ObjectTable);
+  Poke<uint32_t>(object + 8, 1);
+  Poke<uint8_t>(block + 1, 1);
+  Poke<uint32_t>(block + 832, 2);
+  Poke<int32_t>(block + 624 + 220, 11);
+  Poke<int32_t>(block + 624 + 224, 12);
+  const uint32_t out = Words({0, 0});
+  EXPECT_EQ(Call<uint32_t>(sym::GetTargetPlayerPosition, object, out, out + 4), 1u);
+  EXPECT_EQ(Peek<int32_t>(out), 11);
+  EXPECT_EQ(Peek<int32_t>(out + 4), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, PlayerPositionTest, ::testing::ValuesIn(kPlayerRows),
+                         [](const auto& info) { return std::string(info.param.build->library); });
+
+// The active area moves and widens with the mode.
+class ActiveAreaTest : public ModuleTest {
+ protected:
+  ActiveAreaTest() {
+    game_block_ = Alloc(512);
+    SetWord(sym::GameBlockPointer, game_block_);
+    Poke<uint32_t>(game_block_ + 88, 0);
+    Poke<int32_t>(Addr(sym::StageAreaTable), 300 * kUnit);  // upper y bound
+    Poke<int32_t>(Addr(sym::StageAreaTable) + 4, 20 * kUnit);
+    Poke<int32_t>(Addr(sym::StageMarginTable), 10 * kUnit);
+  }
+  uint32_t Inside(uint32_t mode, int32_t x, int32_t y) {
+    Poke<uint32_t>(game_block_ + 84, mode);
+    return Call<uint32_t>(sym::IsInActiveArea, x * kUnit, y * kUnit);
+  }
+  uint32_t game_block_ = 0;
+};
+
+TEST_F(ActiveAreaTest, TestsTheModesBounds) {
+  struct Case {
+    uint32_t mode;
+    int32_t x, y;
+    uint32_t inside;
+  };
+  const Case cases[] = {
+      {0, 10, 20, 1},   {0, 230, 300, 1},    {0, 9, 100, 0},  {0, 231, 100, 0}, {0, 100, 301, 0},
+      {0, 100, 19, 0},  {1, 2, 52, 1},       {1, 1, 100, 0},  {1, 238, 332, 1}, {1, 239, 100, 0},
+      {1, 100, 51, 0},  {1, 100, 333, 0},    {2, 100, 44, 1}, {2, 100, 43, 0},  {2, 100, 316, 1},
+      {2, 100, 317, 0}, {3, -1000, 1000, 1},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(Inside(k.mode, k.x, k.y), k.inside) << k.mode << ": " << k.x << "," << k.y;
+  }
+}
+
+}  // namespace
+}  // namespace orvane::module
