@@ -5,16 +5,21 @@
 // draw path converts those copies again. Jobs pass between the render
 // thread and the worker by swapping whole lists, so a steady state
 // allocates nothing. At exit a verifier stops its worker (which may be in
-// the middle of a pass) and drops the jobs still waiting.
+// the middle of a pass) and drops the jobs still waiting. When no worker
+// thread can be started, the render thread checks the jobs itself.
 
 #include <xxhash.h>
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "src/pavik_engine/gpu/guest/pavik_log.h"
 
 namespace pavik::gpu {
 
@@ -50,7 +55,12 @@ struct IndexCheckJob {
 template <typename Job>
 class ContentVerifier {
  public:
+  // Starts the worker thread with the given body; the thread library's
+  // error when it can't.
+  using WorkerStarter = std::function<std::thread(std::function<void()>)>;
+
   ContentVerifier() = default;
+  explicit ContentVerifier(WorkerStarter start_worker) : start_worker_(std::move(start_worker)) {}
   ContentVerifier(const ContentVerifier&) = delete;
   ContentVerifier& operator=(const ContentVerifier&) = delete;
 
@@ -74,8 +84,14 @@ class ContentVerifier {
     if (pending.empty()) return;
     {
       std::lock_guard<std::mutex> guard(lock);
-      if (!thread.joinable()) thread = std::thread([this] { Run(); });
-      queue.insert(queue.end(), pending.begin(), pending.end());
+      if (!thread.joinable() && !no_worker_) StartWorker();
+      if (thread.joinable()) {
+        queue.insert(queue.end(), pending.begin(), pending.end());
+      } else {
+        for (const Job& job : pending) {
+          if (XXH3_64bits(job.Bytes(), size_t(job.Length())) != job.hash) results.push_back(job);
+        }
+      }
     }
     pending.clear();
     wake.notify_one();
@@ -97,6 +113,22 @@ class ContentVerifier {
   std::thread thread;
 
  private:
+  WorkerStarter start_worker_;
+  bool no_worker_ = false;
+
+ private:
+  // With `lock` held. A failure is reported once; from then on the render
+  // thread does the checks.
+  void StartWorker() {
+    try {
+      thread = start_worker_ ? start_worker_([this] { Run(); }) : std::thread([this] { Run(); });
+    } catch (const std::system_error& error) {
+      no_worker_ = true;
+      PAVIK_LOG_ERROR("Content verifier: no worker thread ({}); the render thread checks the cached copies",
+                      error.what());
+    }
+  }
+
   void Run() {
     std::vector<Job> work;
     std::unique_lock<std::mutex> guard(lock);

@@ -2,6 +2,9 @@
 
 #include <xxhash.h>
 
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "src/pavik_engine/gpu/render/draw/content_verifier.h"
@@ -32,6 +35,29 @@ TEST(ContentVerifierTest, HandsBackOnlyTheCopiesWhoseBytesChanged) {
   }
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].stride, 32u);
+}
+
+TEST(ContentVerifierTest, WithoutAWorkerThreadTheCallerChecksTheCopies) {
+  std::vector<uint8_t> unchanged(64, 1);
+  std::vector<uint8_t> changed(96, 2);
+  int starts = 0;
+  ContentVerifier<StreamCheckJob> verifier([&starts](std::function<void()>) -> std::thread {
+    ++starts;
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  for (int frame = 0; frame < 2; ++frame) {
+    verifier.pending.push_back(JobFor(unchanged, 16));
+    verifier.pending.push_back(JobFor(changed, 32));
+    changed[95] = uint8_t(3 + frame);
+    verifier.HandOver();
+    EXPECT_TRUE(verifier.pending.empty());
+    std::vector<StreamCheckJob> found;
+    verifier.TakeResults(found);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].stride, 32u);
+  }
+  EXPECT_FALSE(verifier.thread.joinable());
+  EXPECT_EQ(starts, 1);  // a failed start isn't tried again every frame
 }
 
 TEST(ContentVerifierTest, IndexJobsHashTwoOrFourBytesAnIndex) {

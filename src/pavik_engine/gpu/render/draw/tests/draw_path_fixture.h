@@ -25,6 +25,7 @@
 #include "src/pavik_engine/gpu/render/surfaces/resolution_scale.h"
 #include "src/pavik_engine/gpu/render/textures/texture_cache.h"
 #include "xrt/base/cvar.h"
+#include "src/pavik_engine/gpu/render/draw/tests/device_image_words.h"
 
 namespace pavik::gpu::testing_support {
 
@@ -128,15 +129,8 @@ class DrawPathGpuTest : public HeadlessVideoTest {
     SetHookRendererLink(nullptr);
   }
 
-  void PutWord(uint32_t offset, uint32_t value) {
-    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
-    std::memcpy(image_.data() + offset, bytes, 4);
-  }
-  void PutFloat(uint32_t offset, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    PutWord(offset, bits);
-  }
+  void PutWord(uint32_t offset, uint32_t value) { testing_support::PutImageWord(image_.data(), offset, value); }
+  void PutFloat(uint32_t offset, float value) { testing_support::PutImageFloat(image_.data(), offset, value); }
 
   // A colour surface object of kWidth x kHeight (8_8_8_8) bound as target 0
   // of the image, with a viewport over all of it.
@@ -170,7 +164,9 @@ class DrawPathDrawTest : public DrawPathGpuTest {
     SetHookRendererLink(&link_);
     RegisterShaderRecordLocked(kVertexShaderObject, 0, kVertexShaderHash);
     RegisterShaderRecordLocked(kPixelShaderObject, 1, kPixelShaderHash);
-    if (video().drawPath.layout == nullptr) ASSERT_TRUE(ProcessDrawPath().BuildDrawLayout(video()));
+    if (video().drawPath.layout == nullptr) {
+      ASSERT_TRUE(ProcessDrawPath().BuildDrawLayout(video()));
+    }
     surface_ = BindColourTarget();
     ASSERT_NE(surface_, nullptr);
     PutWord(kVertexShader, kVertexShaderObject);
