@@ -30,8 +30,11 @@
 namespace orvane::pavik_vblank {
 namespace {
 
-// The handler's code in the game version this thread was written for.
-constexpr uint64_t kVblankHandlerDigest = 0x6D1C4E0B9A27F385ull;
+// The digest of the handler's code in the game version this thread was
+// written for. It comes from the game's own image, which this build has
+// never seen, so it is not known yet (0): the handler always counts as
+// different and no guest vertical blank is raised.
+constexpr uint64_t kVblankHandlerDigest = 0;
 
 std::atomic<bool> vblank_running{false};
 std::mutex thread_mutex;  // the thread object, between Start and Stop
