@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include <SDL3/SDL.h>
 
@@ -15,14 +16,28 @@ using testing_support::VulkanTest;
 // a zero height, as a minimised window has.
 class VulkanSwapChainTest : public VulkanTest {
  protected:
+  // SDL's video stays up for the whole suite: the X server resets when its
+  // last client leaves, and a connection made during the reset fails.
+  static void SetUpTestSuite() {
+    VulkanTest::SetUpTestSuite();
+    if (std::getenv("DISPLAY") == nullptr) return;
+    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
+    sdlStarted_ = SDL_Init(SDL_INIT_VIDEO);
+    if (!sdlStarted_) sdlError_ = SDL_GetError();
+  }
+  static void TearDownTestSuite() {
+    if (sdlStarted_) SDL_Quit();
+    sdlStarted_ = false;
+    VulkanTest::TearDownTestSuite();
+  }
+
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) {
       GTEST_SKIP() << "no display";
     }
     VulkanTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
-    ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    ASSERT_TRUE(sdlStarted_) << sdlError_;
     window_ = SDL_CreateWindow("rhi swap chain", 160, 120, 0);
     ASSERT_NE(window_, nullptr) << SDL_GetError();
     const SDL_PropertiesID properties = SDL_GetWindowProperties(window_);
@@ -39,10 +54,7 @@ class VulkanSwapChainTest : public VulkanTest {
   }
   void TearDown() override {
     swapChain_.reset();
-    if (window_ != nullptr) {
-      SDL_DestroyWindow(window_);
-      SDL_Quit();
-    }
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
     VulkanTest::TearDown();
   }
 
@@ -88,6 +100,9 @@ class VulkanSwapChainTest : public VulkanTest {
   std::unique_ptr<RenderSwapChain> swapChain_;
   std::unique_ptr<RenderCommandSemaphore> acquired_;
   std::unique_ptr<RenderCommandSemaphore> rendered_[8];
+
+  static inline bool sdlStarted_ = false;
+  static inline std::string sdlError_;
 };
 
 TEST_F(VulkanSwapChainTest, PresentsAndSurvivesAResizeToHeightZeroAndBack) {

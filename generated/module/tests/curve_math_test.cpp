@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstring>
 
 #include "generated/module/tests/module_fixture.h"
@@ -36,8 +37,8 @@ TEST_F(CurveMathTest, BlendsFromTheFirstPointToTheLast) {
     EXPECT_EQ(Peek<uint32_t>(out), 100u);
     EXPECT_EQ(Peek<uint32_t>(out + 4), 50u);
   }
-  const uint32_t origin = Point(0, 0), far = Point(128, 0);
-  Call(sym::ClampedBlend, 64u, origin, far, far, far, out);
+  const uint32_t origin = Point(0, 0), distant = Point(128, 0);
+  Call(sym::ClampedBlend, 64u, origin, distant, distant, distant, out);
   EXPECT_EQ(Peek<uint32_t>(out), 112u);
 }
 
@@ -59,7 +60,7 @@ TEST_F(CurveMathTest, ProjectionSaturatesAtTheEye) {
 TEST_F(CurveMathTest, RotatesInPlaceAsIntoAnotherPoint) {
   // A sine table of whole turns in units of 1 << 12 (shifted by 4 to 1 << 16).
   for (uint32_t i = 0; i < 512; ++i) {
-    const double value = std::sin(i * 2 * M_PI / 512) * 4096;
+    const double value = std::sin(i * 2 * std::numbers::pi / 512) * 4096;
     SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(value))), i);
   }
   SetDouble(sym::RotationScale, 1.0 / 65536);

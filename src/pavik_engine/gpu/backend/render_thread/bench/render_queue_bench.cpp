@@ -1,104 +1,212 @@
 // What handing draws to the render thread costs against drawing them where
-// the game issues them. A synthetic draw reads what a draw reads of the
-// device image (the fetch constants, render states and the float
-// constants); between draws the game changes a few render states and one
-// constant group.
-//   BM_DirectDraws: the state change and the draw on the game's thread.
+// the game issues them, with real draws: the draw path's DrawStateLocked on
+// a headless Video over Mesa's CPU Vulkan driver (the draw path tests'
+// fixture: one 64 x 32 colour target, a whole-target triangle and a pixel
+// shader drawing its constant 0). The device image is a device record in
+// guest memory; between draws the game changes a few render states (the
+// scissor and fetch-constant words no shader reads) and the constant group
+// the pixel shader reads.
+//   BM_DirectDraws: the state change and the draw on the game's thread,
+//     under the device mutex.
 //   BM_CapturedDraws: the state change and the capture (a snapshot delta)
 //     on the game's thread, the rebuild and the same draw on the render
-//     thread, through the render queue under the device mutex; each batch
-//     of draws is timed until the render thread has drawn its last one.
-// Both report draws per second; capture and replay should stay within
-// 1.5 times the direct cost.
+//     thread, through the render queue under the device mutex.
+// Each batch of draws ends its frame (submitted) in both, and is timed until
+// that is done. Both report draws per second; capture and replay should
+// stay within 1.5 times the direct cost.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "draw_path_fixture.h"
 #include "src/pavik_engine/gpu/backend/queued/device_capture.h"
 #include "src/pavik_engine/gpu/backend/queued/device_rebuild.h"
 #include "src/pavik_engine/gpu/backend/render_thread/render_queue.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
-#include "src/pavik_engine/gpu/d3d/hooks/bench/guest_device_space.h"
+#include "src/pavik_engine/gpu/guest/guest_records.h"
+#include "src/pavik_engine/gpu/render/pipeline/pipeline_list.h"
+#include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
 
 namespace pavik::gpu {
 namespace {
 
+using namespace testing_support;
+
 constexpr int kDrawsPerBatch = 256;
+constexpr const char* kListName = "pavik_queue_bench_pipelines.bin";
 
-using bench::GuestDeviceSpace;
-using bench::TheSpace;
-
-// The game between two draws: a few render states and one constant group.
-void ChangeState(GuestDeviceState& d, uint32_t n) {
-  d.SetWord(1200 + 4 * (n % 16), n);
-  d.SetWord(10200 + 4 * (n % 8), n * 3);
-  d.SetWord(kConstantArea0 + 64 * (n % 64), n);
-  d.dirty[0] = d.dirty[0].get() | (uint64_t{1} << (63 - n % 64));
+// The pipeline list the frame ends commit, a file of the benchmark's own.
+void RemoveListFile() {
+  std::error_code error;
+  std::filesystem::path path = PipelineListPath();
+  std::filesystem::remove(path, error);
+  path += ".tmp";
+  std::filesystem::remove(path, error);
 }
 
-// Reads the device image as a draw does: every byte of the fetch constants,
-// render states and both constant areas.
-[[gnu::noinline]] uint64_t SyntheticDraw(const uint8_t* image) {
-  uint64_t sum = 0;
-  for (uint32_t offset = 1152; offset < kDeviceImageSize - 7; offset += 8) {
-    uint64_t word;
-    std::memcpy(&word, image + offset, 8);
-    sum = sum * 31 + word;
+// The draw path fixture kept open for the whole run, with a device record
+// whose image is the fixture's drawable state. Between runs the device
+// mutex is free, so that either thread can take it.
+class BenchScene final : public DrawPathDrawTest {
+ public:
+  void TestBody() override {}
+
+  bool Open() {
+    SetUp();
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return false;
+    device_ = records::AllocPhysicalBlock(kDeviceRecordSize);
+    if (device_ == 0) return false;
+    std::memcpy(d().Bytes(), image_.data(), kDeviceImageSize);
+    const bool drawn = RunDrawStateLocked(d().Bytes(), call_, nullptr);
+    EndBatchFrameLocked();
+    DeviceLock().unlock();
+    return drawn;
   }
-  return sum;
+  void Close() {
+    DeviceLock().lock();
+    TearDown();
+  }
+
+  GuestDeviceState& d() { return *GuestDeviceRef::FromGuest(device_).host; }
+  uint32_t device() const { return device_; }
+  const DrawCall& call() const { return call_; }
+  // Draws recorded into the target so far; the device mutex must be held or
+  // no draw be running.
+  uint64_t Writes() const { return surface_->writeCount; }
+
+  // The batch's frame ended (submitted), the stream cache moved on and a new
+  // frame opened.
+  void EndBatchFrameLocked() {
+    video().EndFrameLocked(nullptr, nullptr);
+    AdvanceStreamCacheFrameLocked();
+    video().EnsureCommandListLocked();
+  }
+
+  // Ends the frame and waits for both slots, so that the next run starts on
+  // finished work.
+  void Drain() {
+    std::lock_guard lock(video().mutex);
+    video().EndFrameLocked(nullptr, nullptr);
+    video().RetireAllFramesLocked();
+    video().EnsureCommandListLocked();
+  }
+
+ private:
+  uint32_t device_ = 0;
+};
+
+BenchScene* g_scene = nullptr;
+
+// The scene, opened on first use (null without a Vulkan device or when its
+// draw was dropped).
+BenchScene* Scene() {
+  static const bool opened = [] {
+    xrt::cvar::SetFlagByName("pavik_pipeline_list", kListName);
+    RemoveListFile();
+    auto* scene = new BenchScene;
+    if (!scene->Open()) return false;
+    g_scene = scene;
+    return true;
+  }();
+  return opened ? g_scene : nullptr;
+}
+
+// The game between two draws: the scissor, fetch-constant words no shader
+// reads, and the pixel shader's constant group 0 (marked dirty).
+void ChangeState(GuestDeviceState& d, uint32_t n) {
+  d.SetWord(1200 + 4 * (n % 16), n);
+  PutImageWord(d.Bytes(), kWindowScissorBR, (kWidth - n % 2) | kHeight << 16);
+  PutImageFloat(d.Bytes(), kPixelConstants, float(n & 0xFF) / 255.0f);
+  PutImageFloat(d.Bytes(), kPixelConstants + 4, float(n & 1));
+  d.dirty[1] = d.dirty[1].get() | (uint64_t{1} << 63);
 }
 
 void BM_DirectDraws(benchmark::State& state) {
-  GuestDeviceSpace& space = TheSpace();
-  GuestDeviceState& d = space.d();
+  BenchScene* scene = Scene();
+  if (scene == nullptr) return state.SkipWithError("no Vulkan device, or the scene's draw was dropped");
+  GuestDeviceState& d = scene->d();
+  std::mutex& device_mutex = Video::Get().mutex;
+  const uint64_t writes = scene->Writes();
   uint32_t n = 0;
   for (auto _ : state) {
     for (int i = 0; i < kDrawsPerBatch; ++i) {
       ChangeState(d, ++n);
+      std::lock_guard lock(device_mutex);
       std::memset(d.Bytes(), 0, 40);  // the draw consumes the dirty masks
-      benchmark::DoNotOptimize(SyntheticDraw(d.Bytes()));
+      DrawStateLocked(d.Bytes(), &scene->call(), nullptr);
     }
+    std::lock_guard lock(device_mutex);
+    scene->EndBatchFrameLocked();
   }
+  scene->Drain();
+  if (scene->Writes() - writes != n) return state.SkipWithError("a draw was dropped");
   state.SetItemsProcessed(state.iterations() * kDrawsPerBatch);
 }
 BENCHMARK(BM_DirectDraws)->UseRealTime();
 
 void BM_CapturedDraws(benchmark::State& state) {
-  GuestDeviceSpace& space = TheSpace();
-  GuestDeviceState& d = space.d();
-  std::mutex device_mutex;
-  render_thread::RenderQueue queue(device_mutex, {});
-  CaptureChain chain({true, false});
-  DeviceRebuilder rebuilder(chain.options());
-  DrawCall call;
-  std::atomic<int> drawn{0};
-  uint64_t serial = 0;
+  BenchScene* scene = Scene();
+  if (scene == nullptr) return state.SkipWithError("no Vulkan device, or the scene's draw was dropped");
+  GuestDeviceState& d = scene->d();
+  render_thread::RenderQueue queue(Video::Get().mutex, {});
+  CaptureChain& chain = DeviceCaptureChain();
+  const uint64_t writes = scene->Writes();
+  std::atomic<bool> ended{false};
   uint32_t n = 0;
   for (auto _ : state) {
-    drawn.store(0, std::memory_order_relaxed);
     for (int i = 0; i < kDrawsPerBatch; ++i) {
       ChangeState(d, ++n);
       std::lock_guard lock(chain.lock());
-      DrawCapture* capture = chain.CaptureDelta(space.device, call).release();
-      queue.Enqueue(
-          [&, capture] {
-            std::unique_ptr<DrawCapture> owned(capture);
-            const DeviceRebuilder::Draw draw = rebuilder.Apply(*owned, ++serial);
-            benchmark::DoNotOptimize(SyntheticDraw(draw.image));
-            drawn.fetch_add(1, std::memory_order_release);
-          },
-          true, capture, capture->image.data());
+      DrawCapture* capture = chain.CaptureDelta(scene->device(), scene->call()).release();
+      queue.Enqueue([capture] { DeviceForDraw(std::unique_ptr<DrawCapture>(capture)); }, true, capture,
+                    capture->image.data());
     }
-    while (drawn.load(std::memory_order_acquire) != kDrawsPerBatch) std::this_thread::yield();
+    ended.store(false, std::memory_order_relaxed);
+    queue.Enqueue(
+        [&] {
+          scene->EndBatchFrameLocked();
+          ended.store(true, std::memory_order_release);
+        },
+        true);
+    while (!ended.load(std::memory_order_acquire)) std::this_thread::yield();
   }
+  queue.Stop();
+  chain.Reset();
+  scene->Drain();
+  if (scene->Writes() - writes != n) return state.SkipWithError("a draw was dropped");
   state.SetItemsProcessed(state.iterations() * kDrawsPerBatch);
 }
 BENCHMARK(BM_CapturedDraws)->UseRealTime();
 
 }  // namespace
+
+// Ends the scene's frame and the pipeline pre-build threads and removes the
+// benchmark's list file. The scene itself stays: pipeline keys point into
+// its shader table.
+void CloseScene() {
+  if (g_scene != nullptr) {
+    g_scene->Close();
+    StopPipelinePrebuild();
+  }
+  RemoveListFile();
+}
+
 }  // namespace pavik::gpu
+
+// The benchmark runner's main (the fixture's test kit brings GoogleTest's
+// along, which this one replaces). The scene is closed after the runs,
+// before the renderer's caches are destroyed at exit.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  pavik::gpu::CloseScene();
+  return 0;
+}

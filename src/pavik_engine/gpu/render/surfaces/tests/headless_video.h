@@ -33,6 +33,9 @@ class HeadlessVideoTest : public xrt::testkit::GuestTest {
                                 rhi::RenderFormat format, uint32_t width, uint32_t height, size_t bytes);
   // Host memory of guest physical page `page`.
   uint8_t* PhysicalPage(uint32_t page);
+  // The test's hold on the device mutex, for a test that hands the Video to
+  // another thread (TearDown needs it held again).
+  std::unique_lock<std::mutex>& DeviceLock() { return lock_; }
 
  private:
   std::unique_lock<std::mutex> lock_;
