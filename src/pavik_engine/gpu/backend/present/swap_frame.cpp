@@ -28,10 +28,6 @@ void RunSwapFrame(uint32_t front_buffer, uint64_t serial) {
   MaybeReportMemory();
   SetNextFrameLatencyId(serial);
   Present(source.texture != nullptr ? &source : nullptr);
-  {
-    std::lock_guard lock(video.mutex);
-    NoteSwapTime();
-  }
   xrt::latency::NotePresented(serial);
   drune::display_sync::NotePresent(serial);
 }

@@ -42,10 +42,6 @@ void AdvanceStreamCacheFrameLocked() {
   if (DrawPathLink* link = ActiveDrawPathLink()) link->AdvanceStreamCacheFrameLocked();
 }
 
-void NoteSwapTime() {
-  if (DrawPathLink* link = ActiveDrawPathLink()) link->NoteSwapTime();
-}
-
 void QueueShaderForPrebuild(const ShaderCacheEntry* entry) {
   if (DrawPathLink* link = ActiveDrawPathLink()) link->QueueShaderForPrebuild(entry);
 }

@@ -44,10 +44,8 @@ class DrawPathLink {
                                   uint32_t dest_texture, const uint8_t* fetch_constant, int32_t x,
                                   int32_t y, uint32_t level, uint32_t slice, const float* colour,
                                   float depth, uint32_t stencil) = 0;
-  // The swap's per-frame steps: the stream cache's frame step, and the
-  // draw path's frame timing after the present.
+  // The swap's per-frame step of the draw path, before the present.
   virtual void AdvanceStreamCacheFrameLocked() = 0;
-  virtual void NoteSwapTime() = 0;
   // A shader the game created, noted for the pipeline pre-build (any thread).
   virtual void QueueShaderForPrebuild(const ShaderCacheEntry* entry) = 0;
   // The address stops being the draw path's current stream source.
@@ -75,8 +73,6 @@ void ResolveStateLocked(const uint8_t* image, uint32_t flags, const ClearRect* r
 // The per-frame step of the vertex stream cache; once per frame, by the
 // swap's frame closure.
 void AdvanceStreamCacheFrameLocked();
-// The draw path's per-frame timing note, after the present.
-void NoteSwapTime();
 
 // Notes a created shader's row for the pipeline pre-build.
 void QueueShaderForPrebuild(const ShaderCacheEntry* entry);

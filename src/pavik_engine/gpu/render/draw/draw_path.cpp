@@ -49,10 +49,6 @@ void DrawPath::AdvanceStreamCacheFrameLocked() {
   StreamCacheFrameStep();
 }
 
-// The draw path keeps no per-frame timing of its own beyond what the
-// stream cache's frame step and the draw timing already count.
-void DrawPath::NoteSwapTime() {}
-
 void DrawPath::QueueShaderForPrebuild(const ShaderCacheEntry* entry) { QueueShaderForPipelinePrebuild(entry); }
 
 void DrawPath::ForgetStreamSource(uint32_t address) { ForgetDeclaration(address); }

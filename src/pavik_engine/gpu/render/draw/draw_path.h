@@ -25,7 +25,6 @@ class DrawPath final : public DrawPathLink {
                           const uint8_t* fetch_constant, int32_t x, int32_t y, uint32_t level, uint32_t slice,
                           const float* colour, float depth, uint32_t stencil) override;
   void AdvanceStreamCacheFrameLocked() override;
-  void NoteSwapTime() override;
   void QueueShaderForPrebuild(const ShaderCacheEntry* entry) override;
   void ForgetStreamSource(uint32_t address) override;
 };

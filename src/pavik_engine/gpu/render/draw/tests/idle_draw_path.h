@@ -18,7 +18,6 @@ class IdleDrawPath : public DrawPathLink {
   void ResolveStateLocked(const uint8_t*, uint32_t, const ClearRect*, uint32_t, const uint8_t*, int32_t, int32_t,
                           uint32_t, uint32_t, const float*, float, uint32_t) override {}
   void AdvanceStreamCacheFrameLocked() override {}
-  void NoteSwapTime() override {}
   void QueueShaderForPrebuild(const ShaderCacheEntry*) override {}
   void ForgetStreamSource(uint32_t) override {}
 };
