@@ -64,7 +64,7 @@ struct GuestContext {
   // Calls an export of the emulated system by name.
   template <typename R = void, typename... A>
   R Import(std::string_view name, const A&... args) {
-    constexpr auto plan = detail::Plan<A...>();
+    [[maybe_unused]] constexpr auto plan = detail::Plan<A...>();
     static_assert(detail::StackPositions<A...>() == 0, "system exports take register arguments");
     [[maybe_unused]] size_t i = 0;
     (detail::WriteArgument(ctx, base, plan[i++], args), ...);

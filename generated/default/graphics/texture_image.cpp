@@ -13,6 +13,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/graphics/graphics_device.h"
+#include "xrt/kit/graphics_records.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
@@ -29,37 +30,6 @@ struct LevelDesc {
   be<uint32_t> height;
 };
 XRT_CHECK_SIZE(LevelDesc, 32);
-
-struct TextureDesc {
-  uint8_t pad0[0x24];
-  be<uint32_t> height_in_blocks;
-  uint8_t pad40[4];
-  be<uint32_t> bytes_per_block;
-  uint8_t pad48[12];
-};
-XRT_CHECK_OFFSET(TextureDesc, height_in_blocks, 0x24);
-XRT_CHECK_OFFSET(TextureDesc, bytes_per_block, 0x2C);
-XRT_CHECK_SIZE(TextureDesc, 60);
-
-struct LockedRect {
-  be<int32_t> pitch;
-  be<uint32_t> bits;
-};
-XRT_CHECK_SIZE(LockedRect, 8);
-
-struct GuestRect {
-  be<int32_t> left;
-  be<int32_t> top;
-  be<int32_t> right;
-  be<int32_t> bottom;
-};
-XRT_CHECK_SIZE(GuestRect, 16);
-
-struct GuestPoint {
-  be<int32_t> x;
-  be<int32_t> y;
-};
-XRT_CHECK_SIZE(GuestPoint, 8);
 
 // The locals the routine hands to the graphics library.
 struct CopyLocals {

@@ -87,8 +87,10 @@ struct BuildDescriptor {
   // The two-choice prompt.
   int32_t prompt_sprite_shift;      // added to its sprite ids (all but the backdrop tile)
   bool prompt_b_arms_event;         // its second routine arms one-shot event 40 as the panel leaves
-  // The target player's position lies in the player block's current
-  // 312-byte sub-entry (its number at +832), at +220 / +224 of it.
+  // The target player's position lies in one of the player block's
+  // 312-byte sub-entries, at +220 / +224 of it: the target position routine
+  // reads the current one (its number at +832), the aiming routine the one
+  // that a player block of the game block names.
   bool target_position_in_sub_entry;
 };
 

@@ -22,10 +22,27 @@ Position PlayerPosition(uint32_t block) {
   return {gp<be<int32_t>>(at)->get(), gp<be<int32_t>>(at + 4)->get()};
 }
 
+Position SubEntryPosition(uint32_t block, uint32_t entry) {
+  const uint32_t at = block + kSubEntrySize * entry + kSubEntryPosition;
+  return {gp<be<int32_t>>(at)->get(), gp<be<int32_t>>(at + 4)->get()};
+}
+
+// Where a library keeps the position the aiming routine reads: in the
+// block, or in the sub-entry named by bit 0 of the first word of the game
+// block's player block that `AimSubEntryPlayer` selects (0: block A, else
+// block B).
+Position AimPosition(GuestContext& c, uint32_t block) {
+  if (!Build().target_position_in_sub_entry) return PlayerPosition(block);
+  const uint32_t selected =
+      Word(c, sym::GameBlockPointer) +
+      (Word(c, sym::AimSubEntryPlayer) == 0 ? Build().player_block_a : Build().player_block_b);
+  return SubEntryPosition(block, gp<be<uint32_t>>(selected)->get() & 1);
+}
+
 uint32_t AimAtTargetPlayer(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
   FindTargetPlayer(c, object);
   if (object->players_in_play.get() == 0) return kNoTargetAngle;
-  const Position target = PlayerPosition(object->target_player);
+  const Position target = AimPosition(c, object->target_player);
   return AngleStep(c, target.x, target.y, x, y) & 0xFFFF;
 }
 
@@ -33,9 +50,7 @@ uint32_t AimAtTargetPlayer(GuestContext& c, gp<ObjectRecord> object, int32_t x, 
 // routine reads: in the block, or in its current sub-entry.
 Position TargetPosition(uint32_t block) {
   if (!Build().target_position_in_sub_entry) return PlayerPosition(block);
-  const uint32_t entry = gp<be<uint32_t>>(block + kSubEntryNumber)->get();
-  const uint32_t at = block + kSubEntrySize * entry + kSubEntryPosition;
-  return {gp<be<int32_t>>(at)->get(), gp<be<int32_t>>(at + 4)->get()};
+  return SubEntryPosition(block, gp<be<uint32_t>>(block + kSubEntryNumber)->get());
 }
 
 uint32_t GetTargetPlayerPosition(GuestContext& c, gp<ObjectRecord> object, gp<be<int32_t>> px,

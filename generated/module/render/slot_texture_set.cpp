@@ -6,8 +6,7 @@
 namespace orvane::module {
 namespace {
 
-// Every slot texture: one level of a 16-bit format, a plain 2-D texture.
-constexpr uint32_t kSlotTextureFormat = 0x18280143;
+// Every slot texture: one level of the slot format, a plain 2-D texture.
 constexpr uint32_t kPlainTexture = 3;
 
 uint32_t EnsureSlotTexture(GuestContext& c, uint32_t slot, uint32_t size_class) {

@@ -9,6 +9,8 @@
 namespace orvane::module {
 
 inline constexpr uint32_t kSlotTextureCount = 512;
+// The texel format of every slot texture (16 bits a texel).
+inline constexpr uint32_t kSlotTextureFormat = 0x18280143;
 
 struct SlotTextureEntry {
   be<uint32_t> texture;          // guest texture, 0 = none

@@ -46,10 +46,17 @@ uint32_t ResetEventRoutine(GuestContext& c, uint32_t handle) {
   return Succeeded(c.Import<uint32_t>("NtClearEvent", handle)) ? 1 : 0;
 }
 
-uint32_t WaitForSingleObjectRoutine(GuestContext& c, uint32_t handle, uint32_t milliseconds) {
+// WaitForSingleObjectEx(handle, milliseconds, alertable): an alertable
+// wait ends early with WAIT_IO_COMPLETION (0xC0) once queued calls ran.
+uint32_t WaitForSingleObjectExRoutine(GuestContext& c, uint32_t handle, uint32_t milliseconds,
+                                      uint32_t alertable) {
   StackFrame frame(c.ctx, c.base, 8);
-  return c.Import<uint32_t>("NtWaitForSingleObjectEx", handle, kUserMode, 0u,
+  return c.Import<uint32_t>("NtWaitForSingleObjectEx", handle, kUserMode, alertable ? 1u : 0u,
                             Timeout(frame, milliseconds));
+}
+
+uint32_t WaitForSingleObjectRoutine(GuestContext& c, uint32_t handle, uint32_t milliseconds) {
+  return WaitForSingleObjectExRoutine(c, handle, milliseconds, 0);
 }
 
 uint32_t WaitForMultipleObjectsRoutine(GuestContext& c, uint32_t count, uint32_t handles,
@@ -84,6 +91,17 @@ uint32_t SetThreadProcessorRoutine(GuestContext& c, uint32_t handle, uint32_t pr
   c.Import("ObDereferenceObject", object->get());
   const uint32_t affinity = previous->get();
   return affinity ? static_cast<uint32_t>(__builtin_ctz(affinity)) : 0;
+}
+
+// SetThreadPriority(handle, priority) -> TRUE, or FALSE when the handle is
+// not a thread's.
+uint32_t SetThreadPriorityRoutine(GuestContext& c, uint32_t handle, uint32_t priority) {
+  StackFrame frame(c.ctx, c.base, 8);
+  gp<be<uint32_t>> object = frame.Alloc<be<uint32_t>>();
+  if (!Succeeded(c.Import<uint32_t>("ObReferenceObjectByHandle", handle, 0u, object))) return 0;
+  c.Import("KeSetBasePriorityThread", object->get(), priority);
+  c.Import("ObDereferenceObject", object->get());
+  return 1;
 }
 
 // ResumeThread(handle) -> the suspend count before, or -1.
@@ -150,9 +168,11 @@ XRT_GUEST_ROUTINE(sym::CreateEvent, CreateEventRoutine);
 XRT_GUEST_ROUTINE(sym::SetEvent, SetEventRoutine);
 XRT_GUEST_ROUTINE(sym::ResetEvent, ResetEventRoutine);
 XRT_GUEST_ROUTINE(sym::WaitForSingleObject, WaitForSingleObjectRoutine);
+XRT_GUEST_ROUTINE(sym::WaitForSingleObjectEx, WaitForSingleObjectExRoutine);
 XRT_GUEST_ROUTINE(sym::WaitForMultipleObjects, WaitForMultipleObjectsRoutine);
 XRT_GUEST_ROUTINE(sym::CreateThread, CreateThreadRoutine);
 XRT_GUEST_ROUTINE(sym::XSetThreadProcessor, SetThreadProcessorRoutine);
+XRT_GUEST_ROUTINE(sym::SetThreadPriority, SetThreadPriorityRoutine);
 XRT_GUEST_ROUTINE(sym::ResumeThread, ResumeThreadRoutine);
 XRT_GUEST_ROUTINE(sym::ExitThread, ExitThreadRoutine);
 XRT_GUEST_ROUTINE(sym::CloseHandle, CloseHandleRoutine);

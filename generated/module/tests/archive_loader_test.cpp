@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "generated/module/tests/archive_file_fixture.h"
 
 namespace orvane::module {
@@ -230,6 +236,70 @@ TEST_F(ArchiveThreadTest, TheThreadEndsWhenTheStopEventIsSet) {
   EXPECT_EQ(CallsTo(Addr(sym::WaitForSingleObject)), 1u);
   EXPECT_EQ(calls().back().r[0], WordAt(sym::ArchiveStopEvent));
   EXPECT_EQ(calls().back().r[1], 5u);
+}
+
+// The archive in a real file, opened, read and served by the loader thread
+// through the runtime's file, wait and thread calls: none of the doubles.
+class ArchiveOnDiskTest : public ArchiveLoaderTest {
+ protected:
+  ArchiveOnDiskTest() {
+    static std::atomic<int> counter{0};
+    folder_ = std::filesystem::temp_directory_path() /
+              ("orvane_archive_" +
+               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "_" +
+               std::to_string(counter++));
+    std::filesystem::create_directories(folder_);
+    EXPECT_EQ(kernel().file_system().RegisterDevice("game:", folder_, true), 0u);
+    for (CodeSymbol symbol :
+         {sym::CreateFile, sym::GetFileSize, sym::ReadFile, sym::GetOverlappedResult,
+          sym::GetLastError, sym::WaitForSingleObjectEx, sym::CreateThread,
+          sym::XSetThreadProcessor, sym::SetThreadName, sym::SetThreadPriority,
+          sym::ResumeThread}) {
+      UseModuleRoutine(symbol);
+    }
+    SetText(sym::ModuleRootPath, "game:\\");
+    SetText(sym::ModuleFileName, "data.bin");
+  }
+  ~ArchiveOnDiskTest() override {
+    Call(sym::CloseArchive);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  void Save() {
+    std::ofstream(folder_ / "data.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(ArchiveOnDiskTest, OpensReadsAndServesThroughTheRuntime) {
+  WriteArchive(52, 0);
+  Save();
+  ASSERT_EQ(Call<uint32_t>(sym::OpenArchive), 1u);
+  EXPECT_NE(WordAt(sym::ArchiveThread), 0u);
+  const uint32_t destination = Alloc(8);
+  EXPECT_EQ(Call<uint32_t>(sym::ReadArchiveEntry, 1u, destination), 1u);
+  EXPECT_EQ(Bytes(destination, 6), "second");
+
+  // A request served by the running loader thread.
+  const uint32_t served = Alloc(8);
+  const uint32_t slot = Slot(Queue(2, served));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Peek<uint32_t>(slot + 20) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(Bytes(served, 5), "third");
+
+  Call(sym::CloseArchive);
+  EXPECT_EQ(WordAt(sym::ArchiveThread), 0u);
+  EXPECT_EQ(WordAt(sym::ArchiveFile), kNoArchiveFile);
+}
+
+TEST_F(ArchiveOnDiskTest, AMissingFileOpensNothing) {
+  EXPECT_EQ(Call<uint32_t>(sym::OpenArchive), 0u);
+  EXPECT_EQ(WordAt(sym::ArchiveFile), kNoArchiveFile);
+  EXPECT_EQ(WordAt(sym::ArchiveThread), 0u);
 }
 
 }  // namespace

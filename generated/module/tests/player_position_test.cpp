@@ -141,6 +141,38 @@ TEST_F(SubEntryPositionTest, ReadsTheTargetPositionFromTheCurrentSubEntry) {
   EXPECT_EQ(Peek<int32_t>(out + 4), 12);
 }
 
+// The aiming routine's sub-entry: bit 0 of the first word of block A, or
+// of block B when the selecting word is non-zero.
+TEST_F(SubEntryPositionTest, AimsAtTheSubEntryThatTheSelectedPlayerBlockNames) {
+  const uint32_t game_block = Alloc(4096);
+  SetWord(sym::GameBlockPointer, game_block);
+  const uint32_t block_a = game_block + 1712;
+  const uint32_t block_b = game_block + 2580;
+  RegisterRoutine(ThisImage(), sym::RunCallbackSlotD, [block_a](PPCContext& ctx, uint8_t* base) {
+    GuestContext c{ctx, base, ThisImage()};
+    c.Call(static_cast<uint32_t>(ctx.r4), block_a, static_cast<uint32_t>(ctx.r5));
+  });
+  const uint32_t object = Addr(sym::ObjectTable);
+  Poke<uint32_t>(object + 8, 1);
+  Poke<uint8_t>(block_a + 1, 1);
+  Poke<uint32_t>(block_a + 832, 7);  // the current sub-entry: not read here
+  // Sub-entry 0 lies right of the origin, sub-entry 1 left of it.
+  Poke<int32_t>(block_a + 220, 10 * kUnit);
+  Poke<int32_t>(block_a + 312 + 220, -10 * kUnit);
+  struct Case {
+    uint32_t a_word, b_word, selector, angle;
+  };
+  for (const Case& k : {Case{0, 1, 0, 128}, Case{3, 0, 0, 384}, Case{3, 0, 1, 128},
+                        Case{0, 0xFFFFFFFF, 2, 384}}) {
+    Poke<uint32_t>(block_a, k.a_word | 0x01000000u);  // presence bit and player number kept
+    Poke<uint8_t>(block_a + 1, 1);
+    Poke<uint32_t>(block_b, k.b_word);
+    SetWord(sym::AimSubEntryPlayer, k.selector);
+    EXPECT_EQ(Call<uint32_t>(sym::AimAtTargetPlayer, object, 0, 0), k.angle)
+        << k.a_word << " " << k.b_word << " " << k.selector;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, PlayerPositionTest, ::testing::ValuesIn(kPlayerRows),
                          [](const auto& info) { return std::string(info.param.build->library); });
 

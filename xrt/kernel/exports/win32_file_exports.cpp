@@ -206,6 +206,34 @@ void Transfer(PPCContext& ctx, uint8_t* base, std::string_view service, bool rea
 void ReadFile(PPCContext& ctx, uint8_t* base) { Transfer(ctx, base, "NtReadFile", true); }
 void WriteFile(PPCContext& ctx, uint8_t* base) { Transfer(ctx, base, "NtWriteFile", false); }
 
+// GetOverlappedResult(handle, overlapped, transferred out, wait) -> BOOL.
+// A transfer still running gives FALSE with ERROR_IO_INCOMPLETE (996), or
+// is waited for: on the record's event, or on the file when it has none.
+// An ended transfer reports its byte count; a failed one gives FALSE with
+// its system error.
+void GetOverlappedResult(PPCContext& ctx, uint8_t* base) {
+  const uint32_t handle = Arg(ctx, base, 0);
+  const uint32_t overlapped = Arg(ctx, base, 1);
+  const uint32_t transferred_out = Arg(ctx, base, 2);
+  const bool wait = Arg(ctx, base, 3) != 0;
+  if (!overlapped) {
+    SetLastError(kErrorInvalidParameter);
+    return Return(ctx, 0);
+  }
+  if (LoadBE<uint32_t>(base, overlapped) == kStatusPending) {
+    if (!wait) {
+      SetLastError(kErrorIoIncomplete);
+      return Return(ctx, 0);
+    }
+    const uint32_t event = LoadBE<uint32_t>(base, overlapped + kOverlappedEvent);
+    const uint32_t waited = event ? event : handle;
+    const uint32_t status = WaitForHandles({&waited, 1}, WaitType::kAny, false, nullptr);
+    if (!BoolResult(status)) return Return(ctx, 0);
+  }
+  StoreIf<uint32_t>(base, transferred_out, LoadBE<uint32_t>(base, overlapped + 4));
+  Return(ctx, BoolResult(LoadBE<uint32_t>(base, overlapped)));
+}
+
 // A 64-bit information word of a file (FileStandardInformation's end of
 // file, or the position); false with the last error set on failure.
 bool QueryFileWord(PPCContext& ctx, uint8_t* base, uint32_t handle, uint32_t info_class,
@@ -459,7 +487,7 @@ const Export kExports[] = {
     {"WriteFile", &WriteFile},           {"GetFileSize", &GetFileSize},
     {"SetFilePointer", &SetFilePointer}, {"DeleteFile", &DeleteFile},
     {"FindFirstFile", &FindFirstFile},   {"FindNextFile", &FindNextFile},
-    {"FindClose", &FindClose},
+    {"FindClose", &FindClose},           {"GetOverlappedResult", &GetOverlappedResult},
 };
 
 }  // namespace

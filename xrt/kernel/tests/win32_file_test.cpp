@@ -172,9 +172,10 @@ TEST_P(Win32OverlappedTest, ReadCompletesIntoTheRecord) {
     EXPECT_EQ(LastError(), c.last_error);
   }
   if (c.valid_handle) {
-    EXPECT_EQ(Call("WaitForSingleObject", {event, 5000}), 0u);
+    // Waits for the read when it is still running.
+    EXPECT_EQ(Call("GetOverlappedResult", {file, overlapped, count, 1}), 1u);
+    EXPECT_EQ(Peek<uint32_t>(count), 4u);
     EXPECT_EQ(Peek<uint32_t>(overlapped), kStatusSuccess);
-    EXPECT_EQ(Peek<uint32_t>(overlapped + 4), 4u);
     EXPECT_EQ(Bytes(buffer, 4), "3456");
   }
   Call("CloseHandle", {opened});
@@ -188,6 +189,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, Win32OverlappedTest,
                                            OverlappedCase{"error", kFlagOverlapped, false, 0,
                                                           kErrorInvalidHandle}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// GetOverlappedResult on a record in each state, without waiting.
+struct ResultCase {
+  const char* name;
+  uint32_t status;  // the record's status word
+  bool with_record;
+  uint32_t result;
+  uint32_t transferred;  // reported when the result is TRUE
+  uint32_t last_error;   // when it is FALSE
+};
+
+class Win32OverlappedResultTest : public Win32FileTest,
+                                  public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(Win32OverlappedResultTest, ReportsTheRecord) {
+  const ResultCase& c = GetParam();
+  const uint32_t overlapped = c.with_record ? Alloc(20) : 0;
+  if (overlapped) {
+    Poke<uint32_t>(overlapped, c.status);
+    Poke<uint32_t>(overlapped + 4, 7);
+  }
+  const uint32_t count = Alloc(4);
+  Poke<uint32_t>(count, 0xAAAA);
+  EXPECT_EQ(Call("GetOverlappedResult", {0x1000, overlapped, count, 0}), c.result);
+  if (c.result) {
+    EXPECT_EQ(Peek<uint32_t>(count), c.transferred);
+  } else {
+    EXPECT_EQ(LastError(), c.last_error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, Win32OverlappedResultTest,
+    ::testing::Values(ResultCase{"ended", kStatusSuccess, true, 1, 7, 0},
+                      ResultCase{"still_running", kStatusPending, true, 0, 0, 996},
+                      ResultCase{"failed", 0xC0000011 /* end of file */, true, 0, 0, 38},
+                      ResultCase{"no_record", 0, false, 0, 0, 87}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Win32FileTest, ReadWithoutRecordOnAnOverlappedFileWaits) {
   Put("data", "0123456789");
