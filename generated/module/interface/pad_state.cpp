@@ -1,5 +1,7 @@
-// The players' pad records: buttons held, newly pressed, and a repeat set
-// that fires on a press and then at an interval after an initial delay.
+// The pad update: the players' held buttons from the frame's pad words,
+// and from them the newly pressed and the repeating buttons.
+
+#include "generated/module/interface/pad_state.h"
 
 #include "generated/module/interface/play_words.h"
 
@@ -7,25 +9,6 @@ namespace orvane::module {
 namespace {
 
 constexpr uint32_t kPadButtonMask = 0xB0FF;
-constexpr uint32_t kButtonBits = 16;
-
-struct PadState {
-  be<uint32_t> previous;
-  be<uint32_t> held;
-  be<uint32_t> pressed;
-  be<uint32_t> repeat;
-  be<uint32_t> delay;
-  be<uint32_t> interval;
-  be<uint32_t> counters[kButtonBits];
-};
-XRT_CHECK_OFFSET(PadState, delay, 16);
-XRT_CHECK_OFFSET(PadState, counters, 24);
-XRT_CHECK_SIZE(PadState, 88);
-
-// Player 0, or player 1 for any other value.
-PadState& Pad(const GuestContext& c, uint32_t player) {
-  return c.Data<PadState>(sym::PadStates)[player == 0 ? 0 : 1];
-}
 
 void ReadPadButtons(GuestContext& c) {
   for (uint32_t player = 0; player < kPlayerCount; ++player) {
@@ -43,7 +26,7 @@ void UpdatePadStates(GuestContext& c) {
     PadState& pad = Pad(c, player);
     const uint32_t held = pad.held;
     uint32_t repeat = 0;
-    for (uint32_t k = 0; k < kButtonBits; ++k) {
+    for (uint32_t k = 0; k < kPadButtonBits; ++k) {
       const uint32_t mask = 1u << k;
       be<uint32_t>& counter = pad.counters[k];
       if (!(held & mask)) {

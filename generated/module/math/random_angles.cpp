@@ -1,5 +1,7 @@
 #include "generated/module/math/random_angles.h"
 
+#include "generated/module/interface/pad_state.h"
+
 namespace orvane::module {
 namespace {
 
@@ -54,7 +56,7 @@ uint32_t PadDirectionVector(GuestContext& c, uint32_t px, uint32_t py) {
   *gp<be<int32_t>>(px) = 0;
   *gp<be<int32_t>>(py) = 0;
   // Player 1's buttons held now.
-  const uint32_t held = *gp<be<uint32_t>>(c.Address(sym::PadStates) + kPadStateSize + 4);
+  const uint32_t held = Pad(c, 1).held;
   const uint32_t k = held & 0xF;
   if (k == 0) return 0;
   const uint32_t e = Word(c, sym::PadDirectionAngles, k);

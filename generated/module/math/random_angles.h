@@ -10,7 +10,6 @@
 namespace orvane::module {
 
 inline constexpr uint32_t kAngleMask = 511;
-inline constexpr uint32_t kPadStateSize = 88;
 
 // Entry `index` (masked to an angle) of the image's sine table.
 inline int32_t Sine(const GuestContext& c, uint32_t index) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "generated/module/events/event_scheduler.h"
+#include "generated/module/interface/pad_state.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/sound/sound_ring.h"
 
@@ -126,18 +127,17 @@ int32_t FadeDown(be<int32_t>& alpha, int32_t by) {
 
 void Prompt::Wait() {
   const auto player = *HostOf(w_.player.get() + 1);
-  const uint32_t pad = c_.Address(sym::PadStates) + (player == 0 ? 0 : kPadStateSize);
-  const uint32_t repeat = *gp<be<uint32_t>>(pad + 12);
-  const uint32_t pressed = *gp<be<uint32_t>>(pad + 8);
+  const uint32_t repeat = Pad(c_, player).repeat;
+  const uint32_t pressed = Pad(c_, player).pressed;
   bool moved = false;
-  if (repeat & 0x4) {
+  if (repeat & kPadLeft) {
     w_.choice = w_.choice.get() - 1;
     if (w_.choice.get() < 0) {
       w_.choice = 0;
     } else {
       moved = true;
     }
-  } else if (repeat & 0x8) {
+  } else if (repeat & kPadRight) {
     w_.choice = w_.choice.get() + 1;
     if (w_.choice.get() > 1) {
       w_.choice = 1;
@@ -145,7 +145,7 @@ void Prompt::Wait() {
       moved = true;
     }
   }
-  if ((pressed & 0x70) == 0 && Word(c_, sym::CountdownExpiredWord).get() == 0) {
+  if ((pressed & (kPadStart | kPadBack | kPadLeftThumb)) == 0 && Word(c_, sym::CountdownExpiredWord).get() == 0) {
     if (moved) PushSoundCommandB(c_, 6, 65, 42, 240);
     return;
   }

@@ -1,5 +1,6 @@
 // The clock screen: six date and time fields, starting from the console's
 // local time, that the player edits with the pad and then confirms.
+#include "generated/module/interface/pad_state.h"
 #include "generated/module/interface/text_queue.h"
 #include "generated/module/math/random_angles.h"
 
@@ -17,17 +18,6 @@ constexpr int32_t kFieldX[kFields] = {40, 80, 104, 128, 152, 176};
 constexpr int32_t kLow[kFields] = {4, 1, 1, 0, 0, 0};
 constexpr int32_t kHigh[kFields] = {99, 12, 31, 23, 59, 59};
 
-// The first player's pad record: its pressed and repeat words.
-constexpr uint32_t kPressedWord = 8, kRepeatWord = 12;
-enum Button : uint32_t {
-  kUp = 0x0001,
-  kDown = 0x0002,
-  kLeft = 0x0004,
-  kRight = 0x0008,
-  kStart = 0x0010,
-  kBack = 0x0020,
-  kLeftThumb = 0x0040,
-};
 
 struct ClockScreen {
   be<uint32_t> mode;    // 0 editing, 1 confirming
@@ -52,10 +42,6 @@ gp<ClockScreen> Screen(const GuestContext& c) {
 
 uint32_t FromBcd(uint8_t b) { return 10u * (b >> 4) + (b & 15); }
 uint32_t ToBcd(int32_t v) { return static_cast<uint32_t>((v / 10) << 4 | (v % 10)); }
-
-uint32_t PadWord(const GuestContext& c, uint32_t offset) {
-  return *gp<be<uint32_t>>(c.Address(sym::PadStates) + offset);
-}
 
 uint32_t MarkerText(const GuestContext& c, uint32_t field) {
   // The year's marker has a slot of 8 bytes, the others 4.
@@ -84,33 +70,33 @@ uint32_t EnterClockScreen(GuestContext& c, uint32_t argument) {
 }
 
 void Edit(GuestContext& c, ClockScreen& s, uint32_t argument) {
-  const uint32_t repeat = PadWord(c, kRepeatWord);
-  const uint32_t pressed = PadWord(c, kPressedWord);
+  const uint32_t repeat = Pad(c, 0).repeat.get();
+  const uint32_t pressed = Pad(c, 0).pressed.get();
   const uint32_t field = s.cursor;
   if (field < kFields) {
     be<int32_t>& value = s.fields[field];
-    if (repeat & kUp) {
+    if (repeat & kPadUp) {
       value = value.get() + 1 > kHigh[field] ? kLow[field] : value.get() + 1;
-    } else if (repeat & kDown) {
+    } else if (repeat & kPadDown) {
       value = value.get() - 1 < kLow[field] ? kHigh[field] : value.get() - 1;
     }
   }
-  if (pressed & (kStart | kRight)) {
+  if (pressed & (kPadStart | kPadRight)) {
     s.cursor = s.cursor.get() + 1;
     if (s.cursor.get() >= kFields) s.mode = 1;
-  } else if (pressed & (kBack | kLeft)) {
+  } else if (pressed & (kPadBack | kPadLeft)) {
     if (s.cursor.get() != 0) s.cursor = s.cursor.get() - 1;
-  } else if (pressed & kLeftThumb) {
+  } else if (pressed & kPadLeftThumb) {
     c.Call(sym::SetStepRoutine, c.Address(sym::ReturnToScreenMenu), argument);
   }
   s.blink = s.blink.get() + 2;
 }
 
 void Confirm(GuestContext& c, ClockScreen& s, uint32_t argument) {
-  const uint32_t pressed = PadWord(c, kPressedWord);
-  if (pressed & (kStart | kLeftThumb)) {
+  const uint32_t pressed = Pad(c, 0).pressed.get();
+  if (pressed & (kPadStart | kPadLeftThumb)) {
     c.Call(sym::SetStepRoutine, c.Address(sym::ReturnToScreenMenu), argument);
-  } else if (pressed & kBack) {
+  } else if (pressed & kPadBack) {
     s.mode = 0;
     s.cursor = 0;
   }

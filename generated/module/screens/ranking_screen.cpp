@@ -1,5 +1,6 @@
 // The ranking screen: five rows of one of six groups of the ranking table,
 // and a reload of the rankings that the player asks for and confirms.
+#include "generated/module/interface/pad_state.h"
 #include "generated/module/interface/text_queue.h"
 
 namespace orvane::module {
@@ -16,18 +17,6 @@ constexpr int32_t kUnitsX = 128, kDigitStep = 8;
 constexpr uint32_t kBigSecondValue = 6;
 constexpr uint32_t kHeaderLines = 10, kPromptLines = 4, kProgressLines = 5;
 
-constexpr uint32_t kHeldWord = 4, kRepeatWord = 12;
-enum Button : uint32_t {
-  kUp = 0x0001,
-  kDown = 0x0002,
-  kLeft = 0x0004,
-  kRight = 0x0008,
-  kStart = 0x0010,
-  kBack = 0x0020,
-  kLeftThumb = 0x0040,
-  kY = 0x8000,
-};
-constexpr uint32_t kPressedWord = 8;
 
 enum State : uint32_t { kBrowsing = 0, kAsking = 1, kReloading = 2, kDone = 3 };
 
@@ -46,10 +35,6 @@ struct TextLine {
 
 gp<RankingScreen> Screen(const GuestContext& c) {
   return c.Data<RankingScreen>(sym::RankingScreenRecord);
-}
-
-uint32_t PadWord(const GuestContext& c, uint32_t offset) {
-  return *gp<be<uint32_t>>(c.Address(sym::PadStates) + offset);
 }
 
 // Where a ranking's fields lie in the table and in the display, for scores
@@ -116,41 +101,41 @@ void QueueScore(GuestContext& c, uint32_t entry, int32_t y) {
 }
 
 void Browse(GuestContext& c, RankingScreen& s, uint32_t highest, uint32_t argument) {
-  const uint32_t repeat = PadWord(c, kRepeatWord);
+  const uint32_t repeat = Pad(c, 0).repeat.get();
   const int32_t a = static_cast<int32_t>(s.column.get());
-  if (repeat & kDown) {
+  if (repeat & kPadDown) {
     s.column = a - 1 < 0 ? highest : static_cast<uint32_t>(a - 1);
-  } else if (repeat & kUp) {
+  } else if (repeat & kPadUp) {
     s.column = a + 1 > static_cast<int32_t>(highest) ? 0 : static_cast<uint32_t>(a + 1);
   }
   const int32_t b = static_cast<int32_t>(s.row.get());
-  if (repeat & kLeft) {
+  if (repeat & kPadLeft) {
     s.row = b - 1 < 0 ? 1 : static_cast<uint32_t>(b - 1);
-  } else if (repeat & kRight) {
+  } else if (repeat & kPadRight) {
     s.row = b + 1 > 1 ? 0 : static_cast<uint32_t>(b + 1);
   }
-  const uint32_t held = PadWord(c, kHeldWord);
-  if (held & kY) {
-    if (held & kStart) c.Call(sym::SetStepRoutine, c.Address(sym::ReturnToScreenMenu), argument);
-    if (held & kLeftThumb) s.state = kAsking;
+  const uint32_t held = Pad(c, 0).held.get();
+  if (held & kPadY) {
+    if (held & kPadStart) c.Call(sym::SetStepRoutine, c.Address(sym::ReturnToScreenMenu), argument);
+    if (held & kPadLeftThumb) s.state = kAsking;
   }
 }
 
 uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
   RankingScreen& s = *Screen(c);
   const uint32_t highest = c.Call<uint32_t>(sym::GetRecordHeadMark) != 0 ? 2 : 1;
-  const uint32_t pressed = PadWord(c, kPressedWord);
+  const uint32_t pressed = Pad(c, 0).pressed.get();
   switch (s.state.get()) {
     case kBrowsing:
       Browse(c, s, highest, argument);
       break;
     case kAsking:
-      if (pressed & kStart) {
+      if (pressed & kPadStart) {
         s.state = kReloading;
         s.counter = 0;
         Word(c, sym::StepState, 1) = 1;  // the rankings were reloaded
       }
-      if (pressed & kBack) s.state = kBrowsing;
+      if (pressed & kPadBack) s.state = kBrowsing;
       break;
     case kReloading:
       s.counter = s.counter.get() + 1;

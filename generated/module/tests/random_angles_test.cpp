@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
+#include "generated/module/interface/pad_state.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -145,7 +147,7 @@ TEST_F(AngleTest, PadDirectionVectorFollowsPlayerOnesHeldDirections) {
   EXPECT_EQ(Peek<uint32_t>(x), 0u);
   EXPECT_EQ(Peek<uint32_t>(y), 0u);
 
-  const uint32_t player1_held = Addr(sym::PadStates) + kPadStateSize + 4;
+  const uint32_t player1_held = Addr(sym::PadStates) + sizeof(PadState) + offsetof(PadState, held);
   Poke<uint32_t>(player1_held, 0x8 | 0x1000);  // right, and a button that isn't a direction
   SetWord(sym::PadDirectionAngles, 512 + 128, 8);
   EXPECT_EQ(Call<uint32_t>(sym::PadDirectionVector, x, y), 640u);
