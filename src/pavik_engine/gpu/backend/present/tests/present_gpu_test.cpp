@@ -6,13 +6,13 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "src/pavik_engine/gpu/backend/backend/device_diagnostics.h"
 #include "src/pavik_engine/gpu/backend/present/frame_capture.h"
 #include "src/pavik_engine/gpu/backend/present/game_gamma.h"
 #include "src/pavik_engine/gpu/backend/present/tests/gamma_reference.h"
+#include "src/pavik_engine/gpu/backend/present/tests/test_window.h"
 #include "src/pavik_engine/gpu/backend/present/present.h"
 #include "src/pavik_engine/gpu/backend/present/present_wait.h"
 #include "src/pavik_engine/gpu/backend/video/video.h"
@@ -28,16 +28,9 @@ constexpr float kClear[3] = {0.25f, 0.5f, 0.75f};
 class PresentGpuTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (std::getenv("DISPLAY") == nullptr) return;
-    const char* driver = "/usr/share/vulkan/icd.d/lvp_icd.json";
-    if (std::getenv("VK_ICD_FILENAMES") == nullptr && std::filesystem::exists(driver)) {
-      setenv("VK_ICD_FILENAMES", driver, 1);
-    }
-    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
-    if (!SDL_Init(SDL_INIT_VIDEO)) return;
     // The window is wider than the image: the picture gets bars, the
     // capture keeps the image's own size.
-    window_ = SDL_CreateWindow("orvane present test", 320, 90, 0);
+    window_ = testing_support::OpenTestWindow("orvane present test", 320, 90);
     if (window_ == nullptr) return;
     ready_ = Video::Get().CreateHostDevice();
   }

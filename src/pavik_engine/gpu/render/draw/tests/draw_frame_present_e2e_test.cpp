@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "src/pavik_engine/gpu/backend/present/game_gamma.h"
 #include "src/pavik_engine/gpu/backend/present/present.h"
 #include "src/pavik_engine/gpu/backend/present/tests/gamma_reference.h"
+#include "src/pavik_engine/gpu/backend/present/tests/test_window.h"
 #include "xrt/testkit/guest_fixture.h"
 #include "xrt/testkit/log_recorder.h"
 #include "src/pavik_engine/gpu/render/draw/tests/device_image_words.h"
@@ -31,16 +31,9 @@ using namespace testing_support;
 class DrawFramePresentTest : public xrt::testkit::GuestTest {
  protected:
   static void SetUpTestSuite() {
-    if (std::getenv("DISPLAY") == nullptr) return;
-    const char* driver = "/usr/share/vulkan/icd.d/lvp_icd.json";
-    if (std::getenv("VK_ICD_FILENAMES") == nullptr && std::filesystem::exists(driver)) {
-      setenv("VK_ICD_FILENAMES", driver, 1);
-    }
-    SDL_SetHint(SDL_HINT_VIDEO_DRIVER, "x11");
-    if (!SDL_Init(SDL_INIT_VIDEO)) return;
     // Wider than the frame: the picture is fitted with bars, the capture
     // keeps the frame's own size.
-    window_ = SDL_CreateWindow("orvane draw frame test", 320, 90, 0);
+    window_ = OpenTestWindow("orvane draw frame test", 320, 90);
     if (window_ == nullptr) return;
     InstallDrawPath();
     ready_ = Video::Get().CreateHostDevice();
