@@ -257,10 +257,21 @@ TEST_F(DrawPathDrawTest, ADrawWithAnUnknownVertexShaderIsDropped) {
 }
 
 TEST_F(DrawPathGpuTest, AClearWithoutTargetsOrImageRecordsNothing) {
+  const std::vector<uint8_t> without_targets = image_;
+  Surface* surface = BindColourTarget();
+  ASSERT_NE(surface, nullptr);
+  const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  ClearStateLocked(image_.data(), 0x1, nullptr, black, 1.0f, 0);
+
   const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-  ClearStateLocked(image_.data(), 0x1, nullptr, red, 1.0f, 0);
+  ClearStateLocked(without_targets.data(), 0x1, nullptr, red, 1.0f, 0);
   ClearStateLocked(nullptr, 0x1, nullptr, red, 1.0f, 0);
-  SubmitAndWait();
+  const std::vector<uint8_t> pixels = Pixels(*surface);
+  ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight * 4);
+  const uint8_t expected[4] = {0, 0, 0, 255};
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    ASSERT_EQ(std::memcmp(&pixels[i], expected, 4), 0) << "pixel " << i / 4;
+  }
 }
 
 }  // namespace
