@@ -76,10 +76,17 @@ void MakeOwnedCopy(GuestContext& c, gp<PackedTree> tree) {
   const uint32_t old = tree->data;
   const uint32_t head_size = HeadSize(tree);
   const uint32_t tail_size = tree->size - head_size;
+  // Without both blocks the reader stays on the file's block as it was: it
+  // is neither freed nor read through a block that isn't there.
   const uint32_t head = GuestNewArray(c, head_size).address();
-  if (head && head_size > 0) c.Call(sym::memcpy, head, old, head_size);
+  if (!head) return;
+  if (head_size > 0) c.Call(sym::memcpy, head, old, head_size);
   const uint32_t tail = GuestNewArray(c, tail_size).address();
-  if (tail && tail_size > 0) c.Call(sym::memcpy, tail, tree->blob_data.get(), tail_size);
+  if (!tail) {
+    GuestDeleteArray(c, head);
+    return;
+  }
+  if (tail_size > 0) c.Call(sym::memcpy, tail, tree->blob_data.get(), tail_size);
   if (tree->mode == 0 || tree->mode == kTreeOwnsBlock) GuestDeleteArray(c, old);
   tree->data = head;
   tree->mode = kTreeOwnsTwoBlocks;

@@ -10,6 +10,7 @@
 #include "generated/default/tests/main_image_test.h"
 #include "generated/default/tests/packed_tree_builder.h"
 #include "generated/default/text/guest_string.h"
+#include "xrt/testkit/failing_allocator.h"
 
 namespace orvane::main_image {
 namespace {
@@ -223,6 +224,41 @@ TEST_F(PackedTreeTest, OwnedCopyReadsTheSameAndFreesTheFileBlock) {
   Call(sym::PackedTree_Release, tree);
   EXPECT_FALSE(IsLiveBlock(head));
   EXPECT_FALSE(IsLiveBlock(tail));
+}
+
+// A copy that can't have both its blocks leaves the reader on the file's
+// block, whole and readable, and gives back the head it got.
+TEST_F(PackedTreeTest, AnOwnedCopyWithoutItsBlocksKeepsTheFileBlock) {
+  struct Case {
+    const char* failing_block;
+    bool blob;         // without blobs the tail has size 0
+    uint32_t failing;  // the allocation that gives 0
+    size_t freed;      // the head, when the tail failed
+  };
+  const Case cases[] = {{"head", true, 1, 0}, {"tail", true, 2, 1}, {"zero-size tail", false, 2, 1}};
+  std::vector<uint32_t> freed;
+  RegisterRoutine(ThisImage(), sym::operator_delete__,
+                  [&](PPCContext& ctx, uint8_t*) { freed.push_back(uint32_t(ctx.r3)); });
+  for (const Case& k : cases) {
+    freed.clear();
+    TreeBuilder b(KeyForm::kTrie, {"name", "blob"});
+    std::vector<std::pair<std::string, Bytes>> entries = {{"name", testing::Int(42)}};
+    if (k.blob) entries.push_back({"blob", testing::BlobRef(b.AddBlob({7, 7, 7}))});
+    const uint32_t tree = Open(b.File(b.Keyed(entries)));
+    std::vector<uint8_t> before(sizeof(PackedTree));
+    for (uint32_t i = 0; i < before.size(); ++i) before[i] = Peek<uint8_t>(tree + i);
+    {
+      xrt::testkit::FailingAllocator fail(k.failing);
+      Call(sym::PackedTree_MakeOwnedCopy, tree);
+      EXPECT_EQ(fail.allocations(), k.failing) << k.failing_block;
+    }
+    for (uint32_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(Peek<uint8_t>(tree + i), before[i]) << k.failing_block << ": byte " << i;
+    }
+    EXPECT_EQ(freed.size(), k.freed) << k.failing_block;
+    EXPECT_THAT(freed, ::testing::Not(::testing::Contains(Peek<uint32_t>(tree)))) << k.failing_block;
+    EXPECT_EQ(Call<int64_t>(sym::PackedTree_GetInt, Find(Root(tree), "name")), 42) << k.failing_block;
+  }
 }
 
 TEST_F(PackedTreeTest, HandlesCompareByTreeAndNode) {
