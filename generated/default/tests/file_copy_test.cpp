@@ -4,6 +4,7 @@
 
 #include "generated/default/tests/main_image_test.h"
 #include "generated/default/text/guest_string.h"
+#include "xrt/testkit/failing_allocator.h"
 
 namespace orvane::main_image {
 namespace {
@@ -74,6 +75,15 @@ TEST_F(FileCopyTest, MissingOrEmptyFileLeavesTheCallersWords) {
     EXPECT_EQ(Peek<uint32_t>(buffer_word_), 0xAAAAu);
     EXPECT_EQ(Peek<uint32_t>(size_word_), 0xBBBBu);
   }
+}
+
+TEST_F(FileCopyTest, WithoutRoomForTheCopyNothingIsCopiedAndTheFileIsFreed) {
+  xrt::testkit::FailingAllocator fail(2);  // the file's block, then the copy's
+  EXPECT_EQ(Load("a", true, 0), 0u);
+  EXPECT_EQ(fail.allocations(), 2u);
+  EXPECT_EQ(Peek<uint32_t>(buffer_word_), 0u);
+  EXPECT_EQ(Peek<uint32_t>(size_word_), 0xBBBBu);
+  EXPECT_FALSE(IsLiveBlock(file_block_));
 }
 
 TEST_F(FileCopyTest, NamedGroupLoadsItsNameUnderTheDataRoot) {

@@ -637,6 +637,33 @@ TEST_F(MenuChoiceTest, AMessageThatCannotBeAllocatedIsLeftOutAndItsTextReleased)
   EXPECT_EQ(Peek<uint32_t>(lookups_[0] + 24), kInlineCapacity) << "the looked-up text is released";
 }
 
+TEST_F(MenuChoiceTest, AChildScreenThatCannotBeAllocatedIsLeftOutAndNothingIsBuilt) {
+  Name(sym::MenuScreenA_Row2Frame, "f2");
+  Name(sym::MenuScreenE_Row0Frame, "f0");
+  Poke<int32_t>(loader_ + 116, 1);
+  Poke<int32_t>(loader_ + 128, 3);
+  struct Case {
+    std::string name;
+    CodeSymbol on_choice;
+    int32_t row;
+    uint32_t failing_size;
+    std::string frame;
+  };
+  const Case cases[] = {
+      {"a menu screen of this image", sym::MenuScreenA_OnChoice, 2, 188, "108: frame f2"},
+      {"a screen from its builder", sym::MenuScreenE_OnChoice, 0, 104, "108: frame f0"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Reset();
+    fail_size_ = k.failing_size;
+    Call(k.on_choice, screen_, k.row);
+    EXPECT_THAT(Queued(), ElementsAre(k.frame));
+    EXPECT_EQ(built_.size(), 1u) << "only the frame is built";
+    EXPECT_EQ(State(), Addr(sym::CompositeWidget_ChildState));
+  }
+}
+
 TEST_F(MenuChoiceTest, MainMenuActivationReentersTheScreenItCameBackFrom) {
   Name(sym::MenuScreenC_Row2Reentry, "again 2");
   Name(sym::MenuScreenC_Row3Reentry, "again 3");
