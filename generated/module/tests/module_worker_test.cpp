@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "generated/module/system/system_library.h"
 #include "generated/module/tests/module_fixture.h"
@@ -9,10 +10,23 @@
 namespace orvane::module {
 namespace {
 
-class ModuleStartTest : public ModuleTest,
-                        public ::testing::WithParamInterface<const BuildDescriptor*> {
+// What command 2 does in each library, written out.
+struct StartRow {
+  const BuildDescriptor* build;
+  const char* second_file_name;  // what the second file-name buffer holds
+  bool frame_count_query;
+  uint32_t one_shot_count;       // 0: the library has no one-shot events
+};
+const StartRow kStartRows[] = {
+    {&kSelaRuzareraBuild, "", true, 60},         {&kSelaNormalBuild, "", false, 60},
+    {&kTamoRuzareraBuild, "", true, 60},         {&kTamoNormalBuild, "", true, 60},
+    {&kAmbrelRuzareraBuild, "voice.arc", true, 60}, {&kAmbrelNormalBuild, "voice.arc", true, 60},
+    {&kVostikRuzareraBuild, "", true, 0},        {&kVostikNormalBuild, "", true, 0},
+};
+
+class ModuleStartTest : public ModuleTest, public ::testing::WithParamInterface<StartRow> {
  protected:
-  ModuleStartTest() : ModuleTest(*GetParam()) {
+  ModuleStartTest() : ModuleTest(*GetParam().build) {
     InstallCountingWorker();
     SetText(sym::DefaultRootPathText, "game:\\module");
     SetText(sym::ModuleFileNameText, "stage.arc");
@@ -31,24 +45,23 @@ class ModuleStartTest : public ModuleTest,
 };
 
 TEST_P(ModuleStartTest, StartsAsTheBuildSaysAndStopsTheWorker) {
-  const BuildDescriptor& build = *GetParam();
+  const StartRow& row = GetParam();
+  const bool one_shot_events = row.one_shot_count != 0;
   EXPECT_EQ(Command(2, 0), 0u);
   EXPECT_EQ(TextAt(sym::ModuleRootPath), "game:\\module");
   EXPECT_EQ(TextAt(sym::ModuleFileName), "stage.arc");
-  EXPECT_EQ(TextAt(sym::ModuleSecondFileName),
-            build.second_file_name == SecondFileName::kImageText ? "voice.arc" : "");
-  EXPECT_EQ(WordAt(sym::FrameCountQuery),
-            build.installs_frame_count_query ? Addr(sym::FrameCountRoutine) : 0u);
-  EXPECT_EQ(WordAt(sym::OneShotCount), build.one_shot_events ? 60u : 0u);
-  EXPECT_EQ(WordAt(sym::OneShotEnabled), build.one_shot_events ? 1u : 0u);
+  EXPECT_EQ(TextAt(sym::ModuleSecondFileName), row.second_file_name);
+  EXPECT_EQ(WordAt(sym::FrameCountQuery), row.frame_count_query ? Addr(sym::FrameCountRoutine) : 0u);
+  EXPECT_EQ(WordAt(sym::OneShotCount), row.one_shot_count);
+  EXPECT_EQ(WordAt(sym::OneShotEnabled), one_shot_events ? 1u : 0u);
   EXPECT_EQ(WordAt(sym::OneShotFiredCount), 0u);
   EXPECT_EQ(WordAt(sym::HostCallbackB), 0u);
   // The done bits are cleared, and the state with them, only where the
   // events exist.
-  const uint32_t kept = build.one_shot_events ? 0u : 0xFFFFFFFFu;
+  const uint32_t kept = one_shot_events ? 0u : 0xFFFFFFFFu;
   EXPECT_EQ(WordAt(sym::OneShotDoneBits), kept);
   EXPECT_EQ(WordAt(sym::OneShotRunBits), kept);
-  EXPECT_EQ(WordAt(sym::OneShotKeys, 2 * 7 + 1), build.one_shot_events ? 0u : 1u);
+  EXPECT_EQ(WordAt(sym::OneShotKeys, 2 * 7 + 1), one_shot_events ? 0u : 1u);
 
   // The worker's start, in order.
   EXPECT_NE(WordAt(sym::WorkerThreadHandle), 0u);
@@ -92,8 +105,8 @@ TEST_P(ModuleStartTest, StartsAsTheBuildSaysAndStopsTheWorker) {
   EXPECT_EQ(stop.back(), Addr(sym::ShutdownModuleRender));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLibrary, ModuleStartTest, ::testing::ValuesIn(AllBuilds()),
-                         BuildName);
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, ModuleStartTest, ::testing::ValuesIn(kStartRows),
+                         [](const auto& info) { return std::string(info.param.build->library); });
 
 using ModuleWorkerTest = ModuleTest;
 
