@@ -1,31 +1,20 @@
 #include "generated/default/frontend/front_end_services.h"
 
 namespace orvane::main_image {
-namespace {
 
-constexpr uint32_t kHubConsole = 76;
-constexpr uint32_t kConsoleUserState = 76;
-constexpr uint32_t kConsoleInputMapping = 80;
-constexpr uint32_t kUserActive = 40;
-constexpr uint32_t kUserSignIn = 24;
-
-uint32_t WordAt(uint32_t address) { return gp<be<uint32_t>>(address)->get(); }
-
-uint32_t ConsoleServices(GuestContext& c) {
-  return WordAt(WordAt(c.Address(sym::ServiceHubPointer)) + kHubConsole);
+gp<ServiceHub> FrontEndServiceHub(GuestContext& c) {
+  return gp<ServiceHub>(c.Data<be<uint32_t>>(sym::ServiceHubPointer)->get());
 }
 
-}  // namespace
+gp<UserState> UserStateObject(GuestContext& c) { return FrontEndServiceHub(c)->console->user_state; }
 
-uint32_t UserStateObject(GuestContext& c) { return WordAt(ConsoleServices(c) + kConsoleUserState); }
+gp<InputMapping> InputMappingObject(GuestContext& c) { return FrontEndServiceHub(c)->console->input_mapping; }
 
-uint32_t InputMappingObject(GuestContext& c) { return WordAt(ConsoleServices(c) + kConsoleInputMapping); }
-
-uint32_t ActiveUser(GuestContext& c) { return WordAt(UserStateObject(c) + kUserActive); }
+uint32_t ActiveUser(GuestContext& c) { return UserStateObject(c)->active_user; }
 
 bool ActiveUserSignedIn(GuestContext& c) {
   const uint32_t user = ActiveUser(c);
-  return user < kNoUser && WordAt(UserStateObject(c) + kUserSignIn + 4 * user) == kSignedInOnline;
+  return user < kNoUser && UserStateObject(c)->sign_in[user].get() == kSignedInOnline;
 }
 
 }  // namespace orvane::main_image

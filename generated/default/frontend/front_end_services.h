@@ -1,22 +1,63 @@
 #pragma once
-// What the menu screens read of the front end's service objects: the active
-// user with its sign-in state, and the input mapping.
+// The front end's service objects as the screens reach them: the service
+// hub (its address in `ServiceHubPointer`) leads to the console services and
+// the file request queue, the console services to the user state and the
+// input mapping.
+
+#include <cstdint>
 
 #include "generated/default/image.h"
+#include "xrt/kit/layout.h"
 
 namespace orvane::main_image {
 
 inline constexpr uint32_t kNoUser = 4;  // active user index 4 or more: none
 inline constexpr uint32_t kSignedInOnline = 2;
 
-// The input mapping object's words the screens touch.
-inline constexpr uint32_t kInputActivePad = 36;
-inline constexpr uint32_t kInputPressingPad = 40;
-inline constexpr uint32_t kInputMoveFirst = 20;
-inline constexpr uint32_t kInputMoveSecond = 24;
+struct UserState {
+  uint8_t owned_0[24];
+  be<uint32_t> sign_in[kNoUser];  // per user; kSignedInOnline when signed in online
+  be<uint32_t> active_user;       // unsigned; kNoUser or more for none
+};
+XRT_CHECK_OFFSET(UserState, sign_in, 24);
+XRT_CHECK_OFFSET(UserState, active_user, 40);
 
-uint32_t UserStateObject(GuestContext& c);
-uint32_t InputMappingObject(GuestContext& c);
+// The input mapping's words the screens touch.
+struct InputMapping {
+  uint8_t owned_0[20];
+  be<uint32_t> move_first;  // the pending cursor moves
+  be<uint32_t> move_second;
+  uint8_t owned_28[8];
+  be<int32_t> active_pad;
+  be<int32_t> pressing_pad;
+  uint8_t owned_44[552];
+  be<uint32_t> newly_pressed;  // the buttons pressed since the last frame
+};
+XRT_CHECK_OFFSET(InputMapping, move_first, 20);
+XRT_CHECK_OFFSET(InputMapping, move_second, 24);
+XRT_CHECK_OFFSET(InputMapping, active_pad, 36);
+XRT_CHECK_OFFSET(InputMapping, pressing_pad, 40);
+XRT_CHECK_OFFSET(InputMapping, newly_pressed, 596);
+
+struct ConsoleServices {
+  uint8_t owned_0[76];
+  be_gp<UserState> user_state;
+  be_gp<InputMapping> input_mapping;
+};
+XRT_CHECK_OFFSET(ConsoleServices, user_state, 76);
+XRT_CHECK_OFFSET(ConsoleServices, input_mapping, 80);
+
+struct ServiceHub {
+  uint8_t owned_0[76];
+  be_gp<ConsoleServices> console;
+  be<uint32_t> file_queue;  // the file request queue
+};
+XRT_CHECK_OFFSET(ServiceHub, console, 76);
+XRT_CHECK_OFFSET(ServiceHub, file_queue, 80);
+
+gp<ServiceHub> FrontEndServiceHub(GuestContext& c);
+gp<UserState> UserStateObject(GuestContext& c);
+gp<InputMapping> InputMappingObject(GuestContext& c);
 // The active user index (unsigned; kNoUser or more for none).
 uint32_t ActiveUser(GuestContext& c);
 // An active user is there and signed in online.

@@ -28,7 +28,7 @@ void MenuScreenAOnChoice(GuestContext& c, gp<MenuScreen> screen, int32_t row) {
     case 1: {
       ClearRowText(c, screen);
       QueueFrame(c, screen, sym::MenuScreenA_Row1Frame);
-      if (LoaderWord(loader, kLoaderOnline) == 0) {
+      if (LoaderWords(loader)->online.get() == 0) {
         QueueMessage(c, screen, sym::MenuScreenA_LocalMessage, sym::MenuScreenA_LocalMessageEntry, screen->pad_index);
       } else if (OtherPlayerPad(loader) < 0) {
         QueueMessage(c, screen, sym::MenuScreenA_NoPartnerMessage, sym::MenuScreenA_NoPartnerMessageEntry,
@@ -49,7 +49,7 @@ void MenuScreenAOnChoice(GuestContext& c, gp<MenuScreen> screen, int32_t row) {
     case 3: {
       ClearRowText(c, screen);
       QueueFrame(c, screen, sym::MenuScreenA_Row3Frame);
-      const int32_t mode = LoaderWord(loader, kLoaderMode);
+      const int32_t mode = LoaderWords(loader)->mode;
       if (mode == 3 || mode == 4) {
         QueueMessage(c, screen, sym::MenuScreenA_ModeMessage, sym::MenuScreenA_ModeMessageEntry, screen->pad_index);
       } else {

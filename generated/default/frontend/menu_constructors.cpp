@@ -30,8 +30,6 @@ void Mark(GuestContext& c, uint32_t screen, int32_t row) {
   c.Call(sym::CompositeWidget_SetChoiceFlag, screen, row, kMarked);
 }
 
-be<int32_t>& InputWord(GuestContext& c, uint32_t offset) { return *gp<be<int32_t>>(InputMappingObject(c) + offset); }
-
 // The screen's part of construction common to all menu screens.
 void ConstructScreen(GuestContext& c, gp<MenuScreen> screen, uint32_t result, uint32_t loader, DataSymbol table) {
   c.Call(sym::CompositeWidget_CompositeWidget, screen, result);
@@ -67,7 +65,7 @@ void MenuScreenAConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t res
   const gp<MenuTextRow> second_texts = tables.Texts(Rows(kMenuASecondTexts));
   const gp<MenuPartRow> second_parts = tables.Parts(Rows(kMenuASecondParts));
 
-  const int32_t mode = LoaderWord(loader, kLoaderMode);
+  const int32_t mode = LoaderWords(loader)->mode;
   const bool second = mode >= 3 && uint32_t(mode) <= 4;
   AssignLiteral(c, LayoutName(screen), second ? kMenuASecondLayout : kMenuALayout);
   if (second) {
@@ -86,12 +84,12 @@ void MenuScreenAConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t res
   if (!ready || !playable) Mark(c, screen.address(), 1);
   if (!playable) Mark(c, screen.address(), 3);
 
-  const int32_t player = LoaderWord(loader, kLoaderPadPlayer);
+  const int32_t player = LoaderWords(loader)->pad_player;
   if (player == 0 || player == 1) {
-    const int32_t pad = LoaderWord(loader, kLoaderPads + 4 * uint32_t(player));
+    const int32_t pad = LoaderPad(loader, uint32_t(player));
     screen->pad_index = pad;
-    const int32_t active = InputWord(c, kInputActivePad);
-    const uint32_t mask = uint32_t(LoaderWord(loader, kLoaderPadMask));
+    const int32_t active = InputMappingObject(c)->active_pad;
+    const uint32_t mask = LoaderWords(loader)->pad_mask;
     if (uint32_t(pad) < 32 && (mask >> pad & 1) && pad != active) screen->second_pad_index = active;
   }
   tables.Release();
@@ -115,7 +113,7 @@ void MenuScreenBConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t res
   *changed = 0;
   if (!OptionsAtDefaults(c)) *changed = 1;
   if (LoaderModeNumber(c, loader) == kRankingModeNumber) Mark(c, screen.address(), 1);
-  InputWord(c, kInputPressingPad) = kNoPad;
+  InputMappingObject(c)->pressing_pad = kNoPad;
   tables.Release();
 }
 
@@ -163,7 +161,7 @@ void MenuScreenDConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t res
 
   if (LoaderModeNumber(c, loader) == kRankingModeNumber) Mark(c, screen.address(), 1);
   if (!ActiveUserSignedIn(c)) Mark(c, screen.address(), 2);
-  InputWord(c, kInputPressingPad) = kNoPad;
+  InputMappingObject(c)->pressing_pad = kNoPad;
   tables.Release();
 }
 

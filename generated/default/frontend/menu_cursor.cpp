@@ -9,9 +9,9 @@ namespace orvane::main_image {
 namespace {
 
 void DropPendingMove(GuestContext& c) {
-  const uint32_t input = InputMappingObject(c);
-  *gp<be<uint32_t>>(input + kInputMoveFirst) = 0;
-  *gp<be<uint32_t>>(input + kInputMoveSecond) = 0;
+  const gp<InputMapping> input = InputMappingObject(c);
+  input->move_first = 0;
+  input->move_second = 0;
 }
 
 }  // namespace

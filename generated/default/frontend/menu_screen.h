@@ -109,21 +109,36 @@ inline constexpr int32_t kReturnReenterRow2 = 3;
 inline constexpr int32_t kReturnReenterRow3 = 4;
 
 // What the screens read of the module loader.
-inline constexpr uint32_t kLoaderOnline = 112;  // 0: no online play
-inline constexpr uint32_t kLoaderPlayer = 116;  // 0 or 1; the screens look at the other one
-inline constexpr uint32_t kLoaderMode = 124;
-inline constexpr uint32_t kLoaderPads = 128;  // one pad index per player, negative for none
-inline constexpr uint32_t kLoaderPadPlayer = 140;
-inline constexpr uint32_t kLoaderPadMask = 144;
+struct ModuleLoaderWords {
+  uint8_t loader_owned_0[112];
+  be<int32_t> online;  // 0: no online play
+  be<int32_t> player;  // 0 or 1; the screens look at the other one
+  uint8_t loader_owned_120[4];
+  be<int32_t> mode;
+  be<int32_t> pads[2];  // one pad index per player, negative for none
+  uint8_t loader_owned_136[4];
+  be<int32_t> pad_player;
+  be<uint32_t> pad_mask;
+};
+XRT_CHECK_OFFSET(ModuleLoaderWords, online, 112);
+XRT_CHECK_OFFSET(ModuleLoaderWords, player, 116);
+XRT_CHECK_OFFSET(ModuleLoaderWords, mode, 124);
+XRT_CHECK_OFFSET(ModuleLoaderWords, pads, 128);
+XRT_CHECK_OFFSET(ModuleLoaderWords, pad_player, 140);
+XRT_CHECK_OFFSET(ModuleLoaderWords, pad_mask, 144);
 inline constexpr uint32_t kLoaderSlotModeNumber = 4;
 inline constexpr uint32_t kLoaderSlotReady = 17;
 inline constexpr uint32_t kLoaderSlotEntry = 21;
 inline constexpr uint32_t kRankingModeNumber = 2;
 
-inline int32_t LoaderWord(uint32_t loader, uint32_t offset) { return gp<be<int32_t>>(loader + offset)->get(); }
+inline gp<ModuleLoaderWords> LoaderWords(uint32_t loader) { return gp<ModuleLoaderWords>(loader); }
+// The pad index of a player, by the number as the loader's words give it.
+inline int32_t LoaderPad(uint32_t loader, uint32_t player) {
+  return gp<be<int32_t>>(loader + uint32_t(offsetof(ModuleLoaderWords, pads)))[player];
+}
 // The pad index of the player other than the loader's.
 inline int32_t OtherPlayerPad(uint32_t loader) {
-  return LoaderWord(loader, kLoaderPads + 4 * (uint32_t(LoaderWord(loader, kLoaderPlayer)) ^ 1));
+  return LoaderPad(loader, uint32_t(LoaderWords(loader)->player.get()) ^ 1);
 }
 inline uint32_t LoaderModeNumber(GuestContext& c, uint32_t loader) {
   return c.CallVirtual<uint32_t>(gp<void>(loader), kLoaderSlotModeNumber);

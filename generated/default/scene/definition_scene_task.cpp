@@ -2,23 +2,17 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/frontend/front_end_services.h"
 #include "generated/default/scene/definition_scene.h"
 #include "generated/default/text/guest_string.h"
 
 namespace orvane::main_image {
 namespace {
 
-// The newly pressed buttons: service hub +76, its +80, then +596.
-constexpr uint32_t kHubConsole = 76;
-constexpr uint32_t kConsoleInput = 80;
-constexpr uint32_t kHubFileQueue = 80;
-constexpr uint32_t kInputNewlyPressed = 596;
 constexpr uint32_t kAdvanceButtons = 0x9;
 
 constexpr uint32_t kDefinitionPathLength = 15;
 constexpr uint32_t kReadFlags = 0x800000;
-
-uint32_t WordAt(uint32_t address) { return gp<be<uint32_t>>(address)->get(); }
 
 }  // namespace
 
@@ -37,9 +31,7 @@ void DefinitionSceneConstructor(GuestContext& c, gp<DefinitionSceneTask> task) {
 }
 
 void DefinitionSceneStep(GuestContext& c, gp<DefinitionSceneTask> task) {
-  const uint32_t hub = c.Data<be<uint32_t>>(sym::ServiceHubPointer)->get();
-  const uint32_t input = WordAt(WordAt(hub + kHubConsole) + kConsoleInput);
-  if (WordAt(input + kInputNewlyPressed) & kAdvanceButtons) task->advance = 1;
+  if (InputMappingObject(c)->newly_pressed.get() & kAdvanceButtons) task->advance = 1;
   c.Call(task->state_routine.get(), task);
 }
 
@@ -49,8 +41,7 @@ void DefinitionSceneLoadState(GuestContext& c, gp<DefinitionSceneTask> task) {
     const gp<GuestString> path = frame.Alloc<GuestString>();
     MakeEmpty(path);
     AssignChars(c, path, c.Address(sym::DefinitionScenePath), kDefinitionPathLength);
-    const uint32_t hub = c.Data<be<uint32_t>>(sym::ServiceHubPointer)->get();
-    c.Call(sym::FileRequestQueue_Submit, WordAt(hub + kHubFileQueue), path,
+    c.Call(sym::FileRequestQueue_Submit, FrontEndServiceHub(c)->file_queue.get(), path,
            task.address() + uint32_t(offsetof(DefinitionSceneTask, tree)), uint32_t{0}, uint32_t{1},
            uint32_t{0}, kReadFlags);
   }
