@@ -31,7 +31,7 @@ int32_t GameMain(GuestContext& c) {
   }
 
   gp<GameApp> app = GuestNew<GameApp>(c, sizeof(GameApp));
-  if (app) app = GameAppConstructor(c, app);
+  if (app) app = c.Call<gp<GameApp>>(sym::GameApp_GameApp, app);
   *c.Data<be_gp<GameApp>>(sym::GameAppPointer) = app;
   if (!app) {
     // Every later singleton registers with the game application's lists.
