@@ -1,6 +1,6 @@
 #include "generated/module/math/random_angles.h"
 
-#include "generated/module/interface/pad_state.h"
+#include "generated/module/input/pad_state.h"
 
 namespace orvane::module {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "generated/module/interface/play_words.h"
+#include "generated/module/input/play_words.h"
 
 namespace orvane::module {
 namespace {

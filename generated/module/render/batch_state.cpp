@@ -103,8 +103,20 @@ void SetSpriteBatchState(GuestContext& c, uint32_t slot, uint32_t state, uint32_
   }
 }
 
+// Forgets the state in force, so that the next run of sprites applies all of
+// its own.
+void ResetBatchState(GuestContext& c) {
+  for (DataSymbol cached : {sym::CachedAlphaKey, sym::CachedColourWord, sym::CachedSlotKey,
+                            sym::CachedStateWord, sym::CachedBlendColourByte}) {
+    Word(c, cached) = 0xFFFFFFFF;
+  }
+  Word(c, sym::CachedBlendControl) = 0x01010101;
+  Word(c, sym::RectBatchCount) = 0;
+}
+
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::SetSpriteBatchState, SetSpriteBatchState);
+XRT_GUEST_ROUTINE(sym::ResetBatchState, ResetBatchState);
 
 }  // namespace orvane::module

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "generated/module/interface/module_interface.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/base/logging.h"
 
@@ -33,6 +33,16 @@ void CreateDisplayList(GuestContext& c) {
   ClearFrameTallies(c);
   Word(c, sym::DisplayListWrite) = buffer;
   Word(c, sym::DisplayListStart) = buffer;
+}
+
+// A buffer without the list's own set-up. A failed allocation leaves the
+// display list as it was rather than writing its end word through address 0.
+void AllocDisplayListBuffer(GuestContext& c) {
+  const uint32_t buffer = AllocPhysicalBlock(c, kDisplayListBytes, kBufferAlignment);
+  if (!buffer) return;
+  Store(buffer) = kDisplayListEnd;
+  Word(c, sym::DisplayListStart) = buffer;
+  Word(c, sym::DisplayListWrite) = buffer;
 }
 
 void ReleaseDisplayList(GuestContext& c) {
@@ -135,6 +145,7 @@ void RunDeferredCalls(GuestContext& c) {
 }
 
 XRT_GUEST_ROUTINE(sym::CreateDisplayList, CreateDisplayList);
+XRT_GUEST_ROUTINE(sym::AllocDisplayListBuffer, AllocDisplayListBuffer);
 XRT_GUEST_ROUTINE(sym::ReleaseDisplayList, ReleaseDisplayList);
 XRT_GUEST_ROUTINE(sym::ReleaseDisplayListAndBlocks, ReleaseDisplayListAndBlocks);
 XRT_GUEST_ROUTINE(sym::ResetDisplayList, ResetDisplayList);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "generated/module/interface/module_interface.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/render/display_list.h"
 #include "generated/module/sprites/sprite_pool.h"
 

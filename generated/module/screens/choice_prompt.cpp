@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "generated/module/events/event_scheduler.h"
-#include "generated/module/interface/pad_state.h"
+#include "generated/module/input/pad_state.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/sound/sound_ring.h"
 

@@ -1,7 +1,7 @@
 // The clock screen: six date and time fields, starting from the console's
 // local time, that the player edits with the pad and then confirms.
-#include "generated/module/interface/pad_state.h"
-#include "generated/module/interface/text_queue.h"
+#include "generated/module/input/pad_state.h"
+#include "generated/module/services/text_queue.h"
 #include "generated/module/math/random_angles.h"
 
 namespace orvane::module {

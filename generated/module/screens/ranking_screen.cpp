@@ -1,7 +1,7 @@
 // The ranking screen: five rows of one of six groups of the ranking table,
 // and a reload of the rankings that the player asks for and confirms.
-#include "generated/module/interface/pad_state.h"
-#include "generated/module/interface/text_queue.h"
+#include "generated/module/input/pad_state.h"
+#include "generated/module/services/text_queue.h"
 
 namespace orvane::module {
 namespace {

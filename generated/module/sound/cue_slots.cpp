@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "generated/module/interface/module_interface.h"
+#include "generated/module/entry/module_interface.h"
 
 namespace orvane::module {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "generated/module/interface/text_queue.h"
+#include "generated/module/services/text_queue.h"
 #include "generated/module/render/display_list.h"
 #include "generated/module/sprites/sprite_pool.h"
 

@@ -118,5 +118,13 @@ TEST_F(BatchStateTest, OnlyAPresentSlotTextureIsBound) {
   EXPECT_EQ(bind.r[3], 0x80000000u);
 }
 
+TEST_F(ModuleTest, ResetsTheBatchStateCache) {
+  Call(sym::ResetBatchState);
+  EXPECT_EQ(WordAt(sym::CachedSlotKey), 0xFFFFFFFFu);
+  EXPECT_EQ(WordAt(sym::CachedBlendColourByte), 0xFFFFFFFFu);
+  EXPECT_EQ(WordAt(sym::CachedBlendControl), 0x01010101u);
+  EXPECT_EQ(WordAt(sym::RectBatchCount), 0u);
+}
+
 }  // namespace
 }  // namespace orvane::module

@@ -115,5 +115,13 @@ TEST_F(DisplayListTest, FinishingAFrameHandsItOverAndClearsTheTallies) {
   EXPECT_EQ(WordAt(sym::FrameHookA), Addr(sym::FrameHookRoutineA));
 }
 
+TEST_F(ModuleTest, ADisplayListBufferStartsWithItsEndWord) {
+  Call(sym::AllocDisplayListBuffer);
+  const uint32_t list = WordAt(sym::DisplayListStart);
+  ASSERT_NE(list, 0u);
+  EXPECT_EQ(WordAt(sym::DisplayListWrite), list);
+  EXPECT_EQ(Peek<uint32_t>(list), 0xFFFFFFFFu);
+}
+
 }  // namespace
 }  // namespace orvane::module

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "generated/module/interface/module_interface.h"
+#include "generated/module/entry/module_interface.h"
 #include "xrt/kernel/kernel_state.h"
 #include "xrt/testkit/guest_fixture.h"
 

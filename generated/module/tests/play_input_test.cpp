@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/interface/play_words.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {

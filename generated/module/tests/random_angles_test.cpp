@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <numbers>
 
-#include "generated/module/interface/pad_state.h"
+#include "generated/module/input/pad_state.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {

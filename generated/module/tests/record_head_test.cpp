@@ -128,5 +128,23 @@ TEST_F(RecordExchangeTest, MarksTheHeadOnlyOnce) {
   EXPECT_EQ(Peek<uint8_t>(out), 6u);
 }
 
+TEST_F(ModuleTest, TheExchangeBufferCopiesHalfwordsAndStaysInsideIt) {
+  const uint32_t source = Words({0x11223344, 0x55667788});
+  EXPECT_EQ(Call<uint32_t>(sym::CopyIntoExchangeBuffer, source, 0x102u, 8u), source + 8);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::RecordExchangeBuffer) + 4), 0x11223344u);
+  const uint32_t out = Alloc(8);
+  EXPECT_EQ(Call<uint32_t>(sym::CopyFromExchangeBuffer, out, 3u, 4u), 1u);
+  EXPECT_EQ(Peek<uint32_t>(out), 0x33445566u);
+
+  // A copy that would run past the 256th halfword stops at it.
+  const uint32_t after = Addr(sym::RecordExchangeBuffer) + 512;
+  const uint32_t kept = Peek<uint32_t>(after);
+  const uint32_t big = Alloc(64);
+  EXPECT_EQ(Call<uint32_t>(sym::CopyIntoExchangeBuffer, big, 255u, 64u), big + 64);
+  EXPECT_EQ(Peek<uint32_t>(after), kept);
+  Call(sym::ClearExchangeBuffer);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::RecordExchangeBuffer) + 4), 0u);
+}
+
 }  // namespace
 }  // namespace orvane::module

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "generated/module/interface/text_queue.h"
+#include "generated/module/services/text_queue.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {

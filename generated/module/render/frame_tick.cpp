@@ -1,7 +1,7 @@
 // The frame-tick stamp and the estimate of how much the finished frame's
 // display list will cost to draw.
 
-#include "generated/module/interface/module_interface.h"
+#include "generated/module/entry/module_interface.h"
 
 namespace orvane::module {
 namespace {

@@ -1,13 +1,13 @@
 // The text queue: an entry keeps a text with its position and style, and a
 // deferred call at the text's draw level draws it and frees the entry.
 
-#include "generated/module/interface/text_queue.h"
+#include "generated/module/services/text_queue.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "generated/module/interface/module_interface.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/render/display_list.h"
 #include "xrt/guestlib/crt/print.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "generated/module/interface/module_interface.h"
+#include "generated/module/entry/module_interface.h"
 
 namespace orvane::module {
 namespace {

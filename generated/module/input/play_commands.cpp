@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "generated/module/interface/module_interface.h"
-#include "generated/module/interface/play_words.h"
+#include "generated/module/entry/module_interface.h"
+#include "generated/module/input/play_words.h"
 
 namespace orvane::module {
 namespace {

@@ -2,7 +2,7 @@
 // they can all be released when it stops, and the forwarders to the system's
 // physical allocator.
 
-#include "generated/module/interface/module_interface.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/system/system_library.h"
 
 namespace orvane::module {

@@ -2,8 +2,8 @@
 // routines through which game code reads the input words and takes the
 // words the main image drives a run of play with.
 
-#include "generated/module/interface/module_interface.h"
-#include "generated/module/interface/play_words.h"
+#include "generated/module/entry/module_interface.h"
+#include "generated/module/input/play_words.h"
 
 namespace orvane::module {
 namespace {

@@ -1,9 +1,9 @@
 // The pad update: the players' held buttons from the frame's pad words,
 // and from them the newly pressed and the repeating buttons.
 
-#include "generated/module/interface/pad_state.h"
+#include "generated/module/input/pad_state.h"
 
-#include "generated/module/interface/play_words.h"
+#include "generated/module/input/play_words.h"
 
 namespace orvane::module {
 namespace {

@@ -91,39 +91,5 @@ TEST_F(ModuleTest, ASlotGetsATextureOfItsClassAndKeepsOneThatFits) {
   EXPECT_EQ(Call<uint32_t>(sym::EnsureSlotTexture, 0u, 3u), 0u);
 }
 
-TEST_F(ModuleTest, TheExchangeBufferCopiesHalfwordsAndStaysInsideIt) {
-  const uint32_t source = Words({0x11223344, 0x55667788});
-  EXPECT_EQ(Call<uint32_t>(sym::CopyIntoExchangeBuffer, source, 0x102u, 8u), source + 8);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::RecordExchangeBuffer) + 4), 0x11223344u);
-  const uint32_t out = Alloc(8);
-  EXPECT_EQ(Call<uint32_t>(sym::CopyFromExchangeBuffer, out, 3u, 4u), 1u);
-  EXPECT_EQ(Peek<uint32_t>(out), 0x33445566u);
-
-  // A copy that would run past the 256th halfword stops at it.
-  const uint32_t after = Addr(sym::RecordExchangeBuffer) + 512;
-  const uint32_t kept = Peek<uint32_t>(after);
-  const uint32_t big = Alloc(64);
-  EXPECT_EQ(Call<uint32_t>(sym::CopyIntoExchangeBuffer, big, 255u, 64u), big + 64);
-  EXPECT_EQ(Peek<uint32_t>(after), kept);
-  Call(sym::ClearExchangeBuffer);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::RecordExchangeBuffer) + 4), 0u);
-}
-
-TEST_F(ModuleTest, ResetsTheBatchStateCache) {
-  Call(sym::ResetBatchState);
-  EXPECT_EQ(WordAt(sym::CachedSlotKey), 0xFFFFFFFFu);
-  EXPECT_EQ(WordAt(sym::CachedBlendColourByte), 0xFFFFFFFFu);
-  EXPECT_EQ(WordAt(sym::CachedBlendControl), 0x01010101u);
-  EXPECT_EQ(WordAt(sym::RectBatchCount), 0u);
-}
-
-TEST_F(ModuleTest, ADisplayListBufferStartsWithItsEndWord) {
-  Call(sym::AllocDisplayListBuffer);
-  const uint32_t list = WordAt(sym::DisplayListStart);
-  ASSERT_NE(list, 0u);
-  EXPECT_EQ(WordAt(sym::DisplayListWrite), list);
-  EXPECT_EQ(Peek<uint32_t>(list), 0xFFFFFFFFu);
-}
-
 }  // namespace
 }  // namespace orvane::module

@@ -1,7 +1,7 @@
 // Small routines that the module image's data and the main image reach by
 // their guest addresses; each makes one of the commands' stores.
 
-#include "generated/module/interface/module_interface.h"
+#include "generated/module/entry/module_interface.h"
 
 namespace orvane::module {
 namespace {

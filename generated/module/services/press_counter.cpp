@@ -1,8 +1,8 @@
 // The press counter: new presses of one pad button, counted up to nine and
 // told to the main image each time game code uses one.
 
-#include "generated/module/interface/module_interface.h"
-#include "generated/module/interface/play_words.h"
+#include "generated/module/entry/module_interface.h"
+#include "generated/module/input/play_words.h"
 
 namespace orvane::module {
 namespace {
