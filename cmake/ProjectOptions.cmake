@@ -15,6 +15,16 @@ target_compile_options(orvane_warnings INTERFACE -Wall -Wextra)
 add_library(orvane_guest_flags INTERFACE)
 target_compile_options(orvane_guest_flags INTERFACE -ffp-contract=off)
 
+# The game's integer arithmetic wraps where host C++ leaves it undefined: on
+# Linux the guest code and its tests trap at a signed overflow, an
+# out-of-range shift or an index past an array. The checks need no runtime
+# library, so they work inside the module plug-ins too.
+add_library(orvane_guest_checks INTERFACE)
+if(NOT WIN32)
+  target_compile_options(orvane_guest_checks INTERFACE
+    -fsanitize=signed-integer-overflow,shift,bounds -fsanitize-undefined-trap-on-error)
+endif()
+
 # Every log call keeps its source location; nothing is compiled out.
 add_compile_definitions(SPDLOG_ACTIVE_LEVEL=SPDLOG_LEVEL_TRACE)
 

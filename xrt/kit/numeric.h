@@ -32,7 +32,13 @@ inline int64_t TruncateSaturate64(double value) {
   return static_cast<int64_t>(value);
 }
 
-// 32-bit products wrap.
+// 32-bit sums, differences and products wrap, as the guest's do.
+inline int32_t AddWrap(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t SubWrap(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 inline int32_t MulWrap(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }

@@ -1,6 +1,7 @@
 // Kill score awards: points to a player, and in the chain mode the player's
 // chain counter (0 to 48) with its level (1, 3 or 6).
 #include "generated/module/module_image.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
@@ -47,17 +48,18 @@ void StepChain(uint32_t source, uint32_t player) {
   }
   const uint32_t block = PlayerWord(player, build.player_game_block).get();
   const uint32_t stage = GameBlockWord(block, kStageIndex);
+  // Above stage 4 the step is 0x7FFFFFFF and the sums wrap.
   const int32_t step = static_cast<int32_t>((4u - stage) >> 1);
   int32_t next;
   if (!enemy) {
     level = 1;
-    next = count == 0 ? step + 4 : count + step + 3;
+    next = count == 0 ? AddWrap(step, 4) : AddWrap(AddWrap(count, step), 3);
   } else if (count == 0) {
     level = 6;
-    next = step + 12;
+    next = AddWrap(step, 12);
   } else {
     level = 3;
-    next = count + step + 10;
+    next = AddWrap(AddWrap(count, step), 10);
   }
   counter = next;
   if (next >= kChainTop) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "generated/module/tests/module_fixture.h"
@@ -67,8 +68,10 @@ TEST_P(KillScoreTest, StepsTheChainCounter) {
       {0, 0, 1, 0, 6, 14},                         // 2 + 12
       {4, 0, 1, 20, 3, 30},                        // 20 + 0 + 10
       {3, 0, 1, 40, 3, 48},                        // 50 capped; level 3
-      {0, 0, 1, 0, 6, 14},  {0, 1, 0, 48, 6, 48},  // held: no increase
+      {0, 1, 0, 48, 6, 48},                        // held: no increase
       {0, 1, 0, 10, 3, 10}, {0, 1, 1, 60, 6, 48},
+      // Above stage 4 the increment is 0x7FFFFFFF: the sums wrap negative.
+      {5, 0, 0, 0, 1, INT32_MIN + 3}, {5, 0, 1, 20, 3, INT32_MIN + 29},
   };
   for (const Case& k : cases) {
     Set(1, k.stage, k.hold, k.enemy, k.counter);

@@ -19,7 +19,11 @@ TEST(NumericTest, DivisionFollowsTheConsole) {
   EXPECT_EQ(Divide(0xFFFFFFFFu, 2u), 0x7FFFFFFFu);
 }
 
-TEST(NumericTest, ProductsWrap) {
+TEST(NumericTest, SumsDifferencesAndProductsWrap) {
+  EXPECT_EQ(AddWrap(INT32_MAX, 4), INT32_MIN + 3);
+  EXPECT_EQ(AddWrap(INT32_MIN, -1), INT32_MAX);
+  EXPECT_EQ(SubWrap(0, INT32_MIN), INT32_MIN);
+  EXPECT_EQ(SubWrap(INT32_MIN, 1), INT32_MAX);
   EXPECT_EQ(MulWrap(0x10000, 0x10000), 0);
   EXPECT_EQ(MulWrap(INT32_MAX, 2), -2);
   EXPECT_EQ(MulWrap(0xFFFFFFFFu, 0xFFFFFFFFu), 1u);
