@@ -1,6 +1,7 @@
 // Fly-in motion tracks (wound out by accelerating steps, brought back by the
 // same steps in reverse) and two small record helpers.
 #include "generated/module/math/random_angles.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
@@ -27,17 +28,6 @@ struct MotionTrack {
 };
 XRT_CHECK_SIZE(MotionTrack, 36);
 
-int32_t Wrap(uint32_t value) { return static_cast<int32_t>(value); }
-int32_t Add(int32_t a, int32_t b) {
-  return Wrap(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t Sub(int32_t a, int32_t b) {
-  return Wrap(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-int32_t Times(int32_t a, int32_t b) {
-  return Wrap(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
 void InitMotionTrack(GuestContext& c, gp<MotionTrack> t, int32_t count, uint32_t angle,
                      int32_t step, int32_t delay) {
   t->angle = angle;
@@ -47,11 +37,11 @@ void InitMotionTrack(GuestContext& c, gp<MotionTrack> t, int32_t count, uint32_t
   const uint32_t a = angle & kAngleMask;
   int32_t d = t->distance;
   for (int32_t i = 0; i < count; ++i) {
-    d = Add(d, step);
+    d = AddWrap(d, step);
     t->distance = d;
-    t->x = Add(t->x, Times(Sine(c, a), d));
-    t->y = Add(t->y, Times(Sine(c, a + 128), d));
-    t->steps = Add(t->steps, 1);
+    t->x = AddWrap(t->x, MulWrap(Sine(c, a), d));
+    t->y = AddWrap(t->y, MulWrap(Sine(c, a + 128), d));
+    t->steps = AddWrap(t->steps, 1);
   }
 }
 
@@ -59,18 +49,18 @@ void UpdateMotionTracks(GuestContext& c, gp<MotionTrack> first) {
   for (uint32_t i = 0; i < kTracks; ++i) {
     MotionTrack& t = first[i];
     if (t.state.get() == kTrackWaiting) {
-      t.delay = Sub(t.delay, 1);
+      t.delay = SubWrap(t.delay, 1);
       if (t.delay.get() >= 0) continue;
       t.state = kTrackMoving;
     }
     if (t.state.get() != kTrackMoving) continue;
     const int32_t d = t.distance;
-    const int32_t n = Sub(t.steps, 1);
+    const int32_t n = SubWrap(t.steps, 1);
     t.steps = n;
-    t.distance = Sub(d, t.step);
+    t.distance = SubWrap(d, t.step);
     const uint32_t a = t.angle.get() & kAngleMask;
-    t.x = Sub(t.x, Times(Sine(c, a), d));
-    t.y = Sub(t.y, Times(Sine(c, a + 128), d));
+    t.x = SubWrap(t.x, MulWrap(Sine(c, a), d));
+    t.y = SubWrap(t.y, MulWrap(Sine(c, a + 128), d));
     if (n <= 0) {
       t.x = 0;
       t.y = 0;
@@ -84,8 +74,8 @@ int32_t Div(int32_t a, int32_t b) { return a / b; }
 
 void ScaleRecordPair(GuestContext&, uint32_t record, gp<be<int32_t>> pa, gp<be<int32_t>> pb) {
   const int32_t mode = *gp<be<int32_t>>(record);
-  const int32_t a = Div(Times(Times(*gp<be<int32_t>>(record + 8), 5), 64), 480);
-  const int32_t b = Div(Times(*gp<be<int32_t>>(record + 12), 240), 224);
+  const int32_t a = Div(MulWrap(MulWrap(*gp<be<int32_t>>(record + 8), 5), 64), 480);
+  const int32_t b = Div(MulWrap(*gp<be<int32_t>>(record + 12), 240), 224);
   if (mode == 1) {
     *pa = Div(a, 2);
     *pb = Div(b, 2);
@@ -113,7 +103,7 @@ void StepPairTable(GuestContext&, gp<PairStepper> r) {
   r->pair[1] = second;
   // The pair that sums to 0 ends the table; it is still delivered.
   if (first + second == 0) r->table = 0;
-  r->index = Add(i, 1);
+  r->index = AddWrap(i, 1);
 }
 
 }  // namespace

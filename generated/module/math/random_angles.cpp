@@ -1,6 +1,7 @@
 #include "generated/module/math/random_angles.h"
 
 #include "generated/module/input/pad_state.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
@@ -9,16 +10,10 @@ constexpr uint32_t kWholeUnit = 0x10000;
 constexpr uint32_t kTableReach = 32 * kWholeUnit;  // the arc-tangent table's last column
 constexpr uint32_t kTableColumns = 33;
 
-// Signed 32-bit product, wrapping.
-int32_t Times(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-int32_t Negated(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
-
 // The whole units of a difference, as a magnitude.
 int32_t WholeUnits(int32_t d) {
   const int32_t whole = static_cast<int32_t>(static_cast<uint32_t>(d) & 0xFFFF0000u);
-  return d < 0 ? Negated(whole) : whole;
+  return d < 0 ? SubWrap(0, whole) : whole;
 }
 
 uint32_t GetRandomSeed(GuestContext& c) { return Word(c, sym::RandomSeed); }
@@ -26,15 +21,15 @@ void SetRandomSeed(GuestContext& c, uint32_t seed) { Word(c, sym::RandomSeed) = 
 
 void VectorFromAngle(GuestContext& c, int32_t speed, uint32_t angle, uint32_t px, uint32_t py) {
   const uint32_t a = angle & kAngleMask;
-  if (px) *gp<be<int32_t>>(px) = Times(Sine(c, a), speed);
-  if (py) *gp<be<int32_t>>(py) = Times(Sine(c, a + 128), speed);
+  if (px) *gp<be<int32_t>>(px) = MulWrap(Sine(c, a), speed);
+  if (py) *gp<be<int32_t>>(py) = MulWrap(Sine(c, a + 128), speed);
 }
 
 // The same products, the y word stored first.
 void VectorFromAngleB(GuestContext& c, int32_t speed, uint32_t angle, uint32_t px, uint32_t py) {
   const uint32_t a = angle & kAngleMask;
-  const int32_t x = Times(Sine(c, a), speed);
-  const int32_t y = Times(Sine(c, a + 128), speed);
+  const int32_t x = MulWrap(Sine(c, a), speed);
+  const int32_t y = MulWrap(Sine(c, a + 128), speed);
   if (py) *gp<be<int32_t>>(py) = y;
   if (px) *gp<be<int32_t>>(px) = x;
 }
@@ -66,7 +61,7 @@ uint32_t PadDirectionVector(GuestContext& c, uint32_t px, uint32_t py) {
   return e;
 }
 
-int32_t AbsInt(GuestContext&, int32_t x) { return x < 0 ? Negated(x) : x; }
+int32_t AbsInt(GuestContext&, int32_t x) { return x < 0 ? SubWrap(0, x) : x; }
 
 // The angle of (X, Y) within the first quarter turn, both non-zero magnitudes.
 uint32_t QuarterAngle(const GuestContext& c, int32_t x, int32_t y) {
@@ -77,12 +72,12 @@ uint32_t QuarterAngle(const GuestContext& c, int32_t x, int32_t y) {
   }
   if (x < y) {
     for (uint32_t j = 0; j < 64; ++j) {
-      if (Times(Sine(c, j + 384) >> 5, x) >= Negated(Times(Sine(c, j) >> 5, y))) return j;
+      if (MulWrap(Sine(c, j + 384) >> 5, x) >= SubWrap(0, MulWrap(Sine(c, j) >> 5, y))) return j;
     }
     return 64;
   }
   for (uint32_t j = 128; j >= 64; --j) {
-    if (Negated(Times(Sine(c, j + 384) >> 5, x)) >= Times(Sine(c, j) >> 5, y)) return j;
+    if (SubWrap(0, MulWrap(Sine(c, j + 384) >> 5, x)) >= MulWrap(Sine(c, j) >> 5, y)) return j;
   }
   return 63;
 }
@@ -90,12 +85,9 @@ uint32_t QuarterAngle(const GuestContext& c, int32_t x, int32_t y) {
 }  // namespace
 
 int32_t ApproxDistance(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const int32_t a = AbsInt(c, static_cast<int32_t>(static_cast<uint32_t>(x1) - static_cast<uint32_t>(x2)));
-  const int32_t b = AbsInt(c, static_cast<int32_t>(static_cast<uint32_t>(y1) - static_cast<uint32_t>(y2)));
-  const auto sum = [](int32_t big, int32_t small) {
-    return static_cast<int32_t>(static_cast<uint32_t>(big) + static_cast<uint32_t>(small / 2));
-  };
-  return a < b ? sum(b, a) : sum(a, b);
+  const int32_t a = AbsInt(c, SubWrap(x1, x2));
+  const int32_t b = AbsInt(c, SubWrap(y1, y2));
+  return a < b ? AddWrap(b, a / 2) : AddWrap(a, b / 2);
 }
 
 uint32_t RandomInt(GuestContext& c, uint32_t argument) {

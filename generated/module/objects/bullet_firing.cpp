@@ -4,13 +4,11 @@
 #include <array>
 #include <cstring>
 
-#include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kFireAnywhereByte = 144;  // in the game block
-constexpr uint32_t kModeWord = 84;
 constexpr int32_t kLowestFiringY = 0xA00000;  // 160.0
 constexpr uint32_t kTemplateSize = 72;
 constexpr uint32_t kEntryTemplatePresent = 32;
@@ -48,8 +46,6 @@ struct Member {
 // The arguments, by their 1-based number.
 using Args = std::array<uint32_t, 12>;
 
-uint32_t GameBlock(const GuestContext& c) { return Word(c, sym::GameBlockPointer); }
-
 uint16_t Slow(uint32_t value, Slowed slowed, bool applies) {
   if (!applies) return static_cast<uint16_t>(value);
   switch (slowed) {
@@ -67,10 +63,10 @@ uint16_t Slow(uint32_t value, Slowed slowed, bool applies) {
 
 void Fire(GuestContext& c, const Member& m, const Args& a) {
   if (m.no_fire_timer && Word(c, sym::NoFireTimer).get() != 0) return;
-  const uint32_t block = GameBlock(c);
-  const bool anywhere = *HostOf(block + kFireAnywhereByte) != 0;
+  const GameBlock block = GameBlock::Current(c);
+  const bool anywhere = block->fire_anywhere != 0;
   if (m.height_limit && !anywhere && static_cast<int32_t>(a[4]) < kLowestFiringY) return;
-  const bool slower = !anywhere && gp<be<uint32_t>>(block + kModeWord)->get() == 1;
+  const bool slower = !anywhere && block->mode.get() == 1;
 
   // A local template is zeroed first: the words no member writes carry no
   // stale stack contents into the bullet.

@@ -11,7 +11,6 @@ namespace orvane::module {
 namespace {
 
 constexpr uint32_t kResetScratchSize = 160;
-constexpr uint32_t kSharedStateSize = 148;
 
 void Zero(const GuestContext& c, DataSymbol symbol, uint32_t size) {
   std::memset(HostOf(c.Address(symbol)), 0, size);
@@ -48,10 +47,11 @@ void ResetGamePools(GuestContext& c, uint32_t game_block) {
   // The first object of a play prefers player 0 or 1 at random.
   Word(c, sym::CreationCounter) = (seed.get() >> 16) & 1;
 
-  Zero(c, sym::SharedStateRecord, kSharedStateSize);
-  Word(c, sym::SharedStateRecord, 4) = 241;
-  Word(c, sym::SharedStateRecord, 8) = 2;
-  Word(c, sym::SharedStateRecord, 2) = 0;
+  Zero(c, sym::SharedStateRecord, sizeof(SharedStateRecord));
+  const gp<SharedStateRecord> shared = c.Data<SharedStateRecord>(sym::SharedStateRecord);
+  shared->start_word_16 = kSharedStartWord16;
+  shared->start_word_32 = kSharedStartWord32;
+  shared->start_word_8 = kSharedStartWord8;
   Word(c, sym::SharedStateWord) = 0;
 }
 

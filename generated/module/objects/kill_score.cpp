@@ -1,6 +1,6 @@
 // Kill score awards: points to a player, and in the chain mode the player's
 // chain counter (0 to 48) with its level (1, 3 or 6).
-#include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -8,9 +8,6 @@ namespace {
 
 constexpr uint32_t kNoAward = 0x400;
 constexpr uint32_t kTenthPoints = 0x20;
-constexpr uint32_t kModeWord = 84;  // in the game block
-constexpr uint32_t kStageIndex = 88;
-constexpr uint32_t kHoldWord = 20;  // in the player block
 constexpr uint32_t kSourceClassWord = 12;
 constexpr uint32_t kSourcePlayer = 8;
 constexpr int32_t kChainTop = 48;
@@ -23,31 +20,21 @@ struct AwardRecord {
   be<uint32_t> player;  // the PlayerBlock that gets the points
 };
 
-be<int32_t>& PlayerWord(uint32_t player, uint32_t offset) {
-  return *gp<be<int32_t>>(player + offset);
-}
-
-uint32_t GameBlockWord(uint32_t block, uint32_t offset) {
-  return *gp<be<uint32_t>>(block + offset);
-}
-
 bool ChainMode(uint32_t mode) {
   return Build().chain_in_every_mode ? static_cast<int32_t>(mode) >= 1 : mode == 1;
 }
 
-void StepChain(uint32_t source, uint32_t player) {
-  const BuildDescriptor& build = Build();
+void StepChain(uint32_t source, PlayerBlock player) {
   const bool enemy = gp<be<uint32_t>>(source + kSourceClassWord)->get() != 0;
-  be<int32_t>& counter = PlayerWord(player, build.player_chain_counter);
-  be<int32_t>& level = PlayerWord(player, build.player_chain_level);
+  be<int32_t>& counter = player.chain_counter();
+  be<int32_t>& level = player.chain_level();
   const int32_t count = counter;
-  if (PlayerWord(player, kHoldWord).get() != 0) {
+  if (player->chain_hold.get() != 0) {
     level = enemy || count >= kChainTop ? 6 : 3;
     if (count > kChainTop) counter = kChainTop;
     return;
   }
-  const uint32_t block = PlayerWord(player, build.player_game_block).get();
-  const uint32_t stage = GameBlockWord(block, kStageIndex);
+  const uint32_t stage = GameBlock(player.game_block())->stage.get();
   // Above stage 4 the step is 0x7FFFFFFF and the sums wrap.
   const int32_t step = static_cast<int32_t>((4u - stage) >> 1);
   int32_t next;
@@ -72,9 +59,8 @@ uint32_t AwardKillScore(GuestContext& c, uint32_t source, gp<AwardRecord> award,
   const uint32_t flags = award->flags;
   if (flags & kNoAward) return 0;
   const uint32_t player = award->player;
-  const uint32_t block = Word(c, sym::GameBlockPointer);
   // The chain lives in the player block: an award without one has no chain.
-  if (ChainMode(GameBlockWord(block, kModeWord)) && player != 0) StepChain(source, player);
+  if (ChainMode(GameBlock::Current(c)->mode) && player != 0) StepChain(source, PlayerBlock(player));
   if (flags & kTenthPoints) points /= 10;
   c.Call<uint32_t>(sym::AddScore, player, points, 0u);
   return 1;
@@ -82,16 +68,15 @@ uint32_t AwardKillScore(GuestContext& c, uint32_t source, gp<AwardRecord> award,
 
 uint32_t AwardKillScoreWithBonus(GuestContext& c, uint32_t source, gp<AwardRecord> award,
                                  uint32_t points) {
-  const uint32_t block = Word(c, sym::GameBlockPointer);
-  if (GameBlockWord(block, kModeWord) != 1) {
+  const GameBlock block = GameBlock::Current(c);
+  if (block->mode.get() != 1) {
     const BuildDescriptor& build = Build();
     const uint32_t player = build.bonus_player_from_source
                                 ? gp<be<uint32_t>>(source + kSourcePlayer)->get()
                                 : award->player.get();
     if (player != 0) {
-      const uint32_t stage = GameBlockWord(block, kStageIndex);
-      const uint32_t value = build.player_bonus_values + (stage < kBonusStages ? 0 : 4);
-      points += kBonusScale * static_cast<uint32_t>(PlayerWord(player, value).get());
+      const uint32_t late = static_cast<uint32_t>(block->stage.get()) < kBonusStages ? 0 : 1;
+      points += kBonusScale * static_cast<uint32_t>(PlayerBlock(player).bonus(late).get());
     }
   }
   return AwardKillScore(c, source, award, points);

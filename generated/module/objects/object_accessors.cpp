@@ -3,13 +3,13 @@
 // view offsets and the on-screen test.
 #include <algorithm>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kStageIndex = 88;
-constexpr uint32_t kClearTestWord = 328;
 constexpr int32_t kUnit = 0x10000;
 // The play field: 240 units wide and 320 high; layered objects are tested
 // against the band from -40 to 280 after their layer's x offset.
@@ -18,15 +18,13 @@ constexpr int32_t kFieldWidth = 0xF00000;
 constexpr int32_t kLayeredLeft = static_cast<int32_t>(0xFFD80000);
 constexpr int32_t kLayeredRight = 0x1180000;
 
-uint32_t GameBlock(const GuestContext& c) { return Word(c, sym::GameBlockPointer); }
 bool Paused(const GuestContext& c) { return Word(c, sym::ModulePauseWord) != 0; }
-int32_t GameWord(uint32_t block, uint32_t offset) { return gp<be<int32_t>>(block + offset)->get(); }
 
 int32_t LayerIndex(gp<ObjectRecord> object) { return std::max(object->scroll_layer.get() - 1, 0); }
 
 // Through the object's own copy of the game block address.
 int32_t LayerXOffset(gp<ObjectRecord> object, int32_t index) {
-  return GameWord(object->game_block, Build().layer_x_offsets + 4 * static_cast<uint32_t>(index));
+  return GameBlock(object->game_block).layer_x_offset(static_cast<uint32_t>(index));
 }
 
 uint32_t GetObjectType(GuestContext&, gp<ObjectRecord> o) { return o->type; }
@@ -90,45 +88,43 @@ uint32_t StartObjectScript(GuestContext& c, gp<ObjectRecord> o, uint32_t step) {
   return c.Call<uint32_t>(sym::ScriptInterpreter, o);
 }
 
-uint32_t GetGameBlock(GuestContext& c) { return GameBlock(c); }
+uint32_t GetGameBlock(GuestContext& c) { return GameBlock::Current(c).address(); }
 
 int32_t GetLayerStep(GuestContext& c, uint32_t layer) {
   if (Paused(c)) return 0;
-  return GameWord(GameBlock(c), Build().layer_step_words + 4 * layer);
+  return GameBlock::Current(c).layer_step(layer);
 }
 
 int32_t GetLayerOffset(GuestContext& c, uint32_t layer) {
-  return GameWord(GameBlock(c), Build().layer_x_offsets + 4 * layer);
+  return GameBlock::Current(c).layer_x_offset(layer);
 }
-
-int32_t Negated(int32_t v) { return static_cast<int32_t>(0u - static_cast<uint32_t>(v)); }
 
 int32_t GetNegLayerX(GuestContext&, gp<ObjectRecord> o, uint32_t layer) {
-  return Negated(GameWord(o->game_block, Build().layer_positions + 8 * layer));
+  return SubWrap(0, GameBlock(o->game_block).layer_x(layer));
 }
 int32_t GetNegLayerY(GuestContext&, gp<ObjectRecord> o, uint32_t layer) {
-  return Negated(GameWord(o->game_block, Build().layer_positions + 8 * layer + 4));
+  return SubWrap(0, GameBlock(o->game_block).layer_y(layer));
 }
 int32_t GetNegViewX(GuestContext&, gp<ObjectRecord> o) {
-  return Negated(GameWord(o->game_block, Build().view_offsets));
+  return SubWrap(0, GameBlock(o->game_block).view_x());
 }
 int32_t GetNegViewY(GuestContext&, gp<ObjectRecord> o) {
-  return Negated(GameWord(o->game_block, Build().view_offsets + 4));
+  return SubWrap(0, GameBlock(o->game_block).view_y());
 }
 
 uint32_t IsGameBlockWordClear(GuestContext& c) {
-  return GameWord(GameBlock(c), kClearTestWord) == 0 ? 1 : 0;
+  return GameBlock::Current(c)->clear_test_word.get() == 0 ? 1 : 0;
 }
 
 uint32_t ExceedsStageValue(GuestContext& c, int32_t v) {
-  const int32_t stage = GameWord(GameBlock(c), kStageIndex);
+  const int32_t stage = GameBlock::Current(c)->stage;
   const int32_t limit =
       gp<be<int32_t>>(c.Address(sym::StageValueTable) + 4 * static_cast<uint32_t>(stage))->get();
   return v > limit ? 1 : 0;
 }
 
 void RegisterPlayerBlock(GuestContext& c, uint32_t block) {
-  const auto player = static_cast<int8_t>(*HostOf(block + 1));
+  const int8_t player = PlayerBlock(block)->number;
   // The number comes from the player code: only 0 and 1 have a word.
   if (player != 0 && player != 1) return;
   Word(c, sym::PlayerBlockByNumber, static_cast<uint32_t>(player)) = block;
@@ -136,46 +132,39 @@ void RegisterPlayerBlock(GuestContext& c, uint32_t block) {
 
 void AddTo(uint32_t address, int32_t delta) {
   be<int32_t>& word = *gp<be<int32_t>>(address);
-  word = static_cast<int32_t>(static_cast<uint32_t>(word.get()) + static_cast<uint32_t>(delta));
+  word = AddWrap(word, delta);
 }
 
 void ApplyLayerScroll(GuestContext& c, uint32_t layer, uint32_t a, uint32_t b, uint32_t d) {
   const uint32_t steps = c.Address(sym::LayerStepCopy);
   const uint32_t positions = c.Address(sym::LayerPositionCopy);
   if (!Paused(c) && a) AddTo(a, gp<be<int32_t>>(steps + 4 * layer)->get());
-  if (b) AddTo(b, Negated(gp<be<int32_t>>(positions + 8 * layer)->get()));
-  if (d) AddTo(d, Negated(gp<be<int32_t>>(positions + 8 * layer + 4)->get()));
+  if (b) AddTo(b, SubWrap(0, gp<be<int32_t>>(positions + 8 * layer)->get()));
+  if (d) AddTo(d, SubWrap(0, gp<be<int32_t>>(positions + 8 * layer + 4)->get()));
 }
 
 // The view offset in whole units, rounded toward zero.
 int32_t WholeUnits(int32_t v) { return v / kUnit * kUnit; }
 
 void SubtractViewOffset(GuestContext&, gp<ObjectRecord> o, uint32_t x, uint32_t y) {
-  const uint32_t block = o->game_block;
-  if (x) AddTo(x, Negated(WholeUnits(GameWord(block, Build().view_offsets))));
-  if (y) AddTo(y, Negated(WholeUnits(GameWord(block, Build().view_offsets + 4))));
-}
-
-int32_t Sum(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t Difference(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+  const GameBlock block(o->game_block);
+  if (x) AddTo(x, SubWrap(0, WholeUnits(block.view_x())));
+  if (y) AddTo(y, SubWrap(0, WholeUnits(block.view_y())));
 }
 
 uint32_t IsObjectOnScreen(GuestContext&, gp<ObjectRecord> o, int32_t x, int32_t y, int32_t w,
                           int32_t h, uint32_t layered) {
-  if (Sum(y, h) <= 0) return 0;
-  if (Difference(y, h) >= kFieldHeight) return 0;
-  const int32_t twice = static_cast<int32_t>(static_cast<uint32_t>(w) * 2);
+  if (AddWrap(y, h) <= 0) return 0;
+  if (SubWrap(y, h) >= kFieldHeight) return 0;
+  const int32_t twice = MulWrap(w, 2);
   if (layered) {
-    const int32_t right = Sum(Sum(x, w), LayerXOffset(o, LayerIndex(o)));
+    const int32_t right = AddWrap(AddWrap(x, w), LayerXOffset(o, LayerIndex(o)));
     if (right <= kLayeredLeft) return 0;
-    return Difference(right, twice) >= kLayeredRight ? 0 : 1;
+    return SubWrap(right, twice) >= kLayeredRight ? 0 : 1;
   }
-  const int32_t right = Sum(x, w);
+  const int32_t right = AddWrap(x, w);
   if (right <= 0) return 0;
-  return Difference(right, twice) >= kFieldWidth ? 0 : 1;
+  return SubWrap(right, twice) >= kFieldWidth ? 0 : 1;
 }
 
 }  // namespace

@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "generated/module/events/event_scheduler.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/work_block_heap.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kLayerCount = 4;
-constexpr uint32_t kStageIndex = 88;  // in the game block
 constexpr int32_t kDefaultScrollLayer = 2;
 constexpr int32_t kDefaultDrawOrder = 130;
 constexpr int32_t kTopScrollLayer = 3;
@@ -22,22 +22,18 @@ gp<ObjectRecord> Object(const GuestContext& c, uint32_t index) {
   return gp<ObjectRecord>(c.Address(sym::ObjectTable) + index * kObjectRecordSize);
 }
 
-uint32_t GameBlock(const GuestContext& c) { return Word(c, sym::GameBlockPointer); }
 bool Paused(const GuestContext& c) { return Word(c, sym::ModulePauseWord) != 0; }
 
 void MatchTargetPlayer(GuestContext&, uint32_t block, gp<ObjectRecord> object) {
-  const auto player = static_cast<int8_t>(*HostOf(block + 1));
+  const int8_t player = PlayerBlock(block)->number;
   if (static_cast<int32_t>(object->preferred_player.get()) == player) object->target_player = block;
   object->players_in_play = object->players_in_play.get() + 1;
 }
 
 void CopyLayers(GuestContext& c) {
-  const BuildDescriptor& build = Build();
-  const uint32_t block = GameBlock(c);
-  std::memcpy(HostOf(c.Address(sym::LayerStepCopy)), HostOf(block + build.layer_step_words),
-              kLayerCount * 4);
-  std::memcpy(HostOf(c.Address(sym::LayerPositionCopy)), HostOf(block + build.layer_positions),
-              kLayerCount * 8);
+  const GameBlock block = GameBlock::Current(c);
+  std::memcpy(HostOf(c.Address(sym::LayerStepCopy)), &block.layer_step(0), GameBlock::kLayers * 4);
+  std::memcpy(HostOf(c.Address(sym::LayerPositionCopy)), &block.layer_x(0), GameBlock::kLayers * 8);
 }
 
 // One object's step; false when its script removed it.
@@ -88,8 +84,7 @@ uint32_t StartListedObject(GuestContext& c, uint32_t type, int32_t x, int32_t y,
 uint32_t StartScriptedObject(GuestContext& c, uint32_t type, uint32_t spawn_a, int32_t dx,
                              int32_t dy, int32_t layer, uint32_t spawn_b, uint32_t script) {
   if (layer == 0) layer = kTopScrollLayer;
-  const int32_t layer_x =
-      gp<be<int32_t>>(GameBlock(c) + Build().layer_x_offsets + 4 * (layer - 1))->get();
+  const int32_t layer_x = GameBlock::Current(c).layer_x_offset(static_cast<uint32_t>(layer) - 1);
   const gp<ObjectRecord> object = FirstFreeObject(c);
   if (!object) return 0;
   // The type comes from the stage's spawn data: one past the table is no
@@ -144,12 +139,12 @@ uint32_t RequestStageSegment(GuestContext& c) {
 void FindTargetPlayer(GuestContext& c, gp<ObjectRecord> object) {
   object->players_in_play = 0;
   object->target_player = 0;
-  c.Call(sym::RunCallbackSlotD, GameBlock(c), c.Address(sym::MatchTargetPlayer), object);
+  const GameBlock block = GameBlock::Current(c);
+  c.Call(sym::RunCallbackSlotD, block.address(), c.Address(sym::MatchTargetPlayer), object);
+  // Without its player in play, an object that prefers player 1 takes
+  // player 0's block, and the other way round.
   if (object->target_player.get() == 0) {
-    const BuildDescriptor& build = Build();
-    object->target_player = GameBlock(c) + (object->preferred_player.get() != 0
-                                                ? build.player_block_a
-                                                : build.player_block_b);
+    object->target_player = block.player(object->preferred_player.get() != 0 ? 0 : 1).address();
   }
 }
 
@@ -176,9 +171,8 @@ void RunFrameStep(GuestContext& c) {
   uint8_t& request = *HostOf(c.Address(sym::StageSegmentRequest));
   if (request != 0) {
     request = 0;
-    const uint32_t block = GameBlock(c);
-    const int32_t stage = gp<be<int32_t>>(block + kStageIndex)->get();
-    c.Call(sym::StartStageSegment, block, stage + 1);
+    const GameBlock block = GameBlock::Current(c);
+    c.Call(sym::StartStageSegment, block.address(), AddWrap(block->stage, 1));
   }
 }
 
@@ -193,7 +187,7 @@ void ResetObjectRecord(GuestContext& c, gp<ObjectRecord> object) {
   object->preferred_player = counter.get() & 1;
   counter = counter.get() + 1;
   object->script_step = 0;
-  object->game_block = GameBlock(c);
+  object->game_block = GameBlock::Current(c).address();
   object->release = 0;
   object->draw = 0;
   object->second_update = 0;

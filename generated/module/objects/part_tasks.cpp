@@ -4,6 +4,7 @@
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sound/sound_ring.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
@@ -35,18 +36,17 @@ uint32_t Part(uint32_t object, uint32_t index) { return WorkArea(object) + kPart
 
 // The task's own block of task memory (0 when it has none and none can be had).
 uint32_t TaskBlock(GuestContext& c, uint32_t manager, uint32_t handle, uint32_t size) {
-  return c.Call<uint32_t>(sym::AllocTaskMemory20, manager, handle, size);
+  return AllocTaskMemory20(c, gp<TaskManager>(manager), handle, size);
 }
 
 uint32_t EndTask(GuestContext& c, uint32_t manager, uint32_t handle) {
-  c.Call<uint32_t>(sym::KillTask20, manager, handle);
+  KillTask20(c, gp<TaskManager>(manager), handle);
   return 0;
 }
 
 void FallAndLandStep(GuestContext& c, gp<Motion> m) {
   if (m->active.get() == 0) return;
-  const int32_t height = static_cast<int32_t>(static_cast<uint32_t>(m->height.get()) +
-                                              static_cast<uint32_t>(m->speed.get()));
+  const int32_t height = AddWrap(m->height, m->speed);
   m->height = height;
   if (height <= 0) {
     m->height = 0;
@@ -54,11 +54,10 @@ void FallAndLandStep(GuestContext& c, gp<Motion> m) {
     PushSoundCommandC(c, 6, 122, 60, 50);
     // Without a task manager there is no task to land with.
     if (const uint32_t manager = m->manager) {
-      c.Call<uint32_t>(sym::StartTask20, manager, c.Address(sym::UnitLandingTask), 0u);
+      StartTask20(c, gp<TaskManager>(manager), c.Address(sym::UnitLandingTask), 0u);
     }
   }
-  m->speed = static_cast<int32_t>(static_cast<uint32_t>(m->speed.get()) -
-                                  static_cast<uint32_t>(kFallAcceleration));
+  m->speed = SubWrap(m->speed, kFallAcceleration);
 }
 
 uint32_t StartOverlayTasks(GuestContext& c, uint32_t object, gp<TaskManager> manager,
@@ -73,7 +72,7 @@ uint32_t StartOverlayTasks(GuestContext& c, uint32_t object, gp<TaskManager> man
   At(block + 4) = work + kOverlayLevel;
   Word(c, sym::OverlayTaskHandle) =
       CreatePriorityTask(c, manager, kOverlayPriority, c.Address(sym::UnitOverlayTask), block);
-  c.Call<uint32_t>(sym::SetTaskRoutine20, manager, handle, c.Address(sym::UnitLevelFadeStep));
+  SetTaskRoutine20(c, gp<TaskManager>(manager), handle, c.Address(sym::UnitLevelFadeStep));
   return 1;
 }
 
@@ -84,7 +83,7 @@ uint32_t StartPartTurnTask(GuestContext& c, uint32_t, uint32_t manager, uint32_t
   if (b == 0) return EndTask(c, manager, handle);
   At(b + 4) = At(parameters).get();
   At(b + 40) = At(parameters + 4).get();
-  c.Call<uint32_t>(sym::SetTaskRoutine20, manager, handle, c.Address(sym::PartTurnStep));
+  SetTaskRoutine20(c, gp<TaskManager>(manager), handle, c.Address(sym::PartTurnStep));
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
@@ -24,10 +25,6 @@ constexpr Pool kPools[] = {
 constexpr int kPool5 = 0;
 constexpr int kPool30 = 1;
 constexpr int kPool20 = 2;
-
-// The ambrel libraries' speed mode runs the pools twice on odd stage frames
-// unless the game block's word at this offset is 2.
-constexpr uint32_t kSpeedModeGuardOffset = 84;
 
 gp<TaskRecord> Record(gp<TaskManager> manager, const Pool& pool, uint32_t index) {
   return gp<TaskRecord>(manager.address() + pool.offset + index * sizeof(TaskRecord));
@@ -248,11 +245,25 @@ bool RunsPoolsTwice(GuestContext& c) {
   const uint32_t speed = Word(c, sym::SpeedModeWord);
   if (speed == 0 || speed == 1) return false;
   if ((Word(c, sym::StageFrameCounter).get() & 1) == 0) return false;
-  const uint32_t block = Word(c, sym::GameBlockPointer);
-  return gp<be<uint32_t>>(block + kSpeedModeGuardOffset)->get() != 2;
+  // The speed mode runs the pools twice on odd stage frames unless the game
+  // is in mode 2.
+  return GameBlock::Current(c)->mode.get() != 2;
 }
 
 }  // namespace
+
+uint32_t StartTask20(GuestContext& c, gp<TaskManager> manager, uint32_t routine, uint32_t parameters) {
+  return StartTask<kPool20>(c, manager, routine, parameters);
+}
+uint32_t KillTask20(GuestContext& c, gp<TaskManager> manager, uint32_t handle) {
+  return KillTask<kPool20>(c, manager, handle);
+}
+uint32_t SetTaskRoutine20(GuestContext& c, gp<TaskManager> manager, uint32_t handle, uint32_t routine) {
+  return SetTaskRoutine<kPool20>(c, manager, handle, routine);
+}
+uint32_t AllocTaskMemory20(GuestContext& c, gp<TaskManager> manager, uint32_t handle, uint32_t size) {
+  return AllocTaskMemory<kPool20>(c, manager, handle, size);
+}
 
 uint32_t InitTaskManager(GuestContext& c, uint32_t object, uint32_t owner) {
   for (uint32_t i = 0; i < kTaskManagerCount; ++i) {
@@ -260,7 +271,7 @@ uint32_t InitTaskManager(GuestContext& c, uint32_t object, uint32_t owner) {
     if (manager->in_use.get() != 0) continue;
     manager->owner = owner;
     manager->in_use = 1;
-    manager->game_block = Word(c, sym::GameBlockPointer).get();
+    manager->game_block = GameBlock::Current(c).address();
     // The serial and the reserved bytes after the count keep theirs.
     std::memset(manager.get(), 0, offsetof(TaskManager, owner));
     manager->priority_count = 0;
@@ -414,19 +425,19 @@ XRT_GUEST_ROUTINE(sym::FreeTaskMemory, FreeTaskMemory);
 XRT_GUEST_ROUTINE(sym::RunTasks, RunTasks);
 XRT_GUEST_ROUTINE(sym::StartTask5, StartTask<kPool5>);
 XRT_GUEST_ROUTINE(sym::StartTask30, StartTask<kPool30>);
-XRT_GUEST_ROUTINE(sym::StartTask20, StartTask<kPool20>);
+XRT_GUEST_ROUTINE(sym::StartTask20, StartTask20);
 XRT_GUEST_ROUTINE(sym::KillTask5, KillTask<kPool5>);
 XRT_GUEST_ROUTINE(sym::KillTask30, KillTask<kPool30>);
-XRT_GUEST_ROUTINE(sym::KillTask20, KillTask<kPool20>);
+XRT_GUEST_ROUTINE(sym::KillTask20, KillTask20);
 XRT_GUEST_ROUTINE(sym::SetTaskRoutine5, SetTaskRoutine<kPool5>);
 XRT_GUEST_ROUTINE(sym::SetTaskRoutine30, SetTaskRoutine<kPool30>);
-XRT_GUEST_ROUTINE(sym::SetTaskRoutine20, SetTaskRoutine<kPool20>);
+XRT_GUEST_ROUTINE(sym::SetTaskRoutine20, SetTaskRoutine20);
 XRT_GUEST_ROUTINE(sym::KillAllTasks5, KillAllTasks<kPool5>);
 XRT_GUEST_ROUTINE(sym::KillAllTasks30, KillAllTasks<kPool30>);
 XRT_GUEST_ROUTINE(sym::KillAllTasks20, KillAllTasks<kPool20>);
 XRT_GUEST_ROUTINE(sym::AllocTaskMemory5, AllocTaskMemory<kPool5>);
 XRT_GUEST_ROUTINE(sym::AllocTaskMemory30, AllocTaskMemory<kPool30>);
-XRT_GUEST_ROUTINE(sym::AllocTaskMemory20, AllocTaskMemory<kPool20>);
+XRT_GUEST_ROUTINE(sym::AllocTaskMemory20, AllocTaskMemory20);
 XRT_GUEST_ROUTINE(sym::HasRunningTask30, HasRunningTask<kPool30>);
 XRT_GUEST_ROUTINE(sym::HasRunningTask20, HasRunningTask<kPool20>);
 XRT_GUEST_ROUTINE(sym::MarkTask5, MarkTask<kPool5>);

@@ -97,6 +97,11 @@ void ResetTaskSystem(GuestContext& c);
 uint32_t CreatePriorityTask(GuestContext& c, gp<TaskManager> manager, uint32_t priority,
                             uint32_t routine, uint32_t parameters);
 void RunTasks(GuestContext& c, uint32_t object, gp<TaskManager> manager);
+// The 20-pool's task routines.
+uint32_t StartTask20(GuestContext& c, gp<TaskManager> manager, uint32_t routine, uint32_t parameters);
+uint32_t KillTask20(GuestContext& c, gp<TaskManager> manager, uint32_t handle);
+uint32_t SetTaskRoutine20(GuestContext& c, gp<TaskManager> manager, uint32_t handle, uint32_t routine);
+uint32_t AllocTaskMemory20(GuestContext& c, gp<TaskManager> manager, uint32_t handle, uint32_t size);
 uint32_t AllocTaskMemoryUnits(GuestContext& c, gp<TaskMemoryDescriptor> descriptor, uint32_t size);
 void FreeTaskMemory(GuestContext& c, gp<TaskMemoryDescriptor> descriptor);
 

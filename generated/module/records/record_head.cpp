@@ -1,6 +1,8 @@
 // The record head and body and their mirror in the exchange buffer: resets,
 // the head's byte accessors, and the copies into and out of the buffer, whole
 // or one halfword per call.
+#include "generated/module/records/record_head.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -94,8 +96,6 @@ void MarkRecordHeadOnce(GuestContext& c) {
   std::memcpy(Exchange(c) + kMark, Head(c) + kMark, 2);
 }
 
-uint32_t GetRecordHeadMark(GuestContext& c) { return Head(c)[kMark]; }
-
 void SetRecordHeadPair(GuestContext& c, uint32_t a, uint32_t b) {
   Head(c)[kPairFirst] = static_cast<uint8_t>(a);
   Head(c)[kPairSecond] = static_cast<uint8_t>(b);
@@ -172,6 +172,8 @@ uint32_t StreamRecord(GuestContext& c, gp<be<uint32_t>> progress) {
 }
 
 }  // namespace
+
+uint32_t GetRecordHeadMark(GuestContext& c) { return Head(c)[kMark]; }
 
 XRT_GUEST_ROUTINE(sym::ResetRecordHead, ResetRecordHead);
 XRT_GUEST_ROUTINE(sym::ResetRecordHeadArrays, ResetRecordHeadArrays);

@@ -6,7 +6,9 @@
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sound/sound_ring.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
@@ -61,12 +63,6 @@ enum class Mask : uint32_t {
   kPanelBase = 0x02060000,
 };
 
-int32_t Add(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int32_t Times(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
 int32_t Units(int32_t whole) { return whole * kUnit; }
 
 struct Routine {
@@ -126,7 +122,7 @@ int32_t FadeDown(be<int32_t>& alpha, int32_t by) {
 }
 
 void Prompt::Wait() {
-  const auto player = *HostOf(w_.player.get() + 1);
+  const int8_t player = PlayerBlock(w_.player.get())->number;
   const uint32_t repeat = Pad(c_, player).repeat;
   const uint32_t pressed = Pad(c_, player).pressed;
   bool moved = false;
@@ -170,8 +166,8 @@ bool Prompt::Step(const Routine& routine) {
       w_.glow_alpha = w_.glow_alpha.get() + 15;
       const int32_t d = w_.speed.get() - w_.acceleration.get();
       w_.speed = d;
-      w_.x = Add(w_.x, -Times(Sine(c_, a), d));
-      w_.y = Add(w_.y, -Times(Sine(c_, a + 128), d));
+      w_.x = AddWrap(w_.x, -MulWrap(Sine(c_, a), d));
+      w_.y = AddWrap(w_.y, -MulWrap(Sine(c_, a + 128), d));
       if (d <= 0) {
         w_.state = 2;
         w_.speed = 0;
@@ -184,11 +180,11 @@ bool Prompt::Step(const Routine& routine) {
       return true;
     case 3: {
       if (routine.arms_event) c_.Call(sym::ArmOneShotEvent, kArmedEvent);
-      const int32_t speed = Add(w_.speed, w_.acceleration);
+      const int32_t speed = AddWrap(w_.speed, w_.acceleration);
       w_.speed = speed;
-      w_.x = Add(w_.x, Times(Sine(c_, a), speed));
-      w_.y = Add(w_.y, Times(Sine(c_, a + 128), speed));
-      if (speed >= Times(w_.acceleration, 16)) {
+      w_.x = AddWrap(w_.x, MulWrap(Sine(c_, a), speed));
+      w_.y = AddWrap(w_.y, MulWrap(Sine(c_, a + 128), speed));
+      if (speed >= MulWrap(w_.acceleration, 16)) {
         w_.state = 4;
         for (PromptStreak& s : w_.streaks) s.state = kFadingOut;
       }
@@ -221,8 +217,8 @@ bool Prompt::Step(const Routine& routine) {
 
 void Prompt::MoveStreak(PromptStreak& s) {
   const uint32_t a = s.angle.get() & kAngleMask;
-  s.x = Add(s.x, Times(Sine(c_, a), s.speed));
-  s.y = Add(s.y, Times(Sine(c_, a + 128), s.speed));
+  s.x = AddWrap(s.x, MulWrap(Sine(c_, a), s.speed));
+  s.y = AddWrap(s.y, MulWrap(Sine(c_, a + 128), s.speed));
   // Past its exit side it starts again from its base.
   const bool leaves = s.angle.get() == 448 ? s.x.get() <= Units(-224) : s.x.get() >= Units(224);
   if (leaves) {
@@ -274,32 +270,32 @@ void Prompt::DrawStreaks(const Routine& routine) {
   const uint32_t bases = c_.Address(routine.streak_bases);
   for (uint32_t i = 0; i < kStreaks; ++i) {
     const PromptStreak& s = w_.streaks[i];
-    int32_t px = Add(Add(gp<be<int32_t>>(bases + 8 * i)->get(), s.x), Units(-32));
-    int32_t py = Add(Add(gp<be<int32_t>>(bases + 8 * i + 4)->get(), s.y), Units(32));
+    int32_t px = AddWrap(AddWrap(gp<be<int32_t>>(bases + 8 * i)->get(), s.x), Units(-32));
+    int32_t py = AddWrap(AddWrap(gp<be<int32_t>>(bases + 8 * i + 4)->get(), s.y), Units(32));
     for (int repeat = 0; repeat < 3; ++repeat) {
       for (const Segment& segment : kSegments) {
-        const int32_t x = Add(px, Units(segment.k));
-        const int32_t y = Add(py, -Units(segment.k));
+        const int32_t x = AddWrap(px, Units(segment.k));
+        const int32_t y = AddWrap(py, -Units(segment.k));
         if (x < Units(-48) || x > Units(288) || y < Units(-48) || y > Units(368)) continue;
         Sprite(segment.id, x, y, Mask::kBlendA, s.alpha);
       }
       if (s.angle.get() == 448) {
-        px = Add(px, Units(224));
-        py = Add(py, Units(-224));
+        px = AddWrap(px, Units(224));
+        py = AddWrap(py, Units(-224));
       } else {
-        px = Add(px, Units(-224));
-        py = Add(py, Units(224));
+        px = AddWrap(px, Units(-224));
+        py = AddWrap(py, Units(224));
       }
     }
   }
 }
 
 void Prompt::DrawPanel(const Routine& routine) {
-  const int32_t x = Add(w_.x, Units(120));
+  const int32_t x = AddWrap(w_.x, Units(120));
   const int32_t y = w_.y;
   const int32_t alpha = w_.panel_alpha;
   const auto at = [&](int32_t dx, int32_t dy) {
-    return std::pair{Add(x, Units(dx)), Add(y, Units(dy))};
+    return std::pair{AddWrap(x, Units(dx)), AddWrap(y, Units(dy))};
   };
   auto [bx, by] = at(0, 31);
   const uint32_t base = Sprite(5723, bx, by, Mask::kPanelBase, 0);
@@ -342,16 +338,16 @@ void Prompt::DrawRows() {
     const int32_t c = static_cast<int32_t>((n + 3 * j) & 15);
     const int32_t y = Units(211 + c);
     const int32_t f = (15 - c) * 63 / 15;
-    const int32_t alpha = Times(w_.glow_alpha, f) / 255;
+    const int32_t alpha = MulWrap(w_.glow_alpha, f) / 255;
     for (const Row& row : kRows) {
-      Sprite(row.id, Units(row.x), Add(y, Units(row.dy)), row.mask, alpha, kUpperLevel);
+      Sprite(row.id, Units(row.x), AddWrap(y, Units(row.dy)), row.mask, alpha, kUpperLevel);
     }
   }
 }
 
 void Prompt::DrawHighlights(int32_t pulse) {
   const int32_t glow = w_.glow_alpha;
-  const int32_t three_quarters = Times(glow, 3) / 4;
+  const int32_t three_quarters = MulWrap(glow, 3) / 4;
   struct Highlight {
     uint32_t id;
     int32_t x, y;

@@ -1,23 +1,20 @@
 // The clock screen: six date and time fields, starting from the console's
 // local time, that the player edits with the pad and then confirms.
 #include "generated/module/input/pad_state.h"
-#include "generated/module/services/text_queue.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/screens/screen_lines.h"
+#include "generated/module/screens/step_state.h"
 
 namespace orvane::module {
 namespace {
 
 constexpr uint32_t kFields = 6;
-constexpr uint32_t kLevel = 250;
-constexpr uint32_t kLineDrop = 24;
-constexpr uint32_t kGrey = 0x80808080;
 constexpr uint32_t kStyleSetBit = 0x80000000;
 constexpr uint32_t kValueY = 72, kMarkerY = 75;
 constexpr int32_t kFieldX[kFields] = {40, 80, 104, 128, 152, 176};
 // Each field's range: below the low end it wraps to the high one and back.
 constexpr int32_t kLow[kFields] = {4, 1, 1, 0, 0, 0};
 constexpr int32_t kHigh[kFields] = {99, 12, 31, 23, 59, 59};
-
 
 struct ClockScreen {
   be<uint32_t> mode;    // 0 editing, 1 confirming
@@ -29,12 +26,8 @@ XRT_CHECK_OFFSET(ClockScreen, fields, 12);
 
 // The screen's text table: lines of (x, y, text), the two fixed lines, three
 // for each mode, then the field markers.
-struct TextLine {
-  be<int32_t> x, y;
-  be<uint32_t> text;
-};
 constexpr uint32_t kFixedLines = 2, kModeLines = 3;
-constexpr uint32_t kMarkers = (kFixedLines + 2 * kModeLines) * sizeof(TextLine);
+constexpr uint32_t kMarkers = (kFixedLines + 2 * kModeLines) * sizeof(ScreenLine);
 
 gp<ClockScreen> Screen(const GuestContext& c) {
   return c.Data<ClockScreen>(sym::ClockScreenRecord);
@@ -48,11 +41,7 @@ uint32_t MarkerText(const GuestContext& c, uint32_t field) {
   return c.Address(sym::ClockScreenTexts) + kMarkers + (field == 0 ? 0 : 8 + 4 * (field - 1));
 }
 
-void QueueLine(GuestContext& c, uint32_t index) {
-  const gp<TextLine> line(c.Address(sym::ClockScreenTexts) + index * sizeof(TextLine));
-  QueueDebugText(c, line->x, line->y.get() + static_cast<int32_t>(kLineDrop), kLevel,
-                 gp<const char>(line->text.get()));
-}
+void QueueLine(GuestContext& c, uint32_t index) { QueueScreenLine(c, c.Address(sym::ClockScreenTexts), index); }
 
 uint32_t EnterClockScreen(GuestContext& c, uint32_t argument) {
   StackFrame frame(c.ctx, c.base, 8);
@@ -65,7 +54,7 @@ uint32_t EnterClockScreen(GuestContext& c, uint32_t argument) {
   for (uint32_t i = 0; i < kFields; ++i) s.fields[i] = static_cast<int32_t>(FromBcd(t[kByte[i]]));
   s.mode = 0;
   s.cursor = 0;
-  c.Call(sym::SetStepRoutine, c.Address(sym::ClockScreenStep), argument);
+  SetStepRoutine(c, c.Address(sym::ClockScreenStep), argument);
   return 1;
 }
 
@@ -87,7 +76,7 @@ void Edit(GuestContext& c, ClockScreen& s, uint32_t argument) {
   } else if (pressed & (kPadBack | kPadLeft)) {
     if (s.cursor.get() != 0) s.cursor = s.cursor.get() - 1;
   } else if (pressed & kPadLeftThumb) {
-    c.Call(sym::SetStepRoutine, c.Address(sym::ReturnToScreenMenu), argument);
+    SetStepRoutine(c, c.Address(sym::ReturnToScreenMenu), argument);
   }
   s.blink = s.blink.get() + 2;
 }
@@ -95,7 +84,7 @@ void Edit(GuestContext& c, ClockScreen& s, uint32_t argument) {
 void Confirm(GuestContext& c, ClockScreen& s, uint32_t argument) {
   const uint32_t pressed = Pad(c, 0).pressed.get();
   if (pressed & (kPadStart | kPadLeftThumb)) {
-    c.Call(sym::SetStepRoutine, c.Address(sym::ReturnToScreenMenu), argument);
+    SetStepRoutine(c, c.Address(sym::ReturnToScreenMenu), argument);
   } else if (pressed & kPadBack) {
     s.mode = 0;
     s.cursor = 0;
@@ -115,19 +104,19 @@ uint32_t ClockScreenStep(GuestContext& c, uint32_t argument) {
     Confirm(c, s, argument);
   }
   for (uint32_t i = 0; i < kFields; ++i) {
-    style = kGrey;
+    style = kScreenGrey;
     if (s.cursor.get() == i) {
       style = kStyleSetBit + 0x010101u * brightness;
-      QueueDebugText(c, kFieldX[i], kMarkerY, kLevel, gp<const char>(MarkerText(c, i)));
+      c.Call(sym::QueueDebugText, kFieldX[i], kMarkerY, kScreenTextLevel, MarkerText(c, i));
     }
     const int32_t value = s.fields[i];
     if (i == 0) {
-      c.Call(sym::QueueFormattedText, kFieldX[i], kValueY, kLevel, 0x2000 + ToBcd(value), 4u);
+      c.Call(sym::QueueFormattedText, kFieldX[i], kValueY, kScreenTextLevel, 0x2000 + ToBcd(value), 4u);
     } else {
-      c.Call(sym::QueueFormattedText, kFieldX[i], kValueY, kLevel, ToBcd(value), 2u);
+      c.Call(sym::QueueFormattedText, kFieldX[i], kValueY, kScreenTextLevel, ToBcd(value), 2u);
     }
   }
-  style = kGrey;
+  style = kScreenGrey;
   for (uint32_t line = 0; line < kFixedLines; ++line) QueueLine(c, line);
   const uint32_t first = kFixedLines + (s.mode.get() == 0 ? 0 : kModeLines);
   for (uint32_t line = first; line < first + kModeLines; ++line) QueueLine(c, line);

@@ -1,22 +1,20 @@
 // The ranking screen: five rows of one of six groups of the ranking table,
 // and a reload of the rankings that the player asks for and confirms.
 #include "generated/module/input/pad_state.h"
-#include "generated/module/services/text_queue.h"
+#include "generated/module/records/record_head.h"
+#include "generated/module/screens/screen_lines.h"
+#include "generated/module/screens/step_state.h"
 
 namespace orvane::module {
 namespace {
 
 constexpr uint32_t kGroups = 6, kRows = 5, kEntries = kGroups * kRows;
-constexpr uint32_t kLevel = 250;
-constexpr int32_t kLineDrop = 24;
-constexpr uint32_t kGrey = 0x80808080;
 constexpr uint32_t kReloadFrames = 20, kDoneFrames = 32;
 constexpr uint32_t kScoreDigits = 11;
 constexpr int32_t kRowY[kRows] = {64, 88, 112, 136, 160};
 constexpr int32_t kUnitsX = 128, kDigitStep = 8;
 constexpr uint32_t kBigSecondValue = 6;
 constexpr uint32_t kHeaderLines = 10, kPromptLines = 4, kProgressLines = 5;
-
 
 enum State : uint32_t { kBrowsing = 0, kAsking = 1, kReloading = 2, kDone = 3 };
 
@@ -26,11 +24,6 @@ struct RankingScreen {
   be<uint32_t> counter;
   be<uint32_t> column;  // A
   be<uint32_t> row;     // B
-};
-
-struct TextLine {
-  be<int32_t> x, y;
-  be<uint32_t> text;
 };
 
 gp<RankingScreen> Screen(const GuestContext& c) {
@@ -73,13 +66,10 @@ void BuildRankingDisplay(GuestContext& c) {
   }
 }
 
-void QueueLine(GuestContext& c, DataSymbol table, uint32_t index) {
-  const gp<TextLine> line(c.Address(table) + index * sizeof(TextLine));
-  QueueDebugText(c, line->x, line->y.get() + kLineDrop, kLevel, gp<const char>(line->text.get()));
-}
+void QueueLine(GuestContext& c, DataSymbol table, uint32_t index) { QueueScreenLine(c, c.Address(table), index); }
 
 void QueueNumber(GuestContext& c, int32_t x, int32_t y, uint32_t value, uint32_t digits) {
-  c.Call(sym::QueueFormattedText, x, y, kLevel, value, digits);
+  c.Call(sym::QueueFormattedText, x, y, kScreenTextLevel, value, digits);
 }
 
 // The score, one text per digit, units at x 128 and each higher digit 8
@@ -116,14 +106,14 @@ void Browse(GuestContext& c, RankingScreen& s, uint32_t highest, uint32_t argume
   }
   const uint32_t held = Pad(c, 0).held.get();
   if (held & kPadY) {
-    if (held & kPadStart) c.Call(sym::SetStepRoutine, c.Address(sym::ReturnToScreenMenu), argument);
+    if (held & kPadStart) SetStepRoutine(c, c.Address(sym::ReturnToScreenMenu), argument);
     if (held & kPadLeftThumb) s.state = kAsking;
   }
 }
 
 uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
   RankingScreen& s = *Screen(c);
-  const uint32_t highest = c.Call<uint32_t>(sym::GetRecordHeadMark) != 0 ? 2 : 1;
+  const uint32_t highest = GetRecordHeadMark(c) != 0 ? 2 : 1;
   const uint32_t pressed = Pad(c, 0).pressed.get();
   switch (s.state.get()) {
     case kBrowsing:
@@ -133,7 +123,7 @@ uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
       if (pressed & kPadStart) {
         s.state = kReloading;
         s.counter = 0;
-        Word(c, sym::StepState, 1) = 1;  // the rankings were reloaded
+        StepStateOf(c)->ranking_reset = 1;
       }
       if (pressed & kPadBack) s.state = kBrowsing;
       break;
@@ -154,7 +144,7 @@ uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
       break;
   }
 
-  Word(c, sym::TextStyleWord) = kGrey;
+  Word(c, sym::TextStyleWord) = kScreenGrey;
   for (uint32_t line = 0; line < kHeaderLines; ++line) QueueLine(c, sym::RankingHeaderLines, line);
   // Column and row come from this record alone; a group past the table is
   // never drawn from beyond it.
@@ -167,13 +157,13 @@ uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
       const int32_t y = kRowY[r];
       QueueScore(c, entry, y - 8);
       QueueNumber(c, 144, y - 8, gp<be<uint32_t>>(entry + l.values)->get(), 1);
-      QueueDebugText(c, 160, y - 8, kLevel, gp<const char>(entry + l.values + 12));
+      c.Call(sym::QueueDebugText, 160, y - 8, kScreenTextLevel, entry + l.values + 12);
       QueueNumber(c, kUnitsX, y, gp<be<uint32_t>>(entry + l.values + 8)->get(), 1);
       const uint32_t second = gp<be<uint32_t>>(entry + l.values + 4)->get();
       if (second < kBigSecondValue) {
         QueueNumber(c, 160, y, second, 1);
       } else {
-        QueueDebugText(c, 160, y, kLevel, gp<const char>(c.Address(sym::RankingBigValueText)));
+        c.Call(sym::QueueDebugText, 160, y, kScreenTextLevel, c.Address(sym::RankingBigValueText));
       }
     }
   }
@@ -186,7 +176,7 @@ uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
       QueueLine(c, sym::RankingProgressLines, (s.counter.get() / 4) % kProgressLines);
       break;
     case kDone:
-      QueueDebugText(c, 0, 184, kLevel, gp<const char>(c.Address(sym::RankingDoneText)));
+      c.Call(sym::QueueDebugText, 0, 184, kScreenTextLevel, c.Address(sym::RankingDoneText));
       break;
     default:
       break;

@@ -1,6 +1,9 @@
 #include "generated/module/sound/sound_ring.h"
 
 #include <bit>
+#include <thread>
+
+#include "generated/module/sound/sound_start.h"
 
 namespace orvane::module {
 namespace {
@@ -38,11 +41,11 @@ SoundCommand& Entry(const GuestContext& c, uint32_t index) {
                            sizeof(SoundCommand) * (index % kSoundRingEntries));
 }
 
-// Waits for a running step to end, writes the entry and publishes it.
+// Waits for a running step to end, writes the entry and publishes it. The
+// step runs on the sound thread: the wait gives up the processor to it.
 template <typename Fill>
 void Push(GuestContext& c, Fill fill) {
-  while (Load(c, sym::SoundRingBusyWord) != 0) {
-  }
+  while (Load(c, sym::SoundRingBusyWord) != 0) std::this_thread::yield();
   const uint32_t w = Load(c, sym::SoundRingWriteIndex);
   fill(Entry(c, w));
   Store(c, sym::SoundRingGuardWord, 1);
@@ -92,18 +95,18 @@ void SoundRingStep(GuestContext& c) {
     bool consumed = true;
     switch (e.kind) {
       case kSoundByPriority:
-        if (c.Call<uint32_t>(sym::StartSoundByPriority, slot, sound, volume, priority) == 0) {
-          c.Call<uint32_t>(sym::StartSoundSameIdFirst, slot, sound, volume, priority);
+        if (StartSoundByPriority(c, slot, sound, volume, priority) == 0) {
+          StartSoundSameIdFirst(c, slot, sound, volume, priority);
         }
         break;
       case kSoundSameIdFirst:
-        c.Call<uint32_t>(sym::StartSoundSameIdFirst, slot, sound, volume, priority);
+        StartSoundSameIdFirst(c, slot, sound, volume, priority);
         break;
       case kSoundPreferredSlot:
-        c.Call<uint32_t>(sym::StartSoundPreferredSlot, slot, sound, volume, priority);
+        StartSoundPreferredSlot(c, slot, sound, volume, priority);
         break;
       case kSoundMarked:
-        c.Call<uint32_t>(sym::StartMarkedSound, slot, sound, volume, priority);
+        StartMarkedSound(c, slot, sound, volume, priority);
         break;
       case kSoundStopHeld:
         // The command stays at the head until no slot carries its priority.

@@ -1,6 +1,6 @@
 // Whether a started sound may play and in which cue slot: the three slot
 // rules and the four start routines of the sound ring's commands.
-#include "generated/module/module_image.h"
+#include "generated/module/sound/sound_start.h"
 
 namespace orvane::module {
 namespace {
@@ -93,6 +93,14 @@ uint32_t StartSound(GuestContext& c, Rule rule, CodeSymbol play, uint32_t prefer
   return 1;
 }
 
+void PlaySound64Now(GuestContext& c) {
+  constexpr uint32_t kSlot = 7, kPriority = 255, kVolume = 95;
+  const uint32_t slot = PickSlotByPriority(c, kSlot, kPriority);
+  if (slot != 0) c.Call(sym::PlaySoundInSlot, slot, kAlwaysLoudSound, kVolume, kPriority);
+}
+
+}  // namespace
+
 uint32_t StartSoundByPriority(GuestContext& c, uint32_t slot, uint32_t sound, uint32_t volume,
                               uint32_t priority) {
   return StartSound(c, Rule::kByPriority, sym::PlaySoundInSlot, slot, sound, volume, priority);
@@ -109,14 +117,6 @@ void StartMarkedSound(GuestContext& c, uint32_t slot, uint32_t sound, uint32_t v
                       uint32_t priority) {
   StartSound(c, Rule::kPreferredFirst, sym::PlaySoundInSlotMarked, slot, sound, volume, priority);
 }
-
-void PlaySound64Now(GuestContext& c) {
-  constexpr uint32_t kSlot = 7, kPriority = 255, kVolume = 95;
-  const uint32_t slot = PickSlotByPriority(c, kSlot, kPriority);
-  if (slot != 0) c.Call(sym::PlaySoundInSlot, slot, kAlwaysLoudSound, kVolume, kPriority);
-}
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartSoundByPriority, StartSoundByPriority);
 XRT_GUEST_ROUTINE(sym::StartSoundSameIdFirst, StartSoundSameIdFirst);

@@ -2,6 +2,7 @@
 // eligible nodes against a probe box and tells the handlers of both sides.
 #include <cstring>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_list.h"
 
 namespace orvane::module {
@@ -106,10 +107,9 @@ Messages ClearedMessages(StackFrame& frame) {
 gp<HitMessage> M(uint32_t address) { return gp<HitMessage>(address); }
 void Clear(uint32_t message) { std::memset(HostOf(message), 0, MessageSize()); }
 
-uint32_t PlayerBlock(GuestContext& c, uint32_t player) {
-  const BuildDescriptor& build = Build();
-  const uint32_t block = SpriteListWords(c)->game_block;
-  return block + build.player_block_a + player * (build.player_block_b - build.player_block_a);
+// The block of player `player` in the game block that the sprite list keeps.
+uint32_t PlayerBlockOf(GuestContext& c, uint32_t player) {
+  return GameBlock(SpriteListWords(c)->game_block).player(player).address();
 }
 
 uint32_t HitTestList(GuestContext& c, uint32_t list, gp<ProbeBox> box, gp<SpriteListNode> probe,
@@ -197,14 +197,14 @@ uint32_t HitTestListRecorded(GuestContext& c, uint32_t group, gp<ProbeBox> box,
 uint32_t HitTestListForPlayer(GuestContext& c, uint32_t list, uint32_t player, gp<ProbeBox> box,
                               gp<SpriteListNode> probe, gp<SpriteListEntry> probe_entry,
                               uint32_t gate, uint32_t kind_a, uint32_t kind_b) {
-  const uint32_t block = PlayerBlock(c, player);
+  const uint32_t block = PlayerBlockOf(c, player);
   if (block == 0) return 0;
   const BuildDescriptor& build = Build();
   const uint32_t a = static_cast<uint32_t>(static_cast<int16_t>(kind_a));
   const uint32_t b = static_cast<uint32_t>(static_cast<int16_t>(kind_b));
   StackFrame frame(c.ctx, c.base, kTwoMessages);
   const Messages m = ClearedMessages(frame);
-  const uint32_t game_block = Word(c, sym::GameBlockPointer);
+  const GameBlock game_block = GameBlock::Current(c);
   Walk(c, list, probe, [&](gp<SpriteListEntry> entry, gp<SpriteListNode> node) {
     if (node->enabled.get() == 0) return;
     if (gate != 0 && (node->mode.get() & kPlayerMode) == 0) return;
@@ -214,7 +214,7 @@ uint32_t HitTestListForPlayer(GuestContext& c, uint32_t list, uint32_t player, g
     Clear(m.to_probe);
     uint32_t value = probe->value;
     if (a == kHalvedKind &&
-        gp<be<uint32_t>>(game_block + build.hit_mode_word)->get() == kWeakMode) {
+        game_block.hit_mode().get() == kWeakMode) {
       value = value * build.player_hit_percent / 100;
       if (value == 0) value = 1;
     }
@@ -232,7 +232,7 @@ uint32_t HitTestListForPlayer(GuestContext& c, uint32_t list, uint32_t player, g
 
 uint32_t HitTestListForPlayerB(GuestContext& c, uint32_t player, gp<ProbeBox> box,
                                gp<SpriteListEntry> probe_entry) {
-  const uint32_t block = PlayerBlock(c, player);
+  const uint32_t block = PlayerBlockOf(c, player);
   if (block == 0) return 0;
   const BuildDescriptor& build = Build();
   const gp<SpriteListNode> probe(probe_entry->first_node);

@@ -1,6 +1,7 @@
 // Drawing a sprite by its id, and the sprite list's removal queue and reset.
 #include <cstring>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_list.h"
 
 namespace orvane::module {
@@ -97,7 +98,7 @@ void ResetSpriteList(GuestContext& c) {
   std::memset(&pool, 0, sizeof(pool));
   pool.kept[0] = kept[0];
   pool.kept[1] = kept[1];
-  pool.game_block = Word(c, sym::GameBlockPointer).get();
+  pool.game_block = GameBlock::Current(c).address();
 }
 
 }  // namespace

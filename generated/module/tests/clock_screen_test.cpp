@@ -90,5 +90,66 @@ TEST_F(ClockScreenTest, MovesToConfirmingAndBack) {
   EXPECT_EQ(WordAt(sym::StepState, 3), Addr(sym::ReturnToScreenMenu));
 }
 
+// One frame's drawing over the mode, the cursor and the blink counter: the
+// cursor's field has its marker, and marker and value are at the blink's
+// brightness; the other fields are grey, and the mode picks its three lines.
+TEST_F(ClockScreenTest, DrawsTheFieldsTheMarkerAndTheLinesOfItsMode) {
+  // A sine table whose entries give their low index byte as brightness.
+  for (uint32_t i = 0; i < 512; ++i) SetWord(sym::SineTable512, 64 * (i & 0xFF), i);
+  const uint32_t table = Addr(sym::ClockScreenTexts);
+  for (uint32_t line = 0; line < 8; ++line) {
+    Poke<int32_t>(table + 12 * line, static_cast<int32_t>(10 * line));
+    Poke<int32_t>(table + 12 * line + 4, static_cast<int32_t>(line));
+    Poke<uint32_t>(table + 12 * line + 8, 0x1000 + line);
+  }
+  const uint32_t markers = table + 8 * 12;  // year 8 bytes, the others 4
+  struct Text {
+    int32_t x, y;
+    uint32_t level, text, style;
+    bool operator==(const Text&) const = default;
+  };
+  std::vector<Text> texts;
+  std::vector<uint32_t> value_styles;
+  RegisterRoutine(ThisImage(), sym::QueueDebugText, [&](PPCContext& ctx, uint8_t*) {
+    texts.push_back({static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<uint32_t>(ctx.r5),
+                     static_cast<uint32_t>(ctx.r6), WordAt(sym::TextStyleWord)});
+  });
+  RegisterRoutine(ThisImage(), sym::QueueFormattedText,
+                  [&](PPCContext&, uint8_t*) { value_styles.push_back(WordAt(sym::TextStyleWord)); });
+
+  constexpr uint32_t kGrey = 0x80808080, kNoMarker = 6;
+  struct Case {
+    uint32_t mode, cursor, blink;
+    int32_t marker_x;
+    uint32_t marker_text;  // from the first marker
+    uint32_t brightness;
+    uint32_t first_mode_line;
+  };
+  const Case cases[] = {
+      {0, 0, 0x00, 40, 0, 64 + 2, 2},      // the counter moves on before it is read
+      {0, 3, 0x7E, 128, 16, 64 + 128, 2},
+      {0, 5, 0xFE, 176, 24, 64 + 0, 2},    // only its low byte counts
+      {1, kNoMarker, 0x10, 0, 0, 0, 5},    // confirming: no marker, all grey
+  };
+  for (const Case& k : cases) {
+    Poke<uint32_t>(Addr(sym::ClockScreenRecord), k.mode);
+    Poke<uint32_t>(Addr(sym::ClockScreenRecord) + 4, k.cursor);
+    Poke<uint32_t>(Addr(sym::ClockScreenRecord) + 8, k.blink);
+    texts.clear();
+    value_styles.clear();
+    Frame(0);
+    const uint32_t lit = 0x80000000 + 0x010101 * k.brightness;
+    std::vector<Text> expected;
+    if (k.cursor != kNoMarker) expected.push_back({k.marker_x, 75, 250, markers + k.marker_text, lit});
+    for (uint32_t line : {0u, 1u, k.first_mode_line, k.first_mode_line + 1, k.first_mode_line + 2}) {
+      expected.push_back({static_cast<int32_t>(10 * line), static_cast<int32_t>(line) + 24, 250, 0x1000 + line, kGrey});
+    }
+    EXPECT_EQ(texts, expected) << "mode " << k.mode << ", cursor " << k.cursor;
+    std::vector<uint32_t> styles(6, kGrey);
+    if (k.cursor != kNoMarker) styles[k.cursor] = lit;
+    EXPECT_EQ(value_styles, styles) << "mode " << k.mode << ", cursor " << k.cursor;
+  }
+}
+
 }  // namespace
 }  // namespace orvane::module

@@ -24,8 +24,6 @@ class RankingScreenTest : public ModuleTest, public ::testing::WithParamInterfac
   RankingScreenTest() : ModuleTest(*GetParam().build) {
     RegisterRoutine(ThisImage(), sym::QueueFormattedText);
     RegisterRoutine(ThisImage(), sym::ReloadRankingTable);
-    RegisterRoutine(ThisImage(), sym::GetRecordHeadMark,
-                    [this](PPCContext& c, uint8_t*) { c.r3 = mark_; });
   }
   // Fills group 0, row 0 of the ranking table with the score 1,234,567.
   void FillFirstRanking() {
@@ -64,7 +62,6 @@ class RankingScreenTest : public ModuleTest, public ::testing::WithParamInterfac
     }
     return out;
   }
-  uint32_t mark_ = 0;
 };
 
 TEST_P(RankingScreenTest, BuildsTheDisplayWithFullStopsForHyphens) {
@@ -102,7 +99,7 @@ TEST_P(RankingScreenTest, CyclesColumnsByTheRecordMark) {
     columns.push_back(Screen(3));
   }
   EXPECT_EQ(columns, (std::vector<uint32_t>{1, 0, 1}));
-  mark_ = 1;
+  Call(sym::MarkRecordHeadOnce);
   columns.clear();
   for (int i = 0; i < 3; ++i) {
     Frame(0x1);

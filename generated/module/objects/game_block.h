@@ -1,0 +1,122 @@
+#pragma once
+// The game block, the module's game-state record whose address
+// `GameBlockPointer` keeps (and every object record a copy of), and its two
+// player blocks. Their layouts differ between the module builds: the fields
+// at one offset in every build are checked overlays, the fields that move
+// are reached through the library's build descriptor.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+
+namespace orvane::module {
+
+// The game block's fields at the same offset in every build.
+struct GameBlockFixed {
+  uint8_t game_owned_0[84];
+  be<uint32_t> mode;
+  be<int32_t> stage;
+  uint8_t game_owned_92[32];
+  be<uint32_t> sounds_stopped;     // raised when a larger object's sequence stops slot 0
+  uint8_t game_owned_128[16];
+  union {
+    uint8_t fire_anywhere;         // non-zero: enemy bullets fire at any height, in any mode
+    be<uint32_t> sounds_stopped_b; // the same sequence raises it too, where the build does
+  };
+  uint8_t game_owned_148[180];
+  be<uint32_t> clear_test_word;
+};
+XRT_CHECK_OFFSET(GameBlockFixed, mode, 84);
+XRT_CHECK_OFFSET(GameBlockFixed, stage, 88);
+XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped, 124);
+XRT_CHECK_OFFSET(GameBlockFixed, fire_anywhere, 144);
+XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped_b, 144);
+XRT_CHECK_OFFSET(GameBlockFixed, clear_test_word, 328);
+
+// A player block's fields at the same offset in every build.
+struct PlayerBlockFixed {
+  uint8_t flags;                   // bit 0: the player is present
+  int8_t number;                   // 0 or 1, as the player code numbers it
+  uint8_t player_owned_2;
+  uint8_t aim_sub_entry;           // bit 0: the sub-entry the aiming routine reads
+  uint8_t player_owned_4[16];
+  be<uint32_t> chain_hold;         // non-zero: kills don't raise the chain counter
+  uint8_t player_owned_24[808];
+  be<uint32_t> current_sub_entry;
+};
+XRT_CHECK_OFFSET(PlayerBlockFixed, number, 1);
+XRT_CHECK_OFFSET(PlayerBlockFixed, aim_sub_entry, 3);
+XRT_CHECK_OFFSET(PlayerBlockFixed, chain_hold, 20);
+XRT_CHECK_OFFSET(PlayerBlockFixed, current_sub_entry, 832);
+
+class PlayerBlock {
+ public:
+  explicit PlayerBlock(uint32_t address) : address_(address) {}
+  uint32_t address() const { return address_; }
+
+  PlayerBlockFixed* operator->() const { return gp<PlayerBlockFixed>(address_).operator->(); }
+  bool present() const { return ((*this)->flags & 1) != 0; }
+
+  be<int32_t>& x() const { return At<int32_t>(Build().player_position); }
+  be<int32_t>& y() const { return At<int32_t>(Build().player_position + 4); }
+  be<uint32_t>& game_block() const { return At<uint32_t>(Build().player_game_block); }
+  be<int32_t>& chain_counter() const { return At<int32_t>(Build().player_chain_counter); }
+  be<int32_t>& chain_level() const { return At<int32_t>(Build().player_chain_level); }
+  // The kill bonus below stage 4 (0) and from stage 4 on (1).
+  be<int32_t>& bonus(uint32_t late) const { return At<int32_t>(Build().player_bonus_values + 4 * late); }
+  // Where the build keeps them, the player's positions in its 312-byte
+  // sub-entries.
+  be<int32_t>& sub_entry_x(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX); }
+  be<int32_t>& sub_entry_y(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX + 4); }
+
+ private:
+  static constexpr uint32_t kSubEntrySize = 312;
+  static constexpr uint32_t kSubEntryX = 220;
+
+  template <typename T>
+  be<T>& At(uint32_t offset) const {
+    return *gp<be<T>>(address_ + offset);
+  }
+  uint32_t address_;
+};
+
+class GameBlock {
+ public:
+  static constexpr uint32_t kLayers = 4;
+
+  explicit GameBlock(uint32_t address) : address_(address) {}
+  // The block the current play runs on.
+  static GameBlock Current(const GuestContext& c) { return GameBlock(Word(c, sym::GameBlockPointer)); }
+  uint32_t address() const { return address_; }
+
+  GameBlockFixed* operator->() const { return gp<GameBlockFixed>(address_).operator->(); }
+
+  // How far each scroll layer moves per frame, then the layers' positions
+  // (x, y): the frame step copies both blocks whole.
+  be<int32_t>& layer_step(uint32_t layer) const { return At(Build().layer_step_words + 4 * layer); }
+  be<int32_t>& layer_x(uint32_t layer) const { return At(Build().layer_positions + 8 * layer); }
+  be<int32_t>& layer_y(uint32_t layer) const { return At(Build().layer_positions + 8 * layer + 4); }
+  // The x offsets of scroll layers 1 to 3 (index = layer - 1).
+  be<int32_t>& layer_x_offset(uint32_t index) const { return At(Build().layer_x_offsets + 4 * index); }
+  be<int32_t>& view_x() const { return At(Build().view_offsets); }
+  be<int32_t>& view_y() const { return At(Build().view_offsets + 4); }
+  // The mode word that the player hit pass tests.
+  be<uint32_t>& hit_mode() const { return At<uint32_t>(Build().hit_mode_word); }
+
+  // Player 0's block (block A) and player 1's (block B): the blocks lie one
+  // stride apart.
+  PlayerBlock player(uint32_t number) const {
+    const BuildDescriptor& build = Build();
+    return PlayerBlock(address_ + build.player_block_a +
+                       number * (build.player_block_b - build.player_block_a));
+  }
+
+ private:
+  template <typename T = int32_t>
+  be<T>& At(uint32_t offset) const {
+    return *gp<be<T>>(address_ + offset);
+  }
+  uint32_t address_;
+};
+
+}  // namespace orvane::module
