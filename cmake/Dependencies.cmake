@@ -42,8 +42,8 @@ if(WIN32)
   _orvane_hint(ORVANE_GTEST_DIR GTEST_WINDOWS_DIR)
   _orvane_hint(ORVANE_ZSTD_DIR ZSTD_WINDOWS_DIR)
   _orvane_hint(ORVANE_MSPACK_DIR MSPACK_WINDOWS_DIR)
-  _orvane_hint(ORVANE_WINDOWS_FMT_INCLUDE_DIR WINDOWS_LIBFMT_INCLUDE_DIR)
-  _orvane_hint(ORVANE_WINDOWS_SPDLOG_INCLUDE_DIR WINDOWS_LIBSPDLOG_INCLUDE_DIR)
+  _orvane_hint(ORVANE_FMT_DIR FMT_WINDOWS_DIR)
+  _orvane_hint(ORVANE_SPDLOG_DIR SPDLOG_WINDOWS_DIR)
   _orvane_hint(ORVANE_WINDOWS_VULKAN_INCLUDE_DIR WINDOWS_LIBVULKAN_INCLUDE_DIR)
   _orvane_hint(ORVANE_WINDOWS_XXHASH_INCLUDE_DIR WINDOWS_LIBXXHASH_INCLUDE_DIR)
   _orvane_hint(ORVANE_WINDOWS_TOMLPLUSPLUS_INCLUDE_DIR WINDOWS_LIBTOMLPLUSPLUS_INCLUDE_DIR)
@@ -68,7 +68,8 @@ endfunction()
 # In the cross-build, CMake searches only below CMAKE_FIND_ROOT_PATH; the
 # cache folders are roots of their own.
 if(CMAKE_CROSSCOMPILING)
-  foreach(_dir IN ITEMS "${ORVANE_SDL3_DIR}" "${ORVANE_GTEST_DIR}" "${ORVANE_ZSTD_DIR}")
+  foreach(_dir IN ITEMS "${ORVANE_SDL3_DIR}" "${ORVANE_GTEST_DIR}" "${ORVANE_ZSTD_DIR}"
+                        "${ORVANE_FMT_DIR}" "${ORVANE_SPDLOG_DIR}")
     if(NOT _dir STREQUAL "")
       list(APPEND CMAKE_FIND_ROOT_PATH "${_dir}")
     endif()
@@ -137,16 +138,13 @@ endif()
 # --- Windows: the cache's copies of the same libraries ----------------------
 
 if(WIN32)
-  # fmt and spdlog header-only, from the same Debian packages the Linux build
-  # uses.
-  _orvane_require_dir(ORVANE_WINDOWS_FMT_INCLUDE_DIR "fmt headers for Windows")
-  _orvane_require_dir(ORVANE_WINDOWS_SPDLOG_INCLUDE_DIR "spdlog headers for Windows")
-  _orvane_header_target(fmt::fmt "${ORVANE_WINDOWS_FMT_INCLUDE_DIR}")
-  set_target_properties(fmt::fmt PROPERTIES INTERFACE_COMPILE_DEFINITIONS "FMT_HEADER_ONLY=1")
-  _orvane_header_target(spdlog::spdlog "${ORVANE_WINDOWS_SPDLOG_INCLUDE_DIR}")
-  set_target_properties(spdlog::spdlog PROPERTIES
-    INTERFACE_COMPILE_DEFINITIONS "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL"
-    INTERFACE_LINK_LIBRARIES "fmt::fmt;Threads::Threads")
+  # fmt and spdlog: static libraries built with mingw-w64 from bookworm's
+  # source packages, at the version of the Linux -dev packages. Compiled, as
+  # on Linux: header-only, each source that logs would compile both again.
+  _orvane_require_dir(ORVANE_FMT_DIR "fmt for Windows (built by the bootstrap)")
+  _orvane_require_dir(ORVANE_SPDLOG_DIR "spdlog for Windows (built by the bootstrap)")
+  find_package(fmt REQUIRED CONFIG PATHS "${ORVANE_FMT_DIR}" NO_DEFAULT_PATH)
+  find_package(spdlog REQUIRED CONFIG PATHS "${ORVANE_SPDLOG_DIR}" NO_DEFAULT_PATH)
 
   _orvane_require_dir(ORVANE_WINDOWS_VULKAN_INCLUDE_DIR "Vulkan headers for Windows")
   _orvane_header_target(Vulkan::Headers "${ORVANE_WINDOWS_VULKAN_INCLUDE_DIR}")

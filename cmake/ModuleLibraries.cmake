@@ -126,6 +126,7 @@ function(orvane_module_library_copies)
     list(GET fields 2 source_dir)
     _orvane_module_plugin(${name} ${name}_for_${ARG_HOST} ${descriptor} "${source_dir}"
                           ${ARG_HOST} "${ARG_OUTPUT_DIRECTORY}")
+    orvane_test_debug_info(${name}_for_${ARG_HOST})
     list(APPEND targets ${name}_for_${ARG_HOST})
   endforeach()
   set(ORVANE_MODULE_LIBRARY_COPIES ${targets} PARENT_SCOPE)

@@ -1,9 +1,24 @@
 # Compiler settings shared by every target of the project.
 
+# The compiler cache, when the machine has one. One cache serves every
+# checkout on the machine (CI builds a fresh clone in another folder): paths
+# below the project folder are hashed relative to it and the working folder
+# isn't hashed, and debug information names sources relative to the project
+# folder, so that a clone anywhere hits what another clone left.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(_orvane_ccache "${CMAKE_COMMAND}" -E env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
+      CCACHE_NOHASHDIR=true "${CCACHE_PROGRAM}")
+  set(CMAKE_C_COMPILER_LAUNCHER ${_orvane_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_orvane_ccache})
+endif()
+add_compile_options("-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.")
+
+# lld links several times faster than the GNU linker, mingw-w64 programs and
+# libraries too; the bootstrap installs it.
+find_program(ORVANE_LLD ld.lld)
+if(ORVANE_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # Warnings for the project's own code. Third-party sources get their own flags.

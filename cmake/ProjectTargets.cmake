@@ -6,7 +6,22 @@ function(orvane_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_gtest_main orvane_warnings)
+  orvane_test_debug_info(${name})
   orvane_register_gtest(${name} ${name})
+endfunction()
+
+# Test programs carry line tables for their own sources and no debug
+# information of what they link: each one links a whole component (the
+# guest images most of all), and full debug information in every test
+# program would make the links slow and the build tree many times the size
+# of what it tests. ORVANE_TEST_DEBUG_INFO=ON keeps it, for debugging a
+# test.
+option(ORVANE_TEST_DEBUG_INFO "Full debug information in test programs" OFF)
+function(orvane_test_debug_info target)
+  if(NOT ORVANE_TEST_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE -g1)
+    target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  endif()
 endfunction()
 
 # orvane_register_gtest(test_name target [RUNNER cmd...] [ARGS args...])
@@ -40,8 +55,10 @@ endfunction()
 
 # Once the whole tree is configured, write down for the scripts what was made
 # of it: orvane_benchmarks.txt (one benchmark executable per line, run briefly
-# by scripts/test) and orvane_program.txt (the path of the program, when the
-# tree has one; scripts/run starts it).
+# by scripts/test), orvane_program.txt (the path of the program, when the
+# tree has one; scripts/run starts it) and orvane_modules.txt (the gameplay
+# libraries the program loads, one path per line; scripts/package ships
+# them).
 function(_orvane_write_build_lists)
   get_property(benchmarks GLOBAL PROPERTY ORVANE_BENCHMARKS)
   set(lines "")
@@ -49,6 +66,14 @@ function(_orvane_write_build_lists)
     string(APPEND lines "$<TARGET_FILE:${benchmark}>\n")
   endforeach()
   file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/orvane_benchmarks.txt" CONTENT "${lines}")
+  get_property(modules GLOBAL PROPERTY ORVANE_MODULE_LIBRARIES)
+  set(lines "")
+  foreach(row IN LISTS modules)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 module)
+    string(APPEND lines "$<TARGET_FILE:${module}>\n")
+  endforeach()
+  file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/orvane_modules.txt" CONTENT "${lines}")
   if(TARGET orvane)
     file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/orvane_program.txt" CONTENT "$<TARGET_FILE:orvane>\n")
   else()

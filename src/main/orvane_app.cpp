@@ -121,11 +121,7 @@ std::unique_ptr<xrt::ui::ImmediateDrawer> OrvaneApp::CreateHostImmediateDrawer()
 }
 
 void OrvaneApp::OnPostLoadXexImage() {
-  const std::optional<int32_t> dump =
-      RunShaderDumpMode(*runtime(), orvane_pavik_dump_shaders(), AvailableShaderTools());
-  if (!dump) return;
-  exit_status_ = *dump;
-  RequestExit("shader dump done");
+  RunShaderDumpModeAndExit(*runtime(), orvane_pavik_dump_shaders(), AvailableShaderTools());
 }
 
 void OrvaneApp::OnPostSetup() {

@@ -41,10 +41,6 @@ class OrvaneApp final : public xrt::XrtApp {
   // The settings screen (F2).
   void OpenSettingsScreen();
 
-  // Set by a tool mode before it asks for the exit: the process's exit code.
-  void set_exit_status(int32_t status) { exit_status_ = status; }
-  int32_t exit_status() const { return exit_status_; }
-
   bool SaveConfig() override;
 
  protected:
@@ -61,13 +57,11 @@ class OrvaneApp final : public xrt::XrtApp {
   void OnPreLaunchModule() override;
   std::unique_ptr<xrt::ui::ImmediateDrawer> CreateHostImmediateDrawer() override;
   void OnWindowResized(uint32_t width, uint32_t height) override;
-  int RecordedExitStatus() const override { return exit_status_; }
 
  private:
   void OnLauncherFinished(ResumeCallback resume, const xrt::PathConfig& paths,
                           int64_t opened_ns, bool restart);
 
-  std::atomic<int32_t> exit_status_{-1};
   // The Pavik renderer was chosen and could not start: nothing is drawn.
   bool renderer_failed_ = false;
   std::thread capture_thread_;

@@ -159,6 +159,11 @@ const std::string& orvane_pavik_translate_common() { return Text(11); }
 const std::string& orvane_pavik_translate_hlsl() { return Text(12); }
 const std::string& orvane_pavik_dxcompiler() { return Text(13); }
 
+bool ShaderToolModeAsked() {
+  return !orvane_pavik_stamp().empty() || !orvane_pavik_translate().empty() ||
+         !orvane_pavik_dump_shaders().empty();
+}
+
 bool IsProgramSwitch(std::string_view name) {
   for (std::string_view known : kSwitchNames) {
     if (known == name) return true;

@@ -25,6 +25,10 @@ const std::string& orvane_pavik_translate_common();
 const std::string& orvane_pavik_translate_hlsl();
 const std::string& orvane_pavik_dxcompiler();
 
+// Whether a shader tool mode (stamp, translation or dump) was asked for.
+// These runs show nothing: the program starts them without a window.
+bool ShaderToolModeAsked();
+
 // Whether `name` is one of the switches above: a setting for the start it
 // is given to, never stored in the settings file.
 bool IsProgramSwitch(std::string_view name);

@@ -79,8 +79,14 @@ void RunStartupToolModeAndExit(const StartupToolSettings& settings, const Shader
 
 // Right after the main image has loaded: the dump mode, when `dump_folder`
 // (UTF-8) is not empty. Returns the run's exit code, 0 or 2, or nothing when
-// no dump was asked for; the caller then asks the application to exit.
+// no dump was asked for.
 std::optional<int32_t> RunShaderDumpMode(xrt::Runtime& runtime, std::string_view dump_folder,
                                          const ShaderTools& tools);
+
+// RunShaderDumpMode, ending the process at once with the exit code when a
+// dump ran (before the game's main thread starts); returns only when none
+// was asked for.
+void RunShaderDumpModeAndExit(xrt::Runtime& runtime, std::string_view dump_folder,
+                              const ShaderTools& tools);
 
 }  // namespace orvane

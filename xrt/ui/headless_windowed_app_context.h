@@ -14,8 +14,10 @@ class HeadlessWindowedAppContext final : public WindowedAppContext {
   HeadlessWindowedAppContext() = default;
   ~HeadlessWindowedAppContext() override = default;
 
+  bool SupportsWindows() const override { return false; }
+
   // Runs queued calls as they come until QuitFromUIThread; returns its code.
-  int RunMainMessageLoop();
+  int RunMainMessageLoop() override;
 
  private:
   void NotifyUILoopOfPendingFunctions() override;

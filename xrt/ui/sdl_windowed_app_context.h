@@ -23,12 +23,13 @@ class SDLWindowedAppContext final : public WindowedAppContext {
   // Starts SDL's video and event support; false (with the reason logged) when
   // SDL can't, for example without a display.
   bool Initialize();
-  bool initialized() const { return initialized_; }
+  // Once SDL video has started.
+  bool SupportsWindows() const override { return initialized_; }
 
   // Handles events until QuitFromUIThread and returns its code. A quit
   // request of the system (a signal, the session ending) asks every window
   // to close, or ends the loop with 0 when no window is open.
-  int RunMainMessageLoop();
+  int RunMainMessageLoop() override;
 
  private:
   friend class Window;

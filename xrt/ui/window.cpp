@@ -16,7 +16,7 @@ namespace xrt::ui {
 std::unique_ptr<Window> Window::Create(WindowedAppContext& context, std::string_view title,
                                        uint32_t width, uint32_t height) {
   auto* sdl_context = dynamic_cast<SDLWindowedAppContext*>(&context);
-  if (!sdl_context || !sdl_context->initialized()) {
+  if (!sdl_context || !sdl_context->SupportsWindows()) {
     XRT_LOG_ERROR(UILog(), "A window needs a started SDL application context");
     return nullptr;
   }

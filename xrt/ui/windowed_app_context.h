@@ -5,7 +5,8 @@
 //
 // Two implementations: the SDL one (sdl_windowed_app_context.h) runs the
 // window message loop, the headless one (headless_windowed_app_context.h)
-// only runs the queued calls, for tests and tool modes without a window.
+// only runs the queued calls and opens no windows, for tests and for the
+// tool modes, which also run on a machine without a display.
 
 #include <functional>
 #include <mutex>
@@ -21,6 +22,13 @@ class WindowedAppContext {
   WindowedAppContext& operator=(const WindowedAppContext&) = delete;
 
   bool IsInUIThread() const { return std::this_thread::get_id() == ui_thread_id_; }
+
+  // Whether windows can be opened on this context.
+  virtual bool SupportsWindows() const = 0;
+
+  // Runs the message loop until QuitFromUIThread and returns its code. UI
+  // thread only.
+  virtual int RunMainMessageLoop() = 0;
 
   // Runs `function` on the UI thread: at once when called there, otherwise
   // queued for the next turn of the message loop. False (and nothing runs)

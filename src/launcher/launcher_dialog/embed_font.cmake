@@ -1,13 +1,13 @@
-# Writes OUTPUT, a source file that holds FONT_FILE's bytes (none when
-# FONT_FILE is empty or missing) for EmbeddedLauncherFont.
-set(_bytes "")
-set(_size 0)
-if(FONT_FILE AND EXISTS "${FONT_FILE}")
-  file(READ "${FONT_FILE}" _hex HEX)
-  string(LENGTH "${_hex}" _length)
-  math(EXPR _size "${_length} / 2")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
+# Writes OUTPUT, a source file that holds FONT_FILE's bytes for
+# EmbeddedLauncherFont.
+if(NOT EXISTS "${FONT_FILE}")
+  message(FATAL_ERROR "The launcher's typeface '${FONT_FILE}' is gone; reinstall "
+                      "fonts-roboto-unhinted or configure again.")
 endif()
+file(READ "${FONT_FILE}" _hex HEX)
+string(LENGTH "${_hex}" _length)
+math(EXPR _size "${_length} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," _bytes "${_hex}")
 file(WRITE "${OUTPUT}" "// Generated from the launcher's font file; do not edit.\n"
   "#include \"src/launcher/launcher_dialog/launcher_font_data.h\"\n"
   "namespace orvane::launcher {\n"

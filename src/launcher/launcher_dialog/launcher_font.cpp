@@ -21,7 +21,7 @@ void LoadLauncherFont(ImFontAtlas* atlas) {
   const LauncherFontData data = EmbeddedLauncherFont();
   for (int i = 0; i < kSizeCount; ++i) {
     g_launcher_fonts[i] = nullptr;
-    if (!atlas || data.size == 0) continue;
+    if (!atlas) continue;
     ImFontConfig config;
     std::snprintf(config.Name, sizeof(config.Name), "Roboto Medium %.0fpx (launcher)",
                   kLauncherFontSizes[i]);

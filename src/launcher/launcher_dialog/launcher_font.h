@@ -8,8 +8,7 @@ namespace orvane::launcher {
 
 inline constexpr float kLauncherFontSizes[] = {15, 18, 22, 27, 33, 40, 50};
 
-// Adds the seven fonts to `atlas` from the font data built into the program;
-// without that data none is added and the dialog scales ImGui's own font.
+// Adds the seven fonts to `atlas` from the typeface built into the program.
 void LoadLauncherFont(ImFontAtlas* atlas);
 
 // The largest loaded font of at most display height / 36 pixels (the

@@ -1,6 +1,6 @@
 #pragma once
 // The launcher's typeface as the build embedded it (launcher_font_data.cpp,
-// generated); empty when the build had no font file.
+// generated): the bytes of its TrueType file.
 
 #include <cstddef>
 

@@ -60,7 +60,7 @@ void LauncherDialog::DrawSetup() {
   ImGui::Spacing();
   if (env_.pavik_offered) {
     ImGui::Checkbox("Also prepare the Pavik renderer", &prepare_shaders_);
-    ImGui::TextDisabled("  (optional; the game opens and closes twice by itself, ~15 s)");
+    ImGui::TextDisabled("  (optional; the program runs twice in the background, ~15 s)");
   }
   if (!notice_.empty()) {
     ImGui::Spacing();

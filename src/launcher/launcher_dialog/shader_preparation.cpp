@@ -81,9 +81,7 @@ ShaderPrepResult PrepareShaders(const ShaderPrepInput& input, SetupProgress& pro
     return arguments;
   };
 
-  progress.AddLine(
-      "1/3  Reading the shaders out of your game's executables (the game opens and closes by "
-      "itself)...");
+  progress.AddLine("1/3  Reading the shaders out of your game's executables...");
   progress.SetFraction(0.1f);
   std::string run_message;
   int code = RunChildProcess(

@@ -51,6 +51,20 @@ TEST(ProgramSettingsTest, DefaultsAndTextsAsRegistered) {
   EXPECT_EQ(orvane_pavik_capture_after_s(), 20);
 }
 
+TEST(ProgramSettingsTest, EachShaderToolSwitchAsksForAToolMode) {
+  EXPECT_FALSE(ShaderToolModeAsked());
+  const std::pair<const char*, bool> cases[] = {
+      {"orvane_pavik_stamp", true},          {"orvane_pavik_translate", true},
+      {"orvane_pavik_dump_shaders", true},   {"orvane_pavik_translate_out", false},
+      {"orvane_pavik_capture_path", false},  {"orvane_setup_source", false},
+  };
+  for (const auto& [name, asks] : cases) {
+    ASSERT_TRUE(xrt::cvar::SetFlagByName(name, "folder"));
+    EXPECT_EQ(ShaderToolModeAsked(), asks) << name;
+    ASSERT_TRUE(xrt::cvar::SetFlagByName(name, ""));
+  }
+}
+
 TEST(RendererChoiceTest, AnswerIsFixedByTheFirstQuestion) {
   ASSERT_TRUE(xrt::cvar::SetFlagByName("orvane_renderer", "default"));
   EXPECT_EQ(renderer_is_pavik_cache.load(), 0);

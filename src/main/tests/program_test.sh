@@ -51,6 +51,8 @@ expect_line() {
 }
 
 headless=(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEO_DRIVER=offscreen)
+# No display at all, as on a build machine: SDL video can't start there.
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEO_DRIVER)
 
 # 1. The default renderer needs the GPU plug-in, which this build lacks.
 name=default_renderer
@@ -70,11 +72,11 @@ expect_line "Launcher: the renderer did not start, so no setup screen; the SDK r
 expect_line "[core] [error] --game_data_root does not exist: $dir/assets"
 grep -q "Game directory: $dir/assets" "$out" || fail "$name: no game directory line"
 
-# 3. The stamp mode stamps a shader package and ends there, before any
-# window: 0 when the stamp is written, 1 with the reason on standard error
-# when there is no package to stamp.
+# 3. The stamp mode stamps a shader package and ends there, without a
+# window or a display: 0 when the stamp is written, 1 with the reason on
+# standard error when there is no package to stamp.
 name=stamp_written
-launcher=("${headless[@]}" LD_PRELOAD="$window_probe" ORVANE_PROBE_TITLES="$work/$name/titles.txt")
+launcher=("${no_display[@]}" LD_PRELOAD="$window_probe" ORVANE_PROBE_TITLES="$work/$name/titles.txt")
 mkdir -p "$work/$name/shaders"
 printf 'SPIRVPKG' >"$work/$name/shaders/vulkan_spirv.bin"
 run "$name" -- --orvane_pavik_stamp="$work/$name/shaders"
@@ -86,7 +88,7 @@ grep -qx "package_bytes=8" "$dir/shaders/vulkan_spirv.stamp" 2>/dev/null ||
 ! grep -q "unknown setting" "$out" || fail "$name: $(grep "unknown setting" "$out")"
 
 name=stamp_failed
-launcher=("${headless[@]}" LD_PRELOAD="$window_probe" ORVANE_PROBE_TITLES="$work/$name/titles.txt")
+launcher=("${no_display[@]}" LD_PRELOAD="$window_probe" ORVANE_PROBE_TITLES="$work/$name/titles.txt")
 mkdir -p "$work/$name/shaders"
 run "$name" -- --orvane_pavik_stamp="$work/$name/shaders"
 expect_code 1
@@ -96,16 +98,18 @@ grep -qx "Shader stamp FAILED: no vulkan_spirv.bin to stamp" "$out" ||
 [[ ! -e $dir/shaders/vulkan_spirv.stamp ]] || fail "$name: a stamp was written"
 [[ ! -e $dir/titles.txt ]] || fail "$name: a window was opened"
 
-# 4. A shader dump needs no GPU plug-in: with the default renderer it
-# reaches the loaded image (which holds no shaders here) and ends with 2.
+# 4. A shader dump needs no GPU plug-in, window or display: with the
+# default renderer it reaches the loaded image (which holds no shaders here)
+# and ends with 2.
 name=dump_needs_no_gpu
-launcher=("${headless[@]}")
+launcher=("${no_display[@]}" LD_PRELOAD="$window_probe" ORVANE_PROBE_TITLES="$work/$name/titles.txt")
 mkdir -p "$work/$name"
 "$game_image_tool" "$work/$name/game" || fail "$name: no game image"
 run "$name" -- --game_data_root="$work/$name/game" --orvane_pavik_dump_shaders="$work/$name/dump"
 expect_code 2
 expect_line "[core] [error] Shader dump FAILED: the entrypoint image contains no shader containers"
 ! grep -q "Failed to load GPU plugin" "$out" || fail "$name: the GPU plug-in was loaded"
+[[ ! -e $dir/titles.txt ]] || fail "$name: a window was opened"
 
 if [[ -z $xvfb_run ]]; then
   echo "xvfb-run is not installed: the runs with a window are left out"

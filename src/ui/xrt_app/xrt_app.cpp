@@ -233,6 +233,10 @@ bool XrtApp::SetupPresentation() {
     }
   }
 
+  // A context without windows (the tool modes) gets no window and no
+  // overlays: nothing is shown.
+  if (!app_context_.SupportsWindows()) return true;
+
   window_ = ui::Window::Create(app_context_, name_, kWindowWidth, kWindowHeight);
   if (!window_) {
     XRT_LOG_ERROR(CoreLog(), "Failed to create window");

@@ -111,8 +111,7 @@ TEST_F(ShaderPreparationTest, AGoodRunInstallsAndStampsThePackage) {
   EXPECT_TRUE(fs::exists(Path("program/vulkan_spirv.stamp")));
   EXPECT_FALSE(fs::exists(Path("program/shader_work")));
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "1/3  Reading the shaders out of your game's executables (the game opens "
-                         "and closes by itself)...",
+                         "1/3  Reading the shaders out of your game's executables...",
                          "     42 shaders",
                          "2/3  Translating them (DeridIvevov built into the exe, DirectX Shader "
                          "Compiler)...",
