@@ -23,4 +23,8 @@ inline void GuestDeleteArray(GuestContext& c, uint32_t block) {
   c.Call(sym::operator_delete__, block);
 }
 
+// The trap the runtime's checked iterators raise for an iterator outside its
+// container.
+inline constexpr uint16_t kIteratorTrap = 22;
+
 }  // namespace orvane::main_image

@@ -23,6 +23,9 @@ XRT_CHECK_OFFSET(UserState, sign_in, 24);
 XRT_CHECK_OFFSET(UserState, active_user, 40);
 
 // The input mapping's words the screens touch.
+// The pressing pad of an input mapping that no pad holds.
+inline constexpr int32_t kNoPad = -1;
+
 struct InputMapping {
   uint8_t owned_0[20];
   be<uint32_t> move_first;  // the pending cursor moves

@@ -15,7 +15,6 @@ constexpr uint32_t kStorageScreenSize = 308;
 constexpr uint32_t kTextGroupSize = 0x2070;
 constexpr int32_t kOnlineRow = 2;
 constexpr int32_t kRankingRow = 2;
-constexpr int32_t kNoPad = -1;
 constexpr int32_t kQuitRow = 6;
 
 uint32_t ReturnBlock(gp<MenuScreen> screen) { return screen.at<MenuScreenWithReturn>()->return_block; }

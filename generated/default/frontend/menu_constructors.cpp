@@ -14,12 +14,9 @@ namespace {
 constexpr uint32_t kMenuKind = 5;
 constexpr uint32_t kDialogKind = 6;
 constexpr uint32_t kMarked = 1;
-constexpr int32_t kNoPad = -1;
 
 constexpr uint32_t kEntryKind = 4;
 constexpr uint8_t kEntryKindPlayable = 5;
-
-constexpr uint32_t kListOptionsChanged = 204;
 
 template <typename T, size_t N>
 constexpr std::span<const T> Rows(const T (&table)[N]) {

@@ -10,7 +10,6 @@ namespace {
 
 constexpr int32_t kNoAnswer = -1;
 constexpr uint32_t kLoaderSlotRefresh = 12;
-constexpr uint32_t kListOptionsChanged = 204;
 constexpr int32_t kSignInRow = 2;
 constexpr uint32_t kItemDisplayNode = 16;
 

@@ -1,17 +1,12 @@
 #include "generated/default/graphics/draw_target.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/graphics/device_states.h"
 #include "generated/default/graphics/draw_context.h"
 
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kSampler0 = 0;
-constexpr uint64_t kSampler0Dirty = 0x80000000;
-constexpr uint32_t kFilterLinear = 1;
-constexpr uint32_t kFilterCached = 32;
-// Matches no blend mode, so that the first request always reaches the device.
-constexpr uint32_t kBlendModeUnset = 0x27;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kLargeTextureSize = 1024;
 constexpr uint32_t kFormatA = 0x18280186;
@@ -30,9 +25,9 @@ struct BlendFactors {
 };
 XRT_CHECK_SIZE(BlendFactors, 8);
 
-void MarkSampler0Dirty(uint32_t device) {
+void MarkSampler0Pending(uint32_t device) {
   be<uint64_t>& mask = *gp<be<uint64_t>>(device + kDeviceDirtyMask);
-  mask = mask.get() | kSampler0Dirty;
+  mask = mask.get() | kSampler0Pending;
 }
 
 // Without a device (its creation failed) there is no record to write.
@@ -40,7 +35,7 @@ void UpdateDeviceWord(uint32_t device, uint32_t offset, uint32_t clear, uint32_t
   if (!device) return;
   be<uint32_t>& word = *gp<be<uint32_t>>(device + offset);
   word = (word.get() & ~clear) | set;
-  MarkSampler0Dirty(device);
+  MarkSampler0Pending(device);
 }
 
 }  // namespace
@@ -151,7 +146,7 @@ void BindTextureRecord(GuestContext& c, gp<DrawTarget> dt, gp<TextureRecord> rec
   const uint32_t texture = record ? record->texture.get() : 0;
   if (texture == dt->bound_texture.get()) return;
   dt->bound_texture = texture;
-  c.Call(sym::D3DDevice_SetTexture, dt->device.get(), kSampler0, texture, kSampler0Dirty);
+  c.Call(sym::D3DDevice_SetTexture, dt->device.get(), kSampler0, texture, kSampler0Pending);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/task_list.h"
+#include "generated/default/graphics/image_constants.h"
 #include "generated/default/graphics/video_config.h"
 #include "generated/default/graphics/video_setup.h"
 #include "xrt/kit/numeric.h"
@@ -20,8 +21,6 @@ constexpr uint32_t kIntervalOne = 1;
 constexpr uint32_t kModeScaler = 1;
 constexpr uint32_t kModeAspectOverride = 3;
 constexpr uint32_t kCreationStarted = 32;
-
-float ImageFloat(GuestContext& c, DataSymbol symbol) { return c.Data<be<float>>(symbol)->get(); }
 
 DisplayMode QueryDisplayMode(GuestContext& c) {
   StackFrame frame(c.ctx, c.base, sizeof(DisplayMode));

@@ -4,6 +4,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/task_group.h"
+#include "generated/default/graphics/device_states.h"
 #include "generated/default/graphics/draw_context.h"
 #include "generated/default/graphics/image_constants.h"
 #include "xrt/kit/numeric.h"
@@ -11,12 +12,6 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kSampler0 = 0;
-constexpr uint64_t kSampler0Pending = 0x80000000;
-constexpr uint32_t kFilterLinear = 1;
-constexpr uint32_t kFilterCached = 32;
-// Matches no blend mode, so that the first request always reaches the device.
-constexpr uint32_t kBlendModeUnset = 0x27;
 constexpr uint32_t kModeMask = 7;
 constexpr uint32_t kModeSubtractive = 2;
 constexpr uint32_t kTriangleFan = 5;

@@ -6,13 +6,12 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/task_list.h"
+#include "generated/default/graphics/device_states.h"
 #include "generated/default/graphics/draw_target.h"
 
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kSampler0 = 0;
-constexpr uint64_t kSampler0Pending = 0x80000000;
 constexpr uint32_t kRenderTarget0 = 0;
 // The four colour targets, depth and stencil.
 constexpr uint32_t kClearEverything = 0x3F;

@@ -8,7 +8,6 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr uint16_t kIteratorTrap = 22;
 // The guest library's largest vector of 48-byte elements.
 constexpr uint32_t kMaxTransforms = 0x5555555;
 constexpr uint32_t kBoundaryInitialised = 1;

@@ -14,8 +14,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr uint32_t kDeviceSize = 2048;
-
 class DrawTargetTest : public MainImageTest {
  protected:
   DrawTargetTest() {

@@ -13,8 +13,6 @@ namespace {
 using reference::M34;
 using reference::M44;
 
-constexpr uint32_t kDeviceSize = 2048;
-
 float FloatArgument(PPCContext& ctx, int n) { return static_cast<float>(ctx.fpr(n)); }
 
 }  // namespace

@@ -16,6 +16,9 @@
 
 namespace orvane::main_image {
 
+// The guest block a test gives the graphics device record.
+inline constexpr uint32_t kDeviceSize = 2048;
+
 class MainImageTest : public xrt::testkit::GuestTest {
  protected:
   MainImageTest();

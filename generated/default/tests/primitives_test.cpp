@@ -96,7 +96,7 @@ TEST_F(PrimitivesTest, BlendFactorsFollowTheCachedWord) {
   };
   for (const Case& test : {Case{{0}, 0, true}, Case{{}, 3, true}, Case{{2}, 0, false}, Case{{2}, 1, true},
                            Case{{2, 1}, 1, false}, Case{{2, 10}, 0, false}}) {
-    SCOPED_TRACE(testing::PrintToString(test.modes) + " then " + std::to_string(test.last));
+    SCOPED_TRACE(::testing::PrintToString(test.modes) + " then " + std::to_string(test.last));
     Call(sym::DrawTarget_SetDrawStates, dt_);
     for (uint32_t mode : test.modes) DrawQuad(mode);
     events_.clear();

@@ -257,7 +257,7 @@ TEST_F(TransformTest, NodeClipRectangleIsIntersectedWhileItsChildrenDraw) {
   for (const Case& test : {Case{{100, 50, 300, 200}, {100, 50, 300, 200}}, Case{{-50, -50, 100, 100}, {0, 0, 100, 100}},
                            Case{{300, 0, 100, 100}, parent}, Case{{700, 0, 800, 100}, parent},
                            Case{{nan, 0, 100, 100}, {0, 0, 100, 100}}, Case{{5, 5, 5, 5}, {5, 5, 5, 5}}}) {
-    SCOPED_TRACE(testing::PrintToString(test.node));
+    SCOPED_TRACE(::testing::PrintToString(test.node));
     SetStack({kSample});
     SetRect(dc_ + offsetof(DrawContext, clip), parent);
     const uint32_t node = NewTransformList();

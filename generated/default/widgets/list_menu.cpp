@@ -11,8 +11,6 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr uint16_t kIteratorTrap = 22;
-
 gp<TaskGroupC> BaseOf(gp<ListMenu> menu) { return menu.at<TaskGroupC>(); }
 gp<GuestVector> ItemsOf(gp<ListMenu> menu) { return menu.at<GuestVector>(offsetof(ListMenu, items)); }
 

@@ -5,11 +5,6 @@
 #include "xrt/guest/trap.h"
 
 namespace orvane::main_image {
-namespace {
-
-constexpr uint16_t kIteratorTrap = 22;
-
-}  // namespace
 
 gp<GuestVector> CopyStringVector(GuestContext& c, gp<GuestVector> copy, gp<GuestVector> source) {
   ConstructVector(c, copy);

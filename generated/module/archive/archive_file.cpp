@@ -5,6 +5,7 @@
 
 #include "generated/module/archive/archive_records.h"
 #include "generated/module/system/system_library.h"
+#include "generated/module/memory/physical_blocks.h"
 
 namespace orvane::module {
 namespace {
@@ -17,7 +18,6 @@ constexpr uint32_t kFlagOverlapped = 0x40000000;
 constexpr uint32_t kErrorIoPending = 997;
 constexpr uint32_t kWaitIoCompletion = 0xC0;
 constexpr uint32_t kTextBytes = 256;  // each of the module's path texts
-constexpr uint32_t kPhysicalAlignment = 16;
 
 // The asynchronous read description of the system library.
 struct Overlapped {

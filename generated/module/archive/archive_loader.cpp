@@ -7,6 +7,7 @@
 
 #include "generated/module/archive/archive_records.h"
 #include "generated/module/system/system_library.h"
+#include "generated/module/memory/physical_blocks.h"
 
 namespace orvane::module {
 namespace {
@@ -15,7 +16,6 @@ constexpr uint32_t kWaitTimeout = 0x102;
 constexpr uint32_t kTurnWaitMilliseconds = 5;
 constexpr uint32_t kLoaderHardwareThread = 5;
 constexpr uint32_t kLoaderPriority = 1;  // one step above normal
-constexpr uint32_t kPhysicalAlignment = 16;
 constexpr uint32_t kHeaderBytes = 16;
 
 struct ArchiveHeader {

@@ -11,6 +11,10 @@
 
 namespace orvane::module {
 
+// Positions are 16.16 fixed point; the play field is 240 units wide.
+inline constexpr int32_t kUnit = 0x10000;
+inline constexpr int32_t kFieldWidth = 240 * kUnit;
+
 // The game block's fields at the same offset in every build.
 struct GameBlockFixed {
   uint8_t game_owned_0[84];

@@ -10,15 +10,11 @@
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kUnit = 0x10000;
 // The play field: 240 units wide and 320 high; layered objects are tested
 // against the band from -40 to 280 after their layer's x offset.
 constexpr int32_t kFieldHeight = 0x1400000;
-constexpr int32_t kFieldWidth = 0xF00000;
 constexpr int32_t kLayeredLeft = static_cast<int32_t>(0xFFD80000);
 constexpr int32_t kLayeredRight = 0x1180000;
-
-bool Paused(const GuestContext& c) { return Word(c, sym::ModulePauseWord) != 0; }
 
 int32_t LayerIndex(gp<ObjectRecord> object) { return std::max(object->scroll_layer.get() - 1, 0); }
 
@@ -91,7 +87,7 @@ uint32_t StartObjectScript(GuestContext& c, gp<ObjectRecord> o, uint32_t step) {
 uint32_t GetGameBlock(GuestContext& c) { return GameBlock::Current(c).address(); }
 
 int32_t GetLayerStep(GuestContext& c, uint32_t layer) {
-  if (Paused(c)) return 0;
+  if (ModulePaused(c)) return 0;
   return GameBlock::Current(c).layer_step(layer);
 }
 
@@ -138,7 +134,7 @@ void AddTo(uint32_t address, int32_t delta) {
 void ApplyLayerScroll(GuestContext& c, uint32_t layer, uint32_t a, uint32_t b, uint32_t d) {
   const uint32_t steps = c.Address(sym::LayerStepCopy);
   const uint32_t positions = c.Address(sym::LayerPositionCopy);
-  if (!Paused(c) && a) AddTo(a, gp<be<int32_t>>(steps + 4 * layer)->get());
+  if (!ModulePaused(c) && a) AddTo(a, gp<be<int32_t>>(steps + 4 * layer)->get());
   if (b) AddTo(b, SubWrap(0, gp<be<int32_t>>(positions + 8 * layer)->get()));
   if (d) AddTo(d, SubWrap(0, gp<be<int32_t>>(positions + 8 * layer + 4)->get()));
 }

@@ -22,8 +22,6 @@ gp<ObjectRecord> Object(const GuestContext& c, uint32_t index) {
   return gp<ObjectRecord>(c.Address(sym::ObjectTable) + index * kObjectRecordSize);
 }
 
-bool Paused(const GuestContext& c) { return Word(c, sym::ModulePauseWord) != 0; }
-
 void MatchTargetPlayer(GuestContext&, uint32_t block, gp<ObjectRecord> object) {
   const int8_t player = PlayerBlock(block)->number;
   if (static_cast<int32_t>(object->preferred_player.get()) == player) object->target_player = block;
@@ -44,9 +42,9 @@ bool StepObject(GuestContext& c, gp<ObjectRecord> object) {
     c.Call(object->update.get(), object);
     object->started = 1;
   } else {
-    if (!Paused(c) && c.Call<uint32_t>(sym::ScriptInterpreter, object) == 0) return false;
+    if (!ModulePaused(c) && c.Call<uint32_t>(sym::ScriptInterpreter, object) == 0) return false;
     if (const uint32_t manager = object->task_manager) c.Call(sym::RunTasks, object, manager);
-    if (!Paused(c)) {
+    if (!ModulePaused(c)) {
       if (const uint32_t update = object->update) c.Call(update, object);
       const uint32_t second = object->second_update;
       if (second && object->removal.get() == 0) c.Call(second, object);

@@ -14,6 +14,9 @@ inline constexpr uint32_t kObjectTypeCount = 256;
 inline constexpr uint32_t kSpriteEntriesA = 20;
 inline constexpr uint32_t kSpriteEntriesB = 10;
 
+// While the module is paused objects neither think nor move.
+inline bool ModulePaused(const GuestContext& c) { return Word(c, sym::ModulePauseWord) != 0; }
+
 // The fields of an object record that the table, the step and the object
 // utilities use; the gaps are the object type's own.
 struct ObjectRecord {

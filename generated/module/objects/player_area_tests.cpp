@@ -7,9 +7,6 @@
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kUnit = 0x10000;
-constexpr int32_t kFieldWidth = 240 * kUnit;
-
 // Entry `index` of a table of s32 values with `stride` bytes an entry.
 int32_t StageValue(const GuestContext& c, DataSymbol table, uint32_t stage, uint32_t stride,
                    uint32_t offset = 0) {

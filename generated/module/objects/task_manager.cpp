@@ -355,7 +355,7 @@ uint32_t CreatePriorityTask(GuestContext&, gp<TaskManager> manager, uint32_t pri
 void RunTasks(GuestContext& c, uint32_t object, gp<TaskManager> manager) {
   if (!manager) return;
   be<uint32_t>* const tallies = Tallies(c);
-  if (Word(c, sym::ModulePauseWord).get() == 0) {
+  if (!ModulePaused(c)) {
     RunPoolTasks(c, object, manager, tallies);
     if (RunsPoolsTwice(c)) RunPoolTasks(c, object, manager, tallies);
   }

@@ -12,6 +12,10 @@ namespace orvane::module {
 inline constexpr uint32_t kDisplayListBytes = 0xA0000;
 inline constexpr uint32_t kDisplayListEnd = 0xFFFFFFFF;
 inline constexpr uint32_t kDisplayFlag = 0xC0000000;
+// Command kinds (the top four bits of a command's header word).
+inline constexpr uint32_t kKindNothing = 0;
+inline constexpr uint32_t kKindQuad = 1;
+inline constexpr uint32_t kKindMarker = 12;
 inline constexpr uint32_t kFrameTallyCount = 19;
 inline constexpr uint32_t kDeferredCallCapacity = 30'000;
 inline constexpr uint32_t kDeferredCallLevels = 512;

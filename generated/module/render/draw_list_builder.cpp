@@ -5,15 +5,13 @@
 
 #include <cstring>
 
+#include "generated/module/render/display_list.h"
 #include "generated/module/render/draw_list.h"
 #include "generated/module/render/slot_textures.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kKindNothing = 0;
-constexpr uint32_t kKindQuad = 1;
-constexpr uint32_t kKindMarker = 12;
 constexpr uint32_t kBucketCount = 6;
 constexpr uint32_t kBucketCapacity = 15'000;
 // Positions carry a 32-pixel origin; the screen is 320 x 240.

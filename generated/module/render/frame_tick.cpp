@@ -2,14 +2,10 @@
 // display list will cost to draw.
 
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/render/display_list.h"
 
 namespace orvane::module {
 namespace {
-
-// Display-list command kinds (top four bits of a header word).
-constexpr uint32_t kKindNothing = 0;
-constexpr uint32_t kKindQuad = 1;
-constexpr uint32_t kKindMarker = 12;
 
 // A quad's texture cells are 32 texels wide and high.
 constexpr uint32_t kCellSize = 32;

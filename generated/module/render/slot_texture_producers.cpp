@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "generated/module/render/slot_textures.h"
+#include "generated/module/memory/physical_blocks.h"
 
 namespace orvane::module {
 namespace {
-
-constexpr uint32_t kBlockAlignment = 16;
 
 bool HasSlot(const GuestContext& c, uint32_t slot) {
   return slot < kSlotTextureCount && Word(c, sym::ModuleDeviceWord) != 0;
@@ -26,7 +25,7 @@ uint32_t QueueSlotTexture(GuestContext& c, uint32_t slot, uint32_t pixels, uint3
     entry.pending_block = 0;
   }
   if (!entry.pending_block.get()) {
-    entry.pending_block = c.Call<uint32_t>(sym::PhysicalAllocAligned, size, kBlockAlignment);
+    entry.pending_block = c.Call<uint32_t>(sym::PhysicalAllocAligned, size, kPhysicalAlignment);
   }
   if (!entry.pending_block.get()) return 0;
   entry.requested_class = size_class;

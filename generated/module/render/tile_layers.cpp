@@ -6,6 +6,7 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/render/display_list.h"
 #include "generated/module/sprites/sprite_pool.h"
+#include "generated/module/memory/physical_blocks.h"
 
 namespace orvane::module {
 namespace {
@@ -19,7 +20,6 @@ constexpr uint32_t kRowsDrawn = 9;
 constexpr uint32_t kScrollRange = 2'048;
 constexpr uint32_t kPictureMask = 0x3FFFFFFF;
 constexpr uint32_t kCellSize = 0x001F001F;
-constexpr uint32_t kBlockAlignment = 16;
 
 struct TileLayer {
   be<uint32_t> number;
@@ -46,7 +46,7 @@ TileLayerOrigin& Origin(const GuestContext& c, uint32_t layer) {
 }
 
 uint32_t AllocZeroed(GuestContext& c, uint32_t bytes) {
-  const uint32_t block = c.Call<uint32_t>(sym::PhysicalAllocAligned, bytes, kBlockAlignment);
+  const uint32_t block = c.Call<uint32_t>(sym::PhysicalAllocAligned, bytes, kPhysicalAlignment);
   if (block) std::memset(HostOf(block), 0, bytes);
   return block;
 }

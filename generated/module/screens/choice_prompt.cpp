@@ -13,7 +13,6 @@
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kUnit = 0x10000;
 constexpr uint32_t kStreaks = 10;
 constexpr uint32_t kLevel = 242, kUpperLevel = 243;
 constexpr uint32_t kBackdropTile = 368;  // the one id no module shifts

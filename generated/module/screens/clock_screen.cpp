@@ -9,7 +9,6 @@ namespace orvane::module {
 namespace {
 
 constexpr uint32_t kFields = 6;
-constexpr uint32_t kStyleSetBit = 0x80000000;
 constexpr uint32_t kValueY = 72, kMarkerY = 75;
 constexpr int32_t kFieldX[kFields] = {40, 80, 104, 128, 152, 176};
 // Each field's range: below the low end it wraps to the high one and back.
@@ -29,7 +28,7 @@ XRT_CHECK_OFFSET(ClockScreen, fields, 12);
 constexpr uint32_t kFixedLines = 2, kModeLines = 3;
 constexpr uint32_t kMarkers = (kFixedLines + 2 * kModeLines) * sizeof(ScreenLine);
 
-gp<ClockScreen> Screen(const GuestContext& c) {
+gp<ClockScreen> ClockScreenOf(const GuestContext& c) {
   return c.Data<ClockScreen>(sym::ClockScreenRecord);
 }
 
@@ -48,7 +47,7 @@ uint32_t EnterClockScreen(GuestContext& c, uint32_t argument) {
   const gp<uint8_t> time = frame.Alloc<uint8_t>(8);
   c.Call(sym::StampLocalTime, time);
   const uint8_t* t = time.get();
-  ClockScreen& s = *Screen(c);
+  ClockScreen& s = *ClockScreenOf(c);
   // The local time's bytes: second, minute, hour, -, day, month, year.
   constexpr int kByte[kFields] = {6, 5, 4, 2, 1, 0};
   for (uint32_t i = 0; i < kFields; ++i) s.fields[i] = static_cast<int32_t>(FromBcd(t[kByte[i]]));
@@ -95,7 +94,7 @@ uint32_t ClockScreenStep(GuestContext& c, uint32_t argument) {
   uint8_t& option = *HostOf(c.Address(sym::TextOptionByte));
   be<uint32_t>& style = Word(c, sym::TextStyleWord);
   option = 1;
-  ClockScreen& s = *Screen(c);
+  ClockScreen& s = *ClockScreenOf(c);
   uint32_t brightness = 0;
   if (s.mode.get() == 0) {
     Edit(c, s, argument);

@@ -26,7 +26,7 @@ struct RankingScreen {
   be<uint32_t> row;     // B
 };
 
-gp<RankingScreen> Screen(const GuestContext& c) {
+gp<RankingScreen> RankingScreenOf(const GuestContext& c) {
   return c.Data<RankingScreen>(sym::RankingScreenRecord);
 }
 
@@ -112,7 +112,7 @@ void Browse(GuestContext& c, RankingScreen& s, uint32_t highest, uint32_t argume
 }
 
 uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
-  RankingScreen& s = *Screen(c);
+  RankingScreen& s = *RankingScreenOf(c);
   const uint32_t highest = GetRecordHeadMark(c) != 0 ? 2 : 1;
   const uint32_t pressed = Pad(c, 0).pressed.get();
   switch (s.state.get()) {

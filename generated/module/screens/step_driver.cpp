@@ -13,8 +13,6 @@ void SetStepRoutine(GuestContext& c, uint32_t routine, uint32_t argument) {
 
 namespace {
 
-constexpr uint32_t kStyleSetBit = 0x80000000;
-
 uint8_t& OptionByte(const GuestContext& c) { return *HostOf(c.Address(sym::TextOptionByte)); }
 
 void RestoreStepText(GuestContext& c) {

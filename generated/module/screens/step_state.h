@@ -9,6 +9,9 @@
 
 namespace orvane::module {
 
+// The bit of the text style word that marks a style as set.
+inline constexpr uint32_t kStyleSetBit = 0x80000000;
+
 struct StepState {
   be<uint32_t> menu_flag;
   be<uint32_t> ranking_reset;  // non-zero once the ranking screen has reloaded the rankings

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/sound/slot_requests.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kSlotCount = 8;
 constexpr uint32_t kSoundIds = 256;
 constexpr uint32_t kBankCount = 3;
 constexpr uint32_t kNoCue = 0xFFFF;
@@ -60,13 +60,6 @@ struct CueSlot {
   be<uint32_t> fade_left;
 };
 XRT_CHECK_SIZE(CueSlot, 24);
-
-struct SlotRequest {
-  be<uint32_t> recorded;
-  be<uint32_t> sound;
-  be<uint32_t> tag;
-};
-XRT_CHECK_SIZE(SlotRequest, 12);
 
 struct CueNotification {
   uint8_t type;
@@ -228,7 +221,7 @@ void ModuleSoundTick(GuestContext& c) {
   be<uint32_t>& ticks = Word(c, sym::SoundTickCount);
   ticks = ticks.get() + 1;
   if (ticks.get() & kFadeTickMask) return;
-  for (uint32_t slot = 0; slot < kSlotCount; ++slot) {
+  for (uint32_t slot = 0; slot < kCueSlots; ++slot) {
     bool stop = false;
     uint32_t volume = 0;
     uint32_t cue;
@@ -279,7 +272,7 @@ uint32_t ResolveCueTable(GuestContext& c) {
 // and no more of it.
 void InitModuleSound(GuestContext& c) {
   std::memset(HostOf(c.Address(sym::CueTable)), 0, kSoundIds * sizeof(CueTableEntry));
-  std::memset(HostOf(c.Address(sym::CueSlots)), 0, kSlotCount * sizeof(CueSlot));
+  std::memset(HostOf(c.Address(sym::CueSlots)), 0, kCueSlots * sizeof(CueSlot));
   Pair(c, sym::SoundTickHook).routine = c.Address(sym::EmptyRoutine);
   Pair(c, sym::SoundTickHook).argument = 0;
   Word(c, sym::SoundTickCount) = 0;
@@ -297,7 +290,7 @@ void InitModuleSound(GuestContext& c) {
 }
 
 void ShutdownCueSlots(GuestContext& c) {
-  for (uint32_t slot = 0; slot < kSlotCount; ++slot) {
+  for (uint32_t slot = 0; slot < kCueSlots; ++slot) {
     if (const uint32_t cue = TakeSlot(c, slot)) DestroyCue(c, cue);
   }
   Word(c, sym::SoundEngineWord) = 0;
@@ -312,7 +305,7 @@ void InstallSoundTickHook(GuestContext& c) {
 
 void Record(GuestContext& c, uint32_t slot, uint32_t recorded, uint32_t sound, uint32_t tag) {
   SlotRequest& request = Request(c, slot);
-  request.recorded = recorded;
+  request.requested = recorded;
   request.sound = sound;
   request.tag = tag;
 }
@@ -338,7 +331,7 @@ void StopSoundInSlot(GuestContext& c, uint32_t slot) {
 }
 
 void StopAllSounds(GuestContext& c) {
-  for (uint32_t slot = 0; slot < kSlotCount; ++slot) StopSoundInSlot(c, slot);
+  for (uint32_t slot = 0; slot < kCueSlots; ++slot) StopSoundInSlot(c, slot);
 }
 
 uint32_t GetSlotRequest(GuestContext& c, uint32_t slot) {
@@ -348,7 +341,7 @@ uint32_t GetSlotRequest(GuestContext& c, uint32_t slot) {
 }
 
 void ClearSlotRequests(GuestContext& c) {
-  std::memset(HostOf(c.Address(sym::SlotRequests)), 0, kSlotCount * sizeof(SlotRequest));
+  std::memset(HostOf(c.Address(sym::SlotRequests)), 0, kCueSlots * sizeof(SlotRequest));
 }
 
 }  // namespace

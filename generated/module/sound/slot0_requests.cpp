@@ -4,29 +4,18 @@
 #include <utility>
 
 #include "generated/module/module_image.h"
+#include "generated/module/sound/slot_requests.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kCueSlots = 8;
 constexpr uint32_t kKeptSound = 64;
 constexpr uint32_t kSoundTableEntrySize = 12;
-
-struct SlotRequest {
-  be<uint32_t> requested;
-  be<uint32_t> sound;
-  be<uint32_t> tag;
-};
 
 struct SoundRequest {
   be<int16_t> sound;
   be<int16_t> level;
 };
-
-// The slot's request, cleared first when its cue no longer plays.
-gp<SlotRequest> RequestOf(GuestContext& c, uint32_t slot) {
-  return gp<SlotRequest>(c.Call<uint32_t>(sym::GetSlotRequest, slot));
-}
 
 void RequestHostSound(GuestContext& c, gp<SoundRequest> record) {
   if (Word(c, sym::QuietPlayWord).get() != 0) return;

@@ -3,14 +3,13 @@
 #include <bit>
 #include <thread>
 
+#include "generated/module/sound/slot_requests.h"
 #include "generated/module/sound/sound_start.h"
 
 namespace orvane::module {
 namespace {
 
 constexpr uint32_t kFirstStoppableSlot = 1;
-constexpr uint32_t kCueSlots = 8;
-constexpr uint32_t kSlotRequestTag = 8;
 // The held sounds' commands: slot x + 3, priority x + 73.
 constexpr uint32_t kHeldSlotBase = 3;
 constexpr uint32_t kHeldPriorityBase = 73;
@@ -73,8 +72,7 @@ void CountDown(GuestContext& c, DataSymbol guard) {
 // priority; false when none carries it.
 bool StopHeldSound(GuestContext& c, uint8_t priority) {
   for (uint32_t slot = kFirstStoppableSlot; slot < kCueSlots; ++slot) {
-    const uint32_t request = c.Call<uint32_t>(sym::GetSlotRequest, slot);
-    if (gp<be<uint32_t>>(request + kSlotRequestTag)->get() == priority) {
+    if (RequestOf(c, slot)->tag.get() == priority) {
       c.Call(sym::StopSoundInSlot, slot);
       return true;
     }

@@ -2,24 +2,14 @@
 // rules and the four start routines of the sound ring's commands.
 #include "generated/module/sound/sound_start.h"
 
+#include "generated/module/sound/slot_requests.h"
+
 namespace orvane::module {
 namespace {
 
 constexpr uint32_t kFirstSearchedSlot = 1;
-constexpr uint32_t kCueSlots = 8;
 // The one sound that quiet play never quietens.
 constexpr uint32_t kAlwaysLoudSound = 64;
-
-struct SlotRequest {
-  be<uint32_t> requested;  // 0 = the slot is free
-  be<uint32_t> sound;
-  be<uint32_t> priority;  // the tag: priority of the sound started there
-};
-
-// The slot's request, cleared first when its cue no longer plays.
-gp<SlotRequest> RequestOf(GuestContext& c, uint32_t slot) {
-  return gp<SlotRequest>(c.Call<uint32_t>(sym::GetSlotRequest, slot & 0xFF));
-}
 
 template <typename Test>
 uint32_t FirstSlot(GuestContext& c, Test test) {
@@ -34,35 +24,35 @@ uint32_t FreeOrLower(GuestContext& c, uint32_t priority) {
   if (const uint32_t slot = FirstSlot(c, [](const SlotRequest& r) { return r.requested == 0; })) {
     return slot;
   }
-  return FirstSlot(c, [&](const SlotRequest& r) { return r.priority.get() < priority; });
+  return FirstSlot(c, [&](const SlotRequest& r) { return r.tag.get() < priority; });
 }
 
 uint32_t SameSoundNotAbove(GuestContext& c, uint32_t sound, uint32_t priority) {
   return FirstSlot(c, [&](const SlotRequest& r) {
-    return r.sound.get() == sound && r.priority.get() <= priority;
+    return r.sound.get() == sound && r.tag.get() <= priority;
   });
 }
 
 bool PreferredTakes(const SlotRequest& r, uint32_t sound, uint32_t priority) {
-  return r.requested.get() == 0 || r.priority.get() <= priority || r.sound.get() == sound;
+  return r.requested.get() == 0 || r.tag.get() <= priority || r.sound.get() == sound;
 }
 
 uint32_t PickSlotByPriority(GuestContext& c, uint32_t preferred, uint32_t priority) {
-  const SlotRequest r = *RequestOf(c, preferred);
-  if (r.requested.get() == 0 || priority > r.priority.get()) return preferred;
+  const SlotRequest r = *RequestOf(c, preferred & 0xFF);
+  if (r.requested.get() == 0 || priority > r.tag.get()) return preferred;
   return FreeOrLower(c, priority);
 }
 
 uint32_t PickSlotSameIdFirst(GuestContext& c, uint32_t sound, uint32_t preferred,
                              uint32_t priority) {
   if (const uint32_t slot = SameSoundNotAbove(c, sound, priority)) return slot;
-  if (PreferredTakes(*RequestOf(c, preferred), sound, priority)) return preferred;
+  if (PreferredTakes(*RequestOf(c, preferred & 0xFF), sound, priority)) return preferred;
   return FreeOrLower(c, priority);
 }
 
 uint32_t PickSlotPreferredFirst(GuestContext& c, uint32_t sound, uint32_t preferred,
                                 uint32_t priority) {
-  if (PreferredTakes(*RequestOf(c, preferred), sound, priority)) return preferred;
+  if (PreferredTakes(*RequestOf(c, preferred & 0xFF), sound, priority)) return preferred;
   if (const uint32_t slot = SameSoundNotAbove(c, sound, priority)) return slot;
   return FreeOrLower(c, priority);
 }

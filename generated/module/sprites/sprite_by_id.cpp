@@ -17,11 +17,6 @@ struct SpriteTableEntry {
 };
 XRT_CHECK_SIZE(SpriteTableEntry, 10);
 
-struct SpriteParameters {
-  be<uint32_t> screen_x, screen_y, level, u, v, width, height;
-};
-XRT_CHECK_SIZE(SpriteParameters, 28);
-
 constexpr uint32_t kTextureSpan = 256;
 
 // The command fields that centring reads and writes.
@@ -40,10 +35,10 @@ uint32_t FillParameters(GuestContext& c, StackFrame& frame, uint32_t id, uint32_
   const gp<SpriteTableEntry> e(c.Address(sym::SpriteTable) + sizeof(SpriteTableEntry) * id);
   const gp<SpriteParameters> p = frame.Alloc<SpriteParameters>();
   // The playfield's x axis runs along the screen's y axis.
-  p->screen_x = y >> 16;
-  p->screen_y = x >> 16;
-  p->level = level;
-  p->u = kTextureSpan - e->u - e->width.get();
+  p->x = static_cast<int32_t>(y >> 16);
+  p->y = static_cast<int32_t>(x >> 16);
+  p->level = static_cast<int32_t>(level);
+  p->u = static_cast<int32_t>(kTextureSpan - e->u - e->width.get());
   p->v = e->v;
   p->width = e->width.get();
   p->height = e->height.get();

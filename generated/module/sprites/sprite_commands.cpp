@@ -6,6 +6,7 @@
 
 #include "generated/module/render/display_list.h"
 #include "generated/module/sprites/sprite_cache.h"
+#include "generated/module/sprites/sprite_list.h"
 #include "generated/module/sprites/sprite_pool.h"
 
 namespace orvane::module {
@@ -36,11 +37,6 @@ struct SpriteCommand {
 XRT_CHECK_OFFSET(SpriteCommand, u, 28);
 XRT_CHECK_OFFSET(SpriteCommand, colour, 48);
 XRT_CHECK_SIZE(SpriteCommand, kSpriteCommandSize);
-
-struct SpriteParameters {
-  be<int32_t> x, y, level, u, v, width, height;
-};
-XRT_CHECK_SIZE(SpriteParameters, 28);
 
 struct SpriteSheetEntry {
   be<uint32_t> cache_entry;  // 1-based, 0 = no picture

@@ -13,6 +13,13 @@ inline constexpr uint32_t kSpriteLists = 22;
 inline constexpr uint32_t kSpriteListEntrySize = 40;
 inline constexpr uint32_t kHitRecordLists = 5;
 
+// What a sprite is drawn with: where on the screen, at which level, and
+// which part of its texture.
+struct SpriteParameters {
+  be<int32_t> x, y, level, u, v, width, height;
+};
+XRT_CHECK_SIZE(SpriteParameters, 28);
+
 struct SpriteListHead {
   be<uint32_t> count;
   be<uint32_t> first;

@@ -1,13 +1,13 @@
 #include "generated/module/sprites/sprite_pool.h"
 
+#include "generated/module/memory/physical_blocks.h"
+
 #include <cstring>
 
 #include "xrt/base/logging.h"
 
 namespace orvane::module {
 namespace {
-
-constexpr uint32_t kPhysicalAlignment = 16;
 
 // A new zeroed block of physical memory in `word`, after freeing the one
 // the word held; false when none could be had (the word is then 0).

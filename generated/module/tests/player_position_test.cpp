@@ -3,13 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
 namespace {
-
-constexpr int32_t kUnit = 0x10000;
 
 // Where a library keeps its player blocks and their positions.
 struct PlayerRow {

@@ -7,12 +7,12 @@
 #include <numbers>
 
 #include "generated/module/input/pad_state.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kUnit = 0x10000;
 // The sine table's scale: one is 4,096.
 constexpr int32_t kSineOne = 0x1000;
 
