@@ -71,8 +71,9 @@ function(_orvane_module_plugin name target descriptor source_dir host output_dir
   # the program), except for the order of the link: the module code goes in
   # whole (its routines register themselves) and ahead of the program, whose
   # import library on Windows resolves the module code's references to the
-  # runtime; the C++ run-time libraries come before it, the library having
-  # its own copy of them as every plug-in does.
+  # runtime; the C++ run-time libraries and the logging libraries come
+  # before it, the library having its own copy of them as every plug-in does
+  # (the program's import library offers the program's copies too).
   add_library(${target} MODULE "${table}" "${source_dir}/build_descriptor.cpp"
               "${PROJECT_SOURCE_DIR}/generated/module/plugin/plugin_exports.cpp")
   if(WIN32)
@@ -85,7 +86,7 @@ function(_orvane_module_plugin name target descriptor source_dir host output_dir
   endif()
   target_link_libraries(${target} PRIVATE
     -Wl,--whole-archive "$<TARGET_FILE:orvane_module>" -Wl,--no-whole-archive ${runtime_libraries}
-    ${host} spdlog::spdlog fmt::fmt ${CMAKE_DL_LIBS} orvane_warnings)
+    spdlog::spdlog fmt::fmt ${host} ${CMAKE_DL_LIBS} orvane_warnings)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:orvane_module>")
   set_target_properties(${target} PROPERTIES
     PREFIX ""

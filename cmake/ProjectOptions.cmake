@@ -14,10 +14,11 @@ if(CCACHE_PROGRAM)
 endif()
 add_compile_options("-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.")
 
-# lld links several times faster than the GNU linker, mingw-w64 programs and
-# libraries too; the bootstrap installs it.
+# lld links several times faster than the GNU linker; the bootstrap installs
+# it. Debian's mingw-w64 compiler has its linker built in and ignores
+# -fuse-ld, so the Windows build links with the GNU linker.
 find_program(ORVANE_LLD ld.lld)
-if(ORVANE_LLD)
+if(ORVANE_LLD AND NOT WIN32)
   add_link_options(-fuse-ld=lld)
 endif()
 
