@@ -3,12 +3,11 @@
 
 #include <cstdio>
 
+#include "shader_recompiler/instruction_bits.h"
 #include "shader_recompiler/shader_recompiler.h"
 
 namespace orvane::shader_recompiler {
 namespace {
-
-constexpr const char* kComponents = "xyzw";
 
 constexpr uint32_t kVectorMultiplyAdd = 11;
 constexpr uint32_t kVectorCube = 18;
@@ -16,11 +15,6 @@ constexpr uint32_t kVectorDistance = 28;
 constexpr uint32_t kScalarRetainPrevious = 50;
 constexpr uint32_t kExportAddress = 32;
 constexpr uint32_t kExportDepth = 61;
-
-uint32_t Bits(uint32_t word, uint32_t first, uint32_t count) {
-  return (word >> first) & ((1u << count) - 1);
-}
-bool Bit(uint32_t word, uint32_t bit) { return (word >> bit) & 1; }
 
 std::string MaskLetters(uint32_t mask) {
   std::string letters;

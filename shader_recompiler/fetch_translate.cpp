@@ -4,22 +4,14 @@
 
 #include <cstdio>
 
+#include "shader_recompiler/instruction_bits.h"
 #include "shader_recompiler/shader_recompiler.h"
 
 namespace orvane::shader_recompiler {
 namespace {
 
-constexpr const char* kComponents = "xyzw";
 constexpr const char* kSwizzleLetters = "xyzw01__";
 
-uint32_t Bits(uint32_t word, uint32_t first, uint32_t count) {
-  return (word >> first) & ((1u << count) - 1);
-}
-bool Bit(uint32_t word, uint32_t bit) { return (word >> bit) & 1; }
-int32_t SignedBits(uint32_t word, uint32_t first, uint32_t count) {
-  const uint32_t value = Bits(word, first, count);
-  return static_cast<int32_t>(value << (32 - count)) >> (32 - count);
-}
 const char* TrueFalse(bool value) { return value ? "true" : "false"; }
 
 // Fetch slot (fetch constant x 3 + selector) of a vertex fetch.

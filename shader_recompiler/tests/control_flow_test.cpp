@@ -35,10 +35,6 @@ std::string Body(std::vector<uint64_t> controlFlow, uint32_t markers, bool verte
   return start == std::string::npos ? out : out.substr(start);
 }
 
-bool Contains(const std::string& text, std::string_view part) {
-  return text.find(part) != std::string::npos;
-}
-
 TEST(StructuredFormTest, ExecBlocksOnly) {
   const std::string body = Body({Exec(0, 1), Exec(1, 1, true)}, 2);
   EXPECT_FALSE(Contains(body, "pc"));

@@ -7,10 +7,6 @@ namespace {
 
 using namespace testing;
 
-bool Contains(const std::string& text, std::string_view part) {
-  return text.find(part) != std::string::npos;
-}
-
 TEST(ConstantPrologueTest, NamedSamplerDescriptors) {
   ContainerSpec spec = SimpleShader(false, {});
   spec.constants = {{"DiffuseSampler", 3, 2, 1}};

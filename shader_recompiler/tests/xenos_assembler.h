@@ -173,4 +173,9 @@ ContainerSpec SimpleShader(bool vertex, const std::vector<InstructionWords>& ins
 // Translates `spec` with an empty include text; fails the test on refusal.
 std::string Translate(const ContainerSpec& spec, ShaderRecompiler* recompiler = nullptr);
 
+// Whether a translation's text holds `part`.
+inline bool Contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
 }  // namespace orvane::shader_recompiler::testing

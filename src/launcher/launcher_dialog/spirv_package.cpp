@@ -6,6 +6,7 @@
 #include "src/launcher/launcher_dialog/format_thousands.h"
 #include "src/launcher/launcher_dialog/host_file.h"
 #include "src/launcher/launcher_dialog/shader_stamp.h"
+#include "xrt/base/byte_order.h"
 
 namespace orvane::launcher {
 
@@ -19,10 +20,8 @@ constexpr uint64_t kHeaderBytes = 32;
 constexpr uint64_t kEntryBytes = 56;
 constexpr uint32_t kKnownStageBits = 4;
 
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-uint64_t Le64(const uint8_t* p) { return Le32(p) | (uint64_t{Le32(p + 4)} << 32); }
+using xrt::bytes::Le32;
+using xrt::bytes::Le64;
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "xrt/base/byte_order.h"
+
 namespace orvane::launcher {
 
 namespace {
@@ -15,10 +17,8 @@ constexpr uint64_t kKnownDescriptorOffsets[] = {0x10000, 0x2080000, 0xFDA0000, 0
 constexpr size_t kScanPiece = 1 << 20;
 constexpr uint64_t kScanLimit = uint64_t{2} << 30;
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
+using xrt::bytes::Le16;
+using xrt::bytes::Le32;
 
 bool IsMagicAt(const uint8_t* p) { return std::memcmp(p, kMagic.data(), kMagic.size()) == 0; }
 
