@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kExitFailure = 1;
 constexpr int32_t kDumpFailed = 2;
 
-spdlog::logger* CoreLog() { return xrt::GetLoggerRaw("core"); }
+using xrt::CoreLog;
 
 int32_t RunStampMode(const std::string& folder_text, const ShaderTools& tools) {
   std::string error;

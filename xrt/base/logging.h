@@ -31,6 +31,12 @@ LogCategoryId RegisterLogCategory(std::string_view name);
 spdlog::logger* GetLoggerRaw(LogCategoryId category);
 spdlog::logger* GetLoggerRaw(std::string_view name);
 
+// The program's own category, which code of every component writes to.
+inline spdlog::logger* CoreLog() {
+  static spdlog::logger* const logger = GetLoggerRaw("core");
+  return logger;
+}
+
 struct LogConfig {
   // The log file (UTF-8; a relative path is taken from the executable's
   // folder). When empty, the file is "<app_name>.log" in log_folder, if both
