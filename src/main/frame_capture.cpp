@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kFrameTimeoutMs = 2000;
 constexpr std::chrono::milliseconds kDelayStep{100};
 
-spdlog::logger* CoreLog() { return xrt::GetLoggerRaw("core"); }
+using xrt::CoreLog;
 
 void CaptureBody(const std::string& path, int32_t delay_s, const std::atomic<bool>& stop,
                  const FrameSource& source) {

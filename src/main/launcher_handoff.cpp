@@ -19,7 +19,7 @@
 namespace orvane {
 namespace {
 
-spdlog::logger* CoreLog() { return xrt::GetLoggerRaw("core"); }
+using xrt::CoreLog;
 
 bool GameInPlace(const std::filesystem::path& game_data_folder) {
   std::error_code error;

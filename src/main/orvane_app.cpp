@@ -29,7 +29,7 @@
 namespace orvane {
 namespace {
 
-spdlog::logger* CoreLog() { return xrt::GetLoggerRaw("core"); }
+using xrt::CoreLog;
 
 ShaderTools AvailableShaderTools() {
   ShaderTools tools;

@@ -22,7 +22,7 @@ namespace {
 
 std::atomic<RecompiledFunction> g_title_screen_state{nullptr};
 
-spdlog::logger* CoreLog() { return xrt::GetLoggerRaw("core"); }
+using xrt::CoreLog;
 
 // The hint in the window's bottom-right corner while the title screen shows.
 class TitleExitHintDialog final : public xrt::ui::ImGuiDialog {

@@ -60,7 +60,7 @@ constexpr ButtonName kButtons[] = {
 std::atomic<bool> stop_requested{false};
 std::thread runner;
 
-spdlog::logger* CoreLog() { return xrt::GetLoggerRaw("core"); }
+using xrt::CoreLog;
 
 // The runs of `text` between `separator`s; a text without one is one run.
 std::vector<std::string_view> Split(std::string_view text, char separator) {

@@ -43,11 +43,6 @@ constexpr std::string_view kEntryImagePath = "game:\\default.xex";
 constexpr size_t kImGuiDrawerZOrder = 64;
 constexpr float kStartupHintSeconds = 10.0f;
 
-spdlog::logger* CoreLog() {
-  static const LogCategoryId category = RegisterLogCategory("core");
-  return GetLoggerRaw(category);
-}
-
 bool StatusFailed(uint32_t status) { return status >= 0x40000000u; }
 
 // An existence test that treats "not there" as absent and lets every other
