@@ -41,7 +41,7 @@ constexpr uint32_t kSectorSize = 512;
 // The longest text a counted string holds with its terminator.
 constexpr uint32_t kMaximumAnsiLength = 0xFFFE;
 
-constexpr uint32_t kBasicInformationSize = 40;
+constexpr uint32_t kFileBasicInformationSize = 40;
 constexpr uint32_t kStandardInformationSize = 24;
 constexpr uint32_t kNetworkOpenInformationSize = 56;
 // A directory entry: the fixed part, then the name's bytes; entries start
@@ -301,7 +301,7 @@ void NtQueryInformationFile(PPCContext& ctx, uint8_t* base) {
 
   uint32_t size = 0;
   switch (info_class) {
-    case kFileBasicInformation: size = kBasicInformationSize; break;
+    case kFileBasicInformation: size = kFileBasicInformationSize; break;
     case kFileStandardInformation: size = kStandardInformationSize; break;
     case kFilePositionInformation:
     case kFileEndOfFileInformation: size = 8; break;
@@ -498,7 +498,7 @@ void RtlNtStatusToDosError(PPCContext& ctx, uint8_t* base) {
   Return(ctx, NtStatusToDosError(Arg(ctx, base, 0)));
 }
 
-const Export kExports[] = {
+const Export kFileExports[] = {
     {"NtCreateFile", &NtCreateFile},
     {"NtOpenFile", &NtOpenFile},
     {"NtReadFile", &NtReadFile},
@@ -516,6 +516,6 @@ const Export kExports[] = {
 
 }  // namespace
 
-void RegisterFileExports() { RegisterAll(kExports); }
+void RegisterFileExports() { RegisterAll(kFileExports); }
 
 }  // namespace xrt::kernel::exports

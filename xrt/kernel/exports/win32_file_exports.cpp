@@ -32,7 +32,6 @@ constexpr uint32_t kInvalidFileSize = 0xFFFFFFFF;
 constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorPathNotFound = 3;
 constexpr uint32_t kErrorNoMoreFiles = 18;
-constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorNegativeSeek = 131;
 constexpr uint32_t kErrorAlreadyExists = 183;
 
@@ -482,7 +481,7 @@ void FindClose(PPCContext& ctx, uint8_t* base) {
   Return(ctx, BoolResult(CallService(ctx, base, "NtClose", {handle})));
 }
 
-const Export kExports[] = {
+const Export kWin32FileExports[] = {
     {"CreateFile", &CreateFile},         {"ReadFile", &ReadFile},
     {"WriteFile", &WriteFile},           {"GetFileSize", &GetFileSize},
     {"SetFilePointer", &SetFilePointer}, {"DeleteFile", &DeleteFile},
@@ -492,6 +491,6 @@ const Export kExports[] = {
 
 }  // namespace
 
-void RegisterWin32FileExports() { RegisterAll(kExports); }
+void RegisterWin32FileExports() { RegisterAll(kWin32FileExports); }
 
 }  // namespace xrt::kernel::exports
