@@ -298,7 +298,7 @@ void XShowDeviceSelectorUI(PPCContext& ctx, uint8_t* base, OverlappedQueue& queu
   }));
 }
 
-constexpr QueuedExportEntry kExports[] = {
+constexpr QueuedExportEntry kContentExports[] = {
     {"XContentCreate", &XContentCreate},
     {"XContentClose", &XContentClose},
     {"XContentCreateEnumerator", &XContentCreateEnumerator},
@@ -311,6 +311,6 @@ constexpr QueuedExportEntry kExports[] = {
 
 }  // namespace
 
-void RegisterContentExports(OverlappedQueue* queue) { RegisterQueuedExports(kExports, queue); }
+void RegisterContentExports(OverlappedQueue* queue) { RegisterQueuedExports(kContentExports, queue); }
 
 }  // namespace xrt::system::xam

@@ -77,13 +77,13 @@ void XUserWriteAchievements(PPCContext& ctx, uint8_t* base, OverlappedQueue& que
   }));
 }
 
-constexpr QueuedExportEntry kExports[] = {
+constexpr QueuedExportEntry kUserRequestExports[] = {
     {"XamUserReadProfileSettings", &XamUserReadProfileSettings},
     {"XUserWriteAchievements", &XUserWriteAchievements},
 };
 
 }  // namespace
 
-void RegisterUserRequestExports(OverlappedQueue* queue) { RegisterQueuedExports(kExports, queue); }
+void RegisterUserRequestExports(OverlappedQueue* queue) { RegisterQueuedExports(kUserRequestExports, queue); }
 
 }  // namespace xrt::system::xam
