@@ -56,7 +56,7 @@ void GetXuid(PPCContext& ctx, uint8_t* base) {
   ctx.r3 = kErrorSuccess;
 }
 
-constexpr const char* kExportNames[] = {
+constexpr const char* kUserExportNames[] = {
     "XUserGetSigninState", "XUserGetName",   "XUserGetXUID",  "XUserSetContext",
     "XamUserGetXUID",      "XamUserGetName", "XShowSigninUI",
 };
@@ -76,7 +76,7 @@ std::string LocalGamertag() {
 
 void RegisterUserExports(NotificationCenter* center) {
   if (!center) {
-    for (const char* name : kExportNames) runtime::RegisterImport(name, {});
+    for (const char* name : kUserExportNames) runtime::RegisterImport(name, {});
     return;
   }
   // XUserGetSigninState(user) -> 0 not signed in, 1 locally
