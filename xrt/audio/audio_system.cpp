@@ -1,7 +1,7 @@
 #include "xrt/audio/audio_system.h"
 
+#include "xrt/audio/audio_log.h"
 #include "xrt/audio/guest_frame.h"
-#include "xrt/base/logging.h"
 
 namespace xrt::audio {
 namespace {
@@ -13,11 +13,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kFrameTime = std::chrono::microseconds(uint64_t{kFrameSamples} * 1000000 / kSampleRate);
 constexpr auto kWorkerPass = std::chrono::milliseconds(1);
 
-spdlog::logger* Log() {
-  static spdlog::logger* logger = GetLoggerRaw("audio");
-  return logger;
-}
-
 }  // namespace
 
 AudioSystem::AudioSystem(runtime::FunctionDispatcher& dispatcher,
@@ -28,7 +23,7 @@ AudioSystem::AudioSystem(runtime::FunctionDispatcher& dispatcher,
       dispatcher_.memory(), [this](runtime::ThreadState& state) { return RunWorker(state); },
       runtime::GuestThread::Options{.name = "Audio worker"});
   if (!worker_->Start()) {
-    XRT_LOG_ERROR(Log(), "The audio worker cannot start; the game runs without sound");
+    XRT_LOG_ERROR(AudioLog(), "The audio worker cannot start; the game runs without sound");
     worker_.reset();
   }
 }
@@ -69,11 +64,11 @@ uint32_t AudioSystem::RegisterClient(uint32_t callback, uint32_t callback_arg,
     *out_handle = index + 1;
     lock.unlock();
     wake_.notify_all();
-    XRT_LOG_DEBUG(Log(), "Audio client {} registered: callback {:08X}({:08X})", index + 1,
+    XRT_LOG_DEBUG(AudioLog(), "Audio client {} registered: callback {:08X}({:08X})", index + 1,
                   callback, callback_arg);
     return kResultSuccess;
   }
-  XRT_LOG_WARN(Log(), "Audio client refused: all {} clients are taken", kMaxClients);
+  XRT_LOG_WARN(AudioLog(), "Audio client refused: all {} clients are taken", kMaxClients);
   return kResultNoFreeClient;
 }
 
@@ -86,7 +81,7 @@ uint32_t AudioSystem::UnregisterClient(uint32_t handle) {
     driver = std::move(client->driver);
     *client = Client{};
   }
-  XRT_LOG_DEBUG(Log(), "Audio client {} unregistered", handle);
+  XRT_LOG_DEBUG(AudioLog(), "Audio client {} unregistered", handle);
   return kResultSuccess;
 }
 

@@ -2,16 +2,11 @@
 
 #include <SDL3/SDL_init.h>
 
+#include "xrt/audio/audio_log.h"
 #include "xrt/audio/null_audio.h"
-#include "xrt/base/logging.h"
 
 namespace xrt::audio::sdl {
 namespace {
-
-spdlog::logger* Log() {
-  static spdlog::logger* logger = GetLoggerRaw("audio");
-  return logger;
-}
 
 constexpr uint32_t kFrameBytes = kFrameValues * sizeof(float);
 
@@ -25,7 +20,7 @@ class SdlStreamDriver final : public AudioDriver {
 
   void Submit(Frame frame) override {
     if (!SDL_PutAudioStreamData(stream_, frame.data(), static_cast<int>(frame.size_bytes()))) {
-      XRT_LOG_WARN(Log(), "An audio frame was dropped: {}", SDL_GetError());
+      XRT_LOG_WARN(AudioLog(), "An audio frame was dropped: {}", SDL_GetError());
     }
   }
 
@@ -42,7 +37,7 @@ class SdlStreamDriver final : public AudioDriver {
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open() {
   if (!SDL_InitSubSystem(SDL_INIT_AUDIO)) {
-    XRT_LOG_WARN(Log(), "No sound: SDL's audio cannot start ({}); the game runs silently",
+    XRT_LOG_WARN(AudioLog(), "No sound: SDL's audio cannot start ({}); the game runs silently",
                  SDL_GetError());
     return nullptr;
   }
@@ -50,7 +45,8 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open() {
   const SDL_AudioSpec any{};
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(SDL_AUDIO_DEVICE_DEFAULT_PLAYBACK, &any);
   if (!device) {
-    XRT_LOG_WARN(Log(), "No sound: no playback device can be opened ({}); the game runs silently",
+    XRT_LOG_WARN(AudioLog(),
+                 "No sound: no playback device can be opened ({}); the game runs silently",
                  SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -58,7 +54,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open() {
   SDL_AudioSpec spec{};
   if (SDL_GetAudioDeviceFormat(device, &spec, nullptr)) {
     const char* name = SDL_GetAudioDeviceName(device);
-    XRT_LOG_INFO(Log(), "Sound plays on '{}' ({} Hz, {} channels, driver {})",
+    XRT_LOG_INFO(AudioLog(), "Sound plays on '{}' ({} Hz, {} channels, driver {})",
                  name ? name : "the default device", spec.freq, spec.channels,
                  SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "unknown");
   }
@@ -76,7 +72,7 @@ std::unique_ptr<AudioDriver> SdlAudioOutput::OpenDriver() {
   if (stream && SDL_BindAudioStream(device_, stream)) {
     return std::make_unique<SdlStreamDriver>(stream);
   }
-  XRT_LOG_WARN(Log(), "An audio client plays silently: SDL refuses its stream ({})",
+  XRT_LOG_WARN(AudioLog(), "An audio client plays silently: SDL refuses its stream ({})",
                SDL_GetError());
   if (stream) SDL_DestroyAudioStream(stream);
   return std::make_unique<NullAudioDriver>();

@@ -10,6 +10,7 @@ namespace xrt::kernel {
 
 inline constexpr uint32_t kErrorIoPending = 997;
 inline constexpr uint32_t kErrorIoIncomplete = 996;
+inline constexpr uint32_t kErrorInvalidParameter = 87;
 // What a status without a system error of its own gives.
 inline constexpr uint32_t kErrorMrMidNotFound = 317;
 

@@ -2,19 +2,14 @@
 
 #include <string>
 
-#include "xrt/base/logging.h"
 #include "xrt/guest/code_space.h"
 #include "xrt/guest/memory_access.h"
+#include "xrt/kernel/kernel_log.h"
 #include "xrt/kernel/kernel_state.h"
 #include "xrt/kernel/xthread.h"
 
 namespace xrt::kernel {
 namespace {
-
-spdlog::logger* Log() {
-  static spdlog::logger* logger = GetLoggerRaw("kernel");
-  return logger;
-}
 
 // Longest thread name taken from guest memory.
 constexpr uint32_t kMaximumNameLength = 256;
@@ -38,10 +33,11 @@ void NameThread(uint8_t* base, uint32_t name_address, uint32_t thread_id) {
   }
   const std::string name = ReadGuestString(base, name_address);
   if (!thread) {
-    XRT_LOG_DEBUG(Log(), "Thread name '{}' for unknown thread {:08X} ignored", name, thread_id);
+    XRT_LOG_DEBUG(KernelLog(), "Thread name '{}' for unknown thread {:08X} ignored", name,
+                  thread_id);
     return;
   }
-  XRT_LOG_DEBUG(Log(), "Thread {} is named '{}'", thread->thread_id(), name);
+  XRT_LOG_DEBUG(KernelLog(), "Thread {} is named '{}'", thread->thread_id(), name);
   thread->set_name(name);
 }
 
@@ -49,7 +45,7 @@ void NameThread(uint8_t* base, uint32_t name_address, uint32_t thread_id) {
 
 void RaiseException(uint8_t* base, uint32_t record_address) {
   if (record_address == 0) {
-    XRT_LOG_CRITICAL(Log(),
+    XRT_LOG_CRITICAL(KernelLog(),
                      "Guest raised an exception without a record; stopping the guest thread");
     throw runtime::GuestThreadStop{0};
   }
@@ -62,7 +58,7 @@ void RaiseException(uint8_t* base, uint32_t record_address) {
     NameThread(base, argument(1), argument(2));
     return;
   }
-  XRT_LOG_CRITICAL(Log(),
+  XRT_LOG_CRITICAL(KernelLog(),
                    "Guest exception {:08X} raised at {:08X} has no handler the runtime can run; "
                    "stopping the guest thread",
                    code, address);
@@ -75,7 +71,8 @@ void BugCheck(uint32_t code, std::span<const uint32_t> parameters) {
     text += text.empty() ? "" : ", ";
     text += fmt::format("{:08X}", parameter);
   }
-  XRT_LOG_CRITICAL(Log(), "Guest bug check {:08X} ({}); stopping the guest thread", code, text);
+  XRT_LOG_CRITICAL(KernelLog(), "Guest bug check {:08X} ({}); stopping the guest thread", code,
+                   text);
   throw runtime::GuestThreadStop{0};
 }
 

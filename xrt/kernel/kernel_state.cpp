@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
-#include "xrt/base/logging.h"
 #include "xrt/kernel/critical_section.h"
 #include "xrt/kernel/dispatcher.h"
+#include "xrt/kernel/kernel_log.h"
 #include "xrt/kernel/module_services.h"
 #include "xrt/kernel/status.h"
 #include "xrt/kernel/xthread.h"
@@ -15,10 +15,7 @@ namespace {
 
 std::atomic<KernelState*> g_kernel_state{nullptr};
 
-spdlog::logger* Log() {
-  static spdlog::logger* logger = GetLoggerRaw("kernel");
-  return logger;
-}
+using kernel::KernelLog;
 
 }  // namespace
 
@@ -123,7 +120,7 @@ bool KernelState::IsTlsSlotAllocated(uint32_t slot) const {
 void KernelState::RegisterRecompiledModule(const char* file_name, const char* image_path,
                                            const char* library_stem) {
   if (!services_.modules) {
-    XRT_LOG_ERROR(Log(), "Module {} is not registered: the kernel has no image services",
+    XRT_LOG_ERROR(KernelLog(), "Module {} is not registered: the kernel has no image services",
                   file_name ? file_name : "");
     return;
   }
@@ -138,12 +135,13 @@ kernel::object_ref<UserModule> KernelState::GetExecutableModule() const {
 kernel::object_ref<UserModule> KernelState::LoadUserModule(std::string_view guest_path,
                                                            bool call_entry) {
   if (call_entry) {
-    XRT_LOG_ERROR(Log(), "Cannot load {} with its entry routine: images here have none to run",
+    XRT_LOG_ERROR(KernelLog(),
+                  "Cannot load {} with its entry routine: images here have none to run",
                   guest_path);
     return {};
   }
   if (!services_.modules) {
-    XRT_LOG_ERROR(Log(), "Cannot load {}: the kernel has no image services", guest_path);
+    XRT_LOG_ERROR(KernelLog(), "Cannot load {}: the kernel has no image services", guest_path);
     return {};
   }
   // The image services log why a load fails.
@@ -155,7 +153,8 @@ kernel::object_ref<UserModule> KernelState::LoadUserModule(std::string_view gues
 void KernelState::UnloadUserModule(const kernel::object_ref<UserModule>& module,
                                    bool call_entry) {
   if (call_entry) {
-    XRT_LOG_ERROR(Log(), "Cannot unload {} with its entry routine: images here have none to run",
+    XRT_LOG_ERROR(KernelLog(),
+                  "Cannot unload {} with its entry routine: images here have none to run",
                   module ? module->name() : std::string("(none)"));
     return;
   }
@@ -191,7 +190,7 @@ void KernelState::WaitForThreadsToEnd(const std::vector<kernel::object_ref<XThre
   kernel::Dispatcher::Wait(objects, kernel::WaitType::kAll, false, &timeout);
   for (const auto& thread : threads) {
     if (thread->ended()) continue;
-    XRT_LOG_WARN(Log(), "Thread '{}' (id {}) has not ended {} ms after it was asked to",
+    XRT_LOG_WARN(KernelLog(), "Thread '{}' (id {}) has not ended {} ms after it was asked to",
                  thread->name(), thread->thread_id(), kThreadEndPatience.count());
   }
 }
@@ -200,7 +199,7 @@ void KernelState::TerminateTitle() {
   if (terminated_.exchange(true, std::memory_order_acq_rel)) return;
   const uint32_t id = title_id();
   WaitForThreadsToEnd(AskThreadsToEnd(false));
-  XRT_LOG_INFO(Log(), "Title {:08X} terminated", id);
+  XRT_LOG_INFO(KernelLog(), "Title {:08X} terminated", id);
 }
 
 }  // namespace xrt::system

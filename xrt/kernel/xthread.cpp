@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "xrt/base/logging.h"
 #include "xrt/guest/code_space.h"
 #include "xrt/kernel/dispatcher.h"
+#include "xrt/kernel/kernel_log.h"
 #include "xrt/kernel/status.h"
 
 namespace xrt::system {
@@ -22,10 +22,7 @@ struct ThreadExit {
   uint32_t exit_code;
 };
 
-spdlog::logger* Log() {
-  static spdlog::logger* logger = GetLoggerRaw("kernel");
-  return logger;
-}
+using kernel::KernelLog;
 
 uint32_t RunGuestStart(const XThread::Options& options) {
   runtime::ThreadState& state = *runtime::ThreadState::Get();
@@ -65,7 +62,7 @@ uint32_t XThread::Create() {
       std::move(options));
   if (!kernel_state_->AddThread(this)) {
     guest_thread_.reset();
-    XRT_LOG_WARN(Log(), "No thread is created once the title has been terminated");
+    XRT_LOG_WARN(KernelLog(), "No thread is created once the title has been terminated");
     return kernel::kStatusProcessIsTerminating;
   }
   if (!guest_thread_->Start()) {
@@ -142,7 +139,7 @@ XThread* XThread::GetCurrentThread() { return t_current_thread; }
 
 void XThread::ExitCurrentThread(uint32_t exit_code) {
   if (!t_current_thread) {
-    XRT_LOG_ERROR(Log(),
+    XRT_LOG_ERROR(KernelLog(),
                   "A thread that is not a kernel thread asked to end (exit code {:08X}); "
                   "stopping its guest code",
                   exit_code);

@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 // headers with their hashes of the content) are the same package.
 constexpr size_t kCompareBytes = 0x10000;
 
-spdlog::logger* CoreLog() { return GetLoggerRaw("core"); }
-
 // Up to `count` bytes from the start of a file; false when it cannot be read.
 bool ReadStart(const fs::path& path, size_t count, std::vector<uint8_t>* out) {
   std::ifstream file(path, std::ios::binary);

@@ -17,8 +17,6 @@ using runtime::kStatusSuccess;
 
 std::atomic<ModuleManager*> g_module_manager{nullptr};
 
-spdlog::logger* CoreLog() { return GetLoggerRaw("core"); }
-
 // Module handles stay clear of the kernel's object handles.
 constexpr uint32_t kFirstModuleHandle = 0x00100004;
 constexpr uint32_t kLastModuleHandle = 0x0FFFFFFC;

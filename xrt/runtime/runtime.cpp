@@ -18,8 +18,6 @@
 namespace xrt {
 namespace {
 
-spdlog::logger* CoreLog() { return GetLoggerRaw("core"); }
-
 // Where the sound engine plays: the default playback device for a runtime
 // that has sound, or nothing.
 std::unique_ptr<audio::AudioOutput> OpenSoundOutput(bool with_sound) {

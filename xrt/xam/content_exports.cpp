@@ -9,6 +9,7 @@
 #include "xrt/runtime/content_manager.h"
 #include "xrt/xam/content_enumerator.h"
 #include "xrt/xam/content_requests.h"
+#include "xrt/xam/users.h"
 
 namespace xrt::system::xam {
 namespace {
@@ -29,7 +30,6 @@ constexpr uint32_t kDeviceNameUnits = 27;
 
 constexpr uint32_t kDeviceAny = 0;
 constexpr uint32_t kUserAny = 0xFF;
-constexpr uint32_t kUserCount = 4;
 constexpr uint32_t kDispositionMask = 0x0F;
 constexpr uint32_t kCreated = 1;  // the disposition output: created, or
 constexpr uint32_t kOpened = 2;   // opened an existing package
@@ -108,7 +108,7 @@ std::vector<uint8_t> ContentRecord(const ContentEntry& entry) {
   return record;
 }
 
-bool IsUser(uint32_t user_index) { return user_index < kUserCount || user_index == kUserAny; }
+bool IsUser(uint32_t user_index) { return user_index < kMaxLocalUsers || user_index == kUserAny; }
 
 // XContentCreate(user index, root name, content data, flags, disposition
 // out, license mask out, overlapped)
@@ -261,7 +261,7 @@ void XContentGetCreator(PPCContext& ctx, uint8_t* base, OverlappedQueue& queue) 
   const uint32_t creator_out = Arg(ctx, base, 2);
   const uint32_t xuid_out = Arg(ctx, base, 3);
   const uint32_t overlapped = Arg(ctx, base, 4);
-  if (user_index >= kUserCount || !data_address || !creator_out) {
+  if (user_index >= kMaxLocalUsers || !data_address || !creator_out) {
     return Return(ctx, kErrorInvalidParameter);
   }
   ContentManager* content = Content();
@@ -291,14 +291,14 @@ void XShowDeviceSelectorUI(PPCContext& ctx, uint8_t* base, OverlappedQueue& queu
   const uint32_t user_index = Arg(ctx, base, 0);
   const uint32_t device_out = Arg(ctx, base, 4);
   const uint32_t overlapped = Arg(ctx, base, 5);
-  if (user_index >= kUserCount || !device_out) return Return(ctx, kErrorInvalidParameter);
+  if (user_index >= kMaxLocalUsers || !device_out) return Return(ctx, kErrorInvalidParameter);
   Return(ctx, StartRequest(queue, overlapped, [base, device_out]() -> RequestResult {
     StoreBE<uint32_t>(base, device_out, kContentDeviceHardDrive);
     return {};
   }));
 }
 
-constexpr QueuedExportEntry kExports[] = {
+constexpr QueuedExportEntry kContentExports[] = {
     {"XContentCreate", &XContentCreate},
     {"XContentClose", &XContentClose},
     {"XContentCreateEnumerator", &XContentCreateEnumerator},
@@ -311,6 +311,6 @@ constexpr QueuedExportEntry kExports[] = {
 
 }  // namespace
 
-void RegisterContentExports(OverlappedQueue* queue) { RegisterQueuedExports(kExports, queue); }
+void RegisterContentExports(OverlappedQueue* queue) { RegisterQueuedExports(kContentExports, queue); }
 
 }  // namespace xrt::system::xam

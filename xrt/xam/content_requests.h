@@ -12,20 +12,10 @@
 #include <string_view>
 
 #include "xrt/guest/ppc_context.h"
+#include "xrt/xam/system_errors.h"
 #include "xrt/xam/overlapped.h"
 
 namespace xrt::system::xam {
-
-inline constexpr uint32_t kErrorFileNotFound = 2;
-inline constexpr uint32_t kErrorNoMoreFiles = 18;
-inline constexpr uint32_t kErrorWriteFault = 29;
-inline constexpr uint32_t kErrorInvalidParameter = 87;
-inline constexpr uint32_t kErrorInsufficientBuffer = 122;
-inline constexpr uint32_t kErrorInvalidName = 123;
-inline constexpr uint32_t kErrorAlreadyExists = 183;
-inline constexpr uint32_t kErrorDeviceNotConnected = 1167;
-inline constexpr uint32_t kErrorNotLoggedOn = 1245;
-inline constexpr uint32_t kErrorFileCorrupt = 1392;
 
 // HRESULT_FROM_WIN32.
 constexpr uint32_t HresultFromWin32(uint32_t error) {

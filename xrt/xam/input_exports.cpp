@@ -9,8 +9,8 @@ namespace {
 
 constexpr uint32_t kErrorEmpty = 4306;  // no keystroke is queued
 
-constexpr const char* kExportNames[] = {"XInputGetState", "XamInputGetState",
-                                        "XInputGetKeystrokeEx"};
+constexpr const char* kInputExportNames[] = {"XInputGetState", "XamInputGetState",
+                                             "XInputGetKeystrokeEx"};
 
 }  // namespace
 
@@ -32,7 +32,7 @@ void RegisterInputExports(input::InputSystem* input) {
 }
 
 void RemoveInputExports() {
-  for (const char* name : kExportNames) runtime::RegisterImport(name, {});
+  for (const char* name : kInputExportNames) runtime::RegisterImport(name, {});
 }
 
 }  // namespace xrt::system::xam

@@ -20,16 +20,16 @@ void XMPGetPlaybackController(PPCContext& ctx, uint8_t* base) {
   Return(ctx, 0);
 }
 
-constexpr kernel::exports::Export kExports[] = {
+constexpr kernel::exports::Export kMusicPlayerExports[] = {
     {"XMPGetPlaybackController", &XMPGetPlaybackController},
 };
 
 }  // namespace
 
-void RegisterMusicPlayerExports() { kernel::exports::RegisterAll(kExports); }
+void RegisterMusicPlayerExports() { kernel::exports::RegisterAll(kMusicPlayerExports); }
 
 void RemoveMusicPlayerExports() {
-  for (const kernel::exports::Export& e : kExports) runtime::RegisterImport(e.name, {});
+  for (const kernel::exports::Export& e : kMusicPlayerExports) runtime::RegisterImport(e.name, {});
 }
 
 }  // namespace xrt::system::xam

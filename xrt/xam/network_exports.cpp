@@ -82,7 +82,7 @@ void WSAWaitForMultipleEvents(PPCContext& ctx, uint8_t* base) {
   Return(ctx, vfs::IsSuccess(status) ? status : kWaitFailed);
 }
 
-constexpr kernel::exports::Export kExports[] = {
+constexpr kernel::exports::Export kNetworkExports[] = {
     {"XNetStartup", &XNetStartup},
     {"XNetCleanup", &XNetCleanup},
     {"WSAStartup", &WSAStartup},
@@ -96,10 +96,10 @@ constexpr kernel::exports::Export kExports[] = {
 
 }  // namespace
 
-void RegisterNetworkExports() { kernel::exports::RegisterAll(kExports); }
+void RegisterNetworkExports() { kernel::exports::RegisterAll(kNetworkExports); }
 
 void RemoveNetworkExports() {
-  for (const kernel::exports::Export& e : kExports) runtime::RegisterImport(e.name, {});
+  for (const kernel::exports::Export& e : kNetworkExports) runtime::RegisterImport(e.name, {});
 }
 
 }  // namespace xrt::system::xam

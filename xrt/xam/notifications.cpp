@@ -4,6 +4,7 @@
 
 #include "xrt/guest/imports.h"
 #include "xrt/guest/memory_access.h"
+#include "xrt/kernel/exports/export_support.h"
 #include "xrt/kernel/status.h"
 
 namespace xrt::system::xam {
@@ -57,7 +58,7 @@ std::optional<Notification> NotificationCenter::Next(uint32_t handle, uint32_t i
 
 namespace {
 
-uint32_t Arg(PPCContext& ctx, unsigned n) { return static_cast<uint32_t>(ctx.gpr(3 + n)); }
+using kernel::exports::Arg;
 
 }  // namespace
 
@@ -68,16 +69,16 @@ void RegisterNotificationExports(NotificationCenter* center) {
     }
     return;
   }
-  runtime::RegisterImport("XNotifyCreateListener", [center](PPCContext& ctx, uint8_t*) {
+  runtime::RegisterImport("XNotifyCreateListener", [center](PPCContext& ctx, uint8_t* base) {
     uint32_t handle = 0;
-    const uint32_t status = center->CreateListener(Arg(ctx, 0), &handle);
+    const uint32_t status = center->CreateListener(Arg(ctx, base, 0), &handle);
     ctx.r3 = status == kernel::kStatusSuccess ? handle : 0;
   });
   runtime::RegisterImport("XNotifyGetNext", [center](PPCContext& ctx, uint8_t* base) {
-    const std::optional<Notification> next = center->Next(Arg(ctx, 0), Arg(ctx, 1));
+    const std::optional<Notification> next = center->Next(Arg(ctx, base, 0), Arg(ctx, base, 1));
     if (next) {
-      if (const uint32_t id_out = Arg(ctx, 2)) StoreBE<uint32_t>(base, id_out, next->id);
-      if (const uint32_t parameter_out = Arg(ctx, 3)) {
+      if (const uint32_t id_out = Arg(ctx, base, 2)) StoreBE<uint32_t>(base, id_out, next->id);
+      if (const uint32_t parameter_out = Arg(ctx, base, 3)) {
         StoreBE<uint32_t>(base, parameter_out, next->parameter);
       }
     }

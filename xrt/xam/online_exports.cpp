@@ -68,7 +68,7 @@ void XBackgroundDownloadSetMode(PPCContext& ctx, uint8_t* base, OverlappedQueue&
   Return(ctx, g_background_mode.exchange(Arg(ctx, base, 0)));
 }
 
-constexpr QueuedExportEntry kExports[] = {
+constexpr QueuedExportEntry kOnlineExports[] = {
     // Statistics and leaderboards.
     {"XUserReadStats", &FailingRequest<7>},
     {"XUserCreateStatsEnumeratorByRank", &FailingCall},
@@ -102,6 +102,6 @@ constexpr QueuedExportEntry kExports[] = {
 
 }  // namespace
 
-void RegisterOnlineExports(OverlappedQueue* queue) { RegisterQueuedExports(kExports, queue); }
+void RegisterOnlineExports(OverlappedQueue* queue) { RegisterQueuedExports(kOnlineExports, queue); }
 
 }  // namespace xrt::system::xam

@@ -5,9 +5,12 @@
 #include "xrt/guest/imports.h"
 #include "xrt/guest/memory.h"
 #include "xrt/guest/memory_access.h"
+#include "xrt/kernel/exports/export_support.h"
 
 namespace xrt::system::xam {
 namespace {
+
+using kernel::exports::Arg;
 
 X_OVERLAPPED& Record(uint8_t* base, uint32_t address) {
   return *reinterpret_cast<X_OVERLAPPED*>(memory::TranslateVirtual(base, address));
@@ -126,12 +129,6 @@ void OverlappedQueue::Run() {
   }
 }
 
-namespace {
-
-uint32_t Arg(PPCContext& ctx, unsigned n) { return static_cast<uint32_t>(ctx.gpr(3 + n)); }
-
-}  // namespace
-
 void RegisterOverlappedExports(OverlappedQueue* queue) {
   if (!queue) {
     runtime::RegisterImport("XGetOverlappedResult", {});
@@ -141,9 +138,9 @@ void RegisterOverlappedExports(OverlappedQueue* queue) {
   // XGetOverlappedResult(record, length out, wait) -> the record's result,
   // ERROR_IO_INCOMPLETE (996) while it is pending and not waited for.
   runtime::RegisterImport("XGetOverlappedResult", [queue](PPCContext& ctx, uint8_t* base) {
-    const uint32_t overlapped = Arg(ctx, 0);
-    const uint32_t length_out = Arg(ctx, 1);
-    const bool wait = Arg(ctx, 2) != 0;
+    const uint32_t overlapped = Arg(ctx, base, 0);
+    const uint32_t length_out = Arg(ctx, base, 1);
+    const bool wait = Arg(ctx, base, 2) != 0;
     if (!overlapped) {
       ctx.r3 = 87;  // ERROR_INVALID_PARAMETER
       return;
@@ -167,8 +164,8 @@ void RegisterOverlappedExports(OverlappedQueue* queue) {
   });
   // XCancelOverlapped(record) -> 0. Returns once the call can no longer
   // write into the record.
-  runtime::RegisterImport("XCancelOverlapped", [queue](PPCContext& ctx, uint8_t*) {
-    const uint32_t overlapped = Arg(ctx, 0);
+  runtime::RegisterImport("XCancelOverlapped", [queue](PPCContext& ctx, uint8_t* base) {
+    const uint32_t overlapped = Arg(ctx, base, 0);
     if (overlapped) queue->Cancel(overlapped);
     ctx.r3 = kErrorSuccess;
   });

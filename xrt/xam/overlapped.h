@@ -17,15 +17,9 @@
 #include "xrt/kernel/xevent.h"
 #include "xrt/kit/be.h"
 #include "xrt/kit/layout.h"
+#include "xrt/xam/system_errors.h"
 
 namespace xrt::system::xam {
-
-// System error codes of asynchronous calls.
-inline constexpr uint32_t kErrorSuccess = 0;
-inline constexpr uint32_t kErrorIoIncomplete = 996;
-inline constexpr uint32_t kErrorIoPending = 997;
-inline constexpr uint32_t kErrorCancelled = 1223;
-inline constexpr uint32_t kErrorFunctionFailed = 1627;
 
 // The guest's record of an asynchronous call: seven big-endian words.
 struct X_OVERLAPPED {

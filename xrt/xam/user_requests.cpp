@@ -4,6 +4,7 @@
 #include "xrt/kernel/exports/export_support.h"
 #include "xrt/runtime/achievement_manager.h"
 #include "xrt/xam/content_requests.h"
+#include "xrt/xam/users.h"
 
 namespace xrt::system::xam {
 namespace {
@@ -12,7 +13,6 @@ using kernel::exports::Arg;
 using kernel::exports::Kernel;
 using kernel::exports::Return;
 
-constexpr uint32_t kUserCount = 4;
 constexpr uint32_t kResultHeaderSize = 8;  // settings count, settings address
 constexpr uint32_t kMaxSettings = 0x10000;
 
@@ -30,7 +30,7 @@ void XamUserReadProfileSettings(PPCContext& ctx, uint8_t* base, OverlappedQueue&
   const uint32_t results = Arg(ctx, base, 7);
   const uint32_t overlapped = Arg(ctx, base, 8);
   const uint64_t count = uint64_t{players} * settings;
-  if (user_index >= kUserCount || !size_address || count == 0 || count > kMaxSettings ||
+  if (user_index >= kMaxLocalUsers || !size_address || count == 0 || count > kMaxSettings ||
       !xuids || !setting_ids) {
     return Return(ctx, kErrorInvalidParameter);
   }
@@ -77,13 +77,13 @@ void XUserWriteAchievements(PPCContext& ctx, uint8_t* base, OverlappedQueue& que
   }));
 }
 
-constexpr QueuedExportEntry kExports[] = {
+constexpr QueuedExportEntry kUserRequestExports[] = {
     {"XamUserReadProfileSettings", &XamUserReadProfileSettings},
     {"XUserWriteAchievements", &XUserWriteAchievements},
 };
 
 }  // namespace
 
-void RegisterUserRequestExports(OverlappedQueue* queue) { RegisterQueuedExports(kExports, queue); }
+void RegisterUserRequestExports(OverlappedQueue* queue) { RegisterQueuedExports(kUserRequestExports, queue); }
 
 }  // namespace xrt::system::xam

@@ -2,7 +2,9 @@
 
 #include "xrt/guest/imports.h"
 #include "xrt/guest/memory_access.h"
+#include "xrt/kernel/exports/export_support.h"
 #include "xrt/xam/notifications.h"
+#include "xrt/xam/system_errors.h"
 
 namespace xrt::system::xam {
 
@@ -11,20 +13,16 @@ XRT_DEFINE_SETTING(std::string, user_gamertag, "Player", "User",
 
 namespace {
 
-constexpr uint32_t kErrorSuccess = 0;
-constexpr uint32_t kErrorInvalidParameter = 87;
-constexpr uint32_t kErrorNotLoggedOn = 1245;
-
-uint32_t Arg(PPCContext& ctx, unsigned n) { return static_cast<uint32_t>(ctx.gpr(3 + n)); }
+using kernel::exports::Arg;
 
 bool SignedIn(uint32_t user) { return user == kLocalUser; }
 
 // (user, buffer, size) -> status: the gamer tag, terminated, cut to the
 // buffer.
 void GetName(PPCContext& ctx, uint8_t* base) {
-  const uint32_t user = Arg(ctx, 0);
-  const uint32_t buffer = Arg(ctx, 1);
-  const uint32_t size = Arg(ctx, 2);
+  const uint32_t user = Arg(ctx, base, 0);
+  const uint32_t buffer = Arg(ctx, base, 1);
+  const uint32_t size = Arg(ctx, base, 2);
   if (user >= kMaxLocalUsers || !buffer || size == 0) {
     ctx.r3 = kErrorInvalidParameter;
     return;
@@ -44,8 +42,8 @@ void GetName(PPCContext& ctx, uint8_t* base) {
 
 // (user, XUID out) -> status; a failure writes nothing.
 void GetXuid(PPCContext& ctx, uint8_t* base) {
-  const uint32_t user = Arg(ctx, 0);
-  const uint32_t out = Arg(ctx, 1);
+  const uint32_t user = Arg(ctx, base, 0);
+  const uint32_t out = Arg(ctx, base, 1);
   if (user >= kMaxLocalUsers || !out) {
     ctx.r3 = kErrorInvalidParameter;
     return;
@@ -58,7 +56,7 @@ void GetXuid(PPCContext& ctx, uint8_t* base) {
   ctx.r3 = kErrorSuccess;
 }
 
-constexpr const char* kExportNames[] = {
+constexpr const char* kUserExportNames[] = {
     "XUserGetSigninState", "XUserGetName",   "XUserGetXUID",  "XUserSetContext",
     "XamUserGetXUID",      "XamUserGetName", "XShowSigninUI",
 };
@@ -78,12 +76,12 @@ std::string LocalGamertag() {
 
 void RegisterUserExports(NotificationCenter* center) {
   if (!center) {
-    for (const char* name : kExportNames) runtime::RegisterImport(name, {});
+    for (const char* name : kUserExportNames) runtime::RegisterImport(name, {});
     return;
   }
   // XUserGetSigninState(user) -> 0 not signed in, 1 locally
-  runtime::RegisterImport("XUserGetSigninState", [](PPCContext& ctx, uint8_t*) {
-    ctx.r3 = SignedIn(Arg(ctx, 0)) ? kSignedInLocally : kNotSignedIn;
+  runtime::RegisterImport("XUserGetSigninState", [](PPCContext& ctx, uint8_t* base) {
+    ctx.r3 = SignedIn(Arg(ctx, base, 0)) ? kSignedInLocally : kNotSignedIn;
   });
   runtime::RegisterImport("XUserGetName", &GetName);
   runtime::RegisterImport("XamUserGetName", &GetName);
@@ -91,8 +89,8 @@ void RegisterUserExports(NotificationCenter* center) {
   runtime::RegisterImport("XamUserGetXUID", &GetXuid);
   // XUserSetContext(user, context id, value) -> status. Contexts describe a
   // session to the online service, which there is none of.
-  runtime::RegisterImport("XUserSetContext", [](PPCContext& ctx, uint8_t*) {
-    ctx.r3 = SignedIn(Arg(ctx, 0)) ? kErrorSuccess : kErrorNotLoggedOn;
+  runtime::RegisterImport("XUserSetContext", [](PPCContext& ctx, uint8_t* base) {
+    ctx.r3 = SignedIn(Arg(ctx, base, 0)) ? kErrorSuccess : kErrorNotLoggedOn;
   });
   // XShowSigninUI(panes, flags) -> status: the system UI opens and closes.
   runtime::RegisterImport("XShowSigninUI", [center](PPCContext& ctx, uint8_t*) {

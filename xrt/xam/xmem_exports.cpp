@@ -140,7 +140,7 @@ void XMemDestroyContext(PPCContext& ctx, uint8_t* base) {
   Return(ctx, 0);
 }
 
-constexpr kernel::exports::Export kExports[] = {
+constexpr kernel::exports::Export kXMemExports[] = {
     {"XMemCreateCompressionContext", &XMemCreateCompressionContext},
     {"XMemCreateDecompressionContext", &XMemCreateDecompressionContext},
     {"XMemCompress", &XMemCompress},
@@ -153,10 +153,10 @@ constexpr kernel::exports::Export kExports[] = {
 
 }  // namespace
 
-void RegisterXMemExports() { kernel::exports::RegisterAll(kExports); }
+void RegisterXMemExports() { kernel::exports::RegisterAll(kXMemExports); }
 
 void RemoveXMemExports() {
-  for (const kernel::exports::Export& e : kExports) runtime::RegisterImport(e.name, {});
+  for (const kernel::exports::Export& e : kXMemExports) runtime::RegisterImport(e.name, {});
 }
 
 }  // namespace xrt::system::xam

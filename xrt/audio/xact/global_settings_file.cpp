@@ -7,7 +7,7 @@
 namespace xrt::audio::xact {
 namespace {
 
-constexpr uint32_t kSignature = 0x46534758;  // "FSGX"
+constexpr uint32_t kGlobalSettingsSignature = 0x46534758;  // "FSGX"
 constexpr uint32_t kNameEntrySize = 6;
 
 }  // namespace
@@ -15,7 +15,7 @@ constexpr uint32_t kNameEntrySize = 6;
 std::optional<GlobalSettingsFile> ParseGlobalSettings(std::span<const uint8_t> bytes,
                                                       std::string& error) {
   ByteReader reader(bytes);
-  if (reader.U32() != kSignature) {
+  if (reader.U32() != kGlobalSettingsSignature) {
     error = "the data is not the sound tool's global settings (no \"FSGX\")";
     return std::nullopt;
   }

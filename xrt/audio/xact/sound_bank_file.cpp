@@ -7,7 +7,7 @@
 namespace xrt::audio::xact {
 namespace {
 
-constexpr uint32_t kSignature = 0x4B424453;  // "KBDS"
+constexpr uint32_t kSoundBankSignature = 0x4B424453;  // "KBDS"
 constexpr uint32_t kNoOffset = 0xFFFFFFFF;
 constexpr uint32_t kSimpleCueSize = 5;
 constexpr uint32_t kComplexCueSize = 15;
@@ -27,7 +27,7 @@ enum VariationKind : uint32_t {
   kVariationCompactWave = 4,
 };
 
-struct Header {
+struct SoundBankHeader {
   uint16_t simple_cues;
   uint16_t complex_cues;
   uint16_t total_cues;
@@ -114,11 +114,11 @@ Resolved ReadVariation(std::span<const uint8_t> bytes, uint32_t offset) {
   }
 }
 
-std::optional<Header> ReadHeader(std::span<const uint8_t> bytes) {
+std::optional<SoundBankHeader> ReadSoundBankHeader(std::span<const uint8_t> bytes) {
   ByteReader reader(bytes);
-  if (reader.U32() != kSignature) return std::nullopt;
+  if (reader.U32() != kSoundBankSignature) return std::nullopt;
   reader.Skip(2 + 2 + 2 + 8 + 1);  // versions, check sum, time of the build, platform
-  Header header;
+  SoundBankHeader header;
   header.simple_cues = reader.U16();
   header.complex_cues = reader.U16();
   reader.U16();
@@ -145,9 +145,9 @@ std::optional<Header> ReadHeader(std::span<const uint8_t> bytes) {
 }  // namespace
 
 std::optional<SoundBankFile> ParseSoundBank(std::span<const uint8_t> bytes, std::string& error) {
-  const std::optional<Header> header = ReadHeader(bytes);
+  const std::optional<SoundBankHeader> header = ReadSoundBankHeader(bytes);
   if (!header) {
-    error = bytes.size() >= 4 && ByteReader(bytes).U32() == kSignature
+    error = bytes.size() >= 4 && ByteReader(bytes).U32() == kSoundBankSignature
                 ? "the sound bank header is cut short"
                 : "the file is not a sound bank (no \"KBDS\")";
     return std::nullopt;

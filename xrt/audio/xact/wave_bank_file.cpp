@@ -9,7 +9,7 @@
 namespace xrt::audio::xact {
 namespace {
 
-constexpr uint32_t kSignature = 0x444E4257;  // "DNBW"
+constexpr uint32_t kWaveBankSignature = 0x444E4257;  // "DNBW"
 constexpr uint32_t kSegmentCount = 5;
 constexpr uint32_t kSegmentBankData = 0;
 constexpr uint32_t kSegmentEntryMetadata = 1;
@@ -30,16 +30,16 @@ struct Segment {
   uint32_t length;
 };
 
-struct Header {
+struct WaveBankHeader {
   Segment segments[kSegmentCount];
 };
 
-std::optional<Header> ReadHeader(std::span<const uint8_t> bytes) {
+std::optional<WaveBankHeader> ReadWaveBankHeader(std::span<const uint8_t> bytes) {
   ByteReader reader(bytes);
-  if (reader.U32() != kSignature) return std::nullopt;
+  if (reader.U32() != kWaveBankSignature) return std::nullopt;
   reader.U32();  // content version
   reader.U32();  // header version
-  Header header{};
+  WaveBankHeader header{};
   for (Segment& segment : header.segments) {
     segment.offset = reader.U32();
     segment.length = reader.U32();
@@ -84,7 +84,7 @@ bool DecodeFormat(uint32_t word, WaveEntry& entry, std::string& error) {
 }  // namespace
 
 std::optional<uint64_t> WaveBankTablesEnd(std::span<const uint8_t> header_bytes) {
-  const std::optional<Header> header = ReadHeader(header_bytes);
+  const std::optional<WaveBankHeader> header = ReadWaveBankHeader(header_bytes);
   if (!header) return std::nullopt;
   uint64_t end = kWaveBankHeaderSize;
   for (uint32_t i = 0; i < kSegmentWaveData; ++i) {
@@ -95,7 +95,7 @@ std::optional<uint64_t> WaveBankTablesEnd(std::span<const uint8_t> header_bytes)
 
 std::optional<WaveBankFile> ParseWaveBank(std::span<const uint8_t> bytes, uint64_t bank_size,
                                           std::string& error) {
-  const std::optional<Header> header = ReadHeader(bytes);
+  const std::optional<WaveBankHeader> header = ReadWaveBankHeader(bytes);
   if (!header) {
     error = bytes.size() < kWaveBankHeaderSize ? "the file is shorter than a wave bank header"
                                                : "the file is not a wave bank (no \"DNBW\")";

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "xrt/guest/image.h"
 #include "xrt/guestlib/crt/allocator.h"
 #include "xrt/kit/routine.h"
 #include "xrt/testkit/guest_fixture.h"
@@ -41,5 +42,17 @@ class CrtTest : public testkit::GuestTest {
   std::unique_ptr<HeapAllocator> heap_;
   std::optional<ScopedActiveAllocator> active_;
 };
+
+// A title image of a test's own: 64 KiB at the usual base, its first
+// `code_size` bytes code.
+inline constexpr uint32_t kTitleImageBase = 0x82000000;
+inline PPCImageInfo TitleImageInfo(uint32_t code_size) {
+  PPCImageInfo info{};
+  info.code_base = kTitleImageBase;
+  info.code_size = code_size;
+  info.image_base = kTitleImageBase;
+  info.image_size = 0x10000;
+  return info;
+}
 
 }  // namespace xrt::crt

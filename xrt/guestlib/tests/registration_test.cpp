@@ -11,36 +11,26 @@
 namespace xrt::crt {
 namespace {
 
-constexpr uint32_t kImageBase = 0x82000000;
 constexpr uint32_t kPlacedMemcpy = 0x82001000;
 
-const kit::SymbolInfo kSymbols[] = {
+const kit::SymbolInfo kRegistrationSymbols[] = {
     {"memcpy", kit::SymbolKind::kCode, kPlacedMemcpy, 0},
     {"strlen", kit::SymbolKind::kCode, 0, 0},
     {"sprintf", kit::SymbolKind::kData, 0x82002000, 16},  // data, not a routine
     {"GameMain", kit::SymbolKind::kCode, 0x82003000, 0},
 };
 
-PPCImageInfo Info() {
-  PPCImageInfo info{};
-  info.code_base = kImageBase;
-  info.code_size = 0x8000;
-  info.image_base = kImageBase;
-  info.image_size = 0x10000;
-  return info;
-}
-
 class RegistrationTest : public CrtTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RegistrationTest, PutsRoutinesAtTheNamesTheMapHas) {
   const bool before_binding = GetParam();
   // Bound images outlive the fixture; one per order, so the orders stay apart.
-  static kit::GuestImage registered_first("registered-first", kSymbols);
-  static kit::GuestImage bound_first("bound-first", kSymbols);
+  static kit::GuestImage registered_first("registered-first", kRegistrationSymbols);
+  static kit::GuestImage bound_first("bound-first", kRegistrationSymbols);
   kit::GuestImage& image = before_binding ? registered_first : bound_first;
   size_t registered = 0;
   if (before_binding) registered = RegisterCrtRoutines(image);
-  BindImage(image, Info());
+  BindImage(image, TitleImageInfo(0x8000));
   if (!before_binding) registered = RegisterCrtRoutines(image);
   EXPECT_EQ(registered, 2u)
       << "memcpy and strlen; the data symbol and GameMain are not routines of it";

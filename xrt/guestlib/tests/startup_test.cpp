@@ -19,30 +19,20 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr uint32_t kImageBase = 0x82000000;
 constexpr uint32_t kStartup = 0x82001000;
 constexpr uint32_t kMain = 0x82001100;
 constexpr uint32_t kListEntries = 5;
 constexpr kit::DataSymbol kList{2};
 
-const kit::SymbolInfo kSymbols[] = {
+const kit::SymbolInfo kStartupSymbols[] = {
     {kStartupSymbol, kit::SymbolKind::kCode, kStartup, 0},
     {kMainSymbol, kit::SymbolKind::kCode, kMain, 0},
     // Unplaced: the image gives it zeroed room of its own when it is bound.
     {kInitializerListSymbol, kit::SymbolKind::kData, 0, kListEntries * 4},
 };
-const kit::SymbolInfo kSymbolsWithoutMain[] = {
+const kit::SymbolInfo kStartupSymbolsWithoutMain[] = {
     {kStartupSymbol, kit::SymbolKind::kCode, kStartup, 0},
 };
-
-PPCImageInfo Info() {
-  PPCImageInfo info{};
-  info.code_base = kImageBase;
-  info.code_size = 0x2000;
-  info.image_base = kImageBase;
-  info.image_size = 0x10000;
-  return info;
-}
 
 // A title image with a synthetic initialiser list and main: the list holds
 // three recording initialisers (one of them records an exit routine) around
@@ -50,9 +40,9 @@ PPCImageInfo Info() {
 class StartupTest : public CrtTest {
  protected:
   StartupTest() {
-    static kit::GuestImage image("startup-test", kSymbols);
+    static kit::GuestImage image("startup-test", kStartupSymbols);
     RegisterCrtRoutines(image);
-    BindImage(image, Info());
+    BindImage(image, TitleImageInfo(0x2000));
     exit_routine_ = NewRoutine();
     first_ = NewRoutine();
     second_ = NewRoutine([this](PPCContext& ctx, uint8_t* base) {
@@ -156,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CrtTest, StartupOfAnImageWithoutMainEndsTheTitle) {
-  static kit::GuestImage image("startup-without-main", kSymbolsWithoutMain);
+  static kit::GuestImage image("startup-without-main", kStartupSymbolsWithoutMain);
   RegisterCrtRoutines(image);
-  BindImage(image, Info());
+  BindImage(image, TitleImageInfo(0x2000));
   const RecompiledFunction entry = runtime::ResolveIndirectFunction(kStartup);
   ASSERT_NE(entry, nullptr);
   entry(ctx(), base());

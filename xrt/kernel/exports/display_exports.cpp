@@ -23,13 +23,13 @@ void VdGetCurrentDisplayGamma(PPCContext& ctx, uint8_t* base) {
 // host, which stops them with the title; nothing is left to do here.
 void VdShutdownEngines(PPCContext&, uint8_t*) {}
 
-const Export kExports[] = {
+const Export kDisplayExports[] = {
     {"VdGetCurrentDisplayGamma", &VdGetCurrentDisplayGamma},
     {"VdShutdownEngines", &VdShutdownEngines},
 };
 
 }  // namespace
 
-void RegisterDisplayExports() { RegisterAll(kExports); }
+void RegisterDisplayExports() { RegisterAll(kDisplayExports); }
 
 }  // namespace xrt::kernel::exports

@@ -11,6 +11,7 @@
 
 #include "xrt/kernel/dos_error.h"
 #include "xrt/kernel/exports/export_support.h"
+#include "xrt/kernel/exports/file_information.h"
 #include "xrt/kernel/status.h"
 #include "xrt/kernel/xevent.h"
 #include "xrt/kernel/xfile.h"
@@ -18,20 +19,6 @@
 
 namespace xrt::kernel::exports {
 namespace {
-
-// Create options.
-constexpr uint32_t kFileDirectoryFile = 0x01;
-constexpr uint32_t kFileSynchronousIoAlert = 0x10;
-constexpr uint32_t kFileSynchronousIoNonalert = 0x20;
-constexpr uint32_t kFileNonDirectoryFile = 0x40;
-
-// Information classes.
-constexpr uint32_t kFileBasicInformation = 4;
-constexpr uint32_t kFileStandardInformation = 5;
-constexpr uint32_t kFileDispositionInformation = 13;
-constexpr uint32_t kFilePositionInformation = 14;
-constexpr uint32_t kFileEndOfFileInformation = 20;
-constexpr uint32_t kFileNetworkOpenInformation = 34;
 
 // Volume information classes.
 constexpr uint32_t kFileFsSizeInformation = 3;
@@ -41,12 +28,9 @@ constexpr uint32_t kSectorSize = 512;
 // The longest text a counted string holds with its terminator.
 constexpr uint32_t kMaximumAnsiLength = 0xFFFE;
 
-constexpr uint32_t kBasicInformationSize = 40;
+constexpr uint32_t kFileBasicInformationSize = 40;
 constexpr uint32_t kStandardInformationSize = 24;
 constexpr uint32_t kNetworkOpenInformationSize = 56;
-// A directory entry: the fixed part, then the name's bytes; entries start
-// on 8-byte boundaries.
-constexpr uint32_t kDirectoryEntryHeaderSize = 64;
 
 // Scatter reads fill one page per segment.
 constexpr uint32_t kScatterPageSize = 4096;
@@ -301,7 +285,7 @@ void NtQueryInformationFile(PPCContext& ctx, uint8_t* base) {
 
   uint32_t size = 0;
   switch (info_class) {
-    case kFileBasicInformation: size = kBasicInformationSize; break;
+    case kFileBasicInformation: size = kFileBasicInformationSize; break;
     case kFileStandardInformation: size = kStandardInformationSize; break;
     case kFilePositionInformation:
     case kFileEndOfFileInformation: size = 8; break;
@@ -498,7 +482,7 @@ void RtlNtStatusToDosError(PPCContext& ctx, uint8_t* base) {
   Return(ctx, NtStatusToDosError(Arg(ctx, base, 0)));
 }
 
-const Export kExports[] = {
+const Export kFileExports[] = {
     {"NtCreateFile", &NtCreateFile},
     {"NtOpenFile", &NtOpenFile},
     {"NtReadFile", &NtReadFile},
@@ -516,6 +500,6 @@ const Export kExports[] = {
 
 }  // namespace
 
-void RegisterFileExports() { RegisterAll(kExports); }
+void RegisterFileExports() { RegisterAll(kFileExports); }
 
 }  // namespace xrt::kernel::exports

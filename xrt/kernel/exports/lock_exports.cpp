@@ -39,7 +39,7 @@ void KfReleaseSpinLock(PPCContext& ctx, uint8_t* base) {
   ReleaseSpinLock(base, Arg(ctx, base, 0), static_cast<uint8_t>(Arg(ctx, base, 1)));
 }
 
-const Export kExports[] = {
+const Export kLockExports[] = {
     {"RtlInitializeCriticalSection", &RtlInitializeCriticalSection},
     {"RtlInitializeCriticalSectionAndSpinCount", &RtlInitializeCriticalSectionAndSpinCount},
     {"RtlEnterCriticalSection", &RtlEnterCriticalSection},
@@ -50,6 +50,6 @@ const Export kExports[] = {
 
 }  // namespace
 
-void RegisterLockExports() { RegisterAll(kExports); }
+void RegisterLockExports() { RegisterAll(kLockExports); }
 
 }  // namespace xrt::kernel::exports

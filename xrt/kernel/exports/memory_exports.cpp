@@ -28,7 +28,7 @@ constexpr uint32_t kPageReadWrite = 0x04;
 
 // MEMORY_BASIC_INFORMATION: base +0, allocation base +4, allocation
 // protection +8, region size +12, state +16, protection +20, type +24.
-constexpr uint32_t kBasicInformationSize = 28;
+constexpr uint32_t kMemoryBasicInformationSize = 28;
 
 uint32_t PageSizeOf(uint32_t flags) {
   if (flags & kMem16MbPages) return 0x1000000;
@@ -209,7 +209,7 @@ void NtQueryVirtualMemory(PPCContext& ctx, uint8_t* base) {
                                 kMemFree,   0, 0};
     std::memcpy(fields, values, sizeof(fields));
   }
-  for (uint32_t i = 0; i < kBasicInformationSize / 4; ++i) {
+  for (uint32_t i = 0; i < kMemoryBasicInformationSize / 4; ++i) {
     StoreBE<uint32_t>(base, out + i * 4, fields[i]);
   }
   Return(ctx, kStatusSuccess);
@@ -226,7 +226,7 @@ void RtlCompareMemoryUlong(PPCContext& ctx, uint8_t* base) {
   Return(ctx, matched * 4);
 }
 
-const Export kExports[] = {
+const Export kMemoryExports[] = {
     {"MmAllocatePhysicalMemoryEx", &MmAllocatePhysicalMemoryEx},
     {"MmFreePhysicalMemory", &MmFreePhysicalMemory},
     {"NtAllocateVirtualMemory", &NtAllocateVirtualMemory},
@@ -237,6 +237,6 @@ const Export kExports[] = {
 
 }  // namespace
 
-void RegisterMemoryExports() { RegisterAll(kExports); }
+void RegisterMemoryExports() { RegisterAll(kMemoryExports); }
 
 }  // namespace xrt::kernel::exports

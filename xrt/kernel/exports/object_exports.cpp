@@ -142,7 +142,7 @@ void ObDereferenceObject(PPCContext& ctx, uint8_t* base) {
   }
 }
 
-const Export kExports[] = {
+const Export kObjectExports[] = {
     {"NtCreateEvent", &NtCreateEvent},
     {"NtSetEvent", &NtSetEvent},
     {"NtClearEvent", &NtClearEvent},
@@ -156,6 +156,6 @@ const Export kExports[] = {
 
 }  // namespace
 
-void RegisterObjectExports() { RegisterAll(kExports); }
+void RegisterObjectExports() { RegisterAll(kObjectExports); }
 
 }  // namespace xrt::kernel::exports

@@ -177,7 +177,7 @@ void QueryPerformanceFrequencyExport(PPCContext& ctx, uint8_t* base) {
 // GetLastError() -> the calling thread's last error
 void GetLastError(PPCContext& ctx, uint8_t*) { Return(ctx, LastError()); }
 
-const Export kExports[] = {
+const Export kSystemLibraryExports[] = {
     {"CreateEvent", &CreateEventExport},
     {"SetEvent", &SetEvent},
     {"ResetEvent", &ResetEvent},
@@ -199,6 +199,6 @@ const Export kExports[] = {
 
 }  // namespace
 
-void RegisterSystemLibraryExports() { RegisterAll(kExports); }
+void RegisterSystemLibraryExports() { RegisterAll(kSystemLibraryExports); }
 
 }  // namespace xrt::kernel::exports

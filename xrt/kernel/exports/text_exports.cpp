@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "xrt/kernel/dos_error.h"
 #include "xrt/kernel/exports/export_support.h"
 #include "xrt/kernel/exports/last_error.h"
 
@@ -18,7 +19,6 @@ constexpr uint32_t kCodePageUtf8 = 65001;
 constexpr uint32_t kMbErrInvalidChars = 0x08;
 
 constexpr uint32_t kErrorInsufficientBuffer = 122;
-constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -211,13 +211,13 @@ void WideCharToMultiByte(PPCContext& ctx, uint8_t* base) {
   Return(ctx, WriteUnits<uint8_t>(base, EncodeUtf8(*units), out, out_size));
 }
 
-const Export kExports[] = {
+const Export kTextExports[] = {
     {"MultiByteToWideChar", &MultiByteToWideChar},
     {"WideCharToMultiByte", &WideCharToMultiByte},
 };
 
 }  // namespace
 
-void RegisterTextExports() { RegisterAll(kExports); }
+void RegisterTextExports() { RegisterAll(kTextExports); }
 
 }  // namespace xrt::kernel::exports

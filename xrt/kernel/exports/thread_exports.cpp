@@ -126,7 +126,7 @@ void KeBugCheckEx(PPCContext& ctx, uint8_t* base) {
   BugCheck(Arg(ctx, base, 0), parameters);
 }
 
-const Export kExports[] = {
+const Export kThreadExports[] = {
     {"ExCreateThread", &ExCreateThread},
     {"ExTerminateThread", &ExTerminateThread},
     {"NtResumeThread", &NtResumeThread},
@@ -145,6 +145,6 @@ const Export kExports[] = {
 
 }  // namespace
 
-void RegisterThreadExports() { RegisterAll(kExports); }
+void RegisterThreadExports() { RegisterAll(kThreadExports); }
 
 }  // namespace xrt::kernel::exports

@@ -48,7 +48,7 @@ void RtlTimeFieldsToTime(PPCContext& ctx, uint8_t* base) {
   Return(ctx, 1);
 }
 
-const Export kExports[] = {
+const Export kTimeExports[] = {
     {"KeQuerySystemTime", &KeQuerySystemTime},
     {"KeQueryPerformanceFrequency", &KeQueryPerformanceFrequency},
     {"RtlTimeToTimeFields", &RtlTimeToTimeFields},
@@ -57,6 +57,6 @@ const Export kExports[] = {
 
 }  // namespace
 
-void RegisterTimeExports() { RegisterAll(kExports); }
+void RegisterTimeExports() { RegisterAll(kTimeExports); }
 
 }  // namespace xrt::kernel::exports

@@ -48,13 +48,13 @@ void ExGetXConfigSetting(PPCContext& ctx, uint8_t* base) {
 // guest routine runs at the end and the registration is not kept.
 void ExRegisterTitleTerminateNotification(PPCContext&, uint8_t*) {}
 
-const Export kExports[] = {
+const Export kTitleExports[] = {
     {"ExGetXConfigSetting", &ExGetXConfigSetting},
     {"ExRegisterTitleTerminateNotification", &ExRegisterTitleTerminateNotification},
 };
 
 }  // namespace
 
-void RegisterTitleExports() { RegisterAll(kExports); }
+void RegisterTitleExports() { RegisterAll(kTitleExports); }
 
 }  // namespace xrt::kernel::exports

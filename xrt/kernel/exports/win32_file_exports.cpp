@@ -15,6 +15,7 @@
 
 #include "xrt/kernel/dos_error.h"
 #include "xrt/kernel/exports/export_support.h"
+#include "xrt/kernel/exports/file_information.h"
 #include "xrt/kernel/exports/last_error.h"
 #include "xrt/kernel/exports/service_call.h"
 #include "xrt/kernel/status.h"
@@ -32,7 +33,6 @@ constexpr uint32_t kInvalidFileSize = 0xFFFFFFFF;
 constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorPathNotFound = 3;
 constexpr uint32_t kErrorNoMoreFiles = 18;
-constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorNegativeSeek = 131;
 constexpr uint32_t kErrorAlreadyExists = 183;
 
@@ -46,10 +46,7 @@ constexpr uint32_t kKernelDispositions[] = {2, 5, 1, 3, 4};
 constexpr uint32_t kFileFlagOverlapped = 0x40000000;
 constexpr uint32_t kFileAttributeMask = 0xFFFF;
 
-// Kernel create options and access.
-constexpr uint32_t kFileDirectoryFile = 0x01;
-constexpr uint32_t kFileSynchronousIoNonalert = 0x20;
-constexpr uint32_t kFileNonDirectoryFile = 0x40;
+// Kernel access rights and object attributes.
 constexpr uint32_t kFileListDirectory = 0x01;
 constexpr uint32_t kDelete = 0x00010000;
 constexpr uint32_t kSynchronize = 0x00100000;
@@ -58,11 +55,6 @@ constexpr uint32_t kObjCaseInsensitive = 0x40;
 // What the open did (the I/O status block's information word).
 constexpr uint32_t kFileOpened = 1;
 constexpr uint32_t kFileOverwritten = 3;
-
-// Information classes.
-constexpr uint32_t kFileStandardInformation = 5;
-constexpr uint32_t kFileDispositionInformation = 13;
-constexpr uint32_t kFilePositionInformation = 14;
 
 // SetFilePointer's starting points.
 constexpr uint32_t kFileBegin = 0;
@@ -75,9 +67,8 @@ constexpr uint32_t kOverlappedOffsetLow = 8;
 constexpr uint32_t kOverlappedOffsetHigh = 12;
 constexpr uint32_t kOverlappedEvent = 16;
 
-// FILE_DIRECTORY_INFORMATION (as NtQueryDirectoryFile fills it) and
-// WIN32_FIND_DATA.
-constexpr uint32_t kDirectoryEntryHeaderSize = 64;
+// WIN32_FIND_DATA, made from FILE_DIRECTORY_INFORMATION as
+// NtQueryDirectoryFile fills it.
 constexpr uint32_t kMaxPath = 260;
 constexpr uint32_t kFindBufferSize = 2048;
 constexpr uint32_t kFindDataName = 44;
@@ -482,7 +473,7 @@ void FindClose(PPCContext& ctx, uint8_t* base) {
   Return(ctx, BoolResult(CallService(ctx, base, "NtClose", {handle})));
 }
 
-const Export kExports[] = {
+const Export kWin32FileExports[] = {
     {"CreateFile", &CreateFile},         {"ReadFile", &ReadFile},
     {"WriteFile", &WriteFile},           {"GetFileSize", &GetFileSize},
     {"SetFilePointer", &SetFilePointer}, {"DeleteFile", &DeleteFile},
@@ -492,6 +483,6 @@ const Export kExports[] = {
 
 }  // namespace
 
-void RegisterWin32FileExports() { RegisterAll(kExports); }
+void RegisterWin32FileExports() { RegisterAll(kWin32FileExports); }
 
 }  // namespace xrt::kernel::exports

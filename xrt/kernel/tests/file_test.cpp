@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kGenericRead = 0x80000000;
-constexpr uint32_t kGenericWrite = 0x40000000;
 constexpr uint32_t kOpen = 1, kCreate = 2, kOpenIf = 3, kOverwriteIf = 5;
 constexpr uint32_t kDirectory = 0x01, kSynchronous = 0x20, kNonDirectory = 0x40;
 

@@ -14,6 +14,10 @@
 
 namespace xrt::kernel::testing {
 
+// The access rights files are opened with.
+inline constexpr uint32_t kGenericRead = 0x80000000;
+inline constexpr uint32_t kGenericWrite = 0x40000000;
+
 // Calls the export `name` with 32-bit arguments (the ninth and later in the
 // parameter area below the context's stack pointer) and returns r3.
 uint64_t CallExport(PPCContext& ctx, uint8_t* base, std::string_view name,

@@ -11,7 +11,7 @@
 namespace xrt::audio::xact {
 namespace {
 
-using Frame = std::array<float, kFrameValues>;
+using MixedFrame = std::array<float, kFrameValues>;
 
 std::shared_ptr<const DecodedWave> Wave(uint32_t channels, uint32_t rate, std::vector<int16_t> samples,
                                         uint32_t loop_start = 0, uint32_t loop_length = 0) {
@@ -26,21 +26,21 @@ std::shared_ptr<const DecodedWave> Wave(uint32_t channels, uint32_t rate, std::v
 }
 
 // Output channel `channel` of the first `count` samples, in sample units.
-std::vector<float> Channel(const Frame& frame, uint32_t channel, uint32_t count) {
+std::vector<float> Channel(const MixedFrame& frame, uint32_t channel, uint32_t count) {
   std::vector<float> values;
   for (uint32_t i = 0; i < count; ++i) values.push_back(frame[i * kChannels + channel] * 32768.0f);
   return values;
 }
 
-Frame Mix(Voice& voice, float gain = 1.0f) {
-  Frame frame{};
+MixedFrame Mix(Voice& voice, float gain = 1.0f) {
+  MixedFrame frame{};
   voice.MixInto(frame, gain);
   return frame;
 }
 
 TEST(VoiceTest, ResamplesLinearlyToTheOutputRate) {
   Voice voice(Wave(1, 24000, {0, 100, 300, -300}), 0);
-  const Frame frame = Mix(voice);
+  const MixedFrame frame = Mix(voice);
   const std::vector<float> expected = {0, 50, 100, 200, 300, 0, -300, -150, 0};
   EXPECT_EQ(Channel(frame, 0, 9), expected) << "past the end the wave fades to silence";
   EXPECT_EQ(Channel(frame, 1, 9), expected) << "a mono wave plays on both front channels";
@@ -56,7 +56,7 @@ TEST(VoiceTest, SpreadsSourcesByItsMatrix) {
   levels[4 * 2 + 1] = 1.0f;
   levels[5 * 2 + 1] = 0.25f;
   ASSERT_TRUE(voice.SetMatrix(2, 6, levels));
-  const Frame frame = Mix(voice, 2.0f);
+  const MixedFrame frame = Mix(voice, 2.0f);
   EXPECT_EQ(Channel(frame, 0, 2), (std::vector<float>{0, 0}));
   EXPECT_EQ(Channel(frame, 2, 2), (std::vector<float>{1000, 2000}));
   EXPECT_EQ(Channel(frame, 4, 2), (std::vector<float>{-2000, -4000}));
@@ -83,14 +83,14 @@ TEST(VoiceTest, RepeatsItsLoopRegion) {
   };
   for (const Case& c : cases) {
     Voice voice(Wave(1, 48000, {1, 2, 3, 4}, c.loop_start, c.loop_length), c.loop_count);
-    const Frame frame = Mix(voice);
+    const MixedFrame frame = Mix(voice);
     EXPECT_EQ(Channel(frame, 0, 8), c.expected) << c.what;
     EXPECT_EQ(voice.finished(), c.finished) << c.what;
   }
 
   Voice forever(Wave(1, 48000, {5, 6}, 0, 0), kLoopForever);
   for (int i = 0; i < 100; ++i) Mix(forever);
-  const Frame frame = Mix(forever);
+  const MixedFrame frame = Mix(forever);
   EXPECT_EQ(Channel(frame, 0, 4), (std::vector<float>{5, 6, 5, 6}));
   EXPECT_FALSE(forever.finished());
 }
@@ -102,8 +102,8 @@ TEST(VoiceTest, SilenceLastsAsLongAsTheWave) {
   wave->frames = kFrameSamples * 2 + 1;
   Voice voice(wave, 0);
   for (int i = 0; i < 2; ++i) {
-    const Frame frame = Mix(voice);
-    EXPECT_EQ(frame, Frame{});
+    const MixedFrame frame = Mix(voice);
+    EXPECT_EQ(frame, MixedFrame{});
     EXPECT_FALSE(voice.finished());
   }
   Mix(voice);
