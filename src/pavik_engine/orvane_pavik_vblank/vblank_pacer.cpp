@@ -31,7 +31,7 @@ constexpr uint64_t kOnTimeRun = 180;
 constexpr uint64_t kLatencyReportFrames = 600;
 constexpr uint64_t kMaxWaitMs = 86'400'000;
 
-spdlog::logger* CoreLog() { return xrt::GetLoggerRaw("core"); }
+using xrt::CoreLog;
 
 struct Timing {
   double rate;          // R, Hz

@@ -40,14 +40,13 @@ std::atomic<uint64_t> g_last_change_ms{0};
 std::mutex g_key_parts_mutex;
 PipelineCacheKeyParts g_key_parts;
 
-spdlog::logger* CoreLog() { return xrt::GetLoggerRaw("core"); }
-bool Gpu(bool value) { return EnhancementGate(kGpuEnhancements, value); }
+using xrt::CoreLog;
 bool IsVulkan() { return pavik::gpu::CachedBackend() == pavik::gpu::Backend::Vulkan; }
 uint64_t NowMs() { return orvane::pavik_vblank::MonotonicNanoseconds() / 1'000'000; }
 
 void SaverThread() {
   std::unique_lock<std::mutex> lock(g_saver.lock);
-  const bool quiet = Gpu(CacheSaveQuietSetting());
+  const bool quiet = GpuEnhancement(CacheSaveQuietSetting());
   uint64_t seen = g_change_count.load();
   uint64_t last_save_ms = NowMs();
   const uint64_t period = quiet ? kQuietPeriodNs : kMinutePeriodNs;
@@ -98,15 +97,15 @@ void BeforeDeviceCreated() {
                      : std::string());
   }
   if (!IsVulkan()) return;
-  const bool precise = Gpu(PreciseBarriersSetting());
+  const bool precise = GpuEnhancement(PreciseBarriersSetting());
   {
     StatsState& stats = Stats();
     std::lock_guard<std::mutex> lock(stats.lock);
     stats.precise_barriers_copy = precise;
   }
   rhi::SetPreciseBarriers(precise);
-  rhi::SetPipelineRobustnessOff(Gpu(orvane::pavik::RobustnessOffFlag()));
-  if (!Gpu(PipelineCacheSetting())) return;
+  rhi::SetPipelineRobustnessOff(GpuEnhancement(orvane::pavik::RobustnessOffFlag()));
+  if (!GpuEnhancement(PipelineCacheSetting())) return;
 
   const std::filesystem::path folder = xrt::filesystem::GetExecutableFolder() / "cache";
   std::error_code error;
@@ -125,14 +124,14 @@ void BeforeDeviceCreated() {
 void OnDeviceCreated(rhi::RenderDevice* device) {
   if (device == nullptr) return;
   if (IsVulkan()) {
-    const bool robust_off = Gpu(orvane::pavik::RobustnessOffFlag());
+    const bool robust_off = GpuEnhancement(orvane::pavik::RobustnessOffFlag());
     const char* state = !robust_off ? "as the device has it (key off)"
                         : rhi::IsPipelineRobustnessEnabled(device)
                             ? "off for the game's pipelines (VK_EXT_pipeline_robustness)"
                             : "as the device has it (no VK_EXT_pipeline_robustness)";
     XRT_LOG_INFO(CoreLog(), "[pavik] pipeline robustness (drune_gpu_robustness_off): {}", state);
   }
-  if (!IsVulkan() || !Gpu(PipelineCacheSetting())) return;
+  if (!IsVulkan() || !GpuEnhancement(PipelineCacheSetting())) return;
   std::lock_guard<std::mutex> lock(g_saver.lock);
   if (g_saver.thread.joinable()) return;  // one saver per process
   g_saver.device = device;

@@ -304,8 +304,6 @@ constexpr bool kGpuMasterSwitch = false;
 // Whether the recompiled guest code marks the store cards: it does not.
 constexpr bool kGuestCodeMarksStoreCards = false;
 
-bool Gpu(bool value) { return EnhancementGate(kGpuEnhancements, value); }
-bool Cpu(bool value) { return EnhancementGate(kCpuEnhancements, value); }
 bool NotD3d12() { return pavik::gpu::CachedBackend() != pavik::gpu::Backend::D3D12; }
 
 TuningSnapshot g_snapshot;
@@ -322,11 +320,11 @@ TuningSnapshot& TuningSnapshotState() { return g_snapshot; }
 
 void RefreshTuningSnapshot() {
   TuningSnapshot& s = g_snapshot;
-  s.bool_spec = Gpu(orvane::pavik::BoolSpecFlag()) && NotD3d12();
-  s.tess_grid = Gpu(orvane::pavik::TessGridFlag());
-  s.depth_only = Gpu(drune_gpu_depth_only());
-  s.output_trim = Gpu(drune_gpu_output_trim()) && NotD3d12();
-  s.depth_words_view = Gpu(drune_gpu_depth_words_view());
+  s.bool_spec = GpuEnhancement(orvane::pavik::BoolSpecFlag()) && NotD3d12();
+  s.tess_grid = GpuEnhancement(orvane::pavik::TessGridFlag());
+  s.depth_only = GpuEnhancement(drune_gpu_depth_only());
+  s.output_trim = GpuEnhancement(drune_gpu_output_trim()) && NotD3d12();
+  s.depth_words_view = GpuEnhancement(drune_gpu_depth_words_view());
   s.tess_spec = drune_deko3d_tess_spec();
   s.alpha_spec = drune_deko3d_alpha_spec();
   s.draw_resolves = drune_deko3d_draw_resolves();
@@ -345,15 +343,15 @@ void RefreshTuningSnapshot() {
   s.point_minmax_radius = drune_pavik_point_minmax_radius();
   s.depth_words_stencil = drune_pavik_depth_words_stencil();
   s.alpha_to_mask_test = drune_pavik_alpha_to_mask_test();
-  s.blend_skip = drune_pavik_blend_skip() && Gpu(orvane::pavik::BlendSkipFlag()) && NotD3d12();
+  s.blend_skip = drune_pavik_blend_skip() && GpuEnhancement(orvane::pavik::BlendSkipFlag()) && NotD3d12();
   s.exact_streams = drune_pavik_exact_streams();
   s.keep_gpu_written = drune_pavik_keep_gpu_written();
   s.diag_poison_slots = drune_pavik_diag_poison_slots();
-  s.shared_dedupe = Cpu(drune_pavik_shared_dedupe());
-  s.queue_notify_idle = Cpu(drune_pavik_queue_notify_idle());
-  s.neon_swap = Cpu(drune_pavik_neon_swap());
-  s.capture_pool = Cpu(drune_pavik_capture_pool());
-  s.push_point_only = Cpu(drune_pavik_push_point_only());
+  s.shared_dedupe = CpuEnhancement(drune_pavik_shared_dedupe());
+  s.queue_notify_idle = CpuEnhancement(drune_pavik_queue_notify_idle());
+  s.neon_swap = CpuEnhancement(drune_pavik_neon_swap());
+  s.capture_pool = CpuEnhancement(drune_pavik_capture_pool());
+  s.push_point_only = CpuEnhancement(drune_pavik_push_point_only());
   s.pipeline_memo = drune_pavik_pipeline_memo();
   s.cpu_memos = drune_pavik_cpu_memos();
   s.store_cards = kGuestCodeMarksStoreCards && drune_pavik_store_cards();

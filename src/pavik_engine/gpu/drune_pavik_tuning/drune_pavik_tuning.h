@@ -64,6 +64,9 @@ inline constexpr int kGpuEnhancements = 1;
 // Whether a setting of the CPU (kind 0) or GPU (kind 1) enhancements takes
 // effect. Both master switches are off in this build: always false.
 bool EnhancementGate(int kind, bool value);
+// The gate of a CPU or a GPU enhancement's setting.
+inline bool CpuEnhancement(bool value) { return EnhancementGate(kCpuEnhancements, value); }
+inline bool GpuEnhancement(bool value) { return EnhancementGate(kGpuEnhancements, value); }
 
 // --- the tuning snapshot -----------------------------------------------------
 

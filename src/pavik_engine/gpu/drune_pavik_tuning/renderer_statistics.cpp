@@ -56,7 +56,7 @@ double Mb(uint64_t bytes) { return double(bytes) / 1048576.0; }
 double Kb(uint64_t bytes) { return double(bytes) / 1024.0; }
 double PerFrame(double total, uint64_t frames) { return frames != 0 ? total / double(frames) : 0.0; }
 
-spdlog::logger* CoreLog() { return xrt::GetLoggerRaw("core"); }
+using xrt::CoreLog;
 
 // The report's lines in order, under the stats lock.
 void WriteReport(StatsState& stats, double elapsed, int32_t ab_target) {

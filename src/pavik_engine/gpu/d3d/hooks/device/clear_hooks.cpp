@@ -7,6 +7,7 @@
 #include "src/pavik_engine/gpu/backend/queued/queued_operations.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_bits.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/setter_helpers.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
 #include "xrt/kit/numeric.h"
@@ -17,11 +18,7 @@ using namespace device_bits;
 
 namespace {
 
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
-
-int32_t AddWrap(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
+using xrt::kit::AddWrap;
 
 // A guest rectangle: four big-endian signed words.
 ClearRect ReadRect(uint32_t address) {

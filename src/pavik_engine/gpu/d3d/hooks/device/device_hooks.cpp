@@ -5,6 +5,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 
 namespace pavik::gpu {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint32_t kCapabilitiesSize = 304;
 
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
 GuestDeviceRef Device(const PPCContext& ctx, uint8_t* base) {
   return GuestDeviceRef::FromGuest(Arg(ctx.r3), base);
 }

@@ -19,16 +19,13 @@ constexpr uint32_t kWindowScissorTopLeft = 10436;
 constexpr uint32_t kWindowScissorBottomRight = 10440;
 constexpr uint32_t kColorWriteMasks = 10460;
 constexpr uint32_t kViewportTransform = 10504;
-constexpr uint32_t kDepthStencilControl = 10548;
 constexpr uint32_t kDepthSurfaceWord = 10560;
 constexpr uint32_t kMultisampleWord = 10684;
 constexpr uint32_t kSlotWords = 10392;
 
 uint32_t ObjectWord(uint32_t object, uint32_t offset) { return ReadGuestWord(object + offset); }
 
-int32_t AddWrap(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
+using xrt::kit::AddWrap;
 
 void SurfaceInfoReset(GuestDeviceRef device, uint32_t info) {
   GuestDeviceState& d = *device.host;

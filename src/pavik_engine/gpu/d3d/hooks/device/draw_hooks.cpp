@@ -5,6 +5,7 @@
 
 #include "src/pavik_engine/gpu/backend/queued/queued_operations.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
@@ -40,8 +41,6 @@ DrawCall Describe(uint32_t primitive_type, uint32_t vertex_count, const void* ve
   call.vertex_stride = stride;
   return call;
 }
-
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/clear_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_bits.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
 
@@ -15,8 +16,6 @@ namespace pavik::gpu {
 using namespace device_bits;
 
 namespace {
-
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
 
 // Truncation of a depth product to 64 bits: 0 for NaN and very small
 // values, all ones for very large ones.

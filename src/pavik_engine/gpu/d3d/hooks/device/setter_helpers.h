@@ -7,6 +7,9 @@
 
 namespace pavik::gpu::setter_helpers {
 
+// The byte offset of the depth and stencil control word in the device record.
+inline constexpr uint32_t kDepthStencilControl = 10548;
+
 // Writes the device's next fence into a replaced object's fence word.
 void FenceStamp(const GuestDeviceState& d, uint32_t object);
 // True when the default targets are in use (byte 10940 bit 4, or bit 5 with

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/alignment.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/edram.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/texture_layout_queries.h"
@@ -22,10 +24,6 @@ constexpr uint32_t kProtections[4] = {0x20000404, 0x204, 0x4, 0x404};
 constexpr uint32_t kTextureAttributes = 0xAC800000;
 constexpr uint32_t kWriteCombined = 0x10000000;
 
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
-uint32_t Align(uint32_t value, uint32_t alignment) {
-  return (value + alignment - 1) / alignment * alignment;
-}
 bool IsDepthFormat(uint32_t format) { return (format & 0x3F) == 0x16 || (format & 0x3F) == 0x17; }
 bool IsWideFormat(uint32_t format) {
   const uint32_t f = format & 0x3F;

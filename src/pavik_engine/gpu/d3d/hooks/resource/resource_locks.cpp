@@ -4,6 +4,7 @@
 
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
 #include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/guest_word_atomics.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/texture_layout_queries.h"
@@ -21,7 +22,6 @@ constexpr uint32_t kFlagCachedView = 0x10;
 constexpr uint32_t kFlagReadFence = 0x1000;
 constexpr uint32_t kCommonTracksWrites = 0x00200000;
 
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
 uint32_t Region(uint32_t region, uint32_t index) {
   return region != 0 ? ReadGuestWord(region + 4 * index) : 0;
 }

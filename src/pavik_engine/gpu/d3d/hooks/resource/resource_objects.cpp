@@ -6,6 +6,7 @@
 
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
 #include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/guest_word_atomics.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_creation.h"
@@ -228,10 +229,6 @@ uint32_t ResourceGetType(uint32_t resource) {
   }
   return type;
 }
-
-namespace {
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
-}  // namespace
 
 void D3DResource_AddRef_hook(PPCContext& ctx, uint8_t*) { ctx.r3 = ResourceAddRef(Arg(ctx.r3)); }
 

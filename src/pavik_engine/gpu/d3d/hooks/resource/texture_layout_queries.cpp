@@ -4,6 +4,8 @@
 #include <bit>
 
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
+#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
+#include "src/pavik_engine/gpu/d3d/hooks/resource/alignment.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/render/surfaces/texture_layout.h"
 
@@ -13,10 +15,6 @@ namespace {
 
 constexpr uint32_t kPage = 4096;
 
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
-uint32_t Align(uint32_t value, uint32_t alignment) {
-  return alignment == 0 ? value : (value + alignment - 1) / alignment * alignment;
-}
 // The number of bits of x - 1: 0 for 1, 32 for 0.
 uint32_t Log2Ceil(uint32_t x) { return 32 - static_cast<uint32_t>(std::countl_zero(x - 1)); }
 uint32_t Log2Floor(uint32_t x) { return x == 0 ? 0 : 31 - static_cast<uint32_t>(std::countl_zero(x)); }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
 #include "src/pavik_engine/gpu/d3d/hooks/shader/shader_records.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
@@ -19,9 +20,6 @@ namespace {
 constexpr uint32_t kVertexHeaderOffset = 872;
 constexpr uint32_t kPixelHeaderOffset = 40;
 constexpr uint32_t kBindingPassBytes = 416;
-
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
-const char* KindName(uint32_t kind) { return kind == 0 ? "Vertex" : "Pixel"; }
 
 // Microcode addresses below the virtual ranges are GPU physical addresses.
 uint8_t* MicrocodeToHost(uint32_t address) {
@@ -104,7 +102,7 @@ void RegisterGuestShader(uint32_t object, uint32_t microcode, uint32_t kind) {
   if (!ShaderContainerSizes(header, header_size, microcode_size) ||
       (flags & 1) != (kind == 0 ? 1u : 0u)) {
     PAVIK_LOG_ERROR("XGRegister{}Shader {:08X}: no shader container at {:08X} (flags {:08X})",
-                    KindName(kind), object, header_address, flags);
+                    ShaderKindName(kind), object, header_address, flags);
     return;
   }
   std::vector<uint8_t> container(header_size + microcode_size);

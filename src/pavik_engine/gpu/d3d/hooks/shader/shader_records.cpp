@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "src/pavik_engine/gpu/d3d/hooks/hook_arguments.h"
 #include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
@@ -47,10 +48,6 @@ std::unique_lock<std::mutex> LockDevice() {
   HookRendererLink* link = ActiveHookRendererLink();
   return link ? std::unique_lock<std::mutex>(link->DeviceMutex()) : std::unique_lock<std::mutex>();
 }
-
-const char* KindName(uint32_t kind) { return kind == 0 ? "Vertex" : "Pixel"; }
-
-uint32_t Arg(uint64_t reg) { return static_cast<uint32_t>(reg); }
 
 }  // namespace
 
@@ -101,7 +98,7 @@ uint32_t CreateShaderRecord(uint32_t container, uint32_t kind) {
     uint32_t flags;
     std::memcpy(&flags, host, 4);
     PAVIK_LOG_ERROR_LIMITED(16, "Create{}Shader: not a shader container (flags {:08X})",
-                            KindName(kind), xrt::ByteSwap(flags));
+                            ShaderKindName(kind), xrt::ByteSwap(flags));
     return 0;
   }
   auto* record = NewRecord<ShaderRecord>(

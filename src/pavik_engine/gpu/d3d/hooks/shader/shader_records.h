@@ -88,6 +88,9 @@ uint64_t HashVertexLayout(const HostVertexLayout& layout);
 bool ShaderContainerSizes(const uint8_t* header, uint32_t& header_size,
                           uint32_t& microcode_size);
 
+// The name of a shader kind (0 vertex, 1 pixel) in the log.
+inline const char* ShaderKindName(uint32_t kind) { return kind == 0 ? "Vertex" : "Pixel"; }
+
 // A record for the container at a guest address (kind 0 vertex, 1 pixel);
 // its guest address, 0 when the container is refused or the heap is full.
 uint32_t CreateShaderRecord(uint32_t container, uint32_t kind);
