@@ -22,7 +22,7 @@ struct GammaLookup {
   uint32_t loggedVersion = 0;
 };
 
-GammaLookup& Lookup() {
+GammaLookup& GameGammaLookup() {
   static GammaLookup lookup;
   return lookup;
 }
@@ -112,7 +112,7 @@ uint32_t PrepareGameGammaLocked(Video& video) {
   if (!drune_pavik_game_gamma()) return 0;
   const GameGamma::State state = ProcessGameGamma().Read();
   if (state.version == 0 || !video.EnsureCommandListLocked()) return 0;
-  GammaLookup& lookup = Lookup();
+  GammaLookup& lookup = GameGammaLookup();
   if (lookup.slot < 0 && !CreateLookupLocked(video, lookup)) return 0;
 
   const UploadAllocation upload = video.UploadRingForFrame().Allocate(kRowBytes, kUploadAlignment);

@@ -33,7 +33,7 @@ struct PresentState {
   std::tuple<uint32_t, uint32_t, uint32_t, uint32_t> loggedFit{};
 };
 
-PresentState& State() {
+PresentState& PresentingState() {
   static PresentState state;
   return state;
 }
@@ -41,7 +41,7 @@ PresentState& State() {
 std::mutex g_lookupMutex;
 PresentTextureLookup g_lookup;
 
-PresentTextureLookup Lookup() {
+PresentTextureLookup TextureLookup() {
   std::lock_guard lock(g_lookupMutex);
   return g_lookup;
 }
@@ -49,7 +49,7 @@ PresentTextureLookup Lookup() {
 int64_t NowMs() { return static_cast<int64_t>(orvane::pavik_vblank::MonotonicNanoseconds() / 1'000'000); }
 
 void ApplyVsync(rhi::RenderSwapChain& swapChain) {
-  PresentState& state = State();
+  PresentState& state = PresentingState();
   const bool wanted = pavik_vsync();
   if (wanted == state.vsync) return;
   swapChain.setVsyncEnabled(wanted);
@@ -59,7 +59,7 @@ void ApplyVsync(rhi::RenderSwapChain& swapChain) {
 
 void LogFrameFit(uint32_t width, uint32_t height, uint32_t sourceWidth, uint32_t sourceHeight, const ImageFit& fit,
                  bool fillCrop) {
-  PresentState& state = State();
+  PresentState& state = PresentingState();
   const auto key = std::make_tuple(width, height, sourceWidth, sourceHeight);
   if (key == state.loggedFit) return;
   state.loggedFit = key;
@@ -73,7 +73,7 @@ void LogFrameFit(uint32_t width, uint32_t height, uint32_t sourceWidth, uint32_t
 PresentSource WithDiagnosticTexture(const PresentSource& source) {
   const uint32_t address = ShowTextureAddress();
   if (address == 0) return source;
-  const PresentTextureLookup lookup = Lookup();
+  const PresentTextureLookup lookup = TextureLookup();
   if (!lookup.diagnosticTexture) return source;
   PresentSource shown = lookup.diagnosticTexture(address);
   if (!shown.HasImage()) return source;
@@ -120,7 +120,7 @@ void DrawGameImage(Video& video, const PresentSource& source, uint32_t width, ui
   list->setPipeline(video.presentPipeline.get());
   list->setGraphicsDescriptorSet(video.textureSet.get(), 0);
   list->setGraphicsDescriptorSet(video.samplerSet.get(), 1);
-  const UtilityPush push = PresentPushFor(source, fit, video.presentExponent, State().frameGammaSlot);
+  const UtilityPush push = PresentPushFor(source, fit, video.presentExponent, PresentingState().frameGammaSlot);
   list->setGraphicsPushConstants(0, &push, 0, sizeof(push));
   list->drawInstanced(3, 1, 0, 0);
 }
@@ -146,7 +146,7 @@ void PresentLocked(Video& video, const PresentSource* given) {
 
   ApplyVsync(*swapChain);
   if (swapChain->needsResize() || video.rebuildRequested.exchange(0) != 0) RebuildSwapChainLocked(video);
-  State().frameGammaSlot = PrepareGameGammaLocked(video);  // 0: no gamma this frame
+  PresentingState().frameGammaSlot = PrepareGameGammaLocked(video);  // 0: no gamma this frame
   ServeFrameCaptureLocked(video, source);
 
   if (video.swapFramebuffers.empty()) return EndFrameWithoutPicture(video);
@@ -219,7 +219,7 @@ void PresentStalledFrame() {
 
   PresentSource source;
   if (video.hasGuestDevice && video.lastFrontBuffer != 0) {
-    const PresentTextureLookup lookup = Lookup();
+    const PresentTextureLookup lookup = TextureLookup();
     if (lookup.textureViewForAddress) {
       source = lookup.textureViewForAddress(video.lastFrontBuffer);
       const bool keep = stallPresent || (lookup.isResolveDestination &&

@@ -21,7 +21,7 @@ struct PresentWaitState {
   std::atomic<uint64_t> generation{0};
 };
 
-PresentWaitState& State() {
+PresentWaitState& WaitState() {
   static PresentWaitState state;
   return state;
 }
@@ -58,7 +58,7 @@ uint64_t PresentRecords::Count() const {
 }
 
 bool detail::PresentWaitWanted(rhi::RenderDevice* device) {
-  PresentWaitState& state = State();
+  PresentWaitState& state = WaitState();
   const bool vulkan = device != nullptr && CachedBackend() == Backend::Vulkan;
   const bool offered = vulkan && device->getCapabilities().presentWait;
   const bool active = offered && orvane::pavik_vblank::DisplaySyncFlag();
@@ -72,21 +72,21 @@ bool detail::PresentWaitWanted(rhi::RenderDevice* device) {
 }
 
 bool PresentWaitActive() {
-  PresentWaitState& state = State();
+  PresentWaitState& state = WaitState();
   std::shared_lock lock(state.lock);
   return state.active;
 }
 
 void DisablePresentWait() {
-  PresentWaitState& state = State();
+  PresentWaitState& state = WaitState();
   std::unique_lock lock(state.lock);
   state.active = false;
 }
 
-uint64_t PresentCount() { return State().records.Count(); }
+uint64_t PresentCount() { return WaitState().records.Count(); }
 
 int WaitForPresent(uint64_t serial, uint64_t timeoutNs, int64_t* time) {
-  PresentWaitState& state = State();
+  PresentWaitState& state = WaitState();
   const std::optional<PresentRecord> record = state.records.Find(serial);
   if (!record) return -1;
   std::shared_lock lock(state.lock);
@@ -107,7 +107,7 @@ int WaitForPresent(uint64_t serial, uint64_t timeoutNs, int64_t* time) {
 }
 
 void AddPresentRecord(Video& video) {
-  PresentWaitState& state = State();
+  PresentWaitState& state = WaitState();
   uint64_t latest = 0;
   {
     std::shared_lock lock(state.lock);
@@ -122,7 +122,7 @@ void AddPresentRecord(Video& video) {
 }
 
 void RebuildUnderPresentWaitLock(const std::function<void()>& rebuild) {
-  PresentWaitState& state = State();
+  PresentWaitState& state = WaitState();
   std::unique_lock lock(state.lock);
   state.generation.fetch_add(1);
   rebuild();

@@ -96,7 +96,7 @@ void Remember(PipelineCache& cache, const PipelineKey& key, rhi::RenderPipeline*
   cache.lastPipeline = pipeline;
 }
 
-PipelineEntry* FindEntry(std::vector<PipelineEntry>& entries, const PipelineKey& key) {
+PipelineEntry* FindPipelineEntry(std::vector<PipelineEntry>& entries, const PipelineKey& key) {
   for (PipelineEntry& entry : entries) {
     if (entry.key == key) return &entry;
   }
@@ -264,7 +264,7 @@ rhi::RenderPipeline* GetPipelineSlow(const PipelineKey* key, const PipelineInput
 
   const uint64_t hash = PipelineKeyHash(*key);
   if (const auto it = cache.keyMap.find(hash); it != cache.keyMap.end()) {
-    if (PipelineEntry* entry = FindEntry(it->second, *key)) {
+    if (PipelineEntry* entry = FindPipelineEntry(it->second, *key)) {
       rhi::RenderPipeline* pipeline = entry->pipeline.get();
       if (pipeline == nullptr) return nullptr;
       Remember(cache, *key, pipeline);

@@ -9,16 +9,20 @@
 #include <vector>
 
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
+#include "src/pavik_engine/gpu/render/byte_append.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_record.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_settings.h"
 #include "src/pavik_engine/gpu/render/shader_library/exe_relative_path.h"
+#include "xrt/base/byte_order.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/base/platform.h"
 
 namespace pavik::gpu {
 
 namespace {
+
+using xrt::bytes::Le32;
 
 constexpr uint32_t kMagic = 0x4C504E52;  // "RNPL"
 constexpr uint32_t kVersion = 4;
@@ -28,18 +32,14 @@ constexpr uint32_t kOldKeySize = 184;
 constexpr uint32_t kHeaderSize = 16;
 constexpr uint64_t kCommitIntervalNs = 1000000000ull;
 
-uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 void PutHeader(std::vector<uint8_t>& out) {
-  Put32(out, kMagic);
-  Put32(out, kVersion);
-  Put32(out, kKeySize);
-  Put32(out, kHeaderSize);
+  AppendLe32(out, kMagic);
+  AppendLe32(out, kVersion);
+  AppendLe32(out, kKeySize);
+  AppendLe32(out, kHeaderSize);
 }
 void PutEntry(std::vector<uint8_t>& out, const uint8_t* record, size_t length) {
-  Put32(out, static_cast<uint32_t>(length));
+  AppendLe32(out, static_cast<uint32_t>(length));
   out.insert(out.end(), record, record + length);
 }
 
@@ -128,9 +128,9 @@ void PipelineList::Load() {
   }
   if (bytes.empty()) return;
   const bool headerOk =
-      bytes.size() >= kHeaderSize && Get32(bytes.data()) == kMagic && Get32(bytes.data() + 12) == kHeaderSize;
-  const uint32_t version = headerOk ? Get32(bytes.data() + 4) : 0;
-  const uint32_t keySize = headerOk ? Get32(bytes.data() + 8) : 0;
+      bytes.size() >= kHeaderSize && Le32(bytes.data()) == kMagic && Le32(bytes.data() + 12) == kHeaderSize;
+  const uint32_t version = headerOk ? Le32(bytes.data() + 4) : 0;
+  const uint32_t keySize = headerOk ? Le32(bytes.data() + 8) : 0;
   if (!headerOk ||
       !((version == kVersion && keySize == kKeySize) || (version == kOldVersion && keySize == kOldKeySize))) {
     MoveAside(path);
@@ -144,7 +144,7 @@ void PipelineList::Load() {
   std::vector<uint8_t> converted;
   size_t at = kHeaderSize;
   while (bytes.size() - at >= 4) {
-    const uint32_t length = Get32(bytes.data() + at);
+    const uint32_t length = Le32(bytes.data() + at);
     if (bytes.size() - at - 4 < length) break;
     const uint8_t* record = bytes.data() + at + 4;
     at += 4 + size_t{length};

@@ -9,6 +9,7 @@
 
 #include "shader_recompiler/tools/zstd_frame.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
+#include "src/pavik_engine/gpu/render/byte_append.h"
 #include "src/pavik_engine/gpu/render/shader_library/exe_relative_path.h"
 #include "src/pavik_engine/gpu/render/shader_library/shader_library.h"
 #include "xrt/base/filesystem.h"
@@ -24,15 +25,6 @@ XRT_DEFINE_SETTING(std::string, pavik_export_spirv_package, "", "Cogwork/Graphic
 namespace {
 
 constexpr size_t kRawBlockBytes = 131072;
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-
-void Put64(std::vector<uint8_t>& out, uint64_t value) {
-  Put32(out, uint32_t(value));
-  Put32(out, uint32_t(value >> 32));
-}
 
 std::span<const uint8_t> AsBytes(const std::vector<uint32_t>& words) {
   return {reinterpret_cast<const uint8_t*>(words.data()), words.size() * 4};
@@ -51,9 +43,9 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& p
 
 std::vector<uint8_t> StoredZstdFrame(std::span<const uint8_t> bytes) {
   std::vector<uint8_t> frame;
-  Put32(frame, 0xFD2FB528);
+  AppendLe32(frame, 0xFD2FB528);
   frame.push_back(0xA0);  // single segment, 4-byte content size, no checksum
-  Put32(frame, uint32_t(bytes.size()));
+  AppendLe32(frame, uint32_t(bytes.size()));
   const size_t blocks = std::max<size_t>(1, (bytes.size() + kRawBlockBytes - 1) / kRawBlockBytes);
   for (size_t block = 0; block < blocks; ++block) {
     const size_t start = block * kRawBlockBytes;
@@ -80,24 +72,24 @@ bool ExportBuiltInSpirvPackage(const std::filesystem::path& path, const ShaderTa
     deridivevov::SpirvPackageEntry interface;
     deridivevov::ReadModuleInterface(spirv, interface);
     const std::vector<uint8_t> frame = StoredZstdFrame(spirv);
-    Put64(entries, shader.hash);
-    Put32(entries, uint32_t(data.size()));
-    Put32(entries, uint32_t(frame.size()));
-    Put32(entries, uint32_t(spirv.size()));
-    Put32(entries, interface.stage);
-    for (uint32_t word : interface.specIds) Put32(entries, word);
+    AppendLe64(entries, shader.hash);
+    AppendLe32(entries, uint32_t(data.size()));
+    AppendLe32(entries, uint32_t(frame.size()));
+    AppendLe32(entries, uint32_t(spirv.size()));
+    AppendLe32(entries, interface.stage);
+    for (uint32_t word : interface.specIds) AppendLe32(entries, word);
     data.insert(data.end(), frame.begin(), frame.end());
     data.resize((data.size() + 7) / 8 * 8, 0);
     ++count;
   }
   std::vector<uint8_t> file;
-  Put32(file, deridivevov::kSpirvPackageMagic);
-  Put32(file, deridivevov::kSpirvPackageVersion);
-  Put32(file, count);
-  Put32(file, 0);
-  Put32(file, uint32_t(deridivevov::kSpirvPackageHeaderSize));
-  Put32(file, uint32_t(deridivevov::kSpirvPackageHeaderSize + deridivevov::kSpirvPackageEntrySize * count));
-  Put64(file, 0);
+  AppendLe32(file, deridivevov::kSpirvPackageMagic);
+  AppendLe32(file, deridivevov::kSpirvPackageVersion);
+  AppendLe32(file, count);
+  AppendLe32(file, 0);
+  AppendLe32(file, uint32_t(deridivevov::kSpirvPackageHeaderSize));
+  AppendLe32(file, uint32_t(deridivevov::kSpirvPackageHeaderSize + deridivevov::kSpirvPackageEntrySize * count));
+  AppendLe64(file, 0);
   file.insert(file.end(), entries.begin(), entries.end());
   file.insert(file.end(), data.begin(), data.end());
 

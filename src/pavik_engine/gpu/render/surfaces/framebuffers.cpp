@@ -24,7 +24,7 @@ struct CacheEntry {
   std::unique_ptr<rhi::RenderFramebuffer> framebuffer;
 };
 
-struct MemoSlot {
+struct FramebufferMemoSlot {
   FramebufferKey key;
   rhi::RenderFramebuffer* framebuffer = nullptr;
   uint64_t stamp = 0;
@@ -35,11 +35,11 @@ std::vector<CacheEntry>& Cache() {
   return cache;
 }
 
-std::array<MemoSlot, 4> g_memo;
+std::array<FramebufferMemoSlot, 4> g_framebuffer_memo;
 
 void PutFirst(const FramebufferKey& key, rhi::RenderFramebuffer* framebuffer) {
-  std::move_backward(g_memo.begin(), g_memo.end() - 1, g_memo.end());
-  g_memo[0] = {key, framebuffer, FramebufferChangeCount()};
+  std::move_backward(g_framebuffer_memo.begin(), g_framebuffer_memo.end() - 1, g_framebuffer_memo.end());
+  g_framebuffer_memo[0] = {key, framebuffer, FramebufferChangeCount()};
 }
 
 template <typename Match>
@@ -81,10 +81,13 @@ rhi::RenderFramebuffer* GetFramebufferLocked(uint32_t colorCount, Surface* const
   key.depthSerial = depth != nullptr ? depth->serial : 0;
 
   const uint64_t stamp = FramebufferChangeCount();
-  for (uint32_t k = 0; k < g_memo.size(); ++k) {
-    if (g_memo[k].stamp != stamp || g_memo[k].framebuffer == nullptr || !(g_memo[k].key == key)) continue;
-    if (k > 0) std::rotate(g_memo.begin(), g_memo.begin() + k, g_memo.begin() + k + 1);
-    return g_memo[0].framebuffer;
+  for (uint32_t k = 0; k < g_framebuffer_memo.size(); ++k) {
+    if (g_framebuffer_memo[k].stamp != stamp || g_framebuffer_memo[k].framebuffer == nullptr ||
+        !(g_framebuffer_memo[k].key == key))
+      continue;
+    if (k > 0)
+      std::rotate(g_framebuffer_memo.begin(), g_framebuffer_memo.begin() + k, g_framebuffer_memo.begin() + k + 1);
+    return g_framebuffer_memo[0].framebuffer;
   }
   for (const CacheEntry& entry : Cache()) {
     if (entry.key == key) {

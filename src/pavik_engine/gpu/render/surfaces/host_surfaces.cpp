@@ -34,14 +34,14 @@ SurfaceTables& Tables() {
 
 // The EDRAM word is compared too: an object re-pointed at another EDRAM
 // base keeps its other three words.
-struct MemoEntry {
+struct SurfaceMemoEntry {
   uint32_t address = 0;
   uint32_t sizeWord = 0, infoWord = 0, formatWord = 0, edramWord = 0;
   uint64_t stamp = 0;
   Surface* surface = nullptr;
 };
 
-std::array<MemoEntry, 64> g_memo;
+std::array<SurfaceMemoEntry, 64> g_surface_memo;
 uint64_t g_serial = 0;
 
 uint32_t LoadBig(const uint8_t* p) {
@@ -118,7 +118,7 @@ Surface* GetHostSurface(uint32_t address) {
   const uint8_t* words = GuestToHost(address + 24);
   if (words == nullptr) return nullptr;
   const bool memos = CurrentResourceTuning().cpuMemos;
-  MemoEntry& entry = g_memo[(address * 0x9E3779B1u) >> 26];
+  SurfaceMemoEntry& entry = g_surface_memo[(address * 0x9E3779B1u) >> 26];
   if (memos && entry.surface != nullptr && entry.stamp == SurfaceChangeCount() && entry.address == address) {
     const uint32_t info = LoadBig(words), edram = LoadBig(words + 4), size = LoadBig(words + 12),
                    format = LoadBig(words + 16);

@@ -21,7 +21,7 @@ using rhi::RenderTextureAddressMode;
 constexpr uint32_t kFirstTableSlot = 2;
 constexpr uint32_t kClampModes[8] = {1, 2, 3, 5, 3, 5, 4, 4};
 
-struct MemoEntry {
+struct SamplerMemoEntry {
   bool valid = false;
   uint32_t w0 = 0, w3 = 0, w4 = 0, w5 = 0;
   uint32_t scaleIndex = 0;
@@ -29,7 +29,7 @@ struct MemoEntry {
   int32_t slot = 0;
 };
 
-std::array<MemoEntry, 256> g_memo;
+std::array<SamplerMemoEntry, 256> g_sampler_memo;
 
 std::unordered_map<uint64_t, int32_t>& SlotsByKey() {
   static std::unordered_map<uint64_t, int32_t> slots;
@@ -119,7 +119,7 @@ SamplerDescription DescribeSampler(const FetchConstant& f, uint32_t scaleIndex, 
 int32_t SamplerSlot(const FetchConstant& f, uint32_t scaleIndex, uint32_t anisotropy) {
   const uint32_t h = (f[0] * 0x9E3779B1u) ^ (scaleIndex * 0x27D4EB2Fu) ^ (f[3] * 0x85EBCA6Bu) ^
                      (f[4] * 0xC2B2AE35u) ^ f[5];
-  MemoEntry& entry = g_memo[h >> 24];
+  SamplerMemoEntry& entry = g_sampler_memo[h >> 24];
   if (entry.valid && entry.w0 == f[0] && entry.w3 == f[3] && entry.w4 == f[4] && entry.w5 == f[5] &&
       entry.scaleIndex == scaleIndex && entry.anisotropy == anisotropy) {
     return entry.slot;

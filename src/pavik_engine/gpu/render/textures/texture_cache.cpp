@@ -17,7 +17,6 @@
 namespace pavik::gpu {
 namespace {
 
-constexpr uint32_t kGolden = 0x9E3779B1u;
 constexpr uint32_t kSlotWatermark = kBindlessTextureCount * 3 / 4;  // 6,144
 constexpr uint64_t kIdlePeriod = 120;
 constexpr uint64_t kColdPeriod = 32;
@@ -28,14 +27,14 @@ constexpr uint64_t kRecentInvalidationFrames = 8;
 constexpr uint64_t kPeriodicHashFrames = 30;
 constexpr uint32_t kColdMessageLimit = 32;
 
-struct MemoEntry {
+struct TextureMemoEntry {
   uint32_t address = 0;
   std::unique_ptr<TextureRecord>* slot = nullptr;
 };
 
 uint64_t g_frame = 0;
 uint64_t g_changes = 0;
-std::array<MemoEntry, 1024> g_memo;
+std::array<TextureMemoEntry, 1024> g_texture_memo;
 uint32_t g_coldMessages = 0;
 
 struct InvalidationQueue {
@@ -48,10 +47,10 @@ InvalidationQueue& Invalidations() {
   return queue;
 }
 
-uint32_t MemoIndex(uint32_t address) { return (address * kGolden) >> 22; }
+uint32_t MemoIndex(uint32_t address) { return (address * kFibonacciHashMultiplier) >> 22; }
 
 void ForgetMemo(uint32_t address) {
-  MemoEntry& entry = g_memo[MemoIndex(address)];
+  TextureMemoEntry& entry = g_texture_memo[MemoIndex(address)];
   if (entry.slot != nullptr && entry.address == address) entry = {};
 }
 
@@ -221,7 +220,7 @@ TextureRecord* FindTexture(uint32_t address) {
 }
 
 std::unique_ptr<TextureRecord>& TextureTableSlot(uint32_t address) {
-  MemoEntry& entry = g_memo[MemoIndex(address)];
+  TextureMemoEntry& entry = g_texture_memo[MemoIndex(address)];
   if (entry.slot != nullptr && entry.address == address) return *entry.slot;
   std::unique_ptr<TextureRecord>& slot = Textures()[address];
   entry = {address, &slot};

@@ -14,8 +14,6 @@
 namespace pavik::gpu {
 namespace {
 
-constexpr uint32_t kGolden = 0x9E3779B1u;
-
 struct ExtentsEntry {
   FetchConstant words{};
   TextureExtentsInfo extents;
@@ -26,8 +24,8 @@ std::array<ExtentsEntry, 256> g_extents;
 
 uint32_t ExtentsIndex(const FetchConstant& f) {
   uint32_t h = f[0];
-  for (uint32_t i = 1; i < 6; ++i) h = (h * kGolden) ^ f[i];
-  h *= kGolden;
+  for (uint32_t i = 1; i < 6; ++i) h = (h * kFibonacciHashMultiplier) ^ f[i];
+  h *= kFibonacciHashMultiplier;
   return h >> 24;
 }
 

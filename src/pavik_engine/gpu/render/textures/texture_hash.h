@@ -8,6 +8,9 @@
 
 namespace pavik::gpu {
 
+// The 32-bit golden-ratio multiplier the texture tables hash their keys with.
+inline constexpr uint32_t kFibonacciHashMultiplier = 0x9E3779B1u;
+
 struct TextureRecord;
 
 struct TextureExtentsInfo {

@@ -22,7 +22,6 @@ namespace pavik::gpu {
 namespace {
 
 constexpr uint32_t kFirstVertexFetch = 64;
-constexpr uint32_t kLastVertexFetch = 95;
 constexpr uint32_t kBoundFetchFlag = 4;
 constexpr uint32_t kBoundFetchEntries = 16;
 constexpr uint32_t kUploadMemoSize = 256;

@@ -14,6 +14,10 @@ namespace pavik::gpu {
 // frame submit.
 void QueuePendingCopy(const uint8_t* source, uint8_t* destination, uint64_t length);
 
+// The vertex fetch constant of stream 0; stream n reads fetch constant
+// kLastVertexFetch - n.
+constexpr uint32_t kLastVertexFetch = 95;
+
 // Word 0 or 1 of vertex fetch constant `fetch` (0 to 95), byte-swapped.
 inline uint32_t FetchWord(const uint8_t* device, uint32_t fetch, uint32_t word) {
   return device_words::Word(device, offsetof(GuestDeviceState, fetch_constants) + 8 * fetch + 4 * word);

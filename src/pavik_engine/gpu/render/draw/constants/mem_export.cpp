@@ -24,7 +24,6 @@ constexpr uint32_t kPageShift = 16;
 constexpr uint32_t kLastPageEnd = 0x1FFF0000;
 constexpr uint32_t kMaxStreamBytes = 0x4000000;
 constexpr uint32_t kExportMemoSize = 512;
-constexpr uint32_t kLastVertexFetch = 95;
 constexpr uint32_t kMaxGuestStride = 1020;
 
 SlotExports g_slots[kFrameSlotCount];

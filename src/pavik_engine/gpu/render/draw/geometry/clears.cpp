@@ -17,8 +17,6 @@ namespace pavik::gpu {
 
 namespace {
 
-constexpr float kNoColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-
 rhi::RenderColor Colour(const float c[4]) { return rhi::RenderColor{c[0], c[1], c[2], c[3]}; }
 
 bool Empty(const rhi::RenderRect& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -70,7 +68,7 @@ void ClearTargets(const DrawTargets& targets, uint32_t flags, const rhi::RenderR
   }
   if (Empty(rect) || !targets.BindTargets()) return;
   rhi::RenderCommandList* list = Video::Get().CurrentCommandList();
-  if (colour == nullptr) colour = kNoColour;
+  if (colour == nullptr) colour = kNoClearColour;
   const rhi::RenderRect host = ScaleRect(rect, targets.scaleIndex);
 
   static std::vector<Surface*> aliases;

@@ -16,6 +16,9 @@ namespace pavik::gpu {
 inline constexpr uint32_t kClearDepth = 0x10;
 inline constexpr uint32_t kClearStencil = 0x20;
 
+// The colour of a clear given none: zeros.
+inline constexpr float kNoClearColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
 // A guest coordinate at a render scale: times numerator over denominator,
 // rounded to nearest with halves away from zero.
 int32_t ScaleCoord(int32_t value, uint32_t scaleIndex);

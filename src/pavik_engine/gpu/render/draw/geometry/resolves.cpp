@@ -26,7 +26,6 @@ namespace {
 
 constexpr uint32_t kDepthSource = 4;
 constexpr uint32_t kFloatDepthFormat = 23;
-constexpr float kNoColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 std::atomic<uint32_t> g_depth_level_warnings{0};
 
@@ -183,7 +182,7 @@ void ClearAfterResolve(Surface& surface, uint32_t flags, const ClearRect* rect, 
   }
   const uint32_t clearFlags = ((flags & kResolveClearDepth) != 0 ? kClearDepth | kClearStencil : 0) |
                               ((flags & kResolveClearColour) != 0 ? 1u : 0u);
-  ClearTargets(targets, clearFlags, r, colour != nullptr ? colour : kNoColour, depth, stencil & 0xFF);
+  ClearTargets(targets, clearFlags, r, colour != nullptr ? colour : kNoClearColour, depth, stencil & 0xFF);
 }
 
 void Resolve(const uint8_t* image, uint32_t flags, const ClearRect* rect, uint32_t address, const uint8_t* fetchWords,

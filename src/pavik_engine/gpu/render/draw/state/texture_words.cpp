@@ -35,7 +35,7 @@ struct MemoEntry {
   TextureSlotRecord slot;
 };
 
-std::array<MemoEntry, kMemoEntries>& Memo() {
+std::array<MemoEntry, kMemoEntries>& TextureWordsMemo() {
   static std::array<MemoEntry, kMemoEntries> memo;
   return memo;
 }
@@ -104,7 +104,7 @@ void FillTextures(const uint8_t* image, uint32_t mask, uint32_t words[kTextureWo
     const bool memoServes = object != nullptr && memos;
     if (!memoServes && mayKeep != nullptr) *mayKeep = false;
 
-    MemoEntry& entry = Memo()[MemoIndex(fetch, address)];
+    MemoEntry& entry = TextureWordsMemo()[MemoIndex(fetch, address)];
     if (memoServes && entry.valid && entry.frame == frame && entry.changes == TextureChangeCount() &&
         entry.address == address &&
         entry.fetch == fetch && std::memcmp(entry.objectBytes, object + kObjectFetchOffset, kObjectFetchBytes) == 0 &&

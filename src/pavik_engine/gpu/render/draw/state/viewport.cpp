@@ -40,12 +40,12 @@ struct ViewportKey {
 };
 static_assert(sizeof(ViewportKey) == 96);
 
-struct Memo {
+struct ViewportMemo {
   bool valid = false;
   ViewportKey key;
   ViewportRecord record;
 };
-Memo g_memo;
+ViewportMemo g_viewport_memo;
 
 int32_t SignExtend15(uint32_t value) { return int32_t(value << 17) >> 17; }
 
@@ -105,8 +105,8 @@ void ComputeViewport(ViewportRecord& record, const uint8_t* image, const DrawTar
   key.requestedWidth = targets.requestedWidth;
   key.requestedHeight = targets.requestedHeight;
   key.scaleIndex = targets.scaleIndex;
-  if (g_memo.valid && std::memcmp(&g_memo.key, &key, sizeof(key)) == 0) {
-    record = g_memo.record;
+  if (g_viewport_memo.valid && std::memcmp(&g_viewport_memo.key, &key, sizeof(key)) == 0) {
+    record = g_viewport_memo.record;
     return;
   }
 
@@ -175,9 +175,9 @@ void ComputeViewport(ViewportRecord& record, const uint8_t* image, const DrawTar
   for (uint32_t i = 0; i < 4; ++i) r.scissor[i] = int32_t(std::lround(double(guestScissor[i]) * scissorFactor));
 
   record = r;
-  g_memo.valid = true;
-  g_memo.key = key;
-  g_memo.record = r;
+  g_viewport_memo.valid = true;
+  g_viewport_memo.key = key;
+  g_viewport_memo.record = r;
 }
 
 }  // namespace pavik::gpu

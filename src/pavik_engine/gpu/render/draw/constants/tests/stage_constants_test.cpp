@@ -14,7 +14,7 @@ using testing_support::FakeRenderDevice;
 
 // A device image whose vertex constant c holds the big-endian words
 // (c, c + 1000, c + 2000, c + 3000).
-class StageConstantsTest : public testing::Test {
+class StageConstantsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ring_.Init(&device_, "constants", false));
