@@ -8,26 +8,16 @@
 #include "shader_recompiler/tools/spirv_codec.h"
 #include "shader_recompiler/tools/tool_files.h"
 #include "shader_recompiler/tools/zstd_frame.h"
+#include "xrt/base/byte_order.h"
 #include "xrt/base/filesystem.h"
 
 namespace deridivevov {
 namespace {
 
-uint32_t Load32(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
-         uint32_t{bytes[3]} << 24;
-}
-
-uint64_t Load64(const uint8_t* bytes) { return Load32(bytes) | uint64_t{Load32(bytes + 4)} << 32; }
-
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void Put64(std::vector<uint8_t>& out, uint64_t value) {
-  Put32(out, static_cast<uint32_t>(value));
-  Put32(out, static_cast<uint32_t>(value >> 32));
-}
+using xrt::bytes::AppendLe32;
+using xrt::bytes::AppendLe64;
+using xrt::bytes::Le32;
+using xrt::bytes::Le64;
 
 constexpr uint32_t kOpEntryPoint = 15;
 constexpr uint32_t kOpDecorate = 71;
@@ -39,7 +29,7 @@ constexpr size_t kModuleHeaderWords = 5;
 template <typename Visit>
 void ForEachInstruction(std::span<const uint8_t> spirv, Visit visit) {
   const size_t words = spirv.size() / 4;
-  auto word = [&](size_t index) { return Load32(&spirv[index * 4]); };
+  auto word = [&](size_t index) { return Le32(&spirv[index * 4]); };
   for (size_t at = kModuleHeaderWords; at < words;) {
     const uint32_t count = word(at) >> 16;
     if (count == 0) return;
@@ -113,20 +103,20 @@ std::optional<std::vector<uint8_t>> BuildSpirvPackage(const ShaderMap& shaders) 
 
   std::vector<uint8_t> file;
   file.reserve(kSpirvPackageHeaderSize + kSpirvPackageEntrySize * entries.size() + data.size());
-  Put32(file, kSpirvPackageMagic);
-  Put32(file, kSpirvPackageVersion);
-  Put32(file, static_cast<uint32_t>(entries.size()));
-  Put32(file, 0);
-  Put32(file, kSpirvPackageHeaderSize);
-  Put32(file, static_cast<uint32_t>(kSpirvPackageHeaderSize + kSpirvPackageEntrySize * entries.size()));
-  Put64(file, 0);
+  AppendLe32(file, kSpirvPackageMagic);
+  AppendLe32(file, kSpirvPackageVersion);
+  AppendLe32(file, static_cast<uint32_t>(entries.size()));
+  AppendLe32(file, 0);
+  AppendLe32(file, kSpirvPackageHeaderSize);
+  AppendLe32(file, static_cast<uint32_t>(kSpirvPackageHeaderSize + kSpirvPackageEntrySize * entries.size()));
+  AppendLe64(file, 0);
   for (const SpirvPackageEntry& entry : entries) {
-    Put64(file, entry.hash);
-    Put32(file, entry.offset);
-    Put32(file, entry.compressedSize);
-    Put32(file, entry.spirvSize);
-    Put32(file, entry.stage);
-    for (uint32_t word : entry.specIds) Put32(file, word);
+    AppendLe64(file, entry.hash);
+    AppendLe32(file, entry.offset);
+    AppendLe32(file, entry.compressedSize);
+    AppendLe32(file, entry.spirvSize);
+    AppendLe32(file, entry.stage);
+    for (uint32_t word : entry.specIds) AppendLe32(file, word);
   }
   file.insert(file.end(), data.begin(), data.end());
   return file;
@@ -139,7 +129,7 @@ bool WriteSpirvPackage(const ShaderMap& shaders, const std::filesystem::path& pa
                                              file->size()))) {
     return false;
   }
-  std::fputs(fmt::format("SPIR-V package: {} shaders written to {}\n", Load32(&(*file)[8]),
+  std::fputs(fmt::format("SPIR-V package: {} shaders written to {}\n", Le32(&(*file)[8]),
                          xrt::path_to_utf8(path))
                  .c_str(),
              stdout);
@@ -153,15 +143,15 @@ bool ParseSpirvPackage(std::span<const uint8_t> file, SpirvPackage& package, std
     return false;
   }
   SpirvPackageHeader& header = package.header;
-  header.magic = Load32(&file[0]);
-  header.version = Load32(&file[4]);
+  header.magic = Le32(&file[0]);
+  header.version = Le32(&file[4]);
   if (header.magic != kSpirvPackageMagic || header.version != kSpirvPackageVersion) {
     error = "not a SPIR-V package";
     return false;
   }
-  header.entryCount = Load32(&file[8]);
-  header.tableOffset = Load32(&file[16]);
-  header.dataOffset = Load32(&file[20]);
+  header.entryCount = Le32(&file[8]);
+  header.tableOffset = Le32(&file[16]);
+  header.dataOffset = Le32(&file[20]);
   if (uint64_t{header.tableOffset} + uint64_t{kSpirvPackageEntrySize} * header.entryCount > file.size() ||
       header.dataOffset > file.size()) {
     error = "truncated table";
@@ -171,12 +161,12 @@ bool ParseSpirvPackage(std::span<const uint8_t> file, SpirvPackage& package, std
   for (uint32_t i = 0; i < header.entryCount; ++i) {
     const uint8_t* at = &file[header.tableOffset + kSpirvPackageEntrySize * size_t{i}];
     SpirvPackageEntry entry;
-    entry.hash = Load64(at);
-    entry.offset = Load32(at + 8);
-    entry.compressedSize = Load32(at + 12);
-    entry.spirvSize = Load32(at + 16);
-    entry.stage = Load32(at + 20);
-    for (size_t k = 0; k < entry.specIds.size(); ++k) entry.specIds[k] = Load32(at + 24 + 4 * k);
+    entry.hash = Le64(at);
+    entry.offset = Le32(at + 8);
+    entry.compressedSize = Le32(at + 12);
+    entry.spirvSize = Le32(at + 16);
+    entry.stage = Le32(at + 20);
+    for (size_t k = 0; k < entry.specIds.size(); ++k) entry.specIds[k] = Le32(at + 24 + 4 * k);
     if ((i > 0 && entry.hash <= package.entries.back().hash) || (entry.stage & ~4u) != 0 ||
         uint64_t{header.dataOffset} + entry.offset + entry.compressedSize > file.size()) {
       error = fmt::format("entry {} is out of order, out of bounds or of an unknown stage", i);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
-#include "src/pavik_engine/gpu/render/byte_append.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_record.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_settings.h"
@@ -22,6 +21,7 @@ namespace pavik::gpu {
 
 namespace {
 
+using xrt::bytes::AppendLe32;
 using xrt::bytes::Le32;
 
 constexpr uint32_t kMagic = 0x4C504E52;  // "RNPL"

@@ -5,7 +5,6 @@
 #include "shader_recompiler/tools/shader_cache_rows.h"
 #include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/drune_pavik_tuning.h"
-#include "src/pavik_engine/gpu/render/byte_append.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
 #include "xrt/base/byte_order.h"
 
@@ -13,6 +12,8 @@ namespace pavik::gpu {
 
 namespace {
 
+using xrt::bytes::AppendLe32;
+using xrt::bytes::AppendLe64;
 using xrt::bytes::Le32;
 using xrt::bytes::Le64;
 

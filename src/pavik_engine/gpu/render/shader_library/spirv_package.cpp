@@ -9,10 +9,10 @@
 
 #include "shader_recompiler/tools/zstd_frame.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
-#include "src/pavik_engine/gpu/render/byte_append.h"
 #include "src/pavik_engine/gpu/render/shader_library/exe_relative_path.h"
 #include "src/pavik_engine/gpu/render/shader_library/shader_library.h"
 #include "xrt/base/filesystem.h"
+#include "xrt/base/byte_order.h"
 
 namespace pavik::gpu {
 
@@ -24,6 +24,8 @@ XRT_DEFINE_SETTING(std::string, pavik_export_spirv_package, "", "Cogwork/Graphic
 
 namespace {
 
+using xrt::bytes::AppendLe32;
+using xrt::bytes::AppendLe64;
 constexpr size_t kRawBlockBytes = 131072;
 
 std::span<const uint8_t> AsBytes(const std::vector<uint32_t>& words) {

@@ -9,15 +9,14 @@
 #include "shader_recompiler/tools/spirv_codec.h"
 #include "shader_recompiler/tools/zstd_frame.h"
 #include "src/pavik_engine/gpu/render/shader_library/spirv_package.h"
+#include "xrt/base/byte_order.h"
 #include "xrt/base/cvar.h"
 #include "xrt/base/filesystem.h"
 
 namespace pavik::gpu::testing_support {
 namespace {
 
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
+using xrt::bytes::AppendLe32;
 
 }  // namespace
 
@@ -66,24 +65,24 @@ PackagedShader Packaged(uint64_t hash, const std::vector<uint32_t>& module, uint
 
 std::vector<uint8_t> PackageBytes(const std::vector<PackagedShader>& shaders) {
   std::vector<uint8_t> file;
-  Put32(file, 0x534B5642);
-  Put32(file, 1);
-  Put32(file, uint32_t(shaders.size()));
-  Put32(file, 0);
-  Put32(file, 32);
-  Put32(file, uint32_t(32 + 56 * shaders.size()));
-  Put32(file, 0);
-  Put32(file, 0);
+  AppendLe32(file, 0x534B5642);
+  AppendLe32(file, 1);
+  AppendLe32(file, uint32_t(shaders.size()));
+  AppendLe32(file, 0);
+  AppendLe32(file, 32);
+  AppendLe32(file, uint32_t(32 + 56 * shaders.size()));
+  AppendLe32(file, 0);
+  AppendLe32(file, 0);
   std::vector<uint8_t> data;
   for (const PackagedShader& shader : shaders) {
-    Put32(file, uint32_t(shader.hash));
-    Put32(file, uint32_t(shader.hash >> 32));
-    Put32(file, uint32_t(data.size()));
-    Put32(file, uint32_t(shader.frame.size()));
-    Put32(file, shader.spirvSize);
-    Put32(file, shader.stage);
-    Put32(file, shader.mask0);
-    for (int i = 1; i < 8; ++i) Put32(file, 0);
+    AppendLe32(file, uint32_t(shader.hash));
+    AppendLe32(file, uint32_t(shader.hash >> 32));
+    AppendLe32(file, uint32_t(data.size()));
+    AppendLe32(file, uint32_t(shader.frame.size()));
+    AppendLe32(file, shader.spirvSize);
+    AppendLe32(file, shader.stage);
+    AppendLe32(file, shader.mask0);
+    for (int i = 1; i < 8; ++i) AppendLe32(file, 0);
     data.insert(data.end(), shader.frame.begin(), shader.frame.end());
     data.resize((data.size() + 7) / 8 * 8, 0);
   }

@@ -13,6 +13,7 @@
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_record.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_settings.h"
 #include "test_support.h"
+#include "xrt/base/byte_order.h"
 #include "xrt/base/cvar.h"
 #include "xrt/base/filesystem.h"
 #include "xrt/testkit/log_recorder.h"
@@ -23,20 +24,18 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using testing_support::BasicKey;
 
-void Put32(Bytes& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
-}
-uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+using xrt::bytes::AppendLe32;
+using xrt::bytes::Le32;
 
 Bytes Header(uint32_t version, uint32_t keySize) {
   Bytes out = {'R', 'N', 'P', 'L'};
-  Put32(out, version);
-  Put32(out, keySize);
-  Put32(out, 16);
+  AppendLe32(out, version);
+  AppendLe32(out, keySize);
+  AppendLe32(out, 16);
   return out;
 }
 void PutEntry(Bytes& out, const Bytes& record) {
-  Put32(out, uint32_t(record.size()));
+  AppendLe32(out, uint32_t(record.size()));
   out.insert(out.end(), record.begin(), record.end());
 }
 
@@ -61,7 +60,7 @@ std::vector<Bytes> Records(const Bytes& file) {
   std::vector<Bytes> records;
   size_t at = 16;
   while (file.size() - at >= 4) {
-    const uint32_t length = Get32(file.data() + at);
+    const uint32_t length = Le32(file.data() + at);
     if (file.size() - at - 4 < length) break;
     records.emplace_back(file.begin() + at + 4, file.begin() + at + 4 + length);
     at += 4 + length;
@@ -115,8 +114,8 @@ TEST_F(RecordFixture, RoundTripBringsTheKeyInLineWithTheSettings) {
   key.variantFlags = kVariantNoGpr32;
   const Bytes record = SerializePipelineRecord(key, layout);
   ASSERT_EQ(record.size(), 276u + (21 + 8) + (21 + 5));
-  EXPECT_EQ(Get32(record.data()), 0x1000u);
-  EXPECT_EQ(Get32(record.data() + 8), 0x2000u);
+  EXPECT_EQ(Le32(record.data()), 0x1000u);
+  EXPECT_EQ(Le32(record.data() + 8), 0x2000u);
 
   PrebuildJob job;
   ASSERT_TRUE(ParsePipelineRecord(record.data(), record.size(), job));
