@@ -220,6 +220,8 @@ namespace {
 
 gp<DrawTarget> TheDrawTarget(GuestContext& c) { return TheDrawContext(c)->draw_target; }
 
+}  // namespace
+
 void FillRect(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, uint32_t rgba) {
   StackFrame frame(c.ctx, c.base, sizeof(ColorQuad));
   const gp<ColorQuad> quad = frame.Alloc<ColorQuad>();
@@ -247,8 +249,6 @@ void FillEllipse(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, uint32_t r
   e->segments = kFillSegments;
   DrawEllipse(c, TheDrawTarget(c), e);
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::DrawTarget_SetDrawStates, SetDrawStates);
 XRT_GUEST_ROUTINE(sym::DrawTarget_DrawEllipse, DrawEllipse);

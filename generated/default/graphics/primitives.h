@@ -3,6 +3,7 @@
 // triangles and filled ellipses, each drawn as one triangle fan from
 // vertices built in guest memory.
 
+#include "generated/default/engine/task_group.h"
 #include "generated/default/graphics/draw_target.h"
 
 namespace orvane::main_image {
@@ -74,5 +75,8 @@ void DrawTexturedQuad(GuestContext& c, gp<DrawTarget> dt, gp<TexturedQuad> q);
 
 // The engine's colour word 0xRRGGBBAA as a vertex colour 0xAARRGGBB.
 inline uint32_t VertexColour(uint32_t rgba) { return rgba >> 8 | rgba << 24; }
+
+void FillRect(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, uint32_t rgba);
+void FillEllipse(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, uint32_t rgba);
 
 }  // namespace orvane::main_image
