@@ -27,10 +27,7 @@ class DrawTargetTest : public MainImageTest {
     const uint32_t dc = Alloc(sizeof(DrawContext));
     Poke<uint32_t>(dc + 152, gd_);
     Poke<uint32_t>(Addr(sym::DrawContextPointer), dc);
-    for (uint32_t m = 0; m < 8; ++m) {
-      Poke<uint32_t>(Addr(sym::BlendModeTable) + 8 * m, 10 + m);
-      Poke<uint32_t>(Addr(sym::BlendModeTable) + 8 * m + 4, 20 + m);
-    }
+    SeedBlendModeTable();
     for (auto symbol : {sym::D3DDevice_SetVertexDeclaration, sym::D3DDevice_SetRenderState_AlphaRef,
                         sym::D3DDevice_SetRenderState_AlphaTestEnable, sym::D3DDevice_SetRenderState_AlphaFunc,
                         sym::D3DDevice_SetVertexShader, sym::D3DDevice_SetPixelShader,

@@ -46,6 +46,13 @@ std::vector<uint32_t> MainImageTest::VectorWords(uint32_t vector) {
   return out;
 }
 
+void MainImageTest::SeedBlendModeTable() {
+  for (uint32_t m = 0; m < 8; ++m) {
+    Poke<uint32_t>(Addr(sym::BlendModeTable) + 8 * m, kFirstSourceBlend + m);
+    Poke<uint32_t>(Addr(sym::BlendModeTable) + 8 * m + 4, kFirstDestinationBlend + m);
+  }
+}
+
 void MainImageTest::RegisterVectorGrowth() {
   RegisterRoutine(ThisImage(), sym::std_vector_push_back, [this](PPCContext& ctx, uint8_t*) {
     const auto vector = uint32_t(ctx.r3);
