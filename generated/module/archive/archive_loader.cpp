@@ -70,13 +70,13 @@ bool LoadEntryTable(GuestContext& c) {
 
   const uint64_t entry_bytes = uint64_t{count} * sizeof(ArchiveEntry);
   if (entry_bytes > UINT32_MAX) return false;
-  const uint32_t entries = c.Call<uint32_t>(
-      sym::PhysicalAllocAligned, static_cast<uint32_t>(entry_bytes), kPhysicalAlignment);
+  const uint32_t entries =
+      PhysicalAllocAligned(c, static_cast<uint32_t>(entry_bytes), kPhysicalAlignment);
   if (!entries) return false;
   Word(c, sym::ArchiveEntries) = entries;
   std::memset(gp<uint8_t>(entries).get(), 0, static_cast<size_t>(entry_bytes));
-  const gp<ArchiveFileEntry> table(c.Call<uint32_t>(
-      sym::PhysicalAllocAligned, static_cast<uint32_t>(table_bytes), kPhysicalAlignment));
+  const gp<ArchiveFileEntry> table(
+      PhysicalAllocAligned(c, static_cast<uint32_t>(table_bytes), kPhysicalAlignment));
   if (!table) return false;
 
   ReadArchiveAt(c, table.address(), static_cast<uint32_t>(table_bytes), kHeaderBytes);
