@@ -13,7 +13,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .image_game_routines = 4804,
     .installs_frame_count_query = true,
     .second_file_name = SecondFileName::kImageText,
-    .one_shot_events = true,
+    .start = StartVersion::kOneShotEvents,
     .player_block_a = 1700,
     .player_block_b = 1916,
     .layer_step_words = 204,
@@ -25,7 +25,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .counts_task_runs = true,
     .doubled_pool_run = true,
     .marks_step_running = false,
-    .decimal_ranking_scores = true,
+    .ranking_scores = RankingScoreVersion::kDecimalDigits,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -49,7 +49,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .default_test_may_skip_3 = false,
     .prompt_sprite_shift = 16,
     .prompt_b_arms_event = false,
-    .target_position_in_sub_entry = false,
+    .target_position = TargetPositionVersion::kPlayerBlock,
 };
 
 }  // namespace orvane::module

@@ -13,7 +13,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .image_game_routines = 4883,
     .installs_frame_count_query = false,
     .second_file_name = SecondFileName::kCleared,
-    .one_shot_events = true,
+    .start = StartVersion::kOneShotEvents,
     .player_block_a = 1712,
     .player_block_b = 2580,
     .layer_step_words = 208,
@@ -25,7 +25,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .counts_task_runs = false,
     .doubled_pool_run = false,
     .marks_step_running = false,
-    .decimal_ranking_scores = true,
+    .ranking_scores = RankingScoreVersion::kDecimalDigits,
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,
@@ -49,7 +49,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .default_test_may_skip_3 = false,
     .prompt_sprite_shift = 0,
     .prompt_b_arms_event = false,
-    .target_position_in_sub_entry = true,
+    .target_position = TargetPositionVersion::kSubEntry,
 };
 
 }  // namespace orvane::module

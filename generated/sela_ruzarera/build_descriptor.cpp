@@ -13,7 +13,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .image_game_routines = 4838,
     .installs_frame_count_query = true,
     .second_file_name = SecondFileName::kCleared,
-    .one_shot_events = true,
+    .start = StartVersion::kOneShotEvents,
     .player_block_a = 1452,
     .player_block_b = 1648,
     .layer_step_words = 208,
@@ -25,7 +25,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .counts_task_runs = true,
     .doubled_pool_run = false,
     .marks_step_running = true,
-    .decimal_ranking_scores = false,
+    .ranking_scores = RankingScoreVersion::kWord,
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,
@@ -49,7 +49,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .default_test_may_skip_3 = false,
     .prompt_sprite_shift = 0,
     .prompt_b_arms_event = true,
-    .target_position_in_sub_entry = false,
+    .target_position = TargetPositionVersion::kPlayerBlock,
 };
 
 }  // namespace orvane::module

@@ -13,7 +13,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .image_game_routines = 4814,
     .installs_frame_count_query = true,
     .second_file_name = SecondFileName::kCleared,
-    .one_shot_events = false,
+    .start = StartVersion::kNoOneShotEvents,
     .player_block_a = 1448,
     .player_block_b = 1644,
     .layer_step_words = 204,
@@ -25,7 +25,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .counts_task_runs = true,
     .doubled_pool_run = false,
     .marks_step_running = false,
-    .decimal_ranking_scores = false,
+    .ranking_scores = RankingScoreVersion::kWord,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -49,7 +49,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .default_test_may_skip_3 = false,
     .prompt_sprite_shift = -2,
     .prompt_b_arms_event = false,
-    .target_position_in_sub_entry = false,
+    .target_position = TargetPositionVersion::kPlayerBlock,
 };
 
 }  // namespace orvane::module

@@ -67,7 +67,7 @@ uint32_t InflatePackedData(GuestContext& c, uint32_t, uint32_t block, uint32_t s
   *block_word = unpacked;
   // Nothing to inflate into without the block.
   if (!unpacked) return 0;
-  const int32_t status = c.Call<int32_t>(sym::uncompress, unpacked, size_word, block + kHeaderSize,
+  const int32_t status = Uncompress(c, unpacked, size_word, block + kHeaderSize,
                                          size - kHeaderSize);
   return status == Z_OK ? 1 : 0;
 }

@@ -84,4 +84,18 @@ uint32_t ValueKindOf(GuestContext& c, uint32_t type);
 // Reports a fault of the data with the image's message and ends the program.
 void DataFault(GuestContext& c, DataSymbol message, uint32_t argument);
 
+// The reader's node routines (packed_tree.cpp): the root, a child by key
+// (0 when it is missing, or the program ends) and a child by position.
+void GetRoot(GuestContext& c, gp<PackedNode> out, gp<PackedTree> tree);
+uint32_t FindNode(GuestContext& c, gp<PackedNode> container, uint32_t key, gp<PackedNode> out);
+gp<PackedNode> FindOrAbort(GuestContext& c, gp<PackedNode> out, gp<PackedNode> container, uint32_t key);
+void GetChildAt(GuestContext& c, gp<PackedNode> out, gp<PackedNode> container, uint32_t index);
+
+// The reader's value routines (packed_values.cpp).
+int64_t GetInt(GuestContext& c, gp<PackedNode> handle);
+float GetFloat(GuestContext& c, gp<PackedNode> handle);
+uint32_t GetString(GuestContext& c, gp<PackedTree> tree, uint32_t index);
+uint32_t ReadIntA(GuestContext& c, uint32_t node);
+uint32_t ReadIntB(GuestContext& c, uint32_t node);
+
 }  // namespace orvane::main_image

@@ -84,8 +84,13 @@ namespace {
 uint32_t NodeSize(GuestContext& c, uint32_t node) { return SizeOfNode(c, RawBytes{}, node); }
 uint32_t IsTrue(GuestContext&, uint32_t node) { return *gp<uint8_t>(node) == kNodeTrue ? 1 : 0; }
 uint32_t ValueKind(GuestContext& c, uint32_t node) { return KindAt(c, RawBytes{}, node); }
+}  // namespace
+
 uint32_t ReadIntA(GuestContext&, uint32_t node) { return CountOf(RawBytes{}, node); }
+
 uint32_t ReadIntB(GuestContext&, uint32_t node) { return StringIndexOf(RawBytes{}, node); }
+
+namespace {
 uint32_t ReadIntC(GuestContext&, uint32_t node) { return KeyIdOf(RawBytes{}, node); }
 uint32_t ReadIntD(GuestContext&, uint32_t node) { return BlobIndexOf(RawBytes{}, node); }
 int32_t ReadInt32(GuestContext&, uint32_t node) { return Int32Of(RawBytes{}, node); }
@@ -123,6 +128,8 @@ uint32_t GetType(GuestContext& c, gp<PackedNode> handle) {
       return 0;
   }
 }
+
+}  // namespace
 
 int64_t GetInt(GuestContext& c, gp<PackedNode> handle) {
   const HandleNode n(handle);
@@ -162,6 +169,8 @@ float GetFloat(GuestContext& c, gp<PackedNode> handle) {
   }
 }
 
+namespace {
+
 uint32_t GetBool(GuestContext& c, gp<PackedNode> handle) {
   const HandleNode n(handle);
   switch (KindAt(c, n.bytes, n.node)) {
@@ -196,7 +205,11 @@ uint32_t GetBlobSize(GuestContext& c, gp<PackedNode> handle) {
   return BlobSizeAtIndex(c, n.tree, BlobIndexOf(n.bytes, n.node));
 }
 
+}  // namespace
+
 uint32_t GetString(GuestContext& c, gp<PackedTree> tree, uint32_t index) { return StringAt(c, tree, index); }
+
+namespace {
 uint32_t BlobDataAt(GuestContext& c, gp<PackedTree> tree, uint32_t index) {
   return BlobDataAtIndex(c, tree, index);
 }

@@ -1,6 +1,7 @@
 // The game's frame loop over the game application's lists and the root task.
 
 #include "generated/default/engine/game_app.h"
+#include "generated/default/graphics/frame_pacer.h"
 
 namespace orvane::main_image {
 namespace {
@@ -32,7 +33,7 @@ void RunMainLoop(GuestContext& c, gp<Task> root) {
       root = gp<Task>();
     }
     app->frame_end = 1;
-    if (c.Data<be<uint32_t>>(sym::VideoSetupPointer)->get()) c.Call(sym::FramePacer);
+    if (c.Data<be<uint32_t>>(sym::VideoSetupPointer)->get()) FramePacer(c);
     app->frame_end = 0;
     const uint32_t step = app->frame_step;
     app->latched_frame_step = step;

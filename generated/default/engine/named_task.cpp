@@ -1,14 +1,9 @@
 #include "generated/default/engine/named_task.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/graphics/draw_context.h"
 
 namespace orvane::main_image {
-namespace {
-
-// Offset of the draw context's drawing object.
-constexpr uint32_t kDrawContextDrawTarget = 0x9C;
-
-}  // namespace
 
 gp<NamedTask> NamedTaskConstructor(GuestContext& c, gp<NamedTask> task, gp<GuestString> name,
                                    uint32_t owned, gp<Task> child) {
@@ -63,10 +58,8 @@ void NamedTaskDraw(GuestContext& c, gp<NamedTask> task, uint32_t) {
   // +104 still names the child after the list has deleted it: draw only
   // while the child is in the list.
   if (!task->group.parallel.head.get()) return;
-  const uint32_t context = c.Data<be<uint32_t>>(sym::DrawContextPointer)->get();
-  const uint32_t target = gp<be<uint32_t>>(context + kDrawContextDrawTarget)->get();
   const uint32_t clear = *c.Data<uint8_t>(sym::SpriteBatchClearFlag);
-  c.Call(sym::DrawTarget_DrawTaskToTexture, target, task->child.address(), uint32_t{0}, clear);
+  DrawTaskToTexture(c, TheDrawContext(c)->draw_target, task->child, gp<TextureRecord>(), clear);
 }
 
 XRT_GUEST_ROUTINE(sym::NamedTask_NamedTask, NamedTaskConstructor);

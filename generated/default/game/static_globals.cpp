@@ -106,11 +106,11 @@ void VideoConfigDestructor(GuestContext& c, gp<VideoConfig> config) {
 }
 
 void DestroyVideoConfigTemplate(GuestContext& c) {
-  c.Call(sym::VideoConfig_Destructor, c.Data<VideoConfig>(sym::VideoConfigTemplate));
+  VideoConfigDestructor(c, c.Data<VideoConfig>(sym::VideoConfigTemplate));
 }
 void RegisterLiveVideoConfig(GuestContext& c) { RegisterAtExit(c, sym::DestroyLiveVideoConfig); }
 void DestroyLiveVideoConfig(GuestContext& c) {
-  c.Call(sym::VideoConfig_Destructor, c.Data<VideoConfig>(sym::VideoConfigLive));
+  VideoConfigDestructor(c, c.Data<VideoConfig>(sym::VideoConfigLive));
 }
 
 void InitFrameStatistics(GuestContext& c) {

@@ -158,10 +158,14 @@ gp<TextureLock> TextureLockConstructor(GuestContext& c, gp<TextureLock> lock, ui
   return lock;
 }
 
+}  // namespace
+
 void TextureLockDestructor(GuestContext& c, gp<TextureLock> lock) {
   lock->vtable = c.Address(sym::TextureLock_vtable);
   if (lock->texture.get()) c.Call(sym::D3DTexture_UnlockRect, lock->texture.get(), uint32_t{0});
 }
+
+namespace {
 
 uint32_t TextureLockHasNoTexture(GuestContext&, gp<TextureLock> lock) { return lock->texture.get() == 0 ? 1 : 0; }
 

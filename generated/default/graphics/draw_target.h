@@ -68,4 +68,13 @@ gp<TextureRecord> CreateSurfaceObject(GuestContext& c, gp<DrawTarget> dt, uint64
                                       uint8_t with_surface);
 void BindTextureRecord(GuestContext& c, gp<DrawTarget> dt, gp<TextureRecord> record);
 
+struct Task;
+
+// The draw target's run-time textures (texture_records.cpp) and the texture
+// lock's destructor (draw_target.cpp).
+void DestroyTexture(GuestContext& c, gp<DrawTarget> dt, gp<TextureRecord> record);
+uint32_t DrawTaskToTexture(GuestContext& c, gp<DrawTarget> dt, gp<Task> task, gp<TextureRecord> record,
+                           uint32_t clear);
+void TextureLockDestructor(GuestContext& c, gp<TextureLock> lock);
+
 }  // namespace orvane::main_image

@@ -172,12 +172,7 @@ gp<be<uint32_t>> DeleteDrawDepthScope(GuestContext& c, gp<be<uint32_t>> scope, u
   return scope;
 }
 
-struct OwnedObjectHolder {
-  be<uint32_t> vtable;
-  uint8_t pad4[4];
-  be_gp<Task> owned;
-};
-XRT_CHECK_OFFSET(OwnedObjectHolder, owned, 8);
+}  // namespace
 
 void OwnedObjectHolderDestructor(GuestContext& c, gp<OwnedObjectHolder> holder) {
   holder->vtable = c.Address(sym::OwnedObjectHolder_vtable);
@@ -185,8 +180,6 @@ void OwnedObjectHolderDestructor(GuestContext& c, gp<OwnedObjectHolder> holder) 
   c.CallVirtual(holder->owned.get(), kTaskSlotDeletingDestructor, kDeleteObject);
   holder->owned = gp<Task>();
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::GraphicsDevice_GraphicsDevice, GraphicsDeviceConstructor);
 XRT_GUEST_ROUTINE(sym::GraphicsDevice_Create, CreateGraphicsDevice);

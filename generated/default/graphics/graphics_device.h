@@ -3,6 +3,7 @@
 // configuration (with the video scaler when the game asks for it) and makes
 // the default shaders. Also the draw-depth counter and two small owners.
 
+#include "generated/default/engine/task_list.h"
 #include "generated/default/image.h"
 #include "xrt/kit/layout.h"
 
@@ -96,5 +97,15 @@ gp<GraphicsDevice> GraphicsDeviceConstructor(GuestContext& c, gp<GraphicsDevice>
                                              uint64_t size, uint8_t option);
 uint32_t CreateGraphicsDevice(GuestContext& c, gp<GraphicsDevice> gd);
 void ReleaseGraphicsDevice(GuestContext& c, gp<GraphicsDevice> gd);
+
+// An object that owns one task and deletes it with itself.
+struct OwnedObjectHolder {
+  be<uint32_t> vtable;
+  uint8_t pad4[4];
+  be_gp<Task> owned;
+};
+XRT_CHECK_OFFSET(OwnedObjectHolder, owned, 8);
+
+void OwnedObjectHolderDestructor(GuestContext& c, gp<OwnedObjectHolder> holder);
 
 }  // namespace orvane::main_image

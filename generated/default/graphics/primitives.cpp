@@ -114,8 +114,6 @@ uint32_t EllipseBufferSize(uint32_t segments) {
   return vertices > 0x0AAAAAAA ? 0xFFFFFFFF : static_cast<uint32_t>(vertices * sizeof(Vertex2D));
 }
 
-}  // namespace
-
 void SetDrawStates(GuestContext& c, gp<DrawTarget> dt) {
   dt->blend_mode = 0;
   dt->word508 = 0;
@@ -137,6 +135,8 @@ void SetDrawStates(GuestContext& c, gp<DrawTarget> dt) {
 void DrawColorQuad(GuestContext& c, gp<DrawTarget> dt, gp<ColorQuad> quad) {
   DrawColorShape(c, dt, quad->mode, quad->corners);
 }
+
+}  // namespace
 
 void DrawColorTriangle(GuestContext& c, gp<DrawTarget> dt, gp<ColorTriangle> tri) {
   DrawColorShape(c, dt, tri->mode, tri->corners);
@@ -178,6 +178,8 @@ void DrawTexturedQuad(GuestContext& c, gp<DrawTarget> dt, gp<TexturedQuad> q) {
   DrawFan(c, dt, 4, vertices.address());
 }
 
+namespace {
+
 void DrawEllipse(GuestContext& c, gp<DrawTarget> dt, gp<EllipseShape> e) {
   UnbindTexture(c, dt);
   SetBlendMode(c, dt, e->mode);
@@ -216,9 +218,12 @@ void DrawEllipse(GuestContext& c, gp<DrawTarget> dt, gp<EllipseShape> e) {
   GuestDeleteArray(c, vertices.address());
 }
 
-namespace {
-
 gp<DrawTarget> TheDrawTarget(GuestContext& c) { return TheDrawContext(c)->draw_target; }
+
+// The engine's colour word 0xRRGGBBAA as a vertex colour 0xAARRGGBB.
+uint32_t VertexColour(uint32_t rgba) { return rgba >> 8 | rgba << 24; }
+
+}  // namespace
 
 void FillRect(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, uint32_t rgba) {
   StackFrame frame(c.ctx, c.base, sizeof(ColorQuad));
@@ -247,8 +252,6 @@ void FillEllipse(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, uint32_t r
   e->segments = kFillSegments;
   DrawEllipse(c, TheDrawTarget(c), e);
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::DrawTarget_SetDrawStates, SetDrawStates);
 XRT_GUEST_ROUTINE(sym::DrawTarget_DrawEllipse, DrawEllipse);

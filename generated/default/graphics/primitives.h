@@ -3,6 +3,7 @@
 // triangles and filled ellipses, each drawn as one triangle fan from
 // vertices built in guest memory.
 
+#include "generated/default/engine/task_group.h"
 #include "generated/default/graphics/draw_target.h"
 
 namespace orvane::main_image {
@@ -66,13 +67,12 @@ XRT_CHECK_OFFSET(EllipseShape, colour, 0x14);
 XRT_CHECK_OFFSET(EllipseShape, segments, 0x18);
 XRT_CHECK_SIZE(EllipseShape, 28);
 
-void SetDrawStates(GuestContext& c, gp<DrawTarget> dt);
-void DrawEllipse(GuestContext& c, gp<DrawTarget> dt, gp<EllipseShape> e);
-void DrawColorQuad(GuestContext& c, gp<DrawTarget> dt, gp<ColorQuad> quad);
 void DrawColorTriangle(GuestContext& c, gp<DrawTarget> dt, gp<ColorTriangle> tri);
 void DrawTexturedQuad(GuestContext& c, gp<DrawTarget> dt, gp<TexturedQuad> q);
 
-// The engine's colour word 0xRRGGBBAA as a vertex colour 0xAARRGGBB.
-inline uint32_t VertexColour(uint32_t rgba) { return rgba >> 8 | rgba << 24; }
+// Rectangles and ellipses from corner p0 to corner p1, in the engine's
+// colour word 0xRRGGBBAA, drawn with the draw context's draw target.
+void FillRect(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, uint32_t rgba);
+void FillEllipse(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, uint32_t rgba);
 
 }  // namespace orvane::main_image

@@ -82,8 +82,7 @@ gp<Task> UpdateChild(GuestContext& c, gp<RenderTarget> rt) {
 }
 
 void DrawChildToTexture(GuestContext& c, gp<RenderTarget> rt, gp<Task> child, uint32_t clear) {
-  c.Call(sym::DrawTarget_DrawTaskToTexture, TheDrawContext(c)->draw_target.get(), child, rt->texture.get(),
-         clear);
+  DrawTaskToTexture(c, TheDrawContext(c)->draw_target, child, rt->texture, clear);
 }
 
 void RenderChild(GuestContext& c, gp<RenderTarget> rt) {
@@ -125,7 +124,7 @@ void DestroyRenderTarget(GuestContext& c, gp<RenderTarget> rt) {
   rt->task.vtable = c.Address(kVtable);
   const gp<DrawContext> dc = TheDrawContext(c);
   if (dc && dc->draw_target.get()) {
-    c.Call(sym::DrawTarget_DestroyTexture, dc->draw_target.get(), rt->texture.get());
+    DestroyTexture(c, dc->draw_target, rt->texture);
   }
   GuestDelete(c, rt->byte_block);
   GuestDeleteArray(c, rt->pixel_buffer);

@@ -8,6 +8,7 @@
 #include "generated/default/engine/task_list.h"
 #include "generated/default/graphics/device_states.h"
 #include "generated/default/graphics/draw_target.h"
+#include "generated/default/graphics/graphics_device.h"
 
 namespace orvane::main_image {
 namespace {
@@ -21,6 +22,8 @@ gp<GuestVector> TexturesOf(gp<DrawTarget> dt) { return dt.at<GuestVector>(offset
 uint32_t ReleaseResource(GuestContext& c, uint32_t resource) {
   return c.Call<uint32_t>(sym::D3DResource_Release, resource);
 }
+
+}  // namespace
 
 void DestroyTexture(GuestContext& c, gp<DrawTarget> dt, gp<TextureRecord> record) {
   const gp<GuestVector> textures = TexturesOf(dt);
@@ -74,6 +77,8 @@ uint32_t DrawTaskToTexture(GuestContext& c, gp<DrawTarget> dt, gp<Task> task, gp
   return 1;
 }
 
+namespace {
+
 // Every record's texture goes; the surfaces stay with the device.
 void ReleaseAllTextures(GuestContext& c, gp<DrawTarget> dt) {
   const gp<GuestVector> textures = TexturesOf(dt);
@@ -105,13 +110,13 @@ gp<DrawTarget> DeleteDrawTarget(GuestContext& c, gp<DrawTarget> dt, uint32_t fla
 }
 
 gp<TextureLock> DeleteTextureLock(GuestContext& c, gp<TextureLock> lock, uint32_t flags) {
-  c.Call(sym::TextureLock_Destructor, lock);
+  TextureLockDestructor(c, lock);
   if (flags & kDeleteObject) GuestDelete(c, lock.address());
   return lock;
 }
 
 gp<void> DeleteOwnedObjectHolder(GuestContext& c, gp<void> holder, uint32_t flags) {
-  c.Call(sym::OwnedObjectHolder_Destructor, holder);
+  OwnedObjectHolderDestructor(c, gp<OwnedObjectHolder>(holder.address()));
   if (flags & kDeleteObject) GuestDelete(c, holder.address());
   return holder;
 }

@@ -123,7 +123,7 @@ void ApplyTransform(GuestContext& c, gp<Matrix34> m) {
   // The translation's z becomes half the back-buffer height.
   const float height = static_cast<float>(GetVideoConfig(c)->back_buffer_height.get());
   t.value.m[14] = height * ImageFloat(c, sym::OneHalf);
-  c.Call(sym::DrawTarget_SetTransformConstants, TheDrawContext(c)->draw_target.get(), t);
+  SetTransformConstants(c, TheDrawContext(c)->draw_target.get(), t);
 }
 
 void SetCameraLookAt(GuestContext& c, ByValue<Vec2> centre) {

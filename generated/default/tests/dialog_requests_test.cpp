@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generated/default/engine/task_list.h"
+#include "generated/default/graphics/draw_context.h"
 #include "generated/default/tests/menu_test.h"
 #include "generated/default/widgets/dialog_requests.h"
 #include "xrt/testkit/failing_allocator.h"
@@ -46,7 +47,6 @@ class DialogTest : public MenuTest {
     Poke<uint32_t>(table_buffer + 16, NewRoutine([this](PPCContext& ctx, uint8_t*) { ctx.r3 = popup_record_; }));
     RegisterRoutine(ThisImage(), sym::TableBuffer_TableBuffer,
                     [table_buffer, this](PPCContext& ctx, uint8_t*) { Poke<uint32_t>(uint32_t(ctx.r3), table_buffer); });
-    RegisterRoutine(ThisImage(), sym::SetCameraLookAt, [this](PPCContext& ctx, uint8_t*) { looks_.push_back(ctx.r3); });
   }
 
   uint32_t NewListRequest(const std::vector<std::string>& options = {"WW", "W", "WWW"}) {
@@ -67,7 +67,6 @@ class DialogTest : public MenuTest {
   uint32_t host_cursor_ = 0;
   uint32_t title_ = 0;
   uint32_t popup_record_ = 0;
-  std::vector<uint64_t> looks_;
 };
 
 TEST_F(DialogTest, ListRequestKeepsCopiesAndTheHostsCursorAndSource) {
@@ -193,13 +192,50 @@ TEST_F(DialogTest, TwoChoiceRequestBuildsItsMenuFromCopies) {
 
 class PopupTest : public DialogTest {
  protected:
+  // What the camera over the popup works on: the transform stack whose top
+  // it replaces, the graphics device its constants go to, and the matrix
+  // library, whose look-at records where the camera looks from.
+  PopupTest() {
+    Poke<uint32_t>(dc_ + offsetof(DrawContext, graphics_device), Alloc(sizeof(GraphicsDevice)));
+    Poke<float>(dc_ + offsetof(DrawContext, target_width), kViewWidth);
+    Poke<float>(dc_ + offsetof(DrawContext, target_height), kViewHeight);
+    const uint32_t top = Alloc(kTransformSize);
+    const uint32_t stack = dc_ + offsetof(DrawContext, transforms);
+    Poke<uint32_t>(stack + offsetof(GuestVector, first), top);
+    Poke<uint32_t>(stack + offsetof(GuestVector, last), top + kTransformSize);
+    Poke<uint32_t>(stack + offsetof(GuestVector, end), top + kTransformSize);
+    Poke<float>(Addr(sym::CameraHeight), kCameraHeight);
+    RegisterRoutine(ThisImage(), sym::MatrixLookAt, [this](PPCContext& ctx, uint8_t*) {
+      const auto eye = uint32_t(ctx.r4), target = uint32_t(ctx.r6);
+      EXPECT_EQ(Peek<float>(eye + 8), kCameraHeight);
+      EXPECT_EQ(Peek<float>(target), Peek<float>(eye)) << "straight down";
+      EXPECT_EQ(Peek<float>(target + 4), Peek<float>(eye + 4)) << "straight down";
+      EXPECT_EQ(Peek<float>(target + 8), 0.0f);
+      looks_.push_back({Peek<float>(eye), Peek<float>(eye + 4)});
+    });
+    for (CodeSymbol symbol : {sym::MatrixRotationZ, sym::MatrixMultiply, sym::D3DDevice_SetVertexDeclaration,
+                              sym::D3DXMatrixScaling, sym::D3DXMatrixMultiply, sym::D3DXMatrixTranspose,
+                              sym::D3DDevice_SetVertexShaderConstantF}) {
+      RegisterRoutine(ThisImage(), symbol);
+    }
+  }
+
+  int Uploads() {
+    int n = 0;
+    for (const auto& call : calls()) n += call.address == Addr(sym::D3DDevice_SetVertexShaderConstantF);
+    return n;
+  }
+
   uint32_t NewPopup(uint8_t wait) {
     text_ = NewString("WW");
     const uint32_t popup = Call<uint32_t>(sym::DialogHost_NewMessagePopup, 0x5555u, text_, uint32_t{wait});
     EXPECT_EQ(Peek<uint32_t>(text_ + 24), kInlineCapacity);
     return popup;
   }
+
+  static constexpr float kCameraHeight = 100.0f;
   uint32_t text_ = 0;
+  std::vector<std::pair<float, float>> looks_;
 };
 
 TEST_F(PopupTest, OpensCentredAndStaysWithoutTheWaitFlag) {
@@ -252,7 +288,8 @@ TEST_F(PopupTest, DrawsOnlyItsVisibleBoxAtTheOrigin) {
   const uint32_t box = NewProbe(3);
   Poke<uint32_t>(popup + 108, box);
   Call(sym::MessagePopup_Draw, popup, 7u);
-  EXPECT_EQ(looks_, std::vector<uint64_t>{0});
+  EXPECT_EQ(looks_, (std::vector<std::pair<float, float>>{{0.0f, 0.0f}}));
+  EXPECT_EQ(Uploads(), 1) << "the camera's transform reaches the device";
   ASSERT_EQ(SlotsCalledOn(box), std::vector<int>{2});
   EXPECT_EQ(calls().back().r[1], 7u);
   Poke<uint8_t>(box + 12, 1);

@@ -27,10 +27,7 @@ class DrawTargetTest : public MainImageTest {
     const uint32_t dc = Alloc(sizeof(DrawContext));
     Poke<uint32_t>(dc + 152, gd_);
     Poke<uint32_t>(Addr(sym::DrawContextPointer), dc);
-    for (uint32_t m = 0; m < 8; ++m) {
-      Poke<uint32_t>(Addr(sym::BlendModeTable) + 8 * m, 10 + m);
-      Poke<uint32_t>(Addr(sym::BlendModeTable) + 8 * m + 4, 20 + m);
-    }
+    SeedBlendModeTable();
     for (auto symbol : {sym::D3DDevice_SetVertexDeclaration, sym::D3DDevice_SetRenderState_AlphaRef,
                         sym::D3DDevice_SetRenderState_AlphaTestEnable, sym::D3DDevice_SetRenderState_AlphaFunc,
                         sym::D3DDevice_SetVertexShader, sym::D3DDevice_SetPixelShader,
@@ -49,16 +46,7 @@ class DrawTargetTest : public MainImageTest {
       surfaces_.push_back({ctx.r3, ctx.r4, ctx.r5, ctx.r6, ctx.r7});
       ctx.r3 = 0x4000E000;
     });
-    RegisterRoutine(ThisImage(), sym::std_vector_push_back, [this](PPCContext& ctx, uint8_t*) {
-      const auto vector = uint32_t(ctx.r3);
-      const uint32_t count = (Peek<uint32_t>(vector + 16) - Peek<uint32_t>(vector + 12)) / 4;
-      const uint32_t storage = HeapAlloc((count + 1) * 4);
-      std::memcpy(base() + storage, base() + Peek<uint32_t>(vector + 12), count * 4);
-      Poke<uint32_t>(storage + 4 * count, Peek<uint32_t>(uint32_t(ctx.r4)));
-      Poke<uint32_t>(vector + 12, storage);
-      Poke<uint32_t>(vector + 16, storage + 4 * (count + 1));
-      Poke<uint32_t>(vector + 20, storage + 4 * (count + 1));
-    });
+    RegisterVectorGrowth();
     dt_ = HeapAlloc(sizeof(DrawTarget));
   }
 
@@ -75,13 +63,7 @@ class DrawTargetTest : public MainImageTest {
   void Construct(uint8_t option) {
     Call(sym::DrawTarget_DrawTarget, dt_, uint32_t{0x77}, uint64_t{1280} << 32 | 720, option);
   }
-  std::vector<uint32_t> Listed() {
-    std::vector<uint32_t> out;
-    for (uint32_t at = Peek<uint32_t>(dt_ + 0x1D4); at != Peek<uint32_t>(dt_ + 0x1D8); at += 4) {
-      out.push_back(Peek<uint32_t>(at));
-    }
-    return out;
-  }
+  std::vector<uint32_t> Listed() { return VectorWords(dt_ + 0x1C8); }
 
   uint32_t device_ = 0;
   uint32_t gd_ = 0;

@@ -4,7 +4,6 @@
 #include <numbers>
 
 #include "generated/default/engine/system_object.h"
-#include "generated/default/graphics/primitives.h"
 #include "generated/default/graphics/video_config.h"
 
 namespace orvane::main_image {
@@ -32,10 +31,7 @@ DrawingTest::DrawingTest() {
   SetFloat(sym::RotationAngle, 0.0f);
   Poke<int32_t>(Addr(sym::VideoConfigLive) + offsetof(VideoConfig, back_buffer_width), 1280);
   Poke<int32_t>(Addr(sym::VideoConfigLive) + offsetof(VideoConfig, back_buffer_height), 720);
-  for (uint32_t m = 0; m < 8; ++m) {
-    Poke<uint32_t>(Addr(sym::BlendModeTable) + 8 * m, 10 + m);
-    Poke<uint32_t>(Addr(sym::BlendModeTable) + 8 * m + 4, 20 + m);
-  }
+  SeedBlendModeTable();
 
   device_ = Alloc(kDeviceSize);
   gd_ = HeapAlloc(sizeof(GraphicsDevice));
@@ -68,14 +64,7 @@ DrawingTest::DrawingTest() {
   LogCall(sym::D3DDevice_SetTexture, 3);
   RegisterRoutine(ThisImage(), sym::D3DDevice_DrawVerticesUP, [this](PPCContext& ctx, uint8_t*) {
     EXPECT_EQ(uint32_t(ctx.r3), device_);
-    EXPECT_EQ(ctx.r7, sizeof(Vertex2D));
-    DrawCall draw{uint32_t(ctx.r4), {}};
-    for (uint32_t i = 0; i < uint32_t(ctx.r5); ++i) {
-      const uint32_t at = uint32_t(ctx.r6) + i * 24;
-      draw.vertices.push_back({Peek<float>(at), Peek<float>(at + 4), Peek<float>(at + 8), Peek<uint32_t>(at + 12),
-                               Peek<float>(at + 16), Peek<float>(at + 20)});
-    }
-    draws_.push_back(draw);
+    draws_.push_back(ReadDrawCall(ctx, base()));
     events_.push_back("DrawVerticesUP(" + std::to_string(ctx.r5) + ")");
   });
   RegisterRoutine(ThisImage(), sym::D3DDevice_SetVertexShaderConstantF, [this](PPCContext& ctx, uint8_t*) {

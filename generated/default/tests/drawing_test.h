@@ -14,20 +14,9 @@
 #include "generated/default/graphics/transform_lists.h"
 #include "generated/default/tests/main_image_test.h"
 #include "generated/default/tests/matrix_reference.h"
+#include "generated/default/tests/vertex_draws.h"
 
 namespace orvane::main_image {
-
-struct HostVertex {
-  float x, y, z;
-  uint32_t colour;
-  float u, v;
-  bool operator==(const HostVertex&) const = default;
-};
-
-struct DrawCall {
-  uint32_t primitive;
-  std::vector<HostVertex> vertices;
-};
 
 class DrawingTest : public MainImageTest {
  protected:

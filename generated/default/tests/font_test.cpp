@@ -122,13 +122,7 @@ class FontTest : public TextUiTest {
     return font;
   }
 
-  std::vector<uint32_t> Pages(uint32_t font) {
-    std::vector<uint32_t> out;
-    for (uint32_t at = Peek<uint32_t>(font + 48); at < Peek<uint32_t>(font + 52); at += 4) {
-      out.push_back(Peek<uint32_t>(at));
-    }
-    return out;
-  }
+  std::vector<uint32_t> Pages(uint32_t font) { return VectorWords(font + 36); }
 
   struct Glyph {
     uint32_t found;

@@ -38,6 +38,40 @@ void MainImageTest::SeedTable(DataSymbol table, std::initializer_list<uint32_t> 
   }
 }
 
+std::vector<uint32_t> MainImageTest::VectorWords(uint32_t vector) {
+  std::vector<uint32_t> out;
+  for (uint32_t at = Peek<uint32_t>(vector + 12); at != Peek<uint32_t>(vector + 16); at += 4) {
+    out.push_back(Peek<uint32_t>(at));
+  }
+  return out;
+}
+
+void MainImageTest::SeedBlendModeTable() {
+  for (uint32_t m = 0; m < 8; ++m) {
+    Poke<uint32_t>(Addr(sym::BlendModeTable) + 8 * m, kFirstSourceBlend + m);
+    Poke<uint32_t>(Addr(sym::BlendModeTable) + 8 * m + 4, kFirstDestinationBlend + m);
+  }
+}
+
+void MainImageTest::RegisterVectorGrowth() {
+  RegisterRoutine(ThisImage(), sym::std_vector_push_back, [this](PPCContext& ctx, uint8_t*) {
+    const auto vector = uint32_t(ctx.r3);
+    const uint32_t old = Peek<uint32_t>(vector + 12);
+    const uint32_t count = (Peek<uint32_t>(vector + 16) - old) / 4;
+    const uint32_t storage = HeapAlloc((count + 1) * 4);
+    if (!storage) return;
+    std::memcpy(base() + storage, base() + old, count * 4);
+    Poke<uint32_t>(storage + 4 * count, Peek<uint32_t>(uint32_t(ctx.r4)));
+    if (old) {
+      GuestContext c = Guest();
+      c.Call(sym::operator_delete, old);
+    }
+    Poke<uint32_t>(vector + 12, storage);
+    Poke<uint32_t>(vector + 16, storage + 4 * (count + 1));
+    Poke<uint32_t>(vector + 20, storage + 4 * (count + 1));
+  });
+}
+
 uint32_t MainImageTest::FreeingDestructor() {
   if (!freeing_destructor_) {
     freeing_destructor_ = NewRoutine([this](PPCContext& ctx, uint8_t*) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generated/default/image.h"
 #include "xrt/guestlib/crt/allocator.h"
@@ -18,6 +19,10 @@ namespace orvane::main_image {
 
 // The guest block a test gives the graphics device record.
 inline constexpr uint32_t kDeviceSize = 2048;
+// The blend factors the tests seed for blend mode m: source 10 + m,
+// destination 20 + m.
+inline constexpr uint32_t kFirstSourceBlend = 10;
+inline constexpr uint32_t kFirstDestinationBlend = 20;
 
 class MainImageTest : public xrt::testkit::GuestTest {
  protected:
@@ -39,9 +44,17 @@ class MainImageTest : public xrt::testkit::GuestTest {
   // The virtual tables of the lists, groups and callback tasks, with
   // doubles of the sprite code's callback-task factory and update.
   void SeedTaskModel();
+  // The image's table of the eight blend modes' factors.
+  void SeedBlendModeTable();
+  // The library's growth of a vector of words (push_back when the storage is
+  // full): new storage for one more, the old block freed.
+  void RegisterVectorGrowth();
   // A routine that frees its object when bit 0 of its flags is set and
   // returns it: what a deleting destructor with nothing to release does.
   uint32_t FreeingDestructor();
+
+  // The words a guest vector (first, last, end at +12) holds, in order.
+  std::vector<uint32_t> VectorWords(uint32_t vector);
 
   // Guest heap blocks (operator new).
   uint32_t HeapAlloc(uint32_t size);

@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "generated/default/engine/game_app.h"
 #include "generated/default/engine/system_object.h"
+#include "generated/default/graphics/draw_context.h"
+#include "generated/default/graphics/video_setup.h"
 #include "generated/default/tests/main_image_test.h"
 #include "xrt/testkit/failing_allocator.h"
 
@@ -28,11 +32,34 @@ class MainLoopTest : public MainImageTest {
     Call(sym::GameApp_GameApp, app_);
     Poke<uint32_t>(app_ + 4, 3);  // a frame step other than the initial 1
     root_ = NewProbe(3, sizeof(Task));
-    RegisterRoutine(ThisImage(), sym::FramePacer, [this](PPCContext&, uint8_t*) {
+    // The frame pacer paces in software (without a graphics device; the
+    // counter moves one frame period at each read, so that no frame waits)
+    // and then steps the video set-up's top layer, which logs the pacing.
+    const uint32_t draw_context = Alloc(sizeof(DrawContext));
+    Poke<uint32_t>(Addr(sym::DrawContextPointer), draw_context);
+    const uint32_t setup = Alloc(sizeof(VideoSetup));
+    pacer_layer_ = NewProbe(3, sizeof(TaskGroup));
+    Poke<uint32_t>(setup + offsetof(VideoSetup, top_layer), pacer_layer_);
+    Poke<uint32_t>(Addr(sym::VideoSetupPointer), setup);
+    Poke<double>(Addr(sym::FramePeriod), 1.0);
+    FakeImport("QueryPerformanceFrequency", [](PPCContext& ctx, uint8_t* base) {
+      xrt::StoreBE<int64_t>(base, uint32_t(ctx.r3), kCounterFrequency);
+      ctx.r3 = 1;
+    });
+    FakeImport("QueryPerformanceCounter", [this](PPCContext& ctx, uint8_t* base) {
+      counter_ += kCounterFrequency;
+      xrt::StoreBE<int64_t>(base, uint32_t(ctx.r3), counter_);
+      ctx.r3 = 1;
+    });
+    OnPace([this] {
       EXPECT_EQ(Peek<uint8_t>(app_ + 30), 1) << "the frame-end flag is set around pacing";
+    });
+  }
+  void OnPace(std::function<void()> pace) {
+    OnSlot(pacer_layer_, kTaskSlotUpdate, [this, pace](PPCContext&, uint8_t*) {
+      pace();
       events_.push_back("pace");
     });
-    Poke<uint32_t>(Addr(sym::VideoSetupPointer), 1);
   }
 
   // A child of one of the game application's lists that logs its update.
@@ -63,6 +90,9 @@ class MainLoopTest : public MainImageTest {
 
   uint32_t app_ = 0;
   uint32_t root_ = 0;
+  uint32_t pacer_layer_ = 0;
+  static constexpr int64_t kCounterFrequency = 1000;
+  int64_t counter_ = 0;
   std::vector<std::string> events_;
 };
 
@@ -135,10 +165,7 @@ TEST_F(MainLoopTest, SixHundredFramesRunInScheduleOrder) {
   AddListChild(offsetof(GameApp, list_d), "D");
   RootFinishesAfter(kFrames);
   std::vector<uint32_t> steps;
-  RegisterRoutine(ThisImage(), sym::FramePacer, [this](PPCContext&, uint8_t*) {
-    events_.push_back("pace");
-    Poke<uint32_t>(app_ + 4, Peek<uint32_t>(app_ + 4) + 1);  // the pacer measures the step
-  });
+  OnPace([this] { Poke<uint32_t>(app_ + 4, Peek<uint32_t>(app_ + 4) + 1); });  // the pacer measures the step
   OnSlot(root_, 1, [this, &steps, n = 0](PPCContext&, uint8_t*) mutable {
     events_.push_back("update");
     steps.push_back(Peek<uint32_t>(app_ + 8));

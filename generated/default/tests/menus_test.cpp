@@ -23,13 +23,7 @@ class ListMenuTest : public MenuTest {
     Call(sym::ListMenu_Build, menu_);
     return menu_;
   }
-  std::vector<uint32_t> Items() {
-    std::vector<uint32_t> out;
-    for (uint32_t at = Peek<uint32_t>(menu_ + 208); at < Peek<uint32_t>(menu_ + 212); at += 4) {
-      out.push_back(Peek<uint32_t>(at));
-    }
-    return out;
-  }
+  std::vector<uint32_t> Items() { return VectorWords(menu_ + 196); }
 
   uint32_t menu_ = 0;
   uint32_t options_ = 0;

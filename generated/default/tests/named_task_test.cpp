@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "generated/default/engine/named_task.h"
+#include "generated/default/graphics/draw_context.h"
 #include "generated/default/tests/main_image_test.h"
 #include "xrt/testkit/failing_allocator.h"
 
@@ -11,6 +14,7 @@ namespace orvane::main_image {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 class NamedTaskTest : public MainImageTest {
  protected:
@@ -18,25 +22,38 @@ class NamedTaskTest : public MainImageTest {
     SeedTaskModel();
     SeedTable(sym::NamedTask_vtable, {Addr(sym::NamedTask_DeletingDestructor), Addr(sym::TaskGroup_Update),
                                       Addr(sym::NamedTask_Draw), Addr(sym::NamedTask_Step)});
-    draw_context_ = Alloc(0xA0);
-    Poke<uint32_t>(draw_context_ + 0x9C, 0xD7A0);
-    Poke<uint32_t>(Addr(sym::DrawContextPointer), draw_context_);
+    device_ = Alloc(16);
+    const uint32_t draw_target = Alloc(sizeof(DrawTarget));
+    Poke<uint32_t>(draw_target + offsetof(DrawTarget, device), device_);
+    Poke<uint32_t>(draw_target + offsetof(DrawTarget, render_target), kDefaultSurface);
+    const uint32_t draw_context = Alloc(sizeof(DrawContext));
+    Poke<uint32_t>(draw_context + offsetof(DrawContext, draw_target), draw_target);
+    Poke<uint32_t>(Addr(sym::DrawContextPointer), draw_context);
     Poke<uint8_t>(Addr(sym::SpriteBatchClearFlag), 1);
-    RegisterRoutine(ThisImage(), sym::DrawTarget_DrawTaskToTexture);
+    // The device's side of drawing into a surface.
+    RegisterRoutine(ThisImage(), sym::D3DDevice_SetRenderTarget, [this](PPCContext& ctx, uint8_t*) {
+      EXPECT_EQ(uint32_t(ctx.r3), device_);
+      EXPECT_EQ(ctx.r4, 0u);
+      events_.push_back("target " + std::to_string(ctx.r5));
+    });
+    RegisterRoutine(ThisImage(), sym::D3DDevice_Clear, [this](PPCContext& ctx, uint8_t*) {
+      EXPECT_EQ(uint32_t(ctx.r3), device_);
+      events_.push_back("clear");
+    });
     child_ = NewProbe(3, sizeof(Task));
+    OnSlot(child_, kTaskSlotDraw, [this](PPCContext& ctx, uint8_t*) {
+      EXPECT_EQ(ctx.r4, 0u);
+      events_.push_back("draw child");
+    });
     owned_ = HeapAlloc(4);
   }
   uint32_t Create(const std::string& name) {
     name_ = NewString(name);
     return Call<uint32_t>(sym::CreateNamedTask, name_, owned_, child_);
   }
-  int DrawCalls() {
-    int n = 0;
-    for (const auto& call : calls()) n += call.address == Addr(sym::DrawTarget_DrawTaskToTexture);
-    return n;
-  }
-
-  uint32_t draw_context_ = 0;
+  static constexpr uint32_t kDefaultSurface = 0x4000A000;
+  std::vector<std::string> events_;
+  uint32_t device_ = 0;
   uint32_t child_ = 0;
   uint32_t owned_ = 0;
   uint32_t name_ = 0;
@@ -70,26 +87,32 @@ TEST_F(NamedTaskTest, FailedAllocationGivesZeroAndStillReleasesTheName) {
   EXPECT_FALSE(IsLiveBlock(text));
 }
 
+TEST_F(NamedTaskTest, DrawsItsChildIntoTheDefaultSurfaceClearedByTheBatchFlag) {
+  const uint32_t task = Create("scene");
+  const std::string target = "target " + std::to_string(kDefaultSurface);
+  for (const auto& [flag, expected] : std::vector<std::pair<uint8_t, std::vector<std::string>>>{
+           {1, {target, "clear", "draw child"}}, {0, {target, "draw child"}}}) {
+    SCOPED_TRACE(int(flag));
+    Poke<uint8_t>(Addr(sym::SpriteBatchClearFlag), flag);
+    events_.clear();
+    Call(sym::NamedTask_Draw, task, 0u);
+    EXPECT_EQ(events_, expected);
+  }
+}
+
 TEST_F(NamedTaskTest, FinishesTheFrameAfterItsChildAndStopsDrawingIt) {
   const uint32_t task = Create("scene");
   OnSlot(child_, 1, [this](PPCContext&, uint8_t*) { Poke<int32_t>(child_ + 8, kTaskFinished); });
 
   Call(sym::NamedTask_Draw, task, 0u);
-  ASSERT_EQ(DrawCalls(), 1);
-  for (const auto& call : calls()) {
-    if (call.address != Addr(sym::DrawTarget_DrawTaskToTexture)) continue;
-    EXPECT_EQ(call.r[0], 0xD7A0u);
-    EXPECT_EQ(call.r[1], child_);
-    EXPECT_EQ(call.r[2], 0u);
-    EXPECT_EQ(call.r[3], 1u);
-  }
+  EXPECT_THAT(events_, ElementsAre("target " + std::to_string(kDefaultSurface), "clear", "draw child"));
 
   Call(sym::TaskGroup_Update, task);  // the child finishes and is deleted
   EXPECT_EQ(Peek<int32_t>(task + 8), kTaskRunning);
-  EXPECT_THAT(SlotsCalledOn(child_), ElementsAre(1, 0));
-  ClearCalls();
+  EXPECT_THAT(SlotsCalledOn(child_), ElementsAre(2, 1, 0));
+  events_.clear();
   Call(sym::NamedTask_Draw, task, 0u);
-  EXPECT_EQ(DrawCalls(), 0) << "a deleted child is not drawn";
+  EXPECT_THAT(events_, IsEmpty()) << "a deleted child is not drawn";
   Call(sym::TaskGroup_Update, task);
   EXPECT_EQ(Peek<int32_t>(task + 8), kTaskFinished);
 }

@@ -4,7 +4,6 @@
 #include <bit>
 
 #include "generated/default/graphics/frame_profiler.h"
-#include "generated/default/graphics/primitives.h"
 #include "generated/default/tests/drawing_test.h"
 #include "xrt/testkit/failing_allocator.h"
 
@@ -26,13 +25,24 @@ class RenderTargetTest : public DrawingTest {
       ctx.r3 = kTexture;
     });
     RegisterRoutine(ThisImage(), sym::D3DDevice_CreateSurface, [](PPCContext& ctx, uint8_t*) { ctx.r3 = kSurface; });
-    RegisterRoutine(ThisImage(), sym::std_vector_push_back);
-    RegisterRoutine(ThisImage(), sym::DrawTarget_DestroyTexture);
-    RegisterRoutine(ThisImage(), sym::DrawTarget_DrawTaskToTexture, [this](PPCContext& ctx, uint8_t*) {
-      EXPECT_EQ(uint32_t(ctx.r3), dt_);
-      rendered_.push_back({uint32_t(ctx.r4), uint32_t(ctx.r5), uint32_t(ctx.r6)});
-      depths_.push_back(Stack().size());
-      marks_.push_back("draw");
+    RegisterVectorGrowth();
+    // The device's side of drawing into a texture: the surface drawn into,
+    // whether it was cleared since, and the resources given back.
+    RegisterRoutine(ThisImage(), sym::D3DDevice_SetRenderTarget, [this](PPCContext& ctx, uint8_t*) {
+      EXPECT_EQ(uint32_t(ctx.r3), device_);
+      EXPECT_EQ(ctx.r4, 0u);
+      surface_ = uint32_t(ctx.r5);
+      cleared_ = false;
+    });
+    RegisterRoutine(ThisImage(), sym::D3DDevice_Clear, [this](PPCContext& ctx, uint8_t*) {
+      EXPECT_EQ(uint32_t(ctx.r3), device_);
+      cleared_ = true;
+    });
+    RegisterRoutine(ThisImage(), sym::D3DDevice_GetRenderTarget, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
+    RegisterRoutine(ThisImage(), sym::D3DResource_IsSet, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
+    RegisterRoutine(ThisImage(), sym::D3DResource_Release, [this](PPCContext& ctx, uint8_t*) {
+      released_.push_back(uint32_t(ctx.r3));
+      ctx.r3 = 0;
     });
     SetViewState(-640, 7);
     SetTargetSize(1280, 720);
@@ -62,24 +72,36 @@ class RenderTargetTest : public DrawingTest {
     Call(sym::RenderTarget_RenderTarget, rt, child);
     return rt;
   }
-  // A child whose Update sets the given state.
+  // The surface of the render target's own texture record.
+  uint32_t SurfaceOf(uint32_t rt) { return Peek<uint32_t>(Peek<uint32_t>(rt + 92) + 12); }
+  // The draw target's texture records.
+  std::vector<uint32_t> Listed() { return VectorWords(dt_ + offsetof(DrawTarget, textures)); }
+  // A child whose Update sets the given state and whose Draw records the
+  // surface it is drawn into and the stack depth.
   uint32_t NewChild(int32_t initial, int32_t after_update) {
     const uint32_t child = NewProbe(3);
     Poke<int32_t>(child + 8, initial);
     OnSlot(child, kTaskSlotUpdate, [this, child, after_update](PPCContext&, uint8_t*) {
       Poke<int32_t>(child + 8, after_update);
     });
+    OnSlot(child, kTaskSlotDraw, [this, child](PPCContext&, uint8_t*) {
+      rendered_.push_back({child, surface_, cleared_});
+      depths_.push_back(Stack().size());
+    });
     return child;
   }
 
   struct Rendered {
-    uint32_t task, record, clear;
+    uint32_t task, surface;
+    bool cleared;
     bool operator==(const Rendered&) const = default;
   };
   std::vector<std::vector<uint64_t>> created_;
   std::vector<Rendered> rendered_;
   std::vector<size_t> depths_;
-  std::vector<std::string> marks_;
+  std::vector<uint32_t> released_;
+  uint32_t surface_ = 0;  // the device's render target
+  bool cleared_ = false;
 };
 
 TEST_F(RenderTargetTest, ConstructionMakesTheTextureAndTheBlocks) {
@@ -115,7 +137,9 @@ TEST_F(RenderTargetTest, FailedAllocationsLeaveTheirWordsZero) {
     EXPECT_NE(Peek<uint32_t>(rt + 92), 0u);
   }
   {
-    xrt::testkit::FailingAllocator fail(3);
+    // After the pixel buffer, the texture record and the draw target's
+    // list of records: the byte block.
+    xrt::testkit::FailingAllocator fail(4);
     const uint32_t rt = Alloc(sizeof(RenderTarget));
     Call(sym::RenderTarget_RenderTarget, rt, uint32_t{0});
     EXPECT_NE(Peek<uint32_t>(rt + 40), 0u);
@@ -136,9 +160,12 @@ TEST_F(RenderTargetTest, ChildIsUpdatedAndDrawnByItsState) {
     rendered_.clear();
     ClearCalls();
     Call(sym::RenderTarget_Update, rt);
-    EXPECT_EQ(SlotsCalledOn(child), test.updated ? std::vector<int>{1} : std::vector<int>{});
+    std::vector<int> slots;
+    if (test.updated) slots.push_back(kTaskSlotUpdate);
+    if (test.drawn) slots.push_back(kTaskSlotDraw);
+    EXPECT_EQ(SlotsCalledOn(child), slots);
     if (test.drawn) {
-      EXPECT_THAT(rendered_, ElementsAre(Rendered{child, Peek<uint32_t>(rt + 92), 0}));
+      EXPECT_THAT(rendered_, ElementsAre(Rendered{child, SurfaceOf(rt), false}));
     } else {
       EXPECT_THAT(rendered_, IsEmpty());
     }
@@ -148,10 +175,11 @@ TEST_F(RenderTargetTest, ChildIsUpdatedAndDrawnByItsState) {
 TEST_F(RenderTargetTest, UpdateDrawsThroughTheTargetViewAndRestoresTheContext) {
   for (uint32_t i = 0; i < 4; ++i) Poke<float>(dc_ + 136 + 4 * i, float(i + 1));
   const std::vector<float> before = ViewState();
-  const uint32_t rt = NewRenderTarget(NewChild(0, 0));
+  const uint32_t child = NewChild(0, 0);
+  const uint32_t rt = NewRenderTarget(child);
   std::vector<float> during;
   std::vector<float> clip_during;
-  RegisterRoutine(ThisImage(), sym::DrawTarget_DrawTaskToTexture, [&](PPCContext&, uint8_t*) {
+  OnSlot(child, kTaskSlotDraw, [&](PPCContext&, uint8_t*) {
     during = ViewState();
     clip_during = Floats(dc_ + 136, 4);
     depths_.push_back(Stack().size());
@@ -171,6 +199,7 @@ TEST_F(RenderTargetTest, RenderTargetWithoutAChildRendersNothing) {
   Call(sym::RenderTarget_Update, rt);
   Call(sym::ProfiledRenderTarget_Update, rt);
   EXPECT_THAT(rendered_, IsEmpty());
+  EXPECT_EQ(surface_, 0u) << "no surface was bound";
   EXPECT_THAT(Stack(), SizeIs(1));
 }
 
@@ -191,7 +220,7 @@ TEST_F(RenderTargetTest, ProfiledTargetClearsBetweenTwoMarks) {
     const uint32_t rt = NewRenderTarget(child);
     rendered_.clear();
     Call(sym::ProfiledRenderTarget_Update, rt);
-    EXPECT_THAT(rendered_, ElementsAre(Rendered{child, Peek<uint32_t>(rt + 92), 1}));
+    EXPECT_THAT(rendered_, ElementsAre(Rendered{child, SurfaceOf(rt), true}));
     std::vector<uint32_t> labels;
     for (uint32_t i = 0; i < Peek<uint32_t>(profiler + 16); ++i) labels.push_back(Peek<uint32_t>(profiler + 536 + 4 * i));
     EXPECT_EQ(labels, test.labels);
@@ -208,17 +237,18 @@ TEST_F(RenderTargetTest, DestructionReleasesTheTextureOnlyWhileTheContextLives) 
     const uint32_t pixels = Peek<uint32_t>(rt + 40);
     const uint32_t block = Peek<uint32_t>(rt + 88);
     const uint32_t record = Peek<uint32_t>(rt + 92);
+    ASSERT_THAT(Listed(), ElementsAre(record));
     if (!context) Poke<uint32_t>(Addr(sym::DrawContextPointer), 0);
-    ClearCalls();
+    released_.clear();
     Call(sym::RenderTarget_DeletingDestructor, rt, uint32_t{1});
-    std::vector<xrt::testkit::RecordedCall> released;
-    for (const xrt::testkit::RecordedCall& call : calls()) {
-      if (call.address == Addr(sym::DrawTarget_DestroyTexture)) released.push_back(call);
-    }
-    ASSERT_THAT(released, SizeIs(context ? 1 : 0));
     if (context) {
-      EXPECT_EQ(released[0].r[0], dt_);
-      EXPECT_EQ(released[0].r[1], record);
+      EXPECT_THAT(released_, ElementsAre(kTexture, kSurface));
+      EXPECT_THAT(Listed(), IsEmpty()) << "the record left the draw target";
+      EXPECT_FALSE(IsLiveBlock(record));
+    } else {
+      EXPECT_THAT(released_, IsEmpty());
+      EXPECT_THAT(Listed(), ElementsAre(record));
+      EXPECT_TRUE(IsLiveBlock(record));
     }
     EXPECT_FALSE(IsLiveBlock(pixels));
     EXPECT_FALSE(IsLiveBlock(block));

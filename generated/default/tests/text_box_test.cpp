@@ -1,12 +1,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "generated/default/graphics/device_states.h"
+#include "generated/default/graphics/draw_context.h"
 #include "generated/default/tests/text_ui_test.h"
+#include "generated/default/tests/vertex_draws.h"
 #include "generated/default/widgets/text_box.h"
 #include "xrt/testkit/failing_allocator.h"
 
@@ -23,6 +28,14 @@ struct Fill {
 };
 using Triangle = std::array<std::pair<float, float>, 3>;
 
+constexpr uint32_t kTriangleFan = 5;
+
+// A vertex colour 0xAARRGGBB as the engine's colour word 0xRRGGBBAA.
+uint32_t Rgba(uint32_t argb) { return argb << 8 | argb >> 24; }
+
+// A vertex moved back from the pixel centre onto its corner.
+std::pair<float, float> Corner(const HostVertex& v) { return {v.x + 0.5f, v.y + 0.5f}; }
+
 class TextBoxTest : public TextUiTest {
  protected:
   TextBoxTest() {
@@ -36,21 +49,54 @@ class TextBoxTest : public TextUiTest {
     Poke<float>(Addr(sym::CursorOuterFar), -8.0f);
     Poke<float>(Addr(sym::CursorInnerNear), 6.0f);
     Poke<float>(Addr(sym::CursorInnerFar), -6.0f);
-    const auto fill = [this](std::vector<Fill>& into) {
-      return [this, &into](PPCContext& ctx, uint8_t*) { into.push_back({PairOf(ctx.r3), PairOf(ctx.r4), uint32_t(ctx.r5)}); };
+
+    // The draw target's device: the blend factors the primitives leave set
+    // and the fans they draw, read back as rectangles (four corners),
+    // triangles (three) and discs (a centre and its rim).
+    device_ = Alloc(16);
+    const uint32_t dt = Peek<uint32_t>(dc_ + offsetof(DrawContext, draw_target));
+    Poke<uint32_t>(dt + offsetof(DrawTarget, device), device_);
+    Poke<uint32_t>(dt + offsetof(DrawTarget, blend_mode), kBlendModeUnset);
+    Poke<float>(Addr(sym::TurnAngle), 2 * std::numbers::pi_v<float>);
+    SeedBlendModeTable();
+    const auto state = [this](uint32_t& into) {
+      return [this, &into](PPCContext& ctx, uint8_t*) {
+        EXPECT_EQ(uint32_t(ctx.r3), device_);
+        into = uint32_t(ctx.r4);
+      };
     };
-    RegisterRoutine(ThisImage(), sym::FillRect, fill(fills_));
-    RegisterRoutine(ThisImage(), sym::FillEllipse, fill(ellipses_));
-    RegisterRoutine(ThisImage(), sym::DrawTarget_DrawColorTriangle, [this](PPCContext& ctx, uint8_t*) {
-      EXPECT_EQ(uint32_t(ctx.r3), Peek<uint32_t>(dc_ + 156));
-      const uint32_t t = uint32_t(ctx.r4);
-      EXPECT_EQ(Peek<uint32_t>(t), 0u) << "mode";
-      Triangle corners;
-      for (uint32_t i = 0; i < 3; ++i) {
-        corners[i] = {Peek<float>(t + 4 + i * 12), Peek<float>(t + 8 + i * 12)};
-        EXPECT_EQ(Peek<uint32_t>(t + 12 + i * 12), 0xFFFFFFFFu);
+    RegisterRoutine(ThisImage(), sym::D3DDevice_SetRenderState_SrcBlend, state(source_factor_));
+    RegisterRoutine(ThisImage(), sym::D3DDevice_SetRenderState_DestBlend, state(destination_factor_));
+    RegisterRoutine(ThisImage(), sym::D3DDevice_SetSamplerState_MagFilter);
+    RegisterRoutine(ThisImage(), sym::D3DDevice_SetSamplerState_MinFilter);
+    RegisterRoutine(ThisImage(), sym::D3DDevice_DrawVerticesUP, [this](PPCContext& ctx, uint8_t*) {
+      EXPECT_EQ(uint32_t(ctx.r3), device_);
+      EXPECT_EQ(source_factor_, kFirstSourceBlend) << "blend mode 0";
+      EXPECT_EQ(destination_factor_, kFirstDestinationBlend) << "blend mode 0";
+      const DrawCall draw = ReadDrawCall(ctx, base());
+      EXPECT_EQ(draw.primitive, kTriangleFan);
+      const std::vector<HostVertex>& v = draw.vertices;
+      ASSERT_GE(v.size(), 3u);
+      for (const HostVertex& vertex : v) EXPECT_EQ(vertex.colour, v[0].colour) << "one colour";
+      if (v.size() == 3) {
+        EXPECT_EQ(v[0].colour, 0xFFFFFFFFu);
+        triangles_.push_back({Corner(v[0]), Corner(v[1]), Corner(v[2])});
+      } else if (v.size() == 4) {
+        // Top-left, top-right, bottom-right, bottom-left.
+        EXPECT_EQ(Corner(v[1]), std::pair(Corner(v[2]).first, Corner(v[0]).second));
+        EXPECT_EQ(Corner(v[3]), std::pair(Corner(v[0]).first, Corner(v[2]).second));
+        fills_.push_back({Corner(v[0]), Corner(v[2]), Rgba(v[0].colour)});
+      } else {
+        Fill disc{{v[1].x, v[1].y}, {v[1].x, v[1].y}, Rgba(v[0].colour)};
+        for (size_t i = 2; i < v.size(); ++i) {
+          disc.p0 = {std::min(disc.p0.first, v[i].x), std::min(disc.p0.second, v[i].y)};
+          disc.p1 = {std::max(disc.p1.first, v[i].x), std::max(disc.p1.second, v[i].y)};
+        }
+        EXPECT_EQ(std::pair(v[0].x, v[0].y),
+                  std::pair((disc.p0.first + disc.p1.first) / 2, (disc.p0.second + disc.p1.second) / 2))
+            << "the centre first";
+        ellipses_.push_back(disc);
       }
-      triangles_.push_back(corners);
     });
   }
 
@@ -76,6 +122,9 @@ class TextBoxTest : public TextUiTest {
     return PeekVec(out);
   }
 
+  uint32_t device_ = 0;
+  uint32_t source_factor_ = 0;
+  uint32_t destination_factor_ = 0;
   std::vector<Fill> fills_;
   std::vector<Fill> ellipses_;
   std::vector<Triangle> triangles_;

@@ -1,7 +1,5 @@
 #include "generated/default/tests/text_ui_test.h"
 
-#include <cstring>
-
 #include "generated/default/engine/task_list.h"
 #include "generated/default/text/guest_string.h"
 
@@ -70,23 +68,7 @@ TextUiTest::TextUiTest() {
 
   RegisterConversionDoubles();
   RegisterTestFont();
-  // The library's growth of a vector of words: new storage for one more.
-  RegisterRoutine(ThisImage(), sym::std_vector_push_back, [this](PPCContext& ctx, uint8_t*) {
-    const auto vector = uint32_t(ctx.r3);
-    const uint32_t old = Peek<uint32_t>(vector + 12);
-    const uint32_t count = (Peek<uint32_t>(vector + 16) - old) / 4;
-    const uint32_t storage = HeapAlloc((count + 1) * 4);
-    if (!storage) return;
-    std::memcpy(base() + storage, base() + old, count * 4);
-    Poke<uint32_t>(storage + 4 * count, Peek<uint32_t>(uint32_t(ctx.r4)));
-    if (old) {
-      GuestContext c = Guest();
-      c.Call(sym::operator_delete, old);
-    }
-    Poke<uint32_t>(vector + 12, storage);
-    Poke<uint32_t>(vector + 16, storage + 4 * (count + 1));
-    Poke<uint32_t>(vector + 20, storage + 4 * (count + 1));
-  });
+  RegisterVectorGrowth();
 }
 
 void TextUiTest::RegisterConversionDoubles() {

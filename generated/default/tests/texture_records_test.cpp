@@ -83,11 +83,7 @@ class TextureRecordsTest : public MainImageTest {
     if (resource == 0) return "none";
     return names_.count(resource) ? names_[resource] : "other";
   }
-  std::vector<uint32_t> Listed() {
-    std::vector<uint32_t> out;
-    for (uint32_t at = Peek<uint32_t>(dt_ + 0x1D4); at != Peek<uint32_t>(dt_ + 0x1D8); at += 4) out.push_back(Peek<uint32_t>(at));
-    return out;
-  }
+  std::vector<uint32_t> Listed() { return VectorWords(dt_ + 0x1C8); }
 
   uint32_t device_ = 0, dt_ = 0, bound_elsewhere_ = 0, current_target_ = 0;
   std::map<uint32_t, std::string> names_;

@@ -1,3 +1,4 @@
+#include "generated/default/data/packed_tree.h"
 #include "generated/default/text/font.h"
 
 #include "generated/default/crt_calls.h"
@@ -14,19 +15,19 @@ constexpr uint32_t kCodeUnitCount = 1;
 // The definition's value node of `key` under `container`; the program ends
 // when it is missing.
 uint32_t Required(GuestContext& c, gp<PackedNode> out, gp<PackedNode> container, DataSymbol key) {
-  c.Call(sym::PackedTree_FindOrAbort, out, container, c.Address(key));
+  FindOrAbort(c, out, container, c.Address(key));
   return out.address();
 }
 
 float RequiredFloat(GuestContext& c, gp<PackedNode> scratch, gp<PackedNode> container, DataSymbol key) {
   Required(c, scratch, container, key);
-  return c.Call<float>(sym::PackedTree_GetFloat, scratch);
+  return GetFloat(c, scratch);
 }
 
 // The text of a string node.
 uint32_t StringOf(GuestContext& c, gp<PackedNode> node) {
-  const uint32_t index = c.Call<uint32_t>(sym::PackedTree_ReadIntB, node->node.get());
-  return c.Call<uint32_t>(sym::PackedTree_GetString, node->tree.get(), index);
+  const uint32_t index = ReadIntB(c, node->node.get());
+  return GetString(c, gp<PackedTree>(node->tree.get()), index);
 }
 
 uint32_t RequiredString(GuestContext& c, gp<PackedNode> scratch, gp<PackedNode> container, DataSymbol key) {
@@ -61,7 +62,7 @@ void CheckVariant(GuestContext& c, gp<PackedNode> root, gp<PackedNode> scratch) 
 }
 
 uint32_t PageCount(GuestContext& c, gp<PackedNode> list) {
-  return c.Call<uint32_t>(sym::PackedTree_ReadIntA, list->node.get() + 1);
+  return ReadIntA(c, list->node.get() + 1);
 }
 
 }  // namespace
@@ -89,9 +90,9 @@ gp<Font> FontConstructor(GuestContext& c, gp<Font> font, gp<PackedTree> definiti
   const gp<PackedNode> root = frame.Alloc<PackedNode>();
   const gp<PackedNode> node = frame.Alloc<PackedNode>();
   const gp<PackedNode> child = frame.Alloc<PackedNode>();
-  c.Call(sym::PackedTree_GetRoot, root, definition);
+  GetRoot(c, root, definition);
 
-  if (!c.Call<uint32_t>(sym::PackedTree_Find, root, c.Address(sym::FontKindKey), node) ||
+  if (!FindNode(c, root, c.Address(sym::FontKindKey), node) ||
       !SameText(StringOf(c, node), c.Address(sym::FontKindName))) {
     c.Call(sym::abort);
   }
@@ -108,7 +109,7 @@ gp<Font> FontConstructor(GuestContext& c, gp<Font> font, gp<PackedTree> definiti
   for (uint32_t i = 0; i < PageCount(c, node); ++i) {
     const gp<void> page = GuestNew(c, kResourceSetSize);
     if (page) {
-      c.Call(sym::PackedTree_GetChildAt, child, node, i);
+      GetChildAt(c, child, node, i);
       c.Call(sym::LoadResourceSet, page, ByValue<PackedNode>{*child});
     }
     PushBackWord(c, pages, page.address());
@@ -157,13 +158,13 @@ uint32_t GetGlyph(GuestContext& c, gp<Font> font, uint32_t code, gp<GlyphInfo> o
   c.Call(sym::WideToUtf8, utf8, wide);
 
   const gp<PackedNode> table = font.at<PackedNode>(offsetof(Font, glyphs));
-  const uint32_t found = c.Call<uint32_t>(sym::PackedTree_Find, table, TextOf(utf8), entry);
+  const uint32_t found = FindNode(c, table, TextOf(utf8), entry);
   ReleaseString(c, utf8);
   if (!found) return 0;
 
   GlyphInfo glyph{};
   Required(c, field, entry, sym::GlyphPageKey);
-  glyph.page = static_cast<int32_t>(c.Call<int64_t>(sym::PackedTree_GetInt, field));
+  glyph.page = static_cast<int32_t>(GetInt(c, field));
   glyph.x = RequiredFloat(c, field, entry, sym::GlyphXKey);
   glyph.y = RequiredFloat(c, field, entry, sym::GlyphYKey);
   glyph.width = RequiredFloat(c, field, entry, sym::GlyphWidthKey);
@@ -200,8 +201,8 @@ void GetScaledMetrics(GuestContext&, gp<Vec2> destination, gp<Font> font) {
 }
 
 void SetColour(GuestContext&, gp<FontBase> font, uint32_t colour) { font->colour = colour; }
-float GetFloat(GuestContext&, gp<FontBase> font) { return font->value; }
-void SetFloat(GuestContext&, gp<FontBase> font, float value) { font->value = value; }
+float GetFontValue(GuestContext&, gp<FontBase> font) { return font->value; }
+void SetFontValue(GuestContext&, gp<FontBase> font, float value) { font->value = value; }
 
 // Walks the page indices and touches none of the pages.
 void VisitPages(GuestContext&, gp<Font>) {}
@@ -218,9 +219,9 @@ XRT_GUEST_ROUTINE(sym::Font_HasGlyph, HasGlyph);
 XRT_GUEST_ROUTINE(sym::Font_GetGlyphSize, GetGlyphSize);
 XRT_GUEST_ROUTINE(sym::Font_GetScaledMetrics, GetScaledMetrics);
 XRT_GUEST_ROUTINE(sym::Font_SetColour, SetColour);
-XRT_GUEST_ROUTINE(sym::Font_GetFloat, GetFloat);
-XRT_GUEST_ROUTINE(sym::Font_SetFloat, SetFloat);
-XRT_GUEST_ROUTINE(sym::Font_SetFloatTwin, SetFloat);
+XRT_GUEST_ROUTINE(sym::Font_GetFloat, GetFontValue);
+XRT_GUEST_ROUTINE(sym::Font_SetFloat, SetFontValue);
+XRT_GUEST_ROUTINE(sym::Font_SetFloatTwin, SetFontValue);
 XRT_GUEST_ROUTINE(sym::Font_VisitPages, VisitPages);
 
 }  // namespace orvane::main_image

@@ -13,7 +13,7 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kBlue = 0x0000FFFFu;
 
 void FillRectAt(GuestContext& c, float l, float t, float r, float b, uint32_t rgba) {
-  c.Call(sym::FillRect, ByValue<Vec2>{MakeVec2(l, t)}, ByValue<Vec2>{MakeVec2(r, b)}, rgba);
+  FillRect(c, ByValue<Vec2>{MakeVec2(l, t)}, ByValue<Vec2>{MakeVec2(r, b)}, rgba);
 }
 
 void FillWhiteTriangle(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, ByValue<Vec2> p2) {
@@ -26,7 +26,7 @@ void FillWhiteTriangle(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, ByVa
     triangle->corners[i].y = corners[i].y.get();
     triangle->corners[i].colour = kWhite;
   }
-  c.Call(sym::DrawTarget_DrawColorTriangle, TheDrawContext(c)->draw_target.get(), triangle);
+  DrawColorTriangle(c, TheDrawContext(c)->draw_target, triangle);
 }
 
 void Triangle(GuestContext& c, float x0, float y0, float x1, float y1, float x2, float y2) {
@@ -37,7 +37,7 @@ void Triangle(GuestContext& c, float x0, float y0, float x1, float y1, float x2,
 void FillRectBytes(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, uint8_t red, uint8_t green,
                    uint8_t blue, uint8_t alpha) {
   const uint32_t colour = uint32_t{red} << 24 | uint32_t{green} << 16 | uint32_t{blue} << 8 | alpha;
-  c.Call(sym::FillRect, p0, p1, colour);
+  FillRect(c, p0, p1, colour);
 }
 
 void FrameSetPosition(GuestContext&, gp<FrameBox> frame, ByValue<Vec2> p) {
@@ -105,8 +105,7 @@ void CursorGetPosition(GuestContext&, Hidden<Vec2> result, gp<CursorLayer> curso
 
 // The disc from (x - from, y - from) to (x - to, y - to).
 void FillEllipseAround(GuestContext& c, float x, float y, float from, float to, uint32_t rgba) {
-  c.Call(sym::FillEllipse, ByValue<Vec2>{MakeVec2(x - from, y - from)}, ByValue<Vec2>{MakeVec2(x - to, y - to)},
-         rgba);
+  FillEllipse(c, ByValue<Vec2>{MakeVec2(x - from, y - from)}, ByValue<Vec2>{MakeVec2(x - to, y - to)}, rgba);
 }
 
 void CursorDraw(GuestContext& c, gp<CursorLayer> cursor, uint32_t) {

@@ -4,6 +4,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/graphics/image_constants.h"
+#include "generated/default/graphics/transform_stack.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/dialog_requests.h"
 #include "generated/default/widgets/layer_slots.h"
@@ -89,7 +90,7 @@ void WaitForDismiss(GuestContext&, gp<MessagePopup> popup) {
 
 void Draw(GuestContext& c, gp<MessagePopup> popup, uint32_t argument) {
   const float zero = ImageFloat(c, sym::ZeroFloat);
-  c.Call(sym::SetCameraLookAt, ByValue<Vec2>{MakeVec2(zero, zero)});
+  SetCameraLookAt(c, ByValue<Vec2>{MakeVec2(zero, zero)});
   const gp<TextBox> box = popup->box;
   if (box && !box->layer.group.task.hidden) c.CallVirtual(box, kTaskSlotDraw, argument);
 }

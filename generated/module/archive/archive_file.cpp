@@ -42,6 +42,8 @@ gp<char> JoinPath(StackFrame& frame, const char* root, const char* name) {
   return path;
 }
 
+}  // namespace
+
 uint32_t OpenArchiveFile(GuestContext& c) {
   const char* root = c.Data<const char>(sym::ModuleRootPath).get();
   if (root[0] == '\0') root = c.Data<const char>(sym::DefaultRootPathText).get();
@@ -85,7 +87,7 @@ uint32_t ReadArchiveAt(GuestContext& c, uint32_t destination, uint32_t count, ui
 uint32_t ReadArchiveEntry(GuestContext& c, uint32_t index, uint32_t destination) {
   if (!HasEntry(c, index)) return 0;
   const ArchiveEntry& entry = Entries(c)[index];
-  c.Call(sym::ReadArchiveAt, destination, entry.size.get(), entry.offset.get());
+  ReadArchiveAt(c, destination, entry.size.get(), entry.offset.get());
   return 1;
 }
 
@@ -101,22 +103,20 @@ void LoadCompanionTable(GuestContext& c) {
   if (file == kNoArchiveFile) return;
   if (c.Call<uint32_t>(sym::GetFileSize, file, 0u) == kCompanionTableBytes) {
     const uint32_t table =
-        c.Call<uint32_t>(sym::PhysicalAllocAligned, kCompanionTableBytes, kPhysicalAlignment);
+        PhysicalAllocAligned(c, kCompanionTableBytes, kPhysicalAlignment);
     Word(c, sym::CompanionTable) = table;
     if (table) {
       const bool read = c.Call<uint32_t>(sym::ReadFile, file, table, kCompanionTableBytes,
                                          transferred, 0u) != 0 &&
                         transferred->get() == kCompanionTableBytes;
       if (!read) {
-        c.Call(sym::PhysicalFree, table);
+        PhysicalFree(c, table);
         Word(c, sym::CompanionTable) = 0;
       }
     }
   }
   c.Call(sym::CloseHandle, file);
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::OpenArchiveFile, OpenArchiveFile);
 XRT_GUEST_ROUTINE(sym::ArchiveFileSize, ArchiveFileSize);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "generated/module/archive/archive_records.h"
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/system/system_library.h"
 #include "generated/module/memory/physical_blocks.h"
 
@@ -50,13 +51,13 @@ bool EntryIsValid(const ArchiveFileEntry& entry, uint32_t length) {
 // Reads and checks the header, keeps the entry table in memory; true when
 // every entry is valid.
 bool LoadEntryTable(GuestContext& c) {
-  const uint32_t file = c.Call<uint32_t>(sym::OpenArchiveFile);
+  const uint32_t file = OpenArchiveFile(c);
   Word(c, sym::ArchiveFile) = file;
   if (file == kNoArchiveFile) return false;
-  const uint32_t file_size = c.Call<uint32_t>(sym::ArchiveFileSize);
+  const uint32_t file_size = ArchiveFileSize(c);
   StackFrame frame(c.ctx, c.base, sizeof(ArchiveHeader));
   const gp<ArchiveHeader> header = frame.Alloc<ArchiveHeader>();
-  c.Call(sym::ReadArchiveAt, header, kHeaderBytes, 0u);
+  ReadArchiveAt(c, header.address(), kHeaderBytes, 0u);
   const uint32_t count = header->count;
   const uint32_t length = header->length;
   Word(c, sym::ArchiveEntryCount) = count;
@@ -69,16 +70,16 @@ bool LoadEntryTable(GuestContext& c) {
 
   const uint64_t entry_bytes = uint64_t{count} * sizeof(ArchiveEntry);
   if (entry_bytes > UINT32_MAX) return false;
-  const uint32_t entries = c.Call<uint32_t>(
-      sym::PhysicalAllocAligned, static_cast<uint32_t>(entry_bytes), kPhysicalAlignment);
+  const uint32_t entries =
+      PhysicalAllocAligned(c, static_cast<uint32_t>(entry_bytes), kPhysicalAlignment);
   if (!entries) return false;
   Word(c, sym::ArchiveEntries) = entries;
   std::memset(gp<uint8_t>(entries).get(), 0, static_cast<size_t>(entry_bytes));
-  const gp<ArchiveFileEntry> table(c.Call<uint32_t>(
-      sym::PhysicalAllocAligned, static_cast<uint32_t>(table_bytes), kPhysicalAlignment));
+  const gp<ArchiveFileEntry> table(
+      PhysicalAllocAligned(c, static_cast<uint32_t>(table_bytes), kPhysicalAlignment));
   if (!table) return false;
 
-  c.Call(sym::ReadArchiveAt, table, static_cast<uint32_t>(table_bytes), kHeaderBytes);
+  ReadArchiveAt(c, table.address(), static_cast<uint32_t>(table_bytes), kHeaderBytes);
   bool valid = true;
   for (uint32_t i = 0; i < count; ++i) {
     const ArchiveFileEntry& from = table[i];
@@ -91,7 +92,7 @@ bool LoadEntryTable(GuestContext& c) {
     to.offset = from.offset.get();
     to.size = from.size.get();
   }
-  c.Call(sym::PhysicalFree, table.address());
+  PhysicalFree(c, table.address());
   return valid;
 }
 
@@ -114,7 +115,7 @@ bool StartLoaderThread(GuestContext& c) {
   }
   Word(c, sym::ArchiveThread) = thread;
   c.Call(sym::XSetThreadProcessor, thread, kLoaderHardwareThread);
-  c.Call(sym::SetThreadName, thread_id->get(), c.Address(sym::ArchiveThreadNameText));
+  SetThreadName(c, thread_id->get(), c.Address(sym::ArchiveThreadNameText));
   c.Call(sym::SetThreadPriority, thread, kLoaderPriority);
   c.Call(sym::ResumeThread, thread);
   return true;
@@ -132,12 +133,12 @@ uint32_t OpenArchive(GuestContext& c) {
   Word(c, sym::ArchivePurgeRequest) = 0;
   Word(c, sym::CompanionTable) = 0;
   if (!LoadEntryTable(c)) {
-    c.Call(sym::CloseArchive);
+    CloseArchive(c);
     return 0;
   }
-  c.Call(sym::LoadCompanionTable);
+  LoadCompanionTable(c);
   if (!StartLoaderThread(c)) {
-    c.Call(sym::CloseArchive);
+    CloseArchive(c);
     return 0;
   }
   return 1;
@@ -148,11 +149,11 @@ uint32_t OpenArchive(GuestContext& c) {
 void MakeEntryResident(GuestContext& c, uint32_t index) {
   ArchiveEntry& entry = Entries(c)[index];
   const uint32_t copy =
-      c.Call<uint32_t>(sym::PhysicalAllocAligned, entry.size.get(), kPhysicalAlignment);
+      PhysicalAllocAligned(c, entry.size.get(), kPhysicalAlignment);
   entry.resident = copy;
   if (!copy) return;
   ArchiveUnlockScope unlock(c);
-  c.Call(sym::ReadArchiveEntry, index, copy);
+  ReadArchiveEntry(c, index, copy);
 }
 
 void ResetRequests(GuestContext& c) {
@@ -166,7 +167,7 @@ void PurgeEntries(GuestContext& c) {
     for (uint32_t i = 0; i < EntryCount(c); ++i) {
       ArchiveEntry& entry = entries[i];
       if (entry.keep.get() != kKeptUntilPurge) continue;
-      if (const uint32_t resident = entry.resident) c.Call(sym::PhysicalFree, resident);
+      if (const uint32_t resident = entry.resident) PhysicalFree(c, resident);
       entry.resident = 0;
       entry.keep = 0;
     }
@@ -206,7 +207,7 @@ void ServeRequest(GuestContext& c, ArchiveRequest& request) {
                   gp<const uint8_t>(entry.resident.get()).get(), entry.size.get());
     } else {
       ArchiveUnlockScope unlock(c);
-      c.Call(sym::ReadArchiveEntry, index, request.destination.get());
+      ReadArchiveEntry(c, index, request.destination.get());
     }
   }
   request.pending = 0;

@@ -79,4 +79,13 @@ class ArchiveUnlockScope {
   GuestContext& c_;
 };
 
+// The archive file's routines (archive_file.cpp) and its closing
+// (archive_requests.cpp).
+uint32_t OpenArchiveFile(GuestContext& c);
+uint32_t ArchiveFileSize(GuestContext& c);
+uint32_t ReadArchiveAt(GuestContext& c, uint32_t destination, uint32_t count, uint32_t offset);
+uint32_t ReadArchiveEntry(GuestContext& c, uint32_t index, uint32_t destination);
+void LoadCompanionTable(GuestContext& c);
+void CloseArchive(GuestContext& c);
+
 }  // namespace orvane::module

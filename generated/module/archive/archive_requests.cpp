@@ -3,6 +3,7 @@
 // the purge and reset it is asked for and waited on, and the archive's close.
 
 #include "generated/module/archive/archive_records.h"
+#include "generated/module/memory/physical_blocks.h"
 #include "generated/module/system/system_library.h"
 
 namespace orvane::module {
@@ -91,6 +92,8 @@ void CloseArchiveFile(GuestContext& c) {
   if (file != kNoArchiveFile) c.Call(sym::CloseHandle, file);
 }
 
+}  // namespace
+
 void CloseArchive(GuestContext& c) {
   if (const uint32_t thread = Word(c, sym::ArchiveThread)) {
     c.Call(sym::SetEvent, Word(c, sym::ArchiveStopEvent).get());
@@ -103,9 +106,9 @@ void CloseArchive(GuestContext& c) {
   }
   if (const gp<ArchiveEntry> entries = Entries(c)) {
     for (uint32_t i = 0; i < EntryCount(c); ++i) {
-      if (const uint32_t resident = entries[i].resident) c.Call(sym::PhysicalFree, resident);
+      if (const uint32_t resident = entries[i].resident) PhysicalFree(c, resident);
     }
-    c.Call(sym::PhysicalFree, entries.address());
+    PhysicalFree(c, entries.address());
     Word(c, sym::ArchiveEntries) = 0;
   }
   if (Word(c, sym::ArchiveFile).get() != kNoArchiveFile) {
@@ -113,12 +116,10 @@ void CloseArchive(GuestContext& c) {
     Word(c, sym::ArchiveFile) = kNoArchiveFile;
   }
   if (const uint32_t table = Word(c, sym::CompanionTable)) {
-    c.Call(sym::PhysicalFree, table);
+    PhysicalFree(c, table);
     Word(c, sym::CompanionTable) = 0;
   }
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::EntryByte3OrOne, EntryByte3OrOne);
 XRT_GUEST_ROUTINE(sym::EntryByte2, EntryByte2);

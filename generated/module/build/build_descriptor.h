@@ -6,8 +6,15 @@
 // which variant of a routine it registers, the layout offsets and capacities
 // of its records and the behaviour switches of its routines. Shared code
 // reads the descriptor and never asks which library it is in.
+//
+// A routine whose steps differ between the libraries is one symbol with a
+// function per version: the descriptor names the library's version with an
+// enumeration, and the symbol's body runs it through RunVersion.
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 namespace orvane::module {
 
@@ -16,6 +23,20 @@ enum class SecondFileName : uint8_t {
   kCleared,     // filled with zeros
   kImageText,   // the module image's second file-name text
 };
+
+// Where the aiming routines find the target player's position: in the
+// player block, or in one of its 312-byte sub-entries (+220 / +224 of it),
+// the current one for the target position routine, and for the aiming
+// routine the one that a player block of the game block names.
+enum class TargetPositionVersion : uint8_t { kPlayerBlock, kSubEntry };
+
+// What command 2 does with the one-shot events: sets them up and clears the
+// module state, or, in a module without them, zeroes their words.
+enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
+
+// How the ranking table keeps its scores: as a word, or as eleven decimal
+// digits (their fields then lie further on).
+enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -34,10 +55,7 @@ struct BuildDescriptor {
   // Command 2 (start the module).
   bool installs_frame_count_query;
   SecondFileName second_file_name;
-  // The one-shot events exist: command 2 sets them up and clears the module
-  // state; without them it zeroes their words and the state routine only
-  // resets the fired count.
-  bool one_shot_events;
+  StartVersion start;
 
   // Layout of the game block (offsets in bytes).
   uint32_t player_block_a;
@@ -56,7 +74,7 @@ struct BuildDescriptor {
   bool counts_task_runs;            // the task tick counts its calls in the frame tallies
   bool doubled_pool_run;            // the pools may run twice in one tick in speed mode
   bool marks_step_running;          // the object step keeps its running word
-  bool decimal_ranking_scores;      // ranking scores are eleven decimal digits
+  RankingScoreVersion ranking_scores;
 
   // Game block layout of the object utilities (offsets in bytes).
   uint32_t view_offsets;            // view offset x, then y
@@ -87,12 +105,17 @@ struct BuildDescriptor {
   // The two-choice prompt.
   int32_t prompt_sprite_shift;      // added to its sprite ids (all but the backdrop tile)
   bool prompt_b_arms_event;         // its second routine arms one-shot event 40 as the panel leaves
-  // The target player's position lies in one of the player block's
-  // 312-byte sub-entries, at +220 / +224 of it: the target position routine
-  // reads the current one (its number at +832), the aiming routine the one
-  // that a player block of the game block names.
-  bool target_position_in_sub_entry;
+  TargetPositionVersion target_position;
 };
+
+// Runs the version that `version` names of a routine with the functions
+// `Versions`, one per enumerator in its order.
+template <auto... Versions, typename Version, typename... A>
+decltype(auto) RunVersion(Version version, A&&... args) {
+  using Function = std::common_type_t<decltype(Versions)...>;
+  static constexpr Function kVersions[] = {Versions...};
+  return kVersions[static_cast<size_t>(version)](std::forward<A>(args)...);
+}
 
 // The descriptor of the library the code runs in. A library sets its own
 // once, when it is loaded; tests set any of the eight.

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/input/play_commands.h"
 #include "generated/module/input/play_words.h"
+#include "generated/module/render/module_render.h"
 
 namespace orvane::module {
 namespace {
@@ -38,13 +40,13 @@ uint32_t TakeStartBlock(GuestContext& c, uint32_t argument) {
   return 0;
 }
 
-// 2: start the module.
-uint32_t StartModule(GuestContext& c, uint32_t argument) {
-  const BuildDescriptor& build = Build();
+// 2: start the module. Its steps around the one-shot events are the
+// library's version.
+void PrepareStart(GuestContext& c, uint32_t argument) {
   ModuleCommand2Prepare(c, gp<const char>(argument));
   SetModuleFileName(c);
   const gp<char> second = c.Data<char>(sym::ModuleSecondFileName);
-  switch (build.second_file_name) {
+  switch (Build().second_file_name) {
     case SecondFileName::kCleared:
       std::memset(second.get(), 0, 256);
       break;
@@ -53,20 +55,36 @@ uint32_t StartModule(GuestContext& c, uint32_t argument) {
       break;
   }
   Pair(c, sym::HostCallbackB) = RoutinePair{};
-  if (build.one_shot_events) {
-    Word(c, sym::OneShotCount) = 60;
-    Word(c, sym::OneShotFiredCount) = 0;
-    Word(c, sym::OneShotEnabled) = 1;
-    std::memset(HostOf(c.Address(sym::OneShotDoneBits)), 0, 8);
-  } else {
-    Word(c, sym::OneShotCount) = 0;
-    Word(c, sym::OneShotFiredCount) = 0;
-    Word(c, sym::OneShotEnabled) = 0;
-  }
-  if (build.installs_frame_count_query) InstallFrameCountQuery(c);
-  if (build.one_shot_events) ClearModuleState(c);
+}
+
+void InstallFrameCountQueryIfBuilt(GuestContext& c) {
+  if (Build().installs_frame_count_query) InstallFrameCountQuery(c);
+}
+
+uint32_t StartWithOneShotEvents(GuestContext& c, uint32_t argument) {
+  PrepareStart(c, argument);
+  Word(c, sym::OneShotCount) = 60;
+  Word(c, sym::OneShotFiredCount) = 0;
+  Word(c, sym::OneShotEnabled) = 1;
+  std::memset(HostOf(c.Address(sym::OneShotDoneBits)), 0, 8);
+  InstallFrameCountQueryIfBuilt(c);
+  ClearModuleState(c);
   StartModuleWorker(c);
   return 0;
+}
+
+uint32_t StartWithoutOneShotEvents(GuestContext& c, uint32_t argument) {
+  PrepareStart(c, argument);
+  Word(c, sym::OneShotCount) = 0;
+  Word(c, sym::OneShotFiredCount) = 0;
+  Word(c, sym::OneShotEnabled) = 0;
+  InstallFrameCountQueryIfBuilt(c);
+  StartModuleWorker(c);
+  return 0;
+}
+
+uint32_t StartModule(GuestContext& c, uint32_t argument) {
+  return RunVersion<StartWithOneShotEvents, StartWithoutOneShotEvents>(Build().start, c, argument);
 }
 
 // 3: stop the module.
@@ -80,7 +98,7 @@ uint32_t NoCommand(GuestContext&, uint32_t) { return kNoCommand; }
 // 5: run one frame and draw it.
 uint32_t RunFrame(GuestContext& c, uint32_t) {
   SignalWorkerFrame(c);
-  c.Call(sym::RenderModuleFrame);
+  RenderModuleFrame(c);
   return 0;
 }
 
@@ -144,28 +162,28 @@ uint32_t RunState2(GuestContext& c, uint32_t) {
 // the selection and the input mask alone.
 uint32_t PlayHeader(GuestContext& c, uint32_t argument) {
   const uint32_t selector = argument ? ArgumentWord(argument, 4).get() : 2u;
-  c.Call(sym::ModuleCommand15Handler, argument, selector);
+  PlayHeaderCommand(c, gp<const uint8_t>(argument), selector);
   return 0;
 }
 uint32_t PlayWord(GuestContext& c, uint32_t argument) {
-  if (argument) c.Call(sym::ModuleCommand16Handler, ArgumentWord(argument, 0).get());
+  if (argument) PlayWordCommand(c, ArgumentWord(argument, 0).get());
   return 0;
 }
 uint32_t PlayRecordHandOver(GuestContext& c, uint32_t argument) {
   if (argument) {
-    c.Call(sym::ModuleCommand17Handler, ArgumentWord(argument, 0).get(),
-           ArgumentWord(argument, 1).get());
+    PlayRecordCommand(c, gp<const be<uint32_t>>(ArgumentWord(argument, 0).get()),
+                      gp<be<uint32_t>>(ArgumentWord(argument, 1).get()));
   }
   return 0;
 }
 uint32_t PadBlockHandOver(GuestContext& c, uint32_t argument) {
-  c.Call(sym::ModuleCommand18Handler, argument);
+  PadBlockCommand(c, gp<const uint8_t>(argument));
   return 0;
 }
 uint32_t PlayExtraBlock(GuestContext& c, uint32_t argument) {
   if (argument) {
-    c.Call(sym::ModuleCommand20Handler, ArgumentWord(argument, 0).get(),
-           ArgumentWord(argument, 1).get());
+    PlayExtraCommand(c, gp<const uint8_t>(ArgumentWord(argument, 0).get()),
+                     ArgumentWord(argument, 1).get());
   }
   return 0;
 }
@@ -220,7 +238,7 @@ void InstallFrameCountQuery(GuestContext& c) {
 void StopModule(GuestContext& c) {
   StopModuleWorker(c);
   ReleaseModuleResources(c);
-  c.Call(sym::ShutdownModuleRender);
+  ShutdownModuleRender(c);
 }
 
 void ResetPlayWords(GuestContext& c) {

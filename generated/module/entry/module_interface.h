@@ -99,10 +99,13 @@ void SetModuleFileName(GuestContext& c);
 void ClearModuleState(GuestContext& c);
 void SignalOneShotEvent(GuestContext& c, uint32_t event);
 void ResetPlayWords(GuestContext& c);
+// A byte value as two decimal digits (one_shot_events.cpp).
+uint32_t ToBcd(GuestContext& c, uint32_t value);
 
-// The worker's side of the handshake and its frame-load estimate
-// (module_worker.cpp, frame_tick.cpp).
+// The worker's side of the handshake, the naming of a thread for the
+// debugger and the frame-load estimate (module_worker.cpp, frame_tick.cpp).
 void HandOverFrame(GuestContext& c, int32_t frames);
+void SetThreadName(GuestContext& c, uint32_t thread_id, uint32_t name);
 void EstimateFrameLoad(GuestContext& c, gp<FrameLoadRecord> record);
 uint32_t StampFrameTick(GuestContext& c, uint32_t phase);
 

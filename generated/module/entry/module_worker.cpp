@@ -4,10 +4,16 @@
 
 #include <cstring>
 
+#include "generated/module/archive/archive_records.h"
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/input/play_commands.h"
 #include "generated/module/input/play_words.h"
 #include "generated/module/render/display_list.h"
+#include "generated/module/render/draw_list.h"
+#include "generated/module/render/module_render.h"
 #include "generated/module/render/slot_textures.h"
+#include "generated/module/sound/cue_slots.h"
+#include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/system/system_library.h"
 
 namespace orvane::module {
@@ -22,6 +28,8 @@ uint32_t Event(GuestContext& c, uint32_t index) { return Word(c, sym::WorkerEven
 
 int32_t Signed(be<uint32_t>& word) { return static_cast<int32_t>(word.get()); }
 
+}  // namespace
+
 void SetThreadName(GuestContext& c, uint32_t thread_id, uint32_t name) {
   StackFrame frame(c.ctx, c.base, 16);
   gp<be<uint32_t>> info = frame.Alloc<be<uint32_t>>(4);
@@ -31,6 +39,8 @@ void SetThreadName(GuestContext& c, uint32_t thread_id, uint32_t name) {
   info[3] = 0;
   c.Call(sym::RaiseException, kThreadNameException, 0u, 4u, info);
 }
+
+namespace {
 
 // The filter of SetThreadName's handler: the naming exception continues.
 uint32_t ThreadNameFilter(GuestContext&, gp<be<uint32_t>> pointers) {
@@ -100,15 +110,15 @@ void StartModuleWorker(GuestContext& c) {
   std::memset(&StatusBytes(c), 0, sizeof(ModuleStatusBytes));
   StatusBytes(c).started = 1;
 
-  c.Call(sym::PlaySetUp);
+  PlaySetUp(c);
   for (uint32_t i = 0; i < kWorkerEventCount; ++i) {
     Word(c, sym::WorkerEvents, i) = c.Call<uint32_t>(sym::CreateEvent, 0u, 0u, 0u, 0u);
   }
-  c.Call(sym::InitModuleSound);
+  InitModuleSound(c);
   if (const uint32_t installer = Word(c, sym::SetModuleTickWord)) {
     c.Call(installer, Word(c, sym::SoundSystemWord).get(), c.Address(sym::ModuleSoundTick));
   }
-  c.Call(sym::SetUpModuleRender);
+  SetUpModuleRender(c);
 
   const uint32_t thread =
       c.Call<uint32_t>(sym::CreateThread, 0u, 0u, c.Address(sym::WorkerThreadEntry),
@@ -144,7 +154,7 @@ void HandOverFrame(GuestContext& c, int32_t frames) {
   const int32_t pace = Signed(Word(c, sym::TickPace));
   if (pace < 0) n = static_cast<int32_t>(static_cast<uint32_t>(n) * static_cast<uint32_t>(-pace));
 
-  c.Call(sym::BuildDrawList);
+  BuildDrawList(c);
   // Without a display list there is nothing to reset.
   if (const uint32_t start = Word(c, sym::DisplayListStart)) {
     Word(c, sym::DisplayListWrite) = start;
@@ -157,7 +167,7 @@ void HandOverFrame(GuestContext& c, int32_t frames) {
   }
   Word(c, sym::FrameHoldRelease) = 0;
 
-  c.Call(sym::RunInputStep);
+  RunInputStep(c);
   const RoutinePair hook = Pair(c, sym::FrameHookA);
   c.Call(hook.routine.get(), hook.argument.get());
   be<uint32_t>& countdown = Word(c, sym::StatusHoldCountdown);
@@ -171,7 +181,7 @@ void StopModuleWorker(GuestContext& c) {
   if (const uint32_t installer = Word(c, sym::SetModuleTickWord)) {
     c.Call(installer, Word(c, sym::SoundSystemWord).get(), 0u);
   }
-  c.Call(sym::ShutdownCueSlots);
+  ShutdownCueSlots(c);
   if (const uint32_t thread = Word(c, sym::WorkerThreadHandle)) {
     c.Call(sym::SetEvent, Event(c, kWorkerQuitEvent));
     c.Call(sym::WaitForSingleObject, thread, kInfinite);
@@ -185,7 +195,7 @@ void StopModuleWorker(GuestContext& c) {
 }
 
 void ReleaseModuleResources(GuestContext& c) {
-  c.Call(sym::CloseArchive);
+  CloseArchive(c);
   // The text queue and the display list are blocks of the physical-block
   // list: freeing them takes them off it, so its release doesn't free them
   // a second time.
@@ -193,9 +203,9 @@ void ReleaseModuleResources(GuestContext& c) {
     FreePhysicalBlock(c, queue);
     Word(c, sym::TextQueueBuffer) = 0;
   }
-  c.Call(sym::ReleaseSpritePools);
-  c.Call(sym::ReleaseTileLayers);
-  for (uint32_t slot = 0; slot < kSlotTextureCount; ++slot) c.Call(sym::ReleaseSlotTexture, slot);
+  ReleaseSpritePools(c);
+  ReleaseTileLayers(c);
+  for (uint32_t slot = 0; slot < kSlotTextureCount; ++slot) ReleaseSlotTexture(c, slot);
   if (const uint32_t list = Word(c, sym::DisplayListStart)) {
     FreePhysicalBlock(c, list);
     Word(c, sym::DisplayListStart) = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/input/play_commands.h"
 #include "generated/module/input/play_words.h"
 
 namespace orvane::module {
@@ -32,6 +33,8 @@ void DataReady(GuestContext& c, uint32_t mode) {
   Word(c, sym::PlayDataReady) = 1;
   Word(c, sym::PlayMode) = mode;
 }
+
+}  // namespace
 
 void PlayHeaderCommand(GuestContext& c, gp<const uint8_t> header, uint32_t selector) {
   if (header) {
@@ -118,6 +121,8 @@ void PlaySetUp(GuestContext& c) {
   Word(c, sym::PlayMode) = 0;
 }
 
+namespace {
+
 // The frame's buttons from the pads, the side input and the start press.
 uint8_t LiveButtons(GuestContext& c) {
   const uint32_t first = ConvertPadWord(c, 0);
@@ -185,6 +190,8 @@ void PlayFrame(GuestContext& c) {
   if (e + 1 >= Word(c, sym::PlaybackEntryCount).get()) Word(c, sym::RecordMode) = kRecordOff;
 }
 
+}  // namespace
+
 void RunInputStep(GuestContext& c) {
   const uint32_t mode = Word(c, sym::RecordMode);
   uint8_t flags;
@@ -205,8 +212,6 @@ void RunInputStep(GuestContext& c) {
   }
   KeepAsPrevious(c, flags);
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::ModuleCommand15Handler, PlayHeaderCommand);
 XRT_GUEST_ROUTINE(sym::ModuleCommand16Handler, PlayWordCommand);

@@ -37,12 +37,16 @@ PhysicalBlockList& List(const GuestContext& c) {
   return list;
 }
 
+}  // namespace
+
 uint32_t PhysicalAllocAligned(GuestContext& c, uint32_t size, uint32_t alignment) {
   return c.Call<uint32_t>(sym::XPhysicalAlloc, size, kMaximumPhysicalAddress, alignment,
                           kPageReadWrite);
 }
 
 void PhysicalFree(GuestContext& c, uint32_t block) { c.Call(sym::XPhysicalFree, block); }
+
+namespace {
 
 void FreePhysicalBlockAt(GuestContext& c, gp<be<uint32_t>> word) {
   if (!word) return;

@@ -20,37 +20,52 @@ Position SubEntryPosition(PlayerBlock player, uint32_t entry) {
   return {player.sub_entry_x(entry), player.sub_entry_y(entry)};
 }
 
-// Where a library keeps the position the aiming routine reads: in the
-// block, or in the sub-entry named by the game block's player block that
-// `AimSubEntryPlayer` selects (0: player 0's, else player 1's).
-Position AimPosition(GuestContext& c, PlayerBlock player) {
-  if (!Build().target_position_in_sub_entry) return PlayerPosition(player);
+// The angle from (x, y) toward the object's target player, at the position
+// `TargetAt` finds for its block; 256 with no player in play.
+template <Position (*TargetAt)(GuestContext& c, PlayerBlock player)>
+uint32_t AimAt(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
+  FindTargetPlayer(c, object);
+  if (object->players_in_play.get() == 0) return kNoTargetAngle;
+  const Position target = TargetAt(c, PlayerBlock(object->target_player));
+  return AngleStep(c, target.x, target.y, x, y) & 0xFFFF;
+}
+
+// The target player's position: in its block, or, where the library keeps
+// it in the sub-entries, in the sub-entry named by the player block of the
+// game block that `AimSubEntryPlayer` selects (0: player 0's, else player
+// 1's).
+Position BlockPosition(GuestContext&, PlayerBlock player) { return PlayerPosition(player); }
+Position SelectedSubEntryPosition(GuestContext& c, PlayerBlock player) {
   const PlayerBlock selected = GameBlock::Current(c).player(Word(c, sym::AimSubEntryPlayer) == 0 ? 0 : 1);
   return SubEntryPosition(player, selected->aim_sub_entry & 1);
 }
 
 uint32_t AimAtTargetPlayer(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
-  FindTargetPlayer(c, object);
-  if (object->players_in_play.get() == 0) return kNoTargetAngle;
-  const Position target = AimPosition(c, PlayerBlock(object->target_player));
-  return AngleStep(c, target.x, target.y, x, y) & 0xFFFF;
+  return RunVersion<AimAt<BlockPosition>, AimAt<SelectedSubEntryPosition>>(Build().target_position, c,
+                                                                            object, x, y);
 }
 
-// Where a library keeps the position of the player the target position
-// routine reads: in the block, or in its current sub-entry.
-Position TargetPosition(PlayerBlock player) {
-  if (!Build().target_position_in_sub_entry) return PlayerPosition(player);
+// The target player's position into (px, py), 1; 0 with no player in play.
+template <Position (*TargetAt)(PlayerBlock player)>
+uint32_t GetTargetPosition(GuestContext& c, gp<ObjectRecord> object, gp<be<int32_t>> px,
+                           gp<be<int32_t>> py) {
+  FindTargetPlayer(c, object);
+  if (object->players_in_play.get() == 0) return 0;
+  const Position target = TargetAt(PlayerBlock(object->target_player));
+  *px = target.x;
+  *py = target.y;
+  return 1;
+}
+
+// In the block, or in its current sub-entry.
+Position CurrentSubEntryPosition(PlayerBlock player) {
   return SubEntryPosition(player, player->current_sub_entry);
 }
 
 uint32_t GetTargetPlayerPosition(GuestContext& c, gp<ObjectRecord> object, gp<be<int32_t>> px,
                                  gp<be<int32_t>> py) {
-  FindTargetPlayer(c, object);
-  if (object->players_in_play.get() == 0) return 0;
-  const Position target = TargetPosition(PlayerBlock(object->target_player));
-  *px = target.x;
-  *py = target.y;
-  return 1;
+  return RunVersion<GetTargetPosition<PlayerPosition>, GetTargetPosition<CurrentSubEntryPosition>>(
+      Build().target_position, c, object, px, py);
 }
 
 uint32_t GetNearestPlayerPosition(GuestContext& c, gp<ObjectRecord> object, uint32_t point,

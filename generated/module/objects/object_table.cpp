@@ -5,6 +5,7 @@
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
+#include "generated/module/objects/task_manager.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "xrt/kit/numeric.h"
 
@@ -43,7 +44,9 @@ bool StepObject(GuestContext& c, gp<ObjectRecord> object) {
     object->started = 1;
   } else {
     if (!ModulePaused(c) && c.Call<uint32_t>(sym::ScriptInterpreter, object) == 0) return false;
-    if (const uint32_t manager = object->task_manager) c.Call(sym::RunTasks, object, manager);
+    if (const uint32_t manager = object->task_manager) {
+      RunTasks(c, object.address(), gp<TaskManager>(manager));
+    }
     if (!ModulePaused(c)) {
       if (const uint32_t update = object->update) c.Call(update, object);
       const uint32_t second = object->second_update;
@@ -225,7 +228,7 @@ void ReleaseObject(GuestContext& c, gp<ObjectRecord> object) {
   object->active = 0;
   if (const uint32_t release = object->release) c.Call(release, object);
   if (const uint32_t manager = object->task_manager) {
-    c.Call(sym::ReleaseTaskManager, manager);
+    ReleaseTaskManager(c, gp<TaskManager>(manager));
     object->task_manager = 0;
   }
   object->sprite_count_a = 0;

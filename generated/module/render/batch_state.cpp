@@ -83,6 +83,8 @@ float ColourChannel(const GuestContext& c, uint32_t byte) {
   return Single(double{float(byte)} * PoolFloat(c, sym::ColourScale));
 }
 
+}  // namespace
+
 void SetSpriteBatchState(GuestContext& c, uint32_t slot, uint32_t state, uint32_t colour) {
   if (state != Word(c, sym::CachedStateWord)) {
     Word(c, sym::CachedStateWord) = state;
@@ -113,8 +115,6 @@ void ResetBatchState(GuestContext& c) {
   Word(c, sym::CachedBlendControl) = 0x01010101;
   Word(c, sym::RectBatchCount) = 0;
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::SetSpriteBatchState, SetSpriteBatchState);
 XRT_GUEST_ROUTINE(sym::ResetBatchState, ResetBatchState);

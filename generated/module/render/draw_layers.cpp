@@ -39,7 +39,7 @@ void SaveLayer(GuestContext& c, uint32_t layer) {
   for (uint32_t j = 0; j < ColumnCount(layer); ++j) {
     const uint32_t slot = LayerSlotCodes[layer] + j;
     // A column whose texture cannot be made is not saved.
-    if (!c.Call<uint32_t>(sym::EnsureSlotTexture, slot, kLayerClass)) continue;
+    if (!EnsureSlotTexture(c, slot, kLayerClass)) continue;
     const int32_t left = kColumnWidth * static_cast<int32_t>(j);
     column->left = std::min(left, kPictureWidth);
     column->top = 0;
@@ -67,11 +67,13 @@ void RestoreLayer(GuestContext& c, uint32_t layer) {
   }
 }
 
+}  // namespace
+
 void SwitchDrawLayer(GuestContext& c, uint32_t layer) {
   const uint32_t old = Word(c, sym::CurrentDrawLayer);
   if (layer == old) return;
-  c.Call(sym::FlushRectBatch);
-  c.Call(sym::ResetBatchState);
+  FlushRectBatch(c);
+  ResetBatchState(c);
   SaveLayer(c, old);
   Word(c, sym::CurrentDrawLayer) = layer;
 
@@ -89,8 +91,6 @@ void SwitchDrawLayer(GuestContext& c, uint32_t layer) {
   c.Call(sym::D3DDevice_SetVertexShader, device, Word(c, sym::SpriteVertexShader).get());
   c.Call(sym::D3DDevice_SetPixelShader, device, Word(c, sym::SpritePixelShader).get());
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::SwitchDrawLayer, SwitchDrawLayer);
 

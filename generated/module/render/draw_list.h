@@ -30,4 +30,7 @@ inline uint32_t LayerOfPosition(uint32_t position) {
   return 3 * f + (b3 & 31) - 29 + 1;
 }
 
+// Turns the display list into the frame's draw list (draw_list_builder.cpp).
+void BuildDrawList(GuestContext& c);
+
 }  // namespace orvane::module

@@ -27,6 +27,8 @@ bool Visible(const DrawRecord& quad) {
   return x <= kLastX && y <= kLastY && x - kOrigin + width > 0 && y - kOrigin + height > 0;
 }
 
+}  // namespace
+
 void BuildDrawList(GuestContext& c) {
   if (!Word(c, sym::ModuleDeviceWord).get()) return;
   RenderLockScope lock(c);
@@ -63,8 +65,6 @@ void BuildDrawList(GuestContext& c) {
   }
   Word(c, sym::DrawListLength) = written * (sizeof(DrawRecord) / 4);
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::BuildDrawList, BuildDrawList);
 

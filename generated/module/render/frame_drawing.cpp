@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/render/draw_list.h"
 #include "generated/module/render/module_render.h"
 #include "generated/module/render/slot_textures.h"
@@ -50,6 +51,8 @@ XRT_CHECK_SIZE(BatchRect, 48);
 
 static_assert(kBatchCapacity * sizeof(BatchRect) == 98'304);
 
+}  // namespace
+
 void FlushRectBatch(GuestContext& c) {
   be<uint32_t>& count = Word(c, sym::RectBatchCount);
   const uint32_t rects = count;
@@ -66,6 +69,8 @@ void FlushRectBatch(GuestContext& c) {
   }
   count = 0;
 }
+
+namespace {
 
 bool SameBatchState(const GuestContext& c, uint32_t slot, uint32_t state, uint32_t colour) {
   return slot == Word(c, sym::CachedSlotKey) && colour == Word(c, sym::CachedColourWord) &&
@@ -92,13 +97,13 @@ void BatchDrawRecord(GuestContext& c, uint32_t header, uint32_t texture, uint32_
   const int32_t height = static_cast<int32_t>(size & 0xFFFF) + 1;
   const uint32_t state = header & kStateWordMask;
 
-  c.Call(sym::SwitchDrawLayer, layer);
+  SwitchDrawLayer(c, layer);
   be<uint32_t>& count = Word(c, sym::RectBatchCount);
   if (SameBatchState(c, slot, state, colour)) {
     if (count >= kBatchCapacity) FlushRectBatch(c);
   } else {
     FlushRectBatch(c);
-    c.Call(sym::SetSpriteBatchState, slot, state, colour);
+    SetSpriteBatchState(c, slot, state, colour);
   }
 
   // The texture corners as the flips place them.
@@ -138,7 +143,7 @@ void DrawSprites(GuestContext& c) {
   c.Call(sym::D3DDevice_SetVertexShader, device, Word(c, sym::SpriteVertexShader).get());
   c.Call(sym::D3DDevice_SetPixelShader, device, Word(c, sym::SpritePixelShader).get());
   c.Call(sym::D3DDevice_SetVertexDeclaration, device, 0u);
-  c.Call(sym::ResetBatchState);
+  ResetBatchState(c);
   // A length that is not a whole number of records still draws its last,
   // partial record; a length past the list's storage stops at its end.
   const uint32_t length = Word(c, sym::DrawListLength);
@@ -147,17 +152,19 @@ void DrawSprites(GuestContext& c) {
   const gp<DrawRecord> list = c.Data<DrawRecord>(sym::DrawList);
   for (uint32_t i = 0; i < records; ++i) {
     const DrawRecord record = list[i];
-    c.Call(sym::BatchDrawRecord, record.header.get(), record.texture.get(), record.position.get(),
+    BatchDrawRecord(c, record.header.get(), record.texture.get(), record.position.get(),
            record.size.get(), record.colour.get());
   }
   FlushRectBatch(c);
 }
 
+}  // namespace
+
 void RenderModuleFrame(GuestContext& c) {
-  c.Call(sym::StampFrameTick, kRenderPhase);
+  StampFrameTick(c, kRenderPhase);
   const uint32_t device = ModuleDevice(c);
   if (!device || !Word(c, sym::ModuleTargetTexture)) return;
-  c.Call(sym::UploadSlotTextures);
+  UploadSlotTextures(c);
 
   c.Call(sym::D3DDevice_SetVertexShader, device, Word(c, sym::CopyVertexShader).get());
   // Positions are screen coordinates.
@@ -181,8 +188,6 @@ void RenderModuleFrame(GuestContext& c) {
   picture->bottom = kFrameHeight;
   ResolveInto(c, picture, Word(c, sym::ModuleTargetTexture));
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::FlushRectBatch, FlushRectBatch);
 XRT_GUEST_ROUTINE(sym::BatchDrawRecord, BatchDrawRecord);

@@ -80,4 +80,15 @@ inline void ResolveInto(GuestContext& c, gp<GuestRect> source, uint32_t texture,
          kNoClearColour, PoolFloat(c, sym::QuadW), kStencil, parameters);
 }
 
+// The render pass's routines (render_setup.cpp, frame_drawing.cpp,
+// batch_state.cpp, draw_layers.cpp, tile_layers.cpp).
+void SetUpModuleRender(GuestContext& c);
+void ShutdownModuleRender(GuestContext& c);
+void RenderModuleFrame(GuestContext& c);
+void FlushRectBatch(GuestContext& c);
+void SetSpriteBatchState(GuestContext& c, uint32_t slot, uint32_t state, uint32_t colour);
+void ResetBatchState(GuestContext& c);
+void SwitchDrawLayer(GuestContext& c, uint32_t layer);
+void ReleaseTileLayers(GuestContext& c);
+
 }  // namespace orvane::module

@@ -3,6 +3,7 @@
 // stops. The texture and surface the module draws into are the main image's
 // and are never released here.
 
+#include "generated/module/memory/physical_blocks.h"
 #include "generated/module/render/module_render.h"
 #include "generated/module/render/slot_textures.h"
 
@@ -60,6 +61,8 @@ bool ServiceTableAllowsDrawing(GuestContext& c) {
          copy[kServiceWordA].get() >= kServiceWordBound &&
          copy[kServiceWordB].get() >= kServiceWordBound;
 }
+
+}  // namespace
 
 void SetUpModuleRender(GuestContext& c) {
   c.Call(sym::__imp__RtlInitializeCriticalSection, c.Address(sym::ModuleRenderLock));
@@ -120,13 +123,11 @@ void ShutdownModuleRender(GuestContext& c) {
       entry.texture = 0;
     }
     if (const uint32_t block = entry.pending_block) {
-      c.Call(sym::PhysicalFree, block);
+      PhysicalFree(c, block);
       entry.pending_block = 0;
     }
   }
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::SetUpModuleRender, SetUpModuleRender);
 XRT_GUEST_ROUTINE(sym::ShutdownModuleRender, ShutdownModuleRender);

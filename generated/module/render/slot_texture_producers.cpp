@@ -14,6 +14,8 @@ bool HasSlot(const GuestContext& c, uint32_t slot) {
   return slot < kSlotTextureCount && Word(c, sym::ModuleDeviceWord) != 0;
 }
 
+}  // namespace
+
 uint32_t QueueSlotTexture(GuestContext& c, uint32_t slot, uint32_t pixels, uint32_t size_class) {
   if (!HasSlot(c, slot)) return 0;
   const uint32_t size = SlotBlockSize(size_class);
@@ -21,11 +23,11 @@ uint32_t QueueSlotTexture(GuestContext& c, uint32_t slot, uint32_t pixels, uint3
   SlotTextureEntry& entry = SlotEntry(c, slot);
   // A block made for another class is of the wrong size.
   if (entry.pending_block.get() && entry.requested_class.get() != size_class) {
-    c.Call(sym::PhysicalFree, entry.pending_block.get());
+    PhysicalFree(c, entry.pending_block.get());
     entry.pending_block = 0;
   }
   if (!entry.pending_block.get()) {
-    entry.pending_block = c.Call<uint32_t>(sym::PhysicalAllocAligned, size, kPhysicalAlignment);
+    entry.pending_block = PhysicalAllocAligned(c, size, kPhysicalAlignment);
   }
   if (!entry.pending_block.get()) return 0;
   entry.requested_class = size_class;
@@ -39,13 +41,11 @@ void ReleaseSlotTexture(GuestContext& c, uint32_t slot) {
   RenderLockScope lock(c);
   SlotTextureEntry& entry = SlotEntry(c, slot);
   if (entry.pending_block.get()) {
-    c.Call(sym::PhysicalFree, entry.pending_block.get());
+    PhysicalFree(c, entry.pending_block.get());
     entry.pending_block = 0;
   }
   if (entry.texture.get()) entry.release_request = 1;
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::QueueSlotTexture, QueueSlotTexture);
 XRT_GUEST_ROUTINE(sym::ReleaseSlotTexture, ReleaseSlotTexture);

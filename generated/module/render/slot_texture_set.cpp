@@ -9,6 +9,8 @@ namespace {
 // Every slot texture: one level of the slot format, a plain 2-D texture.
 constexpr uint32_t kPlainTexture = 3;
 
+}  // namespace
+
 uint32_t EnsureSlotTexture(GuestContext& c, uint32_t slot, uint32_t size_class) {
   if (slot >= kSlotTextureCount || (size_class != 1 && size_class != 2)) return 0;
   SlotTextureEntry& entry = SlotEntry(c, slot);
@@ -25,8 +27,6 @@ uint32_t EnsureSlotTexture(GuestContext& c, uint32_t slot, uint32_t size_class) 
   entry.size_class = size_class;
   return 1;
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::EnsureSlotTexture, EnsureSlotTexture);
 

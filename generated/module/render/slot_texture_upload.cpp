@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "generated/module/memory/physical_blocks.h"
 #include "generated/module/render/module_render.h"
 #include "generated/module/render/slot_textures.h"
 
@@ -46,6 +47,8 @@ void CopyBlockIntoTexture(GuestContext& c, uint32_t texture, uint32_t size_class
   c.Call(sym::D3DTexture_UnlockRect, texture, kLevel0);
 }
 
+}  // namespace
+
 void UploadSlotTextures(GuestContext& c) {
   RenderLockScope lock(c);
   for (uint32_t slot = 0; slot < kSlotTextureCount; ++slot) {
@@ -59,16 +62,14 @@ void UploadSlotTextures(GuestContext& c) {
     }
     const uint32_t block = entry.pending_block;
     if (!block) continue;
-    if (c.Call<uint32_t>(sym::EnsureSlotTexture, slot, entry.requested_class.get())) {
+    if (EnsureSlotTexture(c, slot, entry.requested_class.get())) {
       CopyBlockIntoTexture(c, entry.texture, entry.size_class, block);
     }
     // The block is freed whether or not it reached a texture.
-    c.Call(sym::PhysicalFree, block);
+    PhysicalFree(c, block);
     entry.pending_block = 0;
   }
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::UploadSlotTextures, UploadSlotTextures);
 

@@ -50,4 +50,11 @@ class RenderLockScope {
   GuestContext& c_;
 };
 
+// The slot textures' routines (slot_texture_set.cpp, slot_texture_upload.cpp,
+// slot_texture_producers.cpp).
+uint32_t EnsureSlotTexture(GuestContext& c, uint32_t slot, uint32_t size_class);
+void UploadSlotTextures(GuestContext& c);
+uint32_t QueueSlotTexture(GuestContext& c, uint32_t slot, uint32_t pixels, uint32_t size_class);
+void ReleaseSlotTexture(GuestContext& c, uint32_t slot);
+
 }  // namespace orvane::module

@@ -5,6 +5,7 @@
 
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/render/display_list.h"
+#include "generated/module/render/module_render.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/memory/physical_blocks.h"
 
@@ -46,12 +47,10 @@ TileLayerOrigin& Origin(const GuestContext& c, uint32_t layer) {
 }
 
 uint32_t AllocZeroed(GuestContext& c, uint32_t bytes) {
-  const uint32_t block = c.Call<uint32_t>(sym::PhysicalAllocAligned, bytes, kPhysicalAlignment);
+  const uint32_t block = PhysicalAllocAligned(c, bytes, kPhysicalAlignment);
   if (block) std::memset(HostOf(block), 0, bytes);
   return block;
 }
-
-void ReleaseTileLayers(GuestContext& c);
 
 // Without all their memory there are no layers: what was allocated is given
 // back and the layer routines find no table.
@@ -75,16 +74,20 @@ void CreateTileLayers(GuestContext& c) {
   }
 }
 
+}  // namespace
+
 void ReleaseTileLayers(GuestContext& c) {
   const gp<TileLayer> layers = Layers(c);
   if (layers) {
     for (uint32_t i = 0; i < kLayerCount; ++i) {
-      if (layers[i].cells.get()) c.Call(sym::PhysicalFree, layers[i].cells.get());
+      if (layers[i].cells.get()) PhysicalFree(c, layers[i].cells.get());
     }
-    c.Call(sym::PhysicalFree, layers.address());
+    PhysicalFree(c, layers.address());
   }
   Word(c, sym::TileLayerTable) = 0;
 }
+
+namespace {
 
 uint32_t GetTileCell(GuestContext& c, uint16_t layer, uint32_t column, uint32_t row) {
   if (!HasLayer(c, layer)) return 0;

@@ -8,6 +8,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sound/sound_ring.h"
+#include "generated/module/sprites/sprite_list.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -83,7 +84,7 @@ class Prompt {
   uint32_t Sprite(uint32_t id, int32_t x, int32_t y, Mask mask, int32_t alpha,
                   uint32_t level = kLevel) {
     const uint32_t shifted = id == kBackdropTile ? id : id + Build().prompt_sprite_shift;
-    const uint32_t r = c_.Call<uint32_t>(sym::DrawSpriteById, shifted, x, y, level);
+    const uint32_t r = DrawSpriteById(c_, shifted, x, y, level);
     if (r == 0) return 0;
     be<uint32_t>& header = *gp<be<uint32_t>>(r);
     const uint32_t blend =

@@ -1,6 +1,7 @@
 // The clock screen: six date and time fields, starting from the console's
 // local time, that the player edits with the pad and then confirms.
 #include "generated/module/input/pad_state.h"
+#include "generated/module/math/bcd.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/screens/screen_lines.h"
 #include "generated/module/screens/step_state.h"
@@ -32,9 +33,6 @@ gp<ClockScreen> ClockScreenOf(const GuestContext& c) {
   return c.Data<ClockScreen>(sym::ClockScreenRecord);
 }
 
-uint32_t FromBcd(uint8_t b) { return 10u * (b >> 4) + (b & 15); }
-uint32_t ToBcd(int32_t v) { return static_cast<uint32_t>((v / 10) << 4 | (v % 10)); }
-
 uint32_t MarkerText(const GuestContext& c, uint32_t field) {
   // The year's marker has a slot of 8 bytes, the others 4.
   return c.Address(sym::ClockScreenTexts) + kMarkers + (field == 0 ? 0 : 8 + 4 * (field - 1));
@@ -50,7 +48,7 @@ uint32_t EnterClockScreen(GuestContext& c, uint32_t argument) {
   ClockScreen& s = *ClockScreenOf(c);
   // The local time's bytes: second, minute, hour, -, day, month, year.
   constexpr int kByte[kFields] = {6, 5, 4, 2, 1, 0};
-  for (uint32_t i = 0; i < kFields; ++i) s.fields[i] = static_cast<int32_t>(FromBcd(t[kByte[i]]));
+  for (uint32_t i = 0; i < kFields; ++i) s.fields[i] = static_cast<int32_t>(FromBcdByte(t[kByte[i]]));
   s.mode = 0;
   s.cursor = 0;
   SetStepRoutine(c, c.Address(sym::ClockScreenStep), argument);
@@ -110,9 +108,9 @@ uint32_t ClockScreenStep(GuestContext& c, uint32_t argument) {
     }
     const int32_t value = s.fields[i];
     if (i == 0) {
-      c.Call(sym::QueueFormattedText, kFieldX[i], kValueY, kScreenTextLevel, 0x2000 + ToBcd(value), 4u);
+      c.Call(sym::QueueFormattedText, kFieldX[i], kValueY, kScreenTextLevel, 0x2000 + BcdByte(value), 4u);
     } else {
-      c.Call(sym::QueueFormattedText, kFieldX[i], kValueY, kScreenTextLevel, ToBcd(value), 2u);
+      c.Call(sym::QueueFormattedText, kFieldX[i], kValueY, kScreenTextLevel, BcdByte(value), 2u);
     }
   }
   style = kScreenGrey;

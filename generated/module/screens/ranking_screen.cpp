@@ -30,33 +30,56 @@ gp<RankingScreen> RankingScreenOf(const GuestContext& c) {
   return c.Data<RankingScreen>(sym::RankingScreenRecord);
 }
 
-// Where a ranking's fields lie in the table and in the display, for scores
-// kept as a word or as eleven decimal digits.
+// Where a ranking's fields lie in the table and in the display.
 struct Layout {
   uint32_t table_size, display_size;
   uint32_t first, second, third, name;  // in the table
   uint32_t values;                      // first value in the display
 };
-constexpr Layout kWordScores{16, 20, 4, 6, 9, 10, 4};
-constexpr Layout kDigitScores{21, 28, 11, 13, 16, 17, 12};
-const Layout& Layouts() { return Build().decimal_ranking_scores ? kDigitScores : kWordScores; }
 
+// Scores kept as a word: copied as it is, and drawn from its lowest
+// non-zero digit up (nothing for 0).
+struct WordScores {
+  static constexpr Layout kLayout{16, 20, 4, 6, 9, 10, 4};
+  static void Copy(uint32_t in, uint32_t out) { *gp<be<uint32_t>>(out) = gp<be<uint32_t>>(in)->get(); }
+  template <typename Digit>
+  static void ForEachDigit(uint32_t entry, Digit digit) {
+    for (uint32_t score = gp<be<uint32_t>>(entry)->get(); score != 0; score /= 10) digit(score % 10);
+  }
+};
+
+// Scores kept as eleven decimal digits, most significant first in the
+// table and least significant first in the display, where they are drawn
+// up to the highest non-zero one (the units digit alone for 0).
+struct DigitScores {
+  static constexpr Layout kLayout{21, 28, 11, 13, 16, 17, 12};
+  static void Copy(uint32_t in, uint32_t out) {
+    for (uint32_t d = 0; d < kScoreDigits; ++d) HostOf(out)[d] = HostOf(in)[kScoreDigits - 1 - d];
+  }
+  template <typename Digit>
+  static void ForEachDigit(uint32_t entry, Digit digit) {
+    const uint8_t* digits = HostOf(entry);
+    uint32_t top = 0;
+    for (uint32_t d = 0; d < kScoreDigits; ++d) {
+      if (digits[d] != 0) top = d;
+    }
+    for (uint32_t d = 0; d <= top; ++d) digit(digits[d]);
+  }
+};
+
+template <typename Scores>
 uint32_t DisplayEntry(const GuestContext& c, uint32_t index) {
-  return c.Address(sym::RankingDisplayTable) + Layouts().display_size * index;
+  return c.Address(sym::RankingDisplayTable) + Scores::kLayout.display_size * index;
 }
 
-void BuildRankingDisplay(GuestContext& c) {
-  const Layout& l = Layouts();
+template <typename Scores>
+void BuildDisplay(GuestContext& c) {
+  constexpr Layout l = Scores::kLayout;
   for (uint32_t i = 0; i < kEntries; ++i) {
     const uint32_t in = c.Address(sym::RankingTable) + l.table_size * i;
     const uint8_t* from = HostOf(in);
-    const uint32_t out = DisplayEntry(c, i);
-    if (Build().decimal_ranking_scores) {
-      // Least significant digit first in the display.
-      for (uint32_t d = 0; d < kScoreDigits; ++d) HostOf(out)[d] = from[kScoreDigits - 1 - d];
-    } else {
-      *gp<be<uint32_t>>(out) = gp<be<uint32_t>>(in)->get();
-    }
+    const uint32_t out = DisplayEntry<Scores>(c, i);
+    Scores::Copy(in, out);
     *gp<be<uint32_t>>(out + l.values) = from[l.first];
     *gp<be<uint32_t>>(out + l.values + 4) = (from[l.second] & 0xFu) + 1;
     *gp<be<uint32_t>>(out + l.values + 8) = static_cast<uint32_t>(from[l.third]) << 24;
@@ -64,6 +87,10 @@ void BuildRankingDisplay(GuestContext& c) {
     for (uint32_t k = 0; k < 3; ++k) name[k] = from[l.name + k] == '-' ? '.' : from[l.name + k];
     name[3] = 0;
   }
+}
+
+void BuildRankingDisplay(GuestContext& c) {
+  RunVersion<BuildDisplay<WordScores>, BuildDisplay<DigitScores>>(Build().ranking_scores, c);
 }
 
 void QueueLine(GuestContext& c, DataSymbol table, uint32_t index) { QueueScreenLine(c, c.Address(table), index); }
@@ -74,20 +101,13 @@ void QueueNumber(GuestContext& c, int32_t x, int32_t y, uint32_t value, uint32_t
 
 // The score, one text per digit, units at x 128 and each higher digit 8
 // further left.
+template <typename Scores>
 void QueueScore(GuestContext& c, uint32_t entry, int32_t y) {
   int32_t x = kUnitsX;
-  if (Build().decimal_ranking_scores) {
-    const uint8_t* digits = HostOf(entry);  // least significant first
-    uint32_t top = 0;
-    for (uint32_t d = 0; d < kScoreDigits; ++d) {
-      if (digits[d] != 0) top = d;
-    }
-    for (uint32_t d = 0; d <= top; ++d, x -= kDigitStep) QueueNumber(c, x, y, digits[d], 1);
-    return;
-  }
-  for (uint32_t score = gp<be<uint32_t>>(entry)->get(); score != 0; score /= 10, x -= kDigitStep) {
-    QueueNumber(c, x, y, score % 10, 1);
-  }
+  Scores::ForEachDigit(entry, [&](uint32_t digit) {
+    QueueNumber(c, x, y, digit, 1);
+    x -= kDigitStep;
+  });
 }
 
 void Browse(GuestContext& c, RankingScreen& s, uint32_t highest, uint32_t argument) {
@@ -111,7 +131,8 @@ void Browse(GuestContext& c, RankingScreen& s, uint32_t highest, uint32_t argume
   }
 }
 
-uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
+template <typename Scores>
+uint32_t StepRankingScreen(GuestContext& c, uint32_t argument) {
   RankingScreen& s = *RankingScreenOf(c);
   const uint32_t highest = GetRecordHeadMark(c) != 0 ? 2 : 1;
   const uint32_t pressed = Pad(c, 0).pressed.get();
@@ -131,7 +152,7 @@ uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
       s.counter = s.counter.get() + 1;
       if (s.counter.get() == kReloadFrames) {
         c.Call(sym::ReloadRankingTable);
-        BuildRankingDisplay(c);
+        BuildDisplay<Scores>(c);
         s.counter = kDoneFrames;
         s.state = kDone;
       }
@@ -151,11 +172,11 @@ uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
   const uint32_t group = 3 * s.row.get() + s.column.get();
   if (group < kGroups) {
     QueueLine(c, sym::RankingGroupTitles, group);
-    const Layout& l = Layouts();
+    constexpr Layout l = Scores::kLayout;
     for (uint32_t r = 0; r < kRows; ++r) {
-      const uint32_t entry = DisplayEntry(c, kRows * group + r);
+      const uint32_t entry = DisplayEntry<Scores>(c, kRows * group + r);
       const int32_t y = kRowY[r];
-      QueueScore(c, entry, y - 8);
+      QueueScore<Scores>(c, entry, y - 8);
       QueueNumber(c, 144, y - 8, gp<be<uint32_t>>(entry + l.values)->get(), 1);
       c.Call(sym::QueueDebugText, 160, y - 8, kScreenTextLevel, entry + l.values + 12);
       QueueNumber(c, kUnitsX, y, gp<be<uint32_t>>(entry + l.values + 8)->get(), 1);
@@ -182,6 +203,11 @@ uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
       break;
   }
   return 1;
+}
+
+uint32_t RankingScreenStep(GuestContext& c, uint32_t argument) {
+  return RunVersion<StepRankingScreen<WordScores>, StepRankingScreen<DigitScores>>(
+      Build().ranking_scores, c, argument);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The console's local date and time as BCD bytes, for the clock screens.
 
-#include "generated/module/module_image.h"
+#include "generated/module/entry/module_interface.h"
 
 namespace orvane::module {
 namespace {
@@ -10,7 +10,7 @@ void StampLocalTime(GuestContext& c, gp<uint8_t> out) {
   gp<be<uint16_t>> time = frame.Alloc<be<uint16_t>>(8);
   for (uint32_t i = 0; i < 8; ++i) time[i] = 0;
   c.Call(sym::GetLocalTime, time);
-  auto Bcd = [&c](uint32_t value) { return static_cast<uint8_t>(c.Call<uint32_t>(sym::ToBcd, value)); };
+  auto Bcd = [&c](uint32_t value) { return static_cast<uint8_t>(ToBcd(c, value)); };
   // year, month, day of the week, day, hour, minute, second
   out[6] = Bcd(time[0].get() % 100);
   out[5] = Bcd(time[1].get());

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/math/bcd.h"
 
 namespace orvane::module {
 namespace {
@@ -82,12 +83,9 @@ void SignalKeyedEvents(GuestContext& c, uint32_t key) {
   }
 }
 
-uint32_t ToBcd(GuestContext&, uint32_t value) {
-  const uint32_t v = value & 0xFF;
-  return ((v / 10) * 16 + v % 10) & 0xFF;
-}
-
 }  // namespace
+
+uint32_t ToBcd(GuestContext&, uint32_t value) { return BcdByte(value); }
 
 void ClearModuleState(GuestContext& c) {
   if (const uint32_t n = EventCount(c)) {

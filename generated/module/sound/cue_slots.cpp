@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/sound/cue_slots.h"
 #include "generated/module/sound/slot_requests.h"
 
 namespace orvane::module {
@@ -268,6 +269,8 @@ uint32_t ResolveCueTable(GuestContext& c) {
   return count == kCueNameRows ? 1 : 0;
 }
 
+}  // namespace
+
 // The engine's channel count sizes the zeroed part of the 16-float matrix,
 // and no more of it.
 void InitModuleSound(GuestContext& c) {
@@ -297,6 +300,8 @@ void ShutdownCueSlots(GuestContext& c) {
   std::memset(HostOf(c.Address(sym::SoundBankRecords)), 0, kBankCount * sizeof(SoundBankRecord));
   Word(c, sym::SoundLockWord) = 0;
 }
+
+namespace {
 
 void InstallSoundTickHook(GuestContext& c) {
   Pair(c, sym::SoundTickHook).routine = c.Address(sym::SoundRingStep);

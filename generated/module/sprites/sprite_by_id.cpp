@@ -46,6 +46,8 @@ uint32_t FillParameters(GuestContext& c, StackFrame& frame, uint32_t id, uint32_
   return p.address();
 }
 
+}  // namespace
+
 uint32_t DrawSpriteById(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t level) {
   StackFrame frame(c.ctx, c.base, sizeof(SpriteParameters));
   uint32_t sprite = 0;
@@ -60,6 +62,8 @@ uint32_t DrawSpriteById(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, ui
       CommandWord(command, kReferenceY).get() - (CommandWord(command, kCommandHeight).get() >> 1);
   return command;
 }
+
+namespace {
 
 uint32_t DrawSpriteByIdB(GuestContext& c, uint32_t id, uint32_t x, uint32_t y) {
   StackFrame frame(c.ctx, c.base, sizeof(SpriteParameters));

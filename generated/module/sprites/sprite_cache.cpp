@@ -48,7 +48,7 @@ const SpriteBlockPosition& Position(const GuestContext& c, uint32_t k) {
 uint32_t BlockSlot(uint32_t x, uint32_t y) { return ((y & 0xFFFFFF07) | (x >> 5)) >> 3; }
 
 void LoadIntoSlot(GuestContext& c, uint32_t pixels, uint32_t size, uint32_t x, uint32_t y) {
-  c.Call(sym::QueueSlotTexture, BlockSlot(x, y), pixels + kPixelHeader, size);
+  QueueSlotTexture(c, BlockSlot(x, y), pixels + kPixelHeader, size);
 }
 
 uint32_t GetSpriteCacheIndex(GuestContext& c, uint32_t sprite) {
@@ -103,14 +103,14 @@ uint32_t ReleaseSprite(GuestContext& c, gp<LoadRecord> record) {
   if (sprite >= kSpriteIds) return 0;
   const uint32_t n = IndexOf(c, sprite);
   if (n == 0 || n > kCacheEntries) return 0;
-  c.Call(sym::ReleaseSlotTexture, BlockSlot(Position(c, n - 1).x, Position(c, n - 1).y));
+  ReleaseSlotTexture(c, BlockSlot(Position(c, n - 1).x, Position(c, n - 1).y));
   IndexOf(c, sprite) = 0;
   record->loaded = 0;
   return 1;
 }
 
 void ReleaseAllTextureBlocks(GuestContext& c) {
-  for (uint32_t slot = 0; slot < kSlotTextureCount; ++slot) c.Call(sym::ReleaseSlotTexture, slot);
+  for (uint32_t slot = 0; slot < kSlotTextureCount; ++slot) ReleaseSlotTexture(c, slot);
 }
 
 }  // namespace

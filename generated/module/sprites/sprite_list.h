@@ -97,4 +97,8 @@ inline gp<SpriteListControl> SpriteListWords(const GuestContext& c) {
   return c.Data<SpriteListControl>(sym::SpriteListControl);
 }
 
+// Draws sprite `id` of the module's sprite table at (x, y) on `level`
+// (sprite_by_id.cpp).
+uint32_t DrawSpriteById(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t level);
+
 }  // namespace orvane::module

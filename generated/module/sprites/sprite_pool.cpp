@@ -13,8 +13,8 @@ namespace {
 // the word held; false when none could be had (the word is then 0).
 bool ReplacePhysicalBlock(GuestContext& c, DataSymbol word, uint32_t size) {
   be<uint32_t>& block = Word(c, word);
-  if (const uint32_t previous = block) c.Call(sym::PhysicalFree, previous);
-  block = c.Call<uint32_t>(sym::PhysicalAllocAligned, size, kPhysicalAlignment);
+  if (const uint32_t previous = block) PhysicalFree(c, previous);
+  block = PhysicalAllocAligned(c, size, kPhysicalAlignment);
   if (block.get() == 0) return false;
   std::memset(HostOf(block), 0, size);
   return true;
@@ -22,7 +22,7 @@ bool ReplacePhysicalBlock(GuestContext& c, DataSymbol word, uint32_t size) {
 
 void FreePhysicalWord(GuestContext& c, DataSymbol word) {
   be<uint32_t>& block = Word(c, word);
-  if (const uint32_t previous = block) c.Call(sym::PhysicalFree, previous);
+  if (const uint32_t previous = block) PhysicalFree(c, previous);
   block = 0;
 }
 

@@ -56,7 +56,7 @@ uint32_t WaitForSingleObjectExRoutine(GuestContext& c, uint32_t handle, uint32_t
 }
 
 uint32_t WaitForSingleObjectRoutine(GuestContext& c, uint32_t handle, uint32_t milliseconds) {
-  return WaitForSingleObjectExRoutine(c, handle, milliseconds, 0);
+  return c.Call<uint32_t>(sym::WaitForSingleObjectEx, handle, milliseconds, 0u);
 }
 
 uint32_t WaitForMultipleObjectsRoutine(GuestContext& c, uint32_t count, uint32_t handles,

@@ -176,7 +176,7 @@ TEST_F(ArchiveThreadTest, ARequestOnAKeptEntryIsServedFromItsResidentCopy) {
 
 TEST_F(ArchiveThreadTest, AKeptEntryWithoutMemoryForItsCopyIsReadStraightIn) {
   Poke<uint32_t>(Entry(0) + 16, kKeptUntilPurge);
-  RegisterRoutine(ThisImage(), sym::PhysicalAllocAligned,
+  RegisterRoutine(ThisImage(), sym::XPhysicalAlloc,
                   [](PPCContext& c, uint8_t*) { c.r3 = 0; });
   const uint32_t destination = Alloc(8);
   Queue(0, destination);
@@ -253,7 +253,7 @@ class ArchiveOnDiskTest : public ArchiveLoaderTest {
     for (CodeSymbol symbol :
          {sym::CreateFile, sym::GetFileSize, sym::ReadFile, sym::GetOverlappedResult,
           sym::GetLastError, sym::WaitForSingleObjectEx, sym::CreateThread,
-          sym::XSetThreadProcessor, sym::SetThreadName, sym::SetThreadPriority,
+          sym::XSetThreadProcessor, sym::SetThreadPriority,
           sym::ResumeThread}) {
       UseModuleRoutine(symbol);
     }

@@ -9,7 +9,6 @@ namespace {
 class ArchiveRequestTest : public ModuleTest {
  protected:
   ArchiveRequestTest() {
-    UseModuleRoutine(sym::CloseArchive);
     Call(sym::__imp__RtlInitializeCriticalSection, Addr(sym::ArchiveLock));
     entries_ = Alloc(3 * sizeof(ArchiveEntry));
     SetWord(sym::ArchiveEntries, entries_);
@@ -81,14 +80,14 @@ TEST_F(ArchiveRequestTest, APurgeWithoutALoaderThreadDoesNotWait) {
 TEST_F(ArchiveRequestTest, ClosingFreesTheEntriesAndForgetsTheFile) {
   const uint32_t resident = Call<uint32_t>(sym::PhysicalAllocAligned, 64u, 16u);
   Poke<uint32_t>(Entry(0) + 12, resident);
-  RegisterRoutine(ThisImage(), sym::PhysicalFree);
+  RegisterRoutine(ThisImage(), sym::XPhysicalFree);
   SetWord(sym::ArchiveFile, 0xFFFFFFFF);
   Call(sym::CloseArchive);
-  EXPECT_EQ(CallsTo(Addr(sym::PhysicalFree)), 2u);
+  EXPECT_EQ(CallsTo(Addr(sym::XPhysicalFree)), 2u);
   EXPECT_EQ(WordAt(sym::ArchiveEntries), 0u);
   EXPECT_EQ(WordAt(sym::ArchiveFile), 0xFFFFFFFFu);
   Call(sym::CloseArchive);
-  EXPECT_EQ(CallsTo(Addr(sym::PhysicalFree)), 2u);
+  EXPECT_EQ(CallsTo(Addr(sym::XPhysicalFree)), 2u);
 }
 
 }  // namespace

@@ -9,14 +9,17 @@ namespace orvane::module {
 namespace {
 
 // A prompt event with its work record; sprite draws return a command of
-// their own, and the sound ring takes the prompt's sounds.
+// their own (the sprite table names each id's own number as its cache
+// sprite, so that the submission shows the id), and the sound ring takes
+// the prompt's sounds.
 class ChoicePromptTest : public ModuleTest {
  protected:
   explicit ChoicePromptTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     gp<EventScheduler>(Addr(sym::EventScheduler))->serial = 10;
     Call(sym::ResetSoundRing);
     command_ = Alloc(52);
-    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
+    for (uint32_t id = 0; id < kSpriteIds; ++id) Poke<uint16_t>(Addr(sym::SpriteTable) + 10 * id, id);
+    RegisterRoutine(ThisImage(), sym::SubmitSpriteById, [this](PPCContext& c, uint8_t*) {
       ++draws_;
       if (first_id_ == 0 && c.r3 != 368) first_id_ = static_cast<uint32_t>(c.r3);
       Poke<uint32_t>(command_, 0);
@@ -41,6 +44,7 @@ class ChoicePromptTest : public ModuleTest {
     Call(routine, serial_, 0u);
   }
 
+  static constexpr uint32_t kSpriteIds = 8192;
   uint32_t work_ = 0, player_ = 0, command_ = 0, serial_ = 0;
   int draws_ = 0;
   uint32_t first_id_ = 0;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 
+#include "generated/module/input/play_words.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -101,38 +104,68 @@ TEST_F(CommandDispatcherTest, StoresParameterWords) {
 }
 
 TEST_F(CommandDispatcherTest, HandsThePlayCommandsToTheirHandlers) {
+  // What each handler leaves: the play mode it makes ready (or none), the
+  // player whose start it presses (or none), and its own words.
+  constexpr uint32_t kUntouched = 0xAAAAAAAA;
+  constexpr uint32_t kFirstStart = 0x8000, kSecondStart = 0x80000000;
   struct Case {
+    const char* what;
     uint32_t command;
     uint32_t argument;
-    CodeSymbol handler;
-    std::vector<uint64_t> received;  // r3, r4
+    uint32_t play_mode;   // kUntouched: no data made ready
+    uint32_t input_mask;  // kUntouched: no start pressed
+    uint32_t header_byte_3;
   };
   const uint32_t header = Words({1, 2, 3, 4, 1});
-  const uint32_t pair = Words({0x1234, 0x5678});
+  const uint32_t record = Alloc(kPlayRecordSize);
+  Poke<uint32_t>(record, kPlayRecordSize);
+  Poke<uint32_t>(record + 4, kPlayRecordTag);
+  const uint32_t result = Words({kUntouched});
+  const uint32_t pads = Alloc(kPadBlockSize);
+  Poke<uint8_t>(pads + 7, 0x33);  // header byte 4
+  Poke<uint8_t>(pads + 6, 0xFF);  // header byte 5 kept
+  Poke<uint32_t>(pads + 40, 1);   // the second player's start
+  const uint32_t extra = Alloc(kPlayExtraBlockSize);
+  Poke<uint32_t>(extra, 0xE0E0E0E0);
   const Case cases[] = {
-      {15, header, sym::ModuleCommand15Handler, {header, 1}},
-      // Without a block there is no selector word: 2 leaves the selection alone.
-      {15, 0, sym::ModuleCommand15Handler, {0, 2}},
-      {16, Words({9}), sym::ModuleCommand16Handler, {9}},
-      {17, pair, sym::ModuleCommand17Handler, {0x1234, 0x5678}},
-      {18, pair, sym::ModuleCommand18Handler, {pair}},
-      {18, 0, sym::ModuleCommand18Handler, {0}},
-      {20, pair, sym::ModuleCommand20Handler, {0x1234, 0x5678}},
+      {"a header with selector 1", 15, header, 0, kSecondStart, 1},
+      // Without a block there is no selector word: 2 leaves the start alone.
+      {"the default header", 15, 0, 0, kUntouched, 0x0D},
+      {"a play word", 16, Words({9}), 0, kSecondStart, 0x0D},
+      {"a play record", 17, Words({record, result}), 1, kFirstStart, 0},
+      {"a pad block", 18, pads, 2, kSecondStart, 0x0D},
+      {"no pad block", 18, 0, kUntouched, kUntouched, 0},
+      {"an extra block", 20, Words({extra, 0x5678}), kUntouched, kUntouched, 0},
+      // The handlers that read a block's words are not called without one.
+      {"no play word", 16, 0, kUntouched, kUntouched, 0},
+      {"no play record", 17, 0, kUntouched, kUntouched, 0},
+      {"no extra block", 20, 0, kUntouched, kUntouched, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "command " << c.command << " argument " << c.argument);
-    ClearCalls();
+    SCOPED_TRACE(c.what);
+    uint8_t defaults[kPlayHeaderSize] = {10, 11, 12, 13};
+    std::memcpy(HostOf(Addr(sym::PlayHeaderDefaults)), defaults, sizeof(defaults));
+    std::memset(HostOf(Addr(sym::PlayRecord)), 0, kPlayRecordSize);
+    for (DataSymbol word : {sym::PlayMode, sym::PlayInputMask, sym::RecordTagWord,
+                            sym::PlayExtraBlockPosted}) {
+      SetWord(word, kUntouched);
+    }
+    Poke<uint32_t>(result, kUntouched);
+    Poke<uint32_t>(Addr(sym::PlayExtraBlock), 0);
     EXPECT_EQ(Command(c.command, c.argument), 0u);
-    ASSERT_EQ(calls().size(), 1u);
-    EXPECT_EQ(calls()[0].address, Addr(c.handler));
-    for (size_t i = 0; i < c.received.size(); ++i) EXPECT_EQ(calls()[0].r[i], c.received[i]);
+    EXPECT_EQ(WordAt(sym::PlayMode), c.play_mode);
+    EXPECT_EQ(WordAt(sym::PlayInputMask), c.input_mask);
+    EXPECT_EQ(Peek<uint8_t>(Addr(sym::PlayRecord) + offsetof(PlayRecord, header) + 3),
+              c.header_byte_3);
+    const bool extra_posted = c.command == 20 && c.argument != 0;
+    EXPECT_EQ(WordAt(sym::RecordTagWord), extra_posted ? 0x5678u : kUntouched);
+    EXPECT_EQ(WordAt(sym::PlayExtraBlockPosted), extra_posted ? 1u : kUntouched);
+    EXPECT_EQ(Peek<uint32_t>(Addr(sym::PlayExtraBlock)), extra_posted ? 0xE0E0E0E0u : 0u);
+    EXPECT_EQ(Peek<uint32_t>(result), c.command == 17 && c.argument != 0 ? 1u : kUntouched);
   }
-  // The handlers that read a block's words are not called without one.
-  for (uint32_t command : {16u, 17u, 20u}) {
-    ClearCalls();
-    EXPECT_EQ(Command(command, 0), 0u);
-    EXPECT_TRUE(calls().empty());
-  }
+  // The pad block's header bytes.
+  EXPECT_EQ(Command(18, pads), 0u);
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::PlayRecord) + offsetof(PlayRecord, header) + 4), 0x33u);
 }
 
 TEST_F(CommandDispatcherTest, MirrorRoutinesMakeTheCommandsStores) {

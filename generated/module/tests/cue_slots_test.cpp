@@ -20,9 +20,9 @@ constexpr int kSetMatrix = 4;
 class CueSlotTest : public ModuleTest {
  protected:
   CueSlotTest() {
-    for (CodeSymbol own : {sym::InitModuleSound, sym::ModuleSoundTick, sym::ShutdownCueSlots,
-                           sym::PlayCueInSlot, sym::StopCueSlot, sym::PlaySoundInSlot,
-                           sym::PlaySoundInSlotMarked, sym::StopSoundInSlot, sym::GetSlotRequest}) {
+    for (CodeSymbol own : {sym::ModuleSoundTick, sym::PlayCueInSlot, sym::StopCueSlot,
+                           sym::PlaySoundInSlot, sym::PlaySoundInSlotMarked, sym::StopSoundInSlot,
+                           sym::GetSlotRequest}) {
       UseModuleRoutine(own);
     }
     engine_ = NewProbe(16);

@@ -101,9 +101,13 @@ TEST_F(DisplayListTest, FinishingAFrameHandsItOverAndClearsTheTallies) {
   SetWord(sym::TickPace, 2);
   SetWord(sym::FrameHookA, Addr(sym::EmptyRoutine));
   SetWord(sym::FrameTallies, 9, 18);
+  // A device to build the draw list for, and a stale length it replaces.
+  SetWord(sym::ModuleDeviceWord, 0xD0);
+  Call(sym::__imp__RtlInitializeCriticalSection, Addr(sym::ModuleRenderLock));
+  SetWord(sym::DrawListLength, 99);
   Call(sym::EmitDisplayEnd);
   Call(sym::FinishFrame, 1);
-  EXPECT_EQ(CallsTo(Addr(sym::BuildDrawList)), 1u);
+  EXPECT_EQ(WordAt(sym::DrawListLength), 0u);
   EXPECT_EQ(WordAt(sym::DisplayListWrite), start_);
   EXPECT_EQ(WordAt(sym::FrameTallies, 18), 0u);
 

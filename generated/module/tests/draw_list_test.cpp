@@ -11,7 +11,6 @@ namespace {
 class DrawListTest : public ModuleTest {
  protected:
   DrawListTest() {
-    UseModuleRoutine(sym::BuildDrawList);
     SetWord(sym::ModuleDeviceWord, 0xD0);
     Call(sym::__imp__RtlInitializeCriticalSection, Addr(sym::ModuleRenderLock));
     list_ = Alloc(4096);

@@ -20,6 +20,8 @@ class FrameDrawingTest : public RenderTest {
     SetWord(sym::CopyPixelShaderAlias, 0xC1);
     SetWord(sym::SpriteVertexShader, 0x50);
     SetWord(sym::SpritePixelShader, 0x51);
+    // The tick armed, so that the frame's stamp reads the tick count.
+    SetWord(sym::FrameTickArmed, 1);
   }
   void AddRecord(uint32_t header, uint32_t texture, uint32_t position, uint32_t size,
                  uint32_t colour) {
@@ -51,10 +53,13 @@ TEST_F(FrameDrawingTest, WithoutDeviceOrTargetTextureOnlyTheTickIsStamped) {
   for (DataSymbol missing : {sym::ModuleDeviceWord, sym::ModuleTargetTexture}) {
     const uint32_t kept = WordAt(missing);
     SetWord(missing, 0);
+    SetWord(sym::FrameTickStamp, 0);
     ClearCalls();
     Call(sym::RenderModuleFrame);
-    EXPECT_EQ(DeviceCalls(), (Calls{"StampFrameTick"}));
-    EXPECT_EQ(CallsOf(sym::StampFrameTick)[0].r[0], 5u);
+    EXPECT_EQ(DeviceCalls(), (Calls{"GetTickCount"}));
+    // The render phase stamps the tick and leaves it armed.
+    EXPECT_EQ(WordAt(sym::FrameTickStamp), kTickCount);
+    EXPECT_EQ(WordAt(sym::FrameTickArmed), 1u);
     SetWord(missing, kept);
   }
 }
@@ -63,7 +68,7 @@ TEST_F(FrameDrawingTest, AnEmptyListStillCopiesTheBackgroundAndResolvesIt) {
   Poke<uint32_t>(device_ + 0x48C, 0xFFFFFFFF);
   Call(sym::RenderModuleFrame);
   EXPECT_EQ(DeviceCalls(),
-            (Calls{"StampFrameTick", "SetVertexShader", "ViewportEnable", "SetVertexDeclaration",
+            (Calls{"GetTickCount", "SetVertexShader", "ViewportEnable", "SetVertexDeclaration",
                    "SetRenderTarget", "MinFilter", "MagFilter", "AlphaTestEnable",
                    "AlphaBlendEnable", "SetPixelShader", "SetTexture", "DrawVerticesUP",
                    "AlphaTestEnable", "AlphaBlendEnable", "SetVertexShader", "SetPixelShader",

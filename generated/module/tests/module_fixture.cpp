@@ -34,13 +34,7 @@ ModuleTest::~ModuleTest() { kernel_.reset(); }
 
 const std::vector<CodeSymbol>& ModuleTest::Neighbours() {
   static const std::vector<CodeSymbol> neighbours = {
-      sym::ModuleCommand15Handler, sym::ModuleCommand16Handler, sym::ModuleCommand17Handler,
-      sym::ModuleCommand18Handler, sym::ModuleCommand20Handler, sym::PlaySetUp,
-      sym::RunInputStep,           sym::InitModuleSound,        sym::ModuleSoundTick,
-      sym::ShutdownCueSlots,       sym::SetUpModuleRender,      sym::ShutdownModuleRender,
-      sym::RenderModuleFrame,      sym::BuildDrawList,          sym::CloseArchive,
-      sym::ReleaseSpritePools,     sym::ReleaseTileLayers,      sym::ReleaseSlotTexture,
-      sym::ModuleWorkerMain,       sym::FrameCountRoutine,      sym::XMemFree};
+      sym::ModuleSoundTick, sym::ModuleWorkerMain, sym::FrameCountRoutine, sym::XMemFree};
   return neighbours;
 }
 

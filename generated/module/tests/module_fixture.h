@@ -2,7 +2,7 @@
 // Fixture of the module code's tests: a guest space with a kernel state and
 // the kernel's exports (the worker runs on real guest threads), the module
 // image bound under one library's descriptor, and recording doubles at the
-// routines of the module's other parts.
+// routines outside the module's own code that it reaches.
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,10 @@ class ModuleTest : public xrt::testkit::GuestTest {
   // A block of 32-bit words in scratch memory.
   uint32_t Words(std::initializer_list<uint32_t> words);
 
-  // The module's other parts whose routines the doubles stand in for.
+  // The routines outside the module's own code that the doubles stand in
+  // for: the sound tick and the worker's main routine (reached through
+  // their addresses), the frame-count query and the system library's
+  // memory free.
   static const std::vector<CodeSymbol>& Neighbours();
   // Runs the module's own routine at a symbol that has a double, its calls
   // still recorded.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "generated/module/input/play_words.h"
+#include "generated/module/render/slot_textures.h"
 #include "generated/module/system/system_library.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -35,13 +37,31 @@ class ModuleStartTest : public ModuleTest, public ::testing::WithParamInterface<
     std::memset(HostOf(Addr(sym::OneShotDoneBits)), 0xFF, 8);
     std::memset(HostOf(Addr(sym::OneShotRunBits)), 0xFF, 8);
     SetWord(sym::OneShotKeys, 1, 2 * 7 + 1);  // event 7 armed
-    installer_ = NewRoutine();
+    // Words the worker's start steps clear: the sound set-up the tick
+    // hook, the render set-up the slot textures.
+    SetWord(sym::SoundTickHook, 0xBAD);
+    SetWord(sym::SlotTextureTable, 0xBAD);
+    // What the start's steps have done when the sound tick is installed
+    // (and when it is taken away at the stop).
+    installer_ = NewRoutine([this](PPCContext& c, uint8_t*) {
+      if (c.r4 == 0) {
+        engine_at_stop_ = WordAt(sym::SoundEngineWord);
+        return;
+      }
+      play_set_up_ = WordAt(sym::SideMode) == 1;
+      sound_set_up_ = WordAt(sym::SoundTickHook) == Addr(sym::EmptyRoutine);
+      render_set_up_ = WordAt(sym::SlotTextureTable) != 0xBAD;
+    });
+    RegisterRoutine(ThisImage(), sym::D3DDevice_SetTexture);
+    RegisterRoutine(ThisImage(), sym::D3DResource_Release);
     sound_system_ = Alloc(16);
     EXPECT_EQ(Command(1, Words({0, 0x1000, 0, 0, 0, 0, installer_, sound_system_})), 0u);
   }
 
   uint32_t installer_ = 0;
   uint32_t sound_system_ = 0;
+  bool play_set_up_ = false, sound_set_up_ = false, render_set_up_ = true;
+  uint32_t engine_at_stop_ = 0;
 };
 
 TEST_P(ModuleStartTest, StartsAsTheBuildSaysAndStopsTheWorker) {
@@ -68,41 +88,50 @@ TEST_P(ModuleStartTest, StartsAsTheBuildSaysAndStopsTheWorker) {
   EXPECT_EQ(WordAt(sym::TickPace), 1u);
   EXPECT_EQ(Peek<uint8_t>(Addr(sym::ModuleStatusBytes)), 1u);
   EXPECT_EQ(WordAt(sym::FrameHookA), Addr(sym::EmptyRoutine));
-  std::vector<uint32_t> order;
+  // The play and sound set-ups come before the sound tick's installer, the
+  // render set-up after it.
+  ASSERT_EQ(CallsTo(installer_), 1u);
   for (const auto& call : calls()) {
-    if (call.address == installer_) {
-      EXPECT_EQ(call.r[0], sound_system_);
-      EXPECT_EQ(call.r[1], Addr(sym::ModuleSoundTick));
-    }
-    if (call.address != Addr(sym::ModuleWorkerMain) && call.address != Addr(sym::BuildDrawList) &&
-        call.address != Addr(sym::FrameCountRoutine)) {
-      order.push_back(call.address);
-    }
+    if (call.address != installer_) continue;
+    EXPECT_EQ(call.r[0], sound_system_);
+    EXPECT_EQ(call.r[1], Addr(sym::ModuleSoundTick));
   }
-  EXPECT_EQ(order, (std::vector<uint32_t>{Addr(sym::PlaySetUp), Addr(sym::InitModuleSound),
-                                          installer_, Addr(sym::SetUpModuleRender)}));
+  EXPECT_TRUE(play_set_up_);
+  EXPECT_TRUE(sound_set_up_);
+  EXPECT_FALSE(render_set_up_);
+  EXPECT_EQ(WordAt(sym::SlotTextureTable), 0u);
   for (uint32_t i = 0; i < kWorkerEventCount; ++i) EXPECT_NE(WordAt(sym::WorkerEvents, i), 0u);
 
+  // Every slot with a texture, as after a run of frames.
+  GuestContext c = Guest();
+  SetWord(sym::SoundEngineWord, 0x5E);
+  for (uint32_t slot = 0; slot < kSlotTextureCount; ++slot) SlotEntry(c, slot).texture = 0x7000 + slot;
   ClearCalls();
   EXPECT_EQ(Command(3), 0u);
   EXPECT_EQ(WordAt(sym::WorkerThreadHandle), 0u);
   for (uint32_t i = 0; i < kWorkerEventCount; ++i) EXPECT_EQ(WordAt(sym::WorkerEvents, i), 0u);
   EXPECT_EQ(worker_frames(), 0u);
-  // The worker's own calls may come at any time before it ends.
-  std::vector<uint32_t> stop;
+  // The sound tick goes first, before the cue slots let go of the engine.
+  ASSERT_FALSE(calls().empty());
+  EXPECT_EQ(calls()[0].address, installer_);
+  EXPECT_EQ(calls()[0].r[1], 0u);
+  EXPECT_EQ(engine_at_stop_, 0x5Eu);
+  EXPECT_EQ(WordAt(sym::SoundEngineWord), 0u);
+  // Every slot texture was marked for release; the render shutdown comes
+  // last: it unbinds the texture and releases them all.
+  for (uint32_t slot = 0; slot < kSlotTextureCount; ++slot) {
+    EXPECT_EQ(SlotEntry(c, slot).release_request.get(), 1u);
+    EXPECT_EQ(SlotEntry(c, slot).texture.get(), 0u);
+  }
+  std::vector<uint32_t> device_calls;
   for (uint32_t address : CalledAddresses()) {
-    if (address != Addr(sym::ModuleWorkerMain) && address != Addr(sym::BuildDrawList) &&
-        address != Addr(sym::FrameCountRoutine)) {
-      stop.push_back(address);
+    if (address == Addr(sym::D3DDevice_SetTexture) || address == Addr(sym::D3DResource_Release)) {
+      device_calls.push_back(address);
     }
   }
-  ASSERT_GE(stop.size(), 5u);
-  EXPECT_EQ(stop[0], installer_);
-  EXPECT_EQ(calls()[0].r[1], 0u);
-  EXPECT_EQ(stop[1], Addr(sym::ShutdownCueSlots));
-  EXPECT_EQ(stop[2], Addr(sym::CloseArchive));
-  EXPECT_EQ(CallsTo(Addr(sym::ReleaseSlotTexture)), 512u);
-  EXPECT_EQ(stop.back(), Addr(sym::ShutdownModuleRender));
+  ASSERT_EQ(device_calls.size(), 1u + kSlotTextureCount);
+  EXPECT_EQ(device_calls[0], Addr(sym::D3DDevice_SetTexture));
+  EXPECT_EQ(CalledAddresses().back(), Addr(sym::D3DResource_Release));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, ModuleStartTest, ::testing::ValuesIn(kStartRows),
@@ -112,10 +141,16 @@ using ModuleWorkerTest = ModuleTest;
 
 TEST_F(ModuleWorkerTest, RunsSixHundredFramesInLockStepOnItsOwnThreadAndEnds) {
   InstallCountingWorker();
+  // The frame's drawing starts with the tick stamp, which reads the tick
+  // count while the tick is armed.
   uint32_t rendered_at = 0;
-  RegisterRoutine(ThisImage(), sym::RenderModuleFrame,
-                  [&](PPCContext&, uint8_t*) { rendered_at = worker_frames(); });
+  RegisterRoutine(ThisImage(), sym::GetTickCount, [&](PPCContext& c, uint8_t*) {
+    rendered_at = worker_frames();
+    c.r3 = 0;
+  });
   ASSERT_EQ(Command(2, 0), 0u);
+  Call(sym::StartPlayRecording, 0u, 0u);
+  SetWord(sym::FrameTickArmed, 1);
   ASSERT_TRUE(WaitForFirstHandOver());
   for (uint32_t frame = 1; frame <= 600; ++frame) {
     ASSERT_EQ(Command(5), 0u);
@@ -123,10 +158,10 @@ TEST_F(ModuleWorkerTest, RunsSixHundredFramesInLockStepOnItsOwnThreadAndEnds) {
     ASSERT_EQ(worker_frames(), frame);
     ASSERT_EQ(rendered_at, frame);
   }
-  EXPECT_EQ(CallsTo(Addr(sym::RenderModuleFrame)), 600u);
-  // Each frame's input step follows its go; the worker now waits in the
-  // hand-over after frame 600.
-  EXPECT_EQ(CallsTo(Addr(sym::RunInputStep)), 600u);
+  EXPECT_EQ(CallsTo(Addr(sym::GetTickCount)), 600u);
+  // Each frame's input step follows its go, and records it; the worker now
+  // waits in the hand-over after frame 600.
+  EXPECT_EQ(WordAt(sym::PlayRecord, 0x40 / 4), 600u);
   ASSERT_EQ(Command(3), 0u);
   // The worker ended inside its hand-over: no frame after the stop.
   EXPECT_EQ(worker_frames(), 600u);
@@ -182,7 +217,11 @@ TEST_F(HandOverFrameTest, TicksAndHandshakesByPaceAndFrameCount) {
     SCOPED_TRACE(c.what);
     SetWord(sym::TickPace, static_cast<uint32_t>(c.pace));
     SetWord(sym::TickCounter, 0);
-    SetWord(sym::RecordMode, c.record_mode);
+    if (c.record_mode == kRecording) {
+      Call(sym::StartPlayRecording, 0u, 0u);
+    } else {
+      SetWord(sym::RecordMode, c.record_mode);
+    }
     SetWord(sym::PlayRecord, 0, 0x44 / 4);
     uint32_t query = 0;
     if (c.query != 0) {
@@ -191,23 +230,32 @@ TEST_F(HandOverFrameTest, TicksAndHandshakesByPaceAndFrameCount) {
       });
     }
     SetWord(sym::FrameCountQuery, query);
+    SetWord(sym::PlayRecord, 0, 0x40 / 4);
     handshakes_ = 0;
     ClearCalls();
-    for (int32_t frames : c.frames) Call(sym::HandOverFrame, frames);
+    for (int32_t frames : c.frames) {
+      SetWord(sym::PlayInputMask, 0xFFFF);
+      Call(sym::HandOverFrame, frames);
+      // Each hand-over ends with the next frame's input step.
+      EXPECT_EQ(WordAt(sym::PlayInputMask), 0u);
+    }
     EXPECT_EQ(CallsTo(pads_), c.ticks);
     EXPECT_EQ(handshakes_, c.handshakes);
     EXPECT_EQ(WordAt(sym::PlayRecord, 0x44 / 4), c.added_frames);
-    EXPECT_EQ(CallsTo(Addr(sym::RunInputStep)), c.frames.size());
+    // While recording, the input steps count the recorded frames.
+    if (c.record_mode == kRecording) EXPECT_EQ(WordAt(sym::PlayRecord, 0x40 / 4), c.frames.size());
   }
 }
 
 TEST_F(HandOverFrameTest, AHeldFrameLoopKeepsShakingUntilReleased) {
   SetWord(sym::FrameHoldMode, 1);
+  Call(sym::StartPlayRecording, 0u, 0u);
   release_after_ = 5;
   Call(sym::HandOverFrame, 1);
   EXPECT_EQ(handshakes_, 5u);
   EXPECT_EQ(WordAt(sym::FrameHoldRelease), 0u);
-  EXPECT_EQ(CallsTo(Addr(sym::RunInputStep)), 1u);
+  // One input step, one recorded frame.
+  EXPECT_EQ(WordAt(sym::PlayRecord, 0x40 / 4), 1u);
 }
 
 TEST_F(HandOverFrameTest, WithoutAPadRoutineThePadWordsAreZeroed) {

@@ -4,22 +4,23 @@
 #include <vector>
 
 #include "generated/module/objects/object_table.h"
+#include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
 namespace {
 
 // The object table with a game block, routines that log which slot of which
-// object ran, and a script interpreter that keeps every object (or removes
-// the ones the test names).
+// object ran, a task manager for each running object with one task that
+// logs its runs, and a script interpreter that keeps every object (or
+// removes the ones the test names).
 class ObjectTableTest : public ModuleTest {
  protected:
   explicit ObjectTableTest(const BuildDescriptor& build = kSelaRuzareraBuild)
       : ModuleTest(build) {
     game_block_ = Alloc(4096);
     SetWord(sym::GameBlockPointer, game_block_);
-    for (CodeSymbol symbol : {sym::RunCallbackSlotD, sym::RunTasks, sym::ReleaseTaskManager,
-                              sym::DrawSpriteEntriesA, sym::DrawSpriteEntriesB,
+    for (CodeSymbol symbol : {sym::RunCallbackSlotD, sym::DrawSpriteEntriesA, sym::DrawSpriteEntriesB,
                               sym::StartStageSegment}) {
       RegisterRoutine(ThisImage(), symbol);
     }
@@ -29,6 +30,7 @@ class ObjectTableTest : public ModuleTest {
     update_ = NewRoutine();
     draw_ = NewRoutine();
     second_ = NewRoutine();
+    task_ = NewRoutine();
   }
 
   uint32_t ObjectAt(uint32_t index) { return Addr(sym::ObjectTable) + index * kObjectRecordSize; }
@@ -40,9 +42,13 @@ class ObjectTableTest : public ModuleTest {
     Poke<uint32_t>(object + 64, update_);
     Poke<uint32_t>(object + 68, draw_);
     Poke<uint32_t>(object + 72, second_);
-    Poke<uint32_t>(object + 2296, 0x5000 + index);
+    // A priority task runs at every tick, paused or not.
+    const uint32_t manager = Call<uint32_t>(sym::InitTaskManager, object, 0u);
+    EXPECT_NE(manager, 0u);
+    Call(sym::CreatePriorityTask, manager, 0u, task_, 0u);
     return object;
   }
+  uint32_t ManagerOf(uint32_t object) { return Peek<uint32_t>(object + 2296); }
   // The calls made for `object`, by name.
   std::vector<std::string> CallsFor(uint32_t object) {
     std::vector<std::string> out;
@@ -52,7 +58,7 @@ class ObjectTableTest : public ModuleTest {
       if (call.address == draw_) out.push_back("draw");
       if (call.address == second_) out.push_back("second");
       if (call.address == Addr(sym::ScriptInterpreter)) out.push_back("script");
-      if (call.address == Addr(sym::RunTasks)) out.push_back("tasks");
+      if (call.address == task_) out.push_back("tasks");
       if (call.address == Addr(sym::DrawSpriteEntriesA)) out.push_back("sprites A");
     }
     return out;
@@ -61,7 +67,7 @@ class ObjectTableTest : public ModuleTest {
 
   uint32_t game_block_ = 0;
   uint64_t removed_by_script_ = 0;
-  uint32_t update_ = 0, draw_ = 0, second_ = 0;
+  uint32_t update_ = 0, draw_ = 0, second_ = 0, task_ = 0;
   uint32_t running_seen_ = 0;
 };
 
@@ -113,6 +119,7 @@ TEST_F(ObjectTableTest, EnlistedObjectsStopDrawingAndAreReleasedOnceAtTheNextSte
     EnlistObject(inner, gp<ObjectRecord>(other));
   });
   Poke<uint32_t>(object + 84, release);
+  const uint32_t managers[] = {ManagerOf(object), ManagerOf(other)};
   EnlistObject(c, gp<ObjectRecord>(object));
   EnlistObject(c, gp<ObjectRecord>(object));
   EXPECT_EQ(WordAt(sym::RemovalCount), 1u);
@@ -123,8 +130,9 @@ TEST_F(ObjectTableTest, EnlistedObjectsStopDrawingAndAreReleasedOnceAtTheNextSte
   EXPECT_EQ(Peek<uint32_t>(other), 0u);
   EXPECT_EQ(WordAt(sym::RemovalCount), 0u);
   EXPECT_EQ(CallsTo(release), 1u);
-  EXPECT_EQ(CallsTo(Addr(sym::ReleaseTaskManager)), 2u);
-  EXPECT_EQ(Peek<uint32_t>(object + 2296), 0u);
+  // Both task managers are given back, and the object forgets its own.
+  for (uint32_t manager : managers) EXPECT_EQ(gp<TaskManager>(manager)->in_use.get(), 0u);
+  EXPECT_EQ(ManagerOf(object), 0u);
   EXPECT_TRUE(CallsFor(object).empty());
   // A second release of a free record does nothing.
   Call(sym::ReleaseObject, object);

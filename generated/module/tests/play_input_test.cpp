@@ -12,11 +12,6 @@ namespace {
 class PlayTest : public ModuleTest {
  protected:
   PlayTest() {
-    for (CodeSymbol own : {sym::ModuleCommand15Handler, sym::ModuleCommand16Handler,
-                           sym::ModuleCommand17Handler, sym::ModuleCommand18Handler,
-                           sym::ModuleCommand20Handler, sym::PlaySetUp, sym::RunInputStep}) {
-      UseModuleRoutine(own);
-    }
     const uint8_t defaults[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     std::memcpy(HostOf(Addr(sym::PlayHeaderDefaults)), defaults, 16);
     Call(sym::PlaySetUp);

@@ -10,8 +10,8 @@ struct Named {
   const char* name;
 };
 
-// Every Direct3D routine the render pass calls, and the routines of the
-// module's other parts that it reaches.
+// Every Direct3D routine the render pass calls, and the system library's
+// routines that it reaches.
 const std::vector<Named>& DeviceRoutines() {
   static const std::vector<Named> routines = {
       {sym::D3DDevice_CreateVertexShader, "CreateVertexShader"},
@@ -45,8 +45,8 @@ const std::vector<Named>& DeviceRoutines() {
       {sym::D3DDevice_SetBlendColor, "SetBlendColor"},
       {sym::XGGetTextureDesc, "GetTextureDesc"},
       {sym::XGTileSurface, "TileSurface"},
-      {sym::PhysicalFree, "PhysicalFree"},
-      {sym::StampFrameTick, "StampFrameTick"},
+      {sym::XPhysicalFree, "XPhysicalFree"},
+      {sym::GetTickCount, "GetTickCount"},
   };
   return routines;
 }
@@ -60,9 +60,6 @@ uint32_t StackArgument(PPCContext& ctx, uint8_t* base, unsigned position) {
 }  // namespace
 
 RenderTest::RenderTest() {
-  for (CodeSymbol own : {sym::SetUpModuleRender, sym::ShutdownModuleRender, sym::RenderModuleFrame}) {
-    UseModuleRoutine(own);
-  }
   device_ = Alloc(kDeviceBytes);
   SetWord(sym::ModuleDeviceWord, device_);
   Call(sym::__imp__RtlInitializeCriticalSection, Addr(sym::ModuleRenderLock));
@@ -79,6 +76,7 @@ RenderTest::RenderTest() {
     names_[Addr(routine.symbol)] = routine.name;
     RegisterRoutine(ThisImage(), routine.symbol);
   }
+  RegisterRoutine(ThisImage(), sym::GetTickCount, [](PPCContext& c, uint8_t*) { c.r3 = kTickCount; });
   auto fresh_object = [this](PPCContext& c, uint8_t*) { c.r3 = next_object_ += 0x100; };
   RegisterRoutine(ThisImage(), sym::D3DDevice_CreateVertexShader, fresh_object);
   RegisterRoutine(ThisImage(), sym::D3DDevice_CreatePixelShader, fresh_object);

@@ -19,6 +19,8 @@ namespace orvane::module {
 class RenderTest : public ModuleTest {
  protected:
   // The float constants the tests set.
+  // What the system library's tick count answers.
+  static constexpr uint32_t kTickCount = 0x1234;
   static constexpr float kLeftTop = -0.5f;
   static constexpr float kRight = 639.5f;
   static constexpr float kBottom = 479.5f;

@@ -149,7 +149,7 @@ TEST_F(RenderSetUpTest, ShutdownReleasesTheShadersOnceAndEmptiesEverySlot) {
   ClearCalls();
   Call(sym::ShutdownModuleRender);
   EXPECT_EQ(DeviceCalls(), (Calls{"SetTexture", "Release", "Release", "Release", "Release",
-                                  "Release", "Release", "Release", "PhysicalFree"}));
+                                  "Release", "Release", "Release", "XPhysicalFree"}));
   const auto unbind = CallsOf(sym::D3DDevice_SetTexture)[0];
   EXPECT_EQ(unbind.r[0], device_);
   EXPECT_EQ(unbind.r[1], 0u);
@@ -159,7 +159,7 @@ TEST_F(RenderSetUpTest, ShutdownReleasesTheShadersOnceAndEmptiesEverySlot) {
   for (const auto& call : CallsOf(sym::D3DResource_Release)) released.push_back(call.r[0]);
   EXPECT_EQ(released, (std::vector<uint64_t>{0x00A00400, 0x00A00300, 0x00A00100, 0x00A00200,
                                              0xE0E0, 0x7100, 0x7200}));
-  EXPECT_EQ(CallsOf(sym::PhysicalFree)[0].r[0], 0x9000u);
+  EXPECT_EQ(CallsOf(sym::XPhysicalFree)[0].r[0], 0x9000u);
   for (DataSymbol word : {sym::CopyPixelShader, sym::CopyPixelShaderAlias, sym::CopyVertexShader,
                           sym::SpriteVertexShader, sym::SpritePixelShader}) {
     EXPECT_EQ(WordAt(word), 0u);
@@ -186,7 +186,7 @@ TEST_F(RenderSetUpTest, ShutdownWithoutADeviceTouchesNoDevice) {
   Call(sym::SetUpModuleRender);
   SetSlotField(3, 8, 0x9000);
   Call(sym::ShutdownModuleRender);
-  EXPECT_EQ(DeviceCalls(), (Calls{"PhysicalFree"}));
+  EXPECT_EQ(DeviceCalls(), (Calls{"XPhysicalFree"}));
   EXPECT_EQ(SlotField(3, 8), 0u);
 }
 

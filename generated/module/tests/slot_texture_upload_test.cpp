@@ -37,7 +37,7 @@ TEST_F(SlotUploadTest, AReleaseComesFirstAndTheBlockWaitsForTheNextPass) {
   ClearCalls();
   Upload();
   EXPECT_EQ(DeviceCalls(), (Calls{"CreateTexture", "GetTextureDesc", "LockRect", "TileSurface",
-                                  "UnlockRect", "PhysicalFree"}));
+                                  "UnlockRect", "XPhysicalFree"}));
   const uint32_t texture = SlotField(511, 0);
   EXPECT_NE(texture, 0u);
   const auto desc = CallsOf(sym::XGGetTextureDesc)[0];
@@ -59,7 +59,7 @@ TEST_F(SlotUploadTest, AReleaseComesFirstAndTheBlockWaitsForTheNextPass) {
   const auto unlock = CallsOf(sym::D3DTexture_UnlockRect)[0];
   EXPECT_EQ(unlock.r[0], texture);
   EXPECT_EQ(unlock.r[1], 0u);
-  EXPECT_EQ(CallsOf(sym::PhysicalFree)[0].r[0], 0x9000u);
+  EXPECT_EQ(CallsOf(sym::XPhysicalFree)[0].r[0], 0x9000u);
   EXPECT_EQ(SlotField(511, 8), 0u);
 }
 
@@ -78,7 +78,7 @@ TEST_F(SlotUploadTest, ABlockOfTheLargerClassReplacesASmallTexture) {
   });
   Upload();
   EXPECT_EQ(DeviceCalls(), (Calls{"Release", "CreateTexture", "GetTextureDesc", "LockRect",
-                                  "TileSurface", "UnlockRect", "PhysicalFree"}));
+                                  "TileSurface", "UnlockRect", "XPhysicalFree"}));
   EXPECT_EQ(CallsOf(sym::D3DResource_Release)[0].r[0], 0x7040u);
   EXPECT_EQ(CallsOf(sym::D3DDevice_CreateTexture)[0].r[0], 512u);
   EXPECT_EQ(SlotField(40, 4), 2u);
@@ -98,11 +98,11 @@ TEST_F(SlotUploadTest, TheBlockIsFreedWhenItCannotBeCopied) {
     uint64_t width;
   };
   const Case cases[] = {
-      {"no texture", true, 0x00B00000, 8, {"CreateTexture", "PhysicalFree"}, 0},
+      {"no texture", true, 0x00B00000, 8, {"CreateTexture", "XPhysicalFree"}, 0},
       {"lock without memory", false, 0, 8,
-       {"CreateTexture", "GetTextureDesc", "LockRect", "UnlockRect", "PhysicalFree"}, 0},
+       {"CreateTexture", "GetTextureDesc", "LockRect", "UnlockRect", "XPhysicalFree"}, 0},
       {"no bytes per block", false, 0x00B00000, 0,
-       {"CreateTexture", "GetTextureDesc", "LockRect", "TileSurface", "UnlockRect", "PhysicalFree"}, 0},
+       {"CreateTexture", "GetTextureDesc", "LockRect", "TileSurface", "UnlockRect", "XPhysicalFree"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,7 +123,7 @@ TEST_F(SlotUploadTest, TheBlockIsFreedWhenItCannotBeCopied) {
       EXPECT_EQ(CallsOf(sym::XGTileSurface)[0].r[1], c.width);
     }
     EXPECT_EQ(SlotField(9, 8), 0u);
-    EXPECT_EQ(CallsOf(sym::PhysicalFree)[0].r[0], 0x9000u);
+    EXPECT_EQ(CallsOf(sym::XPhysicalFree)[0].r[0], 0x9000u);
   }
 }
 

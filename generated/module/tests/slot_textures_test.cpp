@@ -11,7 +11,6 @@ namespace {
 class SlotProducerTest : public ModuleTest {
  protected:
   SlotProducerTest() {
-    UseModuleRoutine(sym::ReleaseSlotTexture);
     SetWord(sym::ModuleDeviceWord, 0xD0);
     Call(sym::__imp__RtlInitializeCriticalSection, Addr(sym::ModuleRenderLock));
     pixels_ = Alloc(SlotBlockSize(2));

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SpritePoolTest, CreatingAgainReplacesThePoolsAndReleaseFreesThem) {
   std::vector<uint32_t> freed;
-  RegisterRoutine(ThisImage(), sym::PhysicalFree,
+  RegisterRoutine(ThisImage(), sym::XPhysicalFree,
                   [&](PPCContext& c, uint8_t*) { freed.push_back(static_cast<uint32_t>(c.r3)); });
   Create();
   const uint32_t table = WordAt(sym::SpriteSheetTable);
@@ -79,7 +79,7 @@ TEST_F(SpritePoolTest, CreatingAgainReplacesThePoolsAndReleaseFreesThem) {
 }
 
 TEST_F(SpritePoolTest, WithoutPhysicalMemoryThePoolIsEmptyAndFull) {
-  RegisterRoutine(ThisImage(), sym::PhysicalAllocAligned, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+  RegisterRoutine(ThisImage(), sym::XPhysicalAlloc, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
   Create();
   EXPECT_EQ(WordAt(sym::SpritePoolStart), 0u);
   EXPECT_EQ(WordAt(sym::SpritePoolEnd), 0u);

@@ -10,7 +10,6 @@ namespace {
 class TileLayerTest : public ModuleTest {
  protected:
   TileLayerTest() {
-    UseModuleRoutine(sym::ReleaseTileLayers);
     Call(sym::CreateDisplayList);
     Call(sym::CreateTileLayers);
   }
