@@ -3,12 +3,17 @@
 build's time went: the busy seconds of the whole build and of each source
 folder, the slowest compile units and links, and the build's wall time.
 
-    ninja_log_report.py [--top N] [--json FILE] NAME=BUILD_DIR ...
+    ninja_log_report.py [--top N] [--json FILE] [--grow-guest F] NAME=BUILD_DIR ...
 
 Only the last run recorded in each log is counted (Ninja appends one run
 after another), so a tree built twice reports its second build. An edge's
 seconds are the wall time of its command; summed over a build run with a
 job per core they are close to the CPU-seconds the build cost.
+
+--grow-guest F adds what the build would take with the guest code
+(generated/) F times its size and the rest as it is: the guest folders'
+busy seconds times F, and the wall time grown in proportion to the busy
+seconds, which holds while the build keeps every core busy.
 """
 
 import argparse
@@ -108,6 +113,27 @@ def report(trees, top):
     return result
 
 
+def guest_seconds(data):
+    return sum(seconds for folder, seconds in data["by_folder"].items() if folder.startswith("generated/"))
+
+
+def print_projection(result, factor):
+    print(f"### with the guest code {factor:g} times its size")
+    print()
+    print("| build | busy s now | of it guest | busy s then | wall s now | wall s then |")
+    print("|---|---:|---:|---:|---:|---:|")
+    total_now = total_then = 0.0
+    for name, data in result.items():
+        busy, guest, wall = data["busy_seconds"], guest_seconds(data), data["wall_seconds"]
+        then = busy + (factor - 1) * guest
+        total_now += wall
+        total_then += wall * then / busy if busy else wall
+        print(f"| {name} | {busy:.0f} | {guest:.0f} | {then:.0f} | {wall:.0f} | {wall * then / busy if busy else wall:.0f} |")
+    print()
+    print(f"- wall time of the builds: {total_now:.0f} s now, {total_then:.0f} s then")
+    print()
+
+
 def print_markdown(result):
     for name, data in result.items():
         print(f"### {name}")
@@ -140,6 +166,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--top", type=int, default=10)
     parser.add_argument("--json", help="also write the figures to this file")
+    parser.add_argument("--grow-guest", type=float, metavar="F",
+                        help="also project the builds with the guest code F times its size")
     parser.add_argument("trees", nargs="+", metavar="NAME=BUILD_DIR")
     args = parser.parse_args()
     trees = []
@@ -150,6 +178,8 @@ def main():
         trees.append((name, path))
     result = report(trees, args.top)
     print_markdown(result)
+    if args.grow_guest:
+        print_projection(result, args.grow_guest)
     if args.json:
         with open(args.json, "w", encoding="utf-8") as out:
             json.dump(result, out, indent=1)
