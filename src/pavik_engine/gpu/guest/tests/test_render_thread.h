@@ -21,7 +21,7 @@
 #include "src/pavik_engine/gpu/backend/queued/draw_capture.h"
 #include "src/pavik_engine/gpu/guest/render_link.h"
 
-namespace pavik::gpu::testing {
+namespace pavik::gpu::testing_support {
 
 class TestRenderThread : public RenderLink {
  public:
@@ -133,4 +133,4 @@ class TestRenderThread : public RenderLink {
   std::thread thread_;
 };
 
-}  // namespace pavik::gpu::testing
+}  // namespace pavik::gpu::testing_support

@@ -59,7 +59,7 @@ class RecordingDrawPath final : public testing_support::IdleDrawPath {
   std::vector<Target> targets;
 };
 
-class QueuedOperationsTest : public testing::DeviceTest {
+class QueuedOperationsTest : public testing_support::DeviceTest {
  protected:
   QueuedOperationsTest() {
     ResetDeferredChain();
@@ -72,7 +72,7 @@ class QueuedOperationsTest : public testing::DeviceTest {
   }
 
   std::vector<DrawCapture> captures_;
-  testing::TestRenderThread::Consumer Keep() {
+  testing_support::TestRenderThread::Consumer Keep() {
     return [this](const DrawCapture& capture) { captures_.push_back(capture); };
   }
   DrawCall call_;
@@ -84,7 +84,7 @@ class QueuedOperationsTest : public testing::DeviceTest {
 // as a whole copy of that state. (The second device stays known to the
 // process's chain, so both cases are in this one test.)
 TEST_F(QueuedOperationsTest, PendingDrawsGoWithTheStateOfTheirOwnCall) {
-  testing::TestRenderThread render(Keep());
+  testing_support::TestRenderThread render(Keep());
   const uint32_t area = Alloc(16);
   QueueDrawUserData(device_, call_, 0, 0);
   d().scissor[0] = 3;
@@ -140,7 +140,7 @@ TEST_F(QueuedOperationsTest, PendingDrawsGoWithTheStateOfTheirOwnCall) {
 }
 
 TEST_F(QueuedOperationsTest, ClearsAndResolvesLeaveTheDirtyMasksDrawsConsumeThem) {
-  testing::TestRenderThread render(Keep());
+  testing_support::TestRenderThread render(Keep());
   d().dirty[0] = 1;
   d().dirty[3] = 2;
   const float colour[4] = {1, 0, 0, 1};
@@ -182,7 +182,7 @@ TEST_F(QueuedOperationsTest, CapturesReachTheirDrawPathEntries) {
     path.targets.clear();
     captures_.clear();
     {
-      testing::TestRenderThread render(Keep());
+      testing_support::TestRenderThread render(Keep());
       c.queue();
       render.Finish();
     }

@@ -16,7 +16,7 @@ namespace {
 
 using device_bits::Bit;
 
-class ClearTest : public testing::DeviceTest {
+class ClearTest : public testing_support::DeviceTest {
  protected:
   ClearTest() {
     // A 640 × 480 colour target with 32-bit samples and a depth surface.
@@ -92,7 +92,7 @@ TEST_F(ClearTest, SeventeenthTileRectangleNeverMarksTheTargets) {
 }
 
 TEST_F(ClearTest, ClearHookReadsItsRectanglesAndQueuesEach) {
-  testing::TestRenderThread render;
+  testing_support::TestRenderThread render;
   const uint32_t rects = Alloc(32);
   for (uint32_t i = 0; i < 8; ++i) Poke<uint32_t>(rects + 4 * i, 10 + i);
   ctx().r3 = device_;

@@ -11,7 +11,7 @@
 namespace pavik::gpu {
 namespace {
 
-class CreationFixture : public testing::ResourceFixture {
+class CreationFixture : public testing_support::ResourceFixture {
  protected:
   CreationFixture() {
     GuestLibrary().render_state_table = Alloc(12 * kRenderStateCount);
@@ -50,7 +50,7 @@ class CreationFixture : public testing::ResourceFixture {
 };
 
 TEST_F(CreationFixture, ACreatedDeviceCarriesItsInitialWords) {
-  testing::FakeRendererLink renderer;
+  testing_support::FakeRendererLink renderer;
   uint32_t status = 1;
   const uint32_t device = Create(0, Parameters(0, true), &status);
   ASSERT_NE(device, 0u);
@@ -107,7 +107,7 @@ TEST_F(CreationFixture, ReleasedRecordsAreReused) {
 }
 
 TEST_F(CreationFixture, TheRenderersDeviceIsNotReused) {
-  testing::FakeRendererLink renderer;
+  testing_support::FakeRendererLink renderer;
   const uint32_t device = Create(0, 0);
   ctx().r3 = device;
   D3DDevice_Release_hook(ctx(), base());
@@ -115,7 +115,7 @@ TEST_F(CreationFixture, TheRenderersDeviceIsNotReused) {
 }
 
 TEST_F(CreationFixture, DeviceTypeTwoStaysPrivate) {
-  testing::FakeRendererLink renderer;
+  testing_support::FakeRendererLink renderer;
   const uint32_t device = Create(2, Parameters(0, true));
   ASSERT_NE(device, 0u);
   GuestDeviceState& d = Record(device);
@@ -144,7 +144,7 @@ TEST_F(CreationFixture, AFailedSetUpGivesEverythingBack) {
   ctx().r3 = released;
   D3DDevice_Release_hook(ctx(), base());
   Poke<uint32_t>(device_holder_, 0xD0D0);
-  testing::FakeRendererLink renderer;
+  testing_support::FakeRendererLink renderer;
   uint32_t status = 0;
   EXPECT_EQ(Create(0, Parameters(2, false), &status), 0u);  // 2,880 tiles do not fit
   EXPECT_EQ(status, kOutOfMemory);

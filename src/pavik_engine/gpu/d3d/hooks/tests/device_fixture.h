@@ -12,7 +12,7 @@
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "xrt/testkit/guest_fixture.h"
 
-namespace pavik::gpu::testing {
+namespace pavik::gpu::testing_support {
 
 class DeviceTest : public xrt::testkit::GuestTest {
  protected:
@@ -47,4 +47,4 @@ class DeviceTest : public xrt::testkit::GuestTest {
   GuestDeviceRef ref_;
 };
 
-}  // namespace pavik::gpu::testing
+}  // namespace pavik::gpu::testing_support

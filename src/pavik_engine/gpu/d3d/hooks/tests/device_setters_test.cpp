@@ -10,7 +10,7 @@
 namespace pavik::gpu {
 namespace {
 
-using testing::DeviceTest;
+using testing_support::DeviceTest;
 using device_bits::Bit;
 
 // A surface whose size word says width w and height h.

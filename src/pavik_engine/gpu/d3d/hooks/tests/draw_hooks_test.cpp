@@ -17,10 +17,10 @@
 namespace pavik::gpu {
 namespace {
 
-using testing::TestRenderThread;
+using testing_support::TestRenderThread;
 using Log = std::vector<std::string>;
 
-class DrawTest : public testing::DeviceTest {
+class DrawTest : public testing_support::DeviceTest {
  protected:
   DrawTest() {
     EXPECT_TRUE(EnsureRingAndScratch());
@@ -115,7 +115,7 @@ TEST_F(DrawTest, ABeginWhoseBaseAnotherDeviceMovedGoesAsAWholeCopy) {
 
 TEST_F(DrawTest, SwapsFenceCountAndPaceTheGame) {
   TestRenderThread render;
-  testing::FakeRendererLink renderer;
+  testing_support::FakeRendererLink renderer;
   for (int i = 0; i < 1536; ++i) d().gamma_ramp[i] = static_cast<uint8_t>(i * 7);
   for (int i = 0; i < 3; ++i) DeviceSwap(device_, 0x1234);
   DeviceSwap(0, 0x1234);  // no device: a frame and nothing else

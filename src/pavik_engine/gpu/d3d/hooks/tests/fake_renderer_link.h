@@ -8,7 +8,7 @@
 
 #include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
 
-namespace pavik::gpu::testing {
+namespace pavik::gpu::testing_support {
 
 class FakeRendererLink : public HookRendererLink {
  public:
@@ -48,4 +48,4 @@ class FakeRendererLink : public HookRendererLink {
   std::mutex mutex_;
 };
 
-}  // namespace pavik::gpu::testing
+}  // namespace pavik::gpu::testing_support

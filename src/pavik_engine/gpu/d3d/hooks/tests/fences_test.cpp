@@ -14,9 +14,9 @@
 namespace pavik::gpu {
 namespace {
 
-using testing::TestRenderThread;
+using testing_support::TestRenderThread;
 
-class FenceTest : public testing::DeviceTest {
+class FenceTest : public testing_support::DeviceTest {
  protected:
   FenceTest() {
     EXPECT_TRUE(EnsureRingAndScratch());

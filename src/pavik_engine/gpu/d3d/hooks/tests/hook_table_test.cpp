@@ -30,7 +30,7 @@ class RendererFlag {
   int8_t saved_;
 };
 
-using HookTableTest = testing::DeviceTest;
+using HookTableTest = testing_support::DeviceTest;
 
 TEST_F(HookTableTest, EntriesWriteTheCountWhateverTheRenderer) {
   {

@@ -10,7 +10,7 @@
 namespace pavik::gpu {
 namespace {
 
-class CreationTest : public testing::ResourceFixture {
+class CreationTest : public testing_support::ResourceFixture {
  protected:
   ~CreationTest() override {
     for (uint32_t surface : surfaces_) ResourceDestroy(surface);
@@ -102,7 +102,7 @@ TEST_F(CreationTest, AFailedMipAllocationLeavesNothingBehind) {
 }
 
 TEST_F(CreationTest, LocksCountAndTrackWrittenRanges) {
-  testing::FakeRendererLink renderer;
+  testing_support::FakeRendererLink renderer;
   const uint32_t texture = CreateTexture(64, 64, 1, 1, 4, 6, 3);  // tracks writes
   ASSERT_NE(texture, 0u);
   const uint32_t memory = allocations[0].address;
@@ -146,7 +146,7 @@ TEST_F(CreationTest, Descriptions) {
 }
 
 TEST_F(CreationTest, DestroyTellsTheRendererToForgetTheObject) {
-  testing::FakeRendererLink renderer;
+  testing_support::FakeRendererLink renderer;
   const uint32_t surface = CreateSurface(64, 64, 6, 0, 0);
   ResourceDestroy(surface);
   records::RecordKind kind;

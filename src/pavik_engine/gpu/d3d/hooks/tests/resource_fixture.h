@@ -12,7 +12,7 @@
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "src/pavik_engine/gpu/render/surfaces/texture_layout.h"
 
-namespace pavik::gpu::testing {
+namespace pavik::gpu::testing_support {
 
 class ResourceFixture : public DeviceTest {
  protected:
@@ -66,4 +66,4 @@ class ResourceFixture : public DeviceTest {
   int refuse_after_ = 1 << 30;
 };
 
-}  // namespace pavik::gpu::testing
+}  // namespace pavik::gpu::testing_support

@@ -10,7 +10,7 @@
 namespace pavik::gpu {
 namespace {
 
-class ResourceTest : public testing::DeviceTest {
+class ResourceTest : public testing_support::DeviceTest {
  protected:
   ResourceTest() {
     EXPECT_TRUE(records::Init());
@@ -50,7 +50,7 @@ TEST_F(ResourceTest, TheLastReleaseFreesTheMemoryAndTheObject) {
 }
 
 TEST_F(ResourceTest, UnstampedObjectsWaitForTheQueuedWork) {
-  testing::TestRenderThread render;
+  testing_support::TestRenderThread render;
   render.Hold(true);
   render_thread::QueueUnlocked([] {});
   const uint32_t buffer = Object({{0, 2}, {4, 1}, {24, Alloc(64)}});
@@ -119,7 +119,7 @@ TEST_F(ResourceTest, VertexDeclarations) {
   EXPECT_EQ(FindVertexDeclarationRecord(one)->layout_hash,
             FindVertexDeclarationRecord(same)->layout_hash);
   EXPECT_EQ(CreateVertexDeclaration(0), 0u);
-  testing::TestRenderThread render;
+  testing_support::TestRenderThread render;
   ResourceDestroy(one);
   render.Finish();
   EXPECT_EQ(FindVertexDeclarationRecord(one), nullptr);

@@ -15,7 +15,7 @@ ShaderCacheEntry EntryOf(uint64_t hash) {
   return entry;
 }
 
-class ShaderTest : public testing::DeviceTest {
+class ShaderTest : public testing_support::DeviceTest {
  protected:
   ShaderTest() { EXPECT_TRUE(records::Init()); }
   // A container of `kind` whose microcode is one word.
@@ -35,7 +35,7 @@ class ShaderTest : public testing::DeviceTest {
     ctx().r3 = object, ctx().r4 = microcode_;
     XGRegisterPixelShader_hook(ctx(), base());
   }
-  testing::FakeRendererLink renderer_;
+  testing_support::FakeRendererLink renderer_;
   uint32_t microcode_ = 0;
 };
 

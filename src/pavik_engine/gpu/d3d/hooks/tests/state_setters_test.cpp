@@ -8,7 +8,7 @@
 namespace pavik::gpu {
 namespace {
 
-using testing::DeviceTest;
+using testing_support::DeviceTest;
 
 constexpr uint64_t B(unsigned bit) { return uint64_t{1} << bit; }
 uint32_t F(float value) { return std::bit_cast<uint32_t>(value); }

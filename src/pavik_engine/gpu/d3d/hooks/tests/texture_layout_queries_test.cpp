@@ -8,7 +8,7 @@
 namespace pavik::gpu {
 namespace {
 
-using LayoutTest = testing::ResourceFixture;
+using LayoutTest = testing_support::ResourceFixture;
 
 TEST_F(LayoutTest, TextureSizes) {
   struct Row {

@@ -172,7 +172,7 @@ TEST_F(FetchUploadTest, FetchRangesStayInsideTheirBufferAndThePhysicalRange) {
 }
 
 TEST_F(FetchUploadTest, BoundFetchesFillTheirEntriesAndNameTheirStreams) {
-  testing::FakeRendererLink link;
+  testing_support::FakeRendererLink link;
   link.vertex_inputs = {
       {3, 0, 95, 6, 0, 4, 0},  // not a bound fetch
       {5, 1, 94, 6, 4, 4, 0},  // texcoord 1, bound
