@@ -4,18 +4,20 @@
 
 #include <cstdint>
 
+#include "xrt/kernel/dos_error.h"
+
 namespace xrt::system::xam {
 
 inline constexpr uint32_t kErrorSuccess = 0;
 inline constexpr uint32_t kErrorFileNotFound = 2;
 inline constexpr uint32_t kErrorNoMoreFiles = 18;
 inline constexpr uint32_t kErrorWriteFault = 29;
-inline constexpr uint32_t kErrorInvalidParameter = 87;
+using kernel::kErrorInvalidParameter;
 inline constexpr uint32_t kErrorInsufficientBuffer = 122;
 inline constexpr uint32_t kErrorInvalidName = 123;
 inline constexpr uint32_t kErrorAlreadyExists = 183;
-inline constexpr uint32_t kErrorIoIncomplete = 996;
-inline constexpr uint32_t kErrorIoPending = 997;
+using kernel::kErrorIoIncomplete;
+using kernel::kErrorIoPending;
 inline constexpr uint32_t kErrorDeviceNotConnected = 1167;
 inline constexpr uint32_t kErrorCancelled = 1223;
 inline constexpr uint32_t kErrorNotLoggedOn = 1245;
