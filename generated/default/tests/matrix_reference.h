@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 
+#include "xrt/kit/numeric.h"
+
 namespace orvane::main_image::reference {
 
 using M34 = std::array<float, 12>;  // three rows of four
@@ -16,7 +18,8 @@ inline float R(double value) { return static_cast<float>(value); }
 inline float Mul(float a, float b) { return R(double(a) * double(b)); }
 inline float Add(float a, float b) { return R(double(a) + double(b)); }
 inline float Sub(float a, float b) { return R(double(a) - double(b)); }
-inline float Fma(float a, float b, float c) { return std::fmaf(a, b, c); }
+// The kit's, which rounds once on every platform (a C library's fmaf may not).
+inline float Fma(float a, float b, float c) { return xrt::kit::FusedMulAdd(a, b, c); }
 inline float Dot3(float a0, float b0, float a1, float b1, float a2, float b2) {
   return Fma(a2, b2, Fma(a1, b1, Mul(a0, b0)));
 }

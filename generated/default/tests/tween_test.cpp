@@ -7,6 +7,7 @@
 
 #include "generated/default/animation/tween.h"
 #include "generated/default/tests/main_image_test.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::main_image {
 namespace {
@@ -182,7 +183,7 @@ TEST_F(TweenTest, FloatTweensWeightStartAndEndWithTheirRoundings) {
     const float t = 4.0f / 9.0f;
     const float w = 1.0f - t;
     for (uint32_t k = 0; k < test.count; ++k) {
-      const float expected = test.fused ? std::fmaf(kStarts[k], w, t * kEnds[k]) : t * kEnds[k] + w * kStarts[k];
+      const float expected = test.fused ? FusedMulAdd(kStarts[k], w, t * kEnds[k]) : t * kEnds[k] + w * kStarts[k];
       EXPECT_EQ(Peek<float>(current + 4 * k), expected) << k;
     }
     Poke<uint32_t>(end, 0x7FA00001);  // the last step copies the bits
