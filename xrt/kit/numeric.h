@@ -3,6 +3,7 @@
 // operation, a fused multiply-add only where the code has one, wrapping
 // integer products and the console's division results.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,8 +13,24 @@ namespace xrt::kit {
 // Rounds a double-precision intermediate to single precision.
 inline float Single(double value) { return static_cast<float>(value); }
 
-// a * b + c rounded once, as the guest's fused multiply-add does.
-inline float FusedMulAdd(float a, float b, float c) { return std::fma(a, b, c); }
+// a * b + c rounded once, as the guest's fused multiply-add does. The
+// product of two floats is exact in double precision; the sum is rounded to
+// odd (its rounding error decides the last bit), which makes the one
+// rounding to single precision correct. A C library's fmaf may round twice
+// instead (through double or extended precision), so it is not used.
+inline float FusedMulAdd(float a, float b, float c) {
+  const double product = static_cast<double>(a) * static_cast<double>(b);
+  const double addend = static_cast<double>(c);
+  double sum = product + addend;
+  if (!std::isfinite(sum)) return static_cast<float>(sum);
+  const double addend_part = sum - product;
+  const double error = (product - (sum - addend_part)) + (addend - addend_part);
+  if (error != 0 && (std::bit_cast<uint64_t>(sum) & 1) == 0) {
+    sum = std::nextafter(sum, error > 0 ? std::numeric_limits<double>::infinity()
+                                        : -std::numeric_limits<double>::infinity());
+  }
+  return static_cast<float>(sum);
+}
 inline double FusedMulAdd(double a, double b, double c) { return std::fma(a, b, c); }
 
 // Truncation toward zero that saturates out-of-range values; NaN gives the

@@ -11,18 +11,18 @@ void SetPivot(GuestContext&, gp<TransformList> node, ByValue<Vec2> value) { node
 void SetOffset(GuestContext&, gp<TransformList> node, ByValue<Vec2> value) { node->offset = value.value; }
 void SetScale(GuestContext&, gp<TransformList> node, ByValue<Vec2> value) { node->scale = value.value; }
 
-void TranslateXY(GuestContext& c, gp<Matrix34> m, float dx, float dy) {
+void TranslateXY(GuestContext& c, gp<Matrix3x4> m, float dx, float dy) {
   c.Call(sym::MatrixTranslateXY, m, m, dx, dy);
 }
 
-void RotateZ(GuestContext& c, gp<Matrix34> m, gp<Matrix34> rotation, float angle) {
+void RotateZ(GuestContext& c, gp<Matrix3x4> m, gp<Matrix3x4> rotation, float angle) {
   c.Call(sym::MatrixRotationZ, rotation, angle);
   c.Call(sym::MatrixMultiply, rotation, m, m);
 }
 
 // Scale, move the pivot to the origin, rotate by the node's angle and the
 // global angle, move the pivot back, shift by the negated offset.
-void BuildNodeTransform(GuestContext& c, gp<TransformList> node, gp<Matrix34> s, gp<Matrix34> rotation) {
+void BuildNodeTransform(GuestContext& c, gp<TransformList> node, gp<Matrix3x4> s, gp<Matrix3x4> rotation) {
   const float zero = ImageFloat(c, sym::ZeroFloat);
   const float g = ImageFloat(c, sym::DrawingScale);
   const float sx = node->scale.x;
@@ -102,21 +102,21 @@ void DrawCameraList(GuestContext& c, gp<TaskList> list, uint32_t argument) {
 
 void DrawTransformList(GuestContext& c, gp<TransformList> node, uint32_t argument) {
   PushTransform(c);
-  StackFrame frame(c.ctx, c.base, 3 * sizeof(Matrix34));
-  const gp<Matrix34> p = frame.Alloc<Matrix34>();
-  const gp<Matrix34> s = frame.Alloc<Matrix34>();
-  const gp<Matrix34> rotation = frame.Alloc<Matrix34>();
+  StackFrame frame(c.ctx, c.base, 3 * sizeof(Matrix3x4));
+  const gp<Matrix3x4> p = frame.Alloc<Matrix3x4>();
+  const gp<Matrix3x4> s = frame.Alloc<Matrix3x4>();
+  const gp<Matrix3x4> rotation = frame.Alloc<Matrix3x4>();
   GetCurrentTransform(c, p);
   BuildNodeTransform(c, node, s, rotation);
   c.Call(sym::MatrixMultiply, p, s, p);
-  if (const gp<Matrix34> top = TopTransform(c)) *top = *p;
+  if (const gp<Matrix3x4> top = TopTransform(c)) *top = *p;
   ApplyTransform(c, p);
 
   DrawClipped(c, node, argument);
 
   // Back to the parent's transform.
   PopTransform(c);
-  if (const gp<Matrix34> top = TopTransform(c)) {
+  if (const gp<Matrix3x4> top = TopTransform(c)) {
     *p = *top;
     ApplyTransform(c, p);
   }

@@ -12,33 +12,25 @@ namespace {
 constexpr uint32_t kMaxTransforms = 0x5555555;
 constexpr uint32_t kBoundaryInitialised = 1;
 
-// The camera's eye, target and up vectors.
-struct Vec3 {
-  be<float> x;
-  be<float> y;
-  be<float> z;
-};
-XRT_CHECK_SIZE(Vec3, 12);
-
 uint32_t CountOf(const GuestVector& stack) { return (stack.last.get() - stack.first.get()) / kTransformSize; }
 uint32_t CapacityOf(const GuestVector& stack) { return (stack.end.get() - stack.first.get()) / kTransformSize; }
 
-gp<Matrix34> TopOf(GuestContext& c, gp<DrawContext> dc) {
+gp<Matrix3x4> TopOf(GuestContext& c, gp<DrawContext> dc) {
   const GuestVector& stack = dc->transforms;
   if (CountOf(stack) == 0) {
     ppc_trap(c.ctx, c.base, kIteratorTrap);
-    return gp<Matrix34>();
+    return gp<Matrix3x4>();
   }
-  return gp<Matrix34>(stack.last.get() - kTransformSize);
+  return gp<Matrix3x4>(stack.last.get() - kTransformSize);
 }
 
 // push_back as the guest library does it: in place while there is room,
 // else the storage grows by half (at least to the new size) and the old
 // block is freed.
-void AppendTransform(GuestContext& c, GuestVector& stack, const Matrix34 value) {
+void AppendTransform(GuestContext& c, GuestVector& stack, const Matrix3x4 value) {
   const uint32_t last = stack.last;
   if (last != stack.end.get()) {
-    *gp<Matrix34>(last) = value;
+    *gp<Matrix3x4>(last) = value;
     stack.last = last + kTransformSize;
     return;
   }
@@ -46,23 +38,15 @@ void AppendTransform(GuestContext& c, GuestVector& stack, const Matrix34 value) 
   const uint32_t capacity = CapacityOf(stack);
   uint32_t grown = kMaxTransforms - capacity / 2 < capacity ? 0 : capacity + capacity / 2;
   if (grown < count + 1) grown = count + 1;
-  const gp<Matrix34> storage = GuestNew<Matrix34>(c, grown * kTransformSize);
+  const gp<Matrix3x4> storage = GuestNew<Matrix3x4>(c, grown * kTransformSize);
   // Without new storage the stack stays as it was.
   if (!storage) return;
-  for (uint32_t i = 0; i < count; ++i) storage[i] = gp<Matrix34>(stack.first)[i];
+  for (uint32_t i = 0; i < count; ++i) storage[i] = gp<Matrix3x4>(stack.first)[i];
   storage[count] = value;
   GuestDelete(c, stack.first);
   stack.first = storage.address();
   stack.last = storage.address() + (count + 1) * kTransformSize;
   stack.end = storage.address() + grown * kTransformSize;
-}
-
-void MakeIdentity(GuestContext& c, Matrix34& m) {
-  const float zero = ImageFloat(c, sym::ZeroFloat);
-  const float one = ImageFloat(c, sym::OneFloat);
-  for (uint32_t r = 0; r < 3; ++r) {
-    for (uint32_t k = 0; k < 4; ++k) m.m[r][k] = r == k ? one : zero;
-  }
 }
 
 int64_t ReadCount(GuestContext& c, std::string_view name, gp<be<int64_t>> out) {
@@ -96,22 +80,22 @@ void CountFrame(GuestContext& c) {
 
 }  // namespace
 
-gp<Matrix34> TopTransform(GuestContext& c) { return TopOf(c, TheDrawContext(c)); }
+gp<Matrix3x4> TopTransform(GuestContext& c) { return TopOf(c, TheDrawContext(c)); }
 
-void GetCurrentTransform(GuestContext& c, gp<Matrix34> destination) {
-  if (const gp<Matrix34> top = TopTransform(c)) *destination = *top;
+void GetCurrentTransform(GuestContext& c, gp<Matrix3x4> destination) {
+  if (const gp<Matrix3x4> top = TopTransform(c)) *destination = *top;
 }
 
 void PushTransform(GuestContext& c) {
-  if (const gp<Matrix34> top = TopTransform(c)) AppendTransform(c, TheDrawContext(c)->transforms, *top);
+  if (const gp<Matrix3x4> top = TopTransform(c)) AppendTransform(c, TheDrawContext(c)->transforms, *top);
 }
 
-void SetTransform(GuestContext& c, gp<DrawContext> dc, gp<Matrix34> source) {
-  if (const gp<Matrix34> top = TopOf(c, dc)) *top = *source;
+void SetTransform(GuestContext& c, gp<DrawContext> dc, gp<Matrix3x4> source) {
+  if (const gp<Matrix3x4> top = TopOf(c, dc)) *top = *source;
   ApplyTransform(c, source);
 }
 
-void ApplyTransform(GuestContext& c, gp<Matrix34> m) {
+void ApplyTransform(GuestContext& c, gp<Matrix3x4> m) {
   const float zero = ImageFloat(c, sym::ZeroFloat);
   const float one = ImageFloat(c, sym::OneFloat);
   ByValue<Matrix44> t;
@@ -129,12 +113,12 @@ void ApplyTransform(GuestContext& c, gp<Matrix34> m) {
 void SetCameraLookAt(GuestContext& c, ByValue<Vec2> centre) {
   const float zero = ImageFloat(c, sym::ZeroFloat);
   // Each vector takes 16 bytes: the blocks are 8-byte aligned.
-  StackFrame frame(c.ctx, c.base, 3 * 16 + 2 * sizeof(Matrix34));
+  StackFrame frame(c.ctx, c.base, 3 * 16 + 2 * sizeof(Matrix3x4));
   const gp<Vec3> eye = frame.Alloc<Vec3>();
   const gp<Vec3> target = frame.Alloc<Vec3>();
   const gp<Vec3> up = frame.Alloc<Vec3>();
-  const gp<Matrix34> look = frame.Alloc<Matrix34>();
-  const gp<Matrix34> rotation = frame.Alloc<Matrix34>();
+  const gp<Matrix3x4> look = frame.Alloc<Matrix3x4>();
+  const gp<Matrix3x4> rotation = frame.Alloc<Matrix3x4>();
   eye->x = centre.value.x.get();
   eye->y = centre.value.y.get();
   eye->z = ImageFloat(c, sym::CameraHeight);
@@ -147,7 +131,7 @@ void SetCameraLookAt(GuestContext& c, ByValue<Vec2> centre) {
   c.Call(sym::MatrixLookAt, look, eye, up, target);
   c.Call(sym::MatrixRotationZ, rotation, zero);
   c.Call(sym::MatrixMultiply, rotation, look, look);
-  if (const gp<Matrix34> top = TopTransform(c)) *top = *look;
+  if (const gp<Matrix3x4> top = TopTransform(c)) *top = *look;
   ApplyTransform(c, look);
 }
 
@@ -155,9 +139,9 @@ void BeginFrame(GuestContext& c, gp<DrawContext> dc) {
   CountFrame(c);
   GuestVector& stack = dc->transforms;
   stack.last = stack.first.get();
-  StackFrame frame(c.ctx, c.base, sizeof(Matrix34));
-  const gp<Matrix34> identity = frame.Alloc<Matrix34>();
-  MakeIdentity(c, *identity);
+  StackFrame frame(c.ctx, c.base, sizeof(Matrix3x4));
+  const gp<Matrix3x4> identity = frame.Alloc<Matrix3x4>();
+  WriteIdentity(c, *identity);
   ApplyTransform(c, identity);
   AppendTransform(c, stack, *identity);
 }

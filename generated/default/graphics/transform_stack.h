@@ -5,15 +5,11 @@
 
 #include "generated/default/graphics/draw_context.h"
 #include "generated/default/engine/task_group.h"
+#include "generated/default/math/matrix.h"
 
 namespace orvane::main_image {
 
-// Three rows of four, the fourth column the translation; an implicit last
-// row (0, 0, 0, 1). (A * B) applies B first.
-struct Matrix34 {
-  be<float> m[3][4];
-};
-XRT_CHECK_SIZE(Matrix34, kTransformSize);
+XRT_CHECK_SIZE(Matrix3x4, kTransformSize);
 
 // A 4 x 4 matrix in the row-vector form the vertex shaders' constants are
 // built from: element (r, c) at 4r + c, v' = v * M.
@@ -24,12 +20,12 @@ XRT_CHECK_SIZE(Matrix44, 64);
 
 // The top of the stack; an empty stack trips the guest library's iterator
 // check and gives 0.
-gp<Matrix34> TopTransform(GuestContext& c);
+gp<Matrix3x4> TopTransform(GuestContext& c);
 
-void GetCurrentTransform(GuestContext& c, gp<Matrix34> destination);
+void GetCurrentTransform(GuestContext& c, gp<Matrix3x4> destination);
 void PushTransform(GuestContext& c);
-void SetTransform(GuestContext& c, gp<DrawContext> dc, gp<Matrix34> source);
-void ApplyTransform(GuestContext& c, gp<Matrix34> m);
+void SetTransform(GuestContext& c, gp<DrawContext> dc, gp<Matrix3x4> source);
+void ApplyTransform(GuestContext& c, gp<Matrix3x4> m);
 void SetCameraLookAt(GuestContext& c, ByValue<Vec2> centre);
 void BeginFrame(GuestContext& c, gp<DrawContext> dc);
 

@@ -1,10 +1,13 @@
 #pragma once
-// Host reference of the drawing code's matrix arithmetic: every step is
-// computed in double precision and rounded to single precision, as the game
-// rounds after each operation.
+// Host reference of the game's matrix arithmetic: every step is computed in
+// double precision and rounded to single precision, as the game rounds after
+// each operation; a product added to a value is fused (rounded once), and a
+// three-term dot product is one rounded product and two fused ones.
 
 #include <array>
 #include <cmath>
+
+#include "xrt/kit/numeric.h"
 
 namespace orvane::main_image::reference {
 
@@ -15,8 +18,10 @@ inline float R(double value) { return static_cast<float>(value); }
 inline float Mul(float a, float b) { return R(double(a) * double(b)); }
 inline float Add(float a, float b) { return R(double(a) + double(b)); }
 inline float Sub(float a, float b) { return R(double(a) - double(b)); }
+// The kit's, which rounds once on every platform (a C library's fmaf may not).
+inline float Fma(float a, float b, float c) { return xrt::kit::FusedMulAdd(a, b, c); }
 inline float Dot3(float a0, float b0, float a1, float b1, float a2, float b2) {
-  return Add(Add(Mul(a0, b0), Mul(a1, b1)), Mul(a2, b2));
+  return Fma(a2, b2, Fma(a1, b1, Mul(a0, b0)));
 }
 
 inline M34 Identity34() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}; }
@@ -33,15 +38,22 @@ inline M34 Multiply(const M34& a, const M34& b) {
   return out;
 }
 
-inline M34 RotationZ(float angle) {
-  const float s = R(std::sin(double(angle)));
-  const float c = R(std::cos(double(angle)));
-  return {c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0};
-}
+inline M34 RotationSinCos(float s, float c) { return {c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0}; }
+
+inline M34 RotationZ(float angle) { return RotationSinCos(R(std::sin(double(angle))), R(std::cos(double(angle)))); }
 
 inline M34 TranslateXY(M34 m, float dx, float dy) {
   m[3] = Add(m[3], dx);
   m[7] = Add(m[7], dy);
+  return m;
+}
+
+// diag(sx, sy, 1) * m: the translation column is scaled too.
+inline M34 ScaleXY(M34 m, float sx, float sy) {
+  for (int k = 0; k < 4; ++k) {
+    m[k] = Mul(m[k], sx);
+    m[4 + k] = Mul(m[4 + k], sy);
+  }
   return m;
 }
 
@@ -55,8 +67,9 @@ inline V3 Normalise(V3 v) {
   return {Mul(v.x, inverse), Mul(v.y, inverse), Mul(v.z, inverse)};
 }
 
+// Each component: the first product less the rounded second, fused.
 inline V3 Cross(V3 a, V3 b) {
-  return {Sub(Mul(a.y, b.z), Mul(a.z, b.y)), Sub(Mul(a.z, b.x), Mul(a.x, b.z)), Sub(Mul(a.x, b.y), Mul(a.y, b.x))};
+  return {Fma(a.y, b.z, -Mul(a.z, b.y)), Fma(a.z, b.x, -Mul(a.x, b.z)), Fma(a.x, b.y, -Mul(a.y, b.x))};
 }
 
 inline M34 LookAt(V3 eye, V3 up, V3 target) {

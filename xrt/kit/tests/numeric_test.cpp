@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -52,6 +53,25 @@ TEST(NumericTest, SinglePrecisionRoundingAndFusedMultiplyAdd) {
   const float separate = Single(Single(static_cast<double>(a) * a) - 1.0);
   EXPECT_EQ(fused, std::ldexp(1.0f, -11) + std::ldexp(1.0f, -24));
   EXPECT_NE(fused, separate);
+}
+
+TEST(NumericTest, FusedMultiplyAddRoundsOnlyOnce) {
+  // Exact results of a * b + c rounded to single precision, where rounding
+  // the exact sum to double first would land on the wrong neighbour.
+  struct Case {
+    float a, b, c;
+    uint32_t bits;
+  };
+  for (const Case& test : {Case{2.9f, 1.1f, 0.3f * 0.35f, 0x4052E148},
+                           Case{0.3f, 0.2f, -(-1.7f * 1.1f), 0x3FF70A3F},
+                           Case{-1.7f, -0.35f, -(2.9f * 0.2f), 0x3C75C268}}) {
+    volatile float a = test.a, b = test.b, c = test.c;  // computed at run time
+    EXPECT_EQ(std::bit_cast<uint32_t>(FusedMulAdd(a, b, c)), test.bits) << test.a;
+  }
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_TRUE(std::isnan(FusedMulAdd(inf, 0.0f, 1.0f)));
+  EXPECT_EQ(FusedMulAdd(inf, 2.0f, 1.0f), inf);
+  EXPECT_EQ(FusedMulAdd(3.0f, 2.0f, -6.0f), 0.0f);
 }
 
 }  // namespace
