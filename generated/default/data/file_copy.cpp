@@ -2,6 +2,7 @@
 // the data-file reader.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/data/file_buffer.h"
 #include "generated/default/data/packed_tree.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/text/guest_string.h"
@@ -19,13 +20,6 @@ struct NamedResourceGroup {
 };
 XRT_CHECK_OFFSET(NamedResourceGroup, name, 124);
 XRT_CHECK_SIZE(NamedResourceGroup, 152);
-
-struct FileBuffer {
-  be<uint32_t> vtable;
-  be<uint32_t> data;  // new[] block, 0 when nothing was read
-  be<uint32_t> size;
-};
-XRT_CHECK_SIZE(FileBuffer, 12);
 
 gp<GuestString> NameOf(gp<NamedResourceGroup> group) {
   return group.at<GuestString>(offsetof(NamedResourceGroup, name));
