@@ -8,7 +8,7 @@
 namespace orvane::main_image {
 namespace {
 
-void SetPosition(GuestContext& c, gp<TextBox> box, ByValue<Vec2> p) {
+void SetBoxPosition(GuestContext& c, gp<TextBox> box, ByValue<Vec2> p) {
   const float inset = ImageFloat(c, sym::TextBoxInset);
   if (const gp<FrameBox> frame = box->frame; frame) c.CallVirtual(frame, kLayerSlotSetPosition, p);
   if (const gp<TextLabel> label = box->label; label) {
@@ -17,7 +17,7 @@ void SetPosition(GuestContext& c, gp<TextBox> box, ByValue<Vec2> p) {
 }
 
 // A box whose parts found no room answers with zeros.
-void GetPosition(GuestContext& c, Hidden<Vec2> result, gp<TextBox> box) {
+void GetBoxPosition(GuestContext& c, Hidden<Vec2> result, gp<TextBox> box) {
   const gp<FrameBox> frame = box->frame;
   const float zero = ImageFloat(c, sym::ZeroFloat);
   *result.destination = frame ? QuerySlot<Vec2>(c, frame, kLayerSlotPosition) : MakeVec2(zero, zero);
@@ -113,8 +113,8 @@ gp<TextBox> TextBoxConstructor(GuestContext& c, gp<TextBox> box, gp<GuestString>
 }
 
 XRT_GUEST_ROUTINE(sym::TextBox_TextBox, TextBoxConstructor);
-XRT_GUEST_ROUTINE(sym::TextBox_SetPosition, SetPosition);
-XRT_GUEST_ROUTINE(sym::TextBox_GetPosition, GetPosition);
+XRT_GUEST_ROUTINE(sym::TextBox_SetPosition, SetBoxPosition);
+XRT_GUEST_ROUTINE(sym::TextBox_GetPosition, GetBoxPosition);
 XRT_GUEST_ROUTINE(sym::TextBox_GetRect, GetRect);
 XRT_GUEST_ROUTINE(sym::TextBox_SetLayerValue, SetLayerValue);
 XRT_GUEST_ROUTINE(sym::TextBox_GetLayerValue, GetLayerValue);
