@@ -15,7 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-constexpr uint32_t kTexture = 0x40001000;
+constexpr uint32_t kImageTexture = 0x40001000;
 constexpr uint32_t kA8R8G8B8 = 0x18280186;
 constexpr uint32_t kUnknownSixteenBit = 0x12345678;
 
@@ -39,7 +39,7 @@ class TextureImageTest : public MainImageTest {
       for (uint32_t j = 0; j < 10; ++j) Poke<uint32_t>(Addr(sym::PackedFormatTable) + 40 * i + 4 * j, table[i][j]);
 
     RegisterRoutine(ThisImage(), sym::D3DTexture_GetLevelDesc, [this](PPCContext& ctx, uint8_t*) {
-      EXPECT_EQ(uint32_t(ctx.r3), kTexture);
+      EXPECT_EQ(uint32_t(ctx.r3), kImageTexture);
       EXPECT_EQ(ctx.r4, 0u);
       Poke<uint32_t>(uint32_t(ctx.r5), format_);
       Poke<uint32_t>(uint32_t(ctx.r5) + 24, level_width_);
@@ -50,14 +50,14 @@ class TextureImageTest : public MainImageTest {
       Poke<uint32_t>(uint32_t(ctx.r5) + 0x2C, bytes_per_texel_);
     });
     RegisterRoutine(ThisImage(), sym::D3DTexture_LockRect, [this](PPCContext& ctx, uint8_t*) {
-      EXPECT_EQ(uint32_t(ctx.r3), kTexture);
+      EXPECT_EQ(uint32_t(ctx.r3), kImageTexture);
       EXPECT_EQ(ctx.r6, 0u) << "the whole level";
       Poke<int32_t>(uint32_t(ctx.r5), int32_t(Pitch()));
       Poke<uint32_t>(uint32_t(ctx.r5) + 4, level_);
       events_.push_back("lock");
     });
     RegisterRoutine(ThisImage(), sym::D3DTexture_UnlockRect, [this](PPCContext& ctx, uint8_t*) {
-      EXPECT_EQ(uint32_t(ctx.r3), kTexture);
+      EXPECT_EQ(uint32_t(ctx.r3), kImageTexture);
       events_.push_back("unlock");
     });
     RegisterRoutine(ThisImage(), sym::XGTileSurface, [this](PPCContext& ctx, uint8_t*) {
@@ -100,7 +100,7 @@ class TextureImageTest : public MainImageTest {
     for (uint32_t i = 0; i < 4; ++i) Poke<uint8_t>(image + 0x18 + 4 * index + i, entry[i]);
   }
   void Copy(uint32_t image, int32_t x = 0, int32_t y = 0) {
-    Call(sym::CopyImageToTexture, kTexture, image, uint64_t(uint32_t(x)) << 32 | uint32_t(y));
+    Call(sym::CopyImageToTexture, kImageTexture, image, uint64_t(uint32_t(x)) << 32 | uint32_t(y));
   }
   uint32_t Texel16(uint32_t x, uint32_t y) { return Peek<uint16_t>(level_ + y * Pitch() + 2 * x); }
   uint32_t Texel32(uint32_t x, uint32_t y) { return Peek<uint32_t>(level_ + y * Pitch() + 4 * x); }
@@ -301,7 +301,7 @@ TEST_F(TextureImageTest, AFailedConversionBufferCopiesNothingAndUnlocks) {
 TEST_F(TextureImageTest, ARecordLoadsItsTextureFromTheCorner) {
   MakeLevel(kA8R8G8B8, 2, 2, 4);
   const uint32_t record = Alloc(20);
-  Poke<uint32_t>(record + 8, kTexture);
+  Poke<uint32_t>(record + 8, kImageTexture);
   EXPECT_EQ(Call<uint32_t>(sym::TextureRecord_LoadImage, record, Image(24, 1, 1, {1, 2, 3})), 1u);
   EXPECT_EQ(Texel32(0, 0), 0xFF030201u);
 }

@@ -8,10 +8,12 @@
 namespace orvane::main_image {
 
 inline constexpr uint32_t kSeedTableEntries = 1248;
+// The cursor's sweeps are counted modulo this.
+inline constexpr int32_t kFrameClockSweeps = 16;
 
 struct FrameClock {
   SystemObject base;
-  be_gp<be<uint16_t>> table;  // kSeedTableEntries entries
+  be_gp<be<uint16_t>> table;  // kSeedTableEntries entries; 0 when it could not be allocated
   be<int32_t> sweep;          // completed sweeps of the cursor, modulo 16
   be<int32_t> cursor;         // the entry the next update complements
 };
