@@ -9,7 +9,7 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 
 enum class ViewKind { kColoured, kOffset };
 
@@ -36,7 +36,7 @@ void DrawTargetView(GuestContext& c, gp<TargetView> view, uint32_t) {
   const float h = static_cast<float>(t->view_height.get());
   quad->texture = t->texture.get();
   quad->mode = 0;
-  const uint32_t colour = kKind == ViewKind::kColoured ? view->colour.get() : kWhite;
+  const uint32_t colour = kKind == ViewKind::kColoured ? view->colour.get() : kOpaqueWhite;
   for (Corner2D& corner : quad->corners) corner.colour = colour;
 
   const float half = ImageFloat(c, sym::OneHalf);

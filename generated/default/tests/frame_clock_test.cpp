@@ -16,7 +16,7 @@ using ::testing::ElementsAre;
 using Table = std::array<uint16_t, kSeedTableEntries>;
 
 // One tick is one count.
-constexpr int64_t kFrequency = 1000;
+constexpr int64_t kClockFrequency = 1000;
 constexpr double kScale = 1.0 / 1000;
 constexpr uint16_t kStamp = 0x1234;
 constexpr uint32_t kProxy = 0x40007000;
@@ -24,7 +24,7 @@ constexpr uint32_t kProxy = 0x40007000;
 class FrameClockTest : public PerformanceCounterTest {
  protected:
   FrameClockTest() {
-    frequency_ = kFrequency;
+    frequency_ = kClockFrequency;
     counter_ = 0x5A5A0000 | kStamp;
     Poke<double>(Addr(sym::TickScale), kScale);
     // The base as its contract has it: the flag, its table, a proxy in list A.

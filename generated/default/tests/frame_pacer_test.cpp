@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 constexpr uint32_t kFront = 0x4000F000;
-constexpr int64_t kFrequency = 1000;  // with a period of 0.1 s: 100 ticks
+constexpr int64_t kPacerFrequency = 1000;  // with a period of 0.1 s: 100 ticks
 
 class FramePacerTest : public MainImageTest {
  protected:
@@ -37,7 +37,7 @@ class FramePacerTest : public MainImageTest {
     Poke<double>(Addr(sym::PacerStartMarker), -1.0);
 
     FakeImport("QueryPerformanceFrequency", [](PPCContext& ctx, uint8_t* base) {
-      xrt::StoreBE<int64_t>(base, uint32_t(ctx.r3), kFrequency);
+      xrt::StoreBE<int64_t>(base, uint32_t(ctx.r3), kPacerFrequency);
       ctx.r3 = 1;
     });
     FakeImport("QueryPerformanceCounter", [this](PPCContext& ctx, uint8_t* base) {

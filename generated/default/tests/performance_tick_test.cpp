@@ -11,15 +11,15 @@ namespace {
 using ::testing::ElementsAre;
 
 // With this frequency and scale one tick is 64 counts.
-constexpr int64_t kFrequency = 4096;
-constexpr double kScale = 1.0 / 64;
+constexpr int64_t kTickFrequency = 4096;
+constexpr double kTickScale = 1.0 / 64;
 constexpr int64_t kCountsPerTick = 64;
 
 class PerformanceTickTest : public PerformanceCounterTest {
  protected:
   PerformanceTickTest() {
-    frequency_ = kFrequency;
-    Poke<double>(Addr(sym::TickScale), kScale);
+    frequency_ = kTickFrequency;
+    Poke<double>(Addr(sym::TickScale), kTickScale);
   }
 
   uint16_t Tick(int64_t counter) {
@@ -67,7 +67,7 @@ TEST_F(PerformanceTickTest, CountsOutsideTheRangeSaturate) {
        }) {
     SCOPED_TRACE(test.name);
     frequency_ = test.frequency;
-    Poke<double>(Addr(sym::TickScale), test.frequency == 1 ? 0x1p-20 : kScale);
+    Poke<double>(Addr(sym::TickScale), test.frequency == 1 ? 0x1p-20 : kTickScale);
     EXPECT_EQ(Tick(test.counter), test.tick);
   }
 }

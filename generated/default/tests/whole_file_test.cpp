@@ -117,7 +117,7 @@ TEST_F(WholeFileTest, AOneByteFileGivesAOneByteBlock) {
 
 // Every way of not getting the file leaves data 0, frees what was taken for
 // it, closes what was opened and still destroys the path.
-struct FailureCase {
+struct ReadFailureCase {
   const char* name;
   Disk disk;
   uint32_t size_word;  // the size word afterwards
@@ -126,7 +126,7 @@ struct FailureCase {
 
 TEST_F(WholeFileTest, FailuresLeaveNoData) {
   const std::vector<std::string> up_to_read = {"CreateFile", "GetFileSize", "ReadFile", "CloseHandle"};
-  const std::vector<FailureCase> cases = {
+  const std::vector<ReadFailureCase> cases = {
       // exists, contents, reported size, read result, bytes read
       {"missing file: the size is not written", {false, "", std::nullopt, 1, std::nullopt}, kUnwritten,
        {"CreateFile"}},
@@ -136,7 +136,7 @@ TEST_F(WholeFileTest, FailuresLeaveNoData) {
       {"failed read", {true, "abc", std::nullopt, 0, std::nullopt}, 3, up_to_read},
       {"short read", {true, "abc", std::nullopt, 1, 2}, 3, up_to_read},
   };
-  for (const FailureCase& test : cases) {
+  for (const ReadFailureCase& test : cases) {
     SCOPED_TRACE(test.name);
     disk_ = test.disk;
     log_.clear();

@@ -26,7 +26,7 @@ float MeasuredWidth(GuestContext& c, gp<void> font, gp<GuestString> text, float 
   return extent->x;
 }
 
-void Build(GuestContext& c, gp<TwoChoiceMenu> menu) {
+void TwoChoiceMenuBuild(GuestContext& c, gp<TwoChoiceMenu> menu) {
   AddMenuCursor(c, BaseOf(menu), menu->cursor);
   const gp<TextBox> message = AddMenuHeading(c, BaseOf(menu), FieldString(menu, offsetof(TwoChoiceMenu, message)));
   menu->message_box = message;
@@ -77,11 +77,11 @@ void Build(GuestContext& c, gp<TwoChoiceMenu> menu) {
   if (v == kSecondChoice && second) FocusItem(c, second);
 }
 
-void UpdatePointer(GuestContext& c, gp<TwoChoiceMenu> menu) {
+void TwoChoiceMenuUpdatePointer(GuestContext& c, gp<TwoChoiceMenu> menu) {
   UpdateMenuPointer(c, BaseOf(menu), menu->cursor);
 }
 
-void OnItemActivated(GuestContext&, gp<TwoChoiceMenu> menu, gp<TextMenuItem> item) {
+void TwoChoiceMenuOnItemActivated(GuestContext&, gp<TwoChoiceMenu> menu, gp<TextMenuItem> item) {
   const gp<be<uint32_t>> result(menu->result);
   if (item == menu->first_item.get()) {
     *result = kFirstChoice;
@@ -127,9 +127,9 @@ gp<TwoChoiceMenu> TwoChoiceMenuConstructor(GuestContext& c, gp<TwoChoiceMenu> me
 }
 
 XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_TwoChoiceMenu, TwoChoiceMenuConstructor);
-XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_Build, Build);
-XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_UpdatePointer, UpdatePointer);
-XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_OnItemActivated, OnItemActivated);
+XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_Build, TwoChoiceMenuBuild);
+XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_UpdatePointer, TwoChoiceMenuUpdatePointer);
+XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_OnItemActivated, TwoChoiceMenuOnItemActivated);
 XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_Destructor, TwoChoiceMenuDestructor);
 XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_DeletingDestructor, DeleteTwoChoiceMenu);
 

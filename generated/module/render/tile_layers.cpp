@@ -20,7 +20,7 @@ constexpr uint32_t kColumnsDrawn = 11;
 constexpr uint32_t kRowsDrawn = 9;
 constexpr uint32_t kScrollRange = 2'048;
 constexpr uint32_t kPictureMask = 0x3FFFFFFF;
-constexpr uint32_t kCellSize = 0x001F001F;
+constexpr uint32_t kCellExtent = 0x001F001F;
 
 struct TileLayer {
   be<uint32_t> number;
@@ -123,7 +123,7 @@ void DrawTileLayer(GuestContext& c, uint16_t layer_number, uint16_t shift, uint3
       const uint32_t picture = cells[cell * 2];
       if (!(picture & kPictureMask)) continue;
       AppendDisplayWords(c, {kSpriteCommandHeader | ((picture >> 4) & 0x0C000000), base + picture,
-                             (x0 + kCellPixels * i) << 16 | (y0 + kCellPixels * j), kCellSize,
+                             (x0 + kCellPixels * i) << 16 | (y0 + kCellPixels * j), kCellExtent,
                              colour});
     }
   }

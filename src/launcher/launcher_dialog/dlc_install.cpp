@@ -14,12 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kUnreadableSize = ~uint64_t{0};
-
 uint64_t SizeOf(const fs::path& path) {
   std::error_code ec;
   const uint64_t size = fs::file_size(path, ec);
-  return ec ? kUnreadableSize : size;
+  return ec ? host::kUnreadableSize : size;
 }
 
 // True when `dst` already holds exactly the package's bytes.

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kHeaderReadBytes = 1024;
-constexpr size_t kHeaderMinBytes = 868;  // through the title id
+constexpr size_t kPackageHeaderReadBytes = 1024;
+constexpr size_t kPackageHeaderMinBytes = 868;  // through the title id
 constexpr size_t kContentTypeOffset = 0x344;
 constexpr size_t kTitleIdOffset = 0x360;
 
@@ -91,9 +91,9 @@ bool ReadPackageHeader(const fs::path& path, uint32_t* content_type, uint32_t* t
   if (!IsRegularFile(path)) return false;
   host::File file = host::OpenForReading(path);
   if (!file) return false;
-  uint8_t bytes[kHeaderReadBytes];
+  uint8_t bytes[kPackageHeaderReadBytes];
   const size_t got = std::fread(bytes, 1, sizeof(bytes), file.get());
-  if (got < kHeaderMinBytes) return false;
+  if (got < kPackageHeaderMinBytes) return false;
   if (std::memcmp(bytes, "CON ", 4) != 0 && std::memcmp(bytes, "LIVE", 4) != 0 &&
       std::memcmp(bytes, "PIRS", 4) != 0) {
     return false;

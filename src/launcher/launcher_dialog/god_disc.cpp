@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kHeaderReadBytes = 1024;
-constexpr size_t kHeaderMinBytes = 925;
+constexpr size_t kDiscHeaderReadBytes = 1024;
+constexpr size_t kDiscHeaderMinBytes = 925;
 constexpr size_t kRootHashOffset = 0x37D;
 constexpr size_t kFlagsOffset = 0x391;
 constexpr size_t kBlockCountOffset = 0x392;
@@ -126,12 +126,12 @@ uint64_t GodDisc::Read(uint64_t offset, void* buffer, uint64_t length) {
 std::unique_ptr<GodDisc> OpenGodDisc(const fs::path& header, SetupProgress& progress,
                                      std::string* error) {
   const std::string header_name = xrt::path_to_utf8(header.filename());
-  uint8_t bytes[kHeaderReadBytes] = {};
+  uint8_t bytes[kDiscHeaderReadBytes] = {};
   size_t got = 0;
   if (host::File file = host::OpenForReading(header); file && host::SeekTo(file.get(), 0)) {
     got = std::fread(bytes, 1, sizeof(bytes), file.get());
   }
-  if (got < kHeaderMinBytes || !HasPackageMagic(bytes)) {
+  if (got < kDiscHeaderMinBytes || !HasPackageMagic(bytes)) {
     *error = header_name + ": not an XContent package";
     return nullptr;
   }

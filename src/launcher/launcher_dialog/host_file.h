@@ -14,6 +14,9 @@
 
 namespace orvane::launcher::host {
 
+// The size the launcher records for a file whose size can't be read.
+inline constexpr uint64_t kUnreadableSize = ~uint64_t{0};
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };

@@ -16,8 +16,6 @@ namespace {
 constexpr std::string_view kBuildKey = "build=";
 constexpr std::string_view kSizeKey = "package_bytes=";
 
-constexpr uint64_t kUnreadableSize = ~uint64_t{0};
-
 // One line without its line feed (and one carriage return before it); false
 // at the end of the file.
 bool ReadLine(std::FILE* file, std::string* line) {
@@ -65,7 +63,7 @@ int CheckShaderStamp(const fs::path& folder, std::string* message) {
     return kNoShaderPackage;
   }
   uint64_t size = fs::file_size(package, ec);
-  if (ec) size = kUnreadableSize;
+  if (ec) size = host::kUnreadableSize;
   host::File file = host::OpenForReading(folder / kShaderStampName);
   if (!file) {
     *message = "vulkan_spirv.bin has no vulkan_spirv.stamp beside it";

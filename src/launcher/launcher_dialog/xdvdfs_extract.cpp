@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kCopyPiece = 65536;
+constexpr size_t kExtractPiece = 65536;
 
 // A name that could leave its folder, or that no host could hold as one
 // name: empty, "." or "..", a path separator, a drive colon, NUL or another
@@ -71,7 +71,7 @@ class TreeExtractor {
               "directory table of " + FormatThousands(size) + " bytes is too large, skipped");
       return;
     }
-    std::vector<char> buffer(kCopyPiece);
+    std::vector<char> buffer(kExtractPiece);
     for (const XdvdfsEntry& entry : entries) {
       if (progress_.Cancelled()) return;
       const std::string rel =
