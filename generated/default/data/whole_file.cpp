@@ -5,23 +5,22 @@
 #include "generated/default/data/file_buffer.h"
 #include "generated/default/engine/task_list.h"
 #include "generated/default/text/guest_string.h"
+#include "xrt/kernel/exports/file_call_values.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kInvalidHandle = 0xFFFFFFFF;
-// GetFileSize's answer when it cannot size an open file.
-constexpr uint32_t kInvalidFileSize = 0xFFFFFFFF;
-
-constexpr uint32_t kGenericRead = 0x80000000;
-constexpr uint32_t kFileShareRead = 1;
-constexpr uint32_t kOpenExisting = 3;
-constexpr uint32_t kFileAttributeNormal = 0x80;
+using xrt::kernel::exports::kFileAttributeNormal;
+using xrt::kernel::exports::kFileShareRead;
+using xrt::kernel::exports::kGenericRead;
+using xrt::kernel::exports::kInvalidFileSize;
+using xrt::kernel::exports::kInvalidHandleValue;
+using xrt::kernel::exports::kOpenExisting;
 
 struct FileHandle {
   be<uint32_t> vtable;
-  be<uint32_t> handle;  // kInvalidHandle while no file is open
+  be<uint32_t> handle;  // kInvalidHandleValue while no file is open
 };
 XRT_CHECK_SIZE(FileHandle, 8);
 
@@ -50,7 +49,7 @@ gp<FileBuffer> ReadWholeFile(GuestContext& c, gp<FileBuffer> buffer, gp<GuestStr
 
   const uint32_t handle = c.Import<uint32_t>("CreateFile", TextOf(path), kGenericRead, kFileShareRead, uint32_t{0},
                                              kOpenExisting, kFileAttributeNormal, uint32_t{0});
-  if (handle != kInvalidHandle) {
+  if (handle != kInvalidHandleValue) {
     const uint32_t size = c.Import<uint32_t>("GetFileSize", handle, uint32_t{0});
     buffer->size = size;
     // A file the system can't size is not read: the answer is no length.
@@ -75,12 +74,12 @@ gp<FileBuffer> DeleteFileBuffer(GuestContext& c, gp<FileBuffer> buffer, uint32_t
   return buffer;
 }
 
-uint32_t IsFileOpen(GuestContext&, gp<FileHandle> file) { return file->handle != kInvalidHandle ? 1 : 0; }
+uint32_t IsFileOpen(GuestContext&, gp<FileHandle> file) { return file->handle != kInvalidHandleValue ? 1 : 0; }
 
 void CloseFile(GuestContext& c, gp<FileHandle> file) {
-  if (file->handle == kInvalidHandle) return;
+  if (file->handle == kInvalidHandleValue) return;
   c.Import("CloseHandle", file->handle.get());
-  file->handle = kInvalidHandle;
+  file->handle = kInvalidHandleValue;
 }
 
 void FileHandleDestructor(GuestContext& c, gp<FileHandle> file) {

@@ -6,16 +6,18 @@
 #include "generated/module/archive/archive_records.h"
 #include "generated/module/system/system_library.h"
 #include "generated/module/memory/physical_blocks.h"
+#include "xrt/kernel/dos_error.h"
+#include "xrt/kernel/exports/file_call_values.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kGenericRead = 0x80000000;
-constexpr uint32_t kShareRead = 0x1;
-constexpr uint32_t kOpenExisting = 3;
-constexpr uint32_t kAttributeNormal = 0x80;
-constexpr uint32_t kFlagOverlapped = 0x40000000;
-constexpr uint32_t kErrorIoPending = 997;
+using xrt::kernel::exports::kFileAttributeNormal;
+using xrt::kernel::exports::kFileFlagOverlapped;
+using xrt::kernel::exports::kFileShareRead;
+using xrt::kernel::exports::kGenericRead;
+using xrt::kernel::exports::kOpenExisting;
+using xrt::kernel::kErrorIoPending;
 constexpr uint32_t kWaitIoCompletion = 0xC0;
 constexpr uint32_t kTextBytes = 256;  // each of the module's path texts
 
@@ -50,7 +52,7 @@ uint32_t OpenArchiveFile(GuestContext& c) {
   StackFrame frame(c.ctx, c.base, 2 * kTextBytes);
   const gp<char> path = JoinPath(frame, root, c.Data<const char>(sym::ModuleFileName).get());
   return c.Call<uint32_t>(sym::CreateFile, path, kGenericRead, 0u, 0u, kOpenExisting,
-                          kFlagOverlapped, 0u);
+                          kFileFlagOverlapped, 0u);
 }
 
 uint32_t ArchiveFileSize(GuestContext& c) {
@@ -98,8 +100,8 @@ void LoadCompanionTable(GuestContext& c) {
       JoinPath(frame, c.Data<const char>(sym::ModuleRootPath).get(),
                c.Data<const char>(sym::ModuleSecondFileName).get());
   const gp<be<uint32_t>> transferred = frame.Alloc<be<uint32_t>>();
-  const uint32_t file = c.Call<uint32_t>(sym::CreateFile, path, kGenericRead, kShareRead, 0u,
-                                         kOpenExisting, kAttributeNormal, 0u);
+  const uint32_t file = c.Call<uint32_t>(sym::CreateFile, path, kGenericRead, kFileShareRead, 0u,
+                                         kOpenExisting, kFileAttributeNormal, 0u);
   if (file == kNoArchiveFile) return;
   if (c.Call<uint32_t>(sym::GetFileSize, file, 0u) == kCompanionTableBytes) {
     const uint32_t table =

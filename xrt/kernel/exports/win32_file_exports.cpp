@@ -15,6 +15,7 @@
 
 #include "xrt/kernel/dos_error.h"
 #include "xrt/kernel/exports/export_support.h"
+#include "xrt/kernel/exports/file_call_values.h"
 #include "xrt/kernel/exports/file_information.h"
 #include "xrt/kernel/exports/last_error.h"
 #include "xrt/kernel/exports/service_call.h"
@@ -25,9 +26,6 @@
 
 namespace xrt::kernel::exports {
 namespace {
-
-constexpr uint32_t kInvalidHandleValue = 0xFFFFFFFF;
-constexpr uint32_t kInvalidFileSize = 0xFFFFFFFF;
 
 // System errors these calls set themselves.
 constexpr uint32_t kErrorFileNotFound = 2;
@@ -43,7 +41,6 @@ constexpr uint32_t kCreateAlways = 2;
 constexpr uint32_t kOpenAlways = 4;
 constexpr uint32_t kKernelDispositions[] = {2, 5, 1, 3, 4};
 
-constexpr uint32_t kFileFlagOverlapped = 0x40000000;
 constexpr uint32_t kFileAttributeMask = 0xFFFF;
 
 // Kernel access rights and object attributes.

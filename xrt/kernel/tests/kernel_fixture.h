@@ -9,14 +9,15 @@
 #include <memory>
 #include <string_view>
 
+#include "xrt/kernel/exports/file_call_values.h"
 #include "xrt/kernel/kernel_state.h"
 #include "xrt/testkit/guest_fixture.h"
 
 namespace xrt::kernel::testing {
 
 // The access rights files are opened with.
-inline constexpr uint32_t kGenericRead = 0x80000000;
-inline constexpr uint32_t kGenericWrite = 0x40000000;
+using exports::kGenericRead;
+using exports::kGenericWrite;
 
 // Calls the export `name` with 32-bit arguments (the ninth and later in the
 // parameter area below the context's stack pointer) and returns r3.
