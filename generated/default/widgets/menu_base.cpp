@@ -45,7 +45,7 @@ void ConstructMenuBase(GuestContext& c, gp<TaskGroupC> menu, gp<void> source) {
 
 void AddMenuCursor(GuestContext& c, gp<TaskGroupC> menu, gp<CursorLayer> cursor) {
   if (cursor) AppendTask(c, ParallelOf(menu.at<TaskGroup>()), cursor.at<Task>());
-  if (const uint32_t source = menu->own_source; source) *gp<uint8_t>(source + kSourceOwnedByMenuOffset) = 1;
+  if (const uint32_t source = menu->input_set; source) *gp<uint8_t>(source + kSourceOwnedByMenuOffset) = 1;
 }
 
 gp<TextBox> AddMenuHeading(GuestContext& c, gp<TaskGroupC> menu, gp<GuestString> text) {
@@ -90,7 +90,7 @@ void PlaceBox(GuestContext& c, gp<TextBox> box, float x, float y) {
 }
 
 void UpdateMenuPointer(GuestContext& c, gp<TaskGroupC> menu, gp<CursorLayer> cursor) {
-  const uint32_t input = menu->input;
+  const uint32_t input = menu->input_record;
   if (!cursor || !input) return;
   if (!(*gp<be<uint32_t>>(input + kInputHeld) & kPointerButton)) {
     cursor->layer.group.task.hidden = 1;

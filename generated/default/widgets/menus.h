@@ -8,19 +8,22 @@
 
 namespace orvane::main_image {
 
-// The menu item base.
+// The menu item base: an entry the focus navigator moves its focus over.
 struct TaskGroupB {
   TaskGroup group;
-  be<uint32_t> owner;  // the menu
-  uint8_t selectable;
-  uint8_t focused;
-  uint8_t disabled;
-  uint8_t byte79;
-  be<uint32_t> hot_keys;  // buttons that focus and activate the item at once
+  be<uint32_t> owner;  // the navigator whose item list holds the item
+  uint8_t enabled;     // 0: never focused, hit, triggered or counted as focused
+  uint8_t focused;     // written only by the navigator's focus change
+  uint8_t unfocusable; // refused by the focus change and skipped by searches
+  uint8_t pointer_ignored;
+  be<uint32_t> button_mask;  // logical bits that focus and activate the item at once
 };
 XRT_CHECK_OFFSET(TaskGroupB, owner, 72);
-XRT_CHECK_OFFSET(TaskGroupB, selectable, 76);
-XRT_CHECK_OFFSET(TaskGroupB, hot_keys, 80);
+XRT_CHECK_OFFSET(TaskGroupB, enabled, 76);
+XRT_CHECK_OFFSET(TaskGroupB, focused, 77);
+XRT_CHECK_OFFSET(TaskGroupB, unfocusable, 78);
+XRT_CHECK_OFFSET(TaskGroupB, pointer_ignored, 79);
+XRT_CHECK_OFFSET(TaskGroupB, button_mask, 80);
 XRT_CHECK_SIZE(TaskGroupB, 84);
 
 struct TextMenuItem {
@@ -30,29 +33,32 @@ struct TextMenuItem {
 XRT_CHECK_OFFSET(TextMenuItem, box, 84);
 XRT_CHECK_SIZE(TextMenuItem, 88);
 
-// The menu base: input, items, focus and navigation.
+// The menu base, the focus navigator: input, items, focus and navigation.
 struct TaskGroupC {
   TaskGroup group;
   be<uint32_t> state_routine;
-  be<uint32_t> input;         // input record
-  be<uint32_t> own_source;    // the input source the base made itself, or 0
-  be_gp<TaskList> items;      // the item list
-  be<uint32_t> second_list;
-  uint8_t input_enabled;
+  be<uint32_t> input_record;
+  be<uint32_t> input_set;     // the input set the navigator made itself, or 0
+  be_gp<TaskList> items;      // the item list, in the order the items were added
+  be_gp<TaskList> extra_list; // for the derived classes' own tasks
+  uint8_t active;             // 0: input is not handled
   uint8_t pad93[3];
-  Vec2 focus_point;
-  uint8_t map[32];            // the base's own ordered map
-  uint8_t opening;
-  uint8_t byte137;
+  Vec2 remembered_point;      // centre of the item last focused or confirmed
+  uint8_t links[32];          // ordered multimap: item -> (direction, neighbour)
+  uint8_t link_fallback;      // 1: an item without a link for a direction searches geometrically
+  uint8_t entry_sequence;     // 1: the items stay suspended and hidden while the menu starts
   uint8_t pad138[2];
 };
 XRT_CHECK_OFFSET(TaskGroupC, state_routine, 72);
-XRT_CHECK_OFFSET(TaskGroupC, input, 76);
-XRT_CHECK_OFFSET(TaskGroupC, own_source, 80);
+XRT_CHECK_OFFSET(TaskGroupC, input_record, 76);
+XRT_CHECK_OFFSET(TaskGroupC, input_set, 80);
 XRT_CHECK_OFFSET(TaskGroupC, items, 84);
-XRT_CHECK_OFFSET(TaskGroupC, input_enabled, 92);
-XRT_CHECK_OFFSET(TaskGroupC, focus_point, 96);
-XRT_CHECK_OFFSET(TaskGroupC, map, 104);
+XRT_CHECK_OFFSET(TaskGroupC, extra_list, 88);
+XRT_CHECK_OFFSET(TaskGroupC, active, 92);
+XRT_CHECK_OFFSET(TaskGroupC, remembered_point, 96);
+XRT_CHECK_OFFSET(TaskGroupC, links, 104);
+XRT_CHECK_OFFSET(TaskGroupC, link_fallback, 136);
+XRT_CHECK_OFFSET(TaskGroupC, entry_sequence, 137);
 XRT_CHECK_SIZE(TaskGroupC, 140);
 
 struct ListMenu {

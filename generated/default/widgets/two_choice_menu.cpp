@@ -56,7 +56,7 @@ void TwoChoiceMenuBuild(GuestContext& c, gp<TwoChoiceMenu> menu) {
   const gp<TextMenuItem> second =
       AddMenuItem(c, BaseOf(menu), FieldString(menu, offsetof(TwoChoiceMenu, second)), scale);
   menu->second_item = second;
-  if (second) second->item.hot_keys = kSecondChoiceKey;
+  if (second) second->item.button_mask = kSecondChoiceKey;
 
   const float h2 = BoxSize(c, BoxOf(second)).y;
   const float h1 = BoxSize(c, BoxOf(first)).y;
