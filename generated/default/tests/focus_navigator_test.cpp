@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/engine/task_group.h"
 #include "generated/default/tests/focus_test.h"
 #include "generated/default/widgets/focus_navigator.h"
 
@@ -222,6 +223,96 @@ TEST_F(FocusNavigatorTest, FocusNearestRemovesTheFocusWhenNothingIsNear) {
   Call(sym::TaskGroupC_FocusNearest, navigator_, Point(5000, 5000));
   EXPECT_EQ(Focused(), 0u);
   EXPECT_EQ(TakeLog(), (Log{"changing a", "a focus 0", "changed none"}));
+}
+
+TEST_F(FocusNavigatorTest, ANewNavigatorWaitsForItsSetUpWithEmptyLinks) {
+  const uint32_t record = Alloc(520);
+  for (const uint32_t input : {record, 0u}) {
+    SCOPED_TRACE(input);
+    const uint32_t navigator = Alloc(sizeof(TaskGroupC));
+    for (uint32_t b = 0; b < sizeof(TaskGroupC); ++b) Poke<uint8_t>(navigator + b, 0xCC);
+    Call(sym::TaskGroupC_TaskGroupC, navigator, input);
+
+    EXPECT_EQ(Peek<uint32_t>(navigator), Addr(sym::TaskGroupC_vtable));
+    EXPECT_EQ(Peek<uint32_t>(navigator + 4), 0xCCCCCCCCu);
+    EXPECT_EQ(Peek<uint32_t>(navigator + 8), 0u);
+    EXPECT_EQ(Peek<uint32_t>(navigator + 12), 0x00CCCCCCu);
+    for (const auto& [list, table] : {std::pair(navigator + 16, Addr(sym::SequenceList_vtable)),
+                                      std::pair(navigator + 44, Addr(sym::ParallelList_vtable))}) {
+      EXPECT_EQ(Peek<uint32_t>(list), table);
+      EXPECT_EQ(Peek<uint32_t>(list + 8), 0u);
+      EXPECT_EQ(Peek<uint32_t>(list + 12), 0x00010000u);
+      EXPECT_EQ(Peek<uint32_t>(list + 16), 0u);
+      EXPECT_EQ(Peek<uint32_t>(list + 20), list + 16);
+    }
+    EXPECT_EQ(Peek<uint32_t>(navigator + 72), Addr(sym::TaskGroupC_SetUpState));
+    EXPECT_EQ(Peek<uint32_t>(navigator + 76), input);
+    EXPECT_EQ(Peek<uint32_t>(navigator + 80), 0u);
+    EXPECT_EQ(Peek<uint32_t>(navigator + 84), 0xCCCCCCCCu);  // the lists come with the set-up
+    EXPECT_EQ(Peek<uint32_t>(navigator + 88), 0xCCCCCCCCu);
+    EXPECT_EQ(Peek<uint8_t>(navigator + 92), 1u);
+    EXPECT_EQ(Peek<float>(navigator + 96), 0.0f);
+    EXPECT_EQ(Peek<float>(navigator + 100), 0.0f);
+
+    const uint32_t proxy = Peek<uint32_t>(navigator + 104);
+    ASSERT_TRUE(IsLiveBlock(proxy));
+    EXPECT_EQ(Peek<uint32_t>(proxy), navigator + 104);
+    const uint32_t head = Peek<uint32_t>(navigator + 128);
+    ASSERT_TRUE(IsLiveBlock(head));
+    for (const uint32_t link : {0u, 4u, 8u}) EXPECT_EQ(Peek<uint32_t>(head + link), head);
+    EXPECT_EQ(Peek<uint8_t>(head + 24), 1u);  // black
+    EXPECT_EQ(Peek<uint8_t>(head + 25), 1u);  // the end marker
+    EXPECT_EQ(Peek<uint32_t>(navigator + 132), 0u);
+    EXPECT_EQ(Peek<uint16_t>(navigator + 136), 0u);
+  }
+}
+
+// Without room for the links' proxy or head node the navigator is still
+// made; without a head its links read as empty and nothing is written
+// through 0.
+TEST_F(FocusNavigatorTest, ANavigatorWithoutRoomForItsLinksHasNone) {
+  struct Case {
+    const char* what;
+    int failing;
+    bool proxy, head;
+  };
+  for (const Case& test : {Case{"proxy", 1, false, true}, Case{"head node", 2, true, false}}) {
+    SCOPED_TRACE(test.what);
+    const uint32_t navigator = Alloc(sizeof(TaskGroupC));
+    allocations_.clear();
+    FailAllocation(test.failing);
+    Call(sym::TaskGroupC_TaskGroupC, navigator, uint32_t{0});
+    EXPECT_EQ(allocations_, (std::vector<uint32_t>{4, 28}));
+    EXPECT_EQ(Peek<uint32_t>(navigator + 104) != 0, test.proxy);
+    EXPECT_EQ(Peek<uint32_t>(navigator + 128) != 0, test.head);
+    EXPECT_EQ(Peek<uint32_t>(navigator + 132), 0u);
+    EXPECT_EQ(Peek<uint8_t>(navigator + 92), 1u);
+    EXPECT_EQ(Peek<uint32_t>(navigator + 72), Addr(sym::TaskGroupC_SetUpState));
+    Call(sym::TaskGroupC_Destructor, navigator);
+    EXPECT_EQ(Peek<uint32_t>(navigator), Addr(sym::Task_vtable));
+  }
+}
+
+TEST_F(FocusNavigatorTest, TheDestructorFreesTheLinksAndDeletesTheChildren) {
+  const uint32_t a = NewItem("a", {0, 0, 10, 10});
+  const uint32_t b = NewItem("b", {20, 0, 30, 10});
+  SetLinks({{a, 1, b}, {b, 3, a}});
+  const uint32_t tree = navigator_ + offsetof(TaskGroupC, links);
+  const uint32_t head = Peek<uint32_t>(tree + 24);
+  const uint32_t proxy = Peek<uint32_t>(tree);
+  const uint32_t first = Peek<uint32_t>(head);
+  const uint32_t child = NewProbe(3, sizeof(Task));
+  OnSlot(child, kTaskSlotDeletingDestructor, [this](PPCContext& ctx, uint8_t*) {
+    EXPECT_EQ(ctx.r4, kDeleteObject);
+    log_.push_back("child deleted");
+  });
+  LinkAtTail(ParallelOf(gp<TaskGroup>(navigator_)), gp<Task>(child));
+
+  Call(sym::TaskGroupC_Destructor, navigator_);
+  EXPECT_EQ(TakeLog(), Log{"child deleted"});
+  for (const uint32_t block : {head, proxy, first}) EXPECT_FALSE(IsLiveBlock(block));
+  EXPECT_EQ(Peek<uint32_t>(navigator_), Addr(sym::Task_vtable));
+  EXPECT_EQ(Peek<uint32_t>(navigator_ + 44 + 16), 0u);
 }
 
 TEST_F(FocusNavigatorTest, GettersGiveTheInputFields) {

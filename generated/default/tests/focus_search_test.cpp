@@ -107,6 +107,50 @@ TEST_F(FocusSearchTest, ADegenerateRectangleFindsAnItemAtItsPoint) {
   }
 }
 
+// From a at (0, 0)-(10, 10): b is the geometric neighbour to the right, c a
+// linked one further away, d disabled and e unfocusable.
+TEST_F(FocusSearchTest, LinksDecideWhereTheyNameTheDirection) {
+  const uint32_t a = NewItem("a", {0, 0, 10, 10});
+  const uint32_t b = NewItem("b", {20, 0, 30, 10});
+  const uint32_t c = NewItem("c", {0, 40, 10, 50});
+  const uint32_t d = NewItem("d", {0, 60, 10, 70});
+  const uint32_t e = NewItem("e", {0, 80, 10, 90});
+  Poke<uint8_t>(d + offsetof(TaskGroupB, enabled), 0);
+  Poke<uint8_t>(e + offsetof(TaskGroupB, unfocusable), 1);
+
+  struct Case {
+    const char* what;
+    std::vector<Link> links;
+    uint8_t fallback;
+    uint32_t found;
+  };
+  const std::vector<Case> cases = {
+      {"no links: geometric", {}, 0, b},
+      {"only another item's links", {{b, kDirectionRight, c}}, 0, b},
+      {"a link for the direction", {{a, kDirectionDown, d}, {a, kDirectionRight, c}}, 0, c},
+      {"links, none for the direction", {{a, kDirectionDown, c}, {b, kDirectionRight, c}}, 0, 0},
+      {"links, none for it, falling back", {{a, kDirectionDown, c}}, 1, b},
+      {"the first matching link decides", {{a, kDirectionRight, d}, {a, kDirectionRight, c}}, 1, 0},
+      {"an unfocusable target", {{a, kDirectionRight, e}}, 1, 0},
+      {"no target", {{a, kDirectionRight, 0}}, 1, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    SetLinks(test.links);
+    Poke<uint8_t>(navigator_ + offsetof(TaskGroupC, link_fallback), test.fallback);
+    EXPECT_EQ(Call<uint32_t>(sym::TaskGroupC_FindNeighbour, navigator_, a, kDirectionRight), test.found);
+  }
+}
+
+// A navigator whose links found no room for their head searches
+// geometrically.
+TEST_F(FocusSearchTest, WithoutALinksHeadTheSearchIsGeometric) {
+  const uint32_t a = NewItem("a", {0, 0, 10, 10});
+  const uint32_t b = NewItem("b", {20, 0, 30, 10});
+  Poke<uint32_t>(navigator_ + offsetof(TaskGroupC, links) + 24, 0);
+  EXPECT_EQ(Call<uint32_t>(sym::TaskGroupC_FindNeighbour, navigator_, a, kDirectionRight), b);
+}
+
 // v = dy * b + t is one fused multiply-add: here the rounded product would
 // cancel t exactly and pass, the exact sum is just below zero.
 TEST_F(FocusSearchTest, TheHalfPlaneTestRoundsOnce) {

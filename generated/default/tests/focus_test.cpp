@@ -1,5 +1,8 @@
 #include "generated/default/tests/focus_test.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "generated/default/engine/task_group.h"
 #include "generated/default/widgets/focus_navigator.h"
 
@@ -27,11 +30,37 @@ FocusTest::FocusTest() {
   OnSlot(navigator_, kNavigatorSlotOnFocusChanging, log_item("changing"));
   OnSlot(navigator_, kNavigatorSlotOnItemActivated, log_item("activated"));
 
+  Call(sym::TaskGroupC_TaskGroupC, navigator_, uint32_t{0});
+  Poke<uint32_t>(navigator_, navigator_table_);
   const uint32_t items = HeapAlloc(sizeof(TaskList));
   GuestContext c = Guest();
   ConstructList(c, gp<TaskList>(items), sym::ParallelList_vtable);
   Poke<uint32_t>(navigator_ + offsetof(TaskGroupC, items), items);
-  Poke<uint8_t>(navigator_ + offsetof(TaskGroupC, active), 1);
+}
+
+// A chain of right children in key order is a valid search tree for the
+// lookups; colours play no part in them.
+void FocusTest::SetLinks(std::vector<Link> links) {
+  std::stable_sort(links.begin(), links.end(), [](const Link& a, const Link& b) { return a.source < b.source; });
+  const uint32_t tree = navigator_ + offsetof(TaskGroupC, links);
+  const uint32_t head = Peek<uint32_t>(tree + 24);
+  for (const uint32_t at : {0u, 4u, 8u}) Poke<uint32_t>(head + at, head);
+  uint32_t parent = head;
+  for (const Link& link : links) {
+    const uint32_t node = HeapAlloc(kFocusLinksShape.node_size());
+    Poke<uint32_t>(node, head);
+    Poke<uint32_t>(node + 4, parent);
+    Poke<uint32_t>(node + 8, head);
+    Poke<uint32_t>(node + 12, link.source);
+    Poke<int32_t>(node + 16, link.code);
+    Poke<uint32_t>(node + 20, link.target);
+    Poke<uint8_t>(node + 24, 1);
+    Poke<uint32_t>(parent == head ? head + 4 : parent + 8, node);
+    if (parent == head) Poke<uint32_t>(head, node);
+    Poke<uint32_t>(head + 8, node);
+    parent = node;
+  }
+  Poke<uint32_t>(tree + 28, uint32_t(links.size()));
 }
 
 uint32_t FocusTest::NewLooseItem(const std::string& name, Box box) {
@@ -59,6 +88,16 @@ uint32_t FocusTest::NewItem(const std::string& name, Box box) {
   const uint32_t item = NewLooseItem(name, box);
   Call(sym::TaskGroupC_AddItem, navigator_, item);
   return item;
+}
+
+void FocusTest::FailAllocation(int n) {
+  RegisterRoutine(ThisImage(), sym::operator_new, [this, n, calls = 0](PPCContext& ctx, uint8_t*) mutable {
+    const auto size = uint32_t(ctx.r3);
+    allocations_.push_back(size);
+    const uint32_t block = ++calls == n ? 0 : heap().Allocate(size, 16);
+    if (block) std::memset(base() + block, 0, size);
+    ctx.r3 = block;
+  });
 }
 
 std::string FocusTest::Name(uint32_t item) const {

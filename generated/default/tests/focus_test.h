@@ -1,7 +1,8 @@
 #pragma once
-// Fixture of the focus navigator's tests: a navigator whose own slots log
-// what they hear, with an item list, and probe items with a rectangle each
-// whose focus and activation slots log too. The image's constants are the
+// Fixture of the focus navigator's tests: a navigator built by its
+// constructor whose own slots log what they hear, with an item list, and
+// probe items with a rectangle each whose focus and activation slots log
+// too. The image's constants are the
 // game's: centre factor 0.5, search limit 1000, zero, one and minus one.
 
 #include <array>
@@ -27,6 +28,19 @@ class FocusTest : public MainImageTest {
   // The item's own slots, without adding it.
   uint32_t NewLooseItem(const std::string& name, Box box);
 
+  // Replaces the navigator's links by these entries (source, code, target),
+  // equal sources kept in the order given.
+  struct Link {
+    uint32_t source;
+    int32_t code;
+    uint32_t target;
+  };
+  void SetLinks(std::vector<Link> links);
+
+  // operator new fails at its nth call from now on (1 the next one), and
+  // only there; every size asked is logged.
+  void FailAllocation(int n);
+
   std::string Name(uint32_t item) const;
   std::vector<std::string> TakeLog();
   std::pair<float, float> RememberedPoint() { return {Peek<float>(navigator_ + 96), Peek<float>(navigator_ + 100)}; }
@@ -40,6 +54,7 @@ class FocusTest : public MainImageTest {
   std::map<uint32_t, std::string> names_;
   std::map<uint32_t, int> rect_queries_;
   std::vector<std::string> log_;
+  std::vector<uint32_t> allocations_;
   // The remembered point as the navigator's focus-changed slot saw it.
   std::pair<float, float> point_at_change_;
 };

@@ -3,6 +3,7 @@
 // and activation. The navigator keeps no pointer to its focused item: the
 // first enabled item whose `focused` byte is set is the focus.
 
+#include "generated/default/crt_calls.h"
 #include "generated/default/widgets/focus_navigator.h"
 #include "generated/default/widgets/layer_slots.h"
 
@@ -15,6 +16,32 @@ Vec2 ItemCentre(GuestContext& c, gp<TaskGroupB> item) {
 }
 
 namespace {
+
+// The navigator part of a menu: its lists and items come with the first
+// state step. An empty links tree whose head node found no room reads as
+// empty.
+void TaskGroupCConstructor(GuestContext& c, gp<TaskGroupC> navigator, uint32_t input_record) {
+  ConstructTaskGroup(c, navigator.at<TaskGroup>());
+  navigator->group.task.vtable = c.Address(sym::TaskGroupC_vtable);
+  navigator->state_routine = c.Address(sym::TaskGroupC_SetUpState);
+  navigator->input_record = input_record;
+  navigator->input_set = 0;
+  navigator->active = 1;
+  const float zero = ImageFloat(c, sym::ZeroFloat);
+  navigator->remembered_point = MakeVec2(zero, zero);
+  xrt::containers::ConstructTree(c, kImageHeap, LinksOf(navigator), kFocusLinksShape);
+  navigator->link_fallback = 0;
+  navigator->entry_sequence = 0;
+}
+
+// The links, then the lists with the input set, the item list, the extra
+// list and the items in them.
+void TaskGroupCDestructor(GuestContext& c, gp<TaskGroupC> navigator) {
+  navigator->group.task.vtable = c.Address(sym::TaskGroupC_vtable);
+  xrt::containers::DestroyTree(c, kImageHeap, LinksOf(navigator), kFocusLinksShape);
+  DestroyGroupLists(c, navigator.at<TaskGroup>());
+  navigator->group.task.vtable = c.Address(sym::Task_vtable);
+}
 
 // The item list exists once the first state routine has made it; an item
 // added without one gets its owner but joins no list.
@@ -86,6 +113,8 @@ void Activate(GuestContext& c, gp<TaskGroupC> navigator, gp<TaskGroupB> item) {
   c.CallVirtual(navigator, kNavigatorSlotOnItemActivated, item);
 }
 
+XRT_GUEST_ROUTINE(sym::TaskGroupC_TaskGroupC, TaskGroupCConstructor);
+XRT_GUEST_ROUTINE(sym::TaskGroupC_Destructor, TaskGroupCDestructor);
 XRT_GUEST_ROUTINE(sym::TaskGroupC_AddItem, AddItem);
 XRT_GUEST_ROUTINE(sym::TaskGroupC_FindFocused, FindFocused);
 XRT_GUEST_ROUTINE(sym::TaskGroupC_FindByButtons, FindByButtons);

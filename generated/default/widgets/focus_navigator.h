@@ -28,6 +28,19 @@ inline constexpr int32_t kDirectionDown = 2;
 inline constexpr int32_t kDirectionLeft = 3;
 inline constexpr int32_t kDirectionUp = 4;
 
+// The value of a link entry, keyed by the source item: the direction code
+// and the item to move to.
+struct FocusLink {
+  be<int32_t> code;
+  be<uint32_t> target;
+};
+XRT_CHECK_SIZE(FocusLink, 8);
+inline constexpr xrt::containers::TreeShape kFocusLinksShape{sizeof(FocusLink)};
+
+inline gp<xrt::containers::GuestTree> LinksOf(gp<TaskGroupC> navigator) {
+  return navigator.at<xrt::containers::GuestTree>(offsetof(TaskGroupC, links));
+}
+
 // The item's centre: the centre factor times the sums of opposite edges.
 Vec2 ItemCentre(GuestContext& c, gp<TaskGroupB> item);
 
@@ -77,6 +90,7 @@ gp<TaskGroupB> FindNearest(GuestContext& c, gp<TaskGroupC> navigator, ByValue<Ve
 void SetFocus(GuestContext& c, gp<TaskGroupC> navigator, gp<TaskGroupB> item);
 void Activate(GuestContext& c, gp<TaskGroupC> navigator, gp<TaskGroupB> item);
 
+gp<TaskGroupB> FindNeighbour(GuestContext& c, gp<TaskGroupC> navigator, gp<TaskGroupB> item, int32_t code);
 gp<TaskGroupB> FindInDirection(GuestContext& c, gp<TaskGroupC> navigator, ByValue<Vec2> corner1,
                                ByValue<Vec2> corner2, int32_t code);
 

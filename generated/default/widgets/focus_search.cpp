@@ -73,6 +73,29 @@ gp<TaskGroupB> FindInWedge(GuestContext& c, gp<TaskGroupC> navigator, ByValue<Ve
 
 }  // namespace
 
+// An item's links decide where they name the direction; without links for
+// the item the search is geometric, and with links but none for the
+// direction only where the navigator falls back to it.
+gp<TaskGroupB> FindNeighbour(GuestContext& c, gp<TaskGroupC> navigator, gp<TaskGroupB> item, int32_t code) {
+  using namespace xrt::containers;
+  const gp<GuestTree> links = LinksOf(navigator);
+  const uint32_t end = links->head;
+  gp<TreeNode> entry = FindInTree(links, kFocusLinksShape, item.address());
+  const bool linked = bool(entry);
+  for (; entry && entry.address() != end && entry->key.get() == item.address();
+       entry = NextInTree(entry, kFocusLinksShape)) {
+    const gp<FocusLink> link = ValueOf<FocusLink>(entry);
+    if (link->code != code) continue;
+    const gp<TaskGroupB> target(link->target);
+    return target && target->enabled && !target->unfocusable ? target : gp<TaskGroupB>();
+  }
+  if (linked && !navigator->link_fallback) return gp<TaskGroupB>();
+
+  const Rect r = QuerySlot<Rect>(c, item, kItemSlotGetRect);
+  return FindInDirection(c, navigator, ByValue<Vec2>{MakeVec2(r.left, r.top)},
+                         ByValue<Vec2>{MakeVec2(r.right, r.bottom)}, code);
+}
+
 gp<TaskGroupB> FindInDirection(GuestContext& c, gp<TaskGroupC> navigator, ByValue<Vec2> corner1,
                                ByValue<Vec2> corner2, int32_t code) {
   if (code < kDirectionRight || code > kDirectionUp) return gp<TaskGroupB>();
@@ -100,6 +123,7 @@ gp<TaskGroupB> FindInDirection(GuestContext& c, gp<TaskGroupC> navigator, ByValu
   return FindInWedge(c, navigator, ByValue<Vec2>{MakeVec2(cx, cy)}, wedge);
 }
 
+XRT_GUEST_ROUTINE(sym::TaskGroupC_FindNeighbour, FindNeighbour);
 XRT_GUEST_ROUTINE(sym::TaskGroupC_FindInDirection, FindInDirection);
 XRT_GUEST_ROUTINE(sym::TaskGroupC_FindInWedge, FindInWedge);
 

@@ -5,6 +5,7 @@
 
 #include "generated/default/graphics/guest_vector.h"
 #include "generated/default/widgets/text_box.h"
+#include "xrt/guestlib/containers/tree.h"
 
 namespace orvane::main_image {
 
@@ -44,7 +45,7 @@ struct TaskGroupC {
   uint8_t active;             // 0: input is not handled
   uint8_t pad93[3];
   Vec2 remembered_point;      // centre of the item last focused or confirmed
-  uint8_t links[32];          // ordered multimap: item -> (direction, neighbour)
+  xrt::containers::GuestTree links;  // ordered multimap: item -> (direction, neighbour)
   uint8_t link_fallback;      // 1: an item without a link for a direction searches geometrically
   uint8_t entry_sequence;     // 1: the items stay suspended and hidden while the menu starts
   uint8_t pad138[2];
