@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "generated/default/crt_calls.h"
@@ -129,8 +130,7 @@ struct LoadLocals {
   ImageRecord image;
 };
 
-// A key of the description that names a data block: the block's address
-// and, through the same node, its size.
+// A data block that a key of the description names: its address and size.
 struct DataBlock {
   uint32_t address;
   uint32_t size;
@@ -186,8 +186,9 @@ const StoredLayout* ChooseLayout(GuestContext& c, gp<LoadLocals> locals) {
   return nullptr;
 }
 
-// Decodes the layout's blocks into `texels`, at most `height` rows and only
-// rows whose stored texels lie inside the block.
+// Decodes the layout's blocks into `texels`. The rows are the block's rows,
+// as many as its size gives, but never more than the image has and only
+// those whose stored texels (whole bands of tiles) lie inside the block.
 void Decode(GuestContext& c, gp<LoadLocals> locals, const StoredLayout& layout, uint32_t texels, uint32_t width,
             uint32_t height) {
   const uint32_t data = BlockAddress(c, locals, layout.data_key);

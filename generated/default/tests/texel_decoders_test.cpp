@@ -229,9 +229,12 @@ TEST_P(TexelLayoutTest, EveryTexelLandsInPlace) {
   EXPECT_TRUE(GuardIntact(out, width * rows));
 }
 
-TEST_P(TexelLayoutTest, PartialTilesAreDecodedOnlyInsideTheImage) {
+// The tiled layouts; the indexed layouts.
+class TiledLayoutTest : public TexelLayoutTest {};
+class IndexedLayoutTest : public TexelLayoutTest {};
+
+TEST_P(TiledLayoutTest, PartialTilesAreDecodedOnlyInsideTheImage) {
   const LayoutCase& c = GetParam();
-  if (!c.layout.tile_width) GTEST_SKIP() << "row layouts have no tiles";
   // One texel and one row short of whole tiles on each side.
   const uint32_t width = 2 * c.layout.tile_width - 1;
   const uint32_t rows = 2 * c.layout.tile_height - 1;
@@ -250,9 +253,8 @@ TEST_P(TexelLayoutTest, NoRowsWriteNothing) {
   EXPECT_TRUE(GuardIntact(out, 0));
 }
 
-TEST_P(TexelLayoutTest, IndicesPastThePaletteLeaveTheirTexels) {
+TEST_P(IndexedLayoutTest, IndicesPastThePaletteLeaveTheirTexels) {
   const LayoutCase& c = GetParam();
-  if (!c.palette_entry_bytes) GTEST_SKIP() << "not indexed";
   const uint32_t width = c.layout.tile_width ? c.layout.tile_width : 5;
   const uint32_t rows = c.layout.tile_width ? c.layout.tile_height : 3;
   constexpr uint32_t kEntries = 5;
@@ -267,14 +269,29 @@ TEST_P(TexelLayoutTest, IndicesPastThePaletteLeaveTheirTexels) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TexelLayoutTest, ::testing::ValuesIn(kLayoutCases),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<LayoutCase>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+}
+
+std::vector<LayoutCase> CasesWhere(bool (*keep)(const LayoutCase&)) {
+  std::vector<LayoutCase> out;
+  for (const LayoutCase& c : kLayoutCases) {
+    if (keep(c)) out.push_back(c);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, TexelLayoutTest, ::testing::ValuesIn(kLayoutCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Layouts, TiledLayoutTest,
+                         ::testing::ValuesIn(CasesWhere([](const LayoutCase& c) { return c.layout.tile_width != 0; })),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(Layouts, IndexedLayoutTest,
+                         ::testing::ValuesIn(CasesWhere([](const LayoutCase& c) { return c.palette_entry_bytes != 0; })),
+                         CaseName);
 
 TEST_F(TexelDecoderTest, FourBitLayoutsReadTheNibblesInOppositeOrders) {
   // Palettes whose entry i decodes to a texel that names i.
