@@ -7,8 +7,6 @@
 
 #include "generated/default/data/resource_group.h"
 
-#include <cstring>
-
 #include "generated/default/crt_calls.h"
 #include "generated/default/data/packed_tree.h"
 #include "generated/default/engine/routine_task.h"
@@ -69,16 +67,14 @@ gp<ResourceGroup> DeleteResourceGroup(GuestContext& c, gp<ResourceGroup> group, 
 // The queue
 //-----------------------------------------------------------------------------
 
-uint32_t PopFront(GuestContext&, gp<ResourceGroup> group, gp<be<uint32_t>> out) {
+uint32_t PopFront(GuestContext& c, gp<ResourceGroup> group, gp<be<uint32_t>> out) {
   if (!HasItems(group)) {
     *out = 0;
     return 0;
   }
   const uint32_t first = group->queue.first;
-  const uint32_t last = group->queue.last;
   *out = gp<be<uint32_t>>(first)->get();
-  std::memmove(HostOf(first), HostOf(first + 4), last - first - 4);
-  group->queue.last = last - 4;
+  EraseElements(c, QueueOf(group), first, first + 4);
   return 1;
 }
 

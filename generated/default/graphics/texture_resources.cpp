@@ -13,13 +13,13 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/graphics/draw_context.h"
 #include "generated/default/graphics/draw_target.h"
 #include "generated/default/graphics/texel_decoders.h"
 #include "generated/default/text/guest_string.h"
-#include "xrt/guest/trap.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
@@ -220,45 +220,16 @@ gp<GuestVector> Table(GuestContext& c) { return c.Data<GuestVector>(sym::SharedT
 
 gp<SharedTextureRecord> RecordAt(uint32_t address) { return gp<SharedTextureRecord>(address); }
 
-// Removes the records from `from` up to `to`; the later ones move down. The
-// library's checked iterators trap on a range outside the table and change
-// nothing.
-void EraseRecords(GuestContext& c, uint32_t from, uint32_t to) {
-  const gp<GuestVector> table = Table(c);
-  const uint32_t first = table->first;
-  const uint32_t last = table->last;
-  if (from > to || from < first || to > last) {
-    ppc_trap(c.ctx, c.base, kIteratorTrap);
-    return;
-  }
-  std::memmove(HostOf(from), HostOf(to), last - to);
-  table->last = last - (to - from);
-}
-
-// Appends a record, growing the storage by half when it is full. Without
-// room for the grown storage the table stays as it is.
+// Appends a record; the table grows as the library's vectors do. Without
+// room for more storage the table stays as it is.
 void AppendRecord(GuestContext& c, uint32_t surface, uint32_t tree, uint32_t node) {
-  const gp<GuestVector> table = Table(c);
-  if (table->last == table->end) {
-    const uint32_t first = table->first;
-    const uint32_t used = table->last - first;
-    const uint32_t count = used / sizeof(SharedTextureRecord);
-    const uint32_t capacity = (table->end - first) / sizeof(SharedTextureRecord);
-    const uint32_t grown = std::max(count + 1, capacity + capacity / 2);
-    const uint32_t storage = GuestNew(c, grown * uint32_t(sizeof(SharedTextureRecord))).address();
-    if (!storage) return;
-    std::memcpy(HostOf(storage), HostOf(first), used);
-    GuestDelete(c, first);
-    table->first = storage;
-    table->last = storage + used;
-    table->end = storage + grown * uint32_t(sizeof(SharedTextureRecord));
-  }
-  const gp<SharedTextureRecord> record = RecordAt(table->last);
-  record->surface = surface;
-  record->tree = tree;
-  record->node = node;
-  record->count = 1;
-  table->last = table->last + uint32_t(sizeof(SharedTextureRecord));
+  SharedTextureRecord record;
+  record.surface = surface;
+  record.tree = tree;
+  record.node = node;
+  record.count = 1;
+  AppendElement(c, kImageHeap, Table(c),
+                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&record), sizeof(record)));
 }
 
 }  // namespace
@@ -361,7 +332,7 @@ gp<TextureResource> LoadTexture(GuestContext& c, gp<TextureResource> resource, B
   // The first load of a run starts the table afresh.
   uint8_t& cleared = *HostOf(c.Address(sym::SharedTextureTableCleared));
   if (cleared == 0) {
-    EraseRecords(c, Table(c)->first, Table(c)->last);
+    EraseElements(c, Table(c), Table(c)->first, Table(c)->last);
     cleared = 1;
   }
 
@@ -381,7 +352,7 @@ void ReleaseTexture(GuestContext& c, gp<TextureResource> resource) {
     if (record->count.get() > 0) return;
     const gp<DrawContext> dc = TheDrawContext(c);
     if (dc && dc->draw_target.get()) c.Call(sym::BindTextureStage, dc->draw_target.get(), surface);
-    EraseRecords(c, at, at + uint32_t(sizeof(SharedTextureRecord)));
+    EraseElements(c, Table(c), at, at + uint32_t(sizeof(SharedTextureRecord)));
     return;
   }
 }

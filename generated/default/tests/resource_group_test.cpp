@@ -40,7 +40,6 @@ class ResourceGroupTest : public MainImageTest {
  protected:
   ResourceGroupTest() {
     SeedTaskModel();
-    RegisterVectorGrowth();
     // The derived class: completion, the default queue source and the reads.
     const uint32_t is_complete = NewRoutine([this](PPCContext& ctx, uint8_t*) {
       log_.push_back("complete?");

@@ -80,17 +80,6 @@ class TextureResourceTest : public MainImageTest {
     Poke<uint32_t>(draw_context_ + 156, owner_);
     Poke<uint32_t>(Addr(sym::DrawContextPointer), draw_context_);
 
-    // The library's name tests: compare the string's first `count`
-    // characters with the text's first n, then the lengths; find: the whole
-    // text.
-    RegisterRoutine(ThisImage(), sym::std_string_compare, [this](PPCContext& ctx, uint8_t*) {
-      const std::string s = ReadString(uint32_t(ctx.r3)).substr(0, uint32_t(ctx.r4));
-      const std::string text = ReadCString(uint32_t(ctx.r5)).substr(0, uint32_t(ctx.r6));
-      ctx.r3 = uint64_t(int64_t(s.compare(text)));
-    });
-    RegisterRoutine(ThisImage(), sym::std_string_find, [this](PPCContext& ctx, uint8_t*) {
-      ctx.r3 = ReadString(uint32_t(ctx.r3)) == ReadCString(uint32_t(ctx.r4)) ? 1 : 0;
-    });
     RegisterRoutine(ThisImage(), sym::operator_new__, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t size = uint32_t(ctx.r3);
       events_.push_back("new[]");
@@ -142,8 +131,6 @@ class TextureResourceTest : public MainImageTest {
       destroyed_.push_back(uint32_t(ctx.r4));
     });
   }
-
-  std::string ReadCString(uint32_t at) { return reinterpret_cast<const char*>(base() + at); }
 
   // The description's tree and the handle of its node.
   PackedNode Open(const Description& d) {
