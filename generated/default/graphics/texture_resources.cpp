@@ -338,8 +338,8 @@ gp<TextureResource> LoadTexture(GuestContext& c, gp<TextureResource> resource, B
 
   ShareOrCreate(c, locals, resource);
 
-  ReleaseString(c, family);
-  ReleaseString(c, layout);
+  c.Call(sym::std_string__Tidy_release, family);
+  c.Call(sym::std_string__Tidy_release, layout);
   return resource;
 }
 
