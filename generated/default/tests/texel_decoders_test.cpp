@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ struct LayoutCase {
   std::function<Texel(uint32_t v)> expect;
   uint32_t palette_entry_bytes;  // 0: not indexed
 };
+
+// A failing case names its layout.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 void Store32(std::vector<uint8_t>& b, const Place& p, uint32_t v) {
   for (uint32_t k = 0; k < 4; ++k) b[p.tile_start + 4 * p.j + k] = uint8_t(v >> (8 * k)) + uint8_t(k);
