@@ -190,23 +190,19 @@ void MakeValuePopup(GuestContext& c, gp<StepValueWidget> panel) {
     SetPositionOf(c, label, at.x, at.y);
   }
   label->hidden = 0;
-  LinkAtTail(node.at<TaskList>(), label);
 
-  const auto fill = [&](gp<ValuePopup> entry) {
-    entry->label = label.address();
-    entry->sprite = sprite.address();
-    entry->hold = kPanelPopupHold;
-  };
-  const uint32_t last = panel->popups.last;
-  if (last != panel->popups.end.get()) {
-    fill(gp<ValuePopup>(last));
-    panel->popups.last = last + uint32_t(sizeof(ValuePopup));
-  } else {
-    StackFrame frame(c.ctx, c.base, sizeof(ValuePopup));
-    const gp<ValuePopup> entry = frame.Alloc<ValuePopup>();
-    fill(entry);
-    c.Call(sym::ValuePopupVector_push_back, panel.at<GuestVector>(offsetof(StepValueWidget, popups)), entry);
+  // The library's push_back, in line; without room for the entry the label
+  // goes again and there is no popup.
+  ValuePopup entry;
+  entry.label = label.address();
+  entry.sprite = sprite.address();
+  entry.hold = kPanelPopupHold;
+  if (!xrt::containers::AppendElement(c, kImageHeap, panel.at<GuestVector>(offsetof(StepValueWidget, popups)),
+                                      {reinterpret_cast<const uint8_t*>(&entry), sizeof(entry)})) {
+    c.CallVirtual(label, kTaskSlotDeletingDestructor, kDeleteObject);
+    return;
   }
+  LinkAtTail(node.at<TaskList>(), label);
 }
 
 void EraseValuePopup(GuestContext& c, gp<StepValueWidget> panel, uint32_t i) {

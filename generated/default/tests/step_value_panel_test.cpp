@@ -180,22 +180,6 @@ class StepValuePanelTest : public MainImageTest {
       parameter_block_ = ReadCString(uint32_t(ctx.r4));
       EXPECT_EQ(ctx.r5, 0u);
     });
-    RegisterRoutine(ThisImage(), sym::ValuePopupVector_push_back, [this](PPCContext& ctx, uint8_t*) {
-      const auto vector = uint32_t(ctx.r3);
-      const auto entry = uint32_t(ctx.r4);
-      const uint32_t old = Peek<uint32_t>(vector + 12);
-      const uint32_t bytes = Peek<uint32_t>(vector + 16) - old;
-      const uint32_t storage = HeapAlloc(bytes + 12);
-      std::memcpy(base() + storage, base() + old, bytes);
-      std::memcpy(base() + storage + bytes, base() + entry, 12);
-      if (old) {
-        GuestContext c = Guest();
-        c.Call(sym::operator_delete, old);
-      }
-      Poke<uint32_t>(vector + 12, storage);
-      Poke<uint32_t>(vector + 16, storage + bytes + 12);
-      Poke<uint32_t>(vector + 20, storage + bytes + 12);
-    });
   }
   uint32_t NewItemWithEntries(uint32_t count) {
     const uint32_t item = Alloc(556);
@@ -736,7 +720,7 @@ TEST_F(StepValuePanelTest, PopupShowsThePreviousValueWhereTheValueWasDrawnLast) 
 }
 
 TEST_F(StepValuePanelTest, PopupThatCannotBeAllocatedIsLeftOut) {
-  for (uint32_t nth : {1u, 2u}) {
+  for (uint32_t nth : {1u, 2u, 3u}) {  // sprite, label, the entry's storage
     Built();
     const uint32_t children = uint32_t(NodeChildren().size());
     Poke<int32_t>(panel_ + offsetof(StepValueWidget, value), 6);
