@@ -31,10 +31,15 @@ gp<GuestVector> ReadFlowRows(gp<LeaderboardReadFlow> flow) { return gp<GuestVect
 
 gp<ListItemRecord> ReadFlowRow(uint32_t address) { return gp<ListItemRecord>(address); }
 
-// The library's erase of every row: each row's text is released.
+uint32_t ReadFlowRowCount(gp<GuestVector> rows) { return VectorCount(rows, sizeof(ListItemRecord)); }
+uint32_t ReadFlowRowAddress(gp<GuestVector> rows, uint32_t i) { return rows->first + i * uint32_t(sizeof(ListItemRecord)); }
+
+// The library's erase of every row: each row's text is released. A vector
+// whose range runs backwards fails the iterators' check and is left alone.
 void EraseAllRows(GuestContext& c, gp<GuestVector> rows) {
-  for (uint32_t at = rows->first; at != rows->last.get(); at += sizeof(ListItemRecord)) {
-    ReleaseString(c, ReadFlowRow(at).at<GuestString>(offsetof(ListItemRecord, gamer_tag)));
+  if (!CheckVectorRange(c, rows)) return;
+  for (uint32_t i = 0; i < ReadFlowRowCount(rows); ++i) {
+    ReleaseString(c, ReadFlowRow(ReadFlowRowAddress(rows, i)).at<GuestString>(offsetof(ListItemRecord, gamer_tag)));
   }
   rows->last = rows->first.get();
 }
@@ -139,7 +144,9 @@ void ReadFlowReadFriendStatsState(GuestContext& c, gp<LeaderboardReadFlow> flow)
 void ReadFlowSortRowsState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
   const gp<GuestVector> rows = ReadFlowRows(flow);
   std::vector<std::array<uint8_t, sizeof(ListItemRecord)>> kept;
-  for (uint32_t at = rows->first; at != rows->last.get(); at += sizeof(ListItemRecord)) {
+  const uint32_t count = CheckVectorRange(c, rows) ? ReadFlowRowCount(rows) : 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t at = ReadFlowRowAddress(rows, i);
     if (ReadFlowRow(at)->rank == 0) {
       ReleaseString(c, ReadFlowRow(at).at<GuestString>(offsetof(ListItemRecord, gamer_tag)));
       continue;
@@ -151,16 +158,12 @@ void ReadFlowSortRowsState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
     return reinterpret_cast<const ListItemRecord*>(a.data())->rank.get() <
            reinterpret_cast<const ListItemRecord*>(b.data())->rank.get();
   });
-  uint32_t at = rows->first;
-  for (const auto& row : kept) {
-    std::memcpy(c.base + at, row.data(), row.size());
-    at += sizeof(ListItemRecord);
+  if (count) {
+    for (uint32_t i = 0; i < kept.size(); ++i) std::memcpy(c.base + ReadFlowRowAddress(rows, i), kept[i].data(), kept[i].size());
+    rows->last = ReadFlowRowAddress(rows, uint32_t(kept.size()));
   }
-  rows->last = at;
   // A screen that gave no count word is not written to.
-  if (const uint32_t count = flow->row_count) {
-    *gp<be<uint32_t>>(count) = (rows->last - rows->first) / uint32_t(sizeof(ListItemRecord));
-  }
+  if (const uint32_t row_count = flow->row_count) *gp<be<uint32_t>>(row_count) = ReadFlowRowCount(rows);
   SetFlowState(c, ReadFlowMachine(flow), sym::LeaderboardReadFlow_PassState);
 }
 

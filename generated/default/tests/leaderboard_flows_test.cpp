@@ -351,6 +351,18 @@ TEST_F(LeaderboardReadFlowTest, WithoutThePlayersIdThereAreNoRows) {
   EXPECT_EQ(Count(), 0);
 }
 
+TEST_F(LeaderboardReadFlowTest, RowsWhoseRangeRunsBackwardsFailTheIteratorCheckAndStay) {
+  xuid_fails_ = true;
+  const uint32_t first = Peek<uint32_t>(rows_ + offsetof(GuestVector, first));
+  Poke<uint32_t>(rows_ + offsetof(GuestVector, last), first - sizeof(ListItemRecord));
+  Start(kFriendsMode, 0);
+  EXPECT_NE(RunToEnd(), -1);
+  EXPECT_TRUE(log().Contains("trap"));
+  EXPECT_EQ(Peek<uint32_t>(rows_ + offsetof(GuestVector, first)), first);
+  EXPECT_EQ(Peek<uint32_t>(rows_ + offsetof(GuestVector, last)), first - sizeof(ListItemRecord));
+  EXPECT_EQ(Count(), 0);
+}
+
 TEST_F(LeaderboardReadFlowTest, AFriendCountPastTheRecordsIsNotFollowed) {
   friend_count_ = 300;
   Start(kFriendsMode, 0);
