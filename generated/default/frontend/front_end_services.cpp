@@ -10,6 +10,14 @@ gp<UserState> UserStateObject(GuestContext& c) { return FrontEndServiceHub(c)->c
 
 gp<InputMapping> InputMappingObject(GuestContext& c) { return FrontEndServiceHub(c)->console->input_mapping; }
 
+gp<StageOverlay> TheStageOverlay(GuestContext& c) {
+  return gp<FrontEndRoot>(c.Data<be<uint32_t>>(sym::FrontEndRootPointer)->get())->stage_overlay;
+}
+
+gp<SaveDataObject> TheSaveData(GuestContext& c) {
+  return gp<SaveDataObject>(c.Data<be<uint32_t>>(sym::SaveDataPointer)->get());
+}
+
 uint32_t ActiveUser(GuestContext& c) { return UserStateObject(c)->active_user; }
 
 bool ActiveUserSignedIn(GuestContext& c) {
