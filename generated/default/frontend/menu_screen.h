@@ -183,24 +183,25 @@ inline constexpr uint32_t kLoaderSlotReady = 17;
 inline constexpr uint32_t kLoaderSlotEntry = 21;
 inline constexpr uint32_t kRankingModeNumber = 2;
 // The loader's virtual slots that the stage, the callbacks and the
-// per-frame step call.
+// per-frame step call. Which routines answer the slots named after the
+// moment they are called at is the game's tables' choice.
 inline constexpr uint32_t kLoaderSlotSetPause = 5;
 inline constexpr uint32_t kLoaderSlotEndPlay = 6;
 inline constexpr uint32_t kLoaderSlotSendCommand10 = 7;
 inline constexpr uint32_t kLoaderSlotSendCommand15Value = 8;
-inline constexpr uint32_t kLoaderSlotStartPlayer = 9;
+inline constexpr uint32_t kLoaderSlotStartWithPlayer = 9;
 inline constexpr uint32_t kLoaderSlotSendCommand18 = 11;
 inline constexpr uint32_t kLoaderSlotPhaseThree = 12;
-inline constexpr uint32_t kLoaderSlotStarted = 13;
+inline constexpr uint32_t kLoaderSlotAfterStart = 13;
 inline constexpr uint32_t kLoaderSlotPollRestart = 14;
-inline constexpr uint32_t kLoaderSlotEndedPlay = 15;
-inline constexpr uint32_t kLoaderSlotQuitPlay = 16;
-inline constexpr uint32_t kLoaderSlotSignOut = 18;
+inline constexpr uint32_t kLoaderSlotAfterEndChoice = 15;
+inline constexpr uint32_t kLoaderSlotBeforeQuit = 16;
+inline constexpr uint32_t kLoaderSlotAfterPauseChoiceOne = 18;
 inline constexpr uint32_t kLoaderSlotSendCommand11 = 20;
 inline constexpr uint32_t kLoaderSlotFirstSlot = 22;
 inline constexpr uint32_t kLoaderSlotSecondSlot = 23;
 inline constexpr uint32_t kLoaderSlotPressForPlayer = 25;
-inline constexpr uint32_t kLoaderSlotInputRead = 26;
+inline constexpr uint32_t kLoaderSlotAfterInputRead = 26;
 inline constexpr uint32_t kLoaderSlotRemapButtons = 27;
 inline constexpr uint32_t kLoaderSlotStart = 28;
 inline constexpr uint32_t kLoaderSlotStep = 29;

@@ -144,7 +144,7 @@ void StartModule(GuestContext& c, LoaderRef loader) {
   }
   SendModuleCommand(c, loader, kCommandCallbacks, pairs.address());
 
-  c.CallVirtual(loader, kLoaderSlotStarted);
+  c.CallVirtual(loader, kLoaderSlotAfterStart);
 }
 
 void RestoreDrawState(GuestContext& c, LoaderRef) {
@@ -360,7 +360,7 @@ void ReadPlayerInput(GuestContext& c, LoaderRef loader, gp<be<uint32_t>> out) {
       out[s] = word | loader->extra_buttons[s];
     }
   }
-  c.CallVirtual(loader, kLoaderSlotInputRead);
+  c.CallVirtual(loader, kLoaderSlotAfterInputRead);
 }
 
 void OnPlayerJoin(GuestContext& c, LoaderRef loader, int32_t slot, uint32_t joined) {

@@ -194,10 +194,10 @@ void AfterPauseScreen(GuestContext& c, StageRef stage) {
   const int32_t choice = stage->choice;
   c.CallVirtual(loader, kLoaderSlotSetPause, uint32_t{0}, uint32_t{0}, uint32_t{0});
   if (choice == 1) {
-    c.CallVirtual(loader, kLoaderSlotSignOut);
+    c.CallVirtual(loader, kLoaderSlotAfterPauseChoiceOne);
     loader->signed_in = 0;
   } else if (choice == 3) {
-    c.CallVirtual(loader, kLoaderSlotQuitPlay);
+    c.CallVirtual(loader, kLoaderSlotBeforeQuit);
     EndPlayWith(c, loader, 1, loader->mode);
   }
   Tint(stage, kTintWhite);
@@ -210,13 +210,13 @@ void AfterEndScreen(GuestContext& c, StageRef stage) {
   switch (stage->choice.get()) {
     case -1:
     case 6:
-      c.CallVirtual(loader, kLoaderSlotQuitPlay);
+      c.CallVirtual(loader, kLoaderSlotBeforeQuit);
       QueueDeletion(c, stage);
       break;
     case 0: {
       const int32_t player = parameters.start_player;
       StartWithPlayer(c, loader, player);
-      c.CallVirtual(loader, kLoaderSlotStartPlayer, player);
+      c.CallVirtual(loader, kLoaderSlotStartWithPlayer, player);
       EndPlayWith(c, loader, 0, 0);
       loader->mode = 1;
       break;
@@ -249,7 +249,7 @@ void AfterEndScreen(GuestContext& c, StageRef stage) {
       return SetState(c, stage, sym::ModuleStage_AfterSubScreen);
     default:  // 4, 5 and any value outside -1 to 6
       EndPlayWith(c, loader, 0, 0);
-      c.CallVirtual(loader, kLoaderSlotEndedPlay);
+      c.CallVirtual(loader, kLoaderSlotAfterEndChoice);
       break;
   }
   Tint(stage, kTintWhite);

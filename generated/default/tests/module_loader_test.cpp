@@ -331,13 +331,13 @@ TEST_F(ModuleLoaderTest, PlayerInputCarriesPadButtonsUnlessBlocked) {
     Call(sym::ModuleLoader_ReadPlayerInput, loader, out);
     EXPECT_EQ(Peek<uint32_t>(out), test.first);
     EXPECT_EQ(Peek<uint32_t>(out + 4), 0x20000u) << "a slot without a controller: its extra buttons";
-    EXPECT_EQ(CallCount(recorder_[kLoaderSlotInputRead]), 1u);
+    EXPECT_EQ(CallCount(recorder_[kLoaderSlotAfterInputRead]), 1u);
   }
   const uint32_t loader = NewLoader(1);
   ClearCalls();
   Call(sym::ModuleLoader_ReadPlayerInput, loader, 0u);
   EXPECT_EQ(CallCount(sym::ReadControllerButtons), 0u);
-  EXPECT_EQ(CallCount(recorder_[kLoaderSlotInputRead]), 1u);
+  EXPECT_EQ(CallCount(recorder_[kLoaderSlotAfterInputRead]), 1u);
 }
 
 TEST_F(ModuleLoaderTest, JoiningPlayersTakeTheirBitAndTheFoundController) {

@@ -313,7 +313,7 @@ TEST_F(ModuleStageTest, APlayRunsFromTheStageToTheModuleAndBack) {
     EXPECT_EQ(Peek<uint32_t>(overlay_ + offsetof(TaskGroup, parallel) + offsetof(TaskList, tail_link)),
               panel + offsetof(Task, next))
         << "the panel joins the overlay";
-    EXPECT_EQ(CallCount(recorder_[kLoaderSlotStarted]), 1u);
+    EXPECT_EQ(CallCount(recorder_[kLoaderSlotAfterStart]), 1u);
     if (!entry) {
       EXPECT_THAT(log_, ElementsAre("quad", "panel"));
       EXPECT_EQ(Peek<uint32_t>(module_words_), 0u);
