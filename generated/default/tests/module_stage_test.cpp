@@ -113,6 +113,29 @@ TEST_F(ModuleStageTest, WatchingAnswersEachRequestWithItsScreen) {
   }
 }
 
+TEST_F(ModuleStageTest, AScreenThatCannotBeMadeIsLeftOutAndTheStageMovesOn) {
+  struct Case {
+    int32_t request;
+    uint32_t size;
+    CodeSymbol next;
+  };
+  for (const Case& test : {Case{1, 188, sym::ModuleStage_AfterPauseScreen}, Case{2, 192, sym::ModuleStage_AfterEndScreen},
+                           Case{5, 228, sym::ModuleStage_ResumeFromHold}}) {
+    SCOPED_TRACE(test.request);
+    const uint32_t loader = ProbeLoader();
+    Poke<int32_t>(loader + LOADER_FIELD(request), test.request);
+    const uint32_t stage = WatchingStage(loader);
+    log_.clear();
+    {
+      SizeFailingAllocator fail(test.size);
+      Call(sym::ModuleStage_WatchPlay, stage);
+    }
+    EXPECT_THAT(log_, IsEmpty());
+    EXPECT_EQ(FirstQueued(stage), 0u);
+    EXPECT_EQ(State(stage), Addr(test.next));
+  }
+}
+
 TEST_F(ModuleStageTest, ACloseRequestDeletesTheStageInTheSameUpdate) {
   const uint32_t loader = ProbeLoader();
   const uint32_t stage = WatchingStage(loader);
