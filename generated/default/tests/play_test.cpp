@@ -42,7 +42,6 @@ std::string Suffix(int cls) { return ".m" + std::to_string(cls); }
 
 PlayTest::PlayTest() {
   SeedTaskModel();
-  RegisterVectorGrowth();
 
   // The user services and their pad events.
   hub_ = Alloc(128);
