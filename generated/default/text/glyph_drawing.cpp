@@ -2,11 +2,9 @@
 // rectangle on its page, scaled by the font's scale from the pen position,
 // in the font's colour with alpha moved to the top byte.
 
-#include "generated/default/crt_calls.h"
 #include "generated/default/graphics/draw_context.h"
 #include "generated/default/graphics/primitives.h"
 #include "generated/default/text/font.h"
-#include "xrt/guest/trap.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -24,13 +22,10 @@ void DrawGlyph(GuestContext& c, gp<Font> font, ByValue<Vec2> position, uint32_t 
 
   // A glyph whose page lies past the page list has nothing to draw from: the
   // guest library's checked vector reports it and the glyph is skipped.
-  const GuestVector& pages = font->pages;
-  const uint32_t page_index = static_cast<uint32_t>(glyph->page.get());
-  if (page_index >= (pages.last.get() - pages.first.get()) / 4) {
-    ppc_trap(c.ctx, c.base, kIteratorTrap);
-    return;
-  }
-  const gp<FontPage> page = gp<be_gp<FontPage>>(pages.first.get())[page_index];
+  const uint32_t entry = CheckedElement(c, font.at<GuestVector>(offsetof(Font, pages)),
+                                        static_cast<uint32_t>(glyph->page.get()), sizeof(uint32_t));
+  if (!entry) return;
+  const gp<FontPage> page = *gp<be_gp<FontPage>>(entry);
 
   const float s = font->scale;
   const float w = glyph->width;
