@@ -1,16 +1,20 @@
 #pragma once
 // Fixture of the input tests: four fake controller ports behind the input
 // service, the pad manager's button map, and doubles of the system-object
-// bases that log which base was built or torn down.
+// bases that log which base was built or torn down; remap tables filled
+// with the guest library's insertion.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "generated/default/crt_calls.h"
 #include "generated/default/input/pad_manager.h"
+#include "generated/default/input/player_input.h"
 #include "generated/default/tests/main_image_test.h"
 
 namespace orvane::main_image {
@@ -27,6 +31,10 @@ struct Controller {
 };
 
 inline constexpr uint32_t kNotConnected = 1167;  // the service's "device not connected"
+
+// Logical bits the tests use.
+inline constexpr uint32_t kConfirm = 0x1;
+inline constexpr uint32_t kCancel = 0x2;
 
 class InputTest : public MainImageTest {
  protected:
@@ -72,6 +80,17 @@ class InputTest : public MainImageTest {
     const uint32_t pads = PadManagerPointer();
     EXPECT_NE(pads, 0u);
     return pads;
+  }
+
+  // Fills a remap table with the guest library's insertion.
+  void Remap(uint32_t table, const std::vector<std::pair<uint32_t, uint32_t>>& entries) {
+    GuestContext c = Guest();
+    for (const auto& [key, value] : entries) {
+      const gp<xrt::containers::TreeNode> node =
+          xrt::containers::InsertIntoTree(c, kImageHeap, gp<RemapTable>(table), kRemapTableShape, key);
+      ASSERT_TRUE(node);
+      *xrt::containers::ValueOf<be<uint32_t>>(node) = value;
+    }
   }
 
   // A log line of a base double: its kind and the base's address.
