@@ -7,6 +7,7 @@
 
 #include "generated/default/graphics/draw_context.h"
 #include "generated/default/graphics/primitives.h"
+#include "generated/default/graphics/texture_resources.h"
 #include "generated/default/tests/main_image_test.h"
 #include "generated/default/text/font.h"
 #include "generated/default/widgets/layer_slots.h"
@@ -41,8 +42,8 @@ class GlyphDrawingTest : public MainImageTest {
     font_ = Alloc(sizeof(Font));
     const uint32_t pages = Alloc(4 * std::size(kPageTextures));
     for (uint32_t i = 0; i < std::size(kPageTextures); ++i) {
-      const uint32_t page = Alloc(kResourceSetSize);
-      Poke<uint32_t>(page + offsetof(FontPage, texture), kPageTextures[i]);
+      const uint32_t page = Alloc(sizeof(TextureResource));
+      Poke<uint32_t>(page + offsetof(TextureResource, surface), kPageTextures[i]);
       Poke<uint32_t>(pages + 4 * i, page);
     }
     Poke<uint32_t>(font_ + offsetof(Font, pages) + offsetof(GuestVector, first), pages);

@@ -4,7 +4,6 @@
 
 #include "generated/default/data/packed_tree.h"
 #include "generated/default/engine/task_group.h"
-#include "generated/default/graphics/draw_target.h"
 #include "generated/default/graphics/guest_vector.h"
 #include "generated/default/text/glyph_cache.h"
 
@@ -46,12 +45,6 @@ XRT_CHECK_SIZE(Font, 92);
 
 // A page of a font: the resource set of one page texture.
 inline constexpr uint32_t kResourceSetSize = 20;
-struct FontPage {
-  uint8_t pad0[16];
-  be_gp<TextureRecord> texture;  // what the page's glyphs are drawn from
-};
-XRT_CHECK_OFFSET(FontPage, texture, 16);
-XRT_CHECK_SIZE(FontPage, kResourceSetSize);
 
 uint32_t GetGlyph(GuestContext& c, gp<Font> font, uint32_t code, gp<GlyphInfo> out);
 

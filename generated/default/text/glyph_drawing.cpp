@@ -4,6 +4,7 @@
 
 #include "generated/default/graphics/draw_context.h"
 #include "generated/default/graphics/primitives.h"
+#include "generated/default/graphics/texture_resources.h"
 #include "generated/default/text/font.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -25,7 +26,7 @@ void DrawGlyph(GuestContext& c, gp<Font> font, ByValue<Vec2> position, uint32_t 
   const uint32_t entry = CheckedElement(c, font.at<GuestVector>(offsetof(Font, pages)),
                                         static_cast<uint32_t>(glyph->page.get()), sizeof(uint32_t));
   if (!entry) return;
-  const gp<FontPage> page = *gp<be_gp<FontPage>>(entry);
+  const gp<TextureResource> page = *gp<be_gp<TextureResource>>(entry);
 
   const float s = font->scale;
   const float w = glyph->width;
@@ -36,7 +37,7 @@ void DrawGlyph(GuestContext& c, gp<Font> font, ByValue<Vec2> position, uint32_t 
   const float y1 = FusedMulAdd(s, h, y);
   const uint32_t colour = VertexColourOf(font->base.colour);
 
-  quad->texture = page->texture;
+  quad->texture = gp<TextureRecord>(page->surface);
   quad->mode = 0;
   quad->width = w;
   quad->height = h;
