@@ -193,10 +193,8 @@ void LoadQueuedItems(GuestContext& c, gp<ResourceGroup> group) {
 }
 
 //-----------------------------------------------------------------------------
-// The group's states
+// The group's states (run by the shared state-routine step)
 //-----------------------------------------------------------------------------
-
-void Step(GuestContext& c, gp<ResourceGroup> group) { c.Call(group->state_routine, group); }
 
 void StateStart(GuestContext& c, gp<ResourceGroup> group) {
   if (group->cancelled) Enter(c, group, sym::ResourceGroup_StateIdle);
@@ -234,7 +232,6 @@ XRT_GUEST_ROUTINE(sym::ResourceGroup_DeletingDestructor, DeleteResourceGroup);
 XRT_GUEST_ROUTINE(sym::ResourceGroup_PopFront, PopFront);
 XRT_GUEST_ROUTINE(sym::ResourceGroup_Refill, Refill);
 XRT_GUEST_ROUTINE(sym::ResourceGroup_LoadQueuedItems, LoadQueuedItems);
-XRT_GUEST_ROUTINE(sym::ResourceGroup_Step, Step);
 XRT_GUEST_ROUTINE(sym::ResourceGroup_StateStart, StateStart);
 XRT_GUEST_ROUTINE(sym::ResourceGroup_StateWait, StateWait);
 XRT_GUEST_ROUTINE(sym::ResourceGroup_StateIdle, StateIdle);

@@ -1,6 +1,6 @@
 #pragma once
-// The front end's root object (its address in `FrontEndRoot`) as the play's
-// widgets reach it: the loaded text tables and the overlay over the game
+// The front end's root object (its address in `FrontEndRootPointer`) as the
+// play reaches it: the loaded text tables and the overlay over the game
 // picture.
 
 #include "generated/default/engine/task_group.h"
@@ -21,30 +21,36 @@ XRT_CHECK_OFFSET(TextTableSlot, root, 12);
 inline constexpr uint32_t kFirstTextTableSlot = 104;
 inline constexpr uint32_t kTextTableSlotSize = 52;
 
+// The overlay over the game picture during a play.
 struct StageOverlay {
-  TaskGroup group;
+  TaskGroup group;  // the second list holds the loader's step value panel
   uint8_t owned_72[12];
   be<uint32_t> definition_root;  // of the four-part objects drawn over the play
+  uint8_t owned_88[25];
+  uint8_t shown;
 };
 XRT_CHECK_OFFSET(StageOverlay, definition_root, 84);
+XRT_CHECK_OFFSET(StageOverlay, shown, 113);
 
-struct FrontEndRootWords {
+struct FrontEndRoot {
   uint8_t owned_0[496];
   be_gp<StageOverlay> stage_overlay;
 };
-XRT_CHECK_OFFSET(FrontEndRootWords, stage_overlay, 496);
+XRT_CHECK_OFFSET(FrontEndRoot, stage_overlay, 496);
+XRT_CHECK_SIZE(FrontEndRoot, 500);
 
-inline gp<FrontEndRootWords> TheFrontEndRoot(GuestContext& c) {
-  return gp<FrontEndRootWords>(c.Data<be<uint32_t>>(sym::FrontEndRoot)->get());
+inline gp<FrontEndRoot> TheFrontEndRoot(GuestContext& c) {
+  return gp<FrontEndRoot>(c.Data<be<uint32_t>>(sym::FrontEndRootPointer)->get());
 }
+inline gp<StageOverlay> TheStageOverlay(GuestContext& c) { return TheFrontEndRoot(c)->stage_overlay; }
 
-inline gp<TextTableSlot> TextTableSlotOf(gp<FrontEndRootWords> root, uint32_t slot) {
+inline gp<TextTableSlot> TextTableSlotOf(gp<FrontEndRoot> root, uint32_t slot) {
   return gp<TextTableSlot>(root.address() + kFirstTextTableSlot + kTextTableSlotSize * slot);
 }
 
 // The root of the first text table (slot 0 to 7) whose id is `id`, or 0.
 inline uint32_t TextTableRoot(GuestContext& c, uint32_t id) {
-  const gp<FrontEndRootWords> root = TheFrontEndRoot(c);
+  const gp<FrontEndRoot> root = TheFrontEndRoot(c);
   for (uint32_t slot = 0; slot < kTextTableSlots; ++slot) {
     if (TextTableSlotOf(root, slot)->id == id) return TextTableSlotOf(root, slot)->root;
   }

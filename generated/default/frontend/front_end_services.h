@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "generated/default/engine/task_group.h"
 #include "generated/default/image.h"
 #include "xrt/kit/layout.h"
 
@@ -26,21 +27,38 @@ XRT_CHECK_OFFSET(UserState, active_user, 40);
 // The pressing pad of an input mapping that no pad holds.
 inline constexpr int32_t kNoPad = -1;
 
+// A controller's entry of the input mapping: entries 0 to 3 for the
+// controllers, entry 4 for all of them together.
+inline constexpr uint32_t kPadEntries = 5;
+inline constexpr uint32_t kAllPads = 4;
+struct PadEntry {
+  be<uint32_t> buttons;
+  uint8_t owned_4[4];
+  be<uint32_t> newly_pressed;  // the buttons pressed since the last frame
+  uint8_t owned_12[100];
+  be<uint32_t> extra;          // its top byte: bits a module loader adds to the player's input
+  uint8_t owned_116[16];
+};
+XRT_CHECK_OFFSET(PadEntry, newly_pressed, 8);
+XRT_CHECK_OFFSET(PadEntry, extra, 112);
+XRT_CHECK_SIZE(PadEntry, 132);
+
 struct InputMapping {
   uint8_t owned_0[20];
-  be<uint32_t> move_first;  // the pending cursor moves
-  be<uint32_t> move_second;
+  be<uint32_t> event_flag;  // a controller event is pending
+  be<uint32_t> event_mask;  // bit c: controller c
   uint8_t owned_28[8];
   be<int32_t> active_pad;
   be<int32_t> pressing_pad;
-  uint8_t owned_44[552];
-  be<uint32_t> newly_pressed;  // the buttons pressed since the last frame
+  uint8_t owned_44[16];
+  PadEntry pads[kPadEntries];
 };
-XRT_CHECK_OFFSET(InputMapping, move_first, 20);
-XRT_CHECK_OFFSET(InputMapping, move_second, 24);
+XRT_CHECK_OFFSET(InputMapping, event_flag, 20);
+XRT_CHECK_OFFSET(InputMapping, event_mask, 24);
 XRT_CHECK_OFFSET(InputMapping, active_pad, 36);
 XRT_CHECK_OFFSET(InputMapping, pressing_pad, 40);
-XRT_CHECK_OFFSET(InputMapping, newly_pressed, 596);
+XRT_CHECK_OFFSET(InputMapping, pads, 60);
+XRT_CHECK_SIZE(InputMapping, 720);
 
 // The input mapping's controller entries: controllers 0 to 3, then entry 4
 // for all of them together, each with the buttons that went down this
@@ -70,13 +88,50 @@ struct ServiceHub {
   uint8_t owned_0[76];
   be_gp<ConsoleServices> console;
   be<uint32_t> file_queue;  // the file request queue
+  uint8_t owned_84[40];
+  uint8_t paired_loader_live;  // 1 while a module loader of index 4 or 5 lives
 };
 XRT_CHECK_OFFSET(ServiceHub, console, 76);
 XRT_CHECK_OFFSET(ServiceHub, file_queue, 80);
+XRT_CHECK_OFFSET(ServiceHub, paired_loader_live, 124);
+
+// The save data (its address in `SaveDataPointer`): the block with the
+// start block and one entry and one word per module index, the key
+// configurations of the two players and the game state block.
+inline constexpr uint32_t kModuleIndices = 8;
+inline constexpr uint32_t kSaveEntrySize = 720;
+inline constexpr uint32_t kStartBlockSize = 16;
+struct SaveDataBlock {
+  uint8_t start_block[kStartBlockSize];
+  uint8_t entries[kModuleIndices][kSaveEntrySize];
+  be<uint32_t> words[kModuleIndices];
+};
+XRT_CHECK_OFFSET(SaveDataBlock, entries, 16);
+XRT_CHECK_OFFSET(SaveDataBlock, words, 5776);
+
+// Four button codes, one per function.
+struct KeyConfiguration {
+  be<uint32_t> codes[4];
+};
+
+struct GameStateBlock {
+  uint8_t owned_0[1520];
+  be<uint32_t> module_status;  // the running module's status bytes
+};
+XRT_CHECK_OFFSET(GameStateBlock, module_status, 1520);
+
+struct SaveDataObject {
+  be_gp<SaveDataBlock> block;
+  be_gp<KeyConfiguration> key_configuration[2];  // by player
+  be_gp<GameStateBlock> game_state;
+};
+XRT_CHECK_OFFSET(SaveDataObject, key_configuration, 4);
+XRT_CHECK_OFFSET(SaveDataObject, game_state, 12);
 
 gp<ServiceHub> FrontEndServiceHub(GuestContext& c);
 gp<UserState> UserStateObject(GuestContext& c);
 gp<InputMapping> InputMappingObject(GuestContext& c);
+gp<SaveDataObject> TheSaveData(GuestContext& c);
 // The active user index (unsigned; kNoUser or more for none).
 uint32_t ActiveUser(GuestContext& c);
 // An active user is there and signed in online.

@@ -27,7 +27,7 @@ void MenuScreenAOnChoice(GuestContext& c, gp<MenuScreen> screen, int32_t row) {
     case 1: {
       ClearRowText(c, screen);
       QueueFrame(c, screen, sym::MenuScreenA_Row1Frame);
-      if (LoaderWords(loader)->online.get() == 0) {
+      if (LoaderWords(loader)->signed_in.get() == 0) {
         QueueMessage(c, screen, sym::MenuScreenA_LocalMessage, sym::MenuScreenA_LocalMessageEntry, screen->pad_index);
       } else if (OtherPlayerPad(loader) < 0) {
         QueueMessage(c, screen, sym::MenuScreenA_NoPartnerMessage, sym::MenuScreenA_NoPartnerMessageEntry,

@@ -81,12 +81,12 @@ void MenuScreenAConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t res
   if (!ready || !playable) Mark(c, screen.address(), 1);
   if (!playable) Mark(c, screen.address(), 3);
 
-  const int32_t player = LoaderWords(loader)->pad_player;
+  const int32_t player = LoaderWords(loader)->pause_player;
   if (player == 0 || player == 1) {
     const int32_t pad = LoaderPad(loader, uint32_t(player));
     screen->pad_index = pad;
     const int32_t active = InputMappingObject(c)->active_pad;
-    const uint32_t mask = LoaderWords(loader)->pad_mask;
+    const uint32_t mask = LoaderWords(loader)->pause_mask;
     if (uint32_t(pad) < 32 && (mask >> pad & 1) && pad != active) screen->second_pad_index = active;
   }
   tables.Release();

@@ -10,8 +10,8 @@ namespace {
 
 void DropPendingMove(GuestContext& c) {
   const gp<InputMapping> input = InputMappingObject(c);
-  input->move_first = 0;
-  input->move_second = 0;
+  input->event_flag = 0;
+  input->event_mask = 0;
 }
 
 }  // namespace

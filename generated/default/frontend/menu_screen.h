@@ -111,37 +111,109 @@ inline constexpr int32_t kReturnNormal = 2;
 inline constexpr int32_t kReturnReenterRow2 = 3;
 inline constexpr int32_t kReturnReenterRow3 = 4;
 
-// What the screens read of the module loader.
+// The module loader's words. The layout is shared with the module images:
+// a module writes the status address through the pointer it gets, and
+// receives the loader's address with the callbacks.
 struct ModuleLoaderWords {
-  uint8_t loader_owned_0[112];
-  be<int32_t> online;  // 0: no online play
-  be<int32_t> player;  // 0 or 1; the screens look at the other one
-  uint8_t loader_owned_120[4];
-  be<int32_t> mode;
-  be<int32_t> pads[2];  // one pad index per player, negative for none
-  uint8_t loader_owned_136[4];
-  be<int32_t> pad_player;
-  be<uint32_t> pad_mask;
+  TaskGroup group;
+  be<uint32_t> state_routine;    // guest code address, run by the task update
+  be<uint32_t> frame_words[2];   // the frame surface's texture and surface
+  be<float> float_pair[2];
+  be<uint32_t> frame_counter;    // DrawDepth as it was at the last draw
+  be<uint32_t> words_96[2];
+  be<int32_t> close_request;     // non-zero: the stage deletes itself
+  be<int32_t> poll_latch;        // the restart poll of the previous frame
+  be<uint32_t> signed_in;        // 0: no online play
+  be<int32_t> current_player;    // 0 or 1; the screens look at the other one
+  be<int32_t> request;           // what the play asks of the stage
+  be<int32_t> mode;              // how the play was started, 1 to 4
+  be<int32_t> player_controllers[2];  // one pad index per player, negative for none
+  be<uint32_t> joined_players;   // bit j: player slot j takes part
+  be<int32_t> pause_player;
+  be<uint32_t> pause_mask;
+  be<int32_t> step_value;        // 0 to 8
+  be<uint32_t> input_blocked;
+  be<uint32_t> extra_buttons[2];  // OR-ed into each slot's input word
+  be<uint32_t> module_text;      // handed to the module at start-up
+  be<int32_t> module_index;      // the character and style index
+  be<int32_t> previous_phase;
+  be<int32_t> previous_sub_phase;
+  be<uint32_t> status_address;   // the module's status bytes, 0 before it says
+  be<uint32_t> result_address;
+  be<uint32_t> second_slot_address;
+  be<uint32_t> saved_word;       // also the first float of the stored pair
+  be<uint32_t> second_pair_word;
+  uint8_t cleared_200[44];
+  be<uint32_t> panel;            // the step value panel, 0 before start-up
+  be<uint32_t> module_handle;
+  be<uint32_t> module_entry;     // the module's command entry, 0 for none
 };
-XRT_CHECK_OFFSET(ModuleLoaderWords, online, 112);
-XRT_CHECK_OFFSET(ModuleLoaderWords, player, 116);
+XRT_CHECK_OFFSET(ModuleLoaderWords, state_routine, 72);
+XRT_CHECK_OFFSET(ModuleLoaderWords, frame_words, 76);
+XRT_CHECK_OFFSET(ModuleLoaderWords, float_pair, 84);
+XRT_CHECK_OFFSET(ModuleLoaderWords, frame_counter, 92);
+XRT_CHECK_OFFSET(ModuleLoaderWords, close_request, 104);
+XRT_CHECK_OFFSET(ModuleLoaderWords, poll_latch, 108);
+XRT_CHECK_OFFSET(ModuleLoaderWords, signed_in, 112);
+XRT_CHECK_OFFSET(ModuleLoaderWords, current_player, 116);
+XRT_CHECK_OFFSET(ModuleLoaderWords, request, 120);
 XRT_CHECK_OFFSET(ModuleLoaderWords, mode, 124);
-XRT_CHECK_OFFSET(ModuleLoaderWords, pads, 128);
-XRT_CHECK_OFFSET(ModuleLoaderWords, pad_player, 140);
-XRT_CHECK_OFFSET(ModuleLoaderWords, pad_mask, 144);
+XRT_CHECK_OFFSET(ModuleLoaderWords, player_controllers, 128);
+XRT_CHECK_OFFSET(ModuleLoaderWords, joined_players, 136);
+XRT_CHECK_OFFSET(ModuleLoaderWords, pause_player, 140);
+XRT_CHECK_OFFSET(ModuleLoaderWords, pause_mask, 144);
+XRT_CHECK_OFFSET(ModuleLoaderWords, step_value, 148);
+XRT_CHECK_OFFSET(ModuleLoaderWords, input_blocked, 152);
+XRT_CHECK_OFFSET(ModuleLoaderWords, extra_buttons, 156);
+XRT_CHECK_OFFSET(ModuleLoaderWords, module_text, 164);
+XRT_CHECK_OFFSET(ModuleLoaderWords, module_index, 168);
+XRT_CHECK_OFFSET(ModuleLoaderWords, previous_phase, 172);
+XRT_CHECK_OFFSET(ModuleLoaderWords, status_address, 180);
+XRT_CHECK_OFFSET(ModuleLoaderWords, result_address, 184);
+XRT_CHECK_OFFSET(ModuleLoaderWords, second_slot_address, 188);
+XRT_CHECK_OFFSET(ModuleLoaderWords, saved_word, 192);
+XRT_CHECK_OFFSET(ModuleLoaderWords, second_pair_word, 196);
+XRT_CHECK_OFFSET(ModuleLoaderWords, cleared_200, 200);
+XRT_CHECK_OFFSET(ModuleLoaderWords, panel, 244);
+XRT_CHECK_OFFSET(ModuleLoaderWords, module_handle, 248);
+XRT_CHECK_OFFSET(ModuleLoaderWords, module_entry, 252);
+XRT_CHECK_SIZE(ModuleLoaderWords, 256);
 inline constexpr uint32_t kLoaderSlotModeNumber = 4;
 inline constexpr uint32_t kLoaderSlotReady = 17;
 inline constexpr uint32_t kLoaderSlotEntry = 21;
 inline constexpr uint32_t kRankingModeNumber = 2;
+// The loader's virtual slots that the stage, the callbacks and the
+// per-frame step call. Which routines answer the slots named after the
+// moment they are called at is the game's tables' choice.
+inline constexpr uint32_t kLoaderSlotSetPause = 5;
+inline constexpr uint32_t kLoaderSlotEndPlay = 6;
+inline constexpr uint32_t kLoaderSlotSendCommand10 = 7;
+inline constexpr uint32_t kLoaderSlotSendCommand15Value = 8;
+inline constexpr uint32_t kLoaderSlotStartWithPlayer = 9;
+inline constexpr uint32_t kLoaderSlotSendCommand18 = 11;
+inline constexpr uint32_t kLoaderSlotPhaseThree = 12;
+inline constexpr uint32_t kLoaderSlotAfterStart = 13;
+inline constexpr uint32_t kLoaderSlotPollRestart = 14;
+inline constexpr uint32_t kLoaderSlotAfterEndChoice = 15;
+inline constexpr uint32_t kLoaderSlotBeforeQuit = 16;
+inline constexpr uint32_t kLoaderSlotAfterPauseChoiceOne = 18;
+inline constexpr uint32_t kLoaderSlotSendCommand11 = 20;
+inline constexpr uint32_t kLoaderSlotFirstSlot = 22;
+inline constexpr uint32_t kLoaderSlotSecondSlot = 23;
+inline constexpr uint32_t kLoaderSlotPressForPlayer = 25;
+inline constexpr uint32_t kLoaderSlotAfterInputRead = 26;
+inline constexpr uint32_t kLoaderSlotRemapButtons = 27;
+inline constexpr uint32_t kLoaderSlotStart = 28;
+inline constexpr uint32_t kLoaderSlotStep = 29;
 
 inline gp<ModuleLoaderWords> LoaderWords(uint32_t loader) { return gp<ModuleLoaderWords>(loader); }
 // The pad index of a player, by the number as the loader's words give it.
 inline int32_t LoaderPad(uint32_t loader, uint32_t player) {
-  return gp<be<int32_t>>(loader + uint32_t(offsetof(ModuleLoaderWords, pads)))[player];
+  return LoaderWords(loader)->player_controllers[player];
 }
 // The pad index of the player other than the loader's.
 inline int32_t OtherPlayerPad(uint32_t loader) {
-  return LoaderPad(loader, uint32_t(LoaderWords(loader)->player.get()) ^ 1);
+  return LoaderPad(loader, uint32_t(LoaderWords(loader)->current_player.get()) ^ 1);
 }
 inline uint32_t LoaderModeNumber(GuestContext& c, uint32_t loader) {
   return c.CallVirtual<uint32_t>(gp<void>(loader), kLoaderSlotModeNumber);

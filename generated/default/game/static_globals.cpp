@@ -69,6 +69,8 @@ void DestroyDefinitionLoadTable(GuestContext& c) {
 
 void InitSharedVector(GuestContext& c) {
   ConstructVector(c, c.Data<GuestVector>(sym::SharedWordVector));
+  // A running module appends to the vector from its worker thread.
+  c.Import("RtlInitializeCriticalSection", c.Address(sym::PendingModuleEventsLock));
   RegisterAtExit(c, sym::DestroySharedVector);
 }
 void DestroySharedVector(GuestContext& c) { DestroyVector(c, c.Data<GuestVector>(sym::SharedWordVector)); }

@@ -68,8 +68,8 @@ XRT_CHECK_OFFSET(TargetView, colour, 120);
 XRT_CHECK_SIZE(TargetView, 124);
 
 // Virtual slots of the view layers.
-inline constexpr uint32_t kLayerSlotPosition = 7;
-inline constexpr uint32_t kLayerSlotRect = 8;
+inline constexpr uint32_t kViewSlotPosition = 7;
+inline constexpr uint32_t kViewSlotRect = 8;
 
 gp<RenderTarget> RenderTargetConstructor(GuestContext& c, gp<RenderTarget> rt, gp<Task> child);
 

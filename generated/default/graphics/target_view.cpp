@@ -30,7 +30,7 @@ void DrawTargetView(GuestContext& c, gp<TargetView> view, uint32_t) {
   const gp<Rect> r = frame.Alloc<Rect>();
   const gp<Vec2> position = frame.Alloc<Vec2>();
   const gp<TexturedQuad> quad = frame.Alloc<TexturedQuad>();
-  CallWithResult(c, view, kLayerSlotRect, r);
+  CallWithResult(c, view, kViewSlotRect, r);
   const gp<RenderTarget> t = view->target;
   const float w = static_cast<float>(t->view_width.get());
   const float h = static_cast<float>(t->view_height.get());
@@ -48,9 +48,9 @@ void DrawTargetView(GuestContext& c, gp<TargetView> view, uint32_t) {
     quad->height = FusedMulAdd(h, p.source.bottom.get(), -top);
     if constexpr (kKind == ViewKind::kOffset) {
       // The source moves with the layer's position.
-      CallWithResult(c, view, kLayerSlotPosition, position);
+      CallWithResult(c, view, kViewSlotPosition, position);
       left = FusedMulAdd(-position->x.get(), half, ImageFloat(c, sym::TargetSourceX)) + left;
-      CallWithResult(c, view, kLayerSlotPosition, position);
+      CallWithResult(c, view, kViewSlotPosition, position);
       top = FusedMulAdd(-position->y.get(), half, ImageFloat(c, sym::TargetSourceY)) + top;
     }
     quad->left = left;

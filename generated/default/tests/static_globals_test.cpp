@@ -11,6 +11,7 @@
 namespace orvane::main_image {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 class StaticGlobalsTest : public MainImageTest {
@@ -34,6 +35,8 @@ class StaticGlobalsTest : public MainImageTest {
     RegisterRoutine(ThisImage(), sym::List8_List8);
     RegisterRoutine(ThisImage(), sym::List8_Destructor);
     RegisterRoutine(ThisImage(), sym::std_list_clear);
+    FakeImport("RtlInitializeCriticalSection",
+               [this](PPCContext& ctx, uint8_t*) { initialised_locks_.push_back(uint32_t(ctx.r3)); });
   }
   uint32_t Calls(CodeSymbol symbol, uint32_t r3) {
     uint32_t n = 0;
@@ -41,6 +44,7 @@ class StaticGlobalsTest : public MainImageTest {
     return n;
   }
   std::vector<uint32_t> registered_;
+  std::vector<uint32_t> initialised_locks_;
 };
 
 const CodeSymbol kInitialisers[] = {sym::InitDefinitionLoadTable, sym::InitSharedVector, sym::InitVideoConfigTemplate,
@@ -76,6 +80,7 @@ TEST_F(StaticGlobalsTest, InitialisersBuildTheGlobalsAndRegisterTheirDestructors
     EXPECT_EQ(Peek<uint32_t>(proxy), Addr(vector));
     EXPECT_EQ(Peek<uint32_t>(Addr(vector) + 12), 0u);
   }
+  EXPECT_THAT(initialised_locks_, ElementsAre(Addr(sym::PendingModuleEventsLock)));
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::FrameStatistics) + 8), 0u);
   EXPECT_EQ(Calls(sym::List8_List8, Addr(sym::FirstList8)), 1u);
   EXPECT_EQ(Calls(sym::List8_List8, Addr(sym::SecondList8)), 1u);

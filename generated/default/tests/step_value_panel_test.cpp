@@ -95,11 +95,11 @@ class StepValuePanelTest : public MainImageTest {
 
   void SeedFrontEnd() {
     root_ = Alloc(500);
-    Poke<uint32_t>(Addr(sym::FrontEndRoot), root_);
+    Poke<uint32_t>(Addr(sym::FrontEndRootPointer), root_);
     SetTextTableIds({0, 0, 5, 1, 1, 0, 0, 0});
     overlay_ = Alloc(sizeof(StageOverlay));
     Poke<uint32_t>(overlay_ + offsetof(StageOverlay, definition_root), kOverlayDefinition);
-    Poke<uint32_t>(root_ + offsetof(FrontEndRootWords, stage_overlay), overlay_);
+    Poke<uint32_t>(root_ + offsetof(FrontEndRoot, stage_overlay), overlay_);
 
     const uint32_t hub = Alloc(sizeof(ServiceHub));
     const uint32_t services = Alloc(sizeof(ConsoleServices));
