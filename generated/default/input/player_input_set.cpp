@@ -94,6 +94,8 @@ gp<PlayerInputSet> DeleteInputSetBase(GuestContext& c, gp<PlayerInputSet> set, u
   return set;
 }
 
+}  // namespace
+
 gp<PlayerInputSet> PlayerInputSetConstructor(GuestContext& c, gp<PlayerInputSet> set) {
   InputSetBaseConstructor(c, set);
   set->task.vtable = c.Address(sym::PlayerInputSet_vtable);
@@ -113,6 +115,8 @@ gp<PlayerInputSet> PlayerInputSetConstructor(GuestContext& c, gp<PlayerInputSet>
   set->system.enabled = 1;
   return set;
 }
+
+namespace {
 
 void PlayerInputSetDestructor(GuestContext& c, gp<PlayerInputSet> set) {
   set->task.vtable = c.Address(sym::PlayerInputSet_vtable);

@@ -37,4 +37,6 @@ XRT_CHECK_SIZE(PlayerInputSet, 52);
 // The records' block: the element count, four bytes, then the records.
 inline constexpr uint32_t kInputRecordsBlockSize = 8 + kInputSetRecords * sizeof(PlayerInput);
 
+gp<PlayerInputSet> PlayerInputSetConstructor(GuestContext& c, gp<PlayerInputSet> set);
+
 }  // namespace orvane::main_image

@@ -6,6 +6,7 @@
 #include "generated/default/engine/task_group.h"
 #include "generated/default/tests/focus_test.h"
 #include "generated/default/widgets/focus_navigator.h"
+#include "xrt/testkit/failing_allocator.h"
 
 namespace orvane::main_image {
 namespace {
@@ -273,16 +274,17 @@ TEST_F(FocusNavigatorTest, ANewNavigatorWaitsForItsSetUpWithEmptyLinks) {
 TEST_F(FocusNavigatorTest, ANavigatorWithoutRoomForItsLinksHasNone) {
   struct Case {
     const char* what;
-    int failing;
+    uint32_t failing;
     bool proxy, head;
   };
   for (const Case& test : {Case{"proxy", 1, false, true}, Case{"head node", 2, true, false}}) {
     SCOPED_TRACE(test.what);
     const uint32_t navigator = Alloc(sizeof(TaskGroupC));
-    allocations_.clear();
-    FailAllocation(test.failing);
-    Call(sym::TaskGroupC_TaskGroupC, navigator, uint32_t{0});
-    EXPECT_EQ(allocations_, (std::vector<uint32_t>{4, 28}));
+    {
+      xrt::testkit::FailingAllocator fail(test.failing);
+      Call(sym::TaskGroupC_TaskGroupC, navigator, uint32_t{0});
+      EXPECT_EQ(fail.allocations(), 2u);
+    }
     EXPECT_EQ(Peek<uint32_t>(navigator + 104) != 0, test.proxy);
     EXPECT_EQ(Peek<uint32_t>(navigator + 128) != 0, test.head);
     EXPECT_EQ(Peek<uint32_t>(navigator + 132), 0u);

@@ -1,7 +1,6 @@
 #include "generated/default/tests/focus_test.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "generated/default/engine/task_group.h"
 #include "generated/default/widgets/focus_navigator.h"
@@ -30,8 +29,7 @@ FocusTest::FocusTest() {
   OnSlot(navigator_, kNavigatorSlotOnFocusChanging, log_item("changing"));
   OnSlot(navigator_, kNavigatorSlotOnItemActivated, log_item("activated"));
 
-  Call(sym::TaskGroupC_TaskGroupC, navigator_, uint32_t{0});
-  Poke<uint32_t>(navigator_, navigator_table_);
+  ConstructWith(0);
   const uint32_t items = HeapAlloc(sizeof(TaskList));
   GuestContext c = Guest();
   ConstructList(c, gp<TaskList>(items), sym::ParallelList_vtable);
@@ -90,14 +88,9 @@ uint32_t FocusTest::NewItem(const std::string& name, Box box) {
   return item;
 }
 
-void FocusTest::FailAllocation(int n) {
-  RegisterRoutine(ThisImage(), sym::operator_new, [this, n, calls = 0](PPCContext& ctx, uint8_t*) mutable {
-    const auto size = uint32_t(ctx.r3);
-    allocations_.push_back(size);
-    const uint32_t block = ++calls == n ? 0 : heap().Allocate(size, 16);
-    if (block) std::memset(base() + block, 0, size);
-    ctx.r3 = block;
-  });
+void FocusTest::ConstructWith(uint32_t input_record) {
+  Call(sym::TaskGroupC_TaskGroupC, navigator_, input_record);
+  Poke<uint32_t>(navigator_, navigator_table_);
 }
 
 std::string FocusTest::Name(uint32_t item) const {

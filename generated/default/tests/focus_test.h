@@ -37,9 +37,8 @@ class FocusTest : public MainImageTest {
   };
   void SetLinks(std::vector<Link> links);
 
-  // operator new fails at its nth call from now on (1 the next one), and
-  // only there; every size asked is logged.
-  void FailAllocation(int n);
+  // Runs the navigator's constructor again, keeping the probe table.
+  void ConstructWith(uint32_t input_record);
 
   std::string Name(uint32_t item) const;
   std::vector<std::string> TakeLog();
@@ -54,7 +53,6 @@ class FocusTest : public MainImageTest {
   std::map<uint32_t, std::string> names_;
   std::map<uint32_t, int> rect_queries_;
   std::vector<std::string> log_;
-  std::vector<uint32_t> allocations_;
   // The remembered point as the navigator's focus-changed slot saw it.
   std::pair<float, float> point_at_change_;
 };
