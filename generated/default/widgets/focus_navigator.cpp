@@ -17,9 +17,9 @@ Vec2 ItemCentre(GuestContext& c, gp<TaskGroupB> item) {
 
 namespace {
 
-// The navigator part of a menu: its lists and items come with the first
-// state step. An empty links tree whose head node found no room reads as
-// empty.
+// The navigator part of a menu, waiting for its first state step, which
+// makes its lists. Its links start empty; links whose head node found no
+// room read as none.
 void TaskGroupCConstructor(GuestContext& c, gp<TaskGroupC> navigator, uint32_t input_record) {
   ConstructTaskGroup(c, navigator.at<TaskGroup>());
   navigator->group.task.vtable = c.Address(sym::TaskGroupC_vtable);
