@@ -60,7 +60,9 @@ Recorded g_guest_recorded;
 void RecordGuestQuad(PPCContext& ctx, uint8_t* base) {
   const auto record = uint32_t(ctx.r4);
   g_guest_recorded.draws++;
-  for (uint32_t at = 0; at < sizeof(TexturedQuad); at += 4) g_guest_recorded.checksum += xrt::LoadBE<uint32_t>(base, record + at);
+  for (uint32_t at = 0; at < sizeof(TexturedQuad); at += 4) {
+    g_guest_recorded.checksum += xrt::LoadBE<uint32_t>(base, record + at);
+  }
 }
 
 void NoStencil(PPCContext&, uint8_t*) {}
