@@ -4,6 +4,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/data/file_buffer.h"
 #include "generated/default/data/packed_tree.h"
+#include "generated/default/data/resource_group.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/text/guest_string.h"
 
@@ -12,10 +13,9 @@ namespace {
 
 // The resource group's slot that loads a file by its full path.
 constexpr uint32_t kResourceGroupSlotLoadPath = 10;
-constexpr uint32_t kResourceGroupSize = 124;
 
 struct NamedResourceGroup {
-  uint8_t resource_group[kResourceGroupSize];
+  ResourceGroup resource_group;
   GuestString name;
 };
 XRT_CHECK_OFFSET(NamedResourceGroup, name, 124);

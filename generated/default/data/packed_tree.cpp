@@ -104,6 +104,12 @@ void ReleaseTree(GuestContext& c, gp<PackedTree> tree) {
   }
 }
 
+// Releases the blocks the record owns, then the record.
+void DeletePackedTree(GuestContext& c, gp<PackedTree> tree) {
+  ReleaseTree(c, tree);
+  GuestDelete(c, tree.address());
+}
+
 void GetRoot(GuestContext&, gp<PackedNode> out, gp<PackedTree> tree) {
   out->tree = tree.address();
   out->node = tree->root.get();
@@ -296,6 +302,7 @@ XRT_GUEST_ROUTINE(sym::PackedTree_ParseHeader, ParseHeader);
 XRT_GUEST_ROUTINE(sym::PackedTree_Attach, AttachTree);
 XRT_GUEST_ROUTINE(sym::PackedTree_MakeOwnedCopy, MakeOwnedCopy);
 XRT_GUEST_ROUTINE(sym::PackedTree_Release, ReleaseTree);
+XRT_GUEST_ROUTINE(sym::DeletePackedTree, DeletePackedTree);
 XRT_GUEST_ROUTINE(sym::PackedTree_GetRoot, GetRoot);
 XRT_GUEST_ROUTINE(sym::PackedTree_GetRootFromSlot, GetRootFromSlot);
 XRT_GUEST_ROUTINE(sym::PackedNode_Differs, NodesDiffer);

@@ -42,13 +42,29 @@ XRT_CHECK_OFFSET(InputMapping, active_pad, 36);
 XRT_CHECK_OFFSET(InputMapping, pressing_pad, 40);
 XRT_CHECK_OFFSET(InputMapping, newly_pressed, 596);
 
+// The input mapping's controller entries: controllers 0 to 3, then entry 4
+// for all of them together, each with the buttons that went down this
+// frame (its event word).
+inline constexpr uint32_t kPadEntryCount = 5;
+inline constexpr uint32_t kFirstPadEntry = 60;
+inline constexpr uint32_t kPadEntrySize = 132;
+inline constexpr uint32_t kPadEntryEvents = 8;
+inline gp<be<uint32_t>> PadEventsOf(gp<InputMapping> mapping, uint32_t entry) {
+  return gp<be<uint32_t>>(mapping.address() + kFirstPadEntry + kPadEntrySize * entry + kPadEntryEvents);
+}
+
+// The console services object is also the network status record that
+// `SystemVersion::IsSupported` tests; its own status word 0 means the
+// network cannot be used.
 struct ConsoleServices {
   uint8_t owned_0[76];
   be_gp<UserState> user_state;
   be_gp<InputMapping> input_mapping;
+  be<uint32_t> network_status;
 };
 XRT_CHECK_OFFSET(ConsoleServices, user_state, 76);
 XRT_CHECK_OFFSET(ConsoleServices, input_mapping, 80);
+XRT_CHECK_OFFSET(ConsoleServices, network_status, 84);
 
 struct ServiceHub {
   uint8_t owned_0[76];

@@ -9,9 +9,11 @@
 
 namespace orvane::main_image {
 
+using xrt::containers::AppendElement;
 using xrt::containers::CheckedBack;
 using xrt::containers::CheckedElement;
 using xrt::containers::CheckVectorRange;
+using xrt::containers::EraseElements;
 using xrt::containers::GuestVector;
 using xrt::containers::VectorCount;
 

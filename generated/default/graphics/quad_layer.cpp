@@ -2,7 +2,7 @@
 
 #include "generated/default/graphics/draw_context.h"
 #include "generated/default/graphics/image_constants.h"
-#include "generated/default/graphics/texture_resource.h"
+#include "generated/default/graphics/texture_resources.h"
 #include "xrt/guestlib/containers/merge_sort.h"
 #include "xrt/kit/numeric.h"
 
@@ -38,7 +38,7 @@ void DrawItem(GuestContext& c, gp<QuadLayer> layer, gp<QuadItem> item, gp<DrawTa
               gp<TexturedQuad> quad, float k) {
   const float parameters[4][2] = {{k, k}, {item->sw, k}, {item->sw, item->sh}, {k, item->sh}};
   const uint32_t blend = item->blend;
-  quad->texture = gp<TextureResource>(item->texture)->surface.get();
+  quad->texture = gp<TextureRecord>(gp<TextureResource>(item->texture)->surface);
   quad->mode = blend == 1 || blend == 2 ? blend : 0;
   quad->width = item->sw.get();
   quad->height = item->sh.get();

@@ -70,6 +70,7 @@ void MainImageTest::SeedTaskModel() {
   SeedTable(sym::TaskGroup_vtable, {Addr(sym::TaskGroup_DeletingDestructor), Addr(sym::TaskGroup_Update),
                                     Addr(sym::TaskGroup_Draw), NewRoutine()});
   SeedTable(sym::CallbackTask_vtable, {FreeingDestructor(), Addr(sym::CallbackTask_Update)});
+  SeedTable(sym::RoutineTask_vtable, {FreeingDestructor(), Addr(sym::RoutineTask_Update), NewRoutine()});
   RegisterRoutine(ThisImage(), sym::NewCallbackTask, [this](PPCContext& ctx, uint8_t*) {
     const uint32_t target = static_cast<uint32_t>(ctx.r3);
     const uint32_t routine = static_cast<uint32_t>(ctx.r4);

@@ -41,7 +41,7 @@ class MainImageTest : public xrt::testkit::GuestTest {
 
   // Writes a virtual table's slots (guest code addresses).
   void SeedTable(DataSymbol table, std::initializer_list<uint32_t> slots);
-  // The virtual tables of the lists, groups and callback tasks, with
+  // The virtual tables of the lists, groups, callback and routine tasks, with
   // doubles of the sprite code's callback-task factory and update.
   void SeedTaskModel();
   // The image's table of the eight blend modes' factors.

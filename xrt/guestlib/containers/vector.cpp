@@ -81,6 +81,18 @@ bool AppendElement(GuestContext& c, const Heap& heap, gp<GuestVector> vector, st
   return true;
 }
 
+bool EraseElements(GuestContext& c, gp<GuestVector> vector, uint32_t from, uint32_t to) {
+  const uint32_t first = vector->first;
+  const uint32_t last = vector->last;
+  if (from > to || from < first || to > last) {
+    RaiseIteratorTrap(c);
+    return false;
+  }
+  if (last != to) crt::MoveGuest(c.base, from, to, last - to);
+  vector->last = last - (to - from);
+  return true;
+}
+
 bool CheckVectorRange(GuestContext& c, gp<GuestVector> vector) {
   if (vector->first.get() <= vector->last.get()) return true;
   RaiseIteratorTrap(c);

@@ -46,6 +46,10 @@ constexpr uint32_t MaxVectorCount(uint32_t element_size) { return 0xFFFFFFFFu / 
 // Without room for new storage the vector stays as it was and false is
 // returned.
 bool AppendElement(GuestContext& c, const Heap& heap, gp<GuestVector> vector, std::span<const uint8_t> element);
+// Erases the elements in [from, to): the later ones move down and last goes
+// back. A range that is not inside the elements traps (the library's
+// iterator check) and changes nothing; false then.
+bool EraseElements(GuestContext& c, gp<GuestVector> vector, uint32_t from, uint32_t to);
 // Moves the elements to storage for `capacity` of them, when that is more
 // than the vector has: the library's reserve. False, the vector unchanged,
 // when there is no room.

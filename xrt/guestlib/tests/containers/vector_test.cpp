@@ -173,5 +173,41 @@ TEST_F(VectorTest, ArrayDestructionRunsTheElementDestructorFromTheLast) {
   EXPECT_TRUE(destroyed.empty());
 }
 
+
+TEST_F(VectorTest, EraseMovesTheLaterElementsDownOrTrapsOutsideThem) {
+  const struct {
+    const char* what;
+    uint32_t from, to;  // element positions, counted from first
+    bool erased;
+    std::vector<uint32_t> words;
+  } cases[] = {
+      {"the first", 0, 1, true, {2, 3, 4}},
+      {"a middle range", 1, 3, true, {1, 4}},
+      {"the last", 3, 4, true, {1, 2, 3}},
+      {"all", 0, 4, true, {}},
+      {"nothing", 2, 2, true, {1, 2, 3, 4}},
+      {"a range that runs backwards", 3, 1, false, {1, 2, 3, 4}},
+      {"past the last", 3, 5, false, {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t vector = NewVector();
+    for (uint32_t v : {1u, 2u, 3u, 4u}) PushBack(vector, v);
+    const uint32_t first = Peek<uint32_t>(vector + 12);
+    const size_t traps = IteratorTraps();
+    kit::GuestContext g = Guest();
+    EXPECT_EQ(EraseElements(g, gp<GuestVector>(vector), first + 4 * c.from, first + 4 * c.to), c.erased);
+    EXPECT_EQ(Words(vector), c.words);
+    EXPECT_EQ(IteratorTraps() - traps, c.erased ? 0u : 1u);
+  }
+  // Before the first element.
+  const uint32_t vector = NewVector();
+  PushBack(vector, 1);
+  kit::GuestContext g = Guest();
+  const uint32_t first = Peek<uint32_t>(vector + 12);
+  EXPECT_FALSE(EraseElements(g, gp<GuestVector>(vector), first - 4, first + 4));
+  EXPECT_EQ(Words(vector), std::vector<uint32_t>{1});
+}
+
 }  // namespace
 }  // namespace xrt::containers
