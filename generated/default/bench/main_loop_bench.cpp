@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "generated/default/engine/game_app.h"
-#include "xrt/guest/code_space.h"
-#include "xrt/guest/memory.h"
+#include "xrt/testkit/bench_guest_space.h"
 
 namespace orvane::main_image {
 namespace {
@@ -25,24 +24,10 @@ constexpr int kLists = 4;
 class GuestFrame {
  public:
   GuestFrame() {
-    if (!memory_.Initialize()) throw std::runtime_error("guest space unavailable");
-    xrt::memory::SetActiveMemory(&memory_);
-    code_ = std::make_unique<xrt::runtime::CodeSpace>(memory_);
-    xrt::runtime::SetActiveCodeSpace(code_.get());
-    xrt::memory::BaseHeap* image_heap = memory_.LookupHeap(kImageBase);
-    if (!image_heap || !image_heap->AllocFixed(kImageBase, kImageSize,
-                                               xrt::memory::kAllocReserve | xrt::memory::kAllocCommit,
-                                               xrt::memory::kProtectRead | xrt::memory::kProtectWrite)) {
-      throw std::runtime_error("image range unavailable");
-    }
-    std::memset(base() + kImageBase, 0, kImageSize);
-    if (!ThisImage().Bind(*code_, ImageInfo())) throw std::runtime_error("image not bound");
-    ctx_.r1 = Alloc(0x10000) + 0x10000 - 0x100;
-
     GuestContext c = Context();
     const uint32_t table = c.Address(sym::ParallelList_vtable);
-    xrt::StoreBE<uint32_t>(base(), table + 4, c.Address(sym::ParallelList_Update));
-    xrt::StoreBE<uint32_t>(base(), table + 8, c.Address(sym::TaskList_DrawChildren));
+    xrt::StoreBE<uint32_t>(c.base, table + 4, c.Address(sym::ParallelList_Update));
+    xrt::StoreBE<uint32_t>(c.base, table + 8, c.Address(sym::TaskList_DrawChildren));
 
     app_ = gp<GameApp>(Alloc(sizeof(GameApp)));
     *c.Data<be<uint32_t>>(sym::GameAppPointer) = app_.address();
@@ -61,13 +46,6 @@ class GuestFrame {
     root_->state = kTaskSuspended;
     root_->hidden = 1;
   }
-  ~GuestFrame() {
-    ThisImage().Unbind();
-    xrt::runtime::SetActiveCodeSpace(nullptr);
-    code_.reset();
-    xrt::memory::SetActiveMemory(nullptr);
-  }
-
   void Run() {
     GuestContext c = Context();
     c.Call(sym::RunMainLoop, root_);
@@ -75,22 +53,10 @@ class GuestFrame {
   uint32_t FrameStep() const { return app_->latched_frame_step; }
 
  private:
-  uint8_t* base() { return memory_.virtual_membase(); }
-  GuestContext Context() { return GuestContext{ctx_, base(), ThisImage()}; }
-  uint32_t Alloc(uint32_t size) {
-    uint32_t address = 0;
-    if (!memory_.LookupHeapByType(false, 0x1000)
-             ->Alloc(size, 16, xrt::memory::kAllocReserve | xrt::memory::kAllocCommit,
-                     xrt::memory::kProtectRead | xrt::memory::kProtectWrite, false, &address)) {
-      throw std::runtime_error("guest memory exhausted");
-    }
-    std::memset(memory_.TranslateVirtual(address), 0, size);
-    return address;
-  }
+  GuestContext Context() { return space_.Context(); }
+  uint32_t Alloc(uint32_t size) { return space_.Alloc(size); }
 
-  xrt::memory::Memory memory_;
-  std::unique_ptr<xrt::runtime::CodeSpace> code_;
-  PPCContext ctx_{};
+  xrt::testkit::BenchGuestSpace space_{ThisImage(), ImageInfo()};
   gp<GameApp> app_;
   gp<Task> root_;
 };

@@ -220,9 +220,6 @@ void DrawEllipse(GuestContext& c, gp<DrawTarget> dt, gp<EllipseShape> e) {
 
 gp<DrawTarget> TheDrawTarget(GuestContext& c) { return TheDrawContext(c)->draw_target; }
 
-// The engine's colour word 0xRRGGBBAA as a vertex colour 0xAARRGGBB.
-uint32_t VertexColour(uint32_t rgba) { return rgba >> 8 | rgba << 24; }
-
 }  // namespace
 
 void FillRect(GuestContext& c, ByValue<Vec2> p0, ByValue<Vec2> p1, uint32_t rgba) {

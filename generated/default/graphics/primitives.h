@@ -67,6 +67,9 @@ XRT_CHECK_OFFSET(EllipseShape, colour, 0x14);
 XRT_CHECK_OFFSET(EllipseShape, segments, 0x18);
 XRT_CHECK_SIZE(EllipseShape, 28);
 
+// The engine's colour word 0xRRGGBBAA as a vertex colour 0xAARRGGBB.
+inline uint32_t VertexColour(uint32_t rgba) { return rgba >> 8 | rgba << 24; }
+
 void DrawColorTriangle(GuestContext& c, gp<DrawTarget> dt, gp<ColorTriangle> tri);
 void DrawTexturedQuad(GuestContext& c, gp<DrawTarget> dt, gp<TexturedQuad> q);
 

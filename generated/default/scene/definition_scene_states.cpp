@@ -4,7 +4,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/scene/definition_scene.h"
 #include "generated/default/text/guest_string.h"
-#include "xrt/guest/trap.h"
+#include "xrt/guestlib/containers/checked_iterator.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::main_image {
@@ -14,7 +14,6 @@ constexpr uint32_t kCameraListSize = 28;
 constexpr uint32_t kTransformListSize = 72;
 constexpr uint32_t kFourPartObjectSize = 144;
 constexpr uint32_t kNamedItemSize = 556;
-constexpr uint16_t kAssertionTrap = 22;
 
 constexpr int32_t kFadeFrames = 60;
 constexpr int32_t kHoldFrames = 120;
@@ -37,7 +36,7 @@ void SetFirstEntryShown(GuestContext& c, uint32_t item, uint8_t shown) {
   const uint32_t first = WordAt(item + kItemEntriesFirst);
   const uint32_t end = WordAt(item + kItemEntriesEnd);
   if ((end - first) / kItemEntrySize == 0) {
-    ppc_trap(c.ctx, c.base, kAssertionTrap);
+    xrt::containers::RaiseIteratorTrap(c);
     return;
   }
   *gp<uint8_t>(first + kItemEntryShown) = shown;

@@ -11,8 +11,8 @@
 
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
-#include "xrt/guest/code_space.h"
 #include "xrt/guest/memory.h"
+#include "xrt/testkit/bench_guest_space.h"
 
 namespace orvane::module {
 namespace {
@@ -27,30 +27,14 @@ void KeepsObject(PPCContext& ctx, uint8_t*) { ctx.r3 = 1; }
 class GuestFrame {
  public:
   GuestFrame() {
-    if (!memory_.Initialize()) throw std::runtime_error("guest space unavailable");
-    xrt::memory::SetActiveMemory(&memory_);
-    code_ = std::make_unique<xrt::runtime::CodeSpace>(memory_);
-    xrt::runtime::SetActiveCodeSpace(code_.get());
-    SetBuild(kSelaRuzareraBuild);
     const PPCImageInfo info = ImageInfo();
-    xrt::memory::BaseHeap* image_heap = memory_.LookupHeap(info.image_base);
-    if (!image_heap ||
-        !image_heap->AllocFixed(info.image_base, info.image_size,
-                                xrt::memory::kAllocReserve | xrt::memory::kAllocCommit,
-                                xrt::memory::kProtectRead | xrt::memory::kProtectWrite)) {
-      throw std::runtime_error("image range unavailable");
-    }
-    std::memset(base() + info.image_base, 0, info.image_size);
-    if (!ThisImage().Bind(*code_, info)) throw std::runtime_error("image not bound");
-    ctx_.r1 = Alloc(0x10000) + 0x10000 - 0x100;
-
     // The neighbours the step calls, and one empty routine for the objects
     // and their tasks at the start of the code range.
     GuestContext c = Context();
     const uint32_t empty = info.code_base;
-    code_->RegisterFunction(empty, &Empty);
-    code_->RegisterFunction(c.Address(sym::RunCallbackSlotD), &Empty);
-    code_->RegisterFunction(c.Address(sym::ScriptInterpreter), &KeepsObject);
+    space_.code().RegisterFunction(empty, &Empty);
+    space_.code().RegisterFunction(c.Address(sym::RunCallbackSlotD), &Empty);
+    space_.code().RegisterFunction(c.Address(sym::ScriptInterpreter), &KeepsObject);
     *c.Data<be<uint32_t>>(sym::GameBlockPointer) = Alloc(4096);
 
     // Ten managers of 30 tasks each, shared out over the 128 objects.
@@ -71,12 +55,6 @@ class GuestFrame {
       object->task_manager = managers[i % kTaskManagerCount];
     }
   }
-  ~GuestFrame() {
-    ThisImage().Unbind();
-    xrt::runtime::SetActiveCodeSpace(nullptr);
-    code_.reset();
-    xrt::memory::SetActiveMemory(nullptr);
-  }
 
   void Run() {
     GuestContext c = Context();
@@ -88,22 +66,15 @@ class GuestFrame {
   }
 
  private:
-  uint8_t* base() { return memory_.virtual_membase(); }
-  GuestContext Context() { return GuestContext{ctx_, base(), ThisImage()}; }
-  uint32_t Alloc(uint32_t size) {
-    uint32_t address = 0;
-    if (!memory_.LookupHeapByType(false, 0x1000)
-             ->Alloc(size, 16, xrt::memory::kAllocReserve | xrt::memory::kAllocCommit,
-                     xrt::memory::kProtectRead | xrt::memory::kProtectWrite, false, &address)) {
-      throw std::runtime_error("guest memory exhausted");
-    }
-    std::memset(memory_.TranslateVirtual(address), 0, size);
-    return address;
+  // The benchmark runs the build of the first library.
+  static PPCImageInfo FirstBuildImage() {
+    SetBuild(kSelaRuzareraBuild);
+    return ImageInfo();
   }
+  GuestContext Context() { return space_.Context(); }
+  uint32_t Alloc(uint32_t size) { return space_.Alloc(size); }
 
-  xrt::memory::Memory memory_;
-  std::unique_ptr<xrt::runtime::CodeSpace> code_;
-  PPCContext ctx_{};
+  xrt::testkit::BenchGuestSpace space_{ThisImage(), FirstBuildImage()};
 };
 
 // --- the same frame in host code ------------------------------------------

@@ -13,10 +13,12 @@ using crt::EntryOf;
 
 // The element sizes of the instances the image's members serve.
 constexpr uint32_t kChoiceRowSize = 36;
+constexpr uint32_t kSharedTextureRecordSize = 16;
 constexpr uint32_t kList8ValueSize = 8;
 
-void PushBackWordMember(GuestContext& c, gp<GuestVector> vector, gp<be<uint32_t>> element) {
-  AppendElement(c, LibraryHeap(), vector, {reinterpret_cast<const uint8_t*>(element.get()), sizeof(uint32_t)});
+template <uint32_t kElementSize>
+void PushBackMember(GuestContext& c, gp<GuestVector> vector, gp<uint8_t> element) {
+  AppendElement(c, LibraryHeap(), vector, {element.get(), kElementSize});
 }
 
 uint32_t ChoiceRowAt(GuestContext& c, gp<GuestVector> rows, uint32_t index) {
@@ -53,7 +55,8 @@ const crt::CrtRoutine kRoutines[] = {
     {"std::wstring::assign_chars", EntryOf<&members::AssignWideUnits>()},
     {"std::wstring::assign_part", EntryOf<&members::AssignWidePart>()},
     {"std::wstring::erase", EntryOf<&members::EraseWide>()},
-    {"std::vector::push_back", EntryOf<&PushBackWordMember>()},
+    {"std::vector::push_back", EntryOf<&PushBackMember<sizeof(uint32_t)>>()},
+    {"std::vector<SharedTextureRecord>::push_back", EntryOf<&PushBackMember<kSharedTextureRecordSize>>()},
     {"std::vector<std::string>::reserve", EntryOf<&members::ReserveStrings>()},
     {"std::_Destroy_range<std::string>", EntryOf<&members::DestroyStrings>()},
     {"ChoiceRowVector::at", EntryOf<&ChoiceRowAt>()},

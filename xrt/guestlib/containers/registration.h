@@ -6,7 +6,9 @@
 // append_chars, assign_part, push_back, find_chars, replace_chars, compare,
 // find, _Tidy_release, begin and end; the wide string's
 // std::wstring::assign_chars, assign_part and erase; the vectors'
-// std::vector::push_back (of words), std::vector<std::string>::reserve,
+// std::vector::push_back (of words), the shared texture table's
+// std::vector<SharedTextureRecord>::push_back (16-byte records),
+// std::vector<std::string>::reserve,
 // std::_Destroy_range<std::string> and ChoiceRowVector::at (36-byte rows);
 // the lists' std::list::clear, List8::List8 and List8::~List8 (8-byte
 // values); the length error's std::_Xlength_error and std::vector::_Xlen;

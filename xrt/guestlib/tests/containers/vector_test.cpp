@@ -64,6 +64,21 @@ TEST_F(VectorTest, PushBackGrowsByHalfAndFreesTheOldStorage) {
   EXPECT_EQ(Peek<uint32_t>(vector + 12), 0u);
 }
 
+TEST_F(VectorTest, TheSharedTextureTablesPushBackCopiesWholeRecords) {
+  const uint32_t table = NewVector();
+  const uint32_t record = Alloc(16);
+  for (uint32_t i = 0; i < 3; ++i) {
+    for (uint32_t word = 0; word < 4; ++word) Poke<uint32_t>(record + 4 * word, 0x100 * i + word);
+    Member("std::vector<SharedTextureRecord>::push_back", {table, record});
+    EXPECT_EQ(Peek<uint32_t>(table + 20) - Peek<uint32_t>(table + 12), 16 * (i + 1)) << "capacity 1, 2, 3";
+  }
+  std::vector<uint32_t> expected;
+  for (uint32_t i = 0; i < 3; ++i) {
+    for (uint32_t word = 0; word < 4; ++word) expected.push_back(0x100 * i + word);
+  }
+  EXPECT_EQ(Words(table), expected);
+}
+
 TEST_F(VectorTest, AVectorThatFindsNoRoomIsLeftAsItWas) {
   const uint32_t vector = NewVector();
   PushBack(vector, 1);
