@@ -163,7 +163,9 @@ TEST_F(FocusNavigatorTest, ItemQueriesSkipWhatTheirFlagsExclude) {
   Poke<uint8_t>(disabled + offsetof(TaskGroupB, enabled), 0);
   Poke<uint8_t>(ignored + offsetof(TaskGroupB, pointer_ignored), 1);
   Poke<uint8_t>(locked + offsetof(TaskGroupB, unfocusable), 1);
-  for (const uint32_t item : {disabled, ignored, locked, plain}) Poke<uint32_t>(item + 80, 0x4);
+  for (const uint32_t item : {disabled, ignored, locked, plain}) {
+    Poke<uint32_t>(item + offsetof(TaskGroupB, button_mask), 0x4);
+  }
   Poke<uint8_t>(plain + offsetof(TaskGroupB, focused), 1);
 
   // The pointer hits the unfocusable item and not the ignored one; the
@@ -174,8 +176,8 @@ TEST_F(FocusNavigatorTest, ItemQueriesSkipWhatTheirFlagsExclude) {
   EXPECT_EQ(Call<uint32_t>(sym::TaskGroupC_FindByButtons, navigator_, 0x2u), 0u);
   EXPECT_EQ(Call<uint32_t>(sym::TaskGroupC_FindNearest, navigator_, Point(5, 5)), ignored);
   EXPECT_EQ(Focused(), plain);
-  Poke<uint32_t>(ignored + 80, 0);
-  Poke<uint32_t>(locked + 80, 0);
+  Poke<uint32_t>(ignored + offsetof(TaskGroupB, button_mask), 0);
+  Poke<uint32_t>(locked + offsetof(TaskGroupB, button_mask), 0);
   EXPECT_EQ(Call<uint32_t>(sym::TaskGroupC_FindByButtons, navigator_, 0x4u), plain);
 }
 

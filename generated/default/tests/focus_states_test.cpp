@@ -314,7 +314,9 @@ TEST_F(FocusInputTest, AfterAnActivationThatDropsTheFocusTheNearestItemTakesIt) 
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
-    for (const uint32_t item : {centre_, right_, down_, left_, up_}) Poke<uint8_t>(item + 77, 0);
+    for (const uint32_t item : {centre_, right_, down_, left_, up_}) {
+      Poke<uint8_t>(item + offsetof(TaskGroupB, focused), 0);
+    }
     Poke<uint8_t>(right_ + offsetof(TaskGroupB, enabled), 1);
     FocusQuietly(right_);
     OnSlot(right_, kItemSlotOnActivate, [this, test](PPCContext&, uint8_t*) {

@@ -18,7 +18,9 @@ FocusTest::FocusTest() {
   navigator_ = NewProbe(9, sizeof(TaskGroupC));
   navigator_table_ = ProbeTable(navigator_);
   const auto log_item = [this](const char* what) {
-    return [this, what](PPCContext& ctx, uint8_t*) { log_.push_back(std::string(what) + " " + Name(uint32_t(ctx.r4))); };
+    return [this, what](PPCContext& ctx, uint8_t*) {
+      log_.push_back(std::string(what) + " " + Name(uint32_t(ctx.r4)));
+    };
   };
   OnSlot(navigator_, kNavigatorSlotStart, [this](PPCContext&, uint8_t*) { log_.push_back("start"); });
   OnSlot(navigator_, kNavigatorSlotOnIdle, [this](PPCContext&, uint8_t*) { log_.push_back("idle"); });
@@ -78,7 +80,8 @@ uint32_t FocusTest::NewLooseItem(const std::string& name, Box box) {
     EXPECT_EQ(Peek<uint8_t>(item + offsetof(TaskGroupB, focused)), uint8_t(ctx.r4));
     log_.push_back(names_[item] + " focus " + std::to_string(uint32_t(ctx.r4)));
   });
-  OnSlot(item, kItemSlotOnActivate, [this, item](PPCContext&, uint8_t*) { log_.push_back(names_[item] + " activate"); });
+  OnSlot(item, kItemSlotOnActivate,
+         [this, item](PPCContext&, uint8_t*) { log_.push_back(names_[item] + " activate"); });
   return item;
 }
 
