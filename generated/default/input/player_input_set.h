@@ -10,6 +10,8 @@
 namespace orvane::main_image {
 
 inline constexpr uint32_t kInputSetRecords = 4;
+// The task table's slot that gives record n of a set.
+inline constexpr uint32_t kInputSetSlotRecord = 4;
 
 struct PlayerInputSet {
   Task task;

@@ -45,7 +45,7 @@ class DialogTest : public MenuTest {
     Poke<uint32_t>(table_buffer, FreeingDestructor());
     Poke<uint32_t>(table_buffer + 4, NewRoutine());
     Poke<uint32_t>(table_buffer + 16, NewRoutine([this](PPCContext& ctx, uint8_t*) { ctx.r3 = popup_record_; }));
-    RegisterRoutine(ThisImage(), sym::TableBuffer_TableBuffer,
+    RegisterRoutine(ThisImage(), sym::PlayerInputSet_PlayerInputSet,
                     [table_buffer, this](PPCContext& ctx, uint8_t*) { Poke<uint32_t>(uint32_t(ctx.r3), table_buffer); });
   }
 

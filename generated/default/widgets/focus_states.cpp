@@ -68,7 +68,7 @@ void SetUpState(GuestContext& c, gp<TaskGroupC> navigator) {
     navigator->input_set = set.address();
     // Without a set there is no record: input stays unhandled.
     if (set) {
-      navigator->input_record = c.CallVirtual<uint32_t>(set, kSourceSlotRecord, uint32_t{0});
+      navigator->input_record = c.CallVirtual<uint32_t>(set, kInputSetSlotRecord, uint32_t{0});
       LinkAtTail(children, set.at<Task>());
     }
   }

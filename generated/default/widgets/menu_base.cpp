@@ -3,6 +3,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/graphics/image_constants.h"
+#include "generated/default/input/player_input_set.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/menus.h"
@@ -39,13 +40,13 @@ gp<TextMenuItem> TextMenuItemConstructor(GuestContext& c, gp<TextMenuItem> item,
 }
 
 void ConstructMenuBase(GuestContext& c, gp<TaskGroupC> menu, gp<void> source) {
-  const uint32_t input = source ? c.CallVirtual<uint32_t>(source, kSourceSlotRecord, uint32_t{0}) : 0;
+  const uint32_t input = source ? c.CallVirtual<uint32_t>(source, kInputSetSlotRecord, uint32_t{0}) : 0;
   c.Call(sym::TaskGroupC_TaskGroupC, menu, input);
 }
 
 void AddMenuCursor(GuestContext& c, gp<TaskGroupC> menu, gp<CursorLayer> cursor) {
   if (cursor) AppendTask(c, ParallelOf(menu.at<TaskGroup>()), cursor.at<Task>());
-  if (const uint32_t source = menu->input_set; source) *gp<uint8_t>(source + kSourceOwnedByMenuOffset) = 1;
+  if (const gp<PlayerInputSet> set{menu->input_set.get()}) set->mark = 1;
 }
 
 gp<TextBox> AddMenuHeading(GuestContext& c, gp<TaskGroupC> menu, gp<GuestString> text) {
@@ -90,9 +91,9 @@ void PlaceBox(GuestContext& c, gp<TextBox> box, float x, float y) {
 }
 
 void UpdateMenuPointer(GuestContext& c, gp<TaskGroupC> menu, gp<CursorLayer> cursor) {
-  const uint32_t input = menu->input_record;
+  const gp<PlayerInput> input{menu->input_record.get()};
   if (!cursor || !input) return;
-  if (!(*gp<be<uint32_t>>(input + kInputHeld) & kPointerButton)) {
+  if (!(input->current & kPointerButton)) {
     cursor->layer.group.task.hidden = 1;
     return;
   }
@@ -101,8 +102,8 @@ void UpdateMenuPointer(GuestContext& c, gp<TaskGroupC> menu, gp<CursorLayer> cur
   const float w = view.right.get() - view.left.get();
   const float h = view.bottom.get() - view.top.get();
   const float half = ImageFloat(c, sym::OneHalf);
-  const float px = *gp<be<float>>(input + kInputPointerX);
-  const float py = *gp<be<float>>(input + kInputPointerY);
+  const float px = input->analog.x;
+  const float py = input->analog.y;
   SetPositionOf(c, cursor, half * px * w, half * py * h);
 }
 

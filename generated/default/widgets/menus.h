@@ -98,19 +98,11 @@ XRT_CHECK_OFFSET(TwoChoiceMenu, result, 236);
 XRT_CHECK_OFFSET(TwoChoiceMenu, cursor, 240);
 XRT_CHECK_SIZE(TwoChoiceMenu, 244);
 
-// Input record fields the menus read.
-inline constexpr uint32_t kInputHeld = 8;
-inline constexpr uint32_t kInputPrevious = 12;
-inline constexpr uint32_t kInputPointerX = 228;
-inline constexpr uint32_t kInputPointerY = 232;
+// Logical bits the menus read from an input record.
 inline constexpr uint32_t kPointerButton = 0x1000;
 inline constexpr uint32_t kConfirmButton = 0x1;
 // The hot key of a two-choice menu's second choice.
 inline constexpr uint32_t kSecondChoiceKey = 0x2;
-// Byte of an input source the menu base made itself.
-inline constexpr uint32_t kSourceOwnedByMenuOffset = 33;
-// An input source's slot that gives its input record.
-inline constexpr uint32_t kSourceSlotRecord = 4;
 
 // Each takes its texts by value.
 gp<TextMenuItem> TextMenuItemConstructor(GuestContext& c, gp<TextMenuItem> item, gp<GuestString> text,

@@ -4,6 +4,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/graphics/image_constants.h"
+#include "generated/default/input/player_input_set.h"
 #include "generated/default/graphics/transform_stack.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/dialog_requests.h"
@@ -13,7 +14,6 @@ namespace orvane::main_image {
 namespace {
 
 constexpr int32_t kDismissFrames = 300;
-constexpr uint32_t kTableBufferSize = 52;
 
 gp<GuestString> TextOfPopup(gp<MessagePopup> popup) { return popup.at<GuestString>(offsetof(MessagePopup, text)); }
 
@@ -61,13 +61,13 @@ void Open(GuestContext& c, gp<MessagePopup> popup) {
     popup->state_routine = c.Address(sym::EmptyGuestFunction);
     return;
   }
-  const gp<void> source = GuestNew(c, kTableBufferSize);
+  const gp<PlayerInputSet> source = GuestNew<PlayerInputSet>(c, sizeof(PlayerInputSet));
   // Without an input source the popup closes on its timer alone.
   uint32_t input = 0;
   if (source) {
-    c.Call(sym::TableBuffer_TableBuffer, source);
+    c.Call(sym::PlayerInputSet_PlayerInputSet, source);
     AppendTask(c, ParallelOf(popup.at<TaskGroup>()), source.at<Task>());
-    input = c.CallVirtual<uint32_t>(source, kSourceSlotRecord, uint32_t{0});
+    input = c.CallVirtual<uint32_t>(source, kInputSetSlotRecord, uint32_t{0});
   }
   popup->input = input;
   popup->frames_left = kDismissFrames;
@@ -81,10 +81,10 @@ void WaitForDismiss(GuestContext&, gp<MessagePopup> popup) {
     popup->group.task.state = kTaskFinished;
     return;
   }
-  const uint32_t input = popup->input;
+  const gp<PlayerInput> input{popup->input.get()};
   if (!input) return;
-  const uint32_t held = *gp<be<uint32_t>>(input + kInputHeld);
-  const uint32_t previous = *gp<be<uint32_t>>(input + kInputPrevious);
+  const uint32_t held = input->current;
+  const uint32_t previous = input->previous;
   if ((held ^ previous) & held & kConfirmButton) popup->group.task.state = kTaskFinished;
 }
 
