@@ -121,6 +121,11 @@ uint32_t GuestTest::AddTrampoline(uint32_t address, int slot, TestRoutine routin
   return address;
 }
 
+void GuestTest::ClearCalls() {
+  std::lock_guard lock(CallsMutex());
+  calls_.clear();
+}
+
 void GuestTest::RegisterRoutine(uint32_t address, TestRoutine routine) {
   for (int index : trampolines_) {
     Trampoline& t = Trampolines()[static_cast<size_t>(index)];

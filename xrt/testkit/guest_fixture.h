@@ -79,7 +79,8 @@ class GuestTest : public ::testing::Test {
   void FakeImport(const std::string& name, runtime::ImportFunction function);
 
   const std::vector<RecordedCall>& calls() const { return calls_; }
-  void ClearCalls() { calls_.clear(); }
+  // Safe while guest threads of the test still record calls.
+  void ClearCalls();
   // Calls recorded for one probe, in order, as slot numbers.
   std::vector<int> SlotsCalledOn(uint32_t probe) const;
 

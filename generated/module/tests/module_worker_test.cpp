@@ -111,10 +111,13 @@ TEST_P(ModuleStartTest, StartsAsTheBuildSaysAndStopsTheWorker) {
   EXPECT_EQ(WordAt(sym::WorkerThreadHandle), 0u);
   for (uint32_t i = 0; i < kWorkerEventCount; ++i) EXPECT_EQ(WordAt(sym::WorkerEvents, i), 0u);
   EXPECT_EQ(worker_frames(), 0u);
-  // The sound tick goes first, before the cue slots let go of the engine.
-  ASSERT_FALSE(calls().empty());
-  EXPECT_EQ(calls()[0].address, installer_);
-  EXPECT_EQ(calls()[0].r[1], 0u);
+  // The sound tick is taken away first, while the cue slots still hold the
+  // engine. (The worker may record the calls of its last frame before it
+  // stops, so the stop's own calls need not come first in the record.)
+  const auto removal = std::find_if(calls().begin(), calls().end(),
+                                    [&](const auto& call) { return call.address == installer_; });
+  ASSERT_NE(removal, calls().end());
+  EXPECT_EQ(removal->r[1], 0u);
   EXPECT_EQ(engine_at_stop_, 0x5Eu);
   EXPECT_EQ(WordAt(sym::SoundEngineWord), 0u);
   // Every slot texture was marked for release; the render shutdown comes
