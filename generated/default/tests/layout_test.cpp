@@ -1,0 +1,70 @@
+#include "generated/default/tests/layout_test.h"
+
+#include <utility>
+
+#include "generated/default/data/packed_tree.h"
+
+namespace orvane::main_image {
+
+LayoutTest::LayoutTest() {
+  const std::pair<DataSymbol, float> floats[] = {
+      {sym::ZeroFloat, 0.0f},      {sym::OneFloat, 1.0f},     {sym::OneHalf, 0.5f},
+      {sym::SplineSixth, 1.0f / 6}, {sym::BezierThree, 3.0f}, {sym::FullTurn, 360.0f},
+      {sym::HalfTurn, 180.0f}};
+  for (const auto& [symbol, value] : floats) Poke<float>(Addr(symbol), value);
+  Poke<double>(Addr(sym::ZeroDouble), 0.0);
+  const std::pair<DataSymbol, const char*> keys[] = {
+      {sym::CurveListKey, kCurveListKey},   {sym::KnotKey, kKnotKey},
+      {sym::ValueKey, kValueKey},           {sym::SecondDerivativeKey, kSecondDerivativeKey},
+      {sym::SegmentTimeKey, kSegmentTimeKey}, {sym::ReparameterisationKey, kReparameterisationKey}};
+  for (const auto& [symbol, text] : keys) PokeText(symbol, text);
+
+  RegisterRoutine(ThisImage(), sym::printf, [this](PPCContext& ctx, uint8_t*) {
+    printed_.push_back({uint32_t(ctx.r3), uint32_t(ctx.r4)});
+  });
+  // abort() ends the program: here it ends the routine under test.
+  RegisterRoutine(ThisImage(), sym::abort, [this](PPCContext&, uint8_t*) {
+    ++aborts_;
+    throw GameAborted{};
+  });
+}
+
+void LayoutTest::PokeText(DataSymbol symbol, const std::string& text) {
+  const uint32_t at = Addr(symbol);
+  for (size_t i = 0; i < text.size(); ++i) Poke<uint8_t>(at + uint32_t(i), uint8_t(text[i]));
+  Poke<uint8_t>(at + uint32_t(text.size()), 0);
+}
+
+uint32_t LayoutTest::Open(const testing::Bytes& file) {
+  const uint32_t data = HeapAlloc(uint32_t(file.size()));
+  for (size_t i = 0; i < file.size(); ++i) Poke<uint8_t>(data + uint32_t(i), file[i]);
+  const uint32_t tree = HeapAlloc(sizeof(PackedTree));
+  Call(sym::PackedTree_Attach, tree, data, uint32_t(file.size()));
+  return tree;
+}
+
+uint32_t LayoutTest::Ref(uint32_t tree, uint32_t node) {
+  const uint32_t ref = Alloc(sizeof(PackedNode));
+  Poke<uint32_t>(ref, tree);
+  Poke<uint32_t>(ref + 4, node);
+  return ref;
+}
+
+uint32_t LayoutTest::Root(uint32_t tree) {
+  const uint32_t ref = Ref();
+  Call(sym::PackedTree_GetRoot, ref, tree);
+  return ref;
+}
+
+uint32_t LayoutTest::Find(uint32_t container, const std::string& key) {
+  const uint32_t out = Ref();
+  return Call<uint32_t>(sym::PackedTree_Find, container, String(key), out) ? out : 0;
+}
+
+uint32_t LayoutTest::Child(uint32_t container, uint32_t index) {
+  const uint32_t out = Ref();
+  Call(sym::PackedTree_GetChildAt, out, container, index);
+  return out;
+}
+
+}  // namespace orvane::main_image

@@ -1,0 +1,46 @@
+#pragma once
+// Fixture of the animated layouts' tests: the image's constants and key
+// texts, definition trees from the tree builder opened by the packed-tree
+// reader, and an abort that ends the routine under test.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "generated/default/tests/main_image_test.h"
+#include "generated/default/tests/packed_tree_builder.h"
+
+namespace orvane::main_image {
+
+// What the guest abort throws: the program has ended.
+struct GameAborted {};
+
+// The key texts the tests give the image (the tree builders' keys).
+inline constexpr const char* kCurveListKey = "curves";
+inline constexpr const char* kKnotKey = "x";
+inline constexpr const char* kValueKey = "y";
+inline constexpr const char* kSecondDerivativeKey = "d";
+inline constexpr const char* kSegmentTimeKey = "t";
+inline constexpr const char* kReparameterisationKey = "r";
+
+class LayoutTest : public MainImageTest {
+ protected:
+  LayoutTest();
+
+  // Writes a zero-terminated string into the image at a data symbol.
+  void PokeText(DataSymbol symbol, const std::string& text);
+
+  // A reader over the file (mode 2, as the loaders attach one).
+  uint32_t Open(const testing::Bytes& file);
+  // A node reference on scratch memory.
+  uint32_t Ref(uint32_t tree = 0, uint32_t node = 0);
+  uint32_t Root(uint32_t tree);
+  uint32_t Find(uint32_t container, const std::string& key);
+  uint32_t Child(uint32_t container, uint32_t index);
+
+  // printf's (format, first argument) pairs, and the aborts.
+  std::vector<std::pair<uint32_t, uint32_t>> printed_;
+  int aborts_ = 0;
+};
+
+}  // namespace orvane::main_image
