@@ -22,8 +22,6 @@ using testing::Int;
 using testing::KeyForm;
 using testing::TreeBuilder;
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 struct Piece {
   std::vector<float> x, y, d;
 };

@@ -10,7 +10,8 @@ LayoutTest::LayoutTest() {
   const std::pair<DataSymbol, float> floats[] = {
       {sym::ZeroFloat, 0.0f},      {sym::OneFloat, 1.0f},     {sym::OneHalf, 0.5f},
       {sym::SplineSixth, 1.0f / 6}, {sym::BezierThree, 3.0f}, {sym::FullTurn, 360.0f},
-      {sym::HalfTurn, 180.0f}};
+      {sym::HalfTurn, 180.0f},     {sym::AngleScale, 3.14159265f / 180}, {sym::ClipEdge, 1.0f},
+      {sym::ShapeEdge, 1.0f},      {sym::RadiusScale, 0.5f}};
   for (const auto& [symbol, value] : floats) Poke<float>(Addr(symbol), value);
   Poke<double>(Addr(sym::ZeroDouble), 0.0);
   const std::pair<DataSymbol, const char*> keys[] = {
@@ -33,6 +34,30 @@ void LayoutTest::PokeText(DataSymbol symbol, const std::string& text) {
   const uint32_t at = Addr(symbol);
   for (size_t i = 0; i < text.size(); ++i) Poke<uint8_t>(at + uint32_t(i), uint8_t(text[i]));
   Poke<uint8_t>(at + uint32_t(text.size()), 0);
+}
+
+uint32_t LayoutTest::NewLayout(uint32_t parts) {
+  const uint32_t layout = HeapAlloc(sizeof(AnimatedLayout));
+  const uint32_t storage = HeapAlloc(parts * kLayoutPartSize);
+  const uint32_t vector = layout + offsetof(AnimatedLayout, parts);
+  Poke<uint32_t>(vector, HeapAlloc(4));
+  Poke<uint32_t>(vector + 12, storage);
+  Poke<uint32_t>(vector + 16, storage + parts * kLayoutPartSize);
+  Poke<uint32_t>(vector + 20, storage + parts * kLayoutPartSize);
+  for (uint32_t i = 1; i < parts; ++i) Poke<int32_t>(Part(layout, i) + offsetof(LayoutPart, parent), int32_t(i) - 1);
+  return layout;
+}
+
+uint32_t LayoutTest::Part(uint32_t layout, uint32_t i) {
+  return Peek<uint32_t>(layout + offsetof(AnimatedLayout, parts) + 12) + i * kLayoutPartSize;
+}
+
+void LayoutTest::SetWords(uint32_t vector, const std::vector<uint32_t>& words) {
+  const uint32_t storage = HeapAlloc(uint32_t(words.size()) * 4 + 4);
+  for (size_t i = 0; i < words.size(); ++i) Poke<uint32_t>(storage + 4 * uint32_t(i), words[i]);
+  Poke<uint32_t>(vector + 12, storage);
+  Poke<uint32_t>(vector + 16, storage + 4 * uint32_t(words.size()));
+  Poke<uint32_t>(vector + 20, storage + 4 * uint32_t(words.size()));
 }
 
 uint32_t LayoutTest::Open(const testing::Bytes& file) {

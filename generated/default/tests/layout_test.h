@@ -4,13 +4,17 @@
 // reader, and an abort that ends the routine under test.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "generated/default/layouts/layout_records.h"
 #include "generated/default/tests/main_image_test.h"
 #include "generated/default/tests/packed_tree_builder.h"
 
 namespace orvane::main_image {
+
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // What the guest abort throws: the program has ended.
 struct GameAborted {};
@@ -37,6 +41,13 @@ class LayoutTest : public MainImageTest {
   uint32_t Root(uint32_t tree);
   uint32_t Find(uint32_t container, const std::string& key);
   uint32_t Child(uint32_t container, uint32_t index);
+
+  // A layout record with `parts` zeroed parts on the guest heap (part i's
+  // parent is i - 1), as far as the routines under test read it.
+  uint32_t NewLayout(uint32_t parts);
+  uint32_t Part(uint32_t layout, uint32_t i);
+  // A vector of words on the guest heap, at a layout's vector field.
+  void SetWords(uint32_t vector, const std::vector<uint32_t>& words);
 
   // printf's (format, first argument) pairs, and the aborts.
   std::vector<std::pair<uint32_t, uint32_t>> printed_;
