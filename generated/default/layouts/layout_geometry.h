@@ -15,12 +15,6 @@ inline gp<PartKey> KeySlot(gp<LayoutPart> part, uint32_t slot) {
 inline gp<PartKey> CurrentKey(gp<LayoutPart> part) { return KeySlot(part, part->current_key); }
 inline gp<PartKey> OtherKey(gp<LayoutPart> part) { return KeySlot(part, 1 - (part->current_key & 1)); }
 
-// The address of a field of a guest record, for routines that take it.
-template <typename F, typename S>
-gp<F> FieldOf(gp<S> record, size_t offset) {
-  return record.template at<F>(int32_t(offset));
-}
-
 // key_interpolation.cpp
 void InterpolatePartKeys(GuestContext& c, gp<AnimatedLayout> layout);
 

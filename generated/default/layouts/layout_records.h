@@ -228,6 +228,35 @@ XRT_CHECK_OFFSET(EmitterState, children, 48);
 XRT_CHECK_OFFSET(EmitterState, countdown, 72);
 XRT_CHECK_SIZE(EmitterState, 76);
 
+// What the sprite drawing is given for one shown image part.
+struct DrawRecord {
+  be<float> depth;
+  be<uint32_t> draw_word;
+  be<uint32_t> draw_states[2];
+  be<float> position[3];
+  be<uint32_t> resource_set;
+  be<float> item[4];
+  be<float> pivot[2];
+  be<float> matrix[4];
+  be<uint32_t> colours[4];
+  be<uint32_t> image_value;
+  be<uint32_t> plane;
+  be<uint32_t> clip;
+};
+XRT_CHECK_OFFSET(DrawRecord, draw_word, 4);
+XRT_CHECK_OFFSET(DrawRecord, position, 16);
+XRT_CHECK_OFFSET(DrawRecord, resource_set, 28);
+XRT_CHECK_OFFSET(DrawRecord, item, 32);
+XRT_CHECK_OFFSET(DrawRecord, pivot, 48);
+XRT_CHECK_OFFSET(DrawRecord, matrix, 56);
+XRT_CHECK_OFFSET(DrawRecord, colours, 72);
+XRT_CHECK_OFFSET(DrawRecord, image_value, 88);
+XRT_CHECK_OFFSET(DrawRecord, clip, 96);
+XRT_CHECK_SIZE(DrawRecord, 100);
+
+// A key flag: the key sets the part's pivot.
+inline constexpr uint32_t kKeySetsPivot = 0x1;
+
 struct AnimatedLayout {
   be<uint32_t> vtable;
   be<uint32_t> owner;  // the definition library whose trees are searched
@@ -322,6 +351,12 @@ XRT_CHECK_OFFSET(AnimatedLayout, image_part_count, 488);
 XRT_CHECK_OFFSET(AnimatedLayout, draw_records, 492);
 XRT_CHECK_OFFSET(AnimatedLayout, flattened, 516);
 XRT_CHECK_SIZE(AnimatedLayout, 540);
+
+// The address of a field of a guest record, for routines that take it.
+template <typename F, typename S>
+gp<F> FieldOf(gp<S> record, size_t offset) {
+  return record.template at<F>(int32_t(offset));
+}
 
 // The number of the layout's own parts.
 inline uint32_t PartCount(gp<AnimatedLayout> layout) {

@@ -17,9 +17,6 @@ using reference::R;
 using Matrix2 = std::array<float, 4>;
 using Box = std::array<float, 4>;
 
-constexpr uint32_t kEvaluated = offsetof(LayoutPart, evaluated);
-constexpr uint32_t kBase = offsetof(LayoutPart, base);
-constexpr uint32_t kKeys = offsetof(LayoutPart, key_slots);
 
 class LayoutGeometryTest : public LayoutTest {
  protected:

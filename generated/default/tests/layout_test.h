@@ -16,6 +16,10 @@ namespace orvane::main_image {
 
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// Where a part keeps its evaluated state and its key slots.
+inline constexpr uint32_t kEvaluated = offsetof(LayoutPart, evaluated);
+inline constexpr uint32_t kKeys = offsetof(LayoutPart, key_slots);
+
 // What the guest abort throws: the program has ended.
 struct GameAborted {};
 

@@ -1,0 +1,48 @@
+#pragma once
+// The definition library (a task that holds the loaded definition trees,
+// their resource sets and the frame's draw list) and the named item, a task
+// that holds one animated layout.
+
+#include "generated/default/engine/task_list.h"
+#include "generated/default/layouts/layout_records.h"
+
+namespace orvane::main_image {
+
+struct FourPartObject {
+  Task task;
+  GuestVector definitions;  // LoadedDefinition, in load order
+  GuestVector vector40;
+  GuestVector draw_list;  // DrawRecord addresses of this frame
+  GuestVector vector88;
+  be<uint32_t> word112;
+  be<uint32_t> word116;
+  uint8_t byte120;
+  uint8_t pad121[3];
+  be<float> angle;  // added to each layout's own angle by the angle blocks
+  be<float> float128;
+  be<float> float132;
+  be<uint32_t> next_id;
+  be<uint32_t> word140;
+};
+XRT_CHECK_OFFSET(FourPartObject, definitions, 16);
+XRT_CHECK_OFFSET(FourPartObject, draw_list, 64);
+XRT_CHECK_OFFSET(FourPartObject, word112, 112);
+XRT_CHECK_OFFSET(FourPartObject, angle, 124);
+XRT_CHECK_OFFSET(FourPartObject, next_id, 136);
+XRT_CHECK_SIZE(FourPartObject, 144);
+
+struct NamedItem {
+  Task task;
+  AnimatedLayout layout;
+};
+XRT_CHECK_OFFSET(NamedItem, layout, 16);
+XRT_CHECK_SIZE(NamedItem, 556);
+
+// definition_library.cpp
+void AppendDrawRecord(GuestContext& c, gp<FourPartObject> library, uint32_t record);
+
+// draw_records.cpp
+uint32_t ModulateColor(GuestContext& c, uint32_t colour, uint32_t tint);
+void CollectDrawRecords(GuestContext& c, gp<AnimatedLayout> layout);
+
+}  // namespace orvane::main_image
