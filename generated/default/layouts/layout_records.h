@@ -203,6 +203,22 @@ struct EmitterKeyParams {
 };
 XRT_CHECK_SIZE(EmitterKeyParams, 20);
 
+// The key data of a nested-layout part.
+struct NestedKeyParams {
+  be<uint32_t> block_flags;
+  be<int32_t> orientation;
+  be<float> angle_offset;
+  uint8_t offset_blend;
+  uint8_t pad13[3];
+  be<uint32_t> target_part;  // a part name
+  be<int32_t> frame_offset;
+};
+XRT_CHECK_OFFSET(NestedKeyParams, angle_offset, 8);
+XRT_CHECK_OFFSET(NestedKeyParams, offset_blend, 12);
+XRT_CHECK_OFFSET(NestedKeyParams, target_part, 16);
+XRT_CHECK_OFFSET(NestedKeyParams, frame_offset, 20);
+XRT_CHECK_SIZE(NestedKeyParams, 24);
+
 // The payload of an emitter part.
 struct EmitterState {
   uint8_t running;  // 0 until a frame in which the part is enabled and visible

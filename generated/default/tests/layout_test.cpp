@@ -5,6 +5,51 @@
 #include "generated/default/data/packed_tree.h"
 
 namespace orvane::main_image {
+namespace {
+
+// The texts the tests give the part keys' names.
+const std::pair<DataSymbol, const char*> kKeyTexts[] = {
+      {sym::KeyFrameKey, "f"},
+      {sym::KeyModeKey, "m"},
+      {sym::KeyPropertiesKey, "p"},
+      {sym::KeyFirstNameKey, "n1"},
+      {sym::KeySecondNameKey, "n2"},
+      {sym::KeyFlagsKey, "fl"},
+      {sym::KeyPivotXKey, "px"},
+      {sym::KeyPivotYKey, "py"},
+      {sym::KeyPositionKey, "pos"},
+      {sym::KeyAlphaKey, "a"},
+      {sym::KeyDrawWordKey, "dw"},
+      {sym::KeyColoursKey, "c"},
+      {sym::KeyFlipXKey, "fx"},
+      {sym::KeyFlipYKey, "fy"},
+      {sym::KeyAngleKey, "an"},
+      {sym::KeyScaleXKey, "sx"},
+      {sym::KeyScaleYKey, "sy"},
+      {sym::KeyShearXKey, "hx"},
+      {sym::KeyShearYKey, "hy"},
+      {sym::KeyPositionCurveKey, "cp"},
+      {sym::KeyColourCurveKey, "cc"},
+      {sym::KeyAngleCurveKey, "ca"},
+      {sym::KeyScaleCurveKey, "cs"},
+      {sym::KeyShearCurveKey, "ch"},
+      {sym::KeyEventKey, "ev"},
+      {sym::KeyPathKey, "pa"},
+      {sym::KeyNestedTableKey, "nk"},
+      {sym::NestedBlockFlagsKey, "bf"},
+      {sym::NestedOrientationKey, "or"},
+      {sym::NestedAngleOffsetKey, "ao"},
+      {sym::NestedOffsetBlendKey, "ob"},
+      {sym::NestedTargetPartKey, "tp"},
+      {sym::NestedFrameOffsetKey, "fo"},
+      {sym::KeyEmitterTableKey, "ek"},
+      {sym::EmitterIntervalMinKey, "i0"},
+      {sym::EmitterIntervalMaxKey, "i1"},
+      {sym::EmitterSpeedMinKey, "s0"},
+      {sym::EmitterSpeedMaxKey, "s1"},
+      {sym::EmitterSpreadKey, "sp"}};
+
+}  // namespace
 
 LayoutTest::LayoutTest() {
   const std::pair<DataSymbol, float> floats[] = {
@@ -19,6 +64,7 @@ LayoutTest::LayoutTest() {
       {sym::ValueKey, kValueKey},           {sym::SecondDerivativeKey, kSecondDerivativeKey},
       {sym::SegmentTimeKey, kSegmentTimeKey}, {sym::ReparameterisationKey, kReparameterisationKey}};
   for (const auto& [symbol, text] : keys) PokeText(symbol, text);
+  for (const auto& [symbol, text] : kKeyTexts) PokeText(symbol, text);
 
   RegisterRoutine(ThisImage(), sym::printf, [this](PPCContext& ctx, uint8_t*) {
     printed_.push_back({uint32_t(ctx.r3), uint32_t(ctx.r4)});

@@ -1,0 +1,12 @@
+#pragma once
+// A layout's keys: the key slots of its parts filled from their key lists.
+
+#include "generated/default/layouts/layout_records.h"
+#include "xrt/kit/args.h"
+
+namespace orvane::main_image {
+
+// part_keys.cpp
+void ReadPartKey(GuestContext& c, gp<LayoutPart> part, gp<PartKey> key, ByValue<PackedNode> list, uint32_t index);
+
+}  // namespace orvane::main_image
