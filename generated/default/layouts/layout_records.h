@@ -203,6 +203,20 @@ struct EmitterKeyParams {
 };
 XRT_CHECK_SIZE(EmitterKeyParams, 20);
 
+// A queued event of a layout, delivered after the frame's geometry.
+struct LayoutEvent {
+  be<uint32_t> kind;  // 0: deliver
+  be<uint32_t> first;
+  be<uint32_t> second;
+};
+XRT_CHECK_SIZE(LayoutEvent, 12);
+
+// The layout's virtual operations that this code calls.
+inline constexpr uint32_t kLayoutSlotDelete = 0;
+inline constexpr uint32_t kLayoutSlotEvent = 1;
+// A listener's operation that receives forwarded events.
+inline constexpr uint32_t kListenerSlotEvent = 1;
+
 // The key data of a nested-layout part.
 struct NestedKeyParams {
   be<uint32_t> block_flags;
