@@ -76,6 +76,12 @@ LayoutTest::LayoutTest() {
   });
 }
 
+std::string LayoutTest::ReadCString(uint32_t at) {
+  std::string out;
+  for (; Peek<uint8_t>(at); ++at) out.push_back(char(Peek<uint8_t>(at)));
+  return out;
+}
+
 void LayoutTest::PokeText(DataSymbol symbol, const std::string& text) {
   const uint32_t at = Addr(symbol);
   for (size_t i = 0; i < text.size(); ++i) Poke<uint8_t>(at + uint32_t(i), uint8_t(text[i]));

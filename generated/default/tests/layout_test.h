@@ -36,6 +36,8 @@ class LayoutTest : public MainImageTest {
  protected:
   LayoutTest();
 
+  // A zero-terminated guest string.
+  std::string ReadCString(uint32_t at);
   // Writes a zero-terminated string into the image at a data symbol.
   void PokeText(DataSymbol symbol, const std::string& text);
 

@@ -85,11 +85,7 @@ class PartKeysTest : public LayoutTest {
     Call(sym::ReadPartKey, part_, slot, ByValue<PackedNode>{node}, index);
     return slot;
   }
-  std::string Text(uint32_t slot, size_t offset) {
-    std::string out;
-    for (uint32_t at = Peek<uint32_t>(slot + uint32_t(offset)); Peek<uint8_t>(at); ++at) out.push_back(char(Peek<uint8_t>(at)));
-    return out;
-  }
+  std::string Text(uint32_t slot, size_t offset) { return ReadCString(Peek<uint32_t>(slot + uint32_t(offset))); }
   std::vector<uint32_t> Words(uint32_t at, uint32_t count) {
     std::vector<uint32_t> out;
     for (uint32_t k = 0; k < count; ++k) out.push_back(Peek<uint32_t>(at + 4 * k));
