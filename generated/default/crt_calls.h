@@ -3,6 +3,7 @@
 // dispatcher at the runtime's symbols.
 
 #include "generated/default/image.h"
+#include "xrt/guestlib/containers/heap.h"
 
 namespace orvane::main_image {
 
@@ -23,8 +24,9 @@ inline void GuestDeleteArray(GuestContext& c, uint32_t block) {
   c.Call(sym::operator_delete__, block);
 }
 
-// The trap the runtime's checked iterators raise for an iterator outside its
-// container.
-inline constexpr uint16_t kIteratorTrap = 22;
+// The heap of the image's in-line container code (the guest library's
+// containers, xrt/guestlib/containers): its operator new and delete.
+inline uint32_t NewBlock(GuestContext& c, uint32_t size) { return GuestNew(c, size).address(); }
+inline constexpr xrt::containers::Heap kImageHeap{&NewBlock, &GuestDelete};
 
 }  // namespace orvane::main_image

@@ -1,6 +1,7 @@
 #include "generated/default/image.h"
 
 #include "xrt/base/logging.h"
+#include "xrt/guestlib/containers/registration.h"
 #include "xrt/guestlib/crt/registration.h"
 
 namespace orvane::main_image {
@@ -9,6 +10,7 @@ GuestImage& ThisImage() {
   static GuestImage& image = [] () -> GuestImage& {
     static GuestImage made("default", {kSymbols, kSymbolCount});
     xrt::crt::RegisterCrtRoutines(made);
+    xrt::containers::RegisterContainerRoutines(made);
     return made;
   }();
   return image;

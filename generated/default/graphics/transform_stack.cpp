@@ -3,50 +3,23 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/graphics/video_setup.h"
-#include "xrt/guest/trap.h"
 
 namespace orvane::main_image {
 namespace {
 
-// The guest library's largest vector of 48-byte elements.
-constexpr uint32_t kMaxTransforms = 0x5555555;
 constexpr uint32_t kBoundaryInitialised = 1;
 
-uint32_t CountOf(const GuestVector& stack) { return (stack.last.get() - stack.first.get()) / kTransformSize; }
-uint32_t CapacityOf(const GuestVector& stack) { return (stack.end.get() - stack.first.get()) / kTransformSize; }
+gp<GuestVector> StackOf(gp<DrawContext> dc) { return dc.at<GuestVector>(offsetof(DrawContext, transforms)); }
 
 gp<Matrix3x4> TopOf(GuestContext& c, gp<DrawContext> dc) {
-  const GuestVector& stack = dc->transforms;
-  if (CountOf(stack) == 0) {
-    ppc_trap(c.ctx, c.base, kIteratorTrap);
-    return gp<Matrix3x4>();
-  }
-  return gp<Matrix3x4>(stack.last.get() - kTransformSize);
+  return gp<Matrix3x4>(CheckedBack(c, StackOf(dc), kTransformSize));
 }
 
-// push_back as the guest library does it: in place while there is room,
-// else the storage grows by half (at least to the new size) and the old
-// block is freed.
-void AppendTransform(GuestContext& c, GuestVector& stack, const Matrix3x4 value) {
-  const uint32_t last = stack.last;
-  if (last != stack.end.get()) {
-    *gp<Matrix3x4>(last) = value;
-    stack.last = last + kTransformSize;
-    return;
-  }
-  const uint32_t count = CountOf(stack);
-  const uint32_t capacity = CapacityOf(stack);
-  uint32_t grown = kMaxTransforms - capacity / 2 < capacity ? 0 : capacity + capacity / 2;
-  if (grown < count + 1) grown = count + 1;
-  const gp<Matrix3x4> storage = GuestNew<Matrix3x4>(c, grown * kTransformSize);
-  // Without new storage the stack stays as it was.
-  if (!storage) return;
-  for (uint32_t i = 0; i < count; ++i) storage[i] = gp<Matrix3x4>(stack.first)[i];
-  storage[count] = value;
-  GuestDelete(c, stack.first);
-  stack.first = storage.address();
-  stack.last = storage.address() + (count + 1) * kTransformSize;
-  stack.end = storage.address() + grown * kTransformSize;
+// push_back as the guest library does it, expanded in line: without room for
+// new storage the stack stays as it was.
+void AppendTransform(GuestContext& c, gp<DrawContext> dc, const Matrix3x4 value) {
+  xrt::containers::AppendElement(c, kImageHeap, StackOf(dc),
+                                 {reinterpret_cast<const uint8_t*>(&value), sizeof(value)});
 }
 
 int64_t ReadCount(GuestContext& c, std::string_view name, gp<be<int64_t>> out) {
@@ -87,7 +60,7 @@ void GetCurrentTransform(GuestContext& c, gp<Matrix3x4> destination) {
 }
 
 void PushTransform(GuestContext& c) {
-  if (const gp<Matrix3x4> top = TopTransform(c)) AppendTransform(c, TheDrawContext(c)->transforms, *top);
+  if (const gp<Matrix3x4> top = TopTransform(c)) AppendTransform(c, TheDrawContext(c), *top);
 }
 
 void SetTransform(GuestContext& c, gp<DrawContext> dc, gp<Matrix3x4> source) {
@@ -137,13 +110,12 @@ void SetCameraLookAt(GuestContext& c, ByValue<Vec2> centre) {
 
 void BeginFrame(GuestContext& c, gp<DrawContext> dc) {
   CountFrame(c);
-  GuestVector& stack = dc->transforms;
-  stack.last = stack.first.get();
+  dc->transforms.last = dc->transforms.first.get();
   StackFrame frame(c.ctx, c.base, sizeof(Matrix3x4));
   const gp<Matrix3x4> identity = frame.Alloc<Matrix3x4>();
   WriteIdentity(c, *identity);
   ApplyTransform(c, identity);
-  AppendTransform(c, stack, *identity);
+  AppendTransform(c, dc, *identity);
 }
 
 XRT_GUEST_ROUTINE(sym::GetCurrentTransform, GetCurrentTransform);

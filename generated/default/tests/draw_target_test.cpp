@@ -46,7 +46,6 @@ class DrawTargetTest : public MainImageTest {
       surfaces_.push_back({ctx.r3, ctx.r4, ctx.r5, ctx.r6, ctx.r7});
       ctx.r3 = 0x4000E000;
     });
-    RegisterVectorGrowth();
     dt_ = HeapAlloc(sizeof(DrawTarget));
   }
 

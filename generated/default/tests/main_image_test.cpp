@@ -11,8 +11,6 @@ namespace {
 
 constexpr uint32_t kHeapSize = 0x400000;
 
-uint32_t StringCapacity(uint8_t* base, uint32_t s) { return xrt::LoadBE<uint32_t>(base, s + 24); }
-
 }  // namespace
 
 MainImageTest::MainImageTest() {
@@ -27,7 +25,6 @@ MainImageTest::MainImageTest() {
   if (!heap_) throw std::runtime_error("no guest heap");
   active_.emplace(*heap_);
   BindImage(ThisImage(), ImageInfo());
-  RegisterStringDoubles();
 }
 
 void MainImageTest::SeedTable(DataSymbol table, std::initializer_list<uint32_t> slots) {
@@ -53,25 +50,6 @@ void MainImageTest::SeedBlendModeTable() {
   }
 }
 
-void MainImageTest::RegisterVectorGrowth() {
-  RegisterRoutine(ThisImage(), sym::std_vector_push_back, [this](PPCContext& ctx, uint8_t*) {
-    const auto vector = uint32_t(ctx.r3);
-    const uint32_t old = Peek<uint32_t>(vector + 12);
-    const uint32_t count = (Peek<uint32_t>(vector + 16) - old) / 4;
-    const uint32_t storage = HeapAlloc((count + 1) * 4);
-    if (!storage) return;
-    std::memcpy(base() + storage, base() + old, count * 4);
-    Poke<uint32_t>(storage + 4 * count, Peek<uint32_t>(uint32_t(ctx.r4)));
-    if (old) {
-      GuestContext c = Guest();
-      c.Call(sym::operator_delete, old);
-    }
-    Poke<uint32_t>(vector + 12, storage);
-    Poke<uint32_t>(vector + 16, storage + 4 * (count + 1));
-    Poke<uint32_t>(vector + 20, storage + 4 * (count + 1));
-  });
-}
-
 uint32_t MainImageTest::FreeingDestructor() {
   if (!freeing_destructor_) {
     freeing_destructor_ = NewRoutine([this](PPCContext& ctx, uint8_t*) {
@@ -92,6 +70,7 @@ void MainImageTest::SeedTaskModel() {
   SeedTable(sym::TaskGroup_vtable, {Addr(sym::TaskGroup_DeletingDestructor), Addr(sym::TaskGroup_Update),
                                     Addr(sym::TaskGroup_Draw), NewRoutine()});
   SeedTable(sym::CallbackTask_vtable, {FreeingDestructor(), Addr(sym::CallbackTask_Update)});
+  SeedTable(sym::RoutineTask_vtable, {FreeingDestructor(), Addr(sym::RoutineTask_Update), NewRoutine()});
   RegisterRoutine(ThisImage(), sym::NewCallbackTask, [this](PPCContext& ctx, uint8_t*) {
     const uint32_t target = static_cast<uint32_t>(ctx.r3);
     const uint32_t routine = static_cast<uint32_t>(ctx.r4);
@@ -152,49 +131,6 @@ std::u16string MainImageTest::ReadWideString(uint32_t s) {
   std::u16string out(Peek<uint32_t>(s + 20), u'\0');
   for (size_t i = 0; i < out.size(); ++i) out[i] = Peek<uint16_t>(units + uint32_t(i * 2));
   return out;
-}
-
-void MainImageTest::RegisterStringDoubles() {
-  // assign and append as the standard library does them: the text moves to
-  // a heap buffer of exactly the needed capacity when it outgrows the inline
-  // one. `unit` is 1 for narrow strings, 2 for wide strings.
-  auto store = [this](uint32_t s, uint32_t keep, uint32_t text, uint32_t count, uint32_t unit) {
-    const uint32_t inline_capacity = unit == 1 ? kInlineCapacity : kInlineWideCapacity;
-    const uint32_t capacity = StringCapacity(base(), s);
-    const uint32_t size = keep + count;
-    std::string bytes(count * unit, '\0');
-    std::memcpy(bytes.data(), base() + text, bytes.size());
-    uint32_t buffer = capacity > inline_capacity ? Peek<uint32_t>(s + 4) : s + 4;
-    if (size > capacity) {
-      const uint32_t grown = HeapAlloc((size + 1) * unit);
-      std::memmove(base() + grown, base() + buffer, keep * unit);
-      if (capacity > inline_capacity) {
-        GuestContext c = Guest();
-        c.Call(sym::operator_delete, buffer);
-      }
-      buffer = grown;
-      Poke<uint32_t>(s + 4, grown);
-      Poke<uint32_t>(s + 24, size);
-    }
-    std::memcpy(base() + buffer + keep * unit, bytes.data(), bytes.size());
-    std::memset(base() + buffer + size * unit, 0, unit);
-    Poke<uint32_t>(s + 20, size);
-  };
-  RegisterRoutine(ThisImage(), sym::std_string_assign_chars, [store](PPCContext& ctx, uint8_t*) {
-    store(uint32_t(ctx.r3), 0, uint32_t(ctx.r4), uint32_t(ctx.r5), 1);
-  });
-  RegisterRoutine(ThisImage(), sym::std_string_append_chars, [this, store](PPCContext& ctx, uint8_t*) {
-    store(uint32_t(ctx.r3), Peek<uint32_t>(uint32_t(ctx.r3) + 20), uint32_t(ctx.r4), uint32_t(ctx.r5), 1);
-  });
-  RegisterRoutine(ThisImage(), sym::std_wstring_assign_chars, [store](PPCContext& ctx, uint8_t*) {
-    store(uint32_t(ctx.r3), 0, uint32_t(ctx.r4), uint32_t(ctx.r5), 2);
-  });
-  RegisterRoutine(ThisImage(), sym::std_string_from_cstring, [this, store](PPCContext& ctx, uint8_t*) {
-    const uint32_t s = uint32_t(ctx.r3);
-    MakeEmpty(gp<GuestString>(s));
-    const uint32_t text = uint32_t(ctx.r4);
-    store(s, 0, text, static_cast<uint32_t>(std::strlen(reinterpret_cast<char*>(base() + text))), 1);
-  });
 }
 
 }  // namespace orvane::main_image

@@ -1,8 +1,8 @@
 #pragma once
 // Fixture of the main image's tests: a fresh guest space with the image's
 // memory committed (its virtual tables and constants are seeded by the tests),
-// a guest heap, the image bound, and host doubles of the guest standard
-// library's string members.
+// a guest heap and the image bound, with the C runtime and the guest
+// library's container members at their symbols.
 
 #include <cstdint>
 #include <initializer_list>
@@ -41,14 +41,11 @@ class MainImageTest : public xrt::testkit::GuestTest {
 
   // Writes a virtual table's slots (guest code addresses).
   void SeedTable(DataSymbol table, std::initializer_list<uint32_t> slots);
-  // The virtual tables of the lists, groups and callback tasks, with
+  // The virtual tables of the lists, groups, callback and routine tasks, with
   // doubles of the sprite code's callback-task factory and update.
   void SeedTaskModel();
   // The image's table of the eight blend modes' factors.
   void SeedBlendModeTable();
-  // The library's growth of a vector of words (push_back when the storage is
-  // full): new storage for one more, the old block freed.
-  void RegisterVectorGrowth();
   // A routine that frees its object when bit 0 of its flags is set and
   // returns it: what a deleting destructor with nothing to release does.
   uint32_t FreeingDestructor();
@@ -69,8 +66,6 @@ class MainImageTest : public xrt::testkit::GuestTest {
   xrt::crt::HeapAllocator& heap() { return *heap_; }
 
  private:
-  void RegisterStringDoubles();
-
   std::unique_ptr<xrt::crt::HeapAllocator> heap_;
   std::optional<xrt::crt::ScopedActiveAllocator> active_;
   uint32_t freeing_destructor_ = 0;

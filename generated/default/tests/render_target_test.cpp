@@ -25,7 +25,6 @@ class RenderTargetTest : public DrawingTest {
       ctx.r3 = kTexture;
     });
     RegisterRoutine(ThisImage(), sym::D3DDevice_CreateSurface, [](PPCContext& ctx, uint8_t*) { ctx.r3 = kSurface; });
-    RegisterVectorGrowth();
     // The device's side of drawing into a texture: the surface drawn into,
     // whether it was cleared since, and the resources given back.
     RegisterRoutine(ThisImage(), sym::D3DDevice_SetRenderTarget, [this](PPCContext& ctx, uint8_t*) {

@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/engine/routine_task.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/tests/main_image_test.h"
 #include "xrt/testkit/failing_allocator.h"
@@ -250,6 +252,41 @@ TEST_F(TaskGroupTest, QueuedHideActsWhenTheTaskBeforeItFinishes) {
   EXPECT_EQ(Peek<uint8_t>(target + 12), 1);
   EXPECT_THAT(Children(group + 16), ElementsAre(after));
   EXPECT_THAT(SlotsCalledOn(after), ElementsAre(1)) << "the next action starts in the same pass";
+}
+
+TEST_F(TaskGroupTest, RoutineTaskHoldsTheStepUntilItsRoutineHasRun) {
+  const uint32_t group = NewGroup();
+  const uint32_t target = NewChild();
+  GuestContext c = Guest();
+  const gp<RoutineTask> task = NewRoutineTask(c, 1, target, sym::Task_Hide);
+  ASSERT_TRUE(task);
+  EXPECT_EQ(Peek<uint32_t>(task.address()), Addr(sym::RoutineTask_vtable));
+  EXPECT_EQ(task->param, 1u);
+  EXPECT_EQ(task->routine, Addr(sym::Task_Hide));
+  Link(group + 16, task.address());
+  Call(sym::TaskGroup_Update, group);
+  EXPECT_EQ(Peek<uint8_t>(target + 12), 1) << "the routine ran on its target";
+  EXPECT_TRUE(Children(group + 16).empty()) << "the task ended and was deleted";
+  EXPECT_FALSE(IsLiveBlock(task.address()));
+  EXPECT_EQ(std::count_if(calls().begin(), calls().end(), [&](const auto& call) { return call.address == StepSlot(); }), 0);
+  Call(sym::TaskGroup_Update, group);
+  EXPECT_EQ(std::count_if(calls().begin(), calls().end(), [&](const auto& call) { return call.address == StepSlot(); }), 1);
+}
+
+TEST_F(TaskGroupTest, RoutineTaskGivesItsRoutinesResultAndNeedsMemory) {
+  const uint32_t target = NewChild();
+  uint32_t seen = 0;
+  const uint32_t routine = NewRoutine([&](PPCContext& ctx, uint8_t*) {
+    seen = uint32_t(ctx.r3);
+    ctx.r3 = 0x1234;
+  });
+  GuestContext c = Guest();
+  const gp<RoutineTask> task = NewRoutineTask(c, 0, target, sym::Task_Hide);
+  task->routine = routine;
+  EXPECT_EQ(Call<uint32_t>(sym::RoutineTask_Invoke, task.address()), 0x1234u);
+  EXPECT_EQ(seen, target);
+  xrt::testkit::FailingAllocator fail(1, xrt::testkit::FailingAllocator::After::kFail);
+  EXPECT_FALSE(NewRoutineTask(c, 0, target, sym::Task_Hide));
 }
 
 struct DeferredCase {

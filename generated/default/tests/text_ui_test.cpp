@@ -68,7 +68,6 @@ TextUiTest::TextUiTest() {
 
   RegisterConversionDoubles();
   RegisterTestFont();
-  RegisterVectorGrowth();
 }
 
 void TextUiTest::RegisterConversionDoubles() {

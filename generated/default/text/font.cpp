@@ -140,8 +140,8 @@ gp<Font> DeleteFont(GuestContext& c, gp<Font> font, uint32_t flags) {
 
 uint32_t GetGlyph(GuestContext& c, gp<Font> font, uint32_t code, gp<GlyphInfo> out) {
   const gp<GlyphCache> cache = font.at<GlyphCache>(offsetof(Font, cache));
-  if (const gp<GlyphNode> cached = FindGlyph(cache, code)) {
-    *out = cached->value;
+  if (const gp<GlyphInfo> cached = FindGlyph(cache, code)) {
+    *out = *cached;
     return 1;
   }
 

@@ -1,8 +1,9 @@
 #pragma once
-// A font's glyph cache: the guest library's ordered map (a red-black tree
-// whose head node is also the nil leaf) from character code to glyph.
+// A font's glyph cache: the guest library's ordered map
+// (xrt/guestlib/containers/tree.h) from character code to glyph.
 
-#include "generated/default/image.h"
+#include "generated/default/crt_calls.h"
+#include "xrt/guestlib/containers/tree.h"
 #include "xrt/kit/layout.h"
 
 namespace orvane::main_image {
@@ -16,39 +17,27 @@ struct GlyphInfo {
 };
 XRT_CHECK_SIZE(GlyphInfo, 20);
 
-struct GlyphNode {
-  be<uint32_t> left;
-  be<uint32_t> parent;  // the head's: the root
-  be<uint32_t> right;
-  be<uint32_t> key;
-  GlyphInfo value;
-  uint8_t colour;  // 0 red, 1 black
-  uint8_t nil;     // 1 for the head only
-  uint8_t pad[2];
-};
-XRT_CHECK_OFFSET(GlyphNode, key, 12);
-XRT_CHECK_OFFSET(GlyphNode, value, 16);
-XRT_CHECK_OFFSET(GlyphNode, colour, 36);
-XRT_CHECK_OFFSET(GlyphNode, nil, 37);
-XRT_CHECK_SIZE(GlyphNode, 40);
-
-struct GlyphCache {
-  be<uint32_t> proxy;
-  uint8_t unused[20];
-  be_gp<GlyphNode> head;  // left: first node, parent: root, right: last node
-  be<uint32_t> count;
-};
-XRT_CHECK_OFFSET(GlyphCache, head, 24);
-XRT_CHECK_OFFSET(GlyphCache, count, 28);
-XRT_CHECK_SIZE(GlyphCache, 32);
+using GlyphCache = xrt::containers::GuestTree;
+inline constexpr xrt::containers::TreeShape kGlyphCacheShape{sizeof(GlyphInfo)};
+static_assert(kGlyphCacheShape.node_size() == 40);
 
 // Empty, with a new proxy and head node.
-void ConstructGlyphCache(GuestContext& c, gp<GlyphCache> cache);
+inline void ConstructGlyphCache(GuestContext& c, gp<GlyphCache> cache) {
+  xrt::containers::ConstructTree(c, kImageHeap, cache, kGlyphCacheShape);
+}
 // Erases every node, frees the head and the proxy.
-void DestroyGlyphCache(GuestContext& c, gp<GlyphCache> cache);
-// The node of `key`, or 0.
-gp<GlyphNode> FindGlyph(gp<GlyphCache> cache, uint32_t key);
-// Inserts a key that is not in the cache yet.
-void InsertGlyph(GuestContext& c, gp<GlyphCache> cache, uint32_t key, const GlyphInfo& value);
+inline void DestroyGlyphCache(GuestContext& c, gp<GlyphCache> cache) {
+  xrt::containers::DestroyTree(c, kImageHeap, cache, kGlyphCacheShape);
+}
+// The glyph of `code`, or 0.
+inline gp<GlyphInfo> FindGlyph(gp<GlyphCache> cache, uint32_t code) {
+  const gp<xrt::containers::TreeNode> node = xrt::containers::FindInTree(cache, kGlyphCacheShape, code);
+  return node ? xrt::containers::ValueOf<GlyphInfo>(node) : gp<GlyphInfo>();
+}
+// Adds a glyph; one that finds no room is looked up again the next time.
+inline void InsertGlyph(GuestContext& c, gp<GlyphCache> cache, uint32_t code, const GlyphInfo& glyph) {
+  const gp<xrt::containers::TreeNode> node = xrt::containers::InsertIntoTree(c, kImageHeap, cache, kGlyphCacheShape, code);
+  if (node) *xrt::containers::ValueOf<GlyphInfo>(node) = glyph;
+}
 
 }  // namespace orvane::main_image

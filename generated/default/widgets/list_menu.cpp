@@ -6,7 +6,6 @@
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/menus.h"
 #include "generated/default/widgets/string_vector.h"
-#include "xrt/guest/trap.h"
 
 namespace orvane::main_image {
 namespace {
@@ -14,10 +13,7 @@ namespace {
 gp<TaskGroupC> BaseOf(gp<ListMenu> menu) { return menu.at<TaskGroupC>(); }
 gp<GuestVector> ItemsOf(gp<ListMenu> menu) { return menu.at<GuestVector>(offsetof(ListMenu, items)); }
 
-uint32_t ItemCount(gp<ListMenu> menu) {
-  const gp<GuestVector> items = ItemsOf(menu);
-  return (items->last.get() - items->first.get()) / 4;
-}
+uint32_t ItemCount(gp<ListMenu> menu) { return VectorCount(ItemsOf(menu), sizeof(uint32_t)); }
 
 gp<TextMenuItem> ItemAt(gp<ListMenu> menu, uint32_t index) {
   return gp<TextMenuItem>(gp<be<uint32_t>>(ItemsOf(menu)->first.get() + index * 4)->get());
@@ -61,10 +57,8 @@ void UpdatePointer(GuestContext& c, gp<ListMenu> menu) { UpdateMenuPointer(c, Ba
 void OnItemActivated(GuestContext& c, gp<ListMenu> menu, gp<TextMenuItem> item) {
   const gp<GuestVector> items = ItemsOf(menu);
   uint32_t index = 0;
-  if (items->first.get() > items->last.get()) {
-    // A vector whose range runs backwards holds nothing to find.
-    ppc_trap(c.ctx, c.base, kIteratorTrap);
-  } else {
+  // A vector whose range runs backwards holds nothing to find.
+  if (CheckVectorRange(c, items)) {
     const uint32_t count = ItemCount(menu);
     while (index < count && ItemAt(menu, index) != item) ++index;
   }

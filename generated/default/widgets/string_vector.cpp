@@ -2,19 +2,13 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/text/wide_text.h"
-#include "xrt/guest/trap.h"
 
 namespace orvane::main_image {
 
 gp<GuestVector> CopyStringVector(GuestContext& c, gp<GuestVector> copy, gp<GuestVector> source) {
   ConstructVector(c, copy);
-  const uint32_t first = source->first;
-  const uint32_t last = source->last;
-  if (first > last) {
-    // A source whose range runs backwards is copied as empty.
-    ppc_trap(c.ctx, c.base, kIteratorTrap);
-    return copy;
-  }
+  // A source whose range runs backwards is copied as empty.
+  if (!CheckVectorRange(c, source)) return copy;
   const uint32_t count = StringCount(source);
   if (count == 0) return copy;
   const gp<GuestString> storage = GuestNew<GuestString>(c, count * sizeof(GuestString));
@@ -32,7 +26,7 @@ gp<GuestVector> CopyStringVector(GuestContext& c, gp<GuestVector> copy, gp<Guest
 }
 
 void DestroyStringVector(GuestContext& c, gp<GuestVector> strings) {
-  const uint32_t count = strings->first.get() <= strings->last.get() ? StringCount(strings) : 0;
+  const uint32_t count = StringCount(strings);
   for (uint32_t i = 0; i < count; ++i) ReleaseString(c, StringAt(strings, i));
   DestroyVector(c, strings);
 }

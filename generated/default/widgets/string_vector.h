@@ -6,9 +6,8 @@
 
 namespace orvane::main_image {
 
-inline uint32_t StringCount(gp<GuestVector> strings) {
-  return (strings->last.get() - strings->first.get()) / sizeof(GuestString);
-}
+// None while the range runs backwards.
+inline uint32_t StringCount(gp<GuestVector> strings) { return VectorCount(strings, sizeof(GuestString)); }
 inline gp<GuestString> StringAt(gp<GuestVector> strings, uint32_t index) {
   return gp<GuestString>(strings->first.get()) + static_cast<int32_t>(index);
 }

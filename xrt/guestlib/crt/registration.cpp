@@ -50,14 +50,19 @@ const CrtRoutine kRoutines[] = {
 
 std::span<const CrtRoutine> CrtRoutines() { return kRoutines; }
 
-size_t RegisterCrtRoutines(kit::GuestImage& image) {
+size_t RegisterNamedRoutines(kit::GuestImage& image, std::span<const CrtRoutine> routines) {
   size_t registered = 0;
-  for (const CrtRoutine& routine : kRoutines) {
+  for (const CrtRoutine& routine : routines) {
     if (std::optional<kit::CodeSymbol> symbol = image.FindCode(routine.name)) {
       image.AddRoutine(*symbol, routine.entry);
       ++registered;
     }
   }
+  return registered;
+}
+
+size_t RegisterCrtRoutines(kit::GuestImage& image) {
+  size_t registered = RegisterNamedRoutines(image, kRoutines);
   if (std::optional<kit::CodeSymbol> startup = image.FindCode(kStartupSymbol)) {
     image.AddRoutine(*startup, &StartupEntry);
     SetStartupImage(&image);

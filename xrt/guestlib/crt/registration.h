@@ -26,6 +26,11 @@ struct CrtRoutine {
 // Every routine of the C runtime with its map name, but the start-up.
 std::span<const CrtRoutine> CrtRoutines();
 
+// Registers those of `routines` whose names the image's map has as code
+// symbols, placed or not, and skips the others. Returns how many were
+// registered.
+size_t RegisterNamedRoutines(kit::GuestImage& image, std::span<const CrtRoutine> routines);
+
 // Registers the routines whose names the image's map has as code symbols,
 // placed or not, and skips the others. Works before and after the image is
 // bound. An image with the start-up becomes the StartupImage(). Returns how

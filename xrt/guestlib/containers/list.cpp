@@ -1,0 +1,39 @@
+#include "xrt/guestlib/containers/list.h"
+
+namespace xrt::containers {
+
+void ConstructList(GuestContext& c, const Heap& heap, gp<GuestList> list, uint32_t value_size) {
+  const gp<be<uint32_t>> proxy(heap.allocate(c, sizeof(uint32_t)));
+  if (proxy) *proxy = list.address();
+  list->proxy = proxy.address();
+  const gp<ListNode> head(heap.allocate(c, sizeof(ListNode) + value_size));
+  if (head) {
+    head->next = head.address();
+    head->previous = head.address();
+  }
+  list->head = head.address();
+  list->count = 0;
+}
+
+void ClearList(GuestContext& c, const Heap& heap, gp<GuestList> list) {
+  const gp<ListNode> head(list->head);
+  if (!head) return;
+  for (gp<ListNode> node(head->next); node != head;) {
+    const gp<ListNode> next(node->next);
+    heap.release(c, node.address());
+    node = next;
+  }
+  head->next = head.address();
+  head->previous = head.address();
+  list->count = 0;
+}
+
+void DestroyList(GuestContext& c, const Heap& heap, gp<GuestList> list) {
+  ClearList(c, heap, list);
+  heap.release(c, list->head);
+  list->head = 0;
+  heap.release(c, list->proxy);
+  list->proxy = 0;
+}
+
+}  // namespace xrt::containers
