@@ -3,16 +3,14 @@
 // layout's definition library, which sorts and draws them. Nested layouts
 // and emitter children add their own records on the way.
 
-#include "generated/default/crt_calls.h"
 #include "generated/default/layouts/definition_library.h"
 #include "generated/default/layouts/layout_geometry.h"
 #include "generated/default/layouts/tree_reads.h"
-#include "xrt/guest/trap.h"
+#include "xrt/guestlib/containers/checked_iterator.h"
 
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kNeutralTint = 0x80808080;
 constexpr uint32_t kOpaque = 255;
 
 // The part's colours with its alpha and the layout's tint.
@@ -100,7 +98,7 @@ void CollectDrawRecords(GuestContext& c, gp<AnimatedLayout> layout) {
       // One record per image part: more image parts than records (a
       // definition whose order lists a part twice) draw no further.
       if (r >= records) {
-        ppc_trap(c.ctx, c.base, kIteratorTrap);
+        xrt::containers::RaiseIteratorTrap(c);
         continue;
       }
       const gp<DrawRecord> record(layout->draw_records.first + r * uint32_t(sizeof(DrawRecord)));

@@ -5,6 +5,7 @@
 #include "generated/default/data/packed_tree.h"
 #include "generated/default/graphics/guest_vector.h"
 #include "generated/default/text/guest_string.h"
+#include "xrt/guestlib/containers/tree.h"
 #include "xrt/kit/layout.h"
 
 namespace orvane::main_image {
@@ -211,6 +212,11 @@ struct LayoutEvent {
 };
 XRT_CHECK_SIZE(LayoutEvent, 12);
 
+// The tint that leaves colours as they are: 0x80 in every channel.
+inline constexpr uint32_t kNeutralTint = 0x80808080;
+// The flag of a deleting destructor that frees the object.
+inline constexpr uint32_t kFreeObject = 1;
+
 // The layout's virtual operations that this code calls.
 inline constexpr uint32_t kLayoutSlotDelete = 0;
 inline constexpr uint32_t kLayoutSlotEvent = 1;
@@ -232,6 +238,54 @@ XRT_CHECK_OFFSET(NestedKeyParams, offset_blend, 12);
 XRT_CHECK_OFFSET(NestedKeyParams, target_part, 16);
 XRT_CHECK_OFFSET(NestedKeyParams, frame_offset, 20);
 XRT_CHECK_SIZE(NestedKeyParams, 24);
+
+// A part's state kept across a block change under the part's name, with
+// what the part owned: its nested layout or its emitter's live children.
+struct SavedPartState {
+  be<uint32_t> kind;
+  uint8_t pad4[8];
+  be<uint32_t> flags;
+  uint8_t off;
+  uint8_t pad17[3];
+  be<uint32_t> first_name;
+  be<uint32_t> second_name;
+  be<uint32_t> draw_word;
+  be<float> pivot[2];
+  be<uint32_t> colours[4];
+  be<uint32_t> alpha;
+  be<float> position[3];
+  uint8_t flip_x;
+  uint8_t flip_y;
+  uint8_t pad74[2];
+  be<float> angle;
+  be<float> scale[2];
+  be<float> shear[2];
+  uint8_t pad96[56];
+  be<uint32_t> nested;
+  be<uint32_t> emitter_values;  // five floats, as EmitterKeyParams
+  GuestVector children;
+};
+XRT_CHECK_OFFSET(SavedPartState, flags, 12);
+XRT_CHECK_OFFSET(SavedPartState, first_name, 20);
+XRT_CHECK_OFFSET(SavedPartState, pivot, 32);
+XRT_CHECK_OFFSET(SavedPartState, alpha, 56);
+XRT_CHECK_OFFSET(SavedPartState, flip_x, 72);
+XRT_CHECK_OFFSET(SavedPartState, angle, 76);
+XRT_CHECK_OFFSET(SavedPartState, nested, 152);
+XRT_CHECK_OFFSET(SavedPartState, children, 160);
+XRT_CHECK_SIZE(SavedPartState, 184);
+
+// The saved-state map's nodes: the part name, then the state.
+struct SavedStateNode {
+  be<uint32_t> links[3];
+  GuestString name;
+  SavedPartState state;
+};
+XRT_CHECK_OFFSET(SavedStateNode, name, 12);
+XRT_CHECK_OFFSET(SavedStateNode, state, 40);
+// 228-byte nodes, the colour at +224.
+inline constexpr xrt::containers::TreeShape kSavedStateShape{sizeof(SavedStateNode) - sizeof(xrt::containers::TreeNode)};
+static_assert(kSavedStateShape.colour_offset() == 224 && kSavedStateShape.node_size() == 228);
 
 // The payload of an emitter part.
 struct EmitterState {
@@ -332,7 +386,7 @@ struct AnimatedLayout {
   GuestVector listeners;
   uint8_t flag356;
   uint8_t pad357[3];
-  uint8_t saved_states[32];  // std::map<std::string, SavedPartState>
+  xrt::containers::GuestTree saved_states;  // by part name
   GuestVector events;
   GuestVector shape_parts;
   GuestVector nested_parts;
@@ -390,7 +444,7 @@ gp<F> FieldOf(gp<S> record, size_t offset) {
 
 // The number of the layout's own parts.
 inline uint32_t PartCount(gp<AnimatedLayout> layout) {
-  return (layout->parts.last - layout->parts.first) / kLayoutPartSize;
+  return VectorCount(FieldOf<GuestVector>(layout, offsetof(AnimatedLayout, parts)), kLayoutPartSize);
 }
 
 // Part i of the layout's own parts, checked as the guest library checks a

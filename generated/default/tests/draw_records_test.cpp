@@ -21,7 +21,6 @@ using ::testing::ElementsAre;
 class DrawRecordsTest : public LayoutTest {
  protected:
   DrawRecordsTest() : b_(KeyForm::kSortedList, {"order"}) {
-    RegisterVectorGrowth();
     library_ = HeapAlloc(sizeof(FourPartObject));
     SetStorage(library_ + offsetof(FourPartObject, draw_list), 0, 4);
   }

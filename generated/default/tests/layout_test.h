@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "generated/default/layouts/layout_records.h"
 #include "generated/default/tests/main_image_test.h"
 #include "generated/default/tests/packed_tree_builder.h"
+#include "xrt/guestlib/crt/allocator.h"
 
 namespace orvane::main_image {
 
@@ -31,6 +33,30 @@ inline constexpr const char* kValueKey = "y";
 inline constexpr const char* kSecondDerivativeKey = "d";
 inline constexpr const char* kSegmentTimeKey = "t";
 inline constexpr const char* kReparameterisationKey = "r";
+
+// The guest heap's blocks handed out from its making on and not given back.
+class LiveBlocks final : public xrt::crt::GuestAllocator {
+ public:
+  LiveBlocks() : inner_(*xrt::crt::ActiveAllocator()) {}
+  uint32_t Allocate(uint32_t size, uint32_t alignment) override {
+    const uint32_t block = inner_.Allocate(size, alignment);
+    if (block) live_.insert(block);
+    return block;
+  }
+  void Free(uint32_t address) override {
+    live_.erase(address);
+    inner_.Free(address);
+  }
+  std::optional<xrt::crt::Block> BlockContaining(uint32_t address) const override {
+    return inner_.BlockContaining(address);
+  }
+  size_t count() const { return live_.size(); }
+
+ private:
+  xrt::crt::GuestAllocator& inner_;
+  std::set<uint32_t> live_;
+  xrt::crt::ScopedActiveAllocator installed_{*this};
+};
 
 class LayoutTest : public MainImageTest {
  protected:

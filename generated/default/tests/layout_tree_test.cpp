@@ -21,7 +21,6 @@ class LayoutTreeTest : public LayoutTest {
   LayoutTreeTest()
       : b_(KeyForm::kSortedList, {"a", "b", "arm", "leg", "head"}),
         a_(NewLayout(4)), b_layout_(NewLayout(3)), c1_(NewLayout(2)), c2_(NewLayout(2)), d_(NewLayout(2)) {
-    RegisterVectorGrowth();
     b_cell_ = Nest(a_, 2, b_layout_);
     Nest(b_layout_, 1, d_);
     const uint32_t emitter_part = Part(a_, 3);
