@@ -40,6 +40,11 @@ XRT_CHECK_SIZE(NamedItem, 556);
 
 // definition_library.cpp
 void AppendDrawRecord(GuestContext& c, gp<FourPartObject> library, uint32_t record);
+// Appends the keys of a table node to a vector of strings, in the table's
+// order.
+void ReadTableKeys(GuestContext& c, gp<PackedNode> table, gp<GuestVector> out);
+// Appends a copy of a string to a vector of strings.
+void AppendStringCopy(GuestContext& c, gp<GuestVector> strings, gp<GuestString> s);
 
 // draw_records.cpp
 uint32_t ModulateColor(GuestContext& c, uint32_t colour, uint32_t tint);

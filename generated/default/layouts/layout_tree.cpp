@@ -5,12 +5,19 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/graphics/guest_vector.h"
+#include "generated/default/layouts/definition_library.h"
 #include "generated/default/layouts/layout_tree.h"
 #include "generated/default/layouts/tree_reads.h"
 #include "generated/default/text/guest_string.h"
+#include "generated/default/widgets/string_vector.h"
+#include "xrt/guestlib/containers/string.h"
+#include "xrt/guestlib/containers/text_tree.h"
 
 namespace orvane::main_image {
 namespace {
+
+// The set of names: 44-byte nodes of a string and nothing more.
+constexpr xrt::containers::TreeShape kNameSetShape{sizeof(GuestString) - sizeof(uint32_t)};
 
 uint32_t WordCount(const GuestVector& v) { return (v.last - v.first) / 4; }
 uint32_t WordAt(const GuestVector& v, uint32_t i) { return gp<be<uint32_t>>(v.first)[i]; }
@@ -138,6 +145,42 @@ void SetDrawWordsTree(GuestContext& c, gp<AnimatedLayout> layout, uint32_t first
   });
 }
 
+// The distinct part names of the whole tree, in the library's string order.
+void CollectPartNames(GuestContext& c, gp<AnimatedLayout> layout, gp<GuestVector> out) {
+  using xrt::containers::GuestTree;
+  using xrt::containers::TreeNode;
+  FlattenLayoutTree(c, layout);
+  StackFrame frame(c.ctx, c.base, sizeof(GuestTree));
+  const gp<GuestTree> names = frame.Alloc<GuestTree>();
+  xrt::containers::ConstructTree(c, kImageHeap, names, kNameSetShape);
+  const auto clear = [&] {
+    xrt::containers::members::DestroyStrings(c, out->first, out->last);
+    out->last = out->first.get();
+  };
+
+  const gp<GuestVector> list = Flattened(layout);
+  for (uint32_t k = 0; k < WordCount(*list); ++k) {
+    const gp<AnimatedLayout> held(WordAt(*list, k));
+    const gp<PackedNode> table = FieldOf<PackedNode>(held, offsetof(AnimatedLayout, part_names));
+    if (PartCount(held) <= 1 || NodeKind(c, table) == 0) continue;
+    clear();
+    ReadTableKeys(c, table, out);
+    for (uint32_t i = 0; i < StringCount(out); ++i) {
+      const gp<GuestString> name = StringAt(out, i);
+      xrt::containers::InsertText(c, kImageHeap, names, kNameSetShape, TextOf(name), name->size);
+    }
+  }
+
+  clear();
+  const gp<TreeNode> head(names->head);
+  for (gp<TreeNode> n = xrt::containers::FirstInTree(names); n && n != head;
+       n = xrt::containers::NextInTree(n, kNameSetShape)) {
+    AppendStringCopy(c, out, n.at<GuestString>(offsetof(TreeNode, key)));
+    ReleaseString(c, n.at<GuestString>(offsetof(TreeNode, key)));
+  }
+  xrt::containers::DestroyTree(c, kImageHeap, names, kNameSetShape);
+}
+
 XRT_GUEST_ROUTINE(sym::AnimatedLayout_CollectSubLayouts, CollectSubLayouts);
 XRT_GUEST_ROUTINE(sym::AnimatedLayout_AppendLayoutTree, AppendLayoutTree);
 XRT_GUEST_ROUTINE(sym::AnimatedLayout_FlattenLayoutTree, FlattenLayoutTree);
@@ -149,5 +192,6 @@ XRT_GUEST_ROUTINE(sym::AnimatedLayout_NestedLayoutOf, NestedLayoutOf);
 XRT_GUEST_ROUTINE(sym::AnimatedLayout_PartBaseState, PartBaseState);
 XRT_GUEST_ROUTINE(sym::AnimatedLayout_SetTintTree, SetTintTree);
 XRT_GUEST_ROUTINE(sym::AnimatedLayout_SetDrawWordsTree, SetDrawWordsTree);
+XRT_GUEST_ROUTINE(sym::AnimatedLayout_CollectPartNames, CollectPartNames);
 
 }  // namespace orvane::main_image

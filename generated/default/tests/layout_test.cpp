@@ -76,6 +76,14 @@ LayoutTest::LayoutTest() {
   });
 }
 
+std::vector<std::string> LayoutTest::Strings(uint32_t vector) {
+  std::vector<std::string> out;
+  for (uint32_t at = Peek<uint32_t>(vector + 12); at < Peek<uint32_t>(vector + 16); at += sizeof(GuestString)) {
+    out.push_back(ReadString(at));
+  }
+  return out;
+}
+
 std::string LayoutTest::ReadCString(uint32_t at) {
   std::string out;
   for (; Peek<uint8_t>(at); ++at) out.push_back(char(Peek<uint8_t>(at)));

@@ -62,6 +62,8 @@ class LayoutTest : public MainImageTest {
  protected:
   LayoutTest();
 
+  // The texts of a guest vector of strings.
+  std::vector<std::string> Strings(uint32_t vector);
   // A zero-terminated guest string.
   std::string ReadCString(uint32_t at);
   // Writes a zero-terminated string into the image at a data symbol.

@@ -138,5 +138,26 @@ TEST_F(LayoutTreeTest, TintAndDrawWordsReachEveryHeldLayout) {
   EXPECT_EQ(Peek<uint32_t>(a_ + offsetof(AnimatedLayout, tint)), 0x11223344u) << "only downwards";
 }
 
+TEST_F(LayoutTreeTest, PartNamesOfTheWholeTreeStandOnceInOrder) {
+  const uint32_t out = Alloc(sizeof(GuestVector));
+  Call(sym::AnimatedLayout_CollectPartNames, a_, out);
+  EXPECT_EQ(Strings(out), (std::vector<std::string>{"arm", "head", "leg"}));
+  Call(sym::AnimatedLayout_CollectPartNames, a_, out);
+  EXPECT_EQ(Strings(out), (std::vector<std::string>{"arm", "head", "leg"})) << "what out held is replaced";
+}
+
+class TableKeysTest : public LayoutTest, public ::testing::WithParamInterface<KeyForm> {};
+
+TEST_P(TableKeysTest, ListsATablesKeysInItsOrder) {
+  TreeBuilder b(GetParam(), {"zebra", "apple", "mango", "a key longer than a string's inline room"});
+  const uint32_t tree = Open(b.File(b.Keyed({{"zebra", Int(1)}, {"mango", Int(2)}, {"apple", Int(3)},
+                                             {"a key longer than a string's inline room", Int(4)}})));
+  const uint32_t out = Alloc(sizeof(GuestVector));
+  Call(sym::ReadTableKeys, Root(tree), out);
+  EXPECT_EQ(Strings(out), (std::vector<std::string>{"a key longer than a string's inline room", "apple", "mango", "zebra"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKeyForms, TableKeysTest, ::testing::Values(KeyForm::kSortedList, KeyForm::kTrie));
+
 }  // namespace
 }  // namespace orvane::main_image
