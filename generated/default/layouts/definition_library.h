@@ -31,6 +31,32 @@ XRT_CHECK_OFFSET(FourPartObject, angle, 124);
 XRT_CHECK_OFFSET(FourPartObject, next_id, 136);
 XRT_CHECK_SIZE(FourPartObject, 144);
 
+// A resource set of a loaded definition: its item table and the set.
+struct ResourceSlot {
+  PackedNode items;
+  be<uint32_t> set;  // 0 when it could not be allocated
+};
+XRT_CHECK_SIZE(ResourceSlot, 12);
+
+// A tree loaded into the library, with its resource sets by name.
+struct LoadedDefinition {
+  be<uint32_t> id;
+  be<uint32_t> uses;
+  be<uint32_t> tree;  // the definition's identity
+  xrt::containers::GuestTree sets;
+};
+XRT_CHECK_OFFSET(LoadedDefinition, sets, 12);
+XRT_CHECK_SIZE(LoadedDefinition, 44);
+
+// The resource map's 56-byte nodes: the set's name, then its slot.
+inline constexpr xrt::containers::TreeShape kResourceMapShape{sizeof(GuestString) - sizeof(uint32_t) +
+                                                              sizeof(ResourceSlot)};
+static_assert(kResourceMapShape.node_size() == 56);
+inline constexpr uint32_t kResourceSlotOffset = 12 + sizeof(GuestString);
+
+// The library's virtual operation told of every resource set it loads.
+inline constexpr uint32_t kLibrarySlotResourceSet = 3;
+
 struct NamedItem {
   Task task;
   AnimatedLayout layout;
