@@ -9,4 +9,7 @@ namespace orvane::main_image {
 // part_keys.cpp
 void ReadPartKey(GuestContext& c, gp<LayoutPart> part, gp<PartKey> key, ByValue<PackedNode> list, uint32_t index);
 
+// image_binding.cpp
+void RefreshImageBinding(GuestContext& c, gp<AnimatedLayout> layout, gp<ImageBinding> binding, gp<PartKey> key);
+
 }  // namespace orvane::main_image

@@ -43,7 +43,7 @@ class DefinitionLibraryTest : public LayoutTest {
  protected:
   DefinitionLibraryTest()
       : b_(KeyForm::kSortedList, {"format", "target", "version", "m1", "m2", "m3", "resources", "items", "res",
-                                  "menu", "font", "back"}) {
+                                  "menu", "font", "back", "button", "px", "py", "w", "h", "u", "v"}) {
     const std::pair<DataSymbol, const char*> texts[] = {
         {sym::DefinitionFormatKey, "format"},   {sym::DefinitionFormatText, "LAYOUT"},
         {sym::DefinitionTargetKey, "target"},   {sym::DefinitionVersionKey, "version"},
@@ -51,7 +51,10 @@ class DefinitionLibraryTest : public LayoutTest {
         {sym::DefinitionNewMessageKey, "m3"},   {sym::DefinitionTargetMismatchFormat, "for %s"},
         {sym::DefinitionTooOldFormat, "old %s"}, {sym::DefinitionTooNewFormat, "new %s"},
         {sym::ResourceTableKey, "resources"},   {sym::ResourceItemTableKey, "items"},
-        {sym::ResourceDescriptionKey, "res"}};
+        {sym::ResourceDescriptionKey, "res"},   {sym::ImagePivotXKey, "px"},
+        {sym::ImagePivotYKey, "py"},            {sym::ImageItemKey1, "w"},
+        {sym::ImageItemKey2, "h"},              {sym::ImageItemKey3, "u"},
+        {sym::ImageItemKey4, "v"}};
     for (const auto& [symbol, text] : texts) PokeText(symbol, text);
     Poke<uint32_t>(Addr(sym::DefinitionTargetText), String("CONSOLE"));
     Poke<float>(Addr(sym::DefinitionVersion), 2.0f);
@@ -224,6 +227,107 @@ TEST_F(DefinitionLibraryTest, DestroyingReleasesEverySetOnce) {
   std::sort(sets.begin(), sets.end());
   EXPECT_EQ(released_, sets) << "use counts are not consulted";
   EXPECT_EQ(live.count(), 0u);
+}
+
+// A layout of the library whose block comes from `tree`, its part 1 an image
+// part naming the set and the item.
+class ImageBindingTest : public DefinitionLibraryTest {
+ protected:
+  ImageBindingTest() {
+    Entry root = Header();
+    const Bytes button = b_.Keyed({{"px", Float(0.25f)}, {"py", Float(0.75f)}, {"w", Int(16)}, {"h", Int(-8)},
+                                   {"u", Int(32)}, {"v", Int(64)}});
+    root.push_back({"resources", b_.Keyed({{"menu", b_.Keyed({{"items", b_.Keyed({{"button", button}})}, {"res", Int(1)}})},
+                                           {"font", Set(2)}})});
+    tree_ = NewTree(root);
+  }
+
+  // Binds part 1 of a layout on `tree` to the names.
+  void Bind(uint32_t tree, const std::string& set, const std::string& item) {
+    if (!layout_) {
+      layout_ = NewLayout(2);
+      Poke<uint32_t>(layout_ + offsetof(AnimatedLayout, owner), library_);
+      // As a part is read: no names yet.
+      Poke<uint32_t>(Binding() + 4, String(""));
+      Poke<uint32_t>(Binding() + 8, String(""));
+    }
+    Poke<uint32_t>(layout_ + offsetof(AnimatedLayout, static_block), tree);
+    const uint32_t key = Part(layout_, 1) + kKeys;
+    Poke<uint32_t>(key + offsetof(PartKey, first_name), String(set));
+    Poke<uint32_t>(key + offsetof(PartKey, second_name), String(item));
+    Call(sym::RefreshImageBinding, layout_, Binding(), key);
+  }
+  uint32_t Binding() { return Part(layout_, 1) + offsetof(LayoutPart, image); }
+  std::vector<uint32_t> Bound() {
+    std::vector<uint32_t> out = {Peek<uint8_t>(Binding())};
+    for (uint32_t k = 12; k < 40; k += 4) out.push_back(Peek<uint32_t>(Binding() + k));
+    return out;
+  }
+
+  uint32_t tree_ = 0;
+  uint32_t layout_ = 0;
+};
+
+TEST_F(ImageBindingTest, BindsTheItemOfTheBlocksDefinition) {
+  Build(tree_);
+  Bind(tree_, "menu", "button");
+  const uint32_t set = Sets(0)[1].second;
+  EXPECT_EQ(Bound(), (std::vector<uint32_t>{1, set, 16, uint32_t(-8), 32, 64, 0x3E800000, 0x3F400000}));
+  EXPECT_EQ(ReadCString(Peek<uint32_t>(Binding() + 4)), "menu");
+
+  // The same names at other addresses: no lookup.
+  Poke<uint8_t>(Binding(), 7);
+  Bind(tree_, "menu", "button");
+  EXPECT_EQ(Peek<uint8_t>(Binding()), 7);
+  // An off key leaves the binding.
+  Poke<uint8_t>(Part(layout_, 1) + kKeys + offsetof(PartKey, off), 1);
+  Bind(tree_, "font", "x");
+  EXPECT_EQ(ReadCString(Peek<uint32_t>(Binding() + 4)), "menu");
+}
+
+TEST_F(ImageBindingTest, AMissedItemKeepsTheLastValuesAndTheNewNames) {
+  Build(tree_);
+  Bind(tree_, "menu", "button");
+  const std::vector<uint32_t> bound = Bound();
+  struct Case {
+    const char* name;
+    std::string set, item;
+  };
+  for (const Case& test : {Case{"no such item", "menu", "slider"}, Case{"a set without the item", "font", "button"},
+                           Case{"no such set", "sound", "button"}}) {
+    SCOPED_TRACE(test.name);
+    Bind(tree_, test.set, test.item);
+    std::vector<uint32_t> expected = bound;
+    expected[0] = 0;
+    EXPECT_EQ(Bound(), expected);
+    EXPECT_EQ(ReadCString(Peek<uint32_t>(Binding() + 8)), test.item);
+  }
+}
+
+TEST_F(ImageBindingTest, OnlyTheBlocksOwnDefinitionAndAllocatedSetsAreSearched) {
+  Entry other = Header();
+  other.push_back({"resources", b_.Keyed({})});
+  const uint32_t other_tree = NewTree(other);
+  Bind(tree_, "menu", "button");
+  EXPECT_EQ(Peek<uint8_t>(Binding()), 0) << "an empty library";
+
+  Build(tree_);
+  Build(other_tree);
+  Bind(other_tree, "menu", "button");
+  EXPECT_EQ(Peek<uint8_t>(Binding()), 0) << "the set is another tree's";
+
+  const uint32_t third = NewTree([&] {
+    Entry root = Header();
+    root.push_back({"resources", b_.Keyed({{"menu", b_.Keyed({{"items", b_.Keyed({{"button", b_.Keyed({})}})},
+                                                              {"res", Int(1)}})}})});
+    return root;
+  }());
+  {
+    FailingSize fail(20);
+    Build(third);
+  }
+  Bind(third, "menu", "button");
+  EXPECT_EQ(Peek<uint8_t>(Binding()), 0) << "a set that could not be allocated is never found";
 }
 
 }  // namespace

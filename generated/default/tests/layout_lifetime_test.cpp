@@ -126,7 +126,9 @@ TEST_F(LayoutLifetimeTest, AnItemMakesItsLayoutWithTheRootAlone) {
     const uint32_t proxy = Peek<uint32_t>(layout + offset);
     ASSERT_NE(proxy, 0u) << offset;
     EXPECT_EQ(Peek<uint32_t>(proxy), layout + offset);
-    if (offset != 240) EXPECT_EQ(Peek<uint32_t>(layout + offset + 12), Peek<uint32_t>(layout + offset + 16));
+    if (offset != 240) {
+      EXPECT_EQ(Peek<uint32_t>(layout + offset + 12), Peek<uint32_t>(layout + offset + 16));
+    }
   }
   const uint32_t head = Peek<uint32_t>(layout + 384);
   EXPECT_EQ(Peek<uint32_t>(layout + 388), 0u);
