@@ -47,7 +47,14 @@ const std::pair<DataSymbol, const char*> kKeyTexts[] = {
       {sym::EmitterIntervalMaxKey, "i1"},
       {sym::EmitterSpeedMinKey, "s0"},
       {sym::EmitterSpeedMaxKey, "s1"},
-      {sym::EmitterSpreadKey, "sp"}};
+      {sym::EmitterSpreadKey, "sp"},
+      {sym::TrackFrameKey, "f"},
+      {sym::CueKindKey, "k"},
+      {sym::CueTableKey, "cue"},
+      {sym::CueNameKey, "name"},
+      {sym::OrderTableKey, "order"},
+      {sym::ForwardCueLabel, "cue>"},
+      {sym::BackwardCueLabel, "cue<"}};
 
 }  // namespace
 
