@@ -4,7 +4,7 @@
 // the holders of a named item, and a few free routines on the records.
 
 #include "generated/default/graphics/image_constants.h"
-#include "generated/default/layouts/definition_library.h"
+#include "generated/default/layouts/layout_lifetime.h"
 #include "generated/default/text/guest_string.h"
 
 namespace orvane::main_image {
@@ -116,10 +116,6 @@ void HolderSetPosition(GuestContext& c, gp<ItemHolder> holder, ByValue<FloatPair
   SetPosition(c, HeldLayout(holder), position);
 }
 
-uint32_t IsSavedPartKind(GuestContext&, gp<LayoutPart> part) {
-  const uint32_t kind = part->kind;
-  return kind < 32 && (kSavedKinds >> kind & 1) ? 1 : 0;
-}
 uint32_t PartKindEquals(GuestContext&, gp<be<uint32_t>> wanted, gp<LayoutPart> part) {
   return part->kind == wanted->get() ? 1 : 0;
 }
@@ -144,6 +140,11 @@ gp<FloatPair> ConstructFloatPair(GuestContext& c, gp<FloatPair> pair) {
 void EnsureSharedRandom(GuestContext& c, uint32_t) { c.Call(sym::GetRandomGenerator); }
 
 }  // namespace
+
+uint32_t IsSavedPartKind(GuestContext&, gp<LayoutPart> part) {
+  const uint32_t kind = part->kind;
+  return kind < 32 && (kSavedKinds >> kind & 1) ? 1 : 0;
+}
 
 XRT_GUEST_ROUTINE(sym::AnimatedLayout_GetLength, GetLength);
 XRT_GUEST_ROUTINE(sym::AnimatedLayout_SetTimeRate, SetTimeRate);

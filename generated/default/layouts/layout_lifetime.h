@@ -13,7 +13,11 @@ gp<AnimatedLayout> ConstructLayout(GuestContext& c, gp<AnimatedLayout> layout, u
 void ReleaseLayoutParts(GuestContext& c, gp<AnimatedLayout> layout);
 void DestroyLayout(GuestContext& c, gp<AnimatedLayout> layout);
 
+// layout_accessors.cpp: the kinds whose state the saved part states keep.
+uint32_t IsSavedPartKind(GuestContext& c, gp<LayoutPart> part);
+
 // saved_states.cpp
+void SavePartStates(GuestContext& c, gp<AnimatedLayout> layout);
 void ClearSavedPartStates(GuestContext& c, gp<AnimatedLayout> layout);
 void ReleaseSavedPartState(GuestContext& c, gp<SavedPartState> entry);
 

@@ -2,10 +2,13 @@
 // block replaces its parts, with the nested layouts and emitter children
 // they took over; clearing them destroys what they hold.
 
+#include <cstring>
 #include <vector>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/layouts/layout_geometry.h"
 #include "generated/default/layouts/layout_lifetime.h"
+#include "xrt/guestlib/containers/text_tree.h"
 
 namespace orvane::main_image {
 namespace {
@@ -14,6 +17,26 @@ using xrt::containers::GuestTree;
 using xrt::containers::TreeNode;
 
 gp<SavedStateNode> NodeOf(gp<TreeNode> node) { return gp<SavedStateNode>(node.address()); }
+
+gp<GuestVector> ChildrenOf(gp<SavedPartState> state) {
+  return FieldOf<GuestVector>(state, offsetof(SavedPartState, children));
+}
+
+// The library's exchange of two vectors: their proxies go with them and
+// point at their new owners.
+void SwapVectors(gp<GuestVector> a, gp<GuestVector> b) {
+  const GuestVector held = *a;
+  *a = *b;
+  *b = held;
+  if (const gp<be<uint32_t>> proxy(a->proxy); proxy) *proxy = a.address();
+  if (const gp<be<uint32_t>> proxy(b->proxy); proxy) *proxy = b.address();
+}
+
+uint32_t TextLength(uint32_t text) {
+  uint32_t length = 0;
+  while (*gp<uint8_t>(text + length)) ++length;
+  return length;
+}
 
 }  // namespace
 
@@ -53,7 +76,92 @@ void ClearSavedPartStates(GuestContext& c, gp<AnimatedLayout> layout) {
   map->count = 0;
 }
 
+// The part's state, and what it owns passes to the saved state: its nested
+// layout (the part's cell left empty) or its emitter's live children.
+void CapturePartState(GuestContext& c, gp<SavedPartState> out, gp<LayoutPart> part) {
+  out->kind = part->kind.get();
+  const gp<PartKey> key = CurrentKey(part);
+  out->nested = 0;
+  out->emitter_values = 0;
+  if (part->kind == kNestedLayoutPart) {
+    const gp<be<uint32_t>> cell(part->payload);
+    out->nested = cell->get();
+    *cell = 0;
+  } else if (part->kind == kEmitterPart) {
+    const gp<EmitterState> emitter(part->payload);
+    const gp<EmitterKeyParams> values = GuestNew<EmitterKeyParams>(c, sizeof(EmitterKeyParams));
+    if (values) *values = emitter->key;
+    out->emitter_values = values.address();
+    SwapVectors(ChildrenOf(out), FieldOf<GuestVector>(emitter, offsetof(EmitterState, children)));
+  }
+  out->off = key->off;
+  if (key->off) return;
+  out->first_name = key->first_name.get();
+  out->second_name = key->second_name.get();
+  out->flags = key->flags.get();
+  out->draw_word = key->draw_word.get();
+  out->pivot[0] = key->pivot_x.get();
+  out->pivot[1] = key->pivot_y.get();
+  for (uint32_t k = 0; k < 4; ++k) out->colours[k] = part->colours[k].get();
+  const PartState& e = part->evaluated;
+  out->position[0] = e.x.get();
+  out->position[1] = e.y.get();
+  out->position[2] = e.z.get();
+  out->alpha = e.alpha.get();
+  out->flip_x = e.flip_x;
+  out->flip_y = e.flip_y;
+  out->angle = e.angle.get();
+  out->scale[0] = e.scale_x.get();
+  out->scale[1] = e.scale_y.get();
+  out->shear[0] = e.shear_x.get();
+  out->shear[1] = e.shear_y.get();
+}
+
+// Every part of a saved kind under its name, after the keys are brought up
+// to the key time; a layout not evaluated since its time was set saves
+// nothing.
+void SavePartStates(GuestContext& c, gp<AnimatedLayout> layout) {
+  if (layout->time_set) return;
+  ClearSavedPartStates(c, layout);
+  InterpolatePartKeys(c, layout);
+
+  const gp<GuestTree> map = FieldOf<GuestTree>(layout, offsetof(AnimatedLayout, saved_states));
+  StackFrame frame(c.ctx, c.base, sizeof(SavedPartState));
+  const gp<SavedPartState> captured = frame.Alloc<SavedPartState>();
+  for (uint32_t i = 1; i < PartCount(layout); ++i) {
+    const gp<LayoutPart> part = CheckedPart(c, layout, i);
+    if (!IsSavedPartKind(c, part)) continue;
+    *captured = SavedPartState{};
+    ConstructVector(c, ChildrenOf(captured));
+    CapturePartState(c, captured, part);
+
+    const uint32_t before = map->count;
+    const gp<TreeNode> node =
+        xrt::containers::InsertText(c, kImageHeap, map, kSavedStateShape, part->name, TextLength(part->name));
+    if (!node) {
+      // No room to keep it: what the part gave up is released with it.
+      ReleaseSavedPartState(c, captured);
+      DestroyVector(c, ChildrenOf(captured));
+      continue;
+    }
+    const gp<SavedPartState> entry = FieldOf<SavedPartState>(NodeOf(node), offsetof(SavedStateNode, state));
+    if (map->count != before) {
+      ConstructVector(c, ChildrenOf(entry));
+    } else {
+      // A second part of the same name: what the first one left here would
+      // otherwise be lost, never destroyed.
+      ReleaseSavedPartState(c, entry);
+      ChildrenOf(entry)->last = ChildrenOf(entry)->first.get();
+    }
+    std::memcpy(HostOf(entry.address()), HostOf(captured.address()), offsetof(SavedPartState, children));
+    SwapVectors(ChildrenOf(entry), ChildrenOf(captured));
+    DestroyVector(c, ChildrenOf(captured));
+  }
+}
+
 XRT_GUEST_ROUTINE(sym::ClearSavedPartStates, ClearSavedPartStates);
+XRT_GUEST_ROUTINE(sym::CapturePartState, CapturePartState);
+XRT_GUEST_ROUTINE(sym::SavePartStates, SavePartStates);
 XRT_GUEST_ROUTINE(sym::ReleaseSavedPartState, ReleaseSavedPartState);
 
 }  // namespace orvane::main_image

@@ -265,5 +265,95 @@ TEST_F(LayoutLifetimeTest, ClearingSavedStatesDestroysWhatTheyHold) {
   EXPECT_EQ(live.count(), 0u);
 }
 
+// Parts: 1 an image, 2 a shape, 3 a nested layout, 4 an emitter, 5 a clip,
+// 6 of kind 5, named after their kinds.
+class SavedStatesTest : public LayoutLifetimeTest {
+ protected:
+  SavedStatesTest() : layout_(NewLayoutObject()) {
+    AddParts(layout_, {kImagePart, kShapePart, kNestedLayoutPart, kEmitterPart, kClipPart, 5});
+    const char* names[] = {"", "img", "shape", "nest", "emit", "clip", "five"};
+    for (uint32_t i = 1; i < 7; ++i) {
+      Poke<uint32_t>(Part(layout_, i), String(names[i]));
+      Poke<uint8_t>(Part(layout_, i) + kKeys + offsetof(PartKey, off), i != 1);
+    }
+    Poke<uint8_t>(layout_ + offsetof(AnimatedLayout, time_set), 0);
+    const uint32_t key = Part(layout_, 1) + kKeys;
+    Poke<uint32_t>(key + offsetof(PartKey, first_name), String("set"));
+    Poke<uint32_t>(key + offsetof(PartKey, flags), 0x42);
+    Poke<float>(key + offsetof(PartKey, position), 12.5f);
+    Poke<float>(key + offsetof(PartKey, angle), 30);
+    Poke<uint32_t>(key + offsetof(PartKey, alpha), 99);
+    emitter_ = Peek<uint32_t>(Part(layout_, 4) + offsetof(LayoutPart, payload));
+    for (uint32_t m = 0; m < 5; ++m) Poke<float>(emitter_ + offsetof(EmitterState, key) + 4 * m, float(m) + 0.5f);
+    nested_ = Peek<uint32_t>(Peek<uint32_t>(Part(layout_, 3) + offsetof(LayoutPart, payload)));
+    children_ = VectorWords(emitter_ + offsetof(EmitterState, children));
+  }
+
+  // The saved entries by name, each with its state's address.
+  std::vector<std::pair<std::string, uint32_t>> Entries() {
+    std::vector<std::pair<std::string, uint32_t>> out;
+    const gp<xrt::containers::GuestTree> map(layout_ + offsetof(AnimatedLayout, saved_states));
+    for (auto n = xrt::containers::FirstInTree(map); n != gp<xrt::containers::TreeNode>(map->head);
+         n = xrt::containers::NextInTree(n, kSavedStateShape)) {
+      out.push_back({ReadString(n.address() + 12), n.address() + 40});
+    }
+    return out;
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (const auto& entry : Entries()) out.push_back(entry.first);
+    return out;
+  }
+
+  uint32_t layout_, emitter_, nested_;
+  std::vector<uint32_t> children_;
+};
+
+TEST_F(SavedStatesTest, PartsOfSavedKindsGiveUpWhatTheyOwn) {
+  Call(sym::SavePartStates, layout_);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"clip", "emit", "img", "nest"}));
+  const auto entries = Entries();
+  const uint32_t img = entries[2].second, nest = entries[3].second, emit = entries[1].second;
+  EXPECT_EQ(Peek<uint32_t>(img), kImagePart);
+  EXPECT_EQ(ReadCString(Peek<uint32_t>(img + 20)), "set");
+  EXPECT_EQ(Peek<uint32_t>(img + 12), 0x42u);
+  EXPECT_EQ(Peek<float>(img + 60), 12.5f) << "the evaluated values, brought up to the key time";
+  EXPECT_EQ(Peek<float>(img + 76), 30);
+  EXPECT_EQ(Peek<uint32_t>(img + 56), 99u);
+  EXPECT_EQ(Peek<uint8_t>(nest + 16), 1) << "an off key keeps its byte only";
+  EXPECT_EQ(Peek<uint32_t>(nest + 12), 0u);
+  EXPECT_EQ(Peek<uint32_t>(nest + 152), nested_);
+  EXPECT_EQ(Peek<uint32_t>(Peek<uint32_t>(Part(layout_, 3) + offsetof(LayoutPart, payload))), 0u) << "the cell empty";
+  EXPECT_EQ(VectorWords(emit + offsetof(SavedPartState, children)), children_);
+  EXPECT_TRUE(VectorWords(emitter_ + offsetof(EmitterState, children)).empty());
+  const uint32_t values = Peek<uint32_t>(emit + 156);
+  for (uint32_t m = 0; m < 5; ++m) EXPECT_EQ(Peek<float>(values + 4 * m), float(m) + 0.5f);
+
+  // Releasing the parts leaves what the states hold; clearing them does not.
+  Call(sym::ReleaseLayoutParts, layout_);
+  EXPECT_TRUE(deleted_.empty());
+  Call(sym::ClearSavedPartStates, layout_);
+  EXPECT_EQ(deleted_.size(), 4u);
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(SavedStatesTest, ALayoutNotEvaluatedSinceItsTimeWasSetSavesNothing) {
+  Call(sym::SavePartStates, layout_);
+  Poke<uint8_t>(layout_ + offsetof(AnimatedLayout, time_set), 1);
+  Call(sym::SavePartStates, layout_);
+  EXPECT_EQ(Names().size(), 4u) << "the states saved before stay";
+  EXPECT_TRUE(deleted_.empty());
+}
+
+TEST_F(SavedStatesTest, ASecondPartOfTheSameNameDoesNotLoseTheFirstOnesLayout) {
+  Poke<uint32_t>(Part(layout_, 4), String("nest"));
+  Call(sym::SavePartStates, layout_);
+  EXPECT_THAT(deleted_, ElementsAre(nested_)) << "destroyed, not left unreferenced";
+  const auto entries = Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(Peek<uint32_t>(entries[2].second), kEmitterPart);
+  EXPECT_EQ(VectorWords(entries[2].second + offsetof(SavedPartState, children)), children_);
+}
+
 }  // namespace
 }  // namespace orvane::main_image
