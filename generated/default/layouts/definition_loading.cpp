@@ -29,15 +29,6 @@ gp<GuestVector> Definitions(gp<FourPartObject> library) {
 gp<GuestTree> SetsOf(gp<LoadedDefinition> entry) { return FieldOf<GuestTree>(entry, offsetof(LoadedDefinition, sets)); }
 gp<ResourceSlot> SlotOf(gp<TreeNode> node) { return node.at<ResourceSlot>(int32_t(kResourceSlotOffset)); }
 
-// Two zero-terminated texts of guest memory, byte for byte.
-bool SameText(uint32_t a, uint32_t b) {
-  for (;; ++a, ++b) {
-    const uint8_t x = *gp<uint8_t>(a);
-    if (x != *gp<uint8_t>(b)) return false;
-    if (x == 0) return true;
-  }
-}
-
 // The header's failure: the message with the root's text under its key,
 // formatted into a buffer of the frame within its size, and the game ends.
 void HeaderFailure(GuestContext& c, gp<PackedNode> root, DataSymbol key, DataSymbol format) {

@@ -24,21 +24,8 @@ XRT_CHECK_SIZE(FoundItem, 28);
 constexpr DataSymbol kItemIntegerKeys[4] = {sym::ImageItemKey1, sym::ImageItemKey2, sym::ImageItemKey3,
                                             sym::ImageItemKey4};
 
-uint32_t TextLength(uint32_t text) {
-  uint32_t length = 0;
-  while (*gp<uint8_t>(text + length)) ++length;
-  return length;
-}
-
 // Equal addresses, or the same characters up to the terminating zero.
-bool SameName(uint32_t a, uint32_t b) {
-  if (a == b) return true;
-  for (;; ++a, ++b) {
-    const uint8_t x = *gp<uint8_t>(a);
-    if (x != *gp<uint8_t>(b)) return false;
-    if (x == 0) return true;
-  }
-}
+bool SameName(uint32_t a, uint32_t b) { return a == b || SameText(a, b); }
 
 uint32_t FindImageItem(GuestContext& c, gp<FourPartObject> owner, uint32_t set_name, uint32_t item_name,
                        gp<FoundItem> out, ByValue<PackedNode> tree) {

@@ -6,10 +6,12 @@
 // leaves a key whose frame lies after the time.
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "generated/default/layouts/layout_geometry.h"
 #include "generated/default/layouts/layout_keys.h"
+#include "generated/default/layouts/layout_lifetime.h"
 #include "generated/default/layouts/layout_tree.h"
 #include "generated/default/layouts/tree_reads.h"
 #include "xrt/guestlib/containers/heap.h"
@@ -80,6 +82,21 @@ void MoveOrder(GuestContext& c, gp<AnimatedLayout> layout, uint32_t cursor) {
   layout->order_frame = FrameOf(c, list, cursor);
   layout->order_next_frame = FrameOf(c, list, cursor + 1);
 }
+
+// The key current at time t: the last whose frame (an integer) is not after
+// t, from the first key on; none for a time after every key or unordered.
+// A time before the first key gives the first.
+std::optional<uint32_t> SearchKeys(GuestContext& c, gp<PackedNode> list, float t) {
+  for (uint32_t j = 0; j < TrackLength(c, list); ++j) {
+    const float frame = static_cast<float>(FrameOf(c, list, j));
+    if (frame == t) return j;
+    if (frame > t) return j == 0 ? 0 : j - 1;
+  }
+  return std::nullopt;
+}
+
+// The last key is only ever the next one.
+uint32_t LastPair(uint32_t index, uint32_t keys) { return std::min(index, keys - 2); }
 
 void SwapSlots(gp<LayoutPart> part) {
   part->key_changed = 1;
@@ -169,6 +186,38 @@ void StepKeysBackward(GuestContext& c, gp<AnimatedLayout> layout) {
   }
 }
 
+// Every key structure found afresh for the key time, after a jump of the
+// time; every part reloads its pair and counts as changed. Then the states
+// saved before a block change are taken over.
+void SeekKeys(GuestContext& c, gp<AnimatedLayout> layout) {
+  const float t = layout->key_time;
+  const gp<PackedNode> cues = FieldOf<PackedNode>(layout, offsetof(AnimatedLayout, cue_keys));
+  if (const uint32_t n = TrackLength(c, cues); Steppable(n)) {
+    const uint32_t cursor = SearchKeys(c, cues, t).value_or(layout->cue_cursor);
+    MoveCue(c, layout, LastPair(cursor, n), sym::SeekCueLabel);
+  }
+  const gp<PackedNode> orders = FieldOf<PackedNode>(layout, offsetof(AnimatedLayout, order_keys));
+  if (const uint32_t n = TrackLength(c, orders); Steppable(n)) {
+    const uint32_t cursor = SearchKeys(c, orders, t).value_or(layout->order_cursor);
+    MoveOrder(c, layout, LastPair(cursor, n));
+  }
+
+  for (uint32_t i = 1; i < PartCount(layout); ++i) {
+    const gp<LayoutPart> part = CheckedPart(c, layout, i);
+    const gp<PackedNode> keys = FieldOf<PackedNode>(part, offsetof(LayoutPart, keys));
+    const uint32_t n = TrackLength(c, keys);
+    if (!Steppable(n)) continue;
+    const uint32_t index = LastPair(SearchKeys(c, keys, t).value_or(0), n);
+    ReadPartKey(c, part, KeySlot(part, 0), ByValue<PackedNode>{*keys}, index);
+    ReadPartKey(c, part, KeySlot(part, 1), ByValue<PackedNode>{*keys}, index + 1);
+    part->current_key = 0;
+    part->key_changed = 1;
+    KeyBecameCurrent(c, layout, part, KeySlot(part, 0));
+  }
+  RestorePartStates(c, layout);
+}
+
+XRT_GUEST_ROUTINE(sym::SeekKeys, SeekKeys);
 XRT_GUEST_ROUTINE(sym::QueueLayoutEvent, QueueLayoutEvent);
 XRT_GUEST_ROUTINE(sym::AnimatedLayout_QueuePartEvent, QueuePartEvent);
 XRT_GUEST_ROUTINE(sym::StepKeysForward, StepKeysForward);

@@ -14,6 +14,7 @@ void QueueLayoutEvent(GuestContext& c, gp<AnimatedLayout> layout, uint32_t first
 void KeyBecameCurrent(GuestContext& c, gp<AnimatedLayout> layout, gp<LayoutPart> part, gp<PartKey> key);
 void StepKeysForward(GuestContext& c, gp<AnimatedLayout> layout);
 void StepKeysBackward(GuestContext& c, gp<AnimatedLayout> layout);
+void SeekKeys(GuestContext& c, gp<AnimatedLayout> layout);
 
 // image_binding.cpp
 void RefreshImageBinding(GuestContext& c, gp<AnimatedLayout> layout, gp<ImageBinding> binding, gp<PartKey> key);

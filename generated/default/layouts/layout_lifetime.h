@@ -18,6 +18,7 @@ uint32_t IsSavedPartKind(GuestContext& c, gp<LayoutPart> part);
 
 // saved_states.cpp
 void SavePartStates(GuestContext& c, gp<AnimatedLayout> layout);
+void RestorePartStates(GuestContext& c, gp<AnimatedLayout> layout);
 void ClearSavedPartStates(GuestContext& c, gp<AnimatedLayout> layout);
 void ReleaseSavedPartState(GuestContext& c, gp<SavedPartState> entry);
 

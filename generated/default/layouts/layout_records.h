@@ -442,6 +442,22 @@ gp<F> FieldOf(gp<S> record, size_t offset) {
   return record.template at<F>(int32_t(offset));
 }
 
+// The length of a zero-terminated text of guest memory (the definition
+// trees' names).
+inline uint32_t TextLength(uint32_t text) {
+  uint32_t length = 0;
+  while (*gp<uint8_t>(text + length)) ++length;
+  return length;
+}
+// Two zero-terminated texts of guest memory, byte for byte.
+inline bool SameText(uint32_t a, uint32_t b) {
+  for (;; ++a, ++b) {
+    const uint8_t x = *gp<uint8_t>(a);
+    if (x != *gp<uint8_t>(b)) return false;
+    if (x == 0) return true;
+  }
+}
+
 // The number of the layout's own parts.
 inline uint32_t PartCount(gp<AnimatedLayout> layout) {
   return VectorCount(FieldOf<GuestVector>(layout, offsetof(AnimatedLayout, parts)), kLayoutPartSize);

@@ -7,6 +7,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/layouts/layout_geometry.h"
+#include "generated/default/layouts/layout_keys.h"
 #include "generated/default/layouts/layout_lifetime.h"
 #include "xrt/guestlib/containers/text_tree.h"
 
@@ -32,11 +33,8 @@ void SwapVectors(gp<GuestVector> a, gp<GuestVector> b) {
   if (const gp<be<uint32_t>> proxy(b->proxy); proxy) *proxy = b.address();
 }
 
-uint32_t TextLength(uint32_t text) {
-  uint32_t length = 0;
-  while (*gp<uint8_t>(text + length)) ++length;
-  return length;
-}
+// The kind of a saved state that a new part has taken.
+constexpr uint32_t kTakenState = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -159,7 +157,73 @@ void SavePartStates(GuestContext& c, gp<AnimatedLayout> layout) {
   }
 }
 
+// The new part continues from the saved state: it takes over the nested
+// layout or the emitter children and values, and a saved key that was not
+// off gives its values; the new key's frame, index, second name, tween,
+// curves, path and event stay.
+void RestorePartState(GuestContext& c, gp<SavedPartState> entry, gp<LayoutPart> part) {
+  const gp<PartKey> key = CurrentKey(part);
+  if (entry->kind == kNestedLayoutPart) {
+    const gp<be<uint32_t>> cell(part->payload);
+    if (const uint32_t built = *cell) c.CallVirtual(gp<AnimatedLayout>(built), kLayoutSlotDelete, kFreeObject);
+    *cell = entry->nested.get();
+    entry->nested = 0;
+  }
+  if (entry->kind == kEmitterPart) {
+    const gp<EmitterKeyParams> values(entry->emitter_values);
+    if (values) *gp<EmitterKeyParams>(key->extension) = *values;
+    GuestDelete(c, values.address());
+    entry->emitter_values = 0;
+    SwapVectors(ChildrenOf(entry),
+                FieldOf<GuestVector>(gp<EmitterState>(part->payload), offsetof(EmitterState, children)));
+  }
+  key->off = entry->off;
+  if (key->off) return;
+  key->first_name = entry->first_name.get();
+  key->flags = entry->flags.get();
+  key->draw_word = entry->draw_word.get();
+  key->pivot_x = entry->pivot[0].get();
+  key->pivot_y = entry->pivot[1].get();
+  key->alpha = entry->alpha.get();
+  for (uint32_t k = 0; k < 4; ++k) key->colours[k] = entry->colours[k].get();
+  for (uint32_t k = 0; k < 3; ++k) key->position[k] = entry->position[k].get();
+  key->flip_x = entry->flip_x;
+  key->flip_y = entry->flip_y;
+  key->angle = entry->angle.get();
+  key->scale_x = entry->scale[0].get();
+  key->scale_y = entry->scale[1].get();
+  key->shear_x = entry->shear[0].get();
+  key->shear_y = entry->shear[1].get();
+}
+
+// After a block change's seek, each new part takes the state saved under its
+// name when the kinds agree; what no part takes is destroyed.
+void RestorePartStates(GuestContext& c, gp<AnimatedLayout> layout) {
+  const gp<GuestTree> map = FieldOf<GuestTree>(layout, offsetof(AnimatedLayout, saved_states));
+  if (map->count == 0) return;
+  for (uint32_t i = 1; i < PartCount(layout); ++i) {
+    const gp<LayoutPart> part = CheckedPart(c, layout, i);
+    const gp<TreeNode> node =
+        xrt::containers::FindText(map, kSavedStateShape, part->name, TextLength(part->name));
+    if (!node) continue;
+    const gp<SavedPartState> entry = FieldOf<SavedPartState>(NodeOf(node), offsetof(SavedStateNode, state));
+    if (entry->kind != part->kind.get()) continue;
+    RestorePartState(c, entry, part);
+    const gp<PartKey> first = KeySlot(part, 0);
+    if (part->kind == kImagePart && !first->off) {
+      RefreshImageBinding(c, layout, FieldOf<ImageBinding>(part, offsetof(LayoutPart, image)), first);
+    }
+    // A taken state stays until the clear below, under a kind no part has,
+    // so that a second part of the same name finds none; what it holds now
+    // (the new part's own children, exchanged) goes with it.
+    entry->kind = kTakenState;
+  }
+  ClearSavedPartStates(c, layout);
+}
+
 XRT_GUEST_ROUTINE(sym::ClearSavedPartStates, ClearSavedPartStates);
+XRT_GUEST_ROUTINE(sym::RestorePartState, RestorePartState);
+XRT_GUEST_ROUTINE(sym::RestorePartStates, RestorePartStates);
 XRT_GUEST_ROUTINE(sym::CapturePartState, CapturePartState);
 XRT_GUEST_ROUTINE(sym::SavePartStates, SavePartStates);
 XRT_GUEST_ROUTINE(sym::ReleaseSavedPartState, ReleaseSavedPartState);

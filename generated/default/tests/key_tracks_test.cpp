@@ -152,5 +152,40 @@ TEST_F(KeyTracksTest, TracksOfFewerThanTwoKeysAreLeftAlone) {
   EXPECT_EQ(events[events.size() - 2].second, "zero");
 }
 
+TEST_F(KeyTracksTest, ASeekFindsEveryKeyAfresh) {
+  struct Case {
+    const char* name;
+    float t;
+    uint32_t cue, order, part;
+    std::vector<Event> events;
+  };
+  const Case cases[] = {
+      {"on a key", 10, 1, 0, 1, {{"arm", "bang"}}},
+      {"between keys: the earlier", 12, 1, 0, 1, {{"arm", "bang"}}},
+      {"on the last key: it stays the next", 30, 2, 1, 2, {}},
+      {"the current cue is queued again", 0, 0, 0, 0, {{"cue=", "start"}}},
+      {"before the first key: the first", -5, 0, 0, 0, {{"cue=", "start"}}},
+      {"after every key: the tracks keep theirs", 100, 2, 1, 0, {}},
+      {"an unordered time likewise", kNaN, 2, 1, 0, {}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Poke<uint32_t>(layout_ + offsetof(AnimatedLayout, cue_cursor), 2);
+    Poke<uint32_t>(layout_ + offsetof(AnimatedLayout, order_cursor), 1);
+    const uint32_t queue = layout_ + offsetof(AnimatedLayout, events);
+    Poke<uint32_t>(queue + 16, Peek<uint32_t>(queue + 12));
+    Poke<uint32_t>(part_ + offsetof(LayoutPart, current_key), 1);
+    Poke<float>(layout_ + offsetof(AnimatedLayout, key_time), test.t);
+    Call(sym::SeekKeys, layout_);
+    EXPECT_EQ(Word(offsetof(AnimatedLayout, cue_cursor)), test.cue);
+    EXPECT_EQ(Word(offsetof(AnimatedLayout, order_cursor)), test.order);
+    EXPECT_EQ(Peek<uint32_t>(part_ + offsetof(LayoutPart, current_key)), 0u);
+    EXPECT_EQ(CurrentIndex(), test.part);
+    EXPECT_EQ(Peek<uint32_t>(part_ + kKeys + sizeof(PartKey)), test.part + 1) << "the next key";
+    EXPECT_EQ(Peek<uint8_t>(part_ + offsetof(LayoutPart, key_changed)), 1);
+    EXPECT_EQ(Events(), test.events);
+  }
+}
+
 }  // namespace
 }  // namespace orvane::main_image

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -353,6 +354,58 @@ TEST_F(SavedStatesTest, ASecondPartOfTheSameNameDoesNotLoseTheFirstOnesLayout) {
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(Peek<uint32_t>(entries[2].second), kEmitterPart);
   EXPECT_EQ(VectorWords(entries[2].second + offsetof(SavedPartState, children)), children_);
+}
+
+// After a save, the parts are read anew: parts 1 to 6 again, part 7 a second
+// image named "img" and part 8 a clip named "nest".
+TEST_F(SavedStatesTest, NewPartsTakeTheStatesOfTheirNameAndKind) {
+  Call(sym::SavePartStates, layout_);
+  Call(sym::ReleaseLayoutParts, layout_);
+  AddParts(layout_, {kImagePart, kShapePart, kNestedLayoutPart, kEmitterPart, kClipPart, 5, kImagePart, kClipPart});
+  const char* names[] = {"", "img", "shape", "nest", "emit", "clip", "five", "img", "nest"};
+  for (uint32_t i = 1; i < 9; ++i) {
+    const uint32_t part = Part(layout_, i);
+    Poke<uint32_t>(part, String(names[i]));
+    Poke<uint32_t>(part + offsetof(LayoutPart, image) + 4, String(""));
+    Poke<uint32_t>(part + offsetof(LayoutPart, image) + 8, String(""));
+    Poke<uint32_t>(part + kKeys + offsetof(PartKey, second_name), String("item"));
+    Poke<float>(part + kKeys + offsetof(PartKey, time), 40);
+  }
+  const uint32_t library = HeapAlloc(sizeof(FourPartObject));
+  Call(sym::FourPartObject_FourPartObject, library);
+  Poke<uint32_t>(layout_ + offsetof(AnimatedLayout, owner), library);
+  Poke<uint32_t>(layout_ + offsetof(AnimatedLayout, static_block), Open(testing::TreeBuilder(testing::KeyForm::kSortedList, {}).File(testing::Null())));
+  const uint32_t built = Peek<uint32_t>(Peek<uint32_t>(Part(layout_, 3) + offsetof(LayoutPart, payload)));
+  const uint32_t new_emitter = Peek<uint32_t>(Part(layout_, 4) + offsetof(LayoutPart, payload));
+  const std::vector<uint32_t> new_children = VectorWords(new_emitter + offsetof(EmitterState, children));
+  deleted_.clear();
+
+  Call(sym::RestorePartStates, layout_);
+  const uint32_t img_key = Part(layout_, 1) + kKeys;
+  EXPECT_EQ(ReadCString(Peek<uint32_t>(img_key + offsetof(PartKey, first_name))), "set");
+  EXPECT_EQ(ReadCString(Peek<uint32_t>(img_key + offsetof(PartKey, second_name))), "item") << "the new key's";
+  EXPECT_EQ(Peek<uint32_t>(img_key + offsetof(PartKey, flags)), 0x42u);
+  EXPECT_EQ(Peek<float>(img_key + offsetof(PartKey, position)), 12.5f);
+  EXPECT_EQ(Peek<float>(img_key + offsetof(PartKey, time)), 40) << "the new key's frame";
+  EXPECT_EQ(ReadCString(Peek<uint32_t>(Part(layout_, 1) + offsetof(LayoutPart, image) + 4)), "set") << "rebound";
+  EXPECT_EQ(Peek<uint32_t>(Part(layout_, 7) + kKeys + offsetof(PartKey, first_name)), 0u)
+      << "a second part of the name finds none";
+  EXPECT_EQ(Peek<uint32_t>(Peek<uint32_t>(Part(layout_, 3) + offsetof(LayoutPart, payload))), nested_);
+  EXPECT_EQ(Peek<uint8_t>(Part(layout_, 3) + kKeys + offsetof(PartKey, off)), 1) << "the saved off byte";
+  EXPECT_EQ(VectorWords(new_emitter + offsetof(EmitterState, children)), children_);
+  const uint32_t values = Peek<uint32_t>(Part(layout_, 4) + kKeys + offsetof(PartKey, extension));
+  for (uint32_t m = 0; m < 5; ++m) EXPECT_EQ(Peek<float>(values + 4 * m), float(m) + 0.5f);
+  // The nested layout the new part was built with, and the new emitter's
+  // own children, are destroyed; the map is empty.
+  std::vector<uint32_t> expected = {built};
+  for (uint32_t child : new_children) {
+    if (child) expected.push_back(child);
+  }
+  std::sort(deleted_.begin(), deleted_.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(deleted_, expected);
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_EQ(Peek<uint32_t>(Part(layout_, 8) + kKeys + offsetof(PartKey, first_name)), 0u) << "kinds differ";
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ const std::pair<DataSymbol, const char*> kKeyTexts[] = {
       {sym::CueNameKey, "name"},
       {sym::OrderTableKey, "order"},
       {sym::ForwardCueLabel, "cue>"},
-      {sym::BackwardCueLabel, "cue<"}};
+      {sym::BackwardCueLabel, "cue<"},
+      {sym::SeekCueLabel, "cue="}};
 
 }  // namespace
 
