@@ -9,6 +9,9 @@ namespace orvane::main_image {
 // layout_construction.cpp
 gp<AnimatedLayout> ConstructLayout(GuestContext& c, gp<AnimatedLayout> layout, uint32_t owner, gp<GuestString> path);
 
+// part_reading.cpp
+void ReadLayoutPart(GuestContext& c, gp<AnimatedLayout> layout, gp<LayoutPart> part, ByValue<PackedNode> source);
+
 // layout_destruction.cpp
 void ReleaseLayoutParts(GuestContext& c, gp<AnimatedLayout> layout);
 void DestroyLayout(GuestContext& c, gp<AnimatedLayout> layout);

@@ -55,7 +55,23 @@ const std::pair<DataSymbol, const char*> kKeyTexts[] = {
       {sym::OrderTableKey, "order"},
       {sym::ForwardCueLabel, "cue>"},
       {sym::BackwardCueLabel, "cue<"},
-      {sym::SeekCueLabel, "cue="}};
+      {sym::SeekCueLabel, "cue="},
+      {sym::PartNameKey, "name"},
+      {sym::PartKeyListKey, "keys"},
+      {sym::PartFlagsKey, "fl"},
+      {sym::PartOrderKey, "order"},
+      {sym::PartKindKey, "kind"},
+      {sym::PartPlaneKey, "plane"},
+      {sym::PartImageValueKey, "image"},
+      {sym::PartShapeModeKey, "shape"},
+      {sym::EmitterAreaKey, "area"},
+      {sym::EmitterChildLimitKey, "limit"},
+      {sym::EmitterRetentionKey, "keep"},
+      {sym::EmitterInitialAngleKey, "turn"},
+      {sym::EmitterInheritVelocityKey, "carry"},
+      {sym::EmitterRadialKey, "radial"},
+      {sym::EmitterFourthFlagKey, "fourth"},
+      {sym::EmitterSpawnListKey, "spawn"}};
 
 }  // namespace
 
