@@ -63,6 +63,14 @@ uint32_t DrawRecordOrder(GuestContext&, gp<DrawRecord> a, gp<DrawRecord> b) {
   return a->position[2] < b->position[2] ? 1 : 0;
 }
 
+// The quad layer's order: the larger first key first, on equal first keys
+// the smaller second key (the seventh word); an unordered key orders nothing.
+uint32_t QuadItemDrawsBefore(GuestContext&, gp<be<float>> a, gp<be<float>> b) {
+  constexpr uint32_t kSecondKey = 6;
+  if (a[0] > b[0]) return 1;
+  return a[0] == b[0] && a[kSecondKey] < b[kSecondKey] ? 1 : 0;
+}
+
 void CollectDrawRecords(GuestContext& c, gp<AnimatedLayout> layout) {
   const uint32_t n = PartCount(layout);
   if (n == 1) return;
@@ -115,6 +123,7 @@ void NamedItemDraw(GuestContext& c, gp<NamedItem> item, uint32_t) {
 
 XRT_GUEST_ROUTINE(sym::ModulateColor, ModulateColor);
 XRT_GUEST_ROUTINE(sym::DrawRecordOrder, DrawRecordOrder);
+XRT_GUEST_ROUTINE(sym::QuadItemDrawsBefore, QuadItemDrawsBefore);
 XRT_GUEST_ROUTINE(sym::AnimatedLayout_CollectDrawRecords, CollectDrawRecords);
 XRT_GUEST_ROUTINE(sym::NamedItem_Draw, NamedItemDraw);
 

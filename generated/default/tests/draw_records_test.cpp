@@ -268,6 +268,22 @@ TEST_F(DrawRecordsTest, RecordsSortByDepthThenZ) {
   EXPECT_EQ(Call<uint32_t>(sym::DrawRecordOrder, self, self), 0u);
 }
 
+TEST_F(DrawRecordsTest, QuadItemsSortByTheirTwoKeysAndNoNumberOrdersNothing) {
+  struct Case {
+    float key1_a, key2_a, key1_b, key2_b;
+    uint32_t a_first;
+  };
+  for (const Case& test : {Case{2, 9, 1, 0, 1}, Case{1, 0, 2, 9, 0}, Case{1, 1, 1, 2, 1}, Case{1, 2, 1, 1, 0},
+                           Case{1, 1, 1, 1, 0}, Case{kNaN, 1, 1, 2, 0}, Case{1, kNaN, 1, 2, 0}}) {
+    const uint32_t a = Alloc(28), b = Alloc(28);
+    Poke<float>(a, test.key1_a);
+    Poke<float>(a + 24, test.key2_a);
+    Poke<float>(b, test.key1_b);
+    Poke<float>(b + 24, test.key2_b);
+    EXPECT_EQ(Call<uint32_t>(sym::QuadItemDrawsBefore, a, b), test.a_first) << test.key1_a << " " << test.key2_a;
+  }
+}
+
 TEST_F(DrawRecordsTest, TheItemDrawsItsLayout) {
   const uint32_t item = HeapAlloc(sizeof(NamedItem));
   const uint32_t layout = SingleImageLayout(5);
