@@ -134,14 +134,7 @@ gp<TreeNode> InsertIntoTree(GuestContext& c, const Heap& heap, gp<GuestTree> tre
   if (const Node found = FindInTree(tree, shape, key)) return found;
   const Node head(tree->head);
   if (!head) return Node();
-  const Node node(heap.allocate(c, shape.node_size()));
-  if (!node) return Node();
   const Nodes nodes{shape};
-  node->left = head.address();
-  node->right = head.address();
-  node->key = key;
-  nodes.Colour(node) = kRed;
-
   Node parent = head;
   bool to_left = true;
   for (Node n = Nodes::Parent(head); !nodes.IsNil(n);) {
@@ -149,6 +142,19 @@ gp<TreeNode> InsertIntoTree(GuestContext& c, const Heap& heap, gp<GuestTree> tre
     to_left = key < n->key.get();
     n = to_left ? Nodes::Left(n) : Nodes::Right(n);
   }
+  const Node node(heap.allocate(c, shape.node_size()));
+  if (!node) return Node();
+  node->key = key;
+  LinkIntoTree(tree, shape, node, parent, to_left);
+  return node;
+}
+
+void LinkIntoTree(gp<GuestTree> tree, const TreeShape& shape, gp<TreeNode> node, gp<TreeNode> parent, bool to_left) {
+  const Node head(tree->head);
+  const Nodes nodes{shape};
+  node->left = head.address();
+  node->right = head.address();
+  nodes.Colour(node) = kRed;
   node->parent = parent.address();
   if (parent == head) {
     head->parent = node.address();
@@ -163,7 +169,6 @@ gp<TreeNode> InsertIntoTree(GuestContext& c, const Heap& heap, gp<GuestTree> tre
   }
   tree->count = tree->count + 1;
   nodes.Rebalance(head, node);
-  return node;
 }
 
 gp<TreeNode> FirstInTree(gp<GuestTree> tree) {

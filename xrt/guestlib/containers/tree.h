@@ -66,6 +66,12 @@ gp<TreeNode> FindInTree(gp<GuestTree> tree, const TreeShape& shape, uint32_t key
 gp<TreeNode> InsertIntoTree(GuestContext& c, const Heap& heap, gp<GuestTree> tree, const TreeShape& shape,
                             uint32_t key);
 
+// Links a new node (a node_size() block with its key and value in place) in
+// red below `parent` (the head for the first node), on its left or right,
+// and restores the balance: the step every insertion ends with, whatever
+// orders its keys.
+void LinkIntoTree(gp<GuestTree> tree, const TreeShape& shape, gp<TreeNode> node, gp<TreeNode> parent, bool to_left);
+
 // Walking in key order: the first node, and the node after another; both
 // give the head (the end) when there is none, and a tree without a head
 // gives 0 as its first node and its end.

@@ -1,0 +1,179 @@
+#include "generated/default/tests/layout_test.h"
+
+#include <utility>
+
+#include "generated/default/data/packed_tree.h"
+
+namespace orvane::main_image {
+namespace {
+
+// The texts the tests give the part keys' names.
+const std::pair<DataSymbol, const char*> kKeyTexts[] = {
+      {sym::KeyFrameKey, "f"},
+      {sym::KeyModeKey, "m"},
+      {sym::KeyPropertiesKey, "p"},
+      {sym::KeyFirstNameKey, "n1"},
+      {sym::KeySecondNameKey, "n2"},
+      {sym::KeyFlagsKey, "fl"},
+      {sym::KeyPivotXKey, "px"},
+      {sym::KeyPivotYKey, "py"},
+      {sym::KeyPositionKey, "pos"},
+      {sym::KeyAlphaKey, "a"},
+      {sym::KeyDrawWordKey, "dw"},
+      {sym::KeyColoursKey, "c"},
+      {sym::KeyFlipXKey, "fx"},
+      {sym::KeyFlipYKey, "fy"},
+      {sym::KeyAngleKey, "an"},
+      {sym::KeyScaleXKey, "sx"},
+      {sym::KeyScaleYKey, "sy"},
+      {sym::KeyShearXKey, "hx"},
+      {sym::KeyShearYKey, "hy"},
+      {sym::KeyPositionCurveKey, "cp"},
+      {sym::KeyColourCurveKey, "cc"},
+      {sym::KeyAngleCurveKey, "ca"},
+      {sym::KeyScaleCurveKey, "cs"},
+      {sym::KeyShearCurveKey, "ch"},
+      {sym::KeyEventKey, "ev"},
+      {sym::KeyPathKey, "pa"},
+      {sym::KeyNestedTableKey, "nk"},
+      {sym::NestedBlockFlagsKey, "bf"},
+      {sym::NestedOrientationKey, "or"},
+      {sym::NestedAngleOffsetKey, "ao"},
+      {sym::NestedOffsetBlendKey, "ob"},
+      {sym::NestedTargetPartKey, "tp"},
+      {sym::NestedFrameOffsetKey, "fo"},
+      {sym::KeyEmitterTableKey, "ek"},
+      {sym::EmitterIntervalMinKey, "i0"},
+      {sym::EmitterIntervalMaxKey, "i1"},
+      {sym::EmitterSpeedMinKey, "s0"},
+      {sym::EmitterSpeedMaxKey, "s1"},
+      {sym::EmitterSpreadKey, "sp"},
+      {sym::TrackFrameKey, "f"},
+      {sym::CueKindKey, "k"},
+      {sym::CueTableKey, "cue"},
+      {sym::CueNameKey, "name"},
+      {sym::OrderTableKey, "order"},
+      {sym::ForwardCueLabel, "cue>"},
+      {sym::BackwardCueLabel, "cue<"},
+      {sym::SeekCueLabel, "cue="},
+      {sym::PartNameKey, "name"},
+      {sym::PartKeyListKey, "keys"},
+      {sym::PartFlagsKey, "fl"},
+      {sym::PartOrderKey, "order"},
+      {sym::PartKindKey, "kind"},
+      {sym::PartPlaneKey, "plane"},
+      {sym::PartImageValueKey, "image"},
+      {sym::PartShapeModeKey, "shape"},
+      {sym::EmitterAreaKey, "area"},
+      {sym::EmitterChildLimitKey, "limit"},
+      {sym::EmitterRetentionKey, "keep"},
+      {sym::EmitterInitialAngleKey, "turn"},
+      {sym::EmitterInheritVelocityKey, "carry"},
+      {sym::EmitterRadialKey, "radial"},
+      {sym::EmitterFourthFlagKey, "fourth"},
+      {sym::EmitterSpawnListKey, "spawn"}};
+
+}  // namespace
+
+LayoutTest::LayoutTest() {
+  const std::pair<DataSymbol, float> floats[] = {
+      {sym::ZeroFloat, 0.0f},      {sym::OneFloat, 1.0f},     {sym::OneHalf, 0.5f},
+      {sym::SplineSixth, 1.0f / 6}, {sym::BezierThree, 3.0f}, {sym::FullTurn, 360.0f},
+      {sym::HalfTurn, 180.0f},     {sym::AngleScale, 3.14159265f / 180}, {sym::ClipEdge, 1.0f},
+      {sym::ShapeEdge, 1.0f},      {sym::RadiusScale, 0.5f}};
+  for (const auto& [symbol, value] : floats) Poke<float>(Addr(symbol), value);
+  Poke<double>(Addr(sym::ZeroDouble), 0.0);
+  const std::pair<DataSymbol, const char*> keys[] = {
+      {sym::CurveListKey, kCurveListKey},   {sym::KnotKey, kKnotKey},
+      {sym::ValueKey, kValueKey},           {sym::SecondDerivativeKey, kSecondDerivativeKey},
+      {sym::SegmentTimeKey, kSegmentTimeKey}, {sym::ReparameterisationKey, kReparameterisationKey}};
+  for (const auto& [symbol, text] : keys) PokeText(symbol, text);
+  for (const auto& [symbol, text] : kKeyTexts) PokeText(symbol, text);
+
+  RegisterRoutine(ThisImage(), sym::printf, [this](PPCContext& ctx, uint8_t*) {
+    printed_.push_back({uint32_t(ctx.r3), uint32_t(ctx.r4)});
+  });
+  // abort() ends the program: here it ends the routine under test.
+  RegisterRoutine(ThisImage(), sym::abort, [this](PPCContext&, uint8_t*) {
+    ++aborts_;
+    throw GameAborted{};
+  });
+}
+
+std::vector<std::string> LayoutTest::Strings(uint32_t vector) {
+  std::vector<std::string> out;
+  for (uint32_t at = Peek<uint32_t>(vector + 12); at < Peek<uint32_t>(vector + 16); at += sizeof(GuestString)) {
+    out.push_back(ReadString(at));
+  }
+  return out;
+}
+
+std::string LayoutTest::ReadCString(uint32_t at) {
+  std::string out;
+  for (; Peek<uint8_t>(at); ++at) out.push_back(char(Peek<uint8_t>(at)));
+  return out;
+}
+
+void LayoutTest::PokeText(DataSymbol symbol, const std::string& text) {
+  const uint32_t at = Addr(symbol);
+  for (size_t i = 0; i < text.size(); ++i) Poke<uint8_t>(at + uint32_t(i), uint8_t(text[i]));
+  Poke<uint8_t>(at + uint32_t(text.size()), 0);
+}
+
+uint32_t LayoutTest::NewLayout(uint32_t parts) {
+  const uint32_t layout = HeapAlloc(sizeof(AnimatedLayout));
+  const uint32_t storage = HeapAlloc(parts * kLayoutPartSize);
+  const uint32_t vector = layout + offsetof(AnimatedLayout, parts);
+  Poke<uint32_t>(vector, HeapAlloc(4));
+  Poke<uint32_t>(vector + 12, storage);
+  Poke<uint32_t>(vector + 16, storage + parts * kLayoutPartSize);
+  Poke<uint32_t>(vector + 20, storage + parts * kLayoutPartSize);
+  for (uint32_t i = 1; i < parts; ++i) Poke<int32_t>(Part(layout, i) + offsetof(LayoutPart, parent), int32_t(i) - 1);
+  return layout;
+}
+
+uint32_t LayoutTest::Part(uint32_t layout, uint32_t i) {
+  return Peek<uint32_t>(layout + offsetof(AnimatedLayout, parts) + 12) + i * kLayoutPartSize;
+}
+
+void LayoutTest::SetWords(uint32_t vector, const std::vector<uint32_t>& words) {
+  const uint32_t storage = HeapAlloc(uint32_t(words.size()) * 4 + 4);
+  for (size_t i = 0; i < words.size(); ++i) Poke<uint32_t>(storage + 4 * uint32_t(i), words[i]);
+  Poke<uint32_t>(vector + 12, storage);
+  Poke<uint32_t>(vector + 16, storage + 4 * uint32_t(words.size()));
+  Poke<uint32_t>(vector + 20, storage + 4 * uint32_t(words.size()));
+}
+
+uint32_t LayoutTest::Open(const testing::Bytes& file) {
+  const uint32_t data = HeapAlloc(uint32_t(file.size()));
+  for (size_t i = 0; i < file.size(); ++i) Poke<uint8_t>(data + uint32_t(i), file[i]);
+  const uint32_t tree = HeapAlloc(sizeof(PackedTree));
+  Call(sym::PackedTree_Attach, tree, data, uint32_t(file.size()));
+  return tree;
+}
+
+uint32_t LayoutTest::Ref(uint32_t tree, uint32_t node) {
+  const uint32_t ref = Alloc(sizeof(PackedNode));
+  Poke<uint32_t>(ref, tree);
+  Poke<uint32_t>(ref + 4, node);
+  return ref;
+}
+
+uint32_t LayoutTest::Root(uint32_t tree) {
+  const uint32_t ref = Ref();
+  Call(sym::PackedTree_GetRoot, ref, tree);
+  return ref;
+}
+
+uint32_t LayoutTest::Find(uint32_t container, const std::string& key) {
+  const uint32_t out = Ref();
+  return Call<uint32_t>(sym::PackedTree_Find, container, String(key), out) ? out : 0;
+}
+
+uint32_t LayoutTest::Child(uint32_t container, uint32_t index) {
+  const uint32_t out = Ref();
+  Call(sym::PackedTree_GetChildAt, out, container, index);
+  return out;
+}
+
+}  // namespace orvane::main_image
