@@ -7,7 +7,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/layouts/layout_lifetime.h"
-#include "generated/default/layouts/static_blocks.h"
+#include "generated/default/layouts/parameter_blocks.h"
 #include "generated/default/layouts/tree_reads.h"
 #include "xrt/base/logging.h"
 

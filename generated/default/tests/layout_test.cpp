@@ -85,7 +85,14 @@ const std::pair<DataSymbol, const char*> kKeyTexts[] = {
       {sym::PartListKey, "parts"},
       {sym::PartChildListKey, "children"},
       {sym::PartDefaultSetName, "set?"},
-      {sym::PartDefaultItemName, "item?"}};
+      {sym::PartDefaultItemName, "item?"},
+      {sym::RememberedGroupTableKey, "lg"},
+      {sym::RememberedBlockTableKey, "lb"},
+      {sym::GroupTableKey, "groups"},
+      {sym::BlockTableKey, "blocks"},
+      {sym::BlockKindKey, "bk"},
+      {sym::SectorBoundsKey, "bounds"},
+      {sym::SectorNamesKey, "sectors"}};
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "generated/default/layouts/layout_records.h"
+#include "generated/default/layouts/parameter_blocks.h"
 #include "generated/default/tests/layout_test.h"
 #include "xrt/testkit/failing_allocator.h"
 
@@ -26,12 +26,13 @@ struct PartSpec {
   std::vector<PartSpec> children;
 };
 
-class StaticBlockTest : public LayoutTest {
+class BlockTest : public LayoutTest {
  protected:
-  StaticBlockTest()
+  BlockTest()
       : b_(KeyForm::kSortedList, {"name", "keys", "fl", "order", "kind", "plane", "image", "shape", "area", "limit", "keep",
                                   "turn", "carry", "radial", "fourth", "spawn", "children", "ot",
-                                  "ct", "loop", "end", "names", "values", "v1", "v2", "v3", "v4", "parts", "block"}) {
+                                  "ct", "loop", "end", "names", "values", "v1", "v2", "v3", "v4", "parts", "block", "lg", "lb", "groups", "blocks", "bk", "bounds", "sectors",
+                                  "menu", "other", "idle", "left", "right", "up", "down", "spin"}) {
     SeedTable(sym::AnimatedLayout_vtable, {Addr(sym::AnimatedLayout_DeletingDestructor)});
     layout_ = HeapAlloc(sizeof(AnimatedLayout));
     Call(sym::AnimatedLayout_AnimatedLayout, layout_, 0u, NewString(""));
@@ -46,13 +47,14 @@ class StaticBlockTest : public LayoutTest {
                      {"turn", Int(0)}, {"carry", Int(0)}, {"radial", Int(0)}, {"fourth", Int(0)},
                      {"spawn", b_.Indexed({})}, {"children", b_.Indexed(children)}});
   }
-  Bytes Block(const std::vector<PartSpec>& parts) {
+  Bytes Block(const std::vector<PartSpec>& parts, int32_t end = 30) {
     std::vector<Bytes> nodes;
     for (const PartSpec& part : parts) nodes.push_back(PartNode(part));
-    return b_.Keyed({{"ot", b_.Indexed({b_.Keyed({{"order", b_.Indexed({Int(1)})}})})},
+    return b_.Keyed({{"bk", Int(kStaticBlock)},
+                     {"ot", b_.Indexed({b_.Keyed({{"order", b_.Indexed({Int(1)})}})})},
                      {"ct", b_.Indexed({})},
                      {"loop", Int(-1)},
-                     {"end", Int(30)},
+                     {"end", Int(end)},
                      {"names", b_.Keyed({})},
                      {"values", b_.Keyed({{"v1", Float(1.5f)}, {"v2", Float(2.5f)}, {"v3", Float(3.5f)},
                                           {"v4", Float(4.5f)}})},
@@ -68,6 +70,44 @@ class StaticBlockTest : public LayoutTest {
   void Apply(const PackedNode& block, uint32_t flags = 0) {
     Call(sym::ApplyStaticBlock, layout_, ByValue<PackedNode>{block}, flags);
   }
+
+  Bytes AngleBlock(const std::vector<float>& bounds, const std::vector<std::string>& names) {
+    std::vector<Bytes> numbers, strings;
+    for (float bound : bounds) numbers.push_back(Float(bound));
+    for (const std::string& name : names) strings.push_back(StringRef(b_.AddString(name)));
+    return b_.Keyed({{"bk", Int(kAngleBlock)}, {"bounds", b_.Indexed(numbers)}, {"sectors", b_.Indexed(strings)}});
+  }
+  using Blocks = std::vector<std::pair<std::string, Bytes>>;
+  // A definition tree whose group "menu" holds the blocks; a search that
+  // starts in the tree found last finds `remembered` instead.
+  uint32_t Definition(const Blocks& blocks, const Blocks& remembered) {
+    const Bytes group = b_.Keyed({{"blocks", b_.Keyed(blocks)}, {"lb", b_.Keyed(remembered)}});
+    return LayoutTest::Open(b_.File(b_.Keyed({{"groups", b_.Keyed({{"menu", group}})},
+                                               {"lg", b_.Keyed({{"menu", group}})}})));
+  }
+  uint32_t Definition(const Blocks& blocks) { return Definition(blocks, blocks); }
+  // The layout's owner, holding the trees in load order; the layout's group
+  // is "menu".
+  uint32_t SetOwner(const std::vector<uint32_t>& trees) {
+    const uint32_t owner = HeapAlloc(sizeof(FourPartObject));
+    const uint32_t records = HeapAlloc(uint32_t(trees.size()) * sizeof(LoadedDefinition) + 4);
+    for (size_t i = 0; i < trees.size(); ++i) {
+      Poke<uint32_t>(records + uint32_t(i * sizeof(LoadedDefinition)) + offsetof(LoadedDefinition, tree), trees[i]);
+    }
+    const uint32_t vector = owner + offsetof(FourPartObject, definitions);
+    Poke<uint32_t>(vector + 12, records);
+    Poke<uint32_t>(vector + 16, records + uint32_t(trees.size() * sizeof(LoadedDefinition)));
+    Poke<uint32_t>(vector + 20, records + uint32_t(trees.size() * sizeof(LoadedDefinition)));
+    Poke<uint32_t>(layout_ + offsetof(AnimatedLayout, owner), owner);
+    Call(sym::SetGroupPath, layout_, NewString("menu"));
+    return owner;
+  }
+  void Read(const std::string& name, uint32_t flags = 0) {
+    Call(sym::ReadParameterBlock, layout_, String(name), flags);
+  }
+  uint32_t Remembered() { return Field<uint32_t>(offsetof(AnimatedLayout, remembered_tree)); }
+  int32_t EndFrame() { return Field<int32_t>(offsetof(AnimatedLayout, end_frame)); }
+  std::string Name(size_t field) { return ReadString(layout_ + uint32_t(field)); }
 
   std::vector<int32_t> Parents() {
     std::vector<int32_t> out;
@@ -95,7 +135,10 @@ class StaticBlockTest : public LayoutTest {
   uint32_t layout_ = 0, tree_ = 0;
 };
 
-TEST_F(StaticBlockTest, TheBlocksTracksValuesAndPartTreeInPreOrder) {
+constexpr size_t kReadLast = offsetof(AnimatedLayout, block_name);
+constexpr size_t kShown = offsetof(AnimatedLayout, shown_block_name);
+
+TEST_F(BlockTest, TheBlocksTracksValuesAndPartTreeInPreOrder) {
   const PackedNode block = Open(Block({{kImagePart, {{kShapePart, {}}, {kEmitterPart, {}}}},
                                        {kNestedLayoutPart, {{kImagePart, {}}}},
                                        {kClipPart, {}}}));
@@ -135,7 +178,7 @@ TEST_F(StaticBlockTest, TheBlocksTracksValuesAndPartTreeInPreOrder) {
       << "a field only an image part sets stays in the template for its sibling";
 }
 
-TEST_F(StaticBlockTest, AnEmptyPartListLeavesTheRootAlone) {
+TEST_F(BlockTest, AnEmptyPartListLeavesTheRootAlone) {
   Apply(Open(Block({})));
   EXPECT_EQ(PartCount(gp<AnimatedLayout>(layout_)), 1u);
   EXPECT_TRUE(Words(offsetof(AnimatedLayout, shape_parts)).empty());
@@ -145,7 +188,7 @@ TEST_F(StaticBlockTest, AnEmptyPartListLeavesTheRootAlone) {
   EXPECT_EQ(Records(), 0u);
 }
 
-TEST_F(StaticBlockTest, TheFlagThatKeepsTheTime) {
+TEST_F(BlockTest, TheFlagThatKeepsTheTime) {
   struct Case {
     uint32_t flags;
     float time;
@@ -165,7 +208,7 @@ TEST_F(StaticBlockTest, TheFlagThatKeepsTheTime) {
   }
 }
 
-TEST_F(StaticBlockTest, ApplyingAgainRebuildsThePartsAndKeepsTheRecords) {
+TEST_F(BlockTest, ApplyingAgainRebuildsThePartsAndKeepsTheRecords) {
   const PackedNode first = Open(Block({{kNestedLayoutPart, {}}, {kImagePart, {}}, {kShapePart, {}}}));
   Apply(first);
   const uint32_t record = Peek<uint32_t>(layout_ + offsetof(AnimatedLayout, draw_records) + 12);
@@ -190,7 +233,7 @@ TEST_F(StaticBlockTest, ApplyingAgainRebuildsThePartsAndKeepsTheRecords) {
   EXPECT_EQ(live.count(), held);
 }
 
-TEST_F(StaticBlockTest, MissingKeysEndTheGame) {
+TEST_F(BlockTest, MissingKeysEndTheGame) {
   Bytes part = b_.Keyed({{"name", StringRef(b_.AddString("p"))}, {"keys", b_.Indexed({})}, {"fl", Int(0)},
                          {"order", b_.Indexed({Int(0), Int(1), Int(2), Int(3)})}, {"kind", Int(0)},
                          {"plane", Int(0)}, {"image", Int(0)}});
@@ -209,7 +252,7 @@ TEST_F(StaticBlockTest, MissingKeysEndTheGame) {
   EXPECT_EQ(printed_.back(), std::pair(Addr(sym::PackedTree_MissingKeyMessage), Addr(sym::ValueTableKey)));
 }
 
-TEST_F(StaticBlockTest, DeepNestingStopsDescending) {
+TEST_F(BlockTest, DeepNestingStopsDescending) {
   PartSpec chain{kImagePart, {}};
   for (int level = 0; level < 80; ++level) chain = PartSpec{kImagePart, {chain}};
   Apply(Open(Block({chain})));
@@ -217,7 +260,7 @@ TEST_F(StaticBlockTest, DeepNestingStopsDescending) {
   EXPECT_EQ(Parents().back(), 63);
 }
 
-TEST_F(StaticBlockTest, AFailedAllocationLeavesALayoutThatCanBeReleased) {
+TEST_F(BlockTest, AFailedAllocationLeavesALayoutThatCanBeReleased) {
   const PackedNode block = Open(Block({{kShapePart, {}}, {kImagePart, {{kEmitterPart, {}}}}, {kShapePart, {}}}));
   uint32_t needed = 0;
   {
@@ -250,27 +293,167 @@ TEST_F(StaticBlockTest, AFailedAllocationLeavesALayoutThatCanBeReleased) {
   }
 }
 
-TEST_F(StaticBlockTest, SettingTheTime) {
+TEST_F(BlockTest, ReadingABlockByName) {
+  const uint32_t tree = Definition({{"idle", Block({{kImagePart, {}}}, 10)}, {"spin", Block({}, 20)},
+                                    {"other", b_.Keyed({{"bk", Int(7)}})}});
+  SetOwner({tree});
+  Poke<float>(layout_ + offsetof(AnimatedLayout, angle), 45.0f);
+  Read("idle");
+  EXPECT_EQ(EndFrame(), 10);
+  EXPECT_EQ(PartCount(gp<AnimatedLayout>(layout_)), 2u);
+  EXPECT_EQ(Field<uint8_t>(offsetof(AnimatedLayout, block_applied)), 1);
+  EXPECT_EQ(Field<float>(offsetof(AnimatedLayout, angle)), 0.0f) << "a static block's own angle is the start";
+  EXPECT_EQ(Remembered(), tree);
+  EXPECT_EQ(Field<uint32_t>(offsetof(AnimatedLayout, remembered_tree) + 4), Peek<uint32_t>(tree + 44)) << "its root";
+  EXPECT_EQ(Name(kReadLast), "idle");
+  EXPECT_EQ(Name(kShown), "idle");
+
+  // A kind that is neither static nor by angle names the block and no more.
+  Read("other");
+  EXPECT_EQ(Name(kShown), "other");
+  EXPECT_EQ(EndFrame(), 10);
+
+  // A name no tree holds is no error: nothing is shown, the names stay.
+  Read("down");
+  EXPECT_EQ(Field<uint8_t>(offsetof(AnimatedLayout, block_applied)), 0);
+  EXPECT_EQ(Remembered(), 0u);
+  EXPECT_EQ(Name(kShown), "other");
+  EXPECT_EQ(aborts_, 0);
+  EXPECT_EQ(PartCount(gp<AnimatedLayout>(layout_)), 2u) << "the parts stay as they were";
+
+  // Through the string form.
+  Call(sym::ReadParameterBlockByString, layout_, NewString("spin"), 0u);
+  EXPECT_EQ(EndFrame(), 20);
+}
+
+TEST_F(BlockTest, TheReadFlags) {
   struct Case {
-    float t;
-    int32_t end;
-    float time, key_time;
+    const char* name;
+    uint32_t flags;
+    bool applied;    // a block stands applied before the read
+    bool read;       // the block is applied anew
+    const char* shown;
   };
-  for (const Case& test : {Case{-3.0f, 30, 0.0f, 0.0f}, Case{kNaN, 30, 0.0f, 0.0f}, Case{12.5f, 30, 12.5f, 12.5f},
-                           Case{45.0f, 30, 45.0f, 30.0f}, Case{30.0f, 30, 30.0f, 30.0f}, Case{5.0f, -4, 5.0f, -4.0f},
-                           Case{-1.0f, -4, 0.0f, -4.0f}}) {
-    SCOPED_TRACE(test.t);
-    Poke<int32_t>(layout_ + offsetof(AnimatedLayout, end_frame), test.end);
-    Poke<uint8_t>(layout_ + offsetof(AnimatedLayout, time_set), 0);
-    Poke<uint8_t>(layout_ + offsetof(AnimatedLayout, seek_request), 0);
-    Call(sym::SetLayoutTime, layout_, test.t);
-    EXPECT_EQ(Field<float>(offsetof(AnimatedLayout, time)), test.time);
-    EXPECT_EQ(Field<float>(offsetof(AnimatedLayout, key_time)), test.key_time);
-    EXPECT_EQ(Field<uint8_t>(offsetof(AnimatedLayout, time_set)), 1);
-    EXPECT_EQ(Field<uint8_t>(offsetof(AnimatedLayout, seek_request)), 1);
+  const uint32_t tree = Definition({{"idle", Block({}, 10)}, {"spin", Block({}, 20)}});
+  SetOwner({tree});
+  for (const Case& test : {Case{"idle", 0, true, false, "idle"}, Case{"idle", 0x01, true, true, "idle"},
+                           Case{"idle", 0x04, true, false, "idle"}, Case{"idle", 0x04, false, true, "idle"},
+                           Case{"spin", 0x04, true, false, "idle"}, Case{"spin", 0, true, true, "spin"},
+                           Case{"spin", 0x10, true, true, "idle"}, Case{"idle", 0x10, false, true, "idle"}}) {
+    SCOPED_TRACE(std::string(test.name) + " " + std::to_string(test.flags));
+    Read("idle", 0x01);
+    // The last read under flag 0x10 was "left", the last shown "idle".
+    GuestContext c = Guest();
+    AssignChars(c, gp<GuestString>(layout_ + uint32_t(kReadLast)), String("left"), 4);
+    Poke<uint8_t>(layout_ + offsetof(AnimatedLayout, block_applied), test.applied);
+    Poke<int32_t>(layout_ + offsetof(AnimatedLayout, end_frame), -1);
+    Read(test.name, test.flags);
+    EXPECT_EQ(EndFrame() != -1, test.read);
+    EXPECT_EQ(Name(kShown), test.shown);
+    if (test.read) EXPECT_EQ(Name(kReadLast), test.name);
   }
-  Call(sym::Entry524List_Seek, layout_, 2.0f);
-  EXPECT_EQ(Field<float>(offsetof(AnimatedLayout, time)), 2.0f) << "the entry list's seek is the same routine";
+}
+
+TEST_F(BlockTest, TheSearchStartsInTheTreeFoundLast) {
+  const uint32_t first = Definition({{"idle", Block({}, 1)}});
+  const uint32_t second = Definition({{"idle", Block({}, 2)}, {"spin", Block({}, 3)}}, {{"idle", Block({}, 4)}});
+  const uint32_t third = Definition({{"spin", Block({}, 5)}});
+  SetOwner({first, second, third});
+
+  Read("spin");
+  EXPECT_EQ(EndFrame(), 3) << "load order";
+  EXPECT_EQ(Remembered(), second);
+  Read("idle");
+  EXPECT_EQ(EndFrame(), 4) << "the tree found last, by its own keys";
+  Read("up");
+  EXPECT_EQ(Remembered(), 0u);
+  Read("idle", 0x01);
+  EXPECT_EQ(EndFrame(), 1);
+
+  // Every tree searched must have its group table.
+  const uint32_t bare = LayoutTest::Open(b_.File(b_.Keyed({{"lg", b_.Keyed({})}})));
+  SetOwner({bare});
+  EXPECT_THROW(Read("spin"), GameAborted);
+  EXPECT_EQ(printed_.back(), std::pair(Addr(sym::PackedTree_MissingKeyMessage), Addr(sym::GroupTableKey)));
+}
+
+TEST_F(BlockTest, SavingStatesBeforeASearchThatFails) {
+  const uint32_t tree = Definition({{"idle", Block({{kNestedLayoutPart, {}}, {kImagePart, {}}})}});
+  SetOwner({tree});
+  Read("idle");
+  LiveBlocks live;
+  Poke<uint8_t>(layout_ + offsetof(AnimatedLayout, time_set), 0);  // a frame has passed
+  Read("down", 0x08);
+  EXPECT_EQ(Field<uint8_t>(offsetof(AnimatedLayout, block_applied)), 0);
+  const uint32_t cell = Peek<uint32_t>(Part(layout_, 1) + offsetof(LayoutPart, payload));
+  EXPECT_EQ(Peek<uint32_t>(cell), 0u) << "the nested layout went to the saved states";
+
+  // The emptied cell is passed over by what walks the nested layouts.
+  Call(sym::AnimatedLayout_FlattenLayoutTree, layout_);
+  EXPECT_THAT(Words(offsetof(AnimatedLayout, flattened)), ElementsAre(layout_));
+
+  // A later read rebuilds the parts without the emptied cell's layout; the
+  // saved one goes with the saved states.
+  Read("idle", 0x01);
+  EXPECT_NE(Peek<uint32_t>(Peek<uint32_t>(Part(layout_, 1) + offsetof(LayoutPart, payload))), 0u);
+  Call(sym::AnimatedLayout_Destructor, layout_);
+  EXPECT_EQ(live.count(), 0u);
+}
+
+TEST_F(BlockTest, AngleBlocksShowTheBlockOfTheSector) {
+  const uint32_t tree = Definition({{"spin", AngleBlock({90, 180, 270}, {"up", "right", "down"})},
+                                    {"left", AngleBlock({90}, {"up"})},
+                                    {"idle", AngleBlock({}, {})},
+                                    {"other", AngleBlock({90, 180}, {"up", "menu"})},
+                                    {"up", Block({}, 10)}, {"right", Block({}, 11)}, {"down", Block({}, 12)}});
+  const uint32_t owner = SetOwner({tree});
+  Read("spin");
+  EXPECT_EQ(Field<uint8_t>(offsetof(AnimatedLayout, angle_block_read)), 1);
+  EXPECT_EQ(Field<int32_t>(offsetof(AnimatedLayout, sector)), 0);
+  EXPECT_EQ(EndFrame(), 10);
+
+  struct Case {
+    float owner, own;
+    int32_t end;  // of the sector's block
+  };
+  for (const Case& test : {Case{0, 100, 11}, Case{0, 180, 11}, Case{0, 200, 12}, Case{0, 300, 10}, Case{0, 45, 10},
+                           Case{0, -30, 10}, Case{0, 90, 10}, Case{0, 270, 12}, Case{80, 20, 11}, Case{350, 100, 10},
+                           Case{0, kNaN, 10}, Case{0, 1e30f, 11}, Case{0, -1e10f, 10}}) {
+    SCOPED_TRACE(::testing::Message() << test.owner << " + " << test.own);
+    Poke<float>(owner + offsetof(FourPartObject, angle), test.owner);
+    Poke<float>(layout_ + offsetof(AnimatedLayout, time), 5.0f);
+    Call(sym::SetLayoutAngle, layout_, test.own);
+    EXPECT_EQ(EndFrame(), test.end);
+    EXPECT_EQ(Field<float>(offsetof(AnimatedLayout, time)), 5.0f) << "a switch keeps the time";
+    EXPECT_EQ(Name(kShown), "spin");
+  }
+
+  // Within one sector the block is applied once.
+  Call(sym::SetLayoutAngle, layout_, 200.0f);
+  Poke<int32_t>(layout_ + offsetof(AnimatedLayout, end_frame), -1);
+  Call(sym::SetLayoutAngle, layout_, 210.0f);
+  EXPECT_EQ(EndFrame(), -1);
+
+  // One bound: one sector.
+  Read("left");
+  for (float angle : {45.0f, 100.0f, 300.0f}) {
+    Call(sym::SetLayoutAngle, layout_, angle);
+    EXPECT_EQ(Field<int32_t>(offsetof(AnimatedLayout, sector)), 0);
+  }
+
+  // No bounds: no sector, nothing applied.
+  Poke<int32_t>(layout_ + offsetof(AnimatedLayout, end_frame), -1);
+  Read("idle");
+  EXPECT_EQ(Field<int32_t>(offsetof(AnimatedLayout, sector)), -1);
+  EXPECT_EQ(EndFrame(), -1);
+  EXPECT_FALSE(log().Contains("trap"));
+
+  // A sector whose block no tree holds: nothing applied, the sector kept.
+  Read("other");
+  Call(sym::SetLayoutAngle, layout_, 150.0f);
+  EXPECT_EQ(Field<int32_t>(offsetof(AnimatedLayout, sector)), 1);
+  EXPECT_EQ(Field<uint8_t>(offsetof(AnimatedLayout, block_applied)), 0);
+  EXPECT_EQ(Remembered(), 0u);
 }
 
 }  // namespace
