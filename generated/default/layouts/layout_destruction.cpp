@@ -40,37 +40,38 @@ gp<NamedItem> DestroyItemOfLayout(GuestContext& c, gp<AnimatedLayout> layout, ui
 
 }  // namespace
 
-void ReleaseLayoutParts(GuestContext& c, gp<AnimatedLayout> layout) {
-  for (uint32_t i = 1; i < PartCount(layout); ++i) {
-    const gp<LayoutPart> part = CheckedPart(c, layout, i);
-    switch (part->kind) {
-      case kShapePart:
-      case kClipPart:
-        GuestDelete(c, part->payload);
-        break;
-      case kNestedLayoutPart: {
-        const gp<be<uint32_t>> cell(part->payload);
-        if (cell->get()) DeleteLayout(c, *cell);
-        GuestDelete(c, cell.address());
-        DeleteKeyData(c, part);
-        break;
-      }
-      case kEmitterPart: {
-        const gp<EmitterState> emitter(part->payload);
-        GuestVector& children = emitter->children;
-        for (uint32_t j = 0; j < VectorCount(FieldOf<GuestVector>(emitter, offsetof(EmitterState, children)), 4); ++j) {
-          const uint32_t child = gp<be<uint32_t>>(children.first)[j];
-          if (child) DeleteLayout(c, child);
-        }
-        DestroyVector(c, FieldOf<GuestVector>(emitter, offsetof(EmitterState, children)));
-        GuestDelete(c, emitter.address());
-        DeleteKeyData(c, part);
-        break;
-      }
-      default:
-        break;
+void ReleasePartData(GuestContext& c, gp<LayoutPart> part) {
+  switch (part->kind) {
+    case kShapePart:
+    case kClipPart:
+      GuestDelete(c, part->payload);
+      break;
+    case kNestedLayoutPart: {
+      const gp<be<uint32_t>> cell(part->payload);
+      if (cell->get()) DeleteLayout(c, *cell);
+      GuestDelete(c, cell.address());
+      DeleteKeyData(c, part);
+      break;
     }
+    case kEmitterPart: {
+      const gp<EmitterState> emitter(part->payload);
+      GuestVector& children = emitter->children;
+      for (uint32_t j = 0; j < VectorCount(FieldOf<GuestVector>(emitter, offsetof(EmitterState, children)), 4); ++j) {
+        const uint32_t child = gp<be<uint32_t>>(children.first)[j];
+        if (child) DeleteLayout(c, child);
+      }
+      DestroyVector(c, FieldOf<GuestVector>(emitter, offsetof(EmitterState, children)));
+      GuestDelete(c, emitter.address());
+      DeleteKeyData(c, part);
+      break;
+    }
+    default:
+      break;
   }
+}
+
+void ReleaseLayoutParts(GuestContext& c, gp<AnimatedLayout> layout) {
+  for (uint32_t i = 1; i < PartCount(layout); ++i) ReleasePartData(c, CheckedPart(c, layout, i));
 
   // The root stays, with nothing of it released.
   if (PartCount(layout) > 1) layout->parts.last = layout->parts.first + kLayoutPartSize;

@@ -16,6 +16,9 @@ void StepKeysForward(GuestContext& c, gp<AnimatedLayout> layout);
 void StepKeysBackward(GuestContext& c, gp<AnimatedLayout> layout);
 void SeekKeys(GuestContext& c, gp<AnimatedLayout> layout);
 
+// time_advance.cpp
+void RunPhaseRoutines(GuestContext& c, gp<AnimatedLayout> layout, float step);
+
 // image_binding.cpp
 void RefreshImageBinding(GuestContext& c, gp<AnimatedLayout> layout, gp<ImageBinding> binding, gp<PartKey> key);
 

@@ -13,6 +13,9 @@ gp<AnimatedLayout> ConstructLayout(GuestContext& c, gp<AnimatedLayout> layout, u
 void ReadLayoutPart(GuestContext& c, gp<AnimatedLayout> layout, gp<LayoutPart> part, ByValue<PackedNode> source);
 
 // layout_destruction.cpp
+// Frees what a part owns by its kind: its payload, nested layout or emitter
+// children, and its key data.
+void ReleasePartData(GuestContext& c, gp<LayoutPart> part);
 void ReleaseLayoutParts(GuestContext& c, gp<AnimatedLayout> layout);
 void DestroyLayout(GuestContext& c, gp<AnimatedLayout> layout);
 

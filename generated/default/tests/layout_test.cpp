@@ -71,7 +71,28 @@ const std::pair<DataSymbol, const char*> kKeyTexts[] = {
       {sym::EmitterInheritVelocityKey, "carry"},
       {sym::EmitterRadialKey, "radial"},
       {sym::EmitterFourthFlagKey, "fourth"},
-      {sym::EmitterSpawnListKey, "spawn"}};
+      {sym::EmitterSpawnListKey, "spawn"},
+      {sym::OrderTrackKey, "ot"},
+      {sym::CueTrackKey, "ct"},
+      {sym::LoopFrameKey, "loop"},
+      {sym::EndFrameKey, "end"},
+      {sym::PartNameTableKey, "names"},
+      {sym::ValueTableKey, "values"},
+      {sym::BlockValue1Key, "v1"},
+      {sym::BlockValue2Key, "v2"},
+      {sym::BlockValue3Key, "v3"},
+      {sym::BlockValue4Key, "v4"},
+      {sym::PartListKey, "parts"},
+      {sym::PartChildListKey, "children"},
+      {sym::PartDefaultSetName, "set?"},
+      {sym::PartDefaultItemName, "item?"},
+      {sym::RememberedGroupTableKey, "lg"},
+      {sym::RememberedBlockTableKey, "lb"},
+      {sym::GroupTableKey, "groups"},
+      {sym::BlockTableKey, "blocks"},
+      {sym::BlockKindKey, "bk"},
+      {sym::SectorBoundsKey, "bounds"},
+      {sym::SectorNamesKey, "sectors"}};
 
 }  // namespace
 
