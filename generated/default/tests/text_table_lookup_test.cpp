@@ -1,5 +1,5 @@
-// The text table's files found by id, and the front-end panel's item 4
-// hidden again.
+// The text table's files found by id, texts looked up by key and group,
+// and the front-end panel's item 4 hidden again.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include "generated/default/graphics/guest_vector.h"
 #include "generated/default/layouts/definition_library.h"
 #include "generated/default/tests/main_image_test.h"
+#include "generated/default/tests/packed_tree_builder.h"
+#include "generated/default/text/guest_string.h"
 
 namespace orvane::main_image {
 namespace {
@@ -45,6 +47,76 @@ TEST_F(TextTableLookupTest, TheFirstSlotWithTheIdGivesItsFile) {
     for (const auto& s : row.slots) SetSlot(s[0], s[1], s[2]);
     EXPECT_EQ(Call<uint32_t>(sym::TextTable_FindData, table_, row.id), row.file);
   }
+}
+
+class LookUpTextTest : public TextTableLookupTest {
+ protected:
+  LookUpTextTest() : builder_(testing::KeyForm::kSortedList, {"inner", "menu", "start", "title"}) {
+    const auto text = [this](const std::string& s) { return testing::StringRef(builder_.AddString(s)); };
+    const testing::Bytes root = builder_.Keyed({
+        {"title", text("A title longer than the inline buffer")},
+        {"start", text("Press start")},
+        {"menu", builder_.Keyed({{"start", text("Start the game")}, {"inner", text("Inside")}})},
+    });
+    const testing::Bytes file = builder_.File(root);
+    const uint32_t data = HeapAlloc(uint32_t(file.size()));
+    for (size_t i = 0; i < file.size(); ++i) Poke<uint8_t>(data + uint32_t(i), file[i]);
+    file_ = HeapAlloc(sizeof(PackedTree));
+    Call(sym::PackedTree_Attach, file_, data, uint32_t(file.size()));
+    Poke<uint32_t>(Addr(sym::FrontEndRootPointer), table_);
+    SetSlot(3, 0, file_);
+  }
+  std::string LookUp(const std::string& key, const std::string& group) {
+    const uint32_t out = Alloc(sizeof(GuestString));
+    Call(sym::LookUpText, out, NewString(key), NewString(group));
+    return ReadString(out);
+  }
+
+  testing::TreeBuilder builder_;
+  uint32_t file_ = 0;
+};
+
+TEST_F(LookUpTextTest, AKeyIsFoundAtTheTopOrInsideItsGroupOnly) {
+  struct Row {
+    std::string key, group, text;
+  };
+  for (const Row& row : {Row{"title", "", "A title longer than the inline buffer"}, Row{"start", "", "Press start"},
+                         Row{"start", "menu", "Start the game"}, Row{"inner", "menu", "Inside"},
+                         Row{"inner", "", ""}, Row{"title", "menu", ""}, Row{"missing", "", ""}}) {
+    SCOPED_TRACE(row.key + " in '" + row.group + "'");
+    EXPECT_EQ(LookUp(row.key, row.group), row.text);
+  }
+}
+
+TEST_F(LookUpTextTest, TheFileIsTheFirstSlotWithIdZero) {
+  struct Row {
+    std::string name;
+    std::vector<std::vector<uint32_t>> slots;  // {slot, id, file}; the fixture's file is 1
+    std::string text;
+  };
+  for (const Row& row : {Row{"the only slot with id 0", {}, "Press start"},
+                         Row{"a later slot with id 0 loses", {{6, 0, 0}}, "Press start"},
+                         Row{"an earlier slot with id 0 wins, not loaded yet", {{1, 0, 0}}, ""},
+                         Row{"no slot with id 0", {{3, 5, 1}}, ""}}) {
+    SCOPED_TRACE(row.name);
+    for (uint32_t slot = 0; slot < kTextTableSlots; ++slot) SetSlot(slot, 100 + slot, 0x1000 + slot);
+    SetSlot(3, 0, file_);
+    for (const auto& s : row.slots) SetSlot(s[0], s[1], s[2] == 1 ? file_ : s[2]);
+    EXPECT_EQ(LookUp("start", ""), row.text);
+  }
+}
+
+TEST_F(LookUpTextTest, TheKeyAndTheGroupAreFreed) {
+  const uint32_t key = NewString("a key longer than the inline buffer");
+  const uint32_t group = NewString("a group longer than the inline buffer");
+  const uint32_t key_text = TextOf(gp<GuestString>(key));
+  const uint32_t group_text = TextOf(gp<GuestString>(group));
+  SetSlot(3, 5, file_);  // no file: the lookup ends early and still frees both
+  const uint32_t out = Alloc(sizeof(GuestString));
+  Call(sym::LookUpText, out, key, group);
+  EXPECT_EQ(ReadString(out), "");
+  EXPECT_FALSE(IsLiveBlock(key_text));
+  EXPECT_FALSE(IsLiveBlock(group_text));
 }
 
 class PanelItemTest : public MainImageTest {
