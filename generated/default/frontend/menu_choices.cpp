@@ -70,7 +70,8 @@ void MenuScreenBOnChoice(GuestContext& c, gp<MenuScreen> screen, int32_t value) 
   if (value != -1) {
     const uint32_t vector = screen.address() + offsetof(MenuScreen, rows);
     const gp<MenuChoiceRow> row(c.Call<uint32_t>(sym::ChoiceRowVector_at, vector, screen->cursor.get()));
-    chosen = row->value;
+    // A cursor past the rows (the library's check has trapped) finds no row.
+    if (row) chosen = row->value;
   }
   if (chosen == kRankingRow) {
     ClearRowText(c, screen);

@@ -142,7 +142,7 @@ void PaletteToThirtyTwoBit(GuestContext& c, gp<ImageData> image, gp<CopyLocals> 
   // Without the buffer nothing is converted.
   if (!buffer) return;
   // Rows are packed: the clipped width, with the alpha first.
-  const uint32_t image_width = image->width;
+  const uint32_t image_width = image->header.width;
   uint32_t out = buffer.address();
   for (uint32_t y = 0; y < span.height; ++y) {
     for (uint32_t x = 0; x < span.width; ++x, out += 4) {
@@ -165,8 +165,8 @@ void CopyImageToTexture(GuestContext& c, uint32_t texture, gp<ImageData> image, 
   const gp<CopyLocals> locals = frame.Alloc<CopyLocals>();
   c.Call(sym::D3DTexture_GetLevelDesc, texture, uint32_t{0}, locals.at<LevelDesc>(offsetof(CopyLocals, level)));
   c.Call(sym::XGGetTextureDesc, texture, uint32_t{0}, locals.at<TextureDesc>(offsetof(CopyLocals, tiling)));
-  const uint32_t image_width = image->width;
-  const uint32_t image_height = image->height;
+  const uint32_t image_width = image->header.width;
+  const uint32_t image_height = image->header.height;
   c.Call(sym::D3DTexture_LockRect, texture, uint32_t{0}, locals.at<LockedRect>(offsetof(CopyLocals, locked)),
          uint32_t{0}, uint32_t{0});
 
@@ -176,7 +176,7 @@ void CopyImageToTexture(GuestContext& c, uint32_t texture, gp<ImageData> image, 
   const int32_t x = SizeWidth(origin);
   const int32_t y = SizeHeight(origin);
   const int32_t pitch = locals->locked.pitch;
-  const uint32_t depth = image->bit_depth;
+  const uint32_t depth = image->header.bits_per_texel;
   const bool tiled = (depth == 8 || depth == 32) && !IsSixteenBit(format);
   // The tiled paths always place the image at the level's corner.
   const uint32_t room_x = tiled ? level_width : uint32_t(std::max<int64_t>(int64_t{level_width} - x, 0));
@@ -190,7 +190,7 @@ void CopyImageToTexture(GuestContext& c, uint32_t texture, gp<ImageData> image, 
   const uint32_t row0 = locals->locked.bits.get() + uint32_t(int64_t{pitch} * y);
 
   if (inside && span.width && span.height) {
-    const uint32_t pixels = image->pixels;
+    const uint32_t pixels = image->header.texels;
     if (depth == 8 && IsSixteenBit(format)) {
       if (const auto f = FindPackedFormat(c, format)) PaletteToSixteenBit(c, image, *f, span, row0 + 2 * x, pitch);
     } else if (depth == 8) {

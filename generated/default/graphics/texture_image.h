@@ -6,21 +6,30 @@
 
 namespace orvane::main_image {
 
-struct ImageData {
-  uint8_t pad0[8];
-  be<uint32_t> bit_depth;  // 8, 24 or 32
-  uint8_t pad12[4];
+// The header every image starts with. A texture is filled from an image;
+// the texture loader makes a bare header over 32-bit texels, row after row.
+struct ImageRecord {
+  uint8_t tag[4];  // 'M', 'T', 'P', 'G'
+  be<uint32_t> size;
+  be<uint32_t> bits_per_texel;  // 8, 24 or 32
+  be<uint16_t> zero12;
+  be<uint16_t> zero14;
   be<uint16_t> width;
   be<uint16_t> height;
-  be<uint32_t> pixels;   // 24- and 32-bit images: packed rows
+  be<uint32_t> texels;  // 24- and 32-bit images: packed rows
+};
+XRT_CHECK_OFFSET(ImageRecord, bits_per_texel, 8);
+XRT_CHECK_OFFSET(ImageRecord, width, 16);
+XRT_CHECK_OFFSET(ImageRecord, height, 18);
+XRT_CHECK_OFFSET(ImageRecord, texels, 20);
+XRT_CHECK_SIZE(ImageRecord, 24);
+
+struct ImageData {
+  ImageRecord header;
   uint8_t palette[256][4];  // 8-bit images: lowest colour field first, alpha last
   uint8_t pad1048[1024];
   uint8_t indices[1];  // 8-bit images: width x height bytes, row after row
 };
-XRT_CHECK_OFFSET(ImageData, bit_depth, 0x08);
-XRT_CHECK_OFFSET(ImageData, width, 0x10);
-XRT_CHECK_OFFSET(ImageData, height, 0x12);
-XRT_CHECK_OFFSET(ImageData, pixels, 0x14);
 XRT_CHECK_OFFSET(ImageData, palette, 0x18);
 XRT_CHECK_OFFSET(ImageData, indices, 0x818);
 

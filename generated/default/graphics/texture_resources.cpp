@@ -19,6 +19,7 @@
 #include "generated/default/graphics/draw_context.h"
 #include "generated/default/graphics/draw_target.h"
 #include "generated/default/graphics/texel_decoders.h"
+#include "generated/default/graphics/texture_image.h"
 #include "generated/default/text/guest_string.h"
 #include "xrt/kit/stack_frame.h"
 

@@ -28,22 +28,6 @@ struct SharedTextureRecord {
 };
 XRT_CHECK_SIZE(SharedTextureRecord, 16);
 
-// What textures are filled from: 32-bit texels, row after row.
-struct ImageRecord {
-  uint8_t tag[4];  // 'M', 'T', 'P', 'G'
-  be<uint32_t> size;
-  be<uint32_t> bits_per_texel;
-  be<uint16_t> zero12;
-  be<uint16_t> zero14;
-  be<uint16_t> width;
-  be<uint16_t> height;
-  be<uint32_t> texels;
-};
-XRT_CHECK_OFFSET(ImageRecord, bits_per_texel, 8);
-XRT_CHECK_OFFSET(ImageRecord, width, 16);
-XRT_CHECK_OFFSET(ImageRecord, texels, 20);
-XRT_CHECK_SIZE(ImageRecord, 24);
-
 gp<TextureResource> LoadTexture(GuestContext& c, gp<TextureResource> resource, ByValue<PackedNode> description);
 void ReleaseTexture(GuestContext& c, gp<TextureResource> resource);
 

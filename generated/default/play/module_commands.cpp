@@ -17,6 +17,7 @@
 #include "generated/default/graphics/draw_context.h"
 #include "generated/default/graphics/guest_vector.h"
 #include "generated/default/play/module_loader.h"
+#include "generated/default/sound/sound_system.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
@@ -26,14 +27,6 @@ constexpr uint32_t kStepValueWidgetSize = 344;
 constexpr int32_t kMaxStepValue = 8;
 constexpr uint32_t kCapabilitiesSize = 304;
 constexpr uint32_t kNoPadBit = 8;
-
-// The sound system's words that the start-up block hands on.
-struct SoundSystemWords {
-  be<uint32_t> engine;
-  uint8_t owned_4[8];
-  uint8_t bank_records[96];
-};
-XRT_CHECK_OFFSET(SoundSystemWords, bank_records, 12);
 
 struct StartBlock {
   be<uint32_t> device_word;
@@ -122,13 +115,11 @@ void StartModule(GuestContext& c, LoaderRef loader) {
   block->device_word = graphics->attempted;
   block->device = graphics->device;
   block->capabilities = capabilities.address();
-  const gp<SoundSystemWords> sound(c.Data<be<uint32_t>>(sym::SoundSystemPointer)->get());
-  block->sound_engine = sound ? sound->engine.get() : 0;
-  block->sound_lock = c.Address(sym::SoundSystemLock);
-  block->bank_records =
-      sound && sound->engine ? sound.address() + uint32_t(offsetof(SoundSystemWords, bank_records)) : 0;
-  block->set_module_value = c.Address(sym::SoundSystem_SetModuleValue);
-  block->sound_system = sound.address();
+  block->sound_engine = GetSoundEngine(c);
+  block->sound_lock = c.Address(sym::SoundLock);
+  block->bank_records = GetSoundBankRecords(c);
+  block->set_module_value = c.Address(sym::SoundSystem_SetTickCallback);
+  block->sound_system = TheSoundSystem(c).address();
   // The module copies the capabilities during the next command, while this
   // frame still holds them.
   SendModuleCommand(c, loader, kCommandStartBlock, block.address());

@@ -532,10 +532,6 @@ TEST_F(MenuChoiceTest, TopMenuChoices) {
 TEST_F(MenuChoiceTest, OptionsChoiceReadsTheRowAtTheCursor) {
   Name(sym::MenuScreenB_RankingFrame, "fr");
   SetRows({0, 1, 2, 3});
-  RegisterRoutine(ThisImage(), sym::ChoiceRowVector_at, [this](PPCContext& ctx, uint8_t*) {
-    EXPECT_EQ(uint32_t(ctx.r3), screen_ + 132);
-    ctx.r3 = Peek<uint32_t>(screen_ + 144) + 36 * uint32_t(ctx.r4);
-  });
   struct Case {
     int32_t argument, cursor;
     std::vector<std::string> queued;
@@ -546,7 +542,9 @@ TEST_F(MenuChoiceTest, OptionsChoiceReadsTheRowAtTheCursor) {
                                          {0, 1, {}, sym::CompositeWidget_DoneState, 1},
                                          {5, 3, {}, sym::CompositeWidget_DoneState, 3},
                                          {0, 2, {"108: frame fr", "6200: ranking loader block"},
-                                          sym::CompositeWidget_ChildState, 2}}) {
+                                          sym::CompositeWidget_ChildState, 2},
+                                         // A cursor past the rows finds no row: the screen closes.
+                                         {0, 7, {}, sym::CompositeWidget_DoneState, -1}}) {
     SCOPED_TRACE(k.cursor);
     Reset();
     Poke<int32_t>(screen_ + 156, k.cursor);
