@@ -17,11 +17,7 @@ void ResumeTask(GuestContext&, gp<Task> task) { task->state = kTaskRunning; }
 gp<Task> NewDeleteAllTask(GuestContext& c, gp<TaskList> list) {
   const gp<CallbackTask> task = GuestNew<CallbackTask>(c, sizeof(CallbackTask));
   if (!task) return gp<Task>();
-  task->task.vtable = c.Address(sym::CallbackTask_vtable);
-  task->task.state = kTaskRunning;
-  task->task.hidden = 0;
-  task->target = list.address();
-  task->routine = c.Address(sym::TaskList_DeleteAll);
+  InitCallbackTask(c, task, list.address(), c.Address(sym::TaskList_DeleteAll));
   return task.at<Task>();
 }
 

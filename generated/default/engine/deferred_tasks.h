@@ -17,6 +17,16 @@ XRT_CHECK_OFFSET(CallbackTask, target, 20);
 XRT_CHECK_OFFSET(CallbackTask, routine, 24);
 XRT_CHECK_SIZE(CallbackTask, 28);
 
+// Fills a fresh callback task: its class, state 0, shown, the target and the
+// routine. The link, the flag bytes and +16 keep what the allocation left.
+inline void InitCallbackTask(GuestContext& c, gp<CallbackTask> task, uint32_t target, uint32_t routine) {
+  task->target = target;
+  task->routine = routine;
+  task->task.state = kTaskRunning;
+  task->task.vtable = c.Address(sym::CallbackTask_vtable);
+  task->task.hidden = 0;
+}
+
 // A new callback task (through the sprite code's factory), or 0.
 gp<Task> NewCallback(GuestContext& c, uint32_t target, CodeSymbol routine);
 

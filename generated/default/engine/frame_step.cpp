@@ -6,12 +6,7 @@
 namespace orvane::main_image {
 namespace {
 
-float FrameStepAsFloat(GuestContext& c) {
-  const gp<GameApp> app = *c.Data<be_gp<GameApp>>(sym::GameAppPointer);
-  // While the step is not latched the live one is converted.
-  if (!app->latched_step_flag) return static_cast<float>(static_cast<double>(uint64_t{app->frame_step.get()}));
-  return app->frame_step_float;
-}
+float FrameStepAsFloat(GuestContext& c) { return FrameStepOf(TheGameApp(c)); }
 
 }  // namespace
 

@@ -52,6 +52,13 @@ inline gp<TaskList> ListAt(gp<GameApp> app, size_t offset) { return app.at<TaskL
 // The game application named by its global word (0 before it exists).
 gp<GameApp> TheGameApp(GuestContext& c);
 
+// The frame step as a float: the latched one while the latch flag is set,
+// else the live counter converted as an unsigned number.
+inline float FrameStepOf(gp<GameApp> app) {
+  if (!app->latched_step_flag) return static_cast<float>(static_cast<double>(uint64_t{app->frame_step.get()}));
+  return app->frame_step_float;
+}
+
 gp<GameApp> GameAppConstructor(GuestContext& c, gp<GameApp> app);
 
 }  // namespace orvane::main_image

@@ -26,11 +26,17 @@ struct StageOverlay {
   TaskGroup group;  // the second list holds the loader's step value panel
   uint8_t owned_72[12];
   be<uint32_t> definition_root;  // of the four-part objects drawn over the play
-  uint8_t owned_88[25];
+  uint8_t owned_88[16];
+  be<uint32_t> item4;  // a named item, 0 until the panel has built its items
+  uint8_t owned_108[5];
   uint8_t shown;
+  uint8_t owned_114[2];
+  uint8_t item4_shown;
 };
 XRT_CHECK_OFFSET(StageOverlay, definition_root, 84);
+XRT_CHECK_OFFSET(StageOverlay, item4, 104);
 XRT_CHECK_OFFSET(StageOverlay, shown, 113);
+XRT_CHECK_OFFSET(StageOverlay, item4_shown, 116);
 
 struct FrontEndRoot {
   uint8_t owned_0[496];
@@ -48,13 +54,14 @@ inline gp<TextTableSlot> TextTableSlotOf(gp<FrontEndRoot> root, uint32_t slot) {
   return gp<TextTableSlot>(root.address() + kFirstTextTableSlot + kTextTableSlotSize * slot);
 }
 
-// The root of the first text table (slot 0 to 7) whose id is `id`, or 0.
-inline uint32_t TextTableRoot(GuestContext& c, uint32_t id) {
-  const gp<FrontEndRoot> root = TheFrontEndRoot(c);
+// The loaded file of the first slot (0 to 7) whose id is `id`, or 0; the
+// file word itself is 0 while that slot's file is not in yet.
+inline uint32_t FindTextTableData(gp<FrontEndRoot> table, uint32_t id) {
   for (uint32_t slot = 0; slot < kTextTableSlots; ++slot) {
-    if (TextTableSlotOf(root, slot)->id == id) return TextTableSlotOf(root, slot)->root;
+    if (TextTableSlotOf(table, slot)->id == id) return TextTableSlotOf(table, slot)->root;
   }
   return 0;
 }
+inline uint32_t TextTableRoot(GuestContext& c, uint32_t id) { return FindTextTableData(TheFrontEndRoot(c), id); }
 
 }  // namespace orvane::main_image

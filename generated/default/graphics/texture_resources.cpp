@@ -162,9 +162,7 @@ DataBlock Block(GuestContext& c, gp<LoadLocals> locals, DataSymbol key) {
 // Copies the string that `key` of `parent` names into `out`.
 void ReadName(GuestContext& c, gp<LoadLocals> locals, gp<PackedNode> parent, DataSymbol key, gp<GuestString> out) {
   const gp<PackedNode> found = FindKey(c, locals, parent, key);
-  const uint32_t index = c.Call<uint32_t>(sym::PackedTree_ReadIntB, found->node.get());
-  const uint32_t text = c.Call<uint32_t>(sym::PackedTree_GetString, locals->description.tree.get(), index);
-  AssignChars(c, out, text, uint32_t(std::strlen(reinterpret_cast<const char*>(HostOf(text)))));
+  AssignTreeString(c, out, locals->description.tree, found->node);
 }
 
 // The key's value as a 32-bit integer: the reader's integer value, reals

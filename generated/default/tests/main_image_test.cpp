@@ -62,7 +62,7 @@ uint32_t MainImageTest::FreeingDestructor() {
   return freeing_destructor_;
 }
 
-void MainImageTest::SeedTaskModel() {
+void MainImageTest::SeedTaskClasses() {
   SeedTable(sym::SequenceList_vtable,
             {0, Addr(sym::SequenceList_Update), Addr(sym::SequenceList_DrawFirst)});
   SeedTable(sym::ParallelList_vtable,
@@ -71,6 +71,10 @@ void MainImageTest::SeedTaskModel() {
                                     Addr(sym::TaskGroup_Draw), NewRoutine()});
   SeedTable(sym::CallbackTask_vtable, {FreeingDestructor(), Addr(sym::CallbackTask_Update)});
   SeedTable(sym::RoutineTask_vtable, {FreeingDestructor(), Addr(sym::RoutineTask_Update), NewRoutine()});
+}
+
+void MainImageTest::SeedTaskModel() {
+  SeedTaskClasses();
   RegisterRoutine(ThisImage(), sym::NewCallbackTask, [this](PPCContext& ctx, uint8_t*) {
     const uint32_t target = static_cast<uint32_t>(ctx.r3);
     const uint32_t routine = static_cast<uint32_t>(ctx.r4);

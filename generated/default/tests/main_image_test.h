@@ -41,8 +41,10 @@ class MainImageTest : public xrt::testkit::GuestTest {
 
   // Writes a virtual table's slots (guest code addresses).
   void SeedTable(DataSymbol table, std::initializer_list<uint32_t> slots);
-  // The virtual tables of the lists, groups, callback and routine tasks, with
-  // doubles of the sprite code's callback-task factory and update.
+  // The virtual tables of the lists, groups, callback and routine tasks.
+  void SeedTaskClasses();
+  // The task classes with doubles of the sprite code's callback-task factory
+  // and update, for the code that reaches them from another subsystem.
   void SeedTaskModel();
   // The image's table of the eight blend modes' factors.
   void SeedBlendModeTable();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "generated/default/engine/task_group.h"
+#include "generated/default/graphics/graphics_device.h"
 
 namespace orvane::main_image {
 namespace {

@@ -56,6 +56,7 @@ const crt::CrtRoutine kRoutines[] = {
     {"std::wstring::assign_part", EntryOf<&members::AssignWidePart>()},
     {"std::wstring::erase", EntryOf<&members::EraseWide>()},
     {"std::vector::push_back", EntryOf<&PushBackMember<sizeof(uint32_t)>>()},
+    {"std::vector::clear", EntryOf<&ClearVector>()},
     {"std::vector<SharedTextureRecord>::push_back", EntryOf<&PushBackMember<kSharedTextureRecordSize>>()},
     {"std::vector<std::string>::reserve", EntryOf<&members::ReserveStrings>()},
     {"std::_Destroy_range<std::string>", EntryOf<&members::DestroyStrings>()},

@@ -93,6 +93,15 @@ bool EraseElements(GuestContext& c, gp<GuestVector> vector, uint32_t from, uint3
   return true;
 }
 
+void ClearVector(GuestContext& c, gp<GuestVector> vector) {
+  if (vector->proxy == 0u) {
+    RaiseIteratorTrap(c);
+    return;
+  }
+  if (!CheckVectorRange(c, vector)) return;
+  vector->last = vector->first.get();
+}
+
 bool CheckVectorRange(GuestContext& c, gp<GuestVector> vector) {
   if (vector->first.get() <= vector->last.get()) return true;
   RaiseIteratorTrap(c);

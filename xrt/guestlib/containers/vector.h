@@ -56,6 +56,10 @@ bool EraseElements(GuestContext& c, gp<GuestVector> vector, uint32_t from, uint3
 bool ReserveVector(GuestContext& c, const Heap& heap, gp<GuestVector> vector, uint32_t element_size,
                    uint32_t capacity);
 
+// clear(): last := first, the storage kept. A vector without its proxy or
+// with a range that runs backwards traps and is left as it is.
+void ClearVector(GuestContext& c, gp<GuestVector> vector);
+
 // The checks of the library's vector iterators (checked_iterator.h). A range
 // that runs backwards traps and counts as not usable.
 bool CheckVectorRange(GuestContext& c, gp<GuestVector> vector);

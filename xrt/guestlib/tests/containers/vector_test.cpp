@@ -156,6 +156,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, VectorChecks,
                                            CheckCase{"RunsBackwards", 0, true, 0, true, true}),
                          [](const auto& info) { return info.param.name; });
 
+TEST_F(VectorTest, ClearKeepsTheStorageOrTrapsOnABrokenVector) {
+  const struct {
+    const char* what;
+    bool without_proxy;
+    bool backwards;
+    bool cleared;
+  } cases[] = {
+      {"a whole vector", false, false, true},
+      {"no proxy", true, false, false},
+      {"a range that runs backwards", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t vector = NewVector();
+    for (uint32_t v : {1u, 2u, 3u}) PushBack(vector, v);
+    const uint32_t first = Peek<uint32_t>(vector + 12);
+    if (c.without_proxy) Poke<uint32_t>(vector, 0);
+    if (c.backwards) Poke<uint32_t>(vector + 12, Peek<uint32_t>(vector + 16) + 4);
+    const std::vector<uint8_t> before(base() + vector, base() + vector + 24);
+    const size_t traps = IteratorTraps();
+
+    Member("std::vector::clear", {vector});
+    EXPECT_EQ(IteratorTraps() - traps, c.cleared ? 0u : 1u);
+    if (c.cleared) {
+      EXPECT_EQ(Peek<uint32_t>(vector + 12), first) << "the storage stays";
+      EXPECT_EQ(Peek<uint32_t>(vector + 16), first);
+      EXPECT_EQ(CapacityOf(vector), 3u);
+      EXPECT_TRUE(IsLive(first));
+    } else {
+      EXPECT_EQ(std::vector<uint8_t>(base() + vector, base() + vector + 24), before);
+    }
+  }
+}
+
 TEST_F(VectorTest, TheLengthErrorEndsTheProgram) {
   ExpectUnhandled([&] { Member("std::vector::_Xlen", {}); });
   ExpectUnhandled([&] { Member("std::_Xlength_error", {}); });
