@@ -9,7 +9,8 @@
 namespace orvane::main_image {
 
 int32_t ChoiceRowCount(gp<MenuScreen> screen) {
-  return static_cast<int32_t>((screen->rows.last.get() - screen->rows.first.get()) / sizeof(MenuChoiceRow));
+  return static_cast<int32_t>(
+      VectorCount(screen.at<GuestVector>(offsetof(MenuScreen, rows)), uint32_t{sizeof(MenuChoiceRow)}));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/task_group.h"
+#include "generated/default/graphics/guest_vector.h"
 #include "generated/default/text/guest_string.h"
 
 namespace orvane::main_image {
@@ -21,18 +22,6 @@ XRT_CHECK_OFFSET(MenuChoiceRow, value, 28);
 XRT_CHECK_OFFSET(MenuChoiceRow, unavailable, 32);
 XRT_CHECK_SIZE(MenuChoiceRow, 36);
 
-// The guest vector of choice rows.
-struct ChoiceRowVector {
-  be<uint32_t> proxy;
-  uint8_t pad[8];
-  be<uint32_t> first;
-  be<uint32_t> last;
-  be<uint32_t> end;
-};
-XRT_CHECK_OFFSET(ChoiceRowVector, first, 12);
-XRT_CHECK_OFFSET(ChoiceRowVector, last, 16);
-XRT_CHECK_SIZE(ChoiceRowVector, 24);
-
 struct MenuScreen {
   TaskGroup group;
   be<uint32_t> state_routine;  // guest code address, stepped by the base
@@ -42,7 +31,7 @@ struct MenuScreen {
   uint8_t pad1[8];
   be<uint32_t> layout_item;
   be<uint32_t> list_widget;
-  ChoiceRowVector rows;
+  GuestVector rows;  // MenuChoiceRow records
   be<int32_t> cursor;
   be<int32_t> saved_cursor;
   be<uint32_t> opener_result;  // address of the opener's result word, 0 for none
@@ -87,7 +76,7 @@ struct ChoiceDialog {
   GuestString layout_name;
   uint8_t pad1[16];
   be<uint32_t> list_widget;
-  ChoiceRowVector rows;
+  GuestVector rows;  // MenuChoiceRow records
   uint8_t pad2[12];
   be<uint32_t> opener_result;
   be<int32_t> kind;

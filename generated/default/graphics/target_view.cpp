@@ -21,7 +21,7 @@ void CallWithResult(GuestContext& c, gp<TargetView> view, uint32_t slot, gp<T> r
 }
 
 uint32_t PieceCount(gp<TargetView> view) {
-  return (view->pieces.last.get() - view->pieces.first.get()) / sizeof(TargetPiece);
+  return VectorCount(view.at<GuestVector>(offsetof(TargetView, pieces)), uint32_t{sizeof(TargetPiece)});
 }
 
 template <ViewKind kKind>

@@ -120,7 +120,7 @@ gp<Font> FontConstructor(GuestContext& c, gp<Font> font, gp<PackedTree> definiti
 void FontDestructor(GuestContext& c, gp<Font> font) {
   font->base.vtable = c.Address(sym::Font_vtable);
   const gp<GuestVector> pages = font.at<GuestVector>(offsetof(Font, pages));
-  const uint32_t count = (pages->last.get() - pages->first.get()) / 4;
+  const uint32_t count = VectorCount(pages, 4);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t page = gp<be<uint32_t>>(pages->first.get() + i * 4)->get();
     if (!page) continue;
