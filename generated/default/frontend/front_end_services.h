@@ -35,11 +35,13 @@ struct PadEntry {
   be<uint32_t> buttons;
   uint8_t owned_4[4];
   be<uint32_t> newly_pressed;  // the buttons pressed since the last frame
-  uint8_t owned_12[100];
+  be<uint32_t> repeat;         // newly pressed, and again at the auto-repeat rate while held
+  uint8_t owned_16[96];
   be<uint32_t> extra;          // its top byte: bits a module loader adds to the player's input
   uint8_t owned_116[16];
 };
 XRT_CHECK_OFFSET(PadEntry, newly_pressed, 8);
+XRT_CHECK_OFFSET(PadEntry, repeat, 12);
 XRT_CHECK_OFFSET(PadEntry, extra, 112);
 XRT_CHECK_SIZE(PadEntry, 132);
 
@@ -50,13 +52,17 @@ struct InputMapping {
   uint8_t owned_28[8];
   be<int32_t> active_pad;
   be<int32_t> pressing_pad;
-  uint8_t owned_44[16];
+  be<uint32_t> repeat_mask;      // the buttons that auto-repeat, -1 for all
+  be<uint32_t> repeat_delay;     // frames from a press to its first repeat
+  be<uint32_t> repeat_interval;  // frames between later repeats
+  uint8_t owned_56[4];
   PadEntry pads[kPadEntries];
 };
 XRT_CHECK_OFFSET(InputMapping, event_flag, 20);
 XRT_CHECK_OFFSET(InputMapping, event_mask, 24);
 XRT_CHECK_OFFSET(InputMapping, active_pad, 36);
 XRT_CHECK_OFFSET(InputMapping, pressing_pad, 40);
+XRT_CHECK_OFFSET(InputMapping, repeat_mask, 44);
 XRT_CHECK_OFFSET(InputMapping, pads, 60);
 XRT_CHECK_SIZE(InputMapping, 720);
 
