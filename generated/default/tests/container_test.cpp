@@ -194,6 +194,7 @@ uint32_t ContainerTest::NewContainer(const std::vector<TestItem>& items, int32_t
   const uint32_t container = HeapAlloc(sizeof(ContainerWidget));
   Call(sym::ContainerWidget_ContainerWidget, container, uint32_t{0}, controller, min_value_cells, fade);
   Call(sym::MenuItemList_Assign, container + 312, RecordTable(items), int32_t(items.size()));
+  events_.clear();
   return container;
 }
 
