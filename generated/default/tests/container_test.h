@@ -37,7 +37,7 @@ inline constexpr uint32_t kInitialState = 0xC0DE0010;
 
 // A menu item as the tests write it.
 struct TestItem {
-  std::string text;
+  std::string text = {};
   int32_t id = 0;
   uint32_t flags = 0;
   int32_t kind = kItemPlain;
@@ -45,7 +45,7 @@ struct TestItem {
   int32_t previous = 0;
   int32_t minimum = 0;
   int32_t maximum = 0;
-  std::vector<std::string> options;
+  std::vector<std::string> options = {};
 };
 
 class ContainerTest : public TextUiTest {

@@ -181,7 +181,9 @@ TEST_F(ContainerWidgetTest, DestructionReleasesWhatTheMenuOwns) {
     }
     EXPECT_TRUE(IsLiveBlock(cell)) << "the cells belong to the item layer";
     EXPECT_EQ(IsLiveBlock(menu), flags == 0);
-    if (flags == 0) EXPECT_EQ(Peek<uint32_t>(menu + 220 + 24), kInlineCapacity);
+    if (flags == 0) {
+      EXPECT_EQ(Peek<uint32_t>(menu + 220 + 24), kInlineCapacity);
+    }
     events_.clear();
   }
 }

@@ -130,7 +130,9 @@ TEST_F(ItemWidgetTest, DestructionReleasesTheTextAndTheChildrenNotTheFont) {
     EXPECT_FALSE(IsLiveBlock(units));
     EXPECT_FALSE(IsLiveBlock(child));
     EXPECT_EQ(IsLiveBlock(item), flags == 0);
-    if (flags == 0) EXPECT_EQ(Peek<uint32_t>(item), Addr(sym::Task_vtable));
+    if (flags == 0) {
+      EXPECT_EQ(Peek<uint32_t>(item), Addr(sym::Task_vtable));
+    }
   }
 }
 
