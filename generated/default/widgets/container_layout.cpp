@@ -58,9 +58,7 @@ gp<ItemWidget> NewRowCell(GuestContext& c, gp<ContainerWidget> container) {
 void AddCell(GuestContext& c, gp<ContainerWidget> container, uint32_t cells, gp<ItemWidget> cell, bool spacer) {
   if (!spacer) cell->layer.group.task.hidden = 0;
   PushBackWord(c, gp<GuestVector>(cells), cell.address());
-  if (const gp<DisplayNode> layer = DisplayNodeOf(container.at<Widget>()); layer) {
-    LinkAtTail(layer.at<TaskList>(), cell.at<Task>());
-  }
+  AppendToDisplayNode(container.at<Widget>(), cell.at<Task>());
 }
 
 float RowAdvance(gp<MenuItemRecord> item, float row_height) {
@@ -105,9 +103,7 @@ void BuildContainer(GuestContext& c, gp<ContainerWidget> container) {
   float label_width = d;
   if (caption) {
     caption->layer.group.task.hidden = 0;
-    if (const gp<DisplayNode> layer = DisplayNodeOf(container.at<Widget>()); layer) {
-      LinkAtTail(layer.at<TaskList>(), caption.at<Task>());
-    }
+    AppendToDisplayNode(container.at<Widget>(), caption.at<Task>());
   }
   container->column_gap = spacing_factor * column_unit;
   float value_width = static_cast<float>(container->min_value_cells.get()) * column_unit;
@@ -185,12 +181,8 @@ void BuildContainer(GuestContext& c, gp<ContainerWidget> container) {
     y = y + RowAdvance(ItemAt(c, container, int32_t(i)), row_height);
   }
 
-  if (const gp<DisplayNode> layer = DisplayNodeOf(container.at<Widget>()); layer) {
-    const Vec2 at = MakeVec2(container->widget.position.x,
-                             container->widget.position.y + ImageFloat(c, sym::ContainerWidget_LayerOffsetY));
-    layer->position = at;
-    layer->offset = at;
-  }
+  PlaceDisplayNode(container.at<Widget>(), container->widget.position.x,
+                   container->widget.position.y + ImageFloat(c, sym::ContainerWidget_LayerOffsetY));
 }
 
 XRT_GUEST_ROUTINE(sym::ContainerWidget_Build, BuildContainer);

@@ -79,6 +79,10 @@ inline uint32_t FirstItemEntry(uint32_t item) {
   return entries->first != entries->end ? entries->first.get() : 0;
 }
 
+// A widget group: what a widget links before its display while it is
+// blocked or inactive.
+inline constexpr uint32_t kWidgetGroupSize = 80;
+
 // The widget's virtual operations that its neighbours call: the opening and
 // close notifications and the size.
 inline constexpr uint32_t kWidgetSlotOpening = 6;
@@ -86,5 +90,19 @@ inline constexpr uint32_t kWidgetSlotCloseNotice = 7;
 inline constexpr uint32_t kWidgetSlotSetSize = 8;
 
 inline gp<DisplayNode> DisplayNodeOf(gp<Widget> widget) { return gp<DisplayNode>(widget->display_node); }
+
+// Links a drawable at the tail of the widget's display node, when the build
+// made one.
+inline void AppendToDisplayNode(gp<Widget> widget, gp<Task> drawable) {
+  if (const gp<DisplayNode> node = DisplayNodeOf(widget); node) LinkAtTail(node.at<TaskList>(), drawable);
+}
+// Both position pairs of the widget's display node, when the build made one.
+inline void PlaceDisplayNode(gp<Widget> widget, float x, float y) {
+  if (const gp<DisplayNode> node = DisplayNodeOf(widget); node) {
+    node->position.x = x;
+    node->position.y = y;
+    node->offset = node->position;
+  }
+}
 
 }  // namespace orvane::main_image
