@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "generated/default/tests/container_test.h"
+#include "xrt/guestlib/crt/process.h"
 #include "xrt/testkit/failing_allocator.h"
 
 namespace orvane::main_image {
@@ -282,6 +284,31 @@ TEST_F(ContainerWidgetTest, ItemIdAtAnswersMinusOneOutsideTheItems) {
     EXPECT_EQ(Call<int32_t>(sym::ContainerWidget_ItemIdAt, menu, test.index), test.id) << test.index;
   }
   EXPECT_EQ(Call<int32_t>(sym::ContainerWidget_ItemIdAt, Empty(), 0), -1);
+}
+
+// ---- The library's bounds test -----------------------------------------------
+
+using ContainerDeathTest = ContainerWidgetTest;
+
+TEST_F(ContainerDeathTest, AnIndexPastTheEndEndsTheProgram) {
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Case> cases = {
+      {"input on a menu without items", [this] { HandleInput(NewBuiltContainer({})); }},
+      {"a choice value outside its options",
+       [this] { FormatValue(RecordTable({{.text = "c", .kind = kItemChoice, .value = 1, .options = {"a"}}}), 0); }},
+      {"a replaced item before the build",
+       [this] {
+         Call(sym::ContainerWidget_ReplaceItem, NewContainer({{.text = "a", .id = 1}}), 1,
+              RecordTable({{.text = "b", .id = 1}}));
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EXIT(test.run(), ::testing::ExitedWithCode(xrt::crt::kAbortExitCode), "");
+  }
 }
 
 }  // namespace
