@@ -51,5 +51,7 @@ inline void NextTitleState(GuestContext& c, gp<TitleTask> task, CodeSymbol state
 }
 
 void TitleTaskConstructor(GuestContext& c, gp<TitleTask> task);
+// The title screen's state; the program wraps the routine at its address.
+void TitleScreenState(GuestContext& c, gp<TitleTask> task);
 
 }  // namespace orvane::main_image

@@ -121,6 +121,8 @@ GameFlowTest::GameFlowTest() {
                   [font_class, this](PPCContext& ctx, uint8_t*) { Poke<uint32_t>(R(ctx, 0), font_class); });
   const uint32_t label_class = Alloc(20);
   Poke<uint32_t>(label_class, FreeingDestructor());
+  Poke<uint32_t>(label_class + 4, NewRoutine());
+  Poke<uint32_t>(label_class + 8, NewRoutine());
   Poke<uint32_t>(label_class + 16, NewRoutine([this](PPCContext& ctx, uint8_t*) {
     const uint64_t pair = ctx.r4;
     label_positions_.push_back({std::bit_cast<float>(uint32_t(pair >> 32)), std::bit_cast<float>(uint32_t(pair))});
