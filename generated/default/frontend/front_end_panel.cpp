@@ -195,7 +195,7 @@ void FrontEndPanelFadeState(GuestContext& c, gp<StageOverlay> panel) {
     const float raised = Single(level + step);
     panel->fade_level = raised > ceiling ? ceiling : raised;
     ColourLoadingItem(c, panel, item);
-  } else {
+  } else if (panel->shown == 0) {
     if (!(level > floor)) return;
     const float lowered = Single(level - step);
     panel->fade_level = lowered < floor ? floor : lowered;

@@ -257,7 +257,9 @@ TEST_F(FrontEndPanelTest, TheShowOperationsPlaceAndShowTheirItems) {
     Call(row.operation, panel_, uint32_t{row.show});
     EXPECT_EQ(Peek<uint8_t>(panel_ + row.flag), row.show);
     EXPECT_EQ(PartX(item), row.x);
-    if (row.x >= 0) EXPECT_EQ(PartY(item), kItemY);
+    if (row.x >= 0) {
+      EXPECT_EQ(PartY(item), kItemY);
+    }
     EXPECT_EQ(Hidden(item), row.hidden);
     EXPECT_EQ(PartShown(item), row.hidden ? 0 : 1);
   }

@@ -69,8 +69,11 @@ TEST_F(TextTableTaskTest, ThePanelJoinsTheVideoSetUpsTopLayerWhenThereIsOne) {
     const uint32_t table = HeapAlloc(sizeof(FrontEndRoot));
     Call(sym::TextTable_TextTable, table);
     const uint32_t panel = Peek<uint32_t>(table + offsetof(FrontEndRoot, stage_overlay));
-    if (has_layer) EXPECT_THAT(Children(Second(top)), ElementsAre(panel));
-    else EXPECT_TRUE(Children(Second(top)).empty());
+    if (has_layer) {
+      EXPECT_THAT(Children(Second(top)), ElementsAre(panel));
+    } else {
+      EXPECT_TRUE(Children(Second(top)).empty());
+    }
   }
 }
 
@@ -149,7 +152,9 @@ TEST_F(TextTableTaskTest, TheBuildMakesEachDefinitionOnceAndThenTheTableIsReady)
     const uint32_t file = Peek<uint32_t>(Slot(i) + offsetof(TextTableSlot, file));
     EXPECT_EQ(object != 0, kKinds[i] == 3);
     EXPECT_EQ(sprite != 0, kKinds[i] == 2);
-    if (object) EXPECT_EQ(Peek<uint8_t>(object + offsetof(Task, hidden)), 0);
+    if (object) {
+      EXPECT_EQ(Peek<uint8_t>(object + offsetof(Task, hidden)), 0);
+    }
     EXPECT_EQ(Peek<uint32_t>(file + offsetof(PackedTree, blob_data)) == 0, kKinds[i] != 1);
   }
   EXPECT_TRUE(IsLiveBlock(text_blob)) << "the text file stays as loaded";
