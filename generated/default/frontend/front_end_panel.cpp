@@ -14,9 +14,9 @@
 #include "generated/default/engine/deferred_tasks.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
+#include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/graphics/video_config.h"
-#include "generated/default/scene/definition_scene.h"
 #include "generated/default/text/wide_text.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -137,7 +137,7 @@ void FrontEndPanelLoadState(GuestContext& c, gp<StageOverlay> panel) {
            panel.address() + uint32_t(offsetof(StageOverlay, definition_root)), uint32_t{0}, uint32_t{1},
            uint32_t{0}, kPanelReadLimit);
   }
-  QueueTask(panel.at<TaskGroup>(), c.Call<gp<Task>>(sym::FileRequest_New));
+  QueueFlowStep(panel.at<StateMachineTask>(), c.Call<gp<Task>>(sym::FileRequest_New));
   panel->state_routine = c.Address(sym::FrontEndPanelTask_BuildState);
 }
 

@@ -12,7 +12,6 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/graphics/image_constants.h"
-#include "generated/default/scene/definition_scene.h"
 #include "generated/default/sound/sound_system.h"
 #include "generated/default/text/font.h"
 #include "generated/default/text/wide_text.h"

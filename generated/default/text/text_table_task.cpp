@@ -12,9 +12,9 @@
 #include "generated/default/data/packed_tree.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
+#include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/graphics/video_setup.h"
-#include "generated/default/scene/definition_scene.h"
 #include "generated/default/text/wide_text.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -108,7 +108,7 @@ void TextTableLoadState(GuestContext& c, gp<FrontEndRoot> table) {
              uint32_t{0}, uint32_t{1}, slot.address() + uint32_t(offsetof(TextTableSlot, done)),
              kTextFileReadLimit);
     }
-    QueueTask(table.at<TaskGroup>(), c.Call<gp<Task>>(sym::FileRequest_New));
+    QueueFlowStep(table.at<StateMachineTask>(), c.Call<gp<Task>>(sym::FileRequest_New));
   }
   if (const gp<StageOverlay> panel = table->stage_overlay) SetFadeOptionAndRefresh(c, panel, 1);
   table->state_routine = c.Address(sym::TextTable_BuildState);
