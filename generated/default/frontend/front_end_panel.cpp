@@ -11,7 +11,6 @@
 //   Removal     ~FrontEndPanelTask
 
 #include "generated/default/crt_calls.h"
-#include "generated/default/engine/deferred_tasks.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"

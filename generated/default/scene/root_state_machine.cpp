@@ -10,11 +10,10 @@
 #include "generated/default/scene/root_state_machine.h"
 
 #include "generated/default/crt_calls.h"
-#include "generated/default/engine/deferred_tasks.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
-#include "generated/default/frontend/storage_task.h"
 #include "generated/default/frontend/leaderboard_flows.h"
+#include "generated/default/frontend/storage_task.h"
 #include "generated/default/scene/title_task.h"
 #include "generated/default/sound/sound_system.h"
 #include "generated/default/text/wide_text.h"
