@@ -32,14 +32,12 @@ void SetTable(GuestContext& c, gp<ContainerScreen> screen, SettingsClass k) {
   *screen.at<be<uint32_t>>() = c.Address(kSettingsScreenTables[size_t(k)]);
 }
 
-float FloatConstant(GuestContext& c, DataSymbol symbol) { return c.Data<be<float>>(symbol)->get(); }
-
 // +160 and +212 take K0; +164 and +216 the builder's constants.
 void SetFloatWords(GuestContext& c, gp<ContainerScreen> screen, DataSymbol word164, DataSymbol word216) {
-  screen->widget_floats[0] = FloatConstant(c, sym::Settings_K0);
-  screen->widget_floats[1] = FloatConstant(c, word164);
-  screen->container_floats[2] = FloatConstant(c, sym::Settings_K0);
-  screen->container_floats[3] = FloatConstant(c, word216);
+  screen->widget_floats[0] = ImageFloat(c, sym::Settings_K0);
+  screen->widget_floats[1] = ImageFloat(c, word164);
+  screen->container_floats[2] = ImageFloat(c, sym::Settings_K0);
+  screen->container_floats[3] = ImageFloat(c, word216);
 }
 
 void AssignName(GuestContext& c, gp<ContainerScreen> screen, const Literal& name) {
