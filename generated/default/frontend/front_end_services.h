@@ -78,11 +78,28 @@ struct ConsoleServices {
   uint8_t owned_0[76];
   be_gp<UserState> user_state;
   be_gp<InputMapping> input_mapping;
-  be<uint32_t> network_status;
+  be<uint32_t> network_status;  // also the address of the DeviceRequestRecord
 };
 XRT_CHECK_OFFSET(ConsoleServices, user_state, 76);
 XRT_CHECK_OFFSET(ConsoleServices, input_mapping, 80);
 XRT_CHECK_OFFSET(ConsoleServices, network_status, 84);
+
+// The storage-device request record of the console services: a screen asks
+// for the system's device selector by writing the request state 2 with the
+// selector's flags; the console services open the selector (state 3) and,
+// once it has closed, store the chosen device and go back to state 1.
+inline constexpr int32_t kDeviceRequestIdle = 1;
+inline constexpr int32_t kDeviceRequestPending = 2;
+struct DeviceRequestRecord {
+  uint8_t owned_0[20];
+  be<int32_t> request_state;
+  uint8_t owned_24[28];
+  be<uint32_t> device_id;  // 0: no storage device
+  be<uint32_t> selector_flags;
+};
+XRT_CHECK_OFFSET(DeviceRequestRecord, request_state, 20);
+XRT_CHECK_OFFSET(DeviceRequestRecord, device_id, 52);
+XRT_CHECK_OFFSET(DeviceRequestRecord, selector_flags, 56);
 
 struct ServiceHub {
   uint8_t owned_0[76];
@@ -131,6 +148,9 @@ XRT_CHECK_OFFSET(SaveDataObject, game_state, 12);
 gp<ServiceHub> FrontEndServiceHub(GuestContext& c);
 gp<UserState> UserStateObject(GuestContext& c);
 gp<InputMapping> InputMappingObject(GuestContext& c);
+// The word after the input mapping's address is the address of the
+// storage-device request record.
+gp<DeviceRequestRecord> DeviceRequestObject(GuestContext& c);
 gp<SaveDataObject> TheSaveData(GuestContext& c);
 // The active user index (unsigned; kNoUser or more for none).
 uint32_t ActiveUser(GuestContext& c);
