@@ -50,13 +50,20 @@ struct InputMapping {
   uint8_t owned_28[8];
   be<int32_t> active_pad;
   be<int32_t> pressing_pad;
-  uint8_t owned_44[16];
+  // The buttons that repeat while held, after the delay and then every
+  // interval (in frames).
+  be<uint32_t> repeat_mask;
+  be<int32_t> repeat_delay;
+  be<int32_t> repeat_interval;
+  uint8_t owned_56[4];
   PadEntry pads[kPadEntries];
 };
 XRT_CHECK_OFFSET(InputMapping, event_flag, 20);
 XRT_CHECK_OFFSET(InputMapping, event_mask, 24);
 XRT_CHECK_OFFSET(InputMapping, active_pad, 36);
 XRT_CHECK_OFFSET(InputMapping, pressing_pad, 40);
+XRT_CHECK_OFFSET(InputMapping, repeat_mask, 44);
+XRT_CHECK_OFFSET(InputMapping, repeat_interval, 52);
 XRT_CHECK_OFFSET(InputMapping, pads, 60);
 XRT_CHECK_SIZE(InputMapping, 720);
 
