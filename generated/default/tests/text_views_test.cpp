@@ -89,7 +89,7 @@ TextViewTest::TextViewTest() {
     const std::string key = ReadString(key_string);
     const std::string section = ReadString(section_string);
     lookups_.push_back(section + "/" + key);
-    const std::string text = key.rfind("missing", 0) == 0 ? "" : "<" + section + ":" + key + ">";
+    const std::string text = key.rfind("miss", 0) == 0 ? "" : "<" + section + ":" + key + ">";
     GuestContext c = Guest();
     AssignChars(c, gp<GuestString>(result), String(text), uint32_t(text.size()));
     ReleaseString(c, gp<GuestString>(key_string));
@@ -201,6 +201,7 @@ uint32_t TextViewTest::NewView(uint32_t size, DataSymbol table, Vec2 box, const 
   const uint32_t node = Alloc(sizeof(DisplayNode));
   Poke<uint32_t>(node + offsetof(TaskList, tail_link), node + offsetof(TaskList, head));
   Poke<uint32_t>(view + offsetof(Widget, display_node), node);
+  Poke<uint32_t>(view + offsetof(Widget, list_widget), Alloc(300));
   Poke<float>(view + offsetof(Widget, box), box.x);
   Poke<float>(view + offsetof(Widget, box) + 4, box.y);
   for (const uint32_t field : {uint32_t(offsetof(TextView, first_font)), uint32_t(offsetof(TextView, second_font))}) {

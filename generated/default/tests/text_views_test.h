@@ -2,7 +2,7 @@
 // Fixture of the text views' tests: the text tables with the two fonts, the
 // pad table, doubles of the widget base, the list widget, the text items
 // (whose texts and positions the fixture keeps) and the text lookup (a key
-// "k" in section "s" gives "<s:k>", a key starting with "missing" nothing).
+// "k" in section "s" gives "<s:k>", a key starting with "miss" nothing).
 
 #include <bit>
 #include <map>
@@ -53,8 +53,9 @@ class TextViewTest : public MainImageTest {
   // The pad in use and its held and pressed buttons.
   void SetPad(int32_t pad, uint32_t held, uint32_t pressed = 0);
 
-  // A view of either class with a drawing layer, box and first font, its
-  // items at the given y positions (their x 0), all shown at alpha 0x10.
+  // A view of either class with a drawing layer, a list widget, its box
+  // and fonts, its items at the given y positions (their x 0), all shown
+  // at alpha 0x10, and its two marks.
   uint32_t NewView(uint32_t size, DataSymbol table, Vec2 box, const std::vector<float>& item_ys);
   // The items of a view, in order.
   std::vector<uint32_t> Items(uint32_t view);
