@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generated/default/engine/task_group.h"
+#include "generated/default/frontend/screen_settings.h"
 #include "generated/default/image.h"
 #include "xrt/kit/layout.h"
 
@@ -121,7 +122,8 @@ XRT_CHECK_OFFSET(ServiceHub, paired_loader_live, 124);
 
 // The save data (its address in `SaveDataPointer`): the block with the
 // start block and one entry and one word per module index, the key
-// configurations of the two players and the game state block.
+// configurations of the two players, the screen settings, the sound
+// levels and the save options.
 inline constexpr uint32_t kModuleIndices = 8;
 inline constexpr uint32_t kSaveEntrySize = 720;
 inline constexpr uint32_t kStartBlockSize = 16;
@@ -138,19 +140,17 @@ struct KeyConfiguration {
   be<uint32_t> codes[4];
 };
 
-struct GameStateBlock {
-  uint8_t owned_0[1520];
-  be<uint32_t> module_status;  // the running module's status bytes
-};
-XRT_CHECK_OFFSET(GameStateBlock, module_status, 1520);
-
 struct SaveDataObject {
   be_gp<SaveDataBlock> block;
   be_gp<KeyConfiguration> key_configuration[2];  // by player
-  be_gp<GameStateBlock> game_state;
+  be_gp<ScreenSettings> screen_settings;
+  be_gp<SoundLevels> sound_levels;
+  be_gp<SaveOptions> save_options;
 };
 XRT_CHECK_OFFSET(SaveDataObject, key_configuration, 4);
-XRT_CHECK_OFFSET(SaveDataObject, game_state, 12);
+XRT_CHECK_OFFSET(SaveDataObject, screen_settings, 12);
+XRT_CHECK_OFFSET(SaveDataObject, sound_levels, 16);
+XRT_CHECK_OFFSET(SaveDataObject, save_options, 20);
 
 gp<ServiceHub> FrontEndServiceHub(GuestContext& c);
 gp<UserState> UserStateObject(GuestContext& c);

@@ -207,7 +207,7 @@ void ConstructTextView(GuestContext& c, gp<TextView> view, int32_t pad, DataSymb
   MakeViewFont(c, kFirstFontTableId, view->first_font_tree, view->first_font);
   MakeViewFont(c, kSecondFontTableId, view->second_font_tree, view->second_font);
 
-  const float zero = ImageFloat(c, sym::ZeroFloat);
+  const float zero = ImageFloat(c, sym::Settings_K0);
   view->spacing = MakeVec2(zero, zero);
   view->pair_216 = MakeVec2(zero, zero);
   view->class_pair = *c.Data<Vec2>(class_pair);
@@ -300,7 +300,7 @@ float MeasuredWidth(GuestContext& c, uint32_t font, gp<GuestString> text) {
   const gp<Vec2> extent = frame.Alloc<Vec2>();
   MakeEmpty(copy);
   AssignString(c, copy, text);
-  const float zero = ImageFloat(c, sym::ZeroFloat);
+  const float zero = ImageFloat(c, sym::Settings_K0);
   c.Call(sym::DrawText, Hidden<Vec2>{extent}, font, copy, ByValue<Vec2>{MakeVec2(zero, zero)});
   return extent->x;
 }
@@ -371,7 +371,7 @@ uint32_t TextViewItemCount(gp<TextView> view) { return VectorCount(ItemsOf(view)
 // marks and lines out on a zero cell.
 Vec2 TextViewCellSize(GuestContext& c, gp<TextView> view) {
   if (!view->first_font) {
-    const float zero = ImageFloat(c, sym::ZeroFloat);
+    const float zero = ImageFloat(c, sym::Settings_K0);
     return MakeVec2(zero, zero);
   }
   return QuerySlot<Vec2>(c, gp<void>(view->first_font), kFontSlotCellSize);

@@ -86,7 +86,7 @@ void LayOutWhenMoved(GuestContext& c, gp<TextView> view) {
 uint32_t MakeMark(GuestContext& c, gp<TextView> view, DataSymbol key, uint32_t key_length) {
   const gp<ItemWidget> mark = GuestNew<ItemWidget>(c, kItemWidgetSize);
   if (!mark) return 0;
-  const float zero = ImageFloat(c, sym::ZeroFloat);
+  const float zero = ImageFloat(c, sym::Settings_K0);
   c.Call(sym::ItemWidget_Init, mark, view->second_font.get(), ByValue<Vec2>{MakeVec2(zero, zero)});
   {
     StackFrame frame(c.ctx, c.base, 3 * kFrameStringSize);
@@ -127,7 +127,7 @@ Window WindowOf(GuestContext& c, gp<TextView> view, double ch) {
 void LayOutLines(GuestContext& c, gp<TextView> view, bool set_alpha) {
   const double ch = TextViewCellSize(c, view).y.get();
   const Window window = WindowOf(c, view, ch);
-  const float zero = ImageFloat(c, sym::ZeroFloat);
+  const float zero = ImageFloat(c, sym::Settings_K0);
   const double full = ImageFloat(c, sym::FAlphaFull);
   const float moved = Single(double(view->position.get()) - double(view->laid_out_position.get()));
   for (uint32_t i = 0; i < TextViewItemCount(view); ++i) {
@@ -213,7 +213,7 @@ void TextSetScrollManual(GuestContext& c, gp<TextSetWidget> widget) {
   float position = view->position;
   if (Held(c, kScrollUp)) position = Single(double(position) - double(step));
   if (Held(c, kScrollDown)) position = Single(double(position) + double(step));
-  const float zero = ImageFloat(c, sym::ZeroFloat);
+  const float zero = ImageFloat(c, sym::Settings_K0);
   if (!(position > zero)) {
     position = zero;
     SetMarkHidden(view->up_mark, 1);
@@ -238,7 +238,7 @@ void TextSetScrollManual(GuestContext& c, gp<TextSetWidget> widget) {
 void TextSetScrollAuto(GuestContext& c, gp<TextSetWidget> widget) {
   const gp<TextView> view = widget.at<TextView>();
   const double ch = TextViewCellSize(c, view).y.get();
-  const float zero = ImageFloat(c, sym::ZeroFloat);
+  const float zero = ImageFloat(c, sym::Settings_K0);
   const float unit = ImageFloat(c, sym::FUnit);
   float step = unit;
   SetMarkHidden(view->up_mark, 1);
@@ -296,7 +296,7 @@ void TextSetScrollAuto(GuestContext& c, gp<TextSetWidget> widget) {
 }
 
 void TextSetLayoutLines(GuestContext& c, gp<TextSetWidget> widget, ByValue<Vec2>) {
-  LayOutLines(c, widget.at<TextView>(), widget->fade.get() == ImageFloat(c, sym::ZeroFloat));
+  LayOutLines(c, widget.at<TextView>(), widget->fade.get() == ImageFloat(c, sym::Settings_K0));
 }
 
 void TextSetUpdate(GuestContext& c, gp<TextSetWidget> widget) {
@@ -329,7 +329,7 @@ void TextListScrollManual(GuestContext& c, gp<TextListWidget> widget) {
   SetMarkHidden(view->up_mark, 0);
   SetMarkHidden(view->down_mark, 0);
   const double indent = ImageFloat(c, sym::FIndent);
-  const float zero = ImageFloat(c, sym::ZeroFloat);
+  const float zero = ImageFloat(c, sym::Settings_K0);
 
   if (Held(c, kScrollUp)) view->position = Single(double(view->position.get()) - indent);
   if (!(view->position.get() > zero)) {
