@@ -10,6 +10,10 @@ gp<UserState> UserStateObject(GuestContext& c) { return FrontEndServiceHub(c)->c
 
 gp<InputMapping> InputMappingObject(GuestContext& c) { return FrontEndServiceHub(c)->console->input_mapping; }
 
+gp<DeviceRequestRecord> DeviceRequestObject(GuestContext& c) {
+  return gp<DeviceRequestRecord>(FrontEndServiceHub(c)->console->network_status.get());
+}
+
 gp<SaveDataObject> TheSaveData(GuestContext& c) {
   return gp<SaveDataObject>(c.Data<be<uint32_t>>(sym::SaveDataPointer)->get());
 }

@@ -51,13 +51,20 @@ struct InputMapping {
   uint8_t owned_28[8];
   be<int32_t> active_pad;
   be<int32_t> pressing_pad;
-  uint8_t owned_44[16];
+  // The buttons that repeat while held, after the delay and then every
+  // interval (in frames).
+  be<uint32_t> repeat_mask;
+  be<int32_t> repeat_delay;
+  be<int32_t> repeat_interval;
+  uint8_t owned_56[4];
   PadEntry pads[kPadEntries];
 };
 XRT_CHECK_OFFSET(InputMapping, event_flag, 20);
 XRT_CHECK_OFFSET(InputMapping, event_mask, 24);
 XRT_CHECK_OFFSET(InputMapping, active_pad, 36);
 XRT_CHECK_OFFSET(InputMapping, pressing_pad, 40);
+XRT_CHECK_OFFSET(InputMapping, repeat_mask, 44);
+XRT_CHECK_OFFSET(InputMapping, repeat_interval, 52);
 XRT_CHECK_OFFSET(InputMapping, pads, 60);
 XRT_CHECK_SIZE(InputMapping, 720);
 
@@ -79,11 +86,28 @@ struct ConsoleServices {
   uint8_t owned_0[76];
   be_gp<UserState> user_state;
   be_gp<InputMapping> input_mapping;
-  be<uint32_t> network_status;
+  be<uint32_t> network_status;  // also the address of the DeviceRequestRecord
 };
 XRT_CHECK_OFFSET(ConsoleServices, user_state, 76);
 XRT_CHECK_OFFSET(ConsoleServices, input_mapping, 80);
 XRT_CHECK_OFFSET(ConsoleServices, network_status, 84);
+
+// The storage-device request record of the console services: a screen asks
+// for the system's device selector by writing the request state 2 with the
+// selector's flags; the console services open the selector (state 3) and,
+// once it has closed, store the chosen device and go back to state 1.
+inline constexpr int32_t kDeviceRequestIdle = 1;
+inline constexpr int32_t kDeviceRequestPending = 2;
+struct DeviceRequestRecord {
+  uint8_t owned_0[20];
+  be<int32_t> request_state;
+  uint8_t owned_24[28];
+  be<uint32_t> device_id;  // 0: no storage device
+  be<uint32_t> selector_flags;
+};
+XRT_CHECK_OFFSET(DeviceRequestRecord, request_state, 20);
+XRT_CHECK_OFFSET(DeviceRequestRecord, device_id, 52);
+XRT_CHECK_OFFSET(DeviceRequestRecord, selector_flags, 56);
 
 struct ServiceHub {
   uint8_t owned_0[76];
@@ -131,6 +155,9 @@ XRT_CHECK_OFFSET(SaveDataObject, save_options, 20);
 gp<ServiceHub> FrontEndServiceHub(GuestContext& c);
 gp<UserState> UserStateObject(GuestContext& c);
 gp<InputMapping> InputMappingObject(GuestContext& c);
+// The word after the input mapping's address is the address of the
+// storage-device request record.
+gp<DeviceRequestRecord> DeviceRequestObject(GuestContext& c);
 gp<SaveDataObject> TheSaveData(GuestContext& c);
 // The active user index (unsigned; kNoUser or more for none).
 uint32_t ActiveUser(GuestContext& c);

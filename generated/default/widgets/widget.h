@@ -18,14 +18,17 @@ struct Widget {
   GuestString name;
   uint8_t owned_116[8];
   be<uint32_t> named_item;     // the layout's named item
-  uint8_t owned_128[4];
+  be<uint32_t> list_widget;    // the caption and help line, 0 when none
   be<uint32_t> first;          // the constructor's first argument
   uint8_t owned_136[4];
   uint8_t shown;
   uint8_t owned_141[3];
   be<uint32_t> hide_animator;  // WidgetGroup, 0 when none
   be<int32_t> animator_frames;
-  uint8_t owned_152[40];
+  Vec2 box;                    // width and height
+  be<float> float_160;
+  be<float> float_164;
+  uint8_t owned_168[24];
 };
 XRT_CHECK_OFFSET(Widget, state_routine, 72);
 XRT_CHECK_OFFSET(Widget, display_node, 80);
@@ -36,6 +39,10 @@ XRT_CHECK_OFFSET(Widget, first, 132);
 XRT_CHECK_OFFSET(Widget, shown, 140);
 XRT_CHECK_OFFSET(Widget, hide_animator, 144);
 XRT_CHECK_OFFSET(Widget, animator_frames, 148);
+XRT_CHECK_OFFSET(Widget, list_widget, 128);
+XRT_CHECK_OFFSET(Widget, box, 152);
+XRT_CHECK_OFFSET(Widget, float_160, 160);
+XRT_CHECK_OFFSET(Widget, float_164, 164);
 XRT_CHECK_SIZE(Widget, 192);
 
 // The display node: a list of the drawables it draws, in order, and its
