@@ -2,6 +2,7 @@
 
 #include "generated/default/graphics/device_record.h"
 #include "generated/default/graphics/draw_context.h"
+#include "generated/default/graphics/screen_effect_settings.h"
 
 namespace orvane::main_image {
 
@@ -27,7 +28,7 @@ DrawingLayerTest::DrawingLayerTest() {
 
 void DrawingLayerTest::Log(CodeSymbol symbol, int arguments, std::function<void(PPCContext&)> then) {
   std::string name = ThisImage().NameAt(Addr(symbol));
-  for (const std::string prefix : {"D3DDevice_", "D3DResource_", "D3DTexture_", "D3DX"}) {
+  for (const std::string prefix : {"D3DDevice_", "D3DResource_", "D3DTexture_", "D3DVertexShader_", "D3DX"}) {
     if (name.starts_with(prefix)) name = name.substr(prefix.size());
   }
   RegisterRoutine(ThisImage(), symbol, [this, name, arguments, then](PPCContext& ctx, uint8_t*) {
@@ -50,6 +51,18 @@ uint32_t DrawingLayerTest::NextResource() {
 
 void DrawingLayerTest::LogMaker(CodeSymbol symbol, int arguments, const bool* fail) {
   Log(symbol, arguments, [this, fail](PPCContext& ctx) { ctx.r3 = fail && *fail ? 0 : NextResource(); });
+}
+
+uint32_t DrawingLayerTest::StackArgument(PPCContext& ctx, unsigned position) {
+  return Peek<uint32_t>(static_cast<uint32_t>(ctx.r1) + kParameterAreaOffset + (position - kRegisterArguments) * 8 + 4);
+}
+
+uint32_t DrawingLayerTest::SeedScreenEffectSettings() {
+  const uint32_t game_state = Alloc(offsetof(GameStateBlock, screen_effects) + sizeof(ScreenEffectSettings));
+  const uint32_t save_data = Alloc(sizeof(SaveDataObject));
+  Poke<uint32_t>(save_data + offsetof(SaveDataObject, game_state), game_state);
+  Poke<uint32_t>(Addr(sym::SaveDataPointer), save_data);
+  return game_state + offsetof(GameStateBlock, screen_effects);
 }
 
 std::vector<std::string> DrawingLayerTest::EventsOf(const std::string& name) const {

@@ -32,6 +32,11 @@ class DrawingLayerTest : public MainImageTest {
   // true); the addresses handed out are kept in `made_`.
   void LogMaker(CodeSymbol symbol, int arguments, const bool* fail = nullptr);
   uint32_t NextResource();
+  // Argument `position` (from 0) of a call with more than eight arguments.
+  uint32_t StackArgument(PPCContext& ctx, unsigned position);
+  // A save data object whose game state block holds the screen-effect
+  // settings; returns the settings' address.
+  uint32_t SeedScreenEffectSettings();
 
   // The log lines of one routine, in order.
   std::vector<std::string> EventsOf(const std::string& name) const;
