@@ -7,6 +7,7 @@
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/graphics/screen_effect_settings.h"
 #include "generated/default/graphics/video_setup.h"
+#include "xrt/kit/graphics_records.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
@@ -78,17 +79,14 @@ constexpr uint32_t kAllMipLevels = 0;
 constexpr uint32_t kPatternFormat = 0x18280186;  // A8R8G8B8
 constexpr uint32_t kDefaultFilter = 0xFFFFFFFF;
 
-// A texture level's description: the sizes are the words read.
-struct LevelDesc {
-  uint8_t pad0[24];
-  be<uint32_t> width;
-  be<uint32_t> height;
-};
-XRT_CHECK_OFFSET(LevelDesc, width, 24);
-XRT_CHECK_SIZE(LevelDesc, 32);
-
 be<uint32_t>& Global(GuestContext& c, DataSymbol symbol, uint32_t index = 0) {
   return c.Data<be<uint32_t>>(symbol)[index];
+}
+
+void ReleaseHeldWord(GuestContext& c, be<uint32_t>& word) {
+  if (!word.get()) return;
+  c.Call(sym::D3DResource_Release, word.get());
+  word = 0;
 }
 
 uint32_t CreateSurface(GuestContext& c, SurfaceSize size, gp<SurfaceParameters> parameters) {
@@ -234,9 +232,36 @@ gp<BackdropFade> BackdropFadeConstructor(GuestContext& c, gp<BackdropFade> fade)
   return fade;
 }
 
+// Runs only after a set-up; a partly failed set-up leaves nulls, which are
+// skipped.
+void ReleaseDrawResources(GuestContext& c) {
+  be<uint32_t>& ready = Global(c, sym::DrawResourcesReady);
+  if (!ready.get()) return;
+  ready = 0;
+
+  for (be<uint32_t>* surface : {&Global(c, sym::FullSurface), &Global(c, sym::HalfSurface),
+                                &Global(c, sym::GlowSurfaces, 0), &Global(c, sym::GlowSurfaces, 1),
+                                &Global(c, sym::GlowSurfaces, 2)}) {
+    ReleaseHeldWord(c, *surface);
+  }
+  ReleaseDrawShaders(c);
+  Global(c, sym::PositionFormat) = 0;
+  Global(c, sym::PositionScalarFormat) = 0;
+  Global(c, sym::PositionPairFormat) = 0;
+  ReleaseVertexFormats(c);
+}
+
+void ReleaseBackdropFadeTextures(GuestContext& c, gp<BackdropFade> fade) {
+  ReleaseHeldWord(c, fade->texture[0]);
+  ReleaseHeldWord(c, fade->texture[1]);
+  ReleaseDrawResources(c);
+}
+
 XRT_GUEST_ROUTINE(sym::InitDrawResources, InitDrawResources);
 XRT_GUEST_ROUTINE(sym::CreateDrawShaders, CreateDrawShaders);
 XRT_GUEST_ROUTINE(sym::ReleaseDrawShaders, ReleaseDrawShaders);
 XRT_GUEST_ROUTINE(sym::BackdropFade_BackdropFade, BackdropFadeConstructor);
+XRT_GUEST_ROUTINE(sym::ReleaseDrawResources, ReleaseDrawResources);
+XRT_GUEST_ROUTINE(sym::ReleaseBackdropFadeTextures, ReleaseBackdropFadeTextures);
 
 }  // namespace orvane::main_image

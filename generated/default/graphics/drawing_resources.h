@@ -56,4 +56,9 @@ void CreateDrawShaders(GuestContext& c);
 void ReleaseDrawShaders(GuestContext& c);
 gp<BackdropFade> BackdropFadeConstructor(GuestContext& c, gp<BackdropFade> fade);
 
+// The teardown of InitDrawResources, and the same after the fade's two
+// textures.
+void ReleaseDrawResources(GuestContext& c);
+void ReleaseBackdropFadeTextures(GuestContext& c, gp<BackdropFade> fade);
+
 }  // namespace orvane::main_image

@@ -38,7 +38,7 @@ gp<VertexFormatRecord> CacheEntry(GuestContext& c, uint32_t i) {
 be<uint32_t>& FormatCount(GuestContext& c) { return *c.Data<be<uint32_t>>(sym::VertexFormatCount); }
 
 // A copy of a template with the running offset in place of its own.
-void AppendElement(GuestContext& c, gp<VertexElement>& next, VertexTemplate element, uint32_t offset) {
+void AppendVertexElement(GuestContext& c, gp<VertexElement>& next, VertexTemplate element, uint32_t offset) {
   *next = c.Data<VertexElement>(sym::VertexElementTemplates)[element];
   next->offset = static_cast<uint16_t>(offset);
   next = next + 1;
@@ -75,17 +75,17 @@ void CreateVertexFormat(GuestContext& c, gp<VertexFormatRecord> record, uint32_t
 
   for (const PositionElement& position : kPositions) {
     if (flags & position.flag) {
-      AppendElement(c, next, position.element, 0);
+      AppendVertexElement(c, next, position.element, 0);
       record->stride = position.size;
       break;
     }
   }
   if (flags & kFormatScalar) {
-    AppendElement(c, next, kTemplateScalar, record->stride);
+    AppendVertexElement(c, next, kTemplateScalar, record->stride);
     record->stride = record->stride.get() + kScalarSize;
   }
   if (flags & kFormatPair) {
-    AppendElement(c, next, kTemplatePair, record->stride);
+    AppendVertexElement(c, next, kTemplatePair, record->stride);
     record->stride = record->stride.get() + kPairSize;
   }
   *next = c.Data<VertexElement>(sym::VertexElementTemplates)[kTemplateEnd];

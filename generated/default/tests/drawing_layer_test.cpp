@@ -53,6 +53,21 @@ void DrawingLayerTest::LogMaker(CodeSymbol symbol, int arguments, const bool* fa
   Log(symbol, arguments, [this, fail](PPCContext& ctx) { ctx.r3 = fail && *fail ? 0 : NextResource(); });
 }
 
+void DrawingLayerTest::RecordViewports() {
+  Log(sym::D3DDevice_SetViewport, 1, [this](PPCContext& ctx) {
+    const auto v = static_cast<uint32_t>(ctx.r4);
+    viewports_.push_back({Peek<uint32_t>(v), Peek<uint32_t>(v + 4), Peek<uint32_t>(v + 8), Peek<uint32_t>(v + 12),
+                          Peek<uint32_t>(v + 16), Peek<uint32_t>(v + 20)});
+  });
+  Log(sym::SetRect, 5, [this](PPCContext& ctx) {
+    for (int i = 0; i < 4; ++i) Poke<uint32_t>(uint32_t(ctx.r3) + 4 * i, uint32_t(ctx.gpr(4 + i)));
+  });
+  Log(sym::D3DDevice_SetScissorRect, 1, [this](PPCContext& ctx) {
+    const auto r = static_cast<uint32_t>(ctx.r4);
+    scissors_.push_back({Peek<uint32_t>(r), Peek<uint32_t>(r + 4), Peek<uint32_t>(r + 8), Peek<uint32_t>(r + 12)});
+  });
+}
+
 uint32_t DrawingLayerTest::StackArgument(PPCContext& ctx, unsigned position) {
   return Peek<uint32_t>(static_cast<uint32_t>(ctx.r1) + kParameterAreaOffset + (position - kRegisterArguments) * 8 + 4);
 }

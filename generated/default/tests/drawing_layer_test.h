@@ -38,6 +38,12 @@ class DrawingLayerTest : public MainImageTest {
   // settings; returns the settings' address.
   uint32_t SeedScreenEffectSettings();
 
+  // Doubles of the viewport and scissor setters that keep the records they
+  // get (the rectangle filled by a double of SetRect).
+  void RecordViewports();
+  std::vector<std::vector<uint32_t>> viewports_;  // x, y, width, height, depth range as bits
+  std::vector<std::vector<uint32_t>> scissors_;   // left, top, right, bottom
+
   // The log lines of one routine, in order.
   std::vector<std::string> EventsOf(const std::string& name) const;
 

@@ -216,5 +216,61 @@ TEST_F(DrawingResourcesTest, ABackdropFadeStartsEmptyWithItsValuesAtTheirTargets
   EXPECT_EQ(EventsOf("CreateSurface").size(), surfaces);
 }
 
+TEST_F(DrawingResourcesTest, TeardownReleasesSurfacesShadersAndFormatsOnce) {
+  Init();
+  const uint32_t surfaces[] = {Word(sym::FullSurface), Word(sym::HalfSurface), Word(sym::GlowSurfaces, 0),
+                               Word(sym::GlowSurfaces, 1), Word(sym::GlowSurfaces, 2)};
+  const std::vector<uint32_t> declarations = {Peek<uint32_t>(Word(sym::PositionFormat) + 8),
+                                              Peek<uint32_t>(Word(sym::PositionScalarFormat) + 8),
+                                              Peek<uint32_t>(Word(sym::PositionPairFormat) + 8)};
+  Call(sym::ReleaseDrawResources);
+  EXPECT_EQ(Word(sym::DrawResourcesReady), 0u);
+  ASSERT_EQ(released_.size(), 5 + 2 * kShaderSlots + kPatterns + 3);
+  EXPECT_EQ(std::vector<uint32_t>(released_.begin(), released_.begin() + 5), std::vector<uint32_t>(surfaces, surfaces + 5));
+  EXPECT_EQ(std::vector<uint32_t>(released_.end() - 3, released_.end()), declarations);
+  for (DataSymbol global : {sym::FullSurface, sym::HalfSurface, sym::PositionFormat, sym::PositionScalarFormat,
+                            sym::PositionPairFormat}) {
+    EXPECT_EQ(Word(global), 0u);
+  }
+  EXPECT_EQ(Word(sym::GlowSurfaces, 2), 0u);
+  EXPECT_EQ(Word(sym::VertexFormatCount), 0u);
+
+  // A second teardown does nothing; a new set-up makes everything again.
+  Call(sym::ReleaseDrawResources);
+  EXPECT_EQ(released_.size(), 5 + 2 * kShaderSlots + kPatterns + 3);
+  events_.clear();
+  Init();
+  EXPECT_EQ(EventsOf("CreateSurface").size(), 5u);
+}
+
+TEST_F(DrawingResourcesTest, TeardownOfAPartlyFailedSetUpSkipsTheNulls) {
+  Init();
+  SetWord(sym::HalfSurface, 0);
+  SetWord(sym::GlowSurfaces, 0, 1);
+  const uint32_t full = Word(sym::FullSurface);
+  Call(sym::ReleaseDrawResources);
+  EXPECT_EQ(released_[0], full);
+  EXPECT_EQ(released_[1], made_[2]);  // the first glow surface
+  EXPECT_EQ(released_[2], made_[4]);
+}
+
+TEST_F(DrawingResourcesTest, AFadesTexturesGoBeforeTheResources) {
+  Init();
+  released_.clear();
+  const uint32_t fade = HeapAlloc(sizeof(BackdropFade));
+  Poke<uint32_t>(fade + 4, 0x6000);
+  Call(sym::ReleaseBackdropFadeTextures, fade);
+  EXPECT_EQ(released_.at(0), 0x6000u);
+  EXPECT_EQ(released_.at(1), made_[0]);
+  EXPECT_EQ(Peek<uint32_t>(fade + 4), 0u);
+  EXPECT_EQ(Word(sym::DrawResourcesReady), 0u);
+
+  // Without resources the textures still go.
+  released_.clear();
+  Poke<uint32_t>(fade, 0x7000);
+  Call(sym::ReleaseBackdropFadeTextures, fade);
+  EXPECT_THAT(released_, ElementsAre(0x7000u));
+}
+
 }  // namespace
 }  // namespace orvane::main_image

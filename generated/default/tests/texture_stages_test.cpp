@@ -18,18 +18,7 @@ class TextureStagesTest : public DrawingLayerTest {
  protected:
   TextureStagesTest() {
     LogMaker(sym::D3DDevice_CreateTexture, 8, &fail_);
-    Log(sym::D3DDevice_SetViewport, 1, [this](PPCContext& ctx) {
-      const auto v = static_cast<uint32_t>(ctx.r4);
-      viewports_.push_back({Peek<uint32_t>(v), Peek<uint32_t>(v + 4), Peek<uint32_t>(v + 8), Peek<uint32_t>(v + 12),
-                            Peek<uint32_t>(v + 16), Peek<uint32_t>(v + 20)});
-    });
-    Log(sym::SetRect, 5, [this](PPCContext& ctx) {
-      for (int i = 0; i < 4; ++i) Poke<uint32_t>(uint32_t(ctx.r3) + 4 * i, uint32_t(ctx.gpr(4 + i)));
-    });
-    Log(sym::D3DDevice_SetScissorRect, 1, [this](PPCContext& ctx) {
-      const auto r = static_cast<uint32_t>(ctx.r4);
-      scissors_.push_back({Peek<uint32_t>(r), Peek<uint32_t>(r + 4), Peek<uint32_t>(r + 8), Peek<uint32_t>(r + 12)});
-    });
+    RecordViewports();
     SetFloat(sym::ZeroFloat, -0.0f);
     SetFloat(sym::OneFloat, 1.0f);
   }
@@ -46,8 +35,6 @@ class TextureStagesTest : public DrawingLayerTest {
   }
 
   bool fail_ = false;
-  std::vector<std::vector<uint32_t>> viewports_;
-  std::vector<std::vector<uint32_t>> scissors_;
 };
 
 TEST_F(TextureStagesTest, ARecordGetsARenderTextureAndTheDefaultSamplerSettings) {
