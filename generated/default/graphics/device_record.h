@@ -53,4 +53,11 @@ inline gp<DeviceRecord> DrawingDevice(GuestContext& c) {
   return gp<DeviceRecord>(TheDrawContext(c)->graphics_device->device.get());
 }
 
+// Releases a resource the word holds, if any, and clears the word.
+inline void ReleaseHeldWord(GuestContext& c, be<uint32_t>& word) {
+  if (!word.get()) return;
+  c.Call(sym::D3DResource_Release, word.get());
+  word = 0;
+}
+
 }  // namespace orvane::main_image

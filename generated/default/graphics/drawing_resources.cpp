@@ -83,12 +83,6 @@ be<uint32_t>& Global(GuestContext& c, DataSymbol symbol, uint32_t index = 0) {
   return c.Data<be<uint32_t>>(symbol)[index];
 }
 
-void ReleaseHeldWord(GuestContext& c, be<uint32_t>& word) {
-  if (!word.get()) return;
-  c.Call(sym::D3DResource_Release, word.get());
-  word = 0;
-}
-
 uint32_t CreateSurface(GuestContext& c, SurfaceSize size, gp<SurfaceParameters> parameters) {
   return c.Call<uint32_t>(sym::D3DDevice_CreateSurface, size.width, size.height, kSurfaceFormat, kNoMultisample,
                           parameters);

@@ -39,12 +39,7 @@ struct Viewport {
 };
 XRT_CHECK_SIZE(Viewport, 24);
 
-void ReleaseHeldResource(GuestContext& c, uint32_t object) {
-  be<uint32_t>& held = *gp<be<uint32_t>>(object + 8);
-  if (!held.get()) return;
-  c.Call(sym::D3DResource_Release, held.get());
-  held = 0;
-}
+void ReleaseHeldResource(GuestContext& c, uint32_t object) { ReleaseHeldWord(c, *gp<be<uint32_t>>(object + 8)); }
 
 // Rounds in the current rounding mode through a saturating conversion to
 // a 64-bit integer.
