@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "generated/default/data/packed_tree.h"
+#include "generated/default/layouts/definition_library.h"
 
 namespace orvane::main_image {
 namespace {
@@ -163,6 +164,19 @@ void LayoutTest::SetWords(uint32_t vector, const std::vector<uint32_t>& words) {
   Poke<uint32_t>(vector + 12, storage);
   Poke<uint32_t>(vector + 16, storage + 4 * uint32_t(words.size()));
   Poke<uint32_t>(vector + 20, storage + 4 * uint32_t(words.size()));
+}
+
+uint32_t LayoutTest::NewLibrary(const std::vector<uint32_t>& trees) {
+  const uint32_t library = HeapAlloc(sizeof(FourPartObject));
+  const uint32_t records = HeapAlloc(uint32_t(trees.size() * sizeof(LoadedDefinition)) + 4);
+  for (size_t i = 0; i < trees.size(); ++i) {
+    Poke<uint32_t>(records + uint32_t(i * sizeof(LoadedDefinition)) + offsetof(LoadedDefinition, tree), trees[i]);
+  }
+  const uint32_t vector = library + offsetof(FourPartObject, definitions);
+  Poke<uint32_t>(vector + 12, records);
+  Poke<uint32_t>(vector + 16, records + uint32_t(trees.size() * sizeof(LoadedDefinition)));
+  Poke<uint32_t>(vector + 20, records + uint32_t(trees.size() * sizeof(LoadedDefinition)));
+  return library;
 }
 
 uint32_t LayoutTest::Open(const testing::Bytes& file) {

@@ -81,6 +81,8 @@ class LayoutTest : public MainImageTest {
   // parent is i - 1), as far as the routines under test read it.
   uint32_t NewLayout(uint32_t parts);
   uint32_t Part(uint32_t layout, uint32_t i);
+  // A definition library holding the trees, in load order.
+  uint32_t NewLibrary(const std::vector<uint32_t>& trees);
   // A vector of words on the guest heap, at a layout's vector field.
   void SetWords(uint32_t vector, const std::vector<uint32_t>& words);
 
