@@ -183,6 +183,10 @@ void EvaluateHeldLayout(GuestContext& c, gp<AnimatedLayout> holder, gp<AnimatedL
   RunPhaseRoutines(c, held, holder->dt);
   ComputeHeldGeometry(c, held, depth + 1);
   AppendQueuedEvents(c, holder, held);
+  // Passed up, the events are the holder's to deliver: kept here as well
+  // they would be delivered again every frame, and the queue would grow
+  // without end.
+  held->events.last = held->events.first.get();
 }
 
 XRT_GUEST_ROUTINE(sym::ComputeFrameGeometry, ComputeFrameGeometry);

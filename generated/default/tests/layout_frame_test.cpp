@@ -16,7 +16,8 @@ LayoutFrameTest::LayoutFrameTest()
           "radial", "fourth", "spawn", "children", "ot", "ct", "loop", "end", "names", "values", "v1", "v2", "v3",
           "v4", "parts", "lg", "lb", "groups", "blocks", "bk", "f", "m", "p", "n1", "n2", "pos", "a", "ev", "cp",
           "nk", "bf", "or", "ao", "ob", "tp", "fo", "ek", "i0", "i1", "s0", "s1", "sp", "curves", "x", "y", "d",
-          "menu", "target", "main", "inner", "spark", "idle", "cycle", "missing"}) {
+          "menu", "target", "main", "inner", "spark", "idle", "cycle", "missing", "nest", "emit", "dot", "button",
+          "px", "py", "w", "h", "u", "v", "format", "version", "m1", "m2", "m3", "resources", "items", "res"}) {
   const std::pair<DataSymbol, float> floats[] = {
       {sym::RetentionScale, 0.5f}, {sym::RadiansToAngle, kRadiansToAngle}, {sym::AngleToRadians, kAngleToRadians},
       {sym::TangentStep, 0.125f},  {sym::TangentLast, 0.875f},             {sym::AreaExtent, 1.0f},

@@ -166,6 +166,23 @@ void LayoutTest::SetWords(uint32_t vector, const std::vector<uint32_t>& words) {
   Poke<uint32_t>(vector + 20, storage + 4 * uint32_t(words.size()));
 }
 
+void LayoutTest::SeedDefinitionTexts() {
+  const std::pair<DataSymbol, const char*> texts[] = {
+      {sym::DefinitionFormatKey, "format"},   {sym::DefinitionFormatText, "LAYOUT"},
+      {sym::DefinitionTargetKey, "target"},   {sym::DefinitionVersionKey, "version"},
+      {sym::DefinitionTargetMessageKey, "m1"}, {sym::DefinitionOldMessageKey, "m2"},
+      {sym::DefinitionNewMessageKey, "m3"},   {sym::DefinitionTargetMismatchFormat, "for %s"},
+      {sym::DefinitionTooOldFormat, "old %s"}, {sym::DefinitionTooNewFormat, "new %s"},
+      {sym::ResourceTableKey, "resources"},   {sym::ResourceItemTableKey, "items"},
+      {sym::ResourceDescriptionKey, "res"},   {sym::ImagePivotXKey, "px"},
+      {sym::ImagePivotYKey, "py"},            {sym::ImageItemKey1, "w"},
+      {sym::ImageItemKey2, "h"},              {sym::ImageItemKey3, "u"},
+      {sym::ImageItemKey4, "v"}};
+  for (const auto& [symbol, text] : texts) PokeText(symbol, text);
+  Poke<uint32_t>(Addr(sym::DefinitionTargetText), String("CONSOLE"));
+  Poke<float>(Addr(sym::DefinitionVersion), 2.0f);
+}
+
 uint32_t LayoutTest::NewLibrary(const std::vector<uint32_t>& trees) {
   const uint32_t library = HeapAlloc(sizeof(FourPartObject));
   const uint32_t records = HeapAlloc(uint32_t(trees.size() * sizeof(LoadedDefinition)) + 4);

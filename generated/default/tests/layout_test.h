@@ -81,6 +81,10 @@ class LayoutTest : public MainImageTest {
   // parent is i - 1), as far as the routines under test read it.
   uint32_t NewLayout(uint32_t parts);
   uint32_t Part(uint32_t layout, uint32_t i);
+  // The definition header's and resource table's key texts, messages and
+  // values (format "LAYOUT", target "CONSOLE", version 2), and the image
+  // items' keys.
+  void SeedDefinitionTexts();
   // A definition library holding the trees, in load order.
   uint32_t NewLibrary(const std::vector<uint32_t>& trees);
   // A vector of words on the guest heap, at a layout's vector field.
