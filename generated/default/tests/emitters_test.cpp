@@ -27,7 +27,7 @@ class EmittersTest : public LayoutFrameTest {
  protected:
   EmittersTest() {
     // Children show a block of no parts that plays for ten frames.
-    owner_ = NewLibrary({Definition({{"spark", Block({}, 10)}})});
+    owner_ = NewLibrary({Definition({{"spark", b_.Block({}, 10)}})});
   }
 
   // A layout whose part 1 is a shown emitter at (10, 20, 30), running, with

@@ -291,7 +291,9 @@ TEST_F(FrameGeometryTest, TheRootMovesByTheVelocityWhichRetentionSlowsThroughPow
     EXPECT_EQ(World(root), (Vec3{11, 0.05f, -0.5f})) << "moved before the retention";
     ASSERT_EQ(int(pow_args.size()), test.pow_calls);
     const float s = test.pow_calls ? float(std::pow(double(test.retention), 0.25)) : 1.0f;
-    if (test.pow_calls) EXPECT_EQ(pow_args[0].second, 0.25) << "RETENTION_SCALE times the step";
+    if (test.pow_calls) {
+      EXPECT_EQ(pow_args[0].second, 0.25) << "RETENTION_SCALE times the step";
+    }
     for (uint32_t k = 0; k < 3; ++k) {
       const float v = Peek<float>(layout + offsetof(AnimatedLayout, velocity) + 4 * k);
       if (std::isnan(s)) {

@@ -59,20 +59,20 @@ class LayoutChainTest : public LayoutFrameTest {
   // The image part's keys at frames 0 and 10, from x 0 to x 10 eased by the
   // curve; the first raises an event.
   std::vector<Bytes> ImageKeys(const std::string& event) {
-    return {KeyNode({.mode = 3, .event = event, .block = "button", .curve = 0}),
-            KeyNode({.frame = 10, .x = 10, .block = "button"})};
+    return {b_.KeyNode({.mode = 3, .event = event, .block = "button", .curve = 0}),
+            b_.KeyNode({.frame = 10, .x = 10, .block = "button"})};
   }
   uint32_t ChainDefinition() {
-    const Bytes main = Block({{.name = "image", .keys = ImageKeys("start")},
+    const Bytes main = b_.Block({{.name = "image", .keys = ImageKeys("start")},
                               {.name = "nest",
                                .kind = kNestedLayoutPart,
-                               .keys = {KeyNode({.block = "inner"}), KeyNode({.frame = 100, .block = "inner"})}},
+                               .keys = {b_.KeyNode({.block = "inner"}), b_.KeyNode({.frame = 100, .block = "inner"})}},
                               {.name = "emit",
                                .kind = kEmitterPart,
-                               .keys = {KeyNode({.interval = 1}), KeyNode({.frame = 100, .interval = 1})},
+                               .keys = {b_.KeyNode({.interval = 1}), b_.KeyNode({.frame = 100, .interval = 1})},
                                .spawns = {{"menu", "spark"}}}});
-    const Bytes inner = Block({{.name = "dot", .keys = ImageKeys("inner")}});
-    const Bytes spark = Block({});
+    const Bytes inner = b_.Block({{.name = "dot", .keys = ImageKeys("inner")}});
+    const Bytes spark = b_.Block({});
     const Bytes blocks = b_.Keyed({{"main", main}, {"inner", inner}, {"spark", spark}});
     const Bytes group = b_.Keyed({{"blocks", blocks}, {"lb", blocks}});
     const Bytes item = b_.Keyed({{"px", Float(0.5f)}, {"py", Float(0.25f)}, {"w", Int(16)},

@@ -199,7 +199,7 @@ TEST_F(NestedLayoutsTest, TheOrientationModes) {
     uint8_t blend = 0;
     int32_t other_mode = 0;
     float other_offset = 0;
-    std::optional<float> angle_set;
+    std::optional<float> angle_set{};
   };
   const float huge = 1e30f;
   const Case cases[] = {
@@ -267,12 +267,42 @@ TEST_F(NestedLayoutsTest, TheOrientationModes) {
   }
 }
 
+TEST_F(NestedLayoutsTest, PartStatesSavedForABlockThatIsNotFoundLeaveCellsThatArePassedOver) {
+  // The nested layout first shows a block with a nested part of its own;
+  // at frame 5 its key asks, keeping the part states, for a block no tree
+  // holds: the inner layout moves into the saved states and its cell stays
+  // empty.
+  const uint32_t tree = Definition(
+      {{"main", b_.Block({PartNodeSpec{.name = "nest",
+                                       .kind = kNestedLayoutPart,
+                                       .keys = {b_.KeyNode({.block = "inner"}),
+                                                b_.KeyNode({.frame = 5, .block = "missing", .block_flags = 0x08}),
+                                                b_.KeyNode({.frame = 100, .block = "missing"})}}})},
+       {"inner", b_.Block({PartNodeSpec{.name = "dot", .kind = kNestedLayoutPart}})}});
+  const uint32_t top = NewOwnedLayout(NewLibrary({tree}));
+  Call(sym::ReadParameterBlock, top, String("main"), 0u);
+  const auto cell_of = [&](uint32_t layout) { return Peek<uint32_t>(Part(layout, 1) + offsetof(LayoutPart, payload)); };
+  const uint32_t nested = Peek<uint32_t>(cell_of(top));
+  for (int frame = 0; frame < 8; ++frame) {
+    Call(sym::RunPhaseRoutines, top, 1.0f);
+    Call(sym::ComputeFrameGeometry, top);
+  }
+  ASSERT_EQ(PartCount(gp<AnimatedLayout>(nested)), 2u) << "the parts the missing block did not replace";
+  EXPECT_EQ(Peek<uint32_t>(cell_of(nested)), 0u);
+  EXPECT_EQ(Peek<uint8_t>(nested + offsetof(AnimatedLayout, block_applied)), 0);
+
+  // The tree walks and the draw collection pass the empty cell over too.
+  Call(sym::AnimatedLayout_FlattenLayoutTree, top);
+  EXPECT_EQ(VectorWords(top + offsetof(AnimatedLayout, flattened)), (std::vector<uint32_t>{top, nested}));
+  Call(sym::AnimatedLayout_CollectDrawRecords, top);
+}
+
 TEST_F(NestedLayoutsTest, NestingThatLeadsBackIntoItselfStopsAtTheDepthLimit) {
   // A block whose nested part shows the same block again.
   const uint32_t tree = Definition(
-      {{"cycle", Block({PartNodeSpec{.name = "inner", .kind = kNestedLayoutPart,
-                                     .keys = {KeyNode({.block = "cycle"}),
-                                              KeyNode({.frame = 100, .block = "cycle"})}}})}});
+      {{"cycle", b_.Block({PartNodeSpec{.name = "inner", .kind = kNestedLayoutPart,
+                                     .keys = {b_.KeyNode({.block = "cycle"}),
+                                              b_.KeyNode({.frame = 100, .block = "cycle"})}}})}});
   const uint32_t top = NewOwnedLayout(NewLibrary({tree}));
   Call(sym::ReadParameterBlock, top, String("cycle"), 0u);
   const auto layouts = [&] {
