@@ -61,7 +61,7 @@ PlayTest::PlayTest() {
   save_block_ = Alloc(sizeof(SaveDataBlock));
   key_config_[0] = Alloc(16);
   key_config_[1] = Alloc(16);
-  game_state_ = Alloc(sizeof(GameStateBlock));
+  game_state_ = Alloc(sizeof(ScreenSettings));
   Poke<uint32_t>(save_data_, save_block_);
   Poke<uint32_t>(save_data_ + 4, key_config_[0]);
   Poke<uint32_t>(save_data_ + 8, key_config_[1]);
