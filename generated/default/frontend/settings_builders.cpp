@@ -24,22 +24,6 @@ namespace {
 constexpr uint32_t kContainerWord = 6;
 constexpr uint8_t kSettingsContainerByte = 1;
 
-// The records of one screen in the builder's frame.
-struct ScreenRecords {
-  std::vector<gp<MenuItemRecord>> arrays;
-  std::vector<gp<MenuItemRecord>> items;  // one per variant
-  gp<MenuTextRow> texts;
-  gp<MenuPartRow> rows;
-};
-
-uint32_t FrameBytes(std::span<const std::span<const Literal>> arrays,
-                    std::span<const std::span<const ItemDefinition>> variants, size_t lists) {
-  size_t records = 0;
-  for (const auto& array : arrays) records += array.size();
-  for (const auto& variant : variants) records += variant.size();
-  return ItemTableBytes(records, lists);
-}
-
 void ConstructBase(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad, uint8_t byte) {
   c.Call(sym::ContainerWidget_ContainerWidget, screen, result, pad, kContainerWord, byte);
 }
@@ -48,81 +32,86 @@ void SetTable(GuestContext& c, gp<ContainerScreen> screen, SettingsClass k) {
   *screen.at<be<uint32_t>>() = c.Address(kSettingsScreenTables[size_t(k)]);
 }
 
-float FloatConstant(GuestContext& c, DataSymbol symbol) { return c.Data<be<float>>(symbol)->get(); }
-
 // +160 and +212 take K0; +164 and +216 the builder's constants.
 void SetFloatWords(GuestContext& c, gp<ContainerScreen> screen, DataSymbol word164, DataSymbol word216) {
-  screen->widget_floats[0] = FloatConstant(c, sym::Settings_K0);
-  screen->widget_floats[1] = FloatConstant(c, word164);
-  screen->container_floats[2] = FloatConstant(c, sym::Settings_K0);
-  screen->container_floats[3] = FloatConstant(c, word216);
+  screen->widget_floats[0] = ImageFloat(c, sym::Settings_K0);
+  screen->widget_floats[1] = ImageFloat(c, word164);
+  screen->container_floats[2] = ImageFloat(c, sym::Settings_K0);
+  screen->container_floats[3] = ImageFloat(c, word216);
 }
 
 void AssignName(GuestContext& c, gp<ContainerScreen> screen, const Literal& name) {
   AssignLiteral(c, screen.at<GuestString>(offsetof(ContainerScreen, name)), name);
 }
 
-std::vector<gp<MenuItemRecord>> BuildChoiceArrays(StackRowTables& frame,
-                                                  std::span<const std::span<const Literal>> arrays) {
-  std::vector<gp<MenuItemRecord>> built;
-  for (const auto& array : arrays) built.push_back(frame.ChoiceArray(array));
-  return built;
+// What a builder writes into its frame: the choice arrays, the entries of
+// each variant, the list records. Screen F builds its list records after
+// handing over its entries.
+struct ScreenContent {
+  std::span<const std::span<const Literal>> arrays;
+  std::span<const std::span<const ItemDefinition>> variants;
+  std::span<const ListDefinition> lists;
+  bool lists_after_items = false;
+};
+
+uint32_t FrameBytes(const ScreenContent& content) {
+  size_t records = 0;
+  for (const auto& array : content.arrays) records += array.size();
+  for (const auto& variant : content.variants) records += variant.size();
+  return ItemTableBytes(records, content.lists.size());
 }
 
-void AssignItems(GuestContext& c, gp<ContainerScreen> screen, gp<MenuItemRecord> items, size_t count) {
-  c.Call(sym::MenuItemVector_Assign, screen.at<GuestVector>(offsetof(ContainerScreen, items)), items,
-         uint32_t(count));
-}
+size_t FirstVariant() { return 0; }
 
-void AssignListRecords(GuestContext& c, gp<ContainerScreen> screen, const ScreenRecords& records, size_t count) {
+// The records in the frame, copies handed to the item table (the variant
+// `choose` picks once all is built) and the list widget, then `finish`
+// (the values read), then the records destroyed, the last built first.
+template <typename Choose, typename Finish>
+void FillScreen(GuestContext& c, gp<ContainerScreen> screen, const ScreenContent& content, Choose choose,
+                Finish finish) {
+  StackRowTables frame(c, FrameBytes(content));
+  std::vector<gp<MenuItemRecord>> arrays;
+  for (const auto& array : content.arrays) arrays.push_back(frame.ChoiceArray(array));
+  std::vector<gp<MenuItemRecord>> variants;
+  for (const auto& variant : content.variants) variants.push_back(frame.Items(variant, arrays, content.arrays));
+  auto build_lists = [&] { return std::pair{frame.ListTexts(content.lists), frame.ListRows(content.lists)}; };
+  std::pair<gp<MenuTextRow>, gp<MenuPartRow>> lists;
+  if (!content.lists_after_items) lists = build_lists();
+
+  const size_t chosen = choose();
+  c.Call(sym::MenuItemVector_Assign, screen.at<GuestVector>(offsetof(ContainerScreen, items)), variants[chosen],
+         uint32_t(content.variants[chosen].size()));
+  if (content.lists_after_items) lists = build_lists();
   const uint32_t list = screen->list_widget;
-  c.Call(sym::ListWidget_AssignTextRecords, list, records.texts, uint32_t(count));
-  c.Call(sym::ListWidget_AssignRowRecords, list, records.rows, uint32_t(count));
-}
+  const auto count = uint32_t(content.lists.size());
+  c.Call(sym::ListWidget_AssignTextRecords, list, lists.first, count);
+  c.Call(sym::ListWidget_AssignRowRecords, list, lists.second, count);
 
-// The common middle of every builder: choice arrays, the entries (each
-// variant), the list records, then the copies into the screen.
-ScreenRecords BuildRecords(StackRowTables& frame, std::span<const std::span<const Literal>> arrays,
-                           std::span<const std::span<const ItemDefinition>> variants,
-                           std::span<const ListDefinition> lists) {
-  ScreenRecords records;
-  records.arrays = BuildChoiceArrays(frame, arrays);
-  for (const auto& variant : variants) records.items.push_back(frame.Items(variant, records.arrays, arrays));
-  records.texts = frame.ListTexts(lists);
-  records.rows = frame.ListRows(lists);
-  return records;
+  finish();
+  frame.DestroyArrays();
 }
 
 // A and B: the working copy, the item values from it, and the flag that a
 // settings screen is open.
-template <SettingsClass K>
-void TakeWorkingCopy(GuestContext& c, gp<ContainerScreen> screen) {
-  const gp<ScreenSettings> live = LiveScreenSettings(c);
-  c.Call(sym::memcpy, screen.address() + offsetof(SettingsCopyScreen, copy), live,
-         uint32_t(sizeof(ScreenSettingsRecord)));
-  ReadItemValues<K>(c, screen);
-  live->run_counter = 1;
-}
-
-template <SettingsClass K, size_t Arrays, size_t Items, size_t Lists>
+template <SettingsClass K, size_t Items>
 gp<ContainerScreen> BuildDisplaySettingsScreen(GuestContext& c, gp<ContainerScreen> screen, uint32_t result,
                                                int32_t pad, const Literal& name,
-                                               const std::span<const Literal> (&arrays)[Arrays],
+                                               std::span<const std::span<const Literal>> arrays,
                                                const ItemDefinition (&items)[Items],
-                                               const ListDefinition (&lists)[Lists]) {
+                                               std::span<const ListDefinition> lists) {
   ConstructBase(c, screen, result, pad, kSettingsContainerByte);
   SetTable(c, screen, K);
   SetFloatWords(c, screen, sym::Settings_K0, sym::Settings_K1);
   AssignName(c, screen, name);
 
   const std::span<const ItemDefinition> variants[] = {items};
-  StackRowTables frame(c, FrameBytes(arrays, variants, Lists));
-  const ScreenRecords records = BuildRecords(frame, arrays, variants, lists);
-  AssignItems(c, screen, records.items[0], Items);
-  AssignListRecords(c, screen, records, Lists);
-
-  TakeWorkingCopy<K>(c, screen);
-  frame.DestroyArrays();
+  FillScreen(c, screen, {arrays, variants, lists}, FirstVariant, [&] {
+    const gp<ScreenSettings> live = LiveScreenSettings(c);
+    c.Call(sym::memcpy, screen.address() + offsetof(SettingsCopyScreen, copy), live,
+           uint32_t(sizeof(ScreenSettingsRecord)));
+    ReadItemValues<K>(c, screen);
+    live->run_counter = 1;
+  });
   return screen;
 }
 
@@ -143,10 +132,123 @@ gp<ContainerScreen> ScreenBuilderB(GuestContext& c, gp<ContainerScreen> screen, 
 }
 
 // ---------------------------------------------------------------------------
+// SUB-SCREENS (D to H)
+// ---------------------------------------------------------------------------
+
+namespace {
+
+gp<SettingsEditScreen> StartSubScreen(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad,
+                                      gp<ScreenSettingsRecord> settings) {
+  ConstructBase(c, screen, result, pad, kSettingsContainerByte);
+  const gp<SettingsEditScreen> edit = screen.at<SettingsEditScreen>();
+  edit->settings = settings;
+  return edit;
+}
+
+// The index into a table of eight names or four modes, brought into it.
+int32_t Clamped(int32_t index, int32_t count) { return std::clamp(index, 0, count - 1); }
+
+}  // namespace
+
+namespace {
+
+// D and E: the record's words or a row of it, nothing more.
+template <SettingsClass K>
+gp<ContainerScreen> BuildPlainSubScreen(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad,
+                                        gp<ScreenSettingsRecord> settings, DataSymbol word164, const Literal& name,
+                                        const ScreenContent& content) {
+  StartSubScreen(c, screen, result, pad, settings);
+  SetTable(c, screen, K);
+  SetFloatWords(c, screen, word164, sym::Settings_K1);
+  AssignName(c, screen, name);
+  FillScreen(c, screen, content, FirstVariant, [&] { ReadItemValues<K>(c, screen); });
+  return screen;
+}
+
+}  // namespace
+
+gp<ContainerScreen> ScreenBuilderD(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad,
+                                   gp<ScreenSettingsRecord> settings) {
+  const std::span<const ItemDefinition> variants[] = {kScreenDItems};
+  return BuildPlainSubScreen<SettingsClass::kD>(c, screen, result, pad, settings, sym::Settings_K2, kScreenDName,
+                                                {kScreenDChoiceArrays, variants, kScreenDLists});
+}
+
+gp<ContainerScreen> ScreenBuilderE(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad,
+                                   gp<ScreenSettingsRecord> settings) {
+  const std::span<const ItemDefinition> variants[] = {kScreenEItems};
+  return BuildPlainSubScreen<SettingsClass::kE>(c, screen, result, pad, settings, sym::Settings_K0, kScreenEName,
+                                                {{}, variants, kScreenELists});
+}
+
+gp<ContainerScreen> ScreenBuilderF(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad,
+                                   gp<ScreenSettingsRecord> settings) {
+  const gp<SettingsEditScreen> edit = StartSubScreen(c, screen, result, pad, settings);
+  SetTable(c, screen, SettingsClass::kF);
+  // The style index picks the name too; it is repaired in the record only
+  // when the items are read.
+  const int32_t style = Clamped(settings->style_index, kScreenSettingsSlots);
+  edit->class_word = style;
+  SetFloatWords(c, screen, sym::Settings_K0, sym::Settings_K1);
+  AssignName(c, screen, kScreenFNames[style]);
+  const std::span<const ItemDefinition> variants[] = {kScreenFItems};
+  FillScreen(c, screen, {kScreenFChoiceArrays, variants, kScreenFLists, true}, FirstVariant,
+             [&] { ReadItemValues<SettingsClass::kF>(c, screen); });
+  return screen;
+}
+
+gp<ContainerScreen> ScreenBuilderG(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad,
+                                   gp<ScreenSettingsRecord> settings, int32_t mode) {
+  const gp<SettingsEditScreen> edit = StartSubScreen(c, screen, result, pad, settings);
+  // The mode indexes four names and four live items: one outside 0 to 3 is
+  // brought into them.
+  mode = Clamped(mode, kLayoutItems);
+  edit->class_word = mode;
+  SetTable(c, screen, SettingsClass::kG);
+  SetFloatWords(c, screen, sym::Settings_K0, sym::Settings_K1);
+  AssignName(c, screen, kScreenGNames[mode]);
+  const std::span<const ItemDefinition> variants[] = {kScreenGItems};
+  FillScreen(c, screen, {kScreenGChoiceArrays, variants, kScreenGLists}, FirstVariant, [&] {
+    ReadItemValues<SettingsClass::kG>(c, screen);
+    // While it is open the live item of its mode is flagged, and the
+    // settings-screen flag is down.
+    const gp<ScreenSettings> live = LiveScreenSettings(c);
+    live->items[mode].counter = 1;
+    live->run_counter = 0;
+  });
+  return screen;
+}
+
+gp<ContainerScreen> ScreenBuilderH(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad,
+                                   gp<ScreenSettingsRecord> settings) {
+  const gp<SettingsEditScreen> edit = StartSubScreen(c, screen, result, pad, settings);
+  SetTable(c, screen, SettingsClass::kH);
+  SetFloatWords(c, screen, sym::Settings_K0, sym::Settings_K3);
+  const int32_t layout = Clamped(settings->layout_index, kScreenSettingsSlots);
+  edit->class_word = layout;
+  AssignName(c, screen, kScreenHNames[layout]);
+  // Both variants are built; the live origin mode picks one.
+  const std::span<const ItemDefinition> variants[] = {kScreenHItemsModeTwo, kScreenHItemsOther};
+  const auto choose = [&]() -> size_t {
+    const bool mode_two = LiveScreenSettings(c)->origin_mode == 2;
+    edit->mode_two_items = mode_two ? 1 : 0;
+    return mode_two ? 0 : 1;
+  };
+  FillScreen(c, screen, {kScreenHChoiceArrays, variants, kScreenHLists}, choose,
+             [&] { ReadItemValues<SettingsClass::kH>(c, screen); });
+  return screen;
+}
+
+// ---------------------------------------------------------------------------
 // ENTRIES
 // ---------------------------------------------------------------------------
 
 XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderA, ScreenBuilderA);
 XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderB, ScreenBuilderB);
+XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderD, ScreenBuilderD);
+XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderE, ScreenBuilderE);
+XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderF, ScreenBuilderF);
+XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderG, ScreenBuilderG);
+XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderH, ScreenBuilderH);
 
 }  // namespace orvane::main_image

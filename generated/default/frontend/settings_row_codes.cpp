@@ -13,8 +13,6 @@ namespace {
 
 constexpr int32_t kRowCodes = 4;
 
-float Constant(GuestContext& c, DataSymbol symbol) { return c.Data<be<float>>(symbol)->get(); }
-
 int32_t FoldRowCode(GuestContext& c, int32_t code) {
   // A saved code may be negative; it folds by its remainder 0 to 3, so the
   // table is never read outside its four words.
@@ -23,12 +21,12 @@ int32_t FoldRowCode(GuestContext& c, int32_t code) {
 }
 
 float DeriveAngle(GuestContext& c, int32_t code) {
-  return FusedMulAdd(float(code), Constant(c, sym::Settings_RowScale), Constant(c, sym::Settings_RowOffset));
+  return FusedMulAdd(float(code), ImageFloat(c, sym::Settings_RowScale), ImageFloat(c, sym::Settings_RowOffset));
 }
 
 bool Settled(GuestContext& c, float from, float to) {
   // A NaN difference is not below the threshold.
-  return std::fabs(Single(double(to) - double(from))) < Constant(c, sym::Settings_RowThreshold);
+  return std::fabs(Single(double(to) - double(from))) < ImageFloat(c, sym::Settings_RowThreshold);
 }
 
 }  // namespace
@@ -60,7 +58,7 @@ gp<ContainerScreen> SyncRowCodes(GuestContext& c, gp<ContainerScreen> screen) {
       row.turns_b = code;
       live->angle_b = DeriveAngle(c, code);
       live->angle_b_now = live->angle_b;
-      const float aspect = Constant(c, code % 2 == 0 ? sym::Settings_KEven : sym::Settings_KOdd);
+      const float aspect = ImageFloat(c, code % 2 == 0 ? sym::Settings_KEven : sym::Settings_KOdd);
       live->aspect_b = aspect;
       live->aspect_b_now = aspect;
       ReadItemValues<K>(c, screen);

@@ -9,6 +9,7 @@
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/frontend/screen_settings.h"
 #include "generated/default/graphics/guest_vector.h"
+#include "generated/default/graphics/image_constants.h"
 
 namespace orvane::main_image {
 

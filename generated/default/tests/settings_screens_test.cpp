@@ -13,8 +13,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr uint32_t kCopy = 360;          // A's and B's embedded record
-constexpr uint32_t kLayouts = 32;        // in a record
-constexpr uint32_t kStyles = 1056;
 constexpr uint32_t kNone = 0xFFFFFFFF;   // no word
 constexpr uint32_t kScreenWord = 0x80000000;  // an offset in the screen, not the record
 
@@ -52,8 +50,6 @@ TEST_P(SettingWordTest, MapsTheIdAndRepairsTheRowIndex) {
   EXPECT_EQ(Peek<int32_t>(record + 28), t.style_after);
 }
 
-constexpr uint32_t Wide(uint32_t row, uint32_t word) { return kLayouts + 128 * row + word; }
-constexpr uint32_t Narrow(uint32_t row, uint32_t word) { return kStyles + 44 * row + word; }
 
 INSTANTIATE_TEST_SUITE_P(
     PerClass, SettingWordTest,
@@ -308,7 +304,9 @@ TEST_F(RowCodeTest, FoldsEveryRowAndDerivesSettledPairsOfTheSelectedOne) {
     }
     const bool reloaded = t.x_applied || t.y_applied;
     EXPECT_EQ(ItemPrevious(screen_, 0), reloaded ? kUnshownValue : 0);
-    if (reloaded) EXPECT_EQ(ItemValue(screen_, 1), Peek<int32_t>(Code(uint32_t(t.selected), 1)));
+    if (reloaded) {
+      EXPECT_EQ(ItemValue(screen_, 1), Peek<int32_t>(Code(uint32_t(t.selected), 1)));
+    }
   }
 }
 

@@ -18,6 +18,11 @@
 
 namespace orvane::main_image {
 
+// Offsets in a settings record of a word of layout (wide row) or style
+// (narrow row) `row`.
+constexpr uint32_t Wide(uint32_t row, uint32_t word) { return 32 + 128 * row + word; }
+constexpr uint32_t Narrow(uint32_t row, uint32_t word) { return 1056 + 44 * row + word; }
+
 // One entry as a builder handed it to the item table.
 struct ItemSnapshot {
   std::string text;
@@ -35,6 +40,19 @@ struct LoggedCall {
 };
 
 class SettingsTest : public MainImageTest {
+ public:
+  // For the tables of cases: the live settings, a literal seeded, and a
+  // builder run through its entry.
+  uint32_t Live() const { return live_; }
+  // The literals of a builder's definitions: a zero-terminated one gets
+  // five characters of its own, a counted one its count and one more, so
+  // that taking more than the count shows.
+  void SeedLiteral(const Literal& literal);
+  template <typename... A>
+  uint32_t Build(CodeSymbol builder, const A&... args) {
+    return Call<uint32_t>(builder, args...);
+  }
+
  protected:
   SettingsTest();
 
@@ -56,10 +74,6 @@ class SettingsTest : public MainImageTest {
   int32_t ItemValue(uint32_t screen, uint32_t index) { return Peek<int32_t>(Item(screen, index) + 40); }
   int32_t ItemPrevious(uint32_t screen, uint32_t index) { return Peek<int32_t>(Item(screen, index) + 44); }
 
-  // The literals of a builder's definitions: a zero-terminated one gets
-  // five characters of its own, a counted one its count and one more, so
-  // that taking more than the count shows.
-  void SeedLiteral(const Literal& literal);
   std::string LiteralText(const Literal& literal);
   void SeedConstants();
 
