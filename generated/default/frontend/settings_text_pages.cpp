@@ -11,49 +11,23 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kStringWidgetSize = 116;
-constexpr int32_t kCancelled = -1;
+constexpr uint32_t kMessagePanelSize = 116;
 constexpr uint32_t kPlainWordsMask = 16;
 // The defaults G restores: the mode's layout item alone.
 constexpr uint32_t kFirstItemMask = 32;
 constexpr uint32_t kGroupModes = 4;
 
-// The first form's notes: a text key and its section per item id.
-struct TextNote {
-  DataSymbol key;
-  DataSymbol section;
-};
-constexpr TextNote kScreenBNotes[] = {
+// The first form's notes, per item id.
+constexpr TextKey kScreenBNotes[] = {
     {sym::Settings_MenuScreenB_NoteKey6, sym::Settings_MenuScreenB_NoteSection6},
     {sym::Settings_MenuScreenB_NoteKey7, sym::Settings_MenuScreenB_NoteSection7},
 };
 constexpr int32_t kFirstNoteId = 6;
 
-// A message panel with the looked-up note as the screen's child; the
-// screen waits for it. Without memory for the panel nothing opens.
-void OpenTextNote(GuestContext& c, gp<ContainerScreen> screen, const TextNote& note) {
-  const gp<Task> panel = GuestNew<Task>(c, kStringWidgetSize);
-  if (!panel) return;
-  {
-    StackFrame frame(c.ctx, c.base, 3 * kFrameStringSize);
-    const gp<GuestString> text = frame.Alloc<GuestString>();
-    const gp<GuestString> key = frame.Alloc<GuestString>();
-    const gp<GuestString> section = frame.Alloc<GuestString>();
-    c.Call(sym::std_string_from_cstring, key, c.Address(note.key));
-    c.Call(sym::std_string_from_cstring, section, c.Address(note.section));
-    MakeEmpty(text);
-    c.Call(sym::LookUpText, text, key, section);
-    c.Call(sym::StringWidget_StringWidget, panel, text,
-           screen.address() + uint32_t(offsetof(ContainerScreen, result)), screen->pad_index.get());
-  }
-  AppendChild(screen, panel.address());
-  SetScreenState(c, screen, sym::ContainerWidget_SubScreenStateStub);
-}
-
 // The group the mask selects reset to its defaults in the screen's record,
 // the record applied, the items reloaded and their texts rebuilt.
 template <SettingsClass K>
-void RestoreDefaults(GuestContext& c, gp<ContainerScreen> screen, std::optional<uint32_t> mask) {
+void RestoreGroupDefaults(GuestContext& c, gp<ContainerScreen> screen, std::optional<uint32_t> mask) {
   const gp<ScreenSettingsRecord> settings = SettingsOf<K>(screen);
   if (mask) c.Call(sym::ResetScreenSettingsSlot, LiveScreenSettings(c), settings, *mask);
   ApplyLiveSettings(c, settings);
@@ -84,6 +58,25 @@ void BuildTextPagesOnce(GuestContext& c, DataSymbol guard, std::span<const TextP
   }
 }
 
+void OpenMessagePanel(GuestContext& c, gp<ContainerScreen> screen, const TextKey& message) {
+  const gp<Task> panel = GuestNew<Task>(c, kMessagePanelSize);
+  if (!panel) return;
+  {
+    StackFrame frame(c.ctx, c.base, 3 * kFrameStringSize);
+    const gp<GuestString> text = frame.Alloc<GuestString>();
+    const gp<GuestString> key_text = frame.Alloc<GuestString>();
+    const gp<GuestString> section_text = frame.Alloc<GuestString>();
+    c.Call(sym::std_string_from_cstring, key_text, c.Address(message.key));
+    c.Call(sym::std_string_from_cstring, section_text, c.Address(message.section));
+    MakeEmpty(text);
+    c.Call(sym::LookUpText, text, key_text, section_text);
+    c.Call(sym::StringWidget_StringWidget, panel, text,
+           screen.address() + uint32_t(offsetof(ContainerScreen, result)), screen->pad_index.get());
+  }
+  AppendChild(screen, panel.address());
+  SetScreenState(c, screen, sym::ContainerWidget_SubScreenStateStub);
+}
+
 void AppendChild(gp<ContainerScreen> screen, uint32_t child) {
   LinkAtTail(SequenceOf(screen.at<TaskGroup>()), gp<Task>(child));
 }
@@ -103,7 +96,7 @@ std::optional<int32_t> TakeSelectedItem(GuestContext& c, gp<ContainerScreen> scr
   const gp<MenuItemRecord> item = ItemAt(c, screen, screen->current);
   if (!item) return std::nullopt;
   c.CallVirtual(screen, kContainerSlotActivateHook);
-  return argument == kCancelled ? kCancelled : item->id.get();
+  return argument == kActivationCancelled ? kActivationCancelled : item->id.get();
 }
 
 void ReportActivation(gp<ContainerScreen> screen, int32_t id) {
@@ -117,7 +110,7 @@ void MenuScreenBActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
   const std::optional<int32_t> id = TakeSelectedItem(c, screen, argument);
   if (!id) return;
   switch (*id) {
-    case kCancelled:
+    case kActivationCancelled:
     case 8:
       CommitAndClose(c, screen);
       break;
@@ -131,7 +124,7 @@ void MenuScreenBActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
       break;
     case 6:
     case 7:
-      OpenTextNote(c, screen, kScreenBNotes[*id - kFirstNoteId]);
+      OpenMessagePanel(c, screen, kScreenBNotes[*id - kFirstNoteId]);
       break;
     default:
       break;
@@ -144,7 +137,7 @@ void MenuScreenDActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
   const std::optional<int32_t> id = TakeSelectedItem(c, screen, argument);
   if (!id) return;
   switch (*id) {
-    case kCancelled:
+    case kActivationCancelled:
     case 6:
       SetScreenState(c, screen, sym::ContainerWidget_ClosingStateStub);
       break;
@@ -153,7 +146,7 @@ void MenuScreenDActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
       OpenTextPage(c, screen, kScreenDTextPages[*id - 3]);
       break;
     case 5:
-      RestoreDefaults<SettingsClass::kD>(c, screen, kPlainWordsMask);
+      RestoreGroupDefaults<SettingsClass::kD>(c, screen, kPlainWordsMask);
       break;
     default:
       break;
@@ -168,7 +161,7 @@ void MenuScreenGActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
   const std::optional<int32_t> id = TakeSelectedItem(c, screen, argument);
   if (!id) return;
   switch (*id) {
-    case kCancelled:
+    case kActivationCancelled:
     case 7:
       SetScreenState(c, screen, sym::ContainerWidget_ClosingStateStub);
       break;
@@ -180,7 +173,7 @@ void MenuScreenGActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
       break;
     case 6: {
       const uint32_t mode = uint32_t(screen.at<SettingsEditScreen>()->class_word.get());
-      RestoreDefaults<SettingsClass::kG>(c, screen,
+      RestoreGroupDefaults<SettingsClass::kG>(c, screen,
                                          mode < kGroupModes ? std::optional<uint32_t>(kFirstItemMask << mode)
                                                             : std::nullopt);
       break;

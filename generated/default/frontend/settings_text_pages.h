@@ -287,6 +287,9 @@ inline constexpr TextPageTable kScreenHTextPages[] = {
     {sym::Settings_MenuScreenH_TextPage6, sym::Settings_MenuScreenH_DestroyTextPage6, 32, kScreenHPage6},
 };
 
+// The argument of an activation after a cancel.
+inline constexpr int32_t kActivationCancelled = -1;
+
 // The pages not yet built, each under its bit of the guard word, with its
 // destructor registered at exit.
 void BuildTextPagesOnce(GuestContext& c, DataSymbol guard, std::span<const TextPageTable> pages);
@@ -295,6 +298,15 @@ void AppendChild(gp<ContainerScreen> screen, uint32_t child);
 // A text list on the page, reporting to the screen's result word, as the
 // screen's child.
 void OpenTextPage(GuestContext& c, gp<ContainerScreen> screen, const TextPageTable& page);
+// A text of the text tables: its key and section, zero-terminated literals.
+struct TextKey {
+  DataSymbol key;
+  DataSymbol section;
+};
+
+// A message panel showing the text as the screen's child; the screen waits
+// for it. Without memory for the panel nothing opens.
+void OpenMessagePanel(GuestContext& c, gp<ContainerScreen> screen, const TextKey& message);
 // What every activation does first: the selected item, taken through the
 // checked access, and the activation hook. The chosen id (-1 after a
 // cancel), or nothing when the selection lies outside the items.

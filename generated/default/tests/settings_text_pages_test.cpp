@@ -15,8 +15,8 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr int32_t kPad = 2;
-constexpr uint32_t kStartState = 0x82000200;
+constexpr int32_t kPagesPad = 2;
+constexpr uint32_t kPagesStartState = 0x82000200;
 
 struct Opened {
   uint32_t task;
@@ -33,7 +33,9 @@ class SettingsActivationTest : public TextViewTest {
 
     for (const auto& pages : {std::span<const TextPageTable>(kScreenBTextPages),
                               std::span<const TextPageTable>(kScreenDTextPages),
-                              std::span<const TextPageTable>(kScreenGTextPages)}) {
+                              std::span<const TextPageTable>(kScreenGTextPages),
+                              std::span<const TextPageTable>(kScreenFTextPages),
+                              std::span<const TextPageTable>(kScreenHTextPages)}) {
       for (const TextPageTable& page : pages) {
         for (size_t i = 0; i < page.lines.size(); ++i) {
           PokeText(Addr(page.lines[i].text), "line " + std::to_string(i) + " of " + std::to_string(Addr(page.table)));
@@ -53,7 +55,7 @@ class SettingsActivationTest : public TextViewTest {
       const uint32_t panel = uint32_t(ctx.r3);
       Poke<uint32_t>(panel, panel_table_);
       EXPECT_EQ(uint32_t(ctx.r5), screen_ + offsetof(ContainerScreen, result));
-      EXPECT_EQ(int32_t(ctx.r6), kPad);
+      EXPECT_EQ(int32_t(ctx.r6), kPagesPad);
       notes_[panel] = ReadString(uint32_t(ctx.r4));
     });
     RegisterRoutine(ThisImage(), sym::ResetScreenSettingsSlot, [this](PPCContext& ctx, uint8_t*) {
@@ -78,15 +80,15 @@ class SettingsActivationTest : public TextViewTest {
   // A screen whose items have the given ids, the one at `selected` chosen.
   void MakeScreen(SettingsClass kind, std::vector<int32_t> ids, int32_t selected, bool with_target = true) {
     const bool copy = kind == SettingsClass::kB;
-    screen_ = HeapAlloc(copy ? kSettingsCopyScreenSize : kScreenGSize);
+    screen_ = HeapAlloc(copy ? kSettingsCopyScreenSize : kScreenHSize);
     GuestContext c = Guest();
     ConstructTaskGroup(c, gp<TaskGroup>(screen_));
     Poke<uint32_t>(screen_, screen_table_);
-    Poke<uint32_t>(screen_ + offsetof(ContainerScreen, state_routine), kStartState);
+    Poke<uint32_t>(screen_ + offsetof(ContainerScreen, state_routine), kPagesStartState);
     target_ = with_target ? Alloc(4) : 0;
     if (target_) Poke<int32_t>(target_, 12345);
     Poke<uint32_t>(screen_ + offsetof(ContainerScreen, result_target), target_);
-    Poke<int32_t>(screen_ + offsetof(ContainerScreen, pad_index), kPad);
+    Poke<int32_t>(screen_ + offsetof(ContainerScreen, pad_index), kPagesPad);
     Poke<int32_t>(screen_ + offsetof(ContainerScreen, current), selected);
     const gp<GuestVector> items(screen_ + offsetof(ContainerScreen, items));
     ConstructVector(c, items);
@@ -112,7 +114,7 @@ class SettingsActivationTest : public TextViewTest {
         out.push_back({task, "page " + std::to_string(Peek<uint32_t>(task + offsetof(TextListWidget, table))) + " " +
                                  std::to_string(Peek<int32_t>(task + offsetof(TextListWidget, count)))});
         EXPECT_EQ(Peek<uint32_t>(task + offsetof(Widget, first)), screen_ + offsetof(ContainerScreen, result));
-        EXPECT_EQ(Peek<int32_t>(task + offsetof(TextView, pad)), kPad);
+        EXPECT_EQ(Peek<int32_t>(task + offsetof(TextView, pad)), kPagesPad);
       } else {
         out.push_back({task, "note " + notes_[task]});
       }
@@ -135,9 +137,9 @@ class SettingsActivationTest : public TextViewTest {
   std::map<uint32_t, std::string> notes_;
 };
 
-enum class Act { kNothing, kPage1, kPage2, kPage3, kPage4, kNote, kClose, kCommit, kRestore };
+enum class Act { kNothing, kPage1, kPage2, kPage3, kPage4, kPage5, kPage6, kNote, kClose, kCommit, kRestore };
 
-struct ActivationCase {
+struct ActivateItemCase {
   std::string name;
   SettingsClass screen;
   int32_t id;        // of the selected item
@@ -150,10 +152,10 @@ struct ActivationCase {
 };
 
 class SettingsActivationCaseTest : public SettingsActivationTest,
-                                   public ::testing::WithParamInterface<ActivationCase> {};
+                                   public ::testing::WithParamInterface<ActivateItemCase> {};
 
 TEST_P(SettingsActivationCaseTest, ActsOnTheChosenId) {
-  const ActivationCase& row = GetParam();
+  const ActivateItemCase& row = GetParam();
   MakeScreen(row.screen, {-199, row.id, 42}, 1);
   std::span<const TextPageTable> pages;
   CodeSymbol routine{};
@@ -165,6 +167,14 @@ TEST_P(SettingsActivationCaseTest, ActsOnTheChosenId) {
     case SettingsClass::kD:
       pages = kScreenDTextPages;
       routine = sym::Settings_MenuScreenD_ActivateItem;
+      break;
+    case SettingsClass::kF:
+      pages = kScreenFTextPages;
+      routine = sym::Settings_MenuScreenF_ActivateItem;
+      break;
+    case SettingsClass::kH:
+      pages = kScreenHTextPages;
+      routine = sym::Settings_MenuScreenH_ActivateItem;
       break;
     default:
       pages = kScreenGTextPages;
@@ -183,12 +193,14 @@ TEST_P(SettingsActivationCaseTest, ActsOnTheChosenId) {
   std::vector<std::string> opened;
   for (const Opened& child : children) opened.push_back(child.what);
   std::vector<std::string> expected_children;
-  uint32_t state = kStartState;
+  uint32_t state = kPagesStartState;
   switch (row.act) {
     case Act::kPage1:
     case Act::kPage2:
     case Act::kPage3:
     case Act::kPage4:
+    case Act::kPage5:
+    case Act::kPage6:
       expected_children.push_back(PageOf(pages[int(row.act) - int(Act::kPage1)]));
       break;
     case Act::kNote:
@@ -218,33 +230,48 @@ const std::optional<uint32_t> kNoMask;
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsActivationCaseTest,
     ::testing::Values(
-        ActivationCase{"BCancelCommits", SettingsClass::kB, 3, -1, 0, Act::kCommit, "", kNoMask},
-        ActivationCase{"BPage1", SettingsClass::kB, 0, 0, 0, Act::kPage1, "", kNoMask},
-        ActivationCase{"BPage2", SettingsClass::kB, 1, 0, 0, Act::kPage2, "", kNoMask},
-        ActivationCase{"BTwoNothing", SettingsClass::kB, 2, 0, 0, Act::kNothing, "", kNoMask},
-        ActivationCase{"BPage3", SettingsClass::kB, 3, 0, 0, Act::kPage3, "", kNoMask},
-        ActivationCase{"BPage4", SettingsClass::kB, 4, 0, 0, Act::kPage4, "", kNoMask},
-        ActivationCase{"BFiveNothing", SettingsClass::kB, 5, 0, 0, Act::kNothing, "", kNoMask},
-        ActivationCase{"BNote6", SettingsClass::kB, 6, 0, 0, Act::kNote, "<notes:note6>", kNoMask},
-        ActivationCase{"BNote7", SettingsClass::kB, 7, 0, 0, Act::kNote, "<notes:note7>", kNoMask},
-        ActivationCase{"BEightCommits", SettingsClass::kB, 8, 0, 0, Act::kCommit, "", kNoMask},
-        ActivationCase{"BSpacerNothing", SettingsClass::kB, -199, 0, 0, Act::kNothing, "", kNoMask},
-        ActivationCase{"DCancelCloses", SettingsClass::kD, 3, -1, 0, Act::kClose, "", kNoMask},
-        ActivationCase{"DZeroNothing", SettingsClass::kD, 0, 0, 0, Act::kNothing, "", kNoMask},
-        ActivationCase{"DPage1", SettingsClass::kD, 3, 0, 0, Act::kPage1, "", kNoMask},
-        ActivationCase{"DPage2", SettingsClass::kD, 4, 0, 0, Act::kPage2, "", kNoMask},
-        ActivationCase{"DRestoresPlainWords", SettingsClass::kD, 5, 0, 0, Act::kRestore, "", 16u},
-        ActivationCase{"DSixCloses", SettingsClass::kD, 6, 0, 0, Act::kClose, "", kNoMask},
-        ActivationCase{"DSevenNothing", SettingsClass::kD, 7, 0, 0, Act::kNothing, "", kNoMask},
-        ActivationCase{"GCancelCloses", SettingsClass::kG, 0, -1, 0, Act::kClose, "", kNoMask},
-        ActivationCase{"GPage1", SettingsClass::kG, 0, 0, 0, Act::kPage1, "", kNoMask},
-        ActivationCase{"GOneNothing", SettingsClass::kG, 1, 0, 0, Act::kNothing, "", kNoMask},
-        ActivationCase{"GPage2", SettingsClass::kG, 5, 0, 0, Act::kPage2, "", kNoMask},
-        ActivationCase{"GRestoresModeZero", SettingsClass::kG, 6, 0, 0, Act::kRestore, "", 32u},
-        ActivationCase{"GRestoresModeThree", SettingsClass::kG, 6, 0, 3, Act::kRestore, "", 256u},
-        ActivationCase{"GModeOutsideResetsNothing", SettingsClass::kG, 6, 0, 4, Act::kRestore, "", kNoMask},
-        ActivationCase{"GNegativeModeResetsNothing", SettingsClass::kG, 6, 0, -1, Act::kRestore, "", kNoMask},
-        ActivationCase{"GSevenCloses", SettingsClass::kG, 7, 0, 0, Act::kClose, "", kNoMask}),
+        ActivateItemCase{"BCancelCommits", SettingsClass::kB, 3, -1, 0, Act::kCommit, "", kNoMask},
+        ActivateItemCase{"BPage1", SettingsClass::kB, 0, 0, 0, Act::kPage1, "", kNoMask},
+        ActivateItemCase{"BPage2", SettingsClass::kB, 1, 0, 0, Act::kPage2, "", kNoMask},
+        ActivateItemCase{"BTwoNothing", SettingsClass::kB, 2, 0, 0, Act::kNothing, "", kNoMask},
+        ActivateItemCase{"BPage3", SettingsClass::kB, 3, 0, 0, Act::kPage3, "", kNoMask},
+        ActivateItemCase{"BPage4", SettingsClass::kB, 4, 0, 0, Act::kPage4, "", kNoMask},
+        ActivateItemCase{"BFiveNothing", SettingsClass::kB, 5, 0, 0, Act::kNothing, "", kNoMask},
+        ActivateItemCase{"BNote6", SettingsClass::kB, 6, 0, 0, Act::kNote, "<notes:note6>", kNoMask},
+        ActivateItemCase{"BNote7", SettingsClass::kB, 7, 0, 0, Act::kNote, "<notes:note7>", kNoMask},
+        ActivateItemCase{"BEightCommits", SettingsClass::kB, 8, 0, 0, Act::kCommit, "", kNoMask},
+        ActivateItemCase{"BSpacerNothing", SettingsClass::kB, -199, 0, 0, Act::kNothing, "", kNoMask},
+        ActivateItemCase{"DCancelCloses", SettingsClass::kD, 3, -1, 0, Act::kClose, "", kNoMask},
+        ActivateItemCase{"DZeroNothing", SettingsClass::kD, 0, 0, 0, Act::kNothing, "", kNoMask},
+        ActivateItemCase{"DPage1", SettingsClass::kD, 3, 0, 0, Act::kPage1, "", kNoMask},
+        ActivateItemCase{"DPage2", SettingsClass::kD, 4, 0, 0, Act::kPage2, "", kNoMask},
+        ActivateItemCase{"DRestoresPlainWords", SettingsClass::kD, 5, 0, 0, Act::kRestore, "", 16u},
+        ActivateItemCase{"DSixCloses", SettingsClass::kD, 6, 0, 0, Act::kClose, "", kNoMask},
+        ActivateItemCase{"DSevenNothing", SettingsClass::kD, 7, 0, 0, Act::kNothing, "", kNoMask},
+        ActivateItemCase{"GCancelCloses", SettingsClass::kG, 0, -1, 0, Act::kClose, "", kNoMask},
+        ActivateItemCase{"GPage1", SettingsClass::kG, 0, 0, 0, Act::kPage1, "", kNoMask},
+        ActivateItemCase{"GOneNothing", SettingsClass::kG, 1, 0, 0, Act::kNothing, "", kNoMask},
+        ActivateItemCase{"GPage2", SettingsClass::kG, 5, 0, 0, Act::kPage2, "", kNoMask},
+        ActivateItemCase{"GRestoresModeZero", SettingsClass::kG, 6, 0, 0, Act::kRestore, "", 32u},
+        ActivateItemCase{"GRestoresModeThree", SettingsClass::kG, 6, 0, 3, Act::kRestore, "", 256u},
+        ActivateItemCase{"GModeOutsideResetsNothing", SettingsClass::kG, 6, 0, 4, Act::kRestore, "", kNoMask},
+        ActivateItemCase{"GNegativeModeResetsNothing", SettingsClass::kG, 6, 0, -1, Act::kRestore, "", kNoMask},
+        ActivateItemCase{"GSevenCloses", SettingsClass::kG, 7, 0, 0, Act::kClose, "", kNoMask},
+        ActivateItemCase{"FPage1", SettingsClass::kF, 0, 0, 0, Act::kPage1, "", kNoMask},
+        ActivateItemCase{"FPage2", SettingsClass::kF, 1, 0, 0, Act::kPage2, "", kNoMask},
+        ActivateItemCase{"FTwoNothing", SettingsClass::kF, 2, 0, 0, Act::kNothing, "", kNoMask},
+        ActivateItemCase{"FPage3", SettingsClass::kF, 3, 0, 0, Act::kPage3, "", kNoMask},
+        ActivateItemCase{"FFourNothing", SettingsClass::kF, 4, 0, 0, Act::kNothing, "", kNoMask},
+        ActivateItemCase{"FFiveNothing", SettingsClass::kF, 5, 0, 0, Act::kNothing, "", kNoMask},
+        ActivateItemCase{"HPage1", SettingsClass::kH, 0, 0, 0, Act::kPage1, "", kNoMask},
+        ActivateItemCase{"HPage2", SettingsClass::kH, 1, 0, 0, Act::kPage2, "", kNoMask},
+        ActivateItemCase{"HPage3", SettingsClass::kH, 2, 0, 0, Act::kPage3, "", kNoMask},
+        ActivateItemCase{"HThreeNothing", SettingsClass::kH, 3, 0, 0, Act::kNothing, "", kNoMask},
+        ActivateItemCase{"HPage4", SettingsClass::kH, 5, 0, 0, Act::kPage4, "", kNoMask},
+        ActivateItemCase{"HSixNothing", SettingsClass::kH, 6, 0, 0, Act::kNothing, "", kNoMask},
+        ActivateItemCase{"HPage5", SettingsClass::kH, 7, 0, 0, Act::kPage5, "", kNoMask},
+        ActivateItemCase{"HPage6", SettingsClass::kH, 8, 0, 0, Act::kPage6, "", kNoMask},
+        ActivateItemCase{"HFifteenNothing", SettingsClass::kH, 15, 0, 0, Act::kNothing, "", kNoMask}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SettingsActivationTest, PagesAreBuiltOnceWithOneExitRoutineEach) {
@@ -294,7 +321,7 @@ TEST_F(SettingsActivationTest, SelectionOutsideTheItemsGoesNoFurther) {
   Activate(sym::Settings_MenuScreenD_ActivateItem, 0);
   EXPECT_EQ(Peek<int32_t>(target_), 12345);
   EXPECT_TRUE(events_.empty());
-  EXPECT_EQ(State(), kStartState);
+  EXPECT_EQ(State(), kPagesStartState);
 }
 
 TEST_F(SettingsActivationTest, ChildThatCannotBeAllocatedIsNotOpened) {
@@ -317,7 +344,7 @@ TEST_F(SettingsActivationTest, ChildThatCannotBeAllocatedIsNotOpened) {
       Activate(row.routine, 0);
     }
     EXPECT_TRUE(Children().empty());
-    EXPECT_EQ(State(), kStartState);
+    EXPECT_EQ(State(), kPagesStartState);
     EXPECT_EQ(Peek<int32_t>(target_), row.id);
   }
 }
