@@ -5,13 +5,14 @@
 // the last built first.
 //
 // Sections: COMMON STEPS, DISPLAY SETTINGS (A, B), SUB-SCREENS (D to H),
-// ENTRIES.
+// SAVE OPTIONS AND SOUND LEVELS (I, J), ENTRIES.
 
 #include "generated/default/frontend/settings_builders.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/settings_builder_tables.h"
 
 namespace orvane::main_image {
@@ -28,8 +29,11 @@ void ConstructBase(GuestContext& c, gp<ContainerScreen> screen, uint32_t result,
   c.Call(sym::ContainerWidget_ContainerWidget, screen, result, pad, kContainerWord, byte);
 }
 
+void SetTable(GuestContext& c, gp<ContainerScreen> screen, DataSymbol table) {
+  *screen.at<be<uint32_t>>() = c.Address(table);
+}
 void SetTable(GuestContext& c, gp<ContainerScreen> screen, SettingsClass k) {
-  *screen.at<be<uint32_t>>() = c.Address(kSettingsScreenTables[size_t(k)]);
+  SetTable(c, screen, kSettingsScreenTables[size_t(k)]);
 }
 
 // +160 and +212 take K0; +164 and +216 the builder's constants.
@@ -240,6 +244,47 @@ gp<ContainerScreen> ScreenBuilderH(GuestContext& c, gp<ContainerScreen> screen, 
 }
 
 // ---------------------------------------------------------------------------
+// SAVE OPTIONS AND SOUND LEVELS (I, J)
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kOptionsContainerByte = 0;
+
+}  // namespace
+
+gp<ContainerScreen> ScreenBuilderI(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad) {
+  ConstructBase(c, screen, result, pad, kOptionsContainerByte);
+  SetTable(c, screen, sym::Settings_MenuScreenI_vtable);
+  AssignName(c, screen, kScreenIName);
+  const std::span<const ItemDefinition> variants[] = {kScreenIItems};
+  FillScreen(c, screen, {kScreenIChoiceArrays, variants, kScreenILists}, FirstVariant, [&] {
+    const gp<SaveOptionsScreen> options = screen.at<SaveOptionsScreen>();
+    const gp<SaveOptions> stored = TheSaveData(c)->save_options.get();
+    options->words[0] = stored->words[0];
+    options->words[1] = stored->words[1];
+    ReadSaveOptionValues(c, screen);
+    const uint32_t device = DeviceRequestObject(c)->device_id;
+    options->device_at_start = device;
+    if (device == 0) ShowOptionsForDevice(c, screen, device);
+  });
+  return screen;
+}
+
+gp<ContainerScreen> ScreenBuilderJ(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad) {
+  ConstructBase(c, screen, result, pad, kOptionsContainerByte);
+  SetTable(c, screen, sym::Settings_MenuScreenJ_vtable);
+  AssignName(c, screen, kScreenJName);
+  const std::span<const ItemDefinition> variants[] = {kScreenJItems};
+  FillScreen(c, screen, {{}, variants, kScreenJLists}, FirstVariant, [&] {
+    const gp<SoundLevels> stored = TheSaveData(c)->sound_levels.get();
+    for (uint32_t i = 0; i < 3; ++i) screen.at<SoundLevelsScreen>()->levels[i] = stored->levels[i];
+    ReadSoundLevelValues(c, screen);
+  });
+  return screen;
+}
+
+// ---------------------------------------------------------------------------
 // ENTRIES
 // ---------------------------------------------------------------------------
 
@@ -250,5 +295,7 @@ XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderE, ScreenBuilderE);
 XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderF, ScreenBuilderF);
 XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderG, ScreenBuilderG);
 XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderH, ScreenBuilderH);
+XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderI, ScreenBuilderI);
+XRT_GUEST_ROUTINE(sym::Settings_ScreenBuilderJ, ScreenBuilderJ);
 
 }  // namespace orvane::main_image

@@ -20,5 +20,8 @@ gp<ContainerScreen> ScreenBuilderG(GuestContext& c, gp<ContainerScreen> screen, 
                                    gp<ScreenSettingsRecord> settings, int32_t mode);
 gp<ContainerScreen> ScreenBuilderH(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad,
                                    gp<ScreenSettingsRecord> settings);
+// The save options and the sound levels.
+gp<ContainerScreen> ScreenBuilderI(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad);
+gp<ContainerScreen> ScreenBuilderJ(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad);
 
 }  // namespace orvane::main_image

@@ -109,16 +109,20 @@ uint32_t FindSettingWord(GuestContext&, gp<ContainerScreen> screen, int32_t id) 
 // ITEM VALUES
 // ---------------------------------------------------------------------------
 
-template <SettingsClass K>
-void ReadItemValues(GuestContext& c, gp<ContainerScreen> screen) {
+void LoadItemValues(GuestContext& c, gp<ContainerScreen> screen, SettingWordFinder find, int32_t unshown) {
   // The count is taken again before every step.
   for (int32_t i = 0; i < ItemCount(screen); ++i) {
     const gp<MenuItemRecord> item = ItemAt(c, screen, i);
-    if (const uint32_t word = FindSettingWord<K>(c, screen, item->id)) {
+    if (const uint32_t word = find(c, screen, item->id)) {
       item->value = gp<be<int32_t>>(word)->get();
-      item->previous = kUnshownValue;
+      item->previous = unshown;
     }
   }
+}
+
+template <SettingsClass K>
+void ReadItemValues(GuestContext& c, gp<ContainerScreen> screen) {
+  LoadItemValues(c, screen, FindSettingWord<K>, kUnshownValue);
 }
 
 template <SettingsClass K>

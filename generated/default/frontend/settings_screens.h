@@ -78,20 +78,43 @@ XRT_CHECK_OFFSET(SettingsEditScreen, class_word, 364);
 XRT_CHECK_OFFSET(SettingsEditScreen, mode_two_items, 368);
 XRT_CHECK_SIZE(SettingsEditScreen, 372);
 
+// I: the two save options while the screen is open, and the storage
+// device in use when it was built.
+struct SaveOptionsScreen {
+  ContainerScreen base;
+  be<int32_t> words[2];
+  be<uint32_t> device_at_start;
+};
+XRT_CHECK_OFFSET(SaveOptionsScreen, words, 360);
+XRT_CHECK_OFFSET(SaveOptionsScreen, device_at_start, 368);
+XRT_CHECK_SIZE(SaveOptionsScreen, 372);
+
+// J: the three sound levels while the screen is open.
+struct SoundLevelsScreen {
+  ContainerScreen base;
+  be<int32_t> levels[3];
+};
+XRT_CHECK_OFFSET(SoundLevelsScreen, levels, 360);
+XRT_CHECK_SIZE(SoundLevelsScreen, 372);
+
 inline constexpr uint32_t kSettingsCopyScreenSize = 1768;
+inline constexpr uint32_t kScreenISize = 372;
+inline constexpr uint32_t kScreenJSize = 372;
 inline constexpr uint32_t kScreenDSize = 364;
 inline constexpr uint32_t kScreenESize = 364;
 inline constexpr uint32_t kScreenFSize = 368;
 inline constexpr uint32_t kScreenGSize = 368;
 inline constexpr uint32_t kScreenHSize = 372;
 
-// The value that marks a loaded value as not yet shown.
+// The value that marks a loaded value as not yet shown (-99 on I and J).
 inline constexpr int32_t kUnshownValue = -9999;
+inline constexpr int32_t kUnshownOption = -99;
 inline constexpr int32_t kSpacerId = -199;
 
 // The container's virtual slots the screens call or override.
 inline constexpr uint32_t kContainerSlotActivateHook = 9;
 inline constexpr uint32_t kContainerSlotSelectionChanged = 21;
+inline constexpr uint32_t kContainerSlotActivateItem = 23;
 
 enum class SettingsClass { kA, kB, kD, kE, kF, kG, kH };
 
@@ -108,6 +131,18 @@ gp<ScreenSettings> LiveScreenSettings(GuestContext& c);
 // were given.
 template <SettingsClass K>
 gp<ScreenSettingsRecord> SettingsOf(gp<ContainerScreen> screen);
+
+// Loads every item's value from the word `find` gives for its id, marked
+// with `unshown`.
+using SettingWordFinder = uint32_t (*)(GuestContext& c, gp<ContainerScreen> screen, int32_t id);
+void LoadItemValues(GuestContext& c, gp<ContainerScreen> screen, SettingWordFinder find, int32_t unshown);
+
+// I's and J's items: their words are the screen's own.
+void ReadSaveOptionValues(GuestContext& c, gp<ContainerScreen> screen);
+void ReadSoundLevelValues(GuestContext& c, gp<ContainerScreen> screen);
+// I's two options greyed without a storage device, the selection on the
+// storage item; shown with one, the selection on the first option.
+void ShowOptionsForDevice(GuestContext& c, gp<ContainerScreen> screen, uint32_t device);
 
 // Brings a row index into 0 to 7, writing the repair back.
 int32_t RepairRowIndex(be<int32_t>& index);

@@ -38,6 +38,7 @@ struct BuilderCase {
   std::vector<int32_t> list_indices;
   std::vector<uint32_t> list_text_lengths;  // of the text records' first texts
   int32_t screen_flag;                      // live +1424 after the build
+  std::vector<uint32_t> second_text_lengths = {};  // of their second texts; none: all empty
 };
 
 // The literals of every screen, seeded once.
@@ -57,7 +58,10 @@ void SeedAllLiterals(SettingsTest& t) {
       literals(d.rows.names);
     }
   };
-  for (const Literal& l : {kScreenAName, kScreenBName, kScreenDName, kScreenEName}) t.SeedLiteral(l);
+  for (const Literal& l : {kScreenAName, kScreenBName, kScreenDName, kScreenEName, kScreenIName, kScreenJName}) {
+    t.SeedLiteral(l);
+  }
+  arrays(kScreenIChoiceArrays);
   literals(kScreenFNames);
   literals(kScreenGNames);
   literals(kScreenHNames);
@@ -71,13 +75,15 @@ void SeedAllLiterals(SettingsTest& t) {
                    std::span<const ItemDefinition>(kScreenDItems), std::span<const ItemDefinition>(kScreenEItems),
                    std::span<const ItemDefinition>(kScreenFItems), std::span<const ItemDefinition>(kScreenGItems),
                    std::span<const ItemDefinition>(kScreenHItemsModeTwo),
-                   std::span<const ItemDefinition>(kScreenHItemsOther)}) {
+                   std::span<const ItemDefinition>(kScreenHItemsOther), std::span<const ItemDefinition>(kScreenIItems),
+                   std::span<const ItemDefinition>(kScreenJItems)}) {
     items(all);
   }
   for (auto all : {std::span<const ListDefinition>(kScreenALists), std::span<const ListDefinition>(kScreenBLists),
                    std::span<const ListDefinition>(kScreenDLists), std::span<const ListDefinition>(kScreenELists),
                    std::span<const ListDefinition>(kScreenFLists), std::span<const ListDefinition>(kScreenGLists),
-                   std::span<const ListDefinition>(kScreenHLists)}) {
+                   std::span<const ListDefinition>(kScreenHLists), std::span<const ListDefinition>(kScreenILists),
+                   std::span<const ListDefinition>(kScreenJLists)}) {
     lists(all);
   }
 }
@@ -302,6 +308,54 @@ std::vector<BuilderCase> BuilderCases() {
                    Range(8),
                    std::vector<uint32_t>(8, 5),
                    0});
+  cases.push_back({"I",
+                   kScreenISize,
+                   [](SettingsTest& t, uint32_t, uint32_t) {
+                     *gp<be<int32_t>>(t.SaveOptionsRecord()) = 1;
+                     *gp<be<int32_t>>(t.SaveOptionsRecord() + 4) = 0;
+                   },
+                   [](SettingsTest& t, uint32_t screen, uint32_t) {
+                     return t.Build(sym::Settings_ScreenBuilderI, screen, kResult, kPad);
+                   },
+                   sym::Settings_MenuScreenI_vtable,
+                   0,
+                   {0, 0, 0, 0},
+                   7,
+                   {
+                       {0, 0, 3, 0, 0, 0, 0, 2, 16, 1},
+                       {1, 0, 3, 0, 0, 0, 0, 2, 18, 0},
+                       {2, 0, 0, 0, 0, 0, 0, 0, 19, kKeep},
+                       {kSpacerId, 0, 0, 20, 0, 0, 0, 0, 5, kKeep},
+                       {3, 0, 0, 0, 0, 0, 0, 0, 4, kKeep},
+                   },
+                   Range(4),
+                   {28, 30, 26, 21},
+                   0,
+                   {36, 38, 0, 0}});
+  cases.push_back({"J",
+                   kScreenJSize,
+                   [](SettingsTest& t, uint32_t, uint32_t) {
+                     for (uint32_t i = 0; i < 3; ++i) *gp<be<int32_t>>(t.SoundLevelsRecord() + 4 * i) = 30 * int32_t(i + 1);
+                   },
+                   [](SettingsTest& t, uint32_t screen, uint32_t) {
+                     return t.Build(sym::Settings_ScreenBuilderJ, screen, kResult, kPad);
+                   },
+                   sym::Settings_MenuScreenJ_vtable,
+                   0,
+                   {0, 0, 0, 0},
+                   5,
+                   {
+                       {0, 0, 1, 100, 100, 0, 100, 0, 10, 30},
+                       {1, 0, 1, 100, 100, 0, 100, 0, 9, 60},
+                       {2, 0, 1, 100, 100, 0, 100, 0, 12, 90},
+                       {kSpacerId, 0, 0, 20, 0, 0, 0, 0, 5, kKeep},
+                       {3, 0, 0, 0, 0, 0, 0, 0, 15, kKeep},
+                       {kSpacerId, 0, 0, 20, 0, 0, 0, 0, 5, kKeep},
+                       {4, 0, 0, 0, 0, 0, 0, 0, 4, kKeep},
+                   },
+                   Range(5),
+                   {21, 20, 23, 19, 21},
+                   0});
   cases.push_back(ScreenHCase("HOriginModeTwo", 2, true));
   cases.push_back(ScreenHCase("HOriginModeZero", 0, false));
   cases.push_back(ScreenHCase("HOriginModeOne", 1, false));
@@ -341,13 +395,16 @@ TEST_P(BuilderTest, BuildsTheEntriesAndListRecordsAndReleasesItsFrame) {
     EXPECT_EQ(a.text.find('#'), std::string::npos) << "a counted text stops at its count";
     // The values once read.
     EXPECT_EQ(ItemValue(screen, uint32_t(i)), e.shown == kKeep ? e.value : e.shown);
-    EXPECT_EQ(ItemPrevious(screen, uint32_t(i)), e.shown == kKeep ? e.previous : kUnshownValue);
+    const bool options = t.container_byte == 0;  // I and J
+    EXPECT_EQ(ItemPrevious(screen, uint32_t(i)), e.shown == kKeep ? e.previous : options ? kUnshownOption : kUnshownValue);
   }
 
   std::vector<int32_t> text_indices, row_indices;
-  for (const auto& [index, texts] : text_records_) {
+  for (size_t i = 0; i < text_records_.size(); ++i) {
+    const auto& [index, texts] = text_records_[i];
     text_indices.push_back(index);
-    EXPECT_EQ(texts[1], "");
+    EXPECT_EQ(texts[1].size(), t.second_text_lengths.empty() ? 0 : t.second_text_lengths[i]) << i;
+    EXPECT_EQ(texts[2], "");
   }
   for (const auto& [index, texts] : row_records_) row_indices.push_back(index);
   EXPECT_THAT(text_indices, ElementsAreArray(t.list_indices));

@@ -17,11 +17,6 @@ constexpr uint32_t kLeft = 0x200000, kRight = 0x100000, kUp = 0x400000, kDown = 
 class SettingsInputTest : public SettingsTest {
  protected:
   SettingsInputTest() {
-    const uint32_t hub = Alloc(128), console = Alloc(128);
-    input_ = Alloc(720);
-    Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-    Poke<uint32_t>(hub + 76, console);
-    Poke<uint32_t>(console + 80, input_);
     // Routines of one argument.
     auto logging = [this](const char* what) {
       return [this, what](PPCContext& ctx, uint8_t*) { log_.push_back({what, uint32_t(ctx.r3), 0}); };
@@ -61,7 +56,6 @@ class SettingsInputTest : public SettingsTest {
     return screen;
   }
 
-  uint32_t input_ = 0;
   uint32_t hook_ = 0;
   uint32_t record_ = 0;
   std::vector<std::string> set_texts_;

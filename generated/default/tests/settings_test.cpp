@@ -15,6 +15,13 @@ SettingsTest::SettingsTest() {
   Poke<uint32_t>(save_data_ + 20, save_options_);
   list_ = Alloc(300);
   SeedConstants();
+  const uint32_t hub = Alloc(128), console = Alloc(128);
+  input_ = Alloc(720);
+  device_ = Alloc(64);
+  Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
+  Poke<uint32_t>(hub + 76, console);
+  Poke<uint32_t>(console + 80, input_);
+  Poke<uint32_t>(console + 84, device_);
 
   RegisterRoutine(ThisImage(), sym::ContainerWidget_ContainerWidget, [this](PPCContext& ctx, uint8_t*) {
     const auto s = uint32_t(ctx.r3);
@@ -75,6 +82,10 @@ SettingsTest::SettingsTest() {
   RegisterRoutine(ThisImage(), sym::ListRowRecord_Destructor, logging("row destructor"));
   RegisterRoutine(ThisImage(), sym::ApplyScreenSettings, logging("apply"));
   RegisterRoutine(ThisImage(), sym::ContainerWidget_Destructor, logging("base destructor"));
+  RegisterRoutine(ThisImage(), sym::ContainerWidget_SetItemFlags, [this](PPCContext& ctx, uint8_t*) {
+    log_.push_back({"flags", uint32_t(ctx.r4), uint32_t(ctx.r5)});
+    ctx.r3 = 1;
+  });
   RegisterRoutine(ThisImage(), sym::ContainerWidget_SetItemState, [this](PPCContext& ctx, uint8_t*) {
     log_.push_back({"base value", uint32_t(ctx.r3), uint32_t(ctx.r4 >> 32)});
   });

@@ -44,6 +44,8 @@ class SettingsTest : public MainImageTest {
   // For the tables of cases: the live settings, a literal seeded, and a
   // builder run through its entry.
   uint32_t Live() const { return live_; }
+  uint32_t SaveOptionsRecord() const { return save_options_; }
+  uint32_t SoundLevelsRecord() const { return sound_levels_; }
   // The literals of a builder's definitions: a zero-terminated one gets
   // five characters of its own, a counted one its count and one more, so
   // that taking more than the count shows.
@@ -85,6 +87,8 @@ class SettingsTest : public MainImageTest {
   uint32_t sound_levels_ = 0;
   uint32_t save_options_ = 0;
   uint32_t list_ = 0;
+  uint32_t input_ = 0;   // the input mapping: the pads' records from +60
+  uint32_t device_ = 0;  // the storage-device request record
   std::vector<ItemSnapshot> assigned_;
   std::vector<std::pair<int32_t, std::vector<std::string>>> text_records_;
   std::vector<std::pair<int32_t, std::vector<std::string>>> row_records_;
