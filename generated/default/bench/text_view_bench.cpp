@@ -70,8 +70,8 @@ class GuestView {
     const uint32_t view_table = Alloc(4 * (kTextViewSlotLayout + 1));
     xrt::StoreBE<uint32_t>(base(), view_table + 4 * kTextViewSlotLayout, c.Address(sym::TextSetWidget_LayoutLines));
     view_->view.widget.group.task.vtable = view_table;
-    view_->view.widget.box.y = kBoxHeight;
-    view_->view.widget.list_widget = Alloc(300);
+    view_->view.widget.size.y = kBoxHeight;
+    view_->view.widget.content_list = Alloc(300);
     const uint32_t font_table = Alloc(8);
     xrt::StoreBE<uint32_t>(base(), font_table + 4, routine(&GuestCellSize));
     const uint32_t font = Alloc(92);
@@ -85,7 +85,7 @@ class GuestView {
     items_ = Alloc(4 * kLines);
     for (uint32_t i = 0; i < kLines; ++i) {
       const gp<ItemWidget> item(Alloc(sizeof(ItemWidget)));
-      item->task.vtable = item_table;
+      item->layer.group.task.vtable = item_table;
       item->colour = 0xFFFFFFFF;
       xrt::StoreBE<uint32_t>(base(), items_ + 4 * i, item.address());
     }

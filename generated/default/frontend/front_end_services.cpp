@@ -10,8 +10,8 @@ gp<UserState> UserStateObject(GuestContext& c) { return FrontEndServiceHub(c)->c
 
 gp<InputMapping> InputMappingObject(GuestContext& c) { return FrontEndServiceHub(c)->console->input_mapping; }
 
-gp<DeviceRequestRecord> DeviceRequestObject(GuestContext& c) {
-  return gp<DeviceRequestRecord>(FrontEndServiceHub(c)->console->network_status.get());
+gp<StorageDevice> StorageDeviceObject(GuestContext& c) {
+  return gp<StorageDevice>(FrontEndServiceHub(c)->console->storage_device.address());
 }
 
 gp<SaveDataObject> TheSaveData(GuestContext& c) {

@@ -119,6 +119,9 @@ struct ScreenSettings {
   be<uint32_t> spare_1524;
   DerivedLayoutItem items[kLayoutItems];
 };
+// Bit 0 of `quarter_b`: the picture is turned by an odd number of quarter
+// turns, so the front-end panel takes its 4:3 placement on a wide screen too.
+inline constexpr int32_t kNarrowPanelPlacement = 0x1;
 XRT_CHECK_OFFSET(ScreenSettings, run_counter, 1424);
 XRT_CHECK_OFFSET(ScreenSettings, angle_a, 1436);
 XRT_CHECK_OFFSET(ScreenSettings, angle_b, 1452);

@@ -21,30 +21,30 @@ gp<StorageCheckTask> StorageCheckTaskConstructor(GuestContext& c, gp<StorageChec
   task->changed_flag = changed_flag;
   if (changed_flag) *gp<be<uint32_t>>(changed_flag) = 0;
   task->state_routine = c.Address(sym::StorageCheckTask_RequestState);
-  task->device_at_start = DeviceRequestObject(c)->device_id.get();
+  task->device_at_start = StorageDeviceObject(c)->device_id.get();
   return task;
 }
 
 // A device that no longer answers is dropped before the selector opens, so
 // that choosing it again counts as a change.
 void StorageCheckRequestState(GuestContext& c, gp<StorageCheckTask> task) {
-  const gp<DeviceRequestRecord> request = DeviceRequestObject(c);
-  if (request->request_state == kDeviceRequestIdle) {
+  const gp<StorageDevice> request = StorageDeviceObject(c);
+  if (request->state == kStorageDeviceChosen) {
     if (const uint32_t device = request->device_id) {
       StackFrame frame(c.ctx, c.base, kDeviceDataSize);
       const gp<uint8_t> data = frame.Alloc<uint8_t>(kDeviceDataSize);
       if (c.Import<uint32_t>("XContentGetDeviceData", device, data.address()) != 0) request->device_id = 0;
     }
     request->selector_flags = kStorageSelectorFlags;
-    request->request_state = kDeviceRequestPending;
+    request->state = kDeviceRequestPending;
   }
   task->state_routine = c.Address(sym::StorageCheckTask_WaitState);
 }
 
 // No time-out: the task waits as long as the selector is up.
 void StorageCheckWaitState(GuestContext& c, gp<StorageCheckTask> task) {
-  const gp<DeviceRequestRecord> request = DeviceRequestObject(c);
-  if (request->request_state != kDeviceRequestIdle) return;
+  const gp<StorageDevice> request = StorageDeviceObject(c);
+  if (request->state != kStorageDeviceChosen) return;
   if (request->device_id != task->device_at_start && task->changed_flag) {
     *gp<be<uint32_t>>(task->changed_flag) = 1;
   }

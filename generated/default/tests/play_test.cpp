@@ -65,7 +65,7 @@ PlayTest::PlayTest() {
   Poke<uint32_t>(save_data_, save_block_);
   Poke<uint32_t>(save_data_ + 4, key_config_[0]);
   Poke<uint32_t>(save_data_ + 8, key_config_[1]);
-  Poke<uint32_t>(save_data_ + 12, game_state_);
+  Poke<uint32_t>(save_data_ + offsetof(SaveDataObject, screen_settings), game_state_);
   Poke<uint32_t>(Addr(sym::SaveDataPointer), save_data_);
   for (uint32_t i = 0; i < kModuleIndices; ++i) {
     Poke<uint32_t>(save_block_ + offsetof(SaveDataBlock, words) + 4 * i, 0x100 + i);

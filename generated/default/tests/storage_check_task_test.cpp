@@ -25,10 +25,10 @@ class StorageCheckTaskTest : public MainImageTest {
     SeedTable(sym::StorageCheckTask_vtable, {FreeingDestructor()});
     const uint32_t hub = Alloc(sizeof(ServiceHub));
     const uint32_t services = Alloc(sizeof(ConsoleServices));
-    request_ = Alloc(sizeof(DeviceRequestRecord));
+    request_ = Alloc(sizeof(StorageDevice));
     Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
     Poke<uint32_t>(hub + offsetof(ServiceHub, console), services);
-    Poke<uint32_t>(services + offsetof(ConsoleServices, network_status), request_);
+    Poke<uint32_t>(services + offsetof(ConsoleServices, storage_device), request_);
     FakeImport("XContentGetDeviceData", [this](PPCContext& ctx, uint8_t*) {
       queried_.push_back(uint32_t(ctx.r3));
       EXPECT_NE(uint32_t(ctx.r4), 0u);
@@ -43,12 +43,12 @@ class StorageCheckTaskTest : public MainImageTest {
   }
 
   void SetRecord(int32_t state, uint32_t device) {
-    Poke<int32_t>(request_ + offsetof(DeviceRequestRecord, request_state), state);
-    Poke<uint32_t>(request_ + offsetof(DeviceRequestRecord, device_id), device);
+    Poke<int32_t>(request_ + offsetof(StorageDevice, state), state);
+    Poke<uint32_t>(request_ + offsetof(StorageDevice, device_id), device);
   }
-  int32_t RequestState() { return Peek<int32_t>(request_ + offsetof(DeviceRequestRecord, request_state)); }
-  uint32_t Device() { return Peek<uint32_t>(request_ + offsetof(DeviceRequestRecord, device_id)); }
-  uint32_t SelectorFlags() { return Peek<uint32_t>(request_ + offsetof(DeviceRequestRecord, selector_flags)); }
+  int32_t RequestState() { return Peek<int32_t>(request_ + offsetof(StorageDevice, state)); }
+  uint32_t Device() { return Peek<uint32_t>(request_ + offsetof(StorageDevice, device_id)); }
+  uint32_t SelectorFlags() { return Peek<uint32_t>(request_ + offsetof(StorageDevice, selector_flags)); }
   uint32_t StateRoutine() { return Peek<uint32_t>(task_ + offsetof(StorageCheckTask, state_routine)); }
   uint32_t Sequence() { return task_ + offsetof(TaskGroup, sequence); }
 
@@ -59,7 +59,7 @@ class StorageCheckTaskTest : public MainImageTest {
     c.Call(StateRoutine(), task_);
   }
   // The console services close the selector on the given device.
-  void CloseSelector(uint32_t device) { SetRecord(kDeviceRequestIdle, device); }
+  void CloseSelector(uint32_t device) { SetRecord(kStorageDeviceChosen, device); }
 
   uint32_t request_ = 0;
   uint32_t flag_ = 0;
@@ -69,7 +69,7 @@ class StorageCheckTaskTest : public MainImageTest {
 };
 
 TEST_F(StorageCheckTaskTest, ConstructionClearsTheFlagAndRemembersTheDevice) {
-  SetRecord(kDeviceRequestIdle, 5);
+  SetRecord(kStorageDeviceChosen, 5);
   Construct(flag_);
 
   EXPECT_EQ(Peek<uint32_t>(task_), Addr(sym::StorageCheckTask_vtable));
@@ -114,7 +114,7 @@ TEST_P(StorageCheckCaseTest, RunsToItsRemoval) {
   EXPECT_EQ(StateRoutine(), Addr(sym::StorageCheckTask_WaitState));
 
   // The selector is up: the task waits.
-  Poke<int32_t>(request_ + offsetof(DeviceRequestRecord, request_state), 3);
+  Poke<int32_t>(request_ + offsetof(StorageDevice, state), 3);
   Frame();
   EXPECT_EQ(StateRoutine(), Addr(sym::StorageCheckTask_WaitState));
   EXPECT_EQ(Peek<uint32_t>(flag_), row.with_flag ? 0u : kGuardWord);
@@ -139,20 +139,20 @@ TEST_P(StorageCheckCaseTest, RunsToItsRemoval) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StorageCheckCaseTest,
     ::testing::Values(
-        CheckCase{"SameDeviceChosen", kDeviceRequestIdle, 5, 0, 5, true, true, 5, true, 0},
-        CheckCase{"OtherDeviceChosen", kDeviceRequestIdle, 5, 0, 9, true, true, 5, true, 1},
+        CheckCase{"SameDeviceChosen", kStorageDeviceChosen, 5, 0, 5, true, true, 5, true, 0},
+        CheckCase{"OtherDeviceChosen", kStorageDeviceChosen, 5, 0, 9, true, true, 5, true, 1},
         // The outcome compares with the device remembered at construction:
         // choosing the dropped device again is no change.
-        CheckCase{"UnreadableDeviceIsDroppedFirst", kDeviceRequestIdle, 5, kDataFails, 5, true, true, 0, true, 0},
-        CheckCase{"UnreadableDeviceThenNone", kDeviceRequestIdle, 5, kDataFails, 0, true, true, 0, true, 1},
-        CheckCase{"NoDeviceIsNotQueried", kDeviceRequestIdle, 0, 0, 0, true, false, 0, true, 0},
+        CheckCase{"UnreadableDeviceIsDroppedFirst", kStorageDeviceChosen, 5, kDataFails, 5, true, true, 0, true, 0},
+        CheckCase{"UnreadableDeviceThenNone", kStorageDeviceChosen, 5, kDataFails, 0, true, true, 0, true, 1},
+        CheckCase{"NoDeviceIsNotQueried", kStorageDeviceChosen, 0, 0, 0, true, false, 0, true, 0},
         CheckCase{"BusyRecordGetsNoRequest", 3, 5, 0, 7, true, false, 5, false, 1},
         CheckCase{"BusyRecordSameDeviceAfterwards", 3, 5, 0, 5, true, false, 5, false, 0},
-        CheckCase{"WithoutFlagNothingIsReported", kDeviceRequestIdle, 5, 0, 9, false, true, 5, true, 0}),
+        CheckCase{"WithoutFlagNothingIsReported", kStorageDeviceChosen, 5, 0, 9, false, true, 5, true, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(StorageCheckTaskTest, FinishWithoutCallbackTaskTriesAgainNextFrame) {
-  SetRecord(kDeviceRequestIdle, 5);
+  SetRecord(kStorageDeviceChosen, 5);
   Construct(flag_);
   Frame();
   CloseSelector(5);
@@ -171,7 +171,7 @@ TEST_F(StorageCheckTaskTest, FinishWithoutCallbackTaskTriesAgainNextFrame) {
 }
 
 TEST_F(StorageCheckTaskTest, DestructionFreesThePendingCallbacks) {
-  SetRecord(kDeviceRequestIdle, 5);
+  SetRecord(kStorageDeviceChosen, 5);
   Construct(flag_);
   Frame();
   CloseSelector(5);

@@ -92,7 +92,7 @@ TEST_F(TextViewPagesTest, TextSetConstruction) {
   EXPECT_EQ(font_trees_, (std::vector<uint32_t>{0x1003, 0x1005}));
   EXPECT_TRUE(IsLiveBlock(Peek<uint32_t>(widget + offsetof(TextView, first_font))));
   EXPECT_TRUE(IsLiveBlock(Peek<uint32_t>(widget + offsetof(TextView, second_font))));
-  EXPECT_EQ(Peek<float>(widget + offsetof(Widget, float_164)), 7.5f);
+  EXPECT_EQ(Peek<float>(widget + offsetof(Widget, position) + 4), 7.5f);
   EXPECT_EQ(Peek<float>(widget + offsetof(TextView, class_pair)), 640.0f);
   EXPECT_EQ(Peek<float>(widget + offsetof(TextView, class_pair) + 4), 360.0f);
   for (uint32_t vector : {uint32_t(offsetof(TextView, items)), uint32_t(offsetof(TextView, lines))}) {
@@ -104,7 +104,7 @@ TEST_F(TextViewPagesTest, TextSetConstruction) {
 
   // Its list widget, second in nothing but its own second list, with the
   // help line's records.
-  const uint32_t list = Peek<uint32_t>(widget + offsetof(Widget, list_widget));
+  const uint32_t list = Peek<uint32_t>(widget + offsetof(Widget, content_list));
   ASSERT_NE(list, 0u);
   EXPECT_EQ(Peek<uint32_t>(widget + offsetof(TaskGroup, parallel) + offsetof(TaskList, head)), list);
   EXPECT_EQ(list_names_, (std::vector<std::string>{"set list"}));
@@ -119,8 +119,8 @@ TEST_F(TextViewPagesTest, TextListConstructionKeepsTheCallersTable) {
   EXPECT_EQ(ReadString(widget + offsetof(Widget, name)), "TxtLst");
   EXPECT_EQ(Peek<uint32_t>(widget + offsetof(TextListWidget, table)), 0x12340u);
   EXPECT_EQ(Peek<int32_t>(widget + offsetof(TextListWidget, count)), 9);
-  EXPECT_EQ(Peek<float>(widget + offsetof(Widget, float_164)), 8.5f);
-  EXPECT_EQ(Peek<uint32_t>(widget + offsetof(Widget, list_widget)), 0u);
+  EXPECT_EQ(Peek<float>(widget + offsetof(Widget, position) + 4), 8.5f);
+  EXPECT_EQ(Peek<uint32_t>(widget + offsetof(Widget, content_list)), 0u);
   EXPECT_TRUE(list_names_.empty());
 }
 
@@ -159,7 +159,7 @@ TEST_F(TextViewPagesTest, FailedAllocationsInTheConstructor) {
     EXPECT_EQ(fonts_made_, uint32_t(row.first_font) + uint32_t(row.second_font));
     // A list widget that could not be made is neither linked nor given
     // records.
-    EXPECT_EQ(Peek<uint32_t>(widget + offsetof(Widget, list_widget)) != 0, row.list);
+    EXPECT_EQ(Peek<uint32_t>(widget + offsetof(Widget, content_list)) != 0, row.list);
     EXPECT_EQ(Peek<uint32_t>(widget + offsetof(TaskGroup, parallel) + offsetof(TaskList, head)) != 0, row.list);
     EXPECT_EQ(help_texts_.empty(), !row.list);
   }

@@ -402,7 +402,7 @@ TEST_F(TextViewScrollingTest, CancelAfterTheScrollPlaysAndCloses) {
 
 TEST_F(TextViewScrollingTest, WithoutListWidgetTheHelpLineIsLeftAlone) {
   const uint32_t view = TextSet(100, 10, true, 0);
-  Poke<uint32_t>(view + offsetof(Widget, list_widget), 0);
+  Poke<uint32_t>(view + offsetof(Widget, content_list), 0);
   SetPad(0, kDown);
   Call(sym::TextSetWidget_Update, view);
   EXPECT_EQ(Automatic(view), 0);

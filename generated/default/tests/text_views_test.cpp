@@ -31,8 +31,8 @@ TextViewTest::TextViewTest() {
   Poke<uint32_t>(Addr(sym::FrontEndRootPointer), root_);
   const uint32_t ids[kTextTableSlots] = {0, 1, 0, 2, 0, 3, 2, 3};
   for (uint32_t i = 0; i < kTextTableSlots; ++i) {
-    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i, ids[i]);
-    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + 12, kFirstTree + i);
+    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + offsetof(TextTableSlot, id), ids[i]);
+    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + offsetof(TextTableSlot, file), kFirstTree + i);
   }
 
   const uint32_t hub = Alloc(sizeof(ServiceHub));
@@ -102,8 +102,8 @@ TextViewTest::TextViewTest() {
     ConstructTaskGroup(c, gp<TaskGroup>(widget));
     MakeEmpty(gp<GuestString>(widget + offsetof(Widget, name)));
     Poke<uint32_t>(widget + offsetof(Widget, first), uint32_t(ctx.r4));
-    Poke<float>(widget + offsetof(Widget, box), kBoxWidth);
-    Poke<float>(widget + offsetof(Widget, box) + 4, kBoxHeight);
+    Poke<float>(widget + offsetof(Widget, size), kBoxWidth);
+    Poke<float>(widget + offsetof(Widget, size) + 4, kBoxHeight);
   });
   RegisterRoutine(ThisImage(), sym::Widget_Destructor,
                   [this](PPCContext& ctx, uint8_t*) { base_destroyed_ = uint32_t(ctx.r3); });
@@ -201,9 +201,9 @@ uint32_t TextViewTest::NewView(uint32_t size, DataSymbol table, Vec2 box, const 
   const uint32_t node = Alloc(sizeof(DisplayNode));
   Poke<uint32_t>(node + offsetof(TaskList, tail_link), node + offsetof(TaskList, head));
   Poke<uint32_t>(view + offsetof(Widget, display_node), node);
-  Poke<uint32_t>(view + offsetof(Widget, list_widget), Alloc(300));
-  Poke<float>(view + offsetof(Widget, box), box.x);
-  Poke<float>(view + offsetof(Widget, box) + 4, box.y);
+  Poke<uint32_t>(view + offsetof(Widget, content_list), Alloc(300));
+  Poke<float>(view + offsetof(Widget, size), box.x);
+  Poke<float>(view + offsetof(Widget, size) + 4, box.y);
   for (const uint32_t field : {uint32_t(offsetof(TextView, first_font)), uint32_t(offsetof(TextView, second_font))}) {
     const uint32_t font = HeapAlloc(92);
     Poke<uint32_t>(font, font_table_);
@@ -213,7 +213,7 @@ uint32_t TextViewTest::NewView(uint32_t size, DataSymbol table, Vec2 box, const 
   ConstructVector(c, items);
   ConstructVector(c, gp<GuestVector>(view + offsetof(TextView, lines)));
   const auto new_item = [&](float y) {
-    const uint32_t item = HeapAlloc(kItemWidgetSize);
+    const uint32_t item = HeapAlloc(uint32_t(sizeof(ItemWidget)));
     Poke<uint32_t>(item, item_table_);
     Poke<float>(item + kItemPosition + 4, y);
     Poke<uint32_t>(item + offsetof(ItemWidget, colour), 0xAABBCC10);

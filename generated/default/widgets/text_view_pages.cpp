@@ -212,8 +212,8 @@ void ConstructTextView(GuestContext& c, gp<TextView> view, int32_t pad, DataSymb
   view->spacing = MakeVec2(zero, zero);
   view->pair_216 = MakeVec2(zero, zero);
   view->class_pair = *c.Data<Vec2>(class_pair);
-  view->widget.float_160 = zero;
-  view->widget.float_164 = ImageFloat(c, class_float);
+  view->widget.position.x = zero;
+  view->widget.position.y = ImageFloat(c, class_float);
 
   EraseLines(c, LinesOf(view));
   if (CheckVectorRange(c, ItemsOf(view))) view->items.last = view->items.first.get();
@@ -225,7 +225,7 @@ void ConstructTextView(GuestContext& c, gp<TextView> view, int32_t pad, DataSymb
 // The text set's help line: one text record and one row record for its
 // list widget.
 void GiveTextSetHelpLine(GuestContext& c, gp<TextSetWidget> widget) {
-  const uint32_t list = widget->view.widget.list_widget;
+  const uint32_t list = widget->view.widget.content_list;
   StackRowTables tables(c, RowTableBytes(0, 1, 1));
   const std::array<TextRowKeys, 1> texts = {TextKeys(Chars(sym::TextSetWidget_HelpText, kHelpTextLength))};
   const std::array<PartRowNames, 1> rows = {PartNames(Chars(sym::TextSetWidget_HelpRowA, kHelpTextLength),
@@ -306,7 +306,7 @@ float MeasuredWidth(GuestContext& c, uint32_t font, gp<GuestString> text) {
   return extent->x;
 }
 
-void SetItemText(GuestContext& c, uint32_t item, gp<GuestString> text) {
+void SetLineItemText(GuestContext& c, uint32_t item, gp<GuestString> text) {
   StackFrame frame(c.ctx, c.base, kFrameStringSize);
   const gp<GuestString> copy = frame.Alloc<GuestString>();
   MakeEmpty(copy);
@@ -324,8 +324,8 @@ void BuildLineItems(GuestContext& c, gp<TextView> view, const std::array<LineKin
   const double cw = cell.x.get();
   const double ch = cell.y.get();
   const double half = ImageFloat(c, sym::FHalf);
-  const double box_width = view->widget.box.x.get();
-  const double box_height = view->widget.box.y.get();
+  const double box_width = view->widget.size.x.get();
+  const double box_height = view->widget.size.y.get();
   const float x0 = Single(-box_width * half);
   float y = Single(std::fma(-box_height, half, double(Single(ch * half))));
 
@@ -337,11 +337,11 @@ void BuildLineItems(GuestContext& c, gp<TextView> view, const std::array<LineKin
     const uint32_t font = kind.second_font ? view->second_font.get() : view->first_font.get();
     // An item that cannot be allocated leaves its line out; the lines
     // after it keep their places.
-    const gp<ItemWidget> item = GuestNew<ItemWidget>(c, kItemWidgetSize);
+    const gp<ItemWidget> item = GuestNew<ItemWidget>(c, uint32_t(sizeof(ItemWidget)));
     if (!item) continue;
     c.Call(sym::ItemWidget_Init, item, font, ByValue<Vec2>{view->spacing});
     const gp<GuestString> text = line.at<GuestString>(offsetof(TextLineRecord, text));
-    SetItemText(c, item.address(), text);
+    SetLineItemText(c, item.address(), text);
 
     float x = x0;
     switch (kind.x) {
@@ -357,7 +357,7 @@ void BuildLineItems(GuestContext& c, gp<TextView> view, const std::array<LineKin
         x = Single(double(MeasuredWidth(c, view->first_font, text)) * double(ImageFloat(c, sym::FCentre)));
         break;
     }
-    if (kind.shown) item->task.hidden = 0;
+    if (kind.shown) item->layer.group.task.hidden = 0;
     SetPositionOf(c, item, x, y);
     PushBackWord(c, ItemsOf(view), item.address());
     LinkAtTail(DisplayNodeOf(view.at<Widget>()).at<TaskList>(), item.at<Task>());
@@ -386,7 +386,7 @@ gp<TextSetWidget> TextSetWidgetConstructor(GuestContext& c, gp<TextSetWidget> wi
   ConstructTextView(c, widget.at<TextView>(), pad, sym::TextSetWidget_Name, sym::TextSetWidget_ClassFloat,
                     sym::TextSetWidget_ClassPair);
 
-  if (!widget->view.widget.list_widget) {
+  if (!widget->view.widget.content_list) {
     const gp<Task> list = GuestNew<Task>(c, kListWidgetSize);
     if (list) {
       StackFrame frame(c.ctx, c.base, kFrameStringSize);
@@ -395,11 +395,11 @@ gp<TextSetWidget> TextSetWidgetConstructor(GuestContext& c, gp<TextSetWidget> wi
       c.Call(sym::ListWidget_ListWidget, list, name);
       ReleaseString(c, name);
     }
-    widget->view.widget.list_widget = list.address();
+    widget->view.widget.content_list = list.address();
     // A list widget that could not be made is neither linked nor given rows.
     if (list) LinkAtTail(ParallelOf(widget.at<TaskGroup>()), list);
   }
-  if (widget->view.widget.list_widget) GiveTextSetHelpLine(c, widget);
+  if (widget->view.widget.content_list) GiveTextSetHelpLine(c, widget);
   return widget;
 }
 

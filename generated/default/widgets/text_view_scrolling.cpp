@@ -65,7 +65,7 @@ gp<ItemWidget> ItemAt(gp<TextView> view, uint32_t i) {
 
 // The list widget may be missing too (its allocation failed).
 void SelectHelpRow(GuestContext& c, gp<TextView> view, uint32_t flag) {
-  if (const uint32_t list = view->widget.list_widget) c.Call(sym::ListWidget_SelectRow, list, uint32_t{0}, flag);
+  if (const uint32_t list = view->widget.content_list) c.Call(sym::ListWidget_SelectRow, list, uint32_t{0}, flag);
 }
 
 void PlayCancelAndClose(GuestContext& c, gp<TextView> view) {
@@ -85,7 +85,7 @@ void LayOutWhenMoved(GuestContext& c, gp<TextView> view) {
 
 // A hidden mark in the second font showing the text under `key`.
 uint32_t MakeMark(GuestContext& c, gp<TextView> view, DataSymbol key, uint32_t key_length) {
-  const gp<ItemWidget> mark = GuestNew<ItemWidget>(c, kItemWidgetSize);
+  const gp<ItemWidget> mark = GuestNew<ItemWidget>(c, uint32_t(sizeof(ItemWidget)));
   if (!mark) return 0;
   const float zero = ImageFloat(c, sym::Settings_K0);
   c.Call(sym::ItemWidget_Init, mark, view->second_font.get(), ByValue<Vec2>{MakeVec2(zero, zero)});
@@ -101,7 +101,7 @@ uint32_t MakeMark(GuestContext& c, gp<TextView> view, DataSymbol key, uint32_t k
     c.Call(sym::LookUpText, text, key_text, section);
     c.Call(sym::ItemWidget_SetText, mark, text);
   }
-  mark->task.hidden = 1;
+  mark->layer.group.task.hidden = 1;
   return mark.address();
 }
 
@@ -116,7 +116,7 @@ struct Window {
 // the box height.
 Window WindowOf(GuestContext& c, gp<TextView> view, double ch) {
   const double half = ImageFloat(c, sym::FHalf);
-  const double half_box = Single(half * double(view->widget.box.y.get()));
+  const double half_box = Single(half * double(view->widget.size.y.get()));
   const double half_cell = Single(half * ch);
   return {Single(half_cell - half_box), Single(double(Single(half_box - half_cell)) - ch)};
 }
@@ -146,17 +146,17 @@ void LayOutLines(GuestContext& c, gp<TextView> view, bool set_alpha) {
     if (d != 0) alpha = Single(-std::fma(double(Single(d / ch)), full, -full));
 
     if (alpha < zero) {
-      item->task.hidden = 1;
+      item->layer.group.task.hidden = 1;
       continue;
     }
     if (set_alpha) SetAlpha(item, alpha);
-    item->task.hidden = 0;
+    item->layer.group.task.hidden = 0;
   }
 }
 
 // The scroll limit of the text set: where the last line has come into view.
 float TextSetLimit(GuestContext& c, gp<TextView> view, double ch) {
-  const double half_box = Single(double(ImageFloat(c, sym::FHalf)) * double(view->widget.box.y.get()));
+  const double half_box = Single(double(ImageFloat(c, sym::FHalf)) * double(view->widget.size.y.get()));
   return Single(std::fma(double(TextViewItemCount(view)), ch, -half_box));
 }
 
@@ -280,7 +280,7 @@ void TextSetScrollAuto(GuestContext& c, gp<TextSetWidget> widget) {
   if (fading) {
     for (uint32_t i = 0; i < TextViewItemCount(view); ++i) {
       const gp<ItemWidget> item = ItemAt(view, i);
-      if (item->task.hidden == 0 || widget->fade.get() == zero) SetAlpha(item, alpha);
+      if (item->layer.group.task.hidden == 0 || widget->fade.get() == zero) SetAlpha(item, alpha);
     }
   }
 
@@ -292,7 +292,7 @@ void TextSetScrollAuto(GuestContext& c, gp<TextSetWidget> widget) {
     widget->fade = zero;
     for (uint32_t i = 0; i < TextViewItemCount(view); ++i) {
       const gp<ItemWidget> item = ItemAt(view, i);
-      if (item->task.hidden == 0) item->colour = item->colour.get() | kAlphaByte;
+      if (item->layer.group.task.hidden == 0) item->colour = item->colour.get() | kAlphaByte;
     }
   }
 }
@@ -310,7 +310,7 @@ void TextSetUpdate(GuestContext& c, gp<TextSetWidget> widget) {
   LayOutWhenMoved(c, widget.at<TextView>());
   if (Pressed(c, kCancelButton)) {
     PlayCancelAndClose(c, widget.at<TextView>());
-  } else if (const uint32_t list = widget->view.widget.list_widget) {
+  } else if (const uint32_t list = widget->view.widget.content_list) {
     c.Call(sym::ListWidget_ShowRowText, list, uint32_t{0}, uint32_t{0});
   }
 }
@@ -339,7 +339,7 @@ void TextListScrollManual(GuestContext& c, gp<TextListWidget> widget) {
     SetMarkHidden(view->up_mark, 1);
   }
   const double lines = TextViewItemCount(view);
-  const double box_height = view->widget.box.y.get();
+  const double box_height = view->widget.size.y.get();
   const float content = Single(double(Single(lines)) * ch);
   if (box_height > content) {
     SetMarkHidden(view->down_mark, 1);
