@@ -12,6 +12,7 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/graphics/image_constants.h"
+#include "generated/default/text/wide_text.h"
 #include "generated/default/sound/sound_system.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/text_views.h"
@@ -84,7 +85,7 @@ void LayOutWhenMoved(GuestContext& c, gp<TextView> view) {
 
 // A hidden mark in the second font showing the text under `key`.
 uint32_t MakeMark(GuestContext& c, gp<TextView> view, DataSymbol key, uint32_t key_length) {
-  const gp<ItemWidget> mark = GuestNew<ItemWidget>(c, kItemWidgetSize);
+  const gp<ItemWidget> mark = GuestNew<ItemWidget>(c, uint32_t(sizeof(ItemWidget)));
   if (!mark) return 0;
   const float zero = ImageFloat(c, sym::Settings_K0);
   c.Call(sym::ItemWidget_Init, mark, view->second_font.get(), ByValue<Vec2>{MakeVec2(zero, zero)});
@@ -100,7 +101,7 @@ uint32_t MakeMark(GuestContext& c, gp<TextView> view, DataSymbol key, uint32_t k
     c.Call(sym::LookUpText, text, key_text, section);
     c.Call(sym::ItemWidget_SetText, mark, text);
   }
-  mark->task.hidden = 1;
+  mark->layer.group.task.hidden = 1;
   return mark.address();
 }
 
@@ -130,7 +131,8 @@ void LayOutLines(GuestContext& c, gp<TextView> view, bool set_alpha) {
   const float zero = ImageFloat(c, sym::Settings_K0);
   const double full = ImageFloat(c, sym::FAlphaFull);
   const float moved = Single(double(view->position.get()) - double(view->laid_out_position.get()));
-  for (uint32_t i = 0; i < TextViewItemCount(view); ++i) {
+  const uint32_t count = TextViewItemCount(view);
+  for (uint32_t i = 0; i < count; ++i) {
     const gp<ItemWidget> item = ItemAt(view, i);
     Vec2 at = QuerySlot<Vec2>(c, item, kLayerSlotPosition);
     at.y = Single(double(at.y.get()) - double(moved));
@@ -144,11 +146,11 @@ void LayOutLines(GuestContext& c, gp<TextView> view, bool set_alpha) {
     if (d != 0) alpha = Single(-std::fma(double(Single(d / ch)), full, -full));
 
     if (alpha < zero) {
-      item->task.hidden = 1;
+      item->layer.group.task.hidden = 1;
       continue;
     }
     if (set_alpha) SetAlpha(item, alpha);
-    item->task.hidden = 0;
+    item->layer.group.task.hidden = 0;
   }
 }
 
@@ -278,7 +280,7 @@ void TextSetScrollAuto(GuestContext& c, gp<TextSetWidget> widget) {
   if (fading) {
     for (uint32_t i = 0; i < TextViewItemCount(view); ++i) {
       const gp<ItemWidget> item = ItemAt(view, i);
-      if (item->task.hidden == 0 || widget->fade.get() == zero) SetAlpha(item, alpha);
+      if (item->layer.group.task.hidden == 0 || widget->fade.get() == zero) SetAlpha(item, alpha);
     }
   }
 
@@ -290,7 +292,7 @@ void TextSetScrollAuto(GuestContext& c, gp<TextSetWidget> widget) {
     widget->fade = zero;
     for (uint32_t i = 0; i < TextViewItemCount(view); ++i) {
       const gp<ItemWidget> item = ItemAt(view, i);
-      if (item->task.hidden == 0) item->colour = item->colour.get() | kAlphaByte;
+      if (item->layer.group.task.hidden == 0) item->colour = item->colour.get() | kAlphaByte;
     }
   }
 }
