@@ -115,13 +115,16 @@ struct KeyConfiguration {
 };
 
 struct GameStateBlock {
-  uint8_t owned_0[1408];
+  uint8_t owned_0[20];
+  be<uint32_t> word20;  // cleared while backdrop requests are deferred
+  uint8_t owned_24[1384];
   // The screen-effect settings (graphics/screen_effect_settings.h) start
   // here and run past the module's status word, which is their
   // tracked-coordinates word.
   uint8_t screen_effects[112];
   be<uint32_t> module_status;  // the running module's status bytes
 };
+XRT_CHECK_OFFSET(GameStateBlock, word20, 20);
 XRT_CHECK_OFFSET(GameStateBlock, screen_effects, 1408);
 XRT_CHECK_OFFSET(GameStateBlock, module_status, 1520);
 
