@@ -19,6 +19,7 @@
 #include "generated/default/graphics/screen_effect_settings.h"
 #include "generated/default/graphics/texture_stages.h"
 #include "xrt/kit/numeric.h"
+#include "generated/default/tests/screen_effect_constants.h"
 #include "xrt/testkit/bench_guest_space.h"
 
 namespace orvane::main_image {
@@ -93,21 +94,7 @@ class GuestChain {
     dc->draw_target = gp<DrawTarget>(Alloc(sizeof(DrawTarget)));
     *c.Data<be<uint32_t>>(sym::DrawContextPointer) = dc.address();
 
-    SetFloat(sym::OneFloat, 1.0f);
-    SetFloat(sym::OneHalf, 0.5f);
-    SetFloat(sym::OrthoScale, 2.0f);
-    SetFloat(sym::DepthScale, -1.0f);
-    SetFloat(sym::ScreenQuadWidth, 640.0f);
-    SetFloat(sym::ScreenQuadHeight, 480.0f);
-    SetFloat(sym::ScreenQuadTextureHeight, 0.9375f);
-    SetFloat(sym::ScreenWidth, 1280.0f);
-    SetFloat(sym::ScreenHeight, 720.0f);
-    SetFloat(sym::PresentationPivotX, 320.0f);
-    SetFloat(sym::PresentationPivotY, 240.0f);
-    SetFloat(sym::PresentationMarginFactor, 4.0f);
-    SetFloat(sym::GlowCutoff, 1.0f);
-    SetFloat(sym::GlowScale, 2.0f);
-    SetFloat(sym::GlowTexelOffset, 0.5f);
+    SeedScreenEffectConstants(c, 1280.0f, 720.0f);
     SetFloat(sym::BorderPulseRate, 0.1f);
     SetFloat(sym::BorderPulseAmplitude, 0.25f);
     SetFloat(sym::BorderPulseBase, 0.5f);
@@ -121,13 +108,6 @@ class GuestChain {
     SetFloat(sym::CaptureTexelWidth, 1.0f / 640);
     SetFloat(sym::CaptureTexelHeight, 1.0f / 480);
     SetFloat(sym::TrackedCoordinateScale, 1.0f);
-    const float model[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    for (uint32_t k = 0; k < 12; ++k) c.Data<be<float>>(sym::PresentationModelTemplate)[k] = model[k];
-    const uint32_t widths[3] = {80, 40, 20}, heights[3] = {60, 30, 15};
-    for (uint32_t i = 0; i < 3; ++i) {
-      c.Data<be<uint32_t>>(sym::GlowLevelWidths)[i] = widths[i];
-      c.Data<be<uint32_t>>(sym::GlowLevelHeights)[i] = heights[i];
-    }
     for (uint32_t kind = 0; kind < 8; ++kind) c.Data<be<uint32_t>>(sym::PrimitiveKindTable)[kind] = kind + 2;
     for (uint32_t m = 0; m < 7; ++m) c.Data<be<int32_t>>(sym::WindowTrackedPointTable)[m] = m == 1 ? 0 : -1;
     for (uint32_t k = 0; k < 28; ++k) c.Data<be<float>>(sym::WindowRectangleTable)[k] = float(10 + 10 * k);

@@ -21,6 +21,7 @@
 #include "generated/default/graphics/screen_effect_task.h"
 #include "generated/default/graphics/vertex_formats.h"
 #include "generated/default/tests/drawing_layer_test.h"
+#include "generated/default/tests/screen_effect_constants.h"
 #include "xrt/testkit/failing_allocator.h"
 
 namespace orvane::main_image {
@@ -55,29 +56,9 @@ class EffectsTest : public DrawingLayerTest {
     SetWord(sym::ScreenEffectSettingsPtr, settings_);
     layer_ = Alloc(kEffectLayerSize);
 
-    SetFloat(sym::OneHalf, 0.5f);
-    SetFloat(sym::OrthoScale, 2.0f);
-    SetFloat(sym::DepthScale, -1.0f);
-    SetFloat(sym::ScreenQuadWidth, 640.0f);
-    SetFloat(sym::ScreenQuadHeight, 480.0f);
-    SetFloat(sym::ScreenQuadTextureHeight, 0.9375f);
-    SetFloat(sym::ScreenWidth, 640.0f);
-    SetFloat(sym::ScreenHeight, 480.0f);
-    SetFloat(sym::PresentationPivotX, 320.0f);
-    SetFloat(sym::PresentationPivotY, 240.0f);
-    SetFloat(sym::PresentationMarginFactor, 4.0f);
-    SetFloat(sym::GlowCutoff, 1.0f);
-    SetFloat(sym::GlowScale, 2.0f);
-    SetFloat(sym::GlowTexelOffset, 0.5f);
-    const float model[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-    for (uint32_t k = 0; k < 12; ++k) Poke<float>(Addr(sym::PresentationModelTemplate) + 4 * k, model[k]);
-    const uint32_t widths[3] = {80, 40, 20};
-    const uint32_t heights[3] = {60, 30, 15};
-    for (uint32_t i = 0; i < 3; ++i) {
-      SetWord(sym::GlowLevelWidths, widths[i], i);
-      SetWord(sym::GlowLevelHeights, heights[i], i);
-      SetWord(sym::GlowSurfaces, 0x3100 + i, i);
-    }
+    GuestContext c = Guest();
+    SeedScreenEffectConstants(c, 640.0f, 480.0f);
+    for (uint32_t i = 0; i < 3; ++i) SetWord(sym::GlowSurfaces, 0x3100 + i, i);
     SetWord(sym::FullSurface, 0x3000);
     SetWord(sym::HalfSurface, 0x3010);
     SetWord(sym::PrimitiveKindTable, kTypeOfKind4, 4);
