@@ -116,8 +116,9 @@ class StepValuePanelTest : public MainImageTest {
   // Slot i's id; slot i's table root is kDefinitionRoot + i.
   void SetTextTableIds(std::vector<uint32_t> ids) {
     for (uint32_t i = 0; i < kTextTableSlots; ++i) {
-      Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i, ids[i]);
-      Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + 12, kDefinitionRoot + i);
+      const uint32_t slot = root_ + kFirstTextTableSlot + kTextTableSlotSize * i;
+      Poke<uint32_t>(slot + offsetof(TextTableSlot, id), ids[i]);
+      Poke<uint32_t>(slot + offsetof(TextTableSlot, file), kDefinitionRoot + i);
     }
   }
 

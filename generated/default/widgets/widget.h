@@ -18,24 +18,29 @@ struct Widget {
   GuestString name;
   uint8_t owned_116[8];
   be<uint32_t> named_item;     // the layout's named item
-  uint8_t owned_128[4];
+  be<uint32_t> content_list;   // the screen's help list, 0 for none
   be<uint32_t> first;          // the constructor's first argument
   uint8_t owned_136[4];
   uint8_t shown;
   uint8_t owned_141[3];
   be<uint32_t> hide_animator;  // WidgetGroup, 0 when none
   be<int32_t> animator_frames;
-  uint8_t owned_152[40];
+  Vec2 size;
+  Vec2 position;
+  uint8_t owned_168[24];
 };
 XRT_CHECK_OFFSET(Widget, state_routine, 72);
 XRT_CHECK_OFFSET(Widget, display_node, 80);
 XRT_CHECK_OFFSET(Widget, name_word, 84);
 XRT_CHECK_OFFSET(Widget, name, 88);
 XRT_CHECK_OFFSET(Widget, named_item, 124);
+XRT_CHECK_OFFSET(Widget, content_list, 128);
 XRT_CHECK_OFFSET(Widget, first, 132);
 XRT_CHECK_OFFSET(Widget, shown, 140);
 XRT_CHECK_OFFSET(Widget, hide_animator, 144);
 XRT_CHECK_OFFSET(Widget, animator_frames, 148);
+XRT_CHECK_OFFSET(Widget, size, 152);
+XRT_CHECK_OFFSET(Widget, position, 160);
 XRT_CHECK_SIZE(Widget, 192);
 
 // The display node: a list of the drawables it draws, in order, and its
@@ -74,6 +79,10 @@ inline uint32_t FirstItemEntry(uint32_t item) {
   return entries->first != entries->end ? entries->first.get() : 0;
 }
 
+// A widget group: what a widget links before its display while it is
+// blocked or inactive.
+inline constexpr uint32_t kWidgetGroupSize = 80;
+
 // The widget's virtual operations that its neighbours call: the opening and
 // close notifications and the size.
 inline constexpr uint32_t kWidgetSlotOpening = 6;
@@ -81,5 +90,19 @@ inline constexpr uint32_t kWidgetSlotCloseNotice = 7;
 inline constexpr uint32_t kWidgetSlotSetSize = 8;
 
 inline gp<DisplayNode> DisplayNodeOf(gp<Widget> widget) { return gp<DisplayNode>(widget->display_node); }
+
+// Links a drawable at the tail of the widget's display node, when the build
+// made one.
+inline void AppendToDisplayNode(gp<Widget> widget, gp<Task> drawable) {
+  if (const gp<DisplayNode> node = DisplayNodeOf(widget); node) LinkAtTail(node.at<TaskList>(), drawable);
+}
+// Both position pairs of the widget's display node, when the build made one.
+inline void PlaceDisplayNode(gp<Widget> widget, float x, float y) {
+  if (const gp<DisplayNode> node = DisplayNodeOf(widget); node) {
+    node->position.x = x;
+    node->position.y = y;
+    node->offset = node->position;
+  }
+}
 
 }  // namespace orvane::main_image

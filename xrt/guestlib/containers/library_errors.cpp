@@ -18,5 +18,6 @@ namespace {
 
 void RaiseLengthError(GuestContext& c) { RaiseUnhandled(c, "length error"); }
 void RaiseRangeError(GuestContext& c) { RaiseUnhandled(c, "invalid string position"); }
+void RaiseSubscriptError(GuestContext& c) { RaiseUnhandled(c, "invalid vector<T> subscript"); }
 
 }  // namespace xrt::containers
