@@ -157,7 +157,7 @@ void InitDrawResources(GuestContext& c) {
     }
   }
 
-  Global(c, sym::VertexFormatCount) = 0;
+  ResetVertexFormatCount(c);
   Global(c, sym::PositionFormat) = GetVertexFormat(c, kPositionFormatFlags).address();
   Global(c, sym::PositionScalarFormat) = GetVertexFormat(c, kPositionScalarFormatFlags).address();
   Global(c, sym::PositionPairFormat) = GetVertexFormat(c, kPositionPairFormatFlags).address();

@@ -174,8 +174,7 @@ gp<EffectLayer> EffectLayerConstructor(GuestContext& c, gp<EffectLayer> layer, u
   l.current_history = 0;
   const HistorySize size = half_size ? kHalfHistory : kFullHistory;
   for (uint32_t i = 0; i < kHistoryFrames; ++i) {
-    const gp<TextureStageRecord> record = layer.at<TextureStageRecord>(
-        static_cast<int32_t>(offsetof(EffectLayer, history) + i * sizeof(TextureStageRecord)));
+    const gp<TextureStageRecord> record = HistoryRecord(layer, i);
     InitTextureStageRecord(c, record, size.width, size.height);
     if (record->texture.get()) ResolveInto(c, record->texture);
   }
@@ -243,8 +242,7 @@ void UpdateEffectLayer(GuestContext& c) {
 void EffectLayerDestructor(GuestContext& c, gp<EffectLayer> layer) {
   ReleaseGlowRecords(c);
   for (uint32_t i = 0; i < kHistoryFrames; ++i) {
-    ReleaseTextureStageRecord(c, layer.at<TextureStageRecord>(static_cast<int32_t>(
-                                     offsetof(EffectLayer, history) + i * sizeof(TextureStageRecord))));
+    ReleaseTextureStageRecord(c, HistoryRecord(layer, i));
   }
 }
 

@@ -75,6 +75,11 @@ gp<EffectLayer> EffectLayerConstructor(GuestContext& c, gp<EffectLayer> layer, u
 void UpdateEffectLayer(GuestContext& c);
 void EffectLayerDestructor(GuestContext& c, gp<EffectLayer> layer);
 
+// History record i of a layer.
+inline gp<TextureStageRecord> HistoryRecord(gp<EffectLayer> layer, uint32_t i) {
+  return layer.at<TextureStageRecord>(static_cast<int32_t>(offsetof(EffectLayer, history) + i * sizeof(TextureStageRecord)));
+}
+
 // The current layer, 0 while no screen-effect task has one.
 inline gp<EffectLayer> TheEffectLayer(GuestContext& c) {
   return c.Data<be_gp<EffectLayer>>(sym::EffectLayerPtr)->get();

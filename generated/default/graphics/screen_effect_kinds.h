@@ -20,10 +20,6 @@ inline void SetQuadVertex(QuadVertex& vertex, float x, float y, float u, float v
   vertex.v = v;
 }
 
-// History record i of the layer's ring.
-inline gp<TextureStageRecord> HistoryRecord(gp<EffectLayer> layer, uint32_t i) {
-  return layer.at<TextureStageRecord>(offsetof(EffectLayer, history) + sizeof(TextureStageRecord) * i);
-}
 
 // Blend-control words of render target 0.
 inline constexpr uint32_t kBlendSourceAlpha = 0x07060706;
