@@ -20,6 +20,7 @@
 #include "generated/default/graphics/screen_effect_settings.h"
 #include "generated/default/graphics/screen_effect_task.h"
 #include "generated/default/graphics/vertex_formats.h"
+#include "generated/default/graphics/video_config.h"
 #include "generated/default/tests/drawing_layer_test.h"
 #include "generated/default/tests/screen_effect_constants.h"
 #include "xrt/testkit/failing_allocator.h"
@@ -678,6 +679,69 @@ TEST_F(BackdropLayerTest, AnIndexPastTheRecordsLoadsNothing) {
   Call(sym::BackdropLayer_LoadState, layer_object_);
   EXPECT_TRUE(submitted_.empty());
   EXPECT_EQ(Peek<uint32_t>(layer_object_ + offsetof(BackdropLayer, state_routine)), Addr(sym::BackdropLayer_WaitState));
+}
+
+// A built record: the object and the item of the record's definition, the
+// item with `entries` entries, on a screen of 4:3 or not.
+class BackdropBuildTest : public BackdropLayerTest {
+ protected:
+  void Build(uint32_t entries, bool wide) {
+    Call(sym::BackdropLayer_BackdropLayer, layer_object_);
+    target_ = Alloc(sizeof(TaskList));
+    Poke<uint32_t>(target_ + offsetof(TaskList, tail_link), target_ + offsetof(TaskList, head));
+    Poke<uint32_t>(layer_object_ + offsetof(BackdropLayer, target), target_);
+    Poke<uint32_t>(layer_object_ + offsetof(BackdropLayer, definition), 0x5A5A0);
+    const uint32_t records = HeapAlloc(sizeof(BackdropRecord));
+    Poke<uint32_t>(layer_object_ + offsetof(BackdropLayer, records) + 12, records);
+    Poke<uint32_t>(layer_object_ + offsetof(BackdropLayer, records) + 16, records + sizeof(BackdropRecord));
+    Poke<uint8_t>(Addr(sym::VideoConfigLive) + offsetof(VideoConfig, widescreen), wide ? 1 : 0);
+    SetFloat(sym::BackdropOffsetScale, 1.0f);
+    SetFloat(sym::BackdropReferenceAspect, 2.0f);
+    Poke<float>(Addr(sym::VideoConfigLive) + offsetof(VideoConfig, first_float), 1.0f);
+    FakeImport("XGetVideoMode", [this](PPCContext& ctx, uint8_t*) {
+      Poke<int32_t>(uint32_t(ctx.r3), 640);
+      Poke<int32_t>(uint32_t(ctx.r3) + 4, 480);
+    });
+    for (CodeSymbol symbol : {sym::FourPartObject_FourPartObject, sym::BuildObjectsFromDefinition,
+                              sym::ReadParameterBlock}) {
+      Log(symbol, 1);
+    }
+    Log(sym::NamedItem_NamedItem, 2, [this, entries](PPCContext& ctx) {
+      item_ = uint32_t(ctx.r3);
+      entry_ = entries ? HeapAlloc(524 * entries) : 0;
+      Poke<uint32_t>(item_ + 268, entry_);
+      Poke<uint32_t>(item_ + 272, entry_ + 524 * entries);
+    });
+    Call(sym::BackdropLayer_BuildState, layer_object_);
+  }
+
+  uint32_t target_ = 0;
+  uint32_t item_ = 0;
+  uint32_t entry_ = 0;
+};
+
+TEST_F(BackdropBuildTest, BuildsTheItemAndItsObjectIntoTheTargetList) {
+  Build(2, false);
+  const uint32_t object = Peek<uint32_t>(layer_object_ + offsetof(BackdropLayer, object));
+  EXPECT_EQ(Peek<uint32_t>(layer_object_ + offsetof(BackdropLayer, item)), item_);
+  EXPECT_EQ(Peek<uint32_t>(target_ + offsetof(TaskList, head)), item_);
+  EXPECT_EQ(Peek<uint32_t>(item_ + 4), object);
+  EXPECT_EQ(Peek<uint8_t>(entry_ + 477), 1u);
+  // A 4:3 screen moves entry 0 by the aspect offset: 1 x 2 - 4/3 x 1.
+  EXPECT_FLOAT_EQ(Peek<float>(entry_ + 480), 2.0f - 4.0f / 3);
+  EXPECT_EQ(Peek<float>(entry_ + 484), 0.0f);
+  EXPECT_EQ(Peek<uint32_t>(layer_object_ + offsetof(BackdropLayer, state_routine)), Addr(sym::BackdropLayer_WaitState));
+}
+
+TEST_F(BackdropBuildTest, AnItemWithoutEntriesIsBuiltWithNothingShown) {
+  Build(0, false);
+  EXPECT_EQ(Peek<uint32_t>(target_ + offsetof(TaskList, head)), item_);
+  EXPECT_EQ(Peek<uint32_t>(layer_object_ + offsetof(BackdropLayer, state_routine)), Addr(sym::BackdropLayer_WaitState));
+}
+
+TEST_F(BackdropBuildTest, AWideScreenKeepsTheDefinitionsPosition) {
+  Build(1, true);
+  EXPECT_EQ(Peek<float>(entry_ + 480), 0.0f);
 }
 
 TEST_F(BackdropLayerTest, TheBackdropIsDrawnOncePerFrame) {
