@@ -613,6 +613,61 @@ TEST_F(BackdropTest, AFailedCreationLeavesSlotOneWithoutATexture) {
   EXPECT_EQ(Fade()->texture[0].get(), 0u);
 }
 
+// The backdrop draw over a device whose render-state setters only log.
+class BackdropDrawTest : public BackdropTest {
+ protected:
+  BackdropDrawTest() {
+    Log(sym::D3DDevice_SetShaderGPRAllocation, 4);
+    for (CodeSymbol symbol :
+         {sym::D3DDevice_SetRenderState_ZWriteEnable, sym::D3DDevice_SetRenderState_HiZWriteEnable,
+          sym::D3DDevice_SetRenderState_HiZEnable, sym::D3DDevice_SetRenderState_HiStencilEnable,
+          sym::D3DDevice_SetRenderState_HiStencilWriteEnable}) {
+      Log(symbol, 2);
+    }
+    SetFloat(sym::BackdropZoomAmount, 10.0f);
+    SetFloat(sym::BackdropAspectFull, 1.0f);
+    SetWord(sym::WideScreenFlag, 1);
+  }
+  uint8_t Absent() { return Peek<uint8_t>(Addr(sym::SpriteBatchClearFlag)); }
+};
+
+TEST_F(BackdropDrawTest, WithEffectsOffNothingIsDrawnButALoadIsAccepted) {
+  Settings()->effects_on = 0;
+  Fade()->number[0] = 2;
+  Request(3);
+  CompleteRead(kBackdropFileSize);
+  Call(sym::DrawBackdrop);
+  EXPECT_EQ(Absent(), 1u);
+  EXPECT_TRUE(draws_.empty());
+  EXPECT_EQ(Fade()->number[1].get(), 3u);
+  EXPECT_THAT(EventsOf("SetShaderGPRAllocation"), ElementsAre("SetShaderGPRAllocation(dev,0,16,112)"));
+  EXPECT_EQ(EventsOf("SetRenderState_HiStencilWriteEnable").size(), 1u);
+}
+
+TEST_F(BackdropDrawTest, TheFirstPictureFadesInFromBlackAndThenOverTheOld) {
+  Settings()->effects_on = 1;
+  Fade()->number[1] = 1;
+  Fade()->texture[1] = 0x8100;
+  Fade()->brightness = 1.0f;
+  Call(sym::DrawBackdrop);
+  // Slot 1 alone: opaque, its grey scaled by its fade (0.5 after this frame).
+  EXPECT_EQ(EventsOf("SetBlendControl").back(), "SetBlendControl(dev,0,65537)");
+  const gp<DeviceRecord> device(device_);
+  EXPECT_EQ(device->pixel_constants[2].v[0].get(), 0.5f);
+  EXPECT_EQ(device->pixel_constants[2].v[3].get(), 0.5f);
+  ASSERT_EQ(draws_.size(), 1u);
+  EXPECT_EQ(draws_[0].count, 3u);
+  // The quad grows by (1 - fade) x zoom round the screen.
+  EXPECT_EQ(draws_[0].floats[0], -5.0f);
+  EXPECT_EQ(draws_[0].floats[4], 645.0f);
+
+  events_.clear();
+  Fade()->number[0] = 7;
+  Call(sym::DrawBackdrop);
+  EXPECT_THAT(EventsOf("SetBlendControl"), ElementsAre("SetBlendControl(dev,0,65537)", "SetBlendControl(dev,0,65537)",
+                                                       "SetBlendControl(dev,0,117835526)"));
+}
+
 TEST_F(BackdropTest, DeferredRequestsReplayTheLastOneOnly) {
   Request(-1);
   Request(5, 2);
