@@ -487,6 +487,13 @@ class BackdropTest : public EffectsTest {
     SetFloat(sym::BackdropLevelScale, 0.25f);
     SetFloat(sym::BackdropPromotionThreshold, 0.99f);
     SetFloat(sym::BackdropFadeRate, 0.5f);
+    Log(sym::D3DDevice_SetShaderGPRAllocation, 4);
+    for (CodeSymbol symbol :
+         {sym::D3DDevice_SetRenderState_ZWriteEnable, sym::D3DDevice_SetRenderState_HiZWriteEnable,
+          sym::D3DDevice_SetRenderState_HiZEnable, sym::D3DDevice_SetRenderState_HiStencilEnable,
+          sym::D3DDevice_SetRenderState_HiStencilWriteEnable}) {
+      Log(symbol, 2);
+    }
 
     RegisterRoutine(ThisImage(), sym::FormatString32, [this](PPCContext& ctx, uint8_t*) {
       const std::string name = "bg" + std::to_string(uint32_t(ctx.r5)) + ".dds";
@@ -601,29 +608,14 @@ TEST_F(BackdropTest, AFailedCreationLeavesSlotOneWithoutATexture) {
   // Its promotion later releases nothing twice.
   Settings()->effects_on = 1;
   Fade()->value[1] = 1.0f;
-  Log(sym::D3DDevice_SetShaderGPRAllocation, 1);
-  for (CodeSymbol symbol :
-       {sym::D3DDevice_SetRenderState_ZWriteEnable, sym::D3DDevice_SetRenderState_HiZWriteEnable,
-        sym::D3DDevice_SetRenderState_HiZEnable, sym::D3DDevice_SetRenderState_HiStencilEnable,
-        sym::D3DDevice_SetRenderState_HiStencilWriteEnable}) {
-    Log(symbol, 2);
-  }
   Call(sym::DrawBackdrop);
   EXPECT_THAT(released_, ElementsAre(kShown));
   EXPECT_EQ(Fade()->texture[0].get(), 0u);
 }
 
-// The backdrop draw over a device whose render-state setters only log.
 class BackdropDrawTest : public BackdropTest {
  protected:
   BackdropDrawTest() {
-    Log(sym::D3DDevice_SetShaderGPRAllocation, 4);
-    for (CodeSymbol symbol :
-         {sym::D3DDevice_SetRenderState_ZWriteEnable, sym::D3DDevice_SetRenderState_HiZWriteEnable,
-          sym::D3DDevice_SetRenderState_HiZEnable, sym::D3DDevice_SetRenderState_HiStencilEnable,
-          sym::D3DDevice_SetRenderState_HiStencilWriteEnable}) {
-      Log(symbol, 2);
-    }
     SetFloat(sym::BackdropZoomAmount, 10.0f);
     SetFloat(sym::BackdropAspectFull, 1.0f);
     SetWord(sym::WideScreenFlag, 1);
