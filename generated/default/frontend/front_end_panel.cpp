@@ -59,7 +59,7 @@ void SetPanelItemShown(GuestContext& c, gp<StageOverlay> panel, uint32_t index, 
   const gp<NamedItem> item(panel->items[index].get());
   if (show == flag || !item) return;
   flag = show;
-  PlacePanelItem(c, item, WideScreen(c) && !(TheSaveData(c)->game_state->screen_flags & kNarrowPanelPlacement));
+  PlacePanelItem(c, item, WideScreen(c) && !(TheSaveData(c)->screen_settings->quarter_b & kNarrowPanelPlacement));
   if (show || hide_now) ShowItem(item, show != 0);
 }
 

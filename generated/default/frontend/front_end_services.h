@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generated/default/engine/task_group.h"
+#include "generated/default/frontend/screen_settings.h"
 #include "generated/default/image.h"
 #include "xrt/kit/layout.h"
 
@@ -28,19 +29,26 @@ XRT_CHECK_OFFSET(UserState, state, 20);
 XRT_CHECK_OFFSET(UserState, sign_in, 24);
 XRT_CHECK_OFFSET(UserState, active_user, 40);
 
-// The chosen storage device. A reset forgets the choice: the device id and
-// the three words after it cleared, the state word back at "chosen".
+// The chosen storage device and the request for the system's device
+// selector: a screen asks for the selector by writing the state
+// kDeviceRequestPending with the selector's flags; the console services open
+// the selector (state 3) and, once it has closed, store the chosen device and
+// go back to "chosen". A reset forgets the choice: the device id and the
+// three words after it cleared, the state word back at "chosen".
 inline constexpr uint32_t kStorageDeviceChosen = 1;
+inline constexpr uint32_t kDeviceRequestPending = 2;
 struct StorageDevice {
   uint8_t owned_0[20];
   be<uint32_t> state;
   uint8_t owned_24[28];
   be<uint32_t> device_id;  // 0 for none
-  uint8_t owned_56[12];
+  be<uint32_t> selector_flags;
+  uint8_t owned_60[8];
   be<uint32_t> reset_words[3];
 };
 XRT_CHECK_OFFSET(StorageDevice, state, 20);
 XRT_CHECK_OFFSET(StorageDevice, device_id, 52);
+XRT_CHECK_OFFSET(StorageDevice, selector_flags, 56);
 XRT_CHECK_OFFSET(StorageDevice, reset_words, 68);
 inline void ResetStorageDevice(gp<StorageDevice> device) {
   device->reset_words[0] = 0;
@@ -90,6 +98,7 @@ XRT_CHECK_OFFSET(InputMapping, event_mask, 24);
 XRT_CHECK_OFFSET(InputMapping, active_pad, 36);
 XRT_CHECK_OFFSET(InputMapping, pressing_pad, 40);
 XRT_CHECK_OFFSET(InputMapping, repeat_mask, 44);
+XRT_CHECK_OFFSET(InputMapping, repeat_interval, 52);
 XRT_CHECK_OFFSET(InputMapping, pads, 60);
 XRT_CHECK_SIZE(InputMapping, 720);
 
@@ -159,7 +168,8 @@ XRT_CHECK_OFFSET(ServiceHub, paired_loader_live, 124);
 
 // The save data (its address in `SaveDataPointer`): the block with the
 // start block and one entry and one word per module index, the key
-// configurations of the two players and the game state block.
+// configurations of the two players, the screen settings, the sound
+// levels and the save options.
 inline constexpr uint32_t kModuleIndices = 8;
 inline constexpr uint32_t kSaveEntrySize = 720;
 inline constexpr uint32_t kStartBlockSize = 16;
@@ -176,55 +186,29 @@ struct KeyConfiguration {
   be<uint32_t> codes[4];
 };
 
-// The screen item state: the screen view's eased values and the panel's
-// placement switch among the game state the modules keep.
-inline constexpr uint32_t kNarrowPanelPlacement = 0x1;
-struct GameStateBlock {
-  uint8_t owned_0[20];
-  be<uint32_t> word20;  // cleared while backdrop requests are deferred
-  uint8_t owned_24[1384];
-  union {
-    // The screen-effect settings (graphics/screen_effect_settings.h) start
-    // here and run past the module's status word, which is their
-    // tracked-coordinates word.
-    uint8_t screen_effects[112];
-    // The fields of the settings that the front end reads as the screen
-    // item state.
-    struct {
-      uint8_t settings_0[40];
-      be<uint32_t> screen_flags;  // kNarrowPanelPlacement: the panel's 4:3 placement on a wide screen too
-      be<float> periodic_target;
-      be<float> periodic_value;
-      be<float> plain_target;
-      be<float> plain_value;
-      uint8_t settings_60[52];
-    };
-  };
-  be<uint32_t> module_status;  // the running module's status bytes
-};
-XRT_CHECK_OFFSET(GameStateBlock, word20, 20);
-XRT_CHECK_OFFSET(GameStateBlock, screen_effects, 1408);
-XRT_CHECK_OFFSET(GameStateBlock, screen_flags, 1448);
-XRT_CHECK_OFFSET(GameStateBlock, periodic_target, 1452);
-XRT_CHECK_OFFSET(GameStateBlock, plain_value, 1464);
-XRT_CHECK_OFFSET(GameStateBlock, module_status, 1520);
-
 struct SaveDataObject {
   be_gp<SaveDataBlock> block;
   be_gp<KeyConfiguration> key_configuration[2];  // by player
-  be_gp<GameStateBlock> game_state;
-  uint8_t owned_16[14556];
+  be_gp<ScreenSettings> screen_settings;
+  be_gp<SoundLevels> sound_levels;
+  be_gp<SaveOptions> save_options;
+  uint8_t owned_24[14548];
   be<uint32_t> without_profile;  // 1 when the player goes on without a profile
   uint8_t owned_14576[8];
 };
 XRT_CHECK_OFFSET(SaveDataObject, without_profile, 14572);
 XRT_CHECK_SIZE(SaveDataObject, 14584);
 XRT_CHECK_OFFSET(SaveDataObject, key_configuration, 4);
-XRT_CHECK_OFFSET(SaveDataObject, game_state, 12);
+XRT_CHECK_OFFSET(SaveDataObject, screen_settings, 12);
+XRT_CHECK_OFFSET(SaveDataObject, sound_levels, 16);
+XRT_CHECK_OFFSET(SaveDataObject, save_options, 20);
 
 gp<ServiceHub> FrontEndServiceHub(GuestContext& c);
 gp<UserState> UserStateObject(GuestContext& c);
 gp<InputMapping> InputMappingObject(GuestContext& c);
+// The word after the input mapping's address is the address of the
+// storage-device request record.
+gp<StorageDevice> StorageDeviceObject(GuestContext& c);
 gp<SaveDataObject> TheSaveData(GuestContext& c);
 // The active user index (unsigned; kNoUser or more for none).
 uint32_t ActiveUser(GuestContext& c);

@@ -172,7 +172,7 @@ void RequestBackdrop(GuestContext& c, int32_t image, int32_t level) {
   if (image == kStartDeferring) {
     fade->defer = 1;
     s->border_frame_on = 0;
-    TheSaveData(c)->game_state.get()->word20 = 0;
+    TheSaveData(c)->screen_settings.get()->record.run_word = 0;
     for (uint32_t i = 0; i < kWindowCount; ++i) s->windows[i].border = 0;
     SnapViewValues(s);
     return;

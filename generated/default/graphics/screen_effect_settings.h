@@ -1,10 +1,14 @@
 #pragma once
 // The screen effects' settings: the targets that the effect layer eases its
 // values toward each frame, and the switches and parameters of the drawing
-// kinds. The record lies in the game state block of the save data;
+// kinds. The record is the screen settings object's tail from its offset
+// words on (`ScreenSettings` in frontend/screen_settings.h names the same
+// words as the settings screens derive them: its angle pairs are the target
+// and current angles here, its layout items the windows);
 // `ScreenEffectSettingsPtr` keeps its address once an effect layer exists.
 
 #include "generated/default/frontend/front_end_services.h"
+#include "generated/default/frontend/screen_settings.h"
 
 namespace orvane::main_image {
 
@@ -67,11 +71,17 @@ XRT_CHECK_OFFSET(ScreenEffectSettings, glow_intensity, 108);
 XRT_CHECK_OFFSET(ScreenEffectSettings, tracked_coordinates, 112);
 XRT_CHECK_OFFSET(ScreenEffectSettings, windows, 120);
 XRT_CHECK_SIZE(ScreenEffectSettings, 248);
+static_assert(offsetof(ScreenSettings, angle_a) - offsetof(ScreenSettings, offset_x) ==
+              offsetof(ScreenEffectSettings, target_angle));
+static_assert(offsetof(ScreenSettings, module_status) - offsetof(ScreenSettings, offset_x) ==
+              offsetof(ScreenEffectSettings, tracked_coordinates));
+static_assert(offsetof(ScreenSettings, items) - offsetof(ScreenSettings, offset_x) ==
+              offsetof(ScreenEffectSettings, windows));
 
-// The settings in the save data's game state block.
+// The settings in the save data's screen settings object.
 inline gp<ScreenEffectSettings> StoredScreenEffectSettings(GuestContext& c) {
-  const gp<GameStateBlock> game_state = TheSaveData(c)->game_state.get();
-  return gp<ScreenEffectSettings>(game_state.address() + offsetof(GameStateBlock, screen_effects));
+  const gp<ScreenSettings> screen = TheSaveData(c)->screen_settings.get();
+  return gp<ScreenEffectSettings>(screen.address() + offsetof(ScreenSettings, offset_x));
 }
 
 // The settings the effect layer was made with.

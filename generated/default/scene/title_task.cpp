@@ -147,11 +147,11 @@ void TitleBuildState(GuestContext& c, gp<TitleTask> task) {
   const float view = ImageFloat(c, sym::TitlePeriodicView);
   *c.Data<be<float>>(sym::PublishedEasedPeriodicValue) = zero;
   *c.Data<be<float>>(sym::PublishedEasedPlainValue) = one;
-  const gp<GameStateBlock> screen = TheSaveData(c)->game_state;
-  screen->periodic_target = view;
-  screen->periodic_value = view;
-  screen->plain_target = one;
-  screen->plain_value = one;
+  const gp<ScreenSettings> screen = TheSaveData(c)->screen_settings;
+  screen->angle_b = view;
+  screen->angle_b_now = view;
+  screen->aspect_b = one;
+  screen->aspect_b_now = one;
 
   const gp<TaskList> item_list = NewItemList(c);
   task->item_list = item_list;

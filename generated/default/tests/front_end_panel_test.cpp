@@ -40,7 +40,7 @@ class FrontEndPanelTest : public GameFlowTest {
   }
   void SetWideScreen(uint8_t wide, uint32_t narrow_flag) {
     Poke<uint8_t>(Addr(sym::VideoSettings) + offsetof(VideoConfig, widescreen), wide);
-    Poke<uint32_t>(screen_state_ + offsetof(GameStateBlock, screen_flags), narrow_flag);
+    Poke<uint32_t>(screen_state_ + offsetof(ScreenSettings, quarter_b), narrow_flag);
   }
   uint32_t Item(uint32_t i) { return Peek<uint32_t>(panel_ + offsetof(StageOverlay, items) + 4 * i); }
   uint32_t Part(uint32_t item) {

@@ -77,8 +77,8 @@ GameFlowTest::GameFlowTest() {
   Poke<uint32_t>(console_ + offsetof(ConsoleServices, storage_device), device_);
   Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub_);
   save_data_ = Alloc(sizeof(SaveDataObject));
-  screen_state_ = Alloc(sizeof(GameStateBlock));
-  Poke<uint32_t>(save_data_ + offsetof(SaveDataObject, game_state), screen_state_);
+  screen_state_ = Alloc(sizeof(ScreenSettings));
+  Poke<uint32_t>(save_data_ + offsetof(SaveDataObject, screen_settings), screen_state_);
   Poke<uint32_t>(Addr(sym::SaveDataPointer), save_data_);
 
   Poke<float>(Addr(sym::ZeroFloat), 0.0f);

@@ -83,10 +83,10 @@ TEST_F(TitleTaskTest, TheBuildHangsThePictureAndTheHiddenLabelsUnderTheItemLayer
   Build();
   EXPECT_EQ(Peek<float>(Addr(sym::PublishedEasedPeriodicValue)), 0.0f);
   EXPECT_EQ(Peek<float>(Addr(sym::PublishedEasedPlainValue)), 1.0f);
-  EXPECT_EQ(Peek<float>(screen_state_ + offsetof(GameStateBlock, periodic_target)), 0.25f);
-  EXPECT_EQ(Peek<float>(screen_state_ + offsetof(GameStateBlock, periodic_value)), 0.25f);
-  EXPECT_EQ(Peek<float>(screen_state_ + offsetof(GameStateBlock, plain_target)), 1.0f);
-  EXPECT_EQ(Peek<float>(screen_state_ + offsetof(GameStateBlock, plain_value)), 1.0f);
+  EXPECT_EQ(Peek<float>(screen_state_ + offsetof(ScreenSettings, angle_b)), 0.25f);
+  EXPECT_EQ(Peek<float>(screen_state_ + offsetof(ScreenSettings, angle_b_now)), 0.25f);
+  EXPECT_EQ(Peek<float>(screen_state_ + offsetof(ScreenSettings, aspect_b)), 1.0f);
+  EXPECT_EQ(Peek<float>(screen_state_ + offsetof(ScreenSettings, aspect_b_now)), 1.0f);
 
   const uint32_t item_list = Word(offsetof(TitleTask, item_list));
   const uint32_t layer = Word(offsetof(TitleTask, item_layer));
