@@ -14,6 +14,7 @@
 #include "generated/default/graphics/draw_context.h"
 #include "generated/default/graphics/render_target.h"
 #include "generated/default/frontend/front_end_services.h"
+#include "generated/default/frontend/screen_settings.h"
 #include "generated/default/graphics/drawing_resources.h"
 #include "generated/default/graphics/effect_layer.h"
 #include "generated/default/graphics/screen_effect_kinds.h"
@@ -686,7 +687,10 @@ TEST_F(BackdropTest, StartingDeferralClearsTheBorderSwitches) {
   Settings()->border_frame_on = 1;
   for (uint32_t i = 0; i < 4; ++i) Settings()->windows[i].border = 1;
   Settings()->plain_target = 3.0f;
+  const uint32_t run_word = settings_ - offsetof(ScreenSettings, offset_x) + offsetof(ScreenSettingsRecord, run_word);
+  Poke<uint32_t>(run_word, 1);
   Request(-1);
+  EXPECT_EQ(Peek<uint32_t>(run_word), 0u);
   EXPECT_EQ(Settings()->border_frame_on.get(), 0u);
   for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Settings()->windows[i].border.get(), 0u);
   EXPECT_EQ(Settings()->plain_value.get(), 3.0f);
