@@ -186,17 +186,29 @@ struct KeyConfiguration {
   be<uint32_t> codes[4];
 };
 
+inline constexpr uint32_t kSaveImageSize = 7272;
+
 struct SaveDataObject {
   be_gp<SaveDataBlock> block;
   be_gp<KeyConfiguration> key_configuration[2];  // by player
   be_gp<ScreenSettings> screen_settings;
   be_gp<SoundLevels> sound_levels;
   be_gp<SaveOptions> save_options;
-  uint8_t owned_24[14548];
+  // The save image (what the save file carries) and the comparison image
+  // taken whenever the stored and the live state agree, with the storage
+  // device it was taken on.
+  uint8_t save_image[kSaveImageSize];
+  uint8_t compare_image[kSaveImageSize];
+  be<uint32_t> compare_device;
   be<uint32_t> without_profile;  // 1 when the player goes on without a profile
-  uint8_t owned_14576[8];
+  be<uint32_t> content_present;  // bit i: content package i is there
+  uint8_t unused_14580[4];
 };
+XRT_CHECK_OFFSET(SaveDataObject, save_image, 24);
+XRT_CHECK_OFFSET(SaveDataObject, compare_image, 7296);
+XRT_CHECK_OFFSET(SaveDataObject, compare_device, 14568);
 XRT_CHECK_OFFSET(SaveDataObject, without_profile, 14572);
+XRT_CHECK_OFFSET(SaveDataObject, content_present, 14576);
 XRT_CHECK_SIZE(SaveDataObject, 14584);
 XRT_CHECK_OFFSET(SaveDataObject, key_configuration, 4);
 XRT_CHECK_OFFSET(SaveDataObject, screen_settings, 12);
