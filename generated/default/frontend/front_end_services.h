@@ -140,11 +140,20 @@ XRT_CHECK_OFFSET(ConsoleServices, storage_device, 84);
 // The front end's services task (the storage task): the console services,
 // the file request queue, the sound set-up and the storage words the flow
 // reads.
-struct SoundSetupTask {
-  uint8_t owned_0[92];
+// The sound data loading task: it reads the engine's settings and the
+// bank files, starts the sound system and makes the banks.
+struct SoundLoadTask {
+  TaskGroup group;
+  be<uint32_t> state_routine;
+  be<uint32_t> handle;  // closed at destruction when not 0
+  be<uint32_t> settings_data;  // the settings file, read by the file loader
+  be<uint32_t> settings_size;
   be<uint32_t> ready;  // 1 once the sound banks are made
 };
-XRT_CHECK_OFFSET(SoundSetupTask, ready, 92);
+XRT_CHECK_OFFSET(SoundLoadTask, state_routine, 72);
+XRT_CHECK_OFFSET(SoundLoadTask, ready, 88);
+XRT_CHECK_SIZE(SoundLoadTask, 92);
+using SoundSetupTask = SoundLoadTask;
 
 struct ServiceHub {
   uint8_t owned_0[76];
