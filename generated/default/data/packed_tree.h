@@ -10,6 +10,9 @@
 // array's count as 0, and a string index past the table names an empty
 // string.
 
+#include <bit>
+#include <cstring>
+
 #include "generated/default/data/little_endian.h"
 #include "xrt/kit/layout.h"
 
@@ -61,12 +64,40 @@ class TreeBytes {
   uint8_t operator()(uint32_t address) const {
     return Inside(address) ? *gp<uint8_t>(address) : uint8_t{0};
   }
-  uint64_t Unsigned(uint32_t address, uint32_t width) const;
+  // The little-endian field of `width` (0..8) bytes at `address`. A field
+  // that lies whole inside one block, in one run of host memory, is read in
+  // one go; any other byte by byte.
+  uint64_t Unsigned(uint32_t address, uint32_t width) const {
+    if (width - 1 < 4 && (Holds(head_, head_size_, address, width) ||
+                          Holds(tail_, tail_size_, address, width))) [[likely]] {
+      return LoadHostLittleEndian(xrt::kit::HostOf(address), width);
+    }
+    return UnsignedByBytes(address, width);
+  }
   bool Inside(uint32_t address) const {
     return address - head_ < head_size_ || address - tail_ < tail_size_;
   }
 
  private:
+  static bool Holds(uint32_t start, uint32_t size, uint32_t address, uint32_t width) {
+    const uint32_t last = address + (width - 1);
+    return size >= width && address - start <= size - width && last >= address &&
+           (last < xrt::memory::kUpperPhysicalView || address >= xrt::memory::kUpperPhysicalView);
+  }
+  static uint64_t LoadHostLittleEndian(const uint8_t* at, uint32_t width) {
+    static_assert(std::endian::native == std::endian::little);
+    uint32_t value = 0;
+    if (width == 4) {
+      std::memcpy(&value, at, 4);
+    } else if (width == 2) {
+      std::memcpy(&value, at, 2);
+    } else {
+      for (uint32_t i = width; i-- > 0;) value = (value << 8) | at[i];
+    }
+    return value;
+  }
+  uint64_t UnsignedByBytes(uint32_t address, uint32_t width) const;
+
   uint32_t head_ = 0, head_size_ = 0, tail_ = 0, tail_size_ = 0;
 };
 
