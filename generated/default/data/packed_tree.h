@@ -84,17 +84,24 @@ class TreeBytes {
     return size >= width && address - start <= size - width && last >= address &&
            (last < xrt::memory::kUpperPhysicalView || address >= xrt::memory::kUpperPhysicalView);
   }
+  // A field of 1..4 bytes.
   static uint64_t LoadHostLittleEndian(const uint8_t* at, uint32_t width) {
     static_assert(std::endian::native == std::endian::little);
-    uint32_t value = 0;
-    if (width == 4) {
-      std::memcpy(&value, at, 4);
-    } else if (width == 2) {
-      std::memcpy(&value, at, 2);
-    } else {
-      for (uint32_t i = width; i-- > 0;) value = (value << 8) | at[i];
+    uint16_t low = 0;
+    uint32_t word = 0;
+    switch (width) {
+      case 1:
+        return at[0];
+      case 2:
+        std::memcpy(&low, at, 2);
+        return low;
+      case 3:
+        std::memcpy(&low, at, 2);
+        return low | uint32_t{at[2]} << 16;
+      default:
+        std::memcpy(&word, at, 4);
+        return word;
     }
-    return value;
   }
   uint64_t UnsignedByBytes(uint32_t address, uint32_t width) const;
 
