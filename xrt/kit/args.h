@@ -89,12 +89,12 @@ inline uint32_t StackSlot(const PPCContext& ctx, unsigned position) {
   return static_cast<uint32_t>(ctx.r1) + kParameterAreaOffset + (position - kRegisterArguments) * 8;
 }
 
-inline uint64_t ReadPosition(PPCContext& ctx, uint8_t* base, unsigned position) {
+[[gnu::always_inline]] inline uint64_t ReadPosition(PPCContext& ctx, uint8_t* base, unsigned position) {
   if (position < kRegisterArguments) return ctx.gpr(3 + position);
   return LoadBE<uint64_t>(base, StackSlot(ctx, position));
 }
 
-inline void WritePosition(PPCContext& ctx, uint8_t* base, unsigned position, uint64_t value) {
+[[gnu::always_inline]] inline void WritePosition(PPCContext& ctx, uint8_t* base, unsigned position, uint64_t value) {
   if (position < kRegisterArguments) {
     ctx.gpr(3 + position) = value;
   } else {
@@ -133,7 +133,7 @@ T FromRegister(uint64_t value) {
 }
 
 template <typename T>
-T ReadArgument(PPCContext& ctx, uint8_t* base, Placement at) {
+[[gnu::always_inline]] inline T ReadArgument(PPCContext& ctx, uint8_t* base, Placement at) {
   if constexpr (std::is_floating_point_v<T>) {
     const double value = at.fpr ? ctx.fpr(at.fpr)
                                 : std::bit_cast<double>(ReadPosition(ctx, base, at.position));
@@ -154,7 +154,7 @@ T ReadArgument(PPCContext& ctx, uint8_t* base, Placement at) {
 }
 
 template <typename T>
-void WriteArgument(PPCContext& ctx, uint8_t* base, Placement at, const T& value) {
+[[gnu::always_inline]] inline void WriteArgument(PPCContext& ctx, uint8_t* base, Placement at, const T& value) {
   if constexpr (std::is_floating_point_v<T>) {
     // A float in a register whose position lies in the parameter area is
     // stored there as well.

@@ -86,6 +86,7 @@ bool GuestImage::Bind(runtime::CodeSpace& space, PPCImageInfo info) {
   space_ = &space;
   image_base_ = info.image_base;
   range_ = space.RangeOf(info.code_base);
+  project_range_ = space.RangeOf(runtime::kProjectCodeBase);
 
   // Room for the unplaced data symbols, zeroed; their owners initialise them.
   uint32_t data_size = 0;
@@ -144,6 +145,7 @@ void GuestImage::Unbind() {
   space_->RemoveImage(image_base_);
   space_ = nullptr;
   range_ = {};
+  project_range_ = {};
 }
 
 }  // namespace xrt::kit

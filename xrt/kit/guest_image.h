@@ -78,10 +78,16 @@ class GuestImage {
 
   // Host function for a call target; a target with no host code stops the
   // guest thread with an error naming the target and this image. A target in
-  // the image's own table is read in line; everything else goes to the
+  // the image's own table is read in line. So is one in the dispatcher's
+  // range (where unplaced routines live), the resolver's first stop, which
+  // records the target as the resolver does; everything else goes to the
   // resolver out of line, so that callers stay small.
   RecompiledFunction Lookup(PPCContext& ctx, uint32_t target) const {
     if (RecompiledFunction function = range_.FunctionAt(target)) [[likely]] return function;
+    if (RecompiledFunction function = project_range_.FunctionAt(target)) {
+      ctx.last_indirect_target = target;
+      return function;
+    }
     return Resolve(ctx, target);
   }
 
@@ -95,6 +101,7 @@ class GuestImage {
   std::vector<GuestFunctionMapping> mappings_;
   runtime::CodeSpace* space_ = nullptr;
   runtime::CodeRange range_;
+  runtime::CodeRange project_range_;
   uint32_t image_base_ = 0;
   uint32_t data_block_ = 0;
   int describer_ = 0;

@@ -25,7 +25,10 @@ class StackFrame {
     sp_ = (old_sp - size) & ~15u;
     limit_ = sp_ + kLocalsOffset + locals_size;
     next_ = sp_ + kLocalsOffset;
-    std::memset(memory::TranslateVirtual(base, sp_), 0, old_sp - sp_);
+    // Only the locals are cleared: the header and the parameter area are
+    // written by the frame and its calls. Their size is known where the
+    // frame is made, so the clear is a few stores.
+    std::memset(memory::TranslateVirtual(base, next_), 0, locals_size);
     StoreBE<uint32_t>(base, sp_, old_sp);
     ctx.r1 = sp_;
   }

@@ -42,7 +42,7 @@ TreeBytes::TreeBytes(gp<PackedTree> tree) {
   }
 }
 
-uint64_t TreeBytes::Unsigned(uint32_t address, uint32_t width) const {
+uint64_t TreeBytes::UnsignedByBytes(uint32_t address, uint32_t width) const {
   uint64_t value = 0;
   for (uint32_t i = width; i-- > 0;) value = (value << 8) | (*this)(address + i);
   return value;

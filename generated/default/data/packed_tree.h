@@ -10,6 +10,9 @@
 // array's count as 0, and a string index past the table names an empty
 // string.
 
+#include <bit>
+#include <cstring>
+
 #include "generated/default/data/little_endian.h"
 #include "xrt/kit/layout.h"
 
@@ -61,12 +64,47 @@ class TreeBytes {
   uint8_t operator()(uint32_t address) const {
     return Inside(address) ? *gp<uint8_t>(address) : uint8_t{0};
   }
-  uint64_t Unsigned(uint32_t address, uint32_t width) const;
+  // The little-endian field of `width` (0..8) bytes at `address`. A field
+  // that lies whole inside one block, in one run of host memory, is read in
+  // one go; any other byte by byte.
+  uint64_t Unsigned(uint32_t address, uint32_t width) const {
+    if (width - 1 < 4 && (Holds(head_, head_size_, address, width) ||
+                          Holds(tail_, tail_size_, address, width))) [[likely]] {
+      return LoadHostLittleEndian(xrt::kit::HostOf(address), width);
+    }
+    return UnsignedByBytes(address, width);
+  }
   bool Inside(uint32_t address) const {
     return address - head_ < head_size_ || address - tail_ < tail_size_;
   }
 
  private:
+  static bool Holds(uint32_t start, uint32_t size, uint32_t address, uint32_t width) {
+    const uint32_t last = address + (width - 1);
+    return size >= width && address - start <= size - width && last >= address &&
+           (last < xrt::memory::kUpperPhysicalView || address >= xrt::memory::kUpperPhysicalView);
+  }
+  // A field of 1..4 bytes.
+  static uint64_t LoadHostLittleEndian(const uint8_t* at, uint32_t width) {
+    static_assert(std::endian::native == std::endian::little);
+    uint16_t low = 0;
+    uint32_t word = 0;
+    switch (width) {
+      case 1:
+        return at[0];
+      case 2:
+        std::memcpy(&low, at, 2);
+        return low;
+      case 3:
+        std::memcpy(&low, at, 2);
+        return low | uint32_t{at[2]} << 16;
+      default:
+        std::memcpy(&word, at, 4);
+        return word;
+    }
+  }
+  uint64_t UnsignedByBytes(uint32_t address, uint32_t width) const;
+
   uint32_t head_ = 0, head_size_ = 0, tail_ = 0, tail_size_ = 0;
 };
 
