@@ -47,7 +47,7 @@ void ApplyLevels(GuestContext& c, gp<ContainerScreen> screen) {
 
 void SoundLevelsSetItemState(GuestContext& c, gp<ContainerScreen> screen, uint64_t entry_high, uint64_t entry_low) {
   c.Call(sym::ContainerWidget_SetItemState, screen, entry_high, entry_low);
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->current);
+  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
   if (!item) return;
   if (const uint32_t word = SoundLevelWord(c, screen, item->id)) {
     *gp<be<int32_t>>(word) = int32_t(entry_high >> 32);
@@ -56,7 +56,7 @@ void SoundLevelsSetItemState(GuestContext& c, gp<ContainerScreen> screen, uint64
 }
 
 void SoundLevelsActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_t selection) {
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->current);
+  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
   c.CallVirtual(screen, kContainerSlotActivateHook);
   if (selection != -1 && !item) return;
   const int32_t v = selection == -1 ? -1 : item->id.get();
@@ -74,7 +74,7 @@ void SoundLevelsActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
     ReadSoundLevelValues(c, screen);
     c.Call(sym::ContainerWidget_RefreshItemTexts, screen);
   }
-  if (const uint32_t target = screen->result_target) *gp<be<int32_t>>(target) = v;
+  if (const uint32_t target = screen->container.widget.first) *gp<be<int32_t>>(target) = v;
 }
 
 void SoundLevelsRefreshItems(GuestContext& c, gp<ContainerScreen> screen, uint32_t selected) {
