@@ -13,7 +13,7 @@ namespace {
 
 constexpr int32_t kOptionItems = 2;
 constexpr int32_t kStorageItem = 2;
-constexpr int32_t kLeaveItem = 3;
+constexpr int32_t kSaveOptionsLeaveItem = 3;
 constexpr uint32_t kGreyed = 2;
 
 gp<SaveOptionsScreen> OptionsOf(gp<ContainerScreen> screen) { return screen.at<SaveOptionsScreen>(); }
@@ -47,12 +47,11 @@ void SaveOptionsSetItemState(GuestContext& c, gp<ContainerScreen> screen, uint64
 }
 
 void SaveOptionsActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_t selection) {
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
-  c.CallVirtual(screen, kContainerSlotActivateHook);
-  if (selection != -1 && !item) return;
-  const int32_t v = selection == -1 ? -1 : item->id.get();
+  const std::optional<int32_t> id = TakeSelectedItem(c, screen, selection);
+  if (!id) return;
+  const int32_t v = *id;
 
-  if (v == -1 || v == kLeaveItem) {
+  if (v == kActivationCancelled || v == kSaveOptionsLeaveItem) {
     const gp<SaveOptions> options = TheSaveData(c)->save_options.get();
     options->words[0] = OptionsOf(screen)->words[0];
     options->words[1] = OptionsOf(screen)->words[1];
@@ -69,7 +68,7 @@ void SaveOptionsActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
       SetScreenState(c, screen, sym::ContainerWidget_SubScreenStateStub);
     }
   }
-  if (const uint32_t target = screen->container.widget.first) *gp<be<int32_t>>(target) = v;
+  ReportActivation(screen, v);
 }
 
 // After the storage check: the options follow the device now chosen.

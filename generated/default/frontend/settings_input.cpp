@@ -272,12 +272,11 @@ void SettingsActivatedState(GuestContext& c, gp<ContainerScreen> screen) {
 }
 
 void MenuScreenEActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_t selection) {
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
-  ActivateHook(c, screen);
-  if (selection != -1 && !item) return;
-  const int32_t v = selection == -1 ? -1 : item->id.get();
+  const std::optional<int32_t> id = TakeSelectedItem(c, screen, selection);
+  if (!id) return;
+  const int32_t v = *id;
 
-  if (v == -1 || v == 6) {
+  if (v == kActivationCancelled || v == 6) {
     SetScreenState(c, screen, sym::ContainerWidget_ClosingStateStub);
   } else if (v == 5) {
     // The five detail words of the selected style back to their defaults.
@@ -287,7 +286,7 @@ void MenuScreenEActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
     ReadItemValues<SettingsClass::kE>(c, screen);
     c.Call(sym::ContainerWidget_RefreshItemTexts, screen);
   }
-  if (const uint32_t target = screen->container.widget.first) *gp<be<int32_t>>(target) = v;
+  ReportActivation(screen, v);
 }
 
 // ---------------------------------------------------------------------------

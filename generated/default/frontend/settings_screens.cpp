@@ -48,6 +48,19 @@ void SetScreenState(GuestContext& c, gp<ContainerScreen> screen, CodeSymbol stub
   screen->container.widget.state_routine = c.Address(stub);
 }
 
+// The access of a selection outside the items raises the library's error;
+// the activation goes no further.
+std::optional<int32_t> TakeSelectedItem(GuestContext& c, gp<ContainerScreen> screen, int32_t argument) {
+  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
+  if (!item) return std::nullopt;
+  c.CallVirtual(screen, kContainerSlotActivateHook);
+  return argument == kActivationCancelled ? kActivationCancelled : item->id.get();
+}
+
+void ReportActivation(gp<ContainerScreen> screen, int32_t id) {
+  if (const uint32_t target = screen->container.widget.first) *gp<be<int32_t>>(target) = id;
+}
+
 // ---------------------------------------------------------------------------
 // SETTINGS WORDS
 // ---------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 // the save options (I) and the sound levels (J). Every stored change is
 // applied to the live screen settings at once.
 
+#include <optional>
+
 #include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/frontend/screen_settings.h"
@@ -140,5 +142,15 @@ int32_t ItemCount(gp<ContainerScreen> screen);
 void ApplyLiveSettings(GuestContext& c, gp<ScreenSettingsRecord> settings);
 // Switches the screen's state to the stub of a state slot.
 void SetScreenState(GuestContext& c, gp<ContainerScreen> screen, CodeSymbol stub);
+
+// The argument of an activation after a cancel.
+inline constexpr int32_t kActivationCancelled = -1;
+
+// What every activation does first: the selected item, taken through the
+// checked access, and the activation hook. The chosen id (-1 after a
+// cancel), or nothing when the selection lies outside the items.
+std::optional<int32_t> TakeSelectedItem(GuestContext& c, gp<ContainerScreen> screen, int32_t argument);
+// The id reported to the opener, when it gave a word for it.
+void ReportActivation(gp<ContainerScreen> screen, int32_t id);
 
 }  // namespace orvane::main_image

@@ -90,19 +90,6 @@ void OpenTextPage(GuestContext& c, gp<ContainerScreen> screen, const TextPageTab
   AppendChild(screen, list.address());
 }
 
-// The access of a selection outside the items raises the library's error;
-// the activation goes no further.
-std::optional<int32_t> TakeSelectedItem(GuestContext& c, gp<ContainerScreen> screen, int32_t argument) {
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
-  if (!item) return std::nullopt;
-  c.CallVirtual(screen, kContainerSlotActivateHook);
-  return argument == kActivationCancelled ? kActivationCancelled : item->id.get();
-}
-
-void ReportActivation(gp<ContainerScreen> screen, int32_t id) {
-  if (const uint32_t target = screen->container.widget.first) *gp<be<int32_t>>(target) = id;
-}
-
 // B: cancelling commits like item 8.
 void MenuScreenBActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_t argument) {
   BuildTextPagesOnce(c, sym::Settings_MenuScreenB_TextPageGuard, kScreenBTextPages);
