@@ -100,6 +100,14 @@ XRT_CHECK_OFFSET(InputMapping, pressing_pad, 40);
 XRT_CHECK_OFFSET(InputMapping, repeat_mask, 44);
 XRT_CHECK_OFFSET(InputMapping, repeat_interval, 52);
 XRT_CHECK_OFFSET(InputMapping, pads, 60);
+
+// The menus' cursor repeat: every button, first after 20 frames, then
+// every 3.
+inline void SetMenuRepeat(gp<InputMapping> mapping) {
+  mapping->repeat_mask = 0xFFFFFFFFu;
+  mapping->repeat_delay = 20u;
+  mapping->repeat_interval = 3u;
+}
 XRT_CHECK_SIZE(InputMapping, 720);
 
 // The input mapping's controller entries: controllers 0 to 3, then entry 4

@@ -9,6 +9,7 @@
 
 #include "generated/default/frontend/menu_screen.h"
 #include "generated/default/graphics/guest_vector.h"
+#include "generated/default/widgets/container_widget.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
@@ -51,25 +52,6 @@ struct MenuPartRow {
 XRT_CHECK_OFFSET(MenuPartRow, names, 8);
 XRT_CHECK_SIZE(MenuPartRow, 148);
 
-// An entry of a settings screen's item table, or one choice of an entry's
-// choice list. The container gives the words their effect.
-struct MenuItemRecord {
-  GuestString text;
-  be<int32_t> id;         // -199 on a spacer
-  be<uint32_t> flags;     // bit 0: the text is a text key
-  be<int32_t> kind;       // 0 plain, 1 with a parameter pair, 3 with a choice list
-  be<int32_t> value;
-  be<int32_t> previous;   // the value last shown; a loaded value is marked unshown
-  be<int32_t> param1;
-  be<int32_t> param2;
-  GuestVector children;   // MenuItemRecord choices
-};
-XRT_CHECK_OFFSET(MenuItemRecord, id, 28);
-XRT_CHECK_OFFSET(MenuItemRecord, value, 40);
-XRT_CHECK_OFFSET(MenuItemRecord, param2, 52);
-XRT_CHECK_OFFSET(MenuItemRecord, children, 56);
-XRT_CHECK_SIZE(MenuItemRecord, 80);
-
 // How a settings screen's builder writes an entry: its caption, its seven
 // words and the choice array (by build order) whose copy it gets.
 inline constexpr int32_t kNoChoices = -1;
@@ -79,9 +61,9 @@ struct ItemDefinition {
   uint32_t flags;
   int32_t kind;
   int32_t value;
-  int32_t previous;
-  int32_t param1;
-  int32_t param2;
+  int32_t previous_value;
+  int32_t minimum;
+  int32_t maximum;
   int32_t choices;
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int32_t kOptionItems = 2;
 constexpr int32_t kStorageItem = 2;
-constexpr int32_t kLeaveItem = 3;
+constexpr int32_t kSaveOptionsLeaveItem = 3;
 constexpr uint32_t kGreyed = 2;
 
 gp<SaveOptionsScreen> OptionsOf(gp<ContainerScreen> screen) { return screen.at<SaveOptionsScreen>(); }
@@ -35,30 +35,29 @@ void ShowOptionsForDevice(GuestContext& c, gp<ContainerScreen> screen, uint32_t 
   const uint32_t flags = device == 0 ? kGreyed : 0;
   c.Call<uint32_t>(sym::ContainerWidget_SetItemFlags, screen, int32_t{0}, flags);
   c.Call<uint32_t>(sym::ContainerWidget_SetItemFlags, screen, int32_t{1}, flags);
-  screen->current = int32_t(flags);
+  screen->container.current = int32_t(flags);
 }
 
 void SaveOptionsSetItemState(GuestContext& c, gp<ContainerScreen> screen, uint64_t entry_high, uint64_t entry_low) {
   c.Call(sym::ContainerWidget_SetItemState, screen, entry_high, entry_low);
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->current);
+  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
   if (!item) return;
   // Nothing is saved here: the save data changes when the screen is left.
   if (const uint32_t word = SaveOptionWord(c, screen, item->id)) *gp<be<int32_t>>(word) = int32_t(entry_high >> 32);
 }
 
 void SaveOptionsActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_t selection) {
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->current);
-  c.CallVirtual(screen, kContainerSlotActivateHook);
-  if (selection != -1 && !item) return;
-  const int32_t v = selection == -1 ? -1 : item->id.get();
+  const std::optional<int32_t> id = TakeSelectedItem(c, screen, selection);
+  if (!id) return;
+  const int32_t v = *id;
 
-  if (v == -1 || v == kLeaveItem) {
+  if (v == kActivationCancelled || v == kSaveOptionsLeaveItem) {
     const gp<SaveOptions> options = TheSaveData(c)->save_options.get();
     options->words[0] = OptionsOf(screen)->words[0];
     options->words[1] = OptionsOf(screen)->words[1];
     SetScreenState(c, screen, sym::ContainerWidget_ClosingStateStub);
   } else if (v == kStorageItem) {
-    if (const uint32_t list = screen->list_widget) {
+    if (const uint32_t list = screen->container.widget.content_list) {
       c.Call(sym::ListWidget_ShowEntryCaption, list, int32_t{-1}, int32_t{0});
     }
     // Without room for the check there is nothing to wait for: the screen
@@ -69,18 +68,18 @@ void SaveOptionsActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
       SetScreenState(c, screen, sym::ContainerWidget_SubScreenStateStub);
     }
   }
-  if (const uint32_t target = screen->result_target) *gp<be<int32_t>>(target) = v;
+  ReportActivation(screen, v);
 }
 
 // After the storage check: the options follow the device now chosen.
 void SaveOptionsActivatedState(GuestContext& c, gp<ContainerScreen> screen) {
   c.CallVirtual(screen, kContainerSlotActivateHook);
-  const int32_t current = screen->current;
+  const int32_t current = screen->container.current;
   const int32_t id = current >= 0 && current < ItemCount(screen) ? ItemAt(c, screen, current)->id.get() : -1;
-  screen->notified = -1;
+  screen->container.previous = -1;
   if (id != kStorageItem) return;
   ShowOptionsForDevice(c, screen, StorageDeviceObject(c)->device_id);
-  const uint64_t pair = uint64_t(uint32_t(screen->current.get())) << 32 | uint32_t(screen->notified.get());
+  const uint64_t pair = uint64_t(uint32_t(screen->container.current.get())) << 32 | uint32_t(screen->container.previous.get());
   c.CallVirtual(screen, kContainerSlotSelectionChanged, pair);
 }
 
@@ -95,7 +94,7 @@ void DestroySaveOptionsScreen(GuestContext& c, gp<ContainerScreen> screen, uint3
 
 // A stub of the kind the state word holds: slot 23 of the object.
 void ActivateItemThunk(GuestContext& c, gp<ContainerScreen> screen, uint32_t selection) {
-  c.CallVirtual(screen, kContainerSlotActivateItem, selection);
+  c.CallVirtual(screen, kContainerSlotItemActivated, selection);
 }
 
 XRT_GUEST_ROUTINE(sym::Settings_MenuScreenI_FindSettingWord, SaveOptionWord);

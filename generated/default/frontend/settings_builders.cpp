@@ -36,16 +36,17 @@ void SetTable(GuestContext& c, gp<ContainerScreen> screen, SettingsClass k) {
   SetTable(c, screen, kSettingsScreenTables[size_t(k)]);
 }
 
-// +160 and +212 take K0; +164 and +216 the builder's constants.
-void SetFloatWords(GuestContext& c, gp<ContainerScreen> screen, DataSymbol word164, DataSymbol word216) {
-  screen->widget_floats[0] = ImageFloat(c, sym::Settings_K0);
-  screen->widget_floats[1] = ImageFloat(c, word164);
-  screen->container_floats[2] = ImageFloat(c, sym::Settings_K0);
-  screen->container_floats[3] = ImageFloat(c, word216);
+// The position and the cell spacing take K0 across and the builder's
+// constants down.
+void SetFloatWords(GuestContext& c, gp<ContainerScreen> screen, DataSymbol position_y, DataSymbol spacing_y) {
+  screen->container.widget.position.x = ImageFloat(c, sym::Settings_K0);
+  screen->container.widget.position.y = ImageFloat(c, position_y);
+  screen->container.cell_spacing.x = ImageFloat(c, sym::Settings_K0);
+  screen->container.cell_spacing.y = ImageFloat(c, spacing_y);
 }
 
 void AssignName(GuestContext& c, gp<ContainerScreen> screen, const Literal& name) {
-  AssignLiteral(c, screen.at<GuestString>(offsetof(ContainerScreen, name)), name);
+  AssignLiteral(c, screen.at<GuestString>(offsetof(ContainerScreen, container.caption)), name);
 }
 
 // What a builder writes into its frame: the choice arrays, the entries of
@@ -83,10 +84,10 @@ void FillScreen(GuestContext& c, gp<ContainerScreen> screen, const ScreenContent
   if (!content.lists_after_items) lists = build_lists();
 
   const size_t chosen = choose();
-  c.Call(sym::MenuItemVector_Assign, screen.at<GuestVector>(offsetof(ContainerScreen, items)), variants[chosen],
+  c.Call(sym::MenuItemVector_Assign, screen.at<GuestVector>(offsetof(ContainerScreen, container.items)), variants[chosen],
          uint32_t(content.variants[chosen].size()));
   if (content.lists_after_items) lists = build_lists();
-  const uint32_t list = screen->list_widget;
+  const uint32_t list = screen->container.widget.content_list;
   const auto count = uint32_t(content.lists.size());
   c.Call(sym::ListWidget_AssignTextRecords, list, lists.first, count);
   c.Call(sym::ListWidget_AssignRowRecords, list, lists.second, count);
@@ -159,11 +160,11 @@ namespace {
 // D and E: the record's words or a row of it, nothing more.
 template <SettingsClass K>
 gp<ContainerScreen> BuildPlainSubScreen(GuestContext& c, gp<ContainerScreen> screen, uint32_t result, int32_t pad,
-                                        gp<ScreenSettingsRecord> settings, DataSymbol word164, const Literal& name,
+                                        gp<ScreenSettingsRecord> settings, DataSymbol position_y, const Literal& name,
                                         const ScreenContent& content) {
   StartSubScreen(c, screen, result, pad, settings);
   SetTable(c, screen, K);
-  SetFloatWords(c, screen, word164, sym::Settings_K1);
+  SetFloatWords(c, screen, position_y, sym::Settings_K1);
   AssignName(c, screen, name);
   FillScreen(c, screen, content, FirstVariant, [&] { ReadItemValues<K>(c, screen); });
   return screen;

@@ -31,7 +31,7 @@ constexpr int32_t kVerticalLimit = 256;
 // The held buttons of the screen's pad, fetched again for every test; a pad
 // index outside 0 to 4 holds nothing.
 bool Held(GuestContext& c, gp<ContainerScreen> screen, uint32_t bit) {
-  const int32_t pad = screen->pad_index;
+  const int32_t pad = screen->container.controller;
   if (pad < 0 || uint32_t(pad) > kAllPads) return false;
   return (InputMappingObject(c)->pads[pad].buttons & bit) != 0;
 }
@@ -96,7 +96,7 @@ void NudgeOffsets(GuestContext& c, gp<ContainerScreen> screen) {
 // once, released at exit.
 struct SwapRecord {
   DataSymbol text;
-  int32_t id, flags, kind, param1, param2;
+  int32_t id, flags, kind, minimum, maximum;
 };
 constexpr SwapRecord kSwapRecords[] = {
     {sym::Settings_MenuScreenH_SwapText0, 5, 8, 1, -120, 240},
@@ -121,10 +121,10 @@ gp<MenuItemRecord> SwapRecords(GuestContext& c) {
     record->flags = uint32_t(r.flags);
     record->kind = r.kind;
     record->value = 0;
-    record->previous = 0;
-    record->param1 = r.param1;
-    record->param2 = r.param2;
-    ConstructVector(c, record.at<GuestVector>(offsetof(MenuItemRecord, children)));
+    record->previous_value = 0;
+    record->minimum = r.minimum;
+    record->maximum = r.maximum;
+    ConstructVector(c, record.at<GuestVector>(offsetof(MenuItemRecord, options)));
   }
   c.Call(sym::atexit, c.Address(sym::Settings_MenuScreenH_DestroySwapRecords));
   return records;
@@ -178,7 +178,7 @@ void ShowValueText(GuestContext& c, gp<ContainerScreen> screen, int32_t mode) {
   const gp<MenuItemRecord> item = ItemAt(c, screen, kValueTextItem);
   if (!item) return;
   AssignText(c, item.at<GuestString>(offsetof(MenuItemRecord, text)), text.address());
-  const uint32_t widget = CheckedElement(c, screen.at<GuestVector>(offsetof(ContainerScreen, item_widgets)),
+  const uint32_t widget = CheckedElement(c, screen.at<GuestVector>(offsetof(ContainerScreen, container.label_widgets)),
                                          uint32_t(kValueTextItem), sizeof(uint32_t));
   if (!widget) return;
   const gp<GuestString> argument = frame.Alloc<GuestString>();
@@ -213,7 +213,7 @@ struct ActivationIds {
 };
 
 void BackToInput(GuestContext& c, gp<ContainerScreen> screen) {
-  screen->notified = -1;
+  screen->container.previous = -1;
   SetScreenState(c, screen, sym::ContainerWidget_InputStateStub);
 }
 
@@ -240,7 +240,7 @@ void Save(GuestContext& c, gp<ContainerScreen> screen) {
     copy->run_word = screen->result;
   }
   *c.Data<uint8_t>(sym::gSettingsDirty) = 1;
-  if (const uint32_t list = screen->list_widget) c.Call(sym::ListWidget_ShowEntryCaption, list, int32_t{-1}, int32_t{0});
+  if (const uint32_t list = screen->container.widget.content_list) c.Call(sym::ListWidget_ShowEntryCaption, list, int32_t{-1}, int32_t{0});
   c.Call(sym::memcpy, LiveScreenSettings(c), copy, uint32_t(sizeof(ScreenSettingsRecord)));
   SetScreenState(c, screen, sym::ContainerWidget_ClosingStateStub);
 }
@@ -250,7 +250,7 @@ void Save(GuestContext& c, gp<ContainerScreen> screen) {
 template <SettingsClass K>
 void SettingsActivatedState(GuestContext& c, gp<ContainerScreen> screen) {
   SyncRowCodes<K>(c, screen);
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->current);
+  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
   const int32_t id = item ? item->id.get() : kNoId;
 
   ActivationIds ids{kNoId, kNoId};
@@ -272,12 +272,11 @@ void SettingsActivatedState(GuestContext& c, gp<ContainerScreen> screen) {
 }
 
 void MenuScreenEActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_t selection) {
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->current);
-  ActivateHook(c, screen);
-  if (selection != -1 && !item) return;
-  const int32_t v = selection == -1 ? -1 : item->id.get();
+  const std::optional<int32_t> id = TakeSelectedItem(c, screen, selection);
+  if (!id) return;
+  const int32_t v = *id;
 
-  if (v == -1 || v == 6) {
+  if (v == kActivationCancelled || v == 6) {
     SetScreenState(c, screen, sym::ContainerWidget_ClosingStateStub);
   } else if (v == 5) {
     // The five detail words of the selected style back to their defaults.
@@ -287,7 +286,7 @@ void MenuScreenEActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
     ReadItemValues<SettingsClass::kE>(c, screen);
     c.Call(sym::ContainerWidget_RefreshItemTexts, screen);
   }
-  if (const uint32_t target = screen->result_target) *gp<be<int32_t>>(target) = v;
+  ReportActivation(screen, v);
 }
 
 // ---------------------------------------------------------------------------

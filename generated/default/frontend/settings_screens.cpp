@@ -32,12 +32,12 @@ int32_t RepairRowIndex(be<int32_t>& index) {
 }
 
 gp<MenuItemRecord> ItemAt(GuestContext& c, gp<ContainerScreen> screen, int32_t index) {
-  return gp<MenuItemRecord>(CheckedElement(c, screen.at<GuestVector>(offsetof(ContainerScreen, items)),
+  return gp<MenuItemRecord>(CheckedElement(c, screen.at<GuestVector>(offsetof(ContainerScreen, container.items)),
                                            uint32_t(index), sizeof(MenuItemRecord)));
 }
 
 int32_t ItemCount(gp<ContainerScreen> screen) {
-  return int32_t(VectorCount(screen.at<GuestVector>(offsetof(ContainerScreen, items)), sizeof(MenuItemRecord)));
+  return int32_t(VectorCount(screen.at<GuestVector>(offsetof(ContainerScreen, container.items)), sizeof(MenuItemRecord)));
 }
 
 void ApplyLiveSettings(GuestContext& c, gp<ScreenSettingsRecord> settings) {
@@ -45,7 +45,20 @@ void ApplyLiveSettings(GuestContext& c, gp<ScreenSettingsRecord> settings) {
 }
 
 void SetScreenState(GuestContext& c, gp<ContainerScreen> screen, CodeSymbol stub) {
-  screen->state_routine = c.Address(stub);
+  screen->container.widget.state_routine = c.Address(stub);
+}
+
+// The access of a selection outside the items raises the library's error;
+// the activation goes no further.
+std::optional<int32_t> TakeSelectedItem(GuestContext& c, gp<ContainerScreen> screen, int32_t argument) {
+  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
+  if (!item) return std::nullopt;
+  c.CallVirtual(screen, kContainerSlotActivateHook);
+  return argument == kActivationCancelled ? kActivationCancelled : item->id.get();
+}
+
+void ReportActivation(gp<ContainerScreen> screen, int32_t id) {
+  if (const uint32_t target = screen->container.widget.first) *gp<be<int32_t>>(target) = id;
 }
 
 // ---------------------------------------------------------------------------
@@ -115,14 +128,14 @@ void LoadItemValues(GuestContext& c, gp<ContainerScreen> screen, SettingWordFind
     const gp<MenuItemRecord> item = ItemAt(c, screen, i);
     if (const uint32_t word = find(c, screen, item->id)) {
       item->value = gp<be<int32_t>>(word)->get();
-      item->previous = unshown;
+      item->previous_value = unshown;
     }
   }
 }
 
 template <SettingsClass K>
 void ReadItemValues(GuestContext& c, gp<ContainerScreen> screen) {
-  LoadItemValues(c, screen, FindSettingWord<K>, kUnshownValue);
+  LoadItemValues(c, screen, FindSettingWord<K>, kValueNotSet);
 }
 
 template <SettingsClass K>
@@ -130,7 +143,7 @@ void SetItemState(GuestContext& c, gp<ContainerScreen> screen, uint64_t entry_hi
   const auto value = int32_t(uint32_t(entry_high >> 32));
   c.Call(sym::ContainerWidget_SetItemState, screen, entry_high, entry_low);
 
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->current);
+  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
   if (!item) return;
 
   constexpr bool kRowCodeItems = K == SettingsClass::kB || K == SettingsClass::kH;
@@ -141,7 +154,7 @@ void SetItemState(GuestContext& c, gp<ContainerScreen> screen, uint64_t entry_hi
     const int32_t shown = item->value;
     if (id <= 1 && (shown == 0 || shown == 16)) {
       item->value = 8;
-      item->previous = -1;
+      item->previous_value = -1;
     }
   }
 

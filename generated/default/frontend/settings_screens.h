@@ -5,53 +5,24 @@
 // the save options (I) and the sound levels (J). Every stored change is
 // applied to the live screen settings at once.
 
+#include <optional>
+
 #include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/frontend/screen_settings.h"
 #include "generated/default/graphics/guest_vector.h"
 #include "generated/default/graphics/image_constants.h"
+#include "generated/default/widgets/container_widget.h"
 
 namespace orvane::main_image {
 
-// The container base of every settings screen.
+// The container base of every settings screen: the menu container and the
+// result its children report. The screens use the container's first word
+// (`widget.first`) as the opener's word for their own result, or 0.
 struct ContainerScreen {
-  TaskGroup group;
-  be<uint32_t> state_routine;  // a stub that calls one virtual slot
-  uint8_t owned_76[52];
-  be<uint32_t> list_widget;    // 0 when none
-  be<uint32_t> result_target;  // the opener's word for this screen's result, or 0
-  uint8_t owned_136[24];
-  be<float> widget_floats[2];
-  uint8_t owned_168[36];
-  be<float> container_floats[4];
-  GuestString name;
-  uint8_t owned_248[4];
-  GuestVector item_widgets;  // an item text widget per item
-  GuestVector item_elements;
-  uint8_t owned_300[12];
-  GuestVector items;         // MenuItemRecord
-  be<int32_t> current;       // index of the current item
-  be<int32_t> notified;      // index last notified; -1 notifies again
-  be<int32_t> pad_index;     // 0 to 4 valid
-  be<uint32_t> container_word;
-  uint8_t container_byte;
-  uint8_t owned_353[3];
-  be<int32_t> result;        // what the children this screen opens report
+  ContainerWidget container;
+  be<int32_t> result;  // what the children this screen opens report
 };
-XRT_CHECK_OFFSET(ContainerScreen, state_routine, 72);
-XRT_CHECK_OFFSET(ContainerScreen, list_widget, 128);
-XRT_CHECK_OFFSET(ContainerScreen, result_target, 132);
-XRT_CHECK_OFFSET(ContainerScreen, widget_floats, 160);
-XRT_CHECK_OFFSET(ContainerScreen, container_floats, 204);
-XRT_CHECK_OFFSET(ContainerScreen, name, 220);
-XRT_CHECK_OFFSET(ContainerScreen, item_widgets, 252);
-XRT_CHECK_OFFSET(ContainerScreen, item_elements, 276);
-XRT_CHECK_OFFSET(ContainerScreen, items, 312);
-XRT_CHECK_OFFSET(ContainerScreen, current, 336);
-XRT_CHECK_OFFSET(ContainerScreen, notified, 340);
-XRT_CHECK_OFFSET(ContainerScreen, pad_index, 344);
-XRT_CHECK_OFFSET(ContainerScreen, container_word, 348);
-XRT_CHECK_OFFSET(ContainerScreen, container_byte, 352);
 XRT_CHECK_OFFSET(ContainerScreen, result, 356);
 XRT_CHECK_SIZE(ContainerScreen, 360);
 
@@ -106,15 +77,11 @@ inline constexpr uint32_t kScreenFSize = 368;
 inline constexpr uint32_t kScreenGSize = 368;
 inline constexpr uint32_t kScreenHSize = 372;
 
-// The value that marks a loaded value as not yet shown (-99 on I and J).
-inline constexpr int32_t kUnshownValue = -9999;
+// A loaded value is marked not yet shown with kValueNotSet (-99 on I and J).
 inline constexpr int32_t kUnshownOption = -99;
-inline constexpr int32_t kSpacerId = -199;
 
-// The container's virtual slots the screens call or override.
+// The container's slot the screens call before acting on an item.
 inline constexpr uint32_t kContainerSlotActivateHook = 9;
-inline constexpr uint32_t kContainerSlotSelectionChanged = 21;
-inline constexpr uint32_t kContainerSlotActivateItem = 23;
 
 enum class SettingsClass { kA, kB, kD, kE, kF, kG, kH };
 
@@ -175,5 +142,15 @@ int32_t ItemCount(gp<ContainerScreen> screen);
 void ApplyLiveSettings(GuestContext& c, gp<ScreenSettingsRecord> settings);
 // Switches the screen's state to the stub of a state slot.
 void SetScreenState(GuestContext& c, gp<ContainerScreen> screen, CodeSymbol stub);
+
+// The argument of an activation after a cancel.
+inline constexpr int32_t kActivationCancelled = -1;
+
+// What every activation does first: the selected item, taken through the
+// checked access, and the activation hook. The chosen id (-1 after a
+// cancel), or nothing when the selection lies outside the items.
+std::optional<int32_t> TakeSelectedItem(GuestContext& c, gp<ContainerScreen> screen, int32_t argument);
+// The id reported to the opener, when it gave a word for it.
+void ReportActivation(gp<ContainerScreen> screen, int32_t id);
 
 }  // namespace orvane::main_image

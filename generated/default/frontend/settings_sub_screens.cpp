@@ -37,7 +37,7 @@ uint32_t ResultWordOf(gp<ContainerScreen> screen) {
 // opener does not wait.
 template <typename Build>
 void OpenSubScreen(GuestContext& c, gp<ContainerScreen> screen, uint32_t size, Build build) {
-  if (const uint32_t list = screen->list_widget) {
+  if (const uint32_t list = screen->container.widget.content_list) {
     c.Call(sym::ListWidget_ShowRowText, list, kShowNoEntry, uint32_t{0});
   }
   const gp<Task> group = GuestNew<Task>(c, kWidgetGroupSize);
@@ -96,7 +96,7 @@ void MenuScreenAActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
   if (!id) return;
   const gp<ScreenSettingsRecord> copy = SettingsOf<SettingsClass::kA>(screen);
   const uint32_t result = ResultWordOf(screen);
-  const int32_t pad = screen->pad_index;
+  const int32_t pad = screen->container.controller;
   switch (*id) {
     case kActivationCancelled:
     case 5:
@@ -140,7 +140,7 @@ void MenuScreenFActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
       break;
     case 6:
       OpenSubScreen(c, screen, kScreenESize, [&](gp<ContainerScreen> sub) {
-        ScreenBuilderE(c, sub, ResultWordOf(screen), screen->pad_index, EditedBy(screen));
+        ScreenBuilderE(c, sub, ResultWordOf(screen), screen->container.controller, EditedBy(screen));
       });
       break;
     case 7:
@@ -180,7 +180,7 @@ void MenuScreenHActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
     case 12: {
       const int32_t mode = *id - 9;
       OpenSubScreen(c, screen, kScreenGSize, [&](gp<ContainerScreen> sub) {
-        ScreenBuilderG(c, sub, ResultWordOf(screen), screen->pad_index, EditedBy(screen), mode);
+        ScreenBuilderG(c, sub, ResultWordOf(screen), screen->container.controller, EditedBy(screen), mode);
       });
       break;
     }

@@ -71,7 +71,7 @@ void OpenMessagePanel(GuestContext& c, gp<ContainerScreen> screen, const TextKey
     MakeEmpty(text);
     c.Call(sym::LookUpText, text, key_text, section_text);
     c.Call(sym::StringWidget_StringWidget, panel, text,
-           screen.address() + uint32_t(offsetof(ContainerScreen, result)), screen->pad_index.get());
+           screen.address() + uint32_t(offsetof(ContainerScreen, result)), screen->container.controller.get());
   }
   AppendChild(screen, panel.address());
   SetScreenState(c, screen, sym::ContainerWidget_SubScreenStateStub);
@@ -86,21 +86,8 @@ void OpenTextPage(GuestContext& c, gp<ContainerScreen> screen, const TextPageTab
   const gp<TextListWidget> list = GuestNew<TextListWidget>(c, kTextListWidgetSize);
   if (!list) return;
   TextListWidgetConstructor(c, list, screen.address() + uint32_t(offsetof(ContainerScreen, result)),
-                            screen->pad_index, c.Address(page.table), int32_t(page.lines.size()));
+                            screen->container.controller, c.Address(page.table), int32_t(page.lines.size()));
   AppendChild(screen, list.address());
-}
-
-// The access of a selection outside the items raises the library's error;
-// the activation goes no further.
-std::optional<int32_t> TakeSelectedItem(GuestContext& c, gp<ContainerScreen> screen, int32_t argument) {
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->current);
-  if (!item) return std::nullopt;
-  c.CallVirtual(screen, kContainerSlotActivateHook);
-  return argument == kActivationCancelled ? kActivationCancelled : item->id.get();
-}
-
-void ReportActivation(gp<ContainerScreen> screen, int32_t id) {
-  if (const uint32_t target = screen->result_target) *gp<be<int32_t>>(target) = id;
 }
 
 // B: cancelling commits like item 8.

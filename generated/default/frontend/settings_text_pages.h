@@ -6,7 +6,6 @@
 // kind-0 lines, a spacer's on the kind-2 ones, the closing line's text as it
 // stands on the last.
 
-#include <optional>
 #include <span>
 
 #include "generated/default/frontend/settings_screens.h"
@@ -287,9 +286,6 @@ inline constexpr TextPageTable kScreenHTextPages[] = {
     {sym::Settings_MenuScreenH_TextPage6, sym::Settings_MenuScreenH_DestroyTextPage6, 32, kScreenHPage6},
 };
 
-// The argument of an activation after a cancel.
-inline constexpr int32_t kActivationCancelled = -1;
-
 // The pages not yet built, each under its bit of the guard word, with its
 // destructor registered at exit.
 void BuildTextPagesOnce(GuestContext& c, DataSymbol guard, std::span<const TextPageTable> pages);
@@ -307,11 +303,5 @@ struct TextKey {
 // A message panel showing the text as the screen's child; the screen waits
 // for it. Without memory for the panel nothing opens.
 void OpenMessagePanel(GuestContext& c, gp<ContainerScreen> screen, const TextKey& message);
-// What every activation does first: the selected item, taken through the
-// checked access, and the activation hook. The chosen id (-1 after a
-// cancel), or nothing when the selection lies outside the items.
-std::optional<int32_t> TakeSelectedItem(GuestContext& c, gp<ContainerScreen> screen, int32_t argument);
-// The id reported to the opener, when it gave a word for it.
-void ReportActivation(gp<ContainerScreen> screen, int32_t id);
 
 }  // namespace orvane::main_image

@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kLevelItems = 3;
 constexpr int32_t kDefaultsItem = 3;
-constexpr int32_t kLeaveItem = 4;
+constexpr int32_t kSoundLevelsLeaveItem = 4;
 constexpr int32_t kFullLevel = 100;
 constexpr int32_t kFirstPreviewSound = 7;  // category c previews sound 7 + c
 
@@ -47,7 +47,7 @@ void ApplyLevels(GuestContext& c, gp<ContainerScreen> screen) {
 
 void SoundLevelsSetItemState(GuestContext& c, gp<ContainerScreen> screen, uint64_t entry_high, uint64_t entry_low) {
   c.Call(sym::ContainerWidget_SetItemState, screen, entry_high, entry_low);
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->current);
+  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->container.current);
   if (!item) return;
   if (const uint32_t word = SoundLevelWord(c, screen, item->id)) {
     *gp<be<int32_t>>(word) = int32_t(entry_high >> 32);
@@ -56,13 +56,12 @@ void SoundLevelsSetItemState(GuestContext& c, gp<ContainerScreen> screen, uint64
 }
 
 void SoundLevelsActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_t selection) {
-  const gp<MenuItemRecord> item = ItemAt(c, screen, screen->current);
-  c.CallVirtual(screen, kContainerSlotActivateHook);
-  if (selection != -1 && !item) return;
-  const int32_t v = selection == -1 ? -1 : item->id.get();
+  const std::optional<int32_t> id = TakeSelectedItem(c, screen, selection);
+  if (!id) return;
+  const int32_t v = *id;
 
   const gp<SoundLevels> stored = TheSaveData(c)->sound_levels.get();
-  if (v == -1 || v == kLeaveItem) {
+  if (v == kActivationCancelled || v == kSoundLevelsLeaveItem) {
     for (uint32_t category = 0; category < kLevelItems; ++category) {
       stored->levels[category] = LevelsOf(screen)->levels[category];
     }
@@ -74,7 +73,7 @@ void SoundLevelsActivateItem(GuestContext& c, gp<ContainerScreen> screen, int32_
     ReadSoundLevelValues(c, screen);
     c.Call(sym::ContainerWidget_RefreshItemTexts, screen);
   }
-  if (const uint32_t target = screen->result_target) *gp<be<int32_t>>(target) = v;
+  ReportActivation(screen, v);
 }
 
 void SoundLevelsRefreshItems(GuestContext& c, gp<ContainerScreen> screen, uint32_t selected) {

@@ -3,6 +3,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/graphics/device_helpers.h"
+#include "generated/default/graphics/device_record.h"
 #include "generated/default/graphics/device_states.h"
 #include "generated/default/graphics/draw_context.h"
 #include "generated/default/graphics/screen_effect_settings.h"
@@ -25,7 +26,6 @@ constexpr uint32_t kWindowCount = 4;
 // 32-bit X8R8G8B8, the library's default filters.
 constexpr uint32_t kOwnSize = 0xFFFFFFFE;
 constexpr uint32_t kBackdropFormat = 0x28280186;
-constexpr uint32_t kDefaultFilter = 0xFFFFFFFF;
 
 // The eased values start again from their targets.
 void SnapViewValues(gp<ScreenEffectSettings> s) {

@@ -47,6 +47,11 @@ inline constexpr uint64_t ConstantGroupPending(uint32_t reg) { return uint64_t{1
 // The pending bit of a sampler's fetch constant.
 inline constexpr uint64_t FetchPending(uint32_t sampler) { return uint64_t{0x80000000} >> sampler; }
 
+// The first render target: the one the drawing layer draws to and blends.
+inline constexpr uint32_t kRenderTarget0 = 0;
+// The texture loader's default filter, for its image and its mip levels.
+inline constexpr uint32_t kDefaultFilter = 0xFFFFFFFF;
+
 // The graphics library's device of the draw context's video object, read
 // afresh before every call, as the drawing code does.
 inline gp<DeviceRecord> DrawingDevice(GuestContext& c) {

@@ -77,7 +77,6 @@ constexpr PatternFile kPatternFiles[kPatterns] = {
 constexpr uint32_t kSizeFromFile = 0xFFFFFFFE;
 constexpr uint32_t kAllMipLevels = 0;
 constexpr uint32_t kPatternFormat = 0x18280186;  // A8R8G8B8
-constexpr uint32_t kDefaultFilter = 0xFFFFFFFF;
 
 be<uint32_t>& Global(GuestContext& c, DataSymbol symbol, uint32_t index = 0) {
   return c.Data<be<uint32_t>>(symbol)[index];

@@ -9,13 +9,13 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/graphics/device_record.h"
 #include "generated/default/graphics/image_constants.h"
+#include "generated/default/graphics/screen_effect_kinds.h"
 #include "generated/default/graphics/screen_effect_task.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kRenderTarget0 = 0;
 constexpr uint32_t kClearTarget = 1;
 constexpr uint32_t kClearBlack = 0x00000000;
 
@@ -35,13 +35,6 @@ constexpr uint32_t kMarginSwappedMode = 2;
 float Constant(GuestContext& c, DataSymbol symbol) { return ImageFloat(c, symbol); }
 
 gp<be<uint32_t>> SavedRenderTarget(GuestContext& c) { return c.Data<be<uint32_t>>(sym::SavedRenderTarget); }
-
-// The library's resolve into level 0 of a texture, clearing nothing.
-void ResolveInto(GuestContext& c, uint32_t texture) {
-  const uint32_t none = 0;
-  c.Call(sym::D3DDevice_Resolve, DrawingDevice(c), none, none, texture, none, none, none, none,
-         Constant(c, sym::ZeroFloat), none, none);
-}
 
 // value + rate x (target - value), as the single-precision multiply and add
 // the game uses for offsets, margins and window positions.
@@ -176,7 +169,7 @@ gp<EffectLayer> EffectLayerConstructor(GuestContext& c, gp<EffectLayer> layer, u
   for (uint32_t i = 0; i < kHistoryFrames; ++i) {
     const gp<TextureStageRecord> record = HistoryRecord(layer, i);
     InitTextureStageRecord(c, record, size.width, size.height);
-    if (record->texture.get()) ResolveInto(c, record->texture);
+    if (record->texture.get()) ResolveToTexture(c, record->texture);
   }
 
   c.Call(sym::D3DDevice_SetRenderTarget, DrawingDevice(c), kRenderTarget0, SavedRenderTarget(c)->get());

@@ -13,7 +13,6 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kRenderTarget0 = 0;
 constexpr uint32_t kSampler0Index = 0;
 // Address U at bits 10-12 and V at 13-15 of fetch word 0; the mip filter
 // at bits 23-24 of fetch word 3.

@@ -6,6 +6,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/task_list.h"
+#include "generated/default/graphics/device_record.h"
 #include "generated/default/graphics/device_states.h"
 #include "generated/default/graphics/draw_target.h"
 #include "generated/default/graphics/graphics_device.h"
@@ -13,7 +14,6 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kRenderTarget0 = 0;
 // The four colour targets, depth and stencil.
 constexpr uint32_t kClearEverything = 0x3F;
 

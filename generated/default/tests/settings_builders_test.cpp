@@ -19,7 +19,7 @@ constexpr int32_t kPad = 2;
 // An entry as the builder hands it over, and the value it shows once the
 // values are read (kKeep: as built, previous as built too).
 struct Entry {
-  int32_t id, flags, kind, value, previous, param1, param2;
+  int32_t id, flags, kind, value, previous, minimum, maximum;
   uint32_t children;
   uint32_t text_length;
   int32_t shown;
@@ -31,7 +31,7 @@ struct BuilderCase {
   std::function<void(SettingsTest&, uint32_t screen, uint32_t record)> seed;
   std::function<uint32_t(SettingsTest&, uint32_t screen, uint32_t record)> build;
   DataSymbol table;
-  uint8_t container_byte;
+  uint8_t fade_enabled;
   float floats[4];  // +160, +164, +212, +216
   uint32_t name_length;
   std::vector<Entry> entries;
@@ -375,7 +375,7 @@ TEST_P(BuilderTest, BuildsTheEntriesAndListRecordsAndReleasesItsFrame) {
 
   EXPECT_EQ(t.build(*this, screen, record), screen);
 
-  EXPECT_EQ(Logged({"base"}), (std::vector<LoggedCall>{{"base", 6, t.container_byte}}));
+  EXPECT_EQ(Logged({"base"}), (std::vector<LoggedCall>{{"base", 6, t.fade_enabled}}));
   EXPECT_EQ(Peek<uint32_t>(screen), Addr(t.table));
   EXPECT_EQ(Peek<float>(screen + 160), t.floats[0]);
   EXPECT_EQ(Peek<float>(screen + 164), t.floats[1]);
@@ -388,15 +388,15 @@ TEST_P(BuilderTest, BuildsTheEntriesAndListRecordsAndReleasesItsFrame) {
     SCOPED_TRACE(i);
     const Entry& e = t.entries[i];
     const ItemSnapshot& a = assigned_[i];
-    EXPECT_EQ((std::vector<int32_t>{a.id, a.flags, a.kind, a.value, a.previous, a.param1, a.param2}),
-              (std::vector<int32_t>{e.id, e.flags, e.kind, e.value, e.previous, e.param1, e.param2}));
+    EXPECT_EQ((std::vector<int32_t>{a.id, a.flags, a.kind, a.value, a.previous, a.minimum, a.maximum}),
+              (std::vector<int32_t>{e.id, e.flags, e.kind, e.value, e.previous, e.minimum, e.maximum}));
     EXPECT_EQ(a.children, e.children);
     EXPECT_EQ(a.text.size(), e.text_length);
     EXPECT_EQ(a.text.find('#'), std::string::npos) << "a counted text stops at its count";
     // The values once read.
     EXPECT_EQ(ItemValue(screen, uint32_t(i)), e.shown == kKeep ? e.value : e.shown);
-    const bool options = t.container_byte == 0;  // I and J
-    EXPECT_EQ(ItemPrevious(screen, uint32_t(i)), e.shown == kKeep ? e.previous : options ? kUnshownOption : kUnshownValue);
+    const bool options = t.fade_enabled == 0;  // I and J
+    EXPECT_EQ(ItemPrevious(screen, uint32_t(i)), e.shown == kKeep ? e.previous : options ? kUnshownOption : kValueNotSet);
   }
 
   std::vector<int32_t> text_indices, row_indices;

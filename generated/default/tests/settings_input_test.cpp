@@ -95,7 +95,7 @@ TEST_P(NudgeTest, MovesOneUnitAFrameWithinTheLimits) {
   if (t.changed) expected = {{"apply", live_, record_}, {"refresh", screen, 0}};
   expected.push_back({"base input", screen, 0});
   EXPECT_EQ(Logged({"apply", "refresh", "base input"}), expected);
-  EXPECT_EQ(ItemPrevious(screen, 0), t.changed ? kUnshownValue : 0) << "the items are reloaded";
+  EXPECT_EQ(ItemPrevious(screen, 0), t.changed ? kValueNotSet : 0) << "the items are reloaded";
 }
 
 constexpr uint32_t kGItem = Wide(2, 32 + 24 + 8);  // mode 1's position pair
@@ -166,7 +166,7 @@ TEST_F(ScreenHInputTest, ExchangesTwoItemsWhenTheOriginModeCrossesTwo) {
   EXPECT_EQ(Logged({"replace"}),
             (std::vector<LoggedCall>{{"replace", 5, records + 2 * 80}, {"replace", 6, records + 3 * 80}}));
   EXPECT_EQ(Peek<uint32_t>(screen_ + 368), 1u);
-  EXPECT_EQ(ItemPrevious(screen_, 0), kUnshownValue);
+  EXPECT_EQ(ItemPrevious(screen_, 0), kValueNotSet);
   EXPECT_EQ(Logged({"refresh"}).size(), 1u);
 
   log_.clear();
@@ -180,7 +180,7 @@ TEST_F(ScreenHInputTest, ExchangesTwoItemsWhenTheOriginModeCrossesTwo) {
 
   // The four records, built once with their exit routine.
   struct Words {
-    int32_t id, flags, kind, param1, param2;
+    int32_t id, flags, kind, minimum, maximum;
     bool operator==(const Words&) const = default;
   };
   std::vector<Words> built;

@@ -102,7 +102,7 @@ TEST_F(SettingsTest, ReadItemValuesLoadsBoundItemsAndMarksThemUnshown) {
   Call(sym::Settings_MenuScreenD_ReadItemValues, screen);
 
   EXPECT_EQ(ItemValue(screen, 0), 10);
-  EXPECT_EQ(ItemPrevious(screen, 0), kUnshownValue);
+  EXPECT_EQ(ItemPrevious(screen, 0), kValueNotSet);
   EXPECT_EQ(ItemValue(screen, 1), 14);
   EXPECT_EQ(ItemValue(screen, 2), 24) << "a spacer keeps its words";
   EXPECT_EQ(ItemPrevious(screen, 2), 0);
@@ -303,7 +303,7 @@ TEST_F(RowCodeTest, FoldsEveryRowAndDerivesSettledPairsOfTheSelectedOne) {
       EXPECT_EQ(Peek<float>(live_ + 1460), -1.0f);
     }
     const bool reloaded = t.x_applied || t.y_applied;
-    EXPECT_EQ(ItemPrevious(screen_, 0), reloaded ? kUnshownValue : 0);
+    EXPECT_EQ(ItemPrevious(screen_, 0), reloaded ? kValueNotSet : 0);
     if (reloaded) {
       EXPECT_EQ(ItemValue(screen_, 1), Peek<int32_t>(Code(uint32_t(t.selected), 1)));
     }
@@ -343,7 +343,7 @@ TEST_F(RowCodeTest, TheFormsWorkOnTheirEmbeddedCopy) {
 
   EXPECT_EQ(Peek<int32_t>(screen + kCopy + Wide(2, 0)), 9);
   EXPECT_EQ(ItemValue(screen, 0), 2) << "A's item 0 shows the layout index";
-  EXPECT_EQ(ItemPrevious(screen, 0), kUnshownValue);
+  EXPECT_EQ(ItemPrevious(screen, 0), kValueNotSet);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ class SubScreenTest : public SettingsTest {
     GuestContext c = Guest();
     ConstructList(c, SequenceOf(gp<TaskGroup>(screen)), sym::SequenceList_vtable);
     ConstructList(c, ParallelOf(gp<TaskGroup>(screen)), sym::ParallelList_vtable);
-    Poke<uint32_t>(screen + offsetof(ContainerScreen, state_routine), kSubScreenStartState);
+    Poke<uint32_t>(screen + offsetof(ContainerScreen, container.widget.state_routine), kSubScreenStartState);
     return screen;
   }
   // A sub-screen built by hand: its items, the record it edits, its word.
@@ -100,14 +100,14 @@ class SubScreenTest : public SettingsTest {
     GuestContext c = Guest();
     ConstructTaskGroup(c, gp<TaskGroup>(screen));
     Poke<uint32_t>(screen, Addr(table));
-    Poke<uint32_t>(screen + offsetof(ContainerScreen, state_routine), kSubScreenStartState);
-    Poke<uint32_t>(screen + offsetof(ContainerScreen, list_widget), list_);
-    Poke<uint32_t>(screen + offsetof(ContainerScreen, result_target), Alloc(4));
-    Poke<int32_t>(screen + offsetof(ContainerScreen, pad_index), kSubScreenPad);
+    Poke<uint32_t>(screen + offsetof(ContainerScreen, container.widget.state_routine), kSubScreenStartState);
+    Poke<uint32_t>(screen + offsetof(ContainerScreen, container.widget.content_list), list_);
+    Poke<uint32_t>(screen + offsetof(ContainerScreen, container.widget.first), Alloc(4));
+    Poke<int32_t>(screen + offsetof(ContainerScreen, container.controller), kSubScreenPad);
     std::vector<std::pair<int32_t, int32_t>> items;
     for (int32_t id : ids) items.push_back({id, 0});
     SetItems(screen, items);
-    Poke<int32_t>(screen + offsetof(ContainerScreen, current), selected);
+    Poke<int32_t>(screen + offsetof(ContainerScreen, container.current), selected);
     record_ = SettingsFor(screen, false);
     Poke<int32_t>(screen + offsetof(SettingsEditScreen, class_word), word);
     return screen;
@@ -115,7 +115,7 @@ class SubScreenTest : public SettingsTest {
   void Select(uint32_t screen, int32_t id) {
     for (int32_t i = 0; i < ItemCount(gp<ContainerScreen>(screen)); ++i) {
       if (Peek<int32_t>(Item(screen, uint32_t(i)) + 28) == id) {
-        Poke<int32_t>(screen + offsetof(ContainerScreen, current), i);
+        Poke<int32_t>(screen + offsetof(ContainerScreen, container.current), i);
         return;
       }
     }
@@ -132,16 +132,16 @@ class SubScreenTest : public SettingsTest {
   void PokeString(uint32_t at, const std::string& text) {
     std::memcpy(base() + at, text.c_str(), text.size() + 1);
   }
-  uint32_t State(uint32_t screen) { return Peek<uint32_t>(screen + offsetof(ContainerScreen, state_routine)); }
+  uint32_t State(uint32_t screen) { return Peek<uint32_t>(screen + offsetof(ContainerScreen, container.widget.state_routine)); }
   int32_t Reported(uint32_t screen) {
-    return Peek<int32_t>(Peek<uint32_t>(screen + offsetof(ContainerScreen, result_target)));
+    return Peek<int32_t>(Peek<uint32_t>(screen + offsetof(ContainerScreen, container.widget.first)));
   }
   // A sub-screen as the opener's child: built by the builder of its class
   // on the opener's record, reporting to the opener's result word.
   void ExpectSubScreen(uint32_t opener, uint32_t sub, DataSymbol table, uint32_t record) {
     EXPECT_EQ(Peek<uint32_t>(sub), Addr(table));
-    EXPECT_EQ(Peek<uint32_t>(sub + offsetof(ContainerScreen, result_target)), opener + kResultWord);
-    EXPECT_EQ(Peek<int32_t>(sub + offsetof(ContainerScreen, pad_index)), kSubScreenPad);
+    EXPECT_EQ(Peek<uint32_t>(sub + offsetof(ContainerScreen, container.widget.first)), opener + kResultWord);
+    EXPECT_EQ(Peek<int32_t>(sub + offsetof(ContainerScreen, container.controller)), kSubScreenPad);
     EXPECT_EQ(Peek<uint32_t>(sub + offsetof(SettingsEditScreen, settings)), record);
   }
 
@@ -224,8 +224,8 @@ TEST_F(SubScreenTest, ScreenASpacerAndNoListWidget) {
   EXPECT_EQ(Reported(a), kSpacerId);
 
   const uint32_t b = BuildScreenA();
-  Poke<uint32_t>(b + offsetof(ContainerScreen, list_widget), 0);
-  Poke<uint32_t>(b + offsetof(ContainerScreen, result_target), 0);
+  Poke<uint32_t>(b + offsetof(ContainerScreen, container.widget.content_list), 0);
+  Poke<uint32_t>(b + offsetof(ContainerScreen, container.widget.first), 0);
   Select(b, 2);
   log_.clear();
   Call(sym::Settings_MenuScreenA_ActivateItem, b, 0);

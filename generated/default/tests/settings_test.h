@@ -26,7 +26,7 @@ constexpr uint32_t Narrow(uint32_t row, uint32_t word) { return 1056 + 44 * row 
 // One entry as a builder handed it to the item table.
 struct ItemSnapshot {
   std::string text;
-  int32_t id, flags, kind, value, previous, param1, param2;
+  int32_t id, flags, kind, value, previous, minimum, maximum;
   uint32_t children;  // choices of the copy the entry got
   bool operator==(const ItemSnapshot&) const = default;
 };

@@ -84,13 +84,13 @@ class SettingsActivationTest : public TextViewTest {
     GuestContext c = Guest();
     ConstructTaskGroup(c, gp<TaskGroup>(screen_));
     Poke<uint32_t>(screen_, screen_table_);
-    Poke<uint32_t>(screen_ + offsetof(ContainerScreen, state_routine), kPagesStartState);
+    Poke<uint32_t>(screen_ + offsetof(ContainerScreen, container.widget.state_routine), kPagesStartState);
     target_ = with_target ? Alloc(4) : 0;
     if (target_) Poke<int32_t>(target_, 12345);
-    Poke<uint32_t>(screen_ + offsetof(ContainerScreen, result_target), target_);
-    Poke<int32_t>(screen_ + offsetof(ContainerScreen, pad_index), kPagesPad);
-    Poke<int32_t>(screen_ + offsetof(ContainerScreen, current), selected);
-    const gp<GuestVector> items(screen_ + offsetof(ContainerScreen, items));
+    Poke<uint32_t>(screen_ + offsetof(ContainerScreen, container.widget.first), target_);
+    Poke<int32_t>(screen_ + offsetof(ContainerScreen, container.controller), kPagesPad);
+    Poke<int32_t>(screen_ + offsetof(ContainerScreen, container.current), selected);
+    const gp<GuestVector> items(screen_ + offsetof(ContainerScreen, container.items));
     ConstructVector(c, items);
     for (int32_t id : ids) {
       MenuItemRecord record{};
@@ -124,7 +124,7 @@ class SettingsActivationTest : public TextViewTest {
   std::string PageOf(const TextPageTable& page) {
     return "page " + std::to_string(Addr(page.table)) + " " + std::to_string(page.lines.size());
   }
-  uint32_t State() { return Peek<uint32_t>(screen_ + offsetof(ContainerScreen, state_routine)); }
+  uint32_t State() { return Peek<uint32_t>(screen_ + offsetof(ContainerScreen, container.widget.state_routine)); }
 
   uint32_t live_ = 0;
   uint32_t screen_ = 0;
@@ -294,7 +294,7 @@ TEST_F(SettingsActivationTest, PagesAreBuiltOnceWithOneExitRoutineEach) {
   // Again, and with one bit already set on another screen: nothing is built
   // twice, and the pages stay the same objects.
   Poke<uint32_t>(Addr(sym::Settings_MenuScreenD_TextPageGuard), 2);
-  Poke<int32_t>(screen_ + offsetof(ContainerScreen, current), 1);
+  Poke<int32_t>(screen_ + offsetof(ContainerScreen, container.current), 1);
   Activate(sym::Settings_MenuScreenB_ActivateItem, 0);
   EXPECT_EQ(exits_.size(), 4u);
   EXPECT_EQ(Peek<uint32_t>(Addr(kScreenBTextPages[0].table) + 8), first_page_text);

@@ -29,9 +29,6 @@ constexpr uint32_t kScrollFast = 0x4000;
 constexpr uint32_t kScrollFaster = 0x8000;
 constexpr uint32_t kAutomaticButton = 0x1;  // manual: back to the roll; rolling: faster
 constexpr uint32_t kCancelButton = 0x2;
-constexpr uint32_t kAllButtons = 0xFFFFFFFF;
-constexpr int32_t kRepeatDelay = 20;
-constexpr int32_t kRepeatInterval = 3;
 constexpr uint32_t kCancelSound = 3;
 constexpr uint32_t kUpKeyLength = 6;
 constexpr uint32_t kDownKeyLength = 8;
@@ -163,10 +160,7 @@ float TextSetLimit(GuestContext& c, gp<TextView> view, double ch) {
 }  // namespace
 
 void OpenTextView(GuestContext& c, gp<TextView> view, DataSymbol up_key, DataSymbol down_key) {
-  const gp<InputMapping> mapping = InputMappingObject(c);
-  mapping->repeat_mask = kAllButtons;
-  mapping->repeat_delay = kRepeatDelay;
-  mapping->repeat_interval = kRepeatInterval;
+  SetMenuRepeat(InputMappingObject(c));
 
   const Vec2 cell = TextViewCellSize(c, view);
   view->up_mark = MakeMark(c, view, up_key, kUpKeyLength);
