@@ -1,7 +1,7 @@
 #pragma once
 // Records of the console's graphics library as guest code hands them to
-// its routines: rectangles and points, a locked texture level, and the
-// tiling description of a texture level. Both game images' copies of the
+// its routines: rectangles and points, a locked texture level, a level's
+// description and its tiling description. Both game images' copies of the
 // library use these layouts.
 
 #include <cstdint>
@@ -31,6 +31,20 @@ struct LockedRect {
   be<uint32_t> bits;
 };
 XRT_CHECK_SIZE(LockedRect, 8);
+
+// A texture level's description.
+struct LevelDesc {
+  be<uint32_t> format;
+  be<uint32_t> type;
+  be<uint32_t> usage;
+  be<uint32_t> pool;
+  be<uint32_t> multisample_type;
+  be<uint32_t> multisample_quality;
+  be<uint32_t> width;
+  be<uint32_t> height;
+};
+XRT_CHECK_OFFSET(LevelDesc, width, 24);
+XRT_CHECK_SIZE(LevelDesc, 32);
 
 // The tiling description of a texture level, of which the copies into a
 // tiled level use the height in blocks and the bytes per block.

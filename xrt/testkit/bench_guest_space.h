@@ -44,6 +44,7 @@ class BenchGuestSpace {
   BenchGuestSpace& operator=(const BenchGuestSpace&) = delete;
 
   uint8_t* base() { return memory_.virtual_membase(); }
+  memory::Memory& memory() { return memory_; }
   runtime::CodeSpace& code() { return *code_; }
   kit::GuestContext Context() { return kit::GuestContext{ctx_, base(), image_}; }
 

@@ -10,6 +10,10 @@ gp<UserState> UserStateObject(GuestContext& c) { return FrontEndServiceHub(c)->c
 
 gp<InputMapping> InputMappingObject(GuestContext& c) { return FrontEndServiceHub(c)->console->input_mapping; }
 
+gp<StorageDevice> StorageDeviceObject(GuestContext& c) {
+  return gp<StorageDevice>(FrontEndServiceHub(c)->console->storage_device.address());
+}
+
 gp<SaveDataObject> TheSaveData(GuestContext& c) {
   return gp<SaveDataObject>(c.Data<be<uint32_t>>(sym::SaveDataPointer)->get());
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generated/default/engine/task_group.h"
+#include "generated/default/frontend/screen_settings.h"
 #include "generated/default/image.h"
 #include "xrt/kit/layout.h"
 
@@ -15,13 +16,47 @@ namespace orvane::main_image {
 inline constexpr uint32_t kNoUser = 4;  // active user index 4 or more: none
 inline constexpr uint32_t kSignedInOnline = 2;
 
+// The user state's state word while no sign-in request is pending.
+inline constexpr uint32_t kNoSignInPending = 1;
+
 struct UserState {
-  uint8_t owned_0[24];
+  uint8_t owned_0[20];
+  be<uint32_t> state;  // 2 while the system's sign-in request runs
   be<uint32_t> sign_in[kNoUser];  // per user; kSignedInOnline when signed in online
   be<uint32_t> active_user;       // unsigned; kNoUser or more for none
 };
+XRT_CHECK_OFFSET(UserState, state, 20);
 XRT_CHECK_OFFSET(UserState, sign_in, 24);
 XRT_CHECK_OFFSET(UserState, active_user, 40);
+
+// The chosen storage device and the request for the system's device
+// selector: a screen asks for the selector by writing the state
+// kDeviceRequestPending with the selector's flags; the console services open
+// the selector (state 3) and, once it has closed, store the chosen device and
+// go back to "chosen". A reset forgets the choice: the device id and the
+// three words after it cleared, the state word back at "chosen".
+inline constexpr uint32_t kStorageDeviceChosen = 1;
+inline constexpr uint32_t kDeviceRequestPending = 2;
+struct StorageDevice {
+  uint8_t owned_0[20];
+  be<uint32_t> state;
+  uint8_t owned_24[28];
+  be<uint32_t> device_id;  // 0 for none
+  be<uint32_t> selector_flags;
+  uint8_t owned_60[8];
+  be<uint32_t> reset_words[3];
+};
+XRT_CHECK_OFFSET(StorageDevice, state, 20);
+XRT_CHECK_OFFSET(StorageDevice, device_id, 52);
+XRT_CHECK_OFFSET(StorageDevice, selector_flags, 56);
+XRT_CHECK_OFFSET(StorageDevice, reset_words, 68);
+inline void ResetStorageDevice(gp<StorageDevice> device) {
+  device->reset_words[0] = 0;
+  device->reset_words[1] = 0;
+  device->reset_words[2] = 0;
+  device->device_id = 0;
+  if (device->state != kStorageDeviceChosen) device->state = kStorageDeviceChosen;
+}
 
 // The input mapping's words the screens touch.
 // The pressing pad of an input mapping that no pad holds.
@@ -63,6 +98,7 @@ XRT_CHECK_OFFSET(InputMapping, event_mask, 24);
 XRT_CHECK_OFFSET(InputMapping, active_pad, 36);
 XRT_CHECK_OFFSET(InputMapping, pressing_pad, 40);
 XRT_CHECK_OFFSET(InputMapping, repeat_mask, 44);
+XRT_CHECK_OFFSET(InputMapping, repeat_interval, 52);
 XRT_CHECK_OFFSET(InputMapping, pads, 60);
 XRT_CHECK_SIZE(InputMapping, 720);
 
@@ -77,33 +113,63 @@ inline gp<be<uint32_t>> PadEventsOf(gp<InputMapping> mapping, uint32_t entry) {
   return gp<be<uint32_t>>(mapping.address() + kFirstPadEntry + kPadEntrySize * entry + kPadEntryEvents);
 }
 
-// The console services object is also the network status record that
-// `SystemVersion::IsSupported` tests; its own status word 0 means the
-// network cannot be used.
+// The record the console services point at for the sound; its gate word
+// is 0 while the front end holds the listed sound categories at the
+// neutral level.
+struct ListenerSoundState {
+  uint8_t unused_0[44];
+  be<uint32_t> sound_gate;
+};
+XRT_CHECK_OFFSET(ListenerSoundState, sound_gate, 44);
+
+// The console services object (the notification listener) is also the
+// network status record that `SystemVersion::IsSupported` tests; it counts
+// as offline while it has no storage device record.
 struct ConsoleServices {
-  uint8_t owned_0[76];
+  uint8_t owned_0[72];
+  be<uint32_t> sound_state;  // a ListenerSoundState
   be_gp<UserState> user_state;
   be_gp<InputMapping> input_mapping;
-  be<uint32_t> network_status;
+  be_gp<StorageDevice> storage_device;
 };
+XRT_CHECK_OFFSET(ConsoleServices, sound_state, 72);
 XRT_CHECK_OFFSET(ConsoleServices, user_state, 76);
 XRT_CHECK_OFFSET(ConsoleServices, input_mapping, 80);
-XRT_CHECK_OFFSET(ConsoleServices, network_status, 84);
+XRT_CHECK_OFFSET(ConsoleServices, storage_device, 84);
+
+// The front end's services task (the storage task): the console services,
+// the file request queue, the sound set-up and the storage words the flow
+// reads.
+struct SoundSetupTask {
+  uint8_t owned_0[92];
+  be<uint32_t> ready;  // 1 once the sound banks are made
+};
+XRT_CHECK_OFFSET(SoundSetupTask, ready, 92);
 
 struct ServiceHub {
   uint8_t owned_0[76];
   be_gp<ConsoleServices> console;
   be<uint32_t> file_queue;  // the file request queue
-  uint8_t owned_84[40];
+  be_gp<SoundSetupTask> sound_setup;
+  uint8_t owned_88[12];
+  // 1 once the title's profile check is passed or skipped, and while the
+  // flow is in scene 4, 5 or 6.
+  be<uint32_t> past_title;
+  be<uint32_t> storage_changed;  // non-zero: a storage change wants its notice
+  uint8_t owned_108[16];
   uint8_t paired_loader_live;  // 1 while a module loader of index 4 or 5 lives
 };
 XRT_CHECK_OFFSET(ServiceHub, console, 76);
 XRT_CHECK_OFFSET(ServiceHub, file_queue, 80);
+XRT_CHECK_OFFSET(ServiceHub, sound_setup, 84);
+XRT_CHECK_OFFSET(ServiceHub, past_title, 100);
+XRT_CHECK_OFFSET(ServiceHub, storage_changed, 104);
 XRT_CHECK_OFFSET(ServiceHub, paired_loader_live, 124);
 
 // The save data (its address in `SaveDataPointer`): the block with the
 // start block and one entry and one word per module index, the key
-// configurations of the two players and the game state block.
+// configurations of the two players, the screen settings, the sound
+// levels and the save options.
 inline constexpr uint32_t kModuleIndices = 8;
 inline constexpr uint32_t kSaveEntrySize = 720;
 inline constexpr uint32_t kStartBlockSize = 16;
@@ -120,23 +186,29 @@ struct KeyConfiguration {
   be<uint32_t> codes[4];
 };
 
-struct GameStateBlock {
-  uint8_t owned_0[1520];
-  be<uint32_t> module_status;  // the running module's status bytes
-};
-XRT_CHECK_OFFSET(GameStateBlock, module_status, 1520);
-
 struct SaveDataObject {
   be_gp<SaveDataBlock> block;
   be_gp<KeyConfiguration> key_configuration[2];  // by player
-  be_gp<GameStateBlock> game_state;
+  be_gp<ScreenSettings> screen_settings;
+  be_gp<SoundLevels> sound_levels;
+  be_gp<SaveOptions> save_options;
+  uint8_t owned_24[14548];
+  be<uint32_t> without_profile;  // 1 when the player goes on without a profile
+  uint8_t owned_14576[8];
 };
+XRT_CHECK_OFFSET(SaveDataObject, without_profile, 14572);
+XRT_CHECK_SIZE(SaveDataObject, 14584);
 XRT_CHECK_OFFSET(SaveDataObject, key_configuration, 4);
-XRT_CHECK_OFFSET(SaveDataObject, game_state, 12);
+XRT_CHECK_OFFSET(SaveDataObject, screen_settings, 12);
+XRT_CHECK_OFFSET(SaveDataObject, sound_levels, 16);
+XRT_CHECK_OFFSET(SaveDataObject, save_options, 20);
 
 gp<ServiceHub> FrontEndServiceHub(GuestContext& c);
 gp<UserState> UserStateObject(GuestContext& c);
 gp<InputMapping> InputMappingObject(GuestContext& c);
+// The word after the input mapping's address is the address of the
+// storage-device request record.
+gp<StorageDevice> StorageDeviceObject(GuestContext& c);
 gp<SaveDataObject> TheSaveData(GuestContext& c);
 // The active user index (unsigned; kNoUser or more for none).
 uint32_t ActiveUser(GuestContext& c);

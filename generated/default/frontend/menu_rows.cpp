@@ -54,6 +54,88 @@ gp<MenuPartRow> StackRowTables::Parts(std::span<const PartRowNames> rows) {
   return table;
 }
 
+void StackRowTables::Text(gp<GuestString> s, const Literal& literal) {
+  MakeEmpty(s);
+  AssignLiteral(c_, s, literal);
+}
+
+void StackRowTables::Texts(gp<GuestString> first, std::span<const Literal> literals) {
+  for (uint32_t k = 0; k < literals.size(); ++k) Text(first + int32_t(k), literals[k]);
+}
+
+gp<MenuItemRecord> StackRowTables::ChoiceArray(std::span<const Literal> rows) {
+  const gp<MenuItemRecord> table = frame_.Alloc<MenuItemRecord>(uint32_t(rows.size()));
+  for (uint32_t i = 0; i < rows.size(); ++i) {
+    const gp<MenuItemRecord> record = table + int32_t(i);
+    Text(record.at<GuestString>(offsetof(MenuItemRecord, text)), rows[i]);
+    ConstructVector(c_, record.at<GuestVector>(offsetof(MenuItemRecord, children)));
+  }
+  arrays_.push_back({table.address(), sizeof(MenuItemRecord), uint32_t(rows.size()), sym::MenuItemRecord_Destructor});
+  return table;
+}
+
+gp<MenuItemRecord> StackRowTables::Items(std::span<const ItemDefinition> rows,
+                                         std::span<const gp<MenuItemRecord>> arrays,
+                                         std::span<const std::span<const Literal>> array_rows) {
+  const gp<MenuItemRecord> table = frame_.Alloc<MenuItemRecord>(uint32_t(rows.size()));
+  for (uint32_t i = 0; i < rows.size(); ++i) {
+    const ItemDefinition& row = rows[i];
+    const gp<MenuItemRecord> record = table + int32_t(i);
+    Text(record.at<GuestString>(offsetof(MenuItemRecord, text)), row.text);
+    record->id = row.id;
+    record->flags = row.flags;
+    record->kind = row.kind;
+    record->value = row.value;
+    record->previous = row.previous;
+    record->param1 = row.param1;
+    record->param2 = row.param2;
+    const gp<GuestVector> children = record.at<GuestVector>(offsetof(MenuItemRecord, children));
+    if (row.choices == kNoChoices) {
+      ConstructVector(c_, children);
+    } else {
+      c_.Call(sym::MenuItemVector_Construct, children, arrays[size_t(row.choices)],
+              uint32_t(array_rows[size_t(row.choices)].size()));
+    }
+  }
+  arrays_.push_back({table.address(), sizeof(MenuItemRecord), uint32_t(rows.size()), sym::MenuItemRecord_Destructor});
+  return table;
+}
+
+template <typename Row>
+gp<Row> StackRowTables::ListRecords(std::span<const ListDefinition> rows, uint32_t strings_at, ListStrings strings,
+                                    CodeSymbol destructor) {
+  // The frame's blocks come zeroed: a part row's display state is 0.
+  const gp<Row> table = frame_.Alloc<Row>(uint32_t(rows.size()));
+  for (uint32_t i = 0; i < rows.size(); ++i) {
+    const gp<Row> row = table + int32_t(i);
+    row->id = rows[i].index;
+    Texts(row.template at<GuestString>(int32_t(strings_at)), strings(rows[i]));
+  }
+  arrays_.push_back({table.address(), sizeof(Row), uint32_t(rows.size()), destructor});
+  return table;
+}
+
+gp<MenuTextRow> StackRowTables::ListTexts(std::span<const ListDefinition> rows) {
+  return ListRecords<MenuTextRow>(
+      rows, offsetof(MenuTextRow, keys),
+      [](const ListDefinition& row) -> std::span<const Literal> { return row.texts.keys; },
+      sym::ListTextRecord_Destructor);
+}
+
+gp<MenuPartRow> StackRowTables::ListRows(std::span<const ListDefinition> rows) {
+  return ListRecords<MenuPartRow>(
+      rows, offsetof(MenuPartRow, names),
+      [](const ListDefinition& row) -> std::span<const Literal> { return row.rows.names; },
+      sym::ListRowRecord_Destructor);
+}
+
+void StackRowTables::DestroyArrays() {
+  for (auto it = arrays_.rbegin(); it != arrays_.rend(); ++it) {
+    c_.Call(sym::__ehvec_dtor, it->first, it->element_size, it->count, c_.Address(it->destructor));
+  }
+  arrays_.clear();
+}
+
 void StackRowTables::Release() {
   for (auto it = strings_.rbegin(); it != strings_.rend(); ++it) ReleaseString(c_, *it);
   strings_.clear();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generated/default/frontend/menu_screen.h"
+#include "generated/default/graphics/guest_vector.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
@@ -50,6 +51,48 @@ struct MenuPartRow {
 XRT_CHECK_OFFSET(MenuPartRow, names, 8);
 XRT_CHECK_SIZE(MenuPartRow, 148);
 
+// An entry of a settings screen's item table, or one choice of an entry's
+// choice list. The container gives the words their effect.
+struct MenuItemRecord {
+  GuestString text;
+  be<int32_t> id;         // -199 on a spacer
+  be<uint32_t> flags;     // bit 0: the text is a text key
+  be<int32_t> kind;       // 0 plain, 1 with a parameter pair, 3 with a choice list
+  be<int32_t> value;
+  be<int32_t> previous;   // the value last shown; a loaded value is marked unshown
+  be<int32_t> param1;
+  be<int32_t> param2;
+  GuestVector children;   // MenuItemRecord choices
+};
+XRT_CHECK_OFFSET(MenuItemRecord, id, 28);
+XRT_CHECK_OFFSET(MenuItemRecord, value, 40);
+XRT_CHECK_OFFSET(MenuItemRecord, param2, 52);
+XRT_CHECK_OFFSET(MenuItemRecord, children, 56);
+XRT_CHECK_SIZE(MenuItemRecord, 80);
+
+// How a settings screen's builder writes an entry: its caption, its seven
+// words and the choice array (by build order) whose copy it gets.
+inline constexpr int32_t kNoChoices = -1;
+struct ItemDefinition {
+  Literal text;
+  int32_t id;
+  uint32_t flags;
+  int32_t kind;
+  int32_t value;
+  int32_t previous;
+  int32_t param1;
+  int32_t param2;
+  int32_t choices;
+};
+
+// The list records of one entry number: the text row's three texts and the
+// part row's five names.
+struct ListDefinition {
+  int32_t index;
+  TextRowKeys texts;
+  PartRowNames rows;
+};
+
 // Guest stack room for row tables of these sizes, with room for aligning up
 // to sixteen tables.
 constexpr uint32_t RowTableBytes(size_t choices, size_t texts, size_t parts) {
@@ -70,13 +113,49 @@ class StackRowTables {
   // Releases every string, last built first.
   void Release();
 
+  // The settings screens' records, which go back through their record
+  // types' destructors. A choice array: captions, every word 0, no
+  // children.
+  gp<MenuItemRecord> ChoiceArray(std::span<const Literal> rows);
+  // Entries; an entry with choices gets its copy of that array (built
+  // before, in `arrays`) right after its words are stored.
+  gp<MenuItemRecord> Items(std::span<const ItemDefinition> rows, std::span<const gp<MenuItemRecord>> arrays,
+                           std::span<const std::span<const Literal>> array_rows);
+  gp<MenuTextRow> ListTexts(std::span<const ListDefinition> rows);
+  gp<MenuPartRow> ListRows(std::span<const ListDefinition> rows);
+  // Destroys those arrays through the library's array destructor, the
+  // last built first.
+  void DestroyArrays();
+
  private:
+  struct BuiltArray {
+    uint32_t first;
+    uint32_t element_size;
+    uint32_t count;
+    CodeSymbol destructor;
+  };
+
   void Build(gp<GuestString> s, const Literal& literal);
+  // An empty string with the literal, for the records whose destructors
+  // release their own strings.
+  void Text(gp<GuestString> s, const Literal& literal);
+  using ListStrings = std::span<const Literal> (*)(const ListDefinition&);
+  template <typename Row>
+  gp<Row> ListRecords(std::span<const ListDefinition> rows, uint32_t strings_at, ListStrings strings,
+                      CodeSymbol destructor);
+  // Consecutive strings of a record.
+  void Texts(gp<GuestString> first, std::span<const Literal> literals);
 
   GuestContext& c_;
   StackFrame frame_;
   std::vector<gp<GuestString>> strings_;
+  std::vector<BuiltArray> arrays_;
 };
+
+// Guest stack room for the settings screens' arrays.
+constexpr uint32_t ItemTableBytes(size_t items, size_t lists) {
+  return uint32_t(items * sizeof(MenuItemRecord) + lists * (sizeof(MenuTextRow) + sizeof(MenuPartRow))) + 16 * 8;
+}
 
 // Assigns a literal to a string that is already constructed.
 void AssignLiteral(GuestContext& c, gp<GuestString> s, const Literal& literal);

@@ -14,7 +14,7 @@ void StepOnlineRequestWatcher(GuestContext& c, gp<OnlineRequestWatcher> watcher)
   if (!screen || !screen->request_in_flight) return;
 
   const gp<ConsoleServices> services = FrontEndServiceHub(c)->console;
-  const bool unusable = c.Call<uint32_t>(sym::SystemVersion_IsSupported, services) != 0 || !services->network_status;
+  const bool unusable = c.Call<uint32_t>(sym::SystemVersion_IsSupported, services) != 0 || !services->storage_device.get();
   if (!unusable) {
     const uint32_t user = ActiveUser(c);
     if (user >= kNoUser) return;

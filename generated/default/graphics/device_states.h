@@ -1,6 +1,7 @@
 #pragma once
 // The graphics device's state values that the drawing code sets on its
-// sampler and blend states, and the dirty bit of the first sampler.
+// sampler and blend states, the dirty bit of the first sampler, and the
+// primitive types it draws.
 
 #include <cstdint>
 
@@ -13,5 +14,9 @@ inline constexpr uint32_t kFilterLinear = 1;
 inline constexpr uint32_t kFilterCached = 32;
 // Matches no blend mode, so that the first request always reaches the device.
 inline constexpr uint32_t kBlendModeUnset = 0x27;
+
+// Primitive types of the device's draws.
+inline constexpr uint32_t kTriangleFan = 5;
+inline constexpr uint32_t kTriangleStrip = 6;
 
 }  // namespace orvane::main_image

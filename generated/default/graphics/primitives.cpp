@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint32_t kModeMask = 7;
 constexpr uint32_t kModeSubtractive = 2;
-constexpr uint32_t kTriangleFan = 5;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kFillSegments = 32;
 

@@ -19,18 +19,6 @@
 namespace orvane::main_image {
 namespace {
 
-struct LevelDesc {
-  be<uint32_t> format;
-  be<uint32_t> type;
-  be<uint32_t> usage;
-  be<uint32_t> pool;
-  be<uint32_t> multisample_type;
-  be<uint32_t> multisample_quality;
-  be<uint32_t> width;
-  be<uint32_t> height;
-};
-XRT_CHECK_SIZE(LevelDesc, 32);
-
 // The locals the routine hands to the graphics library.
 struct CopyLocals {
   LevelDesc level;

@@ -9,6 +9,7 @@
 #include "generated/default/layouts/parameter_blocks.h"
 #include "generated/default/layouts/tree_reads.h"
 #include "generated/default/math/random_generator.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::main_image {
 namespace {

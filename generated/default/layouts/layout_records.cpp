@@ -7,4 +7,9 @@ gp<LayoutPart> CheckedPart(GuestContext& c, gp<AnimatedLayout> layout, uint32_t 
                                        kLayoutPartSize));
 }
 
+gp<LayoutPart> IndexedPart(GuestContext& c, gp<AnimatedLayout> layout, gp<GuestVector> indices, uint32_t i) {
+  const gp<be<uint32_t>> index(CheckedElement(c, indices, i, 4));
+  return index ? CheckedPart(c, layout, *index) : gp<LayoutPart>();
+}
+
 }  // namespace orvane::main_image

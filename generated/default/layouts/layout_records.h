@@ -467,5 +467,8 @@ inline uint32_t PartCount(gp<AnimatedLayout> layout) {
 // subscript: out of range, the library's trap is raised and 0 is given, so
 // that nothing outside the vector is touched.
 gp<LayoutPart> CheckedPart(GuestContext& c, gp<AnimatedLayout> layout, uint32_t i);
+// The part whose index entry i of one of the layout's index lists holds,
+// both accesses checked: 0 when either fails.
+gp<LayoutPart> IndexedPart(GuestContext& c, gp<AnimatedLayout> layout, gp<GuestVector> indices, uint32_t i);
 
 }  // namespace orvane::main_image

@@ -50,5 +50,9 @@ void UpdateAngleBlock(GuestContext& c, gp<AnimatedLayout> layout, uint32_t flags
 float WrapToTurn(GuestContext& c, float a);
 void SetLayoutTime(GuestContext& c, gp<AnimatedLayout> layout, float t);
 void SetLayoutAngle(GuestContext& c, gp<AnimatedLayout> layout, float a);
+void SetGroupPath(GuestContext& c, gp<AnimatedLayout> layout, gp<GuestString> path);
+void AppendQueuedEvents(GuestContext& c, gp<AnimatedLayout> parent, gp<AnimatedLayout> child);
+uint32_t FindPartByName(GuestContext& c, gp<AnimatedLayout> layout, uint32_t name);
+float RandomInRange(GuestContext& c, float lo, float hi);
 
 }  // namespace orvane::main_image

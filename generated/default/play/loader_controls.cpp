@@ -102,8 +102,8 @@ void UpdateControls(GuestContext& c, LoaderRef loader) {
     if (changed & 0xFF) c.CallVirtual(loader, kLoaderSlotSendCommand11, loader->step_value.get());
   }
 
-  if (const gp<GameStateBlock> game_state = TheSaveData(c)->game_state.get()) {
-    game_state->module_status = loader->status_address;
+  if (const gp<ScreenSettings> settings = TheSaveData(c)->screen_settings.get()) {
+    settings->module_status = loader->status_address;
   }
 
   if (status) {

@@ -15,6 +15,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
+#include "generated/default/frontend/screen_settings.h"
 #include "generated/default/frontend/text_lookup.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/wide_text.h"
@@ -42,11 +43,6 @@ constexpr uint32_t kPanelShadowColour = 0x000000FF;
 // The named item's parameter area is the node at its +16.
 constexpr uint32_t kPanelItemParameterNode = 16;
 
-// The game state block's layout flag: the word at +12 of the save-data
-// object, bit 0 of that block's word +1448.
-constexpr uint32_t kPanelSaveDataGameState = 12;
-constexpr uint32_t kPanelLayoutWord = 1448;
-
 // Buttons of the controller's event word.
 constexpr uint32_t kPanelShowButtons = 0x00FFCFF3;
 constexpr uint32_t kPanelDownButton = 0x00004000;
@@ -69,10 +65,9 @@ uint32_t StepKeyOf(GuestContext& c, int32_t value) {
   return PanelWord(c.Address(sym::StepKeyTable) + 4 * uint32_t(value));
 }
 
+// The picture turned by an odd number of quarter turns.
 bool PanelAlternativeLayout(GuestContext& c) {
-  const uint32_t save_data = c.Data<be<uint32_t>>(sym::SaveDataPointer)->get();
-  const uint32_t game_state = PanelWord(save_data + kPanelSaveDataGameState);
-  return (PanelWord(game_state + kPanelLayoutWord) & 1) != 0;
+  return (TheSaveData(c)->screen_settings->quarter_b & kNarrowPanelPlacement) != 0;
 }
 
 // The label's text := a copy of `text` (the label takes it by value).

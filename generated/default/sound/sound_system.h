@@ -73,6 +73,15 @@ XRT_CHECK_OFFSET(SoundSystem, category_volumes, 604);
 XRT_CHECK_OFFSET(SoundSystem, categories_muted, 628);
 XRT_CHECK_SIZE(SoundSystem, 632);
 
+// Where a one-off menu sound plays: the first of the play slots 1 to 7 that
+// is not active, slot 1 when all are.
+inline uint32_t FirstFreePlaySlot(gp<SoundSystem> sound) {
+  for (uint32_t slot = 1; slot < kSoundSlotCount; ++slot) {
+    if (sound->slots[slot].active == 0u) return slot;
+  }
+  return 1;
+}
+
 // The slots of the engine's interfaces that the sound system calls.
 enum SoundEngineSlot : uint32_t {
   kEngineRelease = 1,

@@ -99,7 +99,7 @@ void CreateEngine(GuestContext& c, gp<SoundSystem> sound) {
 bool SoundGateOpen(GuestContext& c) {
   const gp<StorageTask> storage = TheStorageTask(c);
   if (!storage) return false;
-  const gp<NotifyListener> listener(storage->notify_listener.get());
+  const gp<NotifyListener> listener(storage->console.get());
   if (!listener) return false;
   const gp<ListenerSoundState> state(listener->sound_state.get());
   return state && state->sound_gate;

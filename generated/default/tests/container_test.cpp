@@ -121,8 +121,9 @@ ContainerTest::ContainerTest() {
   root_ = Alloc(sizeof(FrontEndRoot));
   Poke<uint32_t>(Addr(sym::FrontEndRootPointer), root_);
   for (uint32_t i = 0; i < kTextTableSlots; ++i) {
-    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i, i == 5 ? 3 : 9);
-    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + 12, i == 5 ? kFontTableRoot : 0x100 + i);
+    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + offsetof(TextTableSlot, id), i == 5 ? 3 : 9);
+    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + offsetof(TextTableSlot, file),
+                   i == 5 ? kFontTableRoot : 0x100 + i);
   }
   const uint32_t hub = Alloc(sizeof(ServiceHub));
   const uint32_t services = Alloc(sizeof(ConsoleServices));

@@ -134,7 +134,7 @@ TEST_F(ContainerWidgetTest, ANegativeControllerIsTheActiveOneAtConstruction) {
 }
 
 TEST_F(ContainerWidgetTest, NoFontTableGivesANullRoot) {
-  for (uint32_t i = 0; i < kTextTableSlots; ++i) Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i, 1);
+  for (uint32_t i = 0; i < kTextTableSlots; ++i) Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + offsetof(TextTableSlot, id), 1);
   const uint32_t menu = Empty();
   EXPECT_EQ(Peek<uint32_t>(menu + 192), 0u);
   EXPECT_EQ(sprite_root_, 0u);

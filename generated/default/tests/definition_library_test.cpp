@@ -44,20 +44,7 @@ class DefinitionLibraryTest : public LayoutTest {
   DefinitionLibraryTest()
       : b_(KeyForm::kSortedList, {"format", "target", "version", "m1", "m2", "m3", "resources", "items", "res",
                                   "menu", "font", "back", "button", "px", "py", "w", "h", "u", "v"}) {
-    const std::pair<DataSymbol, const char*> texts[] = {
-        {sym::DefinitionFormatKey, "format"},   {sym::DefinitionFormatText, "LAYOUT"},
-        {sym::DefinitionTargetKey, "target"},   {sym::DefinitionVersionKey, "version"},
-        {sym::DefinitionTargetMessageKey, "m1"}, {sym::DefinitionOldMessageKey, "m2"},
-        {sym::DefinitionNewMessageKey, "m3"},   {sym::DefinitionTargetMismatchFormat, "for %s"},
-        {sym::DefinitionTooOldFormat, "old %s"}, {sym::DefinitionTooNewFormat, "new %s"},
-        {sym::ResourceTableKey, "resources"},   {sym::ResourceItemTableKey, "items"},
-        {sym::ResourceDescriptionKey, "res"},   {sym::ImagePivotXKey, "px"},
-        {sym::ImagePivotYKey, "py"},            {sym::ImageItemKey1, "w"},
-        {sym::ImageItemKey2, "h"},              {sym::ImageItemKey3, "u"},
-        {sym::ImageItemKey4, "v"}};
-    for (const auto& [symbol, text] : texts) PokeText(symbol, text);
-    Poke<uint32_t>(Addr(sym::DefinitionTargetText), String("CONSOLE"));
-    Poke<float>(Addr(sym::DefinitionVersion), 2.0f);
+    SeedDefinitionTexts();
 
     RegisterRoutine(ThisImage(), sym::LoadResourceSet, [this](PPCContext& ctx, uint8_t*) {
       loaded_.push_back({uint32_t(ctx.r3), Call<int64_t>(sym::PackedTree_GetInt, Ref(uint32_t(ctx.r4 >> 32), uint32_t(ctx.r4)))});

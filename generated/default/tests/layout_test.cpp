@@ -3,113 +3,13 @@
 #include <utility>
 
 #include "generated/default/data/packed_tree.h"
+#include "generated/default/layouts/definition_library.h"
 
 namespace orvane::main_image {
-namespace {
-
-// The texts the tests give the part keys' names.
-const std::pair<DataSymbol, const char*> kKeyTexts[] = {
-      {sym::KeyFrameKey, "f"},
-      {sym::KeyModeKey, "m"},
-      {sym::KeyPropertiesKey, "p"},
-      {sym::KeyFirstNameKey, "n1"},
-      {sym::KeySecondNameKey, "n2"},
-      {sym::KeyFlagsKey, "fl"},
-      {sym::KeyPivotXKey, "px"},
-      {sym::KeyPivotYKey, "py"},
-      {sym::KeyPositionKey, "pos"},
-      {sym::KeyAlphaKey, "a"},
-      {sym::KeyDrawWordKey, "dw"},
-      {sym::KeyColoursKey, "c"},
-      {sym::KeyFlipXKey, "fx"},
-      {sym::KeyFlipYKey, "fy"},
-      {sym::KeyAngleKey, "an"},
-      {sym::KeyScaleXKey, "sx"},
-      {sym::KeyScaleYKey, "sy"},
-      {sym::KeyShearXKey, "hx"},
-      {sym::KeyShearYKey, "hy"},
-      {sym::KeyPositionCurveKey, "cp"},
-      {sym::KeyColourCurveKey, "cc"},
-      {sym::KeyAngleCurveKey, "ca"},
-      {sym::KeyScaleCurveKey, "cs"},
-      {sym::KeyShearCurveKey, "ch"},
-      {sym::KeyEventKey, "ev"},
-      {sym::KeyPathKey, "pa"},
-      {sym::KeyNestedTableKey, "nk"},
-      {sym::NestedBlockFlagsKey, "bf"},
-      {sym::NestedOrientationKey, "or"},
-      {sym::NestedAngleOffsetKey, "ao"},
-      {sym::NestedOffsetBlendKey, "ob"},
-      {sym::NestedTargetPartKey, "tp"},
-      {sym::NestedFrameOffsetKey, "fo"},
-      {sym::KeyEmitterTableKey, "ek"},
-      {sym::EmitterIntervalMinKey, "i0"},
-      {sym::EmitterIntervalMaxKey, "i1"},
-      {sym::EmitterSpeedMinKey, "s0"},
-      {sym::EmitterSpeedMaxKey, "s1"},
-      {sym::EmitterSpreadKey, "sp"},
-      {sym::TrackFrameKey, "f"},
-      {sym::CueKindKey, "k"},
-      {sym::CueTableKey, "cue"},
-      {sym::CueNameKey, "name"},
-      {sym::OrderTableKey, "order"},
-      {sym::ForwardCueLabel, "cue>"},
-      {sym::BackwardCueLabel, "cue<"},
-      {sym::SeekCueLabel, "cue="},
-      {sym::PartNameKey, "name"},
-      {sym::PartKeyListKey, "keys"},
-      {sym::PartFlagsKey, "fl"},
-      {sym::PartOrderKey, "order"},
-      {sym::PartKindKey, "kind"},
-      {sym::PartPlaneKey, "plane"},
-      {sym::PartImageValueKey, "image"},
-      {sym::PartShapeModeKey, "shape"},
-      {sym::EmitterAreaKey, "area"},
-      {sym::EmitterChildLimitKey, "limit"},
-      {sym::EmitterRetentionKey, "keep"},
-      {sym::EmitterInitialAngleKey, "turn"},
-      {sym::EmitterInheritVelocityKey, "carry"},
-      {sym::EmitterRadialKey, "radial"},
-      {sym::EmitterFourthFlagKey, "fourth"},
-      {sym::EmitterSpawnListKey, "spawn"},
-      {sym::OrderTrackKey, "ot"},
-      {sym::CueTrackKey, "ct"},
-      {sym::LoopFrameKey, "loop"},
-      {sym::EndFrameKey, "end"},
-      {sym::PartNameTableKey, "names"},
-      {sym::ValueTableKey, "values"},
-      {sym::BlockValue1Key, "v1"},
-      {sym::BlockValue2Key, "v2"},
-      {sym::BlockValue3Key, "v3"},
-      {sym::BlockValue4Key, "v4"},
-      {sym::PartListKey, "parts"},
-      {sym::PartChildListKey, "children"},
-      {sym::PartDefaultSetName, "set?"},
-      {sym::PartDefaultItemName, "item?"},
-      {sym::RememberedGroupTableKey, "lg"},
-      {sym::RememberedBlockTableKey, "lb"},
-      {sym::GroupTableKey, "groups"},
-      {sym::BlockTableKey, "blocks"},
-      {sym::BlockKindKey, "bk"},
-      {sym::SectorBoundsKey, "bounds"},
-      {sym::SectorNamesKey, "sectors"}};
-
-}  // namespace
-
 LayoutTest::LayoutTest() {
-  const std::pair<DataSymbol, float> floats[] = {
-      {sym::ZeroFloat, 0.0f},      {sym::OneFloat, 1.0f},     {sym::OneHalf, 0.5f},
-      {sym::SplineSixth, 1.0f / 6}, {sym::BezierThree, 3.0f}, {sym::FullTurn, 360.0f},
-      {sym::HalfTurn, 180.0f},     {sym::AngleScale, 3.14159265f / 180}, {sym::ClipEdge, 1.0f},
-      {sym::ShapeEdge, 1.0f},      {sym::RadiusScale, 0.5f}};
-  for (const auto& [symbol, value] : floats) Poke<float>(Addr(symbol), value);
+  for (const auto& [symbol, value] : kLayoutFloats) Poke<float>(Addr(symbol), value);
   Poke<double>(Addr(sym::ZeroDouble), 0.0);
-  const std::pair<DataSymbol, const char*> keys[] = {
-      {sym::CurveListKey, kCurveListKey},   {sym::KnotKey, kKnotKey},
-      {sym::ValueKey, kValueKey},           {sym::SecondDerivativeKey, kSecondDerivativeKey},
-      {sym::SegmentTimeKey, kSegmentTimeKey}, {sym::ReparameterisationKey, kReparameterisationKey}};
-  for (const auto& [symbol, text] : keys) PokeText(symbol, text);
-  for (const auto& [symbol, text] : kKeyTexts) PokeText(symbol, text);
+  for (const auto& [symbol, text] : kLayoutKeyTexts) PokeText(symbol, text);
 
   RegisterRoutine(ThisImage(), sym::printf, [this](PPCContext& ctx, uint8_t*) {
     printed_.push_back({uint32_t(ctx.r3), uint32_t(ctx.r4)});
@@ -163,6 +63,36 @@ void LayoutTest::SetWords(uint32_t vector, const std::vector<uint32_t>& words) {
   Poke<uint32_t>(vector + 12, storage);
   Poke<uint32_t>(vector + 16, storage + 4 * uint32_t(words.size()));
   Poke<uint32_t>(vector + 20, storage + 4 * uint32_t(words.size()));
+}
+
+void LayoutTest::SeedDefinitionTexts() {
+  const std::pair<DataSymbol, const char*> texts[] = {
+      {sym::DefinitionFormatKey, "format"},   {sym::DefinitionFormatText, "LAYOUT"},
+      {sym::DefinitionTargetKey, "target"},   {sym::DefinitionVersionKey, "version"},
+      {sym::DefinitionTargetMessageKey, "m1"}, {sym::DefinitionOldMessageKey, "m2"},
+      {sym::DefinitionNewMessageKey, "m3"},   {sym::DefinitionTargetMismatchFormat, "for %s"},
+      {sym::DefinitionTooOldFormat, "old %s"}, {sym::DefinitionTooNewFormat, "new %s"},
+      {sym::ResourceTableKey, "resources"},   {sym::ResourceItemTableKey, "items"},
+      {sym::ResourceDescriptionKey, "res"},   {sym::ImagePivotXKey, "px"},
+      {sym::ImagePivotYKey, "py"},            {sym::ImageItemKey1, "w"},
+      {sym::ImageItemKey2, "h"},              {sym::ImageItemKey3, "u"},
+      {sym::ImageItemKey4, "v"}};
+  for (const auto& [symbol, text] : texts) PokeText(symbol, text);
+  Poke<uint32_t>(Addr(sym::DefinitionTargetText), String("CONSOLE"));
+  Poke<float>(Addr(sym::DefinitionVersion), 2.0f);
+}
+
+uint32_t LayoutTest::NewLibrary(const std::vector<uint32_t>& trees) {
+  const uint32_t library = HeapAlloc(sizeof(FourPartObject));
+  const uint32_t records = HeapAlloc(uint32_t(trees.size() * sizeof(LoadedDefinition)) + 4);
+  for (size_t i = 0; i < trees.size(); ++i) {
+    Poke<uint32_t>(records + uint32_t(i * sizeof(LoadedDefinition)) + offsetof(LoadedDefinition, tree), trees[i]);
+  }
+  const uint32_t vector = library + offsetof(FourPartObject, definitions);
+  Poke<uint32_t>(vector + 12, records);
+  Poke<uint32_t>(vector + 16, records + uint32_t(trees.size() * sizeof(LoadedDefinition)));
+  Poke<uint32_t>(vector + 20, records + uint32_t(trees.size() * sizeof(LoadedDefinition)));
+  return library;
 }
 
 uint32_t LayoutTest::Open(const testing::Bytes& file) {

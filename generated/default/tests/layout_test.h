@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generated/default/layouts/layout_records.h"
+#include "generated/default/tests/layout_image_data.h"
 #include "generated/default/tests/main_image_test.h"
 #include "generated/default/tests/packed_tree_builder.h"
 #include "xrt/guestlib/crt/allocator.h"
@@ -25,14 +26,6 @@ inline constexpr uint32_t kKeys = offsetof(LayoutPart, key_slots);
 
 // What the guest abort throws: the program has ended.
 struct GameAborted {};
-
-// The key texts the tests give the image (the tree builders' keys).
-inline constexpr const char* kCurveListKey = "curves";
-inline constexpr const char* kKnotKey = "x";
-inline constexpr const char* kValueKey = "y";
-inline constexpr const char* kSecondDerivativeKey = "d";
-inline constexpr const char* kSegmentTimeKey = "t";
-inline constexpr const char* kReparameterisationKey = "r";
 
 // The guest heap's blocks handed out from its making on and not given back.
 class LiveBlocks final : public xrt::crt::GuestAllocator {
@@ -81,6 +74,12 @@ class LayoutTest : public MainImageTest {
   // parent is i - 1), as far as the routines under test read it.
   uint32_t NewLayout(uint32_t parts);
   uint32_t Part(uint32_t layout, uint32_t i);
+  // The definition header's and resource table's key texts, messages and
+  // values (format "LAYOUT", target "CONSOLE", version 2), and the image
+  // items' keys.
+  void SeedDefinitionTexts();
+  // A definition library holding the trees, in load order.
+  uint32_t NewLibrary(const std::vector<uint32_t>& trees);
   // A vector of words on the guest heap, at a layout's vector field.
   void SetWords(uint32_t vector, const std::vector<uint32_t>& words);
 

@@ -61,11 +61,11 @@ TEST_F(LoaderControlsTest, BeforeTheModuleNamesItsStatusBytesOnlyTheOtherStepsRu
   Set(offsetof(ModuleLoaderWords, mode), 4);
   Set(offsetof(ModuleLoaderWords, panel), 0x4242);
   panel_changed_ = 1;
-  Poke<uint32_t>(game_state_ + offsetof(GameStateBlock, module_status), 0x1234);
+  Poke<uint32_t>(game_state_ + offsetof(ScreenSettings, module_status), 0x1234);
   Events(1, 0xF);
   Press(2, 0x9);
   EXPECT_THAT(Step(), ElementsAre(kStepValue)) << "the panel takes input, nothing reads status bytes";
-  EXPECT_EQ(Peek<uint32_t>(game_state_ + offsetof(GameStateBlock, module_status)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(game_state_ + offsetof(ScreenSettings, module_status)), 0u);
   EXPECT_EQ(Peek<uint32_t>(pads_ + offsetof(InputMapping, event_flag)), 1u) << "the events stay pending";
   EXPECT_EQ(Get(offsetof(ModuleLoaderWords, request)), 0u);
 }
@@ -80,7 +80,7 @@ TEST_F(LoaderControlsTest, TheStatusAddressIsPublishedAndPhaseThreeIsNoticedOnEn
     EXPECT_EQ(size_t(std::count(slots.begin(), slots.end(), kPhaseThree)), calls[frame]);
     EXPECT_EQ(Get(offsetof(ModuleLoaderWords, previous_phase)), phases[frame]);
     EXPECT_EQ(Get(offsetof(ModuleLoaderWords, previous_sub_phase)), frame);
-    EXPECT_EQ(Peek<uint32_t>(game_state_ + offsetof(GameStateBlock, module_status)), status_);
+    EXPECT_EQ(Peek<uint32_t>(game_state_ + offsetof(ScreenSettings, module_status)), status_);
   }
 }
 

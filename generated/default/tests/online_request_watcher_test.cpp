@@ -71,7 +71,7 @@ TEST_P(OnlineRequestWatcherTest, Step) {
   const WatchCase& row = GetParam();
   Poke<uint32_t>(screen_ + offsetof(OnlineScreen, request_in_flight), row.request);
   unsupported_ = row.unsupported;
-  Poke<uint32_t>(services_ + offsetof(ConsoleServices, network_status), row.network_status);
+  Poke<uint32_t>(services_ + offsetof(ConsoleServices, storage_device), row.network_status);
   Poke<uint32_t>(users_ + offsetof(UserState, active_user), row.active_user);
   Poke<uint32_t>(users_ + offsetof(UserState, sign_in) + 8, row.sign_in);
   Poke<uint8_t>(watcher_ + offsetof(OnlineRequestWatcher, seen_online), row.seen_online);

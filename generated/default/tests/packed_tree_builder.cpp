@@ -23,6 +23,13 @@ Bytes Unsigned(uint8_t first_type, uint32_t value) {
 
 Bytes KeyIdNode(uint32_t id) { return Unsigned(17, id); }
 
+// A container's child offsets: two bytes each, four in a container larger
+// than two bytes reach.
+Bytes OffsetArray(const std::vector<uint32_t>& offsets) {
+  const bool wide = !offsets.empty() && *std::max_element(offsets.begin(), offsets.end()) > 0xFFFF;
+  return CountedArray(offsets, wide ? 4 : 2);
+}
+
 // A double-array trie of the keys (each followed by its zero byte): base,
 // check and terminal arrays.
 struct Trie {
@@ -147,7 +154,7 @@ Bytes TreeBuilder::Indexed(const std::vector<Bytes>& children) const {
     Append(body, child);
   }
   Bytes out{33};
-  Append(out, CountedArray(offsets));
+  Append(out, OffsetArray(offsets));
   Append(out, body);
   return out;
 }
@@ -165,7 +172,7 @@ Bytes TreeBuilder::Keyed(const std::vector<std::pair<std::string, Bytes>>& entri
       Append(body, KeyIdNode(id));
       Append(body, value);
     }
-    Append(out, CountedArray(offsets));
+    Append(out, OffsetArray(offsets));
     Append(out, body);
   } else {
     std::vector<uint32_t> ids, offsets;
@@ -176,7 +183,7 @@ Bytes TreeBuilder::Keyed(const std::vector<std::pair<std::string, Bytes>>& entri
       Append(body, value);
     }
     Append(out, CountedArray(ids));
-    Append(out, CountedArray(offsets));
+    Append(out, OffsetArray(offsets));
     Append(out, body);
   }
   return out;

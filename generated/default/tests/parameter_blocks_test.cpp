@@ -89,15 +89,7 @@ class BlockTest : public LayoutTest {
   // The layout's owner, holding the trees in load order; the layout's group
   // is "menu".
   uint32_t SetOwner(const std::vector<uint32_t>& trees) {
-    const uint32_t owner = HeapAlloc(sizeof(FourPartObject));
-    const uint32_t records = HeapAlloc(uint32_t(trees.size()) * sizeof(LoadedDefinition) + 4);
-    for (size_t i = 0; i < trees.size(); ++i) {
-      Poke<uint32_t>(records + uint32_t(i * sizeof(LoadedDefinition)) + offsetof(LoadedDefinition, tree), trees[i]);
-    }
-    const uint32_t vector = owner + offsetof(FourPartObject, definitions);
-    Poke<uint32_t>(vector + 12, records);
-    Poke<uint32_t>(vector + 16, records + uint32_t(trees.size() * sizeof(LoadedDefinition)));
-    Poke<uint32_t>(vector + 20, records + uint32_t(trees.size() * sizeof(LoadedDefinition)));
+    const uint32_t owner = NewLibrary(trees);
     Poke<uint32_t>(layout_ + offsetof(AnimatedLayout, owner), owner);
     Call(sym::SetGroupPath, layout_, NewString("menu"));
     return owner;

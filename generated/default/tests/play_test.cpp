@@ -61,11 +61,11 @@ PlayTest::PlayTest() {
   save_block_ = Alloc(sizeof(SaveDataBlock));
   key_config_[0] = Alloc(16);
   key_config_[1] = Alloc(16);
-  game_state_ = Alloc(sizeof(GameStateBlock));
+  game_state_ = Alloc(sizeof(ScreenSettings));
   Poke<uint32_t>(save_data_, save_block_);
   Poke<uint32_t>(save_data_ + 4, key_config_[0]);
   Poke<uint32_t>(save_data_ + 8, key_config_[1]);
-  Poke<uint32_t>(save_data_ + 12, game_state_);
+  Poke<uint32_t>(save_data_ + offsetof(SaveDataObject, screen_settings), game_state_);
   Poke<uint32_t>(Addr(sym::SaveDataPointer), save_data_);
   for (uint32_t i = 0; i < kModuleIndices; ++i) {
     Poke<uint32_t>(save_block_ + offsetof(SaveDataBlock, words) + 4 * i, 0x100 + i);

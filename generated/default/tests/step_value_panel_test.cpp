@@ -14,6 +14,7 @@
 
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
+#include "generated/default/frontend/screen_settings.h"
 #include "generated/default/tests/main_image_test.h"
 #include "generated/default/widgets/text_label.h"
 #include "xrt/testkit/failing_allocator.h"
@@ -109,15 +110,16 @@ class StepValuePanelTest : public MainImageTest {
     Poke<uint32_t>(services + offsetof(ConsoleServices, input_mapping), mapping_);
 
     const uint32_t save_data = Alloc(16);
-    game_state_ = Alloc(1452);
+    game_state_ = Alloc(sizeof(ScreenSettings));
     Poke<uint32_t>(Addr(sym::SaveDataPointer), save_data);
-    Poke<uint32_t>(save_data + 12, game_state_);
+    Poke<uint32_t>(save_data + offsetof(SaveDataObject, screen_settings), game_state_);
   }
   // Slot i's id; slot i's table root is kDefinitionRoot + i.
   void SetTextTableIds(std::vector<uint32_t> ids) {
     for (uint32_t i = 0; i < kTextTableSlots; ++i) {
-      Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i, ids[i]);
-      Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + 12, kDefinitionRoot + i);
+      const uint32_t slot = root_ + kFirstTextTableSlot + kTextTableSlotSize * i;
+      Poke<uint32_t>(slot + offsetof(TextTableSlot, id), ids[i]);
+      Poke<uint32_t>(slot + offsetof(TextTableSlot, file), kDefinitionRoot + i);
     }
   }
 
@@ -525,7 +527,7 @@ TEST_F(StepValuePanelTest, ShowColoursTheValueAndPlacesTheNodeByTheLayoutBit) {
   const uint32_t colours[9] = {0xBFBFFFFF, 0xCFCFFFFF, 0xDFDFFFFF, 0xEFEFFFFF, 0xFFFFFFFF,
                                0xFFEFEFFF, 0xFFDFDFFF, 0xFFCFCFFF, 0xFFBFBFFF};
   for (int32_t v = 0; v <= 8; ++v) {
-    Poke<uint32_t>(game_state_ + 1448, uint32_t(v & 1));
+    Poke<int32_t>(game_state_ + offsetof(ScreenSettings, quarter_b), int32_t(v & 1));
     Poke<int32_t>(panel_ + offsetof(StepValueWidget, value), v);
     Show(1);
     EXPECT_EQ(ValueColourWord(), colours[v]) << v;

@@ -26,8 +26,8 @@ constexpr uint32_t kOtherState = 0xC0DE0077;
 class TextPanelTest : public ContainerTest {
  protected:
   TextPanelTest() {
-    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 2, 1);
-    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 2 + 12, kPanelFontRoot);
+    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 2 + offsetof(TextTableSlot, id), 1);
+    Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 2 + offsetof(TextTableSlot, file), kPanelFontRoot);
     Poke<float>(Addr(sym::TextPanel_FontScale), kPanelFontScale);
     Poke<float>(Addr(sym::TextPanel_FontSizeFactor), kPanelFontFactor);
     Poke<float>(Addr(sym::TextPanel_SizeFactor), kPanelSizeFactor);

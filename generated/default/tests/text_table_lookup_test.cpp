@@ -24,7 +24,7 @@ class TextTableLookupTest : public MainImageTest {
   void SetSlot(uint32_t slot, uint32_t id, uint32_t file) {
     const uint32_t at = table_ + kFirstTextTableSlot + kTextTableSlotSize * slot;
     Poke<uint32_t>(at + offsetof(TextTableSlot, id), id);
-    Poke<uint32_t>(at + offsetof(TextTableSlot, root), file);
+    Poke<uint32_t>(at + offsetof(TextTableSlot, file), file);
   }
   uint32_t table_;
 };
@@ -141,7 +141,7 @@ class PanelItemTest : public MainImageTest {
 };
 
 TEST_F(PanelItemTest, HidingItem4ClearsItsByteHidesItAndSwitchesOffItsRootPart) {
-  Poke<uint32_t>(panel_ + offsetof(StageOverlay, item4), item_);
+  Poke<uint32_t>(panel_ + offsetof(StageOverlay, items) + 4 * (kPanelItems - 1), item_);
   Poke<uint8_t>(panel_ + offsetof(StageOverlay, item4_shown), 1);
   Call(sym::FrontEndPanelTask_HideItem4, panel_);
   EXPECT_EQ(ItemShown(), 0u);
@@ -158,7 +158,7 @@ TEST_F(PanelItemTest, HidingItem4DoesNothingWhenItIsHiddenOrNotBuilt) {
   };
   for (const Row& row : {Row{"already hidden", true, 0}, Row{"items not built yet", false, 1}}) {
     SCOPED_TRACE(row.name);
-    Poke<uint32_t>(panel_ + offsetof(StageOverlay, item4), row.item ? item_ : 0);
+    Poke<uint32_t>(panel_ + offsetof(StageOverlay, items) + 4 * (kPanelItems - 1), row.item ? item_ : 0);
     Poke<uint8_t>(panel_ + offsetof(StageOverlay, item4_shown), row.shown);
     Call(sym::FrontEndPanelTask_HideItem4, panel_);
     EXPECT_EQ(ItemShown(), row.shown);
@@ -169,7 +169,7 @@ TEST_F(PanelItemTest, HidingItem4DoesNothingWhenItIsHiddenOrNotBuilt) {
 
 TEST_F(PanelItemTest, AnItemWithoutPartsIsHiddenAndNothingBeyondItIsWritten) {
   Poke<uint32_t>(Parts() + offsetof(GuestVector, last), parts_);
-  Poke<uint32_t>(panel_ + offsetof(StageOverlay, item4), item_);
+  Poke<uint32_t>(panel_ + offsetof(StageOverlay, items) + 4 * (kPanelItems - 1), item_);
   Poke<uint8_t>(panel_ + offsetof(StageOverlay, item4_shown), 1);
   Call(sym::FrontEndPanelTask_HideItem4, panel_);
   EXPECT_EQ(ItemShown(), 0u);

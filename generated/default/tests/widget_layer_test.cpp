@@ -65,7 +65,7 @@ WidgetLayerTest::WidgetLayerTest() {
 void WidgetLayerTest::SetTextTable(uint32_t slot, uint32_t id, uint32_t root) {
   const uint32_t at = root_ + kFirstTextTableSlot + kTextTableSlotSize * slot;
   Poke<uint32_t>(at + offsetof(TextTableSlot, id), id);
-  Poke<uint32_t>(at + offsetof(TextTableSlot, root), root);
+  Poke<uint32_t>(at + offsetof(TextTableSlot, file), root);
 }
 
 uint32_t WidgetLayerTest::NewWidget(uint32_t result_out, uint8_t start_hidden) {

@@ -1,0 +1,313 @@
+// One frame of a 200-part layout read from its definition (22 groups of a
+// part and its eight children, every part tweened between two keys along an
+// eased curve and turned, the children taking over their group's angle and
+// alpha, and an emitter spawning a child layout every five frames), against
+// the same evaluation written as plain host code over host structures.
+// Both sides step the time round the loop, interpolate the keys with the
+// curve, place every part through its parent, build its matrix with the
+// game's rounding, and run the emitter's countdown, spawns and children.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "generated/default/layouts/definition_library.h"
+#include "generated/default/tests/layout_definition_builder.h"
+#include "generated/default/tests/layout_image_data.h"
+#include "xrt/guestlib/crt/allocator.h"
+#include "xrt/kit/numeric.h"
+#include "xrt/testkit/bench_guest_space.h"
+
+namespace orvane::main_image {
+namespace {
+
+using testing::Bytes;
+using testing::DefinitionBuilder;
+using testing::KeySpec;
+using testing::PartNodeSpec;
+
+constexpr int kGroups = 22;
+constexpr int kMembers = 8;
+constexpr int32_t kEnd = 1000;
+constexpr float kInterval = 5;
+constexpr int32_t kChildEnd = 30;
+constexpr uint32_t kChildLimit = 4;
+constexpr uint32_t kMemberFlags = kInheritAngle | kInheritAlpha;
+
+// Where part k's keys put it: from (k, 2k) at angle k to (k + 100, 2k + 50)
+// at angle 3k, over the whole loop.
+struct PartPlan {
+  float x0, y0, x1, y1, a0, a1;
+};
+PartPlan PlanOf(int k) {
+  const float f = float(k);
+  return {f, 2 * f, f + 100, 2 * f + 50, f, 3 * f};
+}
+
+// --- the guest layout -------------------------------------------------------
+
+class GuestFrame {
+ public:
+  // `eased`: the keys' positions follow the definition's curve, which the
+  // curve routine reads from the definition tree every frame.
+  explicit GuestFrame(bool eased) {
+    heap_ = xrt::crt::HeapAllocator::Create(space_.memory(), 0x1000000);
+    if (!heap_) throw std::runtime_error("no guest heap");
+    active_.emplace(*heap_);
+    GuestContext c = space_.Context();
+    for (const auto& [symbol, value] : kLayoutFloats) *c.Data<be<float>>(symbol) = value;
+    for (const auto& [symbol, text] : kLayoutKeyTexts) Text(c.Address(symbol), text);
+    Text(c.Address(sym::EmitterChildGroupPath), "");
+    *c.Data<be<uint32_t>>(sym::AnimatedLayout_vtable) = c.Address(sym::AnimatedLayout_DeletingDestructor);
+
+    const uint32_t tree = Attach(Definition(eased));
+    const gp<FourPartObject> library(space_.Alloc(sizeof(FourPartObject)));
+    const gp<LoadedDefinition> loaded(space_.Alloc(sizeof(LoadedDefinition)));
+    loaded->tree = tree;
+    library->definitions.first = loaded.address();
+    library->definitions.last = loaded.address() + uint32_t(sizeof(LoadedDefinition));
+    library->definitions.end = library->definitions.last.get();
+
+    layout_ = space_.Alloc(sizeof(AnimatedLayout));
+    const gp<GuestString> path(space_.Alloc(sizeof(GuestString)));
+    MakeEmpty(path);
+    AssignText(c, path, Text(space_.Alloc(8), "menu"));
+    c.Call(sym::AnimatedLayout_AnimatedLayout, layout_, library.address(), path);
+    c.Call(sym::ReadParameterBlock, layout_, Text(space_.Alloc(8), "main"), 0u);
+    c.Call(sym::AnimatedLayout_Show, layout_);
+  }
+
+  void Run() {
+    GuestContext c = space_.Context();
+    c.Call(sym::RunPhaseRoutines, layout_, 1.0f);
+    c.Call(sym::ComputeFrameGeometry, layout_);
+    c.Call(sym::DispatchLayoutEvents, layout_);
+  }
+  // What the frame left, so that no result goes unread.
+  float Checksum() {
+    const gp<AnimatedLayout> layout(layout_);
+    float sum = 0;
+    for (uint32_t i = 0; i < PartCount(layout); ++i) {
+      const gp<LayoutPart> part(layout->parts.first + i * kLayoutPartSize);
+      sum += part->evaluated.x + part->matrix[1];
+    }
+    return sum;
+  }
+
+ private:
+  static Bytes Definition(bool eased) {
+    DefinitionBuilder b;
+    const auto keys = [&](int k) {
+      const PartPlan p = PlanOf(k);
+      return std::vector<Bytes>{b.KeyNode({.mode = 3, .x = p.x0, .y = p.y0, .curve = eased ? 0 : -1, .angle = p.a0}),
+                                b.KeyNode({.frame = float(kEnd), .x = p.x1, .y = p.y1, .angle = p.a1})};
+    };
+    std::vector<PartNodeSpec> parts;
+    int k = 1;
+    for (int g = 0; g < kGroups; ++g) {
+      PartNodeSpec group{.keys = keys(k++)};
+      for (int m = 0; m < kMembers; ++m) {
+        group.children.push_back(
+            {.flags = kMemberFlags, .keys = keys(k++)});
+      }
+      parts.push_back(group);
+    }
+    parts.push_back({.name = "emit",
+                     .kind = kEmitterPart,
+                     .keys = {b.KeyNode({.interval = kInterval, .speed = 2}),
+                              b.KeyNode({.frame = float(kEnd), .interval = kInterval, .speed = 2})},
+                     .spawns = {{"menu", "spark"}},
+                     .limit = kChildLimit});
+    return b.DefinitionFile({{"main", b.Block(parts, kEnd, 0)}, {"spark", b.Block({}, kChildEnd)}});
+  }
+  uint32_t Text(uint32_t at, const char* text) {
+    std::memcpy(space_.base() + at, text, std::strlen(text) + 1);
+    return at;
+  }
+  uint32_t Attach(const Bytes& file) {
+    const uint32_t data = space_.Alloc(uint32_t(file.size()));
+    std::memcpy(space_.base() + data, file.data(), file.size());
+    const uint32_t tree = space_.Alloc(sizeof(PackedTree));
+    GuestContext c = space_.Context();
+    c.Call(sym::PackedTree_Attach, tree, data, uint32_t(file.size()));
+    return tree;
+  }
+
+  xrt::testkit::BenchGuestSpace space_{ThisImage(), ImageInfo()};
+  std::unique_ptr<xrt::crt::HeapAllocator> heap_;
+  std::optional<xrt::crt::ScopedActiveAllocator> active_;
+  uint32_t layout_ = 0;
+};
+
+// --- the same layout in host code --------------------------------------------
+
+constexpr float kAngleScale = 3.14159265f / 180;
+
+struct HostState {
+  bool enabled = true, visible = true;
+  float x = 0, y = 0, angle = 0, scale_x = 1, scale_y = 1;
+  uint32_t alpha = 255;
+};
+
+struct HostPart {
+  int parent = 0;
+  uint32_t flags = 0;
+  PartPlan plan{};
+  HostState base{}, evaluated{};
+  float m[4] = {1, 0, 0, 1};
+  float previous[2] = {};
+};
+
+struct HostChild {
+  float time = 0;
+  float x = 0, y = 0, vx = 0, vy = 0;
+};
+
+class HostFrame {
+ public:
+  HostFrame() {
+    parts_.emplace_back();  // the root
+    int k = 1;
+    for (int g = 0; g < kGroups; ++g) {
+      const int group = k;
+      parts_.push_back({.parent = 0, .plan = PlanOf(k++)});
+      for (int m = 0; m < kMembers; ++m) parts_.push_back({.parent = group, .flags = kMemberFlags, .plan = PlanOf(k++)});
+    }
+    emitter_ = int(parts_.size());
+    parts_.push_back({.parent = 0});
+  }
+
+  void Run() {
+    time_ += 1.0f;
+    if (!(time_ < float(kEnd))) time_ = (time_ - float(kEnd)) + 0.0f;
+    const float u = time_ / float(kEnd);
+    const float s = Ease(u);
+    for (size_t i = 1; i < parts_.size(); ++i) {
+      HostPart& part = parts_[i];
+      part.previous[0] = part.evaluated.x;
+      part.previous[1] = part.evaluated.y;
+      HostState e;
+      if (int(i) != emitter_) {
+        const PartPlan& p = part.plan;
+        e.x = FusedMulAdd(1 - s, p.x0, p.x1 * s);
+        e.y = FusedMulAdd(1 - s, p.y0, p.y1 * s);
+        e.angle = TweenAngle(p.a0, p.a1, u);
+      }
+      Place(part, e);
+    }
+    RunEmitter();
+  }
+  float Checksum() const {
+    float sum = 0;
+    for (const HostPart& part : parts_) sum += part.evaluated.x + part.m[1];
+    return sum;
+  }
+
+ private:
+  // The definition's ease: a straight spline from 0 to 0.5.
+  static float Ease(float u) {
+    const float w = 1 - u;
+    const float e = ((u * u) * u - u) * 0.0f;
+    return FusedMulAdd(0.0f, w, FusedMulAdd(0.5f, u, e));
+  }
+  static float TweenAngle(float a, float b, float u) {
+    if (a == b) return a;
+    if (a < b ? b - a > 180 : a - b > 180) b = a < b ? b - 360 : b + 360;
+    float r = FusedMulAdd(1 - u, a, u * b);
+    if (r < 0) r += 360;
+    else if (!(r < 360)) r -= 360;
+    return r;
+  }
+
+  void Place(HostPart& part, HostState e) {
+    const HostPart& parent = parts_[size_t(part.parent)];
+    const HostState& b = part.base;
+    const HostState& p = parent.evaluated;
+    e.visible = b.visible && p.visible;
+    e.angle = b.angle + e.angle;
+    e.scale_x = b.scale_x * e.scale_x;
+    e.scale_y = b.scale_y * e.scale_y;
+    e.alpha = e.alpha * b.alpha / 255;
+    const float x = b.x + e.x, y = b.y + e.y;
+    e.x = p.x + FusedMulAdd(x, parent.m[0], parent.m[1] * y);
+    e.y = p.y + FusedMulAdd(x, parent.m[2], parent.m[3] * y);
+    if (part.flags & kInheritAlpha) e.alpha = e.alpha * p.alpha / 255;
+    if (part.flags & kInheritAngle) e.angle = e.angle + p.angle;
+    part.evaluated = e;
+    BuildMatrix(part);
+  }
+  static void BuildMatrix(HostPart& part) {
+    const HostState& e = part.evaluated;
+    float m0 = 1, m1 = 0, m2 = 0, m3 = 1;
+    if (e.angle != 0) {
+      const float a = e.angle * kAngleScale;
+      const float sa = float(std::sin(double(a))), ca = float(std::cos(double(a)));
+      const float n0 = FusedMulAdd(m0, ca, -(m2 * sa)), n1 = FusedMulAdd(m1, ca, -(m3 * sa));
+      const float n2 = FusedMulAdd(m2, ca, m0 * sa), n3 = FusedMulAdd(m3, ca, m1 * sa);
+      m0 = n0, m1 = n1, m2 = n2, m3 = n3;
+    }
+    part.m[0] = m0, part.m[1] = m1, part.m[2] = m2, part.m[3] = m3;
+  }
+
+  void RunEmitter() {
+    const HostPart& part = parts_[size_t(emitter_)];
+    if (!running_) {
+      running_ = true;
+      countdown_ = std::max(countdown_ + kInterval, 0.0f);
+    } else {
+      countdown_ -= 1.0f;
+      while (!(countdown_ > 0)) {
+        countdown_ += kInterval;
+        const float beta = float(std::atan2(double(part.m[2]), double(part.m[0]))) * (180 / 3.14159265f);
+        const float theta = beta * kAngleScale;
+        children_.push_back({.x = part.evaluated.x + 1, .y = part.evaluated.y + 1,
+                             .vx = float(std::cos(double(theta))) * 2, .vy = float(std::sin(double(theta))) * 2});
+        if (children_.size() > kChildLimit) children_.erase(children_.begin());
+      }
+    }
+    std::erase_if(children_, [](const HostChild& child) { return !(child.time < float(kChildEnd)); });
+    for (HostChild& child : children_) {
+      child.time += 1.0f;
+      child.x = FusedMulAdd(child.vx, 1.0f, child.x);
+      child.y = FusedMulAdd(child.vy, 1.0f, child.y);
+    }
+  }
+
+  std::vector<HostPart> parts_;
+  int emitter_ = 0;
+  float time_ = 0;
+  bool running_ = false;
+  float countdown_ = 0;
+  std::vector<HostChild> children_;
+};
+
+// Eased (1): the keys follow the curve, which the curve routine reads from
+// the definition tree every frame; not eased (0): what the evaluation costs
+// apart from that reading.
+void BM_GuestLayoutFrame(benchmark::State& state) {
+  GuestFrame frame(state.range(0) != 0);
+  for (auto _ : state) {
+    frame.Run();
+    benchmark::DoNotOptimize(frame.Checksum());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GuestLayoutFrame)->ArgName("eased")->Arg(1)->Arg(0);
+
+void BM_HostLayoutFrame(benchmark::State& state) {
+  HostFrame frame;
+  for (auto _ : state) {
+    frame.Run();
+    benchmark::DoNotOptimize(frame.Checksum());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HostLayoutFrame);
+
+}  // namespace
+}  // namespace orvane::main_image
