@@ -85,7 +85,7 @@ class GuestView {
     items_ = Alloc(4 * kLines);
     for (uint32_t i = 0; i < kLines; ++i) {
       const gp<ItemWidget> item(Alloc(sizeof(ItemWidget)));
-      item->task.vtable = item_table;
+      item->layer.group.task.vtable = item_table;
       item->colour = 0xFFFFFFFF;
       xrt::StoreBE<uint32_t>(base(), items_ + 4 * i, item.address());
     }

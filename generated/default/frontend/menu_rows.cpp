@@ -68,7 +68,7 @@ gp<MenuItemRecord> StackRowTables::ChoiceArray(std::span<const Literal> rows) {
   for (uint32_t i = 0; i < rows.size(); ++i) {
     const gp<MenuItemRecord> record = table + int32_t(i);
     Text(record.at<GuestString>(offsetof(MenuItemRecord, text)), rows[i]);
-    ConstructVector(c_, record.at<GuestVector>(offsetof(MenuItemRecord, children)));
+    ConstructVector(c_, record.at<GuestVector>(offsetof(MenuItemRecord, options)));
   }
   arrays_.push_back({table.address(), sizeof(MenuItemRecord), uint32_t(rows.size()), sym::MenuItemRecord_Destructor});
   return table;
@@ -86,10 +86,10 @@ gp<MenuItemRecord> StackRowTables::Items(std::span<const ItemDefinition> rows,
     record->flags = row.flags;
     record->kind = row.kind;
     record->value = row.value;
-    record->previous = row.previous;
-    record->param1 = row.param1;
-    record->param2 = row.param2;
-    const gp<GuestVector> children = record.at<GuestVector>(offsetof(MenuItemRecord, children));
+    record->previous_value = row.previous;
+    record->minimum = row.param1;
+    record->maximum = row.param2;
+    const gp<GuestVector> children = record.at<GuestVector>(offsetof(MenuItemRecord, options));
     if (row.choices == kNoChoices) {
       ConstructVector(c_, children);
     } else {

@@ -9,6 +9,7 @@
 
 #include "generated/default/frontend/menu_screen.h"
 #include "generated/default/graphics/guest_vector.h"
+#include "generated/default/widgets/container_widget.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
@@ -52,23 +53,7 @@ XRT_CHECK_OFFSET(MenuPartRow, names, 8);
 XRT_CHECK_SIZE(MenuPartRow, 148);
 
 // An entry of a settings screen's item table, or one choice of an entry's
-// choice list. The container gives the words their effect.
-struct MenuItemRecord {
-  GuestString text;
-  be<int32_t> id;         // -199 on a spacer
-  be<uint32_t> flags;     // bit 0: the text is a text key
-  be<int32_t> kind;       // 0 plain, 1 with a parameter pair, 3 with a choice list
-  be<int32_t> value;
-  be<int32_t> previous;   // the value last shown; a loaded value is marked unshown
-  be<int32_t> param1;
-  be<int32_t> param2;
-  GuestVector children;   // MenuItemRecord choices
-};
-XRT_CHECK_OFFSET(MenuItemRecord, id, 28);
-XRT_CHECK_OFFSET(MenuItemRecord, value, 40);
-XRT_CHECK_OFFSET(MenuItemRecord, param2, 52);
-XRT_CHECK_OFFSET(MenuItemRecord, children, 56);
-XRT_CHECK_SIZE(MenuItemRecord, 80);
+// choice list, is a menu item record (widgets/container_widget.h).
 
 // How a settings screen's builder writes an entry: its caption, its seven
 // words and the choice array (by build order) whose copy it gets.

@@ -121,10 +121,10 @@ gp<MenuItemRecord> SwapRecords(GuestContext& c) {
     record->flags = uint32_t(r.flags);
     record->kind = r.kind;
     record->value = 0;
-    record->previous = 0;
-    record->param1 = r.param1;
-    record->param2 = r.param2;
-    ConstructVector(c, record.at<GuestVector>(offsetof(MenuItemRecord, children)));
+    record->previous_value = 0;
+    record->minimum = r.param1;
+    record->maximum = r.param2;
+    ConstructVector(c, record.at<GuestVector>(offsetof(MenuItemRecord, options)));
   }
   c.Call(sym::atexit, c.Address(sym::Settings_MenuScreenH_DestroySwapRecords));
   return records;

@@ -115,7 +115,7 @@ void LoadItemValues(GuestContext& c, gp<ContainerScreen> screen, SettingWordFind
     const gp<MenuItemRecord> item = ItemAt(c, screen, i);
     if (const uint32_t word = find(c, screen, item->id)) {
       item->value = gp<be<int32_t>>(word)->get();
-      item->previous = unshown;
+      item->previous_value = unshown;
     }
   }
 }
@@ -141,7 +141,7 @@ void SetItemState(GuestContext& c, gp<ContainerScreen> screen, uint64_t entry_hi
     const int32_t shown = item->value;
     if (id <= 1 && (shown == 0 || shown == 16)) {
       item->value = 8;
-      item->previous = -1;
+      item->previous_value = -1;
     }
   }
 

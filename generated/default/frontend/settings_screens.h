@@ -109,11 +109,10 @@ inline constexpr uint32_t kScreenHSize = 372;
 // The value that marks a loaded value as not yet shown (-99 on I and J).
 inline constexpr int32_t kUnshownValue = -9999;
 inline constexpr int32_t kUnshownOption = -99;
-inline constexpr int32_t kSpacerId = -199;
 
-// The container's virtual slots the screens call or override.
+// The container's virtual slots the screens call or override, beside
+// those of widgets/container_widget.h.
 inline constexpr uint32_t kContainerSlotActivateHook = 9;
-inline constexpr uint32_t kContainerSlotSelectionChanged = 21;
 inline constexpr uint32_t kContainerSlotActivateItem = 23;
 
 enum class SettingsClass { kA, kB, kD, kE, kF, kG, kH };

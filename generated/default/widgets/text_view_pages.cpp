@@ -356,7 +356,7 @@ void BuildLineItems(GuestContext& c, gp<TextView> view, const std::array<LineKin
         x = Single(double(MeasuredWidth(c, view->first_font, text)) * double(ImageFloat(c, sym::FCentre)));
         break;
     }
-    if (kind.shown) item->task.hidden = 0;
+    if (kind.shown) item->layer.group.task.hidden = 0;
     SetPositionOf(c, item, x, y);
     PushBackWord(c, ItemsOf(view), item.address());
     LinkAtTail(DisplayNodeOf(view.at<Widget>()).at<TaskList>(), item.at<Task>());

@@ -13,6 +13,7 @@
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/sound/sound_system.h"
+#include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/text_views.h"
 #include "xrt/kit/numeric.h"
@@ -100,7 +101,7 @@ uint32_t MakeMark(GuestContext& c, gp<TextView> view, DataSymbol key, uint32_t k
     c.Call(sym::LookUpText, text, key_text, section);
     c.Call(sym::ItemWidget_SetText, mark, text);
   }
-  mark->task.hidden = 1;
+  mark->layer.group.task.hidden = 1;
   return mark.address();
 }
 
@@ -144,11 +145,11 @@ void LayOutLines(GuestContext& c, gp<TextView> view, bool set_alpha) {
     if (d != 0) alpha = Single(-std::fma(double(Single(d / ch)), full, -full));
 
     if (alpha < zero) {
-      item->task.hidden = 1;
+      item->layer.group.task.hidden = 1;
       continue;
     }
     if (set_alpha) SetAlpha(item, alpha);
-    item->task.hidden = 0;
+    item->layer.group.task.hidden = 0;
   }
 }
 
@@ -278,7 +279,7 @@ void TextSetScrollAuto(GuestContext& c, gp<TextSetWidget> widget) {
   if (fading) {
     for (uint32_t i = 0; i < TextViewItemCount(view); ++i) {
       const gp<ItemWidget> item = ItemAt(view, i);
-      if (item->task.hidden == 0 || widget->fade.get() == zero) SetAlpha(item, alpha);
+      if (item->layer.group.task.hidden == 0 || widget->fade.get() == zero) SetAlpha(item, alpha);
     }
   }
 
@@ -290,7 +291,7 @@ void TextSetScrollAuto(GuestContext& c, gp<TextSetWidget> widget) {
     widget->fade = zero;
     for (uint32_t i = 0; i < TextViewItemCount(view); ++i) {
       const gp<ItemWidget> item = ItemAt(view, i);
-      if (item->task.hidden == 0) item->colour = item->colour.get() | kAlphaByte;
+      if (item->layer.group.task.hidden == 0) item->colour = item->colour.get() | kAlphaByte;
     }
   }
 }

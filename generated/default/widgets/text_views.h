@@ -6,6 +6,7 @@
 
 #include "generated/default/graphics/guest_vector.h"
 #include "generated/default/text/guest_string.h"
+#include "generated/default/widgets/item_widget.h"
 #include "generated/default/widgets/widget.h"
 
 namespace orvane::main_image {
@@ -73,16 +74,9 @@ XRT_CHECK_OFFSET(TextListWidget, table, 304);
 XRT_CHECK_OFFSET(TextListWidget, count, 308);
 XRT_CHECK_SIZE(TextListWidget, kTextListWidgetSize);
 
-// A text item: a text in a font, hidden or shown, with a colour whose low
-// byte is its alpha.
-inline constexpr uint32_t kItemWidgetSize = 132;
-struct ItemWidget {
-  Task task;
-  uint8_t owned_16[112];
-  be<uint32_t> colour;
-};
-XRT_CHECK_OFFSET(ItemWidget, colour, 128);
-XRT_CHECK_SIZE(ItemWidget, kItemWidgetSize);
+// A text item is an item widget: a text in a font, hidden or shown, with a
+// colour whose low byte is its alpha.
+inline constexpr uint32_t kItemWidgetSize = sizeof(ItemWidget);
 
 // The view's own virtual operations.
 inline constexpr uint32_t kTextViewSlotSetSize = 8;
