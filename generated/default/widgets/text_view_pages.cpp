@@ -15,6 +15,7 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/graphics/image_constants.h"
+#include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/text_views.h"
 #include "xrt/kit/numeric.h"

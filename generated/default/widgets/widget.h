@@ -166,6 +166,8 @@ inline void WriteWidgetOffset(gp<Widget> widget) {
 
 gp<Widget> WidgetConstructor(GuestContext& c, gp<Widget> widget, uint32_t result_out, uint8_t start_hidden);
 void WidgetDestructor(GuestContext& c, gp<Widget> widget);
+void BuildWidget(GuestContext& c, gp<Widget> widget);
+void SetWidgetSize(GuestContext& c, gp<Widget> widget, ByValue<Vec2> size);
 gp<WidgetGroup> WidgetGroupConstructor(GuestContext& c, gp<WidgetGroup> hide, uint32_t owner);
 
 }  // namespace orvane::main_image
