@@ -140,11 +140,20 @@ XRT_CHECK_OFFSET(ConsoleServices, storage_device, 84);
 // The front end's services task (the storage task): the console services,
 // the file request queue, the sound set-up and the storage words the flow
 // reads.
-struct SoundSetupTask {
-  uint8_t owned_0[92];
+// The sound data loading task: it reads the engine's settings and the
+// bank files, starts the sound system and makes the banks.
+struct SoundLoadTask {
+  TaskGroup group;
+  be<uint32_t> state_routine;
+  be<uint32_t> handle;  // closed at destruction when not 0
+  be<uint32_t> settings_data;  // the settings file, read by the file loader
+  be<uint32_t> settings_size;
   be<uint32_t> ready;  // 1 once the sound banks are made
 };
-XRT_CHECK_OFFSET(SoundSetupTask, ready, 92);
+XRT_CHECK_OFFSET(SoundLoadTask, state_routine, 72);
+XRT_CHECK_OFFSET(SoundLoadTask, ready, 88);
+XRT_CHECK_SIZE(SoundLoadTask, 92);
+using SoundSetupTask = SoundLoadTask;
 
 struct ServiceHub {
   uint8_t owned_0[76];
@@ -186,17 +195,29 @@ struct KeyConfiguration {
   be<uint32_t> codes[4];
 };
 
+inline constexpr uint32_t kSaveImageSize = 7272;
+
 struct SaveDataObject {
   be_gp<SaveDataBlock> block;
   be_gp<KeyConfiguration> key_configuration[2];  // by player
   be_gp<ScreenSettings> screen_settings;
   be_gp<SoundLevels> sound_levels;
   be_gp<SaveOptions> save_options;
-  uint8_t owned_24[14548];
+  // The save image (what the save file carries) and the comparison image
+  // taken whenever the stored and the live state agree, with the storage
+  // device it was taken on.
+  uint8_t save_image[kSaveImageSize];
+  uint8_t compare_image[kSaveImageSize];
+  be<uint32_t> compare_device;
   be<uint32_t> without_profile;  // 1 when the player goes on without a profile
-  uint8_t owned_14576[8];
+  be<uint32_t> content_present;  // bit i: content package i is there
+  uint8_t unused_14580[4];
 };
+XRT_CHECK_OFFSET(SaveDataObject, save_image, 24);
+XRT_CHECK_OFFSET(SaveDataObject, compare_image, 7296);
+XRT_CHECK_OFFSET(SaveDataObject, compare_device, 14568);
 XRT_CHECK_OFFSET(SaveDataObject, without_profile, 14572);
+XRT_CHECK_OFFSET(SaveDataObject, content_present, 14576);
 XRT_CHECK_SIZE(SaveDataObject, 14584);
 XRT_CHECK_OFFSET(SaveDataObject, key_configuration, 4);
 XRT_CHECK_OFFSET(SaveDataObject, screen_settings, 12);

@@ -4,6 +4,7 @@
 
 #include "generated/default/engine/task_group.h"
 #include "generated/default/graphics/guest_vector.h"
+#include "generated/default/graphics/render_target.h"
 
 namespace orvane::main_image {
 
@@ -34,5 +35,22 @@ struct ScreenQuad {
 XRT_CHECK_SIZE(ScreenQuad, 64);
 
 void ScreenEffectTaskDestructor(GuestContext& c, gp<ScreenEffectTask> task);
+
+// A view entry: the target rectangle and the texture rectangle, each x0, y0,
+// x1, y1.
+struct EffectView {
+  be<float> target[4];
+  be<float> texture[4];
+};
+XRT_CHECK_SIZE(EffectView, 32);
+
+inline constexpr uint32_t kEffectLayerSize = 7216;
+
+gp<ScreenEffectTask> ScreenEffectTaskConstructor(GuestContext& c, gp<ScreenEffectTask> task,
+                                                 gp<RenderTarget> source, uint32_t half_size);
+void DrawScreenEffectTask(GuestContext& c, gp<ScreenEffectTask> task);
+// The main image's 2-D drawing states, as a screen's own drawing expects
+// them after the drawing layer has drawn.
+void RestoreSpriteDrawStates(GuestContext& c);
 
 }  // namespace orvane::main_image

@@ -15,7 +15,7 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kUntouched = 0xA5A5A5A5;
+constexpr uint32_t kGuardWord = 0xA5A5A5A5;
 constexpr uint32_t kDataFails = 0x80070461;
 
 class StorageCheckTaskTest : public MainImageTest {
@@ -36,9 +36,9 @@ class StorageCheckTaskTest : public MainImageTest {
     });
     // The creator's word with a guard on each side.
     flag_ = Alloc(12) + 4;
-    Poke<uint32_t>(flag_ - 4, kUntouched);
-    Poke<uint32_t>(flag_, kUntouched);
-    Poke<uint32_t>(flag_ + 4, kUntouched);
+    Poke<uint32_t>(flag_ - 4, kGuardWord);
+    Poke<uint32_t>(flag_, kGuardWord);
+    Poke<uint32_t>(flag_ + 4, kGuardWord);
     task_ = Alloc(sizeof(StorageCheckTask));
   }
 
@@ -117,14 +117,14 @@ TEST_P(StorageCheckCaseTest, RunsToItsRemoval) {
   Poke<int32_t>(request_ + offsetof(StorageDevice, state), 3);
   Frame();
   EXPECT_EQ(StateRoutine(), Addr(sym::StorageCheckTask_WaitState));
-  EXPECT_EQ(Peek<uint32_t>(flag_), row.with_flag ? 0u : kUntouched);
+  EXPECT_EQ(Peek<uint32_t>(flag_), row.with_flag ? 0u : kGuardWord);
 
   CloseSelector(row.chosen);
   Frame();
   EXPECT_EQ(StateRoutine(), Addr(sym::StorageCheckTask_FinishState));
-  EXPECT_EQ(Peek<uint32_t>(flag_), row.with_flag ? row.flag : kUntouched);
-  EXPECT_EQ(Peek<uint32_t>(flag_ - 4), kUntouched);
-  EXPECT_EQ(Peek<uint32_t>(flag_ + 4), kUntouched);
+  EXPECT_EQ(Peek<uint32_t>(flag_), row.with_flag ? row.flag : kGuardWord);
+  EXPECT_EQ(Peek<uint32_t>(flag_ - 4), kGuardWord);
+  EXPECT_EQ(Peek<uint32_t>(flag_ + 4), kGuardWord);
 
   // The finish queues a callback that marks the task for deletion.
   Frame();

@@ -227,7 +227,7 @@ TEST_F(TextViewPagesTest, TextSetReadsItsOwnPage) {
 
 // [items]
 
-struct LayoutCase {
+struct LineLayoutCase {
   std::string name;
   bool text_list;
   uint32_t kind;
@@ -238,12 +238,12 @@ struct LayoutCase {
   bool shown;
 };
 
-class TextViewLayoutTest : public TextViewPagesTest, public ::testing::WithParamInterface<LayoutCase> {};
+class TextViewLayoutTest : public TextViewPagesTest, public ::testing::WithParamInterface<LineLayoutCase> {};
 
 // Box 300 x 100, cell 8 x 20, FHalf 0.5, FIndent 2, FCentre -0.5: x0 is
 // -150, the first line's y is 0.5 * 20 - 0.5 * 100 = -40.
 TEST_P(TextViewLayoutTest, LinePositionPerKind) {
-  const LayoutCase& row = GetParam();
+  const LineLayoutCase& row = GetParam();
   const uint32_t page = Page({{2, "before"}, {row.kind, row.text}});
   // The lines as they stand, without the lookups.
   const uint32_t widget = row.text_list ? NewTextList(page, 2) : NewTextSet();
@@ -272,18 +272,18 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, TextViewLayoutTest,
     ::testing::Values(
         // Centred: the measured width (10 a character) times FCentre.
-        LayoutCase{"SetCentred", false, 0, "centred", -35.0f, false, true},
-        LayoutCase{"SetOneCellIn", false, 1, "a", -142.0f, true, true},
-        LayoutCase{"SetTwoOneCellIn", false, 2, "a", -142.0f, true, true},
-        LayoutCase{"SetIndented", false, 3, "a", -134.0f, true, true},
-        LayoutCase{"SetBlank", false, 4, "", -150.0f, true, false},
-        LayoutCase{"SetPlain", false, 5, "a", -150.0f, true, true},
-        LayoutCase{"SetAboveFive", false, 9, "a", -150.0f, true, true},
-        LayoutCase{"ListCentred", true, 0, "centred!", -40.0f, false, true},
-        LayoutCase{"ListLeft", true, 1, "a", -150.0f, false, true},
-        LayoutCase{"ListSpacer", true, 2, "a", -150.0f, false, false},
-        LayoutCase{"ListClosing", true, 3, "a", -150.0f, false, true},
-        LayoutCase{"ListAboveThree", true, 6, "a", -150.0f, false, true}),
+        LineLayoutCase{"SetCentred", false, 0, "centred", -35.0f, false, true},
+        LineLayoutCase{"SetOneCellIn", false, 1, "a", -142.0f, true, true},
+        LineLayoutCase{"SetTwoOneCellIn", false, 2, "a", -142.0f, true, true},
+        LineLayoutCase{"SetIndented", false, 3, "a", -134.0f, true, true},
+        LineLayoutCase{"SetBlank", false, 4, "", -150.0f, true, false},
+        LineLayoutCase{"SetPlain", false, 5, "a", -150.0f, true, true},
+        LineLayoutCase{"SetAboveFive", false, 9, "a", -150.0f, true, true},
+        LineLayoutCase{"ListCentred", true, 0, "centred!", -40.0f, false, true},
+        LineLayoutCase{"ListLeft", true, 1, "a", -150.0f, false, true},
+        LineLayoutCase{"ListSpacer", true, 2, "a", -150.0f, false, false},
+        LineLayoutCase{"ListClosing", true, 3, "a", -150.0f, false, true},
+        LineLayoutCase{"ListAboveThree", true, 6, "a", -150.0f, false, true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(TextViewPagesTest, EveryLineTakesOneCellInLineOrder) {

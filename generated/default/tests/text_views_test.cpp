@@ -213,7 +213,7 @@ uint32_t TextViewTest::NewView(uint32_t size, DataSymbol table, Vec2 box, const 
   ConstructVector(c, items);
   ConstructVector(c, gp<GuestVector>(view + offsetof(TextView, lines)));
   const auto new_item = [&](float y) {
-    const uint32_t item = HeapAlloc(kItemWidgetSize);
+    const uint32_t item = HeapAlloc(uint32_t(sizeof(ItemWidget)));
     Poke<uint32_t>(item, item_table_);
     Poke<float>(item + kItemPosition + 4, y);
     Poke<uint32_t>(item + offsetof(ItemWidget, colour), 0xAABBCC10);

@@ -306,7 +306,7 @@ float MeasuredWidth(GuestContext& c, uint32_t font, gp<GuestString> text) {
   return extent->x;
 }
 
-void SetItemText(GuestContext& c, uint32_t item, gp<GuestString> text) {
+void SetLineItemText(GuestContext& c, uint32_t item, gp<GuestString> text) {
   StackFrame frame(c.ctx, c.base, kFrameStringSize);
   const gp<GuestString> copy = frame.Alloc<GuestString>();
   MakeEmpty(copy);
@@ -337,11 +337,11 @@ void BuildLineItems(GuestContext& c, gp<TextView> view, const std::array<LineKin
     const uint32_t font = kind.second_font ? view->second_font.get() : view->first_font.get();
     // An item that cannot be allocated leaves its line out; the lines
     // after it keep their places.
-    const gp<ItemWidget> item = GuestNew<ItemWidget>(c, kItemWidgetSize);
+    const gp<ItemWidget> item = GuestNew<ItemWidget>(c, uint32_t(sizeof(ItemWidget)));
     if (!item) continue;
     c.Call(sym::ItemWidget_Init, item, font, ByValue<Vec2>{view->spacing});
     const gp<GuestString> text = line.at<GuestString>(offsetof(TextLineRecord, text));
-    SetItemText(c, item.address(), text);
+    SetLineItemText(c, item.address(), text);
 
     float x = x0;
     switch (kind.x) {

@@ -85,7 +85,7 @@ void LayOutWhenMoved(GuestContext& c, gp<TextView> view) {
 
 // A hidden mark in the second font showing the text under `key`.
 uint32_t MakeMark(GuestContext& c, gp<TextView> view, DataSymbol key, uint32_t key_length) {
-  const gp<ItemWidget> mark = GuestNew<ItemWidget>(c, kItemWidgetSize);
+  const gp<ItemWidget> mark = GuestNew<ItemWidget>(c, uint32_t(sizeof(ItemWidget)));
   if (!mark) return 0;
   const float zero = ImageFloat(c, sym::Settings_K0);
   c.Call(sym::ItemWidget_Init, mark, view->second_font.get(), ByValue<Vec2>{MakeVec2(zero, zero)});
@@ -131,7 +131,8 @@ void LayOutLines(GuestContext& c, gp<TextView> view, bool set_alpha) {
   const float zero = ImageFloat(c, sym::Settings_K0);
   const double full = ImageFloat(c, sym::FAlphaFull);
   const float moved = Single(double(view->position.get()) - double(view->laid_out_position.get()));
-  for (uint32_t i = 0; i < TextViewItemCount(view); ++i) {
+  const uint32_t count = TextViewItemCount(view);
+  for (uint32_t i = 0; i < count; ++i) {
     const gp<ItemWidget> item = ItemAt(view, i);
     Vec2 at = QuerySlot<Vec2>(c, item, kLayerSlotPosition);
     at.y = Single(double(at.y.get()) - double(moved));

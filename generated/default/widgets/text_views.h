@@ -74,10 +74,6 @@ XRT_CHECK_OFFSET(TextListWidget, table, 304);
 XRT_CHECK_OFFSET(TextListWidget, count, 308);
 XRT_CHECK_SIZE(TextListWidget, kTextListWidgetSize);
 
-// A text item is an item widget: a text in a font, hidden or shown, with a
-// colour whose low byte is its alpha.
-inline constexpr uint32_t kItemWidgetSize = sizeof(ItemWidget);
-
 // The view's own virtual operations.
 inline constexpr uint32_t kTextViewSlotSetSize = 8;
 inline constexpr uint32_t kTextViewSlotAttach = 21;
