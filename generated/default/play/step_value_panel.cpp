@@ -110,7 +110,7 @@ void PlacePanelNode(gp<StepValueWidget> panel) {
   if (!node) return;
   const Vec2 at = MakeVec2(static_cast<float>(-panel->offset_x), static_cast<float>(-panel->offset_y));
   node->position = at;
-  node->offset = at;
+  node->second_position = at;
 }
 
 // The extent of a text in a sprite; a sprite that could not be made

@@ -267,11 +267,11 @@ TEST_F(ContainerWidgetTest, ReportStoresTheCurrentIndexAndCloses) {
   Poke<int32_t>(menu + 336, 1);
   Call(sym::ContainerWidget_ReportCurrentAndClose, menu);
   EXPECT_EQ(Peek<int32_t>(result), 1) << "a spacer's index like any other";
-  EXPECT_EQ(State(menu), Addr(sym::Widget_ClosingState));
+  EXPECT_EQ(State(menu), Addr(sym::Widget_FinishStub));
 
   const uint32_t silent = NewContainer({{.text = "a"}});
   Call(sym::ContainerWidget_ReportCurrentAndClose, silent);
-  EXPECT_EQ(State(silent), Addr(sym::Widget_ClosingState));
+  EXPECT_EQ(State(silent), Addr(sym::Widget_FinishStub));
 }
 
 TEST_F(ContainerWidgetTest, ItemIdAtAnswersMinusOneOutsideTheItems) {

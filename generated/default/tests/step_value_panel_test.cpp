@@ -398,7 +398,7 @@ TEST_F(StepValuePanelTest, BuildMakesThePartsAndDrawsThemInOrder) {
   EXPECT_EQ(Peek<uint8_t>(entry + kItemEntryShown), 1);
   EXPECT_EQ(Peek<float>(entry + kItemEntryPosition), kItemX);
   EXPECT_EQ(Peek<float>(entry + kItemEntryPosition + 4), kItemY);
-  for (uint32_t pair : {offsetof(DisplayNode, position), offsetof(DisplayNode, offset)}) {
+  for (uint32_t pair : {offsetof(DisplayNode, position), offsetof(DisplayNode, second_position)}) {
     EXPECT_EQ(Peek<float>(node_ + pair), -260.0f);
     EXPECT_EQ(Peek<float>(node_ + pair + 4), -280.0f);
   }
@@ -532,7 +532,7 @@ TEST_F(StepValuePanelTest, ShowColoursTheValueAndPlacesTheNodeByTheLayoutBit) {
     Show(1);
     EXPECT_EQ(ValueColourWord(), colours[v]) << v;
     EXPECT_EQ(Peek<float>(node_ + offsetof(DisplayNode, position) + 4), v & 1 ? -450.0f : -280.0f);
-    EXPECT_EQ(Peek<float>(node_ + offsetof(DisplayNode, offset) + 4), v & 1 ? -450.0f : -280.0f);
+    EXPECT_EQ(Peek<float>(node_ + offsetof(DisplayNode, second_position) + 4), v & 1 ? -450.0f : -280.0f);
     EXPECT_EQ(Timer(), 120);
     EXPECT_EQ(Shown(), 1);
   }

@@ -154,7 +154,7 @@ void ReplaceItem(GuestContext& c, gp<ContainerWidget> container, int32_t id, gp<
 
 void ReportCurrentAndClose(GuestContext& c, gp<ContainerWidget> container) {
   if (const gp<be<int32_t>> result(container->widget.first); result) *result = container->current.get();
-  container->widget.state_routine = c.Address(sym::Widget_ClosingState);
+  container->widget.state_routine = c.Address(sym::Widget_FinishStub);
 }
 
 int32_t ItemIdAt(GuestContext& c, gp<ContainerWidget> container, int32_t index) {

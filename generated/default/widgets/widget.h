@@ -12,47 +12,64 @@ namespace orvane::main_image {
 struct Widget {
   TaskGroup group;
   be<uint32_t> state_routine;  // guest code address of one of the widget's states
-  uint8_t owned_76[4];
-  be<uint32_t> display_node;   // 72-byte display layer
-  be<int32_t> name_word;       // the word before the name
+  be<uint32_t> visual_list;    // the list holding the display node, kept in the parallel list
+  be<uint32_t> display_node;   // 72-byte display layer, the position node of the picture
+  be<int32_t> name_word;       // id of the text-table slot that holds the definition
   GuestString name;
-  uint8_t owned_116[8];
-  be<uint32_t> named_item;     // the layout's named item
+  be<uint32_t> definition;     // root of the definition table, 0 when none
+  be<uint32_t> parts_object;   // built from the definition
+  be<uint32_t> named_item;     // the layout's named item: the widget's model
   be<uint32_t> content_list;   // the screen's help list, 0 for none
-  be<uint32_t> first;          // the constructor's first argument
-  uint8_t owned_136[4];
+  be<uint32_t> first;          // where the result goes, 0 for nowhere
+  be<uint32_t> aux_word;       // handed to the aux notification
   uint8_t shown;
   uint8_t owned_141[3];
   be<uint32_t> hide_animator;  // WidgetGroup, 0 when none
   be<int32_t> animator_frames;
   Vec2 size;
   Vec2 position;
-  uint8_t owned_168[24];
+  Vec2 offset;         // the current animated offset
+  Vec2 hidden_offset;  // where the appear motion starts and the hide motion ends
+  Vec2 shown_offset;   // where the appear motion ends
 };
 XRT_CHECK_OFFSET(Widget, state_routine, 72);
+XRT_CHECK_OFFSET(Widget, visual_list, 76);
 XRT_CHECK_OFFSET(Widget, display_node, 80);
 XRT_CHECK_OFFSET(Widget, name_word, 84);
 XRT_CHECK_OFFSET(Widget, name, 88);
+XRT_CHECK_OFFSET(Widget, definition, 116);
+XRT_CHECK_OFFSET(Widget, parts_object, 120);
 XRT_CHECK_OFFSET(Widget, named_item, 124);
 XRT_CHECK_OFFSET(Widget, content_list, 128);
 XRT_CHECK_OFFSET(Widget, first, 132);
+XRT_CHECK_OFFSET(Widget, aux_word, 136);
 XRT_CHECK_OFFSET(Widget, shown, 140);
 XRT_CHECK_OFFSET(Widget, hide_animator, 144);
 XRT_CHECK_OFFSET(Widget, animator_frames, 148);
 XRT_CHECK_OFFSET(Widget, size, 152);
 XRT_CHECK_OFFSET(Widget, position, 160);
+XRT_CHECK_OFFSET(Widget, offset, 168);
+XRT_CHECK_OFFSET(Widget, hidden_offset, 176);
+XRT_CHECK_OFFSET(Widget, shown_offset, 184);
 XRT_CHECK_SIZE(Widget, 192);
 
-// The display node: a list of the drawables it draws, in order, and its
-// two position pairs.
+// The display node (the widget's position node): a list of the drawables
+// it draws, in order, and the pairs it places them by.
 struct DisplayNode {
   TaskList children;
   Vec2 position;
-  Vec2 offset;
-  uint8_t owned_44[28];
+  Vec2 second_position;
+  Vec2 offset;  // receives the widget's animated offset
+  be<float> value;
+  Vec2 fourth_pair;
+  Vec2 fifth_pair;  // the indent factor, twice
 };
 XRT_CHECK_OFFSET(DisplayNode, position, 28);
-XRT_CHECK_OFFSET(DisplayNode, offset, 36);
+XRT_CHECK_OFFSET(DisplayNode, second_position, 36);
+XRT_CHECK_OFFSET(DisplayNode, offset, 44);
+XRT_CHECK_OFFSET(DisplayNode, value, 52);
+XRT_CHECK_OFFSET(DisplayNode, fourth_pair, 56);
+XRT_CHECK_OFFSET(DisplayNode, fifth_pair, 64);
 XRT_CHECK_SIZE(DisplayNode, 72);
 
 // A named item of a layout: its hidden byte and its list of 524-byte
@@ -69,9 +86,12 @@ XRT_CHECK_OFFSET(NamedItemEntries, first, 268);
 XRT_CHECK_OFFSET(NamedItemEntries, end, 272);
 
 inline constexpr uint32_t kNamedItemEntrySize = 524;
+// The model's entry list, the second base of the named item.
+inline constexpr uint32_t kModelEntryList = 16;
 inline constexpr uint32_t kItemEntryWord512 = 512;
 inline constexpr uint32_t kItemEntryShown = 477;
 inline constexpr uint32_t kItemEntryPosition = 480;
+inline constexpr uint32_t kItemEntryScale = 496;
 
 // Entry 0 of a named item, or 0 when the definition gave it none.
 inline uint32_t FirstItemEntry(uint32_t item) {
@@ -83,11 +103,36 @@ inline uint32_t FirstItemEntry(uint32_t item) {
 // blocked or inactive.
 inline constexpr uint32_t kWidgetGroupSize = 80;
 
-// The widget's virtual operations that its neighbours call: the opening and
-// close notifications and the size.
+// The widget's virtual operations: its result, the aux notification, the
+// opening and close notifications, the size and the model's scale.
+inline constexpr uint32_t kWidgetSlotSetResult = 4;
+inline constexpr uint32_t kWidgetSlotAux = 5;
 inline constexpr uint32_t kWidgetSlotOpening = 6;
 inline constexpr uint32_t kWidgetSlotCloseNotice = 7;
 inline constexpr uint32_t kWidgetSlotSetSize = 8;
+inline constexpr uint32_t kWidgetSlotSetModelScale = 22;
+
+// The widget's states, in the slots of its virtual table. A state routine
+// word names a state by the stub that calls its slot, so that a class's
+// override runs: LoadDefinition, Build, Appear, Idle and Finish.
+inline constexpr uint32_t kWidgetSlotLoadDefinition = 10;
+inline constexpr uint32_t kWidgetSlotBuild = 11;
+inline constexpr uint32_t kWidgetSlotAppear = 12;
+inline constexpr uint32_t kWidgetSlotIdle = 13;
+inline constexpr uint32_t kWidgetSlotFinish = 16;
+// The appear and hide motions run over frames 0 to this one.
+inline constexpr int32_t kWidgetMotionLastFrame = 12;
+
+// The hide task: a group that runs its own state routine word and moves its
+// owner out of view.
+struct WidgetGroup {
+  TaskGroup group;
+  be<uint32_t> state_routine;
+  be<uint32_t> owner;  // the widget it hides, 0 for none
+};
+XRT_CHECK_OFFSET(WidgetGroup, state_routine, 72);
+XRT_CHECK_OFFSET(WidgetGroup, owner, 76);
+XRT_CHECK_SIZE(WidgetGroup, kWidgetGroupSize);
 
 inline gp<DisplayNode> DisplayNodeOf(gp<Widget> widget) { return gp<DisplayNode>(widget->display_node); }
 
@@ -101,8 +146,28 @@ inline void PlaceDisplayNode(gp<Widget> widget, float x, float y) {
   if (const gp<DisplayNode> node = DisplayNodeOf(widget); node) {
     node->position.x = x;
     node->position.y = y;
-    node->offset = node->position;
+    node->second_position = node->position;
   }
 }
+
+// Shows or hides the model at once: its hidden byte and its first entry's
+// visible byte, when the build made them.
+inline void ShowWidgetModel(gp<Widget> widget, bool visible) {
+  const gp<NamedItemEntries> model(widget->named_item);
+  if (!model) return;
+  model->hidden = visible ? 0 : 1;
+  if (const uint32_t entry = FirstItemEntry(model.address()); entry) *gp<uint8_t>(entry + kItemEntryShown) = visible;
+}
+// Puts the display node's offset pair on the widget's offset, when the
+// build made the node.
+inline void WriteWidgetOffset(gp<Widget> widget) {
+  if (const gp<DisplayNode> node = DisplayNodeOf(widget); node) node->offset = widget->offset;
+}
+
+gp<Widget> WidgetConstructor(GuestContext& c, gp<Widget> widget, uint32_t result_out, uint8_t start_hidden);
+void WidgetDestructor(GuestContext& c, gp<Widget> widget);
+void BuildWidget(GuestContext& c, gp<Widget> widget);
+void SetWidgetSize(GuestContext& c, gp<Widget> widget, ByValue<Vec2> size);
+gp<WidgetGroup> WidgetGroupConstructor(GuestContext& c, gp<WidgetGroup> hide, uint32_t owner);
 
 }  // namespace orvane::main_image
