@@ -88,6 +88,10 @@ inline constexpr uint32_t kWidgetGroupSize = 80;
 inline constexpr uint32_t kWidgetSlotOpening = 6;
 inline constexpr uint32_t kWidgetSlotCloseNotice = 7;
 inline constexpr uint32_t kWidgetSlotSetSize = 8;
+// The choice operations' notice of a handled decision, and the state the
+// widget waits in while a child it opened runs.
+inline constexpr uint32_t kWidgetSlotAcknowledgeChoice = 9;
+inline constexpr uint32_t kWidgetSlotWaitForChild = 18;
 
 inline gp<DisplayNode> DisplayNodeOf(gp<Widget> widget) { return gp<DisplayNode>(widget->display_node); }
 
