@@ -1,6 +1,7 @@
 #include "generated/default/tests/ranking_test.h"
 
 #include "generated/default/engine/task_group.h"
+#include "generated/default/frontend/front_end_root.h"
 
 namespace orvane::main_image {
 
@@ -10,6 +11,64 @@ RankingTest::RankingTest() {
             {Addr(sym::RankingRow_DeletingDestructor), Addr(sym::TaskGroup_Update), Addr(sym::TaskGroup_Draw),
              NewRoutine(), Addr(sym::RankingRow_SetPosition), Addr(sym::RankingRow_GetPosition),
              Addr(sym::RankingRow_ApplyCellColours)});
+
+  Poke<float>(Addr(sym::RankingList_SecondFontScale), kSecondFontScale);
+  Poke<float>(Addr(sym::RankingList_DefaultWidth), kListWidth);
+  Poke<float>(Addr(sym::RankingList_DefaultHeight), kListHeight);
+  Poke<float>(Addr(sym::RankingList_EdgeFactor), kEdgeFactor);
+  PokeText(sym::RankingList_Name, "Rankng");
+  PokeText(sym::RankingList_HelpListName, "rankhelp");
+  PokeText(sym::RankingList_UpArrowKey, "arrwUp");
+  PokeText(sym::RankingList_DownArrowKey, "arrwDown");
+  texts_["/arrwUp"] = "^";
+  texts_["/arrwDown"] = "vv";
+  Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 6, 4);
+  Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 6 + 12, kSecondFontTableRoot);
+
+  // The list with logging doubles of what its screens supply.
+  std::vector<uint32_t> slots(27, 0);
+  for (uint32_t& slot : slots) slot = NewRoutine();
+  slots[0] = NewRoutine([this](PPCContext& ctx, uint8_t*) {
+    Call(sym::RankingList_Destructor, uint32_t(ctx.r3));
+    if (ctx.r4 & 1) heap().Free(uint32_t(ctx.r3));
+  });
+  slots[1] = Addr(sym::TaskGroup_Update);
+  slots[2] = Addr(sym::TaskGroup_Draw);
+  slots[kWidgetSlotSetSize] = NewRoutine([this](PPCContext& ctx, uint8_t*) {
+    const auto [w, h] = PairOf(ctx.r4);
+    events_.push_back("size " + std::to_string(int(w)) + " " + std::to_string(int(h)));
+  });
+  slots[kListSlotHandleInput] = Addr(sym::RankingList_HandleInput);
+  slots[kListSlotReport] = Addr(sym::RankingList_ReportAndClose);
+  slots[kListSlotBuildRows] = NewRoutine([this](PPCContext&, uint8_t*) { events_.push_back("build rows"); });
+  slots[kListSlotFillRows] = NewRoutine([this](PPCContext&, uint8_t*) { events_.push_back("fill rows"); });
+  slots[kListSlotRefreshPage] = NewRoutine([this](PPCContext&, uint8_t*) { events_.push_back("refresh"); });
+  slots[kListSlotSelectionChanged] = NewRoutine([this](PPCContext& ctx, uint8_t*) {
+    events_.push_back("select " + std::to_string(int32_t(ctx.r4 >> 32)) + " " + std::to_string(int32_t(ctx.r4)));
+    Call(sym::RankingList_SelectionChanged, uint32_t(ctx.r3), uint64_t(ctx.r4));
+  });
+  slots[kListSlotRowActivated] = NewRoutine([this](PPCContext& ctx, uint8_t*) {
+    events_.push_back("row " + std::to_string(int32_t(ctx.r4 >> 32)) + " " + std::to_string(int32_t(ctx.r4)));
+  });
+  slots[kListSlotPlayActivateSound] = Addr(sym::RankingList_PlayActivateSound);
+  list_table_ = Addr(sym::RankingList_vtable);
+  for (uint32_t i = 0; i < slots.size(); ++i) Poke<uint32_t>(list_table_ + 4 * i, slots[i]);
+}
+
+uint32_t RankingTest::NewList(uint32_t result) {
+  const uint32_t list = HeapAlloc(sizeof(RankingList));
+  EXPECT_EQ(Call<uint32_t>(sym::RankingList_RankingList, list, result), list);
+  events_.clear();
+  return list;
+}
+
+void RankingTest::GiveRows(uint32_t list, int32_t count) {
+  const uint32_t cells = NewCellList();
+  GuestContext c = Guest();
+  for (int32_t i = 0; i < count; ++i) {
+    PushBackWord(c, gp<GuestVector>(list + offsetof(RankingList, rows)), NewRow(cells));
+  }
+  Poke<int32_t>(list + offsetof(RankingList, row_count), count);
 }
 
 void RankingTest::WriteLayout(uint32_t layout, int32_t cell_count, const std::vector<TestCell>& cells) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generated/default/tests/container_test.h"
+#include "generated/default/widgets/ranking_list.h"
 #include "generated/default/widgets/ranking_row.h"
 
 namespace orvane::main_image {
@@ -22,9 +23,32 @@ struct TestCell {
   uint8_t alt_font = 0;
 };
 
+// The ranking list's constants in the image.
+inline constexpr float kSecondFontScale = 1.5f;
+inline constexpr float kListWidth = 300.0f;
+inline constexpr float kListHeight = 200.0f;
+inline constexpr float kEdgeFactor = 0.5f;
+// The root of the rows' second font table (text-table id 4).
+inline constexpr uint32_t kSecondFontTableRoot = 0x4E000;
+
+// The selection pair as one 64-bit argument, the selected index high.
+inline uint64_t SelectionArgument(int32_t selected, int32_t previous) {
+  return uint64_t{uint32_t(selected)} << 32 | uint32_t(previous);
+}
+
 class RankingTest : public ContainerTest {
  protected:
   RankingTest();
+
+  // A constructed ranking list (not built) whose row building, fill, page
+  // refresh, row reaction and size are logged.
+  uint32_t NewList(uint32_t result = 0);
+  // Gives the list `count` rows (each with sixteen cells) and sets rowCount.
+  void GiveRows(uint32_t list, int32_t count);
+  uint32_t ListRow(uint32_t list, uint32_t i) { return VectorWords(list + offsetof(RankingList, rows)).at(i); }
+  uint32_t RowColour(uint32_t list, uint32_t i) {
+    return Peek<uint32_t>(ListRow(list, i) + offsetof(RankingRow, row_colour));
+  }
 
   // Writes the cells and the count into a layout whose texts are built.
   void WriteLayout(uint32_t layout, int32_t cell_count, const std::vector<TestCell>& cells);
@@ -40,6 +64,7 @@ class RankingTest : public ContainerTest {
   std::vector<uint8_t> HiddenFlags(uint32_t row);
 
   uint32_t row_table_ = 0;
+  uint32_t list_table_ = 0;
 };
 
 }  // namespace orvane::main_image
