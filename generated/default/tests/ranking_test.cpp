@@ -53,6 +53,74 @@ RankingTest::RankingTest() {
   slots[kListSlotPlayActivateSound] = Addr(sym::RankingList_PlayActivateSound);
   list_table_ = Addr(sym::RankingList_vtable);
   for (uint32_t i = 0; i < slots.size(); ++i) Poke<uint32_t>(list_table_ + 4 * i, slots[i]);
+  // The screens share the list's logging doubles until they supply their own.
+  local_table_ = Addr(sym::LocalRankingScreen_vtable);
+  online_table_ = Addr(sym::OnlineRankingScreen_vtable);
+  for (const uint32_t table : {local_table_, online_table_}) {
+    for (uint32_t i = 0; i < slots.size(); ++i) Poke<uint32_t>(table + 4 * i, slots[i]);
+  }
+
+  // The screens' constants and the widget layer's help lists and captions.
+  Poke<float>(Addr(sym::RankingScreen_PositionY), kScreenY);
+  Poke<float>(Addr(sym::RankingScreen_ListHeight), kScreenHeight);
+  Poke<float>(Addr(sym::LocalRankingScreen_ListWidth), kLocalWidth);
+  Poke<float>(Addr(sym::OnlineRankingScreen_ListWidth), kOnlineWidth);
+  const std::vector<std::pair<DataSymbol, std::string>> keys = {
+      {sym::LocalRankingScreen_EntryKey0, "prompt.filtered"},   {sym::LocalRankingScreen_EntryKey1, "prompt.filtered.menu"},
+      {sym::LocalRankingScreen_EntryKey2, "prompt.all.kinds"},   {sym::LocalRankingScreen_EntryKey3, "prompt.all.kinds.menu"},
+      {sym::LocalRankingScreen_EntryKey4, "prompt.empty.list"},  {sym::LocalRankingScreen_RowKey0, "help.row.filtered"},
+      {sym::LocalRankingScreen_RowKey1, "help.row.filtered.m"},  {sym::LocalRankingScreen_RowKey2, "help.row.all.kinds"},
+      {sym::LocalRankingScreen_RowKey3, "help.row.all.kinds.m"}, {sym::LocalRankingScreen_RowKey4, "help.row.empty.list"},
+      {sym::OnlineRankingScreen_EntryKey, "online.prompt.the.board"}, {sym::OnlineRankingScreen_RowKey0, "online.row.ranked.player"},
+      {sym::OnlineRankingScreen_RowKey1, "online.row.unranked.player"}, {sym::OnlineRankingScreen_RowKey2, "online.row.third.text.key"},
+  };
+  for (const auto& [symbol, text] : keys) PokeText(symbol, text);
+  SeedTaskModel();
+  RegisterRoutine(ThisImage(), sym::ListWidget_SetEntries, [this](PPCContext& ctx, uint8_t*) {
+    std::string line = "entries";
+    for (int32_t i = 0; i < int32_t(ctx.r5); ++i) {
+      const uint32_t entry = uint32_t(ctx.r4) + uint32_t(i) * uint32_t(sizeof(HelpEntry));
+      line += " " + std::to_string(Peek<int32_t>(entry));
+      for (uint32_t t = 0; t < 3; ++t) line += "/" + ReadString(entry + 4 + 28 * t);
+    }
+    help_.push_back(line);
+  });
+  RegisterRoutine(ThisImage(), sym::ListWidget_SetRows, [this](PPCContext& ctx, uint8_t*) {
+    std::string line = "rows";
+    for (int32_t i = 0; i < int32_t(ctx.r5); ++i) {
+      const uint32_t row = uint32_t(ctx.r4) + uint32_t(i) * uint32_t(sizeof(HelpRow));
+      line += " " + std::to_string(Peek<int32_t>(row)) + ":" + std::to_string(Peek<int32_t>(row + 4));
+      for (uint32_t t = 0; t < 5; ++t) line += "/" + ReadString(row + 8 + 28 * t);
+    }
+    help_.push_back(line);
+  });
+  RegisterRoutine(ThisImage(), sym::ListWidget_SetRowVariant, [this](PPCContext& ctx, uint8_t*) {
+    events_.push_back("row variant " + std::to_string(int32_t(ctx.r4)) + " " + std::to_string(int32_t(ctx.r5)));
+  });
+  RegisterRoutine(ThisImage(), sym::CaptionWidget_CaptionWidget, [this](PPCContext& ctx, uint8_t*) {
+    GuestContext c = Guest();
+    ConstructTaskGroup(c, gp<TaskGroup>(uint32_t(ctx.r3)));
+    events_.push_back("caption '" + ReadString(uint32_t(ctx.r4)) + "'");
+    ReleaseString(c, gp<GuestString>(uint32_t(ctx.r4)));
+  });
+}
+
+uint32_t RankingTest::NewLocalScreen(uint32_t result, int32_t opened_from_menu, int32_t kind_filter) {
+  const uint32_t screen = HeapAlloc(sizeof(LocalRankingScreen));
+  EXPECT_EQ(Call<uint32_t>(sym::LocalRankingScreen_LocalRankingScreen, screen, result, opened_from_menu, kind_filter),
+            screen);
+  events_.clear();
+  help_.clear();
+  return screen;
+}
+
+uint32_t RankingTest::NewOnlineScreen(int32_t view_id, int32_t list_choice, uint32_t read_gate, uint32_t view) {
+  const uint32_t screen = HeapAlloc(sizeof(OnlineRankingScreen));
+  EXPECT_EQ(Call<uint32_t>(sym::OnlineRankingScreen_OnlineRankingScreen, screen, view_id, list_choice, read_gate, view),
+            screen);
+  events_.clear();
+  help_.clear();
+  return screen;
 }
 
 uint32_t RankingTest::NewList(uint32_t result) {

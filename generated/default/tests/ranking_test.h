@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generated/default/tests/container_test.h"
+#include "generated/default/frontend/ranking_screens.h"
 #include "generated/default/widgets/ranking_list.h"
 #include "generated/default/widgets/ranking_row.h"
 
@@ -28,6 +29,10 @@ inline constexpr float kSecondFontScale = 1.5f;
 inline constexpr float kListWidth = 300.0f;
 inline constexpr float kListHeight = 200.0f;
 inline constexpr float kEdgeFactor = 0.5f;
+inline constexpr float kScreenY = 40.0f;
+inline constexpr float kLocalWidth = 500.0f;
+inline constexpr float kOnlineWidth = 560.0f;
+inline constexpr float kScreenHeight = 320.0f;
 // The root of the rows' second font table (text-table id 4).
 inline constexpr uint32_t kSecondFontTableRoot = 0x4E000;
 
@@ -63,7 +68,15 @@ class RankingTest : public ContainerTest {
   uint8_t CellHidden(uint32_t row, uint32_t i) { return Peek<uint8_t>(RowCellAt(row, i) + offsetof(Task, hidden)); }
   std::vector<uint8_t> HiddenFlags(uint32_t row);
 
+  // Constructed screens (not built), with the screens' tables seeded.
+  uint32_t NewLocalScreen(uint32_t result, int32_t opened_from_menu, int32_t kind_filter);
+  uint32_t NewOnlineScreen(int32_t view_id, int32_t list_choice, uint32_t read_gate, uint32_t view);
+
   uint32_t row_table_ = 0;
+  uint32_t local_table_ = 0;
+  uint32_t online_table_ = 0;
+  // What the help list was given: "entries ..." and "rows ..." lines.
+  std::vector<std::string> help_;
   uint32_t list_table_ = 0;
 };
 
