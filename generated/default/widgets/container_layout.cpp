@@ -18,12 +18,6 @@
 namespace orvane::main_image {
 namespace {
 
-// The menus' cursor repeats on every button: first after 20 frames, then
-// every 3.
-constexpr uint32_t kRepeatAllButtons = 0xFFFFFFFF;
-constexpr uint32_t kRepeatDelay = 20;
-constexpr uint32_t kRepeatInterval = 3;
-
 // The width of a narrow text in the font, without spacing.
 float TextWidth(GuestContext& c, gp<void> font, gp<GuestString> text, float d) {
   StackFrame frame(c.ctx, c.base, 2 * kFrameStringSize + sizeof(Vec2));
@@ -78,10 +72,7 @@ void BuildContainer(GuestContext& c, gp<ContainerWidget> container) {
   const gp<void> font(container->font);
   if (!font) return;
 
-  const gp<InputMapping> input = InputMappingObject(c);
-  input->repeat_mask = kRepeatAllButtons;
-  input->repeat_delay = kRepeatDelay;
-  input->repeat_interval = kRepeatInterval;
+  SetMenuAutoRepeat(c);
 
   const float d = ImageFloat(c, sym::ZeroFloat);
   const Vec2 cell = QuerySlot<Vec2>(c, font, kFontSlotScaledMetrics);
