@@ -1,5 +1,7 @@
 #include "generated/default/tests/ranking_test.h"
 
+#include <cstdlib>
+
 #include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/front_end_root.h"
 
@@ -103,6 +105,83 @@ RankingTest::RankingTest() {
     events_.push_back("caption '" + ReadString(uint32_t(ctx.r4)) + "'");
     ReleaseString(c, gp<GuestString>(uint32_t(ctx.r4)));
   });
+}
+
+void RankingTest::SeedPageDoubles() {
+  const std::vector<std::pair<DataSymbol, std::string>> texts = {
+      {sym::LocalRankingScreen_Title0, "Scene ranking"},      {sym::LocalRankingScreen_Title1, "Menu ranking"},
+      {sym::LocalRankingScreen_Title2, "Scene, all kinds"},    {sym::LocalRankingScreen_Title3, "Menu, all kinds"},
+      {sym::LocalRankingScreen_RowNumberSuffix, "."},          {sym::LocalRankingScreen_LastCellText, "pts/end"},
+      {sym::OnlineRankingScreen_Title, "Leaderboard"},         {sym::OnlineRankingScreen_FirstCellText, "rank:"},
+      {sym::OnlineRankingScreen_LastCellText, "online!"},      {sym::LocalRankingScreen_LoadFailedKey, "failed"},
+      {sym::LocalRankingScreen_LoadFailedSection, "rank"},     {sym::LocalRankingScreen_EmptyKey, "empty"},
+      {sym::LocalRankingScreen_EmptySection, "rank"},          {sym::OnlineRankingScreen_EmptyKey, "noentries"},
+      {sym::OnlineRankingScreen_EmptySection, "online"},
+  };
+  for (const auto& [symbol, text] : texts) PokeText(symbol, text);
+  texts_["rank/failed"] = "The ranking could not be read";
+  texts_["rank/empty"] = "No entries yet";
+  texts_["online/noentries"] = "Nobody has played this yet";
+  Poke<float>(Addr(sym::RankingList_PageTopFactor), kPageTop);
+  Poke<float>(Addr(sym::RankingList_RowPitchFactor), kRowPitch);
+  Poke<float>(Addr(sym::RankingList_HighlightWidthFactor), kHighlightWidth);
+  Poke<float>(Addr(sym::RankingList_HighlightHeightMargin), kHighlightMargin);
+
+  RegisterRoutine(ThisImage(), sym::IntToText, [this](PPCContext& ctx, uint8_t*) {
+    const int64_t value = int64_t(ctx.r4);
+    const int32_t width = int32_t(ctx.r5);
+    std::string digits = std::to_string(value);
+    if (width > 0) {
+      if (int32_t(digits.size()) > width) digits = digits.substr(digits.size() - size_t(width));
+      digits = std::string(size_t(width) - digits.size(), ctx.r6 ? '0' : ' ') + digits;
+    }
+    GuestContext c = Guest();
+    AssignChars(c, gp<GuestString>(uint32_t(ctx.r3)), String(digits), uint32_t(digits.size()));
+  });
+  RegisterRoutine(ThisImage(), sym::CaptionWidget_SetText, [this](PPCContext& ctx, uint8_t*) {
+    events_.push_back("title '" + ReadString(uint32_t(ctx.r4)) + "'");
+    GuestContext c = Guest();
+    ReleaseString(c, gp<GuestString>(uint32_t(ctx.r4)));
+  });
+  RegisterRoutine(ThisImage(), sym::HighlightBar_HighlightBar, [this](PPCContext& ctx, uint8_t*) {
+    GuestContext c = Guest();
+    ConstructTaskGroup(c, gp<TaskGroup>(uint32_t(ctx.r3)));
+    Poke<uint32_t>(uint32_t(ctx.r3), highlight_table_);
+    events_.push_back("highlight bar");
+  });
+  highlight_table_ = Alloc(40);
+  Poke<uint32_t>(highlight_table_ + 4 * kWidgetSlotSetSize, NewRoutine([this](PPCContext& ctx, uint8_t*) {
+                   const auto [w, h] = PairOf(ctx.r4);
+                   events_.push_back("bar size " + std::to_string(w) + " " + std::to_string(h));
+                 }));
+  RegisterRoutine(ThisImage(), sym::Widget_ResetAnimation, [this](PPCContext& ctx, uint8_t*) {
+    events_.push_back("bar show " + std::to_string(uint32_t(ctx.r4)));
+  });
+  RegisterRoutine(ThisImage(), sym::std_vector_ListItemRecord__at, [this](PPCContext& ctx, uint8_t*) {
+    const uint32_t vector = uint32_t(ctx.r3);
+    const uint32_t first = Peek<uint32_t>(vector + 12);
+    if (uint32_t(ctx.r4) >= (Peek<uint32_t>(vector + 16) - first) / sizeof(ListItemRecord)) std::abort();
+    ctx.r3 = first + uint32_t(ctx.r4) * uint32_t(sizeof(ListItemRecord));
+  });
+  RegisterRoutine(ThisImage(), sym::TextWidget_TextWidget, [this](PPCContext& ctx, uint8_t*) {
+    GuestContext c = Guest();
+    ConstructTaskGroup(c, gp<TaskGroup>(uint32_t(ctx.r3)));
+    events_.push_back("message '" + ReadString(uint32_t(ctx.r4)) + "' " + std::to_string(uint32_t(ctx.r5)) + " " +
+                      std::to_string(uint32_t(ctx.r6)));
+    ReleaseString(c, gp<GuestString>(uint32_t(ctx.r4)));
+  });
+}
+
+void RankingTest::GiveRecords(uint32_t screen, const std::vector<std::pair<uint32_t, uint64_t>>& ranks_and_ids) {
+  GuestContext c = Guest();
+  const gp<GuestVector> records(screen + offsetof(OnlineRankingScreen, records));
+  for (const auto& [rank, id] : ranks_and_ids) {
+    std::vector<uint8_t> bytes(sizeof(ListItemRecord), 0);
+    for (uint32_t b = 0; b < 8; ++b) bytes[b] = uint8_t(id >> (56 - 8 * b));
+    for (uint32_t b = 0; b < 4; ++b) bytes[8 + b] = uint8_t(rank >> (24 - 8 * b));
+    AppendElement(c, kImageHeap, records, bytes);
+    MakeEmpty(gp<GuestString>(records->last - uint32_t(sizeof(ListItemRecord)) + 12));
+  }
 }
 
 uint32_t RankingTest::NewLocalScreen(uint32_t result, int32_t opened_from_menu, int32_t kind_filter) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "generated/default/tests/container_test.h"
@@ -33,6 +34,10 @@ inline constexpr float kScreenY = 40.0f;
 inline constexpr float kLocalWidth = 500.0f;
 inline constexpr float kOnlineWidth = 560.0f;
 inline constexpr float kScreenHeight = 320.0f;
+inline constexpr float kPageTop = -0.5f;
+inline constexpr float kRowPitch = 1.5f;
+inline constexpr float kHighlightWidth = 40.0f;
+inline constexpr float kHighlightMargin = 2.0f;
 // The root of the rows' second font table (text-table id 4).
 inline constexpr uint32_t kSecondFontTableRoot = 0x4E000;
 
@@ -72,7 +77,15 @@ class RankingTest : public ContainerTest {
   uint32_t NewLocalScreen(uint32_t result, int32_t opened_from_menu, int32_t kind_filter);
   uint32_t NewOnlineScreen(int32_t view_id, int32_t list_choice, uint32_t read_gate, uint32_t view);
 
+  // The texts and doubles of row building and paging: titles and fixed
+  // texts, IntToText, the caption's title, the highlight bar, the text
+  // widget and the leaderboard records' bounds-tested access.
+  void SeedPageDoubles();
+  // Appends leaderboard records (rank, XUID) to an online screen's page.
+  void GiveRecords(uint32_t screen, const std::vector<std::pair<uint32_t, uint64_t>>& ranks_and_ids);
+
   uint32_t row_table_ = 0;
+  uint32_t highlight_table_ = 0;
   uint32_t local_table_ = 0;
   uint32_t online_table_ = 0;
   // What the help list was given: "entries ..." and "rows ..." lines.

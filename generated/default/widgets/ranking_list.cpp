@@ -11,6 +11,7 @@
 #include "generated/default/text/font.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/layer_slots.h"
+#include "xrt/guestlib/containers/library_errors.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
@@ -59,6 +60,11 @@ gp<GuestVector> RowsOf(gp<RankingList> list) { return list.at<GuestVector>(offse
 uint32_t RowSlotCount(gp<RankingList> list) { return VectorCount(RowsOf(list), 4); }
 gp<RankingRow> RowAt(gp<RankingList> list, uint32_t i) {
   return gp<RankingRow>(gp<be<uint32_t>>(list->rows.first + i * 4)->get());
+}
+
+gp<RankingRow> CheckedRowAt(GuestContext& c, gp<RankingList> list, int32_t i) {
+  if (uint32_t(i) >= RowSlotCount(list)) xrt::containers::RaiseSubscriptError(c);
+  return RowAt(list, uint32_t(i));
 }
 
 // ---- Construction and build -----------------------------------------------

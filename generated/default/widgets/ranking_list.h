@@ -68,6 +68,9 @@ gp<GuestVector> RowsOf(gp<RankingList> list);
 uint32_t RowSlotCount(gp<RankingList> list);
 // Row i of the rows; the callers keep i below RowSlotCount.
 gp<RankingRow> RowAt(gp<RankingList> list, uint32_t i);
+// The bounds-tested access: an index past the rows ends the program with
+// the library's subscript error.
+gp<RankingRow> CheckedRowAt(GuestContext& c, gp<RankingList> list, int32_t i);
 
 gp<RankingList> RankingListConstructor(GuestContext& c, gp<RankingList> list, uint32_t result);
 void BuildRankingList(GuestContext& c, gp<RankingList> list);
