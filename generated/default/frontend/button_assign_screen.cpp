@@ -9,12 +9,12 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr int32_t kActiveController = -1;
-constexpr int32_t kNoController = 999;
-constexpr int32_t kConfirmed = 5;
-constexpr int32_t kBackedOut = -1;
+constexpr int32_t kAssignActiveController = -1;
+constexpr int32_t kAssignNoController = 999;
+constexpr int32_t kAssignConfirmed = 5;
+constexpr int32_t kAssignBackedOut = -1;
 
-void ClosePanel(GuestContext& c, gp<ButtonAssignPanel> panel) {
+void CloseAssignPanel(GuestContext& c, gp<ButtonAssignPanel> panel) {
   if (panel) panel->container.widget.state_routine = c.Address(sym::Widget_ClosingState);
 }
 
@@ -24,14 +24,14 @@ gp<ButtonAssignScreen> ButtonAssignScreenConstructor(GuestContext& c, gp<ButtonA
                                                      uint32_t result_out, uint32_t context, int32_t second) {
   ConstructTaskGroup(c, screen.at<TaskGroup>());
   screen->group.task.vtable = c.Address(sym::ButtonAssignScreen_vtable);
-  screen->first_controller = kActiveController;
+  screen->first_controller = kAssignActiveController;
   screen->second_controller = second;
   screen->result_out = result_out;
   screen->context = context;
   screen->panel0 = gp<ButtonAssignPanel>();
   screen->panel1 = gp<ButtonAssignPanel>();
   screen->result = 0;
-  if (second == InputMappingObject(c)->active_pad || second < 0) screen->second_controller = kNoController;
+  if (second == InputMappingObject(c)->active_pad || second < 0) screen->second_controller = kAssignNoController;
   screen->state_routine = c.Address(sym::ButtonAssignScreen_CreatePanels);
   return screen;
 }
@@ -43,8 +43,8 @@ void CreateButtonAssignPanels(GuestContext& c, gp<ButtonAssignScreen> screen) {
   if (!second) {
     // Without room for both panels the screen ends as after a back.
     GuestDelete(c, first.address());
-    screen->result = kBackedOut;
-    if (const gp<be<int32_t>> out(screen->result_out); out) *out = kBackedOut;
+    screen->result = kAssignBackedOut;
+    if (const gp<be<int32_t>> out(screen->result_out); out) *out = kAssignBackedOut;
     screen->state_routine = c.Address(sym::ButtonAssignScreen_WaitForPanelsGone);
     return;
   }
@@ -61,9 +61,9 @@ void CreateButtonAssignPanels(GuestContext& c, gp<ButtonAssignScreen> screen) {
 // the outcome stays as the reporting panel left it.
 void WaitForAssignResult(GuestContext& c, gp<ButtonAssignScreen> screen) {
   const int32_t result = screen->result;
-  if (result != kConfirmed && result != kBackedOut) return;
-  ClosePanel(c, screen->panel0);
-  ClosePanel(c, screen->panel1);
+  if (result != kAssignConfirmed && result != kAssignBackedOut) return;
+  CloseAssignPanel(c, screen->panel0);
+  CloseAssignPanel(c, screen->panel1);
   if (const gp<be<int32_t>> out(screen->result_out); out) *out = result;
   screen->state_routine = c.Address(sym::ButtonAssignScreen_WaitForPanelsGone);
 }

@@ -19,14 +19,14 @@ namespace {
 
 constexpr uint32_t kOptionHeaderSize = 16;
 constexpr uint32_t kModeCount = 8;
-constexpr uint32_t kQuestionWidgetSize = 116;
-constexpr uint32_t kMessageWidgetSize = 264;
+constexpr uint32_t kClearQuestionSize = 116;
+constexpr uint32_t kClearedMessageSize = 264;
 constexpr uint32_t kSaveTaskSize = 8296;
-constexpr int32_t kMessageKind = 2;
+constexpr int32_t kClearedMessageKind = 2;
 constexpr uint8_t kCheckBeforeSaving = 1;
 constexpr int32_t kValueNotNotified = -99;
-constexpr int32_t kAnswerYes = 1;
-constexpr int32_t kCancelled = -1;
+constexpr int32_t kClearAnswerYes = 1;
+constexpr int32_t kOptionsCancelled = -1;
 
 // Option ids 0 to 5: their header byte and default; option 1 also keeps a
 // copy in byte 5.
@@ -85,7 +85,7 @@ void AskToClearRecords(GuestContext& c, gp<OptionsScreen> screen) {
   // Without room for the question the answer stays "no", so that the
   // records are never cleared unasked.
   screen->clear_answer = 0;
-  const gp<Task> question = GuestNew<Task>(c, kQuestionWidgetSize);
+  const gp<Task> question = GuestNew<Task>(c, kClearQuestionSize);
   if (question) {
     StackFrame frame(c.ctx, c.base, kFrameStringSize);
     const gp<GuestString> text = frame.Alloc<GuestString>();
@@ -145,10 +145,10 @@ void OptionsOnChoice(GuestContext& c, gp<OptionsScreen> screen, int32_t index) {
   const gp<ContainerWidget> container = screen.at<ContainerWidget>();
   const gp<MenuItemRecord> item = ItemAt(c, container, container->current);
   AcknowledgeChoice(c, screen);
-  const int32_t choice = index == kCancelled ? kCancelled : item->id.get();
+  const int32_t choice = index == kOptionsCancelled ? kOptionsCancelled : item->id.get();
 
   switch (choice) {
-    case kCancelled:
+    case kOptionsCancelled:
     case kOptionSaveAndClose:
       SaveAndClose(c, screen);
       break;
@@ -172,16 +172,16 @@ void OptionsOnChoice(GuestContext& c, gp<OptionsScreen> screen, int32_t index) {
 void ClearModeRecords(GuestContext& c, gp<OptionsScreen> screen) {
   const uint32_t mode = LoaderModeNumber(c, screen->context);
   // A mode number past the eight blocks names no records to clear.
-  if (screen->clear_answer == kAnswerYes && mode < kModeCount) {
+  if (screen->clear_answer == kClearAnswerYes && mode < kModeCount) {
     std::memset(screen->settings.entries[mode], 0, kSaveEntrySize);
     std::memcpy(TheSaveData(c)->block->entries[mode], screen->settings.entries[mode], kSaveEntrySize);
     c.CallVirtual(gp<void>(screen->context), kLoaderSlotRecordsCleared);
-    if (const gp<Task> message = GuestNew<Task>(c, kMessageWidgetSize); message) {
+    if (const gp<Task> message = GuestNew<Task>(c, kClearedMessageSize); message) {
       StackFrame frame(c.ctx, c.base, kFrameStringSize);
       const gp<GuestString> text = frame.Alloc<GuestString>();
       LookUpKey(c, text, sym::OptionsScreen_ClearedKey);
       const uint32_t none = 0;
-      c.Call(sym::TextWidget_TextWidget, message, text, kMessageKind, none, none, none);
+      c.Call(sym::TextWidget_TextWidget, message, text, kClearedMessageKind, none, none, none);
       LinkFirst(screen, message);
     }
   }

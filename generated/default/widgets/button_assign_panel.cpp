@@ -30,13 +30,13 @@ constexpr uint32_t kPromptFontTable = 3;
 constexpr int32_t kAllButtonsMode = 2;
 constexpr int32_t kFirstUnboundController = 4;
 constexpr uint32_t kJoinButton = 0x0008;
-constexpr int32_t kSpacerHeight = 20;
-constexpr int32_t kCancelled = -1;
+constexpr int32_t kAssignSpacerHeight = 20;
+constexpr int32_t kAssignCancelled = -1;
 
 // The image's texts: row labels in fields of 32 bytes, keys in fields of 16.
 constexpr uint32_t kRowLabelSize = 32;
 constexpr uint32_t kKeySize = 16;
-constexpr uint32_t kRows = 8;
+constexpr uint32_t kAssignRows = 8;
 constexpr uint32_t kButtonNames = 9;
 constexpr uint32_t kHelpRecords = 6;
 constexpr int32_t kTwoKeyHelp = 3;
@@ -47,14 +47,14 @@ struct PanelRow {
   int32_t value;
   bool buttons;
 };
-constexpr std::array<PanelRow, kRows> kPanelRows{{
+constexpr std::array<PanelRow, kAssignRows> kPanelRows{{
     {0, kItemAction, 0, true},
     {1, kItemAction, 0, true},
     {2, kItemAction, 0, true},
     {3, kItemAction, 0, true},
-    {kSpacerId, kItemPlain, kSpacerHeight, false},
+    {kSpacerId, kItemPlain, kAssignSpacerHeight, false},
     {kRestoreAssignmentRow, kItemPlain, 0, false},
-    {kSpacerId, kItemPlain, kSpacerHeight, false},
+    {kSpacerId, kItemPlain, kAssignSpacerHeight, false},
     {kConfirmAssignmentRow, kItemPlain, 0, false},
 }};
 
@@ -98,7 +98,7 @@ class PanelTables {
   explicit PanelTables(GuestContext& c)
       : c_(c),
         frame_(c.ctx, c.base,
-               uint32_t((kRows + kButtonNames) * sizeof(MenuItemRecord) +
+               uint32_t((kAssignRows + kButtonNames) * sizeof(MenuItemRecord) +
                         kHelpRecords * (sizeof(MenuTextRow) + sizeof(MenuPartRow))) + 64) {}
   PanelTables(const PanelTables&) = delete;
   PanelTables& operator=(const PanelTables&) = delete;
@@ -139,8 +139,8 @@ gp<MenuItemRecord> PanelTables::ButtonNames() {
 
 gp<MenuItemRecord> PanelTables::Rows() {
   ButtonNames();
-  rows_ = frame_.Alloc<MenuItemRecord>(kRows);
-  for (uint32_t i = 0; i < kRows; ++i) {
+  rows_ = frame_.Alloc<MenuItemRecord>(kAssignRows);
+  for (uint32_t i = 0; i < kAssignRows; ++i) {
     const PanelRow& shape = kPanelRows[i];
     const gp<MenuItemRecord> row = rows_ + int32_t(i);
     MakeEmpty(row.at<GuestString>());
@@ -192,7 +192,7 @@ void PanelTables::Release() {
     for (uint32_t k = 0; k < 5; ++k) ReleaseString(c_, Text(row, offsetof(MenuPartRow, names) + k * sizeof(GuestString)));
     for (uint32_t k = 0; k < 3; ++k) ReleaseString(c_, Text(entry, offsetof(MenuTextRow, keys) + k * sizeof(GuestString)));
   }
-  for (uint32_t i = 0; i < kRows; ++i) DestroyMenuItem(c_, rows_ + int32_t(i));
+  for (uint32_t i = 0; i < kAssignRows; ++i) DestroyMenuItem(c_, rows_ + int32_t(i));
   for (uint32_t i = 0; i < kButtonNames; ++i) DestroyMenuItem(c_, names_ + int32_t(i));
 }
 
@@ -256,13 +256,13 @@ void SetRowsVisible(GuestContext& c, gp<ButtonAssignPanel> panel, uint8_t visibl
 void ButtonAssignOnChoice(GuestContext& c, gp<ButtonAssignPanel> panel, int32_t status) {
   const gp<MenuItemRecord> item = ItemAt(c, ContainerOf(panel), panel->container.current);
   c.CallVirtual(panel, kWidgetSlotAcknowledgeChoice);
-  const int32_t outcome = status == kCancelled ? kCancelled : item->id.get();
+  const int32_t outcome = status == kAssignCancelled ? kAssignCancelled : item->id.get();
 
   if (outcome == kRestoreAssignmentRow) {
     for (uint32_t i = 0; i < kAssignmentSlots; ++i) panel->slots[i] = kDefaultAssignment[i];
     LoadRowValues(c, panel);
     RefreshValueTexts(c, ContainerOf(panel));
-  } else if (outcome == kConfirmAssignmentRow || outcome == kCancelled) {
+  } else if (outcome == kConfirmAssignmentRow || outcome == kAssignCancelled) {
     const gp<KeyConfiguration> record = SideRecord(c, panel);
     for (uint32_t i = 0; i < kAssignmentSlots; ++i) record->codes[i] = uint32_t(panel->slots[i].get());
     panel->container.widget.state_routine = c.Address(sym::Widget_ClosingState);
@@ -355,7 +355,7 @@ gp<ButtonAssignPanel> ButtonAssignPanelConstructor(GuestContext& c, gp<ButtonAss
   c.Call(sym::std_string_append_chars, caption, c.Address(suffix), long_suffix ? kLongSuffixLength : kShortSuffixLength);
 
   PanelTables tables(c);
-  AssignMenuItems(c, ItemsOf(ContainerOf(panel)), tables.Rows(), int32_t(kRows));
+  AssignMenuItems(c, ItemsOf(ContainerOf(panel)), tables.Rows(), int32_t(kAssignRows));
   const gp<MenuTextRow> entries = tables.Entries();
   const gp<MenuPartRow> help_rows = tables.HelpRows();
   // A container the heap had no room for a help list for shows no help.
@@ -365,7 +365,7 @@ gp<ButtonAssignPanel> ButtonAssignPanelConstructor(GuestContext& c, gp<ButtonAss
   }
 
   if (int32_t(LoaderModeNumber(c, context)) != kAllButtonsMode) SetItemFlags(c, ContainerOf(panel), 3, kItemDisabled);
-  panel->container.current = int32_t(kRows - 1);
+  panel->container.current = int32_t(kAssignRows - 1);
 
   const gp<KeyConfiguration> record = SideRecord(c, panel);
   for (uint32_t i = 0; i < kAssignmentSlots; ++i) panel->slots[i] = int32_t(record->codes[i].get());
