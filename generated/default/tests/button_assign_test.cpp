@@ -434,7 +434,9 @@ TEST_F(ButtonAssignScreenTest, OnlyAConfirmOrABackClosesBothPanelsAndReports) {
     for (const uint32_t panel : panels) EXPECT_EQ(State(panel), test.closes ? Addr(sym::Widget_ClosingState) : panel_state);
     EXPECT_EQ(ScreenState(), test.closes ? Addr(sym::ButtonAssignScreen_WaitForPanelsGone)
                                          : Addr(sym::ButtonAssignScreen_WaitForResult));
-    if (out) EXPECT_EQ(Peek<int32_t>(out), test.closes ? test.result : 77);
+    if (out) {
+      EXPECT_EQ(Peek<int32_t>(out), test.closes ? test.result : 77);
+    }
     EXPECT_EQ(ScreenWord(offsetof(ButtonAssignScreen, result)), test.result);
   }
 }

@@ -176,7 +176,9 @@ TEST_F(RankingMenuTest, ABackClosesTheMenu) {
     Poke<int32_t>(Item(menu_, 0) + 28, test.id);
     Decide(test.status);
     EXPECT_EQ(State(menu_), Addr(sym::Widget_ClosingState));
-    if (result) EXPECT_EQ(Peek<int32_t>(result), -1);
+    if (result) {
+      EXPECT_EQ(Peek<int32_t>(result), -1);
+    }
     EXPECT_THAT(events_, ElementsAre("acknowledge"));
     EXPECT_THAT(FirstList(), IsEmpty());
   }
