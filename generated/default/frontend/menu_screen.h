@@ -194,6 +194,8 @@ inline constexpr uint32_t kLoaderSlotAfterInputRead = 26;
 inline constexpr uint32_t kLoaderSlotRemapButtons = 27;
 inline constexpr uint32_t kLoaderSlotStart = 28;
 inline constexpr uint32_t kLoaderSlotStep = 29;
+// Told by the options screen after it cleared a mode's records.
+inline constexpr uint32_t kLoaderSlotRecordsCleared = 10;
 
 inline gp<ModuleLoaderWords> LoaderWords(uint32_t loader) { return gp<ModuleLoaderWords>(loader); }
 // The pad index of a player, by the number as the loader's words give it.

@@ -24,23 +24,9 @@ constexpr uint32_t kActionButtons = 0xCF03;
 // Held word.
 constexpr uint32_t kSeeThrough = 0x4000;
 
-constexpr int32_t kLastController = 4;
 constexpr int32_t kFadeStep = 12;
 constexpr int32_t kFadeLowest = 64;
 constexpr int32_t kFadeHighest = 240;
-
-struct Buttons {
-  uint32_t held = 0;
-  uint32_t pressed = 0;
-  uint32_t repeat = 0;
-};
-
-// A controller index outside 0 to 4 reads no buttons.
-Buttons ControllerButtons(GuestContext& c, int32_t controller) {
-  if (controller < 0 || controller > kLastController) return {};
-  const PadEntry& pad = InputMappingObject(c)->pads[controller];
-  return {pad.buttons.get(), pad.newly_pressed.get(), pad.repeat.get()};
-}
 
 bool IsSpacer(GuestContext& c, gp<ContainerWidget> container, int32_t index) {
   return ItemAt(c, container, index)->id == kSpacerId;

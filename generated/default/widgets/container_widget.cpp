@@ -15,29 +15,38 @@ namespace orvane::main_image {
 namespace {
 
 constexpr int32_t kContainerTypeWord = 7;
-constexpr uint32_t kContainerFontTable = 3;
-constexpr uint32_t kHelpListSize = 300;
 
 gp<ItemWidget> CellAt(GuestContext& c, gp<GuestVector> cells, int32_t index) {
   if (uint32_t(index) >= VectorCount(cells, 4)) xrt::containers::RaiseSubscriptError(c);
   return gp<ItemWidget>(gp<be<uint32_t>>(cells->first + uint32_t(index) * 4)->get());
 }
 
-// The help list the selection response shows the current item's help text in.
-void AddHelpList(GuestContext& c, gp<ContainerWidget> container) {
+}  // namespace
+
+Buttons ControllerButtons(GuestContext& c, int32_t controller) {
+  if (controller < 0 || controller > kLastController) return {};
+  const PadEntry& pad = InputMappingObject(c)->pads[controller];
+  return {pad.buttons.get(), pad.newly_pressed.get(), pad.repeat.get()};
+}
+
+gp<void> NewMenuFont(GuestContext& c, uint32_t table, float scale) {
+  const gp<void> font = GuestNew(c, sizeof(Font));
+  if (font) c.Call(sym::CreateSpriteFromDefinition, font, table, scale);
+  return font;
+}
+
+void AddHelpList(GuestContext& c, gp<Widget> widget, uint32_t name_text) {
   const gp<Task> list = GuestNew<Task>(c, kHelpListSize);
   if (list) {
     StackFrame frame(c.ctx, c.base, kFrameStringSize);
     const gp<GuestString> name = frame.Alloc<GuestString>();
-    c.Call(sym::std_string_from_cstring, name, c.Address(sym::ContainerWidget_HelpListName));
+    c.Call(sym::std_string_from_cstring, name, name_text);
     c.Call(sym::ListWidget_ListWidget, list, name);
     ReleaseString(c, name);
   }
-  container->widget.content_list = list.address();
-  if (list) LinkAtTail(ParallelOf(container.at<TaskGroup>()), list);
+  widget->content_list = list.address();
+  if (list) LinkAtTail(ParallelOf(widget.at<TaskGroup>()), list);
 }
-
-}  // namespace
 
 gp<ItemWidget> LabelCellAt(GuestContext& c, gp<ContainerWidget> container, int32_t index) {
   return CellAt(c, container.at<GuestVector>(offsetof(ContainerWidget, label_widgets)), index);
@@ -71,15 +80,11 @@ gp<ContainerWidget> ContainerWidgetConstructor(GuestContext& c, gp<ContainerWidg
   container->widget.name_word = kContainerTypeWord;
   AssignText(c, container.at<GuestString>(offsetof(Widget, name)), c.Address(sym::ContainerWidget_Name));
 
-  container->font_table = TextTableRoot(c, kContainerFontTable);
+  container->font_table = TextTableRoot(c, kMenuFontTable);
 
   container->font_scale = ImageFloat(c, sym::ContainerWidget_FontScale);
-  const gp<void> font = GuestNew(c, sizeof(Font));
-  if (font) {
-    const float scale = ImageFloat(c, sym::ContainerWidget_FontSizeFactor) * container->font_scale.get();
-    c.Call(sym::CreateSpriteFromDefinition, font, container->font_table.get(), scale);
-  }
-  container->font = font.address();
+  const float scale = ImageFloat(c, sym::ContainerWidget_FontSizeFactor) * container->font_scale.get();
+  container->font = NewMenuFont(c, container->font_table, scale).address();
 
   const float d = ImageFloat(c, sym::ZeroFloat);
   container->text_spacing.x = d;
@@ -92,7 +97,9 @@ gp<ContainerWidget> ContainerWidgetConstructor(GuestContext& c, gp<ContainerWidg
   container->previous = -1;
   container->controller = controller >= 0 ? controller : InputMappingObject(c)->active_pad.get();
 
-  if (!container->widget.content_list) AddHelpList(c, container);
+  if (!container->widget.content_list) {
+    AddHelpList(c, container.at<Widget>(), c.Address(sym::ContainerWidget_HelpListName));
+  }
   return container;
 }
 

@@ -170,4 +170,26 @@ int32_t ItemIdAt(GuestContext& c, gp<ContainerWidget> container, int32_t index);
 // when all are busy.
 void PlayMenuSound(GuestContext& c, uint32_t id);
 
+// ---- Shared with the ranking lists ----------------------------------------
+
+// The buttons of a controller; an index outside 0 to 4 reads none.
+inline constexpr int32_t kLastController = 4;
+struct Buttons {
+  uint32_t held = 0;
+  uint32_t pressed = 0;
+  uint32_t repeat = 0;
+};
+Buttons ControllerButtons(GuestContext& c, int32_t controller);
+
+// The text-table slot of the menus' font.
+inline constexpr uint32_t kMenuFontTable = 3;
+// A font made from the definition at the scale; 0 without room for it.
+gp<void> NewMenuFont(GuestContext& c, uint32_t table, float scale);
+
+// The screen's help list under the name (a zero-terminated text of the
+// image), linked into the widget's second child list; the widget's help
+// list stays 0 without room for it.
+inline constexpr uint32_t kHelpListSize = 300;
+void AddHelpList(GuestContext& c, gp<Widget> widget, uint32_t name_text);
+
 }  // namespace orvane::main_image

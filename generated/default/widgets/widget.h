@@ -134,6 +134,11 @@ XRT_CHECK_OFFSET(WidgetGroup, state_routine, 72);
 XRT_CHECK_OFFSET(WidgetGroup, owner, 76);
 XRT_CHECK_SIZE(WidgetGroup, kWidgetGroupSize);
 
+// The choice operations' notice of a handled decision, and the state the
+// widget waits in while a child it opened runs.
+inline constexpr uint32_t kWidgetSlotAcknowledgeChoice = 9;
+inline constexpr uint32_t kWidgetSlotWaitForChild = 18;
+
 inline gp<DisplayNode> DisplayNodeOf(gp<Widget> widget) { return gp<DisplayNode>(widget->display_node); }
 
 // Links a drawable at the tail of the widget's display node, when the build

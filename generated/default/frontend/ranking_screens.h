@@ -1,0 +1,172 @@
+#pragma once
+// The two ranking list screens: the local ranking of the save data (99
+// entries, optionally filtered by kind) and one view of an online
+// leaderboard, read a page of 100 entries at a time (101 rows). Both are
+// ranking lists; a sub-state or override routine of their own runs in
+// place of the state routine while it is set.
+
+#include "generated/default/frontend/leaderboard_flows.h"
+#include "generated/default/widgets/ranking_list.h"
+
+namespace orvane::main_image {
+
+inline constexpr uint32_t kLocalRankingSlots = 99;
+inline constexpr uint32_t kOnlineRankingRows = 101;
+
+// A local ranking entry as the save data stores it.
+struct LocalRankingRecord {
+  be<uint32_t> first_word;
+  be<int32_t> entry_state;  // 0 no entry, -1 unreadable, else an entry
+  be<int32_t> kind;         // -1 no entry, else 0 to 7
+  char gamer_tag[16];       // zero-terminated within its 16 bytes
+  uint8_t unread_28[4];
+  be<uint64_t> xuid;
+  be<uint16_t> time[8];     // year, month, day of week, day, hour, minute, second, ms
+  uint8_t unread_56[16];
+  uint8_t variant;
+  uint8_t unread_73;
+  uint8_t mark_pairs[2][2];
+  uint8_t mark_select;
+  uint8_t unread_79;
+  be<int64_t> score;
+  char codes[2][4];         // each zero-terminated within its 4 bytes
+  uint8_t code_select;
+  uint8_t count;
+  uint8_t progress;
+  uint8_t progress_sub;
+  uint8_t unread_100[4];
+};
+XRT_CHECK_OFFSET(LocalRankingRecord, entry_state, 4);
+XRT_CHECK_OFFSET(LocalRankingRecord, kind, 8);
+XRT_CHECK_OFFSET(LocalRankingRecord, gamer_tag, 12);
+XRT_CHECK_OFFSET(LocalRankingRecord, xuid, 32);
+XRT_CHECK_OFFSET(LocalRankingRecord, time, 40);
+XRT_CHECK_OFFSET(LocalRankingRecord, variant, 72);
+XRT_CHECK_OFFSET(LocalRankingRecord, mark_pairs, 74);
+XRT_CHECK_OFFSET(LocalRankingRecord, mark_select, 78);
+XRT_CHECK_OFFSET(LocalRankingRecord, score, 80);
+XRT_CHECK_OFFSET(LocalRankingRecord, codes, 88);
+XRT_CHECK_OFFSET(LocalRankingRecord, code_select, 96);
+XRT_CHECK_OFFSET(LocalRankingRecord, count, 97);
+XRT_CHECK_OFFSET(LocalRankingRecord, progress, 98);
+XRT_CHECK_OFFSET(LocalRankingRecord, progress_sub, 99);
+XRT_CHECK_SIZE(LocalRankingRecord, 104);
+
+struct LocalRankingScreen {
+  RankingList list;
+  be<uint32_t> sub_state;     // a routine of the screen, run instead of the state routine; 0 for none
+  be<uint32_t> message;       // the empty-list TextWidget, or 0
+  be<int32_t> device_changed;  // the storage device choice's answer
+  be<int32_t> notice_answer;   // the load-failure notice's answer
+  uint8_t built;
+  uint8_t pad321[3];
+  be<int32_t> prompt_result;   // the overwrite prompt's answer
+  LocalRankingRecord records[kLocalRankingSlots];
+  be<int32_t> load_status;     // the load task's: 1 loaded
+  be<int32_t> reload_requested;
+  be<int32_t> opened_from_menu;
+  be<int32_t> kind_filter;     // -1 every kind
+  be<int32_t> all_kinds;       // the filter is ignored while 1
+  be<int32_t> display_order[kLocalRankingSlots];  // display position -> slot, -1 past the listed entries
+  be<uint32_t> row_slots[kLocalRankingSlots];     // RankingRow
+  be<uint32_t> caption;        // CaptionWidget
+};
+XRT_CHECK_OFFSET(LocalRankingScreen, sub_state, 304);
+XRT_CHECK_OFFSET(LocalRankingScreen, built, 320);
+XRT_CHECK_OFFSET(LocalRankingScreen, prompt_result, 324);
+XRT_CHECK_OFFSET(LocalRankingScreen, records, 328);
+XRT_CHECK_OFFSET(LocalRankingScreen, load_status, 10624);
+XRT_CHECK_OFFSET(LocalRankingScreen, kind_filter, 10636);
+XRT_CHECK_OFFSET(LocalRankingScreen, display_order, 10644);
+XRT_CHECK_OFFSET(LocalRankingScreen, row_slots, 11040);
+XRT_CHECK_OFFSET(LocalRankingScreen, caption, 11436);
+XRT_CHECK_SIZE(LocalRankingScreen, 0x2CB0);
+
+// The view the ranking menu chose.
+struct ViewRecord {
+  be<int32_t> mode;
+  be<int32_t> first_choice;
+  be<int32_t> second_choice;
+};
+XRT_CHECK_SIZE(ViewRecord, 12);
+
+struct OnlineRankingScreen {
+  RankingList list;
+  be<uint32_t> override_handler;  // a routine of the screen, run instead of the state routine; 0 for none
+  be<uint32_t> message;           // the empty-list TextWidget, or 0
+  be<uint32_t> row_slots[kOnlineRankingRows];  // RankingRow
+  be<int32_t> view_id;
+  be<int32_t> list_choice;
+  be<uint32_t> read_gate;          // the caller's word, shared with the page read
+  ViewRecord view;
+  be<int32_t> jump_pending;
+  be<int32_t> own_ranked;
+  uint8_t pad748[4];
+  be<uint64_t> own_xuid;
+  GuestVector own_records;         // ListItemRecord
+  be<uint32_t> highlight;          // HighlightBar
+  GuestVector records;             // ListItemRecord, the page's
+  be<int32_t> total_entries;       // -1 while a page read runs or when none could be read
+  be<int32_t> page_start_rank;
+  be<uint32_t> caption;            // CaptionWidget
+  be<int32_t> own_read_done;       // 1 once the player cancelled the own-entry read
+  uint8_t pad828[4];
+};
+XRT_CHECK_OFFSET(OnlineRankingScreen, override_handler, 304);
+XRT_CHECK_OFFSET(OnlineRankingScreen, row_slots, 312);
+XRT_CHECK_OFFSET(OnlineRankingScreen, view_id, 716);
+XRT_CHECK_OFFSET(OnlineRankingScreen, view, 728);
+XRT_CHECK_OFFSET(OnlineRankingScreen, jump_pending, 740);
+XRT_CHECK_OFFSET(OnlineRankingScreen, own_xuid, 752);
+XRT_CHECK_OFFSET(OnlineRankingScreen, own_records, 760);
+XRT_CHECK_OFFSET(OnlineRankingScreen, highlight, 784);
+XRT_CHECK_OFFSET(OnlineRankingScreen, records, 788);
+XRT_CHECK_OFFSET(OnlineRankingScreen, total_entries, 812);
+XRT_CHECK_OFFSET(OnlineRankingScreen, caption, 820);
+XRT_CHECK_OFFSET(OnlineRankingScreen, own_read_done, 824);
+XRT_CHECK_SIZE(OnlineRankingScreen, 832);
+
+// The caption widget of the widget layer: the screens place it by its base
+// offset.
+struct CaptionWidget {
+  Widget widget;
+  be<uint32_t> text_definition;
+  be<uint32_t> font;
+  be<uint32_t> label;
+  GuestString caption;
+  Vec2 base_offset;
+};
+XRT_CHECK_OFFSET(CaptionWidget, caption, 204);
+XRT_CHECK_OFFSET(CaptionWidget, base_offset, 232);
+XRT_CHECK_SIZE(CaptionWidget, 240);
+
+// The widget layer's help-list records: an entry with three texts, a row
+// with a variant and five.
+struct HelpEntry {
+  be<int32_t> id;
+  GuestString texts[3];
+};
+XRT_CHECK_SIZE(HelpEntry, 88);
+struct HelpRow {
+  be<int32_t> id;
+  be<int32_t> variant;
+  GuestString texts[5];
+};
+XRT_CHECK_SIZE(HelpRow, 148);
+
+// ---- The local ranking table ----------------------------------------------
+
+void ResetLocalRankingTable(GuestContext& c, gp<LocalRankingScreen> screen);
+int32_t LocalRankingPromptEntryId(GuestContext& c, gp<LocalRankingScreen> screen);
+
+// ---- The screens ----------------------------------------------------------
+
+gp<LocalRankingScreen> LocalRankingScreenConstructor(GuestContext& c, gp<LocalRankingScreen> screen, uint32_t result,
+                                                     int32_t opened_from_menu, int32_t kind_filter);
+void BuildLocalRankingScreen(GuestContext& c, gp<LocalRankingScreen> screen);
+gp<OnlineRankingScreen> OnlineRankingScreenConstructor(GuestContext& c, gp<OnlineRankingScreen> screen,
+                                                       int32_t view_id, int32_t list_choice, uint32_t read_gate,
+                                                       gp<ViewRecord> view);
+void BuildOnlineRankingScreen(GuestContext& c, gp<OnlineRankingScreen> screen);
+
+}  // namespace orvane::main_image
