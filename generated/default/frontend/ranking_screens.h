@@ -154,6 +154,9 @@ struct HelpRow {
 };
 XRT_CHECK_SIZE(HelpRow, 148);
 
+// The local screen's own operation after the list's: the texts of a slot.
+inline constexpr uint32_t kLocalSlotFormatRecord = 27;
+
 // ---- The local ranking table ----------------------------------------------
 
 void ResetLocalRankingTable(GuestContext& c, gp<LocalRankingScreen> screen);
@@ -164,9 +167,17 @@ int32_t LocalRankingPromptEntryId(GuestContext& c, gp<LocalRankingScreen> screen
 gp<LocalRankingScreen> LocalRankingScreenConstructor(GuestContext& c, gp<LocalRankingScreen> screen, uint32_t result,
                                                      int32_t opened_from_menu, int32_t kind_filter);
 void BuildLocalRankingScreen(GuestContext& c, gp<LocalRankingScreen> screen);
+void BuildLocalRankingRows(GuestContext& c, gp<LocalRankingScreen> screen);
+void FormatLocalRankingRecord(GuestContext& c, gp<LocalRankingScreen> screen, gp<LocalRankingRecord> record,
+                              gp<RowLayout> layout);
+void FillLocalRankingRows(GuestContext& c, gp<LocalRankingScreen> screen);
+void RefreshLocalRankingPage(GuestContext& c, gp<LocalRankingScreen> screen);
 gp<OnlineRankingScreen> OnlineRankingScreenConstructor(GuestContext& c, gp<OnlineRankingScreen> screen,
                                                        int32_t view_id, int32_t list_choice, uint32_t read_gate,
                                                        gp<ViewRecord> view);
 void BuildOnlineRankingScreen(GuestContext& c, gp<OnlineRankingScreen> screen);
+void BuildOnlineRankingRows(GuestContext& c, gp<OnlineRankingScreen> screen);
+void FillOnlineRankingRows(GuestContext& c, gp<OnlineRankingScreen> screen);
+void RefreshOnlineRankingPage(GuestContext& c, gp<OnlineRankingScreen> screen);
 
 }  // namespace orvane::main_image
