@@ -157,10 +157,37 @@ XRT_CHECK_SIZE(HelpRow, 148);
 // The local screen's own operation after the list's: the texts of a slot.
 inline constexpr uint32_t kLocalSlotFormatRecord = 27;
 
+// The local ranking's work tasks: one gives the player's own entries the
+// current gamer tag, one asks before an occupied slot is overwritten and
+// then saves the entry into it.
+struct NameFillTask {
+  StateMachineTask machine;
+  be<uint32_t> records;  // the screen's LocalRankingRecord[99], not owned
+};
+XRT_CHECK_OFFSET(NameFillTask, records, 76);
+XRT_CHECK_SIZE(NameFillTask, 80);
+
+struct PromptTask {
+  StateMachineTask machine;
+  be<int32_t> slot;
+  be<uint32_t> result;  // the screen's word, 0 for none; 7 while the prompt runs
+  be<int32_t> answer;   // the question's answer, then the save's result
+};
+XRT_CHECK_OFFSET(PromptTask, slot, 76);
+XRT_CHECK_OFFSET(PromptTask, answer, 84);
+XRT_CHECK_SIZE(PromptTask, 88);
+
+inline constexpr int32_t kPromptPending = 7;
+
 // ---- The local ranking table ----------------------------------------------
 
 void ResetLocalRankingTable(GuestContext& c, gp<LocalRankingScreen> screen);
 int32_t LocalRankingPromptEntryId(GuestContext& c, gp<LocalRankingScreen> screen);
+
+// ---- The work tasks -------------------------------------------------------
+
+gp<NameFillTask> NameFillTaskConstructor(GuestContext& c, gp<NameFillTask> task, uint32_t records);
+gp<PromptTask> PromptTaskConstructor(GuestContext& c, gp<PromptTask> task, int32_t slot, uint32_t result);
 
 // ---- The screens ----------------------------------------------------------
 
