@@ -134,7 +134,8 @@ gp<RankingRow> RankingRowConstructor(GuestContext& c, gp<RankingRow> row, gp<voi
 
 void HideRowCells(GuestContext&, gp<RankingRow> row) {
   const uint32_t used = UsedCells(row);
-  for (uint32_t i = 0; i < used; ++i) CellWidgetAt(row, i)->layer.group.task.hidden = 1;
+  const gp<be<uint32_t>> cells(row->cells.first);
+  for (uint32_t i = 0; i < used; ++i) gp<ItemWidget>(cells[i])->layer.group.task.hidden = 1;
 }
 
 void ShowVisibleRowCells(GuestContext&, gp<RankingRow> row) {
