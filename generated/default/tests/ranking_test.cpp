@@ -24,8 +24,9 @@ RankingTest::RankingTest() {
   PokeText(sym::RankingList_DownArrowKey, "arrwDown");
   texts_["/arrwUp"] = "^";
   texts_["/arrwDown"] = "vv";
-  Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 6, 4);
-  Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 6 + 12, kSecondFontTableRoot);
+  Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 6 + offsetof(TextTableSlot, id), 4);
+  Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 6 + offsetof(TextTableSlot, root),
+                 kSecondFontTableRoot);
 
   // The list with logging doubles of what its screens supply.
   std::vector<uint32_t> slots(28, 0);
