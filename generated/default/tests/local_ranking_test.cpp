@@ -439,5 +439,70 @@ TEST_F(LocalRankingTest, ANewSelectionShowsThePromptLineOfTheList) {
   }
 }
 
+// ---- From opening to the reported slot ------------------------------------
+
+TEST_F(LocalRankingTest, AScreenOfOneKindLoadsBuildsMovesSwitchesAndReportsTheChosenSlot) {
+  const std::vector<int32_t> columns = {-3, 105, 10, 20, 30, 40, 50, 60, 70, 80, 90, 188, 150};
+  for (uint32_t i = 0; i < columns.size(); ++i) {
+    Poke<int32_t>(Addr(sym::LocalRankingScreen_ColumnPositions) + 4 * i, columns[i]);
+  }
+  for (const auto& [slot, routine] : std::vector<std::pair<uint32_t, CodeSymbol>>{
+           {kListSlotBuildRows, sym::LocalRankingScreen_BuildRows},
+           {kListSlotFillRows, sym::LocalRankingScreen_FillRows},
+           {kListSlotRefreshPage, sym::LocalRankingScreen_RefreshPage},
+           {kListSlotSelectionChanged, sym::LocalRankingScreen_SelectionChanged}}) {
+    Poke<uint32_t>(local_table_ + 4 * slot, Addr(routine));
+  }
+  // The load fills slots 10, 20 and 30 with entries of kind 3 and slot 5
+  // with one of kind 1.
+  RegisterRoutine(ThisImage(), sym::RankingLoadTask_RankingLoadTask, [this](PPCContext& ctx, uint8_t*) {
+    GuestContext c = Guest();
+    ConstructTaskGroup(c, gp<TaskGroup>(uint32_t(ctx.r3)));
+    for (const auto& [slot, kind] : std::vector<std::pair<uint32_t, int32_t>>{{5, 1}, {10, 3}, {20, 3}, {30, 3}}) {
+      const uint32_t record = uint32_t(ctx.r4) + slot * uint32_t(sizeof(LocalRankingRecord));
+      Poke<int32_t>(record + offsetof(LocalRankingRecord, entry_state), 1);
+      Poke<int32_t>(record + offsetof(LocalRankingRecord, kind), kind);
+    }
+    Poke<int32_t>(uint32_t(ctx.r5), 1);
+  });
+
+  const uint32_t result = Alloc(4);
+  Poke<int32_t>(result, 99);
+  const uint32_t screen = Screen(0, 3, result);
+  Poke<uint32_t>(screen + offsetof(Widget, display_node), NewCellList());
+  Call(sym::LocalRankingScreen_Open, screen);
+  Call(sym::LocalRankingScreen_RunState, screen);
+  EXPECT_EQ(SubState(screen), 0u) << "a loaded table needs no notice";
+
+  Call(sym::LocalRankingScreen_Build, screen);
+  EXPECT_EQ(Word(screen, offsetof(RankingList, row_count)), 3);
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(Word(screen, offsetof(LocalRankingScreen, display_order) + 4 * i), int32_t(10 + 10 * i));
+  }
+
+  SetActivePad(0);
+  const auto frame = [&](uint32_t repeat, uint32_t pressed) {
+    Press(0, repeat, pressed);
+    Call(sym::LocalRankingScreen_HandleInput, screen);
+  };
+  frame(0x80000 | 0x10000, 0);  // down, then six rows forward
+  EXPECT_EQ(Word(screen, offsetof(RankingList, selected)), 2);
+  frame(0, 0x400);
+  EXPECT_EQ(State(screen), Addr(sym::Widget_RestartingState));
+  Call(sym::LocalRankingScreen_Restart, screen);
+  EXPECT_EQ(Word(screen, offsetof(RankingList, row_count)), 99) << "every slot";
+  EXPECT_EQ(Word(screen, offsetof(RankingList, selected)), 0);
+
+  frame(0, 0x400);
+  Call(sym::LocalRankingScreen_Restart, screen);
+  EXPECT_EQ(Word(screen, offsetof(RankingList, row_count)), 3) << "the kind's entries again";
+  frame(0x80000, 0);
+  frame(0, 0x1);
+  EXPECT_EQ(State(screen), Addr(sym::Widget_DecidedState));
+  Call(sym::LocalRankingScreen_OnChoice, screen, Word(screen, offsetof(RankingList, selected)));
+  EXPECT_EQ(Peek<int32_t>(result), 20) << "the slot of the chosen row";
+  EXPECT_EQ(State(screen), Addr(sym::Widget_ClosingState));
+}
+
 }  // namespace
 }  // namespace orvane::main_image
