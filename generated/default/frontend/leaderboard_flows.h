@@ -20,8 +20,19 @@ struct ListItemRecord {
   GuestString gamer_tag;
   be<uint64_t> score;
   be<uint32_t> has_data;  // non-zero when the entry has stored data
-  uint8_t owned_52[28];
+  be<uint16_t> reserved[8];
+  // The row's detail bytes as the ranking rows show them.
+  uint8_t code_select;
+  uint8_t mark_first;
+  uint8_t mark_second;
+  uint8_t progress;
+  uint8_t progress_sub;
+  uint8_t pad73[3];
+  char code[4];  // up to three characters, zero-terminated within the 4 bytes
 };
+XRT_CHECK_OFFSET(ListItemRecord, code_select, 68);
+XRT_CHECK_OFFSET(ListItemRecord, progress_sub, 72);
+XRT_CHECK_OFFSET(ListItemRecord, code, 76);
 XRT_CHECK_OFFSET(ListItemRecord, rank, 8);
 XRT_CHECK_OFFSET(ListItemRecord, gamer_tag, 12);
 XRT_CHECK_OFFSET(ListItemRecord, score, 40);

@@ -10,6 +10,7 @@
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/font.h"
 #include "generated/default/widgets/layer_slots.h"
+#include "xrt/guestlib/containers/library_errors.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::main_image {
@@ -25,7 +26,12 @@ void SetHidden(gp<ItemWidget> arrow, bool hidden) {
 }
 
 void HideAllRows(GuestContext& c, gp<RankingList> list) {
-  for (int32_t i = 0; i < list->row_count; ++i) HideRowCells(c, CheckedRowAt(c, list, i));
+  const int32_t count = list->row_count;
+  const uint32_t rows = RowSlotCount(list);
+  for (int32_t i = 0; i < count; ++i) {
+    if (uint32_t(i) >= rows) xrt::containers::RaiseSubscriptError(c);
+    HideRowCells(c, RowAt(list, uint32_t(i)));
+  }
 }
 
 // A message the list no longer needs goes at the end of the frame.

@@ -154,19 +154,57 @@ struct HelpRow {
 };
 XRT_CHECK_SIZE(HelpRow, 148);
 
+// The local screen's own operation after the list's: the texts of a slot.
+inline constexpr uint32_t kLocalSlotFormatRecord = 27;
+
+// The local ranking's work tasks: one gives the player's own entries the
+// current gamer tag, one asks before an occupied slot is overwritten and
+// then saves the entry into it.
+struct NameFillTask {
+  StateMachineTask machine;
+  be<uint32_t> records;  // the screen's LocalRankingRecord[99], not owned
+};
+XRT_CHECK_OFFSET(NameFillTask, records, 76);
+XRT_CHECK_SIZE(NameFillTask, 80);
+
+struct PromptTask {
+  StateMachineTask machine;
+  be<int32_t> slot;
+  be<uint32_t> result;  // the screen's word, 0 for none; 7 while the prompt runs
+  be<int32_t> answer;   // the question's answer, then the save's result
+};
+XRT_CHECK_OFFSET(PromptTask, slot, 76);
+XRT_CHECK_OFFSET(PromptTask, answer, 84);
+XRT_CHECK_SIZE(PromptTask, 88);
+
+inline constexpr int32_t kPromptPending = 7;
+
 // ---- The local ranking table ----------------------------------------------
 
 void ResetLocalRankingTable(GuestContext& c, gp<LocalRankingScreen> screen);
 int32_t LocalRankingPromptEntryId(GuestContext& c, gp<LocalRankingScreen> screen);
+
+// ---- The work tasks -------------------------------------------------------
+
+gp<NameFillTask> NameFillTaskConstructor(GuestContext& c, gp<NameFillTask> task, uint32_t records);
+gp<PromptTask> PromptTaskConstructor(GuestContext& c, gp<PromptTask> task, int32_t slot, uint32_t result);
 
 // ---- The screens ----------------------------------------------------------
 
 gp<LocalRankingScreen> LocalRankingScreenConstructor(GuestContext& c, gp<LocalRankingScreen> screen, uint32_t result,
                                                      int32_t opened_from_menu, int32_t kind_filter);
 void BuildLocalRankingScreen(GuestContext& c, gp<LocalRankingScreen> screen);
+void BuildLocalRankingRows(GuestContext& c, gp<LocalRankingScreen> screen);
+void FormatLocalRankingRecord(GuestContext& c, gp<LocalRankingScreen> screen, gp<LocalRankingRecord> record,
+                              gp<RowLayout> layout);
+void FillLocalRankingRows(GuestContext& c, gp<LocalRankingScreen> screen);
+void RefreshLocalRankingPage(GuestContext& c, gp<LocalRankingScreen> screen);
 gp<OnlineRankingScreen> OnlineRankingScreenConstructor(GuestContext& c, gp<OnlineRankingScreen> screen,
                                                        int32_t view_id, int32_t list_choice, uint32_t read_gate,
                                                        gp<ViewRecord> view);
 void BuildOnlineRankingScreen(GuestContext& c, gp<OnlineRankingScreen> screen);
+void BuildOnlineRankingRows(GuestContext& c, gp<OnlineRankingScreen> screen);
+void FillOnlineRankingRows(GuestContext& c, gp<OnlineRankingScreen> screen);
+void RefreshOnlineRankingPage(GuestContext& c, gp<OnlineRankingScreen> screen);
 
 }  // namespace orvane::main_image

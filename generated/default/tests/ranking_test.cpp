@@ -25,10 +25,11 @@ RankingTest::RankingTest() {
   texts_["/arrwUp"] = "^";
   texts_["/arrwDown"] = "vv";
   Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 6 + offsetof(TextTableSlot, id), 4);
-  Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 6 + offsetof(TextTableSlot, file), kSecondFontTableRoot);
+  Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * 6 + offsetof(TextTableSlot, file),
+                 kSecondFontTableRoot);
 
   // The list with logging doubles of what its screens supply.
-  std::vector<uint32_t> slots(27, 0);
+  std::vector<uint32_t> slots(28, 0);
   for (uint32_t& slot : slots) slot = NewRoutine();
   slots[0] = NewRoutine([this](PPCContext& ctx, uint8_t*) {
     Call(sym::RankingList_Destructor, uint32_t(ctx.r3));
@@ -61,6 +62,7 @@ RankingTest::RankingTest() {
   for (const uint32_t table : {local_table_, online_table_}) {
     for (uint32_t i = 0; i < slots.size(); ++i) Poke<uint32_t>(table + 4 * i, slots[i]);
   }
+  Poke<uint32_t>(local_table_ + 4 * kLocalSlotFormatRecord, Addr(sym::LocalRankingScreen_FormatRecord));
 
   // The screens' constants and the widget layer's help lists and captions.
   Poke<float>(Addr(sym::RankingScreen_PositionY), kScreenY);

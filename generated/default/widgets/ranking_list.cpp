@@ -147,36 +147,47 @@ void RankingListDestructor(GuestContext& c, gp<RankingList> list) {
 
 // ---- Selection and result -------------------------------------------------
 
-void HandleRankingListInput(GuestContext& c, gp<RankingList> list) {
-  const int32_t controller = InputMappingObject(c)->active_pad;
+void StepRankingSelection(GuestContext& c, gp<RankingList> list, int32_t controller) {
   const int32_t count = list->row_count;
-  if (count > 0) {
-    // Up and down in one frame cancel out, wrap-around included.
-    if (ControllerButtons(c, controller).repeat & kRowUp) {
-      const int32_t selected = list->selected - 1;
-      list->selected = selected < 0 ? count - 1 : selected;
-    }
-    if (ControllerButtons(c, controller).repeat & kRowDown) {
-      const int32_t selected = list->selected + 1;
-      list->selected = selected >= count ? 0 : selected;
-    }
+  if (count <= 0) return;
+  // Up and down in one frame cancel out, wrap-around included.
+  if (ControllerButtons(c, controller).repeat & kRowUp) {
+    const int32_t selected = list->selected - 1;
+    list->selected = selected < 0 ? count - 1 : selected;
   }
+  if (ControllerButtons(c, controller).repeat & kRowDown) {
+    const int32_t selected = list->selected + 1;
+    list->selected = selected >= count ? 0 : selected;
+  }
+}
 
+void ReportRankingSelection(GuestContext& c, gp<RankingList> list) {
   if (list->selected != list->reported_selected) {
     c.CallVirtual(list, kListSlotSelectionChanged, ByValue<IntPair>{SelectionPair(list)});
     list->reported_selected = list->selected.get();
   }
+}
 
+bool DecideOrCancelRankingList(GuestContext& c, gp<RankingList> list, int32_t controller) {
   const uint32_t pressed = ControllerButtons(c, controller).pressed;
   if (pressed & kDecide) {
     c.CallVirtual(list, kListSlotRowActivated, ByValue<IntPair>{SelectionPair(list)});
     list->widget.state_routine = c.Address(sym::Widget_DecidedState);
-    return;
+    return true;
   }
   if (pressed & kCancel) {
     PlayMenuSound(c, kSoundCancel);
     list->widget.state_routine = c.Address(sym::Widget_CancelledState);
+    return true;
   }
+  return false;
+}
+
+void HandleRankingListInput(GuestContext& c, gp<RankingList> list) {
+  const int32_t controller = InputMappingObject(c)->active_pad;
+  StepRankingSelection(c, list, controller);
+  ReportRankingSelection(c, list);
+  DecideOrCancelRankingList(c, list, controller);
 }
 
 void RankingListSelectionChanged(GuestContext& c, gp<RankingList> list, ByValue<IntPair> selection) {

@@ -76,6 +76,13 @@ gp<RankingList> RankingListConstructor(GuestContext& c, gp<RankingList> list, ui
 void BuildRankingList(GuestContext& c, gp<RankingList> list);
 void RankingListDestructor(GuestContext& c, gp<RankingList> list);
 
+// The input steps the list's screens share: up and down with wrap-around
+// (none without rows), the notice of a changed selection, and decide or
+// cancel (true when one of them acted). A controller outside 0 to 4 reads
+// no buttons.
+void StepRankingSelection(GuestContext& c, gp<RankingList> list, int32_t controller);
+void ReportRankingSelection(GuestContext& c, gp<RankingList> list);
+bool DecideOrCancelRankingList(GuestContext& c, gp<RankingList> list, int32_t controller);
 void HandleRankingListInput(GuestContext& c, gp<RankingList> list);
 void RankingListSelectionChanged(GuestContext& c, gp<RankingList> list, ByValue<IntPair> selection);
 void ReportRankingListAndClose(GuestContext& c, gp<RankingList> list, int32_t status);

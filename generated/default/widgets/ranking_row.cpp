@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "generated/default/graphics/image_constants.h"
+#include "generated/default/text/wide_text.h"
 #include "xrt/guestlib/containers/library_errors.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -133,7 +134,8 @@ gp<RankingRow> RankingRowConstructor(GuestContext& c, gp<RankingRow> row, gp<voi
 
 void HideRowCells(GuestContext&, gp<RankingRow> row) {
   const uint32_t used = UsedCells(row);
-  for (uint32_t i = 0; i < used; ++i) CellWidgetAt(row, i)->layer.group.task.hidden = 1;
+  const gp<be<uint32_t>> cells(row->cells.first);
+  for (uint32_t i = 0; i < used; ++i) gp<ItemWidget>(cells[i])->layer.group.task.hidden = 1;
 }
 
 void ShowVisibleRowCells(GuestContext&, gp<RankingRow> row) {
@@ -170,6 +172,30 @@ void ApplyRowCellColours(GuestContext&, gp<RankingRow> row) {
   }
 }
 
+void ApplyRowLayout(GuestContext& c, gp<RankingRow> row, gp<RowLayout> layout) {
+  AssignRowLayout(c, LayoutOf(row), layout);
+  const uint32_t used = UsedCells(row);
+  StackFrame frame(c.ctx, c.base, 2 * kFrameStringSize);
+  const gp<GuestString> copy = frame.Alloc<GuestString>();
+  const gp<GuestString> wide = frame.Alloc<GuestString>();
+  for (uint32_t i = 0; i < used; ++i) {
+    const gp<RowCell> cell = CellOf(LayoutOf(row), i);
+    const gp<ItemWidget> widget = CellWidgetAt(row, i);
+    widget->font = cell->alt_font ? row->alt_font.get() : row->font.get();
+    CopyString(c, copy, cell.at<GuestString>());
+    c.Call(sym::Utf8ToWide, wide, copy);
+    // Takes the text, measures it in the cell's font and releases `wide`.
+    SetItemWideText(c, widget, wide);
+    widget->layer.group.task.hidden = 1;
+    if (cell->visible) widget->layer.group.task.hidden = 0;
+  }
+  Vec2 position;
+  position.x = row->x.get();
+  position.y = row->y.get();
+  c.CallVirtual(row.at<Task>(), kRowSlotSetPosition, ByValue<Vec2>{position});
+  RowLayoutDestructor(c, layout);
+}
+
 void RankingRowDestructor(GuestContext& c, gp<RankingRow> row) {
   row->group.task.vtable = c.Address(sym::RankingRow_vtable);
   // The cells themselves belong to the list's item layer.
@@ -199,6 +225,7 @@ XRT_GUEST_ROUTINE(sym::RankingRow_ShowVisibleCells, ShowVisibleRowCells);
 XRT_GUEST_ROUTINE(sym::RankingRow_GetPosition, GetRowPosition);
 XRT_GUEST_ROUTINE(sym::RankingRow_SetPosition, SetRowPosition);
 XRT_GUEST_ROUTINE(sym::RankingRow_ApplyCellColours, ApplyRowCellColours);
+XRT_GUEST_ROUTINE(sym::RankingRow_ApplyLayout, ApplyRowLayout);
 XRT_GUEST_ROUTINE(sym::RankingRow_Destructor, RankingRowDestructor);
 XRT_GUEST_ROUTINE(sym::RankingRow_DeletingDestructor, DeleteRankingRow);
 

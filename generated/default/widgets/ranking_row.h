@@ -88,6 +88,8 @@ void ShowVisibleRowCells(GuestContext& c, gp<RankingRow> row);
 gp<Vec2> GetRowPosition(GuestContext& c, Hidden<Vec2> result, gp<RankingRow> row);
 void SetRowPosition(GuestContext& c, gp<RankingRow> row, ByValue<Vec2> position);
 void ApplyRowCellColours(GuestContext& c, gp<RankingRow> row);
+// The layout is a copy handed over by value, destroyed before the return.
+void ApplyRowLayout(GuestContext& c, gp<RankingRow> row, gp<RowLayout> layout);
 void RankingRowDestructor(GuestContext& c, gp<RankingRow> row);
 
 }  // namespace orvane::main_image
