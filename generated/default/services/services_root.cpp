@@ -9,7 +9,7 @@
 //            ::ContentLoaderState, ::ContentLoaderPresent,
 //            ::FirstContentDeviceLost, ::WatchedContentDeviceLost,
 //            ::ContentLoadersSettled, ::SetWatchFirstContent
-//   Others   PresenceContext::Set, DestroySaveDataStore
+//   Others   PresenceContext::Set, DestroySaveDataStore, AwaitFileLoaderIdle
 
 #include "generated/default/services/services_root.h"
 
@@ -26,7 +26,6 @@ namespace {
 
 // The sizes of the console services' objects.
 constexpr uint32_t kNotifyListenerSize = 96;
-constexpr uint32_t kFileLoaderSize = 64;
 constexpr uint32_t kPopupPlacementSize = 16;
 constexpr uint32_t kSaveLoaderSize = 128;
 
@@ -88,7 +87,7 @@ gp<ServicesRoot> ServicesRootConstructor(GuestContext& c, gp<ServicesRoot> root,
 // game here with the reason.
 void StartServices(GuestContext& c, gp<ServicesRoot> root) {
   root->console = gp<ConsoleServices>(NewService(c, kNotifyListenerSize, sym::NotifyListener_NotifyListener));
-  root->file_queue = NewService(c, kFileLoaderSize, sym::FileLoader_FileLoader);
+  root->file_queue = NewService(c, sizeof(FileLoader), sym::FileLoader_FileLoader);
   root->sound_setup = NewSoundLoadTask(c);
   root->popup_placement = NewService(c, kPopupPlacementSize, sym::PopupPlacement_PopupPlacement);
 
@@ -222,6 +221,13 @@ void DestroySaveDataStore(GuestContext& c) {
   *pointer = 0;
 }
 
+// The step of the task that waits for submitted reads: it ends once the
+// file loader holds no requests at all.
+void AwaitFileLoaderIdle(GuestContext& c, gp<Task> task) {
+  const gp<FileLoader> loader(TheServicesRoot(c)->file_queue);
+  if (loader->requests.count == 0) task->state = kTaskFinished;
+}
+
 // The listener, the file loader, the sound data loading task and the
 // pop-up placement are children of the second list and go with it.
 void ServicesRootDestructor(GuestContext& c, gp<ServicesRoot> root) {
@@ -248,5 +254,6 @@ XRT_GUEST_ROUTINE(sym::ServicesRoot_WatchedContentDeviceLost, WatchedContentDevi
 XRT_GUEST_ROUTINE(sym::ServicesRoot_ContentLoadersSettled, ContentLoadersSettled);
 XRT_GUEST_ROUTINE(sym::ServicesRoot_SetWatchFirstContent, SetWatchFirstContent);
 XRT_GUEST_ROUTINE(sym::DestroySaveDataStore, DestroySaveDataStore);
+XRT_GUEST_ROUTINE(sym::AwaitFileLoaderIdle, AwaitFileLoaderIdle);
 
 }  // namespace orvane::main_image

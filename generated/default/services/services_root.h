@@ -3,6 +3,7 @@
 // the front end calls, and the content loaders it owns.
 
 #include "generated/default/frontend/front_end_services.h"
+#include "xrt/guestlib/containers/tree.h"
 
 namespace orvane::main_image {
 
@@ -18,6 +19,15 @@ struct SaveLoader {
 };
 XRT_CHECK_OFFSET(SaveLoader, state_routine, 72);
 XRT_CHECK_OFFSET(SaveLoader, loader_state, 76);
+
+// The asynchronous whole-file reader: its request map holds the reads
+// still pending.
+struct FileLoader {
+  TaskGroup group;
+  xrt::containers::GuestTree requests;
+};
+XRT_CHECK_OFFSET(FileLoader, requests, 72);
+XRT_CHECK_SIZE(FileLoader, 104);
 
 // The content check: waits for the rebuilt content loaders, tells the
 // player about each package that failed to open and notes the present ones

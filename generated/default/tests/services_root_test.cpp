@@ -301,6 +301,18 @@ TEST_F(ServicesRootTest, TheSaveDataStoreIsDestroyedOnce) {
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::SaveDataPointer)), 0u);
 }
 
+TEST_F(ServicesRootTest, AReadWaitEndsOnceTheFileLoaderIsIdle) {
+  Start();
+  const uint32_t wait = Alloc(76);
+  const uint32_t pending = root_->file_queue.get() + offsetof(FileLoader, requests) + offsetof(xrt::containers::GuestTree, count);
+  Poke<uint32_t>(pending, 2);
+  Call(sym::AwaitFileLoaderIdle, wait);
+  EXPECT_EQ(Peek<int32_t>(wait + offsetof(Task, state)), kTaskRunning);
+  Poke<uint32_t>(pending, 0);
+  Call(sym::AwaitFileLoaderIdle, wait);
+  EXPECT_EQ(Peek<int32_t>(wait + offsetof(Task, state)), kTaskFinished);
+}
+
 class ContentCheckTest : public ServicesRootTest {
  protected:
   ContentCheckTest() {
