@@ -24,10 +24,22 @@ struct UserState {
   be<uint32_t> state;  // 2 while the system's sign-in request runs
   be<uint32_t> sign_in[kNoUser];  // per user; kSignedInOnline when signed in online
   be<uint32_t> active_user;       // unsigned; kNoUser or more for none
+  be<uint32_t> changed_users;     // bit u: the last sign-in event concerned user u
+  be<uint32_t> sign_in_event;     // set by the listener's thread when a sign-in event arrives
 };
 XRT_CHECK_OFFSET(UserState, state, 20);
 XRT_CHECK_OFFSET(UserState, sign_in, 24);
 XRT_CHECK_OFFSET(UserState, active_user, 40);
+XRT_CHECK_OFFSET(UserState, changed_users, 44);
+XRT_CHECK_OFFSET(UserState, sign_in_event, 48);
+
+// The listener's content-event block: its event word is set by the
+// listener's thread when new content has arrived.
+struct ContentEvents {
+  uint8_t owned_0[20];
+  be<uint32_t> event;
+};
+XRT_CHECK_OFFSET(ContentEvents, event, 20);
 
 // The chosen storage device and the request for the system's device
 // selector: a screen asks for the selector by writing the state
@@ -139,8 +151,10 @@ struct ConsoleServices {
   be_gp<UserState> user_state;
   be_gp<InputMapping> input_mapping;
   be_gp<StorageDevice> storage_device;
+  be_gp<ContentEvents> content_events;
 };
 XRT_CHECK_OFFSET(ConsoleServices, sound_state, 72);
+XRT_CHECK_OFFSET(ConsoleServices, content_events, 88);
 XRT_CHECK_OFFSET(ConsoleServices, user_state, 76);
 XRT_CHECK_OFFSET(ConsoleServices, input_mapping, 80);
 XRT_CHECK_OFFSET(ConsoleServices, storage_device, 84);
@@ -163,25 +177,49 @@ XRT_CHECK_OFFSET(SoundLoadTask, ready, 88);
 XRT_CHECK_SIZE(SoundLoadTask, 92);
 using SoundSetupTask = SoundLoadTask;
 
+// The services root: the one task that owns the console services (the
+// notification listener, the file loader, the sound data loading task, the
+// pop-up placement) and the two content loaders.
+inline constexpr uint32_t kContentLoaders = 2;
 struct ServiceHub {
-  uint8_t owned_0[76];
-  be_gp<ConsoleServices> console;
-  be<uint32_t> file_queue;  // the file request queue
+  TaskGroup group;
+  be<uint32_t> state_routine;
+  be_gp<ConsoleServices> console;  // the notification listener
+  be<uint32_t> file_queue;  // the file loader and its request queue
   be_gp<SoundSetupTask> sound_setup;
-  uint8_t owned_88[12];
-  // 1 once the title's profile check is passed or skipped, and while the
-  // flow is in scene 4, 5 or 6.
+  be<uint32_t> popup_placement;
+  be<int32_t> presence;  // the last rich-presence value set
+  be<uint32_t> root_argument;
+  // The load-started word: 1 once the title's profile check is passed or
+  // skipped (the save data load starts), and while the flow is in scene 4,
+  // 5 or 6.
   be<uint32_t> past_title;
-  be<uint32_t> storage_changed;  // non-zero: a storage change wants its notice
-  uint8_t owned_108[16];
-  uint8_t paired_loader_live;  // 1 while a module loader of index 4 or 5 lives
+  // The user-lost word: the active player signed out after the load had
+  // started; a storage change wants its notice.
+  be<uint32_t> storage_changed;
+  be<uint32_t> background_download;  // 1 while a screen has background downloads on
+  be<uint32_t> content_changed;      // 1 after the content loaders were rebuilt
+  be<uint32_t> content_loaders[kContentLoaders];  // each may be 0
+  // Per content loader: its storage device is watched. The first is set
+  // while a module loader of index 4 or 5 lives.
+  uint8_t watch_content[kContentLoaders];
+  uint8_t unused_126[2];
 };
+XRT_CHECK_OFFSET(ServiceHub, state_routine, 72);
 XRT_CHECK_OFFSET(ServiceHub, console, 76);
 XRT_CHECK_OFFSET(ServiceHub, file_queue, 80);
 XRT_CHECK_OFFSET(ServiceHub, sound_setup, 84);
+XRT_CHECK_OFFSET(ServiceHub, popup_placement, 88);
+XRT_CHECK_OFFSET(ServiceHub, presence, 92);
+XRT_CHECK_OFFSET(ServiceHub, root_argument, 96);
 XRT_CHECK_OFFSET(ServiceHub, past_title, 100);
 XRT_CHECK_OFFSET(ServiceHub, storage_changed, 104);
-XRT_CHECK_OFFSET(ServiceHub, paired_loader_live, 124);
+XRT_CHECK_OFFSET(ServiceHub, background_download, 108);
+XRT_CHECK_OFFSET(ServiceHub, content_changed, 112);
+XRT_CHECK_OFFSET(ServiceHub, content_loaders, 116);
+XRT_CHECK_OFFSET(ServiceHub, watch_content, 124);
+XRT_CHECK_SIZE(ServiceHub, 128);
+using ServicesRoot = ServiceHub;
 
 // The save data (its address in `SaveDataPointer`): the block with the
 // start block and one entry and one word per module index, the key

@@ -70,7 +70,7 @@ void LoaderBaseConstructor(GuestContext& c, LoaderRef loader, int32_t index) {
 
   if (IsPairedIndex(index)) {
     loader->module_text = c.Address(sym::ModuleLoader_PairedModuleText);
-    FrontEndServiceHub(c)->paired_loader_live = 1;
+    FrontEndServiceHub(c)->watch_content[0] = 1;
   } else {
     loader->module_text = c.Address(sym::ModuleLoader_ModuleText);
   }
@@ -111,7 +111,7 @@ void LoaderBaseConstructor(GuestContext& c, LoaderRef loader, int32_t index) {
 
 void LoaderBaseDestructor(GuestContext& c, LoaderRef loader) {
   loader->group.task.vtable = c.Address(sym::ModuleLoader_vtable);
-  if (IsPairedIndex(loader->module_index)) FrontEndServiceHub(c)->paired_loader_live = 0;
+  if (IsPairedIndex(loader->module_index)) FrontEndServiceHub(c)->watch_content[0] = 0;
   DestroyGroupLists(c, loader.at<TaskGroup>());
   loader->group.task.vtable = c.Address(sym::Task_vtable);
 }

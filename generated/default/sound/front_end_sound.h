@@ -23,5 +23,7 @@ int32_t PlaySoundEffect(GuestContext& c, uint32_t id);
 void StopSound(GuestContext& c);
 void SetSoundVariableGroup(GuestContext& c, int32_t group, int32_t level);
 void ApplySoundVolumes(GuestContext& c, gp<SoundLevels> volumes, gp<SoundLevels> source);
+// The sound data loading task at its start.
+gp<SoundLoadTask> SoundLoadTaskConstructor(GuestContext& c, gp<SoundLoadTask> task);
 
 }  // namespace orvane::main_image

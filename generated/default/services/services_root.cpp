@@ -1,0 +1,259 @@
+// The services root: starts the console services once, then watches for
+// sign-in changes and newly installed content for the rest of the run. It
+// also owns the two content loaders and sets the rich presence.
+//
+//   Life     ServicesRoot::ServicesRoot, ServicesRoot::~ServicesRoot
+//   Steps    StartServices, WatchServices, MarkContentChanged,
+//            ServicesRoot::MarkUserLost
+//   Content  ServicesRoot::ReleaseContentLoaders, ::CreateContentLoaders,
+//            ::ContentLoaderState, ::ContentLoaderPresent,
+//            ::FirstContentDeviceLost, ::WatchedContentDeviceLost,
+//            ::ContentLoadersSettled, ::SetWatchFirstContent
+//   Others   PresenceContext::Set, DestroySaveDataStore, AwaitFileLoaderIdle
+
+#include "generated/default/services/services_root.h"
+
+#include "generated/default/crt_calls.h"
+#include "generated/default/engine/task_group.h"
+#include "generated/default/save/save_data_store.h"
+#include "generated/default/sound/front_end_sound.h"
+#include "xrt/base/logging.h"
+#include "xrt/guest/code_space.h"
+#include "xrt/kit/atomic_word.h"
+
+namespace orvane::main_image {
+namespace {
+
+// The sizes of the console services' objects.
+constexpr uint32_t kNotifyListenerSize = 96;
+constexpr uint32_t kPopupPlacementSize = 16;
+constexpr uint32_t kSaveLoaderSize = 128;
+
+constexpr uint32_t kPresenceContext = 0x8001;
+
+void NextStep(GuestContext& c, gp<ServicesRoot> root, CodeSymbol step) { root->state_routine = c.Address(step); }
+
+// A console service made with its constructor, or 0 without room for it.
+uint32_t NewService(GuestContext& c, uint32_t size, CodeSymbol constructor) {
+  const gp<Task> service = GuestNew<Task>(c, size);
+  if (service) c.Call(constructor, service);
+  return service.address();
+}
+
+gp<SoundLoadTask> NewSoundLoadTask(GuestContext& c) {
+  const gp<SoundLoadTask> task = GuestNew<SoundLoadTask>(c, sizeof(SoundLoadTask));
+  if (task) SoundLoadTaskConstructor(c, task);
+  return task;
+}
+
+void AppendService(gp<ServicesRoot> root, uint32_t service) {
+  if (service) LinkAtTail(ParallelOf(root.at<TaskGroup>()), gp<Task>(service));
+}
+
+// The listener's event word, read and cleared in one step: its thread may
+// set it again at any moment.
+uint32_t TakeEvent(gp<be<uint32_t>> word) { return xrt::kit::ExchangeWord(word, 0); }
+
+}  // namespace
+
+gp<ServicesRoot> TheServicesRoot(GuestContext& c) { return FrontEndServiceHub(c); }
+
+gp<SaveLoader> ContentLoader(GuestContext& c, uint32_t index) {
+  return gp<SaveLoader>(TheServicesRoot(c)->content_loaders[index]);
+}
+
+gp<ServicesRoot> ServicesRootConstructor(GuestContext& c, gp<ServicesRoot> root, uint32_t argument) {
+  ConstructTaskGroup(c, root.at<TaskGroup>());
+  root->group.task.vtable = c.Address(sym::ServicesRoot_vtable);
+  root->console = gp<ConsoleServices>(0);
+  root->file_queue = 0;
+  root->sound_setup = gp<SoundSetupTask>(0);
+  root->popup_placement = 0;
+  root->past_title = 0;
+  root->storage_changed = 0;
+  root->background_download = 0;
+  root->content_changed = 0;
+  root->content_loaders[0] = 0;
+  root->content_loaders[1] = 0;
+  root->watch_content[0] = 0;
+  root->watch_content[1] = 0;
+  root->root_argument = argument;
+  NextStep(c, root, sym::StartServices);
+  return root;
+}
+
+// The save, storage and sound code reaches the services through the root
+// without checking them, so a service that could not be made stops the
+// game here with the reason.
+void StartServices(GuestContext& c, gp<ServicesRoot> root) {
+  root->console = gp<ConsoleServices>(NewService(c, kNotifyListenerSize, sym::NotifyListener_NotifyListener));
+  root->file_queue = NewService(c, sizeof(FileLoader), sym::FileLoader_FileLoader);
+  root->sound_setup = NewSoundLoadTask(c);
+  root->popup_placement = NewService(c, kPopupPlacementSize, sym::PopupPlacement_PopupPlacement);
+
+  AppendService(root, root->console.address());
+  AppendService(root, root->file_queue);
+  AppendService(root, root->sound_setup.address());
+  AppendService(root, root->popup_placement);
+
+  if (!root->console.get() || !root->file_queue || !root->sound_setup.get() || !root->popup_placement) {
+    XRT_LOG_CRITICAL(GameLog(),
+                     "Out of guest memory for the console services (listener {:08X}, file loader {:08X}, "
+                     "sound loading {:08X}, pop-up placement {:08X}); the game cannot go on",
+                     root->console.address(), root->file_queue.get(), root->sound_setup.address(),
+                     root->popup_placement.get());
+    throw xrt::runtime::GuestThreadStop{root.address()};
+  }
+
+  PresenceContextSet(c, root, 0);
+  NextStep(c, root, sym::WatchServices);
+}
+
+void WatchServices(GuestContext& c, gp<ServicesRoot> root) {
+  const gp<UserState> user = root->console->user_state;
+  if (TakeEvent(user.at<be<uint32_t>>(offsetof(UserState, sign_in_event)))) {
+    const uint32_t u = user->active_user;
+    const bool concerns_active = u >= kNoUser || (user->changed_users & (1u << u)) != 0;
+    if (concerns_active && (u >= kNoUser || user->sign_in[u] == 0)) {
+      ResetStorageDevice(root->console->storage_device);
+      if (root->past_title && !root->storage_changed) root->storage_changed = 1;
+    }
+  }
+
+  if (root->background_download && TakeEvent(root->console->content_events.get().at<be<uint32_t>>(offsetof(ContentEvents, event)))) {
+    ReleaseContentLoaders(c, root);
+    CreateContentLoaders(c, root);
+    const gp<ContentCheckTask> check = GuestNew<ContentCheckTask>(c, sizeof(ContentCheckTask));
+    if (check) {
+      ContentCheckTaskConstructor(c, check);
+      LinkAtTail(SequenceOf(root.at<TaskGroup>()), check.at<Task>());
+    }
+    NextStep(c, root, sym::MarkContentChanged);
+  }
+}
+
+void MarkContentChanged(GuestContext& c, gp<ServicesRoot> root) {
+  root->content_changed = 1;
+  NextStep(c, root, sym::WatchServices);
+}
+
+void MarkUserLost(GuestContext& c, gp<ServicesRoot> root) {
+  root->storage_changed = 1;
+  NextStep(c, root, sym::WatchServices);
+}
+
+// With nobody signed in the context is cleared and nothing is kept.
+void PresenceContextSet(GuestContext& c, gp<ServicesRoot> holder, int32_t value) {
+  const uint32_t u = ActiveUser(c);
+  if (u < kNoUser) {
+    c.Import("XUserSetContext", u, kPresenceContext, value);
+    holder->presence = value;
+  } else {
+    c.Import("XUserSetContext", u, kPresenceContext, uint32_t{0});
+  }
+}
+
+void ReleaseContentLoaders(GuestContext& c, gp<ServicesRoot> root) {
+  for (uint32_t i = 0; i < kContentLoaders; ++i) {
+    const gp<SaveLoader> loader(root->content_loaders[i]);
+    if (!loader) continue;
+    c.Call(sym::ContentTask_Close, loader);
+    loader->group.task.state = kTaskFinished;
+    root->content_loaders[i] = 0;
+  }
+}
+
+void CreateContentLoaders(GuestContext& c, gp<ServicesRoot> root) {
+  ReleaseContentLoaders(c, root);
+  const gp<be<uint32_t>> names = c.Data<be<uint32_t>>(sym::ContentLoaderNames);
+  for (uint32_t i = 0; i < kContentLoaders; ++i) {
+    const gp<SaveLoader> loader = GuestNew<SaveLoader>(c, kSaveLoaderSize);
+    if (loader) c.Call(sym::SaveLoader_SaveLoader, loader, i, names[i].get());
+    root->content_loaders[i] = loader.address();
+    AppendService(root, loader.address());
+  }
+}
+
+int32_t ContentLoaderState(GuestContext& c, uint32_t index) {
+  const gp<SaveLoader> loader = ContentLoader(c, index);
+  return loader ? loader->loader_state.get() : kNoContentLoader;
+}
+
+uint32_t ContentLoaderPresent(GuestContext& c, uint32_t index) {
+  return ContentLoaderState(c, index) == kContentPresent ? 1 : 0;
+}
+
+uint32_t FirstContentDeviceLost(GuestContext& c) {
+  const gp<SaveLoader> loader = ContentLoader(c, 0);
+  return loader && c.Call<uint32_t>(sym::ContentDevice_GetData, loader) != 0 ? 1 : 0;
+}
+
+uint32_t WatchedContentDeviceLost(GuestContext& c) {
+  const gp<ServicesRoot> root = TheServicesRoot(c);
+  for (uint32_t i = 0; i < kContentLoaders; ++i) {
+    const gp<SaveLoader> loader = ContentLoader(c, i);
+    if (root->watch_content[i] && loader && loader->loader_state == kContentPresent &&
+        c.Call<uint32_t>(sym::ContentDevice_GetData, loader) != 0) {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+uint32_t ContentLoadersSettled(GuestContext& c) {
+  for (uint32_t i = 0; i < kContentLoaders; ++i) {
+    const gp<SaveLoader> loader = ContentLoader(c, i);
+    if (!loader) return 0;
+    const uint32_t step = loader->state_routine;
+    if (step != c.Address(sym::SaveLoader_Idle) && step != c.Address(sym::SaveLoader_WatchDevice)) return 0;
+  }
+  return 1;
+}
+
+void SetWatchFirstContent(GuestContext& c, uint8_t flag) { TheServicesRoot(c)->watch_content[0] = flag; }
+
+void DestroySaveDataStore(GuestContext& c) {
+  const gp<be<uint32_t>> pointer = c.Data<be<uint32_t>>(sym::SaveDataPointer);
+  const gp<SaveDataStore> store(*pointer);
+  if (!store) return;
+  FreeSaveDataBlocks(c, store);
+  GuestDelete(c, store.address());
+  *pointer = 0;
+}
+
+// The step of the task that waits for submitted reads: it ends once the
+// file loader holds no requests at all.
+void AwaitFileLoaderIdle(GuestContext& c, gp<Task> task) {
+  const gp<FileLoader> loader(TheServicesRoot(c)->file_queue);
+  if (loader->requests.count == 0) task->state = kTaskFinished;
+}
+
+// The listener, the file loader, the sound data loading task and the
+// pop-up placement are children of the second list and go with it.
+void ServicesRootDestructor(GuestContext& c, gp<ServicesRoot> root) {
+  root->group.task.vtable = c.Address(sym::ServicesRoot_vtable);
+  ReleaseContentLoaders(c, root);
+  DestroySaveDataStore(c);
+  DestroyGroupLists(c, root.at<TaskGroup>());
+  root->group.task.vtable = c.Address(sym::Task_vtable);
+}
+
+XRT_GUEST_ROUTINE(sym::ServicesRoot_ServicesRoot, ServicesRootConstructor);
+XRT_GUEST_ROUTINE(sym::ServicesRoot_Destructor, ServicesRootDestructor);
+XRT_GUEST_ROUTINE(sym::StartServices, StartServices);
+XRT_GUEST_ROUTINE(sym::WatchServices, WatchServices);
+XRT_GUEST_ROUTINE(sym::MarkContentChanged, MarkContentChanged);
+XRT_GUEST_ROUTINE(sym::ServicesRoot_MarkUserLost, MarkUserLost);
+XRT_GUEST_ROUTINE(sym::PresenceContext_Set, PresenceContextSet);
+XRT_GUEST_ROUTINE(sym::ServicesRoot_ReleaseContentLoaders, ReleaseContentLoaders);
+XRT_GUEST_ROUTINE(sym::ServicesRoot_CreateContentLoaders, CreateContentLoaders);
+XRT_GUEST_ROUTINE(sym::ServicesRoot_ContentLoaderState, ContentLoaderState);
+XRT_GUEST_ROUTINE(sym::ServicesRoot_ContentLoaderPresent, ContentLoaderPresent);
+XRT_GUEST_ROUTINE(sym::ServicesRoot_FirstContentDeviceLost, FirstContentDeviceLost);
+XRT_GUEST_ROUTINE(sym::ServicesRoot_WatchedContentDeviceLost, WatchedContentDeviceLost);
+XRT_GUEST_ROUTINE(sym::ServicesRoot_ContentLoadersSettled, ContentLoadersSettled);
+XRT_GUEST_ROUTINE(sym::ServicesRoot_SetWatchFirstContent, SetWatchFirstContent);
+XRT_GUEST_ROUTINE(sym::DestroySaveDataStore, DestroySaveDataStore);
+XRT_GUEST_ROUTINE(sym::AwaitFileLoaderIdle, AwaitFileLoaderIdle);
+
+}  // namespace orvane::main_image
