@@ -38,6 +38,12 @@ XRT_CHECK_SIZE(Layer, 80);
 inline gp<TaskList> SequenceOf(gp<TaskGroup> group) {
   return group.at<TaskList>(offsetof(TaskGroup, sequence));
 }
+
+// Appends a task to the group's first list, the queue that holds back the
+// group's state routine; a task that found no room (0) is not linked.
+inline void QueueTask(gp<TaskGroup> group, gp<Task> task) {
+  if (task) LinkAtTail(SequenceOf(group), task);
+}
 inline gp<TaskList> ParallelOf(gp<TaskGroup> group) {
   return group.at<TaskList>(offsetof(TaskGroup, parallel));
 }

@@ -72,7 +72,7 @@ void WaitForAssignPanelsGone(GuestContext& c, gp<ButtonAssignScreen> screen) {
   if (screen->group.parallel.head.get()) return;
   const gp<Task> finish(c.Call<uint32_t>(sym::NewCallbackTask, screen, c.Address(sym::Task_Finish)));
   // Without room for the callback the screen tries again next frame.
-  if (finish) LinkAtTail(SequenceOf(screen.at<TaskGroup>()), finish);
+  QueueTask(screen.at<TaskGroup>(), finish);
 }
 
 void ButtonAssignScreenDestructor(GuestContext& c, gp<ButtonAssignScreen> screen) {

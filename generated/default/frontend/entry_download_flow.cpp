@@ -79,7 +79,7 @@ void DownloadFlowDownloadState(GuestContext& c, gp<EntryDownloadFlow> flow) {
   if (download) {
     c.Call(sym::memset, download, uint32_t{0}, kEntryDataSize);
     const uint64_t owner = gp<ListItemRecord>(flow->row)->user_id;
-    QueueFlowStep(DownloadMachine(flow),
+    QueueTask(DownloadMachine(flow).at<TaskGroup>(),
                   NewFlowStep(c, kDownloadTaskSize, sym::StorageDownloadTask_StorageDownloadTask,
                               flow->board_id.get(), owner, download, kEntryDataSize,
                               DownloadFlowField(flow, offsetof(EntryDownloadFlow, byte_count))));
@@ -97,7 +97,7 @@ void DownloadFlowCheckDataState(GuestContext& c, gp<EntryDownloadFlow> flow) {
     SetFlowState(c, DownloadMachine(flow), sym::EntryDownloadFlow_PassState);
     return;
   }
-  QueueFlowStep(DownloadMachine(flow), NewFlowTextWidget(c, sym::EntryDownloadFlow_ErrorKey,
+  QueueTask(DownloadMachine(flow).at<TaskGroup>(), NewFlowTextWidget(c, sym::EntryDownloadFlow_ErrorKey,
                                                          sym::EntryDownloadFlow_ErrorSection, kErrorKind, 0, 0));
   SetFlowState(c, DownloadMachine(flow), sym::EntryDownloadFlow_EndState);
 }
@@ -107,7 +107,7 @@ void DownloadPassState(GuestContext& c, gp<EntryDownloadFlow> flow) {
 }
 
 void DownloadFlowChooseState(GuestContext& c, gp<EntryDownloadFlow> flow) {
-  QueueFlowStep(DownloadMachine(flow),
+  QueueTask(DownloadMachine(flow).at<TaskGroup>(),
                 NewFlowStep(c, kSelectionScreenSize, sym::FrontEndScreenBuilder,
                             DownloadFlowField(flow, offsetof(EntryDownloadFlow, choice)), kSelectionMode, kNothingChosen));
   SetFlowState(c, DownloadMachine(flow), sym::EntryDownloadFlow_CheckChoiceState);
@@ -125,7 +125,7 @@ void DownloadFlowCheckChoiceState(GuestContext& c, gp<EntryDownloadFlow> flow) {
 void DownloadFlowSaveState(GuestContext& c, gp<EntryDownloadFlow> flow) {
   const uint32_t data = DownloadFlowField(flow, offsetof(EntryDownloadFlow, data));
   c.Call(sym::memcpy, data, flow->download.get(), kEntryDataSize);
-  QueueFlowStep(DownloadMachine(flow),
+  QueueTask(DownloadMachine(flow).at<TaskGroup>(),
                 NewFlowStep(c, kSaveTaskSize, sym::SaveHeaderText_Build, data, flow->chosen_slot.get(),
                             DownloadFlowField(flow, offsetof(EntryDownloadFlow, save_status)), uint32_t{0}));
   const gp<Task> notice = NewFlowTextWidget(c, sym::EntryDownloadFlow_NoticeKey, sym::EntryDownloadFlow_NoticeSection,

@@ -14,10 +14,6 @@ namespace {
 constexpr uint32_t kFlowTextWidgetSize = 264;
 }  // namespace
 
-void QueueFlowStep(gp<StateMachineTask> flow, gp<Task> step) {
-  if (step) LinkAtTail(SequenceOf(flow.at<TaskGroup>()), step);
-}
-
 gp<Task> NewFlowTextWidget(GuestContext& c, DataSymbol key, DataSymbol section, uint32_t kind, uint32_t answer,
                            uint32_t last_word) {
   StackFrame frame(c.ctx, c.base, kFrameStringSize);
@@ -34,7 +30,7 @@ gp<Task> NewFlowTextWidget(GuestContext& c, DataSymbol key, DataSymbol section, 
 }
 
 void EndFlow(GuestContext& c, gp<StateMachineTask> flow) {
-  QueueFlowStep(flow, NewCallback(c, flow.address(), sym::DeleteTargetRoutine));
+  QueueTask(flow.at<TaskGroup>(), NewCallback(c, flow.address(), sym::DeleteTargetRoutine));
 }
 
 void SetFlowState(GuestContext& c, gp<StateMachineTask> flow, CodeSymbol state) {

@@ -136,7 +136,7 @@ void FrontEndPanelLoadState(GuestContext& c, gp<StageOverlay> panel) {
            panel.address() + uint32_t(offsetof(StageOverlay, definition_root)), uint32_t{0}, uint32_t{1},
            uint32_t{0}, kPanelReadLimit);
   }
-  QueueFlowStep(panel.at<StateMachineTask>(), c.Call<gp<Task>>(sym::FileRequest_New));
+  QueueTask(panel.at<StateMachineTask>().at<TaskGroup>(), c.Call<gp<Task>>(sym::FileRequest_New));
   panel->state_routine = c.Address(sym::FrontEndPanelTask_BuildState);
 }
 

@@ -93,9 +93,7 @@ XRT_CHECK_OFFSET(EntryDownloadFlow, save_status, 108);
 XRT_CHECK_OFFSET(EntryDownloadFlow, data, 112);
 XRT_CHECK_SIZE(EntryDownloadFlow, 864552);
 
-// What both flows do with their steps.
-// Queues a step task; one whose allocation failed (0) is left out.
-void QueueFlowStep(gp<StateMachineTask> flow, gp<Task> step);
+// What both flows do with their steps (queued with `QueueTask`).
 // Allocates a task of `size` and constructs it with `constructor` (the task,
 // then `args`); the task, or 0 when there was no room.
 template <typename... A>

@@ -83,7 +83,7 @@ void ReadFlowCheckAskState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
 // A question that cannot be shown is taken as refused.
 void ReadFlowAskState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
   const uint32_t answer = flow.address() + uint32_t(offsetof(LeaderboardReadFlow, answer));
-  QueueFlowStep(ReadFlowMachine(flow), NewFlowTextWidget(c, sym::LeaderboardReadFlow_QuestionKey,
+  QueueTask(ReadFlowMachine(flow).at<TaskGroup>(), NewFlowTextWidget(c, sym::LeaderboardReadFlow_QuestionKey,
                                                    sym::LeaderboardReadFlow_QuestionSection, kQuestionKind, answer, 0));
   SetFlowState(c, ReadFlowMachine(flow), sym::LeaderboardReadFlow_AnswerState);
 }
@@ -103,14 +103,14 @@ void ReadFlowStartReadState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
     SetFlowState(c, ReadFlowMachine(flow), sym::LeaderboardReadFlow_ReadFriendsState);
     return;
   }
-  QueueFlowStep(ReadFlowMachine(flow), NewFlowStep(c, kStatsEnumTaskSize, sym::StatsEnumTask_StatsEnumTask,
+  QueueTask(ReadFlowMachine(flow).at<TaskGroup>(), NewFlowStep(c, kStatsEnumTaskSize, sym::StatsEnumTask_StatsEnumTask,
                                          flow->view_id.get(), flow->start_rank.get(), flow->rows.get(),
                                          flow->row_count.get()));
   SetFlowState(c, ReadFlowMachine(flow), sym::LeaderboardReadFlow_AfterPageState);
 }
 
 void ReadFlowReadFriendsState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
-  QueueFlowStep(ReadFlowMachine(flow),
+  QueueTask(ReadFlowMachine(flow).at<TaskGroup>(),
                 NewFlowStep(c, kFriendsTaskSize, sym::FriendsTask_FriendsTask,
                         flow.address() + uint32_t(offsetof(LeaderboardReadFlow, friends)),
                         flow.address() + uint32_t(offsetof(LeaderboardReadFlow, friend_count))));
@@ -132,7 +132,7 @@ void ReadFlowReadFriendStatsState(GuestContext& c, gp<LeaderboardReadFlow> flow)
                                         i * kFriendRecordSize)
                            ->get();
   }
-  QueueFlowStep(ReadFlowMachine(flow),
+  QueueTask(ReadFlowMachine(flow).at<TaskGroup>(),
                 NewFlowStep(c, kRowTableSize, sym::RowTable_RowTable, ids, friends + 1,
                         flow.address() + uint32_t(offsetof(LeaderboardReadFlow, view_id)), uint32_t{1},
                         flow->rows.get(), uint32_t{0}));

@@ -60,7 +60,7 @@ void PromptAsk(GuestContext& c, gp<PromptTask> task) {
     SetFlowState(c, machine, sym::PromptTask_Finish);
     return;
   }
-  QueueFlowStep(machine, question);
+  QueueTask(machine.at<TaskGroup>(), question);
   SetFlowState(c, machine, sym::PromptTask_CheckAnswer);
 }
 
@@ -78,7 +78,7 @@ void PromptSave(GuestContext& c, gp<PromptTask> task) {
     SetFlowState(c, machine, sym::PromptTask_Finish);
     return;
   }
-  QueueFlowStep(machine, save);
+  QueueTask(machine.at<TaskGroup>(), save);
   SetFlowState(c, machine, sym::PromptTask_Report);
 }
 

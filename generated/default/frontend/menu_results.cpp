@@ -78,7 +78,7 @@ void MenuScreenAActivate(GuestContext& c, gp<MenuScreen> screen) {
 // The screen ends when its own queue reaches the finishing task.
 void MenuScreenAClose(GuestContext& c, gp<MenuScreen> screen) {
   const gp<Task> finish(c.Call<uint32_t>(sym::NewCallbackTask, screen, c.Address(sym::Task_Finish)));
-  if (finish) LinkAtTail(SequenceOf(screen.at<TaskGroup>()), finish);
+  QueueTask(screen.at<TaskGroup>(), finish);
   c.Call(sym::ObjectRegistry_Broadcast, uint32_t{0});
 }
 

@@ -48,7 +48,7 @@ void ClearRowText(GuestContext& c, gp<MenuScreen> screen) {
 }
 
 void QueueChild(gp<MenuScreen> screen, gp<Task> child) {
-  if (child) LinkAtTail(SequenceOf(screen.at<TaskGroup>()), child);
+  QueueTask(screen.at<TaskGroup>(), child);
 }
 
 void QueueFrame(GuestContext& c, gp<MenuScreen> screen, DataSymbol name) {

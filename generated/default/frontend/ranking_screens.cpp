@@ -203,7 +203,7 @@ void BuildOnlineRankingScreen(GuestContext& c, gp<OnlineRankingScreen> screen) {
   // entry: the screen removes itself at its next update.
   if (screen->total_entries == -1 || screen->own_read_done != 0) {
     const gp<Task> close(c.Call<uint32_t>(sym::NewCallbackTask, screen, c.Address(sym::SetTaskStateDelete)));
-    if (close) LinkAtTail(SequenceOf(screen.at<TaskGroup>()), close);
+    QueueTask(screen.at<TaskGroup>(), close);
     return;
   }
 

@@ -56,7 +56,7 @@ void StorageCheckWaitState(GuestContext& c, gp<StorageCheckTask> task) {
 // the next frame tries again.
 void StorageCheckFinishState(GuestContext& c, gp<StorageCheckTask> task) {
   const gp<Task> finish = NewCallback(c, task.address(), sym::Task_Finish);
-  if (finish) LinkAtTail(SequenceOf(task.at<TaskGroup>()), finish);
+  QueueTask(task.at<TaskGroup>(), finish);
 }
 
 void StorageCheckTaskDestructor(GuestContext& c, gp<StorageCheckTask> task) {

@@ -44,8 +44,5 @@ inline constexpr uint32_t kItemEntryShown = 477;
 uint32_t FadeInColour(GuestContext& c, int32_t counter);
 uint32_t FadeOutColour(GuestContext& c, int32_t counter);
 
-// Appends a task at the tail of a group's sequence list; a task that could
-// not be allocated (0) is not linked.
-void QueueTask(gp<TaskGroup> group, gp<Task> task);
 
 }  // namespace orvane::main_image

@@ -16,11 +16,6 @@ constexpr uint32_t kReadFlags = 0x800000;
 
 }  // namespace
 
-void QueueTask(gp<TaskGroup> group, gp<Task> task) {
-  // The guest links a failed allocation as a task; it is skipped here.
-  if (task) LinkAtTail(SequenceOf(group), task);
-}
-
 void DefinitionSceneConstructor(GuestContext& c, gp<DefinitionSceneTask> task) {
   ConstructTaskGroup(c, task.at<TaskGroup>());
   task->group.task.vtable = c.Address(sym::DefinitionSceneTask_vtable);

@@ -80,7 +80,7 @@ bool ShowScreen(GuestContext& c, gp<RootStateMachine> root, uint32_t size, CodeS
 void ShowNotice(GuestContext& c, gp<RootStateMachine> root, DataSymbol key, DataSymbol text_group,
                 bool storage_changed) {
   const gp<StorageTask> storage = TheStorageTask(c);
-  QueueFlowStep(RootMachine(root), c.Call<gp<Task>>(sym::NewDeleteAllTask, root->screen_list.get()));
+  QueueTask(RootMachine(root).at<TaskGroup>(), c.Call<gp<Task>>(sym::NewDeleteAllTask, root->screen_list.get()));
   if (storage_changed) {
     storage->storage_changed = 0;
     storage->past_title = 0;
@@ -91,7 +91,7 @@ void ShowNotice(GuestContext& c, gp<RootStateMachine> root, DataSymbol key, Data
     SetFadeOptionAndRefresh(c, panel, 0);
     HidePanelItem4(c, panel);
   }
-  QueueFlowStep(RootMachine(root), NewFlowTextWidget(c, key, text_group, kConfirmNotice, 0, 0));
+  QueueTask(RootMachine(root).at<TaskGroup>(), NewFlowTextWidget(c, key, text_group, kConfirmNotice, 0, 0));
   NextRootState(c, root, sym::StateMachineTask_NoticeDoneState);
 }
 
@@ -199,7 +199,7 @@ void StateMachineEnterSceneState(GuestContext& c, gp<RootStateMachine> root) {
     case kOpeningScene: {
       const gp<Task> opening = NewFlowStep(c, kOpeningSceneSize, sym::OpeningSceneTask_OpeningSceneTask);
       if (!opening) return;
-      QueueFlowStep(RootMachine(root), opening);
+      QueueTask(RootMachine(root).at<TaskGroup>(), opening);
       root->requested_scene = kTitleScene;
       break;
     }
@@ -220,7 +220,7 @@ void StateMachineEnterSceneState(GuestContext& c, gp<RootStateMachine> root) {
       if (BackdropLayer(c)) c.Call(sym::RequestBackdrop, kEndBackdropDeferral, int32_t{0});
       c.Call(sym::SaveInfoPanel_Create, storage);
       CreateBackdropLayerIfMissing(c, root);
-      QueueFlowStep(RootMachine(root), NewFlowStep(c, kUserLabelSize, sym::UserLabel_UserLabel));
+      QueueTask(RootMachine(root).at<TaskGroup>(), NewFlowStep(c, kUserLabelSize, sym::UserLabel_UserLabel));
       if (MusicPlaying(c)) ResetSoundSlot(c, kMusicSlot);
       // Without the music the whole entry runs again once the label has gone.
       if (!PlayMusic(c)) return;

@@ -21,7 +21,7 @@ constexpr uint32_t kRetrySignIn = 1;
 
 void ShowTitleNotice(GuestContext& c, gp<TitleTask> task, DataSymbol key, DataSymbol text_group, uint32_t kind,
                      uint32_t answer) {
-  QueueFlowStep(TitleMachine(task), NewFlowTextWidget(c, key, text_group, kind, answer, 0));
+  QueueTask(TitleMachine(task).at<TaskGroup>(), NewFlowTextWidget(c, key, text_group, kind, answer, 0));
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ void TitleUnsignedNoticeState(GuestContext& c, gp<TitleTask> task) {
 
 void TitleProfileLoadState(GuestContext& c, gp<TitleTask> task) {
   FrontEndServiceHub(c)->past_title = 1;
-  QueueFlowStep(TitleMachine(task), NewFlowStep(c, kSaveLoadTaskSize, sym::SaveLoadTask_SaveLoadTask,
+  QueueTask(TitleMachine(task).at<TaskGroup>(), NewFlowStep(c, kSaveLoadTaskSize, sym::SaveLoadTask_SaveLoadTask,
                                              task.address() + uint32_t(offsetof(TitleTask, load_result))));
   NextTitleState(c, task, sym::TitleTask_StorageCheckState);
 }

@@ -136,7 +136,7 @@ void TitleLoadState(GuestContext& c, gp<TitleTask> task) {
            task.address() + uint32_t(offsetof(TitleTask, definition)), uint32_t{0}, uint32_t{1}, uint32_t{0},
            kTitleReadLimit);
   }
-  QueueFlowStep(TitleMachine(task), c.Call<gp<Task>>(sym::FileRequest_New));
+  QueueTask(TitleMachine(task).at<TaskGroup>(), c.Call<gp<Task>>(sym::FileRequest_New));
   NextTitleState(c, task, sym::TitleTask_BuildState);
 }
 

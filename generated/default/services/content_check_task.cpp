@@ -33,7 +33,7 @@ void ReportFailedContent(GuestContext& c, gp<ContentCheckTask> task, uint32_t in
   const gp<SaveLoader> loader = ContentLoader(c, index);
   if (!loader || loader->loader_state != kContentFailed) return;
   const gp<Task> notice = NewFlowTextWidget(c, key, section, kNoticeButton, 0, kNoIndicator);
-  if (notice) LinkAtTail(SequenceOf(task.at<TaskGroup>()), notice);
+  QueueTask(task.at<TaskGroup>(), notice);
 }
 
 }  // namespace

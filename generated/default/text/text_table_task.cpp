@@ -108,7 +108,7 @@ void TextTableLoadState(GuestContext& c, gp<FrontEndRoot> table) {
              uint32_t{0}, uint32_t{1}, slot.address() + uint32_t(offsetof(TextTableSlot, done)),
              kTextFileReadLimit);
     }
-    QueueFlowStep(table.at<StateMachineTask>(), c.Call<gp<Task>>(sym::FileRequest_New));
+    QueueTask(table.at<StateMachineTask>().at<TaskGroup>(), c.Call<gp<Task>>(sym::FileRequest_New));
   }
   if (const gp<StageOverlay> panel = table->stage_overlay) SetFadeOptionAndRefresh(c, panel, 1);
   table->state_routine = c.Address(sym::TextTable_BuildState);

@@ -56,7 +56,7 @@ void QueueEntrySequence(GuestContext& c, gp<TaskGroupC> navigator) {
   const gp<Task> hide = NewCallback(c, children, sym::Task_Hide);
   const gp<Task> suspend = NewCallback(c, children, sym::Task_Suspend);
   for (const gp<Task> task : {suspend, hide, start, resume, show}) {
-    if (task) LinkAtTail(SequenceOf(group), task);
+    QueueTask(group, task);
   }
 }
 

@@ -96,7 +96,7 @@ void LoadWidgetDefinition(GuestContext& c, gp<Widget> widget) {
 // the callback nothing is queued and the state runs again next update.
 void FinishWidget(GuestContext& c, gp<Widget> widget) {
   const gp<Task> end(c.Call<uint32_t>(sym::NewCallbackTask, widget, c.Address(sym::Task_Finish)));
-  if (end) LinkAtTail(SequenceOf(widget.at<TaskGroup>()), end);
+  QueueTask(widget.at<TaskGroup>(), end);
 }
 
 namespace {

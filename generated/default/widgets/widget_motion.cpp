@@ -136,7 +136,7 @@ void MoveWidgetGroup(GuestContext& c, gp<WidgetGroup> hide) {
 // the callback the state runs again next update.
 void EndWidgetGroup(GuestContext& c, gp<WidgetGroup> hide) {
   const gp<Task> end(c.Call<uint32_t>(sym::NewCallbackTask, hide, c.Address(sym::Task_Finish)));
-  if (end) LinkAtTail(SequenceOf(hide.at<TaskGroup>()), end);
+  QueueTask(hide.at<TaskGroup>(), end);
 }
 
 XRT_GUEST_ROUTINE(sym::Widget_Appear, WidgetAppear);
