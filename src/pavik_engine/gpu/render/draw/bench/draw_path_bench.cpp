@@ -30,6 +30,7 @@
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_cache.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_list.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace pavik::gpu {
 namespace {
@@ -277,6 +278,9 @@ void BM_WarmFrame(benchmark::State& state) {
   scene->Drain();
   state.counters["draws_per_second"] =
       benchmark::Counter(double(kFrameDraws), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["us_per_draw"] = benchmark::Counter(
+      double(kFrameDraws) / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetLabel("goal: us_per_draw <= 3");
 }
 BENCHMARK(BM_WarmFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -388,10 +392,7 @@ void CloseScene() {
 // along, which this one replaces). The scene is closed after the runs,
 // before the renderer's caches are destroyed at exit.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int result = xrt::testkit::RunBenchmarks(argc, argv);
   pavik::gpu::CloseScene();
-  return 0;
+  return result;
 }
