@@ -15,6 +15,9 @@
 
 #include "fuzz/targets/pipeline_cache_file.h"
 #include "rhi/pipeline_cache_file.h"
+#include "shader_recompiler/tools/spirv_codec.h"
+#include "shader_recompiler/tools/spirv_package.h"
+#include "xenos_assembler.h"
 #include "xrt/audio/xact/tests/bank_writer.h"
 #include "xrt/testkit/lzx_encoder.h"
 #include "xrt/testkit/xex_builder.h"
@@ -157,6 +160,53 @@ void PipelineCacheFiles() {
   Seed("pipeline_cache_file", "regression_header_claiming_the_largest_size", header);
 }
 
+void ShaderContainers() {
+  using namespace orvane::shader_recompiler::testing;
+  const Alu move;  // a vector add into r0 that writes nothing
+  Seed("shader_container", "pixel", BuildContainer(SimpleShader(false, {Encode(move)})).bytes);
+  ContainerSpec vertex = SimpleShader(true, {Encode(VertexFetch{}), Encode(move)});
+  vertex.vertexElements = {VertexElement(5, 5, 1)};
+  vertex.constants = {{"g_Matrix", 2, 0, 4}};
+  vertex.floats = {{10, {0x3F800000, 0, 0, 0x3F800000}}};
+  Seed("shader_container", "vertex", BuildContainer(vertex).bytes);
+  // Two containers one after the other, as a dump file holds them.
+  Bytes both = BuildContainer(SimpleShader(false, {Encode(move)})).bytes;
+  const Bytes second = BuildContainer(vertex).bytes;
+  both.insert(both.end(), second.begin(), second.end());
+  Seed("shader_container", "two_in_a_dump", both);
+}
+
+// A small SPIR-V module: the header, OpCapability Shader, OpMemoryModel,
+// and for `stage` >= 0 an OpEntryPoint of that execution model.
+Bytes SmallModule(int stage) {
+  std::vector<uint32_t> words = {0x07230203u, 0x00010000u, 0u, 100u, 0u, 0x00020011u, 1u, 0x0003000Eu, 0u, 1u};
+  if (stage >= 0) words.insert(words.end(), {0x0004000Fu, uint32_t(stage), 4u, 0x6E69616Du});
+  Bytes bytes(words.size() * 4);
+  for (size_t i = 0; i < words.size(); ++i) {
+    for (int b = 0; b < 4; ++b) bytes[4 * i + size_t(b)] = uint8_t(words[i] >> (8 * b));
+  }
+  return bytes;
+}
+
+void SpirvFiles() {
+  deridivevov::ShaderMap shaders;
+  for (const int stage : {0, 4, -1}) {
+    Bytes encoded;
+    if (!deridivevov::EncodeSpirv(SmallModule(stage), encoded, 0)) continue;
+    Seed("spirv_codec", "stage_" + std::to_string(stage + 1), encoded);
+    if (stage >= 0) shaders[uint64_t(0x100 + stage)].spirv = encoded;
+  }
+  if (const auto package = deridivevov::BuildSpirvPackage(shaders)) Seed("spirv_package", "two_shaders", *package);
+}
+
+void SettingsTexts() {
+  const auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
+  Seed("settings_text", "toml", text("[Display]\nfullscreen = true\nscale = 1.5\nname = \"a \\\"b\\\"\"\n"
+                                     "list = [1, 2]\n# comment\n"));
+  Seed("settings_text", "ini_forms", text("\xEF\xBB\xBF; comment\r\n[ Like This ]\r\nbare = some words\r\n"
+                                          "key=value\nother\n"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,5 +222,8 @@ int main(int argc, char** argv) {
   XMemLzx();
   SoundFiles();
   PipelineCacheFiles();
+  ShaderContainers();
+  SpirvFiles();
+  SettingsTexts();
   return 0;
 }
