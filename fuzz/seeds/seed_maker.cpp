@@ -174,6 +174,15 @@ void ShaderContainers() {
   const Bytes second = BuildContainer(vertex).bytes;
   both.insert(both.end(), second.begin(), second.end());
   Seed("shader_container", "two_in_a_dump", both);
+  // A fetch from past the last vertex fetch constant (constant 31, selector
+  // 3), after a write of r0.x so that it reads memory.
+  Alu write_index;
+  write_index.vectorMask = 1;
+  VertexFetch past_the_end;
+  past_the_end.selector = 3;
+  ContainerSpec past = SimpleShader(true, {Encode(write_index), Encode(past_the_end)});
+  past.vertexElements = {VertexElement(5, 5, 1)};
+  Seed("shader_container", "regression_fetch_past_the_last_constant", BuildContainer(past).bytes);
 }
 
 // A small SPIR-V module: the header, OpCapability Shader, OpMemoryModel,
