@@ -89,6 +89,8 @@ gp<AchievementTask> AchievementTaskConstructor(GuestContext& c, gp<AchievementTa
   task->group.task.vtable = c.Address(sym::AchievementTask_vtable);
   const gp<GuestVector> retry = task.at<GuestVector>(offsetof(AchievementTask, retry_queue));
   ConstructVector(c, retry);
+  // Written only by a creator check; cleared so that no heap garbage decides.
+  task->user_is_creator = 0;
 
   // Keys queued before the task existed are dropped.
   {

@@ -173,7 +173,10 @@ class AchievementTaskTest : public MainImageTest {
 
 TEST_F(AchievementTaskTest, ConstructionDropsEarlierKeysPlacesThePopupsAndWaitsAFrame) {
   Enqueue(5);
-  Construct();
+  task_ = Alloc(sizeof(AchievementTask));
+  for (uint32_t i = 0; i < sizeof(AchievementTask); i += 4) Poke<uint32_t>(task_ + i, 0xA5A5A5A5);
+  Call(sym::AchievementTask_AchievementTask, task_);
+  EXPECT_EQ(Peek<uint32_t>(task_ + offsetof(AchievementTask, user_is_creator)), 0u);
   EXPECT_EQ(VectorCount(Queue(), 4), 0u) << "a key queued before the task is lost";
   EXPECT_EQ(VectorCount(gp<GuestVector>(RetryQueue()), 4), 0u);
   EXPECT_NE(Peek<uint32_t>(RetryQueue()), 0u) << "the retry queue has its proxy";
