@@ -229,6 +229,10 @@ TEST_F(StageSelectScreenTest, TheSharedRoutinesAndDestruction) {
 // The four row tables are built once, each with its exit routine, as the
 // container's number definitions.
 TEST_F(StageSelectScreenTest, TheRowTablesAreBuiltOnce) {
+  const std::string long_text = "a text longer than the small buffer";
+  for (uint32_t i = 0; i <= long_text.size(); ++i) {
+    Poke<uint8_t>(Addr(sym::StageSelectScreen_FirstItemText0) + i, uint8_t(long_text.c_str()[i]));
+  }
   GeneralItems();
   Call(sym::StageSelectScreen_ApplyRowSet, screen_, int32_t{0}, uint32_t{1});
   Call(sym::StageSelectScreen_ApplyRowSet, screen_, int32_t{0}, uint32_t{1});
@@ -257,6 +261,17 @@ TEST_F(StageSelectScreenTest, TheRowTablesAreBuiltOnce) {
       EXPECT_EQ(VectorWords(record + offsetof(MenuItemRecord, options)), (std::vector<uint32_t>{}));
     }
   }
+  const uint32_t first = Addr(sym::StageSelectScreen_FirstItemRows);
+  EXPECT_EQ(ReadString(first), long_text);
+
+  // The exit routines take the records apart again: texts and child lists.
+  const uint32_t text_block = Peek<uint32_t>(first + 4);
+  const uint32_t proxy = Peek<uint32_t>(first + offsetof(MenuItemRecord, options));
+  ASSERT_TRUE(IsLiveBlock(text_block));
+  ASSERT_TRUE(IsLiveBlock(proxy));
+  Call(sym::StageSelectScreen_DestroyFirstItemRows);
+  EXPECT_FALSE(IsLiveBlock(text_block));
+  EXPECT_FALSE(IsLiveBlock(proxy));
 }
 
 }  // namespace
