@@ -33,8 +33,6 @@ constexpr char kPackageRoot[] = "save";
 
 // The device selector's flags when a package operation asks for a device.
 constexpr uint32_t kSelectorFlags = 0x200;
-// The system's device record that the presence check fills.
-constexpr uint32_t kDeviceDataSize = 80;
 
 void NextState(GuestContext& c, gp<ContentTask> task, CodeSymbol state) { task->state_routine = c.Address(state); }
 
@@ -54,8 +52,6 @@ void CopyWideName(be<uint16_t>* to, gp<GuestString> from, uint32_t limit) {
   to[count] = 0;
 }
 
-bool NoActiveUser(GuestContext& c) { return ActiveUser(c) >= kNoUser; }
-
 void CloseTaskHandle(GuestContext& c, gp<ContentTask> task) {
   c.Import("CloseHandle", task->handle.get());
   task->handle = 0;
@@ -69,6 +65,14 @@ bool EnumeratedNameMatches(gp<ContentTask> task) {
 }
 
 }  // namespace
+
+bool ContentDevicePresent(GuestContext& c, uint32_t device_id) {
+  // The system's device record that the check fills.
+  constexpr uint32_t kDeviceDataSize = 80;
+  StackFrame frame(c.ctx, c.base, kDeviceDataSize);
+  const gp<uint8_t> data = frame.Alloc<uint8_t>(kDeviceDataSize);
+  return c.Import<uint32_t>("XContentGetDeviceData", device_id, data) == kCallSucceeded;
+}
 
 gp<char> PackageRootName(GuestContext&, StackFrame& frame) {
   const gp<char> root = frame.Alloc<char>(sizeof(kPackageRoot));
@@ -90,7 +94,7 @@ gp<ContentTask> ContentTaskConstructor(GuestContext& c, gp<ContentTask> task, gp
   task->enum_buffer = 0;
   task->package_open = 0;
 
-  if (!NoActiveUser(c)) {
+  if (ActiveUser(c) < kNoUser) {
     CopyName(task->content_data.file_name, reinterpret_cast<const char*>(HostOf(TextOf(file_name))),
              file_name->size, kContentFileNameChars);
     CopyWideName(task->content_data.display_name, display_name, kContentDisplayNameUnits);
@@ -154,13 +158,7 @@ void FinishContentTask(GuestContext& c, gp<ContentTask> task, uint32_t result) {
 void CheckDeviceState(GuestContext& c, gp<ContentTask> task) {
   const gp<StorageDevice> device = ChosenDevice(c);
   if (device->state == kStorageDeviceChosen) {
-    if (device->device_id != 0) {
-      StackFrame frame(c.ctx, c.base, kDeviceDataSize);
-      const gp<uint8_t> data = frame.Alloc<uint8_t>(kDeviceDataSize);
-      if (c.Import<uint32_t>("XContentGetDeviceData", device->device_id.get(), data) != kCallSucceeded) {
-        device->device_id = 0;
-      }
-    }
+    if (device->device_id != 0 && !ContentDevicePresent(c, device->device_id)) device->device_id = 0;
     if (device->device_id == 0) {
       device->selector_flags = kSelectorFlags;
       device->state = kDeviceRequestPending;
@@ -186,21 +184,25 @@ void WaitDeviceState(GuestContext& c, gp<ContentTask> task) {
 
 // A failed allocation of the enumeration buffer ends the operation as a
 // failed system call would: nothing is ever enumerated into address 0.
+bool StartContentEnumeration(GuestContext& c, uint32_t device, uint32_t content_type, gp<be<uint32_t>> buffer,
+                             gp<be<uint32_t>> buffer_size, gp<be<uint32_t>> handle) {
+  if (c.Import<uint32_t>("XContentCreateEnumerator", ActiveUser(c), device, content_type, uint32_t{0}, uint32_t{1},
+                         buffer_size, handle) != kCallSucceeded) {
+    return false;
+  }
+  *buffer = GuestNewArray(c, *buffer_size).address();
+  return *buffer != 0;
+}
+
 void CreateEnumeratorState(GuestContext& c, gp<ContentTask> task) {
-  if (NoActiveUser(c)) {
+  if (ActiveUser(c) >= kNoUser) {
     FinishContentTask(c, task, kContentNoUser);
     return;
   }
-  const uint32_t started = c.Import<uint32_t>(
-      "XContentCreateEnumerator", ActiveUser(c), task->content_data.device_id.get(), kSavedGameContent, uint32_t{0},
-      uint32_t{1}, task.at<be<uint32_t>>(offsetof(ContentTask, enum_buffer_size)),
-      task.at<be<uint32_t>>(offsetof(ContentTask, handle)));
-  if (started != kCallSucceeded) {
-    FinishContentTask(c, task, kContentCallFailed);
-    return;
-  }
-  task->enum_buffer = GuestNewArray(c, task->enum_buffer_size).address();
-  if (!task->enum_buffer) {
+  if (!StartContentEnumeration(c, task->content_data.device_id, kSavedGameContent,
+                               task.at<be<uint32_t>>(offsetof(ContentTask, enum_buffer)),
+                               task.at<be<uint32_t>>(offsetof(ContentTask, enum_buffer_size)),
+                               task.at<be<uint32_t>>(offsetof(ContentTask, handle)))) {
     FinishContentTask(c, task, kContentCallFailed);
     return;
   }
@@ -252,7 +254,7 @@ void CreateState(GuestContext& c, gp<ContentTask> task) {
   std::memset(HostOf(task.address() + offsetof(ContentTask, overlapped)), 0, sizeof(Overlapped));
   task->handle = c.Import<uint32_t>("CreateEvent", uint32_t{0}, uint32_t{0}, uint32_t{0}, uint32_t{0});
   task->overlapped.event = task->handle.get();
-  if (NoActiveUser(c)) {
+  if (ActiveUser(c) >= kNoUser) {
     FinishContentTask(c, task, kContentNoUser);
     return;
   }

@@ -128,6 +128,16 @@ uint32_t ContentTaskResult(GuestContext& c, gp<ContentTask> task);
 void AbortContentTask(GuestContext& c, gp<ContentTask> task);
 void DeleteContentTask(GuestContext& c, gp<ContentTask> task);
 
+// Starts the enumeration of the active user's packages of one type on one
+// device (0: every device), one package a call, into a new buffer of the
+// size the system asks for. False when it can't start or there is no room
+// for the buffer.
+bool StartContentEnumeration(GuestContext& c, uint32_t device, uint32_t content_type, gp<be<uint32_t>> buffer,
+                             gp<be<uint32_t>> buffer_size, gp<be<uint32_t>> handle);
+
+// Whether the system still has the storage device.
+bool ContentDevicePresent(GuestContext& c, uint32_t device_id);
+
 // The package steps that the file step ends with.
 void FinishContentTask(GuestContext& c, gp<ContentTask> task, uint32_t result);
 void ClosePackage(GuestContext& c, gp<ContentTask> task);

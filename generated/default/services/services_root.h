@@ -3,6 +3,7 @@
 // the front end calls, and the content loaders it owns.
 
 #include "generated/default/frontend/front_end_services.h"
+#include "generated/default/services/content_package_loader.h"
 #include "xrt/guestlib/containers/tree.h"
 
 namespace orvane::main_image {
@@ -12,13 +13,6 @@ namespace orvane::main_image {
 inline constexpr int32_t kContentPresent = 1;
 inline constexpr int32_t kContentFailed = 4;
 inline constexpr int32_t kNoContentLoader = 8;  // the state of a loader that is not there
-struct SaveLoader {
-  TaskGroup group;
-  be<uint32_t> state_routine;
-  be<int32_t> loader_state;
-};
-XRT_CHECK_OFFSET(SaveLoader, state_routine, 72);
-XRT_CHECK_OFFSET(SaveLoader, loader_state, 76);
 
 // The asynchronous whole-file reader: its request map holds the reads
 // still pending.
@@ -45,7 +39,7 @@ gp<ServicesRoot> TheServicesRoot(GuestContext& c);
 void PresenceContextSet(GuestContext& c, gp<ServicesRoot> holder, int32_t value);
 void ReleaseContentLoaders(GuestContext& c, gp<ServicesRoot> root);
 void CreateContentLoaders(GuestContext& c, gp<ServicesRoot> root);
-gp<SaveLoader> ContentLoader(GuestContext& c, uint32_t index);
+gp<ContentPackageLoader> ContentLoader(GuestContext& c, uint32_t index);
 int32_t ContentLoaderState(GuestContext& c, uint32_t index);
 uint32_t ContentLoadersSettled(GuestContext& c);
 gp<ContentCheckTask> ContentCheckTaskConstructor(GuestContext& c, gp<ContentCheckTask> task);
