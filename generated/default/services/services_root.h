@@ -2,9 +2,9 @@
 // The services root's operations that the save, storage and sound code of
 // the front end calls, and the content loaders it owns.
 
+#include "generated/default/data/file_loader.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/services/content_package_loader.h"
-#include "xrt/guestlib/containers/tree.h"
 
 namespace orvane::main_image {
 
@@ -13,15 +13,6 @@ namespace orvane::main_image {
 inline constexpr int32_t kContentPresent = 1;
 inline constexpr int32_t kContentFailed = 4;
 inline constexpr int32_t kNoContentLoader = 8;  // the state of a loader that is not there
-
-// The asynchronous whole-file reader: its request map holds the reads
-// still pending.
-struct FileLoader {
-  TaskGroup group;
-  xrt::containers::GuestTree requests;
-};
-XRT_CHECK_OFFSET(FileLoader, requests, 72);
-XRT_CHECK_SIZE(FileLoader, 104);
 
 // The content check: waits for the rebuilt content loaders, tells the
 // player about each package that failed to open and notes the present ones

@@ -304,7 +304,7 @@ TEST_F(ServicesRootTest, TheSaveDataStoreIsDestroyedOnce) {
 TEST_F(ServicesRootTest, AReadWaitEndsOnceTheFileLoaderIsIdle) {
   Start();
   const uint32_t wait = Alloc(76);
-  const uint32_t pending = root_->file_queue.get() + offsetof(FileLoader, requests) + offsetof(xrt::containers::GuestTree, count);
+  const uint32_t pending = root_->file_queue.get() + offsetof(FileLoader, requests) + offsetof(xrt::containers::GuestList, count);
   Poke<uint32_t>(pending, 2);
   Call(sym::AwaitFileLoaderIdle, wait);
   EXPECT_EQ(Peek<int32_t>(wait + offsetof(Task, state)), kTaskRunning);
