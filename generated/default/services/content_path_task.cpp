@@ -56,7 +56,8 @@ void FinishConstruction(GuestContext& c, gp<ContentPathTask> task, gp<GuestStrin
 
 void DestroyPathTask(GuestContext& c, gp<ContentPathTask> task, DataSymbol vtable) {
   task->task.vtable = c.Address(vtable);
-  if (task->content.address()) DeleteContentTask(c, task->content);
+  // The operation's deleting destructor is the shared pool's.
+  if (task->content.address()) c.Call(sym::ContentTask_DeletingDestructor, task->content.address());
   task->task.vtable = c.Address(sym::Task_vtable);
 }
 

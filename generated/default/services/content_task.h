@@ -126,7 +126,6 @@ void UpdateContentTask(GuestContext& c, gp<ContentTask> task);
 uint32_t ContentTaskIsFinished(GuestContext& c, gp<ContentTask> task);
 uint32_t ContentTaskResult(GuestContext& c, gp<ContentTask> task);
 void AbortContentTask(GuestContext& c, gp<ContentTask> task);
-void DeleteContentTask(GuestContext& c, gp<ContentTask> task);
 
 // Starts the enumeration of the active user's packages of one type on one
 // device (0: every device), one package a call, into a new buffer of the
