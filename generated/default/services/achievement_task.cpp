@@ -136,14 +136,14 @@ void CreatorCheckState(GuestContext& c, gp<AchievementTask> task) {
   }
   task->achievement.user_index = user;
   task->achievement.achievement_id = task->current_id;
-  const gp<XOverlapped> overlapped = task.at<XOverlapped>(offsetof(AchievementTask, overlapped));
-  *overlapped = XOverlapped{};
+  const gp<Overlapped> overlapped = task.at<Overlapped>(offsetof(AchievementTask, overlapped));
+  *overlapped = Overlapped{};
 
-  const gp<XContentData> data = task.at<XContentData>(offsetof(AchievementTask, content_data));
-  CopyName(c.Address(sym::SavePackageFileName), data->file_name, kContentFileNameBytes);
+  const gp<ContentData> data = task.at<ContentData>(offsetof(AchievementTask, content_data));
+  CopyName(c.Address(sym::SavePackageFileName), data->file_name, kContentFileNameChars);
   CopyWideName(c.Address(sym::SavePackageDisplayName), data->display_name, kContentDisplayNameUnits);
   c.Call<uint32_t>(sym::DeviceSelect_CheckDevice, StorageDeviceObject(c),
-                   data.address() + uint32_t(offsetof(XContentData, device_id)));
+                   data.address() + uint32_t(offsetof(ContentData, device_id)));
   data->content_type = kSavedGameContent;
 
   // Without a device there is no package whose creator could be asked.
@@ -156,12 +156,12 @@ void CreatorCheckState(GuestContext& c, gp<AchievementTask> task) {
                          task.address() + uint32_t(offsetof(AchievementTask, user_is_creator)), uint32_t{0},
                          overlapped);
   NextStep(c, task,
-           started == kOverlappedPending ? sym::AchievementTask_CreatorWaitState : sym::AchievementTask_IdleState);
+           started == kCallPending ? sym::AchievementTask_CreatorWaitState : sym::AchievementTask_IdleState);
 }
 
 // Only the flag decides, not the check's own result.
 void CreatorWaitState(GuestContext& c, gp<AchievementTask> task) {
-  if (task->overlapped.result == kOverlappedPending) return;
+  if (task->overlapped.result == kCallPending) return;
   NextStep(c, task, task->user_is_creator != 0 ? sym::AchievementTask_WriteState : sym::AchievementTask_IdleState);
 }
 
@@ -172,11 +172,11 @@ void WriteState(GuestContext& c, gp<AchievementTask> task) {
                          task.address() + uint32_t(offsetof(AchievementTask, achievement)),
                          task.address() + uint32_t(offsetof(AchievementTask, overlapped)));
   NextStep(c, task,
-           started == kOverlappedPending ? sym::AchievementTask_WriteWaitState : sym::AchievementTask_IdleState);
+           started == kCallPending ? sym::AchievementTask_WriteWaitState : sym::AchievementTask_IdleState);
 }
 
 void WriteWaitState(GuestContext& c, gp<AchievementTask> task) {
-  if (task->overlapped.result == kOverlappedPending) return;
+  if (task->overlapped.result == kCallPending) return;
   const uint32_t failed = c.Import<uint32_t>("XGetOverlappedResult",
                                              task.address() + uint32_t(offsetof(AchievementTask, overlapped)),
                                              uint32_t{0}, uint32_t{0});
@@ -190,7 +190,7 @@ void AchievementTaskDestructor(GuestContext& c, gp<AchievementTask> task) {
   task->group.task.vtable = c.Address(sym::AchievementTask_vtable);
   // A check or write still running would write into the freed task: it is
   // cancelled first (the call returns once nothing more can be written).
-  if (task->overlapped.result == kOverlappedPending) {
+  if (task->overlapped.result == kCallPending) {
     c.Import("XCancelOverlapped", task.address() + uint32_t(offsetof(AchievementTask, overlapped)));
   }
   DestroyVector(c, task.at<GuestVector>(offsetof(AchievementTask, retry_queue)));

@@ -5,37 +5,9 @@
 
 #include "generated/default/engine/task_group.h"
 #include "generated/default/graphics/guest_vector.h"
+#include "generated/default/services/system_records.h"
 
 namespace orvane::main_image {
-
-// The system's overlapped-operation record; its first word stays
-// kOverlappedPending while the operation runs.
-inline constexpr uint32_t kOverlappedPending = 997;
-struct XOverlapped {
-  be<uint32_t> result;
-  be<uint32_t> length;
-  be<uint32_t> context;
-  be<uint32_t> event;
-  be<uint32_t> completion_routine;
-  be<uint32_t> completion_context;
-  be<uint32_t> extended_error;
-};
-XRT_CHECK_SIZE(XOverlapped, 28);
-
-// The system's description of a content package.
-inline constexpr uint32_t kContentDisplayNameUnits = 128;
-inline constexpr uint32_t kContentFileNameBytes = 42;
-inline constexpr uint32_t kSavedGameContent = 1;
-struct XContentData {
-  be<uint32_t> device_id;
-  be<uint32_t> content_type;
-  be<uint16_t> display_name[kContentDisplayNameUnits];
-  char file_name[kContentFileNameBytes];
-  uint8_t pad298[2];
-};
-XRT_CHECK_OFFSET(XContentData, display_name, 8);
-XRT_CHECK_OFFSET(XContentData, file_name, 264);
-XRT_CHECK_SIZE(XContentData, 308);
 
 struct XUserAchievement {
   be<uint32_t> user_index;
@@ -48,9 +20,9 @@ struct AchievementTask {
   be<uint32_t> state_routine;
   be<uint32_t> current_id;   // the achievement being written; 0 for none
   GuestVector retry_queue;   // ids whose write failed, oldest first
-  XContentData content_data; // the save package, for the creator check
+  ContentData content_data;  // the save package, for the creator check
   XUserAchievement achievement;
-  XOverlapped overlapped;    // the creator check's or the write's, never both
+  Overlapped overlapped;     // the creator check's or the write's, never both
   be<uint32_t> user_is_creator;
 };
 XRT_CHECK_OFFSET(AchievementTask, state_routine, 72);

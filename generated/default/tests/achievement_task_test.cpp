@@ -66,10 +66,10 @@ class AchievementTaskTest : public MainImageTest {
       const uint32_t data = uint32_t(ctx.r4);
       EXPECT_EQ(uint32_t(ctx.r5), task_ + offsetof(AchievementTask, user_is_creator));
       EXPECT_EQ(uint32_t(ctx.r6), 0u);
-      EXPECT_EQ(ReadName(data + offsetof(XContentData, file_name)), "savedata");
-      EXPECT_EQ(Peek<uint16_t>(data + offsetof(XContentData, display_name)), u'S');
-      EXPECT_EQ(Peek<uint32_t>(data + offsetof(XContentData, content_type)), kSavedGameContent);
-      events_.push_back({"creator", {uint32_t(ctx.r3), Peek<uint32_t>(data + offsetof(XContentData, device_id))}});
+      EXPECT_EQ(ReadName(data + offsetof(ContentData, file_name)), "savedata");
+      EXPECT_EQ(Peek<uint16_t>(data + offsetof(ContentData, display_name)), u'S');
+      EXPECT_EQ(Peek<uint32_t>(data + offsetof(ContentData, content_type)), kSavedGameContent);
+      events_.push_back({"creator", {uint32_t(ctx.r3), Peek<uint32_t>(data + offsetof(ContentData, device_id))}});
       ctx.r3 = Start(uint32_t(ctx.r7), creator_start_);
     });
     FakeImport("XUserWriteAchievements", [this](PPCContext& ctx, uint8_t*) {
@@ -102,8 +102,8 @@ class AchievementTaskTest : public MainImageTest {
 
   // A started operation runs until the next frame.
   uint32_t Start(uint32_t overlapped, uint32_t result) {
-    if (result == kOverlappedPending) {
-      Poke<uint32_t>(overlapped, kOverlappedPending);
+    if (result == kCallPending) {
+      Poke<uint32_t>(overlapped, kCallPending);
       pending_ = overlapped;
     }
     return result;
@@ -161,8 +161,8 @@ class AchievementTaskTest : public MainImageTest {
 
   uint32_t root_ = 0, console_ = 0, user_ = 0, device_select_ = 0, task_ = 0;
   uint32_t device_ = kDevice;
-  uint32_t creator_start_ = kOverlappedPending;
-  uint32_t write_start_ = kOverlappedPending;
+  uint32_t creator_start_ = kCallPending;
+  uint32_t write_start_ = kCallPending;
   bool creator_ = true;
   std::deque<uint32_t> outcomes_;
   uint32_t pending_ = 0;
@@ -253,11 +253,11 @@ struct DropCase {
 
 TEST_F(AchievementTaskTest, DroppedAchievements) {
   const DropCase cases[] = {
-      {"no active user", 0xFFFFFFFF, kOverlappedPending, true, kOverlappedPending, 0, 0},
-      {"user index 4", 4, kOverlappedPending, true, kOverlappedPending, 0, 0},
-      {"check cannot start", 0, 5, true, kOverlappedPending, 1, 0},
-      {"not the package's creator", 0, kOverlappedPending, false, kOverlappedPending, 1, 0},
-      {"write cannot start", 0, kOverlappedPending, true, 87, 1, 1},
+      {"no active user", 0xFFFFFFFF, kCallPending, true, kCallPending, 0, 0},
+      {"user index 4", 4, kCallPending, true, kCallPending, 0, 0},
+      {"check cannot start", 0, 5, true, kCallPending, 1, 0},
+      {"not the package's creator", 0, kCallPending, false, kCallPending, 1, 0},
+      {"write cannot start", 0, kCallPending, true, 87, 1, 1},
   };
   for (const DropCase& test : cases) {
     SCOPED_TRACE(test.name);
