@@ -12,6 +12,8 @@ namespace orvane::main_image {
 
 inline constexpr uint32_t kLocalRankingSlots = 99;
 inline constexpr uint32_t kOnlineRankingRows = 101;
+// The online board is read a page of 100 entries at a time.
+inline constexpr uint32_t kOnlineRankingPage = 100;
 
 // A local ranking entry as the save data stores it.
 struct LocalRankingRecord {
@@ -153,6 +155,11 @@ struct HelpRow {
   GuestString texts[5];
 };
 XRT_CHECK_SIZE(HelpRow, 148);
+
+// The screens' six-row steps: back and forward in the repeat word.
+inline constexpr uint32_t kSixRowsBack = 0x20000;
+inline constexpr uint32_t kSixRowsForward = 0x10000;
+inline constexpr int32_t kSixRows = 6;
 
 // The local screen's own operation after the list's: the texts of a slot.
 inline constexpr uint32_t kLocalSlotFormatRecord = 27;
