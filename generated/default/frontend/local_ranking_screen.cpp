@@ -3,6 +3,7 @@
 // after a failed one, the restart with a new filter, the own-name fill,
 // the reaction to a chosen row and the selection response.
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/ranking_screens.h"
@@ -218,5 +219,6 @@ XRT_GUEST_ROUTINE(sym::LocalRankingScreen_FollowUp, EndLocalRankingWork);
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_OnChoice, LocalRankingOnChoice);
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_SelectionChanged, LocalRankingSelectionChanged);
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_Destructor, LocalRankingScreenDestructor);
+XRT_GUEST_ROUTINE(sym::LocalRankingScreen_DeletingDestructor, DeleteWithBody<LocalRankingScreenDestructor>);
 
 }  // namespace orvane::main_image

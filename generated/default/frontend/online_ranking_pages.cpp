@@ -7,6 +7,7 @@
 // (`StartPageRead`, the screen's open); every later page is read into the
 // built screen (`ReadPage`) and only its rows are filled again.
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/ranking_screens.h"
@@ -187,12 +188,6 @@ void OnlineRankingScreenDestructor(GuestContext& c, gp<OnlineRankingScreen> scre
   RankingListDestructor(c, screen.at<RankingList>());
 }
 
-gp<OnlineRankingScreen> DeleteOnlineRankingScreen(GuestContext& c, gp<OnlineRankingScreen> screen, uint32_t flags) {
-  OnlineRankingScreenDestructor(c, screen);
-  if (flags & kDeleteObject) GuestDelete(c, screen.address());
-  return screen;
-}
-
 XRT_GUEST_ROUTINE(sym::OnlineRankingScreen_RunState, RunOnlineRankingState);
 XRT_GUEST_ROUTINE(sym::OnlineRankingScreen_StartPageRead, StartOnlineRankingPageRead);
 XRT_GUEST_ROUTINE(sym::OnlineRankingScreen_ReadPage, ReadOnlineRankingPage);
@@ -205,6 +200,6 @@ XRT_GUEST_ROUTINE(sym::OnlineRankingScreen_JumpToOwnEntry, JumpToOnlineRankingOw
 XRT_GUEST_ROUTINE(sym::OnlineRankingScreen_AwaitPage, AwaitOnlineRankingPage);
 XRT_GUEST_ROUTINE(sym::OnlineRankingScreen_ShowPage, ShowOnlineRankingPage);
 XRT_GUEST_ROUTINE(sym::OnlineRankingScreen_Destructor, OnlineRankingScreenDestructor);
-XRT_GUEST_ROUTINE(sym::OnlineRankingScreen_DeletingDestructor, DeleteOnlineRankingScreen);
+XRT_GUEST_ROUTINE(sym::OnlineRankingScreen_DeletingDestructor, DeleteWithBody<OnlineRankingScreenDestructor>);
 
 }  // namespace orvane::main_image

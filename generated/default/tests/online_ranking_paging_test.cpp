@@ -32,11 +32,7 @@ class OnlineRankingTest : public RankingTest {
  protected:
   OnlineRankingTest() {
     SeedPageDoubles();
-    users_ = Alloc(sizeof(UserState));
-    const uint32_t services =
-        Peek<uint32_t>(Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console));
-    Poke<uint32_t>(services + offsetof(ConsoleServices, user_state), users_);
-    Poke<uint32_t>(users_ + offsetof(UserState, active_user), kActiveUser);
+    GiveUserState(kActiveUser);
     Poke<uint32_t>(online_table_ + 4 * kListSlotHandleInput, Addr(sym::OnlineRankingScreen_HandleInput));
 
     RegisterRoutine(ThisImage(), sym::Widget_Open, [this](PPCContext&, uint8_t*) { events_.push_back("open"); });
@@ -88,7 +84,6 @@ class OnlineRankingTest : public RankingTest {
     GiveRecords(screen, records);
   }
 
-  uint32_t users_ = 0;
   uint32_t read_gate_ = 0;
   uint32_t pending_page_ = 0;
 };

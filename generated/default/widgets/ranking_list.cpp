@@ -4,6 +4,7 @@
 
 #include "generated/default/widgets/ranking_list.h"
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/text_lookup.h"
@@ -202,6 +203,7 @@ void PlayRankingListActivateSound(GuestContext& c, gp<RankingList>) { PlayMenuSo
 XRT_GUEST_ROUTINE(sym::RankingList_RankingList, RankingListConstructor);
 XRT_GUEST_ROUTINE(sym::RankingList_Build, BuildRankingList);
 XRT_GUEST_ROUTINE(sym::RankingList_Destructor, RankingListDestructor);
+XRT_GUEST_ROUTINE(sym::RankingList_DeletingDestructor, DeleteWithBody<RankingListDestructor>);
 XRT_GUEST_ROUTINE(sym::RankingList_HandleInput, HandleRankingListInput);
 XRT_GUEST_ROUTINE(sym::RankingList_SelectionChanged, RankingListSelectionChanged);
 XRT_GUEST_ROUTINE(sym::RankingList_ReportAndClose, ReportRankingListAndClose);
