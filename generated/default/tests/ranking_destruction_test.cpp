@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -132,6 +133,46 @@ TEST_F(RankingDestructionTest, TheOnlineScreenGivesBackBothEntryLists) {
   EXPECT_FALSE(IsLiveBlock(tag)) << "every record's text is released";
   EXPECT_EQ(Peek<uint32_t>(screen + offsetof(OnlineRankingScreen, records) + 12), 0u);
   EXPECT_EQ(Peek<uint32_t>(screen + offsetof(OnlineRankingScreen, own_records) + 12), 0u);
+}
+
+TEST_F(RankingDestructionTest, TheMenuAndSettingsScreensFreeOnlyWithBitZero) {
+  uint32_t table_at_base = 0;
+  RegisterRoutine(ThisImage(), sym::CompositeWidget_Destructor, [&](PPCContext& ctx, uint8_t*) {
+    events_.push_back("composite body");
+    table_at_base = Peek<uint32_t>(uint32_t(ctx.r3));
+  });
+  struct Case {
+    const char* name;
+    CodeSymbol deleting;
+    DataSymbol table;
+    bool container;  // a settings screen on the menu container, else a menu screen
+  };
+  const std::vector<Case> cases = {
+      {"menu screen A", sym::MenuScreenA_DeletingDestructor, sym::MenuScreenA_vtable, false},
+      {"menu screen B", sym::MenuScreenB_DeletingDestructor, sym::MenuScreenB_vtable, false},
+      {"menu screen C", sym::MenuScreenC_DeletingDestructor, sym::MenuScreenC_vtable, false},
+      {"menu screen D", sym::MenuScreenD_DeletingDestructor, sym::MenuScreenD_vtable, false},
+      {"menu screen E", sym::MenuScreenE_DeletingDestructor, sym::MenuScreenE_vtable, false},
+      {"settings screen D", sym::Settings_MenuScreenD_Destructor, sym::Settings_MenuScreenD_vtable, true},
+      {"save options", sym::Settings_MenuScreenI_Destructor, sym::Settings_MenuScreenI_vtable, true},
+      {"sound levels", sym::Settings_MenuScreenJ_Destructor, sym::Settings_MenuScreenJ_vtable, true},
+  };
+  for (const Case& test : cases) {
+    for (const uint32_t flags : {0u, 1u, 2u}) {
+      SCOPED_TRACE(std::string(test.name) + " with flags " + std::to_string(flags));
+      const uint32_t screen = test.container ? NewContainer({}) : HeapAlloc(200);
+      events_.clear();
+      table_at_base = 0;
+      Call(test.deleting, screen, flags);
+      if (test.container) {
+        EXPECT_EQ(std::count(events_.begin(), events_.end(), "widget destructor"), 1);
+      } else {
+        EXPECT_THAT(events_, ElementsAreArray({"composite body"}));
+        EXPECT_EQ(table_at_base, Addr(test.table)) << "the class's table while its base runs";
+      }
+      EXPECT_EQ(IsLiveBlock(screen), (flags & 1) == 0);
+    }
+  }
 }
 
 }  // namespace
