@@ -167,7 +167,9 @@ void OnlineRankingOnChoice(GuestContext& c, gp<OnlineRankingScreen> screen, int3
 
   const int32_t row = list->selected;
   const gp<GuestVector> records = screen.at<GuestVector>(offsetof(OnlineRankingScreen, records));
-  if (row < int32_t(VectorCount(records, sizeof(ListItemRecord)))) {
+  // A jump that missed the player leaves no row selected (-1): no entry to
+  // open, rather than the library's out-of-range error.
+  if (row >= 0 && row < int32_t(VectorCount(records, sizeof(ListItemRecord)))) {
     if (const uint32_t help = list->widget.content_list; help) {
       c.Call(sym::ListWidget_ShowEntryText, help, int32_t{-1}, int32_t{0});
     }

@@ -288,6 +288,7 @@ TEST_F(RankingPlayerMenuTest, TheScreenOpensTheMenuForTheSelectedEntryOrLeaves) 
   const std::vector<Case> cases = {
       {"a decide opens the menu", false, 1, 3, 2, {"help -1 0", "screen acknowledges"}, false, true},
       {"a decide on an empty page opens none", false, 1, 0, 0, {"screen acknowledges"}, false, false},
+      {"a decide with no row selected opens none", false, 1, 3, -1, {"screen acknowledges"}, false, false},
       {"a cancel leaves", false, -1, 3, 2, {"title 'Leaving'"}, true, false},
       {"the empty-list message leaves on a decide", true, 1, 3, 2, {"close message 0", "title 'Leaving'"}, true,
        false},
