@@ -16,6 +16,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/save/save_data_store.h"
+#include "generated/default/services/achievement_task.h"
 #include "generated/default/sound/front_end_sound.h"
 #include "xrt/base/logging.h"
 #include "xrt/guest/code_space.h"
@@ -26,7 +27,6 @@ namespace {
 
 // The sizes of the console services' objects.
 constexpr uint32_t kNotifyListenerSize = 96;
-constexpr uint32_t kPopupPlacementSize = 16;
 constexpr uint32_t kSaveLoaderSize = 128;
 
 constexpr uint32_t kPresenceContext = 0x8001;
@@ -89,7 +89,7 @@ void StartServices(GuestContext& c, gp<ServicesRoot> root) {
   root->console = gp<ConsoleServices>(NewService(c, kNotifyListenerSize, sym::NotifyListener_NotifyListener));
   root->file_queue = NewService(c, sizeof(FileLoader), sym::FileLoader_FileLoader);
   root->sound_setup = NewSoundLoadTask(c);
-  root->popup_placement = NewService(c, kPopupPlacementSize, sym::PopupPlacement_PopupPlacement);
+  root->popup_placement = NewService(c, sizeof(AchievementTask), sym::AchievementTask_AchievementTask);
 
   AppendService(root, root->console.address());
   AppendService(root, root->file_queue);
