@@ -45,10 +45,13 @@ XRT_CHECK_OFFSET(ContentEvents, event, 20);
 // selector: a screen asks for the selector by writing the state
 // kDeviceRequestPending with the selector's flags; the console services open
 // the selector (state 3) and, once it has closed, store the chosen device and
-// go back to "chosen". A reset forgets the choice: the device id and the
-// three words after it cleared, the state word back at "chosen".
+// go back to "chosen". The device id is that of the current slot (0 or 1);
+// the device of the slot not in use is kept beside it. A reset forgets the
+// choice: slot 0 current, no device kept or current, the state word back at
+// "chosen".
 inline constexpr uint32_t kStorageDeviceChosen = 1;
 inline constexpr uint32_t kDeviceRequestPending = 2;
+inline constexpr uint32_t kStorageSlots = 2;
 struct StorageDevice {
   uint8_t owned_0[20];
   be<uint32_t> state;
@@ -56,18 +59,33 @@ struct StorageDevice {
   be<uint32_t> device_id;  // 0 for none
   be<uint32_t> selector_flags;
   uint8_t owned_60[8];
-  be<uint32_t> reset_words[3];
+  be<uint32_t> slot;
+  be<uint32_t> slot_devices[kStorageSlots];
 };
 XRT_CHECK_OFFSET(StorageDevice, state, 20);
 XRT_CHECK_OFFSET(StorageDevice, device_id, 52);
 XRT_CHECK_OFFSET(StorageDevice, selector_flags, 56);
-XRT_CHECK_OFFSET(StorageDevice, reset_words, 68);
+XRT_CHECK_OFFSET(StorageDevice, slot, 68);
+XRT_CHECK_OFFSET(StorageDevice, slot_devices, 72);
 inline void ResetStorageDevice(gp<StorageDevice> device) {
-  device->reset_words[0] = 0;
-  device->reset_words[1] = 0;
-  device->reset_words[2] = 0;
+  device->slot = 0;
+  device->slot_devices[0] = 0;
+  device->slot_devices[1] = 0;
   device->device_id = 0;
   if (device->state != kStorageDeviceChosen) device->state = kStorageDeviceChosen;
+}
+// Makes a slot (0 or 1) current: the slot being left keeps the current
+// device, the new slot's device becomes current. With `keep`, a slot that
+// holds no device leaves the current device in place.
+inline void SelectStorageSlot(gp<StorageDevice> device, uint32_t slot, bool keep) {
+  const uint32_t left = device->slot;
+  if (slot == left) return;
+  const uint32_t current = device->device_id;
+  // A slot word outside 0 and 1 has nothing to keep the device in.
+  if (left < kStorageSlots) device->slot_devices[left] = current;
+  const uint32_t next = device->slot_devices[slot];
+  device->device_id = keep && next == 0 ? current : next;
+  device->slot = slot;
 }
 
 // The input mapping's words the screens touch.
