@@ -60,7 +60,9 @@ TEST_F(PackedTreeFieldsTest, StoredKeyAtTheEndOfTheFileEndsWithTheFile) {
   for (const Case& k : cases) {
     const uint32_t id = HeapAlloc(4);
     EXPECT_EQ(Call<uint32_t>(sym::PackedTree_FindKey, tree, String(k.key), id), k.found) << '"' << k.key << '"';
-    if (k.found) EXPECT_EQ(Peek<uint32_t>(id), k.id) << '"' << k.key << '"';
+    if (k.found) {
+      EXPECT_EQ(Peek<uint32_t>(id), k.id) << '"' << k.key << '"';
+    }
   }
 }
 
