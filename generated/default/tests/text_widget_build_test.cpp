@@ -13,15 +13,9 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr float kDisplayScale = 0.5f;
-constexpr float kCentring = -0.5f;
-constexpr float kLineFactor = 0.25f;
-constexpr float kAnchor = 0.75f;
 constexpr float kIndent = -0.25f;
 constexpr float kMinimumWidth = 100.0f;
-constexpr float kMetricG = 3.0f;
-constexpr float kLineHeight = 12.0f;
-constexpr uint32_t kDefinition = 0x6100;
+constexpr uint32_t kDefinition = kCommonDefinition;
 
 using Floats = std::pair<float, float>;
 
@@ -29,14 +23,7 @@ class TextWidgetBuildTest : public WidgetClassesTest {
  protected:
   TextWidgetBuildTest() {
     UseTextWidgetBuild();
-    SeedWidgetTables();
-    SeedTable(sym::VisualList_vtable, {FreeingDestructor(), Addr(sym::ParallelList_Update), NewRoutine()});
-    SeedTable(sym::PositionNode_vtable, {FreeingDestructor(), Addr(sym::ParallelList_Update), NewRoutine()});
     Poke<uint32_t>(text_table_ + 4 * kWidgetSlotSetSize, Addr(sym::Widget_SetSize));
-    Poke<float>(Addr(sym::WidgetDisplayScale), kDisplayScale);
-    Poke<float>(Addr(sym::WidgetCentringFactor), kCentring);
-    Poke<float>(Addr(sym::WidgetLineHeightFactor), kLineFactor);
-    Poke<float>(Addr(sym::WidgetValueAnchorFactor), kAnchor);
     Poke<float>(Addr(sym::WidgetIndentFactor), kIndent);
     Poke<float>(Addr(sym::TextWidget_MinimumWidth), kMinimumWidth);
     for (const auto& [symbol, text] : std::initializer_list<std::pair<DataSymbol, const char*>>{
@@ -50,36 +37,12 @@ class TextWidgetBuildTest : public WidgetClassesTest {
     texts_[{"prompts", "back"}] = "B bk";
     texts_[{"prompts", "yes"}] = "A aa";
     texts_[{"prompts", "no"}] = "B b";
-    SetGlyph(u'a', 10.0f, 20.0f);
-    SetGlyph(u'b', 6.0f, 18.0f);
-    SetGlyph(u' ', 4.0f, 0.0f);
-    SetGlyph(u'A', 14.0f, 20.0f);
-    SetGlyph(u'B', 14.0f, 20.0f);
-    SetGlyph(u'o', 8.0f, 16.0f);
-    SetGlyph(u'k', 8.0f, 16.0f);
-    Poke<uint32_t>(TestFontTable() + 4, NewRoutine([this](PPCContext& ctx, uint8_t*) {
-                     Poke<float>(uint32_t(ctx.r3), kMetricG);
-                     Poke<float>(uint32_t(ctx.r3) + 4, kLineHeight);
-                   }));
-    RegisterRoutine(ThisImage(), sym::CreateSpriteFromDefinition, [this](PPCContext& ctx, uint8_t*) {
-      fonts_made_.push_back({uint32_t(ctx.r4), float(ctx.f1)});
-      Poke<uint32_t>(uint32_t(ctx.r3), TestFontTable());
-      Poke<float>(uint32_t(ctx.r3) + 12, 1.0f);
-    });
     SetTextTable(1, kCommonTextTableId, kDefinition);
   }
 
-  // The extent MeasureText gives with the test font and no spacing.
-  Floats Measure(const std::string& text) {
-    const uint32_t extent = Alloc(8);
-    Call(sym::MeasureText, extent, NewTestFont(), NewString(text), PairArgument(0.0f, 0.0f));
-    return PeekVec(extent);
-  }
   std::vector<uint32_t> NodeChildren(uint32_t widget) { return ListChildren(Node(widget)); }
   Floats LabelPosition(uint32_t label) { return PeekVec(label + offsetof(TextLabel, position)); }
   std::u16string LabelText(uint32_t label) { return ReadWideString(label + offsetof(TextLabel, text)); }
-
-  std::vector<std::pair<uint32_t, float>> fonts_made_;
 };
 
 TEST_F(TextWidgetBuildTest, ADelayPostponesTheBuildByThatManyUpdates) {
@@ -124,10 +87,10 @@ TEST_F(TextWidgetBuildTest, TheTextSizesTheWidgetAndPlacesTheMainLabel) {
     const bool buttons = test.kind >= 2 && test.kind <= 4;
     float height = h + kLineFactor * kLineHeight;
     if (buttons) height = height + kLineHeight;
-    float y = kCentring * height + kLineHeight;
+    float y = kTextCentre * height + kLineHeight;
     if (buttons) {
       height = height + kLineHeight;
-      y = y - kAnchor * kLineHeight;
+      y = y - kValueAnchor * kLineHeight;
     }
     const float width = w < kMinimumWidth ? kMinimumWidth : w;
     EXPECT_EQ(PeekVec(widget + offsetof(Widget, size)), (Floats{width, height}));
@@ -136,7 +99,7 @@ TEST_F(TextWidgetBuildTest, TheTextSizesTheWidgetAndPlacesTheMainLabel) {
     const uint32_t label = Peek<uint32_t>(widget + offsetof(TextWidget, main_label));
     ASSERT_NE(label, 0u);
     EXPECT_EQ(Peek<uint32_t>(widget + offsetof(TextWidget, font)), Peek<uint32_t>(label + offsetof(TextLabel, font)));
-    EXPECT_EQ(LabelPosition(label), (Floats{kCentring * w, y}));
+    EXPECT_EQ(LabelPosition(label), (Floats{kTextCentre * w, y}));
     EXPECT_EQ(LabelText(label), std::u16string(test.text.begin(), test.text.end()));
     EXPECT_EQ(Peek<uint8_t>(label + offsetof(Task, hidden)), 0);
     const std::vector<uint32_t> drawn = NodeChildren(widget);
@@ -167,15 +130,15 @@ TEST_F(TextWidgetBuildTest, PromptLabelsSitOnTheLineTheStoredHeightGives) {
   const float yes = Measure("A aa").first;
   const float no = Measure("B b").first;
   for (const Case& test : {
-           Case{"accept", 2, {{u"A ok", kCentring * ok}}},
-           Case{"back", 3, {{u"B bk", kCentring * bk}}},
+           Case{"accept", 2, {{u"A ok", kTextCentre * ok}}},
+           Case{"back", 3, {{u"B bk", kTextCentre * bk}}},
            Case{"question", 4, {{u"A aa", kIndent * kMetricG + kIndent * yes}, {u"B b", no * kNeutral + kMetricG}}},
        }) {
     SCOPED_TRACE(test.name);
     const uint32_t widget = NewTextWidget("aa", test.kind);
     Call(sym::TextWidget_Build, widget);
     const float stored_height = Peek<float>(widget + offsetof(Widget, size) + 4);
-    const float line = float(double(stored_height) * double(kAnchor) - double(kLineHeight));
+    const float line = float(double(stored_height) * double(kValueAnchor) - double(kLineHeight));
     const std::vector<uint32_t> drawn = NodeChildren(widget);
     ASSERT_EQ(drawn.size(), 1 + test.prompts.size());
     const uint32_t first = Peek<uint32_t>(widget + offsetof(TextWidget, prompt_label));

@@ -12,6 +12,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
+#include "generated/default/text/wide_text.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
