@@ -15,7 +15,6 @@ namespace {
 
 constexpr float kIndent = -0.25f;
 constexpr float kMinimumWidth = 100.0f;
-constexpr uint32_t kDefinition = kCommonDefinition;
 
 using Floats = std::pair<float, float>;
 
@@ -37,7 +36,7 @@ class TextWidgetBuildTest : public WidgetClassesTest {
     texts_[{"prompts", "back"}] = "B bk";
     texts_[{"prompts", "yes"}] = "A aa";
     texts_[{"prompts", "no"}] = "B b";
-    SetTextTable(1, kCommonTextTableId, kDefinition);
+    SetTextTable(1, kCommonTextTableId, kCommonDefinition);
   }
 
   std::vector<uint32_t> NodeChildren(uint32_t widget) { return ListChildren(Node(widget)); }
@@ -107,7 +106,7 @@ TEST_F(TextWidgetBuildTest, TheTextSizesTheWidgetAndPlacesTheMainLabel) {
     EXPECT_EQ(drawn[0], label);
     EXPECT_EQ(fonts_made_.size(), 1 + test.prompts);
     for (const auto& [definition, scale] : fonts_made_) {
-      EXPECT_EQ(definition, kDefinition);
+      EXPECT_EQ(definition, kCommonDefinition);
       EXPECT_EQ(scale, kDisplayScale * kDefaultSize);
     }
     EXPECT_EQ(Peek<uint32_t>(widget + offsetof(TextWidget, prompt_label)) != 0, test.prompts >= 1);

@@ -8,6 +8,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/frontend/text_lookup.h"
+#include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/widget.h"
 #include "xrt/kit/stack_frame.h"
 

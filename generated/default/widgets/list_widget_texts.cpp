@@ -9,6 +9,7 @@
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/frontend/text_lookup.h"
 #include "generated/default/graphics/image_constants.h"
+#include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/shared_font_label.h"
 #include "generated/default/widgets/widget.h"

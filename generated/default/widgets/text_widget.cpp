@@ -53,7 +53,7 @@ gp<TextWidget> TextWidgetConstructor(GuestContext& c, gp<TextWidget> widget, gp<
   widget->indicator_mode = indicator_mode;
   widget->pad_index = uint32_t(InputMappingObject(c)->active_pad.get());
   AssignText(c, widget.at<GuestString>(offsetof(Widget, name)), c.Address(sym::TextWidget_Name));
-  widget->widget.name_word = int32_t(kTextWidgetTableId);
+  widget->widget.name_word = int32_t(kWidgetDefinitionTableId);
   widget->text_definition = TextTableRoot(c, kCommonTextTableId);
   widget->main_label = 0;
   widget->prompt_label = 0;

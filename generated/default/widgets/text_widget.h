@@ -52,10 +52,6 @@ inline bool TakesButtons(uint32_t input_kind) {
 inline constexpr int32_t kTextWidgetAccepted = 1;
 inline constexpr int32_t kTextWidgetBackedOut = 2;
 
-// The common text definition's slot id and the text widgets' definitions.
-inline constexpr uint32_t kCommonTextTableId = 1;
-inline constexpr uint32_t kTextWidgetTableId = 7;
-
 // The modal question: a task group whose state runs while its queue is
 // empty, so Done runs once its text widget has gone.
 struct TextPromptTask {

@@ -4,6 +4,7 @@
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/font.h"
+#include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "xrt/kit/stack_frame.h"
 
