@@ -71,7 +71,8 @@ class GuestScreen {
     // Each widget with its display node, model and model entry, packed one
     // after another as the guest heap packs them.
     constexpr uint32_t kModelSize = 556;
-    constexpr uint32_t kPerWidget = (sizeof(Widget) + sizeof(DisplayNode) + kModelSize + kNamedItemEntrySize + 15) & ~15u;
+    constexpr uint32_t kPerWidget =
+        (sizeof(Widget) + sizeof(DisplayNode) + kModelSize + kNamedItemEntrySize + 15) & ~15u;
     uint32_t next = Alloc(kWidgets * kPerWidget);
     const auto carve = [&next](uint32_t size) {
       const uint32_t at = next;

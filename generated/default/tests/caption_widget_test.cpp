@@ -93,7 +93,8 @@ TEST_F(CaptionWidgetTest, TheBuildLaysOutTheCaptionAndPlacesTheNodeByTheBaseOffs
     EXPECT_EQ(fonts_made_[0], (std::pair{kCommonDefinition, kRestOffset}));
     const uint32_t label = Label(widget);
     ASSERT_NE(label, 0u);
-    EXPECT_EQ(Peek<uint32_t>(widget + offsetof(CaptionWidget, font)), Peek<uint32_t>(label + offsetof(TextLabel, font)));
+    EXPECT_EQ(Peek<uint32_t>(widget + offsetof(CaptionWidget, font)),
+              Peek<uint32_t>(label + offsetof(TextLabel, font)));
     EXPECT_EQ(ListChildren(Node(widget)), std::vector<uint32_t>{label});
     const Layout layout = LayoutFor(text);
     EXPECT_EQ(PeekVec(widget + offsetof(Widget, size)), layout.size);

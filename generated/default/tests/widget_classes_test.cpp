@@ -68,8 +68,9 @@ WidgetClassesTest::WidgetClassesTest() {
   SeedTable(sym::VisualList_vtable, {FreeingDestructor(), Addr(sym::ParallelList_Update), NewRoutine()});
   SeedTable(sym::PositionNode_vtable, {FreeingDestructor(), Addr(sym::ParallelList_Update), NewRoutine()});
   SeedTable(sym::SharedFontLabel_vtable,
-            {Addr(sym::SharedFontLabel_DeletingDestructor), Addr(sym::TaskGroup_Update), Addr(sym::SharedFontLabel_Draw),
-             NewRoutine(), Addr(sym::TextLabel_SetPosition), Addr(sym::TextLabel_GetPosition)});
+            {Addr(sym::SharedFontLabel_DeletingDestructor), Addr(sym::TaskGroup_Update),
+             Addr(sym::SharedFontLabel_Draw), NewRoutine(), Addr(sym::TextLabel_SetPosition),
+             Addr(sym::TextLabel_GetPosition)});
   Poke<float>(Addr(sym::WidgetDisplayScale), kDisplayScale);
   Poke<float>(Addr(sym::TextCentreFactor), kTextCentre);
   Poke<float>(Addr(sym::LineHeightFactor), kLineFactor);

@@ -86,14 +86,16 @@ void ShowListRowText(GuestContext& c, gp<ListWidget> list, uint32_t id, uint32_t
       if (second->size != 0) {
         LookUpTextInto(c, caption, TextOf(second), c.Address(sym::ListWidget_SecondTextSection));
       } else {
-        LookUpTextInto(c, caption, c.Address(sym::ListWidget_DefaultKeyOne), c.Address(sym::ListWidget_DefaultSectionOne));
+        LookUpTextInto(c, caption, c.Address(sym::ListWidget_DefaultKeyOne),
+                       c.Address(sym::ListWidget_DefaultSectionOne));
       }
     } else if (list->row_text_option && third->size != 0) {
       LookUpTextInto(c, caption, TextOf(third), c.Address(sym::ListWidget_ThirdTextSection));
     } else if (first->size != 0) {
       LookUpTextInto(c, caption, TextOf(first), c.Address(sym::ListWidget_FirstTextSection));
     } else {
-      LookUpTextInto(c, caption, c.Address(sym::ListWidget_DefaultKeyTwo), c.Address(sym::ListWidget_DefaultSectionTwo));
+      LookUpTextInto(c, caption, c.Address(sym::ListWidget_DefaultKeyTwo),
+                     c.Address(sym::ListWidget_DefaultSectionTwo));
     }
   }
 

@@ -109,7 +109,9 @@ void ShowListSlotText(GuestContext& c, gp<ListWidget> list, uint32_t id, uint32_
     const gp<MenuPartRow> row(at);
     if (uint32_t(row->id.get()) != id) continue;
     const int32_t state = row->display_state.get();
-    const auto source = [&](uint32_t index) { return row.at<GuestString>(offsetof(MenuPartRow, names) + index * sizeof(GuestString)); };
+    const auto source = [&](uint32_t index) {
+      return row.at<GuestString>(offsetof(MenuPartRow, names) + index * uint32_t(sizeof(GuestString)));
+    };
     if (state >= 1 && state <= 3) {
       const ValueText& by_state = kByState[state - 1];
       const gp<GuestString> key = source(by_state.text);
