@@ -163,9 +163,14 @@ struct HostConstants {
 };
 HostConstants g_host_constants;
 
+// The model with its part entries and the display node: records of their
+// own that the widget reaches through pointers, as the guest's widget does.
+struct HostEntry {
+  uint8_t visible = 0;
+};
 struct HostModel {
   uint8_t hidden = 1;
-  uint8_t entry_visible = 0;
+  std::vector<HostEntry> entries = std::vector<HostEntry>(1);
 };
 
 struct HostNode {
@@ -185,17 +190,15 @@ struct HostWidget : HostTask {
   void IdleStub() { Idle(); }
   virtual void Appear() {
     if (!shown) {
-      model.hidden = 1;
-      model.entry_visible = 0;
+      ShowModel(false);
       state_routine = &HostWidget::IdleStub;
       return;
     }
     const float t = float(frames) * g_host_constants.step;
     offset = {hidden_offset.x + t * (shown_offset.x - hidden_offset.x),
               hidden_offset.y + t * (shown_offset.y - hidden_offset.y)};
-    model.hidden = 0;
-    model.entry_visible = 1;
-    node.offset = offset;
+    ShowModel(true);
+    if (node) node->offset = offset;
     const int32_t frame = frames;
     frames = frame + 1;
     if (frame < 12) return;
@@ -203,6 +206,11 @@ struct HostWidget : HostTask {
     state_routine = &HostWidget::IdleStub;
   }
   virtual void Idle() {}
+  void ShowModel(bool visible) {
+    if (!model) return;
+    model->hidden = visible ? 0 : 1;
+    if (!model->entries.empty()) model->entries.front().visible = visible;
+  }
 
   HostList sequence;
   HostList parallel;
@@ -212,8 +220,8 @@ struct HostWidget : HostTask {
   HostPair offset{g_host_constants.rest, g_host_constants.rest};
   HostPair hidden_offset{g_host_constants.neutral, g_host_constants.neutral};
   HostPair shown_offset{g_host_constants.rest, g_host_constants.rest};
-  HostModel model;
-  HostNode node;
+  HostModel* model = nullptr;
+  HostNode* node = nullptr;
 };
 
 struct HostScreen : HostTask {
@@ -233,6 +241,10 @@ class HostWidgets {
     for (int i = 0; i < kWidgets; ++i) {
       auto widget = std::make_unique<HostWidget>();
       widget->hidden_offset = {HiddenX(i), HiddenY(i)};
+      nodes_.push_back(std::make_unique<HostNode>());
+      models_.push_back(std::make_unique<HostModel>());
+      widget->node = nodes_.back().get();
+      widget->model = models_.back().get();
       screen_.parallel.children.push_back(widget.get());
       widgets_.push_back(std::move(widget));
     }
@@ -249,13 +261,15 @@ class HostWidgets {
 
   float Checksum() const {
     float sum = 0;
-    for (const auto& widget : widgets_) sum += widget->node.offset.x;
+    for (const auto& widget : widgets_) sum += widget->node->offset.x;
     return sum;
   }
 
  private:
   HostScreen screen_;
   std::vector<std::unique_ptr<HostWidget>> widgets_;
+  std::vector<std::unique_ptr<HostNode>> nodes_;
+  std::vector<std::unique_ptr<HostModel>> models_;
 };
 
 void BM_GuestWidgetFrame(benchmark::State& state) {
