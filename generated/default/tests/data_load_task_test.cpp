@@ -192,6 +192,30 @@ TEST_F(DataLoadTaskTest, ALoadThatCannotStartReportsAFailureAndEnds) {
   }
 }
 
+TEST_F(DataLoadTaskTest, ARejectionWithoutRoomForItsMessageStillReportsIt) {
+  accepts_ = 0;
+  const uint32_t result = Alloc(4);
+  const uint32_t task = NewLoad(result);
+  UpdateParent();  // Begin
+  UpdateParent();  // Start and the transfer
+  UpdateParent();  // Check
+  ASSERT_EQ(Peek<uint32_t>(task + offsetof(DataLoadTask, state_routine)), Addr(sym::DataLoadTask_Apply));
+  {
+    xrt::testkit::FailingAllocator fail(1, xrt::testkit::FailingAllocator::After::kFail);
+    Call(sym::DataLoadTask_Apply, task);
+  }
+  EXPECT_EQ(Peek<int32_t>(result), 3);
+  EXPECT_TRUE(ListChildren(task + offsetof(TaskGroup, sequence)).empty());
+  EXPECT_EQ(Peek<uint32_t>(task + offsetof(DataLoadTask, state_routine)), Addr(sym::DataLoadTask_Finish));
+  {
+    // Finish without room for its ending callback runs again next update.
+    xrt::testkit::FailingAllocator fail(1);
+    Call(sym::DataLoadTask_Finish, task);
+  }
+  EXPECT_TRUE(ListChildren(task + offsetof(TaskGroup, sequence)).empty());
+  RunToEnd(task);
+}
+
 TEST_F(DataLoadTaskTest, TheDeferredCallCallsItsTargetOnceAndRests) {
   const uint32_t target_table = Alloc(12 * 4);
   const uint32_t target = Alloc(4);
