@@ -85,6 +85,10 @@ XRT_CHECK_SIZE(LeaderboardReadFlow, 20720);
 inline constexpr uint32_t kEntryDataSize = 864440;
 inline constexpr uint32_t kEntryDataFormat = 0x09100800;
 inline constexpr uint32_t kEntryDataFormatOffset = 4;
+// The word of the character and style the block belongs to, and where the
+// play data starts after the header.
+inline constexpr uint32_t kEntryDataKeyOffset = 8;
+inline constexpr uint32_t kEntryDataPayloadOffset = 104;
 
 struct EntryDownloadFlow {
   StateMachineTask machine;

@@ -129,20 +129,6 @@ XRT_CHECK_OFFSET(OnlineRankingScreen, caption, 820);
 XRT_CHECK_OFFSET(OnlineRankingScreen, own_read_done, 824);
 XRT_CHECK_SIZE(OnlineRankingScreen, 832);
 
-// The caption widget of the widget layer: the screens place it by its base
-// offset.
-struct CaptionWidget {
-  Widget widget;
-  be<uint32_t> text_definition;
-  be<uint32_t> font;
-  be<uint32_t> label;
-  GuestString caption;
-  Vec2 base_offset;
-};
-XRT_CHECK_OFFSET(CaptionWidget, caption, 204);
-XRT_CHECK_OFFSET(CaptionWidget, base_offset, 232);
-XRT_CHECK_SIZE(CaptionWidget, 240);
-
 // The widget layer's help-list records: an entry with three texts, a row
 // with a variant and five.
 struct HelpEntry {
