@@ -157,12 +157,13 @@ inline void PlaceDisplayNode(gp<Widget> widget, float x, float y) {
 
 // Shows or hides the model at once: its hidden byte and its first entry's
 // visible byte, when the build made them.
-inline void ShowWidgetModel(gp<Widget> widget, bool visible) {
-  const gp<NamedItemEntries> model(widget->named_item);
+inline void ShowModel(uint32_t item, bool visible) {
+  const gp<NamedItemEntries> model(item);
   if (!model) return;
   model->hidden = visible ? 0 : 1;
   if (const uint32_t entry = FirstItemEntry(model.address()); entry) *gp<uint8_t>(entry + kItemEntryShown) = visible;
 }
+inline void ShowWidgetModel(gp<Widget> widget, bool visible) { ShowModel(widget->named_item, visible); }
 // Puts the display node's offset pair on the widget's offset, when the
 // build made the node.
 inline void WriteWidgetOffset(gp<Widget> widget) {
@@ -172,6 +173,10 @@ inline void WriteWidgetOffset(gp<Widget> widget) {
 gp<Widget> WidgetConstructor(GuestContext& c, gp<Widget> widget, uint32_t result_out, uint8_t start_hidden);
 void WidgetDestructor(GuestContext& c, gp<Widget> widget);
 void BuildWidget(GuestContext& c, gp<Widget> widget);
+// The deferred self-removal that every state machine of the widget layer
+// ends with: a callback that ends the group at its next update, queued in
+// front of its state routine.
+void FinishWidget(GuestContext& c, gp<TaskGroup> group);
 void SetWidgetSize(GuestContext& c, gp<Widget> widget, ByValue<Vec2> size);
 gp<WidgetGroup> WidgetGroupConstructor(GuestContext& c, gp<WidgetGroup> hide, uint32_t owner);
 

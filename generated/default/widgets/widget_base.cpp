@@ -94,9 +94,9 @@ void LoadWidgetDefinition(GuestContext& c, gp<Widget> widget) {
 // routine no longer runs, the callback ends the widget at the next update
 // and the parent's list deletes it as that update returns. Without room for
 // the callback nothing is queued and the state runs again next update.
-void FinishWidget(GuestContext& c, gp<Widget> widget) {
-  const gp<Task> end(c.Call<uint32_t>(sym::NewCallbackTask, widget, c.Address(sym::Task_Finish)));
-  QueueTask(widget.at<TaskGroup>(), end);
+void FinishWidget(GuestContext& c, gp<TaskGroup> group) {
+  const gp<Task> end(c.Call<uint32_t>(sym::NewCallbackTask, group, c.Address(sym::Task_Finish)));
+  QueueTask(group, end);
 }
 
 namespace {
