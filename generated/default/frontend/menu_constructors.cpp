@@ -7,6 +7,7 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/menu_row_tables.h"
 #include "generated/default/frontend/options_defaults.h"
+#include "generated/default/widgets/widget.h"
 
 namespace orvane::main_image {
 namespace {
@@ -106,9 +107,9 @@ void MenuScreenBConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t res
   HandOver(c, screen, choices, std::size(kMenuBChoices), ranking ? ranking_texts : texts, std::size(kMenuBTexts), parts,
            std::size(kMenuBParts));
 
-  const gp<uint8_t> changed(screen->list_widget.get() + kListOptionsChanged);
-  *changed = 0;
-  if (!OptionsAtDefaults(c)) *changed = 1;
+  const gp<ListWidget> list(screen->list_widget);
+  list->row_text_option = 0;
+  if (!OptionsAtDefaults(c)) list->row_text_option = 1;
   if (LoaderModeNumber(c, loader) == kRankingModeNumber) Mark(c, screen.address(), 1);
   InputMappingObject(c)->pressing_pad = kNoPad;
   tables.Release();

@@ -89,9 +89,6 @@ XRT_CHECK_OFFSET(ChoiceDialog, opener_result, 172);
 XRT_CHECK_OFFSET(ChoiceDialog, kind, 176);
 XRT_CHECK_SIZE(ChoiceDialog, 180);
 
-// The list widget's byte that says its options were changed.
-inline constexpr uint32_t kListOptionsChanged = 204;
-
 // The block of the stage object that a screen fills for it.
 inline constexpr uint32_t kReturnFlag = 60;
 inline constexpr uint32_t kReturnValue = 64;

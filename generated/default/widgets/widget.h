@@ -5,6 +5,7 @@
 // out.
 
 #include "generated/default/engine/task_group.h"
+#include "generated/default/graphics/guest_vector.h"
 #include "generated/default/text/guest_string.h"
 
 namespace orvane::main_image {
@@ -52,6 +53,36 @@ XRT_CHECK_OFFSET(Widget, offset, 168);
 XRT_CHECK_OFFSET(Widget, hidden_offset, 176);
 XRT_CHECK_OFFSET(Widget, shown_offset, 184);
 XRT_CHECK_SIZE(Widget, 192);
+
+// The list widget: the rows of a menu list and the texts that explain a
+// row, with the caption and value texts it shows for them.
+struct ListWidget {
+  Widget widget;
+  be<uint32_t> caption_definition;  // root of the text table with id 1, 0 when none
+  be<uint32_t> caption_font;
+  be<uint32_t> caption_label;       // TextLabel, 0 before the build
+  uint8_t row_text_option;
+  uint8_t pad205[3];
+  be<uint32_t> value_definition;    // the same root
+  be<uint32_t> value_font;          // owned by the list, 0 when none
+  GuestVector row_texts;            // ListRowText records
+  GuestString caption;
+  be<float> caption_font_scale;
+  GuestVector rows;                 // ListRow records
+  be<uint32_t> value_label;         // SharedFontLabel
+};
+XRT_CHECK_OFFSET(ListWidget, caption_definition, 192);
+XRT_CHECK_OFFSET(ListWidget, row_text_option, 204);
+XRT_CHECK_OFFSET(ListWidget, value_definition, 208);
+XRT_CHECK_OFFSET(ListWidget, value_font, 212);
+XRT_CHECK_OFFSET(ListWidget, row_texts, 216);
+XRT_CHECK_OFFSET(ListWidget, caption, 240);
+XRT_CHECK_OFFSET(ListWidget, caption_font_scale, 268);
+XRT_CHECK_OFFSET(ListWidget, rows, 272);
+XRT_CHECK_OFFSET(ListWidget, value_label, 296);
+XRT_CHECK_SIZE(ListWidget, 300);
+// The row states a list shows, 0 to 3.
+inline constexpr int32_t kLastRowState = 3;
 
 // The display node (the widget's position node): a list of the drawables
 // it draws, in order, and the pairs it places them by.
