@@ -17,6 +17,16 @@ std::string Hex(uint32_t value) {
 }  // namespace
 
 ScreensTest::ScreensTest() {
+  hub_ = Alloc(sizeof(ServiceHub));
+  const uint32_t services = Alloc(sizeof(ConsoleServices));
+  mapping_ = Alloc(sizeof(InputMapping));
+  Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub_);
+  Poke<uint32_t>(hub_ + offsetof(ServiceHub, console), services);
+  Poke<uint32_t>(services + offsetof(ConsoleServices, input_mapping), mapping_);
+
+  RegisterRoutine(ThisImage(), sym::ListWidget_ShowRowText, [this](PPCContext& ctx, uint8_t*) {
+    events_.push_back("row text " + std::to_string(int32_t(ctx.r4)) + " " + std::to_string(uint32_t(ctx.r5)));
+  });
   RegisterRoutine(ThisImage(), sym::Entry524List_FindByKey, [this](PPCContext& ctx, uint8_t*) {
     const std::string key = ReadText(uint32_t(ctx.r4));
     const auto& keys = keys_[uint32_t(ctx.r3) - kModelEntryList];
@@ -58,14 +68,19 @@ ScreensTest::ScreensTest() {
 
 uint32_t ScreensTest::NewModel(const std::string& label, const std::vector<std::string>& keys) {
   const uint32_t model = Alloc(kModelSize);
+  InitModel(model, label, keys);
+  return model;
+}
+
+void ScreensTest::InitModel(uint32_t model, const std::string& label, const std::vector<std::string>& keys) {
   const uint32_t count = uint32_t(keys.size()) + 1;
   const uint32_t parts = Alloc(count * kNamedItemEntrySize);
   Poke<uint32_t>(model + offsetof(NamedItemEntries, first), parts);
   Poke<uint32_t>(model + offsetof(NamedItemEntries, end), parts + count * kNamedItemEntrySize);
   for (uint32_t i = 0; i < keys.size(); ++i) keys_[model][keys[i]] = i + 1;
   labels_[ListOf(model)] = label;
+  MakeEmpty(gp<GuestString>(ListOf(model) + offsetof(AnimatedLayout, shown_block_name)));
   StandOn(ListOf(model), "");
-  return model;
 }
 
 uint32_t ScreensTest::AddNested(uint32_t model, const std::string& key, const std::string& label) {
@@ -88,6 +103,14 @@ void ScreensTest::StandOn(uint32_t list, const std::string& block) {
 
 std::string ScreensTest::Primary(uint32_t list) {
   return ReadString(list + offsetof(AnimatedLayout, shown_block_name));
+}
+
+void ScreensTest::Press(int32_t pad, uint32_t pressed, uint32_t repeated) {
+  for (uint32_t i = 0; i < kPadEntries; ++i) {
+    const uint32_t entry = mapping_ + offsetof(InputMapping, pads) + i * uint32_t(sizeof(PadEntry));
+    Poke<uint32_t>(entry + offsetof(PadEntry, newly_pressed), int32_t(i) == pad ? pressed : 0);
+    Poke<uint32_t>(entry + offsetof(PadEntry, repeat), int32_t(i) == pad ? repeated : 0);
+  }
 }
 
 std::vector<std::string> ScreensTest::TakeEvents() {

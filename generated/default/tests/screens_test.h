@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/frontend/front_end_services.h"
 #include "generated/default/layouts/layout_records.h"
 #include "generated/default/tests/widget_layer_test.h"
 
@@ -20,6 +21,8 @@ class ScreensTest : public WidgetLayerTest {
 
   // A model whose parts 1, 2, ... carry the keys, with part 0 first.
   uint32_t NewModel(const std::string& label, const std::vector<std::string>& keys = {});
+  // The same in storage the code under test allocated.
+  void InitModel(uint32_t model, const std::string& label, const std::vector<std::string>& keys = {});
   uint32_t PartAt(uint32_t model, uint32_t index) {
     return Peek<uint32_t>(model + offsetof(NamedItemEntries, first)) + index * kNamedItemEntrySize;
   }
@@ -47,8 +50,15 @@ class ScreensTest : public WidgetLayerTest {
     for (; const uint8_t ch = Peek<uint8_t>(at); ++at) text += char(ch);
     return text;
   }
+  // The buttons of an input mapping pad this frame: newly pressed and
+  // pressed-or-repeating.
+  void Press(int32_t pad, uint32_t pressed, uint32_t repeated = 0);
+  void SetActivePad(int32_t pad) { Poke<int32_t>(mapping_ + offsetof(InputMapping, active_pad), pad); }
   // Takes the logged lines and clears the log.
   std::vector<std::string> TakeEvents();
+
+  uint32_t hub_ = 0;
+  uint32_t mapping_ = 0;
 
  private:
   std::map<uint32_t, std::map<std::string, uint32_t>> keys_;  // by model

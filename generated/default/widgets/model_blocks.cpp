@@ -17,7 +17,9 @@ uint32_t FindModelPart(GuestContext& c, uint32_t model, uint32_t key) {
   return c.Call<uint32_t>(sym::Entry524List_At, list, index->get());
 }
 
+// A screen whose model could not be made has no parts.
 uint32_t NestedListOf(GuestContext& c, uint32_t model, gp<GuestString> key) {
+  if (!model) return 0;
   const gp<LayoutPart> part(FindModelPart(c, model, TextOf(key)));
   if (!part || !part->payload) return 0;
   return gp<be<uint32_t>>(part->payload)->get();

@@ -35,14 +35,13 @@ inline bool TextIs(GuestContext& c, gp<GuestString> s, uint32_t text) {
   return c.Call<int32_t>(sym::std_string_compare, s, s->size.get(), text, length) == 0;
 }
 
-// Whether the block last started without the keep-name mode is exactly the
-// given text.
-inline bool PrimaryBlockIs(GuestContext& c, gp<AnimatedLayout> list, uint32_t text, uint32_t length) {
-  const gp<GuestString> primary = list.at<GuestString>(offsetof(AnimatedLayout, shown_block_name));
-  return c.Call<int32_t>(sym::std_string_compare, primary, primary->size.get(), text, length) == 0;
+// The name of the block last started without the keep-name mode.
+inline gp<GuestString> PrimaryBlockOf(gp<AnimatedLayout> list) {
+  return list.at<GuestString>(offsetof(AnimatedLayout, shown_block_name));
 }
-inline bool PrimaryBlockIs(GuestContext& c, gp<AnimatedLayout> list, gp<GuestString> name) {
-  return PrimaryBlockIs(c, list, TextOf(name), name->size.get());
+// Whether two strings hold the same text.
+inline bool SameText(GuestContext& c, gp<GuestString> a, gp<GuestString> b) {
+  return c.Call<int32_t>(sym::std_string_compare, a, a->size.get(), TextOf(b), b->size.get()) == 0;
 }
 
 // The play position as a whole frame, truncated toward zero and saturated.

@@ -47,9 +47,9 @@ void StartPlayOnce(GuestContext& c, gp<PlayOnceTask> task) {
 void WaitPlayOnce(GuestContext& c, gp<PlayOnceTask> task) {
   const gp<AnimatedLayout> list = EntryListOf(task->target);
   const gp<GuestString> name = task.at<GuestString>(offsetof(PlayOnceTask, block_name));
-  if (!PrimaryBlockIs(c, list, name)) {
+  if (!SameText(c, PrimaryBlockOf(list), name)) {
     StartBlock(c, list, TextOf(name), kBlockStart);
-    if (!PrimaryBlockIs(c, list, name)) task->state_routine = c.Address(sym::PlayOnceTask_Finish);
+    if (!SameText(c, PrimaryBlockOf(list), name)) task->state_routine = c.Address(sym::PlayOnceTask_Finish);
     return;
   }
   if (list->block_applied) return;

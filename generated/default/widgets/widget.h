@@ -204,6 +204,19 @@ inline void WriteWidgetOffset(gp<Widget> widget) {
 gp<Widget> WidgetConstructor(GuestContext& c, gp<Widget> widget, uint32_t result_out, uint8_t start_hidden);
 void WidgetDestructor(GuestContext& c, gp<Widget> widget);
 void BuildWidget(GuestContext& c, gp<Widget> widget);
+// The first steps of every build from a definition, on the owner's leading
+// fields (the screens share them with the widget): a visual list, a
+// position node, the parts object of the definition and the model of the
+// owner's name. Each piece is made only when what holds it was made, the
+// parts object and the model only from a definition.
+void MakePicture(GuestContext& c, gp<Widget> owner);
+// Links what was made: the model, then the parts object, to the position
+// node, the node to the visual list, the list to the owner's second list.
+void LinkPicture(gp<Widget> owner);
+// The stub that names the state of a virtual slot (7 to 17) in a state
+// routine word: it calls that slot of the object it is given, so that a
+// class's override runs.
+CodeSymbol SlotStub(uint32_t slot);
 // The deferred self-removal that every state machine of the widget layer
 // ends with: a callback that ends the group at its next update, queued in
 // front of its state routine.

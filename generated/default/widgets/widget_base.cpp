@@ -8,6 +8,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/frontend/front_end_root.h"
+#include "generated/default/frontend/menu_screen.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/widget.h"
@@ -99,6 +100,16 @@ void FinishWidget(GuestContext& c, gp<TaskGroup> group) {
   QueueTask(group, end);
 }
 
+CodeSymbol SlotStub(uint32_t slot) {
+  static const CodeSymbol kStubs[] = {
+      sym::ListScreen_LoadDefinitionStub, sym::ListScreen_BuildStub, sym::MenuScreen_LoadDefinitionStub,
+      sym::Widget_LoadDefinitionStub,     sym::Widget_BuildStub,     sym::Widget_AppearStub,
+      sym::Widget_IdleStub,               sym::MenuScreen_CancelStub, sym::CompositeWidget_DoneState,
+      sym::Widget_FinishStub,             sym::CompositeWidget_ChildState,
+  };
+  return kStubs[slot - kListSlotLoadDefinition];
+}
+
 namespace {
 
 template <uint32_t kSlot>
@@ -124,8 +135,12 @@ XRT_GUEST_ROUTINE(sym::Widget_BuildStub, RunStateSlot<kWidgetSlotBuild>);
 XRT_GUEST_ROUTINE(sym::Widget_AppearStub, RunStateSlot<kWidgetSlotAppear>);
 XRT_GUEST_ROUTINE(sym::Widget_IdleStub, RunStateSlot<kWidgetSlotIdle>);
 XRT_GUEST_ROUTINE(sym::Widget_FinishStub, RunStateSlot<kWidgetSlotFinish>);
-// The stubs of two states the screen classes fill.
-XRT_GUEST_ROUTINE(sym::CompositeWidget_DoneState, RunStateSlot<15>);
+// The stubs of the states the screen classes fill.
+XRT_GUEST_ROUTINE(sym::ListScreen_LoadDefinitionStub, RunStateSlot<kListSlotLoadDefinition>);
+XRT_GUEST_ROUTINE(sym::ListScreen_BuildStub, RunStateSlot<kListSlotBuild>);
+XRT_GUEST_ROUTINE(sym::MenuScreen_LoadDefinitionStub, RunStateSlot<kMenuSlotLoadDefinition>);
+XRT_GUEST_ROUTINE(sym::MenuScreen_CancelStub, RunStateSlot<kMenuSlotCancel>);
+XRT_GUEST_ROUTINE(sym::CompositeWidget_DoneState, RunStateSlot<kMenuSlotClose>);
 XRT_GUEST_ROUTINE(sym::CompositeWidget_ChildState, RunStateSlot<17>);
 
 }  // namespace orvane::main_image
