@@ -54,5 +54,6 @@ uint32_t SetMenuEntryValue(GuestContext& c, gp<MenuScreen> screen, int32_t key, 
 void SetMenuEntries(GuestContext& c, gp<GuestVector> entries, gp<MenuEntry> array, int32_t count);
 uint32_t MenuButtonPressed(GuestContext& c, gp<MenuScreen> screen, uint32_t mask);
 void HandleMenuInput(GuestContext& c, gp<MenuScreen> screen);
+int32_t MenuEntryKey(GuestContext& c, gp<MenuScreen> screen, int32_t index);
 
 }  // namespace orvane::main_image
