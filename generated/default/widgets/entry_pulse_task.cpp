@@ -64,7 +64,7 @@ void StepEntryPulse(GuestContext& c, gp<EntryPulseTask> task) {
   const gp<GuestVector> entries = EntriesOf(owner);
   const int32_t index = task->entry_index;
   if (index < 0 || index >= EntryCount(entries)) return;
-  const gp<AnimatedLayout> nested(NestedListOf(c, owner->layout_item, EntryAt(entries, index).at<GuestString>()));
+  const gp<AnimatedLayout> nested = EntryLine(c, owner, index);
   if (!nested) return;
   // A line with fewer parts pulses those it has.
   const uint32_t parts = VectorCount(nested.at<GuestVector>(offsetof(AnimatedLayout, parts)), kNamedItemEntrySize);
@@ -80,10 +80,9 @@ void StepEntryPulse(GuestContext& c, gp<EntryPulseTask> task) {
 void MoveMenuCursor(GuestContext& c, gp<MenuScreen> screen, int32_t new_index, int32_t old_index) {
   const gp<GuestVector> entries = EntriesOf(screen);
   for (int32_t i = 0; i < EntryCount(entries); ++i) {
-    const gp<MenuEntry> entry = EntryAt(entries, i);
-    const gp<AnimatedLayout> nested(NestedListOf(c, screen->layout_item, entry.at<GuestString>()));
+    const gp<AnimatedLayout> nested = EntryLine(c, screen, i);
     if (!nested) continue;
-    const bool disabled = entry->unavailable & kEntryDisabled;
+    const bool disabled = EntryDisabled(entries, i);
 
     if (old_index < 0 || old_index == i) {
       StartBlock(c, nested, disabled ? sym::EntryPulseTask_DeselectDisabledBlock : sym::EntryPulseTask_DeselectBlock,
@@ -101,7 +100,7 @@ void MoveMenuCursor(GuestContext& c, gp<MenuScreen> screen, int32_t new_index, i
     }
     if (old_index >= 0) PlaySound(c, kMoveSound);
     if (const uint32_t list = screen->list_widget) {
-      c.Call(sym::ListWidget_ShowRowText, list, MenuEntryKey(c, screen, new_index), entry->unavailable & kEntryDisabled);
+      c.Call(sym::ListWidget_ShowRowText, list, MenuEntryKey(c, screen, new_index), uint32_t{disabled});
     }
   }
 }

@@ -182,8 +182,8 @@ void HandleMenuInput(GuestContext& c, gp<MenuScreen> screen) {
 void HighlightMenuEntry(GuestContext& c, gp<MenuScreen> screen, int32_t index) {
   const gp<GuestVector> entries = EntriesOf(screen);
   if (index < 0 || index >= EntryCount(entries)) return;
-  if (const uint32_t nested = NestedListOf(c, screen->layout_item, EntryAt(entries, index).at<GuestString>())) {
-    StartBlock(c, gp<AnimatedLayout>(nested), sym::MenuScreen_HighlightBlock, kHighlightMode);
+  if (const gp<AnimatedLayout> nested = EntryLine(c, screen, index); nested) {
+    StartBlock(c, nested, sym::MenuScreen_HighlightBlock, kHighlightMode);
   }
   PlaySound(c, kHighlightSound);
 }

@@ -26,14 +26,18 @@ void LoadMenuScreenDefinition(GuestContext& c, gp<MenuScreen> screen) {
   SelectState(c, screen, kMenuSlotBuild);
 }
 
+gp<AnimatedLayout> EntryLine(GuestContext& c, gp<MenuScreen> screen, int32_t index) {
+  return gp<AnimatedLayout>(
+      NestedListOf(c, screen->layout_item, EntryAt(EntriesOf(screen), index).at<GuestString>()));
+}
+
 // Every line rests on its idle block; a disabled line is tinted.
 void ResetMenuEntryAnimations(GuestContext& c, gp<MenuScreen> screen) {
   const gp<GuestVector> entries = EntriesOf(screen);
   for (int32_t i = 0; i < EntryCount(entries); ++i) {
-    const gp<MenuEntry> entry = EntryAt(entries, i);
-    const gp<AnimatedLayout> nested(NestedListOf(c, screen->layout_item, entry.at<GuestString>()));
+    const gp<AnimatedLayout> nested = EntryLine(c, screen, i);
     if (!nested) continue;
-    const bool disabled = entry->unavailable & kEntryDisabled;
+    const bool disabled = EntryDisabled(entries, i);
     StartBlock(c, nested, disabled ? sym::MenuScreen_EntryIdleDisabledBlock : sym::MenuScreen_EntryIdleBlock,
                kBlockKeepNameAndPosition);
     c.Call(sym::SetColourRecursive, nested, disabled ? kEntryColourDisabled : kEntryColourNormal);
@@ -87,7 +91,7 @@ void OpenMenuScreen(GuestContext& c, gp<MenuScreen> screen) {
 uint32_t IsMenuEntryAnimationDone(GuestContext& c, gp<MenuScreen> screen, int32_t index) {
   const gp<GuestVector> entries = EntriesOf(screen);
   if (index < 0 || index >= EntryCount(entries)) return 1;
-  const gp<AnimatedLayout> nested(NestedListOf(c, screen->layout_item, EntryAt(entries, index).at<GuestString>()));
+  const gp<AnimatedLayout> nested = EntryLine(c, screen, index);
   if (!nested) return 1;
   const int32_t frames = nested->end_frame.get();
   return frames > 1 && PlayFrame(nested) < frames ? 0 : 1;

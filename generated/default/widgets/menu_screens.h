@@ -3,6 +3,7 @@
 // their list widget, the sound effects and the operations their states call.
 
 #include "generated/default/frontend/menu_screen.h"
+#include "generated/default/layouts/layout_records.h"
 #include "generated/default/widgets/widget.h"
 
 namespace orvane::main_image {
@@ -55,5 +56,11 @@ void SetMenuEntries(GuestContext& c, gp<GuestVector> entries, gp<MenuEntry> arra
 uint32_t MenuButtonPressed(GuestContext& c, gp<MenuScreen> screen, uint32_t mask);
 void HandleMenuInput(GuestContext& c, gp<MenuScreen> screen);
 int32_t MenuEntryKey(GuestContext& c, gp<MenuScreen> screen, int32_t index);
+// The nested entry list of entry `index`'s line in the screen's model (the
+// index must be inside the entries), 0 when the line has none.
+gp<AnimatedLayout> EntryLine(GuestContext& c, gp<MenuScreen> screen, int32_t index);
+inline bool EntryDisabled(gp<GuestVector> entries, int32_t index) {
+  return EntryAt(entries, index)->unavailable & kEntryDisabled;
+}
 
 }  // namespace orvane::main_image
