@@ -23,6 +23,9 @@ ScreensTest::ScreensTest() {
   Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub_);
   Poke<uint32_t>(hub_ + offsetof(ServiceHub, console), services);
   Poke<uint32_t>(services + offsetof(ConsoleServices, input_mapping), mapping_);
+  user_state_ = Alloc(sizeof(UserState));
+  Poke<uint32_t>(services + offsetof(ConsoleServices, user_state), user_state_);
+  SetUser(kNoUser, false);
 
   RegisterRoutine(ThisImage(), sym::ListWidget_ShowRowText, [this](PPCContext& ctx, uint8_t*) {
     events_.push_back("row text " + std::to_string(int32_t(ctx.r4)) + " " + std::to_string(uint32_t(ctx.r5)));

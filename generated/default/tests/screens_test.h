@@ -53,12 +53,20 @@ class ScreensTest : public WidgetLayerTest {
   // The buttons of an input mapping pad this frame: newly pressed and
   // pressed-or-repeating.
   void Press(int32_t pad, uint32_t pressed, uint32_t repeated = 0);
+  // The active user and whether that user is signed in online.
+  void SetUser(uint32_t user, bool online) {
+    Poke<uint32_t>(user_state_ + offsetof(UserState, active_user), user);
+    for (uint32_t u = 0; u < kNoUser; ++u) {
+      Poke<uint32_t>(user_state_ + offsetof(UserState, sign_in) + 4 * u, u == user && online ? kSignedInOnline : 0);
+    }
+  }
   void SetActivePad(int32_t pad) { Poke<int32_t>(mapping_ + offsetof(InputMapping, active_pad), pad); }
   // Takes the logged lines and clears the log.
   std::vector<std::string> TakeEvents();
 
   uint32_t hub_ = 0;
   uint32_t mapping_ = 0;
+  uint32_t user_state_ = 0;
 
  private:
   std::map<uint32_t, std::map<std::string, uint32_t>> keys_;  // by model

@@ -48,6 +48,7 @@ void ShowNoRowText(GuestContext& c, uint32_t list);
 void PlaySound(GuestContext& c, uint32_t id);
 
 gp<ListWidget> ListWidgetConstructor(GuestContext& c, gp<ListWidget> list, gp<GuestString> caption);
+void SetListRowState(GuestContext& c, gp<ListWidget> list, int32_t id, int32_t state);
 
 gp<MenuScreen> MenuScreenConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t result_out);
 void MenuScreenDestructor(GuestContext& c, gp<MenuScreen> screen);
@@ -56,6 +57,7 @@ void SetMenuEntries(GuestContext& c, gp<GuestVector> entries, gp<MenuEntry> arra
 uint32_t MenuButtonPressed(GuestContext& c, gp<MenuScreen> screen, uint32_t mask);
 void HandleMenuInput(GuestContext& c, gp<MenuScreen> screen);
 int32_t MenuEntryKey(GuestContext& c, gp<MenuScreen> screen, int32_t index);
+void ResetMenuEntryAnimations(GuestContext& c, gp<MenuScreen> screen);
 // The nested entry list of entry `index`'s line in the screen's model (the
 // index must be inside the entries), 0 when the line has none.
 gp<AnimatedLayout> EntryLine(GuestContext& c, gp<MenuScreen> screen, int32_t index);

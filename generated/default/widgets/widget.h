@@ -213,7 +213,7 @@ void MakePicture(GuestContext& c, gp<Widget> owner);
 // Links what was made: the model, then the parts object, to the position
 // node, the node to the visual list, the list to the owner's second list.
 void LinkPicture(gp<Widget> owner);
-// The stub that names the state of a virtual slot (7 to 17) in a state
+// The stub that names the state of a virtual slot (7 to 22) in a state
 // routine word: it calls that slot of the object it is given, so that a
 // class's override runs.
 CodeSymbol SlotStub(uint32_t slot);

@@ -106,6 +106,9 @@ CodeSymbol SlotStub(uint32_t slot) {
       sym::Widget_LoadDefinitionStub,     sym::Widget_BuildStub,     sym::Widget_AppearStub,
       sym::Widget_IdleStub,               sym::MenuScreen_CancelStub, sym::CompositeWidget_DoneState,
       sym::Widget_FinishStub,             sym::CompositeWidget_ChildState,
+      sym::PlaySelectScreen_CheckContentStub, sym::PlaySelectScreen_CheckContentFilesStub,
+      sym::PlaySelectScreen_ShowMarketplaceStub, sym::PlaySelectScreen_WaitMarketplaceStub,
+      sym::PlaySelectScreen_EndStepStub,
   };
   return kStubs[slot - kListSlotLoadDefinition];
 }
@@ -142,5 +145,10 @@ XRT_GUEST_ROUTINE(sym::MenuScreen_LoadDefinitionStub, RunStateSlot<kMenuSlotLoad
 XRT_GUEST_ROUTINE(sym::MenuScreen_CancelStub, RunStateSlot<kMenuSlotCancel>);
 XRT_GUEST_ROUTINE(sym::CompositeWidget_DoneState, RunStateSlot<kMenuSlotClose>);
 XRT_GUEST_ROUTINE(sym::CompositeWidget_ChildState, RunStateSlot<17>);
+XRT_GUEST_ROUTINE(sym::PlaySelectScreen_CheckContentStub, RunStateSlot<18>);
+XRT_GUEST_ROUTINE(sym::PlaySelectScreen_CheckContentFilesStub, RunStateSlot<19>);
+XRT_GUEST_ROUTINE(sym::PlaySelectScreen_ShowMarketplaceStub, RunStateSlot<20>);
+XRT_GUEST_ROUTINE(sym::PlaySelectScreen_WaitMarketplaceStub, RunStateSlot<21>);
+XRT_GUEST_ROUTINE(sym::PlaySelectScreen_EndStepStub, RunStateSlot<22>);
 
 }  // namespace orvane::main_image
