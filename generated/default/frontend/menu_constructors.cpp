@@ -7,6 +7,7 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/menu_row_tables.h"
 #include "generated/default/frontend/options_defaults.h"
+#include "generated/default/widgets/widget.h"
 
 namespace orvane::main_image {
 namespace {
@@ -106,9 +107,9 @@ void MenuScreenBConstructor(GuestContext& c, gp<MenuScreen> screen, uint32_t res
   HandOver(c, screen, choices, std::size(kMenuBChoices), ranking ? ranking_texts : texts, std::size(kMenuBTexts), parts,
            std::size(kMenuBParts));
 
-  const gp<uint8_t> changed(screen->list_widget.get() + kListOptionsChanged);
-  *changed = 0;
-  if (!OptionsAtDefaults(c)) *changed = 1;
+  const gp<ListWidget> list(screen->list_widget);
+  list->row_text_option = 0;
+  if (!OptionsAtDefaults(c)) list->row_text_option = 1;
   if (LoaderModeNumber(c, loader) == kRankingModeNumber) Mark(c, screen.address(), 1);
   InputMappingObject(c)->pressing_pad = kNoPad;
   tables.Release();
@@ -191,8 +192,8 @@ struct DialogTables {
 void ChoiceDialogConstructor(GuestContext& c, gp<ChoiceDialog> dialog, uint32_t result, int32_t kind) {
   c.Call(sym::DialogWidget_DialogWidget, dialog, result);
   dialog->kind = kind;
-  dialog->kind_word = kDialogKind;
-  dialog->group.task.vtable = c.Address(sym::ChoiceDialog_vtable);
+  dialog->screen.kind_word = kDialogKind;
+  dialog->screen.group.task.vtable = c.Address(sym::ChoiceDialog_vtable);
 
   // Kinds 1 to 3 have rows of their own; any other kind the last set.
   const std::array<DialogTables, 4> kinds = {{
@@ -210,8 +211,8 @@ void ChoiceDialogConstructor(GuestContext& c, gp<ChoiceDialog> dialog, uint32_t 
   const gp<MenuPartRow> parts = tables.Parts(Rows(kDialogParts));
 
   const size_t k = kind >= 1 && kind <= 3 ? size_t(kind - 1) : 3;
-  AssignLiteral(c, dialog.at<GuestString>(offsetof(ChoiceDialog, layout_name)), kinds[k].layout);
-  HandOver(c, dialog.address() + offsetof(ChoiceDialog, rows), dialog->list_widget, choices[k], kinds[k].choices.size(),
+  AssignLiteral(c, dialog.at<GuestString>(offsetof(ListScreen, layout_name)), kinds[k].layout);
+  HandOver(c, dialog.address() + offsetof(ListScreen, rows), dialog->screen.list_widget, choices[k], kinds[k].choices.size(),
            texts[k], kinds[k].texts.size(), kind == 1 ? kind1_parts : parts, std::size(kDialogParts));
   tables.Release();
 }

@@ -4,6 +4,7 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/menu_screen.h"
 #include "generated/default/frontend/options_defaults.h"
+#include "generated/default/widgets/widget.h"
 
 namespace orvane::main_image {
 namespace {
@@ -105,9 +106,9 @@ void MenuScreenCActivate(GuestContext& c, gp<MenuScreen> screen) {
 }
 
 void MenuScreenBRefresh(GuestContext& c, gp<MenuScreen> screen) {
-  const gp<uint8_t> changed(screen->list_widget.get() + kListOptionsChanged);
-  *changed = 0;
-  if (!OptionsAtDefaults(c)) *changed = 1;
+  const gp<ListWidget> list(screen->list_widget);
+  list->row_text_option = 0;
+  if (!OptionsAtDefaults(c)) list->row_text_option = 1;
   screen->state_routine = c.Address(sym::CompositeWidget_MenuState);
   const uint32_t loader = screen->loader;
   c.CallVirtual(gp<void>(loader), kLoaderSlotRefresh);

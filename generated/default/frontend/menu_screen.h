@@ -11,13 +11,15 @@
 
 namespace orvane::main_image {
 
-// A row the screen keeps for itself: the part it lights and what choosing it
-// reports.
+// A row the screen keeps for itself (a menu entry): the part it lights and
+// what choosing it reports (its key); bit 0 of its flags word disables it.
 struct MenuChoiceRow {
   GuestString part_name;
   be<int32_t> value;
   be<uint32_t> unavailable;
 };
+using MenuEntry = MenuChoiceRow;
+inline constexpr uint32_t kEntryDisabled = 1;
 XRT_CHECK_OFFSET(MenuChoiceRow, value, 28);
 XRT_CHECK_OFFSET(MenuChoiceRow, unavailable, 32);
 XRT_CHECK_SIZE(MenuChoiceRow, 36);
@@ -25,25 +27,31 @@ XRT_CHECK_SIZE(MenuChoiceRow, 36);
 struct MenuScreen {
   TaskGroup group;
   be<uint32_t> state_routine;  // guest code address, stepped by the base
-  uint8_t pad0[8];
-  be<uint32_t> kind;
-  GuestString layout_name;
-  uint8_t pad1[8];
-  be<uint32_t> layout_item;
-  be<uint32_t> list_widget;
-  GuestVector rows;  // MenuChoiceRow records
+  be<uint32_t> visual_list;    // holds the position node, in the second list
+  be<uint32_t> position_node;
+  be<uint32_t> kind;           // id of the text-table slot of the definition
+  GuestString layout_name;     // the model's name in the definition
+  be<uint32_t> definition;
+  be<uint32_t> parts_object;
+  be<uint32_t> layout_item;    // the model
+  be<uint32_t> list_widget;    // the content list, 0 when it could not be made
+  GuestVector rows;            // MenuChoiceRow records: the entries
   be<int32_t> cursor;
-  be<int32_t> saved_cursor;
+  be<int32_t> saved_cursor;    // the cursor last shown, -1 for none
   be<uint32_t> opener_result;  // address of the opener's result word, 0 for none
   be<int32_t> result;          // what the children this screen opens write
-  uint8_t reentry;
+  uint8_t reentry;             // the build skips the opening
   uint8_t pad2[3];
   be<int32_t> pad_index;
-  be<int32_t> second_pad_index;
-  be<uint32_t> loader;
+  be<int32_t> second_pad_index;  // -1 for none
+  be<uint32_t> loader;  // the first word of the screens that start plays
 };
 XRT_CHECK_OFFSET(MenuScreen, state_routine, 72);
+XRT_CHECK_OFFSET(MenuScreen, visual_list, 76);
+XRT_CHECK_OFFSET(MenuScreen, position_node, 80);
 XRT_CHECK_OFFSET(MenuScreen, kind, 84);
+XRT_CHECK_OFFSET(MenuScreen, definition, 116);
+XRT_CHECK_OFFSET(MenuScreen, parts_object, 120);
 XRT_CHECK_OFFSET(MenuScreen, layout_name, 88);
 XRT_CHECK_OFFSET(MenuScreen, layout_item, 124);
 XRT_CHECK_OFFSET(MenuScreen, list_widget, 128);
@@ -57,6 +65,8 @@ XRT_CHECK_OFFSET(MenuScreen, pad_index, 176);
 XRT_CHECK_OFFSET(MenuScreen, second_pad_index, 180);
 XRT_CHECK_OFFSET(MenuScreen, loader, 184);
 XRT_CHECK_SIZE(MenuScreen, 188);
+// The menu screen base ends before the subclass's first word.
+inline constexpr uint32_t kMenuScreenBaseSize = offsetof(MenuScreen, loader);
 
 // The screens that hand a return block on to their children.
 struct MenuScreenWithReturn {
@@ -66,31 +76,94 @@ struct MenuScreenWithReturn {
 XRT_CHECK_OFFSET(MenuScreenWithReturn, return_block, 188);
 XRT_CHECK_SIZE(MenuScreenWithReturn, 192);
 
-// The two-choice dialog: the dialog base has its list widget and rows one
-// word later and keeps the opener's result word address at +172.
-struct ChoiceDialog {
+// The list screen (the dialog base): one entry shown at a time, with the
+// list of its entry transitions; its list widget and rows come one word
+// later than a menu screen's and it keeps the opener's result word address
+// at +172.
+struct ListScreen {
   TaskGroup group;
   be<uint32_t> state_routine;
-  uint8_t pad0[8];
-  be<uint32_t> kind_word;
+  be<uint32_t> visual_list;
+  be<uint32_t> position_node;
+  be<uint32_t> kind_word;  // id of the text-table slot of the definition
   GuestString layout_name;
-  uint8_t pad1[16];
+  be<uint32_t> definition;
+  be<uint32_t> parts_object;
+  be<uint32_t> model;
+  be<uint32_t> transition_list;
   be<uint32_t> list_widget;
-  GuestVector rows;  // MenuChoiceRow records
-  uint8_t pad2[12];
+  GuestVector rows;  // MenuChoiceRow records: the entries
+  be<int32_t> cursor;
+  be<int32_t> shown_cursor;  // the entry shown before the last move, -1 for none
+  be<uint32_t> direction;    // of the last move: 0 backwards, 1 forwards
   be<uint32_t> opener_result;
+};
+XRT_CHECK_OFFSET(ListScreen, kind_word, 84);
+XRT_CHECK_OFFSET(ListScreen, layout_name, 88);
+XRT_CHECK_OFFSET(ListScreen, definition, 116);
+XRT_CHECK_OFFSET(ListScreen, model, 124);
+XRT_CHECK_OFFSET(ListScreen, transition_list, 128);
+XRT_CHECK_OFFSET(ListScreen, list_widget, 132);
+XRT_CHECK_OFFSET(ListScreen, rows, 136);
+XRT_CHECK_OFFSET(ListScreen, cursor, 160);
+XRT_CHECK_OFFSET(ListScreen, shown_cursor, 164);
+XRT_CHECK_OFFSET(ListScreen, direction, 168);
+XRT_CHECK_OFFSET(ListScreen, opener_result, 172);
+XRT_CHECK_SIZE(ListScreen, 176);
+
+// The two-choice dialog, a list screen of the kind it was opened for.
+struct ChoiceDialog {
+  ListScreen screen;
   be<int32_t> kind;
 };
-XRT_CHECK_OFFSET(ChoiceDialog, kind_word, 84);
-XRT_CHECK_OFFSET(ChoiceDialog, layout_name, 88);
-XRT_CHECK_OFFSET(ChoiceDialog, list_widget, 132);
-XRT_CHECK_OFFSET(ChoiceDialog, rows, 136);
-XRT_CHECK_OFFSET(ChoiceDialog, opener_result, 172);
 XRT_CHECK_OFFSET(ChoiceDialog, kind, 176);
 XRT_CHECK_SIZE(ChoiceDialog, 180);
 
-// The list widget's byte that says its options were changed.
-inline constexpr uint32_t kListOptionsChanged = 204;
+// The menu screen's virtual operations: the input hook (non-zero: the
+// subclass handled the frame's input), the cursor move (new cursor, cursor
+// shown before), the choice (entry index, -1 for back), the result, and
+// the sub-choice of the screens that open one (key, sub-choice).
+inline constexpr uint32_t kMenuSlotInputHook = 4;
+inline constexpr uint32_t kMenuSlotCursorMoved = 5;
+inline constexpr uint32_t kMenuSlotChoice = 6;
+inline constexpr uint32_t kMenuSlotSetResult = 7;
+inline constexpr uint32_t kMenuSlotSubChoice = 8;
+// Its states: the definition look-up, the build, the opening, the input,
+// the report of a choice, the report of a back-out, the closing and the
+// end (the same slots as a widget's from 10 on).
+inline constexpr uint32_t kMenuSlotLoadDefinition = 9;
+inline constexpr uint32_t kMenuSlotBuild = 10;
+inline constexpr uint32_t kMenuSlotOpen = 11;
+inline constexpr uint32_t kMenuSlotInput = 12;
+inline constexpr uint32_t kMenuSlotConfirm = 13;
+inline constexpr uint32_t kMenuSlotCancel = 14;
+inline constexpr uint32_t kMenuSlotClose = 15;
+inline constexpr uint32_t kMenuSlotFinish = 16;
+// The list screen's: the cursor move, the confirm notice and the result.
+inline constexpr uint32_t kListSlotCursorMoved = 4;
+inline constexpr uint32_t kListSlotConfirm = 5;
+inline constexpr uint32_t kListSlotSetResult = 6;
+// Its states: the definition look-up, the build, the slide-in, the input,
+// the slide-out, the report of a back-out, the rest and the report of a
+// choice.
+inline constexpr uint32_t kListSlotLoadDefinition = 7;
+inline constexpr uint32_t kListSlotBuild = 8;
+inline constexpr uint32_t kListSlotSlideIn = 9;
+inline constexpr uint32_t kListSlotInput = 10;
+inline constexpr uint32_t kListSlotSlideOut = 11;
+inline constexpr uint32_t kListSlotReportCancel = 12;
+inline constexpr uint32_t kListSlotRest = 13;
+inline constexpr uint32_t kListSlotReportChoice = 14;
+
+// The buttons the screens read: confirm, back, the further button and the
+// four directions.
+inline constexpr uint32_t kButtonConfirm = 0x1;
+inline constexpr uint32_t kButtonBack = 0x2;
+inline constexpr uint32_t kButtonExtra = 0x800;
+inline constexpr uint32_t kButtonRight = 0x10000;
+inline constexpr uint32_t kButtonLeft = 0x20000;
+inline constexpr uint32_t kButtonUp = 0x40000;
+inline constexpr uint32_t kButtonDown = 0x80000;
 
 // The block of the stage object that a screen fills for it.
 inline constexpr uint32_t kReturnFlag = 60;

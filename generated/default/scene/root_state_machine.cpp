@@ -29,7 +29,7 @@ constexpr uint32_t kStorageTaskSize = 128;
 constexpr uint32_t kBackdropLayerSize = 136;
 constexpr uint32_t kOpeningSceneSize = 108;
 constexpr uint32_t kUserLabelSize = 80;
-constexpr uint32_t kMenuScreenSize = 240;
+constexpr uint32_t kPlaySelectScreenSize = 240;
 constexpr uint32_t kStageSetupSize = 192;
 
 constexpr uint32_t kTitleMusicFade = 60;
@@ -230,7 +230,7 @@ void StateMachineEnterSceneState(GuestContext& c, gp<RootStateMachine> root) {
     case kMenuScene:
       if (!MusicPlaying(c)) PlayMusic(c);
       // The menu writes the next scene and the stage's parameter.
-      if (!ShowScreen(c, root, kMenuScreenSize, sym::MenuScreen_MenuScreen,
+      if (!ShowScreen(c, root, kPlaySelectScreenSize, sym::PlaySelectScreen_PlaySelectScreen,
                       root.address() + uint32_t(offsetof(RootStateMachine, requested_scene)),
                       root.address() + uint32_t(offsetof(RootStateMachine, scene_parameter)))) {
         return;

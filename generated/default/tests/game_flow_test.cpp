@@ -171,7 +171,7 @@ GameFlowTest::GameFlowTest() {
     RegisterRoutine(ThisImage(), blocking,
                     [this](PPCContext& ctx, uint8_t*) { Poke<uint32_t>(R(ctx, 0), widget_class_); });
   }
-  for (CodeSymbol screen : {sym::MenuScreen_MenuScreen, sym::StageSetupTask_StageSetupTask,
+  for (CodeSymbol screen : {sym::PlaySelectScreen_PlaySelectScreen, sym::StageSetupTask_StageSetupTask,
                             sym::OpeningSceneTask_OpeningSceneTask}) {
     RegisterRoutine(ThisImage(), screen,
                     [this](PPCContext& ctx, uint8_t*) { Poke<uint32_t>(R(ctx, 0), screen_class_); });

@@ -211,7 +211,7 @@ TEST_F(RootStateMachineTest, EachSceneBuildsItsScreenAndRequestsTheNext) {
       {sym::SaveInfoPanel_Create, "save panel"},
       {sym::UserLabel_UserLabel, "user label"},
       {sym::PlaySoundById, "music"},
-      {sym::MenuScreen_MenuScreen, "menu"},
+      {sym::PlaySelectScreen_PlaySelectScreen, "menu"},
       {sym::StageSetupTask_StageSetupTask, "stage"},
   };
   const Row rows[] = {
@@ -303,7 +303,7 @@ TEST_F(RootStateMachineTest, TheMenuStartsTheMusicOnlyWhenItIsNotPlaying) {
     SetSoundSystem({0}, active);
     Enter(kMenuScene);
     EXPECT_EQ(CallCount(sym::PlaySoundById), active ? 0u : 1u);
-    const auto menu = Arguments(sym::MenuScreen_MenuScreen).at(0);
+    const auto menu = Arguments(sym::PlaySelectScreen_PlaySelectScreen).at(0);
     EXPECT_EQ(menu.at(1), root_ + offsetof(RootStateMachine, requested_scene));
     EXPECT_EQ(menu.at(2), root_ + offsetof(RootStateMachine, scene_parameter));
   }

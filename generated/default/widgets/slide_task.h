@@ -36,6 +36,8 @@ XRT_CHECK_OFFSET(SlidePart, duration, 28);
 XRT_CHECK_SIZE(SlidePart, 32);
 
 inline constexpr uint32_t kSlidePartCount = 5;
+
+gp<SlideTask> SlideTaskConstructor(GuestContext& c, gp<SlideTask> task, uint32_t target, uint8_t closing);
 // The counter an opening slide starts from and a closing one ends after.
 inline constexpr int32_t kSlideLastCounter = 30;
 

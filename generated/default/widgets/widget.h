@@ -54,6 +54,9 @@ XRT_CHECK_OFFSET(Widget, hidden_offset, 176);
 XRT_CHECK_OFFSET(Widget, shown_offset, 184);
 XRT_CHECK_SIZE(Widget, 192);
 
+// The row states a list shows, 0 to 3.
+inline constexpr int32_t kLastRowState = 3;
+
 // The display node (the widget's position node): a list of the drawables
 // it draws, in order, and the pairs it places them by.
 struct DisplayNode {
@@ -158,12 +161,13 @@ inline void PlaceDisplayNode(gp<Widget> widget, float x, float y) {
 
 // Shows or hides the model at once: its hidden byte and its first entry's
 // visible byte, when the build made them.
-inline void ShowWidgetModel(gp<Widget> widget, bool visible) {
-  const gp<NamedItemEntries> model(widget->named_item);
+inline void ShowModel(uint32_t item, bool visible) {
+  const gp<NamedItemEntries> model(item);
   if (!model) return;
   model->hidden = visible ? 0 : 1;
   if (const uint32_t entry = FirstItemEntry(model.address()); entry) *gp<uint8_t>(entry + kItemEntryShown) = visible;
 }
+inline void ShowWidgetModel(gp<Widget> widget, bool visible) { ShowModel(widget->named_item, visible); }
 // Puts the display node's offset pair on the widget's offset, when the
 // build made the node.
 inline void WriteWidgetOffset(gp<Widget> widget) {
@@ -226,6 +230,24 @@ void LayoutListCaption(GuestContext& c, gp<ListWidget> list);
 void ShowListSlotText(GuestContext& c, gp<ListWidget> list, uint32_t id, uint32_t mode);
 void ShowListRowText(GuestContext& c, gp<ListWidget> list, uint32_t id, uint32_t mode);
 void HideWidget(GuestContext& c, gp<Widget> widget);
+
+// The first steps of every build from a definition, on the owner's leading
+// fields (the screens share them with the widget): a visual list, a
+// position node, the parts object of the definition and the model of the
+// owner's name. Each piece is made only when what holds it was made, the
+// parts object and the model only from a definition.
+void MakePicture(GuestContext& c, gp<Widget> owner);
+// Links what was made: the model, then the parts object, to the position
+// node, the node to the visual list, the list to the owner's second list.
+void LinkPicture(gp<Widget> owner);
+// The stub that names the state of a virtual slot (7 to 22) in a state
+// routine word: it calls that slot of the object it is given, so that a
+// class's override runs.
+CodeSymbol SlotStub(uint32_t slot);
+// The deferred self-removal that every state machine of the widget layer
+// ends with: a callback that ends the group at its next update, queued in
+// front of its state routine.
+void FinishWidget(GuestContext& c, gp<TaskGroup> group);
 void SetWidgetSize(GuestContext& c, gp<Widget> widget, ByValue<Vec2> size);
 gp<WidgetGroup> WidgetGroupConstructor(GuestContext& c, gp<WidgetGroup> hide, uint32_t owner);
 

@@ -8,6 +8,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/frontend/front_end_root.h"
+#include "generated/default/frontend/menu_screen.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/widget.h"
@@ -94,9 +95,22 @@ void LoadWidgetDefinition(GuestContext& c, gp<Widget> widget) {
 // routine no longer runs, the callback ends the widget at the next update
 // and the parent's list deletes it as that update returns. Without room for
 // the callback nothing is queued and the state runs again next update.
-void FinishWidget(GuestContext& c, gp<Widget> widget) {
-  const gp<Task> end(c.Call<uint32_t>(sym::NewCallbackTask, widget, c.Address(sym::Task_Finish)));
-  QueueTask(widget.at<TaskGroup>(), end);
+void FinishWidget(GuestContext& c, gp<TaskGroup> group) {
+  const gp<Task> end(c.Call<uint32_t>(sym::NewCallbackTask, group, c.Address(sym::Task_Finish)));
+  QueueTask(group, end);
+}
+
+CodeSymbol SlotStub(uint32_t slot) {
+  static const CodeSymbol kStubs[] = {
+      sym::ListScreen_LoadDefinitionStub, sym::ListScreen_BuildStub, sym::MenuScreen_LoadDefinitionStub,
+      sym::Widget_LoadDefinitionStub,     sym::Widget_BuildStub,     sym::Widget_AppearStub,
+      sym::Widget_IdleStub,               sym::MenuScreen_CancelStub, sym::CompositeWidget_DoneState,
+      sym::Widget_FinishStub,             sym::CompositeWidget_ChildState,
+      sym::PlaySelectScreen_CheckContentStub, sym::PlaySelectScreen_CheckContentFilesStub,
+      sym::PlaySelectScreen_ShowMarketplaceStub, sym::PlaySelectScreen_WaitMarketplaceStub,
+      sym::PlaySelectScreen_EndStepStub,
+  };
+  return kStubs[slot - kListSlotLoadDefinition];
 }
 
 namespace {
@@ -124,8 +138,17 @@ XRT_GUEST_ROUTINE(sym::Widget_BuildStub, RunStateSlot<kWidgetSlotBuild>);
 XRT_GUEST_ROUTINE(sym::Widget_AppearStub, RunStateSlot<kWidgetSlotAppear>);
 XRT_GUEST_ROUTINE(sym::Widget_IdleStub, RunStateSlot<kWidgetSlotIdle>);
 XRT_GUEST_ROUTINE(sym::Widget_FinishStub, RunStateSlot<kWidgetSlotFinish>);
-// The stubs of two states the screen classes fill.
-XRT_GUEST_ROUTINE(sym::CompositeWidget_DoneState, RunStateSlot<15>);
+// The stubs of the states the screen classes fill.
+XRT_GUEST_ROUTINE(sym::ListScreen_LoadDefinitionStub, RunStateSlot<kListSlotLoadDefinition>);
+XRT_GUEST_ROUTINE(sym::ListScreen_BuildStub, RunStateSlot<kListSlotBuild>);
+XRT_GUEST_ROUTINE(sym::MenuScreen_LoadDefinitionStub, RunStateSlot<kMenuSlotLoadDefinition>);
+XRT_GUEST_ROUTINE(sym::MenuScreen_CancelStub, RunStateSlot<kMenuSlotCancel>);
+XRT_GUEST_ROUTINE(sym::CompositeWidget_DoneState, RunStateSlot<kMenuSlotClose>);
 XRT_GUEST_ROUTINE(sym::CompositeWidget_ChildState, RunStateSlot<17>);
+XRT_GUEST_ROUTINE(sym::PlaySelectScreen_CheckContentStub, RunStateSlot<18>);
+XRT_GUEST_ROUTINE(sym::PlaySelectScreen_CheckContentFilesStub, RunStateSlot<19>);
+XRT_GUEST_ROUTINE(sym::PlaySelectScreen_ShowMarketplaceStub, RunStateSlot<20>);
+XRT_GUEST_ROUTINE(sym::PlaySelectScreen_WaitMarketplaceStub, RunStateSlot<21>);
+XRT_GUEST_ROUTINE(sym::PlaySelectScreen_EndStepStub, RunStateSlot<22>);
 
 }  // namespace orvane::main_image

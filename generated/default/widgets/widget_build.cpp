@@ -52,41 +52,47 @@ gp<Task> MakePartsObject(GuestContext& c, uint32_t definition) {
   return parts;
 }
 
-// The model of the widget's name, started on its block and shown; a model
-// without entries has no first entry to mark.
-gp<NamedItemEntries> MakeModel(GuestContext& c, gp<Widget> widget, gp<Task> parts) {
-  const gp<NamedItemEntries> model = GuestNew<NamedItemEntries>(c, kModelSize);
-  if (!model) return model;
-  {
-    StackFrame frame(c.ctx, c.base, kFrameStringSize);
-    const gp<GuestString> name = frame.Alloc<GuestString>();
-    CopyString(c, name, widget.at<GuestString>(offsetof(Widget, name)));
-    c.Call(sym::NamedItem_NamedItem, model, parts, name);
-  }
-  c.Call(sym::ReadParameterBlock, model.address() + kModelEntryList, c.Address(sym::Widget_ModelBlockName),
-         uint32_t{0});
-  model->hidden = 0;
-  if (const uint32_t entry = FirstItemEntry(model.address()); entry) *gp<uint8_t>(entry + kItemEntryShown) = 1;
-  return model;
-}
-
 }  // namespace
 
-void BuildWidget(GuestContext& c, gp<Widget> widget) {
+void MakePicture(GuestContext& c, gp<Widget> owner) {
   const gp<TaskList> visual = MakeVisualList(c);
-  widget->visual_list = visual.address();
+  owner->visual_list = visual.address();
   const gp<DisplayNode> node = visual ? MakePositionNode(c) : gp<DisplayNode>();
-  widget->display_node = node.address();
-  const uint32_t definition = widget->definition.get();
+  owner->display_node = node.address();
+  const uint32_t definition = owner->definition.get();
   const gp<Task> parts = node && definition ? MakePartsObject(c, definition) : gp<Task>();
-  widget->parts_object = parts.address();
-  const gp<NamedItemEntries> model = parts ? MakeModel(c, widget, parts) : gp<NamedItemEntries>();
-  widget->named_item = model.address();
+  owner->parts_object = parts.address();
+  gp<NamedItemEntries> model = parts ? GuestNew<NamedItemEntries>(c, kModelSize) : gp<NamedItemEntries>();
+  if (model) {
+    StackFrame frame(c.ctx, c.base, kFrameStringSize);
+    const gp<GuestString> name = frame.Alloc<GuestString>();
+    CopyString(c, name, owner.at<GuestString>(offsetof(Widget, name)));
+    c.Call(sym::NamedItem_NamedItem, model, parts, name);
+  }
+  owner->named_item = model.address();
+}
 
-  if (model) LinkAtTail(node.at<TaskList>(), model.at<Task>());
+void LinkPicture(gp<Widget> owner) {
+  const gp<TaskList> visual(owner->visual_list);
+  const gp<DisplayNode> node(owner->display_node);
+  const gp<Task> parts(owner->parts_object);
+  if (const gp<Task> model(owner->named_item); model) LinkAtTail(node.at<TaskList>(), model);
   if (parts) LinkAtTail(node.at<TaskList>(), parts);
   if (node) LinkAtTail(visual, node.at<Task>());
-  if (visual) LinkAtTail(ParallelOf(widget.at<TaskGroup>()), visual.at<Task>());
+  if (visual) LinkAtTail(ParallelOf(owner.at<TaskGroup>()), visual.at<Task>());
+}
+
+// The model is started on its block and shown; a model without entries has
+// no first entry to mark.
+void BuildWidget(GuestContext& c, gp<Widget> widget) {
+  MakePicture(c, widget);
+  if (const gp<NamedItemEntries> model(widget->named_item); model) {
+    c.Call(sym::ReadParameterBlock, model.address() + kModelEntryList, c.Address(sym::Widget_ModelBlockName),
+           uint32_t{0});
+    ShowModel(model.address(), true);
+  }
+  LinkPicture(widget);
+  const gp<DisplayNode> node(widget->display_node);
 
   c.CallVirtual(widget, kWidgetSlotSetSize, ByValue<Vec2>{widget->size});
 
