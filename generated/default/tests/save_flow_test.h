@@ -15,6 +15,11 @@
 
 namespace orvane::main_image {
 
+using Events = std::vector<std::string>;
+
+// What a status word holds before a flow writes it.
+inline constexpr int32_t kUntouched = 0x5150;
+
 // The package size the fake XContentCalculateSize gives for `bytes`.
 constexpr uint64_t PackageSize(uint64_t bytes) { return bytes + 0x10000; }
 

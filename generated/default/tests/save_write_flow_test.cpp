@@ -11,9 +11,6 @@
 namespace orvane::main_image {
 namespace {
 
-using Events = std::vector<std::string>;
-
-constexpr int32_t kUntouched = 0x5150;
 constexpr uint64_t kSaveNeed = PackageSize(kSaveFileSize);
 
 class SaveWriteFlowTest : public SaveFlowTest {
