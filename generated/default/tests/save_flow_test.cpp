@@ -44,6 +44,8 @@ SaveFlowTest::SaveFlowTest() {
   const uint32_t console = Peek<uint32_t>(Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console));
   Poke<uint32_t>(console + offsetof(ConsoleServices, user_state), user_);
   SetActiveUser(0);
+  status_ = Alloc(4);
+  Poke<int32_t>(status_, kUntouched);
   ChooseDevice(kDevice);
   devices_[kDevice] = kRoomyDevice;
   Call(sym::CreateOrResetSaveDataStore);
@@ -178,6 +180,12 @@ uint32_t SaveFlowTest::Device() {
 void SaveFlowTest::ChooseDevice(uint32_t device, uint32_t state) {
   Poke<uint32_t>(Device() + offsetof(StorageDevice, device_id), device);
   Poke<uint32_t>(Device() + offsetof(StorageDevice, state), state);
+}
+
+void SaveFlowTest::RunUntil(size_t offset, CodeSymbol step, int limit) {
+  const uint32_t word = task_ + uint32_t(offset);
+  for (int i = 0; i < limit && Peek<uint32_t>(word) != Addr(step); ++i) Frame(task_);
+  ASSERT_EQ(Peek<uint32_t>(word), Addr(step));
 }
 
 void SaveFlowTest::Frame(uint32_t task) { Call(sym::TaskGroup_Update, task); }

@@ -37,6 +37,12 @@ class SaveFlowTest : public SaveDataTest {
   // The chosen device and its state word.
   void ChooseDevice(uint32_t device, uint32_t state = kStorageDeviceChosen);
 
+  gp<SaveDataStore> Store() { return gp<SaveDataStore>(Peek<uint32_t>(Addr(sym::SaveDataPointer))); }
+  int32_t Status() { return Peek<int32_t>(status_); }
+  // Frames the flow `task_` until its state routine word at `offset` names
+  // `step`.
+  void RunUntil(size_t offset, CodeSymbol step, int limit = 50);
+
   // One frame of a flow, as its owner's list updates it.
   void Frame(uint32_t task);
   bool Finished(uint32_t task) { return Peek<int32_t>(task + 8) == kTaskFinished; }
@@ -67,6 +73,9 @@ class SaveFlowTest : public SaveDataTest {
   std::vector<std::string> events_;
   std::vector<uint32_t> widget_words_;  // of the last widget: input kind, answer word, delay, indicator
   std::vector<uint8_t> written_;
+
+  uint32_t task_ = 0;    // the flow under test
+  uint32_t status_ = 0;  // its creator's status word, kUntouched at first
 
  private:
   uint32_t widget_table_ = 0;

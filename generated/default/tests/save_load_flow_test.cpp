@@ -15,11 +15,6 @@ constexpr int32_t kNoPackage = 2;
 
 class SaveLoadFlowTest : public SaveFlowTest {
  protected:
-  SaveLoadFlowTest() {
-    status_ = Alloc(4);
-    Poke<int32_t>(status_, kUntouched);
-  }
-
   uint32_t Start(uint8_t offer_create = 1, uint8_t keep_live_data = 0) {
     task_ = HeapAlloc(sizeof(SaveLoadTask));
     Call(sym::SaveLoadTask_SaveLoadTask, task_, status_);
@@ -28,8 +23,6 @@ class SaveLoadFlowTest : public SaveFlowTest {
     return task_;
   }
   gp<SaveLoadTask> Task() { return gp<SaveLoadTask>(task_); }
-  gp<SaveDataStore> Store() { return gp<SaveDataStore>(Peek<uint32_t>(Addr(sym::SaveDataPointer))); }
-  int32_t Status() { return Peek<int32_t>(status_); }
   // A save file of `size` bytes whose image has the sound levels `level`.
   void StoreFile(uint32_t size, int32_t level) {
     const int32_t live = Store()->sound_levels->levels[0];
@@ -39,13 +32,7 @@ class SaveLoadFlowTest : public SaveFlowTest {
     Store()->sound_levels->levels[0] = live;
     file_ = std::vector<uint8_t>(base() + buffer, base() + buffer + size);
   }
-  void RunUntil(CodeSymbol step, int limit = 50) {
-    for (int i = 0; i < limit && Task()->state_routine.get() != Addr(step); ++i) Frame(task_);
-    ASSERT_EQ(Task()->state_routine.get(), Addr(step));
-  }
-
-  uint32_t status_ = 0;
-  uint32_t task_ = 0;
+  void RunUntil(CodeSymbol step) { SaveFlowTest::RunUntil(offsetof(SaveLoadTask, state_routine), step); }
 };
 
 TEST_F(SaveLoadFlowTest, AGoodSaveIsRestored) {

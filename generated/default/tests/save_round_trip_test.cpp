@@ -25,7 +25,6 @@ class SaveRoundTripTest : public SaveFlowTest {
     }
   }
 
-  gp<SaveDataStore> Store() { return gp<SaveDataStore>(Peek<uint32_t>(Addr(sym::SaveDataPointer))); }
   // The live blocks in save image order.
   std::vector<uint8_t> LiveBlocks() {
     const gp<SaveDataStore> store = Store();

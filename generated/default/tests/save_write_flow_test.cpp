@@ -15,19 +15,12 @@ constexpr uint64_t kSaveNeed = PackageSize(kSaveFileSize);
 
 class SaveWriteFlowTest : public SaveFlowTest {
  protected:
-  SaveWriteFlowTest() {
-    status_ = Alloc(4);
-    Poke<int32_t>(status_, kUntouched);
-  }
-
   uint32_t Start(uint8_t force_save = 0) {
     task_ = HeapAlloc(sizeof(SaveWriteTask));
     Call(sym::SaveWriteTask_SaveWriteTask, task_, status_, force_save);
     return task_;
   }
   gp<SaveWriteTask> Task() { return gp<SaveWriteTask>(task_); }
-  gp<SaveDataStore> Store() { return gp<SaveDataStore>(Peek<uint32_t>(Addr(sym::SaveDataPointer))); }
-  int32_t Status() { return Peek<int32_t>(status_); }
   void AskBeforeSaving() { Store()->save_options->words[0] = 0; }
   void SaveUnchanged() { Call(sym::SaveDataStore_TakeCompareImage, Store().address()); }
   // The data count as changed: the comparison image was taken on another
@@ -38,13 +31,7 @@ class SaveWriteFlowTest : public SaveFlowTest {
     file_ = std::vector<uint8_t>(size, 0);
     for (int i = 0; i < 4; ++i) (*file_)[i] = uint8_t(mark >> (24 - 8 * i));
   }
-  void RunUntil(CodeSymbol step, int limit = 50) {
-    for (int i = 0; i < limit && Task()->state_routine.get() != Addr(step); ++i) Frame(task_);
-    ASSERT_EQ(Task()->state_routine.get(), Addr(step));
-  }
-
-  uint32_t status_ = 0;
-  uint32_t task_ = 0;
+  void RunUntil(CodeSymbol step) { SaveFlowTest::RunUntil(offsetof(SaveWriteTask, state_routine), step); }
 };
 
 TEST_F(SaveWriteFlowTest, WithoutAPlayerTheTaskEndsAtOnce) {
