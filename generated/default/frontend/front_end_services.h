@@ -45,8 +45,10 @@ XRT_CHECK_OFFSET(ContentEvents, event, 20);
 // selector: a screen asks for the selector by writing the state
 // kDeviceRequestPending with the selector's flags; the console services open
 // the selector (state 3) and, once it has closed, store the chosen device and
-// go back to "chosen". A reset forgets the choice: the device id and the
-// three words after it cleared, the state word back at "chosen".
+// go back to "chosen". A reset forgets the choice: the device id, the
+// slot and both slots' devices cleared, the state word back at "chosen".
+// Two slots keep a device each: the current slot's device is the current
+// device, the other slot's waits in `slot_devices`.
 inline constexpr uint32_t kStorageDeviceChosen = 1;
 inline constexpr uint32_t kDeviceRequestPending = 2;
 struct StorageDevice {
@@ -56,16 +58,18 @@ struct StorageDevice {
   be<uint32_t> device_id;  // 0 for none
   be<uint32_t> selector_flags;
   uint8_t owned_60[8];
-  be<uint32_t> reset_words[3];
+  be<uint32_t> slot;  // 0 or 1
+  be<uint32_t> slot_devices[2];
 };
 XRT_CHECK_OFFSET(StorageDevice, state, 20);
 XRT_CHECK_OFFSET(StorageDevice, device_id, 52);
 XRT_CHECK_OFFSET(StorageDevice, selector_flags, 56);
-XRT_CHECK_OFFSET(StorageDevice, reset_words, 68);
+XRT_CHECK_OFFSET(StorageDevice, slot, 68);
+XRT_CHECK_OFFSET(StorageDevice, slot_devices, 72);
 inline void ResetStorageDevice(gp<StorageDevice> device) {
-  device->reset_words[0] = 0;
-  device->reset_words[1] = 0;
-  device->reset_words[2] = 0;
+  device->slot = 0;
+  device->slot_devices[0] = 0;
+  device->slot_devices[1] = 0;
   device->device_id = 0;
   if (device->state != kStorageDeviceChosen) device->state = kStorageDeviceChosen;
 }

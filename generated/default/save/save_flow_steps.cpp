@@ -7,9 +7,8 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deferred_tasks.h"
 #include "generated/default/frontend/leaderboard_flows.h"
+#include "generated/default/save/content_tasks.h"
 #include "generated/default/save/save_flows.h"
-#include "generated/default/text/guest_string.h"
-#include "generated/default/text/wide_text.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
@@ -21,38 +20,19 @@ constexpr uint32_t kQuestionInput = 4;
 constexpr uint32_t kNoticeInput = 2;
 constexpr uint32_t kNoIndicator = 0;
 
-constexpr uint32_t kContentPathTaskSize = 24;
 constexpr uint32_t kDeviceDataSize = 80;
 constexpr uint32_t kDeviceFreeBytes = 16;  // in the device data
-// The display name's room in the image (wide characters, terminator
-// included).
-constexpr uint32_t kDisplayNameUnits = 32;
-
-uint32_t WideLength(uint32_t text, uint32_t room) {
-  uint32_t n = 0;
-  while (n < room && gp<be<uint16_t>>(text + 2 * n)->get() != 0) ++n;
-  return n;
-}
-
-// The content task is made with fresh copies of the save's content name,
-// display name and file name, which it releases.
+// The save file's names: the content name, the display name, the file
+// name.
 template <typename... A>
-void QueueContentTask(GuestContext& c, gp<TaskGroup> flow, CodeSymbol create, const A&... args) {
-  const gp<Task> task = GuestNew<Task>(c, kContentPathTaskSize);
-  if (!task) return;
-  StackFrame frame(c.ctx, c.base, 3 * kFrameStringSize);
-  const gp<GuestString> content = frame.Alloc<GuestString>();
-  const gp<GuestString> display = frame.Alloc<GuestString>();
-  const gp<GuestString> file = frame.Alloc<GuestString>();
-  MakeEmpty(content);
-  AssignText(c, content, c.Address(sym::SaveDataContentName));
-  MakeEmptyWide(display);
-  const uint32_t name = c.Address(sym::SaveDataDisplayName);
-  AssignWideUnits(c, display, name, WideLength(name, kDisplayNameUnits));
-  MakeEmpty(file);
-  AssignText(c, file, c.Address(sym::SaveDataFileName));
-  c.Call(create, task, content, display, file, args...);
-  QueueTask(flow, task);
+void QueueSaveFileTask(GuestContext& c, gp<TaskGroup> flow, CodeSymbol create, const A&... args) {
+  const auto names = [&c](gp<GuestString> content, gp<GuestString> display, gp<GuestString> file) {
+    AssignText(c, content, c.Address(sym::SaveDataContentName));
+    const uint32_t name = c.Address(sym::SaveDataDisplayName);
+    AssignWideUnits(c, display, name, WideTextLength(name, kDisplayNameUnits));
+    AssignText(c, file, c.Address(sym::SaveDataFileName));
+  };
+  QueueContentTask(c, flow, create, names, args...);
 }
 
 }  // namespace
@@ -75,15 +55,15 @@ void FinishSaveFlow(GuestContext& c, gp<TaskGroup> flow) {
 }
 
 void QueueSaveFileRead(GuestContext& c, gp<TaskGroup> flow, uint32_t buffer, uint32_t result, uint32_t bytes_read) {
-  QueueContentTask(c, flow, sym::ContentPathTaskB_Create, buffer, kSaveFileSize, result, bytes_read);
+  QueueSaveFileTask(c, flow, sym::ContentPathTaskB_Create, buffer, kSaveFileSize, result, bytes_read);
 }
 
 void QueueSaveFileSizeQuery(GuestContext& c, gp<TaskGroup> flow, uint32_t size, uint32_t result) {
-  QueueContentTask(c, flow, sym::ContentPathTask_Create, size, result);
+  QueueSaveFileTask(c, flow, sym::ContentPathTask_Create, size, result);
 }
 
 void QueueSaveFileWrite(GuestContext& c, gp<TaskGroup> flow, uint32_t buffer, uint32_t result) {
-  QueueContentTask(c, flow, sym::ContentPathTaskC_Create, buffer, kSaveFileSize, result);
+  QueueSaveFileTask(c, flow, sym::ContentPathTaskC_Create, buffer, kSaveFileSize, result);
 }
 
 bool ReadDeviceData(GuestContext& c, uint32_t device, uint64_t* free_bytes) {

@@ -82,7 +82,8 @@ void ReportSaveStatus(uint32_t status_word, int32_t status);
 void AskSaveQuestion(GuestContext& c, gp<TaskGroup> flow, FlowText text, uint32_t answer);
 // Queues a notice that the accept button closes.
 void ShowSaveNotice(GuestContext& c, gp<TaskGroup> flow, FlowText text, uint32_t answer);
-// The end: a callback that deletes the flow after what was queued before.
+// The end of a flow or save task: a callback that deletes it after what
+// was queued before.
 void FinishSaveFlow(GuestContext& c, gp<TaskGroup> flow);
 // The content tasks on the save file, queued on the flow's first list:
 // a read into `buffer` of 8,192 bytes at most, a size query, and a write

@@ -137,7 +137,7 @@ SaveFlowTest::SaveFlowTest() {
       if (result == kContentDone && file_) {
         const uint32_t n = std::min(op.size, uint32_t(file_->size()));
         std::memcpy(base() + op.buffer, file_->data(), n);
-        Poke<uint32_t>(op.count, n);
+        if (op.count) Poke<uint32_t>(op.count, n);
       }
     } else {
       result = write_result_ ? write_result_ : kContentDone;

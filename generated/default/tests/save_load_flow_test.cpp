@@ -116,14 +116,14 @@ TEST_F(SaveLoadFlowTest, TheWriteFlowsStatus) {
   events_.clear();
   devices_.clear();
   ChooseDevice(kDevice);
-  Poke<uint32_t>(Device() + offsetof(StorageDevice, reset_words), 7);
+  Poke<uint32_t>(Device() + offsetof(StorageDevice, slot), 7);
   answers_ = {1, 2};  // create a save, then give up the device
   Start();
   RunUntil(sym::AfterCreateSave);
   RunUntil(sym::BeginSaveLoad);
   EXPECT_EQ(Status(), kNoDevice);
   EXPECT_EQ(Task()->state_routine.get(), Addr(sym::BeginSaveLoad));
-  EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, reset_words)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, slot)), 0u);
   // The player went on without a save before: the second wording.
   EXPECT_EQ(events_, (Events{"read", "ask CreateSave", "ask DeviceLost2"}));
 }

@@ -155,11 +155,11 @@ TEST_F(SaveWriteFlowTest, QuestionsAndOutcomes) {
 
 TEST_F(SaveWriteFlowTest, ShortSpaceForgetsTheDevice) {
   devices_[kDevice] = kSaveNeed - 1;
-  Poke<uint32_t>(Device() + offsetof(StorageDevice, reset_words), 7);
+  Poke<uint32_t>(Device() + offsetof(StorageDevice, slot), 7);
   Start();
   RunUntil(sym::AskNoSpace);
   EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, device_id)), 0u);
-  EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, reset_words)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, slot)), 0u);
   EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, state)), kStorageDeviceChosen);
 }
 

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "generated/default/save/save_tasks.h"
+#include "generated/default/tests/save_flow_test.h"
+#include "xrt/testkit/failing_allocator.h"
+
+namespace orvane::main_image {
+namespace {
+
+constexpr uint32_t kSlotTwoDevice = 0x20;
+
+class SaveTasksTest : public SaveFlowTest {
+ protected:
+  SaveTasksTest() {
+    const uint32_t group[] = {Addr(sym::TaskGroup_Update), Addr(sym::TaskGroup_Draw)};
+    SeedTable(sym::SaveDeleteTask_vtable, {Addr(sym::SaveDeleteTask_DeletingDestructor), group[0], group[1],
+                                           Addr(sym::StateMachineTask_Update)});
+    SeedTable(sym::SaveListLoadTask_vtable, {Addr(sym::SaveListLoadTask_DeletingDestructor), group[0], group[1],
+                                             Addr(sym::SaveListLoadTask_Step)});
+    const DataSymbol names[][3] = {
+        {sym::SaveDeleteTask_FileNameHead, sym::SaveDeleteTask_FileNameTail, sym::SaveDeleteTask_DisplayName},
+        {sym::SaveListLoadTask_FileNameHead, sym::SaveListLoadTask_FileNameTail, sym::SaveListLoadTask_DisplayName},
+    };
+    for (const auto& [head, tail, display] : names) {
+      std::strcpy(reinterpret_cast<char*>(base() + Addr(head)), "SAVEDATA01");
+      std::strcpy(reinterpret_cast<char*>(base() + Addr(tail)), ".SAV");
+      const std::u16string text = u"Saves";
+      for (size_t i = 0; i < text.size(); ++i) Poke<uint16_t>(Addr(display) + 2 * uint32_t(i), text[i]);
+    }
+    std::strcpy(reinterpret_cast<char*>(base() + Addr(sym::SaveListLoadTask_WaitKey)), "ListWait");
+    devices_[kSlotTwoDevice] = kRoomyDevice;
+  }
+
+  uint32_t Root() { return Peek<uint32_t>(Addr(sym::SaveContainerRoot)); }
+  uint32_t Data() { return Peek<uint32_t>(Root()); }
+  uint32_t DataSize() { return Peek<uint32_t>(Root() + 4); }
+  int32_t Length(int i) { return Peek<int32_t>(Data() + 8 * i + 4); }
+  void NewContainer() {
+    const uint32_t container = Alloc(sizeof(SaveContainer));
+    Poke<uint32_t>(Addr(sym::SaveContainerRoot), container);
+    Call(sym::SaveContainer_SaveContainer, container);
+  }
+  // Entry i: a record of `version` whose body holds `body_bytes` bytes,
+  // stored as the entry's first `stored` bytes (all of them when 0).
+  void StoreRecord(int32_t i, uint32_t version, uint32_t body_bytes, uint32_t stored = 0) {
+    const uint32_t record = Alloc(kSaveRecordSize);
+    Poke<uint32_t>(record, version);
+    Poke<uint32_t>(record + 8, body_bytes);
+    Poke<uint32_t>(record + 12, version);
+    Poke<uint32_t>(record + 16, 0x7A00 + uint32_t(i));  // the game's tag
+    for (uint32_t b = 20; b < 8 + body_bytes; ++b) Poke<uint8_t>(record + b, uint8_t(b + i));
+    Call(sym::SaveContainer_StoreEntry, i, record, int32_t(stored ? stored : body_bytes + kEntryOverBody));
+  }
+  std::vector<uint8_t> ContainerBytes() { return {base() + Data(), base() + Data() + DataSize()}; }
+  // The container as the save file on the device; no container afterwards.
+  void ContainerToFile() {
+    file_ = ContainerBytes();
+    Poke<uint32_t>(Addr(sym::SaveContainerRoot), 0);
+  }
+
+  void StartDelete(int32_t entry) {
+    task_ = HeapAlloc(sizeof(SaveDeleteTask));
+    Call(sym::SaveDeleteTask_SaveDeleteTask, task_, entry, status_);
+  }
+  // With `failing`, that allocation of the construction fails.
+  void StartList(uint32_t failing = 0) {
+    summaries_ = Alloc(kSaveSlots * sizeof(SaveSummary));
+    std::memset(base() + summaries_, 0xEE, kSaveSlots * sizeof(SaveSummary));
+    task_ = HeapAlloc(sizeof(SaveListLoadTask));
+    std::optional<xrt::testkit::FailingAllocator> fail;
+    if (failing) fail.emplace(failing);
+    Call(sym::SaveListLoadTask_SaveListLoadTask, task_, summaries_, status_);
+  }
+  uint32_t SlotWord(int i, uint32_t offset) { return Peek<uint32_t>(summaries_ + 104 * i + offset); }
+  // Deletes the task through its deleting destructor, as its list does.
+  void Delete() {
+    GuestContext c = Guest();
+    c.Call(Peek<uint32_t>(Peek<uint32_t>(task_)), task_, uint32_t{1});
+  }
+
+  uint32_t summaries_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Deleting an entry
+
+TEST_F(SaveTasksTest, DeletingWritesTheFileWithoutTheEntry) {
+  struct Case {
+    const char* what;
+    int32_t entry;
+    int32_t write;  // the write's result, 0 for done
+    int32_t status;
+    std::vector<int32_t> lengths;  // of entries 0 to 2 afterwards
+    bool written;
+  };
+  const Case cases[] = {
+      {"the first entry", 0, 0, kContentDone, {0, 24, 34}, true},
+      {"an empty slot", 3, 0, 3, {14, 24, 34}, false},
+      {"a bad index", 99, 0, 3, {14, 24, 34}, false},
+      {"a failed write", 1, kNoDevice, kNoDevice, {14, 0, 34}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    NewContainer();
+    for (int32_t i = 0; i < 3; ++i) StoreRecord(i, kSaveFormatVersion, 10 + 10 * uint32_t(i));
+    events_.clear();
+    write_result_ = k.write;
+    Poke<int32_t>(status_, kUntouched);
+    StartDelete(k.entry);
+    EXPECT_LE(RunToEnd(task_), 3);
+    EXPECT_EQ(Status(), k.status);
+    EXPECT_EQ((std::vector<int32_t>{Length(0), Length(1), Length(2)}), k.lengths);
+    EXPECT_EQ(events_, k.written ? Events{"write"} : Events{});
+    if (k.written) {
+      EXPECT_EQ(written_, ContainerBytes());
+    }
+  }
+  EXPECT_EQ(content_names_.back(), "SAVEDATA01.SAV|Saves|SAVEDATA01.SAV");
+}
+
+// A damaged entry becomes empty and the file keeps its size.
+TEST_F(SaveTasksTest, DeletingADamagedEntryKeepsTheSize) {
+  NewContainer();
+  StoreRecord(0, kSaveFormatVersion, 10);
+  std::vector<uint8_t> image = ContainerBytes();
+  image[11] = 100;  // entry 1: 5 bytes at offset 100, inside the table: rejected on load
+  image[15] = 5;
+  const uint32_t at = Alloc(uint32_t(image.size()));
+  std::memcpy(base() + at, image.data(), image.size());
+  Call(sym::SaveContainer_Load, at, int32_t(image.size()));
+  ASSERT_EQ(Length(1), kRejectedEntry);
+  const uint32_t size = DataSize();
+  StartDelete(1);
+  RunToEnd(task_);
+  EXPECT_EQ(Status(), kContentDone);
+  EXPECT_EQ(Length(1), 0);
+  EXPECT_EQ(DataSize(), size);
+}
+
+TEST_F(SaveTasksTest, WithoutAContainerTheDeleteEndsAtOnce) {
+  StartDelete(0);
+  EXPECT_EQ(RunToEnd(task_), 1);
+  EXPECT_EQ(Status(), kUntouched);
+  EXPECT_EQ(events_, Events{});
+}
+
+// While the task lives the save-data slot's device is current; slot 1
+// without a device keeps the current one. Deleting the task goes back to
+// slot 0.
+TEST_F(SaveTasksTest, TheTaskSwitchesToTheSaveDataSlot) {
+  const uint32_t device = Device();
+  for (const uint32_t slot_device : {kSlotTwoDevice, 0u}) {
+    SCOPED_TRACE(slot_device);
+    ChooseDevice(kDevice);
+    Poke<uint32_t>(device + offsetof(StorageDevice, slot), 0);
+    Poke<uint32_t>(device + offsetof(StorageDevice, slot_devices) + 4, slot_device);
+    StartDelete(0);
+    const uint32_t current = slot_device ? slot_device : kDevice;
+    EXPECT_EQ(Peek<uint32_t>(device + offsetof(StorageDevice, device_id)), current);
+    EXPECT_EQ(Peek<uint32_t>(device + offsetof(StorageDevice, slot)), 1u);
+    EXPECT_EQ(Peek<uint32_t>(device + offsetof(StorageDevice, slot_devices)), kDevice);
+    Delete();
+    EXPECT_EQ(Peek<uint32_t>(device + offsetof(StorageDevice, device_id)), kDevice);
+    EXPECT_EQ(Peek<uint32_t>(device + offsetof(StorageDevice, slot)), 0u);
+    EXPECT_EQ(Peek<uint32_t>(device + offsetof(StorageDevice, slot_devices) + 4), current);
+    EXPECT_FALSE(IsLiveBlock(task_));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Loading the save list
+
+TEST_F(SaveTasksTest, TheListShowsEachEntry) {
+  NewContainer();
+  StoreRecord(0, kSaveFormatVersion, 200);
+  StoreRecord(2, 0x09100700, 200);  // another format
+  StoreRecord(3, kSaveFormatVersion, 200, 50);
+  StoreRecord(4, kSaveFormatVersion, 120);
+  ContainerToFile();
+  (*file_)[8 * 4 + 4] = 0xFF;  // entry 4 longer than a record: rejected on load
+  notice_rested_ = false;
+  StartList();
+  for (int i = 0; i < 6; ++i) Frame(task_);
+  EXPECT_FALSE(Finished(task_));
+  EXPECT_EQ(events_, (Events{"wait ListWait", "size", "read", "close after 45", "close after 45", "close after 45"}));
+  EXPECT_EQ(widget_words_, (std::vector<uint32_t>{0, 0, 0, 3}));
+  notice_rested_ = true;
+  Frame(task_);
+  EXPECT_TRUE(Finished(task_));
+  EXPECT_EQ(Status(), kContentDone);
+
+  // Slot 0 holds the summary, its last four bytes zero.
+  EXPECT_EQ(SlotWord(0, 0), 200u);
+  EXPECT_EQ(SlotWord(0, 4), kSaveFormatVersion);
+  EXPECT_EQ(SlotWord(0, 8), 0x7A00u);
+  EXPECT_EQ(SlotWord(0, 96), Peek<uint32_t>(Data() + 792 + 8 + 96));
+  EXPECT_EQ(SlotWord(0, 100), 0u);
+  const std::pair<uint32_t, uint32_t> marks[] = {{0, 0xFFFFFFFF}, {0xFFFFFFFF, 0xFFFFFFFF}, {0xFFFFFFFF, 0xFFFFFFFF},
+                                                 {0xFFFFFFFF, 0xFFFFFFFF}, {0, 0xFFFFFFFF}};
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::pair(SlotWord(i, 4), SlotWord(i, 8)), marks[i - 1]);
+  }
+  EXPECT_EQ(std::pair(SlotWord(98, 4), SlotWord(98, 8)), std::pair(0u, 0xFFFFFFFFu));
+  EXPECT_EQ(content_names_, (std::vector<std::string>(2, "SAVEDATA01.SAV|Saves|SAVEDATA01.SAV")));
+
+  const uint32_t buffer = Peek<uint32_t>(task_ + offsetof(SaveListLoadTask, file_buffer));
+  EXPECT_TRUE(IsLiveBlock(buffer));
+  Delete();
+  EXPECT_FALSE(IsLiveBlock(buffer));
+}
+
+TEST_F(SaveTasksTest, AFailedListLeavesTheSlotsCleared) {
+  struct Case {
+    const char* what;
+    std::optional<uint32_t> file;
+    int32_t read;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"no package", {}, 0, 2},
+      {"700 bytes", 700, 0, 3},
+      {"no device", 8192, kNoDevice, kNoDevice},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    file_.reset();
+    if (k.file) file_ = std::vector<uint8_t>(*k.file, 0);
+    read_result_ = k.read;
+    StartList();
+    EXPECT_LE(RunToEnd(task_), 5);
+    EXPECT_EQ(Status(), k.status);
+    std::vector<uint8_t> slots(base() + summaries_, base() + summaries_ + kSaveSlots * sizeof(SaveSummary));
+    EXPECT_EQ(slots, std::vector<uint8_t>(slots.size(), 0));
+    EXPECT_EQ(DataSize(), kEntryTableSize);
+  }
+}
+
+// A second list discards the container of the first, with what was
+// stored in it but not written.
+TEST_F(SaveTasksTest, ASecondListReplacesTheContainer) {
+  StartList();
+  RunToEnd(task_);
+  StoreRecord(0, kSaveFormatVersion, 10);
+  ASSERT_EQ(DataSize(), kEntryTableSize + 14);
+  StartList();
+  EXPECT_EQ(Length(0), 0);
+  EXPECT_EQ(DataSize(), kEntryTableSize);
+}
+
+// Without room for the container or the file's buffer the file counts as
+// one that could not be loaded.
+TEST_F(SaveTasksTest, WithoutRoomTheFileCannotBeLoaded) {
+  NewContainer();
+  StoreRecord(0, kSaveFormatVersion, 10);
+  ContainerToFile();
+  StartList(1);  // the container
+  EXPECT_EQ(Root(), 0u);
+  RunToEnd(task_);
+  EXPECT_EQ(Status(), 3);
+
+  Poke<int32_t>(status_, kUntouched);
+  StartList();
+  SaveFlowTest::RunUntil(offsetof(SaveListLoadTask, state_routine), sym::SaveListLoadTask_ReadFileState);
+  {
+    xrt::testkit::FailingAllocator fail(1);  // the file's buffer
+    Frame(task_);
+  }
+  EXPECT_TRUE(Finished(task_));
+  EXPECT_EQ(Status(), 3);
+  EXPECT_EQ(events_.back(), "size");
+}
+
+}  // namespace
+}  // namespace orvane::main_image
