@@ -58,6 +58,29 @@ XRT_CHECK_OFFSET(SaveListLoadTask, record, 152);
 XRT_CHECK_OFFSET(SaveListLoadTask, state_routine, 864600);
 XRT_CHECK_SIZE(SaveListLoadTask, 864604);
 
+struct SaveReadTask {
+  TaskGroup group;
+  be<uint32_t> dest_body;  // the creator's body buffer, 0 for none
+  be<int32_t> entry_index;
+  GuestString file_name;
+  GuestString display_name;  // wide
+  SaveRecord record;  // the entry as stored, then expanded
+  be<int32_t> status;  // 1 the entry was copied, 3 it was not
+  be<uint32_t> result_out;
+  be<int32_t> answer;  // of the error messages
+  be<uint32_t> state_routine;
+  be<uint32_t> entry_size;
+  be<uint32_t> unpacked;  // new[] output of the decompression, 0 for none
+  be<uint32_t> unpacked_size;
+  be<int32_t> unpack_result;  // 0 for success
+};
+XRT_CHECK_OFFSET(SaveReadTask, file_name, 80);
+XRT_CHECK_OFFSET(SaveReadTask, record, 136);
+XRT_CHECK_OFFSET(SaveReadTask, status, 864584);
+XRT_CHECK_OFFSET(SaveReadTask, state_routine, 864596);
+XRT_CHECK_OFFSET(SaveReadTask, unpack_result, 864612);
+XRT_CHECK_SIZE(SaveReadTask, 864616);
+
 // What the save tasks share.
 // The task group part with the class's virtual table.
 void ConstructSaveTask(GuestContext& c, gp<TaskGroup> task, DataSymbol vtable);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,12 @@ class SaveTasksTest : public SaveFlowTest {
                                            Addr(sym::StateMachineTask_Update)});
     SeedTable(sym::SaveListLoadTask_vtable, {Addr(sym::SaveListLoadTask_DeletingDestructor), group[0], group[1],
                                              Addr(sym::SaveListLoadTask_Step)});
+    SeedTable(sym::SaveReadTask_vtable, {Addr(sym::SaveReadTask_DeletingDestructor), group[0], group[1],
+                                         Addr(sym::SaveReadTask_Step)});
     const DataSymbol names[][3] = {
         {sym::SaveDeleteTask_FileNameHead, sym::SaveDeleteTask_FileNameTail, sym::SaveDeleteTask_DisplayName},
         {sym::SaveListLoadTask_FileNameHead, sym::SaveListLoadTask_FileNameTail, sym::SaveListLoadTask_DisplayName},
+        {sym::SaveReadTask_FileNameHead, sym::SaveReadTask_FileNameTail, sym::SaveReadTask_DisplayName},
     };
     for (const auto& [head, tail, display] : names) {
       std::strcpy(reinterpret_cast<char*>(base() + Addr(head)), "SAVEDATA01");
@@ -32,7 +37,35 @@ class SaveTasksTest : public SaveFlowTest {
       for (size_t i = 0; i < text.size(); ++i) Poke<uint16_t>(Addr(display) + 2 * uint32_t(i), text[i]);
     }
     std::strcpy(reinterpret_cast<char*>(base() + Addr(sym::SaveListLoadTask_WaitKey)), "ListWait");
+    std::strcpy(reinterpret_cast<char*>(base() + Addr(sym::SaveReadTask_ReadErrorKey)), "ReadError");
+    std::strcpy(reinterpret_cast<char*>(base() + Addr(sym::SaveReadTask_UnpackErrorKey)), "UnpackError");
     devices_[kSlotTwoDevice] = kRoomyDevice;
+
+    // The decompression expands at its first update into a new[] buffer of
+    // `unpack_size_` bytes counting up from 1, with `unpack_result_`.
+    const uint32_t unpack_table = Alloc(16);
+    Poke<uint32_t>(unpack_table, FreeingDestructor());
+    Poke<uint32_t>(unpack_table + 4, NewRoutine([this](PPCContext& ctx, uint8_t*) {
+      const uint32_t task = uint32_t(ctx.r3);
+      GuestContext c = Guest();
+      const uint32_t out = c.Call<uint32_t>(sym::operator_new__, unpack_size_);
+      for (uint32_t b = 0; b < unpack_size_; b += 4096) Poke<uint8_t>(out + b, uint8_t(1 + b / 4096));
+      const auto& [data, size, result] = unpack_words_[task];
+      Poke<uint32_t>(data, out);
+      Poke<uint32_t>(size, unpack_size_);
+      Poke<int32_t>(result, unpack_result_);
+      unpacked_ = out;
+      events_.push_back("unpack");
+      Poke<int32_t>(task + 8, kTaskFinished);
+    }));
+    Poke<uint32_t>(unpack_table + 8, NewRoutine());
+    RegisterRoutine(ThisImage(), sym::DecompressTask_DecompressTask, [this, unpack_table](PPCContext& ctx, uint8_t*) {
+      const uint32_t task = uint32_t(ctx.r3);
+      unpack_input_ = {uint32_t(ctx.r4), uint32_t(ctx.r5), uint32_t(ctx.r9)};
+      unpack_words_[task] = {uint32_t(ctx.r6), uint32_t(ctx.r7), uint32_t(ctx.r8)};
+      Poke<uint32_t>(task, unpack_table);
+      Poke<int32_t>(task + 8, kTaskRunning);
+    });
   }
 
   uint32_t Root() { return Peek<uint32_t>(Addr(sym::SaveContainerRoot)); }
@@ -82,7 +115,20 @@ class SaveTasksTest : public SaveFlowTest {
     c.Call(Peek<uint32_t>(Peek<uint32_t>(task_)), task_, uint32_t{1});
   }
 
+  void StartRead(int32_t entry) {
+    dest_ = Alloc(kSaveBodySize);
+    std::memset(base() + dest_, 0xEE, kSaveBodySize);
+    task_ = HeapAlloc(sizeof(SaveReadTask));
+    Call(sym::SaveReadTask_SaveReadTask, task_, dest_, entry, status_);
+  }
+
   uint32_t summaries_ = 0;
+  uint32_t dest_ = 0;
+  uint32_t unpack_size_ = kUnpackedPayloadSize;
+  int32_t unpack_result_ = 0;
+  uint32_t unpacked_ = 0;
+  std::vector<uint32_t> unpack_input_;  // input, size, budget
+  std::map<uint32_t, std::tuple<uint32_t, uint32_t, uint32_t>> unpack_words_;
 };
 
 // ---------------------------------------------------------------------------
@@ -273,6 +319,86 @@ TEST_F(SaveTasksTest, WithoutRoomTheFileCannotBeLoaded) {
   EXPECT_TRUE(Finished(task_));
   EXPECT_EQ(Status(), 3);
   EXPECT_EQ(events_.back(), "size");
+}
+
+// ---------------------------------------------------------------------------
+// Loading an entry
+
+// A good entry: its payload (without the four bytes the entry leaves out)
+// goes to the decompression; the creator's body gets the summary and the
+// expanded payload.
+TEST_F(SaveTasksTest, ReadingExpandsTheEntry) {
+  NewContainer();
+  StoreRecord(5, kSaveFormatVersion, 200);
+  StartRead(5);
+  Frame(task_);  // the copy
+  Frame(task_);  // the check; the decompression expands
+  EXPECT_EQ(Status(), kContentDone) << "1 while the payload is expanded";
+  const uint32_t payload = task_ + offsetof(SaveReadTask, record) + 8 + 104;
+  EXPECT_EQ(unpack_input_, (std::vector<uint32_t>{payload, 96, 4194304}));
+  EXPECT_EQ(Peek<uint32_t>(payload + 92), 0u) << "the bytes the entry leaves out";
+  EXPECT_EQ(RunToEnd(task_), 1);
+  EXPECT_EQ(Status(), kContentDone);
+  EXPECT_EQ(Peek<uint32_t>(dest_), kSaveBodySize);
+  EXPECT_EQ(Peek<uint32_t>(dest_ + 4), kSaveFormatVersion);
+  EXPECT_EQ(Peek<uint32_t>(dest_ + 8), 0x7A05u);
+  EXPECT_EQ(Peek<uint8_t>(dest_ + 104), 1);
+  EXPECT_EQ(Peek<uint8_t>(dest_ + 104 + 4096 * 200), 201);
+  EXPECT_EQ(Peek<uint8_t>(dest_ + kSaveBodySize - 1), 0);
+  EXPECT_FALSE(IsLiveBlock(unpacked_));
+  EXPECT_EQ(events_, Events{"unpack"});
+}
+
+TEST_F(SaveTasksTest, AnUnusableEntryIsReported) {
+  struct Case {
+    const char* what;
+    int32_t entry;
+    uint32_t unpack_size;
+    int32_t unpack_result;
+    Events events;
+  };
+  const Case cases[] = {
+      {"an empty slot", 9, kUnpackedPayloadSize, 0, {"notice ReadError"}},
+      {"a bad index", -1, kUnpackedPayloadSize, 0, {"notice ReadError"}},
+      {"stored short of its body", 1, kUnpackedPayloadSize, 0, {"notice ReadError"}},
+      {"another format", 2, kUnpackedPayloadSize, 0, {"notice ReadError"}},
+      // A body longer than a body, or shorter than its summary, would hand
+      // the decompression a size past the record.
+      {"longer than a body", 3, kUnpackedPayloadSize, 0, {"notice ReadError"}},
+      {"shorter than the summary", 4, kUnpackedPayloadSize, 0, {"notice ReadError"}},
+      {"expands a byte short", 0, kUnpackedPayloadSize - 1, 0, {"unpack", "notice UnpackError"}},
+      {"does not expand", 0, kUnpackedPayloadSize, 5, {"unpack", "notice UnpackError"}},
+  };
+  NewContainer();
+  StoreRecord(0, kSaveFormatVersion, 200);
+  StoreRecord(1, kSaveFormatVersion, 200, 150);
+  StoreRecord(2, 0x09100700, 200);
+  StoreRecord(3, kSaveFormatVersion, kSaveBodySize + 4);  // a whole record
+  StoreRecord(4, kSaveFormatVersion, 50);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    events_.clear();
+    unpack_size_ = k.unpack_size;
+    unpack_result_ = k.unpack_result;
+    Poke<int32_t>(status_, kUntouched);
+    StartRead(k.entry);
+    EXPECT_LE(RunToEnd(task_), 4);
+    EXPECT_EQ(Status(), 3);
+    EXPECT_EQ(events_, k.events);
+    EXPECT_EQ(Peek<uint32_t>(dest_), 0xEEEEEEEEu) << "the creator's body stays";
+    if (unpacked_) {
+      EXPECT_FALSE(IsLiveBlock(unpacked_));
+    }
+    unpacked_ = 0;
+    Delete();
+  }
+}
+
+TEST_F(SaveTasksTest, WithoutAContainerTheReadEndsAtOnce) {
+  StartRead(0);
+  EXPECT_EQ(RunToEnd(task_), 1);
+  EXPECT_EQ(Status(), kUntouched);
+  EXPECT_EQ(events_, Events{});
 }
 
 }  // namespace
