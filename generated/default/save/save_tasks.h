@@ -81,6 +81,31 @@ XRT_CHECK_OFFSET(SaveReadTask, state_routine, 864596);
 XRT_CHECK_OFFSET(SaveReadTask, unpack_result, 864612);
 XRT_CHECK_SIZE(SaveReadTask, 864616);
 
+// Saving an entry: the write flow of one entry of the container (the save
+// flows' write task is the save data's own file).
+struct SaveEntryWriteTask {
+  TaskGroup group;
+  be<uint32_t> state_routine;
+  be<uint32_t> wait_widget;  // the saving message
+  be<uint32_t> source_body;  // the creator's body
+  be<int32_t> entry_index;
+  GuestString file_name;
+  GuestString display_name;  // wide
+  SaveRecord record;  // the existing entry while it is examined, then the one saved
+  // The existing entry (1 present, 2 empty, 3 unreadable), then the
+  // current content task's result.
+  be<int32_t> status;
+  be<uint32_t> result_out;
+  be<uint32_t> stamp_identity;  // not 0: stamp name, XUID and time into the record
+  be<int32_t> answer;
+  be<uint32_t> existing_size;  // the save file already on the device, 0 for none
+};
+XRT_CHECK_OFFSET(SaveEntryWriteTask, file_name, 88);
+XRT_CHECK_OFFSET(SaveEntryWriteTask, record, 144);
+XRT_CHECK_OFFSET(SaveEntryWriteTask, status, 864592);
+XRT_CHECK_OFFSET(SaveEntryWriteTask, existing_size, 864608);
+XRT_CHECK_SIZE(SaveEntryWriteTask, 864612);
+
 // What the save tasks share.
 // The task group part with the class's virtual table.
 void ConstructSaveTask(GuestContext& c, gp<TaskGroup> task, DataSymbol vtable);

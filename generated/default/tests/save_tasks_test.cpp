@@ -23,12 +23,16 @@ class SaveTasksTest : public SaveFlowTest {
                                            Addr(sym::StateMachineTask_Update)});
     SeedTable(sym::SaveListLoadTask_vtable, {Addr(sym::SaveListLoadTask_DeletingDestructor), group[0], group[1],
                                              Addr(sym::SaveListLoadTask_Step)});
+    SeedTable(sym::SaveEntryWriteTask_vtable, {Addr(sym::SaveEntryWriteTask_DeletingDestructor), group[0], group[1],
+                                               Addr(sym::StateMachineTask_Update)});
     SeedTable(sym::SaveReadTask_vtable, {Addr(sym::SaveReadTask_DeletingDestructor), group[0], group[1],
                                          Addr(sym::SaveReadTask_Step)});
     const DataSymbol names[][3] = {
         {sym::SaveDeleteTask_FileNameHead, sym::SaveDeleteTask_FileNameTail, sym::SaveDeleteTask_DisplayName},
         {sym::SaveListLoadTask_FileNameHead, sym::SaveListLoadTask_FileNameTail, sym::SaveListLoadTask_DisplayName},
         {sym::SaveReadTask_FileNameHead, sym::SaveReadTask_FileNameTail, sym::SaveReadTask_DisplayName},
+        {sym::SaveEntryWriteTask_FileNameHead, sym::SaveEntryWriteTask_FileNameTail,
+         sym::SaveEntryWriteTask_DisplayName},
     };
     for (const auto& [head, tail, display] : names) {
       std::strcpy(reinterpret_cast<char*>(base() + Addr(head)), "SAVEDATA01");
@@ -38,6 +42,14 @@ class SaveTasksTest : public SaveFlowTest {
     }
     std::strcpy(reinterpret_cast<char*>(base() + Addr(sym::SaveListLoadTask_WaitKey)), "ListWait");
     std::strcpy(reinterpret_cast<char*>(base() + Addr(sym::SaveReadTask_ReadErrorKey)), "ReadError");
+    const std::pair<DataSymbol, const char*> entry_texts[] = {
+        {sym::SaveEntryWriteTask_OverwriteKey, "Overwrite"}, {sym::SaveEntryWriteTask_OtherVersionKey, "OtherVersion"},
+        {sym::SaveEntryWriteTask_DamagedKey, "EntryDamaged"}, {sym::SaveEntryWriteTask_DeviceKey, "Device"},
+        {sym::SaveEntryWriteTask_DeviceWithoutProfileKey, "Device2"}, {sym::SaveEntryWriteTask_SavingKey, "EntrySaving"},
+        {sym::SaveEntryWriteTask_SavedKey, "Saved"}, {sym::SaveEntryWriteTask_FailedKey, "Failed"},
+        {sym::SaveEntryWriteTask_NoRoomKey, "NoRoom"},
+    };
+    for (const auto& [symbol, text] : entry_texts) std::strcpy(reinterpret_cast<char*>(base() + Addr(symbol)), text);
     std::strcpy(reinterpret_cast<char*>(base() + Addr(sym::SaveReadTask_UnpackErrorKey)), "UnpackError");
     devices_[kSlotTwoDevice] = kRoomyDevice;
 
@@ -120,6 +132,21 @@ class SaveTasksTest : public SaveFlowTest {
     std::memset(base() + dest_, 0xEE, kSaveBodySize);
     task_ = HeapAlloc(sizeof(SaveReadTask));
     Call(sym::SaveReadTask_SaveReadTask, task_, dest_, entry, status_);
+  }
+
+  // The creator's body: a 200-byte body with its own name and XUID.
+  uint32_t SourceBody(uint32_t body_length = 200) {
+    const uint32_t body = Alloc(kSaveBodySize);
+    Call(sym::InitSaveBody, body);
+    Poke<uint32_t>(body, body_length);
+    Poke<uint32_t>(body + 8, 0x7AAA);
+    std::strcpy(reinterpret_cast<char*>(base() + body + 12), "Mine");
+    Poke<uint64_t>(body + 32, 0x1111);
+    return body;
+  }
+  void StartEntryWrite(int32_t entry, uint32_t body, uint32_t stamp = 1) {
+    task_ = HeapAlloc(sizeof(SaveEntryWriteTask));
+    Call(sym::SaveEntryWriteTask_SaveEntryWriteTask, task_, body, entry, status_, stamp);
   }
 
   uint32_t summaries_ = 0;
@@ -399,6 +426,172 @@ TEST_F(SaveTasksTest, WithoutAContainerTheReadEndsAtOnce) {
   EXPECT_EQ(RunToEnd(task_), 1);
   EXPECT_EQ(Status(), kUntouched);
   EXPECT_EQ(events_, Events{});
+}
+
+// ---------------------------------------------------------------------------
+// Saving an entry
+
+TEST_F(SaveTasksTest, WithoutAPlayerTheEntryIsNotSaved) {
+  SetActiveUser(kNoUser);
+  StartEntryWrite(0, SourceBody());
+  EXPECT_EQ(Status(), kSignedOut);
+  EXPECT_TRUE(Finished(task_));
+  EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, slot)), 0u);
+}
+
+// The outcomes by the existing entry, the answers and the device.
+TEST_F(SaveTasksTest, SavingAnEntry) {
+  struct Case {
+    const char* what;
+    int32_t entry;
+    std::vector<int32_t> answers;
+    uint64_t free;  // 0: the chosen device is gone
+    int32_t write;
+    Events events;
+    int32_t status;
+  };
+  const Events written = {"size", "wait EntrySaving", "write", "close after 180", "notice Saved"};
+  const Case cases[] = {
+      {"into an empty slot", 5, {}, kRoomyDevice, 0, written, kContentDone},
+      {"over an entry, declined", 0, {2}, kRoomyDevice, 0, {"ask Overwrite"}, kSaveDeclined},
+      {"over an entry, accepted", 0, {1}, kRoomyDevice, 0,
+       {"ask Overwrite", "size", "wait EntrySaving", "write", "close after 180", "notice Saved"}, kContentDone},
+      {"over another format", 1, {2}, kRoomyDevice, 0, {"ask OtherVersion"}, kSaveDeclined},
+      {"over a damaged entry", 2, {2}, kRoomyDevice, 0, {"ask EntryDamaged"}, kSaveDeclined},
+      {"no room", 5, {}, 1, 0, {"size", "notice NoRoom"}, kNoDevice},
+      {"the write fails", 5, {}, kRoomyDevice, kFileNotOpened,
+       {"size", "wait EntrySaving", "write", "close after 180", "notice Failed"}, kFileNotOpened},
+      {"no device, declined", 5, {2}, 0, 0, {"ask Device"}, kNoDevice},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    NewContainer();
+    StoreRecord(0, kSaveFormatVersion, 100);
+    StoreRecord(1, 0x09100700, 100);
+    std::vector<uint8_t> image = ContainerBytes();
+    // Entry 2: 5 bytes at offset 100, inside the table: rejected on load.
+    image[8 * 2] = image[8 * 2 + 1] = image[8 * 2 + 2] = 0;
+    image[8 * 2 + 3] = 100;
+    image[8 * 2 + 7] = 5;
+    const uint32_t at = Alloc(uint32_t(image.size()));
+    std::memcpy(base() + at, image.data(), image.size());
+    Call(sym::SaveContainer_Load, at, int32_t(image.size()));
+    const std::vector<uint8_t> before = ContainerBytes();
+    devices_.clear();
+    if (k.free) devices_[kDevice] = k.free;
+    ChooseDevice(kDevice);
+    answers_.assign(k.answers.begin(), k.answers.end());
+    write_result_ = k.write;
+    events_.clear();
+    Poke<int32_t>(status_, kUntouched);
+    StartEntryWrite(k.entry, SourceBody());
+    EXPECT_LE(RunToEnd(task_), 12);
+    EXPECT_EQ(events_, k.events);
+    EXPECT_EQ(Status(), k.status);
+    if (k.status == kSaveDeclined) {
+      EXPECT_EQ(ContainerBytes(), before);
+    } else if (k.events.size() > 1) {
+      EXPECT_EQ(Length(k.entry), 204) << "the new entry stays in the container";
+    }
+    if (k.events.size() > 2 && k.events[2] == "write") {
+      EXPECT_EQ(written_, ContainerBytes());
+    }
+    Delete();
+  }
+}
+
+// The package being replaced counts as free space: the save goes ahead
+// with just the old file's room.
+TEST_F(SaveTasksTest, TheReplacedFileCountsAsRoom) {
+  NewContainer();
+  file_ = ContainerBytes();
+  file_->resize(file_->size() + 204);  // the container after the save
+  devices_[kDevice] = 0;
+  StartEntryWrite(0, SourceBody());
+  RunToEnd(task_);
+  EXPECT_EQ(Status(), kContentDone);
+}
+
+TEST_F(SaveTasksTest, StampingTheEntry) {
+  for (const uint32_t stamp : {1u, 0u}) {
+    SCOPED_TRACE(stamp);
+    NewContainer();
+    const uint32_t body = SourceBody();
+    StartEntryWrite(3, body, stamp);
+    RunToEnd(task_);
+    const uint32_t entry = Data() + 792;
+    EXPECT_EQ(Peek<uint32_t>(entry), kSaveFormatVersion);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(base() + entry + 8 + 12)), stamp ? "Player0" : "Mine");
+    EXPECT_EQ(Peek<uint64_t>(entry + 8 + 32), stamp ? kXuid : 0x1111u);
+    EXPECT_EQ(Peek<uint16_t>(entry + 8 + 40), stamp ? kYear : 0u);
+    // The stamps reach the creator's body too.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(base() + body + 12)), stamp ? "Player0" : "Mine");
+    Delete();
+  }
+}
+
+// A device chosen in the selector ends the task with 8 for the creator to
+// save again; none chosen with 5.
+TEST_F(SaveTasksTest, ChoosingADeviceForTheEntry) {
+  for (const uint32_t chosen : {kSlotTwoDevice, 0u}) {
+    SCOPED_TRACE(chosen);
+    NewContainer();
+    devices_.erase(kDevice);
+    ChooseDevice(kDevice);
+    Poke<uint32_t>(Device() + offsetof(StorageDevice, slot_devices) + 4, 0);
+    answers_ = {1};
+    StartEntryWrite(0, SourceBody());
+    SaveFlowTest::RunUntil(offsetof(SaveEntryWriteTask, state_routine), sym::SaveEntryWriteTask_AwaitDeviceState);
+    EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, state)), kDeviceRequestPending);
+    EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, selector_flags)), 0x200u);
+    ChooseDevice(chosen);
+    RunToEnd(task_);
+    EXPECT_EQ(Status(), chosen ? 8 : kNoDevice);
+    EXPECT_EQ(Length(0), 0) << "nothing stored";
+    Delete();
+  }
+}
+
+// A record the container cannot take is a failed save: 9, nothing written.
+TEST_F(SaveTasksTest, ARecordTheContainerCannotTakeIsNotWritten) {
+  struct Case {
+    const char* what;
+    uint32_t body_length;
+    uint32_t failing;  // the allocation of the storing step that fails
+  };
+  const Case cases[] = {
+      {"no room", 200, 1},
+      {"an entry past the record", kSaveRecordSize - kEntryOverBody + 1, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    NewContainer();
+    events_.clear();
+    StartEntryWrite(0, SourceBody(k.body_length), 0);
+    SaveFlowTest::RunUntil(offsetof(SaveEntryWriteTask, state_routine), sym::SaveEntryWriteTask_StoreState);
+    {
+      std::optional<xrt::testkit::FailingAllocator> fail;
+      if (k.failing) fail.emplace(k.failing);
+      Frame(task_);
+    }
+    EXPECT_TRUE(Finished(task_));
+    EXPECT_EQ(Status(), 9);
+    EXPECT_EQ(events_, Events{});
+    EXPECT_EQ(Length(0), 0);
+    Delete();
+  }
+}
+
+TEST_F(SaveTasksTest, TheSavingMessageHoldsTheEnd) {
+  NewContainer();
+  notice_rested_ = false;
+  StartEntryWrite(0, SourceBody());
+  for (int i = 0; i < 20; ++i) Frame(task_);
+  EXPECT_FALSE(Finished(task_));
+  EXPECT_EQ(Status(), kUntouched);
+  notice_rested_ = true;
+  RunToEnd(task_);
+  EXPECT_EQ(Status(), kContentDone);
 }
 
 }  // namespace
