@@ -5,13 +5,13 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/task_group.h"
+#include "generated/default/services/content_path_task.h"
 #include "generated/default/text/guest_string.h"
 #include "generated/default/text/wide_text.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
 
-inline constexpr uint32_t kContentPathTaskSize = 24;
 // A display name's room in the image (wide characters, terminator
 // included).
 inline constexpr uint32_t kDisplayNameUnits = 32;
@@ -27,7 +27,7 @@ inline uint32_t WideTextLength(uint32_t text, uint32_t room) {
 // Without room for the task nothing is queued.
 template <typename Fill, typename... A>
 void QueueContentTask(GuestContext& c, gp<TaskGroup> owner, CodeSymbol create, Fill fill, const A&... args) {
-  const gp<Task> task = GuestNew<Task>(c, kContentPathTaskSize);
+  const gp<Task> task = GuestNew<Task>(c, sizeof(ContentPathTask));
   if (!task) return;
   StackFrame frame(c.ctx, c.base, 3 * kFrameStringSize);
   const gp<GuestString> file_name = frame.Alloc<GuestString>();

@@ -182,7 +182,7 @@ uint32_t DeleteSaveEntry(GuestContext& c, int32_t index) {
 // Records
 
 gp<SaveBody> InitSaveBody(GuestContext&, gp<SaveBody> body) {
-  std::memset(body.get(), 0, kSaveBodySize);
+  std::memset(body.get(), 0, kExpandedBodyLength);
   body->summary.body_version = kSaveFormatVersion;
   return body;
 }
@@ -202,7 +202,7 @@ void FillSaveRecord(GuestContext& c, gp<SaveRecord> record, gp<SaveBody> body) {
     if (c.Import<uint32_t>("XUserGetXUID", user, xuid) != 0) body->summary.xuid = 0;
   }
   c.Import("GetLocalTime", body.address() + uint32_t(offsetof(SaveSummary, saved_at)));
-  std::memcpy(&record->body, body.get(), kSaveBodySize);
+  std::memcpy(&record->body, body.get(), kExpandedBodyLength);
 }
 
 void CopySaveSummary(GuestContext&, gp<SaveRecord> record, gp<uint8_t> dst) {
@@ -210,7 +210,7 @@ void CopySaveSummary(GuestContext&, gp<SaveRecord> record, gp<uint8_t> dst) {
 }
 
 void CopySaveBody(GuestContext&, gp<SaveRecord> record, gp<uint8_t> dst) {
-  if (record && dst) std::memcpy(dst.get(), &record->body, kSaveBodySize);
+  if (record && dst) std::memcpy(dst.get(), &record->body, kExpandedBodyLength);
 }
 
 XRT_GUEST_ROUTINE(sym::SaveContainer_SaveContainer, ConstructSaveContainer);

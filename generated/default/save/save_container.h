@@ -40,7 +40,7 @@ XRT_CHECK_SIZE(SaveContainer, 8);
 
 // What the slot lists show of an entry.
 struct SaveSummary {
-  be<uint32_t> body_length;  // 104 plus the compressed payload; kSaveBodySize once expanded
+  be<uint32_t> body_length;  // 104 plus the compressed payload; kExpandedBodyLength once expanded
   be<uint32_t> body_version;
   be<uint32_t> tag;  // the game's own check word
   uint8_t gamer_name[16];
@@ -62,7 +62,7 @@ struct SaveBody {
   uint8_t payload[kUnpackedPayloadSize];
 };
 XRT_CHECK_SIZE(SaveBody, 864440);
-inline constexpr uint32_t kSaveBodySize = sizeof(SaveBody);
+inline constexpr uint32_t kExpandedBodyLength = sizeof(SaveBody);
 
 struct SaveRecord {
   be<uint32_t> record_version;

@@ -94,7 +94,7 @@ gp<SaveEntryWriteTask> SaveEntryWriteTaskConstructor(GuestContext& c, gp<SaveEnt
   MakeEmpty(EntryFileName(task));
   MakeEmptyWide(EntryDisplayName(task));
   if (ActiveUser(c) >= kNoUser) {
-    ReportSaveStatus(result_out, kSignedOut);
+    ReportSaveStatus(result_out, kContentNoUser);
     task->group.task.state = kTaskFinished;
     return task;
   }
@@ -181,7 +181,7 @@ void EntryStoreState(GuestContext& c, gp<SaveEntryWriteTask> task) {
   } else {
     std::memset(record.get(), 0, kSaveRecordSize);
     record->record_version = kSaveFormatVersion;
-    std::memcpy(&record->body, HostOf(task->source_body), kSaveBodySize);
+    std::memcpy(&record->body, HostOf(task->source_body), kExpandedBodyLength);
   }
   const uint64_t n = uint64_t(record->body.summary.body_length) + kEntryOverBody;
   if (n > kSaveRecordSize || StoreSaveEntry(c, task->entry_index, record.at<uint8_t>(), int32_t(n)) != kContainerDone) {
@@ -242,7 +242,7 @@ void EntryFinishState(GuestContext& c, gp<SaveEntryWriteTask> task) {
 
 void EntryNoSpaceState(GuestContext& c, gp<SaveEntryWriteTask> task) {
   ShowEntryNotice(c, task, kNoRoomText);
-  EndEntryWith(c, task, kNoDevice);
+  EndEntryWith(c, task, kNoStorageDevice);
 }
 
 // ---------------------------------------------------------------------------
@@ -255,7 +255,7 @@ void EntryAskDeviceState(GuestContext& c, gp<SaveEntryWriteTask> task) {
 
 void EntryAwaitDeviceAnswerState(GuestContext& c, gp<SaveEntryWriteTask> task) {
   if (task->answer == kAnswerAccept) NextEntryState(c, task, sym::SaveEntryWriteTask_RequestDeviceState);
-  if (task->answer == kAnswerBack) EndEntryWith(c, task, kNoDevice);
+  if (task->answer == kAnswerBack) EndEntryWith(c, task, kNoStorageDevice);
 }
 
 void EntryRequestDeviceState(GuestContext& c, gp<SaveEntryWriteTask> task) {
@@ -267,7 +267,7 @@ void EntryRequestDeviceState(GuestContext& c, gp<SaveEntryWriteTask> task) {
 void EntryAwaitDeviceState(GuestContext& c, gp<SaveEntryWriteTask> task) {
   const gp<StorageDevice> device = StorageDeviceObject(c);
   if (device->state != kStorageDeviceChosen) return;
-  EndEntryWith(c, task, device->device_id ? kDeviceChosen : kNoDevice);
+  EndEntryWith(c, task, device->device_id ? kDeviceChosen : int32_t(kNoStorageDevice));
 }
 
 XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_SaveEntryWriteTask, SaveEntryWriteTaskConstructor);

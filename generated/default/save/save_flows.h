@@ -9,15 +9,11 @@
 
 #include "generated/default/engine/task_group.h"
 #include "generated/default/save/save_data_store.h"
+#include "generated/default/services/content_task.h"
 
 namespace orvane::main_image {
 
-// Result codes of the content tasks and status codes of the flows.
-inline constexpr int32_t kContentDone = 1;
-inline constexpr int32_t kContentDamaged = 3;
-inline constexpr int32_t kNoDevice = 5;
-inline constexpr int32_t kFileNotOpened = 6;
-inline constexpr int32_t kSignedOut = 4;
+// Status codes of the flows beside the content tasks' result codes.
 inline constexpr int32_t kSaveDeclined = 7;
 inline constexpr int32_t kNoSpaceGivenUp = 9;
 

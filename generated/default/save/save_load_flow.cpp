@@ -88,13 +88,13 @@ void CheckLoadedSave(GuestContext& c, gp<SaveLoadTask> task) {
     if (!task->keep_live_data) RestoreFromSaveBuffer(c, store, gp<uint8_t>(LoadBuffer(task)));
     TakeCompareImage(c, store);
     FinishSaveFlow(c, LoadFlow(task));
-  } else if (result == kContentDone || result == kContentDamaged || result == kFileNotOpened) {
+  } else if (result == kContentDone || result == kPackageUnopenable || result == kContentFileUnopenable) {
     if (task->offer_create) {
       NextLoadStep(c, task, sym::AskReplaceDamaged);
     } else {
       NoticeAndFinish(c, task, kDamagedSaveText);
     }
-  } else if (result == kNoDevice) {
+  } else if (result == kNoStorageDevice) {
     NextLoadStep(c, task, sym::AskRetryLoad);
   } else if (task->offer_create) {
     NextLoadStep(c, task, sym::AskCreateSave);
@@ -160,7 +160,7 @@ void DeclineLoad(GuestContext& c, gp<SaveLoadTask> task) {
 }
 
 void EndLoadNoDevice(GuestContext& c, gp<SaveLoadTask> task) {
-  ReportSaveStatus(task->status, kNoDevice);
+  ReportSaveStatus(task->status, kNoStorageDevice);
   FinishSaveFlow(c, LoadFlow(task));
 }
 

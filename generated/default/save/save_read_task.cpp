@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/data/compression_tasks.h"
 #include "generated/default/save/save_flows.h"
 #include "generated/default/save/save_tasks.h"
 
@@ -22,7 +23,6 @@ constexpr FlowText kReadErrorText{sym::SaveReadTask_ReadErrorKey, sym::SaveReadT
 constexpr FlowText kUnpackErrorText{sym::SaveReadTask_UnpackErrorKey, sym::SaveReadTask_UnpackErrorSection};
 constexpr int32_t kEntryCopied = 1;
 constexpr int32_t kEntryUnusable = 3;
-constexpr uint32_t kDecompressTaskSize = 136;
 constexpr uint32_t kUnpackBudget = 4194304;  // output bytes a frame
 
 gp<GuestString> ReadFileName(gp<SaveReadTask> task) { return task.at<GuestString>(offsetof(SaveReadTask, file_name)); }
@@ -107,13 +107,13 @@ void ReadCheckEntryState(GuestContext& c, gp<SaveReadTask> task) {
   const bool usable = record.record_version == kSaveFormatVersion &&
                       record.body.summary.body_version == kSaveFormatVersion &&
                       task->entry_size == body_length + kEntryOverBody && body_length >= sizeof(SaveSummary) &&
-                      body_length <= kSaveBodySize;
+                      body_length <= kExpandedBodyLength;
   if (!usable) {
     ReportSaveStatus(task->result_out, kEntryUnusable);
     FailWith(c, task, kReadErrorText);
     return;
   }
-  if (const gp<Task> unpack = GuestNew<Task>(c, kDecompressTaskSize); unpack) {
+  if (const gp<Task> unpack = GuestNew<Task>(c, sizeof(CompressionTask)); unpack) {
     const uint32_t payload = ReadTaskWord(task, offsetof(SaveReadTask, record) + offsetof(SaveRecord, body) +
                                                     offsetof(SaveBody, payload));
     c.Call(sym::DecompressTask_DecompressTask, unpack, payload, body_length - uint32_t(sizeof(SaveSummary)),
@@ -136,9 +136,9 @@ void ReadUnpackState(GuestContext& c, gp<SaveReadTask> task) {
     return;
   }
   std::memcpy(task->record.body.payload, HostOf(task->unpacked), kUnpackedPayloadSize);
-  task->record.body.summary.body_length = kSaveBodySize;
+  task->record.body.summary.body_length = kExpandedBodyLength;
   ReleaseUnpacked(c, task);
-  if (const uint32_t dest = task->dest_body; dest) std::memcpy(HostOf(dest), &task->record.body, kSaveBodySize);
+  if (const uint32_t dest = task->dest_body; dest) std::memcpy(HostOf(dest), &task->record.body, kExpandedBodyLength);
   FinishSaveFlow(c, task.at<TaskGroup>());
 }
 

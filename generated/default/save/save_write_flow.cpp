@@ -69,7 +69,7 @@ gp<SaveWriteTask> SaveWriteTaskConstructor(GuestContext& c, gp<SaveWriteTask> ta
   task->status = status;
   task->force_save = force_save;
   if (ActiveUser(c) >= kNoUser) {
-    ReportSaveStatus(status, kSignedOut);
+    ReportSaveStatus(status, kContentNoUser);
     task->group.task.state = kTaskFinished;
     return task;
   }
@@ -114,7 +114,7 @@ void AskDeviceLost(GuestContext& c, gp<SaveWriteTask> task) {
 
 void HandleDeviceLost(GuestContext& c, gp<SaveWriteTask> task) {
   if (task->answer == kAnswerAccept) Next(c, task, sym::ReselectDevice);
-  if (task->answer == kAnswerBack) FinishWith(c, task, kNoDevice);
+  if (task->answer == kAnswerBack) FinishWith(c, task, kNoStorageDevice);
 }
 
 void ReselectDevice(GuestContext& c, gp<SaveWriteTask> task) {
@@ -129,7 +129,7 @@ void AwaitDevice(GuestContext& c, gp<SaveWriteTask> task) {
   if (device->device_id) {
     Next(c, task, sym::BeginSaveWrite);
   } else {
-    FinishWith(c, task, kNoDevice);
+    FinishWith(c, task, kNoStorageDevice);
   }
 }
 
@@ -149,7 +149,7 @@ void CheckExistingSave(GuestContext& c, gp<SaveWriteTask> task) {
                      task->bytes_read == kSaveFileSize;
   if (result == kContentDone && whole) {
     Next(c, task, sym::PrepareSizeQuery);
-  } else if (result == kContentDone || result == kContentDamaged || result == kFileNotOpened) {
+  } else if (result == kContentDone || result == kPackageUnopenable || result == kContentFileUnopenable) {
     Next(c, task, sym::AskOverwriteDamaged);
   } else {
     Next(c, task, sym::AskOverwriteUnreadable);
@@ -209,10 +209,10 @@ void HandleNoSpace(GuestContext& c, gp<SaveWriteTask> task) {
     if (task->force_save) {
       Next(c, task, sym::ReselectDevice);
     } else {
-      FinishWith(c, task, kNoDevice);
+      FinishWith(c, task, kNoStorageDevice);
     }
   }
-  if (task->answer == kAnswerBack) FinishWith(c, task, task->force_save ? kNoDevice : kNoSpaceGivenUp);
+  if (task->answer == kAnswerBack) FinishWith(c, task, task->force_save ? int32_t(kNoStorageDevice) : kNoSpaceGivenUp);
 }
 
 // ---------------------------------------------------------------------------

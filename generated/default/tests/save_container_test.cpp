@@ -242,7 +242,7 @@ TEST_F(SaveContainerTest, DeleteEntry) {
 // A record of a 200-byte body is stored as 204 bytes: reading it back into
 // a cleared record leaves the last four body bytes zero.
 TEST_F(SaveContainerTest, AnEntryLeavesOutTheLastFourBodyBytes) {
-  const uint32_t body = Alloc(kSaveBodySize);
+  const uint32_t body = Alloc(kExpandedBodyLength);
   Call(sym::InitSaveBody, body);
   EXPECT_EQ(Peek<uint32_t>(body + 4), kSaveFormatVersion);
   Poke<uint32_t>(body, 200);
@@ -279,7 +279,7 @@ TEST_F(SaveContainerTest, FillSaveRecordStampsTheCallersBody) {
     SCOPED_TRACE(k.what);
     SetActiveUser(k.user);
     xuid_fails_ = k.xuid_fails;
-    const uint32_t body = Alloc(kSaveBodySize), record = Alloc(kSaveRecordSize);
+    const uint32_t body = Alloc(kExpandedBodyLength), record = Alloc(kSaveRecordSize);
     std::memcpy(base() + body + offsetof(SaveSummary, gamer_name), "old", 4);
     Poke<uint64_t>(body + offsetof(SaveSummary, xuid), 0x1111);
     Poke<uint32_t>(body + 200, 0x5150);
@@ -288,7 +288,7 @@ TEST_F(SaveContainerTest, FillSaveRecordStampsTheCallersBody) {
     EXPECT_EQ(Peek<uint64_t>(body + offsetof(SaveSummary, xuid)), k.xuid);
     EXPECT_EQ(Peek<uint16_t>(body + offsetof(SaveSummary, saved_at)), kYear);
     EXPECT_EQ(Peek<uint32_t>(record), kSaveFormatVersion);
-    EXPECT_EQ(Read(record + 8, kSaveBodySize), Read(body, kSaveBodySize));
+    EXPECT_EQ(Read(record + 8, kExpandedBodyLength), Read(body, kExpandedBodyLength));
   }
 
   // Without a body the record is cleared with its header only.
@@ -297,19 +297,19 @@ TEST_F(SaveContainerTest, FillSaveRecordStampsTheCallersBody) {
   Call(sym::FillSaveRecord, record, uint32_t{0});
   EXPECT_EQ(Peek<uint32_t>(record), kSaveFormatVersion);
   EXPECT_EQ(Peek<uint32_t>(record + 8), 0u);
-  Call(sym::FillSaveRecord, uint32_t{0}, Alloc(kSaveBodySize));
+  Call(sym::FillSaveRecord, uint32_t{0}, Alloc(kExpandedBodyLength));
 }
 
 TEST_F(SaveContainerTest, SummaryAndBodyCopies) {
   const uint32_t record = Alloc(kSaveRecordSize);
-  for (uint32_t b = 0; b < kSaveBodySize; b += 4096) Poke<uint8_t>(record + 8 + b, uint8_t(b >> 12));
+  for (uint32_t b = 0; b < kExpandedBodyLength; b += 4096) Poke<uint8_t>(record + 8 + b, uint8_t(b >> 12));
   Poke<uint32_t>(record + 8 + 100, 0xCAFE);
-  const uint32_t summary = Alloc(112), body = Alloc(kSaveBodySize);
+  const uint32_t summary = Alloc(112), body = Alloc(kExpandedBodyLength);
   Call(sym::CopySaveSummary, record, summary);
   EXPECT_EQ(Read(summary, 104), Read(record + 8, 104));
   EXPECT_EQ(Peek<uint32_t>(summary + 104), 0u);
   Call(sym::CopySaveBody, record, body);
-  EXPECT_EQ(Read(body, kSaveBodySize), Read(record + 8, kSaveBodySize));
+  EXPECT_EQ(Read(body, kExpandedBodyLength), Read(record + 8, kExpandedBodyLength));
   Call(sym::CopySaveSummary, uint32_t{0}, summary);
   Call(sym::CopySaveBody, record, uint32_t{0});
 }

@@ -130,17 +130,17 @@ SaveFlowTest::SaveFlowTest() {
     const ContentOp op = content_ops_[task];
     int32_t result = 0;
     if (op.kind == "size") {
-      result = size_result_ ? size_result_ : file_ ? kContentDone : 2;
+      result = size_result_ ? size_result_ : file_ ? int32_t(kContentDone) : int32_t(kNoSuchPackage);
       if (result == kContentDone && file_) Poke<uint32_t>(op.count, uint32_t(file_->size()));
     } else if (op.kind == "read") {
-      result = read_result_ ? read_result_ : file_ ? kContentDone : 2;
+      result = read_result_ ? read_result_ : file_ ? int32_t(kContentDone) : int32_t(kNoSuchPackage);
       if (result == kContentDone && file_) {
         const uint32_t n = std::min(op.size, uint32_t(file_->size()));
         std::memcpy(base() + op.buffer, file_->data(), n);
         if (op.count) Poke<uint32_t>(op.count, n);
       }
     } else {
-      result = write_result_ ? write_result_ : kContentDone;
+      result = write_result_ ? write_result_ : int32_t(kContentDone);
       written_.assign(base() + op.buffer, base() + op.buffer + op.size);
       if (result == kContentDone) file_ = written_;
     }

@@ -79,9 +79,9 @@ TEST_F(SaveLoadFlowTest, ReadOutcomes) {
        {"read", "ask CreateSave", "size", "wait Saving", "write", "close after 180", "notice Created"},
        kContentDone, 0},
       {"no save, declined", {}, 0, 1, {2}, {"read", "ask CreateSave", "notice NotCreated"}, kNoPackage, 1},
-      {"not opened", {}, kFileNotOpened, 1, {2}, {"read", "ask ReplaceDamaged", "notice NotCreated"},
-       kFileNotOpened, 1},
-      {"no device, declined", {}, kNoDevice, 1, {2}, {"read", "ask RetryLoad", "notice NoDevice"}, kNoDevice, 1},
+      {"not opened", {}, kContentFileUnopenable, 1, {2}, {"read", "ask ReplaceDamaged", "notice NotCreated"},
+       kContentFileUnopenable, 1},
+      {"no device, declined", {}, kNoStorageDevice, 1, {2}, {"read", "ask RetryLoad", "notice NoDevice"}, kNoStorageDevice, 1},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -121,7 +121,7 @@ TEST_F(SaveLoadFlowTest, TheWriteFlowsStatus) {
   Start();
   RunUntil(sym::AfterCreateSave);
   RunUntil(sym::BeginSaveLoad);
-  EXPECT_EQ(Status(), kNoDevice);
+  EXPECT_EQ(Status(), kNoStorageDevice);
   EXPECT_EQ(Task()->state_routine.get(), Addr(sym::BeginSaveLoad));
   EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, slot)), 0u);
   // The player went on without a save before: the second wording.
@@ -129,11 +129,11 @@ TEST_F(SaveLoadFlowTest, TheWriteFlowsStatus) {
 }
 
 TEST_F(SaveLoadFlowTest, ANewDeviceIsReadAgain) {
-  read_result_ = kNoDevice;
+  read_result_ = kNoStorageDevice;
   answers_ = {1};
   Start();
   RunUntil(sym::AwaitLoadDevice);
-  EXPECT_EQ(Status(), kNoDevice);
+  EXPECT_EQ(Status(), kNoStorageDevice);
   // The chosen device is still found, so no selector is asked for.
   EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, state)), kStorageDeviceChosen);
 
@@ -172,8 +172,8 @@ TEST_F(SaveLoadFlowTest, AQuestionThatCannotBeShownAnswersBack) {
   };
   const Case cases[] = {
       {sym::AskCreateSave, 0, kNoPackage},
-      {sym::AskReplaceDamaged, kContentDamaged, kContentDamaged},
-      {sym::AskRetryLoad, kNoDevice, kNoDevice},
+      {sym::AskReplaceDamaged, kPackageUnopenable, kPackageUnopenable},
+      {sym::AskRetryLoad, kNoStorageDevice, kNoStorageDevice},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.status);

@@ -128,15 +128,15 @@ class SaveTasksTest : public SaveFlowTest {
   }
 
   void StartRead(int32_t entry) {
-    dest_ = Alloc(kSaveBodySize);
-    std::memset(base() + dest_, 0xEE, kSaveBodySize);
+    dest_ = Alloc(kExpandedBodyLength);
+    std::memset(base() + dest_, 0xEE, kExpandedBodyLength);
     task_ = HeapAlloc(sizeof(SaveReadTask));
     Call(sym::SaveReadTask_SaveReadTask, task_, dest_, entry, status_);
   }
 
   // The creator's body: a 200-byte body with its own name and XUID.
   uint32_t SourceBody(uint32_t body_length = 200) {
-    const uint32_t body = Alloc(kSaveBodySize);
+    const uint32_t body = Alloc(kExpandedBodyLength);
     Call(sym::InitSaveBody, body);
     Poke<uint32_t>(body, body_length);
     Poke<uint32_t>(body + 8, 0x7AAA);
@@ -174,7 +174,7 @@ TEST_F(SaveTasksTest, DeletingWritesTheFileWithoutTheEntry) {
       {"the first entry", 0, 0, kContentDone, {0, 24, 34}, true},
       {"an empty slot", 3, 0, 3, {14, 24, 34}, false},
       {"a bad index", 99, 0, 3, {14, 24, 34}, false},
-      {"a failed write", 1, kNoDevice, kNoDevice, {14, 0, 34}, true},
+      {"a failed write", 1, kNoStorageDevice, kNoStorageDevice, {14, 0, 34}, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -297,7 +297,7 @@ TEST_F(SaveTasksTest, AFailedListLeavesTheSlotsCleared) {
   const Case cases[] = {
       {"no package", {}, 0, 2},
       {"700 bytes", 700, 0, 3},
-      {"no device", 8192, kNoDevice, kNoDevice},
+      {"no device", 8192, kNoStorageDevice, kNoStorageDevice},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -366,12 +366,12 @@ TEST_F(SaveTasksTest, ReadingExpandsTheEntry) {
   EXPECT_EQ(Peek<uint32_t>(payload + 92), 0u) << "the bytes the entry leaves out";
   EXPECT_EQ(RunToEnd(task_), 1);
   EXPECT_EQ(Status(), kContentDone);
-  EXPECT_EQ(Peek<uint32_t>(dest_), kSaveBodySize);
+  EXPECT_EQ(Peek<uint32_t>(dest_), kExpandedBodyLength);
   EXPECT_EQ(Peek<uint32_t>(dest_ + 4), kSaveFormatVersion);
   EXPECT_EQ(Peek<uint32_t>(dest_ + 8), 0x7A05u);
   EXPECT_EQ(Peek<uint8_t>(dest_ + 104), 1);
   EXPECT_EQ(Peek<uint8_t>(dest_ + 104 + 4096 * 200), 201);
-  EXPECT_EQ(Peek<uint8_t>(dest_ + kSaveBodySize - 1), 0);
+  EXPECT_EQ(Peek<uint8_t>(dest_ + kExpandedBodyLength - 1), 0);
   EXPECT_FALSE(IsLiveBlock(unpacked_));
   EXPECT_EQ(events_, Events{"unpack"});
 }
@@ -400,7 +400,7 @@ TEST_F(SaveTasksTest, AnUnusableEntryIsReported) {
   StoreRecord(0, kSaveFormatVersion, 200);
   StoreRecord(1, kSaveFormatVersion, 200, 150);
   StoreRecord(2, 0x09100700, 200);
-  StoreRecord(3, kSaveFormatVersion, kSaveBodySize + 4);  // a whole record
+  StoreRecord(3, kSaveFormatVersion, kExpandedBodyLength + 4);  // a whole record
   StoreRecord(4, kSaveFormatVersion, 50);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -434,7 +434,7 @@ TEST_F(SaveTasksTest, WithoutAContainerTheReadEndsAtOnce) {
 TEST_F(SaveTasksTest, WithoutAPlayerTheEntryIsNotSaved) {
   SetActiveUser(kNoUser);
   StartEntryWrite(0, SourceBody());
-  EXPECT_EQ(Status(), kSignedOut);
+  EXPECT_EQ(Status(), kContentNoUser);
   EXPECT_TRUE(Finished(task_));
   EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, slot)), 0u);
 }
@@ -458,10 +458,10 @@ TEST_F(SaveTasksTest, SavingAnEntry) {
        {"ask Overwrite", "size", "wait EntrySaving", "write", "close after 180", "notice Saved"}, kContentDone},
       {"over another format", 1, {2}, kRoomyDevice, 0, {"ask OtherVersion"}, kSaveDeclined},
       {"over a damaged entry", 2, {2}, kRoomyDevice, 0, {"ask EntryDamaged"}, kSaveDeclined},
-      {"no room", 5, {}, 1, 0, {"size", "notice NoRoom"}, kNoDevice},
-      {"the write fails", 5, {}, kRoomyDevice, kFileNotOpened,
-       {"size", "wait EntrySaving", "write", "close after 180", "notice Failed"}, kFileNotOpened},
-      {"no device, declined", 5, {2}, 0, 0, {"ask Device"}, kNoDevice},
+      {"no room", 5, {}, 1, 0, {"size", "notice NoRoom"}, kNoStorageDevice},
+      {"the write fails", 5, {}, kRoomyDevice, kContentFileUnopenable,
+       {"size", "wait EntrySaving", "write", "close after 180", "notice Failed"}, kContentFileUnopenable},
+      {"no device, declined", 5, {2}, 0, 0, {"ask Device"}, kNoStorageDevice},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -546,7 +546,7 @@ TEST_F(SaveTasksTest, ChoosingADeviceForTheEntry) {
     EXPECT_EQ(Peek<uint32_t>(Device() + offsetof(StorageDevice, selector_flags)), 0x200u);
     ChooseDevice(chosen);
     RunToEnd(task_);
-    EXPECT_EQ(Status(), chosen ? 8 : kNoDevice);
+    EXPECT_EQ(Status(), chosen ? 8 : int32_t(kNoStorageDevice));
     EXPECT_EQ(Length(0), 0) << "nothing stored";
     Delete();
   }

@@ -37,7 +37,7 @@ class SaveWriteFlowTest : public SaveFlowTest {
 TEST_F(SaveWriteFlowTest, WithoutAPlayerTheTaskEndsAtOnce) {
   SetActiveUser(kNoUser);
   Start();
-  EXPECT_EQ(Status(), kSignedOut);
+  EXPECT_EQ(Status(), kContentNoUser);
   EXPECT_TRUE(Finished(task_));
   EXPECT_EQ(Task()->state_routine.get(), 0u);
 }
@@ -118,13 +118,13 @@ TEST_F(SaveWriteFlowTest, QuestionsAndOutcomes) {
       {"confirmed", true, 0, kRoomyDevice, {}, {1}, {"ask SaveConfirm", "size", "wait Saving", "write",
                                                       "close after 180"}, kContentDone},
       {"declined", true, 0, kRoomyDevice, {}, {2}, {"ask SaveConfirm"}, kSaveDeclined},
-      {"no device, given up", false, 0, 0, {}, {2}, {"ask DeviceLost"}, kNoDevice},
+      {"no device, given up", false, 0, 0, {}, {2}, {"ask DeviceLost"}, kNoStorageDevice},
       {"room to the byte", false, 0, kSaveNeed, {}, {}, {"size", "wait Saving", "write", "close after 180"},
        kContentDone},
       {"a byte short, given up", false, 0, kSaveNeed - 1, {}, {2}, {"size", "ask NoSpace"}, kNoSpaceGivenUp},
-      {"a byte short, accepted", false, 0, kSaveNeed - 1, {}, {1}, {"size", "ask NoSpace"}, kNoDevice},
+      {"a byte short, accepted", false, 0, kSaveNeed - 1, {}, {1}, {"size", "ask NoSpace"}, kNoStorageDevice},
       {"a byte short, forced, given up", false, 1, kSaveNeed - 1, {}, {1, 2}, {"read", "ask Unreadable",
-                                                                           "size", "ask NoSpace"}, kNoDevice},
+                                                                           "size", "ask NoSpace"}, kNoStorageDevice},
       // The file being replaced counts as free space.
       {"the old file's room", false, 0, kSaveNeed - PackageSize(4096), 4096, {},
        {"size", "wait Saving", "write", "close after 180"}, kContentDone},
@@ -205,7 +205,7 @@ TEST_F(SaveWriteFlowTest, ChoosingANewDevice) {
     devices_[0x20] = kRoomyDevice;
     ChooseDevice(chosen ? 0x20 : 0);
     RunToEnd(task_);
-    EXPECT_EQ(Status(), chosen ? kContentDone : kNoDevice);
+    EXPECT_EQ(Status(), chosen ? kContentDone : kNoStorageDevice);
   }
 }
 
@@ -220,7 +220,7 @@ TEST_F(SaveWriteFlowTest, AQuestionThatCannotBeShownAnswersBack) {
   };
   const Case cases[] = {
       {sym::AskSaveConfirm, 0, kRoomyDevice, kSaveDeclined},
-      {sym::AskDeviceLost, 0, 0, kNoDevice},
+      {sym::AskDeviceLost, 0, 0, kNoStorageDevice},
       {sym::AskNoSpace, 0, kSaveNeed - 1, kNoSpaceGivenUp},
       {sym::AskOverwriteUnreadable, 1, kRoomyDevice, kUntouched},
   };
