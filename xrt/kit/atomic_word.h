@@ -19,4 +19,13 @@ inline uint32_t ExchangeWord(gp<be<uint32_t>> word, uint32_t value) {
   return ByteSwap(host.exchange(ByteSwap(value), std::memory_order_acq_rel));
 }
 
+// A guest byte that one thread writes and another polls (a stop flag, a
+// verdict), read and stored whole.
+inline uint8_t LoadByte(gp<uint8_t> byte) {
+  return std::atomic_ref<uint8_t>(*byte.get()).load(std::memory_order_acquire);
+}
+inline void StoreByte(gp<uint8_t> byte, uint8_t value) {
+  std::atomic_ref<uint8_t>(*byte.get()).store(value, std::memory_order_release);
+}
+
 }  // namespace xrt::kit

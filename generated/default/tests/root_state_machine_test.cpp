@@ -341,7 +341,7 @@ TEST_F(RootStateMachineTest, AStorageNoticeClearsTheSceneAndLeadsBackToTheTitle)
   Poke<uint32_t>(hub_ + offsetof(ServiceHub, storage_changed), 1);
   Poke<uint32_t>(hub_ + offsetof(ServiceHub, past_title), 1);
   Poke<uint32_t>(device_ + offsetof(StorageDevice, device_id), 9);
-  Poke<uint32_t>(device_ + offsetof(StorageDevice, reset_words), 9);
+  Poke<uint32_t>(device_ + offsetof(StorageDevice, slot), 9);
   Poke<uint32_t>(device_ + offsetof(StorageDevice, state), 3);
   notices_stay_ = true;
   SetStateRoutine(root_, sym::StateMachineTask_HubState);
@@ -356,7 +356,7 @@ TEST_F(RootStateMachineTest, AStorageNoticeClearsTheSceneAndLeadsBackToTheTitle)
   EXPECT_EQ(Peek<uint32_t>(hub_ + offsetof(ServiceHub, storage_changed)), 0u);
   EXPECT_EQ(Peek<uint32_t>(hub_ + offsetof(ServiceHub, past_title)), 0u);
   EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, device_id)), 0u);
-  EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, reset_words)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, slot)), 0u);
   EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, state)), kStorageDeviceChosen);
   EXPECT_EQ(CallCount(sym::ContentTask_ReleaseContent), 1u);
 
