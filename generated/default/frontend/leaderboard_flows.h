@@ -103,9 +103,9 @@ gp<Task> NewFlowStep(GuestContext& c, uint32_t size, CodeSymbol constructor, con
   return step;
 }
 // A new text widget of `kind` showing the text for a key and section of the
-// image, or 0.
+// image, or 0; `time` is the widget's time value.
 gp<Task> NewFlowTextWidget(GuestContext& c, DataSymbol key, DataSymbol section, uint32_t kind, uint32_t answer,
-                           uint32_t last_word);
+                           uint32_t last_word, uint32_t time = 0);
 // The end: a callback that deletes the flow once everything queued before
 // it has finished. Without room for it the end is tried again next frame.
 void EndFlow(GuestContext& c, gp<StateMachineTask> flow);

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/frontend/online_screens.h"
+#include "generated/default/text/guest_string.h"
+
 namespace orvane::main_image {
 
 std::string Words(std::initializer_list<uint64_t> words) {
@@ -96,6 +100,37 @@ void ConsoleHubTest::PokeGamepad(uint32_t at, const Pad& pad) {
   Poke<int16_t>(at + offsetof(Gamepad, left_y), pad.left_y);
   Poke<int16_t>(at + offsetof(Gamepad, right_x), pad.right_x);
   Poke<int16_t>(at + offsetof(Gamepad, right_y), pad.right_y);
+}
+
+void ConsoleHubTest::SeedOverlappedTasks() {
+  const uint32_t text_table = Alloc(16);
+  Poke<uint32_t>(text_table, FreeingDestructor());
+  RegisterRoutine(ThisImage(), sym::LookUpText);
+  RegisterRoutine(ThisImage(), sym::TextWidget_TextWidget, [this, text_table](PPCContext& ctx, uint8_t*) {
+    imports_.push_back("wait text" + Words({ctx.r5, ctx.r6 - task_base_, ctx.r7, ctx.r8}));
+    Poke<uint32_t>(uint32_t(ctx.r3), text_table);
+    GuestContext g = Guest();
+    ReleaseString(g, gp<GuestString>(uint32_t(ctx.r4)));
+  });
+  RegisterRoutine(ThisImage(), sym::StateMachineTask_CheckAndAdvance, [this](PPCContext& ctx, uint8_t*) {
+    imports_.push_back("close wait text" + Words({ctx.r4}));
+    ctx.r3 = 1;
+  });
+  FakeImport("XGetOverlappedResult", [this](PPCContext& ctx, uint8_t*) { ctx.r3 = Peek<uint32_t>(uint32_t(ctx.r3)); });
+  FakeImport("XCancelOverlapped", [this](PPCContext& ctx, uint8_t*) {
+    imports_.push_back(std::string("cancel, block ") + (IsLiveBlock(watched_) ? "live" : "freed"));
+    Poke<uint32_t>(uint32_t(ctx.r3), 1223);
+  });
+}
+
+void ConsoleHubTest::Step(uint32_t task) {
+  GuestContext c = Guest();
+  c.Call(gp<StateMachineTask>(task)->state_routine.get(), task);
+}
+
+bool ConsoleHubTest::Finished(uint32_t task) {
+  const gp<CallbackTask> callback(gp<TaskGroup>(task)->sequence.head.address());
+  return callback && callback->target == task && callback->routine == Addr(sym::SetStateDelete);
 }
 
 uint32_t ConsoleHubTest::SeedSettings() {

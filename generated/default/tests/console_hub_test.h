@@ -64,6 +64,18 @@ class ConsoleHubTest : public MainImageTest {
   // A settings record behind GameSettingsRoot with its screen settings.
   uint32_t SeedSettings();
 
+  // The overlapped tasks' surroundings: wait texts (logged with their mode,
+  // answer word relative to `task_base_`, time and style, freed with their
+  // list), their closing, the result and the cancel of a call (logged with
+  // whether the block `watched_` still lives; the call then ends with 1223).
+  void SeedOverlappedTasks();
+  // Runs the task's current state routine.
+  void Step(uint32_t task);
+  // The task has queued its ending: a callback task that sets its state.
+  bool Finished(uint32_t task);
+  uint32_t task_base_ = 0;
+  uint32_t watched_ = 0;
+
   // The system calls made, in order, by name with their arguments.
   std::vector<std::string> imports_;
 

@@ -6,7 +6,6 @@
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kPending = 997;
 constexpr uint32_t kDevice = 0x11;
 constexpr uint32_t kOtherDevice = 0x22;
 
@@ -26,7 +25,7 @@ class DeviceSelectTest : public ConsoleHubTest {
       imports_.push_back("selector" + Words({ctx.r3, ctx.r4, ctx.r5, ctx.r6}));
       EXPECT_EQ(uint32_t(ctx.r7), part_.address() + offsetof(StorageDevice, device_id));
       overlapped_ = uint32_t(ctx.r8);
-      if (selector_result_ == kPending) Poke<uint32_t>(overlapped_, kPending);
+      if (selector_result_ == kCallPending) Poke<uint32_t>(overlapped_, kCallPending);
       ctx.r3 = selector_result_;
     });
     part_ = gp<StorageDevice>(Alloc(sizeof(StorageDevice)));
@@ -44,7 +43,7 @@ class DeviceSelectTest : public ConsoleHubTest {
   uint32_t signin_ = 0;
   uint32_t settings_ = 0;
   uint32_t overlapped_ = 0;
-  uint32_t selector_result_ = kPending;
+  uint32_t selector_result_ = kCallPending;
   gp<StorageDevice> part_;
 };
 
@@ -68,7 +67,7 @@ TEST_F(DeviceSelectTest, ARequestOpensTheSelectorForTheActiveUser) {
   selector_result_ = 0;  // the selector would not open: tried again next frame
   Update();
   EXPECT_EQ(part_->state.get(), 2u);
-  selector_result_ = kPending;
+  selector_result_ = kCallPending;
   Update();
   EXPECT_EQ(part_->state.get(), 3u);
   EXPECT_EQ(imports_, (std::vector<std::string>{"size 16384 1", "selector 1 1 768 81920", "size 16384 1",
