@@ -227,7 +227,13 @@ endif()
 add_library(orvane_gtest_main INTERFACE)
 target_link_libraries(orvane_gtest_main INTERFACE GTest::gmock GTest::gtest_main)
 
+# The benchmarks' runner and a main that calls it. A benchmark with a main
+# of its own calls the runner there; the library's main then stays out of
+# its link, which is why the two sources are never compiled as one batch.
 if(NOT WIN32 AND benchmark_FOUND)
-  add_library(orvane_benchmark_main INTERFACE)
-  target_link_libraries(orvane_benchmark_main INTERFACE benchmark::benchmark_main)
+  add_library(orvane_benchmark_main STATIC ${PROJECT_SOURCE_DIR}/xrt/testkit/bench_ratio.cpp
+              ${PROJECT_SOURCE_DIR}/xrt/testkit/bench_main.cpp)
+  target_include_directories(orvane_benchmark_main PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(orvane_benchmark_main PUBLIC benchmark::benchmark PRIVATE orvane_warnings)
+  set_target_properties(orvane_benchmark_main PROPERTIES ORVANE_NO_BATCHES ON)
 endif()

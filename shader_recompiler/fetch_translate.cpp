@@ -169,7 +169,9 @@ void ShaderRecompiler::translateVertexFetch(const InstructionWords& w, uint32_t 
 
   openPredicate(predicated, condition);
   if (!operand.empty()) {
-    if (slot < 64) {
+    // Slots 64 to 95 are the vertex fetch constants; a selector of 3 on
+    // the last constant reaches 96.
+    if (slot < 64 || slot >= 96) {
       std::fprintf(stderr, "vfetch from constant %u outside the vertex fetch range", slot);
     } else {
       memoryFetchSlots |= 1u << (slot - 64);

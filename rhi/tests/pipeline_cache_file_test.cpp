@@ -114,6 +114,12 @@ TEST_F(PipelineCacheFileTest, MissingOrDamagedFilesGiveNoData) {
       {"changed content", [](std::vector<uint8_t>& b) { b[kPipelineCacheHeaderSize + 3] ^= 1; }},
       {"changed checksum", [](std::vector<uint8_t>& b) { b.back() ^= 1; }},
       {"empty file", [](std::vector<uint8_t>& b) { b.clear(); }},
+      // Nothing as large as the header claims is allocated for it.
+      {"a header alone claiming the largest size",
+       [&](std::vector<uint8_t>& b) {
+         b.resize(kPipelineCacheHeaderSize);
+         setLE(b, 16, kPipelineCacheMaxDataSize, 8);
+       }},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = good;

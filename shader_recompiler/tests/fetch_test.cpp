@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "xenos_assembler.h"
@@ -101,15 +102,25 @@ TEST_F(VertexFetchFixture, ASecondLayoutOfOneElementReadsMemory) {
   EXPECT_EQ(recompiler.vertexInputs[0].offset, 0);
 }
 
-TEST_F(VertexFetchFixture, LowSlotsAreReportedAndStillFetched) {
-  VertexFetch fetch;
-  fetch.fetchConstant = 10;
-  fetch.selector = 0;
-  ::testing::internal::CaptureStderr();
-  EXPECT_NE(Fetch(fetch, 99).find("vfetchMemory(g_VertexFetchSlot(30)"), std::string::npos);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "vfetch from constant 30 outside the vertex fetch range");
-  EXPECT_EQ(recompiler.memoryFetchSlots, 0u);
+TEST_F(VertexFetchFixture, SlotsOutsideTheRangeAreReportedAndStillFetched) {
+  struct Case {
+    uint32_t fetch_constant, selector, slot;
+  };
+  // Below the vertex fetch constants, and past the last one (a selector of
+  // 3 on constant 31).
+  const Case cases[] = {{10, 0, 30}, {31, 3, 96}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    recompiler.memoryFetchSlots = 0;
+    VertexFetch fetch;
+    fetch.fetchConstant = c.fetch_constant;
+    fetch.selector = c.selector;
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(Fetch(fetch, 99).find(fmt::format("vfetchMemory(g_VertexFetchSlot({})", c.slot)), std::string::npos);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              fmt::format("vfetch from constant {} outside the vertex fetch range", c.slot));
+    EXPECT_EQ(recompiler.memoryFetchSlots, 0u);
+  }
 }
 
 struct TextureCase {

@@ -28,4 +28,17 @@ inline void StoreByte(gp<uint8_t> byte, uint8_t value) {
   std::atomic_ref<uint8_t>(*byte.get()).store(value, std::memory_order_release);
 }
 
+// Reads the word with acquire order: what its writer stored before its
+// release store is visible after this.
+inline uint32_t LoadWord(gp<be<uint32_t>> word) {
+  std::atomic_ref<uint32_t> host(*reinterpret_cast<uint32_t*>(word.get()));
+  return ByteSwap(host.load(std::memory_order_acquire));
+}
+
+// Stores `value` with release order, after everything written before it.
+inline void StoreWord(gp<be<uint32_t>> word, uint32_t value) {
+  std::atomic_ref<uint32_t> host(*reinterpret_cast<uint32_t*>(word.get()));
+  host.store(ByteSwap(value), std::memory_order_release);
+}
+
 }  // namespace xrt::kit

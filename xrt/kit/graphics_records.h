@@ -11,6 +11,10 @@
 
 namespace xrt::kit {
 
+// The texture-from-file creation's size argument that keeps the picture's
+// own width or height, not rounded to a power of two.
+inline constexpr uint32_t kTextureSizeFromFile = 0xFFFFFFFE;
+
 struct GuestRect {
   be<int32_t> left;
   be<int32_t> top;

@@ -1,5 +1,6 @@
 #include "xrt/loader/base_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -47,8 +48,9 @@ uint32_t CopyUncompressed(std::span<const uint8_t> data, size_t stored_size,
                              "the base file ({:#x} bytes) is larger than the image ({:#x} bytes)",
                              data.size(), out.size());
   }
-  std::memcpy(out.data(), data.data(), data.size());
-  std::memset(out.data() + data.size(), 0, out.size() - data.size());
+  // An empty base file (nothing to decrypt) leaves a zeroed image.
+  const auto end = std::copy(data.begin(), data.end(), out.begin());
+  std::fill(end, out.end(), uint8_t{0});
   return kStatusSuccess;
 }
 

@@ -3,6 +3,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/data/file_buffer.h"
+#include "generated/default/data/file_loader.h"
 #include "generated/default/data/packed_tree.h"
 #include "generated/default/data/resource_group.h"
 #include "generated/default/engine/task_group.h"
@@ -80,13 +81,7 @@ uint32_t LoadFileCopy(GuestContext& c, uint32_t, gp<GuestString> path, gp<be<uin
     const gp<FileBuffer> file = frame.Alloc<FileBuffer>();
     MakeEmpty(copy);
     AssignString(c, copy, path);
-    // Every occurrence of the one character is replaced by the other.
-    const uint8_t from = *c.Data<uint8_t>(sym::PathSeparatorFrom);
-    const uint8_t to = *c.Data<uint8_t>(sym::PathSeparatorTo);
-    const uint32_t text = TextOf(copy);
-    for (uint32_t i = 0; i < copy->size; ++i) {
-      if (*gp<uint8_t>(text + i) == from) *gp<uint8_t>(text + i) = to;
-    }
+    ReplacePathSeparators(c, copy);
     c.Call(sym::ReadWholeFile, file, copy);  // releases the copy
     if (const uint32_t data = file->data) {
       const uint32_t size = file->size;

@@ -9,6 +9,7 @@
 #include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/screen_settings.h"
 #include "generated/default/input/controller_state.h"
+#include "generated/default/services/system_records.h"
 #include "generated/default/image.h"
 #include "xrt/kit/layout.h"
 
@@ -45,20 +46,6 @@ XRT_CHECK_OFFSET(UserState, active_name, 48);
 XRT_CHECK_OFFSET(UserState, changed, 64);
 XRT_CHECK_OFFSET(UserState, changed_users, 68);
 XRT_CHECK_SIZE(UserState, 72);
-
-// The guest's record of an asynchronous system call: its first word is
-// 997 (pending) while the call runs, then the call's result.
-inline constexpr uint32_t kCallPending = 997;
-struct Overlapped {
-  be<uint32_t> result;
-  be<uint32_t> length;
-  be<uint32_t> context;
-  be<uint32_t> event;
-  be<uint32_t> completion_routine;
-  be<uint32_t> completion_context;
-  be<uint32_t> extended_error;
-};
-XRT_CHECK_SIZE(Overlapped, 28);
 
 // The storage-device part of the console services: the chosen device and
 // the request for the system's device selector. A screen asks for the

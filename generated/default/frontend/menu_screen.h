@@ -99,6 +99,8 @@ inline constexpr uint32_t kReturnWord = 68;
 inline constexpr int32_t kReturnNormal = 2;
 inline constexpr int32_t kReturnReenterRow2 = 3;
 inline constexpr int32_t kReturnReenterRow3 = 4;
+// The stage select screen's start record, in the block's first 44 bytes.
+inline constexpr uint32_t kReturnStartRecord = 0;
 
 // The module loader's words. The layout is shared with the module images:
 // a module writes the status address through the pointer it gets, and
@@ -131,8 +133,10 @@ struct ModuleLoaderWords {
   be<uint32_t> result_address;
   be<uint32_t> second_slot_address;
   be<uint32_t> saved_word;       // also the first float of the stored pair
+  // Also the stage select screen's flag that its remembered settings, the
+  // next 44 bytes, are valid.
   be<uint32_t> second_pair_word;
-  uint8_t cleared_200[44];
+  uint8_t remembered_stage_select[44];
   be<uint32_t> panel;            // the step value panel, 0 before start-up
   be<uint32_t> module_handle;
   be<uint32_t> module_entry;     // the module's command entry, 0 for none
@@ -162,7 +166,7 @@ XRT_CHECK_OFFSET(ModuleLoaderWords, result_address, 184);
 XRT_CHECK_OFFSET(ModuleLoaderWords, second_slot_address, 188);
 XRT_CHECK_OFFSET(ModuleLoaderWords, saved_word, 192);
 XRT_CHECK_OFFSET(ModuleLoaderWords, second_pair_word, 196);
-XRT_CHECK_OFFSET(ModuleLoaderWords, cleared_200, 200);
+XRT_CHECK_OFFSET(ModuleLoaderWords, remembered_stage_select, 200);
 XRT_CHECK_OFFSET(ModuleLoaderWords, panel, 244);
 XRT_CHECK_OFFSET(ModuleLoaderWords, module_handle, 248);
 XRT_CHECK_OFFSET(ModuleLoaderWords, module_entry, 252);
@@ -196,6 +200,8 @@ inline constexpr uint32_t kLoaderSlotStart = 28;
 inline constexpr uint32_t kLoaderSlotStep = 29;
 // Told by the options screen after it cleared a mode's records.
 inline constexpr uint32_t kLoaderSlotRecordsCleared = 10;
+// The stage select screen's preview of a stage number.
+inline constexpr uint32_t kLoaderSlotStagePreview = 19;
 
 inline gp<ModuleLoaderWords> LoaderWords(uint32_t loader) { return gp<ModuleLoaderWords>(loader); }
 // The pad index of a player, by the number as the loader's words give it.

@@ -10,6 +10,7 @@
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/graphics/screen_effect_kinds.h"
 #include "generated/default/text/guest_string.h"
+#include "xrt/kit/graphics_records.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::main_image {
@@ -24,7 +25,6 @@ constexpr uint32_t kSlotBackdrop = 17;
 constexpr uint32_t kWindowCount = 4;
 // The texture creation: the picture's own size without rounding, one level,
 // 32-bit X8R8G8B8, the library's default filters.
-constexpr uint32_t kOwnSize = 0xFFFFFFFE;
 constexpr uint32_t kBackdropFormat = 0x28280186;
 
 // The eased values start again from their targets.
@@ -258,9 +258,10 @@ void AcceptLoadedBackdrop(GuestContext& c, gp<BackdropFade> fade) {
   // creation that fails must leave slot 1 without a texture, not with that
   // one a second time.
   fade->texture[1] = 0;
-  c.Call(sym::D3DXCreateTextureFromFileInMemoryEx, DrawingDevice(c), buffer, kBackdropFileSize, kOwnSize, kOwnSize,
-         uint32_t{1}, uint32_t{0}, kBackdropFormat, uint32_t{0}, kDefaultFilter, kDefaultFilter, uint32_t{0},
-         uint32_t{0}, uint32_t{0}, fade.address() + uint32_t(offsetof(BackdropFade, texture)) + 4);
+  c.Call(sym::D3DXCreateTextureFromFileInMemoryEx, DrawingDevice(c), buffer, kBackdropFileSize,
+         xrt::kit::kTextureSizeFromFile, xrt::kit::kTextureSizeFromFile, uint32_t{1}, uint32_t{0}, kBackdropFormat,
+         uint32_t{0}, kDefaultFilter, kDefaultFilter, uint32_t{0}, uint32_t{0}, uint32_t{0},
+         fade.address() + uint32_t(offsetof(BackdropFade, texture)) + 4);
   FreeLoadBuffer(c, fade);
 }
 

@@ -72,9 +72,7 @@ constexpr PatternFile kPatternFiles[kPatterns] = {
     {sym::PatternFile7, 272}, {sym::PatternFile8, 192}, {sym::PatternFile9, 192},
 };
 
-// The file's own size, not rounded to powers of two; the library's default
-// filters.
-constexpr uint32_t kSizeFromFile = 0xFFFFFFFE;
+// The library's default filters.
 constexpr uint32_t kAllMipLevels = 0;
 constexpr uint32_t kPatternFormat = 0x18280186;  // A8R8G8B8
 
@@ -99,8 +97,8 @@ void CreatePattern(GuestContext& c, uint32_t p, gp<LevelDesc> desc) {
   const gp<be<uint32_t>> texture = c.Data<be<uint32_t>>(sym::PatternTextures) + static_cast<int32_t>(p);
   const uint32_t none = 0;
   c.Call(sym::D3DXCreateTextureFromFileInMemoryEx, device, c.Address(kPatternFiles[p].file), kPatternFiles[p].size,
-         kSizeFromFile, kSizeFromFile, kAllMipLevels, none, kPatternFormat, none, kDefaultFilter, kDefaultFilter,
-         none, none, none, texture);
+         xrt::kit::kTextureSizeFromFile, xrt::kit::kTextureSizeFromFile, kAllMipLevels, none, kPatternFormat, none,
+         kDefaultFilter, kDefaultFilter, none, none, none, texture);
 
   PatternScale& scale = c.Data<PatternScale>(sym::PatternScales)[p];
   // A pattern whose texture was not made has no level to describe; it

@@ -99,7 +99,7 @@ void LoaderBaseConstructor(GuestContext& c, LoaderRef loader, int32_t index) {
   loader->extra_buttons[1] = 0;
   loader->step_value = kDefaultStepValue;
   loader->second_pair_word = 0;
-  std::fill(std::begin(loader->cleared_200), std::end(loader->cleared_200), uint8_t{0});
+  std::fill(std::begin(loader->remembered_stage_select), std::end(loader->remembered_stage_select), uint8_t{0});
 
   loader->state_routine = c.Address(sym::ModuleLoader_CallStart);
 

@@ -30,8 +30,8 @@ void NextStep(GuestContext& c, gp<ContentCheckTask> task, CodeSymbol step) { tas
 // altogether counts as absent, never as failed.
 void ReportFailedContent(GuestContext& c, gp<ContentCheckTask> task, uint32_t index, DataSymbol key,
                          DataSymbol section) {
-  const gp<SaveLoader> loader = ContentLoader(c, index);
-  if (!loader || loader->loader_state != kContentFailed) return;
+  const gp<ContentPackageLoader> loader = ContentLoader(c, index);
+  if (!loader || loader->result != kContentFailed) return;
   const gp<Task> notice = NewFlowTextWidget(c, key, section, kNoticeButton, 0, kNoIndicator);
   QueueTask(task.at<TaskGroup>(), notice);
 }

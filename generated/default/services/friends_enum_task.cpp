@@ -10,19 +10,15 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/services/console_parts.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
 namespace {
 
-// One friend's record as the system gives it.
-constexpr uint32_t kFriendRecordSize = 196;
-constexpr uint32_t kFriendsPerEnumeration = 100;
 
-constexpr uint32_t kCallIncomplete = 996;
 constexpr uint32_t kNoMoreItems = 18;
-constexpr uint32_t kNoMoreFiles = 1627;
 
 enum EnumState : uint32_t {
   kCreateEnumerator = 0,
@@ -111,7 +107,7 @@ void WaitForBatch(GuestContext& c, gp<FriendsEnumTask> task) {
       }
       break;
     case kNoMoreItems:
-    case kNoMoreFiles:
+    case kEnumerationFailed:
       task->enum_state = kFinished;
       break;
     default:
@@ -124,7 +120,7 @@ gp<FriendsEnumTask> FriendsEnumTaskConstructor(GuestContext& c, gp<FriendsEnumTa
                                                gp<be<uint32_t>> count_out) {
   StartPart(c, task.at<Task>(), sym::FriendsEnumTask_vtable);
   task->start_index = 0;
-  task->max_count = kFriendsPerEnumeration;
+  task->max_count = kMostFriends;
   task->destination = destination;
   task->count_out = count_out;
   task->enum_state = kCreateEnumerator;

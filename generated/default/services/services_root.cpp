@@ -16,6 +16,7 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/save/save_data_store.h"
+#include "generated/default/services/achievement_task.h"
 #include "generated/default/sound/front_end_sound.h"
 #include "xrt/base/logging.h"
 #include "xrt/guest/code_space.h"
@@ -24,8 +25,6 @@ namespace orvane::main_image {
 namespace {
 
 // The sizes of the console services' objects.
-constexpr uint32_t kPopupPlacementSize = 16;
-constexpr uint32_t kSaveLoaderSize = 128;
 
 constexpr uint32_t kPresenceContext = 0x8001;
 
@@ -60,8 +59,8 @@ uint32_t TakeEvent(be<uint32_t>& word) {
 
 gp<ServicesRoot> TheServicesRoot(GuestContext& c) { return FrontEndServiceHub(c); }
 
-gp<SaveLoader> ContentLoader(GuestContext& c, uint32_t index) {
-  return gp<SaveLoader>(TheServicesRoot(c)->content_loaders[index]);
+gp<ContentPackageLoader> ContentLoader(GuestContext& c, uint32_t index) {
+  return gp<ContentPackageLoader>(TheServicesRoot(c)->content_loaders[index]);
 }
 
 // The root's parts stay 0 until its first step has made them; the game's
@@ -94,7 +93,7 @@ void StartServices(GuestContext& c, gp<ServicesRoot> root) {
   root->console = gp<ConsoleServices>(NewService(c, sizeof(ConsoleServices), sym::NotifyListener_NotifyListener));
   root->file_queue = NewService(c, sizeof(FileLoader), sym::FileLoader_FileLoader);
   root->sound_setup = NewSoundLoadTask(c);
-  root->popup_placement = NewService(c, kPopupPlacementSize, sym::PopupPlacement_PopupPlacement);
+  root->popup_placement = NewService(c, sizeof(AchievementTask), sym::AchievementTask_AchievementTask);
 
   AppendService(root, root->console.address());
   AppendService(root, root->file_queue);
@@ -162,7 +161,7 @@ void PresenceContextSet(GuestContext& c, gp<ServicesRoot> holder, int32_t value)
 
 void ReleaseContentLoaders(GuestContext& c, gp<ServicesRoot> root) {
   for (uint32_t i = 0; i < kContentLoaders; ++i) {
-    const gp<SaveLoader> loader(root->content_loaders[i]);
+    const gp<ContentPackageLoader> loader(root->content_loaders[i]);
     if (!loader) continue;
     c.Call(sym::ContentTask_Close, loader);
     loader->group.task.state = kTaskFinished;
@@ -174,7 +173,7 @@ void CreateContentLoaders(GuestContext& c, gp<ServicesRoot> root) {
   ReleaseContentLoaders(c, root);
   const gp<be<uint32_t>> names = c.Data<be<uint32_t>>(sym::ContentLoaderNames);
   for (uint32_t i = 0; i < kContentLoaders; ++i) {
-    const gp<SaveLoader> loader = GuestNew<SaveLoader>(c, kSaveLoaderSize);
+    const gp<ContentPackageLoader> loader = GuestNew<ContentPackageLoader>(c, sizeof(ContentPackageLoader));
     if (loader) c.Call(sym::SaveLoader_SaveLoader, loader, i, names[i].get());
     root->content_loaders[i] = loader.address();
     AppendService(root, loader.address());
@@ -182,8 +181,8 @@ void CreateContentLoaders(GuestContext& c, gp<ServicesRoot> root) {
 }
 
 int32_t ContentLoaderState(GuestContext& c, uint32_t index) {
-  const gp<SaveLoader> loader = ContentLoader(c, index);
-  return loader ? loader->loader_state.get() : kNoContentLoader;
+  const gp<ContentPackageLoader> loader = ContentLoader(c, index);
+  return loader ? loader->result.get() : kNoContentLoader;
 }
 
 uint32_t ContentLoaderPresent(GuestContext& c, uint32_t index) {
@@ -191,15 +190,15 @@ uint32_t ContentLoaderPresent(GuestContext& c, uint32_t index) {
 }
 
 uint32_t FirstContentDeviceLost(GuestContext& c) {
-  const gp<SaveLoader> loader = ContentLoader(c, 0);
+  const gp<ContentPackageLoader> loader = ContentLoader(c, 0);
   return loader && c.Call<uint32_t>(sym::ContentDevice_GetData, loader) != 0 ? 1 : 0;
 }
 
 uint32_t WatchedContentDeviceLost(GuestContext& c) {
   const gp<ServicesRoot> root = TheServicesRoot(c);
   for (uint32_t i = 0; i < kContentLoaders; ++i) {
-    const gp<SaveLoader> loader = ContentLoader(c, i);
-    if (root->watch_content[i] && loader && loader->loader_state == kContentPresent &&
+    const gp<ContentPackageLoader> loader = ContentLoader(c, i);
+    if (root->watch_content[i] && loader && loader->result == kContentPresent &&
         c.Call<uint32_t>(sym::ContentDevice_GetData, loader) != 0) {
       return 1;
     }
@@ -209,7 +208,7 @@ uint32_t WatchedContentDeviceLost(GuestContext& c) {
 
 uint32_t ContentLoadersSettled(GuestContext& c) {
   for (uint32_t i = 0; i < kContentLoaders; ++i) {
-    const gp<SaveLoader> loader = ContentLoader(c, i);
+    const gp<ContentPackageLoader> loader = ContentLoader(c, i);
     if (!loader) return 0;
     const uint32_t step = loader->state_routine;
     if (step != c.Address(sym::SaveLoader_Idle) && step != c.Address(sym::SaveLoader_WatchDevice)) return 0;

@@ -2,8 +2,9 @@
 // The services root's operations that the save, storage and sound code of
 // the front end calls, and the content loaders it owns.
 
+#include "generated/default/data/file_loader.h"
 #include "generated/default/frontend/front_end_services.h"
-#include "xrt/guestlib/containers/tree.h"
+#include "generated/default/services/content_package_loader.h"
 
 namespace orvane::main_image {
 
@@ -12,22 +13,6 @@ namespace orvane::main_image {
 inline constexpr int32_t kContentPresent = 1;
 inline constexpr int32_t kContentFailed = 4;
 inline constexpr int32_t kNoContentLoader = 8;  // the state of a loader that is not there
-struct SaveLoader {
-  TaskGroup group;
-  be<uint32_t> state_routine;
-  be<int32_t> loader_state;
-};
-XRT_CHECK_OFFSET(SaveLoader, state_routine, 72);
-XRT_CHECK_OFFSET(SaveLoader, loader_state, 76);
-
-// The asynchronous whole-file reader: its request map holds the reads
-// still pending.
-struct FileLoader {
-  TaskGroup group;
-  xrt::containers::GuestTree requests;
-};
-XRT_CHECK_OFFSET(FileLoader, requests, 72);
-XRT_CHECK_SIZE(FileLoader, 104);
 
 // The content check: waits for the rebuilt content loaders, tells the
 // player about each package that failed to open and notes the present ones
@@ -45,7 +30,7 @@ gp<ServicesRoot> TheServicesRoot(GuestContext& c);
 void PresenceContextSet(GuestContext& c, gp<ServicesRoot> holder, int32_t value);
 void ReleaseContentLoaders(GuestContext& c, gp<ServicesRoot> root);
 void CreateContentLoaders(GuestContext& c, gp<ServicesRoot> root);
-gp<SaveLoader> ContentLoader(GuestContext& c, uint32_t index);
+gp<ContentPackageLoader> ContentLoader(GuestContext& c, uint32_t index);
 int32_t ContentLoaderState(GuestContext& c, uint32_t index);
 uint32_t ContentLoadersSettled(GuestContext& c);
 gp<ContentCheckTask> ContentCheckTaskConstructor(GuestContext& c, gp<ContentCheckTask> task);

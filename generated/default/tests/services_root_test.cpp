@@ -48,7 +48,7 @@ class ServicesRootTest : public MainImageTest {
     RegisterRoutine(ThisImage(), sym::PopupPlacement_PopupPlacement,
                     [this](PPCContext&, uint8_t*) { log_.push_back({"pop-up placement"}); });
     RegisterRoutine(ThisImage(), sym::SaveLoader_SaveLoader, [this](PPCContext& ctx, uint8_t*) {
-      Poke<int32_t>(uint32_t(ctx.r3) + offsetof(SaveLoader, loader_state), 0);
+      Poke<int32_t>(uint32_t(ctx.r3) + offsetof(ContentPackageLoader, result), 0);
       log_.push_back({"loader", {uint32_t(ctx.r4), uint32_t(ctx.r5)}});
     });
     RegisterRoutine(ThisImage(), sym::ContentTask_Close,
@@ -96,9 +96,9 @@ class ServicesRootTest : public MainImageTest {
   }
   // Content loader i at its settled idle step with a package state.
   uint32_t SeedLoader(uint32_t i, int32_t state, CodeSymbol step = sym::SaveLoader_Idle) {
-    const uint32_t loader = Alloc(128);
-    Poke<uint32_t>(loader + offsetof(SaveLoader, state_routine), Addr(step));
-    Poke<int32_t>(loader + offsetof(SaveLoader, loader_state), state);
+    const uint32_t loader = Alloc(sizeof(ContentPackageLoader));
+    Poke<uint32_t>(loader + offsetof(ContentPackageLoader, state_routine), Addr(step));
+    Poke<int32_t>(loader + offsetof(ContentPackageLoader, result), state);
     root_->content_loaders[i] = loader;
     return loader;
   }
@@ -267,7 +267,7 @@ TEST_F(ServicesRootTest, ContentLoaderQueries) {
   EXPECT_EQ(Call<uint32_t>(sym::ServicesRoot_ContentLoadersSettled), 0u) << "one loader missing";
   const uint32_t second = SeedLoader(1, kContentFailed, sym::SaveLoader_WatchDevice);
   EXPECT_EQ(Call<uint32_t>(sym::ServicesRoot_ContentLoadersSettled), 1u);
-  Poke<uint32_t>(second + offsetof(SaveLoader, state_routine), Addr(sym::StartServices));
+  Poke<uint32_t>(second + offsetof(ContentPackageLoader, state_routine), Addr(sym::StartServices));
   EXPECT_EQ(Call<uint32_t>(sym::ServicesRoot_ContentLoadersSettled), 0u) << "still working";
   EXPECT_EQ(Call<int32_t>(sym::ServicesRoot_ContentLoaderState, 1u), kContentFailed);
   EXPECT_EQ(Call<uint32_t>(sym::ServicesRoot_ContentLoaderPresent, 0u), 1u);
@@ -308,7 +308,7 @@ TEST_F(ServicesRootTest, TheSaveDataStoreIsDestroyedOnce) {
 TEST_F(ServicesRootTest, AReadWaitEndsOnceTheFileLoaderIsIdle) {
   Start();
   const uint32_t wait = Alloc(76);
-  const uint32_t pending = root_->file_queue.get() + offsetof(FileLoader, requests) + offsetof(xrt::containers::GuestTree, count);
+  const uint32_t pending = root_->file_queue.get() + offsetof(FileLoader, requests) + offsetof(xrt::containers::GuestList, count);
   Poke<uint32_t>(pending, 2);
   Call(sym::AwaitFileLoaderIdle, wait);
   EXPECT_EQ(Peek<int32_t>(wait + offsetof(Task, state)), kTaskRunning);

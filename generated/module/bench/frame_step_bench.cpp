@@ -13,6 +13,7 @@
 #include "generated/module/objects/task_manager.h"
 #include "xrt/guest/memory.h"
 #include "xrt/testkit/bench_guest_space.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace orvane::module {
 namespace {
@@ -216,6 +217,8 @@ void BM_HostModuleFrameStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kObjectCount * kTasksPerObject);
 }
 BENCHMARK(BM_HostModuleFrameStep);
+ORVANE_BENCH_RATIO("one module frame step, guest code against host code", "BM_GuestModuleFrameStep",
+                   "BM_HostModuleFrameStep", 1.25);
 
 }  // namespace
 }  // namespace orvane::module

@@ -22,6 +22,7 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -103,6 +104,9 @@ class RuntimeEnvironment final : public VblankEnvironment {
 #else
     // Best effort: a raised priority needs rights an ordinary user may lack.
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -10);
+    // Sleeps end within a microsecond of their time rather than the
+    // default 50, so the yield window before each tick stays short.
+    prctl(PR_SET_TIMERSLACK, 1UL);
 #endif
   }
   double VideoModeRefresh() override {

@@ -15,14 +15,13 @@ namespace {
 
 constexpr uint64_t kSecond = 1'000'000'000;
 constexpr int64_t kCatchUpLimitNs = 250'000'001;    // the timer never raises more than 250 ms worth at once
-constexpr uint64_t kExactYieldNs = 2'501'000;       // the exact timer yields for the last 2.501 ms
+constexpr uint64_t kLongestSleepUs = 50'000;  // the timer looks at its settings at least this often
 constexpr uint64_t kPresentWaitProbeNs = 10 * kSecond;
 constexpr uint64_t kMeasureMinNs = 2 * kSecond;
 constexpr uint64_t kMeasureMaxNs = 10 * kSecond;
 constexpr uint64_t kMeasureSamples = 90;
 constexpr uint64_t kRateWindowNs = 2 * kSecond;
 constexpr double kRateTolerance = 0.03;
-constexpr uint64_t kLockedYieldNs = 700'000;
 constexpr uint64_t kWatchTimeoutNs = 50'000'000;
 constexpr uint64_t kPhaseHoldNs = 300 * kSecond;
 constexpr int32_t kPhaseStepUs = 250;
@@ -32,6 +31,17 @@ constexpr uint64_t kLatencyReportFrames = 600;
 constexpr uint64_t kMaxWaitMs = 86'400'000;
 
 using xrt::CoreLog;
+
+// Waits `remaining` nanoseconds towards a tick: a sleep up to the yield
+// window before it (at most kLongestSleepUs), or a yield within it.
+void WaitTowards(VblankEnvironment& env, uint64_t remaining) {
+  const uint64_t sleep_us = remaining > kYieldWindowNs ? (remaining - kYieldWindowNs) / 1000 : 0;
+  if (sleep_us == 0) {
+    env.YieldThread();
+  } else {
+    env.Sleep(std::min(sleep_us, kLongestSleepUs));
+  }
+}
 
 struct Timing {
   double rate;          // R, Hz
@@ -65,12 +75,7 @@ void Loop(VblankEnvironment& env, const std::atomic<bool>& running, const Timing
       b += m;
     }
     if (SleepExactFlag()) {
-      const uint64_t r = b - now;
-      if (r < kExactYieldNs) {
-        env.YieldThread();
-        continue;
-      }
-      env.Sleep(std::min<uint64_t>(r / 1000, 51'500) - 1'500);
+      WaitTowards(env, b - now);
     } else {
       env.Sleep(1'000);
     }
@@ -258,11 +263,7 @@ bool FromPresents(VblankEnvironment& env, const std::atomic<bool>& running, cons
     for (;;) {
       const double remaining = wake - double(env.Now());
       if (remaining <= 0) break;
-      if (remaining > double(kLockedYieldNs)) {
-        env.Sleep(uint64_t((remaining - 500'000) / 1000));
-      } else {
-        env.YieldThread();
-      }
+      WaitTowards(env, uint64_t(remaining));
     }
     // 5. With one refresh a frame, wait until the newest image is shown.
     if (wait_shown) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace xrt::audio::xact {
 namespace {
@@ -12,6 +13,7 @@ constexpr std::array<std::array<int32_t, 2>, 7> kPredictors = {{
 }};
 constexpr std::array<int32_t, 16> kAdaptation = {230, 230, 230, 230, 307, 409, 512, 614,
                                                  768, 614, 512, 409, 307, 230, 230, 230};
+constexpr int32_t kMaxDelta = INT32_MAX / 768;  // 768: the largest adaptation
 constexpr uint32_t kAdpcmHeaderPerChannel = 7;
 constexpr uint32_t kMaxChannels = 8;
 
@@ -37,7 +39,9 @@ struct ChannelState {
     const int16_t sample = Clamp16(predicted + signed_code * delta);
     sample2 = sample1;
     sample1 = sample;
-    delta = std::max(16, (kAdaptation[code] * delta) >> 8);
+    // Bounded so that the next adaptation's product stays within 32 bits,
+    // however long a corrupt wave keeps taking the largest steps.
+    delta = std::clamp((kAdaptation[code] * delta) >> 8, 16, kMaxDelta);
     return sample;
   }
 };

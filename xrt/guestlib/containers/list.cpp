@@ -36,4 +36,28 @@ void DestroyList(GuestContext& c, const Heap& heap, gp<GuestList> list) {
   list->proxy = 0;
 }
 
+gp<ListNode> NewListNode(GuestContext& c, const Heap& heap, uint32_t value_size) {
+  return gp<ListNode>(heap.allocate(c, sizeof(ListNode) + value_size));
+}
+
+void LinkAtBack(gp<GuestList> list, gp<ListNode> node) {
+  const gp<ListNode> head(list->head);
+  const gp<ListNode> last(head->previous);
+  node->next = head.address();
+  node->previous = last.address();
+  last->next = node.address();
+  head->previous = node.address();
+  list->count = list->count + 1;
+}
+
+void EraseFront(GuestContext& c, const Heap& heap, gp<GuestList> list) {
+  const gp<ListNode> head(list->head);
+  const gp<ListNode> first(head->next);
+  const gp<ListNode> second(first->next);
+  head->next = second.address();
+  second->previous = head.address();
+  list->count = list->count - 1;
+  heap.release(c, first.address());
+}
+
 }  // namespace xrt::containers

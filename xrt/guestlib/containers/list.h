@@ -39,4 +39,14 @@ void ClearList(GuestContext& c, const Heap& heap, gp<GuestList> list);
 // Clears the list and frees its head node and proxy.
 void DestroyList(GuestContext& c, const Heap& heap, gp<GuestList> list);
 
+// A node for a value of `value_size` bytes (zeroed, at +8), not yet in any
+// list; 0 when there is no room.
+gp<ListNode> NewListNode(GuestContext& c, const Heap& heap, uint32_t value_size);
+// Links a node made by NewListNode at the back of the list.
+void LinkAtBack(gp<GuestList> list, gp<ListNode> node);
+// The value of the first element; the list must not be empty.
+inline uint32_t FrontValue(gp<GuestList> list) { return gp<ListNode>(list->head)->next + sizeof(ListNode); }
+// Unlinks and frees the first element; the list must not be empty.
+void EraseFront(GuestContext& c, const Heap& heap, gp<GuestList> list);
+
 }  // namespace xrt::containers

@@ -83,17 +83,20 @@ TEST_F(LoadTest, MapsEveryStorageFormByteForByte) {
   struct Case {
     Compression compression;
     bool encrypted;
+    bool empty = false;  // no stored base file: the image is all zeros
   };
   const Case cases[] = {
       {Compression::kNone, false},  {Compression::kNone, true},
       {Compression::kBasic, false}, {Compression::kBasic, true},
       {Compression::kNormal, false}, {Compression::kNormal, true},
+      {Compression::kNone, false, true}, {Compression::kNone, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "compression " << static_cast<int>(c.compression)
-                                      << (c.encrypted ? ", encrypted" : ", plain"));
+                                      << (c.encrypted ? ", encrypted" : ", plain")
+                                      << (c.empty ? ", empty" : ""));
     XexSpec spec;
-    spec.base_file = SampleBaseFile();
+    if (!c.empty) spec.base_file = SampleBaseFile();
     spec.compression = c.compression;
     spec.encrypted = c.encrypted;
     ASSERT_EQ(Load(spec, BuildXex(spec).bytes), kStatusSuccess);

@@ -1,6 +1,9 @@
-// Vertical-blank jitter of the timer at 60 Hz against a plain absolute
-// clock_nanosleep loop that does nothing else: 600 intervals per run, the
-// median and 99th-percentile deviation from the ideal tick as counters.
+// Vertical-blank jitter and CPU of the timer at 60 Hz against a plain
+// absolute clock_nanosleep loop that does nothing else: 600 intervals per
+// run on a thread of their own, the median and 99th-percentile deviation
+// from the ideal tick and the thread's CPU time in percent of a core as
+// counters. The goal: at most 1 % of a core, a median deviation of at most
+// 50 us, and a 99th percentile no worse than the plain loop's.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <time.h>
 
 #include "src/pavik_engine/orvane_pavik_vblank/monotonic_clock.h"
@@ -23,11 +27,40 @@ using orvane::pavik_vblank::MonotonicNanoseconds;
 constexpr int kIntervals = 600;
 constexpr uint64_t kPeriodNs = 1'000'000'000 / 60;
 
-void ReportDeviation(benchmark::State& state, std::vector<int64_t> deviations) {
+constexpr const char* kGoal = "goal: cpu <= 1 % of a core, median <= 50 us, p99 <= the plain loop's";
+
+uint64_t ThreadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return uint64_t(now.tv_sec) * 1'000'000'000ull + uint64_t(now.tv_nsec);
+}
+
+// One run of `body` on a thread of its own, as the vertical-blank thread
+// has: its deviations and the share of a core it used.
+struct Run {
+  std::vector<int64_t> deviations;
+  double cpu_percent = 0;
+};
+template <typename Body>
+Run OnOwnThread(Body body) {
+  Run run;
+  std::thread thread([&] {
+    const uint64_t wall = MonotonicNanoseconds();
+    const uint64_t cpu = ThreadCpuNanoseconds();
+    run.deviations = body();
+    run.cpu_percent = 100.0 * double(ThreadCpuNanoseconds() - cpu) / double(MonotonicNanoseconds() - wall);
+  });
+  thread.join();
+  return run;
+}
+
+void Report(benchmark::State& state, std::vector<int64_t> deviations, double cpu_percent) {
   for (int64_t& d : deviations) d = d < 0 ? -d : d;
   std::sort(deviations.begin(), deviations.end());
   state.counters["median_us"] = double(deviations[deviations.size() / 2]) / 1000.0;
   state.counters["p99_us"] = double(deviations[deviations.size() * 99 / 100]) / 1000.0;
+  state.counters["cpu_percent"] = cpu_percent;
+  state.SetLabel(kGoal);
 }
 
 // The vertical-blank timer on the host clock; each raise notes its time.
@@ -46,7 +79,8 @@ class HostTimerEnvironment final : public orvane::pavik_vblank::VblankEnvironmen
     raises.push_back(MonotonicNanoseconds());
     if (raises.size() > kIntervals) running_.store(false);
   }
-  void RaisePriority() override {}
+  // As the program's vertical-blank thread does, less the priority.
+  void RaisePriority() override { prctl(PR_SET_TIMERSLACK, 1UL); }
   double VideoModeRefresh() override { return 60.0; }
   bool VblankPerSwap() override { return false; }
   uint64_t GuestSwapCount() override { return 0; }
@@ -65,36 +99,44 @@ class HostTimerEnvironment final : public orvane::pavik_vblank::VblankEnvironmen
 
 void BM_VblankTimerJitter(benchmark::State& state) {
   xrt::cvar::SetFlagByName("orvane_vblank_display_sync", "false");
-  std::vector<int64_t> deviations;
+  Run run;
   for (auto _ : state) {
-    std::atomic<bool> running{true};
-    HostTimerEnvironment env(running);
-    orvane::pavik_vblank::RunVblankThread(env, running);
-    for (size_t i = 1; i < env.raises.size(); i++) {
-      deviations.push_back(int64_t(env.raises[i] - env.raises[0]) - int64_t(i * kPeriodNs));
-    }
+    run = OnOwnThread([] {
+      std::atomic<bool> running{true};
+      HostTimerEnvironment env(running);
+      orvane::pavik_vblank::RunVblankThread(env, running);
+      std::vector<int64_t> deviations;
+      for (size_t i = 1; i < env.raises.size(); i++) {
+        deviations.push_back(int64_t(env.raises[i] - env.raises[0]) - int64_t(i * kPeriodNs));
+      }
+      return deviations;
+    });
   }
-  ReportDeviation(state, std::move(deviations));
+  Report(state, std::move(run.deviations), run.cpu_percent);
 }
 BENCHMARK(BM_VblankTimerJitter)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PlainNanosleepJitter(benchmark::State& state) {
-  std::vector<int64_t> deviations;
+  Run run;
   for (auto _ : state) {
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
-    const uint64_t start = MonotonicNanoseconds();
-    for (int i = 1; i <= kIntervals; i++) {
-      next.tv_nsec += long(kPeriodNs);
-      while (next.tv_nsec >= 1'000'000'000) {
-        next.tv_nsec -= 1'000'000'000;
-        next.tv_sec++;
+    run = OnOwnThread([] {
+      std::vector<int64_t> deviations;
+      timespec next{};
+      clock_gettime(CLOCK_MONOTONIC, &next);
+      const uint64_t start = MonotonicNanoseconds();
+      for (int i = 1; i <= kIntervals; i++) {
+        next.tv_nsec += long(kPeriodNs);
+        while (next.tv_nsec >= 1'000'000'000) {
+          next.tv_nsec -= 1'000'000'000;
+          next.tv_sec++;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        deviations.push_back(int64_t(MonotonicNanoseconds() - start) - int64_t(uint64_t(i) * kPeriodNs));
       }
-      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-      deviations.push_back(int64_t(MonotonicNanoseconds() - start) - int64_t(uint64_t(i) * kPeriodNs));
-    }
+      return deviations;
+    });
   }
-  ReportDeviation(state, std::move(deviations));
+  Report(state, std::move(run.deviations), run.cpu_percent);
 }
 BENCHMARK(BM_PlainNanosleepJitter)->Iterations(1)->Unit(benchmark::kMillisecond);
 

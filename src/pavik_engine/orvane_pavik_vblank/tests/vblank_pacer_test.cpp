@@ -17,6 +17,15 @@ using testing::VirtualEnvironment;
 constexpr uint64_t kSecond = 1'000'000'000;
 constexpr uint64_t kStart = 1'000'000'000;  // the simulated clock's start
 
+// The thread sleeps up to the yield window before each vertical blank: it
+// spends no more than that window yielding per vertical blank, give or take
+// the sleeps' whole microseconds and the yield that crosses the tick.
+void ExpectSleepsUntilTheYieldWindow(const VirtualEnvironment& env) {
+  ASSERT_FALSE(env.raises.empty());
+  const double yielded_per_vblank = double(env.yields * VirtualEnvironment::kYieldNs) / double(env.raises.size());
+  EXPECT_LE(yielded_per_vblank, double(kYieldWindowNs + 2 * VirtualEnvironment::kYieldNs));
+}
+
 // Sets settings for one test and puts their previous texts back.
 class ScopedSettings {
  public:
@@ -64,6 +73,7 @@ TEST_F(VblankPacerTest, TimerTicksAtTheVideoModesRate) {
     const int64_t interval = int64_t(env_.raises[i] - env_.raises[i - 1]);
     EXPECT_NEAR(double(interval), 16'666'666.0, 4'000.0) << i;
   }
+  ExpectSleepsUntilTheYieldWindow(env_);
 }
 
 TEST_F(VblankPacerTest, CoarseTimerSleepsInMillisecondSteps) {
@@ -141,6 +151,7 @@ TEST_F(VblankPacerTest, DisplaysDecideBetweenTheLockAndTheTimer) {
     EXPECT_TRUE(Logged(c.decision));
     const double rate = double(env.RaisesBetween(kStart + 15 * kSecond, kStart + 20 * kSecond)) / 5.0;
     EXPECT_NEAR(rate, c.locked_vblank_hz, 0.5);
+    ExpectSleepsUntilTheYieldWindow(env);
     if (!c.present_wait) {
       // The timer runs during the 10 s probe and after it.
       EXPECT_NEAR(double(env.RaisesBetween(kStart, kStart + 10 * kSecond)), 600.0, 2.0);

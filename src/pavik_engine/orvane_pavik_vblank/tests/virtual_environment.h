@@ -108,6 +108,9 @@ class VirtualEnvironment final : public VblankEnvironment {
   std::vector<uint64_t> raises;
   std::vector<Present> presents;
   int priority_raises = 0;
+  uint64_t yields = 0;  // the vertical-blank thread's
+
+  static constexpr uint64_t kYieldNs = 2'000;  // how long a yield takes
 
   VirtualTime& time() { return time_; }
 
@@ -120,7 +123,10 @@ class VirtualEnvironment final : public VblankEnvironment {
     }
     VblankSideWait(until);
   }
-  void YieldThread() override { VblankSideWait(time_.Now() + 2'000); }
+  void YieldThread() override {
+    yields++;
+    VblankSideWait(time_.Now() + kYieldNs);
+  }
   void RaiseVblank() override {
     const uint64_t now = time_.Now();
     std::lock_guard<std::mutex> lock(mutex_);

@@ -62,6 +62,13 @@ TEST(WaveDecoderTest, DecodesAdaptivePcmBlocksAsTheReference) {
       {"stereo, pairs 0 and 4, codes alternating by channel", 2,
        {0, 4, 0x40, 0x00, 0x10, 0x00, 0xE8, 0x03, 0x18, 0xFC, 0, 0, 0, 0, 0x71, 0x8F, 0x25, 0xDA},
        {0, 0, 1000, -1000, 1448, -922, 224, -881, 1142, -746, -94, -850}},
+      // Twenty of the largest steps down grow the step size past what a
+      // 32-bit product holds; bounded, it still carries the next step up
+      // to the top.
+      {"mono, the step size bounded after a run of the largest steps", 1,
+       {0, 0xFF, 0x7F, 0, 0, 0, 0, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x77},
+       {0,      0,      -32768, -32768, -32768, -32768, -32768, -32768, -32768, -32768, -32768, -32768,
+        -32768, -32768, -32768, -32768, -32768, -32768, -32768, -32768, -32768, -32768, 32767, 32767}},
   };
   for (const Case& c : cases) {
     const auto size = static_cast<uint32_t>(c.block.size());

@@ -63,5 +63,31 @@ TEST_F(ListTest, AListWithoutAHeadHoldsNothingToFree) {
   EXPECT_EQ(Peek<uint32_t>(list + 8), 0u);
 }
 
+TEST_F(ListTest, NodesLinkAtTheBackAndLeaveFromTheFront) {
+  const uint32_t list = Alloc(12);
+  Member("List8::List8", {list});
+  kit::GuestContext c = Guest();
+  std::vector<uint32_t> nodes;
+  for (uint32_t value : {7u, 8u, 9u}) {
+    const gp<ListNode> node = NewListNode(c, LibraryHeap(), 4);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(Peek<uint32_t>(node.address() + 8), 0u) << "the value starts zeroed";
+    Poke<uint32_t>(node.address() + 8, value);
+    LinkAtBack(gp<GuestList>(list), node);
+    nodes.push_back(node.address());
+  }
+  EXPECT_EQ(Peek<uint32_t>(list + 8), 3u);
+  for (uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(Peek<uint32_t>(FrontValue(gp<GuestList>(list))), 7u + i);
+    EraseFront(c, LibraryHeap(), gp<GuestList>(list));
+    EXPECT_FALSE(IsLive(nodes[i]));
+    EXPECT_EQ(Peek<uint32_t>(list + 8), 2u - i);
+  }
+  const uint32_t head = Peek<uint32_t>(list + 4);
+  EXPECT_EQ(Peek<uint32_t>(head), head);
+  EXPECT_EQ(Peek<uint32_t>(head + 4), head);
+  Member("List8::~List8", {list});
+}
+
 }  // namespace
 }  // namespace xrt::containers

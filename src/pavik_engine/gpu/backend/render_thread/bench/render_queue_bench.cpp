@@ -32,6 +32,7 @@
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_list.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace pavik::gpu {
 namespace {
@@ -183,6 +184,8 @@ void BM_CapturedDraws(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kDrawsPerBatch);
 }
 BENCHMARK(BM_CapturedDraws)->UseRealTime();
+ORVANE_BENCH_RATIO("draws captured and replayed on the render thread against direct draws", "BM_CapturedDraws",
+                   "BM_DirectDraws", 1.15);
 
 }  // namespace
 
@@ -203,10 +206,7 @@ void CloseScene() {
 // along, which this one replaces). The scene is closed after the runs,
 // before the renderer's caches are destroyed at exit.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int result = xrt::testkit::RunBenchmarks(argc, argv);
   pavik::gpu::CloseScene();
-  return 0;
+  return result;
 }

@@ -13,6 +13,7 @@
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
 #include "src/pavik_engine/gpu/d3d/hooks/bench/guest_device_space.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace pavik::gpu {
 namespace {
@@ -112,6 +113,10 @@ void BM_DeltaBytesPerDraw(benchmark::State& state) {
   state.counters["whole_image_bytes"] = kDeviceImageSize;
 }
 BENCHMARK(BM_DeltaBytesPerDraw);
+
+
+ORVANE_BENCH_RATIO("a state setter through its hook slot against the inline store", "BM_HookedSetVertexDeclaration",
+                   "BM_PlainStoreOfTheWord", 1.5);
 
 }  // namespace
 }  // namespace pavik::gpu

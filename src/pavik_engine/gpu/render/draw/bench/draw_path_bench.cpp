@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,7 @@
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_cache.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_list.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace pavik::gpu {
 namespace {
@@ -54,6 +56,12 @@ struct ShaderSet {
   const ShaderCacheEntry* constant;
   const ShaderCacheEntry* textured;
 };
+
+uint64_t ThreadCpuNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return uint64_t(now.tv_sec) * 1'000'000'000ull + uint64_t(now.tv_nsec);
+}
 
 std::vector<uint32_t> Words(const uint32_t* words, size_t bytes) { return {words, words + bytes / 4}; }
 
@@ -271,12 +279,18 @@ void BM_WarmFrame(benchmark::State& state) {
   BenchScene* scene = Scene();
   if (scene == nullptr) return state.SkipWithError("no Vulkan device");
   if (!scene->Frame(scene->warm(), scene->frames++)) return state.SkipWithError("a draw was dropped");
+  const uint64_t cpu_before = ThreadCpuNanoseconds();
   for (auto _ : state) {
     if (!scene->Frame(scene->warm(), scene->frames++)) return state.SkipWithError("a draw was dropped");
   }
+  const uint64_t cpu_ns = ThreadCpuNanoseconds() - cpu_before;
   scene->Drain();
   state.counters["draws_per_second"] =
       benchmark::Counter(double(kFrameDraws), benchmark::Counter::kIsIterationInvariantRate);
+  // The draw path runs on this thread as on the render thread; the
+  // driver's own threads are not counted.
+  state.counters["cpu_us_per_draw"] = double(cpu_ns) / 1000.0 / (double(state.iterations()) * kFrameDraws);
+  state.SetLabel("goal: cpu_us_per_draw <= 3");
 }
 BENCHMARK(BM_WarmFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -388,10 +402,7 @@ void CloseScene() {
 // along, which this one replaces). The scene is closed after the runs,
 // before the renderer's caches are destroyed at exit.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int result = xrt::testkit::RunBenchmarks(argc, argv);
   pavik::gpu::CloseScene();
-  return 0;
+  return result;
 }
