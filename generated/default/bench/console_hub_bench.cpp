@@ -13,6 +13,7 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "xrt/guest/imports.h"
 #include "xrt/testkit/bench_guest_space.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace orvane::main_image {
 namespace {
@@ -211,6 +212,8 @@ void BM_HostHubFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HostHubFrame);
+
+ORVANE_BENCH_RATIO("one frame of the console services' hub", "BM_GuestHubFrame", "BM_HostHubFrame", 3.0);
 
 }  // namespace
 }  // namespace orvane::main_image
