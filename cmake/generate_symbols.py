@@ -103,7 +103,8 @@ def generate(args):
     for ident in sorted(idents):
         entry = idents[ident]
         handle = "CodeSymbol" if entry["kind"] == "code" else "DataSymbol"
-        header.append(f"inline constexpr ::xrt::kit::{handle} {ident}{{{index[id(entry)]}}};")
+        placed = f", 0x{entry['address']:08X}u" if entry["address"] else ""
+        header.append(f"inline constexpr ::xrt::kit::{handle} {ident}{{{index[id(entry)]}{placed}}};")
     header += ["", "}", ""]
 
     source = ["// Generated from the image's symbol map; do not edit.",

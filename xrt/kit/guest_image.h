@@ -30,12 +30,17 @@ struct SymbolInfo {
   uint32_t size;
 };
 
-// Handles into an image's symbol map.
+// Handles into an image's symbol map. A handle of a placed symbol also
+// carries the map's address, so that code reads it as a constant; an
+// unplaced symbol's handle has 0 there and its address is the one the image
+// gave it when it was bound.
 struct CodeSymbol {
   uint32_t index;
+  uint32_t placed = 0;
 };
 struct DataSymbol {
   uint32_t index;
+  uint32_t placed = 0;
 };
 
 class GuestImage {
@@ -49,8 +54,8 @@ class GuestImage {
   size_t placed_count() const;
   size_t unplaced_count() const { return symbols_.size() - placed_count(); }
 
-  uint32_t Address(CodeSymbol symbol) const { return addresses_[symbol.index]; }
-  uint32_t Address(DataSymbol symbol) const { return addresses_[symbol.index]; }
+  uint32_t Address(CodeSymbol symbol) const { return symbol.placed ? symbol.placed : addresses_[symbol.index]; }
+  uint32_t Address(DataSymbol symbol) const { return symbol.placed ? symbol.placed : addresses_[symbol.index]; }
   // Name of the symbol at an address, or "".
   std::string NameAt(uint32_t address) const;
   // The code symbol of a name, when the map has one.

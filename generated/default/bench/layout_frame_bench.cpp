@@ -6,11 +6,17 @@
 // Both sides step the time round the loop, interpolate the keys with the
 // curve, place every part through its parent, build its matrix with the
 // game's rounding, and run the emitter's countdown, spawns and children.
+// Each eased part reads its curve from the definition every frame: the
+// guest routines through the packed-tree reader, the host side from the
+// same definition held as host nodes, each child found by name through the
+// file's key dictionary as the reader finds it.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +27,7 @@
 #include "xrt/guestlib/crt/allocator.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/testkit/bench_guest_space.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace orvane::main_image {
 namespace {
@@ -147,6 +154,95 @@ class GuestFrame {
 
 constexpr float kAngleScale = 3.14159265f / 180;
 
+// A node of the definition as the host side holds it: a number, a list, or
+// a keyed container whose entries are sorted by key id.
+struct HostNode {
+  float number = 0;
+  std::vector<HostNode> items{};
+  std::vector<std::pair<uint32_t, HostNode>> entries{};
+};
+
+// The definition's curve list under the file's key dictionary, with the
+// root's other containers (left empty: the frame never reads them). A child
+// of a keyed node is found by name as the reader finds it: the name's id in
+// the sorted dictionary, then the id among the node's entries.
+class HostDefinition {
+ public:
+  HostDefinition() : keys_(DefinitionBuilder::Keys()) {
+    std::sort(keys_.begin(), keys_.end());
+    const auto list = [](std::vector<float> numbers) {
+      HostNode node;
+      for (float number : numbers) node.items.push_back({.number = number});
+      return node;
+    };
+    // The definition's one curve: a straight ease that reaches half way.
+    const HostNode ease = Keyed({{"x", list({0, 1})}, {"y", list({0, 0.5f})}, {"d", list({0, 0})}});
+    root_ = Keyed({{"groups", {}}, {"lg", {}}, {"curves", HostNode{.items = {HostNode{.items = {ease}}}}}});
+  }
+
+  const HostNode* Find(const HostNode& container, const char* name) const {
+    const auto before = [](const std::string& k, const char* n) { return std::strcmp(k.c_str(), n) < 0; };
+    const auto key = std::lower_bound(keys_.begin(), keys_.end(), name, before);
+    if (key == keys_.end() || std::strcmp(key->c_str(), name) != 0) return nullptr;
+    const uint32_t id = uint32_t(key - keys_.begin());
+    const auto entry = std::lower_bound(container.entries.begin(), container.entries.end(), id,
+                                        [](const auto& e, uint32_t i) { return e.first < i; });
+    return entry != container.entries.end() && entry->first == id ? &entry->second : nullptr;
+  }
+
+  // The eased weight of `t` along curve `index` of the list, as the curve
+  // routine evaluates it: the first piece whose last knot is not below t,
+  // the interval by its right knot, the cubic with the game's rounding.
+  float EvaluateCurve(const HostNode* curve, float t) const {
+    if (!curve) return t;
+    const HostNode* curves = Find(root_, "curves");
+    if (!curves) return t;
+    const HostNode& pieces = curves->items[size_t(curve->number)];
+    const HostNode* piece = nullptr;
+    const HostNode* knots = nullptr;
+    for (size_t p = 0;; ++p) {
+      piece = &pieces.items[p];
+      knots = Find(*piece, "x");
+      if (!knots) return t;
+      if (!(t > knots->items.back().number) || p + 1 >= pieces.items.size()) break;
+    }
+    const HostNode* values = Find(*piece, "y");
+    const HostNode* derivatives = Find(*piece, "d");
+    if (!values || !derivatives) return t;
+    size_t j = 0;
+    while (j + 2 < knots->items.size() && t > knots->items[j + 1].number) ++j;
+
+    const float x0 = knots->items[j].number, x1 = knots->items[j + 1].number;
+    const float h = x1 - x0;
+    const float u = (t - x0) / h;
+    const float w = 1 - u;
+    const float cu = FusedMulAdd(u * u, u, -u);
+    const float cw = FusedMulAdd(w * w, w, -w);
+    float e = cu * derivatives->items[j + 1].number;
+    e = FusedMulAdd(derivatives->items[j].number, cw, e);
+    e = e * h;
+    e = h * e;
+    e = (1.0f / 6) * e;
+    const float r = FusedMulAdd(values->items[j + 1].number, u, e);
+    return FusedMulAdd(values->items[j].number, w, r);
+  }
+
+ private:
+  HostNode Keyed(std::vector<std::pair<std::string, HostNode>> named) const {
+    HostNode node;
+    for (auto& [name, child] : named) {
+      const auto key = std::find(keys_.begin(), keys_.end(), name);
+      node.entries.emplace_back(uint32_t(key - keys_.begin()), std::move(child));
+    }
+    std::sort(node.entries.begin(), node.entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return node;
+  }
+
+  std::vector<std::string> keys_;
+  HostNode root_;
+};
+
 struct HostState {
   bool enabled = true, visible = true;
   float x = 0, y = 0, angle = 0, scale_x = 1, scale_y = 1;
@@ -157,6 +253,7 @@ struct HostPart {
   int parent = 0;
   uint32_t flags = 0;
   PartPlan plan{};
+  const HostNode* position_curve = nullptr;  // the key's curve index, when eased
   HostState base{}, evaluated{};
   float m[4] = {1, 0, 0, 1};
   float previous[2] = {};
@@ -169,13 +266,16 @@ struct HostChild {
 
 class HostFrame {
  public:
-  HostFrame() {
+  explicit HostFrame(bool eased) {
+    const HostNode* curve = eased ? &first_curve_ : nullptr;
     parts_.emplace_back();  // the root
     int k = 1;
     for (int g = 0; g < kGroups; ++g) {
       const int group = k;
-      parts_.push_back({.parent = 0, .plan = PlanOf(k++)});
-      for (int m = 0; m < kMembers; ++m) parts_.push_back({.parent = group, .flags = kMemberFlags, .plan = PlanOf(k++)});
+      parts_.push_back({.parent = 0, .plan = PlanOf(k++), .position_curve = curve});
+      for (int m = 0; m < kMembers; ++m) {
+        parts_.push_back({.parent = group, .flags = kMemberFlags, .plan = PlanOf(k++), .position_curve = curve});
+      }
     }
     emitter_ = int(parts_.size());
     parts_.push_back({.parent = 0});
@@ -185,7 +285,6 @@ class HostFrame {
     time_ += 1.0f;
     if (!(time_ < float(kEnd))) time_ = (time_ - float(kEnd)) + 0.0f;
     const float u = time_ / float(kEnd);
-    const float s = Ease(u);
     for (size_t i = 1; i < parts_.size(); ++i) {
       HostPart& part = parts_[i];
       part.previous[0] = part.evaluated.x;
@@ -193,6 +292,7 @@ class HostFrame {
       HostState e;
       if (int(i) != emitter_) {
         const PartPlan& p = part.plan;
+        const float s = definition_.EvaluateCurve(part.position_curve, u);
         e.x = FusedMulAdd(1 - s, p.x0, p.x1 * s);
         e.y = FusedMulAdd(1 - s, p.y0, p.y1 * s);
         e.angle = TweenAngle(p.a0, p.a1, u);
@@ -208,12 +308,6 @@ class HostFrame {
   }
 
  private:
-  // The definition's ease: a straight spline from 0 to 0.5.
-  static float Ease(float u) {
-    const float w = 1 - u;
-    const float e = ((u * u) * u - u) * 0.0f;
-    return FusedMulAdd(0.0f, w, FusedMulAdd(0.5f, u, e));
-  }
   static float TweenAngle(float a, float b, float u) {
     if (a == b) return a;
     if (a < b ? b - a > 180 : a - b > 180) b = a < b ? b - 360 : b + 360;
@@ -277,6 +371,8 @@ class HostFrame {
     }
   }
 
+  HostDefinition definition_;
+  const HostNode first_curve_{.number = 0};
   std::vector<HostPart> parts_;
   int emitter_ = 0;
   float time_ = 0;
@@ -285,21 +381,22 @@ class HostFrame {
   std::vector<HostChild> children_;
 };
 
-// Eased (1): the keys follow the curve, which the curve routine reads from
-// the definition tree every frame; not eased (0): what the evaluation costs
-// apart from that reading.
-void BM_GuestLayoutFrame(benchmark::State& state) {
-  GuestFrame frame(state.range(0) != 0);
+// Eased: the keys follow the curve, which both sides read from the
+// definition every frame; straight: what the evaluation costs apart from
+// that reading.
+void BM_GuestLayoutFrame(benchmark::State& state, bool eased) {
+  GuestFrame frame(eased);
   for (auto _ : state) {
     frame.Run();
     benchmark::DoNotOptimize(frame.Checksum());
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GuestLayoutFrame)->ArgName("eased")->Arg(1)->Arg(0);
+BENCHMARK_CAPTURE(BM_GuestLayoutFrame, eased, true);
+BENCHMARK_CAPTURE(BM_GuestLayoutFrame, straight, false);
 
-void BM_HostLayoutFrame(benchmark::State& state) {
-  HostFrame frame;
+void BM_HostLayoutFrame(benchmark::State& state, bool eased) {
+  HostFrame frame(eased);
   for (auto _ : state) {
     frame.Run();
     benchmark::DoNotOptimize(frame.Checksum());
@@ -307,7 +404,13 @@ void BM_HostLayoutFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_HostLayoutFrame);
+BENCHMARK_CAPTURE(BM_HostLayoutFrame, eased, true);
+BENCHMARK_CAPTURE(BM_HostLayoutFrame, straight, false);
+
+ORVANE_BENCH_RATIO("one eased layout frame, guest code against host code", "BM_GuestLayoutFrame/eased",
+                   "BM_HostLayoutFrame/eased", 3);
+ORVANE_BENCH_RATIO("one straight layout frame, guest code against host code", "BM_GuestLayoutFrame/straight",
+                   "BM_HostLayoutFrame/straight", 3);
 
 }  // namespace
 }  // namespace orvane::main_image

@@ -12,6 +12,7 @@
 
 #include "generated/default/engine/game_app.h"
 #include "xrt/testkit/bench_guest_space.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace orvane::main_image {
 namespace {
@@ -181,6 +182,8 @@ void BM_HostMainLoopFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTasks);
 }
 BENCHMARK(BM_HostMainLoopFrame);
+ORVANE_BENCH_RATIO("one main-loop frame over 200 tasks, guest code against host code", "BM_GuestMainLoopFrame",
+                   "BM_HostMainLoopFrame", 1.5);
 
 }  // namespace
 }  // namespace orvane::main_image

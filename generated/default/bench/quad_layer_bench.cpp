@@ -18,6 +18,7 @@
 #include "generated/default/graphics/quad_layer.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/testkit/bench_guest_space.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace orvane::main_image {
 namespace {
@@ -280,6 +281,8 @@ void BM_HostQuadLayerDraw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kQuads);
 }
 BENCHMARK(BM_HostQuadLayerDraw);
+ORVANE_BENCH_RATIO("one quad layer draw, guest code against host code", "BM_GuestQuadLayerDraw",
+                   "BM_HostQuadLayerDraw", 3);
 
 }  // namespace
 }  // namespace orvane::main_image

@@ -14,6 +14,7 @@
 
 #include "generated/default/frontend/ranking_screens.h"
 #include "xrt/testkit/bench_guest_space.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace orvane::main_image {
 namespace {
@@ -256,6 +257,8 @@ void BM_HostRankingPageRefresh(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_HostRankingPageRefresh);
+ORVANE_BENCH_RATIO("one ranking page refresh, guest code against host code", "BM_GuestRankingPageRefresh",
+                   "BM_HostRankingPageRefresh", 3);
 
 }  // namespace
 }  // namespace orvane::main_image

@@ -21,6 +21,7 @@
 #include "xrt/kit/numeric.h"
 #include "generated/default/tests/screen_effect_constants.h"
 #include "xrt/testkit/bench_guest_space.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace orvane::main_image {
 namespace {
@@ -465,6 +466,8 @@ void BM_HostScreenEffects(benchmark::State& state) {
   state.counters["device_calls"] = double(g_host.calls - calls) / double(state.iterations());
 }
 BENCHMARK(BM_HostScreenEffects);
+ORVANE_BENCH_RATIO("one screen-effect chain, guest code against host code", "BM_GuestScreenEffects",
+                   "BM_HostScreenEffects", 3);
 
 }  // namespace
 }  // namespace orvane::main_image

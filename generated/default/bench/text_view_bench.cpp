@@ -15,6 +15,7 @@
 #include "generated/default/widgets/text_views.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/testkit/bench_guest_space.h"
+#include "xrt/testkit/bench_ratio.h"
 
 namespace orvane::main_image {
 namespace {
@@ -254,6 +255,8 @@ void BM_HostTextViewFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_HostTextViewFrame);
+ORVANE_BENCH_RATIO("one text view frame, guest code against host code", "BM_GuestTextViewFrame",
+                   "BM_HostTextViewFrame", 3);
 
 }  // namespace
 }  // namespace orvane::main_image

@@ -28,20 +28,21 @@ int64_t SignedField(const Bytes& bytes, uint32_t address, uint32_t width) {
   return SignExtend(bytes.Unsigned(address, width), width);
 }
 
-// The payload of a node of types first..first+3 (1..4 bytes), else 0.
+// The payload of a node of types first..first+3 (1..4 bytes), else 0. The
+// readers' searches run these for every step, so they stand in line.
 template <typename Bytes>
-uint32_t UnsignedPayload(const Bytes& bytes, uint32_t node, uint32_t first) {
+[[gnu::always_inline]] inline uint32_t UnsignedPayload(const Bytes& bytes, uint32_t node, uint32_t first) {
   const uint32_t type = bytes(node);
   if (type < first || type > first + 3) return 0;
   return static_cast<uint32_t>(bytes.Unsigned(node + 1, type - first + 1));
 }
 
 template <typename Bytes>
-uint32_t CountOf(const Bytes& bytes, uint32_t node) {
+[[gnu::always_inline]] inline uint32_t CountOf(const Bytes& bytes, uint32_t node) {
   return UnsignedPayload(bytes, node, 13);
 }
 template <typename Bytes>
-uint32_t KeyIdOf(const Bytes& bytes, uint32_t node) {
+[[gnu::always_inline]] inline uint32_t KeyIdOf(const Bytes& bytes, uint32_t node) {
   return UnsignedPayload(bytes, node, 17);
 }
 template <typename Bytes>
@@ -82,7 +83,7 @@ double DoubleOf(GuestContext& c, const Bytes& bytes, uint32_t node) {
 // The shape of the counted array at `array`. One whose first byte is no
 // count reads as empty.
 template <typename Bytes>
-ArrayShape ShapeOf(const Bytes& bytes, uint32_t array) {
+[[gnu::always_inline]] inline ArrayShape ShapeOf(const Bytes& bytes, uint32_t array) {
   const uint32_t count_type = bytes(array);
   if (count_type < 13 || count_type > 16) return {1, 0, 0, array + 1};
   const uint32_t count = CountOf(bytes, array);
@@ -90,14 +91,15 @@ ArrayShape ShapeOf(const Bytes& bytes, uint32_t array) {
   return {(count_type - 10) + count * width, count, width, array + (count_type - 10)};
 }
 
+// The fault of an array whose elements are not 1..4 bytes wide; reads as 0.
+[[gnu::noinline, gnu::cold]] uint32_t BadElementWidth(GuestContext& c, uint32_t width);
+
 // Element i of an array; 0 past its count. A width outside 1..4 is a fault.
 template <typename Bytes>
-uint32_t ElementOf(GuestContext& c, const Bytes& bytes, const ArrayShape& array, uint32_t index) {
+[[gnu::always_inline]] inline uint32_t ElementOf(GuestContext& c, const Bytes& bytes, const ArrayShape& array,
+                                                uint32_t index) {
   if (index >= array.count) return 0;
-  if (array.width < 1 || array.width > 4) {
-    DataFault(c, sym::PackedTree_BadWidthMessage, array.width);
-    return 0;
-  }
+  if (array.width < 1 || array.width > 4) [[unlikely]] return BadElementWidth(c, array.width);
   return static_cast<uint32_t>(bytes.Unsigned(array.first + index * array.width, array.width));
 }
 

@@ -25,27 +25,66 @@ uint32_t HeadSize(gp<PackedTree> tree) {
   return std::min<uint32_t>(offset, tree->size);
 }
 
+// Bytes from `address` on before the host location of guest addresses
+// jumps: at the upper physical view and at the end of the address space.
+uint32_t HostRunFrom(uint32_t address) {
+  if (address < xrt::memory::kUpperPhysicalView) return xrt::memory::kUpperPhysicalView - address;
+  return 0u - address;
+}
+
+// The first difference of the key text at `key` from the stored key at
+// `stored` (a byte past the file reads as 0), or 0 where both end together.
+// Runs of bytes that lie in one block of the file are compared in host
+// memory.
+int CompareKey(const TreeBytes& bytes, uint32_t key, uint32_t stored) {
+  for (uint32_t i = 0;;) {
+    const uint32_t run = std::min(bytes.RunFrom(stored + i), HostRunFrom(key + i));
+    if (run == 0) {
+      const uint8_t k = *gp<uint8_t>(key + i);
+      const int d = int(k) - int(bytes(stored + i));
+      if (d != 0 || k == 0) return d;
+      ++i;
+      continue;
+    }
+    const uint8_t* k = xrt::kit::HostOf(key + i);
+    const uint8_t* s = xrt::kit::HostOf(stored + i);
+    for (uint32_t j = 0; j < run; ++j) {
+      const int d = int(k[j]) - int(s[j]);
+      if (d != 0 || k[j] == 0) return d;
+    }
+    i += run;
+  }
+}
+
 }  // namespace
 
-TreeBytes::TreeBytes(gp<PackedTree> tree) {
-  if (!tree) return;
-  head_ = tree->data;
-  if (tree->mode == kTreeOwnsTwoBlocks) {
-    // After the owned copy the head block ends where the blob data began.
-    const uint32_t head = static_cast<uint32_t>(
-        LoadLittleEndian(gp<uint8_t>(head_ + kBlobOffsetField), 4));
-    head_size_ = std::min<uint32_t>(head, tree->size);
-    tail_ = tree->blob_data;
-    tail_size_ = tree->size - head_size_;
-  } else {
-    head_size_ = tree->size;
+uint32_t TreeBytes::RunFrom(uint32_t address) const {
+  uint32_t run = 0;
+  if (address - head_ < head_size_) {
+    run = head_size_ - (address - head_);
+  } else if (address - tail_ < tail_size_) {
+    run = tail_size_ - (address - tail_);
   }
+  return std::min(run, HostRunFrom(address));
+}
+
+void TreeBytes::SplitOwnedCopy(gp<PackedTree> tree) {
+  // After the owned copy the head block ends where the blob data began.
+  const uint32_t head = static_cast<uint32_t>(LoadLittleEndian(gp<uint8_t>(head_ + kBlobOffsetField), 4));
+  head_size_ = std::min<uint32_t>(head, tree->size);
+  tail_ = tree->blob_data;
+  tail_size_ = tree->size - head_size_;
 }
 
 uint64_t TreeBytes::UnsignedByBytes(uint32_t address, uint32_t width) const {
   uint64_t value = 0;
   for (uint32_t i = width; i-- > 0;) value = (value << 8) | (*this)(address + i);
   return value;
+}
+
+uint32_t BadElementWidth(GuestContext& c, uint32_t width) {
+  DataFault(c, sym::PackedTree_BadWidthMessage, width);
+  return 0;
 }
 
 void DataFault(GuestContext& c, DataSymbol message, uint32_t argument) {
@@ -133,10 +172,7 @@ void MakeArrayView(GuestContext&, gp<PackedArrayView> out, uint32_t array) {
 
 uint32_t ArrayElement(GuestContext& c, gp<PackedArrayView> view, uint32_t index) {
   const uint32_t width = view->width;
-  if (width < 1 || width > 4) {
-    DataFault(c, sym::PackedTree_BadWidthMessage, width);
-    return 0;
-  }
+  if (width < 1 || width > 4) return BadElementWidth(c, width);
   return static_cast<uint32_t>(LoadLittleEndian(gp<uint8_t>(view->first + index * width), width));
 }
 
@@ -149,12 +185,7 @@ uint32_t FindKey(GuestContext& c, gp<PackedTree> tree, uint32_t key, gp<be<uint3
     while (lo < hi) {
       const uint32_t mid = (lo + hi) / 2;
       const uint32_t stored = tree->key_pool + ElementOf(c, bytes, keys, mid);
-      int d = 0;
-      for (uint32_t i = 0;; ++i) {
-        const uint8_t k = *gp<uint8_t>(key + i);
-        d = int(k) - int(bytes(stored + i));
-        if (d != 0 || k == 0) break;
-      }
+      const int d = CompareKey(bytes, key, stored);
       if (d == 0) {
         *id = mid;
         return 1;

@@ -60,7 +60,15 @@ XRT_CHECK_SIZE(PackedArrayView, 16);
 // The bytes of one reader's file: reads outside them give 0.
 class TreeBytes {
  public:
-  explicit TreeBytes(gp<PackedTree> tree);
+  explicit TreeBytes(gp<PackedTree> tree) {
+    if (!tree) return;
+    head_ = tree->data;
+    if (tree->mode == kTreeOwnsTwoBlocks) {
+      SplitOwnedCopy(tree);
+    } else {
+      head_size_ = tree->size;
+    }
+  }
   uint8_t operator()(uint32_t address) const {
     return Inside(address) ? *gp<uint8_t>(address) : uint8_t{0};
   }
@@ -77,6 +85,9 @@ class TreeBytes {
   bool Inside(uint32_t address) const {
     return address - head_ < head_size_ || address - tail_ < tail_size_;
   }
+  // Bytes from `address` on that lie in one block of the file and in one
+  // run of host memory; 0 outside the file.
+  uint32_t RunFrom(uint32_t address) const;
 
  private:
   static bool Holds(uint32_t start, uint32_t size, uint32_t address, uint32_t width) {
@@ -104,6 +115,7 @@ class TreeBytes {
     }
   }
   uint64_t UnsignedByBytes(uint32_t address, uint32_t width) const;
+  void SplitOwnedCopy(gp<PackedTree> tree);
 
   uint32_t head_ = 0, head_size_ = 0, tail_ = 0, tail_size_ = 0;
 };

@@ -57,7 +57,7 @@ XRT_CHECK_SIZE(UserState, 72);
 // word back at "chosen".
 inline constexpr uint32_t kStorageDeviceChosen = 1;
 inline constexpr uint32_t kDeviceRequestPending = 2;
-inline constexpr uint32_t kDeviceSlots = 2;
+inline constexpr uint32_t kStorageSlots = 2;
 struct StorageDevice {
   Task task;
   be<uint32_t> listener;  // the hub's system listener, shared
@@ -68,7 +68,7 @@ struct StorageDevice {
   be<uint32_t> content_size;     // bytes the device must have room for
   be<uint32_t> devices_changed;  // 1 after a storage-devices-changed notification
   be<uint32_t> slot;
-  be<uint32_t> slot_devices[kDeviceSlots];  // each slot's device while the other is current
+  be<uint32_t> slot_devices[kStorageSlots];  // each slot's device while the other is current
 };
 XRT_CHECK_OFFSET(StorageDevice, listener, 16);
 XRT_CHECK_OFFSET(StorageDevice, state, 20);
@@ -86,6 +86,19 @@ inline void ResetStorageDevice(gp<StorageDevice> device) {
   device->slot_devices[1] = 0;
   device->device_id = 0;
   if (device->state != kStorageDeviceChosen) device->state = kStorageDeviceChosen;
+}
+// Makes a slot (0 or 1) current: the slot being left keeps the current
+// device, the new slot's device becomes current. With `keep`, a slot that
+// holds no device leaves the current device in place.
+inline void SelectStorageSlot(gp<StorageDevice> device, uint32_t slot, bool keep) {
+  const uint32_t left = device->slot;
+  if (slot == left) return;
+  const uint32_t current = device->device_id;
+  // A slot word outside 0 and 1 has nothing to keep the device in.
+  if (left < kStorageSlots) device->slot_devices[left] = current;
+  const uint32_t next = device->slot_devices[slot];
+  device->device_id = keep && next == 0 ? current : next;
+  device->slot = slot;
 }
 
 // The pad part of the console services (the input mapping): one record per

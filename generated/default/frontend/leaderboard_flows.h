@@ -39,6 +39,19 @@ XRT_CHECK_OFFSET(ListItemRecord, score, 40);
 XRT_CHECK_OFFSET(ListItemRecord, has_data, 48);
 XRT_CHECK_SIZE(ListItemRecord, 80);
 
+// The library's erase of every row: each row's text is released, the
+// storage kept. A vector whose range runs backwards fails the iterators'
+// check and is left alone.
+inline void EraseListItems(GuestContext& c, gp<GuestVector> rows) {
+  if (!CheckVectorRange(c, rows)) return;
+  const uint32_t count = VectorCount(rows, sizeof(ListItemRecord));
+  for (uint32_t i = 0; i < count; ++i) {
+    ReleaseString(c, gp<GuestString>(rows->first + i * uint32_t(sizeof(ListItemRecord)) +
+                                     uint32_t(offsetof(ListItemRecord, gamer_tag))));
+  }
+  rows->last = rows->first.get();
+}
+
 inline constexpr uint32_t kFriendRecordSize = 196;  // the platform's friend record; its user id first
 inline constexpr uint32_t kMostFriends = 100;
 inline constexpr uint32_t kFriendRecordRoom = kMostFriends + 1;
@@ -72,6 +85,10 @@ XRT_CHECK_SIZE(LeaderboardReadFlow, 20720);
 inline constexpr uint32_t kEntryDataSize = 864440;
 inline constexpr uint32_t kEntryDataFormat = 0x09100800;
 inline constexpr uint32_t kEntryDataFormatOffset = 4;
+// The word of the character and style the block belongs to, and where the
+// play data starts after the header.
+inline constexpr uint32_t kEntryDataKeyOffset = 8;
+inline constexpr uint32_t kEntryDataPayloadOffset = 104;
 
 struct EntryDownloadFlow {
   StateMachineTask machine;

@@ -34,16 +34,6 @@ gp<ListItemRecord> ReadFlowRow(uint32_t address) { return gp<ListItemRecord>(add
 uint32_t ReadFlowRowCount(gp<GuestVector> rows) { return VectorCount(rows, sizeof(ListItemRecord)); }
 uint32_t ReadFlowRowAddress(gp<GuestVector> rows, uint32_t i) { return rows->first + i * uint32_t(sizeof(ListItemRecord)); }
 
-// The library's erase of every row: each row's text is released. A vector
-// whose range runs backwards fails the iterators' check and is left alone.
-void EraseAllRows(GuestContext& c, gp<GuestVector> rows) {
-  if (!CheckVectorRange(c, rows)) return;
-  for (uint32_t i = 0; i < ReadFlowRowCount(rows); ++i) {
-    ReleaseString(c, ReadFlowRow(ReadFlowRowAddress(rows, i)).at<GuestString>(offsetof(ListItemRecord, gamer_tag)));
-  }
-  rows->last = rows->first.get();
-}
-
 }  // namespace
 
 gp<LeaderboardReadFlow> LeaderboardReadFlowConstructor(GuestContext& c, gp<LeaderboardReadFlow> flow,
@@ -98,7 +88,7 @@ void ReadFlowAnswerState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
 }
 
 void ReadFlowStartReadState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
-  EraseAllRows(c, ReadFlowRows(flow));
+  EraseListItems(c, ReadFlowRows(flow));
   if (flow->mode == kFriendsMode) {
     SetFlowState(c, ReadFlowMachine(flow), sym::LeaderboardReadFlow_ReadFriendsState);
     return;

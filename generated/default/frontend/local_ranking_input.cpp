@@ -9,14 +9,9 @@
 namespace orvane::main_image {
 namespace {
 
-// Repeat word.
-constexpr uint32_t kSixRowsBack = 0x20000;
-constexpr uint32_t kSixRowsForward = 0x10000;
 // Pressed word.
 constexpr uint32_t kSwitchKinds = 0x400;
 constexpr uint32_t kChangeStorageDevice = 0x800;
-
-constexpr int32_t kSixRows = 6;
 
 void PageBySix(GuestContext& c, gp<RankingList> list, int32_t controller) {
   const int32_t count = list->row_count;

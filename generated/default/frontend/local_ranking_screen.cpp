@@ -3,8 +3,11 @@
 // after a failed one, the restart with a new filter, the own-name fill,
 // the reaction to a chosen row and the selection response.
 
+#include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/ranking_screens.h"
+#include "generated/default/frontend/storage_check_task.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
@@ -110,6 +113,32 @@ void NotifyLocalRankingScreen(GuestContext& c, gp<LocalRankingScreen> screen, ui
   }
 }
 
+// The device choice runs on the second storage slot, so that the device
+// the game saves to stays as it was while the player only looks.
+void LocalRankingStorageDeviceChosen(GuestContext& c, gp<LocalRankingScreen> screen) {
+  if (screen->device_changed != 0) {
+    screen->reload_requested = 1;
+    screen->list.widget.state_routine = c.Address(sym::Widget_RestartingState);
+  }
+  SelectStorageSlot(StorageDeviceObject(c), 0, false);
+  screen->sub_state = 0;
+  screen->list.reported_selected = -1;
+}
+
+void ChooseLocalRankingStorageDevice(GuestContext& c, gp<LocalRankingScreen> screen) {
+  SelectStorageSlot(StorageDeviceObject(c), 1, true);
+  const gp<StorageCheckTask> task = GuestNew<StorageCheckTask>(c, sizeof(StorageCheckTask));
+  if (!task) {
+    // Without room for the choice it ends at once, as one that changed
+    // nothing.
+    screen->device_changed = 0;
+    LocalRankingStorageDeviceChosen(c, screen);
+    return;
+  }
+  StorageCheckTaskConstructor(c, task, screen.address() + offsetof(LocalRankingScreen, device_changed));
+  StartWork(c, screen, task.at<Task>(), sym::LocalRankingScreen_StorageDeviceChosen);
+}
+
 void FillLocalRankingOwnNames(GuestContext& c, gp<LocalRankingScreen> screen) {
   StartWork(c, screen,
             NewFlowStep(c, sizeof(NameFillTask), sym::NameFillTask_NameFillTask,
@@ -181,6 +210,8 @@ XRT_GUEST_ROUTINE(sym::LocalRankingScreen_NoticeAnswered, LocalRankingNoticeAnsw
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_Restart, RestartLocalRankingScreen);
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_ReloadIfRequested, ReloadLocalRankingIfRequested);
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_Notify, NotifyLocalRankingScreen);
+XRT_GUEST_ROUTINE(sym::LocalRankingScreen_ChooseStorageDevice, ChooseLocalRankingStorageDevice);
+XRT_GUEST_ROUTINE(sym::LocalRankingScreen_StorageDeviceChosen, LocalRankingStorageDeviceChosen);
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_FillOwnNames, FillLocalRankingOwnNames);
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_NamesFilled, EndLocalRankingWork);
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_StartFollowUp, StartLocalRankingFollowUp);
@@ -188,5 +219,6 @@ XRT_GUEST_ROUTINE(sym::LocalRankingScreen_FollowUp, EndLocalRankingWork);
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_OnChoice, LocalRankingOnChoice);
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_SelectionChanged, LocalRankingSelectionChanged);
 XRT_GUEST_ROUTINE(sym::LocalRankingScreen_Destructor, LocalRankingScreenDestructor);
+XRT_GUEST_ROUTINE(sym::LocalRankingScreen_DeletingDestructor, DeleteWithBody<LocalRankingScreenDestructor>);
 
 }  // namespace orvane::main_image

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/ranking_screens.h"
@@ -103,7 +104,25 @@ gp<PromptTask> PromptTaskConstructor(GuestContext& c, gp<PromptTask> task, int32
   return task;
 }
 
+// Both tasks take down their task group alone: the children of both lists
+// go, the object is left a plain task.
+void DestroyWorkTask(GuestContext& c, gp<StateMachineTask> task, DataSymbol table) {
+  task->group.task.vtable = c.Address(table);
+  DestroyGroupLists(c, task.at<TaskGroup>());
+  task->group.task.vtable = c.Address(sym::Task_vtable);
+}
+
+void NameFillTaskDestructor(GuestContext& c, gp<NameFillTask> task) {
+  DestroyWorkTask(c, task.at<StateMachineTask>(), sym::NameFillTask_vtable);
+}
+void PromptTaskDestructor(GuestContext& c, gp<PromptTask> task) {
+  DestroyWorkTask(c, task.at<StateMachineTask>(), sym::PromptTask_vtable);
+}
+
 XRT_GUEST_ROUTINE(sym::NameFillTask_NameFillTask, NameFillTaskConstructor);
+XRT_GUEST_ROUTINE(sym::NameFillTask_Destructor, NameFillTaskDestructor);
+XRT_GUEST_ROUTINE(sym::NameFillTask_DeletingDestructor, DeleteWithBody<NameFillTaskDestructor>);
+XRT_GUEST_ROUTINE(sym::PromptTask_DeletingDestructor, DeleteWithBody<PromptTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::NameFillTask_Collect, NameFillCollect);
 XRT_GUEST_ROUTINE(sym::NameFillTask_Finish, EndWorkTask);
 XRT_GUEST_ROUTINE(sym::PromptTask_PromptTask, PromptTaskConstructor);

@@ -1,7 +1,8 @@
 // Destructor bodies of the menu screens and the two-choice dialog: the
-// class's own table, then the base's body. Freeing is the deleting
-// destructor's business.
+// class's own table, then the base's body; and the menu screens' deleting
+// destructors, which run the body and free the storage when asked to.
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/menu_screen.h"
 
 namespace orvane::main_image {
@@ -39,5 +40,10 @@ XRT_GUEST_ROUTINE(sym::MenuScreenC_Destructor, MenuScreenCDestructor);
 XRT_GUEST_ROUTINE(sym::MenuScreenD_Destructor, MenuScreenDDestructor);
 XRT_GUEST_ROUTINE(sym::MenuScreenE_Destructor, MenuScreenEDestructor);
 XRT_GUEST_ROUTINE(sym::ChoiceDialog_Destructor, ChoiceDialogDestructor);
+XRT_GUEST_ROUTINE(sym::MenuScreenA_DeletingDestructor, DeleteWithBody<MenuScreenADestructor>);
+XRT_GUEST_ROUTINE(sym::MenuScreenB_DeletingDestructor, DeleteWithBody<MenuScreenBDestructor>);
+XRT_GUEST_ROUTINE(sym::MenuScreenC_DeletingDestructor, DeleteWithBody<MenuScreenCDestructor>);
+XRT_GUEST_ROUTINE(sym::MenuScreenD_DeletingDestructor, DeleteWithBody<MenuScreenDDestructor>);
+XRT_GUEST_ROUTINE(sym::MenuScreenE_DeletingDestructor, DeleteWithBody<MenuScreenEDestructor>);
 
 }  // namespace orvane::main_image

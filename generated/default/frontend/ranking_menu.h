@@ -27,6 +27,17 @@ XRT_CHECK_OFFSET(RankingMenu, read_gate, 376);
 XRT_CHECK_OFFSET(RankingMenu, list_open, 380);
 XRT_CHECK_SIZE(RankingMenu, 384);
 
+// The ranking player menu: the gamer card, the content attached to an
+// online ranking entry, and close.
+struct RankingPlayerMenu {
+  ContainerWidget container;
+  be<uint32_t> entry;   // the screen's ListItemRecord, not owned
+  be<int32_t> view_id;  // the screen's view, for the content
+};
+XRT_CHECK_OFFSET(RankingPlayerMenu, entry, 356);
+XRT_CHECK_OFFSET(RankingPlayerMenu, view_id, 360);
+XRT_CHECK_SIZE(RankingPlayerMenu, 364);
+
 struct RankingMenuMonitor {
   TaskGroup group;
   be_gp<RankingMenu> menu;

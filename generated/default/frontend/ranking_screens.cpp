@@ -26,61 +26,6 @@ constexpr std::array<DataSymbol, 5> kLocalRowKeys = {
 constexpr std::array<DataSymbol, 3> kOnlineRowKeys = {
     sym::OnlineRankingScreen_RowKey0, sym::OnlineRankingScreen_RowKey1, sym::OnlineRankingScreen_RowKey2};
 
-// Help entries and rows built in the caller's frame, the first texts from
-// keys of the image and the others empty, handed to the help list and
-// released.
-class HelpTables {
- public:
-  HelpTables(GuestContext& c, StackFrame& frame, uint32_t entries, uint32_t rows)
-      : c_(c),
-        entries_(frame.Alloc<HelpEntry>(entries)),
-        rows_(frame.Alloc<HelpRow>(rows)),
-        entry_count_(entries),
-        row_count_(rows) {
-    for (uint32_t i = 0; i < entries; ++i) {
-      Entry(i)->id = int32_t(i);
-      for (uint32_t t = 0; t < 3; ++t) MakeEmpty(EntryText(i, t));
-    }
-    for (uint32_t i = 0; i < rows; ++i) {
-      Row(i)->id = int32_t(i);
-      Row(i)->variant = 0;
-      for (uint32_t t = 0; t < 5; ++t) MakeEmpty(RowText(i, t));
-    }
-  }
-  ~HelpTables() {
-    for (uint32_t i = row_count_; i-- > 0;) {
-      for (uint32_t t = 5; t-- > 0;) ReleaseString(c_, RowText(i, t));
-    }
-    for (uint32_t i = entry_count_; i-- > 0;) {
-      for (uint32_t t = 3; t-- > 0;) ReleaseString(c_, EntryText(i, t));
-    }
-  }
-
-  void SetEntryKey(uint32_t i, DataSymbol key) { AssignText(c_, EntryText(i, 0), c_.Address(key)); }
-  void SetRowKey(uint32_t i, uint32_t t, DataSymbol key) { AssignText(c_, RowText(i, t), c_.Address(key)); }
-
-  void HandTo(uint32_t help) {
-    c_.Call(sym::ListWidget_SetEntries, help, entries_, int32_t(entry_count_));
-    c_.Call(sym::ListWidget_SetRows, help, rows_, int32_t(row_count_));
-  }
-
- private:
-  gp<HelpEntry> Entry(uint32_t i) { return gp<HelpEntry>(entries_.address() + i * uint32_t(sizeof(HelpEntry))); }
-  gp<HelpRow> Row(uint32_t i) { return gp<HelpRow>(rows_.address() + i * uint32_t(sizeof(HelpRow))); }
-  gp<GuestString> EntryText(uint32_t i, uint32_t t) {
-    return Entry(i).at<GuestString>(offsetof(HelpEntry, texts) + t * uint32_t(sizeof(GuestString)));
-  }
-  gp<GuestString> RowText(uint32_t i, uint32_t t) {
-    return Row(i).at<GuestString>(offsetof(HelpRow, texts) + t * uint32_t(sizeof(GuestString)));
-  }
-
-  GuestContext& c_;
-  gp<HelpEntry> entries_;
-  gp<HelpRow> rows_;
-  uint32_t entry_count_;
-  uint32_t row_count_;
-};
-
 // Both screens: the position, the list area, and the caption at the
 // area's corner. The caption stays 0 without room for it.
 void PlaceScreen(GuestContext& c, gp<RankingList> list, DataSymbol list_width) {
@@ -106,6 +51,53 @@ uint32_t AddCaption(GuestContext& c, gp<RankingList> list) {
 
 }  // namespace
 
+// ---- The help tables ------------------------------------------------------
+
+HelpTables::HelpTables(GuestContext& c, StackFrame& frame, uint32_t entries, uint32_t rows)
+    : c_(c),
+      entries_(frame.Alloc<HelpEntry>(entries)),
+      rows_(frame.Alloc<HelpRow>(rows)),
+      entry_count_(entries),
+      row_count_(rows) {
+  for (uint32_t i = 0; i < entries; ++i) {
+    Entry(i)->id = int32_t(i);
+    for (uint32_t t = 0; t < 3; ++t) MakeEmpty(EntryText(i, t));
+  }
+  for (uint32_t i = 0; i < rows; ++i) {
+    Row(i)->id = int32_t(i);
+    Row(i)->variant = 0;
+    for (uint32_t t = 0; t < 5; ++t) MakeEmpty(RowText(i, t));
+  }
+}
+
+HelpTables::~HelpTables() {
+  for (uint32_t i = row_count_; i-- > 0;) {
+    for (uint32_t t = 5; t-- > 0;) ReleaseString(c_, RowText(i, t));
+  }
+  for (uint32_t i = entry_count_; i-- > 0;) {
+    for (uint32_t t = 3; t-- > 0;) ReleaseString(c_, EntryText(i, t));
+  }
+}
+
+void HelpTables::SetEntryKey(uint32_t i, uint32_t t, uint32_t key) { AssignText(c_, EntryText(i, t), key); }
+void HelpTables::SetRowKey(uint32_t i, uint32_t t, uint32_t key) { AssignText(c_, RowText(i, t), key); }
+
+void HelpTables::HandTo(uint32_t help) {
+  c_.Call(sym::ListWidget_SetEntries, help, entries_, int32_t(entry_count_));
+  c_.Call(sym::ListWidget_SetRows, help, rows_, int32_t(row_count_));
+}
+
+gp<HelpEntry> HelpTables::Entry(uint32_t i) {
+  return gp<HelpEntry>(entries_.address() + i * uint32_t(sizeof(HelpEntry)));
+}
+gp<HelpRow> HelpTables::Row(uint32_t i) { return gp<HelpRow>(rows_.address() + i * uint32_t(sizeof(HelpRow))); }
+gp<GuestString> HelpTables::EntryText(uint32_t i, uint32_t t) {
+  return Entry(i).at<GuestString>(offsetof(HelpEntry, texts) + t * uint32_t(sizeof(GuestString)));
+}
+gp<GuestString> HelpTables::RowText(uint32_t i, uint32_t t) {
+  return Row(i).at<GuestString>(offsetof(HelpRow, texts) + t * uint32_t(sizeof(GuestString)));
+}
+
 // ---- The local ranking screen ---------------------------------------------
 
 gp<LocalRankingScreen> LocalRankingScreenConstructor(GuestContext& c, gp<LocalRankingScreen> screen, uint32_t result,
@@ -128,8 +120,8 @@ gp<LocalRankingScreen> LocalRankingScreenConstructor(GuestContext& c, gp<LocalRa
     StackFrame frame(c.ctx, c.base, 5 * (sizeof(HelpEntry) + sizeof(HelpRow)) + 16);
     HelpTables tables(c, frame, 5, 5);
     for (uint32_t i = 0; i < 5; ++i) {
-      tables.SetEntryKey(i, kLocalEntryKeys[i]);
-      tables.SetRowKey(i, 0, kLocalRowKeys[i]);
+      tables.SetEntryKey(i, 0, c.Address(kLocalEntryKeys[i]));
+      tables.SetRowKey(i, 0, c.Address(kLocalRowKeys[i]));
     }
     tables.HandTo(help);
   }
@@ -189,8 +181,8 @@ gp<OnlineRankingScreen> OnlineRankingScreenConstructor(GuestContext& c, gp<Onlin
   if (const uint32_t help = screen->list.widget.content_list; help) {
     StackFrame frame(c.ctx, c.base, sizeof(HelpEntry) + sizeof(HelpRow) + 16);
     HelpTables tables(c, frame, 1, 1);
-    tables.SetEntryKey(0, sym::OnlineRankingScreen_EntryKey);
-    for (uint32_t t = 0; t < kOnlineRowKeys.size(); ++t) tables.SetRowKey(0, t, kOnlineRowKeys[t]);
+    tables.SetEntryKey(0, 0, c.Address(sym::OnlineRankingScreen_EntryKey));
+    for (uint32_t t = 0; t < kOnlineRowKeys.size(); ++t) tables.SetRowKey(0, t, c.Address(kOnlineRowKeys[t]));
     tables.HandTo(help);
   }
 

@@ -7,11 +7,14 @@
 
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/widgets/ranking_list.h"
+#include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
 
 inline constexpr uint32_t kLocalRankingSlots = 99;
 inline constexpr uint32_t kOnlineRankingRows = 101;
+// The online board is read a page of 100 entries at a time.
+inline constexpr uint32_t kOnlineRankingPage = 100;
 
 // A local ranking entry as the save data stores it.
 struct LocalRankingRecord {
@@ -126,20 +129,6 @@ XRT_CHECK_OFFSET(OnlineRankingScreen, caption, 820);
 XRT_CHECK_OFFSET(OnlineRankingScreen, own_read_done, 824);
 XRT_CHECK_SIZE(OnlineRankingScreen, 832);
 
-// The caption widget of the widget layer: the screens place it by its base
-// offset.
-struct CaptionWidget {
-  Widget widget;
-  be<uint32_t> text_definition;
-  be<uint32_t> font;
-  be<uint32_t> label;
-  GuestString caption;
-  Vec2 base_offset;
-};
-XRT_CHECK_OFFSET(CaptionWidget, caption, 204);
-XRT_CHECK_OFFSET(CaptionWidget, base_offset, 232);
-XRT_CHECK_SIZE(CaptionWidget, 240);
-
 // The widget layer's help-list records: an entry with three texts, a row
 // with a variant and five.
 struct HelpEntry {
@@ -153,6 +142,40 @@ struct HelpRow {
   GuestString texts[5];
 };
 XRT_CHECK_SIZE(HelpRow, 148);
+
+// Help entries and rows built in the caller's frame, the texts from keys of
+// the image (all others empty), ids from 0 in order, handed to a help list
+// and released.
+class HelpTables {
+ public:
+  HelpTables(GuestContext& c, StackFrame& frame, uint32_t entries, uint32_t rows);
+  ~HelpTables();
+  HelpTables(const HelpTables&) = delete;
+  HelpTables& operator=(const HelpTables&) = delete;
+
+  // Text t of entry i (t below 3) or of row i (t below 5) := the key, a
+  // zero-terminated text of the image.
+  void SetEntryKey(uint32_t i, uint32_t t, uint32_t key);
+  void SetRowKey(uint32_t i, uint32_t t, uint32_t key);
+  void HandTo(uint32_t help);
+
+ private:
+  gp<HelpEntry> Entry(uint32_t i);
+  gp<HelpRow> Row(uint32_t i);
+  gp<GuestString> EntryText(uint32_t i, uint32_t t);
+  gp<GuestString> RowText(uint32_t i, uint32_t t);
+
+  GuestContext& c_;
+  gp<HelpEntry> entries_;
+  gp<HelpRow> rows_;
+  uint32_t entry_count_;
+  uint32_t row_count_;
+};
+
+// The screens' six-row steps: back and forward in the repeat word.
+inline constexpr uint32_t kSixRowsBack = 0x20000;
+inline constexpr uint32_t kSixRowsForward = 0x10000;
+inline constexpr int32_t kSixRows = 6;
 
 // The local screen's own operation after the list's: the texts of a slot.
 inline constexpr uint32_t kLocalSlotFormatRecord = 27;

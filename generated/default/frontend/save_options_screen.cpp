@@ -89,7 +89,7 @@ void SaveOptionsSelectionChanged(GuestContext& c, gp<ContainerScreen> screen, ui
 
 void DestroySaveOptionsScreen(GuestContext& c, gp<ContainerScreen> screen, uint32_t flags) {
   *screen.at<be<uint32_t>>() = c.Address(sym::Settings_MenuScreenI_vtable);
-  c.Call(sym::ContainerWidget_Destructor, screen, flags);
+  c.Call(sym::ContainerWidget_DeletingDestructor, screen, flags);
 }
 
 // A stub of the kind the state word holds: slot 23 of the object.

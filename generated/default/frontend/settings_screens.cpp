@@ -181,7 +181,7 @@ void DestroySettingsScreen(GuestContext& c, gp<ContainerScreen> screen, uint32_t
     live->items[mode].counter = 0;
     live->run_counter = 1;
   }
-  c.Call(sym::ContainerWidget_Destructor, screen, flags);
+  c.Call(sym::ContainerWidget_DeletingDestructor, screen, flags);
 }
 
 // ---------------------------------------------------------------------------

@@ -83,7 +83,7 @@ void SoundLevelsRefreshItems(GuestContext& c, gp<ContainerScreen> screen, uint32
 
 void DestroySoundLevelsScreen(GuestContext& c, gp<ContainerScreen> screen, uint32_t flags) {
   *screen.at<be<uint32_t>>() = c.Address(sym::Settings_MenuScreenJ_vtable);
-  c.Call(sym::ContainerWidget_Destructor, screen, flags);
+  c.Call(sym::ContainerWidget_DeletingDestructor, screen, flags);
 }
 
 XRT_GUEST_ROUTINE(sym::Settings_MenuScreenJ_FindSettingWord, SoundLevelWord);

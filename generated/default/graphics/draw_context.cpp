@@ -25,10 +25,6 @@ Rect RectFromHalves(uint64_t first, uint64_t second) {
 
 }  // namespace
 
-gp<DrawContext> TheDrawContext(GuestContext& c) {
-  return c.Data<be_gp<DrawContext>>(sym::DrawContextPointer)->get();
-}
-
 void CreateDrawContext(GuestContext& c, uint32_t mode) {
   if (TheDrawContext(c)) return;
   gp<DrawContext> dc = GuestNew<DrawContext>(c, sizeof(DrawContext));

@@ -51,7 +51,11 @@ XRT_CHECK_SIZE(DrawContext, 160);
 
 inline constexpr uint32_t kTransformSize = 48;
 
-gp<DrawContext> TheDrawContext(GuestContext& c);
+// The drawing layer's one draw context. Nearly every device call reads it,
+// so the read stands in line.
+inline gp<DrawContext> TheDrawContext(GuestContext& c) {
+  return c.Data<be_gp<DrawContext>>(sym::DrawContextPointer)->get();
+}
 
 void CreateDrawContext(GuestContext& c, uint32_t mode);
 gp<DrawContext> DrawContextConstructor(GuestContext& c, gp<DrawContext> dc, uint32_t mode);

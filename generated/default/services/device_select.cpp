@@ -108,13 +108,7 @@ void UpdateDeviceSelect(GuestContext& c, gp<StorageDevice> device) {
 // Switching keeps the device of the slot being left; with `keep` a slot
 // that never had a device takes the current one.
 uint32_t SelectSlot(GuestContext&, gp<StorageDevice> device, uint32_t slot, uint32_t keep) {
-  const uint32_t current = device->slot;
-  if (slot != current && slot < kDeviceSlots && current < kDeviceSlots) {
-    device->slot_devices[current] = device->device_id;
-    device->device_id = device->slot_devices[slot];
-    if (keep != 0 && device->device_id == 0) device->device_id = device->slot_devices[current];
-    device->slot = slot;
-  }
+  SelectStorageSlot(device, slot, keep != 0);
   return device->device_id;
 }
 

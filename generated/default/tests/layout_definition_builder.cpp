@@ -2,14 +2,19 @@
 
 namespace orvane::main_image::testing {
 
-DefinitionBuilder::DefinitionBuilder()
-    : TreeBuilder(KeyForm::kSortedList,
-                  {"name", "keys", "fl", "order", "kind", "plane", "image", "shape", "area", "limit", "keep", "turn", "carry",
-          "radial", "fourth", "spawn", "children", "ot", "ct", "loop", "end", "names", "values", "v1", "v2", "v3",
-          "v4", "parts", "lg", "lb", "groups", "blocks", "bk", "f", "m", "p", "n1", "n2", "pos", "a", "ev", "cp",
-          "nk", "bf", "or", "ao", "ob", "tp", "fo", "ek", "i0", "i1", "s0", "s1", "sp", "curves", "x", "y", "d",
-          "menu", "target", "main", "inner", "spark", "idle", "cycle", "missing", "nest", "emit", "dot", "button",
-          "px", "py", "w", "h", "u", "v", "format", "version", "m1", "m2", "m3", "resources", "items", "res", "an"}) {}
+const std::vector<std::string>& DefinitionBuilder::Keys() {
+  static const std::vector<std::string> keys = {
+      "name", "keys", "fl", "order", "kind", "plane", "image", "shape", "area", "limit", "keep", "turn",
+      "carry", "radial", "fourth", "spawn", "children", "ot", "ct", "loop", "end", "names", "values", "v1",
+      "v2", "v3", "v4", "parts", "lg", "lb", "groups", "blocks", "bk", "f", "m", "p", "n1", "n2", "pos", "a",
+      "ev", "cp", "nk", "bf", "or", "ao", "ob", "tp", "fo", "ek", "i0", "i1", "s0", "s1", "sp", "curves", "x",
+      "y", "d", "menu", "target", "main", "inner", "spark", "idle", "cycle", "missing", "nest", "emit", "dot",
+      "button", "px", "py", "w", "h", "u", "v", "format", "version", "m1", "m2", "m3", "resources", "items",
+      "res", "an"};
+  return keys;
+}
+
+DefinitionBuilder::DefinitionBuilder() : TreeBuilder(KeyForm::kSortedList, Keys()) {}
 
 Bytes DefinitionBuilder::PartNode(const PartNodeSpec& spec) {
   std::vector<Bytes> children;

@@ -47,6 +47,8 @@ struct KeySpec {
 class DefinitionBuilder : public TreeBuilder {
  public:
   DefinitionBuilder();
+  // The key dictionary of every definition it builds.
+  static const std::vector<std::string>& Keys();
 
   Bytes PartNode(const PartNodeSpec& spec);
   // The draw order lists the parts below the root in pre-order, and the name

@@ -4,6 +4,7 @@
 
 #include "generated/default/data/packed_tree.h"
 #include "generated/default/tests/main_image_test.h"
+#include "generated/default/tests/packed_tree_builder.h"
 
 namespace orvane::main_image {
 namespace {
@@ -27,6 +28,41 @@ TEST_F(PackedTreeFieldsTest, FieldAtTheEndOfTheFileReadsOnlyTheFilesBytes) {
     const uint32_t tree = HeapAlloc(sizeof(PackedTree));
     Call(sym::PackedTree_Attach, tree, data, k.file_size);
     EXPECT_EQ(Peek<uint32_t>(tree + 16), data + k.key_offsets) << k.file_size << "-byte file";
+  }
+}
+
+// The last stored key of the dictionary runs to the end of the file without
+// its zero byte; the memory after the file goes on as "c". The key's bytes
+// past the file read as zeros, so "ab" is the key and "abc" is not.
+TEST_F(PackedTreeFieldsTest, StoredKeyAtTheEndOfTheFileEndsWithTheFile) {
+  testing::Bytes file(40, 0);
+  file[0] = 'P', file[1] = 'T', file[2] = 'R';
+  file[4] = 1;  // sorted key list
+  const testing::Bytes offsets = testing::CountedArray({0, 2});
+  file[8] = 40;
+  file[12] = uint8_t(40 + offsets.size());
+  file.insert(file.end(), offsets.begin(), offsets.end());
+  const char pool[] = {'a', 0, 'a', 'b'};
+  file.insert(file.end(), pool, pool + sizeof(pool));
+  const uint32_t data = HeapAlloc(uint32_t(file.size()) + 2);
+  for (uint32_t i = 0; i < file.size(); ++i) Poke<uint8_t>(data + i, file[i]);
+  Poke<uint8_t>(data + uint32_t(file.size()), 'c');
+  Poke<uint8_t>(data + uint32_t(file.size()) + 1, 0);
+  const uint32_t tree = HeapAlloc(sizeof(PackedTree));
+  Call(sym::PackedTree_Attach, tree, data, uint32_t(file.size()));
+
+  struct Case {
+    const char* key;
+    uint32_t found;
+    uint32_t id;
+  };
+  const Case cases[] = {{"ab", 1, 1}, {"a", 1, 0}, {"abc", 0, 0}, {"abd", 0, 0}, {"", 0, 0}, {"b", 0, 0}};
+  for (const Case& k : cases) {
+    const uint32_t id = HeapAlloc(4);
+    EXPECT_EQ(Call<uint32_t>(sym::PackedTree_FindKey, tree, String(k.key), id), k.found) << '"' << k.key << '"';
+    if (k.found) {
+      EXPECT_EQ(Peek<uint32_t>(id), k.id) << '"' << k.key << '"';
+    }
   }
 }
 

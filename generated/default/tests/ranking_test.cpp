@@ -174,6 +174,14 @@ void RankingTest::SeedPageDoubles() {
   });
 }
 
+uint32_t RankingTest::GiveUserState(uint32_t active_user) {
+  const uint32_t users = Alloc(sizeof(UserState));
+  const uint32_t services = Peek<uint32_t>(Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console));
+  Poke<uint32_t>(services + offsetof(ConsoleServices, user_state), users);
+  Poke<uint32_t>(users + offsetof(UserState, active_user), active_user);
+  return users;
+}
+
 void RankingTest::GiveRecords(uint32_t screen, const std::vector<std::pair<uint32_t, uint64_t>>& ranks_and_ids) {
   GuestContext c = Guest();
   const gp<GuestVector> records(screen + offsetof(OnlineRankingScreen, records));

@@ -81,6 +81,8 @@ class RankingTest : public ContainerTest {
   // texts, IntToText, the caption's title, the highlight bar, the text
   // widget and the leaderboard records' bounds-tested access.
   void SeedPageDoubles();
+  // The console services' user state, with the active user index.
+  uint32_t GiveUserState(uint32_t active_user);
   // Appends leaderboard records (rank, XUID) to an online screen's page.
   void GiveRecords(uint32_t screen, const std::vector<std::pair<uint32_t, uint64_t>>& ranks_and_ids);
 

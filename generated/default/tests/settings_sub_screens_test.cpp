@@ -75,7 +75,7 @@ class SubScreenTest : public SettingsTest {
       Poke<uint32_t>(Addr(k.table) + 4 * kContainerSlotActivateHook, hook);
     }
     // The base's destructor frees the screen when asked to.
-    RegisterRoutine(ThisImage(), sym::ContainerWidget_Destructor, [this](PPCContext& ctx, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::ContainerWidget_DeletingDestructor, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t screen = uint32_t(ctx.r3), flags = uint32_t(ctx.r4);
       log_.push_back({"base destructor", screen, flags});
       GuestContext c = Guest();

@@ -81,7 +81,7 @@ SettingsTest::SettingsTest() {
   RegisterRoutine(ThisImage(), sym::ListTextRecord_Destructor, logging("text destructor"));
   RegisterRoutine(ThisImage(), sym::ListRowRecord_Destructor, logging("row destructor"));
   RegisterRoutine(ThisImage(), sym::ApplyScreenSettings, logging("apply"));
-  RegisterRoutine(ThisImage(), sym::ContainerWidget_Destructor, logging("base destructor"));
+  RegisterRoutine(ThisImage(), sym::ContainerWidget_DeletingDestructor, logging("base destructor"));
   RegisterRoutine(ThisImage(), sym::ContainerWidget_SetItemFlags, [this](PPCContext& ctx, uint8_t*) {
     log_.push_back({"flags", uint32_t(ctx.r4), uint32_t(ctx.r5)});
     ctx.r3 = 1;

@@ -4,6 +4,7 @@
 
 #include "generated/default/widgets/ranking_list.h"
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/text_lookup.h"
@@ -18,20 +19,6 @@ namespace orvane::main_image {
 namespace {
 
 constexpr int32_t kListTypeWord = 7;
-
-// Repeat word.
-constexpr uint32_t kRowUp = 0x40000;
-constexpr uint32_t kRowDown = 0x80000;
-// Pressed word.
-constexpr uint32_t kDecide = 0x1;
-constexpr uint32_t kCancel = 0x2;
-
-IntPair SelectionPair(gp<RankingList> list) {
-  IntPair pair;
-  pair.first = list->selected.get();
-  pair.second = list->reported_selected.get();
-  return pair;
-}
 
 // A shown scroll arrow in the list's font with the text under the key; 0
 // without room for it.
@@ -151,11 +138,11 @@ void StepRankingSelection(GuestContext& c, gp<RankingList> list, int32_t control
   const int32_t count = list->row_count;
   if (count <= 0) return;
   // Up and down in one frame cancel out, wrap-around included.
-  if (ControllerButtons(c, controller).repeat & kRowUp) {
+  if (ControllerButtons(c, controller).repeat & kListRowUp) {
     const int32_t selected = list->selected - 1;
     list->selected = selected < 0 ? count - 1 : selected;
   }
-  if (ControllerButtons(c, controller).repeat & kRowDown) {
+  if (ControllerButtons(c, controller).repeat & kListRowDown) {
     const int32_t selected = list->selected + 1;
     list->selected = selected >= count ? 0 : selected;
   }
@@ -170,12 +157,12 @@ void ReportRankingSelection(GuestContext& c, gp<RankingList> list) {
 
 bool DecideOrCancelRankingList(GuestContext& c, gp<RankingList> list, int32_t controller) {
   const uint32_t pressed = ControllerButtons(c, controller).pressed;
-  if (pressed & kDecide) {
+  if (pressed & kListDecide) {
     c.CallVirtual(list, kListSlotRowActivated, ByValue<IntPair>{SelectionPair(list)});
     list->widget.state_routine = c.Address(sym::Widget_DecidedState);
     return true;
   }
-  if (pressed & kCancel) {
+  if (pressed & kListCancel) {
     PlayMenuSound(c, kSoundCancel);
     list->widget.state_routine = c.Address(sym::Widget_CancelledState);
     return true;
@@ -216,6 +203,7 @@ void PlayRankingListActivateSound(GuestContext& c, gp<RankingList>) { PlayMenuSo
 XRT_GUEST_ROUTINE(sym::RankingList_RankingList, RankingListConstructor);
 XRT_GUEST_ROUTINE(sym::RankingList_Build, BuildRankingList);
 XRT_GUEST_ROUTINE(sym::RankingList_Destructor, RankingListDestructor);
+XRT_GUEST_ROUTINE(sym::RankingList_DeletingDestructor, DeleteWithBody<RankingListDestructor>);
 XRT_GUEST_ROUTINE(sym::RankingList_HandleInput, HandleRankingListInput);
 XRT_GUEST_ROUTINE(sym::RankingList_SelectionChanged, RankingListSelectionChanged);
 XRT_GUEST_ROUTINE(sym::RankingList_ReportAndClose, ReportRankingListAndClose);

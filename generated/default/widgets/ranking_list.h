@@ -60,6 +60,22 @@ inline constexpr uint32_t kListSlotSelectionChanged = 24;
 inline constexpr uint32_t kListSlotRowActivated = 25;
 inline constexpr uint32_t kListSlotPlayActivateSound = 26;
 
+// The list's buttons: up and down in the repeat word, decide and cancel in
+// the pressed word.
+inline constexpr uint32_t kListRowUp = 0x40000;
+inline constexpr uint32_t kListRowDown = 0x80000;
+inline constexpr uint32_t kListDecide = 0x1;
+inline constexpr uint32_t kListCancel = 0x2;
+
+// The selection and the one last reported, as the list's responses take
+// them.
+inline IntPair SelectionPair(gp<RankingList> list) {
+  IntPair pair;
+  pair.first = list->selected.get();
+  pair.second = list->reported_selected.get();
+  return pair;
+}
+
 // The text-table slot of the rows' second font.
 inline constexpr uint32_t kRowSecondFontTable = 4;
 

@@ -5,6 +5,7 @@
 // out.
 
 #include "generated/default/engine/task_group.h"
+#include "generated/default/graphics/guest_vector.h"
 #include "generated/default/text/guest_string.h"
 
 namespace orvane::main_image {
@@ -169,9 +170,62 @@ inline void WriteWidgetOffset(gp<Widget> widget) {
   if (const gp<DisplayNode> node = DisplayNodeOf(widget); node) node->offset = widget->offset;
 }
 
+// The list widget: the content of a menu list (its rows and row texts) and
+// the caption and value labels that show the texts of one row id.
+struct ListWidget {
+  Widget widget;
+  be<uint32_t> caption_text_definition;  // root of the common text definition (table 1), 0 when none
+  be<uint32_t> caption_font;             // owned by the caption label
+  be<uint32_t> caption_label;            // TextLabel
+  uint8_t row_text_option;               // captions from the row texts' third texts
+  uint8_t pad205[3];
+  be<uint32_t> value_text_definition;
+  be<uint32_t> value_font;   // owned by the list, borrowed by the value label
+  GuestVector row_texts;     // ListRowText records
+  GuestString caption;
+  be<float> caption_font_scale;
+  GuestVector rows;          // ListRow records
+  be<uint32_t> value_label;  // SharedFontLabel
+};
+XRT_CHECK_OFFSET(ListWidget, caption_text_definition, 192);
+XRT_CHECK_OFFSET(ListWidget, caption_label, 200);
+XRT_CHECK_OFFSET(ListWidget, row_text_option, 204);
+XRT_CHECK_OFFSET(ListWidget, value_text_definition, 208);
+XRT_CHECK_OFFSET(ListWidget, value_font, 212);
+XRT_CHECK_OFFSET(ListWidget, row_texts, 216);
+XRT_CHECK_OFFSET(ListWidget, caption, 240);
+XRT_CHECK_OFFSET(ListWidget, caption_font_scale, 268);
+XRT_CHECK_OFFSET(ListWidget, rows, 272);
+XRT_CHECK_OFFSET(ListWidget, value_label, 296);
+XRT_CHECK_SIZE(ListWidget, 300);
+
+// The text-table slots of the common text definition (the fonts) and of
+// the definitions of the text, list and caption widgets.
+inline constexpr uint32_t kCommonTextTableId = 1;
+inline constexpr uint32_t kWidgetDefinitionTableId = 7;
+
+// The caption widget: one short text sized to it, hidden while its text is
+// empty; the screens place it by its base offset.
+struct CaptionWidget {
+  Widget widget;
+  be<uint32_t> text_definition;  // root of the common text definition (table 1), 0 when none
+  be<uint32_t> font;             // owned by the label
+  be<uint32_t> label;            // TextLabel
+  GuestString caption;
+  Vec2 base_offset;  // added to the position node's place
+};
+XRT_CHECK_OFFSET(CaptionWidget, caption, 204);
+XRT_CHECK_OFFSET(CaptionWidget, base_offset, 232);
+XRT_CHECK_SIZE(CaptionWidget, 240);
+
 gp<Widget> WidgetConstructor(GuestContext& c, gp<Widget> widget, uint32_t result_out, uint8_t start_hidden);
 void WidgetDestructor(GuestContext& c, gp<Widget> widget);
 void BuildWidget(GuestContext& c, gp<Widget> widget);
+void ShowWidget(GuestContext& c, gp<Widget> widget);
+void LayoutListCaption(GuestContext& c, gp<ListWidget> list);
+void ShowListSlotText(GuestContext& c, gp<ListWidget> list, uint32_t id, uint32_t mode);
+void ShowListRowText(GuestContext& c, gp<ListWidget> list, uint32_t id, uint32_t mode);
+void HideWidget(GuestContext& c, gp<Widget> widget);
 void SetWidgetSize(GuestContext& c, gp<Widget> widget, ByValue<Vec2> size);
 gp<WidgetGroup> WidgetGroupConstructor(GuestContext& c, gp<WidgetGroup> hide, uint32_t owner);
 

@@ -1,6 +1,7 @@
 // The appear and hide motions of a built widget: the appear state, showing
-// and hiding at run time, the hide task that carries a hide out beside the
-// state machine, and the direct switch of the model's visibility.
+// and hiding at run time, a class's own slide-out state, the hide task that
+// carries a hide out beside the state machine, and the direct switch of the
+// model's visibility.
 //
 // Both motions take thirteen frames (frame counter 0 to 12) and travel
 // kAppearStep of the way per frame counter step. The picture they move is
@@ -15,6 +16,9 @@
 
 namespace orvane::main_image {
 namespace {
+
+// The row id no row text carries: the list's texts slide out.
+constexpr int32_t kNoRowText = -1;
 
 // hidden + t * (shown - hidden), each step rounded to single.
 float AppearAt(float hidden, float shown, float t) { return hidden + t * (shown - hidden); }
@@ -80,6 +84,21 @@ void HideWidget(GuestContext& c, gp<Widget> widget) {
   LinkAtTail(ParallelOf(widget.at<TaskGroup>()), hide.at<Task>());
 }
 
+// A class's own slide-out: the hide motion without hiding the model, which
+// is left to the state of slot 17. Its first step hides the texts of the
+// content list the widget keeps.
+void WidgetSlideOutStep(GuestContext& c, gp<Widget> widget) {
+  const int32_t frame = widget->animator_frames.get();
+  if (frame == 0 && widget->content_list) {
+    ShowListRowText(c, gp<ListWidget>(widget->content_list), uint32_t(kNoRowText), 0);
+  }
+  const float t = MotionFraction(c, frame);
+  widget->offset = MakeVec2(HideAt(widget->hidden_offset.x.get(), widget->shown_offset.x.get(), t),
+                            HideAt(widget->hidden_offset.y.get(), widget->shown_offset.y.get(), t));
+  WriteWidgetOffset(widget);
+  if (StepMotionFrame(widget)) widget->state_routine = c.Address(sym::CompositeWidget_ChildState);
+}
+
 // Without motion; showing puts the offset at rest but leaves the display
 // node where it is.
 void SetWidgetModelVisible(GuestContext&, gp<Widget> widget, uint8_t visible) {
@@ -143,6 +162,7 @@ XRT_GUEST_ROUTINE(sym::Widget_Appear, WidgetAppear);
 XRT_GUEST_ROUTINE(sym::Widget_Show, ShowWidget);
 XRT_GUEST_ROUTINE(sym::Widget_Hide, HideWidget);
 XRT_GUEST_ROUTINE(sym::Widget_SetModelVisible, SetWidgetModelVisible);
+XRT_GUEST_ROUTINE(sym::Widget_SlideOutStep, WidgetSlideOutStep);
 XRT_GUEST_ROUTINE(sym::WidgetGroup_WidgetGroup, WidgetGroupConstructor);
 XRT_GUEST_ROUTINE(sym::WidgetGroup_Destructor, WidgetGroupDestructor);
 XRT_GUEST_ROUTINE(sym::WidgetGroup_DeletingDestructor, DeleteWidgetGroup);
