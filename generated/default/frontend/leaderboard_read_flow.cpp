@@ -19,7 +19,7 @@ namespace orvane::main_image {
 namespace {
 
 // The read tasks' sizes.
-constexpr uint32_t kStatsEnumTaskSize = 280;
+constexpr uint32_t kStatsEnumTaskSize = 284;  // the task with its enumerator handle
 constexpr uint32_t kFriendsTaskSize = 80;
 constexpr uint32_t kRowTableSize = 148;
 constexpr uint32_t kQuestionKind = 4;

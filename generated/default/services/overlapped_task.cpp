@@ -26,8 +26,15 @@ gp<Task> AppendWaitText(GuestContext& c, gp<StateMachineTask> task, DataSymbol k
   return text;
 }
 
+// Without room for the callback task the task ends at once, as the
+// callback would have ended it.
 void FinishOverlappedTask(GuestContext& c, gp<StateMachineTask> task) {
-  QueueTask(task.at<TaskGroup>(), NewCallback(c, task.address(), sym::SetStateDelete));
+  const gp<Task> callback = NewCallback(c, task.address(), sym::SetStateDelete);
+  if (!callback) {
+    task->group.task.state = kTaskFinished;
+    return;
+  }
+  QueueTask(task.at<TaskGroup>(), callback);
 }
 
 void CancelPendingCall(GuestContext& c, gp<Overlapped> overlapped, gp<Task> wait_text) {

@@ -24,7 +24,7 @@ inline void NextState(GuestContext& c, gp<StateMachineTask> task, CodeSymbol sta
 gp<Task> AppendWaitText(GuestContext& c, gp<StateMachineTask> task, DataSymbol key, DataSymbol section,
                         uint32_t answer, uint32_t time);
 // The finish step: a callback task on the first list that ends the task.
-// Without room for it the step runs again next frame.
+// Without room for it the task's state word is set to ended at once.
 void FinishOverlappedTask(GuestContext& c, gp<StateMachineTask> task);
 // The destructor's part for a call still pending: the wait text is asked
 // to close, then the call is cancelled, before any of its memory goes.
