@@ -23,6 +23,8 @@ static_assert(offsetof(UserState, active_user) == offsetof(InputMapping, pressin
 gp<ConsoleServices> TheNotifyHub(GuestContext& c);
 gp<SystemStatus> TheSystemStatus(GuestContext& c);
 gp<UserState> TheSigninState(GuestContext& c);
+// Whether the online service is out of reach (the connection or the probe).
+uint32_t IsOnlineUnavailable(GuestContext& c, gp<SystemStatus> status);
 
 // Takes one queued notification of one id from a listener: true when one
 // was there, with its parameter.
