@@ -12,8 +12,8 @@
 //     on the game's thread, the rebuild and the same draw on the render
 //     thread, through the render queue under the device mutex.
 // Each batch of draws ends its frame (submitted) in both, and is timed until
-// that is done. Both report draws per second; capture and replay should
-// stay within 1.5 times the direct cost.
+// that is done. Both report draws per second; the runner prints the ratio
+// of capture and replay to the direct cost beside its goal.
 
 #include <benchmark/benchmark.h>
 
