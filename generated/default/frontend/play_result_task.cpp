@@ -19,8 +19,6 @@
 
 namespace orvane::main_image {
 
-void ClearListItemRecords(GuestContext& c, gp<GuestVector> records);
-
 namespace {
 
 // The play values the header repeats, by their offsets in the play data.

@@ -112,6 +112,9 @@ inline gp<GuestVector> BoardRows(gp<PlayResultTask> task, uint32_t board) {
   return gp<GuestVector>(ResultField(task, offsetof(PlayResultTask, board_rows) + board * sizeof(GuestVector)));
 }
 
+// The leaderboard row vectors' clear, of the widget layer.
+void ClearListItemRecords(GuestContext& c, gp<GuestVector> records);
+
 void SelectStep(GuestContext& c, gp<PlayResultTask> task, CodeSymbol step);
 // The stage's play data, or 0.
 uint32_t StagePlayData(GuestContext& c, gp<PlayResultTask> task);

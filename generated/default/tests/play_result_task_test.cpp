@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "generated/default/frontend/front_end_services.h"
+#include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/menu_screen.h"
 #include "generated/default/frontend/play_result_task.h"
 #include "generated/default/tests/widget_classes_test.h"
@@ -45,13 +46,14 @@ class PlayResultTaskTest : public WidgetClassesTest {
     const std::pair<DataSymbol, DataSymbol> keys[] = {
         {sym::PlayResultTask_SaveQuestionKey, sym::PlayResultTask_SaveQuestionSection},
         {sym::PlayResultTask_SaveRetryKey, sym::PlayResultTask_SaveRetrySection},
+        {sym::PlayResultTask_UploadQuestionKey, sym::PlayResultTask_UploadQuestionSection},
         {sym::PlayResultTask_UploadDeclinedKey, sym::PlayResultTask_UploadDeclinedSection},
         {sym::PlayResultTask_NotSignedInKey, sym::PlayResultTask_NotSignedInSection},
         {sym::PlayResultTask_ConnectionLostKey, sym::PlayResultTask_ConnectionLostSection},
         {sym::PlayResultTask_RetryQuestionKey, sym::PlayResultTask_RetryQuestionSection},
         {sym::PlayResultTask_GivingUpKey, sym::PlayResultTask_GivingUpSection},
     };
-    const char* names[] = {"save?", "save again?", "declined", "signed out", "lost", "retry?", "giving up"};
+    const char* names[] = {"save?", "save again?", "upload?", "declined", "signed out", "lost", "retry?", "giving up"};
     for (size_t i = 0; i < std::size(keys); ++i) {
       PokeText(keys[i].first, names[i]);
       PokeText(keys[i].second, "result");
@@ -143,6 +145,40 @@ class PlayResultTaskTest : public WidgetClassesTest {
     });
   }
 
+  // The leaderboard stage's neighbours: the player's own row, the play
+  // type, the board ids and the read of the player's rows.
+  void SeedLeaderboardNeighbours() {
+    RegisterRoutine(ThisImage(), sym::MakeOwnListItemRecord, [this](PPCContext& ctx, uint8_t*) {
+      const uint32_t row = uint32_t(ctx.r3);
+      GuestContext c = Guest();
+      c.Call(sym::ListItemRecord_ListItemRecord, row);
+      Poke<uint8_t>(row + offsetof(ListItemRecord, mark_first), detail_a_);
+      Poke<uint8_t>(row + offsetof(ListItemRecord, mark_second), detail_b_);
+      ctx.r3 = row;
+    });
+    RegisterRoutine(ThisImage(), sym::ModuleLoader_GetResultKind, [this](PPCContext& ctx, uint8_t*) {
+      ctx.r3 = play_type_;
+    });
+    RegisterRoutine(ThisImage(), sym::LeaderboardIdLookup, [](PPCContext& ctx, uint8_t*) {
+      ctx.r3 = 1000 * uint32_t(ctx.r3) + 100 * uint32_t(ctx.r4) + uint32_t(ctx.r5);
+    });
+    RegisterRoutine(ThisImage(), sym::StatsReadTask_StatsReadTask, [this](PPCContext& ctx, uint8_t*) {
+      Worker(ctx, "read " + std::to_string(Peek<uint64_t>(uint32_t(ctx.r4))) + " " + std::to_string(uint32_t(ctx.r5)) +
+                      " " + std::to_string(uint32_t(ctx.r7)));
+      read_args_ = {uint32_t(ctx.r6), uint32_t(ctx.r8), uint32_t(ctx.r9)};
+    });
+  }
+  // A row of a board with its rating.
+  void AddRow(uint32_t task, uint32_t board, uint64_t rating) {
+    const uint32_t row = Alloc(sizeof(ListItemRecord));
+    Call(sym::ListItemRecord_ListItemRecord, row);
+    Poke<uint64_t>(row + offsetof(ListItemRecord, score), rating);
+    Call(sym::std_vector_ListItemRecord__push_back, BoardRows(gp<PlayResultTask>(task), board), row);
+  }
+  uint32_t RowCount(uint32_t task, uint32_t board) {
+    return VectorCount(BoardRows(gp<PlayResultTask>(task), board), sizeof(ListItemRecord));
+  }
+
   void Worker(PPCContext& ctx, const std::string& what) {
     Poke<uint32_t>(uint32_t(ctx.r3), worker_table_);
     steps_.push_back(what);
@@ -202,6 +238,10 @@ class PlayResultTaskTest : public WidgetClassesTest {
   // The workers made and the messages answered, in order.
   std::vector<std::string> steps_;
   std::deque<uint32_t> presses_;
+  uint8_t detail_a_ = 0;
+  uint8_t detail_b_ = 0;
+  uint32_t play_type_ = 0;
+  std::vector<uint32_t> read_args_;  // ids, rows, failure word
   std::deque<int32_t> targets_;
   std::deque<uint32_t> writes_;
 };
@@ -510,6 +550,158 @@ TEST_F(PlayResultTaskTest, FinishWaitsForRoomForItsCallback) {
   ASSERT_TRUE(IsLiveBlock(task));
   EXPECT_EQ(Field(task, offsetof(PlayResultTask, state_routine)), Addr(sym::PlayResultTask_Finish));
   EXPECT_NE(RunToEnd(task), 0);
+}
+
+class PlayResultLeaderboardTest : public PlayResultTaskTest {
+ protected:
+  PlayResultLeaderboardTest() { SeedLeaderboardNeighbours(); }
+
+  uint32_t NewBoardTask(uint32_t character) {
+    const uint32_t task = HeapAlloc(sizeof(PlayResultTask));
+    Call(sym::PlayResultTask_PlayResultTask, task, character, stage_);
+    return task;
+  }
+  std::vector<std::string> Messages(uint32_t task) {
+    std::vector<std::string> messages;
+    for (const uint32_t queued : ListChildren(task + offsetof(TaskGroup, sequence))) {
+      messages.push_back(ReadString(queued + offsetof(TextWidget, text)));
+    }
+    return messages;
+  }
+};
+
+TEST_F(PlayResultLeaderboardTest, AskUploadSetsUpTheBoards) {
+  struct Case {
+    std::string name;
+    uint32_t character;
+    uint8_t detail_a;
+    uint8_t detail_b;
+    uint32_t play_type;
+    uint32_t second_id;
+    uint32_t count;
+  };
+  const Case cases[] = {
+      {"variant 1", 5, 0, 0, 0, 5001, 2},
+      {"detailA 3 and detailB 2 give variant 2", 5, 3, 2, 1, 5102, 2},
+      {"both bits give variant 4", 7, 1, 1, 2, 7204, 2},
+      {"character 2 has one board", 2, 0, 1, 0, 2003, 1},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    detail_a_ = row.detail_a;
+    detail_b_ = row.detail_b;
+    play_type_ = row.play_type;
+    const uint32_t task = NewBoardTask(row.character);
+    Poke<uint32_t>(task + offsetof(PlayResultTask, needs_write), 1);
+    Poke<uint32_t>(task + offsetof(PlayResultTask, needs_attachment) + 4, 1);
+    Call(sym::PlayResultTask_AskUpload, task);
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, board_ids)), 1000 * row.character + 100 * row.play_type);
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, board_ids) + 4), row.second_id);
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, board_count)), row.count);
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, needs_write)), 0u);
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, needs_attachment) + 4), 0u);
+    EXPECT_EQ(Messages(task), (std::vector<std::string>{"upload?"}));
+    EXPECT_EQ(Peek<uint32_t>(ListChildren(task + offsetof(TaskGroup, sequence)).at(0) +
+                             offsetof(TextWidget, input_kind)),
+              uint32_t(kTextWidgetQuestion));
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, state_routine)), Addr(sym::PlayResultTask_CheckUpload));
+    Call(sym::PlayResultTask_DeletingDestructor, task, 1u);
+  }
+}
+
+TEST_F(PlayResultLeaderboardTest, ReadBoardsNeedsASignedInUserWithAnXuid) {
+  struct Case {
+    std::string name;
+    uint32_t active_user;
+    uint32_t sign_in;
+    uint32_t xuid_error;
+    uint32_t character;
+    CodeSymbol next;
+    uint32_t online_after;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"no user", kNoUser, kSignedInOnline, 0, 5, sym::PlayResultTask_ReportNotSignedIn, 0, {}},
+      {"signed out", 1, 0, 0, 5, sym::PlayResultTask_ReportNotSignedIn, 0, {}},
+      {"no XUID", 1, kSignedInOnline, 1, 5, sym::PlayResultTask_ReportNotSignedIn, 1, {}},
+      {"two boards", 1, kSignedInOnline, 0, 5, sym::PlayResultTask_CompareRows, 1,
+       {"read " + std::to_string(kXuid) + " 1 2"}},
+      {"one board", 1, kSignedInOnline, 0, 2, sym::PlayResultTask_CompareRows, 1,
+       {"read " + std::to_string(kXuid) + " 1 1"}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    steps_.clear();
+    Poke<uint32_t>(users_ + offsetof(UserState, active_user), row.active_user);
+    Poke<uint32_t>(users_ + offsetof(UserState, sign_in) + 4, row.sign_in);
+    const uint32_t task = NewBoardTask(row.character);
+    xuid_error_ = row.xuid_error;
+    Call(sym::PlayResultTask_AskUpload, task);
+    Call(sym::TaskList_DeleteAll, task + uint32_t(offsetof(TaskGroup, sequence)));
+    AddRow(task, 0, 5);
+    AddRow(task, 1, 6);
+    Call(sym::PlayResultTask_ReadBoards, task);
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, state_routine)), Addr(row.next));
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, online_active)), row.online_after);
+    EXPECT_EQ(steps_, row.steps);
+    if (!row.steps.empty()) {
+      EXPECT_EQ(read_args_, (std::vector<uint32_t>{task + uint32_t(offsetof(PlayResultTask, board_ids)),
+                                                   task + uint32_t(offsetof(PlayResultTask, board_rows)),
+                                                   task + uint32_t(offsetof(PlayResultTask, read_failed))}));
+      // The boards read are read afresh; one not read keeps its rows.
+      EXPECT_EQ(RowCount(task, 0), 0u);
+      EXPECT_EQ(RowCount(task, 1), row.character == 2 ? 1u : 0u);
+    }
+    xuid_error_ = 0;
+    Call(sym::PlayResultTask_DeletingDestructor, task, 1u);
+  }
+}
+
+TEST_F(PlayResultLeaderboardTest, CompareRowsDecidesTheWrites) {
+  constexpr uint64_t kScore = 0x1'0000'0005ull;
+  struct Case {
+    std::string name;
+    uint32_t character;
+    uint32_t read_failed;
+    bool play_data;
+    std::vector<std::vector<uint64_t>> rows;  // ratings per board
+    std::vector<uint32_t> writes;
+    CodeSymbol next;
+  };
+  const Case cases[] = {
+      {"cancelled read asks to retry", 5, 1, true, {{1}, {1}}, {0, 0}, sym::PlayResultTask_AskRetry},
+      {"equal rating needs a write", 5, 0, true, {{kScore}, {kScore + 1}}, {1, 0}, sym::PlayResultTask_AnnounceUpload},
+      {"the first row counts", 5, 0, true, {{kScore + 1, 0}, {0}}, {0, 1}, sym::PlayResultTask_AnnounceUpload},
+      {"a failed read leaves no rows: nothing better", 5, 0, true, {{}, {}}, {0, 0},
+       sym::PlayResultTask_ReportNotBetter},
+      {"no play data", 5, 0, false, {{0}, {0}}, {0, 0}, sym::PlayResultTask_ReportNotBetter},
+      {"one board only", 2, 0, true, {{kScore + 1}, {0}}, {0, 0}, sym::PlayResultTask_ReportNotBetter},
+  };
+  Poke<uint64_t>(play_data_ + kPlayDataScore, kScore);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const uint32_t task = NewBoardTask(row.character);
+    Call(sym::PlayResultTask_AskUpload, task);
+    Call(sym::TaskList_DeleteAll, task + uint32_t(offsetof(TaskGroup, sequence)));
+    for (uint32_t board = 0; board < 2; ++board) {
+      for (const uint64_t rating : row.rows[board]) AddRow(task, board, rating);
+    }
+    Poke<uint32_t>(task + offsetof(PlayResultTask, needs_attachment), 1);
+    Poke<uint32_t>(task + offsetof(PlayResultTask, read_failed), row.read_failed);
+    const uint32_t saved_data = play_data_;
+    if (!row.play_data) play_data_ = 0;
+    Call(sym::PlayResultTask_CompareRows, task);
+    play_data_ = saved_data;
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, state_routine)), Addr(row.next));
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, needs_write)), row.writes[0]);
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, needs_write) + 4), row.writes[1]);
+    if (row.read_failed) {
+      EXPECT_EQ(Field(task, offsetof(PlayResultTask, return_state)), Addr(sym::PlayResultTask_ReadBoards));
+    } else {
+      EXPECT_EQ(Field(task, offsetof(PlayResultTask, needs_attachment)), 0u);
+    }
+    Call(sym::PlayResultTask_DeletingDestructor, task, 1u);
+  }
 }
 
 }  // namespace
