@@ -25,28 +25,6 @@ namespace {
 constexpr std::array<uint32_t, 6> kHeaderPlayValues = {8, 16, 24, 40, 48, 56};
 constexpr uint32_t kUserNameSize = 16;
 
-struct ResultTextKeys {
-  DataSymbol key;
-  DataSymbol section;
-};
-constexpr std::array<ResultTextKeys, 15> kResultTexts = {{
-    {sym::PlayResultTask_SaveQuestionKey, sym::PlayResultTask_SaveQuestionSection},
-    {sym::PlayResultTask_SaveRetryKey, sym::PlayResultTask_SaveRetrySection},
-    {sym::PlayResultTask_UploadQuestionKey, sym::PlayResultTask_UploadQuestionSection},
-    {sym::PlayResultTask_UploadDeclinedKey, sym::PlayResultTask_UploadDeclinedSection},
-    {sym::PlayResultTask_AnnounceFirstKey, sym::PlayResultTask_AnnounceFirstSection},
-    {sym::PlayResultTask_AnnounceSecondKey, sym::PlayResultTask_AnnounceSecondSection},
-    {sym::PlayResultTask_AttachFirstKey, sym::PlayResultTask_AttachFirstSection},
-    {sym::PlayResultTask_AttachSecondKey, sym::PlayResultTask_AttachSecondSection},
-    {sym::PlayResultTask_AttachDeclinedKey, sym::PlayResultTask_AttachDeclinedSection},
-    {sym::PlayResultTask_UploadedKey, sym::PlayResultTask_UploadedSection},
-    {sym::PlayResultTask_NotBetterKey, sym::PlayResultTask_NotBetterSection},
-    {sym::PlayResultTask_NotSignedInKey, sym::PlayResultTask_NotSignedInSection},
-    {sym::PlayResultTask_ConnectionLostKey, sym::PlayResultTask_ConnectionLostSection},
-    {sym::PlayResultTask_RetryQuestionKey, sym::PlayResultTask_RetryQuestionSection},
-    {sym::PlayResultTask_GivingUpKey, sym::PlayResultTask_GivingUpSection},
-}};
-
 // The header's user fields: name and XUID of the active user, when there
 // is one; the local time always.
 void FillBlockUser(GuestContext& c, gp<PlayDataBlockHeader> header) {

@@ -8,6 +8,8 @@
 // second list interrupts the leaderboard steps when the sign-in or the
 // connection is lost.
 
+#include <array>
+
 #include "generated/default/engine/task_group.h"
 #include "generated/default/graphics/guest_vector.h"
 #include "generated/default/text/guest_string.h"
@@ -124,8 +126,34 @@ uint32_t StagePlayData(GuestContext& c, gp<PlayResultTask> task);
 enum class ResultText : uint32_t {
   kSaveQuestion, kSaveRetry, kUploadQuestion, kUploadDeclined, kAnnounceFirst, kAnnounceSecond,
   kAttachFirst, kAttachSecond, kAttachDeclined, kUploaded, kNotBetter, kNotSignedIn, kConnectionLost,
-  kRetryQuestion, kGivingUp,
+  kRetryQuestion, kGivingUp, kPlaceFirst, kPlaceSecond, kPlaceLast,
 };
+struct ResultTextKeys {
+  DataSymbol key;
+  DataSymbol section;
+};
+// The key and section of each text, in ResultText order.
+inline constexpr std::array<ResultTextKeys, 18> kResultTexts = {{
+    {sym::PlayResultTask_SaveQuestionKey, sym::PlayResultTask_SaveQuestionSection},
+    {sym::PlayResultTask_SaveRetryKey, sym::PlayResultTask_SaveRetrySection},
+    {sym::PlayResultTask_UploadQuestionKey, sym::PlayResultTask_UploadQuestionSection},
+    {sym::PlayResultTask_UploadDeclinedKey, sym::PlayResultTask_UploadDeclinedSection},
+    {sym::PlayResultTask_AnnounceFirstKey, sym::PlayResultTask_AnnounceFirstSection},
+    {sym::PlayResultTask_AnnounceSecondKey, sym::PlayResultTask_AnnounceSecondSection},
+    {sym::PlayResultTask_AttachFirstKey, sym::PlayResultTask_AttachFirstSection},
+    {sym::PlayResultTask_AttachSecondKey, sym::PlayResultTask_AttachSecondSection},
+    {sym::PlayResultTask_AttachDeclinedKey, sym::PlayResultTask_AttachDeclinedSection},
+    {sym::PlayResultTask_UploadedKey, sym::PlayResultTask_UploadedSection},
+    {sym::PlayResultTask_NotBetterKey, sym::PlayResultTask_NotBetterSection},
+    {sym::PlayResultTask_NotSignedInKey, sym::PlayResultTask_NotSignedInSection},
+    {sym::PlayResultTask_ConnectionLostKey, sym::PlayResultTask_ConnectionLostSection},
+    {sym::PlayResultTask_RetryQuestionKey, sym::PlayResultTask_RetryQuestionSection},
+    {sym::PlayResultTask_GivingUpKey, sym::PlayResultTask_GivingUpSection},
+    {sym::PlayResultTask_PlaceFirstKey, sym::PlayResultTask_PlaceFirstSection},
+    {sym::PlayResultTask_PlaceSecondKey, sym::PlayResultTask_PlaceSecondSection},
+    {sym::PlayResultTask_PlaceLastKey, sym::PlayResultTask_PlaceLastSection},
+}};
+
 // Looks the text up into `out` (a fresh empty string).
 void LookUpResultText(GuestContext& c, gp<GuestString> out, ResultText text);
 // A text widget of `input_kind` with `text` (taken over) queued, or none

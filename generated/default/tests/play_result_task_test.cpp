@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <deque>
+#include <set>
 
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
@@ -43,20 +44,14 @@ class PlayResultTaskTest : public WidgetClassesTest {
   }
 
   void SeedTexts() {
-    const std::pair<DataSymbol, DataSymbol> keys[] = {
-        {sym::PlayResultTask_SaveQuestionKey, sym::PlayResultTask_SaveQuestionSection},
-        {sym::PlayResultTask_SaveRetryKey, sym::PlayResultTask_SaveRetrySection},
-        {sym::PlayResultTask_UploadQuestionKey, sym::PlayResultTask_UploadQuestionSection},
-        {sym::PlayResultTask_UploadDeclinedKey, sym::PlayResultTask_UploadDeclinedSection},
-        {sym::PlayResultTask_NotSignedInKey, sym::PlayResultTask_NotSignedInSection},
-        {sym::PlayResultTask_ConnectionLostKey, sym::PlayResultTask_ConnectionLostSection},
-        {sym::PlayResultTask_RetryQuestionKey, sym::PlayResultTask_RetryQuestionSection},
-        {sym::PlayResultTask_GivingUpKey, sym::PlayResultTask_GivingUpSection},
-    };
-    const char* names[] = {"save?", "save again?", "upload?", "declined", "signed out", "lost", "retry?", "giving up"};
-    for (size_t i = 0; i < std::size(keys); ++i) {
-      PokeText(keys[i].first, names[i]);
-      PokeText(keys[i].second, "result");
+    // In ResultText order.
+    const char* names[] = {"save?",     "save again?", "upload?",    "declined", "announce 1", "announce 2",
+                           "attach 1?", "attach 2?",   "no attach",  "uploaded", "not better", "signed out",
+                           "lost",      "retry?",      "giving up",  "at",       "and",        "done"};
+    static_assert(std::size(names) == kResultTexts.size());
+    for (size_t i = 0; i < kResultTexts.size(); ++i) {
+      PokeText(kResultTexts[i].key, names[i]);
+      PokeText(kResultTexts[i].section, "result");
       texts_[{"result", names[i]}] = names[i];
     }
   }
@@ -166,14 +161,44 @@ class PlayResultTaskTest : public WidgetClassesTest {
       Worker(ctx, "read " + std::to_string(Peek<uint64_t>(uint32_t(ctx.r4))) + " " + std::to_string(uint32_t(ctx.r5)) +
                       " " + std::to_string(uint32_t(ctx.r7)));
       read_args_ = {uint32_t(ctx.r6), uint32_t(ctx.r8), uint32_t(ctx.r9)};
+      // The read's word is cleared at construction and set only when the
+      // player cancels.
+      Poke<uint32_t>(uint32_t(ctx.r9), Next(read_cancels_, 0u));
+      for (uint32_t board = 0; board < uint32_t(ctx.r7) && board < ratings_.size(); ++board) {
+        for (const uint64_t rating : ratings_[board]) AddRowTo(uint32_t(ctx.r8) + board * sizeof(GuestVector), rating);
+      }
+    });
+    RegisterRoutine(ThisImage(), sym::PlaceQueryTask_PlaceQueryTask, [this](PPCContext& ctx, uint8_t*) {
+      const uint32_t id = uint32_t(ctx.r4);
+      Worker(ctx, "place " + std::to_string(id));
+      Poke<uint32_t>(uint32_t(ctx.r6), attach_ids_.count(id));
+      Poke<uint32_t>(uint32_t(ctx.r7), id % 100);
+      if (Next(place_failures_, 0u)) Poke<uint32_t>(uint32_t(ctx.r8), 1);
+    });
+    RegisterRoutine(ThisImage(), sym::AttachmentWriteTask_AttachmentWriteTask, [this](PPCContext& ctx, uint8_t*) {
+      Worker(ctx, "attach " + std::to_string(uint32_t(ctx.r4)) + " " + std::to_string(uint32_t(ctx.r6)));
+      Poke<uint32_t>(uint32_t(ctx.r7), Next(attach_results_, 1u));
+    });
+    RegisterRoutine(ThisImage(), sym::StatsWriteTask_StatsWriteTask, [this](PPCContext& ctx, uint8_t*) {
+      std::string what = "scores";
+      for (uint32_t n = 0; n < uint32_t(ctx.r5); ++n) {
+        const uint32_t row = uint32_t(ctx.r6) + n * sizeof(ListItemRecord);
+        what += " " + std::to_string(Peek<uint32_t>(uint32_t(ctx.r4) + 4 * n)) + ":" +
+                std::to_string(Peek<uint32_t>(row + offsetof(ListItemRecord, has_data)));
+      }
+      Worker(ctx, what);
+      Poke<uint32_t>(uint32_t(ctx.r7), Next(score_results_, 1u));
     });
   }
   // A row of a board with its rating.
-  void AddRow(uint32_t task, uint32_t board, uint64_t rating) {
+  void AddRowTo(uint32_t rows, uint64_t rating) {
     const uint32_t row = Alloc(sizeof(ListItemRecord));
     Call(sym::ListItemRecord_ListItemRecord, row);
     Poke<uint64_t>(row + offsetof(ListItemRecord, score), rating);
-    Call(sym::std_vector_ListItemRecord__push_back, BoardRows(gp<PlayResultTask>(task), board), row);
+    Call(sym::std_vector_ListItemRecord__push_back, rows, row);
+  }
+  void AddRow(uint32_t task, uint32_t board, uint64_t rating) {
+    AddRowTo(BoardRows(gp<PlayResultTask>(task), board).address(), rating);
   }
   uint32_t RowCount(uint32_t task, uint32_t board) {
     return VectorCount(BoardRows(gp<PlayResultTask>(task), board), sizeof(ListItemRecord));
@@ -242,6 +267,12 @@ class PlayResultTaskTest : public WidgetClassesTest {
   uint8_t detail_b_ = 0;
   uint32_t play_type_ = 0;
   std::vector<uint32_t> read_args_;  // ids, rows, failure word
+  std::vector<std::vector<uint64_t>> ratings_;  // the rows the read finds, per board
+  std::set<uint32_t> attach_ids_;               // the boards the place query wants the play data on
+  std::deque<uint32_t> read_cancels_;
+  std::deque<uint32_t> place_failures_;
+  std::deque<uint32_t> attach_results_;
+  std::deque<uint32_t> score_results_;
   std::deque<int32_t> targets_;
   std::deque<uint32_t> writes_;
 };
@@ -701,6 +732,113 @@ TEST_F(PlayResultLeaderboardTest, CompareRowsDecidesTheWrites) {
       EXPECT_EQ(Field(task, offsetof(PlayResultTask, needs_attachment)), 0u);
     }
     Call(sym::PlayResultTask_DeletingDestructor, task, 1u);
+  }
+}
+
+TEST_F(PlayResultLeaderboardTest, AWorkerThatCannotBeMadeCountsAsFailed) {
+  struct Case {
+    std::string name;
+    CodeSymbol step;
+    CodeSymbol check;  // the step that reads the outcome
+  };
+  const Case cases[] = {
+      {"rows read", sym::PlayResultTask_ReadBoards, sym::PlayResultTask_CompareRows},
+      {"place query", sym::PlayResultTask_QueryPlace, sym::PlayResultTask_CheckPlaces},
+      {"play data upload", sym::PlayResultTask_WriteAttachment, sym::PlayResultTask_CheckAttachment},
+      {"score write", sym::PlayResultTask_WriteScores, sym::PlayResultTask_CheckScoreWrite},
+  };
+  Poke<uint32_t>(users_ + offsetof(UserState, sign_in) + 4, kSignedInOnline);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const uint32_t task = NewBoardTask(5);
+    Call(sym::PlayResultTask_AskUpload, task);
+    Call(sym::TaskList_DeleteAll, task + uint32_t(offsetof(TaskGroup, sequence)));
+    Poke<uint32_t>(task + offsetof(PlayResultTask, needs_write), 1);
+    Poke<uint32_t>(task + offsetof(PlayResultTask, needs_attachment), 1);
+    Poke<uint32_t>(task + offsetof(PlayResultTask, write_result), 1);
+    {
+      xrt::testkit::FailingAllocator fail(1, xrt::testkit::FailingAllocator::After::kFail);
+      Call(row.step, task);
+    }
+    EXPECT_TRUE(ListChildren(task + offsetof(TaskGroup, sequence)).empty());
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, state_routine)), Addr(row.check));
+    Call(row.check, task);
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, state_routine)), Addr(sym::PlayResultTask_AskRetry));
+    EXPECT_EQ(Field(task, offsetof(PlayResultTask, return_state)), Addr(sym::PlayResultTask_ReadBoards));
+    Call(sym::PlayResultTask_DeletingDestructor, task, 1u);
+  }
+}
+
+TEST_F(PlayResultLeaderboardTest, ARankedPlayTakesItsScoreToTheBoards) {
+  constexpr uint64_t kScore = 500;
+  struct Case {
+    std::string name;
+    uint32_t character;
+    std::vector<std::vector<uint64_t>> ratings;
+    std::set<uint32_t> attach_ids;
+    std::deque<uint32_t> presses;
+    std::deque<uint32_t> read_cancels;
+    std::deque<uint32_t> place_failures;
+    std::deque<uint32_t> attach_results;
+    std::deque<uint32_t> score_results;
+    std::vector<std::string> steps;
+  };
+  const std::string read = "read " + std::to_string(kXuid) + " 1 2";
+  const std::string read_one = "read " + std::to_string(kXuid) + " 1 1";
+  const std::string stored = std::to_string(kPackedLength + kPlayDataHeaderSize);
+  // The board ids of character 5, play type 0: 5000 and 5001.
+  const Case cases[] = {
+      {"both boards, only the second with the play data", 5, {{kScore}, {kScore - 1}}, {5001}, {}, {}, {}, {}, {},
+       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message at0and1done",
+        "message attach 2?", "attach 5001 " + stored, "scores 5000:0 5001:" + stored, "message uploaded"}},
+      {"one board for character 2", 2, {{kScore}, {0}}, {2000}, {}, {}, {}, {}, {},
+       {"compress", "message upload?", read_one, "message announce 1", "place 2000", "message at0done",
+        "message attach 1?", "attach 2000 " + stored, "scores 2000:" + stored, "message uploaded"}},
+      {"no play data wanted: straight to the scores", 5, {{0}, {}}, {}, {}, {}, {}, {}, {},
+       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message at0and1done",
+        "scores 5000:0", "message uploaded"}},
+      {"only the second board beaten", 5, {{kScore + 1}, {1}}, {}, {}, {}, {}, {}, {},
+       {"compress", "message upload?", read, "message announce 2", "place 5000", "place 5001", "message at0and1done",
+        "scores 5001:0", "message uploaded"}},
+      {"no better score", 5, {{kScore + 1}, {}}, {}, {}, {}, {}, {}, {},
+       {"compress", "message upload?", read, "message not better"}},
+      {"upload declined", 5, {{0}, {0}}, {}, {kBack}, {}, {}, {}, {}, {"compress", "message upload?", "message declined"}},
+      {"play data declined: no scores", 5, {{0}, {0}}, {5000}, {kAccept, kAccept, kAccept, kBack}, {}, {}, {}, {},
+       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message at0and1done",
+        "message attach 1?", "message no attach"}},
+      {"cancelled read, then giving up", 5, {{0}, {0}}, {}, {kAccept, kBack}, {1}, {}, {}, {},
+       {"compress", "message upload?", read, "message retry?", "message giving up"}},
+      {"failed place query, retried", 5, {{0}, {0}}, {}, {}, {}, {0, 1}, {}, {},
+       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message retry?", read,
+        "message announce 1", "place 5000", "place 5001", "message at0and1done", "scores 5000:0 5001:0",
+        "message uploaded"}},
+      {"second attachment fails: both written again", 5, {{0}, {0}}, {5000, 5001}, {}, {}, {}, {1, 2}, {},
+       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message at0and1done",
+        "message attach 1?", "attach 5000 " + stored, "attach 5001 " + stored, "message retry?", read,
+        "message announce 1", "place 5000", "place 5001", "message at0and1done", "message attach 1?",
+        "attach 5000 " + stored, "attach 5001 " + stored, "scores 5000:" + stored + " 5001:" + stored,
+        "message uploaded"}},
+      {"score write fails, then giving up", 5, {{0}, {}}, {}, {kAccept, kAccept, kAccept, kBack}, {}, {}, {}, {5},
+       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message at0and1done",
+        "scores 5000:0", "message retry?", "message giving up"}},
+  };
+  Poke<uint64_t>(play_data_ + kPlayDataScore, kScore);
+  Poke<uint32_t>(stage_ + offsetof(ModuleLoaderWords, signed_in), 1);
+  Poke<uint32_t>(users_ + offsetof(UserState, sign_in) + 4, kSignedInOnline);
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    steps_.clear();
+    ratings_ = row.ratings;
+    attach_ids_ = row.attach_ids;
+    presses_ = row.presses;
+    read_cancels_ = row.read_cancels;
+    place_failures_ = row.place_failures;
+    attach_results_ = row.attach_results;
+    score_results_ = row.score_results;
+    const uint32_t task = NewBoardTask(row.character);
+    LinkAtTail(gp<TaskList>(parent_), gp<Task>(task));
+    RunToEnd(task);
+    EXPECT_EQ(steps_, row.steps);
   }
 }
 
