@@ -170,7 +170,7 @@ class PlayResultTaskTest : public WidgetClassesTest {
     });
     RegisterRoutine(ThisImage(), sym::PlaceQueryTask_PlaceQueryTask, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t id = uint32_t(ctx.r4);
-      Worker(ctx, "place " + std::to_string(id));
+      Worker(ctx, "place " + std::to_string(id) + " " + std::to_string(uint64_t(ctx.r5)));
       Poke<uint32_t>(uint32_t(ctx.r6), attach_ids_.count(id));
       Poke<uint32_t>(uint32_t(ctx.r7), id % 100);
       if (Next(place_failures_, 0u)) Poke<uint32_t>(uint32_t(ctx.r8), 1);
@@ -770,7 +770,8 @@ TEST_F(PlayResultLeaderboardTest, AWorkerThatCannotBeMadeCountsAsFailed) {
 }
 
 TEST_F(PlayResultLeaderboardTest, ARankedPlayTakesItsScoreToTheBoards) {
-  constexpr uint64_t kScore = 500;
+  // Above 32 bits: the query takes the whole score.
+  constexpr uint64_t kScore = 0x1'0000'01F4ull;
   struct Case {
     std::string name;
     uint32_t character;
@@ -783,43 +784,44 @@ TEST_F(PlayResultLeaderboardTest, ARankedPlayTakesItsScoreToTheBoards) {
     std::deque<uint32_t> score_results;
     std::vector<std::string> steps;
   };
+  const auto place = [&](uint32_t id) { return "place " + std::to_string(id) + " " + std::to_string(kScore); };
   const std::string read = "read " + std::to_string(kXuid) + " 1 2";
   const std::string read_one = "read " + std::to_string(kXuid) + " 1 1";
   const std::string stored = std::to_string(kPackedLength + kPlayDataHeaderSize);
   // The board ids of character 5, play type 0: 5000 and 5001.
   const Case cases[] = {
       {"both boards, only the second with the play data", 5, {{kScore}, {kScore - 1}}, {5001}, {}, {}, {}, {}, {},
-       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message at0and1done",
+       {"compress", "message upload?", read, "message announce 1", place(5000), place(5001), "message at0and1done",
         "message attach 2?", "attach 5001 " + stored, "scores 5000:0 5001:" + stored, "message uploaded"}},
       {"one board for character 2", 2, {{kScore}, {0}}, {2000}, {}, {}, {}, {}, {},
-       {"compress", "message upload?", read_one, "message announce 1", "place 2000", "message at0done",
+       {"compress", "message upload?", read_one, "message announce 1", place(2000), "message at0done",
         "message attach 1?", "attach 2000 " + stored, "scores 2000:" + stored, "message uploaded"}},
       {"no play data wanted: straight to the scores", 5, {{0}, {}}, {}, {}, {}, {}, {}, {},
-       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message at0and1done",
+       {"compress", "message upload?", read, "message announce 1", place(5000), place(5001), "message at0and1done",
         "scores 5000:0", "message uploaded"}},
       {"only the second board beaten", 5, {{kScore + 1}, {1}}, {}, {}, {}, {}, {}, {},
-       {"compress", "message upload?", read, "message announce 2", "place 5000", "place 5001", "message at0and1done",
+       {"compress", "message upload?", read, "message announce 2", place(5000), place(5001), "message at0and1done",
         "scores 5001:0", "message uploaded"}},
       {"no better score", 5, {{kScore + 1}, {}}, {}, {}, {}, {}, {}, {},
        {"compress", "message upload?", read, "message not better"}},
       {"upload declined", 5, {{0}, {0}}, {}, {kBack}, {}, {}, {}, {}, {"compress", "message upload?", "message declined"}},
       {"play data declined: no scores", 5, {{0}, {0}}, {5000}, {kAccept, kAccept, kAccept, kBack}, {}, {}, {}, {},
-       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message at0and1done",
+       {"compress", "message upload?", read, "message announce 1", place(5000), place(5001), "message at0and1done",
         "message attach 1?", "message no attach"}},
       {"cancelled read, then giving up", 5, {{0}, {0}}, {}, {kAccept, kBack}, {1}, {}, {}, {},
        {"compress", "message upload?", read, "message retry?", "message giving up"}},
       {"failed place query, retried", 5, {{0}, {0}}, {}, {}, {}, {0, 1}, {}, {},
-       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message retry?", read,
-        "message announce 1", "place 5000", "place 5001", "message at0and1done", "scores 5000:0 5001:0",
+       {"compress", "message upload?", read, "message announce 1", place(5000), place(5001), "message retry?", read,
+        "message announce 1", place(5000), place(5001), "message at0and1done", "scores 5000:0 5001:0",
         "message uploaded"}},
       {"second attachment fails: both written again", 5, {{0}, {0}}, {5000, 5001}, {}, {}, {}, {1, 2}, {},
-       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message at0and1done",
+       {"compress", "message upload?", read, "message announce 1", place(5000), place(5001), "message at0and1done",
         "message attach 1?", "attach 5000 " + stored, "attach 5001 " + stored, "message retry?", read,
-        "message announce 1", "place 5000", "place 5001", "message at0and1done", "message attach 1?",
+        "message announce 1", place(5000), place(5001), "message at0and1done", "message attach 1?",
         "attach 5000 " + stored, "attach 5001 " + stored, "scores 5000:" + stored + " 5001:" + stored,
         "message uploaded"}},
       {"score write fails, then giving up", 5, {{0}, {}}, {}, {kAccept, kAccept, kAccept, kBack}, {}, {}, {}, {5},
-       {"compress", "message upload?", read, "message announce 1", "place 5000", "place 5001", "message at0and1done",
+       {"compress", "message upload?", read, "message announce 1", place(5000), place(5001), "message at0and1done",
         "scores 5000:0", "message retry?", "message giving up"}},
   };
   Poke<uint64_t>(play_data_ + kPlayDataScore, kScore);
