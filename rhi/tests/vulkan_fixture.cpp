@@ -29,6 +29,10 @@ long ProcessId() {
 
 fs::path LogPath() { return TempPath("orvane_rhi_validation.log"); }
 
+// Set by PrepareVulkanEnvironmentWithoutValidation before the environment
+// is prepared.
+bool g_without_validation = false;
+
 #if !defined(_WIN32)
 void SetEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 #endif
@@ -47,6 +51,7 @@ void PrepareVulkanEnvironment() {
     if (std::getenv("VK_ICD_FILENAMES") == nullptr && std::getenv("VK_DRIVER_FILES") == nullptr && fs::exists(driver)) {
       SetEnvironment("VK_ICD_FILENAMES", driver);
     }
+    if (g_without_validation) return;
     static const fs::path settings = TempPath("orvane_rhi_vk_layer_settings.txt");
     std::ofstream(settings) << "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
                             << "khronos_validation.log_filename = " << LogPath().string() << "\n"
@@ -61,6 +66,11 @@ void PrepareVulkanEnvironment() {
     });
 #endif
   });
+}
+
+void PrepareVulkanEnvironmentWithoutValidation() {
+  g_without_validation = true;
+  PrepareVulkanEnvironment();
 }
 
 size_t ValidationLogSize() {

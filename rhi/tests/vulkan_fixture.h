@@ -78,6 +78,11 @@ std::filesystem::path TempPath(const std::string& name);
 // Points the Vulkan loader at Mesa's CPU driver and the validation layer;
 // once per process, before the first instance.
 void PrepareVulkanEnvironment();
+// The same for benchmarks, which time the driver as the game runs it:
+// Mesa's CPU driver without the validation layer (whose checks would be
+// most of a draw's CPU). Called before any fixture prepares the
+// environment; nothing is logged then, so the fixtures' log checks pass.
+void PrepareVulkanEnvironmentWithoutValidation();
 
 // What the validation layer has logged so far, from `offset` on.
 std::string ValidationLogSince(size_t offset);

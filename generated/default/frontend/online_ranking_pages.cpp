@@ -15,9 +15,6 @@
 namespace orvane::main_image {
 namespace {
 
-// The console services' statistics read: its state machine, eleven words
-// and an overlapped block.
-constexpr uint32_t kStatsReadTaskSize = 148;
 // The page read's mode and start rank for the page that holds the player.
 constexpr uint32_t kPageAroundPlayer = 0;
 

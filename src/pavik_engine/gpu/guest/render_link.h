@@ -24,7 +24,7 @@ class RenderLink {
   // Queues the kick that submits the work recorded so far.
   virtual void QueueKickFlush() = 0;
   // Queues a captured draw, clear or resolve; the render thread runs it by
-  // its operation and frees it. Chain captures are queued under the capture
+  // its operation and hands the record back for reuse. Chain captures are queued under the capture
   // lock, so they arrive in the order in which they were captured.
   virtual void QueueCapture(std::unique_ptr<DrawCapture> capture) = 0;
   // Runs `task` on the render thread after everything queued before, under

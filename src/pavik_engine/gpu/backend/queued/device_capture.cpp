@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "src/pavik_engine/gpu/backend/queued/capture_records.h"
 #include "src/pavik_engine/gpu/guest/guest_memory.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "xrt/base/setting.h"
@@ -53,15 +54,27 @@ constexpr auto kNarrowChunks = [] {
   return table;
 }();
 
-bool ChunkDiffers(const uint8_t* live, const uint8_t* shadow, uint32_t size) {
+// Compares a chunk of a size known at compile time, whole words at once,
+// which the compiler turns into vector compares.
+template <uint32_t kSize>
+bool ChunkDiffers(const uint8_t* live, const uint8_t* shadow) {
   uint64_t difference = 0;
-  for (uint32_t i = 0; i < size; i += 8) {
+  for (uint32_t i = 0; i < kSize; i += 8) {
     uint64_t a, b;
     std::memcpy(&a, live + i, 8);
     std::memcpy(&b, shadow + i, 8);
     difference |= a ^ b;
   }
   return difference != 0;
+}
+
+// Keeps a differing chunk in the shadow and the record; the bytes written.
+template <uint32_t kSize>
+uint32_t TakeChunk(const uint8_t* live, uint8_t* shadow, uint8_t* out) {
+  if (!ChunkDiffers<kSize>(live, shadow)) return 0;
+  std::memcpy(shadow, live, kSize);
+  std::memcpy(out, live, kSize);
+  return kSize;
 }
 
 // Appends the groups of an area that the mask names, run by run, and keeps
@@ -82,7 +95,7 @@ uint32_t AppendGroups(uint8_t* out, const uint8_t* area, uint8_t* shadow_area, u
 void WriteU64(uint8_t* out, uint64_t value) { std::memcpy(out, &value, 8); }
 
 std::unique_ptr<DrawCapture> NewCapture(const DrawCall& call) {
-  auto capture = std::make_unique<DrawCapture>();
+  auto capture = TakeDrawCapture();
   capture->call = call;
   capture->call.user_vertex_data = nullptr;
   capture->call.user_index_data = nullptr;
@@ -125,10 +138,12 @@ std::unique_ptr<DrawCapture> CaptureChain::CaptureDelta(uint32_t device, const D
     auto compare = [&](const auto& table) {
       for (const uint8_t c : table) {
         const uint32_t offset = ChunkOffset(c);
-        const uint32_t size = ChunkSize(c);
-        if (!ChunkDiffers(host + offset, shadow_ + offset, size)) continue;
-        std::memcpy(shadow_ + offset, host + offset, size);
-        std::memcpy(out + position, host + offset, size);
+        static_assert(ChunkSize(kChunkCount - 1) == 24 && ChunkSize(kChunkCount - 2) == 64);
+        const uint32_t size =
+            c == kChunkCount - 1
+                ? TakeChunk<24>(host + offset, shadow_ + offset, out + position)
+                : TakeChunk<64>(host + offset, shadow_ + offset, out + position);
+        if (size == 0) continue;
         position += size;
         chunks[c / 64] |= uint64_t{1} << (c % 64);
         ++chunk_count;

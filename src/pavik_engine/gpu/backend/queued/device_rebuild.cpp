@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "src/pavik_engine/gpu/backend/queued/capture_records.h"
 #include "src/pavik_engine/gpu/drune_pavik_tuning/renderer_statistics.h"
 #include "src/pavik_engine/gpu/guest/pavik_log.h"
 #include "src/pavik_engine/gpu/render/draw/draw_entry.h"
@@ -82,7 +83,12 @@ void DeviceRebuilder::ApplyDelta(const uint8_t* delta) {
     for (uint64_t mask = chunks[word]; mask != 0; mask &= mask - 1) {
       const uint32_t chunk = word * 64 + static_cast<uint32_t>(std::countr_zero(mask));
       if (chunk >= kChunkCount) return;  // a malformed record: stop before running past it
-      std::memcpy(image_ + ChunkOffset(chunk), in, ChunkSize(chunk));
+      // Sizes known at compile time, so that the copies are inlined.
+      if (chunk == kChunkCount - 1) {
+        std::memcpy(image_ + ChunkOffset(chunk), in, ChunkSize(kChunkCount - 1));
+      } else {
+        std::memcpy(image_ + ChunkOffset(chunk), in, ChunkSize(0));
+      }
       in += ChunkSize(chunk);
     }
   }
@@ -136,6 +142,7 @@ void DeviceForDraw(std::unique_ptr<DrawCapture> capture) {
   const bool hinted = draw.chained && SnapshotDeltaConstantsEnabled();
   DrawStateLocked(draw.image, &call, hinted ? &rebuilder.upload_hint() : nullptr);
   change = {};
+  RecycleDrawCapture(std::move(capture));
 }
 
 std::string SnapshotStatsText() {

@@ -54,7 +54,7 @@ DeviceRebuilder& RenderDeviceRebuilder();
 
 // The render-thread closure of a queued draw: rebuilds or takes the device
 // image, points the call at the capture's vertex and index bytes, draws
-// with the change hint set, and frees the capture. Runs with the Video's
+// with the change hint set, and hands the capture back for reuse. Runs with the Video's
 // device mutex held.
 void DeviceForDraw(std::unique_ptr<DrawCapture> capture);
 

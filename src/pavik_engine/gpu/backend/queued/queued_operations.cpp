@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "src/pavik_engine/gpu/backend/queued/capture_records.h"
 #include "src/pavik_engine/gpu/backend/queued/device_capture.h"
 #include "src/pavik_engine/gpu/backend/queued/device_rebuild.h"
 #include "src/pavik_engine/gpu/guest/callbacks.h"
@@ -65,7 +66,7 @@ void StorePending(uint32_t device, Pending pending) {
 
 std::unique_ptr<DrawCapture> WholeImage(uint32_t device) {
   const uint8_t* host = GuestToHost(device);
-  auto capture = std::make_unique<DrawCapture>();
+  auto capture = TakeDrawCapture();
   capture->image.assign(host, host + kDeviceImageSize);
   return capture;
 }
@@ -100,7 +101,7 @@ void RunCapture(std::unique_ptr<DrawCapture> capture) {
   switch (c.operation) {
     case CaptureOperation::kDraw:
       DeviceForDraw(std::move(capture));
-      break;
+      return;
     case CaptureOperation::kClear:
       ClearStateLocked(c.image.data(), c.flags, c.has_rect ? &c.rect : nullptr, c.colour, c.depth,
                        c.stencil);
@@ -111,6 +112,7 @@ void RunCapture(std::unique_ptr<DrawCapture> capture) {
                          c.slice, c.has_colour ? c.colour : nullptr, c.depth, c.stencil);
       break;
   }
+  RecycleDrawCapture(std::move(capture));
 }
 
 uint32_t PendingCaptureCount() { return PendingMap().count.load(std::memory_order_relaxed); }

@@ -31,7 +31,7 @@ void QueueResolve(uint32_t device, uint32_t flags, const ClearRect* rect, uint32
                   float depth, uint32_t stencil);
 
 // Runs a queued draw, clear or resolve on the render thread (the Video's
-// device mutex held) by its operation, and frees it.
+// device mutex held) by its operation, and hands it back for reuse.
 void RunCapture(std::unique_ptr<DrawCapture> capture);
 
 // The number of devices with a pending capture.

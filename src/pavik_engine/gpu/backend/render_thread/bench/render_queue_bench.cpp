@@ -12,8 +12,8 @@
 //     on the game's thread, the rebuild and the same draw on the render
 //     thread, through the render queue under the device mutex.
 // Each batch of draws ends its frame (submitted) in both, and is timed until
-// that is done. Both report draws per second; capture and replay should
-// stay within 1.5 times the direct cost.
+// that is done. Both report draws per second; the runner prints the ratio
+// of capture and replay to the direct cost beside its goal.
 
 #include <benchmark/benchmark.h>
 
@@ -22,9 +22,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "draw_path_fixture.h"
+#include "rhi/tests/vulkan_fixture.h"
 #include "src/pavik_engine/gpu/backend/queued/device_capture.h"
 #include "src/pavik_engine/gpu/backend/queued/device_rebuild.h"
 #include "src/pavik_engine/gpu/backend/render_thread/render_queue.h"
@@ -173,9 +173,12 @@ void BM_CapturedDraws(benchmark::State& state) {
         [&] {
           scene->EndBatchFrameLocked();
           ended.store(true, std::memory_order_release);
+          ended.notify_one();
         },
         true);
-    while (!ended.load(std::memory_order_acquire)) std::this_thread::yield();
+    // Blocked, as the game's thread waits at the frame hand-over, so that
+    // it leaves the driver's threads their cores.
+    ended.wait(false, std::memory_order_acquire);
   }
   queue.Stop();
   chain.Reset();
@@ -204,8 +207,10 @@ void CloseScene() {
 
 // The benchmark runner's main (the fixture's test kit brings GoogleTest's
 // along, which this one replaces). The scene is closed after the runs,
-// before the renderer's caches are destroyed at exit.
+// before the renderer's caches are destroyed at exit. The driver runs as
+// in the game, without the validation layer.
 int main(int argc, char** argv) {
+  rhi::testing_support::PrepareVulkanEnvironmentWithoutValidation();
   const int result = xrt::testkit::RunBenchmarks(argc, argv);
   pavik::gpu::CloseScene();
   return result;

@@ -28,6 +28,7 @@
 
 #include "draw_path_fixture.h"
 #include "fetch_constant_builder.h"
+#include "rhi/tests/vulkan_fixture.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_cache.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_list.h"
 #include "src/pavik_engine/gpu/render/pipeline/pipeline_prebuild.h"
@@ -400,8 +401,10 @@ void CloseScene() {
 
 // The benchmark runner's main (the fixture's test kit brings GoogleTest's
 // along, which this one replaces). The scene is closed after the runs,
-// before the renderer's caches are destroyed at exit.
+// before the renderer's caches are destroyed at exit. The driver runs as
+// in the game, without the validation layer.
 int main(int argc, char** argv) {
+  rhi::testing_support::PrepareVulkanEnvironmentWithoutValidation();
   const int result = xrt::testkit::RunBenchmarks(argc, argv);
   pavik::gpu::CloseScene();
   return result;
