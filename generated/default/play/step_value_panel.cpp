@@ -13,6 +13,7 @@
 #include "generated/default/play/step_value_panel.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/screen_settings.h"
@@ -347,12 +348,6 @@ void StepValueWidgetDestructor(GuestContext& c, gp<StepValueWidget> panel) {
   c.Call(sym::Widget_Destructor, panel);
 }
 
-gp<StepValueWidget> DeleteStepValueWidget(GuestContext& c, gp<StepValueWidget> panel, uint32_t flags) {
-  StepValueWidgetDestructor(c, panel);
-  if (flags & kDeleteObject) GuestDelete(c, panel.address());
-  return panel;
-}
-
 // [showing]
 
 void ShowStepValueWidget(GuestContext& c, gp<StepValueWidget> panel, uint8_t show) {
@@ -493,7 +488,7 @@ XRT_GUEST_ROUTINE(sym::StepValueWidget_StepValueWidget, StepValueWidgetConstruct
 XRT_GUEST_ROUTINE(sym::StepValueWidget_Build, BuildStepValueWidget);
 XRT_GUEST_ROUTINE(sym::StepValueWidget_Layout, LayoutStepValueWidget);
 XRT_GUEST_ROUTINE(sym::StepValueWidget_Destructor, StepValueWidgetDestructor);
-XRT_GUEST_ROUTINE(sym::StepValueWidget_DeletingDestructor, DeleteStepValueWidget);
+XRT_GUEST_ROUTINE(sym::StepValueWidget_DeletingDestructor, DeleteWithBody<StepValueWidgetDestructor>);
 XRT_GUEST_ROUTINE(sym::StepValueWidget_Show, ShowStepValueWidget);
 XRT_GUEST_ROUTINE(sym::StepValueWidget_HandleInput, HandleStepValueInput);
 XRT_GUEST_ROUTINE(sym::StepValueWidget_SetValue, SetStepValue);

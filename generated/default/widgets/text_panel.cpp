@@ -3,6 +3,7 @@
 
 #include "generated/default/widgets/text_panel.h"
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/font.h"
@@ -47,12 +48,6 @@ void TextPanelDestructor(GuestContext& c, gp<TextPanel> panel) {
   panel->widget.group.task.vtable = c.Address(sym::TextPanel_vtable);
   ReleaseString(c, PanelTextOf(panel));
   c.Call(sym::Widget_Destructor, panel);
-}
-
-gp<TextPanel> DeleteTextPanel(GuestContext& c, gp<TextPanel> panel, uint32_t flags) {
-  TextPanelDestructor(c, panel);
-  if (flags & kDeleteObject) GuestDelete(c, panel.address());
-  return panel;
 }
 
 }  // namespace
@@ -134,6 +129,6 @@ XRT_GUEST_ROUTINE(sym::TextPanel_TextPanel, TextPanelConstructor);
 XRT_GUEST_ROUTINE(sym::TextPanel_SetActive, SetTextPanelActive);
 XRT_GUEST_ROUTINE(sym::TextPanel_Build, BuildTextPanel);
 XRT_GUEST_ROUTINE(sym::TextPanel_Destructor, TextPanelDestructor);
-XRT_GUEST_ROUTINE(sym::TextPanel_DeletingDestructor, DeleteTextPanel);
+XRT_GUEST_ROUTINE(sym::TextPanel_DeletingDestructor, DeleteWithBody<TextPanelDestructor>);
 
 }  // namespace orvane::main_image
