@@ -21,6 +21,7 @@
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/layer_slots.h"
+#include "generated/default/widgets/widget_labels.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::main_image {
@@ -117,15 +118,11 @@ void PlacePanelNode(gp<StepValueWidget> panel) {
 // The extent of a text in a sprite; a sprite that could not be made
 // measures nothing.
 Vec2 MeasurePanelText(GuestContext& c, uint32_t sprite, gp<GuestString> text) {
-  const float zero = ImageFloat(c, sym::ZeroFloat);
-  if (!sprite) return MakeVec2(zero, zero);
-  StackFrame frame(c.ctx, c.base, kFrameStringSize + sizeof(Vec2));
-  const gp<GuestString> copy = frame.Alloc<GuestString>();
-  const gp<Vec2> extent = frame.Alloc<Vec2>();
-  MakeEmpty(copy);
-  AssignString(c, copy, text);
-  c.Call(sym::DrawText, Hidden<Vec2>{extent}, sprite, copy, ByValue<Vec2>{MakeVec2(zero, zero)});
-  return *extent;
+  if (!sprite) {
+    const float zero = ImageFloat(c, sym::ZeroFloat);
+    return MakeVec2(zero, zero);
+  }
+  return MeasureWidgetText(c, gp<void>(sprite), text);
 }
 
 void PlacePanelLabel(GuestContext& c, uint32_t label, float x, float y) {

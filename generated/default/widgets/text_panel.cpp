@@ -10,6 +10,7 @@
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/text_label.h"
+#include "generated/default/widgets/widget_labels.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -102,19 +103,15 @@ void BuildTextPanel(GuestContext& c, gp<TextPanel> panel) {
   if (MakePanelLabel(c, panel)) {
     gp<FontBase>(panel->font)->colour = kPanelColour;
 
-    StackFrame frame(c.ctx, c.base, kFrameStringSize + sizeof(Vec2));
-    const gp<GuestString> copy = frame.Alloc<GuestString>();
-    const gp<Vec2> extent = frame.Alloc<Vec2>();
-    const float d = ImageFloat(c, sym::ZeroFloat);
-    CopyString(c, copy, PanelTextOf(panel));
-    c.Call(sym::MeasureText, Hidden<Vec2>{extent}, gp<void>(panel->font), copy, ByValue<Vec2>{MakeVec2(d, d)});
-
+    const Vec2 extent = MeasureWidgetText(c, gp<void>(panel->font), PanelTextOf(panel));
     const float factor = ImageFloat(c, sym::TextPanel_SizeFactor);
-    const Vec2 size = MakeVec2(extent->x * factor, extent->y * factor);
+    const Vec2 size = MakeVec2(extent.x * factor, extent.y * factor);
     c.CallVirtual(panel, kWidgetSlotSetSize, ByValue<Vec2>{size});
     const gp<TextLabel> label(panel->label);
     c.CallVirtual(label, kLayerSlotSetPosition, ByValue<Vec2>{size});
 
+    StackFrame frame(c.ctx, c.base, kFrameStringSize);
+    const gp<GuestString> copy = frame.Alloc<GuestString>();
     CopyString(c, copy, PanelTextOf(panel));
     c.Call(sym::TextLabel_SetTextUtf8, label, copy);
     label->layer.group.task.hidden = 0;
