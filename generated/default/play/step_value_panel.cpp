@@ -31,7 +31,6 @@ constexpr uint32_t kPanelLabelSize = 128;
 constexpr uint32_t kPanelSpriteSize = 92;
 constexpr uint32_t kPanelFourPartSize = 144;
 constexpr uint32_t kPanelItemSize = 556;
-constexpr uint32_t kPanelAnimatorSize = 80;
 constexpr uint32_t kPanelNameLength = 12;
 constexpr int32_t kPanelNameWord = 7;
 constexpr uint32_t kPanelTextTableId = 1;
@@ -349,18 +348,8 @@ void StepValueWidgetDestructor(GuestContext& c, gp<StepValueWidget> panel) {
 
 void ShowStepValueWidget(GuestContext& c, gp<StepValueWidget> panel, uint8_t show) {
   ForgetFinishedSlide(panel);
-  Widget& widget = *panel.at<Widget>();
   if (show) {
-    if (const uint32_t animator = widget.hide_animator) {
-      gp<Task>(animator)->state = kTaskFinished;
-      widget.hide_animator = 0;
-    }
-    if (!widget.shown) {
-      widget.shown = 1;
-      if (widget.state_routine == c.Address(sym::Widget_ClosingState)) {
-        widget.state_routine = c.Address(sym::Widget_IdleState);
-      }
-    }
+    c.Call(sym::Widget_Show, panel);
     panel->display_timer = kPanelDisplayFrames;
     if (const uint32_t sprite = panel->value_sprite) {
       *gp<be<uint32_t>>(sprite + kSpriteColour) = StepValueColour(panel->value);
@@ -370,18 +359,7 @@ void ShowStepValueWidget(GuestContext& c, gp<StepValueWidget> panel, uint8_t sho
     return;
   }
 
-  if (widget.shown == 1) {
-    widget.shown = 0;
-    // Without room for the animator the panel hides without the slide.
-    if (!widget.hide_animator) {
-      const gp<Task> animator = GuestNew<Task>(c, kPanelAnimatorSize);
-      if (animator) {
-        c.Call(sym::WidgetGroup_WidgetGroup, animator, panel);
-        widget.hide_animator = animator.address();
-        LinkAtTail(ParallelOf(PanelGroup(panel)), animator);
-      }
-    }
-  }
+  c.Call(sym::Widget_Hide, panel);
   panel->display_timer = 0;
 }
 

@@ -156,11 +156,8 @@ class StepValuePanelTest : public MainImageTest {
     RegisterRoutine(ThisImage(), sym::Widget_Destructor, [this](PPCContext& ctx, uint8_t*) {
       base_destroyed_with_ = Peek<uint32_t>(uint32_t(ctx.r3));
     });
-    animator_table_ = Table({FreeingDestructor()});
-    RegisterRoutine(ThisImage(), sym::WidgetGroup_WidgetGroup, [this](PPCContext& ctx, uint8_t*) {
-      EXPECT_EQ(uint32_t(ctx.r4), panel_);
-      Poke<uint32_t>(uint32_t(ctx.r3), animator_table_);
-    });
+    // The widget base's hide task, deleted by its list once finished.
+    SeedTable(sym::WidgetGroup_vtable, {FreeingDestructor()});
     RegisterRoutine(ThisImage(), sym::FourPartObject_FourPartObject, [this](PPCContext& ctx, uint8_t*) {
       Poke<uint8_t>(uint32_t(ctx.r3) + offsetof(Task, hidden), 1);
     });
@@ -330,7 +327,6 @@ class StepValuePanelTest : public MainImageTest {
   uint32_t base_item_ = 0;
   uint32_t entry_count_ = 1;
   uint32_t label_table_ = 0;
-  uint32_t animator_table_ = 0;
   uint32_t built_from_ = 0;
   uint32_t item_parent_ = 0;
   uint32_t base_destroyed_with_ = 0;
@@ -563,6 +559,7 @@ TEST_F(StepValuePanelTest, HidingSlidesOutOnceAndShowingDuringTheSlideEndsIt) {
   Show(0);
   const uint32_t animator = Animator();
   ASSERT_NE(animator, 0u);
+  EXPECT_EQ(Peek<uint32_t>(animator + offsetof(WidgetGroup, owner)), panel_);
   EXPECT_THAT(SecondList(), ElementsAre(animator));
   EXPECT_EQ(Shown(), 0);
   EXPECT_EQ(Timer(), 0);

@@ -71,29 +71,7 @@ gp<TextPanel> TextPanelConstructor(GuestContext& c, gp<TextPanel> panel, gp<Gues
 }
 
 void SetTextPanelActive(GuestContext& c, gp<TextPanel> panel, int32_t on) {
-  Widget& widget = *panel.at<Widget>();
-  if (on) {
-    if (const gp<Task> blocker(widget.hide_animator); blocker) {
-      blocker->state = kTaskFinished;
-      widget.hide_animator = 0;
-    }
-    if (!widget.shown) {
-      widget.shown = 1;
-      if (widget.state_routine == c.Address(sym::Widget_WaitForActivationState)) {
-        widget.state_routine = c.Address(sym::Widget_RunningState);
-      }
-    }
-    return;
-  }
-  if (!widget.shown) return;
-  widget.shown = 0;
-  if (widget.hide_animator) return;
-  // Without room for the blocker the panel is inactive without one.
-  const gp<Task> blocker = GuestNew<Task>(c, kWidgetGroupSize);
-  if (!blocker) return;
-  c.Call(sym::WidgetGroup_WidgetGroup, blocker, panel);
-  LinkAtTail(ParallelOf(panel.at<TaskGroup>()), blocker);
-  widget.hide_animator = blocker.address();
+  c.Call(on ? sym::Widget_Show : sym::Widget_Hide, panel);
 }
 
 void BuildTextPanel(GuestContext& c, gp<TextPanel> panel) {
