@@ -102,12 +102,7 @@ class StepValuePanelTest : public MainImageTest {
     Poke<uint32_t>(overlay_ + offsetof(StageOverlay, definition_root), kOverlayDefinition);
     Poke<uint32_t>(root_ + offsetof(FrontEndRoot, stage_overlay), overlay_);
 
-    const uint32_t hub = Alloc(sizeof(ServiceHub));
-    const uint32_t services = Alloc(sizeof(ConsoleServices));
-    mapping_ = Alloc(kFirstPadEntry + kPadEntryCount * kPadEntrySize);
-    Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-    Poke<uint32_t>(hub + offsetof(ServiceHub, console), services);
-    Poke<uint32_t>(services + offsetof(ConsoleServices, input_mapping), mapping_);
+    mapping_ = SeedInputMapping(kFirstPadEntry + kPadEntryCount * kPadEntrySize);
 
     const uint32_t save_data = Alloc(16);
     game_state_ = Alloc(sizeof(ScreenSettings));
@@ -136,15 +131,7 @@ class StepValuePanelTest : public MainImageTest {
   }
 
   void RegisterWidgetDoubles() {
-    RegisterRoutine(ThisImage(), sym::Widget_Widget, [this](PPCContext& ctx, uint8_t*) {
-      const uint32_t widget = uint32_t(ctx.r3);
-      GuestContext c = Guest();
-      ConstructTaskGroup(c, gp<TaskGroup>(widget));
-      MakeEmpty(gp<GuestString>(widget + offsetof(Widget, name)));
-      Poke<uint32_t>(widget + offsetof(Widget, first), uint32_t(ctx.r4));
-      Poke<uint8_t>(widget + offsetof(Widget, shown), ctx.r5 == 0 ? 1 : 0);
-      Poke<uint32_t>(widget + offsetof(Widget, state_routine), kInitialState);
-    });
+    DoubleWidgetConstructor(kInitialState);
     RegisterRoutine(ThisImage(), sym::Widget_Build, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t widget = uint32_t(ctx.r3);
       node_ = Alloc(sizeof(DisplayNode));
