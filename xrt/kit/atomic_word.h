@@ -19,6 +19,15 @@ inline uint32_t ExchangeWord(gp<be<uint32_t>> word, uint32_t value) {
   return ByteSwap(host.exchange(ByteSwap(value), std::memory_order_acq_rel));
 }
 
+// A guest byte that one thread writes and another polls (a stop flag, a
+// verdict), read and stored whole.
+inline uint8_t LoadByte(gp<uint8_t> byte) {
+  return std::atomic_ref<uint8_t>(*byte.get()).load(std::memory_order_acquire);
+}
+inline void StoreByte(gp<uint8_t> byte, uint8_t value) {
+  std::atomic_ref<uint8_t>(*byte.get()).store(value, std::memory_order_release);
+}
+
 // Reads the word with acquire order: what its writer stored before its
 // release store is visible after this.
 inline uint32_t LoadWord(gp<be<uint32_t>> word) {

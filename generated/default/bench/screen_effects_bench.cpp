@@ -124,28 +124,28 @@ class GuestChain {
     position[1] = 8;
     *c.Data<be<uint32_t>>(sym::PositionFormat) = position.address();
 
-    const gp<ScreenEffectSettings> s(Alloc(sizeof(ScreenEffectSettings)));
-    s->border_frame_on = 1;
-    s->effects_on = 1;
-    s->current_angle = 0.1f;
-    s->display_filter_mode = 1;
-    s->capture_shader_slot = 2;
-    s->pattern_number = 3;
-    s->pattern_strength = 0.5f;
-    s->blur_width = 2.0f;
-    s->glow_threshold = 0.5f;
-    s->glow_intensity = 0.75f;
+    const gp<ScreenSettings> s(Alloc(sizeof(ScreenSettings)));
+    s->run_counter = 1;
+    s->flag_b = 1;
+    s->angle_a_now = 0.1f;
+    s->style_w0 = 1;
+    s->style_w3 = 2;
+    s->style_w1 = 3;
+    s->style_scale_a = 0.5f;
+    s->tint_row = 2.0f;
+    s->tint_column = 0.5f;
+    s->style_scale_e = 0.75f;
     const gp<be<int32_t>> tracked(Alloc(28));
     tracked[3] = 300;
     tracked[5] = 400;
-    s->tracked_coordinates = tracked.address();
+    s->module_status = tracked.address();
     for (uint32_t i = 0; i < 4; ++i) {
-      s->windows[i].mode = int32_t(i + 1);
-      s->windows[i].delay = 5 * i;
-      s->windows[i].border = 1;
-      s->windows[i].smoothing = i & 1;
+      s->items[i].value_a = int32_t(i + 1);
+      s->items[i].interval = 5 * i;
+      s->items[i].counter = 1;
+      s->items[i].value_b = i & 1;
     }
-    *c.Data<be<uint32_t>>(sym::ScreenEffectSettingsPtr) = s.address();
+    *c.Data<be<uint32_t>>(sym::ScreenEffectSettingsPtr) = s.address() + kEffectSettingsOffset;
 
     layer_ = gp<EffectLayer>(Alloc(sizeof(EffectLayer)));
     for (be<float>& t : layer_->tint) t = 1.0f;

@@ -15,7 +15,7 @@ constexpr uint32_t kFlowTextWidgetSize = 264;
 }  // namespace
 
 gp<Task> NewFlowTextWidget(GuestContext& c, DataSymbol key, DataSymbol section, uint32_t kind, uint32_t answer,
-                           uint32_t last_word) {
+                           uint32_t last_word, uint32_t build_delay) {
   StackFrame frame(c.ctx, c.base, kFrameStringSize);
   const gp<GuestString> text = frame.Alloc<GuestString>();
   MakeEmpty(text);
@@ -25,7 +25,7 @@ gp<Task> NewFlowTextWidget(GuestContext& c, DataSymbol key, DataSymbol section, 
     ReleaseString(c, text);
     return widget;
   }
-  c.Call(sym::TextWidget_TextWidget, widget, text, kind, answer, uint32_t{0}, last_word);
+  c.Call(sym::TextWidget_TextWidget, widget, text, kind, answer, build_delay, last_word);
   return widget;
 }
 

@@ -3,7 +3,7 @@
 namespace orvane::main_image {
 
 gp<ServiceHub> FrontEndServiceHub(GuestContext& c) {
-  return gp<ServiceHub>(c.Data<be<uint32_t>>(sym::ServiceHubPointer)->get());
+  return gp<ServiceHub>(c.Data<be<uint32_t>>(sym::ConsoleServicesRoot)->get());
 }
 
 gp<UserState> UserStateObject(GuestContext& c) { return FrontEndServiceHub(c)->console->user_state; }

@@ -8,6 +8,8 @@
 
 #include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/screen_settings.h"
+#include "generated/default/input/controller_state.h"
+#include "generated/default/services/system_records.h"
 #include "generated/default/image.h"
 #include "xrt/kit/layout.h"
 
@@ -16,57 +18,68 @@ namespace orvane::main_image {
 inline constexpr uint32_t kNoUser = 4;  // active user index 4 or more: none
 inline constexpr uint32_t kSignedInOnline = 2;
 
-// The user state's state word while no sign-in request is pending.
+// The sign-in part of the console services: the users' sign-in states at
+// the last refresh, the game's active user and the request for the
+// system's sign-in UI. Its request state is idle (1) while no request is
+// pending; notification 10 (sign-in changed) sets `changed` with its
+// parameter, the users it concerns as a bit mask, until the game clears it.
 inline constexpr uint32_t kNoSignInPending = 1;
+inline constexpr uint32_t kUserNameSize = 16;
 
 struct UserState {
-  uint8_t owned_0[20];
-  be<uint32_t> state;  // 2 while the system's sign-in request runs
-  be<uint32_t> sign_in[kNoUser];  // per user; kSignedInOnline when signed in online
-  be<uint32_t> active_user;       // unsigned; kNoUser or more for none
-  be<uint32_t> changed_users;     // bit u: the last sign-in event concerned user u
-  be<uint32_t> sign_in_event;     // set by the listener's thread when a sign-in event arrives
+  Task task;
+  be<uint32_t> listener;  // the hub's system listener, shared
+  be<uint32_t> state;     // the request state: 0 new, 1 idle, 2 asked, 3 UI awaited, 4 UI shown
+  be<uint32_t> sign_in[kNoUser];  // per user: 0 out, 1 local, kSignedInOnline
+  be<uint32_t> active_user;       // unsigned; kNoUser or more (-1) for none
+  be<uint32_t> requested_user;    // the user the sign-in UI was asked for
+  char active_name[kUserNameSize];
+  be<uint32_t> changed;        // 1 after a sign-in-changed notification
+  be<uint32_t> changed_users;  // its parameter: bit u for user u
 };
+XRT_CHECK_OFFSET(UserState, listener, 16);
 XRT_CHECK_OFFSET(UserState, state, 20);
 XRT_CHECK_OFFSET(UserState, sign_in, 24);
 XRT_CHECK_OFFSET(UserState, active_user, 40);
-XRT_CHECK_OFFSET(UserState, changed_users, 44);
-XRT_CHECK_OFFSET(UserState, sign_in_event, 48);
+XRT_CHECK_OFFSET(UserState, requested_user, 44);
+XRT_CHECK_OFFSET(UserState, active_name, 48);
+XRT_CHECK_OFFSET(UserState, changed, 64);
+XRT_CHECK_OFFSET(UserState, changed_users, 68);
+XRT_CHECK_SIZE(UserState, 72);
 
-// The listener's content-event block: its event word is set by the
-// listener's thread when new content has arrived.
-struct ContentEvents {
-  uint8_t owned_0[20];
-  be<uint32_t> event;
-};
-XRT_CHECK_OFFSET(ContentEvents, event, 20);
-
-// The chosen storage device and the request for the system's device
-// selector: a screen asks for the selector by writing the state
-// kDeviceRequestPending with the selector's flags; the console services open
-// the selector (state 3) and, once it has closed, store the chosen device and
-// go back to "chosen". The device id is that of the current slot (0 or 1);
-// the device of the slot not in use is kept beside it. A reset forgets the
-// choice: slot 0 current, no device kept or current, the state word back at
-// "chosen".
+// The storage-device part of the console services: the chosen device and
+// the request for the system's device selector. A screen asks for the
+// selector by writing the state kDeviceRequestPending with the selector's
+// flags; the part opens the selector (state 3) and, once it has closed,
+// keeps whatever device it chose and goes back to "chosen". Two slots keep
+// a device each; the current one is `device_id`. A reset forgets the
+// choice: the slot, both slot devices and the device id cleared, the state
+// word back at "chosen".
 inline constexpr uint32_t kStorageDeviceChosen = 1;
 inline constexpr uint32_t kDeviceRequestPending = 2;
 inline constexpr uint32_t kStorageSlots = 2;
 struct StorageDevice {
-  uint8_t owned_0[20];
-  be<uint32_t> state;
-  uint8_t owned_24[28];
+  Task task;
+  be<uint32_t> listener;  // the hub's system listener, shared
+  be<uint32_t> state;     // 0 new, 1 chosen, 2 selector asked, 3 selector shown
+  Overlapped overlapped;  // of the device selector
   be<uint32_t> device_id;  // 0 for none
   be<uint32_t> selector_flags;
-  uint8_t owned_60[8];
+  be<uint32_t> content_size;     // bytes the device must have room for
+  be<uint32_t> devices_changed;  // 1 after a storage-devices-changed notification
   be<uint32_t> slot;
-  be<uint32_t> slot_devices[kStorageSlots];
+  be<uint32_t> slot_devices[kStorageSlots];  // each slot's device while the other is current
 };
+XRT_CHECK_OFFSET(StorageDevice, listener, 16);
 XRT_CHECK_OFFSET(StorageDevice, state, 20);
+XRT_CHECK_OFFSET(StorageDevice, overlapped, 24);
 XRT_CHECK_OFFSET(StorageDevice, device_id, 52);
 XRT_CHECK_OFFSET(StorageDevice, selector_flags, 56);
+XRT_CHECK_OFFSET(StorageDevice, content_size, 60);
+XRT_CHECK_OFFSET(StorageDevice, devices_changed, 64);
 XRT_CHECK_OFFSET(StorageDevice, slot, 68);
 XRT_CHECK_OFFSET(StorageDevice, slot_devices, 72);
+XRT_CHECK_SIZE(StorageDevice, 80);
 inline void ResetStorageDevice(gp<StorageDevice> device) {
   device->slot = 0;
   device->slot_devices[0] = 0;
@@ -88,48 +101,62 @@ inline void SelectStorageSlot(gp<StorageDevice> device, uint32_t slot, bool keep
   device->slot = slot;
 }
 
-// The input mapping's words the screens touch.
+// The pad part of the console services (the input mapping): one record per
+// controller and a fifth for all four together, each with the game's
+// button masks of this frame, auto-repeat and a keyboard code.
 // The pressing pad of an input mapping that no pad holds.
 inline constexpr int32_t kNoPad = -1;
 
-// A controller's entry of the input mapping: entries 0 to 3 for the
-// controllers, entry 4 for all of them together.
 inline constexpr uint32_t kPadEntries = 5;
 inline constexpr uint32_t kAllPads = 4;
+inline constexpr uint32_t kRepeatBits = 24;  // the mask bits that can auto-repeat
 struct PadEntry {
-  be<uint32_t> buttons;
-  uint8_t owned_4[4];
-  be<uint32_t> newly_pressed;  // the buttons pressed since the last frame
-  be<uint32_t> repeat;         // newly pressed, and again at the auto-repeat rate while held
-  uint8_t owned_16[96];
-  be<uint32_t> extra;          // its top byte: bits a module loader adds to the player's input
-  uint8_t owned_116[16];
+  be<uint32_t> connected;  // 1 when the last read succeeded
+  be<uint32_t> current;    // the buttons held this frame
+  be<uint32_t> previous;
+  be<uint32_t> pressed;  // the buttons pressed since the last frame
+  be<uint32_t> repeat;   // pressed, and again at the auto-repeat rate while held
+  be<uint32_t> counters[kRepeatBits];  // per bit: frames to its next repeat
+  be<uint32_t> key_code;  // 1-26 A-Z, 27 point, 28 enter, 29 backspace; 0 none
+  Gamepad gamepad;        // the last read's raw copy
 };
-XRT_CHECK_OFFSET(PadEntry, newly_pressed, 8);
-XRT_CHECK_OFFSET(PadEntry, repeat, 12);
-XRT_CHECK_OFFSET(PadEntry, extra, 112);
+XRT_CHECK_OFFSET(PadEntry, current, 4);
+XRT_CHECK_OFFSET(PadEntry, pressed, 12);
+XRT_CHECK_OFFSET(PadEntry, repeat, 16);
+XRT_CHECK_OFFSET(PadEntry, counters, 20);
+XRT_CHECK_OFFSET(PadEntry, key_code, 116);
+XRT_CHECK_OFFSET(PadEntry, gamepad, 120);
 XRT_CHECK_SIZE(PadEntry, 132);
+// The word a module loader takes the top byte of the player's input from:
+// the auto-repeat counter of the last bit.
+inline uint32_t ModuleInputWord(const PadEntry& entry) { return entry.counters[kRepeatBits - 1]; }
 
 struct InputMapping {
-  uint8_t owned_0[20];
-  be<uint32_t> event_flag;  // a controller event is pending
-  be<uint32_t> event_mask;  // bit c: controller c
-  uint8_t owned_28[8];
-  be<int32_t> active_pad;
-  be<int32_t> pressing_pad;
+  Task task;
+  be<uint32_t> listener;    // the hub's system listener, shared
+  be<uint32_t> event_flag;  // 1 once a connection check found a controller gone
+  be<uint32_t> event_mask;  // bit c: controller c lost at the last check
+  be<uint32_t> connected_mask;  // bit c: controller c present at the last check
+  be<uint32_t> recheck;         // 1: check the connections at the next update
+  be<int32_t> active_pad;    // the controller that pressed start, kNoPad for none
+  be<int32_t> pressing_pad;  // the controller found holding a mask, kNoPad for none
   be<uint32_t> repeat_mask;      // the buttons that auto-repeat, -1 for all
   be<uint32_t> repeat_delay;     // frames from a press to its first repeat
   be<uint32_t> repeat_interval;  // frames between later repeats
-  uint8_t owned_56[4];
+  uint8_t unused_56[4];
   PadEntry pads[kPadEntries];
 };
+XRT_CHECK_OFFSET(InputMapping, listener, 16);
 XRT_CHECK_OFFSET(InputMapping, event_flag, 20);
 XRT_CHECK_OFFSET(InputMapping, event_mask, 24);
+XRT_CHECK_OFFSET(InputMapping, connected_mask, 28);
+XRT_CHECK_OFFSET(InputMapping, recheck, 32);
 XRT_CHECK_OFFSET(InputMapping, active_pad, 36);
 XRT_CHECK_OFFSET(InputMapping, pressing_pad, 40);
 XRT_CHECK_OFFSET(InputMapping, repeat_mask, 44);
 XRT_CHECK_OFFSET(InputMapping, repeat_interval, 52);
 XRT_CHECK_OFFSET(InputMapping, pads, 60);
+XRT_CHECK_SIZE(InputMapping, 720);
 
 // The menus' cursor repeat: every button, first after 20 frames, then
 // every 3.
@@ -138,44 +165,53 @@ inline void SetMenuRepeat(gp<InputMapping> mapping) {
   mapping->repeat_delay = 20u;
   mapping->repeat_interval = 3u;
 }
-XRT_CHECK_SIZE(InputMapping, 720);
 
-// The input mapping's controller entries: controllers 0 to 3, then entry 4
-// for all of them together, each with the buttons that went down this
-// frame (its event word).
-inline constexpr uint32_t kPadEntryCount = 5;
-inline constexpr uint32_t kFirstPadEntry = 60;
-inline constexpr uint32_t kPadEntrySize = 132;
-inline constexpr uint32_t kPadEntryEvents = 8;
+// A controller's pressed word (entry 4: all of them together).
 inline gp<be<uint32_t>> PadEventsOf(gp<InputMapping> mapping, uint32_t entry) {
-  return gp<be<uint32_t>>(mapping.address() + kFirstPadEntry + kPadEntrySize * entry + kPadEntryEvents);
+  return mapping.at<be<uint32_t>>(uint32_t(offsetof(InputMapping, pads) + sizeof(PadEntry) * entry +
+                                           offsetof(PadEntry, pressed)));
 }
 
-// The record the console services point at for the sound; its gate word
-// is 0 while the front end holds the listed sound categories at the
-// neutral level.
-struct ListenerSoundState {
-  uint8_t unused_0[44];
-  be<uint32_t> sound_gate;
+// The system-status part of the console services: the three notification
+// listeners, the online-service probe thread and the status words the
+// game reads. `player_control` is 1 while the game controls the music
+// playback (the system's music player is idle); the front end holds the
+// listed sound categories at the neutral level while it is 0.
+struct SystemStatus {
+  Task task;
+  be<uint32_t> system_listener;  // area 1: the system
+  be<uint32_t> live_listener;    // area 2: the online service
+  be<uint32_t> player_listener;  // area 0x20: the music player
+  be<uint32_t> probe_thread;
+  be<uint32_t> system_ui_shown;    // non-zero while the system UI covers the game
+  be<uint32_t> connection_status;  // of the last connection notification, 0 before one
+  be<uint32_t> content_installed;  // 1 after new content arrived, until taken
+  be<uint32_t> player_control;
+  be<uint32_t> reachable;  // the probe's last verdict, copied every frame
+  be<uint32_t> reachable_previous;
+  be<uint32_t> link_state;  // the network link
 };
-XRT_CHECK_OFFSET(ListenerSoundState, sound_gate, 44);
+XRT_CHECK_OFFSET(SystemStatus, system_listener, 16);
+XRT_CHECK_OFFSET(SystemStatus, probe_thread, 28);
+XRT_CHECK_OFFSET(SystemStatus, content_installed, 40);
+XRT_CHECK_OFFSET(SystemStatus, player_control, 44);
+XRT_CHECK_OFFSET(SystemStatus, link_state, 56);
+XRT_CHECK_SIZE(SystemStatus, 60);
 
-// The console services object (the notification listener) is also the
-// network status record that `SystemVersion::IsSupported` tests; it counts
-// as offline while it has no storage device record.
+// The console services' notification hub: a group whose second list
+// updates its four parts every frame. A part that could not be made is 0.
 struct ConsoleServices {
-  uint8_t owned_0[72];
-  be<uint32_t> sound_state;  // a ListenerSoundState
+  TaskGroup group;
+  be_gp<SystemStatus> status;
   be_gp<UserState> user_state;
   be_gp<InputMapping> input_mapping;
   be_gp<StorageDevice> storage_device;
-  be_gp<ContentEvents> content_events;
 };
-XRT_CHECK_OFFSET(ConsoleServices, sound_state, 72);
-XRT_CHECK_OFFSET(ConsoleServices, content_events, 88);
+XRT_CHECK_OFFSET(ConsoleServices, status, 72);
 XRT_CHECK_OFFSET(ConsoleServices, user_state, 76);
 XRT_CHECK_OFFSET(ConsoleServices, input_mapping, 80);
 XRT_CHECK_OFFSET(ConsoleServices, storage_device, 84);
+XRT_CHECK_SIZE(ConsoleServices, 88);
 
 // The front end's services task (the storage task): the console services,
 // the file request queue, the sound set-up and the storage words the flow

@@ -120,9 +120,9 @@ gp<Task> NewFlowStep(GuestContext& c, uint32_t size, CodeSymbol constructor, con
   return step;
 }
 // A new text widget of `kind` showing the text for a key and section of the
-// image, or 0.
+// image, or 0; it waits `build_delay` updates before it builds.
 gp<Task> NewFlowTextWidget(GuestContext& c, DataSymbol key, DataSymbol section, uint32_t kind, uint32_t answer,
-                           uint32_t last_word);
+                           uint32_t last_word, uint32_t build_delay = 0);
 // The end: a callback that deletes the flow once everything queued before
 // it has finished. Without room for it the end is tried again next frame.
 void EndFlow(GuestContext& c, gp<StateMachineTask> flow);

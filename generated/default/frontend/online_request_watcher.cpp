@@ -13,8 +13,12 @@ void StepOnlineRequestWatcher(GuestContext& c, gp<OnlineRequestWatcher> watcher)
   const gp<OnlineScreen> screen = watcher->screen;
   if (!screen || !screen->request_in_flight) return;
 
+  // The online features count as lost without the status or the storage
+  // device part.
   const gp<ConsoleServices> services = FrontEndServiceHub(c)->console;
-  const bool unusable = c.Call<uint32_t>(sym::SystemVersion_IsSupported, services) != 0 || !services->storage_device.get();
+  const gp<SystemStatus> status = services->status;
+  const bool unusable =
+      !status || c.Call<uint32_t>(sym::SystemVersion_IsSupported, status) != 0 || !services->storage_device.get();
   if (!unusable) {
     const uint32_t user = ActiveUser(c);
     if (user >= kNoUser) return;

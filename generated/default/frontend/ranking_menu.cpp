@@ -243,8 +243,13 @@ void RankingMenuValueChanged(GuestContext& c, gp<RankingMenu> menu, ByValue<IntP
 void UpdateRankingMenuMonitor(GuestContext& c, gp<RankingMenuMonitor> monitor) {
   const gp<RankingMenu> menu = monitor->menu;
   if (!menu || menu->list_open == 0) return;
+  // The online features count as lost without the status or the storage
+  // device part.
   const gp<ConsoleServices> services = FrontEndServiceHub(c)->console;
-  if (c.Call<uint32_t>(sym::SystemVersion_IsSupported, services) == 0 && services->storage_device.get()) return;
+  const gp<SystemStatus> status = services->status;
+  if (status && c.Call<uint32_t>(sym::SystemVersion_IsSupported, status) == 0 && services->storage_device.get()) {
+    return;
+  }
 
   menu->list_open = 0;
   const gp<TaskList> first = SequenceOf(menu.at<TaskGroup>());

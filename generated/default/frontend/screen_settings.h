@@ -82,7 +82,9 @@ struct DerivedLayoutItem {
 XRT_CHECK_SIZE(DerivedLayoutItem, 32);
 
 // The live object. Its words +1436 to +1464 are the three float pairs the
-// settings screens re-derive from the active layout's row codes.
+// settings screens re-derive from the active layout's row codes. The screen
+// effects read the derived block from `offset_x` on as their settings
+// (graphics/screen_effect_settings.h).
 struct ScreenSettings {
   ScreenSettingsRecord record;
   be<float> offset_x;

@@ -33,7 +33,7 @@ constexpr int32_t kVerticalLimit = 256;
 bool Held(GuestContext& c, gp<ContainerScreen> screen, uint32_t bit) {
   const int32_t pad = screen->container.controller;
   if (pad < 0 || uint32_t(pad) > kAllPads) return false;
-  return (InputMappingObject(c)->pads[pad].buttons & bit) != 0;
+  return (InputMappingObject(c)->pads[pad].current & bit) != 0;
 }
 
 // The two offset words a class nudges: G its mode's layout item, B and H

@@ -28,9 +28,9 @@ constexpr uint32_t kWindowCount = 4;
 constexpr uint32_t kBackdropFormat = 0x28280186;
 
 // The eased values start again from their targets.
-void SnapViewValues(gp<ScreenEffectSettings> s) {
-  s->periodic_value = s->periodic_target.get();
-  s->plain_value = s->plain_target.get();
+void SnapViewValues(gp<ScreenSettings> s) {
+  s->angle_b_now = s->angle_b.get();
+  s->aspect_b_now = s->aspect_b.get();
 }
 
 void FreeLoadBuffer(GuestContext& c, gp<BackdropFade> fade) {
@@ -51,28 +51,28 @@ void PromoteSlot1(GuestContext& c, gp<BackdropFade> fade) {
 
 // The periodic value is brought within the window round its target by whole
 // periods; a value so large that a period no longer moves it stays.
-void WrapPeriodic(GuestContext& c, gp<ScreenEffectSettings> s) {
+void WrapPeriodic(GuestContext& c, gp<ScreenSettings> s) {
   const float period = ImageFloat(c, sym::BackdropPeriod);
-  const float target = s->periodic_target;
-  while (s->periodic_value - target > ImageFloat(c, sym::BackdropPeriodicWindowHigh)) {
-    const float moved = s->periodic_value - period;
-    if (moved == s->periodic_value.get()) break;
-    s->periodic_value = moved;
+  const float target = s->angle_b;
+  while (s->angle_b_now - target > ImageFloat(c, sym::BackdropPeriodicWindowHigh)) {
+    const float moved = s->angle_b_now - period;
+    if (moved == s->angle_b_now.get()) break;
+    s->angle_b_now = moved;
   }
-  while (s->periodic_value - target < ImageFloat(c, sym::BackdropPeriodicWindowLow)) {
-    const float moved = s->periodic_value + period;
-    if (moved == s->periodic_value.get()) break;
-    s->periodic_value = moved;
+  while (s->angle_b_now - target < ImageFloat(c, sym::BackdropPeriodicWindowLow)) {
+    const float moved = s->angle_b_now + period;
+    if (moved == s->angle_b_now.get()) break;
+    s->angle_b_now = moved;
   }
 }
 
-void EaseViewValues(GuestContext& c, gp<ScreenEffectSettings> s) {
+void EaseViewValues(GuestContext& c, gp<ScreenSettings> s) {
   WrapPeriodic(c, s);
   const float rate = ImageFloat(c, sym::BackdropViewEaseRate);
-  const float periodic = s->periodic_value - rate * (s->periodic_value - s->periodic_target);
-  const float plain = s->plain_value - rate * (s->plain_value - s->plain_target);
-  s->periodic_value = periodic;
-  s->plain_value = plain;
+  const float periodic = s->angle_b_now - rate * (s->angle_b_now - s->angle_b);
+  const float plain = s->aspect_b_now - rate * (s->aspect_b_now - s->aspect_b);
+  s->angle_b_now = periodic;
+  s->aspect_b_now = plain;
   *c.Data<be<float>>(sym::BackdropPlainValue) = plain;
   *c.Data<be<float>>(sym::BackdropPeriodicValue) = periodic - ImageFloat(c, sym::BackdropPeriodicOffset);
 }
@@ -168,12 +168,12 @@ void DrawSlot(GuestContext& c, gp<BackdropFade> fade, uint32_t slot) {
 
 void RequestBackdrop(GuestContext& c, int32_t image, int32_t level) {
   const gp<BackdropFade> fade = TheBackdropFade(c);
-  const gp<ScreenEffectSettings> s = StoredScreenEffectSettings(c);
+  const gp<ScreenSettings> s = StoredScreenEffectSettings(c);
   if (image == kStartDeferring) {
     fade->defer = 1;
-    s->border_frame_on = 0;
+    s->run_counter = 0;
     TheSaveData(c)->screen_settings.get()->record.run_word = 0;
-    for (uint32_t i = 0; i < kWindowCount; ++i) s->windows[i].border = 0;
+    for (uint32_t i = 0; i < kWindowCount; ++i) s->items[i].counter = 0;
     SnapViewValues(s);
     return;
   }
@@ -267,7 +267,7 @@ void AcceptLoadedBackdrop(GuestContext& c, gp<BackdropFade> fade) {
 
 void DrawBackdrop(GuestContext& c) {
   const gp<BackdropFade> fade = TheBackdropFade(c);
-  const gp<ScreenEffectSettings> s = StoredScreenEffectSettings(c);
+  const gp<ScreenSettings> s = StoredScreenEffectSettings(c);
   EaseViewValues(c, s);
 
   PrepareDevice(c);
@@ -275,7 +275,7 @@ void DrawBackdrop(GuestContext& c) {
   if (fade->number[0].get() || fade->number[1].get()) absent = 0;
   c.Call(sym::D3DDevice_SetVertexDeclaration, DrawingDevice(c), uint32_t{0});
   AcceptLoadedBackdrop(c, fade);
-  if (!s->effects_on.get()) {
+  if (!s->flag_b.get()) {
     absent = 1;
     return;
   }

@@ -49,10 +49,10 @@ struct Target {
   float u, v, w, h;
 };
 
-void RecordTrackedPoints(GuestContext& c, gp<EffectLayer> layer, gp<ScreenEffectSettings> s) {
+void RecordTrackedPoints(GuestContext& c, gp<EffectLayer> layer, gp<ScreenSettings> s) {
   const uint32_t slot = layer->history_index;
   for (uint32_t j = 0; j < kTrackedPoints; ++j) {
-    const gp<TrackedCoordinates> tracked(s->tracked_coordinates);
+    const gp<TrackedCoordinates> tracked(s->module_status);
     const bool present = tracked.address() != 0;
     layer->history_y[slot][j] = present ? tracked->vertical[j].get() : kNotTracked;
     layer->history_x[slot][j] = present ? tracked->horizontal[j].get() : kNotTracked;
@@ -104,9 +104,9 @@ Target TargetOf(GuestContext& c, gp<EffectLayer> layer, int32_t mode, uint32_t w
   return {(cx - r) * texel_width, (cy - r) * texel_height, size, size};
 }
 
-void DrawWindow(GuestContext& c, gp<EffectLayer> layer, gp<ScreenEffectSettings> s, uint32_t i) {
-  const WindowSettings& config = s->windows[i];
-  int32_t mode = config.mode;
+void DrawWindow(GuestContext& c, gp<EffectLayer> layer, gp<ScreenSettings> s, uint32_t i) {
+  const DerivedLayoutItem& config = s->items[i];
+  int32_t mode = config.value_a;
   // The mode tables serve modes up to the last row; a mode past them is
   // shown as a closed window rather than read from beyond the tables.
   if (mode >= static_cast<int32_t>(kWindowModes)) mode = 0;
@@ -117,7 +117,7 @@ void DrawWindow(GuestContext& c, gp<EffectLayer> layer, gp<ScreenEffectSettings>
   fade = mode > 0 ? FusedMulAdd(-fade.get(), rate, fade.get()) : FusedMulAdd(one - fade.get(), rate, fade.get());
   if (mode <= 0 && fade.get() < ImageFloat(c, sym::WindowHideThreshold)) return;
 
-  const uint32_t slot = (layer->history_index.get() - config.delay.get() + kHistoryFrames) % kHistoryFrames;
+  const uint32_t slot = (layer->history_index.get() - uint32_t(config.interval.get()) + kHistoryFrames) % kHistoryFrames;
   const Target target = TargetOf(c, layer, mode, i, slot);
 
   const float keep = ImageFloat(c, sym::WindowKeepFactor);
@@ -141,7 +141,7 @@ void DrawWindow(GuestContext& c, gp<EffectLayer> layer, gp<ScreenEffectSettings>
   model->m[3] = FusedMulAdd(-pw, half, model->m[3]);
   model->m[7] = FusedMulAdd(-ph, half, model->m[7]);
   UploadPresentationTransform(c, model, ImageFloat(c, sym::ScreenWidth), ImageFloat(c, sym::ScreenHeight),
-                              placement.x, placement.y, s->current_angle);
+                              placement.x, placement.y, s->angle_a_now);
 
   const float zero = ImageFloat(c, sym::ZeroFloat);
   const gp<ScreenQuad> quad = frame.Alloc<ScreenQuad>();
@@ -156,12 +156,12 @@ void DrawWindow(GuestContext& c, gp<EffectLayer> layer, gp<ScreenEffectSettings>
   DrawRoundedOutline(c, quad);
   BindShaderSlot(c, kSlotWindow);
   const gp<TextureStageRecord> history = HistoryRecord(layer, slot);
-  const uint32_t filter = config.smoothing.get() ? 1 : 0;
+  const uint32_t filter = config.value_b.get() ? 1 : 0;
   history->mag_filter = filter;
   history->min_filter = filter;
   SetTextureStage(c, history, 0);
   DrawQuadOfKind(c, layer, quad);
-  if (config.border.get() && mode > 0) {
+  if (config.counter.get() && mode > 0) {
     DrawBorderFrame(c, layer, quad);
     SetBlendControl(c, kBlendSourceAlpha);  // the frame leaves blending opaque
   }
@@ -170,8 +170,8 @@ void DrawWindow(GuestContext& c, gp<EffectLayer> layer, gp<ScreenEffectSettings>
 }  // namespace
 
 void DrawDelayedFrameWindows(GuestContext& c, gp<EffectLayer> layer) {
-  const gp<ScreenEffectSettings> s = TheScreenEffectSettings(c);
-  if (!s->effects_on.get()) return;
+  const gp<ScreenSettings> s = TheScreenEffectSettings(c);
+  if (!s->flag_b.get()) return;
 
   ResetBlendAndTint(c);
   SetBlendControl(c, kBlendSourceAlpha);

@@ -217,9 +217,9 @@ gp<BackdropFade> BackdropFadeConstructor(GuestContext& c, gp<BackdropFade> fade)
   fade->deferred_mode = 0;
 
   // The eased values start at their targets.
-  const gp<ScreenEffectSettings> settings = StoredScreenEffectSettings(c);
-  settings->periodic_value = settings->periodic_target.get();
-  settings->plain_value = settings->plain_target.get();
+  const gp<ScreenSettings> settings = StoredScreenEffectSettings(c);
+  settings->angle_b_now = settings->angle_b.get();
+  settings->aspect_b_now = settings->aspect_b.get();
   return fade;
 }
 

@@ -58,10 +58,10 @@ struct MarginTarget {
 
 // The swing: margin base a turned round with the target angle, the angle
 // folded into the swing's range first.
-MarginTarget SwingMargin(GuestContext& c, const ScreenEffectSettings& s, float a) {
+MarginTarget SwingMargin(GuestContext& c, const ScreenSettings& s, float a) {
   const float fold_high = Constant(c, sym::FoldHighBound);
   const double period = c.Data<be<double>>(sym::FoldPeriod)->get();
-  float g = Single(s.target_angle.get() - Constant(c, sym::SwingAngleOffset));
+  float g = Single(s.angle_a.get() - Constant(c, sym::SwingAngleOffset));
   if (g > fold_high) {
     g = Single(Single(c.Call<double>(sym::fmod, static_cast<double>(Single(g + fold_high)), period)) - fold_high);
   } else if (g < Constant(c, sym::FoldLowBound)) {
@@ -82,10 +82,10 @@ MarginTarget SwingMargin(GuestContext& c, const ScreenEffectSettings& s, float a
   return {Single(a + dx), Single(Single(a * Constant(c, sym::MarginRatio)) + dy)};
 }
 
-MarginTarget MarginTargetOf(GuestContext& c, const ScreenEffectSettings& s) {
-  const float a = s.margin_base_a;
-  const float b = s.margin_base_b;
-  switch (s.margin_mode.get()) {
+MarginTarget MarginTargetOf(GuestContext& c, const ScreenSettings& s) {
+  const float a = s.origin_x;
+  const float b = s.origin_y;
+  switch (s.origin_mode.get()) {
     case kMarginRatioMode:
       return {a, Single(a * Constant(c, sym::MarginRatio))};
     case kMarginSwingMode:
@@ -100,19 +100,19 @@ MarginTarget MarginTargetOf(GuestContext& c, const ScreenEffectSettings& s) {
 // Brings the current angle within the wrap bounds of the target by whole
 // turns. A turn that no longer changes the angle (an infinite or huge
 // angle from the settings) ends the search rather than looping forever.
-void WrapAngle(GuestContext& c, ScreenEffectSettings& s) {
+void WrapAngle(GuestContext& c, ScreenSettings& s) {
   const float turn = Constant(c, sym::EffectFullTurn);
   const float high = Constant(c, sym::AngleWrapHighBound);
   const float low = Constant(c, sym::AngleWrapLowBound);
-  while (Single(s.current_angle.get() - s.target_angle.get()) > high) {
-    const float turned = Single(s.current_angle.get() - turn);
-    if (turned == s.current_angle.get()) break;
-    s.current_angle = turned;
+  while (Single(s.angle_a_now.get() - s.angle_a.get()) > high) {
+    const float turned = Single(s.angle_a_now.get() - turn);
+    if (turned == s.angle_a_now.get()) break;
+    s.angle_a_now = turned;
   }
-  while (low > Single(s.current_angle.get() - s.target_angle.get())) {
-    const float turned = Single(s.current_angle.get() + turn);
-    if (turned == s.current_angle.get()) break;
-    s.current_angle = turned;
+  while (low > Single(s.angle_a_now.get() - s.angle_a.get())) {
+    const float turned = Single(s.angle_a_now.get() + turn);
+    if (turned == s.angle_a_now.get()) break;
+    s.angle_a_now = turned;
   }
 }
 
@@ -130,27 +130,27 @@ gp<EffectLayer> EffectLayerConstructor(GuestContext& c, gp<EffectLayer> layer, u
   l.tint[2] = one;
   l.tint[3] = zero;
 
-  const gp<ScreenEffectSettings> settings = StoredScreenEffectSettings(c);
-  *c.Data<be_gp<ScreenEffectSettings>>(sym::ScreenEffectSettingsPtr) = settings;
-  ScreenEffectSettings& s = *settings;
+  const gp<ScreenSettings> settings = StoredScreenEffectSettings(c);
+  *c.Data<be<uint32_t>>(sym::ScreenEffectSettingsPtr) = settings.address() + kEffectSettingsOffset;
+  ScreenSettings& s = *settings;
 
   // The eased values start at their targets, the margins at the two bases
   // whatever the mode.
   l.offset_x = s.offset_x.get();
   l.offset_y = s.offset_y.get();
-  s.tracked_coordinates = 0;
-  l.margin_x = s.margin_base_a.get();
-  l.margin_y = s.margin_base_b.get();
-  s.current_angle = s.target_angle.get();
+  s.module_status = 0;
+  l.margin_x = s.origin_x.get();
+  l.margin_y = s.origin_y.get();
+  s.angle_a_now = s.angle_a.get();
 
   for (uint32_t i = 0; i < kEffectWindows; ++i) {
     l.window_source[i].u = Constant(c, sym::InitialWindowU);
     l.window_source[i].v = Constant(c, sym::InitialWindowV);
     l.window_source[i].w = zero;
     l.window_source[i].h = zero;
-    l.windows[i].x = s.windows[i].x.get();
-    l.windows[i].y = s.windows[i].y.get();
-    l.windows[i].scale = s.windows[i].scale.get();
+    l.windows[i].x = s.items[i].pos_x.get();
+    l.windows[i].y = s.items[i].pos_y.get();
+    l.windows[i].scale = s.items[i].size.get();
     l.window_fade[i] = zero;
     l.window_follow[i] = 0;
   }
@@ -185,7 +185,7 @@ void UpdateEffectLayer(GuestContext& c) {
   const gp<EffectLayer> layer = TheEffectLayer(c);
   if (!layer) return;
   EffectLayer& l = *layer;
-  ScreenEffectSettings& s = *TheScreenEffectSettings(c);
+  ScreenSettings& s = *TheScreenEffectSettings(c);
   const float one = Constant(c, sym::OneFloat);
   const float r = Constant(c, sym::EffectEasingRate);
   const float epsilon = Constant(c, sym::SnapEpsilon);
@@ -206,8 +206,8 @@ void UpdateEffectLayer(GuestContext& c) {
   l.offset_x = Single(l.offset_x.get() + Single(Single(s.offset_x.get() - l.offset_x.get()) * r));
 
   WrapAngle(c, s);
-  const float d = Single(s.current_angle.get() - s.target_angle.get());
-  s.current_angle = FusedMulAdd(-d, Constant(c, sym::EffectAngleEasingRate), s.current_angle.get());
+  const float d = Single(s.angle_a_now.get() - s.angle_a.get());
+  s.angle_a_now = FusedMulAdd(-d, Constant(c, sym::EffectAngleEasingRate), s.angle_a_now.get());
 
   const MarginTarget target = MarginTargetOf(c, s);
   l.margin_y = Ease(l.margin_y, target.y, r);
@@ -215,16 +215,16 @@ void UpdateEffectLayer(GuestContext& c) {
 
   for (uint32_t i = 0; i < kEffectWindows; ++i) {
     WindowPlacement& p = l.windows[i];
-    const WindowSettings& t = s.windows[i];
-    p.scale = FusedMulAdd(Single(t.scale.get() - p.scale.get()), r, p.scale.get());
-    p.y = Single(p.y.get() + Single(Single(t.y.get() - p.y.get()) * r));
-    p.x = Ease(p.x, t.x, r);
-    Snap(p.scale, t.scale, epsilon, moving);
-    Snap(p.x, t.x, epsilon, moving);
-    Snap(p.y, t.y, epsilon, moving);
+    const DerivedLayoutItem& t = s.items[i];
+    p.scale = FusedMulAdd(Single(t.size.get() - p.scale.get()), r, p.scale.get());
+    p.y = Single(p.y.get() + Single(Single(t.pos_y.get() - p.y.get()) * r));
+    p.x = Ease(p.x, t.pos_x, r);
+    Snap(p.scale, t.size, epsilon, moving);
+    Snap(p.x, t.pos_x, epsilon, moving);
+    Snap(p.y, t.pos_y, epsilon, moving);
   }
 
-  Snap(s.current_angle, s.target_angle, epsilon, moving);
+  Snap(s.angle_a_now, s.angle_a, epsilon, moving);
   Snap(l.margin_x, target.x, epsilon, moving);
   Snap(l.margin_y, target.y, epsilon, moving);
   Snap(l.offset_x, s.offset_x, epsilon, moving);

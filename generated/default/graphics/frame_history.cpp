@@ -34,8 +34,8 @@ void CaptureFrameHistory(GuestContext& c, gp<EffectLayer> layer, gp<ScreenQuad> 
   SetTargetViewport(c, record);
   ResetBlendAndTint(c);
 
-  const gp<ScreenEffectSettings> settings = TheScreenEffectSettings(c);
-  BindShaderSlot(c, settings->capture_shader_slot);
+  const gp<ScreenSettings> settings = TheScreenEffectSettings(c);
+  BindShaderSlot(c, settings->style_w3);
   SetSampler0Address(c, kAddressClamp);
   SetSampler0MipFilter(c, kMipBaseLevelOnly);
   SetSampler0Filters(c, kFilterPoint);
@@ -54,9 +54,9 @@ void CaptureFrameHistory(GuestContext& c, gp<EffectLayer> layer, gp<ScreenQuad> 
   WriteVertexConstant(c, kCaptureSizeRegister, w, h, inverse_w, inverse_h);
   const float d = ImageFloat(c, sym::DepthScale);
   SetPixelConstantValues(c, kCaptureTexelRegister, inverse_w, inverse_h, inverse_w * d, inverse_h * d);
-  SetPixelConstantValues(c, kCaptureConstant0, settings->capture_constant0[0], settings->capture_constant0[1],
-                         settings->capture_constant0[2], zero);
-  SetPixelConstantValues(c, kCaptureConstant1, settings->capture_constant1[0], settings->capture_constant1[1], zero,
+  SetPixelConstantValues(c, kCaptureConstant0, settings->adjust_b, settings->adjust_e,
+                         settings->adjust_a, zero);
+  SetPixelConstantValues(c, kCaptureConstant1, settings->adjust_d, settings->adjust_c, zero,
                          zero);
 
   c.Call(sym::CopyToLockedBuffer, kKindRectangle, c.Data<be<uint32_t>>(sym::PositionPairFormat)->get(), uint32_t{4},

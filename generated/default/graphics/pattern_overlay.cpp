@@ -22,9 +22,9 @@ constexpr uint32_t kBlendMultiply = 0x04000400;
 }  // namespace
 
 void DrawPatternOverlay(GuestContext& c, gp<EffectLayer> layer, gp<ScreenQuad> quad) {
-  const gp<ScreenEffectSettings> s = TheScreenEffectSettings(c);
-  const uint32_t pattern = s->pattern_number;
-  if (pattern == 0 || !s->effects_on.get()) return;
+  const gp<ScreenSettings> s = TheScreenEffectSettings(c);
+  const uint32_t pattern = s->style_w1;
+  if (pattern == 0 || !s->flag_b.get()) return;
   // The tables hold patterns 1 to 9; a larger number names no pattern and
   // draws nothing, rather than reading past them.
   if (pattern > kPatternCount) return;
@@ -33,7 +33,7 @@ void DrawPatternOverlay(GuestContext& c, gp<EffectLayer> layer, gp<ScreenQuad> q
   SetBlendControl(c, kBlendMultiply);
   BindShaderSlot(c, kSlotPattern);
   const float one = ImageFloat(c, sym::OneFloat);
-  const float grey = FusedMulAdd(-s->pattern_strength.get(), layer->fade_in.get(), one);
+  const float grey = FusedMulAdd(-s->style_scale_a.get(), layer->fade_in.get(), one);
   SetPixelConstantValues(c, kTintRegister, grey, grey, grey, one);
 
   const uint32_t texture = c.Data<be<uint32_t>>(sym::PatternTextures)[pattern - 1];

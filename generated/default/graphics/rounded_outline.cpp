@@ -50,8 +50,8 @@ void DrawOutlineVertices(GuestContext& c, uint32_t type, gp<OutlineVertex> verti
 }  // namespace
 
 void DrawRoundedOutline(GuestContext& c, gp<ScreenQuad> quad) {
-  const gp<ScreenEffectSettings> settings = TheScreenEffectSettings(c);
-  if (!settings->outline_on.get() || !settings->effects_on.get()) return;
+  const gp<ScreenSettings> settings = TheScreenEffectSettings(c);
+  if (!settings->flag_a.get() || !settings->flag_b.get()) return;
 
   // The outline shaders and the empty stage 0 stay bound; the caller's
   // blend and constants apply.

@@ -57,7 +57,7 @@ void DrawSceneToScreen(GuestContext& c, gp<EffectLayer> layer, gp<ScreenQuad> qu
   SetViewportSize(c, ScreenPixels(screen_width), ScreenPixels(screen_height));
   SetScissorSize(c, ScreenPixels(screen_width), ScreenPixels(screen_height));
 
-  const gp<ScreenEffectSettings> settings = TheScreenEffectSettings(c);
+  const gp<ScreenSettings> settings = TheScreenEffectSettings(c);
   {
     StackFrame frame(c.ctx, c.base, sizeof(Matrix44));
     const gp<Matrix44> model = frame.Alloc<Matrix44>();
@@ -65,13 +65,13 @@ void DrawSceneToScreen(GuestContext& c, gp<EffectLayer> layer, gp<ScreenQuad> qu
     model->m[3] = model->m[3] - ImageFloat(c, sym::PresentationPivotX);
     model->m[7] = model->m[7] - ImageFloat(c, sym::PresentationPivotY);
     UploadPresentationTransform(c, model, screen_width, screen_height, layer->offset_x, layer->offset_y,
-                                settings->current_angle);
+                                settings->angle_a_now);
   }
 
   const float k = ImageFloat(c, sym::PresentationMarginFactor) * (ImageFloat(c, sym::OneFloat) - layer->fade_in);
   const float margin_x = layer->margin_x + k;
   const float margin_y = layer->margin_y + k;
-  const bool effects_on = settings->effects_on.get() != 0;
+  const bool effects_on = settings->flag_b.get() != 0;
   for (QuadVertex& v : quad->vertex) {
     v.x = WidenByMargin(c, v.x, margin_x);
     v.y = WidenByMargin(c, v.y, margin_y);
@@ -86,7 +86,7 @@ void DrawSceneToScreen(GuestContext& c, gp<EffectLayer> layer, gp<ScreenQuad> qu
   DrawRoundedOutline(c, quad);
   if (effects_on) SetTextureStage(c, gp<TextureStageRecord>(layer->current_history), 0);
 
-  const uint32_t mode = settings->display_filter_mode;
+  const uint32_t mode = settings->style_w0;
   if (mode < std::size(kDisplayFilters)) {
     const DisplayFilter& f = kDisplayFilters[mode];
     BindShaderSlot(c, layer->half_size.get() ? f.half_size_slot : f.slot);

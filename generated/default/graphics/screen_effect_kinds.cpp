@@ -31,10 +31,6 @@ void EditSampler0Field(GuestContext& c, uint32_t word, uint32_t shift, uint32_t 
 
 }  // namespace
 
-gp<ScreenEffectSettings> EffectSettings(GuestContext& c) {
-  return gp<ScreenEffectSettings>(c.Data<be<uint32_t>>(sym::ScreenEffectSettingsPtr)->get());
-}
-
 void SetBlendControl(GuestContext& c, uint32_t word) {
   c.Call(sym::D3DDevice_SetBlendControl, DrawingDevice(c), kRenderTarget0, word);
 }

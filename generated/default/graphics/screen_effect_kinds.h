@@ -36,8 +36,6 @@ inline constexpr uint32_t kMipFilterLinear = 1;
 inline constexpr uint32_t kMipBaseLevelOnly = 2;
 inline constexpr uint32_t kFilterPoint = 0;
 
-gp<ScreenEffectSettings> EffectSettings(GuestContext& c);
-
 void SetBlendControl(GuestContext& c, uint32_t word);
 // The vertex and pixel shader of one slot of the drawing layer's tables.
 void BindShaderSlot(GuestContext& c, uint32_t slot);

@@ -114,12 +114,12 @@ void DrawScreenEffects(GuestContext& c) {
 
   // Each switch is read when its kind comes: the kinds before may change
   // the settings.
-  if (TheScreenEffectSettings(c)->effects_on.get()) CaptureFrameHistory(c, layer, quad);
+  if (TheScreenEffectSettings(c)->flag_b.get()) CaptureFrameHistory(c, layer, quad);
   DrawGlowBlurChain(c, layer);
   DrawSceneToScreen(c, layer, quad);
   DrawGlowComposite(c, layer, quad);
   DrawPatternOverlay(c, layer, quad);
-  if (TheScreenEffectSettings(c)->border_frame_on.get()) DrawBorderFrame(c, layer, quad);
+  if (TheScreenEffectSettings(c)->run_counter.get()) DrawBorderFrame(c, layer, quad);
   DrawDelayedFrameWindows(c, layer);
 
   ResetBlendAndTint(c);

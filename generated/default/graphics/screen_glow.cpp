@@ -32,10 +32,10 @@ constexpr uint32_t kBlendSubtractGlow = 0x01860186;
 
 // Only an effects-on frame whose threshold lies below the cut-off and whose
 // intensity is not zero glows (an intensity that is no number glows too).
-bool GlowOn(GuestContext& c, gp<ScreenEffectSettings> s) {
-  if (!s->effects_on.get()) return false;
-  if (!(s->glow_threshold < ImageFloat(c, sym::GlowCutoff))) return false;
-  return !(s->glow_intensity == ImageFloat(c, sym::ZeroFloat));
+bool GlowOn(GuestContext& c, gp<ScreenSettings> s) {
+  if (!s->flag_b.get()) return false;
+  if (!(s->tint_column < ImageFloat(c, sym::GlowCutoff))) return false;
+  return !(s->style_scale_e == ImageFloat(c, sym::ZeroFloat));
 }
 
 // The level's full-screen rectangle, its texture coordinates moved by the
@@ -72,17 +72,17 @@ void DrawPass(GuestContext& c, gp<TextureStageRecord> target, gp<TextureStageRec
 }  // namespace
 
 void DrawGlowBlurChain(GuestContext& c, gp<EffectLayer> layer) {
-  const gp<ScreenEffectSettings> s = TheScreenEffectSettings(c);
+  const gp<ScreenSettings> s = TheScreenEffectSettings(c);
   if (!GlowOn(c, s)) return;
   const float zero = ImageFloat(c, sym::ZeroFloat);
   const float one = ImageFloat(c, sym::OneFloat);
 
   ResetBlendAndTint(c);
-  const float magnitude = std::fabs(s->glow_intensity.get());
-  const float threshold = s->glow_threshold;
+  const float magnitude = std::fabs(s->style_scale_e.get());
+  const float threshold = s->tint_column;
   SetPixelConstantValues(c, kGlowLevelRegister, ImageFloat(c, sym::GlowScale) * magnitude, magnitude * threshold,
                          threshold, zero);
-  SetBlurWeights(c, s->blur_width);
+  SetBlurWeights(c, s->tint_row);
   const gp<TextureStageRecord> history(layer->current_history);
   history->min_filter = 1;
   history->mag_filter = 1;
@@ -120,11 +120,11 @@ void DrawGlowBlurChain(GuestContext& c, gp<EffectLayer> layer) {
 }
 
 void DrawGlowComposite(GuestContext& c, gp<EffectLayer> layer, gp<ScreenQuad> quad) {
-  const gp<ScreenEffectSettings> s = TheScreenEffectSettings(c);
+  const gp<ScreenSettings> s = TheScreenEffectSettings(c);
   if (!GlowOn(c, s)) return;
 
   ResetBlendAndTint(c);
-  SetBlendControl(c, s->glow_intensity < ImageFloat(c, sym::ZeroFloat) ? kBlendSubtractGlow : kBlendAddGlow);
+  SetBlendControl(c, s->style_scale_e < ImageFloat(c, sym::ZeroFloat) ? kBlendSubtractGlow : kBlendAddGlow);
   SetPixelConstant(c, kTintRegister, layer.address() + offsetof(EffectLayer, tint));
   BindShaderSlot(c, kSlotComposite);
   for (uint32_t i = 0; i < kGlowLevels; ++i) SetTextureStage(c, GlowRecordA(c, i), i);

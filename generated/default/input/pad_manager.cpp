@@ -7,27 +7,11 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
+#include "generated/default/input/controller_state.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::main_image {
 namespace {
-
-// What the input service fills for one port.
-struct InputState {
-  be<uint32_t> packet;
-  be<uint16_t> buttons;
-  uint8_t left_trigger;
-  uint8_t right_trigger;
-  be<int16_t> left_x;
-  be<int16_t> left_y;
-  be<int16_t> right_x;
-  be<int16_t> right_y;
-};
-XRT_CHECK_OFFSET(InputState, buttons, 4);
-XRT_CHECK_OFFSET(InputState, left_trigger, 6);
-XRT_CHECK_OFFSET(InputState, left_x, 8);
-XRT_CHECK_OFFSET(InputState, right_y, 14);
-XRT_CHECK_SIZE(InputState, 16);
 
 inline constexpr uint32_t kButtonCount = 16;
 // A map entry for a button that turns on nothing.
@@ -45,7 +29,7 @@ inline constexpr uint32_t kStickRight = 0x00000800;
 inline constexpr uint32_t kLeftTrigger = 0x00001000;
 inline constexpr uint32_t kRightTrigger = 0x00002000;
 
-uint32_t PadWordOf(GuestContext& c, const InputState& state) {
+uint32_t PadWordOf(GuestContext& c, const Gamepad& state) {
   const gp<be<uint32_t>> map = c.Data<be<uint32_t>>(sym::PadButtonMap);
   uint32_t w = 0;
   for (uint32_t b = 0; b < kButtonCount; ++b) {
@@ -106,14 +90,14 @@ void CreatePadManager(GuestContext& c) {
 gp<PadManager> ThePadManager(GuestContext& c) { return *c.Data<be_gp<PadManager>>(sym::PadManagerPointer); }
 
 void PollAllPads(GuestContext& c, gp<PadManager> pads) {
-  StackFrame frame(c.ctx, c.base, sizeof(InputState));
-  const gp<InputState> state = frame.Alloc<InputState>();
+  StackFrame frame(c.ctx, c.base, sizeof(ControllerState));
+  const gp<ControllerState> state = frame.Alloc<ControllerState>();
   for (uint32_t port = 0; port < kControllerPorts; ++port) {
     pads->pad_words[port] = 0;
-    *state = InputState{};
+    *state = ControllerState{};
     // No controller (any failure) leaves the port's word 0 for this frame.
     if (c.Import<uint32_t>("XInputGetState", port, state) != 0) continue;
-    pads->pad_words[port] = PadWordOf(c, *state);
+    pads->pad_words[port] = PadWordOf(c, state->gamepad);
   }
 }
 

@@ -23,7 +23,7 @@ constexpr uint8_t kResultSlots = 2;
 // events have it.
 bool HasBit(gp<InputMapping> pads, int32_t controller, uint32_t bits) {
   if (controller < 0 || controller >= int32_t(kPadEntries)) return false;
-  return (pads->pads[controller].newly_pressed & bits) != 0;
+  return (pads->pads[controller].pressed & bits) != 0;
 }
 
 bool Joined(LoaderRef loader, uint32_t slot) { return (loader->joined_players & ShiftedBit(int32_t(slot))) != 0; }

@@ -341,7 +341,7 @@ void ReadPlayerInput(GuestContext& c, LoaderRef loader, gp<be<uint32_t>> out) {
       if (!loader->input_blocked) {
         word = c.CallVirtual<uint32_t>(loader, kLoaderSlotRemapButtons,
                                        uint32_t(loader->current_player.get()) ^ s, raw & ~kNoPadBit);
-        word |= pads->pads[controller].extra & 0xFF000000;
+        word |= ModuleInputWord(pads->pads[controller]) & 0xFF000000;
       }
       out[s] = word | loader->extra_buttons[s];
     }

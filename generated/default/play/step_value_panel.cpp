@@ -379,7 +379,7 @@ uint8_t HandleStepValueInput(GuestContext& c, gp<StepValueWidget> panel, int32_t
     panel->value = shared->get();
   }
 
-  if (controller >= 0 && uint32_t(controller) < kPadEntryCount) {
+  if (controller >= 0 && uint32_t(controller) < kPadEntries) {
     const uint32_t events = *PadEventsOf(InputMappingObject(c), uint32_t(controller));
     if (events & kPanelShowButtons) ShowStepValueWidget(c, panel, 1);
     const int32_t value = panel->value;

@@ -195,7 +195,7 @@ void TitleFadeInState(GuestContext& c, gp<TitleTask> task) {
   uint32_t n = task->fade_step;
   const gp<NamedItem> item(task->title_item.get());
   if (n == 0 && item) ShowItem(item, true);
-  if (InputMappingObject(c)->pads[kAllPads].newly_pressed.get() & kStartButtons) {
+  if (InputMappingObject(c)->pads[kAllPads].pressed.get() & kStartButtons) {
     n = kLastFadeStep;
     task->fade_step = kLastFadeStep;
   }

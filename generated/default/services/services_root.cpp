@@ -20,13 +20,11 @@
 #include "generated/default/sound/front_end_sound.h"
 #include "xrt/base/logging.h"
 #include "xrt/guest/code_space.h"
-#include "xrt/kit/atomic_word.h"
 
 namespace orvane::main_image {
 namespace {
 
 // The sizes of the console services' objects.
-constexpr uint32_t kNotifyListenerSize = 96;
 
 constexpr uint32_t kPresenceContext = 0x8001;
 
@@ -49,9 +47,13 @@ void AppendService(gp<ServicesRoot> root, uint32_t service) {
   if (service) LinkAtTail(ParallelOf(root.at<TaskGroup>()), gp<Task>(service));
 }
 
-// The listener's event word, read and cleared in one step: its thread may
-// set it again at any moment.
-uint32_t TakeEvent(gp<be<uint32_t>> word) { return xrt::kit::ExchangeWord(word, 0); }
+// A notification word of the hub's parts, read and cleared: the parts set
+// them in their own updates on this thread.
+uint32_t TakeEvent(be<uint32_t>& word) {
+  const uint32_t event = word;
+  word = 0;
+  return event;
+}
 
 }  // namespace
 
@@ -61,6 +63,8 @@ gp<ContentPackageLoader> ContentLoader(GuestContext& c, uint32_t index) {
   return gp<ContentPackageLoader>(TheServicesRoot(c)->content_loaders[index]);
 }
 
+// The root's parts stay 0 until its first step has made them; the game's
+// settings record is made (or set back) with the root.
 gp<ServicesRoot> ServicesRootConstructor(GuestContext& c, gp<ServicesRoot> root, uint32_t argument) {
   ConstructTaskGroup(c, root.at<TaskGroup>());
   root->group.task.vtable = c.Address(sym::ServicesRoot_vtable);
@@ -68,6 +72,7 @@ gp<ServicesRoot> ServicesRootConstructor(GuestContext& c, gp<ServicesRoot> root,
   root->file_queue = 0;
   root->sound_setup = gp<SoundSetupTask>(0);
   root->popup_placement = 0;
+  CreateOrResetSaveDataStore(c);
   root->past_title = 0;
   root->storage_changed = 0;
   root->background_download = 0;
@@ -85,7 +90,7 @@ gp<ServicesRoot> ServicesRootConstructor(GuestContext& c, gp<ServicesRoot> root,
 // without checking them, so a service that could not be made stops the
 // game here with the reason.
 void StartServices(GuestContext& c, gp<ServicesRoot> root) {
-  root->console = gp<ConsoleServices>(NewService(c, kNotifyListenerSize, sym::NotifyListener_NotifyListener));
+  root->console = gp<ConsoleServices>(NewService(c, sizeof(ConsoleServices), sym::NotifyListener_NotifyListener));
   root->file_queue = NewService(c, sizeof(FileLoader), sym::FileLoader_FileLoader);
   root->sound_setup = NewSoundLoadTask(c);
   root->popup_placement = NewService(c, sizeof(AchievementTask), sym::AchievementTask_AchievementTask);
@@ -108,18 +113,20 @@ void StartServices(GuestContext& c, gp<ServicesRoot> root) {
   NextStep(c, root, sym::WatchServices);
 }
 
+// A hub part that could not be made is 0 and is skipped.
 void WatchServices(GuestContext& c, gp<ServicesRoot> root) {
   const gp<UserState> user = root->console->user_state;
-  if (TakeEvent(user.at<be<uint32_t>>(offsetof(UserState, sign_in_event)))) {
+  if (user && TakeEvent(user->changed)) {
     const uint32_t u = user->active_user;
     const bool concerns_active = u >= kNoUser || (user->changed_users & (1u << u)) != 0;
     if (concerns_active && (u >= kNoUser || user->sign_in[u] == 0)) {
-      ResetStorageDevice(root->console->storage_device);
+      if (const gp<StorageDevice> device = root->console->storage_device) ResetStorageDevice(device);
       if (root->past_title && !root->storage_changed) root->storage_changed = 1;
     }
   }
 
-  if (root->background_download && TakeEvent(root->console->content_events.get().at<be<uint32_t>>(offsetof(ContentEvents, event)))) {
+  const gp<SystemStatus> status = root->console->status;
+  if (root->background_download && status && TakeEvent(status->content_installed)) {
     ReleaseContentLoaders(c, root);
     CreateContentLoaders(c, root);
     const gp<ContentCheckTask> check = GuestNew<ContentCheckTask>(c, sizeof(ContentCheckTask));
@@ -237,7 +244,7 @@ void ServicesRootDestructor(GuestContext& c, gp<ServicesRoot> root) {
   root->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-XRT_GUEST_ROUTINE(sym::ServicesRoot_ServicesRoot, ServicesRootConstructor);
+XRT_GUEST_ROUTINE(sym::ConsoleServices_ConsoleServices, ServicesRootConstructor);
 XRT_GUEST_ROUTINE(sym::ServicesRoot_Destructor, ServicesRootDestructor);
 XRT_GUEST_ROUTINE(sym::StartServices, StartServices);
 XRT_GUEST_ROUTINE(sym::WatchServices, WatchServices);

@@ -101,8 +101,8 @@ bool SoundGateOpen(GuestContext& c) {
   if (!storage) return false;
   const gp<NotifyListener> listener(storage->console.get());
   if (!listener) return false;
-  const gp<ListenerSoundState> state(listener->sound_state.get());
-  return state && state->sound_gate;
+  const gp<SystemStatus> status = listener->status;
+  return status && status->player_control;
 }
 
 // Sets every listed category that the engine has to one volume each.

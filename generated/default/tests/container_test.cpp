@@ -210,8 +210,8 @@ int32_t ContainerTest::FrameLevelOf(uint32_t widget) {
 
 void ContainerTest::Press(uint32_t pad, uint32_t repeat, uint32_t pressed, uint32_t held) {
   const uint32_t entry = mapping_ + offsetof(InputMapping, pads) + pad * uint32_t(sizeof(PadEntry));
-  Poke<uint32_t>(entry + offsetof(PadEntry, buttons), held);
-  Poke<uint32_t>(entry + offsetof(PadEntry, newly_pressed), pressed);
+  Poke<uint32_t>(entry + offsetof(PadEntry, current), held);
+  Poke<uint32_t>(entry + offsetof(PadEntry, pressed), pressed);
   Poke<uint32_t>(entry + offsetof(PadEntry, repeat), repeat);
 }
 

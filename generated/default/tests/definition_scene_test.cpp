@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/frontend/front_end_services.h"
 #include "generated/default/scene/definition_scene.h"
 #include "generated/default/tests/main_image_test.h"
 #include "generated/default/text/guest_string.h"
@@ -46,7 +47,7 @@ class DefinitionSceneTest : public MainImageTest {
     // Service hub +76 -> console services; its +80 -> input mapping.
     const uint32_t hub = Alloc(128);
     const uint32_t console = Alloc(128);
-    input_ = Alloc(600);
+    input_ = Alloc(sizeof(InputMapping));
     Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
     Poke<uint32_t>(hub + 76, console);
     Poke<uint32_t>(hub + 80, kQueue);
@@ -107,7 +108,7 @@ class DefinitionSceneTest : public MainImageTest {
   uint32_t Picture(int i) { return Peek<uint32_t>(task_ + (i == 0 ? 92 : 96)); }
   uint32_t Node(int i) { return Picture(i) + 0x100; }
   uint8_t Shown(int i) { return Peek<uint8_t>(Peek<uint32_t>(Picture(i) + kItemEntriesFirst) + kItemEntryShown); }
-  void Press(uint32_t buttons) { Poke<uint32_t>(input_ + 596, buttons); }
+  void Press(uint32_t buttons) { Poke<uint32_t>(PadEventsOf(gp<InputMapping>(input_), kAllPads).address(), buttons); }
   // Builds the scene: the load state, then the build state once the file
   // request has left the queue.
   void Build() {

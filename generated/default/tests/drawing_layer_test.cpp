@@ -73,11 +73,11 @@ uint32_t DrawingLayerTest::StackArgument(PPCContext& ctx, unsigned position) {
 }
 
 uint32_t DrawingLayerTest::SeedScreenEffectSettings() {
-  const uint32_t screen = Alloc(offsetof(ScreenSettings, offset_x) + sizeof(ScreenEffectSettings));
+  const uint32_t screen = Alloc(sizeof(ScreenSettings));
   const uint32_t save_data = Alloc(sizeof(SaveDataObject));
   Poke<uint32_t>(save_data + offsetof(SaveDataObject, screen_settings), screen);
   Poke<uint32_t>(Addr(sym::SaveDataPointer), save_data);
-  return screen + offsetof(ScreenSettings, offset_x);
+  return screen + kEffectSettingsOffset;
 }
 
 std::vector<std::string> DrawingLayerTest::EventsOf(const std::string& name) const {

@@ -10,9 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/graphics/screen_effect_settings.h"
 #include "generated/default/tests/main_image_test.h"
 
 namespace orvane::main_image {
+
+// A field of the screen settings as an offset from the effects' settings
+// address.
+constexpr size_t EffectField(size_t screen_field) { return screen_field - kEffectSettingsOffset; }
 
 class DrawingLayerTest : public MainImageTest {
  protected:

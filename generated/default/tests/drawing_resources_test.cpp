@@ -195,8 +195,8 @@ TEST_F(DrawingResourcesTest, ReleasingShadersNeedsTheDrawTargetAndUnbindsOnlyWit
 
 TEST_F(DrawingResourcesTest, ABackdropFadeStartsEmptyWithItsValuesAtTheirTargets) {
   const uint32_t settings = SeedScreenEffectSettings();
-  Poke<float>(settings + offsetof(ScreenEffectSettings, periodic_target), 0.25f);
-  Poke<float>(settings + offsetof(ScreenEffectSettings, plain_target), 0.75f);
+  Poke<float>(settings + EffectField(offsetof(ScreenSettings, angle_b)), 0.25f);
+  Poke<float>(settings + EffectField(offsetof(ScreenSettings, aspect_b)), 0.75f);
   SetFloat(sym::ZeroFloat, -0.0f);  // the image's zero, not a host zero
   const uint32_t fade = HeapAlloc(sizeof(BackdropFade));
   for (uint32_t i = 0; i < sizeof(BackdropFade); i += 4) Poke<uint32_t>(fade + i, 0xDDDDDDDD);
@@ -207,8 +207,8 @@ TEST_F(DrawingResourcesTest, ABackdropFadeStartsEmptyWithItsValuesAtTheirTargets
   for (uint32_t i = 0; i < sizeof(BackdropFade); i += 4) words.push_back(Peek<uint32_t>(fade + i));
   constexpr uint32_t z = 0x80000000;  // -0.0f
   EXPECT_THAT(words, ElementsAre(0u, 0u, z, z, 0u, 0u, z, z, 0u, 0u, 0u, z, 0x01DDDDDDu, 0u, 0u));
-  EXPECT_EQ(Peek<float>(settings + offsetof(ScreenEffectSettings, periodic_value)), 0.25f);
-  EXPECT_EQ(Peek<float>(settings + offsetof(ScreenEffectSettings, plain_value)), 0.75f);
+  EXPECT_EQ(Peek<float>(settings + EffectField(offsetof(ScreenSettings, angle_b_now))), 0.25f);
+  EXPECT_EQ(Peek<float>(settings + EffectField(offsetof(ScreenSettings, aspect_b_now))), 0.75f);
 
   // A second fade shares the resources.
   const size_t surfaces = EventsOf("CreateSurface").size();

@@ -67,22 +67,22 @@ class EffectLayerTest : public DrawingLayerTest {
 };
 
 TEST_F(EffectLayerTest, ConstructionStartsEveryValueAtItsTarget) {
-  SetSettings(offsetof(ScreenEffectSettings, offset_x), 3.0f);
-  SetSettings(offsetof(ScreenEffectSettings, offset_y), -2.0f);
-  SetSettings(offsetof(ScreenEffectSettings, margin_base_a), 10.0f);
-  SetSettings(offsetof(ScreenEffectSettings, margin_base_b), 20.0f);
-  SetSettings(offsetof(ScreenEffectSettings, target_angle), 1.5f);
-  SetSettingsWord(offsetof(ScreenEffectSettings, tracked_coordinates), 0x1234);
+  SetSettings(EffectField(offsetof(ScreenSettings, offset_x)), 3.0f);
+  SetSettings(EffectField(offsetof(ScreenSettings, offset_y)), -2.0f);
+  SetSettings(EffectField(offsetof(ScreenSettings, origin_x)), 10.0f);
+  SetSettings(EffectField(offsetof(ScreenSettings, origin_y)), 20.0f);
+  SetSettings(EffectField(offsetof(ScreenSettings, angle_a)), 1.5f);
+  SetSettingsWord(EffectField(offsetof(ScreenSettings, module_status)), 0x1234);
   for (uint32_t i = 0; i < 4; ++i) {
-    SetSettings(offsetof(ScreenEffectSettings, windows) + 32 * i, 1.0f + i);
-    SetSettings(offsetof(ScreenEffectSettings, windows) + 32 * i + 4, 2.0f + i);
-    SetSettings(offsetof(ScreenEffectSettings, windows) + 32 * i + 8, 0.5f * i);
+    SetSettings(EffectField(offsetof(ScreenSettings, items)) + 32 * i, 1.0f + i);
+    SetSettings(EffectField(offsetof(ScreenSettings, items)) + 32 * i + 4, 2.0f + i);
+    SetSettings(EffectField(offsetof(ScreenSettings, items)) + 32 * i + 8, 0.5f * i);
   }
   Construct();
 
   EXPECT_EQ(Word(sym::ScreenEffectSettingsPtr), settings_);
-  EXPECT_EQ(Peek<uint32_t>(settings_ + offsetof(ScreenEffectSettings, tracked_coordinates)), 0u);
-  EXPECT_EQ(Settings(offsetof(ScreenEffectSettings, current_angle)), 1.5f);
+  EXPECT_EQ(Peek<uint32_t>(settings_ + EffectField(offsetof(ScreenSettings, module_status))), 0u);
+  EXPECT_EQ(Settings(EffectField(offsetof(ScreenSettings, angle_a_now))), 1.5f);
   EXPECT_EQ(LayerFloat(offsetof(EffectLayer, phase)), 0.0f);
   EXPECT_EQ(Peek<uint32_t>(layer_ + offsetof(EffectLayer, half_size)), 0u);
   EXPECT_EQ(LayerFloat(offsetof(EffectLayer, fade_in)), 0.0f);
@@ -166,7 +166,7 @@ TEST_P(SnapDistances, OnlyACloserValueSettles) {
   Construct();
   // With an easing rate of one half, the value is 2 x distance away before
   // the frame and `distance` after it.
-  SetSettings(offsetof(ScreenEffectSettings, offset_x), 2.0f * GetParam().distance);
+  SetSettings(EffectField(offsetof(ScreenSettings, offset_x)), 2.0f * GetParam().distance);
   Update();
   EXPECT_EQ(Kind(), GetParam().moving ? kQuadMoving : kQuadSettled);
   const float offset = LayerFloat(offsetof(EffectLayer, offset_x));
@@ -186,24 +186,24 @@ TEST_F(EffectLayerTest, AnySingleMovingValueMakesTheQuadMove) {
   Construct();
   Update();
   EXPECT_EQ(Kind(), kQuadSettled);
-  const size_t fields[] = {offsetof(ScreenEffectSettings, offset_y), offsetof(ScreenEffectSettings, target_angle),
-                           offsetof(ScreenEffectSettings, margin_base_a),
-                           offsetof(ScreenEffectSettings, windows) + 32 * 3 + 8,
-                           offsetof(ScreenEffectSettings, windows) + 32 * 2};
+  const size_t fields[] = {EffectField(offsetof(ScreenSettings, offset_y)), EffectField(offsetof(ScreenSettings, angle_a)),
+                           EffectField(offsetof(ScreenSettings, origin_x)),
+                           EffectField(offsetof(ScreenSettings, items)) + 32 * 3 + 8,
+                           EffectField(offsetof(ScreenSettings, items)) + 32 * 2};
   for (size_t field : fields) {
     SetSettings(field, 1.0f);
     Update();
     EXPECT_EQ(Kind(), kQuadMoving) << field;
     for (int i = 0; i < 8; ++i) Update();
     EXPECT_EQ(Kind(), kQuadSettled) << field;
-    EXPECT_EQ(Settings(offsetof(ScreenEffectSettings, current_angle)),
-              Settings(offsetof(ScreenEffectSettings, target_angle)));
+    EXPECT_EQ(Settings(EffectField(offsetof(ScreenSettings, angle_a_now))),
+              Settings(EffectField(offsetof(ScreenSettings, angle_a))));
   }
 }
 
 TEST_F(EffectLayerTest, WindowScalesEaseWithOneFusedStep) {
   Construct();
-  SetSettings(offsetof(ScreenEffectSettings, windows) + 8, 1.0f);
+  SetSettings(EffectField(offsetof(ScreenSettings, items)) + 8, 1.0f);
   SetFloat(sym::EffectEasingRate, 0.1f);
   Update();
   const float fused = static_cast<float>(std::fma(1.0, static_cast<double>(0.1f), 0.0));
@@ -219,10 +219,10 @@ struct MarginCase {
 class MarginModes : public EffectLayerTest, public ::testing::WithParamInterface<MarginCase> {};
 
 TEST_P(MarginModes, PickTheTargetsFromTheBases) {
-  SetSettings(offsetof(ScreenEffectSettings, margin_base_a), 8.0f);
-  SetSettings(offsetof(ScreenEffectSettings, margin_base_b), 2.0f);
+  SetSettings(EffectField(offsetof(ScreenSettings, origin_x)), 8.0f);
+  SetSettings(EffectField(offsetof(ScreenSettings, origin_y)), 2.0f);
   Construct();
-  SetSettingsWord(offsetof(ScreenEffectSettings, margin_mode), GetParam().mode);
+  SetSettingsWord(EffectField(offsetof(ScreenSettings, origin_mode)), GetParam().mode);
   SetFloat(sym::EffectEasingRate, 1.0f);
   Update();
   EXPECT_EQ(LayerFloat(offsetof(EffectLayer, margin_x)), GetParam().x);
@@ -259,11 +259,11 @@ std::pair<float, float> ReferenceSwing(float angle, bool wide) {
 }
 
 TEST_P(SwingMargins, TurnTheFirstBaseWithTheFoldedAngle) {
-  SetSettings(offsetof(ScreenEffectSettings, margin_base_a), 8.0f);
-  SetSettings(offsetof(ScreenEffectSettings, target_angle), GetParam().target_angle);
+  SetSettings(EffectField(offsetof(ScreenSettings, origin_x)), 8.0f);
+  SetSettings(EffectField(offsetof(ScreenSettings, angle_a)), GetParam().target_angle);
   SetWord(sym::WideScreenFlag, GetParam().wide);
   Construct();
-  SetSettingsWord(offsetof(ScreenEffectSettings, margin_mode), 1);
+  SetSettingsWord(EffectField(offsetof(ScreenSettings, origin_mode)), 1);
   SetFloat(sym::EffectEasingRate, 1.0f);
   Update();
   const auto [x, y] = ReferenceSwing(GetParam().target_angle, GetParam().wide != 0);
@@ -285,10 +285,10 @@ class AngleWraps : public EffectLayerTest, public ::testing::WithParamInterface<
 
 TEST_P(AngleWraps, BringTheAngleWithinATurnThenEase) {
   Construct();
-  SetSettings(offsetof(ScreenEffectSettings, current_angle), GetParam().current);
-  SetSettings(offsetof(ScreenEffectSettings, target_angle), GetParam().target);
+  SetSettings(EffectField(offsetof(ScreenSettings, angle_a_now)), GetParam().current);
+  SetSettings(EffectField(offsetof(ScreenSettings, angle_a)), GetParam().target);
   Update();
-  EXPECT_EQ(Settings(offsetof(ScreenEffectSettings, current_angle)), GetParam().eased);
+  EXPECT_EQ(Settings(EffectField(offsetof(ScreenSettings, angle_a_now))), GetParam().eased);
 }
 
 // A turn of 8 and wrap bounds of +-4, half the distance per frame.
@@ -300,27 +300,27 @@ INSTANTIATE_TEST_SUITE_P(Angles, AngleWraps,
 
 TEST_F(EffectLayerTest, NaNTargetsKeepTheQuadMovingAndNoLoopHangs) {
   Construct();
-  SetSettings(offsetof(ScreenEffectSettings, offset_x), kNaN);
+  SetSettings(EffectField(offsetof(ScreenSettings, offset_x)), kNaN);
   Update();
   EXPECT_TRUE(std::isnan(LayerFloat(offsetof(EffectLayer, offset_x))));
   EXPECT_EQ(Kind(), kQuadMoving);
 
-  SetSettings(offsetof(ScreenEffectSettings, offset_x), 0.0f);
+  SetSettings(EffectField(offsetof(ScreenSettings, offset_x)), 0.0f);
   SetLayerFloat(offsetof(EffectLayer, offset_x), 0.0f);
-  SetSettings(offsetof(ScreenEffectSettings, target_angle), kNaN);
+  SetSettings(EffectField(offsetof(ScreenSettings, angle_a)), kNaN);
   Update();
-  EXPECT_TRUE(std::isnan(Settings(offsetof(ScreenEffectSettings, current_angle))));
+  EXPECT_TRUE(std::isnan(Settings(EffectField(offsetof(ScreenSettings, angle_a_now)))));
   EXPECT_EQ(Kind(), kQuadMoving);
 
   // An infinite or huge angle no longer changes by a turn; the wrap gives
   // up instead of turning forever.
   for (float angle : {kInfinity, -kInfinity, 1e30f}) {
-    SetSettings(offsetof(ScreenEffectSettings, target_angle), 0.0f);
-    SetSettings(offsetof(ScreenEffectSettings, current_angle), angle);
+    SetSettings(EffectField(offsetof(ScreenSettings, angle_a)), 0.0f);
+    SetSettings(EffectField(offsetof(ScreenSettings, angle_a_now)), angle);
     Update();
     EXPECT_EQ(Kind(), kQuadMoving) << angle;
-    SetSettings(offsetof(ScreenEffectSettings, target_angle), angle);
-    SetSettings(offsetof(ScreenEffectSettings, current_angle), 0.0f);
+    SetSettings(EffectField(offsetof(ScreenSettings, angle_a)), angle);
+    SetSettings(EffectField(offsetof(ScreenSettings, angle_a_now)), 0.0f);
     Update();
     EXPECT_EQ(Kind(), kQuadMoving) << angle;
   }
@@ -334,9 +334,9 @@ TEST_F(EffectLayerTest, NaNTargetsKeepTheQuadMovingAndNoLoopHangs) {
 
 TEST_F(EffectLayerTest, WithoutALayerTheStepDoesNothing) {
   SetWord(sym::ScreenEffectSettingsPtr, settings_);
-  SetSettings(offsetof(ScreenEffectSettings, target_angle), 2.0f);
+  SetSettings(EffectField(offsetof(ScreenSettings, angle_a)), 2.0f);
   Update();
-  EXPECT_EQ(Settings(offsetof(ScreenEffectSettings, current_angle)), 0.0f);
+  EXPECT_EQ(Settings(EffectField(offsetof(ScreenSettings, angle_a_now))), 0.0f);
   EXPECT_TRUE(events_.empty());
 }
 

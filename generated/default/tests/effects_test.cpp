@@ -117,7 +117,7 @@ class EffectsTest : public DrawingLayerTest {
   }
 
   gp<EffectLayer> Layer() { return gp<EffectLayer>(layer_); }
-  gp<ScreenEffectSettings> Settings() { return gp<ScreenEffectSettings>(settings_); }
+  gp<ScreenSettings> Settings() { return gp<ScreenSettings>(settings_ - kEffectSettingsOffset); }
 
   // The quad as the dispatcher builds it, in guest memory.
   uint32_t NewScreenQuad() {
@@ -206,7 +206,7 @@ TEST_F(EffectsTest, PresentationWidensByTheMarginsOntoWholePixelsTiesToEven) {
 
 TEST_F(EffectsTest, PresentationSnapsTextureCoordinatesOnlyWithEffectsOn) {
   for (const uint32_t on : {0u, 1u}) {
-    Settings()->effects_on = on;
+    Settings()->flag_b = on;
     const uint32_t quad = NewScreenQuad();
     Poke<float>(quad + 8, 0.25f);
     Call(sym::DrawSceneToScreen, layer_, quad);
@@ -232,7 +232,7 @@ TEST_F(EffectsTest, DisplayFilterModesChooseShadersAndFilters) {
   };
   for (const Case& k : cases) {
     events_.clear();
-    Settings()->display_filter_mode = k.mode;
+    Settings()->style_w0 = k.mode;
     Layer()->half_size = k.half_size;
     Call(sym::DrawSceneToScreen, layer_, NewScreenQuad());
     EXPECT_EQ(BoundSlots(), k.slots) << k.mode;
@@ -249,14 +249,14 @@ TEST_F(EffectsTest, GlowRunsOnlyBelowTheCutOffWithAnIntensity) {
     float threshold, intensity;
     bool glows;
   };
-  Settings()->effects_on = 1;
+  Settings()->flag_b = 1;
   Layer()->current_history = layer_ + offsetof(EffectLayer, history);
   for (const Case& k : {Case{0.5f, 0.75f, true}, Case{0.5f, 0.0f, false}, Case{0.5f, kNotANumber, true},
                         Case{1.0f, 0.75f, false}, Case{kNotANumber, 0.75f, false}, Case{0.5f, -0.75f, true}}) {
     events_.clear();
     draws_.clear();
-    Settings()->glow_threshold = k.threshold;
-    Settings()->glow_intensity = k.intensity;
+    Settings()->tint_column = k.threshold;
+    Settings()->style_scale_e = k.intensity;
     Call(sym::DrawGlowBlurChain, layer_);
     EXPECT_EQ(draws_.size(), k.glows ? 9u : 0u) << k.threshold << " " << k.intensity;
     EXPECT_EQ(EventsOf("Resolve").size(), k.glows ? 9u : 0u);
@@ -268,9 +268,9 @@ TEST_F(EffectsTest, GlowRunsOnlyBelowTheCutOffWithAnIntensity) {
 }
 
 TEST_F(EffectsTest, GlowCompositeSubtractsANegativeGlowAndSnapsTheQuad) {
-  Settings()->effects_on = 1;
-  Settings()->glow_threshold = 0.5f;
-  Settings()->glow_intensity = -0.75f;
+  Settings()->flag_b = 1;
+  Settings()->tint_column = 0.5f;
+  Settings()->style_scale_e = -0.75f;
   Layer()->primitive_kind = 6;
   const uint32_t quad = NewScreenQuad();
   Poke<float>(quad + 8, 0.5f);
@@ -286,9 +286,9 @@ TEST_F(EffectsTest, GlowCompositeSubtractsANegativeGlowAndSnapsTheQuad) {
 }
 
 TEST_F(EffectsTest, GlowLevelWithoutAWidthGetsNoTexelOffset) {
-  Settings()->effects_on = 1;
-  Settings()->glow_threshold = 0.5f;
-  Settings()->glow_intensity = 1.0f;
+  Settings()->flag_b = 1;
+  Settings()->tint_column = 0.5f;
+  Settings()->style_scale_e = 1.0f;
   Layer()->current_history = layer_ + offsetof(EffectLayer, history);
   SetWord(sym::GlowLevelWidths, 0, 0);
   Call(sym::DrawGlowBlurChain, layer_);
@@ -310,8 +310,8 @@ TEST_F(EffectsTest, PatternOverlayDrawsOnlyAKnownPatternWithEffectsOn) {
                         Case{10, 1, false}, Case{0xFFFFFFFF, 1, false}}) {
     events_.clear();
     draws_.clear();
-    Settings()->pattern_number = k.pattern;
-    Settings()->effects_on = k.effects_on;
+    Settings()->style_w1 = k.pattern;
+    Settings()->flag_b = k.effects_on;
     const uint32_t quad = NewScreenQuad();
     Call(sym::DrawPatternOverlay, layer_, quad);
     EXPECT_EQ(draws_.size(), k.draws ? 1u : 0u) << k.pattern;
@@ -323,9 +323,9 @@ TEST_F(EffectsTest, PatternOverlayDrawsOnlyAKnownPatternWithEffectsOn) {
 }
 
 TEST_F(EffectsTest, PatternOverlayRepeatsOneTexelPerScreenUnit) {
-  Settings()->pattern_number = 2;
-  Settings()->effects_on = 1;
-  Settings()->pattern_strength = 0.5f;
+  Settings()->style_w1 = 2;
+  Settings()->flag_b = 1;
+  Settings()->style_scale_a = 0.5f;
   Layer()->fade_in = 1.0f;
   Layer()->primitive_kind = 4;
   const uint32_t quad = NewScreenQuad();
@@ -379,7 +379,7 @@ TEST_F(EffectsTest, BorderFrameTakesTheNearAmountsAtTheOrigin) {
 class WindowsTest : public EffectsTest {
  protected:
   WindowsTest() {
-    Settings()->effects_on = 1;
+    Settings()->flag_b = 1;
     SetFloat(sym::WindowEasingRate, 1.0f);
     SetFloat(sym::WindowKeepFactor, 0.0f);
     SetFloat(sym::WindowFadeDepth, 1.0f);
@@ -404,8 +404,8 @@ TEST_F(WindowsTest, ShowTheFrameOfTheirDelayRoundTheRing) {
   };
   for (const Case& k : {Case{10, 0, 10}, Case{10, 10, 0}, Case{10, 11, 90}, Case{0, 90, 1}, Case{5, 300, 69}}) {
     Layer()->history_index = k.index;
-    Settings()->windows[0].mode = 2;
-    Settings()->windows[0].delay = k.delay;
+    Settings()->items[0].value_a = 2;
+    Settings()->items[0].interval = k.delay;
     Call(sym::DrawDelayedFrameWindows, layer_);
     const std::string texture = std::to_string(Peek<uint32_t>(layer_ + offsetof(EffectLayer, history) + 60 * k.slot + 56));
     EXPECT_THAT(EventsOf("SetTexture"), Contains("SetTexture(dev,0," + texture + ",2147483648)")) << k.delay;
@@ -424,7 +424,7 @@ TEST_F(WindowsTest, RecordTrackedPointsOrNothingTracked) {
   Poke<int32_t>(tracked + 16, 101);
   Poke<int32_t>(tracked + 20, 200);
   Poke<int32_t>(tracked + 24, 201);
-  Settings()->tracked_coordinates = tracked;
+  Settings()->module_status = tracked;
   Call(sym::DrawDelayedFrameWindows, layer_);
   EXPECT_EQ(Layer()->history_y[7][1].get(), 101);
   EXPECT_EQ(Layer()->history_x[7][0].get(), 200);
@@ -434,8 +434,8 @@ TEST_F(WindowsTest, FollowAPointOnlyAfter90FramesPresent) {
   const uint32_t tracked = Alloc(28);
   Poke<int32_t>(tracked + 12, 300);
   Poke<int32_t>(tracked + 20, 400);
-  Settings()->tracked_coordinates = tracked;
-  Settings()->windows[0].mode = 1;
+  Settings()->module_status = tracked;
+  Settings()->items[0].value_a = 1;
   for (uint32_t frame = 0; frame < 90; ++frame) {
     Call(sym::DrawDelayedFrameWindows, layer_);
     // Centred on the pivot (320, 240) while the counter rises.
@@ -454,8 +454,8 @@ TEST_F(WindowsTest, FollowAPointOnlyAfter90FramesPresent) {
 TEST_F(WindowsTest, AModePastTheTablesIsAClosedWindow) {
   for (const int32_t mode : {7, 1000, std::numeric_limits<int32_t>::max()}) {
     Layer()->window_fade[0] = 1.0f;
-    Settings()->windows[0].mode = mode;
-    Settings()->windows[0].border = 1;
+    Settings()->items[0].value_a = mode;
+    Settings()->items[0].counter = 1;
     draws_.clear();
     Call(sym::DrawDelayedFrameWindows, layer_);
     // A closed window's fade rises: fully faded, it is not drawn.
@@ -465,8 +465,8 @@ TEST_F(WindowsTest, AModePastTheTablesIsAClosedWindow) {
 }
 
 TEST_F(WindowsTest, EffectsOffRecordAndDrawNothing) {
-  Settings()->effects_on = 0;
-  Settings()->windows[0].mode = 2;
+  Settings()->flag_b = 0;
+  Settings()->items[0].value_a = 2;
   Layer()->window_fade[0] = 0.25f;
   Call(sym::DrawDelayedFrameWindows, layer_);
   EXPECT_TRUE(events_.empty());
@@ -607,7 +607,7 @@ TEST_F(BackdropTest, AFailedCreationLeavesSlotOneWithoutATexture) {
   EXPECT_EQ(Fade()->number[1].get(), 2u);
 
   // Its promotion later releases nothing twice.
-  Settings()->effects_on = 1;
+  Settings()->flag_b = 1;
   Fade()->value[1] = 1.0f;
   Call(sym::DrawBackdrop);
   EXPECT_THAT(released_, ElementsAre(kShown));
@@ -625,7 +625,7 @@ class BackdropDrawTest : public BackdropTest {
 };
 
 TEST_F(BackdropDrawTest, WithEffectsOffNothingIsDrawnButALoadIsAccepted) {
-  Settings()->effects_on = 0;
+  Settings()->flag_b = 0;
   Fade()->number[0] = 2;
   Request(3);
   CompleteRead(kBackdropFileSize);
@@ -638,7 +638,7 @@ TEST_F(BackdropDrawTest, WithEffectsOffNothingIsDrawnButALoadIsAccepted) {
 }
 
 TEST_F(BackdropDrawTest, TheFirstPictureFadesInFromBlackAndThenOverTheOld) {
-  Settings()->effects_on = 1;
+  Settings()->flag_b = 1;
   Fade()->number[1] = 1;
   Fade()->texture[1] = 0x8100;
   Fade()->brightness = 1.0f;
@@ -684,16 +684,16 @@ TEST_F(BackdropTest, EndingDeferralWithNothingRememberedReplaysNothing) {
 }
 
 TEST_F(BackdropTest, StartingDeferralClearsTheBorderSwitches) {
-  Settings()->border_frame_on = 1;
-  for (uint32_t i = 0; i < 4; ++i) Settings()->windows[i].border = 1;
-  Settings()->plain_target = 3.0f;
+  Settings()->run_counter = 1;
+  for (uint32_t i = 0; i < 4; ++i) Settings()->items[i].counter = 1;
+  Settings()->aspect_b = 3.0f;
   const uint32_t run_word = settings_ - offsetof(ScreenSettings, offset_x) + offsetof(ScreenSettingsRecord, run_word);
   Poke<uint32_t>(run_word, 1);
   Request(-1);
   EXPECT_EQ(Peek<uint32_t>(run_word), 0u);
-  EXPECT_EQ(Settings()->border_frame_on.get(), 0u);
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Settings()->windows[i].border.get(), 0u);
-  EXPECT_EQ(Settings()->plain_value.get(), 3.0f);
+  EXPECT_EQ(Settings()->run_counter.get(), 0u);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Settings()->items[i].counter.get(), 0u);
+  EXPECT_EQ(Settings()->aspect_b_now.get(), 3.0f);
 }
 
 // --- backdrop layer ----------------------------------------------------------
@@ -839,18 +839,18 @@ class ChainTest : public WindowsTest {
       Poke<uint32_t>(StackArgument(ctx, 8), vertex_space_);
     });
 
-    Settings()->effects_on = 1;
-    Settings()->border_frame_on = 1;
-    Settings()->glow_threshold = 0.5f;
-    Settings()->glow_intensity = 0.75f;
-    Settings()->blur_width = 2.0f;
-    Settings()->pattern_number = 2;
-    Settings()->pattern_strength = 0.5f;
-    Settings()->display_filter_mode = 1;
-    Settings()->capture_shader_slot = 2;
-    Settings()->windows[0].mode = 2;
-    Settings()->windows[0].scale = 1.0f;
-    Settings()->windows[0].delay = 0;
+    Settings()->flag_b = 1;
+    Settings()->run_counter = 1;
+    Settings()->tint_column = 0.5f;
+    Settings()->style_scale_e = 0.75f;
+    Settings()->tint_row = 2.0f;
+    Settings()->style_w1 = 2;
+    Settings()->style_scale_a = 0.5f;
+    Settings()->style_w0 = 1;
+    Settings()->style_w3 = 2;
+    Settings()->items[0].value_a = 2;
+    Settings()->items[0].size = 1.0f;
+    Settings()->items[0].interval = 0;
     task_ = HeapAlloc(120);
   }
 
@@ -921,7 +921,7 @@ TEST_F(ChainTest, ADrawRunsTheKindsInOrderOverOneQuad) {
 }
 
 TEST_F(ChainTest, WithEffectsOffOnlyThePresentationAndTheBorderDraw) {
-  Settings()->effects_on = 0;
+  Settings()->flag_b = 0;
   Construct();
   DrawTask();
   EXPECT_THAT(BoundSlots(), ElementsAre(6, 16));

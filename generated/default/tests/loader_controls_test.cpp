@@ -36,7 +36,7 @@ class LoaderControlsTest : public PlayTest {
   }
   void Press(uint32_t controller, uint32_t bits) {
     Poke<uint32_t>(pads_ + offsetof(InputMapping, pads) + controller * sizeof(PadEntry) +
-                       offsetof(PadEntry, newly_pressed),
+                       offsetof(PadEntry, pressed),
                    bits);
   }
   void Events(uint32_t flag, uint32_t mask) {

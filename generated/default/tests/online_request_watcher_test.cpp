@@ -34,8 +34,10 @@ class OnlineRequestWatcherTest : public MainImageTest, public ::testing::WithPar
     services_ = SeedConsoleServices();
     users_ = Alloc(sizeof(UserState));
     Poke<uint32_t>(services_ + offsetof(ConsoleServices, user_state), users_);
+    status_ = Alloc(sizeof(SystemStatus));
+    Poke<uint32_t>(services_ + offsetof(ConsoleServices, status), status_);
     RegisterRoutine(ThisImage(), sym::SystemVersion_IsSupported, [this](PPCContext& ctx, uint8_t*) {
-      EXPECT_EQ(uint32_t(ctx.r3), services_);
+      EXPECT_EQ(uint32_t(ctx.r3), status_);
       ++tests_;
       ctx.r3 = unsupported_;
     });
@@ -56,6 +58,7 @@ class OnlineRequestWatcherTest : public MainImageTest, public ::testing::WithPar
 
   static constexpr uint32_t kWaitState = 0x82000100;
   uint32_t services_ = 0;
+  uint32_t status_ = 0;
   uint32_t users_ = 0;
   uint32_t screen_ = 0;
   uint32_t queued_ = 0;

@@ -62,6 +62,7 @@ class RankingMenuTest : public RankingTest {
     RegisterRoutine(ThisImage(), sym::SystemVersion_IsSupported,
                     [this](PPCContext& ctx, uint8_t*) { ctx.r3 = supported_; });
     services_ = Peek<uint32_t>(Peek<uint32_t>(Addr(sym::ServiceHubPointer)) + offsetof(ServiceHub, console));
+    Poke<uint32_t>(services_ + offsetof(ConsoleServices, status), Alloc(sizeof(SystemStatus)));
   }
 
   void PokeLabel(uint32_t at, const std::string& text) {

@@ -72,8 +72,8 @@ class RoundedOutlineTest : public DrawingLayerTest {
   }
 
   void SetOutline(uint32_t outline, uint32_t effects) {
-    Poke<uint32_t>(settings_ + offsetof(ScreenEffectSettings, outline_on), outline);
-    Poke<uint32_t>(settings_ + offsetof(ScreenEffectSettings, effects_on), effects);
+    Poke<uint32_t>(settings_ + EffectField(offsetof(ScreenSettings, flag_a)), outline);
+    Poke<uint32_t>(settings_ + EffectField(offsetof(ScreenSettings, flag_b)), effects);
   }
   uint32_t Quad(std::array<std::array<float, 2>, 4> corners) {
     const uint32_t quad = Alloc(sizeof(ScreenQuad));

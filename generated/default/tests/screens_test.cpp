@@ -108,7 +108,7 @@ std::string ScreensTest::Primary(uint32_t list) {
 void ScreensTest::Press(int32_t pad, uint32_t pressed, uint32_t repeated) {
   for (uint32_t i = 0; i < kPadEntries; ++i) {
     const uint32_t entry = mapping_ + offsetof(InputMapping, pads) + i * uint32_t(sizeof(PadEntry));
-    Poke<uint32_t>(entry + offsetof(PadEntry, newly_pressed), int32_t(i) == pad ? pressed : 0);
+    Poke<uint32_t>(entry + offsetof(PadEntry, pressed), int32_t(i) == pad ? pressed : 0);
     Poke<uint32_t>(entry + offsetof(PadEntry, repeat), int32_t(i) == pad ? repeated : 0);
   }
 }

@@ -31,7 +31,7 @@ class ServicesRootTest : public MainImageTest {
     }
     user_ = Alloc(sizeof(UserState));
     device_ = Alloc(sizeof(StorageDevice));
-    events_ = Alloc(sizeof(ContentEvents));
+    events_ = Alloc(sizeof(SystemStatus));
     Poke<uint32_t>(Addr(sym::ContentLoaderNames), kFirstName);
     Poke<uint32_t>(Addr(sym::ContentLoaderNames) + 4, kSecondName);
     SetUser(0);
@@ -40,7 +40,7 @@ class ServicesRootTest : public MainImageTest {
       const uint32_t listener = uint32_t(ctx.r3);
       Poke<uint32_t>(listener + offsetof(ConsoleServices, user_state), user_);
       Poke<uint32_t>(listener + offsetof(ConsoleServices, storage_device), device_);
-      Poke<uint32_t>(listener + offsetof(ConsoleServices, content_events), events_);
+      Poke<uint32_t>(listener + offsetof(ConsoleServices, status), events_);
       log_.push_back({"listener"});
     });
     RegisterRoutine(ThisImage(), sym::FileLoader_FileLoader,
@@ -66,6 +66,10 @@ class ServicesRootTest : public MainImageTest {
       log_.push_back({"close after", {uint32_t(ctx.r3), uint32_t(ctx.r4)}});
       ctx.r3 = notice_closed_ ? 1 : 0;
     });
+    // The game's settings record is made with the root: its screen
+    // settings ask for the video mode and set the sprite batch up.
+    FakeImport("XGetVideoMode", [](PPCContext&, uint8_t*) {});
+    RegisterRoutine(ThisImage(), sym::SetSpriteBatchMode);
     FakeImport("XUserSetContext", [this](PPCContext& ctx, uint8_t*) {
       log_.push_back({"set context", {uint32_t(ctx.r3), uint32_t(ctx.r4), uint32_t(ctx.r5)}});
     });
@@ -171,13 +175,13 @@ TEST_F(ServicesRootTest, SignInEventsForgetTheDeviceOnlyWhenTheActivePlayerLeave
     SetUser(t.user);
     for (uint32_t u = 0; u < 4; ++u) SetSignIn(u, t.user < 4 && u == t.user ? t.signed_in : 2);
     Poke<uint32_t>(user_ + offsetof(UserState, changed_users), t.changed);
-    Poke<uint32_t>(user_ + offsetof(UserState, sign_in_event), t.event);
+    Poke<uint32_t>(user_ + offsetof(UserState, changed), t.event);
     Poke<uint32_t>(device_ + offsetof(StorageDevice, device_id), 0x33);
     Poke<uint32_t>(device_ + offsetof(StorageDevice, state), 3);
     root_->past_title = t.load_started;
     root_->storage_changed = 0;
     Step();
-    EXPECT_EQ(Peek<uint32_t>(user_ + offsetof(UserState, sign_in_event)), 0u);
+    EXPECT_EQ(Peek<uint32_t>(user_ + offsetof(UserState, changed)), 0u);
     EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, device_id)), t.forgets ? 0u : 0x33u);
     EXPECT_EQ(Peek<uint32_t>(device_ + offsetof(StorageDevice, state)), t.forgets ? 1u : 3u);
     EXPECT_EQ(root_->storage_changed.get(), t.user_lost);
@@ -187,9 +191,9 @@ TEST_F(ServicesRootTest, SignInEventsForgetTheDeviceOnlyWhenTheActivePlayerLeave
 
 TEST_F(ServicesRootTest, AContentEventWaitsForBackgroundDownloads) {
   Start();
-  Poke<uint32_t>(events_ + offsetof(ContentEvents, event), 1);
+  Poke<uint32_t>(events_ + offsetof(SystemStatus, content_installed), 1);
   Step();
-  EXPECT_EQ(Peek<uint32_t>(events_ + offsetof(ContentEvents, event)), 1u) << "still pending";
+  EXPECT_EQ(Peek<uint32_t>(events_ + offsetof(SystemStatus, content_installed)), 1u) << "still pending";
   EXPECT_TRUE(log_.empty());
   EXPECT_EQ(root_->state_routine.get(), Addr(sym::WatchServices));
 }
@@ -198,9 +202,9 @@ TEST_F(ServicesRootTest, AContentEventRebuildsTheLoadersAndChecksTheContent) {
   Start();
   const uint32_t old_first = SeedLoader(0, kContentPresent);
   root_->background_download = 1;
-  Poke<uint32_t>(events_ + offsetof(ContentEvents, event), 1);
+  Poke<uint32_t>(events_ + offsetof(SystemStatus, content_installed), 1);
   Step();
-  EXPECT_EQ(Peek<uint32_t>(events_ + offsetof(ContentEvents, event)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(events_ + offsetof(SystemStatus, content_installed)), 0u);
   EXPECT_EQ(Peek<int32_t>(old_first + offsetof(Task, state)), kTaskFinished);
   ASSERT_GE(log_.size(), 3u);
   EXPECT_EQ(std::vector<Event>(log_.begin(), log_.begin() + 3),
@@ -222,7 +226,7 @@ TEST_F(ServicesRootTest, AContentEventRebuildsTheLoadersAndChecksTheContent) {
 TEST_F(ServicesRootTest, AContentCheckThatCannotBeMadeIsLeftOut) {
   Start();
   root_->background_download = 1;
-  Poke<uint32_t>(events_ + offsetof(ContentEvents, event), 1);
+  Poke<uint32_t>(events_ + offsetof(SystemStatus, content_installed), 1);
   {
     xrt::testkit::FailingAllocator fail(3);
     Step();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "generated/default/frontend/front_end_services.h"
 #include "generated/default/tests/settings_test.h"
 
 namespace orvane::main_image {
@@ -44,7 +45,9 @@ class SettingsInputTest : public SettingsTest {
     for (DataSymbol table : kSettingsScreenTables) Poke<uint32_t>(Addr(table) + 4 * kContainerSlotActivateHook, hook_);
   }
 
-  void Hold(uint32_t pad, uint32_t bits) { Poke<uint32_t>(input_ + 60 + 132 * pad, bits); }
+  void Hold(uint32_t pad, uint32_t bits) {
+    Poke<uint32_t>(input_ + offsetof(InputMapping, pads) + sizeof(PadEntry) * pad + offsetof(PadEntry, current), bits);
+  }
   // A sub-screen of class `table` on a record with layout 2 selected.
   uint32_t SubScreen(DataSymbol table, bool embedded = false) {
     const uint32_t screen = NewScreen(kSettingsCopyScreenSize);

@@ -32,7 +32,7 @@ StageSelectTest::StageSelectTest() {
   RegisterRoutine(ThisImage(), sym::ContainerWidget_InputState, [this, mapping](PPCContext&, uint8_t*) {
     log_.push_back({"input"});
     for (uint32_t entry = 0; entry < kPadEntries; ++entry) {
-      Poke<uint32_t>(mapping + offsetof(InputMapping, pads) + entry * sizeof(PadEntry) + offsetof(PadEntry, newly_pressed),
+      Poke<uint32_t>(mapping + offsetof(InputMapping, pads) + entry * sizeof(PadEntry) + offsetof(PadEntry, pressed),
                      pressed_);
     }
   });

@@ -102,7 +102,7 @@ class StepValuePanelTest : public MainImageTest {
     Poke<uint32_t>(overlay_ + offsetof(StageOverlay, definition_root), kOverlayDefinition);
     Poke<uint32_t>(root_ + offsetof(FrontEndRoot, stage_overlay), overlay_);
 
-    mapping_ = SeedInputMapping(kFirstPadEntry + kPadEntryCount * kPadEntrySize);
+    mapping_ = SeedInputMapping(sizeof(InputMapping));
 
     const uint32_t save_data = Alloc(16);
     game_state_ = Alloc(sizeof(ScreenSettings));
@@ -280,7 +280,7 @@ class StepValuePanelTest : public MainImageTest {
   uint32_t Animator() { return Word(offsetof(Widget, hide_animator)); }
   uint32_t ValueColourWord() { return Peek<uint32_t>(Word(offsetof(StepValueWidget, value_sprite)) + kSpriteColour); }
   void Press(uint32_t controller, uint32_t events) {
-    Poke<uint32_t>(mapping_ + kFirstPadEntry + kPadEntrySize * controller + kPadEntryEvents, events);
+    Poke<uint32_t>(PadEventsOf(gp<InputMapping>(mapping_), controller).address(), events);
   }
   uint8_t HandleInput(int32_t controller, uint32_t shared) {
     return Call<uint8_t>(sym::StepValueWidget_HandleInput, panel_, controller, shared);
@@ -623,7 +623,7 @@ TEST_P(StepValuePanelInput, HandleInput) {
   Poke<int32_t>(panel_ + offsetof(StepValueWidget, previous_value), row.value);
   const uint32_t shared = Alloc(4);
   Poke<int32_t>(shared, row.shared);
-  for (uint32_t c = 0; c < kPadEntryCount; ++c) Press(c, c == uint32_t(row.controller) ? row.events : 0);
+  for (uint32_t c = 0; c < kPadEntries; ++c) Press(c, c == uint32_t(row.controller) ? row.events : 0);
   if (row.controller < 0 || row.controller > 4) Press(0, row.events);
 
   EXPECT_EQ(HandleInput(row.controller, row.with_shared ? shared : 0), row.changed);

@@ -183,8 +183,8 @@ void TextViewTest::SetPad(int32_t pad, uint32_t held, uint32_t pressed) {
   for (uint32_t p = 0; p < kPadEntries; ++p) {
     const uint32_t entry = mapping_ + offsetof(InputMapping, pads) + p * sizeof(PadEntry);
     const bool in_use = int32_t(p) == pad;
-    Poke<uint32_t>(entry + offsetof(PadEntry, buttons), in_use ? held : 0);
-    Poke<uint32_t>(entry + offsetof(PadEntry, newly_pressed), in_use ? pressed : 0);
+    Poke<uint32_t>(entry + offsetof(PadEntry, current), in_use ? held : 0);
+    Poke<uint32_t>(entry + offsetof(PadEntry, pressed), in_use ? pressed : 0);
   }
 }
 

@@ -40,7 +40,7 @@ class TitleTaskTest : public GameFlowTest {
   uint8_t Hidden(uint32_t task) { return Peek<uint8_t>(task + offsetof(Task, hidden)); }
   void Press(uint32_t buttons) {
     Poke<uint32_t>(input_ + offsetof(InputMapping, pads) + sizeof(PadEntry) * kAllPads +
-                       offsetof(PadEntry, newly_pressed),
+                       offsetof(PadEntry, pressed),
                    buttons);
   }
   // The labels as the end of the fade-in leaves them.

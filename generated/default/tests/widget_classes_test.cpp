@@ -127,7 +127,7 @@ uint32_t WidgetClassesTest::NewPrompt(const std::string& text, uint32_t result_o
 
 void WidgetClassesTest::Press(uint32_t pad, uint32_t buttons) {
   Poke<uint32_t>(mapping_ + offsetof(InputMapping, pads) + pad * uint32_t(sizeof(PadEntry)) +
-                     offsetof(PadEntry, newly_pressed),
+                     offsetof(PadEntry, pressed),
                  buttons);
 }
 

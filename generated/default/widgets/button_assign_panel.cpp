@@ -311,7 +311,7 @@ void ButtonAssignHandleInput(GuestContext& c, gp<ButtonAssignPanel> panel) {
   const gp<InputMapping> mapping = InputMappingObject(c);
   for (int32_t controller = 0; controller < int32_t(kAllPads); ++controller) {
     if (controller == mapping->active_pad) continue;
-    if (!(mapping->pads[controller].newly_pressed & kJoinButton)) continue;
+    if (!(mapping->pads[controller].pressed & kJoinButton)) continue;
     if (const gp<Task> prompt(panel->prompt); prompt) prompt->hidden = 1;
     SetRowsVisible(c, panel, 1);
     panel->container.controller = controller;

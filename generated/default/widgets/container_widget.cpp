@@ -27,7 +27,7 @@ gp<ItemWidget> CellAt(GuestContext& c, gp<GuestVector> cells, int32_t index) {
 Buttons ControllerButtons(GuestContext& c, int32_t controller) {
   if (controller < 0 || controller > kLastController) return {};
   const PadEntry& pad = InputMappingObject(c)->pads[controller];
-  return {pad.buttons.get(), pad.newly_pressed.get(), pad.repeat.get()};
+  return {pad.current.get(), pad.pressed.get(), pad.repeat.get()};
 }
 
 gp<void> NewMenuFont(GuestContext& c, uint32_t table, float scale) {

@@ -41,7 +41,7 @@ bool PadBits(GuestContext& c, uint32_t bits, bool pressed) {
   const int32_t pad = mapping->active_pad;
   if (pad < 0 || pad >= int32_t(kPadEntries)) return false;
   const PadEntry& entry = mapping->pads[pad];
-  return ((pressed ? entry.newly_pressed : entry.buttons).get() & bits) != 0;
+  return ((pressed ? entry.pressed : entry.current).get() & bits) != 0;
 }
 bool Held(GuestContext& c, uint32_t bits) { return PadBits(c, bits, false); }
 bool Pressed(GuestContext& c, uint32_t bits) { return PadBits(c, bits, true); }

@@ -84,7 +84,7 @@ void TextWidgetIdle(GuestContext& c, gp<TextWidget> widget) {
   const uint32_t kind = widget->input_kind.get();
   const uint32_t pad = widget->pad_index.get();
   if (TakesButtons(kind) && pad < kPadEntries) {
-    const uint32_t pressed = InputMappingObject(c)->pads[pad].newly_pressed.get();
+    const uint32_t pressed = InputMappingObject(c)->pads[pad].pressed.get();
     if ((kind == kTextWidgetAccept || kind == kTextWidgetQuestion) && (pressed & kAcceptButton)) {
       ReportTextAnswer(widget, kTextWidgetAccepted);
       c.Call(sym::PlaySoundEffect, kAcceptSound);
