@@ -215,9 +215,9 @@ TEST(OrvaneIniTest, MergeRewritesKeyLinesAndKeepsTheRest) {
        "[Display]\nVSYNC= false\nresolution = 1280x720\n\n[Graphics]\nupscaler = bilinear\n"},
       {"comment goes with the old value", "[display]\nvsync = true ; on for TV\n",
        "[display]\nvsync = false\nresolution = 1280x720\n\n[Graphics]\nupscaler = bilinear\n"},
-      {"comments, storage and duplicates unchanged",
+      {"comments and storage unchanged, every assignment of a key renewed",
        "[Display]\n# vsync = true\nvsync = true\nvsync = true\n[Storage]\nuser_data_path = saves\n",
-       "[Display]\n# vsync = true\nvsync = false\nvsync = true\nresolution = 1280x720\n"
+       "[Display]\n# vsync = true\nvsync = false\nvsync = false\nresolution = 1280x720\n"
        "[Storage]\nuser_data_path = saves\n\n[Graphics]\nupscaler = bilinear\n"},
       {"missing key before the separating empty line",
        "[Display]\nvsync = true\n\n[Graphics]\nupscaler = fsr\n",
@@ -230,6 +230,15 @@ TEST(OrvaneIniTest, MergeRewritesKeyLinesAndKeepsTheRest) {
        "# top\n[Display]\nvsync = false\nresolution = 1280x720\n\n[Graphics]\nupscaler = bilinear\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(MergeOrvaneIni(c.before, updates, ""), c.after) << c.name;
+}
+
+TEST(OrvaneIniTest, MergedValuesAreTheOnesReadBack) {
+  const std::vector<IniUpdate> updates = {{"Display", "vsync", "false"}};
+  // The section twice, the key in both: the next start reads the last one.
+  const std::string merged =
+      MergeOrvaneIni("[Display]\nvsync = true\n[Audio]\n[display]\nVsync = true\n", updates, "");
+  EXPECT_EQ(merged, "[Display]\nvsync = false\n[Audio]\n[display]\nVsync = false\n");
+  EXPECT_EQ(ParseOrvaneIni(merged).at("display.vsync"), "false");
 }
 
 TEST(OrvaneIniTest, MergeRenewsTheOverlayBlockBeforeTheFirstHeader) {
