@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "fuzz/targets/disc_install.h"
 #include "fuzz/targets/pipeline_cache_file.h"
+#include "generated/default/tests/packed_tree_builder.h"
 #include "rhi/pipeline_cache_file.h"
 #include "shader_recompiler/tools/spirv_codec.h"
 #include "shader_recompiler/tools/spirv_package.h"
@@ -315,6 +318,46 @@ void PipelineLists() {
   Seed("pipeline_list", "unknown_version", list(5, 192, {276}, 0));
 }
 
+// Trees in both key-dictionary forms: keyed and indexed containers, every
+// value form, strings, blobs and arrays; the keys of the target's walk.
+void PackedTrees() {
+  using namespace orvane::main_image::testing;
+  for (const KeyForm form : {KeyForm::kSortedList, KeyForm::kTrie}) {
+    TreeBuilder b(form, {"", "a", "ab", "name", "width"});
+    const uint32_t text = b.AddString("t\xC3\xA9xt");
+    const uint32_t blob = b.AddBlob({1, 2, 3, 4, 5});
+    const Bytes values = b.Indexed({Null(), Bool(true), Int(-7), SizedInt(1 << 20, 3), SizedInt(-5, 8), Float(1.5f),
+                                    Double(-2.25), DefaultReal(), StringRef(text), BlobRef(blob),
+                                    CountedArray({1, 2, 300}, 2), CountedArray({70000}, 4)});
+    const Bytes root = b.Keyed({{"a", Int(1)}, {"ab", values}, {"name", StringRef(text)},
+                                {"width", b.Keyed({{"", Float(0.5f)}})}});
+    const std::string name = form == KeyForm::kSortedList ? "sorted_keys" : "trie_keys";
+    Seed("packed_tree", name, b.File(root));
+    Seed("packed_tree", name + "_empty", b.File(b.Keyed({})));
+  }
+}
+
+// Containers of a zlib stream: whole, with a size that is too small, and
+// cut short; a block shorter than the tag.
+void PackedData() {
+  const Bytes data = Pattern(5000);
+  uLongf packed_size = compressBound(uLong(data.size()));
+  Bytes packed(packed_size);
+  if (compress(packed.data(), &packed_size, data.data(), uLong(data.size())) != Z_OK) return;
+  packed.resize(packed_size);
+  const auto container = [&](uint32_t unpacked_size, size_t stream_bytes) {
+    Bytes block = {'P', 'K', 'Z', 0};
+    for (int i = 0; i < 4; ++i) block.push_back(uint8_t(unpacked_size >> (8 * i)));
+    block.insert(block.end(), packed.begin(), packed.begin() + std::ptrdiff_t(stream_bytes));
+    return block;
+  };
+  Seed("packed_data", "whole", container(uint32_t(data.size()), packed.size()));
+  Seed("packed_data", "size_too_small", container(100, packed.size()));
+  Seed("packed_data", "stream_cut_short", container(uint32_t(data.size()), packed.size() / 2));
+  // The tag without its terminating zero, at the end of the memory.
+  Seed("packed_data", "regression_tag_without_its_zero", {'P', 'K', 'Z'});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,5 +380,7 @@ int main(int argc, char** argv) {
   DiscInstalls();
   OrvaneIniTexts();
   PipelineLists();
+  PackedTrees();
+  PackedData();
   return 0;
 }
