@@ -26,11 +26,33 @@ std::string_view WithoutBom(std::string_view text) {
   return text;
 }
 
-bool IsMergeHeader(const std::string& line, std::string* section) {
-  const std::string lowered = LowerTrim(line);
-  if (lowered.size() <= 1 || lowered.front() != '[' || lowered.back() != ']') return false;
-  if (section) *section = lowered.substr(1, lowered.size() - 2);
+// The line without its comment (from a ';' or '#' at its start or after a
+// blank) and the blanks around what is left.
+std::string Content(std::string_view line) {
+  size_t first = 0;
+  while (first < line.size() && IsBlank(line[first])) ++first;
+  size_t cut = line.size();
+  for (size_t i = first; i < line.size(); ++i) {
+    if ((line[i] == ';' || line[i] == '#') && (i == first || IsBlank(line[i - 1]))) {
+      cut = i;
+      break;
+    }
+  }
+  return Trim(line.substr(0, cut));
+}
+
+// A section header, as every start reads one; its section's name, trimmed
+// and lowered.
+bool IsHeader(const std::string& content, std::string* section) {
+  if (content.empty() || content.front() != '[' || content.back() != ']') return false;
+  if (section) *section = LowerTrim(std::string_view(content).substr(1, content.size() - 2));
   return true;
+}
+
+// The merge takes headers and assignments where every start finds them, so
+// that what it writes is what the next start reads.
+bool IsMergeHeader(const std::string& line, std::string* section) {
+  return IsHeader(Content(line), section);
 }
 
 bool EqualsMarker(const std::string& line, std::string_view marker) {
@@ -105,21 +127,8 @@ std::unordered_map<std::string, std::string> ParseOrvaneIni(std::string_view tex
   std::unordered_map<std::string, std::string> values;
   std::string section;
   for (const std::string& line : SplitLines(WithoutBom(text))) {
-    size_t first = 0;
-    while (first < line.size() && IsBlank(line[first])) ++first;
-    size_t cut = line.size();
-    for (size_t i = first; i < line.size(); ++i) {
-      if ((line[i] == ';' || line[i] == '#') && (i == first || IsBlank(line[i - 1]))) {
-        cut = i;
-        break;
-      }
-    }
-    const std::string content = Trim(std::string_view(line).substr(0, cut));
-    if (content.empty()) continue;
-    if (content.front() == '[' && content.back() == ']') {
-      section = LowerTrim(std::string_view(content).substr(1, content.size() - 2));
-      continue;
-    }
+    const std::string content = Content(line);
+    if (content.empty() || IsHeader(content, &section)) continue;
     const size_t equals = content.find('=');
     if (equals == std::string::npos) continue;
     const std::string key = LowerTrim(std::string_view(content).substr(0, equals));
@@ -178,16 +187,17 @@ std::string MergeOrvaneIni(std::string_view text, const std::vector<IniUpdate>& 
       out.push_back(line);
       continue;
     }
-    const std::string lowered = LowerTrim(line);
-    const size_t equals = line.find('=');
-    if (lowered.empty() || lowered.front() == '#' || lowered.front() == ';' ||
-        equals == std::string::npos) {
+    const std::string content = Content(line);
+    const size_t content_equals = content.find('=');
+    if (content_equals == std::string::npos) {
       out.push_back(line);
       continue;
     }
     // Every assignment of an updated key takes the new value: the last one
-    // is the one the next start reads.
-    const std::string key = LowerTrim(std::string_view(line).substr(0, equals));
+    // is the one the next start reads. The line's first '=' is the
+    // content's.
+    const size_t equals = line.find('=');
+    const std::string key = LowerTrim(std::string_view(content).substr(0, content_equals));
     bool replaced = false;
     for (size_t i = 0; i < updates.size(); ++i) {
       if (LowerTrim(updates[i].section) != section || LowerTrim(updates[i].key) != key) {

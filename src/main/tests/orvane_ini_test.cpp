@@ -222,10 +222,10 @@ TEST(OrvaneIniTest, MergeRewritesKeyLinesAndKeepsTheRest) {
       {"missing key before the separating empty line",
        "[Display]\nvsync = true\n\n[Graphics]\nupscaler = fsr\n",
        "[Display]\nvsync = false\nresolution = 1280x720\n\n[Graphics]\nupscaler = bilinear\n"},
-      {"header with blanks or comment is no header",
+      {"header with blanks or comment is a header, as the start reads it",
        "[ Display ]\nvsync = true\n[Display] ; screen\n",
-       "[ Display ]\nvsync = true\n[Display] ; screen\n\n[Display]\nresolution = 1280x720\n"
-       "vsync = false\n\n[Graphics]\nupscaler = bilinear\n"},
+       "[ Display ]\nvsync = false\nresolution = 1280x720\n[Display] ; screen\n\n[Graphics]\n"
+       "upscaler = bilinear\n"},
       {"CR LF and a byte-order mark", "\xEF\xBB\xBF# top\r\n[Display]\r\nvsync = true\r\n",
        "# top\n[Display]\nvsync = false\nresolution = 1280x720\n\n[Graphics]\nupscaler = bilinear\n"},
   };
@@ -233,12 +233,27 @@ TEST(OrvaneIniTest, MergeRewritesKeyLinesAndKeepsTheRest) {
 }
 
 TEST(OrvaneIniTest, MergedValuesAreTheOnesReadBack) {
-  const std::vector<IniUpdate> updates = {{"Display", "vsync", "false"}};
-  // The section twice, the key in both: the next start reads the last one.
-  const std::string merged =
-      MergeOrvaneIni("[Display]\nvsync = true\n[Audio]\n[display]\nVsync = true\n", updates, "");
-  EXPECT_EQ(merged, "[Display]\nvsync = false\n[Audio]\n[display]\nVsync = false\n");
-  EXPECT_EQ(ParseOrvaneIni(merged).at("display.vsync"), "false");
+  const std::vector<IniUpdate> updates = {{"Display", "vsync", "false"}, {"Display", "width", "1280"}};
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      // The next start reads the last assignment of a key.
+      {"the section twice, the key in both", "[Display]\nvsync = true\n[Audio]\n[display]\nVsync = true\n",
+       "[Display]\nvsync = false\nwidth = 1280\n[Audio]\n[display]\nVsync = false\n"},
+      {"a header with blanks inside and a comment after it", "[Display]\n[ display ] # again\nwidth=640\n",
+       "[Display]\nvsync = false\nwidth = 1280\n[ display ] # again\nwidth= 1280\n"},
+      {"an assignment in a comment", "[Display]\nvsync ; = true\n",
+       "[Display]\nvsync ; = true\nvsync = false\nwidth = 1280\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string merged = MergeOrvaneIni(c.before, updates, "");
+    EXPECT_EQ(merged, c.after) << c.name;
+    EXPECT_EQ(ParseOrvaneIni(merged).at("display.vsync"), "false") << c.name;
+    EXPECT_EQ(ParseOrvaneIni(merged).at("display.width"), "1280") << c.name;
+  }
 }
 
 TEST(OrvaneIniTest, MergeRenewsTheOverlayBlockBeforeTheFirstHeader) {
