@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_directories(root / "install.data");
   for (size_t i = 1; i < files.size(); ++i) {
     char name[32];
-    std::snprintf(name, sizeof(name), "Data%04zu", i - 1);
+    std::snprintf(name, sizeof(name), "Data%04llu", static_cast<unsigned long long>(i - 1));
     orvane::fuzz::WriteBytes(root / "install.data" / name, files[i].data(), files[i].size());
   }
 

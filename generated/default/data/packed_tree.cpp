@@ -115,6 +115,10 @@ void MakeOwnedCopy(GuestContext& c, gp<PackedTree> tree) {
   const uint32_t old = tree->data;
   const uint32_t head_size = HeadSize(tree);
   const uint32_t tail_size = tree->size - head_size;
+  // A head that ends before the header's blob-offset field, which the split
+  // reader reads back from the head, isn't copied: the reader stays on the
+  // file's block.
+  if (head_size < kBlobOffsetField + 4) return;
   // Without both blocks the reader stays on the file's block as it was: it
   // is neither freed nor read through a block that isn't there.
   const uint32_t head = GuestNewArray(c, head_size).address();

@@ -226,6 +226,19 @@ TEST_F(PackedTreeTest, OwnedCopyReadsTheSameAndFreesTheFileBlock) {
   EXPECT_FALSE(IsLiveBlock(tail));
 }
 
+// A head block would end before the blob-offset field the copy reads back
+// from it: the reader stays on the file's block, whole and readable.
+TEST_F(PackedTreeTest, AnOwnedCopyWhoseHeadMissesTheHeaderKeepsTheFileBlock) {
+  Bytes file(40, 0);
+  file[32] = 8;  // the blob section starts inside the header
+  const uint32_t tree = Open(file);
+  std::vector<uint8_t> before(sizeof(PackedTree));
+  for (uint32_t i = 0; i < before.size(); ++i) before[i] = Peek<uint8_t>(tree + i);
+  Call(sym::PackedTree_MakeOwnedCopy, tree);
+  for (uint32_t i = 0; i < before.size(); ++i) EXPECT_EQ(Peek<uint8_t>(tree + i), before[i]) << "byte " << i;
+  EXPECT_TRUE(IsLiveBlock(Peek<uint32_t>(tree)));
+}
+
 // A copy that can't have both its blocks leaves the reader on the file's
 // block, whole and readable, and gives back the head it got.
 TEST_F(PackedTreeTest, AnOwnedCopyWithoutItsBlocksKeepsTheFileBlock) {
