@@ -140,10 +140,9 @@ class SavePackageChainTest : public SaveTaskClasses<ContentStoreTest> {
     const uint32_t body = HeapAlloc(kExpandedBodyLength);
     Call(sym::InitSaveBody, body);
     const gp<SaveBody> view(body);
-    // An entry keeps its body without the last four used bytes, and the
-    // codec needs every byte of its stream: the body holds four bytes of
-    // slack behind the stream, which the expansion does not read.
-    view->summary.body_length = offsetof(SaveBody, payload) + stream_size + kEntryOverBody;
+    // The entry keeps the body without its last four used bytes: the end of
+    // the stream.
+    view->summary.body_length = offsetof(SaveBody, payload) + stream_size;
     view->summary.tag = 0x7A01;
     std::strcpy(reinterpret_cast<char*>(view->summary.gamer_name), "Mine");
     view->summary.xuid = 0x1111;
