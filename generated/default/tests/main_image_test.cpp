@@ -52,6 +52,14 @@ void MainImageTest::SeedBlendModeTable() {
   }
 }
 
+void MainImageTest::TextKeysAsTexts() {
+  RegisterRoutine(ThisImage(), sym::LookUpText, [this](PPCContext& ctx, uint8_t*) {
+    const std::string key = ReadString(uint32_t(ctx.r4));
+    GuestContext c = Guest();
+    AssignChars(c, gp<GuestString>(uint32_t(ctx.r3)), String(key), uint32_t(key.size()));
+  });
+}
+
 uint32_t MainImageTest::FreeingDestructor() {
   if (!freeing_destructor_) {
     freeing_destructor_ = NewRoutine([this](PPCContext& ctx, uint8_t*) {

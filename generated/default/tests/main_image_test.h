@@ -51,6 +51,8 @@ class MainImageTest : public xrt::testkit::GuestTest {
   // A routine that frees its object when bit 0 of its flags is set and
   // returns it: what a deleting destructor with nothing to release does.
   uint32_t FreeingDestructor();
+  // A double of the text look-up that gives every key as its own text.
+  void TextKeysAsTexts();
 
   // The front end's service hub behind its pointer word, with the console
   // services the hub holds; returns the services' address.
