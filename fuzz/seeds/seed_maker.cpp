@@ -13,10 +13,16 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include "fuzz/targets/disc_install.h"
 #include "fuzz/targets/pipeline_cache_file.h"
+#include "generated/default/tests/packed_tree_builder.h"
 #include "rhi/pipeline_cache_file.h"
 #include "shader_recompiler/tools/spirv_codec.h"
 #include "shader_recompiler/tools/spirv_package.h"
+#include "src/launcher/launcher_dialog/game_title_id.h"
+#include "test_images.h"
 #include "xenos_assembler.h"
 #include "xrt/audio/xact/tests/bank_writer.h"
 #include "xrt/testkit/lzx_encoder.h"
@@ -29,6 +35,11 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 fs::path g_folder;
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 void Seed(const std::string& target, const std::string& name, const Bytes& bytes) {
   const fs::path folder = g_folder / target;
@@ -144,9 +155,7 @@ void PipelineCacheFiles() {
   for (const size_t size : {size_t{1}, size_t{64}, size_t{3000}}) {
     const Bytes data = Pattern(size);
     if (!rhi::WritePipelineCacheFile(file.string(), orvane::fuzz::kPipelineCacheKey, data.data(), data.size())) continue;
-    std::ifstream in(file, std::ios::binary);
-    Seed("pipeline_cache_file", "data_" + std::to_string(size),
-         Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    Seed("pipeline_cache_file", "data_" + std::to_string(size), ReadFile(file));
   }
   fs::remove(file);
   // A header alone (the writer's, of one byte of data) that claims the
@@ -216,6 +225,139 @@ void SettingsTexts() {
                                           "key=value\nother\n"));
 }
 
+
+void DiscImages() {
+  using namespace orvane::launcher::testing;
+  const fs::path image = g_folder / "disc.tmp";
+  const std::vector<DiscNode> game = {
+      DiscFile("default.xex", "XEX2 main image"),
+      DiscFolder("media", {DiscFile("title.bin", std::string(5000, 't')),
+                           DiscFolder("module", {DiscFile("sela_normal.xex", "module")}),
+                           DiscFile("empty.dat", "")})};
+  WriteXdvdfsImage(image, game);
+  Seed("disc_image", "game", ReadFile(image));
+  XdvdfsImageOptions spaced;
+  spaced.filler_between_entries = true;
+  WriteXdvdfsImage(image, game, spaced);
+  Seed("disc_image", "filler_between_entries", ReadFile(image));
+  // Names that would leave the folder they are extracted into.
+  WriteXdvdfsImage(image, {DiscFolder("media", {DiscFile("..", "up"), DiscFile("a/b", "slash"),
+                                                DiscFile("a\\b", "backslash"), DiscFile("c:d", "drive"),
+                                                DiscFile(std::string("x\0y", 3), "zero")})});
+  Seed("disc_image", "unsafe_names", ReadFile(image));
+  // A folder whose table is the root's, and a file claiming more than the
+  // disc holds.
+  DiscNode loop = DiscFolder("again", {});
+  loop.table_of = "";
+  DiscNode claims = DiscFile("claims.bin", "short");
+  claims.claimed_size = 0x100000;
+  WriteXdvdfsImage(image, {DiscFile("x.bin", "x"), DiscFolder("sub", {loop}), claims});
+  Seed("disc_image", "loop_and_claim", ReadFile(image));
+  fs::remove(image);
+  const auto bytes = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+  Seed("disc_image", "dlc_package", bytes(DlcPackage("downloadable content", orvane::launcher::kGameTitleId)));
+  Seed("disc_image", "disc_install_header",
+       bytes(PackageHeader("LIVE", 0x7000, orvane::launcher::kGameTitleId)));
+}
+
+void DiscInstalls() {
+  using namespace orvane::launcher::testing;
+  const fs::path folder = g_folder / "install.tmp";
+  fs::create_directories(folder);
+  const fs::path image = folder / "image";
+  for (const size_t size : {size_t{100}, size_t{3 * kBlockBytes + 17}}) {
+    Bytes data = Pattern(size);
+    std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
+                                                 std::streamsize(data.size()));
+    GodOptions options;
+    options.title_id = orvane::launcher::kGameTitleId;
+    options.header_bytes = 0x1000;
+    const GodContainer container = WriteGodContainer(folder / "header", image, options);
+    std::vector<Bytes> files = {ReadFile(container.header)};
+    for (const fs::path& part : container.parts) files.push_back(ReadFile(part));
+    Seed("disc_install", "image_" + std::to_string(size), orvane::fuzz::PackDiscInstall(files));
+  }
+  fs::remove_all(folder);
+}
+
+void OrvaneIniTexts() {
+  const auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
+  Seed("orvane_ini", "sections", text("; the user's own note\n[Display]\nwidth = 1920\nvsync = false # keep\n\n"
+                                      "[Audio]\nvolume = 1.0\n[Paths]\ngame_data = \"assets\"\n"));
+  Seed("orvane_ini", "overlay_block",
+       text("\xEF\xBB\xBFtop = 1\r\n# --- overlay settings (saved in-game by F4; managed block, hand edits here "
+            "are lost) ---\r\npresent_vsync = true\r\n# --- end overlay settings ---\r\n\r\n[ display ]\r\n"
+            "Width=640\r\n[Graphics] ; trailing\r\nno equals here"));
+  // A setting assigned twice in its section: the later line is the one the
+  // next start reads.
+  Seed("orvane_ini", "regression_setting_assigned_twice",
+       text("[Display]\nvsync = false\nwidth = 640\n[display]\nvsync = false\n"));
+}
+
+// Version 3 and 4 pipeline lists of whole entries (records the reader
+// cannot match to shaders: the entries are what it reads and rewrites), a
+// torn last entry, and a header of an unknown version.
+void PipelineLists() {
+  const auto list = [](uint32_t version, uint32_t key_size, const std::vector<size_t>& records, size_t torn) {
+    Bytes file;
+    for (const uint32_t word : {0x4C504E52u, version, key_size, 16u}) {
+      for (int i = 0; i < 4; ++i) file.push_back(uint8_t(word >> (8 * i)));
+    }
+    for (const size_t length : records) {
+      for (int i = 0; i < 4; ++i) file.push_back(uint8_t(length >> (8 * i)));
+      const Bytes record = Pattern(length);
+      file.insert(file.end(), record.begin(), record.end());
+    }
+    file.resize(file.size() - torn);
+    return file;
+  };
+  Seed("pipeline_list", "version_4", list(4, 192, {276, 308}, 0));
+  Seed("pipeline_list", "version_4_torn", list(4, 192, {276, 308}, 10));
+  Seed("pipeline_list", "version_3", list(3, 184, {268, 300, 100}, 0));
+  Seed("pipeline_list", "version_3_torn", list(3, 184, {268, 300}, 30));
+  Seed("pipeline_list", "unknown_version", list(5, 192, {276}, 0));
+}
+
+// Trees in both key-dictionary forms: keyed and indexed containers, every
+// value form, strings, blobs and arrays; the keys of the target's walk.
+void PackedTrees() {
+  using namespace orvane::main_image::testing;
+  for (const KeyForm form : {KeyForm::kSortedList, KeyForm::kTrie}) {
+    TreeBuilder b(form, {"", "a", "ab", "name", "width"});
+    const uint32_t text = b.AddString("t\xC3\xA9xt");
+    const uint32_t blob = b.AddBlob({1, 2, 3, 4, 5});
+    const Bytes values = b.Indexed({Null(), Bool(true), Int(-7), SizedInt(1 << 20, 3), SizedInt(-5, 8), Float(1.5f),
+                                    Double(-2.25), DefaultReal(), StringRef(text), BlobRef(blob),
+                                    CountedArray({1, 2, 300}, 2), CountedArray({70000}, 4)});
+    const Bytes root = b.Keyed({{"a", Int(1)}, {"ab", values}, {"name", StringRef(text)},
+                                {"width", b.Keyed({{"", Float(0.5f)}})}});
+    const std::string name = form == KeyForm::kSortedList ? "sorted_keys" : "trie_keys";
+    Seed("packed_tree", name, b.File(root));
+    Seed("packed_tree", name + "_empty", b.File(b.Keyed({})));
+  }
+}
+
+// Containers of a zlib stream: whole, with a size that is too small, and
+// cut short; a block shorter than the tag.
+void PackedData() {
+  const Bytes data = Pattern(5000);
+  uLongf packed_size = compressBound(uLong(data.size()));
+  Bytes packed(packed_size);
+  if (compress(packed.data(), &packed_size, data.data(), uLong(data.size())) != Z_OK) return;
+  packed.resize(packed_size);
+  const auto container = [&](uint32_t unpacked_size, size_t stream_bytes) {
+    Bytes block = {'P', 'K', 'Z', 0};
+    for (int i = 0; i < 4; ++i) block.push_back(uint8_t(unpacked_size >> (8 * i)));
+    block.insert(block.end(), packed.begin(), packed.begin() + std::ptrdiff_t(stream_bytes));
+    return block;
+  };
+  Seed("packed_data", "whole", container(uint32_t(data.size()), packed.size()));
+  Seed("packed_data", "size_too_small", container(100, packed.size()));
+  Seed("packed_data", "stream_cut_short", container(uint32_t(data.size()), packed.size() / 2));
+  // The tag without its terminating zero, at the end of the memory.
+  Seed("packed_data", "regression_tag_without_its_zero", {'P', 'K', 'Z'});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,5 +376,11 @@ int main(int argc, char** argv) {
   ShaderContainers();
   SpirvFiles();
   SettingsTexts();
+  DiscImages();
+  DiscInstalls();
+  OrvaneIniTexts();
+  PipelineLists();
+  PackedTrees();
+  PackedData();
   return 0;
 }

@@ -13,6 +13,10 @@ namespace xrt::system::xam {
 namespace {
 
 constexpr uint8_t kShortFrameMark = 0xFF;
+// Compressed data ends with a compressed size of 0 and two zero bytes: the
+// game keeps its compressed saves without their last four bytes, and the
+// frames must still end where they did.
+constexpr size_t kEndMarkSize = 4;
 constexpr uint32_t kMinWindow = 1u << 15;
 constexpr uint32_t kMaxWindow = 1u << 21;
 constexpr uint32_t kMaxPartition = 1u << 24;
@@ -81,8 +85,9 @@ uint32_t XMemLzxCompress(const LzxParameters& parameters, std::span<const uint8_
     begin = end;
     output += frame_output;
   }
+  frames.insert(frames.end(), kEndMarkSize, 0);
   if (frames.size() > out.size()) return kXMemBufferTooSmall;
-  if (!frames.empty()) std::memcpy(out.data(), frames.data(), frames.size());
+  std::memcpy(out.data(), frames.data(), frames.size());
   *produced = frames.size();
   return kXMemSuccess;
 }

@@ -3,7 +3,9 @@
 // data is a run of frames, one per 32 KB of output: a frame of a full 32 KB
 // is its compressed size (big-endian u16) and that many bytes; the short last
 // frame is marked by 0xFF, its output size and then its compressed size (both
-// big-endian u16). The frames' bytes together make one LZX stream, which
+// big-endian u16); a compressed size of 0 ends them, and compressed data
+// ends with that and two zero bytes, so that it stays whole when the last
+// four bytes are lost. The frames' bytes together make one LZX stream, which
 // libmspack decodes (the image loader's LZX decoder). Each call compresses or
 // decompresses on its own: nothing is carried from one call to the next.
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_group.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -267,17 +268,6 @@ void DecompressTaskDestructor(GuestContext& c, gp<CompressionTask> task) {
   DestroyCompressionTask(c, task, sym::DecompressTask_vtable);
 }
 
-gp<CompressionTask> DeleteCompressTask(GuestContext& c, gp<CompressionTask> task, uint32_t flags) {
-  CompressTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-gp<CompressionTask> DeleteDecompressTask(GuestContext& c, gp<CompressionTask> task, uint32_t flags) {
-  DecompressTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 XRT_GUEST_ROUTINE(sym::CompressTask_CompressTask, CompressTaskConstructor);
 XRT_GUEST_ROUTINE(sym::DecompressTask_DecompressTask, DecompressTaskConstructor);
 XRT_GUEST_ROUTINE(sym::CompressTask_CreateContext, CompressCreateContext);
@@ -288,7 +278,7 @@ XRT_GUEST_ROUTINE(sym::DecompressTask_Decompress, DecompressBlocks);
 XRT_GUEST_ROUTINE(sym::DecompressTask_Finish, DecompressFinish);
 XRT_GUEST_ROUTINE(sym::CompressTask_Destructor, CompressTaskDestructor);
 XRT_GUEST_ROUTINE(sym::DecompressTask_Destructor, DecompressTaskDestructor);
-XRT_GUEST_ROUTINE(sym::CompressTask_DeletingDestructor, DeleteCompressTask);
-XRT_GUEST_ROUTINE(sym::DecompressTask_DeletingDestructor, DeleteDecompressTask);
+XRT_GUEST_ROUTINE(sym::CompressTask_DeletingDestructor, DeleteWithBody<CompressTaskDestructor>);
+XRT_GUEST_ROUTINE(sym::DecompressTask_DeletingDestructor, DeleteWithBody<DecompressTaskDestructor>);
 
 }  // namespace orvane::main_image

@@ -6,6 +6,7 @@
 #include "generated/default/data/file_loader.h"
 #include "generated/default/data/packed_tree.h"
 #include "generated/default/data/resource_group.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/text/guest_string.h"
 
@@ -44,13 +45,6 @@ void NamedResourceGroupDestructor(GuestContext& c, gp<NamedResourceGroup> group)
   gp<be<uint32_t>>(group.address())->set(c.Address(sym::NamedResourceGroup_vtable));
   ReleaseString(c, NameOf(group));
   c.Call(sym::ResourceGroup_Destructor, group);
-}
-
-gp<NamedResourceGroup> DeleteNamedResourceGroup(GuestContext& c, gp<NamedResourceGroup> group,
-                                                uint32_t flags) {
-  NamedResourceGroupDestructor(c, group);
-  if (flags & kDeleteObject) GuestDelete(c, group.address());
-  return group;
 }
 
 void SetResourceName(GuestContext& c, gp<NamedResourceGroup> group, uint32_t entry) {
@@ -128,7 +122,7 @@ void ClearNode(GuestContext&, gp<PackedNode> handle) {
 XRT_GUEST_ROUTINE(sym::NamedResourceGroup_NamedResourceGroup, NamedResourceGroupConstructor);
 XRT_GUEST_ROUTINE(sym::NewNamedResourceGroup, NewNamedResourceGroup);
 XRT_GUEST_ROUTINE(sym::NamedResourceGroup_Destructor, NamedResourceGroupDestructor);
-XRT_GUEST_ROUTINE(sym::NamedResourceGroup_DeletingDestructor, DeleteNamedResourceGroup);
+XRT_GUEST_ROUTINE(sym::NamedResourceGroup_DeletingDestructor, DeleteWithBody<NamedResourceGroupDestructor>);
 XRT_GUEST_ROUTINE(sym::NamedResourceGroup_SetName, SetResourceName);
 XRT_GUEST_ROUTINE(sym::NamedResourceGroup_Load, LoadNamedResource);
 XRT_GUEST_ROUTINE(sym::LoadFileCopy, LoadFileCopy);

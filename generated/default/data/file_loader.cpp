@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/text/guest_string.h"
 #include "xrt/kernel/exports/file_call_values.h"
@@ -264,15 +265,9 @@ void FileLoaderDestructor(GuestContext& c, gp<FileLoader> loader) {
   loader->machine.group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<FileLoader> DeleteFileLoader(GuestContext& c, gp<FileLoader> loader, uint32_t flags) {
-  FileLoaderDestructor(c, loader);
-  if (flags & kDeleteObject) GuestDelete(c, loader.address());
-  return loader;
-}
-
 XRT_GUEST_ROUTINE(sym::FileLoader_FileLoader, FileLoaderConstructor);
 XRT_GUEST_ROUTINE(sym::FileLoader_Destructor, FileLoaderDestructor);
-XRT_GUEST_ROUTINE(sym::FileLoader_DeletingDestructor, DeleteFileLoader);
+XRT_GUEST_ROUTINE(sym::FileLoader_DeletingDestructor, DeleteWithBody<FileLoaderDestructor>);
 XRT_GUEST_ROUTINE(sym::FileRequestQueue_Submit, SubmitFile);
 XRT_GUEST_ROUTINE(sym::FileRequest_Open, OpenDataFile);
 XRT_GUEST_ROUTINE(sym::FileLoader_ThreadEntry, FileLoaderThreadEntry);

@@ -13,11 +13,12 @@ namespace {
 constexpr uint32_t kHeaderSize = 8;
 
 // True when the block starts with the tag, its terminating zero included.
-bool HasCompressionTag(GuestContext& c, uint32_t block) {
+// A block shorter than the tag is read no further than its end.
+bool HasCompressionTag(GuestContext& c, uint32_t block, uint32_t size) {
   const uint32_t tag = c.Address(sym::CompressionTag);
   for (uint32_t i = 0;; ++i) {
     const uint8_t expected = *gp<uint8_t>(tag + i);
-    if (*gp<uint8_t>(block + i) != expected) return false;
+    if (i >= size || *gp<uint8_t>(block + i) != expected) return false;
     if (expected == 0) return true;
   }
 }
@@ -58,7 +59,7 @@ int32_t Uncompress(GuestContext&, uint32_t destination, gp<be<uint32_t>> destina
 
 uint32_t InflatePackedData(GuestContext& c, uint32_t, uint32_t block, uint32_t size,
                            gp<be<uint32_t>> block_word, gp<be<uint32_t>> size_word) {
-  if (!HasCompressionTag(c, block)) return 0;
+  if (!HasCompressionTag(c, block, size)) return 0;
   // A block too short for its header has no unpacked size to read.
   if (size < kHeaderSize) return 0;
   const uint32_t unpacked_size = ReadLittleEndian32(gp<uint8_t>(block + 4));

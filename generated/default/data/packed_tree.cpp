@@ -19,6 +19,11 @@ constexpr uint32_t kBlobOffsetField = 32;
 
 gp<PackedTree> TreeOf(gp<PackedNode> handle) { return gp<PackedTree>(handle->tree); }
 
+// The middle of a binary search's range: the sum of its ends would wrap for
+// a count from 2^31 up, which only a corrupt file gives, and the search
+// would never end.
+uint32_t Midpoint(uint32_t lo, uint32_t hi) { return lo + (hi - lo) / 2; }
+
 // The blob section's offset in the file, clamped to the file.
 uint32_t HeadSize(gp<PackedTree> tree) {
   const uint32_t offset = static_cast<uint32_t>(tree->blob_data - tree->data);
@@ -115,6 +120,10 @@ void MakeOwnedCopy(GuestContext& c, gp<PackedTree> tree) {
   const uint32_t old = tree->data;
   const uint32_t head_size = HeadSize(tree);
   const uint32_t tail_size = tree->size - head_size;
+  // A head that ends before the header's blob-offset field, which the split
+  // reader reads back from the head, isn't copied: the reader stays on the
+  // file's block.
+  if (head_size < kBlobOffsetField + 4) return;
   // Without both blocks the reader stays on the file's block as it was: it
   // is neither freed nor read through a block that isn't there.
   const uint32_t head = GuestNewArray(c, head_size).address();
@@ -183,7 +192,7 @@ uint32_t FindKey(GuestContext& c, gp<PackedTree> tree, uint32_t key, gp<be<uint3
     uint32_t lo = 0;
     uint32_t hi = keys.count;
     while (lo < hi) {
-      const uint32_t mid = (lo + hi) / 2;
+      const uint32_t mid = Midpoint(lo, hi);
       const uint32_t stored = tree->key_pool + ElementOf(c, bytes, keys, mid);
       const int d = CompareKey(bytes, key, stored);
       if (d == 0) {
@@ -261,7 +270,7 @@ uint32_t FindNode(GuestContext& c, gp<PackedNode> container, uint32_t key, gp<Pa
   if (tree->form == kSortedKeyList) {
     const uint32_t entries = node + 1 + first.size;
     while (lo < hi) {
-      const uint32_t mid = (lo + hi) / 2;
+      const uint32_t mid = Midpoint(lo, hi);
       const uint32_t entry = entries + ElementOf(c, bytes, first, mid);
       const uint32_t k = KeyIdOf(bytes, entry);
       if (k == id) {
@@ -280,7 +289,7 @@ uint32_t FindNode(GuestContext& c, gp<PackedNode> container, uint32_t key, gp<Pa
   const ArrayShape offsets = ShapeOf(bytes, node + 1 + first.size);
   const uint32_t values = node + 1 + first.size + offsets.size;
   while (lo < hi) {
-    const uint32_t mid = (lo + hi) / 2;
+    const uint32_t mid = Midpoint(lo, hi);
     const uint32_t k = ElementOf(c, bytes, first, mid);
     if (k == id) {
       out->tree = tree.address();

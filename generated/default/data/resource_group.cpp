@@ -9,6 +9,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/data/packed_tree.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/routine_task.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -56,12 +57,6 @@ void ResourceGroupDestructor(GuestContext& c, gp<ResourceGroup> group) {
 }
 
 namespace {
-
-gp<ResourceGroup> DeleteResourceGroup(GuestContext& c, gp<ResourceGroup> group, uint32_t flags) {
-  ResourceGroupDestructor(c, group);
-  if (flags & kDeleteObject) GuestDelete(c, group.address());
-  return group;
-}
 
 //-----------------------------------------------------------------------------
 // The queue
@@ -228,7 +223,7 @@ void StateIdle(GuestContext&, gp<ResourceGroup>) {}
 
 XRT_GUEST_ROUTINE(sym::ResourceGroup_ResourceGroup, ResourceGroupConstructor);
 XRT_GUEST_ROUTINE(sym::ResourceGroup_Destructor, ResourceGroupDestructor);
-XRT_GUEST_ROUTINE(sym::ResourceGroup_DeletingDestructor, DeleteResourceGroup);
+XRT_GUEST_ROUTINE(sym::ResourceGroup_DeletingDestructor, DeleteWithBody<ResourceGroupDestructor>);
 XRT_GUEST_ROUTINE(sym::ResourceGroup_PopFront, PopFront);
 XRT_GUEST_ROUTINE(sym::ResourceGroup_Refill, Refill);
 XRT_GUEST_ROUTINE(sym::ResourceGroup_LoadQueuedItems, LoadQueuedItems);

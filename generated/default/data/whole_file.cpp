@@ -3,6 +3,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/data/file_buffer.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_list.h"
 #include "generated/default/text/guest_string.h"
 #include "xrt/kernel/exports/file_call_values.h"
@@ -68,12 +69,6 @@ void FileBufferDestructor(GuestContext& c, gp<FileBuffer> buffer) {
   GuestDeleteArray(c, buffer->data);
 }
 
-gp<FileBuffer> DeleteFileBuffer(GuestContext& c, gp<FileBuffer> buffer, uint32_t flags) {
-  FileBufferDestructor(c, buffer);
-  if (flags & kDeleteObject) GuestDelete(c, buffer.address());
-  return buffer;
-}
-
 uint32_t IsFileOpen(GuestContext&, gp<FileHandle> file) { return file->handle != kInvalidHandleValue ? 1 : 0; }
 
 void CloseFile(GuestContext& c, gp<FileHandle> file) {
@@ -87,19 +82,13 @@ void FileHandleDestructor(GuestContext& c, gp<FileHandle> file) {
   CloseFile(c, file);
 }
 
-gp<FileHandle> DeleteFileHandle(GuestContext& c, gp<FileHandle> file, uint32_t flags) {
-  FileHandleDestructor(c, file);
-  if (flags & kDeleteObject) GuestDelete(c, file.address());
-  return file;
-}
-
 XRT_GUEST_ROUTINE(sym::ReadWholeFile, ReadWholeFile);
 XRT_GUEST_ROUTINE(sym::FileBuffer_GetSize, GetFileBufferSize);
 XRT_GUEST_ROUTINE(sym::FileBuffer_Destructor, FileBufferDestructor);
-XRT_GUEST_ROUTINE(sym::FileBuffer_DeletingDestructor, DeleteFileBuffer);
+XRT_GUEST_ROUTINE(sym::FileBuffer_DeletingDestructor, DeleteWithBody<FileBufferDestructor>);
 XRT_GUEST_ROUTINE(sym::FileHandle_IsOpen, IsFileOpen);
 XRT_GUEST_ROUTINE(sym::FileHandle_Close, CloseFile);
 XRT_GUEST_ROUTINE(sym::FileHandle_Destructor, FileHandleDestructor);
-XRT_GUEST_ROUTINE(sym::FileHandle_DeletingDestructor, DeleteFileHandle);
+XRT_GUEST_ROUTINE(sym::FileHandle_DeletingDestructor, DeleteWithBody<FileHandleDestructor>);
 
 }  // namespace orvane::main_image

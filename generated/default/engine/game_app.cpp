@@ -1,6 +1,7 @@
 #include "generated/default/engine/game_app.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 
 namespace orvane::main_image {
 
@@ -47,12 +48,6 @@ void GameAppDestructor(GuestContext& c, gp<GameApp> app) {
   }
 }
 
-gp<GameApp> DeleteGameApp(GuestContext& c, gp<GameApp> app, uint32_t flags) {
-  GameAppDestructor(c, app);
-  if (flags & kDeleteObject) GuestDelete(c, app.address());
-  return app;
-}
-
 void CreateGameApp(GuestContext& c) {
   gp<GameApp> app = GuestNew<GameApp>(c, sizeof(GameApp));
   if (app) app = GameAppConstructor(c, app);
@@ -77,7 +72,7 @@ void ApplicationProxyConstructor(GuestContext& c, gp<OwnerProxy> proxy, uint32_t
 
 XRT_GUEST_ROUTINE(sym::GameApp_GameApp, GameAppConstructor);
 XRT_GUEST_ROUTINE(sym::GameApp_Destructor, GameAppDestructor);
-XRT_GUEST_ROUTINE(sym::GameApp_DeletingDestructor, DeleteGameApp);
+XRT_GUEST_ROUTINE(sym::GameApp_DeletingDestructor, DeleteWithBody<GameAppDestructor>);
 XRT_GUEST_ROUTINE(sym::CreateGameApp, CreateGameApp);
 XRT_GUEST_ROUTINE(sym::GameApp_AppendToListD, AppendToListD);
 XRT_GUEST_ROUTINE(sym::GameApp_UpdateListD, UpdateListD);

@@ -1,6 +1,7 @@
 #include "generated/default/engine/named_task.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/draw_context.h"
 
 namespace orvane::main_image {
@@ -31,12 +32,6 @@ void NamedTaskDestructor(GuestContext& c, gp<NamedTask> task) {
   task->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<NamedTask> DeleteNamedTask(GuestContext& c, gp<NamedTask> task, uint32_t flags) {
-  NamedTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 gp<NamedTask> CreateNamedTask(GuestContext& c, gp<GuestString> name, uint32_t owned, gp<Task> child) {
   gp<NamedTask> task = GuestNew<NamedTask>(c, sizeof(NamedTask));
   if (task) {
@@ -64,7 +59,7 @@ void NamedTaskDraw(GuestContext& c, gp<NamedTask> task, uint32_t) {
 
 XRT_GUEST_ROUTINE(sym::NamedTask_NamedTask, NamedTaskConstructor);
 XRT_GUEST_ROUTINE(sym::NamedTask_Destructor, NamedTaskDestructor);
-XRT_GUEST_ROUTINE(sym::NamedTask_DeletingDestructor, DeleteNamedTask);
+XRT_GUEST_ROUTINE(sym::NamedTask_DeletingDestructor, DeleteWithBody<NamedTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::CreateNamedTask, CreateNamedTask);
 XRT_GUEST_ROUTINE(sym::NamedTask_Step, NamedTaskStep);
 XRT_GUEST_ROUTINE(sym::NamedTask_Draw, NamedTaskDraw);

@@ -1,6 +1,7 @@
 #include "generated/default/engine/system_object.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 
 namespace orvane::main_image {
 namespace {
@@ -64,13 +65,6 @@ void DestroyA(GuestContext& c, gp<SystemObject> base) { DestroySystemObject(c, b
 void DestroyB(GuestContext& c, gp<SystemObject> base) { DestroySystemObject(c, base, SystemKind::kB); }
 void DestroyC(GuestContext& c, gp<SystemObject> base) { DestroySystemObject(c, base, SystemKind::kC); }
 
-template <SystemKind kKind>
-gp<SystemObject> DeleteSystemObject(GuestContext& c, gp<SystemObject> base, uint32_t flags) {
-  DestroySystemObject(c, base, kKind);
-  if (flags & kDeleteObject) GuestDelete(c, base.address());
-  return base;
-}
-
 void Enable(GuestContext&, gp<SystemObject> base) { base->enabled = 1; }
 void Disable(GuestContext&, gp<SystemObject> base) { base->enabled = 0; }
 
@@ -84,10 +78,8 @@ void ProxyConstructor(GuestContext& c, gp<OwnerProxy> proxy, uint32_t owner) {
   ConstructProxy(c, proxy, owner, kKind);
 }
 
-gp<OwnerProxy> DeleteProxy(GuestContext& c, gp<OwnerProxy> proxy, uint32_t flags) {
+void ProxyDestructor(GuestContext& c, gp<OwnerProxy> proxy) {
   proxy->task.vtable = c.Address(sym::SystemProxy_vtable);
-  if (flags & kDeleteObject) GuestDelete(c, proxy.address());
-  return proxy;
 }
 
 void DecrementOwner(GuestContext&, gp<OwnerProxy> proxy) {
@@ -102,9 +94,9 @@ XRT_GUEST_ROUTINE(sym::SystemObject_RegisterSecondProxy, ConstructC);
 XRT_GUEST_ROUTINE(sym::SystemObject_Destructor, DestroyA);
 XRT_GUEST_ROUTINE(sym::SystemObjectB_Destructor, DestroyB);
 XRT_GUEST_ROUTINE(sym::SystemObjectC_Destructor, DestroyC);
-XRT_GUEST_ROUTINE(sym::SystemObject_DeletingDestructorA, DeleteSystemObject<SystemKind::kA>);
-XRT_GUEST_ROUTINE(sym::SystemObject_DeletingDestructorB, DeleteSystemObject<SystemKind::kB>);
-XRT_GUEST_ROUTINE(sym::SystemObject_DeletingDestructorC, DeleteSystemObject<SystemKind::kC>);
+XRT_GUEST_ROUTINE(sym::SystemObject_DeletingDestructorA, DeleteWithBody<DestroyA>);
+XRT_GUEST_ROUTINE(sym::SystemObject_DeletingDestructorB, DeleteWithBody<DestroyB>);
+XRT_GUEST_ROUTINE(sym::SystemObject_DeletingDestructorC, DeleteWithBody<DestroyC>);
 XRT_GUEST_ROUTINE(sym::SystemObject_Enable, Enable);
 XRT_GUEST_ROUTINE(sym::SystemObject_Disable, Disable);
 XRT_GUEST_ROUTINE(sym::SystemProxyA_Update, UpdateProxy);
@@ -113,7 +105,7 @@ XRT_GUEST_ROUTINE(sym::SystemProxyC_Update, UpdateProxy);
 XRT_GUEST_ROUTINE(sym::SystemProxy_SystemProxyA, ProxyConstructor<SystemKind::kA>);
 XRT_GUEST_ROUTINE(sym::SystemProxy_SystemProxyB, ProxyConstructor<SystemKind::kB>);
 XRT_GUEST_ROUTINE(sym::SystemProxy_SystemProxyC, ProxyConstructor<SystemKind::kC>);
-XRT_GUEST_ROUTINE(sym::SystemProxy_DeletingDestructor, DeleteProxy);
+XRT_GUEST_ROUTINE(sym::SystemProxy_DeletingDestructor, DeleteWithBody<ProxyDestructor>);
 XRT_GUEST_ROUTINE(sym::SystemProxy_DecrementOwner, DecrementOwner);
 
 }  // namespace orvane::main_image

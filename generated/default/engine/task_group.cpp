@@ -1,6 +1,7 @@
 #include "generated/default/engine/task_group.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 
 namespace orvane::main_image {
 
@@ -33,12 +34,6 @@ void DrawTaskGroup(GuestContext& c, gp<TaskGroup> group, uint32_t argument) {
   if (!group->sequence.task.hidden) c.CallVirtual(SequenceOf(group), kTaskSlotDraw, argument);
 }
 
-gp<TaskGroup> DeleteTaskGroup(GuestContext& c, gp<TaskGroup> group, uint32_t flags) {
-  DestroyGroupLists(c, group);
-  if (flags & kDeleteObject) GuestDelete(c, group.address());
-  return group;
-}
-
 void RootTaskGroupConstructor(GuestContext& c, gp<TaskGroup> group) {
   ConstructTaskGroup(c, group);
   group->task.vtable = c.Address(sym::RootTaskGroup_vtable);
@@ -50,12 +45,6 @@ void RootTaskGroupDestructor(GuestContext& c, gp<TaskGroup> group) {
   group->task.vtable = c.Address(sym::RootTaskGroup_vtable);
   DestroyGroupLists(c, group);
   group->task.vtable = c.Address(sym::Task_vtable);
-}
-
-gp<TaskGroup> DeleteRootTaskGroup(GuestContext& c, gp<TaskGroup> group, uint32_t flags) {
-  RootTaskGroupDestructor(c, group);
-  if (flags & kDeleteObject) GuestDelete(c, group.address());
-  return group;
 }
 
 void LayerConstructor(GuestContext& c, gp<Layer> layer) {
@@ -78,10 +67,10 @@ void LayerConstructorWithSize(GuestContext& c, gp<Layer> layer, ByValue<Vec2> si
 XRT_GUEST_ROUTINE(sym::TaskGroup_TaskGroup, TaskGroupConstructor);
 XRT_GUEST_ROUTINE(sym::TaskGroup_Update, UpdateTaskGroup);
 XRT_GUEST_ROUTINE(sym::TaskGroup_Draw, DrawTaskGroup);
-XRT_GUEST_ROUTINE(sym::TaskGroup_DeletingDestructor, DeleteTaskGroup);
+XRT_GUEST_ROUTINE(sym::TaskGroup_DeletingDestructor, DeleteWithBody<DestroyGroupLists>);
 XRT_GUEST_ROUTINE(sym::RootTaskGroup_RootTaskGroup, RootTaskGroupConstructor);
 XRT_GUEST_ROUTINE(sym::RootTaskGroup_Destructor, RootTaskGroupDestructor);
-XRT_GUEST_ROUTINE(sym::RootTaskGroup_DeletingDestructor, DeleteRootTaskGroup);
+XRT_GUEST_ROUTINE(sym::RootTaskGroup_DeletingDestructor, DeleteWithBody<RootTaskGroupDestructor>);
 XRT_GUEST_ROUTINE(sym::Layer_Layer, LayerConstructor);
 XRT_GUEST_ROUTINE(sym::Layer_LayerWithSize, LayerConstructorWithSize);
 

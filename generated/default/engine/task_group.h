@@ -58,7 +58,6 @@ void DestroyGroupLists(GuestContext& c, gp<TaskGroup> group);
 void TaskGroupConstructor(GuestContext& c, gp<TaskGroup> group);
 void UpdateTaskGroup(GuestContext& c, gp<TaskGroup> group);
 void DrawTaskGroup(GuestContext& c, gp<TaskGroup> group, uint32_t argument);
-gp<TaskGroup> DeleteTaskGroup(GuestContext& c, gp<TaskGroup> group, uint32_t flags);
 
 void RootTaskGroupConstructor(GuestContext& c, gp<TaskGroup> group);
 void RootTaskGroupDestructor(GuestContext& c, gp<TaskGroup> group);

@@ -6,6 +6,7 @@
 // The step-then-finish member of two task classes is Task::StepAndFinish.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_group.h"
 
 namespace orvane::main_image {
@@ -50,11 +51,9 @@ gp<SignalTask> SignalTaskConstructor(GuestContext& c, gp<SignalTask> task, uint3
 void MarkSignalDone(GuestContext&, gp<SignalTask> task) { task->done = 1; }
 
 // A signal task that is deleted before it ran counts as done too.
-gp<SignalTask> DeleteSignalTask(GuestContext& c, gp<SignalTask> task, uint32_t flags) {
+void SignalTaskDestructor(GuestContext& c, gp<SignalTask> task) {
   task->done = 1;
   task->task.vtable = c.Address(sym::Task_vtable);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
 }
 
 }  // namespace
@@ -64,6 +63,6 @@ XRT_GUEST_ROUTINE(sym::StateMachineTask_Update2, RunStateRoutine);
 XRT_GUEST_ROUTINE(sym::Task_EmptyDestructor, EmptyTaskDestructor);
 XRT_GUEST_ROUTINE(sym::SignalTask_SignalTask, SignalTaskConstructor);
 XRT_GUEST_ROUTINE(sym::SignalTask_MarkDone, MarkSignalDone);
-XRT_GUEST_ROUTINE(sym::SignalTask_DeletingDestructor, DeleteSignalTask);
+XRT_GUEST_ROUTINE(sym::SignalTask_DeletingDestructor, DeleteWithBody<SignalTaskDestructor>);
 
 }  // namespace orvane::main_image

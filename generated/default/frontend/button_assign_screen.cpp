@@ -4,6 +4,7 @@
 
 #include "generated/default/frontend/button_assign_screen.h"
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 
 namespace orvane::main_image {
@@ -80,17 +81,11 @@ void ButtonAssignScreenDestructor(GuestContext& c, gp<ButtonAssignScreen> screen
   screen->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<ButtonAssignScreen> DeleteButtonAssignScreen(GuestContext& c, gp<ButtonAssignScreen> screen, uint32_t flags) {
-  ButtonAssignScreenDestructor(c, screen);
-  if (flags & kDeleteObject) GuestDelete(c, screen.address());
-  return screen;
-}
-
 XRT_GUEST_ROUTINE(sym::ButtonAssignScreen_ButtonAssignScreen, ButtonAssignScreenConstructor);
 XRT_GUEST_ROUTINE(sym::ButtonAssignScreen_CreatePanels, CreateButtonAssignPanels);
 XRT_GUEST_ROUTINE(sym::ButtonAssignScreen_WaitForResult, WaitForAssignResult);
 XRT_GUEST_ROUTINE(sym::ButtonAssignScreen_WaitForPanelsGone, WaitForAssignPanelsGone);
 XRT_GUEST_ROUTINE(sym::ButtonAssignScreen_Destructor, ButtonAssignScreenDestructor);
-XRT_GUEST_ROUTINE(sym::ButtonAssignScreen_DeletingDestructor, DeleteButtonAssignScreen);
+XRT_GUEST_ROUTINE(sym::ButtonAssignScreen_DeletingDestructor, DeleteWithBody<ButtonAssignScreenDestructor>);
 
 }  // namespace orvane::main_image

@@ -8,6 +8,7 @@
 // or no choice end the flow early.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 
 namespace orvane::main_image {
@@ -58,12 +59,6 @@ void EntryDownloadFlowDestructor(GuestContext& c, gp<EntryDownloadFlow> flow) {
     flow->download = 0;
   }
   DestroyFlow(c, DownloadMachine(flow));
-}
-
-gp<EntryDownloadFlow> DeleteEntryDownloadFlow(GuestContext& c, gp<EntryDownloadFlow> flow, uint32_t flags) {
-  EntryDownloadFlowDestructor(c, flow);
-  if (flags & kDeleteObject) GuestDelete(c, flow.address());
-  return flow;
 }
 
 void DownloadFlowDelayState(GuestContext& c, gp<EntryDownloadFlow> flow) {
@@ -150,7 +145,7 @@ void DownloadEndState(GuestContext& c, gp<EntryDownloadFlow> flow) { EndFlow(c, 
 
 XRT_GUEST_ROUTINE(sym::EntryDownloadFlow_EntryDownloadFlow, EntryDownloadFlowConstructor);
 XRT_GUEST_ROUTINE(sym::EntryDownloadFlow_Destructor, EntryDownloadFlowDestructor);
-XRT_GUEST_ROUTINE(sym::EntryDownloadFlow_DeletingDestructor, DeleteEntryDownloadFlow);
+XRT_GUEST_ROUTINE(sym::EntryDownloadFlow_DeletingDestructor, DeleteWithBody<EntryDownloadFlowDestructor>);
 XRT_GUEST_ROUTINE(sym::EntryDownloadFlow_DelayState, DownloadFlowDelayState);
 XRT_GUEST_ROUTINE(sym::EntryDownloadFlow_DownloadState, DownloadFlowDownloadState);
 XRT_GUEST_ROUTINE(sym::EntryDownloadFlow_CheckDataState, DownloadFlowCheckDataState);

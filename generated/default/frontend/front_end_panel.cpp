@@ -11,6 +11,7 @@
 //   Removal     ~FrontEndPanelTask
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
@@ -234,12 +235,6 @@ void FrontEndPanelDestructor(GuestContext& c, gp<StageOverlay> panel) {
   panel->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<StageOverlay> DeleteFrontEndPanel(GuestContext& c, gp<StageOverlay> panel, uint32_t flags) {
-  FrontEndPanelDestructor(c, panel);
-  if (flags & kDeleteObject) GuestDelete(c, panel.address());
-  return panel;
-}
-
 XRT_GUEST_ROUTINE(sym::FrontEndPanelTask_FrontEndPanelTask, FrontEndPanelConstructor);
 XRT_GUEST_ROUTINE(sym::FrontEndPanelTask_StartState, FrontEndPanelStartState);
 XRT_GUEST_ROUTINE(sym::FrontEndPanelTask_LoadState, FrontEndPanelLoadState);
@@ -250,6 +245,6 @@ XRT_GUEST_ROUTINE(sym::SetByteOptionAndRefresh2, SetByteOptionAndRefresh2);
 XRT_GUEST_ROUTINE(sym::SetByteOptionAndRefresh, SetByteOptionAndRefresh);
 XRT_GUEST_ROUTINE(sym::FrontEndPanelTask_HideItem4, HidePanelItem4);
 XRT_GUEST_ROUTINE(sym::FrontEndPanelTask_Destructor, FrontEndPanelDestructor);
-XRT_GUEST_ROUTINE(sym::FrontEndPanelTask_DeletingDestructor, DeleteFrontEndPanel);
+XRT_GUEST_ROUTINE(sym::FrontEndPanelTask_DeletingDestructor, DeleteWithBody<FrontEndPanelDestructor>);
 
 }  // namespace orvane::main_image

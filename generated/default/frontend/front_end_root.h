@@ -146,6 +146,5 @@ void FrontEndPanelConstructor(GuestContext& c, gp<StageOverlay> panel);
 void SetFadeOptionAndRefresh(GuestContext& c, gp<StageOverlay> panel, uint8_t show);
 void HidePanelItem4(GuestContext& c, gp<StageOverlay> panel);
 void TextTableConstructor(GuestContext& c, gp<FrontEndRoot> table);
-gp<FrontEndRoot> DeleteTextTable(GuestContext& c, gp<FrontEndRoot> table, uint32_t flags);
 
 }  // namespace orvane::main_image

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 
@@ -57,12 +58,6 @@ gp<LeaderboardReadFlow> LeaderboardReadFlowConstructor(GuestContext& c, gp<Leade
 void LeaderboardReadFlowDestructor(GuestContext& c, gp<LeaderboardReadFlow> flow) {
   flow->machine.group.task.vtable = c.Address(sym::LeaderboardReadFlow_vtable);
   DestroyFlow(c, ReadFlowMachine(flow));
-}
-
-gp<LeaderboardReadFlow> DeleteLeaderboardReadFlow(GuestContext& c, gp<LeaderboardReadFlow> flow, uint32_t flags) {
-  LeaderboardReadFlowDestructor(c, flow);
-  if (flags & kDeleteObject) GuestDelete(c, flow.address());
-  return flow;
 }
 
 void ReadFlowCheckAskState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
@@ -169,7 +164,7 @@ void ReadFlowEndState(GuestContext& c, gp<LeaderboardReadFlow> flow) { EndFlow(c
 
 XRT_GUEST_ROUTINE(sym::LeaderboardReadFlow_LeaderboardReadFlow, LeaderboardReadFlowConstructor);
 XRT_GUEST_ROUTINE(sym::LeaderboardReadFlow_Destructor, LeaderboardReadFlowDestructor);
-XRT_GUEST_ROUTINE(sym::LeaderboardReadFlow_DeletingDestructor, DeleteLeaderboardReadFlow);
+XRT_GUEST_ROUTINE(sym::LeaderboardReadFlow_DeletingDestructor, DeleteWithBody<LeaderboardReadFlowDestructor>);
 XRT_GUEST_ROUTINE(sym::LeaderboardReadFlow_CheckAskState, ReadFlowCheckAskState);
 XRT_GUEST_ROUTINE(sym::LeaderboardReadFlow_AskState, ReadFlowAskState);
 XRT_GUEST_ROUTINE(sym::LeaderboardReadFlow_AnswerState, ReadFlowAnswerState);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/menu_screen.h"
 #include "generated/default/frontend/text_lookup.h"
 #include "generated/default/text/wide_text.h"
@@ -214,12 +215,6 @@ void OptionsScreenDestructor(GuestContext& c, gp<OptionsScreen> screen) {
   ContainerWidgetDestructor(c, screen.at<ContainerWidget>());
 }
 
-gp<OptionsScreen> DeleteOptionsScreen(GuestContext& c, gp<OptionsScreen> screen, uint32_t flags) {
-  OptionsScreenDestructor(c, screen);
-  if (flags & kDeleteObject) GuestDelete(c, screen.address());
-  return screen;
-}
-
 XRT_GUEST_ROUTINE(sym::OptionsScreen_OptionValueAddress, OptionValueAddress);
 XRT_GUEST_ROUTINE(sym::OptionsScreen_LoadValues, LoadOptionValues);
 XRT_GUEST_ROUTINE(sym::OptionsScreen_CheckDefaults, CheckOptionDefaults);
@@ -229,6 +224,6 @@ XRT_GUEST_ROUTINE(sym::OptionsScreen_ClearRecords, ClearModeRecords);
 XRT_GUEST_ROUTINE(sym::OptionsScreen_AfterQuestion, OptionsAfterQuestion);
 XRT_GUEST_ROUTINE(sym::OptionsScreen_Build, BuildOptionsScreen);
 XRT_GUEST_ROUTINE(sym::OptionsScreen_Destructor, OptionsScreenDestructor);
-XRT_GUEST_ROUTINE(sym::OptionsScreen_DeletingDestructor, DeleteOptionsScreen);
+XRT_GUEST_ROUTINE(sym::OptionsScreen_DeletingDestructor, DeleteWithBody<OptionsScreenDestructor>);
 
 }  // namespace orvane::main_image

@@ -11,6 +11,8 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/play_result_task.h"
+#include "generated/default/services/clip_transfer_tasks.h"
+#include "generated/default/services/rank_estimate_task.h"
 #include "generated/default/widgets/text_widget.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -24,8 +26,6 @@ namespace {
 
 // The console services' place query, play-data upload and statistics
 // write.
-constexpr uint32_t kPlaceQueryTaskSize = 160;
-constexpr uint32_t kAttachmentWriteTaskSize = 1164;
 constexpr uint32_t kStatsWriteTaskSize = 1224;
 // The character and style whose plays go to one leaderboard only.
 constexpr uint32_t kSingleBoardCharacter = 2;
@@ -78,8 +78,8 @@ void AskUpload(GuestContext& c, gp<PlayResultTask> task) {
     ListItemRecordDestructor(c, own);
   }
   const uint32_t play_type = c.Call<uint32_t>(sym::ModuleLoader_GetResultKind, task->stage.get());
-  task->board_ids[0] = c.Call<uint32_t>(sym::LeaderboardIdLookup, task->character_index.get(), play_type, uint32_t{0});
-  task->board_ids[1] = c.Call<uint32_t>(sym::LeaderboardIdLookup, task->character_index.get(), play_type, variant);
+  task->board_ids[0] = c.Call<uint32_t>(sym::LeaderboardIdTable_Lookup, task->character_index.get(), play_type, uint32_t{0});
+  task->board_ids[1] = c.Call<uint32_t>(sym::LeaderboardIdTable_Lookup, task->character_index.get(), play_type, variant);
   task->board_count = task->character_index == kSingleBoardCharacter ? 1u : kResultBoards;
   for (uint32_t board = 0; board < kResultBoards; ++board) {
     task->needs_write[board] = 0;
@@ -179,7 +179,7 @@ void BeginPlaceQueries(GuestContext& c, gp<PlayResultTask> task) {
 void QueryPlace(GuestContext& c, gp<PlayResultTask> task) {
   const uint32_t board = task->board_index;
   const gp<Task> query =
-      NewFlowStep(c, kPlaceQueryTaskSize, sym::PlaceQueryTask_PlaceQueryTask, task->board_ids[board].get(),
+      NewFlowStep(c, sizeof(RankEstimateTask), sym::RankEstimateTask_RankEstimateTask, task->board_ids[board].get(),
                   PlayScore(c, task), BoardField(task, offsetof(PlayResultTask, needs_attachment), board),
                   BoardField(task, offsetof(PlayResultTask, board_place), board),
                   ResultField(task, offsetof(PlayResultTask, read_failed)));
@@ -216,7 +216,7 @@ void WriteAttachment(GuestContext& c, gp<PlayResultTask> task) {
   if (task->needs_attachment[board]) {
     task->write_result = 0;
     QueueTask(task.at<TaskGroup>(),
-              NewFlowStep(c, kAttachmentWriteTaskSize, sym::AttachmentWriteTask_AttachmentWriteTask,
+              NewFlowStep(c, sizeof(ClipUploadTask), sym::ClipUploadTask_ClipUploadTask,
                           task->board_ids[board].get(), task->data_block.get(), task->data_length.get(),
                           ResultField(task, offsetof(PlayResultTask, write_result))));
   } else {

@@ -13,13 +13,13 @@
 #include "generated/default/frontend/menu_screen.h"
 #include "generated/default/frontend/play_result_task.h"
 #include "generated/default/frontend/ranking_screens.h"
+#include "generated/default/save/save_tasks.h"
 #include "generated/default/widgets/text_widget.h"
 
 namespace orvane::main_image {
 namespace {
 
 constexpr uint32_t kSaveWriteTaskSize = 8296;
-constexpr uint32_t kPlayDataWriteTaskSize = 864612;
 // The save data write saves whatever changed, without a result word.
 constexpr uint32_t kSaveWriteOption = 1;
 constexpr uint32_t kPlayDataWriteOption = 1;
@@ -141,7 +141,7 @@ void WritePlayData(GuestContext& c, gp<PlayResultTask> task) {
   // A write task that could not be made asks the retry question.
   task->save_result = kPlayDataAskRetry;
   QueueTask(task.at<TaskGroup>(),
-            NewFlowStep(c, kPlayDataWriteTaskSize, sym::PlayDataWriteTask_PlayDataWriteTask, task->data_block.get(),
+            NewFlowStep(c, sizeof(SaveEntryWriteTask), sym::SaveEntryWriteTask_SaveEntryWriteTask, task->data_block.get(),
                         uint32_t(task->answer.get()), ResultField(task, offsetof(PlayResultTask, save_result)),
                         kPlayDataWriteOption));
   SelectStep(c, task, sym::PlayResultTask_CheckWrite);

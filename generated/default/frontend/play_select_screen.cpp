@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/services/services_root.h"
 #include "generated/default/services/system_records.h"
@@ -150,12 +151,6 @@ void PlaySelectScreenDestructor(GuestContext& c, gp<PlaySelectScreen> screen) {
   MenuScreenDestructor(c, MenuOf(screen));
 }
 
-gp<PlaySelectScreen> DeletePlaySelectScreen(GuestContext& c, gp<PlaySelectScreen> screen, uint32_t flags) {
-  PlaySelectScreenDestructor(c, screen);
-  if (flags & kDeleteObject) GuestDelete(c, screen.address());
-  return screen;
-}
-
 // New content enables the entry of key 2 once the first package is there;
 // the signal is taken either way. A running step takes the place of the
 // state routine.
@@ -293,7 +288,7 @@ void PlaySelectEndStep(GuestContext&, gp<PlaySelectScreen> screen) { screen->ste
 
 XRT_GUEST_ROUTINE(sym::PlaySelectScreen_PlaySelectScreen, PlaySelectScreenConstructor);
 XRT_GUEST_ROUTINE(sym::PlaySelectScreen_Destructor, PlaySelectScreenDestructor);
-XRT_GUEST_ROUTINE(sym::PlaySelectScreen_DeletingDestructor, DeletePlaySelectScreen);
+XRT_GUEST_ROUTINE(sym::PlaySelectScreen_DeletingDestructor, DeleteWithBody<PlaySelectScreenDestructor>);
 XRT_GUEST_ROUTINE(sym::PlaySelectScreen_RunState, RunPlaySelectScreen);
 XRT_GUEST_ROUTINE(sym::PlaySelectScreen_InputHook, PlaySelectInputHook);
 XRT_GUEST_ROUTINE(sym::PlaySelectScreen_OnChoice, PlaySelectOnChoice);

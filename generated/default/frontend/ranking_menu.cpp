@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/frontend/menu_screen.h"
@@ -277,31 +278,19 @@ void RankingMenuMonitorDestructor(GuestContext& c, gp<RankingMenuMonitor> monito
   monitor->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<RankingMenuMonitor> DeleteRankingMenuMonitor(GuestContext& c, gp<RankingMenuMonitor> monitor, uint32_t flags) {
-  RankingMenuMonitorDestructor(c, monitor);
-  if (flags & kDeleteObject) GuestDelete(c, monitor.address());
-  return monitor;
-}
-
 void RankingMenuDestructor(GuestContext& c, gp<RankingMenu> menu) {
   menu->container.widget.group.task.vtable = c.Address(sym::RankingMenu_vtable);
   ContainerWidgetDestructor(c, ContainerOf(menu));
-}
-
-gp<RankingMenu> DeleteRankingMenu(GuestContext& c, gp<RankingMenu> menu, uint32_t flags) {
-  RankingMenuDestructor(c, menu);
-  if (flags & kDeleteObject) GuestDelete(c, menu.address());
-  return menu;
 }
 
 XRT_GUEST_ROUTINE(sym::RankingMenu_RankingMenu, RankingMenuConstructor);
 XRT_GUEST_ROUTINE(sym::RankingMenu_OnChoice, RankingMenuOnChoice);
 XRT_GUEST_ROUTINE(sym::RankingMenu_ValueChanged, RankingMenuValueChanged);
 XRT_GUEST_ROUTINE(sym::RankingMenu_Destructor, RankingMenuDestructor);
-XRT_GUEST_ROUTINE(sym::RankingMenu_DeletingDestructor, DeleteRankingMenu);
+XRT_GUEST_ROUTINE(sym::RankingMenu_DeletingDestructor, DeleteWithBody<RankingMenuDestructor>);
 XRT_GUEST_ROUTINE(sym::RankingMenuMonitor_RankingMenuMonitor, RankingMenuMonitorConstructor);
 XRT_GUEST_ROUTINE(sym::RankingMenuMonitor_Update, UpdateRankingMenuMonitor);
 XRT_GUEST_ROUTINE(sym::RankingMenuMonitor_Destructor, RankingMenuMonitorDestructor);
-XRT_GUEST_ROUTINE(sym::RankingMenuMonitor_DeletingDestructor, DeleteRankingMenuMonitor);
+XRT_GUEST_ROUTINE(sym::RankingMenuMonitor_DeletingDestructor, DeleteWithBody<RankingMenuMonitorDestructor>);
 
 }  // namespace orvane::main_image

@@ -62,7 +62,7 @@ gp<RankingPlayerMenu> RankingPlayerMenuConstructor(GuestContext& c, gp<RankingPl
 
   StackFrame frame(c.ctx, c.base,
                    uint32_t(kPlayerMenuItems * sizeof(MenuItemRecord) +
-                            kPlayerMenuHelp * (sizeof(HelpEntry) + sizeof(HelpRow))) + 32);
+                            kPlayerMenuHelp * (sizeof(MenuTextRow) + sizeof(MenuPartRow))) + 32);
   const gp<MenuItemRecord> items = frame.Alloc<MenuItemRecord>(kPlayerMenuItems);
   for (uint32_t i = 0; i < kPlayerMenuItems; ++i) {
     const gp<MenuItemRecord> item = items + int32_t(i);

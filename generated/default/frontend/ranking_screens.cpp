@@ -55,8 +55,8 @@ uint32_t AddCaption(GuestContext& c, gp<RankingList> list) {
 
 HelpTables::HelpTables(GuestContext& c, StackFrame& frame, uint32_t entries, uint32_t rows)
     : c_(c),
-      entries_(frame.Alloc<HelpEntry>(entries)),
-      rows_(frame.Alloc<HelpRow>(rows)),
+      entries_(frame.Alloc<MenuTextRow>(entries)),
+      rows_(frame.Alloc<MenuPartRow>(rows)),
       entry_count_(entries),
       row_count_(rows) {
   for (uint32_t i = 0; i < entries; ++i) {
@@ -65,7 +65,7 @@ HelpTables::HelpTables(GuestContext& c, StackFrame& frame, uint32_t entries, uin
   }
   for (uint32_t i = 0; i < rows; ++i) {
     Row(i)->id = int32_t(i);
-    Row(i)->variant = 0;
+    Row(i)->display_state = 0;
     for (uint32_t t = 0; t < 5; ++t) MakeEmpty(RowText(i, t));
   }
 }
@@ -87,15 +87,17 @@ void HelpTables::HandTo(uint32_t help) {
   c_.Call(sym::ListWidget_SetRows, help, rows_, int32_t(row_count_));
 }
 
-gp<HelpEntry> HelpTables::Entry(uint32_t i) {
-  return gp<HelpEntry>(entries_.address() + i * uint32_t(sizeof(HelpEntry)));
+gp<MenuTextRow> HelpTables::Entry(uint32_t i) {
+  return gp<MenuTextRow>(entries_.address() + i * uint32_t(sizeof(MenuTextRow)));
 }
-gp<HelpRow> HelpTables::Row(uint32_t i) { return gp<HelpRow>(rows_.address() + i * uint32_t(sizeof(HelpRow))); }
+gp<MenuPartRow> HelpTables::Row(uint32_t i) {
+  return gp<MenuPartRow>(rows_.address() + i * uint32_t(sizeof(MenuPartRow)));
+}
 gp<GuestString> HelpTables::EntryText(uint32_t i, uint32_t t) {
-  return Entry(i).at<GuestString>(offsetof(HelpEntry, texts) + t * uint32_t(sizeof(GuestString)));
+  return Entry(i).at<GuestString>(offsetof(MenuTextRow, keys) + t * uint32_t(sizeof(GuestString)));
 }
 gp<GuestString> HelpTables::RowText(uint32_t i, uint32_t t) {
-  return Row(i).at<GuestString>(offsetof(HelpRow, texts) + t * uint32_t(sizeof(GuestString)));
+  return Row(i).at<GuestString>(offsetof(MenuPartRow, names) + t * uint32_t(sizeof(GuestString)));
 }
 
 // ---- The local ranking screen ---------------------------------------------
@@ -117,7 +119,7 @@ gp<LocalRankingScreen> LocalRankingScreenConstructor(GuestContext& c, gp<LocalRa
   for (be<uint32_t>& row : screen->row_slots) row = 0;
 
   if (const uint32_t help = screen->list.widget.content_list; help) {
-    StackFrame frame(c.ctx, c.base, 5 * (sizeof(HelpEntry) + sizeof(HelpRow)) + 16);
+    StackFrame frame(c.ctx, c.base, 5 * (sizeof(MenuTextRow) + sizeof(MenuPartRow)) + 16);
     HelpTables tables(c, frame, 5, 5);
     for (uint32_t i = 0; i < 5; ++i) {
       tables.SetEntryKey(i, 0, c.Address(kLocalEntryKeys[i]));
@@ -179,7 +181,7 @@ gp<OnlineRankingScreen> OnlineRankingScreenConstructor(GuestContext& c, gp<Onlin
   for (be<uint32_t>& row : screen->row_slots) row = 0;
 
   if (const uint32_t help = screen->list.widget.content_list; help) {
-    StackFrame frame(c.ctx, c.base, sizeof(HelpEntry) + sizeof(HelpRow) + 16);
+    StackFrame frame(c.ctx, c.base, sizeof(MenuTextRow) + sizeof(MenuPartRow) + 16);
     HelpTables tables(c, frame, 1, 1);
     tables.SetEntryKey(0, 0, c.Address(sym::OnlineRankingScreen_EntryKey));
     for (uint32_t t = 0; t < kOnlineRowKeys.size(); ++t) tables.SetRowKey(0, t, c.Address(kOnlineRowKeys[t]));

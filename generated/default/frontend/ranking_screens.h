@@ -6,6 +6,7 @@
 // place of the state routine while it is set.
 
 #include "generated/default/frontend/leaderboard_flows.h"
+#include "generated/default/frontend/menu_rows.h"
 #include "generated/default/widgets/ranking_list.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -129,23 +130,9 @@ XRT_CHECK_OFFSET(OnlineRankingScreen, caption, 820);
 XRT_CHECK_OFFSET(OnlineRankingScreen, own_read_done, 824);
 XRT_CHECK_SIZE(OnlineRankingScreen, 832);
 
-// The widget layer's help-list records: an entry with three texts, a row
-// with a variant and five.
-struct HelpEntry {
-  be<int32_t> id;
-  GuestString texts[3];
-};
-XRT_CHECK_SIZE(HelpEntry, 88);
-struct HelpRow {
-  be<int32_t> id;
-  be<int32_t> variant;
-  GuestString texts[5];
-};
-XRT_CHECK_SIZE(HelpRow, 148);
-
-// Help entries and rows built in the caller's frame, the texts from keys of
-// the image (all others empty), ids from 0 in order, handed to a help list
-// and released.
+// Help entries (text rows) and rows (part rows) built in the caller's frame,
+// the texts from keys of the image (all others empty), ids from 0 in order,
+// handed to a help list and released.
 class HelpTables {
  public:
   HelpTables(GuestContext& c, StackFrame& frame, uint32_t entries, uint32_t rows);
@@ -160,14 +147,14 @@ class HelpTables {
   void HandTo(uint32_t help);
 
  private:
-  gp<HelpEntry> Entry(uint32_t i);
-  gp<HelpRow> Row(uint32_t i);
+  gp<MenuTextRow> Entry(uint32_t i);
+  gp<MenuPartRow> Row(uint32_t i);
   gp<GuestString> EntryText(uint32_t i, uint32_t t);
   gp<GuestString> RowText(uint32_t i, uint32_t t);
 
   GuestContext& c_;
-  gp<HelpEntry> entries_;
-  gp<HelpRow> rows_;
+  gp<MenuTextRow> entries_;
+  gp<MenuPartRow> rows_;
   uint32_t entry_count_;
   uint32_t row_count_;
 };

@@ -8,11 +8,11 @@
 #include "generated/default/frontend/settings_builders.h"
 #include "generated/default/frontend/settings_text_pages.h"
 #include "generated/default/text/wide_text.h"
+#include "generated/default/widgets/widget.h"
 
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kWidgetGroupSize = 80;
 constexpr int32_t kShowNoEntry = -1;
 // A value of 8 or more names a source row plus 8; up to 7, a preset.
 constexpr int32_t kFirstSourceRow = 8;

@@ -7,6 +7,7 @@
 #include "generated/default/graphics/backdrop_layer.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/graphics/backdrop_fade.h"
 #include "generated/default/graphics/screen_effect_task.h"
@@ -83,12 +84,6 @@ void BackdropLayerDestructor(GuestContext& c, gp<BackdropLayer> layer) {
   DestroyRecords(c, RecordsOf(layer));
   c.Call(sym::TaskList_DeleteAll, ParallelOf(layer.at<TaskGroup>()));
   c.Call(sym::TaskList_DeleteAll, SequenceOf(layer.at<TaskGroup>()));
-}
-
-gp<BackdropLayer> DeleteBackdropLayer(GuestContext& c, gp<BackdropLayer> layer, uint32_t flags) {
-  BackdropLayerDestructor(c, layer);
-  if (flags & kDeleteObject) GuestDelete(c, layer.address());
-  return layer;
 }
 
 void BackdropLayerStep(GuestContext& c, gp<BackdropLayer> layer) {
@@ -218,7 +213,7 @@ uint32_t InvokeRoutineSlot(GuestContext& c, uint32_t object, uint32_t offset, ui
 
 XRT_GUEST_ROUTINE(sym::BackdropLayer_BackdropLayer, BackdropLayerConstructor);
 XRT_GUEST_ROUTINE(sym::BackdropLayer_Destructor, BackdropLayerDestructor);
-XRT_GUEST_ROUTINE(sym::BackdropLayer_DeletingDestructor, DeleteBackdropLayer);
+XRT_GUEST_ROUTINE(sym::BackdropLayer_DeletingDestructor, DeleteWithBody<BackdropLayerDestructor>);
 XRT_GUEST_ROUTINE(sym::BackdropLayer_Step, BackdropLayerStep);
 XRT_GUEST_ROUTINE(sym::BackdropLayer_LoadState, BackdropLayerLoadState);
 XRT_GUEST_ROUTINE(sym::BackdropLayer_BuildState, BackdropLayerBuildState);

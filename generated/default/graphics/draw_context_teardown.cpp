@@ -3,6 +3,7 @@
 // small routines that bind the graphics device's default shaders.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/draw_context.h"
 
 namespace orvane::main_image {
@@ -25,15 +26,9 @@ void DestroyDrawContext(GuestContext& c, gp<DrawContext> dc) {
   DestroySystemObject(c, dc.at<SystemObject>(offsetof(DrawContext, base_b)), SystemKind::kB);
 }
 
-gp<DrawContext> DeleteDrawContext(GuestContext& c, gp<DrawContext> dc, uint32_t flags) {
-  DestroyDrawContext(c, dc);
-  if (flags & kDeleteObject) GuestDelete(c, dc.address());
-  return dc;
-}
-
 // Slot 0 of the second base's table: the same object, 12 bytes further on.
 gp<DrawContext> DeleteDrawContextFromBaseC(GuestContext& c, gp<SystemObject> base_c, uint32_t flags) {
-  return DeleteDrawContext(c, base_c.at<DrawContext>(-int32_t{offsetof(DrawContext, base_c)}), flags);
+  return DeleteWithBody<DestroyDrawContext>(c, base_c.at<DrawContext>(-int32_t{offsetof(DrawContext, base_c)}), flags);
 }
 
 void BindPixelShader(GuestContext& c, gp<GraphicsDevice> gd) {
@@ -51,7 +46,7 @@ void ClearVertexDeclaration(GuestContext& c, gp<GraphicsDevice> gd) {
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::DrawContext_Destructor, DestroyDrawContext);
-XRT_GUEST_ROUTINE(sym::DrawContext_DeletingDestructor, DeleteDrawContext);
+XRT_GUEST_ROUTINE(sym::DrawContext_DeletingDestructor, DeleteWithBody<DestroyDrawContext>);
 XRT_GUEST_ROUTINE(sym::DrawContext_DeletingDestructorC, DeleteDrawContextFromBaseC);
 XRT_GUEST_ROUTINE(sym::GraphicsDevice_BindPixelShader, BindPixelShader);
 XRT_GUEST_ROUTINE(sym::GraphicsDevice_BindVertexShader, BindVertexShader);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/device_record.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/graphics/screen_effect_kinds.h"
@@ -254,16 +255,10 @@ void ScreenEffectTaskDestructor(GuestContext& c, gp<ScreenEffectTask> task) {
   c.Call(sym::TaskList_DeleteAll, SequenceOf(task.at<TaskGroup>(0)));
 }
 
-gp<ScreenEffectTask> ScreenEffectTaskDeletingDestructor(GuestContext& c, gp<ScreenEffectTask> task, uint32_t flags) {
-  ScreenEffectTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 XRT_GUEST_ROUTINE(sym::EffectLayer_EffectLayer, EffectLayerConstructor);
 XRT_GUEST_ROUTINE(sym::UpdateEffectLayer, UpdateEffectLayer);
 XRT_GUEST_ROUTINE(sym::EffectLayer_Destructor, EffectLayerDestructor);
 XRT_GUEST_ROUTINE(sym::ScreenEffectTask_Destructor, ScreenEffectTaskDestructor);
-XRT_GUEST_ROUTINE(sym::ScreenEffectTask_DeletingDestructor, ScreenEffectTaskDeletingDestructor);
+XRT_GUEST_ROUTINE(sym::ScreenEffectTask_DeletingDestructor, DeleteWithBody<ScreenEffectTaskDestructor>);
 
 }  // namespace orvane::main_image

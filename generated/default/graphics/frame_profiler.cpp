@@ -1,6 +1,7 @@
 #include "generated/default/graphics/frame_profiler.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_list.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -33,15 +34,9 @@ void FrameProfilerDestructor(GuestContext& c, gp<FrameProfiler> profiler) {
   MarkFrame(c, profiler, 0);
 }
 
-gp<FrameProfiler> DeleteFrameProfiler(GuestContext& c, gp<FrameProfiler> profiler, uint32_t flags) {
-  FrameProfilerDestructor(c, profiler);
-  if (flags & kDeleteObject) GuestDelete(c, profiler.address());
-  return profiler;
-}
-
 XRT_GUEST_ROUTINE(sym::FrameProfiler_Mark, MarkFrame);
 XRT_GUEST_ROUTINE(sym::FrameProfiler_FrameProfiler, FrameProfilerConstructor);
 XRT_GUEST_ROUTINE(sym::FrameProfiler_Destructor, FrameProfilerDestructor);
-XRT_GUEST_ROUTINE(sym::FrameProfiler_DeletingDestructor, DeleteFrameProfiler);
+XRT_GUEST_ROUTINE(sym::FrameProfiler_DeletingDestructor, DeleteWithBody<FrameProfilerDestructor>);
 
 }  // namespace orvane::main_image

@@ -29,6 +29,5 @@ XRT_CHECK_SIZE(FrameProfiler, 808);
 void MarkFrame(GuestContext& c, gp<FrameProfiler> profiler, uint32_t label);
 void FrameProfilerConstructor(GuestContext& c, gp<FrameProfiler> profiler);
 void FrameProfilerDestructor(GuestContext& c, gp<FrameProfiler> profiler);
-gp<FrameProfiler> DeleteFrameProfiler(GuestContext& c, gp<FrameProfiler> profiler, uint32_t flags);
 
 }  // namespace orvane::main_image

@@ -1,6 +1,7 @@
 #include "generated/default/graphics/graphics_device.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_list.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/graphics/video_config.h"
@@ -151,12 +152,6 @@ void GraphicsDeviceDestructor(GuestContext& c, gp<GraphicsDevice> gd) {
   ReleaseGraphicsDevice(c, gd);
 }
 
-gp<GraphicsDevice> DeleteGraphicsDevice(GuestContext& c, gp<GraphicsDevice> gd, uint32_t flags) {
-  GraphicsDeviceDestructor(c, gd);
-  if (flags & kDeleteObject) GuestDelete(c, gd.address());
-  return gd;
-}
-
 be<int32_t>& DrawDepth(GuestContext& c) { return *c.Data<be<int32_t>>(sym::DrawDepth); }
 
 void ResetDrawDepth(GuestContext& c) { DrawDepth(c) = 1; }
@@ -164,12 +159,6 @@ void ResetDrawDepth(GuestContext& c) { DrawDepth(c) = 1; }
 void DrawDepthScopeDestructor(GuestContext& c, gp<be<uint32_t>> scope) {
   *scope = c.Address(sym::DrawDepthScope_vtable);
   DrawDepth(c) = DrawDepth(c).get() - 1;
-}
-
-gp<be<uint32_t>> DeleteDrawDepthScope(GuestContext& c, gp<be<uint32_t>> scope, uint32_t flags) {
-  DrawDepthScopeDestructor(c, scope);
-  if (flags & kDeleteObject) GuestDelete(c, scope.address());
-  return scope;
 }
 
 }  // namespace
@@ -185,10 +174,10 @@ XRT_GUEST_ROUTINE(sym::GraphicsDevice_GraphicsDevice, GraphicsDeviceConstructor)
 XRT_GUEST_ROUTINE(sym::GraphicsDevice_Create, CreateGraphicsDevice);
 XRT_GUEST_ROUTINE(sym::GraphicsDevice_ReleaseAll, ReleaseGraphicsDevice);
 XRT_GUEST_ROUTINE(sym::GraphicsDevice_Destructor, GraphicsDeviceDestructor);
-XRT_GUEST_ROUTINE(sym::GraphicsDevice_DeletingDestructor, DeleteGraphicsDevice);
+XRT_GUEST_ROUTINE(sym::GraphicsDevice_DeletingDestructor, DeleteWithBody<GraphicsDeviceDestructor>);
 XRT_GUEST_ROUTINE(sym::ResetDrawDepth, ResetDrawDepth);
 XRT_GUEST_ROUTINE(sym::DrawDepthScope_Destructor, DrawDepthScopeDestructor);
-XRT_GUEST_ROUTINE(sym::DrawDepthScope_DeletingDestructor, DeleteDrawDepthScope);
+XRT_GUEST_ROUTINE(sym::DrawDepthScope_DeletingDestructor, DeleteWithBody<DrawDepthScopeDestructor>);
 XRT_GUEST_ROUTINE(sym::OwnedObjectHolder_Destructor, OwnedObjectHolderDestructor);
 
 }  // namespace orvane::main_image

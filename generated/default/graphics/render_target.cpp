@@ -1,6 +1,7 @@
 #include "generated/default/graphics/render_target.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/frame_profiler.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/graphics/transform_stack.h"
@@ -132,13 +133,6 @@ void DestroyRenderTarget(GuestContext& c, gp<RenderTarget> rt) {
   rt->task.vtable = c.Address(sym::Task_vtable);
 }
 
-template <DataSymbol kVtable>
-gp<RenderTarget> DeleteRenderTarget(GuestContext& c, gp<RenderTarget> rt, uint32_t flags) {
-  DestroyRenderTarget<kVtable>(c, rt);
-  if (flags & kDeleteObject) GuestDelete(c, rt.address());
-  return rt;
-}
-
 }  // namespace
 
 gp<RenderTarget> RenderTargetConstructor(GuestContext& c, gp<RenderTarget> rt, gp<Task> child) {
@@ -169,9 +163,10 @@ gp<RenderTarget> RenderTargetConstructor(GuestContext& c, gp<RenderTarget> rt, g
 
 XRT_GUEST_ROUTINE(sym::RenderTarget_RenderTarget, RenderTargetConstructor);
 XRT_GUEST_ROUTINE(sym::RenderTarget_Destructor, DestroyRenderTarget<sym::RenderTarget_vtable>);
-XRT_GUEST_ROUTINE(sym::RenderTarget_DeletingDestructor, DeleteRenderTarget<sym::RenderTarget_vtable>);
+XRT_GUEST_ROUTINE(sym::RenderTarget_DeletingDestructor, DeleteWithBody<DestroyRenderTarget<sym::RenderTarget_vtable>>);
 XRT_GUEST_ROUTINE(sym::ProfiledRenderTarget_Destructor, DestroyRenderTarget<sym::ProfiledRenderTarget_vtable>);
-XRT_GUEST_ROUTINE(sym::ProfiledRenderTarget_DeletingDestructor, DeleteRenderTarget<sym::ProfiledRenderTarget_vtable>);
+XRT_GUEST_ROUTINE(sym::ProfiledRenderTarget_DeletingDestructor,
+                  DeleteWithBody<DestroyRenderTarget<sym::ProfiledRenderTarget_vtable>>);
 XRT_GUEST_ROUTINE(sym::RenderTarget_Update, UpdateRenderTarget);
 XRT_GUEST_ROUTINE(sym::ProfiledRenderTarget_Update, UpdateProfiledRenderTarget);
 XRT_GUEST_ROUTINE(sym::SaveViewAndPush, SaveViewAndPush);

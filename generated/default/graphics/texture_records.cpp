@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_list.h"
 #include "generated/default/graphics/device_record.h"
 #include "generated/default/graphics/device_states.h"
@@ -103,18 +104,6 @@ void DrawTargetDestructor(GuestContext& c, gp<DrawTarget> dt) {
   DestroyVector(c, TexturesOf(dt));
 }
 
-gp<DrawTarget> DeleteDrawTarget(GuestContext& c, gp<DrawTarget> dt, uint32_t flags) {
-  DrawTargetDestructor(c, dt);
-  if (flags & kDeleteObject) GuestDelete(c, dt.address());
-  return dt;
-}
-
-gp<TextureLock> DeleteTextureLock(GuestContext& c, gp<TextureLock> lock, uint32_t flags) {
-  TextureLockDestructor(c, lock);
-  if (flags & kDeleteObject) GuestDelete(c, lock.address());
-  return lock;
-}
-
 gp<void> DeleteOwnedObjectHolder(GuestContext& c, gp<void> holder, uint32_t flags) {
   OwnedObjectHolderDestructor(c, gp<OwnedObjectHolder>(holder.address()));
   if (flags & kDeleteObject) GuestDelete(c, holder.address());
@@ -127,8 +116,8 @@ XRT_GUEST_ROUTINE(sym::DrawTarget_DestroyTexture, DestroyTexture);
 XRT_GUEST_ROUTINE(sym::DrawTarget_DrawTaskToTexture, DrawTaskToTexture);
 XRT_GUEST_ROUTINE(sym::DrawTarget_ReleaseAllTextures, ReleaseAllTextures);
 XRT_GUEST_ROUTINE(sym::DrawTarget_Destructor, DrawTargetDestructor);
-XRT_GUEST_ROUTINE(sym::DrawTarget_DeletingDestructor, DeleteDrawTarget);
-XRT_GUEST_ROUTINE(sym::TextureLock_DeletingDestructor, DeleteTextureLock);
+XRT_GUEST_ROUTINE(sym::DrawTarget_DeletingDestructor, DeleteWithBody<DrawTargetDestructor>);
+XRT_GUEST_ROUTINE(sym::TextureLock_DeletingDestructor, DeleteWithBody<TextureLockDestructor>);
 XRT_GUEST_ROUTINE(sym::OwnedObjectHolder_DeletingDestructor, DeleteOwnedObjectHolder);
 
 }  // namespace orvane::main_image

@@ -1,6 +1,7 @@
 #include "generated/default/graphics/video_setup.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/frame_profiler.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -153,12 +154,6 @@ void VideoSetupDestructor(GuestContext& c, gp<VideoSetup> setup) {
   c.Call(sym::NetCleanup);
 }
 
-gp<VideoSetup> DeleteVideoSetup(GuestContext& c, gp<VideoSetup> setup, uint32_t flags) {
-  VideoSetupDestructor(c, setup);
-  if (flags & kDeleteObject) GuestDelete(c, setup.address());
-  return setup;
-}
-
 void AddTopLayerTask(GuestContext& c, gp<Task> task) {
   const gp<VideoSetup> setup = TheVideoSetup(c);
   if (!setup || !setup->top_layer.get()) return;
@@ -179,7 +174,7 @@ XRT_GUEST_ROUTINE(sym::CreateVideoSetup, CreateVideoSetup);
 XRT_GUEST_ROUTINE(sym::VideoSetup_Init, InitVideoSetup);
 XRT_GUEST_ROUTINE(sym::VideoSetup_VideoSetup, VideoSetupConstructor);
 XRT_GUEST_ROUTINE(sym::VideoSetup_Destructor, VideoSetupDestructor);
-XRT_GUEST_ROUTINE(sym::VideoSetup_DeletingDestructor, DeleteVideoSetup);
+XRT_GUEST_ROUTINE(sym::VideoSetup_DeletingDestructor, DeleteWithBody<VideoSetupDestructor>);
 XRT_GUEST_ROUTINE(sym::VideoSetup_AddTopLayerTask, AddTopLayerTask);
 XRT_GUEST_ROUTINE(sym::GetVideoConfig, GetVideoConfig);
 XRT_GUEST_ROUTINE(sym::GetStatisticsRecord, GetStatisticsRecord);

@@ -42,7 +42,6 @@ void CreateVideoSetup(GuestContext& c, gp<VideoRequestRecord> request);
 void InitVideoSetup(GuestContext& c, gp<VideoRequestRecord> request);
 void VideoSetupConstructor(GuestContext& c, gp<VideoSetup> setup);
 void VideoSetupDestructor(GuestContext& c, gp<VideoSetup> setup);
-gp<VideoSetup> DeleteVideoSetup(GuestContext& c, gp<VideoSetup> setup, uint32_t flags);
 void AddTopLayerTask(GuestContext& c, gp<Task> task);
 gp<VideoConfig> GetVideoConfig(GuestContext& c);
 gp<FrameStatisticsRecord> GetStatisticsRecord(GuestContext& c);

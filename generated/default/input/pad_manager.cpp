@@ -6,6 +6,7 @@
 #include "generated/default/input/pad_manager.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/input/controller_state.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -62,12 +63,6 @@ void PadManagerDestructor(GuestContext& c, gp<PadManager> pads) {
   c.Call(sym::SystemObjectC_Destructor, pads.at<SystemObject>(offsetof(PadManager, reset_base)));
 }
 
-gp<PadManager> DeletePadManager(GuestContext& c, gp<PadManager> pads, uint32_t flags) {
-  PadManagerDestructor(c, pads);
-  if (flags & kDeleteObject) GuestDelete(c, pads.address());
-  return pads;
-}
-
 // The polling base's slots are entered with that base; the object starts
 // 12 bytes before it.
 gp<PadManager> OwnerOf(gp<SystemObject> poll_base) {
@@ -75,7 +70,7 @@ gp<PadManager> OwnerOf(gp<SystemObject> poll_base) {
 }
 
 gp<PadManager> DeletePadManagerFromPollBase(GuestContext& c, gp<SystemObject> poll_base, uint32_t flags) {
-  return DeletePadManager(c, OwnerOf(poll_base), flags);
+  return DeleteWithBody<PadManagerDestructor>(c, OwnerOf(poll_base), flags);
 }
 
 void PollOnceFromPollBase(GuestContext& c, gp<SystemObject> poll_base) { PollPadsOnce(c, OwnerOf(poll_base)); }
@@ -115,7 +110,7 @@ void PollPadsOnce(GuestContext& c, gp<PadManager> pads) {
 XRT_GUEST_ROUTINE(sym::CreatePadManager, CreatePadManager);
 XRT_GUEST_ROUTINE(sym::PadManager_PadManager, PadManagerConstructor);
 XRT_GUEST_ROUTINE(sym::PadManager_Destructor, PadManagerDestructor);
-XRT_GUEST_ROUTINE(sym::PadManager_DeletingDestructor, DeletePadManager);
+XRT_GUEST_ROUTINE(sym::PadManager_DeletingDestructor, DeleteWithBody<PadManagerDestructor>);
 XRT_GUEST_ROUTINE(sym::PadManager_DeletingDestructorA, DeletePadManagerFromPollBase);
 XRT_GUEST_ROUTINE(sym::PadManager_PollAll, PollAllPads);
 XRT_GUEST_ROUTINE(sym::PadManager_PollOnce, PollOnceFromPollBase);

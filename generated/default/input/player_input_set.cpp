@@ -7,6 +7,7 @@
 #include "generated/default/input/player_input_set.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/input/pad_manager.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -88,12 +89,6 @@ void InputSetBaseDestructor(GuestContext& c, gp<PlayerInputSet> set) {
   set->task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<PlayerInputSet> DeleteInputSetBase(GuestContext& c, gp<PlayerInputSet> set, uint32_t flags) {
-  InputSetBaseDestructor(c, set);
-  if (flags & kDeleteObject) GuestDelete(c, set.address());
-  return set;
-}
-
 }  // namespace
 
 gp<PlayerInputSet> PlayerInputSetConstructor(GuestContext& c, gp<PlayerInputSet> set) {
@@ -133,12 +128,6 @@ void PlayerInputSetDestructor(GuestContext& c, gp<PlayerInputSet> set) {
   InputSetBaseDestructor(c, set);
 }
 
-gp<PlayerInputSet> DeletePlayerInputSet(GuestContext& c, gp<PlayerInputSet> set, uint32_t flags) {
-  PlayerInputSetDestructor(c, set);
-  if (flags & kDeleteObject) GuestDelete(c, set.address());
-  return set;
-}
-
 void UpdatePlayerInputSet(GuestContext& c, gp<SystemObject> system) {
   const gp<PlayerInputSet> set = SetOf(system);
   // The sampler writes only the bits and the present bytes: the analogue
@@ -172,11 +161,11 @@ void SetMark(GuestContext&, gp<PlayerInputSet> set, uint32_t value) { set->mark 
 
 XRT_GUEST_ROUTINE(sym::InputSetBase_InputSetBase, InputSetBaseConstructor);
 XRT_GUEST_ROUTINE(sym::InputSetBase_Destructor, InputSetBaseDestructor);
-XRT_GUEST_ROUTINE(sym::InputSetBase_DeletingDestructor, DeleteInputSetBase);
+XRT_GUEST_ROUTINE(sym::InputSetBase_DeletingDestructor, DeleteWithBody<InputSetBaseDestructor>);
 XRT_GUEST_ROUTINE(sym::InputSetBase_SetMark, SetMark);
 XRT_GUEST_ROUTINE(sym::PlayerInputSet_PlayerInputSet, PlayerInputSetConstructor);
 XRT_GUEST_ROUTINE(sym::PlayerInputSet_Destructor, PlayerInputSetDestructor);
-XRT_GUEST_ROUTINE(sym::PlayerInputSet_DeletingDestructor, DeletePlayerInputSet);
+XRT_GUEST_ROUTINE(sym::PlayerInputSet_DeletingDestructor, DeleteWithBody<PlayerInputSetDestructor>);
 XRT_GUEST_ROUTINE(sym::PlayerInputSet_Update, UpdatePlayerInputSet);
 XRT_GUEST_ROUTINE(sym::PlayerInputSet_GetCount, GetCount);
 XRT_GUEST_ROUTINE(sym::PlayerInputSet_GetRecord, GetRecord);

@@ -15,7 +15,6 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/graphics/draw_context.h"
-#include "generated/default/graphics/guest_vector.h"
 #include "generated/default/play/module_loader.h"
 #include "generated/default/sound/sound_system.h"
 #include "xrt/kit/stack_frame.h"
@@ -324,14 +323,9 @@ void OnModuleHold(GuestContext& c, LoaderRef loader, uint32_t result, uint32_t s
   loader->saved_word = value;
 }
 
-void QueueModuleEvent(GuestContext& c, LoaderRef, uint32_t event) {
-  // The module calls this from its worker thread while the console services
-  // drain the vector on the main thread: both hold the vector's lock.
-  const uint32_t lock = c.Address(sym::PendingModuleEventsLock);
-  c.Import("RtlEnterCriticalSection", lock);
-  PushBackWord(c, c.Data<GuestVector>(sym::PendingModuleEvents), event);
-  c.Import("RtlLeaveCriticalSection", lock);
-}
+// The module calls this from its worker thread; the console services queue
+// the event under the queue's lock and drain it on the main thread.
+void QueueModuleEvent(GuestContext& c, LoaderRef, uint32_t event) { c.Call(sym::QueueAchievement, event); }
 
 void ReadPlayerInput(GuestContext& c, LoaderRef loader, gp<be<uint32_t>> out) {
   if (out) {

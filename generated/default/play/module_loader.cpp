@@ -7,6 +7,7 @@
 #include <bit>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "xrt/guestlib/crt/strings.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -168,13 +169,6 @@ void LoaderClassDestructor(GuestContext& c, LoaderRef loader) {
   LoaderBaseDestructor(c, loader);
 }
 
-template <int Class>
-LoaderRef DeleteLoader(GuestContext& c, LoaderRef loader, uint32_t flags) {
-  LoaderClassDestructor<Class>(c, loader);
-  if (flags & kDeleteObject) GuestDelete(c, loader.address());
-  return loader;
-}
-
 using ClassConstructor = void (*)(GuestContext&, LoaderRef, int32_t);
 constexpr ClassConstructor kClassConstructors[] = {
     LoaderClassConstructor<1>, LoaderClassConstructor<2>, LoaderClassConstructor<3>, LoaderClassConstructor<4>,
@@ -264,14 +258,14 @@ XRT_GUEST_ROUTINE(sym::ModuleLoader5_Destructor, LoaderClassDestructor<5>);
 XRT_GUEST_ROUTINE(sym::ModuleLoader6_Destructor, LoaderClassDestructor<6>);
 XRT_GUEST_ROUTINE(sym::ModuleLoader7_Destructor, LoaderClassDestructor<7>);
 XRT_GUEST_ROUTINE(sym::ModuleLoader8_Destructor, LoaderClassDestructor<8>);
-XRT_GUEST_ROUTINE(sym::ModuleLoader1_DeletingDestructor, DeleteLoader<1>);
-XRT_GUEST_ROUTINE(sym::ModuleLoader2_DeletingDestructor, DeleteLoader<2>);
-XRT_GUEST_ROUTINE(sym::ModuleLoader3_DeletingDestructor, DeleteLoader<3>);
-XRT_GUEST_ROUTINE(sym::ModuleLoader4_DeletingDestructor, DeleteLoader<4>);
-XRT_GUEST_ROUTINE(sym::ModuleLoader5_DeletingDestructor, DeleteLoader<5>);
-XRT_GUEST_ROUTINE(sym::ModuleLoader6_DeletingDestructor, DeleteLoader<6>);
-XRT_GUEST_ROUTINE(sym::ModuleLoader7_DeletingDestructor, DeleteLoader<7>);
-XRT_GUEST_ROUTINE(sym::ModuleLoader8_DeletingDestructor, DeleteLoader<8>);
+XRT_GUEST_ROUTINE(sym::ModuleLoader1_DeletingDestructor, DeleteWithBody<LoaderClassDestructor<1>>);
+XRT_GUEST_ROUTINE(sym::ModuleLoader2_DeletingDestructor, DeleteWithBody<LoaderClassDestructor<2>>);
+XRT_GUEST_ROUTINE(sym::ModuleLoader3_DeletingDestructor, DeleteWithBody<LoaderClassDestructor<3>>);
+XRT_GUEST_ROUTINE(sym::ModuleLoader4_DeletingDestructor, DeleteWithBody<LoaderClassDestructor<4>>);
+XRT_GUEST_ROUTINE(sym::ModuleLoader5_DeletingDestructor, DeleteWithBody<LoaderClassDestructor<5>>);
+XRT_GUEST_ROUTINE(sym::ModuleLoader6_DeletingDestructor, DeleteWithBody<LoaderClassDestructor<6>>);
+XRT_GUEST_ROUTINE(sym::ModuleLoader7_DeletingDestructor, DeleteWithBody<LoaderClassDestructor<7>>);
+XRT_GUEST_ROUTINE(sym::ModuleLoader8_DeletingDestructor, DeleteWithBody<LoaderClassDestructor<8>>);
 XRT_GUEST_ROUTINE(sym::ModuleLoader_GetCharacterIndex, GetCharacterIndex);
 XRT_GUEST_ROUTINE(sym::ModuleLoader_GetModuleAddress, GetModuleAddress);
 XRT_GUEST_ROUTINE(sym::ModuleLoader_FirstSlot, FirstSlot);

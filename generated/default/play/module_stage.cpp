@@ -9,6 +9,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/render_target.h"
 #include "generated/default/play/module_loader.h"
 
@@ -286,12 +287,6 @@ void StageDestructor(GuestContext& c, StageRef stage) {
   stage->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-StageRef DeleteStage(GuestContext& c, StageRef stage, uint32_t flags) {
-  StageDestructor(c, stage);
-  if (flags & kDeleteObject) GuestDelete(c, stage.address());
-  return stage;
-}
-
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::ModuleStage_ModuleStage, StageConstructor);
@@ -303,6 +298,6 @@ XRT_GUEST_ROUTINE(sym::ModuleStage_AfterEndScreen, AfterEndScreen);
 XRT_GUEST_ROUTINE(sym::ModuleStage_WaitModuleReady, WaitModuleReady);
 XRT_GUEST_ROUTINE(sym::ModuleStage_AfterSubScreen, AfterSubScreen);
 XRT_GUEST_ROUTINE(sym::ModuleStage_Destructor, StageDestructor);
-XRT_GUEST_ROUTINE(sym::ModuleStage_DeletingDestructor, DeleteStage);
+XRT_GUEST_ROUTINE(sym::ModuleStage_DeletingDestructor, DeleteWithBody<StageDestructor>);
 
 }  // namespace orvane::main_image

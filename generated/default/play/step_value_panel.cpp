@@ -13,6 +13,7 @@
 #include "generated/default/play/step_value_panel.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/screen_settings.h"
@@ -20,6 +21,7 @@
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/layer_slots.h"
+#include "generated/default/widgets/widget_labels.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::main_image {
@@ -29,7 +31,6 @@ constexpr uint32_t kPanelLabelSize = 128;
 constexpr uint32_t kPanelSpriteSize = 92;
 constexpr uint32_t kPanelFourPartSize = 144;
 constexpr uint32_t kPanelItemSize = 556;
-constexpr uint32_t kPanelAnimatorSize = 80;
 constexpr uint32_t kPanelNameLength = 12;
 constexpr int32_t kPanelNameWord = 7;
 constexpr uint32_t kPanelTextTableId = 1;
@@ -116,15 +117,11 @@ void PlacePanelNode(gp<StepValueWidget> panel) {
 // The extent of a text in a sprite; a sprite that could not be made
 // measures nothing.
 Vec2 MeasurePanelText(GuestContext& c, uint32_t sprite, gp<GuestString> text) {
-  const float zero = ImageFloat(c, sym::ZeroFloat);
-  if (!sprite) return MakeVec2(zero, zero);
-  StackFrame frame(c.ctx, c.base, kFrameStringSize + sizeof(Vec2));
-  const gp<GuestString> copy = frame.Alloc<GuestString>();
-  const gp<Vec2> extent = frame.Alloc<Vec2>();
-  MakeEmpty(copy);
-  AssignString(c, copy, text);
-  c.Call(sym::DrawText, Hidden<Vec2>{extent}, sprite, copy, ByValue<Vec2>{MakeVec2(zero, zero)});
-  return *extent;
+  if (!sprite) {
+    const float zero = ImageFloat(c, sym::ZeroFloat);
+    return MakeVec2(zero, zero);
+  }
+  return MeasureWidgetText(c, gp<void>(sprite), text);
 }
 
 void PlacePanelLabel(GuestContext& c, uint32_t label, float x, float y) {
@@ -347,28 +344,12 @@ void StepValueWidgetDestructor(GuestContext& c, gp<StepValueWidget> panel) {
   c.Call(sym::Widget_Destructor, panel);
 }
 
-gp<StepValueWidget> DeleteStepValueWidget(GuestContext& c, gp<StepValueWidget> panel, uint32_t flags) {
-  StepValueWidgetDestructor(c, panel);
-  if (flags & kDeleteObject) GuestDelete(c, panel.address());
-  return panel;
-}
-
 // [showing]
 
 void ShowStepValueWidget(GuestContext& c, gp<StepValueWidget> panel, uint8_t show) {
   ForgetFinishedSlide(panel);
-  Widget& widget = *panel.at<Widget>();
   if (show) {
-    if (const uint32_t animator = widget.hide_animator) {
-      gp<Task>(animator)->state = kTaskFinished;
-      widget.hide_animator = 0;
-    }
-    if (!widget.shown) {
-      widget.shown = 1;
-      if (widget.state_routine == c.Address(sym::Widget_ClosingState)) {
-        widget.state_routine = c.Address(sym::Widget_IdleState);
-      }
-    }
+    c.Call(sym::Widget_Show, panel);
     panel->display_timer = kPanelDisplayFrames;
     if (const uint32_t sprite = panel->value_sprite) {
       *gp<be<uint32_t>>(sprite + kSpriteColour) = StepValueColour(panel->value);
@@ -378,18 +359,7 @@ void ShowStepValueWidget(GuestContext& c, gp<StepValueWidget> panel, uint8_t sho
     return;
   }
 
-  if (widget.shown == 1) {
-    widget.shown = 0;
-    // Without room for the animator the panel hides without the slide.
-    if (!widget.hide_animator) {
-      const gp<Task> animator = GuestNew<Task>(c, kPanelAnimatorSize);
-      if (animator) {
-        c.Call(sym::WidgetGroup_WidgetGroup, animator, panel);
-        widget.hide_animator = animator.address();
-        LinkAtTail(ParallelOf(PanelGroup(panel)), animator);
-      }
-    }
-  }
+  c.Call(sym::Widget_Hide, panel);
   panel->display_timer = 0;
 }
 
@@ -493,7 +463,7 @@ XRT_GUEST_ROUTINE(sym::StepValueWidget_StepValueWidget, StepValueWidgetConstruct
 XRT_GUEST_ROUTINE(sym::StepValueWidget_Build, BuildStepValueWidget);
 XRT_GUEST_ROUTINE(sym::StepValueWidget_Layout, LayoutStepValueWidget);
 XRT_GUEST_ROUTINE(sym::StepValueWidget_Destructor, StepValueWidgetDestructor);
-XRT_GUEST_ROUTINE(sym::StepValueWidget_DeletingDestructor, DeleteStepValueWidget);
+XRT_GUEST_ROUTINE(sym::StepValueWidget_DeletingDestructor, DeleteWithBody<StepValueWidgetDestructor>);
 XRT_GUEST_ROUTINE(sym::StepValueWidget_Show, ShowStepValueWidget);
 XRT_GUEST_ROUTINE(sym::StepValueWidget_HandleInput, HandleStepValueInput);
 XRT_GUEST_ROUTINE(sym::StepValueWidget_SetValue, SetStepValue);

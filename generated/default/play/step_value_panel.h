@@ -63,7 +63,6 @@ void StepValueWidgetConstructor(GuestContext& c, gp<StepValueWidget> panel);
 void BuildStepValueWidget(GuestContext& c, gp<StepValueWidget> panel);
 void LayoutStepValueWidget(GuestContext& c, gp<StepValueWidget> panel);
 void StepValueWidgetDestructor(GuestContext& c, gp<StepValueWidget> panel);
-gp<StepValueWidget> DeleteStepValueWidget(GuestContext& c, gp<StepValueWidget> panel, uint32_t flags);
 
 void ShowStepValueWidget(GuestContext& c, gp<StepValueWidget> panel, uint8_t show);
 // `shared` is the loader's value word, or 0; gives 1 when the value changed

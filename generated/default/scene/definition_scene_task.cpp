@@ -2,6 +2,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/scene/definition_scene.h"
 #include "generated/default/text/guest_string.h"
@@ -58,18 +59,11 @@ void DefinitionSceneDestructor(GuestContext& c, gp<DefinitionSceneTask> task) {
   task->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<DefinitionSceneTask> DeleteDefinitionScene(GuestContext& c, gp<DefinitionSceneTask> task,
-                                              uint32_t flags) {
-  DefinitionSceneDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_DefinitionSceneTask, DefinitionSceneConstructor);
 XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_Step, DefinitionSceneStep);
 XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_LoadState, DefinitionSceneLoadState);
 XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_FinishState, DefinitionSceneFinishState);
 XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_Destructor, DefinitionSceneDestructor);
-XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_DeletingDestructor, DeleteDefinitionScene);
+XRT_GUEST_ROUTINE(sym::DefinitionSceneTask_DeletingDestructor, DeleteWithBody<DefinitionSceneDestructor>);
 
 }  // namespace orvane::main_image

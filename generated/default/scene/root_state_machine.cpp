@@ -10,6 +10,7 @@
 #include "generated/default/scene/root_state_machine.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
@@ -277,12 +278,6 @@ void StateMachineDestructor(GuestContext& c, gp<RootStateMachine> root) {
   DestroyFlow(c, RootMachine(root));
 }
 
-gp<RootStateMachine> DeleteStateMachine(GuestContext& c, gp<RootStateMachine> root, uint32_t flags) {
-  StateMachineDestructor(c, root);
-  if (flags & kDeleteObject) GuestDelete(c, root.address());
-  return root;
-}
-
 XRT_GUEST_ROUTINE(sym::RunGame, RunGame);
 XRT_GUEST_ROUTINE(sym::StateMachineTask_StateMachineTask, StateMachineConstructor);
 XRT_GUEST_ROUTINE(sym::StateMachineTask_InitState, StateMachineInitState);
@@ -294,6 +289,6 @@ XRT_GUEST_ROUTINE(sym::StateMachineTask_StorageNoticeState, StateMachineStorageN
 XRT_GUEST_ROUTINE(sym::StateMachineTask_DeviceNoticeState, StateMachineDeviceNoticeState);
 XRT_GUEST_ROUTINE(sym::StateMachineTask_NoticeDoneState, StateMachineNoticeDoneState);
 XRT_GUEST_ROUTINE(sym::StateMachineTask_Destructor, StateMachineDestructor);
-XRT_GUEST_ROUTINE(sym::StateMachineTask_DeletingDestructor, DeleteStateMachine);
+XRT_GUEST_ROUTINE(sym::StateMachineTask_DeletingDestructor, DeleteWithBody<StateMachineDestructor>);
 
 }  // namespace orvane::main_image

@@ -8,6 +8,7 @@
 #include "generated/default/scene/title_task.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
@@ -245,12 +246,6 @@ void TitleTaskDestructor(GuestContext& c, gp<TitleTask> task) {
   DestroyFlow(c, TitleMachine(task));
 }
 
-gp<TitleTask> DeleteTitleTask(GuestContext& c, gp<TitleTask> task, uint32_t flags) {
-  TitleTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 XRT_GUEST_ROUTINE(sym::TitleTask_TitleTask, TitleTaskConstructor);
 XRT_GUEST_ROUTINE(sym::TitleTask_LoadState, TitleLoadState);
 XRT_GUEST_ROUTINE(sym::TitleTask_BuildState, TitleBuildState);
@@ -258,6 +253,6 @@ XRT_GUEST_ROUTINE(sym::TitleTask_FadeInState, TitleFadeInState);
 XRT_GUEST_ROUTINE(sym::TitleScreenState, TitleScreenState);
 XRT_GUEST_ROUTINE(sym::TitleTask_StartPressedState, TitleStartPressedState);
 XRT_GUEST_ROUTINE(sym::TitleTask_Destructor, TitleTaskDestructor);
-XRT_GUEST_ROUTINE(sym::TitleTask_DeletingDestructor, DeleteTitleTask);
+XRT_GUEST_ROUTINE(sym::TitleTask_DeletingDestructor, DeleteWithBody<TitleTaskDestructor>);
 
 }  // namespace orvane::main_image

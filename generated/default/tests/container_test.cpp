@@ -70,15 +70,7 @@ ContainerTest::ContainerTest() {
   });
 
   // The widget layer.
-  RegisterRoutine(ThisImage(), sym::Widget_Widget, [this](PPCContext& ctx, uint8_t*) {
-    const uint32_t widget = uint32_t(ctx.r3);
-    GuestContext c = Guest();
-    ConstructTaskGroup(c, gp<TaskGroup>(widget));
-    MakeEmpty(gp<GuestString>(widget + offsetof(Widget, name)));
-    Poke<uint32_t>(widget + offsetof(Widget, first), uint32_t(ctx.r4));
-    Poke<uint8_t>(widget + offsetof(Widget, shown), ctx.r5 == 0 ? 1 : 0);
-    Poke<uint32_t>(widget + offsetof(Widget, state_routine), kInitialState);
-  });
+  DoubleWidgetConstructor(kInitialState);
   RegisterRoutine(ThisImage(), sym::Widget_Build, [this](PPCContext& ctx, uint8_t*) {
     const uint32_t widget = uint32_t(ctx.r3);
     events_.push_back("base build");
@@ -125,12 +117,7 @@ ContainerTest::ContainerTest() {
     Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + offsetof(TextTableSlot, file),
                    i == 5 ? kFontTableRoot : 0x100 + i);
   }
-  const uint32_t hub = Alloc(sizeof(ServiceHub));
-  const uint32_t services = Alloc(sizeof(ConsoleServices));
-  mapping_ = Alloc(sizeof(InputMapping));
-  Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-  Poke<uint32_t>(hub + offsetof(ServiceHub, console), services);
-  Poke<uint32_t>(services + offsetof(ConsoleServices, input_mapping), mapping_);
+  mapping_ = SeedInputMapping(sizeof(InputMapping));
 
   // The classes: a cell, and the container with recording responses that
   // go on into the container's own, as a derived screen's overrides do.

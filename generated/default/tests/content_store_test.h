@@ -84,6 +84,8 @@ class ContentStoreTest : public MainImageTest {
   std::vector<uint32_t> create_outcomes_;
   uint32_t close_outcome_ = kCallSucceeded;
   uint32_t device_data_result_ = kCallSucceeded;
+  // The free bytes of the device's data.
+  uint64_t free_bytes_ = uint64_t{1} << 30;
   uint32_t failing_opens_ = 0;
   bool read_ok_ = true;
   bool write_ok_ = true;
@@ -104,6 +106,7 @@ class ContentStoreTest : public MainImageTest {
 
  private:
   enum class Pending { kNone, kEnumerate, kCreate, kClose };
+  static constexpr uint32_t kFreeBytesOffset = 16;
 
   static uint32_t Arg(const PPCContext& ctx, int i) {
     const uint64_t registers[] = {ctx.r3, ctx.r4, ctx.r5, ctx.r6, ctx.r7, ctx.r8, ctx.r9, ctx.r10};
@@ -120,6 +123,7 @@ class ContentStoreTest : public MainImageTest {
     FakeImport("XContentGetDeviceData", [this](PPCContext& ctx, uint8_t*) {
       log_.push_back("XContentGetDeviceData");
       ctx.r3 = device_data_result_;
+      if (device_data_result_ == kCallSucceeded) Poke<uint64_t>(Arg(ctx, 1) + kFreeBytesOffset, free_bytes_);
     });
     FakeImport("XContentCreateEnumerator", [this](PPCContext& ctx, uint8_t*) {
       log_.push_back("XContentCreateEnumerator");
@@ -150,6 +154,8 @@ class ContentStoreTest : public MainImageTest {
       log_.push_back("XContentCreate");
       roots_.push_back(reinterpret_cast<const char*>(base() + Arg(ctx, 1)));
       create_flags_.push_back(Arg(ctx, 3));
+      const char* name = reinterpret_cast<const char*>(base() + Arg(ctx, 2) + offsetof(ContentData, file_name));
+      creating_.assign(name, strnlen(name, kContentFileNameChars));
       ctx.r3 = create_answer_;
       if (create_answer_ == kCallPending) Start(Pending::kCreate);
     });
@@ -236,6 +242,10 @@ class ContentStoreTest : public MainImageTest {
         if (!create_outcomes_.empty()) create_outcomes_.erase(create_outcomes_.begin());
         package_mounted_ = outcome == kCallSucceeded;
         pending_ = Pending::kNone;
+        // A package made anew is found by the enumerations after it.
+        const bool known = std::any_of(packages_.begin(), packages_.end(),
+                                       [this](const Package& p) { return p.file_name == creating_; });
+        if (package_mounted_ && create_flags_.back() == kCreateAlways && !known) AddPackage(creating_);
         return outcome;
       }
       case Pending::kClose:
@@ -259,6 +269,7 @@ class ContentStoreTest : public MainImageTest {
   uint32_t items_ = 0;
   Pending pending_ = Pending::kNone;
   uint32_t polls_left_ = 0;
+  std::string creating_;  // the file name of the last create
 };
 
 }  // namespace orvane::main_image

@@ -53,11 +53,8 @@ class FlowTest : public MainImageTest {
     GuestContext c = Guest();
     ConstructList(c, gp<TaskList>(owner_), sym::SequenceList_vtable);
 
-    const uint32_t hub = Alloc(sizeof(ServiceHub));
-    const uint32_t services = Alloc(sizeof(ConsoleServices));
+    const uint32_t services = SeedConsoleServices();
     users_ = Alloc(sizeof(UserState));
-    Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-    Poke<uint32_t>(hub + offsetof(ServiceHub, console), services);
     Poke<uint32_t>(services + offsetof(ConsoleServices, user_state), users_);
     Poke<uint32_t>(users_ + offsetof(UserState, active_user), 2);
     FakeImport("XUserGetXUID", [this](PPCContext& ctx, uint8_t*) {

@@ -4,7 +4,9 @@
 
 #include "generated/default/engine/deferred_tasks.h"
 #include "generated/default/engine/task_group.h"
+#include "generated/default/frontend/front_end_services.h"
 #include "generated/default/text/guest_string.h"
+#include "generated/default/widgets/widget.h"
 
 namespace orvane::main_image {
 namespace {
@@ -50,6 +52,14 @@ void MainImageTest::SeedBlendModeTable() {
   }
 }
 
+void MainImageTest::TextKeysAsTexts() {
+  RegisterRoutine(ThisImage(), sym::LookUpText, [this](PPCContext& ctx, uint8_t*) {
+    const std::string key = ReadString(uint32_t(ctx.r4));
+    GuestContext c = Guest();
+    AssignChars(c, gp<GuestString>(uint32_t(ctx.r3)), String(key), uint32_t(key.size()));
+  });
+}
+
 uint32_t MainImageTest::FreeingDestructor() {
   if (!freeing_destructor_) {
     freeing_destructor_ = NewRoutine([this](PPCContext& ctx, uint8_t*) {
@@ -71,6 +81,33 @@ void MainImageTest::SeedTaskClasses() {
                                     Addr(sym::TaskGroup_Draw), NewRoutine()});
   SeedTable(sym::CallbackTask_vtable, {FreeingDestructor(), Addr(sym::CallbackTask_Update)});
   SeedTable(sym::RoutineTask_vtable, {FreeingDestructor(), Addr(sym::RoutineTask_Update), NewRoutine()});
+}
+
+uint32_t MainImageTest::SeedConsoleServices() {
+  const uint32_t hub = Alloc(sizeof(ServiceHub));
+  const uint32_t services = Alloc(sizeof(ConsoleServices));
+  Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
+  Poke<uint32_t>(hub + offsetof(ServiceHub, console), services);
+  return services;
+}
+
+uint32_t MainImageTest::SeedInputMapping(uint32_t size) {
+  const uint32_t services = SeedConsoleServices();
+  const uint32_t mapping = Alloc(size);
+  Poke<uint32_t>(services + offsetof(ConsoleServices, input_mapping), mapping);
+  return mapping;
+}
+
+void MainImageTest::DoubleWidgetConstructor(uint32_t initial_state) {
+  RegisterRoutine(ThisImage(), sym::Widget_Widget, [this, initial_state](PPCContext& ctx, uint8_t*) {
+    const uint32_t widget = uint32_t(ctx.r3);
+    GuestContext c = Guest();
+    ConstructTaskGroup(c, gp<TaskGroup>(widget));
+    MakeEmpty(gp<GuestString>(widget + offsetof(Widget, name)));
+    Poke<uint32_t>(widget + offsetof(Widget, first), uint32_t(ctx.r4));
+    Poke<uint8_t>(widget + offsetof(Widget, shown), ctx.r5 == 0 ? 1 : 0);
+    Poke<uint32_t>(widget + offsetof(Widget, state_routine), initial_state);
+  });
 }
 
 void MainImageTest::SeedTaskModel() {

@@ -51,6 +51,19 @@ class MainImageTest : public xrt::testkit::GuestTest {
   // A routine that frees its object when bit 0 of its flags is set and
   // returns it: what a deleting destructor with nothing to release does.
   uint32_t FreeingDestructor();
+  // A double of the text look-up that gives every key as its own text.
+  void TextKeysAsTexts();
+
+  // The front end's service hub behind its pointer word, with the console
+  // services the hub holds; returns the services' address.
+  uint32_t SeedConsoleServices();
+  // The console services of SeedConsoleServices with an input mapping block
+  // of `size` bytes in them; returns the mapping's address.
+  uint32_t SeedInputMapping(uint32_t size);
+  // Widget::Widget doubled as the widget base builds its record: a task
+  // group with an empty name, the given first word, shown unless the
+  // start-hidden argument is set, and `initial_state` as its state routine.
+  void DoubleWidgetConstructor(uint32_t initial_state);
 
   // The words a guest vector (first, last, end at +12) holds, in order.
   std::vector<uint32_t> VectorWords(uint32_t vector);

@@ -354,22 +354,14 @@ TEST_F(ModuleLoaderTest, JoiningPlayersTakeTheirBitAndTheFoundController) {
   EXPECT_EQ(Field<uint32_t>(loader, LOADER_FIELD(joined_players)), 1u);
 }
 
-TEST_F(ModuleLoaderTest, ModuleEventsAreQueuedUnderTheVectorsLock) {
-  std::vector<std::string> order;
-  const uint32_t vector = Addr(sym::PendingModuleEvents);
-  FakeImport("RtlEnterCriticalSection", [&](PPCContext& ctx, uint8_t*) {
-    EXPECT_EQ(uint32_t(ctx.r3), Addr(sym::PendingModuleEventsLock));
-    order.push_back("enter with " + std::to_string(VectorWords(vector).size()));
-  });
-  FakeImport("RtlLeaveCriticalSection", [&](PPCContext& ctx, uint8_t*) {
-    EXPECT_EQ(uint32_t(ctx.r3), Addr(sym::PendingModuleEventsLock));
-    order.push_back("leave with " + std::to_string(VectorWords(vector).size()));
-  });
+TEST_F(ModuleLoaderTest, ModuleEventsGoToTheServicesQueueInOrder) {
+  std::vector<uint32_t> queued;
+  RegisterRoutine(ThisImage(), sym::QueueAchievement,
+                  [&](PPCContext& ctx, uint8_t*) { queued.push_back(uint32_t(ctx.r3)); });
   const uint32_t loader = NewLoader(1);
   Call(sym::ModuleLoader_QueueModuleEvent, loader, 0x31u);
   Call(sym::ModuleLoader_QueueModuleEvent, loader, 0x32u);
-  EXPECT_THAT(VectorWords(vector), ElementsAre(0x31u, 0x32u));
-  EXPECT_THAT(order, ElementsAre("enter with 0", "leave with 1", "enter with 1", "leave with 2"));
+  EXPECT_THAT(queued, ElementsAre(0x31u, 0x32u));
 }
 
 TEST_F(ModuleLoaderTest, TheDrawLetsTheModuleDrawAndRestoresTheDrawState) {

@@ -31,11 +31,8 @@ class OnlineRequestWatcherTest : public MainImageTest, public ::testing::WithPar
  protected:
   OnlineRequestWatcherTest() {
     SeedTaskModel();
-    const uint32_t hub = Alloc(sizeof(ServiceHub));
-    services_ = Alloc(sizeof(ConsoleServices));
+    services_ = SeedConsoleServices();
     users_ = Alloc(sizeof(UserState));
-    Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-    Poke<uint32_t>(hub + offsetof(ServiceHub, console), services_);
     Poke<uint32_t>(services_ + offsetof(ConsoleServices, user_state), users_);
     status_ = Alloc(sizeof(SystemStatus));
     Poke<uint32_t>(services_ + offsetof(ConsoleServices, status), status_);

@@ -321,7 +321,7 @@ TEST_F(OptionsScreenTest, CancelAndTheSaveRowWriteTheOptionsBackAndSave) {
     EXPECT_EQ(NoticeActive(), 0);
     EXPECT_EQ(State(screen_), Addr(sym::Widget_WaitForSaveState));
     EXPECT_EQ(FirstList().size(), 2u);
-    EXPECT_THAT(events_, ElementsAre("acknowledge", "help -1 0", "blocker for " + std::to_string(Panel()),
+    EXPECT_THAT(events_, ElementsAre("acknowledge", "help -1 0", "hide " + std::to_string(Panel()),
                                      "blocker for " + std::to_string(screen_), "save 0 1"));
   }
 }

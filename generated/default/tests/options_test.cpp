@@ -27,6 +27,12 @@ OptionsTest::OptionsTest() {
   RegisterRoutine(ThisImage(), sym::WidgetGroup_WidgetGroup, [this](PPCContext& ctx, uint8_t*) {
     events_.push_back("blocker for " + std::to_string(uint32_t(ctx.r4)));
   });
+  // The widget base's hide, logged; it makes its own hide task.
+  RegisterRoutine(ThisImage(), sym::Widget_Hide, [this](PPCContext& ctx, uint8_t*) {
+    events_.push_back("hide " + std::to_string(uint32_t(ctx.r3)));
+    GuestContext c = Guest();
+    HideWidget(c, gp<Widget>(uint32_t(ctx.r3)));
+  });
   RegisterRoutine(ThisImage(), sym::SaveDataTask_SaveDataTask, [this](PPCContext& ctx, uint8_t*) {
     events_.push_back("save " + std::to_string(uint32_t(ctx.r4)) + " " + std::to_string(uint8_t(ctx.r5)));
   });

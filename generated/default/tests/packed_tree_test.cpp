@@ -226,6 +226,32 @@ TEST_F(PackedTreeTest, OwnedCopyReadsTheSameAndFreesTheFileBlock) {
   EXPECT_FALSE(IsLiveBlock(tail));
 }
 
+// A corrupt key list that claims 2^32 - 1 keys: the search ends.
+TEST_F(PackedTreeTest, KeySearchOverTheLargestCountEnds) {
+  Bytes file(40, 0);
+  file[4] = kSortedKeyList;
+  file[8] = 40;  // the key list
+  for (const size_t field : {12, 16, 20, 24, 28, 32, 36}) file[field] = 46;
+  file.insert(file.end(), {16, 0xFF, 0xFF, 0xFF, 0xFF, 13});  // a 4-byte count, 1-byte elements
+  const uint32_t tree = Open(file);
+  const uint32_t id = Alloc(4);
+  EXPECT_EQ(Call<uint32_t>(sym::PackedTree_FindKey, tree, String("x"), id), 0u);
+  EXPECT_EQ(Call<uint32_t>(sym::PackedTree_FindKey, tree, String(""), id), 1u);
+}
+
+// A head block would end before the blob-offset field the copy reads back
+// from it: the reader stays on the file's block, whole and readable.
+TEST_F(PackedTreeTest, AnOwnedCopyWhoseHeadMissesTheHeaderKeepsTheFileBlock) {
+  Bytes file(40, 0);
+  file[32] = 8;  // the blob section starts inside the header
+  const uint32_t tree = Open(file);
+  std::vector<uint8_t> before(sizeof(PackedTree));
+  for (uint32_t i = 0; i < before.size(); ++i) before[i] = Peek<uint8_t>(tree + i);
+  Call(sym::PackedTree_MakeOwnedCopy, tree);
+  for (uint32_t i = 0; i < before.size(); ++i) EXPECT_EQ(Peek<uint8_t>(tree + i), before[i]) << "byte " << i;
+  EXPECT_TRUE(IsLiveBlock(Peek<uint32_t>(tree)));
+}
+
 // A copy that can't have both its blocks leaves the reader on the file's
 // block, whole and readable, and gives back the head it got.
 TEST_F(PackedTreeTest, AnOwnedCopyWithoutItsBlocksKeepsTheFileBlock) {

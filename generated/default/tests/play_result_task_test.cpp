@@ -133,7 +133,7 @@ class PlayResultTaskTest : public WidgetClassesTest {
       Worker(ctx, "target screen " + std::to_string(int32_t(ctx.r5)) + " " + std::to_string(int32_t(ctx.r6)));
       Poke<int32_t>(uint32_t(ctx.r4), Next(targets_, int32_t(kTarget)));
     });
-    RegisterRoutine(ThisImage(), sym::PlayDataWriteTask_PlayDataWriteTask, [this](PPCContext& ctx, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::SaveEntryWriteTask_SaveEntryWriteTask, [this](PPCContext& ctx, uint8_t*) {
       Worker(ctx, "write " + std::to_string(uint32_t(ctx.r5)) + " " + std::to_string(uint32_t(ctx.r7)));
       written_block_ = uint32_t(ctx.r4);
       Poke<uint32_t>(uint32_t(ctx.r6), Next(writes_, 1u));
@@ -154,7 +154,7 @@ class PlayResultTaskTest : public WidgetClassesTest {
     RegisterRoutine(ThisImage(), sym::ModuleLoader_GetResultKind, [this](PPCContext& ctx, uint8_t*) {
       ctx.r3 = play_type_;
     });
-    RegisterRoutine(ThisImage(), sym::LeaderboardIdLookup, [](PPCContext& ctx, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::LeaderboardIdTable_Lookup, [](PPCContext& ctx, uint8_t*) {
       ctx.r3 = 1000 * uint32_t(ctx.r3) + 100 * uint32_t(ctx.r4) + uint32_t(ctx.r5);
     });
     RegisterRoutine(ThisImage(), sym::StatsReadTask_StatsReadTask, [this](PPCContext& ctx, uint8_t*) {
@@ -168,14 +168,14 @@ class PlayResultTaskTest : public WidgetClassesTest {
         for (const uint64_t rating : ratings_[board]) AddRowTo(uint32_t(ctx.r8) + board * sizeof(GuestVector), rating);
       }
     });
-    RegisterRoutine(ThisImage(), sym::PlaceQueryTask_PlaceQueryTask, [this](PPCContext& ctx, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::RankEstimateTask_RankEstimateTask, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t id = uint32_t(ctx.r4);
       Worker(ctx, "place " + std::to_string(id) + " " + std::to_string(uint64_t(ctx.r5)));
       Poke<uint32_t>(uint32_t(ctx.r6), attach_ids_.count(id));
       Poke<uint32_t>(uint32_t(ctx.r7), id % 100);
       if (Next(place_failures_, 0u)) Poke<uint32_t>(uint32_t(ctx.r8), 1);
     });
-    RegisterRoutine(ThisImage(), sym::AttachmentWriteTask_AttachmentWriteTask, [this](PPCContext& ctx, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::ClipUploadTask_ClipUploadTask, [this](PPCContext& ctx, uint8_t*) {
       Worker(ctx, "attach " + std::to_string(uint32_t(ctx.r4)) + " " + std::to_string(uint32_t(ctx.r6)));
       Poke<uint32_t>(uint32_t(ctx.r7), Next(attach_results_, 1u));
     });

@@ -83,7 +83,7 @@ RankingTest::RankingTest() {
   RegisterRoutine(ThisImage(), sym::ListWidget_SetEntries, [this](PPCContext& ctx, uint8_t*) {
     std::string line = "entries";
     for (int32_t i = 0; i < int32_t(ctx.r5); ++i) {
-      const uint32_t entry = uint32_t(ctx.r4) + uint32_t(i) * uint32_t(sizeof(HelpEntry));
+      const uint32_t entry = uint32_t(ctx.r4) + uint32_t(i) * uint32_t(sizeof(MenuTextRow));
       line += " " + std::to_string(Peek<int32_t>(entry));
       for (uint32_t t = 0; t < 3; ++t) line += "/" + ReadString(entry + 4 + 28 * t);
     }
@@ -92,7 +92,7 @@ RankingTest::RankingTest() {
   RegisterRoutine(ThisImage(), sym::ListWidget_SetRows, [this](PPCContext& ctx, uint8_t*) {
     std::string line = "rows";
     for (int32_t i = 0; i < int32_t(ctx.r5); ++i) {
-      const uint32_t row = uint32_t(ctx.r4) + uint32_t(i) * uint32_t(sizeof(HelpRow));
+      const uint32_t row = uint32_t(ctx.r4) + uint32_t(i) * uint32_t(sizeof(MenuPartRow));
       line += " " + std::to_string(Peek<int32_t>(row)) + ":" + std::to_string(Peek<int32_t>(row + 4));
       for (uint32_t t = 0; t < 5; ++t) line += "/" + ReadString(row + 8 + 28 * t);
     }

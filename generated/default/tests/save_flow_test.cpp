@@ -82,11 +82,7 @@ SaveFlowTest::SaveFlowTest() {
   });
   FakeImport("XContentCalculateSize", [](PPCContext& ctx, uint8_t*) { ctx.r3 = PackageSize(ctx.r3); });
 
-  RegisterRoutine(ThisImage(), sym::LookUpText, [this](PPCContext& ctx, uint8_t*) {
-    const std::string key = ReadString(uint32_t(ctx.r4));
-    GuestContext c = Guest();
-    AssignChars(c, gp<GuestString>(uint32_t(ctx.r3)), String(key), uint32_t(key.size()));
-  });
+  TextKeysAsTexts();
 
   // Questions and notices end at their first update with the next scripted
   // answer; the saving notice stays until the flow closes it.

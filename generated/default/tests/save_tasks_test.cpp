@@ -8,6 +8,7 @@
 
 #include "generated/default/save/save_tasks.h"
 #include "generated/default/tests/save_flow_test.h"
+#include "generated/default/tests/save_task_classes.h"
 #include "xrt/testkit/failing_allocator.h"
 
 namespace orvane::main_image {
@@ -15,42 +16,9 @@ namespace {
 
 constexpr uint32_t kSlotTwoDevice = 0x20;
 
-class SaveTasksTest : public SaveFlowTest {
+class SaveTasksTest : public SaveTaskClasses<SaveFlowTest> {
  protected:
   SaveTasksTest() {
-    const uint32_t group[] = {Addr(sym::TaskGroup_Update), Addr(sym::TaskGroup_Draw)};
-    SeedTable(sym::SaveDeleteTask_vtable, {Addr(sym::SaveDeleteTask_DeletingDestructor), group[0], group[1],
-                                           Addr(sym::StateMachineTask_Update)});
-    SeedTable(sym::SaveListLoadTask_vtable, {Addr(sym::SaveListLoadTask_DeletingDestructor), group[0], group[1],
-                                             Addr(sym::SaveListLoadTask_Step)});
-    SeedTable(sym::SaveEntryWriteTask_vtable, {Addr(sym::SaveEntryWriteTask_DeletingDestructor), group[0], group[1],
-                                               Addr(sym::StateMachineTask_Update)});
-    SeedTable(sym::SaveReadTask_vtable, {Addr(sym::SaveReadTask_DeletingDestructor), group[0], group[1],
-                                         Addr(sym::SaveReadTask_Step)});
-    const DataSymbol names[][3] = {
-        {sym::SaveDeleteTask_FileNameHead, sym::SaveDeleteTask_FileNameTail, sym::SaveDeleteTask_DisplayName},
-        {sym::SaveListLoadTask_FileNameHead, sym::SaveListLoadTask_FileNameTail, sym::SaveListLoadTask_DisplayName},
-        {sym::SaveReadTask_FileNameHead, sym::SaveReadTask_FileNameTail, sym::SaveReadTask_DisplayName},
-        {sym::SaveEntryWriteTask_FileNameHead, sym::SaveEntryWriteTask_FileNameTail,
-         sym::SaveEntryWriteTask_DisplayName},
-    };
-    for (const auto& [head, tail, display] : names) {
-      std::strcpy(reinterpret_cast<char*>(base() + Addr(head)), "SAVEDATA01");
-      std::strcpy(reinterpret_cast<char*>(base() + Addr(tail)), ".SAV");
-      const std::u16string text = u"Saves";
-      for (size_t i = 0; i < text.size(); ++i) Poke<uint16_t>(Addr(display) + 2 * uint32_t(i), text[i]);
-    }
-    std::strcpy(reinterpret_cast<char*>(base() + Addr(sym::SaveListLoadTask_WaitKey)), "ListWait");
-    std::strcpy(reinterpret_cast<char*>(base() + Addr(sym::SaveReadTask_ReadErrorKey)), "ReadError");
-    const std::pair<DataSymbol, const char*> entry_texts[] = {
-        {sym::SaveEntryWriteTask_OverwriteKey, "Overwrite"}, {sym::SaveEntryWriteTask_OtherVersionKey, "OtherVersion"},
-        {sym::SaveEntryWriteTask_DamagedKey, "EntryDamaged"}, {sym::SaveEntryWriteTask_DeviceKey, "Device"},
-        {sym::SaveEntryWriteTask_DeviceWithoutProfileKey, "Device2"}, {sym::SaveEntryWriteTask_SavingKey, "EntrySaving"},
-        {sym::SaveEntryWriteTask_SavedKey, "Saved"}, {sym::SaveEntryWriteTask_FailedKey, "Failed"},
-        {sym::SaveEntryWriteTask_NoRoomKey, "NoRoom"},
-    };
-    for (const auto& [symbol, text] : entry_texts) std::strcpy(reinterpret_cast<char*>(base() + Addr(symbol)), text);
-    std::strcpy(reinterpret_cast<char*>(base() + Addr(sym::SaveReadTask_UnpackErrorKey)), "UnpackError");
     devices_[kSlotTwoDevice] = kRoomyDevice;
 
     // The decompression expands at its first update into a new[] buffer of

@@ -17,12 +17,9 @@ std::string Hex(uint32_t value) {
 }  // namespace
 
 ScreensTest::ScreensTest() {
-  hub_ = Alloc(sizeof(ServiceHub));
-  const uint32_t services = Alloc(sizeof(ConsoleServices));
-  mapping_ = Alloc(sizeof(InputMapping));
-  Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub_);
-  Poke<uint32_t>(hub_ + offsetof(ServiceHub, console), services);
-  Poke<uint32_t>(services + offsetof(ConsoleServices, input_mapping), mapping_);
+  mapping_ = SeedInputMapping(sizeof(InputMapping));
+  hub_ = Peek<uint32_t>(Addr(sym::ServiceHubPointer));
+  const uint32_t services = Peek<uint32_t>(hub_ + offsetof(ServiceHub, console));
   user_state_ = Alloc(sizeof(UserState));
   Poke<uint32_t>(services + offsetof(ConsoleServices, user_state), user_state_);
   SetUser(kNoUser, false);

@@ -17,12 +17,7 @@ StageSelectTest::StageSelectTest() {
   SeedTable(sym::StageSelectScreen_vtable, {0, 0, 0, 0, 0, 0, 0, 0, 0, hook});
 
   // The pads: controller 0's buttons through the services chain.
-  const uint32_t hub = Alloc(sizeof(ServiceHub));
-  const uint32_t console = Alloc(sizeof(ConsoleServices));
-  const uint32_t mapping = Alloc(sizeof(InputMapping));
-  Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-  Poke<uint32_t>(hub + offsetof(ServiceHub, console), console);
-  Poke<uint32_t>(console + offsetof(ConsoleServices, input_mapping), mapping);
+  const uint32_t mapping = SeedInputMapping(sizeof(InputMapping));
 
   auto logged = [this](const char* what) {
     return [this, what](PPCContext& ctx, uint8_t*) {

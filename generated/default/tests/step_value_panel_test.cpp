@@ -102,12 +102,7 @@ class StepValuePanelTest : public MainImageTest {
     Poke<uint32_t>(overlay_ + offsetof(StageOverlay, definition_root), kOverlayDefinition);
     Poke<uint32_t>(root_ + offsetof(FrontEndRoot, stage_overlay), overlay_);
 
-    const uint32_t hub = Alloc(sizeof(ServiceHub));
-    const uint32_t services = Alloc(sizeof(ConsoleServices));
-    mapping_ = Alloc(sizeof(InputMapping));
-    Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-    Poke<uint32_t>(hub + offsetof(ServiceHub, console), services);
-    Poke<uint32_t>(services + offsetof(ConsoleServices, input_mapping), mapping_);
+    mapping_ = SeedInputMapping(sizeof(InputMapping));
 
     const uint32_t save_data = Alloc(16);
     game_state_ = Alloc(sizeof(ScreenSettings));
@@ -136,15 +131,7 @@ class StepValuePanelTest : public MainImageTest {
   }
 
   void RegisterWidgetDoubles() {
-    RegisterRoutine(ThisImage(), sym::Widget_Widget, [this](PPCContext& ctx, uint8_t*) {
-      const uint32_t widget = uint32_t(ctx.r3);
-      GuestContext c = Guest();
-      ConstructTaskGroup(c, gp<TaskGroup>(widget));
-      MakeEmpty(gp<GuestString>(widget + offsetof(Widget, name)));
-      Poke<uint32_t>(widget + offsetof(Widget, first), uint32_t(ctx.r4));
-      Poke<uint8_t>(widget + offsetof(Widget, shown), ctx.r5 == 0 ? 1 : 0);
-      Poke<uint32_t>(widget + offsetof(Widget, state_routine), kInitialState);
-    });
+    DoubleWidgetConstructor(kInitialState);
     RegisterRoutine(ThisImage(), sym::Widget_Build, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t widget = uint32_t(ctx.r3);
       node_ = Alloc(sizeof(DisplayNode));
@@ -156,11 +143,8 @@ class StepValuePanelTest : public MainImageTest {
     RegisterRoutine(ThisImage(), sym::Widget_Destructor, [this](PPCContext& ctx, uint8_t*) {
       base_destroyed_with_ = Peek<uint32_t>(uint32_t(ctx.r3));
     });
-    animator_table_ = Table({FreeingDestructor()});
-    RegisterRoutine(ThisImage(), sym::WidgetGroup_WidgetGroup, [this](PPCContext& ctx, uint8_t*) {
-      EXPECT_EQ(uint32_t(ctx.r4), panel_);
-      Poke<uint32_t>(uint32_t(ctx.r3), animator_table_);
-    });
+    // The widget base's hide task, deleted by its list once finished.
+    SeedTable(sym::WidgetGroup_vtable, {FreeingDestructor()});
     RegisterRoutine(ThisImage(), sym::FourPartObject_FourPartObject, [this](PPCContext& ctx, uint8_t*) {
       Poke<uint8_t>(uint32_t(ctx.r3) + offsetof(Task, hidden), 1);
     });
@@ -330,7 +314,6 @@ class StepValuePanelTest : public MainImageTest {
   uint32_t base_item_ = 0;
   uint32_t entry_count_ = 1;
   uint32_t label_table_ = 0;
-  uint32_t animator_table_ = 0;
   uint32_t built_from_ = 0;
   uint32_t item_parent_ = 0;
   uint32_t base_destroyed_with_ = 0;
@@ -563,6 +546,7 @@ TEST_F(StepValuePanelTest, HidingSlidesOutOnceAndShowingDuringTheSlideEndsIt) {
   Show(0);
   const uint32_t animator = Animator();
   ASSERT_NE(animator, 0u);
+  EXPECT_EQ(Peek<uint32_t>(animator + offsetof(WidgetGroup, owner)), panel_);
   EXPECT_THAT(SecondList(), ElementsAre(animator));
   EXPECT_EQ(Shown(), 0);
   EXPECT_EQ(Timer(), 0);

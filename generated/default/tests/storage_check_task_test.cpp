@@ -23,11 +23,8 @@ class StorageCheckTaskTest : public MainImageTest {
   StorageCheckTaskTest() {
     SeedTaskModel();
     SeedTable(sym::StorageCheckTask_vtable, {FreeingDestructor()});
-    const uint32_t hub = Alloc(sizeof(ServiceHub));
-    const uint32_t services = Alloc(sizeof(ConsoleServices));
+    const uint32_t services = SeedConsoleServices();
     request_ = Alloc(sizeof(StorageDevice));
-    Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-    Poke<uint32_t>(hub + offsetof(ServiceHub, console), services);
     Poke<uint32_t>(services + offsetof(ConsoleServices, storage_device), request_);
     FakeImport("XContentGetDeviceData", [this](PPCContext& ctx, uint8_t*) {
       queried_.push_back(uint32_t(ctx.r3));

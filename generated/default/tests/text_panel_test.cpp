@@ -37,11 +37,6 @@ class TextPanelTest : public ContainerTest {
                                       NewRoutine(), NewRoutine(), NewRoutine([this](PPCContext& ctx, uint8_t*) {
                                         size_ = PairOf(ctx.r4);
                                       })});
-    RegisterRoutine(ThisImage(), sym::WidgetGroup_WidgetGroup, [this](PPCContext& ctx, uint8_t*) {
-      GuestContext c = Guest();
-      ConstructTaskGroup(c, gp<TaskGroup>(uint32_t(ctx.r3)));
-      EXPECT_EQ(uint32_t(ctx.r4), panel_);
-    });
   }
 
   uint32_t NewPanel(const std::string& text) {
@@ -88,6 +83,7 @@ TEST_F(TextPanelTest, SwitchingKeepsOneBlockerWhileInactive) {
   SetActive(0);
   const uint32_t blocker = Blocker();
   EXPECT_EQ(Active(), 0);
+  EXPECT_EQ(Peek<uint32_t>(blocker + offsetof(WidgetGroup, owner)), panel_);
   EXPECT_THAT(ListChildren(panel_ + 44), ElementsAre(blocker)) << "one blocker, in the second child list";
 
   Poke<uint32_t>(panel_ + offsetof(Widget, state_routine), kOtherState);

@@ -35,12 +35,7 @@ TextViewTest::TextViewTest() {
     Poke<uint32_t>(root_ + kFirstTextTableSlot + kTextTableSlotSize * i + offsetof(TextTableSlot, file), kFirstTree + i);
   }
 
-  const uint32_t hub = Alloc(sizeof(ServiceHub));
-  const uint32_t services = Alloc(sizeof(ConsoleServices));
-  mapping_ = Alloc(sizeof(InputMapping));
-  Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-  Poke<uint32_t>(hub + offsetof(ServiceHub, console), services);
-  Poke<uint32_t>(services + offsetof(ConsoleServices, input_mapping), mapping_);
+  mapping_ = SeedInputMapping(sizeof(InputMapping));
   sound_ = Alloc(sizeof(SoundSystem));
   Poke<uint32_t>(Addr(sym::SoundSystemPointer), sound_);
 

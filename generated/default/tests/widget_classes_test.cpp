@@ -7,12 +7,7 @@
 namespace orvane::main_image {
 
 WidgetClassesTest::WidgetClassesTest() {
-  const uint32_t hub = Alloc(sizeof(ServiceHub));
-  const uint32_t services = Alloc(sizeof(ConsoleServices));
-  mapping_ = Alloc(sizeof(InputMapping));
-  Poke<uint32_t>(Addr(sym::ServiceHubPointer), hub);
-  Poke<uint32_t>(hub + offsetof(ServiceHub, console), services);
-  Poke<uint32_t>(services + offsetof(ConsoleServices, input_mapping), mapping_);
+  mapping_ = SeedInputMapping(sizeof(InputMapping));
   Poke<int32_t>(mapping_ + offsetof(InputMapping, active_pad), kActivePad);
 
   panel_ = Alloc(sizeof(StageOverlay));

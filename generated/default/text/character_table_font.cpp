@@ -5,6 +5,7 @@
 #include "generated/default/text/character_table_font.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/guest_string.h"
 #include "generated/default/text/wide_text.h"
@@ -40,12 +41,6 @@ void SubpartObjectDestructor(GuestContext& c, gp<SubpartObject> font) {
   xrt::containers::DestroyTree(c, kImageHeap, CharactersOf(font), kFontCharactersShape);
   xrt::containers::DestroyTree(c, kImageHeap, ValuesOf(font), kFontValuesShape);
   font->base.vtable = c.Address(sym::FontBase_vtable);
-}
-
-gp<SubpartObject> DeleteSubpartObject(GuestContext& c, gp<SubpartObject> font, uint32_t flags) {
-  SubpartObjectDestructor(c, font);
-  if (flags & kDeleteObject) GuestDelete(c, font.address());
-  return font;
 }
 
 void SetScale(GuestContext&, gp<SubpartObject> font, float value) { font->scale = value; }
@@ -84,7 +79,7 @@ gp<Vec2> FontSize(GuestContext& c, Hidden<Vec2> result, gp<FontBase> font) {
 
 XRT_GUEST_ROUTINE(sym::SubpartObject_SubpartObject, SubpartObjectConstructor);
 XRT_GUEST_ROUTINE(sym::SubpartObject_Destructor, SubpartObjectDestructor);
-XRT_GUEST_ROUTINE(sym::SubpartObject_DeletingDestructor, DeleteSubpartObject);
+XRT_GUEST_ROUTINE(sym::SubpartObject_DeletingDestructor, DeleteWithBody<SubpartObjectDestructor>);
 XRT_GUEST_ROUTINE(sym::SubpartObject_SetScale, SetScale);
 XRT_GUEST_ROUTINE(sym::SubpartObject_GetSize, GetSize);
 XRT_GUEST_ROUTINE(sym::SubpartObject_CheckText, CheckText);

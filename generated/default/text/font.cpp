@@ -1,4 +1,5 @@
 #include "generated/default/data/packed_tree.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/text/font.h"
 
 #include "generated/default/crt_calls.h"
@@ -132,12 +133,6 @@ void FontDestructor(GuestContext& c, gp<Font> font) {
   FontBaseDestructor(c, font.at<FontBase>());
 }
 
-gp<Font> DeleteFont(GuestContext& c, gp<Font> font, uint32_t flags) {
-  FontDestructor(c, font);
-  if (flags & kDeleteObject) GuestDelete(c, font.address());
-  return font;
-}
-
 uint32_t GetGlyph(GuestContext& c, gp<Font> font, uint32_t code, gp<GlyphInfo> out) {
   const gp<GlyphCache> cache = font.at<GlyphCache>(offsetof(Font, cache));
   if (const gp<GlyphInfo> cached = FindGlyph(cache, code)) {
@@ -213,7 +208,7 @@ XRT_GUEST_ROUTINE(sym::FontBase_FontBase, FontBaseConstructor);
 XRT_GUEST_ROUTINE(sym::FontBase_Destructor, FontBaseDestructor);
 XRT_GUEST_ROUTINE(sym::Font_Font, FontConstructor);
 XRT_GUEST_ROUTINE(sym::Font_Destructor, FontDestructor);
-XRT_GUEST_ROUTINE(sym::Font_DeletingDestructor, DeleteFont);
+XRT_GUEST_ROUTINE(sym::Font_DeletingDestructor, DeleteWithBody<FontDestructor>);
 XRT_GUEST_ROUTINE(sym::Font_GetGlyph, GetGlyph);
 XRT_GUEST_ROUTINE(sym::Font_HasGlyph, HasGlyph);
 XRT_GUEST_ROUTINE(sym::Font_GetGlyphSize, GetGlyphSize);

@@ -10,6 +10,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/data/packed_tree.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
@@ -141,17 +142,11 @@ void TextTableDestructor(GuestContext& c, gp<FrontEndRoot> table) {
   table->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<FrontEndRoot> DeleteTextTable(GuestContext& c, gp<FrontEndRoot> table, uint32_t flags) {
-  TextTableDestructor(c, table);
-  if (flags & kDeleteObject) GuestDelete(c, table.address());
-  return table;
-}
-
 XRT_GUEST_ROUTINE(sym::TextTable_TextTable, TextTableConstructor);
 XRT_GUEST_ROUTINE(sym::TextTable_WaitPanelState, TextTableWaitPanelState);
 XRT_GUEST_ROUTINE(sym::TextTable_LoadState, TextTableLoadState);
 XRT_GUEST_ROUTINE(sym::TextTable_BuildState, TextTableBuildState);
 XRT_GUEST_ROUTINE(sym::TextTable_Destructor, TextTableDestructor);
-XRT_GUEST_ROUTINE(sym::TextTable_DeletingDestructor, DeleteTextTable);
+XRT_GUEST_ROUTINE(sym::TextTable_DeletingDestructor, DeleteWithBody<TextTableDestructor>);
 
 }  // namespace orvane::main_image

@@ -7,6 +7,7 @@
 #include "generated/default/timers/frame_clock.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/timers/performance_tick.h"
 
 namespace orvane::main_image {
@@ -39,12 +40,6 @@ void FrameClockDestructor(GuestContext& c, gp<FrameClock> clock) {
   c.Call(sym::SystemObject_Destructor, clock);
 }
 
-gp<FrameClock> DeleteFrameClock(GuestContext& c, gp<FrameClock> clock, uint32_t flags) {
-  FrameClockDestructor(c, clock);
-  if (flags & kDeleteObject) GuestDelete(c, clock.address());
-  return clock;
-}
-
 void UpdateFrameClock(GuestContext&, gp<FrameClock> clock) {
   const gp<be<uint16_t>> table = clock->table;
   const int32_t cursor = clock->cursor;
@@ -71,7 +66,7 @@ void CreateFrameClock(GuestContext& c) {
   // allocated: its proxy leaves list A before any frame steps it, and the
   // generator keeps its fixed seed.
   if (clock && !clock->table.get()) {
-    DeleteFrameClock(c, clock, kDeleteObject);
+    DeleteWithBody<FrameClockDestructor>(c, clock, kDeleteObject);
     clock = gp<FrameClock>();
   }
   *c.Data<be_gp<FrameClock>>(sym::FrameClockPointer) = clock;
@@ -83,6 +78,6 @@ XRT_GUEST_ROUTINE(sym::CreateFrameClock, CreateFrameClock);
 XRT_GUEST_ROUTINE(sym::FrameClock_FrameClock, FrameClockConstructor);
 XRT_GUEST_ROUTINE(sym::FrameClock_Update, UpdateFrameClock);
 XRT_GUEST_ROUTINE(sym::FrameClock_Destructor, FrameClockDestructor);
-XRT_GUEST_ROUTINE(sym::FrameClock_DeletingDestructor, DeleteFrameClock);
+XRT_GUEST_ROUTINE(sym::FrameClock_DeletingDestructor, DeleteWithBody<FrameClockDestructor>);
 
 }  // namespace orvane::main_image

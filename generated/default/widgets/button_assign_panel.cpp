@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/menu_rows.h"
@@ -379,12 +380,6 @@ void ButtonAssignPanelDestructor(GuestContext& c, gp<ButtonAssignPanel> panel) {
   ContainerWidgetDestructor(c, ContainerOf(panel));
 }
 
-gp<ButtonAssignPanel> DeleteButtonAssignPanel(GuestContext& c, gp<ButtonAssignPanel> panel, uint32_t flags) {
-  ButtonAssignPanelDestructor(c, panel);
-  if (flags & kDeleteObject) GuestDelete(c, panel.address());
-  return panel;
-}
-
 XRT_GUEST_ROUTINE(sym::ButtonAssignPanel_ButtonAssignPanel, ButtonAssignPanelConstructor);
 XRT_GUEST_ROUTINE(sym::ButtonAssignPanel_AssignmentSlot, AssignmentSlot);
 XRT_GUEST_ROUTINE(sym::ButtonAssignPanel_LoadRowValues, LoadRowValues);
@@ -395,6 +390,6 @@ XRT_GUEST_ROUTINE(sym::ButtonAssignPanel_ValueChanged, ButtonAssignValueChanged)
 XRT_GUEST_ROUTINE(sym::ButtonAssignPanel_HandleInput, ButtonAssignHandleInput);
 XRT_GUEST_ROUTINE(sym::ButtonAssignPanel_Build, BuildButtonAssignPanel);
 XRT_GUEST_ROUTINE(sym::ButtonAssignPanel_Destructor, ButtonAssignPanelDestructor);
-XRT_GUEST_ROUTINE(sym::ButtonAssignPanel_DeletingDestructor, DeleteButtonAssignPanel);
+XRT_GUEST_ROUTINE(sym::ButtonAssignPanel_DeletingDestructor, DeleteWithBody<ButtonAssignPanelDestructor>);
 
 }  // namespace orvane::main_image

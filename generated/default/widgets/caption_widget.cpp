@@ -6,6 +6,7 @@
 // step uses it.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/widgets/layer_slots.h"
@@ -41,12 +42,6 @@ void CaptionWidgetDestructor(GuestContext& c, gp<CaptionWidget> widget) {
   widget->widget.group.task.vtable = c.Address(sym::CaptionWidget_vtable);
   ReleaseString(c, CaptionTextOf(widget));
   WidgetDestructor(c, widget.at<Widget>());
-}
-
-gp<CaptionWidget> DeleteCaptionWidget(GuestContext& c, gp<CaptionWidget> widget, uint32_t flags) {
-  CaptionWidgetDestructor(c, widget);
-  if (flags & kDeleteObject) GuestDelete(c, widget.address());
-  return widget;
 }
 
 // The label sits by the caption's extent, the position node by the width,
@@ -99,7 +94,7 @@ void SetCaption(GuestContext& c, gp<CaptionWidget> widget, gp<GuestString> text)
 
 XRT_GUEST_ROUTINE(sym::CaptionWidget_CaptionWidget, CaptionWidgetConstructor);
 XRT_GUEST_ROUTINE(sym::CaptionWidget_Destructor, CaptionWidgetDestructor);
-XRT_GUEST_ROUTINE(sym::CaptionWidget_DeletingDestructor, DeleteCaptionWidget);
+XRT_GUEST_ROUTINE(sym::CaptionWidget_DeletingDestructor, DeleteWithBody<CaptionWidgetDestructor>);
 XRT_GUEST_ROUTINE(sym::CaptionWidget_Refresh, RefreshCaptionWidget);
 XRT_GUEST_ROUTINE(sym::CaptionWidget_Build, BuildCaptionWidget);
 XRT_GUEST_ROUTINE(sym::CaptionWidget_SetCaption, SetCaption);

@@ -3,6 +3,7 @@
 
 #include "generated/default/widgets/container_widget.h"
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/graphics/image_constants.h"
@@ -114,12 +115,6 @@ void ContainerWidgetDestructor(GuestContext& c, gp<ContainerWidget> container) {
   c.Call(sym::Widget_Destructor, container);
 }
 
-gp<ContainerWidget> DeleteContainerWidget(GuestContext& c, gp<ContainerWidget> container, uint32_t flags) {
-  ContainerWidgetDestructor(c, container);
-  if (flags & kDeleteObject) GuestDelete(c, container.address());
-  return container;
-}
-
 uint32_t SetItemFlags(GuestContext&, gp<ContainerWidget> container, int32_t id, uint32_t flags) {
   const uint32_t count = ItemCount(container);
   for (uint32_t i = 0; i < count; ++i) {
@@ -172,7 +167,7 @@ int32_t ItemIdAt(GuestContext& c, gp<ContainerWidget> container, int32_t index) 
 
 XRT_GUEST_ROUTINE(sym::ContainerWidget_ContainerWidget, ContainerWidgetConstructor);
 XRT_GUEST_ROUTINE(sym::ContainerWidget_Destructor, ContainerWidgetDestructor);
-XRT_GUEST_ROUTINE(sym::ContainerWidget_DeletingDestructor, DeleteContainerWidget);
+XRT_GUEST_ROUTINE(sym::ContainerWidget_DeletingDestructor, DeleteWithBody<ContainerWidgetDestructor>);
 XRT_GUEST_ROUTINE(sym::ContainerWidget_SetItemFlags, SetItemFlags);
 XRT_GUEST_ROUTINE(sym::ContainerWidget_ReplaceItem, ReplaceItem);
 XRT_GUEST_ROUTINE(sym::ContainerWidget_ReportCurrentAndClose, ReportCurrentAndClose);

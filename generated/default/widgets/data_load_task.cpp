@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/text_lookup.h"
 #include "generated/default/text/wide_text.h"
@@ -53,12 +54,6 @@ void DataLoadTaskDestructor(GuestContext& c, gp<DataLoadTask> task) {
   }
   DestroyGroupLists(c, task.at<TaskGroup>());
   task->group.task.vtable = c.Address(sym::Task_vtable);
-}
-
-gp<DataLoadTask> DeleteDataLoadTask(GuestContext& c, gp<DataLoadTask> task, uint32_t flags) {
-  DataLoadTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
 }
 
 void BeginDataLoad(GuestContext& c, gp<DataLoadTask> task) { SetLoadState(c, task, sym::DataLoadTask_Start); }
@@ -127,12 +122,6 @@ void DeferredCallTaskDestructor(GuestContext& c, gp<DeferredCallTask> task) {
   task->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<DeferredCallTask> DeleteDeferredCallTask(GuestContext& c, gp<DeferredCallTask> task, uint32_t flags) {
-  DeferredCallTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 // Then rests until its owner deletes it.
 void RunDeferredCall(GuestContext& c, gp<DeferredCallTask> task) {
   const gp<Task> target(task->target);
@@ -143,14 +132,14 @@ void RunDeferredCall(GuestContext& c, gp<DeferredCallTask> task) {
 
 XRT_GUEST_ROUTINE(sym::DataLoadTask_DataLoadTask, DataLoadTaskConstructor);
 XRT_GUEST_ROUTINE(sym::DataLoadTask_Destructor, DataLoadTaskDestructor);
-XRT_GUEST_ROUTINE(sym::DataLoadTask_DeletingDestructor, DeleteDataLoadTask);
+XRT_GUEST_ROUTINE(sym::DataLoadTask_DeletingDestructor, DeleteWithBody<DataLoadTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::DataLoadTask_Begin, BeginDataLoad);
 XRT_GUEST_ROUTINE(sym::DataLoadTask_Start, StartDataLoad);
 XRT_GUEST_ROUTINE(sym::DataLoadTask_Check, CheckDataLoad);
 XRT_GUEST_ROUTINE(sym::DataLoadTask_Apply, ApplyDataLoad);
 XRT_GUEST_ROUTINE(sym::DataLoadTask_Finish, FinishDataLoad);
 XRT_GUEST_ROUTINE(sym::DeferredCallTask_Destructor, DeferredCallTaskDestructor);
-XRT_GUEST_ROUTINE(sym::DeferredCallTask_DeletingDestructor, DeleteDeferredCallTask);
+XRT_GUEST_ROUTINE(sym::DeferredCallTask_DeletingDestructor, DeleteWithBody<DeferredCallTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::DeferredCallTask_Run, RunDeferredCall);
 
 }  // namespace orvane::main_image

@@ -2,6 +2,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/transform_lists.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/string_vector.h"
@@ -163,19 +164,6 @@ void TwoChoiceMenuRequestDestructor(GuestContext& c, gp<TwoChoiceMenuRequest> re
   request->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<ListMenuRequest> DeleteListMenuRequest(GuestContext& c, gp<ListMenuRequest> request, uint32_t flags) {
-  ListMenuRequestDestructor(c, request);
-  if (flags & kDeleteObject) GuestDelete(c, request.address());
-  return request;
-}
-
-gp<TwoChoiceMenuRequest> DeleteTwoChoiceMenuRequest(GuestContext& c, gp<TwoChoiceMenuRequest> request,
-                                                    uint32_t flags) {
-  TwoChoiceMenuRequestDestructor(c, request);
-  if (flags & kDeleteObject) GuestDelete(c, request.address());
-  return request;
-}
-
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::DialogHost_NewListMenuRequest, NewListMenuRequest);
@@ -183,10 +171,10 @@ XRT_GUEST_ROUTINE(sym::DialogHost_NewTwoChoiceMenuRequest, NewTwoChoiceMenuReque
 XRT_GUEST_ROUTINE(sym::ListMenuRequest_ListMenuRequest, ListMenuRequestConstructor);
 XRT_GUEST_ROUTINE(sym::ListMenuRequest_Step, ListMenuRequestStep);
 XRT_GUEST_ROUTINE(sym::ListMenuRequest_Destructor, ListMenuRequestDestructor);
-XRT_GUEST_ROUTINE(sym::ListMenuRequest_DeletingDestructor, DeleteListMenuRequest);
+XRT_GUEST_ROUTINE(sym::ListMenuRequest_DeletingDestructor, DeleteWithBody<ListMenuRequestDestructor>);
 XRT_GUEST_ROUTINE(sym::TwoChoiceMenuRequest_TwoChoiceMenuRequest, TwoChoiceMenuRequestConstructor);
 XRT_GUEST_ROUTINE(sym::TwoChoiceMenuRequest_Step, TwoChoiceMenuRequestStep);
 XRT_GUEST_ROUTINE(sym::TwoChoiceMenuRequest_Destructor, TwoChoiceMenuRequestDestructor);
-XRT_GUEST_ROUTINE(sym::TwoChoiceMenuRequest_DeletingDestructor, DeleteTwoChoiceMenuRequest);
+XRT_GUEST_ROUTINE(sym::TwoChoiceMenuRequest_DeletingDestructor, DeleteWithBody<TwoChoiceMenuRequestDestructor>);
 
 }  // namespace orvane::main_image

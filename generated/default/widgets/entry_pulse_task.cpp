@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/widgets/entry_pulse_task.h"
 #include "generated/default/widgets/layer_slots.h"
@@ -36,12 +37,10 @@ gp<EntryPulseTask> EntryPulseTaskConstructor(GuestContext& c, gp<EntryPulseTask>
   return task;
 }
 
-gp<EntryPulseTask> DeleteEntryPulseTask(GuestContext& c, gp<EntryPulseTask> task, uint32_t flags) {
+void EntryPulseTaskDestructor(GuestContext& c, gp<EntryPulseTask> task) {
   task->group.task.vtable = c.Address(sym::EntryPulseTask_vtable);
   DestroyGroupLists(c, task.at<TaskGroup>());
   task->group.task.vtable = c.Address(sym::Task_vtable);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
 }
 
 void StartEntryPulse(GuestContext& c, gp<EntryPulseTask> task) {
@@ -109,7 +108,7 @@ void MoveMenuCursor(GuestContext& c, gp<MenuScreen> screen, int32_t new_index, i
 
 XRT_GUEST_ROUTINE(sym::MenuScreen_MoveCursor, MoveMenuCursor);
 XRT_GUEST_ROUTINE(sym::EntryPulseTask_EntryPulseTask, EntryPulseTaskConstructor);
-XRT_GUEST_ROUTINE(sym::EntryPulseTask_DeletingDestructor, DeleteEntryPulseTask);
+XRT_GUEST_ROUTINE(sym::EntryPulseTask_DeletingDestructor, DeleteWithBody<EntryPulseTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::EntryPulseTask_Start, StartEntryPulse);
 XRT_GUEST_ROUTINE(sym::EntryPulseTask_Step, StepEntryPulse);
 XRT_GUEST_ROUTINE(sym::EntryPulseTask_Finish, FinishWidget);

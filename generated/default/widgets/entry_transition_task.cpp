@@ -5,6 +5,7 @@
 // stands.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/widgets/entry_transition_task.h"
 #include "generated/default/widgets/menu_screens.h"
@@ -67,12 +68,6 @@ void EntryTransitionTaskDestructor(GuestContext& c, gp<EntryTransitionTask> task
   ReleaseString(c, LeavingOf(task));
   DestroyGroupLists(c, task.at<TaskGroup>());
   task->group.task.vtable = c.Address(sym::Task_vtable);
-}
-
-gp<EntryTransitionTask> DeleteEntryTransitionTask(GuestContext& c, gp<EntryTransitionTask> task, uint32_t flags) {
-  EntryTransitionTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
 }
 
 // Forward: ends once the block has played (a block under two frames at
@@ -160,7 +155,7 @@ XRT_GUEST_ROUTINE(sym::ListScreen_Build, BuildListScreen);
 XRT_GUEST_ROUTINE(sym::ListScreen_MoveCursor, MoveListScreenCursor);
 XRT_GUEST_ROUTINE(sym::EntryTransitionTask_EntryTransitionTask, EntryTransitionTaskConstructor);
 XRT_GUEST_ROUTINE(sym::EntryTransitionTask_Destructor, EntryTransitionTaskDestructor);
-XRT_GUEST_ROUTINE(sym::EntryTransitionTask_DeletingDestructor, DeleteEntryTransitionTask);
+XRT_GUEST_ROUTINE(sym::EntryTransitionTask_DeletingDestructor, DeleteWithBody<EntryTransitionTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::EntryTransitionTask_Update, UpdateEntryTransition);
 
 }  // namespace orvane::main_image

@@ -3,6 +3,7 @@
 
 #include "generated/default/widgets/item_widget.h"
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/widgets/borrowed_font_label.h"
 
@@ -17,12 +18,6 @@ void SetItemPosition(GuestContext&, gp<ItemWidget> item, ByValue<Vec2> position)
 
 void ItemWidgetDestructor(GuestContext& c, gp<ItemWidget> item) {
   DestroyBorrowedLabel(c, item, sym::ItemWidget_vtable);
-}
-
-gp<ItemWidget> DeleteItemWidget(GuestContext& c, gp<ItemWidget> item, uint32_t flags) {
-  ItemWidgetDestructor(c, item);
-  if (flags & kDeleteObject) GuestDelete(c, item.address());
-  return item;
 }
 
 }  // namespace
@@ -57,6 +52,6 @@ XRT_GUEST_ROUTINE(sym::ItemWidget_UpdateSize, UpdateItemSize);
 XRT_GUEST_ROUTINE(sym::ItemWidget_Draw, DrawItem);
 XRT_GUEST_ROUTINE(sym::ItemWidget_SetPosition, SetItemPosition);
 XRT_GUEST_ROUTINE(sym::ItemWidget_Destructor, ItemWidgetDestructor);
-XRT_GUEST_ROUTINE(sym::ItemWidget_DeletingDestructor, DeleteItemWidget);
+XRT_GUEST_ROUTINE(sym::ItemWidget_DeletingDestructor, DeleteWithBody<ItemWidgetDestructor>);
 
 }  // namespace orvane::main_image

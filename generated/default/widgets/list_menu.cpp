@@ -2,6 +2,7 @@
 // index is written to the owner's result word.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/menus.h"
@@ -74,12 +75,6 @@ void ListMenuDestructor(GuestContext& c, gp<ListMenu> menu) {
   c.Call(sym::TaskGroupC_Destructor, menu);
 }
 
-gp<ListMenu> DeleteListMenu(GuestContext& c, gp<ListMenu> menu, uint32_t flags) {
-  ListMenuDestructor(c, menu);
-  if (flags & kDeleteObject) GuestDelete(c, menu.address());
-  return menu;
-}
-
 }  // namespace
 
 gp<ListMenu> ListMenuConstructor(GuestContext& c, gp<ListMenu> menu, gp<GuestString> title,
@@ -102,6 +97,6 @@ XRT_GUEST_ROUTINE(sym::ListMenu_Build, Build);
 XRT_GUEST_ROUTINE(sym::ListMenu_UpdatePointer, UpdatePointer);
 XRT_GUEST_ROUTINE(sym::ListMenu_OnItemActivated, OnItemActivated);
 XRT_GUEST_ROUTINE(sym::ListMenu_Destructor, ListMenuDestructor);
-XRT_GUEST_ROUTINE(sym::ListMenu_DeletingDestructor, DeleteListMenu);
+XRT_GUEST_ROUTINE(sym::ListMenu_DeletingDestructor, DeleteWithBody<ListMenuDestructor>);
 
 }  // namespace orvane::main_image

@@ -7,6 +7,7 @@
 // which is the way back.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/widgets/container_widget.h"
@@ -50,12 +51,6 @@ void ListScreenDestructor(GuestContext& c, gp<ListScreen> screen) {
   c.Call(sym::TaskList_DeleteAll, SequenceOf(screen.at<TaskGroup>()));
   DestroyGroupLists(c, screen.at<TaskGroup>());
   screen->group.task.vtable = c.Address(sym::Task_vtable);
-}
-
-gp<ListScreen> DeleteListScreen(GuestContext& c, gp<ListScreen> screen, uint32_t flags) {
-  ListScreenDestructor(c, screen);
-  if (flags & kDeleteObject) GuestDelete(c, screen.address());
-  return screen;
 }
 
 void SetListScreenResult(GuestContext&, gp<ListScreen> screen, int32_t value) {
@@ -129,7 +124,7 @@ void ReportListScreenChoice(GuestContext& c, gp<ListScreen> screen) {
 
 XRT_GUEST_ROUTINE(sym::ListScreen_ListScreen, ListScreenConstructor);
 XRT_GUEST_ROUTINE(sym::ListScreen_Destructor, ListScreenDestructor);
-XRT_GUEST_ROUTINE(sym::ListScreen_DeletingDestructor, DeleteListScreen);
+XRT_GUEST_ROUTINE(sym::ListScreen_DeletingDestructor, DeleteWithBody<ListScreenDestructor>);
 XRT_GUEST_ROUTINE(sym::ListScreen_SetResult, SetListScreenResult);
 XRT_GUEST_ROUTINE(sym::ListScreen_EntryKeyAt, ListScreenEntryKey);
 XRT_GUEST_ROUTINE(sym::ListScreen_PlayCursorSound, PlayListCursorSound);

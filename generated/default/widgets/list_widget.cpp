@@ -2,6 +2,7 @@
 // row texts and value font, and the display state of the rows of one id.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/widgets/widget.h"
@@ -60,12 +61,6 @@ void ListWidgetDestructor(GuestContext& c, gp<ListWidget> list) {
   WidgetDestructor(c, list.at<Widget>());
 }
 
-gp<ListWidget> DeleteListWidget(GuestContext& c, gp<ListWidget> list, uint32_t flags) {
-  ListWidgetDestructor(c, list);
-  if (flags & kDeleteObject) GuestDelete(c, list.address());
-  return list;
-}
-
 // Every row of the id takes the state, not only the first; a state above
 // the last one is ignored, a negative one stored as it is.
 void SetListRowState(GuestContext&, gp<ListWidget> list, int32_t id, int32_t state) {
@@ -79,7 +74,7 @@ void SetListRowState(GuestContext&, gp<ListWidget> list, int32_t id, int32_t sta
 
 XRT_GUEST_ROUTINE(sym::ListWidget_ListWidget, ListWidgetConstructor);
 XRT_GUEST_ROUTINE(sym::ListWidget_Destructor, ListWidgetDestructor);
-XRT_GUEST_ROUTINE(sym::ListWidget_DeletingDestructor, DeleteListWidget);
+XRT_GUEST_ROUTINE(sym::ListWidget_DeletingDestructor, DeleteWithBody<ListWidgetDestructor>);
 XRT_GUEST_ROUTINE(sym::ListWidget_SetRowState, SetListRowState);
 
 }  // namespace orvane::main_image

@@ -6,6 +6,7 @@
 // value has bit 0 set refuses the confirm button.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/menu_screen.h"
 #include "generated/default/widgets/container_widget.h"
@@ -96,12 +97,6 @@ void MenuScreenDestructor(GuestContext& c, gp<MenuScreen> screen) {
   c.Call(sym::TaskList_DeleteAll, SequenceOf(screen.at<TaskGroup>()));
   DestroyGroupLists(c, screen.at<TaskGroup>());
   screen->group.task.vtable = c.Address(sym::Task_vtable);
-}
-
-gp<MenuScreen> DeleteMenuScreen(GuestContext& c, gp<MenuScreen> screen, uint32_t flags) {
-  MenuScreenDestructor(c, screen);
-  if (flags & kDeleteObject) GuestDelete(c, screen.address());
-  return screen;
 }
 
 // Only the first entry of the key changes.
@@ -207,7 +202,7 @@ void CloseMenuScreen(GuestContext& c, gp<MenuScreen> screen) {
 
 XRT_GUEST_ROUTINE(sym::MenuScreen_MenuScreen, MenuScreenConstructor);
 XRT_GUEST_ROUTINE(sym::MenuScreen_Destructor, MenuScreenDestructor);
-XRT_GUEST_ROUTINE(sym::MenuScreen_DeletingDestructor, DeleteMenuScreen);
+XRT_GUEST_ROUTINE(sym::MenuScreen_DeletingDestructor, DeleteWithBody<MenuScreenDestructor>);
 XRT_GUEST_ROUTINE(sym::MenuScreen_SetEntryValue, SetMenuEntryValue);
 XRT_GUEST_ROUTINE(sym::SetMenuEntries, SetMenuEntries);
 XRT_GUEST_ROUTINE(sym::MenuScreen_ButtonPressed, MenuButtonPressed);

@@ -3,6 +3,7 @@
 // on a new press of the confirm button.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/input/player_input_set.h"
 #include "generated/default/graphics/transform_stack.h"
@@ -95,13 +96,11 @@ void Draw(GuestContext& c, gp<MessagePopup> popup, uint32_t argument) {
   if (box && !box->layer.group.task.hidden) c.CallVirtual(box, kTaskSlotDraw, argument);
 }
 
-gp<MessagePopup> DeleteMessagePopup(GuestContext& c, gp<MessagePopup> popup, uint32_t flags) {
+void MessagePopupDestructor(GuestContext& c, gp<MessagePopup> popup) {
   popup->group.task.vtable = c.Address(sym::MessagePopup_vtable);
   ReleaseString(c, TextOfPopup(popup));
   DestroyGroupLists(c, popup.at<TaskGroup>());
   popup->group.task.vtable = c.Address(sym::Task_vtable);
-  if (flags & kDeleteObject) GuestDelete(c, popup.address());
-  return popup;
 }
 
 // The state routine of a popup that stays until its owner removes it.
@@ -114,7 +113,7 @@ XRT_GUEST_ROUTINE(sym::MessagePopup_MessagePopup, MessagePopupConstructor);
 XRT_GUEST_ROUTINE(sym::MessagePopup_Open, Open);
 XRT_GUEST_ROUTINE(sym::MessagePopup_WaitForDismiss, WaitForDismiss);
 XRT_GUEST_ROUTINE(sym::MessagePopup_Draw, Draw);
-XRT_GUEST_ROUTINE(sym::MessagePopup_DeletingDestructor, DeleteMessagePopup);
+XRT_GUEST_ROUTINE(sym::MessagePopup_DeletingDestructor, DeleteWithBody<MessagePopupDestructor>);
 XRT_GUEST_ROUTINE(sym::EmptyGuestFunction, EmptyGuestFunction);
 
 }  // namespace orvane::main_image

@@ -4,6 +4,7 @@
 #include "generated/default/widgets/offset_scale_widget.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/widgets/layer_slots.h"
 
@@ -23,12 +24,6 @@ gp<OffsetScaleWidget> OffsetScaleWidgetConstructor(GuestContext& c, gp<OffsetSca
 void OffsetScaleWidgetDestructor(GuestContext& c, gp<OffsetScaleWidget> widget) {
   widget->widget.group.task.vtable = c.Address(sym::OffsetScaleWidget_vtable);
   WidgetDestructor(c, widget.at<Widget>());
-}
-
-gp<OffsetScaleWidget> DeleteOffsetScaleWidget(GuestContext& c, gp<OffsetScaleWidget> widget, uint32_t flags) {
-  OffsetScaleWidgetDestructor(c, widget);
-  if (flags & kDeleteObject) GuestDelete(c, widget.address());
-  return widget;
 }
 
 // Until the base size is set the request is dropped, size and all.
@@ -52,7 +47,7 @@ void SetOffsetScaleWidgetModelScale(GuestContext&, gp<OffsetScaleWidget> widget,
 
 XRT_GUEST_ROUTINE(sym::OffsetScaleWidget_OffsetScaleWidget, OffsetScaleWidgetConstructor);
 XRT_GUEST_ROUTINE(sym::OffsetScaleWidget_Destructor, OffsetScaleWidgetDestructor);
-XRT_GUEST_ROUTINE(sym::OffsetScaleWidget_DeletingDestructor, DeleteOffsetScaleWidget);
+XRT_GUEST_ROUTINE(sym::OffsetScaleWidget_DeletingDestructor, DeleteWithBody<OffsetScaleWidgetDestructor>);
 XRT_GUEST_ROUTINE(sym::OffsetScaleWidget_SetSize, SetOffsetScaleWidgetSize);
 XRT_GUEST_ROUTINE(sym::OffsetScaleWidget_SetModelScale, SetOffsetScaleWidgetModelScale);
 

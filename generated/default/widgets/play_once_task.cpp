@@ -4,6 +4,7 @@
 #include "generated/default/widgets/play_once_task.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/widgets/model_blocks.h"
 
 namespace orvane::main_image {
@@ -30,12 +31,6 @@ void PlayOnceTaskDestructor(GuestContext& c, gp<PlayOnceTask> task) {
   task->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<PlayOnceTask> DeletePlayOnceTask(GuestContext& c, gp<PlayOnceTask> task, uint32_t flags) {
-  PlayOnceTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 void StartPlayOnce(GuestContext& c, gp<PlayOnceTask> task) {
   task->state_routine = c.Address(sym::PlayOnceTask_Wait);
 }
@@ -60,7 +55,7 @@ void WaitPlayOnce(GuestContext& c, gp<PlayOnceTask> task) {
 
 XRT_GUEST_ROUTINE(sym::PlayOnceTask_PlayOnceTask, PlayOnceTaskConstructor);
 XRT_GUEST_ROUTINE(sym::PlayOnceTask_Destructor, PlayOnceTaskDestructor);
-XRT_GUEST_ROUTINE(sym::PlayOnceTask_DeletingDestructor, DeletePlayOnceTask);
+XRT_GUEST_ROUTINE(sym::PlayOnceTask_DeletingDestructor, DeleteWithBody<PlayOnceTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::PlayOnceTask_Start, StartPlayOnce);
 XRT_GUEST_ROUTINE(sym::PlayOnceTask_Wait, WaitPlayOnce);
 XRT_GUEST_ROUTINE(sym::PlayOnceTask_Finish, FinishWidget);

@@ -3,6 +3,7 @@
 #include "generated/default/widgets/pulse_widget.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/widgets/layer_slots.h"
 
@@ -56,12 +57,6 @@ void PulseWidgetDestructor(GuestContext& c, gp<PulseWidget> pulse) {
   WidgetDestructor(c, pulse.at<Widget>());
 }
 
-gp<PulseWidget> DeletePulseWidget(GuestContext& c, gp<PulseWidget> pulse, uint32_t flags) {
-  PulseWidgetDestructor(c, pulse);
-  if (flags & kDeleteObject) GuestDelete(c, pulse.address());
-  return pulse;
-}
-
 void BuildPulseWidget(GuestContext& c, gp<PulseWidget> pulse) {
   BuildWidget(c, pulse.at<Widget>());
   pulse->progress = ImageFloat(c, sym::WidgetNeutral);
@@ -102,7 +97,7 @@ void StepPulseWidget(GuestContext& c, gp<PulseWidget> pulse) {
 
 XRT_GUEST_ROUTINE(sym::PulseWidget_PulseWidget, PulseWidgetConstructor);
 XRT_GUEST_ROUTINE(sym::PulseWidget_Destructor, PulseWidgetDestructor);
-XRT_GUEST_ROUTINE(sym::PulseWidget_DeletingDestructor, DeletePulseWidget);
+XRT_GUEST_ROUTINE(sym::PulseWidget_DeletingDestructor, DeleteWithBody<PulseWidgetDestructor>);
 XRT_GUEST_ROUTINE(sym::PulseWidget_Build, BuildPulseWidget);
 XRT_GUEST_ROUTINE(sym::PulseWidget_Step, StepPulseWidget);
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/wide_text.h"
 #include "xrt/guestlib/containers/library_errors.h"
@@ -207,12 +208,6 @@ void RankingRowDestructor(GuestContext& c, gp<RankingRow> row) {
   row->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<RankingRow> DeleteRankingRow(GuestContext& c, gp<RankingRow> row, uint32_t flags) {
-  RankingRowDestructor(c, row);
-  if (flags & kDeleteObject) GuestDelete(c, row.address());
-  return row;
-}
-
 XRT_GUEST_ROUTINE(sym::RowLayout_RowLayout, RowLayoutCopy);
 XRT_GUEST_ROUTINE(sym::RowLayout_Assign, AssignRowLayout);
 XRT_GUEST_ROUTINE(sym::RowLayout_Destructor, RowLayoutDestructor);
@@ -227,6 +222,6 @@ XRT_GUEST_ROUTINE(sym::RankingRow_SetPosition, SetRowPosition);
 XRT_GUEST_ROUTINE(sym::RankingRow_ApplyCellColours, ApplyRowCellColours);
 XRT_GUEST_ROUTINE(sym::RankingRow_ApplyLayout, ApplyRowLayout);
 XRT_GUEST_ROUTINE(sym::RankingRow_Destructor, RankingRowDestructor);
-XRT_GUEST_ROUTINE(sym::RankingRow_DeletingDestructor, DeleteRankingRow);
+XRT_GUEST_ROUTINE(sym::RankingRow_DeletingDestructor, DeleteWithBody<RankingRowDestructor>);
 
 }  // namespace orvane::main_image

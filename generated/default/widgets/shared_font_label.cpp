@@ -5,6 +5,7 @@
 #include "generated/default/widgets/shared_font_label.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/widgets/borrowed_font_label.h"
 
@@ -25,12 +26,6 @@ void DrawSharedFontLabel(GuestContext& c, gp<SharedFontLabel> label) { DrawBorro
 
 void SharedFontLabelDestructor(GuestContext& c, gp<SharedFontLabel> label) {
   DestroyBorrowedLabel(c, label, sym::SharedFontLabel_vtable);
-}
-
-gp<SharedFontLabel> DeleteSharedFontLabel(GuestContext& c, gp<SharedFontLabel> label, uint32_t flags) {
-  SharedFontLabelDestructor(c, label);
-  if (flags & kDeleteObject) GuestDelete(c, label.address());
-  return label;
 }
 
 }  // namespace
@@ -59,6 +54,6 @@ XRT_GUEST_ROUTINE(sym::SharedFontLabel_SetTextUtf8, SetSharedFontLabelUtf8);
 XRT_GUEST_ROUTINE(sym::SharedFontLabel_UpdateSize, UpdateSharedFontLabelSize);
 XRT_GUEST_ROUTINE(sym::SharedFontLabel_Draw, DrawSharedFontLabel);
 XRT_GUEST_ROUTINE(sym::SharedFontLabel_Destructor, SharedFontLabelDestructor);
-XRT_GUEST_ROUTINE(sym::SharedFontLabel_DeletingDestructor, DeleteSharedFontLabel);
+XRT_GUEST_ROUTINE(sym::SharedFontLabel_DeletingDestructor, DeleteWithBody<SharedFontLabelDestructor>);
 
 }  // namespace orvane::main_image

@@ -8,6 +8,7 @@
 #include "generated/default/widgets/slide_task.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/guest_string.h"
 #include "generated/default/widgets/layer_slots.h"
@@ -56,12 +57,6 @@ void SlideTaskDestructor(GuestContext& c, gp<SlideTask> task) {
   task->group.task.vtable = c.Address(sym::SlideTask_vtable);
   DestroyGroupLists(c, task.at<TaskGroup>());
   task->group.task.vtable = c.Address(sym::Task_vtable);
-}
-
-gp<SlideTask> DeleteSlideTask(GuestContext& c, gp<SlideTask> task, uint32_t flags) {
-  SlideTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
 }
 
 // A part that has arrived keeps what it has.
@@ -123,7 +118,7 @@ void UpdateSlideTask(GuestContext& c, gp<SlideTask> task) {
 
 XRT_GUEST_ROUTINE(sym::SlideTask_SlideTask, SlideTaskConstructor);
 XRT_GUEST_ROUTINE(sym::SlideTask_Destructor, SlideTaskDestructor);
-XRT_GUEST_ROUTINE(sym::SlideTask_DeletingDestructor, DeleteSlideTask);
+XRT_GUEST_ROUTINE(sym::SlideTask_DeletingDestructor, DeleteWithBody<SlideTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::SlideTask_StepPart, StepSlidePart);
 XRT_GUEST_ROUTINE(sym::SlideTask_Update, UpdateSlideTask);
 

@@ -1,6 +1,7 @@
 #include "generated/default/widgets/text_label.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/font.h"
 #include "generated/default/text/wide_text.h"
@@ -52,12 +53,6 @@ void TextLabelDestructor(GuestContext& c, gp<TextLabel> label) {
   label->layer.group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<TextLabel> DeleteTextLabel(GuestContext& c, gp<TextLabel> label, uint32_t flags) {
-  TextLabelDestructor(c, label);
-  if (flags & kDeleteObject) GuestDelete(c, label.address());
-  return label;
-}
-
 }  // namespace
 
 gp<TextLabel> TextLabelConstructor(GuestContext& c, gp<TextLabel> label, gp<void> font, ByValue<Vec2> spacing) {
@@ -102,6 +97,6 @@ XRT_GUEST_ROUTINE(sym::TextLabel_SetPositionTwin1, SetPosition);
 XRT_GUEST_ROUTINE(sym::TextLabel_SetPositionTwin2, SetPosition);
 XRT_GUEST_ROUTINE(sym::TextLabel_Draw, DrawLabel);
 XRT_GUEST_ROUTINE(sym::TextLabel_Destructor, TextLabelDestructor);
-XRT_GUEST_ROUTINE(sym::TextLabel_DeletingDestructor, DeleteTextLabel);
+XRT_GUEST_ROUTINE(sym::TextLabel_DeletingDestructor, DeleteWithBody<TextLabelDestructor>);
 
 }  // namespace orvane::main_image

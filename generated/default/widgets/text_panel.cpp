@@ -3,12 +3,14 @@
 
 #include "generated/default/widgets/text_panel.h"
 
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/font.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/text_label.h"
+#include "generated/default/widgets/widget_labels.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -49,12 +51,6 @@ void TextPanelDestructor(GuestContext& c, gp<TextPanel> panel) {
   c.Call(sym::Widget_Destructor, panel);
 }
 
-gp<TextPanel> DeleteTextPanel(GuestContext& c, gp<TextPanel> panel, uint32_t flags) {
-  TextPanelDestructor(c, panel);
-  if (flags & kDeleteObject) GuestDelete(c, panel.address());
-  return panel;
-}
-
 }  // namespace
 
 gp<TextPanel> TextPanelConstructor(GuestContext& c, gp<TextPanel> panel, gp<GuestString> text) {
@@ -75,29 +71,7 @@ gp<TextPanel> TextPanelConstructor(GuestContext& c, gp<TextPanel> panel, gp<Gues
 }
 
 void SetTextPanelActive(GuestContext& c, gp<TextPanel> panel, int32_t on) {
-  Widget& widget = *panel.at<Widget>();
-  if (on) {
-    if (const gp<Task> blocker(widget.hide_animator); blocker) {
-      blocker->state = kTaskFinished;
-      widget.hide_animator = 0;
-    }
-    if (!widget.shown) {
-      widget.shown = 1;
-      if (widget.state_routine == c.Address(sym::Widget_WaitForActivationState)) {
-        widget.state_routine = c.Address(sym::Widget_RunningState);
-      }
-    }
-    return;
-  }
-  if (!widget.shown) return;
-  widget.shown = 0;
-  if (widget.hide_animator) return;
-  // Without room for the blocker the panel is inactive without one.
-  const gp<Task> blocker = GuestNew<Task>(c, kWidgetGroupSize);
-  if (!blocker) return;
-  c.Call(sym::WidgetGroup_WidgetGroup, blocker, panel);
-  LinkAtTail(ParallelOf(panel.at<TaskGroup>()), blocker);
-  widget.hide_animator = blocker.address();
+  c.Call(on ? sym::Widget_Show : sym::Widget_Hide, panel);
 }
 
 void BuildTextPanel(GuestContext& c, gp<TextPanel> panel) {
@@ -107,19 +81,15 @@ void BuildTextPanel(GuestContext& c, gp<TextPanel> panel) {
   if (MakePanelLabel(c, panel)) {
     gp<FontBase>(panel->font)->colour = kPanelColour;
 
-    StackFrame frame(c.ctx, c.base, kFrameStringSize + sizeof(Vec2));
-    const gp<GuestString> copy = frame.Alloc<GuestString>();
-    const gp<Vec2> extent = frame.Alloc<Vec2>();
-    const float d = ImageFloat(c, sym::ZeroFloat);
-    CopyString(c, copy, PanelTextOf(panel));
-    c.Call(sym::MeasureText, Hidden<Vec2>{extent}, gp<void>(panel->font), copy, ByValue<Vec2>{MakeVec2(d, d)});
-
+    const Vec2 extent = MeasureWidgetText(c, gp<void>(panel->font), PanelTextOf(panel));
     const float factor = ImageFloat(c, sym::TextPanel_SizeFactor);
-    const Vec2 size = MakeVec2(extent->x * factor, extent->y * factor);
+    const Vec2 size = MakeVec2(extent.x * factor, extent.y * factor);
     c.CallVirtual(panel, kWidgetSlotSetSize, ByValue<Vec2>{size});
     const gp<TextLabel> label(panel->label);
     c.CallVirtual(label, kLayerSlotSetPosition, ByValue<Vec2>{size});
 
+    StackFrame frame(c.ctx, c.base, kFrameStringSize);
+    const gp<GuestString> copy = frame.Alloc<GuestString>();
     CopyString(c, copy, PanelTextOf(panel));
     c.Call(sym::TextLabel_SetTextUtf8, label, copy);
     label->layer.group.task.hidden = 0;
@@ -134,6 +104,6 @@ XRT_GUEST_ROUTINE(sym::TextPanel_TextPanel, TextPanelConstructor);
 XRT_GUEST_ROUTINE(sym::TextPanel_SetActive, SetTextPanelActive);
 XRT_GUEST_ROUTINE(sym::TextPanel_Build, BuildTextPanel);
 XRT_GUEST_ROUTINE(sym::TextPanel_Destructor, TextPanelDestructor);
-XRT_GUEST_ROUTINE(sym::TextPanel_DeletingDestructor, DeleteTextPanel);
+XRT_GUEST_ROUTINE(sym::TextPanel_DeletingDestructor, DeleteWithBody<TextPanelDestructor>);
 
 }  // namespace orvane::main_image

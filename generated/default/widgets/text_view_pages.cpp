@@ -12,6 +12,7 @@
 #include <array>
 
 #include "generated/default/frontend/front_end_root.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/menu_rows.h"
 #include "generated/default/graphics/image_constants.h"
@@ -426,18 +427,6 @@ void TextListWidgetDestructor(GuestContext& c, gp<TextListWidget> widget) {
   DestroyTextView(c, widget.at<TextView>());
 }
 
-gp<TextSetWidget> DeleteTextSetWidget(GuestContext& c, gp<TextSetWidget> widget, uint32_t flags) {
-  TextSetWidgetDestructor(c, widget);
-  if (flags & kDeleteObject) GuestDelete(c, widget.address());
-  return widget;
-}
-
-gp<TextListWidget> DeleteTextListWidget(GuestContext& c, gp<TextListWidget> widget, uint32_t flags) {
-  TextListWidgetDestructor(c, widget);
-  if (flags & kDeleteObject) GuestDelete(c, widget.address());
-  return widget;
-}
-
 // [lines]
 
 // The page is built on the stack, copied line by line and released again.
@@ -478,8 +467,8 @@ XRT_GUEST_ROUTINE(sym::TextSetWidget_TextSetWidget, TextSetWidgetConstructor);
 XRT_GUEST_ROUTINE(sym::TextListWidget_TextListWidget, TextListWidgetConstructor);
 XRT_GUEST_ROUTINE(sym::TextSetWidget_Destructor, TextSetWidgetDestructor);
 XRT_GUEST_ROUTINE(sym::TextListWidget_Destructor, TextListWidgetDestructor);
-XRT_GUEST_ROUTINE(sym::TextSetWidget_DeletingDestructor, DeleteTextSetWidget);
-XRT_GUEST_ROUTINE(sym::TextListWidget_DeletingDestructor, DeleteTextListWidget);
+XRT_GUEST_ROUTINE(sym::TextSetWidget_DeletingDestructor, DeleteWithBody<TextSetWidgetDestructor>);
+XRT_GUEST_ROUTINE(sym::TextListWidget_DeletingDestructor, DeleteWithBody<TextListWidgetDestructor>);
 XRT_GUEST_ROUTINE(sym::TextSetWidget_LoadTexts, TextSetLoadTexts);
 XRT_GUEST_ROUTINE(sym::TextListWidget_LoadTexts, TextListLoadTexts);
 XRT_GUEST_ROUTINE(sym::TextSetWidget_BuildItems, TextSetBuildItems);

@@ -10,6 +10,7 @@
 #include "generated/default/widgets/text_widget.h"
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/text/wide_text.h"
@@ -70,12 +71,6 @@ void TextWidgetDestructor(GuestContext& c, gp<TextWidget> widget) {
   SwitchIndicator(c, widget->indicator_mode, 0);
   ReleaseString(c, WidgetTextOf(widget));
   WidgetDestructor(c, widget.at<Widget>());
-}
-
-gp<TextWidget> DeleteTextWidget(GuestContext& c, gp<TextWidget> widget, uint32_t flags) {
-  TextWidgetDestructor(c, widget);
-  if (flags & kDeleteObject) GuestDelete(c, widget.address());
-  return widget;
 }
 
 // Controllers 0 to 3; anything else reads the active one.
@@ -143,12 +138,6 @@ void TextPromptTaskDestructor(GuestContext& c, gp<TextPromptTask> prompt) {
   prompt->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<TextPromptTask> DeleteTextPromptTask(GuestContext& c, gp<TextPromptTask> prompt, uint32_t flags) {
-  TextPromptTaskDestructor(c, prompt);
-  if (flags & kDeleteObject) GuestDelete(c, prompt.address());
-  return prompt;
-}
-
 // The question takes both buttons and answers into the prompt's own word.
 void StartTextPrompt(GuestContext& c, gp<TextPromptTask> prompt) {
   const gp<TextWidget> question = GuestNew<TextWidget>(c, sizeof(TextWidget));
@@ -175,13 +164,13 @@ void FinishTextPrompt(GuestContext& c, gp<TextPromptTask> prompt) {
 
 XRT_GUEST_ROUTINE(sym::TextWidget_TextWidget, TextWidgetConstructor);
 XRT_GUEST_ROUTINE(sym::TextWidget_Destructor, TextWidgetDestructor);
-XRT_GUEST_ROUTINE(sym::TextWidget_DeletingDestructor, DeleteTextWidget);
+XRT_GUEST_ROUTINE(sym::TextWidget_DeletingDestructor, DeleteWithBody<TextWidgetDestructor>);
 XRT_GUEST_ROUTINE(sym::TextWidget_SetPadIndex, SetTextWidgetPadIndex);
 XRT_GUEST_ROUTINE(sym::TextWidget_Idle, TextWidgetIdle);
 XRT_GUEST_ROUTINE(sym::TextWidget_CloseAfter, CloseTextWidgetAfter);
 XRT_GUEST_ROUTINE(sym::TextPromptTask_TextPromptTask, TextPromptTaskConstructor);
 XRT_GUEST_ROUTINE(sym::TextPromptTask_Destructor, TextPromptTaskDestructor);
-XRT_GUEST_ROUTINE(sym::TextPromptTask_DeletingDestructor, DeleteTextPromptTask);
+XRT_GUEST_ROUTINE(sym::TextPromptTask_DeletingDestructor, DeleteWithBody<TextPromptTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::TextPromptTask_Start, StartTextPrompt);
 XRT_GUEST_ROUTINE(sym::TextPromptTask_Done, FinishTextPrompt);
 

@@ -2,6 +2,7 @@
 // answers 1, the second 0 (also at once on the second hot key).
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/text/wide_text.h"
 #include "generated/default/widgets/layer_slots.h"
@@ -101,12 +102,6 @@ void TwoChoiceMenuDestructor(GuestContext& c, gp<TwoChoiceMenu> menu) {
   c.Call(sym::TaskGroupC_Destructor, menu);
 }
 
-gp<TwoChoiceMenu> DeleteTwoChoiceMenu(GuestContext& c, gp<TwoChoiceMenu> menu, uint32_t flags) {
-  TwoChoiceMenuDestructor(c, menu);
-  if (flags & kDeleteObject) GuestDelete(c, menu.address());
-  return menu;
-}
-
 }  // namespace
 
 gp<TwoChoiceMenu> TwoChoiceMenuConstructor(GuestContext& c, gp<TwoChoiceMenu> menu, gp<GuestString> message,
@@ -131,6 +126,6 @@ XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_Build, TwoChoiceMenuBuild);
 XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_UpdatePointer, TwoChoiceMenuUpdatePointer);
 XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_OnItemActivated, TwoChoiceMenuOnItemActivated);
 XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_Destructor, TwoChoiceMenuDestructor);
-XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_DeletingDestructor, DeleteTwoChoiceMenu);
+XRT_GUEST_ROUTINE(sym::TwoChoiceMenu_DeletingDestructor, DeleteWithBody<TwoChoiceMenuDestructor>);
 
 }  // namespace orvane::main_image

@@ -7,6 +7,7 @@
 // machine until it has run.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_root.h"
 #include "generated/default/frontend/menu_screen.h"
 #include "generated/default/graphics/image_constants.h"
@@ -48,12 +49,6 @@ void WidgetDestructor(GuestContext& c, gp<Widget> widget) {
   ReleaseString(c, widget.at<GuestString>(offsetof(Widget, name)));
   DestroyGroupLists(c, widget.at<TaskGroup>());
   widget->group.task.vtable = c.Address(sym::Task_vtable);
-}
-
-gp<Widget> DeleteWidget(GuestContext& c, gp<Widget> widget, uint32_t flags) {
-  WidgetDestructor(c, widget);
-  if (flags & kDeleteObject) GuestDelete(c, widget.address());
-  return widget;
 }
 
 void SetWidgetResult(GuestContext&, gp<Widget> widget, int32_t value) {
@@ -124,7 +119,7 @@ void RunStateSlot(GuestContext& c, gp<Task> object) {
 
 XRT_GUEST_ROUTINE(sym::Widget_Widget, WidgetConstructor);
 XRT_GUEST_ROUTINE(sym::Widget_Destructor, WidgetDestructor);
-XRT_GUEST_ROUTINE(sym::Widget_DeletingDestructor, DeleteWidget);
+XRT_GUEST_ROUTINE(sym::Widget_DeletingDestructor, DeleteWithBody<WidgetDestructor>);
 XRT_GUEST_ROUTINE(sym::Widget_SetResult, SetWidgetResult);
 XRT_GUEST_ROUTINE(sym::Widget_Cancel, CancelWidget);
 XRT_GUEST_ROUTINE(sym::Widget_Confirm, ConfirmWidget);

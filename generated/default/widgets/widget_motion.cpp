@@ -9,6 +9,7 @@
 // writes to what it lacks.
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/graphics/image_constants.h"
 #include "generated/default/widgets/layer_slots.h"
 #include "generated/default/widgets/widget.h"
@@ -124,12 +125,6 @@ void WidgetGroupDestructor(GuestContext& c, gp<WidgetGroup> hide) {
   hide->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<WidgetGroup> DeleteWidgetGroup(GuestContext& c, gp<WidgetGroup> hide, uint32_t flags) {
-  WidgetGroupDestructor(c, hide);
-  if (flags & kDeleteObject) GuestDelete(c, hide.address());
-  return hide;
-}
-
 void StartWidgetGroup(GuestContext& c, gp<WidgetGroup> hide) {
   if (const gp<Widget> owner(hide->owner); owner) {
     owner->animator_frames = 0;
@@ -165,7 +160,7 @@ XRT_GUEST_ROUTINE(sym::Widget_SetModelVisible, SetWidgetModelVisible);
 XRT_GUEST_ROUTINE(sym::Widget_SlideOutStep, WidgetSlideOutStep);
 XRT_GUEST_ROUTINE(sym::WidgetGroup_WidgetGroup, WidgetGroupConstructor);
 XRT_GUEST_ROUTINE(sym::WidgetGroup_Destructor, WidgetGroupDestructor);
-XRT_GUEST_ROUTINE(sym::WidgetGroup_DeletingDestructor, DeleteWidgetGroup);
+XRT_GUEST_ROUTINE(sym::WidgetGroup_DeletingDestructor, DeleteWithBody<WidgetGroupDestructor>);
 XRT_GUEST_ROUTINE(sym::WidgetGroup_Start, StartWidgetGroup);
 XRT_GUEST_ROUTINE(sym::WidgetGroup_Move, MoveWidgetGroup);
 XRT_GUEST_ROUTINE(sym::WidgetGroup_End, EndWidgetGroup);

@@ -215,21 +215,45 @@ TEST(OrvaneIniTest, MergeRewritesKeyLinesAndKeepsTheRest) {
        "[Display]\nVSYNC= false\nresolution = 1280x720\n\n[Graphics]\nupscaler = bilinear\n"},
       {"comment goes with the old value", "[display]\nvsync = true ; on for TV\n",
        "[display]\nvsync = false\nresolution = 1280x720\n\n[Graphics]\nupscaler = bilinear\n"},
-      {"comments, storage and duplicates unchanged",
+      {"comments and storage unchanged, every assignment of a key renewed",
        "[Display]\n# vsync = true\nvsync = true\nvsync = true\n[Storage]\nuser_data_path = saves\n",
-       "[Display]\n# vsync = true\nvsync = false\nvsync = true\nresolution = 1280x720\n"
+       "[Display]\n# vsync = true\nvsync = false\nvsync = false\nresolution = 1280x720\n"
        "[Storage]\nuser_data_path = saves\n\n[Graphics]\nupscaler = bilinear\n"},
       {"missing key before the separating empty line",
        "[Display]\nvsync = true\n\n[Graphics]\nupscaler = fsr\n",
        "[Display]\nvsync = false\nresolution = 1280x720\n\n[Graphics]\nupscaler = bilinear\n"},
-      {"header with blanks or comment is no header",
+      {"header with blanks or comment is a header, as the start reads it",
        "[ Display ]\nvsync = true\n[Display] ; screen\n",
-       "[ Display ]\nvsync = true\n[Display] ; screen\n\n[Display]\nresolution = 1280x720\n"
-       "vsync = false\n\n[Graphics]\nupscaler = bilinear\n"},
+       "[ Display ]\nvsync = false\nresolution = 1280x720\n[Display] ; screen\n\n[Graphics]\n"
+       "upscaler = bilinear\n"},
       {"CR LF and a byte-order mark", "\xEF\xBB\xBF# top\r\n[Display]\r\nvsync = true\r\n",
        "# top\n[Display]\nvsync = false\nresolution = 1280x720\n\n[Graphics]\nupscaler = bilinear\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(MergeOrvaneIni(c.before, updates, ""), c.after) << c.name;
+}
+
+TEST(OrvaneIniTest, MergedValuesAreTheOnesReadBack) {
+  const std::vector<IniUpdate> updates = {{"Display", "vsync", "false"}, {"Display", "width", "1280"}};
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      // The next start reads the last assignment of a key.
+      {"the section twice, the key in both", "[Display]\nvsync = true\n[Audio]\n[display]\nVsync = true\n",
+       "[Display]\nvsync = false\nwidth = 1280\n[Audio]\n[display]\nVsync = false\n"},
+      {"a header with blanks inside and a comment after it", "[Display]\n[ display ] # again\nwidth=640\n",
+       "[Display]\nvsync = false\nwidth = 1280\n[ display ] # again\nwidth= 1280\n"},
+      {"an assignment in a comment", "[Display]\nvsync ; = true\n",
+       "[Display]\nvsync ; = true\nvsync = false\nwidth = 1280\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string merged = MergeOrvaneIni(c.before, updates, "");
+    EXPECT_EQ(merged, c.after) << c.name;
+    EXPECT_EQ(ParseOrvaneIni(merged).at("display.vsync"), "false") << c.name;
+    EXPECT_EQ(ParseOrvaneIni(merged).at("display.width"), "1280") << c.name;
+  }
 }
 
 TEST(OrvaneIniTest, MergeRenewsTheOverlayBlockBeforeTheFirstHeader) {

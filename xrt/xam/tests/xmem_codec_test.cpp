@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,11 +90,18 @@ TEST(XMemCodecTest, CompressedDataDecompressesThroughLibmspack) {
     ASSERT_EQ(XMemLzxCompress(c.parameters, c.data, packed, &packed_size), kXMemSuccess);
     packed.resize(packed_size);
 
-    std::vector<uint8_t> unpacked(c.data.size());
-    size_t unpacked_size = 0;
-    ASSERT_EQ(XMemLzxDecompress(c.parameters, packed, unpacked, &unpacked_size), kXMemSuccess);
-    EXPECT_EQ(unpacked_size, c.data.size());
-    EXPECT_TRUE(unpacked == c.data);
+    // Also without the last four bytes, which read back as zeros: the game
+    // keeps its compressed saves so.
+    std::vector<uint8_t> cut = packed;
+    ASSERT_GE(cut.size(), 4u);
+    std::fill(cut.end() - 4, cut.end(), uint8_t{0});
+    for (const std::vector<uint8_t>* data : {&packed, &cut}) {
+      std::vector<uint8_t> unpacked(c.data.size());
+      size_t unpacked_size = 0;
+      ASSERT_EQ(XMemLzxDecompress(c.parameters, *data, unpacked, &unpacked_size), kXMemSuccess);
+      EXPECT_EQ(unpacked_size, c.data.size());
+      EXPECT_TRUE(unpacked == c.data);
+    }
   }
 }
 

@@ -1,0 +1,91 @@
+#pragma once
+// A guest space of the main image for the readers of the game's files in
+// guest memory, with the image's C runtime on a guest heap and the data
+// fault's printf and abort doubled (a fault is counted; the reader goes on,
+// as it does after the program's own handler). Each input is placed in one
+// fixed stretch of guest memory with guards on both sides: under
+// AddressSanitizer every read of a guard is reported, so a reader that
+// reads outside the file fails there.
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "generated/default/image.h"
+#include "xrt/guestlib/crt/allocator.h"
+#include "xrt/testkit/bench_guest_space.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_FUZZ_GUARDS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVANE_FUZZ_GUARDS 1
+#endif
+#if defined(ORVANE_FUZZ_GUARDS)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace orvane::fuzz {
+
+class GuestFile {
+ public:
+  static constexpr uint32_t kLargestFile = 1u << 20;
+  static constexpr uint32_t kGuardBytes = 0x1000;
+
+  GuestFile() {
+    using namespace main_image;
+    heap_ = xrt::crt::HeapAllocator::Create(space_.memory(), 0x1000000);
+    if (!heap_) throw std::runtime_error("no guest heap");
+    active_.emplace(*heap_);
+    space_.code().RegisterFunction(ThisImage().Address(sym::printf), [](PPCContext&, uint8_t*) {});
+    space_.code().RegisterFunction(ThisImage().Address(sym::abort), [](PPCContext&, uint8_t*) { ++faults_; });
+    region_ = space_.Alloc(kLargestFile + 2 * kGuardBytes);
+  }
+  ~GuestFile() { Unguard(); }
+  GuestFile(const GuestFile&) = delete;
+  GuestFile& operator=(const GuestFile&) = delete;
+
+  // The input in guest memory between its guards; 0 when it is too large.
+  uint32_t Place(const uint8_t* data, size_t size) {
+    Unguard();
+    if (size > kLargestFile) return 0;
+    const uint32_t file = region_ + kGuardBytes;
+    std::memcpy(space_.base() + file, data, size);
+    Guard(region_, kGuardBytes);
+    Guard(file + uint32_t(size), kLargestFile + kGuardBytes - uint32_t(size));
+    faults_ = 0;
+    return file;
+  }
+
+  main_image::GuestContext Context() { return space_.Context(); }
+  uint8_t* base() { return space_.base(); }
+  // Zeroed guest memory that stays for the process.
+  uint32_t Alloc(uint32_t size) { return space_.Alloc(size); }
+  // Data faults the reader reported for this input.
+  int faults() const { return faults_; }
+
+ private:
+  void Guard(uint32_t address, uint32_t size) {
+#if defined(ORVANE_FUZZ_GUARDS)
+    ASAN_POISON_MEMORY_REGION(space_.base() + address, size);
+#else
+    static_cast<void>(address);
+    static_cast<void>(size);
+#endif
+  }
+  void Unguard() {
+#if defined(ORVANE_FUZZ_GUARDS)
+    if (region_ != 0) ASAN_UNPOISON_MEMORY_REGION(space_.base() + region_, kLargestFile + 2 * kGuardBytes);
+#endif
+  }
+
+  static inline int faults_ = 0;
+  xrt::testkit::BenchGuestSpace space_{main_image::ThisImage(), main_image::ImageInfo()};
+  std::unique_ptr<xrt::crt::HeapAllocator> heap_;
+  std::optional<xrt::crt::ScopedActiveAllocator> active_;
+  uint32_t region_ = 0;
+};
+
+}  // namespace orvane::fuzz

@@ -1,0 +1,73 @@
+// The renderer's persistent pipeline list as it is read before the first
+// draw. Promise: a file with a bad header is moved aside intact; a version
+// 3 file is rewritten as a version 4 file of whole entries, each its old
+// record widened by the eight key bytes version 4 added; a version 4 file is
+// left as it was.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "fuzz/fuzz_target.h"
+#include "fuzz/temporary_file.h"
+#include "src/pavik_engine/gpu/render/pipeline/pipeline_list.h"
+#include "xrt/base/byte_order.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using xrt::bytes::Le32;
+
+constexpr uint32_t kMagic = 0x4C504E52;  // "RNPL"
+constexpr size_t kHeaderSize = 16;
+constexpr uint32_t kKeyWidening = 8;
+
+Bytes ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The record lengths of whole entries after the header; false when an
+// entry is torn.
+bool EntryLengths(const Bytes& file, std::vector<uint32_t>* lengths) {
+  size_t at = kHeaderSize;
+  while (file.size() - at >= 4) {
+    const uint32_t length = Le32(file.data() + at);
+    if (file.size() - at - 4 < length) return false;
+    lengths->push_back(length);
+    at += 4 + size_t{length};
+  }
+  return at == file.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  namespace fs = std::filesystem;
+  static orvane::fuzz::TemporaryFile file("pipeline_list.bin");
+  const fs::path path = file.Write(data, size);
+  const fs::path aside = fs::path(path) += ".bad";
+  std::error_code error;
+  fs::remove(aside, error);
+  pavik::gpu::PipelineList(path).Load();
+
+  const Bytes input(data, data + size);
+  if (fs::exists(aside)) {
+    FUZZ_CHECK(!fs::exists(path));
+    FUZZ_CHECK(ReadFile(aside) == input);
+    return 0;
+  }
+  const Bytes after = ReadFile(path);
+  if (size < kHeaderSize || Le32(data) != kMagic || Le32(data + 4) != 3) {
+    FUZZ_CHECK(after == input);
+    return 0;
+  }
+  FUZZ_CHECK(after.size() >= kHeaderSize && Le32(after.data()) == kMagic && Le32(after.data() + 4) == 4);
+  std::vector<uint32_t> old_lengths, new_lengths;
+  EntryLengths(input, &old_lengths);
+  FUZZ_CHECK(EntryLengths(after, &new_lengths));
+  FUZZ_CHECK(new_lengths.size() <= old_lengths.size());
+  for (size_t i = 0; i < new_lengths.size(); ++i) FUZZ_CHECK(new_lengths[i] == old_lengths[i] + kKeyWidening);
+  return 0;
+}
