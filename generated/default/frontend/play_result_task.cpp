@@ -10,6 +10,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/text_lookup.h"
@@ -102,12 +103,6 @@ void PlayResultTaskDestructor(GuestContext& c, gp<PlayResultTask> task) {
   }
   DestroyGroupLists(c, task.at<TaskGroup>());
   task->group.task.vtable = c.Address(sym::Task_vtable);
-}
-
-gp<PlayResultTask> DeletePlayResultTask(GuestContext& c, gp<PlayResultTask> task, uint32_t flags) {
-  PlayResultTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
 }
 
 // ---- Messages -------------------------------------------------------------
@@ -249,12 +244,6 @@ void OnlineWatchTaskDestructor(GuestContext& c, gp<OnlineWatchTask> watch) {
   watch->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<OnlineWatchTask> DeleteOnlineWatchTask(GuestContext& c, gp<OnlineWatchTask> watch, uint32_t flags) {
-  OnlineWatchTaskDestructor(c, watch);
-  if (flags & kDeleteObject) GuestDelete(c, watch.address());
-  return watch;
-}
-
 // While the leaderboard steps talk to the service, a service that can no
 // longer be used ends whatever runs (the workers cancel their calls as
 // they go) and sends the task to the message that fits.
@@ -276,7 +265,7 @@ void CheckOnlineWatch(GuestContext& c, gp<OnlineWatchTask> watch) {
 
 XRT_GUEST_ROUTINE(sym::PlayResultTask_PlayResultTask, PlayResultTaskConstructor);
 XRT_GUEST_ROUTINE(sym::PlayResultTask_Destructor, PlayResultTaskDestructor);
-XRT_GUEST_ROUTINE(sym::PlayResultTask_DeletingDestructor, DeletePlayResultTask);
+XRT_GUEST_ROUTINE(sym::PlayResultTask_DeletingDestructor, DeleteWithBody<PlayResultTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::PlayResultTask_AskSave, AskSave);
 XRT_GUEST_ROUTINE(sym::PlayResultTask_AskSaveRetry, AskSaveRetry);
 XRT_GUEST_ROUTINE(sym::PlayResultTask_CheckUpload, CheckUpload);
@@ -293,7 +282,7 @@ XRT_GUEST_ROUTINE(sym::PlayResultTask_EndAfterMessage, EndAfterMessage);
 XRT_GUEST_ROUTINE(sym::PlayResultTask_Finish, FinishPlayResult);
 XRT_GUEST_ROUTINE(sym::OnlineWatchTask_OnlineWatchTask, OnlineWatchTaskConstructor);
 XRT_GUEST_ROUTINE(sym::OnlineWatchTask_Destructor, OnlineWatchTaskDestructor);
-XRT_GUEST_ROUTINE(sym::OnlineWatchTask_DeletingDestructor, DeleteOnlineWatchTask);
+XRT_GUEST_ROUTINE(sym::OnlineWatchTask_DeletingDestructor, DeleteWithBody<OnlineWatchTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::OnlineWatchTask_Check, CheckOnlineWatch);
 
 }  // namespace orvane::main_image

@@ -6,6 +6,7 @@
 //   Steps  SaveDeleteTask::DeleteState, SaveDeleteTask::FinishState
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/save/save_flows.h"
 #include "generated/default/save/save_tasks.h"
 
@@ -43,12 +44,6 @@ void SaveDeleteTaskDestructor(GuestContext& c, gp<SaveDeleteTask> task) {
   DestroySaveTask(c, task.at<TaskGroup>(), DeleteFileName(task), DeleteDisplayName(task));
 }
 
-gp<SaveDeleteTask> DeleteSaveDeleteTask(GuestContext& c, gp<SaveDeleteTask> task, uint32_t flags) {
-  SaveDeleteTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 // The entry leaves the container before the write: a failed write leaves
 // the container without it too.
 void DeleteEntryState(GuestContext& c, gp<SaveDeleteTask> task) {
@@ -73,7 +68,7 @@ void FinishDeleteState(GuestContext& c, gp<SaveDeleteTask> task) {
 
 XRT_GUEST_ROUTINE(sym::SaveDeleteTask_SaveDeleteTask, SaveDeleteTaskConstructor);
 XRT_GUEST_ROUTINE(sym::SaveDeleteTask_Destructor, SaveDeleteTaskDestructor);
-XRT_GUEST_ROUTINE(sym::SaveDeleteTask_DeletingDestructor, DeleteSaveDeleteTask);
+XRT_GUEST_ROUTINE(sym::SaveDeleteTask_DeletingDestructor, DeleteWithBody<SaveDeleteTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::SaveDeleteTask_DeleteState, DeleteEntryState);
 XRT_GUEST_ROUTINE(sym::SaveDeleteTask_FinishState, FinishDeleteState);
 

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/save/save_flows.h"
 #include "generated/default/save/save_tasks.h"
@@ -107,12 +108,6 @@ gp<SaveEntryWriteTask> SaveEntryWriteTaskConstructor(GuestContext& c, gp<SaveEnt
 void SaveEntryWriteTaskDestructor(GuestContext& c, gp<SaveEntryWriteTask> task) {
   task->group.task.vtable = c.Address(sym::SaveEntryWriteTask_vtable);
   DestroySaveTask(c, EntryGroup(task), EntryFileName(task), EntryDisplayName(task));
-}
-
-gp<SaveEntryWriteTask> DeleteSaveEntryWriteTask(GuestContext& c, gp<SaveEntryWriteTask> task, uint32_t flags) {
-  SaveEntryWriteTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
 }
 
 // ---------------------------------------------------------------------------
@@ -272,7 +267,7 @@ void EntryAwaitDeviceState(GuestContext& c, gp<SaveEntryWriteTask> task) {
 
 XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_SaveEntryWriteTask, SaveEntryWriteTaskConstructor);
 XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_Destructor, SaveEntryWriteTaskDestructor);
-XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_DeletingDestructor, DeleteSaveEntryWriteTask);
+XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_DeletingDestructor, DeleteWithBody<SaveEntryWriteTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_CheckDeviceState, EntryCheckDeviceState);
 XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_ReadExistingState, EntryReadExistingState);
 XRT_GUEST_ROUTINE(sym::SaveEntryWriteTask_ChooseConfirmState, EntryChooseConfirmState);

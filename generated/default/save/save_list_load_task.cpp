@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/save/save_flows.h"
 #include "generated/default/save/save_tasks.h"
@@ -108,12 +109,6 @@ void SaveListLoadTaskDestructor(GuestContext& c, gp<SaveListLoadTask> task) {
   DestroySaveTask(c, task.at<TaskGroup>(), ListFileName(task), ListDisplayName(task));
 }
 
-gp<SaveListLoadTask> DeleteSaveListLoadTask(GuestContext& c, gp<SaveListLoadTask> task, uint32_t flags) {
-  SaveListLoadTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 void StepSaveListLoadTask(GuestContext& c, gp<SaveListLoadTask> task) {
   if (const uint32_t state = task->state_routine; state) c.Call(state, task);
 }
@@ -171,7 +166,7 @@ void CloseListState(GuestContext& c, gp<SaveListLoadTask> task) {
 
 XRT_GUEST_ROUTINE(sym::SaveListLoadTask_SaveListLoadTask, SaveListLoadTaskConstructor);
 XRT_GUEST_ROUTINE(sym::SaveListLoadTask_Destructor, SaveListLoadTaskDestructor);
-XRT_GUEST_ROUTINE(sym::SaveListLoadTask_DeletingDestructor, DeleteSaveListLoadTask);
+XRT_GUEST_ROUTINE(sym::SaveListLoadTask_DeletingDestructor, DeleteWithBody<SaveListLoadTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::SaveListLoadTask_Step, StepSaveListLoadTask);
 XRT_GUEST_ROUTINE(sym::SaveListLoadTask_QuerySizeState, QueryListSizeState);
 XRT_GUEST_ROUTINE(sym::SaveListLoadTask_ReadFileState, ReadListFileState);

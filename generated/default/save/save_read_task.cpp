@@ -11,6 +11,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/data/compression_tasks.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/save/save_flows.h"
 #include "generated/default/save/save_tasks.h"
 
@@ -66,12 +67,6 @@ gp<SaveReadTask> SaveReadTaskConstructor(GuestContext& c, gp<SaveReadTask> task,
 void SaveReadTaskDestructor(GuestContext& c, gp<SaveReadTask> task) {
   task->group.task.vtable = c.Address(sym::SaveReadTask_vtable);
   DestroySaveTask(c, task.at<TaskGroup>(), ReadFileName(task), ReadDisplayName(task));
-}
-
-gp<SaveReadTask> DeleteSaveReadTask(GuestContext& c, gp<SaveReadTask> task, uint32_t flags) {
-  SaveReadTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
 }
 
 void StepSaveReadTask(GuestContext& c, gp<SaveReadTask> task) {
@@ -144,7 +139,7 @@ void ReadUnpackState(GuestContext& c, gp<SaveReadTask> task) {
 
 XRT_GUEST_ROUTINE(sym::SaveReadTask_SaveReadTask, SaveReadTaskConstructor);
 XRT_GUEST_ROUTINE(sym::SaveReadTask_Destructor, SaveReadTaskDestructor);
-XRT_GUEST_ROUTINE(sym::SaveReadTask_DeletingDestructor, DeleteSaveReadTask);
+XRT_GUEST_ROUTINE(sym::SaveReadTask_DeletingDestructor, DeleteWithBody<SaveReadTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::SaveReadTask_Step, StepSaveReadTask);
 XRT_GUEST_ROUTINE(sym::SaveReadTask_CopyEntryState, ReadCopyEntryState);
 XRT_GUEST_ROUTINE(sym::SaveReadTask_CheckEntryState, ReadCheckEntryState);

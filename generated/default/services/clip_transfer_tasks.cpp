@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/services/console_parts.h"
 #include "generated/default/services/overlapped_task.h"
 #include "xrt/kit/stack_frame.h"
@@ -141,12 +142,6 @@ void ClipDownloadTaskDestructor(GuestContext& c, gp<ClipDownloadTask> task) {
   DestroyOverlappedTask(c, task.at<StateMachineTask>());
 }
 
-gp<ClipDownloadTask> DeleteClipDownloadTask(GuestContext& c, gp<ClipDownloadTask> task, uint32_t flags) {
-  ClipDownloadTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 // ---------------------------------------------------------------------------
 // [SECTION] Upload
 // ---------------------------------------------------------------------------
@@ -248,12 +243,6 @@ void ClipUploadTaskDestructor(GuestContext& c, gp<ClipUploadTask> task) {
   DestroyOverlappedTask(c, task.at<StateMachineTask>());
 }
 
-gp<ClipUploadTask> DeleteClipUploadTask(GuestContext& c, gp<ClipUploadTask> task, uint32_t flags) {
-  ClipUploadTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::ClipDownloadTask_ClipDownloadTask, ClipDownloadTaskConstructor);
@@ -263,7 +252,7 @@ XRT_GUEST_ROUTINE(sym::ClipDownloadTask_Start, StartClipDownload);
 XRT_GUEST_ROUTINE(sym::ClipDownloadTask_Poll, PollClipDownload);
 XRT_GUEST_ROUTINE(sym::ClipDownloadTask_Finish, FinishClipDownload);
 XRT_GUEST_ROUTINE(sym::ClipDownloadTask_Destructor, ClipDownloadTaskDestructor);
-XRT_GUEST_ROUTINE(sym::ClipDownloadTask_DeletingDestructor, DeleteClipDownloadTask);
+XRT_GUEST_ROUTINE(sym::ClipDownloadTask_DeletingDestructor, DeleteWithBody<ClipDownloadTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::ClipUploadTask_ClipUploadTask, ClipUploadTaskConstructor);
 XRT_GUEST_ROUTINE(sym::ClipUploadTask_Begin, BeginClipUpload);
 XRT_GUEST_ROUTINE(sym::ClipUploadTask_CheckUser, CheckClipUploadUser);
@@ -273,6 +262,6 @@ XRT_GUEST_ROUTINE(sym::ClipUploadTask_SetStatus, SetClipUploadStatus);
 XRT_GUEST_ROUTINE(sym::ClipUploadTask_ReportNextFrame, ReportClipUploadNextFrame);
 XRT_GUEST_ROUTINE(sym::ClipUploadTask_Report, ReportClipUpload);
 XRT_GUEST_ROUTINE(sym::ClipUploadTask_Destructor, ClipUploadTaskDestructor);
-XRT_GUEST_ROUTINE(sym::ClipUploadTask_DeletingDestructor, DeleteClipUploadTask);
+XRT_GUEST_ROUTINE(sym::ClipUploadTask_DeletingDestructor, DeleteWithBody<ClipUploadTaskDestructor>);
 
 }  // namespace orvane::main_image

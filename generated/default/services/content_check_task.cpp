@@ -8,6 +8,7 @@
 //          FinishContentCheck
 
 #include "generated/default/engine/deferred_tasks.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/services/services_root.h"
@@ -91,15 +92,9 @@ void ContentCheckTaskDestructor(GuestContext& c, gp<ContentCheckTask> task) {
   task->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<ContentCheckTask> DeleteContentCheckTask(GuestContext& c, gp<ContentCheckTask> task, uint32_t flags) {
-  ContentCheckTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 XRT_GUEST_ROUTINE(sym::ContentCheckTask_ContentCheckTask, ContentCheckTaskConstructor);
 XRT_GUEST_ROUTINE(sym::ContentCheckTask_Destructor, ContentCheckTaskDestructor);
-XRT_GUEST_ROUTINE(sym::ContentCheckTask_DeletingDestructor, DeleteContentCheckTask);
+XRT_GUEST_ROUTINE(sym::ContentCheckTask_DeletingDestructor, DeleteWithBody<ContentCheckTaskDestructor>);
 XRT_GUEST_ROUTINE(sym::AwaitContentLoaders, AwaitContentLoaders);
 XRT_GUEST_ROUTINE(sym::ReportFirstContent, ReportFirstContent);
 XRT_GUEST_ROUTINE(sym::ReportSecondContent, ReportSecondContent);

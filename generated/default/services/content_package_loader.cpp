@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/text/guest_string.h"
 
@@ -248,16 +249,9 @@ void ContentPackageLoaderDestructor(GuestContext& c, gp<ContentPackageLoader> lo
   loader->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<ContentPackageLoader> DeleteContentPackageLoader(GuestContext& c, gp<ContentPackageLoader> loader,
-                                                    uint32_t flags) {
-  ContentPackageLoaderDestructor(c, loader);
-  if (flags & kDeleteObject) GuestDelete(c, loader.address());
-  return loader;
-}
-
 XRT_GUEST_ROUTINE(sym::ContentPackageLoader_ContentPackageLoader, ContentPackageLoaderConstructor);
 XRT_GUEST_ROUTINE(sym::ContentPackageLoader_Destructor, ContentPackageLoaderDestructor);
-XRT_GUEST_ROUTINE(sym::ContentPackageLoader_DeletingDestructor, DeleteContentPackageLoader);
+XRT_GUEST_ROUTINE(sym::ContentPackageLoader_DeletingDestructor, DeleteWithBody<ContentPackageLoaderDestructor>);
 XRT_GUEST_ROUTINE(sym::ContentPackageLoader_Update, UpdateContentPackageLoader);
 XRT_GUEST_ROUTINE(sym::ContentPackageLoader_CheckDevice, CheckContentPackageDevice);
 XRT_GUEST_ROUTINE(sym::ContentPackageLoader_Close, CloseContentPackageLoader);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/services/console_parts.h"
 #include "xrt/kit/stack_frame.h"
@@ -173,17 +174,11 @@ void FriendsEnumTaskDestructor(GuestContext& c, gp<FriendsEnumTask> task) {
   task->task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<FriendsEnumTask> DeleteFriendsEnumTask(GuestContext& c, gp<FriendsEnumTask> task, uint32_t flags) {
-  FriendsEnumTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::FriendsEnumTask_FriendsEnumTask, FriendsEnumTaskConstructor);
 XRT_GUEST_ROUTINE(sym::FriendsEnumTask_Update, UpdateFriendsEnumTask);
 XRT_GUEST_ROUTINE(sym::FriendsEnumTask_Destructor, FriendsEnumTaskDestructor);
-XRT_GUEST_ROUTINE(sym::FriendsEnumTask_DeletingDestructor, DeleteFriendsEnumTask);
+XRT_GUEST_ROUTINE(sym::FriendsEnumTask_DeletingDestructor, DeleteWithBody<FriendsEnumTaskDestructor>);
 
 }  // namespace orvane::main_image

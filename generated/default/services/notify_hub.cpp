@@ -11,6 +11,7 @@
 //   Probe    ServiceProbeThreadProc
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/engine/task_group.h"
 #include "generated/default/services/console_parts.h"
 #include "xrt/kit/atomic_word.h"
@@ -134,12 +135,6 @@ void NotifyListenerDestructor(GuestContext& c, gp<ConsoleServices> hub) {
   hub->group.task.vtable = c.Address(sym::Task_vtable);
 }
 
-gp<ConsoleServices> DeleteNotifyListener(GuestContext& c, gp<ConsoleServices> hub, uint32_t flags) {
-  NotifyListenerDestructor(c, hub);
-  if (flags & kDeleteObject) GuestDelete(c, hub.address());
-  return hub;
-}
-
 // ---------------------------------------------------------------------------
 // [SECTION] Status
 // ---------------------------------------------------------------------------
@@ -187,12 +182,6 @@ void SystemStatusDestructor(GuestContext& c, gp<SystemStatus> status) {
     c.Import("CloseHandle", handle);
   }
   status->task.vtable = c.Address(sym::Task_vtable);
-}
-
-gp<SystemStatus> DeleteSystemStatus(GuestContext& c, gp<SystemStatus> status, uint32_t flags) {
-  SystemStatusDestructor(c, status);
-  if (flags & kDeleteObject) GuestDelete(c, status.address());
-  return status;
 }
 
 // One queued notification of each id a frame.
@@ -279,10 +268,10 @@ uint32_t ServiceProbeThreadProc(GuestContext& c, gp<SystemStatus>) {
 
 XRT_GUEST_ROUTINE(sym::NotifyListener_NotifyListener, NotifyListenerConstructor);
 XRT_GUEST_ROUTINE(sym::NotifyListener_Destructor, NotifyListenerDestructor);
-XRT_GUEST_ROUTINE(sym::NotifyListener_DeletingDestructor, DeleteNotifyListener);
+XRT_GUEST_ROUTINE(sym::NotifyListener_DeletingDestructor, DeleteWithBody<NotifyListenerDestructor>);
 XRT_GUEST_ROUTINE(sym::SystemStatus_SystemStatus, SystemStatusConstructor);
 XRT_GUEST_ROUTINE(sym::SystemStatus_Destructor, SystemStatusDestructor);
-XRT_GUEST_ROUTINE(sym::SystemStatus_DeletingDestructor, DeleteSystemStatus);
+XRT_GUEST_ROUTINE(sym::SystemStatus_DeletingDestructor, DeleteWithBody<SystemStatusDestructor>);
 XRT_GUEST_ROUTINE(sym::SystemStatus_Update, UpdateSystemStatus);
 XRT_GUEST_ROUTINE(sym::SystemStatus_GetLinkState, GetLinkState);
 XRT_GUEST_ROUTINE(sym::SystemStatus_TakeContentInstalled, TakeContentInstalled);

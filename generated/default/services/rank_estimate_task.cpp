@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "generated/default/crt_calls.h"
+#include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/services/overlapped_task.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -120,12 +121,6 @@ void RankEstimateTaskDestructor(GuestContext& c, gp<RankEstimateTask> task) {
   DestroyOverlappedTask(c, task.at<StateMachineTask>());
 }
 
-gp<RankEstimateTask> DeleteRankEstimateTask(GuestContext& c, gp<RankEstimateTask> task, uint32_t flags) {
-  RankEstimateTaskDestructor(c, task);
-  if (flags & kDeleteObject) GuestDelete(c, task.address());
-  return task;
-}
-
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::RankEstimateTask_RankEstimateTask, RankEstimateTaskConstructor);
@@ -133,6 +128,6 @@ XRT_GUEST_ROUTINE(sym::RankEstimateTask_Start, StartRankEstimate);
 XRT_GUEST_ROUTINE(sym::RankEstimateTask_Poll, PollRankEstimate);
 XRT_GUEST_ROUTINE(sym::RankEstimateTask_Finish, FinishRankEstimate);
 XRT_GUEST_ROUTINE(sym::RankEstimateTask_Destructor, RankEstimateTaskDestructor);
-XRT_GUEST_ROUTINE(sym::RankEstimateTask_DeletingDestructor, DeleteRankEstimateTask);
+XRT_GUEST_ROUTINE(sym::RankEstimateTask_DeletingDestructor, DeleteWithBody<RankEstimateTaskDestructor>);
 
 }  // namespace orvane::main_image
