@@ -10,13 +10,13 @@
 #include "generated/default/crt_calls.h"
 #include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/leaderboard_flows.h"
+#include "generated/default/save/save_tasks.h"
+#include "generated/default/services/clip_transfer_tasks.h"
 
 namespace orvane::main_image {
 namespace {
 
 // The step tasks' sizes.
-constexpr uint32_t kDownloadTaskSize = 1192;
-constexpr uint32_t kSaveTaskSize = 864612;
 constexpr uint32_t kSelectionScreenSize = 0x2CB0;
 constexpr uint32_t kSelectionMode = 1;
 constexpr int32_t kNothingChosen = -1;
@@ -75,7 +75,7 @@ void DownloadFlowDownloadState(GuestContext& c, gp<EntryDownloadFlow> flow) {
     c.Call(sym::memset, download, uint32_t{0}, kEntryDataSize);
     const uint64_t owner = gp<ListItemRecord>(flow->row)->user_id;
     QueueTask(DownloadMachine(flow).at<TaskGroup>(),
-                  NewFlowStep(c, kDownloadTaskSize, sym::StorageDownloadTask_StorageDownloadTask,
+                  NewFlowStep(c, sizeof(ClipDownloadTask), sym::StorageDownloadTask_StorageDownloadTask,
                               flow->board_id.get(), owner, download, kEntryDataSize,
                               DownloadFlowField(flow, offsetof(EntryDownloadFlow, byte_count))));
   }
@@ -121,7 +121,7 @@ void DownloadFlowSaveState(GuestContext& c, gp<EntryDownloadFlow> flow) {
   const uint32_t data = DownloadFlowField(flow, offsetof(EntryDownloadFlow, data));
   c.Call(sym::memcpy, data, flow->download.get(), kEntryDataSize);
   QueueTask(DownloadMachine(flow).at<TaskGroup>(),
-                NewFlowStep(c, kSaveTaskSize, sym::SaveHeaderText_Build, data, flow->chosen_slot.get(),
+                NewFlowStep(c, sizeof(SaveEntryWriteTask), sym::SaveHeaderText_Build, data, flow->chosen_slot.get(),
                             DownloadFlowField(flow, offsetof(EntryDownloadFlow, save_status)), uint32_t{0}));
   const gp<Task> notice = NewFlowTextWidget(c, sym::EntryDownloadFlow_NoticeKey, sym::EntryDownloadFlow_NoticeSection,
                                             kNoticeKind, 0, kNoticeLastWord);

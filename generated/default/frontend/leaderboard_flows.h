@@ -52,10 +52,6 @@ inline void EraseListItems(GuestContext& c, gp<GuestVector> rows) {
   rows->last = rows->first.get();
 }
 
-// The console services' statistics read: its state machine, eleven words
-// and an overlapped block.
-inline constexpr uint32_t kStatsReadTaskSize = 148;
-
 inline constexpr uint32_t kFriendRecordSize = 196;  // the platform's friend record; its user id first
 inline constexpr uint32_t kMostFriends = 100;
 inline constexpr uint32_t kFriendRecordRoom = kMostFriends + 1;

@@ -15,14 +15,13 @@
 #include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
+#include "generated/default/services/stats_read_tasks.h"
 
 namespace orvane::main_image {
 namespace {
 
 // The read tasks' sizes.
-constexpr uint32_t kStatsEnumTaskSize = 284;  // the task with its enumerator handle
 constexpr uint32_t kFriendsTaskSize = 80;
-constexpr uint32_t kRowTableSize = 148;
 constexpr uint32_t kQuestionKind = 4;
 constexpr int32_t kQuestionConfirmed = 1;
 
@@ -88,7 +87,7 @@ void ReadFlowStartReadState(GuestContext& c, gp<LeaderboardReadFlow> flow) {
     SetFlowState(c, ReadFlowMachine(flow), sym::LeaderboardReadFlow_ReadFriendsState);
     return;
   }
-  QueueTask(ReadFlowMachine(flow).at<TaskGroup>(), NewFlowStep(c, kStatsEnumTaskSize, sym::StatsEnumTask_StatsEnumTask,
+  QueueTask(ReadFlowMachine(flow).at<TaskGroup>(), NewFlowStep(c, sizeof(StatsEnumTask), sym::StatsEnumTask_StatsEnumTask,
                                          flow->view_id.get(), flow->start_rank.get(), flow->rows.get(),
                                          flow->row_count.get()));
   SetFlowState(c, ReadFlowMachine(flow), sym::LeaderboardReadFlow_AfterPageState);
@@ -118,7 +117,7 @@ void ReadFlowReadFriendStatsState(GuestContext& c, gp<LeaderboardReadFlow> flow)
                            ->get();
   }
   QueueTask(ReadFlowMachine(flow).at<TaskGroup>(),
-                NewFlowStep(c, kRowTableSize, sym::RowTable_RowTable, ids, friends + 1,
+                NewFlowStep(c, sizeof(StatsReadTask), sym::RowTable_RowTable, ids, friends + 1,
                         flow.address() + uint32_t(offsetof(LeaderboardReadFlow, view_id)), uint32_t{1},
                         flow->rows.get(), uint32_t{0}));
   SetFlowState(c, ReadFlowMachine(flow), sym::LeaderboardReadFlow_SortRowsState);

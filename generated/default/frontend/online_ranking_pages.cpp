@@ -11,6 +11,7 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/frontend/ranking_screens.h"
+#include "generated/default/services/stats_read_tasks.h"
 
 namespace orvane::main_image {
 namespace {
@@ -78,7 +79,7 @@ void ReadOnlineRankingOwnEntry(GuestContext& c, gp<OnlineRankingScreen> screen) 
   if (screen->total_entries != -1 && screen->own_read_done == 0) {
     c.Import<uint32_t>("XUserGetXUID", ActiveUser(c), ScreenField(screen, offsetof(OnlineRankingScreen, own_xuid)));
     EraseListItems(c, OwnRecords(screen));
-    const gp<Task> read = NewFlowStep(c, kStatsReadTaskSize, sym::StatsReadTask_StatsReadTask,
+    const gp<Task> read = NewFlowStep(c, sizeof(StatsReadTask), sym::StatsReadTask_StatsReadTask,
                                       ScreenField(screen, offsetof(OnlineRankingScreen, own_xuid)), uint32_t{1},
                                       ScreenField(screen, offsetof(OnlineRankingScreen, view_id)), uint32_t{1},
                                       ScreenField(screen, offsetof(OnlineRankingScreen, own_records)),

@@ -12,6 +12,7 @@
 #include "generated/default/engine/deleting_destructor.h"
 #include "generated/default/frontend/menu_screen.h"
 #include "generated/default/frontend/text_lookup.h"
+#include "generated/default/save/save_flows.h"
 #include "generated/default/text/wide_text.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -22,7 +23,6 @@ constexpr uint32_t kOptionHeaderSize = 16;
 constexpr uint32_t kModeCount = 8;
 constexpr uint32_t kClearQuestionSize = 116;
 constexpr uint32_t kClearedMessageSize = 264;
-constexpr uint32_t kSaveTaskSize = 8296;
 constexpr int32_t kClearedMessageKind = 2;
 constexpr uint8_t kCheckBeforeSaving = 1;
 constexpr int32_t kValueNotNotified = -99;
@@ -75,7 +75,7 @@ void SaveAndClose(GuestContext& c, gp<OptionsScreen> screen) {
     c.Call(sym::WidgetGroup_WidgetGroup, blocker, screen);
     LinkFirst(screen, blocker);
   }
-  if (const gp<Task> save = GuestNew<Task>(c, kSaveTaskSize); save) {
+  if (const gp<Task> save = GuestNew<Task>(c, sizeof(SaveWriteTask)); save) {
     c.Call(sym::SaveDataTask_SaveDataTask, save, uint32_t{0}, kCheckBeforeSaving);
     LinkFirst(screen, save);
   }

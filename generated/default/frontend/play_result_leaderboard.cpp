@@ -13,6 +13,8 @@
 #include "generated/default/frontend/play_result_task.h"
 #include "generated/default/services/clip_transfer_tasks.h"
 #include "generated/default/services/rank_estimate_task.h"
+#include "generated/default/services/stats_read_tasks.h"
+#include "generated/default/services/stats_write_task.h"
 #include "generated/default/widgets/text_widget.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -26,7 +28,6 @@ namespace {
 
 // The console services' place query, play-data upload and statistics
 // write.
-constexpr uint32_t kStatsWriteTaskSize = 1224;
 // The character and style whose plays go to one leaderboard only.
 constexpr uint32_t kSingleBoardCharacter = 2;
 constexpr uint32_t kWritten = 1;
@@ -111,7 +112,7 @@ void ReadBoards(GuestContext& c, gp<PlayResultTask> task) {
 
   // A read that could not be made counts as a failed one.
   const gp<Task> read =
-      NewFlowStep(c, kStatsReadTaskSize, sym::StatsReadTask_StatsReadTask, xuid.address(), uint32_t{1},
+      NewFlowStep(c, sizeof(StatsReadTask), sym::StatsReadTask_StatsReadTask, xuid.address(), uint32_t{1},
                   ResultField(task, offsetof(PlayResultTask, board_ids)), boards,
                   ResultField(task, offsetof(PlayResultTask, board_rows)),
                   ResultField(task, offsetof(PlayResultTask, read_failed)));
@@ -264,7 +265,7 @@ void WriteScores(GuestContext& c, gp<PlayResultTask> task) {
     ++count;
   }
   task->write_result = 0;
-  QueueTask(task.at<TaskGroup>(), NewFlowStep(c, kStatsWriteTaskSize, sym::StatsWriteTask_StatsWriteTask,
+  QueueTask(task.at<TaskGroup>(), NewFlowStep(c, sizeof(StatsWriteTask), sym::StatsWriteTask_StatsWriteTask,
                                               ids.address(), count, rows.address(),
                                               ResultField(task, offsetof(PlayResultTask, write_result))));
   for (uint32_t n = 0; n < kResultBoards; ++n) ListItemRecordDestructor(c, row(n));

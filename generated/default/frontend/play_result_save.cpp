@@ -13,13 +13,13 @@
 #include "generated/default/frontend/menu_screen.h"
 #include "generated/default/frontend/play_result_task.h"
 #include "generated/default/frontend/ranking_screens.h"
+#include "generated/default/save/save_flows.h"
 #include "generated/default/save/save_tasks.h"
 #include "generated/default/widgets/text_widget.h"
 
 namespace orvane::main_image {
 namespace {
 
-constexpr uint32_t kSaveWriteTaskSize = 8296;
 // The save data write saves whatever changed, without a result word.
 constexpr uint32_t kSaveWriteOption = 1;
 constexpr uint32_t kPlayDataWriteOption = 1;
@@ -65,7 +65,7 @@ void UpdateGameRecord(GuestContext& c, gp<PlayResultTask> task) {
   }
   if (changed) {
     QueueTask(task.at<TaskGroup>(),
-              NewFlowStep(c, kSaveWriteTaskSize, sym::SaveWriteTask_SaveWriteTask, uint32_t{0}, kSaveWriteOption));
+              NewFlowStep(c, sizeof(SaveWriteTask), sym::SaveWriteTask_SaveWriteTask, uint32_t{0}, kSaveWriteOption));
   }
   SelectStep(c, task, sym::PlayResultTask_StartPacking);
 }
