@@ -69,8 +69,10 @@ int RunBenchmarks(int argc, char** argv) {
     const double baseline = reporter.TimeOf(ratio.baseline);
     if (measured < 0 || baseline <= 0) continue;  // filtered out
     const double times = measured / baseline;
-    std::printf("ratio %s: %s / %s = %.2fx (goal <= %.2fx: %s)\n", ratio.what, ratio.measured, ratio.baseline, times,
-                ratio.goal, times <= ratio.goal ? "met" : "not met");
+    // On standard error, so that a machine-readable format on standard
+    // output stays whole.
+    std::fprintf(stderr, "ratio %s: %s / %s = %.2fx (goal <= %.2fx: %s)\n", ratio.what, ratio.measured,
+                 ratio.baseline, times, ratio.goal, times <= ratio.goal ? "met" : "not met");
   }
   return 0;
 }

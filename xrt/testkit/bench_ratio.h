@@ -1,7 +1,8 @@
 #pragma once
 // Benchmarks that measure one piece of work two ways (guest code against
 // the same work as host code, a hooked call against a plain store) name the
-// pair and its goal here; the benchmark main prints, after the runs, the
+// pair and its goal here; the benchmark main prints, after the runs and on
+// standard error, the
 // ratio of their times per iteration (the medians where the runs repeat)
 // and the goal beside it.
 //
