@@ -2,9 +2,8 @@
 // Benchmarks that measure one piece of work two ways (guest code against
 // the same work as host code, a hooked call against a plain store) name the
 // pair and its goal here; the benchmark main prints, after the runs and on
-// standard error, the
-// ratio of their times per iteration (the medians where the runs repeat)
-// and the goal beside it.
+// standard error, the ratio of their times per iteration (the medians where
+// the runs repeat) and the goal beside it.
 //
 //   ORVANE_BENCH_RATIO("one main-loop frame", "BM_GuestFrame", "BM_HostFrame", 1.5);
 
