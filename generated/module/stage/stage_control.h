@@ -132,4 +132,9 @@ struct StageRecord {
 };
 XRT_CHECK_SIZE(StageRecord, 8);
 
+// While the host asks for them (its record mode is 2), notes the host's two
+// words in a record of the stage record table.
+inline constexpr uint32_t kHostRecordingMode = 2;
+void NoteHostWords(GuestContext& c, uint32_t record);
+
 }  // namespace orvane::module

@@ -4,7 +4,7 @@
 // time 0, the stage update whenever a layer's time moves on.
 //
 // Sections: the commands' layers and values / the loop and its replay /
-// the spawner.
+// the host's words / the spawner.
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/stage/stage_control.h"
@@ -43,7 +43,6 @@ enum StageOpcode : int32_t {
 constexpr int32_t kAllLayers = -1;
 constexpr uint32_t kLastPair = 7;
 constexpr uint32_t kRecordedStages = 16;
-constexpr uint32_t kRecordingMode = 2;
 constexpr uint32_t kHoldKeepsRunning = 2;
 constexpr uint32_t kLevelMask = 255;
 // The replay's bounds: frame steps, and entries read in one of them.
@@ -118,10 +117,7 @@ void CallRoutine(GuestContext& c, uint32_t routine, int32_t layer_index, int32_t
   c.Call(routine, layer_index, time, layer);
   if (routine != c.Address(sym::HostSoundCue)) return;
   const uint32_t stage = FlowOf(*layer).stage;
-  if (stage >= kRecordedStages || Word(c, sym::HostRecordMode).get() != kRecordingMode) return;
-  StageRecord& record = gp<StageRecord>(c.Address(sym::StageRecordTable))[2 * stage + 1];
-  record.word = Word(c, sym::HostRecordWordB).get();
-  record.half = static_cast<uint16_t>(Word(c, sym::HostRecordWordA).get());
+  if (stage < kRecordedStages) NoteHostWords(c, 2 * stage + 1);
 }
 
 void Toggle(StageControlBlock& control, uint32_t a1) {
@@ -191,6 +187,15 @@ bool Loop(GuestContext& c, StageLayer& layer, gp<StageCursor> cursor, const Stag
 }
 
 }  // namespace
+
+// --- the host's words ------------------------------------------------------
+
+void NoteHostWords(GuestContext& c, uint32_t record) {
+  if (Word(c, sym::HostRecordMode).get() != kHostRecordingMode) return;
+  StageRecord& entry = gp<StageRecord>(c.Address(sym::StageRecordTable))[record];
+  entry.word = Word(c, sym::HostRecordWordB).get();
+  entry.half = static_cast<uint16_t>(Word(c, sym::HostRecordWordA).get());
+}
 
 // --- the spawner ------------------------------------------------------------
 
