@@ -13,10 +13,10 @@ namespace orvane::module {
 namespace {
 
 enum MoveCueState : int32_t {
-  kStartMove = 0,
-  kAwaitCue = 10,
-  kCountDown = 20,
-  kIdle = 30,
+  kMoveCueStart = 0,
+  kMoveCueAwait = 10,
+  kMoveCueCountDown = 20,
+  kMoveCueIdle = 30,
 };
 
 // The task's memory, from its initialiser.
@@ -28,14 +28,14 @@ struct MoveCueMemory {
 XRT_CHECK_SIZE(MoveCueMemory, 12);
 
 // The main task's move: a speed selector, then a target and four offsets.
-constexpr uint32_t kMoveSpeed = 6;
-constexpr int32_t kMoveWords[] = {120 << 16, 230 << 16, 8 << 16, -8 << 16, 4 << 16, -4 << 16};
-constexpr int32_t kCueDelay = 16;
+constexpr uint32_t kMoveCueSpeed = 6;
+constexpr int32_t kMoveCueWords[] = {120 << 16, 230 << 16, 8 << 16, -8 << 16, 4 << 16, -4 << 16};
+constexpr int32_t kMoveCueDelay = 16;
 // The cue: slot 6, sound 220, volume 135, priority 254.
-constexpr uint32_t kCueSlot = 6, kCueSound = 220, kCueVolume = 135, kCuePriority = 254;
+constexpr uint32_t kMoveCueSlot = 6, kMoveCueSound = 220, kMoveCueVolume = 135, kMoveCuePriority = 254;
 // The stage record it notes the host's words in (the one stage 5's host
 // sound call also fills).
-constexpr uint32_t kCueRecord = 11;
+constexpr uint32_t kMoveCueRecord = 11;
 
 }  // namespace
 
@@ -45,30 +45,30 @@ uint32_t MoveCueTask(GuestContext& c, gp<ObjectRecord>, gp<TaskManager> manager,
   if (!memory) return 1;
 
   switch (memory->state.get()) {
-    case kStartMove: {
-      memory->state = kAwaitCue;
+    case kMoveCueStart: {
+      memory->state = kMoveCueAwait;
       StackFrame frame(c.ctx, c.base, kTaskParameterSize);
       const gp<be<int32_t>> parameters = frame.Alloc<be<int32_t>>(kTaskParameterSize / 4);
-      parameters[0] = static_cast<int32_t>(kMoveSpeed);
-      for (uint32_t i = 0; i < std::size(kMoveWords); ++i) parameters[i + 1] = kMoveWords[i];
+      parameters[0] = static_cast<int32_t>(kMoveCueSpeed);
+      for (uint32_t i = 0; i < std::size(kMoveCueWords); ++i) parameters[i + 1] = kMoveCueWords[i];
       c.Call(sym::InitMainTaskRecord, manager, c.Address(sym::MoveCueMainTask), parameters);
       break;
     }
-    case kAwaitCue:
+    case kMoveCueAwait:
       if (manager->main.routine.get() == c.Address(sym::CycleACueTask)) {
-        memory->state = kCountDown;
-        memory->timer = kCueDelay;
+        memory->state = kMoveCueCountDown;
+        memory->timer = kMoveCueDelay;
       }
       break;
-    case kCountDown:
+    case kMoveCueCountDown:
       memory->timer = memory->timer.get() - 1;
       if (memory->timer.get() < 1) {
-        c.Call(sym::PushSoundCommand, kCueSlot, kCueSound, kCueVolume, kCuePriority);
+        c.Call(sym::PushSoundCommand, kMoveCueSlot, kMoveCueSound, kMoveCueVolume, kMoveCuePriority);
         memory->follow_up = c.Call<uint32_t>(sym::StartTask30, manager,
                                              c.Address(sym::StartSpinEntries), 0u);
-        memory->state = kIdle;
+        memory->state = kMoveCueIdle;
         memory->timer = 0;
-        NoteHostWords(c, kCueRecord);
+        NoteHostWords(c, kMoveCueRecord);
       }
       break;
     default:

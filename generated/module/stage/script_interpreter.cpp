@@ -16,39 +16,39 @@ namespace orvane::module {
 namespace {
 
 constexpr uint32_t kScriptEnd = 0xFFFFFFFF;
-constexpr uint32_t kLastCommand = 10;
-constexpr uint32_t kFrameMask = 0x1FF;
-constexpr uint32_t kFrameFlag = 0x200;
-constexpr uint32_t kParameterEntries = 9;
-constexpr uint32_t kTableParameterField = 129;
-constexpr uint32_t kByteParameterField = 152;
-constexpr uint32_t kParameterCount = 4;
+constexpr uint32_t kLastScriptCommand = 10;
+constexpr uint32_t kScriptFrameMask = 0x1FF;
+constexpr uint32_t kScriptFrameFlag = 0x200;
+constexpr uint32_t kScriptParameterEntries = 9;
+constexpr uint32_t kScriptTableField = 129;
+constexpr uint32_t kScriptByteField = 152;
+constexpr uint32_t kScriptParameterCount = 4;
 // The script's own coordinates start 40 pixels left of the layer's.
-constexpr int32_t kLayerLeftEdge = 40 << 16;
+constexpr int32_t kScriptLayerLeftEdge = 40 << 16;
 // A step carries out at most this many words: a cycle of jumps with no
 // word that ends the step would otherwise hold the worker for good.
-constexpr uint32_t kWordsPerStep = 65536;
+constexpr uint32_t kScriptWordsPerStep = 65536;
 
 // What the animation-event routine is told.
 enum ScriptEvent : uint32_t {
-  kNoEvent = 0,
-  kRegisterWritten = 3,
-  kEventWithOperand = 4,
-  kEventWithoutOperand = 5,
+  kScriptNoEvent = 0,
+  kScriptRegisterWritten = 3,
+  kScriptEventWithOperand = 4,
+  kScriptEventWithoutOperand = 5,
 };
 
 enum ScriptOpcode : uint32_t {
-  kHalt = 0,
-  kRemoveObject = 1,
-  kFlaggedFrame = 2,
-  kFrame = 3,
-  kSetValue = 4,
-  kEvent = 5,
-  kEventB = 6,
-  kSetParameter = 7,
-  kJump = 8,
-  kLayerShift = 9,
-  kSetRegister = 10,
+  kScriptHalt = 0,
+  kScriptRemoveObject = 1,
+  kScriptFlaggedFrame = 2,
+  kScriptFrame = 3,
+  kScriptSetValue = 4,
+  kScriptEvent = 5,
+  kScriptEventB = 6,
+  kScriptSetParameter = 7,
+  kScriptJump = 8,
+  kScriptLayerShift = 9,
+  kScriptSetRegister = 10,
 };
 
 // Fields 129 to 132 and 152 to 155 name the four draw orders and the four
@@ -60,14 +60,14 @@ be<int32_t>& DrawOrderOffsetWord(ObjectRecord& o, uint32_t n) {
   return n == 0 ? o.draw_order_offset : o.draw_order_offsets[n - 1];
 }
 
-void SetParameter(GuestContext& c, ObjectRecord& o, uint32_t field, uint32_t operand) {
-  if (field - kTableParameterField < kParameterCount) {
-    if (operand < kParameterEntries) {
-      DrawOrderWord(o, field - kTableParameterField) =
+void SetScriptParameter(GuestContext& c, ObjectRecord& o, uint32_t field, uint32_t operand) {
+  if (field - kScriptTableField < kScriptParameterCount) {
+    if (operand < kScriptParameterEntries) {
+      DrawOrderWord(o, field - kScriptTableField) =
           static_cast<int32_t>(Word(c, sym::ScriptParameterTable, operand).get());
     }
-  } else if (field - kByteParameterField < kParameterCount) {
-    DrawOrderOffsetWord(o, field - kByteParameterField) = static_cast<int8_t>(operand & 0xFF);
+  } else if (field - kScriptByteField < kScriptParameterCount) {
+    DrawOrderOffsetWord(o, field - kScriptByteField) = static_cast<int8_t>(operand & 0xFF);
   }
 }
 
@@ -79,59 +79,59 @@ uint32_t ScriptInterpreter(GuestContext& c, gp<ObjectRecord> object) {
   if (event_routine == 0) return 1;
   if (o.script_running.get() == 0) return 1;
 
-  uint32_t event = kNoEvent;
+  uint32_t event = kScriptNoEvent;
   uint32_t event_operand = 0;
 
   o.script_countdown = SubWrap(o.script_countdown, 1);
   if (o.script_countdown.get() < 0) {
-    for (uint32_t words = 0; words < kWordsPerStep; ++words) {
+    for (uint32_t words = 0; words < kScriptWordsPerStep; ++words) {
       const uint32_t address = o.script.get() + 4 * o.script_position.get();
       if (address == 0) break;
       const uint32_t w = gp<be<uint32_t>>(address)->get();
       if (w == kScriptEnd) break;
       const uint32_t opcode = w >> 25;
-      const uint32_t field = (w >> 16) & kFrameMask;
+      const uint32_t field = (w >> 16) & kScriptFrameMask;
       const uint32_t operand = w & 0xFFFF;
-      if (opcode > kLastCommand || opcode == kHalt) break;
+      if (opcode > kLastScriptCommand || opcode == kScriptHalt) break;
 
-      if (opcode == kRemoveObject) {
+      if (opcode == kScriptRemoveObject) {
         c.Call(sym::EnlistObject, object);
         return 0;
       }
-      if (opcode == kFlaggedFrame || opcode == kFrame) {
-        o.script_words[1] = opcode == kFlaggedFrame ? field + kFrameFlag : field;
+      if (opcode == kScriptFlaggedFrame || opcode == kScriptFrame) {
+        o.script_words[1] = opcode == kScriptFlaggedFrame ? field + kScriptFrameFlag : field;
         o.script_countdown = static_cast<int32_t>(operand);
         if (operand == 0) o.script_running = 0;
         o.script_position = o.script_position.get() + 1;
         break;
       }
       switch (opcode) {
-        case kSetValue:
+        case kScriptSetValue:
           o.script_words[0] = operand;
-          o.script_words[1] = o.script_words[1].get() & kFrameMask;
+          o.script_words[1] = o.script_words[1].get() & kScriptFrameMask;
           break;
-        case kEvent:
-        case kEventB:
-          event = operand != 0 ? kEventWithOperand : kEventWithoutOperand;
+        case kScriptEvent:
+        case kScriptEventB:
+          event = operand != 0 ? kScriptEventWithOperand : kScriptEventWithoutOperand;
           event_operand = operand;
           break;
-        case kSetParameter:
-          SetParameter(c, o, field, operand);
+        case kScriptSetParameter:
+          SetScriptParameter(c, o, field, operand);
           break;
-        case kJump:
+        case kScriptJump:
           o.script_position = operand;
           continue;
-        case kLayerShift: {
+        case kScriptLayerShift: {
           // The layer's x offset, taken from the block the object was made
           // in, moves the object with its layer.
           const GameBlock block(o.game_block);
           const int32_t shift = block.layer_x_offset(static_cast<uint32_t>(o.scroll_layer.get()) - 1);
-          o.x = AddWrap(AddWrap(o.x, shift), kLayerLeftEdge);
+          o.x = AddWrap(AddWrap(o.x, shift), kScriptLayerLeftEdge);
           break;
         }
-        case kSetRegister:
+        case kScriptSetRegister:
           if ((field & 0xF) < ObjectRecord::kScriptRegisters) o.script_register(field & 0xF) = operand;
-          event = kRegisterWritten;
+          event = kScriptRegisterWritten;
           event_operand = operand;
           break;
         default:

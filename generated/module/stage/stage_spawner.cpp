@@ -40,63 +40,63 @@ enum StageOpcode : int32_t {
   kStageOpSetFlowWord = 25,
 };
 
-constexpr int32_t kAllLayers = -1;
-constexpr uint32_t kLastPair = 7;
+constexpr int32_t kAllStageLayers = -1;
+constexpr uint32_t kLastStagePair = 7;
 constexpr uint32_t kRecordedStages = 16;
 constexpr uint32_t kHoldKeepsRunning = 2;
-constexpr uint32_t kLevelMask = 255;
+constexpr uint32_t kStageLevelMask = 255;
 // The replay's bounds: frame steps, and entries read in one of them.
 constexpr uint32_t kReplaySteps = 65536;
 constexpr uint32_t kReplayEntries = 65536;
 // One call carries out at most this many entries: a table whose jumps
 // move its own cursor back over due entries would otherwise hold the
 // worker for good. The next call goes on from where this one stopped.
-constexpr uint32_t kEntriesPerCall = 65536;
+constexpr uint32_t kStageEntriesPerCall = 65536;
 
-int32_t Pixels(uint32_t whole) { return static_cast<int32_t>(whole << 16); }
+int32_t TablePixels(uint32_t whole) { return static_cast<int32_t>(whole << 16); }
 
-gp<StageTableEntry> EntryAt(uint32_t table, uint32_t index) {
+gp<StageTableEntry> StageEntryAt(uint32_t table, uint32_t index) {
   return gp<StageTableEntry>(table + index * sizeof(StageTableEntry));
 }
 
 // --- the commands' layers and values ---------------------------------------
 
-StageControlBlock& ControlOf(StageLayer& layer) { return *gp<StageControlBlock>(layer.control); }
-StageFlowRecord& FlowOf(StageLayer& layer) { return *gp<StageFlowRecord>(ControlOf(layer).flow); }
+StageControlBlock& StageControlOf(StageLayer& layer) { return *gp<StageControlBlock>(layer.control); }
+StageFlowRecord& StageFlowOf(StageLayer& layer) { return *gp<StageFlowRecord>(StageControlOf(layer).flow); }
 
 // The layer a command names; the number comes from the table, so a layer
 // outside the block's four is none and the command does nothing.
-StageLayer* NamedLayer(StageLayer& own, uint32_t number) {
-  return number < kStageLayers ? &ControlOf(own).layers[number] : nullptr;
+StageLayer* NamedStageLayer(StageLayer& own, uint32_t number) {
+  return number < kStageLayers ? &StageControlOf(own).layers[number] : nullptr;
 }
 
-void StopLayer(StageLayer& layer, bool clear_mode) {
+void StopStageLayer(StageLayer& layer, bool clear_mode) {
   if (clear_mode) layer.display_mode = 0;
   layer.step_x = 0;
   layer.step_y = 0;
-  StageScrollStep& scroll = FlowOf(layer).scroll[layer.index];
+  StageScrollStep& scroll = StageFlowOf(layer).scroll[layer.index];
   scroll.x = 0;
   scroll.y = 0;
 }
 
-void SetMotion(GuestContext& c, StageLayer& own, uint32_t number, uint32_t direction,
+void SetLayerMotion(GuestContext& c, StageLayer& own, uint32_t number, uint32_t direction,
                int32_t speed) {
-  StageLayer* layer = NamedLayer(own, number);
+  StageLayer* layer = NamedStageLayer(own, number);
   if (!layer) return;
   layer->direction = direction & kAngleMask;
   layer->speed = speed;
   layer->step_x = MulWrap(speed, Sine(c, layer->direction));
   layer->step_y = MulWrap(speed, Sine(c, layer->direction + 128));
-  StageScrollStep& scroll = FlowOf(own).scroll[number];
+  StageScrollStep& scroll = StageFlowOf(own).scroll[number];
   scroll.x = layer->step_x.get();
   scroll.y = SubWrap(0, layer->step_y);
 }
 
-void HoldTime(StageLayer& own, int32_t layer_index) {
-  const StageFlowRecord& flow = FlowOf(own);
+void HoldLayerTimes(StageLayer& own, int32_t layer_index) {
+  const StageFlowRecord& flow = StageFlowOf(own);
   if (flow.word_1864.get() == kHoldKeepsRunning && flow.word_1896.get() != 0) return;
-  StageControlBlock& control = ControlOf(own);
-  if (layer_index == kAllLayers) {
+  StageControlBlock& control = StageControlOf(own);
+  if (layer_index == kAllStageLayers) {
     // All four, however many the stage has.
     for (StageLayer& layer : control.layers) layer.end_flag = 1;
   } else {
@@ -104,23 +104,23 @@ void HoldTime(StageLayer& own, int32_t layer_index) {
   }
 }
 
-void SelectPair(GuestContext& c, uint32_t entry) {
-  const uint32_t pair = c.Address(sym::StagePairTable) + 8 * (entry < kLastPair ? entry : kLastPair);
+void SelectStagePair(GuestContext& c, uint32_t entry) {
+  const uint32_t pair = c.Address(sym::StagePairTable) + 8 * (entry < kLastStagePair ? entry : kLastStagePair);
   Word(c, sym::CurrentStagePair, 0) = gp<be<uint32_t>>(pair)->get();
   Word(c, sym::CurrentStagePair, 1) = gp<be<uint32_t>>(pair + 4)->get();
 }
 
 // A routine named by the table; after the host-sound request the host's
 // two words are noted for the stage while the host asks for it.
-void CallRoutine(GuestContext& c, uint32_t routine, int32_t layer_index, int32_t time,
+void CallStageRoutine(GuestContext& c, uint32_t routine, int32_t layer_index, int32_t time,
                  gp<StageLayer> layer) {
   c.Call(routine, layer_index, time, layer);
   if (routine != c.Address(sym::HostSoundCue)) return;
-  const uint32_t stage = FlowOf(*layer).stage;
+  const uint32_t stage = StageFlowOf(*layer).stage;
   if (stage < kRecordedStages) NoteHostWords(c, 2 * stage + 1);
 }
 
-void Toggle(StageControlBlock& control, uint32_t a1) {
+void ToggleStageWords(StageControlBlock& control, uint32_t a1) {
   if (control.toggle.get() == 0 && control.toggle_flag.get() != 0) {
     if (a1 != 0) control.toggle = 1;
   } else if (a1 == 0) {
@@ -133,24 +133,24 @@ void Toggle(StageControlBlock& control, uint32_t a1) {
 
 // Puts the layer where it would have been at `target` by stepping its
 // table from the first entry, and continues the table from `resume`.
-void Replay(GuestContext& c, StageLayer& layer, gp<StageCursor> cursor, int32_t target,
+void ReplayLayer(GuestContext& c, StageLayer& layer, gp<StageCursor> cursor, int32_t target,
             uint32_t resume) {
   int32_t x = layer.start_x, y = layer.start_y;
   int32_t distance = 0, speed = 0, dx = 0, dy = 0;
-  gp<StageTableEntry> p = EntryAt(cursor->table, 0);
+  gp<StageTableEntry> p = StageEntryAt(cursor->table, 0);
   for (uint32_t step = 0; step < kReplaySteps; ++step) {
     const int32_t t = distance / 16 / 8;
     if (target <= t || p->opcode.get() < 0) break;
     for (uint32_t n = 0; n < kReplayEntries && p->time.get() <= t; ++n) {
       if (p->opcode.get() == kStageOpSetPosition) {
-        x = Pixels(p->a1);
-        y = Pixels(p->a2);
+        x = TablePixels(p->a1);
+        y = TablePixels(p->a2);
       } else if (p->opcode.get() == kStageOpSetMotion) {
         speed = static_cast<int32_t>(p->a3.get());
         dx = MulWrap(speed, Sine(c, p->a2));
         dy = MulWrap(speed, Sine(c, p->a2 + 128));
       }
-      p = EntryAt(p.address(), 1);
+      p = StageEntryAt(p.address(), 1);
       if (p->opcode.get() < 0) break;
     }
     distance = AddWrap(distance, speed);
@@ -166,7 +166,7 @@ void Replay(GuestContext& c, StageLayer& layer, gp<StageCursor> cursor, int32_t 
 
 // The loop entry: true when it replayed (the call ends there), false when
 // the cursor goes on past it.
-bool Loop(GuestContext& c, StageLayer& layer, gp<StageCursor> cursor, const StageTableEntry& e) {
+bool LoopLayer(GuestContext& c, StageLayer& layer, gp<StageCursor> cursor, const StageTableEntry& e) {
   if (layer.loop_inhibit.get() != 0) return false;
   if (layer.loop_counter.get() == 0) {
     // A counted loop that has just run out is not armed again.
@@ -182,7 +182,7 @@ bool Loop(GuestContext& c, StageLayer& layer, gp<StageCursor> cursor, const Stag
       return false;
     }
   }
-  Replay(c, layer, cursor, static_cast<int32_t>(e.a1.get()), e.a3);
+  ReplayLayer(c, layer, cursor, static_cast<int32_t>(e.a1.get()), e.a3);
   return true;
 }
 
@@ -202,8 +202,8 @@ void NoteHostWords(GuestContext& c, uint32_t record) {
 void StageSpawner(GuestContext& c, int32_t layer_index, int32_t time, gp<StageLayer> layer,
                   gp<StageCursor> cursor) {
   StageLayer& own = *layer;
-  for (uint32_t entries = 0; entries < kEntriesPerCall; ++entries) {
-    const StageTableEntry& e = *EntryAt(cursor->table, cursor->index);
+  for (uint32_t entries = 0; entries < kStageEntriesPerCall; ++entries) {
+    const StageTableEntry& e = *StageEntryAt(cursor->table, cursor->index);
     const int32_t opcode = e.opcode;
     if (opcode < 0) return;
     if (e.time.get() > time) return;
@@ -216,32 +216,32 @@ void StageSpawner(GuestContext& c, int32_t layer_index, int32_t time, gp<StageLa
     switch (opcode) {
       case kStageOpStop:
       case kStageOpHalt:
-        StopLayer(own, opcode == kStageOpStop);
+        StopStageLayer(own, opcode == kStageOpStop);
         break;
       case kStageOpLoop:
-        if (signed_due && Loop(c, own, cursor, e)) return;
+        if (signed_due && LoopLayer(c, own, cursor, e)) return;
         break;
       case kStageOpClearChannels:
-        if (StageLayer* named = NamedLayer(own, a1)) {
+        if (StageLayer* named = NamedStageLayer(own, a1)) {
           for (auto& enable : named->channel_enable) enable = 0;
         }
         break;
       case kStageOpSetPosition:
         if (signed_due) {
-          own.x = Pixels(a1);
-          own.y = Pixels(a2);
+          own.x = TablePixels(a1);
+          own.y = TablePixels(a2);
         }
         break;
       case kStageOpSetPair:
-        if (StageLayer* named = NamedLayer(own, a1); named && signed_due) {
-          named->pair[0] = Pixels(a2);
-          named->pair[1] = Pixels(a3);
+        if (StageLayer* named = NamedStageLayer(own, a1); named && signed_due) {
+          named->pair[0] = TablePixels(a2);
+          named->pair[1] = TablePixels(a3);
         }
         break;
       case kStageOpPlaceLayer:
-        if (StageLayer* named = NamedLayer(own, a1); named && signed_due) {
-          named->x = Pixels(a2);
-          named->y = Pixels(a3);
+        if (StageLayer* named = NamedStageLayer(own, a1); named && signed_due) {
+          named->x = TablePixels(a2);
+          named->y = TablePixels(a3);
         }
         break;
       case kStageOpModeOne:
@@ -251,57 +251,57 @@ void StageSpawner(GuestContext& c, int32_t layer_index, int32_t time, gp<StageLa
         own.display_mode = 2;
         break;
       case kStageOpHoldTime:
-        HoldTime(own, layer_index);
+        HoldLayerTimes(own, layer_index);
         break;
       case kStageOpSetMotion:
-        SetMotion(c, own, a1, a2, static_cast<int32_t>(a3));
+        SetLayerMotion(c, own, a1, a2, static_cast<int32_t>(a3));
         break;
       case kStageOpLoadTable:
         if (unsigned_due) {
           c.Call(sym::LoadStageTable, a1, 1u);
-          SelectPair(c, a2);
+          SelectStagePair(c, a2);
         }
         break;
       case kStageOpReleaseGroup:
         if (unsigned_due) c.Call(sym::ReleaseStageGroup, a1);
         break;
       case kStageOpSelectPair:
-        if (unsigned_due) SelectPair(c, a1);
+        if (unsigned_due) SelectStagePair(c, a1);
         break;
       case kStageOpCall:
-        if (unsigned_due) CallRoutine(c, a1, layer_index, time, layer);
+        if (unsigned_due) CallStageRoutine(c, a1, layer_index, time, layer);
         break;
       case kStageOpPostLevel:
-        if (unsigned_due) c.Call(sym::PostHostRequest, a2 & kLevelMask);
+        if (unsigned_due) c.Call(sym::PostHostRequest, a2 & kStageLevelMask);
         break;
       case kStageOpSetColours:
         own.colours[1] = a1;
         own.colours[2] = a2;
         break;
       case kStageOpToggle:
-        Toggle(ControlOf(own), a1);
+        ToggleStageWords(StageControlOf(own), a1);
         break;
       case kStageOpSpawn:
-        if (unsigned_due && ControlOf(own).hold.get() == 0) {
+        if (unsigned_due && StageControlOf(own).hold.get() == 0) {
           c.Call(sym::StartListedObject, a1, a2, a3, 0u);
         }
         break;
       case kStageOpJumpLayer:
-        if (StageLayer* named = NamedLayer(own, a1)) named->cursor.index = a2;
+        if (StageLayer* named = NamedStageLayer(own, a1)) named->cursor.index = a2;
         break;
       case kStageOpSetLayerWord:
-        if (StageLayer* named = NamedLayer(own, a1)) named->layer_word = a2;
+        if (StageLayer* named = NamedStageLayer(own, a1)) named->layer_word = a2;
         break;
       case kStageOpSetFlowWord:
-        FlowOf(own).command_word = a1;
+        StageFlowOf(own).command_word = a1;
         break;
       default:
         if (opcode >= kStageOpSetChannel0 && opcode <= kStageOpSetChannel3) {
-          if (StageLayer* named = NamedLayer(own, a1)) {
+          if (StageLayer* named = NamedStageLayer(own, a1)) {
             const uint32_t channel = static_cast<uint32_t>(opcode - kStageOpSetChannel0);
             named->channel_enable[channel] = 1;
-            named->channel_first[channel] = Pixels(a2);
-            named->channel_second[channel] = Pixels(a3);
+            named->channel_first[channel] = TablePixels(a2);
+            named->channel_second[channel] = TablePixels(a3);
           }
         }
         // Opcode 26 and anything above the format's 26 do nothing.
