@@ -393,6 +393,7 @@ TEST_F(StageTest, LoopsThatArePassedOver) {
   } cases[] = {
       {"the loop inhibit is set", 1, 0, 0, {2, 2, 0, 3, 0}, 2},
       {"the time has passed it", 0, 0, 0, {2, 2, 0, 3, 0}, 3},
+      {"a negative time, by the signed compare", 0, 0, 0, {-4, 2, 0, 3, 0}, 5},
       {"its counted run is over", 0, 2, 0, {2, 2, 0, 3, 0}, 2},
       {"the last count runs out", 0, 0, 1, {2, 2, 0, 3, 0}, 2},
   };
