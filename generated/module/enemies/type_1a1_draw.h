@@ -103,6 +103,15 @@ class Type1a1Work {
   uint32_t address_;
 };
 
+// An angle folded to one of 33 sprite directions: directions past a half
+// turn reuse the sprites mirrored, and offsets along x change sign.
+struct FoldedDirection {
+  uint32_t direction;
+  uint32_t mirror;
+  int32_t sign;
+};
+FoldedDirection FoldDirection(int32_t angle);
+
 void Type1a1DrawGlow(GuestContext& c, uint32_t work, uint32_t kind, int32_t x, int32_t y,
                      int32_t layer, int32_t angle);
 // `colour` and `fade` as for DrawPartSprite.
