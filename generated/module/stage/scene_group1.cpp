@@ -25,8 +25,6 @@ constexpr int32_t kPointSpacing = 256;  // 16.16 sine times this: 16 pixels per 
 constexpr int32_t kHitReach = 0x80000;
 constexpr uint32_t kStartSound = 72;
 constexpr uint32_t kStartVolume = 3;
-constexpr uint32_t kSoundSlotBase = 3;
-constexpr uint32_t kSoundPriorityBase = 73;
 
 struct LinkedRecord {
   be<uint32_t> active;  // non-zero: its offset replaces the caller's
@@ -152,8 +150,8 @@ uint32_t SceneGroup1Spawn(GuestContext& c, gp<SceneSpawnRecord> s, uint32_t flag
   be<uint32_t>& start_sound = Word(c, sym::HeldSoundFlags, side);
   if (start_sound == 0) {
     start_sound = 1;
-    c.Call(sym::PushSoundCommandD, side + kSoundSlotBase, kStartSound, kStartVolume,
-           side + kSoundPriorityBase);
+    c.Call(sym::PushSoundCommandD, side + kSideSoundSlot, kStartSound, kStartVolume,
+           side + kSideSoundPriority);
   }
   return 1;
 }
@@ -193,13 +191,8 @@ uint32_t SceneGroup1Main(GuestContext& c, gp<SceneGroup1Element> o) {
       KindRecord<SceneBoxRecord>(c, sym::SceneGroup1BoxTable, e.kind) + e.slot;
   if (e.sub_state == 0) {
     const gp<SpriteListNode> cell = FirstCell(entry);
-    cell->position = o->points_address;
+    SetUpContactCell(cell, o->points_address, box, e.value);
     cell->entry_word = 0;
-    cell->high_x = box->half_width;
-    cell->low_x = box->half_width;
-    cell->high_y = box->height;
-    cell->low_y = box->height;
-    cell->value = e.value;
     cell->active = 1;
     entry->active = 1;
     e.sub_state = 1;

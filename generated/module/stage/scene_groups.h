@@ -13,6 +13,7 @@
 //   [Side display]   the side record whose steering value the chains follow
 //   [Helpers]        what the groups' routines share
 
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/module_image.h"
@@ -126,6 +127,10 @@ inline constexpr uint32_t kChainSlotsPerSide = 4;
 // is halved), bit 1 negates it.
 inline constexpr uint32_t kSteerFull = 1;
 inline constexpr uint32_t kSteerNegate = 2;
+// A side's sounds go to cue slot side + 3; its held chain sounds carry
+// priority side + 73.
+inline constexpr uint32_t kSideSoundSlot = 3;
+inline constexpr uint32_t kSideSoundPriority = 73;
 // Frames since the last spawn call are held at this count.
 inline constexpr uint32_t kSpawnFramesHeld = 180;
 
@@ -208,6 +213,13 @@ XRT_CHECK_OFFSET(SceneGroup2Block, volley_counter, 12364);
 XRT_CHECK_OFFSET(SceneGroup2Block, counter3, 12424);
 XRT_CHECK_OFFSET(SceneGroup2Block, active, 12432);
 XRT_CHECK_SIZE(SceneGroup2Block, 12436);
+
+inline uint32_t VolleyElementAddress(gp<SceneGroup2Block> block, uint32_t i) {
+  return block.address() + offsetof(SceneGroup2Block, elements) + i * sizeof(SceneGroup2Element);
+}
+// Ends a volley element of the block: free, its display entry queued for
+// release, one fewer of its volley index and of the block's active ones.
+void EndVolleyElement(GuestContext& c, SceneGroup2Block& block, SceneGroup2Element& element);
 
 // Group 3: bending chains, four per side.
 inline constexpr uint32_t kGroup3Points = 192;
@@ -391,6 +403,18 @@ inline gp<SpriteListNode> FirstCell(gp<SpriteListEntry> entry) {
   const gp<SpriteListNode> cell(entry->first_node);
   if (const uint32_t word = entry->cell_word) cell->entry_word = word;
   return cell;
+}
+
+// The first frame's contact cell: anchored at `anchor`, the kind's box as
+// its extents, the element's value.
+inline void SetUpContactCell(gp<SpriteListNode> cell, uint32_t anchor, gp<SceneBoxRecord> box,
+                             uint32_t value) {
+  cell->position = anchor;
+  cell->high_x = box->half_width;
+  cell->low_x = box->half_width;
+  cell->high_y = box->height;
+  cell->low_y = box->height;
+  cell->value = value;
 }
 
 // The side's steering value as a chain with `flags` follows it.
