@@ -20,7 +20,7 @@ constexpr int32_t kHeight = 10;
 
 class SceneGroup1Test : public SceneTest {
  protected:
-  SceneGroup1Test() {
+  explicit SceneGroup1Test(const BuildDescriptor& build = kSelaRuzareraBuild) : SceneTest(build) {
     SetWord(sym::RandomSeed, 0x2468ACE1);
     for (uint32_t kind : {kKind, kOtherKind}) {
       SetWord(sym::SceneGroup1KindTable, kind_record_ = Alloc(4), kind);
@@ -79,6 +79,47 @@ class SceneGroup1Test : public SceneTest {
   void SetUpGroup() { Call(sym::SceneGroup1Setup); }
   void Update() { Call(sym::SceneGroup1Update); }
   gp<SpriteListNode> Cell(uint32_t k) { return CellOf(E(k)->head.entry); }
+
+  // A chain of side 1 spawned once with linger 5, kept for three frames,
+  // then left to linger and end.
+  void RunLingerTimeline() {
+    SetUpGroup();
+    ASSERT_EQ(Spawn(1, 2, kKind, 5, 1), 1u);
+    const gp<SceneGroup1Element> e = E(6);
+    EXPECT_EQ(Peek<uint32_t>(Element(6) - 4), 1u);
+    EXPECT_EQ(Cell(6)->record_word.get(), 1u);
+    EXPECT_EQ(WordAt(sym::HeldSoundFlags, 1), 1u);
+    ASSERT_EQ(CallsTo(Addr(sym::PushSoundCommandD)), 1u);
+    EXPECT_EQ(calls().back().r[0], 4u);
+    EXPECT_EQ(calls().back().r[1], 72u);
+    EXPECT_EQ(calls().back().r[2], 3u);
+    EXPECT_EQ(calls().back().r[3], 74u);
+
+    // The spawn's frame: both routines run, the chain is running.
+    Update();
+    EXPECT_EQ(e->head.state, 2u);
+    EXPECT_EQ(e->linger.get(), 5);
+    // Spawn calls that keep coming hold the countdown.
+    for (int frame = 0; frame < 3; ++frame) {
+      EXPECT_EQ(Spawn(1, 2, kKind, 5), 0u);  // ran this frame already
+      Update();
+      EXPECT_EQ(e->linger.get(), 5);
+    }
+    for (int32_t expected : {4, 3, 2, 1, 0}) {
+      Update();
+      EXPECT_EQ(e->linger.get(), expected);
+      EXPECT_EQ(e->head.state, 2u);
+    }
+    EXPECT_EQ(CallsTo(Addr(sym::PushSoundCommandE)), 0u);
+    Update();
+    EXPECT_EQ(e->head.state, 0u);
+    EXPECT_EQ(e->head.length.get(), 0);
+    EXPECT_EQ(EntryAt(e->head.entry)->active.get(), 0u);
+    EXPECT_EQ(Peek<uint32_t>(Element(6) - 4), 0u);
+    EXPECT_EQ(e->live_count.get(), 0u);
+    ASSERT_EQ(CallsTo(Addr(sym::PushSoundCommandE)), 1u);
+    EXPECT_EQ(calls().back().r[0], 1u);
+  }
 
   uint32_t kind_record_ = 0;
   uint32_t owners_[2] = {};
@@ -141,43 +182,16 @@ TEST_F(SceneGroup1Test, ASideAboveOneOrASlotAboveThreeWritesNothing) {
 }
 
 TEST_F(SceneGroup1Test, LingerFiveKeepsTheChainForFiveUpdatesAndEndsItInTheSixth) {
-  SetUpGroup();
-  ASSERT_EQ(Spawn(1, 2, kKind, 5, 1), 1u);
-  const gp<SceneGroup1Element> e = E(6);
-  EXPECT_EQ(Peek<uint32_t>(Element(6) - 4), 1u);
-  EXPECT_EQ(Cell(6)->record_word.get(), 1u);
-  EXPECT_EQ(WordAt(sym::HeldSoundFlags, 1), 1u);
-  ASSERT_EQ(CallsTo(Addr(sym::PushSoundCommandD)), 1u);
-  EXPECT_EQ(calls().back().r[0], 4u);
-  EXPECT_EQ(calls().back().r[1], 72u);
-  EXPECT_EQ(calls().back().r[2], 3u);
-  EXPECT_EQ(calls().back().r[3], 74u);
-
-  // The spawn's frame: both routines run, the chain is running.
-  Update();
-  EXPECT_EQ(e->head.state, 2u);
-  EXPECT_EQ(e->linger.get(), 5);
-  // Spawn calls that keep coming hold the countdown.
-  for (int frame = 0; frame < 3; ++frame) {
-    EXPECT_EQ(Spawn(1, 2, kKind, 5), 0u);  // ran this frame already
-    Update();
-    EXPECT_EQ(e->linger.get(), 5);
-  }
-  for (int32_t expected : {4, 3, 2, 1, 0}) {
-    Update();
-    EXPECT_EQ(e->linger.get(), expected);
-    EXPECT_EQ(e->head.state, 2u);
-  }
-  EXPECT_EQ(CallsTo(Addr(sym::PushSoundCommandE)), 0u);
-  Update();
-  EXPECT_EQ(e->head.state, 0u);
-  EXPECT_EQ(e->head.length.get(), 0);
-  EXPECT_EQ(EntryAt(e->head.entry)->active.get(), 0u);
-  EXPECT_EQ(Peek<uint32_t>(Element(6) - 4), 0u);
-  EXPECT_EQ(e->live_count.get(), 0u);
-  ASSERT_EQ(CallsTo(Addr(sym::PushSoundCommandE)), 1u);
-  EXPECT_EQ(calls().back().r[0], 1u);
+  RunLingerTimeline();
 }
+
+// The same timeline where none of the group's symbols has a known address.
+class SceneGroup1UnplacedTest : public SceneGroup1Test {
+ protected:
+  SceneGroup1UnplacedTest() : SceneGroup1Test(kSelaNormalBuild) {}
+};
+
+TEST_F(SceneGroup1UnplacedTest, LingerFiveEndsTheChainInTheSixthUpdate) { RunLingerTimeline(); }
 
 TEST_F(SceneGroup1Test, SwitchingKindEndsTheKeepAliveAndTheOldChainLingers) {
   SetUpGroup();
