@@ -72,7 +72,7 @@ void SceneGroup1Setup(GuestContext& c) {
 }
 
 uint32_t SceneGroup1Spawn(GuestContext& c, gp<SceneSpawnRecord> s, uint32_t flag) {
-  const uint32_t side = *HostOf(s->owner.get() + 1);
+  const uint32_t side = OwnerSide(*s);
   const uint32_t kind = s->kind;
   const uint32_t slot = s->slot;
   // Side and slot are the caller's: any other pair lies outside the pool.

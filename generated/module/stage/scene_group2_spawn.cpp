@@ -34,7 +34,7 @@ constexpr uint32_t kVolleySoundHold = 3;
 uint32_t Next(uint32_t value, uint32_t count) { return value + 1 == count ? 0 : value + 1; }
 
 uint32_t SceneGroup2Spawn(GuestContext& c, gp<SceneSpawnRecord> s) {
-  const uint32_t side = *HostOf(s->owner.get() + 1);
+  const uint32_t side = OwnerSide(*s);
   // The side is the owner's: any other value lies outside the pool.
   if (side >= kSceneSides) return 0;
   const uint32_t kind = s->kind;

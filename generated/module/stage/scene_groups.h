@@ -417,6 +417,9 @@ inline void SetUpContactCell(gp<SpriteListNode> cell, uint32_t anchor, gp<SceneB
   cell->value = value;
 }
 
+// The playfield side of a spawn's owner: its byte +1.
+inline uint32_t OwnerSide(const SceneSpawnRecord& s) { return *HostOf(s.owner.get() + 1); }
+
 // The side's steering value as a chain with `flags` follows it.
 inline int32_t SteeringOf(const GuestContext& c, uint32_t side, uint32_t flags) {
   int32_t v = SideRecord(c, side)->steering.get();
