@@ -66,11 +66,14 @@ uint32_t SceneGroup2Spawn(GuestContext& c, gp<SceneSpawnRecord> s) {
     SceneElement& e = element.head;
     const uint32_t o = VolleyElementAddress(block, found[j]);
     const gp<VolleySpriteRecord> sprite =
-        KindRecord<VolleySpriteRecord>(c, sym::SceneGroup2SpriteTable, kind) + static_cast<int32_t>(j);
+        KindRecord<VolleySpriteRecord>(c, sym::SceneGroup2SpriteTable, kind) +
+        static_cast<int32_t>(j);
     const gp<ScenePositionRecord> position =
-        KindRecord<ScenePositionRecord>(c, sym::SceneGroup2PositionTable, kind) + static_cast<int32_t>(j);
+        KindRecord<ScenePositionRecord>(c, sym::SceneGroup2PositionTable, kind) +
+        static_cast<int32_t>(j);
     const gp<VolleyValueRecord> value =
-        KindRecord<VolleyValueRecord>(c, sym::SceneGroup2ValueTable, kind) + static_cast<int32_t>(j);
+        KindRecord<VolleyValueRecord>(c, sym::SceneGroup2ValueTable, kind) +
+        static_cast<int32_t>(j);
 
     e.slot = static_cast<uint8_t>(j);
     block->use_count[j] = block->use_count[j].get() + 1;

@@ -327,10 +327,8 @@ struct DrawRow {
   uint32_t mirror;
 };
 const DrawRow kDrawRows[] = {
-    {0, 0, true, 0, 0},
-    {2, 0, false, 0, 0},
-    {0, 256, true, 6, 0},
-    {0, 300, true, 6, 1},  // (515 - 300) / 7 = 30, held at 6
+    {0, 0, true, 0, 0},   {2, 0, false, 0, 0},
+    {0, 256, true, 6, 0}, {0, 300, true, 6, 1},  // (515 - 300) / 7 = 30, held at 6
     {0, 511, true, 0, 1},
 };
 
