@@ -252,6 +252,7 @@ TEST_F(SceneGroup1Test, TheLengthGrowsByTheKindsGrowthAndIsHeldAt352) {
 
 TEST_F(SceneGroup1Test, PointsHangFromTheOriginAndTheTrailDriftsWithTheSidesScroll) {
   SetKind(32, 1);
+  Poke<uint32_t>(WordAt(sym::SceneGroup1PositionTable, kKind) + 8, 0);  // angle offset 0
   SetUpGroup();
   Word(Guest(), sym::SceneScrollWords, 0) = 0x10000;
   Spawn(0, 0);
@@ -264,13 +265,16 @@ TEST_F(SceneGroup1Test, PointsHangFromTheOriginAndTheTrailDriftsWithTheSidesScro
   const gp<SceneGroup1Element> e = E(0);
   EXPECT_EQ(e->head.x.get(), x);
   EXPECT_EQ(e->head.y.get(), y);
-  // The old length (32) gives three points; the angle offset is 5 and the
-  // table's only non-zero entry is at 128, so the points stand 16 pixels
-  // apart only where the history turns the angle onto it.
-  EXPECT_EQ(e->points[0].x.get(), x);
-  EXPECT_EQ(e->trail[1].x.get(), x + 0x10000);
-  EXPECT_EQ(e->points[1].x.get(), x + 0x10000);
-  EXPECT_EQ(e->points[5].x.get(), x);
+  // The old length (32) gives three points, 16 pixels apart down the
+  // angle 0 (cos = 0x1000, times 256 per point), each on its trail point's
+  // x; the points past them stand at the origin.
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(e->points[i].x.get(), e->trail[i].x.get()) << i;
+    EXPECT_EQ(e->points[i].y.get(), y + 0x100000 * i) << i;
+  }
+  EXPECT_EQ(e->trail[1].x.get(), x + 0x10000);  // last frame's origin, drifted once
+  EXPECT_EQ(e->points[3].x.get(), x);
+  EXPECT_EQ(e->points[3].y.get(), y);
   EXPECT_EQ(e->trail[5].y.get(), y);
 }
 
