@@ -50,6 +50,13 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .prompt_sprite_shift = 16,
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kPlayerBlock,
+    .pod_fire = PodFireVersion::kDirect,
+    .pod_target_link = TargetLinkVersion::kFourWords,
+    .pod_burst_effect = 125,
+    .pod_sprite_shift = 19,
+    .pod_hits_skip_reduced = true,
+    .sweep_pod_nodes = 2,
+    .sweep_pod_wide_stream = false,
 };
 
 }  // namespace orvane::module

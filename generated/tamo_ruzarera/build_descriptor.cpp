@@ -50,6 +50,13 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .prompt_sprite_shift = 0,
     .prompt_b_arms_event = true,
     .target_position = TargetPositionVersion::kPlayerBlock,
+    .pod_fire = PodFireVersion::kDirect,
+    .pod_target_link = TargetLinkVersion::kFourWords,
+    .pod_burst_effect = 140,
+    .pod_sprite_shift = 0,
+    .pod_hits_skip_reduced = true,
+    .sweep_pod_nodes = 2,
+    .sweep_pod_wide_stream = false,
 };
 
 }  // namespace orvane::module

@@ -50,6 +50,13 @@ const BuildDescriptor kVostikNormalBuild = {
     .prompt_sprite_shift = -2,
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kPlayerBlock,
+    .pod_fire = PodFireVersion::kDirect,
+    .pod_target_link = TargetLinkVersion::kFourWords,
+    .pod_burst_effect = 140,
+    .pod_sprite_shift = -2,
+    .pod_hits_skip_reduced = false,
+    .sweep_pod_nodes = 1,
+    .sweep_pod_wide_stream = true,
 };
 
 }  // namespace orvane::module

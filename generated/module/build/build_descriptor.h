@@ -38,6 +38,14 @@ enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
 // digits (their fields then lie further on).
 enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 
+// The parent-bound pods: how they fire (under the first character's
+// abnormal-style rules, which soften their patterns while the game block's
+// fire-anywhere byte is 0, or straight from the bullet pool as a set byte
+// would), and how their bursts link the particle to the target (with all
+// four of the parent's target words, or with the first two only).
+enum class PodFireVersion : uint8_t { kPlayerStateRules, kDirect };
+enum class TargetLinkVersion : uint8_t { kFourWords, kTwoWords };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -106,6 +114,14 @@ struct BuildDescriptor {
   int32_t prompt_sprite_shift;      // added to its sprite ids (all but the backdrop tile)
   bool prompt_b_arms_event;         // its second routine arms one-shot event 40 as the panel leaves
   TargetPositionVersion target_position;
+  // The parent-bound pods (sweep pod, grapple chain, satellite ring).
+  PodFireVersion pod_fire;
+  TargetLinkVersion pod_target_link;
+  uint32_t pod_burst_effect;        // the end effect's value
+  int32_t pod_sprite_shift;         // added to the pods' own sprite ids (not to the glows)
+  bool pod_hits_skip_reduced;       // the chain's and the ring's hits ignore 0x20-flagged hit records
+  uint32_t sweep_pod_nodes;         // hit nodes of the sweep pod: 2, or its body node alone
+  bool sweep_pod_wide_stream;       // the mode-2 sweep streams 6 at step work +48 (85), not 4 at 128
 };
 
 // Runs the version that `version` names of a routine with the functions
