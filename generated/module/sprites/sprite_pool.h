@@ -13,6 +13,17 @@ inline constexpr uint32_t kSpriteSheetEntrySize = 24;
 inline constexpr uint32_t kSpriteCommandHeader = 0x11000000;
 inline constexpr uint32_t kNeutralSpriteColour = 0x00808080;
 
+// The words of a sprite command that its drawer may still change once it is
+// made.
+struct SpriteCommandWords {
+  be<uint32_t> mode;  // kSpriteCommandHeader when made; bits 8 to 15 the fade
+                      // level, 16 to 25 the draw pattern, 26 mirrors
+  uint8_t command_owned_4[44];
+  be<uint32_t> colour;  // 0x00RRGGBB, kNeutralSpriteColour when made
+};
+XRT_CHECK_OFFSET(SpriteCommandWords, colour, 48);
+XRT_CHECK_SIZE(SpriteCommandWords, kSpriteCommandSize);
+
 void CreateSpritePools(GuestContext& c);
 void ReleaseSpritePools(GuestContext& c);
 void ResetSpritePool(GuestContext& c);

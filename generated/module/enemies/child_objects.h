@@ -1,0 +1,99 @@
+#pragma once
+// What the child objects of the multi-phase enemies share: the test that
+// their parent is still there, the burst with which they end together with
+// a phase of the parent, the move that carries them across the screen and
+// ends them once they have left it, their set-up, their sprites and the
+// removal that gives their display entry back.
+
+#include <cstdint>
+
+#include "generated/module/objects/object_table.h"
+#include "generated/module/sprites/sprite_list.h"
+
+namespace orvane::module {
+
+// How a parent's phase ended, as its children read it.
+struct ChildPhaseEnd {
+  uint32_t kind;  // 0 running, 1 ended by damage, 2 ended by time
+  uint32_t word_c;
+  uint32_t record;
+  uint32_t word_a;
+  uint32_t word_b;
+};
+inline constexpr uint32_t kPhaseEndedByDamage = 1;
+inline constexpr uint32_t kPhaseEndedByTime = 2;
+// A child whose parent has gone bursts as at a time-out: a pool entry, no
+// target link and no effect.
+inline constexpr ChildPhaseEnd kParentGone{kPhaseEndedByTime, 0, 0, 0, 0};
+
+// The parent's work area: `kept`, the work area the child took at its
+// set-up, while the child's parent (record word +132) is still the object
+// that owns it; 0 for a child without a parent or whose parent has gone.
+uint32_t LiveParentWork(gp<ObjectRecord> child, uint32_t kept);
+
+// The burst at (x, y): a ring-pool entry on the object's sprite number
+// plus 2 and, for a phase ended by damage, the target link and, without
+// source word C, an effect.
+void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
+                const ChildPhaseEnd& end);
+
+// Switches the display entry off and enlists the object for removal.
+void EndChild(GuestContext& c, gp<ObjectRecord> object, uint32_t entry);
+
+// Where a child keeps the words of its move; x and y are always work words
+// +8 and +12.
+struct ChildMotionFields {
+  uint32_t speed, angle;
+  uint32_t countdown, reload, frame;  // the eight-step animation
+  uint32_t seen;                      // 1 once it has been on the screen
+  uint32_t drift;                     // its layer index, kept at set-up
+  uint32_t entry;                     // the display entry
+};
+inline constexpr ChildMotionFields kChildMotionA{20, 24, 44, 48, 52, 88, 92, 96};
+inline constexpr ChildMotionFields kChildMotionB{128, 132, 152, 156, 160, 196, 200, 204};
+
+// One frame's move: along the travel angle, with the layer's drift unless
+// paused; a child that has been on the screen and has left it ends (false);
+// otherwise the animation counts on.
+bool MoveChild(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
+               const ChildMotionFields& f);
+
+// The work area of `size` bytes, zeroed, with the object at +4 and tagged
+// with the initialiser; 0 when the heap has no room, and the object is then
+// enlisted for removal without being set up.
+uint32_t SetUpChildWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init);
+// The display entry with `cells` cells on the children's display layer,
+// owned by the work area and active with its hit routine; 0 when the list
+// has no room, and the object is then enlisted for removal.
+gp<SpriteListEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
+                                    uint32_t cells, CodeSymbol hit);
+
+// A hit cell's box around its anchor.
+struct HitBox {
+  uint32_t mode;
+  int32_t extent;     // to each side
+  uint32_t offset_y;   // 16.16
+  bool takes_node_word;  // takes the entry's node word where it has one
+};
+void SetUpHitCell(gp<SpriteListEntry> entry, gp<SpriteListNode> cell, const HitBox& box,
+                  uint32_t anchor);
+
+// Draws one of a child's sprites; a drawn one gets the mode bits ORed in,
+// its colour unless kKeepColour, and is counted among the flagged sprites
+// when a draw pattern is among the bits.
+inline constexpr uint32_t kKeepColour = 0xFFFFFFFF;
+uint32_t DrawChildSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
+                         uint32_t mode_bits, uint32_t colour = kKeepColour);
+
+// Pair i of a table of signed byte offsets (dx, dy) in whole pixels, as
+// 16.16 values.
+struct PixelOffset {
+  int32_t dx, dy;
+};
+PixelOffset OffsetPairAt(const GuestContext& c, DataSymbol table, uint32_t i);
+
+// The removal routine's step: queues the display entry in work word
+// `entry_word` for release.
+void RemoveChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t entry_word);
+
+}  // namespace orvane::module
