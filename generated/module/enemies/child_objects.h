@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_list.h"
 
@@ -14,17 +15,15 @@ namespace orvane::module {
 
 // How a parent's phase ended, as its children read it.
 struct ChildPhaseEnd {
-  uint32_t kind;  // 0 running, 1 ended by damage, 2 ended by time
+  uint32_t kind;  // a PhaseEndKind
   uint32_t word_c;
   uint32_t record;
   uint32_t word_a;
   uint32_t word_b;
 };
-inline constexpr uint32_t kPhaseEndedByDamage = 1;
-inline constexpr uint32_t kPhaseEndedByTime = 2;
 // A child whose parent has gone bursts as at a time-out: a pool entry, no
 // target link and no effect.
-inline constexpr ChildPhaseEnd kParentGone{kPhaseEndedByTime, 0, 0, 0, 0};
+inline constexpr ChildPhaseEnd kParentGone{kPhaseTimedOut, 0, 0, 0, 0};
 
 // The parent's work area: `kept`, the work area the child took at its
 // set-up, while the child's parent (record word +132) is still the object
