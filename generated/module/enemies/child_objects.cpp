@@ -39,6 +39,13 @@ uint32_t LiveParentWork(gp<ObjectRecord> child, uint32_t kept) {
   return parent->work_address.get() == kept ? kept : 0;
 }
 
+uint32_t ParentWorkAtSetUp(gp<ObjectRecord> child) {
+  // A child spawned without a parent has none: nothing is read through
+  // record 0.
+  const gp<ObjectRecord> parent(SpawnParameter(child, kParentParameter));
+  return parent ? parent->work_address.get() : 0;
+}
+
 void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
                 const ChildPhaseEnd& end) {
   const uint32_t number = static_cast<uint32_t>(DrawOrderOverride(object, 0)) + 2;
@@ -57,6 +64,14 @@ void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
   words->flag = 0;
   words->number = kBurstEffect;
   c.Call(sym::SpawnEffect, 0u, kBurstEffect, 0u);
+}
+
+ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, uint32_t offset) {
+  const uint32_t parent = LiveParentWork(child, kept);
+  if (!parent) return kParentGone;
+  const gp<PhaseEndRecord> record(parent + offset);
+  return {record->kind, record->source_word_c, record->source, record->source_word_a,
+          record->source_word_b};
 }
 
 void EndChild(GuestContext& c, gp<ObjectRecord> object, uint32_t entry) {
@@ -141,10 +156,10 @@ void SetUpHitCell(gp<SpriteListEntry> entry, gp<SpriteListNode> cell, const HitB
 
 uint32_t DrawChildSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
                          uint32_t mode_bits, uint32_t colour) {
-  const gp<SpriteCommandWords> sprite(c.Call<uint32_t>(sym::DrawSpriteById, id, x, y, layer));
+  const gp<SpriteCommand> sprite(c.Call<uint32_t>(sym::DrawSpriteById, id, x, y, layer));
   if (!sprite) return 0;
   if (colour != kKeepColour) sprite->colour = colour;
-  sprite->mode = sprite->mode.get() | mode_bits;
+  sprite->header = sprite->header.get() | mode_bits;
   if (mode_bits & kDrawPatternBits) {
     be<uint32_t>& flagged = Word(c, sym::FlaggedSpriteCount);
     flagged = flagged.get() + 1;
@@ -167,6 +182,47 @@ void RemoveChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t entry_w
 
 namespace {
 
+// The release of the children that burst where they are: types 1a-5 and
+// 1a-6 with the parent's first phase, type 1a-7 with its second.
+void ReleaseAtPhaseA(GuestContext& c, gp<ChildWorkA> w) {
+  const gp<ObjectRecord> object(w->object);
+  BurstChild(c, object, w->x, w->y, ParentPhaseEnd(object, w->parent, kParentPhaseA));
+}
+void ReleaseAtPhaseB(GuestContext& c, gp<ChildWorkA> w) {
+  const gp<ObjectRecord> object(w->object);
+  BurstChild(c, object, w->x, w->y, ParentPhaseEnd(object, w->parent, kParentPhaseB));
+}
+
+// Type 1a-4 bursts part by part, each where it is drawn.
+struct RingPartPosition {
+  uint8_t part_owned_0[12];
+  be<int32_t> x, y;
+};
+void Type1a4ReleasePart(GuestContext& c, gp<ChildWorkA> w, gp<RingPartPosition> part) {
+  const gp<ObjectRecord> object(w->object);
+  BurstChild(c, object, part->x, part->y, ParentPhaseEnd(object, w->parent, kParentPhaseB));
+}
+
+// The shared update: the child ends with the parent's phase (or when its
+// parent has gone), else it moves on.
+template <uint32_t kPhase, const ChildMotionFields& kFields,
+          void (*kRelease)(GuestContext&, gp<ChildWorkA>)>
+void UpdateChild(GuestContext& c, gp<ObjectRecord> object) {
+  const gp<ChildWorkA> w(object->work_address);
+  if (ParentPhaseEnd(object, w->parent, kPhase).kind != kPhaseRunning) {
+    kRelease(c, w);
+    EndChild(c, object, static_cast<uint32_t>(WorkWord(w.address(), kFields.entry).get()));
+    return;
+  }
+  MoveChild(c, object, w.address(), kFields);
+}
+void UpdateAtPhaseA(GuestContext& c, gp<ObjectRecord> object) {
+  UpdateChild<kParentPhaseA, kChildMotionA, ReleaseAtPhaseA>(c, object);
+}
+void UpdateAtPhaseB(GuestContext& c, gp<ObjectRecord> object) {
+  UpdateChild<kParentPhaseB, kChildMotionB, ReleaseAtPhaseB>(c, object);
+}
+
 // The hit routine of entries that need no reaction, and an idle task.
 uint32_t GuestReturnOne(GuestContext&) { return 1; }
 
@@ -176,6 +232,13 @@ void Type1a7Remove(GuestContext& c, gp<ObjectRecord> object) { RemoveChildEntry(
 
 }  // namespace
 
+XRT_GUEST_ROUTINE(sym::Type1a4ReleasePart, Type1a4ReleasePart);
+XRT_GUEST_ROUTINE(sym::Type1a5Release, ReleaseAtPhaseA);
+XRT_GUEST_ROUTINE(sym::Type1a6Release, ReleaseAtPhaseA);
+XRT_GUEST_ROUTINE(sym::Type1a7Release, ReleaseAtPhaseB);
+XRT_GUEST_ROUTINE(sym::Type1a5Update, UpdateAtPhaseA);
+XRT_GUEST_ROUTINE(sym::Type1a6Update, UpdateAtPhaseA);
+XRT_GUEST_ROUTINE(sym::Type1a7Update, UpdateAtPhaseB);
 XRT_GUEST_ROUTINE(sym::GuestReturnOne, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneType1a5, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneType1a6, GuestReturnOne);

@@ -5,6 +5,7 @@
 // ends them once they have left it, their set-up, their sprites and the
 // removal that gives their display entry back.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/enemies/enemy_records.h"
@@ -35,6 +36,13 @@ uint32_t LiveParentWork(gp<ObjectRecord> child, uint32_t kept);
 // source word C, an effect.
 void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
                 const ChildPhaseEnd& end);
+
+// The phase-end record at `offset` of the parent's work area, while the
+// parent is there; kParentGone otherwise. `kept` is the parent's work area
+// as the child took it at its set-up.
+inline constexpr uint32_t kParentPhaseA = 1584;
+inline constexpr uint32_t kParentPhaseB = 1612;
+ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, uint32_t offset);
 
 // Switches the display entry off and enlists the object for removal.
 void EndChild(GuestContext& c, gp<ObjectRecord> object, uint32_t entry);
@@ -90,6 +98,51 @@ struct PixelOffset {
   int32_t dx, dy;
 };
 PixelOffset OffsetPairAt(const GuestContext& c, DataSymbol table, uint32_t i);
+
+// One sprite of a child's sprite group: a strip to which the animation
+// frame is added, or a sprite of its own; the mode bits ORed in and the
+// colour (kKeepColour for the sprite's own).
+struct ChildSprite {
+  uint32_t id;
+  bool animated;
+  uint32_t layer;
+  uint32_t mode;
+  uint32_t colour;
+};
+template <size_t N>
+void DrawChildSprites(GuestContext& c, const ChildSprite (&group)[N], uint32_t frame, int32_t x,
+                      int32_t y) {
+  for (const ChildSprite& s : group) {
+    DrawChildSprite(c, s.animated ? s.id + frame : s.id, x, y, s.layer, s.mode, s.colour);
+  }
+}
+
+// The words at the head of the work areas of the children that move with
+// the shared update in its first layout (kChildMotionA).
+struct ChildWorkA {
+  be<uint32_t> parent;  // the parent's work area
+  be<uint32_t> object;
+  be<int32_t> x, y;
+  uint8_t type_owned_16[4];
+  be<int32_t> speed;
+  be<uint32_t> angle;
+  uint8_t type_owned_28[16];
+  be<int32_t> frame_countdown;
+  be<int32_t> frame_reload;
+  be<uint32_t> frame;
+  uint8_t type_owned_56[32];
+  be<uint32_t> seen;
+  be<uint32_t> drift;
+  be<uint32_t> entry;
+};
+XRT_CHECK_OFFSET(ChildWorkA, speed, 20);
+XRT_CHECK_OFFSET(ChildWorkA, frame_countdown, 44);
+XRT_CHECK_OFFSET(ChildWorkA, seen, 88);
+XRT_CHECK_SIZE(ChildWorkA, 100);
+
+// The parent's work area word +2304 of the child's parent record, or 0 for
+// a child spawned without a parent.
+uint32_t ParentWorkAtSetUp(gp<ObjectRecord> child);
 
 // The removal routine's step: queues the display entry in work word
 // `entry_word` for release.

@@ -131,10 +131,7 @@ void Type1a2Init(GuestContext& c, gp<ObjectRecord> object) {
   w->x = object->x.get();
   w->y = object->y.get();
   w->layer = static_cast<uint32_t>(LayerIndex(object));
-  // A child spawned without a parent has none: it never reads through
-  // record 0.
-  const gp<ObjectRecord> parent(SpawnParameter(object, 3));
-  w->parent = parent ? parent->work_address.get() : 0;
+  w->parent = ParentWorkAtSetUp(object);
   w->speed = static_cast<int32_t>(SpawnParameter(object, 4).get());
   w->angle = SpawnParameter(object, 5).get();
   w->sense = (SpawnParameter(object, kSpawnFlags).get() & 1) ? -1 : 1;

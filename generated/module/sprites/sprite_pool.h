@@ -13,16 +13,27 @@ inline constexpr uint32_t kSpriteSheetEntrySize = 24;
 inline constexpr uint32_t kSpriteCommandHeader = 0x11000000;
 inline constexpr uint32_t kNeutralSpriteColour = 0x00808080;
 
-// The words of a sprite command that its drawer may still change once it is
-// made.
-struct SpriteCommandWords {
-  be<uint32_t> mode;  // kSpriteCommandHeader when made; bits 8 to 15 the fade
-                      // level, 16 to 25 the draw pattern, 26 mirrors
-  uint8_t command_owned_4[44];
-  be<uint32_t> colour;  // 0x00RRGGBB, kNeutralSpriteColour when made
+// A sprite command: its header (kSpriteCommandHeader when made; bits 8 to
+// 15 the fade level, 16 to 25 the draw pattern, 26 mirrors), where it is
+// drawn, the part of the texture and its colour (0x00RRGGBB,
+// kNeutralSpriteColour when made), which its drawer may still change.
+struct SpriteCommand {
+  be<uint32_t> header;
+  be<uint32_t> x;            // 16.16
+  be<uint32_t> y;
+  be<uint32_t> reference_x;  // 16.16
+  be<uint32_t> reference_y;
+  uint8_t unused[8];
+  be<uint32_t> u;
+  be<uint32_t> v;
+  be<uint32_t> width;
+  be<uint32_t> height;
+  be<uint32_t> zero;
+  be<uint32_t> colour;
 };
-XRT_CHECK_OFFSET(SpriteCommandWords, colour, 48);
-XRT_CHECK_SIZE(SpriteCommandWords, kSpriteCommandSize);
+XRT_CHECK_OFFSET(SpriteCommand, u, 28);
+XRT_CHECK_OFFSET(SpriteCommand, colour, 48);
+XRT_CHECK_SIZE(SpriteCommand, kSpriteCommandSize);
 
 void CreateSpritePools(GuestContext& c);
 void ReleaseSpritePools(GuestContext& c);

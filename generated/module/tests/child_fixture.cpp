@@ -104,6 +104,34 @@ std::vector<xrt::testkit::RecordedCall> ChildTest::CallsOf(CodeSymbol routine) {
   return out;
 }
 
+void ChildTest::ExpectBurst(const Burst& b, int32_t x, int32_t y) {
+  const auto ring = CallsOf(sym::StartRingEntry);
+  ASSERT_EQ(ring.size(), 1u);
+  EXPECT_EQ(ring[0].r[0], 1u);
+  EXPECT_EQ(ring[0].r[1], b.number);
+  const auto target = CallsOf(sym::SetObjectTarget);
+  ASSERT_EQ(target.size(), b.target ? 1u : 0u);
+  if (b.target) {
+    EXPECT_EQ(target[0].r[0], kRingEntry);
+    EXPECT_EQ(target[0].r[1], b.object_word);
+    EXPECT_EQ(target[0].r[2], b.word_c);
+    EXPECT_EQ(target[0].r[3], 0x5000u);
+    EXPECT_EQ(target[0].r[4], 0xAu);
+    EXPECT_EQ(target[0].r[5], 0xBu);
+  }
+  const auto effect = CallsOf(sym::SpawnEffect);
+  ASSERT_EQ(effect.size(), b.effect ? 1u : 0u);
+  if (b.effect) {
+    EXPECT_EQ(effect[0].r[0], 0u);
+    EXPECT_EQ(effect[0].r[1], 140u);
+    EXPECT_EQ(effect[0].r[2], 0u);
+  }
+  EXPECT_EQ(static_cast<int32_t>(WordAt(sym::CreationWords, 0)), x);
+  EXPECT_EQ(static_cast<int32_t>(WordAt(sym::CreationWords, 2)), y);
+  EXPECT_EQ(WordAt(sym::CreationWords, 3), b.effect ? 140u : b.number);
+  EXPECT_EQ(WordAt(sym::CreationWords, 4), b.effect ? 0u : 1u);
+}
+
 uint32_t ChildTest::SeedAfter(uint32_t seed, int n) {
   for (int i = 0; i < n; ++i) seed = seed * 1103515245u + 12345u;
   return seed;

@@ -15,6 +15,12 @@
 
 namespace orvane::module {
 
+inline constexpr int32_t kPixel = 0x10000;
+// A multi-phase parent's phase-end records in its work area, and the words
+// of one.
+inline constexpr uint32_t kPhaseA = 1584, kPhaseB = 1612;
+inline constexpr uint32_t kEndWordA = 0, kEndWordB = 4, kEndKind = 8, kEndWordC = 12, kEndSource = 16;
+
 class ChildTest : public ModuleTest {
  protected:
   static constexpr uint32_t kParentWorkSize = 16000;
@@ -74,6 +80,15 @@ class ChildTest : public ModuleTest {
   std::vector<xrt::testkit::RecordedCall> CallsOf(CodeSymbol routine);
   // Argument 9 of a recorded call, from the caller's parameter area.
   std::vector<uint32_t> ninth_arguments;
+
+  // Checks the calls of one burst at (x, y) since the calls were cleared: a
+  // ring entry on `number`, the target link with the source words (source
+  // 0x5000, words A 0xA and B 0xB) handed `object_word`, and the effect.
+  struct Burst {
+    uint32_t number, object_word, word_c;
+    bool target, effect;
+  };
+  void ExpectBurst(const Burst& burst, int32_t x, int32_t y);
 
   uint32_t Seed() { return WordAt(sym::RandomSeed); }
   // The state after n steps of the module's generator.

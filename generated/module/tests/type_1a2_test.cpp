@@ -7,9 +7,10 @@
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kKind = 15632, kWordC = 15636, kSource = 15640, kWordA = 15644, kWordB = 15648;
+// The owner's words that its children of type 1a-2 use.
+constexpr uint32_t kOwnerKind = 15632, kOwnerWordC = 15636, kOwnerSource = 15640;
+constexpr uint32_t kOwnerWordA = 15644, kOwnerWordB = 15648;
 constexpr uint32_t kDamage = 15652, kLastHit = 15656;
-constexpr int32_t kPixel = 0x10000;
 
 class Type1a2Test : public ChildTest {
  protected:
@@ -180,11 +181,11 @@ TEST_F(Type1a2Test, BurstsWhenTheParentsPhaseEnds) {
   for (const Case& k : cases) {
     Spawn(1);
     ClearCalls();
-    Poke<uint32_t>(parent_work() + kKind, k.kind);
-    Poke<uint32_t>(parent_work() + kWordC, k.word_c);
-    Poke<uint32_t>(parent_work() + kSource, 0x5000);
-    Poke<uint32_t>(parent_work() + kWordA, 0xA);
-    Poke<uint32_t>(parent_work() + kWordB, 0xB);
+    Poke<uint32_t>(parent_work() + kOwnerKind, k.kind);
+    Poke<uint32_t>(parent_work() + kOwnerWordC, k.word_c);
+    Poke<uint32_t>(parent_work() + kOwnerSource, 0x5000);
+    Poke<uint32_t>(parent_work() + kOwnerWordA, 0xA);
+    Poke<uint32_t>(parent_work() + kOwnerWordB, 0xB);
     Poke<int32_t>(child() + 12, 77);
     RunSlot(64);
     EXPECT_TRUE(Enlisted()) << k.kind;
@@ -195,33 +196,10 @@ TEST_F(Type1a2Test, BurstsWhenTheParentsPhaseEnds) {
     EXPECT_EQ(sound[0].r[1], 93u);
     EXPECT_EQ(sound[0].r[2], 40u);
     EXPECT_EQ(sound[0].r[3], 32u);
-    const auto ring = CallsOf(sym::StartRingEntry);
-    ASSERT_EQ(ring.size(), 1u);
-    EXPECT_EQ(ring[0].r[0], 1u);
-    EXPECT_EQ(ring[0].r[1], 132u);  // the record's draw order 130, plus 2
-    const auto target = CallsOf(sym::SetObjectTarget);
-    ASSERT_EQ(target.size(), k.target ? 1u : 0u) << k.kind;
-    if (k.target) {
-      EXPECT_EQ(target[0].r[0], kRingEntry);
-      EXPECT_EQ(target[0].r[1], 77u);
-      EXPECT_EQ(target[0].r[2], k.word_c);
-      EXPECT_EQ(target[0].r[3], 0x5000u);
-      EXPECT_EQ(target[0].r[4], 0xAu);
-      EXPECT_EQ(target[0].r[5], 0xBu);
-    }
-    const auto effect = CallsOf(sym::SpawnEffect);
-    ASSERT_EQ(effect.size(), k.effect ? 1u : 0u) << k.kind;
-    if (k.effect) {
-      EXPECT_EQ(effect[0].r[1], 140u);
-      EXPECT_EQ(WordAt(sym::CreationWords, 3), 140u);
-      EXPECT_EQ(WordAt(sym::CreationWords, 4), 0u);
-    } else {
-      EXPECT_EQ(WordAt(sym::CreationWords, 3), 132u);
-      EXPECT_EQ(WordAt(sym::CreationWords, 4), 1u);
-    }
-    EXPECT_EQ(WordAt(sym::CreationWords, 0), ChildWord(8));
-    EXPECT_EQ(WordAt(sym::CreationWords, 2), ChildWord(12));
-    Poke<uint32_t>(parent_work() + kKind, 0);
+    // The record's draw order 130, plus 2.
+    ExpectBurst({132, 77, k.word_c, k.target, k.effect}, static_cast<int32_t>(ChildWord(8)),
+                static_cast<int32_t>(ChildWord(12)));
+    Poke<uint32_t>(parent_work() + kOwnerKind, 0);
   }
 }
 
@@ -237,7 +215,7 @@ TEST_F(Type1a2Test, AChildWithoutItsParentBurstsAsAtATimeOut) {
     if (k.spawned_without) Poke<uint32_t>(child() + 132, 0);
     Run(sym::Type1a2Init);
     if (!k.spawned_without) Poke<uint32_t>(parent(), 0);
-    Poke<uint32_t>(parent_work() + kKind, 1);
+    Poke<uint32_t>(parent_work() + kOwnerKind, 1);
     ClearCalls();
     RunSlot(64);
     EXPECT_TRUE(Enlisted()) << k.what;
