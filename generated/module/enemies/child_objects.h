@@ -117,6 +117,38 @@ void DrawChildSprites(GuestContext& c, const ChildSprite (&group)[N], uint32_t f
   }
 }
 
+// The draw order the children set up with: their sprite number, and so
+// their bursts' ring entries on 218.
+inline constexpr int32_t kChildSpriteNumber = 216;
+
+// A caller's block for the firing routines that copy one into their
+// bullets; they write the shooter and a flag, the caller the rest. Blocks
+// are made zeroed, so that no stack contents reach the bullets.
+struct ShotBlock {
+  be<uint32_t> shooter;
+  uint8_t firing_owned_4[4];
+  be<int32_t> side;       // 1 or -1
+  be<int32_t> parameter;
+  uint8_t unused_16[56];
+};
+XRT_CHECK_OFFSET(ShotBlock, side, 8);
+XRT_CHECK_SIZE(ShotBlock, 72);
+
+// The small shooters' sprites: the body and its glow from two eight-frame
+// strips, and a halo. The body leads; the glow and the halo trail it (they
+// stand at one place but where a shooter orbits).
+inline constexpr uint32_t kShooterBodyStrip = 10814;
+inline constexpr uint32_t kShooterGlowStrip = 10942;
+inline constexpr uint32_t kShooterHalo = 45204;
+inline constexpr uint32_t kShooterHaloColour = 0x802080;
+inline constexpr ChildSprite kShooterLead[] = {
+    {kShooterBodyStrip, true, 214, 0x0223C000, kKeepColour},
+};
+inline constexpr ChildSprite kShooterTrail[] = {
+    {kShooterGlowStrip, true, 214, 0x0221FF00, kKeepColour},
+    {kShooterHalo, false, 214, 0x0221FF00, kShooterHaloColour},
+};
+
 // The words at the head of the work areas of the children that move with
 // the shared update in its first layout (kChildMotionA).
 struct ChildWorkA {

@@ -53,10 +53,7 @@ XRT_CHECK_OFFSET(Type1a6Work, base_angle, 128);
 XRT_CHECK_SIZE(Type1a6Work, 192);
 
 constexpr uint32_t kShotInterval = 6;  // spawn parameter of type 1a-6
-constexpr uint32_t kSpriteNumber = 216;
 constexpr HitBox kShooterBox{63, 8, 0, true};
-constexpr uint32_t kShotBlockSize = 72;
-constexpr uint32_t kShotSide = 8;  // the shot block's side word
 
 // Aimed shots of kind 30 from 64 pixels down; volleys of kind 72 start 192
 // units either side of the base angle.
@@ -64,25 +61,16 @@ constexpr uint32_t kAimedKind = 30;
 constexpr int32_t kLowestAimedY = 0x400000;
 constexpr uint32_t kVolleyKind = 72;
 constexpr uint32_t kVolleyAngle = 192;
-constexpr uint32_t kStreamKind = 70;
+constexpr uint32_t kSingleShotKind = 70;
 
-// The sprites: the body and its glow from two eight-frame strips, and a
-// halo, over the parent's layers for type 1a-5.
-constexpr uint32_t kBodyStrip = 10814;
-constexpr uint32_t kGlowStrip = 10942;
-constexpr uint32_t kHalo = 45204;
-constexpr uint32_t kHaloColour = 0x802080;
+// Type 1a-5 draws its body and glow twice, the second time with its halo
+// over the parent's layers.
 constexpr ChildSprite kType1a5Sprites[] = {
-    {kBodyStrip, true, 214, 0x0223C000, kKeepColour},
-    {kGlowStrip, true, 214, 0x0221FF00, kKeepColour},
-    {kBodyStrip, true, 218, 0x02238000, kKeepColour},
-    {kGlowStrip, true, 218, 0x02218000, kKeepColour},
-    {kHalo, false, 218, 0x02218000, kHaloColour},
-};
-constexpr ChildSprite kType1a6Sprites[] = {
-    {kBodyStrip, true, 214, 0x0223C000, kKeepColour},
-    {kGlowStrip, true, 214, 0x0221FF00, kKeepColour},
-    {kHalo, false, 214, 0x0221FF00, kHaloColour},
+    {kShooterBodyStrip, true, 214, 0x0223C000, kKeepColour},
+    {kShooterGlowStrip, true, 214, 0x0221FF00, kKeepColour},
+    {kShooterBodyStrip, true, 218, 0x02238000, kKeepColour},
+    {kShooterGlowStrip, true, 218, 0x02218000, kKeepColour},
+    {kShooterHalo, false, 218, 0x02218000, kShooterHaloColour},
 };
 
 // The set-up both types share; the work area or 0.
@@ -98,7 +86,7 @@ uint32_t SetUpShooter(GuestContext& c, gp<ObjectRecord> object, uint32_t size, C
     SetUpHitCell(entry, cell, kShooterBox, work + offsetof(ChildWorkA, x));
   }
 
-  object->draw_order = kSpriteNumber;
+  object->draw_order = kChildSpriteNumber;
   // The first draw only advances the generator.
   AdvanceRandomSeed(c);
   w->frame = (AdvanceRandomSeed(c) >> 16) & 7;
@@ -172,16 +160,14 @@ void Type1a5Motion(GuestContext& c, gp<ObjectRecord> object) {
   }
 
   if (w->volleys_left.get() != 0 && Elapsed(w->shot_countdown, w->shot_reload)) {
-    // One block for both shots of the volley, zeroed so that no stack
-    // contents reach the bullets.
-    StackFrame frame(c.ctx, c.base, kShotBlockSize);
-    const uint32_t block = frame.Alloc<uint8_t>(kShotBlockSize).address();
+    // One block for both shots of the volley.
+    StackFrame frame(c.ctx, c.base, sizeof(ShotBlock));
+    const gp<ShotBlock> block = frame.Alloc<ShotBlock>();
     const uint32_t p = state ? 12 : 5;
-    be<int32_t>& side = *gp<be<int32_t>>(block + kShotSide);
-    side = 1;
+    block->side = 1;
     c.Call(sym::FireEnemyBulletKind2, object, kVolleyKind, x, y, w->volley_parameter.get(),
            w->base_angle.get() + kVolleyAngle, p, 16u, block);
-    side = -1;
+    block->side = -1;
     c.Call(sym::FireEnemyBulletKind2, object, kVolleyKind, x, y, w->volley_parameter.get(),
            w->base_angle.get() - kVolleyAngle, p, 16u, block);
     w->volleys_left = w->volleys_left.get() - 1;
@@ -193,10 +179,10 @@ void Type1a6Motion(GuestContext& c, gp<ObjectRecord> object) {
   if (w->firing.get() != 0) {
     // Once started it fires until it ends.
     if (Elapsed(w->shot_countdown, w->shot_reload)) {
-      StackFrame frame(c.ctx, c.base, kShotBlockSize);
-      const uint32_t block = frame.Alloc<uint8_t>(kShotBlockSize).address();
-      *gp<be<int32_t>>(block + kShotSide) = -1;
-      c.Call(sym::FireEnemyBulletBasic, object, kStreamKind, w->head.x.get(), w->head.y.get(), 0u,
+      StackFrame frame(c.ctx, c.base, sizeof(ShotBlock));
+      const gp<ShotBlock> block = frame.Alloc<ShotBlock>();
+      block->side = -1;
+      c.Call(sym::FireEnemyBulletBasic, object, kSingleShotKind, w->head.x.get(), w->head.y.get(), 0u,
              w->base_angle.get(), block);
     }
   } else if (Elapsed(w->start_countdown, w->start_reload)) {
@@ -211,7 +197,8 @@ void Type1a5Draw(GuestContext& c, gp<ObjectRecord> object) {
 
 void Type1a6Draw(GuestContext& c, gp<ObjectRecord> object) {
   const gp<ChildWorkA> w(object->work_address);
-  DrawChildSprites(c, kType1a6Sprites, w->frame, w->x, w->y);
+  DrawChildSprites(c, kShooterLead, w->frame, w->x, w->y);
+  DrawChildSprites(c, kShooterTrail, w->frame, w->x, w->y);
 }
 
 }  // namespace
