@@ -24,6 +24,9 @@ constexpr int32_t kVisibleBottom = 0x1800000;
 constexpr int32_t kVisibleLeft = -0x680000;
 constexpr int32_t kVisibleRight = 0x1580000;
 
+// Where a ring part of type 1a-4 keeps its screen position.
+constexpr uint32_t kRingPartX = 12;
+
 be<int32_t>& WorkWord(uint32_t work, uint32_t offset) { return *gp<be<int32_t>>(work + offset); }
 
 }  // namespace
@@ -173,6 +176,12 @@ PixelOffset OffsetPairAt(const GuestContext& c, DataSymbol table, uint32_t i) {
           static_cast<int32_t>(static_cast<uint32_t>(pair[1]) << 16)};
 }
 
+void Type1a4ReleasePart(GuestContext& c, gp<ChildWorkA> w, uint32_t part) {
+  const gp<ObjectRecord> object(w->object);
+  const int32_t x = WorkWord(part, kRingPartX), y = WorkWord(part, kRingPartX + 4);
+  BurstChild(c, object, x, y, ParentPhaseEnd(object, w->parent, kParentPhaseB));
+}
+
 void RemoveChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t entry_word) {
   const gp<SpriteListEntry> entry(static_cast<uint32_t>(WorkWord(object->work_address, entry_word).get()));
   // With the queue full the entry stays in the lists; switched off, it
@@ -191,16 +200,6 @@ void ReleaseAtPhaseA(GuestContext& c, gp<ChildWorkA> w) {
 void ReleaseAtPhaseB(GuestContext& c, gp<ChildWorkA> w) {
   const gp<ObjectRecord> object(w->object);
   BurstChild(c, object, w->x, w->y, ParentPhaseEnd(object, w->parent, kParentPhaseB));
-}
-
-// Type 1a-4 bursts part by part, each where it is drawn.
-struct RingPartPosition {
-  uint8_t part_owned_0[12];
-  be<int32_t> x, y;
-};
-void Type1a4ReleasePart(GuestContext& c, gp<ChildWorkA> w, gp<RingPartPosition> part) {
-  const gp<ObjectRecord> object(w->object);
-  BurstChild(c, object, part->x, part->y, ParentPhaseEnd(object, w->parent, kParentPhaseB));
 }
 
 // The shared update: the child ends with the parent's phase (or when its

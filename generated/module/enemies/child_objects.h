@@ -176,6 +176,10 @@ XRT_CHECK_SIZE(ChildWorkA, 100);
 // a child spawned without a parent.
 uint32_t ParentWorkAtSetUp(gp<ObjectRecord> child);
 
+// Type 1a-4 bursts part by part, each where it is drawn: `part` is the
+// part's record in the work area.
+void Type1a4ReleasePart(GuestContext& c, gp<ChildWorkA> w, uint32_t part);
+
 // The removal routine's step: queues the display entry in work word
 // `entry_word` for release.
 void RemoveChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t entry_word);
