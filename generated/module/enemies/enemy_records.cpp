@@ -165,6 +165,12 @@ uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit) {
   return kBonusScale * static_cast<uint32_t>(PlayerBlock(source).bonus(late).get());
 }
 
+void EndAllPhaseTasks(GuestContext& c, uint32_t manager) {
+  c.Call<uint32_t>(sym::KillAllTasks30, manager);
+  c.Call<uint32_t>(sym::KillAllTasks5, manager);
+  c.Call<uint32_t>(sym::KillAllTasks20, manager);
+}
+
 void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit) {
   const uint32_t source = hit->source;
   record->kind = kPhaseEndedByDamage;

@@ -157,6 +157,10 @@ void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2, cons
 // The bonus a kill of the hit's source player adds to a score word's points.
 uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit);
 
+// Ends every task of the manager's three pools, as a phase end does before
+// it starts the next phase's controller.
+void EndAllPhaseTasks(GuestContext& c, uint32_t manager);
+
 // Fills a phase-end record for an end by damage from the hit's source.
 void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit);
 
