@@ -13,7 +13,6 @@ namespace orvane::module {
 namespace {
 
 constexpr uint32_t kType1a3WorkSize = 26500;
-constexpr uint32_t kBodyTaskHandleBytes = 12;
 constexpr int32_t kType1a3T1 = 0x91E80;
 constexpr int32_t kType1a3T2 = 0;
 constexpr int32_t kType1a3Bars[3] = {0xCBE80, 0x91E80, 0};
@@ -61,7 +60,9 @@ void Type1a3Init(GuestContext& c, gp<ObjectRecord> object) {
   }
   const gp<Type1a3Work> work = Type1a3WorkOf(o);
   std::memset(work.get(), 0, kType1a3WorkSize);
-  std::memset(HostOf(c.Address(sym::BodyTaskHandles)), 0, kBodyTaskHandleBytes);
+  Word(c, sym::Type1a8BaseTaskHandle) = 0;
+  Word(c, sym::Type1a8OverlayTaskHandle) = 0;
+  Word(c, sym::Type1a8EffectTaskHandle) = 0;
 
   Word(c, sym::Type1a3LiveObject) = o;
   const GameBlock block = GameBlock::Current(c);

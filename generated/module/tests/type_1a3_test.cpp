@@ -128,7 +128,7 @@ class Type1a3Test : public EnemyTest {
 
 TEST_F(Type1a3Test, SetsUpItsPartsGaugeAndFirstController) {
   node_word_ = 0x5150;
-  SetWord(sym::BodyTaskHandles, 7, 1);
+  SetWord(sym::Type1a8OverlayTaskHandle, 7);
   SetWord(sym::GaugeBlock, 9, 20);  // a gauge value from before
   SetWord(sym::EnemyStartWordA, 3);
   Poke<int32_t>(object_ + 32, 0x500000);
@@ -143,7 +143,7 @@ TEST_F(Type1a3Test, SetsUpItsPartsGaugeAndFirstController) {
   EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::Type1a3Update));
   EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::Type1a3Remove));
   EXPECT_EQ(Peek<uint32_t>(object_ + 168), 113u);
-  EXPECT_EQ(WordAt(sym::BodyTaskHandles, 1), 0u);
+  EXPECT_EQ(WordAt(sym::Type1a8OverlayTaskHandle), 0u);
   EXPECT_EQ(WordAt(sym::GaugeBlock, 20), 0u);
   EXPECT_EQ(WordAt(sym::EnemyStartWordA), 0u);
   // Health from the table; the linked body keeps its own threshold, the
