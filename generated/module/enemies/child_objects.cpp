@@ -1,7 +1,7 @@
 #include "generated/module/enemies/child_objects.h"
 
 #include "generated/module/math/random_angles.h"
-#include "generated/module/objects/creation_words.h"
+#include "generated/module/enemies/part_sprites.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sprites/sprite_pool.h"
@@ -52,20 +52,20 @@ uint32_t ParentWorkAtSetUp(gp<ObjectRecord> child) {
 void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
                 const ChildPhaseEnd& end) {
   const uint32_t number = static_cast<uint32_t>(DrawOrderOverride(object, 0)) + 2;
-  const gp<CreationWords> words = Creation(c);
-  words->x = x;
-  words->y = y;
-  words->number = number;
-  words->flag = 1;
+  const auto words = [&c](CreationWord w) -> be<uint32_t>& { return Word(c, sym::CreationWords, w); };
+  words(kCreationX) = static_cast<uint32_t>(x);
+  words(kCreationY) = static_cast<uint32_t>(y);
+  words(kCreationLayer) = number;
+  words(kCreationKind) = 1;
   const uint32_t entry = c.Call<uint32_t>(sym::StartRingEntry, kRingEntryKind, number);
   if (end.kind != kPhaseEndedByDamage) return;
   c.Call(sym::SetObjectTarget, entry, object->class_word.get(), end.word_c, end.record, end.word_a,
          end.word_b);
   if (end.word_c != 0) return;
-  words->x = x;
-  words->y = y;
-  words->flag = 0;
-  words->number = kBurstEffect;
+  words(kCreationX) = static_cast<uint32_t>(x);
+  words(kCreationY) = static_cast<uint32_t>(y);
+  words(kCreationKind) = 0;
+  words(kCreationLayer) = kBurstEffect;
   c.Call(sym::SpawnEffect, 0u, kBurstEffect, 0u);
 }
 
@@ -159,13 +159,14 @@ void SetUpHitCell(gp<SpriteListEntry> entry, gp<SpriteListNode> cell, const HitB
 
 uint32_t DrawChildSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
                          uint32_t mode_bits, uint32_t colour) {
-  const gp<SpriteCommand> sprite(c.Call<uint32_t>(sym::DrawSpriteById, id, x, y, layer));
+  const gp<SpriteCommand> sprite =
+      DrawSprite(c, id, static_cast<uint32_t>(x), static_cast<uint32_t>(y), layer);
   if (!sprite) return 0;
   if (colour != kKeepColour) sprite->colour = colour;
-  sprite->header = sprite->header.get() | mode_bits;
   if (mode_bits & kDrawPatternBits) {
-    be<uint32_t>& flagged = Word(c, sym::FlaggedSpriteCount);
-    flagged = flagged.get() + 1;
+    FlagSprite(c, sprite, mode_bits);
+  } else {
+    sprite->header = sprite->header.get() | mode_bits;
   }
   return sprite.address();
 }

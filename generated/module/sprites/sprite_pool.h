@@ -12,11 +12,11 @@ inline constexpr uint32_t kSpriteCommandSize = 52;
 inline constexpr uint32_t kSpriteSheetEntrySize = 24;
 inline constexpr uint32_t kSpriteCommandHeader = 0x11000000;
 inline constexpr uint32_t kNeutralSpriteColour = 0x00808080;
+// The frame tally that counts the commands given a draw-mode pattern.
+inline constexpr uint32_t kFlaggedSpriteTally = 9;
 
-// A sprite command: its header (kSpriteCommandHeader when made; bits 8 to
-// 15 the fade level, 16 to 25 the draw pattern, 26 mirrors), where it is
-// drawn, the part of the texture and its colour (0x00RRGGBB,
-// kNeutralSpriteColour when made), which its drawer may still change.
+// A sprite command: header word (mode bits), position, its reference point,
+// texture rectangle and colour word.
 struct SpriteCommand {
   be<uint32_t> header;
   be<uint32_t> x;            // 16.16

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "generated/module/objects/object_table.h"
+#include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {

@@ -310,7 +310,7 @@ TEST_F(Type1a2Test, DrawsBodyAndGlow) {
   Poke<int8_t>(Addr(sym::Type1a2BodyOffsets) + 2 * i + 1, 5);
   Poke<int8_t>(Addr(sym::Type1a2GlowOffsets) + 2 * i, 1);
   Poke<int8_t>(Addr(sym::Type1a2GlowOffsets) + 2 * i + 1, -1);
-  SetWord(sym::FlaggedSpriteCount, 10);
+  SetWord(sym::FrameTallies, 10, kFlaggedSpriteTally);
   RunSlot(68);
   ASSERT_EQ(sprites.size(), 2u);
   const int32_t x = static_cast<int32_t>(ChildWord(8)), y = static_cast<int32_t>(ChildWord(12));
@@ -325,7 +325,7 @@ TEST_F(Type1a2Test, DrawsBodyAndGlow) {
   EXPECT_EQ(sprites[1].y, y - kPixel);
   EXPECT_EQ(SpriteMode(sprites[1]), 0x11000000u | 0x0221F000u);
   EXPECT_EQ(SpriteColour(sprites[1]), 0x00C0C000u);
-  EXPECT_EQ(WordAt(sym::FlaggedSpriteCount), 11u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 11u);
 }
 
 TEST_F(Type1a2Test, ASetUpWithoutRoomEndsTheObjectWritingNothing) {

@@ -294,7 +294,7 @@ TEST_F(Type1a4Test, DrawsNearPartsBrightWithTwoExtrasAndFarPartsDark) {
   }
   Poke<int8_t>(Addr(sym::Type1a4PartOffsets) + 2 * 21, 2);
   Poke<int8_t>(Addr(sym::Type1a4PartOffsets) + 2 * 21 + 1, -1);
-  SetWord(sym::FlaggedSpriteCount, 0);
+  SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
   Run(sym::Type1a4Draw);
   ASSERT_EQ(sprites.size(), 3u + 15);
   // Part 0, depth 3: k = 21.
@@ -316,7 +316,7 @@ TEST_F(Type1a4Test, DrawsNearPartsBrightWithTwoExtrasAndFarPartsDark) {
   EXPECT_EQ(sprites[3].id, 34409u + 26);
   EXPECT_EQ(sprites[3].layer, 111u);
   EXPECT_EQ(SpriteColour(sprites[3]), 60u * 0x10101);
-  EXPECT_EQ(WordAt(sym::FlaggedSpriteCount), 2u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 2u);
 }
 
 TEST_F(Type1a4Test, AShortCellChainLeavesTheLastPartsWithoutCells) {

@@ -226,7 +226,7 @@ TEST_F(ShooterTest, DrawsTheirSpriteGroups) {
     Spawn(k.init);
     SetChildWord(52, 3);
     sprites.clear();
-    SetWord(sym::FlaggedSpriteCount, 0);
+    SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     Run(k.draw);
     ASSERT_EQ(sprites.size(), k.sprites.size());
     for (size_t i = 0; i < sprites.size(); ++i) {
@@ -237,7 +237,7 @@ TEST_F(ShooterTest, DrawsTheirSpriteGroups) {
       EXPECT_EQ(SpriteMode(sprites[i]), 0x11000000u | k.sprites[i].mode) << i;
       EXPECT_EQ(SpriteColour(sprites[i]), k.sprites[i].colour) << i;
     }
-    EXPECT_EQ(WordAt(sym::FlaggedSpriteCount), k.sprites.size());
+    EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), k.sprites.size());
   }
 }
 

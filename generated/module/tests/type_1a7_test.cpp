@@ -232,7 +232,7 @@ TEST_F(Type1a7Test, DrawsItsBodyOnTheOrbitAndTheRestAtTheAnchor) {
   SetChildWord(160, 2);
   SetChildWord(28, 11 * kPixel);
   SetChildWord(32, 12 * kPixel);
-  SetWord(sym::FlaggedSpriteCount, 0);
+  SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
   Run(sym::Type1a7Draw);
   ASSERT_EQ(sprites.size(), 3u);
   EXPECT_EQ(sprites[0].id, 10816u);
@@ -246,7 +246,7 @@ TEST_F(Type1a7Test, DrawsItsBodyOnTheOrbitAndTheRestAtTheAnchor) {
   EXPECT_EQ(sprites[2].y, 140 * kPixel);
   EXPECT_EQ(SpriteColour(sprites[2]), 0x802080u);
   for (const Sprite& s : sprites) EXPECT_EQ(s.layer, 214u);
-  EXPECT_EQ(WordAt(sym::FlaggedSpriteCount), 3u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 3u);
 }
 
 TEST_F(Type1a7Test, ASetUpWithoutRoomEndsTheObjectWritingNothing) {
