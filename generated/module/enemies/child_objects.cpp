@@ -1,6 +1,7 @@
 #include "generated/module/enemies/child_objects.h"
 
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/creation_words.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/work_block_heap.h"
@@ -52,20 +53,20 @@ uint32_t ParentWorkAtSetUp(gp<ObjectRecord> child) {
 void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
                 const ChildPhaseEnd& end) {
   const uint32_t number = static_cast<uint32_t>(DrawOrderOverride(object, 0)) + 2;
-  const auto words = [&c](CreationWord w) -> be<uint32_t>& { return Word(c, sym::CreationWords, w); };
-  words(kCreationX) = static_cast<uint32_t>(x);
-  words(kCreationY) = static_cast<uint32_t>(y);
-  words(kCreationLayer) = number;
-  words(kCreationKind) = 1;
+  CreationWords& words = Creation(c);
+  words.x = x;
+  words.y = y;
+  words.number = number;
+  words.kind = 1;
   const uint32_t entry = c.Call<uint32_t>(sym::StartRingEntry, kRingEntryKind, number);
   if (end.kind != kPhaseEndedByDamage) return;
   c.Call(sym::SetObjectTarget, entry, object->class_word.get(), end.word_c, end.record, end.word_a,
          end.word_b);
   if (end.word_c != 0) return;
-  words(kCreationX) = static_cast<uint32_t>(x);
-  words(kCreationY) = static_cast<uint32_t>(y);
-  words(kCreationKind) = 0;
-  words(kCreationLayer) = kBurstEffect;
+  words.x = x;
+  words.y = y;
+  words.kind = 0;
+  words.number = kBurstEffect;
   c.Call(sym::SpawnEffect, 0u, kBurstEffect, 0u);
 }
 
