@@ -19,7 +19,7 @@ namespace orvane::module {
 inline constexpr int32_t kPixel = 0x10000;
 // A multi-phase parent's phase-end records in its work area, and the words
 // of one.
-inline constexpr uint32_t kPhaseA = 1584, kPhaseB = 1612;
+inline constexpr uint32_t kPhaseEndA = 1584, kPhaseEndB = 1612;
 inline constexpr uint32_t kEndWordA = 0, kEndWordB = 4, kEndKind = 8, kEndWordC = 12, kEndSource = 16;
 
 class ChildTest : public ModuleTest {
@@ -90,6 +90,13 @@ class ChildTest : public ModuleTest {
     bool target, effect;
   };
   void ExpectBurst(const Burst& burst, int32_t x, int32_t y);
+
+  // Fills the guest stack below r1 with a pattern that a block handed on
+  // without being zeroed would carry.
+  void DirtyStack() {
+    const auto sp = static_cast<uint32_t>(ctx().r1);
+    for (uint32_t a = sp - 4096; a < sp; a += 4) Poke<uint32_t>(a, 0xA5A5A5A5);
+  }
 
   uint32_t Seed() { return WordAt(sym::RandomSeed); }
   // The state after n steps of the module's generator.

@@ -54,10 +54,10 @@ struct ReleaseRow {
   bool part;  // type 1a-4's release of one part, at the part's position
 };
 const ReleaseRow kReleases[] = {
-    {"1a-5", sym::Type1a5Release, kPhaseA, false},
-    {"1a-6", sym::Type1a6Release, kPhaseA, false},
-    {"1a-7", sym::Type1a7Release, kPhaseB, false},
-    {"1a-4 part", sym::Type1a4ReleasePart, kPhaseB, true},
+    {"1a-5", sym::Type1a5Release, kPhaseEndA, false},
+    {"1a-6", sym::Type1a6Release, kPhaseEndA, false},
+    {"1a-7", sym::Type1a7Release, kPhaseEndB, false},
+    {"1a-4 part", sym::Type1a4ReleasePart, kPhaseEndB, true},
 };
 
 TEST_F(ChildReleaseTest, ReleasesLeaveAPoolEntryAndAfterDamageATargetAndAnEffect) {
@@ -99,14 +99,14 @@ struct UpdateRow {
   uint32_t speed, angle, countdown, reload, frame, seen, drift, entry;
 };
 const UpdateRow kUpdates[] = {
-    {"1a-5", sym::Type1a5Update, kPhaseA, 20, 24, 44, 48, 52, 88, 92, 96},
-    {"1a-6", sym::Type1a6Update, kPhaseA, 20, 24, 44, 48, 52, 88, 92, 96},
-    {"1a-7", sym::Type1a7Update, kPhaseB, 128, 132, 152, 156, 160, 196, 200, 204},
+    {"1a-5", sym::Type1a5Update, kPhaseEndA, 20, 24, 44, 48, 52, 88, 92, 96},
+    {"1a-6", sym::Type1a6Update, kPhaseEndA, 20, 24, 44, 48, 52, 88, 92, 96},
+    {"1a-7", sym::Type1a7Update, kPhaseEndB, 128, 132, 152, 156, 160, 196, 200, 204},
 };
 
 TEST_F(ChildReleaseTest, AnUpdateEndsTheChildWithItsParentsPhase) {
   for (const UpdateRow& row : kUpdates) {
-    for (uint32_t phase : {kPhaseA, kPhaseB}) {
+    for (uint32_t phase : {kPhaseEndA, kPhaseEndB}) {
       MakeWork(row.entry);
       EndPhase(phase, 2, 0);
       ClearCalls();

@@ -196,6 +196,7 @@ TEST_F(Type1a4Test, NearPartsDrawOnceEachOnFiringFramesAndFarOnesNever) {
     // Parts 0 to 5 are far (depth -1), the ten others near.
     for (uint32_t i = 0; i < 6; ++i) Poke<int32_t>(Part(i) + 8, -9 * kPixel);
     SetWord(sym::RandomSeed, 4242);
+    DirtyStack();
     ClearCalls();
     templates.clear();
 
@@ -270,7 +271,7 @@ TEST_F(Type1a4Test, EveryPartBurstsWhenTheParentsSecondPhaseEnds) {
     RestoreParent();
     Spawn();
     for (uint32_t i = 0; i < kParts; ++i) Poke<int32_t>(Part(i) + 12, static_cast<int32_t>(i) * kPixel);
-    Poke<uint32_t>(parent_work() + kPhaseB + kEndKind, kind);
+    Poke<uint32_t>(parent_work() + kPhaseEndB + kEndKind, kind);
     if (!parent_there) LoseParent(ParentGone::kFreed);
     ClearCalls();
     RunSlot(64);
@@ -281,7 +282,7 @@ TEST_F(Type1a4Test, EveryPartBurstsWhenTheParentsSecondPhaseEnds) {
     EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), damage ? kParts : 0u);
     EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), damage ? kParts : 0u);
     EXPECT_EQ(static_cast<int32_t>(WordAt(sym::CreationWords, 0)), 15 * kPixel);
-    Poke<uint32_t>(parent_work() + kPhaseB + kEndKind, 0);
+    Poke<uint32_t>(parent_work() + kPhaseEndB + kEndKind, 0);
   }
 }
 

@@ -132,6 +132,7 @@ TEST_F(ShooterTest, Type1a5FiresEightVolleysAndAnAimedShotEvery25Calls) {
   for (const Case& k : {Case{0, 16, 16, 5}, Case{1, 41, 8, 12}}) {
     SetPlayerState(k.state);
     Spawn(sym::Type1a5Init);
+    DirtyStack();
     ClearCalls();
     blocks.clear();
     ninth_arguments.clear();
@@ -190,6 +191,7 @@ TEST_F(ShooterTest, Type1a6StartsOnItsEighteenthCallAndNeverStops) {
   };
   for (const Case& k : cases) {
     Spawn(sym::Type1a6Init, 100 * kPixel, k.interval);
+    DirtyStack();
     ClearCalls();
     blocks.clear();
     EXPECT_EQ(FiringCalls(sym::Type1a6Motion, sym::FireEnemyBulletBasic, 40), k.fired) << k.interval;

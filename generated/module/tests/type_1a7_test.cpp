@@ -18,8 +18,10 @@ class Type1a7Test : public ChildTest {
                     [](PPCContext& ctx, uint8_t*) { ctx.r3 = kTargetAngle; });
     RegisterRoutine(ThisImage(), sym::FireEnemyBulletBasic, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t block = static_cast<uint32_t>(ctx.r9);
+      bool zero = true;
+      for (uint32_t i = 0; i < 72; ++i) zero = zero && (i / 4 == 2 || i / 4 == 3 || Peek<uint8_t>(block + i) == 0);
       second_kind.push_back({Peek<int32_t>(block + 8), Peek<int32_t>(block + 12),
-                             static_cast<uint32_t>(ctx.r8)});
+                             static_cast<uint32_t>(ctx.r8), zero});
     });
   }
   void Spawn(uint32_t pattern, uint32_t sense = 0) {
@@ -35,6 +37,7 @@ class Type1a7Test : public ChildTest {
   struct SecondKind {
     int32_t side, parameter;
     uint32_t angle;
+    bool otherwise_zero;  // nothing but side and parameter in the block
   };
   std::vector<SecondKind> second_kind;
 };
@@ -128,6 +131,7 @@ TEST_F(Type1a7Test, StreamsCloseInEverySecondFrame) {
 
 TEST_F(Type1a7Test, ThePatternMixesTheSecondKindIntoEveryEighthClosedVolley) {
   Spawn(1);
+  DirtyStack();
   Motion(80 + 2 * 63 + 2 * 8 * 7);
   // Volleys 64, 72, ... (counted from 0) are the closed multiples of 8.
   ASSERT_EQ(second_kind.size(), 7u);
@@ -137,6 +141,7 @@ TEST_F(Type1a7Test, ThePatternMixesTheSecondKindIntoEveryEighthClosedVolley) {
     EXPECT_EQ(second_kind[i].side, side) << i;
     EXPECT_EQ(second_kind[i].parameter, params[i]) << i;
     EXPECT_EQ(second_kind[i].angle, side > 0 ? kTargetAngle + 52 : kTargetAngle - 52) << i;
+    EXPECT_TRUE(second_kind[i].otherwise_zero) << i;
   }
   // Its parameter stops at 4.
   Motion(2 * 8 * 20);
