@@ -70,12 +70,12 @@ void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
   c.Call(sym::SpawnEffect, 0u, kBurstEffect, 0u);
 }
 
-ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, uint32_t offset) {
+ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, Type1a3Phase phase) {
   const uint32_t parent = LiveParentWork(child, kept);
   if (!parent) return kParentGone;
-  const gp<PhaseEndRecord> record(parent + offset);
-  return {record->kind, record->source_word_c, record->source, record->source_word_a,
-          record->source_word_b};
+  const PhaseEndRecord& record = gp<Type1a3Work>(parent)->phase_ends[phase];
+  return {record.kind, record.source_word_c, record.source, record.source_word_a,
+          record.source_word_b};
 }
 
 void EndChild(GuestContext& c, gp<ObjectRecord> object, uint32_t entry) {
@@ -181,7 +181,7 @@ PixelOffset OffsetPairAt(const GuestContext& c, DataSymbol table, uint32_t i) {
 void Type1a4ReleasePart(GuestContext& c, gp<ChildWorkA> w, uint32_t part) {
   const gp<ObjectRecord> object(w->object);
   const int32_t x = WorkWord(part, kRingPartX), y = WorkWord(part, kRingPartX + 4);
-  BurstChild(c, object, x, y, ParentPhaseEnd(object, w->parent, kParentPhaseB));
+  BurstChild(c, object, x, y, ParentPhaseEnd(object, w->parent, kPhaseB));
 }
 
 void RemoveChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t entry_word) {
@@ -197,16 +197,16 @@ namespace {
 // 1a-6 with the parent's first phase, type 1a-7 with its second.
 void ReleaseAtPhaseA(GuestContext& c, gp<ChildWorkA> w) {
   const gp<ObjectRecord> object(w->object);
-  BurstChild(c, object, w->x, w->y, ParentPhaseEnd(object, w->parent, kParentPhaseA));
+  BurstChild(c, object, w->x, w->y, ParentPhaseEnd(object, w->parent, kPhaseA));
 }
 void ReleaseAtPhaseB(GuestContext& c, gp<ChildWorkA> w) {
   const gp<ObjectRecord> object(w->object);
-  BurstChild(c, object, w->x, w->y, ParentPhaseEnd(object, w->parent, kParentPhaseB));
+  BurstChild(c, object, w->x, w->y, ParentPhaseEnd(object, w->parent, kPhaseB));
 }
 
 // The shared update: the child ends with the parent's phase (or when its
 // parent has gone), else it moves on.
-template <uint32_t kPhase, const ChildMotionFields& kFields,
+template <Type1a3Phase kPhase, const ChildMotionFields& kFields,
           void (*kRelease)(GuestContext&, gp<ChildWorkA>)>
 void UpdateChild(GuestContext& c, gp<ObjectRecord> object) {
   const gp<ChildWorkA> w(object->work_address);
@@ -218,10 +218,10 @@ void UpdateChild(GuestContext& c, gp<ObjectRecord> object) {
   MoveChild(c, object, w.address(), kFields);
 }
 void UpdateAtPhaseA(GuestContext& c, gp<ObjectRecord> object) {
-  UpdateChild<kParentPhaseA, kChildMotionA, ReleaseAtPhaseA>(c, object);
+  UpdateChild<kPhaseA, kChildMotionA, ReleaseAtPhaseA>(c, object);
 }
 void UpdateAtPhaseB(GuestContext& c, gp<ObjectRecord> object) {
-  UpdateChild<kParentPhaseB, kChildMotionB, ReleaseAtPhaseB>(c, object);
+  UpdateChild<kPhaseB, kChildMotionB, ReleaseAtPhaseB>(c, object);
 }
 
 // The hit routine of entries that need no reaction, and an idle task.

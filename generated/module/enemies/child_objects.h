@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/type_1a3.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_list.h"
 
@@ -37,12 +38,10 @@ uint32_t LiveParentWork(gp<ObjectRecord> child, uint32_t kept);
 void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
                 const ChildPhaseEnd& end);
 
-// The phase-end record at `offset` of the parent's work area, while the
-// parent is there; kParentGone otherwise. `kept` is the parent's work area
-// as the child took it at its set-up.
-inline constexpr uint32_t kParentPhaseA = 1584;
-inline constexpr uint32_t kParentPhaseB = 1612;
-ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, uint32_t offset);
+// The parent's phase-end record of `phase` (its work area laid out as type
+// 1a-3's), while the parent is there; kParentGone otherwise. `kept` is the
+// parent's work area as the child took it at its set-up.
+ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, Type1a3Phase phase);
 
 // Switches the display entry off and enlists the object for removal.
 void EndChild(GuestContext& c, gp<ObjectRecord> object, uint32_t entry);

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "generated/module/enemies/child_objects.h"
+#include "generated/module/enemies/type_1a1_draw.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 
@@ -69,30 +70,9 @@ static_assert(kChildMotionA.speed == offsetof(Type1a2Work, speed) &&
               kChildMotionA.seen == offsetof(Type1a2Work, seen) &&
               kChildMotionA.entry == offsetof(Type1a2Work, entry));
 
-// The parent's words that its children of this type use: its phase-end
-// record (kind first), its damage and the last hit record.
-struct Type1a2ParentWords {
-  be<uint32_t> kind;
-  be<uint32_t> word_c;
-  be<uint32_t> record;
-  be<uint32_t> word_a;
-  be<uint32_t> word_b;
-  be<int32_t> damage;
-  uint8_t last_hit[32];
-};
-constexpr uint32_t kParentWordsOffset = 15632;
-constexpr uint32_t kHitRecordSize = 32;
-constexpr uint32_t kHitDamage = 4;  // the hit record's damage word
-
 gp<Type1a2Work> WorkOf(gp<ObjectRecord> object) { return gp<Type1a2Work>(object->work_address); }
-gp<Type1a2ParentWords> ParentWords(uint32_t parent_work) {
-  return gp<Type1a2ParentWords>(parent_work + kParentWordsOffset);
-}
-// The parent's words while it is still there.
-gp<Type1a2ParentWords> LiveParentWords(gp<Type1a2Work> w) {
-  const uint32_t parent = LiveParentWork(gp<ObjectRecord>(w->object), w->parent);
-  return parent ? ParentWords(parent) : gp<Type1a2ParentWords>();
-}
+// The parent's work area while the parent is still there (0 otherwise).
+uint32_t LiveParent(gp<Type1a2Work> w) { return LiveParentWork(gp<ObjectRecord>(w->object), w->parent); }
 
 constexpr uint32_t kCellMode = 0x3F;
 constexpr HitBox kHitBox{kCellMode, 10, 0x20000, false};
@@ -189,8 +169,8 @@ void Type1a2Init(GuestContext& c, gp<ObjectRecord> object) {
 
 void Type1a2Update(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Type1a2Work> w = WorkOf(object);
-  const gp<Type1a2ParentWords> parent = LiveParentWords(w);
-  if (!parent || parent->kind.get() != 0) {
+  const uint32_t parent = LiveParent(w);
+  if (!parent || Type1a1Work(parent).phase_end()->kind.get() != kPhaseRunning) {
     Type1a2Release(c, w);
     c.Call(sym::EnlistObject, object);
     return;
@@ -267,21 +247,23 @@ void Type1a2MotionB(GuestContext& c, gp<ObjectRecord> object) {
 
 // The child keeps none of its hits: their damage and the last record go
 // to the parent. A parent that has gone takes nothing.
-uint32_t Type1a2Hit(GuestContext& c, uint32_t record, uint32_t, gp<Type1a2Work> w) {
-  const gp<Type1a2ParentWords> parent = LiveParentWords(w);
+uint32_t Type1a2Hit(GuestContext& c, gp<HitRecord> record, uint32_t, gp<Type1a2Work> w) {
+  const uint32_t parent = LiveParent(w);
   if (!parent) return 1;
-  parent->damage = AddWrap(parent->damage, static_cast<int32_t>(gp<be<uint32_t>>(record + kHitDamage)->get()));
-  c.Call(sym::memcpy, parent.address() + offsetof(Type1a2ParentWords, last_hit), record, kHitRecordSize);
+  const Type1a1Work owner(parent);
+  owner.child_damage() = AddWrap(owner.child_damage(), record->damage);
+  c.Call(sym::memcpy, owner.last_child_hit(), record, static_cast<uint32_t>(sizeof(HitRecord)));
   return 1;
 }
 
 void Type1a2Release(GuestContext& c, gp<Type1a2Work> w) {
   const gp<ObjectRecord> object(w->object);
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
-  const gp<Type1a2ParentWords> parent = LiveParentWords(w);
-  const ChildPhaseEnd end = parent ? ChildPhaseEnd{parent->kind, parent->word_c, parent->record,
-                                                   parent->word_a, parent->word_b}
-                                   : kParentGone;
+  ChildPhaseEnd end = kParentGone;
+  if (const uint32_t parent = LiveParent(w)) {
+    const gp<Type1a1PhaseEndRecord> r = Type1a1Work(parent).phase_end();
+    end = {r->kind, r->source_word_c, r->source, r->source_word_a, r->source_word_b};
+  }
   BurstChild(c, object, w->x, w->y, end);
   // The cell takes no more hits.
   gp<SpriteListEntry>(w->entry)->active = 0;

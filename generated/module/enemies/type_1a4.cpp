@@ -151,7 +151,7 @@ void Type1a4Init(GuestContext& c, gp<ObjectRecord> object) {
 
 void Type1a4Update(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Type1a4Work> w(object->work_address);
-  if (ParentPhaseEnd(object, w->parent, kParentPhaseB).kind != kPhaseRunning) {
+  if (ParentPhaseEnd(object, w->parent, kPhaseB).kind != kPhaseRunning) {
     for (uint32_t i = 0; i < kRingParts; ++i) {
       Type1a4ReleasePart(c, gp<ChildWorkA>(w.address()), PartAddress(w, i));
     }

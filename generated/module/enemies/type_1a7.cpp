@@ -69,14 +69,6 @@ static_assert(kChildMotionB.speed == offsetof(Type1a7Work, speed) &&
               kChildMotionB.seen == offsetof(Type1a7Work, seen) &&
               kChildMotionB.entry == offsetof(Type1a7Work, entry));
 
-// The parent's words the orbit follows: its position and the signal that
-// ends the streams.
-struct Type1a7ParentWords {
-  uint8_t parent_owned_0[8];
-  be<int32_t> x, y;
-};
-constexpr uint32_t kStepSignal = 1688;
-
 constexpr uint32_t kOrbitSense = 5;   // spawn parameter: 0 turns one way, else the other
 constexpr uint32_t kPatternWord = 4;  // spawn parameter: mixes in the second kind
 constexpr HitBox kAnchorBox{61, 8, 0, true};
@@ -149,7 +141,7 @@ void StepState(GuestContext& c, gp<ObjectRecord> object, gp<Type1a7Work> w, uint
       break;
     case kOrbiting:
       // The streams stop in the frame the parent's signal is seen.
-      if (parent && gp<be<uint32_t>>(parent + kStepSignal)->get() != 0) {
+      if (parent && gp<Type1a3Work>(parent)->step_signal.get() != 0) {
         w->streams = 0;
         w->hold = kHoldFrames;
         w->state = kHolding;
@@ -194,7 +186,7 @@ void Orbit(GuestContext& c, gp<Type1a7Work> w, uint32_t parent) {
   const uint32_t a = w->orbit_angle.get() & kAngleMask;
   // Without its parent the anchor stays where it is.
   if (parent) {
-    const gp<Type1a7ParentWords> p(parent);
+    const gp<Type1a3Work> p(parent);
     w->x = p->x.get();
     w->y = p->y.get();
   }
