@@ -5,12 +5,12 @@
 
 namespace orvane::module {
 
-EnemyTest::EnemyTest(uint32_t work_size) {
+EnemyTest::EnemyTest(const BuildDescriptor& build) : ModuleTest(build) {
   game_block_ = Alloc(2048);
   SetWord(sym::GameBlockPointer, game_block_);
   object_ = Addr(sym::ObjectTable);
   Poke<uint32_t>(object_, 1);
-  work_ = Alloc(work_size);
+  work_ = Alloc(26500);  // the largest work area of the types tested
   Poke<uint32_t>(object_ + 2304, work_);
   // A sine table of 16.16 values, as the game's.
   for (uint32_t a = 0; a < 512; ++a) {

@@ -29,7 +29,7 @@ constexpr uint32_t kGaugeMaxima = 0x28, kGaugeValues = 0x48, kGaugeRefill = 0x88
 // score, the bullet requests and the entry flagging.
 class Type1a3Test : public EnemyTest {
  protected:
-  Type1a3Test() {
+  explicit Type1a3Test(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& c, uint8_t*) {
       c.r3 = list_full_ ? 0 : NewEntry(static_cast<uint32_t>(c.r3), node_word_);
     });
@@ -39,7 +39,7 @@ class Type1a3Test : public EnemyTest {
     for (CodeSymbol s : {sym::FlagEntriesAndNotify, sym::SetRequestWord, sym::ApplyRequestWord}) {
       RegisterRoutine(ThisImage(), s);
     }
-    SetGameWord(328, 1);  // the play-mode word: defeats allowed
+    SetGameWord(build.hit_mode_word, 1);  // the play-mode word: defeats allowed
     // The part table and its layouts.
     const uint32_t body_layout = Alloc(64), shield_layout = Alloc(96);
     SetLayout(body_layout, 0, {0, 3, 0x11, 0xFFFE0000, 0x30000, 0xFFF0, 16, 8, 8, 0x22});
@@ -654,6 +654,30 @@ TEST_F(Type1a3Test, TheBodysHitRoutineTakesEveryHit) {
   Call(sym::Type1a3HideShield, object_);
   EXPECT_EQ(Peek<uint32_t>(Entry(kShield) + 8), 0u);
 }
+
+// One version in every library, its symbols placed or not.
+class Type1a3LibraryTest : public Type1a3Test, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  Type1a3LibraryTest() : Type1a3Test(*GetParam()) {}
+};
+
+TEST_P(Type1a3LibraryTest, APhaseEndsByDamageAndTheEnemyIsDefeatedInPhaseB) {
+  Init();
+  Hit(kBodyHealth - kType1a3T1);
+  EXPECT_EQ(WorkWord(kPhase), static_cast<uint32_t>(kPhaseB));
+  EXPECT_EQ(Health(), kType1a3T1);
+  ASSERT_EQ(awards_.size(), 1u);
+  EXPECT_EQ(awards_[0].points, 1000u);
+  SetWorkWord(kNoDamage, 0);
+  Hit(kType1a3T1);  // the player-state byte is 0: no third phase
+  EXPECT_EQ(WorkWord(kDefeated), 1u);
+  EXPECT_EQ(awards_.back().points, 2000u);
+  EXPECT_EQ(Controllers(), std::vector<uint32_t>{Addr(sym::Type1a3DefeatController)});
+  Call(sym::Type1a3Remove, object_);
+  EXPECT_EQ(WordAt(sym::SpriteListControl), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, Type1a3LibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
