@@ -32,14 +32,10 @@ struct BodyTaskParams {
 
 // ---- [coordinates] ---------------------------------------------------------
 
-constexpr int32_t kParallaxCentre = 160;  // the screen x that keeps its place
-
-// Where x is drawn for the scroll word s: three quarters of its distance
-// from screen x 160.
+// Where x is drawn for the scroll word s: as a ground shadow, three
+// quarters of its distance from screen x 160.
 int32_t ParallaxX(int32_t x, int32_t scroll) {
-  const int32_t p = AddWrap(x, scroll) / kUnit;
-  const int32_t q = ((p - kParallaxCentre) * 240) >> 1;
-  return SubWrap(static_cast<int32_t>(static_cast<uint32_t>(q / 160 + kParallaxCentre) << 16), scroll);
+  return SubWrap(PixelsToFixed(ShadowPixelX(AddWrap(x, scroll) / kUnit)), scroll);
 }
 
 int32_t ScrollWord(GuestContext& c) { return GameBlock::Current(c).layer_x_offset(0); }
