@@ -13,6 +13,7 @@
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/enemies/type_1a3.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "xrt/kit/numeric.h"
@@ -257,11 +258,12 @@ void BodyDraw::Ring(int32_t radius, int32_t phase, int32_t direction, uint32_t l
 void BodyDraw::Spark(uint32_t j, int32_t x, int32_t y) {
   const uint32_t t = t_ & kAngleMask;
   const uint32_t value = (t_ / 7 + 8 * t) & 15;
-  Word(c_, sym::CreationWords, kCreationX) = static_cast<uint32_t>(x);
-  Word(c_, sym::CreationWords, kCreationY) = static_cast<uint32_t>(y);
-  Word(c_, sym::CreationWords, kCreationKind) = kAuraSparkKind;
-  Word(c_, sym::CreationWords, kCreationLayer) = kAuraSparkLayer;
-  Word(c_, sym::CreationWords, kCreationPhase) = value;
+  CreationWords& creation = Creation(c_);
+  creation.x = x;
+  creation.y = y;
+  creation.kind = kAuraSparkKind;
+  creation.number = kAuraSparkLayer;
+  creation.extra = value;
   const uint32_t spark = c_.Call<uint32_t>(sym::SpawnParticle, kAuraSparkKind, kAuraSparkLayer, value);
   const uint32_t r = (AdvanceRandomSeed(c_) >> 16) % kAuraSparkSpread;
   const uint32_t angle = (48 - r - kAuraStep * j - 8 * t) & kAngleMask;

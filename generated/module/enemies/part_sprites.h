@@ -20,16 +20,6 @@ inline constexpr uint32_t kTopBitsShift = 26;
 inline constexpr uint32_t kMirrorBit = 1u << kTopBitsShift;
 inline constexpr uint32_t kFadeShift = 8;
 
-// Words of `CreationWords`, the block from which the particle spawns take a
-// new entry's position and the callers pass its layer, kind and phase.
-enum CreationWord : uint32_t {
-  kCreationX = 0,
-  kCreationY = 2,
-  kCreationLayer = 3,
-  kCreationKind = 4,
-  kCreationPhase = 5,
-};
-
 // Whole pixels to 16.16, wrapping as the game's shifts do.
 inline int32_t PixelsToFixed(int32_t whole) {
   return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16);
