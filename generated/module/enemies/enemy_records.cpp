@@ -58,7 +58,7 @@ gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k) {
 
 gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k) {
   const gp<SpriteListNode> cell = FindCell(entry, k);
-  if (cell && entry->node_word.get() != 0) cell->node_word = entry->node_word.get();
+  if (cell && entry->cell_word.get() != 0) cell->entry_word = entry->cell_word.get();
   return cell;
 }
 

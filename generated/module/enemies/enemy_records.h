@@ -118,7 +118,7 @@ gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32
 
 // Cell `k` of a display entry's chain, or none when the chain is shorter.
 gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k);
-// The same, with the entry's node word copied into the cell when the entry
+// The same, with the entry's cell word copied into the cell when the entry
 // has one, as the layouts do before they write a cell.
 gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k);
 // Sets the entry's active word; nothing when there is no entry.

@@ -31,7 +31,7 @@ class Type1a3Test : public EnemyTest {
  protected:
   explicit Type1a3Test(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& c, uint8_t*) {
-      c.r3 = list_full_ ? 0 : NewEntry(static_cast<uint32_t>(c.r3), node_word_);
+      c.r3 = list_full_ ? 0 : NewEntry(static_cast<uint32_t>(c.r3), cell_word_);
     });
     RegisterRoutine(ThisImage(), sym::AwardKillScore, [this](PPCContext& c, uint8_t*) {
       awards_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
@@ -60,10 +60,10 @@ class Type1a3Test : public EnemyTest {
     uint32_t object, hit, points;
   };
 
-  uint32_t NewEntry(uint32_t cells, uint32_t node_word) {
+  uint32_t NewEntry(uint32_t cells, uint32_t cell_word) {
     const uint32_t entry = Alloc(40);
     Poke<uint32_t>(entry + 20, cells);
-    Poke<uint32_t>(entry + 24, node_word);
+    Poke<uint32_t>(entry + 24, cell_word);
     uint32_t previous = 0;
     for (uint32_t k = 0; k < cells; ++k) {
       const uint32_t cell = Alloc(100);
@@ -122,12 +122,12 @@ class Type1a3Test : public EnemyTest {
 
   std::vector<Award> awards_;
   bool list_full_ = false;
-  uint32_t node_word_ = 0;
+  uint32_t cell_word_ = 0;
   uint32_t player_ = 0;
 };
 
 TEST_F(Type1a3Test, SetsUpItsPartsGaugeAndFirstController) {
-  node_word_ = 0x5150;
+  cell_word_ = 0x5150;
   SetWord(sym::Type1a8OverlayTaskHandle, 7);
   SetWord(sym::GaugeBlock, 9, 20);  // a gauge value from before
   SetWord(sym::EnemyStartWordA, 3);
