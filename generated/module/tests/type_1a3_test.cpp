@@ -1,3 +1,5 @@
+#include "generated/module/enemies/type_1a3.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "generated/module/enemies/type_1a3.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -34,7 +35,8 @@ class Type1a3Test : public EnemyTest {
       c.r3 = list_full_ ? 0 : NewEntry(static_cast<uint32_t>(c.r3), cell_word_);
     });
     RegisterRoutine(ThisImage(), sym::AwardKillScore, [this](PPCContext& c, uint8_t*) {
-      awards_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
+      awards_.push_back(
+          {static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
     });
     for (CodeSymbol s : {sym::FlagEntriesAndNotify, sym::SetRequestWord, sym::ApplyRequestWord}) {
       RegisterRoutine(ThisImage(), s);
@@ -45,11 +47,13 @@ class Type1a3Test : public EnemyTest {
     SetLayout(body_layout, 0, {0, 3, 0x11, 0xFFFE0000, 0x30000, 0xFFF0, 16, 8, 8, 0x22});
     SetLayout(body_layout, 1, {1, 11, 0x12, 0, 0, 4, 4, 4, 4, 0x23});
     for (uint32_t k = 0; k < 3; ++k) SetLayout(shield_layout, k, {1, k, 0x13, 0, 0, 1, 1, 1, 1, 0});
-    SetTable(0, {0, static_cast<uint32_t>(kBodyHealth), Addr(sym::Type1a3HitEntry), body_layout, 2});
+    SetTable(0,
+             {0, static_cast<uint32_t>(kBodyHealth), Addr(sym::Type1a3HitEntry), body_layout, 2});
     SetTable(1, {1, 4000, Addr(sym::Type1a3ShieldHit), shield_layout, 3});
     for (uint32_t i = 0; i < 3; ++i) SetWord(sym::Type1a3TimeLimits, 600 + i, i);
     const int32_t pairs[6] = {-40, 24, 40, 24, 0, -48};
-    for (uint32_t i = 0; i < 6; ++i) SetWord(sym::Type1a3ShieldLayout, static_cast<uint32_t>(pairs[i]), i);
+    for (uint32_t i = 0; i < 6; ++i)
+      SetWord(sym::Type1a3ShieldLayout, static_cast<uint32_t>(pairs[i]), i);
     SetWord(sym::Type1a3PhaseAScore, 1000);
     SetWord(sym::Type1a3PhaseBScore, 2000);
     SetWord(sym::Type1a3PhaseCScore, 3000);
@@ -78,7 +82,8 @@ class Type1a3Test : public EnemyTest {
   void SetLayout(uint32_t table, uint32_t k, std::vector<uint32_t> v) {
     const uint32_t l = table + 32 * k;
     for (uint32_t i = 0; i < 5; ++i) Poke<uint32_t>(l + 4 * i, v[i]);
-    for (uint32_t i = 0; i < 4; ++i) Poke<uint16_t>(l + 20 + 2 * i, static_cast<uint16_t>(v[5 + i]));
+    for (uint32_t i = 0; i < 4; ++i)
+      Poke<uint16_t>(l + 20 + 2 * i, static_cast<uint16_t>(v[5 + i]));
     Poke<uint32_t>(l + 28, v[9]);
   }
   void SetTable(uint32_t i, std::vector<uint32_t> v) {
@@ -255,11 +260,14 @@ TEST_F(Type1a3Test, PingPongAtEachOfItsAddresses) {
     uint32_t x, n, result;
   };
   const Case cases[] = {
-      {5, 3, 1}, {2, 3, 2}, {3, 3, 3}, {6, 3, 0}, {0, 3, 0}, {7, 0, 0u - 7}, {0, 0, 0},
-      {0xFFFFFFFF, 0x80000000, 1},  // 2n wraps to 0: x stays, 2n - x wraps
+      {5, 3, 1}, {2, 3, 2},
+      {3, 3, 3}, {6, 3, 0},
+      {0, 3, 0}, {7, 0, 0u - 7},
+      {0, 0, 0}, {0xFFFFFFFF, 0x80000000, 1},  // 2n wraps to 0: x stays, 2n - x wraps
   };
   for (CodeSymbol s : {sym::PingPong, sym::PingPongTwin1, sym::PingPongTwin2, sym::PingPongTwin3}) {
-    for (const Case& k : cases) EXPECT_EQ(Call<uint32_t>(s, k.x, k.n), k.result) << k.x << " " << k.n;
+    for (const Case& k : cases)
+      EXPECT_EQ(Call<uint32_t>(s, k.x, k.n), k.result) << k.x << " " << k.n;
   }
 }
 
@@ -354,7 +362,8 @@ TEST_F(Type1a3Test, TheGaugeShowsTheBarTheHealthIsIn) {
   for (const Case& k : cases) {
     SetHealth(k.health);
     Call(sym::Type1a3Update, object_);
-    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(Gauge(kGaugeValues + 4 * i), k.values[i]) << k.health;
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(Gauge(kGaugeValues + 4 * i), k.values[i]) << k.health;
     EXPECT_EQ(Gauge(kGaugeMaxima + 4), 0x91E80u);
   }
 }
@@ -393,7 +402,7 @@ TEST_F(Type1a3Test, DamageEndsPhasesAtTheirThresholdsAndDefeatsOnlyWhenAllowed) 
     uint32_t phase_after;
     int32_t health_after;  // INT32_MIN: the threshold itself
     bool defeated;
-    uint32_t score;        // 0: none
+    uint32_t score;  // 0: none
     CodeSymbol controller;
   };
   constexpr int32_t kThreshold = INT32_MIN;
@@ -402,15 +411,20 @@ TEST_F(Type1a3Test, DamageEndsPhasesAtTheirThresholdsAndDefeatsOnlyWhenAllowed) 
        sym::Type1a3AfterPhaseAController},
       {"A exactly T1, no defeat allowed", kPhaseA, 0, 0, 0, false, kPhaseB, kThreshold, false, 1000,
        sym::Type1a3AfterPhaseAController},
-      {"A one short", kPhaseA, 1, 0, -1, false, kPhaseA, kThreshold + 1, false, 0, sym::Type1a3StartController},
-      {"A shielded", kPhaseA, 1, 5, 0, false, kPhaseA, kBodyHealth, false, 0, sym::Type1a3StartController},
-      {"B into C", kPhaseB, 1, 0, 0, true, kPhaseC, 0x2C680, false, 2000, sym::Type1a3AfterPhaseBController},
+      {"A one short", kPhaseA, 1, 0, -1, false, kPhaseA, kThreshold + 1, false, 0,
+       sym::Type1a3StartController},
+      {"A shielded", kPhaseA, 1, 5, 0, false, kPhaseA, kBodyHealth, false, 0,
+       sym::Type1a3StartController},
+      {"B into C", kPhaseB, 1, 0, 0, true, kPhaseC, 0x2C680, false, 2000,
+       sym::Type1a3AfterPhaseBController},
       {"B defeat", kPhaseB, 1, 0, 100, false, kPhaseB, 0, true, 2000, sym::Type1a3DefeatController},
       {"B held", kPhaseB, 0, 0, 100, true, kPhaseB, 512, false, 0, sym::Type1a3StartController},
-      {"B shielded", kPhaseB, 1, 1, 100, true, kPhaseB, kBodyHealth, false, 0, sym::Type1a3StartController},
+      {"B shielded", kPhaseB, 1, 1, 100, true, kPhaseB, kBodyHealth, false, 0,
+       sym::Type1a3StartController},
       {"C defeat", kPhaseC, 1, 0, 0, false, kPhaseC, 0, true, 3000, sym::Type1a3DefeatController},
       {"C held", kPhaseC, 0, 0, 7, false, kPhaseC, 512, false, 0, sym::Type1a3StartController},
-      {"C shielded", kPhaseC, 0, 9, 7, false, kPhaseC, kBodyHealth, false, 0, sym::Type1a3StartController},
+      {"C shielded", kPhaseC, 0, 9, 7, false, kPhaseC, kBodyHealth, false, 0,
+       sym::Type1a3StartController},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -564,8 +578,8 @@ TEST_F(Type1a3Test, APhaseEndReportClearsTheEmittersAndCancelsTheBullets) {
     const char* name;
     uint32_t kind, source_word_c, mode;
     bool manager;
-    bool request;        // through SetRequestWord
-    uint32_t flag;       // the flag ApplyRequestWord gets, when it is called
+    bool request;   // through SetRequestWord
+    uint32_t flag;  // the flag ApplyRequestWord gets, when it is called
     bool applied;
   };
   const Case cases[] = {
@@ -656,7 +670,8 @@ TEST_F(Type1a3Test, TheBodysHitRoutineTakesEveryHit) {
 }
 
 // One version in every library, its symbols placed or not.
-class Type1a3LibraryTest : public Type1a3Test, public ::testing::WithParamInterface<const BuildDescriptor*> {
+class Type1a3LibraryTest : public Type1a3Test,
+                           public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   Type1a3LibraryTest() : Type1a3Test(*GetParam()) {}
 };
@@ -677,7 +692,8 @@ TEST_P(Type1a3LibraryTest, APhaseEndsByDamageAndTheEnemyIsDefeatedInPhaseB) {
   EXPECT_EQ(WordAt(sym::SpriteListControl), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, Type1a3LibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+INSTANTIATE_TEST_SUITE_P(Libraries, Type1a3LibraryTest, ::testing::ValuesIn(AllBuilds()),
+                         BuildName);
 
 }  // namespace
 }  // namespace orvane::module
