@@ -325,13 +325,13 @@ uint32_t CreateBodyAndEffectTasks(GuestContext& c, uint32_t manager, gp<Type1a3W
   return handle;
 }
 
+}  // namespace
+
 void ClearBodyTaskHandles(GuestContext& c) {
   Word(c, sym::Type1a8BaseTaskHandle) = 0;
   Word(c, sym::Type1a8OverlayTaskHandle) = 0;
   Word(c, sym::Type1a8EffectTaskHandle) = 0;
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::BodyDrawTask, BodyDrawTask);
 XRT_GUEST_ROUTINE(sym::EffectDrawTask, EffectDrawTask);

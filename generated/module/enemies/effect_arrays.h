@@ -62,4 +62,7 @@ void AddWorkArrayBRecord(GuestContext& c, uint32_t owner, int32_t x, int32_t y, 
 void UpdateWorkArrayB(GuestContext& c, uint32_t owner);
 void DrawWorkArrayB(GuestContext& c, uint32_t owner);
 
+// Clears the handle words of the component's draw tasks (body_draw_tasks.cpp).
+void ClearBodyTaskHandles(GuestContext& c);
+
 }  // namespace orvane::module

@@ -63,9 +63,7 @@ void Type1a3Init(GuestContext& c, gp<ObjectRecord> object) {
   }
   const gp<Type1a3Work> work = Type1a3WorkOf(o);
   std::memset(work.get(), 0, kType1a3WorkSize);
-  Word(c, sym::Type1a8BaseTaskHandle) = 0;
-  Word(c, sym::Type1a8OverlayTaskHandle) = 0;
-  Word(c, sym::Type1a8EffectTaskHandle) = 0;
+  ClearBodyTaskHandles(c);
 
   Word(c, sym::Type1a3LiveObject) = o;
   const GameBlock block = GameBlock::Current(c);
