@@ -33,14 +33,10 @@ struct BodyTaskParams {
 
 // ---- [coordinates] ---------------------------------------------------------
 
-constexpr int32_t kParallaxCentre = 160;  // the screen x that keeps its place
-
-// Where x is drawn for the scroll word s: three quarters of its distance
-// from screen x 160.
+// Where x is drawn for the scroll word s: as a ground shadow, three
+// quarters of its distance from screen x 160.
 int32_t ParallaxX(int32_t x, int32_t scroll) {
-  const int32_t p = AddWrap(x, scroll) / kUnit;
-  const int32_t q = ((p - kParallaxCentre) * 240) >> 1;
-  return SubWrap(static_cast<int32_t>(static_cast<uint32_t>(q / 160 + kParallaxCentre) << 16), scroll);
+  return SubWrap(PixelsToFixed(ShadowPixelX(AddWrap(x, scroll) / kUnit)), scroll);
 }
 
 int32_t ScrollWord(GuestContext& c) { return GameBlock::Current(c).layer_x_offset(0); }
@@ -120,8 +116,8 @@ class BodyDraw {
         w_(*Type1a3WorkOf(owner)),
         colour_(params->colour),
         fade_(params->fade),
-        layer_(static_cast<uint32_t>(
-            AddWrap(gp<ObjectRecord>(owner)->draw_order, gp<ObjectRecord>(owner)->draw_order_offset))),
+        layer_(static_cast<uint32_t>(AddWrap(gp<ObjectRecord>(owner)->draw_order,
+                                             gp<ObjectRecord>(owner)->draw_order_offset))),
         bob_(w_.bob.get() / 10),
         t_(Word(c, sym::StageFrameCounter)) {}
 
@@ -191,7 +187,8 @@ void BodyDraw::Body(uint32_t scratch) {
   const uint32_t sprite = mode.sprite + w_.body_frame.get();
   const BodyOffset d = FrameOffset(c_, mode.offsets, w_.body_frame);
   const auto x = static_cast<uint32_t>(AddWrap(AddWrap(w_.x, d.dx), mode.ex * kUnit));
-  const auto y = static_cast<uint32_t>(AddWrap(AddWrap(AddWrap(w_.y, bob_), d.dy), mode.ey * kUnit));
+  const auto y =
+      static_cast<uint32_t>(AddWrap(AddWrap(AddWrap(w_.y, bob_), d.dy), mode.ey * kUnit));
   switch (mode.drawing) {
     case BodyDrawing::kCompanionPair:
       DrawPartSprite(c_, sprite, x, y, layer_ + 2, colour_, fade_, 0);
@@ -219,7 +216,8 @@ void BodyDraw::Trail(uint32_t sprite, int32_t x, int32_t y, uint32_t layer) {
     const uint32_t j = (t_ + 2 * k) & 15;
     const int32_t level = MulWrap(w_.trail_fade, static_cast<int32_t>((15 - j) * 111 / 15)) / 255;
     const int32_t copy_y = AddWrap(y, static_cast<int32_t>(3 * j) * kUnit);
-    const gp<SpriteCommand> copy = DrawFadedSprite(c_, sprite, x, copy_y, layer, static_cast<uint32_t>(level));
+    const gp<SpriteCommand> copy =
+        DrawFadedSprite(c_, sprite, x, copy_y, layer, static_cast<uint32_t>(level));
     if (copy && colour_ != 0) copy->colour = At(colour_).get();
   }
 }
@@ -242,9 +240,11 @@ void BodyDraw::Aura() {
 // One ring of eight points from the angle `phase`, its points running the
 // other way round for a `direction` of -1; rings without lights draw two
 // sprites a point.
-void BodyDraw::Ring(int32_t radius, int32_t phase, int32_t direction, uint32_t lights, bool sparks) {
+void BodyDraw::Ring(int32_t radius, int32_t phase, int32_t direction, uint32_t lights,
+                    bool sparks) {
   for (uint32_t j = 0; j < kAuraPoints; ++j) {
-    const auto a = static_cast<uint32_t>(phase + direction * kAuraStep * static_cast<int32_t>(j)) & kAngleMask;
+    const auto a =
+        static_cast<uint32_t>(phase + direction * kAuraStep * static_cast<int32_t>(j)) & kAngleMask;
     const int32_t x = AddWrap(w_.x, MulWrap(Sine(c_, a), radius));
     const int32_t y = AddWrap(w_.y, MulWrap(Sine(c_, a + 128), radius));
     if (const auto ring = AuraSprite(kRingSprite, x, y, kRingLayer)) ring->colour = kRingColour;
@@ -262,13 +262,14 @@ void BodyDraw::Ring(int32_t radius, int32_t phase, int32_t direction, uint32_t l
 void BodyDraw::Spark(uint32_t j, int32_t x, int32_t y) {
   const uint32_t t = t_ & kAngleMask;
   const uint32_t value = (t_ / 7 + 8 * t) & 15;
-  CreationWords& block = Creation(c_);
-  block.x = x;
-  block.y = y;
-  block.kind = kAuraSparkKind;
-  block.number = kAuraSparkLayer;
-  block.extra = value;
-  const uint32_t spark = c_.Call<uint32_t>(sym::SpawnParticle, kAuraSparkKind, kAuraSparkLayer, value);
+  CreationWords& creation = Creation(c_);
+  creation.x = x;
+  creation.y = y;
+  creation.kind = kAuraSparkKind;
+  creation.number = kAuraSparkLayer;
+  creation.extra = value;
+  const uint32_t spark =
+      c_.Call<uint32_t>(sym::SpawnParticle, kAuraSparkKind, kAuraSparkLayer, value);
   const uint32_t r = (AdvanceRandomSeed(c_) >> 16) % kAuraSparkSpread;
   const uint32_t angle = (48 - r - kAuraStep * j - 8 * t) & kAngleMask;
   if (spark == 0) return;
@@ -278,7 +279,8 @@ void BodyDraw::Spark(uint32_t j, int32_t x, int32_t y) {
   At(spark + kParticleVelocityX) = static_cast<uint32_t>(kAuraSparkSpeed * Sine(c_, angle));
 }
 
-uint32_t BodyDrawTask(GuestContext& c, uint32_t owner, uint32_t, uint32_t, gp<BodyTaskParams> params) {
+uint32_t BodyDrawTask(GuestContext& c, uint32_t owner, uint32_t, uint32_t,
+                      gp<BodyTaskParams> params) {
   BodyDraw(c, owner, params).Run();
   return 1;
 }
@@ -300,8 +302,8 @@ uint32_t CreateBodyTask(GuestContext& c, uint32_t manager, uint32_t colour, uint
   const gp<BodyTaskParams> params(block);
   params->colour = colour;
   params->fade = fade;
-  return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kDrawTaskPriority, c.Address(sym::BodyDrawTask),
-                          block);
+  return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kDrawTaskPriority,
+                          c.Address(sym::BodyDrawTask), block);
 }
 
 uint32_t CreateBodyDrawTask(GuestContext& c, uint32_t manager, gp<Type1a3Work> base) {
@@ -323,13 +325,13 @@ uint32_t CreateBodyAndEffectTasks(GuestContext& c, uint32_t manager, gp<Type1a3W
   return handle;
 }
 
+}  // namespace
+
 void ClearBodyTaskHandles(GuestContext& c) {
   Word(c, sym::Type1a8BaseTaskHandle) = 0;
   Word(c, sym::Type1a8OverlayTaskHandle) = 0;
   Word(c, sym::Type1a8EffectTaskHandle) = 0;
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::BodyDrawTask, BodyDrawTask);
 XRT_GUEST_ROUTINE(sym::EffectDrawTask, EffectDrawTask);

@@ -146,9 +146,8 @@ gp<SpriteListEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, ui
   return entry;
 }
 
-void SetUpHitCell(gp<SpriteListEntry> entry, gp<SpriteListNode> cell, const HitBox& box,
-                  uint32_t anchor) {
-  if (box.takes_node_word && entry->node_word.get() != 0) cell->node_word = entry->node_word.get();
+void SetUpHitCell(gp<SpriteListNode> cell, const HitBox& box, uint32_t anchor) {
+  if (!cell) return;
   cell->mode = box.mode;
   cell->high_x = box.extent;
   cell->low_x = box.extent;

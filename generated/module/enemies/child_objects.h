@@ -74,15 +74,13 @@ uint32_t SetUpChildWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size,
 gp<SpriteListEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
                                     uint32_t cells, CodeSymbol hit);
 
-// A hit cell's box around its anchor.
+// A hit cell's box around its anchor; nothing for a missing cell.
 struct HitBox {
   uint32_t mode;
   int32_t extent;     // to each side
-  uint32_t offset_y;   // 16.16
-  bool takes_node_word;  // takes the entry's node word where it has one
+  uint32_t offset_y;  // 16.16
 };
-void SetUpHitCell(gp<SpriteListEntry> entry, gp<SpriteListNode> cell, const HitBox& box,
-                  uint32_t anchor);
+void SetUpHitCell(gp<SpriteListNode> cell, const HitBox& box, uint32_t anchor);
 
 // Draws one of a child's sprites; a drawn one gets the mode bits ORed in,
 // its colour unless kKeepColour, and is counted among the flagged sprites

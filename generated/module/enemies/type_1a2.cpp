@@ -75,7 +75,7 @@ gp<Type1a2Work> WorkOf(gp<ObjectRecord> object) { return gp<Type1a2Work>(object-
 uint32_t LiveParent(gp<Type1a2Work> w) { return LiveParentWork(gp<ObjectRecord>(w->object), w->parent); }
 
 constexpr uint32_t kCellMode = 0x3F;
-constexpr HitBox kHitBox{kCellMode, 10, 0x20000, false};
+constexpr HitBox kHitBox{kCellMode, 10, 0x20000};
 constexpr uint32_t kSpawnFlags = 6;  // spawn parameter: bit 0 turns the sense
 constexpr uint32_t kFiringPower = 5120;
 constexpr uint32_t kHitBits = 0xC3F;
@@ -104,9 +104,7 @@ void Type1a2Init(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SpriteListEntry> entry = SetUpChildEntry(c, object, work, 1, sym::Type1a2Hit);
   w->entry = entry.address();
   if (!entry) return;
-  if (const gp<SpriteListNode> cell(entry->first_node); cell) {
-    SetUpHitCell(entry, cell, kHitBox, work + offsetof(Type1a2Work, x));
-  }
+  SetUpHitCell(FindCell(entry, 0), kHitBox, work + offsetof(Type1a2Work, x));
 
   w->x = object->x.get();
   w->y = object->y.get();

@@ -74,7 +74,7 @@ struct RingPoint {
 
 constexpr uint32_t kTravelAngle = 4;  // spawn parameters
 constexpr uint32_t kSpinSense = 5;
-constexpr HitBox kPartBox{63, 4, 0, true};
+constexpr HitBox kPartBox{63, 4, 0};
 constexpr int32_t kCentreHeight = 0xFA0000;  // 250 pixels
 constexpr int32_t kEyeDistance = 0x1F40000;  // 500 pixels
 constexpr int32_t kGrowthStep = 8;
@@ -115,10 +115,9 @@ void Type1a4Init(GuestContext& c, gp<ObjectRecord> object) {
   w->drift = static_cast<uint32_t>(LayerIndex(object));
 
   // A chain shorter than the ring leaves the last parts without a cell.
-  gp<SpriteListNode> cell(entry->first_node);
-  for (uint32_t i = 0; i < kRingParts; ++i, cell = NextCell(cell)) {
+  for (uint32_t i = 0; i < kRingParts; ++i) {
     Type1a4Part& part = w->parts[i];
-    if (cell) SetUpHitCell(entry, cell, kPartBox, PartAddress(w, i) + offsetof(Type1a4Part, x));
+    SetUpHitCell(LayoutCell(entry, i), kPartBox, PartAddress(w, i) + offsetof(Type1a4Part, x));
     part.x = w->x.get();
     part.y = w->y.get();
   }

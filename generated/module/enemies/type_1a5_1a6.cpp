@@ -53,7 +53,7 @@ XRT_CHECK_OFFSET(Type1a6Work, base_angle, 128);
 XRT_CHECK_SIZE(Type1a6Work, 192);
 
 constexpr uint32_t kShotInterval = 6;  // spawn parameter of type 1a-6
-constexpr HitBox kShooterBox{63, 8, 0, true};
+constexpr HitBox kShooterBox{63, 8, 0};
 
 // Aimed shots of kind 30 from 64 pixels down; volleys of kind 72 start 192
 // units either side of the base angle.
@@ -82,9 +82,7 @@ uint32_t SetUpShooter(GuestContext& c, gp<ObjectRecord> object, uint32_t size, C
   const gp<SpriteListEntry> entry = SetUpChildEntry(c, object, work, 1, hit);
   w->entry = entry.address();
   if (!entry) return 0;
-  if (const gp<SpriteListNode> cell(entry->first_node); cell) {
-    SetUpHitCell(entry, cell, kShooterBox, work + offsetof(ChildWorkA, x));
-  }
+  SetUpHitCell(LayoutCell(entry, 0), kShooterBox, work + offsetof(ChildWorkA, x));
 
   object->draw_order = kChildSpriteNumber;
   // The first draw only advances the generator.

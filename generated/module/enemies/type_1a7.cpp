@@ -71,7 +71,7 @@ static_assert(kChildMotionB.speed == offsetof(Type1a7Work, speed) &&
 
 constexpr uint32_t kOrbitSense = 5;   // spawn parameter: 0 turns one way, else the other
 constexpr uint32_t kPatternWord = 4;  // spawn parameter: mixes in the second kind
-constexpr HitBox kAnchorBox{61, 8, 0, true};
+constexpr HitBox kAnchorBox{61, 8, 0};
 constexpr int32_t kFullOrbit = 320;
 constexpr int32_t kOpeningStep = 4;
 constexpr int32_t kHoldFrames = 96;
@@ -85,9 +85,7 @@ void Type1a7Init(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SpriteListEntry> entry = SetUpChildEntry(c, object, w.address(), 1, sym::GuestReturnOneType1a7);
   w->entry = entry.address();
   if (!entry) return;
-  if (const gp<SpriteListNode> cell(entry->first_node); cell) {
-    SetUpHitCell(entry, cell, kAnchorBox, w.address() + offsetof(Type1a7Work, x));
-  }
+  SetUpHitCell(LayoutCell(entry, 0), kAnchorBox, w.address() + offsetof(Type1a7Work, x));
 
   object->draw_order = kChildSpriteNumber;
   w->x = object->x.get();
