@@ -13,8 +13,10 @@ namespace orvane::module {
 // drawn plainly, without their glows.
 inline constexpr uint32_t kPlainChainDrawMode = 2;
 
-// Draws a side's bending chains (scene group 3).
+// Draws a side's bending chains (scene group 3) and its straight chain
+// (scene group 4).
 void SceneGroup3Draw(GuestContext& c, uint32_t side);
+void SceneGroup4Draw(GuestContext& c, uint32_t side);
 
 // Draws sprite `id` at (x, y) (16.16) on `layer`; the command, or 0 when
 // the sprite was not drawn.
