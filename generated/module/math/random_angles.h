@@ -11,16 +11,20 @@ namespace orvane::module {
 
 inline constexpr uint32_t kAngleMask = 511;
 
+// The step of the module's generator, for the routines that advance the
+// seed themselves.
+inline uint32_t NextSeed(uint32_t seed) { return seed * 1103515245u + 12345u; }
+
 // Entry `index` (masked to an angle) of the image's sine table.
 inline int32_t Sine(const GuestContext& c, uint32_t index) {
   return static_cast<int32_t>(Word(c, sym::SineTable512, index & kAngleMask).get());
 }
 
-// Advances the module's seed (seed x 1103515245 + 12345) and returns it; the
-// routines that draw inline take their values from its upper half.
+// Advances the module's seed word one step and returns it; the routines that
+// draw inline take their values from its upper half.
 inline uint32_t AdvanceRandomSeed(const GuestContext& c) {
   be<uint32_t>& seed = Word(c, sym::RandomSeed);
-  seed = seed.get() * 1103515245u + 12345u;
+  seed = NextSeed(seed);
   return seed.get();
 }
 

@@ -6,11 +6,10 @@
 //
 // Sections: [Set-up and spawn] [Update and element routines] [Hit] [Draw]
 
+#include <algorithm>
 #include <cstring>
 
 #include "generated/module/math/random_angles.h"
-#include "generated/module/objects/game_block.h"
-#include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/stage/chain_frames.h"
 #include "generated/module/stage/scene_group_draws.h"
 #include "xrt/kit/numeric.h"
@@ -51,23 +50,8 @@ gp<SceneBoxRecord> BendingBoxOf(const GuestContext& c, gp<BendingChain> e) {
 // [Set-up and spawn] ------------------------------------------------------
 
 void SceneGroup3Setup(GuestContext& c) {
-  std::memset(HostOf(c.Address(sym::SceneGroup3Pool)), 0,
-              kGroup3Elements * sizeof(SceneGroup3Slot));
-  for (uint32_t side = 0; side < kSceneSides; ++side) {
-    for (uint32_t slot = 0; slot < kChainSlotsPerSide; ++slot) {
-      const gp<BendingChain> e = BendingChainAt(c, kChainSlotsPerSide * side + slot);
-      e->phase = (AdvanceRandomSeed(c) >> 16) & 3;
-      e->points_address = e.address() + offsetof(BendingChain, points);
-      const uint32_t layer = (side == 0 ? kBendingLayerSide0 : kBendingLayerSide1) + slot;
-      const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, 1u, layer));
-      e->head.entry = entry.address();
-      // A full display list leaves the element without an entry; the spawn
-      // never starts it.
-      if (!entry) continue;
-      entry->handler = c.Address(sym::SceneGroup3Hit);
-      entry->handler_argument = e.address();
-    }
-  }
+  SetUpChainSlots<SceneGroup3Slot>(c, sym::SceneGroup3Pool, kBendingLayerSide0, kBendingLayerSide1,
+                                   sym::SceneGroup3Hit);
 }
 
 uint32_t SceneGroup3Spawn(GuestContext& c, gp<SceneSpawnRecord> r) {
@@ -157,17 +141,10 @@ void SceneGroup3Update(GuestContext& c) {
 void SceneGroup3DrawElement(GuestContext& c, gp<BendingChain> e) {
   const SceneElement& head = e->head;
   const int32_t y = SubWrap(head.y, kBendingGlowRaise);
-  if (const gp<SpriteCommand> glow =
-          DrawSprite(c, kBendingGlowSprite + head.flicker, head.x, y, kBendingGlowLayer)) {
-    CountFlaggedSprite(c);
-    glow->colour = 0x00001080;
-    glow->header = glow->header.get() | 0x02218000;
-  }
-  if (const gp<SpriteCommand> core =
-          DrawSprite(c, kBendingGlowCoreSprite + head.flicker, head.x, y, kBendingGlowLayer)) {
-    CountFlaggedSprite(c);
-    core->header = core->header.get() | 0x0221FF00;
-  }
+  FlagSprite(c, DrawSprite(c, kBendingGlowSprite + head.flicker, head.x, y, kBendingGlowLayer),
+             0x02218000, 0x00001080);
+  FlagSprite(c, DrawSprite(c, kBendingGlowCoreSprite + head.flicker, head.x, y, kBendingGlowLayer),
+             0x0221FF00);
 }
 
 uint32_t SceneGroup3Main(GuestContext& c, gp<BendingChain> e) {
@@ -176,21 +153,7 @@ uint32_t SceneGroup3Main(GuestContext& c, gp<BendingChain> e) {
   head.x = AddWrap(head.base_x, head.reference_x);
   head.y = AddWrap(head.base_y, head.reference_y);
 
-  if (head.sub_state == 0) {
-    const gp<SceneBoxRecord> box = BendingBoxOf(c, e);
-    const gp<SpriteListNode> cell = FirstCell(entry);
-    cell->position = e->points_address;
-    cell->entry_word = 0;
-    cell->high_x = box->half_width;
-    cell->low_x = box->half_width;
-    cell->high_y = box->height;
-    cell->low_y = box->height;
-    cell->value = head.value;
-    cell->active = 1;
-    entry->active = 1;
-    head.sub_state = 1;
-    head.state = kElementRunning;
-  }
+  if (head.sub_state == 0) EnterChainRunning(e, BendingBoxOf(c, e));
 
   SceneGroup3DrawElement(c, e);
   StepChainAnimation(head, 4);
@@ -268,49 +231,39 @@ void DrawBendingChain(GuestContext& c, gp<BendingChain> e, bool plain) {
         c.Call<uint32_t>(sym::PointDirection, q.x.get(), q.y.get(), p.x.get(), p.y.get())));
     const gp<SpriteCommand> segment =
         DrawSprite(c, chain_base + 4 * f.frame, p.x, p.y, kBendingChainLayer);
-    if (segment) segment->header = segment->header.get() | (f.mirror << 26);
+    MirrorSprite(segment, f.mirror);
     if (plain) {
       if (segment) segment->colour = 0x007070FF;
       continue;
     }
     const uint32_t offset = TableHalf(c, sym::SceneGroup3GlowOffsets,
                                       (static_cast<uint32_t>(i) / 8 / 3 + head.frame) % 4);
-    if (const gp<SpriteCommand> glow =
-            DrawSprite(c, glow_base + 4 * f.frame + offset, p.x, p.y, kBendingChainLayer)) {
-      CountFlaggedSprite(c);
-      glow->colour = 0x000000FF;
-      glow->header = glow->header.get() | (f.mirror << 26) | 0x02219000;
-    }
+    FlagSprite(c, DrawSprite(c, glow_base + 4 * f.frame + offset, p.x, p.y, kBendingChainLayer),
+               f.mirror << 26 | 0x02219000, 0x000000FF);
   }
 
   const uint32_t flip = Word(c, sym::SceneGroup3HeadFlips, static_cast<uint32_t>(n - 1));
   const uint32_t mirror =
       static_cast<int32_t>(flip) > static_cast<int32_t>(kBendingHeadFlipAbove) ? 1 : 0;
-  const ChainPoint& tip =
-      e->points[n < static_cast<int32_t>(kGroup3Points) ? n : kGroup3Points - kBendingHistoryGroup];
+  // A chain cut above its origin has no points to show; its head still
+  // reads the point the length gives, as the game does.
+  const int32_t at = n < static_cast<int32_t>(kGroup3Points)
+                         ? n
+                         : static_cast<int32_t>(kGroup3Points - kBendingHistoryGroup);
+  const ChainPoint tip = *(gp<ChainPoint>(e.address() + offsetof(BendingChain, points)) + at);
   if (tip.y.get() > kBendingLowestHead) return;
-  if (const gp<SpriteCommand> sprite =
-          DrawSprite(c, head_base + head.frame, tip.x, tip.y, kBendingHeadLayer)) {
-    sprite->header = sprite->header.get() | (mirror << 26);
-  }
+  MirrorSprite(DrawSprite(c, head_base + head.frame, tip.x, tip.y, kBendingHeadLayer), mirror);
   const uint32_t offset = TableHalf(c, sym::SceneGroup3GlowOffsets, head.frame);
-  if (const gp<SpriteCommand> glow =
-          DrawSprite(c, kBendingHeadGlowSprite - offset, tip.x, tip.y, kBendingHeadLayer)) {
-    CountFlaggedSprite(c);
-    glow->colour = 0x00101080;
-    glow->header = glow->header.get() | 0x02218000;
-  }
-  if (const gp<SpriteCommand> core =
-          DrawSprite(c, kBendingHeadCoreSprite - offset, tip.x, tip.y, kBendingHeadLayer)) {
-    CountFlaggedSprite(c);
-    core->header = core->header.get() | 0x0221FF00;
-  }
+  FlagSprite(c, DrawSprite(c, kBendingHeadGlowSprite - offset, tip.x, tip.y, kBendingHeadLayer),
+             0x02218000, 0x00101080);
+  FlagSprite(c, DrawSprite(c, kBendingHeadCoreSprite - offset, tip.x, tip.y, kBendingHeadLayer),
+             0x0221FF00);
 }
 
 }  // namespace
 
 void SceneGroup3Draw(GuestContext& c, uint32_t side) {
-  const bool plain = GameBlock::Current(c).hit_mode().get() == kPlainChainDrawMode;
+  const bool plain = PlainPlayMode(c);
   for (uint32_t slot = 0; slot < kChainSlotsPerSide; ++slot) {
     const gp<BendingChain> e = BendingChainAt(c, kChainSlotsPerSide * side + slot);
     if (e->live_count.get() != 0) DrawBendingChain(c, e, plain);

@@ -4,12 +4,62 @@
 // frame with the same kind, and ends through its closing routine in the
 // first update that finds no call, or a call of another kind.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/stage/scene_groups.h"
 
 namespace orvane::module {
+
+// A chain group's set-up: the pool cleared; then for side 0 and side 1, slot
+// 0 to 3, each element gets a phase 0..3 from the module's seed (loaded once,
+// stored after every step), its point array's address and a one-cell
+// display entry on the side's first layer + slot whose hit routine `hit`
+// gets the element.
+template <typename Slot>
+void SetUpChainSlots(GuestContext& c, DataSymbol pool, uint32_t first_layer_side0,
+                     uint32_t first_layer_side1, CodeSymbol hit) {
+  using Element = decltype(Slot::element);
+  const gp<Slot> slots(c.Address(pool));
+  std::memset(HostOf(slots.address()), 0, kSceneSides * kChainSlotsPerSide * sizeof(Slot));
+  uint32_t seed = Word(c, sym::RandomSeed);
+  for (uint32_t side = 0; side < kSceneSides; ++side) {
+    for (uint32_t slot = 0; slot < kChainSlotsPerSide; ++slot) {
+      const gp<Element> e =
+          ElementOf(slots + static_cast<int32_t>(kChainSlotsPerSide * side + slot));
+      seed = NextSeed(seed);
+      Word(c, sym::RandomSeed) = seed;
+      e->phase = (seed >> 16) & 3;
+      e->points_address = e.address() + offsetof(Element, points);
+      const uint32_t layer = (side == 0 ? first_layer_side0 : first_layer_side1) + slot;
+      const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, 1u, layer));
+      e->head.entry = entry.address();
+      // A full display list leaves the element without an entry; its spawn
+      // then never starts it.
+      if (!entry) continue;
+      entry->handler = c.Address(hit);
+      entry->handler_argument = e.address();
+    }
+  }
+}
+
+// A chain's first main frame: its contact cell anchored at the point array
+// with the kind's box and value, the cell and the entry enabled; the element
+// runs from now on.
+template <typename Element>
+void EnterChainRunning(gp<Element> e, gp<SceneBoxRecord> box) {
+  SceneElement& head = e->head;
+  const gp<SpriteListEntry> entry(head.entry);
+  const gp<SpriteListNode> cell = FirstCell(entry);
+  SetUpContactCell(cell, e->points_address, box, head.value);
+  cell->entry_word = 0;
+  cell->active = 1;
+  entry->active = 1;
+  head.sub_state = 1;
+  head.state = kElementRunning;
+}
 
 // Whether a spawn call may start the element: it is free and its use count
 // is below the kind's limit. An element whose set-up got no display entry

@@ -13,10 +13,13 @@
 //   [Side display]   the side record whose steering value the chains follow
 //   [Helpers]        what the groups' routines share
 
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/sprite_pool.h"
 
 namespace orvane::module {
 
@@ -124,6 +127,10 @@ inline constexpr uint32_t kChainSlotsPerSide = 4;
 // is halved), bit 1 negates it.
 inline constexpr uint32_t kSteerFull = 1;
 inline constexpr uint32_t kSteerNegate = 2;
+// A side's sounds go to cue slot side + 3; its held chain sounds carry
+// priority side + 73.
+inline constexpr uint32_t kSideSoundSlot = 3;
+inline constexpr uint32_t kSideSoundPriority = 73;
 // Frames since the last spawn call are held at this count.
 inline constexpr uint32_t kSpawnFramesHeld = 180;
 
@@ -132,6 +139,11 @@ inline constexpr uint32_t kSpawnFramesHeld = 180;
 // A chain point (16.16).
 struct ChainPoint {
   be<int32_t> x, y;
+
+  void Set(int32_t to_x, int32_t to_y) {
+    x = to_x;
+    y = to_y;
+  }
 };
 XRT_CHECK_SIZE(ChainPoint, 8);
 
@@ -201,6 +213,13 @@ XRT_CHECK_OFFSET(SceneGroup2Block, volley_counter, 12364);
 XRT_CHECK_OFFSET(SceneGroup2Block, counter3, 12424);
 XRT_CHECK_OFFSET(SceneGroup2Block, active, 12432);
 XRT_CHECK_SIZE(SceneGroup2Block, 12436);
+
+inline uint32_t VolleyElementAddress(gp<SceneGroup2Block> block, uint32_t i) {
+  return block.address() + offsetof(SceneGroup2Block, elements) + i * sizeof(SceneGroup2Element);
+}
+// Ends a volley element of the block: free, its display entry queued for
+// release, one fewer of its volley index and of the block's active ones.
+void EndVolleyElement(GuestContext& c, SceneGroup2Block& block, SceneGroup2Element& element);
 
 // Group 3: bending chains, four per side.
 inline constexpr uint32_t kGroup3Points = 192;
@@ -386,6 +405,18 @@ inline gp<SpriteListNode> FirstCell(gp<SpriteListEntry> entry) {
   return cell;
 }
 
+// The first frame's contact cell: anchored at `anchor`, the kind's box as
+// its extents, the element's value.
+inline void SetUpContactCell(gp<SpriteListNode> cell, uint32_t anchor, gp<SceneBoxRecord> box,
+                             uint32_t value) {
+  cell->position = anchor;
+  cell->high_x = box->half_width;
+  cell->low_x = box->half_width;
+  cell->high_y = box->height;
+  cell->low_y = box->height;
+  cell->value = value;
+}
+
 // The side's steering value as a chain with `flags` follows it.
 inline int32_t SteeringOf(const GuestContext& c, uint32_t side, uint32_t flags) {
   int32_t v = SideRecord(c, side)->steering.get();
@@ -397,6 +428,12 @@ inline int32_t SteeringOf(const GuestContext& c, uint32_t side, uint32_t flags) 
 // The side's scroll value (the two scene words).
 inline int32_t ScrollOf(const GuestContext& c, uint32_t side) {
   return static_cast<int32_t>(Word(c, sym::SceneScrollWords, side).get());
+}
+
+// Play mode 2 draws the chains plainly and allows at most two volleys.
+inline bool PlainPlayMode(const GuestContext& c) {
+  constexpr uint32_t kPlainMode = 2;
+  return GameBlock::Current(c).hit_mode() == kPlainMode;
 }
 
 // Queues a display entry on the release queue (nothing for entry 0 or a
@@ -425,6 +462,29 @@ struct SegmentFrame {
   uint32_t mirror;
 };
 SegmentFrame SegmentFrameOf(int32_t direction);
+
+// A sprite of a group's drawing: the sprite command, or 0 when the sprite
+// was not drawn.
+inline gp<SpriteCommand> DrawSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
+                                    uint32_t layer) {
+  return gp<SpriteCommand>(c.Call<uint32_t>(sym::DrawSpriteById, id, x, y, layer));
+}
+// Mirrors a drawn sprite (mirror 0 or 1).
+inline void MirrorSprite(gp<SpriteCommand> sprite, uint32_t mirror) {
+  if (sprite) sprite->header = sprite->header.get() | mirror << 26;
+}
+// Gives a drawn sprite a mode pattern, and a colour where the drawing gives
+// one; every sprite so marked counts as one more flagged sprite.
+inline void FlagSprite(GuestContext& c, gp<SpriteCommand> sprite, uint32_t mode) {
+  if (!sprite) return;
+  Word(c, sym::FlaggedSpriteCount) = Word(c, sym::FlaggedSpriteCount).get() + 1;
+  sprite->header = sprite->header.get() | mode;
+}
+inline void FlagSprite(GuestContext& c, gp<SpriteCommand> sprite, uint32_t mode,
+                       uint32_t colour) {
+  if (sprite) sprite->colour = colour;
+  FlagSprite(c, sprite, mode);
+}
 
 // Ends the element that a group's update found finished.
 template <typename Element>

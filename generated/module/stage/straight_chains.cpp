@@ -8,10 +8,10 @@
 // Sections: [Set-up and spawn] [Update and element routines] [Hit] [Draw]
 //           [Scene areas]
 
+#include <algorithm>
 #include <cstring>
 
 #include "generated/module/math/random_angles.h"
-#include "generated/module/objects/game_block.h"
 #include "generated/module/stage/chain_frames.h"
 #include "generated/module/stage/scene_group_draws.h"
 #include "xrt/kit/numeric.h"
@@ -164,10 +164,9 @@ void SceneGroup4Update(GuestContext& c) {
 void SceneGroup4DrawElement(GuestContext& c, gp<StraightChain> e) {
   const SceneElement& head = e->head;
   const uint32_t mirror = static_cast<uint32_t>(head.angle.get()) >= kStraightMirrorFrom ? 1 : 0;
-  if (const gp<SpriteCommand> sprite =
-          DrawSprite(c, head.sprite_base + head.flicker, head.x, head.y, kStraightEmitterLayer)) {
-    sprite->header = sprite->header.get() | (mirror << 26);
-  }
+  MirrorSprite(
+      DrawSprite(c, head.sprite_base + head.flicker, head.x, head.y, kStraightEmitterLayer),
+      mirror);
 }
 
 uint32_t SceneGroup4Main(GuestContext& c, gp<StraightChain> e) {
@@ -176,15 +175,9 @@ uint32_t SceneGroup4Main(GuestContext& c, gp<StraightChain> e) {
   PlaceStraightOrigin(e);
 
   if (head.sub_state == 0) {
-    const gp<SpriteListNode> cell = FirstCell(entry);
-    cell->position = e.address() + offsetof(SceneElement, x);
-    const gp<SceneBoxRecord> box =
-        KindRecord<SceneBoxRecord>(c, sym::SceneGroup4BoxTable, head.kind);
-    cell->high_x = box->half_width;
-    cell->low_x = box->half_width;
-    cell->high_y = box->height;
-    cell->low_y = box->height;
-    cell->value = head.value;
+    SetUpContactCell(FirstCell(entry), e.address() + offsetof(SceneElement, x),
+                     KindRecord<SceneBoxRecord>(c, sym::SceneGroup4BoxTable, head.kind),
+                     head.value);
     head.sub_state = 1;
     head.state = kElementRunning;
   }
@@ -215,12 +208,9 @@ uint32_t SceneGroup4Ending(GuestContext& c, gp<StraightChain> e) {
     count = kStraightShortTrailSegments;
   }
   const uint32_t base = TableHalf(c, sym::SceneGroup4SegmentSprites, head.sprite_set);
-  DrawStraightSegments(c, head, count, base, kStraightTrailLayer,
-                       [&](gp<SpriteCommand> segment, int32_t) {
-                         if (!segment) return;
-                         CountFlaggedSprite(c);
-                         segment->header = segment->header.get() | 0x02233000;
-                       });
+  DrawStraightSegments(
+      c, head, count, base, kStraightTrailLayer,
+      [&](gp<SpriteCommand> segment, int32_t) { FlagSprite(c, segment, 0x02233000); });
   return 0;
 }
 
@@ -269,26 +259,19 @@ void DrawStraightChain(GuestContext& c, gp<StraightChain> e, bool plain) {
   const gp<SpriteListNode> cell = FirstCell(gp<SpriteListEntry>(head.entry));
   const int32_t length = SubWrap(cell->chain_points, head.y) / 65536;
   head.length = length;
-  DrawStraightSegments(
-      c, head, length / 16 + 1, segment_base, kStraightChainLayer,
-      [&](gp<SpriteCommand>, int32_t y) {
-        if (plain) return;
-        if (const gp<SpriteCommand> glow = DrawSprite(c, overlay, head.x, y, kStraightChainLayer)) {
-          CountFlaggedSprite(c);
-          glow->colour = 0x00004080;
-          glow->header = glow->header.get() | 0x0221FF00;
-        }
-      });
+  DrawStraightSegments(c, head, length / 16 + 1, segment_base, kStraightChainLayer,
+                       [&](gp<SpriteCommand>, int32_t y) {
+                         if (plain) return;
+                         FlagSprite(c, DrawSprite(c, overlay, head.x, y, kStraightChainLayer),
+                                    0x0221FF00, 0x00004080);
+                       });
 
   const int32_t tip_y = std::max(SubWrap(cell->chain_points, kStraightTipRaise), head.y.get());
   DrawSprite(c, tip_sprite, head.x, tip_y, kStraightChainLayer);
-  if (const gp<SpriteCommand> glow =
-          DrawSprite(c, kStraightTipGlowSprite + 2 * set, head.x, AddWrap(tip_y, kStraightTipRaise),
-                     kStraightTipGlowLayer)) {
-    CountFlaggedSprite(c);
-    glow->colour = 0x00303080;
-    glow->header = glow->header.get() | 0x02217000;
-  }
+  FlagSprite(c,
+             DrawSprite(c, kStraightTipGlowSprite + 2 * set, head.x,
+                        AddWrap(tip_y, kStraightTipRaise), kStraightTipGlowLayer),
+             0x02217000, 0x00303080);
 
   if (cell->accepted.get() != 0 && (Word(c, sym::StageFrameCounter).get() & 1) == 0) {
     StartStraightContact(c, head, tip_y);
@@ -299,8 +282,7 @@ void DrawStraightChain(GuestContext& c, gp<StraightChain> e, bool plain) {
 
 void SceneGroup4Draw(GuestContext& c, uint32_t side) {
   const gp<StraightChain> e = StraightChainOf(c, side);
-  if (e->live_count.get() != 0)
-    DrawStraightChain(c, e, GameBlock::Current(c).hit_mode().get() == kPlainChainDrawMode);
+  if (e->live_count.get() != 0) DrawStraightChain(c, e, PlainPlayMode(c));
 }
 
 // [Scene areas] ---------------------------------------------------------------
