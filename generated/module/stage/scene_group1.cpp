@@ -8,6 +8,7 @@
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/stage/chain_frames.h"
+#include "generated/module/stage/scene_group_draws.h"
 #include "generated/module/stage/scene_groups.h"
 #include "xrt/kit/numeric.h"
 
@@ -266,6 +267,8 @@ uint32_t SceneGroup1Hit(GuestContext& c, uint32_t contact, uint32_t cell_24,
                   kHitReach);
 }
 
+}  // namespace
+
 void SceneGroup1Draw(GuestContext& c, uint32_t side) {
   for (uint32_t k = kChainSlotsPerSide * side; k < kChainSlotsPerSide * (side + 1); ++k) {
     const gp<SceneGroup1Element> o = Element(c, k);
@@ -312,8 +315,6 @@ void SceneGroup1Draw(GuestContext& c, uint32_t side) {
                  f.mirror);
   }
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::SceneGroup1Setup, SceneGroup1Setup);
 XRT_GUEST_ROUTINE(sym::SceneGroup1Update, SceneGroup1Update);

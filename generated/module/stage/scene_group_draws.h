@@ -8,8 +8,9 @@
 
 namespace orvane::module {
 
-// A side's bending chains (scene group 3) and straight chain (scene group
-// 4).
+// A side's short chains (scene group 1), bending chains (scene group 3)
+// and straight chain (scene group 4).
+void SceneGroup1Draw(GuestContext& c, uint32_t side);
 void SceneGroup3Draw(GuestContext& c, uint32_t side);
 void SceneGroup4Draw(GuestContext& c, uint32_t side);
 
