@@ -113,19 +113,21 @@ struct MainTint {
   int32_t intensity;
 };
 
-MainTint MainTintOf(const GuestContext& c, gp<SideDisplayRecord> r, const SideSource& source,
-                    const SideSecond& second) {
+MainTint MainTintOf(const GuestContext& c, gp<SideDisplayRecord> r) {
+  const SideSource source = SourceOf(r);
+  const SideSecond second = SecondOf(source);
   const bool has_source = r->source.get() != 0;
   if (second.mode_flag.get() == kModeFlagCount) {
     const int32_t v = source.count;
-    if (has_source && v != 0)
+    if (has_source && v != 0) {
       return {v >= kCountHigh ? 0x801010u : 0x008010u, MulWrap(2, AddWrap(v, 40))};
+    }
     return {0x001080, 80};
   }
   const uint32_t divisor = Word(c, sym::SidePhaseDivisor);
   const uint32_t k = has_source && divisor != 0 ? source.phase.get() / divisor : 0;
   if (k & 1) return {0x001080, 80};
-  return {r->style > 1 ? 0x801010u : 0x008010u, 80};
+  return {r->style >= kLargeStyle ? 0x801010u : 0x008010u, 80};
 }
 
 void DrawMainSprites(GuestContext& c, gp<SideDisplayRecord> r, MainTint tint) {
@@ -214,8 +216,9 @@ constexpr uint32_t kLevelColour = 0xFF8040;
 constexpr uint32_t kLevelHeld = 63;
 constexpr int32_t kPairSpread = 12 * 0x10000;
 
-void DrawLevelSprites(GuestContext& c, gp<SideDisplayRecord> r, const SideSource& source,
-                      const SideSecond& second) {
+void DrawLevelSprites(GuestContext& c, gp<SideDisplayRecord> r) {
+  const SideSource source = SourceOf(r);
+  const SideSecond second = SecondOf(source);
   uint32_t g = static_cast<uint32_t>(AddWrap(source.level, second.level));
   if (g != 0) {
     const int32_t timer = r->level_timer - 1;
@@ -257,16 +260,14 @@ void SideDisplayDraw(GuestContext& c, uint32_t, gp<SideDisplayRecord> r) {
   SceneGroup3Draw(c, side);
   if (r->display_state == kDisplayHidden) return;
 
-  const SideSource source = SourceOf(r);
-  const SideSecond second = SecondOf(source);
   if (r->display_state < kDisplayStatusOnly) {
     StepAnchorFrame(r);
-    DrawMainSprites(c, r, MainTintOf(c, r, source, second));
+    DrawMainSprites(c, r, MainTintOf(c, r));
     DrawAnchorSprites(c, r);
   }
   DrawStatusSprite(c, r, side);
   if (r->display_state < kDisplayStatusOnly) {
-    DrawLevelSprites(c, r, source, second);
+    DrawLevelSprites(c, r);
     DrawSidePair(c, r);
   }
 }

@@ -50,7 +50,7 @@ class BendingChainsTest : public ChainTest {
   }
 };
 
-TEST_F(BendingChainsTest, SetupGivesEachElementAnEntryOnItsLayerAndARandomPhase) {
+TEST_P(BendingChainsTest, SetupGivesEachElementAnEntryOnItsLayerAndARandomPhase) {
   Call(sym::SceneGroup3Setup);
   EXPECT_EQ(added_layers_, (std::vector<uint32_t>{7, 8, 9, 10, 12, 13, 14, 15}));
   uint32_t seed = kBendingSeed;
@@ -66,7 +66,7 @@ TEST_F(BendingChainsTest, SetupGivesEachElementAnEntryOnItsLayerAndARandomPhase)
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
 }
 
-TEST_F(BendingChainsTest, AnElementWithoutAnEntryIsNeverStarted) {
+TEST_P(BendingChainsTest, AnElementWithoutAnEntryIsNeverStarted) {
   entries_left_ = 5;
   Call(sym::SceneGroup3Setup);
   EXPECT_EQ(Chain(1, 1)->head.entry.get(), 0u);
@@ -83,7 +83,7 @@ TEST_F(BendingChainsTest, AnElementWithoutAnEntryIsNeverStarted) {
   EXPECT_EQ(Chain(1, 0)->head.state, kElementRunning);
 }
 
-TEST_F(BendingChainsTest, AChainGrowsEachFrameUpToItsHeldLengthAndEndsWhenTheCallsStop) {
+TEST_P(BendingChainsTest, AChainGrowsEachFrameUpToItsHeldLengthAndEndsWhenTheCallsStop) {
   Call(sym::SceneGroup3Setup);
   const uint32_t record = SpawnRecord(Owner(0), kBendingKind, 2, 0x300000, 0x100000);
   struct Step {
@@ -127,7 +127,7 @@ TEST_F(BendingChainsTest, AChainGrowsEachFrameUpToItsHeldLengthAndEndsWhenTheCal
   EXPECT_EQ(e->head.routine.get(), Addr(sym::SceneGroup3Finish));
 }
 
-TEST_F(BendingChainsTest, ACallerThatSwitchesKindEndsTheOldChainAndStartsTheNewOneOnItsNextCall) {
+TEST_P(BendingChainsTest, ACallerThatSwitchesKindEndsTheOldChainAndStartsTheNewOneOnItsNextCall) {
   Call(sym::SceneGroup3Setup);
   const uint32_t owner = Owner(1);
   Frame(SpawnRecord(owner, kBendingKind, 3));
@@ -150,7 +150,7 @@ TEST_F(BendingChainsTest, ACallerThatSwitchesKindEndsTheOldChainAndStartsTheNewO
   EXPECT_EQ(Cell(1, 3)->value.get(), 0xBBu);
 }
 
-TEST_F(BendingChainsTest, ACallInAFrameTheElementRanOnlyRefreshesItsKeepAliveData) {
+TEST_P(BendingChainsTest, ACallInAFrameTheElementRanOnlyRefreshesItsKeepAliveData) {
   Call(sym::SceneGroup3Setup);
   const uint32_t owner = Owner(0);
   Frame(SpawnRecord(owner, kBendingKind, 0));
@@ -165,7 +165,7 @@ TEST_F(BendingChainsTest, ACallInAFrameTheElementRanOnlyRefreshesItsKeepAliveDat
   EXPECT_EQ(e->steering_flags.get(), 0u);
 }
 
-TEST_F(BendingChainsTest, AKindAtItsUseLimitDoesNotStartAndTheAlternateTablesAreChosenBySelector) {
+TEST_P(BendingChainsTest, AKindAtItsUseLimitDoesNotStartAndTheAlternateTablesAreChosenBySelector) {
   Call(sym::SceneGroup3Setup);
   // The refused call still advances the 0..3 counter, clears the frame
   // count and stores the flags.
@@ -203,7 +203,7 @@ const BendingSteeringRow kBendingSteeringRows[] = {
     {-6, 0, -6}, {6, 0, 3}, {6, 2, -3}, {6, 3, -6}, {6, 1, 6}, {-6, 2, 6},
 };
 
-TEST_F(BendingChainsTest, TheChainFollowsTheSidesSteeringHalvedAndNegatedByItsFlags) {
+TEST_P(BendingChainsTest, TheChainFollowsTheSidesSteeringHalvedAndNegatedByItsFlags) {
   Call(sym::SceneGroup3Setup);
   for (const BendingSteeringRow& row : kBendingSteeringRows) {
     SideRecord(Guest(), 1)->steering = row.steering;
@@ -226,7 +226,7 @@ TEST_F(BendingChainsTest, TheChainFollowsTheSidesSteeringHalvedAndNegatedByItsFl
   }
 }
 
-TEST_F(BendingChainsTest, AHistoryGroupMovesOnOneGroupPerFrame) {
+TEST_P(BendingChainsTest, AHistoryGroupMovesOnOneGroupPerFrame) {
   Call(sym::SceneGroup3Setup);
   const uint32_t record = SpawnRecord(Owner(0), kBendingKind, 0, 0, 0, 0, 1);
   SideRecord(Guest(), 0)->steering = 10;
@@ -243,7 +243,7 @@ TEST_F(BendingChainsTest, AHistoryGroupMovesOnOneGroupPerFrame) {
   }
 }
 
-TEST_F(BendingChainsTest, ASideOrSlotOutsideThePoolWritesNothing) {
+TEST_P(BendingChainsTest, ASideOrSlotOutsideThePoolWritesNothing) {
   Call(sym::SceneGroup3Setup);
   std::vector<uint8_t> before(HostOf(Addr(sym::SceneGroup3Pool)),
                               HostOf(Addr(sym::SceneGroup3Pool)) + 20224 + 2048);
@@ -255,7 +255,7 @@ TEST_F(BendingChainsTest, ASideOrSlotOutsideThePoolWritesNothing) {
   EXPECT_EQ(before, after);
 }
 
-TEST_F(BendingChainsTest, TheCellsBoxWidensTowardTheBend) {
+TEST_P(BendingChainsTest, TheCellsBoxWidensTowardTheBend) {
   Call(sym::SceneGroup3Setup);
   // The chain leans right by 4 pixels per point.
   SetWord(sym::SineTable512, 4 * 2048, 0);
@@ -280,7 +280,7 @@ const BendingCutRow kBendingCutRows[] = {
     {"a contact below the chain's end leaves it", 40, 50, 0, 24},
 };
 
-TEST_F(BendingChainsTest, HitCutsTheChainAtTheTopmostInsidePointAndScores) {
+TEST_P(BendingChainsTest, HitCutsTheChainAtTheTopmostInsidePointAndScores) {
   for (const BendingCutRow& row : kBendingCutRows) {
     Call(sym::SceneGroup3Setup);
     const uint32_t owner = Owner(0);
@@ -331,7 +331,7 @@ class BendingChainDrawTest : public BendingChainsTest {
   }
 };
 
-TEST_F(BendingChainDrawTest, ASegmentEveryEightPointsWithItsGlowAndTheHead) {
+TEST_P(BendingChainDrawTest, ASegmentEveryEightPointsWithItsGlowAndTheHead) {
   const gp<SceneGroup3Element> e = Run(3);  // length 36: 19 points
   direction_ = 0;
   SetWord(sym::FlaggedSpriteCount, 7);
@@ -357,7 +357,7 @@ TEST_F(BendingChainDrawTest, ASegmentEveryEightPointsWithItsGlowAndTheHead) {
   EXPECT_EQ(FlaggedSprites(), 7u + 3 + 2);
 }
 
-TEST_F(BendingChainDrawTest, TheLastSegmentOfAFullChainLooksTowardItsLastPoint) {
+TEST_P(BendingChainDrawTest, TheLastSegmentOfAFullChainLooksTowardItsLastPoint) {
   const gp<SceneGroup3Element> e = Run(40);
   // A chain long enough to need all 192 points, with the cut length kept in
   // the cell.
@@ -382,7 +382,7 @@ TEST_F(BendingChainDrawTest, TheLastSegmentOfAFullChainLooksTowardItsLastPoint) 
   EXPECT_EQ(DrawnOn(154)[0].x, 184);
 }
 
-TEST_F(BendingChainDrawTest, ThePlainPlayModeDrawsUntintedSegmentsWithoutGlows) {
+TEST_P(BendingChainDrawTest, ThePlainPlayModeDrawsUntintedSegmentsWithoutGlows) {
   Run(2);
   SetPlayMode(2);
   SetWord(sym::FlaggedSpriteCount, 0);
@@ -393,7 +393,7 @@ TEST_F(BendingChainDrawTest, ThePlainPlayModeDrawsUntintedSegmentsWithoutGlows) 
   EXPECT_EQ(FlaggedSprites(), 2u);  // the head's two glows
 }
 
-TEST_F(BendingChainDrawTest, SegmentsAndAHeadBelowTheFieldAreLeftOut) {
+TEST_P(BendingChainDrawTest, SegmentsAndAHeadBelowTheFieldAreLeftOut) {
   const gp<SceneGroup3Element> e = Run(2);
   e->points[8].y = 0x1500001;
   e->points[13].y = 0x14A0001;
@@ -405,6 +405,11 @@ TEST_F(BendingChainDrawTest, SegmentsAndAHeadBelowTheFieldAreLeftOut) {
   Call(sym::SceneGroup3Draw, 1u);
   EXPECT_TRUE(drawn_.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(PlacedAndUnplaced, BendingChainsTest,
+                         ::testing::ValuesIn(kPlacedAndUnplaced), BuildName);
+INSTANTIATE_TEST_SUITE_P(PlacedAndUnplaced, BendingChainDrawTest,
+                         ::testing::ValuesIn(kPlacedAndUnplaced), BuildName);
 
 }  // namespace
 }  // namespace orvane::module

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "generated/module/tests/scene_fixture.h"
 
@@ -27,9 +28,14 @@ struct ChainTables {
   DataSymbol kinds, values, positions, sprites, boxes;
 };
 
-class ChainTest : public SceneTest {
+// The chains' tests run on the base build, where their symbols are placed,
+// and on a build where none is.
+inline const std::vector<const BuildDescriptor*> kPlacedAndUnplaced = {&kSelaRuzareraBuild,
+                                                                       &kSelaNormalBuild};
+
+class ChainTest : public SceneTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
-  explicit ChainTest(const BuildDescriptor& build = kSelaRuzareraBuild) : SceneTest(build) {
+  ChainTest() : SceneTest(*GetParam()) {
     // sin(0) = 0, cos(0) = 2048: d = 32 i units straight down are i pixels.
     SetWord(sym::SineTable512, 0, 0);
     SetWord(sym::SineTable512, 2048, 128);

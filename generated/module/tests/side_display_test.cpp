@@ -71,7 +71,7 @@ class SideDisplayTest : public ChainTest {
   std::vector<uint32_t> status_records_;
 };
 
-TEST_F(SideDisplayTest, TheHiddenStateDrawsOnlyTheSidesChainsStraightOnesFirst) {
+TEST_P(SideDisplayTest, TheHiddenStateDrawsOnlyTheSidesChainsStraightOnesFirst) {
   // A straight chain and a bending chain of side 1, both live and short.
   const gp<SceneGroup4Element> straight(Addr(sym::SceneGroup4Pool) + 212 + 4);
   straight->live_count = 1;
@@ -90,7 +90,7 @@ TEST_F(SideDisplayTest, TheHiddenStateDrawsOnlyTheSidesChainsStraightOnesFirst) 
   EXPECT_EQ(record_->anchor_timer.get(), 0);
 }
 
-TEST_F(SideDisplayTest, StatesThreeAndFourDrawOnlyTheStatusSprite) {
+TEST_P(SideDisplayTest, StatesThreeAndFourDrawOnlyTheStatusSprite) {
   for (uint8_t state : {3, 4}) {
     drawn_.clear();
     record_->display_state = state;
@@ -134,7 +134,7 @@ const AnchorFrameRow kAnchorFrameRows[] = {
     {2, 9, 61, {62, 63, 0, 1, 2}},  // the large style reloads with 0
 };
 
-TEST_F(SideDisplayTest, TheAnchorFrameAdvancesOncePerPeriodAndEveryFrameInTheLargeStyle) {
+TEST_P(SideDisplayTest, TheAnchorFrameAdvancesOncePerPeriodAndEveryFrameInTheLargeStyle) {
   for (const AnchorFrameRow& row : kAnchorFrameRows) {
     record_->style = row.style;
     record_->anchor_period = row.period;
@@ -169,7 +169,7 @@ const MainTintRow kMainTintRows[] = {
     {"a phase divisor of 0", 0, 0, 3, 0, 0, 0x008010, 80},
 };
 
-TEST_F(SideDisplayTest, TheMainSpriteTakesItsColourFromTheCountOrThePhase) {
+TEST_P(SideDisplayTest, TheMainSpriteTakesItsColourFromTheCountOrThePhase) {
   record_->sprite_base_index = 3;
   SetWord(sym::SideOverlayBases, 40, 3);
   for (const MainTintRow& row : kMainTintRows) {
@@ -205,7 +205,7 @@ struct AnchorSpriteRow {
   uint32_t colour;  // 0x00808080: left as made
 };
 
-TEST_F(SideDisplayTest, TheFourAnchorSpritesOfEachStyleStandOnTheAnchorPoint) {
+TEST_P(SideDisplayTest, TheFourAnchorSpritesOfEachStyleStandOnTheAnchorPoint) {
   Anchor(0x100000, 0x200000, 3, -2);
   record_->level = 30;  // q = 2
   const struct {
@@ -253,7 +253,7 @@ TEST_F(SideDisplayTest, TheFourAnchorSpritesOfEachStyleStandOnTheAnchorPoint) {
   EXPECT_EQ(CellOf(record_->anchor_object)->entry_word.get(), 0x1234u);
 }
 
-TEST_F(SideDisplayTest, AnAnchorObjectWithoutANodeLeavesTheAnchorSpritesOut) {
+TEST_P(SideDisplayTest, AnAnchorObjectWithoutANodeLeavesTheAnchorSpritesOut) {
   for (bool object : {true, false}) {
     drawn_.clear();
     record_->anchor_object = 0;
@@ -271,7 +271,7 @@ TEST_F(SideDisplayTest, AnAnchorObjectWithoutANodeLeavesTheAnchorSpritesOut) {
   }
 }
 
-TEST_F(SideDisplayTest, TheLevelSpritesShowTheLevelSumHeldAt63AndThePairStandsBesideTheMainSprite) {
+TEST_P(SideDisplayTest, TheLevelSpritesShowTheLevelSumHeldAt63AndThePairStandsBesideTheMainSprite) {
   Source(40, 0, 0, 0, 30);
   record_->level_timer = 0;
   record_->level_period = 3;
@@ -319,6 +319,9 @@ TEST_F(SideDisplayTest, TheLevelSpritesShowTheLevelSumHeldAt63AndThePairStandsBe
   EXPECT_NE(Find(43707, 159), nullptr);
   EXPECT_EQ(Find(43707, 159)->y, kSideY - 9 * 0x10000);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlacedAndUnplaced, SideDisplayTest,
+                         ::testing::ValuesIn(kPlacedAndUnplaced), BuildName);
 
 }  // namespace
 }  // namespace orvane::module

@@ -65,7 +65,7 @@ class StraightChainsTest : public ChainTest {
   uint32_t record_ = 0;
 };
 
-TEST_F(StraightChainsTest, SetupGivesEachSideAnEntryAndARandomFlickerPhase) {
+TEST_P(StraightChainsTest, SetupGivesEachSideAnEntryAndARandomFlickerPhase) {
   EXPECT_EQ(added_layers_, (std::vector<uint32_t>{6, 11}));
   uint32_t seed = kStraightSeed;
   for (uint32_t side = 0; side < 2; ++side) {
@@ -77,7 +77,7 @@ TEST_F(StraightChainsTest, SetupGivesEachSideAnEntryAndARandomFlickerPhase) {
   }
 }
 
-TEST_F(StraightChainsTest, AChainGrowsToItsHeldLengthWithItsSoundAndEndsWithATrail) {
+TEST_P(StraightChainsTest, AChainGrowsToItsHeldLengthWithItsSoundAndEndsWithATrail) {
   const gp<SceneGroup4Element> e = Chain();
   std::vector<int32_t> lengths, extents;
   for (int frame = 0; frame < 22; ++frame) {
@@ -141,7 +141,7 @@ const StraightTrailRow kStraightTrailRows[] = {
     {61, 16, 2},
 };
 
-TEST_F(StraightChainsTest, AnEarlyTrailHasAtMostThreeSegments) {
+TEST_P(StraightChainsTest, AnEarlyTrailHasAtMostThreeSegments) {
   for (const StraightTrailRow& row : kStraightTrailRows) {
     Frame(record_);
     Poke<int32_t>(owner_ + 68, -row.rise * 0x10000);
@@ -154,7 +154,7 @@ TEST_F(StraightChainsTest, AnEarlyTrailHasAtMostThreeSegments) {
   }
 }
 
-TEST_F(StraightChainsTest, ARestartWhileTheSideSoundStillPlaysStartsNoSecondSound) {
+TEST_P(StraightChainsTest, ARestartWhileTheSideSoundStillPlaysStartsNoSecondSound) {
   Frame(record_);
   Frame(record_);
   // The kind switches: the old chain ends and its stop is pushed.
@@ -170,7 +170,7 @@ TEST_F(StraightChainsTest, ARestartWhileTheSideSoundStillPlaysStartsNoSecondSoun
   EXPECT_EQ(SoundCommands(), (std::vector<uint32_t>{4, 101}));
 }
 
-TEST_F(StraightChainsTest, ACallInAFrameTheElementRanOrAtTheUseLimitStartsNothing) {
+TEST_P(StraightChainsTest, ACallInAFrameTheElementRanOrAtTheUseLimitStartsNothing) {
   Frame(record_);
   const gp<SceneGroup4Element> e = Chain();
   const uint32_t counter = e->counter;
@@ -191,7 +191,7 @@ TEST_F(StraightChainsTest, ACallInAFrameTheElementRanOrAtTheUseLimitStartsNothin
   EXPECT_EQ(WordAt(sym::HeldSoundFlags, 0), 0u);
 }
 
-TEST_F(StraightChainsTest, ASideOutsideThePoolWritesNothingAndASideWithoutAnEntryNeverStarts) {
+TEST_P(StraightChainsTest, ASideOutsideThePoolWritesNothingAndASideWithoutAnEntryNeverStarts) {
   std::vector<uint8_t> before(HostOf(Addr(sym::SceneGroup4Pool)),
                               HostOf(Addr(sym::SceneGroup4Pool)) + 1024);
   EXPECT_EQ(Spawn(SpawnRecord(Owner(2), kStraightKind)), 0u);
@@ -221,7 +221,7 @@ const StraightContactRow kStraightContactRows[] = {
     {"a top edge above the end moves the end up to it", 10, 1, 10},
 };
 
-TEST_F(StraightChainsTest, HitMovesTheEndUpToTheContactsTopEdge) {
+TEST_P(StraightChainsTest, HitMovesTheEndUpToTheContactsTopEdge) {
   Frame(record_);
   Frame(record_);  // length 32
   const int32_t origin = Chain()->head.y;
@@ -259,7 +259,7 @@ class StraightChainDrawTest : public StraightChainsTest {
   }
 };
 
-TEST_F(StraightChainDrawTest, SegmentsWithOverlaysRunDownToTheTipAndItsGlow) {
+TEST_P(StraightChainDrawTest, SegmentsWithOverlaysRunDownToTheTipAndItsGlow) {
   const gp<SceneGroup4Element> e = Drawn();
   const int32_t origin = e->head.y;
   const uint32_t frame = e->head.frame;
@@ -287,14 +287,14 @@ TEST_F(StraightChainDrawTest, SegmentsWithOverlaysRunDownToTheTipAndItsGlow) {
   EXPECT_EQ(CallsTo(Addr(sym::StartEffectRecord)), 0u);
 }
 
-TEST_F(StraightChainDrawTest, ThePlainPlayModeLeavesTheOverlaysOut) {
+TEST_P(StraightChainDrawTest, ThePlainPlayModeLeavesTheOverlaysOut) {
   SetPlayMode(2);
   Drawn();
   EXPECT_EQ(DrawnOn(150).size(), 5u);
   EXPECT_EQ(FlaggedSprites(), 1u);
 }
 
-TEST_F(StraightChainDrawTest, ACutChainStartsAContactObjectOnEvenStageFrames) {
+TEST_P(StraightChainDrawTest, ACutChainStartsAContactObjectOnEvenStageFrames) {
   Drawn(3, true);
   EXPECT_EQ(CallsTo(Addr(sym::StartEffectRecord)), 0u);
 
@@ -323,7 +323,7 @@ TEST_F(StraightChainDrawTest, ACutChainStartsAContactObjectOnEvenStageFrames) {
   EXPECT_EQ(start.r[3], 104u);
 }
 
-TEST_F(StraightChainDrawTest, TheEmitterMirrorsFromAngle256) {
+TEST_P(StraightChainDrawTest, TheEmitterMirrorsFromAngle256) {
   for (uint32_t angle : {255u, 256u}) {
     KindWords(sym::SceneGroup4PositionTable, kStraightOtherKind, {0, 0, angle});
     Call(sym::SceneGroup4Setup);
@@ -336,7 +336,7 @@ TEST_F(StraightChainDrawTest, TheEmitterMirrorsFromAngle256) {
   }
 }
 
-TEST_F(StraightChainsTest, ClearingASidesSceneAreasLeavesTheOtherSideAndRefusesOtherSides) {
+TEST_P(StraightChainsTest, ClearingASidesSceneAreasLeavesTheOtherSideAndRefusesOtherSides) {
   const struct {
     DataSymbol area;
     uint32_t half;
@@ -351,6 +351,11 @@ TEST_F(StraightChainsTest, ClearingASidesSceneAreasLeavesTheOtherSideAndRefusesO
     EXPECT_TRUE(std::all_of(p + a.half, p + 2 * a.half, [](uint8_t v) { return v == 0; }));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PlacedAndUnplaced, StraightChainsTest,
+                         ::testing::ValuesIn(kPlacedAndUnplaced), BuildName);
+INSTANTIATE_TEST_SUITE_P(PlacedAndUnplaced, StraightChainDrawTest,
+                         ::testing::ValuesIn(kPlacedAndUnplaced), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
