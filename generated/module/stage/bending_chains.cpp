@@ -56,7 +56,7 @@ void SceneGroup3Setup(GuestContext& c) {
 
 uint32_t SceneGroup3Spawn(GuestContext& c, gp<SceneSpawnRecord> r) {
   const uint32_t owner = r->owner;
-  const uint32_t side = *HostOf(owner + 1);
+  const uint32_t side = OwnerSide(*r);
   const uint32_t slot = r->slot;
   // Side and slot come from the caller: outside the pool nothing is written.
   if (side >= kSceneSides || slot >= kChainSlotsPerSide) return 0;

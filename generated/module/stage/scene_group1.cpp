@@ -18,10 +18,10 @@ namespace {
 constexpr int32_t kMaxLength = 352;
 constexpr uint32_t kFirstLayerSide0 = 6;
 constexpr uint32_t kFirstLayerSide1 = 11;
-constexpr int kFrames = 8;             // animation frames 0..7
-constexpr int kFlickers = 4;           // flicker counter 0..3
-constexpr uint32_t kSpawnCounts = 8;   // the spawn calls' counter 0..7
-constexpr int16_t kGlowLift = -10;     // layer offset while the linked record's phase is up
+constexpr int kFrames = 8;            // animation frames 0..7
+constexpr int kFlickers = 4;          // flicker counter 0..3
+constexpr uint32_t kSpawnCounts = 8;  // the spawn calls' counter 0..7
+constexpr int16_t kGlowLift = -10;    // layer offset while the linked record's phase is up
 constexpr int32_t kEmitterLift = 0x20000;
 constexpr int32_t kPointSpacing = 256;  // 16.16 sine times this: 16 pixels per point
 constexpr int32_t kHitReach = 0x80000;
@@ -31,7 +31,7 @@ constexpr uint32_t kStartVolume = 3;
 struct LinkedRecord {
   be<uint32_t> active;  // non-zero: its offset replaces the caller's
   uint8_t record_owned_4[4];
-  be<uint32_t> phase;   // sets the emitter glow's layer offset
+  be<uint32_t> phase;  // sets the emitter glow's layer offset
   uint8_t record_owned_12[4];
   be<int32_t> x, y;
 };
@@ -56,7 +56,7 @@ void SceneGroup1Setup(GuestContext& c) {
 }
 
 uint32_t SceneGroup1Spawn(GuestContext& c, gp<SceneSpawnRecord> s, uint32_t flag) {
-  const uint32_t side = *HostOf(s->owner.get() + 1);
+  const uint32_t side = OwnerSide(*s);
   const uint32_t kind = s->kind;
   const uint32_t slot = s->slot;
   // Side and slot are the caller's: any other pair lies outside the pool.
@@ -76,7 +76,8 @@ uint32_t SceneGroup1Spawn(GuestContext& c, gp<SceneSpawnRecord> s, uint32_t flag
 
   o->side = side;
   o->ran = 1;
-  const gp<ChainKindRecord> kind_record = KindRecord<ChainKindRecord>(c, sym::SceneGroup1KindTable, kind);
+  const gp<ChainKindRecord> kind_record =
+      KindRecord<ChainKindRecord>(c, sym::SceneGroup1KindTable, kind);
   const bool may_start = o->head.state == kElementFree &&
                          static_cast<int32_t>(UseCountOf(o)->get()) < kind_record->limit.get();
   o->counter = o->counter.get() + 1 == kSpawnCounts ? 0 : o->counter.get() + 1;
@@ -263,8 +264,7 @@ void SceneGroup1Update(GuestContext& c) {
 uint32_t SceneGroup1Hit(GuestContext& c, uint32_t contact, uint32_t cell_24,
                         gp<SceneGroup1Element> o) {
   const gp<SpriteListNode> cell(cell_24 - 24);
-  return CutChain(c, contact, cell, gp<SceneElement>(o.address()), o->points, kHitReach,
-                  kHitReach);
+  return CutChain(c, contact, cell, gp<SceneElement>(o.address()), o->points, kHitReach, kHitReach);
 }
 
 }  // namespace
@@ -296,16 +296,15 @@ void SceneGroup1Draw(GuestContext& c, uint32_t side) {
     for (int32_t i = 0; i + 1 < n; ++i) {
       const ChainPoint& from = o->points[i];
       const ChainPoint& to = o->points[i + 1];
-      direction = static_cast<int32_t>(
-          c.Call<uint32_t>(sym::PointDirection, to.x.get(), to.y.get(), from.x.get(), from.y.get()));
+      direction = static_cast<int32_t>(c.Call<uint32_t>(sym::PointDirection, to.x.get(), to.y.get(),
+                                                        from.x.get(), from.y.get()));
       const SegmentFrame f = SegmentFrameOf(direction);
       FlagSprite(c, DrawSprite(c, segment + 4 * f.frame, to.x, to.y, layer),
                  f.mirror << 26 | 0x0221C000);
       if (plain) continue;
       const uint32_t g = (e.frame + static_cast<uint32_t>(i) / 3) % 8;
       const uint32_t id = glow + 4 * f.frame + TableHalf(c, sym::SceneGroup1GlowOffsets, g);
-      FlagSprite(c, DrawSprite(c, id, to.x, to.y, layer), f.mirror << 26 | 0x02218000,
-                 0x00808000);
+      FlagSprite(c, DrawSprite(c, id, to.x, to.y, layer), f.mirror << 26 | 0x02218000, 0x00808000);
     }
     if (n == 0) continue;
     const SegmentFrame f = SegmentFrameOf(direction);

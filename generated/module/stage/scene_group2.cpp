@@ -17,8 +17,8 @@ constexpr int32_t kFieldBottom = 0x1680000;
 constexpr int32_t kFieldRight = 0x1180000;
 constexpr int32_t kFieldLeft = -0x280000;
 constexpr uint8_t kFlashFrames = 2;
-constexpr int kFlightFrames = 3;   // frames 0..2 while flying
-constexpr int kBurstFrames = 8;    // frames 0..7 while bursting
+constexpr int kFlightFrames = 3;  // frames 0..2 while flying
+constexpr int kBurstFrames = 8;   // frames 0..7 while bursting
 constexpr uint32_t kVolleyLayer = 150;
 constexpr uint32_t kFlashLayer = 151;
 constexpr uint32_t kBurstLayer = 152;
@@ -70,7 +70,8 @@ void SceneGroup2Update(GuestContext& c) {
       SceneGroup2Element& element = block->elements[i];
       if (element.head.state == kElementFree) continue;
       const uint32_t o = VolleyElementAddress(block, i);
-      if (c.Call<uint32_t>(element.head.routine.get(), o) == 0) EndVolleyElement(c, *block, element);
+      if (c.Call<uint32_t>(element.head.routine.get(), o) == 0)
+        EndVolleyElement(c, *block, element);
     }
   }
 }
@@ -80,8 +81,9 @@ void SceneGroup2Update(GuestContext& c) {
 void SceneGroup2DrawElement(GuestContext& c, gp<SceneGroup2Element> o) {
   const SceneElement& e = o->head;
   const VolleyFacing facing = FacingOf(e);
-  FlagSprite(c, DrawSprite(c, e.sprite_base + 3 * (facing.angle >> 3), e.base_x, e.base_y, kFlashLayer),
-             facing.mirror << 26 | 0x02218000);
+  FlagSprite(
+      c, DrawSprite(c, e.sprite_base + 3 * (facing.angle >> 3), e.base_x, e.base_y, kFlashLayer),
+      facing.mirror << 26 | 0x02218000);
   FlagSprite(c, DrawSprite(c, kTrailSprites + e.kind, e.base_x, e.base_y, kFlashLayer), 0x02218000,
              0x00802020);
 }
@@ -129,8 +131,7 @@ uint32_t SceneGroup2Main(GuestContext& c, gp<SceneGroup2Element> o) {
   const uint32_t id =
       TableHalf(c, sym::SceneGroup2FlyBases, e.sprite_set) + e.frame + 3 * (facing.angle >> 3);
   MirrorSprite(DrawSprite(c, id, x, y, kVolleyLayer), facing.mirror);
-  FlagSprite(c,
-             DrawSprite(c, id, SubWrap(x, e.velocity_x), SubWrap(y, e.velocity_y), kVolleyLayer),
+  FlagSprite(c, DrawSprite(c, id, SubWrap(x, e.velocity_x), SubWrap(y, e.velocity_y), kVolleyLayer),
              facing.mirror << 26 | 0x02218000, 0x00806040);
   return 1;
 }
@@ -151,7 +152,8 @@ uint32_t SceneGroup2Burst(GuestContext& c, gp<SceneGroup2Element> o) {
     const int32_t speed = e.growth.get() / 4;
     e.growth = speed;
     const uint32_t turned =
-        static_cast<uint32_t>(e.angle.get() + static_cast<int32_t>(2 * (q[0] % 10)) - 8) & kAngleMask;
+        static_cast<uint32_t>(e.angle.get() + static_cast<int32_t>(2 * (q[0] % 10)) - 8) &
+        kAngleMask;
     e.velocity_x = MulWrap(Sine(c, turned), speed);
     e.velocity_y = MulWrap(Sine(c, turned + 128), speed);
     e.frame = 0;
@@ -181,9 +183,10 @@ uint32_t SceneGroup2Burst(GuestContext& c, gp<SceneGroup2Element> o) {
   e.x = AddWrap(e.x, e.velocity_x);
   e.y = AddWrap(e.y, e.velocity_y);
   const uint32_t set = e.sprite_set;
-  FlagSprite(c, DrawSprite(c, TableHalf(c, sym::SceneGroup2BurstBases, set) + e.frame, e.x, e.y,
-                           kBurstLayer),
-             0x02136000, 0x00808080);
+  FlagSprite(
+      c,
+      DrawSprite(c, TableHalf(c, sym::SceneGroup2BurstBases, set) + e.frame, e.x, e.y, kBurstLayer),
+      0x02136000, 0x00808080);
   FlagSprite(c,
              DrawSprite(c, kTrailSprites + 3 * set, SubWrap(e.x, e.velocity_x),
                         SubWrap(e.y, e.velocity_y), kBurstLayer),

@@ -34,7 +34,7 @@ constexpr uint32_t kVolleySoundHold = 3;
 uint32_t Next(uint32_t value, uint32_t count) { return value + 1 == count ? 0 : value + 1; }
 
 uint32_t SceneGroup2Spawn(GuestContext& c, gp<SceneSpawnRecord> s) {
-  const uint32_t side = *HostOf(s->owner.get() + 1);
+  const uint32_t side = OwnerSide(*s);
   // The side is the owner's: any other value lies outside the pool.
   if (side >= kSceneSides) return 0;
   const uint32_t kind = s->kind;
@@ -66,11 +66,14 @@ uint32_t SceneGroup2Spawn(GuestContext& c, gp<SceneSpawnRecord> s) {
     SceneElement& e = element.head;
     const uint32_t o = VolleyElementAddress(block, found[j]);
     const gp<VolleySpriteRecord> sprite =
-        KindRecord<VolleySpriteRecord>(c, sym::SceneGroup2SpriteTable, kind) + static_cast<int32_t>(j);
+        KindRecord<VolleySpriteRecord>(c, sym::SceneGroup2SpriteTable, kind) +
+        static_cast<int32_t>(j);
     const gp<ScenePositionRecord> position =
-        KindRecord<ScenePositionRecord>(c, sym::SceneGroup2PositionTable, kind) + static_cast<int32_t>(j);
+        KindRecord<ScenePositionRecord>(c, sym::SceneGroup2PositionTable, kind) +
+        static_cast<int32_t>(j);
     const gp<VolleyValueRecord> value =
-        KindRecord<VolleyValueRecord>(c, sym::SceneGroup2ValueTable, kind) + static_cast<int32_t>(j);
+        KindRecord<VolleyValueRecord>(c, sym::SceneGroup2ValueTable, kind) +
+        static_cast<int32_t>(j);
 
     e.slot = static_cast<uint8_t>(j);
     block->use_count[j] = block->use_count[j].get() + 1;

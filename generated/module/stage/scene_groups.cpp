@@ -179,7 +179,9 @@ SegmentFrame SegmentFrameOf(int32_t direction) {
     f = (515 - direction) / 7;
     out.mirror = 1;
   }
-  out.frame = static_cast<uint32_t>(f < 0 ? 0 : f > static_cast<int32_t>(kFrameCap) ? kFrameCap : f);
+  out.frame = static_cast<uint32_t>(f < 0                                 ? 0
+                                    : f > static_cast<int32_t>(kFrameCap) ? kFrameCap
+                                                                          : f);
   return out;
 }
 

@@ -29,45 +29,45 @@ namespace orvane::module {
 // leaves the fields it has no use for alone). The element pointer that the
 // routines receive is the address of `state`.
 struct SceneElement {
-  uint8_t state;               // 0 free; non-zero values are the element's states
-  uint8_t side;                // the playfield side of the element's owner, 0 or 1
-  uint8_t sub_state;           // the current routine's: 0 first frame, 1 initialised
-  uint8_t slot;                // box-record index (group 2: the volley index)
+  uint8_t state;      // 0 free; non-zero values are the element's states
+  uint8_t side;       // the playfield side of the element's owner, 0 or 1
+  uint8_t sub_state;  // the current routine's: 0 first frame, 1 initialised
+  uint8_t slot;       // box-record index (group 2: the volley index)
   uint8_t kind;
-  uint8_t flash_frames;        // group 2: muzzle-flash frames left
+  uint8_t flash_frames;  // group 2: muzzle-flash frames left
   uint8_t element_owned_6[2];
-  be<int32_t> x, y;            // origin (group 2: position), 16.16
+  be<int32_t> x, y;                    // origin (group 2: position), 16.16
   be<int32_t> velocity_x, velocity_y;  // group 2, 16.16 per frame
   uint8_t element_owned_24[4];
   be<int32_t> length;          // chain length in pixels
   be<int32_t> base_x, base_y;  // the kind's emitter base or offset (group 2: flash position)
   uint8_t element_owned_40[8];
   be<int32_t> reference_x, reference_y;  // the caller's position, refreshed each frame
-  be<uint16_t> sprite_base;    // groups 2 and 4: the flash or emitter sprite
-  be<int16_t> layer_offset;    // group 1: the emitter glow's layer offset, 0 or -10
+  be<uint16_t> sprite_base;              // groups 2 and 4: the flash or emitter sprite
+  be<int16_t> layer_offset;              // group 1: the emitter glow's layer offset, 0 or -10
   uint8_t element_owned_60[4];
-  be<int16_t> steering;        // current steering angle
+  be<int16_t> steering;  // current steering angle
   uint8_t element_owned_66[2];
-  be<int32_t> growth;          // length growth per frame in pixels (group 2: speed)
-  be<int32_t> scroll_phase;    // groups 3 and 4
-  be<int32_t> angle;           // angle offset (groups 2 and 4: angle), 0..511
+  be<int32_t> growth;        // length growth per frame in pixels (group 2: speed)
+  be<int32_t> scroll_phase;  // groups 3 and 4
+  be<int32_t> angle;         // angle offset (groups 2 and 4: angle), 0..511
   uint8_t element_owned_80[8];
-  be<uint32_t> value_b;        // group 2: the kind's first value word, rescaled
-  be<uint32_t> value;          // the kind's value word, the cell's word +48
-  be<int32_t> hit_points;      // group 2
-  be<uint32_t> owner;          // owner object
+  be<uint32_t> value_b;    // group 2: the kind's first value word, rescaled
+  be<uint32_t> value;      // the kind's value word, the cell's word +48
+  be<int32_t> hit_points;  // group 2
+  be<uint32_t> owner;      // owner object
   uint8_t element_owned_104[6];
-  uint8_t frame;               // animation frame
-  uint8_t table_byte;          // group 2: from the spawn's table
-  uint8_t timer, reload;       // animation timer and its reload
+  uint8_t frame;          // animation frame
+  uint8_t table_byte;     // group 2: from the spawn's table
+  uint8_t timer, reload;  // animation timer and its reload
   uint8_t flicker;
   uint8_t element_owned_115[5];
-  be<uint32_t> sprite_set;     // sprite-set index, used by the draws
-  be<uint32_t> sprite_word;    // group 2: the sprite record's second word
-  be<uint32_t> entry;          // the element's display entry, or 0
+  be<uint32_t> sprite_set;   // sprite-set index, used by the draws
+  be<uint32_t> sprite_word;  // group 2: the sprite record's second word
+  be<uint32_t> entry;        // the element's display entry, or 0
   uint8_t element_owned_132[4];
-  be<uint32_t> linked;         // group 1: the linked record
-  be<uint32_t> routine;        // the element routine (guest code address)
+  be<uint32_t> linked;   // group 1: the linked record
+  be<uint32_t> routine;  // the element routine (guest code address)
 };
 XRT_CHECK_OFFSET(SceneElement, x, 8);
 XRT_CHECK_OFFSET(SceneElement, velocity_x, 16);
@@ -96,16 +96,16 @@ XRT_CHECK_SIZE(SceneElement, 144);
 // What a spawn routine's caller fills on its stack (a group reads only the
 // fields it uses).
 struct SceneSpawnRecord {
-  be<uint32_t> owner;          // the owner object; its byte +1 is the side
+  be<uint32_t> owner;  // the owner object; its byte +1 is the side
   be<uint16_t> kind;
-  be<int16_t> linger;          // group 1: frames the chain lingers after the calls stop
-  be<uint16_t> slot;           // slot index 0..3 within the side
-  be<uint16_t> table_selector; // 1: the alternate value and sprite tables
-  be<uint16_t> steering_flags; // group 3: bit 1 negates the steering
+  be<int16_t> linger;           // group 1: frames the chain lingers after the calls stop
+  be<uint16_t> slot;            // slot index 0..3 within the side
+  be<uint16_t> table_selector;  // 1: the alternate value and sprite tables
+  be<uint16_t> steering_flags;  // group 3: bit 1 negates the steering
   uint8_t caller_owned_14[2];
-  be<int32_t> x, y;            // the emitter's reference point, 16.16
+  be<int32_t> x, y;  // the emitter's reference point, 16.16
   uint8_t caller_owned_24[8];
-  be<uint32_t> linked;         // group 1: the linked record
+  be<uint32_t> linked;  // group 1: the linked record
 };
 XRT_CHECK_OFFSET(SceneSpawnRecord, linger, 6);
 XRT_CHECK_OFFSET(SceneSpawnRecord, table_selector, 10);
@@ -153,24 +153,24 @@ inline constexpr uint32_t kGroup1Elements = 8;
 struct SceneGroup1Element {
   SceneElement head;
   uint8_t element_owned_144[16];
-  be<uint32_t> points_address;        // the address of `points`
-  ChainPoint points[kGroup1Points];   // point 0 at the origin
-  be<int32_t> history[kGroup1Points]; // steering-angle history, newest first
-  ChainPoint trail[kGroup1Points];    // trail point 0 at the origin
-  be<int32_t> linger;                 // linger countdown
+  be<uint32_t> points_address;         // the address of `points`
+  ChainPoint points[kGroup1Points];    // point 0 at the origin
+  be<int32_t> history[kGroup1Points];  // steering-angle history, newest first
+  ChainPoint trail[kGroup1Points];     // trail point 0 at the origin
+  be<int32_t> linger;                  // linger countdown
   uint8_t element_owned_608[4];
-  be<uint32_t> phase;                 // 0..3, copied to the flicker counter
-  be<uint32_t> counter;               // 0..7, copied to the animation frame
+  be<uint32_t> phase;    // 0..3, copied to the flicker counter
+  be<uint32_t> counter;  // 0..7, copied to the animation frame
   uint8_t element_owned_620[4];
-  be<uint32_t> ran;                   // ran this frame
+  be<uint32_t> ran;  // ran this frame
   be<uint32_t> keep_alive;
-  be<int32_t> keep_x, keep_y;         // keep-alive position
+  be<int32_t> keep_x, keep_y;  // keep-alive position
   be<int32_t> linger_frames;
-  be<int32_t> latest_kind;            // the kind of the latest spawn call
+  be<int32_t> latest_kind;  // the kind of the latest spawn call
   be<uint32_t> live_count;
   be<uint32_t> steering_flags;
   be<uint32_t> side;
-  be<uint32_t> spawn_frames;          // frames since the last accepted spawn call
+  be<uint32_t> spawn_frames;  // frames since the last accepted spawn call
 };
 XRT_CHECK_OFFSET(SceneGroup1Element, points_address, 160);
 XRT_CHECK_OFFSET(SceneGroup1Element, points, 164);
@@ -201,11 +201,11 @@ XRT_CHECK_SIZE(SceneGroup2Element, 164);
 struct SceneGroup2Block {
   be<uint32_t> use_count[kGroup2Volleys];  // per volley index
   SceneGroup2Element elements[kGroup2Elements];
-  be<uint32_t> ring;                       // where the free-element search goes on
+  be<uint32_t> ring;                            // where the free-element search goes on
   be<uint32_t> volley_counter[kGroup2Volleys];  // 0..2 per volley index
-  be<uint32_t> counter3;                   // 0..2, per volley
-  be<uint32_t> counter14;                  // 0..13, per volley
-  be<uint32_t> active;                     // active elements of the block
+  be<uint32_t> counter3;                        // 0..2, per volley
+  be<uint32_t> counter14;                       // 0..13, per volley
+  be<uint32_t> active;                          // active elements of the block
 };
 XRT_CHECK_OFFSET(SceneGroup2Block, elements, 60);
 XRT_CHECK_OFFSET(SceneGroup2Block, ring, 12360);
@@ -231,8 +231,8 @@ struct SceneGroup3Element {
   ChainPoint points[kGroup3Points];
   be<int32_t> history[kGroup3Points];  // 24 groups of 8 words, newest group first
   uint8_t element_owned_2468[4];
-  be<uint32_t> phase;                  // 0..3
-  be<uint32_t> counter;                // 0..3
+  be<uint32_t> phase;    // 0..3
+  be<uint32_t> counter;  // 0..3
   uint8_t element_owned_2480[4];
   be<uint32_t> ran;
   be<uint32_t> keep_alive;
@@ -263,10 +263,10 @@ inline constexpr uint32_t kGroup4Elements = 2;
 struct SceneGroup4Element {
   SceneElement head;
   uint8_t element_owned_144[4];
-  be<int32_t> spawn_y;           // origin y at spawn, whole pixels
+  be<int32_t> spawn_y;  // origin y at spawn, whole pixels
   uint8_t element_owned_152[24];
-  be<uint32_t> phase;            // flicker phase 0..2
-  be<uint32_t> counter;          // 0..7
+  be<uint32_t> phase;    // flicker phase 0..2
+  be<uint32_t> counter;  // 0..7
   uint8_t element_owned_184[4];
   be<uint32_t> ran;
   be<uint32_t> keep_alive;
@@ -320,8 +320,8 @@ struct ChainKindRecord {
 XRT_CHECK_SIZE(ChainKindRecord, 4);
 
 struct ScenePositionRecord {
-  be<int32_t> x, y;     // emitter base or offset (group 2: start offset), 16.16
-  be<uint32_t> angle;   // taken & 511
+  be<int32_t> x, y;    // emitter base or offset (group 2: start offset), 16.16
+  be<uint32_t> angle;  // taken & 511
 };
 XRT_CHECK_SIZE(ScenePositionRecord, 12);
 
@@ -349,31 +349,31 @@ struct SideDisplayRecord {
   uint8_t record_owned_0;
   uint8_t side;
   uint8_t record_owned_2[2];
-  be<int32_t> x, y;               // the side's main sprite, 16.16
+  be<int32_t> x, y;  // the side's main sprite, 16.16
   uint8_t record_owned_12[68];
-  be<uint32_t> source;            // the side's source record
-  uint8_t display_state;          // 5 nothing; 3, 4 the status sprite only; 0..2 all
+  be<uint32_t> source;    // the side's source record
+  uint8_t display_state;  // 5 nothing; 3, 4 the status sprite only; 0..2 all
   uint8_t record_owned_85[27];
   be<int32_t> level;
   be<int32_t> anchor_timer;
   be<int32_t> anchor_period;
-  be<int32_t> anchor_frame;       // 0..63
+  be<int32_t> anchor_frame;  // 0..63
   uint8_t record_owned_128[30];
-  int8_t style;                   // below 2: the 32-frame anchor set; else the 64-frame set
+  int8_t style;  // below 2: the 32-frame anchor set; else the 64-frame set
   uint8_t record_owned_159[3];
-  be<int16_t> steering;           // the steering value the side's chains follow
+  be<int16_t> steering;  // the steering value the side's chains follow
   uint8_t record_owned_164[22];
   int8_t level_timer;
   uint8_t level_period;
-  int8_t level_frame;             // 0..15
+  int8_t level_frame;  // 0..15
   uint8_t record_owned_189[3];
   be<uint32_t> anchor_object;
   uint8_t record_owned_196[12];
-  be<uint32_t> frame_index;       // into the side pair's frame table
+  be<uint32_t> frame_index;  // into the side pair's frame table
   uint8_t record_owned_212[16];
-  be<uint32_t> tint;              // the side pair overlay's colour
+  be<uint32_t> tint;  // the side pair overlay's colour
   uint8_t record_owned_232[8];
-  be<uint32_t> sprite_base_index; // into the main overlay's sprite-base table
+  be<uint32_t> sprite_base_index;  // into the main overlay's sprite-base table
   uint8_t record_owned_244[4];
 };
 XRT_CHECK_OFFSET(SideDisplayRecord, x, 4);
@@ -416,6 +416,9 @@ inline void SetUpContactCell(gp<SpriteListNode> cell, uint32_t anchor, gp<SceneB
   cell->low_y = box->height;
   cell->value = value;
 }
+
+// The playfield side of a spawn's owner: its byte +1.
+inline uint32_t OwnerSide(const SceneSpawnRecord& s) { return *HostOf(s.owner.get() + 1); }
 
 // The side's steering value as a chain with `flags` follows it.
 inline int32_t SteeringOf(const GuestContext& c, uint32_t side, uint32_t flags) {
@@ -480,8 +483,7 @@ inline void FlagSprite(GuestContext& c, gp<SpriteCommand> sprite, uint32_t mode)
   Word(c, sym::FlaggedSpriteCount) = Word(c, sym::FlaggedSpriteCount).get() + 1;
   sprite->header = sprite->header.get() | mode;
 }
-inline void FlagSprite(GuestContext& c, gp<SpriteCommand> sprite, uint32_t mode,
-                       uint32_t colour) {
+inline void FlagSprite(GuestContext& c, gp<SpriteCommand> sprite, uint32_t mode, uint32_t colour) {
   if (sprite) sprite->colour = colour;
   FlagSprite(c, sprite, mode);
 }

@@ -99,7 +99,7 @@ void SceneGroup4Setup(GuestContext& c) {
 
 uint32_t SceneGroup4Spawn(GuestContext& c, gp<SceneSpawnRecord> r) {
   const uint32_t owner = r->owner;
-  const uint32_t side = *HostOf(owner + 1);
+  const uint32_t side = OwnerSide(*r);
   // The side comes from the caller: outside the pool nothing is written.
   if (side >= kSceneSides) return 0;
   const gp<StraightChain> e = StraightChainOf(c, side);

@@ -11,13 +11,15 @@ constexpr uint32_t kSpriteEntrySize = 52;
 constexpr uint32_t kGameBlockSize = 1844;
 
 const CodeSymbol kRecorded[] = {
-    sym::ResetBulletPool, sym::ResetManagerA,   sym::ResetManagerB,      sym::ResetManagerC,
-    sym::ResetManagerD,   sym::ResetDrawState,  sym::SceneRecordStep,    sym::ManagerAStep,
-    sym::ManagerBStep,    sym::ManagerCStep,    sym::ManagerDStep,       sym::SceneAreaStep,
-    sym::DrawStateStep,   sym::BulletPoolFrame, sym::DisplayListStep,    sym::ResetStageObjects,
-    sym::SceneRoutineA,   sym::SceneRoutineB,   sym::SceneRoutineC,      sym::UpdateScenePools,
-    sym::AwardScoreWithEffect, sym::StartEffectRecord, sym::PushSoundCommandB,
-    sym::PushSoundCommandD, sym::PushSoundCommandE,
+    sym::ResetBulletPool,   sym::ResetManagerA,     sym::ResetManagerB,
+    sym::ResetManagerC,     sym::ResetManagerD,     sym::ResetDrawState,
+    sym::SceneRecordStep,   sym::ManagerAStep,      sym::ManagerBStep,
+    sym::ManagerCStep,      sym::ManagerDStep,      sym::SceneAreaStep,
+    sym::DrawStateStep,     sym::BulletPoolFrame,   sym::DisplayListStep,
+    sym::ResetStageObjects, sym::SceneRoutineA,     sym::SceneRoutineB,
+    sym::SceneRoutineC,     sym::UpdateScenePools,  sym::AwardScoreWithEffect,
+    sym::StartEffectRecord, sym::PushSoundCommandB, sym::PushSoundCommandD,
+    sym::PushSoundCommandE,
 };
 
 }  // namespace

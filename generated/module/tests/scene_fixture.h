@@ -28,7 +28,9 @@ class SceneTest : public ModuleTest {
   // A display entry with one cell, as the display list hands them out.
   uint32_t NewEntry();
   gp<SpriteListEntry> EntryAt(uint32_t entry) { return gp<SpriteListEntry>(entry); }
-  gp<SpriteListNode> CellOf(uint32_t entry) { return gp<SpriteListNode>(EntryAt(entry)->first_node); }
+  gp<SpriteListNode> CellOf(uint32_t entry) {
+    return gp<SpriteListNode>(EntryAt(entry)->first_node);
+  }
 
   // The neighbours called, in order, with the doubles of the drawing and
   // the display list left out.

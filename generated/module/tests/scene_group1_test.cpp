@@ -20,7 +20,7 @@ constexpr int32_t kHeight = 10;
 
 class SceneGroup1Test : public SceneTest {
  protected:
-  SceneGroup1Test() {
+  explicit SceneGroup1Test(const BuildDescriptor& build = kSelaRuzareraBuild) : SceneTest(build) {
     SetWord(sym::RandomSeed, 0x2468ACE1);
     for (uint32_t kind : {kKind, kOtherKind}) {
       SetWord(sym::SceneGroup1KindTable, kind_record_ = Alloc(4), kind);
@@ -79,6 +79,47 @@ class SceneGroup1Test : public SceneTest {
   void SetUpGroup() { Call(sym::SceneGroup1Setup); }
   void Update() { Call(sym::SceneGroup1Update); }
   gp<SpriteListNode> Cell(uint32_t k) { return CellOf(E(k)->head.entry); }
+
+  // A chain of side 1 spawned once with linger 5, kept for three frames,
+  // then left to linger and end.
+  void RunLingerTimeline() {
+    SetUpGroup();
+    ASSERT_EQ(Spawn(1, 2, kKind, 5, 1), 1u);
+    const gp<SceneGroup1Element> e = E(6);
+    EXPECT_EQ(Peek<uint32_t>(Element(6) - 4), 1u);
+    EXPECT_EQ(Cell(6)->record_word.get(), 1u);
+    EXPECT_EQ(WordAt(sym::HeldSoundFlags, 1), 1u);
+    ASSERT_EQ(CallsTo(Addr(sym::PushSoundCommandD)), 1u);
+    EXPECT_EQ(calls().back().r[0], 4u);
+    EXPECT_EQ(calls().back().r[1], 72u);
+    EXPECT_EQ(calls().back().r[2], 3u);
+    EXPECT_EQ(calls().back().r[3], 74u);
+
+    // The spawn's frame: both routines run, the chain is running.
+    Update();
+    EXPECT_EQ(e->head.state, 2u);
+    EXPECT_EQ(e->linger.get(), 5);
+    // Spawn calls that keep coming hold the countdown.
+    for (int frame = 0; frame < 3; ++frame) {
+      EXPECT_EQ(Spawn(1, 2, kKind, 5), 0u);  // ran this frame already
+      Update();
+      EXPECT_EQ(e->linger.get(), 5);
+    }
+    for (int32_t expected : {4, 3, 2, 1, 0}) {
+      Update();
+      EXPECT_EQ(e->linger.get(), expected);
+      EXPECT_EQ(e->head.state, 2u);
+    }
+    EXPECT_EQ(CallsTo(Addr(sym::PushSoundCommandE)), 0u);
+    Update();
+    EXPECT_EQ(e->head.state, 0u);
+    EXPECT_EQ(e->head.length.get(), 0);
+    EXPECT_EQ(EntryAt(e->head.entry)->active.get(), 0u);
+    EXPECT_EQ(Peek<uint32_t>(Element(6) - 4), 0u);
+    EXPECT_EQ(e->live_count.get(), 0u);
+    ASSERT_EQ(CallsTo(Addr(sym::PushSoundCommandE)), 1u);
+    EXPECT_EQ(calls().back().r[0], 1u);
+  }
 
   uint32_t kind_record_ = 0;
   uint32_t owners_[2] = {};
@@ -141,43 +182,16 @@ TEST_F(SceneGroup1Test, ASideAboveOneOrASlotAboveThreeWritesNothing) {
 }
 
 TEST_F(SceneGroup1Test, LingerFiveKeepsTheChainForFiveUpdatesAndEndsItInTheSixth) {
-  SetUpGroup();
-  ASSERT_EQ(Spawn(1, 2, kKind, 5, 1), 1u);
-  const gp<SceneGroup1Element> e = E(6);
-  EXPECT_EQ(Peek<uint32_t>(Element(6) - 4), 1u);
-  EXPECT_EQ(Cell(6)->record_word.get(), 1u);
-  EXPECT_EQ(WordAt(sym::HeldSoundFlags, 1), 1u);
-  ASSERT_EQ(CallsTo(Addr(sym::PushSoundCommandD)), 1u);
-  EXPECT_EQ(calls().back().r[0], 4u);
-  EXPECT_EQ(calls().back().r[1], 72u);
-  EXPECT_EQ(calls().back().r[2], 3u);
-  EXPECT_EQ(calls().back().r[3], 74u);
-
-  // The spawn's frame: both routines run, the chain is running.
-  Update();
-  EXPECT_EQ(e->head.state, 2u);
-  EXPECT_EQ(e->linger.get(), 5);
-  // Spawn calls that keep coming hold the countdown.
-  for (int frame = 0; frame < 3; ++frame) {
-    EXPECT_EQ(Spawn(1, 2, kKind, 5), 0u);  // ran this frame already
-    Update();
-    EXPECT_EQ(e->linger.get(), 5);
-  }
-  for (int32_t expected : {4, 3, 2, 1, 0}) {
-    Update();
-    EXPECT_EQ(e->linger.get(), expected);
-    EXPECT_EQ(e->head.state, 2u);
-  }
-  EXPECT_EQ(CallsTo(Addr(sym::PushSoundCommandE)), 0u);
-  Update();
-  EXPECT_EQ(e->head.state, 0u);
-  EXPECT_EQ(e->head.length.get(), 0);
-  EXPECT_EQ(EntryAt(e->head.entry)->active.get(), 0u);
-  EXPECT_EQ(Peek<uint32_t>(Element(6) - 4), 0u);
-  EXPECT_EQ(e->live_count.get(), 0u);
-  ASSERT_EQ(CallsTo(Addr(sym::PushSoundCommandE)), 1u);
-  EXPECT_EQ(calls().back().r[0], 1u);
+  RunLingerTimeline();
 }
+
+// The same timeline where none of the group's symbols has a known address.
+class SceneGroup1UnplacedTest : public SceneGroup1Test {
+ protected:
+  SceneGroup1UnplacedTest() : SceneGroup1Test(kSelaNormalBuild) {}
+};
+
+TEST_F(SceneGroup1UnplacedTest, LingerFiveEndsTheChainInTheSixthUpdate) { RunLingerTimeline(); }
 
 TEST_F(SceneGroup1Test, SwitchingKindEndsTheKeepAliveAndTheOldChainLingers) {
   SetUpGroup();
@@ -238,6 +252,7 @@ TEST_F(SceneGroup1Test, TheLengthGrowsByTheKindsGrowthAndIsHeldAt352) {
 
 TEST_F(SceneGroup1Test, PointsHangFromTheOriginAndTheTrailDriftsWithTheSidesScroll) {
   SetKind(32, 1);
+  Poke<uint32_t>(WordAt(sym::SceneGroup1PositionTable, kKind) + 8, 0);  // angle offset 0
   SetUpGroup();
   Word(Guest(), sym::SceneScrollWords, 0) = 0x10000;
   Spawn(0, 0);
@@ -250,13 +265,16 @@ TEST_F(SceneGroup1Test, PointsHangFromTheOriginAndTheTrailDriftsWithTheSidesScro
   const gp<SceneGroup1Element> e = E(0);
   EXPECT_EQ(e->head.x.get(), x);
   EXPECT_EQ(e->head.y.get(), y);
-  // The old length (32) gives three points; the angle offset is 5 and the
-  // table's only non-zero entry is at 128, so the points stand 16 pixels
-  // apart only where the history turns the angle onto it.
-  EXPECT_EQ(e->points[0].x.get(), x);
-  EXPECT_EQ(e->trail[1].x.get(), x + 0x10000);
-  EXPECT_EQ(e->points[1].x.get(), x + 0x10000);
-  EXPECT_EQ(e->points[5].x.get(), x);
+  // The old length (32) gives three points, 16 pixels apart down the
+  // angle 0 (cos = 0x1000, times 256 per point), each on its trail point's
+  // x; the points past them stand at the origin.
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(e->points[i].x.get(), e->trail[i].x.get()) << i;
+    EXPECT_EQ(e->points[i].y.get(), y + 0x100000 * i) << i;
+  }
+  EXPECT_EQ(e->trail[1].x.get(), x + 0x10000);  // last frame's origin, drifted once
+  EXPECT_EQ(e->points[3].x.get(), x);
+  EXPECT_EQ(e->points[3].y.get(), y);
   EXPECT_EQ(e->trail[5].y.get(), y);
 }
 
@@ -313,10 +331,8 @@ struct DrawRow {
   uint32_t mirror;
 };
 const DrawRow kDrawRows[] = {
-    {0, 0, true, 0, 0},
-    {2, 0, false, 0, 0},
-    {0, 256, true, 6, 0},
-    {0, 300, true, 6, 1},  // (515 - 300) / 7 = 30, held at 6
+    {0, 0, true, 0, 0},   {2, 0, false, 0, 0},
+    {0, 256, true, 6, 0}, {0, 300, true, 6, 1},  // (515 - 300) / 7 = 30, held at 6
     {0, 511, true, 0, 1},
 };
 

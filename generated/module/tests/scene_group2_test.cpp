@@ -58,7 +58,8 @@ class SceneGroup2Test : public SceneTest {
   }
   uint32_t Block(const std::vector<uint32_t>& words) {
     const uint32_t block = Alloc(static_cast<uint32_t>(4 * words.size()));
-    for (size_t i = 0; i < words.size(); ++i) Poke<uint32_t>(block + 4 * static_cast<uint32_t>(i), words[i]);
+    for (size_t i = 0; i < words.size(); ++i)
+      Poke<uint32_t>(block + 4 * static_cast<uint32_t>(i), words[i]);
     return block;
   }
   void SetVolley(uint8_t n, uint8_t volleys, int16_t speed) {

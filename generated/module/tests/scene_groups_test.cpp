@@ -155,8 +155,8 @@ TEST_F(SceneGroupsTest, ClearSceneAreasClearsTheThreeWorkAreas) {
 }
 
 TEST_F(SceneGroupsTest, ElementClearAtEveryAddressEndsTheElementAndSkipsAMissingEntry) {
-  for (CodeSymbol clear : {sym::SceneElementClear, sym::SceneElementClearB,
-                           sym::SceneElementClearC}) {
+  for (CodeSymbol clear :
+       {sym::SceneElementClear, sym::SceneElementClearB, sym::SceneElementClearC}) {
     const uint32_t with_entry = Alloc(200);
     const uint32_t entry = Place(with_entry, 2);
     EXPECT_EQ(Call<uint32_t>(clear, with_entry), with_entry);

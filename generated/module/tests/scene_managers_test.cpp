@@ -39,8 +39,8 @@ class SceneManagersTest : public SceneTest {
     return same;
   }
   void ExpectResetWords(uint32_t draw_context) {
-    EXPECT_EQ(Records(0), kRecords);   // in-use bytes cleared
-    EXPECT_EQ(Records(1), kRecords);   // the rest kept
+    EXPECT_EQ(Records(0), kRecords);  // in-use bytes cleared
+    EXPECT_EQ(Records(1), kRecords);  // the rest kept
     EXPECT_EQ(Records(39), kRecords);
     EXPECT_EQ(WordAt(sym::SceneRecordContext), context_);
     EXPECT_EQ(Peek<uint32_t>(Addr(sym::RoutineEntryTable) + kEntryArea), context_);
@@ -52,8 +52,8 @@ class SceneManagersTest : public SceneTest {
     EXPECT_EQ(WordAt(sym::ParticleRingContext), context_);
 
     const std::vector<uint32_t> resets = {Addr(sym::ResetBulletPool), Addr(sym::ResetManagerC),
-                                          Addr(sym::ResetManagerB), Addr(sym::ResetManagerA),
-                                          Addr(sym::ResetDrawState), Addr(sym::ResetManagerD)};
+                                          Addr(sym::ResetManagerB),   Addr(sym::ResetManagerA),
+                                          Addr(sym::ResetDrawState),  Addr(sym::ResetManagerD)};
     ASSERT_EQ(Neighbours({sym::ResetBulletPool, sym::ResetManagerA, sym::ResetManagerB,
                           sym::ResetManagerC, sym::ResetManagerD, sym::ResetDrawState}),
               resets);
@@ -84,18 +84,18 @@ TEST_F(SceneManagersTest, FirstRunResetsThenEveryLaterFrameStepsTheNineManagers)
   RunCallbacks();
   RunCallbacks();
   const std::vector<CodeSymbol> steps = {
-      sym::SceneRecordStep, sym::ManagerCStep,  sym::ManagerAStep,    sym::ManagerBStep,
-      sym::SceneAreaStep,   sym::DrawStateStep, sym::ManagerDStep,    sym::BulletPoolFrame,
-      sym::DisplayListStep};
+      sym::SceneRecordStep, sym::ManagerCStep,    sym::ManagerAStep,
+      sym::ManagerBStep,    sym::SceneAreaStep,   sym::DrawStateStep,
+      sym::ManagerDStep,    sym::BulletPoolFrame, sym::DisplayListStep};
   std::vector<uint32_t> expected;
   for (int frame = 0; frame < 2; ++frame) {
     for (CodeSymbol step : steps) expected.push_back(Addr(step));
   }
-  EXPECT_EQ(Neighbours({sym::SceneRecordStep, sym::ManagerAStep, sym::ManagerBStep,
-                        sym::ManagerCStep, sym::ManagerDStep, sym::SceneAreaStep,
-                        sym::DrawStateStep, sym::BulletPoolFrame, sym::DisplayListStep,
-                        sym::ResetBulletPool, sym::ResetManagerA}),
-            expected);
+  EXPECT_EQ(
+      Neighbours({sym::SceneRecordStep, sym::ManagerAStep, sym::ManagerBStep, sym::ManagerCStep,
+                  sym::ManagerDStep, sym::SceneAreaStep, sym::DrawStateStep, sym::BulletPoolFrame,
+                  sym::DisplayListStep, sym::ResetBulletPool, sym::ResetManagerA}),
+      expected);
 }
 
 TEST_F(SceneManagersTest, AStartWhoseKeyIsNotListedResetsAndChangesNoNode) {
