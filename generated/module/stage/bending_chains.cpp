@@ -26,7 +26,7 @@ constexpr uint32_t kBendingHistoryGroup = 8;
 constexpr uint32_t kBendingPointSpacing = 32;
 constexpr int32_t kBendingScrollStep = 4;
 constexpr int32_t kBendingScrollLast = 383;
-// A cut keeps points within half a segment across and one pixel along.
+// A contact cuts at points within 8 pixels across and 1 pixel along.
 constexpr int32_t kBendingCutReachX = 0x80000;
 constexpr int32_t kBendingCutReachY = 0x10000;
 

@@ -129,6 +129,19 @@ TEST_P(StraightChainsTest, AChainGrowsToItsHeldLengthWithItsSoundAndEndsWithATra
   EXPECT_EQ(EntryAt(e->head.entry)->active.get(), 0u);
 }
 
+TEST_P(StraightChainsTest, AChainThatDoesNotGrowKeepsAnExtentOfOnePixel) {
+  for (int16_t growth : {0, -5}) {
+    SeedKind(kStraightTables, 6, {growth, 3, 0, 0, 0, 0, kStraightSet, 1, 1});
+    Call(sym::SceneGroup4Setup);
+    const uint32_t record = SpawnRecord(owner_, 6);
+    Frame(record);
+    Frame(record);
+    EXPECT_EQ(Chain()->head.length.get(), 2 * growth);
+    EXPECT_EQ(Cell()->high_y.get(), 1) << growth;
+    EXPECT_EQ(Cell()->chain_points.get(), Chain()->head.y.get() + 2 * growth * 0x10000) << growth;
+  }
+}
+
 struct StraightTrailRow {
   uint32_t frames;  // since the spawn, as the group's word holds them
   int32_t rise;     // pixels above the top the owner rose to before the end
