@@ -18,8 +18,8 @@
 
 #include "generated/module/module_image.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/sprite_list.h"
-#include "generated/module/sprites/sprite_pool.h"
 
 namespace orvane::module {
 
@@ -465,28 +465,6 @@ struct SegmentFrame {
   uint32_t mirror;
 };
 SegmentFrame SegmentFrameOf(int32_t direction);
-
-// A sprite of a group's drawing: the sprite command, or 0 when the sprite
-// was not drawn.
-inline gp<SpriteCommand> DrawSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
-                                    uint32_t layer) {
-  return gp<SpriteCommand>(c.Call<uint32_t>(sym::DrawSpriteById, id, x, y, layer));
-}
-// Mirrors a drawn sprite (mirror 0 or 1).
-inline void MirrorSprite(gp<SpriteCommand> sprite, uint32_t mirror) {
-  if (sprite) sprite->header = sprite->header.get() | mirror << 26;
-}
-// Gives a drawn sprite a mode pattern, and a colour where the drawing gives
-// one; every sprite so marked counts as one more flagged sprite.
-inline void FlagSprite(GuestContext& c, gp<SpriteCommand> sprite, uint32_t mode) {
-  if (!sprite) return;
-  Word(c, sym::FlaggedSpriteCount) = Word(c, sym::FlaggedSpriteCount).get() + 1;
-  sprite->header = sprite->header.get() | mode;
-}
-inline void FlagSprite(GuestContext& c, gp<SpriteCommand> sprite, uint32_t mode, uint32_t colour) {
-  if (sprite) sprite->colour = colour;
-  FlagSprite(c, sprite, mode);
-}
 
 // Ends the element that a group's update found finished.
 template <typename Element>

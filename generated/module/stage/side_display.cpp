@@ -20,8 +20,10 @@ constexpr uint8_t kDisplayStatusOnly = 3;
 // Styles from 2 on use the 64-frame anchor set.
 constexpr int8_t kLargeStyle = 2;
 
-constexpr uint32_t kMirrorX = 1u << 26, kMirrorY = 1u << 27;
-constexpr uint32_t kAdditive = 0x02210000, kSoftAdditive = 0x02130000, kBrightAdditive = 0x02230000;
+// The second mirror bit flips the sprite upside down.
+constexpr uint32_t kMirrorX = kMirrorBit, kMirrorY = kMirrorBit << 1;
+constexpr uint32_t kAdditive = kAdditivePattern, kBrightAdditive = kAdditivePatternB;
+constexpr uint32_t kSoftAdditive = 0x02130000;
 
 constexpr uint32_t kMainLayer = 160;
 constexpr uint32_t kMainSprite = 419, kMainOverlayBase = 372;
@@ -81,7 +83,7 @@ uint32_t Colour(int32_t r, int32_t g, int32_t b) {
 }
 
 // An intensity in its header bits; intensities count modulo 256.
-uint32_t Intensity(int32_t level) { return (static_cast<uint32_t>(level) & 0xFF) << 8; }
+uint32_t Intensity(int32_t level) { return (static_cast<uint32_t>(level) & 0xFF) << kFadeShift; }
 
 // An absent source or second record reads as zeros.
 SideSource SourceOf(gp<SideDisplayRecord> r) {

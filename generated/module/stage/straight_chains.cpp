@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/creation_words.h"
 #include "generated/module/stage/chain_frames.h"
 #include "generated/module/stage/scene_group_draws.h"
 #include "xrt/kit/numeric.h"
@@ -235,14 +236,13 @@ void StartStraightContact(GuestContext& c, const SceneElement& head, int32_t tip
   const uint32_t a = static_cast<uint16_t>(AdvanceRandomSeed(c) >> 16) % kStraightContactSpread;
   const uint32_t b = static_cast<uint16_t>(AdvanceRandomSeed(c) >> 16) % kStraightContactSpread;
   const uint32_t angle = static_cast<uint32_t>(head.angle.get()) + kStraightMirrorFrom;
-  Word(c, sym::CreationWords, 0) = static_cast<uint32_t>(
-      SubWrap(AddWrap(head.x, static_cast<int32_t>(a << 16)), kStraightContactLeft));
-  Word(c, sym::CreationWords, 1) = angle;
-  Word(c, sym::CreationWords, 2) =
-      static_cast<uint32_t>(AddWrap(tip_y, static_cast<int32_t>(b << 16)));
-  Word(c, sym::CreationWords, 3) = kStraightContactLayer;
-  Word(c, sym::CreationWords, 4) = kStraightContactKind;
-  Word(c, sym::CreationWords, 5) = kStraightContactWord;
+  CreationWords& creation = Creation(c);
+  creation.x = SubWrap(AddWrap(head.x, static_cast<int32_t>(a << 16)), kStraightContactLeft);
+  creation.value = angle;
+  creation.y = AddWrap(tip_y, static_cast<int32_t>(b << 16));
+  creation.number = kStraightContactLayer;
+  creation.kind = kStraightContactKind;
+  creation.extra = kStraightContactWord;
   c.Call<uint32_t>(sym::StartEffectRecord, kStraightContactKind, kStraightContactLayer, angle,
                    kStraightContactWord);
 }

@@ -334,7 +334,7 @@ class BendingChainDrawTest : public BendingChainsTest {
 TEST_P(BendingChainDrawTest, ASegmentEveryEightPointsWithItsGlowAndTheHead) {
   const gp<SceneGroup3Element> e = Run(3);  // length 36: 19 points
   direction_ = 0;
-  SetWord(sym::FlaggedSpriteCount, 7);
+  SetWord(sym::FrameTallies, 7, kFlaggedSpriteTally);
   Call(sym::SceneGroup3Draw, 0u);
   const std::vector<DrawnSprite> chain = DrawnOn(152);
   // Points 0, 8 and 16, each a segment and its glow.
@@ -385,7 +385,7 @@ TEST_P(BendingChainDrawTest, TheLastSegmentOfAFullChainLooksTowardItsLastPoint) 
 TEST_P(BendingChainDrawTest, ThePlainPlayModeDrawsUntintedSegmentsWithoutGlows) {
   Run(2);
   SetPlayMode(2);
-  SetWord(sym::FlaggedSpriteCount, 0);
+  SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
   Call(sym::SceneGroup3Draw, 0u);
   const std::vector<DrawnSprite> chain = DrawnOn(152);
   ASSERT_EQ(chain.size(), 2u);  // points 0 and 8 of 13

@@ -83,7 +83,7 @@ class ChainTest : public SceneTest, public ::testing::WithParamInterface<const B
   void SetHalf(DataSymbol table, uint32_t index, uint16_t value) {
     Poke<uint16_t>(Addr(table) + 2 * index, value);
   }
-  uint32_t FlaggedSprites() { return WordAt(sym::FlaggedSpriteCount); }
+  uint32_t FlaggedSprites() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
   // The sprites drawn on `layer`, in order.
   std::vector<DrawnSprite> DrawnOn(uint32_t layer) {
     std::vector<DrawnSprite> out;

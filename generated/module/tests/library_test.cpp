@@ -267,10 +267,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
   // The routines whose addresses are known: the import stubs everywhere, and
-  // in the base build the routines its address file places: 17 of the core,
-  // 34 of the scene managers and scene groups 1 and 2, and 20 of scene groups
-  // 3 and 4 and the side display.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 59 + 17 + 34 + 20 : 59;
+  // in the base build the routines its address file places: 137 before
+  // scene groups 3 and 4 and the side display, and their 20.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 137 + 20 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

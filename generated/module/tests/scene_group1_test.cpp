@@ -347,7 +347,7 @@ TEST_F(SceneGroup1Test, TheDrawPutsSegmentsGlowsUnlessPlainAndTheHeadAtTheLastPo
     cell->accepted = 0;
     direction_ = row.direction;
     drawn_.clear();
-    SetWord(sym::FlaggedSpriteCount, 0);
+    SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     Call(sym::SceneGroup1Draw, 0u);
     const uint32_t frame = E(1)->head.frame;
     std::vector<uint32_t> ids;
@@ -363,7 +363,7 @@ TEST_F(SceneGroup1Test, TheDrawPutsSegmentsGlowsUnlessPlainAndTheHeadAtTheLastPo
     EXPECT_EQ(drawn_.back().y, E(1)->points[1].y.get());
     EXPECT_EQ(Peek<uint32_t>(drawn_.front().entry) >> 26 & 1, row.mirror);
     EXPECT_EQ(Peek<uint32_t>(drawn_.back().entry) >> 26 & 1, row.mirror);
-    EXPECT_EQ(WordAt(sym::FlaggedSpriteCount), row.glows ? 2u : 1u);
+    EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), row.glows ? 2u : 1u);
   }
 }
 

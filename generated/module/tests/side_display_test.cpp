@@ -98,7 +98,7 @@ TEST_P(SideDisplayTest, StatesThreeAndFourDrawOnlyTheStatusSprite) {
     status_ = {kStatusSprite, 1, 0x30000, 0x20000};
     SetWord(sym::SideFlashSwitch, 1);
     SetWord(sym::SideFlashLevel, 0x1234);
-    SetWord(sym::FlaggedSpriteCount, 0);
+    SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     Draw();
     ASSERT_EQ(drawn_.size(), 1u) << int(state);
     const DrawnSprite* s = &drawn_[0];
@@ -279,7 +279,7 @@ TEST_P(SideDisplayTest, TheLevelSpritesShowTheLevelSumHeldAt63AndThePairStandsBe
   record_->frame_index = 2;
   SetWord(sym::SidePairFrames, 3, 2);
   record_->tint = 0x00445566;
-  SetWord(sym::FlaggedSpriteCount, 0);
+  SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
   Draw();
   EXPECT_EQ(record_->level_frame, 0);  // 15 wraps to 0
   EXPECT_EQ(record_->level_timer, 3);

@@ -113,7 +113,7 @@ TEST_P(StraightChainsTest, AChainGrowsToItsHeldLengthWithItsSoundAndEndsWithATra
   // segments.
   Poke<int32_t>(owner_ + 68, -40 * 0x10000);
   drawn_.clear();
-  SetWord(sym::FlaggedSpriteCount, 0);
+  SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
   Update();
   EXPECT_EQ(SoundCommands(), (std::vector<uint32_t>{4, 101}));
   const std::vector<DrawnSprite> trail = DrawnOn(149);
@@ -264,7 +264,7 @@ class StraightChainDrawTest : public StraightChainsTest {
     for (int frame = 0; frame < 3; ++frame) Frame(record_);
     if (cut) Cell()->accepted = 1;
     SetWord(sym::StageFrameCounter, stage_frame);
-    SetWord(sym::FlaggedSpriteCount, 0);
+    SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     drawn_.clear();
     ClearCalls();
     Call(sym::SceneGroup4Draw, 1u);
