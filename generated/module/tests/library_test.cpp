@@ -267,9 +267,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
   // The routines whose addresses are known: the import stubs everywhere, and
-  // in the base build the routines its address file places: 137 before
+  // in the base build the routines its address file places: 174 before
   // scene groups 3 and 4 and the side display, and their 20.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 137 + 20 : 59;
+  const size_t expected = &build == &kSelaRuzareraBuild ? 174 + 20 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
