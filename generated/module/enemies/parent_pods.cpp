@@ -114,14 +114,6 @@ gp<SpriteListEntry> SetUpPodHitArea(GuestContext& c, uint32_t work, const PodMem
   return entry;
 }
 
-gp<SpriteListNode> PodNode(gp<SpriteListEntry> entry, uint32_t k) {
-  if (!entry) return gp<SpriteListNode>();
-  gp<SpriteListNode> node(entry->first_node);
-  for (uint32_t i = 0; i < k && node; ++i) node = gp<SpriteListNode>(node->next);
-  if (node && entry->cell_word.get() != 0) node->entry_word = entry->cell_word.get();
-  return node;
-}
-
 void LayOutPodNode(gp<SpriteListNode> node, const PodNodeLayout& layout, uint32_t anchor) {
   if (!node) return;
   node->mode = layout.node_word;
@@ -136,11 +128,7 @@ gp<SpriteListEntry> PodEntry(uint32_t work, const PodMember& m) {
   return gp<SpriteListEntry>(static_cast<uint32_t>(PodWord(work, m.entry).get()));
 }
 
-void SwitchOffPodEntry(uint32_t work, const PodMember& m) {
-  if (const gp<SpriteListEntry> entry = PodEntry(work, m)) entry->active = 0;
-}
-
-uint32_t PodHit(GuestContext&, gp<PodHitRecord> hit, uint32_t work, const PodMember& m) {
+uint32_t PodHit(GuestContext&, gp<HitRecord> hit, uint32_t work, const PodMember& m) {
   if (m.may_skip_reduced && Build().pod_hits_skip_reduced &&
       (hit->flags.get() & kReducedScoreHit) != 0) {
     return 1;
@@ -149,11 +137,11 @@ uint32_t PodHit(GuestContext&, gp<PodHitRecord> hit, uint32_t work, const PodMem
   const gp<PodParentWords> parent = LivePodParent(work, m);
   if (!parent) return 1;
   parent->damage = AddWrap(parent->damage, hit->damage);
-  std::memcpy(&parent->last_hit, HostOf(hit.address()), sizeof(PodHitRecord));
+  std::memcpy(&parent->last_hit, HostOf(hit.address()), sizeof(HitRecord));
   // Where the hit messages carry a ninth word, it is the guest word after
   // the 32-byte record, read from guest memory like the rest.
   if (Build().long_hit_messages) {
-    parent->last_hit_tail = gp<be<uint32_t>>(hit.address() + sizeof(PodHitRecord))->get();
+    parent->last_hit_tail = gp<be<uint32_t>>(hit.address() + sizeof(HitRecord))->get();
   }
   return 1;
 }
@@ -197,7 +185,7 @@ void PodBurst(GuestContext& c, uint32_t work, const PodMember& m) {
     }
   }
 
-  SwitchOffPodEntry(work, m);
+  SetEntryActive(PodEntry(work, m), 0);
 }
 
 bool PodParentEnded(GuestContext& c, gp<ObjectRecord> object, uint32_t work, const PodMember& m) {
@@ -208,7 +196,7 @@ bool PodParentEnded(GuestContext& c, gp<ObjectRecord> object, uint32_t work, con
 }
 
 void EndPodFlight(GuestContext& c, gp<ObjectRecord> object, uint32_t work, const PodMember& m) {
-  SwitchOffPodEntry(work, m);
+  SetEntryActive(PodEntry(work, m), 0);
   c.Call(sym::EnlistObject, object);
 }
 
@@ -246,13 +234,13 @@ void TakePodBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int3
 
 namespace {
 
-uint32_t SweepPodHit(GuestContext& c, gp<PodHitRecord> hit, uint32_t, uint32_t work) {
+uint32_t SweepPodHit(GuestContext& c, gp<HitRecord> hit, uint32_t, uint32_t work) {
   return PodHit(c, hit, work, kSweepPodMember);
 }
-uint32_t GrappleChainHit(GuestContext& c, gp<PodHitRecord> hit, uint32_t, uint32_t work) {
+uint32_t GrappleChainHit(GuestContext& c, gp<HitRecord> hit, uint32_t, uint32_t work) {
   return PodHit(c, hit, work, kGrappleChainMember);
 }
-uint32_t SatelliteRingHit(GuestContext& c, gp<PodHitRecord> hit, uint32_t, uint32_t work) {
+uint32_t SatelliteRingHit(GuestContext& c, gp<HitRecord> hit, uint32_t, uint32_t work) {
   return PodHit(c, hit, work, kSatelliteRingMember);
 }
 

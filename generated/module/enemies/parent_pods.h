@@ -6,15 +6,16 @@
 // each class's offsets in its member table.
 //
 // Index:
-//   [records]   the parent's words, its end record, the forwarded hit
+//   [records]   the parent's words and its end record
 //   [members]   the three classes' offsets
 //   [parent]    the live-parent test and the end record it gives
-//   [hit area]  set-up, node walk, hit, release, switch-off
+//   [hit area]  set-up, node layout, hit, release
 //   [burst]     the burst and the end of a pod
 //   [firing]    the shots the seven direct-firing libraries take themselves
 
 #include <cstdint>
 
+#include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_list.h"
 
@@ -22,16 +23,7 @@ namespace orvane::module {
 
 // ---- [records] -------------------------------------------------------------
 
-// What a hit routine is handed by the hit pass: its flags (0x20: a hit that
-// scores a tenth), its damage and the words after it, which the pods copy
-// unchanged.
-struct PodHitRecord {
-  be<uint32_t> flags;
-  be<int32_t> damage;
-  uint8_t hit_owned_8[24];
-};
-XRT_CHECK_OFFSET(PodHitRecord, damage, 4);
-XRT_CHECK_SIZE(PodHitRecord, 32);
+// The hit record flag of a hit that scores a tenth.
 inline constexpr uint32_t kReducedScoreHit = 0x20;
 
 // The parent's work-area words that the pods read and write (the parent
@@ -43,7 +35,7 @@ struct PodParentWords {
   be<uint32_t> colour;  // given to the pods' main sprites every frame
   uint8_t parent_owned_15276[332];
   be<int32_t> damage;   // every forwarded hit adds to it
-  PodHitRecord last_hit;
+  HitRecord last_hit;
   be<uint32_t> last_hit_tail;  // the ninth word, where the hit messages carry one
 };
 XRT_CHECK_OFFSET(PodParentWords, x, 8);
@@ -104,16 +96,11 @@ struct PodNodeLayout {
 // hittable, with the class's hit routine; 0 when the list is full.
 gp<SpriteListEntry> SetUpPodHitArea(GuestContext& c, uint32_t work, const PodMember& m,
                                     uint32_t nodes, CodeSymbol hit);
-// Node `k` of the entry, with the entry's cell word copied into it when
-// there is one; none when the entry or its chain is shorter.
-gp<SpriteListNode> PodNode(gp<SpriteListEntry> entry, uint32_t k);
 // Writes a node's word, extents and anchor (nothing without a node).
 void LayOutPodNode(gp<SpriteListNode> node, const PodNodeLayout& layout, uint32_t anchor);
 gp<SpriteListEntry> PodEntry(uint32_t work, const PodMember& m);
-// Switches the entry's detection off; nothing without an entry.
-void SwitchOffPodEntry(uint32_t work, const PodMember& m);
 
-uint32_t PodHit(GuestContext& c, gp<PodHitRecord> hit, uint32_t work, const PodMember& m);
+uint32_t PodHit(GuestContext& c, gp<HitRecord> hit, uint32_t work, const PodMember& m);
 void PodRelease(GuestContext& c, gp<ObjectRecord> object, const PodMember& m);
 
 // ---- [burst] ---------------------------------------------------------------

@@ -138,10 +138,6 @@ gp<SweepPodWork> WorkOf(gp<ObjectRecord> object) { return gp<SweepPodWork>(objec
 
 bool Softened(GuestContext& c) { return GameBlock::Current(c)->fire_anywhere == 0; }
 
-be<uint32_t>& SpawnParameter(gp<ObjectRecord> object, uint32_t k) {
-  return *gp<be<uint32_t>>(object.address() + offsetof(ObjectRecord, parameters) + 4 * k);
-}
-
 // ---- set-up -----------------------------------------------------------------
 
 void SetUpSweepPod(GuestContext& c, gp<ObjectRecord> object, bool softened) {
@@ -157,8 +153,8 @@ void SetUpSweepPod(GuestContext& c, gp<ObjectRecord> object, bool softened) {
   const gp<SpriteListEntry> entry =
       SetUpPodHitArea(c, w.address(), kMember, Build().sweep_pod_nodes, sym::SweepPodHit);
   const uint32_t anchor = w.address() + offsetof(SweepPodWork, x);
-  LayOutPodNode(PodNode(entry, 0), kBodyNode, anchor);
-  if (Build().sweep_pod_nodes > 1) LayOutPodNode(PodNode(entry, 1), kCapNode, anchor);
+  LayOutPodNode(LayoutCell(entry, 0), kBodyNode, anchor);
+  if (Build().sweep_pod_nodes > 1) LayOutPodNode(LayoutCell(entry, 1), kCapNode, anchor);
 
   object->draw_order = kDrawOrder;
   w->speed = 0;
