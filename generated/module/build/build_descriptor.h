@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -38,12 +39,19 @@ enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
 // digits (their fields then lie further on).
 enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 
-// The parent-bound pods: how they fire (under the first character's
-// abnormal-style rules, which soften their patterns while the game block's
-// fire-anywhere byte is 0, or straight from the bullet pool as a set byte
-// would), and how their bursts link the particle to the target (with all
-// four of the parent's target words, or with the first two only).
-enum class PodFireVersion : uint8_t { kPlayerStateRules, kDirect };
+// The orbit pair's update: the base build's own, or the common build's
+// (registered through the routine version table).
+enum class OrbitPairVersion : uint8_t { kBase, kCommon };
+
+// A sprite whose id in a library differs from the common shift.
+struct SpriteIdException {
+  uint32_t base_id;  // as the first two characters' modules have it
+  uint32_t id;       // in this library
+};
+
+// How a burst links its particle to the target: with all four of the end
+// record's target words, or (the first character's normal style, through
+// that module's own target routine) with the first two only.
 enum class TargetLinkVersion : uint8_t { kFourWords, kTwoWords };
 
 struct BuildDescriptor {
@@ -114,14 +122,27 @@ struct BuildDescriptor {
   int32_t prompt_sprite_shift;      // added to its sprite ids (all but the backdrop tile)
   bool prompt_b_arms_event;         // its second routine arms one-shot event 40 as the panel leaves
   TargetPositionVersion target_position;
-  // The parent-bound pods (sweep pod, grapple chain, satellite ring).
-  PodFireVersion pod_fire;
-  TargetLinkVersion pod_target_link;
-  uint32_t pod_burst_effect;        // the end effect's value
-  int32_t pod_sprite_shift;         // added to the pods' own sprite ids (not to the glows)
-  bool pod_hits_skip_reduced;       // the chain's and the ring's hits ignore 0x20-flagged hit records
-  uint32_t sweep_pod_nodes;         // hit nodes of the sweep pod: 2, or its body node alone
-  bool sweep_pod_wide_stream;       // the mode-2 sweep streams 6 at step work +48 (85), not 4 at 128
+
+  // Object types of the sprite assemblies and the object classes around them.
+  // Their sprite ids are written as the first two characters' modules have
+  // them; a library moves every id of 1,000 and more by the shift, except
+  // the listed ones (BuildSpriteId, build/sprite_ids.h).
+  int32_t sprite_id_shift;
+  std::span<const SpriteIdException> sprite_id_exceptions;
+  uint32_t end_effect_value;        // the parameter of the effect a burst with end code 1 spawns
+  uint32_t core_gauge_maximum;      // the gauged core's hit points outside mode 2
+  uint32_t core_gauge_maximum_mode_2;
+  bool core_defeat_event;           // the gauged core's defeat signals its one-shot event
+  bool player_state_fire_rules;     // the classes soften their fire while the playerStateByte is 0
+  uint32_t pod_node_extent;         // the budding pod's four node extents, in pixels
+  bool barrier_counts_pairs;        // the chain barrier keeps its pair count (+180) and fires its
+                                    // risen pairs by it, not one every 33rd frame
+  bool sweep_pod_single_node;       // one hit node, and in mode 2 a spread of 6 with step +48 = 85
+  bool chain_ring_ignore_flagged_hits;  // the grapple chain's and satellite ring's hit routines
+                                        // ignore hit records with flag bit 0x20
+  OrbitPairVersion orbit_pair_update;
+  // The parent-bound pods' bursts (sweep pod, grapple chain, satellite ring).
+  TargetLinkVersion target_link;
 };
 
 // Runs the version that `version` names of a routine with the functions

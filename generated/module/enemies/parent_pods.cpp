@@ -129,7 +129,7 @@ gp<SpriteListEntry> PodEntry(uint32_t work, const PodMember& m) {
 }
 
 uint32_t PodHit(GuestContext&, gp<HitRecord> hit, uint32_t work, const PodMember& m) {
-  if (m.may_skip_reduced && Build().pod_hits_skip_reduced &&
+  if (m.may_skip_reduced && Build().chain_ring_ignore_flagged_hits &&
       (hit->flags.get() & kReducedScoreHit) != 0) {
     return 1;
   }
@@ -174,10 +174,10 @@ void PodBurst(GuestContext& c, uint32_t work, const PodMember& m) {
   }
 
   if (end.code.get() == kPodEndLinked) {
-    RunVersion<LinkPodFourWords, LinkPodTwoWords>(Build().pod_target_link, c, particle,
+    RunVersion<LinkPodFourWords, LinkPodTwoWords>(Build().target_link, c, particle,
                                             owner->class_word.get(), end);
     if (end.target[0].get() == 0) {
-      const uint32_t effect = Build().pod_burst_effect;
+      const uint32_t effect = Build().end_effect_value;
       SetPodSpawnPosition(c, work, m);
       Creation(c).number = effect;
       Creation(c).kind = kPodEndEffectKind;
@@ -202,9 +202,8 @@ void EndPodFlight(GuestContext& c, gp<ObjectRecord> object, uint32_t work, const
 
 void DriftWithLayer(GuestContext& c, be<int32_t>& x, uint32_t work, const PodMember& m) {
   if (ModulePaused(c)) return;
-  x = AddWrap(x, static_cast<int32_t>(
-                     Word(c, sym::LayerStepCopy, static_cast<uint32_t>(PodWord(work, m.scroll_layer).get()))
-                         .get()));
+  const uint32_t layer = static_cast<uint32_t>(PodWord(work, m.scroll_layer).get());
+  x = AddWrap(x, static_cast<int32_t>(Word(c, sym::LayerStepCopy, layer).get()));
 }
 
 // ---- [firing] --------------------------------------------------------------
@@ -244,7 +243,9 @@ uint32_t SatelliteRingHit(GuestContext& c, gp<HitRecord> hit, uint32_t, uint32_t
   return PodHit(c, hit, work, kSatelliteRingMember);
 }
 
-void SweepPodRelease(GuestContext& c, gp<ObjectRecord> object) { PodRelease(c, object, kSweepPodMember); }
+void SweepPodRelease(GuestContext& c, gp<ObjectRecord> object) {
+  PodRelease(c, object, kSweepPodMember);
+}
 void GrappleChainRelease(GuestContext& c, gp<ObjectRecord> object) {
   PodRelease(c, object, kGrappleChainMember);
 }

@@ -72,7 +72,9 @@ inline constexpr PodMember kSweepPodMember{0, 192, 16, 208, 212, 15696, false};
 inline constexpr PodMember kGrappleChainMember{0, 152, 12, 172, 200, 15736, true};
 inline constexpr PodMember kSatelliteRingMember{0, 248, 16, 268, 272, 15736, true};
 
-inline be<int32_t>& PodWord(uint32_t work, uint32_t offset) { return *gp<be<int32_t>>(work + offset); }
+inline be<int32_t>& PodWord(uint32_t work, uint32_t offset) {
+  return *gp<be<int32_t>>(work + offset);
+}
 
 // ---- [parent] --------------------------------------------------------------
 

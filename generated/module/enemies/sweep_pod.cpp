@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/parent_pods.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -138,6 +139,9 @@ gp<SweepPodWork> WorkOf(gp<ObjectRecord> object) { return gp<SweepPodWork>(objec
 
 bool Softened(GuestContext& c) { return GameBlock::Current(c)->fire_anywhere == 0; }
 
+// Where the build gives the pod one node, its body node alone.
+uint32_t PodNodes() { return Build().sweep_pod_single_node ? 1 : 2; }
+
 // ---- set-up -----------------------------------------------------------------
 
 void SetUpSweepPod(GuestContext& c, gp<ObjectRecord> object, bool softened) {
@@ -151,10 +155,10 @@ void SetUpSweepPod(GuestContext& c, gp<ObjectRecord> object, bool softened) {
   w->object = object.address();
 
   const gp<SpriteListEntry> entry =
-      SetUpPodHitArea(c, w.address(), kMember, Build().sweep_pod_nodes, sym::SweepPodHit);
+      SetUpPodHitArea(c, w.address(), kMember, PodNodes(), sym::SweepPodHit);
   const uint32_t anchor = w.address() + offsetof(SweepPodWork, x);
   LayOutPodNode(LayoutCell(entry, 0), kBodyNode, anchor);
-  if (Build().sweep_pod_nodes > 1) LayOutPodNode(LayoutCell(entry, 1), kCapNode, anchor);
+  if (PodNodes() > 1) LayOutPodNode(LayoutCell(entry, 1), kCapNode, anchor);
 
   object->draw_order = kDrawOrder;
   w->speed = 0;
@@ -195,7 +199,7 @@ void SetUpSweepPod(GuestContext& c, gp<ObjectRecord> object, bool softened) {
       w->burst_speed = p.burst_speed;
       w->shot_reload = 2;
       w->bursts_left = p.bursts;
-      if (Build().sweep_pod_wide_stream) w->stream_step = kWideStreamStep;
+      if (Build().sweep_pod_single_node) w->stream_step = kWideStreamStep;
       object->second_update = c.Address(sym::SweepPodMode2Motion);
       break;
     }
@@ -211,10 +215,14 @@ void SetUpSweepPod(GuestContext& c, gp<ObjectRecord> object, bool softened) {
 void SweepPodInitWithStateRules(GuestContext& c, gp<ObjectRecord> object) {
   SetUpSweepPod(c, object, Softened(c));
 }
-void SweepPodInitDirect(GuestContext& c, gp<ObjectRecord> object) { SetUpSweepPod(c, object, false); }
+void SweepPodInitDirect(GuestContext& c, gp<ObjectRecord> object) {
+  SetUpSweepPod(c, object, false);
+}
 
 void SweepPodInit(GuestContext& c, gp<ObjectRecord> object) {
-  RunVersion<SweepPodInitWithStateRules, SweepPodInitDirect>(Build().pod_fire, c, object);
+  // The descriptor's switch picks the version: false, direct; true, the rules.
+  RunVersion<SweepPodInitDirect, SweepPodInitWithStateRules>(Build().player_state_fire_rules, c,
+                                                             object);
 }
 
 // ---- update and draw --------------------------------------------------------
@@ -238,8 +246,7 @@ void SweepPodDraw(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t f = kOpeningFrames * w->opening.get() / kOpened;
   const uint32_t k = static_cast<uint32_t>(kOpeningFrames - f);
   const gp<int8_t> offsets(c.Address(sym::PodOpeningOffsets) + 2 * k);
-  const uint32_t id =
-      static_cast<uint32_t>(static_cast<int32_t>(kSpriteBase) + Build().pod_sprite_shift - f);
+  const uint32_t id = BuildSpriteId(kSpriteBase) - static_cast<uint32_t>(f);
   const gp<SpriteCommand> sprite =
       DrawSprite(c, id, AddWrap(w->x, static_cast<int32_t>(offsets[0]) * kUnit),
                  AddWrap(w->y, static_cast<int32_t>(offsets[1]) * kUnit), kSpriteLayer);
@@ -350,8 +357,8 @@ void SweepPodMode1MotionDirect(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 void SweepPodMode1Motion(GuestContext& c, gp<ObjectRecord> object) {
-  RunVersion<SweepPodMode1MotionWithStateRules, SweepPodMode1MotionDirect>(Build().pod_fire, c,
-                                                                          object);
+  RunVersion<SweepPodMode1MotionDirect, SweepPodMode1MotionWithStateRules>(
+      Build().player_state_fire_rules, c, object);
 }
 
 // The mode-2 shots: the aimed burst while climbing and the stream while
@@ -380,8 +387,8 @@ void FireAimedBurst(GuestContext& c, gp<ObjectRecord> object, gp<SweepPodWork> w
     w->aim = aim;
   } else {
     const uint32_t aim = c.Call<uint32_t>(sym::TurnAngleToward, target, w->aim.get(), 1u);
-    c.Call(sym::FireEnemyBulletVariant8, object, kBurstKind, x, y, w->burst_speed.get(), aim, 3u, 4u,
-           0u);
+    c.Call(sym::FireEnemyBulletVariant8, object, kBurstKind, x, y, w->burst_speed.get(), aim, 3u,
+           4u, 0u);
     w->burst_speed = AddWrap(w->burst_speed, 1);
     w->aim = aim;
   }
@@ -392,7 +399,7 @@ void FireStream(GuestContext& c, gp<ObjectRecord> object, gp<SweepPodWork> w, Mo
   if (!ShotDue(w, 0)) return;
   const int32_t x = w->x, y = w->y;
   if (how == Mode2Fire::kDirect || !Softened(c)) {
-    const bool wide = Build().sweep_pod_wide_stream;
+    const bool wide = Build().sweep_pod_single_node;
     const uint32_t count = wide ? kWideStreamCount : kStreamCount;
     const uint32_t step = wide ? w->stream_step.get() : kStreamStep;
     if (how == Mode2Fire::kDirect) {
@@ -451,8 +458,8 @@ void SweepPodMode2MotionDirect(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 void SweepPodMode2Motion(GuestContext& c, gp<ObjectRecord> object) {
-  RunVersion<SweepPodMode2MotionWithStateRules, SweepPodMode2MotionDirect>(Build().pod_fire, c,
-                                                                          object);
+  RunVersion<SweepPodMode2MotionDirect, SweepPodMode2MotionWithStateRules>(
+      Build().player_state_fire_rules, c, object);
 }
 
 }  // namespace

@@ -98,7 +98,8 @@ PodTest::PodTest(const BuildDescriptor& build) : ModuleTest(build) {
       if (b.entry == bullet) b.template_object = Peek<uint32_t>(bullet_template);
     }
   });
-  RegisterRoutine(ThisImage(), sym::AimAtPlayer, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = aim_; });
+  RegisterRoutine(ThisImage(), sym::AimAtPlayer,
+                  [this](PPCContext& ctx, uint8_t*) { ctx.r3 = aim_; });
 
   parent_ = NewParent();
   parent_work_ = WorkOf(parent_);
@@ -147,7 +148,9 @@ void PodTest::Step(uint32_t object) {
   }
   if (WordAt(sym::ModulePauseWord) == 0) {
     c.Call(o->update.get(), object);
-    if (o->second_update.get() != 0 && o->removal.get() == 0) c.Call(o->second_update.get(), object);
+    if (o->second_update.get() != 0 && o->removal.get() == 0) {
+      c.Call(o->second_update.get(), object);
+    }
   }
   if (o->draw.get() != 0 && o->removal.get() == 0) c.Call(o->draw.get(), object);
 }

@@ -56,7 +56,8 @@ class PodTest : public ModuleTest {
   uint32_t NewParent();
   // A record as StartListedObject leaves it for `init`, with spawn
   // parameter words (number, value).
-  uint32_t NewChild(CodeSymbol init, std::initializer_list<std::pair<uint32_t, uint32_t>> parameters);
+  uint32_t NewChild(CodeSymbol init,
+                    std::initializer_list<std::pair<uint32_t, uint32_t>> parameters);
   gp<ObjectRecord> Record(uint32_t object) { return gp<ObjectRecord>(object); }
   uint32_t WorkOf(uint32_t object) { return Record(object)->work_address; }
   gp<PodParentWords> Parent() { return gp<PodParentWords>(parent_work_); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/tests/parent_pods_fixture.h"
@@ -51,6 +52,10 @@ class PodFamilyTest : public PodBuildTest {
     return hit;
   }
 
+  // Only the first character's normal style links with its own two-word
+  // target routine.
+  bool TwoWordLink() const { return std::string(GetParam()->library) == "orvane_sela_normal"; }
+
   uint32_t owner_ = 0;
   uint32_t entry_ = 0;
 };
@@ -64,8 +69,8 @@ TEST_P(PodFamilyTest, HitsGoToTheParentUnlessTheClassSkipsReducedHits) {
       Parent()->last_hit_tail = kLastHitTail;
       const uint32_t hit = NewHit(flags, 7);
       EXPECT_EQ(Call<uint32_t>(pod.hit, hit, 0u, work), 1u);
-      const bool skipped = pod.member.may_skip_reduced && GetParam()->pod_hits_skip_reduced &&
-                           flags == kReducedScoreHit;
+      const bool skipped = pod.member.may_skip_reduced &&
+                           GetParam()->chain_ring_ignore_flagged_hits && flags == kReducedScoreHit;
       if (skipped) {
         EXPECT_EQ(Parent()->damage.get(), total);
         EXPECT_NE(Parent()->last_hit.flags.get(), flags);
@@ -146,7 +151,7 @@ TEST_P(PodFamilyTest, TheBurstFollowsTheParentsEndCode) {
 
       const auto four = CallsOf(sym::SetObjectTarget);
       const auto two = CallsOf(sym::SetObjectTargetTwoWords);
-      const bool two_words = build.pod_target_link == TargetLinkVersion::kTwoWords;
+      const bool two_words = TwoWordLink();
       EXPECT_EQ(four.size(), row.linked && !two_words ? 1u : 0u);
       EXPECT_EQ(two.size(), row.linked && two_words ? 1u : 0u);
       const auto& link = two_words ? two : four;
@@ -168,9 +173,9 @@ TEST_P(PodFamilyTest, TheBurstFollowsTheParentsEndCode) {
       if (row.effect) {
         ASSERT_EQ(effect.size(), 1u);
         EXPECT_EQ(effect[0].r[0], 0u);
-        EXPECT_EQ(effect[0].r[1], build.pod_burst_effect);
+        EXPECT_EQ(effect[0].r[1], build.end_effect_value);
         EXPECT_EQ(effect[0].r[2], 0u);
-        EXPECT_EQ(spawn.number.get(), build.pod_burst_effect);
+        EXPECT_EQ(spawn.number.get(), build.end_effect_value);
         EXPECT_EQ(spawn.kind.get(), 0u);
       } else {
         EXPECT_TRUE(effect.empty());
@@ -197,7 +202,7 @@ TEST_P(PodFamilyTest, TheBurstTakesAnOverriddenDepthAndSurvivesEmptyPools) {
   EXPECT_EQ(CallsOf(sym::AllocParticleB)[0].r[1], 24u);
   EXPECT_EQ(CallsOf(sym::AllocParticleA)[0].r[1], 25u);
   // The link is still asked for; it does nothing for a missing particle.
-  const auto link = GetParam()->pod_target_link == TargetLinkVersion::kTwoWords
+  const auto link = TwoWordLink()
                         ? CallsOf(sym::SetObjectTargetTwoWords)
                         : CallsOf(sym::SetObjectTarget);
   ASSERT_EQ(link.size(), 1u);
@@ -218,7 +223,8 @@ TEST_P(PodFamilyTest, TheReleaseHandsTheEntryBackWhileTheListHasRoom) {
       SpriteListWords(Guest())->removal_count = row.queued;
       Call(pod.release, owner_);
       EXPECT_EQ(gp<SpriteListEntry>(entry_)->active.get(), row.handed_back ? 0u : 1u);
-      EXPECT_EQ(SpriteListWords(Guest())->removal_count.get(), row.queued + (row.handed_back ? 1 : 0));
+      EXPECT_EQ(SpriteListWords(Guest())->removal_count.get(),
+                row.queued + (row.handed_back ? 1 : 0));
       if (row.handed_back) {
         EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteRemovalList) + 4 * row.queued), entry_);
       }

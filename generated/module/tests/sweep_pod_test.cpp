@@ -37,7 +37,7 @@ class SweepPodTest : public PodBuildTest {
     return pod;
   }
   uint16_t Half(uint32_t pod, uint32_t offset) { return Peek<uint16_t>(WorkOf(pod) + offset); }
-  bool Softens() const { return GetParam()->pod_fire == PodFireVersion::kPlayerStateRules; }
+  bool Softens() const { return GetParam()->player_state_fire_rules; }
   // Runs frames until the pod reaches `state` (at most `limit`); the frames run.
   int RunUntilState(uint32_t pod, uint32_t state, int limit = 400) {
     int frames = 0;
@@ -67,7 +67,9 @@ TEST_P(SweepPodTest, TheSetUpTakesItsModesPatternAndHitNodes) {
       EXPECT_EQ(Record(pod)->draw.get(), Addr(sym::SweepPodDraw));
       EXPECT_EQ(Record(pod)->release.get(), Addr(sym::SweepPodRelease));
       EXPECT_EQ(Record(pod)->second_update.get(),
-                mode == 1 ? Addr(sym::SweepPodMode1Motion) : two ? Addr(sym::SweepPodMode2Motion) : 0);
+                mode == 1 ? Addr(sym::SweepPodMode1Motion)
+                : two     ? Addr(sym::SweepPodMode2Motion)
+                          : 0);
       EXPECT_EQ(Work(pod, 0), static_cast<int32_t>(parent_work_));
       EXPECT_EQ(Work(pod, 4), static_cast<int32_t>(parent_));
       EXPECT_EQ(Work(pod, kOwnRecord), static_cast<int32_t>(pod));
@@ -85,9 +87,9 @@ TEST_P(SweepPodTest, TheSetUpTakesItsModesPatternAndHitNodes) {
       EXPECT_EQ(Work(pod, kBurstReload), two ? (soft ? 8 : 4) : 0);
       EXPECT_EQ(Work(pod, kBurstsLeft), two ? (soft ? 6 : 12) : 0);
       EXPECT_EQ(Work(pod, kBurstSpeed), two ? (soft ? -26 : -16) : 0);
-      EXPECT_EQ(Work(pod, kStreamStep), two && build.sweep_pod_wide_stream ? 85 : 0);
+      EXPECT_EQ(Work(pod, kStreamStep), two && build.sweep_pod_single_node ? 85 : 0);
 
-      ASSERT_EQ(asked_nodes_, std::vector<uint32_t>{build.sweep_pod_nodes});
+      ASSERT_EQ(asked_nodes_, std::vector<uint32_t>{build.sweep_pod_single_node ? 1u : 2u});
       const uint32_t entry = static_cast<uint32_t>(Work(pod, kEntry));
       EXPECT_EQ(gp<SpriteListEntry>(entry)->active.get(), 1u);
       EXPECT_EQ(gp<SpriteListEntry>(entry)->handler.get(), Addr(sym::SweepPodHit));
@@ -97,7 +99,7 @@ TEST_P(SweepPodTest, TheSetUpTakesItsModesPatternAndHitNodes) {
       EXPECT_EQ(body->high_x.get(), 24);
       EXPECT_EQ(body->low_y.get(), 24);
       EXPECT_EQ(body->position.get(), w + kX);
-      if (build.sweep_pod_nodes > 1) {
+      if (!build.sweep_pod_single_node) {
         const gp<SpriteListNode> cap = NodeOf(entry, 1);
         EXPECT_EQ(cap->mode.get(), 1u);
         EXPECT_EQ(cap->high_x.get(), 19);
@@ -196,7 +198,8 @@ TEST_P(SweepPodTest, TheDrawOpensThroughTheOffsetTableInTheParentsColour) {
     GuestContext c = Guest();
     c.Call(sym::SweepPodDraw, pod);
     ASSERT_EQ(sprites_.size(), 1u);
-    EXPECT_EQ(sprites_[0].id, static_cast<uint32_t>(34440 + GetParam()->pod_sprite_shift - row.frame));
+    EXPECT_EQ(sprites_[0].id,
+              static_cast<uint32_t>(34440 + GetParam()->sprite_id_shift - row.frame));
     EXPECT_EQ(sprites_[0].x, Work(pod, kX) + row.pair * kSweepUnit);
     EXPECT_EQ(sprites_[0].y, Work(pod, kY) - row.pair * kSweepUnit);
     EXPECT_EQ(sprites_[0].layer, 210u);
@@ -353,8 +356,8 @@ TEST_P(SweepPodTest, ModeTwoBurstsWhileClimbingAndStreamsWhileSweeping) {
     Step(pod);
     EXPECT_EQ(Work(pod, kShotAngle), 370);
     EXPECT_EQ(Work(pod, kStreamSpeed), soft ? -29 : -23);
-    const uint32_t count = build.sweep_pod_wide_stream ? 6 : 4;
-    const uint32_t step = build.sweep_pod_wide_stream ? 85 : 128;
+    const uint32_t count = build.sweep_pod_single_node ? 6 : 4;
+    const uint32_t step = build.sweep_pod_single_node ? 85 : 128;
     ExpectOneShot(pod, route,
                   soft ? PodShot{27, -30, 368, 3, 170} : PodShot{27, -24, 368, count, step});
     // The stream speeds up to its cap: 0, or -10 when softened.
@@ -367,7 +370,8 @@ TEST_P(SweepPodTest, ModeTwoBurstsWhileClimbingAndStreamsWhileSweeping) {
 
 TEST_P(SweepPodTest, AModeTwoPodThatNeverReachesTheTopFiresOnlyItsBursts) {
   SetMode(2);
-  const uint32_t pod = NewChild(sym::SweepPodInit, {{3, parent_}, {4, 0}, {5, 0}});  // heading 0: down
+  // Heading 0 climbs downward.
+  const uint32_t pod = NewChild(sym::SweepPodInit, {{3, parent_}, {4, 0}, {5, 0}});
   Step(pod);
   RunUntilState(pod, 10);
   Steps(pod, 300);
