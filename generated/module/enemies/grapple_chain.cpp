@@ -94,11 +94,9 @@ constexpr int32_t kTopMargin = -48 * kUnit, kBottomMargin = 384 * kUnit;
 
 constexpr uint32_t kBodySprite = 34409;
 constexpr uint32_t kOddLinkSprite = 34441, kEvenLinkSprite = 34442;
-constexpr uint32_t kBodyGlowSprite = 419, kLinkGlowSprite = 401;
+constexpr uint32_t kLinkGlowSprite = 401;
 constexpr uint32_t kBodyLayer = 210, kOddLinkLayer = 212, kEvenLinkLayer = 211;
-constexpr uint32_t kGlowColour = 0x00800040;
 constexpr uint32_t kGlowLevel = 0x80;
-constexpr int32_t kGlowOffset = 4 * kUnit;
 
 // The mode-2 ring bursts (kind 27), with the game block's fire-anywhere
 // byte set and, in the first character's abnormal style, with it clear.
@@ -236,11 +234,6 @@ gp<SpriteCommand> DrawTinted(GuestContext& c, uint32_t id, int32_t x, int32_t y,
   return sprite;
 }
 
-void DrawGlow(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer) {
-  FlagSprite(c, DrawSprite(c, id, x, y, layer), kAdditivePattern | kGlowLevel << kFadeShift,
-             kGlowColour);
-}
-
 void GrappleChainDraw(GuestContext& c, gp<ObjectRecord> object) {
   const gp<GrappleChainWork> w = WorkOf(object);
   const int32_t x = w->x, y = w->y;
@@ -248,10 +241,7 @@ void GrappleChainDraw(GuestContext& c, gp<ObjectRecord> object) {
   DrawTinted(c, BuildSpriteId(kBodySprite), AddWrap(x, offsets[0] * kUnit),
              AddWrap(y, offsets[1] * kUnit), kBodyLayer, w->colour);
 
-  DrawGlow(c, kBodyGlowSprite, x, AddWrap(y, kGlowOffset), kBodyLayer);
-  DrawGlow(c, kBodyGlowSprite, x, SubWrap(y, kGlowOffset), kBodyLayer);
-  DrawGlow(c, kBodyGlowSprite, AddWrap(x, kGlowOffset), y, kBodyLayer);
-  DrawGlow(c, kBodyGlowSprite, SubWrap(x, kGlowOffset), y, kBodyLayer);
+  DrawGlowCross(c, x, y, kBodyLayer, kGlowLevel);
 
   const LinkStep step = StepOf(w);
   for (uint32_t j = 1; j <= kLinks; ++j) {
@@ -260,7 +250,7 @@ void GrappleChainDraw(GuestContext& c, gp<ObjectRecord> object) {
     const bool odd = (j & 1) != 0;
     DrawTinted(c, BuildSpriteId(odd ? kOddLinkSprite : kEvenLinkSprite), px, py,
                odd ? kOddLinkLayer : kEvenLinkLayer, w->colour);
-    DrawGlow(c, kLinkGlowSprite, px, py, kOddLinkLayer);
+    DrawPodGlow(c, kLinkGlowSprite, px, py, kOddLinkLayer, kGlowLevel);
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "generated/module/build/sprite_ids.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -204,6 +207,46 @@ void DriftWithLayer(GuestContext& c, be<int32_t>& x, uint32_t work, const PodMem
   if (ModulePaused(c)) return;
   const uint32_t layer = static_cast<uint32_t>(PodWord(work, m.scroll_layer).get());
   x = AddWrap(x, static_cast<int32_t>(Word(c, sym::LayerStepCopy, layer).get()));
+}
+
+// ---- [drawing] -------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kPodOpened = 47;
+constexpr int32_t kPodOpeningFrames = 31;
+constexpr uint32_t kPodOpeningSprite = 34440;
+constexpr uint32_t kPodGlowSprite = 419;
+constexpr uint32_t kPodGlowColour = 0x00800040;
+constexpr int32_t kPodGlowOffset = 4 * kUnit;
+
+}  // namespace
+
+void DrawOpeningBody(GuestContext& c, uint32_t work, const PodMember& m, int32_t opening,
+                     int32_t x, int32_t y, uint32_t layer) {
+  const int32_t f = kPodOpeningFrames * opening / kPodOpened;
+  const uint32_t pair = static_cast<uint32_t>(kPodOpeningFrames - f);
+  const gp<int8_t> offsets(c.Address(sym::PodOpeningOffsets) + 2 * pair);
+  const gp<SpriteCommand> sprite =
+      DrawSprite(c, BuildSpriteId(kPodOpeningSprite) - static_cast<uint32_t>(f),
+                 AddWrap(x, offsets[0] * kUnit), AddWrap(y, offsets[1] * kUnit), layer);
+  if (!sprite) return;
+  if (const gp<PodParentWords> parent = LivePodParent(work, m)) {
+    sprite->colour = parent->colour.get();
+  }
+}
+
+void DrawPodGlow(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
+                 uint32_t level) {
+  FlagSprite(c, DrawSprite(c, id, x, y, layer), kAdditivePattern | level << kFadeShift,
+             kPodGlowColour);
+}
+
+void DrawGlowCross(GuestContext& c, int32_t x, int32_t y, uint32_t layer, uint32_t level) {
+  DrawPodGlow(c, kPodGlowSprite, x, AddWrap(y, kPodGlowOffset), layer, level);
+  DrawPodGlow(c, kPodGlowSprite, x, SubWrap(y, kPodGlowOffset), layer, level);
+  DrawPodGlow(c, kPodGlowSprite, AddWrap(x, kPodGlowOffset), y, layer, level);
+  DrawPodGlow(c, kPodGlowSprite, SubWrap(x, kPodGlowOffset), y, layer, level);
 }
 
 // ---- [firing] --------------------------------------------------------------

@@ -11,6 +11,7 @@
 //   [parent]    the live-parent test and the end record it gives
 //   [hit area]  set-up, node layout, hit, release
 //   [burst]     the burst and the end of a pod
+//   [drawing]   the opening body and the glows
 //   [firing]    the shots the seven direct-firing libraries take themselves
 
 #include <cstdint>
@@ -115,6 +116,20 @@ bool PodParentEnded(GuestContext& c, gp<ObjectRecord> object, uint32_t work, con
 void EndPodFlight(GuestContext& c, gp<ObjectRecord> object, uint32_t work, const PodMember& m);
 // Carries x along the pod's scroll layer, unless the game is paused.
 void DriftWithLayer(GuestContext& c, be<int32_t>& x, uint32_t work, const PodMember& m);
+
+// ---- [drawing] -------------------------------------------------------------
+
+// The opening body of the sweep pod and of the ring's satellites: for an
+// opening counter of 0 to 47 one of its 32 frames, shifted by the opening-
+// offset table, in the parent's colour while the parent is there.
+void DrawOpeningBody(GuestContext& c, uint32_t work, const PodMember& m, int32_t opening,
+                     int32_t x, int32_t y, uint32_t layer);
+// A glow sprite, flagged additive at fade `level`.
+void DrawPodGlow(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
+                 uint32_t level);
+// The four glows 4 pixels below, above, right of and left of a point, in
+// that order.
+void DrawGlowCross(GuestContext& c, int32_t x, int32_t y, uint32_t layer, uint32_t level);
 
 // ---- [firing] --------------------------------------------------------------
 

@@ -7,12 +7,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/parent_pods.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/work_block_heap.h"
-#include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
 // The pod's own names stand in a namespace of their own, apart from the
@@ -90,8 +88,6 @@ constexpr PodNodeLayout kCapNode{1, {19, 19, 12, 12}};
 constexpr int32_t kDrawOrder = 100;
 constexpr int32_t kAboveParent = 72 * kUnit;
 constexpr int32_t kOpened = 47;
-constexpr int32_t kOpeningFrames = 31;  // animation frames over the opening
-constexpr uint32_t kSpriteBase = 34440;
 constexpr uint32_t kSpriteLayer = 210;
 constexpr int32_t kClimbAcceleration = 0x800;
 constexpr int32_t kTopLine = 32 * kUnit;
@@ -243,17 +239,7 @@ void SweepPodUpdate(GuestContext& c, gp<ObjectRecord> object) {
 
 void SweepPodDraw(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SweepPodWork> w = WorkOf(object);
-  const int32_t f = kOpeningFrames * w->opening.get() / kOpened;
-  const uint32_t k = static_cast<uint32_t>(kOpeningFrames - f);
-  const gp<int8_t> offsets(c.Address(sym::PodOpeningOffsets) + 2 * k);
-  const uint32_t id = BuildSpriteId(kSpriteBase) - static_cast<uint32_t>(f);
-  const gp<SpriteCommand> sprite =
-      DrawSprite(c, id, AddWrap(w->x, static_cast<int32_t>(offsets[0]) * kUnit),
-                 AddWrap(w->y, static_cast<int32_t>(offsets[1]) * kUnit), kSpriteLayer);
-  if (!sprite) return;
-  if (const gp<PodParentWords> parent = LivePodParent(w.address(), kMember)) {
-    sprite->colour = parent->colour.get();
-  }
+  DrawOpeningBody(c, w.address(), kMember, w->opening, w->x, w->y, kSpriteLayer);
 }
 
 // ---- flights ----------------------------------------------------------------

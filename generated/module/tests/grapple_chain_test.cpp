@@ -75,7 +75,7 @@ TEST_P(GrappleChainTest, ModeOneShootsTheTipToTheEdgeAndPullsTheBodyOut) {
   Step(chain);
   EXPECT_EQ(Work(chain, kChainState), 1) << "no wait";
   std::vector<int32_t> tip_speeds;
-  while (Work(chain, kChainState) == 1) {
+  while (Work(chain, kChainState) == 1 && tip_speeds.size() < 500) {
     Step(chain);
     tip_speeds.push_back(Work(chain, kTipSpeed));
   }
@@ -204,7 +204,7 @@ TEST_P(GrappleChainTest, ModeTwoFiresItsRingsOnceTheTipHolds) {
     const bool soft = byte == 0 && Softens();
     // Heading 20: mostly down, a little along +x.
     const uint32_t chain = StartChain(120 * kChainUnit, 300 * kChainUnit, 20);
-    while (Work(chain, kChainState) != 2) Step(chain);
+    for (int frame = 0; Work(chain, kChainState) != 2 && frame < 500; ++frame) Step(chain);
     ClearCalls();
     bullets_.clear();
     std::vector<int> fired;
