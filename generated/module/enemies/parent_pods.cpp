@@ -178,7 +178,7 @@ void PodBurst(GuestContext& c, uint32_t work, const PodMember& m) {
 
   if (end.code.get() == kPodEndLinked) {
     RunVersion<LinkPodFourWords, LinkPodTwoWords>(Build().target_link, c, particle,
-                                            owner->class_word.get(), end);
+                                                  owner->class_word.get(), end);
     if (end.target[0].get() == 0) {
       const uint32_t effect = Build().end_effect_value;
       SetPodSpawnPosition(c, work, m);
