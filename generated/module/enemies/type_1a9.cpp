@@ -13,6 +13,7 @@
 
 namespace orvane::module {
 namespace {
+namespace floating_body {
 
 constexpr uint32_t kLayerBase = 130;
 constexpr uint32_t kLeavingType = 243;
@@ -273,13 +274,14 @@ void Type1a9Draw(GuestContext& c, gp<ObjectRecord> object) {
 // removal clears it all the same.
 void Type1a9Remove(GuestContext& c, gp<ObjectRecord>) { Word(c, sym::Type1a9LiveObject) = 0; }
 
+}  // namespace floating_body
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::Type1a9Init, Type1a9Init);
-XRT_GUEST_ROUTINE(sym::Type1a9Update, Type1a9Update);
-XRT_GUEST_ROUTINE(sym::Type1a9Step, Type1a9Step);
-XRT_GUEST_ROUTINE(sym::Type1a9Draw, Type1a9Draw);
-XRT_GUEST_ROUTINE(sym::Type1a9Remove, Type1a9Remove);
-XRT_GUEST_ROUTINE(sym::Type1a9AddSubEntries, Type1a9AddSubEntries);
+XRT_GUEST_ROUTINE(sym::Type1a9Init, floating_body::Type1a9Init);
+XRT_GUEST_ROUTINE(sym::Type1a9Update, floating_body::Type1a9Update);
+XRT_GUEST_ROUTINE(sym::Type1a9Step, floating_body::Type1a9Step);
+XRT_GUEST_ROUTINE(sym::Type1a9Draw, floating_body::Type1a9Draw);
+XRT_GUEST_ROUTINE(sym::Type1a9Remove, floating_body::Type1a9Remove);
+XRT_GUEST_ROUTINE(sym::Type1a9AddSubEntries, floating_body::Type1a9AddSubEntries);
 
 }  // namespace orvane::module
