@@ -29,15 +29,15 @@ struct Phase1 {
   uint8_t unused_28[4];
   be<int32_t> unused_32;
   be<int32_t> side;
-  be<uint32_t> pair_task;     // the 0x88217C60 task
+  be<uint32_t> sweep_fans_task;
   be<int32_t> parameter_a;
   be<int32_t> parameter_b;
-  be<uint32_t> single_task;   // the 0x88217B80 task
+  be<uint32_t> aimed_shots_task;
   be<int32_t> parameter_c;
   be<int32_t> unused_60;
 };
 XRT_CHECK_OFFSET(Phase1, task20, 24);
-XRT_CHECK_OFFSET(Phase1, pair_task, 40);
+XRT_CHECK_OFFSET(Phase1, sweep_fans_task, 40);
 XRT_CHECK_SIZE(Phase1, 64);
 
 uint32_t CycleAPhase1Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
@@ -52,10 +52,10 @@ uint32_t CycleAPhase1Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   m->unused_20 = 1;
   m->unused_32 = 0;
   m->side = RandomSign(c);
-  m->pair_task = 0;
+  m->sweep_fans_task = 0;
   m->parameter_a = 5;
   m->parameter_b = 48;
-  m->single_task = 0;
+  m->aimed_shots_task = 0;
   m->parameter_c = 3;
   m->unused_60 = 2;
   t.OwnerWork<OwnerWork>()->speed = 0;
@@ -76,8 +76,8 @@ uint32_t CycleAPhase1Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
       m->state = 10;
       break;
     case 10:
-      if (t.Runs30(m->single_task) || CountingDown(m->timer)) break;
-      m->pair_task = t.StartWithWords(sym::StartTask30, sym::CycleATask30A,
+      if (t.Runs30(m->aimed_shots_task) || CountingDown(m->timer)) break;
+      m->sweep_fans_task = t.StartWithWords(sym::StartTask30, sym::StartSweepFans,
                                       {static_cast<uint32_t>(m->parameter_a.get()),
                                        static_cast<uint32_t>(m->parameter_b.get())});
       m->parameter_a = AddWrap(m->parameter_a, 3);
@@ -86,15 +86,15 @@ uint32_t CycleAPhase1Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
       m->state = 20;
       break;
     case 20:
-      if (t.Runs30(m->pair_task) || CountingDown(m->timer)) break;
-      m->single_task = t.StartWithWords(sym::StartTask30, sym::CycleATask30B,
+      if (t.Runs30(m->sweep_fans_task) || CountingDown(m->timer)) break;
+      m->aimed_shots_task = t.StartWithWords(sym::StartTask30, sym::StartAimedShots,
                                         {static_cast<uint32_t>(m->parameter_c.get())});
       m->parameter_c = AddWrap(m->parameter_c, 1);
       m->timer = 96;
       m->state = 30;
       break;
     case 30:
-      if (t.Runs30(m->single_task) || CountingDown(m->timer)) break;
+      if (t.Runs30(m->aimed_shots_task) || CountingDown(m->timer)) break;
       m->task20 = t.Start(sym::StartTask20, sym::CycleAAuxTask);
       m->timer = 32;
       m->state = 40;
@@ -118,10 +118,10 @@ struct Phase2 {
   be<int32_t> objects_left;
   be<uint32_t> object_word;
   be<uint32_t> task20;
-  be<uint32_t> sweep_task;    // the 0x88217E00 task
+  be<uint32_t> stream_task;
   be<uint32_t> repositioning; // 1: the owner wanders between the sides
   be<int32_t> side;
-  be<uint32_t> launch_task;   // the last 0x88217D38 task
+  be<uint32_t> launch_task;   // the last single aimed shot
   be<int32_t> launch_countdown;
   be<int32_t> launch_interval;
   be<int32_t> launches_left;
@@ -204,7 +204,7 @@ uint32_t CycleAPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
       break;
     case 20:
       if (CountingDown(m->timer)) break;
-      m->sweep_task = t.Start(sym::StartTask30, sym::CycleATask30C);
+      m->stream_task = t.Start(sym::StartTask30, sym::StartTrackingStream);
       m->state = 30;
       break;
     case 30: {
@@ -213,7 +213,7 @@ uint32_t CycleAPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
       if (m->launch_countdown.get() >= 0) break;
       m->launch_interval = m->launch_interval.get() - 16;
       m->launch_countdown = m->launch_interval.get();
-      m->launch_task = t.StartWithWords(sym::StartTask30, sym::CycleATask30D, {m->launch_parameter.get()});
+      m->launch_task = t.StartWithWords(sym::StartTask30, sym::StartSingleAimedShot, {m->launch_parameter.get()});
       m->launch_parameter = m->launch_parameter.get() + 4;
       m->launches_left = m->launches_left.get() - 1;
       if (m->launches_left.get() <= 0) {
@@ -224,7 +224,7 @@ uint32_t CycleAPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
     }
     case 40:
       if (CountingDown(m->timer)) break;
-      c.Call<uint32_t>(sym::KillTask30, manager, m->sweep_task.get());
+      c.Call<uint32_t>(sym::KillTask30, manager, m->stream_task.get());
       w->closing = 1;
       m->task20 = t.Start(sym::StartTask20, sym::CycleAAuxTask);
       m->timer = 256;

@@ -27,6 +27,41 @@ XRT_CHECK_OFFSET(CycleAOwnerWork, x, 8);
 XRT_CHECK_OFFSET(CycleAOwnerWork, heading, 20);
 XRT_CHECK_OFFSET(CycleAOwnerWork, closing, 1688);
 
+// A satellite of cycle B: held on one of the owner's two curves until it is
+// released toward the owner's target.
+struct CycleBSatellite {
+  be<uint32_t> released;  // 0 = held in formation
+  be<int32_t> delay;      // frames until the release
+  be<uint32_t> direction; // of flight, set on release
+  be<int32_t> x, y;       // the held position
+};
+XRT_CHECK_SIZE(CycleBSatellite, 20);
+
+inline constexpr uint32_t kCycleBSatellites = 18;
+inline constexpr uint32_t kCycleBCurvePoints = 9;
+
+struct CycleBOwnerWork {
+  uint8_t owner_owned_0[8];
+  be<int32_t> x, y;
+  be<int32_t> speed;
+  be<uint32_t> heading;
+  uint8_t owner_owned_24[2448];
+  CycleBSatellite satellites[kCycleBSatellites];  // curve 1, then curve 2
+  uint8_t owner_owned_2832[10572];
+  be<int32_t> curve2_start_x, curve2_start_y;
+  uint8_t owner_owned_13412[80];
+  be<int32_t> curve2_end_x, curve2_end_y;
+  uint8_t owner_owned_13500[2028];
+  be<uint32_t> swing_angle;
+  be<uint32_t> aim_angle;
+  be<uint32_t> releasing;
+};
+XRT_CHECK_OFFSET(CycleBOwnerWork, satellites, 2472);
+XRT_CHECK_OFFSET(CycleBOwnerWork, curve2_start_x, 13404);
+XRT_CHECK_OFFSET(CycleBOwnerWork, curve2_end_x, 13492);
+XRT_CHECK_OFFSET(CycleBOwnerWork, swing_angle, 15528);
+XRT_CHECK_OFFSET(CycleBOwnerWork, releasing, 15536);
+
 // A 5-pool task routine's arguments.
 struct PhaseTask {
   GuestContext& c;

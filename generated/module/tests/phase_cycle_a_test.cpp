@@ -48,8 +48,8 @@ TEST_F(PhaseCycleATest, PhaseOneWaitsForTheMoverThenRunsItsSchedule) {
   };
   const std::vector<Expected> expected = {
       {sym::CycleAPartTask, rest, {0, 0, 0, 0}},
-      {sym::CycleATask30A, rest + 65, {5, 48, 0, 0}},
-      {sym::CycleATask30B, rest + 65 + 113, {3, 0, 0, 0}},
+      {sym::StartSweepFans, rest + 65, {5, 48, 0, 0}},
+      {sym::StartAimedShots, rest + 65 + 113, {3, 0, 0, 0}},
       {sym::CycleAAuxTask, rest + 65 + 113 + 97, {0, 0, 0, 0}},
   };
   ASSERT_EQ(tasks_.size(), expected.size());
@@ -67,16 +67,16 @@ TEST_F(PhaseCycleATest, PhaseOneWaitsWhileItsPreviousThirtyPoolTaskRuns) {
   StartCycle(sym::CycleAPhase1Init);
   Frame();
   Arrive(sym::CycleAHoldTask);
-  RunUntil([&] { return !TasksOf(sym::CycleATask30A).empty(); });
-  const uint32_t pair = TasksOf(sym::CycleATask30A)[0].handle;
+  RunUntil([&] { return !TasksOf(sym::StartSweepFans).empty(); });
+  const uint32_t pair = TasksOf(sym::StartSweepFans)[0].handle;
   running_.insert(pair);
   for (int i = 0; i < 400; ++i) Frame();
-  EXPECT_TRUE(TasksOf(sym::CycleATask30B).empty());
+  EXPECT_TRUE(TasksOf(sym::StartAimedShots).empty());
   running_.erase(pair);
   const int freed = frame_;
-  RunUntil([&] { return !TasksOf(sym::CycleATask30B).empty(); });
+  RunUntil([&] { return !TasksOf(sym::StartAimedShots).empty(); });
   // The timer of 112 frames only counts once the task has ended.
-  EXPECT_EQ(TasksOf(sym::CycleATask30B)[0].frame, freed + 113);
+  EXPECT_EQ(TasksOf(sym::StartAimedShots)[0].frame, freed + 113);
 }
 
 TEST_F(PhaseCycleATest, PhaseTwoMakesFourObjectsAndFiveLaunches) {
@@ -85,7 +85,7 @@ TEST_F(PhaseCycleATest, PhaseTwoMakesFourObjectsAndFiveLaunches) {
   W(12, 90 * kUnitPx);
   Frame();  // the move of phase 2's initialiser
   Arrive(sym::CycleAHoldTask);
-  RunUntil([&] { return TasksOf(sym::CycleATask30D).size() == 5 && Pool5Routines().size() == 1 &&
+  RunUntil([&] { return TasksOf(sym::StartSingleAimedShot).size() == 5 && Pool5Routines().size() == 1 &&
                         Pool5Routines()[0] == Addr(sym::CycleAPhase3Step); });
   ASSERT_EQ(objects_.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
@@ -105,8 +105,8 @@ TEST_F(PhaseCycleATest, PhaseTwoMakesFourObjectsAndFiveLaunches) {
   const std::vector<Started> part = TasksOf(sym::CycleAPartTask);
   EXPECT_EQ(objects_[0].frame, part.back().frame + 65);
 
-  const std::vector<Started> launches = TasksOf(sym::CycleATask30D);
-  const std::vector<Started> sweep = TasksOf(sym::CycleATask30C);
+  const std::vector<Started> launches = TasksOf(sym::StartSingleAimedShot);
+  const std::vector<Started> sweep = TasksOf(sym::StartTrackingStream);
   ASSERT_EQ(sweep.size(), 1u);
   EXPECT_EQ(sweep[0].frame, objects_[3].frame + 1);
   EXPECT_EQ(launches[0].frame - sweep[0].frame, 129);
@@ -125,17 +125,17 @@ TEST_F(PhaseCycleATest, PhaseTwoCountsLaunchFramesOnlyWhileTheLastLaunchIsOver) 
   RunPhase1();
   Frame();
   Arrive(sym::CycleAHoldTask);
-  RunUntil([&] { return TasksOf(sym::CycleATask30D).size() == 1; });
-  const uint32_t first = TasksOf(sym::CycleATask30D)[0].handle;
+  RunUntil([&] { return TasksOf(sym::StartSingleAimedShot).size() == 1; });
+  const uint32_t first = TasksOf(sym::StartSingleAimedShot)[0].handle;
   running_.insert(first);
   for (int i = 0; i < 50; ++i) Frame();
   running_.erase(first);
   const int freed = frame_;
-  RunUntil([&] { return TasksOf(sym::CycleATask30D).size() == 2; });
-  EXPECT_EQ(TasksOf(sym::CycleATask30D)[1].frame, freed + 113);
-  RunUntil([&] { return TasksOf(sym::CycleATask30D).size() == 5; });
+  RunUntil([&] { return TasksOf(sym::StartSingleAimedShot).size() == 2; });
+  EXPECT_EQ(TasksOf(sym::StartSingleAimedShot)[1].frame, freed + 113);
+  RunUntil([&] { return TasksOf(sym::StartSingleAimedShot).size() == 5; });
   for (int i = 0; i < 600; ++i) Frame();
-  EXPECT_EQ(TasksOf(sym::CycleATask30D).size(), 5u);
+  EXPECT_EQ(TasksOf(sym::StartSingleAimedShot).size(), 5u);
 }
 
 TEST_F(PhaseCycleATest, PhaseTwoSendsTheOwnerFromSideToSide) {
@@ -220,8 +220,8 @@ TEST_F(PhaseCycleATest, ObjectBlocksCarryOnlyTheirWordsWhateverTheStackHeld) {
   std::vector<uint32_t> block(objects_[0].words.begin() + 2, objects_[0].words.end());
   EXPECT_EQ(block, (std::vector<uint32_t>{0, 0, 0, owner_, 1, 0, 0, 0, 0, 0, 0}));
   SoilStack();
-  RunUntil([&] { return !TasksOf(sym::CycleATask30D).empty(); });
-  EXPECT_EQ(TasksOf(sym::CycleATask30D)[0].words, (std::vector<uint32_t>{0, 0, 0, 0}));
+  RunUntil([&] { return !TasksOf(sym::StartSingleAimedShot).empty(); });
+  EXPECT_EQ(TasksOf(sym::StartSingleAimedShot)[0].words, (std::vector<uint32_t>{0, 0, 0, 0}));
 }
 
 TEST_F(PhaseCycleATest, APhaseWithoutTaskMemoryEnds) {
