@@ -25,7 +25,7 @@ class Type1a9Test : public ModuleTest {
     game_block_ = Alloc(4096);
     SetWord(sym::GameBlockPointer, game_block_);
     for (uint32_t a = 0; a < 512; ++a) {
-      SetWord(sym::SineTable512, static_cast<uint32_t>(std::lround(std::sin(a * M_PI / 256) * 0x10000)), a);
+      SetWord(sym::SineTable512, static_cast<uint32_t>(std::lround(std::sin(a * 3.14159265358979323846 / 256) * 0x10000)), a);
     }
     RegisterRoutine(ThisImage(), sym::AddObjectSubEntry, [this](PPCContext& ctx, uint8_t*) {
       std::vector<uint32_t> words;
