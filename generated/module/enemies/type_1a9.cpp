@@ -9,6 +9,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_entry.h"
+#include "generated/module/stage/stage_control.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -26,23 +27,11 @@ constexpr int32_t kFull = 255;
 // Frames of state 1 between the trigger and the leave (timer 91 down to -1).
 constexpr int32_t kLeaveDelay = 91;
 constexpr uint32_t kLeaveWordValue = 64;
-constexpr uint32_t kHandOverMode = 2;
+// The record of the stage record table in which the leave notes the host's
+// words.
+constexpr uint32_t kLeaveRecord = 10;
 
 enum State : uint32_t { kAppearing = 0, kFloating = 1, kLeaving = 10, kEnding = 20 };
-
-// Module words that the leave passes on to the main image's words when
-// their mode asks for it.
-struct HandOverSource {
-  be<uint32_t> mode;
-  be<uint32_t> half;  // its low 16 bits are passed on
-  be<uint32_t> word;
-};
-XRT_CHECK_SIZE(HandOverSource, 12);
-struct HandOverTarget {
-  be<uint32_t> word;
-  be<uint16_t> half;
-};
-XRT_CHECK_OFFSET(HandOverTarget, half, 4);
 
 // The spawn parameter block's word n (object record word +120 + 4n).
 uint32_t SpawnWord(gp<ObjectRecord> object, uint32_t n) {
@@ -149,12 +138,7 @@ void Leave(GuestContext& c, gp<Type1a9Work> w) {
   block->sounds_stopped = 0;
   Word(c, sym::DispatchWord) = 1;
   c.Call(sym::RequestHostSound, c.Address(sym::Type1a9LeaveSound));
-  const gp<HandOverSource> source = c.Data<HandOverSource>(sym::HandOverSourceWords);
-  if (source->mode.get() == kHandOverMode) {
-    const gp<HandOverTarget> target = c.Data<HandOverTarget>(sym::HandOverTargetWords);
-    target->word = source->word.get();
-    target->half = static_cast<uint16_t>(source->half.get());
-  }
+  NoteHostWords(c, kLeaveRecord);
 }
 
 void Float(GuestContext& c, gp<Type1a9Work> w) {

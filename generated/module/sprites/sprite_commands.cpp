@@ -20,24 +20,6 @@ constexpr int32_t kCaptureBottom = 512;
 constexpr int32_t kBlockSide = 256;
 constexpr uint32_t kModeTally = 9;
 
-struct SpriteCommand {
-  be<uint32_t> header;
-  be<uint32_t> x;            // 16.16
-  be<uint32_t> y;
-  be<uint32_t> reference_x;  // 16.16
-  be<uint32_t> reference_y;
-  uint8_t unused[8];
-  be<uint32_t> u;
-  be<uint32_t> v;
-  be<uint32_t> width;
-  be<uint32_t> height;
-  be<uint32_t> zero;
-  be<uint32_t> colour;
-};
-XRT_CHECK_OFFSET(SpriteCommand, u, 28);
-XRT_CHECK_OFFSET(SpriteCommand, colour, 48);
-XRT_CHECK_SIZE(SpriteCommand, kSpriteCommandSize);
-
 struct SpriteSheetEntry {
   be<uint32_t> cache_entry;  // 1-based, 0 = no picture
   be<int32_t> u, v, width, height;

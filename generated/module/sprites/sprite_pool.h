@@ -13,6 +13,26 @@ inline constexpr uint32_t kSpriteSheetEntrySize = 24;
 inline constexpr uint32_t kSpriteCommandHeader = 0x11000000;
 inline constexpr uint32_t kNeutralSpriteColour = 0x00808080;
 
+// A sprite command as the drawing routines fill it and their callers
+// adjust it.
+struct SpriteCommand {
+  be<uint32_t> header;
+  be<uint32_t> x;            // 16.16
+  be<uint32_t> y;
+  be<uint32_t> reference_x;  // 16.16
+  be<uint32_t> reference_y;
+  uint8_t unused[8];
+  be<uint32_t> u;
+  be<uint32_t> v;
+  be<uint32_t> width;
+  be<uint32_t> height;
+  be<uint32_t> zero;
+  be<uint32_t> colour;
+};
+XRT_CHECK_OFFSET(SpriteCommand, u, 28);
+XRT_CHECK_OFFSET(SpriteCommand, colour, 48);
+XRT_CHECK_SIZE(SpriteCommand, kSpriteCommandSize);
+
 void CreateSpritePools(GuestContext& c);
 void ReleaseSpritePools(GuestContext& c);
 void ResetSpritePool(GuestContext& c);

@@ -301,21 +301,22 @@ TEST_F(Type1a9Test, TheNewObjectGetsAZeroedBlockWhateverTheStackHeld) {
   EXPECT_EQ(W()->timer.get(), 2);
 }
 
-TEST_F(Type1a9Test, TheLeavePassesTheHandOverWordsOnOnlyInModeTwo) {
+TEST_F(Type1a9Test, TheLeaveNotesTheHostWordsOnlyWhileTheHostRecords) {
+  const uint32_t record = Addr(sym::StageRecordTable) + 8 * 10;
   for (uint32_t mode : {2u, 1u, 0u}) {
-    SetWord(sym::HandOverSourceWords, mode, 0);
-    SetWord(sym::HandOverSourceWords, 0x12345678, 1);
-    SetWord(sym::HandOverSourceWords, 0xCAFEF00D, 2);
-    SetWord(sym::HandOverTargetWords, 0);
-    Poke<uint16_t>(Addr(sym::HandOverTargetWords) + 4, 0);
+    SetWord(sym::HostRecordMode, mode);
+    SetWord(sym::HostRecordWordA, 0x12345678);
+    SetWord(sym::HostRecordWordB, 0xCAFEF00D);
+    Poke<uint32_t>(record, 0);
+    Poke<uint16_t>(record + 4, 0);
     Init();
     W()->state = 1;
     W()->trigger = 1;
     W()->timer = 0;
     Call(sym::Type1a9Step, object_);
     EXPECT_EQ(W()->state.get(), 10u);
-    EXPECT_EQ(WordAt(sym::HandOverTargetWords), mode == 2 ? 0xCAFEF00Du : 0u) << mode;
-    EXPECT_EQ(Peek<uint16_t>(Addr(sym::HandOverTargetWords) + 4), mode == 2 ? 0x5678 : 0) << mode;
+    EXPECT_EQ(Peek<uint32_t>(record), mode == 2 ? 0xCAFEF00Du : 0u) << mode;
+    EXPECT_EQ(Peek<uint16_t>(record + 4), mode == 2 ? 0x5678 : 0) << mode;
   }
 }
 
