@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
-#include "generated/module/sprites/sprite_entry.h"
 #include "generated/module/stage/stage_control.h"
 #include "xrt/kit/numeric.h"
 
@@ -240,11 +240,10 @@ void DrawBodySprite(GuestContext& c, gp<ObjectRecord> object, const BodySprite& 
   const uint32_t x = static_cast<uint32_t>(w->x.get()) + (static_cast<uint32_t>(offset[0]) << 16) + 0x20000;
   const uint32_t y = static_cast<uint32_t>(w->y.get()) + (static_cast<uint32_t>(offset[1]) << 16) +
                      static_cast<uint32_t>(sprite.lift) + static_cast<uint32_t>(w->bob.get() / 10);
-  const gp<SpriteEntry> entry(
-      c.Call<uint32_t>(sym::DrawSpriteById, sprite.first_sprite + frame, x, y, BodyLayer(object) + sprite.layer_above));
+  const gp<SpriteCommand> entry = DrawSprite(c, sprite.first_sprite + frame, x, y, BodyLayer(object) + sprite.layer_above);
   if (!entry) return;
   const uint32_t g = static_cast<uint32_t>(w->grey.get()) & 0xFF;
-  FlagSprite(c, entry, AdditiveMode(w->level));
+  FlagSprite(c, entry, kAdditivePatternB | (w->level.get() & 0xFF) << kFadeShift);
   entry->colour = (g << 16) | (g << 8) | g;
 }
 

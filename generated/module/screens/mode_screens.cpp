@@ -5,9 +5,9 @@
 // early with a button once its input lock has run out.
 #include <algorithm>
 
+#include "generated/module/enemies/part_sprites.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/input/pad_state.h"
-#include "generated/module/sprites/sprite_entry.h"
 
 namespace orvane::module {
 namespace {
@@ -48,6 +48,9 @@ constexpr int32_t kIconX = 0x780000, kIconY = 0xB40000;  // screen point (120, 1
 constexpr uint32_t kIconLayer = 242;
 constexpr int32_t kStepsIn = 11, kStepsOut = 12;
 constexpr uint32_t kLeaveButtons = kPadStart | kPadBack | kPadLeftThumb | kPadY;
+
+// The additive pattern with a level in its fade bits.
+uint32_t AdditivePattern(int32_t level) { return kAdditivePatternB | (static_cast<uint32_t>(level) & 0xFF) << kFadeShift; }
 
 gp<ModeScreenBlock> Block(const GuestContext& c) { return c.Data<ModeScreenBlock>(sym::ModeScreenBlock); }
 
@@ -134,13 +137,13 @@ void End(GuestContext& c, uint32_t key) {
 void DrawTiles(GuestContext& c, uint32_t layer, uint32_t pattern) {
   for (uint32_t n = 0; n < kTiles; ++n) {
     const uint32_t x = (n % kTileColumns) * kTileSize, y = (n / kTileColumns) * kTileSize;
-    const gp<SpriteEntry> tile(c.Call<uint32_t>(sym::DrawSpriteById, kTileSprite, x, y, layer));
+    const gp<SpriteCommand> tile = DrawSprite(c, kTileSprite, x, y, layer);
     if (!tile) continue;
     FlagSprite(c, tile, pattern);
     tile->colour = 0;
     // Placed by its corner.
-    tile->corner_x = tile->x.get();
-    tile->corner_y = tile->y.get();
+    tile->x = tile->reference_x.get();
+    tile->y = tile->reference_y.get();
   }
 }
 
@@ -150,9 +153,9 @@ void DrawIcon(GuestContext& c, gp<ModeScreenBlock> b) {
     b->icon_frame = b->icon_frame.get() + 1;
     b->icon_delay = b->icon_reload.get();
   }
-  const gp<SpriteEntry> icon(c.Call<uint32_t>(sym::DrawSpriteById, kIconSprite + (b->icon_frame.get() % kIconFrames),
-                                              kIconX, kIconY, kIconLayer));
-  if (icon) FlagSprite(c, icon, AdditiveMode(static_cast<uint32_t>(b->icon_level.get())));
+  const gp<SpriteCommand> icon =
+      DrawSprite(c, kIconSprite + (b->icon_frame.get() % kIconFrames), kIconX, kIconY, kIconLayer);
+  if (icon) FlagSprite(c, icon, AdditivePattern(b->icon_level));
 }
 
 void ModeScreenAFrame(GuestContext& c, uint32_t key) {
@@ -179,7 +182,7 @@ void ModeScreenAFrame(GuestContext& c, uint32_t key) {
     default:
       break;
   }
-  DrawTiles(c, 241, AdditiveMode(kFull));
+  DrawTiles(c, 241, AdditivePattern(kFull));
   DrawIcon(c, b);
 }
 
@@ -216,7 +219,7 @@ void ModeScreenBFrame(GuestContext& c, uint32_t key) {
     default:
       break;
   }
-  DrawTiles(c, 242, AdditiveMode(static_cast<uint32_t>(b->tile_level.get())));
+  DrawTiles(c, 242, AdditivePattern(b->tile_level));
   DrawIcon(c, b);
 }
 

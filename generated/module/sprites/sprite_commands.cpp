@@ -18,7 +18,6 @@ constexpr uint32_t kPoolOrigin = kDrawOrigin;
 constexpr int32_t kCaptureLeft = 7'424;
 constexpr int32_t kCaptureBottom = 512;
 constexpr int32_t kBlockSide = 256;
-constexpr uint32_t kModeTally = 9;
 
 struct SpriteSheetEntry {
   be<uint32_t> cache_entry;  // 1-based, 0 = no picture
@@ -94,7 +93,7 @@ void SetSpriteModeFields(GuestContext& c, gp<SpriteCommand> command, uint32_t a,
                          uint32_t mode) {
   if (!command) return;
   command->header = command->header.get() | ((a << 4 | 0x200 | b) << 16) | (mode & 0xFF) << 8;
-  be<uint32_t>& tally = Word(c, sym::FrameTallies, kModeTally);
+  be<uint32_t>& tally = Word(c, sym::FrameTallies, kFlaggedSpriteTally);
   tally = tally.get() + 1;
 }
 

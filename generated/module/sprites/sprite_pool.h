@@ -12,9 +12,11 @@ inline constexpr uint32_t kSpriteCommandSize = 52;
 inline constexpr uint32_t kSpriteSheetEntrySize = 24;
 inline constexpr uint32_t kSpriteCommandHeader = 0x11000000;
 inline constexpr uint32_t kNeutralSpriteColour = 0x00808080;
+// The frame tally that counts the commands given a draw-mode pattern.
+inline constexpr uint32_t kFlaggedSpriteTally = 9;
 
-// A sprite command as the drawing routines fill it and their callers
-// adjust it.
+// A sprite command: header word (mode bits), position, its reference point,
+// texture rectangle and colour word.
 struct SpriteCommand {
   be<uint32_t> header;
   be<uint32_t> x;            // 16.16

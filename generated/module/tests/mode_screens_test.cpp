@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "generated/module/events/event_scheduler.h"
+#include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -223,14 +224,14 @@ TEST_F(ModeScreenTest, TheIconFrameWrapsEverySixteenSteps) {
 
 TEST_F(ModeScreenTest, SpritesThatAreNotAddedAreNotCounted) {
   Call(sym::ModeScreenAStart, kKey, 0u);
-  SetWord(sym::FlaggedSpriteCount, 3);
+  SetWord(sym::FrameTallies, 3, kFlaggedSpriteTally);
   Frame(sym::ModeScreenAFrame);
-  EXPECT_EQ(WordAt(sym::FlaggedSpriteCount), 3u + 81u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 3u + 81u);
   EXPECT_EQ(drawn_[0].layer, 241u);
   EXPECT_EQ(drawn_.back().layer, 242u);
   draw_fails_ = true;
   Frame(sym::ModeScreenAFrame);
-  EXPECT_EQ(WordAt(sym::FlaggedSpriteCount), 3u + 81u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 3u + 81u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "generated/module/enemies/type_1a9.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -343,7 +344,7 @@ TEST_F(Type1a9Test, DrawsBothSpritesWithOffsetsBobAndGrey) {
   Poke<int8_t>(Addr(sym::Type1a9OffsetsA) + 5, -1);
   Poke<int8_t>(Addr(sym::Type1a9OffsetsB) + 18, -2);
   Poke<int8_t>(Addr(sym::Type1a9OffsetsB) + 19, 5);
-  SetWord(sym::FlaggedSpriteCount, 10);
+  SetWord(sym::FrameTallies, 10, kFlaggedSpriteTally);
   Call(sym::Type1a9Draw, object_);
   ASSERT_EQ(drawn_.size(), 2u);
   const uint32_t x = 100 * kUnit, y = 40 * kUnit;
@@ -359,11 +360,11 @@ TEST_F(Type1a9Test, DrawsBothSpritesWithOffsetsBobAndGrey) {
     EXPECT_EQ(Peek<uint32_t>(s.entry), 0x11000000u | 0x02230000u | 0xFF00u);
     EXPECT_EQ(Peek<uint32_t>(s.entry + 48), 0x909090u);
   }
-  EXPECT_EQ(WordAt(sym::FlaggedSpriteCount), 12u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 12u);
 
   draw_fails_ = true;
   Call(sym::Type1a9Draw, object_);
-  EXPECT_EQ(WordAt(sym::FlaggedSpriteCount), 12u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 12u);
 }
 
 TEST_F(Type1a9Test, RemovalClearsTheLiveWordEvenWhenASecondBodyOwnsIt) {

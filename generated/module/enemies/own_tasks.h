@@ -1,0 +1,25 @@
+#pragma once
+// The draw-task types' own tasks: the base and overlay instances of draw
+// task 1a-1, draw component 1a-8 and draw task 1a-11 run as priority tasks of
+// their owner's task manager, their handles kept in module words; the owner's
+// controllers suspend (state 0) and resume them by those handles.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+#include "generated/module/objects/task_manager.h"
+
+namespace orvane::module {
+
+void SuspendType1a1OverlayTask(GuestContext& c, gp<TaskManager> manager);
+// The low 16 bits of `state` become the base instance's state.
+void SetOwnTaskStateA(GuestContext& c, gp<TaskManager> manager, uint32_t state);
+void SuspendType1a8OverlayTask(GuestContext& c, gp<TaskManager> manager);
+void ResumeType1a8OverlayTask(GuestContext& c, gp<TaskManager> manager);
+void SuspendType1a8BaseTask(GuestContext& c, gp<TaskManager> manager);
+void SuspendType1a11OverlayTask(GuestContext& c, gp<TaskManager> manager);
+void ResumeType1a11OverlayTask(GuestContext& c, gp<TaskManager> manager);
+// Suspends draw task 1a-11's base instance.
+void SetOwnTaskStateB(GuestContext& c, gp<TaskManager> manager);
+
+}  // namespace orvane::module
