@@ -377,5 +377,39 @@ TEST_F(Type1a9Test, RemovalClearsTheLiveWordEvenWhenASecondBodyOwnsIt) {
   EXPECT_EQ(WordAt(sym::Type1a9LiveObject), 0u);
 }
 
+TEST_F(Type1a9Test, TheFrameStepRunsTheBodyFromItsSetUpToItsRemoval) {
+  UseModuleRoutine(sym::StartListedObject);
+  UseModuleRoutine(sym::EnlistObject);
+  // The frame step refreshes each object's target through a routine of
+  // the module's other parts.
+  RegisterRoutine(ThisImage(), sym::RunCallbackSlotD);
+  constexpr uint32_t kType = 7;
+  SetWord(sym::ObjectTypeTable, Addr(sym::Type1a9Init), kType);
+  const uint32_t parameters = Alloc(44);
+  Poke<int32_t>(parameters + 24, 50 * kUnit);
+  Poke<int32_t>(parameters + 28, 60 * kUnit);
+  Poke<uint32_t>(object_, 0);
+  const uint32_t handle = Call<uint32_t>(sym::StartListedObject, kType, 50 * kUnit, 60 * kUnit, parameters);
+  ASSERT_NE(handle, 0u);
+  const uint32_t body = handle;
+  Call(sym::RunFrameStep);
+  EXPECT_EQ(WordAt(sym::Type1a9LiveObject), body);
+  work_ = Peek<uint32_t>(body + 2304);
+  for (int i = 0; i < 10; ++i) Call(sym::RunFrameStep);
+  EXPECT_EQ(W()->state.get(), 1u);
+  EXPECT_FALSE(drawn_.empty());
+  // Other code sets the trigger through the live-object word.
+  Poke<uint32_t>(Peek<uint32_t>(WordAt(sym::Type1a9LiveObject) + 2304) + 84, 1);
+  int frames = 0;
+  while (Peek<uint32_t>(body) != 0 && frames < 200) {
+    Call(sym::RunFrameStep);
+    ++frames;
+  }
+  // 92 frames to the leave, 1 to the new object, 2 to the removal request
+  // and the frame step's next pass frees the record.
+  EXPECT_EQ(frames, 96);
+  EXPECT_EQ(WordAt(sym::Type1a9LiveObject), 0u);
+}
+
 }  // namespace
 }  // namespace orvane::module
