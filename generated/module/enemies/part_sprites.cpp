@@ -60,16 +60,6 @@ void ThrowSpark(GuestContext& c, uint32_t work, uint32_t x, uint32_t y, uint32_t
 
 }  // namespace
 
-gp<SpriteCommand> DrawSprite(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t layer) {
-  return gp<SpriteCommand>(c.Call<uint32_t>(sym::DrawSpriteById, id, x, y, layer));
-}
-
-void FlagSprite(GuestContext& c, gp<SpriteCommand> entry, uint32_t pattern) {
-  entry->header = entry->header.get() | pattern;
-  be<uint32_t>& flagged = Word(c, sym::FrameTallies, kFlaggedSpriteTally);
-  flagged = flagged.get() + 1;
-}
-
 void DrawPartSprite(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t layer,
                     uint32_t colour, uint32_t fade, uint32_t top_bits) {
   DrawPartPatterned(c, kAdditivePattern, id, x, y, layer, colour, fade, top_bits);

@@ -33,11 +33,13 @@ struct SpriteListEntry {
   be<uint32_t> active;
   uint8_t pool_owned_12[4];
   be<uint32_t> list;
-  uint8_t pool_owned_20[8];
+  uint8_t pool_owned_20[4];
+  be<uint32_t> cell_word;  // copied into its nodes' `entry_word` by its owner
   be<uint32_t> first_node;
   be<uint32_t> handler;
   be<uint32_t> handler_argument;
 };
+XRT_CHECK_OFFSET(SpriteListEntry, cell_word, 24);
 XRT_CHECK_OFFSET(SpriteListEntry, first_node, 28);
 XRT_CHECK_SIZE(SpriteListEntry, kSpriteListEntrySize);
 
@@ -53,14 +55,21 @@ struct SpriteListNode {
   be<uint32_t> record_word;
   be<int32_t> high_x, low_x, high_y, low_y;
   be<uint32_t> value;
-  be<int16_t> offset_x;
-  uint8_t pool_owned_54[2];
-  be<int16_t> offset_y;
-  uint8_t pool_owned_58[2];
+  // An owner's layout sets the offsets as whole words; the hit tests read
+  // their upper halves.
+  union {
+    be<int16_t> offset_x;
+    be<uint32_t> offset_word_x;
+  };
+  union {
+    be<int16_t> offset_y;
+    be<uint32_t> offset_word_y;
+  };
   be<uint32_t> position;
-  uint8_t pool_owned_64[4];
-  be<uint32_t> recorded_box[4];
-  uint8_t pool_owned_84[8];
+  be<uint32_t> entry_word;       // the entry's `cell_word`, where its owner copies it
+  be<uint32_t> recorded_box[4];  // contact rectangle: bottom, top, right, left (whole pixels)
+  be<int32_t> chain_points;      // the scene chains': number of points (group 4: end y)
+  be<int32_t> chain_length;      // the scene chains': length, 16.16
   be<uint32_t> accepted;
   uint8_t pool_owned_96[4];
 };
@@ -68,7 +77,9 @@ XRT_CHECK_OFFSET(SpriteListNode, mode, 24);
 XRT_CHECK_OFFSET(SpriteListNode, value, 48);
 XRT_CHECK_OFFSET(SpriteListNode, offset_y, 56);
 XRT_CHECK_OFFSET(SpriteListNode, position, 60);
+XRT_CHECK_OFFSET(SpriteListNode, entry_word, 64);
 XRT_CHECK_OFFSET(SpriteListNode, recorded_box, 68);
+XRT_CHECK_OFFSET(SpriteListNode, chain_points, 84);
 XRT_CHECK_OFFSET(SpriteListNode, accepted, 92);
 XRT_CHECK_SIZE(SpriteListNode, 100);
 
