@@ -67,16 +67,8 @@ TEST_F(PhaseCycleATest, PhaseOneWaitsWhileItsPreviousThirtyPoolTaskRuns) {
   StartCycle(sym::CycleAPhase1Init);
   Frame();
   Arrive(sym::CycleAHoldTask);
-  RunUntil([&] { return !TasksOf(sym::StartSweepFans).empty(); });
-  const uint32_t pair = TasksOf(sym::StartSweepFans)[0].handle;
-  running_.insert(pair);
-  for (int i = 0; i < 400; ++i) Frame();
-  EXPECT_TRUE(TasksOf(sym::StartAimedShots).empty());
-  running_.erase(pair);
-  const int freed = frame_;
-  RunUntil([&] { return !TasksOf(sym::StartAimedShots).empty(); });
   // The timer of 112 frames only counts once the task has ended.
-  EXPECT_EQ(TasksOf(sym::StartAimedShots)[0].frame, freed + 113);
+  EXPECT_EQ(FramesAfterEnd(sym::StartSweepFans, sym::StartAimedShots, 400), 113);
 }
 
 TEST_F(PhaseCycleATest, PhaseTwoMakesFourObjectsAndFiveLaunches) {
@@ -128,7 +120,8 @@ TEST_F(PhaseCycleATest, PhaseTwoCountsLaunchFramesOnlyWhileTheLastLaunchIsOver) 
   RunUntil([&] { return TasksOf(sym::StartSingleAimedShot).size() == 1; });
   const uint32_t first = TasksOf(sym::StartSingleAimedShot)[0].handle;
   running_.insert(first);
-  for (int i = 0; i < 50; ++i) Frame();
+  for (int i = 0; i < 200; ++i) Frame();
+  EXPECT_EQ(TasksOf(sym::StartSingleAimedShot).size(), 1u);
   running_.erase(first);
   const int freed = frame_;
   RunUntil([&] { return TasksOf(sym::StartSingleAimedShot).size() == 2; });

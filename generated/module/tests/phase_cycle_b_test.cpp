@@ -82,15 +82,7 @@ TEST_F(PhaseCycleBTest, PhaseOneRunsItsScheduleOfTasks) {
 
 TEST_F(PhaseCycleBTest, PhaseOneWaitsForItsTasksToEnd) {
   StartCycle(sym::CycleBPhase1Init);
-  RunUntil([&] { return !TasksOf(sym::G2AStreamSpawnerStarter).empty(); });
-  const uint32_t stream = TasksOf(sym::G2AStreamSpawnerStarter)[0].handle;
-  running_.insert(stream);
-  for (int i = 0; i < 300; ++i) Frame();
-  EXPECT_TRUE(TasksOf(sym::G2AAimedFanStarter).empty());
-  running_.erase(stream);
-  const int freed = frame_;
-  RunUntil([&] { return !TasksOf(sym::G2AAimedFanStarter).empty(); });
-  EXPECT_EQ(TasksOf(sym::G2AAimedFanStarter)[0].frame, freed + 129);
+  EXPECT_EQ(FramesAfterEnd(sym::G2AStreamSpawnerStarter, sym::G2AAimedFanStarter, 300), 129);
   // The last state waits for the segment fan.
   running_.insert(TasksOf(sym::G2ASegmentAimedFanStarter)[0].handle);
   for (int i = 0; i < 600; ++i) Frame();

@@ -97,6 +97,20 @@ class PhaseCycleTest : public ModuleTest {
     }
     return -1;
   }
+  // Keeps the first task started with `held` running for `frames` frames
+  // and then lets it end: how many frames after its end the first task with
+  // `next` starts, or -1 when that one started while `held` still ran.
+  int FramesAfterEnd(CodeSymbol held, CodeSymbol next, int frames) {
+    RunUntil([&] { return !TasksOf(held).empty(); });
+    const uint32_t handle = TasksOf(held)[0].handle;
+    running_.insert(handle);
+    for (int i = 0; i < frames; ++i) Frame();
+    if (!TasksOf(next).empty()) return -1;
+    running_.erase(handle);
+    const int ended = frame_;
+    RunUntil([&] { return !TasksOf(next).empty(); });
+    return TasksOf(next)[0].frame - ended;
+  }
   // Fills the guest stack below the current frame with a pattern.
   void SoilStack() {
     const uint32_t sp = static_cast<uint32_t>(ctx().r1);
