@@ -87,7 +87,8 @@ void Type1a9AddSubEntries(GuestContext& c, gp<ObjectRecord> object) {
 
 void Type1a9Init(GuestContext& c, gp<ObjectRecord> object) {
   // Without a work area the body is not created: it lists itself for removal.
-  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, kType1a9WorkSize, c.Address(sym::Type1a9Init)) == 0) {
+  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, kType1a9WorkSize,
+                       c.Address(sym::Type1a9Init)) == 0) {
     c.Call(sym::EnlistObject, object);
     return;
   }
@@ -170,12 +171,12 @@ void Type1a9Step(GuestContext& c, gp<ObjectRecord> object) {
       if (w->frame_b.get() == kFramesB) w->frame_b = 0;
     }
 
-    const int32_t distance =
-        c.Call<int32_t>(sym::ApproxDistance, w->target_x.get(), w->target_y.get(), w->x.get(), w->y.get());
+    const int32_t distance = c.Call<int32_t>(sym::ApproxDistance, w->target_x.get(),
+                                             w->target_y.get(), w->x.get(), w->y.get());
     w->speed = distance > kNearDistance ? kFarSpeed : kNearSpeed;
 
-    const uint32_t direction =
-        c.Call<uint32_t>(sym::PointDirection, w->target_x.get(), w->target_y.get(), w->x.get(), w->y.get());
+    const uint32_t direction = c.Call<uint32_t>(sym::PointDirection, w->target_x.get(),
+                                                w->target_y.get(), w->x.get(), w->y.get());
     w->heading = c.Call<uint32_t>(sym::TurnAngleToward, direction, w->heading.get(), kTurnStep);
   }
 
@@ -234,13 +235,16 @@ struct BodySprite {
   uint32_t layer_above;  // added to the body's layer
 };
 
-void DrawBodySprite(GuestContext& c, gp<ObjectRecord> object, const BodySprite& sprite, uint32_t frame) {
+void DrawBodySprite(GuestContext& c, gp<ObjectRecord> object, const BodySprite& sprite,
+                    uint32_t frame) {
   const gp<Type1a9Work> w = Type1a9WorkOf(object);
   const gp<int8_t> offset(c.Address(sprite.offsets) + 2 * frame);
-  const uint32_t x = static_cast<uint32_t>(w->x.get()) + (static_cast<uint32_t>(offset[0]) << 16) + 0x20000;
+  const uint32_t x =
+      static_cast<uint32_t>(w->x.get()) + (static_cast<uint32_t>(offset[0]) << 16) + 0x20000;
   const uint32_t y = static_cast<uint32_t>(w->y.get()) + (static_cast<uint32_t>(offset[1]) << 16) +
                      static_cast<uint32_t>(sprite.lift) + static_cast<uint32_t>(w->bob.get() / 10);
-  const gp<SpriteCommand> entry = DrawSprite(c, sprite.first_sprite + frame, x, y, BodyLayer(object) + sprite.layer_above);
+  const gp<SpriteCommand> entry =
+      DrawSprite(c, sprite.first_sprite + frame, x, y, BodyLayer(object) + sprite.layer_above);
   if (!entry) return;
   const uint32_t g = static_cast<uint32_t>(w->grey.get()) & 0xFF;
   FlagSprite(c, entry, kAdditivePatternB | (w->level.get() & 0xFF) << kFadeShift);
@@ -249,7 +253,8 @@ void DrawBodySprite(GuestContext& c, gp<ObjectRecord> object, const BodySprite& 
 
 void Type1a9Draw(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Type1a9Work> w = Type1a9WorkOf(object);
-  DrawBodySprite(c, object, {kSpriteA, sym::Type1a9OffsetsA, 0x40000, 0}, static_cast<uint32_t>(w->frame_a.get()));
+  DrawBodySprite(c, object, {kSpriteA, sym::Type1a9OffsetsA, 0x40000, 0},
+                 static_cast<uint32_t>(w->frame_a.get()));
   DrawBodySprite(c, object, {kSpriteB, sym::Type1a9OffsetsB, 0, 2}, w->frame_b);
 }
 

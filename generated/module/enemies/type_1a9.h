@@ -16,33 +16,33 @@ struct Type1a9Work {
   be<uint32_t> object;
   be<int32_t> x, y;
   be<int32_t> target_x, target_y;
-  be<int32_t> speed;             // 4 or 6, chosen each frame
+  be<int32_t> speed;  // 4 or 6, chosen each frame
   be<uint32_t> heading;
-  be<int32_t> drift_speed;       // decays by 2 a frame to 0
+  be<int32_t> drift_speed;  // decays by 2 a frame to 0
   be<uint32_t> drift_heading;
-  be<uint32_t> state;            // 0, 1, 10, 20
+  be<uint32_t> state;  // 0, 1, 10, 20
   uint8_t unused_40[4];
   be<int32_t> timer;
-  be<uint32_t> layer;            // the scroll layer whose step moves it sideways
+  be<uint32_t> layer;  // the scroll layer whose step moves it sideways
   be<int32_t> frame_b_delay;
   be<int32_t> frame_b_reload;
-  be<uint32_t> frame_b;          // 0 to 15
-  be<int32_t> frame_a;           // 7 down to 0
+  be<uint32_t> frame_b;  // 0 to 15
+  be<int32_t> frame_a;   // 7 down to 0
   uint8_t unused_68[4];
-  be<int32_t> fade_in;           // + 4 a frame to 255
-  be<int32_t> fade_count;        // + 1 a frame to 255
-  be<uint32_t> scale;            // 256
-  be<uint32_t> trigger;          // set by other code: leave
+  be<int32_t> fade_in;     // + 4 a frame to 255
+  be<int32_t> fade_count;  // + 1 a frame to 255
+  be<uint32_t> scale;      // 256
+  be<uint32_t> trigger;    // set by other code: leave
   be<uint32_t> frame_count;
-  be<uint32_t> hold;             // non-zero: no bob, animation or homing
+  be<uint32_t> hold;  // non-zero: no bob, animation or homing
   uint8_t unused_96[16];
-  be<uint32_t> level;            // fade level of both sprites
-  be<int32_t> grey;              // grey level of both sprites
+  be<uint32_t> level;  // fade level of both sprites
+  be<int32_t> grey;    // grey level of both sprites
   be<uint32_t> bob_angle;
   uint8_t unused_124[4];
-  be<int32_t> bob;               // the sprites hang bob / 10 lower
+  be<int32_t> bob;  // the sprites hang bob / 10 lower
   uint8_t unused_132[7692];
-  be<uint32_t> sub_entries[2];   // serials of the two attached sub-entries, 0 = none
+  be<uint32_t> sub_entries[2];  // serials of the two attached sub-entries, 0 = none
 };
 XRT_CHECK_OFFSET(Type1a9Work, state, 36);
 XRT_CHECK_OFFSET(Type1a9Work, timer, 44);

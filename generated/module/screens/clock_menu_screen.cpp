@@ -15,12 +15,14 @@ constexpr int32_t kTimeY = 80, kMarkerX = 32;
 constexpr uint32_t kTableArgument = 2, kMainMenuArgument = 8;
 
 struct ClockMenuWords {
-  be<uint32_t> state;   // set to 0 on entry
-  be<int32_t> cursor;   // 0, 2 or 3: highlights menu line cursor + 1
+  be<uint32_t> state;  // set to 0 on entry
+  be<int32_t> cursor;  // 0, 2 or 3: highlights menu line cursor + 1
 };
 XRT_CHECK_SIZE(ClockMenuWords, 8);
 
-gp<ClockMenuWords> Words(const GuestContext& c) { return c.Data<ClockMenuWords>(sym::ClockMenuWords); }
+gp<ClockMenuWords> Words(const GuestContext& c) {
+  return c.Data<ClockMenuWords>(sym::ClockMenuWords);
+}
 
 // The text screens' slot: this routine with this argument from the
 // dispatcher's next run on.
@@ -57,8 +59,8 @@ void QueueTime(GuestContext& c) {
   const gp<uint8_t> time = frame.Alloc<uint8_t>(8);
   c.Call(sym::StampLocalTime, time);
   for (const TimeField& field : kTimeFields) {
-    c.Call(sym::QueueFormattedText, field.x, kTimeY, kScreenTextLevel, field.century + time[field.byte],
-           field.width);
+    c.Call(sym::QueueFormattedText, field.x, kTimeY, kScreenTextLevel,
+           field.century + time[field.byte], field.width);
   }
 }
 

@@ -50,9 +50,13 @@ constexpr int32_t kStepsIn = 11, kStepsOut = 12;
 constexpr uint32_t kLeaveButtons = kPadStart | kPadBack | kPadLeftThumb | kPadY;
 
 // The additive pattern with a level in its fade bits.
-uint32_t AdditivePattern(int32_t level) { return kAdditivePatternB | (static_cast<uint32_t>(level) & 0xFF) << kFadeShift; }
+uint32_t AdditivePattern(int32_t level) {
+  return kAdditivePatternB | (static_cast<uint32_t>(level) & 0xFF) << kFadeShift;
+}
 
-gp<ModeScreenBlock> Block(const GuestContext& c) { return c.Data<ModeScreenBlock>(sym::ModeScreenBlock); }
+gp<ModeScreenBlock> Block(const GuestContext& c) {
+  return c.Data<ModeScreenBlock>(sym::ModeScreenBlock);
+}
 
 void SetFade(const GuestContext& c, int32_t level) {
   const gp<ScreenFade> fade = c.Data<ScreenFade>(sym::ScreenFadeWords);
@@ -200,7 +204,8 @@ void ModeScreenBFrame(GuestContext& c, uint32_t key) {
       if (step == StepIn::kDone) {
         b->state = 1;
         b->tile_level = b->tile_level.get() + 2;
-      } else if (step == StepIn::kStepped && (b->step_count.get() == 1 || b->step_count.get() == 2)) {
+      } else if (step == StepIn::kStepped &&
+                 (b->step_count.get() == 1 || b->step_count.get() == 2)) {
         b->tile_level = b->tile_level.get() + 2;
       }
       break;

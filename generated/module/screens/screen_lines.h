@@ -23,7 +23,8 @@ XRT_CHECK_SIZE(ScreenLine, 12);
 // Queues line `index` of a table.
 inline void QueueScreenLine(GuestContext& c, uint32_t table, uint32_t index) {
   const gp<ScreenLine> line(table + index * sizeof(ScreenLine));
-  c.Call(sym::QueueDebugText, line->x.get(), AddWrap(line->y, kScreenLineDrop), kScreenTextLevel, line->text.get());
+  c.Call(sym::QueueDebugText, line->x.get(), AddWrap(line->y, kScreenLineDrop), kScreenTextLevel,
+         line->text.get());
 }
 
 }  // namespace orvane::module

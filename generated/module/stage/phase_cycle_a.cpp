@@ -40,7 +40,8 @@ XRT_CHECK_OFFSET(Phase1, task20, 24);
 XRT_CHECK_OFFSET(Phase1, sweep_fans_task, 40);
 XRT_CHECK_SIZE(Phase1, 64);
 
-uint32_t CycleAPhase1Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t CycleAPhase1Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                          uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase1> m = t.TakeMemory<Phase1>();
   if (!m) return t.EndWithoutMemory();
@@ -64,7 +65,8 @@ uint32_t CycleAPhase1Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   return 1;
 }
 
-uint32_t CycleAPhase1Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t CycleAPhase1Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                          uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase1> m = t.Memory5<Phase1>();
   if (!m) return t.EndWithoutMemory();
@@ -78,8 +80,8 @@ uint32_t CycleAPhase1Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
     case 10:
       if (t.Runs30(m->aimed_shots_task) || CountingDown(m->timer)) break;
       m->sweep_fans_task = t.StartWithWords(sym::StartTask30, sym::StartSweepFans,
-                                      {static_cast<uint32_t>(m->parameter_a.get()),
-                                       static_cast<uint32_t>(m->parameter_b.get())});
+                                            {static_cast<uint32_t>(m->parameter_a.get()),
+                                             static_cast<uint32_t>(m->parameter_b.get())});
       m->parameter_a = AddWrap(m->parameter_a, 3);
       m->parameter_b = SubWrap(m->parameter_b, 32);
       m->timer = 112;
@@ -88,7 +90,7 @@ uint32_t CycleAPhase1Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
     case 20:
       if (t.Runs30(m->sweep_fans_task) || CountingDown(m->timer)) break;
       m->aimed_shots_task = t.StartWithWords(sym::StartTask30, sym::StartAimedShots,
-                                        {static_cast<uint32_t>(m->parameter_c.get())});
+                                             {static_cast<uint32_t>(m->parameter_c.get())});
       m->parameter_c = AddWrap(m->parameter_c, 1);
       m->timer = 96;
       m->state = 30;
@@ -119,9 +121,9 @@ struct Phase2 {
   be<uint32_t> object_word;
   be<uint32_t> task20;
   be<uint32_t> stream_task;
-  be<uint32_t> repositioning; // 1: the owner wanders between the sides
+  be<uint32_t> repositioning;  // 1: the owner wanders between the sides
   be<int32_t> side;
-  be<uint32_t> launch_task;   // the last single aimed shot
+  be<uint32_t> launch_task;  // the last single aimed shot
   be<int32_t> launch_countdown;
   be<int32_t> launch_interval;
   be<int32_t> launches_left;
@@ -136,7 +138,8 @@ XRT_CHECK_OFFSET(Phase2, repositioning, 32);
 XRT_CHECK_OFFSET(Phase2, launch_parameter, 56);
 XRT_CHECK_SIZE(Phase2, 80);
 
-uint32_t CycleAPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t CycleAPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                          uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase2> m = t.TakeMemory<Phase2>();
   if (!m) return t.EndWithoutMemory();
@@ -177,7 +180,8 @@ void Reposition(const PhaseTask& t, gp<Phase2> m) {
   m->side = -m->side.get();
 }
 
-uint32_t CycleAPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t CycleAPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                          uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase2> m = t.Memory5<Phase2>();
   if (!m) return t.EndWithoutMemory();
@@ -193,7 +197,8 @@ uint32_t CycleAPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
       break;
     case 10:
       if (CountingDown(m->timer) || !RunsOut(m->object_countdown, m->object_reload)) break;
-      t.SpawnObject(191, w->x, w->y, m->object_word, static_cast<uint32_t>(m->objects_left.get()) & 1);
+      t.SpawnObject(191, w->x, w->y, m->object_word,
+                    static_cast<uint32_t>(m->objects_left.get()) & 1);
       m->object_word = 1;
       m->objects_left = m->objects_left.get() - 1;
       if (m->objects_left.get() <= 0) {
@@ -213,7 +218,8 @@ uint32_t CycleAPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
       if (m->launch_countdown.get() >= 0) break;
       m->launch_interval = m->launch_interval.get() - 16;
       m->launch_countdown = m->launch_interval.get();
-      m->launch_task = t.StartWithWords(sym::StartTask30, sym::StartSingleAimedShot, {m->launch_parameter.get()});
+      m->launch_task = t.StartWithWords(sym::StartTask30, sym::StartSingleAimedShot,
+                                        {m->launch_parameter.get()});
       m->launch_parameter = m->launch_parameter.get() + 4;
       m->launches_left = m->launches_left.get() - 1;
       if (m->launches_left.get() <= 0) {
@@ -257,7 +263,8 @@ struct Phase3 {
 XRT_CHECK_OFFSET(Phase3, base_direction, 24);
 XRT_CHECK_SIZE(Phase3, 44);
 
-uint32_t CycleAPhase3Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t CycleAPhase3Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                          uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase3> m = t.TakeMemory<Phase3>();
   if (!m) return t.EndWithoutMemory();
@@ -277,7 +284,8 @@ uint32_t CycleAPhase3Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   return 1;
 }
 
-uint32_t CycleAPhase3Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t CycleAPhase3Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                          uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase3> m = t.Memory5<Phase3>();
   if (!m) return t.EndWithoutMemory();
@@ -295,7 +303,8 @@ uint32_t CycleAPhase3Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
       if (RunsOut(m->sweep_countdown, m->sweep_reload)) m->sweep_phase = m->sweep_phase.get() + 1;
       if (!RunsOut(m->object_countdown, m->object_reload)) break;
       const int32_t sweep = MulWrap(Sine(c, m->sweep_phase.get()), 16) >> 13;
-      t.SpawnObject(114, w->x, SubWrap(w->y, Pixels(16)), m->base_direction.get() + static_cast<uint32_t>(sweep),
+      t.SpawnObject(114, w->x, SubWrap(w->y, Pixels(16)),
+                    m->base_direction.get() + static_cast<uint32_t>(sweep),
                     m->object_count.get() & 1);
       m->object_count = m->object_count.get() + 1;
       m->objects_left = m->objects_left.get() - 1;

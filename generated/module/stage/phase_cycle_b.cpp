@@ -32,7 +32,8 @@ XRT_CHECK_SIZE(Phase1, 52);
 
 enum Movement : uint32_t { kSlowMove = 0, kSlowMoving = 1, kFastMove = 2, kFastMoving = 3 };
 
-uint32_t CycleBPhase1Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t CycleBPhase1Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                          uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase1> m = t.TakeMemory<Phase1>();
   if (!m) return t.EndWithoutMemory();
@@ -63,7 +64,8 @@ void Wander(const PhaseTask& t, gp<Phase1> m) {
       if (CountingDown(m->movement_timer)) break;
       const int32_t rx = static_cast<int32_t>(t.c.Call<uint32_t>(sym::RandomInt, 10u));
       const int32_t ry = static_cast<int32_t>(t.c.Call<uint32_t>(sym::RandomInt, 8u));
-      t.MoveOwner(sym::CycleBMoveTask, 2, Pixels(((rx - 5) / 2 + 15) * 8), Pixels(250 + (ry - 4) / 2 * 8));
+      t.MoveOwner(sym::CycleBMoveTask, 2, Pixels(((rx - 5) / 2 + 15) * 8),
+                  Pixels(250 + (ry - 4) / 2 * 8));
       m->movement = kSlowMoving;
       break;
     }
@@ -155,7 +157,8 @@ bool RunSchedule(const PhaseTask& t, gp<Phase1> m) {
   return false;
 }
 
-uint32_t CycleBPhase1Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t CycleBPhase1Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                          uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase1> m = t.Memory5<Phase1>();
   if (!m) return t.EndWithoutMemory();
@@ -169,7 +172,7 @@ uint32_t CycleBPhase1Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
 struct Phase2 {
   be<uint32_t> state;
   be<int32_t> timer;
-  be<uint32_t> walk_task;     // the last curve walk
+  be<uint32_t> walk_task;  // the last curve walk
   be<int32_t> launch_countdown;
   be<int32_t> launch_reload;
   uint8_t unused_20[8];
@@ -187,14 +190,15 @@ struct Phase2 {
   be<int32_t> create_countdown;
   be<int32_t> create_reload;
   be<uint32_t> next_index;
-  be<uint32_t> aiming;        // 1: swing and aim each frame
+  be<uint32_t> aiming;  // 1: swing and aim each frame
 };
 XRT_CHECK_OFFSET(Phase2, launches_left, 36);
 XRT_CHECK_OFFSET(Phase2, curve_fan_task, 68);
 XRT_CHECK_OFFSET(Phase2, to_create, 80);
 XRT_CHECK_SIZE(Phase2, 100);
 
-uint32_t CycleBPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t CycleBPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                          uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase2> m = t.TakeMemory<Phase2>();
   if (!m) return t.EndWithoutMemory();
@@ -239,7 +243,8 @@ void AimAndSwing(const PhaseTask& t, gp<Phase2> m, gp<OwnerWork> w) {
     w->aim_angle = t.c.Call<uint32_t>(sym::TurnAngleToward, target, w->aim_angle.get(), 1u);
   }
   m->swing_phase = m->swing_phase.get() + 2;
-  w->swing_angle = kFacing + static_cast<uint32_t>(MulWrap(Sine(t.c, m->swing_phase.get()), 16) >> 11);
+  w->swing_angle =
+      kFacing + static_cast<uint32_t>(MulWrap(Sine(t.c, m->swing_phase.get()), 16) >> 11);
 }
 
 // Whole pixels plus 512 of a 16.16 coordinate, as the curve takes them.
@@ -252,7 +257,8 @@ void HoldFormation(const PhaseTask& t, gp<OwnerWork> w) {
   for (uint32_t k = 0; k < kCycleBCurvePoints; ++k) {
     CycleBSatellite& s = w->satellites[k];
     if (s.released.get() != 0) continue;
-    const uint32_t held = w.address() + offsetof(OwnerWork, satellites) + k * sizeof(CycleBSatellite);
+    const uint32_t held =
+        w.address() + offsetof(OwnerWork, satellites) + k * sizeof(CycleBSatellite);
     t.c.Call(sym::UnitPatternStep, 0u, 16 * k, held + offsetof(CycleBSatellite, x),
              held + offsetof(CycleBSatellite, y), w);
   }
@@ -292,7 +298,8 @@ bool ReleaseSatellites(const PhaseTask& t, gp<OwnerWork> w) {
   return !held;
 }
 
-uint32_t CycleBPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t CycleBPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                          uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase2> m = t.Memory5<Phase2>();
   if (!m) return t.EndWithoutMemory();
@@ -314,11 +321,13 @@ uint32_t CycleBPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
       break;
     case 10:
       if (CountingDown(m->timer)) {
-        if (m->timer.get() == 0) m->curve_fan_task = t.Start(sym::StartTask30, sym::G2ACurveFanStarter);
+        if (m->timer.get() == 0)
+          m->curve_fan_task = t.Start(sym::StartTask30, sym::G2ACurveFanStarter);
         break;
       }
       if (!RunsOut(m->launch_countdown, m->launch_reload)) break;
-      m->walk_task = t.StartWithWords(sym::StartTask30, sym::G2ACurveWalkStarter, {m->random_bit.get(), 1, 4, 0});
+      m->walk_task = t.StartWithWords(sym::StartTask30, sym::G2ACurveWalkStarter,
+                                      {m->random_bit.get(), 1, 4, 0});
       m->launches_left = m->launches_left.get() - 1;
       if (m->launches_left.get() > 0) break;
       m->volleys_left = m->volleys_left.get() - 1;

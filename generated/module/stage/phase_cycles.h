@@ -30,10 +30,10 @@ XRT_CHECK_OFFSET(CycleAOwnerWork, closing, 1688);
 // A satellite of cycle B: held on one of the owner's two curves until it is
 // released toward the owner's target.
 struct CycleBSatellite {
-  be<uint32_t> released;  // 0 = held in formation
-  be<int32_t> delay;      // frames until the release
-  be<uint32_t> direction; // of flight, set on release
-  be<int32_t> x, y;       // the held position
+  be<uint32_t> released;   // 0 = held in formation
+  be<int32_t> delay;       // frames until the release
+  be<uint32_t> direction;  // of flight, set on release
+  be<int32_t> x, y;        // the held position
 };
 XRT_CHECK_SIZE(CycleBSatellite, 20);
 
@@ -74,7 +74,8 @@ struct PhaseTask {
   // leaves unset read the same on every run.
   template <typename Memory>
   gp<Memory> TakeMemory() const {
-    const gp<Memory> m(c.Call<uint32_t>(sym::AllocTaskMemory5, manager, handle, uint32_t{sizeof(Memory)}));
+    const gp<Memory> m(
+        c.Call<uint32_t>(sym::AllocTaskMemory5, manager, handle, uint32_t{sizeof(Memory)}));
     if (m) std::memset(m.get(), 0, sizeof(Memory));
     return m;
   }
@@ -94,11 +95,13 @@ struct PhaseTask {
 
   // Restarts the owner's main task with a move to (x, y) at a speed entry.
   void MoveOwner(CodeSymbol mover, uint32_t speed, int32_t x, int32_t y) const {
-    StartWithWords(sym::InitMainTaskRecord, mover, {speed, static_cast<uint32_t>(x), static_cast<uint32_t>(y)});
+    StartWithWords(sym::InitMainTaskRecord, mover,
+                   {speed, static_cast<uint32_t>(x), static_cast<uint32_t>(y)});
   }
   // Starts a task with a parameter block whose first words are given and
   // whose others are 0; its handle.
-  uint32_t StartWithWords(CodeSymbol starter, CodeSymbol routine, std::initializer_list<uint32_t> words) const {
+  uint32_t StartWithWords(CodeSymbol starter, CodeSymbol routine,
+                          std::initializer_list<uint32_t> words) const {
     StackFrame frame(c.ctx, c.base, kTaskParameterSize);
     const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
     uint32_t i = 0;
@@ -127,7 +130,8 @@ struct PhaseTask {
 
   // Creates an object of `type` at (x, y) whose spawn parameter words 3, 4,
   // 5 and 6 are given; its other words are 0.
-  void SpawnObject(uint32_t type, int32_t x, int32_t y, uint32_t word4, uint32_t word5, uint32_t word6 = 0) const {
+  void SpawnObject(uint32_t type, int32_t x, int32_t y, uint32_t word4, uint32_t word5,
+                   uint32_t word6 = 0) const {
     StackFrame frame(c.ctx, c.base, sizeof(ObjectRecord::parameters));
     const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(sizeof(ObjectRecord::parameters) / 4);
     block[3] = owner.address();
@@ -162,6 +166,8 @@ inline uint32_t AdvanceSeed(const GuestContext& c) {
 }
 
 // Whole pixels as a 16.16 position.
-inline int32_t Pixels(int32_t whole) { return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16); }
+inline int32_t Pixels(int32_t whole) {
+  return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16);
+}
 
 }  // namespace orvane::module

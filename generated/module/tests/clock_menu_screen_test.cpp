@@ -29,13 +29,13 @@ class ClockMenuScreenTest : public ModuleTest {
       for (uint32_t i = 0; i < 7; ++i) Poke<uint8_t>(static_cast<uint32_t>(c.r3) + i, bcd[i]);
     });
     RegisterRoutine(ThisImage(), sym::QueueDebugText, [this](PPCContext& c, uint8_t*) {
-      lines_.push_back({static_cast<int32_t>(c.r3), static_cast<int32_t>(c.r4), WordAt(sym::TextStyleWord),
-                        static_cast<uint32_t>(c.r6)});
+      lines_.push_back({static_cast<int32_t>(c.r3), static_cast<int32_t>(c.r4),
+                        WordAt(sym::TextStyleWord), static_cast<uint32_t>(c.r6)});
       EXPECT_EQ(c.r5, 250u);
     });
     RegisterRoutine(ThisImage(), sym::QueueFormattedText, [this](PPCContext& c, uint8_t*) {
-      fields_.push_back({static_cast<int32_t>(c.r3), static_cast<int32_t>(c.r4), WordAt(sym::TextStyleWord),
-                         static_cast<uint32_t>(c.r6)});
+      fields_.push_back({static_cast<int32_t>(c.r3), static_cast<int32_t>(c.r4),
+                         WordAt(sym::TextStyleWord), static_cast<uint32_t>(c.r6)});
       widths_.push_back(static_cast<uint32_t>(c.r7));
     });
     RegisterRoutine(ThisImage(), sym::BuildTableScreenRecords);
@@ -107,7 +107,8 @@ TEST_F(ClockMenuScreenTest, TheCursorRunsOverTheSelectableLinesAndWraps) {
     uint32_t repeat;
     std::vector<int32_t> cursors;
   };
-  for (const Case& k : {Case{0x1, {3, 2, 0, 3, 2}}, Case{0x2, {2, 3, 0, 2, 3}}, Case{0x3, {3, 2, 0, 3, 2}}}) {
+  for (const Case& k :
+       {Case{0x1, {3, 2, 0, 3, 2}}, Case{0x2, {2, 3, 0, 2, 3}}, Case{0x3, {3, 2, 0, 3, 2}}}) {
     Call<uint32_t>(sym::EnterClockMenuScreen, 0u);
     std::vector<int32_t> seen;
     for (size_t i = 0; i < k.cursors.size(); ++i) {
@@ -125,9 +126,10 @@ TEST_F(ClockMenuScreenTest, SelectionUsesTheCursorAfterItsMove) {
     CodeSymbol routine;
     uint32_t argument;
   };
-  for (const Case& k : {Case{0, 0, sym::EnterClockScreen, 0}, Case{2, 0, sym::EnterTableScreen, 2},
-                        Case{3, 0, sym::TableTextScreenEntry, 8}, Case{2, 0x2, sym::TableTextScreenEntry, 8},
-                        Case{3, 0x2, sym::EnterClockScreen, 0}}) {
+  for (const Case& k :
+       {Case{0, 0, sym::EnterClockScreen, 0}, Case{2, 0, sym::EnterTableScreen, 2},
+        Case{3, 0, sym::TableTextScreenEntry, 8}, Case{2, 0x2, sym::TableTextScreenEntry, 8},
+        Case{3, 0x2, sym::EnterClockScreen, 0}}) {
     Call<uint32_t>(sym::EnterClockMenuScreen, static_cast<uint32_t>(k.cursor));
     Frame(k.repeat, 0x10);
     EXPECT_EQ(Slot(), (std::vector<uint32_t>{Addr(k.routine), k.argument})) << k.cursor;

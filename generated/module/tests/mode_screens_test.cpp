@@ -157,7 +157,8 @@ TEST_F(ModeScreenTest, ScreenBFadesItsTilesInAndItsIconOutToNothing) {
   std::vector<uint32_t> tile_levels;
   for (const ScreenFrame& frame : f) {
     const uint32_t level = (frame.tile_mode >> 8) & 0xFF;
-    if (frame.tile_mode && (tile_levels.empty() || tile_levels.back() != level)) tile_levels.push_back(level);
+    if (frame.tile_mode && (tile_levels.empty() || tile_levels.back() != level))
+      tile_levels.push_back(level);
   }
   // 2, 4 and 6 over the last three steps, then 4 a frame to 255.
   std::vector<uint32_t> expected = {0, 2, 4, 6};
@@ -183,8 +184,8 @@ TEST_F(ModeScreenTest, ScreenBIgnoresThePadsForFortyEightFrames) {
     uint32_t buttons;
     bool leaves;
   };
-  for (const Case& k : {Case{0, 0x10, true}, Case{0, 0x20, true}, Case{1, 0x40, true}, Case{1, 0x8000, true},
-                        Case{0, 0x0001, false}, Case{1, 0x0F, false}}) {
+  for (const Case& k : {Case{0, 0x10, true}, Case{0, 0x20, true}, Case{1, 0x40, true},
+                        Case{1, 0x8000, true}, Case{0, 0x0001, false}, Case{1, 0x0F, false}}) {
     Call(sym::ModeScreenBStart, kKey, 0u);
     for (uint32_t p = 0; p < 2; ++p) Poke<uint32_t>(Addr(sym::PadStates) + 88 * p + 4, 0);
     Poke<uint32_t>(Addr(sym::PadStates) + 88 * k.pad + 4, k.buttons);
@@ -209,8 +210,8 @@ TEST_F(ModeScreenTest, TheIconFrameWrapsEverySixteenSteps) {
     const uint32_t id = Frame(sym::ModeScreenBFrame).icon_sprite;
     if (sprites.empty() || sprites.back() != id) sprites.push_back(id);
   }
-  EXPECT_EQ(sprites, (std::vector<uint32_t>{5414 + 11, 5414 + 12, 5414 + 13, 5414 + 14, 5414 + 15, 5414 + 0,
-                                            5414 + 1}));
+  EXPECT_EQ(sprites, (std::vector<uint32_t>{5414 + 11, 5414 + 12, 5414 + 13, 5414 + 14, 5414 + 15,
+                                            5414 + 0, 5414 + 1}));
   // The icon at the screen point (120, 180) on layer 242, its tiles placed
   // by their corners in an 8 by 10 grid.
   Frame(sym::ModeScreenBFrame);

@@ -13,7 +13,8 @@ constexpr uint32_t kUnitPx = 0x10000;
 class PhaseCycleATest : public PhaseCycleTest {
  protected:
   PhaseCycleATest() {
-    for (CodeSymbol symbol : {sym::CycleAMoveTask, sym::CycleAHoldTask}) RegisterRoutine(ThisImage(), symbol);
+    for (CodeSymbol symbol : {sym::CycleAMoveTask, sym::CycleAHoldTask})
+      RegisterRoutine(ThisImage(), symbol);
     for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, a * 0x100, a);
   }
   // Runs phase 1 to its end with the mover at rest from the first frame.
@@ -21,7 +22,10 @@ class PhaseCycleATest : public PhaseCycleTest {
     StartCycle(sym::CycleAPhase1Init);
     Frame();
     Arrive(sym::CycleAHoldTask);
-    ASSERT_GT(RunUntil([&] { return Pool5Routines() == std::vector<uint32_t>{Addr(sym::CycleAPhase2Step)}; }), 0);
+    ASSERT_GT(RunUntil([&] {
+                return Pool5Routines() == std::vector<uint32_t>{Addr(sym::CycleAPhase2Step)};
+              }),
+              0);
   }
   void W(uint32_t offset, uint32_t value) { Poke<uint32_t>(work_ + offset, value); }
   int CountedFrames(const std::vector<Started>& s, size_t i) { return s[i].frame - s[i - 1].frame; }
@@ -77,8 +81,10 @@ TEST_F(PhaseCycleATest, PhaseTwoMakesFourObjectsAndFiveLaunches) {
   W(12, 90 * kUnitPx);
   Frame();  // the move of phase 2's initialiser
   Arrive(sym::CycleAHoldTask);
-  RunUntil([&] { return TasksOf(sym::StartSingleAimedShot).size() == 5 && Pool5Routines().size() == 1 &&
-                        Pool5Routines()[0] == Addr(sym::CycleAPhase3Step); });
+  RunUntil([&] {
+    return TasksOf(sym::StartSingleAimedShot).size() == 5 && Pool5Routines().size() == 1 &&
+           Pool5Routines()[0] == Addr(sym::CycleAPhase3Step);
+  });
   ASSERT_EQ(objects_.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(objects_[i].routine, 191u);
@@ -106,8 +112,9 @@ TEST_F(PhaseCycleATest, PhaseTwoMakesFourObjectsAndFiveLaunches) {
   for (size_t i = 1; i < 5; ++i) EXPECT_EQ(CountedFrames(launches, i), gaps[i - 1]) << i;
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(launches[i].words[0], 4 * i);
   // State 40 ends the sweep task and raises the owner's closing flag.
-  const auto kill = std::find_if(calls().begin(), calls().end(),
-                                 [&](const auto& call) { return call.address == Addr(sym::KillTask30); });
+  const auto kill = std::find_if(calls().begin(), calls().end(), [&](const auto& call) {
+    return call.address == Addr(sym::KillTask30);
+  });
   ASSERT_NE(kill, calls().end());
   EXPECT_EQ(kill->r[1], sweep[0].handle);
   EXPECT_EQ(Peek<uint32_t>(work_ + 1688), 1u);

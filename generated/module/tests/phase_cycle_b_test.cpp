@@ -19,10 +19,12 @@ uint32_t RandomBelow(uint32_t& seed, uint32_t n) { return (NextSeed(seed) >> 16)
 class PhaseCycleBTest : public PhaseCycleTest {
  protected:
   PhaseCycleBTest() {
-    for (CodeSymbol symbol : {sym::CycleBMoveTask, sym::CycleBHoldTask, sym::G2ATrackStarter, sym::MarkTask30}) {
+    for (CodeSymbol symbol :
+         {sym::CycleBMoveTask, sym::CycleBHoldTask, sym::G2ATrackStarter, sym::MarkTask30}) {
       RegisterRoutine(ThisImage(), symbol);
     }
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [](PPCContext& ctx, uint8_t*) { ctx.r3 = kTargetAngle; });
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer,
+                    [](PPCContext& ctx, uint8_t*) { ctx.r3 = kTargetAngle; });
     // Curve 1 of the owner's pattern: the point at t is (t, 7) in pixels.
     RegisterRoutine(ThisImage(), sym::UnitPatternStep, [this](PPCContext& ctx, uint8_t*) {
       Poke<uint32_t>(static_cast<uint32_t>(ctx.r5), static_cast<uint32_t>(ctx.r4) * kPx);
@@ -64,10 +66,11 @@ TEST_F(PhaseCycleBTest, PhaseOneRunsItsScheduleOfTasks) {
     int frame;
   };
   const std::vector<Expected> expected = {
-      {sym::G2ASegmentAimedFanStarter, 66}, {sym::StartPartOrderH, 131}, {sym::StartPartOrderG, 131},
-      {sym::G2AStreamSpawnerStarter, 180}, {sym::G2AAimedFanStarter, 309}, {sym::StartPartOrderB, 358},
-      {sym::G2APincerFanStarter, 407},     {sym::StartPartOrderA, 472},  {sym::StartPartOrderF, 472},
-      {sym::StartPartOrderE, 472},
+      {sym::G2ASegmentAimedFanStarter, 66}, {sym::StartPartOrderH, 131},
+      {sym::StartPartOrderG, 131},          {sym::G2AStreamSpawnerStarter, 180},
+      {sym::G2AAimedFanStarter, 309},       {sym::StartPartOrderB, 358},
+      {sym::G2APincerFanStarter, 407},      {sym::StartPartOrderA, 472},
+      {sym::StartPartOrderF, 472},          {sym::StartPartOrderE, 472},
   };
   ASSERT_EQ(tasks_.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -103,9 +106,11 @@ TEST_F(PhaseCycleBTest, PhaseOneWandersSlowlyThenFastOnceEachMoveHasEnded) {
   uint32_t seed = WordAt(sym::RandomSeed);
   RunUntil([&] { return moves_.size() == 2; });
   EXPECT_EQ(moves_[1].frame, 5);
-  const int32_t rx = static_cast<int32_t>(RandomBelow(seed, 10)), ry = static_cast<int32_t>(RandomBelow(seed, 8));
-  EXPECT_EQ(moves_[1].words, (std::vector<uint32_t>{2, static_cast<uint32_t>(((rx - 5) / 2 + 15) * 8) * kPx,
-                                                    static_cast<uint32_t>(250 + (ry - 4) / 2 * 8) * kPx}));
+  const int32_t rx = static_cast<int32_t>(RandomBelow(seed, 10)),
+                ry = static_cast<int32_t>(RandomBelow(seed, 8));
+  EXPECT_EQ(moves_[1].words,
+            (std::vector<uint32_t>{2, static_cast<uint32_t>(((rx - 5) / 2 + 15) * 8) * kPx,
+                                   static_cast<uint32_t>(250 + (ry - 4) / 2 * 8) * kPx}));
   // A slow move ends only when the mover rests; the next follows a frame
   // later.
   for (int i = 0; i < 20; ++i) Frame();
@@ -124,7 +129,8 @@ TEST_F(PhaseCycleBTest, PhaseOneWandersSlowlyThenFastOnceEachMoveHasEnded) {
   Arrive(sym::CycleBHoldTask);
   Frame();
   ASSERT_EQ(moves_.size(), 4u);
-  const int32_t fx = static_cast<int32_t>(RandomBelow(seed, 16)), fy = static_cast<int32_t>(RandomBelow(seed, 6));
+  const int32_t fx = static_cast<int32_t>(RandomBelow(seed, 16)),
+                fy = static_cast<int32_t>(RandomBelow(seed, 6));
   EXPECT_EQ(moves_[3].words, (std::vector<uint32_t>{5, static_cast<uint32_t>((fx + 7) * 8) * kPx,
                                                     static_cast<uint32_t>(226 + fy * 8) * kPx}));
   // Each fast move follows a frame after the end of the last.
@@ -187,7 +193,9 @@ TEST_F(PhaseCycleBTest, PhaseTwoDrawsItsRandomBitAndThenItsDelaysInOrder) {
   uint32_t seed = seed_before;
   const uint32_t bit = (NextSeed(seed) >> 16) & 1;
   for (uint32_t k = 0; k < 18; ++k) {
-    EXPECT_EQ(W()->satellites[k].delay.get(), static_cast<int32_t>(8 + 2 * ((NextSeed(seed) >> 16) % 17))) << k;
+    EXPECT_EQ(W()->satellites[k].delay.get(),
+              static_cast<int32_t>(8 + 2 * ((NextSeed(seed) >> 16) % 17)))
+        << k;
     EXPECT_EQ(W()->satellites[k].released.get(), 0u);
   }
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
@@ -270,7 +278,8 @@ TEST_F(PhaseCycleBTest, ObjectAndTaskBlocksCarryOnlyTheirWordsWhateverTheStackHe
   SoilStack();
   RunUntil([&] { return !TasksOf(sym::G2ACurveWalkStarter).empty(); });
   const std::vector<uint32_t> words = TasksOf(sym::G2ACurveWalkStarter)[0].words;
-  EXPECT_EQ(std::vector<uint32_t>(words.begin() + 1, words.end()), (std::vector<uint32_t>{1, 4, 0}));
+  EXPECT_EQ(std::vector<uint32_t>(words.begin() + 1, words.end()),
+            (std::vector<uint32_t>{1, 4, 0}));
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ class PhaseCycleTest : public ModuleTest {
     for (CodeSymbol symbol : {sym::StartTask20, sym::StartTask30}) {
       RegisterRoutine(ThisImage(), symbol, [this](PPCContext& ctx, uint8_t*) {
         const uint32_t handle = next_handle_++;
-        tasks_.push_back({frame_, static_cast<uint32_t>(ctx.r4), Block(static_cast<uint32_t>(ctx.r5), 4), handle});
+        tasks_.push_back({frame_, static_cast<uint32_t>(ctx.r4),
+                          Block(static_cast<uint32_t>(ctx.r5), 4), handle});
         ctx.r3 = handle;
       });
     }
@@ -44,7 +45,8 @@ class PhaseCycleTest : public ModuleTest {
       ctx.r3 = running_.count(static_cast<uint32_t>(ctx.r4)) ? 1 : 0;
     });
     RegisterRoutine(ThisImage(), sym::InitMainTaskRecord, [this](PPCContext& ctx, uint8_t*) {
-      moves_.push_back({frame_, static_cast<uint32_t>(ctx.r4), Block(static_cast<uint32_t>(ctx.r5), 3)});
+      moves_.push_back(
+          {frame_, static_cast<uint32_t>(ctx.r4), Block(static_cast<uint32_t>(ctx.r5), 3)});
       Manager()->main.routine = static_cast<uint32_t>(ctx.r4);
     });
     RegisterRoutine(ThisImage(), sym::StartListedObject, [this](PPCContext& ctx, uint8_t*) {
@@ -53,7 +55,8 @@ class PhaseCycleTest : public ModuleTest {
       objects_.push_back({frame_, static_cast<uint32_t>(ctx.r3), words});
       ctx.r3 = 0;
     });
-    for (CodeSymbol symbol : {sym::KillTask30, sym::PushSoundCommand}) RegisterRoutine(ThisImage(), symbol);
+    for (CodeSymbol symbol : {sym::KillTask30, sym::PushSoundCommand})
+      RegisterRoutine(ThisImage(), symbol);
   }
 
   gp<TaskManager> Manager() { return gp<TaskManager>(manager_); }
@@ -78,7 +81,8 @@ class PhaseCycleTest : public ModuleTest {
   }
   std::vector<uint32_t> Block(uint32_t address, uint32_t words) {
     std::vector<uint32_t> out;
-    for (uint32_t i = 0; i < words; ++i) out.push_back(address ? Peek<uint32_t>(address + 4 * i) : 0);
+    for (uint32_t i = 0; i < words; ++i)
+      out.push_back(address ? Peek<uint32_t>(address + 4 * i) : 0);
     return out;
   }
   std::vector<Started> TasksOf(CodeSymbol routine) const {

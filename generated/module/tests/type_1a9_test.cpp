@@ -1,3 +1,5 @@
+#include "generated/module/enemies/type_1a9.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/enemies/type_1a9.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
@@ -26,11 +27,15 @@ class Type1a9Test : public ModuleTest {
     game_block_ = Alloc(4096);
     SetWord(sym::GameBlockPointer, game_block_);
     for (uint32_t a = 0; a < 512; ++a) {
-      SetWord(sym::SineTable512, static_cast<uint32_t>(std::lround(std::sin(a * 3.14159265358979323846 / 256) * 0x10000)), a);
+      SetWord(
+          sym::SineTable512,
+          static_cast<uint32_t>(std::lround(std::sin(a * 3.14159265358979323846 / 256) * 0x10000)),
+          a);
     }
     RegisterRoutine(ThisImage(), sym::AddObjectSubEntry, [this](PPCContext& ctx, uint8_t*) {
       std::vector<uint32_t> words;
-      for (uint32_t i = 0; i < 9; ++i) words.push_back(Peek<uint32_t>(static_cast<uint32_t>(ctx.r4) + 4 * i));
+      for (uint32_t i = 0; i < 9; ++i)
+        words.push_back(Peek<uint32_t>(static_cast<uint32_t>(ctx.r4) + 4 * i));
       sub_entry_blocks_.push_back(words);
       ctx.r3 = sub_entry_serial_ == 0 ? 0 : sub_entry_serial_++;
     });
@@ -43,18 +48,20 @@ class Type1a9Test : public ModuleTest {
     });
     RegisterRoutine(ThisImage(), sym::StartListedObject, [this](PPCContext& ctx, uint8_t*) {
       std::vector<uint32_t> words;
-      for (uint32_t i = 0; i < 11; ++i) words.push_back(Peek<uint32_t>(static_cast<uint32_t>(ctx.r6) + 4 * i));
+      for (uint32_t i = 0; i < 11; ++i)
+        words.push_back(Peek<uint32_t>(static_cast<uint32_t>(ctx.r6) + 4 * i));
       spawn_blocks_.push_back(words);
       ctx.r3 = 0;
     });
-    for (CodeSymbol symbol : {sym::EnlistObject, sym::RequestHostSound}) RegisterRoutine(ThisImage(), symbol);
+    for (CodeSymbol symbol : {sym::EnlistObject, sym::RequestHostSound})
+      RegisterRoutine(ThisImage(), symbol);
     object_ = Addr(sym::ObjectTable) + 3 * kObjectRecordSize;
     Poke<uint32_t>(object_, 1);
     Poke<int32_t>(object_ + 32, 100 * kUnit);
     Poke<int32_t>(object_ + 36, 40 * kUnit);
     Poke<int32_t>(object_ + 184, 4);
-    Spawn(3, 20);       // fade word
-    Spawn(4, 5);        // first frame of sprite B
+    Spawn(3, 20);           // fade word
+    Spawn(4, 5);            // first frame of sprite B
     Spawn(6, 100 * kUnit);  // target point
     Spawn(7, 200 * kUnit);
   }
@@ -111,7 +118,8 @@ TEST_F(Type1a9Test, SetUpFillsTheWorkAreaAndTheRecord) {
   const uint32_t layer = 130 + 4;
   const std::vector<std::vector<uint32_t>> expected = {
       {2, work_ + 4, 0, 0x100000, layer, layer, work_ + 24, 256, 0},
-      {2, work_ + 4, 0, static_cast<uint32_t>(-0x200000), layer - 1, layer - 1, work_ + 24, 256, 0}};
+      {2, work_ + 4, 0, static_cast<uint32_t>(-0x200000), layer - 1, layer - 1, work_ + 24, 256,
+       0}};
   EXPECT_EQ(sub_entry_blocks_, expected);
   EXPECT_EQ(W()->sub_entries[0].get(), 7u);
   EXPECT_EQ(W()->sub_entries[1].get(), 8u);
@@ -258,7 +266,7 @@ TEST_F(Type1a9Test, TheDriftDecaysByTwoToZero) {
 
 TEST_F(Type1a9Test, LeavesNinetyTwoFramesAfterTheTrigger) {
   Init();
-  Frame();  // state 0 becomes 1
+  Frame();        // state 0 becomes 1
   W()->hold = 1;  // keeps it in place
   W()->speed = 0;
   Poke<uint32_t>(game_block_ + 124, 9);
@@ -277,11 +285,13 @@ TEST_F(Type1a9Test, LeavesNinetyTwoFramesAfterTheTrigger) {
   EXPECT_EQ(Peek<uint32_t>(game_block_ + 124), 0u);
   EXPECT_EQ(WordAt(sym::DispatchWord), 1u);
   EXPECT_EQ(Calls(sym::RequestHostSound), 1u);
-  const auto sound = std::find_if(calls().begin(), calls().end(),
-                                  [&](const auto& call) { return call.address == Addr(sym::RequestHostSound); });
+  const auto sound = std::find_if(calls().begin(), calls().end(), [&](const auto& call) {
+    return call.address == Addr(sym::RequestHostSound);
+  });
   EXPECT_EQ(sound->r[0], Addr(sym::Type1a9LeaveSound));
-  const auto spawn = std::find_if(calls().begin(), calls().end(),
-                                  [&](const auto& call) { return call.address == Addr(sym::StartListedObject); });
+  const auto spawn = std::find_if(calls().begin(), calls().end(), [&](const auto& call) {
+    return call.address == Addr(sym::StartListedObject);
+  });
   EXPECT_EQ(spawn->r[0], 243u);
   EXPECT_EQ(static_cast<uint32_t>(spawn->r[1]), static_cast<uint32_t>(W()->x.get() + 0x20000));
   // The body goes on asking for its removal until the frame step frees it.
@@ -389,7 +399,8 @@ TEST_F(Type1a9Test, TheFrameStepRunsTheBodyFromItsSetUpToItsRemoval) {
   Poke<int32_t>(parameters + 24, 50 * kUnit);
   Poke<int32_t>(parameters + 28, 60 * kUnit);
   Poke<uint32_t>(object_, 0);
-  const uint32_t handle = Call<uint32_t>(sym::StartListedObject, kType, 50 * kUnit, 60 * kUnit, parameters);
+  const uint32_t handle =
+      Call<uint32_t>(sym::StartListedObject, kType, 50 * kUnit, 60 * kUnit, parameters);
   ASSERT_NE(handle, 0u);
   const uint32_t body = handle;
   Call(sym::RunFrameStep);
