@@ -1,6 +1,7 @@
 // Phase cycle A of a composite owner: three phases of task schedules, each
 // begun by a move of the owner, that create objects of types 191 and 114 and
 // lead back to the first.
+#include "generated/module/enemies/type_1a3.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/stage/phase_cycles.h"
 #include "xrt/kit/numeric.h"
@@ -9,7 +10,8 @@ namespace orvane::module {
 namespace {
 namespace cycle_a {
 
-using OwnerWork = CycleAOwnerWork;
+// The cycle's owner is an object of type 1a-3.
+using OwnerWork = Type1a3Work;
 
 constexpr uint32_t kMoveSpeed = 2;
 constexpr int32_t kHomeX = 120;
@@ -59,7 +61,7 @@ uint32_t CycleAPhase1Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   m->aimed_shots_task = 0;
   m->parameter_c = 3;
   m->unused_60 = 2;
-  t.OwnerWork<OwnerWork>()->speed = 0;
+  t.OwnerWork<OwnerWork>()->word_16 = 0;
   t.MoveOwner(sym::CycleAMoveTask, kMoveSpeed, Pixels(kHomeX), Pixels(260));
   t.SwitchTo(sym::CycleAPhase1Step);
   return 1;
@@ -161,9 +163,9 @@ uint32_t CycleAPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   m->unused_72 = 0;
   m->unused_76 = 2;
   const gp<OwnerWork> w = t.OwnerWork<OwnerWork>();
-  w->speed = 0;
+  w->word_16 = 0;
   t.MoveOwner(sym::CycleAMoveTask, kMoveSpeed, Pixels(kHomeX), Pixels(260));
-  w->closing = 0;
+  w->step_signal = 0;
   t.SwitchTo(sym::CycleAPhase2Step);
   return 1;
 }
@@ -231,7 +233,7 @@ uint32_t CycleAPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
     case 40:
       if (CountingDown(m->timer)) break;
       c.Call<uint32_t>(sym::KillTask30, manager, m->stream_task.get());
-      w->closing = 1;
+      w->step_signal = 1;
       m->task20 = t.Start(sym::StartTask20, sym::CycleAAuxTask);
       m->timer = 256;
       m->state = 50;

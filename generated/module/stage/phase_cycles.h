@@ -14,19 +14,6 @@
 
 namespace orvane::module {
 
-// The fields of the owners' work areas that the cycles read and write.
-struct CycleAOwnerWork {
-  uint8_t owner_owned_0[8];
-  be<int32_t> x, y;
-  be<int32_t> speed;
-  be<uint32_t> heading;
-  uint8_t owner_owned_24[1664];
-  be<uint32_t> closing;  // raised when phase 2 has ended its launches
-};
-XRT_CHECK_OFFSET(CycleAOwnerWork, x, 8);
-XRT_CHECK_OFFSET(CycleAOwnerWork, heading, 20);
-XRT_CHECK_OFFSET(CycleAOwnerWork, closing, 1688);
-
 // A satellite of cycle B: held on one of the owner's two curves until it is
 // released toward the owner's target.
 struct CycleBSatellite {
@@ -40,6 +27,7 @@ XRT_CHECK_SIZE(CycleBSatellite, 20);
 inline constexpr uint32_t kCycleBSatellites = 18;
 inline constexpr uint32_t kCycleBCurvePoints = 9;
 
+// The fields of cycle B's owner's work area that the cycle reads and writes.
 struct CycleBOwnerWork {
   uint8_t owner_owned_0[8];
   be<int32_t> x, y;
