@@ -33,11 +33,14 @@ struct SpriteListEntry {
   be<uint32_t> active;
   uint8_t pool_owned_12[4];
   be<uint32_t> list;
-  uint8_t pool_owned_20[8];
+  be<uint32_t> node_count;
+  be<uint32_t> node_word;  // when non-zero, the word an owner copies into its nodes' node_word
   be<uint32_t> first_node;
   be<uint32_t> handler;
   be<uint32_t> handler_argument;
 };
+XRT_CHECK_OFFSET(SpriteListEntry, node_count, 20);
+XRT_CHECK_OFFSET(SpriteListEntry, node_word, 24);
 XRT_CHECK_OFFSET(SpriteListEntry, first_node, 28);
 XRT_CHECK_SIZE(SpriteListEntry, kSpriteListEntrySize);
 
@@ -53,12 +56,18 @@ struct SpriteListNode {
   be<uint32_t> record_word;
   be<int32_t> high_x, low_x, high_y, low_y;
   be<uint32_t> value;
-  be<int16_t> offset_x;
-  uint8_t pool_owned_54[2];
-  be<int16_t> offset_y;
-  uint8_t pool_owned_58[2];
+  // An owner's layout sets the offsets as whole words; the hit tests read
+  // their upper halves.
+  union {
+    be<int16_t> offset_x;
+    be<uint32_t> offset_word_x;
+  };
+  union {
+    be<int16_t> offset_y;
+    be<uint32_t> offset_word_y;
+  };
   be<uint32_t> position;
-  uint8_t pool_owned_64[4];
+  be<uint32_t> node_word;
   be<uint32_t> recorded_box[4];
   uint8_t pool_owned_84[8];
   be<uint32_t> accepted;
@@ -68,6 +77,7 @@ XRT_CHECK_OFFSET(SpriteListNode, mode, 24);
 XRT_CHECK_OFFSET(SpriteListNode, value, 48);
 XRT_CHECK_OFFSET(SpriteListNode, offset_y, 56);
 XRT_CHECK_OFFSET(SpriteListNode, position, 60);
+XRT_CHECK_OFFSET(SpriteListNode, node_word, 64);
 XRT_CHECK_OFFSET(SpriteListNode, recorded_box, 68);
 XRT_CHECK_OFFSET(SpriteListNode, accepted, 92);
 XRT_CHECK_SIZE(SpriteListNode, 100);
