@@ -22,8 +22,8 @@ XRT_CHECK_OFFSET(SpriteEntry, colour, 48);
 XRT_CHECK_SIZE(SpriteEntry, 52);
 
 // The additive draw mode, with the fade level in bits 8 to 15.
-inline constexpr uint32_t kAdditiveMode = 0x02230000;
-inline uint32_t AdditiveMode(uint32_t level) { return kAdditiveMode | ((level & 0xFF) << 8); }
+inline constexpr uint32_t kAdditiveEntryMode = 0x02230000;
+inline uint32_t AdditiveMode(uint32_t level) { return kAdditiveEntryMode | ((level & 0xFF) << 8); }
 
 // ORs a mode pattern into a drawn entry's mode word and counts the entry.
 inline void FlagSprite(const GuestContext& c, gp<SpriteEntry> entry, uint32_t pattern) {
