@@ -68,8 +68,8 @@ XRT_CHECK_SIZE(Type1a10PhaseEndRecord, 20);
 // The glow anchors and bases the draw task publishes each frame, in work
 // order from +10060.
 struct Type1a11Anchors {
-  FixedPoint part17;          // part 17's middle glow
-  FixedPoint part18;          // part 18's middle glow
+  FixedPoint part17;  // part 17's middle glow
+  FixedPoint part18;  // part 18's middle glow
   FixedPoint part8_left;
   FixedPoint part8_right;
   FixedPoint part9;
@@ -83,7 +83,7 @@ struct Type1a11Anchors {
   FixedPoint part14;
   FixedPoint part5_base;
   FixedPoint part20;
-  FixedPoint head;            // a copy of the appendage's head
+  FixedPoint head;  // a copy of the appendage's head
   FixedPoint part5_tip;
   FixedPoint part6;
   FixedPoint attachment;

@@ -48,8 +48,8 @@ void Type1a11DrawCurve(GuestContext& c, gp<Type1a10Work> w, uint32_t layer) {
     points[i] = BezierCurvePoint(static_cast<uint32_t>(static_cast<int32_t>(kBezierSteps) * i / n), controls);
   }
 
-  int32_t aim = static_cast<int32_t>(c.Call<uint32_t>(sym::AngleToTarget, w->object.get(),
-                                                      w->head_base.x.get(), w->head_base.y.get()));
+  int32_t aim = static_cast<int32_t>(
+      c.Call<uint32_t>(sym::AngleToTarget, w->object.get(), w->head_base.x.get(), w->head_base.y.get()));
   aim = std::clamp(aim, kType1a11AimLow, kType1a11AimHigh);
   const int32_t heading = Type1a11TurnHead(w->head_angle, aim);
   w->head_angle = heading;
@@ -84,7 +84,8 @@ void Type1a11DrawCurve(GuestContext& c, gp<Type1a10Work> w, uint32_t layer) {
     const uint32_t e = static_cast<uint32_t>(112 - 48 * i / n);
     const uint32_t x_at = static_cast<uint32_t>(points[i].x) + kType1a11SegmentShift;
     const uint32_t y_at = static_cast<uint32_t>(points[i].y) + (kind & 1 ? kType1a11SegmentShift : 0);
-    const gp<SpriteCommand> entry = DrawSprite(c, kType1a11SegmentSprite + static_cast<uint32_t>(kind), x_at, y_at, layer);
+    const gp<SpriteCommand> entry =
+        DrawSprite(c, kType1a11SegmentSprite + static_cast<uint32_t>(kind), x_at, y_at, layer);
     if (entry) entry->colour = e | e << 8 | e << 16;
   }
 }

@@ -60,8 +60,8 @@ void Type1a11DrawBody(const Type1a11Frame& f) {
   const PartOffset d = Type1a11FrameOffset(f.c, kType1a11BodyFrames, frame);
   const PartOffset t = Type1a11Offset(f.c, kType1a11BodyOffset);
   DrawPartSprite(f.c, kType1a11BodySprite + frame, Px(AddWrap(d.x, t.x)) + f.x,
-                 Px(AddWrap(d.y, t.y)) + Part(f.w->motion[13].dy, 10) + f.y, f.layer + 2, f.colour,
-                 f.fade, 0);
+                 Px(AddWrap(d.y, t.y)) + Part(f.w->motion[13].dy, 10) + f.y, f.layer + 2, f.colour, f.fade,
+                 0);
 }
 
 // ---- The attachment ----------------------------------------------------
@@ -134,8 +134,8 @@ void Type1a11DrawAttachment(const Type1a11Frame& f) {
 
 // ---- The task ----------------------------------------------------------
 
-uint32_t Type1a11DrawTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t /*manager*/,
-                          uint32_t /*handle*/, gp<Type1a11Params> params) {
+uint32_t Type1a11DrawTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t /*manager*/, uint32_t /*handle*/,
+                          gp<Type1a11Params> params) {
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
   const Type1a11Frame f{c,
                         w,
@@ -175,15 +175,14 @@ PartOffset Type1a11Offset(const GuestContext& c, uint32_t offset) {
 }
 
 PartOffset Type1a11FrameOffset(const GuestContext& c, uint32_t offset, int32_t frame) {
-  const gp<int8_t> pair(c.Address(sym::Type1a11PartOffsets) + offset +
-                        2 * static_cast<uint32_t>(frame));
+  const gp<int8_t> pair(c.Address(sym::Type1a11PartOffsets) + offset + 2 * static_cast<uint32_t>(frame));
   return {pair[0], pair[1]};
 }
 
 // ---- Single sprites and glows ------------------------------------------
 
-void DrawType1a11Sprite(const Type1a11Frame& f, const Type1a11Part& part, uint32_t id, uint32_t x,
-                        uint32_t y, uint32_t layer) {
+void DrawType1a11Sprite(const Type1a11Frame& f, const Type1a11Part& part, uint32_t id, uint32_t x, uint32_t y,
+                        uint32_t layer) {
   if (part.hidden != 0) return;
   DrawPartSprite(f.c, id, x, y, layer, f.colour, f.fade, 0);
 }

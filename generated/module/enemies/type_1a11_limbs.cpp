@@ -4,8 +4,8 @@
 // (part 7).
 
 #include "generated/module/enemies/type_1a11_draw.h"
-#include "xrt/kit/numeric.h"
 #include "generated/module/math/random_angles.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
@@ -153,7 +153,8 @@ void Type1a11DrawSwingingArm(const Type1a11Frame& f, Type1a11Part& part) {
   Type1a11SetAnchor(w->anchors.part5_tip, zx + reach, zy - kType1a11TipGlowRise);
   if (a >= 257) zx += reach;
   d = Type1a11FrameOffset(f.c, kType1a11SwingTipFrames, k);
-  DrawType1a11Sprite(f, part, kType1a11SwingTip + static_cast<uint32_t>(k), zx + Px(d.x), zy + Px(d.y), layer);
+  DrawType1a11Sprite(f, part, kType1a11SwingTip + static_cast<uint32_t>(k), zx + Px(d.x), zy + Px(d.y),
+                     layer);
   Type1a11DrawTipGlow(f, part);
 
   t = Type1a11Offset(f.c, kType1a11BaseAt);
@@ -162,7 +163,8 @@ void Type1a11DrawSwingingArm(const Type1a11Frame& f, Type1a11Part& part) {
   Type1a11SetAnchor(w->anchors.part5_base, bx, by);
   const int32_t frame = part.frame;
   d = Type1a11FrameOffset(f.c, kType1a11BaseFrames, frame);
-  DrawType1a11Sprite(f, part, kType1a11Base + static_cast<uint32_t>(frame), bx + Px(d.x), by + Px(d.y), layer);
+  DrawType1a11Sprite(f, part, kType1a11Base + static_cast<uint32_t>(frame), bx + Px(d.x), by + Px(d.y),
+                     layer);
 }
 
 void Type1a11DrawArm(const Type1a11Frame& f) {
@@ -182,8 +184,10 @@ void Type1a11DrawArm(const Type1a11Frame& f) {
 
 // ---- Part 6 ------------------------------------------------------------
 
-constexpr uint32_t kType1a11Part6First = 39046, kType1a11Part6FirstAt = 0x050, kType1a11Part6FirstFrames = 0x21C;
-constexpr uint32_t kType1a11Part6Second = 39070, kType1a11Part6SecondAt = 0x058, kType1a11Part6SecondFrames = 0x24C;
+constexpr uint32_t kType1a11Part6First = 39046, kType1a11Part6FirstAt = 0x050,
+                   kType1a11Part6FirstFrames = 0x21C;
+constexpr uint32_t kType1a11Part6Second = 39070, kType1a11Part6SecondAt = 0x058,
+                   kType1a11Part6SecondFrames = 0x24C;
 constexpr uint32_t kType1a11Part6Selector = 3;
 
 void Type1a11DrawPart6First(const Type1a11Frame& f) {
@@ -233,7 +237,9 @@ void DrawType1a11Part7(const Type1a11Frame& f, int32_t state) {
     x = Px(d.x) + Part(w->motion[41].dx, 10) + w->offset_300.get() + f.x;
     y = Px(AddWrap(d.y, 4)) + Part(w->motion[41].dy, 10) + w->offset_304.get() + f.y;
   } else {
-    layer = state == 0 ? f.layer + 5 : w->parts[24].state == kType1a11TrailMode ? kType1a11OwnLayer : f.layer + 6;
+    layer = state == 0                                 ? f.layer + 5
+            : w->parts[24].state == kType1a11TrailMode ? kType1a11OwnLayer
+                                                       : f.layer + 6;
     x = Px(d.x) + w->offset_300.get() + f.x;
     y = Px(AddWrap(d.y, 4)) + Part(w->motion[55].dy, 10) + w->offset_304.get() + f.y;
   }

@@ -37,7 +37,8 @@ void Type1a11Publish(Type1a11Part& part, Type1a11Point p) {
 
 // The fixed offset at `offset` plus the displacement of motion record `m`,
 // each axis divided by `divisor`.
-Type1a11Point Type1a11PlacedAt(const Type1a11Frame& f, uint32_t offset, const Type1a10Motion& m, int32_t divisor) {
+Type1a11Point Type1a11PlacedAt(const Type1a11Frame& f, uint32_t offset, const Type1a10Motion& m,
+                               int32_t divisor) {
   const PartOffset t = Type1a11Offset(f.c, offset);
   return {Px(t.x) + Part(m.dx, divisor) + f.x, Px(t.y) + Part(m.dy, divisor) + f.y};
 }
@@ -48,8 +49,9 @@ Type1a11Point Type1a11Drop(const Type1a11Frame& f, uint32_t offset, uint32_t dy)
   return {Px(t.x) + f.x, Px(t.y) + dy + f.y};
 }
 
-void Type1a11Glows(const Type1a11Frame& f, const Type1a11Part& part, std::initializer_list<uint32_t> selectors,
-           std::initializer_list<Type1a11Point> points, uint32_t layer) {
+void Type1a11Glows(const Type1a11Frame& f, const Type1a11Part& part,
+                   std::initializer_list<uint32_t> selectors, std::initializer_list<Type1a11Point> points,
+                   uint32_t layer) {
   for (uint32_t selector : selectors) {
     for (const Type1a11Point& p : points) DrawType1a11Glow(f, part, selector, p.x, p.y, layer);
   }
@@ -160,10 +162,32 @@ struct Type1a11Leg {
   int32_t foot_anchor_dx;
 };
 constexpr Type1a11Leg kType1a11Legs[] = {
-    {15, 38968, 0x150, 109, 39236, 0x0E8, 85, {-0xF0000, -0x60000, 0x80000}, {0x60000, -0x90000, -0x160000},
-     39204, 0x0F8, 0x314, -0x2A0000},
-    {16, 38969, 0x158, 115, 39237, 0x0F0, 91, {0x100000, 0x60000, -0x70000}, {0x10000, -0xE0000, -0x1B0000},
-     39220, 0x100, 0x334, 0x2E0000},
+    {15,
+     38968,
+     0x150,
+     109,
+     39236,
+     0x0E8,
+     85,
+     {-0xF0000, -0x60000, 0x80000},
+     {0x60000, -0x90000, -0x160000},
+     39204,
+     0x0F8,
+     0x314,
+     -0x2A0000},
+    {16,
+     38969,
+     0x158,
+     115,
+     39237,
+     0x0F0,
+     91,
+     {0x100000, 0x60000, -0x70000},
+     {0x10000, -0xE0000, -0x1B0000},
+     39220,
+     0x100,
+     0x334,
+     0x2E0000},
 };
 
 void Type1a11DrawLeg(const Type1a11Frame& f, const Type1a11Leg& leg) {
@@ -179,8 +203,8 @@ void Type1a11DrawLeg(const Type1a11Frame& f, const Type1a11Leg& leg) {
   Type1a11Publish(right ? w->anchors.part16 : w->anchors.part15, p.x, p.y);
   DrawType1a11Sprite(f, part, leg.knee, p.x, p.y, layer);
   const Type1a11Point glows[3] = {{p.x + leg.glow_dx[0], p.y + leg.glow_dy[0]},
-                          {p.x + leg.glow_dx[1], p.y + leg.glow_dy[1]},
-                          {p.x + leg.glow_dx[2], p.y + leg.glow_dy[2]}};
+                                  {p.x + leg.glow_dx[1], p.y + leg.glow_dy[1]},
+                                  {p.x + leg.glow_dx[2], p.y + leg.glow_dy[2]}};
   Type1a11Glows(f, part, {kType1a11LimbsGlow, kType1a11LowerBodyGlow}, {glows[0], glows[1], glows[2]}, layer);
 
   p = Type1a11PlacedAt(f, leg.foot_at, w->motion[leg.knee_motion], 10);
@@ -211,12 +235,14 @@ void Type1a11DrawShoulder(const Type1a11Frame& f, const Type1a11Shoulder& should
   Type1a11Publish(shoulder.part == 17 ? w->anchors.part17 : w->anchors.part18, a.x, a.y);
   DrawType1a11Sprite(f, part, shoulder.sprite, p.x, p.y, layer);
   const uint32_t side = static_cast<uint32_t>(shoulder.side * 0x180000);
-  Type1a11Glows(f, part, {kType1a11Part17And18Glow}, {{a.x + side, a.y + 0xE0000}, a, {a.x - side, a.y - 0xE0000}}, layer);
+  Type1a11Glows(f, part, {kType1a11Part17And18Glow},
+                {{a.x + side, a.y + 0xE0000}, a, {a.x - side, a.y - 0xE0000}}, layer);
 }
 
 // ---- Parts 21 to 23 (layer L + 5) ----------------------------------------
 
-void Type1a11DrawHorn(const Type1a11Frame& f, uint32_t index, uint32_t sprite, uint32_t at, FixedPoint& anchor) {
+void Type1a11DrawHorn(const Type1a11Frame& f, uint32_t index, uint32_t sprite, uint32_t at,
+                      FixedPoint& anchor) {
   const gp<Type1a10Work> w = f.w;
   Type1a11Part& part = w->parts[index];
   const uint32_t layer = f.layer + 5;
@@ -225,7 +251,8 @@ void Type1a11DrawHorn(const Type1a11Frame& f, uint32_t index, uint32_t sprite, u
   Type1a11Publish(anchor, p.x - 0x20000, p.y);
   DrawType1a11Sprite(f, part, sprite + static_cast<uint32_t>(part.frame.get()), p.x, p.y, layer);
   Type1a11Glows(f, part, {kType1a11Part21And22Glow},
-        {{static_cast<uint32_t>(anchor.x.get()), static_cast<uint32_t>(anchor.y.get()) - 0x20000}}, layer);
+                {{static_cast<uint32_t>(anchor.x.get()), static_cast<uint32_t>(anchor.y.get()) - 0x20000}},
+                layer);
 }
 
 }  // namespace
@@ -242,12 +269,14 @@ void DrawType1a11FrontParts(const Type1a11Frame& f) {
   for (const Type1a11Leg& leg : kType1a11Legs) Type1a11DrawLeg(f, leg);
   for (const Type1a11Shoulder& shoulder : kType1a11Shoulders) Type1a11DrawShoulder(f, shoulder);
   if (part20_state > 0) {
-    const Type1a11Point p = Type1a11DrawPart20(f, 4, Part(w->motion[127].dy, 10) + Part(w->motion[133].dy, 10), f.layer + 7);
+    const Type1a11Point p =
+        Type1a11DrawPart20(f, 4, Part(w->motion[127].dy, 10) + Part(w->motion[133].dy, 10), f.layer + 7);
     Type1a11Publish(w->anchors.part20, p.x - 0x20000, p.y - 0x140000);
     // Its glow comes after the second sprite.
     Type1a11Glows(f, w->parts[20], {kType1a11LowerBodyGlow, kType1a11Part20Glow},
-          {{static_cast<uint32_t>(w->anchors.part20.x.get()), static_cast<uint32_t>(w->anchors.part20.y.get())}},
-          f.layer + 7);
+                  {{static_cast<uint32_t>(w->anchors.part20.x.get()),
+                    static_cast<uint32_t>(w->anchors.part20.y.get())}},
+                  f.layer + 7);
   }
 
   Type1a11DrawHorn(f, 21, 38925, 0x108, w->anchors.part21);

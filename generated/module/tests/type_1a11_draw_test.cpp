@@ -22,18 +22,18 @@ constexpr int32_t kL = 43;
 // The sprites of the default pose (every part in state 0, frame 0, none
 // hidden, attachment look 0) in the order the base instance draws them.
 const std::vector<uint32_t> kPoseOrder = {
-    13570, 13570,                                    // shadow
-    39102,                                           // body
-    39145, 39161,                                    // parts 3, 4
-    39045, 39044, 38986, 39027, 39003,               // part 5
-    39046, 39070,                                    // part 6's two sprites
-    38923, 38949,                                    // parts 8, 9 above
-    39118, 38965, 39116, 39117, 39114, 39115, 38922, // parts 0, 10 to 14, 8
-    39094,                                           // part 7 in state 0
-    39144, 39143, 39119, 39131,                      // parts 19, 20
-    38968, 39236, 39204, 38969, 39237, 39220,        // parts 15, 16
-    38966, 38967, 38925, 38937, 38924,               // parts 17, 18, 21 to 23
-    39298,                                           // the attachment
+    13570, 13570,                                     // shadow
+    39102,                                            // body
+    39145, 39161,                                     // parts 3, 4
+    39045, 39044, 38986, 39027, 39003,                // part 5
+    39046, 39070,                                     // part 6's two sprites
+    38923, 38949,                                     // parts 8, 9 above
+    39118, 38965, 39116, 39117, 39114, 39115, 38922,  // parts 0, 10 to 14, 8
+    39094,                                            // part 7 in state 0
+    39144, 39143, 39119, 39131,                       // parts 19, 20
+    38968, 39236, 39204, 38969, 39237, 39220,         // parts 15, 16
+    38966, 38967, 38925, 38937, 38924,                // parts 17, 18, 21 to 23
+    39298,                                            // the attachment
 };
 
 class Type1a11DrawTest : public PartDrawTest {
@@ -91,7 +91,9 @@ class Type1a11DrawTest : public PartDrawTest {
     for (uint32_t i = 0; i < 512; ++i) Poke<int32_t>(Addr(sym::SineTable512) + 4 * i, value);
   }
   int32_t WorkWord(uint32_t offset) { return Peek<int32_t>(work_ + offset); }
-  size_t Glows() const { return std::count_if(drawn_.begin(), drawn_.end(), [](const Drawn& d) { return d.id == 394; }); }
+  size_t Glows() const {
+    return std::count_if(drawn_.begin(), drawn_.end(), [](const Drawn& d) { return d.id == 394; });
+  }
 
   uint32_t owner_ = 0, work_ = 0, game_block_ = 0;
   uint32_t base_params_ = 0, overlay_params_ = 0;
@@ -191,13 +193,11 @@ TEST_F(Type1a11DrawTest, AttachmentLookFollowsItsMode) {
     int32_t layer, dx, dy;
   };
   const Case cases[] = {
-      {0, 0, 0, 39298, 1, kL + 5, 0, 0},   {1, 0, 0, 39238, 1, kL + 5, 0, 4},
-      {2, 0, 0, 39250, 1, kL + 5, 4, 8},   {3, 0, 0, 39246, 1, kL + 5, 4, 8},
-      {4, 0, 0, 39258, 1, kL + 5, 0, 0},   {5, 0, 0, 39298, 1, 95, 0, 0},
-      {6, 0, 0, 39274, 1, 95, 0, 4},       {7, 0, 0, 39282, 9, 95, -4, 12},
-      {7, 1, 0, 39282, 0, 95, 0, 0},       {8, 0, 0, 39298, 0, 0, 0, 0},
-      {0, 0, 1, 39298, 1, kL + 2, 0, 0},   {0, 0, 2, 39298, 1, kL + 6, 0, 0},
-      {7, 0, 2, 39282, 9, 95, -4, 12},     {0, 1, 0, 39298, 1, kL + 5, 0, 0},  // the hide word is mode 7's
+      {0, 0, 0, 39298, 1, kL + 5, 0, 0}, {1, 0, 0, 39238, 1, kL + 5, 0, 4}, {2, 0, 0, 39250, 1, kL + 5, 4, 8},
+      {3, 0, 0, 39246, 1, kL + 5, 4, 8}, {4, 0, 0, 39258, 1, kL + 5, 0, 0}, {5, 0, 0, 39298, 1, 95, 0, 0},
+      {6, 0, 0, 39274, 1, 95, 0, 4},     {7, 0, 0, 39282, 9, 95, -4, 12},   {7, 1, 0, 39282, 0, 95, 0, 0},
+      {8, 0, 0, 39298, 0, 0, 0, 0},      {0, 0, 1, 39298, 1, kL + 2, 0, 0}, {0, 0, 2, 39298, 1, kL + 6, 0, 0},
+      {7, 0, 2, 39282, 9, 95, -4, 12},   {0, 1, 0, 39298, 1, kL + 5, 0, 0},  // the hide word is mode 7's
   };
   for (const Case& k : cases) {
     W()->parts[24].state = k.mode;
@@ -374,7 +374,7 @@ TEST_F(Type1a11DrawTest, GlowSelectorLightsOnlyVisibleParts) {
     size_t glows;
   };
   const Case cases[] = {
-      {4, -1, 6}, {4, 17, 3}, {4, 18, 3}, {5, -1, 2}, {6, -1, 1}, {7, -1, 2}, {8, -1, 2},
+      {4, -1, 6},         {4, 17, 3},  {4, 18, 3},  {5, -1, 2}, {6, -1, 1}, {7, -1, 2}, {8, -1, 2},
       {9, -1, 1 + 1 + 6}, {10, -1, 6}, {11, -1, 0}, {2, -1, 1}, {3, -1, 1}, {0, -1, 0},
   };
   for (const Case& k : cases) {
