@@ -573,5 +573,41 @@ TEST_F(Type1a11DrawTest, ClearHandlesClearsTheThreeWords) {
   EXPECT_EQ(WordAt(sym::Type1a11CompanionTaskHandle), 0u);
 }
 
+// ---- A build without the module image's addresses ------------------------
+
+// The tables, words and routines are reached through their symbols, so a
+// build that places none of them draws the same.
+class Type1a11UnplacedTest : public ModuleTest {
+ protected:
+  Type1a11UnplacedTest() : ModuleTest(kSelaNormalBuild) {
+    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
+      ids_.push_back(static_cast<uint32_t>(c.r3));
+      xs_.push_back(static_cast<int32_t>(c.r4));
+      c.r3 = Alloc(52);
+    });
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [](PPCContext& c, uint8_t*) { c.r3 = 256; });
+    SetWord(sym::GameBlockPointer, Alloc(2048));
+  }
+  std::vector<uint32_t> ids_;
+  std::vector<int32_t> xs_;
+};
+
+TEST_F(Type1a11UnplacedTest, DrawsFromTheTablesAtTheirSymbols) {
+  const uint32_t owner = Alloc(kObjectRecordSize);
+  const uint32_t work = Alloc(kType1a10WorkSize);
+  Poke<uint32_t>(owner + 2304, work);
+  Poke<int32_t>(work + 8, 100 * kPx);
+  Poke<int32_t>(Addr(sym::Type1a11PartOffsets), 7);  // the body's x offset
+  Poke<int32_t>(work + 7108, 1);                     // the appendage shows
+  Poke<int8_t>(Addr(sym::Type1a11HeadOffsets), 9);   // head pose 0's dx
+  Call<uint32_t>(sym::Type1a11DrawTask, owner, 0u, 1u, Words({work + 9856, 0}));
+  const auto body = std::find(ids_.begin(), ids_.end(), 39102u);
+  ASSERT_NE(body, ids_.end());
+  EXPECT_EQ(xs_[body - ids_.begin()], kX + 7 * kPx);
+  const auto head = std::find(ids_.begin(), ids_.end(), 39183u);
+  ASSERT_NE(head, ids_.end());
+  EXPECT_EQ(xs_[head - ids_.begin()], (9 - 14) * kPx);
+}
+
 }  // namespace
 }  // namespace orvane::module
