@@ -167,14 +167,13 @@ void DrawBurstRing(GuestContext& c, const EffectRecord& r, int32_t radius, int32
     const uint32_t a = (kRingStep * j + static_cast<uint32_t>(direction) * r.spin.get()) & kAngleMask;
     const int32_t x = AddWrap(r.x, MulWrap(Sine(c, a), radius));
     const int32_t y = AddWrap(r.y, MulWrap(Sine(c, a + 128), radius));
-    SetDrawnSpriteColour(c,
-                         DrawMarkedSprite(c, kBurstOuterSprite - static_cast<uint32_t>(frame), x, y,
-                                          kBurstOuterLayer, level),
-                         kBurstOuterColour);
-    SetDrawnSpriteColour(c,
-                         DrawMarkedSprite(c, kBurstInnerSprite - static_cast<uint32_t>(frame), x, y,
-                                          kBurstInnerLayer, level),
-                         kBurstInnerColour);
+    const uint32_t f = static_cast<uint32_t>(frame);
+    if (const auto outer = DrawFadedSprite(c, kBurstOuterSprite - f, x, y, kBurstOuterLayer, level)) {
+      outer->colour = kBurstOuterColour;
+    }
+    if (const auto inner = DrawFadedSprite(c, kBurstInnerSprite - f, x, y, kBurstInnerLayer, level)) {
+      inner->colour = kBurstInnerColour;
+    }
   }
 }
 
@@ -265,19 +264,19 @@ void DrawWorkArrayA(GuestContext& c, uint32_t owner) {
       const uint32_t offsets = c.Address(sym::BodyFrameOffsets) + 2 * i;
       const int32_t dx = static_cast<int8_t>(*HostOf(offsets));
       const int32_t dy = static_cast<int8_t>(*HostOf(offsets + 1));
-      DrawMarkedSprite(c, kBaseSprite + i, AddWrap(r.x, dx * kUnit), AddWrap(r.y, dy * kUnit), r.layer,
+      DrawFadedSprite(c, kBaseSprite + i, AddWrap(r.x, dx * kUnit), AddWrap(r.y, dy * kUnit), r.layer,
                        static_cast<uint32_t>(r.fade.get()));
     } else if (r.kind.get() == kOrbitEffect) {
       if (!OrbitVisible(c, owner, r.x, r.y)) continue;
       const int32_t ramp = r.ramp;
       const uint32_t colour = static_cast<uint32_t>(ramp) << 16 |
                               static_cast<uint32_t>(255 - ramp) << 8 | static_cast<uint32_t>(255 - ramp);
-      SetDrawnSpriteColour(c,
-                           DrawMarkedSprite(c, kOrbitSprite + static_cast<uint32_t>(r.animation.get()), r.x,
-                                            r.y, r.layer, static_cast<uint32_t>(r.fade.get() / 3)),
-                           colour);
-      DrawMarkedSprite(c, kOrbitGlowSprite + (static_cast<uint32_t>(r.frame.get()) & 31), r.x, r.y, r.layer,
-                       static_cast<uint32_t>(MulWrap(2, r.fade) / 3));
+      if (const auto orbit = DrawFadedSprite(c, kOrbitSprite + static_cast<uint32_t>(r.animation.get()),
+                                             r.x, r.y, r.layer, static_cast<uint32_t>(r.fade.get() / 3))) {
+        orbit->colour = colour;
+      }
+      DrawFadedSprite(c, kOrbitGlowSprite + (static_cast<uint32_t>(r.frame.get()) & 31), r.x, r.y, r.layer,
+                      static_cast<uint32_t>(MulWrap(2, r.fade) / 3));
     }
   }
 }

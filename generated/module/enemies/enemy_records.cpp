@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "generated/module/enemies/part_sprites.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -38,15 +39,12 @@ void ApplyBulletRequest(GuestContext& c, uint32_t value, uint32_t flag) {
 
 // ---- [sprites] -------------------------------------------------------------
 
-uint32_t DrawMarkedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
-                          uint32_t level, SpriteMode mode) {
-  const uint32_t entry = c.Call<uint32_t>(sym::DrawSpriteById, id, x, y, layer);
-  if (entry) c.Call(sym::SetSpriteModeFields, entry, mode.group, mode.pattern, level);
-  return entry;
-}
-
-void SetDrawnSpriteColour(GuestContext& c, uint32_t entry, uint32_t colour) {
-  if (entry) c.Call(sym::SetSpriteColour, entry, colour);
+gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
+                                  uint32_t level) {
+  const gp<SpriteCommand> sprite =
+      DrawSprite(c, id, static_cast<uint32_t>(x), static_cast<uint32_t>(y), layer);
+  if (sprite) FlagSprite(c, sprite, kAdditivePattern | (level & 0xFF) << kFadeShift);
+  return sprite;
 }
 
 // ---- [parts] ---------------------------------------------------------------
@@ -163,6 +161,12 @@ uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit) {
   if (block->mode.get() == kChainMode || source == 0) return 0;
   const uint32_t late = static_cast<uint32_t>(block->stage.get()) < kLateStage ? 0 : 1;
   return kBonusScale * static_cast<uint32_t>(PlayerBlock(source).bonus(late).get());
+}
+
+void EndAllPhaseTasks(GuestContext& c, uint32_t manager) {
+  c.Call<uint32_t>(sym::KillAllTasks30, manager);
+  c.Call<uint32_t>(sym::KillAllTasks5, manager);
+  c.Call<uint32_t>(sym::KillAllTasks20, manager);
 }
 
 void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit) {

@@ -7,7 +7,7 @@
 //
 // Index:
 //   [records]   HitRecord, PhaseEndRecord, PartTableEntry, CellLayout, Type1a3Part
-//   [sprites]   drawing a marked sprite
+//   [sprites]   drawing a faded sprite
 //   [parts]     building a part's display entry, the hit flash and blink
 //   [phases]    gauge bars, kill points, the phase-end bullet cancel
 
@@ -16,6 +16,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
 #include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/sprite_pool.h"
 
 namespace orvane::module {
 
@@ -108,22 +109,10 @@ inline constexpr uint32_t kCellHitFlags = 0xC3F;
 
 // ---- [sprites] -------------------------------------------------------------
 
-// A draw-mode pattern of a sprite's mode word (bits 16 to 25), as the
-// group and pattern the sprite commands take: 0x0221 and 0x0223 are the
-// additive ones.
-struct SpriteMode {
-  uint32_t group, pattern;
-};
-inline constexpr SpriteMode kAdditiveMode{2, 1};   // 0x0221
-inline constexpr SpriteMode kShadowMode{0, 6};     // 0x0206
-
-// Draws sprite `id` at (x, y) on `layer` and, when it is drawn, gives it
-// `mode` at fade `level` (each such sprite counts as flagged); the sprite
-// entry or 0.
-uint32_t DrawMarkedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
-                          uint32_t level, SpriteMode mode = kAdditiveMode);
-// Sets a drawn sprite's colour (0x00RRGGBB); nothing for an entry of 0.
-void SetDrawnSpriteColour(GuestContext& c, uint32_t entry, uint32_t colour);
+// Draws sprite `id` at (x, y) on `layer` and, when it is drawn, flags it
+// with the additive pattern at fade `level`; the sprite or none.
+gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
+                                  uint32_t level);
 
 // ---- [parts] ---------------------------------------------------------------
 
@@ -156,6 +145,10 @@ void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2, cons
 
 // The bonus a kill of the hit's source player adds to a score word's points.
 uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit);
+
+// Ends every task of the manager's three pools, as a phase end does before
+// it starts the next phase's controller.
+void EndAllPhaseTasks(GuestContext& c, uint32_t manager);
 
 // Fills a phase-end record for an end by damage from the hit's source.
 void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit);

@@ -448,9 +448,9 @@ void Type1a10Init(GuestContext& c, gp<ObjectRecord> object) {
   Type1a10ClearGauge(c);
   work->word_44 = 0;
   work->grey_level = kType1a10StartGrey;
-  Word(c, sym::EnemyClearedWordB) = 0;
-  Word(c, sym::EnemyClearedWordA) = 0;
-  Word(c, sym::EnemyDefeatFlag) = 0;
+  Word(c, sym::EnemyStartWordB) = 0;
+  Word(c, sym::EnemyStartWordA) = 0;
+  Word(c, sym::EnemyDefeatWordB) = 0;
 }
 
 }  // namespace

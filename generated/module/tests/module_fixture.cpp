@@ -62,6 +62,15 @@ std::vector<uint32_t> ModuleTest::CalledAddresses() const {
   return out;
 }
 
+std::vector<xrt::testkit::RecordedCall> ModuleTest::CallsOf(CodeSymbol symbol) const {
+  std::vector<xrt::testkit::RecordedCall> out;
+  const uint32_t address = ThisImage().Address(symbol);
+  for (const auto& call : calls()) {
+    if (call.address == address) out.push_back(call);
+  }
+  return out;
+}
+
 size_t ModuleTest::CallsTo(uint32_t address) const {
   size_t count = 0;
   for (const auto& call : calls()) count += call.address == address ? 1 : 0;

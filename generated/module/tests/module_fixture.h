@@ -65,6 +65,8 @@ class ModuleTest : public xrt::testkit::GuestTest {
   // registered with NewRoutine included).
   std::vector<uint32_t> CalledAddresses() const;
   size_t CallsTo(uint32_t address) const;
+  // The recorded calls of one routine.
+  std::vector<xrt::testkit::RecordedCall> CallsOf(CodeSymbol symbol) const;
 
   // A worker main routine that makes its first hand-over and then counts
   // the frames it runs; worker_frames() is that count.

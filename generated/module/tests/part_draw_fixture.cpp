@@ -1,6 +1,20 @@
 #include "generated/module/tests/part_draw_fixture.h"
 
 namespace orvane::module {
+namespace {
+
+// A routine that returns the next scripted result, then 0.
+xrt::testkit::TestRoutine Scripted(std::deque<uint32_t>& results) {
+  return [&results](PPCContext& c, uint8_t*) {
+    c.r3 = 0;
+    if (!results.empty()) {
+      c.r3 = results.front();
+      results.pop_front();
+    }
+  };
+}
+
+}  // namespace
 
 PartDrawTest::PartDrawTest() {
   RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
@@ -15,13 +29,8 @@ PartDrawTest::PartDrawTest() {
                       static_cast<int32_t>(c.r6), entry});
     c.r3 = entry;
   });
-  RegisterRoutine(ThisImage(), sym::RandomInt, [this](PPCContext& c, uint8_t*) {
-    c.r3 = 0;
-    if (!random_results_.empty()) {
-      c.r3 = random_results_.front();
-      random_results_.pop_front();
-    }
-  });
+  RegisterRoutine(ThisImage(), sym::RandomInt, Scripted(random_results_));
+  RegisterRoutine(ThisImage(), sym::PointDirection, Scripted(direction_results_));
   RegisterRoutine(ThisImage(), sym::SpawnParticle, [this](PPCContext& c, uint8_t*) {
     const uint32_t entry = particles_full_ ? 0 : Alloc(128);
     spawned_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4),
@@ -33,21 +42,24 @@ PartDrawTest::PartDrawTest() {
 
 std::vector<uint32_t> PartDrawTest::RandomRanges() const {
   std::vector<uint32_t> ranges;
-  for (const auto& call : calls()) {
-    if (call.address == ThisImage().Address(sym::RandomInt)) {
-      ranges.push_back(static_cast<uint32_t>(call.r[0]));
-    }
-  }
+  for (const auto& call : CallsOf(sym::RandomInt)) ranges.push_back(static_cast<uint32_t>(call.r[0]));
   return ranges;
 }
 
 std::vector<std::vector<uint32_t>> PartDrawTest::Velocities() const {
   std::vector<std::vector<uint32_t>> out;
-  for (const auto& call : calls()) {
-    if (call.address == ThisImage().Address(sym::SetVelocityFromAngleB)) {
-      out.push_back({static_cast<uint32_t>(call.r[0]), static_cast<uint32_t>(call.r[1]),
-                     static_cast<uint32_t>(call.r[2])});
-    }
+  for (const auto& call : CallsOf(sym::SetVelocityFromAngleB)) {
+    out.push_back({static_cast<uint32_t>(call.r[0]), static_cast<uint32_t>(call.r[1]),
+                   static_cast<uint32_t>(call.r[2])});
+  }
+  return out;
+}
+
+std::vector<std::vector<int32_t>> PartDrawTest::Directions() const {
+  std::vector<std::vector<int32_t>> out;
+  for (const auto& call : CallsOf(sym::PointDirection)) {
+    out.push_back({static_cast<int32_t>(call.r[0]), static_cast<int32_t>(call.r[1]),
+                   static_cast<int32_t>(call.r[2]), static_cast<int32_t>(call.r[3])});
   }
   return out;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Fixture of the part-drawing tests: doubles at the draw list's sprite
 // routine (each sprite a fresh command, or none for refused ids), the random
-// generator (scripted results), the particle spawn and its velocity, and
-// what they were given.
+// generator and the point direction (scripted results), the particle spawn
+// and its velocity, and what they were given.
 
 #include <cstdint>
 #include <deque>
@@ -13,6 +13,12 @@
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
+
+// A sprite command's header and colour as the draw list makes it, and one
+// pixel in 16.16.
+inline constexpr uint32_t kMadeHeader = kSpriteCommandHeader;
+inline constexpr uint32_t kMadeColour = kNeutralSpriteColour;
+inline constexpr int32_t kPixel = 0x10000;
 
 class PartDrawTest : public ModuleTest {
  protected:
@@ -36,10 +42,13 @@ class PartDrawTest : public ModuleTest {
   std::vector<uint32_t> RandomRanges() const;
   // The (entry, speed, angle) triples given to the velocity routine.
   std::vector<std::vector<uint32_t>> Velocities() const;
+  // The (x1, y1, x0, y0) quadruples the point direction was asked for.
+  std::vector<std::vector<int32_t>> Directions() const;
 
   std::vector<Drawn> drawn_;
   std::set<uint32_t> refused_ids_;
-  std::deque<uint32_t> random_results_;  // then 0
+  std::deque<uint32_t> random_results_;     // then 0
+  std::deque<uint32_t> direction_results_;  // then 0
   std::vector<Spawned> spawned_;
   bool particles_full_ = false;
 };

@@ -8,9 +8,6 @@
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kMade = 0x11000000;
-constexpr uint32_t kNeutral = 0x00808080;
-
 struct PartSpriteCase {
   std::string name;
   CodeSymbol routine;
@@ -43,18 +40,18 @@ TEST_P(PartSpriteTest, DressesTheSpriteItDraws) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PartSpriteTest,
     ::testing::Values(
-        PartSpriteCase{"AsMade", sym::DrawPartSprite, false, false, 0, 0, kMade, kNeutral, 0},
-        PartSpriteCase{"Colour", sym::DrawPartSprite, true, false, 0, 0, kMade, 0x00123456, 0},
+        PartSpriteCase{"AsMade", sym::DrawPartSprite, false, false, 0, 0, kMadeHeader, kMadeColour, 0},
+        PartSpriteCase{"Colour", sym::DrawPartSprite, true, false, 0, 0, kMadeHeader, 0x00123456, 0},
         PartSpriteCase{"FadeLevelFromTheLowByte", sym::DrawPartSprite, false, true, 0xABCD12F0, 0,
-                       kMade | 0x02210000 | 0xF000, kNeutral, 1},
+                       kMadeHeader | 0x02210000 | 0xF000, kMadeColour, 1},
         PartSpriteCase{"FadeLevelZeroStillFlags", sym::DrawPartSprite, false, true, 0x100, 0,
-                       kMade | 0x02210000, kNeutral, 1},
-        PartSpriteCase{"TopBitsThree", sym::DrawPartSprite, false, false, 0, 3, kMade | 0x0C000000,
-                       kNeutral, 0},
+                       kMadeHeader | 0x02210000, kMadeColour, 1},
+        PartSpriteCase{"TopBitsThree", sym::DrawPartSprite, false, false, 0, 3, kMadeHeader | 0x0C000000,
+                       kMadeColour, 0},
         PartSpriteCase{"TopBitsAboveFiveFallOff", sym::DrawPartSprite, false, false, 0, 0x41,
-                       kMade | 0x04000000, kNeutral, 0},
+                       kMadeHeader | 0x04000000, kMadeColour, 0},
         PartSpriteCase{"SecondPattern", sym::DrawPartSpriteB, true, true, 0x80, 1,
-                       kMade | 0x02230000 | 0x8000 | 0x04000000, 0x00123456, 1}),
+                       kMadeHeader | 0x02230000 | 0x8000 | 0x04000000, 0x00123456, 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(PartDrawTest, PartSpriteNotMadeWritesNothing) {
@@ -105,10 +102,10 @@ TEST_F(GlowTest, DrawsTwoGlowSpritesAtTheLevel) {
       EXPECT_EQ(d.x, static_cast<int32_t>(kX));
       EXPECT_EQ(d.y, static_cast<int32_t>(kY));
       EXPECT_EQ(d.layer, 9);
-      EXPECT_EQ(Header(d), kMade | 0x02210000 | row.fade_bits);
+      EXPECT_EQ(Header(d), kMadeHeader | 0x02210000 | row.fade_bits);
     }
     EXPECT_EQ(Colour(drawn_[0]), 0x00801010u);
-    EXPECT_EQ(Colour(drawn_[1]), kNeutral);
+    EXPECT_EQ(Colour(drawn_[1]), kMadeColour);
     EXPECT_EQ(Flagged(), 2u);
   }
   EXPECT_TRUE(spawned_.empty());
@@ -119,7 +116,7 @@ TEST_F(GlowTest, GlowSpriteNotMadeIsNotCounted) {
   refused_ids_ = {397};
   Glow(0xFF, 1);
   ASSERT_EQ(drawn_.size(), 2u);
-  EXPECT_EQ(Header(drawn_[1]), kMade | 0x0221FF00);
+  EXPECT_EQ(Header(drawn_[1]), kMadeHeader | 0x0221FF00);
   EXPECT_EQ(Flagged(), 1u);
 }
 

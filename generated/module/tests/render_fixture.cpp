@@ -154,13 +154,4 @@ std::vector<std::string> RenderTest::DeviceCalls() const {
   return out;
 }
 
-std::vector<xrt::testkit::RecordedCall> RenderTest::CallsOf(CodeSymbol symbol) const {
-  std::vector<xrt::testkit::RecordedCall> out;
-  const uint32_t address = ThisImage().Address(symbol);
-  for (const auto& call : calls()) {
-    if (call.address == address) out.push_back(call);
-  }
-  return out;
-}
-
 }  // namespace orvane::module

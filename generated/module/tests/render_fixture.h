@@ -39,8 +39,6 @@ class RenderTest : public ModuleTest {
 
   // The names of the Direct3D routines called, in order.
   std::vector<std::string> DeviceCalls() const;
-  // The recorded calls of one routine.
-  std::vector<xrt::testkit::RecordedCall> CallsOf(CodeSymbol symbol) const;
 
   uint32_t SlotField(uint32_t slot, uint32_t offset) {
     return Peek<uint32_t>(Addr(sym::SlotTextureTable) + slot * 20 + offset);

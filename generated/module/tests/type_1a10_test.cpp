@@ -136,9 +136,9 @@ TEST_F(Type1a10Test, SetUpTakesHealthAndThresholdsFromTheMode) {
 TEST_F(Type1a10Test, SetUpStartsTheObject) {
   SetWord(sym::Type1a11BaseTaskHandle, 5);
   SetWord(sym::Type1a11CompanionTaskHandle, 6);
-  SetWord(sym::EnemyDefeatFlag, 1);
-  SetWord(sym::EnemyClearedWordA, 1);
-  SetWord(sym::EnemyClearedWordB, 1);
+  SetWord(sym::EnemyDefeatWordB, 1);
+  SetWord(sym::EnemyStartWordA, 1);
+  SetWord(sym::EnemyStartWordB, 1);
   Poke<uint32_t>(Addr(sym::GaugeBlock) + 0x48, 77);
   SetWorkWord(5000, 0xDEAD);
   Init();
@@ -181,9 +181,9 @@ TEST_F(Type1a10Test, SetUpStartsTheObject) {
   EXPECT_EQ(WorkWord(304), 0x300000u);
   EXPECT_EQ(WorkWord(10260), 64u);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::GaugeBlock) + 0x48), 0u);
-  EXPECT_EQ(WordAt(sym::EnemyDefeatFlag), 0u);
-  EXPECT_EQ(WordAt(sym::EnemyClearedWordA), 0u);
-  EXPECT_EQ(WordAt(sym::EnemyClearedWordB), 0u);
+  EXPECT_EQ(WordAt(sym::EnemyDefeatWordB), 0u);
+  EXPECT_EQ(WordAt(sym::EnemyStartWordA), 0u);
+  EXPECT_EQ(WordAt(sym::EnemyStartWordB), 0u);
 }
 
 TEST_F(Type1a10Test, SetUpWithAShortCellChainSkipsTheThirdCell) {

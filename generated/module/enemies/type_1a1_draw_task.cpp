@@ -1,0 +1,386 @@
+// Draw task 1a-1, the twenty-one-part body: every frame it draws the owner's
+// parts from the tail to the core, the four limbs on part 4 and the two
+// appendages around the core, and writes back where each part was drawn.
+// The base instance adds ground marks, silhouettes, blobs and glows; the
+// overlay instance draws the parts again in its colour and fade level.
+//
+// Index: the direction fold and the offset tables; shadows; one part; the
+// limbs; the core; the task; its creators.
+#include "generated/module/enemies/part_sprites.h"
+#include "generated/module/enemies/type_1a1_draw.h"
+#include "generated/module/math/random_angles.h"
+#include "generated/module/objects/object_table.h"
+#include "xrt/kit/numeric.h"
+
+namespace orvane::module {
+namespace {
+
+// --- The direction fold and the offset tables ---------------------------
+
+// Per direction 0 to 32 a (dx, dy) pair of signed bytes in whole pixels;
+// the tables lie 72 bytes apart.
+enum DirectionTable : uint32_t {
+  kLimbPairALoose = 0,
+  kLimbPairA = 1,
+  kPart4Table = 2,
+  kLimbPairBLoose = 3,
+  kLimbPairB = 4,
+  kCoreLowerTable = 5,
+  kCoreUpperTable = 6,
+  kCoreTable = 7,
+  kBodyTable = 8,  // parts 1 to 3 and 5 to 12
+  kTailTable = 9,  // parts 13 to 19
+  kTipTable = 10,  // part 20
+};
+constexpr uint32_t kDirectionTableStride = 72;
+
+// (x, y) word pairs in whole pixels, 8 bytes apart.
+enum OffsetPair : uint32_t {
+  kLimbPairALooseWords = 0,
+  kLimbPairAWords = 1,
+  kLimbPairBLooseWords = 2,
+  kLimbPairBWords = 3,
+  kCoreLowerWords = 4,
+  kCoreUpperWords = 5,
+  kCoreWords = 6,
+};
+
+// A pair of offsets, or a position.
+struct Offset {
+  int32_t x, y;
+};
+
+Offset DirectionOffset(const GuestContext& c, DirectionTable table, uint32_t direction) {
+  const uint8_t* pair =
+      HostOf(c.Address(sym::Type1a1DirectionOffsets) + kDirectionTableStride * table + 2 * direction);
+  return {static_cast<int8_t>(pair[0]), static_cast<int8_t>(pair[1])};
+}
+
+Offset OffsetWords(const GuestContext& c, OffsetPair pair) {
+  return {static_cast<int32_t>(Word(c, sym::Type1a1OffsetWords, 2 * pair).get()),
+          static_cast<int32_t>(Word(c, sym::Type1a1OffsetWords, 2 * pair + 1).get())};
+}
+
+// Whole pixels to 16.16, wrapping as the game's shifts do.
+int32_t Pixels(int32_t whole) { return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16); }
+
+// --- Shadows --------------------------------------------------------------
+
+// Shadows fall 80 pixels down the playfield, three quarters of the way from
+// screen x 160, on the layer 20 below the owner's.
+constexpr int32_t kShadowDrop = 0x500000;
+constexpr int32_t kShadowLayerDrop = 20;
+constexpr uint32_t kGroundMarkSprite = 15804;
+constexpr uint32_t kBlobSprite = 15802;
+constexpr uint32_t kSilhouettePattern = kAdditivePatternB | 16 << kFadeShift;
+
+int32_t ShadowX(int32_t x) {
+  const int32_t p = x / 65536;
+  const int32_t q = ((p - 160) * 240 >> 1) / 160;
+  return Pixels(q + 160);
+}
+
+struct Frame {
+  GuestContext& c;
+  Type1a1Work work;
+  int32_t layer;    // the owner's
+  uint32_t colour;  // addresses of the instance's colour and fade words
+  uint32_t fade;
+  bool base() const { return fade == 0; }
+};
+
+// A sprite on the shadow layer at the shadow of x.
+gp<SpriteCommand> DrawShadowSprite(Frame& f, uint32_t id, int32_t x, int32_t y) {
+  return DrawSprite(f.c, id, static_cast<uint32_t>(ShadowX(x)), static_cast<uint32_t>(y),
+                    static_cast<uint32_t>(SubWrap(f.layer, kShadowLayerDrop)));
+}
+
+void DrawMark(Frame& f, int32_t x, int32_t y) {
+  if (const gp<SpriteCommand> mark = DrawShadowSprite(f, kGroundMarkSprite, x, y)) {
+    mark->colour = kNeutralSpriteColour;
+    FlagSprite(f.c, mark, kShadowPattern);
+  }
+}
+
+// A part's mark on the ground below it.
+void DrawGroundMark(Frame& f, int32_t x, int32_t y) { DrawMark(f, x, SubWrap(y, kShadowDrop)); }
+
+void DrawSilhouette(Frame& f, uint32_t id, int32_t x, int32_t y, uint32_t mirror) {
+  if (const gp<SpriteCommand> silhouette = DrawShadowSprite(f, id, x, SubWrap(y, kShadowDrop))) {
+    silhouette->colour = 0;
+    FlagSprite(f.c, silhouette, mirror << kTopBitsShift | kSilhouettePattern);
+  }
+}
+
+void DrawBlob(Frame& f, int32_t x, int32_t y) {
+  if (const gp<SpriteCommand> blob = DrawShadowSprite(f, kBlobSprite, x, SubWrap(y, kShadowDrop))) {
+    FlagSprite(f.c, blob, kShadowPattern);
+  }
+}
+
+// --- One part -------------------------------------------------------------
+
+struct DrawnPart {
+  int32_t x, y;
+  FoldedDirection fold;
+  int32_t layer;
+  int32_t angle;
+  bool shown;
+};
+
+int32_t PartLayer(const Frame& f, const Type1a1Part& part) {
+  return AddWrap(SubWrap(f.layer, part.depth), 2);
+}
+
+// Draws part k with the sprite set from `first_sprite` at its point moved by
+// the table's offset for its direction; the drawn position is written even
+// for a hidden part.
+DrawnPart DrawPart(Frame& f, uint32_t k, uint32_t first_sprite, DirectionTable table) {
+  const gp<Type1a1Part> part = f.work.part(k);
+  const int32_t angle = part->angle;
+  const FoldedDirection fold = FoldDirection(angle);
+  const Offset d = DirectionOffset(f.c, table, fold.direction);
+  const int32_t x = AddWrap(part->x, Pixels(fold.sign * d.x));
+  const int32_t y = AddWrap(AddWrap(part->y, Pixels(d.y)), f.work.part_offset(k).get() / 10);
+  const gp<DrawnPosition> drawn = f.work.drawn_part(k);
+  drawn->x = x;
+  drawn->y = y;
+  const DrawnPart out = {x, y, fold, PartLayer(f, *part), angle, part->hidden.get() == 0};
+  if (out.shown) {
+    DrawPartSprite(f.c, first_sprite + fold.direction, static_cast<uint32_t>(x),
+                   static_cast<uint32_t>(y), static_cast<uint32_t>(out.layer), f.colour, f.fade,
+                   fold.mirror);
+  }
+  return out;
+}
+
+// Glows go three layers above the owner, in the base instance only.
+void GlowOnPart(Frame& f, const DrawnPart& part, uint32_t kind) {
+  if (!part.shown || !f.base()) return;
+  Type1a1DrawGlow(f.c, f.work.address(), kind, part.x, part.y, AddWrap(f.layer, 3), part.angle);
+}
+
+// --- The limbs --------------------------------------------------------------
+
+constexpr uint32_t kParticleGlowKind = 3;
+
+struct LimbSlot {
+  bool mirrored;  // slots 1 and 3 mirror slots 0 and 2
+  bool lower;     // slots 0 and 1 hang below part 4, slots 2 and 3 above
+  uint32_t attached_sprite, loose_sprite;
+  DirectionTable attached_table, loose_table;
+  OffsetPair attached_words, loose_words;
+};
+
+// In drawing order.
+constexpr struct {
+  uint32_t slot;
+  LimbSlot shape;
+} kLimbSlots[] = {
+    {0, {false, true, 20225, 20258, kLimbPairA, kLimbPairALoose, kLimbPairAWords, kLimbPairALooseWords}},
+    {2, {false, false, 20324, 20357, kLimbPairB, kLimbPairBLoose, kLimbPairBWords, kLimbPairBLooseWords}},
+    {1, {true, true, 20225, 20258, kLimbPairA, kLimbPairALoose, kLimbPairAWords, kLimbPairALooseWords}},
+    {3, {true, false, 20324, 20357, kLimbPairB, kLimbPairBLoose, kLimbPairBWords, kLimbPairBLooseWords}},
+};
+
+constexpr int32_t kLimbFlipDrop = 0x100000;
+
+void DrawLimb(Frame& f, uint32_t slot, const LimbSlot& shape, const DrawnPart& part4) {
+  const gp<Type1a1Part> body = f.work.part(4);
+  const int32_t x4 = body->x, y4 = body->y;
+  const int32_t step = AddWrap(part4.angle, 4) >> 3;
+  int32_t e = (shape.mirrored ? SubWrap(0, step) : step) & 63;
+  uint32_t flip = shape.mirrored ? 1 : 0;
+  int32_t g = 1;
+  if (e > 32) {
+    e -= 32;
+    flip = shape.mirrored ? 2 : 3;
+    g = -1;
+  }
+
+  const gp<Type1a1Limb> limb = f.work.limb(slot);
+  const bool attached = limb->attached.get() != 0;
+  const Offset d = DirectionOffset(f.c, attached ? shape.attached_table : shape.loose_table,
+                                   static_cast<uint32_t>(e));
+  const Offset k = OffsetWords(f.c, attached ? shape.attached_words : shape.loose_words);
+  const int32_t hx = Pixels(MulWrap(AddWrap(d.x, k.x), g));
+  const int32_t hy = Pixels(MulWrap(AddWrap(d.y, k.y), g));
+  const int32_t x = shape.mirrored ? SubWrap(x4, hx) : AddWrap(x4, hx);
+  int32_t y = AddWrap(AddWrap(y4, hy), f.work.limb_offset().get() / 10);
+  if (g == -1) y = shape.lower ? SubWrap(y, kLimbFlipDrop) : AddWrap(y, kLimbFlipDrop);
+  limb->x = x;
+  limb->y = y;
+  const gp<DrawnPosition> drawn = f.work.drawn_limb(slot);
+  drawn->x = x;
+  drawn->y = y;
+
+  // An attached limb goes with part 4; a loose one is drawn whatever part 4
+  // does, and on the upper pair also glows and casts a blob.
+  const int32_t layer = shape.lower ? SubWrap(part4.layer, 2) : AddWrap(part4.layer, 2);
+  const uint32_t sprite = (attached ? shape.attached_sprite : shape.loose_sprite) + static_cast<uint32_t>(e);
+  if (attached && !part4.shown) return;
+  DrawPartSprite(f.c, sprite, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                 static_cast<uint32_t>(layer), f.colour, f.fade, flip);
+  if (!attached && !shape.lower && f.base()) {
+    Type1a1DrawGlow(f.c, f.work.address(), kParticleGlowKind, x, y, AddWrap(f.layer, 3), part4.angle);
+    DrawBlob(f, x, y);
+  }
+}
+
+// --- The core ----------------------------------------------------------------
+
+constexpr uint32_t kCoreSprite = 20456;
+constexpr uint32_t kCoreUpperSprite = 20423;
+constexpr uint32_t kCoreLowerSprite = 20390;
+constexpr int32_t kStraightAngle = 256;
+
+// Part 0 with its two extra sprites and, between them, the appendages.
+void DrawCore(Frame& f) {
+  const gp<Type1a1Part> core = f.work.part(0);
+  const int32_t angle = core->angle;
+  const FoldedDirection fold = FoldDirection(angle);
+  const int32_t bx = AddWrap(core->x, static_cast<int32_t>(static_cast<uint32_t>(fold.sign) << 18));
+  const int32_t by = SubWrap(AddWrap(core->y, f.work.part_offset(0).get() / 10), 0x40000);
+  const int32_t layer = PartLayer(f, *core);
+  const auto at = [&](DirectionTable table, OffsetPair words) {
+    const Offset d = DirectionOffset(f.c, table, fold.direction);
+    const Offset k = OffsetWords(f.c, words);
+    return Offset{AddWrap(bx, Pixels(MulWrap(AddWrap(d.x, k.x), fold.sign))),
+                  AddWrap(by, Pixels(AddWrap(d.y, k.y)))};
+  };
+  const auto draw = [&](uint32_t first_sprite, const Offset& p, int32_t on_layer) {
+    DrawPartSprite(f.c, first_sprite + fold.direction, static_cast<uint32_t>(p.x),
+                   static_cast<uint32_t>(p.y), static_cast<uint32_t>(on_layer), f.colour, f.fade,
+                   fold.mirror);
+  };
+
+  const Offset p = at(kCoreTable, kCoreWords);
+  const gp<DrawnPosition> drawn = f.work.drawn_part(0);
+  drawn->x = p.x;
+  drawn->y = p.y;
+  if (core->hidden.get() != 0) return;
+  draw(kCoreSprite, p, layer);
+  if (f.base()) {
+    DrawSilhouette(f, kCoreSprite + fold.direction, p.x, p.y, fold.mirror);
+    DrawBlob(f, p.x, p.y);
+  }
+  // Below a straight angle appendage 0 goes one layer above the core, above
+  // it appendage 1, at a straight angle both.
+  const int32_t above = AddWrap(layer, 1);
+  Type1a1DrawCurve(f.c, 0, f.work.address(), angle > kStraightAngle ? layer : above, f.colour,
+                   f.fade);
+  Type1a1DrawCurve(f.c, 1, f.work.address(), angle < kStraightAngle ? layer : above, f.colour,
+                   f.fade);
+  draw(kCoreUpperSprite, at(kCoreUpperTable, kCoreUpperWords), layer);
+  draw(kCoreLowerSprite, at(kCoreLowerTable, kCoreLowerWords), AddWrap(layer, 2));
+}
+
+// --- The task ----------------------------------------------------------------
+
+constexpr uint32_t kTipSprite = 20589;
+constexpr uint32_t kTailSprite = 20556;
+constexpr uint32_t kBodySprite = 20523;
+constexpr uint32_t kPart4Sprite = 20291;
+constexpr uint32_t kTipGlowKind = 1, kTailGlowKind = 0, kBodyGlowKind = 1, kPart4GlowKind = 2,
+                   kNeckGlowKind = 0;
+
+// Beside each body part, a mark off to its side and further down the ground.
+void DrawSideMark(Frame& f, const DrawnPart& part) {
+  const uint32_t i = static_cast<uint32_t>(part.angle) + 128;
+  const auto scaled = [](int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 6); };
+  DrawMark(f, AddWrap(part.x, scaled(Sine(f.c, i))),
+           AddWrap(part.y, scaled(SubWrap(Sine(f.c, i + 128), 0x14000))));
+}
+
+uint32_t Type1a1DrawTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t, uint32_t,
+                         gp<be<uint32_t>> parameters) {
+  Frame f{c, Type1a1Work(owner->work_address), AddWrap(owner->draw_order, owner->draw_order_offset),
+          parameters[0].get(), parameters[1].get()};
+  f.work.glow_calls() = 0;
+
+  if (f.base()) {
+    for (uint32_t k = 0; k < kType1a1Parts; ++k) {
+      const gp<Type1a1Part> part = f.work.part(k);
+      if (part->hidden.get() == 0) DrawGroundMark(f, part->x, part->y);
+    }
+  }
+
+  const DrawnPart tip = DrawPart(f, 20, kTipSprite, kTipTable);
+  GlowOnPart(f, tip, kTipGlowKind);
+  if (tip.shown && f.base()) {
+    DrawSilhouette(f, kTipSprite + tip.fold.direction, tip.x, tip.y, tip.fold.mirror);
+    DrawBlob(f, tip.x, tip.y);
+  }
+  for (uint32_t k = 19; k >= 13; --k) GlowOnPart(f, DrawPart(f, k, kTailSprite, kTailTable), kTailGlowKind);
+  for (uint32_t k = 12; k >= 5; --k) {
+    const DrawnPart part = DrawPart(f, k, kBodySprite, kBodyTable);
+    GlowOnPart(f, part, kBodyGlowKind);
+    if (part.shown && f.base()) DrawSideMark(f, part);
+  }
+  const DrawnPart part4 = DrawPart(f, 4, kPart4Sprite, kPart4Table);
+  GlowOnPart(f, part4, kPart4GlowKind);
+  for (const auto& limb : kLimbSlots) DrawLimb(f, limb.slot, limb.shape, part4);
+  for (uint32_t k = 3; k >= 1; --k) GlowOnPart(f, DrawPart(f, k, kBodySprite, kBodyTable), kNeckGlowKind);
+  DrawCore(f);
+  return 1;
+}
+
+// --- Its creators --------------------------------------------------------------
+
+constexpr uint32_t kType1a1TaskPriority = 30;
+constexpr uint32_t kOverlayStartColour = 0x00FFFFFF;
+
+uint32_t CreateType1a1Instance(GuestContext& c, uint32_t manager, uint32_t colour, uint32_t fade,
+                               DataSymbol handle_word) {
+  StackFrame frame(c.ctx, c.base, kTaskParameterSize);
+  const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
+  block[0] = colour;
+  block[1] = fade;
+  const uint32_t handle = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kType1a1TaskPriority,
+                                           c.Address(sym::Type1a1DrawTask), block);
+  Word(c, handle_word) = handle;
+  return handle;
+}
+
+uint32_t CreateType1a1OverlayTask(GuestContext& c, uint32_t manager, uint32_t work_address) {
+  const Type1a1Work work(work_address);
+  *gp<be<uint32_t>>(work.overlay_colour()) = kOverlayStartColour;
+  return CreateType1a1Instance(c, manager, work.overlay_colour(), work.overlay_fade(),
+                               sym::Type1a1OverlayTaskHandle);
+}
+
+uint32_t CreateType1a1BaseTask(GuestContext& c, uint32_t manager, uint32_t work_address) {
+  return CreateType1a1Instance(c, manager, Type1a1Work(work_address).base_colour(), 0,
+                               sym::Type1a1BaseTaskHandle);
+}
+
+void Type1a1ClearHandles(GuestContext& c) {
+  Word(c, sym::Type1a1BaseTaskHandle) = 0;
+  Word(c, sym::Type1a1OverlayTaskHandle) = 0;
+}
+
+void FoldDirection64(GuestContext&, int32_t angle, gp<be<uint32_t>> direction,
+                     gp<be<uint32_t>> mirror, gp<be<int32_t>> sign) {
+  const FoldedDirection fold = FoldDirection(angle);
+  *direction = fold.direction;
+  *mirror = fold.mirror;
+  *sign = fold.sign;
+}
+
+}  // namespace
+
+FoldedDirection FoldDirection(int32_t angle) {
+  const auto d = static_cast<uint32_t>(AddWrap(angle, 4) >> 3) & 63;
+  if (d > 32) return {64 - d, 1, -1};
+  return {d, 0, 1};
+}
+
+XRT_GUEST_ROUTINE(sym::Type1a1DrawTask, Type1a1DrawTask);
+XRT_GUEST_ROUTINE(sym::CreateType1a1OverlayTask, CreateType1a1OverlayTask);
+XRT_GUEST_ROUTINE(sym::CreateType1a1BaseTask, CreateType1a1BaseTask);
+XRT_GUEST_ROUTINE(sym::Type1a1ClearHandles, Type1a1ClearHandles);
+// One routine at two places of the image.
+XRT_GUEST_ROUTINE(sym::FoldDirection64, FoldDirection64);
+XRT_GUEST_ROUTINE(sym::FoldDirection64Twin, FoldDirection64);
+
+}  // namespace orvane::module
