@@ -23,26 +23,7 @@ namespace {
 constexpr uint32_t kDrawTaskPriority = 30;
 constexpr uint32_t kOverlayColour = 0x00FFFFFF;
 
-// The colour and fade words of an instance, as guest addresses (0 = none);
-// an instance without a fade word is the base one.
-struct BodyTaskParams {
-  be<uint32_t> colour;
-  be<uint32_t> fade;
-};
-
 // ---- [coordinates] ---------------------------------------------------------
-
-constexpr int32_t kParallaxCentre = 160;  // the screen x that keeps its place
-
-// Where x is drawn for the scroll word s: three quarters of its distance
-// from screen x 160.
-int32_t ParallaxX(int32_t x, int32_t scroll) {
-  const int32_t p = AddWrap(x, scroll) / kUnit;
-  const int32_t q = ((p - kParallaxCentre) * 240) >> 1;
-  return SubWrap(static_cast<int32_t>(static_cast<uint32_t>(q / 160 + kParallaxCentre) << 16), scroll);
-}
-
-int32_t ScrollWord(GuestContext& c) { return GameBlock::Current(c).layer_x_offset(0); }
 
 int32_t FoldAngle(GuestContext&, int32_t a) { return a < 256 ? a : 512 - a; }
 
@@ -56,7 +37,6 @@ constexpr int32_t kBaseDrop = 0x40000;
 constexpr uint32_t kCompanionLayer = 219;
 constexpr uint32_t kHighLayer = 121;
 constexpr int32_t kScratchFade = 160;
-constexpr uint32_t kTrailCopies = 8;
 constexpr uint32_t kLastBodyMode = 7;
 
 enum class BodyDrawing : uint8_t { kCompanionPair, kWithTrail, kSingle, kTrailFirst };
@@ -211,16 +191,10 @@ void BodyDraw::Body(uint32_t scratch) {
   }
 }
 
-// Eight copies below the body, 3 pixels apart, fading with their distance
-// and scrolling down with the frame counter.
+// Eight copies below the body, fading with their distance and scrolling
+// down with the frame counter.
 void BodyDraw::Trail(uint32_t sprite, int32_t x, int32_t y, uint32_t layer) {
-  for (uint32_t k = 0; k < kTrailCopies; ++k) {
-    const uint32_t j = (t_ + 2 * k) & 15;
-    const int32_t level = MulWrap(w_.trail_fade, static_cast<int32_t>((15 - j) * 111 / 15)) / 255;
-    const int32_t copy_y = AddWrap(y, static_cast<int32_t>(3 * j) * kUnit);
-    const gp<SpriteCommand> copy = DrawFadedSprite(c_, sprite, x, copy_y, layer, static_cast<uint32_t>(level));
-    if (copy && colour_ != 0) copy->colour = At(colour_).get();
-  }
+  DrawTrailCopies(c_, sprite, x, y, layer, w_.trail_fade, colour_, t_);
 }
 
 void BodyDraw::Aura() {

@@ -70,8 +70,6 @@ constexpr uint32_t kType1a10ScoreRowWords = 4;
 constexpr CodeSymbol kType1a10AfterEnd[] = {sym::Type1a10ControllerStart, sym::Type1a10ControllerPhaseB,
                                             sym::Type1a10ControllerPhaseC, sym::Type1a10ControllerDefeat};
 
-gp<GaugeBlock> Type1a10Gauge(const GuestContext& c) { return c.Data<GaugeBlock>(sym::GaugeBlock); }
-
 gp<ObjectRecord> Type1a10ObjectOf(gp<Type1a10Work> work) { return gp<ObjectRecord>(work->object); }
 
 gp<SpriteListEntry> Type1a10PartEntry(gp<Type1a10Work> work) { return gp<SpriteListEntry>(work->part.entry); }
@@ -365,16 +363,6 @@ void Type1a10SignalType1a9(GuestContext& c) {
 
 // ---- Set-up ------------------------------------------------------------
 
-void Type1a10ClearGauge(GuestContext& c) {
-  const gp<GaugeBlock> gauge = Type1a10Gauge(c);
-  for (uint32_t i = 0; i < GaugeBlock::kBars; ++i) {
-    gauge->maxima[i] = 0;
-    gauge->values[i] = 0;
-    gauge->display_a[i] = 0;
-    gauge->display_b[i] = 0;
-  }
-}
-
 void Type1a10Init(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t init = c.Address(sym::Type1a10Init);
   // Without room for its work area the object gives up and goes.
@@ -445,7 +433,7 @@ void Type1a10Init(GuestContext& c, gp<ObjectRecord> object) {
   work->offset_304 = kType1a10AttachmentDrop;
   work->motion[0].word_12 = 0;
 
-  Type1a10ClearGauge(c);
+  ClearGauge(c);
   work->word_44 = 0;
   work->grey_level = kType1a10StartGrey;
   Word(c, sym::EnemyStartWordB) = 0;

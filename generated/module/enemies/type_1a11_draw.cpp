@@ -39,10 +39,8 @@ void Type1a11MarkShadow(GuestContext& c, gp<SpriteCommand> entry, uint32_t patte
 // shadow's offset: two halves one half-width either side.
 void Type1a11DrawShadow(const Type1a11Frame& f) {
   GuestContext& c = f.c;
-  const int32_t scroll = GameBlock::Current(c).layer_x_offset(0);
-  const int32_t p = static_cast<int32_t>(f.x + f.w->shadow_dx.get() + scroll) / 65536;
-  const int32_t q = ((p * 240 - 38400) >> 1) / 160;
-  const uint32_t cx = Px(q + 160) - static_cast<uint32_t>(scroll);
+  const auto cx = static_cast<uint32_t>(
+      ParallaxX(AddWrap(static_cast<int32_t>(f.x), f.w->shadow_dx), ScrollWord(c)));
   const uint32_t y = f.y + f.w->shadow_dy.get();
   const bool wide = f.w->parts[8].hidden == 0;
   const uint32_t id = wide ? kType1a11ShadowWide : kType1a11ShadowNarrow;
@@ -66,8 +64,6 @@ void Type1a11DrawBody(const Type1a11Frame& f) {
 
 // ---- The attachment ----------------------------------------------------
 
-constexpr uint32_t kType1a11TrailCopies = 8;
-constexpr int32_t kType1a11TrailFadeTop = 111;
 
 // The attachment's look by part 24's state.
 struct Type1a11AttachmentLook {
@@ -86,21 +82,6 @@ constexpr Type1a11AttachmentLook kType1a11AttachmentLooks[] = {
     {39274, 0x374, 0, 4, true},    // 6
     {39282, 0x384, -4, 12, true},  // 7, with its trail
 };
-
-// Eight copies three pixels apart below the sprite, fading as they go and
-// cycling with the stage frame counter.
-void Type1a11DrawTrail(const Type1a11Frame& f, uint32_t id, uint32_t x, uint32_t y) {
-  GuestContext& c = f.c;
-  const uint32_t t = Word(c, sym::StageFrameCounter);
-  for (uint32_t j = 0; j < kType1a11TrailCopies; ++j) {
-    const int32_t k = static_cast<int32_t>((t + 2 * j) & 15);
-    const int32_t v = MulWrap((15 - k) * kType1a11TrailFadeTop / 15, f.w->trail_fade.get()) / 255;
-    const gp<SpriteCommand> entry = DrawSprite(c, id, x, y + Px(3 * k), kType1a11OwnLayer);
-    if (!entry) continue;
-    FlagSprite(c, entry, kAdditivePattern | (static_cast<uint32_t>(v) & 0xFF) << kFadeShift);
-    if (f.colour != 0) entry->colour = gp<be<uint32_t>>(f.colour)->get();
-  }
-}
 
 void Type1a11DrawAttachment(const Type1a11Frame& f) {
   const gp<Type1a10Work> w = f.w;
@@ -128,14 +109,17 @@ void Type1a11DrawAttachment(const Type1a11Frame& f) {
   const uint32_t x = ax + Px(AddWrap(d.x, look.extra_x));
   const uint32_t y = ay + Px(AddWrap(d.y, look.extra_y));
   const uint32_t id = look.sprite + static_cast<uint32_t>(frame);
-  if (mode == kType1a11TrailMode) Type1a11DrawTrail(f, id, x, y);
+  if (mode == kType1a11TrailMode) {
+    DrawTrailCopies(f.c, id, static_cast<int32_t>(x), static_cast<int32_t>(y), kType1a11OwnLayer,
+                    w->trail_fade, f.colour, Word(f.c, sym::StageFrameCounter));
+  }
   DrawPartSprite(f.c, id, x, y, look.own_layer ? kType1a11OwnLayer : z, f.colour, f.fade, 0);
 }
 
 // ---- The task ----------------------------------------------------------
 
 uint32_t Type1a11DrawTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t /*manager*/, uint32_t /*handle*/,
-                          gp<Type1a11Params> params) {
+                          gp<BodyTaskParams> params) {
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
   const Type1a11Frame f{c,
                         w,

@@ -11,14 +11,6 @@
 
 namespace orvane::module {
 
-// The first words of an instance's parameter block (the other 72 bytes are
-// not read): the colour word it draws with and the word whose low byte is
-// its fade level, 0 for the base instance.
-struct Type1a11Params {
-  be<uint32_t> colour;
-  be<uint32_t> fade;
-};
-
 // Layers of their own, whatever the owner's layer base.
 inline constexpr uint32_t kType1a11OwnLayer = 95;
 // The attachment's state that draws it with a trail on that layer.

@@ -6,6 +6,7 @@
 //
 // Index: the direction fold and the offset tables; shadows; one part; the
 // limbs; the core; the task; its creators.
+#include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/enemies/type_1a1_draw.h"
 #include "generated/module/math/random_angles.h"
@@ -74,11 +75,7 @@ constexpr uint32_t kGroundMarkSprite = 15804;
 constexpr uint32_t kBlobSprite = 15802;
 constexpr uint32_t kSilhouettePattern = kAdditivePatternB | 16 << kFadeShift;
 
-int32_t ShadowX(int32_t x) {
-  const int32_t p = x / 65536;
-  const int32_t q = ((p - 160) * 240 >> 1) / 160;
-  return Pixels(q + 160);
-}
+int32_t ShadowX(int32_t x) { return ParallaxX(x, 0); }
 
 struct Frame {
   GuestContext& c;
