@@ -37,27 +37,14 @@ constexpr int32_t kBaseDrop = 0x40000;
 constexpr uint32_t kCompanionLayer = 219;
 constexpr uint32_t kHighLayer = 121;
 constexpr int32_t kScratchFade = 160;
-constexpr uint32_t kLastBodyMode = 7;
 
 enum class BodyDrawing : uint8_t { kCompanionPair, kWithTrail, kSingle, kTrailFirst };
 
-// A body mode: its sprites, offset table, the extra offset in pixels and
-// how it is drawn.
-struct BodyMode {
-  uint32_t sprite;
-  DataSymbol offsets;
-  int32_t ex, ey;
-  BodyDrawing drawing;
-};
-const BodyMode kBodyModes[kLastBodyMode + 1] = {
-    {39298, sym::BodyOffsetsMode0, 0, 0, BodyDrawing::kCompanionPair},
-    {39238, sym::BodyOffsetsMode1, 0, 4, BodyDrawing::kCompanionPair},
-    {39250, sym::BodyOffsetsMode2, 4, 8, BodyDrawing::kCompanionPair},
-    {39246, sym::BodyOffsetsMode3, 4, 8, BodyDrawing::kCompanionPair},
-    {39258, sym::BodyOffsetsMode4, 0, 0, BodyDrawing::kCompanionPair},
-    {39298, sym::BodyOffsetsMode0, 0, 0, BodyDrawing::kWithTrail},
-    {39274, sym::BodyOffsetsMode6, 0, 4, BodyDrawing::kSingle},
-    {39282, sym::BodyOffsetsMode7, -4, 12, BodyDrawing::kTrailFirst},
+// How each body look (kBodyLooks) is drawn.
+constexpr BodyDrawing kBodyDrawings[kBodyLookCount] = {
+    BodyDrawing::kCompanionPair, BodyDrawing::kCompanionPair, BodyDrawing::kCompanionPair,
+    BodyDrawing::kCompanionPair, BodyDrawing::kCompanionPair, BodyDrawing::kWithTrail,
+    BodyDrawing::kSingle,        BodyDrawing::kTrailFirst,
 };
 
 // The aura's rings.
@@ -79,15 +66,6 @@ constexpr uint32_t kAuraSparkSpread = 96;
 // Words of a particle entry.
 constexpr uint32_t kParticleVelocityX = 24, kParticleVelocityY = 28;
 constexpr uint32_t kParticleSpeed = 36, kParticleAngle = 44;
-
-// The offset pair of frame i in an offset table, in 16.16.
-struct BodyOffset {
-  int32_t dx, dy;
-};
-BodyOffset FrameOffset(GuestContext& c, DataSymbol table, uint32_t i) {
-  const uint32_t at = c.Address(table) + 2 * i;
-  return {static_cast<int8_t>(*HostOf(at)) * kUnit, static_cast<int8_t>(*HostOf(at + 1)) * kUnit};
-}
 
 be<uint32_t>& At(uint32_t address) { return *gp<be<uint32_t>>(address); }
 
@@ -165,13 +143,13 @@ void BodyDraw::BaseSprite() {
 
 void BodyDraw::Body(uint32_t scratch) {
   const uint32_t m = w_.body_mode;
-  if (m > kLastBodyMode) return;
-  const BodyMode& mode = kBodyModes[m];
+  if (m >= kBodyLookCount) return;
+  const BodyLook& mode = kBodyLooks[m];
   const uint32_t sprite = mode.sprite + w_.body_frame.get();
   const BodyOffset d = FrameOffset(c_, mode.offsets, w_.body_frame);
   const auto x = static_cast<uint32_t>(AddWrap(AddWrap(w_.x, d.dx), mode.ex * kUnit));
   const auto y = static_cast<uint32_t>(AddWrap(AddWrap(AddWrap(w_.y, bob_), d.dy), mode.ey * kUnit));
-  switch (mode.drawing) {
+  switch (kBodyDrawings[m]) {
     case BodyDrawing::kCompanionPair:
       DrawPartSprite(c_, sprite, x, y, layer_ + 2, colour_, fade_, 0);
       DrawPartSpriteB(c_, sprite, x, y, kCompanionLayer, colour_, scratch, 0);

@@ -60,6 +60,11 @@ void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_
   }
 }
 
+BodyOffset FrameOffset(GuestContext& c, DataSymbol table, uint32_t i) {
+  const uint32_t at = c.Address(table) + 2 * i;
+  return {static_cast<int8_t>(*HostOf(at)) * kUnit, static_cast<int8_t>(*HostOf(at + 1)) * kUnit};
+}
+
 int32_t ScrollWord(GuestContext& c) { return GameBlock::Current(c).layer_x_offset(0); }
 
 int32_t ParallaxX(int32_t x, int32_t scroll) {

@@ -127,6 +127,29 @@ struct BodyTaskParams {
 void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer, int32_t fade_base,
                      uint32_t colour, uint32_t t);
 
+// The offset pair of frame i in an offset table of signed byte pairs, in
+// 16.16.
+struct BodyOffset {
+  int32_t dx, dy;
+};
+BodyOffset FrameOffset(GuestContext& c, DataSymbol table, uint32_t i);
+
+// The looks of a body by its mode, which draw component 1a-8's body and
+// draw task 1a-11's attachment share: the first sprite (the frame is added),
+// the frame offsets and an extra offset in whole pixels.
+struct BodyLook {
+  uint32_t sprite;
+  DataSymbol offsets;
+  int32_t ex, ey;
+};
+inline constexpr uint32_t kBodyLookCount = 8;
+inline constexpr BodyLook kBodyLooks[kBodyLookCount] = {
+    {39298, sym::BodyOffsetsMode0, 0, 0}, {39238, sym::BodyOffsetsMode1, 0, 4},
+    {39250, sym::BodyOffsetsMode2, 4, 8}, {39246, sym::BodyOffsetsMode3, 4, 8},
+    {39258, sym::BodyOffsetsMode4, 0, 0}, {39298, sym::BodyOffsetsMode0, 0, 0},
+    {39274, sym::BodyOffsetsMode6, 0, 4}, {39282, sym::BodyOffsetsMode7, -4, 12},
+};
+
 // The scroll word: the game block's x offset of the first scroll layer.
 int32_t ScrollWord(GuestContext& c);
 // Where x is drawn for the scroll word: three quarters of its distance from

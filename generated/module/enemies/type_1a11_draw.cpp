@@ -39,8 +39,8 @@ void Type1a11MarkShadow(GuestContext& c, gp<SpriteCommand> entry, uint32_t patte
 // shadow's offset: two halves one half-width either side.
 void Type1a11DrawShadow(const Type1a11Frame& f) {
   GuestContext& c = f.c;
-  const auto cx = static_cast<uint32_t>(
-      ParallaxX(AddWrap(static_cast<int32_t>(f.x), f.w->shadow_dx), ScrollWord(c)));
+  const auto cx =
+      static_cast<uint32_t>(ParallaxX(AddWrap(static_cast<int32_t>(f.x), f.w->shadow_dx), ScrollWord(c)));
   const uint32_t y = f.y + f.w->shadow_dy.get();
   const bool wide = f.w->parts[8].hidden == 0;
   const uint32_t id = wide ? kType1a11ShadowWide : kType1a11ShadowNarrow;
@@ -64,24 +64,8 @@ void Type1a11DrawBody(const Type1a11Frame& f) {
 
 // ---- The attachment ----------------------------------------------------
 
-
-// The attachment's look by part 24's state.
-struct Type1a11AttachmentLook {
-  uint32_t sprite;
-  uint32_t frames;  // frame offsets in the part offset tables
-  int32_t extra_x, extra_y;
-  bool own_layer;
-};
-constexpr Type1a11AttachmentLook kType1a11AttachmentLooks[] = {
-    {39298, 0x354, 0, 0, false},   // 0
-    {39238, 0x3C4, 0, 4, false},   // 1
-    {39250, 0x3D4, 4, 8, false},   // 2
-    {39246, 0x3E4, 4, 8, false},   // 3
-    {39258, 0x3A4, 0, 0, false},   // 4
-    {39298, 0x354, 0, 0, true},    // 5
-    {39274, 0x374, 0, 4, true},    // 6
-    {39282, 0x384, -4, 12, true},  // 7, with its trail
-};
+// The attachment's looks from 5 on stand on a layer of their own.
+constexpr uint32_t kType1a11FirstOwnLayerLook = 5;
 
 void Type1a11DrawAttachment(const Type1a11Frame& f) {
   const gp<Type1a10Work> w = f.w;
@@ -101,19 +85,20 @@ void Type1a11DrawAttachment(const Type1a11Frame& f) {
   w->anchors.attachment.y = static_cast<int32_t>(ay);
 
   const uint32_t mode = static_cast<uint32_t>(part24.state.get());
-  if (mode >= std::size(kType1a11AttachmentLooks)) return;
+  if (mode >= kBodyLookCount) return;
   if (mode == kType1a11TrailMode && part24.hidden != 0) return;
-  const Type1a11AttachmentLook& look = kType1a11AttachmentLooks[mode];
+  const BodyLook& look = kBodyLooks[mode];
   const int32_t frame = part24.frame;
-  const PartOffset d = Type1a11FrameOffset(f.c, look.frames, frame);
-  const uint32_t x = ax + Px(AddWrap(d.x, look.extra_x));
-  const uint32_t y = ay + Px(AddWrap(d.y, look.extra_y));
+  const BodyOffset d = FrameOffset(f.c, look.offsets, static_cast<uint32_t>(frame));
+  const uint32_t x = ax + static_cast<uint32_t>(d.dx) + Px(look.ex);
+  const uint32_t y = ay + static_cast<uint32_t>(d.dy) + Px(look.ey);
   const uint32_t id = look.sprite + static_cast<uint32_t>(frame);
   if (mode == kType1a11TrailMode) {
     DrawTrailCopies(f.c, id, static_cast<int32_t>(x), static_cast<int32_t>(y), kType1a11OwnLayer,
                     w->trail_fade, f.colour, Word(f.c, sym::StageFrameCounter));
   }
-  DrawPartSprite(f.c, id, x, y, look.own_layer ? kType1a11OwnLayer : z, f.colour, f.fade, 0);
+  DrawPartSprite(f.c, id, x, y, mode >= kType1a11FirstOwnLayerLook ? kType1a11OwnLayer : z, f.colour, f.fade,
+                 0);
 }
 
 // ---- The task ----------------------------------------------------------

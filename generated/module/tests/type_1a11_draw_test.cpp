@@ -216,6 +216,18 @@ TEST_F(Type1a11DrawTest, AttachmentLookFollowsItsMode) {
   }
 }
 
+TEST_F(Type1a11DrawTest, AttachmentFrameTakesItsLooksOffsets) {
+  Poke<int8_t>(Addr(sym::BodyOffsetsMode2) + 2, 3);
+  Poke<int8_t>(Addr(sym::BodyOffsetsMode2) + 3, -1);
+  W()->parts[24].state = 2;
+  W()->parts[24].frame = 1;
+  Draw();
+  const std::vector<Drawn> attachment = Of(39251);
+  ASSERT_EQ(attachment.size(), 1u);
+  EXPECT_EQ(attachment[0].x, kX + 7 * kPx);
+  EXPECT_EQ(attachment[0].y, kY + 7 * kPx);
+}
+
 TEST_F(Type1a11DrawTest, Part7InState2TakesTheTrailsLayerOnlyWithTheTrail) {
   for (int32_t mode : {0, 7}) {
     W()->parts[7].state = 2;
