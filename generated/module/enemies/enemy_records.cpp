@@ -17,7 +17,6 @@ constexpr uint32_t kLateStage = 4;      // from this stage on the second bonus c
 constexpr uint32_t kBonusScale = 100;
 constexpr uint32_t kCancelAll = 0xFFFFFFFF;
 constexpr uint32_t kTrailCopies = 8;
-constexpr int32_t kParallaxCentre = 160;  // the screen x that keeps its place
 
 // The words of the bullet manager that a bullet cancel writes.
 struct BulletManagerRequest {
@@ -68,9 +67,7 @@ BodyOffset FrameOffset(GuestContext& c, DataSymbol table, uint32_t i) {
 int32_t ScrollWord(GuestContext& c) { return GameBlock::Current(c).layer_x_offset(0); }
 
 int32_t ParallaxX(int32_t x, int32_t scroll) {
-  const int32_t p = AddWrap(x, scroll) / kUnit;
-  const int32_t q = ((p - kParallaxCentre) * 240) >> 1;
-  return SubWrap(static_cast<int32_t>(static_cast<uint32_t>(q / 160 + kParallaxCentre) << 16), scroll);
+  return SubWrap(PixelsToFixed(ShadowPixelX(AddWrap(x, scroll) / kUnit)), scroll);
 }
 
 // ---- [parts] ---------------------------------------------------------------

@@ -6,12 +6,12 @@ namespace orvane::module {
 namespace {
 
 // Words of the type 1a-10 work area that the glow reads.
-constexpr uint32_t kGlowPulse = 10244;  // added to the glow sprites' ids
-constexpr uint32_t kSparkValue = 10252;
+constexpr uint32_t kType1a10GlowPulse = 10244;  // added to the glow sprites' ids
+constexpr uint32_t kType1a10SparkValue = 10252;
 
-constexpr uint32_t kInnerGlowSprite = 394;
-constexpr uint32_t kOuterGlowSprite = 380;
-constexpr uint32_t kInnerGlowColour = 0x00801010;
+constexpr uint32_t kType1a11InnerGlowSprite = 394;
+constexpr uint32_t kType1a11OuterGlowSprite = 380;
+constexpr uint32_t kType1a11InnerGlowColour = 0x00801010;
 
 // A spark every eighth frame: a particle of kind 14 thrown from within a few
 // pixels of the point, at speed 20 along an angle near 0.
@@ -20,8 +20,8 @@ constexpr uint32_t kSparkKind = 14;
 constexpr int32_t kSparkSpeed = 20;
 constexpr uint32_t kSparkColour = 0x00FF0000;
 // Words of a particle entry.
-constexpr uint32_t kParticleTint = 52;
-constexpr uint32_t kParticleColour = 80;
+constexpr uint32_t kSparkTintWord = 52;
+constexpr uint32_t kSparkColourWord = 80;
 
 be<uint32_t>& PartWord(uint32_t address) { return *gp<be<uint32_t>>(address); }
 
@@ -30,11 +30,12 @@ uint32_t SparkRandom(GuestContext& c, uint32_t n) { return c.Call<uint32_t>(sym:
 // An offset of -4 to +3 whole pixels.
 uint32_t SparkJitter(GuestContext& c) { return (SparkRandom(c, 7) - 4) << 16; }
 
-void DrawPatterned(GuestContext& c, uint32_t pattern, uint32_t id, uint32_t x, uint32_t y,
-                   uint32_t layer, uint32_t colour, uint32_t fade, uint32_t top_bits) {
+void DrawPartPatterned(GuestContext& c, uint32_t pattern, uint32_t id, uint32_t x, uint32_t y,
+                       uint32_t layer, uint32_t colour, uint32_t fade, uint32_t top_bits) {
   const gp<SpriteCommand> entry = DrawSprite(c, id, x, y, layer);
   if (colour != 0 && entry) entry->colour = PartWord(colour).get();
-  if (fade != 0 && entry) FlagSprite(c, entry, pattern | (PartWord(fade).get() & 0xFF) << kFadeShift);
+  if (fade != 0 && entry)
+    FlagSprite(c, entry, pattern | (PartWord(fade).get() & 0xFF) << kFadeShift);
   if (top_bits != 0 && entry) entry->header = entry->header.get() | top_bits << kTopBitsShift;
 }
 
@@ -45,15 +46,15 @@ void ThrowSpark(GuestContext& c, uint32_t work, uint32_t x, uint32_t y, uint32_t
   block(kCreationKind) = kSparkKind;
   block(kCreationX) = x + SparkJitter(c);
   block(kCreationY) = y + SparkJitter(c);
-  const uint32_t value = PartWord(work + kSparkValue) & 31;
+  const uint32_t value = PartWord(work + kType1a10SparkValue) & 31;
   block(kCreationPhase) = value << 24;
   block(kCreationLayer) = layer;
   const uint32_t spark = c.Call<uint32_t>(sym::SpawnParticle, kSparkKind, layer, value);
   const uint32_t angle = (SparkRandom(c, 32) - 16) & 511;
   c.Call<uint32_t>(sym::SetVelocityFromAngleB, spark, kSparkSpeed, angle);
-  if (spark != 0) PartWord(spark + kParticleColour) = kSparkColour;
+  if (spark != 0) PartWord(spark + kSparkColourWord) = kSparkColour;
   const uint32_t tint = Word(c, sym::SparkColourTable, SparkRandom(c, 3));
-  if (tint != 0 && spark != 0) PartWord(spark + kParticleTint) = tint;
+  if (tint != 0 && spark != 0) PartWord(spark + kSparkTintWord) = tint;
 }
 
 }  // namespace
@@ -70,12 +71,12 @@ void FlagSprite(GuestContext& c, gp<SpriteCommand> entry, uint32_t pattern) {
 
 void DrawPartSprite(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t layer,
                     uint32_t colour, uint32_t fade, uint32_t top_bits) {
-  DrawPatterned(c, kAdditivePattern, id, x, y, layer, colour, fade, top_bits);
+  DrawPartPatterned(c, kAdditivePattern, id, x, y, layer, colour, fade, top_bits);
 }
 
 void DrawPartSpriteB(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t layer,
                      uint32_t colour, uint32_t fade, uint32_t top_bits) {
-  DrawPatterned(c, kAdditivePatternB, id, x, y, layer, colour, fade, top_bits);
+  DrawPartPatterned(c, kAdditivePatternB, id, x, y, layer, colour, fade, top_bits);
 }
 
 void Type1a11DrawGlow(GuestContext& c, uint32_t work, uint32_t x, uint32_t y, uint32_t layer,
@@ -86,13 +87,15 @@ void Type1a11DrawGlow(GuestContext& c, uint32_t work, uint32_t x, uint32_t y, ui
   }
 
   const uint32_t level = (PartWord(glow).get() & 0xFF) << kFadeShift;
-  const uint32_t pulse = PartWord(work + kGlowPulse);
-  if (const gp<SpriteCommand> inner = DrawSprite(c, kInnerGlowSprite + pulse, x, y, layer)) {
-    inner->colour = kInnerGlowColour;
+  const uint32_t pulse = PartWord(work + kType1a10GlowPulse);
+  if (const gp<SpriteCommand> inner =
+          DrawSprite(c, kType1a11InnerGlowSprite + pulse, x, y, layer)) {
+    inner->colour = kType1a11InnerGlowColour;
     FlagSprite(c, inner, kAdditivePattern | level);
   }
   // The outer glow keeps the colour the draw list gave it.
-  if (const gp<SpriteCommand> outer = DrawSprite(c, kOuterGlowSprite + pulse, x, y, layer)) {
+  if (const gp<SpriteCommand> outer =
+          DrawSprite(c, kType1a11OuterGlowSprite + pulse, x, y, layer)) {
     FlagSprite(c, outer, kAdditivePattern | level);
   }
 }

@@ -30,6 +30,15 @@ enum CreationWord : uint32_t {
   kCreationPhase = 5,
 };
 
+// Whole pixels to 16.16, wrapping as the game's shifts do.
+inline int32_t PixelsToFixed(int32_t whole) {
+  return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16);
+}
+
+// Ground shadows lie three quarters of the way from screen x 160 to their
+// point: the whole-pixel x of the shadow of whole-pixel x `p`.
+inline int32_t ShadowPixelX(int32_t p) { return ((p * 240 - 38400) >> 1) / 160 + 160; }
+
 // A sprite of the frame's draw list (0 when none was made).
 gp<SpriteCommand> DrawSprite(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t layer);
 // ORs a draw-mode pattern (with its fade level) into the header and counts

@@ -29,7 +29,7 @@ struct Type1a11Frame {
 };
 
 // Whole pixels as a 16.16 value; the sums of positions wrap as the game's do.
-inline uint32_t Px(int32_t pixels) { return static_cast<uint32_t>(pixels) << 16; }
+inline uint32_t Px(int32_t pixels) { return static_cast<uint32_t>(PixelsToFixed(pixels)); }
 // A displacement word of the owner's motion, divided as the step says.
 inline uint32_t Part(const be<int32_t>& word, int32_t divisor) {
   return static_cast<uint32_t>(word.get() / divisor);

@@ -72,7 +72,9 @@ class Type1a1Work {
   explicit Type1a1Work(uint32_t address) : address_(address) {}
   uint32_t address() const { return address_; }
 
-  gp<Type1a1Curve> curve(uint32_t index) const { return At<Type1a1Curve>(sizeof(Type1a1Curve) * index); }
+  gp<Type1a1Curve> curve(uint32_t index) const {
+    return At<Type1a1Curve>(sizeof(Type1a1Curve) * index);
+  }
   // Counts the glows drawn in one run of the task.
   be<uint32_t>& glow_calls() const { return *At<be<uint32_t>>(2424); }
   // Ten times an extra y offset of a part (16.16), and of the four limbs.
@@ -81,7 +83,9 @@ class Type1a1Work {
   }
   be<int32_t>& limb_offset() const { return *At<be<int32_t>>(3664); }
   gp<Type1a1Part> part(uint32_t k) const { return At<Type1a1Part>(9628 + sizeof(Type1a1Part) * k); }
-  gp<Type1a1Limb> limb(uint32_t i) const { return At<Type1a1Limb>(10312 + sizeof(Type1a1Limb) * i); }
+  gp<Type1a1Limb> limb(uint32_t i) const {
+    return At<Type1a1Limb>(10312 + sizeof(Type1a1Limb) * i);
+  }
   // Where the task drew each part and limb this frame.
   gp<DrawnPosition> drawn_part(uint32_t k) const {
     if (k <= 3) return At<DrawnPosition>(14588 + 8 * k);

@@ -6,7 +6,6 @@
 //
 // Index: the direction fold and the offset tables; shadows; one part; the
 // limbs; the core; the task; its creators.
-#include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/enemies/type_1a1_draw.h"
 #include "generated/module/math/random_angles.h"
@@ -20,64 +19,61 @@ namespace {
 
 // Per direction 0 to 32 a (dx, dy) pair of signed bytes in whole pixels;
 // the tables lie 72 bytes apart.
-enum DirectionTable : uint32_t {
-  kLimbPairALoose = 0,
-  kLimbPairA = 1,
-  kPart4Table = 2,
-  kLimbPairBLoose = 3,
-  kLimbPairB = 4,
-  kCoreLowerTable = 5,
-  kCoreUpperTable = 6,
-  kCoreTable = 7,
-  kBodyTable = 8,  // parts 1 to 3 and 5 to 12
-  kTailTable = 9,  // parts 13 to 19
-  kTipTable = 10,  // part 20
+enum BodyTable : uint32_t {
+  kBodyLowerLimbsLoose = 0,
+  kBodyLowerLimbs = 1,
+  kBodyPart4Table = 2,
+  kBodyUpperLimbsLoose = 3,
+  kBodyUpperLimbs = 4,
+  kBodyCoreLowerTable = 5,
+  kBodyCoreUpperTable = 6,
+  kBodyCoreTable = 7,
+  kBodySegmentTable = 8,  // parts 1 to 3 and 5 to 12
+  kBodyTailTable = 9,     // parts 13 to 19
+  kBodyTipTable = 10,     // part 20
 };
-constexpr uint32_t kDirectionTableStride = 72;
+constexpr uint32_t kBodyTableStride = 72;
 
 // (x, y) word pairs in whole pixels, 8 bytes apart.
-enum OffsetPair : uint32_t {
-  kLimbPairALooseWords = 0,
-  kLimbPairAWords = 1,
-  kLimbPairBLooseWords = 2,
-  kLimbPairBWords = 3,
-  kCoreLowerWords = 4,
-  kCoreUpperWords = 5,
-  kCoreWords = 6,
+enum BodyWordPair : uint32_t {
+  kBodyLowerLimbsLooseWords = 0,
+  kBodyLowerLimbsWords = 1,
+  kBodyUpperLimbsLooseWords = 2,
+  kBodyUpperLimbsWords = 3,
+  kBodyCoreLowerWords = 4,
+  kBodyCoreUpperWords = 5,
+  kBodyCoreWords = 6,
 };
 
 // A pair of offsets, or a position.
-struct Offset {
+struct BodyPoint {
   int32_t x, y;
 };
 
-Offset DirectionOffset(const GuestContext& c, DirectionTable table, uint32_t direction) {
+BodyPoint BodyTableOffset(const GuestContext& c, BodyTable table, uint32_t direction) {
   const uint8_t* pair =
-      HostOf(c.Address(sym::Type1a1DirectionOffsets) + kDirectionTableStride * table + 2 * direction);
+      HostOf(c.Address(sym::Type1a1DirectionOffsets) + kBodyTableStride * table + 2 * direction);
   return {static_cast<int8_t>(pair[0]), static_cast<int8_t>(pair[1])};
 }
 
-Offset OffsetWords(const GuestContext& c, OffsetPair pair) {
+BodyPoint BodyWords(const GuestContext& c, BodyWordPair pair) {
   return {static_cast<int32_t>(Word(c, sym::Type1a1OffsetWords, 2 * pair).get()),
           static_cast<int32_t>(Word(c, sym::Type1a1OffsetWords, 2 * pair + 1).get())};
 }
 
-// Whole pixels to 16.16, wrapping as the game's shifts do.
-int32_t Pixels(int32_t whole) { return static_cast<int32_t>(static_cast<uint32_t>(whole) << 16); }
-
 // --- Shadows --------------------------------------------------------------
 
-// Shadows fall 80 pixels down the playfield, three quarters of the way from
-// screen x 160, on the layer 20 below the owner's.
-constexpr int32_t kShadowDrop = 0x500000;
-constexpr int32_t kShadowLayerDrop = 20;
-constexpr uint32_t kGroundMarkSprite = 15804;
-constexpr uint32_t kBlobSprite = 15802;
-constexpr uint32_t kSilhouettePattern = kAdditivePatternB | 16 << kFadeShift;
+// Shadows fall 80 pixels down the playfield, on the layer 20 below the
+// owner's.
+constexpr int32_t kBodyShadowDrop = 0x500000;
+constexpr int32_t kBodyShadowLayerDrop = 20;
+constexpr uint32_t kBodyGroundMarkSprite = 15804;
+constexpr uint32_t kBodyBlobSprite = 15802;
+constexpr uint32_t kBodySilhouettePattern = kAdditivePatternB | 16 << kFadeShift;
 
-int32_t ShadowX(int32_t x) { return ParallaxX(x, 0); }
+int32_t BodyShadowX(int32_t x) { return PixelsToFixed(ShadowPixelX(x / 65536)); }
 
-struct Frame {
+struct BodyFrame {
   GuestContext& c;
   Type1a1Work work;
   int32_t layer;    // the owner's
@@ -87,37 +83,41 @@ struct Frame {
 };
 
 // A sprite on the shadow layer at the shadow of x.
-gp<SpriteCommand> DrawShadowSprite(Frame& f, uint32_t id, int32_t x, int32_t y) {
-  return DrawSprite(f.c, id, static_cast<uint32_t>(ShadowX(x)), static_cast<uint32_t>(y),
-                    static_cast<uint32_t>(SubWrap(f.layer, kShadowLayerDrop)));
+gp<SpriteCommand> DrawBodyShadowSprite(BodyFrame& f, uint32_t id, int32_t x, int32_t y) {
+  return DrawSprite(f.c, id, static_cast<uint32_t>(BodyShadowX(x)), static_cast<uint32_t>(y),
+                    static_cast<uint32_t>(SubWrap(f.layer, kBodyShadowLayerDrop)));
 }
 
-void DrawMark(Frame& f, int32_t x, int32_t y) {
-  if (const gp<SpriteCommand> mark = DrawShadowSprite(f, kGroundMarkSprite, x, y)) {
+void DrawBodyMark(BodyFrame& f, int32_t x, int32_t y) {
+  if (const gp<SpriteCommand> mark = DrawBodyShadowSprite(f, kBodyGroundMarkSprite, x, y)) {
     mark->colour = kNeutralSpriteColour;
     FlagSprite(f.c, mark, kShadowPattern);
   }
 }
 
 // A part's mark on the ground below it.
-void DrawGroundMark(Frame& f, int32_t x, int32_t y) { DrawMark(f, x, SubWrap(y, kShadowDrop)); }
+void DrawBodyGroundMark(BodyFrame& f, int32_t x, int32_t y) {
+  DrawBodyMark(f, x, SubWrap(y, kBodyShadowDrop));
+}
 
-void DrawSilhouette(Frame& f, uint32_t id, int32_t x, int32_t y, uint32_t mirror) {
-  if (const gp<SpriteCommand> silhouette = DrawShadowSprite(f, id, x, SubWrap(y, kShadowDrop))) {
+void DrawBodySilhouette(BodyFrame& f, uint32_t id, int32_t x, int32_t y, uint32_t mirror) {
+  if (const gp<SpriteCommand> silhouette =
+          DrawBodyShadowSprite(f, id, x, SubWrap(y, kBodyShadowDrop))) {
     silhouette->colour = 0;
-    FlagSprite(f.c, silhouette, mirror << kTopBitsShift | kSilhouettePattern);
+    FlagSprite(f.c, silhouette, mirror << kTopBitsShift | kBodySilhouettePattern);
   }
 }
 
-void DrawBlob(Frame& f, int32_t x, int32_t y) {
-  if (const gp<SpriteCommand> blob = DrawShadowSprite(f, kBlobSprite, x, SubWrap(y, kShadowDrop))) {
+void DrawBodyBlob(BodyFrame& f, int32_t x, int32_t y) {
+  if (const gp<SpriteCommand> blob =
+          DrawBodyShadowSprite(f, kBodyBlobSprite, x, SubWrap(y, kBodyShadowDrop))) {
     FlagSprite(f.c, blob, kShadowPattern);
   }
 }
 
 // --- One part -------------------------------------------------------------
 
-struct DrawnPart {
+struct BodyPartDrawn {
   int32_t x, y;
   FoldedDirection fold;
   int32_t layer;
@@ -125,24 +125,24 @@ struct DrawnPart {
   bool shown;
 };
 
-int32_t PartLayer(const Frame& f, const Type1a1Part& part) {
+int32_t BodyPartLayer(const BodyFrame& f, const Type1a1Part& part) {
   return AddWrap(SubWrap(f.layer, part.depth), 2);
 }
 
 // Draws part k with the sprite set from `first_sprite` at its point moved by
 // the table's offset for its direction; the drawn position is written even
 // for a hidden part.
-DrawnPart DrawPart(Frame& f, uint32_t k, uint32_t first_sprite, DirectionTable table) {
+BodyPartDrawn DrawBodyPart(BodyFrame& f, uint32_t k, uint32_t first_sprite, BodyTable table) {
   const gp<Type1a1Part> part = f.work.part(k);
   const int32_t angle = part->angle;
   const FoldedDirection fold = FoldDirection(angle);
-  const Offset d = DirectionOffset(f.c, table, fold.direction);
-  const int32_t x = AddWrap(part->x, Pixels(fold.sign * d.x));
-  const int32_t y = AddWrap(AddWrap(part->y, Pixels(d.y)), f.work.part_offset(k).get() / 10);
+  const BodyPoint d = BodyTableOffset(f.c, table, fold.direction);
+  const int32_t x = AddWrap(part->x, PixelsToFixed(fold.sign * d.x));
+  const int32_t y = AddWrap(AddWrap(part->y, PixelsToFixed(d.y)), f.work.part_offset(k).get() / 10);
   const gp<DrawnPosition> drawn = f.work.drawn_part(k);
   drawn->x = x;
   drawn->y = y;
-  const DrawnPart out = {x, y, fold, PartLayer(f, *part), angle, part->hidden.get() == 0};
+  const BodyPartDrawn out = {x, y, fold, BodyPartLayer(f, *part), angle, part->hidden.get() == 0};
   if (out.shown) {
     DrawPartSprite(f.c, first_sprite + fold.direction, static_cast<uint32_t>(x),
                    static_cast<uint32_t>(y), static_cast<uint32_t>(out.layer), f.colour, f.fade,
@@ -152,37 +152,46 @@ DrawnPart DrawPart(Frame& f, uint32_t k, uint32_t first_sprite, DirectionTable t
 }
 
 // Glows go three layers above the owner, in the base instance only.
-void GlowOnPart(Frame& f, const DrawnPart& part, uint32_t kind) {
+void GlowOnBodyPart(BodyFrame& f, const BodyPartDrawn& part, uint32_t kind) {
   if (!part.shown || !f.base()) return;
   Type1a1DrawGlow(f.c, f.work.address(), kind, part.x, part.y, AddWrap(f.layer, 3), part.angle);
 }
 
 // --- The limbs --------------------------------------------------------------
 
-constexpr uint32_t kParticleGlowKind = 3;
+constexpr uint32_t kBodyLimbGlowKind = 3;
 
-struct LimbSlot {
+struct BodyLimbSlot {
   bool mirrored;  // slots 1 and 3 mirror slots 0 and 2
   bool lower;     // slots 0 and 1 hang below part 4, slots 2 and 3 above
   uint32_t attached_sprite, loose_sprite;
-  DirectionTable attached_table, loose_table;
-  OffsetPair attached_words, loose_words;
+  BodyTable attached_table, loose_table;
+  BodyWordPair attached_words, loose_words;
 };
 
 // In drawing order.
 constexpr struct {
   uint32_t slot;
-  LimbSlot shape;
-} kLimbSlots[] = {
-    {0, {false, true, 20225, 20258, kLimbPairA, kLimbPairALoose, kLimbPairAWords, kLimbPairALooseWords}},
-    {2, {false, false, 20324, 20357, kLimbPairB, kLimbPairBLoose, kLimbPairBWords, kLimbPairBLooseWords}},
-    {1, {true, true, 20225, 20258, kLimbPairA, kLimbPairALoose, kLimbPairAWords, kLimbPairALooseWords}},
-    {3, {true, false, 20324, 20357, kLimbPairB, kLimbPairBLoose, kLimbPairBWords, kLimbPairBLooseWords}},
+  BodyLimbSlot shape;
+} kBodyLimbSlots[] = {
+    {0,
+     {false, true, 20225, 20258, kBodyLowerLimbs, kBodyLowerLimbsLoose, kBodyLowerLimbsWords,
+      kBodyLowerLimbsLooseWords}},
+    {2,
+     {false, false, 20324, 20357, kBodyUpperLimbs, kBodyUpperLimbsLoose, kBodyUpperLimbsWords,
+      kBodyUpperLimbsLooseWords}},
+    {1,
+     {true, true, 20225, 20258, kBodyLowerLimbs, kBodyLowerLimbsLoose, kBodyLowerLimbsWords,
+      kBodyLowerLimbsLooseWords}},
+    {3,
+     {true, false, 20324, 20357, kBodyUpperLimbs, kBodyUpperLimbsLoose, kBodyUpperLimbsWords,
+      kBodyUpperLimbsLooseWords}},
 };
 
-constexpr int32_t kLimbFlipDrop = 0x100000;
+constexpr int32_t kBodyLimbFlipDrop = 0x100000;
 
-void DrawLimb(Frame& f, uint32_t slot, const LimbSlot& shape, const DrawnPart& part4) {
+void DrawBodyLimb(BodyFrame& f, uint32_t slot, const BodyLimbSlot& shape,
+                  const BodyPartDrawn& part4) {
   const gp<Type1a1Part> body = f.work.part(4);
   const int32_t x4 = body->x, y4 = body->y;
   const int32_t step = AddWrap(part4.angle, 4) >> 3;
@@ -197,14 +206,14 @@ void DrawLimb(Frame& f, uint32_t slot, const LimbSlot& shape, const DrawnPart& p
 
   const gp<Type1a1Limb> limb = f.work.limb(slot);
   const bool attached = limb->attached.get() != 0;
-  const Offset d = DirectionOffset(f.c, attached ? shape.attached_table : shape.loose_table,
-                                   static_cast<uint32_t>(e));
-  const Offset k = OffsetWords(f.c, attached ? shape.attached_words : shape.loose_words);
-  const int32_t hx = Pixels(MulWrap(AddWrap(d.x, k.x), g));
-  const int32_t hy = Pixels(MulWrap(AddWrap(d.y, k.y), g));
+  const BodyPoint d = BodyTableOffset(f.c, attached ? shape.attached_table : shape.loose_table,
+                                      static_cast<uint32_t>(e));
+  const BodyPoint k = BodyWords(f.c, attached ? shape.attached_words : shape.loose_words);
+  const int32_t hx = PixelsToFixed(MulWrap(AddWrap(d.x, k.x), g));
+  const int32_t hy = PixelsToFixed(MulWrap(AddWrap(d.y, k.y), g));
   const int32_t x = shape.mirrored ? SubWrap(x4, hx) : AddWrap(x4, hx);
   int32_t y = AddWrap(AddWrap(y4, hy), f.work.limb_offset().get() / 10);
-  if (g == -1) y = shape.lower ? SubWrap(y, kLimbFlipDrop) : AddWrap(y, kLimbFlipDrop);
+  if (g == -1) y = shape.lower ? SubWrap(y, kBodyLimbFlipDrop) : AddWrap(y, kBodyLimbFlipDrop);
   limb->x = x;
   limb->y = y;
   const gp<DrawnPosition> drawn = f.work.drawn_limb(slot);
@@ -214,118 +223,123 @@ void DrawLimb(Frame& f, uint32_t slot, const LimbSlot& shape, const DrawnPart& p
   // An attached limb goes with part 4; a loose one is drawn whatever part 4
   // does, and on the upper pair also glows and casts a blob.
   const int32_t layer = shape.lower ? SubWrap(part4.layer, 2) : AddWrap(part4.layer, 2);
-  const uint32_t sprite = (attached ? shape.attached_sprite : shape.loose_sprite) + static_cast<uint32_t>(e);
+  const uint32_t sprite =
+      (attached ? shape.attached_sprite : shape.loose_sprite) + static_cast<uint32_t>(e);
   if (attached && !part4.shown) return;
   DrawPartSprite(f.c, sprite, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
                  static_cast<uint32_t>(layer), f.colour, f.fade, flip);
   if (!attached && !shape.lower && f.base()) {
-    Type1a1DrawGlow(f.c, f.work.address(), kParticleGlowKind, x, y, AddWrap(f.layer, 3), part4.angle);
-    DrawBlob(f, x, y);
+    Type1a1DrawGlow(f.c, f.work.address(), kBodyLimbGlowKind, x, y, AddWrap(f.layer, 3),
+                    part4.angle);
+    DrawBodyBlob(f, x, y);
   }
 }
 
 // --- The core ----------------------------------------------------------------
 
-constexpr uint32_t kCoreSprite = 20456;
-constexpr uint32_t kCoreUpperSprite = 20423;
-constexpr uint32_t kCoreLowerSprite = 20390;
-constexpr int32_t kStraightAngle = 256;
+constexpr uint32_t kBodyCoreSprite = 20456;
+constexpr uint32_t kBodyCoreUpperSprite = 20423;
+constexpr uint32_t kBodyCoreLowerSprite = 20390;
+constexpr int32_t kBodyStraightAngle = 256;
 
 // Part 0 with its two extra sprites and, between them, the appendages.
-void DrawCore(Frame& f) {
+void DrawBodyCore(BodyFrame& f) {
   const gp<Type1a1Part> core = f.work.part(0);
   const int32_t angle = core->angle;
   const FoldedDirection fold = FoldDirection(angle);
   const int32_t bx = AddWrap(core->x, static_cast<int32_t>(static_cast<uint32_t>(fold.sign) << 18));
   const int32_t by = SubWrap(AddWrap(core->y, f.work.part_offset(0).get() / 10), 0x40000);
-  const int32_t layer = PartLayer(f, *core);
-  const auto at = [&](DirectionTable table, OffsetPair words) {
-    const Offset d = DirectionOffset(f.c, table, fold.direction);
-    const Offset k = OffsetWords(f.c, words);
-    return Offset{AddWrap(bx, Pixels(MulWrap(AddWrap(d.x, k.x), fold.sign))),
-                  AddWrap(by, Pixels(AddWrap(d.y, k.y)))};
+  const int32_t layer = BodyPartLayer(f, *core);
+  const auto at = [&](BodyTable table, BodyWordPair words) {
+    const BodyPoint d = BodyTableOffset(f.c, table, fold.direction);
+    const BodyPoint k = BodyWords(f.c, words);
+    return BodyPoint{AddWrap(bx, PixelsToFixed(MulWrap(AddWrap(d.x, k.x), fold.sign))),
+                     AddWrap(by, PixelsToFixed(AddWrap(d.y, k.y)))};
   };
-  const auto draw = [&](uint32_t first_sprite, const Offset& p, int32_t on_layer) {
+  const auto draw = [&](uint32_t first_sprite, const BodyPoint& p, int32_t on_layer) {
     DrawPartSprite(f.c, first_sprite + fold.direction, static_cast<uint32_t>(p.x),
                    static_cast<uint32_t>(p.y), static_cast<uint32_t>(on_layer), f.colour, f.fade,
                    fold.mirror);
   };
 
-  const Offset p = at(kCoreTable, kCoreWords);
+  const BodyPoint p = at(kBodyCoreTable, kBodyCoreWords);
   const gp<DrawnPosition> drawn = f.work.drawn_part(0);
   drawn->x = p.x;
   drawn->y = p.y;
   if (core->hidden.get() != 0) return;
-  draw(kCoreSprite, p, layer);
+  draw(kBodyCoreSprite, p, layer);
   if (f.base()) {
-    DrawSilhouette(f, kCoreSprite + fold.direction, p.x, p.y, fold.mirror);
-    DrawBlob(f, p.x, p.y);
+    DrawBodySilhouette(f, kBodyCoreSprite + fold.direction, p.x, p.y, fold.mirror);
+    DrawBodyBlob(f, p.x, p.y);
   }
   // Below a straight angle appendage 0 goes one layer above the core, above
   // it appendage 1, at a straight angle both.
   const int32_t above = AddWrap(layer, 1);
-  Type1a1DrawCurve(f.c, 0, f.work.address(), angle > kStraightAngle ? layer : above, f.colour,
+  Type1a1DrawCurve(f.c, 0, f.work.address(), angle > kBodyStraightAngle ? layer : above, f.colour,
                    f.fade);
-  Type1a1DrawCurve(f.c, 1, f.work.address(), angle < kStraightAngle ? layer : above, f.colour,
+  Type1a1DrawCurve(f.c, 1, f.work.address(), angle < kBodyStraightAngle ? layer : above, f.colour,
                    f.fade);
-  draw(kCoreUpperSprite, at(kCoreUpperTable, kCoreUpperWords), layer);
-  draw(kCoreLowerSprite, at(kCoreLowerTable, kCoreLowerWords), AddWrap(layer, 2));
+  draw(kBodyCoreUpperSprite, at(kBodyCoreUpperTable, kBodyCoreUpperWords), layer);
+  draw(kBodyCoreLowerSprite, at(kBodyCoreLowerTable, kBodyCoreLowerWords), AddWrap(layer, 2));
 }
 
 // --- The task ----------------------------------------------------------------
 
-constexpr uint32_t kTipSprite = 20589;
-constexpr uint32_t kTailSprite = 20556;
-constexpr uint32_t kBodySprite = 20523;
-constexpr uint32_t kPart4Sprite = 20291;
-constexpr uint32_t kTipGlowKind = 1, kTailGlowKind = 0, kBodyGlowKind = 1, kPart4GlowKind = 2,
-                   kNeckGlowKind = 0;
+constexpr uint32_t kBodyTipSprite = 20589;
+constexpr uint32_t kBodyTailSprite = 20556;
+constexpr uint32_t kBodySegmentSprite = 20523;
+constexpr uint32_t kBodyPart4Sprite = 20291;
+constexpr uint32_t kBodyTipGlowKind = 1, kBodyTailGlowKind = 0, kBodySegmentGlowKind = 1,
+                   kBodyPart4GlowKind = 2, kBodyNeckGlowKind = 0;
 
 // Beside each body part, a mark off to its side and further down the ground.
-void DrawSideMark(Frame& f, const DrawnPart& part) {
+void DrawBodySideMark(BodyFrame& f, const BodyPartDrawn& part) {
   const uint32_t i = static_cast<uint32_t>(part.angle) + 128;
   const auto scaled = [](int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 6); };
-  DrawMark(f, AddWrap(part.x, scaled(Sine(f.c, i))),
-           AddWrap(part.y, scaled(SubWrap(Sine(f.c, i + 128), 0x14000))));
+  DrawBodyMark(f, AddWrap(part.x, scaled(Sine(f.c, i))),
+               AddWrap(part.y, scaled(SubWrap(Sine(f.c, i + 128), 0x14000))));
 }
 
 uint32_t Type1a1DrawTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t, uint32_t,
                          gp<be<uint32_t>> parameters) {
-  Frame f{c, Type1a1Work(owner->work_address), AddWrap(owner->draw_order, owner->draw_order_offset),
-          parameters[0].get(), parameters[1].get()};
+  BodyFrame f{c, Type1a1Work(owner->work_address),
+              AddWrap(owner->draw_order, owner->draw_order_offset), parameters[0].get(),
+              parameters[1].get()};
   f.work.glow_calls() = 0;
 
   if (f.base()) {
     for (uint32_t k = 0; k < kType1a1Parts; ++k) {
       const gp<Type1a1Part> part = f.work.part(k);
-      if (part->hidden.get() == 0) DrawGroundMark(f, part->x, part->y);
+      if (part->hidden.get() == 0) DrawBodyGroundMark(f, part->x, part->y);
     }
   }
 
-  const DrawnPart tip = DrawPart(f, 20, kTipSprite, kTipTable);
-  GlowOnPart(f, tip, kTipGlowKind);
+  const BodyPartDrawn tip = DrawBodyPart(f, 20, kBodyTipSprite, kBodyTipTable);
+  GlowOnBodyPart(f, tip, kBodyTipGlowKind);
   if (tip.shown && f.base()) {
-    DrawSilhouette(f, kTipSprite + tip.fold.direction, tip.x, tip.y, tip.fold.mirror);
-    DrawBlob(f, tip.x, tip.y);
+    DrawBodySilhouette(f, kBodyTipSprite + tip.fold.direction, tip.x, tip.y, tip.fold.mirror);
+    DrawBodyBlob(f, tip.x, tip.y);
   }
-  for (uint32_t k = 19; k >= 13; --k) GlowOnPart(f, DrawPart(f, k, kTailSprite, kTailTable), kTailGlowKind);
+  for (uint32_t k = 19; k >= 13; --k)
+    GlowOnBodyPart(f, DrawBodyPart(f, k, kBodyTailSprite, kBodyTailTable), kBodyTailGlowKind);
   for (uint32_t k = 12; k >= 5; --k) {
-    const DrawnPart part = DrawPart(f, k, kBodySprite, kBodyTable);
-    GlowOnPart(f, part, kBodyGlowKind);
-    if (part.shown && f.base()) DrawSideMark(f, part);
+    const BodyPartDrawn part = DrawBodyPart(f, k, kBodySegmentSprite, kBodySegmentTable);
+    GlowOnBodyPart(f, part, kBodySegmentGlowKind);
+    if (part.shown && f.base()) DrawBodySideMark(f, part);
   }
-  const DrawnPart part4 = DrawPart(f, 4, kPart4Sprite, kPart4Table);
-  GlowOnPart(f, part4, kPart4GlowKind);
-  for (const auto& limb : kLimbSlots) DrawLimb(f, limb.slot, limb.shape, part4);
-  for (uint32_t k = 3; k >= 1; --k) GlowOnPart(f, DrawPart(f, k, kBodySprite, kBodyTable), kNeckGlowKind);
-  DrawCore(f);
+  const BodyPartDrawn part4 = DrawBodyPart(f, 4, kBodyPart4Sprite, kBodyPart4Table);
+  GlowOnBodyPart(f, part4, kBodyPart4GlowKind);
+  for (const auto& limb : kBodyLimbSlots) DrawBodyLimb(f, limb.slot, limb.shape, part4);
+  for (uint32_t k = 3; k >= 1; --k)
+    GlowOnBodyPart(f, DrawBodyPart(f, k, kBodySegmentSprite, kBodySegmentTable), kBodyNeckGlowKind);
+  DrawBodyCore(f);
   return 1;
 }
 
 // --- Its creators --------------------------------------------------------------
 
 constexpr uint32_t kType1a1TaskPriority = 30;
-constexpr uint32_t kOverlayStartColour = 0x00FFFFFF;
+constexpr uint32_t kType1a1OverlayStartColour = 0x00FFFFFF;
 
 uint32_t CreateType1a1Instance(GuestContext& c, uint32_t manager, uint32_t colour, uint32_t fade,
                                DataSymbol handle_word) {
@@ -341,7 +355,7 @@ uint32_t CreateType1a1Instance(GuestContext& c, uint32_t manager, uint32_t colou
 
 uint32_t CreateType1a1OverlayTask(GuestContext& c, uint32_t manager, uint32_t work_address) {
   const Type1a1Work work(work_address);
-  *gp<be<uint32_t>>(work.overlay_colour()) = kOverlayStartColour;
+  *gp<be<uint32_t>>(work.overlay_colour()) = kType1a1OverlayStartColour;
   return CreateType1a1Instance(c, manager, work.overlay_colour(), work.overlay_fade(),
                                sym::Type1a1OverlayTaskHandle);
 }

@@ -12,32 +12,33 @@ namespace orvane::module {
 namespace {
 
 // A glow is drawn inside these bounds; there is no bound above the top.
-constexpr int32_t kGlowBottom = 0x1600000;
-constexpr int32_t kGlowLeft = -0x200000;
-constexpr int32_t kGlowRight = 0x1600000;
+constexpr int32_t kType1a1GlowBottom = 0x1600000;
+constexpr int32_t kType1a1GlowLeft = -0x200000;
+constexpr int32_t kType1a1GlowRight = 0x1600000;
 // Kind 3 draws no sprites and throws a particle every eighth frame, the
 // others every 32nd.
-constexpr uint32_t kParticleOnlyKind = 3;
-constexpr int32_t kGlowParticleSpeed = 12;
-constexpr uint32_t kGlowFrames = 16;
-constexpr uint32_t kGlowColour = 0x00801010;
-constexpr uint32_t kGlowLevel = 128 << kFadeShift;
-constexpr uint32_t kAnimatedGlowColour = 0x00505050;
-constexpr uint32_t kAnimatedGlowLevel = 192 << kFadeShift;
+constexpr uint32_t kType1a1ParticleOnlyKind = 3;
+constexpr int32_t kType1a1ParticleSpeed = 12;
+constexpr uint32_t kType1a1GlowFrames = 16;
+constexpr uint32_t kType1a1GlowColour = 0x00801010;
+constexpr uint32_t kType1a1GlowLevel = 128 << kFadeShift;
+constexpr uint32_t kType1a1AnimatedGlowColour = 0x00505050;
+constexpr uint32_t kType1a1AnimatedGlowLevel = 192 << kFadeShift;
 
 // Per glow kind, the base id of the animated sprite and the id of the still one.
-struct GlowSprites {
+struct Type1a1GlowSpritePair {
   be<uint32_t> animated;
   be<uint32_t> still;
 };
 
 // The first of the 33 segment sprites of half a turn.
-constexpr uint32_t kSegmentSprite = 20506;
+constexpr uint32_t kType1a1SegmentSprite = 20506;
 
-void ThrowGlowParticle(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t layer,
-                       int32_t angle, uint32_t phase) {
+void ThrowType1a1GlowParticle(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t layer,
+                              int32_t angle, uint32_t phase) {
   const uint32_t choice = c.Call<uint32_t>(sym::RandomInt, 1);
-  const uint32_t id = Word(c, choice != 0 ? sym::Type1a1ParticleSprites : sym::Type1a1ParticleSpritesB, kind);
+  const uint32_t id =
+      Word(c, choice != 0 ? sym::Type1a1ParticleSprites : sym::Type1a1ParticleSpritesB, kind);
   Word(c, sym::CreationWords, kCreationX) = static_cast<uint32_t>(x);
   Word(c, sym::CreationWords, kCreationY) = static_cast<uint32_t>(y);
   Word(c, sym::CreationWords, kCreationLayer) = static_cast<uint32_t>(layer);
@@ -47,14 +48,14 @@ void ThrowGlowParticle(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int
   // Thrown back from the angle, between 208 and 303 units behind it.
   const uint32_t spread = c.Call<uint32_t>(sym::RandomInt, 95);
   const uint32_t direction = (static_cast<uint32_t>(angle) - spread - 208) & 511;
-  c.Call<uint32_t>(sym::SetVelocityFromAngleB, particle, kGlowParticleSpeed, direction);
+  c.Call<uint32_t>(sym::SetVelocityFromAngleB, particle, kType1a1ParticleSpeed, direction);
 }
 
 // The y offset of a point entry: its word is ten times the offset.
-int32_t PointOffset(const Type1a1CurvePoint& point) { return point.y_offset.get() / 10; }
+int32_t CurvePointOffset(const Type1a1CurvePoint& point) { return point.y_offset.get() / 10; }
 
 // The record has room for 17 point entries: a longer count draws those.
-int32_t PointCount(const Type1a1Curve& curve) {
+int32_t CurvePointCount(const Type1a1Curve& curve) {
   return std::min(curve.count.get(), static_cast<int32_t>(kType1a1CurvePoints));
 }
 
@@ -62,36 +63,37 @@ int32_t PointCount(const Type1a1Curve& curve) {
 
 void Type1a1DrawGlow(GuestContext& c, uint32_t work_address, uint32_t kind, int32_t x, int32_t y,
                      int32_t layer, int32_t angle) {
-  if (y > kGlowBottom || x < kGlowLeft || x > kGlowRight) return;
+  if (y > kType1a1GlowBottom || x < kType1a1GlowLeft || x > kType1a1GlowRight) return;
   const Type1a1Work work(work_address);
   const uint32_t n = work.glow_calls();
   work.glow_calls() = n + 1;
 
   // Each glow of the frame runs through its frames out of step with the others.
   const uint32_t t = Word(c, sym::StageFrameCounter);
-  const uint32_t phase = (t / 7 + n) & (kGlowFrames - 1);
-  const uint32_t interval = kind == kParticleOnlyKind ? 7 : 31;
-  if ((t & interval) == 0) ThrowGlowParticle(c, kind, x, y, layer, angle, phase);
-  if (kind == kParticleOnlyKind) return;
+  const uint32_t phase = (t / 7 + n) & (kType1a1GlowFrames - 1);
+  const uint32_t interval = kind == kType1a1ParticleOnlyKind ? 7 : 31;
+  if ((t & interval) == 0) ThrowType1a1GlowParticle(c, kind, x, y, layer, angle, phase);
+  if (kind == kType1a1ParticleOnlyKind) return;
 
-  const gp<GlowSprites> sprites(c.Address(sym::Type1a1GlowSprites) + sizeof(GlowSprites) * kind);
+  const gp<Type1a1GlowSpritePair> sprites(c.Address(sym::Type1a1GlowSprites) +
+                                          sizeof(Type1a1GlowSpritePair) * kind);
   const auto ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
   const auto ulayer = static_cast<uint32_t>(layer);
   if (const gp<SpriteCommand> still = DrawSprite(c, sprites->still, ux, uy, ulayer)) {
-    still->colour = kGlowColour;
-    FlagSprite(c, still, kAdditivePattern | kGlowLevel);
+    still->colour = kType1a1GlowColour;
+    FlagSprite(c, still, kAdditivePattern | kType1a1GlowLevel);
   }
-  const uint32_t frame = (n + (t >> 1)) & (kGlowFrames - 1);
+  const uint32_t frame = (n + (t >> 1)) & (kType1a1GlowFrames - 1);
   if (const gp<SpriteCommand> animated = DrawSprite(c, sprites->animated + frame, ux, uy, ulayer)) {
-    animated->colour = kAnimatedGlowColour;
-    FlagSprite(c, animated, kAdditivePattern | kAnimatedGlowLevel);
+    animated->colour = kType1a1AnimatedGlowColour;
+    FlagSprite(c, animated, kAdditivePattern | kType1a1AnimatedGlowLevel);
   }
 }
 
 void Type1a1DrawCurve(GuestContext& c, uint32_t index, uint32_t work_address, int32_t layer,
                       uint32_t colour, uint32_t fade) {
   const gp<Type1a1Curve> curve = Type1a1Work(work_address).curve(index);
-  const int32_t n = PointCount(*curve);
+  const int32_t n = CurvePointCount(*curve);
   if (n <= 0) return;
 
   BezierControls controls;
@@ -104,14 +106,15 @@ void Type1a1DrawCurve(GuestContext& c, uint32_t index, uint32_t work_address, in
     const auto u = static_cast<uint32_t>(127 * k / n);
     points[k] = BezierCurvePoint(u, controls);
     points[k].y = static_cast<int32_t>(static_cast<uint32_t>(points[k].y) +
-                                       static_cast<uint32_t>(PointOffset(curve->points[k])));
+                                       static_cast<uint32_t>(CurvePointOffset(curve->points[k])));
   }
 
   // The count is read again before each segment; only computed points are drawn.
-  const BezierPoint end = {curve->end_x,
-                           static_cast<int32_t>(static_cast<uint32_t>(curve->end_y.get()) +
-                                                static_cast<uint32_t>(PointOffset(curve->points[0])))};
-  for (int32_t k = 0; k < std::min(PointCount(*curve), n); ++k) {
+  const BezierPoint end = {
+      curve->end_x,
+      static_cast<int32_t>(static_cast<uint32_t>(curve->end_y.get()) +
+                           static_cast<uint32_t>(CurvePointOffset(curve->points[0])))};
+  for (int32_t k = 0; k < std::min(CurvePointCount(*curve), n); ++k) {
     // Each segment looks from the point before it toward the point after it,
     // the first from itself and the last toward the end point; a single
     // point looks toward the end point.
@@ -124,7 +127,7 @@ void Type1a1DrawCurve(GuestContext& c, uint32_t index, uint32_t work_address, in
       e = 32 - e;
       mirror = 1;
     }
-    DrawPartSprite(c, kSegmentSprite + e, static_cast<uint32_t>(points[k].x),
+    DrawPartSprite(c, kType1a1SegmentSprite + e, static_cast<uint32_t>(points[k].x),
                    static_cast<uint32_t>(points[k].y), static_cast<uint32_t>(layer), colour, fade,
                    mirror);
   }

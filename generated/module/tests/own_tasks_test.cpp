@@ -103,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                      sym::Type1a11OverlayTaskHandle, 0},
         AccessorCase{"ResumeType1a11Overlay", sym::ResumeType1a11OverlayTask,
                      sym::Type1a11OverlayTaskHandle, 1},
-        AccessorCase{"SuspendType1a11Base", sym::SetOwnTaskStateB, sym::Type1a11BaseTaskHandle,
-                     0}),
+        AccessorCase{"SuspendType1a11Base", sym::SetOwnTaskStateB, sym::Type1a11BaseTaskHandle, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(OwnTaskTest, StateTakesTheLowHalfOfItsArgument) {

@@ -37,12 +37,14 @@ PartDrawTest::PartDrawTest() {
                         static_cast<uint32_t>(c.r5), entry});
     c.r3 = entry;
   });
-  RegisterRoutine(ThisImage(), sym::SetVelocityFromAngleB, [](PPCContext& c, uint8_t*) { c.r3 = 1; });
+  RegisterRoutine(ThisImage(), sym::SetVelocityFromAngleB,
+                  [](PPCContext& c, uint8_t*) { c.r3 = 1; });
 }
 
 std::vector<uint32_t> PartDrawTest::RandomRanges() const {
   std::vector<uint32_t> ranges;
-  for (const auto& call : CallsOf(sym::RandomInt)) ranges.push_back(static_cast<uint32_t>(call.r[0]));
+  for (const auto& call : CallsOf(sym::RandomInt))
+    ranges.push_back(static_cast<uint32_t>(call.r[0]));
   return ranges;
 }
 

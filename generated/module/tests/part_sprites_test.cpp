@@ -39,19 +39,22 @@ TEST_P(PartSpriteTest, DressesTheSpriteItDraws) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PartSpriteTest,
-    ::testing::Values(
-        PartSpriteCase{"AsMade", sym::DrawPartSprite, false, false, 0, 0, kMadeHeader, kMadeColour, 0},
-        PartSpriteCase{"Colour", sym::DrawPartSprite, true, false, 0, 0, kMadeHeader, 0x00123456, 0},
-        PartSpriteCase{"FadeLevelFromTheLowByte", sym::DrawPartSprite, false, true, 0xABCD12F0, 0,
-                       kMadeHeader | 0x02210000 | 0xF000, kMadeColour, 1},
-        PartSpriteCase{"FadeLevelZeroStillFlags", sym::DrawPartSprite, false, true, 0x100, 0,
-                       kMadeHeader | 0x02210000, kMadeColour, 1},
-        PartSpriteCase{"TopBitsThree", sym::DrawPartSprite, false, false, 0, 3, kMadeHeader | 0x0C000000,
-                       kMadeColour, 0},
-        PartSpriteCase{"TopBitsAboveFiveFallOff", sym::DrawPartSprite, false, false, 0, 0x41,
-                       kMadeHeader | 0x04000000, kMadeColour, 0},
-        PartSpriteCase{"SecondPattern", sym::DrawPartSpriteB, true, true, 0x80, 1,
-                       kMadeHeader | 0x02230000 | 0x8000 | 0x04000000, 0x00123456, 1}),
+    ::testing::Values(PartSpriteCase{"AsMade", sym::DrawPartSprite, false, false, 0, 0, kMadeHeader,
+                                     kMadeColour, 0},
+                      PartSpriteCase{"Colour", sym::DrawPartSprite, true, false, 0, 0, kMadeHeader,
+                                     0x00123456, 0},
+                      PartSpriteCase{"FadeLevelFromTheLowByte", sym::DrawPartSprite, false, true,
+                                     0xABCD12F0, 0, kMadeHeader | 0x02210000 | 0xF000, kMadeColour,
+                                     1},
+                      PartSpriteCase{"FadeLevelZeroStillFlags", sym::DrawPartSprite, false, true,
+                                     0x100, 0, kMadeHeader | 0x02210000, kMadeColour, 1},
+                      PartSpriteCase{"TopBitsThree", sym::DrawPartSprite, false, false, 0, 3,
+                                     kMadeHeader | 0x0C000000, kMadeColour, 0},
+                      PartSpriteCase{"TopBitsAboveFiveFallOff", sym::DrawPartSprite, false, false,
+                                     0, 0x41, kMadeHeader | 0x04000000, kMadeColour, 0},
+                      PartSpriteCase{"SecondPattern", sym::DrawPartSpriteB, true, true, 0x80, 1,
+                                     kMadeHeader | 0x02230000 | 0x8000 | 0x04000000, 0x00123456,
+                                     1}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(PartDrawTest, PartSpriteNotMadeWritesNothing) {

@@ -29,13 +29,14 @@ TEST_P(FoldDirectionTest, FoldsAtBothAddresses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Angles, FoldDirectionTest,
-    ::testing::Values(FoldCase{0, 0, 0, 1}, FoldCase{3, 0, 0, 1}, FoldCase{4, 1, 0, 1},
-                      FoldCase{252, 32, 0, 1}, FoldCase{259, 32, 0, 1}, FoldCase{260, 31, 1, -1},
-                      FoldCase{267, 31, 1, -1}, FoldCase{500, 1, 1, -1}, FoldCase{508, 0, 0, 1},
-                      FoldCase{-4, 0, 0, 1}, FoldCase{-5, 1, 1, -1}, FoldCase{0x7FFFFFFF, 0, 0, 1},
-                      FoldCase{516, 1, 0, 1}));
+INSTANTIATE_TEST_SUITE_P(Angles, FoldDirectionTest,
+                         ::testing::Values(FoldCase{0, 0, 0, 1}, FoldCase{3, 0, 0, 1},
+                                           FoldCase{4, 1, 0, 1}, FoldCase{252, 32, 0, 1},
+                                           FoldCase{259, 32, 0, 1}, FoldCase{260, 31, 1, -1},
+                                           FoldCase{267, 31, 1, -1}, FoldCase{500, 1, 1, -1},
+                                           FoldCase{508, 0, 0, 1}, FoldCase{-4, 0, 0, 1},
+                                           FoldCase{-5, 1, 1, -1}, FoldCase{0x7FFFFFFF, 0, 0, 1},
+                                           FoldCase{516, 1, 0, 1}));
 
 // An owner with draw task 1a-1's work area: every part shown at angle 0 on
 // depth 0 and at (16 k, 200) pixels, the limbs attached, both appendages
@@ -214,7 +215,8 @@ TEST_F(Type1a1DrawTaskTest, LimbsHangOnPartFourAndFlipPastAHalfTurn) {
   Poke<int32_t>(work_ + 3664, 0x64000);
   RunOverlay();
   const int32_t x4 = 64 * kPixel, y4 = 200 * kPixel, v = 0xA000;
-  EXPECT_EQ(DrawnAt(10312), (std::vector<int32_t>{x4 - 12 * kPixel, y4 - 23 * kPixel + v - 16 * kPixel}));
+  EXPECT_EQ(DrawnAt(10312),
+            (std::vector<int32_t>{x4 - 12 * kPixel, y4 - 23 * kPixel + v - 16 * kPixel}));
   EXPECT_EQ(DrawnAt(15020), DrawnAt(10312));
   EXPECT_EQ(DrawnAt(10312 + 84), (std::vector<int32_t>{x4 - 14 * kPixel, y4 + 25 * kPixel + v}));
   EXPECT_EQ(DrawnAt(15020 + 144), DrawnAt(10312 + 84));
@@ -253,7 +255,8 @@ TEST_F(Type1a1DrawTaskTest, HiddenCoreWritesItsPositionAndStops) {
   Poke<int32_t>(work_ + 2464, 0x50000);
   RunBase();
   EXPECT_EQ(DrawnAt(14588),
-            (std::vector<int32_t>{(0 + 4 + 4) * kPixel, 200 * kPixel + 0x8000 - 4 * kPixel + 5 * kPixel}));
+            (std::vector<int32_t>{(0 + 4 + 4) * kPixel,
+                                  200 * kPixel + 0x8000 - 4 * kPixel + 5 * kPixel}));
   EXPECT_EQ(Ids().back(), 4000u + (19u & 15));
   EXPECT_TRUE(DrawsOf(20456).empty());
   EXPECT_TRUE(Directions().empty());
@@ -265,7 +268,8 @@ TEST_F(Type1a1DrawTaskTest, AppendagesGoAboveTheCoreBySide) {
     uint32_t core_sprite;
     int32_t curve0, curve1;  // layers above the core's
   };
-  const Row rows[] = {{255, 20488, 1, 0}, {256, 20488, 1, 1}, {257, 20488, 0, 1}, {-1, 20456, 1, 0}};
+  const Row rows[] = {
+      {255, 20488, 1, 0}, {256, 20488, 1, 1}, {257, 20488, 0, 1}, {-1, 20456, 1, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.angle);
     drawn_.clear();
@@ -316,7 +320,8 @@ TEST_F(Type1a1CreatorTest, InstancesRunTheTaskWithTheirColourAndFadeWords) {
     EXPECT_EQ(Peek<uint16_t>(task + 94), 30u);
     EXPECT_EQ(Peek<uint32_t>(task + 12), work_ + row.colour);
     EXPECT_EQ(Peek<uint32_t>(task + 16), row.fade ? work_ + row.fade : 0u);
-    for (uint32_t offset = 8; offset < 80; offset += 4) EXPECT_EQ(Peek<uint32_t>(task + 12 + offset), 0u);
+    for (uint32_t offset = 8; offset < 80; offset += 4)
+      EXPECT_EQ(Peek<uint32_t>(task + 12 + offset), 0u);
   }
   // The overlay starts white; its fade word is left to its owner.
   EXPECT_EQ(Peek<uint32_t>(work_ + 15596), 0x00FFFFFFu);

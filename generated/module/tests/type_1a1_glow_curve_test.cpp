@@ -32,7 +32,8 @@ class Type1a1GlowCurveTest : public PartDrawTest {
   // Appendage `index`: control points, end point and count.
   uint32_t Curve(uint32_t index) { return work_ + 1136 * index; }
   void SetCurve(uint32_t index, std::vector<int32_t> controls, int32_t count) {
-    for (uint32_t i = 0; i < controls.size(); ++i) Poke<int32_t>(Curve(index) + 200 + 4 * i, controls[i]);
+    for (uint32_t i = 0; i < controls.size(); ++i)
+      Poke<int32_t>(Curve(index) + 200 + 4 * i, controls[i]);
     Poke<int32_t>(Curve(index) + 232, count);
   }
   void SetPointOffset(uint32_t index, uint32_t k, int32_t word) {
@@ -106,10 +107,8 @@ TEST_F(Type1a1GlowCurveTest, ParticlesComeAtTheKindsIntervals) {
     size_t sprites;
   };
   const Row rows[] = {
-      {"kind 3 on an eighth frame", 3, 40, true, 0},
-      {"kind 3 between", 3, 41, false, 0},
-      {"kind 0 on an eighth frame", 0, 40, false, 2},
-      {"kind 0 on a 32nd frame", 0, 64, true, 2},
+      {"kind 3 on an eighth frame", 3, 40, true, 0},  {"kind 3 between", 3, 41, false, 0},
+      {"kind 0 on an eighth frame", 0, 40, false, 2}, {"kind 0 on a 32nd frame", 0, 64, true, 2},
       {"kind 2 on a 32nd frame", 2, 0, true, 2},
   };
   for (const Row& row : rows) {
@@ -155,7 +154,8 @@ TEST_F(Type1a1GlowCurveTest, ParticleIsThrownBackFromTheAngle) {
     EXPECT_EQ(WordAt(sym::CreationWords, 3), 7u);
     EXPECT_EQ(WordAt(sym::CreationWords, 4), row.id);
     EXPECT_EQ(WordAt(sym::CreationWords, 5), phase << 24);
-    EXPECT_EQ(Velocities(), (std::vector<std::vector<uint32_t>>{{spawned_[0].entry, 12, row.direction}}));
+    EXPECT_EQ(Velocities(),
+              (std::vector<std::vector<uint32_t>>{{spawned_[0].entry, 12, row.direction}}));
   }
 }
 
@@ -181,8 +181,8 @@ TEST_F(Type1a1GlowCurveTest, AppendageWithoutPointsDrawsNothing) {
 // three quarters of a pixel per step of u = 127 k / n.
 TEST_F(Type1a1GlowCurveTest, PointsFollowTheCurveWithTheirOffsets) {
   SetCurve(1, {-40, 50, -8, 50, 24, 50, 56, 50}, 4);
-  SetPointOffset(1, 1, -25);        // -2, toward zero
-  SetPointOffset(1, 2, 0x140000);   // 2 pixels
+  SetPointOffset(1, 1, -25);       // -2, toward zero
+  SetPointOffset(1, 2, 0x140000);  // 2 pixels
   SetEnd(1, 90 * kPixel, 60 * kPixel);
   DrawCurve(1);
   const std::vector<int32_t> u = {0, 31, 63, 95};
@@ -198,9 +198,10 @@ TEST_F(Type1a1GlowCurveTest, PointsFollowTheCurveWithTheirOffsets) {
     return std::vector<int32_t>{to[0], to[1], from[0], from[1]};
   };
   // The end point takes point 0's offset.
-  EXPECT_EQ(Directions(), (std::vector<std::vector<int32_t>>{
-                              look(point(1), point(0)), look(point(2), point(0)),
-                              look(point(3), point(1)), look({90 * kPixel, 60 * kPixel}, point(2))}));
+  EXPECT_EQ(Directions(),
+            (std::vector<std::vector<int32_t>>{look(point(1), point(0)), look(point(2), point(0)),
+                                               look(point(3), point(1)),
+                                               look({90 * kPixel, 60 * kPixel}, point(2))}));
 }
 
 TEST_F(Type1a1GlowCurveTest, ShortAppendagesLookTowardTheEndPoint) {
@@ -251,8 +252,8 @@ TEST_F(Type1a1GlowCurveTest, SegmentSpritesFoldHalfATurnAndMirrorTheRest) {
     bool mirrored;
   };
   const Row rows[] = {
-      {0, 20506, false},     {263, 20522, false}, {264, 20521, true},
-      {504, 20506, false},   {248, 20522, false}, {0x10108, 20521, true},
+      {0, 20506, false},   {263, 20522, false}, {264, 20521, true},
+      {504, 20506, false}, {248, 20522, false}, {0x10108, 20521, true},
   };
   const uint32_t colour = Words({0x00445566});
   const uint32_t fade = Words({0x1234});
