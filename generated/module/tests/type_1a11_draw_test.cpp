@@ -529,6 +529,54 @@ INSTANTIATE_TEST_SUITE_P(
                       PartPlace{38924, 0x88278828, 0, 1, 2956, 10, 0, 1, 1, 5}),
     [](const auto& info) { return std::to_string(info.index) + "_" + std::to_string(info.param.id); });
 
+TEST_F(Type1a11DrawTest, PartsPublishTheirPointsAndGlowAnchors) {
+  for (uint32_t a = 0; a < 0x160; a += 4) Poke<int32_t>(Addr(sym::Type1a11PartOffsets) + a, a / 4 + 1);
+  for (uint32_t n = 312; n < 6952; n += 4) Poke<int32_t>(work_ + n, static_cast<int32_t>(n) * 0x100);
+  Draw();
+  struct Published {
+    uint32_t id;      // the sprite drawn at the part's point
+    uint32_t offset;  // the work words that get the point
+    int32_t dx, dy;
+  };
+  const Published published[] = {
+      {39118, 6964, 0, 0},
+      {39118, 9740, 0, 0},
+      {38949, 10092, 0, 0},
+      {39114, 8108, 0, 0},
+      {39114, 10148, 0x1C0000, -0x40000},
+      {39115, 8196, 0, 0},
+      {39115, 10156, -0x1C0000, -0x40000},
+      {38922, 7668, 0, 0},
+      {38922, 10076, -0x4A0000, 0x40000},
+      {38922, 10084, 0x480000, 0x40000},
+      {39094, 7580, 0, 0},
+      {39119, 8724, 0, 0},
+      {39236, 8284, 0, 0},
+      {39236, 10116, 0, 0},
+      {39204, 10132, -0x2A0000, 0},
+      {39237, 8372, 0, 0},
+      {39237, 10124, 0, 0},
+      {39220, 10140, 0x2E0000, 0},
+      {38966, 8460, 0, 0},
+      {38966, 10060, -0xB0000, 0x40000},
+      {38967, 8548, 0, 0},
+      {38967, 10068, 0xF0000, 0x40000},
+      {38925, 8812, 0, 0},
+      {38925, 10100, -0x20000, 0},
+      {38937, 8900, 0, 0},
+      {38937, 10108, -0x20000, 0},
+      {38924, 8988, 0, 0},
+      {39070, 10196, 0, -0x100000},
+      {39027, 10188, 0, -0x100000},
+  };
+  for (const Published& k : published) {
+    const std::vector<Drawn> drawn = Of(k.id);
+    ASSERT_EQ(drawn.size(), 1u) << k.id;
+    EXPECT_EQ(WorkWord(k.offset), drawn[0].x + k.dx) << k.id << " at " << k.offset;
+    EXPECT_EQ(WorkWord(k.offset + 4), drawn[0].y + k.dy) << k.id << " at " << k.offset;
+  }
+}
+
 // ---- The curved appendage ----------------------------------------------
 
 TEST_F(Type1a11DrawTest, AppendageSegmentsAlongTheCurve) {
