@@ -91,6 +91,13 @@ class Type1a11DrawTest : public PartDrawTest {
     for (uint32_t i = 0; i < 512; ++i) Poke<int32_t>(Addr(sym::SineTable512) + 4 * i, value);
   }
   int32_t WorkWord(uint32_t offset) { return Peek<int32_t>(work_ + offset); }
+  // Every part offset word its own small number of pixels (the word at
+  // table offset a is a / 4 + 1), every motion word its own value (the word
+  // at work offset n is n * 256).
+  void SeedOffsetsAndMotion() {
+    for (uint32_t a = 0; a < 0x160; a += 4) Poke<int32_t>(Addr(sym::Type1a11PartOffsets) + a, a / 4 + 1);
+    for (uint32_t n = 312; n < 6952; n += 4) Poke<int32_t>(work_ + n, static_cast<int32_t>(n) * 0x100);
+  }
   size_t Glows() const {
     return std::count_if(drawn_.begin(), drawn_.end(), [](const Drawn& d) { return d.id == 394; });
   }
@@ -463,10 +470,7 @@ class Type1a11PlaceTest : public Type1a11DrawTest, public ::testing::WithParamIn
 TEST_P(Type1a11PlaceTest, PartStandsAtItsOffsetAndMotion) {
   const PartPlace& k = GetParam();
   constexpr uint32_t kTables = 0x88278700;
-  // Every offset word its own small number of pixels, every motion word its
-  // own value.
-  for (uint32_t a = 0; a < 0x160; a += 4) Poke<int32_t>(Addr(sym::Type1a11PartOffsets) + a, a / 4 + 1);
-  for (uint32_t n = 312; n < 6952; n += 4) Poke<int32_t>(work_ + n, static_cast<int32_t>(n) * 0x100);
+  SeedOffsetsAndMotion();
   for (uint32_t part : {3u, 4u, 5u}) W()->parts[part].state = k.state3;
   Draw();
   const std::vector<Drawn> drawn = Of(k.id);
@@ -530,8 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::to_string(info.index) + "_" + std::to_string(info.param.id); });
 
 TEST_F(Type1a11DrawTest, PartsPublishTheirPointsAndGlowAnchors) {
-  for (uint32_t a = 0; a < 0x160; a += 4) Poke<int32_t>(Addr(sym::Type1a11PartOffsets) + a, a / 4 + 1);
-  for (uint32_t n = 312; n < 6952; n += 4) Poke<int32_t>(work_ + n, static_cast<int32_t>(n) * 0x100);
+  SeedOffsetsAndMotion();
   Draw();
   struct Published {
     uint32_t id;      // the sprite drawn at the part's point
