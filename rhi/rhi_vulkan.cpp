@@ -65,6 +65,24 @@ void PrintFailure(const char* call, VkResult res) {
   std::fprintf(stderr, "%s failed with error code 0x%X.\n", call, unsigned(res));
 }
 
+// Every Vulkan object is made the one way: a failed call is reported by name
+// and leaves the handle VK_NULL_HANDLE. True when the object was made.
+template <typename Handle>
+bool Created(const char* call, VkResult res, Handle& handle) {
+  if (res == VK_SUCCESS) return true;
+  PrintFailure(call, res);
+  handle = VK_NULL_HANDLE;
+  return false;
+}
+
+// And destroyed the one way: only when it was made, its handle forgotten.
+template <typename Owner, typename Handle>
+void DestroyIfMade(void (*destroy)(Owner, Handle, const VkAllocationCallbacks*), Owner owner, Handle& handle) {
+  if (handle == VK_NULL_HANDLE) return;
+  destroy(owner, handle, nullptr);
+  handle = VK_NULL_HANDLE;
+}
+
 VkImageLayout toImageLayout(RenderTextureLayout layout) {
   switch (layout) {
     case RenderTextureLayout::GENERAL:
@@ -429,10 +447,7 @@ VulkanBuffer::VulkanBuffer(VulkanDevice* device, VulkanPool* pool, const RenderB
   } else {
     res = vmaCreateBuffer(device->allocator, &bufferInfo, &allocationInfoRequest, &vk, &allocation, &allocationInfo);
   }
-  if (res != VK_SUCCESS) {
-    PrintFailure("vmaCreateBuffer", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vmaCreateBuffer", res, vk);
 }
 
 VulkanBuffer::~VulkanBuffer() {
@@ -491,17 +506,11 @@ VulkanBufferFormattedView::VulkanBufferFormattedView(VulkanBuffer* buffer, Rende
   viewInfo.format = toVulkanFormat(format);
   viewInfo.offset = 0;
   viewInfo.range = buffer->desc.size;
-  const VkResult res = vkCreateBufferView(buffer->device->vk, &viewInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateBufferView", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreateBufferView", vkCreateBufferView(buffer->device->vk, &viewInfo, nullptr, &vk), vk);
 }
 
 VulkanBufferFormattedView::~VulkanBufferFormattedView() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroyBufferView(buffer->device->vk, vk, nullptr);
-  }
+  DestroyIfMade(vkDestroyBufferView, buffer->device->vk, vk);
 }
 
 // === textures ===============================================================
@@ -547,11 +556,9 @@ VulkanTexture::VulkanTexture(VulkanDevice* device, VulkanPool* pool, const Rende
   if (desc.committed) allocationRequest.flags |= VMA_ALLOCATION_CREATE_DEDICATED_MEMORY_BIT;
   if (pool != nullptr) allocationRequest.pool = pool->vk;
 
-  const VkResult res =
-      vmaCreateImage(device->allocator, &imageInfo, &allocationRequest, &vk, &allocation, &allocationInfo);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vmaCreateImage", res);
-    vk = VK_NULL_HANDLE;
+  if (!Created("vmaCreateImage",
+               vmaCreateImage(device->allocator, &imageInfo, &allocationRequest, &vk, &allocation, &allocationInfo),
+               vk)) {
     return;
   }
   imageFormat = imageInfo.format;
@@ -568,9 +575,7 @@ VulkanTexture::VulkanTexture(VulkanDevice* device, VulkanPool* pool, const Rende
 }
 
 VulkanTexture::~VulkanTexture() {
-  if (imageView != VK_NULL_HANDLE) {
-    vkDestroyImageView(device->vk, imageView, nullptr);
-  }
+  DestroyIfMade(vkDestroyImageView, device->vk, imageView);
   if (ownsImage && vk != VK_NULL_HANDLE) {
     vmaDestroyImage(device->allocator, vk, allocation);
   }
@@ -596,11 +601,7 @@ void VulkanTexture::createImageView(VkFormat format) {
   }
   viewInfo.format = format;
   viewInfo.subresourceRange = imageSubresourceRange;
-  const VkResult res = vkCreateImageView(device->vk, &viewInfo, nullptr, &imageView);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateImageView", res);
-    imageView = VK_NULL_HANDLE;
-  }
+  Created("vkCreateImageView", vkCreateImageView(device->vk, &viewInfo, nullptr, &imageView), imageView);
 }
 
 std::unique_ptr<RenderTextureView> VulkanTexture::createTextureView(const RenderTextureViewDesc& viewDesc) {
@@ -639,17 +640,11 @@ VulkanTextureView::VulkanTextureView(VulkanTexture* texture, const RenderTexture
   viewInfo.subresourceRange.levelCount = levelCount;
   viewInfo.subresourceRange.baseArrayLayer = desc.arrayIndex;
   viewInfo.subresourceRange.layerCount = layerCount;
-  const VkResult res = vkCreateImageView(texture->device->vk, &viewInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateImageView", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreateImageView", vkCreateImageView(texture->device->vk, &viewInfo, nullptr, &vk), vk);
 }
 
 VulkanTextureView::~VulkanTextureView() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroyImageView(texture->device->vk, vk, nullptr);
-  }
+  DestroyIfMade(vkDestroyImageView, texture->device->vk, vk);
 }
 
 // === acceleration structures ================================================
@@ -665,17 +660,12 @@ VulkanAccelerationStructure::VulkanAccelerationStructure(VulkanDevice* device,
   createInfo.type = desc.type == RenderAccelerationStructureType::TOP_LEVEL
                         ? VK_ACCELERATION_STRUCTURE_TYPE_TOP_LEVEL_KHR
                         : VK_ACCELERATION_STRUCTURE_TYPE_BOTTOM_LEVEL_KHR;
-  const VkResult res = vkCreateAccelerationStructureKHR(device->vk, &createInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateAccelerationStructureKHR", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreateAccelerationStructureKHR", vkCreateAccelerationStructureKHR(device->vk, &createInfo, nullptr, &vk),
+          vk);
 }
 
 VulkanAccelerationStructure::~VulkanAccelerationStructure() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroyAccelerationStructureKHR(device->vk, vk, nullptr);
-  }
+  DestroyIfMade(vkDestroyAccelerationStructureKHR, device->vk, vk);
 }
 
 // === descriptor sets ========================================================
@@ -718,17 +708,11 @@ VulkanDescriptorSetLayout::VulkanDescriptorSetLayout(VulkanDevice* device, const
     layoutInfo.pNext = &flagsInfo;
     layoutInfo.flags = VK_DESCRIPTOR_SET_LAYOUT_CREATE_UPDATE_AFTER_BIND_POOL_BIT;
   }
-  const VkResult res = vkCreateDescriptorSetLayout(device->vk, &layoutInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateDescriptorSetLayout", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreateDescriptorSetLayout", vkCreateDescriptorSetLayout(device->vk, &layoutInfo, nullptr, &vk), vk);
 }
 
 VulkanDescriptorSetLayout::~VulkanDescriptorSetLayout() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroyDescriptorSetLayout(device->vk, vk, nullptr);
-  }
+  DestroyIfMade(vkDestroyDescriptorSetLayout, device->vk, vk);
 }
 
 VulkanDescriptorSet::VulkanDescriptorSet(VulkanDevice* device, const RenderDescriptorSetDesc& desc) : device(device) {
@@ -753,10 +737,8 @@ VulkanDescriptorSet::VulkanDescriptorSet(VulkanDevice* device, const RenderDescr
   poolInfo.poolSizeCount = uint32_t(poolSizes.size());
   poolInfo.pPoolSizes = poolSizes.empty() ? nullptr : poolSizes.data();
   if (desc.lastRangeIsBoundless) poolInfo.flags = VK_DESCRIPTOR_POOL_CREATE_UPDATE_AFTER_BIND_BIT;
-  VkResult res = vkCreateDescriptorPool(device->vk, &poolInfo, nullptr, &descriptorPool);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateDescriptorPool", res);
-    descriptorPool = VK_NULL_HANDLE;
+  if (!Created("vkCreateDescriptorPool", vkCreateDescriptorPool(device->vk, &poolInfo, nullptr, &descriptorPool),
+               descriptorPool)) {
     return;
   }
 
@@ -772,17 +754,11 @@ VulkanDescriptorSet::VulkanDescriptorSet(VulkanDevice* device, const RenderDescr
     countInfo.pDescriptorCounts = &boundlessCount;
     allocateInfo.pNext = &countInfo;
   }
-  res = vkAllocateDescriptorSets(device->vk, &allocateInfo, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkAllocateDescriptorSets", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkAllocateDescriptorSets", vkAllocateDescriptorSets(device->vk, &allocateInfo, &vk), vk);
 }
 
 VulkanDescriptorSet::~VulkanDescriptorSet() {
-  if (descriptorPool != VK_NULL_HANDLE) {
-    vkDestroyDescriptorPool(device->vk, descriptorPool, nullptr);
-  }
+  DestroyIfMade(vkDestroyDescriptorPool, device->vk, descriptorPool);
 }
 
 void VulkanDescriptorSet::write(uint32_t descriptorIndex, const VkDescriptorBufferInfo* bufferInfo,
@@ -866,17 +842,11 @@ VulkanShader::VulkanShader(VulkanDevice* device, const void* data, uint64_t size
   moduleInfo.sType = VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO;
   moduleInfo.pCode = static_cast<const uint32_t*>(data);
   moduleInfo.codeSize = size;
-  const VkResult res = vkCreateShaderModule(device->vk, &moduleInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateShaderModule", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreateShaderModule", vkCreateShaderModule(device->vk, &moduleInfo, nullptr, &vk), vk);
 }
 
 VulkanShader::~VulkanShader() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroyShaderModule(device->vk, vk, nullptr);
-  }
+  DestroyIfMade(vkDestroyShaderModule, device->vk, vk);
 }
 
 VulkanSampler::VulkanSampler(VulkanDevice* device, const RenderSamplerDesc& desc) : device(device) {
@@ -922,17 +892,11 @@ VulkanSampler::VulkanSampler(VulkanDevice* device, const RenderSamplerDesc& desc
       samplerInfo.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
       break;
   }
-  const VkResult res = vkCreateSampler(device->vk, &samplerInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateSampler", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreateSampler", vkCreateSampler(device->vk, &samplerInfo, nullptr, &vk), vk);
 }
 
 VulkanSampler::~VulkanSampler() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroySampler(device->vk, vk, nullptr);
-  }
+  DestroyIfMade(vkDestroySampler, device->vk, vk);
 }
 
 VulkanPipelineLayout::VulkanPipelineLayout(VulkanDevice* device, const RenderPipelineLayoutDesc& desc)
@@ -953,17 +917,11 @@ VulkanPipelineLayout::VulkanPipelineLayout(VulkanDevice* device, const RenderPip
   layoutInfo.pSetLayouts = setLayoutHandles.empty() ? nullptr : setLayoutHandles.data();
   layoutInfo.pushConstantRangeCount = uint32_t(pushConstantRanges.size());
   layoutInfo.pPushConstantRanges = pushConstantRanges.empty() ? nullptr : pushConstantRanges.data();
-  const VkResult res = vkCreatePipelineLayout(device->vk, &layoutInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreatePipelineLayout", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreatePipelineLayout", vkCreatePipelineLayout(device->vk, &layoutInfo, nullptr, &vk), vk);
 }
 
 VulkanPipelineLayout::~VulkanPipelineLayout() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroyPipelineLayout(device->vk, vk, nullptr);
-  }
+  DestroyIfMade(vkDestroyPipelineLayout, device->vk, vk);
 }
 
 // === pipelines ==============================================================
@@ -1022,17 +980,12 @@ VulkanComputePipeline::VulkanComputePipeline(VulkanDevice* device, const RenderC
   pipelineInfo.stage = ShaderStage(VK_SHADER_STAGE_COMPUTE_BIT, desc.computeShader,
                                    desc.specConstantsCount > 0 ? &specialization.info : nullptr);
   pipelineInfo.layout = static_cast<const VulkanPipelineLayout*>(desc.pipelineLayout)->vk;
-  const VkResult res = vkCreateComputePipelines(device->vk, device->pipelineCache, 1, &pipelineInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateComputePipelines", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreateComputePipelines",
+          vkCreateComputePipelines(device->vk, device->pipelineCache, 1, &pipelineInfo, nullptr, &vk), vk);
 }
 
 VulkanComputePipeline::~VulkanComputePipeline() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroyPipeline(device->vk, vk, nullptr);
-  }
+  DestroyIfMade(vkDestroyPipeline, device->vk, vk);
 }
 
 VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* renderTargetFormats, uint32_t renderTargetCount,
@@ -1079,11 +1032,7 @@ VkRenderPass createRenderPass(VulkanDevice* device, const VkFormat* renderTarget
   passInfo.subpassCount = 1;
   passInfo.pSubpasses = &subpass;
   VkRenderPass renderPass = VK_NULL_HANDLE;
-  const VkResult res = vkCreateRenderPass(device->vk, &passInfo, nullptr, &renderPass);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateRenderPass", res);
-    return VK_NULL_HANDLE;
-  }
+  Created("vkCreateRenderPass", vkCreateRenderPass(device->vk, &passInfo, nullptr, &renderPass), renderPass);
   return renderPass;
 }
 
@@ -1280,20 +1229,13 @@ VulkanGraphicsPipeline::VulkanGraphicsPipeline(VulkanDevice* device, const Rende
   pipelineInfo.layout = static_cast<const VulkanPipelineLayout*>(desc.pipelineLayout)->vk;
   pipelineInfo.renderPass = renderPass;
   pipelineInfo.subpass = 0;
-  const VkResult res = vkCreateGraphicsPipelines(device->vk, device->pipelineCache, 1, &pipelineInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateGraphicsPipelines", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreateGraphicsPipelines",
+          vkCreateGraphicsPipelines(device->vk, device->pipelineCache, 1, &pipelineInfo, nullptr, &vk), vk);
 }
 
 VulkanGraphicsPipeline::~VulkanGraphicsPipeline() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroyPipeline(device->vk, vk, nullptr);
-  }
-  if (renderPass != VK_NULL_HANDLE) {
-    vkDestroyRenderPass(device->vk, renderPass, nullptr);
-  }
+  DestroyIfMade(vkDestroyPipeline, device->vk, vk);
+  DestroyIfMade(vkDestroyRenderPass, device->vk, renderPass);
 }
 
 VulkanRaytracingPipeline::VulkanRaytracingPipeline(VulkanDevice* device, const RenderRaytracingPipelineDesc& desc)
@@ -1385,20 +1327,17 @@ VulkanRaytracingPipeline::VulkanRaytracingPipeline(VulkanDevice* device, const R
   pipelineInfo.pGroups = groups.data();
   pipelineInfo.maxPipelineRayRecursionDepth = desc.maxRecursionDepth;
   pipelineInfo.layout = static_cast<const VulkanPipelineLayout*>(desc.pipelineLayout)->vk;
-  const VkResult res =
-      vkCreateRayTracingPipelinesKHR(device->vk, VK_NULL_HANDLE, VK_NULL_HANDLE, 1, &pipelineInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateRayTracingPipelinesKHR", res);
-    vk = VK_NULL_HANDLE;
+  if (!Created("vkCreateRayTracingPipelinesKHR",
+               vkCreateRayTracingPipelinesKHR(device->vk, VK_NULL_HANDLE, VK_NULL_HANDLE, 1, &pipelineInfo, nullptr,
+                                              &vk),
+               vk)) {
     return;
   }
   groupCount = uint32_t(groups.size());
 }
 
 VulkanRaytracingPipeline::~VulkanRaytracingPipeline() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroyPipeline(device->vk, vk, nullptr);
-  }
+  DestroyIfMade(vkDestroyPipeline, device->vk, vk);
 }
 
 RenderPipelineProgram VulkanRaytracingPipeline::getProgram(const std::string& name) const {
@@ -1491,10 +1430,8 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebuff
   passInfo.pAttachments = attachments.empty() ? nullptr : attachments.data();
   passInfo.subpassCount = 1;
   passInfo.pSubpasses = &subpass;
-  VkResult res = vkCreateRenderPass(device->vk, &passInfo, nullptr, &renderPass);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateRenderPass", res);
-    renderPass = VK_NULL_HANDLE;
+  if (!Created("vkCreateRenderPass", vkCreateRenderPass(device->vk, &passInfo, nullptr, &renderPass),
+               renderPass)) {
     return;
   }
   VkFramebufferCreateInfo framebufferInfo = {};
@@ -1505,20 +1442,12 @@ VulkanFramebuffer::VulkanFramebuffer(VulkanDevice* device, const RenderFramebuff
   framebufferInfo.width = width;
   framebufferInfo.height = height;
   framebufferInfo.layers = 1;
-  res = vkCreateFramebuffer(device->vk, &framebufferInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateFramebuffer", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreateFramebuffer", vkCreateFramebuffer(device->vk, &framebufferInfo, nullptr, &vk), vk);
 }
 
 VulkanFramebuffer::~VulkanFramebuffer() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroyFramebuffer(device->vk, vk, nullptr);
-  }
-  if (renderPass != VK_NULL_HANDLE) {
-    vkDestroyRenderPass(device->vk, renderPass, nullptr);
-  }
+  DestroyIfMade(vkDestroyFramebuffer, device->vk, vk);
+  DestroyIfMade(vkDestroyRenderPass, device->vk, renderPass);
 }
 
 // === query pools, memory pools, fences, semaphores ==========================
@@ -1528,12 +1457,7 @@ VulkanQueryPool::VulkanQueryPool(VulkanDevice* device, uint32_t queryCount) : de
   poolInfo.sType = VK_STRUCTURE_TYPE_QUERY_POOL_CREATE_INFO;
   poolInfo.queryType = VK_QUERY_TYPE_TIMESTAMP;
   poolInfo.queryCount = queryCount;
-  const VkResult res = vkCreateQueryPool(device->vk, &poolInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateQueryPool", res);
-    vk = VK_NULL_HANDLE;
-    return;
-  }
+  if (!Created("vkCreateQueryPool", vkCreateQueryPool(device->vk, &poolInfo, nullptr, &vk), vk)) return;
   results.resize(queryCount, 0);
 }
 
@@ -1585,11 +1509,7 @@ VulkanPool::VulkanPool(VulkanDevice* device, const RenderPoolDesc& desc) : devic
   if (desc.useLinearAlgorithm) poolInfo.flags |= VMA_POOL_CREATE_LINEAR_ALGORITHM_BIT;
   poolInfo.minBlockCount = desc.minBlockCount;
   poolInfo.maxBlockCount = desc.maxBlockCount;
-  res = vmaCreatePool(device->allocator, &poolInfo, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vmaCreatePool", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vmaCreatePool", vmaCreatePool(device->allocator, &poolInfo, &vk), vk);
 }
 
 VulkanPool::~VulkanPool() {
@@ -1609,33 +1529,21 @@ std::unique_ptr<RenderTexture> VulkanPool::createTexture(const RenderTextureDesc
 VulkanCommandFence::VulkanCommandFence(VulkanDevice* device) : device(device) {
   VkFenceCreateInfo fenceInfo = {};
   fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
-  const VkResult res = vkCreateFence(device->vk, &fenceInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateFence", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreateFence", vkCreateFence(device->vk, &fenceInfo, nullptr, &vk), vk);
 }
 
 VulkanCommandFence::~VulkanCommandFence() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroyFence(device->vk, vk, nullptr);
-  }
+  DestroyIfMade(vkDestroyFence, device->vk, vk);
 }
 
 VulkanCommandSemaphore::VulkanCommandSemaphore(VulkanDevice* device) : device(device) {
   VkSemaphoreCreateInfo semaphoreInfo = {};
   semaphoreInfo.sType = VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO;
-  const VkResult res = vkCreateSemaphore(device->vk, &semaphoreInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateSemaphore", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkCreateSemaphore", vkCreateSemaphore(device->vk, &semaphoreInfo, nullptr, &vk), vk);
 }
 
 VulkanCommandSemaphore::~VulkanCommandSemaphore() {
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroySemaphore(device->vk, vk, nullptr);
-  }
+  DestroyIfMade(vkDestroySemaphore, device->vk, vk);
 }
 
 // === command lists ==========================================================
@@ -1646,10 +1554,8 @@ VulkanCommandList::VulkanCommandList(const VulkanCommandQueue* queue) : queue(qu
   poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
   poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
   poolInfo.queueFamilyIndex = queue->familyIndex;
-  VkResult res = vkCreateCommandPool(dev->vk, &poolInfo, nullptr, &commandPool);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateCommandPool", res);
-    commandPool = VK_NULL_HANDLE;
+  if (!Created("vkCreateCommandPool", vkCreateCommandPool(dev->vk, &poolInfo, nullptr, &commandPool),
+               commandPool)) {
     return;
   }
   VkCommandBufferAllocateInfo allocateInfo = {};
@@ -1657,11 +1563,7 @@ VulkanCommandList::VulkanCommandList(const VulkanCommandQueue* queue) : queue(qu
   allocateInfo.commandPool = commandPool;
   allocateInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
   allocateInfo.commandBufferCount = 1;
-  res = vkAllocateCommandBuffers(dev->vk, &allocateInfo, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkAllocateCommandBuffers", res);
-    vk = VK_NULL_HANDLE;
-  }
+  Created("vkAllocateCommandBuffers", vkAllocateCommandBuffers(dev->vk, &allocateInfo, &vk), vk);
 }
 
 VulkanCommandList::~VulkanCommandList() {
@@ -1669,9 +1571,7 @@ VulkanCommandList::~VulkanCommandList() {
   if (vk != VK_NULL_HANDLE) {
     vkFreeCommandBuffers(dev->vk, commandPool, 1, &vk);
   }
-  if (commandPool != VK_NULL_HANDLE) {
-    vkDestroyCommandPool(dev->vk, commandPool, nullptr);
-  }
+  DestroyIfMade(vkDestroyCommandPool, dev->vk, commandPool);
 }
 
 VulkanDevice* VulkanCommandList::device() const { return queue->device; }
@@ -2499,12 +2399,8 @@ VulkanSwapChain::VulkanSwapChain(VulkanCommandQueue* commandQueue, const RenderS
 VulkanSwapChain::~VulkanSwapChain() {
   releaseImageViews();
   VulkanDevice* device = commandQueue->device;
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroySwapchainKHR(device->vk, vk, nullptr);
-  }
-  if (surface != VK_NULL_HANDLE) {
-    vkDestroySurfaceKHR(device->renderInterface->instance, surface, nullptr);
-  }
+  DestroyIfMade(vkDestroySwapchainKHR, device->vk, vk);
+  DestroyIfMade(vkDestroySurfaceKHR, device->renderInterface->instance, surface);
   textures.clear();
 }
 
@@ -2520,10 +2416,7 @@ void VulkanSwapChain::releaseImageViews() {
 void VulkanSwapChain::destroySwapChain() {
   releaseImageViews();
   textures.clear();
-  if (vk != VK_NULL_HANDLE) {
-    vkDestroySwapchainKHR(commandQueue->device->vk, vk, nullptr);
-    vk = VK_NULL_HANDLE;
-  }
+  DestroyIfMade(vkDestroySwapchainKHR, commandQueue->device->vk, vk);
 }
 
 bool VulkanSwapChain::resize() {
@@ -2966,12 +2859,7 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
   deviceInfo.pQueueCreateInfos = queueInfos.data();
   deviceInfo.enabledExtensionCount = uint32_t(extensionNames.size());
   deviceInfo.ppEnabledExtensionNames = extensionNames.data();
-  VkResult res = vkCreateDevice(physicalDevice, &deviceInfo, nullptr, &vk);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateDevice", res);
-    vk = VK_NULL_HANDLE;
-    return;
-  }
+  if (!Created("vkCreateDevice", vkCreateDevice(physicalDevice, &deviceInfo, nullptr, &vk), vk)) return;
   for (uint32_t family = 0; family < familyCount; family++) {
     for (uint32_t index = 0; index < queueFamilies[family].size(); index++) {
       vkGetDeviceQueue(vk, family, index, &queueFamilies[family][index].vk);
@@ -2990,12 +2878,7 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
   if (HasExtension(enabled, VK_EXT_MEMORY_BUDGET_EXTENSION_NAME))
     allocatorInfo.flags |= VMA_ALLOCATOR_CREATE_EXT_MEMORY_BUDGET_BIT;
   if (capabilities.bufferDeviceAddress) allocatorInfo.flags |= VMA_ALLOCATOR_CREATE_BUFFER_DEVICE_ADDRESS_BIT;
-  res = vmaCreateAllocator(&allocatorInfo, &allocator);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vmaCreateAllocator", res);
-    allocator = VK_NULL_HANDLE;
-    return;
-  }
+  if (!Created("vmaCreateAllocator", vmaCreateAllocator(&allocatorInfo, &allocator), allocator)) return;
 
   const VkPhysicalDeviceMemoryProperties* memoryProperties = nullptr;
   vmaGetMemoryProperties(allocator, &memoryProperties);
@@ -3039,9 +2922,7 @@ VulkanDevice::VulkanDevice(VulkanInterface* renderInterface, const std::string& 
 }
 
 VulkanDevice::~VulkanDevice() {
-  if (pipelineCache != VK_NULL_HANDLE) {
-    vkDestroyPipelineCache(vk, pipelineCache, nullptr);
-  }
+  DestroyIfMade(vkDestroyPipelineCache, vk, pipelineCache);
   nullVertexBuffer.reset();
   if (allocator != VK_NULL_HANDLE) {
     vmaDestroyAllocator(allocator);
@@ -3070,10 +2951,8 @@ void VulkanDevice::loadPipelineCache() {
   cacheInfo.sType = VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO;
   cacheInfo.initialDataSize = data.size();
   cacheInfo.pInitialData = data.empty() ? nullptr : data.data();
-  const VkResult res = vkCreatePipelineCache(vk, &cacheInfo, nullptr, &pipelineCache);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreatePipelineCache", res);
-    pipelineCache = VK_NULL_HANDLE;
+  if (!Created("vkCreatePipelineCache", vkCreatePipelineCache(vk, &cacheInfo, nullptr, &pipelineCache),
+               pipelineCache)) {
     return;
   }
   pipelineCacheSize = data.size();
@@ -3376,12 +3255,7 @@ VulkanInterface::VulkanInterface() {
   instanceInfo.pApplicationInfo = &applicationInfo;
   instanceInfo.enabledExtensionCount = uint32_t(extensionNames.size());
   instanceInfo.ppEnabledExtensionNames = extensionNames.data();
-  const VkResult res = vkCreateInstance(&instanceInfo, nullptr, &instance);
-  if (res != VK_SUCCESS) {
-    PrintFailure("vkCreateInstance", res);
-    instance = VK_NULL_HANDLE;
-    return;
-  }
+  if (!Created("vkCreateInstance", vkCreateInstance(&instanceInfo, nullptr, &instance), instance)) return;
   volkLoadInstance(instance);
   capabilities.shaderFormat = RenderShaderFormat::SPIRV;
 

@@ -358,6 +358,41 @@ void PackedData() {
   Seed("packed_data", "regression_tag_without_its_zero", {'P', 'K', 'Z'});
 }
 
+// Module archives: a header (a word, the length, the data offset, the entry
+// count), the entry table (two bytes, two bytes more, size, offset) and the
+// entries' bytes.
+Bytes ModuleArchive(const std::vector<std::string>& entries, uint32_t length_change = 0) {
+  Bytes file;
+  const auto word = [&](uint32_t w) {
+    for (int shift = 24; shift >= 0; shift -= 8) file.push_back(uint8_t(w >> shift));
+  };
+  const uint32_t data_offset = 16 + 12 * uint32_t(entries.size());
+  uint32_t length = data_offset;
+  for (const std::string& e : entries) length += uint32_t(e.size());
+  word(0);
+  word(length - length_change);
+  word(data_offset);
+  word(uint32_t(entries.size()));
+  uint32_t offset = data_offset;
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    word(0x12340000u | (i + 1) << 8 | (i + 4));
+    word(uint32_t(entries[i].size()));
+    word(offset);
+    offset += uint32_t(entries[i].size());
+  }
+  for (const std::string& e : entries) file.insert(file.end(), e.begin(), e.end());
+  return file;
+}
+
+void ModuleArchives() {
+  Seed("module_archive", "three_entries", ModuleArchive({"first", "second", "third"}));
+  Seed("module_archive", "empty_entry", ModuleArchive({"a", "", "bc", "def", "ghij"}));
+  Seed("module_archive", "length_short", ModuleArchive({"first", "second"}, 1));
+  // A table of 100,000 entries that the 16-byte file can't hold.
+  Seed("module_archive", "regression_table_past_the_end",
+       {0, 0, 0, 0, 0, 0, 0, 16, 0x00, 0x12, 0x4F, 0x90, 0x00, 0x01, 0x86, 0xA0});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -382,5 +417,6 @@ int main(int argc, char** argv) {
   PipelineLists();
   PackedTrees();
   PackedData();
+  ModuleArchives();
   return 0;
 }

@@ -78,7 +78,7 @@ void DestroyContext(GuestContext& c, gp<CompressionTask> task) {
   task->context_created = 0;
 }
 
-void Report(GuestContext& c, gp<CompressionTask> task, uint32_t data, uint32_t size, int32_t result) {
+void Report(gp<CompressionTask> task, uint32_t data, uint32_t size, int32_t result) {
   if (task->out_data) *gp<be<uint32_t>>(task->out_data) = data;
   if (task->out_size) *gp<be<uint32_t>>(task->out_size) = size;
   if (task->out_result) *gp<be<int32_t>>(task->out_result) = result;
@@ -87,7 +87,7 @@ void Report(GuestContext& c, gp<CompressionTask> task, uint32_t data, uint32_t s
 // The output goes to the creator: the task no longer owns it.
 void HandOverOutput(GuestContext& c, gp<CompressionTask> task, uint32_t size) {
   DestroyContext(c, task);
-  Report(c, task, task->output, size, kCodecSucceeded);
+  Report(task, task->output, size, kCodecSucceeded);
   task->output = 0;
   task->machine.group.task.state = kTaskFinished;
 }
@@ -100,7 +100,7 @@ void FinishFailed(GuestContext& c, gp<CompressionTask> task) {
     GuestDeleteArray(c, task->output);
     task->output = 0;
   }
-  Report(c, task, 0, 0, task->status);
+  Report(task, 0, 0, task->status);
   task->machine.group.task.state = kTaskFinished;
 }
 

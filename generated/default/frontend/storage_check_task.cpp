@@ -5,13 +5,12 @@
 
 #include "generated/default/engine/deferred_tasks.h"
 #include "generated/default/frontend/front_end_services.h"
-#include "xrt/kit/stack_frame.h"
+#include "generated/default/services/content_task.h"
 
 namespace orvane::main_image {
 namespace {
 
 // The device-data record the content service fills; nothing reads it.
-constexpr uint32_t kDeviceDataSize = 80;
 
 }  // namespace
 
@@ -30,10 +29,8 @@ gp<StorageCheckTask> StorageCheckTaskConstructor(GuestContext& c, gp<StorageChec
 void StorageCheckRequestState(GuestContext& c, gp<StorageCheckTask> task) {
   const gp<StorageDevice> request = StorageDeviceObject(c);
   if (request->state == kStorageDeviceChosen) {
-    if (const uint32_t device = request->device_id) {
-      StackFrame frame(c.ctx, c.base, kDeviceDataSize);
-      const gp<uint8_t> data = frame.Alloc<uint8_t>(kDeviceDataSize);
-      if (c.Import<uint32_t>("XContentGetDeviceData", device, data.address()) != 0) request->device_id = 0;
+    if (const uint32_t device = request->device_id; device && !ContentDevicePresent(c, device)) {
+      request->device_id = 0;
     }
     request->selector_flags = kStorageSelectorFlags;
     request->state = kDeviceRequestPending;

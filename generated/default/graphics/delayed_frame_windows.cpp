@@ -49,7 +49,7 @@ struct Target {
   float u, v, w, h;
 };
 
-void RecordTrackedPoints(GuestContext& c, gp<EffectLayer> layer, gp<ScreenSettings> s) {
+void RecordTrackedPoints(gp<EffectLayer> layer, gp<ScreenSettings> s) {
   const uint32_t slot = layer->history_index;
   for (uint32_t j = 0; j < kTrackedPoints; ++j) {
     const gp<TrackedCoordinates> tracked(s->module_status);
@@ -175,7 +175,7 @@ void DrawDelayedFrameWindows(GuestContext& c, gp<EffectLayer> layer) {
 
   ResetBlendAndTint(c);
   SetBlendControl(c, kBlendSourceAlpha);
-  RecordTrackedPoints(c, layer, s);
+  RecordTrackedPoints(layer, s);
   for (uint32_t i = 0; i < kWindows; ++i) DrawWindow(c, layer, s, i);
 }
 

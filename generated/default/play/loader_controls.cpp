@@ -7,6 +7,7 @@
 
 #include "generated/default/crt_calls.h"
 #include "generated/default/frontend/front_end_root.h"
+#include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/play/module_loader.h"
 
 namespace orvane::main_image {
@@ -162,27 +163,29 @@ void GetResultRow(GuestContext& c, Hidden<ListItemRecord> out, LoaderRef loader)
     row->rank = 0;
     row->gamer_tag.size = 0;
     row->gamer_tag.buffer[0] = 0;
-    row->stored_data = 0;
+    row->has_data = 0;
     row->score = result->score;
-    row->result_slot = g;
-    row->extra[0] = result->extra[0];
-    row->extra[1] = result->extra[1];
+    // The row's detail bytes: the slot, its pair, the two extra bytes and
+    // the slot's word in the four code bytes.
+    row->code_select = g;
+    row->progress = result->extra[0];
+    row->progress_sub = result->extra[1];
     // The result has two slots; the slot byte comes from the module, and
     // another value copies nothing of a slot.
     if (g < kResultSlots) {
-      row->slot_pair[0] = result->slot_pairs[g][0];
-      row->slot_pair[1] = result->slot_pairs[g][1];
-      row->slot_word = result->slot_words[g];
+      row->mark_first = result->slot_pairs[g][0];
+      row->mark_second = result->slot_pairs[g][1];
+      std::memcpy(row->code, &result->slot_words[g], sizeof(row->code));
     }
   }
 
   // Some characters have no use for the slot's pair.
   const int32_t index = loader->module_index;
   if (index == kModuleIndexNoPair) {
-    row->slot_pair[0] = 0;
-    row->slot_pair[1] = 0;
+    row->mark_first = 0;
+    row->mark_second = 0;
   } else if (index == 4 || index == 5) {
-    row->slot_pair[1] = 0;
+    row->mark_second = 0;
   }
 }
 

@@ -84,28 +84,6 @@ XRT_CHECK_OFFSET(ModuleResult, slot_words, 48);
 XRT_CHECK_OFFSET(ModuleResult, slot, 56);
 XRT_CHECK_OFFSET(ModuleResult, extra, 58);
 
-// The row the front-end screens show a play's result or a ranking entry in.
-struct ListItemRecord {
-  be<uint64_t> user_id;
-  be<uint32_t> rank;
-  GuestString gamer_tag;
-  be<uint64_t> score;
-  be<uint32_t> stored_data;
-  uint8_t owned_52[16];
-  uint8_t result_slot;
-  uint8_t slot_pair[2];
-  uint8_t extra[2];
-  uint8_t pad73[3];
-  be<uint32_t> slot_word;
-};
-XRT_CHECK_OFFSET(ListItemRecord, gamer_tag, 12);
-XRT_CHECK_OFFSET(ListItemRecord, score, 40);
-XRT_CHECK_OFFSET(ListItemRecord, stored_data, 48);
-XRT_CHECK_OFFSET(ListItemRecord, result_slot, 68);
-XRT_CHECK_OFFSET(ListItemRecord, extra, 71);
-XRT_CHECK_OFFSET(ListItemRecord, slot_word, 76);
-XRT_CHECK_SIZE(ListItemRecord, 80);
-
 // A new loader of the class that the character and style index selects,
 // or 0 when its memory could not be had.
 LoaderRef NewModuleLoader(GuestContext& c, int32_t index);

@@ -7,13 +7,12 @@
 #include "generated/default/frontend/front_end_services.h"
 #include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/scene/title_task.h"
-#include "xrt/kit/stack_frame.h"
+#include "generated/default/services/content_task.h"
 
 namespace orvane::main_image {
 namespace {
 
 constexpr uint32_t kSaveLoadTaskSize = 8288;
-constexpr uint32_t kDeviceDataSize = 80;
 // The room the game's content takes: its data in one content item.
 constexpr uint64_t kContentBytes = 864448;
 constexpr uint32_t kContentItems = 1;
@@ -69,14 +68,9 @@ void TitleStorageCheckState(GuestContext& c, gp<TitleTask> task) {
   const gp<StorageDevice> device = FrontEndServiceHub(c)->console->storage_device;
   if (device->state != kStorageDeviceChosen || !device->device_id) return;
 
-  {
-    StackFrame frame(c.ctx, c.base, kDeviceDataSize);
-    const gp<uint8_t> data = frame.Alloc<uint8_t>(kDeviceDataSize);
-    std::memset(HostOf(data.address()), 0, kDeviceDataSize);
-    if (c.Import<uint32_t>("XContentGetDeviceData", device->device_id.get(), data) != 0) {
-      device->device_id = 0;
-      return;
-    }
+  if (!ContentDevicePresent(c, device->device_id.get())) {
+    device->device_id = 0;
+    return;
   }
   const uint64_t need = c.Import<uint64_t>("XContentCalculateSize", kContentBytes, kContentItems);
   const uint64_t free = c.Call<uint64_t>(sym::StorageDevice_GetFreeBytes, device);

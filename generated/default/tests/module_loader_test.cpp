@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/default/frontend/leaderboard_flows.h"
 #include "generated/default/play/module_stage.h"
 #include "generated/default/tests/play_test.h"
 

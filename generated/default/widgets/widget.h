@@ -168,10 +168,13 @@ inline void ShowModel(uint32_t item, bool visible) {
   if (const uint32_t entry = FirstItemEntry(model.address()); entry) *gp<uint8_t>(entry + kItemEntryShown) = visible;
 }
 inline void ShowWidgetModel(gp<Widget> widget, bool visible) { ShowModel(widget->named_item, visible); }
-// Puts the display node's offset pair on the widget's offset, when the
-// build made the node.
-inline void WriteWidgetOffset(gp<Widget> widget) {
-  if (const gp<DisplayNode> node = DisplayNodeOf(widget); node) node->offset = widget->offset;
+// Moves the widget to `offset` and puts the display node's offset pair on
+// it, when the build made the node. Both stores come from the value itself:
+// reading the pair back from the widget right after its two word stores
+// would stall on them.
+inline void MoveWidgetOffset(gp<Widget> widget, const Vec2& offset) {
+  widget->offset = offset;
+  if (const gp<DisplayNode> node = DisplayNodeOf(widget); node) node->offset = offset;
 }
 
 // The list widget: the content of a menu list (its rows and row texts) and

@@ -50,10 +50,10 @@ void WidgetAppear(GuestContext& c, gp<Widget> widget) {
   }
 
   const float t = MotionFraction(c, widget->animator_frames.get());
-  widget->offset = MakeVec2(AppearAt(widget->hidden_offset.x.get(), widget->shown_offset.x.get(), t),
-                            AppearAt(widget->hidden_offset.y.get(), widget->shown_offset.y.get(), t));
+  const Vec2 offset = MakeVec2(AppearAt(widget->hidden_offset.x.get(), widget->shown_offset.x.get(), t),
+                               AppearAt(widget->hidden_offset.y.get(), widget->shown_offset.y.get(), t));
   ShowWidgetModel(widget, true);
-  WriteWidgetOffset(widget);
+  MoveWidgetOffset(widget, offset);
 
   if (StepMotionFrame(widget)) widget->state_routine = c.Address(sym::Widget_IdleStub);
 }
@@ -94,9 +94,8 @@ void WidgetSlideOutStep(GuestContext& c, gp<Widget> widget) {
     ShowListRowText(c, gp<ListWidget>(widget->content_list), uint32_t(kNoRowText), 0);
   }
   const float t = MotionFraction(c, frame);
-  widget->offset = MakeVec2(HideAt(widget->hidden_offset.x.get(), widget->shown_offset.x.get(), t),
-                            HideAt(widget->hidden_offset.y.get(), widget->shown_offset.y.get(), t));
-  WriteWidgetOffset(widget);
+  MoveWidgetOffset(widget, MakeVec2(HideAt(widget->hidden_offset.x.get(), widget->shown_offset.x.get(), t),
+                                    HideAt(widget->hidden_offset.y.get(), widget->shown_offset.y.get(), t)));
   if (StepMotionFrame(widget)) widget->state_routine = c.Address(sym::CompositeWidget_ChildState);
 }
 
@@ -137,9 +136,8 @@ void StartWidgetGroup(GuestContext& c, gp<WidgetGroup> hide) {
 void MoveWidgetGroup(GuestContext& c, gp<WidgetGroup> hide) {
   const gp<Widget> owner(hide->owner);
   const float t = MotionFraction(c, owner->animator_frames.get());
-  owner->offset = MakeVec2(HideAt(owner->hidden_offset.x.get(), owner->shown_offset.x.get(), t),
-                           HideAt(owner->hidden_offset.y.get(), owner->shown_offset.y.get(), t));
-  WriteWidgetOffset(owner);
+  MoveWidgetOffset(owner, MakeVec2(HideAt(owner->hidden_offset.x.get(), owner->shown_offset.x.get(), t),
+                                   HideAt(owner->hidden_offset.y.get(), owner->shown_offset.y.get(), t)));
   if (!StepMotionFrame(owner)) return;
   ShowWidgetModel(owner, false);
   hide->state_routine = c.Address(sym::WidgetGroup_End);

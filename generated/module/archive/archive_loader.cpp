@@ -63,8 +63,12 @@ bool LoadEntryTable(GuestContext& c) {
   Word(c, sym::ArchiveEntryCount) = count;
   Word(c, sym::ArchiveLength) = length;
   Word(c, sym::ArchiveDataOffset) = header->data_offset.get();
+  // The entry table must lie inside the file: a count the file can't hold
+  // would otherwise take memory for all its entries, read them as zeros
+  // past the end, and open with every one of them empty.
   const uint64_t table_bytes = uint64_t{count} * sizeof(ArchiveFileEntry);
-  if (header->data_offset.get() != kHeaderBytes + table_bytes || length != file_size) {
+  if (header->data_offset.get() != kHeaderBytes + table_bytes || length != file_size ||
+      header->data_offset.get() > length) {
     return false;
   }
 

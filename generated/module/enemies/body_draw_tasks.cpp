@@ -13,6 +13,7 @@
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/enemies/type_1a3.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "xrt/kit/numeric.h"
@@ -77,8 +78,8 @@ class BodyDraw {
         w_(*Type1a3WorkOf(owner)),
         colour_(params->colour),
         fade_(params->fade),
-        layer_(static_cast<uint32_t>(
-            AddWrap(gp<ObjectRecord>(owner)->draw_order, gp<ObjectRecord>(owner)->draw_order_offset))),
+        layer_(static_cast<uint32_t>(AddWrap(gp<ObjectRecord>(owner)->draw_order,
+                                             gp<ObjectRecord>(owner)->draw_order_offset))),
         bob_(w_.bob.get() / 10),
         t_(Word(c, sym::StageFrameCounter)) {}
 
@@ -193,9 +194,11 @@ void BodyDraw::Aura() {
 // One ring of eight points from the angle `phase`, its points running the
 // other way round for a `direction` of -1; rings without lights draw two
 // sprites a point.
-void BodyDraw::Ring(int32_t radius, int32_t phase, int32_t direction, uint32_t lights, bool sparks) {
+void BodyDraw::Ring(int32_t radius, int32_t phase, int32_t direction, uint32_t lights,
+                    bool sparks) {
   for (uint32_t j = 0; j < kAuraPoints; ++j) {
-    const auto a = static_cast<uint32_t>(phase + direction * kAuraStep * static_cast<int32_t>(j)) & kAngleMask;
+    const auto a =
+        static_cast<uint32_t>(phase + direction * kAuraStep * static_cast<int32_t>(j)) & kAngleMask;
     const int32_t x = AddWrap(w_.x, MulWrap(Sine(c_, a), radius));
     const int32_t y = AddWrap(w_.y, MulWrap(Sine(c_, a + 128), radius));
     if (const auto ring = AuraSprite(kRingSprite, x, y, kRingLayer)) ring->colour = kRingColour;
@@ -213,12 +216,14 @@ void BodyDraw::Ring(int32_t radius, int32_t phase, int32_t direction, uint32_t l
 void BodyDraw::Spark(uint32_t j, int32_t x, int32_t y) {
   const uint32_t t = t_ & kAngleMask;
   const uint32_t value = (t_ / 7 + 8 * t) & 15;
-  Word(c_, sym::CreationWords, kCreationX) = static_cast<uint32_t>(x);
-  Word(c_, sym::CreationWords, kCreationY) = static_cast<uint32_t>(y);
-  Word(c_, sym::CreationWords, kCreationKind) = kAuraSparkKind;
-  Word(c_, sym::CreationWords, kCreationLayer) = kAuraSparkLayer;
-  Word(c_, sym::CreationWords, kCreationPhase) = value;
-  const uint32_t spark = c_.Call<uint32_t>(sym::SpawnParticle, kAuraSparkKind, kAuraSparkLayer, value);
+  CreationWords& creation = Creation(c_);
+  creation.x = x;
+  creation.y = y;
+  creation.kind = kAuraSparkKind;
+  creation.number = kAuraSparkLayer;
+  creation.extra = value;
+  const uint32_t spark =
+      c_.Call<uint32_t>(sym::SpawnParticle, kAuraSparkKind, kAuraSparkLayer, value);
   const uint32_t r = (AdvanceRandomSeed(c_) >> 16) % kAuraSparkSpread;
   const uint32_t angle = (48 - r - kAuraStep * j - 8 * t) & kAngleMask;
   if (spark == 0) return;
@@ -228,7 +233,8 @@ void BodyDraw::Spark(uint32_t j, int32_t x, int32_t y) {
   At(spark + kParticleVelocityX) = static_cast<uint32_t>(kAuraSparkSpeed * Sine(c_, angle));
 }
 
-uint32_t BodyDrawTask(GuestContext& c, uint32_t owner, uint32_t, uint32_t, gp<BodyTaskParams> params) {
+uint32_t BodyDrawTask(GuestContext& c, uint32_t owner, uint32_t, uint32_t,
+                      gp<BodyTaskParams> params) {
   BodyDraw(c, owner, params).Run();
   return 1;
 }
@@ -250,8 +256,8 @@ uint32_t CreateBodyTask(GuestContext& c, uint32_t manager, uint32_t colour, uint
   const gp<BodyTaskParams> params(block);
   params->colour = colour;
   params->fade = fade;
-  return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kDrawTaskPriority, c.Address(sym::BodyDrawTask),
-                          block);
+  return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kDrawTaskPriority,
+                          c.Address(sym::BodyDrawTask), block);
 }
 
 uint32_t CreateBodyDrawTask(GuestContext& c, uint32_t manager, gp<Type1a3Work> base) {
@@ -273,13 +279,13 @@ uint32_t CreateBodyAndEffectTasks(GuestContext& c, uint32_t manager, gp<Type1a3W
   return handle;
 }
 
+}  // namespace
+
 void ClearBodyTaskHandles(GuestContext& c) {
   Word(c, sym::Type1a8BaseTaskHandle) = 0;
   Word(c, sym::Type1a8OverlayTaskHandle) = 0;
   Word(c, sym::Type1a8EffectTaskHandle) = 0;
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::BodyDrawTask, BodyDrawTask);
 XRT_GUEST_ROUTINE(sym::EffectDrawTask, EffectDrawTask);

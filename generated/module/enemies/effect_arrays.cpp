@@ -24,12 +24,12 @@ constexpr int32_t kOrbitAnimation = 40;
 constexpr int32_t kOrbitFireDelay = 144;
 constexpr int32_t kOrbitPhases = 64;
 constexpr int32_t kOrbitShrink = 4;
-constexpr int32_t kOrbitLastRadius = 4;      // below it the emitter ends
-constexpr int32_t kOrbitRampRadius = 960;    // below it the colour ramps up
-constexpr int32_t kOrbitFadeRadius = 512;    // below it the emitter fades with its radius
+constexpr int32_t kOrbitLastRadius = 4;    // below it the emitter ends
+constexpr int32_t kOrbitRampRadius = 960;  // below it the colour ramps up
+constexpr int32_t kOrbitFadeRadius = 512;  // below it the emitter fades with its radius
 constexpr int32_t kOrbitCentreRise = 0x100000;
 constexpr int32_t kTopRamp = 255;
-constexpr int32_t kFireSteps = 10;           // the firing pattern's last step
+constexpr int32_t kFireSteps = 10;  // the firing pattern's last step
 constexpr uint32_t kOrbitSprite = 372;
 constexpr uint32_t kOrbitGlowSprite = 5212;
 // Ring bursts.
@@ -124,7 +124,8 @@ void FireOrbitShots(GuestContext& c, uint32_t owner, EffectRecord& r, uint32_t a
     shot->word_20 = static_cast<uint32_t>(SubWrap(speed, 40));
     shot->turn = r.turn.get() / -3;
     c.Call(sym::FireEnemyBulletBasic, owner, kSpreadShot, r.x.get(), r.y.get(), SubWrap(32, speed),
-           static_cast<uint32_t>(AddWrap(static_cast<int32_t>(a), MulWrap(128, d))), shot.address());
+           static_cast<uint32_t>(AddWrap(static_cast<int32_t>(a), MulWrap(128, d))),
+           shot.address());
   } else if (p == 2) {
     c.Call(sym::FireEnemyBulletChecked, owner, kAimedShot, r.x.get(), r.y.get(), 0u,
            static_cast<uint32_t>(AddWrap(static_cast<int32_t>(a), MulWrap(256, d))), 0u);
@@ -136,15 +137,18 @@ void FireOrbitShots(GuestContext& c, uint32_t owner, EffectRecord& r, uint32_t a
 // point (the old radius places it), ramps its colour, fades and fires.
 void AdvanceOrbit(GuestContext& c, uint32_t owner, const Type1a3Work& work, EffectRecord& r) {
   const int32_t d = r.turn.get() / 15;
-  const uint32_t a = static_cast<uint32_t>(AddWrap(static_cast<int32_t>(r.heading.get()), d)) & kAngleMask;
+  const uint32_t a =
+      static_cast<uint32_t>(AddWrap(static_cast<int32_t>(r.heading.get()), d)) & kAngleMask;
   r.heading = a;
   const int32_t radius = r.speed;
   const int32_t next = SubWrap(radius, kOrbitShrink);
   r.speed = next;
   if (next < kOrbitLastRadius) r.state = 0;  // still moved, and may still fire, this frame
-  r.x = AddWrap(work.x, static_cast<int32_t>(static_cast<uint32_t>(MulWrap(radius, Sine(c, a))) << 2));
-  r.y = AddWrap(SubWrap(work.y, kOrbitCentreRise),
-                static_cast<int32_t>(static_cast<uint32_t>(MulWrap(radius, Sine(c, a + 128))) << 2));
+  r.x = AddWrap(work.x,
+                static_cast<int32_t>(static_cast<uint32_t>(MulWrap(radius, Sine(c, a))) << 2));
+  r.y =
+      AddWrap(SubWrap(work.y, kOrbitCentreRise),
+              static_cast<int32_t>(static_cast<uint32_t>(MulWrap(radius, Sine(c, a + 128))) << 2));
   r.frame = r.frame.get() + 1 == kOrbitPhases ? 0 : r.frame.get() + 1;
   if (next < kOrbitRampRadius && r.ramp.get() < kTopRamp) r.ramp = r.ramp.get() + 1;
   if (next < kOrbitFadeRadius) {
@@ -164,14 +168,17 @@ void DrawBurstRing(GuestContext& c, const EffectRecord& r, int32_t radius, int32
   const int32_t frame = r.animation;
   const uint32_t level = static_cast<uint32_t>(r.fade.get());
   for (uint32_t j = 0; j < kRingPoints; ++j) {
-    const uint32_t a = (kRingStep * j + static_cast<uint32_t>(direction) * r.spin.get()) & kAngleMask;
+    const uint32_t a =
+        (kRingStep * j + static_cast<uint32_t>(direction) * r.spin.get()) & kAngleMask;
     const int32_t x = AddWrap(r.x, MulWrap(Sine(c, a), radius));
     const int32_t y = AddWrap(r.y, MulWrap(Sine(c, a + 128), radius));
     const uint32_t f = static_cast<uint32_t>(frame);
-    if (const auto outer = DrawFadedSprite(c, kBurstOuterSprite - f, x, y, kBurstOuterLayer, level)) {
+    if (const auto outer =
+            DrawFadedSprite(c, kBurstOuterSprite - f, x, y, kBurstOuterLayer, level)) {
       outer->colour = kBurstOuterColour;
     }
-    if (const auto inner = DrawFadedSprite(c, kBurstInnerSprite - f, x, y, kBurstInnerLayer, level)) {
+    if (const auto inner =
+            DrawFadedSprite(c, kBurstInnerSprite - f, x, y, kBurstInnerLayer, level)) {
       inner->colour = kBurstInnerColour;
     }
   }
@@ -264,19 +271,21 @@ void DrawWorkArrayA(GuestContext& c, uint32_t owner) {
       const uint32_t offsets = c.Address(sym::BodyFrameOffsets) + 2 * i;
       const int32_t dx = static_cast<int8_t>(*HostOf(offsets));
       const int32_t dy = static_cast<int8_t>(*HostOf(offsets + 1));
-      DrawFadedSprite(c, kBaseSprite + i, AddWrap(r.x, dx * kUnit), AddWrap(r.y, dy * kUnit), r.layer,
-                       static_cast<uint32_t>(r.fade.get()));
+      DrawFadedSprite(c, kBaseSprite + i, AddWrap(r.x, dx * kUnit), AddWrap(r.y, dy * kUnit),
+                      r.layer, static_cast<uint32_t>(r.fade.get()));
     } else if (r.kind.get() == kOrbitEffect) {
       if (!OrbitVisible(c, owner, r.x, r.y)) continue;
       const int32_t ramp = r.ramp;
       const uint32_t colour = static_cast<uint32_t>(ramp) << 16 |
-                              static_cast<uint32_t>(255 - ramp) << 8 | static_cast<uint32_t>(255 - ramp);
-      if (const auto orbit = DrawFadedSprite(c, kOrbitSprite + static_cast<uint32_t>(r.animation.get()),
-                                             r.x, r.y, r.layer, static_cast<uint32_t>(r.fade.get() / 3))) {
+                              static_cast<uint32_t>(255 - ramp) << 8 |
+                              static_cast<uint32_t>(255 - ramp);
+      if (const auto orbit =
+              DrawFadedSprite(c, kOrbitSprite + static_cast<uint32_t>(r.animation.get()), r.x, r.y,
+                              r.layer, static_cast<uint32_t>(r.fade.get() / 3))) {
         orbit->colour = colour;
       }
-      DrawFadedSprite(c, kOrbitGlowSprite + (static_cast<uint32_t>(r.frame.get()) & 31), r.x, r.y, r.layer,
-                      static_cast<uint32_t>(MulWrap(2, r.fade) / 3));
+      DrawFadedSprite(c, kOrbitGlowSprite + (static_cast<uint32_t>(r.frame.get()) & 31), r.x, r.y,
+                      r.layer, static_cast<uint32_t>(MulWrap(2, r.fade) / 3));
     }
   }
 }
@@ -318,7 +327,8 @@ void UpdateWorkArrayB(GuestContext& c, uint32_t owner) {
     }
     r.delay = r.delay.get() - 1;
     if (r.delay.get() < 0) {
-      r.animation = r.animation.get() + 1 > kBurstLastFrame ? kBurstLastFrame : r.animation.get() + 1;
+      r.animation =
+          r.animation.get() + 1 > kBurstLastFrame ? kBurstLastFrame : r.animation.get() + 1;
       r.delay = r.reload.get();
     }
     if (ended) {

@@ -40,8 +40,8 @@ void ApplyBulletRequest(GuestContext& c, uint32_t value, uint32_t flag) {
 
 // ---- [sprites] -------------------------------------------------------------
 
-gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
-                                  uint32_t level) {
+gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
+                                  uint32_t layer, uint32_t level) {
   const gp<SpriteCommand> sprite =
       DrawSprite(c, id, static_cast<uint32_t>(x), static_cast<uint32_t>(y), layer);
   if (sprite) FlagSprite(c, sprite, kAdditivePattern | (level & 0xFF) << kFadeShift);
@@ -81,7 +81,7 @@ gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k) {
 
 gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k) {
   const gp<SpriteListNode> cell = FindCell(entry, k);
-  if (cell && entry->node_word.get() != 0) cell->node_word = entry->node_word.get();
+  if (cell && entry->cell_word.get() != 0) cell->entry_word = entry->cell_word.get();
   return cell;
 }
 
@@ -89,8 +89,8 @@ void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value) {
   if (entry) entry->active = value;
 }
 
-void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner, gp<Type1a3Part> parts,
-                    uint32_t count) {
+void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
+                    gp<Type1a3Part> parts, uint32_t count) {
   // The part number comes from the game's table: one the owner lacks has
   // no part record to keep its entry in.
   const uint32_t index = table->part;

@@ -54,7 +54,7 @@ XRT_CHECK_SIZE(PhaseEndRecord, 28);
 
 // One part of an enemy in the module's part tables.
 struct PartTableEntry {
-  be<uint32_t> part;         // the part it makes
+  be<uint32_t> part;  // the part it makes
   be<int32_t> health;
   be<uint32_t> hit_routine;  // put into the display entry
   be<uint32_t> layout;       // its cells' CellLayout table
@@ -67,10 +67,10 @@ XRT_CHECK_SIZE(PartTableEntry, 20);
 struct CellLayout {
   be<uint32_t> anchor_part;
   be<uint32_t> anchor_slot;
-  be<uint32_t> mode;           // the cell's mode word
+  be<uint32_t> mode;  // the cell's mode word
   be<uint32_t> offset_word_x;
   be<uint32_t> offset_word_y;
-  be<int16_t> extents[4];      // right, left, below, above
+  be<int16_t> extents[4];  // right, left, below, above
   be<uint32_t> value;
 };
 XRT_CHECK_OFFSET(CellLayout, extents, 20);
@@ -86,13 +86,13 @@ struct Type1a3Part {
   be<int32_t> anchors[kAnchorSlots][2];
   be<int32_t> health;
   be<int32_t> initial_health;
-  be<int32_t> low_health;    // blinks below it
-  be<uint32_t> hit_latch;    // set by the hit routines, cleared when the part flashes
+  be<int32_t> low_health;  // blinks below it
+  be<uint32_t> hit_latch;  // set by the hit routines, cleared when the part flashes
   be<uint32_t> no_blink;
-  be<uint32_t> colour;       // 0x00RRGGBB
+  be<uint32_t> colour;  // 0x00RRGGBB
   be<uint32_t> flash_counter;
   uint8_t unused_128[8];
-  be<uint32_t> linked;       // its low-health blink colours every part
+  be<uint32_t> linked;  // its low-health blink colours every part
   uint8_t unused_140[4];
 };
 XRT_CHECK_OFFSET(Type1a3Part, anchors, 4);
@@ -111,8 +111,8 @@ inline constexpr uint32_t kCellHitFlags = 0xC3F;
 
 // Draws sprite `id` at (x, y) on `layer` and, when it is drawn, flags it
 // with the additive pattern at fade `level`; the sprite or none.
-gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
-                                  uint32_t level);
+gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
+                                  uint32_t layer, uint32_t level);
 
 // The colour and fade words of a draw task's instance, as guest addresses
 // (0 = none); an instance without a fade word is the base one.
@@ -160,7 +160,7 @@ int32_t ParallaxX(int32_t x, int32_t scroll);
 
 // Cell `k` of a display entry's chain, or none when the chain is shorter.
 gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k);
-// The same, with the entry's node word copied into the cell when the entry
+// The same, with the entry's cell word copied into the cell when the entry
 // has one, as the layouts do before they write a cell.
 gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k);
 // Sets the entry's active word; nothing when there is no entry.
@@ -171,8 +171,8 @@ void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value);
 // them), whose anchor slots the cells follow. An entry for a part the owner
 // lacks is skipped; a cell that names an anchor the owner lacks follows no
 // anchor. No entry is kept when the display list has none left.
-void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner, gp<Type1a3Part> parts,
-                    uint32_t count);
+void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
+                    gp<Type1a3Part> parts, uint32_t count);
 
 // The part's hit flash, or else its low-health blink (`all` are the owner's
 // parts, which a linked part's blink colours). Clears the cells' hit flags.
@@ -186,7 +186,8 @@ void ClearGauge(GuestContext& c);
 
 // Gauge bars 0 to 2 from the health h and the thresholds T1 > T2: above T1
 // the first bar, then the second, then the third.
-void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2, const be<int32_t> (&maxima)[3]);
+void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2,
+                   const be<int32_t> (&maxima)[3]);
 
 // The bonus a kill of the hit's source player adds to a score word's points.
 uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit);

@@ -1,6 +1,7 @@
 // Part sprites: one sprite of a multi-part object dressed the way its draw
 // task asks, and the glow of draw task 1a-11 with the sparks it throws.
 #include "generated/module/enemies/part_sprites.h"
+#include "generated/module/objects/creation_words.h"
 
 namespace orvane::module {
 namespace {
@@ -40,15 +41,15 @@ void DrawPartPatterned(GuestContext& c, uint32_t pattern, uint32_t id, uint32_t 
 }
 
 void ThrowSpark(GuestContext& c, uint32_t work, uint32_t x, uint32_t y, uint32_t layer) {
-  const auto block = [&c](uint32_t word) -> be<uint32_t>& {
-    return Word(c, sym::CreationWords, word);
-  };
-  block(kCreationKind) = kSparkKind;
-  block(kCreationX) = x + SparkJitter(c);
-  block(kCreationY) = y + SparkJitter(c);
+  // The particle spawn takes the new entry's position from the creation
+  // words, and its layer (number) and phase (extra) beside them.
+  CreationWords& block = Creation(c);
+  block.kind = kSparkKind;
+  block.x = static_cast<int32_t>(x + SparkJitter(c));
+  block.y = static_cast<int32_t>(y + SparkJitter(c));
   const uint32_t value = PartWord(work + kType1a10SparkValue) & 31;
-  block(kCreationPhase) = value << 24;
-  block(kCreationLayer) = layer;
+  block.extra = value << 24;
+  block.number = layer;
   const uint32_t spark = c.Call<uint32_t>(sym::SpawnParticle, kSparkKind, layer, value);
   const uint32_t angle = (SparkRandom(c, 32) - 16) & 511;
   c.Call<uint32_t>(sym::SetVelocityFromAngleB, spark, kSparkSpeed, angle);
@@ -58,16 +59,6 @@ void ThrowSpark(GuestContext& c, uint32_t work, uint32_t x, uint32_t y, uint32_t
 }
 
 }  // namespace
-
-gp<SpriteCommand> DrawSprite(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t layer) {
-  return gp<SpriteCommand>(c.Call<uint32_t>(sym::DrawSpriteById, id, x, y, layer));
-}
-
-void FlagSprite(GuestContext& c, gp<SpriteCommand> entry, uint32_t pattern) {
-  entry->header = entry->header.get() | pattern;
-  be<uint32_t>& flagged = Word(c, sym::FrameTallies, kFlaggedSpriteTally);
-  flagged = flagged.get() + 1;
-}
 
 void DrawPartSprite(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t layer,
                     uint32_t colour, uint32_t fade, uint32_t top_bits) {

@@ -7,28 +7,9 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
-#include "generated/module/sprites/sprite_pool.h"
+#include "generated/module/sprites/sprite_drawing.h"
 
 namespace orvane::module {
-
-// Draw-mode patterns, bits 16 to 25 of a sprite command's header.
-inline constexpr uint32_t kAdditivePattern = 0x02210000;
-inline constexpr uint32_t kAdditivePatternB = 0x02230000;
-inline constexpr uint32_t kShadowPattern = 0x02060000;
-// The header bit that mirrors a sprite, and where a fade level goes.
-inline constexpr uint32_t kTopBitsShift = 26;
-inline constexpr uint32_t kMirrorBit = 1u << kTopBitsShift;
-inline constexpr uint32_t kFadeShift = 8;
-
-// Words of `CreationWords`, the block from which the particle spawns take a
-// new entry's position and the callers pass its layer, kind and phase.
-enum CreationWord : uint32_t {
-  kCreationX = 0,
-  kCreationY = 2,
-  kCreationLayer = 3,
-  kCreationKind = 4,
-  kCreationPhase = 5,
-};
 
 // Whole pixels to 16.16, wrapping as the game's shifts do.
 inline int32_t PixelsToFixed(int32_t whole) {
@@ -38,12 +19,6 @@ inline int32_t PixelsToFixed(int32_t whole) {
 // Ground shadows lie three quarters of the way from screen x 160 to their
 // point: the whole-pixel x of the shadow of whole-pixel x `p`.
 inline int32_t ShadowPixelX(int32_t p) { return ((p * 240 - 38400) >> 1) / 160 + 160; }
-
-// A sprite of the frame's draw list (0 when none was made).
-gp<SpriteCommand> DrawSprite(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t layer);
-// ORs a draw-mode pattern (with its fade level) into the header and counts
-// the command among the flagged sprites.
-void FlagSprite(GuestContext& c, gp<SpriteCommand> entry, uint32_t pattern);
 
 // `colour` and `fade` are guest addresses of a colour word and of a word
 // whose low byte is the fade level, or 0; `top_bits` goes into bits 26 up.

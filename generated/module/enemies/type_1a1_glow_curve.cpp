@@ -7,6 +7,7 @@
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/enemies/type_1a1_draw.h"
 #include "generated/module/math/bezier_point.h"
+#include "generated/module/objects/creation_words.h"
 
 namespace orvane::module {
 namespace {
@@ -39,11 +40,12 @@ void ThrowType1a1GlowParticle(GuestContext& c, uint32_t kind, int32_t x, int32_t
   const uint32_t choice = c.Call<uint32_t>(sym::RandomInt, 1);
   const uint32_t id =
       Word(c, choice != 0 ? sym::Type1a1ParticleSprites : sym::Type1a1ParticleSpritesB, kind);
-  Word(c, sym::CreationWords, kCreationX) = static_cast<uint32_t>(x);
-  Word(c, sym::CreationWords, kCreationY) = static_cast<uint32_t>(y);
-  Word(c, sym::CreationWords, kCreationLayer) = static_cast<uint32_t>(layer);
-  Word(c, sym::CreationWords, kCreationKind) = id;
-  Word(c, sym::CreationWords, kCreationPhase) = phase << 24;
+  CreationWords& block = Creation(c);
+  block.x = x;
+  block.y = y;
+  block.number = static_cast<uint32_t>(layer);
+  block.kind = id;
+  block.extra = phase << 24;
   const uint32_t particle = c.Call<uint32_t>(sym::SpawnParticle, id, layer, phase);
   // Thrown back from the angle, between 208 and 303 units behind it.
   const uint32_t spread = c.Call<uint32_t>(sym::RandomInt, 95);

@@ -22,7 +22,7 @@ constexpr int32_t kShadowOffsetY = -0x600000;
 constexpr int32_t kType1a3DrawOrder = 113;
 constexpr uint32_t kControllerStartWord = 128;
 // The shield.
-constexpr int32_t kShieldHold = 48;        // frames it stays after the player event
+constexpr int32_t kShieldHold = 48;  // frames it stays after the player event
 constexpr int32_t kShieldFadeIn = 8;
 constexpr int32_t kShieldTopFade = 255;
 constexpr int32_t kShieldStartScale = 64;
@@ -32,7 +32,9 @@ constexpr uint32_t kShieldCells = 3;
 constexpr int32_t kGaugeResetFrames = 32;
 constexpr int32_t kGaugeRefillFrames = 3;
 
-gp<Type1a3Part> PartsOf(gp<Type1a3Work> work) { return work.at<Type1a3Part>(offsetof(Type1a3Work, parts)); }
+gp<Type1a3Part> PartsOf(gp<Type1a3Work> work) {
+  return work.at<Type1a3Part>(offsetof(Type1a3Work, parts));
+}
 gp<SpriteListEntry> EntryOf(const Type1a3Part& part) { return gp<SpriteListEntry>(part.entry); }
 
 // The set-up cannot go on: the object is removed at the next frame step,
@@ -44,21 +46,21 @@ void AbandonType1a3(GuestContext& c, gp<ObjectRecord> object) {
 
 void Type1a3Init(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t o = object.address();
-  if (c.Call<uint32_t>(sym::AllocWorkBlocks, o, kType1a3WorkSize, c.Address(sym::Type1a3Init)) == 0) {
+  if (c.Call<uint32_t>(sym::AllocWorkBlocks, o, kType1a3WorkSize, c.Address(sym::Type1a3Init)) ==
+      0) {
     c.Call(sym::EnlistObject, o);  // no work area: nothing to set up
     return;
   }
   const gp<Type1a3Work> work = Type1a3WorkOf(o);
   std::memset(work.get(), 0, kType1a3WorkSize);
-  Word(c, sym::Type1a8BaseTaskHandle) = 0;
-  Word(c, sym::Type1a8OverlayTaskHandle) = 0;
-  Word(c, sym::Type1a8EffectTaskHandle) = 0;
+  ClearBodyTaskHandles(c);
 
   Word(c, sym::Type1a3LiveObject) = o;
   const GameBlock block = GameBlock::Current(c);
   work->mode = block->mode.get();
 
-  const uint32_t manager = c.Call<uint32_t>(sym::InitTaskManager, o, c.Address(sym::Type1a3TaskMain));
+  const uint32_t manager =
+      c.Call<uint32_t>(sym::InitTaskManager, o, c.Address(sym::Type1a3TaskMain));
   work->object = o;
   work->game_block = block.address();
   work->task_manager = manager;
@@ -193,12 +195,13 @@ void Type1a3Update(GuestContext& c, uint32_t object) {
   Type1a3Work& w = *work;
   if (w.defeated.get() == 0) {
     for (uint32_t i = 0; i < kType1a3Parts; ++i) {
-      FlashOrBlink(c, PartsOf(work) + static_cast<int32_t>(i), w.pending_damage.get() != 0, PartsOf(work),
-                   kType1a3Parts);
+      FlashOrBlink(c, PartsOf(work) + static_cast<int32_t>(i), w.pending_damage.get() != 0,
+                   PartsOf(work), kType1a3Parts);
     }
     if (w.pending_damage.get() != 0) {
       if (w.no_damage.get() == 0) {
-        Type1a3ApplyDamage(c, work, w.pending_damage, work.at<HitRecord>(offsetof(Type1a3Work, pending_hit)));
+        Type1a3ApplyDamage(c, work, w.pending_damage,
+                           work.at<HitRecord>(offsetof(Type1a3Work, pending_hit)));
       }
       w.pending_damage = 0;
     }

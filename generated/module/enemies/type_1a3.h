@@ -28,31 +28,31 @@ struct Type1a3Work {
   static constexpr uint32_t kPositions = 72;
 
   be<uint32_t> object;
-  be<uint32_t> game_block;      // at set-up
-  be<int32_t> x, y;             // the owner's point
-  be<uint32_t> word_16;         // 16
+  be<uint32_t> game_block;  // at set-up
+  be<int32_t> x, y;         // the owner's point
+  be<uint32_t> word_16;     // 16
   uint8_t unused_20[4];
   be<uint32_t> task_manager;
-  be<uint32_t> mode;            // the game block's mode word at set-up
+  be<uint32_t> mode;  // the game block's mode word at set-up
   be<uint32_t> word_32;
   uint8_t unused_36[8];
   be<uint32_t> word_44;
   uint8_t unused_48[16];
-  be<uint32_t> controller_word; // 128 at set-up; the phase controllers rewrite it
+  be<uint32_t> controller_word;  // 128 at set-up; the phase controllers rewrite it
   uint8_t unused_68[4];
-  be<int32_t> trail_fade;       // 0..255
+  be<int32_t> trail_fade;  // 0..255
   uint8_t unused_76[12];
   be<uint32_t> word_88, word_92;
   uint8_t unused_96[16];
   be<uint32_t> word_112;
   uint8_t unused_116[36];
-  be<int32_t> bob;              // ten times the body's vertical offset
+  be<int32_t> bob;  // ten times the body's vertical offset
   uint8_t unused_156[248];
   be<uint32_t> body_frame;
   uint8_t unused_408[8];
-  be<int32_t> body_x, body_y;   // written each frame by the body draw
+  be<int32_t> body_x, body_y;  // written each frame by the body draw
   uint8_t unused_424[48];
-  be<uint32_t> body_mode;       // 0..7 drawn
+  be<uint32_t> body_mode;  // 0..7 drawn
   be<uint32_t> mode7_hide;
   uint8_t unused_480[12];
   be<uint32_t> base_frame;
@@ -61,32 +61,32 @@ struct Type1a3Work {
   uint8_t unused_568[12];
   be<int32_t> positions[kPositions][2];
   be<int32_t> shadow_x, shadow_y;  // from the owner's point
-  be<int32_t> shield_counter;   // frames; 48 while the player event holds
-  be<int32_t> shield_fade;      // 0..255, also the aura's fade level
-  be<int32_t> shield_scale;     // 64..160, also the aura's size
+  be<int32_t> shield_counter;      // frames; 48 while the player event holds
+  be<int32_t> shield_fade;         // 0..255, also the aura's fade level
+  be<int32_t> shield_scale;        // 64..160, also the aura's size
   be<uint32_t> shield_word;
   Type1a3Part parts[kType1a3Parts];
-  be<uint32_t> overlay_fade;    // the fade and colour words an overlay body draw points at
+  be<uint32_t> overlay_fade;  // the fade and colour words an overlay body draw points at
   be<uint32_t> overlay_colour;
   be<uint32_t> defeated;
-  be<uint32_t> no_damage;       // set at every phase end, cleared by the phase controllers
-  be<uint32_t> phase;           // Type1a3Phase
-  be<uint32_t> phase_ended;     // the same
-  be<int32_t> pending_damage;   // added by others, applied by the update
+  be<uint32_t> no_damage;      // set at every phase end, cleared by the phase controllers
+  be<uint32_t> phase;          // Type1a3Phase
+  be<uint32_t> phase_ended;    // the same
+  be<int32_t> pending_damage;  // added by others, applied by the update
   HitRecord pending_hit;
-  be<int32_t> t1, t2;           // phase A ends at T1, phase B at T2
+  be<int32_t> t1, t2;  // phase A ends at T1, phase B at T2
   be<int32_t> bar_maxima[3];
-  be<uint32_t> gauge_reset;     // GaugeResetState
+  be<uint32_t> gauge_reset;  // GaugeResetState
   be<int32_t> gauge_reset_timer;
   uint8_t unused_1556[4];
-  be<int32_t> time_left[3];     // phases A, B, C
+  be<int32_t> time_left[3];  // phases A, B, C
   be<uint32_t> phase_done[3];
   PhaseEndRecord phase_ends[3];
   uint8_t unused_1668[216];
   EffectArray work_array_a;
   EffectArray work_array_b;
   uint8_t unused_26476[20];
-  be<uint32_t> fire_hold;       // while non-zero the orbit effects don't fire
+  be<uint32_t> fire_hold;  // while non-zero the orbit effects don't fire
 };
 XRT_CHECK_OFFSET(Type1a3Work, task_manager, 24);
 XRT_CHECK_OFFSET(Type1a3Work, controller_word, 64);

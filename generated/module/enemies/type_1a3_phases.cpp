@@ -23,8 +23,8 @@ bool DefeatAllowed(GuestContext& c) { return GameBlock::Current(c).hit_mode().ge
 
 Type1a3Part& Body(gp<Type1a3Work> work) { return work->parts[kBodyPart]; }
 gp<PhaseEndRecord> PhaseEnd(gp<Type1a3Work> work, uint32_t phase) {
-  return work.at<PhaseEndRecord>(static_cast<int32_t>(offsetof(Type1a3Work, phase_ends) +
-                                                      phase * sizeof(PhaseEndRecord)));
+  return work.at<PhaseEndRecord>(
+      static_cast<int32_t>(offsetof(Type1a3Work, phase_ends) + phase * sizeof(PhaseEndRecord)));
 }
 
 // The phase's controller task starts over the others.

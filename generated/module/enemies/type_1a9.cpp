@@ -6,13 +6,15 @@
 #include <cstddef>
 #include <cstring>
 
+#include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
-#include "generated/module/sprites/sprite_entry.h"
+#include "generated/module/stage/stage_control.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
+namespace floating_body {
 
 constexpr uint32_t kLayerBase = 130;
 constexpr uint32_t kLeavingType = 243;
@@ -25,23 +27,11 @@ constexpr int32_t kFull = 255;
 // Frames of state 1 between the trigger and the leave (timer 91 down to -1).
 constexpr int32_t kLeaveDelay = 91;
 constexpr uint32_t kLeaveWordValue = 64;
-constexpr uint32_t kHandOverMode = 2;
+// The record of the stage record table in which the leave notes the host's
+// words.
+constexpr uint32_t kLeaveRecord = 10;
 
 enum State : uint32_t { kAppearing = 0, kFloating = 1, kLeaving = 10, kEnding = 20 };
-
-// Module words that the leave passes on to the main image's words when
-// their mode asks for it.
-struct HandOverSource {
-  be<uint32_t> mode;
-  be<uint32_t> half;  // its low 16 bits are passed on
-  be<uint32_t> word;
-};
-XRT_CHECK_SIZE(HandOverSource, 12);
-struct HandOverTarget {
-  be<uint32_t> word;
-  be<uint16_t> half;
-};
-XRT_CHECK_OFFSET(HandOverTarget, half, 4);
 
 // The spawn parameter block's word n (object record word +120 + 4n).
 uint32_t SpawnWord(gp<ObjectRecord> object, uint32_t n) {
@@ -148,12 +138,7 @@ void Leave(GuestContext& c, gp<Type1a9Work> w) {
   block->sounds_stopped = 0;
   Word(c, sym::DispatchWord) = 1;
   c.Call(sym::RequestHostSound, c.Address(sym::Type1a9LeaveSound));
-  const gp<HandOverSource> source = c.Data<HandOverSource>(sym::HandOverSourceWords);
-  if (source->mode.get() == kHandOverMode) {
-    const gp<HandOverTarget> target = c.Data<HandOverTarget>(sym::HandOverTargetWords);
-    target->word = source->word.get();
-    target->half = static_cast<uint16_t>(source->half.get());
-  }
+  NoteHostWords(c, kLeaveRecord);
 }
 
 void Float(GuestContext& c, gp<Type1a9Work> w) {
@@ -255,11 +240,10 @@ void DrawBodySprite(GuestContext& c, gp<ObjectRecord> object, const BodySprite& 
   const uint32_t x = static_cast<uint32_t>(w->x.get()) + (static_cast<uint32_t>(offset[0]) << 16) + 0x20000;
   const uint32_t y = static_cast<uint32_t>(w->y.get()) + (static_cast<uint32_t>(offset[1]) << 16) +
                      static_cast<uint32_t>(sprite.lift) + static_cast<uint32_t>(w->bob.get() / 10);
-  const gp<SpriteEntry> entry(
-      c.Call<uint32_t>(sym::DrawSpriteById, sprite.first_sprite + frame, x, y, BodyLayer(object) + sprite.layer_above));
+  const gp<SpriteCommand> entry = DrawSprite(c, sprite.first_sprite + frame, x, y, BodyLayer(object) + sprite.layer_above);
   if (!entry) return;
   const uint32_t g = static_cast<uint32_t>(w->grey.get()) & 0xFF;
-  FlagSprite(c, entry, AdditiveMode(w->level));
+  FlagSprite(c, entry, kAdditivePatternB | (w->level.get() & 0xFF) << kFadeShift);
   entry->colour = (g << 16) | (g << 8) | g;
 }
 
@@ -273,13 +257,14 @@ void Type1a9Draw(GuestContext& c, gp<ObjectRecord> object) {
 // removal clears it all the same.
 void Type1a9Remove(GuestContext& c, gp<ObjectRecord>) { Word(c, sym::Type1a9LiveObject) = 0; }
 
+}  // namespace floating_body
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::Type1a9Init, Type1a9Init);
-XRT_GUEST_ROUTINE(sym::Type1a9Update, Type1a9Update);
-XRT_GUEST_ROUTINE(sym::Type1a9Step, Type1a9Step);
-XRT_GUEST_ROUTINE(sym::Type1a9Draw, Type1a9Draw);
-XRT_GUEST_ROUTINE(sym::Type1a9Remove, Type1a9Remove);
-XRT_GUEST_ROUTINE(sym::Type1a9AddSubEntries, Type1a9AddSubEntries);
+XRT_GUEST_ROUTINE(sym::Type1a9Init, floating_body::Type1a9Init);
+XRT_GUEST_ROUTINE(sym::Type1a9Update, floating_body::Type1a9Update);
+XRT_GUEST_ROUTINE(sym::Type1a9Step, floating_body::Type1a9Step);
+XRT_GUEST_ROUTINE(sym::Type1a9Draw, floating_body::Type1a9Draw);
+XRT_GUEST_ROUTINE(sym::Type1a9Remove, floating_body::Type1a9Remove);
+XRT_GUEST_ROUTINE(sym::Type1a9AddSubEntries, floating_body::Type1a9AddSubEntries);
 
 }  // namespace orvane::module

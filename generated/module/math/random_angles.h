@@ -11,6 +11,10 @@ namespace orvane::module {
 
 inline constexpr uint32_t kAngleMask = 511;
 
+// The step of the module's generator, for the routines that advance the
+// seed themselves.
+inline uint32_t NextSeed(uint32_t seed) { return seed * 1103515245u + 12345u; }
+
 // Entry `index` (masked to an angle) of the image's sine table.
 inline int32_t Sine(const GuestContext& c, uint32_t index) {
   return static_cast<int32_t>(Word(c, sym::SineTable512, index & kAngleMask).get());

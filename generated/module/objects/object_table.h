@@ -68,6 +68,13 @@ struct ObjectRecord {
   be<uint32_t> work_tag;
   be<uint32_t> handle;            // the record's own address
   be<uint32_t> free_words[2];
+
+  // The command script's eight registers, inside the spawn parameter block.
+  be<uint32_t>& script_register(uint32_t n) {
+    return reinterpret_cast<be<uint32_t>*>(parameters + kScriptRegisterOffset)[n];
+  }
+  static constexpr uint32_t kScriptRegisters = 8;
+  static constexpr uint32_t kScriptRegisterOffset = 12;
 };
 XRT_CHECK_OFFSET(ObjectRecord, started, 24);
 XRT_CHECK_OFFSET(ObjectRecord, x, 32);

@@ -33,14 +33,13 @@ struct SpriteListEntry {
   be<uint32_t> active;
   uint8_t pool_owned_12[4];
   be<uint32_t> list;
-  be<uint32_t> node_count;
-  be<uint32_t> node_word;  // when non-zero, the word an owner copies into its nodes' node_word
+  uint8_t pool_owned_20[4];
+  be<uint32_t> cell_word;  // copied into its nodes' `entry_word` by its owner
   be<uint32_t> first_node;
   be<uint32_t> handler;
   be<uint32_t> handler_argument;
 };
-XRT_CHECK_OFFSET(SpriteListEntry, node_count, 20);
-XRT_CHECK_OFFSET(SpriteListEntry, node_word, 24);
+XRT_CHECK_OFFSET(SpriteListEntry, cell_word, 24);
 XRT_CHECK_OFFSET(SpriteListEntry, first_node, 28);
 XRT_CHECK_SIZE(SpriteListEntry, kSpriteListEntrySize);
 
@@ -67,9 +66,10 @@ struct SpriteListNode {
     be<uint32_t> offset_word_y;
   };
   be<uint32_t> position;
-  be<uint32_t> node_word;
-  be<uint32_t> recorded_box[4];
-  uint8_t pool_owned_84[8];
+  be<uint32_t> entry_word;       // the entry's `cell_word`, where its owner copies it
+  be<uint32_t> recorded_box[4];  // contact rectangle: bottom, top, right, left (whole pixels)
+  be<int32_t> chain_points;      // the scene chains': number of points (group 4: end y)
+  be<int32_t> chain_length;      // the scene chains': length, 16.16
   be<uint32_t> accepted;
   uint8_t pool_owned_96[4];
 };
@@ -77,8 +77,9 @@ XRT_CHECK_OFFSET(SpriteListNode, mode, 24);
 XRT_CHECK_OFFSET(SpriteListNode, value, 48);
 XRT_CHECK_OFFSET(SpriteListNode, offset_y, 56);
 XRT_CHECK_OFFSET(SpriteListNode, position, 60);
-XRT_CHECK_OFFSET(SpriteListNode, node_word, 64);
+XRT_CHECK_OFFSET(SpriteListNode, entry_word, 64);
 XRT_CHECK_OFFSET(SpriteListNode, recorded_box, 68);
+XRT_CHECK_OFFSET(SpriteListNode, chain_points, 84);
 XRT_CHECK_OFFSET(SpriteListNode, accepted, 92);
 XRT_CHECK_SIZE(SpriteListNode, 100);
 

@@ -128,6 +128,19 @@ TEST_F(ArchiveLoaderTest, AnEntryCountThatWrapsIsRefused) {
   EXPECT_EQ(WordAt(sym::ArchiveEntries), 0u);
 }
 
+// A header whose entry table the file can't hold opens nothing and takes no
+// memory for the table.
+TEST_F(ArchiveLoaderTest, ATableLongerThanTheFileIsRefused) {
+  file.clear();
+  AppendWord(0);
+  AppendWord(16);  // the length: the header alone
+  AppendWord(16 + 12 * 100'000);
+  AppendWord(100'000);
+  EXPECT_EQ(Call<uint32_t>(sym::OpenArchive), 0u);
+  EXPECT_EQ(CallsTo(Addr(sym::XPhysicalAlloc)), 0u);
+  EXPECT_EQ(WordAt(sym::ArchiveEntries), 0u);
+}
+
 class ArchiveThreadTest : public ArchiveLoaderTest {
  protected:
   ArchiveThreadTest() {

@@ -29,7 +29,8 @@ class BodyDrawTest : public EnemyTest {
     SetWorkWord(kBodyColour, 0x00112233);
     SetWorkWord(kOverlayFade, 0x77);
     RegisterRoutine(ThisImage(), sym::SpawnParticle, [this](PPCContext& c, uint8_t*) {
-      sparks_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
+      sparks_.push_back(
+          {static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
       c.r3 = particle_;
     });
     particle_ = Alloc(128);
@@ -55,7 +56,8 @@ TEST_F(BodyDrawTest, FoldAngleAtBothAddresses) {
     int32_t a, folded;
   };
   for (CodeSymbol s : {sym::FoldAngle, sym::FoldAngleTwin}) {
-    for (const Case& k : {Case{255, 255}, Case{256, 256}, Case{300, 212}, Case{0, 0}, Case{511, 1}, Case{-3, -3}}) {
+    for (const Case& k :
+         {Case{255, 255}, Case{256, 256}, Case{300, 212}, Case{0, 0}, Case{511, 1}, Case{-3, -3}}) {
       EXPECT_EQ(Call<int32_t>(s, k.a), k.folded) << k.a;
     }
   }
@@ -66,11 +68,11 @@ TEST_F(BodyDrawTest, ApplyParallaxXAtAllFourAddresses) {
     int32_t x, scroll, result;
   };
   const Case cases[] = {
-      {0xA00000, 0, 0xA00000},                  // screen x 160 keeps its place
-      {0, 0, 40 << 16},                         // three quarters of the way to it
+      {0xA00000, 0, 0xA00000},  // screen x 160 keeps its place
+      {0, 0, 40 << 16},         // three quarters of the way to it
       {320 << 16, 0, 280 << 16},
       {0xA00000 - 0x100000, 0x100000, 0xA00000 - 0x100000},
-      {-0x10000, 0, 40 << 16},                  // the divisions truncate toward zero
+      {-0x10000, 0, 40 << 16},  // the divisions truncate toward zero
 
       {-0x20000, 0, 39 << 16},
       {0x7FFF0000, 0x20000, static_cast<int32_t>(0xA0270000u)},  // the sum wraps

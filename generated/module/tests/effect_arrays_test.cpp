@@ -23,7 +23,8 @@ class EffectArrayTest : public EnemyTest {
         shots_.push_back({static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r7),
                           static_cast<uint32_t>(c.r8), frame_});
         if (basic) {
-          for (uint32_t i = 0; i < 18; ++i) last_template_[i] = Peek<uint32_t>(static_cast<uint32_t>(c.r9) + 4 * i);
+          for (uint32_t i = 0; i < 18; ++i)
+            last_template_[i] = Peek<uint32_t>(static_cast<uint32_t>(c.r9) + 4 * i);
         }
       });
     }
@@ -76,7 +77,8 @@ TEST_F(EffectArrayTest, AddingProbesFromTheSlotAfterTheLastOneAndWraps) {
       }
       EXPECT_EQ(WorkWord(array + kLast), k.last_after) << k.name;
       const bool taken = k.taken >= 0;
-      EXPECT_EQ(WorkWord(array + kCount), static_cast<uint32_t>(k.count + (taken ? 1 : 0))) << k.name;
+      EXPECT_EQ(WorkWord(array + kCount), static_cast<uint32_t>(k.count + (taken ? 1 : 0)))
+          << k.name;
       if (taken) {
         EXPECT_EQ(Record(array, static_cast<uint32_t>(k.taken), 0), 1u) << k.name;
       }
@@ -130,7 +132,8 @@ TEST_F(EffectArrayTest, ADriftLivesThirtyTwoUpdatesAndDriftsWithTheScrollUnlessP
       ++updates;
     }
     EXPECT_EQ(updates, 32) << k.paused;
-    EXPECT_EQ(static_cast<int32_t>(Record(kArrayA, 1, 12)), 32 * (2 * Sin(128) + k.drift)) << k.paused;
+    EXPECT_EQ(static_cast<int32_t>(Record(kArrayA, 1, 12)), 32 * (2 * Sin(128) + k.drift))
+        << k.paused;
     EXPECT_EQ(WorkWord(kArrayA + kCount), 0u);
   }
 }
@@ -184,7 +187,8 @@ TEST_F(EffectArrayTest, TheSpreadShotTemplateCarriesNoStackContents) {
   DirtyStack();
   Call(sym::UpdateWorkArrayA, object_);
   ASSERT_EQ(shots_.size(), 1u);
-  for (uint32_t i : {0u, 1u, 7u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u}) EXPECT_EQ(last_template_[i], 0u) << i;
+  for (uint32_t i : {0u, 1u, 7u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u})
+    EXPECT_EQ(last_template_[i], 0u) << i;
 }
 
 TEST_F(EffectArrayTest, AnOrbitEndsBelowRadiusFourAfterItsLastShot) {
@@ -239,14 +243,11 @@ TEST_F(EffectArrayTest, AnOrbitIsDrawnOnlyInsideItsBand) {
     bool drawn;
   };
   const Case cases[] = {
-      {0, 0, 0, true},
-      {0, -0x180000, 0, false},             // Y = 0 is outside
-      {0, -0x17FFFF, 0, true},
-      {0, 0x1300000, 0, true},              // Y - 0x300000 = 0x1180000
-      {0, 0x1580000, 0, false},             // Y - 0x300000 = 0x1400000
-      {-0x400000, 0, 0, false},             // X = -0x280000
-      {-0x3FFFFF, 0, 0, true},
-      {0x1000000, 0, 0x480000, false},      // the scroll word moves the band
+      {0, 0, 0, true},          {0, -0x180000, 0, false},         // Y = 0 is outside
+      {0, -0x17FFFF, 0, true},  {0, 0x1300000, 0, true},          // Y - 0x300000 = 0x1180000
+      {0, 0x1580000, 0, false},                                   // Y - 0x300000 = 0x1400000
+      {-0x400000, 0, 0, false},                                   // X = -0x280000
+      {-0x3FFFFF, 0, 0, true},  {0x1000000, 0, 0x480000, false},  // the scroll word moves the band
       {0x1000000, 0, 0, true},
   };
   Poke<uint32_t>(object_ + 100, 0);  // layer 0 - 1 counts as 0

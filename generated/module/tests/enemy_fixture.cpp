@@ -5,21 +5,22 @@
 
 namespace orvane::module {
 
-EnemyTest::EnemyTest(uint32_t work_size) {
+EnemyTest::EnemyTest(const BuildDescriptor& build) : ModuleTest(build) {
   game_block_ = Alloc(2048);
   SetWord(sym::GameBlockPointer, game_block_);
   object_ = Addr(sym::ObjectTable);
   Poke<uint32_t>(object_, 1);
-  work_ = Alloc(work_size);
+  work_ = Alloc(26500);  // the largest work area of the types tested
   Poke<uint32_t>(object_ + 2304, work_);
   // A sine table of 16.16 values, as the game's.
   for (uint32_t a = 0; a < 512; ++a) {
     const double s = std::sin(2 * std::numbers::pi * a / 512);
-    SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s * 65536))), a);
+    SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s * 65536))),
+            a);
   }
   RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
-    DrawnSprite s{static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
-                  static_cast<uint32_t>(c.r6), 0};
+    DrawnSprite s{static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4),
+                  static_cast<int32_t>(c.r5), static_cast<uint32_t>(c.r6), 0};
     if (!draw_fails_) {
       s.entry = Alloc(52);
       Poke<uint32_t>(s.entry, kEntryHeader);

@@ -25,7 +25,7 @@ class EnemyTest : public ModuleTest {
   static constexpr uint32_t kEntryHeader = 0x11000000;
   static constexpr uint32_t kEntryColour = 0x00808080;
 
-  explicit EnemyTest(uint32_t work_size = 26500);
+  explicit EnemyTest(const BuildDescriptor& build = kSelaRuzareraBuild);
 
   // The header and colour words of a drawn sprite's entry.
   uint32_t Header(const DrawnSprite& s) { return Peek<uint32_t>(s.entry); }

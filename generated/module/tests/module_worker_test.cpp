@@ -246,7 +246,9 @@ TEST_F(HandOverFrameTest, TicksAndHandshakesByPaceAndFrameCount) {
     EXPECT_EQ(handshakes_, c.handshakes);
     EXPECT_EQ(WordAt(sym::PlayRecord, 0x44 / 4), c.added_frames);
     // While recording, the input steps count the recorded frames.
-    if (c.record_mode == kRecording) EXPECT_EQ(WordAt(sym::PlayRecord, 0x40 / 4), c.frames.size());
+    if (c.record_mode == kRecording) {
+      EXPECT_EQ(WordAt(sym::PlayRecord, 0x40 / 4), c.frames.size());
+    }
   }
 }
 

@@ -22,7 +22,7 @@ constexpr uint32_t kCells = 4;
 
 class Type1a10Test : public EnemyTest {
  protected:
-  Type1a10Test() : EnemyTest(kType1a10WorkSize) {
+  explicit Type1a10Test(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     manager_ = Alloc(8848);
     bullets_ = Alloc(296032);
     SetWord(sym::BulletManagerPtr, bullets_);
@@ -529,6 +529,32 @@ TEST_F(Type1a10Test, SignalsTheFloatingBodyWhenItLives) {
   SetWord(sym::Type1a9LiveObject, body);
   Call(sym::Type1a10SignalType1a9);
   EXPECT_EQ(Peek<uint32_t>(body_work + 84), 1u);
+}
+
+// ---- A build without the module image's addresses ------------------------
+
+class Type1a10UnplacedTest : public Type1a10Test {
+ protected:
+  Type1a10UnplacedTest() : Type1a10Test(kSelaNormalBuild) {}
+};
+
+// The tables, words and routines are reached through their symbols, so a
+// build that places none of them runs the same.
+TEST_F(Type1a10UnplacedTest, SetsUpAndEndsAPhaseThroughItsSymbols) {
+  SetMode(2);
+  Init();
+  EXPECT_EQ(WordAt(sym::Type1a10LiveObject), object_);
+  EXPECT_EQ(static_cast<int32_t>(WorkWord(9836)), kTableHealth[2]);
+  EXPECT_EQ(WorkWord(9964), 600u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::Type1a10Update));
+  EXPECT_EQ(Started(), Addr(sym::Type1a10ControllerStart));
+  W()->part.health = kT1[2] + 1;
+  ClearCalls();
+  Hit(1);
+  EXPECT_EQ(WorkWord(9896), 1u);
+  EXPECT_EQ(Started(), Addr(sym::Type1a10ControllerPhaseB));
+  ASSERT_EQ(CallsOf(sym::AwardKillScore).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::AwardKillScore)[0][2], 1002u);  // mode 2's phase-A word
 }
 
 }  // namespace

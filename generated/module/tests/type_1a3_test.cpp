@@ -1,3 +1,5 @@
+#include "generated/module/enemies/type_1a3.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "generated/module/enemies/type_1a3.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -29,27 +30,30 @@ constexpr uint32_t kGaugeMaxima = 0x28, kGaugeValues = 0x48, kGaugeRefill = 0x88
 // score, the bullet requests and the entry flagging.
 class Type1a3Test : public EnemyTest {
  protected:
-  Type1a3Test() {
+  explicit Type1a3Test(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& c, uint8_t*) {
-      c.r3 = list_full_ ? 0 : NewEntry(static_cast<uint32_t>(c.r3), node_word_);
+      c.r3 = list_full_ ? 0 : NewEntry(static_cast<uint32_t>(c.r3), cell_word_);
     });
     RegisterRoutine(ThisImage(), sym::AwardKillScore, [this](PPCContext& c, uint8_t*) {
-      awards_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
+      awards_.push_back(
+          {static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
     });
     for (CodeSymbol s : {sym::FlagEntriesAndNotify, sym::SetRequestWord, sym::ApplyRequestWord}) {
       RegisterRoutine(ThisImage(), s);
     }
-    SetGameWord(328, 1);  // the play-mode word: defeats allowed
+    SetGameWord(build.hit_mode_word, 1);  // the play-mode word: defeats allowed
     // The part table and its layouts.
     const uint32_t body_layout = Alloc(64), shield_layout = Alloc(96);
     SetLayout(body_layout, 0, {0, 3, 0x11, 0xFFFE0000, 0x30000, 0xFFF0, 16, 8, 8, 0x22});
     SetLayout(body_layout, 1, {1, 11, 0x12, 0, 0, 4, 4, 4, 4, 0x23});
     for (uint32_t k = 0; k < 3; ++k) SetLayout(shield_layout, k, {1, k, 0x13, 0, 0, 1, 1, 1, 1, 0});
-    SetTable(0, {0, static_cast<uint32_t>(kBodyHealth), Addr(sym::Type1a3HitEntry), body_layout, 2});
+    SetTable(0,
+             {0, static_cast<uint32_t>(kBodyHealth), Addr(sym::Type1a3HitEntry), body_layout, 2});
     SetTable(1, {1, 4000, Addr(sym::Type1a3ShieldHit), shield_layout, 3});
     for (uint32_t i = 0; i < 3; ++i) SetWord(sym::Type1a3TimeLimits, 600 + i, i);
     const int32_t pairs[6] = {-40, 24, 40, 24, 0, -48};
-    for (uint32_t i = 0; i < 6; ++i) SetWord(sym::Type1a3ShieldLayout, static_cast<uint32_t>(pairs[i]), i);
+    for (uint32_t i = 0; i < 6; ++i)
+      SetWord(sym::Type1a3ShieldLayout, static_cast<uint32_t>(pairs[i]), i);
     SetWord(sym::Type1a3PhaseAScore, 1000);
     SetWord(sym::Type1a3PhaseBScore, 2000);
     SetWord(sym::Type1a3PhaseCScore, 3000);
@@ -60,10 +64,10 @@ class Type1a3Test : public EnemyTest {
     uint32_t object, hit, points;
   };
 
-  uint32_t NewEntry(uint32_t cells, uint32_t node_word) {
+  uint32_t NewEntry(uint32_t cells, uint32_t cell_word) {
     const uint32_t entry = Alloc(40);
     Poke<uint32_t>(entry + 20, cells);
-    Poke<uint32_t>(entry + 24, node_word);
+    Poke<uint32_t>(entry + 24, cell_word);
     uint32_t previous = 0;
     for (uint32_t k = 0; k < cells; ++k) {
       const uint32_t cell = Alloc(100);
@@ -78,7 +82,8 @@ class Type1a3Test : public EnemyTest {
   void SetLayout(uint32_t table, uint32_t k, std::vector<uint32_t> v) {
     const uint32_t l = table + 32 * k;
     for (uint32_t i = 0; i < 5; ++i) Poke<uint32_t>(l + 4 * i, v[i]);
-    for (uint32_t i = 0; i < 4; ++i) Poke<uint16_t>(l + 20 + 2 * i, static_cast<uint16_t>(v[5 + i]));
+    for (uint32_t i = 0; i < 4; ++i)
+      Poke<uint16_t>(l + 20 + 2 * i, static_cast<uint16_t>(v[5 + i]));
     Poke<uint32_t>(l + 28, v[9]);
   }
   void SetTable(uint32_t i, std::vector<uint32_t> v) {
@@ -122,12 +127,12 @@ class Type1a3Test : public EnemyTest {
 
   std::vector<Award> awards_;
   bool list_full_ = false;
-  uint32_t node_word_ = 0;
+  uint32_t cell_word_ = 0;
   uint32_t player_ = 0;
 };
 
 TEST_F(Type1a3Test, SetsUpItsPartsGaugeAndFirstController) {
-  node_word_ = 0x5150;
+  cell_word_ = 0x5150;
   SetWord(sym::Type1a8OverlayTaskHandle, 7);
   SetWord(sym::GaugeBlock, 9, 20);  // a gauge value from before
   SetWord(sym::EnemyStartWordA, 3);
@@ -255,11 +260,14 @@ TEST_F(Type1a3Test, PingPongAtEachOfItsAddresses) {
     uint32_t x, n, result;
   };
   const Case cases[] = {
-      {5, 3, 1}, {2, 3, 2}, {3, 3, 3}, {6, 3, 0}, {0, 3, 0}, {7, 0, 0u - 7}, {0, 0, 0},
-      {0xFFFFFFFF, 0x80000000, 1},  // 2n wraps to 0: x stays, 2n - x wraps
+      {5, 3, 1}, {2, 3, 2},
+      {3, 3, 3}, {6, 3, 0},
+      {0, 3, 0}, {7, 0, 0u - 7},
+      {0, 0, 0}, {0xFFFFFFFF, 0x80000000, 1},  // 2n wraps to 0: x stays, 2n - x wraps
   };
   for (CodeSymbol s : {sym::PingPong, sym::PingPongTwin1, sym::PingPongTwin2, sym::PingPongTwin3}) {
-    for (const Case& k : cases) EXPECT_EQ(Call<uint32_t>(s, k.x, k.n), k.result) << k.x << " " << k.n;
+    for (const Case& k : cases)
+      EXPECT_EQ(Call<uint32_t>(s, k.x, k.n), k.result) << k.x << " " << k.n;
   }
 }
 
@@ -354,7 +362,8 @@ TEST_F(Type1a3Test, TheGaugeShowsTheBarTheHealthIsIn) {
   for (const Case& k : cases) {
     SetHealth(k.health);
     Call(sym::Type1a3Update, object_);
-    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(Gauge(kGaugeValues + 4 * i), k.values[i]) << k.health;
+    for (uint32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(Gauge(kGaugeValues + 4 * i), k.values[i]) << k.health;
     EXPECT_EQ(Gauge(kGaugeMaxima + 4), 0x91E80u);
   }
 }
@@ -393,7 +402,7 @@ TEST_F(Type1a3Test, DamageEndsPhasesAtTheirThresholdsAndDefeatsOnlyWhenAllowed) 
     uint32_t phase_after;
     int32_t health_after;  // INT32_MIN: the threshold itself
     bool defeated;
-    uint32_t score;        // 0: none
+    uint32_t score;  // 0: none
     CodeSymbol controller;
   };
   constexpr int32_t kThreshold = INT32_MIN;
@@ -402,15 +411,20 @@ TEST_F(Type1a3Test, DamageEndsPhasesAtTheirThresholdsAndDefeatsOnlyWhenAllowed) 
        sym::Type1a3AfterPhaseAController},
       {"A exactly T1, no defeat allowed", kPhaseA, 0, 0, 0, false, kPhaseB, kThreshold, false, 1000,
        sym::Type1a3AfterPhaseAController},
-      {"A one short", kPhaseA, 1, 0, -1, false, kPhaseA, kThreshold + 1, false, 0, sym::Type1a3StartController},
-      {"A shielded", kPhaseA, 1, 5, 0, false, kPhaseA, kBodyHealth, false, 0, sym::Type1a3StartController},
-      {"B into C", kPhaseB, 1, 0, 0, true, kPhaseC, 0x2C680, false, 2000, sym::Type1a3AfterPhaseBController},
+      {"A one short", kPhaseA, 1, 0, -1, false, kPhaseA, kThreshold + 1, false, 0,
+       sym::Type1a3StartController},
+      {"A shielded", kPhaseA, 1, 5, 0, false, kPhaseA, kBodyHealth, false, 0,
+       sym::Type1a3StartController},
+      {"B into C", kPhaseB, 1, 0, 0, true, kPhaseC, 0x2C680, false, 2000,
+       sym::Type1a3AfterPhaseBController},
       {"B defeat", kPhaseB, 1, 0, 100, false, kPhaseB, 0, true, 2000, sym::Type1a3DefeatController},
       {"B held", kPhaseB, 0, 0, 100, true, kPhaseB, 512, false, 0, sym::Type1a3StartController},
-      {"B shielded", kPhaseB, 1, 1, 100, true, kPhaseB, kBodyHealth, false, 0, sym::Type1a3StartController},
+      {"B shielded", kPhaseB, 1, 1, 100, true, kPhaseB, kBodyHealth, false, 0,
+       sym::Type1a3StartController},
       {"C defeat", kPhaseC, 1, 0, 0, false, kPhaseC, 0, true, 3000, sym::Type1a3DefeatController},
       {"C held", kPhaseC, 0, 0, 7, false, kPhaseC, 512, false, 0, sym::Type1a3StartController},
-      {"C shielded", kPhaseC, 0, 9, 7, false, kPhaseC, kBodyHealth, false, 0, sym::Type1a3StartController},
+      {"C shielded", kPhaseC, 0, 9, 7, false, kPhaseC, kBodyHealth, false, 0,
+       sym::Type1a3StartController},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -564,8 +578,8 @@ TEST_F(Type1a3Test, APhaseEndReportClearsTheEmittersAndCancelsTheBullets) {
     const char* name;
     uint32_t kind, source_word_c, mode;
     bool manager;
-    bool request;        // through SetRequestWord
-    uint32_t flag;       // the flag ApplyRequestWord gets, when it is called
+    bool request;   // through SetRequestWord
+    uint32_t flag;  // the flag ApplyRequestWord gets, when it is called
     bool applied;
   };
   const Case cases[] = {
@@ -654,6 +668,32 @@ TEST_F(Type1a3Test, TheBodysHitRoutineTakesEveryHit) {
   Call(sym::Type1a3HideShield, object_);
   EXPECT_EQ(Peek<uint32_t>(Entry(kShield) + 8), 0u);
 }
+
+// One version in every library, its symbols placed or not.
+class Type1a3LibraryTest : public Type1a3Test,
+                           public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  Type1a3LibraryTest() : Type1a3Test(*GetParam()) {}
+};
+
+TEST_P(Type1a3LibraryTest, APhaseEndsByDamageAndTheEnemyIsDefeatedInPhaseB) {
+  Init();
+  Hit(kBodyHealth - kType1a3T1);
+  EXPECT_EQ(WorkWord(kPhase), static_cast<uint32_t>(kPhaseB));
+  EXPECT_EQ(Health(), kType1a3T1);
+  ASSERT_EQ(awards_.size(), 1u);
+  EXPECT_EQ(awards_[0].points, 1000u);
+  SetWorkWord(kNoDamage, 0);
+  Hit(kType1a3T1);  // the player-state byte is 0: no third phase
+  EXPECT_EQ(WorkWord(kDefeated), 1u);
+  EXPECT_EQ(awards_.back().points, 2000u);
+  EXPECT_EQ(Controllers(), std::vector<uint32_t>{Addr(sym::Type1a3DefeatController)});
+  Call(sym::Type1a3Remove, object_);
+  EXPECT_EQ(WordAt(sym::SpriteListControl), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, Type1a3LibraryTest, ::testing::ValuesIn(AllBuilds()),
+                         BuildName);
 
 }  // namespace
 }  // namespace orvane::module

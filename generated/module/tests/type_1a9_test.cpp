@@ -7,6 +7,7 @@
 
 #include "generated/module/enemies/type_1a9.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -25,7 +26,7 @@ class Type1a9Test : public ModuleTest {
     game_block_ = Alloc(4096);
     SetWord(sym::GameBlockPointer, game_block_);
     for (uint32_t a = 0; a < 512; ++a) {
-      SetWord(sym::SineTable512, static_cast<uint32_t>(std::lround(std::sin(a * M_PI / 256) * 0x10000)), a);
+      SetWord(sym::SineTable512, static_cast<uint32_t>(std::lround(std::sin(a * 3.14159265358979323846 / 256) * 0x10000)), a);
     }
     RegisterRoutine(ThisImage(), sym::AddObjectSubEntry, [this](PPCContext& ctx, uint8_t*) {
       std::vector<uint32_t> words;
@@ -301,21 +302,22 @@ TEST_F(Type1a9Test, TheNewObjectGetsAZeroedBlockWhateverTheStackHeld) {
   EXPECT_EQ(W()->timer.get(), 2);
 }
 
-TEST_F(Type1a9Test, TheLeavePassesTheHandOverWordsOnOnlyInModeTwo) {
+TEST_F(Type1a9Test, TheLeaveNotesTheHostWordsOnlyWhileTheHostRecords) {
+  const uint32_t record = Addr(sym::StageRecordTable) + 8 * 10;
   for (uint32_t mode : {2u, 1u, 0u}) {
-    SetWord(sym::HandOverSourceWords, mode, 0);
-    SetWord(sym::HandOverSourceWords, 0x12345678, 1);
-    SetWord(sym::HandOverSourceWords, 0xCAFEF00D, 2);
-    SetWord(sym::HandOverTargetWords, 0);
-    Poke<uint16_t>(Addr(sym::HandOverTargetWords) + 4, 0);
+    SetWord(sym::HostRecordMode, mode);
+    SetWord(sym::HostRecordWordA, 0x12345678);
+    SetWord(sym::HostRecordWordB, 0xCAFEF00D);
+    Poke<uint32_t>(record, 0);
+    Poke<uint16_t>(record + 4, 0);
     Init();
     W()->state = 1;
     W()->trigger = 1;
     W()->timer = 0;
     Call(sym::Type1a9Step, object_);
     EXPECT_EQ(W()->state.get(), 10u);
-    EXPECT_EQ(WordAt(sym::HandOverTargetWords), mode == 2 ? 0xCAFEF00Du : 0u) << mode;
-    EXPECT_EQ(Peek<uint16_t>(Addr(sym::HandOverTargetWords) + 4), mode == 2 ? 0x5678 : 0) << mode;
+    EXPECT_EQ(Peek<uint32_t>(record), mode == 2 ? 0xCAFEF00Du : 0u) << mode;
+    EXPECT_EQ(Peek<uint16_t>(record + 4), mode == 2 ? 0x5678 : 0) << mode;
   }
 }
 
@@ -342,7 +344,7 @@ TEST_F(Type1a9Test, DrawsBothSpritesWithOffsetsBobAndGrey) {
   Poke<int8_t>(Addr(sym::Type1a9OffsetsA) + 5, -1);
   Poke<int8_t>(Addr(sym::Type1a9OffsetsB) + 18, -2);
   Poke<int8_t>(Addr(sym::Type1a9OffsetsB) + 19, 5);
-  SetWord(sym::FlaggedSpriteCount, 10);
+  SetWord(sym::FrameTallies, 10, kFlaggedSpriteTally);
   Call(sym::Type1a9Draw, object_);
   ASSERT_EQ(drawn_.size(), 2u);
   const uint32_t x = 100 * kUnit, y = 40 * kUnit;
@@ -358,11 +360,11 @@ TEST_F(Type1a9Test, DrawsBothSpritesWithOffsetsBobAndGrey) {
     EXPECT_EQ(Peek<uint32_t>(s.entry), 0x11000000u | 0x02230000u | 0xFF00u);
     EXPECT_EQ(Peek<uint32_t>(s.entry + 48), 0x909090u);
   }
-  EXPECT_EQ(WordAt(sym::FlaggedSpriteCount), 12u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 12u);
 
   draw_fails_ = true;
   Call(sym::Type1a9Draw, object_);
-  EXPECT_EQ(WordAt(sym::FlaggedSpriteCount), 12u);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 12u);
 }
 
 TEST_F(Type1a9Test, RemovalClearsTheLiveWordEvenWhenASecondBodyOwnsIt) {
@@ -372,6 +374,40 @@ TEST_F(Type1a9Test, RemovalClearsTheLiveWordEvenWhenASecondBodyOwnsIt) {
   Call(sym::Type1a9Init, second);
   EXPECT_EQ(WordAt(sym::Type1a9LiveObject), second);
   Call(sym::Type1a9Remove, object_);
+  EXPECT_EQ(WordAt(sym::Type1a9LiveObject), 0u);
+}
+
+TEST_F(Type1a9Test, TheFrameStepRunsTheBodyFromItsSetUpToItsRemoval) {
+  UseModuleRoutine(sym::StartListedObject);
+  UseModuleRoutine(sym::EnlistObject);
+  // The frame step refreshes each object's target through a routine of
+  // the module's other parts.
+  RegisterRoutine(ThisImage(), sym::RunCallbackSlotD);
+  constexpr uint32_t kType = 7;
+  SetWord(sym::ObjectTypeTable, Addr(sym::Type1a9Init), kType);
+  const uint32_t parameters = Alloc(44);
+  Poke<int32_t>(parameters + 24, 50 * kUnit);
+  Poke<int32_t>(parameters + 28, 60 * kUnit);
+  Poke<uint32_t>(object_, 0);
+  const uint32_t handle = Call<uint32_t>(sym::StartListedObject, kType, 50 * kUnit, 60 * kUnit, parameters);
+  ASSERT_NE(handle, 0u);
+  const uint32_t body = handle;
+  Call(sym::RunFrameStep);
+  EXPECT_EQ(WordAt(sym::Type1a9LiveObject), body);
+  work_ = Peek<uint32_t>(body + 2304);
+  for (int i = 0; i < 10; ++i) Call(sym::RunFrameStep);
+  EXPECT_EQ(W()->state.get(), 1u);
+  EXPECT_FALSE(drawn_.empty());
+  // Other code sets the trigger through the live-object word.
+  Poke<uint32_t>(Peek<uint32_t>(WordAt(sym::Type1a9LiveObject) + 2304) + 84, 1);
+  int frames = 0;
+  while (Peek<uint32_t>(body) != 0 && frames < 200) {
+    Call(sym::RunFrameStep);
+    ++frames;
+  }
+  // 92 frames to the leave, 1 to the new object, 2 to the removal request
+  // and the frame step's next pass frees the record.
+  EXPECT_EQ(frames, 96);
   EXPECT_EQ(WordAt(sym::Type1a9LiveObject), 0u);
 }
 

@@ -9,11 +9,6 @@
 namespace xrt::containers {
 namespace {
 
-uint32_t SpanOf(gp<GuestVector> vector, uint32_t to) {
-  const uint32_t first = vector->first;
-  return to >= first ? to - first : 0;
-}
-
 // The library's growth for one more element.
 uint32_t GrownCapacity(uint32_t capacity, uint32_t needed, uint32_t max_count) {
   uint32_t grown = max_count - capacity / 2 < capacity ? 0 : capacity + capacity / 2;
@@ -38,14 +33,6 @@ void DestroyVector(GuestContext& c, const Heap& heap, gp<GuestVector> vector) {
   vector->last = 0;
   vector->end = 0;
   heap.release(c, vector->proxy);
-}
-
-uint32_t VectorCount(gp<GuestVector> vector, uint32_t element_size) {
-  return SpanOf(vector, vector->last) / element_size;
-}
-
-uint32_t VectorCapacity(gp<GuestVector> vector, uint32_t element_size) {
-  return SpanOf(vector, vector->end) / element_size;
 }
 
 bool ReserveVector(GuestContext& c, const Heap& heap, gp<GuestVector> vector, uint32_t element_size,
@@ -100,31 +87,6 @@ void ClearVector(GuestContext& c, gp<GuestVector> vector) {
   }
   if (!CheckVectorRange(c, vector)) return;
   vector->last = vector->first.get();
-}
-
-bool CheckVectorRange(GuestContext& c, gp<GuestVector> vector) {
-  if (vector->first.get() <= vector->last.get()) return true;
-  RaiseIteratorTrap(c);
-  return false;
-}
-
-uint32_t CheckedElement(GuestContext& c, gp<GuestVector> vector, uint32_t index, uint32_t element_size) {
-  if (!CheckVectorRange(c, vector)) return 0;
-  if (index >= VectorCount(vector, element_size)) {
-    RaiseIteratorTrap(c);
-    return 0;
-  }
-  return vector->first.get() + index * element_size;
-}
-
-uint32_t CheckedBack(GuestContext& c, gp<GuestVector> vector, uint32_t element_size) {
-  if (!CheckVectorRange(c, vector)) return 0;
-  const uint32_t count = VectorCount(vector, element_size);
-  if (count == 0) {
-    RaiseIteratorTrap(c);
-    return 0;
-  }
-  return vector->first.get() + (count - 1) * element_size;
 }
 
 }  // namespace xrt::containers

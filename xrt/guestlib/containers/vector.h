@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "xrt/guestlib/containers/checked_iterator.h"
 #include "xrt/guestlib/containers/heap.h"
 #include "xrt/kit/be.h"
 #include "xrt/kit/guest_ptr.h"
@@ -34,9 +35,16 @@ void ConstructVector(GuestContext& c, const Heap& heap, gp<GuestVector> vector);
 void DestroyVector(GuestContext& c, const Heap& heap, gp<GuestVector> vector);
 
 // Elements held and room for them. A vector whose range runs backwards holds
-// none (see CheckVectorRange).
-uint32_t VectorCount(gp<GuestVector> vector, uint32_t element_size);
-uint32_t VectorCapacity(gp<GuestVector> vector, uint32_t element_size);
+// none (see CheckVectorRange). Inline, so that a caller's constant element
+// size makes the division a multiplication.
+inline uint32_t VectorCount(gp<GuestVector> vector, uint32_t element_size) {
+  const uint32_t first = vector->first, last = vector->last;
+  return (last >= first ? last - first : 0) / element_size;
+}
+inline uint32_t VectorCapacity(gp<GuestVector> vector, uint32_t element_size) {
+  const uint32_t first = vector->first, end = vector->end;
+  return (end >= first ? end - first : 0) / element_size;
+}
 // The largest element count the library allows.
 constexpr uint32_t MaxVectorCount(uint32_t element_size) { return 0xFFFFFFFFu / element_size; }
 
@@ -62,11 +70,30 @@ void ClearVector(GuestContext& c, gp<GuestVector> vector);
 
 // The checks of the library's vector iterators (checked_iterator.h). A range
 // that runs backwards traps and counts as not usable.
-bool CheckVectorRange(GuestContext& c, gp<GuestVector> vector);
+inline bool CheckVectorRange(GuestContext& c, gp<GuestVector> vector) {
+  if (vector->first.get() <= vector->last.get()) [[likely]] return true;
+  RaiseIteratorTrap(c);
+  return false;
+}
 // The address of element `index`; past the last element the check traps and
 // gives 0.
-uint32_t CheckedElement(GuestContext& c, gp<GuestVector> vector, uint32_t index, uint32_t element_size);
+inline uint32_t CheckedElement(GuestContext& c, gp<GuestVector> vector, uint32_t index, uint32_t element_size) {
+  if (!CheckVectorRange(c, vector)) return 0;
+  if (index >= VectorCount(vector, element_size)) [[unlikely]] {
+    RaiseIteratorTrap(c);
+    return 0;
+  }
+  return vector->first.get() + index * element_size;
+}
 // The last element's address; an empty vector traps and gives 0.
-uint32_t CheckedBack(GuestContext& c, gp<GuestVector> vector, uint32_t element_size);
+inline uint32_t CheckedBack(GuestContext& c, gp<GuestVector> vector, uint32_t element_size) {
+  if (!CheckVectorRange(c, vector)) return 0;
+  const uint32_t count = VectorCount(vector, element_size);
+  if (count == 0) [[unlikely]] {
+    RaiseIteratorTrap(c);
+    return 0;
+  }
+  return vector->first.get() + (count - 1) * element_size;
+}
 
 }  // namespace xrt::containers

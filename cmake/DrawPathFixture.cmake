@@ -1,4 +1,4 @@
-include(${PROJECT_SOURCE_DIR}/rhi/tests/shaders/spirv.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/SpirvHeaders.cmake)
 
 # pavik_use_draw_path_fixture(target [shader ...]) gives `target` the draw
 # path tests' headless fixture (draw_path_fixture.h): its libraries, its

@@ -1,0 +1,140 @@
+#pragma once
+// The stage control block: up to four background layers, each playing its
+// own stage table of 40-byte commands against the layer's time, and the
+// stage flow record the block points to.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+
+namespace orvane::module {
+
+inline constexpr uint32_t kStageLayers = 4;
+inline constexpr uint32_t kStageChannels = 4;
+
+// One command of a stage table; the table ends at a negative opcode.
+struct StageTableEntry {
+  be<int32_t> time;
+  be<int32_t> opcode;
+  be<uint32_t> a1;
+  be<uint32_t> a2;
+  be<uint32_t> a3;
+  uint8_t unused_20[20];
+};
+XRT_CHECK_OFFSET(StageTableEntry, a3, 16);
+XRT_CHECK_SIZE(StageTableEntry, 40);
+
+// Where a layer stands in its table: the next entry's index and the table.
+struct StageCursor {
+  be<uint32_t> index;
+  be<uint32_t> table;
+};
+XRT_CHECK_SIZE(StageCursor, 8);
+
+struct StageLayer {
+  be<uint32_t> display_mode;  // 0 not drawn, 1 or 2
+  be<uint32_t> index;         // the layer's own number
+  be<int32_t> time;           // the distance in units of 128
+  uint8_t layer_owned_12[12];
+  be<int32_t> last_time;      // the time of the last spawner run
+  be<uint32_t> loop_inhibit;
+  uint8_t layer_owned_32[4];
+  be<int32_t> loop_time;      // the time of the loop entry that armed the counter
+  be<int32_t> loop_counter;   // repeats still to run, 0 = not armed
+  be<uint32_t> channel_enable[kStageChannels];
+  be<int32_t> channel_first[kStageChannels];
+  be<int32_t> channel_second[kStageChannels];
+  be<int32_t> distance;
+  be<uint32_t> direction;
+  be<int32_t> speed;
+  be<int32_t> step_x;         // per frame: speed × sine(direction)
+  be<int32_t> step_y;         // per frame: speed × cosine(direction)
+  uint8_t layer_owned_112[8];
+  be<int32_t> x;
+  be<int32_t> y;
+  be<int32_t> start_x;
+  be<int32_t> start_y;
+  uint8_t layer_owned_136[8];
+  be<int32_t> pair[2];
+  uint8_t layer_owned_152[16];
+  be<uint32_t> layer_word;
+  uint8_t layer_owned_172[4];
+  be<uint32_t> colours[3];
+  uint8_t layer_owned_188[4];
+  be<uint32_t> end_flag;      // non-zero: the layer's distance stands still
+  StageCursor cursor;
+  uint8_t layer_owned_204[4];
+  be<uint32_t> control;       // the StageControlBlock
+};
+XRT_CHECK_OFFSET(StageLayer, last_time, 24);
+XRT_CHECK_OFFSET(StageLayer, loop_counter, 40);
+XRT_CHECK_OFFSET(StageLayer, channel_second, 76);
+XRT_CHECK_OFFSET(StageLayer, step_y, 108);
+XRT_CHECK_OFFSET(StageLayer, x, 120);
+XRT_CHECK_OFFSET(StageLayer, start_y, 132);
+XRT_CHECK_OFFSET(StageLayer, pair, 144);
+XRT_CHECK_OFFSET(StageLayer, layer_word, 168);
+XRT_CHECK_OFFSET(StageLayer, colours, 176);
+XRT_CHECK_OFFSET(StageLayer, end_flag, 192);
+XRT_CHECK_OFFSET(StageLayer, cursor, 196);
+XRT_CHECK_OFFSET(StageLayer, control, 208);
+XRT_CHECK_SIZE(StageLayer, 212);
+
+struct StageControlBlock {
+  uint8_t stage_owned_0[18];
+  be<uint16_t> toggle;
+  uint8_t stage_owned_20[8];
+  be<uint32_t> layer_count;
+  be<uint32_t> flow;          // the StageFlowRecord
+  be<uint32_t> toggle_flag;
+  uint8_t stage_owned_40[24];
+  StageLayer layers[kStageLayers];
+  be<uint32_t> hold;          // non-zero: no objects are started
+};
+XRT_CHECK_OFFSET(StageControlBlock, toggle, 18);
+XRT_CHECK_OFFSET(StageControlBlock, layer_count, 28);
+XRT_CHECK_OFFSET(StageControlBlock, toggle_flag, 36);
+XRT_CHECK_OFFSET(StageControlBlock, layers, 64);
+XRT_CHECK_OFFSET(StageControlBlock, hold, 912);
+XRT_CHECK_SIZE(StageControlBlock, 916);
+
+// A layer's scroll step as the stage flow keeps it: x, then y negated.
+struct StageScrollStep {
+  be<int32_t> x;
+  be<int32_t> y;
+};
+
+// The fields of the stage flow's record that the stage tables touch.
+struct StageFlowRecord {
+  uint8_t flow_owned_0[88];
+  be<uint32_t> stage;
+  uint8_t flow_owned_92[112];
+  be<uint32_t> command_word;  // set by a stage command
+  uint8_t flow_owned_208[32];
+  StageScrollStep scroll[kStageLayers];
+  uint8_t flow_owned_272[1592];
+  // 2 and non-zero: the hold-time command leaves the layers running.
+  be<uint32_t> word_1864;
+  uint8_t flow_owned_1868[28];
+  be<uint32_t> word_1896;
+};
+XRT_CHECK_OFFSET(StageFlowRecord, stage, 88);
+XRT_CHECK_OFFSET(StageFlowRecord, command_word, 204);
+XRT_CHECK_OFFSET(StageFlowRecord, scroll, 240);
+XRT_CHECK_OFFSET(StageFlowRecord, word_1864, 1864);
+XRT_CHECK_OFFSET(StageFlowRecord, word_1896, 1896);
+
+// A record the host's words are noted in, per stage.
+struct StageRecord {
+  be<uint32_t> word;
+  be<uint16_t> half;
+  uint8_t unused_6[2];
+};
+XRT_CHECK_SIZE(StageRecord, 8);
+
+// While the host asks for them (its record mode is 2), notes the host's two
+// words in a record of the stage record table.
+inline constexpr uint32_t kHostRecordingMode = 2;
+void NoteHostWords(GuestContext& c, uint32_t record);
+
+}  // namespace orvane::module
