@@ -149,7 +149,8 @@ void BodyDraw::Body(uint32_t scratch) {
   const uint32_t sprite = mode.sprite + w_.body_frame.get();
   const BodyOffset d = FrameOffset(c_, mode.offsets, w_.body_frame);
   const auto x = static_cast<uint32_t>(AddWrap(AddWrap(w_.x, d.dx), mode.ex * kUnit));
-  const auto y = static_cast<uint32_t>(AddWrap(AddWrap(AddWrap(w_.y, bob_), d.dy), mode.ey * kUnit));
+  const auto y =
+      static_cast<uint32_t>(AddWrap(AddWrap(AddWrap(w_.y, bob_), d.dy), mode.ey * kUnit));
   switch (kBodyDrawings[m]) {
     case BodyDrawing::kCompanionPair:
       DrawPartSprite(c_, sprite, x, y, layer_ + 2, colour_, fade_, 0);

@@ -48,13 +48,14 @@ gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32
   return sprite;
 }
 
-void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer, int32_t fade_base,
-                     uint32_t colour, uint32_t t) {
+void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
+                     int32_t fade_base, uint32_t colour, uint32_t t) {
   for (uint32_t k = 0; k < kTrailCopies; ++k) {
     const uint32_t j = (t + 2 * k) & 15;
     const int32_t level = MulWrap(fade_base, static_cast<int32_t>((15 - j) * 111 / 15)) / 255;
     const int32_t copy_y = AddWrap(y, static_cast<int32_t>(3 * j) * kUnit);
-    const gp<SpriteCommand> copy = DrawFadedSprite(c, id, x, copy_y, layer, static_cast<uint32_t>(level));
+    const gp<SpriteCommand> copy =
+        DrawFadedSprite(c, id, x, copy_y, layer, static_cast<uint32_t>(level));
     if (copy && colour != 0) copy->colour = gp<be<uint32_t>>(colour)->get();
   }
 }

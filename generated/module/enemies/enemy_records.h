@@ -124,8 +124,8 @@ struct BodyTaskParams {
 // Eight copies of sprite `id` below (x, y), 3 pixels apart, fading with
 // their distance from `fade_base` down and scrolling down with the stage
 // frame counter `t`; each takes the colour word at `colour` when given.
-void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer, int32_t fade_base,
-                     uint32_t colour, uint32_t t);
+void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
+                     int32_t fade_base, uint32_t colour, uint32_t t);
 
 // The offset pair of frame i in an offset table of signed byte pairs, in
 // 16.16.

@@ -67,21 +67,26 @@ constexpr DataSymbol kType1a10ModePartTables[] = {sym::Type1a10PartTable0, sym::
 constexpr uint32_t kType1a10ScoreRowWords = 4;
 
 // The controller tasks that take over after each end.
-constexpr CodeSymbol kType1a10AfterEnd[] = {sym::Type1a10ControllerStart, sym::Type1a10ControllerPhaseB,
-                                            sym::Type1a10ControllerPhaseC, sym::Type1a10ControllerDefeat};
+constexpr CodeSymbol kType1a10AfterEnd[] = {
+    sym::Type1a10ControllerStart, sym::Type1a10ControllerPhaseB, sym::Type1a10ControllerPhaseC,
+    sym::Type1a10ControllerDefeat};
 
 gp<ObjectRecord> Type1a10ObjectOf(gp<Type1a10Work> work) { return gp<ObjectRecord>(work->object); }
 
-gp<SpriteListEntry> Type1a10PartEntry(gp<Type1a10Work> work) { return gp<SpriteListEntry>(work->part.entry); }
+gp<SpriteListEntry> Type1a10PartEntry(gp<Type1a10Work> work) {
+  return gp<SpriteListEntry>(work->part.entry);
+}
 
-bool Type1a10PlayModeHoldsDefeat(const GuestContext& c) { return GameBlock::Current(c).hit_mode() == 0; }
+bool Type1a10PlayModeHoldsDefeat(const GuestContext& c) {
+  return GameBlock::Current(c).hit_mode() == 0;
+}
 
 // ---- The phase-end report ----------------------------------------------
 
 // Cancels every active enemy bullet with the request value 96.
 void Type1a10ReportPhaseEnd(GuestContext& c, gp<Type1a10PhaseEndRecord> record) {
-  CancelEnemyBullets(c, kType1a10BulletCancelValue, record->kind, record->source_word_20, record->source,
-                     record->source_word_176);
+  CancelEnemyBullets(c, kType1a10BulletCancelValue, record->kind, record->source_word_20,
+                     record->source, record->source_word_176);
 }
 
 // Ends every task of the three pools and starts the controller that takes
@@ -96,7 +101,8 @@ void Type1a10HandOver(GuestContext& c, gp<Type1a10Work> work, uint32_t end) {
 
 // ---- Damage and phase ends ---------------------------------------------
 
-void Type1a10FillPhaseEnd(Type1a10PhaseEndRecord& record, gp<ObjectRecord> object, gp<HitRecord> hit) {
+void Type1a10FillPhaseEnd(Type1a10PhaseEndRecord& record, gp<ObjectRecord> object,
+                          gp<HitRecord> hit) {
   const uint32_t source = hit->source;
   record.kind = kPhaseEndedByDamage;
   record.source_word_20 = 0;
@@ -114,7 +120,8 @@ void Type1a10FillPhaseEnd(Type1a10PhaseEndRecord& record, gp<ObjectRecord> objec
 }
 
 uint32_t Type1a10Points(GuestContext& c, gp<Type1a10Work> work, uint32_t row, gp<HitRecord> hit) {
-  const uint32_t score = Word(c, sym::Type1a10KillScores, row * kType1a10ScoreRowWords + work->mode);
+  const uint32_t score =
+      Word(c, sym::Type1a10KillScores, row * kType1a10ScoreRowWords + work->mode);
   return score + KillBonus(c, hit);
 }
 
@@ -150,7 +157,8 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
       work->phase = kType1a10PhaseC;
       c.Call(sym::AwardKillScore, object, hit, Type1a10Points(c, work, 1, hit));
       part.health = work->t2;
-      Type1a10ReportPhaseEnd(c, work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[1])));
+      Type1a10ReportPhaseEnd(c,
+                             work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[1])));
       Type1a10HandOver(c, work, kType1a10EndB);
       Type1a10RaiseEvent(c, kType1a10PhaseBEvent);
       break;
@@ -162,7 +170,8 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
       part.health = 0;
       part.no_blink = 1;
       SetEntryActive(Type1a10PartEntry(work), 0);
-      Type1a10ReportPhaseEnd(c, work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[2])));
+      Type1a10ReportPhaseEnd(c,
+                             work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[2])));
       c.Call<uint32_t>(sym::FlagEntriesAndNotify);
       Type1a10HandOver(c, work, kType1a10Defeat);
       Type1a10RaiseEvent(c, kType1a10DefeatEvent);
@@ -173,7 +182,8 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
 }
 
 // The damage rule of the pending damage and of hits.
-void Type1a10ApplyDamage(GuestContext& c, gp<Type1a10Work> work, int32_t damage, gp<HitRecord> hit) {
+void Type1a10ApplyDamage(GuestContext& c, gp<Type1a10Work> work, int32_t damage,
+                         gp<HitRecord> hit) {
   Type1a3Part& part = work->part;
   if (work->no_damage != 0 || part.health <= 0) return;
   const int32_t h = SubWrap(part.health, damage);
@@ -212,7 +222,8 @@ void Type1a10Hit(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object) {
   Type1a10ApplyDamage(c, work, hit->damage, hit);
 }
 
-uint32_t Type1a10HitEntry(GuestContext& c, gp<HitRecord> hit, uint32_t /*cell*/, gp<ObjectRecord> object) {
+uint32_t Type1a10HitEntry(GuestContext& c, gp<HitRecord> hit, uint32_t /*cell*/,
+                          gp<ObjectRecord> object) {
   Type1a10Hit(c, hit, object);
   return 1;
 }
@@ -247,7 +258,8 @@ void Type1a10PhaseTimers(GuestContext& c, gp<Type1a10Work> work) {
     work->no_damage = 1;
     work->phase_done[1] = 1;
     part.health = work->t2;
-    Type1a10ReportPhaseEnd(c, work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[1])));
+    Type1a10ReportPhaseEnd(c,
+                           work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[1])));
     Type1a10HandOver(c, work, kType1a10EndB);
   } else if (phase == kType1a10PhaseC && work->phase_done[2] == 0) {
     if (!Type1a10TimeRunsOut(work, 2)) return;
@@ -264,12 +276,14 @@ void Type1a10PhaseTimers(GuestContext& c, gp<Type1a10Work> work) {
     part.health = 0;
     part.no_blink = 1;
     SetEntryActive(Type1a10PartEntry(work), 0);
-    Type1a10ReportPhaseEnd(c, work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[2])));
+    Type1a10ReportPhaseEnd(c,
+                           work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[2])));
     Type1a10HandOver(c, work, kType1a10Defeat);
   }
 }
 
-void Type1a10TaskMain(GuestContext& c, gp<ObjectRecord> object, uint32_t /*manager*/, uint32_t /*zero*/) {
+void Type1a10TaskMain(GuestContext& c, gp<ObjectRecord> object, uint32_t /*manager*/,
+                      uint32_t /*zero*/) {
   Type1a10PhaseTimers(c, Type1a10WorkOf(object));
 }
 
@@ -298,8 +312,8 @@ void Type1a10StepPulse(GuestContext& c, gp<Type1a10Work> work) {
   work->pulse_angle = angle;
   const int32_t sparks = AddWrap(work->sparks, 1);
   work->sparks = sparks >= kType1a10SparkCycle ? 0 : sparks;
-  work->pulse =
-      MulWrap(Sine(c, static_cast<uint32_t>(angle)), kType1a10PulseSwing) / 65536 + kType1a10PulseBase;
+  work->pulse = MulWrap(Sine(c, static_cast<uint32_t>(angle)), kType1a10PulseSwing) / 65536 +
+                kType1a10PulseBase;
 }
 
 void Type1a10StepGrey(gp<Type1a10Work> work) {
@@ -377,7 +391,8 @@ void Type1a10Init(GuestContext& c, gp<ObjectRecord> object) {
   const GameBlock block = GameBlock::Current(c);
   Word(c, sym::Type1a10LiveObject) = object.address();
   work->mode = block->mode;
-  const uint32_t manager = c.Call<uint32_t>(sym::InitTaskManager, object, c.Address(sym::Type1a10TaskMain));
+  const uint32_t manager =
+      c.Call<uint32_t>(sym::InitTaskManager, object, c.Address(sym::Type1a10TaskMain));
   work->object = object.address();
   work->game_block = block.address();
   work->manager = manager;

@@ -45,11 +45,12 @@ void Type1a11DrawCurve(GuestContext& c, gp<Type1a10Work> w, uint32_t layer) {
     controls.y[k] = w->controls[k].y;
   }
   for (int32_t i = 0; i < n; ++i) {
-    points[i] = BezierCurvePoint(static_cast<uint32_t>(static_cast<int32_t>(kBezierSteps) * i / n), controls);
+    points[i] = BezierCurvePoint(static_cast<uint32_t>(static_cast<int32_t>(kBezierSteps) * i / n),
+                                 controls);
   }
 
-  int32_t aim = static_cast<int32_t>(
-      c.Call<uint32_t>(sym::AngleToTarget, w->object.get(), w->head_base.x.get(), w->head_base.y.get()));
+  int32_t aim = static_cast<int32_t>(c.Call<uint32_t>(sym::AngleToTarget, w->object.get(),
+                                                      w->head_base.x.get(), w->head_base.y.get()));
   aim = std::clamp(aim, kType1a11AimLow, kType1a11AimHigh);
   const int32_t heading = Type1a11TurnHead(w->head_angle, aim);
   w->head_angle = heading;
@@ -75,7 +76,8 @@ void Type1a11DrawCurve(GuestContext& c, gp<Type1a10Work> w, uint32_t layer) {
   *colour = g | g << 8 | g << 16;
   DrawPartSprite(c, kType1a11HeadSprite + k, px, py, layer, colour.address(), 0, 0);
   if (w->glow_selector == kType1a11HeadGlow) {
-    Type1a11DrawGlow(c, w.address(), px, py, layer, w.address() + offsetof(Type1a10Work, glow_level));
+    Type1a11DrawGlow(c, w.address(), px, py, layer,
+                     w.address() + offsetof(Type1a10Work, glow_level));
   }
 
   // From the tip back to the first control point, paler toward the tip.
@@ -83,7 +85,8 @@ void Type1a11DrawCurve(GuestContext& c, gp<Type1a10Work> w, uint32_t layer) {
     const int32_t kind = std::min(i, kType1a11SegmentKinds);
     const uint32_t e = static_cast<uint32_t>(112 - 48 * i / n);
     const uint32_t x_at = static_cast<uint32_t>(points[i].x) + kType1a11SegmentShift;
-    const uint32_t y_at = static_cast<uint32_t>(points[i].y) + (kind & 1 ? kType1a11SegmentShift : 0);
+    const uint32_t y_at =
+        static_cast<uint32_t>(points[i].y) + (kind & 1 ? kType1a11SegmentShift : 0);
     const gp<SpriteCommand> entry =
         DrawSprite(c, kType1a11SegmentSprite + static_cast<uint32_t>(kind), x_at, y_at, layer);
     if (entry) entry->colour = e | e << 8 | e << 16;

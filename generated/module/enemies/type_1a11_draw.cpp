@@ -39,8 +39,8 @@ void Type1a11MarkShadow(GuestContext& c, gp<SpriteCommand> entry, uint32_t patte
 // shadow's offset: two halves one half-width either side.
 void Type1a11DrawShadow(const Type1a11Frame& f) {
   GuestContext& c = f.c;
-  const auto cx =
-      static_cast<uint32_t>(ParallaxX(AddWrap(static_cast<int32_t>(f.x), f.w->shadow_dx), ScrollWord(c)));
+  const auto cx = static_cast<uint32_t>(
+      ParallaxX(AddWrap(static_cast<int32_t>(f.x), f.w->shadow_dx), ScrollWord(c)));
   const uint32_t y = f.y + f.w->shadow_dy.get();
   const bool wide = f.w->parts[8].hidden == 0;
   const uint32_t id = wide ? kType1a11ShadowWide : kType1a11ShadowNarrow;
@@ -58,8 +58,8 @@ void Type1a11DrawBody(const Type1a11Frame& f) {
   const PartOffset d = Type1a11FrameOffset(f.c, kType1a11BodyFrames, frame);
   const PartOffset t = Type1a11Offset(f.c, kType1a11BodyOffset);
   DrawPartSprite(f.c, kType1a11BodySprite + frame, Px(AddWrap(d.x, t.x)) + f.x,
-                 Px(AddWrap(d.y, t.y)) + Part(f.w->motion[13].dy, 10) + f.y, f.layer + 2, f.colour, f.fade,
-                 0);
+                 Px(AddWrap(d.y, t.y)) + Part(f.w->motion[13].dy, 10) + f.y, f.layer + 2, f.colour,
+                 f.fade, 0);
 }
 
 // ---- The attachment ----------------------------------------------------
@@ -97,22 +97,23 @@ void Type1a11DrawAttachment(const Type1a11Frame& f) {
     DrawTrailCopies(f.c, id, static_cast<int32_t>(x), static_cast<int32_t>(y), kType1a11OwnLayer,
                     w->trail_fade, f.colour, Word(f.c, sym::StageFrameCounter));
   }
-  DrawPartSprite(f.c, id, x, y, mode >= kType1a11FirstOwnLayerLook ? kType1a11OwnLayer : z, f.colour, f.fade,
-                 0);
+  DrawPartSprite(f.c, id, x, y, mode >= kType1a11FirstOwnLayerLook ? kType1a11OwnLayer : z,
+                 f.colour, f.fade, 0);
 }
 
 // ---- The task ----------------------------------------------------------
 
-uint32_t Type1a11DrawTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t /*manager*/, uint32_t /*handle*/,
-                          gp<BodyTaskParams> params) {
+uint32_t Type1a11DrawTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t /*manager*/,
+                          uint32_t /*handle*/, gp<BodyTaskParams> params) {
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
-  const Type1a11Frame f{c,
-                        w,
-                        static_cast<uint32_t>(w->x.get()) + Px(2),
-                        static_cast<uint32_t>(w->y.get()),
-                        static_cast<uint32_t>(owner->draw_order.get() + owner->draw_order_offset.get()),
-                        params->colour,
-                        params->fade};
+  const Type1a11Frame f{
+      c,
+      w,
+      static_cast<uint32_t>(w->x.get()) + Px(2),
+      static_cast<uint32_t>(w->y.get()),
+      static_cast<uint32_t>(owner->draw_order.get() + owner->draw_order_offset.get()),
+      params->colour,
+      params->fade};
   if (f.fade == 0) {
     Type1a11DrawShadow(f);
     if (w->parts[1].state > 0) Type1a11DrawCurve(c, w, f.layer + 2);
@@ -144,22 +145,24 @@ PartOffset Type1a11Offset(const GuestContext& c, uint32_t offset) {
 }
 
 PartOffset Type1a11FrameOffset(const GuestContext& c, uint32_t offset, int32_t frame) {
-  const gp<int8_t> pair(c.Address(sym::Type1a11PartOffsets) + offset + 2 * static_cast<uint32_t>(frame));
+  const gp<int8_t> pair(c.Address(sym::Type1a11PartOffsets) + offset +
+                        2 * static_cast<uint32_t>(frame));
   return {pair[0], pair[1]};
 }
 
 // ---- Single sprites and glows ------------------------------------------
 
-void DrawType1a11Sprite(const Type1a11Frame& f, const Type1a11Part& part, uint32_t id, uint32_t x, uint32_t y,
-                        uint32_t layer) {
+void DrawType1a11Sprite(const Type1a11Frame& f, const Type1a11Part& part, uint32_t id, uint32_t x,
+                        uint32_t y, uint32_t layer) {
   if (part.hidden != 0) return;
   DrawPartSprite(f.c, id, x, y, layer, f.colour, f.fade, 0);
 }
 
-void DrawType1a11Glow(const Type1a11Frame& f, const Type1a11Part& part, uint32_t selector, uint32_t x,
-                      uint32_t y, uint32_t layer) {
+void DrawType1a11Glow(const Type1a11Frame& f, const Type1a11Part& part, uint32_t selector,
+                      uint32_t x, uint32_t y, uint32_t layer) {
   if (f.w->glow_selector != selector || part.hidden != 0) return;
-  Type1a11DrawGlow(f.c, f.w.address(), x, y, layer, f.w.address() + offsetof(Type1a10Work, glow_level));
+  Type1a11DrawGlow(f.c, f.w.address(), x, y, layer,
+                   f.w.address() + offsetof(Type1a10Work, glow_level));
 }
 
 XRT_GUEST_ROUTINE(sym::Type1a11DrawTask, Type1a11DrawTask);

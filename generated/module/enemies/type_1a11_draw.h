@@ -47,12 +47,12 @@ PartOffset Type1a11FrameOffset(const GuestContext& c, uint32_t offset, int32_t f
 
 // A sprite of `part` with the instance's colour and fade, unless the part
 // is hidden.
-void DrawType1a11Sprite(const Type1a11Frame& f, const Type1a11Part& part, uint32_t id, uint32_t x, uint32_t y,
-                        uint32_t layer);
+void DrawType1a11Sprite(const Type1a11Frame& f, const Type1a11Part& part, uint32_t id, uint32_t x,
+                        uint32_t y, uint32_t layer);
 // A glow at (x, y) when the glow selector is `selector` and the part is
 // not hidden.
-void DrawType1a11Glow(const Type1a11Frame& f, const Type1a11Part& part, uint32_t selector, uint32_t x,
-                      uint32_t y, uint32_t layer);
+void DrawType1a11Glow(const Type1a11Frame& f, const Type1a11Part& part, uint32_t selector,
+                      uint32_t x, uint32_t y, uint32_t layer);
 
 // Parts 3 to 6 and part 7 in state 1, ending with part 6's second sprite.
 void DrawType1a11Limbs(const Type1a11Frame& f);

@@ -37,7 +37,8 @@ void Type1a11DrawLimb(const Type1a11Frame& f, const Type1a11Limb& limb) {
     for (int i = 0; i < 3; ++i) {
       const PartOffset t = Type1a11Offset(f.c, limb.segment_offsets[i]);
       const Type1a10Motion& m = w->motion[limb.segment_motion[i]];
-      DrawType1a11Sprite(f, part, limb.segments[i], Px(t.x) + Part(m.dx, kType1a11SegmentDivisors[i]) + f.x,
+      DrawType1a11Sprite(f, part, limb.segments[i],
+                         Px(t.x) + Part(m.dx, kType1a11SegmentDivisors[i]) + f.x,
                          Px(t.y) + Part(m.dy, kType1a11SegmentDivisors[i]) + f.y, layer);
     }
     return;
@@ -92,7 +93,8 @@ void Type1a11DrawArmAtRest(const Type1a11Frame& f, const Type1a11Part& part) {
 
   t = Type1a11Offset(f.c, kType1a11HandAt);
   PartOffset b = Type1a11FrameOffset(f.c, kType1a11HandFrames, 0);
-  DrawType1a11Sprite(f, part, kType1a11Hand, Px(AddWrap(b.x, t.x)) + Part(w->motion[34].dx, 10) + f.x,
+  DrawType1a11Sprite(f, part, kType1a11Hand,
+                     Px(AddWrap(b.x, t.x)) + Part(w->motion[34].dx, 10) + f.x,
                      Px(AddWrap(b.y, t.y)) + Part(w->motion[34].dy, 10) + drop + f.y, layer);
 
   t = Type1a11Offset(f.c, kType1a11TipAt);
@@ -144,8 +146,8 @@ void Type1a11DrawSwingingArm(const Type1a11Frame& f, Type1a11Part& part) {
   uint32_t qx = Px(AddWrap(d.x, hand.x)) + (s << 7) + f.x;
   const uint32_t qy = Px(AddWrap(AddWrap(hand.y, d.y), 8)) + (co << 7) + f.y;
   if (a > 256) qx += static_cast<uint32_t>(static_cast<int32_t>(s << 8) / 3);
-  DrawType1a11Sprite(f, part, kType1a11SwingHand + static_cast<uint32_t>(j), qx + Part(w->motion[34].dx, 17),
-                     qy + Part(w->motion[34].dy, 17), layer);
+  DrawType1a11Sprite(f, part, kType1a11SwingHand + static_cast<uint32_t>(j),
+                     qx + Part(w->motion[34].dx, 17), qy + Part(w->motion[34].dy, 17), layer);
 
   const uint32_t reach = static_cast<uint32_t>(static_cast<int32_t>(s << 10) / 3);
   uint32_t zx = Px(hand.x) + Part(w->motion[35].dx, 10) + (s << 9) + f.x;
@@ -153,8 +155,8 @@ void Type1a11DrawSwingingArm(const Type1a11Frame& f, Type1a11Part& part) {
   Type1a11SetAnchor(w->anchors.part5_tip, zx + reach, zy - kType1a11TipGlowRise);
   if (a >= 257) zx += reach;
   d = Type1a11FrameOffset(f.c, kType1a11SwingTipFrames, k);
-  DrawType1a11Sprite(f, part, kType1a11SwingTip + static_cast<uint32_t>(k), zx + Px(d.x), zy + Px(d.y),
-                     layer);
+  DrawType1a11Sprite(f, part, kType1a11SwingTip + static_cast<uint32_t>(k), zx + Px(d.x),
+                     zy + Px(d.y), layer);
   Type1a11DrawTipGlow(f, part);
 
   t = Type1a11Offset(f.c, kType1a11BaseAt);
@@ -163,8 +165,8 @@ void Type1a11DrawSwingingArm(const Type1a11Frame& f, Type1a11Part& part) {
   Type1a11SetAnchor(w->anchors.part5_base, bx, by);
   const int32_t frame = part.frame;
   d = Type1a11FrameOffset(f.c, kType1a11BaseFrames, frame);
-  DrawType1a11Sprite(f, part, kType1a11Base + static_cast<uint32_t>(frame), bx + Px(d.x), by + Px(d.y),
-                     layer);
+  DrawType1a11Sprite(f, part, kType1a11Base + static_cast<uint32_t>(frame), bx + Px(d.x),
+                     by + Px(d.y), layer);
 }
 
 void Type1a11DrawArm(const Type1a11Frame& f) {

@@ -50,8 +50,8 @@ Type1a11Point Type1a11Drop(const Type1a11Frame& f, uint32_t offset, uint32_t dy)
 }
 
 void Type1a11Glows(const Type1a11Frame& f, const Type1a11Part& part,
-                   std::initializer_list<uint32_t> selectors, std::initializer_list<Type1a11Point> points,
-                   uint32_t layer) {
+                   std::initializer_list<uint32_t> selectors,
+                   std::initializer_list<Type1a11Point> points, uint32_t layer) {
   for (uint32_t selector : selectors) {
     for (const Type1a11Point& p : points) DrawType1a11Glow(f, part, selector, p.x, p.y, layer);
   }
@@ -133,13 +133,15 @@ void Type1a11DrawPart19(const Type1a11Frame& f) {
 
 // Part 20's two sprites: `rise` pixels above their table offsets plus
 // `dy`, the second on `second_layer`.
-Type1a11Point Type1a11DrawPart20(const Type1a11Frame& f, int32_t rise, uint32_t dy, uint32_t second_layer) {
+Type1a11Point Type1a11DrawPart20(const Type1a11Frame& f, int32_t rise, uint32_t dy,
+                                 uint32_t second_layer) {
   Type1a11Part& part = f.w->parts[20];
   const int32_t frame = part.frame;
   const uint32_t n = static_cast<uint32_t>(frame);
   PartOffset t = Type1a11Offset(f.c, 0x060);
   PartOffset d = Type1a11FrameOffset(f.c, 0x2A4, frame);
-  const Type1a11Point first{Px(AddWrap(d.x, t.x)) + f.x, Px(AddWrap(AddWrap(t.y, d.y), -rise)) + dy + f.y};
+  const Type1a11Point first{Px(AddWrap(d.x, t.x)) + f.x,
+                            Px(AddWrap(AddWrap(t.y, d.y), -rise)) + dy + f.y};
   Type1a11Publish(part, first);
   DrawType1a11Sprite(f, part, 39119 + n, first.x, first.y, f.layer + 5);
   t = Type1a11Offset(f.c, 0x068);
@@ -205,13 +207,16 @@ void Type1a11DrawLeg(const Type1a11Frame& f, const Type1a11Leg& leg) {
   const Type1a11Point glows[3] = {{p.x + leg.glow_dx[0], p.y + leg.glow_dy[0]},
                                   {p.x + leg.glow_dx[1], p.y + leg.glow_dy[1]},
                                   {p.x + leg.glow_dx[2], p.y + leg.glow_dy[2]}};
-  Type1a11Glows(f, part, {kType1a11LimbsGlow, kType1a11LowerBodyGlow}, {glows[0], glows[1], glows[2]}, layer);
+  Type1a11Glows(f, part, {kType1a11LimbsGlow, kType1a11LowerBodyGlow},
+                {glows[0], glows[1], glows[2]}, layer);
 
   p = Type1a11PlacedAt(f, leg.foot_at, w->motion[leg.knee_motion], 10);
-  Type1a11Publish(right ? w->anchors.part16_tip : w->anchors.part15_tip, p.x + leg.foot_anchor_dx, p.y);
+  Type1a11Publish(right ? w->anchors.part16_tip : w->anchors.part15_tip, p.x + leg.foot_anchor_dx,
+                  p.y);
   const int32_t frame = part.frame;
   const PartOffset d = Type1a11FrameOffset(f.c, leg.foot_frames, frame);
-  DrawType1a11Sprite(f, part, leg.foot + static_cast<uint32_t>(frame), p.x + Px(d.x), p.y + Px(d.y), layer);
+  DrawType1a11Sprite(f, part, leg.foot + static_cast<uint32_t>(frame), p.x + Px(d.x), p.y + Px(d.y),
+                     layer);
 }
 
 // A shoulder: its point and a middle glow anchor with a glow either side.
@@ -250,9 +255,10 @@ void Type1a11DrawHorn(const Type1a11Frame& f, uint32_t index, uint32_t sprite, u
   Type1a11Publish(part, p);
   Type1a11Publish(anchor, p.x - 0x20000, p.y);
   DrawType1a11Sprite(f, part, sprite + static_cast<uint32_t>(part.frame.get()), p.x, p.y, layer);
-  Type1a11Glows(f, part, {kType1a11Part21And22Glow},
-                {{static_cast<uint32_t>(anchor.x.get()), static_cast<uint32_t>(anchor.y.get()) - 0x20000}},
-                layer);
+  Type1a11Glows(
+      f, part, {kType1a11Part21And22Glow},
+      {{static_cast<uint32_t>(anchor.x.get()), static_cast<uint32_t>(anchor.y.get()) - 0x20000}},
+      layer);
 }
 
 }  // namespace
@@ -269,8 +275,8 @@ void DrawType1a11FrontParts(const Type1a11Frame& f) {
   for (const Type1a11Leg& leg : kType1a11Legs) Type1a11DrawLeg(f, leg);
   for (const Type1a11Shoulder& shoulder : kType1a11Shoulders) Type1a11DrawShoulder(f, shoulder);
   if (part20_state > 0) {
-    const Type1a11Point p =
-        Type1a11DrawPart20(f, 4, Part(w->motion[127].dy, 10) + Part(w->motion[133].dy, 10), f.layer + 7);
+    const Type1a11Point p = Type1a11DrawPart20(
+        f, 4, Part(w->motion[127].dy, 10) + Part(w->motion[133].dy, 10), f.layer + 7);
     Type1a11Publish(w->anchors.part20, p.x - 0x20000, p.y - 0x140000);
     // Its glow comes after the second sprite.
     Type1a11Glows(f, w->parts[20], {kType1a11LowerBodyGlow, kType1a11Part20Glow},

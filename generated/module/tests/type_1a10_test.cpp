@@ -44,9 +44,9 @@ class Type1a10Test : public EnemyTest {
       c.r3 = entry;
     });
     for (CodeSymbol s :
-         {sym::StartTask5, sym::KillAllTasks5, sym::KillAllTasks20, sym::KillAllTasks30, sym::AwardKillScore,
-          sym::SignalOneShotEvent, sym::FlagEntriesAndNotify, sym::ApplyRequestWord, sym::SetRequestWord,
-          sym::QueueEntryRelease, sym::EnlistObject}) {
+         {sym::StartTask5, sym::KillAllTasks5, sym::KillAllTasks20, sym::KillAllTasks30,
+          sym::AwardKillScore, sym::SignalOneShotEvent, sym::FlagEntriesAndNotify,
+          sym::ApplyRequestWord, sym::SetRequestWord, sym::QueueEntryRelease, sym::EnlistObject}) {
       RegisterRoutine(ThisImage(), s);
     }
     for (uint32_t mode = 0; mode < 3; ++mode) {
@@ -60,7 +60,8 @@ class Type1a10Test : public EnemyTest {
       Poke<uint32_t>(table + 16, kCells);
     }
     for (uint32_t i = 0; i < 3; ++i) SetWord(sym::Type1a10PhaseTimeLimits, 600 + i, i);
-    for (uint32_t i = 0; i < 12; ++i) SetWord(sym::Type1a10KillScores, 1000 * (i / 4 + 1) + i % 4, i);
+    for (uint32_t i = 0; i < 12; ++i)
+      SetWord(sym::Type1a10KillScores, 1000 * (i / 4 + 1) + i % 4, i);
     Poke<int32_t>(object_ + 32, 0x500000);
     Poke<int32_t>(object_ + 36, 0x300000);
     SetPlayMode(1);
@@ -80,7 +81,8 @@ class Type1a10Test : public EnemyTest {
   std::vector<std::vector<uint64_t>> CallsOf(CodeSymbol s) const {
     std::vector<std::vector<uint64_t>> out;
     for (const auto& call : calls()) {
-      if (call.address == ThisImage().Address(s)) out.push_back({call.r[0], call.r[1], call.r[2], call.r[3]});
+      if (call.address == ThisImage().Address(s))
+        out.push_back({call.r[0], call.r[1], call.r[2], call.r[3]});
     }
     return out;
   }
@@ -257,7 +259,8 @@ TEST_F(Type1a10Test, DamageEndsPhasesAtTheirThresholds) {
     Hit(k.damage);
     EXPECT_EQ(WorkWord(9848), 1u);  // hit latch
     EXPECT_EQ(WorkWord(9896), k.phase_after) << k.phase << "/" << k.damage;
-    EXPECT_EQ(static_cast<int32_t>(WorkWord(9836)), threshold + k.health_after) << k.phase << "/" << k.damage;
+    EXPECT_EQ(static_cast<int32_t>(WorkWord(9836)), threshold + k.health_after)
+        << k.phase << "/" << k.damage;
     EXPECT_EQ(Started(), k.started) << k.phase << "/" << k.damage;
     const auto scores = CallsOf(sym::AwardKillScore);
     ASSERT_EQ(scores.size(), k.score ? 1u : 0u) << k.phase << "/" << k.damage;
@@ -449,7 +452,8 @@ TEST_F(Type1a10Test, UpdateStepsGlowPulseAndGrey) {
     EXPECT_EQ(W()->grey_level.get(), frames[i].grey) << i;
     EXPECT_EQ(W()->pulse_angle.get(), angles[i]) << i;
     EXPECT_EQ(W()->sparks.get(), sparks[i]) << i;
-    const int32_t sine = static_cast<int32_t>(WordAt(sym::SineTable512, static_cast<uint32_t>(angles[i])));
+    const int32_t sine =
+        static_cast<int32_t>(WordAt(sym::SineTable512, static_cast<uint32_t>(angles[i])));
     EXPECT_EQ(W()->pulse.get(), sine * 112 / 65536 + 8) << i;
   }
 }

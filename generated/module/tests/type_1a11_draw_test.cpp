@@ -54,7 +54,8 @@ class Type1a11DrawTest : public PartDrawTest {
     base_params_ = Words({work_ + 9856, 0});
     overlay_params_ = Words({work_ + 9884, work_ + 9880});
     SetWord(sym::StageFrameCounter, 1);  // no sparks
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer,
+                    [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
   }
 
   gp<Type1a10Work> W() { return gp<Type1a10Work>(work_); }
@@ -95,8 +96,10 @@ class Type1a11DrawTest : public PartDrawTest {
   // table offset a is a / 4 + 1), every motion word its own value (the word
   // at work offset n is n * 256).
   void SeedOffsetsAndMotion() {
-    for (uint32_t a = 0; a < 0x160; a += 4) Poke<int32_t>(Addr(sym::Type1a11PartOffsets) + a, a / 4 + 1);
-    for (uint32_t n = 312; n < 6952; n += 4) Poke<int32_t>(work_ + n, static_cast<int32_t>(n) * 0x100);
+    for (uint32_t a = 0; a < 0x160; a += 4)
+      Poke<int32_t>(Addr(sym::Type1a11PartOffsets) + a, a / 4 + 1);
+    for (uint32_t n = 312; n < 6952; n += 4)
+      Poke<int32_t>(work_ + n, static_cast<int32_t>(n) * 0x100);
   }
   size_t Glows() const {
     return std::count_if(drawn_.begin(), drawn_.end(), [](const Drawn& d) { return d.id == 394; });
@@ -115,7 +118,8 @@ TEST_F(Type1a11DrawTest, BaseInstanceDrawsThePoseInItsOrder) {
   const std::vector<int32_t> layers = {kL - 1, kL - 1, kL + 2, kL + 2, kL + 2, kL + 2, kL + 2,
                                        kL + 2, kL + 2, kL + 2, kL + 2, kL + 3, kL + 3, kL + 3};
   for (size_t i = 0; i < layers.size(); ++i) EXPECT_EQ(drawn_[i].layer, layers[i]) << drawn_[i].id;
-  for (size_t i = layers.size(); i < drawn_.size(); ++i) EXPECT_EQ(drawn_[i].layer, kL + 5) << drawn_[i].id;
+  for (size_t i = layers.size(); i < drawn_.size(); ++i)
+    EXPECT_EQ(drawn_[i].layer, kL + 5) << drawn_[i].id;
   // Only the shadow's halves carry a mode pattern.
   EXPECT_EQ(Flagged(), 2u);
   for (const Drawn& d : Of(39102)) EXPECT_EQ(Colour(d), 0x00808080u);
@@ -200,11 +204,20 @@ TEST_F(Type1a11DrawTest, AttachmentLookFollowsItsMode) {
     int32_t layer, dx, dy;
   };
   const Case cases[] = {
-      {0, 0, 0, 39298, 1, kL + 5, 0, 0}, {1, 0, 0, 39238, 1, kL + 5, 0, 4}, {2, 0, 0, 39250, 1, kL + 5, 4, 8},
-      {3, 0, 0, 39246, 1, kL + 5, 4, 8}, {4, 0, 0, 39258, 1, kL + 5, 0, 0}, {5, 0, 0, 39298, 1, 95, 0, 0},
-      {6, 0, 0, 39274, 1, 95, 0, 4},     {7, 0, 0, 39282, 9, 95, -4, 12},   {7, 1, 0, 39282, 0, 95, 0, 0},
-      {8, 0, 0, 39298, 0, 0, 0, 0},      {0, 0, 1, 39298, 1, kL + 2, 0, 0}, {0, 0, 2, 39298, 1, kL + 6, 0, 0},
-      {7, 0, 2, 39282, 9, 95, -4, 12},   {0, 1, 0, 39298, 1, kL + 5, 0, 0},  // the hide word is mode 7's
+      {0, 0, 0, 39298, 1, kL + 5, 0, 0},
+      {1, 0, 0, 39238, 1, kL + 5, 0, 4},
+      {2, 0, 0, 39250, 1, kL + 5, 4, 8},
+      {3, 0, 0, 39246, 1, kL + 5, 4, 8},
+      {4, 0, 0, 39258, 1, kL + 5, 0, 0},
+      {5, 0, 0, 39298, 1, 95, 0, 0},
+      {6, 0, 0, 39274, 1, 95, 0, 4},
+      {7, 0, 0, 39282, 9, 95, -4, 12},
+      {7, 1, 0, 39282, 0, 95, 0, 0},
+      {8, 0, 0, 39298, 0, 0, 0, 0},
+      {0, 0, 1, 39298, 1, kL + 2, 0, 0},
+      {0, 0, 2, 39298, 1, kL + 6, 0, 0},
+      {7, 0, 2, 39282, 9, 95, -4, 12},
+      {0, 1, 0, 39298, 1, kL + 5, 0, 0},  // the hide word is mode 7's
   };
   for (const Case& k : cases) {
     W()->parts[24].state = k.mode;
@@ -294,7 +307,8 @@ TEST_F(Type1a11DrawTest, SwingingTipPicksItsFramesByAngle) {
     uint32_t hand, tip;
   };
   // q = (a - 190) / 4, k = 32 - q, j = k from q = 10 on, else 22.
-  for (const Case& k : {Case{190, 38992, 39043}, Case{230, 38992, 39033}, Case{318, 38970, 39011}}) {
+  for (const Case& k :
+       {Case{190, 38992, 39043}, Case{230, 38992, 39033}, Case{318, 38970, 39011}}) {
     W()->parts[5].state = 2;
     W()->parts[5].angle = k.angle;
     Draw();
@@ -465,7 +479,8 @@ struct PartPlace {
   int32_t state3 = 0;  // parts 3 and 4's state, part 5's
 };
 
-class Type1a11PlaceTest : public Type1a11DrawTest, public ::testing::WithParamInterface<PartPlace> {};
+class Type1a11PlaceTest : public Type1a11DrawTest,
+                          public ::testing::WithParamInterface<PartPlace> {};
 
 TEST_P(Type1a11PlaceTest, PartStandsAtItsOffsetAndMotion) {
   const PartPlace& k = GetParam();
@@ -481,57 +496,61 @@ TEST_P(Type1a11PlaceTest, PartStandsAtItsOffsetAndMotion) {
   const int32_t tx = k.table ? static_cast<int32_t>((k.table - kTables) / 4 + 1) : 0;
   const int32_t ty = k.table ? tx + 1 : 0;
   EXPECT_EQ(drawn[0].x, kX + tx * kPx + share(k.x_word, k.x_div)) << k.id;
-  EXPECT_EQ(drawn[0].y, kY + (ty + k.dy) * kPx + share(k.y_word, k.y_div) + share(k.y2_word, k.y2_div))
+  EXPECT_EQ(drawn[0].y,
+            kY + (ty + k.dy) * kPx + share(k.y_word, k.y_div) + share(k.y2_word, k.y2_div))
       << k.id;
   EXPECT_EQ(drawn[0].layer, kL + k.layer) << k.id;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pose, Type1a11PlaceTest,
-    ::testing::Values(PartPlace{39102, 0x88278700, 0, 1, 940, 10, 0, 1, 0, 2},          // body
-                      PartPlace{39145, 0x882787D8, 1224, 10, 1228, 10, 0, 1, 0, 2},     // part 3 at rest
-                      PartPlace{39161, 0x882787E0, 1512, 10, 1516, 10, 0, 1, 0, 2},     // part 4 at rest
-                      PartPlace{39181, 0x882787A0, 1224, 10, 1228, 10, 0, 1, 0, 2, 2},  // part 3's segments
-                      PartPlace{39179, 0x88278790, 1320, 18, 1324, 18, 0, 1, 0, 2, 2},
-                      PartPlace{39177, 0x88278780, 1416, 20, 1420, 20, 0, 1, 0, 2, 2},
-                      PartPlace{39182, 0x882787A8, 1512, 10, 1516, 10, 0, 1, 0, 2, 2},  // part 4's segments
-                      PartPlace{39180, 0x88278798, 1608, 18, 1612, 18, 0, 1, 0, 2, 2},
-                      PartPlace{39178, 0x88278788, 1704, 20, 1708, 20, 0, 1, 0, 2, 2},
-                      PartPlace{39045, 0x88278728, 1848, 10, 1852, 10, 0, 1, 0, 2},  // part 5 at rest
-                      PartPlace{39044, 0x88278730, 1896, 10, 1900, 10, 0, 1, 0, 2},
-                      PartPlace{38986, 0x88278738, 1944, 10, 1948, 10, 0, 1, 0, 2},
-                      PartPlace{39027, 0x88278748, 1992, 10, 1996, 10, 0, 1, 0, 2},
-                      PartPlace{39003, 0x88278740, 1800, 10, 1804, 10, 0, 1, 0, 2},
-                      PartPlace{39045, 0x88278728, 1848, 12, 1852, 12, 0, 1, 0, 2, 2},  // part 5 swinging
-                      PartPlace{39044, 0x88278730, 1896, 14, 1900, 14, 0, 1, 0, 2, 2},
-                      PartPlace{39046, 0x88278750, 2088, 10, 2092, 10, 0, 1, 0, 2},  // part 6
-                      PartPlace{39070, 0x88278758, 2280, 10, 2284, 10, 0, 1, 0, 3},
-                      PartPlace{38923, 0x88278818, 0, 1, 2716, 10, 0, 1, 0, 3},  // part 8 above
-                      PartPlace{38949, 0x88278830, 0, 1, 2668, 10, 0, 1, 0, 3},  // part 9
-                      PartPlace{39118, 0, 0, 1, 364, 10, 0, 1, 0, 5},            // part 0
-                      PartPlace{38965, 0x88278838, 0, 1, 2956, 10, 0, 1, 0, 5},  // parts 10 to 14
-                      PartPlace{39116, 0x88278718, 3240, 10, 3244, 10, 0, 1, 0, 5},
-                      PartPlace{39117, 0x88278720, 3528, 10, 3532, 10, 0, 1, 0, 5},
-                      PartPlace{39114, 0x88278708, 3816, 10, 3820, 10, 0, 1, 0, 5},
-                      PartPlace{39115, 0x88278710, 4104, 10, 4108, 10, 0, 1, 0, 5},
-                      PartPlace{38922, 0x88278820, 0, 1, 2380, 10, 0, 1, 0, 5},  // part 8
-                      PartPlace{39094, 0, 0, 1, 2956, 10, 0, 1, 4, 5},           // part 7 in state 0
-                      PartPlace{39144, 0x88278778, 0, 1, 6124, 10, 0, 1, 0, 5},  // part 19
-                      PartPlace{39143, 0x88278770, 0, 1, 6268, 10, 6844, 20, 0, 5},
-                      PartPlace{39119, 0x88278760, 0, 1, 2956, 10, 0, 1, -6, 5},  // part 20 in state 0
-                      PartPlace{39131, 0x88278768, 0, 1, 2956, 10, 0, 1, -6, 5},
-                      PartPlace{38968, 0x88278850, 5544, 10, 5548, 10, 0, 1, 0, 5},  // parts 15 and 16
-                      PartPlace{39236, 0x882787E8, 4392, 10, 4396, 10, 0, 1, 0, 5},
-                      PartPlace{39204, 0x882787F8, 4392, 10, 4396, 10, 0, 1, 0, 5},
-                      PartPlace{38969, 0x88278858, 5832, 10, 5836, 10, 0, 1, 0, 5},
-                      PartPlace{39237, 0x882787F0, 4680, 10, 4684, 10, 0, 1, 0, 5},
-                      PartPlace{39220, 0x88278800, 4680, 10, 4684, 10, 0, 1, 0, 5},
-                      PartPlace{38966, 0x88278848, 4968, 10, 4972, 10, 0, 1, 0, 5},  // parts 17 and 18
-                      PartPlace{38967, 0x88278840, 5256, 10, 5260, 10, 0, 1, 0, 5},
-                      PartPlace{38925, 0x88278808, 0, 1, 2380, 10, 0, 1, 0, 5},  // parts 21 to 23
-                      PartPlace{38937, 0x88278810, 0, 1, 2380, 10, 0, 1, 0, 5},
-                      PartPlace{38924, 0x88278828, 0, 1, 2956, 10, 0, 1, 1, 5}),
-    [](const auto& info) { return std::to_string(info.index) + "_" + std::to_string(info.param.id); });
+    ::testing::Values(
+        PartPlace{39102, 0x88278700, 0, 1, 940, 10, 0, 1, 0, 2},          // body
+        PartPlace{39145, 0x882787D8, 1224, 10, 1228, 10, 0, 1, 0, 2},     // part 3 at rest
+        PartPlace{39161, 0x882787E0, 1512, 10, 1516, 10, 0, 1, 0, 2},     // part 4 at rest
+        PartPlace{39181, 0x882787A0, 1224, 10, 1228, 10, 0, 1, 0, 2, 2},  // part 3's segments
+        PartPlace{39179, 0x88278790, 1320, 18, 1324, 18, 0, 1, 0, 2, 2},
+        PartPlace{39177, 0x88278780, 1416, 20, 1420, 20, 0, 1, 0, 2, 2},
+        PartPlace{39182, 0x882787A8, 1512, 10, 1516, 10, 0, 1, 0, 2, 2},  // part 4's segments
+        PartPlace{39180, 0x88278798, 1608, 18, 1612, 18, 0, 1, 0, 2, 2},
+        PartPlace{39178, 0x88278788, 1704, 20, 1708, 20, 0, 1, 0, 2, 2},
+        PartPlace{39045, 0x88278728, 1848, 10, 1852, 10, 0, 1, 0, 2},  // part 5 at rest
+        PartPlace{39044, 0x88278730, 1896, 10, 1900, 10, 0, 1, 0, 2},
+        PartPlace{38986, 0x88278738, 1944, 10, 1948, 10, 0, 1, 0, 2},
+        PartPlace{39027, 0x88278748, 1992, 10, 1996, 10, 0, 1, 0, 2},
+        PartPlace{39003, 0x88278740, 1800, 10, 1804, 10, 0, 1, 0, 2},
+        PartPlace{39045, 0x88278728, 1848, 12, 1852, 12, 0, 1, 0, 2, 2},  // part 5 swinging
+        PartPlace{39044, 0x88278730, 1896, 14, 1900, 14, 0, 1, 0, 2, 2},
+        PartPlace{39046, 0x88278750, 2088, 10, 2092, 10, 0, 1, 0, 2},  // part 6
+        PartPlace{39070, 0x88278758, 2280, 10, 2284, 10, 0, 1, 0, 3},
+        PartPlace{38923, 0x88278818, 0, 1, 2716, 10, 0, 1, 0, 3},  // part 8 above
+        PartPlace{38949, 0x88278830, 0, 1, 2668, 10, 0, 1, 0, 3},  // part 9
+        PartPlace{39118, 0, 0, 1, 364, 10, 0, 1, 0, 5},            // part 0
+        PartPlace{38965, 0x88278838, 0, 1, 2956, 10, 0, 1, 0, 5},  // parts 10 to 14
+        PartPlace{39116, 0x88278718, 3240, 10, 3244, 10, 0, 1, 0, 5},
+        PartPlace{39117, 0x88278720, 3528, 10, 3532, 10, 0, 1, 0, 5},
+        PartPlace{39114, 0x88278708, 3816, 10, 3820, 10, 0, 1, 0, 5},
+        PartPlace{39115, 0x88278710, 4104, 10, 4108, 10, 0, 1, 0, 5},
+        PartPlace{38922, 0x88278820, 0, 1, 2380, 10, 0, 1, 0, 5},  // part 8
+        PartPlace{39094, 0, 0, 1, 2956, 10, 0, 1, 4, 5},           // part 7 in state 0
+        PartPlace{39144, 0x88278778, 0, 1, 6124, 10, 0, 1, 0, 5},  // part 19
+        PartPlace{39143, 0x88278770, 0, 1, 6268, 10, 6844, 20, 0, 5},
+        PartPlace{39119, 0x88278760, 0, 1, 2956, 10, 0, 1, -6, 5},  // part 20 in state 0
+        PartPlace{39131, 0x88278768, 0, 1, 2956, 10, 0, 1, -6, 5},
+        PartPlace{38968, 0x88278850, 5544, 10, 5548, 10, 0, 1, 0, 5},  // parts 15 and 16
+        PartPlace{39236, 0x882787E8, 4392, 10, 4396, 10, 0, 1, 0, 5},
+        PartPlace{39204, 0x882787F8, 4392, 10, 4396, 10, 0, 1, 0, 5},
+        PartPlace{38969, 0x88278858, 5832, 10, 5836, 10, 0, 1, 0, 5},
+        PartPlace{39237, 0x882787F0, 4680, 10, 4684, 10, 0, 1, 0, 5},
+        PartPlace{39220, 0x88278800, 4680, 10, 4684, 10, 0, 1, 0, 5},
+        PartPlace{38966, 0x88278848, 4968, 10, 4972, 10, 0, 1, 0, 5},  // parts 17 and 18
+        PartPlace{38967, 0x88278840, 5256, 10, 5260, 10, 0, 1, 0, 5},
+        PartPlace{38925, 0x88278808, 0, 1, 2380, 10, 0, 1, 0, 5},  // parts 21 to 23
+        PartPlace{38937, 0x88278810, 0, 1, 2380, 10, 0, 1, 0, 5},
+        PartPlace{38924, 0x88278828, 0, 1, 2956, 10, 0, 1, 1, 5}),
+    [](const auto& info) {
+      return std::to_string(info.index) + "_" + std::to_string(info.param.id);
+    });
 
 TEST_F(Type1a11DrawTest, PartsPublishTheirPointsAndGlowAnchors) {
   SeedOffsetsAndMotion();
@@ -737,7 +756,8 @@ class Type1a11UnplacedTest : public ModuleTest {
       xs_.push_back(static_cast<int32_t>(c.r4));
       c.r3 = Alloc(52);
     });
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [](PPCContext& c, uint8_t*) { c.r3 = 256; });
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer,
+                    [](PPCContext& c, uint8_t*) { c.r3 = 256; });
     SetWord(sym::GameBlockPointer, Alloc(2048));
   }
   std::vector<uint32_t> ids_;
