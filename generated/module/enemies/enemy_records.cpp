@@ -60,9 +60,14 @@ void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_
   }
 }
 
+BodyOffset FramePixels(uint32_t table, uint32_t i) {
+  const uint32_t at = table + 2 * i;
+  return {static_cast<int8_t>(*HostOf(at)), static_cast<int8_t>(*HostOf(at + 1))};
+}
+
 BodyOffset FrameOffset(GuestContext& c, DataSymbol table, uint32_t i) {
-  const uint32_t at = c.Address(table) + 2 * i;
-  return {static_cast<int8_t>(*HostOf(at)) * kUnit, static_cast<int8_t>(*HostOf(at + 1)) * kUnit};
+  const BodyOffset p = FramePixels(c.Address(table), i);
+  return {p.dx * kUnit, p.dy * kUnit};
 }
 
 int32_t ScrollWord(GuestContext& c) { return GameBlock::Current(c).layer_x_offset(0); }

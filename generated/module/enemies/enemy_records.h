@@ -127,11 +127,12 @@ struct BodyTaskParams {
 void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
                      int32_t fade_base, uint32_t colour, uint32_t t);
 
-// The offset pair of frame i in an offset table of signed byte pairs, in
-// 16.16.
+// The offset pair of frame i in an offset table of signed byte pairs (the
+// pair for frame i at table + 2 i): in whole pixels, and in 16.16.
 struct BodyOffset {
   int32_t dx, dy;
 };
+BodyOffset FramePixels(uint32_t table, uint32_t i);
 BodyOffset FrameOffset(GuestContext& c, DataSymbol table, uint32_t i);
 
 // The looks of a body by its mode, which draw component 1a-8's body and

@@ -145,9 +145,9 @@ PartOffset Type1a11Offset(const GuestContext& c, uint32_t offset) {
 }
 
 PartOffset Type1a11FrameOffset(const GuestContext& c, uint32_t offset, int32_t frame) {
-  const gp<int8_t> pair(c.Address(sym::Type1a11PartOffsets) + offset +
-                        2 * static_cast<uint32_t>(frame));
-  return {pair[0], pair[1]};
+  const BodyOffset p =
+      FramePixels(c.Address(sym::Type1a11PartOffsets) + offset, static_cast<uint32_t>(frame));
+  return {p.dx, p.dy};
 }
 
 // ---- Single sprites and glows ------------------------------------------
