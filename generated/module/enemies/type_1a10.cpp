@@ -425,7 +425,7 @@ void Type1a10Init(GuestContext& c, gp<ObjectRecord> object) {
   work->x = object->x;
   work->y = object->y;
   work->word_16 = kType1a10StartWord16;
-  for (FixedPoint& point : work->trail) {
+  for (Type1a10Point& point : work->trail) {
     point.x = work->x;
     point.y = work->y;
   }

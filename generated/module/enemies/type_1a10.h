@@ -19,10 +19,10 @@ inline constexpr uint32_t kType1a10TrailPoints = 72;
 inline constexpr int32_t kType1a11MaxSegments = 6;
 
 // A pair of position words (16.16 unless a field says otherwise).
-struct FixedPoint {
+struct Type1a10Point {
   be<int32_t> x, y;
 };
-XRT_CHECK_SIZE(FixedPoint, 8);
+XRT_CHECK_SIZE(Type1a10Point, 8);
 
 // One of the 48-byte records that the owner's motion code fills: the draw
 // task adds a fraction of the displacement (+0, +4) to a part's position.
@@ -68,25 +68,25 @@ XRT_CHECK_SIZE(Type1a10PhaseEndRecord, 20);
 // The glow anchors and bases the draw task publishes each frame, in work
 // order from +10060.
 struct Type1a11Anchors {
-  FixedPoint part17;  // part 17's middle glow
-  FixedPoint part18;  // part 18's middle glow
-  FixedPoint part8_left;
-  FixedPoint part8_right;
-  FixedPoint part9;
-  FixedPoint part21;
-  FixedPoint part22;
-  FixedPoint part15;
-  FixedPoint part16;
-  FixedPoint part15_tip;
-  FixedPoint part16_tip;
-  FixedPoint part13;
-  FixedPoint part14;
-  FixedPoint part5_base;
-  FixedPoint part20;
-  FixedPoint head;  // a copy of the appendage's head
-  FixedPoint part5_tip;
-  FixedPoint part6;
-  FixedPoint attachment;
+  Type1a10Point part17;  // part 17's middle glow
+  Type1a10Point part18;  // part 18's middle glow
+  Type1a10Point part8_left;
+  Type1a10Point part8_right;
+  Type1a10Point part9;
+  Type1a10Point part21;
+  Type1a10Point part22;
+  Type1a10Point part15;
+  Type1a10Point part16;
+  Type1a10Point part15_tip;
+  Type1a10Point part16_tip;
+  Type1a10Point part13;
+  Type1a10Point part14;
+  Type1a10Point part5_base;
+  Type1a10Point part20;
+  Type1a10Point head;  // a copy of the appendage's head
+  Type1a10Point part5_tip;
+  Type1a10Point part6;
+  Type1a10Point attachment;
 };
 XRT_CHECK_SIZE(Type1a11Anchors, 152);
 
@@ -102,11 +102,11 @@ struct Type1a10Work {
   uint8_t owned_36[8];
   be<int32_t> word_44;
   uint8_t owned_48[48];
-  FixedPoint head_base;  // where the appendage's head hangs
+  Type1a10Point head_base;  // where the appendage's head hangs
   uint8_t owned_104[32];
   be<int32_t> head_angle;
   uint8_t owned_140[8];
-  FixedPoint controls[4];  // the appendage's curve, in whole pixels
+  Type1a10Point controls[4];  // the appendage's curve, in whole pixels
   be<int32_t> segments;
   uint8_t owned_184[68];
   be<int32_t> trail_fade;
@@ -117,7 +117,7 @@ struct Type1a10Work {
   Type1a10Motion motion[kType1a10MotionRecords];
   uint8_t owned_6936[16];
   Type1a11Part parts[kType1a11Parts];
-  FixedPoint trail[kType1a10TrailPoints];
+  Type1a10Point trail[kType1a10TrailPoints];
   be<int32_t> shadow_dx, shadow_dy;
   Type1a3Part part;
   be<uint32_t> overlay_fade;

@@ -66,13 +66,13 @@ constexpr uint32_t kType1a11TipGlowRise = 0x100000;
 constexpr uint32_t kType1a11TipSelector = 2, kType1a11LimbsSelector = 9;
 
 void Type1a11DrawTipGlow(const Type1a11Frame& f, const Type1a11Part& part) {
-  const FixedPoint& tip = f.w->anchors.part5_tip;
+  const Type1a10Point& tip = f.w->anchors.part5_tip;
   for (uint32_t selector : {kType1a11TipSelector, kType1a11LimbsSelector}) {
     DrawType1a11Glow(f, part, selector, tip.x.get(), tip.y.get(), f.layer + 2);
   }
 }
 
-void Type1a11SetAnchor(FixedPoint& anchor, uint32_t x, uint32_t y) {
+void Type1a11SetAnchor(Type1a10Point& anchor, uint32_t x, uint32_t y) {
   anchor.x = static_cast<int32_t>(x);
   anchor.y = static_cast<int32_t>(y);
 }
@@ -215,7 +215,7 @@ void Type1a11DrawPart6Second(const Type1a11Frame& f) {
   const uint32_t y = Px(AddWrap(d.y, t.y)) + Part(w->motion[41].dy, 10) + w->offset_260.get() + f.y;
   Type1a11SetAnchor(w->anchors.part6, x, y - kType1a11TipGlowRise);
   DrawType1a11Sprite(f, part, kType1a11Part6Second + static_cast<uint32_t>(frame), x, y, layer);
-  const FixedPoint& glow = w->anchors.part6;
+  const Type1a10Point& glow = w->anchors.part6;
   for (uint32_t selector : {kType1a11Part6Selector, kType1a11LimbsSelector}) {
     DrawType1a11Glow(f, part, selector, glow.x.get(), glow.y.get(), layer);
   }

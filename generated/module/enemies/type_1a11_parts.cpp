@@ -25,7 +25,7 @@ struct Type1a11Point {
   uint32_t x, y;
 };
 
-void Type1a11Publish(FixedPoint& anchor, uint32_t x, uint32_t y) {
+void Type1a11Publish(Type1a10Point& anchor, uint32_t x, uint32_t y) {
   anchor.x = static_cast<int32_t>(x);
   anchor.y = static_cast<int32_t>(y);
 }
@@ -247,7 +247,7 @@ void Type1a11DrawShoulder(const Type1a11Frame& f, const Type1a11Shoulder& should
 // ---- Parts 21 to 23 (layer L + 5) ----------------------------------------
 
 void Type1a11DrawHorn(const Type1a11Frame& f, uint32_t index, uint32_t sprite, uint32_t at,
-                      FixedPoint& anchor) {
+                      Type1a10Point& anchor) {
   const gp<Type1a10Work> w = f.w;
   Type1a11Part& part = w->parts[index];
   const uint32_t layer = f.layer + 5;
