@@ -119,7 +119,7 @@ class Type1a10Test : public EnemyTest {
 // ---- Set-up ------------------------------------------------------------
 
 TEST_F(Type1a10Test, SetUpTakesHealthAndThresholdsFromTheMode) {
-  for (uint32_t mode : {0u, 1u, 2u, 3u, 7u}) {
+  for (uint32_t mode : {0u, 1u, 2u, 3u, 5u}) {
     const uint32_t column = mode <= 2 ? mode : 0;
     SetMode(mode);
     Init();
