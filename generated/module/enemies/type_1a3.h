@@ -82,7 +82,9 @@ struct Type1a3Work {
   be<int32_t> time_left[3];  // phases A, B, C
   be<uint32_t> phase_done[3];
   PhaseEndRecord phase_ends[3];
-  uint8_t unused_1668[216];
+  uint8_t unused_1668[20];
+  be<uint32_t> step_signal;     // a phase cycle's owner: raised when its second phase ends
+  uint8_t unused_1692[192];
   EffectArray work_array_a;
   EffectArray work_array_b;
   uint8_t unused_26476[20];
@@ -111,6 +113,7 @@ XRT_CHECK_OFFSET(Type1a3Work, gauge_reset, 1548);
 XRT_CHECK_OFFSET(Type1a3Work, time_left, 1560);
 XRT_CHECK_OFFSET(Type1a3Work, phase_done, 1572);
 XRT_CHECK_OFFSET(Type1a3Work, phase_ends, 1584);
+XRT_CHECK_OFFSET(Type1a3Work, step_signal, 1688);
 XRT_CHECK_OFFSET(Type1a3Work, work_array_a, 1884);
 XRT_CHECK_OFFSET(Type1a3Work, work_array_b, 14180);
 XRT_CHECK_OFFSET(Type1a3Work, fire_hold, 26496);

@@ -20,11 +20,11 @@ inline int32_t Sine(const GuestContext& c, uint32_t index) {
   return static_cast<int32_t>(Word(c, sym::SineTable512, index & kAngleMask).get());
 }
 
-// Advances the module's seed one step, as RandomInt and the routines that
-// draw from it inline do; the new seed.
+// Advances the module's seed word one step and returns it; the routines that
+// draw inline take their values from its upper half.
 inline uint32_t AdvanceRandomSeed(const GuestContext& c) {
   be<uint32_t>& seed = Word(c, sym::RandomSeed);
-  seed = seed.get() * 1103515245u + 12345u;
+  seed = NextSeed(seed);
   return seed.get();
 }
 

@@ -108,6 +108,21 @@ inline gp<SpriteListControl> SpriteListWords(const GuestContext& c) {
   return c.Data<SpriteListControl>(sym::SpriteListControl);
 }
 
+// Queues an entry for removal: it takes no more hits from now on and leaves
+// the lists with the next flush. False (nothing changed) for no entry or a
+// full queue.
+inline bool QueueSpriteListRemoval(const GuestContext& c, gp<SpriteListEntry> entry) {
+  if (!entry) return false;
+  const gp<SpriteListControl> pool = SpriteListWords(c);
+  const int32_t n = static_cast<int32_t>(pool->removal_count.get());
+  // A count outside the list (negative included) queues nothing.
+  if (n < 0 || n > static_cast<int32_t>(Build().sprite_list_entries) - 1) return false;
+  entry->active = 0;
+  pool->removal_count = static_cast<uint32_t>(n + 1);
+  Word(c, sym::SpriteRemovalList, static_cast<uint32_t>(n)) = entry.address();
+  return true;
+}
+
 // Draws sprite `id` of the module's sprite table at (x, y) on `level`
 // (sprite_by_id.cpp).
 uint32_t DrawSpriteById(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t level);
