@@ -43,13 +43,16 @@ struct PlayerBlockFixed {
   int8_t number;                   // 0 or 1, as the player code numbers it
   uint8_t player_owned_2;
   uint8_t aim_sub_entry;           // bit 0: the sub-entry the aiming routine reads
-  uint8_t player_owned_4[16];
+  uint8_t player_owned_4[8];
+  be<uint32_t> end_signal;         // non-zero: the object classes that watch the players end
+  uint8_t player_owned_16[4];
   be<uint32_t> chain_hold;         // non-zero: kills don't raise the chain counter
   uint8_t player_owned_24[808];
   be<uint32_t> current_sub_entry;
 };
 XRT_CHECK_OFFSET(PlayerBlockFixed, number, 1);
 XRT_CHECK_OFFSET(PlayerBlockFixed, aim_sub_entry, 3);
+XRT_CHECK_OFFSET(PlayerBlockFixed, end_signal, 12);
 XRT_CHECK_OFFSET(PlayerBlockFixed, chain_hold, 20);
 XRT_CHECK_OFFSET(PlayerBlockFixed, current_sub_entry, 832);
 

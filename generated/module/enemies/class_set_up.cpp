@@ -1,0 +1,12 @@
+#include "generated/module/enemies/class_set_up.h"
+
+namespace orvane::module {
+
+uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init) {
+  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, size, c.Address(init)) == 0) return 0;
+  const uint32_t work = object->work_address;
+  c.Call(sym::memset, work, 0u, size);
+  return work;
+}
+
+}  // namespace orvane::module
