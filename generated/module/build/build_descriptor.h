@@ -43,16 +43,17 @@ enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 // (registered through the routine version table).
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
 
+// How a burst with end code 1 links its particles to the player who ended
+// its parent: through the target routine with all four target words, or,
+// in a library with a target routine of its own, with the first two (that
+// routine has no host code yet, so its bursts register nothing).
+enum class TargetLinkVersion : uint8_t { kFourWords, kTwoWords };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
   uint32_t id;       // in this library
 };
-
-// How a burst links its particle to the target: with all four of the end
-// record's target words, or (the first character's normal style, through
-// that module's own target routine) with the first two only.
-enum class TargetLinkVersion : uint8_t { kFourWords, kTwoWords };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -141,8 +142,7 @@ struct BuildDescriptor {
   bool chain_ring_ignore_flagged_hits;  // the grapple chain's and satellite ring's hit routines
                                         // ignore hit records with flag bit 0x20
   OrbitPairVersion orbit_pair_update;
-  // The parent-bound pods' bursts (sweep pod, grapple chain, satellite ring).
-  TargetLinkVersion target_link;
+  TargetLinkVersion target_link;   // the bursts' link of their particles to the target
 };
 
 // Runs the version that `version` names of a routine with the functions
