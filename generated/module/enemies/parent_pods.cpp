@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/enemies/child_objects.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -83,14 +84,10 @@ uint32_t PodParentAtSetUp(uint32_t parent_record) {
 gp<PodParentWords> LivePodParent(uint32_t work, const PodMember& m) {
   // The pod reads and writes its parent's work area every frame; the
   // parent may have been freed (and its record or blocks handed to another
-  // object) since. Only while the parent record is in use and still holds
-  // the same work area is it the pod's parent.
+  // object) since.
   const uint32_t parent = static_cast<uint32_t>(PodWord(work, m.parent).get());
-  const gp<ObjectRecord> record(static_cast<uint32_t>(PodWord(work, m.parent + 4).get()));
-  if (parent == 0 || !record) return gp<PodParentWords>();
-  if (record->active.get() == 0 || record->work_count.get() == 0) return gp<PodParentWords>();
-  if (record->work_address.get() != parent) return gp<PodParentWords>();
-  return gp<PodParentWords>(parent);
+  const uint32_t record = static_cast<uint32_t>(PodWord(work, m.parent + 4).get());
+  return gp<PodParentWords>(LiveParentWork(record, parent));
 }
 
 PodEndRecord PodEnd(uint32_t work, const PodMember& m) {
