@@ -50,6 +50,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .prompt_sprite_shift = 0,
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kSubEntry,
+    .assembly4_ring_shift = 4,
 };
 
 }  // namespace orvane::module

@@ -50,6 +50,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .prompt_sprite_shift = 0,
     .prompt_b_arms_event = true,
     .target_position = TargetPositionVersion::kPlayerBlock,
+    .assembly4_ring_shift = 0,
 };
 
 }  // namespace orvane::module

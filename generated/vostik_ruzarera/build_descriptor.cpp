@@ -50,6 +50,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .prompt_sprite_shift = -2,
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kPlayerBlock,
+    .assembly4_ring_shift = 0,
 };
 
 }  // namespace orvane::module

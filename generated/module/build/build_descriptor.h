@@ -106,6 +106,9 @@ struct BuildDescriptor {
   int32_t prompt_sprite_shift;      // added to its sprite ids (all but the backdrop tile)
   bool prompt_b_arms_event;         // its second routine arms one-shot event 40 as the panel leaves
   TargetPositionVersion target_position;
+  // The sprite assemblies: bytes by which the type-4 owner's element ring,
+  // its cursor and the type-4A instances' words lie later in its work area.
+  uint32_t assembly4_ring_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions
