@@ -65,6 +65,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .sweep_pod_single_node = false,
     .chain_ring_ignore_flagged_hits = true,
     .orbit_pair_update = OrbitPairVersion::kCommon,
+    .assembly4_ring_shift = 0,
 };
 
 }  // namespace orvane::module

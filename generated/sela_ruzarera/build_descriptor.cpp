@@ -62,6 +62,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .sweep_pod_single_node = false,
     .chain_ring_ignore_flagged_hits = true,
     .orbit_pair_update = OrbitPairVersion::kBase,
+    .assembly4_ring_shift = 0,
 };
 
 }  // namespace orvane::module

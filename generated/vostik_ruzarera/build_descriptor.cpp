@@ -62,6 +62,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .sweep_pod_single_node = true,
     .chain_ring_ignore_flagged_hits = false,
     .orbit_pair_update = OrbitPairVersion::kCommon,
+    .assembly4_ring_shift = 0,
 };
 
 }  // namespace orvane::module
