@@ -35,4 +35,9 @@ inline be<uint32_t>& Word(const GuestContext& c, DataSymbol symbol, uint32_t ind
   return *gp<be<uint32_t>>(c.Address(symbol) + index * 4);
 }
 
+// A double constant of the module image by its symbol.
+inline double ImageDouble(const GuestContext& c, DataSymbol symbol) {
+  return gp<be<double>>(c.Address(symbol))->get();
+}
+
 }  // namespace orvane::module

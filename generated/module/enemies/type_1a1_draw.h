@@ -63,8 +63,20 @@ struct DrawnPosition {
   be<int32_t> x, y;
 };
 
-// The owner's 15,768-byte work area, as far as draw task 1a-1 reads and
-// writes it; the owner's routines fill the rest.
+// How the owner's phase ended, kind first, as its children of type 1a-2
+// read it (the kind 0 while the phase runs).
+struct Type1a1PhaseEndRecord {
+  be<uint32_t> kind;  // a PhaseEndKind
+  be<uint32_t> source_word_c;
+  be<uint32_t> source;
+  be<uint32_t> source_word_a;
+  be<uint32_t> source_word_b;
+};
+XRT_CHECK_SIZE(Type1a1PhaseEndRecord, 20);
+
+// The owner's 15,768-byte work area, as far as draw task 1a-1 and the
+// owner's children of type 1a-2 read and write it; the owner's routines
+// fill the rest.
 class Type1a1Work {
  public:
   static constexpr uint32_t kSize = 15768;
@@ -98,6 +110,11 @@ class Type1a1Work {
   uint32_t base_colour() const { return address_ + 14848; }
   uint32_t overlay_fade() const { return address_ + 15592; }
   uint32_t overlay_colour() const { return address_ + 15596; }
+  // The phase end its children watch, the damage their hits pass on and
+  // the last hit record (32 bytes) on one of them.
+  gp<Type1a1PhaseEndRecord> phase_end() const { return At<Type1a1PhaseEndRecord>(15632); }
+  be<int32_t>& child_damage() const { return *At<be<int32_t>>(15652); }
+  uint32_t last_child_hit() const { return address_ + 15656; }
 
  private:
   template <typename T>

@@ -17,10 +17,6 @@ struct Point2 {
   be<uint32_t> x, y;
 };
 
-double ImageDouble(const GuestContext& c, DataSymbol symbol) {
-  return gp<be<double>>(c.Address(symbol))->get();
-}
-
 uint32_t Blend(uint32_t s, uint32_t t, uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
   return s * s * s * p0 + 3 * s * s * t * p1 + 3 * s * t * t * p2 + t * t * t * p3;
 }

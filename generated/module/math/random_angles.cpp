@@ -93,9 +93,7 @@ int32_t ApproxDistance(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int3
 uint32_t RandomInt(GuestContext& c, uint32_t argument) {
   const int32_t n = static_cast<int16_t>(argument);
   if (n == 0) return 0;
-  be<uint32_t>& seed = Word(c, sym::RandomSeed);
-  seed = seed.get() * 1103515245u + 12345u;
-  const uint32_t r = seed.get() >> 16;
+  const uint32_t r = AdvanceRandomSeed(c) >> 16;
   const uint32_t divisor = static_cast<uint32_t>(n) + 1;
   return static_cast<uint16_t>(divisor ? r % divisor : r);
 }

@@ -20,6 +20,14 @@ inline int32_t Sine(const GuestContext& c, uint32_t index) {
   return static_cast<int32_t>(Word(c, sym::SineTable512, index & kAngleMask).get());
 }
 
+// Advances the module's seed word one step and returns it; the routines that
+// draw inline take their values from its upper half.
+inline uint32_t AdvanceRandomSeed(const GuestContext& c) {
+  be<uint32_t>& seed = Word(c, sym::RandomSeed);
+  seed = NextSeed(seed);
+  return seed.get();
+}
+
 uint32_t RandomInt(GuestContext& c, uint32_t n);
 uint32_t TurnAngleToward(GuestContext& c, uint32_t target, uint32_t current, uint32_t step);
 uint32_t AngleStep(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2);

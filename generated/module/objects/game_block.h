@@ -73,9 +73,21 @@ class PlayerBlock {
   be<int32_t>& sub_entry_x(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX); }
   be<int32_t>& sub_entry_y(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX + 4); }
 
+  // What the multi-phase enemies read of a player: the event word (the
+  // enemy's shield stands while it is non-zero), the word that keeps it out
+  // of its third phase, and the two words a phase end it caused records.
+  be<uint32_t>& event_word() const { return At<uint32_t>(kEventWord); }
+  be<uint32_t>& third_phase_hold() const { return At<uint32_t>(kThirdPhaseHold); }
+  be<uint32_t>& phase_end_word_a() const { return At<uint32_t>(kPhaseEndWordA); }
+  be<uint32_t>& phase_end_word_b() const { return At<uint32_t>(kPhaseEndWordB); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
+  static constexpr uint32_t kEventWord = 12;
+  static constexpr uint32_t kThirdPhaseHold = 28;
+  static constexpr uint32_t kPhaseEndWordA = 164;
+  static constexpr uint32_t kPhaseEndWordB = 176;
 
   template <typename T>
   be<T>& At(uint32_t offset) const {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "generated/module/math/random_angles.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/objects/work_block_heap.h"
@@ -35,8 +36,7 @@ void ResetGamePools(GuestContext& c, uint32_t game_block) {
   Zero(c, sym::TaskMemoryHeap, kTaskMemoryUnits * kTaskMemoryUnitSize);
   Zero(c, sym::TaskMemoryMap, kTaskMemoryUnits);
 
-  be<uint32_t>& seed = Word(c, sym::RandomSeed);
-  seed = seed.get() * 1103515245u + 12345u;
+  const uint32_t seed = AdvanceRandomSeed(c);
 
   *gp<be<uint16_t>>(c.Address(sym::SteppedObjectCount)) = 0;
   *HostOf(c.Address(sym::StageSegmentRequest)) = 0;
@@ -45,10 +45,10 @@ void ResetGamePools(GuestContext& c, uint32_t game_block) {
   if (Build().doubled_pool_run) Word(c, sym::SpeedModeWord) = 0;
 
   // The first object of a play prefers player 0 or 1 at random.
-  Word(c, sym::CreationCounter) = (seed.get() >> 16) & 1;
+  Word(c, sym::CreationCounter) = (seed >> 16) & 1;
 
-  Zero(c, sym::SharedStateRecord, sizeof(SharedStateRecord));
-  const gp<SharedStateRecord> shared = c.Data<SharedStateRecord>(sym::SharedStateRecord);
+  Zero(c, sym::GaugeBlock, sizeof(GaugeBlock));
+  const gp<GaugeBlock> shared = c.Data<GaugeBlock>(sym::GaugeBlock);
   shared->start_word_16 = kSharedStartWord16;
   shared->start_word_32 = kSharedStartWord32;
   shared->start_word_8 = kSharedStartWord8;

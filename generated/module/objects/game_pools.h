@@ -7,25 +7,36 @@
 
 namespace orvane::module {
 
-// The game-wide record that the object types share. The pools' reset
-// clears it and starts three of its words; the object types give the others
-// their meaning.
-struct SharedStateRecord {
+// The health gauge that the multi-phase enemies fill and the gauge display
+// draws: eight bars with their maxima and values, two arrays of halfwords
+// the display keeps, and the refill word. The pools' reset clears it and
+// starts three of its leading words.
+struct GaugeBlock {
+  static constexpr uint32_t kBars = 8;
+
   uint8_t type_owned_0[8];
   be<uint32_t> start_word_8;
   uint8_t type_owned_12[4];
   be<uint32_t> start_word_16;
   uint8_t type_owned_20[12];
   be<uint32_t> start_word_32;
-  uint8_t type_owned_36[100];
-  be<uint32_t> object_group_flag;  // set and cleared by object routines
+  uint8_t type_owned_36[4];
+  be<int32_t> maxima[kBars];
+  be<int32_t> values[kBars];
+  be<uint16_t> display_a[kBars];
+  be<uint16_t> display_b[kBars];
+  be<uint32_t> refill;  // set once a refilled gauge may be shown, cleared by object routines
   uint8_t type_owned_140[8];
 };
-XRT_CHECK_OFFSET(SharedStateRecord, start_word_8, 8);
-XRT_CHECK_OFFSET(SharedStateRecord, start_word_16, 16);
-XRT_CHECK_OFFSET(SharedStateRecord, start_word_32, 32);
-XRT_CHECK_OFFSET(SharedStateRecord, object_group_flag, 136);
-XRT_CHECK_SIZE(SharedStateRecord, 148);
+XRT_CHECK_OFFSET(GaugeBlock, start_word_8, 8);
+XRT_CHECK_OFFSET(GaugeBlock, start_word_16, 16);
+XRT_CHECK_OFFSET(GaugeBlock, start_word_32, 32);
+XRT_CHECK_OFFSET(GaugeBlock, maxima, 0x28);
+XRT_CHECK_OFFSET(GaugeBlock, values, 0x48);
+XRT_CHECK_OFFSET(GaugeBlock, display_a, 0x68);
+XRT_CHECK_OFFSET(GaugeBlock, display_b, 0x78);
+XRT_CHECK_OFFSET(GaugeBlock, refill, 0x88);
+XRT_CHECK_SIZE(GaugeBlock, 148);
 
 // What a play starts the record's words with.
 inline constexpr uint32_t kSharedStartWord8 = 0;

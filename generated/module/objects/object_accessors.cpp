@@ -16,8 +16,6 @@ constexpr int32_t kFieldHeight = 0x1400000;
 constexpr int32_t kLayeredLeft = static_cast<int32_t>(0xFFD80000);
 constexpr int32_t kLayeredRight = 0x1180000;
 
-int32_t LayerIndex(gp<ObjectRecord> object) { return std::max(object->scroll_layer.get() - 1, 0); }
-
 // Through the object's own copy of the game block address.
 int32_t LayerXOffset(gp<ObjectRecord> object, int32_t index) {
   return GameBlock(object->game_block).layer_x_offset(static_cast<uint32_t>(index));
@@ -52,17 +50,6 @@ uint32_t GetSpawnWordB(GuestContext&, gp<ObjectRecord> o) { return o->spawn_word
 void ClearSpawnWordB(GuestContext&, gp<ObjectRecord> o) { o->spawn_word_b = 0; }
 void SetDrawOrder(GuestContext&, gp<ObjectRecord> o, int32_t v) { o->draw_order = v; }
 
-int32_t BaseDrawOrder(gp<ObjectRecord> o) {
-  return static_cast<int32_t>(static_cast<uint32_t>(o->draw_order.get()) +
-                              static_cast<uint32_t>(o->draw_order_offset.get()));
-}
-// Override i when it is set (0 counts as set), else the base value.
-int32_t DrawOrderOverride(gp<ObjectRecord> o, int i) {
-  const int32_t value = o->draw_order_overrides[i];
-  if (value < 0) return BaseDrawOrder(o);
-  return static_cast<int32_t>(static_cast<uint32_t>(value) +
-                              static_cast<uint32_t>(o->draw_order_offsets[i].get()));
-}
 int32_t GetDrawOrder(GuestContext&, gp<ObjectRecord> o) { return BaseDrawOrder(o); }
 int32_t GetDrawOrderB(GuestContext&, gp<ObjectRecord> o) { return DrawOrderOverride(o, 0); }
 int32_t GetDrawOrderC(GuestContext&, gp<ObjectRecord> o) { return DrawOrderOverride(o, 1); }

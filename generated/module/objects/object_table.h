@@ -2,6 +2,8 @@
 // The object table: 128 records of 2,336 bytes, one per game object, and the
 // per-frame step that walks it.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/module_image.h"
@@ -94,6 +96,31 @@ XRT_CHECK_OFFSET(ObjectRecord, task_manager, 2296);
 XRT_CHECK_OFFSET(ObjectRecord, work_address, 2304);
 XRT_CHECK_OFFSET(ObjectRecord, handle, 2324);
 XRT_CHECK_SIZE(ObjectRecord, kObjectRecordSize);
+
+// Word i of the spawn parameter block that StartListedObject copied in.
+inline be<uint32_t>& SpawnParameter(gp<ObjectRecord> object, uint32_t i) {
+  return *gp<be<uint32_t>>(object.address() + offsetof(ObjectRecord, parameters) + 4 * i);
+}
+
+// The index of the object's scroll layer among the game block's per-layer
+// words (layer 1 and the layers below it share index 0).
+inline int32_t LayerIndex(gp<ObjectRecord> object) {
+  return std::max(object->scroll_layer.get() - 1, 0);
+}
+
+// The object's draw order, and the order of its drawing group i: the
+// group's override plus its offset when the override is set (0 counts as
+// set), else the base value.
+inline int32_t BaseDrawOrder(gp<ObjectRecord> o) {
+  return static_cast<int32_t>(static_cast<uint32_t>(o->draw_order.get()) +
+                              static_cast<uint32_t>(o->draw_order_offset.get()));
+}
+inline int32_t DrawOrderOverride(gp<ObjectRecord> o, int i) {
+  const int32_t value = o->draw_order_overrides[i];
+  if (value < 0) return BaseDrawOrder(o);
+  return static_cast<int32_t>(static_cast<uint32_t>(value) +
+                              static_cast<uint32_t>(o->draw_order_offsets[i].get()));
+}
 
 void RunFrameStep(GuestContext& c);
 // Recomputes the object's target player block and the count of players in

@@ -11,7 +11,7 @@ constexpr uint32_t kRoutineEntrySize = 152;
 constexpr uint32_t kEntryFlag = 136;
 
 uint32_t StopSlot0AndFlagEntries(GuestContext& c) {
-  c.Data<SharedStateRecord>(sym::SharedStateRecord)->object_group_flag = 0;
+  c.Data<GaugeBlock>(sym::GaugeBlock)->refill = 0;
   const GameBlock block = GameBlock::Current(c);
   c.Call(sym::StopSoundInSlot, 0u);
   Word(c, sym::DispatchWord) = 0;

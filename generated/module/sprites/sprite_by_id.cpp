@@ -74,15 +74,7 @@ uint32_t DrawSpriteByIdB(GuestContext& c, uint32_t id, uint32_t x, uint32_t y) {
 }
 
 uint32_t SpriteListCount(GuestContext& c, gp<SpriteListEntry> entry) {
-  if (!entry) return 0;
-  const gp<SpriteListControl> pool = SpriteListWords(c);
-  const int32_t n = static_cast<int32_t>(pool->removal_count.get());
-  // A count outside the list (negative included) queues nothing.
-  if (n < 0 || n > static_cast<int32_t>(Build().sprite_list_entries) - 1) return 0;
-  entry->active = 0;
-  pool->removal_count = static_cast<uint32_t>(n + 1);
-  Word(c, sym::SpriteRemovalList, static_cast<uint32_t>(n)) = entry.address();
-  return 1;
+  return QueueSpriteListRemoval(c, entry) ? 1 : 0;
 }
 
 void ResetSpriteList(GuestContext& c) {

@@ -34,7 +34,7 @@ struct SpriteListEntry {
   uint8_t pool_owned_12[4];
   be<uint32_t> list;
   uint8_t pool_owned_20[4];
-  be<uint32_t> cell_word;  // copied into the first node's `entry_word` by its owner
+  be<uint32_t> cell_word;  // copied into its nodes' `entry_word` by its owner
   be<uint32_t> first_node;
   be<uint32_t> handler;
   be<uint32_t> handler_argument;
@@ -55,10 +55,16 @@ struct SpriteListNode {
   be<uint32_t> record_word;
   be<int32_t> high_x, low_x, high_y, low_y;
   be<uint32_t> value;
-  be<int16_t> offset_x;
-  uint8_t pool_owned_54[2];
-  be<int16_t> offset_y;
-  uint8_t pool_owned_58[2];
+  // An owner's layout sets the offsets as whole words; the hit tests read
+  // their upper halves.
+  union {
+    be<int16_t> offset_x;
+    be<uint32_t> offset_word_x;
+  };
+  union {
+    be<int16_t> offset_y;
+    be<uint32_t> offset_word_y;
+  };
   be<uint32_t> position;
   be<uint32_t> entry_word;       // the entry's `cell_word`, where its owner copies it
   be<uint32_t> recorded_box[4];  // contact rectangle: bottom, top, right, left (whole pixels)
@@ -100,6 +106,21 @@ XRT_CHECK_SIZE(SpriteListControl, 188);
 
 inline gp<SpriteListControl> SpriteListWords(const GuestContext& c) {
   return c.Data<SpriteListControl>(sym::SpriteListControl);
+}
+
+// Queues an entry for removal: it takes no more hits from now on and leaves
+// the lists with the next flush. False (nothing changed) for no entry or a
+// full queue.
+inline bool QueueSpriteListRemoval(const GuestContext& c, gp<SpriteListEntry> entry) {
+  if (!entry) return false;
+  const gp<SpriteListControl> pool = SpriteListWords(c);
+  const int32_t n = static_cast<int32_t>(pool->removal_count.get());
+  // A count outside the list (negative included) queues nothing.
+  if (n < 0 || n > static_cast<int32_t>(Build().sprite_list_entries) - 1) return false;
+  entry->active = 0;
+  pool->removal_count = static_cast<uint32_t>(n + 1);
+  Word(c, sym::SpriteRemovalList, static_cast<uint32_t>(n)) = entry.address();
+  return true;
 }
 
 // Draws sprite `id` of the module's sprite table at (x, y) on `level`

@@ -7,6 +7,8 @@
 #include <cstddef>
 
 #include "generated/module/math/random_angles.h"
+#include "generated/module/stage/chain_frames.h"
+#include "generated/module/stage/scene_group_draws.h"
 #include "generated/module/stage/scene_groups.h"
 #include "xrt/kit/numeric.h"
 
@@ -49,26 +51,8 @@ int32_t PointsOf(int32_t length) {
 // [Set-up and spawn]
 
 void SceneGroup1Setup(GuestContext& c) {
-  std::fill_n(HostOf(c.Address(sym::SceneGroup1Pool)), kGroup1Elements * sizeof(SceneGroup1Slot),
-              0);
-  uint32_t seed = Word(c, sym::RandomSeed);
-  for (uint32_t side = 0; side < kSceneSides; ++side) {
-    for (uint32_t slot = 0; slot < kChainSlotsPerSide; ++slot) {
-      const gp<SceneGroup1Element> o = Element(c, kChainSlotsPerSide * side + slot);
-      seed = NextSeed(seed);
-      Word(c, sym::RandomSeed) = seed;
-      o->phase = (seed >> 16) & 3;
-      o->points_address = o.address() + offsetof(SceneGroup1Element, points);
-      const uint32_t layer = (side == 0 ? kFirstLayerSide0 : kFirstLayerSide1) + slot;
-      const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, 1u, layer));
-      o->head.entry = entry.address();
-      // A full display list leaves the element without an entry; its spawn
-      // then never starts it.
-      if (!entry) continue;
-      entry->handler = c.Address(sym::SceneGroup1Hit);
-      entry->handler_argument = o.address();
-    }
-  }
+  SetUpChainSlots<SceneGroup1Slot>(c, sym::SceneGroup1Pool, kFirstLayerSide0, kFirstLayerSide1,
+                                   sym::SceneGroup1Hit);
 }
 
 uint32_t SceneGroup1Spawn(GuestContext& c, gp<SceneSpawnRecord> s, uint32_t flag) {
@@ -190,15 +174,7 @@ uint32_t SceneGroup1Main(GuestContext& c, gp<SceneGroup1Element> o) {
   const gp<SpriteListEntry> entry(e.entry);
   const gp<SceneBoxRecord> box =
       KindRecord<SceneBoxRecord>(c, sym::SceneGroup1BoxTable, e.kind) + e.slot;
-  if (e.sub_state == 0) {
-    const gp<SpriteListNode> cell = FirstCell(entry);
-    SetUpContactCell(cell, o->points_address, box, e.value);
-    cell->entry_word = 0;
-    cell->active = 1;
-    entry->active = 1;
-    e.sub_state = 1;
-    e.state = kElementRunning;
-  }
+  if (e.sub_state == 0) EnterChainRunning(o, box);
   SceneGroup1DrawElement(c, o);
 
   e.layer_offset = 0;
@@ -291,6 +267,8 @@ uint32_t SceneGroup1Hit(GuestContext& c, uint32_t contact, uint32_t cell_24,
   return CutChain(c, contact, cell, gp<SceneElement>(o.address()), o->points, kHitReach, kHitReach);
 }
 
+}  // namespace
+
 void SceneGroup1Draw(GuestContext& c, uint32_t side) {
   for (uint32_t k = kChainSlotsPerSide * side; k < kChainSlotsPerSide * (side + 1); ++k) {
     const gp<SceneGroup1Element> o = Element(c, k);
@@ -336,8 +314,6 @@ void SceneGroup1Draw(GuestContext& c, uint32_t side) {
                  f.mirror);
   }
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::SceneGroup1Setup, SceneGroup1Setup);
 XRT_GUEST_ROUTINE(sym::SceneGroup1Update, SceneGroup1Update);

@@ -268,7 +268,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
   // The routines whose addresses are known: the import stubs everywhere, and
   // in the base build the routines its address file places.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 137 : 59;
+  const size_t expected = &build == &kSelaRuzareraBuild ? 234 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

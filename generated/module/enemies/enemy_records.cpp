@@ -1,0 +1,192 @@
+// What the multi-phase enemies share: their parts' display entries and
+// colours, the gauge bars, kill points and the bullet cancel of a phase end.
+#include "generated/module/enemies/enemy_records.h"
+
+#include <cstddef>
+
+#include "generated/module/enemies/part_sprites.h"
+#include "xrt/kit/numeric.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kPartDisplayLayer = 1;
+constexpr uint32_t kBlinkFrames = 0xE;  // the blink shows while these frame bits are clear
+constexpr uint32_t kChainMode = 1;      // the mode word of the chain mode: kills earn no bonus
+constexpr uint32_t kLateStage = 4;      // from this stage on the second bonus counts
+constexpr uint32_t kBonusScale = 100;
+constexpr uint32_t kCancelAll = 0xFFFFFFFF;
+
+// The words of the bullet manager that a bullet cancel writes.
+struct BulletManagerRequest {
+  uint8_t manager_owned_0[296016];
+  be<uint32_t> flag;
+  be<uint32_t> value;
+};
+XRT_CHECK_OFFSET(BulletManagerRequest, flag, 296016);
+
+// Stores the request and applies it to every active bullet; nothing
+// without a bullet manager.
+void ApplyBulletRequest(GuestContext& c, uint32_t value, uint32_t flag) {
+  const gp<BulletManagerRequest> manager(Word(c, sym::BulletManagerPtr));
+  if (!manager) return;
+  manager->value = value;
+  manager->flag = flag;
+  c.Call(sym::ApplyRequestWord, flag, 0u);
+}
+
+}  // namespace
+
+// ---- [sprites] -------------------------------------------------------------
+
+gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
+                                  uint32_t layer, uint32_t level) {
+  const gp<SpriteCommand> sprite =
+      DrawSprite(c, id, static_cast<uint32_t>(x), static_cast<uint32_t>(y), layer);
+  if (sprite) FlagSprite(c, sprite, kAdditivePattern | (level & 0xFF) << kFadeShift);
+  return sprite;
+}
+
+// ---- [parts] ---------------------------------------------------------------
+
+gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k) {
+  if (!entry) return gp<SpriteListNode>();
+  gp<SpriteListNode> cell(entry->first_node);
+  for (uint32_t i = 0; i < k && cell; ++i) cell = gp<SpriteListNode>(cell->next);
+  return cell;
+}
+
+gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k) {
+  const gp<SpriteListNode> cell = FindCell(entry, k);
+  if (cell && entry->cell_word.get() != 0) cell->entry_word = entry->cell_word.get();
+  return cell;
+}
+
+void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value) {
+  if (entry) entry->active = value;
+}
+
+void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
+                    gp<Type1a3Part> parts, uint32_t count) {
+  // The part number comes from the game's table: one the owner lacks has
+  // no part record to keep its entry in.
+  const uint32_t index = table->part;
+  if (index >= count) return;
+  const uint32_t cells = table->cells;
+  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, cells, kPartDisplayLayer));
+  parts[index].entry = entry.address();
+  if (!entry) return;  // the display list is full: the part has no entry
+  entry->handler_argument = owner;
+  entry->handler = table->hit_routine.get();
+  const gp<CellLayout> layouts(table->layout);
+  for (uint32_t k = 0; k < cells; ++k) {
+    const gp<SpriteListNode> cell = LayoutCell(entry, k);
+    if (!cell) break;  // the chain is shorter: no later cell is found either
+    const CellLayout& layout = layouts[k];
+    cell->mode = layout.mode.get();
+    // The anchor is named by the game's layout: one outside the owner's
+    // parts and slots leaves the cell without an anchor point.
+    const uint32_t part = layout.anchor_part;
+    const uint32_t slot = layout.anchor_slot;
+    if (part < count && slot < Type1a3Part::kAnchorSlots) {
+      cell->position = (parts + static_cast<int32_t>(part)).address() +
+                       static_cast<uint32_t>(offsetof(Type1a3Part, anchors)) + 8 * slot;
+    }
+    cell->offset_word_x = layout.offset_word_x.get();
+    cell->offset_word_y = layout.offset_word_y.get();
+    cell->high_x = layout.extents[0].get();
+    cell->low_x = layout.extents[1].get();
+    cell->high_y = layout.extents[2].get();
+    cell->low_y = layout.extents[3].get();
+    cell->value = layout.value.get();
+  }
+}
+
+void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all,
+                  uint32_t count) {
+  part->colour = kPartColour;
+  uint32_t flags = 0;
+  if (const uint32_t entry = part->entry) {
+    for (gp<SpriteListNode> cell(gp<SpriteListEntry>(entry)->first_node); cell;
+         cell = gp<SpriteListNode>(cell->next)) {
+      flags |= cell->flags.get();
+      cell->flags = 0;
+    }
+  }
+  if ((flags & kCellHitFlags) != 0 || pending_damage) {
+    part->hit_latch = 0;
+    const uint32_t flashes = part->flash_counter;
+    part->flash_counter = flashes + 1;
+    if (flashes & 1) part->colour = kHitFlashColour;
+    return;
+  }
+  if (part->health.get() < part->low_health.get() &&
+      (Word(c, sym::StageFrameCounter).get() & kBlinkFrames) == 0) {
+    if (part->linked.get() != 0) {
+      for (uint32_t i = 0; i < count; ++i) all[i].colour = kLowHealthColour;
+    } else if (part->no_blink.get() == 0) {
+      part->colour = kLowHealthColour;
+    }
+  }
+}
+
+// ---- [phases] --------------------------------------------------------------
+
+void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2,
+                   const be<int32_t> (&maxima)[3]) {
+  int32_t bars[3];
+  if (health > t1) {
+    bars[0] = SubWrap(health, t1);
+    bars[1] = maxima[1];
+    bars[2] = maxima[2];
+  } else if (health > t2) {
+    bars[0] = 0;
+    bars[1] = SubWrap(health, t2);
+    bars[2] = maxima[2];
+  } else {
+    bars[0] = 0;
+    bars[1] = 0;
+    bars[2] = health;
+  }
+  GaugeBlock& gauge = *c.Data<GaugeBlock>(sym::GaugeBlock);
+  for (uint32_t i = 0; i < 3; ++i) {
+    gauge.values[i] = bars[i];
+    gauge.maxima[i] = maxima[i].get();
+  }
+}
+
+uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit) {
+  const GameBlock block = GameBlock::Current(c);
+  const uint32_t source = hit->source;
+  if (block->mode.get() == kChainMode || source == 0) return 0;
+  const uint32_t late = static_cast<uint32_t>(block->stage.get()) < kLateStage ? 0 : 1;
+  return kBonusScale * static_cast<uint32_t>(PlayerBlock(source).bonus(late).get());
+}
+
+void EndAllPhaseTasks(GuestContext& c, uint32_t manager) {
+  c.Call<uint32_t>(sym::KillAllTasks30, manager);
+  c.Call<uint32_t>(sym::KillAllTasks5, manager);
+  c.Call<uint32_t>(sym::KillAllTasks20, manager);
+}
+
+void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit) {
+  const uint32_t source = hit->source;
+  record->kind = kPhaseEndedByDamage;
+  record->source_word_c = source ? PlayerBlock(source)->chain_hold.get() : 0;
+  record->source = source;
+  record->source_word_a = source ? PlayerBlock(source).phase_end_word_a().get() : 0;
+  record->source_word_b = source ? PlayerBlock(source).phase_end_word_b().get() : 0;
+}
+
+void CancelEnemyBullets(GuestContext& c, uint32_t value, uint32_t kind, uint32_t source_word_c,
+                        uint32_t source, uint32_t request_argument) {
+  if (kind == kPhaseTimedOut) {
+    ApplyBulletRequest(c, value, kCancelAll);
+  } else if (source_word_c != 0 && GameBlock::Current(c)->mode.get() == kChainMode) {
+    c.Call(sym::SetRequestWord, value, source, source_word_c, request_argument);
+  } else {
+    ApplyBulletRequest(c, value, 0);
+  }
+}
+
+}  // namespace orvane::module

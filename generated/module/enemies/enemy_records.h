@@ -1,0 +1,165 @@
+#pragma once
+// The records the enemy types of this folder share: the hit record a display
+// entry's hit routine receives, the phase-end record that a multi-phase
+// enemy fills and its children watch, the health gauge, the part table and
+// cell layouts from which an enemy builds its display entries, and the
+// damageable part that keeps one display entry with its health.
+//
+// Index:
+//   [records]   HitRecord, PhaseEndRecord, PartTableEntry, CellLayout, Type1a3Part
+//   [sprites]   drawing a faded sprite
+//   [parts]     building a part's display entry, the hit flash and blink
+//   [phases]    gauge bars, kill points, the phase-end bullet cancel
+
+#include <cstdint>
+
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
+#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/sprite_pool.h"
+
+namespace orvane::module {
+
+// ---- [records] -------------------------------------------------------------
+
+// What a hit routine is handed: the hit's flags (bit 0x400: no score), its
+// damage and the player record it came from (0 = none).
+struct HitRecord {
+  be<uint32_t> flags;
+  be<int32_t> damage;
+  be<uint32_t> source;  // a PlayerBlock
+  uint8_t hit_owned_12[20];
+};
+XRT_CHECK_OFFSET(HitRecord, source, 8);
+XRT_CHECK_SIZE(HitRecord, 32);
+
+// How a phase of a multi-phase enemy ended, for its children and for the
+// bullet cancel. The source words come from the player that ended it (all
+// 0 without one).
+enum PhaseEndKind : uint32_t { kPhaseRunning = 0, kPhaseEndedByDamage = 1, kPhaseTimedOut = 2 };
+
+struct PhaseEndRecord {
+  be<uint32_t> source_word_a;  // the player's phase_end_word_a
+  be<uint32_t> source_word_b;  // its phase_end_word_b
+  be<uint32_t> kind;           // PhaseEndKind
+  be<uint32_t> source_word_c;  // its chain_hold
+  be<uint32_t> source;         // the player record
+  uint8_t unused_20[4];
+  be<uint32_t> request_argument;  // never written: 0
+};
+XRT_CHECK_OFFSET(PhaseEndRecord, kind, 8);
+XRT_CHECK_OFFSET(PhaseEndRecord, source, 16);
+XRT_CHECK_OFFSET(PhaseEndRecord, request_argument, 24);
+XRT_CHECK_SIZE(PhaseEndRecord, 28);
+
+// One part of an enemy in the module's part tables.
+struct PartTableEntry {
+  be<uint32_t> part;  // the part it makes
+  be<int32_t> health;
+  be<uint32_t> hit_routine;  // put into the display entry
+  be<uint32_t> layout;       // its cells' CellLayout table
+  be<uint32_t> cells;
+};
+XRT_CHECK_SIZE(PartTableEntry, 20);
+
+// One cell of a part's display entry: the anchor slot it follows and the
+// words it starts with.
+struct CellLayout {
+  be<uint32_t> anchor_part;
+  be<uint32_t> anchor_slot;
+  be<uint32_t> mode;  // the cell's mode word
+  be<uint32_t> offset_word_x;
+  be<uint32_t> offset_word_y;
+  be<int16_t> extents[4];  // right, left, below, above
+  be<uint32_t> value;
+};
+XRT_CHECK_OFFSET(CellLayout, extents, 20);
+XRT_CHECK_SIZE(CellLayout, 32);
+
+// A damageable part (laid out as type 1a-3's parts, which other enemies
+// copy): its display entry, the anchor points its cells
+// follow, its health and the colour it is drawn with.
+struct Type1a3Part {
+  static constexpr uint32_t kAnchorSlots = 12;
+
+  be<uint32_t> entry;  // a SpriteListEntry, 0 = none
+  be<int32_t> anchors[kAnchorSlots][2];
+  be<int32_t> health;
+  be<int32_t> initial_health;
+  be<int32_t> low_health;  // blinks below it
+  be<uint32_t> hit_latch;  // set by the hit routines, cleared when the part flashes
+  be<uint32_t> no_blink;
+  be<uint32_t> colour;  // 0x00RRGGBB
+  be<uint32_t> flash_counter;
+  uint8_t unused_128[8];
+  be<uint32_t> linked;  // its low-health blink colours every part
+  uint8_t unused_140[4];
+};
+XRT_CHECK_OFFSET(Type1a3Part, anchors, 4);
+XRT_CHECK_OFFSET(Type1a3Part, health, 100);
+XRT_CHECK_OFFSET(Type1a3Part, colour, 120);
+XRT_CHECK_OFFSET(Type1a3Part, linked, 136);
+XRT_CHECK_SIZE(Type1a3Part, 144);
+
+inline constexpr uint32_t kPartColour = 0x808080;
+inline constexpr uint32_t kHitFlashColour = 0xC0C000;
+inline constexpr uint32_t kLowHealthColour = 0xFF1010;
+// Cell hit flags that count as a hit.
+inline constexpr uint32_t kCellHitFlags = 0xC3F;
+
+// ---- [sprites] -------------------------------------------------------------
+
+// Draws sprite `id` at (x, y) on `layer` and, when it is drawn, flags it
+// with the additive pattern at fade `level`; the sprite or none.
+gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
+                                  uint32_t layer, uint32_t level);
+
+// ---- [parts] ---------------------------------------------------------------
+
+// Cell `k` of a display entry's chain, or none when the chain is shorter.
+gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k);
+// The same, with the entry's cell word copied into the cell when the entry
+// has one, as the layouts do before they write a cell.
+gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k);
+// Sets the entry's active word; nothing when there is no entry.
+void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value);
+
+// Makes the display entry of one part-table entry on display layer 1 for
+// `owner` and lays out its cells; `parts` are the owner's parts (`count` of
+// them), whose anchor slots the cells follow. An entry for a part the owner
+// lacks is skipped; a cell that names an anchor the owner lacks follows no
+// anchor. No entry is kept when the display list has none left.
+void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
+                    gp<Type1a3Part> parts, uint32_t count);
+
+// The part's hit flash, or else its low-health blink (`all` are the owner's
+// parts, which a linked part's blink colours). Clears the cells' hit flags.
+void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all,
+                  uint32_t count);
+
+// ---- [phases] --------------------------------------------------------------
+
+// Gauge bars 0 to 2 from the health h and the thresholds T1 > T2: above T1
+// the first bar, then the second, then the third.
+void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2,
+                   const be<int32_t> (&maxima)[3]);
+
+// The bonus a kill of the hit's source player adds to a score word's points.
+uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit);
+
+// Ends every task of the manager's three pools, as a phase end does before
+// it starts the next phase's controller.
+void EndAllPhaseTasks(GuestContext& c, uint32_t manager);
+
+// Fills a phase-end record for an end by damage from the hit's source.
+void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit);
+
+// Cancels every active enemy bullet with the request value, as the report of
+// a phase end of `kind` asks: a time-out cancels them all with the flag -1;
+// an end by a player with a non-zero chain word while the game's mode word
+// is 1 goes through the request word with that player (`source`,
+// `source_word_c`); otherwise they are cancelled with the flag 0.
+void CancelEnemyBullets(GuestContext& c, uint32_t value, uint32_t kind, uint32_t source_word_c,
+                        uint32_t source, uint32_t request_argument);
+
+}  // namespace orvane::module

@@ -1,0 +1,47 @@
+#include "generated/module/tests/enemy_fixture.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace orvane::module {
+
+EnemyTest::EnemyTest(const BuildDescriptor& build) : ModuleTest(build) {
+  game_block_ = Alloc(2048);
+  SetWord(sym::GameBlockPointer, game_block_);
+  object_ = Addr(sym::ObjectTable);
+  Poke<uint32_t>(object_, 1);
+  work_ = Alloc(26500);  // the largest work area of the types tested
+  Poke<uint32_t>(object_ + 2304, work_);
+  // A sine table of 16.16 values, as the game's.
+  for (uint32_t a = 0; a < 512; ++a) {
+    const double s = std::sin(2 * std::numbers::pi * a / 512);
+    SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s * 65536))),
+            a);
+  }
+  RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
+    DrawnSprite s{static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4),
+                  static_cast<int32_t>(c.r5), static_cast<uint32_t>(c.r6), 0};
+    if (!draw_fails_) {
+      s.entry = Alloc(52);
+      Poke<uint32_t>(s.entry, kEntryHeader);
+      Poke<uint32_t>(s.entry + 48, kEntryColour);
+    }
+    drawn_.push_back(s);
+    c.r3 = s.entry;
+  });
+}
+
+std::vector<DrawnSprite> EnemyTest::DrawnWithIds(uint32_t first, uint32_t count) const {
+  std::vector<DrawnSprite> out;
+  for (const DrawnSprite& s : drawn_) {
+    if (s.id >= first && s.id < first + count) out.push_back(s);
+  }
+  return out;
+}
+
+void EnemyTest::DirtyStack() {
+  const auto sp = static_cast<uint32_t>(ctx().r1);
+  for (uint32_t a = sp - 4096; a < sp; a += 4) Poke<uint32_t>(a, 0xA5A5A5A5);
+}
+
+}  // namespace orvane::module

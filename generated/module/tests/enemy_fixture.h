@@ -1,0 +1,50 @@
+#pragma once
+// Fixture of the enemy types' tests: an owner object with a zeroed work
+// area, a game block with its two player records, a sine table, and a
+// sprite drawing double that hands out fresh sprite entries and records
+// what was drawn.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "generated/module/tests/module_fixture.h"
+
+namespace orvane::module {
+
+struct DrawnSprite {
+  uint32_t id;
+  int32_t x, y;
+  uint32_t layer;
+  uint32_t entry;  // 0 when the double drew nothing
+};
+
+class EnemyTest : public ModuleTest {
+ protected:
+  static constexpr uint32_t kEntryHeader = 0x11000000;
+  static constexpr uint32_t kEntryColour = 0x00808080;
+
+  explicit EnemyTest(const BuildDescriptor& build = kSelaRuzareraBuild);
+
+  // The header and colour words of a drawn sprite's entry.
+  uint32_t Header(const DrawnSprite& s) { return Peek<uint32_t>(s.entry); }
+  uint32_t Colour(const DrawnSprite& s) { return Peek<uint32_t>(s.entry + 48); }
+  // The sprites drawn with an id in [first, first + count).
+  std::vector<DrawnSprite> DrawnWithIds(uint32_t first, uint32_t count) const;
+  // Fills the stack below r1 with a pattern, so that a block the routine
+  // under test hands on unzeroed would show it.
+  void DirtyStack();
+
+  // Words of the work area and of the game block.
+  uint32_t WorkWord(uint32_t offset) { return Peek<uint32_t>(work_ + offset); }
+  void SetWorkWord(uint32_t offset, uint32_t value) { Poke<uint32_t>(work_ + offset, value); }
+  void SetGameWord(uint32_t offset, uint32_t value) { Poke<uint32_t>(game_block_ + offset, value); }
+  uint32_t PlayerRecord(uint32_t number) { return game_block_ + (number == 0 ? 1452 : 1648); }
+
+  uint32_t object_ = 0, work_ = 0, game_block_ = 0;
+  std::vector<DrawnSprite> drawn_;
+  bool draw_fails_ = false;  // the double then draws nothing
+};
+
+}  // namespace orvane::module
