@@ -13,15 +13,21 @@ constexpr uint32_t kType1OverlayColour = 7056;
 constexpr uint32_t kType1OverlayAlpha = 7052;
 
 // A type-1 figure at (100, 200) with its body 3 pixels lower and a camera at
-// (1.5, -2.5): part i of the part table uses part record i at frame i,
-// anchor i and its own offset table in the image, with sprites 30000 +
-// 100 i, and the odd parts are mirrored. Anchor k is (2k, -k).
+// (1.5, -2.5): part i of the part table uses part record i at frame i and
+// anchor i, with sprites 30000 + 100 i, and the odd parts are mirrored.
+// Anchor k is (2k, -k). The parts' offset tables are the module image's
+// data: here one table serves all eight, every frame at (1, 2), in the room
+// of a datum the figure does not read.
 class Assembly1Test : public AssemblyDrawTest {
  protected:
   explicit Assembly1Test(const BuildDescriptor& build = kSelaRuzareraBuild)
       : AssemblyDrawTest(build) {
     const BuildDescriptor& b = Build();
-    tables_ = b.image_base + b.image_size - 4096;
+    part_table_ = Addr(sym::AssemblyHandleWords);
+    for (uint32_t frame = 0; frame < 16; ++frame) {
+      Poke<int8_t>(part_table_ + 2 * frame, 1);
+      Poke<int8_t>(part_table_ + 2 * frame + 1, 2);
+    }
     Poke<int32_t>(game_block_ + b.view_offsets, 0x18000);
     Poke<int32_t>(game_block_ + b.view_offsets + 4, -0x28000);
     SetWorkWord(8, Px(100));
@@ -32,11 +38,9 @@ class Assembly1Test : public AssemblyDrawTest {
       const uint32_t entry = Addr(sym::Assembly1Parts) + 24 * i;
       Poke<int32_t>(entry, static_cast<int32_t>(i));
       Poke<int32_t>(entry + 4, static_cast<int32_t>(i));
-      Poke<uint32_t>(entry + 8, PartTable(i));
+      Poke<uint32_t>(entry + 8, part_table_);
       Poke<uint32_t>(entry + 16, 30000 + 100 * i);
       Poke<int32_t>(entry + 20, i % 2 == 1 ? -1 : 1);
-      Poke<int8_t>(PartTable(i) + 2 * i, 1);
-      Poke<int8_t>(PartTable(i) + 2 * i + 1, 2);
       SetRecord(i, static_cast<int32_t>(32 * i + 5));
     }
     SetWorkWord(4508, 30 * Px(6));
@@ -61,7 +65,6 @@ class Assembly1Test : public AssemblyDrawTest {
     SetRecord(16, 1);
     SetBytePair(sym::Assembly1SidePair3Offsets, 1, 2, 2);
   }
-  uint32_t PartTable(uint32_t i) const { return tables_ + 32 * i; }
   void SetRecord(uint32_t i, int32_t v) { SetWorkWord(4760 + 84 * i, v); }
   uint32_t RunBase() { return Run(sym::DrawAssembly1, BaseParams(kType1BaseColour)); }
   uint32_t RunOverlay() {
@@ -78,7 +81,7 @@ class Assembly1Test : public AssemblyDrawTest {
     return out;
   }
 
-  uint32_t tables_ = 0;
+  uint32_t part_table_ = 0;
 };
 
 // Body point (99, 205), lifted to 211 for the upper part, centre and pairs.
@@ -233,7 +236,7 @@ class Assembly1CounterTest : public Assembly1Test,
 
 TEST_P(Assembly1CounterTest, CounterGivesTheTablePartsFrame) {
   SetRecord(0, GetParam().counter);
-  Poke<int8_t>(PartTable(0) + 2 * GetParam().frame, 9);
+  Poke<int8_t>(part_table_ + 2 * GetParam().frame, 9);
   RunBase();
   EXPECT_EQ(drawn_[2].id, 30000 + GetParam().frame);
   EXPECT_EQ(drawn_[2].x, Px(99 + 9));
