@@ -208,6 +208,16 @@ void ApplyAssemblyOverride(GuestContext& c, gp<SpriteCommand> entry, uint32_t co
     FlagSprite(c, entry, kAdditivePattern | (gp<be<uint32_t>>(alpha)->get() & 0xFF) << kFadeShift);
 }
 
+gp<SpriteCommand> DrawAssemblySprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
+                                     int32_t layer, uint32_t colour, uint32_t alpha,
+                                     bool mirrored) {
+  const gp<SpriteCommand> entry = DrawSprite(c, id, static_cast<uint32_t>(x),
+                                             static_cast<uint32_t>(y), static_cast<uint32_t>(layer));
+  ApplyAssemblyOverride(c, entry, colour, alpha);
+  if (entry && mirrored) entry->header = entry->header.get() | kMirrorBit;
+  return entry;
+}
+
 std::optional<LayoutPair> BytePair(const GuestContext& c, uint32_t table, uint32_t i) {
   const std::optional<uint32_t> at = LayoutEntry(c, table, i, 2);
   if (!at) return std::nullopt;
@@ -226,6 +236,11 @@ std::optional<LayoutPair> WordPair(const GuestContext& c, uint32_t table, uint32
   if (!at) return std::nullopt;
   const gp<be<int32_t>> pair(*at);
   return LayoutPair{pair[0].get(), pair[1].get()};
+}
+
+LayoutPair FixedWordPair(const GuestContext& c, DataSymbol table, uint32_t i) {
+  return {static_cast<int32_t>(Word(c, table, 2 * i).get()),
+          static_cast<int32_t>(Word(c, table, 2 * i + 1).get())};
 }
 
 XRT_GUEST_ROUTINE(sym::StartAssembly0Base, StartAssemblyBase<kAssembly0>);

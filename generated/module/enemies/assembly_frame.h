@@ -139,6 +139,12 @@ class Assembly4Owner {
 void ApplyAssemblyOverride(GuestContext& c, gp<SpriteCommand> entry, uint32_t colour,
                            uint32_t alpha);
 
+// A sprite of a figure with the override, mirrored left-right when
+// `mirrored`: the sprite, or none when it was not drawn.
+gp<SpriteCommand> DrawAssemblySprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
+                                     int32_t layer, uint32_t colour, uint32_t alpha,
+                                     bool mirrored);
+
 // An offset of a figure's layout tables, in whole pixels.
 struct LayoutPair {
   int32_t x, y;
@@ -151,5 +157,8 @@ struct LayoutPair {
 std::optional<LayoutPair> BytePair(const GuestContext& c, uint32_t table, uint32_t i);
 std::optional<LayoutPair> HalfPair(const GuestContext& c, uint32_t table, uint32_t i);
 std::optional<LayoutPair> WordPair(const GuestContext& c, uint32_t table, uint32_t i);
+// Entry i of a table of signed word pairs that a figure reads by a fixed
+// index inside the table.
+LayoutPair FixedWordPair(const GuestContext& c, DataSymbol table, uint32_t i);
 
 }  // namespace orvane::module

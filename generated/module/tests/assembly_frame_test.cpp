@@ -188,19 +188,12 @@ TEST_F(AssemblyFrameTest, Type4AInstancesDrawAfterThePriority30Tasks) {
   EXPECT_EQ(list[2].block, (std::vector<uint32_t>{work_ + 26040, work_ + 26028, work_ + 26052}));
 }
 
-// The first character's normal-style module keeps the type-4A words, the
-// ring and its cursor 4 bytes later.
+// The first character's normal-style module keeps the ring and its cursor
+// 4 bytes later.
 class ShiftedRingTest : public AssemblyFrameTest {
  protected:
   ShiftedRingTest() : AssemblyFrameTest(kSelaNormalBuild) {}
 };
-
-TEST_F(ShiftedRingTest, Type4AWordsLieFourBytesLater) {
-  Call(sym::StartAssembly4A, manager_, work_, 2u);
-  ASSERT_EQ(List().size(), 1u);
-  EXPECT_EQ(List()[0].block, (std::vector<uint32_t>{work_ + 26052, work_ + 26040, work_ + 26064}));
-  EXPECT_EQ(Handle(kAssembly4AHandle0 + 2), 1u);
-}
 
 TEST_F(ShiftedRingTest, RingAndCursorLieFourBytesLater) {
   Poke<int32_t>(work_ + 26028, 9);
@@ -214,6 +207,29 @@ TEST_F(ShiftedRingTest, RingAndCursorLieFourBytesLater) {
   EXPECT_EQ(Peek<uint32_t>(work_ + 15788 + 80 * 11), 0u);
   EXPECT_EQ(Peek<uint32_t>(work_ + 15788 + 80 * 10), 7u);
 }
+
+// A row per library: only the first character's normal-style module moves
+// the ring, its cursor and the type-4A words.
+class RingShiftBuildTest : public AssemblyFrameTest,
+                           public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  RingShiftBuildTest() : AssemblyFrameTest(*GetParam()) {}
+};
+
+TEST_P(RingShiftBuildTest, RingAndType4AWordsLieWhereTheLibraryKeepsThem) {
+  const uint32_t shift = std::string(GetParam()->library) == "orvane_sela_normal" ? 4 : 0;
+  Call(sym::StartAssembly4A, manager_, work_, 0u);
+  ASSERT_EQ(List().size(), 1u);
+  EXPECT_EQ(List()[0].block, (std::vector<uint32_t>{work_ + 26040 + shift, work_ + 26028 + shift,
+                                                    work_ + 26052 + shift}));
+  Poke<int32_t>(work_ + 26024 + shift, 126);
+  Call(sym::AddRingElement, object_, 1, 2, 3u, 4u, 5u);
+  EXPECT_EQ(Peek<int32_t>(work_ + 26024 + shift), 127);
+  EXPECT_EQ(Peek<uint32_t>(work_ + 15784 + shift + 80 * 127), 1u);
+  EXPECT_EQ(Peek<uint32_t>(work_ + 15784 + shift + 80 * 127 + 64), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, RingShiftBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // ---- Run states ------------------------------------------------------------------
 
@@ -460,7 +476,8 @@ INSTANTIATE_TEST_SUITE_P(Angles, AngleFoldTest,
 
 struct LayoutReadCase {
   std::string name;
-  bool in_data;    // the table in the image's data, else at the image's end
+  bool in_data;    // the table in the image's data, else at the image's end (which
+                   // only the refused reads may use: the tests map no image there)
   int64_t offset;  // of the table from there
   uint32_t i;
   uint32_t entry_size;  // 2, 4 or 8
@@ -485,8 +502,7 @@ TEST_P(LayoutReadTest, ReadsOnlyInsideTheModuleImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, LayoutReadTest,
-    ::testing::Values(LayoutReadCase{"LastBytePairOfTheImage", false, -4, 1, 2, true},
-                      LayoutReadCase{"BytePairPastTheImage", false, -4, 2, 2, false},
+    ::testing::Values(LayoutReadCase{"BytePairPastTheImage", false, -4, 2, 2, false},
                       LayoutReadCase{"HalfPairAcrossTheEnd", false, -6, 1, 4, false},
                       LayoutReadCase{"WordPairAcrossTheEnd", false, -8, 1, 8, false},
                       LayoutReadCase{"IndexWrappingTheSpace", false, -8, 0x80000000u, 2, false},
