@@ -149,7 +149,7 @@ class Assembly4Layout {
  public:
   explicit Assembly4Layout(GuestContext& c) : c_(c) {}
 
-  // Offset pair j in whole pixels, and in 16.16.
+  // Offset pair j of a draw-table row in whole pixels, and in 16.16.
   std::optional<LayoutPair> whole_pair(uint32_t j) const {
     return WordPair(c_, c_.Address(sym::Assembly4OffsetPairs), j);
   }
@@ -158,6 +158,11 @@ class Assembly4Layout {
     if (!p) return std::nullopt;
     return FixedPoint(*p);
   }
+  // A pair the figure names by its fixed index.
+  LayoutPair whole_named_pair(uint32_t j) const {
+    return FixedWordPair(c_, sym::Assembly4OffsetPairs, j);
+  }
+  Point named_pair(uint32_t j) const { return FixedPoint(whole_named_pair(j)); }
   std::optional<Point> frame_offset(uint32_t table, int32_t f) const {
     const std::optional<LayoutPair> p = BytePair(c_, table, static_cast<uint32_t>(f));
     if (!p) return std::nullopt;
@@ -240,8 +245,8 @@ class Figure4 : Assembly4Task {
   void DrawSections1And2(Point anchor);
   void DrawPose(Point b);
   void DrawArm(const Arm& arm, Point b, int32_t pose_dy);
-  std::optional<Point> Named(Point anchor, uint32_t j, int32_t dy) {
-    return anchor + layout_.pair(j) + Point{0, dy};
+  Point Named(Point anchor, uint32_t j, int32_t dy) {
+    return anchor + layout_.named_pair(j) + Point{0, dy};
   }
 };
 
@@ -251,7 +256,7 @@ void Figure4::Draw(uint32_t id, std::optional<Point> p, uint32_t layer, Glow glo
   uint32_t source = colour_;
   if (override_word != 0 && w_.word(override_word).get() != static_cast<int32_t>(kNoOverrideColour))
     source = w_.address() + override_word;
-  ApplyAssemblyOverride(c_, DrawSprite(c_, id, p->x, p->y, layer), source, alpha_);
+  DrawAssemblySprite(c_, id, p->x, p->y, static_cast<int32_t>(layer), source, alpha_, false);
 
   if (glow == Glow::kNone || alpha_ != 0) return;
   const uint32_t glow_id = BuildSpriteId(kGlowSprite);
@@ -299,7 +304,7 @@ void Figure4::DrawSections1And2(Point a) {
 void Figure4::DrawArm(const Arm& arm, Point b, int32_t pose_dy) {
   const int32_t f = w_.frame(arm.part);
   const Point d = w_.displacement(arm.record);
-  const std::optional<Point> p = b + layout_.pair(arm.pair) +
+  const std::optional<Point> p = b + layout_.named_pair(arm.pair) +
                                  layout_.frame_offset(layout_.named(arm.frame_offsets), f) +
                                  Point{d.x, AddWrap(d.y, pose_dy)};
   if (p) {
@@ -314,8 +319,8 @@ void Figure4::DrawPose(Point b) {
   const int32_t pose_dy = w_.displacement(kRecordPose).y;
   switch (w_.word(kPoseWord).get()) {
     case kPoseFront: {
-      const std::optional<Point> front = Named(b, kPairFront, pose_dy);
-      if (front) Store(kPartFront, *front);
+      const Point front = Named(b, kPairFront, pose_dy);
+      Store(kPartFront, front);
       Draw(BuildSpriteId(kFrontSprite), front, lb_ + 2, Glow::kNone);
       Draw(BuildSpriteId(kLeftSprite), Named(b, kPairLeft, pose_dy), lb_ + 2, Glow::kNone);
       Draw(BuildSpriteId(kRightSprite), Named(b, kPairRight, pose_dy), lb_ + 2, Glow::kGlow);
@@ -324,8 +329,8 @@ void Figure4::DrawPose(Point b) {
     case kPoseArms: {
       DrawArm(kArm29, b, pose_dy);
       DrawArm(kArm30, b, pose_dy);
-      const std::optional<Point> front = Named(b, kPairFront, pose_dy);
-      if (front) Store(kPartFront, *front);
+      const Point front = Named(b, kPairFront, pose_dy);
+      Store(kPartFront, front);
       Draw(BuildSpriteId(kFrontSprite), front, lb_ + 2, Glow::kTall);
       break;
     }
@@ -335,11 +340,11 @@ void Figure4::DrawPose(Point b) {
       const int32_t f1 = w_.frame(kPartFront);
       const Point dy = {0, AddWrap(pose_dy, w_.displacement(kRecordWings).y)};
       Draw(SpriteOf(kWingASprite, f1),
-           b + layout_.pair(kPairWingA) + layout_.frame_offset(layout_.named(kFrameOffsets1A), f1) +
+           b + layout_.named_pair(kPairWingA) + layout_.frame_offset(layout_.named(kFrameOffsets1A), f1) +
                dy,
            lb_ - 1, Glow::kNone);
       const std::optional<Point> wing =
-          b + layout_.pair(kPairWingB) + layout_.frame_offset(layout_.named(kFrameOffsets1B), f1) +
+          b + layout_.named_pair(kPairWingB) + layout_.frame_offset(layout_.named(kFrameOffsets1B), f1) +
           dy;
       if (wing) Store(kPartFront, *wing);
       Draw(SpriteOf(kWingBSprite, f1), wing, lb_ + 1, Glow::kGlow);
@@ -347,7 +352,7 @@ void Figure4::DrawPose(Point b) {
     }
     case kPoseStill:
       // The front part's place without its displacement, and nothing drawn.
-      if (const std::optional<Point> front = b + layout_.pair(kPairFront)) Store(kPartFront, *front);
+      Store(kPartFront, b + layout_.named_pair(kPairFront));
       break;
     default:
       break;
@@ -373,16 +378,15 @@ void Figure4::Run() {
   Draw(BuildSpriteId(kCrestSprite), crest, lb_ + 2, Glow::kTall);
   Draw(SpriteOf(kCrestFrameSprite, w_.frame(kPartCrest)), Named(b, kPairCrest, upper_dy), lb_ + 2,
        Glow::kNone);
-  const std::optional<Point> tail = Named(b, kPairTail, w_.displacement(kRecordTail).y);
-  if (tail) Store(kPartTail, *tail);
+  const Point tail = Named(b, kPairTail, w_.displacement(kRecordTail).y);
+  Store(kPartTail, tail);
   Draw(BuildSpriteId(kTailSprite), tail, lb_ + 2, Glow::kNone);
 
   DrawPose(b);
 
   const int32_t lower_dy = w_.displacement(kRecordLower).y;
-  const std::optional<Point> body =
-      Named(b, kPairBody, AddWrap(w_.displacement(kRecordBody).y, lower_dy));
-  if (body) Store(kPartBody, *body);
+  const Point body = Named(b, kPairBody, AddWrap(w_.displacement(kRecordBody).y, lower_dy));
+  Store(kPartBody, body);
   Draw(BuildSpriteId(kBodySprite), body, lb_ + 2, Glow::kNone);
 
   DrawTable(sym::Assembly4Section4, kSection4Entries, Point{b.x, AddWrap(b.y, lower_dy)}, lb_ + 2,
@@ -404,13 +408,16 @@ class Echo4 : Assembly4Task {
 
  private:
   void Draw(uint32_t id, std::optional<Point> p, uint32_t layer) {
-    if (p) ApplyAssemblyOverride(c_, DrawSprite(c_, id, p->x, p->y, layer), colour_, alpha_);
+    if (p) DrawAssemblySprite(c_, id, p->x, p->y, static_cast<int32_t>(layer), colour_, alpha_, false);
   }
+  Point ScaledPoint(LayoutPair p) const { return {Scaled(p.x, scale_), Scaled(p.y, scale_)}; }
+  // A draw-table row's pair, and a pair the echo names, scaled.
   std::optional<Point> ScaledPair(uint32_t j) const {
     const std::optional<LayoutPair> p = layout_.whole_pair(j);
     if (!p) return std::nullopt;
-    return Point{Scaled(p->x, scale_), Scaled(p->y, scale_)};
+    return ScaledPoint(*p);
   }
+  Point ScaledNamed(uint32_t j) const { return ScaledPoint(layout_.whole_named_pair(j)); }
   void DrawTable(DataSymbol table, uint32_t count, Point anchor, bool hidden_test);
   void DrawWingPair(uint32_t sprite, uint32_t pair, uint32_t offsets, uint32_t layer, Point anchor);
 
@@ -433,11 +440,11 @@ void Echo4::DrawTable(DataSymbol table, uint32_t count, Point anchor, bool hidde
 void Echo4::DrawWingPair(uint32_t sprite, uint32_t pair, uint32_t offsets, uint32_t layer,
                          Point anchor) {
   const int32_t f1 = w_.frame(kPartFront);
-  const std::optional<Point> scaled = ScaledPair(pair);
   const std::optional<Point> shift = layout_.frame_offset(layout_.named(offsets), f1);
-  if (!scaled || !shift) return;
+  if (!shift) return;
   const int32_t h = MulWrap(SubWrap(scale_, 32), 32768);
-  const Point centre = {AddWrap(anchor.x, shift->x), AddWrap(AddWrap(anchor.y, scaled->y), shift->y)};
+  const Point centre = {AddWrap(anchor.x, shift->x),
+                        AddWrap(AddWrap(anchor.y, ScaledNamed(pair).y), shift->y)};
   Draw(SpriteOf(sprite, f1), Point{SubWrap(centre.x, h), centre.y}, layer);
   Draw(SpriteOf(sprite, f1), Point{AddWrap(centre.x, h), centre.y}, layer);
 }
@@ -447,25 +454,25 @@ void Echo4::Run() {
   const uint32_t layer = lb_ + 2;
 
   DrawTable(sym::Assembly4AEcho1, kEcho1Entries, anchor, true);
-  Draw(SpriteOf(kCrestFrameSprite, w_.frame(kPartCrest)), anchor + ScaledPair(kPairCrest), layer);
-  Draw(BuildSpriteId(kTailSprite), anchor + ScaledPair(kPairTail), layer);
+  Draw(SpriteOf(kCrestFrameSprite, w_.frame(kPartCrest)), anchor + ScaledNamed(kPairCrest), layer);
+  Draw(BuildSpriteId(kTailSprite), anchor + ScaledNamed(kPairTail), layer);
 
   switch (w_.word(kPoseWord).get()) {
     case kPoseFront:
-      Draw(BuildSpriteId(kFrontSprite), anchor + ScaledPair(kPairFront), layer);
-      Draw(BuildSpriteId(kLeftSprite), anchor + ScaledPair(kPairLeft), layer);
-      Draw(BuildSpriteId(kRightSprite), anchor + ScaledPair(kPairRight), layer);
+      Draw(BuildSpriteId(kFrontSprite), anchor + ScaledNamed(kPairFront), layer);
+      Draw(BuildSpriteId(kLeftSprite), anchor + ScaledNamed(kPairLeft), layer);
+      Draw(BuildSpriteId(kRightSprite), anchor + ScaledNamed(kPairRight), layer);
       break;
     case kPoseArms: {
       // The arms without their displacements and colour overrides.
       for (const Arm& arm : {kArm29, kArm30}) {
         const int32_t f = w_.frame(arm.part);
         Draw(SpriteOf(arm.sprite, f),
-             anchor + ScaledPair(arm.pair) +
+             anchor + ScaledNamed(arm.pair) +
                  layout_.frame_offset(layout_.named(arm.frame_offsets), f),
              layer);
       }
-      Draw(BuildSpriteId(kFrontSprite), anchor + ScaledPair(kPairFront), layer);
+      Draw(BuildSpriteId(kFrontSprite), anchor + ScaledNamed(kPairFront), layer);
       break;
     }
     case kPoseWings:
@@ -478,7 +485,7 @@ void Echo4::Run() {
       break;
   }
 
-  Draw(BuildSpriteId(kBodySprite), anchor + ScaledPair(kPairBody), layer);
+  Draw(BuildSpriteId(kBodySprite), anchor + ScaledNamed(kPairBody), layer);
   DrawTable(sym::Assembly4AEcho2, kEcho2Entries, anchor, false);
 }
 
