@@ -198,8 +198,8 @@ TEST_F(Figure4Test, TheBaseInstanceGlows) {
       if (n + 2 >= drawn_.size() || drawn_[n + 1].id != kGlow) continue;
       const DrawnSprite& s = drawn_[n];
       glowing.push_back(s.id);
-      const int32_t rise = s.id == 34050 || s.id == k.glowing_pose_sprite ? k.second_rise : 48;
-      const int32_t rises[] = {32, s.id == 34050 ? 64 : rise};
+      const int32_t second = s.id == 34050 ? 64 : s.id == k.glowing_pose_sprite ? k.second_rise : 48;
+      const int32_t rises[] = {32, second};
       for (int g = 0; g < 2; ++g) {
         const DrawnSprite& glow = drawn_[n + 1 + g];
         EXPECT_EQ(glow.id, kGlow);
