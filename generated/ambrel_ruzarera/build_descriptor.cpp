@@ -65,6 +65,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .sweep_pod_single_node = false,
     .chain_ring_ignore_flagged_hits = true,
     .orbit_pair_update = OrbitPairVersion::kCommon,
+    .target_link_two_words = false,
 };
 
 }  // namespace orvane::module

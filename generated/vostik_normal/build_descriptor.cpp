@@ -62,6 +62,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .sweep_pod_single_node = true,
     .chain_ring_ignore_flagged_hits = false,
     .orbit_pair_update = OrbitPairVersion::kCommon,
+    .target_link_two_words = false,
 };
 
 }  // namespace orvane::module

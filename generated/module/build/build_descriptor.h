@@ -136,6 +136,9 @@ struct BuildDescriptor {
   bool chain_ring_ignore_flagged_hits;  // the grapple chain's and satellite ring's hit routines
                                         // ignore hit records with flag bit 0x20
   OrbitPairVersion orbit_pair_update;
+  // The budding pod's burst links its particle through the build's own
+  // target routine, which takes the first two target words only.
+  bool target_link_two_words;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -5,7 +5,7 @@
 
 #include "generated/module/tests/burst_fixture.h"
 
-namespace orvane::module {
+namespace orvane::module::burst_sequence_test {
 namespace {
 
 // Work-area words of the burst sequence.
@@ -434,4 +434,4 @@ TEST_F(BurstSequenceTest, VariantBAddsItsCuesTheEventLogAndASecondScrollPush) {
 }
 
 }  // namespace
-}  // namespace orvane::module
+}  // namespace orvane::module::burst_sequence_test
