@@ -20,7 +20,9 @@ struct GameBlockFixed {
   uint8_t game_owned_0[84];
   be<uint32_t> mode;
   be<int32_t> stage;
-  uint8_t game_owned_92[32];
+  uint8_t game_owned_92[28];
+  // Set to 64, with sounds_stopped cleared, as the floating body leaves.
+  be<uint32_t> body_leave_word;
   be<uint32_t> sounds_stopped;     // raised when a larger object's sequence stops slot 0
   uint8_t game_owned_128[16];
   union {
@@ -32,6 +34,7 @@ struct GameBlockFixed {
 };
 XRT_CHECK_OFFSET(GameBlockFixed, mode, 84);
 XRT_CHECK_OFFSET(GameBlockFixed, stage, 88);
+XRT_CHECK_OFFSET(GameBlockFixed, body_leave_word, 120);
 XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped, 124);
 XRT_CHECK_OFFSET(GameBlockFixed, fire_anywhere, 144);
 XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped_b, 144);
