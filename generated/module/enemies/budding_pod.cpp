@@ -471,8 +471,12 @@ void BuddingPodUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t d = w->heading & kAngleMask;
   w->x = AddWrap(w->x, MulWrap(Sine(c, d), w->speed.get()));
   w->y = AddWrap(w->y, MulWrap(Sine(c, d + 128), w->speed.get()));
+  if (!ModulePaused(c)) {
+    const uint32_t layer = static_cast<uint32_t>(w->scroll_layer.get());
+    w->x = AddWrap(w->x, static_cast<int32_t>(Word(c, sym::LayerStepCopy, layer).get()));
+  }
+
   const GameBlock block = GameBlock::Current(c);
-  if (!ModulePaused(c)) w->x = AddWrap(w->x, block.layer_step(static_cast<uint32_t>(w->scroll_layer.get())));
 
   const int32_t x = AddWrap(w->x, block.layer_x_offset(static_cast<uint32_t>(LayerIndex(object))));
   const int32_t y = w->y;

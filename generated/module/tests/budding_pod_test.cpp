@@ -527,6 +527,18 @@ TEST_F(BuddingPodTest, ItLeavesOnlyAfterItHasBeenInView) {
   }
 }
 
+TEST_F(BuddingPodTest, ItDriftsWithItsScrollLayerUnlessPaused) {
+  MakePod();
+  SetWord(sym::LayerStepCopy, static_cast<uint32_t>(3 * kPixel), 0);
+  for (uint32_t paused : {0u, 1u}) {
+    SCOPED_TRACE(paused);
+    SetWord(sym::ModulePauseWord, paused);
+    const int32_t x = WorkWord(kX);
+    Update();
+    EXPECT_EQ(WorkWord(kX) - x, paused ? 0 : 3 * kPixel);
+  }
+}
+
 TEST_F(BuddingPodTest, TheReleaseHandsTheEntryBack) {
   MakePod();
   RunSlot(84);
