@@ -9,6 +9,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/enemies/part_sprites.h"
+#include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
@@ -44,7 +45,6 @@ struct Figure {
   Fixed base;
   int32_t layer;  // the owner's base layer
   uint32_t colour, alpha;
-  uint32_t pairs;  // the offset-pair table
 
   uint32_t Layer(int32_t above) const { return static_cast<uint32_t>(AddWrap(layer, above)); }
   gp<Assembly2Part> Part(uint32_t k) const { return w.part(k); }
@@ -54,8 +54,8 @@ struct Figure {
 
   // Offset pair i, in 16.16.
   Fixed Pair(uint32_t i) const {
-    const gp<be<int32_t>> pair(pairs + 8 * i);
-    return {PixelsToFixed(pair[0]), PixelsToFixed(pair[1])};
+    const LayoutPair pair = FixedWordPair(c, sym::Assembly2OffsetPairs, i);
+    return {PixelsToFixed(pair.x), PixelsToFixed(pair.y)};
   }
   // Offset entry n's displacement: tenths, truncated toward zero.
   Fixed Entry(uint32_t n) const { return {w.offset_x(n) / 10, w.offset_y(n) / 10}; }
@@ -77,15 +77,14 @@ struct Figure {
     Part(k)->second_y = at.y;
   }
 
-  gp<SpriteCommand> Draw(uint32_t id, Fixed at, uint32_t layer_at, uint32_t mirror) const {
-    const gp<SpriteCommand> entry = DrawSprite(c, id, at.x, at.y, layer_at);
-    FinishAssembly2Sprite(c, entry, colour, alpha, mirror);
-    return entry;
+  void Draw(uint32_t id, Fixed at, uint32_t layer_at, uint32_t mirror) const {
+    DrawAssemblySprite(c, id, at.x, at.y, static_cast<int32_t>(layer_at), colour, alpha,
+                       mirror != 0);
   }
   // The alpha goes with the colour: without a colour there is neither.
   void DrawPart(uint32_t id, Fixed at, uint32_t layer_at, uint32_t mirror) const {
-    DrawPartSprite(c, id, static_cast<uint32_t>(at.x), static_cast<uint32_t>(at.y), layer_at,
-                   colour, colour != 0 ? alpha : 0, mirror);
+    c.Call(sym::DrawPartSprite, id, at.x, at.y, layer_at, colour, colour != 0 ? alpha : 0u,
+           mirror);
   }
 };
 
@@ -185,19 +184,20 @@ void DrawFadingPairs(const Figure& f) {
     for (const MirroredMember& m : {kInner, kOuter}) {
       const std::optional<Fixed> at = MirroredAt(f, m, i);
       if (!at) continue;
-      const gp<SpriteCommand> entry =
-          DrawSprite(f.c, f.Sprite(m.sprite, f.Frame(m.part + i)), at->x, at->y, f.Layer(4));
-      if (f.alpha != 0) {
-        FinishAssembly2Sprite(f.c, entry, f.colour, f.alpha, LeftMirror(i));
-      } else {
-        if (entry && f.colour != 0) {
-          entry->colour = gp<be<uint32_t>>(f.colour)->get();
-          FlagSprite(f.c, entry,
-                     kAdditivePatternB | (static_cast<uint32_t>(fade) & 0xFF) << kFadeShift);
-        }
-        MirrorSprite(entry, LeftMirror(i));
-      }
+      const uint32_t id = f.Sprite(m.sprite, f.Frame(m.part + i));
       f.Store(m.part + i, *at);
+      if (f.alpha != 0) {
+        f.Draw(id, *at, f.Layer(4), LeftMirror(i));
+        continue;
+      }
+      // The base instance blends them by the fade word's low byte.
+      const gp<SpriteCommand> entry = DrawSprite(f.c, id, at->x, at->y, f.Layer(4));
+      if (entry && f.colour != 0) {
+        entry->colour = gp<be<uint32_t>>(f.colour)->get();
+        FlagSprite(f.c, entry,
+                   kAdditivePatternB | (static_cast<uint32_t>(fade) & 0xFF) << kFadeShift);
+      }
+      MirrorSprite(entry, LeftMirror(i));
     }
   }
 }
@@ -385,8 +385,7 @@ uint32_t DrawAssembly2(GuestContext& c, gp<ObjectRecord> owner, uint32_t, uint32
                  {w.base_x(), w.base_y()},
                  BaseDrawOrder(owner),
                  parameters[0].get(),
-                 parameters[1].get(),
-                 c.Address(sym::Assembly2OffsetPairs)};
+                 parameters[1].get()};
   DrawOuterPairs(f);
   DrawUpperPairs(f);
   DrawFadingPairs(f);
@@ -407,12 +406,6 @@ uint32_t DrawAssembly2(GuestContext& c, gp<ObjectRecord> owner, uint32_t, uint32
 uint32_t Assembly2TableAddress(const GuestContext& c, Assembly2Table table) {
   if (table == Assembly2Table::k14c) return c.Address(sym::Assembly2Part14cOffsets);
   return c.Address(sym::Assembly2FrameOffsets) + 2 * TableStart(static_cast<uint32_t>(table));
-}
-
-void FinishAssembly2Sprite(GuestContext& c, gp<SpriteCommand> entry, uint32_t colour,
-                           uint32_t alpha, uint32_t mirror) {
-  ApplyAssemblyOverride(c, entry, colour, alpha);
-  MirrorSprite(entry, mirror);
 }
 
 XRT_GUEST_ROUTINE(sym::DrawAssembly2, DrawAssembly2);

@@ -14,7 +14,6 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
-#include "generated/module/sprites/sprite_pool.h"
 
 namespace orvane::module {
 
@@ -109,11 +108,6 @@ class Assembly2Owner {
 };
 
 // ---- Drawing ----------------------------------------------------------------
-
-// Dresses a drawn sprite (or none) with the instance's colour and alpha and
-// mirrors it when `mirror` is 1.
-void FinishAssembly2Sprite(GuestContext& c, gp<SpriteCommand> entry, uint32_t colour,
-                           uint32_t alpha, uint32_t mirror);
 
 // Draws chain `index` (0 the left chain, drawn mirrored; 1 the right) of
 // the owner's work area `work` on `layer` and turns its end piece.

@@ -67,7 +67,7 @@ void DrawCurveChain(GuestContext& c, uint32_t index, uint32_t work, uint32_t lay
                     uint32_t colour, uint32_t alpha) {
   const gp<CurveChainRecord> chain = Assembly2Owner(work).chain(index);
   const bool left = index == 0;
-  const uint32_t mirror = left ? 1 : 0;
+  const auto draw_layer = static_cast<int32_t>(layer);
   const uint32_t root_table = Assembly2TableAddress(c, Assembly2Table::kChainRoot);
   const uint32_t end_table = Assembly2TableAddress(c, Assembly2Table::kChainEnd);
 
@@ -88,18 +88,18 @@ void DrawCurveChain(GuestContext& c, uint32_t index, uint32_t work, uint32_t lay
     const BezierPoint to = k + 1 < n ? points[k + 1] : end;
     const int32_t angle = ChainAngle(Direction(c, to.x, to.y, points[k].x, points[k].y));
     const uint32_t f = ChainFrame(angle, left, kChainFrameOrigin);
-    gp<SpriteCommand> entry;
     if (k == 0) {
       const std::optional<LayoutPair> root = BytePair(c, root_table, f);
       if (!root) continue;
-      entry = DrawSprite(c, BuildSpriteId(kChainRootSprite) + f,
+      DrawAssemblySprite(c, BuildSpriteId(kChainRootSprite) + f,
                          AddWrap(points[0].x, Sided(left, root->x)),
-                         AddWrap(points[0].y, PixelsToFixed(root->y)), layer);
+                         AddWrap(points[0].y, PixelsToFixed(root->y)), draw_layer, colour, alpha,
+                         left);
     } else {
-      entry = DrawSprite(c, BuildSpriteId(kChainSprite) + f, points[k].x,
-                         SubWrap(points[k].y, PixelsToFixed(kChainSpriteRaise)), layer);
+      DrawAssemblySprite(c, BuildSpriteId(kChainSprite) + f, points[k].x,
+                         SubWrap(points[k].y, PixelsToFixed(kChainSpriteRaise)), draw_layer,
+                         colour, alpha, left);
     }
-    FinishAssembly2Sprite(c, entry, colour, alpha, mirror);
   }
 
   const int32_t target =
@@ -110,11 +110,10 @@ void DrawCurveChain(GuestContext& c, uint32_t index, uint32_t work, uint32_t lay
   const uint32_t f = ChainFrame(ChainAngle(static_cast<int32_t>(angle)), left, kChainAngleLow);
   const std::optional<LayoutPair> offset = BytePair(c, end_table, f);
   if (!offset) return;
-  const gp<SpriteCommand> entry =
-      DrawSprite(c, BuildSpriteId(kChainEndSprite) + f,
-                 AddWrap(end.x, Sided(left, SubWrap(offset->x, kChainEndOriginX))),
-                 AddWrap(end.y, PixelsToFixed(SubWrap(offset->y, kChainEndOriginY))), layer);
-  FinishAssembly2Sprite(c, entry, colour, alpha, mirror);
+  DrawAssemblySprite(c, BuildSpriteId(kChainEndSprite) + f,
+                     AddWrap(end.x, Sided(left, SubWrap(offset->x, kChainEndOriginX))),
+                     AddWrap(end.y, PixelsToFixed(SubWrap(offset->y, kChainEndOriginY))),
+                     draw_layer, colour, alpha, left);
 }
 
 XRT_GUEST_ROUTINE(sym::DrawCurveChain, DrawCurveChain);

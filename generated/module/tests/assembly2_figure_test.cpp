@@ -55,7 +55,7 @@ class Assembly2FigureTest : public Assembly2Test {
 // Every variant 0, every frame 0, both chains of two points: the figure's
 // sprites in their order, on their layers, the left members mirrored.
 TEST_F(Assembly2FigureTest, DrawsTheStepsInOrderOnTheirLayers) {
-  DrawFigure(BaseParams());
+  DrawFigure(BaseBlock());
   const int32_t L = kOwnerLayer;
   using Row = std::tuple<uint32_t, int32_t, bool>;
   const std::vector<Row> expected = {
@@ -73,9 +73,10 @@ TEST_F(Assembly2FigureTest, DrawsTheStepsInOrderOnTheirLayers) {
       {34630, L + 6, false},  {34658, L + 6, false},  // steps 10 and 11
   };
   std::vector<Row> drawn;
-  for (const Drawn& d : drawn_) drawn.emplace_back(d.id, d.layer, Mirrored(d));
+  for (size_t i = 0; i < drawn_.size(); ++i)
+    drawn.emplace_back(drawn_[i].id, drawn_[i].layer, MirroredAt(i));
   EXPECT_EQ(drawn, expected);
-  for (const Drawn& d : drawn_) EXPECT_EQ(Colour(d), kBaseColour) << d.id;
+  for (size_t i = 0; i < drawn_.size(); ++i) EXPECT_EQ(ColourAt(i), kBaseColour) << drawn_[i].id;
   EXPECT_EQ(Flagged(), 4u) << "only the fading pairs blend in the base instance";
 }
 
@@ -83,11 +84,11 @@ TEST_F(Assembly2FigureTest, MirroredPairsTakeTheirOffsetsToTheirSide) {
   SetFrame(12, 2);
   SetFrame(13, 2);
   SetFramePair(kRun12 + 2, 5, 6);
-  SetOffsetPair(13, 10, 20);
+  SetWordPair(sym::Assembly2OffsetPairs, 13, 10, 20);
   SetEntry(13, -15, 0);  // truncates to -1, not -2
   SetEntry(14, 15, 0);
   SetEntry(0, 0, 100);
-  DrawFigure(BaseParams());
+  DrawFigure(BaseBlock());
   ASSERT_GE(drawn_.size(), 3u);
   EXPECT_EQ(drawn_[0].x, kBaseX - 15 * kPixel - 1);
   EXPECT_EQ(drawn_[0].y, kBaseY + 26 * kPixel + 10);
@@ -99,12 +100,12 @@ TEST_F(Assembly2FigureTest, MirroredPairsTakeTheirOffsetsToTheirSide) {
 TEST_F(Assembly2FigureTest, SwingingPairSwaysAlongTheSine) {
   Poke<int32_t>(Addr(sym::SineTable512) + 4 * 128, 4096);
   Poke<int32_t>(W(15532), 384);
-  SetOffsetPair(19, -30, 5);
-  SetOffsetPair(20, 30, 5);
+  SetWordPair(sym::Assembly2OffsetPairs, 19, -30, 5);
+  SetWordPair(sym::Assembly2OffsetPairs, 20, 30, 5);
   SetFrame(23, 1);
   SetFramePair(kRun23 + 1, 2, 3);
   SetFramePair(kRun24, -2, 4);
-  DrawFigure(BaseParams());
+  DrawFigure(BaseBlock());
   const int32_t ay = kBaseY + 5 * kPixel;
   const std::pair<int32_t, int32_t> left = {kBaseX - 30 * kPixel, ay};
   const std::pair<int32_t, int32_t> right = {kBaseX + 30 * kPixel, ay};
@@ -125,14 +126,14 @@ TEST_F(Assembly2FigureTest, CentreAndRootsWriteTheirPositionsBack) {
   SetFrame(0, 3);
   SetFramePair(kRun0 + 3, 4, -5);
   SetEntry(0, 0, 20);  // lifts part 0 by 2 units
-  SetOffsetPair(8, 12, 7);
+  SetWordPair(sym::Assembly2OffsetPairs, 8, 12, 7);
   SetEntry(5, 0, 30);
   SetFrame(20, 1);
   SetFramePair(kRunPart20 + 1, 3, 4);  // part 20's table follows the chains' tables
-  SetOffsetPair(6, 1, 1);
+  SetWordPair(sym::Assembly2OffsetPairs, 6, 1, 1);
   Poke<int32_t>(W(14664), 200 * kPixel);
   Poke<int32_t>(W(14668), 210 * kPixel);
-  DrawFigure(BaseParams());
+  DrawFigure(BaseBlock());
   const std::pair<int32_t, int32_t> centre = {kBaseX + 4 * kPixel, kBaseY - 5 * kPixel + 2};
   EXPECT_EQ(Position(0), centre);
   EXPECT_EQ(Second(0), centre);
@@ -152,7 +153,7 @@ struct VariantCase {
   uint32_t part;
   uint32_t variant;
   uint32_t id;  // 0: nothing drawn
-  int32_t layer;
+  int32_t layer;  // above the owner's
   bool stored;
 };
 
@@ -165,7 +166,7 @@ TEST_P(Assembly2VariantTest, VariantPicksTheSpriteSet) {
   SetFrame(p.part, 1);
   MarkPositions(p.part);
   const auto before = Position(p.part);
-  DrawFigure(BaseParams());
+  DrawFigure(BaseBlock());
   const std::set<uint32_t> candidates = {34458, 34471, 34444, 34484, 34565, 34612, 34631,
                                          34615, 34659, 34643, 34671, 34742, 34487};
   std::vector<const Drawn*> drawn;
@@ -176,7 +177,7 @@ TEST_P(Assembly2VariantTest, VariantPicksTheSpriteSet) {
   } else {
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0]->id, p.id);
-    EXPECT_EQ(drawn[0]->layer, p.layer);
+    EXPECT_EQ(drawn[0]->layer, kOwnerLayer + p.layer);
   }
   EXPECT_EQ(Position(p.part) != before, p.stored);
 }
@@ -184,14 +185,14 @@ TEST_P(Assembly2VariantTest, VariantPicksTheSpriteSet) {
 INSTANTIATE_TEST_SUITE_P(
     Variants, Assembly2VariantTest,
     ::testing::Values(
-        VariantCase{"Upper0", 14, 0, 34458, 102, true}, VariantCase{"Upper2", 14, 2, 34471, 102, true},
-        VariantCase{"Upper5", 14, 5, 34444, 102, true}, VariantCase{"Upper6Fixed", 14, 6, 34484, 102, true},
-        VariantCase{"Upper7", 14, 7, 0, 0, false}, VariantCase{"Side2", 31, 2, 34565, 106, true},
-        VariantCase{"Side3Fixed", 31, 3, 34612, 106, true}, VariantCase{"Side4", 31, 4, 0, 0, false},
-        VariantCase{"Part8Low", 8, 2, 34631, 106, true}, VariantCase{"Part8High", 8, 3, 34615, 109, true},
-        VariantCase{"Part8Above", 8, 6, 0, 0, false}, VariantCase{"Part9High", 9, 5, 34643, 109, true},
-        VariantCase{"Lower2Parked", 29, 2, 0, 0, true}, VariantCase{"Lower4", 29, 4, 34671, 108, true},
-        VariantCase{"Lower6Fixed", 29, 6, 34742, 108, true}, VariantCase{"Lower7", 29, 7, 0, 0, false},
+        VariantCase{"Upper0", 14, 0, 34458, 2, true}, VariantCase{"Upper2", 14, 2, 34471, 2, true},
+        VariantCase{"Upper5", 14, 5, 34444, 2, true}, VariantCase{"Upper6Fixed", 14, 6, 34484, 2, true},
+        VariantCase{"Upper7", 14, 7, 0, 0, false}, VariantCase{"Side2", 31, 2, 34565, 6, true},
+        VariantCase{"Side3Fixed", 31, 3, 34612, 6, true}, VariantCase{"Side4", 31, 4, 0, 0, false},
+        VariantCase{"Part8Low", 8, 2, 34631, 6, true}, VariantCase{"Part8High", 8, 3, 34615, 9, true},
+        VariantCase{"Part8Above", 8, 6, 0, 0, false}, VariantCase{"Part9High", 9, 5, 34643, 9, true},
+        VariantCase{"Lower2Parked", 29, 2, 0, 0, true}, VariantCase{"Lower4", 29, 4, 34671, 8, true},
+        VariantCase{"Lower6Fixed", 29, 6, 34742, 8, true}, VariantCase{"Lower7", 29, 7, 0, 0, false},
         VariantCase{"LowerSwingSkipped", 23, 4, 0, 0, false}),
     [](const auto& info) { return info.param.name; });
 
@@ -199,11 +200,11 @@ TEST_F(Assembly2FigureTest, FixedUpperPairIsUnmirroredAndKeepsItsSecondPosition)
   SetVariant(14, 6);
   SetVariant(15, 6);
   MarkPositions(14);
-  DrawFigure(BaseParams());
+  DrawFigure(BaseBlock());
   const Drawn* left = Find(34484);
   const Drawn* right = Find(34485);
   ASSERT_TRUE(left && right);
-  EXPECT_FALSE(Mirrored(*left));
+  EXPECT_EQ(Header(*left) & kMirrorBit, 0u);
   EXPECT_EQ(Second(14), std::make_pair(static_cast<int32_t>(0xDEAD0014),
                                        static_cast<int32_t>(0xDEAD0018)));
 }
@@ -213,7 +214,7 @@ TEST_F(Assembly2FigureTest, HiddenRootLeavesOutTheChainsButKeepsPart6) {
   MarkPositions(33);
   MarkPositions(6);
   const auto parked = Position(33);
-  DrawFigure(BaseParams());
+  DrawFigure(BaseBlock());
   for (uint32_t id : {34744u, 34994u, 34977u, 34960u, 34943u, 34993u, 34976u, 34959u})
     EXPECT_EQ(Find(id), nullptr) << id;
   EXPECT_EQ(Position(6), std::make_pair(kBaseX, kBaseY));
@@ -239,9 +240,11 @@ TEST_P(Assembly2FadeTest, BaseInstanceBlendsTheFadingPairsByTheFadeWord) {
   Poke<int32_t>(W(2832), p.fade);
   MarkPositions(16);
   const auto before = Position(16);
-  DrawFigure(BaseParams());
+  DrawFigure(BaseBlock());
   uint32_t fading = 0;
-  for (const Drawn& d : drawn_) {
+  for (size_t i = 0; i < drawn_.size(); ++i) {
+    if (PartOf(i)) continue;
+    const Drawn& d = drawn_[i];
     if (d.id != 34761 && d.id != 34793) {
       EXPECT_EQ(Header(d) & ~kMirrorBit, kMadeHeader) << d.id;
       continue;
@@ -264,28 +267,36 @@ INSTANTIATE_TEST_SUITE_P(Fades, Assembly2FadeTest,
 
 TEST_F(Assembly2FigureTest, OverlayBlendsEverySpriteAtItsAlpha) {
   Poke<int32_t>(W(2832), 300);
-  DrawFigure(OverlayParams());
+  DrawFigure(OverlayBlock());
   ASSERT_EQ(drawn_.size(), 36u);
-  for (const Drawn& d : drawn_) {
+  for (size_t i = 0; i < drawn_.size(); ++i) {
+    const Drawn& d = drawn_[i];
+    if (const PartArgs* part = PartOf(i)) {
+      EXPECT_EQ(part->colour, overlay_colour_) << d.id;
+      EXPECT_EQ(part->alpha, overlay_alpha_) << d.id;
+      continue;
+    }
     EXPECT_EQ(Header(d) & ~kMirrorBit, kMadeHeader | 0x0221A700u) << d.id;
     EXPECT_EQ(Colour(d), kOverlayColour) << d.id;
   }
-  EXPECT_EQ(Flagged(), 36u);
+  EXPECT_EQ(parts_.size(), 6u) << "the outer and upper pairs are part sprites";
+  EXPECT_EQ(Flagged(), 30u);
 }
 
 TEST_F(Assembly2FigureTest, WithoutAColourNothingIsTintedButLeftMembersMirror) {
   DrawFigure(Words({0, overlay_alpha_}));
-  for (const Drawn& d : drawn_) EXPECT_EQ(Colour(d), kMadeColour) << d.id;
+  for (size_t i = 0; i < drawn_.size(); ++i) EXPECT_EQ(ColourAt(i), kMadeColour) << drawn_[i].id;
+  for (const PartArgs& part : parts_) EXPECT_EQ(part.alpha, 0u);
   EXPECT_EQ(Flagged(), 0u);
-  EXPECT_TRUE(Mirrored(drawn_[0]));
+  EXPECT_TRUE(MirroredAt(0));
 }
 
 TEST_F(Assembly2FigureTest, RefusedSpritesStillStoreTheirPositions) {
   refused_ids_ = {34901, 34486};
   MarkPositions(0);
-  DrawFigure(OverlayParams());
+  DrawFigure(OverlayBlock());
   EXPECT_EQ(Position(0), std::make_pair(kBaseX, kBaseY));
-  EXPECT_EQ(Flagged(), 34u);
+  EXPECT_EQ(Flagged(), 28u);
 }
 
 // ---- Frames outside the image ------------------------------------------------------------
@@ -296,7 +307,7 @@ TEST_F(Assembly2FigureTest, AFrameReadingOutsideTheImageSkipsOnlyItsSprite) {
   MarkPositions(0);
   Poke<uint32_t>(W(15204), 0xFEED);
   const auto part0 = Position(0);
-  DrawFigure(BaseParams());
+  DrawFigure(BaseBlock());
   EXPECT_EQ(Find(34901 + 0x7FFFFFFFu), nullptr);
   EXPECT_EQ(Find(34486 + 0x40000000u), nullptr);
   EXPECT_EQ(drawn_.size(), 34u);
@@ -324,7 +335,7 @@ TEST_P(Assembly2IdsTest, EveryIdMovesByTheLibrarysShiftAndFixedPairsStayAdjacent
   const uint32_t shift = static_cast<uint32_t>(GetParam().shift);
   SetVariant(14, 6);
   SetVariant(15, 6);
-  DrawFigure(BaseParams());
+  DrawFigure(BaseBlock());
   ASSERT_EQ(drawn_.size(), 36u);
   EXPECT_EQ(drawn_[0].id, 34931 + shift);
   EXPECT_EQ(drawn_[4].id, 34484 + shift);

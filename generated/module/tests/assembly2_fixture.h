@@ -9,7 +9,7 @@
 #include "generated/module/enemies/assembly2_figure.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/tests/part_draw_fixture.h"
+#include "generated/module/tests/assembly_draw_fixture.h"
 
 namespace orvane::module {
 
@@ -21,15 +21,12 @@ inline constexpr uint32_t kRunPart20 = 506;
 // Control points of a chain that only needs to be drawn.
 inline const std::vector<int32_t> kPlainCurve = {10, 10, 20, 20, 30, 30, 40, 40};
 
-class Assembly2Test : public PartDrawTest {
+class Assembly2Test : public AssemblyDrawTest {
  protected:
   explicit Assembly2Test(const BuildDescriptor& build = kSelaRuzareraBuild)
-      : PartDrawTest(build) {
-    work_ = Alloc(16384);
-    owner_ = Alloc(sizeof(ObjectRecord));
+      : AssemblyDrawTest(build) {
+    work_ = Alloc(kAssembly2WorkSize);
     Poke<uint32_t>(owner_ + offsetof(ObjectRecord, work_address), work_);
-    Poke<int32_t>(owner_ + offsetof(ObjectRecord, draw_order), kOwnerLayer - 4);
-    Poke<int32_t>(owner_ + offsetof(ObjectRecord, draw_order_offset), 4);
     base_colour_ = work_ + 15320;
     overlay_alpha_ = work_ + 15344;
     overlay_colour_ = work_ + 15348;
@@ -38,7 +35,8 @@ class Assembly2Test : public PartDrawTest {
     Poke<uint32_t>(overlay_alpha_, kOverlayAlpha);
   }
 
-  static constexpr int32_t kOwnerLayer = 100;
+  static constexpr uint32_t kAssembly2WorkSize = 16384;
+  static constexpr int32_t kOwnerLayer = kAssemblyLayer;
   static constexpr uint32_t kBaseColour = 0x00405060;
   static constexpr uint32_t kOverlayColour = 0x00FFFFFF;
   static constexpr uint32_t kOverlayAlpha = 0x1A7;  // only the low byte counts
@@ -47,15 +45,6 @@ class Assembly2Test : public PartDrawTest {
   uint32_t Chain(uint32_t index) const { return work_ + 72 + 1204 * index; }
   uint32_t PartRecord(uint32_t k) const { return work_ + 11536 + 88 * k; }
 
-  void SetFramePair(uint32_t run_pair, int8_t dx, int8_t dy) {
-    const uint32_t at = Addr(sym::Assembly2FrameOffsets) + 2 * run_pair;
-    Poke<int8_t>(at, dx);
-    Poke<int8_t>(at + 1, dy);
-  }
-  void SetOffsetPair(uint32_t i, int32_t x, int32_t y) {
-    Poke<int32_t>(Addr(sym::Assembly2OffsetPairs) + 8 * i, x);
-    Poke<int32_t>(Addr(sym::Assembly2OffsetPairs) + 8 * i + 4, y);
-  }
   void SetChain(uint32_t index, int32_t points, std::vector<int32_t> controls, int32_t end_x,
                 int32_t end_y, uint32_t angle) {
     const uint32_t r = Chain(index);
@@ -68,22 +57,29 @@ class Assembly2Test : public PartDrawTest {
   uint32_t EndAngle(uint32_t index) { return Peek<uint32_t>(Chain(index) + 40); }
 
   // The instances' parameter blocks.
-  uint32_t BaseParams() { return Words({base_colour_, 0}); }
-  uint32_t OverlayParams() { return Words({overlay_colour_, overlay_alpha_}); }
+  uint32_t BaseBlock() { return BaseParams(15320); }
+  uint32_t OverlayBlock() { return OverlayParams(15348, 15344); }
+  void SetFramePair(uint32_t run_pair, int8_t dx, int8_t dy) {
+    SetBytePair(sym::Assembly2FrameOffsets, run_pair, dx, dy);
+  }
 
-  void DrawFigure(uint32_t params) { Call(sym::DrawAssembly2, owner_, 0u, 0u, params); }
+  void DrawFigure(uint32_t params) { Run(sym::DrawAssembly2, params); }
   void DrawChain(uint32_t index, uint32_t colour, uint32_t alpha) {
     Call(sym::DrawCurveChain, index, work_, static_cast<uint32_t>(kOwnerLayer), colour, alpha);
   }
 
-  std::vector<uint32_t> DrawnIds() const {
-    std::vector<uint32_t> ids;
-    for (const Drawn& d : drawn_) ids.push_back(d.id);
-    return ids;
+  // Draw i's mirror and colour, whether it was drawn by id or as a part
+  // sprite (which the double leaves undrawn and records).
+  bool MirroredAt(size_t i) {
+    if (const PartArgs* part = PartOf(i)) return part->mirror == 1;
+    return (Header(drawn_[i]) & kMirrorBit) != 0;
   }
-  bool Mirrored(const Drawn& d) { return (Header(d) & kMirrorBit) != 0; }
+  uint32_t ColourAt(size_t i) {
+    if (const PartArgs* part = PartOf(i))
+      return part->colour == 0 ? kMadeColour : Peek<uint32_t>(part->colour);
+    return Colour(drawn_[i]);
+  }
 
-  uint32_t work_ = 0, owner_ = 0;
   uint32_t base_colour_ = 0, overlay_alpha_ = 0, overlay_colour_ = 0;
 };
 

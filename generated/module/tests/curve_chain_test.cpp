@@ -199,7 +199,7 @@ TEST_F(CurveChainTest, LeftChainIsMirroredAndBothTakeTheInstancesColourAndAlpha)
   DrawChain(1, overlay_colour_, overlay_alpha_);
   ASSERT_EQ(drawn_.size(), 8u);
   for (size_t i = 0; i < drawn_.size(); ++i) {
-    EXPECT_EQ(Mirrored(drawn_[i]), i < 4) << i;
+    EXPECT_EQ(MirroredAt(i), i < 4) << i;
     EXPECT_EQ(Colour(drawn_[i]), kOverlayColour);
     EXPECT_EQ(Header(drawn_[i]) & ~kMirrorBit, kMadeHeader | 0x0221A700u) << i;
   }
@@ -247,7 +247,7 @@ TEST_P(CurveChainIdsTest, SpriteBasesMoveByTheLibrarysShift) {
   SetChain(0, 2, kPlainCurve, 0, 0, 256);
   direction_results_ = {256, 256, 256};
   DrawChain(0, 0, 0);
-  EXPECT_EQ(DrawnIds(), (std::vector<uint32_t>{row.root + 8, row.chain + 8, row.end + 8}));
+  EXPECT_EQ(Ids(), (std::vector<uint32_t>{row.root + 8, row.chain + 8, row.end + 8}));
 }
 
 const ChainIdsRow kChainIdRows[] = {
