@@ -65,6 +65,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .target_link = TargetLinkVersion::kTwoWords,
 
     .assembly4_ring_shift = 4,
+
+    .satellite_area_shift = 4,
 };
 
 }  // namespace orvane::module

@@ -65,6 +65,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .target_link = TargetLinkVersion::kFourWords,
 
     .assembly4_ring_shift = 0,
+
+    .satellite_area_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -147,6 +147,10 @@ struct BuildDescriptor {
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
   uint32_t assembly4_ring_shift;
+
+  // The satellite table of the large composite objects: bytes by which the
+  // table, its cursor and the words around it lie later in the owner's work area.
+  uint32_t satellite_area_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions
