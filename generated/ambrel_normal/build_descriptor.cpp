@@ -3,6 +3,9 @@
 
 namespace orvane::module {
 
+// The kind-2 ring element sprite of the fourth assembly type lies apart.
+constexpr SpriteIdException kSpriteIdExceptions[] = {{45166, 45373}};
+
 const BuildDescriptor kAmbrelNormalBuild = {
     .library = "orvane_ambrel_normal",
     .code_base = 0x88070000,
@@ -50,6 +53,19 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .prompt_sprite_shift = 16,
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kPlayerBlock,
+    .sprite_id_shift = 19,
+    .sprite_id_exceptions = {kSpriteIdExceptions},
+    .end_effect_value = 125,
+    .core_gauge_maximum = 237568,
+    .core_gauge_maximum_mode_2 = 233856,
+    .core_defeat_event = false,
+    .player_state_fire_rules = false,
+    .pod_node_extent = 24,
+    .barrier_counts_pairs = true,
+    .sweep_pod_single_node = false,
+    .chain_ring_ignore_flagged_hits = true,
+    .orbit_pair_update = OrbitPairVersion::kCommon,
+    .assembly4_ring_shift = 0,
 };
 
 }  // namespace orvane::module

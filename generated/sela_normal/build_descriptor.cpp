@@ -50,6 +50,19 @@ const BuildDescriptor kSelaNormalBuild = {
     .prompt_sprite_shift = 0,
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kSubEntry,
+    .sprite_id_shift = 0,
+    .sprite_id_exceptions = {},
+    .end_effect_value = 125,
+    .core_gauge_maximum = 193024,
+    .core_gauge_maximum_mode_2 = 189312,
+    .core_defeat_event = false,
+    .player_state_fire_rules = false,
+    .pod_node_extent = 24,
+    .barrier_counts_pairs = true,
+    .sweep_pod_single_node = false,
+    .chain_ring_ignore_flagged_hits = true,
+    .orbit_pair_update = OrbitPairVersion::kCommon,
+    .assembly4_ring_shift = 4,
 };
 
 }  // namespace orvane::module

@@ -50,6 +50,19 @@ const BuildDescriptor kTamoNormalBuild = {
     .prompt_sprite_shift = 0,
     .prompt_b_arms_event = true,
     .target_position = TargetPositionVersion::kPlayerBlock,
+    .sprite_id_shift = 0,
+    .sprite_id_exceptions = {},
+    .end_effect_value = 140,
+    .core_gauge_maximum = 193024,
+    .core_gauge_maximum_mode_2 = 189312,
+    .core_defeat_event = true,
+    .player_state_fire_rules = false,
+    .pod_node_extent = 24,
+    .barrier_counts_pairs = true,
+    .sweep_pod_single_node = false,
+    .chain_ring_ignore_flagged_hits = true,
+    .orbit_pair_update = OrbitPairVersion::kCommon,
+    .assembly4_ring_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -50,6 +50,19 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .prompt_sprite_shift = -2,
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kPlayerBlock,
+    .sprite_id_shift = -2,
+    .sprite_id_exceptions = {},
+    .end_effect_value = 140,
+    .core_gauge_maximum = 193024,
+    .core_gauge_maximum_mode_2 = 189312,
+    .core_defeat_event = false,
+    .player_state_fire_rules = false,
+    .pod_node_extent = 16,
+    .barrier_counts_pairs = false,
+    .sweep_pod_single_node = true,
+    .chain_ring_ignore_flagged_hits = false,
+    .orbit_pair_update = OrbitPairVersion::kCommon,
+    .assembly4_ring_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "generated/module/build/routine_versions.h"
+
 namespace orvane::module {
 namespace {
 
@@ -11,6 +13,9 @@ std::atomic<const BuildDescriptor*> g_build{nullptr};
 
 const BuildDescriptor& Build() { return *g_build.load(std::memory_order_acquire); }
 
-void SetBuild(const BuildDescriptor& build) { g_build.store(&build, std::memory_order_release); }
+void SetBuild(const BuildDescriptor& build) {
+  g_build.store(&build, std::memory_order_release);
+  RegisterRoutineVersions(build);
+}
 
 }  // namespace orvane::module

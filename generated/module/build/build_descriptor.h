@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -37,6 +38,16 @@ enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
 // How the ranking table keeps its scores: as a word, or as eleven decimal
 // digits (their fields then lie further on).
 enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
+
+// The orbit pair's update: the base build's own, or the common build's
+// (registered through the routine version table).
+enum class OrbitPairVersion : uint8_t { kBase, kCommon };
+
+// A sprite whose id in a library differs from the common shift.
+struct SpriteIdException {
+  uint32_t base_id;  // as the first two characters' modules have it
+  uint32_t id;       // in this library
+};
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -106,6 +117,28 @@ struct BuildDescriptor {
   int32_t prompt_sprite_shift;      // added to its sprite ids (all but the backdrop tile)
   bool prompt_b_arms_event;         // its second routine arms one-shot event 40 as the panel leaves
   TargetPositionVersion target_position;
+
+  // Object types of the sprite assemblies and the object classes around them.
+  // Their sprite ids are written as the first two characters' modules have
+  // them; a library moves every id of 1,000 and more by the shift, except
+  // the listed ones (BuildSpriteId, build/sprite_ids.h).
+  int32_t sprite_id_shift;
+  std::span<const SpriteIdException> sprite_id_exceptions;
+  uint32_t end_effect_value;        // the parameter of the effect a burst with end code 1 spawns
+  uint32_t core_gauge_maximum;      // the gauged core's hit points outside mode 2
+  uint32_t core_gauge_maximum_mode_2;
+  bool core_defeat_event;           // the gauged core's defeat signals its one-shot event
+  bool player_state_fire_rules;     // the classes soften their fire while the playerStateByte is 0
+  uint32_t pod_node_extent;         // the budding pod's four node extents, in pixels
+  bool barrier_counts_pairs;        // the chain barrier keeps its pair count (+180) and fires its
+                                    // risen pairs by it, not one every 33rd frame
+  bool sweep_pod_single_node;       // one hit node, and in mode 2 a spread of 6 with step +48 = 85
+  bool chain_ring_ignore_flagged_hits;  // the grapple chain's and satellite ring's hit routines
+                                        // ignore hit records with flag bit 0x20
+  OrbitPairVersion orbit_pair_update;
+  // The sprite assemblies: bytes by which the type-4 owner's element ring,
+  // its cursor and the type-4A instances' words lie later in its work area.
+  uint32_t assembly4_ring_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -1,0 +1,24 @@
+#pragma once
+// Sprite ids of the object types, per library.
+
+#include <cstdint>
+
+#include "generated/module/build/build_descriptor.h"
+
+namespace orvane::module {
+
+// The id in the library in force of a base sprite id as the first two
+// characters' modules have it. Add a frame number after mapping the base.
+// The shared sprites below 1,000 (glows, shadows, trails) are the same in
+// every library.
+inline uint32_t BuildSpriteId(uint32_t base_id) {
+  constexpr uint32_t kFirstOwnSprite = 1000;
+  if (base_id < kFirstOwnSprite) return base_id;
+  const BuildDescriptor& build = Build();
+  for (const SpriteIdException& exception : build.sprite_id_exceptions) {
+    if (exception.base_id == base_id) return exception.id;
+  }
+  return base_id + static_cast<uint32_t>(build.sprite_id_shift);
+}
+
+}  // namespace orvane::module
