@@ -37,16 +37,6 @@ gp<Type1a3Part> PartsOf(gp<Type1a3Work> work) {
 }
 gp<SpriteListEntry> EntryOf(const Type1a3Part& part) { return gp<SpriteListEntry>(part.entry); }
 
-void ClearGauge(GuestContext& c) {
-  GaugeBlock& gauge = *c.Data<GaugeBlock>(sym::GaugeBlock);
-  for (uint32_t i = 0; i < GaugeBlock::kBars; ++i) {
-    gauge.maxima[i] = 0;
-    gauge.values[i] = 0;
-    gauge.display_a[i] = 0;
-    gauge.display_b[i] = 0;
-  }
-}
-
 // The set-up cannot go on: the object is removed at the next frame step,
 // through its removal routine, which lets go of what it holds.
 void AbandonType1a3(GuestContext& c, gp<ObjectRecord> object) {
@@ -127,7 +117,7 @@ void Type1a3Init(GuestContext& c, gp<ObjectRecord> object) {
   work->word_92 = 0;
   work->word_112 = 0;
 
-  ClearGauge(c);
+  ClearGaugeBars(c);
   work->word_44 = 0;
   Word(c, sym::EnemyStartWordB) = 0;
   Word(c, sym::EnemyStartWordA) = 0;
@@ -178,7 +168,7 @@ void StepGaugeReset(GuestContext& c, Type1a3Work& w) {
     case kGaugeResetWait:
       w.gauge_reset_timer = w.gauge_reset_timer.get() - 1;
       if (w.gauge_reset_timer.get() < 0) {
-        ClearGauge(c);
+        ClearGaugeBars(c);
         w.gauge_reset_timer = kGaugeRefillFrames;
         w.gauge_reset = kGaugeRefillWait;
       }
