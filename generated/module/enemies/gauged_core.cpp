@@ -84,14 +84,9 @@ void LayOutCoreNodes(gp<GaugedCoreWork> work, gp<SpriteListEntry> entry, const C
 
 void GaugedCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t o = object.address();
-  // Without room in the heap the set-up stays in the update slot and is
-  // tried again next frame.
-  if (c.Call<uint32_t>(sym::AllocWorkBlocks, o, GaugedCoreWork::kSize,
-                       c.Address(sym::GaugedCoreInit)) == 0) {
-    return;
-  }
-  const gp<GaugedCoreWork> work(object->work_address);
-  std::memset(work.get(), 0, GaugedCoreWork::kSize);
+  const gp<GaugedCoreWork> work(
+      TakeFamilyWork(c, object, GaugedCoreWork::kSize, c.Address(sym::GaugedCoreInit)));
+  if (!work) return;
   GaugedCoreWork& w = *work;
   AssemblyHandleWord(c, kAssembly1BaseHandle) = 0;
   AssemblyHandleWord(c, kAssembly1OverlayHandle) = 0;
@@ -250,6 +245,13 @@ void GaugedCoreDefeatEntry(GuestContext& c, uint32_t work, uint32_t hit) {
 }
 
 }  // namespace
+
+uint32_t TakeFamilyWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag) {
+  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object.address(), size, tag) == 0) return 0;
+  const uint32_t work = object->work_address;
+  std::memset(gp<uint8_t>(work).get(), 0, size);
+  return work;
+}
 
 void GaugedCoreDefeat(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hit) {
   GaugedCoreWork& w = *work;

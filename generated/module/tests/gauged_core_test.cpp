@@ -206,7 +206,9 @@ TEST_F(GaugedCoreTest, EachModeSetsUpItsOwnRecordAndGauge) {
     EXPECT_EQ(WorkWord(kGaugeMax), k.gauge);
     EXPECT_EQ(WorkWord(kPart0 + kLowHealth), k.gauge / 4);
     // A part without the link blinks below its own quarter.
-    if (k.part == kPart1) EXPECT_EQ(WorkWord(kPart1 + kLowHealth), static_cast<uint32_t>(k.health / 4));
+    if (k.part == kPart1) {
+      EXPECT_EQ(WorkWord(kPart1 + kLowHealth), static_cast<uint32_t>(k.health / 4));
+    }
     uint32_t nodes = 0;
     for (uint32_t n = Peek<uint32_t>(Entry(k.part) + 28); n; n = Peek<uint32_t>(n)) ++nodes;
     EXPECT_EQ(nodes, k.nodes);
@@ -493,7 +495,9 @@ TEST_P(GaugedCoreLibraryTest, TheDefeatSignalsItsEventWhereTheLibraryHasIt) {
     EXPECT_EQ(Hit(kMode2Health, player_), 0u);
     const auto signals = CallsOf(sym::SignalOneShotEvent);
     EXPECT_EQ(signals.size() - before, k.signalled && build.core_defeat_event ? 1u : 0u);
-    if (signals.size() > before) EXPECT_EQ(signals.back().r[0], 4u);
+    if (signals.size() > before) {
+      EXPECT_EQ(signals.back().r[0], 4u);
+    }
     EXPECT_EQ(WordAt(sym::CoreEventPendingWord), k.pending && build.core_defeat_event ? 1u : 0u);
   }
   FreeHeaps();
