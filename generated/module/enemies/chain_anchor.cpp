@@ -8,7 +8,6 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/gauged_core.h"
-#include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
@@ -255,11 +254,11 @@ void FireReleased(GuestContext& c, gp<ChainAnchorWork> work) {
       const int32_t interval = SubWrap(w.shot_interval, 2);
       w.shot_interval = interval < 3 ? 3 : interval;
       if (w.shot_count.get() % 2 == 0) {
-        const uint32_t angle = 2 * RandomInt(c, 99);
+        const uint32_t angle = 2 * c.Call<uint32_t>(sym::RandomInt, 99u);
         if (state) FireAnchorShot(c, w, 59, AddWrap(so, 4), angle, 8, 64, 0);
         else FireAnchorShot(c, w, 59, SubWrap(so, 11), angle, 7, 64, 0);
       } else {
-        const uint32_t angle = w.pattern_angle.get() + RandomInt(c, 16) - 8;
+        const uint32_t angle = w.pattern_angle.get() + c.Call<uint32_t>(sym::RandomInt, 16u) - 8;
         if (state) FireAnchorShot(c, w, 46, SubWrap(so, 12), angle, 5, 16, 0);
         else FireAnchorShot(c, w, 46, SubWrap(so, 27), angle, 4, 36, 0);
       }
@@ -396,6 +395,9 @@ ORVANE_ROUTINE_VERSIONS(sym::ChainAnchorUpdate, &BuildDescriptor::player_state_f
 XRT_GUEST_ROUTINE(sym::ChainAnchorDraw, ChainAnchorDraw);
 XRT_GUEST_ROUTINE(sym::ChainAnchorRelease, ChainAnchorRelease);
 XRT_GUEST_ROUTINE(sym::ChainAnchorHit, ChainAnchorHit);
-XRT_GUEST_ROUTINE(sym::ChainAnchorBurst, ChainAnchorBurstEntry);
+// The burst links its particle to the target as the base library does;
+// the first character's normal style links with two words of its own.
+ORVANE_ROUTINE_VERSIONS(sym::ChainAnchorBurst, &BuildDescriptor::player_state_fire_rules,
+                        kNotBuilt, &ChainAnchorBurstEntry);
 
 }  // namespace orvane::module
