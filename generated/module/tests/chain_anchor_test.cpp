@@ -27,7 +27,7 @@ class ChainAnchorTest : public EnemyTest {
  protected:
   explicit ChainAnchorTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     RegisterRoutine(ThisImage(), sym::AddHitArea, [this](PPCContext& c, uint8_t*) {
-      c.r3 = list_full_ ? 0 : NewEntry();
+      c.r3 = list_full_ ? 0 : NewHitArea(1);
     });
     RegisterRoutine(ThisImage(), sym::AngleToTarget, [](PPCContext& c, uint8_t*) { c.r3 = 100; });
     RegisterRoutine(ThisImage(), sym::AllocParticleA, [this](PPCContext& c, uint8_t*) {
@@ -51,13 +51,6 @@ class ChainAnchorTest : public EnemyTest {
     SetCoreWord(kAnchorCoreOffsetY, 0x40000);
   }
 
-  uint32_t NewEntry() {
-    const uint32_t entry = Alloc(40);
-    const uint32_t node = Alloc(100);
-    Poke<uint32_t>(node + 48, 0x7FFF);
-    Poke<uint32_t>(entry + 28, node);
-    return entry;
-  }
   void SetCoreWord(uint32_t offset, uint32_t value) { Poke<uint32_t>(core_ + offset, value); }
   uint32_t CoreWord(uint32_t offset) { return Peek<uint32_t>(core_ + offset); }
   void FreeHeap(bool full = false) {

@@ -19,7 +19,7 @@ class CoreFamilyChainTest : public EnemyTest {
  protected:
   CoreFamilyChainTest() {
     RegisterRoutine(ThisImage(), sym::AddHitArea, [this](PPCContext& c, uint8_t*) {
-      c.r3 = NewEntry(static_cast<uint32_t>(c.r3));
+      c.r3 = NewHitArea(static_cast<uint32_t>(c.r3));
     });
     RegisterRoutine(ThisImage(), sym::AllocParticleA, [this](PPCContext& c, uint8_t*) {
       c.r3 = Alloc(188);
@@ -64,16 +64,6 @@ class CoreFamilyChainTest : public EnemyTest {
     Poke<uint32_t>(player_ + 176, 0x52);
   }
 
-  uint32_t NewEntry(uint32_t nodes) {
-    const uint32_t entry = Alloc(40);
-    uint32_t previous = 0;
-    for (uint32_t k = 0; k < nodes; ++k) {
-      const uint32_t node = Alloc(100);
-      Poke<uint32_t>(previous ? previous : entry + 28, node);
-      previous = node;
-    }
-    return entry;
-  }
   uint32_t NextRecord() {
     for (uint32_t r = Addr(sym::ObjectTable);; r += kRecordSize) {
       if (Peek<uint32_t>(r) == 0) {

@@ -30,7 +30,7 @@ class GaugedCoreTest : public EnemyTest {
  protected:
   explicit GaugedCoreTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     RegisterRoutine(ThisImage(), sym::AddHitArea, [this](PPCContext& c, uint8_t*) {
-      c.r3 = list_full_ ? 0 : NewEntry(static_cast<uint32_t>(c.r3));
+      c.r3 = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
     });
     RegisterRoutine(ThisImage(), sym::AwardKillScore, [this](PPCContext& c, uint8_t*) {
       awards_.push_back(
@@ -58,17 +58,6 @@ class GaugedCoreTest : public EnemyTest {
     uint32_t object, hit, points;
   };
 
-  uint32_t NewEntry(uint32_t nodes) {
-    const uint32_t entry = Alloc(40);
-    uint32_t previous = 0;
-    for (uint32_t k = 0; k < nodes; ++k) {
-      const uint32_t node = Alloc(100);
-      Poke<uint32_t>(node + 48, 0x7FFF);
-      Poke<uint32_t>(previous ? previous : entry + 28, node);
-      previous = node;
-    }
-    return entry;
-  }
   void SetTemplate(uint32_t k, std::vector<uint32_t> v) {
     const uint32_t t = templates_ + 32 * k;
     for (uint32_t i = 0; i < 5; ++i) Poke<uint32_t>(t + 4 * i, v[i]);

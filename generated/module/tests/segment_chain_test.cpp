@@ -27,7 +27,7 @@ class SegmentChainTest : public EnemyTest {
  protected:
   explicit SegmentChainTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     RegisterRoutine(ThisImage(), sym::AddHitArea, [this](PPCContext& c, uint8_t*) {
-      c.r3 = list_full_ ? 0 : NewEntry(static_cast<uint32_t>(c.r3));
+      c.r3 = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
     });
     RegisterRoutine(ThisImage(), sym::PointDirection, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
     RegisterRoutine(ThisImage(), sym::AllocParticleA, [this](PPCContext& c, uint8_t*) {
@@ -58,16 +58,6 @@ class SegmentChainTest : public EnemyTest {
     SetParent(kParentY, 0xA00000);
   }
 
-  uint32_t NewEntry(uint32_t nodes) {
-    const uint32_t entry = Alloc(40);
-    uint32_t previous = 0;
-    for (uint32_t k = 0; k < nodes; ++k) {
-      const uint32_t node = Alloc(100);
-      Poke<uint32_t>(previous ? previous : entry + 28, node);
-      previous = node;
-    }
-    return entry;
-  }
   uint32_t Node(uint32_t i) {
     uint32_t node = Peek<uint32_t>(WorkWord(kChainEntry) + 28);
     for (uint32_t k = 0; k < i; ++k) node = Peek<uint32_t>(node);
