@@ -62,6 +62,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .sweep_pod_single_node = false,
     .chain_ring_ignore_flagged_hits = true,
     .orbit_pair_update = OrbitPairVersion::kCommon,
+    .target_link = TargetLinkVersion::kTwoWords,
+
     .assembly4_ring_shift = 4,
 };
 

@@ -62,6 +62,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .sweep_pod_single_node = false,
     .chain_ring_ignore_flagged_hits = true,
     .orbit_pair_update = OrbitPairVersion::kCommon,
+    .target_link = TargetLinkVersion::kFourWords,
+
     .assembly4_ring_shift = 0,
 };
 

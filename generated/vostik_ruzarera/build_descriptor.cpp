@@ -62,6 +62,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .sweep_pod_single_node = true,
     .chain_ring_ignore_flagged_hits = false,
     .orbit_pair_update = OrbitPairVersion::kCommon,
+    .target_link = TargetLinkVersion::kFourWords,
+
     .assembly4_ring_shift = 0,
 };
 

@@ -63,7 +63,7 @@ class GuestFrame {
     g_hit_areas = space_.Alloc((40 + 100 * kSegments) * kChains);
     space_.code().RegisterFunction(c.Address(sym::DrawSpriteById), &RecordSprite);
     space_.code().RegisterFunction(c.Address(sym::AddHitArea), &TakeHitArea);
-    space_.code().RegisterFunction(c.Address(sym::AngleToTarget), &ReturnsZero);
+    space_.code().RegisterFunction(c.Address(sym::AimAtPlayer), &ReturnsZero);
     space_.code().RegisterFunction(c.Address(sym::PointDirection), &ReturnsZero);
     *c.Data<be<uint32_t>>(sym::GameBlockPointer) = space_.Alloc(4096);
 

@@ -43,6 +43,12 @@ enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 // (registered through the routine version table).
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
 
+// How a burst with end code 1 links its particles to the player who ended
+// its parent: through the target routine with all four target words, or,
+// in a library with a target routine of its own, with the first two (that
+// routine has no host code yet, so its bursts register nothing).
+enum class TargetLinkVersion : uint8_t { kFourWords, kTwoWords };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -136,6 +142,8 @@ struct BuildDescriptor {
   bool chain_ring_ignore_flagged_hits;  // the grapple chain's and satellite ring's hit routines
                                         // ignore hit records with flag bit 0x20
   OrbitPairVersion orbit_pair_update;
+  TargetLinkVersion target_link;   // the bursts' link of their particles to the target
+
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
   uint32_t assembly4_ring_shift;

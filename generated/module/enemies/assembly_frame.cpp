@@ -17,7 +17,8 @@ namespace {
 // Starts one instance with the parameter block (colour, alpha, third word)
 // and keeps its handle (0 when the manager's list is full).
 void StartAssemblyInstance(GuestContext& c, uint32_t manager, uint32_t priority, CodeSymbol routine,
-                           uint32_t colour, uint32_t alpha, uint32_t third, uint32_t handle) {
+                           uint32_t colour, uint32_t alpha, uint32_t third,
+                           AssemblyHandleSlot handle) {
   StackFrame frame(c.ctx, c.base, sizeof(AssemblyParams));
   const gp<AssemblyParams> params = frame.Alloc<AssemblyParams>();
   params->colour = colour;
@@ -28,29 +29,35 @@ void StartAssemblyInstance(GuestContext& c, uint32_t manager, uint32_t priority,
 }
 
 // One type's main routine, owner words and instance handle words, and the
-// extra task its base creator starts (none when `extra_handle` is 0).
+// extra task its base creator starts (none without `extra`).
 struct AssemblyType {
   CodeSymbol routine;
   AssemblyOwnerWords words;
-  uint32_t base_handle, overlay_handle;
+  AssemblyHandleSlot base_handle, overlay_handle;
+  bool has_extra;
   CodeSymbol extra;
-  uint32_t extra_handle;
+  AssemblyHandleSlot extra_handle;
 };
+
+constexpr AssemblyHandleSlot Slot(uint32_t handle) { return {sym::AssemblyHandleWords, handle}; }
+
+// Type 0 is draw task 1a-11, with its handle words and idle task.
 constexpr AssemblyType kAssembly0 = {sym::DrawAssembly0, kAssembly0Words,
-                                     kAssembly0BaseHandle, kAssembly0OverlayHandle,
-                                     sym::GuestReturnOne, kAssembly0ExtraHandle};
+                                     {sym::Type1a11BaseTaskHandle}, {sym::Type1a11OverlayTaskHandle},
+                                     true, sym::GuestReturnOneIdleTask,
+                                     {sym::Type1a11CompanionTaskHandle}};
 constexpr AssemblyType kAssembly1 = {sym::DrawAssembly1, kAssembly1Words,
-                                     kAssembly1BaseHandle, kAssembly1OverlayHandle,
-                                     {}, 0};
+                                     Slot(kAssembly1BaseHandle), Slot(kAssembly1OverlayHandle),
+                                     false, {}, {}};
 constexpr AssemblyType kAssembly2 = {sym::DrawAssembly2, kAssembly2Words,
-                                     kAssembly2BaseHandle, kAssembly2OverlayHandle,
-                                     sym::GuestReturnOne, kAssembly2ExtraHandle};
+                                     Slot(kAssembly2BaseHandle), Slot(kAssembly2OverlayHandle),
+                                     true, sym::GuestReturnOne, Slot(kAssembly2ExtraHandle)};
 constexpr AssemblyType kAssembly3 = {sym::DrawAssembly3, kAssembly3Words,
-                                     kAssembly3BaseHandle, kAssembly3OverlayHandle,
-                                     {}, 0};
+                                     Slot(kAssembly3BaseHandle), Slot(kAssembly3OverlayHandle),
+                                     false, {}, {}};
 constexpr AssemblyType kAssembly4 = {sym::DrawAssembly4, kAssembly4Words,
-                                     kAssembly4BaseHandle, kAssembly4OverlayHandle,
-                                     sym::RingElementTask, kAssembly4ExtraHandle};
+                                     Slot(kAssembly4BaseHandle), Slot(kAssembly4OverlayHandle),
+                                     true, sym::RingElementTask, Slot(kAssembly4ExtraHandle)};
 
 // The extra task follows the base task in the list, at its priority and
 // without a parameter block; it is tried even when the base task failed.
@@ -58,7 +65,7 @@ template <const AssemblyType& type>
 void StartAssemblyBase(GuestContext& c, uint32_t manager, uint32_t work) {
   StartAssemblyInstance(c, manager, kAssemblyPriority, type.routine, work + type.words.base_colour,
                         0, 0, type.base_handle);
-  if (type.extra_handle == 0) return;
+  if (!type.has_extra) return;
   AssemblyHandleWord(c, type.extra_handle) = c.Call<uint32_t>(
       sym::CreatePriorityTask, manager, kAssemblyPriority, c.Address(type.extra), 0u);
 }
@@ -74,7 +81,7 @@ void StartAssemblyOverlay(GuestContext& c, uint32_t manager, uint32_t work) {
 void StartAssembly4A(GuestContext& c, uint32_t manager, uint32_t work, uint32_t n) {
   const Assembly4Owner owner(work);
   StartAssemblyInstance(c, manager, kAssembly4APriority, sym::DrawAssembly4A, owner.echo_colour(n),
-                        owner.echo_alpha(n), owner.echo_third(n), kAssembly4AHandle0 + n);
+                        owner.echo_alpha(n), owner.echo_third(n), Slot(kAssembly4AHandle0 + n));
 }
 
 // --- Run states -----------------------------------------------------------------
@@ -208,6 +215,16 @@ void ApplyAssemblyOverride(GuestContext& c, gp<SpriteCommand> entry, uint32_t co
     FlagSprite(c, entry, kAdditivePattern | (gp<be<uint32_t>>(alpha)->get() & 0xFF) << kFadeShift);
 }
 
+gp<SpriteCommand> DrawAssemblySprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
+                                     int32_t layer, uint32_t colour, uint32_t alpha,
+                                     bool mirrored) {
+  const gp<SpriteCommand> entry = DrawSprite(c, id, static_cast<uint32_t>(x),
+                                             static_cast<uint32_t>(y), static_cast<uint32_t>(layer));
+  ApplyAssemblyOverride(c, entry, colour, alpha);
+  if (entry && mirrored) entry->header = entry->header.get() | kMirrorBit;
+  return entry;
+}
+
 std::optional<LayoutPair> BytePair(const GuestContext& c, uint32_t table, uint32_t i) {
   const std::optional<uint32_t> at = LayoutEntry(c, table, i, 2);
   if (!at) return std::nullopt;
@@ -226,6 +243,11 @@ std::optional<LayoutPair> WordPair(const GuestContext& c, uint32_t table, uint32
   if (!at) return std::nullopt;
   const gp<be<int32_t>> pair(*at);
   return LayoutPair{pair[0].get(), pair[1].get()};
+}
+
+LayoutPair FixedWordPair(const GuestContext& c, DataSymbol table, uint32_t i) {
+  return {static_cast<int32_t>(Word(c, table, 2 * i).get()),
+          static_cast<int32_t>(Word(c, table, 2 * i + 1).get())};
 }
 
 XRT_GUEST_ROUTINE(sym::StartAssembly0Base, StartAssemblyBase<kAssembly0>);

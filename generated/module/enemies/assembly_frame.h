@@ -25,7 +25,10 @@ namespace orvane::module {
 
 // ---- [handles] -------------------------------------------------------------
 
-// The words of AssemblyHandleWords, in their order in the module data.
+// The words of AssemblyHandleWords, in their order in the module data. Type
+// 0's three words follow them: they are draw task 1a-11's handle words
+// (Type1a11BaseTaskHandle, Type1a11OverlayTaskHandle and the idle task's
+// Type1a11CompanionTaskHandle).
 enum AssemblyHandle : uint32_t {
   kAssembly5BaseHandle,
   kAssembly5OverlayHandle,
@@ -40,14 +43,21 @@ enum AssemblyHandle : uint32_t {
   kAssembly2ExtraHandle,  // an idle task
   kAssembly1BaseHandle,
   kAssembly1OverlayHandle,
-  kAssembly0BaseHandle,
-  kAssembly0OverlayHandle,
-  kAssembly0ExtraHandle,  // an idle task
   kAssemblyHandleCount,
 };
 
 inline be<uint32_t>& AssemblyHandleWord(const GuestContext& c, uint32_t handle) {
   return Word(c, sym::AssemblyHandleWords, handle);
+}
+
+// A handle word by its symbol and its number there.
+struct AssemblyHandleSlot {
+  DataSymbol symbol;
+  uint32_t index = 0;
+};
+
+inline be<uint32_t>& AssemblyHandleWord(const GuestContext& c, AssemblyHandleSlot slot) {
+  return Word(c, slot.symbol, slot.index);
 }
 
 inline constexpr uint32_t kAssemblyPriority = 30;
@@ -139,6 +149,12 @@ class Assembly4Owner {
 void ApplyAssemblyOverride(GuestContext& c, gp<SpriteCommand> entry, uint32_t colour,
                            uint32_t alpha);
 
+// A sprite of a figure with the override, mirrored left-right when
+// `mirrored`: the sprite, or none when it was not drawn.
+gp<SpriteCommand> DrawAssemblySprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
+                                     int32_t layer, uint32_t colour, uint32_t alpha,
+                                     bool mirrored);
+
 // An offset of a figure's layout tables, in whole pixels.
 struct LayoutPair {
   int32_t x, y;
@@ -151,5 +167,8 @@ struct LayoutPair {
 std::optional<LayoutPair> BytePair(const GuestContext& c, uint32_t table, uint32_t i);
 std::optional<LayoutPair> HalfPair(const GuestContext& c, uint32_t table, uint32_t i);
 std::optional<LayoutPair> WordPair(const GuestContext& c, uint32_t table, uint32_t i);
+// Entry i of a table of signed word pairs that a figure reads by a fixed
+// index inside the table.
+LayoutPair FixedWordPair(const GuestContext& c, DataSymbol table, uint32_t i);
 
 }  // namespace orvane::module

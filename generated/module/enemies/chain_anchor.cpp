@@ -209,7 +209,7 @@ void FollowCore(GuestContext& c, gp<ChainAnchorWork> work, const GaugedCoreWork&
   // One chain a frame until all eight are out, 45 degrees apart.
   if (w.chains_left.get() != 0 && AnchorCountdownExpired(w.launch_countdown, w.launch_reload)) {
     if (w.chains_left.get() == w.chains.get()) {
-      w.launch_angle = c.Call<uint32_t>(sym::AngleToTarget, object.address(), w.x.get(), w.y.get()) +
+      w.launch_angle = c.Call<uint32_t>(sym::AimAtPlayer, object.address(), w.x.get(), w.y.get()) +
                        kChainLaunchLead;
     }
     StackFrame frame(c.ctx, c.base, 44);
@@ -247,7 +247,7 @@ void FireReleased(GuestContext& c, gp<ChainAnchorWork> work) {
   const int32_t so = w.speed_offset;
   switch (w.mode.get()) {
     case 0: {
-      c.Call<uint32_t>(sym::AngleToTarget, w.object.get(), w.x.get(), w.y.get());
+      c.Call<uint32_t>(sym::AimAtPlayer, w.object.get(), w.x.get(), w.y.get());
       w.shot_countdown = SubWrap(w.shot_countdown, 1);
       if (w.shot_countdown.get() >= 0) break;
       w.shot_countdown = w.shot_interval.get();

@@ -33,10 +33,13 @@ be<int32_t>& WorkWord(uint32_t work, uint32_t offset) { return *gp<be<int32_t>>(
 }  // namespace
 
 uint32_t LiveParentWork(gp<ObjectRecord> child, uint32_t kept) {
+  return LiveParentWork(SpawnParameter(child, kParentParameter).get(), kept);
+}
+
+uint32_t LiveParentWork(uint32_t parent_address, uint32_t kept) {
   // A child keeps its parent's work area and reads and writes it every
   // frame: only while the parent record is still in use and still holds
   // that same work area is it the parent's.
-  const uint32_t parent_address = SpawnParameter(child, kParentParameter);
   if (parent_address == 0 || kept == 0) return 0;
   const gp<ObjectRecord> parent(parent_address);
   if (parent->active.get() == 0 || parent->work_count.get() == 0) return 0;

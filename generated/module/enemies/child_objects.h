@@ -31,6 +31,8 @@ inline constexpr ChildPhaseEnd kParentGone{kPhaseTimedOut, 0, 0, 0, 0};
 // set-up, while the child's parent (record word +132) is still the object
 // that owns it; 0 for a child without a parent or whose parent has gone.
 uint32_t LiveParentWork(gp<ObjectRecord> child, uint32_t kept);
+// The same for a child that keeps its parent record elsewhere.
+uint32_t LiveParentWork(uint32_t parent_record, uint32_t kept);
 
 // The burst at (x, y): a ring-pool entry on the object's sprite number
 // plus 2 and, for a phase ended by damage, the target link and, without

@@ -154,7 +154,7 @@ void GaugedCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   w.parts[0].colour = kPartColour;
   w.parts[1].colour = kPartColour;
   SetCoreSequenceWords(work, kSequenceWordsB);
-  ClearGaugeBars(c);
+  ClearGauge(c);
   c.Data<GaugeBlock>(sym::GaugeBlock)->refill = 1;  // the gauge shows
   w.word_48 = 0;
   Word(c, sym::CoreEndedWord) = 0;

@@ -162,7 +162,7 @@ void FireSegment(GuestContext& c, const SegmentChainWork& w, const ChainAnchorWo
   const uint32_t sideways = chain + static_cast<uint32_t>(side * AddWrap(parent.side_angle, 64));
   switch (w.mode.get()) {
     case 0: {
-      const uint32_t angle = c.Call<uint32_t>(sym::AngleToTarget, o, x, y);
+      const uint32_t angle = c.Call<uint32_t>(sym::AimAtPlayer, o, x, y);
       const int32_t s = y / kUnit / 4 - 80;
       if (state) {
         c.Call(sym::FireEnemyBulletChecked, o, 20u, x, y, static_cast<uint32_t>(s), angle, 0u);
@@ -291,7 +291,7 @@ void SegmentChainUpdate(GuestContext& c, uint32_t object) {
       node->offset_word_x = static_cast<uint32_t>(s.x.get());
       node->offset_word_y = static_cast<uint32_t>(s.y.get());
     }
-    c.Call<uint32_t>(sym::AngleToTarget, object, parent ? parent->x.get() : s.x.get(),
+    c.Call<uint32_t>(sym::AimAtPlayer, object, parent ? parent->x.get() : s.x.get(),
                      parent ? parent->y.get() : s.y.get());
     if (s.armed.get() != 0 && parent && parent->fire_trigger.get() != 0) {
       FireSegment(c, w, *parent, s.x, s.y, armed_count);

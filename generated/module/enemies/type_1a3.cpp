@@ -117,7 +117,7 @@ void Type1a3Init(GuestContext& c, gp<ObjectRecord> object) {
   work->word_92 = 0;
   work->word_112 = 0;
 
-  ClearGaugeBars(c);
+  ClearGauge(c);
   work->word_44 = 0;
   Word(c, sym::EnemyStartWordB) = 0;
   Word(c, sym::EnemyStartWordA) = 0;
@@ -168,7 +168,7 @@ void StepGaugeReset(GuestContext& c, Type1a3Work& w) {
     case kGaugeResetWait:
       w.gauge_reset_timer = w.gauge_reset_timer.get() - 1;
       if (w.gauge_reset_timer.get() < 0) {
-        ClearGaugeBars(c);
+        ClearGauge(c);
         w.gauge_reset_timer = kGaugeRefillFrames;
         w.gauge_reset = kGaugeRefillWait;
       }

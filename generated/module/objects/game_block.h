@@ -46,13 +46,16 @@ struct PlayerBlockFixed {
   int8_t number;                   // 0 or 1, as the player code numbers it
   uint8_t player_owned_2;
   uint8_t aim_sub_entry;           // bit 0: the sub-entry the aiming routine reads
-  uint8_t player_owned_4[16];
+  uint8_t player_owned_4[8];
+  be<uint32_t> end_signal;         // non-zero: the object classes that watch the players end
+  uint8_t player_owned_16[4];
   be<uint32_t> chain_hold;         // non-zero: kills don't raise the chain counter
   uint8_t player_owned_24[808];
   be<uint32_t> current_sub_entry;
 };
 XRT_CHECK_OFFSET(PlayerBlockFixed, number, 1);
 XRT_CHECK_OFFSET(PlayerBlockFixed, aim_sub_entry, 3);
+XRT_CHECK_OFFSET(PlayerBlockFixed, end_signal, 12);
 XRT_CHECK_OFFSET(PlayerBlockFixed, chain_hold, 20);
 XRT_CHECK_OFFSET(PlayerBlockFixed, current_sub_entry, 832);
 
@@ -117,6 +120,10 @@ class GameBlock {
   be<int32_t>& layer_y(uint32_t layer) const { return At(Build().layer_positions + 8 * layer + 4); }
   // The x offsets of scroll layers 1 to 3 (index = layer - 1).
   be<int32_t>& layer_x_offset(uint32_t index) const { return At(Build().layer_x_offsets + 4 * index); }
+  // The velocity pair (x, then -y) a layer's scroll speed was last changed
+  // to: a table of pairs that ends where the layers' step pairs begin.
+  be<int32_t>& layer_velocity_x(uint32_t layer) const { return At(Build().layer_positions - 32 + 8 * layer); }
+  be<int32_t>& layer_velocity_y(uint32_t layer) const { return At(Build().layer_positions - 28 + 8 * layer); }
   be<int32_t>& view_x() const { return At(Build().view_offsets); }
   be<int32_t>& view_y() const { return At(Build().view_offsets + 4); }
   // The mode word that the player hit pass tests.

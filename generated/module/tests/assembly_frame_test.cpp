@@ -37,6 +37,7 @@ class AssemblyFrameTest : public ModuleTest {
     return out;
   }
   uint32_t Handle(uint32_t which) { return WordAt(sym::AssemblyHandleWords, which); }
+  uint32_t Handle(AssemblyHandleSlot slot) { return WordAt(slot.symbol, slot.index); }
   // Fills the manager's list with tasks that take the given serials' handles.
   void FillList(uint32_t count) {
     for (uint32_t i = 0; i < count; ++i)
@@ -53,8 +54,11 @@ struct TaskMade {
   CodeSymbol routine;
   uint32_t priority;
   uint32_t colour, alpha, third;  // offsets in the work area, 0 = none
-  uint32_t handle_word;
+  AssemblyHandleSlot handle_word;
 };
+
+// A word of AssemblyHandleWords.
+AssemblyHandleSlot Block(uint32_t handle) { return {sym::AssemblyHandleWords, handle}; }
 
 struct CreatorCase {
   std::string name;
@@ -94,7 +98,7 @@ TEST_P(AssemblyCreatorTest, StartsItsTasksAndKeepsTheirHandles) {
   for (const TaskMade& m : p.made) {
     expected.push_back(
         {Addr(m.routine), m.priority, handle, 1, {At(m.colour), At(m.alpha), At(m.third)}});
-    EXPECT_EQ(Handle(m.handle_word), handle) << m.handle_word;
+    EXPECT_EQ(Handle(m.handle_word), handle) << m.handle_word.index;
     ++handle;
   }
   EXPECT_EQ(list, expected);
@@ -115,64 +119,66 @@ TEST_P(AssemblyCreatorTest, StartsItsTasksAndKeepsTheirHandles) {
 // included, and no task is made.
 TEST_P(AssemblyCreatorTest, FullListLeavesHandleWordsZero) {
   const CreatorCase& p = GetParam();
-  for (const TaskMade& m : p.made) SetWord(sym::AssemblyHandleWords, 0xDEAD, m.handle_word);
+  for (const TaskMade& m : p.made) SetWord(m.handle_word.symbol, 0xDEAD, m.handle_word.index);
   FillList(30);
   Create(p);
   EXPECT_EQ(List().size(), 30u);
-  for (const TaskMade& m : p.made) EXPECT_EQ(Handle(m.handle_word), 0u) << m.handle_word;
+  for (const TaskMade& m : p.made) EXPECT_EQ(Handle(m.handle_word), 0u) << m.handle_word.index;
 }
 
-const TaskMade kBase0 = {sym::DrawAssembly0, 30, 9856, 0, 0, kAssembly0BaseHandle};
-const TaskMade kBase2 = {sym::DrawAssembly2, 30, 15320, 0, 0, kAssembly2BaseHandle};
-const TaskMade kBase4 = {sym::DrawAssembly4, 30, 15272, 0, 0, kAssembly4BaseHandle};
+// Type 0 is draw task 1a-11, whose handle words and idle task it uses.
+const TaskMade kBase0 = {sym::DrawAssembly0, 30, 9856, 0, 0, {sym::Type1a11BaseTaskHandle}};
+const TaskMade kBase2 = {sym::DrawAssembly2, 30, 15320, 0, 0, Block(kAssembly2BaseHandle)};
+const TaskMade kBase4 = {sym::DrawAssembly4, 30, 15272, 0, 0, Block(kAssembly4BaseHandle)};
 
 INSTANTIATE_TEST_SUITE_P(
     Creators, AssemblyCreatorTest,
     ::testing::Values(
         CreatorCase{"Type0Base",
                     sym::StartAssembly0Base,
-                    {kBase0, {sym::GuestReturnOne, 30, 0, 0, 0, kAssembly0ExtraHandle}},
+                    {kBase0,
+                     {sym::GuestReturnOneIdleTask, 30, 0, 0, 0, {sym::Type1a11CompanionTaskHandle}}},
                     0},
         CreatorCase{"Type0Overlay",
                     sym::StartAssembly0Overlay,
-                    {{sym::DrawAssembly0, 30, 9884, 9880, 0, kAssembly0OverlayHandle}},
+                    {{sym::DrawAssembly0, 30, 9884, 9880, 0, {sym::Type1a11OverlayTaskHandle}}},
                     9884},
         CreatorCase{"Type1Base",
                     sym::StartAssembly1Base,
-                    {{sym::DrawAssembly1, 30, 6884, 0, 0, kAssembly1BaseHandle}},
+                    {{sym::DrawAssembly1, 30, 6884, 0, 0, Block(kAssembly1BaseHandle)}},
                     0},
         CreatorCase{"Type1Overlay",
                     sym::StartAssembly1Overlay,
-                    {{sym::DrawAssembly1, 30, 7056, 7052, 0, kAssembly1OverlayHandle}},
+                    {{sym::DrawAssembly1, 30, 7056, 7052, 0, Block(kAssembly1OverlayHandle)}},
                     7056},
         CreatorCase{"Type2Base",
                     sym::StartAssembly2Base,
-                    {kBase2, {sym::GuestReturnOne, 30, 0, 0, 0, kAssembly2ExtraHandle}},
+                    {kBase2, {sym::GuestReturnOne, 30, 0, 0, 0, Block(kAssembly2ExtraHandle)}},
                     0},
         CreatorCase{"Type2Overlay",
                     sym::StartAssembly2Overlay,
-                    {{sym::DrawAssembly2, 30, 15348, 15344, 0, kAssembly2OverlayHandle}},
+                    {{sym::DrawAssembly2, 30, 15348, 15344, 0, Block(kAssembly2OverlayHandle)}},
                     15348},
         CreatorCase{"Type3Base",
                     sym::StartAssembly3Base,
-                    {{sym::DrawAssembly3, 30, 7452, 0, 0, kAssembly3BaseHandle}},
+                    {{sym::DrawAssembly3, 30, 7452, 0, 0, Block(kAssembly3BaseHandle)}},
                     0},
         CreatorCase{"Type3Overlay",
                     sym::StartAssembly3Overlay,
-                    {{sym::DrawAssembly3, 30, 7624, 7620, 0, kAssembly3OverlayHandle}},
+                    {{sym::DrawAssembly3, 30, 7624, 7620, 0, Block(kAssembly3OverlayHandle)}},
                     7624},
         CreatorCase{"Type4Base",
                     sym::StartAssembly4Base,
-                    {kBase4, {sym::RingElementTask, 30, 0, 0, 0, kAssembly4ExtraHandle}},
+                    {kBase4, {sym::RingElementTask, 30, 0, 0, 0, Block(kAssembly4ExtraHandle)}},
                     0},
         CreatorCase{"Type4Overlay",
                     sym::StartAssembly4Overlay,
-                    {{sym::DrawAssembly4, 30, 15588, 15584, 0, kAssembly4OverlayHandle}},
+                    {{sym::DrawAssembly4, 30, 15588, 15584, 0, Block(kAssembly4OverlayHandle)}},
                     15588},
         // Instance 1 of type 4A, at priority 40.
         CreatorCase{"Type4AInstance1",
                     sym::StartAssembly4A,
-                    {{sym::DrawAssembly4A, 40, 26044, 26032, 26056, kAssembly4AHandle0 + 1}},
+                    {{sym::DrawAssembly4A, 40, 26044, 26032, 26056, Block(kAssembly4AHandle0 + 1)}},
                     0,
                     1}),
     [](const auto& info) { return info.param.name; });
@@ -188,19 +194,12 @@ TEST_F(AssemblyFrameTest, Type4AInstancesDrawAfterThePriority30Tasks) {
   EXPECT_EQ(list[2].block, (std::vector<uint32_t>{work_ + 26040, work_ + 26028, work_ + 26052}));
 }
 
-// The first character's normal-style module keeps the type-4A words, the
-// ring and its cursor 4 bytes later.
+// The first character's normal-style module keeps the ring and its cursor
+// 4 bytes later.
 class ShiftedRingTest : public AssemblyFrameTest {
  protected:
   ShiftedRingTest() : AssemblyFrameTest(kSelaNormalBuild) {}
 };
-
-TEST_F(ShiftedRingTest, Type4AWordsLieFourBytesLater) {
-  Call(sym::StartAssembly4A, manager_, work_, 2u);
-  ASSERT_EQ(List().size(), 1u);
-  EXPECT_EQ(List()[0].block, (std::vector<uint32_t>{work_ + 26052, work_ + 26040, work_ + 26064}));
-  EXPECT_EQ(Handle(kAssembly4AHandle0 + 2), 1u);
-}
 
 TEST_F(ShiftedRingTest, RingAndCursorLieFourBytesLater) {
   Poke<int32_t>(work_ + 26028, 9);
@@ -214,6 +213,29 @@ TEST_F(ShiftedRingTest, RingAndCursorLieFourBytesLater) {
   EXPECT_EQ(Peek<uint32_t>(work_ + 15788 + 80 * 11), 0u);
   EXPECT_EQ(Peek<uint32_t>(work_ + 15788 + 80 * 10), 7u);
 }
+
+// A row per library: only the first character's normal-style module moves
+// the ring, its cursor and the type-4A words.
+class RingShiftBuildTest : public AssemblyFrameTest,
+                           public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  RingShiftBuildTest() : AssemblyFrameTest(*GetParam()) {}
+};
+
+TEST_P(RingShiftBuildTest, RingAndType4AWordsLieWhereTheLibraryKeepsThem) {
+  const uint32_t shift = std::string(GetParam()->library) == "orvane_sela_normal" ? 4 : 0;
+  Call(sym::StartAssembly4A, manager_, work_, 0u);
+  ASSERT_EQ(List().size(), 1u);
+  EXPECT_EQ(List()[0].block, (std::vector<uint32_t>{work_ + 26040 + shift, work_ + 26028 + shift,
+                                                    work_ + 26052 + shift}));
+  Poke<int32_t>(work_ + 26024 + shift, 126);
+  Call(sym::AddRingElement, object_, 1, 2, 3u, 4u, 5u);
+  EXPECT_EQ(Peek<int32_t>(work_ + 26024 + shift), 127);
+  EXPECT_EQ(Peek<uint32_t>(work_ + 15784 + shift + 80 * 127), 1u);
+  EXPECT_EQ(Peek<uint32_t>(work_ + 15784 + shift + 80 * 127 + 64), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, RingShiftBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // ---- Run states ------------------------------------------------------------------
 
@@ -460,7 +482,8 @@ INSTANTIATE_TEST_SUITE_P(Angles, AngleFoldTest,
 
 struct LayoutReadCase {
   std::string name;
-  bool in_data;    // the table in the image's data, else at the image's end
+  bool in_data;    // the table in the image's data, else at the image's end (which
+                   // only the refused reads may use: the tests map no image there)
   int64_t offset;  // of the table from there
   uint32_t i;
   uint32_t entry_size;  // 2, 4 or 8
@@ -485,12 +508,11 @@ TEST_P(LayoutReadTest, ReadsOnlyInsideTheModuleImage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, LayoutReadTest,
-    ::testing::Values(LayoutReadCase{"LastBytePairOfTheImage", false, -4, 1, 2, true},
-                      LayoutReadCase{"BytePairPastTheImage", false, -4, 2, 2, false},
+    ::testing::Values(LayoutReadCase{"BytePairPastTheImage", false, -4, 2, 2, false},
                       LayoutReadCase{"HalfPairAcrossTheEnd", false, -6, 1, 4, false},
                       LayoutReadCase{"WordPairAcrossTheEnd", false, -8, 1, 8, false},
                       LayoutReadCase{"IndexWrappingTheSpace", false, -8, 0x80000000u, 2, false},
-                      LayoutReadCase{"InTheImagesData", true, 0, 8, 8, true},
+                      LayoutReadCase{"InTheImagesData", true, 0, 6, 8, true},
                       LayoutReadCase{"BelowTheImage", false, -int64_t{0x20000000}, 0, 2, false}),
     [](const auto& info) { return info.param.name; });
 

@@ -29,7 +29,7 @@ class ChainAnchorTest : public EnemyTest {
     RegisterRoutine(ThisImage(), sym::AddHitArea, [this](PPCContext& c, uint8_t*) {
       c.r3 = list_full_ ? 0 : NewHitArea(1);
     });
-    RegisterRoutine(ThisImage(), sym::AngleToTarget, [](PPCContext& c, uint8_t*) { c.r3 = 100; });
+    RegisterRoutine(ThisImage(), sym::AimAtPlayer, [](PPCContext& c, uint8_t*) { c.r3 = 100; });
     RegisterRoutine(ThisImage(), sym::AllocParticleA, [this](PPCContext& c, uint8_t*) {
       c.r3 = particle_;
     });

@@ -5,7 +5,8 @@
 namespace orvane::module {
 
 ChildTest::ChildTest() {
-  game_block_ = Alloc(1024);
+  // Room for the player records, which lie beyond 1,452 bytes in.
+  game_block_ = Alloc(4096);
   SetWord(sym::GameBlockPointer, game_block_);
 
   parent_work_ = Alloc(kParentWorkSize);

@@ -39,7 +39,7 @@ class CoreFamilyChainTest : public EnemyTest {
       Call(sym::SegmentChainInit, record);
     });
     for (CodeSymbol s : {sym::AwardKillScore, sym::SetRequestWord, sym::ApplyRequestWord,
-                         sym::SignalOneShotEvent, sym::AngleToTarget, sym::PointDirection,
+                         sym::SignalOneShotEvent, sym::AimAtPlayer, sym::PointDirection,
                          sym::AllocParticleB, sym::SetObjectTarget, sym::SpawnEffect,
                          sym::PushSoundCommandC, sym::FireEnemyBullet, sym::FireEnemyBulletChecked}) {
       RegisterRoutine(ThisImage(), s);

@@ -33,7 +33,7 @@ class SegmentChainTest : public EnemyTest {
     RegisterRoutine(ThisImage(), sym::AllocParticleA, [this](PPCContext& c, uint8_t*) {
       c.r3 = particle_;
     });
-    for (CodeSymbol s : {sym::AngleToTarget, sym::AllocParticleB, sym::SetObjectTarget,
+    for (CodeSymbol s : {sym::AimAtPlayer, sym::AllocParticleB, sym::SetObjectTarget,
                          sym::SpawnEffect, sym::PushSoundCommandC, sym::FireEnemyBullet,
                          sym::FireEnemyBulletChecked}) {
       RegisterRoutine(ThisImage(), s);
