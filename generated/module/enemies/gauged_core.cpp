@@ -240,6 +240,27 @@ void GaugedCoreSetHittable(GuestContext&, uint32_t object, uint32_t value) {
   SetCoreEntriesActive(*CoreWorkOf(object), value);
 }
 
+uint32_t LinkToCoreKillerFourWords(GuestContext& c, uint32_t a, uint32_t b, gp<ObjectRecord> core,
+                                   const GaugedCoreWork& w) {
+  return c.Call<uint32_t>(sym::SetObjectTarget, a, b, w.killer_info.get(), w.killer.get(),
+                          core->free_words[0].get(), core->free_words[1].get());
+}
+uint32_t LinkToCoreKillerTwoWords(GuestContext& c, uint32_t a, uint32_t b, gp<ObjectRecord>,
+                                  const GaugedCoreWork& w) {
+  return c.Call<uint32_t>(sym::SetObjectTargetTwoWords, a, b, w.killer_info.get(), w.killer.get());
+}
+
+// Links a pool record to the player who shot the live core down; nothing
+// (0) without a live core or before it is shot down.
+uint32_t GaugedCoreLinkTarget(GuestContext& c, uint32_t a, uint32_t b) {
+  const gp<ObjectRecord> core(Word(c, sym::LiveCoreWord));
+  if (!core || core->active.get() == 0 || core->work_count.get() == 0) return 0;
+  const GaugedCoreWork& w = *gp<GaugedCoreWork>(core->work_address);
+  if (w.shot_down.get() != kCoreShotDown) return 0;
+  return RunVersion<LinkToCoreKillerFourWords, LinkToCoreKillerTwoWords>(Build().target_link, c, a,
+                                                                          b, core, w);
+}
+
 void GaugedCoreDefeatEntry(GuestContext& c, uint32_t work, uint32_t hit) {
   GaugedCoreDefeat(c, gp<GaugedCoreWork>(work), gp<HitRecord>(hit));
 }
@@ -295,5 +316,6 @@ XRT_GUEST_ROUTINE(sym::GaugedCoreDefeat, GaugedCoreDefeatEntry);
 XRT_GUEST_ROUTINE(sym::GaugedCoreFrame, GaugedCoreFrame);
 XRT_GUEST_ROUTINE(sym::GaugedCoreRelease, GaugedCoreRelease);
 XRT_GUEST_ROUTINE(sym::GaugedCoreSetHittable, GaugedCoreSetHittable);
+XRT_GUEST_ROUTINE(sym::GaugedCoreLinkTarget, GaugedCoreLinkTarget);
 
 }  // namespace orvane::module

@@ -495,6 +495,31 @@ TEST_P(GaugedCoreLibraryTest, TheDefeatSignalsItsEventWhereTheLibraryHasIt) {
   EXPECT_EQ(WorkWord(kGaugeMax), build.core_gauge_maximum);
 }
 
+TEST_P(GaugedCoreLibraryTest, TheTargetLinkGoesToTheShotDownCoresKiller) {
+  const bool two_words = GetParam()->target_link == TargetLinkVersion::kTwoWords;
+  for (CodeSymbol s : {sym::SetObjectTarget, sym::SetObjectTargetTwoWords}) RegisterRoutine(ThisImage(), s);
+  // Nothing without a live core, nor before it is shot down.
+  SetWord(sym::LiveCoreWord, 0);
+  EXPECT_EQ(Call<uint32_t>(sym::GaugedCoreLinkTarget, 0x100u, 0x200u), 0u);
+  Init();
+  EXPECT_EQ(Call<uint32_t>(sym::GaugedCoreLinkTarget, 0x100u, 0x200u), 0u);
+  EXPECT_TRUE(CallsOf(sym::SetObjectTarget).empty());
+  EXPECT_EQ(Hit(0x7FFFFFF, player_), 0u);
+  Call<uint32_t>(sym::GaugedCoreLinkTarget, 0x100u, 0x200u);
+  const auto four = CallsOf(sym::SetObjectTarget);
+  const auto two = CallsOf(sym::SetObjectTargetTwoWords);
+  ASSERT_EQ(four.size() + two.size(), 1u);
+  const auto& link = two_words ? two.at(0) : four.at(0);
+  EXPECT_EQ(link.r[0], 0x100u);
+  EXPECT_EQ(link.r[1], 0x200u);
+  EXPECT_EQ(link.r[2], 0x77u);
+  EXPECT_EQ(link.r[3], player_);
+  if (!two_words) {
+    EXPECT_EQ(link.r[4], 0x51u);
+    EXPECT_EQ(link.r[5], 0x52u);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, GaugedCoreLibraryTest, ::testing::ValuesIn(AllBuilds()),
                          BuildName);
 
