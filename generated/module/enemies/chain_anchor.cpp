@@ -7,6 +7,7 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/child_objects.h"
+#include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/gauged_core.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -59,7 +60,7 @@ uint32_t LiveCore(const ChainAnchorWork& w) {
 void ChainAnchorInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t o = object.address();
   const gp<ChainAnchorWork> work(
-      TakeFamilyWork(c, object, ChainAnchorWork::kSize, c.Address(sym::ChainAnchorInit)));
+      TakeClassWork(c, object, ChainAnchorWork::kSize, sym::ChainAnchorInit));
   if (!work) return;
   ChainAnchorWork& w = *work;
   w.object = o;

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "generated/module/enemies/assembly_frame.h"
+#include "generated/module/enemies/child_objects.h"
+#include "generated/module/enemies/class_set_up.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/object_table.h"
@@ -85,7 +87,7 @@ void LayOutCoreNodes(gp<GaugedCoreWork> work, gp<SpriteListEntry> entry, const C
 void GaugedCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t o = object.address();
   const gp<GaugedCoreWork> work(
-      TakeFamilyWork(c, object, GaugedCoreWork::kSize, c.Address(sym::GaugedCoreInit)));
+      TakeClassWork(c, object, GaugedCoreWork::kSize, sym::GaugedCoreInit));
   if (!work) return;
   GaugedCoreWork& w = *work;
   AssemblyHandleWord(c, kAssembly1BaseHandle) = 0;
@@ -240,16 +242,6 @@ void GaugedCoreSetHittable(GuestContext&, uint32_t object, uint32_t value) {
   SetCoreEntriesActive(*CoreWorkOf(object), value);
 }
 
-uint32_t LinkToCoreKillerFourWords(GuestContext& c, uint32_t a, uint32_t b, gp<ObjectRecord> core,
-                                   const GaugedCoreWork& w) {
-  return c.Call<uint32_t>(sym::SetObjectTarget, a, b, w.killer_info.get(), w.killer.get(),
-                          core->free_words[0].get(), core->free_words[1].get());
-}
-uint32_t LinkToCoreKillerTwoWords(GuestContext& c, uint32_t a, uint32_t b, gp<ObjectRecord>,
-                                  const GaugedCoreWork& w) {
-  return c.Call<uint32_t>(sym::SetObjectTargetTwoWords, a, b, w.killer_info.get(), w.killer.get());
-}
-
 // Links a pool record to the player who shot the live core down; nothing
 // (0) without a live core or before it is shot down.
 uint32_t GaugedCoreLinkTarget(GuestContext& c, uint32_t a, uint32_t b) {
@@ -257,8 +249,8 @@ uint32_t GaugedCoreLinkTarget(GuestContext& c, uint32_t a, uint32_t b) {
   if (!core || core->active.get() == 0 || core->work_count.get() == 0) return 0;
   const GaugedCoreWork& w = *gp<GaugedCoreWork>(core->work_address);
   if (w.shot_down.get() != kCoreShotDown) return 0;
-  return RunVersion<LinkToCoreKillerFourWords, LinkToCoreKillerTwoWords>(Build().target_link, c, a,
-                                                                          b, core, w);
+  return LinkParticleToTarget(c, a, b, w.killer_info.get(), w.killer.get(), core->free_words[0].get(),
+                              core->free_words[1].get());
 }
 
 void GaugedCoreDefeatEntry(GuestContext& c, uint32_t work, uint32_t hit) {
@@ -266,13 +258,6 @@ void GaugedCoreDefeatEntry(GuestContext& c, uint32_t work, uint32_t hit) {
 }
 
 }  // namespace
-
-uint32_t TakeFamilyWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag) {
-  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object.address(), size, tag) == 0) return 0;
-  const uint32_t work = object->work_address;
-  std::memset(gp<uint8_t>(work).get(), 0, size);
-  return work;
-}
 
 void GaugedCoreDefeat(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hit) {
   GaugedCoreWork& w = *work;

@@ -72,10 +72,6 @@ using CoreModeRecord = PartTableEntry;
 
 enum CoreShotDown : uint32_t { kCoreIntact = 0, kCoreShotDown = 1, kCoreTimedOut = 2 };
 
-// The family's work areas: `size` bytes, zeroed, tagged `tag`; 0 when the
-// heap has no room, and the set-up then stays in the update slot to run
-// again next frame.
-uint32_t TakeFamilyWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag);
 
 // The defeat by the deciding hit (or the anchors' relayed copy of it):
 // score, bullet cancel, the end of every task and the defeat sequence.

@@ -7,6 +7,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/chain_anchor.h"
 #include "generated/module/enemies/child_objects.h"
+#include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/gauged_core.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -50,7 +51,7 @@ gp<ChainAnchorWork> LiveAnchor(const SegmentChainWork& w) {
 }
 
 void SegmentChainInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<SegmentChainWork> work(TakeFamilyWork(c, object, SegmentChainWork::kSize, kSegmentTag));
+  const gp<SegmentChainWork> work(TakeClassWork(c, object, SegmentChainWork::kSize, kSegmentTag));
   // The head's frame is drawn even when the heap has no room: the seed
   // steps as it would.
   const uint32_t frame = AdvanceRandomSeed(c) >> 16 & 1;
