@@ -66,6 +66,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .chain_ring_ignore_flagged_hits = true,
     .orbit_pair_update = OrbitPairVersion::kCommon,
     .target_link = TargetLinkVersion::kFourWords,
+
+    .assembly4_ring_shift = 0,
 };
 
 }  // namespace orvane::module

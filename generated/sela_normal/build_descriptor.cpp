@@ -63,6 +63,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .chain_ring_ignore_flagged_hits = true,
     .orbit_pair_update = OrbitPairVersion::kCommon,
     .target_link = TargetLinkVersion::kTwoWords,
+
+    .assembly4_ring_shift = 4,
 };
 
 }  // namespace orvane::module

@@ -63,6 +63,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .chain_ring_ignore_flagged_hits = false,
     .orbit_pair_update = OrbitPairVersion::kCommon,
     .target_link = TargetLinkVersion::kFourWords,
+
+    .assembly4_ring_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -85,6 +85,7 @@ bool GuestImage::Bind(runtime::CodeSpace& space, PPCImageInfo info) {
   if (!space.AddImage(name_, info)) return false;
   space_ = &space;
   image_base_ = info.image_base;
+  image_size_ = info.image_size;
   range_ = space.RangeOf(info.code_base);
   project_range_ = space.RangeOf(runtime::kProjectCodeBase);
 
@@ -104,6 +105,7 @@ bool GuestImage::Bind(runtime::CodeSpace& space, PPCImageInfo info) {
       return false;
     }
     std::memset(space.memory().TranslateVirtual(data_block_), 0, data_size);
+    data_size_ = data_size;
   }
 
   uint32_t data_offset = 0;
@@ -128,6 +130,13 @@ bool GuestImage::Bind(runtime::CodeSpace& space, PPCImageInfo info) {
   return true;
 }
 
+bool GuestImage::Holds(uint32_t address, uint32_t size) const {
+  const auto within = [&](uint32_t start, uint32_t room) {
+    return room != 0 && address >= start && size <= room && address - start <= room - size;
+  };
+  return space_ != nullptr && (within(image_base_, image_size_) || within(data_block_, data_size_));
+}
+
 void GuestImage::Unbind() {
   if (!space_) return;
   for (size_t i = 0; i < symbols_.size(); ++i) {
@@ -139,6 +148,7 @@ void GuestImage::Unbind() {
   if (data_block_) {
     if (auto* heap = space_->memory().LookupHeap(data_block_)) heap->Release(data_block_);
     data_block_ = 0;
+    data_size_ = 0;
   }
   if (describer_) space_->RemoveDescriber(describer_);
   describer_ = 0;

@@ -56,6 +56,9 @@ class GuestImage {
 
   uint32_t Address(CodeSymbol symbol) const { return symbol.placed ? symbol.placed : addresses_[symbol.index]; }
   uint32_t Address(DataSymbol symbol) const { return symbol.placed ? symbol.placed : addresses_[symbol.index]; }
+  // Whether the `size` bytes at `address` lie inside the bound image: in its
+  // own range or in the room of its unplaced data.
+  bool Holds(uint32_t address, uint32_t size) const;
   // Name of the symbol at an address, or "".
   std::string NameAt(uint32_t address) const;
   // The code symbol of a name, when the map has one.
@@ -108,7 +111,9 @@ class GuestImage {
   runtime::CodeRange range_;
   runtime::CodeRange project_range_;
   uint32_t image_base_ = 0;
+  uint32_t image_size_ = 0;
   uint32_t data_block_ = 0;
+  uint32_t data_size_ = 0;
   int describer_ = 0;
 };
 

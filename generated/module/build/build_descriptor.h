@@ -142,7 +142,11 @@ struct BuildDescriptor {
   bool chain_ring_ignore_flagged_hits;  // the grapple chain's and satellite ring's hit routines
                                         // ignore hit records with flag bit 0x20
   OrbitPairVersion orbit_pair_update;
-  TargetLinkVersion target_link;
+  TargetLinkVersion target_link;   // the bursts' link of their particles to the target
+
+  // The sprite assemblies: bytes by which the type-4 owner's element ring,
+  // its cursor and the type-4A instances' words lie later in its work area.
+  uint32_t assembly4_ring_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -24,22 +24,7 @@ namespace {
 constexpr uint32_t kDrawTaskPriority = 30;
 constexpr uint32_t kOverlayColour = 0x00FFFFFF;
 
-// The colour and fade words of an instance, as guest addresses (0 = none);
-// an instance without a fade word is the base one.
-struct BodyTaskParams {
-  be<uint32_t> colour;
-  be<uint32_t> fade;
-};
-
 // ---- [coordinates] ---------------------------------------------------------
-
-// Where x is drawn for the scroll word s: as a ground shadow, three
-// quarters of its distance from screen x 160.
-int32_t ParallaxX(int32_t x, int32_t scroll) {
-  return SubWrap(PixelsToFixed(ShadowPixelX(AddWrap(x, scroll) / kUnit)), scroll);
-}
-
-int32_t ScrollWord(GuestContext& c) { return GameBlock::Current(c).layer_x_offset(0); }
 
 int32_t FoldAngle(GuestContext&, int32_t a) { return a < 256 ? a : 512 - a; }
 
@@ -53,28 +38,14 @@ constexpr int32_t kBaseDrop = 0x40000;
 constexpr uint32_t kCompanionLayer = 219;
 constexpr uint32_t kHighLayer = 121;
 constexpr int32_t kScratchFade = 160;
-constexpr uint32_t kTrailCopies = 8;
-constexpr uint32_t kLastBodyMode = 7;
 
 enum class BodyDrawing : uint8_t { kCompanionPair, kWithTrail, kSingle, kTrailFirst };
 
-// A body mode: its sprites, offset table, the extra offset in pixels and
-// how it is drawn.
-struct BodyMode {
-  uint32_t sprite;
-  DataSymbol offsets;
-  int32_t ex, ey;
-  BodyDrawing drawing;
-};
-const BodyMode kBodyModes[kLastBodyMode + 1] = {
-    {39298, sym::BodyOffsetsMode0, 0, 0, BodyDrawing::kCompanionPair},
-    {39238, sym::BodyOffsetsMode1, 0, 4, BodyDrawing::kCompanionPair},
-    {39250, sym::BodyOffsetsMode2, 4, 8, BodyDrawing::kCompanionPair},
-    {39246, sym::BodyOffsetsMode3, 4, 8, BodyDrawing::kCompanionPair},
-    {39258, sym::BodyOffsetsMode4, 0, 0, BodyDrawing::kCompanionPair},
-    {39298, sym::BodyOffsetsMode0, 0, 0, BodyDrawing::kWithTrail},
-    {39274, sym::BodyOffsetsMode6, 0, 4, BodyDrawing::kSingle},
-    {39282, sym::BodyOffsetsMode7, -4, 12, BodyDrawing::kTrailFirst},
+// How each body look (kBodyLooks) is drawn.
+constexpr BodyDrawing kBodyDrawings[kBodyLookCount] = {
+    BodyDrawing::kCompanionPair, BodyDrawing::kCompanionPair, BodyDrawing::kCompanionPair,
+    BodyDrawing::kCompanionPair, BodyDrawing::kCompanionPair, BodyDrawing::kWithTrail,
+    BodyDrawing::kSingle,        BodyDrawing::kTrailFirst,
 };
 
 // The aura's rings.
@@ -96,15 +67,6 @@ constexpr uint32_t kAuraSparkSpread = 96;
 // Words of a particle entry.
 constexpr uint32_t kParticleVelocityX = 24, kParticleVelocityY = 28;
 constexpr uint32_t kParticleSpeed = 36, kParticleAngle = 44;
-
-// The offset pair of frame i in an offset table, in 16.16.
-struct BodyOffset {
-  int32_t dx, dy;
-};
-BodyOffset FrameOffset(GuestContext& c, DataSymbol table, uint32_t i) {
-  const uint32_t at = c.Address(table) + 2 * i;
-  return {static_cast<int8_t>(*HostOf(at)) * kUnit, static_cast<int8_t>(*HostOf(at + 1)) * kUnit};
-}
 
 be<uint32_t>& At(uint32_t address) { return *gp<be<uint32_t>>(address); }
 
@@ -182,14 +144,14 @@ void BodyDraw::BaseSprite() {
 
 void BodyDraw::Body(uint32_t scratch) {
   const uint32_t m = w_.body_mode;
-  if (m > kLastBodyMode) return;
-  const BodyMode& mode = kBodyModes[m];
+  if (m >= kBodyLookCount) return;
+  const BodyLook& mode = kBodyLooks[m];
   const uint32_t sprite = mode.sprite + w_.body_frame.get();
   const BodyOffset d = FrameOffset(c_, mode.offsets, w_.body_frame);
   const auto x = static_cast<uint32_t>(AddWrap(AddWrap(w_.x, d.dx), mode.ex * kUnit));
   const auto y =
       static_cast<uint32_t>(AddWrap(AddWrap(AddWrap(w_.y, bob_), d.dy), mode.ey * kUnit));
-  switch (mode.drawing) {
+  switch (kBodyDrawings[m]) {
     case BodyDrawing::kCompanionPair:
       DrawPartSprite(c_, sprite, x, y, layer_ + 2, colour_, fade_, 0);
       DrawPartSpriteB(c_, sprite, x, y, kCompanionLayer, colour_, scratch, 0);
@@ -209,17 +171,10 @@ void BodyDraw::Body(uint32_t scratch) {
   }
 }
 
-// Eight copies below the body, 3 pixels apart, fading with their distance
-// and scrolling down with the frame counter.
+// Eight copies below the body, fading with their distance and scrolling
+// down with the frame counter.
 void BodyDraw::Trail(uint32_t sprite, int32_t x, int32_t y, uint32_t layer) {
-  for (uint32_t k = 0; k < kTrailCopies; ++k) {
-    const uint32_t j = (t_ + 2 * k) & 15;
-    const int32_t level = MulWrap(w_.trail_fade, static_cast<int32_t>((15 - j) * 111 / 15)) / 255;
-    const int32_t copy_y = AddWrap(y, static_cast<int32_t>(3 * j) * kUnit);
-    const gp<SpriteCommand> copy =
-        DrawFadedSprite(c_, sprite, x, copy_y, layer, static_cast<uint32_t>(level));
-    if (copy && colour_ != 0) copy->colour = At(colour_).get();
-  }
+  DrawTrailCopies(c_, sprite, x, y, layer, w_.trail_fade, colour_, t_);
 }
 
 void BodyDraw::Aura() {

@@ -4,7 +4,7 @@
 // code.
 #include <cstddef>
 
-#include "generated/module/build/routine_versions.h"
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/chain_barrier.h"
 #include "generated/module/enemies/child_objects.h"
@@ -93,7 +93,7 @@ uint32_t PieceAnchor(gp<ChainBarrierWork> w, uint32_t node) {
 }
 
 void SetUpBarrierEntry(GuestContext& c, gp<ChainBarrierWork> w) {
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, kBarrierNodes, kBarrierHitKey));
+  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddHitArea, kBarrierNodes, kBarrierHitKey));
   w->entry = entry.address();
   // Without an entry the pieces can't be hit; the barrier runs all the same.
   if (!entry) return;
@@ -153,6 +153,17 @@ void SetUpScatterFire(const GuestContext& c, gp<ChainBarrierWork> w) {
   }
 }
 
+// The link of a burst particle to the player who ended the parent: all
+// four target words, or, in the library with a target routine of its own,
+// the first two.
+void LinkFourTargetWords(GuestContext& c, uint32_t particle, uint32_t word, const BarrierParentEnd& end) {
+  c.Call(sym::SetObjectTarget, particle, word, end.target[0], end.target[1], end.target[2],
+         end.target[3]);
+}
+void LinkTwoTargetWords(GuestContext& c, uint32_t particle, uint32_t word, const BarrierParentEnd& end) {
+  c.Call(sym::SetObjectTargetTwoWords, particle, word, end.target[0], end.target[1]);
+}
+
 // One piece's burst. The links and end piece 1 leave the creation words'
 // number and kind as they stand, for their ring entries and effects alike;
 // only end piece 2 sets them, as the game does.
@@ -165,10 +176,10 @@ void BurstBarrierPiece(GuestContext& c, gp<ObjectRecord> object, const BarrierPa
     words.number = number;
     words.kind = kind;
   }
-  const uint32_t particle = c.Call<uint32_t>(sym::StartRingEntry, kind, number);
+  const uint32_t particle = c.Call<uint32_t>(sym::AllocParticleA, kind, number);
   if (end.code != kPhaseEndedByDamage) return;
-  c.Call(sym::SetObjectTarget, particle, object->class_word.get(), end.target[0], end.target[1],
-         end.target[2], end.target[3]);
+  RunVersion<LinkFourTargetWords, LinkTwoTargetWords>(Build().target_link, c, particle,
+                                                      object->class_word.get(), end);
   if (end.target[0] != 0) return;
   const uint32_t effect = Build().end_effect_value;
   words.x = x;
@@ -337,13 +348,9 @@ void ChainBarrierRelease(GuestContext& c, gp<ObjectRecord> object) {
   RemoveChildEntry(c, object, offsetof(ChainBarrierWork, entry));
 }
 
-// A library whose bursts link the target through a target routine of its
-// own has neither this burst nor the update that calls it.
 XRT_GUEST_ROUTINE(sym::ChainBarrierInit, ChainBarrierInit);
-ORVANE_ROUTINE_VERSIONS(sym::ChainBarrierUpdate, &BuildDescriptor::target_link, &ChainBarrierUpdate,
-                        kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::ChainBarrierBurst, &BuildDescriptor::target_link, &ChainBarrierBurst,
-                        kNotBuilt);
+XRT_GUEST_ROUTINE(sym::ChainBarrierUpdate, ChainBarrierUpdate);
+XRT_GUEST_ROUTINE(sym::ChainBarrierBurst, ChainBarrierBurst);
 XRT_GUEST_ROUTINE(sym::ChainBarrierDraw, ChainBarrierDraw);
 XRT_GUEST_ROUTINE(sym::ChainBarrierRelease, ChainBarrierRelease);
 

@@ -196,7 +196,7 @@ void FireAimedVolley(GuestContext& c, gp<ObjectRecord> object, gp<ChainBarrierWo
   const int32_t v = soft ? SubWrap(w->aimed_speed, kSoftAimedSlowdown) : w->aimed_speed.get();
   for (uint32_t e : {1u, 0u}) {
     const int32_t x = w->end[e][0], y = w->end[e][1];
-    const int32_t d = static_cast<int32_t>(c.Call<uint32_t>(sym::AimAtTargetPlayer, object, x, y));
+    const int32_t d = static_cast<int32_t>(c.Call<uint32_t>(sym::AimAtPlayer, object, x, y));
     if (kStateRules) {
       c.Call(sym::FireEnemyBulletChecked, object, kAimedShotKind, x, y, v, d, 0u);
     } else {

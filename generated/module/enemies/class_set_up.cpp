@@ -9,4 +9,11 @@ uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, 
   return work;
 }
 
+void SetClassRoutines(const GuestContext& c, gp<ObjectRecord> object, CodeSymbol update,
+                      CodeSymbol draw, CodeSymbol release) {
+  object->update = c.Address(update);
+  object->draw = c.Address(draw);
+  object->release = c.Address(release);
+}
+
 }  // namespace orvane::module

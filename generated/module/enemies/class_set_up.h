@@ -12,4 +12,9 @@ namespace orvane::module {
 // in the update slot, to try again with the next frame step.
 uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init);
 
+// The class's routines in the object's update, draw and release slots, the
+// last step of an init.
+void SetClassRoutines(const GuestContext& c, gp<ObjectRecord> object, CodeSymbol update,
+                      CodeSymbol draw, CodeSymbol release);
+
 }  // namespace orvane::module

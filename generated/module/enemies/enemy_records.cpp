@@ -16,6 +16,7 @@ constexpr uint32_t kChainMode = 1;      // the mode word of the chain mode: kill
 constexpr uint32_t kLateStage = 4;      // from this stage on the second bonus counts
 constexpr uint32_t kBonusScale = 100;
 constexpr uint32_t kCancelAll = 0xFFFFFFFF;
+constexpr uint32_t kTrailCopies = 8;
 
 // The words of the bullet manager that a bullet cancel writes.
 struct BulletManagerRequest {
@@ -45,6 +46,34 @@ gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32
       DrawSprite(c, id, static_cast<uint32_t>(x), static_cast<uint32_t>(y), layer);
   if (sprite) FlagSprite(c, sprite, kAdditivePattern | (level & 0xFF) << kFadeShift);
   return sprite;
+}
+
+void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
+                     int32_t fade_base, uint32_t colour, uint32_t t) {
+  for (uint32_t k = 0; k < kTrailCopies; ++k) {
+    const uint32_t j = (t + 2 * k) & 15;
+    const int32_t level = MulWrap(fade_base, static_cast<int32_t>((15 - j) * 111 / 15)) / 255;
+    const int32_t copy_y = AddWrap(y, static_cast<int32_t>(3 * j) * kUnit);
+    const gp<SpriteCommand> copy =
+        DrawFadedSprite(c, id, x, copy_y, layer, static_cast<uint32_t>(level));
+    if (copy && colour != 0) copy->colour = gp<be<uint32_t>>(colour)->get();
+  }
+}
+
+BodyOffset FramePixels(uint32_t table, uint32_t i) {
+  const uint32_t at = table + 2 * i;
+  return {static_cast<int8_t>(*HostOf(at)), static_cast<int8_t>(*HostOf(at + 1))};
+}
+
+BodyOffset FrameOffset(GuestContext& c, DataSymbol table, uint32_t i) {
+  const BodyOffset p = FramePixels(c.Address(table), i);
+  return {p.dx * kUnit, p.dy * kUnit};
+}
+
+int32_t ScrollWord(GuestContext& c) { return GameBlock::Current(c).layer_x_offset(0); }
+
+int32_t ParallaxX(int32_t x, int32_t scroll) {
+  return SubWrap(PixelsToFixed(ShadowPixelX(AddWrap(x, scroll) / kUnit)), scroll);
 }
 
 // ---- [parts] ---------------------------------------------------------------
@@ -131,6 +160,16 @@ void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp
 }
 
 // ---- [phases] --------------------------------------------------------------
+
+void ClearGauge(GuestContext& c) {
+  GaugeBlock& gauge = *c.Data<GaugeBlock>(sym::GaugeBlock);
+  for (uint32_t i = 0; i < GaugeBlock::kBars; ++i) {
+    gauge.maxima[i] = 0;
+    gauge.values[i] = 0;
+    gauge.display_a[i] = 0;
+    gauge.display_b[i] = 0;
+  }
+}
 
 void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2,
                    const be<int32_t> (&maxima)[3]) {

@@ -114,6 +114,49 @@ inline constexpr uint32_t kCellHitFlags = 0xC3F;
 gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
                                   uint32_t layer, uint32_t level);
 
+// The colour and fade words of a draw task's instance, as guest addresses
+// (0 = none); an instance without a fade word is the base one.
+struct BodyTaskParams {
+  be<uint32_t> colour;
+  be<uint32_t> fade;
+};
+
+// Eight copies of sprite `id` below (x, y), 3 pixels apart, fading with
+// their distance from `fade_base` down and scrolling down with the stage
+// frame counter `t`; each takes the colour word at `colour` when given.
+void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
+                     int32_t fade_base, uint32_t colour, uint32_t t);
+
+// The offset pair of frame i in an offset table of signed byte pairs (the
+// pair for frame i at table + 2 i): in whole pixels, and in 16.16.
+struct BodyOffset {
+  int32_t dx, dy;
+};
+BodyOffset FramePixels(uint32_t table, uint32_t i);
+BodyOffset FrameOffset(GuestContext& c, DataSymbol table, uint32_t i);
+
+// The looks of a body by its mode, which draw component 1a-8's body and
+// draw task 1a-11's attachment share: the first sprite (the frame is added),
+// the frame offsets and an extra offset in whole pixels.
+struct BodyLook {
+  uint32_t sprite;
+  DataSymbol offsets;
+  int32_t ex, ey;
+};
+inline constexpr uint32_t kBodyLookCount = 8;
+inline constexpr BodyLook kBodyLooks[kBodyLookCount] = {
+    {39298, sym::BodyOffsetsMode0, 0, 0}, {39238, sym::BodyOffsetsMode1, 0, 4},
+    {39250, sym::BodyOffsetsMode2, 4, 8}, {39246, sym::BodyOffsetsMode3, 4, 8},
+    {39258, sym::BodyOffsetsMode4, 0, 0}, {39298, sym::BodyOffsetsMode0, 0, 0},
+    {39274, sym::BodyOffsetsMode6, 0, 4}, {39282, sym::BodyOffsetsMode7, -4, 12},
+};
+
+// The scroll word: the game block's x offset of the first scroll layer.
+int32_t ScrollWord(GuestContext& c);
+// Where x is drawn for the scroll word: three quarters of its distance from
+// screen x 160.
+int32_t ParallaxX(int32_t x, int32_t scroll);
+
 // ---- [parts] ---------------------------------------------------------------
 
 // Cell `k` of a display entry's chain, or none when the chain is shorter.
@@ -138,6 +181,9 @@ void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp
                   uint32_t count);
 
 // ---- [phases] --------------------------------------------------------------
+
+// Clears the gauge's eight bars, their maxima and the display's arrays.
+void ClearGauge(GuestContext& c);
 
 // Gauge bars 0 to 2 from the health h and the thresholds T1 > T2: above T1
 // the first bar, then the second, then the third.

@@ -205,9 +205,7 @@ void OrbitPairInit(GuestContext& c, gp<ObjectRecord> object) {
     w->radius = kMode2OrbitRadius;
   }
 
-  object->update = c.Address(sym::OrbitPairUpdate);
-  object->draw = c.Address(sym::OrbitPairDraw);
-  object->release = c.Address(sym::OrbitPairRelease);
+  SetClassRoutines(c, object, sym::OrbitPairUpdate, sym::OrbitPairDraw, sym::OrbitPairRelease);
 }
 
 // ---- Step ------------------------------------------------------------------

@@ -11,7 +11,7 @@ constexpr uint32_t kOwnTaskSuspended = 0;
 constexpr uint32_t kOwnTaskRunning = 1;
 
 void SetOwnTaskState(GuestContext& c, gp<TaskManager> manager, DataSymbol handle, uint32_t state) {
-  c.Call<uint32_t>(sym::SetPriorityTaskState, manager, Word(c, handle) & 0xFFFF, state & 0xFFFF);
+  SetTaskStateByHandle(c, manager, Word(c, handle), state);
 }
 
 }  // namespace

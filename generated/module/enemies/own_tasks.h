@@ -11,6 +11,13 @@
 
 namespace orvane::module {
 
+// Sets the run state of the task of `manager` whose handle is the low half of
+// `handle_word`; a word of 0 or a handle no longer listed changes nothing.
+inline void SetTaskStateByHandle(GuestContext& c, gp<TaskManager> manager, uint32_t handle_word,
+                                 uint32_t state) {
+  c.Call<uint32_t>(sym::SetPriorityTaskState, manager, handle_word & 0xFFFF, state & 0xFFFF);
+}
+
 void SuspendType1a1OverlayTask(GuestContext& c, gp<TaskManager> manager);
 // The low 16 bits of `state` become the base instance's state.
 void SetOwnTaskStateA(GuestContext& c, gp<TaskManager> manager, uint32_t state);

@@ -37,16 +37,6 @@ gp<Type1a3Part> PartsOf(gp<Type1a3Work> work) {
 }
 gp<SpriteListEntry> EntryOf(const Type1a3Part& part) { return gp<SpriteListEntry>(part.entry); }
 
-void ClearGauge(GuestContext& c) {
-  GaugeBlock& gauge = *c.Data<GaugeBlock>(sym::GaugeBlock);
-  for (uint32_t i = 0; i < GaugeBlock::kBars; ++i) {
-    gauge.maxima[i] = 0;
-    gauge.values[i] = 0;
-    gauge.display_a[i] = 0;
-    gauge.display_b[i] = 0;
-  }
-}
-
 // The set-up cannot go on: the object is removed at the next frame step,
 // through its removal routine, which lets go of what it holds.
 void AbandonType1a3(GuestContext& c, gp<ObjectRecord> object) {

@@ -20,7 +20,9 @@ struct GameBlockFixed {
   uint8_t game_owned_0[84];
   be<uint32_t> mode;
   be<int32_t> stage;
-  uint8_t game_owned_92[32];
+  uint8_t game_owned_92[28];
+  // Set to 64, with sounds_stopped cleared, as the floating body leaves.
+  be<uint32_t> body_leave_word;
   be<uint32_t> sounds_stopped;     // raised when a larger object's sequence stops slot 0
   uint8_t game_owned_128[16];
   union {
@@ -32,6 +34,7 @@ struct GameBlockFixed {
 };
 XRT_CHECK_OFFSET(GameBlockFixed, mode, 84);
 XRT_CHECK_OFFSET(GameBlockFixed, stage, 88);
+XRT_CHECK_OFFSET(GameBlockFixed, body_leave_word, 120);
 XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped, 124);
 XRT_CHECK_OFFSET(GameBlockFixed, fire_anywhere, 144);
 XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped_b, 144);
@@ -117,6 +120,10 @@ class GameBlock {
   be<int32_t>& layer_y(uint32_t layer) const { return At(Build().layer_positions + 8 * layer + 4); }
   // The x offsets of scroll layers 1 to 3 (index = layer - 1).
   be<int32_t>& layer_x_offset(uint32_t index) const { return At(Build().layer_x_offsets + 4 * index); }
+  // The velocity pair (x, then -y) a layer's scroll speed was last changed
+  // to: a table of pairs that ends where the layers' step pairs begin.
+  be<int32_t>& layer_velocity_x(uint32_t layer) const { return At(Build().layer_positions - 32 + 8 * layer); }
+  be<int32_t>& layer_velocity_y(uint32_t layer) const { return At(Build().layer_positions - 28 + 8 * layer); }
   be<int32_t>& view_x() const { return At(Build().view_offsets); }
   be<int32_t>& view_y() const { return At(Build().view_offsets + 4); }
   // The mode word that the player hit pass tests.

@@ -2,6 +2,7 @@
 // and a reload of the rankings that the player asks for and confirms.
 #include "generated/module/input/pad_state.h"
 #include "generated/module/records/record_head.h"
+#include "generated/module/screens/ranking_screen.h"
 #include "generated/module/screens/screen_lines.h"
 #include "generated/module/screens/step_state.h"
 
@@ -17,18 +18,6 @@ constexpr uint32_t kBigSecondValue = 6;
 constexpr uint32_t kHeaderLines = 10, kPromptLines = 4, kProgressLines = 5;
 
 enum State : uint32_t { kBrowsing = 0, kAsking = 1, kReloading = 2, kDone = 3 };
-
-struct RankingScreen {
-  be<uint32_t> open;
-  be<uint32_t> state;
-  be<uint32_t> counter;
-  be<uint32_t> column;  // A
-  be<uint32_t> row;     // B
-};
-
-gp<RankingScreen> RankingScreenOf(const GuestContext& c) {
-  return c.Data<RankingScreen>(sym::RankingScreenRecord);
-}
 
 // Where a ranking's fields lie in the table and in the display.
 struct Layout {

@@ -11,6 +11,8 @@ namespace orvane::module {
 
 inline constexpr uint32_t kScreenTextLevel = 250;
 inline constexpr uint32_t kScreenGrey = 0x80808080;
+// The tables give their lines this much higher than they are drawn.
+inline constexpr int32_t kScreenLineDrop = 24;
 
 struct ScreenLine {
   be<int32_t> x, y;
@@ -18,12 +20,11 @@ struct ScreenLine {
 };
 XRT_CHECK_SIZE(ScreenLine, 12);
 
-// Queues line `index` of a table; the tables give their lines 24 units
-// higher than they are drawn.
+// Queues line `index` of a table.
 inline void QueueScreenLine(GuestContext& c, uint32_t table, uint32_t index) {
-  constexpr int32_t kLineDrop = 24;
   const gp<ScreenLine> line(table + index * sizeof(ScreenLine));
-  c.Call(sym::QueueDebugText, line->x.get(), AddWrap(line->y, kLineDrop), kScreenTextLevel, line->text.get());
+  c.Call(sym::QueueDebugText, line->x.get(), AddWrap(line->y, kScreenLineDrop), kScreenTextLevel,
+         line->text.get());
 }
 
 }  // namespace orvane::module

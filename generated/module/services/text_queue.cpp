@@ -9,6 +9,7 @@
 
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/render/display_list.h"
+#include "xrt/base/logging.h"
 #include "xrt/guestlib/crt/print.h"
 
 namespace orvane::module {
@@ -20,9 +21,36 @@ constexpr uint32_t kQueueAlignment = 16;
 constexpr uint32_t kInitialStyle = 0x80808080;
 constexpr uint32_t kFormatBufferSize = 64;
 
+// True when every conversion of the format (read at most `limit` bytes far)
+// takes an integer: flags, a width and a precision, an h or l, then one of
+// d i u x X o c; %% stands for itself.
+bool IntegerConversionsOnly(gp<char> format, uint32_t limit) {
+  const char* f = format.get();
+  const char* const end = f + strnlen(f, limit);
+  while (f < end) {
+    if (*f++ != '%') continue;
+    if (f < end && *f == '%') {
+      ++f;
+      continue;
+    }
+    while (f < end && std::strchr("-+ #0123456789.*", *f)) ++f;
+    while (f < end && (*f == 'h' || *f == 'l')) ++f;
+    if (f == end || !std::strchr("diuxXoc", *f)) return false;
+    ++f;
+  }
+  return true;
+}
+
 // Formats one number into a stack buffer of kFormatBufferSize bytes, cut and
-// terminated at its end: the format may come from the image's data.
+// terminated at its end. The format may come from the image's data: one
+// that would take anything but integers formats to an empty text.
 void FormatNumber(GuestContext& c, gp<char> buffer, gp<char> format, uint32_t value) {
+  if (!IntegerConversionsOnly(format, kFormatBufferSize)) {
+    XRT_LOG_WARN(GameLog(), "number format at {:08X} takes more than integers; nothing formatted",
+                 format.address());
+    buffer[0] = '\0';
+    return;
+  }
   const std::array<uint64_t, 1> slots{value};
   xrt::crt::HostArguments arguments(slots);
   xrt::crt::VsnprintfWith(c, buffer, kFormatBufferSize - 1, format, arguments);

@@ -358,11 +358,6 @@ class BarrierMotionBuildTest : public BarrierMotionTest,
                                public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   BarrierMotionBuildTest() : BarrierMotionTest(*GetParam()) {}
-  // The frames need the update, which a library whose bursts link through
-  // a target routine of its own lacks (the set-up's tests check that).
-  void SetUp() override {
-    if (!ThisImage().RoutineOf(sym::ChainBarrierUpdate)) GTEST_SKIP() << "no update in this library";
-  }
   bool base() { return GetParam()->player_state_fire_rules; }
 };
 

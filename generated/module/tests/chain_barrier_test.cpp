@@ -404,18 +404,13 @@ class BarrierBuildTest : public BarrierTest, public ::testing::WithParamInterfac
   BarrierBuildTest() : BarrierTest(*GetParam()) {}
 };
 
-TEST_P(BarrierBuildTest, RegistersItsLibrarysVersionsAndDrawsItsSprites) {
+TEST_P(BarrierBuildTest, DrawsItsLibrarysSpritesAndLinksItsBurstByItsTargetRoutine) {
   const std::string library = GetParam()->library;
-  const bool own_target_routine = library == "orvane_sela_normal";
-  for (CodeSymbol routine : {sym::ChainBarrierUpdate, sym::ChainBarrierBurst}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) == nullptr, own_target_routine);
-  }
-  for (CodeSymbol routine : {sym::ChainBarrierInit, sym::ChainBarrierDraw, sym::ChainBarrierRelease,
-                             sym::ChainBarrierAimedMotion, sym::ChainBarrierMirrorMotion,
-                             sym::ChainBarrierScatterMotion}) {
+  for (CodeSymbol routine : {sym::ChainBarrierInit, sym::ChainBarrierUpdate, sym::ChainBarrierDraw,
+                             sym::ChainBarrierRelease, sym::ChainBarrierBurst, sym::ChainBarrierAimedMotion,
+                             sym::ChainBarrierMirrorMotion, sym::ChainBarrierScatterMotion}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
-
   MakeBarrier(3);
   SetChildWord(kLinks, 1);
   RunSlot(kDrawSlot);
@@ -427,14 +422,34 @@ TEST_P(BarrierBuildTest, RegistersItsLibrarysVersionsAndDrawsItsSprites) {
   for (const Sprite& s : sprites) ids.push_back(s.id);
   EXPECT_EQ(ids, (std::vector<uint32_t>{link, 403, end, 419, 419, end, 419, 419}));
 
-  if (own_target_routine) {
-    EXPECT_THROW(Call(sym::ChainBarrierUpdate, child()), xrt::runtime::GuestThreadStop);
-  } else {
-    Poke<uint32_t>(parent_work() + kParentEnd, 1);
+  // The library with a target routine of its own hands it the first two
+  // target words; a first word that is not 0 keeps the effect away there too.
+  RegisterRoutine(ThisImage(), sym::SetObjectTargetTwoWords);
+  const bool two_words = library == "orvane_sela_normal";
+  const bool effect_125 = ambrel || two_words;
+  for (uint32_t first : {0u, 7u}) {
+    SCOPED_TRACE(first);
+    Poke<uint32_t>(parent_work() + kParentEnd, 0);
+    MakeBarrier(3);
+    SetChildWord(kLinks, 1);
+    Poke<uint32_t>(child() + 12, 0x77);
+    const uint32_t words[] = {1, first, 0x5000, 0xA, 0xB};
+    for (uint32_t i = 0; i < 5; ++i) Poke<uint32_t>(parent_work() + kParentEnd + 4 * i, words[i]);
+    ClearCalls();
     EXPECT_FALSE(Frame());
+    const auto four = CallsOf(sym::SetObjectTarget);
+    const auto two = CallsOf(sym::SetObjectTargetTwoWords);
+    ASSERT_EQ(four.size(), two_words ? 0u : 3u);
+    ASSERT_EQ(two.size(), two_words ? 3u : 0u);
+    const auto& links = two_words ? two : four;
+    EXPECT_EQ(links[0].r[0], kRingEntry);
+    EXPECT_EQ(links[0].r[1], 0x77u);
+    EXPECT_EQ(links[0].r[2], first);
+    EXPECT_EQ(links[0].r[3], 0x5000u);
+    if (!two_words) EXPECT_EQ(links[0].r[5], 0xBu);
     const auto effects = CallsOf(sym::SpawnEffect);
-    ASSERT_EQ(effects.size(), 3u);
-    EXPECT_EQ(effects[0].r[1], ambrel ? 125u : 140u);
+    ASSERT_EQ(effects.size(), first == 0 ? 3u : 0u);
+    for (const auto& effect : effects) EXPECT_EQ(effect.r[1], effect_125 ? 125u : 140u);
   }
 }
 

@@ -267,8 +267,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
   // The routines whose addresses are known: the import stubs everywhere, and
-  // in the base build the routines its address file places.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 234 : 59;
+  // in the base build the routines its address file places, 27 of them
+  // those of the phase cycles, the mode screens, the text screens and the
+  // floating body.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 277 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -16,7 +16,7 @@ xrt::testkit::TestRoutine Scripted(std::deque<uint32_t>& results) {
 
 }  // namespace
 
-PartDrawTest::PartDrawTest() {
+PartDrawTest::PartDrawTest(const BuildDescriptor& build) : ModuleTest(build) {
   RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
     const auto id = static_cast<uint32_t>(c.r3);
     uint32_t entry = 0;

@@ -33,7 +33,7 @@ class PartDrawTest : public ModuleTest {
     uint32_t entry;  // 0 when the pool was full
   };
 
-  PartDrawTest();
+  explicit PartDrawTest(const BuildDescriptor& build = kSelaRuzareraBuild);
 
   uint32_t Flagged() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
   uint32_t Header(const Drawn& d) { return Peek<uint32_t>(d.entry); }

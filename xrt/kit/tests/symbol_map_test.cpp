@@ -45,6 +45,27 @@ TEST_F(SymbolMapTest, BindingGivesUnplacedSymbolsAddressesAndUnbindingTakesThemB
   EXPECT_EQ(runtime::ResolveIndirectFunction(0x82010000), nullptr);
 }
 
+TEST_F(SymbolMapTest, HoldsReadsInsideTheImageRangeOrItsUnplacedData) {
+  GuestImage& image = ThisImage();
+  EXPECT_FALSE(image.Holds(0x82008000, 4)) << "not bound";
+  ASSERT_TRUE(image.Bind(code_space(), ImageInfo()));
+  const PPCImageInfo info = ImageInfo();
+  const uint32_t end = info.image_base + info.image_size;
+  const uint32_t table = image.Address(sym::Probe_Table);
+  struct Read {
+    uint32_t address, size;
+    bool held;
+  };
+  const Read reads[] = {
+      {info.image_base, 4, true},   {end - 4, 4, true},     {end - 3, 4, false},
+      {info.image_base - 1, 2, false}, {table, 64, true},   {0x10000, 2, false},
+      {0xFFFFFFFE, 4, false},
+  };
+  for (const Read& r : reads) EXPECT_EQ(image.Holds(r.address, r.size), r.held) << std::hex << r.address;
+  image.Unbind();
+  EXPECT_FALSE(image.Holds(info.image_base, 4));
+}
+
 TEST_F(SymbolMapTest, MappingTableListsPlacedRoutinesInOrder) {
   const GuestFunctionMapping* m = ThisImage().mappings();
   std::vector<uint64_t> addresses;

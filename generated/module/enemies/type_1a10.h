@@ -1,0 +1,177 @@
+#pragma once
+// Object type 1a-10: a single-part enemy of three phases whose health and
+// score follow the play mode, and the work area it shares with its draw
+// task 1a-11, which draws the whole twenty-five-part body from it.
+
+#include <cstdint>
+
+#include "generated/module/enemies/enemy_records.h"
+#include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
+
+namespace orvane::module {
+
+inline constexpr uint32_t kType1a10WorkSize = 10264;
+inline constexpr uint32_t kType1a11Parts = 25;
+inline constexpr uint32_t kType1a10MotionRecords = 138;
+inline constexpr uint32_t kType1a10TrailPoints = 72;
+// The appendage's point buffer holds six points.
+inline constexpr int32_t kType1a11MaxSegments = 6;
+
+// A pair of position words (16.16 unless a field says otherwise).
+struct Type1a10Point {
+  be<int32_t> x, y;
+};
+XRT_CHECK_SIZE(Type1a10Point, 8);
+
+// One of the 48-byte records that the owner's motion code fills: the draw
+// task adds a fraction of the displacement (+0, +4) to a part's position.
+struct Type1a10Motion {
+  be<int32_t> dx, dy;
+  uint8_t motion_owned_8[4];
+  be<int32_t> word_12;
+  uint8_t motion_owned_16[24];
+  be<int32_t> word_40;  // record 54's is the layer part 7 was drawn on
+  be<int32_t> start;    // every sixth record's is set up by the owner
+};
+XRT_CHECK_OFFSET(Type1a10Motion, word_12, 12);
+XRT_CHECK_OFFSET(Type1a10Motion, word_40, 40);
+XRT_CHECK_SIZE(Type1a10Motion, 48);
+
+// A part of the drawn body.
+struct Type1a11Part {
+  be<int32_t> frame;
+  uint8_t part_owned_4[8];
+  be<int32_t> x, y;  // written by the draw task for the parts that publish it
+  uint8_t part_owned_20[28];
+  be<int32_t> angle;  // part 5's swing, and the start angle of parts 21 and 22
+  uint8_t part_owned_52[16];
+  be<int32_t> state;
+  be<int32_t> hidden;  // non-zero: no sprite and no glow, anchors still written
+  uint8_t part_owned_76[12];
+};
+XRT_CHECK_OFFSET(Type1a11Part, x, 12);
+XRT_CHECK_OFFSET(Type1a11Part, angle, 48);
+XRT_CHECK_OFFSET(Type1a11Part, state, 68);
+XRT_CHECK_SIZE(Type1a11Part, 88);
+
+// How a phase ended, for the bullet cancel and the children that watch it.
+struct Type1a10PhaseEndRecord {
+  be<uint32_t> kind;  // 1 by damage, 2 by time-out
+  be<uint32_t> source_word_20;
+  be<uint32_t> source;
+  be<uint32_t> source_word_164;
+  be<uint32_t> source_word_176;
+};
+XRT_CHECK_SIZE(Type1a10PhaseEndRecord, 20);
+
+// The glow anchors and bases the draw task publishes each frame, in work
+// order from +10060.
+struct Type1a11Anchors {
+  Type1a10Point part17;  // part 17's middle glow
+  Type1a10Point part18;  // part 18's middle glow
+  Type1a10Point part8_left;
+  Type1a10Point part8_right;
+  Type1a10Point part9;
+  Type1a10Point part21;
+  Type1a10Point part22;
+  Type1a10Point part15;
+  Type1a10Point part16;
+  Type1a10Point part15_tip;
+  Type1a10Point part16_tip;
+  Type1a10Point part13;
+  Type1a10Point part14;
+  Type1a10Point part5_base;
+  Type1a10Point part20;
+  Type1a10Point head;  // a copy of the appendage's head
+  Type1a10Point part5_tip;
+  Type1a10Point part6;
+  Type1a10Point attachment;
+};
+XRT_CHECK_SIZE(Type1a11Anchors, 152);
+
+struct Type1a10Work {
+  be<uint32_t> object;
+  be<uint32_t> game_block;
+  be<int32_t> x, y;  // the owner's point
+  be<int32_t> word_16;
+  uint8_t owned_20[4];
+  be<uint32_t> manager;
+  be<uint32_t> mode;
+  be<int32_t> word_32;
+  uint8_t owned_36[8];
+  be<int32_t> word_44;
+  uint8_t owned_48[48];
+  Type1a10Point head_base;  // where the appendage's head hangs
+  uint8_t owned_104[32];
+  be<int32_t> head_angle;
+  uint8_t owned_140[8];
+  Type1a10Point controls[4];  // the appendage's curve, in whole pixels
+  be<int32_t> segments;
+  uint8_t owned_184[68];
+  be<int32_t> trail_fade;
+  be<int32_t> offset_256, offset_260;
+  uint8_t owned_264[36];
+  be<int32_t> offset_300, offset_304;
+  uint8_t owned_308[4];
+  Type1a10Motion motion[kType1a10MotionRecords];
+  uint8_t owned_6936[16];
+  Type1a11Part parts[kType1a11Parts];
+  Type1a10Point trail[kType1a10TrailPoints];
+  be<int32_t> shadow_dx, shadow_dy;
+  Type1a3Part part;
+  be<uint32_t> overlay_fade;
+  be<uint32_t> overlay_colour;
+  be<uint32_t> defeated;
+  be<uint32_t> no_damage;
+  be<uint32_t> phase;  // 0 A, 1 B, 2 C
+  be<uint32_t> phase_ended;
+  be<int32_t> pending_damage;
+  HitRecord pending_hit;
+  be<int32_t> t1, t2;
+  be<int32_t> bar_max[3];
+  uint8_t owned_9960[4];
+  be<int32_t> time_left[3];
+  be<uint32_t> phase_done[3];
+  Type1a10PhaseEndRecord phase_end[3];
+  uint8_t owned_10048[12];
+  Type1a11Anchors anchors;
+  uint8_t owned_10212[20];
+  be<uint32_t> glow_switch;
+  be<uint32_t> glow_selector;
+  be<int32_t> glow_level;
+  be<int32_t> pulse;
+  be<int32_t> pulse_angle;
+  be<int32_t> sparks;
+  be<uint32_t> grey_switch;
+  be<int32_t> grey_level;
+};
+XRT_CHECK_OFFSET(Type1a10Work, manager, 24);
+XRT_CHECK_OFFSET(Type1a10Work, head_base, 96);
+XRT_CHECK_OFFSET(Type1a10Work, head_angle, 136);
+XRT_CHECK_OFFSET(Type1a10Work, controls, 148);
+XRT_CHECK_OFFSET(Type1a10Work, segments, 180);
+XRT_CHECK_OFFSET(Type1a10Work, trail_fade, 252);
+XRT_CHECK_OFFSET(Type1a10Work, offset_300, 300);
+XRT_CHECK_OFFSET(Type1a10Work, motion, 312);
+XRT_CHECK_OFFSET(Type1a10Work, parts, 6952);
+XRT_CHECK_OFFSET(Type1a10Work, trail, 9152);
+XRT_CHECK_OFFSET(Type1a10Work, shadow_dx, 9728);
+XRT_CHECK_OFFSET(Type1a10Work, part, 9736);
+XRT_CHECK_OFFSET(Type1a10Work, overlay_fade, 9880);
+XRT_CHECK_OFFSET(Type1a10Work, defeated, 9888);
+XRT_CHECK_OFFSET(Type1a10Work, pending_damage, 9904);
+XRT_CHECK_OFFSET(Type1a10Work, t1, 9940);
+XRT_CHECK_OFFSET(Type1a10Work, time_left, 9964);
+XRT_CHECK_OFFSET(Type1a10Work, phase_end, 9988);
+XRT_CHECK_OFFSET(Type1a10Work, anchors, 10060);
+XRT_CHECK_OFFSET(Type1a10Work, glow_switch, 10232);
+XRT_CHECK_OFFSET(Type1a10Work, grey_level, 10260);
+XRT_CHECK_SIZE(Type1a10Work, kType1a10WorkSize);
+
+// The work area of a type 1a-10 object.
+inline gp<Type1a10Work> Type1a10WorkOf(gp<ObjectRecord> object) {
+  return gp<Type1a10Work>(object->work_address);
+}
+
+}  // namespace orvane::module

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "generated/module/stage/phase_cycles.h"
+#include "generated/module/tests/phase_cycle_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kPx = 0x10000;
+constexpr uint32_t kTargetAngle = 100;
+
+// The module seed as the cycle advances it.
+uint32_t NextSeed(uint32_t& seed) { return seed = seed * 1103515245u + 12345u; }
+uint32_t RandomBelow(uint32_t& seed, uint32_t n) { return (NextSeed(seed) >> 16) % (n + 1); }
+
+class PhaseCycleBTest : public PhaseCycleTest {
+ protected:
+  PhaseCycleBTest() {
+    for (CodeSymbol symbol :
+         {sym::CycleBMoveTask, sym::CycleBHoldTask, sym::G2ATrackStarter, sym::MarkTask30}) {
+      RegisterRoutine(ThisImage(), symbol);
+    }
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer,
+                    [](PPCContext& ctx, uint8_t*) { ctx.r3 = kTargetAngle; });
+    // Curve 1 of the owner's pattern: the point at t is (t, 7) in pixels.
+    RegisterRoutine(ThisImage(), sym::UnitPatternStep, [this](PPCContext& ctx, uint8_t*) {
+      Poke<uint32_t>(static_cast<uint32_t>(ctx.r5), static_cast<uint32_t>(ctx.r4) * kPx);
+      Poke<uint32_t>(static_cast<uint32_t>(ctx.r6), 7 * kPx);
+    });
+    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, a * 0x100, a);
+    SetWord(sym::RandomSeed, 0xBEEF);
+  }
+  gp<CycleBOwnerWork> W() { return gp<CycleBOwnerWork>(work_); }
+  bool InPhase(CodeSymbol step) { return Pool5Routines() == std::vector<uint32_t>{Addr(step)}; }
+  std::vector<uint32_t> Signals() {
+    std::vector<uint32_t> out;
+    for (const auto& call : calls()) {
+      if (call.address == Addr(sym::MarkTask30)) out.push_back(static_cast<uint32_t>(call.r[1]));
+    }
+    return out;
+  }
+  // Phase 1 run to its end with the mover always at rest.
+  void RunPhase1() {
+    StartCycle(sym::CycleBPhase1Init);
+    for (int i = 0; i < 1000 && !InPhase(sym::CycleBPhase2Step); ++i) {
+      Frame();
+      Arrive(sym::CycleBHoldTask);
+    }
+    ASSERT_TRUE(InPhase(sym::CycleBPhase2Step));
+  }
+};
+
+TEST_F(PhaseCycleBTest, PhaseOneRunsItsScheduleOfTasks) {
+  StartCycle(sym::CycleBPhase1Init);
+  Frame();
+  ASSERT_EQ(moves_.size(), 1u);
+  EXPECT_EQ(moves_[0].routine, Addr(sym::CycleBMoveTask));
+  EXPECT_EQ(moves_[0].words, (std::vector<uint32_t>{4, 120 * kPx, 240 * kPx}));
+  EXPECT_EQ(Peek<uint32_t>(work_ + 16), 4u);
+  RunUntil([&] { return InPhase(sym::CycleBPhase2Step); });
+  struct Expected {
+    CodeSymbol routine;
+    int frame;
+  };
+  const std::vector<Expected> expected = {
+      {sym::G2ASegmentAimedFanStarter, 66}, {sym::StartPartOrderH, 131},
+      {sym::StartPartOrderG, 131},          {sym::G2AStreamSpawnerStarter, 180},
+      {sym::G2AAimedFanStarter, 309},       {sym::StartPartOrderB, 358},
+      {sym::G2APincerFanStarter, 407},      {sym::StartPartOrderA, 472},
+      {sym::StartPartOrderF, 472},          {sym::StartPartOrderE, 472},
+  };
+  ASSERT_EQ(tasks_.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(tasks_[i].routine, Addr(expected[i].routine)) << i;
+    EXPECT_EQ(tasks_[i].frame, expected[i].frame) << i;
+  }
+  EXPECT_EQ(frame_, 505);
+  // The segment fan is signalled when the stream has ended, the aimed fan
+  // once the pincer fan has ended.
+  EXPECT_EQ(Signals(), (std::vector<uint32_t>{tasks_[0].handle, tasks_[4].handle}));
+}
+
+TEST_F(PhaseCycleBTest, PhaseOneWaitsForItsTasksToEnd) {
+  StartCycle(sym::CycleBPhase1Init);
+  EXPECT_EQ(FramesAfterEnd(sym::G2AStreamSpawnerStarter, sym::G2AAimedFanStarter, 300), 129);
+  // The last state waits for the segment fan.
+  running_.insert(TasksOf(sym::G2ASegmentAimedFanStarter)[0].handle);
+  for (int i = 0; i < 600; ++i) Frame();
+  EXPECT_TRUE(InPhase(sym::CycleBPhase1Step));
+  running_.clear();
+  RunUntil([&] { return InPhase(sym::CycleBPhase2Step); });
+  EXPECT_TRUE(InPhase(sym::CycleBPhase2Step));
+}
+
+TEST_F(PhaseCycleBTest, PhaseOneWandersSlowlyThenFastOnceEachMoveHasEnded) {
+  const uint32_t handle = StartCycle(sym::CycleBPhase1Init);
+  Frame();
+  Arrive(sym::CycleBHoldTask);
+  // With its timer of 192 the first slow move would come after the
+  // schedule's switch to fast moves (frame 179): shorten it to see one.
+  const uint32_t memory = Call<uint32_t>(sym::AllocTaskMemory5, manager_, handle, 0u);
+  Poke<int32_t>(memory + 4, 3);
+  uint32_t seed = WordAt(sym::RandomSeed);
+  RunUntil([&] { return moves_.size() == 2; });
+  EXPECT_EQ(moves_[1].frame, 5);
+  const int32_t rx = static_cast<int32_t>(RandomBelow(seed, 10)),
+                ry = static_cast<int32_t>(RandomBelow(seed, 8));
+  EXPECT_EQ(moves_[1].words,
+            (std::vector<uint32_t>{2, static_cast<uint32_t>(((rx - 5) / 2 + 15) * 8) * kPx,
+                                   static_cast<uint32_t>(250 + (ry - 4) / 2 * 8) * kPx}));
+  // A slow move ends only when the mover rests; the next follows a frame
+  // later.
+  for (int i = 0; i < 20; ++i) Frame();
+  EXPECT_EQ(moves_.size(), 2u);
+  Arrive(sym::CycleBHoldTask);
+  Frame();
+  EXPECT_EQ(moves_.size(), 2u);
+  Frame();
+  ASSERT_EQ(moves_.size(), 3u);
+  RandomBelow(seed, 10);
+  RandomBelow(seed, 8);
+  // The slow move is still under way when the schedule asks for fast
+  // moves: the next move waits for it.
+  while (frame_ < 250) Frame();
+  EXPECT_EQ(moves_.size(), 3u);
+  Arrive(sym::CycleBHoldTask);
+  Frame();
+  ASSERT_EQ(moves_.size(), 4u);
+  const int32_t fx = static_cast<int32_t>(RandomBelow(seed, 16)),
+                fy = static_cast<int32_t>(RandomBelow(seed, 6));
+  EXPECT_EQ(moves_[3].words, (std::vector<uint32_t>{5, static_cast<uint32_t>((fx + 7) * 8) * kPx,
+                                                    static_cast<uint32_t>(226 + fy * 8) * kPx}));
+  // Each fast move follows a frame after the end of the last.
+  Frame();
+  EXPECT_EQ(moves_.size(), 4u);
+  Arrive(sym::CycleBHoldTask);
+  Frame();
+  EXPECT_EQ(moves_.size(), 4u);
+  Frame();
+  EXPECT_EQ(moves_.size(), 5u);
+  EXPECT_EQ(moves_[4].words[0], 5u);
+}
+
+TEST_F(PhaseCycleBTest, PhaseTwoPlacesEighteenObjectsAndReleasesThemOneByOne) {
+  RunPhase1();
+  ASSERT_EQ(moves_.back().routine, Addr(sym::G2ATrackStarter));
+  EXPECT_EQ(moves_.back().words, (std::vector<uint32_t>{4, 120 * kPx, 270 * kPx}));
+  objects_.clear();
+  tasks_.clear();
+  W()->x = 100 * kPx;
+  W()->y = 80 * kPx;
+  const int start = frame_;
+  RunUntil([&] { return InPhase(sym::CycleBPhase1Step); });
+  ASSERT_EQ(objects_.size(), 18u);
+  for (uint32_t i = 0; i < 18; ++i) {
+    EXPECT_EQ(objects_[i].routine, 212u);
+    EXPECT_EQ(objects_[i].words[0], 100 * kPx);
+    EXPECT_EQ(std::vector<uint32_t>(objects_[i].words.begin() + 5, objects_[i].words.begin() + 9),
+              (std::vector<uint32_t>{owner_, i, 0, 6}));
+    EXPECT_EQ(objects_[i].frame - start, static_cast<int>(2 + 3 * i)) << i;
+  }
+  const std::vector<Started> fan = TasksOf(sym::G2ACurveFanStarter);
+  const std::vector<Started> walks = TasksOf(sym::G2ACurveWalkStarter);
+  ASSERT_EQ(fan.size(), 1u);
+  EXPECT_EQ(fan[0].frame, objects_[17].frame + 48);
+  ASSERT_EQ(walks.size(), 8u);
+  EXPECT_EQ(walks[0].frame, fan[0].frame + 65);
+  for (size_t i = 1; i < 8; ++i) EXPECT_EQ(walks[i].frame - walks[i - 1].frame, 65);
+  for (const Started& walk : walks) EXPECT_EQ(walk.words[1], 1u);
+  EXPECT_EQ(walks[0].words[2], 4u);
+  // Every satellite released exactly once, aimed at the target.
+  for (const CycleBSatellite& s : W()->satellites) {
+    EXPECT_EQ(s.released.get(), 1u);
+    EXPECT_EQ(s.direction.get(), kTargetAngle);
+    EXPECT_EQ(s.delay.get(), 0);
+  }
+  EXPECT_EQ(W()->releasing.get(), 1u);
+  EXPECT_EQ(Signals().back(), fan[0].handle);
+}
+
+TEST_F(PhaseCycleBTest, PhaseTwoDrawsItsRandomBitAndThenItsDelaysInOrder) {
+  StartCycle(sym::CycleBPhase1Init);
+  uint32_t seed_before = 0;
+  for (int i = 0; i < 1000 && !InPhase(sym::CycleBPhase2Step); ++i) {
+    seed_before = WordAt(sym::RandomSeed);
+    Frame();
+    Arrive(sym::CycleBHoldTask);
+  }
+  ASSERT_TRUE(InPhase(sym::CycleBPhase2Step));
+  uint32_t seed = seed_before;
+  const uint32_t bit = (NextSeed(seed) >> 16) & 1;
+  for (uint32_t k = 0; k < 18; ++k) {
+    EXPECT_EQ(W()->satellites[k].delay.get(),
+              static_cast<int32_t>(8 + 2 * ((NextSeed(seed) >> 16) % 17)))
+        << k;
+    EXPECT_EQ(W()->satellites[k].released.get(), 0u);
+  }
+  EXPECT_EQ(WordAt(sym::RandomSeed), seed);
+  EXPECT_EQ(W()->aim_angle.get(), 256u);
+  EXPECT_EQ(W()->swing_angle.get(), 256u);
+  RunUntil([&] { return !TasksOf(sym::G2ACurveWalkStarter).empty(); });
+  EXPECT_EQ(TasksOf(sym::G2ACurveWalkStarter)[0].words[0], bit);
+}
+
+TEST_F(PhaseCycleBTest, TheFormationFollowsBothCurves) {
+  RunPhase1();
+  W()->x = 100 * kPx;
+  W()->y = 80 * kPx;
+  W()->curve2_start_x = 10 * kPx;
+  W()->curve2_start_y = 20 * kPx + 0x8000;  // fractions are dropped
+  W()->curve2_end_x = 200 * kPx;
+  W()->curve2_end_y = -30 * kPx;
+  W()->satellites[4].released = 1;
+  W()->satellites[4].x = 0x1234;
+  Frame();
+  for (uint32_t k = 0; k < 9; ++k) {
+    if (k == 4) continue;
+    EXPECT_EQ(static_cast<uint32_t>(W()->satellites[k].x.get()), 16 * k * kPx) << k;
+    EXPECT_EQ(W()->satellites[k].y.get(), static_cast<int32_t>(7 * kPx));
+  }
+  EXPECT_EQ(W()->satellites[4].x.get(), 0x1234);
+  // Curve 2 runs from its start over (100, 32) twice to its end.
+  EXPECT_EQ(W()->satellites[9].x.get(), static_cast<int32_t>(10 * kPx));
+  EXPECT_EQ(W()->satellites[9].y.get(), static_cast<int32_t>(20 * kPx));
+  EXPECT_EQ(W()->satellites[17].x.get(), static_cast<int32_t>(200 * kPx));
+  EXPECT_EQ(W()->satellites[17].y.get(), -30 * static_cast<int32_t>(kPx));
+  // The middle point, t = 64: (P0 + 3 P1 + 3 P2 + P3) / 8 in pixels + 512.
+  const int32_t mid_x = ((522 + 6 * 612 + 712) * 64 * 64 * 64) >> 21;
+  const int32_t mid_y = ((532 + 6 * 544 + 482) * 64 * 64 * 64) >> 21;
+  EXPECT_EQ(W()->satellites[13].x.get(), (mid_x - 512) * static_cast<int32_t>(kPx));
+  EXPECT_EQ(W()->satellites[13].y.get(), (mid_y - 512) * static_cast<int32_t>(kPx));
+}
+
+TEST_F(PhaseCycleBTest, TheAimTurnsEveryFourthFrameAndTheSwingFollowsTheSine) {
+  RunPhase1();
+  std::vector<uint32_t> aims, swings;
+  for (int i = 0; i < 12; ++i) {
+    const uint32_t counter = WordAt(sym::StageFrameCounter);
+    Frame();
+    aims.push_back(W()->aim_angle);
+    swings.push_back(W()->swing_angle);
+    if ((counter & 3) != 0) {
+      EXPECT_EQ(aims.size() > 1 ? aims[aims.size() - 2] : 256u, aims.back()) << i;
+    }
+  }
+  EXPECT_EQ(aims.back(), 256u - 3);
+  // Swing phase 2, 4, ...: 256 + (256 * phase * 16 >> 11).
+  for (size_t i = 0; i < swings.size(); ++i) {
+    const uint32_t phase = 2 * static_cast<uint32_t>(i + 1);
+    EXPECT_EQ(swings[i], 256 + ((256 * phase * 16) >> 11)) << i;
+  }
+}
+
+TEST_F(PhaseCycleBTest, TheLastStateTurnsBothAnglesBackThroughTheShorterWay) {
+  RunPhase1();
+  for (CycleBSatellite& s : W()->satellites) s.delay = 1;
+  RunUntil([&] { return W()->satellites[17].released.get() == 1; });
+  W()->aim_angle = 0;
+  W()->swing_angle = 250;
+  Frame();
+  EXPECT_EQ(W()->aim_angle.get(), 511u);
+  EXPECT_EQ(W()->swing_angle.get(), 251u);
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(W()->swing_angle.get(), 256u);
+  EXPECT_EQ(W()->aim_angle.get(), 501u);
+}
+
+TEST_F(PhaseCycleBTest, ObjectAndTaskBlocksCarryOnlyTheirWordsWhateverTheStackHeld) {
+  RunPhase1();
+  objects_.clear();
+  SoilStack();
+  RunUntil([&] { return !objects_.empty(); });
+  EXPECT_EQ(std::vector<uint32_t>(objects_[0].words.begin() + 2, objects_[0].words.end()),
+            (std::vector<uint32_t>{0, 0, 0, owner_, 0, 0, 6, 0, 0, 0, 0}));
+  SoilStack();
+  RunUntil([&] { return !TasksOf(sym::G2ACurveWalkStarter).empty(); });
+  const std::vector<uint32_t> words = TasksOf(sym::G2ACurveWalkStarter)[0].words;
+  EXPECT_EQ(std::vector<uint32_t>(words.begin() + 1, words.end()),
+            (std::vector<uint32_t>{1, 4, 0}));
+}
+
+}  // namespace
+}  // namespace orvane::module
