@@ -153,17 +153,6 @@ void SetUpScatterFire(const GuestContext& c, gp<ChainBarrierWork> w) {
   }
 }
 
-// The link of a burst particle to the player who ended the parent: all
-// four target words, or, in the library with a target routine of its own,
-// the first two.
-void LinkFourTargetWords(GuestContext& c, uint32_t particle, uint32_t word, const BarrierParentEnd& end) {
-  c.Call(sym::SetObjectTarget, particle, word, end.target[0], end.target[1], end.target[2],
-         end.target[3]);
-}
-void LinkTwoTargetWords(GuestContext& c, uint32_t particle, uint32_t word, const BarrierParentEnd& end) {
-  c.Call(sym::SetObjectTargetTwoWords, particle, word, end.target[0], end.target[1]);
-}
-
 // One piece's burst. The links and end piece 1 leave the creation words'
 // number and kind as they stand, for their ring entries and effects alike;
 // only end piece 2 sets them, as the game does.
@@ -178,8 +167,8 @@ void BurstBarrierPiece(GuestContext& c, gp<ObjectRecord> object, const BarrierPa
   }
   const uint32_t particle = c.Call<uint32_t>(sym::AllocParticleA, kind, number);
   if (end.code != kPhaseEndedByDamage) return;
-  RunVersion<LinkFourTargetWords, LinkTwoTargetWords>(Build().target_link, c, particle,
-                                                      object->class_word.get(), end);
+  LinkParticleToTarget(c, particle, object->class_word.get(), end.target[0], end.target[1],
+                       end.target[2], end.target[3]);
   if (end.target[0] != 0) return;
   const uint32_t effect = Build().end_effect_value;
   words.x = x;
