@@ -18,6 +18,7 @@
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/stage/stage_control.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -69,15 +70,6 @@ struct OffsetRequest {
   be<uint32_t> table;  // 0 = idle
 };
 XRT_CHECK_SIZE(OffsetRequest, 20);
-
-// A scroll layer's motion record.
-struct LayerScrollRecord {
-  be<uint32_t> direction;
-  be<int32_t> speed;
-  be<int32_t> velocity_x, velocity_y;
-  uint8_t scroll_owned_16[196];
-};
-XRT_CHECK_SIZE(LayerScrollRecord, 212);
 
 // The event log: entry n at +76 + 8n.
 struct EventLogEntry {
@@ -225,19 +217,21 @@ void Emit(GuestContext& c, gp<BurstSequenceWork> w, DataSymbol table, uint32_t c
   EmitBurstTable(c, c.Data<BurstEntry>(table), count, at, parameter, w->layer.get());
 }
 
-// Raises layer k's scroll speed by `increase` and hands the new velocity to
-// the scroll target.
+// Raises layer k's scroll speed by `increase` and hands the new steps to
+// the stage flow's scroll words, as a stage command that sets a layer's
+// motion does.
 void PushLayerScroll(GuestContext& c, uint32_t layer, int32_t increase) {
-  LayerScrollRecord& record = c.Data<LayerScrollRecord>(sym::LayerScrollRecords)[layer];
+  StageControlBlock& control = *c.Data<StageControlBlock>(sym::StageControlBlock);
+  StageLayer& record = control.layers[layer];
   const uint32_t d = record.direction.get() & kAngleMask;
   record.direction = d;
   const int32_t m = AddWrap(record.speed.get(), increase);
   record.speed = m;
-  record.velocity_x = MulWrap(Sine(c, d), m);
-  record.velocity_y = MulWrap(Sine(c, d + 128), m);
-  const GameBlock target(Word(c, sym::ScrollTargetPointer).get());
-  target.layer_velocity_x(layer) = MulWrap(Sine(c, d), m);
-  target.layer_velocity_y(layer) = SubWrap(0, MulWrap(Sine(c, d + 128), m));
+  record.step_x = MulWrap(Sine(c, d), m);
+  record.step_y = MulWrap(Sine(c, d + 128), m);
+  StageScrollStep& scroll = gp<StageFlowRecord>(control.flow.get())->scroll[layer];
+  scroll.x = MulWrap(Sine(c, d), m);
+  scroll.y = SubWrap(0, MulWrap(Sine(c, d + 128), m));
 }
 
 void LogWreckHit(GuestContext& c) {

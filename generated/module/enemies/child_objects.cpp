@@ -73,6 +73,15 @@ void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
   c.Call(sym::SpawnEffect, 0u, kBurstEffect, 0u);
 }
 
+void LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0,
+                          uint32_t target1, uint32_t target2, uint32_t target3) {
+  if (Build().target_link == TargetLinkVersion::kTwoWords) {
+    c.Call(sym::SetObjectTargetTwoWords, particle, word, target0, target1);
+    return;
+  }
+  c.Call(sym::SetObjectTarget, particle, word, target0, target1, target2, target3);
+}
+
 ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, Type1a3Phase phase) {
   const uint32_t parent = LiveParentWork(child, kept);
   if (!parent) return kParentGone;

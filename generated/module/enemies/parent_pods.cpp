@@ -47,15 +47,6 @@ void SetPodSpawnPosition(GuestContext& c, uint32_t work, const PodMember& m) {
   spawn.y = PodWord(work, m.position + 4);
 }
 
-void LinkPodFourWords(GuestContext& c, uint32_t particle, uint32_t word, const PodEndRecord& end) {
-  c.Call(sym::SetObjectTarget, particle, word, end.target[0].get(), end.target[1].get(),
-         end.target[2].get(), end.target[3].get());
-}
-
-void LinkPodTwoWords(GuestContext& c, uint32_t particle, uint32_t word, const PodEndRecord& end) {
-  c.Call(sym::SetObjectTargetTwoWords, particle, word, end.target[0].get(), end.target[1].get());
-}
-
 // A 72-byte template with the shooting object in its first word and
 // nothing else set (the frame's block comes zeroed, so no stack contents
 // reach the bullet).
@@ -174,8 +165,8 @@ void PodBurst(GuestContext& c, uint32_t work, const PodMember& m) {
   }
 
   if (end.code.get() == kPodEndLinked) {
-    RunVersion<LinkPodFourWords, LinkPodTwoWords>(Build().target_link, c, particle,
-                                                  owner->class_word.get(), end);
+    LinkParticleToTarget(c, particle, owner->class_word.get(), end.target[0].get(), end.target[1].get(),
+                         end.target[2].get(), end.target[3].get());
     if (end.target[0].get() == 0) {
       const uint32_t effect = Build().end_effect_value;
       SetPodSpawnPosition(c, work, m);

@@ -120,10 +120,6 @@ class GameBlock {
   be<int32_t>& layer_y(uint32_t layer) const { return At(Build().layer_positions + 8 * layer + 4); }
   // The x offsets of scroll layers 1 to 3 (index = layer - 1).
   be<int32_t>& layer_x_offset(uint32_t index) const { return At(Build().layer_x_offsets + 4 * index); }
-  // The velocity pair (x, then -y) a layer's scroll speed was last changed
-  // to: a table of pairs that ends where the layers' step pairs begin.
-  be<int32_t>& layer_velocity_x(uint32_t layer) const { return At(Build().layer_positions - 32 + 8 * layer); }
-  be<int32_t>& layer_velocity_y(uint32_t layer) const { return At(Build().layer_positions - 28 + 8 * layer); }
   be<int32_t>& view_x() const { return At(Build().view_offsets); }
   be<int32_t>& view_y() const { return At(Build().view_offsets + 4); }
   // The mode word that the player hit pass tests.

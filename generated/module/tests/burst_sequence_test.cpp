@@ -5,7 +5,7 @@
 
 #include "generated/module/tests/burst_fixture.h"
 
-namespace orvane::module {
+namespace orvane::module::burst_sequence_test {
 namespace {
 
 // Work-area words of the burst sequence.
@@ -31,7 +31,7 @@ const Variant kVariants[] = {
 class BurstSequenceTest : public BurstTest {
  protected:
   explicit BurstSequenceTest(const BuildDescriptor& build = kSelaRuzareraBuild) : BurstTest(build) {
-    SetWord(sym::ScrollTargetPointer, game_block());
+    Poke<uint32_t>(Addr(sym::StageControlBlock) + 32, game_block());  // the stage flow record
     SetWord(sym::OffsetTableAWord, 0xA0A0);
     SetWord(sym::OffsetTableBWord, 0xB0B0);
   }
@@ -384,7 +384,8 @@ TEST_F(BurstSequenceTest, GroupBIsDrawnAtSixtyFromFrameTenAndGroupAAlwaysAtForty
 // ---- The two variants ------------------------------------------------------
 
 TEST_F(BurstSequenceTest, VariantBAddsItsCuesTheEventLogAndASecondScrollPush) {
-  const uint32_t records = Addr(sym::LayerScrollRecords);
+  // The stage layers' motion words, 212 bytes apart.
+  const uint32_t records = Addr(sym::StageControlBlock) + 64 + 96;
   for (const Variant& v : kVariants) {
     SCOPED_TRACE(v.name);
     ClearCalls();
@@ -434,4 +435,4 @@ TEST_F(BurstSequenceTest, VariantBAddsItsCuesTheEventLogAndASecondScrollPush) {
 }
 
 }  // namespace
-}  // namespace orvane::module
+}  // namespace orvane::module::burst_sequence_test

@@ -4,7 +4,7 @@
 
 #include "generated/module/tests/burst_fixture.h"
 
-namespace orvane::module {
+namespace orvane::module::burst_table_test {
 namespace {
 
 struct Entry {
@@ -169,4 +169,4 @@ TEST_F(BurstTableTest, ASpriteGroupDrawsItsRunOfIdsEachAtItsOffset) {
 }
 
 }  // namespace
-}  // namespace orvane::module
+}  // namespace orvane::module::burst_table_test

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "generated/module/enemies/curve_chains.h"
+#include "generated/module/enemies/figure_curve_chains.h"
 
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/part_sprites.h"
