@@ -270,7 +270,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // in the base build the routines its address file places, 30 of them
   // those of the phase cycles, the mode screens, the text screens, the
   // floating body and the satellite table.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 280 : 59;
+  const size_t expected = &build == &kSelaRuzareraBuild ? 291 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
