@@ -68,6 +68,11 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .target_link = TargetLinkVersion::kFourWords,
 
     .assembly4_ring_shift = 0,
+
+    .stage_lead_in = StageLeadInVersion::kTwoScreens,
+    .late_words_shift = 4,
+    .stage_screen_sprite_shift = 16,
+    .request_block_words = 0x48450,
 };
 
 }  // namespace orvane::module

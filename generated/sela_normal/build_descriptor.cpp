@@ -65,6 +65,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .target_link = TargetLinkVersion::kTwoWords,
 
     .assembly4_ring_shift = 4,
+
+    .stage_lead_in = StageLeadInVersion::kTwoScreens,
+    .late_words_shift = 0,
+    .stage_screen_sprite_shift = 0,
+    .request_block_words = 0x69790,
 };
 
 }  // namespace orvane::module

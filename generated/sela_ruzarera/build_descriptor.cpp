@@ -65,6 +65,11 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .target_link = TargetLinkVersion::kFourWords,
 
     .assembly4_ring_shift = 0,
+
+    .stage_lead_in = StageLeadInVersion::kThreeScreens,
+    .late_words_shift = 0,
+    .stage_screen_sprite_shift = 0,
+    .request_block_words = 0x48450,
 };
 
 }  // namespace orvane::module
