@@ -269,8 +269,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The routines whose addresses are known: the import stubs everywhere, and
   // in the base build the routines its address file places, 27 of them
   // those of the phase cycles, the mode screens, the text screens and the
-  // floating body, and 6 the stage sequencer's.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 283 : 59;
+  // floating body, and 12 those of the stage sequencer and the selection
+  // screen's pieces.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 289 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
