@@ -3,8 +3,12 @@
 
 namespace orvane::module {
 
-// The kind-2 ring element sprite of the fourth assembly type lies apart.
-constexpr SpriteIdException kSpriteIdExceptions[] = {{45166, 45373}};
+// Sprites that lie apart from the common shift: the kind-2 ring element of
+// the fourth assembly type, whose strip the satellites share, and the
+// satellites' beam sprites.
+constexpr SpriteIdException kSpriteIdExceptions[] = {
+    {45166, 45373},
+    {45181, 45388}, {45189, 45396}, {45197, 45404}, {45213, 45420}};
 
 const BuildDescriptor kAmbrelRuzareraBuild = {
     .library = "orvane_ambrel_ruzarera",
@@ -68,6 +72,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .target_link = TargetLinkVersion::kFourWords,
 
     .assembly4_ring_shift = 0,
+
+    .satellite_area_shift = 0,
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 4,

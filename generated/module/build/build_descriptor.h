@@ -153,6 +153,10 @@ struct BuildDescriptor {
   // its cursor and the type-4A instances' words lie later in its work area.
   uint32_t assembly4_ring_shift;
 
+  // The satellite table of the large composite objects: bytes by which the
+  // table, its cursor and the words around it lie later in the owner's work area.
+  uint32_t satellite_area_shift;
+
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;
   uint32_t late_words_shift;        // bytes by which the game block's words from +156 lie lower

@@ -73,13 +73,12 @@ void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
   c.Call(sym::SpawnEffect, 0u, kBurstEffect, 0u);
 }
 
-void LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0,
-                          uint32_t target1, uint32_t target2, uint32_t target3) {
+uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0,
+                              uint32_t target1, uint32_t target2, uint32_t target3) {
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    c.Call(sym::SetObjectTargetTwoWords, particle, word, target0, target1);
-    return;
+    return c.Call<uint32_t>(sym::SetObjectTargetTwoWords, particle, word, target0, target1);
   }
-  c.Call(sym::SetObjectTarget, particle, word, target0, target1, target2, target3);
+  return c.Call<uint32_t>(sym::SetObjectTarget, particle, word, target0, target1, target2, target3);
 }
 
 ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, Type1a3Phase phase) {

@@ -42,9 +42,10 @@ void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
 
 // Links a burst's particle to the target that ended its parent: through the
 // target routine with the four target words, or, in a library with a
-// target routine of its own, with the first two.
-void LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0,
-                          uint32_t target1, uint32_t target2, uint32_t target3);
+// target routine of its own, with the first two; the target routine's
+// result.
+uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0,
+                              uint32_t target1, uint32_t target2, uint32_t target3);
 
 // The parent's phase-end record of `phase` (its work area laid out as type
 // 1a-3's), while the parent is there; kParentGone otherwise. `kept` is the

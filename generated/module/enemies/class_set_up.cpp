@@ -3,7 +3,11 @@
 namespace orvane::module {
 
 uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init) {
-  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, size, c.Address(init)) == 0) return 0;
+  return TakeClassWork(c, object, size, c.Address(init));
+}
+
+uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag) {
+  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, size, tag) == 0) return 0;
   const uint32_t work = object->work_address;
   c.Call(sym::memset, work, 0u, size);
   return work;

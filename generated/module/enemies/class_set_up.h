@@ -11,6 +11,8 @@ namespace orvane::module {
 // 0 when the heap has no room. The init then gives up its set-up and stays
 // in the update slot, to try again with the next frame step.
 uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init);
+// The same with a tag word of the class's own.
+uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag);
 
 // The class's routines in the object's update, draw and release slots, the
 // last step of an init.

@@ -112,7 +112,7 @@ void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
     const gp<SpriteListNode> cell = LayoutCell(entry, k);
     if (!cell) break;  // the chain is shorter: no later cell is found either
     const CellLayout& layout = layouts[k];
-    cell->mode = layout.mode.get();
+    ApplyCellLayout(cell, layout);
     // The anchor is named by the game's layout: one outside the owner's
     // parts and slots leaves the cell without an anchor point.
     const uint32_t part = layout.anchor_part;
@@ -121,14 +121,18 @@ void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
       cell->position = (parts + static_cast<int32_t>(part)).address() +
                        static_cast<uint32_t>(offsetof(Type1a3Part, anchors)) + 8 * slot;
     }
-    cell->offset_word_x = layout.offset_word_x.get();
-    cell->offset_word_y = layout.offset_word_y.get();
-    cell->high_x = layout.extents[0].get();
-    cell->low_x = layout.extents[1].get();
-    cell->high_y = layout.extents[2].get();
-    cell->low_y = layout.extents[3].get();
-    cell->value = layout.value.get();
   }
+}
+
+void ApplyCellLayout(gp<SpriteListNode> cell, const CellLayout& layout) {
+  cell->mode = layout.mode.get();
+  cell->offset_word_x = layout.offset_word_x.get();
+  cell->offset_word_y = layout.offset_word_y.get();
+  cell->high_x = layout.extents[0].get();
+  cell->low_x = layout.extents[1].get();
+  cell->high_y = layout.extents[2].get();
+  cell->low_y = layout.extents[3].get();
+  cell->value = layout.value.get();
 }
 
 void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all,

@@ -166,6 +166,9 @@ gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k);
 gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k);
 // Sets the entry's active word; nothing when there is no entry.
 void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value);
+// Gives a cell the mode, offsets, extents and value of its layout (its
+// anchor is the owner's to set).
+void ApplyCellLayout(gp<SpriteListNode> cell, const CellLayout& layout);
 
 // Makes the display entry of one part-table entry on display layer 1 for
 // `owner` and lays out its cells; `parts` are the owner's parts (`count` of

@@ -39,6 +39,18 @@ std::vector<DrawnSprite> EnemyTest::DrawnWithIds(uint32_t first, uint32_t count)
   return out;
 }
 
+uint32_t EnemyTest::NewHitArea(uint32_t nodes) {
+  const uint32_t entry = Alloc(40);
+  uint32_t previous = 0;
+  for (uint32_t k = 0; k < nodes; ++k) {
+    const uint32_t node = Alloc(100);
+    Poke<uint32_t>(node + 48, 0x7FFF);
+    Poke<uint32_t>(previous ? previous : entry + 28, node);
+    previous = node;
+  }
+  return entry;
+}
+
 void EnemyTest::DirtyStack() {
   const auto sp = static_cast<uint32_t>(ctx().r1);
   for (uint32_t a = sp - 4096; a < sp; a += 4) Poke<uint32_t>(a, 0xA5A5A5A5);

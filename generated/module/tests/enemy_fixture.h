@@ -32,6 +32,9 @@ class EnemyTest : public ModuleTest {
   uint32_t Colour(const DrawnSprite& s) { return Peek<uint32_t>(s.entry + 48); }
   // The sprites drawn with an id in [first, first + count).
   std::vector<DrawnSprite> DrawnWithIds(uint32_t first, uint32_t count) const;
+  // A hit area of `nodes` chained nodes as the list hands it out (node
+  // word +48 at 0x7FFF).
+  uint32_t NewHitArea(uint32_t nodes);
   // Fills the stack below r1 with a pattern, so that a block the routine
   // under test hands on unzeroed would show it.
   void DirtyStack();

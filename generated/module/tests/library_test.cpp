@@ -267,11 +267,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
   // The routines whose addresses are known: the import stubs everywhere, and
-  // in the base build the routines its address file places, 27 of them
-  // those of the phase cycles, the mode screens, the text screens and the
-  // floating body, and 12 those of the stage sequencer and the selection
-  // screen's pieces.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 289 : 59;
+  // in the base build the routines its address file places, 42 of them
+  // those of the phase cycles, the mode screens, the text screens, the
+  // floating body, the satellite table, the stage sequencer and the
+  // selection screen's pieces.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 292 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

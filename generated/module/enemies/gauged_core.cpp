@@ -1,0 +1,306 @@
+// The gauged core: its set-up, per-frame update (hit flashes, relayed
+// damage, the gauge), hit routines, defeat, the task frame routine that
+// lets it leave, its release and the switch of its hit areas.
+#include "generated/module/enemies/gauged_core.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "generated/module/enemies/assembly_frame.h"
+#include "generated/module/enemies/child_objects.h"
+#include "generated/module/enemies/class_set_up.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/game_pools.h"
+#include "generated/module/objects/object_table.h"
+#include "xrt/kit/numeric.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kCoreHitAreaKey = 1;
+constexpr uint32_t kCoreModes = 3;          // modes above 2 play as mode 0
+constexpr uint32_t kCoreLowGaugeMode = 2;   // the mode with the lower gauge maximum
+constexpr int32_t kSpareHitPoints = 512;  // given back while kills are not enabled
+constexpr int32_t kCoreCentreX = 120 * kUnit;
+constexpr int32_t kCoreStartY = 380 * kUnit;
+constexpr int32_t kCoreLeftBelowY = 384 * kUnit;
+constexpr uint32_t kCoreStartSlot = 3;
+constexpr uint32_t kCoreWord20 = 16;
+constexpr int32_t kCoreDrawOrder = 70;
+constexpr uint32_t kCoreBulletCancel = 176;
+constexpr uint32_t kCoreDefeatEvent = 4;
+constexpr uint32_t kCoreDefeatEventLevel = 5;
+
+// The words of the core's sequence that the set-up gives their first
+// values (work-area offset, value).
+struct CoreSequenceWord {
+  uint32_t offset;
+  int32_t value;
+};
+constexpr CoreSequenceWord kSequenceWordsA[] = {
+    {180, 300}, {2772, 256}, {3060, 344}, {3348, 300}, {3636, 304}, {3924, 308}, {4212, 312},
+};
+constexpr CoreSequenceWord kSequenceWordsB[] = {
+    {4844, 384}, {4928, 128}, {5012, 256}, {5096, 0},  {5180, 128}, {5264, 384},
+    {5348, 256}, {5432, 0},   {5684, 0},   {5768, 1},  {5852, 10},  {5936, 11},
+};
+
+gp<GaugedCoreWork> CoreWorkOf(uint32_t object) {
+  return gp<GaugedCoreWork>(gp<ObjectRecord>(object)->work_address);
+}
+gp<SpriteListEntry> CorePartEntry(const Type1a3Part& part) { return gp<SpriteListEntry>(part.entry); }
+gp<Type1a3Part> CorePartsOf(gp<GaugedCoreWork> work) {
+  return work.at<Type1a3Part>(offsetof(GaugedCoreWork, parts));
+}
+
+template <size_t N>
+void SetCoreSequenceWords(gp<GaugedCoreWork> work, const CoreSequenceWord (&words)[N]) {
+  for (const CoreSequenceWord& w : words) *gp<be<int32_t>>(work.address() + w.offset) = w.value;
+}
+
+void SetCoreEntriesActive(const GaugedCoreWork& w, uint32_t value) {
+  for (const Type1a3Part& part : w.parts) SetEntryActive(CorePartEntry(part), value);
+}
+
+// The mode's record: modes 1 and 2 have their own, every other mode plays
+// with mode 0's.
+uint32_t CoreModeIndex(uint32_t mode) { return mode < kCoreModes ? mode : 0; }
+
+// Lays node i of the part's entry out from hit box template i.
+void LayOutCoreNodes(gp<GaugedCoreWork> work, gp<SpriteListEntry> entry, const CoreModeRecord& record) {
+  const gp<CellLayout> templates(record.layout);
+  for (uint32_t i = 0; i < record.cells.get(); ++i) {
+    const gp<SpriteListNode> node = LayoutCell(entry, i);
+    if (!node) break;  // the chain is shorter: no later node is found either
+    const CellLayout& box = templates[static_cast<int32_t>(i)];
+    // The anchor is named by the game's template: one outside the two
+    // parts and their twelve pairs would point the node at other words of
+    // the work area, so the template is left out.
+    const uint32_t part = box.anchor_part, pair = box.anchor_slot;
+    if (part >= GaugedCoreWork::kParts || pair >= Type1a3Part::kAnchorSlots) continue;
+    ApplyCellLayout(node, box);
+    node->position = (CorePartsOf(work) + static_cast<int32_t>(part)).address() +
+                     static_cast<uint32_t>(offsetof(Type1a3Part, anchors)) + 8 * pair;
+  }
+}
+
+void GaugedCoreInit(GuestContext& c, gp<ObjectRecord> object) {
+  const uint32_t o = object.address();
+  const gp<GaugedCoreWork> work(
+      TakeClassWork(c, object, GaugedCoreWork::kSize, sym::GaugedCoreInit));
+  if (!work) return;
+  GaugedCoreWork& w = *work;
+  AssemblyHandleWord(c, kAssembly1BaseHandle) = 0;
+  AssemblyHandleWord(c, kAssembly1OverlayHandle) = 0;
+
+  Word(c, sym::LiveCoreWord) = o;
+  const GameBlock block = GameBlock::Current(c);
+  w.mode = block->mode.get();
+  const uint32_t manager = c.Call<uint32_t>(sym::InitTaskManager, o, c.Address(sym::GaugedCoreFrame));
+  w.object = o;
+  w.game_block = block.address();
+  w.task_manager = manager;
+  w.parts[0].linked = 1;
+  if (manager == 0) {
+    // A core without a task manager has no sequence to move, show or end
+    // it: it goes with the next frame step and is no longer the live core.
+    c.Call(sym::EnlistObject, o);
+    Word(c, sym::LiveCoreWord) = 0;
+    return;
+  }
+
+  const uint32_t mode = CoreModeIndex(w.mode);
+  const CoreModeRecord& record = c.Data<CoreModeRecord>(sym::CoreModeRecords)[static_cast<int32_t>(mode)];
+  const int32_t maximum = static_cast<int32_t>(mode == kCoreLowGaugeMode ? Build().core_gauge_maximum_mode_2
+                                                                     : Build().core_gauge_maximum);
+  w.parts[0].low_health = maximum / 4;
+  w.gauge_maximum = maximum;
+  // The part index comes from the game's record: one above 1 is read as
+  // part 0, the part that carries the gauge.
+  const uint32_t index = record.part < GaugedCoreWork::kParts ? record.part.get() : 0;
+  Type1a3Part& part = w.parts[index];
+  part.initial_health = record.health.get();
+  part.health = record.health.get();
+  if (part.linked.get() == 0) part.low_health = record.health.get() / 4;
+
+  c.Call(sym::StartTask5, manager, c.Address(sym::CoreCreationStarterA), 0u);
+  w.time_count = 0;
+  w.leaving = 0;
+  c.Call(sym::StartTask5, manager, c.Address(sym::CoreCreationStarterB), 0u);
+
+  w.start_slot = kCoreStartSlot;
+  object->draw_order = kCoreDrawOrder;
+  const int32_t x = SubWrap(kCoreCentreX, block.layer_x_offset(kCoreStartSlot));
+  w.x = x;
+  w.y = kCoreStartY;
+  w.word_20 = kCoreWord20;
+  for (auto& position : w.positions) {
+    position[0] = x;
+    position[1] = kCoreStartY;
+  }
+  SetCoreSequenceWords(work, kSequenceWordsA);
+
+  object->update = c.Address(sym::GaugedCoreUpdate);
+  object->release = c.Address(sym::GaugedCoreRelease);
+
+  // The entry stays switched off until the sequence makes the core
+  // hittable.
+  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddHitArea, record.cells.get(), kCoreHitAreaKey));
+  part.entry = entry.address();
+  if (entry) {
+    entry->handler = record.hit_routine.get();
+    entry->handler_argument = o;
+    LayOutCoreNodes(work, entry, record);
+  }
+
+  w.parts[0].colour = kPartColour;
+  w.parts[1].colour = kPartColour;
+  SetCoreSequenceWords(work, kSequenceWordsB);
+  ClearGauge(c);
+  c.Data<GaugeBlock>(sym::GaugeBlock)->refill = 1;  // the gauge shows
+  w.word_48 = 0;
+  Word(c, sym::CoreEndedWord) = 0;
+}
+
+void ShowCoreGauge(GuestContext& c, const GaugedCoreWork& w) {
+  GaugeBlock& gauge = *c.Data<GaugeBlock>(sym::GaugeBlock);
+  gauge.maxima[0] = w.gauge_maximum.get();
+  const int32_t h = w.parts[0].health;
+  gauge.values[0] = h < 0 ? 0 : h;
+}
+
+// Hit points that reach 0 defeat the core only while kills are enabled;
+// otherwise it keeps 512. False when the core survives.
+bool DefeatOrSpareCore(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hit) {
+  GaugedCoreWork& w = *work;
+  if (Word(c, sym::CoreKillEnableWord) == 0) {
+    w.parts[0].health = kSpareHitPoints;
+    return false;
+  }
+  w.shot_down = kCoreShotDown;
+  w.defeated_by_damage = 1;
+  GaugedCoreDefeat(c, work, hit);
+  return true;
+}
+
+void GaugedCoreUpdate(GuestContext& c, uint32_t object) {
+  const gp<GaugedCoreWork> work = CoreWorkOf(object);
+  GaugedCoreWork& w = *work;
+  if (w.stopped.get() == 0) {
+    const bool relayed = w.pending_damage.get() != 0;
+    for (uint32_t i = 0; i < GaugedCoreWork::kParts; ++i) {
+      FlashOrBlink(c, CorePartsOf(work) + static_cast<int32_t>(i), relayed, CorePartsOf(work),
+                   GaugedCoreWork::kParts);
+    }
+    if (relayed) {
+      Type1a3Part& body = w.parts[0];
+      if (w.defeated.get() == 0 && body.health.get() > 0) {
+        if (w.leaving.get() == 0) body.health = SubWrap(body.health, w.pending_damage);
+        if (w.no_kill.get() == 0 && body.health.get() <= 0) {
+          DefeatOrSpareCore(c, work, work.at<HitRecord>(offsetof(GaugedCoreWork, pending_hit)));
+        }
+      }
+      w.pending_damage = 0;
+    }
+  }
+  ShowCoreGauge(c, w);
+}
+
+uint32_t GaugedCoreHit(GuestContext& c, uint32_t hit, uint32_t object) {
+  const gp<GaugedCoreWork> work = CoreWorkOf(object);
+  GaugedCoreWork& w = *work;
+  Type1a3Part& body = w.parts[0];
+  body.hit_latch = 1;
+  if (w.defeated.get() != 0 || body.health.get() <= 0) return 1;
+  if (w.leaving.get() == 0) body.health = SubWrap(body.health, gp<HitRecord>(hit)->damage);
+  if (w.no_kill.get() != 0 || body.health.get() > 0) return 1;
+  return DefeatOrSpareCore(c, work, gp<HitRecord>(hit)) ? 0 : 1;
+}
+
+uint32_t GaugedCoreHitEntry(GuestContext& c, uint32_t hit, uint32_t, uint32_t object) {
+  return GaugedCoreHit(c, hit, object);
+}
+
+void GaugedCoreFrame(GuestContext& c, uint32_t object, uint32_t, uint32_t) {
+  GaugedCoreWork& w = *CoreWorkOf(object);
+  if (w.leaving.get() == 0) return;
+  w.word_20 = kCoreWord20;
+  if (w.y.get() > kCoreLeftBelowY) {
+    SetCoreEntriesActive(w, 0);
+    c.Call(sym::EnlistObject, object);
+  }
+}
+
+void GaugedCoreRelease(GuestContext& c, uint32_t object) {
+  for (const Type1a3Part& part : CoreWorkOf(object)->parts) {
+    QueueSpriteListRemoval(c, CorePartEntry(part));
+  }
+  Word(c, sym::LiveCoreWord) = 0;
+}
+
+void GaugedCoreSetHittable(GuestContext&, uint32_t object, uint32_t value) {
+  SetCoreEntriesActive(*CoreWorkOf(object), value);
+}
+
+// Links a pool record to the player who shot the live core down; nothing
+// (0) without a live core or before it is shot down.
+uint32_t GaugedCoreLinkTarget(GuestContext& c, uint32_t a, uint32_t b) {
+  const gp<ObjectRecord> core(Word(c, sym::LiveCoreWord));
+  if (!core || core->active.get() == 0 || core->work_count.get() == 0) return 0;
+  const GaugedCoreWork& w = *gp<GaugedCoreWork>(core->work_address);
+  if (w.shot_down.get() != kCoreShotDown) return 0;
+  return LinkParticleToTarget(c, a, b, w.killer_info.get(), w.killer.get(), core->free_words[0].get(),
+                              core->free_words[1].get());
+}
+
+void GaugedCoreDefeatEntry(GuestContext& c, uint32_t work, uint32_t hit) {
+  GaugedCoreDefeat(c, gp<GaugedCoreWork>(work), gp<HitRecord>(hit));
+}
+
+}  // namespace
+
+void GaugedCoreDefeat(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hit) {
+  GaugedCoreWork& w = *work;
+  const gp<ObjectRecord> object(w.object);
+  w.defeated = 1;
+  const uint32_t killer = hit->source;
+  const PlayerBlock player(killer);
+  w.killer_info = killer ? player->chain_hold.get() : 0;
+  w.killer = killer;
+  object->free_words[0] = killer ? player.phase_end_word_a().get() : 0;
+  object->free_words[1] = killer ? player.phase_end_word_b().get() : 0;
+
+  c.Call<uint32_t>(sym::AwardKillScore, object.address(), hit.address(),
+                   Word(c, sym::CoreScores, CoreModeIndex(w.mode)).get());
+
+  w.stopped = 1;
+  w.parts[0].health = 0;
+  w.parts[0].no_blink = 1;
+  SetCoreEntriesActive(w, 0);
+  if (w.shot_down.get() == kCoreShotDown) {
+    CancelEnemyBullets(c, kCoreBulletCancel, kPhaseEndedByDamage, w.killer_info, killer,
+                       w.killer_word_b);
+  }
+  EndAllPhaseTasks(c, w.task_manager);
+  c.Call(sym::StartTask5, w.task_manager.get(), c.Address(sym::CoreDefeatStarter), 0u);
+
+  if (!Build().core_defeat_event) return;
+  if (Word(c, sym::OneShotEnabled) == 0 || Word(c, sym::EventLevelWord) < kCoreDefeatEventLevel) return;
+  if (Word(c, sym::CoreEventDeferWord) != 0) {
+    Word(c, sym::CoreEventPendingWord) = 1;
+  } else {
+    c.Call(sym::SignalOneShotEvent, kCoreDefeatEvent);
+  }
+}
+
+XRT_GUEST_ROUTINE(sym::GaugedCoreInit, GaugedCoreInit);
+XRT_GUEST_ROUTINE(sym::GaugedCoreUpdate, GaugedCoreUpdate);
+XRT_GUEST_ROUTINE(sym::GaugedCoreHit, GaugedCoreHit);
+XRT_GUEST_ROUTINE(sym::GaugedCoreHitEntry, GaugedCoreHitEntry);
+XRT_GUEST_ROUTINE(sym::GaugedCoreDefeat, GaugedCoreDefeatEntry);
+XRT_GUEST_ROUTINE(sym::GaugedCoreFrame, GaugedCoreFrame);
+XRT_GUEST_ROUTINE(sym::GaugedCoreRelease, GaugedCoreRelease);
+XRT_GUEST_ROUTINE(sym::GaugedCoreSetHittable, GaugedCoreSetHittable);
+XRT_GUEST_ROUTINE(sym::GaugedCoreLinkTarget, GaugedCoreLinkTarget);
+
+}  // namespace orvane::module
