@@ -74,6 +74,11 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .assembly4_ring_shift = 0,
 
     .satellite_area_shift = 0,
+
+    .stage_lead_in = StageLeadInVersion::kTwoScreens,
+    .late_words_shift = 4,
+    .stage_screen_sprite_shift = 16,
+    .request_block_words = 0x48450,
 };
 
 }  // namespace orvane::module

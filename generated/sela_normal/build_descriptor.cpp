@@ -67,6 +67,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .assembly4_ring_shift = 4,
 
     .satellite_area_shift = 4,
+
+    .stage_lead_in = StageLeadInVersion::kTwoScreens,
+    .late_words_shift = 0,
+    .stage_screen_sprite_shift = 0,
+    .request_block_words = 0x69790,
 };
 
 }  // namespace orvane::module

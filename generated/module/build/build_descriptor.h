@@ -49,6 +49,11 @@ enum class OrbitPairVersion : uint8_t { kBase, kCommon };
 // routine has no host code yet, so its bursts register nothing).
 enum class TargetLinkVersion : uint8_t { kFourWords, kTwoWords };
 
+// The stage lead-in: three screens (the first sub-process, the drum choice
+// and the player choice), or two in a module without the player choice's
+// start (the sequencer then raises its finished word itself).
+enum class StageLeadInVersion : uint8_t { kThreeScreens, kTwoScreens };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -151,6 +156,12 @@ struct BuildDescriptor {
   // The satellite table of the large composite objects: bytes by which the
   // table, its cursor and the words around it lie later in the owner's work area.
   uint32_t satellite_area_shift;
+
+  // The stage lead-in.
+  StageLeadInVersion stage_lead_in;
+  uint32_t late_words_shift;        // bytes by which the game block's words from +156 lie lower
+  int32_t stage_screen_sprite_shift;  // added to the stage screens' backdrop and digit sprites
+  uint32_t request_block_words;     // the request manager's flag word, then its request code
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -17,14 +17,18 @@ inline constexpr int32_t kFieldWidth = 240 * kUnit;
 
 // The game block's fields at the same offset in every build.
 struct GameBlockFixed {
-  uint8_t game_owned_0[84];
+  uint8_t game_owned_0[68];
+  be<int32_t> current_player;      // 0 or 1
+  uint8_t game_owned_72[12];
   be<uint32_t> mode;
   be<int32_t> stage;
-  uint8_t game_owned_92[28];
+  be<int32_t> stage_segment;       // the segment the stage lead-in starts
+  uint8_t game_owned_96[24];
   // Set to 64, with sounds_stopped cleared, as the floating body leaves.
   be<uint32_t> body_leave_word;
   be<uint32_t> sounds_stopped;     // raised when a larger object's sequence stops slot 0
-  uint8_t game_owned_128[16];
+  uint8_t game_owned_128[12];
+  be<uint32_t> segment_word_140;   // cleared as the stage segment starts
   union {
     uint8_t fire_anywhere;         // non-zero: enemy bullets fire at any height, in any mode
     be<uint32_t> sounds_stopped_b; // the same sequence raises it too, where the build does
@@ -32,7 +36,10 @@ struct GameBlockFixed {
   uint8_t game_owned_148[180];
   be<uint32_t> clear_test_word;
 };
+XRT_CHECK_OFFSET(GameBlockFixed, current_player, 68);
 XRT_CHECK_OFFSET(GameBlockFixed, mode, 84);
+XRT_CHECK_OFFSET(GameBlockFixed, stage_segment, 92);
+XRT_CHECK_OFFSET(GameBlockFixed, segment_word_140, 140);
 XRT_CHECK_OFFSET(GameBlockFixed, stage, 88);
 XRT_CHECK_OFFSET(GameBlockFixed, body_leave_word, 120);
 XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped, 124);
@@ -46,7 +53,9 @@ struct PlayerBlockFixed {
   int8_t number;                   // 0 or 1, as the player code numbers it
   uint8_t player_owned_2;
   uint8_t aim_sub_entry;           // bit 0: the sub-entry the aiming routine reads
-  uint8_t player_owned_4[8];
+  uint8_t player_owned_4[4];
+  uint8_t kind;                    // the per-player kind value the lead-in screens pick
+  uint8_t player_owned_9[3];
   be<uint32_t> end_signal;         // non-zero: the object classes that watch the players end
   uint8_t player_owned_16[4];
   be<uint32_t> chain_hold;         // non-zero: kills don't raise the chain counter
@@ -55,6 +64,7 @@ struct PlayerBlockFixed {
 };
 XRT_CHECK_OFFSET(PlayerBlockFixed, number, 1);
 XRT_CHECK_OFFSET(PlayerBlockFixed, aim_sub_entry, 3);
+XRT_CHECK_OFFSET(PlayerBlockFixed, kind, 8);
 XRT_CHECK_OFFSET(PlayerBlockFixed, end_signal, 12);
 XRT_CHECK_OFFSET(PlayerBlockFixed, chain_hold, 20);
 XRT_CHECK_OFFSET(PlayerBlockFixed, current_sub_entry, 832);
@@ -125,6 +135,16 @@ class GameBlock {
   // The mode word that the player hit pass tests.
   be<uint32_t>& hit_mode() const { return At<uint32_t>(Build().hit_mode_word); }
 
+  // The stage lead-in's words (the words from +156 on lie lower in some
+  // builds): the sound hold (a start sound plays only while it is 0), the
+  // lead-in flag, two words and a byte cleared as the stage segment starts,
+  // the start mode and the word that moves the first phase to the late ones.
+  be<uint32_t>& lead_in_started() const { return At<uint32_t>(Late(308)); }
+  be<uint32_t>& sound_hold() const { return At<uint32_t>(Late(316)); }
+  be<uint32_t>& segment_word_320() const { return At<uint32_t>(Late(320)); }
+  uint8_t& segment_flag_byte() const { return *gp<uint8_t>(address_ + Late(371)); }
+  be<uint32_t>& start_mode() const { return At<uint32_t>(Late(1864)); }
+  be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {
@@ -138,6 +158,8 @@ class GameBlock {
   be<T>& At(uint32_t offset) const {
     return *gp<be<T>>(address_ + offset);
   }
+  // A base-build offset from +156 on, in the build in force.
+  static uint32_t Late(uint32_t offset) { return offset - Build().late_words_shift; }
   uint32_t address_;
 };
 

@@ -267,10 +267,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
   // The routines whose addresses are known: the import stubs everywhere, and
-  // in the base build the routines its address file places, 30 of them
+  // in the base build the routines its address file places, 42 of them
   // those of the phase cycles, the mode screens, the text screens, the
   // floating body and the satellite table.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 291 : 59;
+  const size_t expected = &build == &kSelaRuzareraBuild ? 303 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
