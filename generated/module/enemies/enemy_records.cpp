@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "generated/module/enemies/part_sprites.h"
+#include "generated/module/objects/bullet_requests.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -17,24 +18,6 @@ constexpr uint32_t kLateStage = 4;      // from this stage on the second bonus c
 constexpr uint32_t kBonusScale = 100;
 constexpr uint32_t kCancelAll = 0xFFFFFFFF;
 constexpr uint32_t kTrailCopies = 8;
-
-// The words of the bullet manager that a bullet cancel writes.
-struct BulletManagerRequest {
-  uint8_t manager_owned_0[296016];
-  be<uint32_t> flag;
-  be<uint32_t> value;
-};
-XRT_CHECK_OFFSET(BulletManagerRequest, flag, 296016);
-
-// Stores the request and applies it to every active bullet; nothing
-// without a bullet manager.
-void ApplyBulletRequest(GuestContext& c, uint32_t value, uint32_t flag) {
-  const gp<BulletManagerRequest> manager(Word(c, sym::BulletManagerPtr));
-  if (!manager) return;
-  manager->value = value;
-  manager->flag = flag;
-  c.Call(sym::ApplyRequestWord, flag, 0u);
-}
 
 }  // namespace
 

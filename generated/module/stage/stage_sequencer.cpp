@@ -6,6 +6,7 @@
 // the stage segment, fades the cover out and ends itself. Every frame it
 // publishes the screen fade (level, colour, layer).
 #include "generated/module/events/event_scheduler.h"
+#include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -475,12 +476,7 @@ void StageSequencerRemove(GuestContext& c, uint32_t key) {
   EndEntry(c, b->screen_keys[kFirstScreen]);
   EndEntry(c, b->screen_keys[kDrumScreen]);
   Word(c, sym::StageCoverWord) = 0;
-  const uint32_t manager = Word(c, sym::BulletManagerPtr);
-  if (manager == 0) return;
-  const uint32_t words = Build().request_block_words;
-  *gp<be<uint32_t>>(manager + words + 4) = kRequestReset;
-  *gp<be<uint32_t>>(manager + words) = kAllRequests;
-  c.Call(sym::ApplyRequestWord, kAllRequests, 0u);
+  ApplyBulletRequest(c, kRequestReset, kAllRequests);
 }
 
 uint32_t SetStageFadeLevel(GuestContext& c, uint32_t value) {
