@@ -57,7 +57,7 @@ class CoreFamilyChainTest : public EnemyTest {
       SetWord(sym::CoreScores, 50000, m);
     }
     SetWord(sym::CoreKillEnableWord, 1);
-    SetWord(sym::BulletManagerPtr, Alloc(296024));
+    SetWord(sym::BulletManagerPtr, Alloc(Build().request_block_words + 16));
     player_ = PlayerRecord(0);
     Poke<uint32_t>(player_ + 20, 0);      // a player without a chain: the effects spawn
     Poke<uint32_t>(player_ + 164, 0x51);

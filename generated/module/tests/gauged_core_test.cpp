@@ -342,7 +342,7 @@ TEST_F(GaugedCoreTest, TheDefeatCancelsTheBulletsThroughTheKillersRequestInModeO
       {"mode 1 without", 1, false, false},
       {"mode 0 with a killer", 0, true, false},
   };
-  const uint32_t manager = Alloc(296024);
+  const uint32_t manager = Alloc(Build().request_block_words + 16);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     FreeHeaps();
