@@ -26,7 +26,6 @@
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 // The pod's own names stand in a namespace of their own, apart from the
 // other object types of this folder.
@@ -210,19 +209,13 @@ void FireChecked(GuestContext& c, gp<ObjectRecord> object, gp<BuddingPodWork> w,
 // no-fire word drops it.
 void FireDirect(GuestContext& c, gp<ObjectRecord> object, gp<BuddingPodWork> w, const Shot& shot,
                 int32_t speed, int32_t direction) {
-  constexpr uint32_t kTemplateSize = 72;
   if (Word(c, sym::NoFireTimer).get() != 0) return;
   const uint32_t a = static_cast<uint32_t>(direction) & kAngleMask;
-  const uint32_t bullet = c.Call<uint32_t>(
-      sym::AllocBullet, shot.kind, AddWrap(w->x, MulWrap(shot.reach, Sine(c, a))),
-      AddWrap(w->y, MulWrap(shot.reach, Sine(c, a + 128))),
-      static_cast<int32_t>(static_cast<int16_t>(speed)), static_cast<uint32_t>(direction) & 0xFFFF);
-  // The template carries the shooter and nothing else (the block comes
-  // zeroed, so no stack contents reach the bullet).
-  StackFrame frame(c.ctx, c.base, kTemplateSize);
-  const uint32_t bytes = frame.Alloc<uint8_t>(kTemplateSize).address();
-  *gp<be<uint32_t>>(bytes) = object.address();
-  c.Call<uint32_t>(sym::CopyBulletTemplate, bullet, bytes);
+  const uint32_t bullet =
+      TakeBullet(c, object, shot.kind, AddWrap(w->x, MulWrap(shot.reach, Sine(c, a))),
+                 AddWrap(w->y, MulWrap(shot.reach, Sine(c, a + 128))),
+                 static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(speed))),
+                 static_cast<uint32_t>(direction) & 0xFFFF);
   if (bullet) *gp<be<uint16_t>>(bullet + 16) = static_cast<uint16_t>(shot.extra);
 }
 

@@ -81,11 +81,7 @@ bool RunsOut(be<int32_t>& countdown, int32_t period) {
 void FireDirect(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y,
                 int32_t speed, int32_t direction) {
   if (Word(c, sym::NoFireTimer).get() != 0) return;
-  StackFrame frame(c.ctx, c.base, sizeof(ShotBlock));
-  const gp<ShotBlock> shot = frame.Alloc<ShotBlock>();
-  shot->shooter = object.address();
-  const uint32_t bullet = c.Call<uint32_t>(sym::AllocBullet, kind, x, y, speed, direction);
-  c.Call(sym::CopyBulletTemplate, bullet, shot);
+  TakeBullet(c, object, kind, x, y, static_cast<uint32_t>(speed), static_cast<uint32_t>(direction));
 }
 
 // ---- Spreading and rising ----------------------------------------------------

@@ -81,6 +81,16 @@ uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word,
   return c.Call<uint32_t>(sym::SetObjectTarget, particle, word, target0, target1, target2, target3);
 }
 
+uint32_t TakeBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y,
+                    uint32_t parameter, uint32_t angle) {
+  const uint32_t bullet = c.Call<uint32_t>(sym::AllocBullet, kind, x, y, parameter, angle);
+  StackFrame frame(c.ctx, c.base, sizeof(ShotBlock));
+  const gp<ShotBlock> block = frame.Alloc<ShotBlock>();
+  block->shooter = shooter.address();
+  c.Call(sym::CopyBulletTemplate, bullet, block);
+  return bullet;
+}
+
 ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, Type1a3Phase phase) {
   const uint32_t parent = LiveParentWork(child, kept);
   if (!parent) return kParentGone;

@@ -140,6 +140,12 @@ struct ShotBlock {
 XRT_CHECK_OFFSET(ShotBlock, side, 8);
 XRT_CHECK_SIZE(ShotBlock, 72);
 
+// A bullet taken straight from the pool with the pool's own arguments, its
+// template a zeroed block that names the shooter; the bullet, or 0. No
+// fire rule is applied: the caller makes its own.
+uint32_t TakeBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y,
+                    uint32_t parameter, uint32_t angle);
+
 // The small shooters' sprites: the body and its glow from two eight-frame
 // strips, and a halo. The body leads; the glow and the halo trail it (they
 // stand at one place but where a shooter orbits).

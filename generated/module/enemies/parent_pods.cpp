@@ -255,9 +255,8 @@ void FirePodBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int3
 
 void TakePodBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y,
                    int32_t speed, uint32_t angle) {
-  StackFrame frame(c.ctx, c.base, kPodBulletTemplateSize);
-  const uint32_t bullet_template = PodBulletTemplate(frame, object);
-  c.Call(sym::CopyBulletTemplate, AllocPodBullet(c, kind, x, y, speed, angle), bullet_template);
+  TakeBullet(c, object, kind & 0xFF, x, y, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(speed))),
+             angle & 0xFFFF);
 }
 
 // ---- the family's routines, class by class ---------------------------------

@@ -244,12 +244,7 @@ void FirePart(GuestContext& c, gp<ObjectRecord> object, gp<Type1a4Work> w, int32
   const uint32_t base = w->shot_angle;
   const uint32_t angle = (w->sense >= 0 ? base + kSideways : base - kSideways) & 0xFFFF;
   const uint32_t parameter = static_cast<uint32_t>(static_cast<int16_t>(w->shot_parameter.get() & 0xFFFF));
-  const uint32_t bullet = c.Call<uint32_t>(sym::AllocBullet, kShotKind, x, y, parameter, angle);
-  // The template carries the shooter and nothing of the stack.
-  StackFrame frame(c.ctx, c.base, sizeof(ShotBlock));
-  const gp<ShotBlock> block = frame.Alloc<ShotBlock>();
-  block->shooter = object.address();
-  c.Call(sym::CopyBulletTemplate, bullet, block);
+  TakeBullet(c, object, kShotKind, x, y, parameter, angle);
 }
 
 void Type1a4Motion(GuestContext& c, gp<ObjectRecord> object) {
