@@ -266,11 +266,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
 
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
-  // The routines whose addresses are known: the import stubs everywhere, and
-  // in the base build the routines its address file places, 42 of them
-  // those of the phase cycles, the mode screens, the text screens, the
-  // floating body and the satellite table.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 303 : 59;
+  // The routines whose addresses are known: the import stubs everywhere, in
+  // the base build the routines its address file places, 42 of them those
+  // of the phase cycles, the mode screens, the text screens, the floating
+  // body and the satellite table, 24 those of the task managers, and in the
+  // first character's normal style eight of its task managers' routines.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 319 : &build == &kSelaNormalBuild ? 67 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
