@@ -45,8 +45,7 @@ enum class OrbitPairVersion : uint8_t { kBase, kCommon };
 
 // How a burst with end code 1 links its particles to the player who ended
 // its parent: through the target routine with all four target words, or,
-// in a library with a target routine of its own, with the first two (that
-// routine has no host code yet, so its bursts register nothing).
+// in a library with a target routine of its own, with the first two.
 enum class TargetLinkVersion : uint8_t { kFourWords, kTwoWords };
 
 // The stage lead-in: three screens (the first sub-process, the drum choice

@@ -266,11 +266,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
 
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
-  // The routines whose addresses are known: the import stubs everywhere, and
-  // in the base build the routines its address file places, 42 of them
-  // those of the phase cycles, the mode screens, the text screens, the
-  // floating body and the satellite table.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 303 : 59;
+  // The routines whose addresses are known: the import stubs everywhere, in
+  // the base build the routines its address file places, 42 of them those
+  // of the phase cycles, the mode screens, the text screens, the floating
+  // body and the satellite table, 24 those of the task managers, and in the
+  // first character's normal style eight of its task managers' routines.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 319 : &build == &kSelaNormalBuild ? 67 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
@@ -304,6 +305,40 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
 
 INSTANTIATE_TEST_SUITE_P(Libraries, EveryLibraryTest, ::testing::ValuesIn(kBuilds),
                          [](const auto& info) { return std::string(info.param->library); });
+
+// The task managers' routines stand at each library's own addresses: the
+// base library's, and those the first character's normal style places;
+// neither library has anything at the other's.
+TEST_F(LibraryTest, PlacesTheTaskRoutinesAtTheLibrarysOwnAddresses) {
+  struct Row {
+    const char* routine;
+    uint32_t base, normal;
+  };
+  const Row rows[] = {
+      {"StartTask20", 0x880A6800, 0x88096B50},
+      {"StartTask30", 0x880A6B28, 0x88096F10},
+      {"InitMainTaskRecord", 0x880A6320, 0x88096540},
+      {"KillTask30", 0x880A6A48, 0x88096D98},
+      {"RunTasks", 0x880A5E68, 0},
+      {"MarkTask30", 0x880A6918, 0},
+  };
+  for (const BuildDescriptor* build : {&kSelaRuzareraBuild, &kSelaNormalBuild}) {
+    SCOPED_TRACE(build->library);
+    const bool base = build == &kSelaRuzareraBuild;
+    Load(*build);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.routine);
+      const uint32_t own = base ? row.base : row.normal;
+      const uint32_t other = base ? row.normal : row.base;
+      if (own != 0) {
+        EXPECT_NE(xrt::runtime::ResolveIndirectFunction(own), nullptr);
+        EXPECT_EQ(code_space().Describe(own), row.routine);
+      }
+      if (other != 0) EXPECT_EQ(xrt::runtime::ResolveIndirectFunction(other), nullptr);
+    }
+    Unload();
+  }
+}
 
 // What command 2 and 3 call outside the module core, and a worker main
 // routine that only hands frames over.
