@@ -270,7 +270,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // in the base build the routines its address file places, 42 of them
   // those of the phase cycles, the mode screens, the text screens, the
   // floating body and the satellite table.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 303 : 59;
+  // The others have the spark ring draw task's two routines and the pulse
+  // counter's step.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 320 : 62;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
@@ -304,6 +306,45 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
 
 INSTANTIATE_TEST_SUITE_P(Libraries, EveryLibraryTest, ::testing::ValuesIn(kBuilds),
                          [](const auto& info) { return std::string(info.param->library); });
+
+// The pulse counter's step at each library's own address. The normal styles
+// of the second to fourth characters take their routines from the abnormal
+// style's address file: those after the pulse counter's step, which is 8
+// bytes shorter there, lie 8 bytes lower.
+struct PulseCounterRow {
+  const BuildDescriptor* build;
+  uint32_t address;
+  const BuildDescriptor* derived_from;  // null: placed by its own file
+};
+
+const PulseCounterRow kPulseCounterRows[] = {
+    {&kSelaRuzareraBuild, 0x880D00B8, nullptr},   {&kSelaNormalBuild, 0x880DE8E0, nullptr},
+    {&kTamoRuzareraBuild, 0x880DEF90, nullptr},   {&kTamoNormalBuild, 0x880DEF90, &kTamoRuzareraBuild},
+    {&kAmbrelRuzareraBuild, 0x880E1B70, nullptr}, {&kAmbrelNormalBuild, 0x880E1B70, &kAmbrelRuzareraBuild},
+    {&kVostikRuzareraBuild, 0x880DE3E8, nullptr}, {&kVostikNormalBuild, 0x880DE3E8, &kVostikRuzareraBuild},
+};
+
+class PulseCounterPlacementTest : public LibraryTest,
+                                  public ::testing::WithParamInterface<PulseCounterRow> {};
+
+TEST_P(PulseCounterPlacementTest, PlacesThePulseCounterStepAndDerivesTheRoutinesAfterIt) {
+  const PulseCounterRow& row = GetParam();
+  Load(*row.build);
+  EXPECT_EQ(code_space().Describe(row.address), "PulseCounterTask");
+  EXPECT_NE(xrt::runtime::ResolveIndirectFunction(row.address), nullptr);
+  if (!row.derived_from) return;
+  const BuildDescriptor& sibling = *row.derived_from;
+  for (const auto& [name, address] : PlacedAddresses(sibling)) {
+    if (address < sibling.code_base || address >= sibling.code_base + sibling.code_size) continue;
+    SCOPED_TRACE(name);
+    const uint32_t derived = address > row.address ? address - 8 : address;
+    EXPECT_EQ(code_space().Describe(derived), name);
+    EXPECT_NE(xrt::runtime::ResolveIndirectFunction(derived), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, PulseCounterPlacementTest, ::testing::ValuesIn(kPulseCounterRows),
+                         [](const auto& info) { return std::string(info.param.build->library); });
 
 // What command 2 and 3 call outside the module core, and a worker main
 // routine that only hands frames over.
