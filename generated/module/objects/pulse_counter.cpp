@@ -31,6 +31,7 @@ struct PulseParameters {
   be<int32_t> pulses;
   be<int32_t> delay;
 };
+XRT_CHECK_SIZE(PulseParameters, 8);
 
 uint32_t StartPulseCounter(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                            gp<PulseParameters> parameters) {
