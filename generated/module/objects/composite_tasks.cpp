@@ -17,10 +17,6 @@
 namespace orvane::module {
 namespace {
 
-void SwitchTask(GuestContext& c, uint32_t manager, uint32_t handle, CodeSymbol worker) {
-  SetTaskRoutine20(c, gp<TaskManager>(manager), handle, c.Address(worker));
-}
-
 // ---- level steppers ---------------------------------------------------------
 
 constexpr int32_t kTopLevel = 15;

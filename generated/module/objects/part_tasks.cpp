@@ -63,7 +63,7 @@ uint32_t StartOverlayTasks(GuestContext& c, uint32_t object, gp<TaskManager> man
   At(block + 4) = work + kOverlayLevel;
   Word(c, sym::OverlayTaskHandle) =
       CreatePriorityTask(c, manager, kOverlayPriority, c.Address(sym::UnitOverlayTask), block);
-  SetTaskRoutine20(c, gp<TaskManager>(manager), handle, c.Address(sym::UnitLevelFadeStep));
+  SwitchTask(c, manager.address(), handle, sym::UnitLevelFadeStep);
   return 1;
 }
 
@@ -74,7 +74,7 @@ uint32_t StartPartTurnTask(GuestContext& c, uint32_t, uint32_t manager, uint32_t
   if (b == 0) return EndTask(c, manager, handle);
   At(b + 4) = At(parameters).get();
   At(b + 40) = At(parameters + 4).get();
-  SetTaskRoutine20(c, gp<TaskManager>(manager), handle, c.Address(sym::PartTurnStep));
+  SwitchTask(c, manager, handle, sym::PartTurnStep);
   return 1;
 }
 

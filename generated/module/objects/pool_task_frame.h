@@ -21,6 +21,11 @@ inline uint32_t TaskBlock(GuestContext& c, uint32_t manager, uint32_t handle, ui
   return AllocTaskMemory20(c, gp<TaskManager>(manager), handle, size);
 }
 
+// Switches the task to its worker from the next frame on.
+inline void SwitchTask(GuestContext& c, uint32_t manager, uint32_t handle, CodeSymbol worker) {
+  SetTaskRoutine20(c, gp<TaskManager>(manager), handle, c.Address(worker));
+}
+
 // Ends the task; a task routine returns what this returns.
 inline uint32_t EndTask(GuestContext& c, uint32_t manager, uint32_t handle) {
   KillTask20(c, gp<TaskManager>(manager), handle);

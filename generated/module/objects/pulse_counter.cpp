@@ -43,7 +43,7 @@ uint32_t StartPulseCounter(GuestContext& c, uint32_t object, uint32_t manager, u
   b->delay = parameters->delay.get();
   b->pulses = parameters->pulses.get();
   PhasedTargetWorkOf(object)->pulse_counter = 0;
-  SetTaskRoutine20(c, gp<TaskManager>(manager), handle, c.Address(sym::PulseCounterTask));
+  SwitchTask(c, manager, handle, sym::PulseCounterTask);
   return 1;
 }
 
