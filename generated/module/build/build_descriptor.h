@@ -53,6 +53,12 @@ enum class TargetLinkVersion : uint8_t { kFourWords, kTwoWords };
 // start (the sequencer then raises its finished word itself).
 enum class StageLeadInVersion : uint8_t { kThreeScreens, kTwoScreens };
 
+// The composite objects' pulse counter task: a rising step that reaches or
+// passes 9 holds the counter at 9, or leaves it to grow (the normal styles
+// of the second to fourth characters: the one code difference between a
+// character's two styles). Registered through the routine version table.
+enum class PulseCounterVersion : uint8_t { kClamped, kUnclamped };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -155,6 +161,9 @@ struct BuildDescriptor {
   // The satellite table of the large composite objects: bytes by which the
   // table, its cursor and the words around it lie later in the owner's work area.
   uint32_t satellite_area_shift;
+
+  // The composite objects' pulse counter.
+  PulseCounterVersion pulse_counter;
 
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;

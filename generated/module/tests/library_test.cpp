@@ -269,9 +269,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The routines whose addresses are known: the import stubs everywhere, in
   // the base build the routines its address file places, 42 of them those
   // of the phase cycles, the mode screens, the text screens, the floating
-  // body and the satellite table, 24 those of the task managers, and in the
-  // first character's normal style eight of its task managers' routines.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 319 : &build == &kSelaNormalBuild ? 67 : 59;
+  // body and the satellite table, 24 those of the task managers; in the
+  // first character's normal style eight of its task managers' routines;
+  // in the seven others the spark ring draw task's two routines and the
+  // pulse counter's step.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 336 : &build == &kSelaNormalBuild ? 70 : 62;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
@@ -339,6 +341,45 @@ TEST_F(LibraryTest, PlacesTheTaskRoutinesAtTheLibrarysOwnAddresses) {
     Unload();
   }
 }
+
+// The pulse counter's step at each library's own address. The normal styles
+// of the second to fourth characters take their routines from the abnormal
+// style's address file: those after the pulse counter's step, which is 8
+// bytes shorter there, lie 8 bytes lower.
+struct PulseCounterRow {
+  const BuildDescriptor* build;
+  uint32_t address;
+  const BuildDescriptor* derived_from;  // null: placed by its own file
+};
+
+const PulseCounterRow kPulseCounterRows[] = {
+    {&kSelaRuzareraBuild, 0x880D00B8, nullptr},   {&kSelaNormalBuild, 0x880DE8E0, nullptr},
+    {&kTamoRuzareraBuild, 0x880DEF90, nullptr},   {&kTamoNormalBuild, 0x880DEF90, &kTamoRuzareraBuild},
+    {&kAmbrelRuzareraBuild, 0x880E1B70, nullptr}, {&kAmbrelNormalBuild, 0x880E1B70, &kAmbrelRuzareraBuild},
+    {&kVostikRuzareraBuild, 0x880DE3E8, nullptr}, {&kVostikNormalBuild, 0x880DE3E8, &kVostikRuzareraBuild},
+};
+
+class PulseCounterPlacementTest : public LibraryTest,
+                                  public ::testing::WithParamInterface<PulseCounterRow> {};
+
+TEST_P(PulseCounterPlacementTest, PlacesThePulseCounterStepAndDerivesTheRoutinesAfterIt) {
+  const PulseCounterRow& row = GetParam();
+  Load(*row.build);
+  EXPECT_EQ(code_space().Describe(row.address), "PulseCounterTask");
+  EXPECT_NE(xrt::runtime::ResolveIndirectFunction(row.address), nullptr);
+  if (!row.derived_from) return;
+  const BuildDescriptor& sibling = *row.derived_from;
+  for (const auto& [name, address] : PlacedAddresses(sibling)) {
+    if (address < sibling.code_base || address >= sibling.code_base + sibling.code_size) continue;
+    SCOPED_TRACE(name);
+    const uint32_t derived = address > row.address ? address - 8 : address;
+    EXPECT_EQ(code_space().Describe(derived), name);
+    EXPECT_NE(xrt::runtime::ResolveIndirectFunction(derived), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, PulseCounterPlacementTest, ::testing::ValuesIn(kPulseCounterRows),
+                         [](const auto& info) { return std::string(info.param.build->library); });
 
 // What command 2 and 3 call outside the module core, and a worker main
 // routine that only hands frames over.
