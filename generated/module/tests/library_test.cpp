@@ -336,7 +336,9 @@ TEST_F(LibraryTest, PlacesTheTaskRoutinesAtTheLibrarysOwnAddresses) {
         EXPECT_NE(xrt::runtime::ResolveIndirectFunction(own), nullptr);
         EXPECT_EQ(code_space().Describe(own), row.routine);
       }
-      if (other != 0) EXPECT_EQ(xrt::runtime::ResolveIndirectFunction(other), nullptr);
+      if (other != 0) {
+        EXPECT_EQ(xrt::runtime::ResolveIndirectFunction(other), nullptr);
+      }
     }
     Unload();
   }
