@@ -272,8 +272,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // body and the satellite table, 24 those of the task managers; in the
   // first character's normal style eight of its task managers' routines;
   // in the seven others the spark ring draw task's two routines and the
-  // pulse counter's step.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 336 : &build == &kSelaNormalBuild ? 70 : 62;
+  // pulse counter's step; in every build the five routines of the drum
+  // choice screen (with its empty removal routine in the base).
+  const size_t expected = &build == &kSelaRuzareraBuild ? 342 : &build == &kSelaNormalBuild ? 75 : 67;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
