@@ -83,6 +83,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .request_block_words = 0x48450,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kPicks,
+
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 140,
 };
 
 }  // namespace orvane::module

@@ -76,6 +76,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .request_block_words = 0x69790,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,
+
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 125,
 };
 
 }  // namespace orvane::module

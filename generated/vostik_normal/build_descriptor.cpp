@@ -76,6 +76,10 @@ const BuildDescriptor kVostikNormalBuild = {
     .request_block_words = 0x48450,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,
+
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kOwn,
+    .delayed_burst_effect = 140,
 };
 
 }  // namespace orvane::module

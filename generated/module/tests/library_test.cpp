@@ -273,8 +273,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // first character's normal style eight of its task managers' routines;
   // in the seven others the spark ring draw task's two routines and the
   // pulse counter's step; in every build the five routines of the drum
-  // choice screen (with its empty removal routine in the base).
-  const size_t expected = &build == &kSelaRuzareraBuild ? 342 : &build == &kSelaNormalBuild ? 75 : 67;
+  // choice screen (with its empty removal routine in the base); in the base
+  // the delayed effect pool's 66 (16 of the pool, 50 of its animations).
+  const size_t expected = &build == &kSelaRuzareraBuild ? 408 : &build == &kSelaNormalBuild ? 75 : 67;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
