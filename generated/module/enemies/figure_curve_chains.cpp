@@ -93,21 +93,10 @@ BezierPoint OffsetPair(GuestContext& c, DataSymbol table, uint32_t i) {
   return {PixelsToFixed(*gp<int8_t>(at)), PixelsToFixed(*gp<int8_t>(at + 1))};
 }
 
-// Draws one chain sprite: the colour word's value when one is named, and
-// then the blend word's level under the additive pattern, counted among the
-// frame's flagged sprites; a flip value goes into the header's top bits.
+// Draws one chain sprite under the drawing tasks' tint rule.
 void DrawChainSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, int32_t layer,
                      uint32_t colour, uint32_t blend, uint32_t flip) {
-  const gp<SpriteCommand> sprite = DrawSprite(c, id, x, y, static_cast<uint32_t>(layer));
-  if (!sprite) return;
-  if (colour != 0) {
-    sprite->colour = ChainWord(colour).get();
-    if (blend != 0) {
-      const uint32_t level = static_cast<uint32_t>(ChainWord(blend).get()) & 0xFF;
-      FlagSprite(c, sprite, kAdditivePattern | level << kFadeShift);
-    }
-  }
-  MirrorSprite(sprite, flip);
+  DrawTintedSprite(c, id, x, y, layer, colour, blend, flip);
 }
 
 uint32_t Direction(GuestContext& c, BezierPoint to, BezierPoint from) {

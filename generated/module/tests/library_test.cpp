@@ -269,8 +269,15 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The routines whose addresses are known: the import stubs everywhere, and
   // in the base build the routines its address file places, 42 of them
   // those of the phase cycles, the mode screens, the text screens, the
-  // floating body and the satellite table.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 303 : 59;
+  // floating body and the satellite table, 13 the mirrored body's, the
+  // arrival marker's and the composite body's. The composite body's four
+  // routines are placed in sela_normal and in the other characters' first
+  // styles too; their second styles carry them over by derivation only.
+  const std::map<const BuildDescriptor*, size_t> kKnownRoutines = {
+      {&kSelaRuzareraBuild, 316}, {&kSelaNormalBuild, 63},    {&kTamoRuzareraBuild, 63},
+      {&kAmbrelRuzareraBuild, 63}, {&kVostikRuzareraBuild, 63}};
+  const auto known = kKnownRoutines.find(&build);
+  const size_t expected = known != kKnownRoutines.end() ? known->second : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
