@@ -13,6 +13,7 @@
 //   [tables]    the table block and the work-area words
 //   [frame]     CompositeBodyFrame: the passes in the order they are drawn
 //   [creators]  the task and its creators
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -24,6 +25,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/objects/phased_target_work.h"
 #include "generated/module/objects/task_manager.h"
 #include "xrt/kit/numeric.h"
 
@@ -79,9 +81,7 @@ constexpr uint32_t kBurstFlags = 92;    // one word per side
 constexpr uint32_t kPartRecords = 100;  // two 372-byte part records
 constexpr uint32_t kPartRecordStride = 372;
 constexpr uint32_t kOffsetStride = 288;  // the offset words of the two sides
-constexpr uint32_t kEndShiftX = 844, kEndShiftY = 848;
 constexpr uint32_t kBaseShiftX = 852, kBaseShiftY = 856;
-constexpr uint32_t kPulseCounter = 860;
 constexpr uint32_t kAnimRecordSize = 84;
 constexpr uint32_t kCentreRecord = 6800;
 constexpr uint32_t kSideRecords = 6884;
@@ -94,7 +94,7 @@ constexpr uint32_t kEndPoints = 8720;
 constexpr uint32_t kPointStride = 144;
 constexpr uint32_t kUpperPoint = 6644;    // x, y
 constexpr uint32_t kTargetColour = 8260;  // target element 0's colour word
-constexpr uint32_t kFadeAlpha = 9004, kFadeColour = 9008;
+constexpr uint32_t kFadeColour = 9008;
 
 // What the body reads of an animation record and of a part record.
 constexpr uint32_t kAnimFrame = 0, kAnimX = 12, kAnimY = 16, kAnimTurn = 48, kAnimMode = 64;
@@ -153,6 +153,7 @@ class CompositeBodyFrame {
       : c_(c),
         owner_(owner),
         w_(owner->work_address),
+        view_(owner->work_address),
         tables_(c.Address(sym::CompositeBodyTables)),
         layer_(AddWrap(owner->draw_order, owner->draw_order_offset)),
         colour_(params[0].get()),
@@ -361,7 +362,8 @@ class CompositeBodyFrame {
       At(part + kPartY) = y;
       end_x = x;
       end_y = y;
-      Group(kEndGroups, g, Sum(x, W(kEndShiftX), dx), Sum(y, W(kEndShiftY), P(d.y)), Layer(5), q);
+      Group(kEndGroups, g, Sum(x, view_->follow_x, dx), Sum(y, view_->follow_y, P(d.y)), Layer(5),
+            q);
     } else if (mode == kModeOpened) {
       DrawCable(i, part);
       const int32_t x = At(part + kPartX);
@@ -455,7 +457,7 @@ class CompositeBodyFrame {
 
   // The pulse sprites beside the head while the pulse counter runs.
   void DrawPulse() {
-    const int32_t pulse = W(kPulseCounter);
+    const int32_t pulse = view_->pulse_counter;
     if (pulse == 0) return;
     const uint32_t id = BuildSpriteId(kPulseStrip) - static_cast<uint32_t>(pulse);
     const Head& h = last_head_;
@@ -516,6 +518,7 @@ class CompositeBodyFrame {
   GuestContext& c_;
   gp<ObjectRecord> owner_;
   uint32_t w_;
+  gp<PhasedTargetWork> view_;  // the words the owner's task routines animate
   uint32_t tables_;
   int32_t layer_;
   uint32_t colour_, blend_;
@@ -549,8 +552,9 @@ uint32_t DrawCompositeBody(GuestContext& c, gp<ObjectRecord> owner, uint32_t, ui
 uint32_t StartCompositeBodyDraw(GuestContext& c, uint32_t manager, uint32_t work) {
   using namespace composite_body;
   At(work + kFadeColour) = static_cast<int32_t>(kFadeWhite);
-  const uint32_t handle = StartTintedDrawTask(c, manager, sym::DrawCompositeBody,
-                                              work + kFadeColour, work + kFadeAlpha);
+  const uint32_t handle =
+      StartTintedDrawTask(c, manager, sym::DrawCompositeBody, work + kFadeColour,
+                          work + offsetof(PhasedTargetWork, alpha));
   Word(c, sym::CompositeBodyDrawHandle) = handle;
   return handle;
 }
