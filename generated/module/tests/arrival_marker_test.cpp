@@ -24,7 +24,7 @@ constexpr uint32_t kToldX = 4, kToldY = 8, kArrived = 28;
 
 class ArrivalMarkerTest : public ChildTest {
  protected:
-  ArrivalMarkerTest() {
+  explicit ArrivalMarkerTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ChildTest(build) {
     // Straight along +x: sine 1.0 at angle 128 and cosine 0.
     SetWord(sym::SineTable512, 0x10000, 128);
     RegisterRoutine(ThisImage(), sym::AngleStep, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 128; });
@@ -251,6 +251,38 @@ TEST_F(ArrivalMarkerTest, TheSecondReleaseAddressRunsTheSameRelease) {
   EXPECT_EQ(ReleaseCount(), 1u);
   EXPECT_EQ(Released(0), entries[0]);
 }
+
+class ArrivalMarkerBuildTest : public ArrivalMarkerTest,
+                               public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ArrivalMarkerBuildTest() : ArrivalMarkerTest(*GetParam()) {}
+};
+
+// The game block's layer words lie 4 bytes lower in the modules of the
+// second to fourth characters, and sela_normal's release queue holds
+// 10,000 bodies.
+TEST_P(ArrivalMarkerBuildTest, ReadsTheLibrarysLayerWordsAndReleaseQueue) {
+  const BuildDescriptor& build = *GetParam();
+  Poke<int32_t>(game_block() + build.layer_x_offsets + 8, 12 * kPixel);
+  Poke<int32_t>(game_block() + build.layer_step_words + 8, 5);
+  MakeMarker();
+  const int32_t x0 = -120 * kPixel - 12 * kPixel;
+  EXPECT_EQ(Work(kX), x0);
+  Frame();
+  const auto aim = CallsOf(sym::AngleStep);
+  ASSERT_EQ(aim.size(), 1u);
+  EXPECT_EQ(static_cast<int32_t>(aim[0].r[0]), 120 * kPixel - 12 * kPixel);
+  EXPECT_EQ(Work(kX), x0 + 96 * 0x10000 + 5);
+
+  const uint32_t limit = build.sprite_list_entries;
+  Poke<uint32_t>(Addr(sym::SpriteListControl), limit - 1);
+  RunSlot(kReleaseSlot);
+  EXPECT_EQ(ReleaseCount(), limit);
+  EXPECT_EQ(Released(limit - 1), entries[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ArrivalMarkerBuildTest, ::testing::ValuesIn(AllBuilds()),
+                         BuildName);
 
 }  // namespace
 }  // namespace arrival_marker_tests

@@ -27,7 +27,7 @@ class ChildTest : public ModuleTest {
   static constexpr uint32_t kParentWorkSize = 16000;
   static constexpr uint32_t kRingEntry = 0x00C0FFEE;
 
-  ChildTest();
+  explicit ChildTest(const BuildDescriptor& build = kSelaRuzareraBuild);
 
   uint32_t ObjectAt(uint32_t index) { return Addr(sym::ObjectTable) + index * kObjectRecordSize; }
   // A live parent record (object 0) with a work area of its own.

@@ -215,9 +215,12 @@ TEST_F(CompositeBodyTest, ASideBurstFiresOnceEachTimeTheCycleEntersPhase31) {
   EXPECT_EQ(WordAt(sym::BodyEffectKind, 1), 0u);
   EXPECT_EQ(WordAt(sym::BodyEffectKind, 4), kind == 5 ? 0x505u : 0x606u);
   const auto burst = CallsOf(sym::AnimPieceBurst);
+  ASSERT_EQ(burst.size(), 2u);
   EXPECT_EQ(burst[0].r[0], owner_);
   EXPECT_EQ(burst[0].r[1], 0u);
-  const auto sound = CallsOf(sym::PushSoundCommandC)[0];
+  const auto sounds = CallsOf(sym::PushSoundCommandC);
+  ASSERT_EQ(sounds.size(), 2u);
+  const auto& sound = sounds[0];
   EXPECT_EQ((std::vector<uint64_t>{sound.r[0], sound.r[1], sound.r[2], sound.r[3]}),
             (std::vector<uint64_t>{6, 122, 60, 50}));
 }
@@ -389,6 +392,7 @@ TEST_P(CompositeBodyCableTest, TheCableFollowsItsCurve) {
     EXPECT_EQ(Header(d), kMadeHeader);
     EXPECT_EQ(Colour(d), kMadeColour);
   }
+  ASSERT_EQ(drawn.size(), 4u);
   EXPECT_EQ(drawn, CablePoints(cc, 4, Px(3)));
   // n = 4: t = 0, 32, 64, 96; the first point is C0 itself.
   EXPECT_EQ(drawn[0], std::make_pair(Px(cc.x[0]), Px(cc.y[0]) + Px(3)));
