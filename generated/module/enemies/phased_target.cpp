@@ -81,7 +81,7 @@ void PhasedTargetInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t manager = c.Call<uint32_t>(sym::InitTaskManager, object, c.Address(sym::PhasedTargetTick));
   w.object = object.address();
   w.game_block = block.address();
-  w.task_manager = manager;
+  w.manager = manager;
 
   const TargetModeSetUp& set_up = kTargetModes[w.mode < 3 ? w.mode.get() : 0];
   TargetElement& core = w.elements[0];
@@ -135,44 +135,44 @@ void PhasedTargetInit(GuestContext& c, gp<ObjectRecord> object) {
 
 // ---- [sparks] --------------------------------------------------------------
 
-void SparkRingAdd(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, uint32_t word_44,
-                  uint32_t angle, int32_t speed, uint32_t word_28) {
-  PhasedTargetWork& w = *PhasedTargetWorkOf(object);
+void SparkRingAdd(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, int32_t layer,
+                  uint32_t angle, int32_t speed, int32_t frame) {
+  PhasedTargetWork& w = *PhasedTargetWorkOf(object.address());
   uint32_t index = w.spark_index;
   SparkEntry* free = nullptr;
-  for (uint32_t probe = 0; probe < PhasedTargetWork::kSparks && !free; ++probe) {
-    index = (index + 1) % PhasedTargetWork::kSparks;
+  for (uint32_t probe = 0; probe < kSparkCount && !free; ++probe) {
+    index = (index + 1) % kSparkCount;
     w.spark_index = index;
-    if (w.sparks[index].active.get() == 0) free = &w.sparks[index];
+    if (w.sparks[index].in_use.get() == 0) free = &w.sparks[index];
   }
   if (!free) return;  // all 128 fly
   SparkEntry& e = *free;
   e.stage = 0;
-  e.random_bit = 0;
-  e.active = 1;
-  if ((AdvanceRandomSeed(c) >> 16) & 1) e.random_bit = 1;
+  e.flip = 0;
+  e.in_use = 1;
+  if ((AdvanceRandomSeed(c) >> 16) & 1) e.flip = 1;
   e.x = x;
   e.y = y;
   e.word_8 = 0;
   e.angle = angle;
   e.speed = speed;
-  e.word_28 = word_28;
+  e.frame = frame;
   e.word_32 = 0;
   e.word_36 = 0;
   e.word_40 = kSparkWord40;
-  e.word_44 = word_44;
+  e.layer = layer;
   e.word_48 = kSparkWord48;
 }
 
 void SparkRingStep(GuestContext& c, gp<ObjectRecord> object) {
-  for (SparkEntry& e : PhasedTargetWorkOf(object)->sparks) {
-    if (e.active.get() != 1 || e.stage.get() > 1) continue;
+  for (SparkEntry& e : PhasedTargetWorkOf(object.address())->sparks) {
+    if (e.in_use.get() != 1 || static_cast<uint32_t>(e.stage.get()) > 1) continue;
     const uint32_t a = e.angle;
     e.y = AddWrap(e.y, MulWrap(Sine(c, a + 128), e.speed.get()));
     e.x = AddWrap(e.x, MulWrap(Sine(c, a), e.speed.get()));
     e.x = AddWrap(e.x, c.Call<int32_t>(sym::GetLayerDrift, kSparkDriftLayer));
-    if (e.y <= kSparkLowY || e.y >= kSparkHighY) e.active = 0;
-    if (e.x <= kSparkLowX || e.x >= kSparkHighX) e.active = 0;
+    if (e.y <= kSparkLowY || e.y >= kSparkHighY) e.in_use = 0;
+    if (e.x <= kSparkLowX || e.x >= kSparkHighX) e.in_use = 0;
   }
 }
 
@@ -180,7 +180,7 @@ void SparkRingStep(GuestContext& c, gp<ObjectRecord> object) {
 
 void PhasedTargetUpdate(GuestContext& c, gp<ObjectRecord> object) {
   SparkRingStep(c, object);
-  const gp<PhasedTargetWork> work = PhasedTargetWorkOf(object);
+  const gp<PhasedTargetWork> work = PhasedTargetWorkOf(object.address());
   PhasedTargetWork& w = *work;
   if (w.ended.get() == 0) {
     // Each element resets its own colour first, so the core's red low-health
@@ -206,13 +206,13 @@ void PhasedTargetUpdate(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 void PhasedTargetTick(GuestContext& c, gp<ObjectRecord> object) {
-  PhasedTargetTimers(c, PhasedTargetWorkOf(object));
+  PhasedTargetTimers(c, PhasedTargetWorkOf(object.address()));
 }
 
 // ---- [release] -------------------------------------------------------------
 
 void PhasedTargetRelease(GuestContext& c, gp<ObjectRecord> object) {
-  for (const TargetElement& e : PhasedTargetWorkOf(object)->elements) {
+  for (const TargetElement& e : PhasedTargetWorkOf(object.address())->elements) {
     RetireSpriteListEntry(c, gp<SpriteListEntry>(e.entry));
   }
 }

@@ -61,8 +61,8 @@ uint32_t TargetScore(GuestContext& c, DataSymbol table, gp<PhasedTargetWork> wor
 
 // Every task of the target stops, and the routine of its next stage starts.
 void RestartTargetTasks(GuestContext& c, gp<PhasedTargetWork> work, CodeSymbol next) {
-  EndAllPhaseTasks(c, work->task_manager);
-  c.Call<uint32_t>(sym::StartTask5, work->task_manager.get(), c.Address(next), 0u);
+  EndAllPhaseTasks(c, work->manager);
+  c.Call<uint32_t>(sym::StartTask5, work->manager.get(), c.Address(next), 0u);
 }
 
 // What phase 0's end leaves, by damage or by time.
@@ -108,7 +108,7 @@ void PhasedTargetTransition(GuestContext& c, uint32_t kind, gp<PhasedTargetWork>
 }
 
 uint32_t PhasedTargetDamage(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object) {
-  const gp<PhasedTargetWork> work = PhasedTargetWorkOf(object);
+  const gp<PhasedTargetWork> work = PhasedTargetWorkOf(object.address());
   PhasedTargetWork& w = *work;
   TargetElement& core = w.elements[0];
   core.hit_latch = 1;
@@ -177,7 +177,7 @@ void SetRequestWordPair(GuestContext& c, gp<RequestPair> pair) {
 }
 
 void UnitHelperB(GuestContext&, gp<ObjectRecord> object, uint32_t value) {
-  for (const TargetElement& e : PhasedTargetWorkOf(object)->elements) {
+  for (const TargetElement& e : PhasedTargetWorkOf(object.address())->elements) {
     SetEntryActive(gp<SpriteListEntry>(e.entry), value);
   }
 }
