@@ -83,6 +83,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .request_block_words = 0x48450,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kPicks,
+
+    .target_attacker_word = 184,
+    .target_attacker_power = 196,
+    .target_bonus_early = 180,
+    .target_bonus_late = 184,
+    .target_final_event = false,
 };
 
 }  // namespace orvane::module

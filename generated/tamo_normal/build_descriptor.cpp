@@ -76,6 +76,12 @@ const BuildDescriptor kTamoNormalBuild = {
     .request_block_words = 0x48450,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,
+
+    .target_attacker_word = 164,
+    .target_attacker_power = 176,
+    .target_bonus_early = 160,
+    .target_bonus_late = 164,
+    .target_final_event = true,
 };
 
 }  // namespace orvane::module

@@ -177,6 +177,16 @@ struct BuildDescriptor {
   uint32_t request_block_words;     // the request manager's flag word, then its request code
   int32_t drum_countdown;           // the drum choice's countdown at its start and its restarts
   DrumChoiceVersion drum_choice;
+
+  // The phased target: the words of its attacker's player block that its
+  // damage handler keeps (with the chain word +20, the same everywhere), the
+  // bonus words its phase ends score before stage 4 and from stage 4 on, and
+  // whether its final blow raises one-shot event 1.
+  uint32_t target_attacker_word;
+  uint32_t target_attacker_power;
+  uint32_t target_bonus_early;
+  uint32_t target_bonus_late;
+  bool target_final_event;
 };
 
 // Runs the version that `version` names of a routine with the functions
