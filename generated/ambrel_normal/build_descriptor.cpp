@@ -74,6 +74,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .assembly4_ring_shift = 0,
 
     .satellite_area_shift = 0,
+    .figure_head_chains_gated = true,
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 4,

@@ -67,6 +67,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .assembly4_ring_shift = 4,
 
     .satellite_area_shift = 4,
+    .figure_head_chains_gated = false,
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 0,

@@ -67,6 +67,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .assembly4_ring_shift = 0,
 
     .satellite_area_shift = 0,
+    .figure_head_chains_gated = false,
 
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 0,

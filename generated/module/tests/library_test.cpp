@@ -269,8 +269,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The routines whose addresses are known: the import stubs everywhere, and
   // in the base build the routines its address file places, 42 of them
   // those of the phase cycles, the mode screens, the text screens, the
-  // floating body and the satellite table.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 303 : 59;
+  // floating body and the satellite table. The abnormal styles and the
+  // first character's common build also place the four-arm figure's task.
+  const bool places_four_arm_figure =
+      &build == &kSelaNormalBuild || &build == &kTamoRuzareraBuild ||
+      &build == &kAmbrelRuzareraBuild || &build == &kVostikRuzareraBuild;
+  const size_t expected = &build == &kSelaRuzareraBuild ? 317
+                          : places_four_arm_figure      ? 60
+                                                        : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
