@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
@@ -118,6 +119,49 @@ TEST_F(FigureDrawTest, AnchoredBodyPiecesRecordTheirPositions) {
   EXPECT_EQ(WorkWord(State(27) + 16), Px(5));
   EXPECT_EQ(Header(bodies[1]) & kMirrorBit, kMirrorBit);
   EXPECT_EQ(Header(bodies[0]) & kMirrorBit, 0u);
+}
+
+// The side pieces of the anchored mode add their second point whole, and
+// drop by the body point like every piece of that block.
+TEST_F(FigureDrawTest, AnchoredSidePiecesAddTheirSecondPointWhole) {
+  SetWorkWord(kDisplayModeWord, 2);
+  SetWorkWord(PointY(0x52), Px(30));
+  SetWorkWord(PointX(0x5F), Px(40));
+  SetWorkWord(PointY(0x5F), Px(50));
+  SetWorkWord(PointX(0x63), Px(2));
+  SetWorkWord(PointY(0x63), Px(1));
+  SetWorkWord(State(30), 4);
+  SetWorkWord(State(28) + 68, 1);  // the inner piece of side 0 hidden
+  SetBasePair(52, 9, 6);
+  Draw(true, false);
+
+  const std::vector<Drawn> pieces = DrawsOf(0x7178 + 4);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].x, Px(-9 + 4 + 2));
+  EXPECT_EQ(pieces[0].y, Px(6 + 5 + 1 + 3));
+  EXPECT_EQ(WorkWord(State(30) + 20), pieces[0].x);
+  EXPECT_EQ(Header(pieces[0]), kMadeHeader | 0x0223C000 | kMirrorBit);
+  EXPECT_EQ(DrawsOf(0x7178).size(), 2u);  // side 1's two pieces
+}
+
+// Group A of the posed mode adds no point; group B drops by the body point.
+TEST_F(FigureDrawTest, OnlyGroupBDropsByTheBodyPoint) {
+  SetWorkWord(PointY(0x52), Px(30));
+  SetWorkWord(State(17), 0);
+  SetBasePair(14, 3, 4);
+  SetBasePair(10, 5, 6);
+  for (const auto& [mode, sprite, y] :
+       std::vector<std::tuple<int32_t, uint32_t, int32_t>>{{1, kGroupASprite, Px(4)},
+                                                          {3, kGroupBSprite, Px(6 + 3)}}) {
+    drawn_.clear();
+    SetWorkWord(kDisplayModeWord, mode);
+    Draw(true, true);
+    const Drawn* group = Find(sprite);
+    ASSERT_NE(group, nullptr) << mode;
+    EXPECT_EQ(group->y, y) << mode;
+    EXPECT_EQ(group->layer, kAssemblyLayer + 2);
+    EXPECT_EQ(WorkWord(State(17) + 16), y);
+  }
 }
 
 // The miniature's icons add the points at half the scale of the other modes.
