@@ -74,6 +74,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .assembly4_ring_shift = 0,
 
     .satellite_area_shift = 0,
+
+    .pulse_counter = PulseCounterVersion::kClamped,
     .figure_head_chains_gated = true,
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,

@@ -67,6 +67,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .assembly4_ring_shift = 4,
 
     .satellite_area_shift = 4,
+
+    .pulse_counter = PulseCounterVersion::kClamped,
     .figure_head_chains_gated = false,
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,

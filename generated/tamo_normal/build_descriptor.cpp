@@ -67,6 +67,8 @@ const BuildDescriptor kTamoNormalBuild = {
     .assembly4_ring_shift = 0,
 
     .satellite_area_shift = 0,
+
+    .pulse_counter = PulseCounterVersion::kUnclamped,
     .figure_head_chains_gated = false,
 
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
