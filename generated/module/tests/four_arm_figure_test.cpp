@@ -197,6 +197,46 @@ TEST_F(FourArmFigureTest, UpperColumnHangsOnTheUpperBase) {
   EXPECT_EQ(upper[0].x, Px(95));
 }
 
+// Each piece adds its work-area offsets at its own scale: the body a tenth,
+// the turning pieces a thirtieth and a twentieth (with a tenth-scale lift
+// for the sprite only), the arm segments a tenth.
+TEST_F(FourArmFigureTest, PiecesAddTheirOffsetsAtTheirOwnScales) {
+  SetLayoutPair(0, 7, 0);
+  SetWorkWord(0x80, Px(40));
+  SetWorkWord(0x112C, Px(300));
+  SetWorkWord(0x1130, Px(-60));
+  SetWorkWord(0x1A0, Px(50));
+  SetWorkWord(0x10CC, Px(200));
+  SetWorkWord(0x10D0, Px(40));
+  SetWorkWord(0x2C0, Px(70));
+  SetWorkWord(0x9DC + 288 * 2, Px(30));  // arm 2's second segment
+  SetWorkWord(0x530 + 288 * 3, Px(90));  // arm 3's third segment
+  Draw(true, false);
+
+  const std::vector<Drawn> halves = DrawsOf(0x437B);
+  ASSERT_EQ(halves.size(), 2u);
+  EXPECT_EQ(halves[0].x, Px(-7));
+  EXPECT_EQ(halves[1].x, Px(7));
+  EXPECT_EQ(halves[1].y, Px(4));
+  const Drawn turn1 = DrawsOf(0x442E + 16).at(0);
+  EXPECT_EQ(turn1.x, Px(10));
+  EXPECT_EQ(turn1.y, Px(-2 + 5));
+  EXPECT_EQ(WorkWord(0x1EF0), Px(-2));
+  const Drawn turn2 = DrawsOf(0x441D + 16).at(0);
+  EXPECT_EQ(turn2.x, Px(10));
+  EXPECT_EQ(turn2.y, Px(2 + 7));
+  EXPECT_EQ(WorkWord(0x1E98), Px(10));
+  EXPECT_EQ(WorkWord(0x1E9C), Px(2));
+  // Arms 2 and 3 hang 76 pixels lower.
+  const std::vector<Drawn> second = DrawsOf(0x43FD);
+  ASSERT_EQ(second.size(), 4u);
+  EXPECT_EQ(second[2].x, Px(3));
+  EXPECT_EQ(second[2].y, Px(76));
+  const std::vector<Drawn> third = DrawsOf(0x43DD);
+  ASSERT_EQ(third.size(), 4u);
+  EXPECT_EQ(third[3].y, Px(76 + 9));
+}
+
 struct TriggerCase {
   std::string name;
   int32_t trigger_switch;
