@@ -272,8 +272,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // body and the satellite table, 24 those of the task managers; in the
   // first character's normal style eight of its task managers' routines;
   // in the seven others the spark ring draw task's two routines and the
-  // pulse counter's step; and in all seven the four-arm figure's task.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 350 : &build == &kSelaNormalBuild ? 71 : 63;
+  // pulse counter's step; in every build the five routines of the drum
+  // choice screen (with its empty removal routine in the base); in the
+  // seven others also the four-arm figure's task.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 356 : &build == &kSelaNormalBuild ? 76 : 68;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
