@@ -10,6 +10,7 @@
 
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/draw_task_slots.h"
+#include "generated/module/enemies/figure_curve_chains.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"

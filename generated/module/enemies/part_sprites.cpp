@@ -60,19 +60,6 @@ void ThrowSpark(GuestContext& c, uint32_t work, uint32_t x, uint32_t y, uint32_t
 
 }  // namespace
 
-gp<SpriteCommand> DrawTintedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
-                                   int32_t layer, uint32_t colour, uint32_t blend, uint32_t flip,
-                                   uint32_t pattern) {
-  const gp<SpriteCommand> sprite = DrawSprite(c, id, x, y, static_cast<uint32_t>(layer));
-  if (!sprite) return sprite;
-  if (colour != 0) {
-    sprite->colour = PartWord(colour).get();
-    if (blend != 0) FlagSprite(c, sprite, pattern | (PartWord(blend).get() & 0xFF) << kFadeShift);
-  }
-  MirrorSprite(sprite, flip);
-  return sprite;
-}
-
 void DrawPartSprite(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t layer,
                     uint32_t colour, uint32_t fade, uint32_t top_bits) {
   DrawPartPatterned(c, kAdditivePattern, id, x, y, layer, colour, fade, top_bits);

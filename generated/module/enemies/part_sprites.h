@@ -26,14 +26,6 @@ void DrawPartSprite(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32
                     uint32_t colour, uint32_t fade, uint32_t top_bits);
 void DrawPartSpriteB(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t layer,
                      uint32_t colour, uint32_t fade, uint32_t top_bits);
-// The drawing tasks' tint rule: a drawn sprite takes the colour word's value
-// when a colour word is named, and then, when a blend word is named too, the
-// blend word's level under `pattern`, counted among the frame's flagged
-// sprites; a flip value goes into the header's top bits. `colour` and
-// `blend` are guest addresses or 0. The drawn sprite, or 0.
-gp<SpriteCommand> DrawTintedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
-                                   int32_t layer, uint32_t colour, uint32_t blend, uint32_t flip,
-                                   uint32_t pattern = kAdditivePattern);
 // `work` is the owner's work area of type 1a-10, `glow` the address of its
 // glow level word.
 void Type1a11DrawGlow(GuestContext& c, uint32_t work, uint32_t x, uint32_t y, uint32_t layer,
