@@ -228,7 +228,7 @@ void ArrivalMarkerDraw(GuestContext& c, gp<ObjectRecord> object) {
 // With the release queue full the body stays in the lists; it is switched
 // off at once, so that no hit reaches the work area after the record goes.
 void ArrivalMarkerRelease(GuestContext& c, gp<ObjectRecord> object) {
-  RemoveChildEntry(c, object, offsetof(arrival_marker::ArrivalMarkerWork, body));
+  RetireSpriteListEntry(c, gp<SpriteListEntry>(arrival_marker::MarkerOf(object)->body));
 }
 
 XRT_GUEST_ROUTINE(sym::ArrivalMarkerInit, ArrivalMarkerInit);
