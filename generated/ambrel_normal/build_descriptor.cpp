@@ -79,6 +79,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .late_words_shift = 4,
     .stage_screen_sprite_shift = 16,
     .request_block_words = 0x48450,
+    .layer_target_shift = 4,
 };
 
 }  // namespace orvane::module

@@ -72,6 +72,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .late_words_shift = 0,
     .stage_screen_sprite_shift = 0,
     .request_block_words = 0x69790,
+    .layer_target_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -72,6 +72,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .late_words_shift = 0,
     .stage_screen_sprite_shift = 0,
     .request_block_words = 0x48450,
+    .layer_target_shift = 0,
 };
 
 }  // namespace orvane::module

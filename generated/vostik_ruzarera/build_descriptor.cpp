@@ -72,6 +72,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .late_words_shift = 4,
     .stage_screen_sprite_shift = -2,
     .request_block_words = 0x48450,
+    .layer_target_shift = 4,
 };
 
 }  // namespace orvane::module

@@ -162,6 +162,10 @@ struct BuildDescriptor {
   uint32_t late_words_shift;        // bytes by which the game block's words from +156 lie lower
   int32_t stage_screen_sprite_shift;  // added to the stage screens' backdrop and digit sprites
   uint32_t request_block_words;     // the request manager's flag word, then its request code
+
+  // The composite objects' final burst: bytes by which the layer record's
+  // target words that it sets lie lower.
+  uint32_t layer_target_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -269,8 +269,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The routines whose addresses are known: the import stubs everywhere, and
   // in the base build the routines its address file places, 42 of them
   // those of the phase cycles, the mode screens, the text screens, the
-  // floating body and the satellite table.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 303 : 59;
+  // floating body and the satellite table, and 41 the composite objects'
+  // pool tasks.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 344 : 59;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
