@@ -200,7 +200,7 @@ uint32_t DebrisBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
   const gp<DebrisTaskBlock> b = t.Memory<DebrisTaskBlock>();
   if (!b) return t.End();
   if (b->phase.get() == 0) {
-    if (B.set_up) B.set_up(t, b);
+    if constexpr (B.set_up != nullptr) B.set_up(t, b);
     b->countdown = 0;
     b->interval = kDebrisStepInterval;
     b->step = 0;
