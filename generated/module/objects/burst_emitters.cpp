@@ -86,7 +86,7 @@ void ThrowSpark(GuestContext& c, gp<ObjectRecord> owner, const DebrisEntry& e, S
 }
 
 void Emit(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count,
-          gp<DebrisPosition> at, int32_t layer, uint32_t link, const EmitterStyle& style) {
+          gp<BurstPosition> at, int32_t layer, uint32_t link, const EmitterStyle& style) {
   CreationWords& spawn = Creation(c);
   spawn.number = layer;
   const int32_t x = at->x.get();
@@ -166,20 +166,20 @@ void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y) {
   }
 }
 
-void BurstEmitterA(GuestContext& c, gp<DebrisEntry> table, gp<DebrisPosition> at, int32_t layer,
+void BurstEmitterA(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer,
                    uint32_t link) {
   Emit(c, gp<ObjectRecord>(0u), table, kEmitterAEntries, at, layer, link, kEmitterA);
 }
-void BurstEmitterB(GuestContext& c, gp<DebrisEntry> table, gp<DebrisPosition> at, int32_t layer,
+void BurstEmitterB(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer,
                    uint32_t link) {
   Emit(c, gp<ObjectRecord>(0u), table, kEmitterBEntries, at, layer, link, kEmitterB);
 }
-void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisPosition> at, int32_t layer,
+void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<BurstPosition> at, int32_t layer,
                    uint32_t link) {
   Emit(c, owner, c.Data<DebrisEntry>(sym::EmitterCTable), kEmitterCEntries, at, layer, link, kEmitterC);
 }
 void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count,
-                   gp<DebrisPosition> at, int32_t layer, uint32_t link) {
+                   gp<BurstPosition> at, int32_t layer, uint32_t link) {
   Emit(c, owner, table, count, at, layer, link, kEmitterD);
 }
 
@@ -192,8 +192,8 @@ constexpr int32_t kFinalBurstY = 192 * kUnit;
 void UnitHelperC(GuestContext& c, gp<ObjectRecord> owner, uint32_t index) {
   const gp<CompositeTaskWork> work(owner->work_address.get());
   const gp<PartRecord> part = PartAt(work, index);
-  StackFrame frame(c.ctx, c.base, sizeof(DebrisPosition));
-  const gp<DebrisPosition> at = frame.Alloc<DebrisPosition>();
+  StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
+  const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
   at->x = part->x.get();
   at->y = SubWrap(part->y.get(), 32 * kUnit);
   const DataSymbol table =
@@ -205,8 +205,8 @@ void UnitHelperC(GuestContext& c, gp<ObjectRecord> owner, uint32_t index) {
 void AnimPieceBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t index) {
   const gp<CompositeTaskWork> work(owner->work_address.get());
   const gp<AnimRecord> piece = AnimAt(work, kBurstPieces + index);
-  StackFrame frame(c.ctx, c.base, sizeof(DebrisPosition));
-  const gp<DebrisPosition> at = frame.Alloc<DebrisPosition>();
+  StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
+  const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
   at->x = piece->x.get();
   at->y = SubWrap(piece->y.get(), 16 * kUnit);
   BurstEmitterB(c, c.Data<DebrisEntry>(sym::PieceBurstTable), at, BaseDrawOrder(owner), work->link);
@@ -250,8 +250,8 @@ uint32_t StartFinalBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
     StartTask20(c, gp<TaskManager>(work->manager.get()), c.Address(sym::StartLevelStep), parameters);
   }
   {
-    StackFrame frame(c.ctx, c.base, sizeof(DebrisPosition));
-    const gp<DebrisPosition> at = frame.Alloc<DebrisPosition>();
+    StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
+    const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
     at->x = kScreenMiddle;
     at->y = kFinalBurstY;
     BurstEmitterD(c, owner, c.Data<DebrisEntry>(sym::FinalBurstOpenTable), 4, at,
@@ -295,8 +295,8 @@ uint32_t FinalBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>
       const uint32_t shift = Build().layer_target_shift;
       *gp<be<int32_t>>(target + kLayerTargetY - shift) = 5 * kUnit;
       *gp<be<int32_t>>(target + kLayerTargetLayer - shift) = layer + 1;
-      StackFrame frame(c.ctx, c.base, sizeof(DebrisPosition));
-      const gp<DebrisPosition> at = frame.Alloc<DebrisPosition>();
+      StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
+      const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
       at->x = kScreenMiddle;
       at->y = kFinalBurstY;
       BurstEmitterD(c, owner, c.Data<DebrisEntry>(sym::FinalBurstTable), 12, at, layer + 1, work->link);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/enemies/burst_table.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
@@ -194,12 +195,6 @@ XRT_CHECK_OFFSET(DebrisEntry, speed, 16);
 XRT_CHECK_OFFSET(DebrisEntry, particle_count, 32);
 XRT_CHECK_SIZE(DebrisEntry, 36);
 
-// A burst position {x, y}, 16.16.
-struct DebrisPosition {
-  be<int32_t> x, y;
-};
-XRT_CHECK_SIZE(DebrisPosition, 8);
-
 // The arguments of a 20-pool task routine.
 struct PoolTask {
   GuestContext& c;
@@ -247,14 +242,14 @@ inline uint32_t DebrisDraw(const GuestContext& c, uint32_t n) {
 inline uint32_t DebrisBit(const GuestContext& c) { return (AdvanceRandomSeed(c) >> 16) & 1; }
 
 uint32_t RequestAnimOpen(GuestContext& c, gp<ObjectRecord> owner, int32_t a, int32_t b);
-void BurstEmitterA(GuestContext& c, gp<DebrisEntry> table, gp<DebrisPosition> at, int32_t layer,
+void BurstEmitterA(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer,
                    uint32_t link);
-void BurstEmitterB(GuestContext& c, gp<DebrisEntry> table, gp<DebrisPosition> at, int32_t layer,
+void BurstEmitterB(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer,
                    uint32_t link);
-void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisPosition> at, int32_t layer,
+void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<BurstPosition> at, int32_t layer,
                    uint32_t link);
 void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count,
-                   gp<DebrisPosition> at, int32_t layer, uint32_t link);
+                   gp<BurstPosition> at, int32_t layer, uint32_t link);
 // The effect-kind record shared with other object routines: the kind and
 // the kind's word from its table.
 void SetEffectKind(GuestContext& c, uint32_t kind);

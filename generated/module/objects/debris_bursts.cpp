@@ -372,8 +372,8 @@ uint32_t StartSwayFollowBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMa
   const gp<CompositeTaskWork> work = t.work();
   for (uint32_t i = 0; i < 2; ++i) {
     const gp<AnimRecord> piece = AnimAt(work, kBurstPieces + i);
-    StackFrame frame(c.ctx, c.base, sizeof(DebrisPosition));
-    const gp<DebrisPosition> at = frame.Alloc<DebrisPosition>();
+    StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
+    const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
     at->x = piece->x.get();
     at->y = SubWrap(piece->y.get(), 32 * kUnit);
     for (DataSymbol table : {sym::PieceBurstTable, sym::PieceBurstTableB}) {
