@@ -53,7 +53,7 @@ uint32_t AnimTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manag
     record.mode = kAnimFalling;
   }
   if (W.mode != kAnyMode && record.mode.get() != W.mode) return t.End();
-  if (!CountdownStep(b->countdown, b->interval.get(), false)) return 1;
+  if (!IntervalStep(b->countdown, b->interval)) return 1;
   const int32_t frame = AddWrap(record.frame.get(), W.step);
   record.frame = frame;
   if (W.step > 0 ? frame < W.limit : frame > W.limit) return 1;
@@ -119,7 +119,7 @@ constexpr int32_t kCloseRequestB = 2;
 uint32_t StartAnimClose(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
                         uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
-  const gp<CompositeTaskWork> work = t.work();
+  const gp<PhasedTargetWork> work = t.work();
   const bool completed = work->anims[kOpeningPiece].completion.get() == kAnimComplete;
   if (!StartAnim(t, kClosing, completed ? kAnimFalling : kAnimOpen)) return 0;
   work->request_a = kCloseRequestA;
@@ -141,7 +141,7 @@ uint32_t StartAnimOpen(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> 
 // Keeps the owner's two request words and opens the opening piece unless it
 // is opening or open already; the new task's handle (0 when none started).
 uint32_t RequestAnimOpen(GuestContext& c, gp<ObjectRecord> owner, int32_t a, int32_t b) {
-  const gp<CompositeTaskWork> work(owner->work_address.get());
+  const gp<PhasedTargetWork> work = PhasedTargetWorkOf(owner.address());
   work->request_a = a;
   work->request_b = b;
   const int32_t mode = work->anims[kOpeningPiece].mode.get();

@@ -190,7 +190,7 @@ constexpr int32_t kFinalBurstY = 192 * kUnit;
 
 // Throws a part's burst from above it, toward the screen's nearer side.
 void UnitHelperC(GuestContext& c, gp<ObjectRecord> owner, uint32_t index) {
-  const gp<CompositeTaskWork> work(owner->work_address.get());
+  const gp<PhasedTargetWork> work = PhasedTargetWorkOf(owner.address());
   const gp<PartRecord> part = PartAt(work, index);
   StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
   const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
@@ -203,7 +203,7 @@ void UnitHelperC(GuestContext& c, gp<ObjectRecord> owner, uint32_t index) {
 
 // Throws a bursting piece's debris and marks the place.
 void AnimPieceBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t index) {
-  const gp<CompositeTaskWork> work(owner->work_address.get());
+  const gp<PhasedTargetWork> work = PhasedTargetWorkOf(owner.address());
   const gp<AnimRecord> piece = AnimAt(work, kBurstPieces + index);
   StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
   const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
@@ -235,20 +235,15 @@ uint32_t StartFinalBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
   if (!b) return t.End();
   b->phase = 0;
   b->countdown = 1;
-  const gp<CompositeTaskWork> work = t.work();
+  const gp<PhasedTargetWork> work = t.work();
   work->word_28 = 0;
   work->word_32 = 0;
   work->burst_x = kScreenMiddle;
   work->burst_y = 372 * kUnit;
   work->param_a = 64;
   work->param_b = 256;
-  work->level_target = 15;
-  {
-    // The level steps every frame: its parameter word 0, the interval, is 0.
-    StackFrame frame(c.ctx, c.base, kTaskParameterSize);
-    const uint32_t parameters = frame.Alloc<uint8_t>(kTaskParameterSize).address();
-    StartTask20(c, gp<TaskManager>(work->manager.get()), c.Address(sym::StartLevelStep), parameters);
-  }
+  // The level steps up to 15, one step a frame.
+  RequestLevelStep(c, owner.address(), 15, 0);
   {
     StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
     const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
@@ -273,7 +268,7 @@ uint32_t FinalBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>
   const PoolTask t{c, owner, manager, handle};
   const gp<FinalBurstBlock> b = t.Memory<FinalBurstBlock>();
   if (!b) return t.End();
-  const gp<CompositeTaskWork> work = t.work();
+  const gp<PhasedTargetWork> work = t.work();
   const int32_t layer = BaseDrawOrder(owner) + 7;
   switch (b->phase.get()) {
     case 0: {

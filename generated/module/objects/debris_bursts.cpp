@@ -184,7 +184,7 @@ void SetUpB(const PoolTask& t, gp<DebrisTaskBlock> b) {
 
 void SetUpC(const PoolTask& t, gp<DebrisTaskBlock> b) {
   MarkBursting(gp<AnimRecord>(b->record.get()), 3);
-  const gp<CompositeTaskWork> work = t.work();
+  const gp<PhasedTargetWork> work = t.work();
   work->param_a = 48;
   work->param_b = b->side.get() * 208 + DrawInt(t.c, 16) + 251;
 }
@@ -207,7 +207,7 @@ uint32_t DebrisBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
     b->phase = 1;
   }
   if (b->phase.get() != 1) return 1;
-  if (!CountdownStep(b->countdown, kDebrisStepInterval, true)) return 1;
+  if (!IntervalStepPastZero(b->countdown, b->interval)) return 1;
   const int32_t index = b->step.get();
   const DebrisEntry& e = c.Data<DebrisEntry>(B.table)[index];
   const gp<AnimRecord> piece(b->record.get());
@@ -247,7 +247,7 @@ uint32_t StartDebrisBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   const PoolTask t{c, owner, manager, handle};
   const gp<DebrisTaskBlock> b = t.Allocate<DebrisTaskBlock>();
   if (!b) return t.End();
-  const gp<CompositeTaskWork> work = t.work();
+  const gp<PhasedTargetWork> work = t.work();
   b->phase = 0;
   b->record = AnimAt(work, S.piece).address();
   if (S.side != 0) b->side = S.side;
@@ -274,7 +274,7 @@ constexpr uint32_t kFollowKind = 13;
 // Throws debris from both bursting pieces: a record from above each, with a
 // pool record just above it.
 void SpawnPass(GuestContext& c, gp<ObjectRecord> owner, bool follows) {
-  const gp<CompositeTaskWork> work(owner->work_address.get());
+  const gp<PhasedTargetWork> work = PhasedTargetWorkOf(owner.address());
   CreationWords& spawn = Creation(c);
   for (uint32_t i = 0; i < 2; ++i) {
     const gp<AnimRecord> piece = AnimAt(work, kBurstPieces + i);
@@ -307,14 +307,14 @@ void SpawnPass(GuestContext& c, gp<ObjectRecord> owner, bool follows) {
 
 // Runs a spawn pass every second frame, the first at once.
 void SpawnEveryOtherFrame(GuestContext& c, gp<ObjectRecord> owner, gp<SwayBlock> b, bool follows) {
-  if (CountdownStep(b->countdown, b->interval.get(), true)) SpawnPass(c, owner, follows);
+  if (IntervalStepPastZero(b->countdown, b->interval)) SpawnPass(c, owner, follows);
 }
 
 int32_t Swing(const GuestContext& c, int32_t index, uint32_t shift) {
   return static_cast<int32_t>(static_cast<uint32_t>(Sine(c, static_cast<uint32_t>(index))) << shift);
 }
 
-void SwayUpdate(GuestContext& c, gp<CompositeTaskWork> work, gp<SwayBlock> b) {
+void SwayUpdate(GuestContext& c, gp<PhasedTargetWork> work, gp<SwayBlock> b) {
   const int32_t v = b->progress.get();
   work->sway = Swing(c, v <= 288 ? v - 256 : -192 - v, 14);
   b->progress = v + (v < 129 ? 2 : v < 289 ? 24 : 1);
@@ -369,7 +369,7 @@ uint32_t StartSwayFollowBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMa
   b->countdown = 0;
   b->interval = 1;
   SetEffectKind(c, 4);
-  const gp<CompositeTaskWork> work = t.work();
+  const gp<PhasedTargetWork> work = t.work();
   for (uint32_t i = 0; i < 2; ++i) {
     const gp<AnimRecord> piece = AnimAt(work, kBurstPieces + i);
     StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
@@ -389,7 +389,7 @@ uint32_t SwayFollowBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
   const PoolTask t{c, owner, manager, handle};
   const gp<SwayBlock> b = t.Memory<SwayBlock>();
   if (!b) return t.End();
-  const gp<CompositeTaskWork> work = t.work();
+  const gp<PhasedTargetWork> work = t.work();
   // The second follow pair follows the view for 30 frames, then rests at 0.
   const GameBlock game(owner->game_block.get());
   work->second_follow_x = SubWrap(0, game.view_x().get());

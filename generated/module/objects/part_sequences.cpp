@@ -46,7 +46,7 @@ Driven DrivenPart(const PoolTask& t) {
   return {b, PartAt(t.work(), index), AnimAt(t.work(), kPartAnims + index)};
 }
 
-bool PartSteps(const Driven& d) { return CountdownStep(d.block->countdown, d.block->interval.get(), true); }
+bool PartSteps(const Driven& d) { return IntervalStepPastZero(d.block->countdown, d.block->interval); }
 
 uint32_t PartOpenTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
                       uint32_t handle) {

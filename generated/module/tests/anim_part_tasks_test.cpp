@@ -30,12 +30,12 @@ TEST_P(AnimTaskTest, CountsTheFrameOnItsIntervalAndLeavesTheNextMode) {
   Poke<int32_t>(a + kMode, k.mode);
   Poke<int32_t>(a + kCompletion, k.completion);
   const uint32_t handle = Start(k.starter);
-  ASSERT_EQ(Frame(handle), 1u);
+  ASSERT_EQ(RunTask(handle), 1u);
   std::vector<int> steps;
   int ended = 0;
   for (int frame = 1; frame <= 60 && !ended; ++frame) {
     const int32_t before = Peek<int32_t>(a + kFrame);
-    const uint32_t result = Frame(handle);
+    const uint32_t result = RunTask(handle);
     if (Peek<int32_t>(a + kFrame) != before) steps.push_back(frame);
     if (result == 0) {
       EXPECT_FALSE(Running(handle));
@@ -68,43 +68,43 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CompositeTaskTest, TheOpenAndCloseStartTheirFades) {
   const uint32_t open = Start(sym::StartAnimOpen);
-  Frame(open);
+  RunTask(open);
   EXPECT_EQ(RoutineOf(open), Addr(sym::AnimOpenTask));
   EXPECT_EQ(TasksAt(sym::StartFadeUp), 1u);
   Poke<int32_t>(Anim(0) + kCompletion, 256);
   const uint32_t close = Start(sym::StartAnimClose);
-  Frame(close);
+  RunTask(close);
   EXPECT_EQ(RoutineOf(close), Addr(sym::AnimCloseTask));
   EXPECT_EQ(TasksAt(sym::StartFadeDown), 1u);
-  EXPECT_EQ(WorkWord(76), 256);
-  EXPECT_EQ(WorkWord(80), 2);
+  EXPECT_EQ(Work(76), 256);
+  EXPECT_EQ(Work(80), 2);
   // The close's mode ends the opening on its next frame, without its writes.
-  EXPECT_EQ(Frame(open), 0u);
+  EXPECT_EQ(RunTask(open), 0u);
   EXPECT_EQ(Peek<int32_t>(Anim(0) + kOpened), 0);
 }
 
 TEST_F(CompositeTaskTest, ACloseBeforeTheOpeningCompletedWaitsOpen) {
   const uint32_t close = Start(sym::StartAnimClose);
   Poke<int32_t>(Anim(0) + kFrame, 5);
-  Frame(close);
+  RunTask(close);
   EXPECT_EQ(Peek<int32_t>(Anim(0) + kMode), 3);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(Frame(close), 1u);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(RunTask(close), 1u);
   EXPECT_EQ(Peek<int32_t>(Anim(0) + kFrame), 5);
   Poke<int32_t>(Anim(0) + kCompletion, 256);
   // It waits before it counts: the first step comes five frames on.
-  for (int i = 0; i < 4; ++i) Frame(close);
+  for (int i = 0; i < 4; ++i) RunTask(close);
   EXPECT_EQ(Peek<int32_t>(Anim(0) + kFrame), 5);
   EXPECT_EQ(Peek<int32_t>(Anim(0) + kMode), 2);
-  Frame(close);
+  RunTask(close);
   EXPECT_EQ(Peek<int32_t>(Anim(0) + kFrame), 4);
 }
 
 TEST_F(CompositeTaskTest, AWorkerWhoseModeChangedEndsWithoutWriting) {
   Poke<int32_t>(Anim(1) + kFrame, 10);
   const uint32_t handle = Start(sym::StartAnimCountUpA);
-  Frame(handle);
+  RunTask(handle);
   Poke<int32_t>(Anim(1) + kMode, 2);
-  EXPECT_EQ(Frame(handle), 0u);
+  EXPECT_EQ(RunTask(handle), 0u);
   EXPECT_FALSE(Running(handle));
   EXPECT_EQ(Peek<int32_t>(Anim(1) + kFrame), 10);
   EXPECT_EQ(Peek<int32_t>(Anim(1) + kMode), 2);
@@ -125,8 +125,8 @@ TEST_F(CompositeTaskTest, TheWorkersWithoutStartersRunFromABlockSetUpElsewhere) 
     Poke<uint32_t>(block + 4, Anim(4));
     Poke<int32_t>(block + 8, 1);
     Poke<int32_t>(block + 12, 0);
-    EXPECT_EQ(Frame(handle), 1u);
-    EXPECT_EQ(Frame(handle), 0u);
+    EXPECT_EQ(RunTask(handle), 1u);
+    EXPECT_EQ(RunTask(handle), 0u);
     EXPECT_EQ(Peek<int32_t>(Anim(4) + kFrame), row.final_frame);
     EXPECT_EQ(Peek<int32_t>(Anim(4) + kMode), row.final_mode);
   }
@@ -142,11 +142,11 @@ TEST_F(CompositeTaskTest, RequestAnimOpenStartsAnOpeningOnlyWhenClosedOrClosing)
     Poke<int32_t>(Anim(0) + kMode, row.mode);
     const size_t before = TasksAt(sym::StartAnimOpen);
     const uint32_t handle = Call<uint32_t>(sym::RequestAnimOpen, object_, 320u, 1u);
-    EXPECT_EQ(WorkWord(76), 320);
-    EXPECT_EQ(WorkWord(80), 1);
+    EXPECT_EQ(Work(76), 320);
+    EXPECT_EQ(Work(80), 1);
     EXPECT_EQ(handle != 0, row.starts);
     EXPECT_EQ(TasksAt(sym::StartAnimOpen), before + (row.starts ? 1 : 0));
-    SetWorkWord(76, 0);
+    SetWork(76, 0);
   }
 }
 
@@ -161,13 +161,13 @@ TEST_F(CompositeTaskTest, APartOpensFromSevenToFifteenInEightSteps) {
   Poke<int32_t>(p + 200, 7);
   Poke<uint32_t>(work_ + 4940 + 288 + 48 * 5, 9);
   const uint32_t handle = Start(sym::StartPartOpen1);
-  ASSERT_EQ(Frame(handle), 1u);
+  ASSERT_EQ(RunTask(handle), 1u);
   EXPECT_EQ(Peek<uint32_t>(p + kDriver), handle);
   std::vector<int> steps;
   int ended = 0;
   for (int frame = 1; frame <= 40 && !ended; ++frame) {
     const int32_t before = Peek<int32_t>(p + kPartFrame);
-    if (Frame(handle) == 0) ended = frame;
+    if (RunTask(handle) == 0) ended = frame;
     if (frame > 1 && Peek<int32_t>(p + kPartFrame) != before) steps.push_back(frame);
     if (frame == 1) {
       EXPECT_EQ(Peek<int32_t>(p + kPartFrame), 7);
@@ -208,21 +208,21 @@ TEST_P(PartCloseTest, TurnsHomeStepsDownAndClosesAfterItsTimer) {
   Poke<int32_t>(p + kPartFrame, k.frame);
   Poke<int32_t>(p + kOpening, 1);
   const uint32_t handle = Start(sym::StartPartClose0);
-  Frame(handle);
-  EXPECT_EQ(Frame(handle), 1u);  // phase 0
+  RunTask(handle);
+  EXPECT_EQ(RunTask(handle), 1u);  // phase 0
   EXPECT_EQ(Peek<int32_t>(p + kClosingA), 1);
   EXPECT_EQ(Peek<int32_t>(p + kStage), 5);
   EXPECT_EQ(Peek<int32_t>(p + kTimer), 128);
   std::vector<std::pair<int, int32_t>> frames;
   for (int frame = 1; frame <= 8; ++frame) {
-    Frame(handle);
+    RunTask(handle);
     frames.emplace_back(frame, Peek<int32_t>(p + kPartFrame));
   }
   EXPECT_EQ(frames, k.frames);
   EXPECT_EQ(Peek<uint32_t>(p + kAngle), std::min<uint32_t>(256, k.angle + 16));
-  for (int frame = 9; frame < 43; ++frame) Frame(handle);
+  for (int frame = 9; frame < 43; ++frame) RunTask(handle);
   EXPECT_EQ(TasksAt(sym::StartFollowOffset), 0u);
-  Frame(handle);  // the 43rd frame of phase 1
+  RunTask(handle);  // the 43rd frame of phase 1
   EXPECT_EQ(Peek<int32_t>(p + kTimer), 0);
   EXPECT_EQ(Peek<int32_t>(p + kStage), 7);
   EXPECT_EQ(Peek<int32_t>(p + kOpening), 0);
@@ -233,7 +233,7 @@ TEST_P(PartCloseTest, TurnsHomeStepsDownAndClosesAfterItsTimer) {
   const int32_t from = Peek<int32_t>(p + kPartFrame);
   int frames_left = 0;
   while (Running(handle) && frames_left < 100) {
-    Frame(handle);
+    RunTask(handle);
     ++frames_left;
   }
   EXPECT_EQ(frames_left, 3 * from);
@@ -257,11 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CompositeTaskTest, ANewSequenceEndsThePartsDriver) {
   const uint32_t close = Start(sym::StartPartClose1);
-  Frame(close);
-  Frame(close);
+  RunTask(close);
+  RunTask(close);
   ASSERT_EQ(Peek<uint32_t>(Part(1) + kDriver), close);
   const uint32_t open = Start(sym::StartPartOpen1);
-  Frame(open);
+  RunTask(open);
   EXPECT_FALSE(Running(close));
   EXPECT_EQ(Peek<uint32_t>(Part(1) + kDriver), open);
   EXPECT_EQ(Peek<uint32_t>(Part(0) + kDriver), 0u);
@@ -282,13 +282,13 @@ TEST_F(CompositeTaskTest, WithoutTaskMemoryEveryTaskEndsAtOnce) {
   for (CodeSymbol routine : routines) {
     const uint32_t handle = Start(routine, {0});
     SCOPED_TRACE(handle);
-    EXPECT_EQ(Frame(handle), 0u);
+    EXPECT_EQ(RunTask(handle), 0u);
     EXPECT_FALSE(Running(handle));
   }
   EXPECT_EQ(Peek<int32_t>(Anim(0) + kMode), 0);
   EXPECT_EQ(Peek<uint32_t>(Part(0) + kDriver), 0u);
-  EXPECT_EQ(WorkWord(76), 0);
-  EXPECT_EQ(WorkWord(8), 0);
+  EXPECT_EQ(Work(76), 0);
+  EXPECT_EQ(Work(8), 0);
   EXPECT_EQ(WordAt(sym::SoundRingWriteIndex), 0u);
   EXPECT_TRUE(records_.empty());
 }

@@ -1,12 +1,10 @@
 #include "generated/module/tests/composite_task_fixture.h"
 
-#include <cstring>
-
 #include "generated/module/objects/task_manager.h"
 
 namespace orvane::module {
 
-CompositeTaskTest::CompositeTaskTest(const BuildDescriptor& build) : ModuleTest(build) {
+CompositeTaskTest::CompositeTaskTest(const BuildDescriptor& build) : CompositeOwnerTest(build) {
   RegisterRoutine(ThisImage(), sym::PlaySoundInSlot);
   RegisterRoutine(ThisImage(), sym::SpawnRingRecord, [this](PPCContext& ctx, uint8_t*) {
     ctx.r3 = 0;
@@ -31,34 +29,15 @@ CompositeTaskTest::CompositeTaskTest(const BuildDescriptor& build) : ModuleTest(
                        sym::SparkRingAdd, sym::SetOwnTaskStateG}) {
     RegisterRoutine(ThisImage(), s, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
   }
-  object_ = Addr(sym::ObjectTable);
-  work_ = Alloc(kWorkSize);
-  game_ = Alloc(0x800);
-  SetWord(sym::GameBlockPointer, game_);
-  Poke<uint32_t>(object_ + 2300, game_);
-  Poke<uint32_t>(object_ + 2304, work_);
-  Poke<uint32_t>(work_, object_);
-  manager_ = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
-  Poke<uint32_t>(work_ + 36, manager_);
 }
 
-uint32_t CompositeTaskTest::Start(CodeSymbol routine, std::vector<uint32_t> parameters) {
-  const uint32_t block = Alloc(kTaskParameterSize);
-  for (uint32_t i = 0; i < parameters.size(); ++i) Poke<uint32_t>(block + 4 * i, parameters[i]);
-  return Call<uint32_t>(sym::StartTask20, manager_, Addr(routine), block);
-}
-
-uint32_t CompositeTaskTest::Frame(uint32_t handle) {
+uint32_t CompositeTaskTest::RunTask(uint32_t handle) {
   const uint32_t record = Call<uint32_t>(sym::FindTaskRecord20, manager_, handle);
   EXPECT_NE(record, 0u);
   if (record == 0) return 0;
   GuestContext c = Guest();
   return c.Call<uint32_t>(Peek<uint32_t>(record + offsetof(TaskRecord, routine)), object_, manager_,
                           handle, record + offsetof(TaskRecord, parameters));
-}
-
-bool CompositeTaskTest::Running(uint32_t handle) {
-  return Call<uint32_t>(sym::HasRunningTask20, manager_, handle) != 0;
 }
 
 uint32_t CompositeTaskTest::RoutineOf(uint32_t handle) {
@@ -76,8 +55,5 @@ size_t CompositeTaskTest::TasksAt(CodeSymbol routine) {
   return count;
 }
 
-void CompositeTaskTest::FillTaskMemory() {
-  std::memset(HostOf(Addr(sym::TaskMemoryMap)), 1, kTaskMemoryUnits);
-}
 
 }  // namespace orvane::module

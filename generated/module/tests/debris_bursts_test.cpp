@@ -15,10 +15,10 @@ constexpr uint32_t kRecordVx = 36, kRecordVy = 40, kRecordValue = 100, kRecordSp
 constexpr uint32_t kLinkWord = 0xC0DE;
 
 struct Entry {
-  uint32_t kind, value;
-  int32_t dx, dy, speed, direction, look;
-  uint32_t particle_kind;
-  int32_t particles;
+  uint32_t kind = 0, value = 0;
+  int32_t dx = 0, dy = 0, speed = 0, direction = 0, look = 0;
+  uint32_t particle_kind = 0;
+  int32_t particles = 0;
 };
 
 class DebrisTest : public CompositeTaskTest {
@@ -26,7 +26,7 @@ class DebrisTest : public CompositeTaskTest {
   explicit DebrisTest(const BuildDescriptor& build = kSelaRuzareraBuild) : CompositeTaskTest(build) {
     Poke<int32_t>(object_ + 168, 10);
     Poke<int32_t>(object_ + 184, 2);
-    SetWorkWord(44, kLinkWord);
+    SetWork(44, kLinkWord);
     for (uint32_t a = 0; a < 512; ++a) Poke<int32_t>(Addr(sym::SineTable512) + 4 * a, 3 * a - 700);
     for (uint32_t i = 0; i < 4; ++i) {
       SetWord(sym::DebrisMarks, 0x50 + i, i);
@@ -83,9 +83,9 @@ TEST_P(RingFullness, BurstADrawsInOrderAndStepsEveryThirdFrame) {
   SetSeed(0x1234);
   HostSeed h{0x1234};
   const uint32_t handle = Start(sym::StartBurstA);
-  EXPECT_EQ(Frame(handle), 1u);
+  EXPECT_EQ(RunTask(handle), 1u);
   EXPECT_EQ(WordAt(sym::SoundRingWriteIndex), 1u);
-  EXPECT_EQ(Frame(handle), 1u);
+  EXPECT_EQ(RunTask(handle), 1u);
   const uint32_t a = h.Int(63) * 8;
   const uint32_t s1 = h.Int(16) + 8;
   const uint32_t s2 = h.Int(16) + 8;
@@ -108,7 +108,7 @@ TEST_P(RingFullness, BurstADrawsInOrderAndStepsEveryThirdFrame) {
   }
   int ended = 0;
   for (int frame = 2; frame <= 30 && !ended; ++frame) {
-    if (Frame(handle) == 0) ended = frame;
+    if (RunTask(handle) == 0) ended = frame;
   }
   EXPECT_EQ(ended, 16);
   EXPECT_EQ(CallsOf(sym::SpawnRingRecord).size(), 12u);
@@ -121,8 +121,8 @@ TEST_P(RingFullness, BurstBDrawsInOrderAndTurnsItsParticles) {
   SetSeed(77);
   HostSeed h{77};
   const uint32_t handle = Start(sym::StartBurstB, {0});
-  Frame(handle);
-  Frame(handle);
+  RunTask(handle);
+  RunTask(handle);
   const uint32_t a = 240 + h.Int(32);
   const uint32_t speed = 72 + h.Int(16);
   const uint32_t speed2 = (72 + h.Int(16)) * 2;
@@ -160,15 +160,19 @@ TEST_F(DebrisTest, BurstBSetUpClearsTheFirstNodeOnlyWhenThereIsOne) {
     const uint32_t node = row.node ? Alloc(40) : 0;
     if (body) Poke<uint32_t>(body + 28, node);
     if (node) Poke<uint32_t>(node + 24, 0x77);
-    SetWorkWord(8140, static_cast<int32_t>(body));
+    SetWork(8140, static_cast<int32_t>(body));
     const uint32_t handle = Start(sym::StartBurstB, {0});
-    Frame(handle);
-    Frame(handle);
+    RunTask(handle);
+    RunTask(handle);
     EXPECT_EQ(Peek<int32_t>(Anim(0) + 60), 1);
     EXPECT_EQ(Peek<int32_t>(Anim(0) + 68), 1);
     EXPECT_EQ(Peek<int32_t>(Anim(0) + 64), 4);
-    if (node) EXPECT_EQ(Peek<uint32_t>(node + 24), 0u);
-    if (body) EXPECT_EQ(Peek<uint32_t>(body + 28), node);
+    if (node) {
+      EXPECT_EQ(Peek<uint32_t>(node + 24), 0u);
+    }
+    if (body) {
+      EXPECT_EQ(Peek<uint32_t>(body + 28), node);
+    }
   }
 }
 
@@ -187,10 +191,10 @@ TEST_F(DebrisTest, BurstCMirrorsWithItsSide) {
     HostSeed h{5};
     const size_t first_velocity = Velocities().size();
     const uint32_t handle = Start(row.starter, {0});
-    Frame(handle);
-    Frame(handle);
-    EXPECT_EQ(WorkWord(48), 48);
-    EXPECT_EQ(WorkWord(52), row.d * 208 + static_cast<int32_t>(h.Int(16)) + 251);
+    RunTask(handle);
+    RunTask(handle);
+    EXPECT_EQ(Work(48), 48);
+    EXPECT_EQ(Work(52), row.d * 208 + static_cast<int32_t>(h.Int(16)) + 251);
     const uint32_t a = h.Int(16) - 16 * row.d + 248;
     const uint32_t speed = (h.Int(16) + 72) * 2;
     EXPECT_EQ(Peek<int32_t>(Addr(sym::CreationWords)), (60 + 6 * row.d) * kPx);
@@ -220,8 +224,8 @@ TEST_P(DebrisAimTest, AimsOnlyFromAPairInModeOne) {
   const CodeSymbol target = three_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget;
   for (uint32_t pair : {0u, 1u}) {
     const uint32_t handle = Start(sym::StartBurstB, {pair});
-    Frame(handle);
-    Frame(handle);
+    RunTask(handle);
+    RunTask(handle);
   }
   EXPECT_EQ(CallsOf(sym::SetObjectTarget).size() + CallsOf(sym::SetObjectTargetTwoWords).size(), 2u);
   const auto calls = CallsOf(target);
@@ -369,7 +373,9 @@ TEST_F(DebrisTest, TheSparksTurnTowardTheCentre) {
       EXPECT_EQ(spark.r[6], word_28);
       const auto spawns = CallsOf(sym::SpawnRingRecord);
       EXPECT_EQ(spawns.at(spawns.size() - (row.heavy ? 12 : 2)).r[1], static_cast<uint64_t>(layer));
-      if (!row.heavy) EXPECT_EQ(Seed(), h.seed);
+      if (!row.heavy) {
+        EXPECT_EQ(Seed(), h.seed);
+      }
     }
     // A heavy entry far to the left throws all its sparks from that side.
     EXPECT_EQ(sides.size(), row.heavy ? 1u : 3u);
@@ -410,13 +416,13 @@ TEST_F(DebrisTest, APieceBurstMarksThePlace) {
 // The sway bursts' sway value and timelines.
 TEST_F(DebrisTest, TheSwayBurstSwingsReachesPhaseTwoAndEnds) {
   const uint32_t handle = Start(sym::StartSwayBurst);
-  Frame(handle);
+  RunTask(handle);
   std::vector<int32_t> sways;
   int ended = 0;
   int phase_two = 0;
   for (int frame = 1; frame <= 100 && !ended; ++frame) {
-    if (Frame(handle) == 0) ended = frame;
-    sways.push_back(WorkWord(6380));
+    if (RunTask(handle) == 0) ended = frame;
+    sways.push_back(Work(6380));
     if (!phase_two && WordAt(sym::EffectKindRecord) == 5) phase_two = frame;
   }
   EXPECT_EQ(phase_two, 67);  // v = 178
@@ -433,8 +439,8 @@ TEST_P(RingFullness, TheSwayBurstsSpawnPassDrawsInOrder) {
   SetSeed(1000);
   HostSeed h{1000};
   const uint32_t handle = Start(sym::StartSwayBurst);
-  Frame(handle);
-  Frame(handle);
+  RunTask(handle);
+  RunTask(handle);
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     h.Mod(49);  // the record's spread in x
@@ -461,10 +467,10 @@ class SwayFollowTest : public DebrisTest, public ::testing::WithParamInterface<c
 };
 
 TEST_P(SwayFollowTest, FollowsTheViewForThirtyFramesAndSwingsToItsEnd) {
-  Poke<int32_t>(game_ + GetParam()->view_offsets, 5 * kPx);
-  Poke<int32_t>(game_ + GetParam()->view_offsets + 4, -7 * kPx);
+  Poke<int32_t>(game_block_ + GetParam()->view_offsets, 5 * kPx);
+  Poke<int32_t>(game_block_ + GetParam()->view_offsets + 4, -7 * kPx);
   const uint32_t handle = Start(sym::StartSwayFollowBurst);
-  Frame(handle);
+  RunTask(handle);
   EXPECT_EQ(RoutineOf(handle), Addr(sym::SwayFollowBurstTask));
   EXPECT_EQ(CallsOf(sym::SpawnRingRecord).size(), 32u);  // two tables of four per piece
   EXPECT_EQ(CallsOf(sym::SpawnPoolRecord).size(), 2u);
@@ -472,16 +478,18 @@ TEST_P(SwayFollowTest, FollowsTheViewForThirtyFramesAndSwingsToItsEnd) {
   EXPECT_EQ(WordAt(sym::EffectKindRecord, 4), 0x704u);
   int ended = 0;
   for (int frame = 1; frame <= 120 && !ended; ++frame) {
-    if (Frame(handle) == 0) ended = frame;
+    if (RunTask(handle) == 0) ended = frame;
     if (frame == 30) {
-      EXPECT_EQ(WorkWord(852), -5 * kPx);
-      EXPECT_EQ(WorkWord(856), 7 * kPx);
+      EXPECT_EQ(Work(852), -5 * kPx);
+      EXPECT_EQ(Work(856), 7 * kPx);
     }
     if (frame == 31) {
-      EXPECT_EQ(WorkWord(852), 0);
-      EXPECT_EQ(WorkWord(856), 0);
+      EXPECT_EQ(Work(852), 0);
+      EXPECT_EQ(Work(856), 0);
     }
-    if (frame == 72) EXPECT_EQ(WorkWord(6380), Sine(14) << 13);  // v = 274
+    if (frame == 72) {
+      EXPECT_EQ(Work(6380), Sine(14) << 13);  // v = 274
+    }
   }
   EXPECT_EQ(ended, 86);
 }
@@ -498,13 +506,13 @@ TEST_P(FinalBurstTest, RunsItsPhasesAndEndsWithTheClose) {
   const uint32_t target = Alloc(512);
   Poke<uint32_t>(Addr(sym::LayerRecord) + 32, target);
   const uint32_t handle = Start(sym::StartFinalBurst);
-  EXPECT_EQ(Frame(handle), 1u);
-  EXPECT_EQ(WorkWord(8), 120 * kPx);
-  EXPECT_EQ(WorkWord(12), 372 * kPx);
-  EXPECT_EQ(WorkWord(48), 64);
-  EXPECT_EQ(WorkWord(88), 15);
-  EXPECT_EQ(WorkWord(76), 320);
-  EXPECT_EQ(WorkWord(80), 1);
+  EXPECT_EQ(RunTask(handle), 1u);
+  EXPECT_EQ(Work(8), 120 * kPx);
+  EXPECT_EQ(Work(12), 372 * kPx);
+  EXPECT_EQ(Work(48), 64);
+  EXPECT_EQ(Work(88), 15);
+  EXPECT_EQ(Work(76), 320);
+  EXPECT_EQ(Work(80), 1);
   EXPECT_EQ(TasksAt(sym::StartLevelStep), 1u);
   EXPECT_EQ(TasksAt(sym::StartAnimOpen), 1u);
   EXPECT_EQ(WordAt(sym::EffectKindRecord, 4), 0x704u);
@@ -515,7 +523,7 @@ TEST_P(FinalBurstTest, RunsItsPhasesAndEndsWithTheClose) {
   int ended = 0;
   for (int frame = 1; frame <= 50 && !ended; ++frame) {
     const size_t states = CallsOf(sym::SetOwnTaskStateG).size();
-    if (Frame(handle) == 0) ended = frame;
+    if (RunTask(handle) == 0) ended = frame;
     if (Peek<int32_t>(Addr(sym::LayerRecord) + 160) == 256 && events.empty()) events.emplace_back(frame, "burst");
     if (CallsOf(sym::SetOwnTaskStateG).size() != states) events.emplace_back(frame, "state");
   }
@@ -524,7 +532,7 @@ TEST_P(FinalBurstTest, RunsItsPhasesAndEndsWithTheClose) {
   EXPECT_EQ(TasksAt(sym::StartAnimClose), 1u);
   EXPECT_EQ(CallsOf(sym::SetOwnTaskStateG)[0].r[0], manager_);
   EXPECT_EQ(CallsOf(sym::SetOwnTaskStateG)[0].r[1], 1u);
-  EXPECT_EQ(WorkWord(48), 80);
+  EXPECT_EQ(Work(48), 80);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::LayerRecord) + 188), 0x0A000000u);
   EXPECT_EQ(Peek<int32_t>(Addr(sym::LayerRecord) + 164), 80);
   EXPECT_EQ(Peek<int32_t>(Addr(sym::LayerRecord) + 172), -5 * kPx);
@@ -542,8 +550,8 @@ TEST_F(DebrisTest, TheFinalBurstOpensOnlyAClosedPiece) {
   for (int32_t mode : {1, 3}) {
     Poke<int32_t>(Anim(0) + 64, mode);
     const uint32_t handle = Start(sym::StartFinalBurst);
-    Frame(handle);
-    EXPECT_EQ(WorkWord(76), 320);
+    RunTask(handle);
+    EXPECT_EQ(Work(76), 320);
     EXPECT_EQ(TasksAt(sym::StartAnimOpen), 0u);
     Call<uint32_t>(sym::KillTask20, manager_, handle);
   }
