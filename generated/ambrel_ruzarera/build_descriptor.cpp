@@ -81,7 +81,14 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .late_words_shift = 4,
     .stage_screen_sprite_shift = 16,
     .request_block_words = 0x48450,
-    .layer_target_shift = 4,
+    .drum_countdown = 10,
+    .drum_choice = DrumChoiceVersion::kPicks,
+
+    .target_attacker_word = 184,
+    .target_attacker_power = 196,
+    .target_bonus_early = 180,
+    .target_bonus_late = 184,
+    .target_final_event = false,
 };
 
 }  // namespace orvane::module

@@ -74,7 +74,14 @@ const BuildDescriptor kSelaNormalBuild = {
     .late_words_shift = 0,
     .stage_screen_sprite_shift = 0,
     .request_block_words = 0x69790,
-    .layer_target_shift = 0,
+    .drum_countdown = 10,
+    .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,
+
+    .target_attacker_word = 168,
+    .target_attacker_power = 184,
+    .target_bonus_early = 164,
+    .target_bonus_late = 168,
+    .target_final_event = false,
 };
 
 }  // namespace orvane::module

@@ -74,7 +74,14 @@ const BuildDescriptor kVostikNormalBuild = {
     .late_words_shift = 4,
     .stage_screen_sprite_shift = -2,
     .request_block_words = 0x48450,
-    .layer_target_shift = 4,
+    .drum_countdown = 60,
+    .drum_choice = DrumChoiceVersion::kCommon,
+
+    .target_attacker_word = 164,
+    .target_attacker_power = 176,
+    .target_bonus_early = 160,
+    .target_bonus_late = 160,
+    .target_final_event = false,
 };
 
 }  // namespace orvane::module

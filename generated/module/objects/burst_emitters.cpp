@@ -8,6 +8,7 @@
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/stage/stage_control.h"
 
 namespace orvane::module {
 namespace {
@@ -198,7 +199,7 @@ void UnitHelperC(GuestContext& c, gp<ObjectRecord> owner, uint32_t index) {
   at->y = SubWrap(part->y.get(), 32 * kUnit);
   const DataSymbol table =
       part->x.get() > kScreenMiddle ? sym::PartBurstTableRight : sym::PartBurstTableLeft;
-  BurstEmitterA(c, c.Data<DebrisEntry>(table), at, BaseDrawOrder(owner) + 5, work->link);
+  BurstEmitterA(c, c.Data<DebrisEntry>(table), at, BaseDrawOrder(owner) + 5, work->layer_index);
 }
 
 // Throws a bursting piece's debris and marks the place.
@@ -209,7 +210,7 @@ void AnimPieceBurst(GuestContext& c, gp<ObjectRecord> owner, uint32_t index) {
   const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
   at->x = piece->x.get();
   at->y = SubWrap(piece->y.get(), 16 * kUnit);
-  BurstEmitterB(c, c.Data<DebrisEntry>(sym::PieceBurstTable), at, BaseDrawOrder(owner), work->link);
+  BurstEmitterB(c, c.Data<DebrisEntry>(sym::PieceBurstTable), at, BaseDrawOrder(owner), work->layer_index);
   SpawnBurstMark(c, at->x, at->y);
 }
 
@@ -221,12 +222,6 @@ struct FinalBurstBlock {
 };
 XRT_CHECK_SIZE(FinalBurstBlock, 24);
 
-// The layer record's first entry and its target record's words that the
-// final burst sets.
-constexpr uint32_t kLayerTarget = 32;
-constexpr uint32_t kLayerEntry = 160;
-constexpr uint32_t kLayerTargetY = 244;  // as the first character's modules lay it out
-constexpr uint32_t kLayerTargetLayer = 240;
 
 uint32_t StartFinalBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
                          uint32_t handle) {
@@ -238,8 +233,8 @@ uint32_t StartFinalBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
   const gp<PhasedTargetWork> work = t.work();
   work->word_28 = 0;
   work->word_32 = 0;
-  work->burst_x = kScreenMiddle;
-  work->burst_y = 372 * kUnit;
+  work->x = kScreenMiddle;
+  work->y = 372 * kUnit;
   work->param_a = 64;
   work->param_b = 256;
   // The level steps up to 15, one step a frame.
@@ -250,7 +245,7 @@ uint32_t StartFinalBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
     at->x = kScreenMiddle;
     at->y = kFinalBurstY;
     BurstEmitterD(c, owner, c.Data<DebrisEntry>(sym::FinalBurstOpenTable), 4, at,
-                  BaseDrawOrder(owner) + 9, work->link);
+                  BaseDrawOrder(owner) + 9, work->layer_index);
   }
   SetEffectKind(c, 4);
   RequestAnimOpen(c, owner, 320, 1);
@@ -276,26 +271,27 @@ uint32_t FinalBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>
       b->phase = 1;
       b->word_8 = 0;
       b->countdown = 20;
-      const uint32_t record = c.Address(sym::LayerRecord);
-      const gp<be<int32_t>> entry(record + kLayerEntry);
-      entry[7] = 0x0A000000;
-      entry[0] = 256;
-      entry[1] = 80;
-      entry[2] = 0;
-      entry[3] = -5 * kUnit;
-      entry[4] = 0;
-      entry[5] = 0;
-      entry[6] = 0;
-      const uint32_t target = *gp<be<uint32_t>>(record + kLayerTarget);
-      const uint32_t shift = Build().layer_target_shift;
-      *gp<be<int32_t>>(target + kLayerTargetY - shift) = 5 * kUnit;
-      *gp<be<int32_t>>(target + kLayerTargetLayer - shift) = layer + 1;
+      // The first scroll layer turns to face down at a slow speed, and the
+      // stage flow takes its new step.
+      StageControlBlock& control = *c.Data<StageControlBlock>(sym::StageControlBlock);
+      StageLayer& scrolled = control.layers[0];
+      scrolled.direction = 256;
+      scrolled.speed = 80;
+      scrolled.step_x = 0;
+      scrolled.step_y = -5 * kUnit;
+      scrolled.words_112[0] = 0;
+      scrolled.words_112[1] = 0;
+      scrolled.x = 0;
+      scrolled.y = 0x0A000000;
+      const GameBlock flow(control.flow.get());
+      flow.scroll_y(0) = 5 * kUnit;
+      flow.scroll_x(0) = layer + 1;
       StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
       const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
       at->x = kScreenMiddle;
       at->y = kFinalBurstY;
-      BurstEmitterD(c, owner, c.Data<DebrisEntry>(sym::FinalBurstTable), 12, at, layer + 1, work->link);
-      BurstEmitterC(c, owner, at, layer, work->link);
+      BurstEmitterD(c, owner, c.Data<DebrisEntry>(sym::FinalBurstTable), 12, at, layer + 1, work->layer_index);
+      BurstEmitterC(c, owner, at, layer, work->layer_index);
       return 1;
     }
     case 1:

@@ -55,15 +55,15 @@ int32_t DrawInt(GuestContext& c, uint32_t n) { return static_cast<int32_t>(Rando
 // asks for it; the module whose target routine takes three words gets its
 // own form of the call.
 void Aim(const DebrisStep& s, gp<DebrisRecord> r) {
-  const RequestPairWords& pair = s.t.work()->request_pairs[s.block->pair.get()];
+  const RequestPair& pair = s.t.work()->pairs[s.block->pair.get()];
   if (pair.mode.get() != kAimedMode) return;
   GuestContext& c = s.t.c;
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, r, pair.words[0].get(), pair.words[1].get());
+    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, r, pair.value.get(), pair.attacker.get());
     return;
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, r, s.t.owner->class_word.get(), pair.words[0].get(),
-                   pair.words[1].get(), pair.words[2].get(), pair.words[3].get());
+  c.Call<uint32_t>(sym::SetObjectTarget, r, s.t.owner->class_word.get(), pair.value.get(),
+                   pair.attacker.get(), pair.word.get(), pair.power.get());
 }
 
 // One particle of kind 0 and two of kind 24, each turned from a.
@@ -149,7 +149,7 @@ void StepC(const DebrisStep& s) {
     r->word_164 = 2;
     r->word_168 = 0;
     r->value = s.e.value.get() & 0xFFFF;
-    r->link = s.t.work()->link.get();
+    r->link = s.t.work()->layer_index.get();
   }
   Aim(s, r);
   ThrowParticles(s, layer, a);
@@ -175,7 +175,7 @@ void SetUpB(const PoolTask& t, gp<DebrisTaskBlock> b) {
   MarkBursting(gp<AnimRecord>(b->record.get()), 4);
   // The first target element's body heads its hit list at +28; without a
   // body or a first node there is nothing to clear.
-  const uint32_t body = t.work()->first_element_body.get();
+  const uint32_t body = t.work()->elements[0].entry.get();
   if (body == 0) return;
   const uint32_t node = *gp<be<uint32_t>>(body + 28);
   if (node == 0) return;
@@ -252,7 +252,7 @@ uint32_t StartDebrisBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   b->record = AnimAt(work, S.piece).address();
   if (S.side != 0) b->side = S.side;
   b->layer = BaseDrawOrder(owner) + S.layer_offset;
-  if (S.links) b->link = work->link.get();
+  if (S.links) b->link = work->layer_index.get();
   if (S.aims) b->pair = parameters[0].get();
   PushSoundCommandC(c, 5, S.sound, S.volume, S.priority);
   return t.SwitchTo(*S.worker);
@@ -377,7 +377,7 @@ uint32_t StartSwayFollowBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMa
     at->x = piece->x.get();
     at->y = SubWrap(piece->y.get(), 32 * kUnit);
     for (DataSymbol table : {sym::PieceBurstTable, sym::PieceBurstTableB}) {
-      BurstEmitterB(c, c.Data<DebrisEntry>(table), at, BaseDrawOrder(owner), work->link);
+      BurstEmitterB(c, c.Data<DebrisEntry>(table), at, BaseDrawOrder(owner), work->layer_index);
     }
     SpawnBurstMark(c, at->x, at->y);
   }

@@ -504,7 +504,7 @@ class FinalBurstTest : public DebrisTest, public ::testing::WithParamInterface<c
 
 TEST_P(FinalBurstTest, RunsItsPhasesAndEndsWithTheClose) {
   const uint32_t target = Alloc(512);
-  Poke<uint32_t>(Addr(sym::LayerRecord) + 32, target);
+  Poke<uint32_t>(Addr(sym::StageControlBlock) + 32, target);
   const uint32_t handle = Start(sym::StartFinalBurst);
   EXPECT_EQ(RunTask(handle), 1u);
   EXPECT_EQ(Work(8), 120 * kPx);
@@ -518,13 +518,13 @@ TEST_P(FinalBurstTest, RunsItsPhasesAndEndsWithTheClose) {
   EXPECT_EQ(WordAt(sym::EffectKindRecord, 4), 0x704u);
   EXPECT_EQ(CallsOf(sym::SpawnRingRecord).size(), 8u);
   EXPECT_EQ(CallsOf(sym::SpawnRingRecord)[0].r[1], 21u);  // 12 + 9
-  const uint32_t shift = GetParam()->layer_target_shift;
+  const uint32_t shift = GetParam()->late_words_shift;
   std::vector<std::pair<int, const char*>> events;
   int ended = 0;
   for (int frame = 1; frame <= 50 && !ended; ++frame) {
     const size_t states = CallsOf(sym::SetOwnTaskStateG).size();
     if (RunTask(handle) == 0) ended = frame;
-    if (Peek<int32_t>(Addr(sym::LayerRecord) + 160) == 256 && events.empty()) events.emplace_back(frame, "burst");
+    if (Peek<int32_t>(Addr(sym::StageControlBlock) + 160) == 256 && events.empty()) events.emplace_back(frame, "burst");
     if (CallsOf(sym::SetOwnTaskStateG).size() != states) events.emplace_back(frame, "state");
   }
   EXPECT_EQ(events, (std::vector<std::pair<int, const char*>>{{2, "burst"}, {23, "state"}}));
@@ -533,9 +533,9 @@ TEST_P(FinalBurstTest, RunsItsPhasesAndEndsWithTheClose) {
   EXPECT_EQ(CallsOf(sym::SetOwnTaskStateG)[0].r[0], manager_);
   EXPECT_EQ(CallsOf(sym::SetOwnTaskStateG)[0].r[1], 1u);
   EXPECT_EQ(Work(48), 80);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::LayerRecord) + 188), 0x0A000000u);
-  EXPECT_EQ(Peek<int32_t>(Addr(sym::LayerRecord) + 164), 80);
-  EXPECT_EQ(Peek<int32_t>(Addr(sym::LayerRecord) + 172), -5 * kPx);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::StageControlBlock) + 188), 0x0A000000u);
+  EXPECT_EQ(Peek<int32_t>(Addr(sym::StageControlBlock) + 164), 80);
+  EXPECT_EQ(Peek<int32_t>(Addr(sym::StageControlBlock) + 172), -5 * kPx);
   EXPECT_EQ(Peek<int32_t>(target + 244 - shift), 5 * kPx);
   EXPECT_EQ(Peek<int32_t>(target + 240 - shift), 20);  // 12 + 7 + 1
   EXPECT_EQ(Peek<int32_t>(target + 248 - shift), 0);

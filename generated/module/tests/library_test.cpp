@@ -269,12 +269,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The routines whose addresses are known: the import stubs everywhere, in
   // the base build the routines its address file places, 42 of them those
   // of the phase cycles, the mode screens, the text screens, the floating
-  // body and the satellite table, 24 those of the task managers and 41 the
-  // composite objects' animation, part, debris and final-burst tasks; in the
-  // first character's normal style eight of its task managers' routines;
-  // in the seven others the spark ring draw task's two routines and the
-  // pulse counter's step.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 377 : &build == &kSelaNormalBuild ? 70 : 62;
+  // body and the satellite table, 24 those of the task managers, 19 the
+  // descending burst's and the phased target's, 41 the composite objects'
+  // animation, part, debris and final-burst tasks; in the first character's
+  // normal style eight of its task managers' routines; in the seven others
+  // the spark ring draw task's two routines and the pulse counter's step;
+  // in every build the five routines of the drum choice screen (with its
+  // empty removal routine in the base).
+  const size_t expected = &build == &kSelaRuzareraBuild ? 402 : &build == &kSelaNormalBuild ? 75 : 67;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
