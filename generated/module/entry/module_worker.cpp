@@ -228,4 +228,6 @@ XRT_GUEST_ROUTINE(sym::SetFrameHookB, SetFrameHook<sym::FrameHookB>);
 XRT_GUEST_ROUTINE(sym::EmptyRoutine, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDrumChoice, EmptyRoutine);
 
+XRT_GUEST_ROUTINE(sym::EmptyRoutineDescentBurst, EmptyRoutine);
+
 }  // namespace orvane::module

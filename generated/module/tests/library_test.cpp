@@ -266,16 +266,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
 
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
-  // The routines whose addresses are known: the import stubs everywhere, in
-  // the base build the routines its address file places, 42 of them those
-  // of the phase cycles, the mode screens, the text screens, the floating
-  // body and the satellite table, 24 those of the task managers; in the
-  // first character's normal style eight of its task managers' routines;
-  // in the seven others the spark ring draw task's two routines and the
-  // pulse counter's step; in every build the five routines of the drum
-  // choice screen (with its empty removal routine in the base); in the base
-  // the delayed effect pool's 66 (16 of the pool, 50 of its animations).
-  const size_t expected = &build == &kSelaRuzareraBuild ? 408 : &build == &kSelaNormalBuild ? 75 : 67;
+  // The routines whose addresses are known: the import stubs and the
+  // routines the library's address file places or derives (in the base
+  // build 66 of them the delayed effect pool's and its animations').
+  const size_t expected = &build == &kSelaRuzareraBuild ? 495 : &build == &kSelaNormalBuild ? 80 : 72;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
