@@ -21,4 +21,11 @@ inline uint32_t BuildSpriteId(uint32_t base_id) {
   return base_id + static_cast<uint32_t>(build.sprite_id_shift);
 }
 
+// The id in the library in force of a stage screen's sprite (the lead-in's
+// backdrop, counter and choice screens), as the first two characters' modules
+// number them; these move by their own shift.
+inline uint32_t StageScreenSpriteId(uint32_t base_id) {
+  return static_cast<uint32_t>(static_cast<int32_t>(base_id) + Build().stage_screen_sprite_shift);
+}
+
 }  // namespace orvane::module

@@ -19,7 +19,8 @@ inline constexpr int32_t kFieldWidth = 240 * kUnit;
 struct GameBlockFixed {
   uint8_t game_owned_0[68];
   be<int32_t> current_player;      // 0 or 1
-  uint8_t game_owned_72[12];
+  be<int32_t> player_mode;         // 1 or 2 players, as the lead-in's choice screens leave it
+  uint8_t game_owned_76[8];
   be<uint32_t> mode;
   be<int32_t> stage;
   be<int32_t> stage_segment;       // the segment the stage lead-in starts
@@ -37,6 +38,7 @@ struct GameBlockFixed {
   be<uint32_t> clear_test_word;
 };
 XRT_CHECK_OFFSET(GameBlockFixed, current_player, 68);
+XRT_CHECK_OFFSET(GameBlockFixed, player_mode, 72);
 XRT_CHECK_OFFSET(GameBlockFixed, mode, 84);
 XRT_CHECK_OFFSET(GameBlockFixed, stage_segment, 92);
 XRT_CHECK_OFFSET(GameBlockFixed, segment_word_140, 140);
@@ -55,7 +57,9 @@ struct PlayerBlockFixed {
   uint8_t aim_sub_entry;           // bit 0: the sub-entry the aiming routine reads
   uint8_t player_owned_4[4];
   uint8_t kind;                    // the per-player kind value the lead-in screens pick
-  uint8_t player_owned_9[3];
+  uint8_t player_owned_9;
+  uint8_t pick;                    // the entry the player chose on the player choice screen
+  uint8_t player_owned_11;
   be<uint32_t> end_signal;         // non-zero: the object classes that watch the players end
   uint8_t player_owned_16[4];
   be<uint32_t> chain_hold;         // non-zero: kills don't raise the chain counter
@@ -65,6 +69,7 @@ struct PlayerBlockFixed {
 XRT_CHECK_OFFSET(PlayerBlockFixed, number, 1);
 XRT_CHECK_OFFSET(PlayerBlockFixed, aim_sub_entry, 3);
 XRT_CHECK_OFFSET(PlayerBlockFixed, kind, 8);
+XRT_CHECK_OFFSET(PlayerBlockFixed, pick, 10);
 XRT_CHECK_OFFSET(PlayerBlockFixed, end_signal, 12);
 XRT_CHECK_OFFSET(PlayerBlockFixed, chain_hold, 20);
 XRT_CHECK_OFFSET(PlayerBlockFixed, current_sub_entry, 832);

@@ -269,8 +269,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The routines whose addresses are known: the import stubs everywhere, and
   // in the base build the routines its address file places, 42 of them
   // those of the phase cycles, the mode screens, the text screens, the
-  // floating body and the satellite table.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 303 : 59;
+  // floating body and the satellite table; in the abnormal styles of the
+  // second to fourth characters and the first character's normal style the
+  // player choice screen's frame routine, with its start, its empty removal
+  // routine and the slide-in set-up where the module has the start.
+  const bool choice_start = build.stage_lead_in == StageLeadInVersion::kThreeScreens;
+  const bool own_routines = &build == &kSelaNormalBuild || &build == &kTamoRuzareraBuild ||
+                            &build == &kAmbrelRuzareraBuild || &build == &kVostikRuzareraBuild;
+  const size_t expected = &build == &kSelaRuzareraBuild ? 308 : !own_routines ? 59 : choice_start ? 63 : 60;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
