@@ -75,6 +75,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .satellite_area_shift = 0,
 
+    .pulse_counter = PulseCounterVersion::kUnclamped,
+
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 4,
     .stage_screen_sprite_shift = 16,

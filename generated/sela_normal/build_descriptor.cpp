@@ -68,6 +68,8 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .satellite_area_shift = 4,
 
+    .pulse_counter = PulseCounterVersion::kClamped,
+
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 0,
     .stage_screen_sprite_shift = 0,

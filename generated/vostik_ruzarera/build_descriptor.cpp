@@ -68,6 +68,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .satellite_area_shift = 0,
 
+    .pulse_counter = PulseCounterVersion::kClamped,
+
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 4,
     .stage_screen_sprite_shift = -2,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/enemies/chain_anchor.h"
 #include "generated/module/enemies/segment_chain.h"
 #include "generated/module/objects/object_table.h"
@@ -20,27 +21,18 @@ namespace {
 
 constexpr uint32_t kChains = 64;
 constexpr uint32_t kSegments = SegmentChainWork::kSegments;
-constexpr uint32_t kSpriteEntries = 4096;
-
-struct DrawnSprite {
-  uint32_t id;
-  int32_t x, y;
-  uint32_t layer;
-};
+using bench::DrawnSprite;
+using bench::g_guest_drawn;
+using bench::g_sprite_entries;
+using bench::kSpriteEntries;
+using bench::RecordSprite;
+using bench::ReturnsZero;
 
 // --- the guest frame -------------------------------------------------------
 
-// What the doubles record and hand out: the drawn sprites, and sprite
-// entries from a buffer of guest memory that every frame reuses.
-std::vector<DrawnSprite> g_guest_drawn;
-uint32_t g_sprite_entries = 0;
+// The hit areas the list double hands out, one after another.
 uint32_t g_hit_areas = 0;
 
-void RecordSprite(PPCContext& ctx, uint8_t*) {
-  g_guest_drawn.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
-                           static_cast<int32_t>(ctx.r5), static_cast<uint32_t>(ctx.r6)});
-  ctx.r3 = g_sprite_entries + 64 * (g_guest_drawn.size() % kSpriteEntries);
-}
 // Hit areas of 16 nodes, laid out one after another.
 void TakeHitArea(PPCContext& ctx, uint8_t* base) {
   const uint32_t entry = g_hit_areas;
@@ -53,13 +45,12 @@ void TakeHitArea(PPCContext& ctx, uint8_t* base) {
   }
   ctx.r3 = entry;
 }
-void ReturnsZero(PPCContext& ctx, uint8_t*) { ctx.r3 = 0; }
 
 class GuestFrame {
  public:
   GuestFrame() {
     GuestContext c = Context();
-    g_sprite_entries = space_.Alloc(64 * kSpriteEntries);
+    g_sprite_entries = space_.Alloc(bench::kSpriteEntrySize * kSpriteEntries);
     g_hit_areas = space_.Alloc((40 + 100 * kSegments) * kChains);
     space_.code().RegisterFunction(c.Address(sym::DrawSpriteById), &RecordSprite);
     space_.code().RegisterFunction(c.Address(sym::AddHitArea), &TakeHitArea);

@@ -45,14 +45,19 @@ enum class OrbitPairVersion : uint8_t { kBase, kCommon };
 
 // How a burst with end code 1 links its particles to the player who ended
 // its parent: through the target routine with all four target words, or,
-// in a library with a target routine of its own, with the first two (that
-// routine has no host code yet, so its bursts register nothing).
+// in a library with a target routine of its own, with the first two.
 enum class TargetLinkVersion : uint8_t { kFourWords, kTwoWords };
 
 // The stage lead-in: three screens (the first sub-process, the drum choice
 // and the player choice), or two in a module without the player choice's
 // start (the sequencer then raises its finished word itself).
 enum class StageLeadInVersion : uint8_t { kThreeScreens, kTwoScreens };
+
+// The composite objects' pulse counter task: a rising step that reaches or
+// passes 9 holds the counter at 9, or leaves it to grow (the normal styles
+// of the second to fourth characters: the one code difference between a
+// character's two styles). Registered through the routine version table.
+enum class PulseCounterVersion : uint8_t { kClamped, kUnclamped };
 
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
@@ -156,6 +161,9 @@ struct BuildDescriptor {
   // The satellite table of the large composite objects: bytes by which the
   // table, its cursor and the words around it lie later in the owner's work area.
   uint32_t satellite_area_shift;
+
+  // The composite objects' pulse counter.
+  PulseCounterVersion pulse_counter;
 
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;

@@ -9,6 +9,7 @@
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/gauged_core.h"
+#include "generated/module/enemies/parent_pods.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
@@ -155,8 +156,8 @@ void ChainAnchorBurst(GuestContext& c, gp<ChainAnchorWork> work) {
   const uint32_t core = LiveCore(w);
   if (w.end_kind.get() == kAnchorWithCore && core) {
     const GaugedCoreWork& cw = *gp<GaugedCoreWork>(core);
-    c.Call(sym::SetObjectTarget, particle, object->class_word.get(), cw.killer_info.get(),
-           cw.killer.get(), cw.killer_word_a.get(), cw.killer_word_b.get());
+    LinkParticleToTarget(c, particle, object->class_word.get(), cw.killer_info.get(), cw.killer.get(),
+                         cw.killer_word_a.get(), cw.killer_word_b.get());
     if (cw.killer_info.get() == 0) {
       const uint32_t effect = Build().end_effect_value;
       words.number = effect;
@@ -190,6 +191,20 @@ void FireAnchorShot(GuestContext& c, const ChainAnchorWork& w, uint32_t kind, in
           uint32_t a, uint32_t b, uint32_t extra) {
   c.Call(sym::FireEnemyBullet, w.object.get(), kind, w.x.get(), AddWrap(w.y, kAnchorShotDrop),
          static_cast<uint32_t>(speed), angle, a, b, extra);
+}
+
+// A shot of the first two modes' patterns: through the firing routine and
+// its rules where the library has the player-state rules, else straight
+// from the pool, held only by the no-fire word.
+template <bool kStateRules>
+void FireAnchorPatternShot(GuestContext& c, const ChainAnchorWork& w, uint32_t kind, int32_t speed,
+                           uint32_t angle, uint32_t a, uint32_t b) {
+  if constexpr (kStateRules) {
+    FireAnchorShot(c, w, kind, speed, angle, a, b, 0);
+  } else {
+    FirePodBullet(c, gp<ObjectRecord>(w.object), kind, w.x, AddWrap(w.y, kAnchorShotDrop), speed,
+                  angle, a, b);
+  }
 }
 
 // After every third shot the patterns speed up by 2, down to -8.
@@ -240,11 +255,13 @@ void FollowCore(GuestContext& c, gp<ChainAnchorWork> work, const GaugedCoreWork&
   }
 }
 
-// The released anchor's patterns, softer while the player-state byte is
-// clear.
+// The released anchor's patterns; with the player-state rules they are
+// softer while the byte is clear, without them they are those of a set byte.
+template <bool kStateRules>
 void FireReleased(GuestContext& c, gp<ChainAnchorWork> work) {
   ChainAnchorWork& w = *work;
-  const bool state = GameBlock::Current(c)->fire_anywhere != 0;
+  const bool state = !kStateRules || GameBlock::Current(c)->fire_anywhere != 0;
+  const auto shot = FireAnchorPatternShot<kStateRules>;
   const int32_t so = w.speed_offset;
   switch (w.mode.get()) {
     case 0: {
@@ -256,12 +273,12 @@ void FireReleased(GuestContext& c, gp<ChainAnchorWork> work) {
       w.shot_interval = interval < 3 ? 3 : interval;
       if (w.shot_count.get() % 2 == 0) {
         const uint32_t angle = 2 * c.Call<uint32_t>(sym::RandomInt, 99u);
-        if (state) FireAnchorShot(c, w, 59, AddWrap(so, 4), angle, 8, 64, 0);
-        else FireAnchorShot(c, w, 59, SubWrap(so, 11), angle, 7, 64, 0);
+        if (state) shot(c, w, 59, AddWrap(so, 4), angle, 8, 64);
+        else shot(c, w, 59, SubWrap(so, 11), angle, 7, 64);
       } else {
         const uint32_t angle = w.pattern_angle.get() + c.Call<uint32_t>(sym::RandomInt, 16u) - 8;
-        if (state) FireAnchorShot(c, w, 46, SubWrap(so, 12), angle, 5, 16, 0);
-        else FireAnchorShot(c, w, 46, SubWrap(so, 27), angle, 4, 36, 0);
+        if (state) shot(c, w, 46, SubWrap(so, 12), angle, 5, 16);
+        else shot(c, w, 46, SubWrap(so, 27), angle, 4, 36);
       }
       w.shot_count = AddWrap(w.shot_count, 1);
       w.pattern_angle = w.pattern_angle.get() + 51;
@@ -271,8 +288,8 @@ void FireReleased(GuestContext& c, gp<ChainAnchorWork> work) {
       w.fire_trigger = 0;
       if (AnchorCountdownExpired(w.pacing, kAnchorReleasedPacingMode1)) w.fire_trigger = 1;
       if (!AnchorCountdownExpired(w.shot_countdown, w.shot_interval)) break;
-      if (w.shot_count.get() % 3 == 0) FireAnchorShot(c, w, 46, so, w.pattern_angle, 32, 16, 0);
-      else FireAnchorShot(c, w, 37, SubWrap(so, 12), w.pattern_angle, 32, 16, 0);
+      if (w.shot_count.get() % 3 == 0) shot(c, w, 46, so, w.pattern_angle, 32, 16);
+      else shot(c, w, 37, SubWrap(so, 12), w.pattern_angle, 32, 16);
       CountAnchorShot(w);
       w.pattern_angle = w.pattern_angle.get() + 21;
       break;
@@ -304,6 +321,7 @@ void DriftReleased(GuestContext& c, ChainAnchorWork& w) {
   w.y = SubWrap(w.y, static_cast<int32_t>(Word(c, sym::LayerPositionCopy, 2 * layer + 1).get()));
 }
 
+template <bool kStateRules>
 void ChainAnchorUpdate(GuestContext& c, uint32_t object) {
   const gp<ChainAnchorWork> work = AnchorWorkOf(object);
   ChainAnchorWork& w = *work;
@@ -353,7 +371,7 @@ void ChainAnchorUpdate(GuestContext& c, uint32_t object) {
       break;
     case kAnchorReleased:
       DriftReleased(c, w);
-      FireReleased(c, work);
+      FireReleased<kStateRules>(c, work);
       if (w.y.get() <= kAnchorTopEdge) BurstAnchor(c, work, kAnchorOnItsOwn);
       break;
     case kAnchorBurst:
@@ -389,16 +407,13 @@ void ChainAnchorBurstEntry(GuestContext& c, uint32_t work) {
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::ChainAnchorInit, ChainAnchorInit);
-// The update with the player-state byte's patterns is the base library's;
-// the others fire their own way and register nothing until that is built.
+// The base library's update softens the released patterns by the
+// player-state byte; the other seven fire them straight from the pool.
 ORVANE_ROUTINE_VERSIONS(sym::ChainAnchorUpdate, &BuildDescriptor::player_state_fire_rules,
-                        kNotBuilt, &ChainAnchorUpdate);
+                        &ChainAnchorUpdate<false>, &ChainAnchorUpdate<true>);
 XRT_GUEST_ROUTINE(sym::ChainAnchorDraw, ChainAnchorDraw);
 XRT_GUEST_ROUTINE(sym::ChainAnchorRelease, ChainAnchorRelease);
 XRT_GUEST_ROUTINE(sym::ChainAnchorHit, ChainAnchorHit);
-// The burst links its particle to the target as the base library does;
-// the first character's normal style links with two words of its own.
-ORVANE_ROUTINE_VERSIONS(sym::ChainAnchorBurst, &BuildDescriptor::player_state_fire_rules,
-                        kNotBuilt, &ChainAnchorBurstEntry);
+XRT_GUEST_ROUTINE(sym::ChainAnchorBurst, ChainAnchorBurstEntry);
 
 }  // namespace orvane::module

@@ -227,8 +227,8 @@ void OrbitPairBurst(GuestContext& c, gp<OrbitPairWork> w) {
 
   const OrbitParentEnd end = ParentEndOf(w);
   if (end.code == kPhaseEndedByDamage) {
-    c.Call(sym::SetObjectTarget, particle, object->class_word.get(), end.target[0], end.target[1],
-           end.target[2], end.target[3]);
+    LinkParticleToTarget(c, particle, object->class_word.get(), end.target[0], end.target[1], end.target[2],
+                         end.target[3]);
     if (end.target[0] == 0) {
       const uint32_t effect = Build().end_effect_value;
       words.x = w->x.get();
@@ -321,8 +321,7 @@ void OrbitPairRelease(GuestContext& c, gp<ObjectRecord> object) {
 XRT_GUEST_ROUTINE(sym::OrbitPairInit, OrbitPairInit);
 ORVANE_ROUTINE_VERSIONS(sym::OrbitPairUpdate, &BuildDescriptor::orbit_pair_update, &OrbitPairUpdate,
                         kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::OrbitPairBurst, &BuildDescriptor::target_link, &OrbitPairBurst,
-                        kNotBuilt);
+XRT_GUEST_ROUTINE(sym::OrbitPairBurst, OrbitPairBurst);
 XRT_GUEST_ROUTINE(sym::OrbitPairDraw, OrbitPairDraw);
 XRT_GUEST_ROUTINE(sym::OrbitPairRelease, OrbitPairRelease);
 

@@ -9,6 +9,7 @@
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/gauged_core.h"
+#include "generated/module/enemies/parent_pods.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -38,6 +39,11 @@ constexpr uint32_t kSegmentLayer = 209;
 constexpr uint32_t kSegmentLayerBurst = 73;
 constexpr uint32_t kSegmentShadowColour = 0x800080;
 constexpr int32_t kMode0LowestY = 120 * kUnit;
+// Mode 2's switched bullets and their spread words.
+constexpr uint32_t kSwitchedKind = 27;
+constexpr uint32_t kSwitchedSpreadA = 2, kSwitchedSpreadB = 44;
+// The bullet's 16-bit tag word, which a shot's extra fills.
+constexpr uint32_t kBulletTag = 16;
 
 gp<SegmentChainWork> ChainWorkOf(uint32_t object) {
   return gp<SegmentChainWork>(gp<ObjectRecord>(object)->work_address);
@@ -134,8 +140,8 @@ void SegmentChainBurst(GuestContext& c, gp<SegmentChainWork> work, gp<ChainSegme
   if (!anchor) return;
   const gp<GaugedCoreWork> core(LiveParentWork(gp<ObjectRecord>(anchor->object), anchor->core));
   if (!core) return;
-  c.Call(sym::SetObjectTarget, particle, object->class_word.get(), core->killer_info.get(),
-         core->killer.get(), core->killer_word_a.get(), core->killer_word_b.get());
+  LinkParticleToTarget(c, particle, object->class_word.get(), core->killer_info.get(), core->killer.get(),
+                       core->killer_word_a.get(), core->killer_word_b.get());
   if (core->killer_info.get() != 0) return;
   const uint32_t effect = Build().end_effect_value;
   words.x = x;
@@ -152,36 +158,68 @@ bool SegmentArmed(uint32_t mode, uint32_t i) {
   return false;
 }
 
+// A segment's shot: through the checked firing routine where the library
+// has the player-state rules, else straight from the pool, held only by the
+// no-fire word.
+template <bool kStateRules>
+void FireSegmentShot(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y,
+                     int32_t speed, uint32_t angle, uint32_t extra) {
+  if constexpr (kStateRules) {
+    c.Call(sym::FireEnemyBulletChecked, object, kind, x, y, static_cast<uint32_t>(speed), angle, extra);
+  } else {
+    if (Word(c, sym::NoFireTimer).get() != 0) return;
+    const uint32_t bullet = TakeBullet(c, object, kind & 0xFF, x, y,
+                                       static_cast<uint32_t>(static_cast<int16_t>(speed)), angle & 0xFFFF);
+    if (bullet && extra != 0) *gp<be<uint16_t>>(bullet + kBulletTag) = static_cast<uint16_t>(extra);
+  }
+}
+
+// Mode 2's switched shot, with its two spread words.
+template <bool kStateRules>
+void FireSwitchedShot(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, int32_t speed,
+                      uint32_t angle) {
+  if constexpr (kStateRules) {
+    c.Call(sym::FireEnemyBullet, object, kSwitchedKind, x, y, static_cast<uint32_t>(speed), angle,
+           kSwitchedSpreadA, kSwitchedSpreadB);
+  } else {
+    FirePodBullet(c, object, kSwitchedKind, x, y, speed, angle, kSwitchedSpreadA, kSwitchedSpreadB);
+  }
+}
+
 // An armed segment's shots at (x, y); `counter` counts the armed segments
-// of the frame before it.
+// of the frame before it. With the player-state rules the shots are fewer
+// and slower while the byte is clear; without them they are those of a set
+// byte.
+template <bool kStateRules>
 void FireSegment(GuestContext& c, const SegmentChainWork& w, const ChainAnchorWork& parent,
                  int32_t x, int32_t y, uint32_t counter) {
-  const uint32_t o = w.object;
-  const bool state = GameBlock::Current(c)->fire_anywhere != 0;
+  const gp<ObjectRecord> o(w.object);
+  const bool state = !kStateRules || GameBlock::Current(c)->fire_anywhere != 0;
+  const auto shot = &FireSegmentShot<kStateRules>;
   const int32_t side = (counter & 1) ? 1 : -1;
   const uint32_t chain = w.chain_angle;
   const uint32_t sideways = chain + static_cast<uint32_t>(side * AddWrap(parent.side_angle, 64));
   switch (w.mode.get()) {
     case 0: {
-      const uint32_t angle = c.Call<uint32_t>(sym::AimAtPlayer, o, x, y);
+      const uint32_t angle = c.Call<uint32_t>(sym::AimAtPlayer, o.address(), x, y);
       const int32_t s = y / kUnit / 4 - 80;
       if (state) {
-        c.Call(sym::FireEnemyBulletChecked, o, 20u, x, y, static_cast<uint32_t>(s), angle, 0u);
+        shot(c, o, 20, x, y, s, angle, 0);
       } else if (y > kMode0LowestY) {
-        c.Call(sym::FireEnemyBulletChecked, o, 20u, x, y, static_cast<uint32_t>(s - 10), angle, 0u);
+        shot(c, o, 20, x, y, s - 10, angle, 0);
       }
       break;
     }
     case 1:
       if (state || (Word(c, sym::StageFrameCounter).get() & 3) == 0) {
         const uint32_t angle = chain - static_cast<uint32_t>(parent.side_angle.get()) - 128;
-        c.Call(sym::FireEnemyBulletChecked, o, 35u, x, y, static_cast<uint32_t>(-24), angle, 0u);
+        shot(c, o, 35, x, y, -24, angle, 0);
       }
       break;
     case 2: {
       if (w.variant.get() == 1) {
         const int32_t speed = state ? w.shot_parameter.get() : SubWrap(w.shot_parameter, 5);
-        c.Call(sym::FireEnemyBullet, o, 27u, x, y, static_cast<uint32_t>(speed), sideways, 2u, 44u);
+        FireSwitchedShot<kStateRules>(c, o, x, y, speed, sideways);
         break;
       }
       int32_t a = -4, b = -12;
@@ -192,12 +230,10 @@ void FireSegment(GuestContext& c, const SegmentChainWork& w, const ChainAnchorWo
       }
       const int32_t r1 = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 8u));
       const int32_t r2 = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 16u));
-      c.Call(sym::FireEnemyBulletChecked, o, 45u, x, y, static_cast<uint32_t>(-24 + r1 + a),
-             sideways + static_cast<uint32_t>(2 * r2 - 16), 0u);
+      shot(c, o, 45, x, y, -24 + r1 + a, sideways + static_cast<uint32_t>(2 * r2 - 16), 0);
       const int32_t r3 = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 8u));
       const int32_t r4 = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 16u));
-      c.Call(sym::FireEnemyBulletChecked, o, 60u, x, y, static_cast<uint32_t>(-24 + r3 + b),
-             sideways + static_cast<uint32_t>(2 * r4 - 16), 1u);
+      shot(c, o, 60, x, y, -24 + r3 + b, sideways + static_cast<uint32_t>(2 * r4 - 16), 1);
       break;
     }
     default:
@@ -234,6 +270,7 @@ void FlyHead(GuestContext& c, SegmentChainWork& w) {
   }
 }
 
+template <bool kStateRules>
 void SegmentChainUpdate(GuestContext& c, uint32_t object) {
   const gp<SegmentChainWork> work = ChainWorkOf(object);
   SegmentChainWork& w = *work;
@@ -295,7 +332,7 @@ void SegmentChainUpdate(GuestContext& c, uint32_t object) {
     c.Call<uint32_t>(sym::AimAtPlayer, object, parent ? parent->x.get() : s.x.get(),
                      parent ? parent->y.get() : s.y.get());
     if (s.armed.get() != 0 && parent && parent->fire_trigger.get() != 0) {
-      FireSegment(c, w, *parent, s.x, s.y, armed_count);
+      FireSegment<kStateRules>(c, w, *parent, s.x, s.y, armed_count);
       ++armed_count;
     }
   }
@@ -375,13 +412,11 @@ void SegmentChainBurstEntry(GuestContext& c, uint32_t work, uint32_t segment, ui
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::SegmentChainInit, SegmentChainInit);
-// The update with the player-state byte's fire rules and the burst's
-// four-word target link are the base library's; the others register none
-// until their own are built.
+// The base library's update softens the segments' fire by the
+// player-state byte; the other seven fire straight from the pool.
 ORVANE_ROUTINE_VERSIONS(sym::SegmentChainUpdate, &BuildDescriptor::player_state_fire_rules,
-                        kNotBuilt, &SegmentChainUpdate);
-ORVANE_ROUTINE_VERSIONS(sym::SegmentChainBurst, &BuildDescriptor::player_state_fire_rules,
-                        kNotBuilt, &SegmentChainBurstEntry);
+                        &SegmentChainUpdate<false>, &SegmentChainUpdate<true>);
+XRT_GUEST_ROUTINE(sym::SegmentChainBurst, SegmentChainBurstEntry);
 XRT_GUEST_ROUTINE(sym::SegmentChainDraw, SegmentChainDraw);
 XRT_GUEST_ROUTINE(sym::SegmentChainHit, SegmentChainHit);
 XRT_GUEST_ROUTINE(sym::SegmentChainRelease, SegmentChainRelease);

@@ -14,23 +14,6 @@ uint32_t AddressIn(gp<EventScheduler> s, const void* field) {
                                              reinterpret_cast<const uint8_t*>(s.get()));
 }
 
-// Appends a stop request; null when the table is full (the request is lost,
-// never written past the table).
-EventRequest* QueueStop(GuestContext& c, uint32_t serial, uint32_t routine) {
-  const gp<EventScheduler> s = Scheduler(c);
-  const uint32_t n = s->stop_count;
-  if (n >= kEventRequestCount) {
-    XRT_LOG_ERROR(GameLog(), "Event stop table full; stop of event {} dropped", serial);
-    return nullptr;
-  }
-  EventRequest& request = s->stops[n];
-  request.flag = 1;
-  request.serial = serial;
-  request.routine = routine;
-  s->stop_count = n + 1;
-  return &request;
-}
-
 void StartEvent(GuestContext& c, const EventRequest& request) {
   const gp<EventScheduler> s = Scheduler(c);
   if (s->active_count.get() >= kEventNodeCount) return;
@@ -172,6 +155,21 @@ void SetEventRoutine(GuestContext& c, uint32_t serial, uint32_t routine) {
 }
 
 }  // namespace
+
+EventRequest* QueueStop(GuestContext& c, uint32_t serial, uint32_t routine) {
+  const gp<EventScheduler> s = Scheduler(c);
+  const uint32_t n = s->stop_count;
+  if (n >= kEventRequestCount) {
+    XRT_LOG_ERROR(GameLog(), "Event stop table full; stop of event {} dropped", serial);
+    return nullptr;
+  }
+  EventRequest& request = s->stops[n];
+  request.flag = 1;
+  request.serial = serial;
+  request.routine = routine;
+  s->stop_count = n + 1;
+  return &request;
+}
 
 uint32_t QueueEventStopWithRoutine(GuestContext& c, uint32_t serial, uint32_t routine) {
   EventRequest* request = QueueStop(c, serial, routine);

@@ -65,6 +65,11 @@ inline gp<EventScheduler> Scheduler(const GuestContext& c) {
   return c.Data<EventScheduler>(sym::EventScheduler);
 }
 
+// Appends a stop request for the event (`routine` 0 = none; the argument is
+// left as it stands); null when the table is full: the request is lost, never
+// written past the table. Every inline append to the stop queue goes here.
+EventRequest* QueueStop(GuestContext& c, uint32_t serial, uint32_t routine);
+
 uint32_t SetEventEntry(GuestContext& c, uint32_t routine, uint32_t priority, uint32_t argument);
 uint32_t EventTableLookup(GuestContext& c, uint32_t serial);
 void CallTableEntryRoutine(GuestContext& c, uint32_t serial);

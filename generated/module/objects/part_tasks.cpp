@@ -1,6 +1,7 @@
 // Task routines of the larger object types: falling and landing, the overlay
 // fade, turning a part toward a target angle and pulsing a part.
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/pool_task_frame.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sound/sound_ring.h"
@@ -34,16 +35,6 @@ be<uint32_t>& At(uint32_t address) { return *gp<be<uint32_t>>(address); }
 uint32_t WorkArea(uint32_t object) { return WorkBlocksOf(object)->address; }
 uint32_t Part(uint32_t object, uint32_t index) { return WorkArea(object) + kPartSize * index; }
 
-// The task's own block of task memory (0 when it has none and none can be had).
-uint32_t TaskBlock(GuestContext& c, uint32_t manager, uint32_t handle, uint32_t size) {
-  return AllocTaskMemory20(c, gp<TaskManager>(manager), handle, size);
-}
-
-uint32_t EndTask(GuestContext& c, uint32_t manager, uint32_t handle) {
-  KillTask20(c, gp<TaskManager>(manager), handle);
-  return 0;
-}
-
 void FallAndLandStep(GuestContext& c, gp<Motion> m) {
   if (m->active.get() == 0) return;
   const int32_t height = AddWrap(m->height, m->speed);
@@ -72,7 +63,7 @@ uint32_t StartOverlayTasks(GuestContext& c, uint32_t object, gp<TaskManager> man
   At(block + 4) = work + kOverlayLevel;
   Word(c, sym::OverlayTaskHandle) =
       CreatePriorityTask(c, manager, kOverlayPriority, c.Address(sym::UnitOverlayTask), block);
-  SetTaskRoutine20(c, gp<TaskManager>(manager), handle, c.Address(sym::UnitLevelFadeStep));
+  SwitchTask(c, manager.address(), handle, sym::UnitLevelFadeStep);
   return 1;
 }
 
@@ -83,7 +74,7 @@ uint32_t StartPartTurnTask(GuestContext& c, uint32_t, uint32_t manager, uint32_t
   if (b == 0) return EndTask(c, manager, handle);
   At(b + 4) = At(parameters).get();
   At(b + 40) = At(parameters + 4).get();
-  SetTaskRoutine20(c, gp<TaskManager>(manager), handle, c.Address(sym::PartTurnStep));
+  SwitchTask(c, manager, handle, sym::PartTurnStep);
   return 1;
 }
 

@@ -302,16 +302,14 @@ TEST_F(ChainAnchorTest, TheReleaseQueuesItsEntryWhileTheQueueHasRoom) {
   EXPECT_EQ(Peek<uint32_t>(WorkWord(kAnchorEntry) + 8), 0u);
 }
 
-// The update with the player-state patterns is the base library's alone.
+// Every library draws its own body sprite.
 class ChainAnchorLibraryTest : public ChainAnchorTest,
                                public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   ChainAnchorLibraryTest() : ChainAnchorTest(*GetParam()) {}
 };
 
-TEST_P(ChainAnchorLibraryTest, TheUpdateIsRegisteredWhereItsVersionIsBuilt) {
-  const BuildDescriptor& build = *GetParam();
-  EXPECT_EQ(ThisImage().RoutineOf(sym::ChainAnchorUpdate) != nullptr, build.player_state_fire_rules);
+TEST_P(ChainAnchorLibraryTest, DrawsItsLibrarysBody) {
   Init();
   Call(sym::ChainAnchorDraw, object_);
   ASSERT_FALSE(drawn_.empty());

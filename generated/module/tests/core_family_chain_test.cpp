@@ -15,9 +15,12 @@ namespace {
 constexpr uint32_t kRecordSize = 2336;
 constexpr int32_t kCoreHealth = 0x10000;
 
-class CoreFamilyChainTest : public EnemyTest {
+// Under the base library and under the first character's normal style,
+// which fires its own way and links its bursts with two target words.
+class CoreFamilyChainTest : public EnemyTest,
+                            public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
-  CoreFamilyChainTest() {
+  CoreFamilyChainTest() : EnemyTest(*GetParam()) {
     RegisterRoutine(ThisImage(), sym::AddHitArea, [this](PPCContext& c, uint8_t*) {
       c.r3 = NewHitArea(static_cast<uint32_t>(c.r3));
     });
@@ -40,8 +43,9 @@ class CoreFamilyChainTest : public EnemyTest {
     });
     for (CodeSymbol s : {sym::AwardKillScore, sym::SetRequestWord, sym::ApplyRequestWord,
                          sym::SignalOneShotEvent, sym::AimAtPlayer, sym::PointDirection,
-                         sym::AllocParticleB, sym::SetObjectTarget, sym::SpawnEffect,
-                         sym::PushSoundCommandC, sym::FireEnemyBullet, sym::FireEnemyBulletChecked}) {
+                         sym::AllocParticleB, sym::SetObjectTarget, sym::SetObjectTargetTwoWords,
+                         sym::SpawnEffect, sym::PushSoundCommandC, sym::FireEnemyBullet,
+                         sym::FireEnemyBulletChecked}) {
       RegisterRoutine(ThisImage(), s);
     }
     std::memset(HostOf(Addr(sym::WorkBlockMap)), 0, 1500);
@@ -79,7 +83,9 @@ class CoreFamilyChainTest : public EnemyTest {
   std::vector<uint32_t> chains_, particles_;
 };
 
-TEST_F(CoreFamilyChainTest, ASegmentHitReachesTheCoreWhoseDefeatBurstsTheFamily) {
+TEST_P(CoreFamilyChainTest, ASegmentHitReachesTheCoreWhoseDefeatBurstsTheFamily) {
+  const bool two_words = Build().target_link == TargetLinkVersion::kTwoWords;
+  const CodeSymbol link = two_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget;
   // The core, hittable, and its anchor spawned with it as the parent.
   const uint32_t core = object_;
   Call(sym::GaugedCoreInit, core);
@@ -125,7 +131,7 @@ TEST_F(CoreFamilyChainTest, ASegmentHitReachesTheCoreWhoseDefeatBurstsTheFamily)
   EXPECT_EQ(awards[0].r[0], core);
   EXPECT_EQ(awards[0].r[1], deciding);
   EXPECT_EQ(awards[0].r[2], 50000u);
-  EXPECT_EQ(Peek<uint32_t>(WordAt(sym::BulletManagerPtr) + 296020), 176u);
+  EXPECT_EQ(Peek<uint32_t>(WordAt(sym::BulletManagerPtr) + Build().request_block_words + 4), 176u);
   EXPECT_EQ(CallsOf(sym::ApplyRequestWord).size(), 1u);
   Poke<uint32_t>(core_work + 7144, 0x63);
   Poke<uint32_t>(core_work + 7148, 0x64);
@@ -135,13 +141,15 @@ TEST_F(CoreFamilyChainTest, ASegmentHitReachesTheCoreWhoseDefeatBurstsTheFamily)
   particles_.clear();
   Call(sym::ChainAnchorUpdate, anchor);
   EXPECT_EQ(Peek<uint32_t>(anchor_work + 88), 1u);
-  const auto anchor_links = CallsOf(sym::SetObjectTarget);
+  const auto anchor_links = CallsOf(link);
   ASSERT_EQ(anchor_links.size(), 1u);
   EXPECT_EQ(anchor_links[0].r[0], particles_[0]);
   EXPECT_EQ(anchor_links[0].r[2], 0u);
   EXPECT_EQ(anchor_links[0].r[3], player_);
-  EXPECT_EQ(anchor_links[0].r[4], 0x63u);
-  EXPECT_EQ(anchor_links[0].r[5], 0x64u);
+  if (!two_words) {
+    EXPECT_EQ(anchor_links[0].r[4], 0x63u);
+    EXPECT_EQ(anchor_links[0].r[5], 0x64u);
+  }
   std::vector<int> gone(8, 0);
   for (int frame = 1; frame <= 50; ++frame) {
     for (uint32_t i = 0; i < 8; ++i) {
@@ -151,8 +159,10 @@ TEST_F(CoreFamilyChainTest, ASegmentHitReachesTheCoreWhoseDefeatBurstsTheFamily)
     }
   }
   EXPECT_EQ(gone, std::vector<int>(8, 45));
-  EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), 1u + 8 * 16);
-  EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), 1u + 8 * 16);
+  EXPECT_EQ(CallsOf(link).size(), 1u + 8 * 16);
+  const auto effects = CallsOf(sym::SpawnEffect);
+  ASSERT_EQ(effects.size(), 1u + 8 * 16);
+  for (const auto& effect : effects) EXPECT_EQ(effect.r[1], Build().end_effect_value);
 
   // The releases hand every entry back.
   const uint32_t before = WordAt(sym::SpriteListControl);
@@ -164,6 +174,9 @@ TEST_F(CoreFamilyChainTest, ASegmentHitReachesTheCoreWhoseDefeatBurstsTheFamily)
   EXPECT_EQ(WordAt(sym::SpriteRemovalList, before + 9), Peek<uint32_t>(core_work + 6764));
   EXPECT_EQ(WordAt(sym::LiveCoreWord), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Libraries, CoreFamilyChainTest,
+                         ::testing::Values(&kSelaRuzareraBuild, &kSelaNormalBuild), BuildName);
 
 }  // namespace
 }  // namespace orvane::module

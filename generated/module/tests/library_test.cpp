@@ -266,17 +266,21 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
 
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
-  // The routines whose addresses are known: the import stubs everywhere, and
-  // in the base build the routines its address file places, 42 of them
-  // those of the phase cycles, the mode screens, the text screens, the
-  // floating body and the satellite table; in the abnormal styles of the
-  // second to fourth characters and the first character's normal style the
-  // player choice screen's frame routine, with its start, its empty removal
-  // routine and the slide-in set-up where the module has the start.
-  const bool choice_start = build.stage_lead_in == StageLeadInVersion::kThreeScreens;
-  const bool own_routines = &build == &kSelaNormalBuild || &build == &kTamoRuzareraBuild ||
-                            &build == &kAmbrelRuzareraBuild || &build == &kVostikRuzareraBuild;
-  const size_t expected = &build == &kSelaRuzareraBuild ? 308 : !own_routines ? 59 : choice_start ? 63 : 60;
+  // The routines whose addresses are known: the import stubs everywhere, in
+  // the base build the routines its address file places, 42 of them those
+  // of the phase cycles, the mode screens, the text screens, the floating
+  // body and the satellite table, 24 those of the task managers; in the
+  // first character's normal style eight of its task managers' routines;
+  // in the seven others the spark ring draw task's two routines and the
+  // pulse counter's step. Then the player choice screen's: its frame
+  // routine everywhere, and where the module has the screen's start, the
+  // start, its empty removal routine and the slide-in set-up (with the
+  // slide-in step in the base build).
+  const size_t others = &build == &kSelaRuzareraBuild ? 336 : &build == &kSelaNormalBuild ? 70 : 62;
+  const size_t choice_screen = &build == &kSelaRuzareraBuild                                ? 5
+                               : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
+                                                                                           : 1;
+  const size_t expected = others + choice_screen;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
@@ -310,6 +314,79 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
 
 INSTANTIATE_TEST_SUITE_P(Libraries, EveryLibraryTest, ::testing::ValuesIn(kBuilds),
                          [](const auto& info) { return std::string(info.param->library); });
+
+// The task managers' routines stand at each library's own addresses: the
+// base library's, and those the first character's normal style places;
+// neither library has anything at the other's.
+TEST_F(LibraryTest, PlacesTheTaskRoutinesAtTheLibrarysOwnAddresses) {
+  struct Row {
+    const char* routine;
+    uint32_t base, normal;
+  };
+  const Row rows[] = {
+      {"StartTask20", 0x880A6800, 0x88096B50},
+      {"StartTask30", 0x880A6B28, 0x88096F10},
+      {"InitMainTaskRecord", 0x880A6320, 0x88096540},
+      {"KillTask30", 0x880A6A48, 0x88096D98},
+      {"RunTasks", 0x880A5E68, 0},
+      {"MarkTask30", 0x880A6918, 0},
+  };
+  for (const BuildDescriptor* build : {&kSelaRuzareraBuild, &kSelaNormalBuild}) {
+    SCOPED_TRACE(build->library);
+    const bool base = build == &kSelaRuzareraBuild;
+    Load(*build);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.routine);
+      const uint32_t own = base ? row.base : row.normal;
+      const uint32_t other = base ? row.normal : row.base;
+      if (own != 0) {
+        EXPECT_NE(xrt::runtime::ResolveIndirectFunction(own), nullptr);
+        EXPECT_EQ(code_space().Describe(own), row.routine);
+      }
+      if (other != 0) EXPECT_EQ(xrt::runtime::ResolveIndirectFunction(other), nullptr);
+    }
+    Unload();
+  }
+}
+
+// The pulse counter's step at each library's own address. The normal styles
+// of the second to fourth characters take their routines from the abnormal
+// style's address file: those after the pulse counter's step, which is 8
+// bytes shorter there, lie 8 bytes lower.
+struct PulseCounterRow {
+  const BuildDescriptor* build;
+  uint32_t address;
+  const BuildDescriptor* derived_from;  // null: placed by its own file
+};
+
+const PulseCounterRow kPulseCounterRows[] = {
+    {&kSelaRuzareraBuild, 0x880D00B8, nullptr},   {&kSelaNormalBuild, 0x880DE8E0, nullptr},
+    {&kTamoRuzareraBuild, 0x880DEF90, nullptr},   {&kTamoNormalBuild, 0x880DEF90, &kTamoRuzareraBuild},
+    {&kAmbrelRuzareraBuild, 0x880E1B70, nullptr}, {&kAmbrelNormalBuild, 0x880E1B70, &kAmbrelRuzareraBuild},
+    {&kVostikRuzareraBuild, 0x880DE3E8, nullptr}, {&kVostikNormalBuild, 0x880DE3E8, &kVostikRuzareraBuild},
+};
+
+class PulseCounterPlacementTest : public LibraryTest,
+                                  public ::testing::WithParamInterface<PulseCounterRow> {};
+
+TEST_P(PulseCounterPlacementTest, PlacesThePulseCounterStepAndDerivesTheRoutinesAfterIt) {
+  const PulseCounterRow& row = GetParam();
+  Load(*row.build);
+  EXPECT_EQ(code_space().Describe(row.address), "PulseCounterTask");
+  EXPECT_NE(xrt::runtime::ResolveIndirectFunction(row.address), nullptr);
+  if (!row.derived_from) return;
+  const BuildDescriptor& sibling = *row.derived_from;
+  for (const auto& [name, address] : PlacedAddresses(sibling)) {
+    if (address < sibling.code_base || address >= sibling.code_base + sibling.code_size) continue;
+    SCOPED_TRACE(name);
+    const uint32_t derived = address > row.address ? address - 8 : address;
+    EXPECT_EQ(code_space().Describe(derived), name);
+    EXPECT_NE(xrt::runtime::ResolveIndirectFunction(derived), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, PulseCounterPlacementTest, ::testing::ValuesIn(kPulseCounterRows),
+                         [](const auto& info) { return std::string(info.param.build->library); });
 
 // What command 2 and 3 call outside the module core, and a worker main
 // routine that only hands frames over.

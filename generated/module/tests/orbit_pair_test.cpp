@@ -410,9 +410,8 @@ TEST_P(OrbitPairBuildTest, RegistersItsLibrarysVersionsAndSprites) {
   const std::string library = build.library;
   EXPECT_EQ(ThisImage().RoutineOf(sym::OrbitPairUpdate) != nullptr,
             library == "orvane_sela_ruzarera");
-  EXPECT_EQ(ThisImage().RoutineOf(sym::OrbitPairBurst) != nullptr,
-            library != "orvane_sela_normal");
-  for (CodeSymbol routine : {sym::OrbitPairInit, sym::OrbitPairDraw, sym::OrbitPairRelease}) {
+  for (CodeSymbol routine :
+       {sym::OrbitPairInit, sym::OrbitPairBurst, sym::OrbitPairDraw, sym::OrbitPairRelease}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
 

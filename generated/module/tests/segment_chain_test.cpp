@@ -282,18 +282,14 @@ TEST_F(SegmentChainTest, TheBodyFacesTheChainAngle) {
   }
 }
 
-// The update and burst with the player-state rules are the base library's
-// alone.
+// Every library draws its own segment strip.
 class SegmentChainLibraryTest : public SegmentChainTest,
                                 public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   SegmentChainLibraryTest() : SegmentChainTest(*GetParam()) {}
 };
 
-TEST_P(SegmentChainLibraryTest, TheUpdateIsRegisteredWhereItsVersionIsBuilt) {
-  const BuildDescriptor& build = *GetParam();
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SegmentChainUpdate) != nullptr, build.player_state_fire_rules);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SegmentChainBurst) != nullptr, build.player_state_fire_rules);
+TEST_P(SegmentChainLibraryTest, DrawsItsLibrarysStrip) {
   SetGameWord(84, 0);
   Init();
   Call(sym::SegmentChainDraw, object_);
