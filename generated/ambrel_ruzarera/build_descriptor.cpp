@@ -81,6 +81,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .late_words_shift = 4,
     .stage_screen_sprite_shift = 16,
     .request_block_words = 0x48450,
+    .drum_countdown = 10,
+    .drum_choice = DrumChoiceVersion::kPicks,
 };
 
 }  // namespace orvane::module

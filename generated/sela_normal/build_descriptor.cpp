@@ -74,6 +74,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .late_words_shift = 0,
     .stage_screen_sprite_shift = 0,
     .request_block_words = 0x69790,
+    .drum_countdown = 10,
+    .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,
 };
 
 }  // namespace orvane::module

@@ -74,6 +74,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .late_words_shift = 4,
     .stage_screen_sprite_shift = -2,
     .request_block_words = 0x48450,
+    .drum_countdown = 60,
+    .drum_choice = DrumChoiceVersion::kCommon,
 };
 
 }  // namespace orvane::module

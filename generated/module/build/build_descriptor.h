@@ -59,6 +59,11 @@ enum class StageLeadInVersion : uint8_t { kThreeScreens, kTwoScreens };
 // character's two styles). Registered through the routine version table.
 enum class PulseCounterVersion : uint8_t { kClamped, kUnclamped };
 
+// The drum choice of the lead-in: the common screen; with a fade-in as its
+// first state and the faces also kept in the players' sub-entries; or with
+// the players' picks written beside their faces.
+enum class DrumChoiceVersion : uint8_t { kCommon, kFadeAndSubEntries, kPicks };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -170,6 +175,8 @@ struct BuildDescriptor {
   uint32_t late_words_shift;        // bytes by which the game block's words from +156 lie lower
   int32_t stage_screen_sprite_shift;  // added to the stage screens' backdrop and digit sprites
   uint32_t request_block_words;     // the request manager's flag word, then its request code
+  int32_t drum_countdown;           // the drum choice's countdown at its start and its restarts
+  DrumChoiceVersion drum_choice;
 };
 
 // Runs the version that `version` names of a routine with the functions

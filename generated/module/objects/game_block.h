@@ -19,7 +19,7 @@ inline constexpr int32_t kFieldWidth = 240 * kUnit;
 struct GameBlockFixed {
   uint8_t game_owned_0[68];
   be<int32_t> current_player;      // 0 or 1
-  be<int32_t> player_mode;         // 1 or 2 players, as the lead-in's choice screens leave it
+  be<int32_t> player_mode;         // 1, or 2 with both players: set as a lead-in choice is confirmed
   uint8_t game_owned_76[8];
   be<uint32_t> mode;
   be<int32_t> stage;
@@ -58,7 +58,7 @@ struct PlayerBlockFixed {
   uint8_t player_owned_4[4];
   uint8_t kind;                    // the per-player kind value the lead-in screens pick
   uint8_t player_owned_9;
-  uint8_t pick;                    // the entry the player chose on the player choice screen
+  uint8_t pick;                    // the player's pick of the lead-in screens
   uint8_t player_owned_11;
   be<uint32_t> end_signal;         // non-zero: the object classes that watch the players end
   uint8_t player_owned_16[4];
@@ -93,6 +93,8 @@ class PlayerBlock {
   // sub-entries.
   be<int32_t>& sub_entry_x(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX); }
   be<int32_t>& sub_entry_y(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX + 4); }
+  // The face a sub-entry holds of the drum choice, where the build keeps it.
+  be<uint32_t>& sub_entry_face(uint32_t entry) const { return At<uint32_t>(kSubEntrySize * entry + kSubEntryFace); }
 
   // What the multi-phase enemies read of a player: the event word (the
   // enemy's shield stands while it is non-zero), the word that keeps it out
@@ -105,6 +107,7 @@ class PlayerBlock {
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
+  static constexpr uint32_t kSubEntryFace = 208;
   static constexpr uint32_t kEventWord = 12;
   static constexpr uint32_t kThirdPhaseHold = 28;
   static constexpr uint32_t kPhaseEndWordA = 164;

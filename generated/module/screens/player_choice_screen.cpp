@@ -150,7 +150,7 @@ int32_t StepCountdown(const GuestContext& c, ChoiceScreenWork& w) {
       }
     }
   }
-  StageSequencer(c)->counter = static_cast<uint32_t>(w.countdown.get());
+  SequencerBlockOf(c)->counter = static_cast<uint32_t>(w.countdown.get());
   return kChoosingPhaseStep;
 }
 

@@ -126,5 +126,10 @@ inline bool QueueSpriteListRemoval(const GuestContext& c, gp<SpriteListEntry> en
 // Draws sprite `id` of the module's sprite table at (x, y) on `level`
 // (sprite_by_id.cpp).
 uint32_t DrawSpriteById(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t level);
+// Fills, in `frame`, the parameter record that the sprite-by-id routines
+// hand to the sprite's texture page for sprite `id` at (x, y) on `level`,
+// and gives that page; 0 for an id past the table.
+uint32_t FillSpriteParameters(GuestContext& c, StackFrame& frame, uint32_t id, uint32_t x, uint32_t y,
+                              uint32_t level, uint32_t* page);
 
 }  // namespace orvane::module

@@ -139,7 +139,7 @@ void SetUpSideRecords(const GuestContext& c, gp<SequencerBlock> b) {
 }
 
 void StageSequencerInit(GuestContext& c, uint32_t key, uint32_t game_address) {
-  const gp<SequencerBlock> b = StageSequencer(c);
+  const gp<SequencerBlock> b = SequencerBlockOf(c);
   std::memset(b.get(), 0, sizeof(SequencerBlock));
   if (const gp<EventNode> node = FindNode(c, key); node) node->argument = b.address();
 
@@ -409,12 +409,12 @@ void StageSequencerRemove(GuestContext& c, uint32_t key) {
 }
 
 uint32_t SetStageFadeLevel(GuestContext& c, uint32_t value) {
-  StageSequencer(c)->fade_level = static_cast<int16_t>(value & 0xFFFF);
+  SequencerBlockOf(c)->fade_level = static_cast<int16_t>(value & 0xFFFF);
   return value;
 }
 
 uint32_t SetStageCounterDisplay(GuestContext& c, uint32_t value) {
-  StageSequencer(c)->counter = value;
+  SequencerBlockOf(c)->counter = value;
   return value;
 }
 

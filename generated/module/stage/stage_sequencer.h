@@ -1,7 +1,6 @@
 #pragma once
-// The stage sequencer's block: its state, the screen fade it publishes, the
-// two side records of the lead-in's backdrop, the keys of the lead-in screens
-// it started and its cover. The lead-in screens write its counter.
+// The stage sequencer's block: the state of a stage's lead-in, with the fade
+// level and the counter value that the lead-in screens set while they run.
 
 #include <cstdint>
 
@@ -48,7 +47,7 @@ struct SequencerBlock {
   be<uint32_t> fade_colour;
   uint8_t unused_24[4];
   be<uint32_t> segment;
-  be<uint32_t> counter;  // shown as two digits; the choice screens write their countdown here
+  be<uint32_t> counter;
   uint8_t unused_36[4];
   be<uint32_t> word_40;
   be<uint32_t> word_44;
@@ -75,7 +74,7 @@ XRT_CHECK_OFFSET(SequencerBlock, ramp_sum, 292);
 XRT_CHECK_OFFSET(SequencerBlock, screen_keys, 540);
 XRT_CHECK_SIZE(SequencerBlock, 564);
 
-inline gp<SequencerBlock> StageSequencer(const GuestContext& c) {
+inline gp<SequencerBlock> SequencerBlockOf(const GuestContext& c) {
   return c.Data<SequencerBlock>(sym::StageSequencerBlock);
 }
 

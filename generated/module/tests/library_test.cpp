@@ -272,15 +272,18 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // body and the satellite table, 24 those of the task managers; in the
   // first character's normal style eight of its task managers' routines;
   // in the seven others the spark ring draw task's two routines and the
-  // pulse counter's step. Then the player choice screen's: its frame
-  // routine everywhere, and where the module has the screen's start, the
-  // start, its empty removal routine and the slide-in set-up (with the
-  // slide-in step in the base build).
-  const size_t others = &build == &kSelaRuzareraBuild ? 336 : &build == &kSelaNormalBuild ? 70 : 62;
-  const size_t choice_screen = &build == &kSelaRuzareraBuild                                ? 5
+  // pulse counter's step. Then the lead-in's screens: in every build the
+  // five routines of the drum choice screen (with its empty removal routine
+  // in the base), and the player choice screen's frame routine, with, where
+  // the module has the screen's start, the start, its empty removal routine
+  // and the slide-in set-up (and the slide-in step in the base build).
+  const bool base = &build == &kSelaRuzareraBuild;
+  const size_t others = base ? 336 : &build == &kSelaNormalBuild ? 70 : 62;
+  const size_t drum_screen = base ? 6 : 5;
+  const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;
-  const size_t expected = others + choice_screen;
+  const size_t expected = others + drum_screen + choice_screen;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
