@@ -17,7 +17,7 @@ class PlayerChoiceDrawingTest : public PlayerChoiceTest {
   explicit PlayerChoiceDrawingTest(const BuildDescriptor& build = kSelaRuzareraBuild)
       : PlayerChoiceTest(build) {
     // Tile n of a portrait lies at (n mod 7, -(n mod 5)) pixels.
-    for (const auto [tiles, count] : {std::pair{sym::ChoicePortraitTilesA, 236u}, {sym::ChoicePortraitTilesB, 182u}}) {
+    for (const auto& [tiles, count] : {std::pair{sym::ChoicePortraitTilesA, 236u}, {sym::ChoicePortraitTilesB, 182u}}) {
       for (uint32_t n = 0; n < count; ++n) {
         Poke<int16_t>(Addr(tiles) + 4 * n, static_cast<int16_t>(n % 7));
         Poke<int16_t>(Addr(tiles) + 4 * n + 2, static_cast<int16_t>(-static_cast<int32_t>(n % 5)));

@@ -6,12 +6,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
+
+// Entry a of a sine table of 65,536 to the unit, 512 entries to the turn.
+inline uint32_t SyntheticSine(uint32_t a) {
+  return static_cast<uint32_t>(static_cast<int32_t>(std::lround(65536.0 * std::sin(a * std::numbers::pi / 256.0))));
+}
 
 class PlayerChoiceTest : public ModuleTest {
  protected:
@@ -33,7 +39,7 @@ class PlayerChoiceTest : public ModuleTest {
     Poke<uint32_t>(node_ + 8, kKey);
     Scheduler(Guest())->head = node_;
     for (uint32_t a = 0; a < 512; ++a) {
-      SetWord(sym::SineTable512, static_cast<uint32_t>(std::lround(65536.0 * std::sin(a * M_PI / 256.0))), a);
+      SetWord(sym::SineTable512, SyntheticSine(a), a);
     }
     pool_ = Alloc(52 * kPoolEntries);
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <vector>
 
 #include "generated/module/events/event_scheduler.h"
-#include "generated/module/tests/module_fixture.h"
+#include "generated/module/tests/player_choice_fixture.h"
 
 namespace orvane::module {
 namespace {
@@ -33,7 +33,7 @@ class StageLeadInTest : public ModuleTest, public ::testing::WithParamInterface<
     SetWord(sym::DisplayListWrite, display_list);
     Scheduler(Guest())->serial = 1;
     for (uint32_t a = 0; a < 512; ++a) {
-      SetWord(sym::SineTable512, static_cast<uint32_t>(std::lround(65536.0 * std::sin(a * M_PI / 256.0))), a);
+      SetWord(sym::SineTable512, SyntheticSine(a), a);
     }
     const auto entry = [this](PPCContext& ctx, uint8_t*) {
       const uint32_t e = pool_ + 52 * (drawn_++ % kEntries);
