@@ -69,6 +69,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .satellite_area_shift = 4,
 
     .pulse_counter = PulseCounterVersion::kClamped,
+    .figure_head_chains_gated = false,
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 0,
@@ -76,6 +77,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .request_block_words = 0x69790,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,
+
+    .target_attacker_word = 168,
+    .target_attacker_power = 184,
+    .target_bonus_early = 164,
+    .target_bonus_late = 168,
+    .target_final_event = false,
 };
 
 }  // namespace orvane::module

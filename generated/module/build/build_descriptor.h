@@ -170,6 +170,10 @@ struct BuildDescriptor {
   // The composite objects' pulse counter.
   PulseCounterVersion pulse_counter;
 
+  // The posed figure: its side heads draw their curve chains only while the
+  // owner's pattern level (work area +0x28) is not 0.
+  bool figure_head_chains_gated;
+
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;
   uint32_t late_words_shift;        // bytes by which the game block's words from +156 lie lower
@@ -177,6 +181,16 @@ struct BuildDescriptor {
   uint32_t request_block_words;     // the request manager's flag word, then its request code
   int32_t drum_countdown;           // the drum choice's countdown at its start and its restarts
   DrumChoiceVersion drum_choice;
+
+  // The phased target: the words of its attacker's player block that its
+  // damage handler keeps (with the chain word +20, the same everywhere), the
+  // bonus words its phase ends score before stage 4 and from stage 4 on, and
+  // whether its final blow raises one-shot event 1.
+  uint32_t target_attacker_word;
+  uint32_t target_attacker_power;
+  uint32_t target_bonus_early;
+  uint32_t target_bonus_late;
+  bool target_final_event;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -229,4 +229,6 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutine, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineChoiceScreen, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDrumChoice, EmptyRoutine);
 
+XRT_GUEST_ROUTINE(sym::EmptyRoutineDescentBurst, EmptyRoutine);
+
 }  // namespace orvane::module

@@ -123,6 +123,13 @@ inline bool QueueSpriteListRemoval(const GuestContext& c, gp<SpriteListEntry> en
   return true;
 }
 
+// Gives an entry back: queued for removal, or, with the queue full, left in
+// the lists switched off, so that it never calls its hit routine on a record
+// that has gone or been reused.
+inline void RetireSpriteListEntry(const GuestContext& c, gp<SpriteListEntry> entry) {
+  if (!QueueSpriteListRemoval(c, entry) && entry) entry->active = 0;
+}
+
 // Draws sprite `id` of the module's sprite table at (x, y) on `level`
 // (sprite_by_id.cpp).
 uint32_t DrawSpriteById(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t level);

@@ -137,4 +137,9 @@ XRT_CHECK_SIZE(StageRecord, 8);
 inline constexpr uint32_t kHostRecordingMode = 2;
 void NoteHostWords(GuestContext& c, uint32_t record);
 
+// Raises layer k's scroll speed by `increase` and hands the new steps to
+// the stage flow's scroll words, as a stage command that sets a layer's
+// motion does.
+void PushLayerScroll(GuestContext& c, uint32_t layer, int32_t increase);
+
 }  // namespace orvane::module

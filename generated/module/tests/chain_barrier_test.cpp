@@ -446,7 +446,9 @@ TEST_P(BarrierBuildTest, DrawsItsLibrarysSpritesAndLinksItsBurstByItsTargetRouti
     EXPECT_EQ(links[0].r[1], 0x77u);
     EXPECT_EQ(links[0].r[2], first);
     EXPECT_EQ(links[0].r[3], 0x5000u);
-    if (!two_words) EXPECT_EQ(links[0].r[5], 0xBu);
+    if (!two_words) {
+      EXPECT_EQ(links[0].r[5], 0xBu);
+    }
     const auto effects = CallsOf(sym::SpawnEffect);
     ASSERT_EQ(effects.size(), first == 0 ? 3u : 0u);
     for (const auto& effect : effects) EXPECT_EQ(effect.r[1], effect_125 ? 125u : 140u);

@@ -186,7 +186,9 @@ TEST_F(StageSequencerTest, InitFillsTheBlockAndHooksTheEntry) {
       EXPECT_EQ(WordAt(sym::HostChannelRequests), 1u);
     }
     EXPECT_EQ(CallsOf(sym::LoadStageTable).size(), k.lead_in_loads);
-    if (k.lead_in_loads != 0) EXPECT_EQ(Args(sym::LoadStageTable, 0), (std::vector<uint32_t>{2}));
+    if (k.lead_in_loads != 0) {
+      EXPECT_EQ(Args(sym::LoadStageTable, 0), (std::vector<uint32_t>{2}));
+    }
     EXPECT_EQ(CallsOf(sym::DispatchStagePhaseB).size(), k.phase_starts);
     if (k.phase_starts != 0) {
       // The late phases: 10 + the segment selector.
