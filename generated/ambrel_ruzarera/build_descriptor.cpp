@@ -33,6 +33,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .doubled_pool_run = true,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kDecimalDigits,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -81,6 +82,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .late_words_shift = 4,
     .stage_screen_sprite_shift = 16,
     .request_block_words = 0x48450,
+    .selection_sprite_shift = 16,
 };
 
 }  // namespace orvane::module

@@ -26,6 +26,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .doubled_pool_run = false,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kDecimalDigits,
+    .ranking_image = RankingImageVersion::kCommon,
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,
@@ -74,6 +75,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .late_words_shift = 0,
     .stage_screen_sprite_shift = 0,
     .request_block_words = 0x69790,
+    .selection_sprite_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -26,6 +26,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .doubled_pool_run = false,
     .marks_step_running = true,
     .ranking_scores = RankingScoreVersion::kWord,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,
@@ -74,6 +75,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .late_words_shift = 0,
     .stage_screen_sprite_shift = 0,
     .request_block_words = 0x48450,
+    .selection_sprite_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -26,6 +26,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .doubled_pool_run = false,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kWord,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -74,6 +75,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .late_words_shift = 4,
     .stage_screen_sprite_shift = -2,
     .request_block_words = 0x48450,
+    .selection_sprite_shift = -2,
 };
 
 }  // namespace orvane::module

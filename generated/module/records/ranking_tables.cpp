@@ -10,7 +10,9 @@
 //
 // The libraries that keep their scores as decimal digits have rows of 105
 // bytes and packing, insertion and accessors of their own; those are not
-// built yet, so those libraries register nothing at them.
+// built yet, so those libraries register nothing at them. The image and
+// name routines are the first character's own in every other character's
+// module too; its normal style's are not built yet.
 #include "generated/module/records/ranking_tables.h"
 
 #include <cstring>
@@ -223,14 +225,19 @@ uint32_t RankingRowSize() { return kRowSizes[static_cast<size_t>(Build().ranking
   ORVANE_ROUTINE_VERSIONS(symbol, &BuildDescriptor::ranking_scores, __VA_ARGS__, kNotBuilt)
 
 XRT_GUEST_ROUTINE(sym::ResetWorkingRankings, ResetWorkingRankings);
-XRT_GUEST_ROUTINE(sym::SetStageStateWord, SetStageStateWord);
 RANKING_ROUTINE(sym::UnpackRankingBlock, &UnpackRankingBlock);
 RANKING_ROUTINE(sym::PackRankingBlock, &PackRankingBlock);
 RANKING_ROUTINE(sym::InsertRankingEntry, &InsertRankingEntry);
 RANKING_ROUTINE(sym::PrepareRankingTables, &PrepareRankingTables);
 RANKING_ROUTINE(sym::PrepareStoredRankings, &PrepareStoredRankings);
-RANKING_ROUTINE(sym::GetStoredRankingImage, &GetStoredRankingImage);
-RANKING_ROUTINE(sym::SetWorkingRankingName, &SetWorkingRankingName);
+
+// The image and name routines: the same in the other characters' modules,
+// whatever their rows.
+ORVANE_ROUTINE_VERSIONS(sym::SetStageStateWord, &BuildDescriptor::ranking_image, &SetStageStateWord, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::GetStoredRankingImage, &BuildDescriptor::ranking_image, &GetStoredRankingImage,
+                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::SetWorkingRankingName, &BuildDescriptor::ranking_image, &SetWorkingRankingName,
+                        kNotBuilt);
 
 // The accessors, in the image's order.
 RANKING_ROUTINE(sym::SetWorkingRankingAttributeD, &SetRankingByte<Ranking::kWorking, kAttributeD>);

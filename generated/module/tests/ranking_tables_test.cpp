@@ -309,17 +309,17 @@ TEST_F(RankingTablesTest, TheStageStateWordTakesItsValue) {
 }
 
 // Per library: the row size of the default copy, and which libraries have
-// the word-key packing, insertion and accessors.
+// the word-key packing, insertion and accessors, and the image routines.
 struct RankingBuildRow {
   const BuildDescriptor* build;
   uint32_t row_size;
-  bool word_keys;
+  bool word_keys, image_routines;
 };
 const RankingBuildRow kRankingBuildRows[] = {
-    {&kSelaRuzareraBuild, 80, true},    {&kSelaNormalBuild, 105, false},
-    {&kTamoRuzareraBuild, 80, true},    {&kTamoNormalBuild, 80, true},
-    {&kAmbrelRuzareraBuild, 105, false}, {&kAmbrelNormalBuild, 105, false},
-    {&kVostikRuzareraBuild, 80, true},  {&kVostikNormalBuild, 80, true},
+    {&kSelaRuzareraBuild, 80, true, true},     {&kSelaNormalBuild, 105, false, false},
+    {&kTamoRuzareraBuild, 80, true, true},     {&kTamoNormalBuild, 80, true, true},
+    {&kAmbrelRuzareraBuild, 105, false, true}, {&kAmbrelNormalBuild, 105, false, true},
+    {&kVostikRuzareraBuild, 80, true, true},   {&kVostikNormalBuild, 80, true, true},
 };
 
 class RankingTablesBuildTest : public RankingTablesTest,
@@ -338,16 +338,17 @@ TEST_P(RankingTablesBuildTest, ResetsTheWorkingRowsAtTheLibrarysRowSize) {
   EXPECT_EQ(Read(Working() + 6 * size, 16), Bytes(16, 0x77));
 }
 
-TEST_P(RankingTablesBuildTest, RegistersTheWordKeyRoutinesOnlyWhereTheyAreBuilt) {
-  std::vector<CodeSymbol> routines = {sym::UnpackRankingBlock,   sym::PackRankingBlock,
-                                      sym::InsertRankingEntry,   sym::PrepareRankingTables,
-                                      sym::PrepareStoredRankings, sym::GetStoredRankingImage,
-                                      sym::SetWorkingRankingName};
+TEST_P(RankingTablesBuildTest, RegistersTheRankingRoutinesOnlyWhereTheyAreBuilt) {
+  std::vector<CodeSymbol> routines = {sym::UnpackRankingBlock, sym::PackRankingBlock, sym::InsertRankingEntry,
+                                      sym::PrepareRankingTables, sym::PrepareStoredRankings};
   for (const Accessor& a : kAccessors) routines.push_back(a.symbol);
   for (CodeSymbol routine : routines) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, GetParam().word_keys);
   }
-  for (CodeSymbol routine : {sym::ResetWorkingRankings, sym::SetStageStateWord, sym::FindSavedRankingBlock}) {
+  for (CodeSymbol routine : {sym::SetStageStateWord, sym::GetStoredRankingImage, sym::SetWorkingRankingName}) {
+    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, GetParam().image_routines);
+  }
+  for (CodeSymbol routine : {sym::ResetWorkingRankings, sym::FindSavedRankingBlock}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
 }
