@@ -266,15 +266,19 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
 
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
-  // The routines whose addresses are known: the import stubs everywhere, in
-  // the base build the routines its address file places, 42 of them those
-  // of the phase cycles, the mode screens, the text screens, the floating
-  // body and the satellite table, 24 those of the task managers, 35 those
-  // of the ranking tables and the saved ranking block, three the selection
-  // screen's release and pools; in the first character's normal style eight of its task managers' routines;
-  // in the seven others the spark ring draw task's two routines and the
-  // pulse counter's step.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 374 : &build == &kSelaNormalBuild ? 70 : 62;
+  // The routines whose addresses are known: the import stubs and the
+  // routines the library's address file places or derives. Of the player
+  // choice screen: its frame routine everywhere, and where the module has
+  // the screen's start, the start, its empty removal routine and the
+  // slide-in set-up (and the slide-in step in the base build). The base
+  // build's others hold the ranking tables' 34 routines, the saved ranking
+  // block's look-up and the selection screen's release and pools.
+  const bool base = &build == &kSelaRuzareraBuild;
+  const size_t others = base ? 467 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t choice_screen = base                                                         ? 5
+                               : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
+                                                                                           : 1;
+  const size_t expected = others + choice_screen;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
