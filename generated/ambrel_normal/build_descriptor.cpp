@@ -97,6 +97,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = 16,
+    .selection_sweep_sprite = 1831,
+    .selection_time_up_event = false,
+    .selection_screen = SelectionScreenVersion::kCommon,
 };
 
 }  // namespace orvane::module

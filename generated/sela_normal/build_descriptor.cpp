@@ -90,6 +90,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .delayed_burst_effect = 125,
 
     .selection_sprite_shift = 0,
+    .selection_sweep_sprite = 1815,
+    .selection_time_up_event = false,
+    .selection_screen = SelectionScreenVersion::kOwnCommit,
 };
 
 }  // namespace orvane::module

@@ -90,6 +90,9 @@ const BuildDescriptor kTamoNormalBuild = {
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = 0,
+    .selection_sweep_sprite = 1815,
+    .selection_time_up_event = true,
+    .selection_screen = SelectionScreenVersion::kThirdRowSubEvent,
 };
 
 }  // namespace orvane::module

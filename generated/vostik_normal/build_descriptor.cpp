@@ -90,6 +90,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = -2,
+    .selection_sweep_sprite = 1815,
+    .selection_time_up_event = false,
+    .selection_screen = SelectionScreenVersion::kTwoRowLayout,
 };
 
 }  // namespace orvane::module

@@ -74,6 +74,12 @@ enum class DrumChoiceVersion : uint8_t { kCommon, kFadeAndSubEntries, kPicks };
 enum class ObjectTargetVersion : uint8_t { kBase, kOwn };
 enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 
+// The mode selection screen: the common screen; one that starts a sub-event
+// for its third row (the tamo modules); one that hands the commit to a
+// routine of its own (the first character's normal style); one that may
+// lay out two rows (the vostik modules).
+enum class SelectionScreenVersion : uint8_t { kCommon, kThirdRowSubEvent, kOwnCommit, kTwoRowLayout };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -210,6 +216,9 @@ struct BuildDescriptor {
 
   // The mode selection screen.
   int32_t selection_sprite_shift;   // added to its own sprite ids (not to the grid and spark sprite)
+  uint32_t selection_sweep_sprite;  // the first of the intro's 32 sweep sprites
+  bool selection_time_up_event;     // the countdown's end signals its one-shot event
+  SelectionScreenVersion selection_screen;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -2,51 +2,18 @@
 // keys head its work area, and its burst and spark pools, stepped and drawn
 // once a frame.
 #include "generated/module/math/random_angles.h"
-#include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/stage/selection_work.h"
+#include "generated/module/screens/selection_screen.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
-namespace {
 namespace selection_screen {
+namespace {
 
-constexpr int32_t kUnit = 0x10000;
+constexpr int32_t kUnit = kSelectionUnit;
 constexpr uint32_t kLastBurstKind = 5, kSparkKind = 6;
 constexpr uint32_t kRising = 1, kFalling = 2;
 constexpr int32_t kOpaque = 255;
-
-// Sprites of the selection screen, as the first character's modules have
-// them; the screen's own sprites lie by the library's selection shift.
-constexpr uint32_t kCoreSprite = 5732, kGlowSprite = 5733;
-constexpr uint32_t kSparkSprite = 419;  // the same in every library
 constexpr uint32_t kBurstLayer = 237, kGlowBurstLayer = 242, kSparkLayer = 251;
-
-uint32_t ScreenSprite(uint32_t id) { return static_cast<uint32_t>(static_cast<int32_t>(id) + Build().selection_sprite_shift); }
-
-// A sprite blended with a level (its low 8 bits).
-void DrawBlended(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer, uint32_t blend, int32_t level) {
-  FlagSprite(c, DrawSprite(c, id, x, y, layer), blend | (static_cast<uint32_t>(level) & 0xFF) << kFadeShift);
-}
-
-// A row of the module's row table: the guest addresses of its seven
-// sprite ids and of their seven offsets (x, y in whole units).
-struct SelectionRow {
-  be<uint32_t> sprites;
-  be<uint32_t> unused_4;
-  be<uint32_t> offsets;
-};
-XRT_CHECK_SIZE(SelectionRow, 12);
-
-struct SpriteOffset {
-  be<int16_t> x;
-  be<int16_t> y;
-};
-
-gp<SelectionRow> Row(const GuestContext& c, uint32_t row) {
-  return gp<SelectionRow>(c.Address(sym::SelectionRowTable) + static_cast<uint32_t>(sizeof(SelectionRow)) * row);
-}
-uint32_t RowSprite(const SelectionRow& row, uint32_t n) { return gp<be<uint32_t>>(row.sprites + 4 * n)->get(); }
-SpriteOffset RowOffset(const SelectionRow& row, uint32_t n) { return *gp<SpriteOffset>(row.offsets + 4 * n); }
 
 // Along the record's angle by its speed.
 void Move(const GuestContext& c, ScreenEffect& e) {
@@ -75,6 +42,8 @@ void ReleaseSelectionScreen(GuestContext& c, uint32_t /*key*/, gp<SelectionWork>
   c.Call(sym::CallTableEntryRoutine, work->sub_event_b.get());
 }
 
+}  // namespace
+
 void StepSelectionBursts(GuestContext& c) {
   for (ScreenEffect& e : SelectionWorkOf(c)->effects) {
     if (e.phase.get() == 0 || !Started(e)) continue;
@@ -84,7 +53,7 @@ void StepSelectionBursts(GuestContext& c) {
     if (kind == 0) {
       // Drawn before it fades, so its last draw has a level of 8 or less.
       Move(c, e);
-      DrawBlended(c, ScreenSprite(kCoreSprite), e.x, e.y, kBurstLayer, kAdditivePattern, e.level);
+      DrawSelectionBlended(c, SelectionSprite(kSelectionCoreSprite), e.x, e.y, kBurstLayer, kAdditivePattern, e.level);
       e.level = e.level.get() - 8;
       if (e.level.get() <= 0) e.phase = 0;
     } else if (kind < kLastBurstKind) {
@@ -101,17 +70,17 @@ void StepSelectionBursts(GuestContext& c) {
         e.level = e.level.get() - 40;
         EndWhenSpent(e);
       }
-      const SelectionRow row = *Row(c, kind - 1);
+      const SelectionRow row = SelectionRowOf(c, kind - 1);
       for (uint32_t n = 0; n < 2; ++n) {
         const SpriteOffset off = RowOffset(row, n);
-        DrawBlended(c, RowSprite(row, n), AddWrap(e.x, off.x.get() * kUnit), AddWrap(e.y, off.y.get() * kUnit),
+        DrawSelectionBlended(c, RowSprite(row, n), AddWrap(e.x, off.x.get() * kUnit), AddWrap(e.y, off.y.get() * kUnit),
                     kBurstLayer, kAdditivePattern, e.level);
       }
     } else {
       e.level = e.level.get() - 16;
       Move(c, e);
       EndWhenSpent(e);
-      DrawBlended(c, ScreenSprite(kGlowSprite), e.x, SubWrap(e.y, 4 * kUnit), kGlowBurstLayer, kAdditivePattern,
+      DrawSelectionBlended(c, SelectionSprite(kSelectionGlowSprite), e.x, SubWrap(e.y, 4 * kUnit), kGlowBurstLayer, kAdditivePattern,
                   e.level);
     }
   }
@@ -123,12 +92,11 @@ void StepSelectionSparks(GuestContext& c) {
     e.level = e.level.get() - 10;
     Move(c, e);
     EndWhenSpent(e);
-    DrawBlended(c, kSparkSprite, e.x, e.y, kSparkLayer, kAdditivePattern, e.level);
+    DrawSelectionBlended(c, kSelectionSparkSprite, e.x, e.y, kSparkLayer, kAdditivePattern, e.level);
   }
 }
 
 }  // namespace selection_screen
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::ReleaseSelectionScreen, selection_screen::ReleaseSelectionScreen);
 XRT_GUEST_ROUTINE(sym::StepSelectionBursts, selection_screen::StepSelectionBursts);

@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "generated/module/math/random_angles.h"
-#include "generated/module/stage/selection_work.h"
+#include "generated/module/stage/selection_pieces.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
-namespace {
 namespace selection_pieces {
+namespace {
 
 enum PanelState : uint32_t {
   kPanelIdle = 0,
@@ -122,14 +122,18 @@ void StepPanel(const GuestContext& c, SlidePanel& p, int32_t step, int32_t n, ui
   }
 }
 
+}  // namespace
+
 void StepInOutSlides(GuestContext& c) {
   const gp<SelectionWork> w = SelectionWorkOf(c);
   const int32_t step = w->slide_step;
   // A step of 0 gives no steps.
   const int32_t n = step == 0 ? 0 : kSlideSpan / step;
-  const uint32_t side_angle = w->slide_side.get() != 0 ? kSideRight : kSideLeft;
+  const uint32_t side_angle = w->controlling_player.get() != 0 ? kSideRight : kSideLeft;
   for (SlidePanel& p : w->panels) StepPanel(c, p, step, n, side_angle);
 }
+
+namespace {
 
 void RecordTrail(gp<SelectionWork> w, const SpiralPiece& piece, uint32_t index) {
   for (TrailEntry& t : w->trail) {
@@ -142,13 +146,15 @@ void RecordTrail(gp<SelectionWork> w, const SpiralPiece& piece, uint32_t index) 
   }
 }
 
+}  // namespace
+
 void StepSpiralPieces(GuestContext& c) {
   const gp<SelectionWork> w = SelectionWorkOf(c);
   for (uint32_t k = 0; k < kSelectionPieces; ++k) {
     SpiralPiece& p = w->pieces[k];
     switch (p.state.get()) {
       case kPieceWaiting:
-        if (w->pieces_start.get() <= 0) break;
+        if (w->state.get() <= 0) break;
         p.countdown = SubWrap(p.countdown, 1);
         if (p.countdown.get() <= 0) p.state = kSpiralling;
         break;
@@ -187,6 +193,8 @@ void StepSpiralPieces(GuestContext& c) {
   }
 }
 
+namespace {
+
 // The first free record of a pool, or null when all are in use.
 template <size_t N>
 ScreenEffect* FreeRecord(ScreenEffect (&pool)[N]) {
@@ -195,6 +203,8 @@ ScreenEffect* FreeRecord(ScreenEffect (&pool)[N]) {
   }
   return nullptr;
 }
+
+}  // namespace
 
 void AddScreenEffect(GuestContext& c, uint32_t kind, uint32_t x, uint32_t y, uint32_t speed,
                      uint32_t angle, uint32_t delay) {
@@ -224,6 +234,8 @@ void AddGridFlash(GuestContext& c, uint32_t x, uint32_t y, uint32_t speed, uint3
   e->delay = 0;
 }
 
+namespace {
+
 uint32_t AnySlideActive(GuestContext& c) {
   for (const SlidePanel& p : SelectionWorkOf(c)->panels) {
     if (p.state.get() != kPanelIdle) return 1;
@@ -238,8 +250,8 @@ uint32_t ExchangeSubProcessWord(GuestContext& c, uint32_t value) {
   return old;
 }
 
-}  // namespace selection_pieces
 }  // namespace
+}  // namespace selection_pieces
 
 XRT_GUEST_ROUTINE(sym::StepInOutSlides, selection_pieces::StepInOutSlides);
 XRT_GUEST_ROUTINE(sym::StepSpiralPieces, selection_pieces::StepSpiralPieces);
