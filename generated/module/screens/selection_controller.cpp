@@ -2,6 +2,7 @@
 // intro's dissolving grid, the states from the pause to the slide-out, the
 // players' cursor input and the commit of the chosen row.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
@@ -54,6 +55,12 @@ constexpr uint32_t kSparkSpeedSlow = 4, kSparkSpeedFast = 8;
 constexpr int32_t kPauseFrames = 8, kPauseWait = 32, kCommitWait = 32, kEndWait = 32;
 constexpr int32_t kCursorRise = 16, kRepeatDelay = 4;
 constexpr int32_t kIntroAnimFrame = 8;
+
+// The sub-events: the row that starts one, its priority, and the moves to
+// the previous row after a sub-event that commits nothing.
+constexpr int32_t kSubEventRow = 2;
+constexpr uint32_t kSubEventPriority = 50;
+constexpr int32_t kSubEventMoves = 2, kSubEventBMoves = 3;
 
 // The pad bits of the screen.
 constexpr uint32_t kPrevious = kPadUp, kNext = kPadDown, kConfirmButtons = 0x70;
@@ -342,6 +349,20 @@ void ReadInput(GuestContext& c, gp<SelectionWork> w, uint32_t data) {
   }
 }
 
+// The third row's sub-event, which decides on the commit; once the
+// countdown has run out the cursor is given back instead.
+void StartRowSubEvent(GuestContext& c, gp<SelectionWork> w) {
+  if (SelectionFlag(c) != 0) {
+    w->state = kSelectionChoosing;
+    w->auto_moves = kSubEventMoves;
+    return;
+  }
+  w->state = kSelectionSubEventA;
+  w->sub_event_owner = w->owner.get();
+  w->sub_event_a = c.Call<uint32_t>(sym::SetEventEntry, c.Address(sym::SelectionRowEvent), kSubEventPriority,
+                                    w.address() + static_cast<uint32_t>(offsetof(SelectionWork, confirming_block)));
+}
+
 // States 5 and 6: the wait for a sub-event; its result commits, or gives
 // the cursor back with a few moves to the previous row.
 void AwaitSubEvent(GuestContext& c, gp<SelectionWork> w, uint32_t data, be<uint32_t>& key, int32_t moves) {
@@ -434,13 +455,17 @@ bool StepState(GuestContext& c, gp<SelectionWork> w, uint32_t key, uint32_t data
       ReadInput(c, w, data);
       break;
     case kSelectionSubEventA:
-      AwaitSubEvent(c, w, data, w->sub_event_a, 2);
+      AwaitSubEvent(c, w, data, w->sub_event_a, kSubEventMoves);
       break;
     case kSelectionSubEventB:
-      AwaitSubEvent(c, w, data, w->sub_event_b, 3);
+      AwaitSubEvent(c, w, data, w->sub_event_b, kSubEventBMoves);
       break;
     case kSelectionConfirming:
       if (w->scrolling.get() != 0 || !PanelsIdle(w)) break;
+      if (Build().selection_screen == SelectionScreenVersion::kThirdRowSubEvent && w->cursor.get() == kSubEventRow) {
+        StartRowSubEvent(c, w);
+        break;
+      }
       Commit(c, w, data);
       if (static_cast<uint32_t>(w->cursor.get()) < kSelectionRows) w->row_flash[w->cursor] = kOpaque;
       w->cursor_flash = kOpaque;
@@ -500,6 +525,7 @@ ORVANE_ROUTINE_VERSIONS(sym::InitSelectionScreen, &BuildDescriptor::selection_sc
                         &selection_controller::InitSelectionScreen, &selection_controller::InitSelectionScreen,
                         &selection_controller::InitSelectionScreen, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::RunSelectionScreen, &BuildDescriptor::selection_screen,
-                        &selection_controller::RunSelectionScreen, kNotBuilt, kNotBuilt, kNotBuilt);
+                        &selection_controller::RunSelectionScreen, &selection_controller::RunSelectionScreen,
+                        kNotBuilt, kNotBuilt);
 
 }  // namespace orvane::module

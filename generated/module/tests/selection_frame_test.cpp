@@ -530,7 +530,8 @@ BuildRow RowOf(const BuildDescriptor* build) {
   if (build == &kSelaRuzareraBuild) return {true, true, true, 1815, 5733, 5707};
   if (build == &kAmbrelRuzareraBuild || build == &kAmbrelNormalBuild) return {true, true, false, 1831, 5749, 5723};
   if (build == &kVostikRuzareraBuild || build == &kVostikNormalBuild) return {false, false, false, 0, 0, 0};
-  return {true, false, false, 0, 0, 0};  // their own frame routines are not built yet
+  if (build == &kTamoRuzareraBuild || build == &kTamoNormalBuild) return {true, true, true, 1815, 5733, 5707};
+  return {true, false, false, 0, 0, 0};  // its own frame routine is not built yet
 }
 
 TEST_P(SelectionBuildTest, EachLibraryRegistersItsVersionAndDrawsItsSprites) {
@@ -553,6 +554,44 @@ TEST_P(SelectionBuildTest, EachLibraryRegistersItsVersionAndDrawsItsSprites) {
   Frame();
   EXPECT_FALSE(DrawsOf(row.glow).empty());
   EXPECT_EQ(DrawsOf(row.frame).size(), 5u);
+}
+
+// The third row's commit: at once in the common screen; in the tamo
+// modules through a sub-event, or, once the countdown has run out, back to
+// the choice with two moves to the previous row.
+TEST_P(SelectionBuildTest, TheThirdRowStartsASubEventWhereTheLibraryHasOne) {
+  if (!RowOf(GetParam()).run_built) return;
+  const bool sub_event = GetParam()->selection_screen == SelectionScreenVersion::kThirdRowSubEvent;
+  RegisterRoutine(ThisImage(), sym::SetEventEntry, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0x77; });
+  struct Case {
+    int32_t cursor;
+    uint32_t time_up;
+    int32_t state, auto_moves;
+    uint32_t key;
+  };
+  const std::vector<Case> cases =
+      sub_event ? std::vector<Case>{{2, 0, 5, 0, 0x77}, {2, 1, 4, 2, 0}, {1, 0, 8, 0, 0}}
+                : std::vector<Case>{{2, 0, 8, 0, 0}, {2, 1, 8, 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.cursor * 10 + static_cast<int32_t>(k.time_up));
+    ReadyToChoose();
+    ClearCalls();
+    Set(kState, 7);
+    Set(kCursor, k.cursor);
+    SetWord(sym::DrumTimeUpFlag, k.time_up);
+    Frame();
+    EXPECT_EQ(At(kState), k.state);
+    EXPECT_EQ(At(kAutoMoves), k.auto_moves);
+    EXPECT_EQ(static_cast<uint32_t>(At(kSubA)), k.key);
+    const auto starts = CallsOf(sym::SetEventEntry);
+    ASSERT_EQ(starts.size(), k.key != 0 ? 1u : 0u);
+    if (k.key == 0) continue;
+    EXPECT_EQ(starts[0].r[0], Addr(sym::SelectionRowEvent));
+    EXPECT_EQ(starts[0].r[1], 50u);
+    EXPECT_EQ(starts[0].r[2], W() + kConfirming);
+    EXPECT_EQ(static_cast<uint32_t>(At(3428)), owner_);
+    EXPECT_EQ(Peek<uint32_t>(data_ + 84), 0u);  // nothing committed yet
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, SelectionBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
