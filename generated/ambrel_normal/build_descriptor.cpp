@@ -81,6 +81,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .late_words_shift = 4,
     .stage_screen_sprite_shift = 16,
     .request_block_words = 0x48450,
+
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 16,
+    .sprite_effect_high_id_shift = 207,
 };
 
 }  // namespace orvane::module

@@ -74,6 +74,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .late_words_shift = 4,
     .stage_screen_sprite_shift = -2,
     .request_block_words = 0x48450,
+
+    .spawn_load_limit = false,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = -2,
 };
 
 }  // namespace orvane::module

@@ -170,6 +170,12 @@ struct BuildDescriptor {
   uint32_t late_words_shift;        // bytes by which the game block's words from +156 lie lower
   int32_t stage_screen_sprite_shift;  // added to the stage screens' backdrop and digit sprites
   uint32_t request_block_words;     // the request manager's flag word, then its request code
+
+  // The effect and sprite effect pools.
+  bool spawn_load_limit;            // the effect spawns are refused under the load limit
+  uint32_t sprite_effect_pool_size; // records of the sprite effect pool
+  int32_t sprite_effect_sprite_shift;   // added to the sprite effects' ids from 4,900 on
+  int32_t sprite_effect_high_id_shift;  // added to their two ids of the 43,6xx range
 };
 
 // Runs the version that `version` names of a routine with the functions

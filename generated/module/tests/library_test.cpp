@@ -269,11 +269,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The routines whose addresses are known: the import stubs everywhere, in
   // the base build the routines its address file places, 42 of them those
   // of the phase cycles, the mode screens, the text screens, the floating
-  // body and the satellite table, 24 those of the task managers; in the
+  // body and the satellite table, 24 those of the task managers, 6 those of
+  // the effect pool; in the
   // first character's normal style eight of its task managers' routines;
   // in the seven others the spark ring draw task's two routines and the
   // pulse counter's step.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 336 : &build == &kSelaNormalBuild ? 70 : 62;
+  const size_t expected = &build == &kSelaRuzareraBuild ? 342 : &build == &kSelaNormalBuild ? 70 : 62;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
