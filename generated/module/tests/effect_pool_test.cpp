@@ -11,24 +11,24 @@
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kRecordSize = 56, kKindRows = 25;
-constexpr uint32_t kSeed = 0x1F2E3D4C;
+constexpr uint32_t kEffectBytes = 56, kEffectKinds = 25;
+constexpr uint32_t kScribbleSeed = 0x1F2E3D4C;
 
 class EffectPoolTest : public EffectPoolsTest {
  protected:
   explicit EffectPoolTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EffectPoolsTest(build) {
-    FillKindTable(sym::EffectKindTable, kKindRows);
+    FillKindTable(sym::EffectKindTable, kEffectKinds);
     Call(sym::ResetManagerB, stage_);
   }
-  uint32_t Record(uint32_t k) { return Addr(sym::EffectPoolRecords) + kRecordSize * k; }
+  uint32_t Record(uint32_t k) { return Addr(sym::EffectPoolRecords) + kEffectBytes * k; }
   uint32_t Spawn(uint32_t kind, uint32_t parameter = 0) {
     return Call<uint32_t>(sym::SpawnPooledEffect, kind, parameter);
   }
   // Fills a record's bytes from a seeded word, as a previous user may have
   // left them.
   void Scribble(uint32_t record) {
-    uint32_t seed = kSeed;
-    for (uint32_t i = 0; i < kRecordSize; ++i) {
+    uint32_t seed = kScribbleSeed;
+    for (uint32_t i = 0; i < kEffectBytes; ++i) {
       seed = seed * 1103515245u + 12345u;
       Poke<uint8_t>(record + i, static_cast<uint8_t>(seed >> 16));
     }
@@ -46,7 +46,7 @@ TEST_F(EffectPoolTest, ResetStoresTheStageBlockAndClearsEveryRecord) {
 
 TEST_F(EffectPoolTest, SpawnFillsItsFieldsAndKeepsTheKindsOwnBytes) {
   Scribble(Record(0));
-  const std::vector<uint8_t> before = PeekBytes(Record(0), kRecordSize);
+  const std::vector<uint8_t> before = PeekBytes(Record(0), kEffectBytes);
   SetSpawnPosition(Px(-12), Px(300) + 5);
   ASSERT_EQ(Spawn(0x1A7, 0x12345), Record(0));
 
@@ -66,7 +66,7 @@ TEST_F(EffectPoolTest, SpawnFillsItsFieldsAndKeepsTheKindsOwnBytes) {
   put16(26, 0);
   put16(44, 0);
   put16(48, 0);
-  EXPECT_EQ(PeekBytes(Record(0), kRecordSize), expected);
+  EXPECT_EQ(PeekBytes(Record(0), kEffectBytes), expected);
   EXPECT_EQ(WordAt(sym::EffectPoolCount), 1u);
 }
 

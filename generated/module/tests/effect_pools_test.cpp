@@ -23,6 +23,9 @@ struct PoolRow {
 const PoolRow kPools[] = {
     {"EffectPool", sym::ResetManagerB, sym::SpawnPooledEffect, sym::UpdatePooledEffects,
      sym::EffectPoolRecords, sym::EffectKindTable, sym::EffectPoolTake, sym::EffectPoolCount, 56, 128, 128},
+    {"SpriteEffectPool", sym::ResetManagerA, sym::SpawnSpriteEffect, sym::UpdateSpriteEffects,
+     sym::SpriteEffectRecords, sym::SpriteEffectKindTable, sym::SpriteEffectTake, sym::SpriteEffectCount, 84, 128,
+     512},
 };
 
 using PoolCase = std::tuple<const PoolRow*, const BuildDescriptor*>;
@@ -107,7 +110,7 @@ TEST_P(RingPoolTest, EndsAWalkWithADriftedCountAtTheLastRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, RingPoolTest,
-                         ::testing::Combine(::testing::ValuesIn(std::vector<const PoolRow*>{&kPools[0]}),
+                         ::testing::Combine(::testing::ValuesIn(std::vector<const PoolRow*>{&kPools[0], &kPools[1]}),
                                             ::testing::ValuesIn(AllBuilds())),
                          [](const ::testing::TestParamInfo<PoolCase>& info) {
                            return std::string(std::get<0>(info.param)->name) + "_" +
