@@ -270,11 +270,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the base build the routines its address file places, 42 of them those
   // of the phase cycles, the mode screens, the text screens, the floating
   // body and the satellite table, 24 those of the task managers, 6 those of
-  // the effect pool, 9 those of the sprite effect pool; in the
+  // the effect pool, 9 those of the sprite effect pool and 37 those of the
+  // sprite effect kinds; in the
   // first character's normal style eight of its task managers' routines;
   // in the seven others the spark ring draw task's two routines and the
   // pulse counter's step.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 351 : &build == &kSelaNormalBuild ? 70 : 62;
+  const size_t expected = &build == &kSelaRuzareraBuild ? 388 : &build == &kSelaNormalBuild ? 70 : 62;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
