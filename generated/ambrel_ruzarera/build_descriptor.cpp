@@ -76,11 +76,20 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .satellite_area_shift = 0,
 
     .pulse_counter = PulseCounterVersion::kClamped,
+    .figure_head_chains_gated = true,
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 4,
     .stage_screen_sprite_shift = 16,
     .request_block_words = 0x48450,
+    .drum_countdown = 10,
+    .drum_choice = DrumChoiceVersion::kPicks,
+
+    .target_attacker_word = 184,
+    .target_attacker_power = 196,
+    .target_bonus_early = 180,
+    .target_bonus_late = 184,
+    .target_final_event = false,
 
     .spawn_load_limit = true,
     .sprite_effect_pool_size = 128,

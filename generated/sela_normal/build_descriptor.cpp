@@ -69,11 +69,20 @@ const BuildDescriptor kSelaNormalBuild = {
     .satellite_area_shift = 4,
 
     .pulse_counter = PulseCounterVersion::kClamped,
+    .figure_head_chains_gated = false,
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 0,
     .stage_screen_sprite_shift = 0,
     .request_block_words = 0x69790,
+    .drum_countdown = 10,
+    .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,
+
+    .target_attacker_word = 168,
+    .target_attacker_power = 184,
+    .target_bonus_early = 164,
+    .target_bonus_late = 168,
+    .target_final_event = false,
 
     .spawn_load_limit = true,
     .sprite_effect_pool_size = 512,

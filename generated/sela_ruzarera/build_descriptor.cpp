@@ -69,11 +69,20 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .satellite_area_shift = 0,
 
     .pulse_counter = PulseCounterVersion::kClamped,
+    .figure_head_chains_gated = false,
 
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 0,
     .stage_screen_sprite_shift = 0,
     .request_block_words = 0x48450,
+    .drum_countdown = 60,
+    .drum_choice = DrumChoiceVersion::kCommon,
+
+    .target_attacker_word = 164,
+    .target_attacker_power = 176,
+    .target_bonus_early = 160,
+    .target_bonus_late = 164,
+    .target_final_event = true,
 
     .spawn_load_limit = true,
     .sprite_effect_pool_size = 128,

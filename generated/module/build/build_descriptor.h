@@ -59,6 +59,11 @@ enum class StageLeadInVersion : uint8_t { kThreeScreens, kTwoScreens };
 // character's two styles). Registered through the routine version table.
 enum class PulseCounterVersion : uint8_t { kClamped, kUnclamped };
 
+// The drum choice of the lead-in: the common screen; with a fade-in as its
+// first state and the faces also kept in the players' sub-entries; or with
+// the players' picks written beside their faces.
+enum class DrumChoiceVersion : uint8_t { kCommon, kFadeAndSubEntries, kPicks };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -165,11 +170,27 @@ struct BuildDescriptor {
   // The composite objects' pulse counter.
   PulseCounterVersion pulse_counter;
 
+  // The posed figure: its side heads draw their curve chains only while the
+  // owner's pattern level (work area +0x28) is not 0.
+  bool figure_head_chains_gated;
+
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;
   uint32_t late_words_shift;        // bytes by which the game block's words from +156 lie lower
   int32_t stage_screen_sprite_shift;  // added to the stage screens' backdrop and digit sprites
   uint32_t request_block_words;     // the request manager's flag word, then its request code
+  int32_t drum_countdown;           // the drum choice's countdown at its start and its restarts
+  DrumChoiceVersion drum_choice;
+
+  // The phased target: the words of its attacker's player block that its
+  // damage handler keeps (with the chain word +20, the same everywhere), the
+  // bonus words its phase ends score before stage 4 and from stage 4 on, and
+  // whether its final blow raises one-shot event 1.
+  uint32_t target_attacker_word;
+  uint32_t target_attacker_power;
+  uint32_t target_bonus_early;
+  uint32_t target_bonus_late;
+  bool target_final_event;
 
   // The effect and sprite effect pools.
   bool spawn_load_limit;            // the effect spawns are refused under the load limit

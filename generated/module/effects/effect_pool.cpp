@@ -66,7 +66,7 @@ void UpdatePooledEffects(GuestContext& c) {
         // The update never reads past the table's last row: a larger kind
         // runs row 24's routines, as the getters serve it.
         const KindRoutines& row =
-            KindRow(c, sym::EffectKindTable, std::min<uint32_t>(e->kind, kLastEffectKind));
+            KindRow(c, sym::PooledEffectKindTable, std::min<uint32_t>(e->kind, kLastEffectKind));
         if (e->state == kEffectSpawned) {
           c.Call<uint32_t>(row.start.get(), record);
           e->state = kEffectRunning;
@@ -90,11 +90,11 @@ void SetEffectWord26(GuestContext&, uint32_t record, uint32_t value) {
 uint32_t EffectKindRow(int32_t kind) { return static_cast<uint32_t>(std::min(kind, kLastEffectKind)); }
 
 uint32_t GetEffectStepRoutine(GuestContext& c, int32_t kind) {
-  return KindRow(c, sym::EffectKindTable, EffectKindRow(kind)).step;
+  return KindRow(c, sym::PooledEffectKindTable, EffectKindRow(kind)).step;
 }
 
 uint32_t GetEffectStartRoutine(GuestContext& c, int32_t kind) {
-  return KindRow(c, sym::EffectKindTable, EffectKindRow(kind)).start;
+  return KindRow(c, sym::PooledEffectKindTable, EffectKindRow(kind)).start;
 }
 
 }  // namespace

@@ -217,23 +217,6 @@ void Emit(GuestContext& c, gp<BurstSequenceWork> w, DataSymbol table, uint32_t c
   EmitBurstTable(c, c.Data<BurstEntry>(table), count, at, parameter, w->layer.get());
 }
 
-// Raises layer k's scroll speed by `increase` and hands the new steps to
-// the stage flow's scroll words, as a stage command that sets a layer's
-// motion does.
-void PushLayerScroll(GuestContext& c, uint32_t layer, int32_t increase) {
-  StageControlBlock& control = *c.Data<StageControlBlock>(sym::StageControlBlock);
-  StageLayer& record = control.layers[layer];
-  const uint32_t d = record.direction.get() & kAngleMask;
-  record.direction = d;
-  const int32_t m = AddWrap(record.speed.get(), increase);
-  record.speed = m;
-  record.step_x = MulWrap(Sine(c, d), m);
-  record.step_y = MulWrap(Sine(c, d + 128), m);
-  StageScrollStep& scroll = gp<StageFlowRecord>(control.flow.get())->scroll[layer];
-  scroll.x = MulWrap(Sine(c, d), m);
-  scroll.y = SubWrap(0, MulWrap(Sine(c, d + 128), m));
-}
-
 void LogWreckHit(GuestContext& c) {
   if (Word(c, sym::EventLogMode) != kEventLogRecording) return;
   EventLogEntry& entry = c.Data<EventLog>(sym::EventLogRecord)->entries[kWreckHitLogEntry];

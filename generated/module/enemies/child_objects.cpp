@@ -206,9 +206,7 @@ void Type1a4ReleasePart(GuestContext& c, gp<ChildWorkA> w, uint32_t part) {
 
 void RemoveChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t entry_word) {
   const gp<SpriteListEntry> entry(static_cast<uint32_t>(WorkWord(object->work_address, entry_word).get()));
-  // With the queue full the entry stays in the lists; switched off, it
-  // never calls its hit routine on the work area that goes with the record.
-  if (!QueueSpriteListRemoval(c, entry) && entry) entry->active = 0;
+  RetireSpriteListEntry(c, entry);
 }
 
 namespace {
@@ -265,6 +263,7 @@ XRT_GUEST_ROUTINE(sym::GuestReturnOneType1a5, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneType1a6, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneType1a7, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneIdleTask, GuestReturnOne);
+XRT_GUEST_ROUTINE(sym::GuestReturnOneArrivalMarker, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::RemoveEntry96, RemoveEntry96);
 XRT_GUEST_ROUTINE(sym::RemoveEntry96Type1a5, RemoveEntry96);
 XRT_GUEST_ROUTINE(sym::RemoveEntry96Type1a6, RemoveEntry96);

@@ -119,7 +119,7 @@ void ApplyCellLayout(gp<SpriteListNode> cell, const CellLayout& layout) {
 }
 
 void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all,
-                  uint32_t count) {
+                  uint32_t count, uint32_t unlinked_blink) {
   part->colour = kPartColour;
   uint32_t flags = 0;
   if (const uint32_t entry = part->entry) {
@@ -141,7 +141,7 @@ void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp
     if (part->linked.get() != 0) {
       for (uint32_t i = 0; i < count; ++i) all[i].colour = kLowHealthColour;
     } else if (part->no_blink.get() == 0) {
-      part->colour = kLowHealthColour;
+      part->colour = unlinked_blink;
     }
   }
 }
@@ -187,6 +187,15 @@ uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit) {
   if (block->mode.get() == kChainMode || source == 0) return 0;
   const uint32_t late = static_cast<uint32_t>(block->stage.get()) < kLateStage ? 0 : 1;
   return kBonusScale * static_cast<uint32_t>(PlayerBlock(source).bonus(late).get());
+}
+
+void RaiseOneShotEvent(GuestContext& c, uint32_t n) {
+  if (Word(c, sym::OneShotEnabled) == 0 || Word(c, sym::OneShotCount) < n + 1) return;
+  if (Word(c, sym::OneShotKeys, 2 * n) == 0) {
+    c.Call(sym::SignalOneShotEvent, n);
+  } else {
+    Word(c, sym::OneShotKeys, 2 * n + 1) = 1;
+  }
 }
 
 void EndAllPhaseTasks(GuestContext& c, uint32_t manager) {

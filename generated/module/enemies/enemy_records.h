@@ -179,9 +179,10 @@ void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
                     gp<Type1a3Part> parts, uint32_t count);
 
 // The part's hit flash, or else its low-health blink (`all` are the owner's
-// parts, which a linked part's blink colours). Clears the cells' hit flags.
+// parts, which a linked part's blink colours; an unlinked part blinks in
+// `unlinked_blink`). Clears the cells' hit flags.
 void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all,
-                  uint32_t count);
+                  uint32_t count, uint32_t unlinked_blink = kLowHealthColour);
 
 // ---- [phases] --------------------------------------------------------------
 
@@ -195,6 +196,11 @@ void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2,
 
 // The bonus a kill of the hit's source player adds to a score word's points.
 uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit);
+
+// Event n of the main image's one-shot table, raised once the table is
+// installed and holds it; an event whose key is set is left pending for the
+// counted-event routine instead.
+void RaiseOneShotEvent(GuestContext& c, uint32_t n);
 
 // Ends every task of the manager's three pools, as a phase end does before
 // it starts the next phase's controller.

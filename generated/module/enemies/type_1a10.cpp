@@ -125,18 +125,6 @@ uint32_t Type1a10Points(GuestContext& c, gp<Type1a10Work> work, uint32_t row, gp
   return score + KillBonus(c, hit);
 }
 
-// An event of the main image's one-shot table, raised once the table is
-// installed and holds it; an event whose key is set is left pending for the
-// counted-event routine instead.
-void Type1a10RaiseEvent(GuestContext& c, uint32_t n) {
-  if (Word(c, sym::OneShotEnabled) == 0 || Word(c, sym::OneShotCount) < n + 1) return;
-  if (Word(c, sym::OneShotKeys, 2 * n) == 0) {
-    c.Call(sym::SignalOneShotEvent, n);
-  } else {
-    Word(c, sym::OneShotKeys, 2 * n + 1) = 1;
-  }
-}
-
 void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<HitRecord> hit) {
   const gp<ObjectRecord> object = Type1a10ObjectOf(work);
   Type1a3Part& part = work->part;
@@ -160,7 +148,7 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
       Type1a10ReportPhaseEnd(c,
                              work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[1])));
       Type1a10HandOver(c, work, kType1a10EndB);
-      Type1a10RaiseEvent(c, kType1a10PhaseBEvent);
+      RaiseOneShotEvent(c, kType1a10PhaseBEvent);
       break;
     case kType1a10Defeat:
       work->no_damage = 1;
@@ -174,7 +162,7 @@ void Type1a10EndPhase(GuestContext& c, uint32_t end, gp<Type1a10Work> work, gp<H
                              work.at<Type1a10PhaseEndRecord>(offsetof(Type1a10Work, phase_end[2])));
       c.Call<uint32_t>(sym::FlagEntriesAndNotify);
       Type1a10HandOver(c, work, kType1a10Defeat);
-      Type1a10RaiseEvent(c, kType1a10DefeatEvent);
+      RaiseOneShotEvent(c, kType1a10DefeatEvent);
       break;
     default:
       break;

@@ -1,72 +1,61 @@
 // Fly-in motion tracks (wound out by accelerating steps, brought back by the
 // same steps in reverse) and two small record helpers.
+#include "generated/module/math/motion_tracks.h"
+
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
+
+void WindMotionTrack(const GuestContext& c, MotionTrack& t, int32_t count, uint32_t angle, int32_t step,
+                     int32_t delay) {
+  t.angle = angle;
+  t.step = step;
+  t.state = kTrackSetUp;
+  t.delay = delay;
+  const uint32_t a = angle & kAngleMask;
+  int32_t d = t.distance;
+  for (int32_t i = 0; i < count; ++i) {
+    d = AddWrap(d, step);
+    t.distance = d;
+    t.x = AddWrap(t.x, MulWrap(Sine(c, a), d));
+    t.y = AddWrap(t.y, MulWrap(Sine(c, a + 128), d));
+    t.steps = AddWrap(t.steps, 1);
+  }
+}
+
+void StepMotionTrack(const GuestContext& c, MotionTrack& t, uint32_t arrived) {
+  if (t.state.get() == kTrackWaiting) {
+    t.delay = SubWrap(t.delay, 1);
+    if (t.delay.get() >= 0) return;
+    t.state = kTrackMoving;
+  }
+  if (t.state.get() != kTrackMoving) return;
+  const int32_t d = t.distance;
+  const int32_t n = SubWrap(t.steps, 1);
+  t.steps = n;
+  t.distance = SubWrap(d, t.step);
+  const uint32_t a = t.angle.get() & kAngleMask;
+  t.x = SubWrap(t.x, MulWrap(Sine(c, a), d));
+  t.y = SubWrap(t.y, MulWrap(Sine(c, a + 128), d));
+  if (n <= 0) {
+    t.x = 0;
+    t.y = 0;
+    t.state = arrived;
+  }
+}
+
 namespace {
 
 constexpr uint32_t kTracks = 5;
 
-enum TrackState : uint32_t {
-  kTrackSetUp = 0,
-  kTrackWaiting = 1,
-  kTrackMoving = 2,
-  kTrackArrived = 3
-};
-
-struct MotionTrack {
-  be<uint32_t> state;
-  be<int32_t> delay;
-  be<uint32_t> angle;
-  be<int32_t> step;
-  be<int32_t> distance;
-  be<int32_t> x;
-  be<int32_t> y;
-  be<int32_t> steps;
-  uint8_t unused_32[4];
-};
-XRT_CHECK_SIZE(MotionTrack, 36);
-
 void InitMotionTrack(GuestContext& c, gp<MotionTrack> t, int32_t count, uint32_t angle,
                      int32_t step, int32_t delay) {
-  t->angle = angle;
-  t->step = step;
-  t->state = kTrackSetUp;
-  t->delay = delay;
-  const uint32_t a = angle & kAngleMask;
-  int32_t d = t->distance;
-  for (int32_t i = 0; i < count; ++i) {
-    d = AddWrap(d, step);
-    t->distance = d;
-    t->x = AddWrap(t->x, MulWrap(Sine(c, a), d));
-    t->y = AddWrap(t->y, MulWrap(Sine(c, a + 128), d));
-    t->steps = AddWrap(t->steps, 1);
-  }
+  WindMotionTrack(c, *t, count, angle, step, delay);
 }
 
 void UpdateMotionTracks(GuestContext& c, gp<MotionTrack> first) {
-  for (uint32_t i = 0; i < kTracks; ++i) {
-    MotionTrack& t = first[i];
-    if (t.state.get() == kTrackWaiting) {
-      t.delay = SubWrap(t.delay, 1);
-      if (t.delay.get() >= 0) continue;
-      t.state = kTrackMoving;
-    }
-    if (t.state.get() != kTrackMoving) continue;
-    const int32_t d = t.distance;
-    const int32_t n = SubWrap(t.steps, 1);
-    t.steps = n;
-    t.distance = SubWrap(d, t.step);
-    const uint32_t a = t.angle.get() & kAngleMask;
-    t.x = SubWrap(t.x, MulWrap(Sine(c, a), d));
-    t.y = SubWrap(t.y, MulWrap(Sine(c, a + 128), d));
-    if (n <= 0) {
-      t.x = 0;
-      t.y = 0;
-      t.state = kTrackArrived;
-    }
-  }
+  for (uint32_t i = 0; i < kTracks; ++i) StepMotionTrack(c, first[i], kTrackArrived);
 }
 
 // Signed division toward zero (the divisors are constants).

@@ -19,7 +19,8 @@ inline constexpr int32_t kFieldWidth = 240 * kUnit;
 struct GameBlockFixed {
   uint8_t game_owned_0[68];
   be<int32_t> current_player;      // 0 or 1
-  uint8_t game_owned_72[12];
+  be<int32_t> player_mode;         // 1, or 2 with both players: set as a lead-in choice is confirmed
+  uint8_t game_owned_76[8];
   be<uint32_t> mode;
   be<int32_t> stage;
   be<int32_t> stage_segment;       // the segment the stage lead-in starts
@@ -37,6 +38,7 @@ struct GameBlockFixed {
   be<uint32_t> clear_test_word;
 };
 XRT_CHECK_OFFSET(GameBlockFixed, current_player, 68);
+XRT_CHECK_OFFSET(GameBlockFixed, player_mode, 72);
 XRT_CHECK_OFFSET(GameBlockFixed, mode, 84);
 XRT_CHECK_OFFSET(GameBlockFixed, stage_segment, 92);
 XRT_CHECK_OFFSET(GameBlockFixed, segment_word_140, 140);
@@ -55,7 +57,9 @@ struct PlayerBlockFixed {
   uint8_t aim_sub_entry;           // bit 0: the sub-entry the aiming routine reads
   uint8_t player_owned_4[4];
   uint8_t kind;                    // the per-player kind value the lead-in screens pick
-  uint8_t player_owned_9[3];
+  uint8_t player_owned_9;
+  uint8_t pick;                    // the player's pick of the lead-in screens
+  uint8_t player_owned_11;
   be<uint32_t> end_signal;         // non-zero: the object classes that watch the players end
   uint8_t player_owned_16[4];
   be<uint32_t> chain_hold;         // non-zero: kills don't raise the chain counter
@@ -65,6 +69,7 @@ struct PlayerBlockFixed {
 XRT_CHECK_OFFSET(PlayerBlockFixed, number, 1);
 XRT_CHECK_OFFSET(PlayerBlockFixed, aim_sub_entry, 3);
 XRT_CHECK_OFFSET(PlayerBlockFixed, kind, 8);
+XRT_CHECK_OFFSET(PlayerBlockFixed, pick, 10);
 XRT_CHECK_OFFSET(PlayerBlockFixed, end_signal, 12);
 XRT_CHECK_OFFSET(PlayerBlockFixed, chain_hold, 20);
 XRT_CHECK_OFFSET(PlayerBlockFixed, current_sub_entry, 832);
@@ -88,6 +93,8 @@ class PlayerBlock {
   // sub-entries.
   be<int32_t>& sub_entry_x(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX); }
   be<int32_t>& sub_entry_y(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX + 4); }
+  // The face a sub-entry holds of the drum choice, where the build keeps it.
+  be<uint32_t>& sub_entry_face(uint32_t entry) const { return At<uint32_t>(kSubEntrySize * entry + kSubEntryFace); }
 
   // What the multi-phase enemies read of a player: the event word (the
   // enemy's shield stands while it is non-zero), the word that keeps it out
@@ -100,6 +107,7 @@ class PlayerBlock {
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
+  static constexpr uint32_t kSubEntryFace = 208;
   static constexpr uint32_t kEventWord = 12;
   static constexpr uint32_t kThirdPhaseHold = 28;
   static constexpr uint32_t kPhaseEndWordA = 164;
@@ -145,6 +153,9 @@ class GameBlock {
   be<uint32_t>& segment_word_320() const { return At<uint32_t>(Late(320)); }
   uint8_t& segment_flag_byte() const { return *gp<uint8_t>(address_ + Late(371)); }
   be<uint32_t>& start_mode() const { return At<uint32_t>(Late(1864)); }
+  // The stage flow's scroll step of layer k: x, then y negated.
+  be<int32_t>& scroll_x(uint32_t layer) const { return At(Late(240 + 8 * layer)); }
+  be<int32_t>& scroll_y(uint32_t layer) const { return At(Late(244 + 8 * layer)); }
   be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
   // The four target velocities (vx, vy) that steered sprite effects move
   // toward, lanes 0 to 3.

@@ -27,10 +27,10 @@ be<uint32_t>& CommandWord(uint32_t command, uint32_t offset) {
   return *gp<be<uint32_t>>(command + offset);
 }
 
-// Fills the parameter record for the id in the frame; 0 for an id past the
-// table.
-uint32_t FillParameters(GuestContext& c, StackFrame& frame, uint32_t id, uint32_t x, uint32_t y,
-                        uint32_t level, uint32_t* cache_sprite) {
+}  // namespace
+
+uint32_t FillSpriteParameters(GuestContext& c, StackFrame& frame, uint32_t id, uint32_t x, uint32_t y,
+                              uint32_t level, uint32_t* cache_sprite) {
   if (id >= Build().sprite_table_entries) return 0;
   const gp<SpriteTableEntry> e(c.Address(sym::SpriteTable) + sizeof(SpriteTableEntry) * id);
   const gp<SpriteParameters> p = frame.Alloc<SpriteParameters>();
@@ -46,12 +46,10 @@ uint32_t FillParameters(GuestContext& c, StackFrame& frame, uint32_t id, uint32_
   return p.address();
 }
 
-}  // namespace
-
 uint32_t DrawSpriteById(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t level) {
   StackFrame frame(c.ctx, c.base, sizeof(SpriteParameters));
   uint32_t sprite = 0;
-  const uint32_t parameters = FillParameters(c, frame, id, x, y, level, &sprite);
+  const uint32_t parameters = FillSpriteParameters(c, frame, id, x, y, level, &sprite);
   if (!parameters) return 0;
   const uint32_t command = c.Call<uint32_t>(sym::SubmitSpriteById, sprite, parameters);
   if (command == 0) return 0;
@@ -68,7 +66,7 @@ namespace {
 uint32_t DrawSpriteByIdB(GuestContext& c, uint32_t id, uint32_t x, uint32_t y) {
   StackFrame frame(c.ctx, c.base, sizeof(SpriteParameters));
   uint32_t sprite = 0;
-  const uint32_t parameters = FillParameters(c, frame, id, x, y, 0, &sprite);
+  const uint32_t parameters = FillSpriteParameters(c, frame, id, x, y, 0, &sprite);
   if (!parameters) return 0;
   return c.Call<uint32_t>(sym::BuildSpriteCommandForId, sprite, parameters);
 }

@@ -146,6 +146,8 @@ int32_t Low16(uint32_t word) { return static_cast<int16_t>(word & 0xFFFF); }
 // Draws a command that touches the texture page's capture region in pieces
 // that each stay inside one 256 x 256 block.
 void EmitSpriteCommandSplit(GuestContext& c, gp<SpriteCommand> command) {
+  // No command (a preparation that found no sprite) draws nothing.
+  if (!command) return;
   const int32_t u = static_cast<int32_t>(command->u.get());
   const int32_t v = Low16(command->v.get());
   const int32_t x = static_cast<int16_t>(command->x.get() >> 16);

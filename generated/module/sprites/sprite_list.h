@@ -123,8 +123,20 @@ inline bool QueueSpriteListRemoval(const GuestContext& c, gp<SpriteListEntry> en
   return true;
 }
 
+// Gives an entry back: queued for removal, or, with the queue full, left in
+// the lists switched off, so that it never calls its hit routine on a record
+// that has gone or been reused.
+inline void RetireSpriteListEntry(const GuestContext& c, gp<SpriteListEntry> entry) {
+  if (!QueueSpriteListRemoval(c, entry) && entry) entry->active = 0;
+}
+
 // Draws sprite `id` of the module's sprite table at (x, y) on `level`
 // (sprite_by_id.cpp).
 uint32_t DrawSpriteById(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t level);
+// Fills, in `frame`, the parameter record that the sprite-by-id routines
+// hand to the sprite's texture page for sprite `id` at (x, y) on `level`,
+// and gives that page; 0 for an id past the table.
+uint32_t FillSpriteParameters(GuestContext& c, StackFrame& frame, uint32_t id, uint32_t x, uint32_t y,
+                              uint32_t level, uint32_t* page);
 
 }  // namespace orvane::module

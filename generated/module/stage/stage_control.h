@@ -49,7 +49,7 @@ struct StageLayer {
   be<int32_t> speed;
   be<int32_t> step_x;         // per frame: speed × sine(direction)
   be<int32_t> step_y;         // per frame: speed × cosine(direction)
-  uint8_t layer_owned_112[8];
+  be<int32_t> words_112[2];   // cleared as the final burst turns the layer
   be<int32_t> x;
   be<int32_t> y;
   be<int32_t> start_x;
@@ -136,5 +136,10 @@ XRT_CHECK_SIZE(StageRecord, 8);
 // words in a record of the stage record table.
 inline constexpr uint32_t kHostRecordingMode = 2;
 void NoteHostWords(GuestContext& c, uint32_t record);
+
+// Raises layer k's scroll speed by `increase` and hands the new steps to
+// the stage flow's scroll words, as a stage command that sets a layer's
+// motion does.
+void PushLayerScroll(GuestContext& c, uint32_t layer, int32_t increase);
 
 }  // namespace orvane::module

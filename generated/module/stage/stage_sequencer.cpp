@@ -5,81 +5,17 @@
 // scrolling backdrop, starts stage phase 0, lets the cover stand, starts
 // the stage segment, fades the cover out and ends itself. Every frame it
 // publishes the screen fade (level, colour, layer).
+#include "generated/module/build/sprite_ids.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
+#include "generated/module/stage/stage_sequencer.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
 namespace stage_sequencer {
-
-struct SideRecord {
-  be<int32_t> x;
-  be<uint32_t> shared_word;
-  be<uint32_t> pair_first;
-  be<uint32_t> pair_second;
-  uint8_t unused_16[6];
-  be<uint16_t> side;
-  be<uint16_t> side_copy;
-  uint8_t unused_26[4];
-  be<uint16_t> word_30;
-  be<uint16_t> word_32;
-  be<uint16_t> angle;
-  uint8_t unused_36[2];
-  be<uint16_t> cleared[6];
-  be<uint16_t> level;
-  uint8_t unused_52[8];
-  be<int32_t> y;
-  uint8_t unused_64[28];
-};
-XRT_CHECK_OFFSET(SideRecord, side, 22);
-XRT_CHECK_OFFSET(SideRecord, word_30, 30);
-XRT_CHECK_OFFSET(SideRecord, cleared, 38);
-XRT_CHECK_OFFSET(SideRecord, level, 50);
-XRT_CHECK_OFFSET(SideRecord, y, 60);
-XRT_CHECK_SIZE(SideRecord, 92);
-
-struct SequencerBlock {
-  be<uint32_t> game;
-  be<uint16_t> state;
-  be<int16_t> countdown;
-  uint8_t unused_8[2];
-  be<uint16_t> word_10;
-  be<uint16_t> word_12;
-  be<uint16_t> word_14;
-  be<int16_t> fade_level;
-  uint8_t unused_18[2];
-  be<uint32_t> fade_colour;
-  uint8_t unused_24[4];
-  be<uint32_t> segment;
-  be<uint32_t> counter;
-  uint8_t unused_36[4];
-  be<uint32_t> word_40;
-  be<uint32_t> word_44;
-  uint8_t unused_48[44];
-  SideRecord sides[2];
-  uint8_t unused_276[4];
-  be<int32_t> scroll;
-  be<int16_t> ramp_step;
-  be<uint16_t> word_286;
-  be<int16_t> ramp_count;
-  be<uint16_t> word_290;
-  be<uint32_t> ramp_sum;
-  uint8_t unused_296[244];
-  be<uint32_t> screen_keys[3];
-  be<uint32_t> cover_shown;
-  be<int32_t> cover_alpha;
-  be<uint32_t> start_mode;
-};
-XRT_CHECK_OFFSET(SequencerBlock, fade_level, 16);
-XRT_CHECK_OFFSET(SequencerBlock, segment, 28);
-XRT_CHECK_OFFSET(SequencerBlock, sides, 92);
-XRT_CHECK_OFFSET(SequencerBlock, scroll, 280);
-XRT_CHECK_OFFSET(SequencerBlock, ramp_sum, 292);
-XRT_CHECK_OFFSET(SequencerBlock, screen_keys, 540);
-XRT_CHECK_SIZE(SequencerBlock, 564);
 
 // The stage phase words that the phase dispatchers keep.
 struct StagePhase {
@@ -143,9 +79,6 @@ constexpr int32_t kTileSize = 32 * kPixel;
 constexpr uint32_t kCoverSprites[2][2] = {{825, 826}, {823, 824}};  // by the player's kind byte
 constexpr uint32_t kCounterShadowMode = 0x0206FF00;
 
-gp<SequencerBlock> Block(const GuestContext& c) {
-  return c.Data<SequencerBlock>(sym::StageSequencerBlock);
-}
 gp<StagePhase> Phase(const GuestContext& c) { return c.Data<StagePhase>(sym::StagePhaseWords); }
 be<uint32_t>& DoneWord(const GuestContext& c, DoneFlag flag) {
   return Word(c, sym::LeadInDoneFlags, flag);
@@ -188,7 +121,7 @@ void SetUpSideRecords(const GuestContext& c, gp<SequencerBlock> b) {
   constexpr int32_t kSideY = -64 * kPixel;
   uint16_t side = 0;
   for (uint32_t i = 0; i < 2; ++i) {
-    SideRecord& r = b->sides[i];
+    SequencerSideRecord& r = b->sides[i];
     r.x = kSideX[i];
     r.shared_word = Word(c, sym::SideRecordPairs, 1).get();
     r.pair_first = Word(c, sym::SideRecordPairs, 2 * side).get();
@@ -206,7 +139,7 @@ void SetUpSideRecords(const GuestContext& c, gp<SequencerBlock> b) {
 }
 
 void StageSequencerInit(GuestContext& c, uint32_t key, uint32_t game_address) {
-  const gp<SequencerBlock> b = Block(c);
+  const gp<SequencerBlock> b = SequencerBlockOf(c);
   std::memset(b.get(), 0, sizeof(SequencerBlock));
   if (const gp<EventNode> node = FindNode(c, key); node) node->argument = b.address();
 
@@ -404,10 +337,6 @@ bool StepSequencer(GuestContext& c, gp<SequencerBlock> b, uint32_t key) {
   return true;
 }
 
-uint32_t BackdropSprite(uint32_t id) {
-  return static_cast<uint32_t>(static_cast<int32_t>(id) + Build().stage_screen_sprite_shift);
-}
-
 void DrawStageBackdrop(GuestContext& c, gp<SequencerBlock> b) {
   constexpr uint32_t kLeftPanel = 5675, kRightPanel = 5685, kDigits = 5695;
   constexpr uint32_t kCounterFrame = 5705, kCounterShadow = 5706;
@@ -415,19 +344,19 @@ void DrawStageBackdrop(GuestContext& c, gp<SequencerBlock> b) {
   for (int32_t k = 0; k < 10; ++k) {
     const int32_t y = (288 - 32 * k) * kPixel;
     const uint32_t row = static_cast<uint32_t>(k);
-    DrawAnchored(c, BackdropSprite(kLeftPanel + row), SubWrap(x, 8 * kPixel), y, kBackdropLayer);
-    DrawAnchored(c, BackdropSprite(kRightPanel + row), AddWrap(x, 232 * kPixel), y, kBackdropLayer);
-    DrawAnchored(c, BackdropSprite(kLeftPanel + row), AddWrap(x, 472 * kPixel), y, kBackdropLayer);
+    DrawAnchored(c, StageScreenSpriteId(kLeftPanel + row), SubWrap(x, 8 * kPixel), y, kBackdropLayer);
+    DrawAnchored(c, StageScreenSpriteId(kRightPanel + row), AddWrap(x, 232 * kPixel), y, kBackdropLayer);
+    DrawAnchored(c, StageScreenSpriteId(kLeftPanel + row), AddWrap(x, 472 * kPixel), y, kBackdropLayer);
   }
-  FlagSprite(c, DrawSprite(c, BackdropSprite(kCounterShadow), 224 * kPixel, 278 * kPixel, kCounterShadowLayer),
+  FlagSprite(c, DrawSprite(c, StageScreenSpriteId(kCounterShadow), 224 * kPixel, 278 * kPixel, kCounterShadowLayer),
              kCounterShadowMode);
-  FlagSprite(c, DrawSprite(c, BackdropSprite(kCounterShadow), 216 * kPixel, 286 * kPixel, kTopLayer),
+  FlagSprite(c, DrawSprite(c, StageScreenSpriteId(kCounterShadow), 216 * kPixel, 286 * kPixel, kTopLayer),
              kCounterShadowMode);
-  DrawSprite(c, BackdropSprite(kCounterFrame), 216 * kPixel, 282 * kPixel, kTopLayer);
+  DrawSprite(c, StageScreenSpriteId(kCounterFrame), 216 * kPixel, 282 * kPixel, kTopLayer);
   const uint32_t value = b->counter;
   const uint32_t tens = value / 10;
-  DrawSprite(c, BackdropSprite(kDigits + tens), 210 * kPixel, 290 * kPixel, kTopLayer);
-  DrawSprite(c, BackdropSprite(kDigits + value - 10 * tens), 224 * kPixel, 290 * kPixel, kTopLayer);
+  DrawSprite(c, StageScreenSpriteId(kDigits + tens), 210 * kPixel, 290 * kPixel, kTopLayer);
+  DrawSprite(c, StageScreenSpriteId(kDigits + value - 10 * tens), 224 * kPixel, 290 * kPixel, kTopLayer);
 }
 
 void DrawTileGrid(GuestContext& c) {
@@ -480,12 +409,12 @@ void StageSequencerRemove(GuestContext& c, uint32_t key) {
 }
 
 uint32_t SetStageFadeLevel(GuestContext& c, uint32_t value) {
-  Block(c)->fade_level = static_cast<int16_t>(value & 0xFFFF);
+  SequencerBlockOf(c)->fade_level = static_cast<int16_t>(value & 0xFFFF);
   return value;
 }
 
 uint32_t SetStageCounterDisplay(GuestContext& c, uint32_t value) {
-  Block(c)->counter = value;
+  SequencerBlockOf(c)->counter = value;
   return value;
 }
 

@@ -197,6 +197,20 @@ void NoteHostWords(GuestContext& c, uint32_t record) {
   entry.half = static_cast<uint16_t>(Word(c, sym::HostRecordWordA).get());
 }
 
+void PushLayerScroll(GuestContext& c, uint32_t layer, int32_t increase) {
+  StageControlBlock& control = *c.Data<StageControlBlock>(sym::StageControlBlock);
+  StageLayer& record = control.layers[layer];
+  const uint32_t d = record.direction.get() & kAngleMask;
+  record.direction = d;
+  const int32_t m = AddWrap(record.speed.get(), increase);
+  record.speed = m;
+  record.step_x = MulWrap(Sine(c, d), m);
+  record.step_y = MulWrap(Sine(c, d + 128), m);
+  StageScrollStep& scroll = gp<StageFlowRecord>(control.flow.get())->scroll[layer];
+  scroll.x = MulWrap(Sine(c, d), m);
+  scroll.y = SubWrap(0, MulWrap(Sine(c, d + 128), m));
+}
+
 // --- the spawner ------------------------------------------------------------
 
 void StageSpawner(GuestContext& c, int32_t layer_index, int32_t time, gp<StageLayer> layer,

@@ -17,7 +17,7 @@ constexpr uint32_t kScribbleSeed = 0x1F2E3D4C;
 class EffectPoolTest : public EffectPoolsTest {
  protected:
   explicit EffectPoolTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EffectPoolsTest(build) {
-    FillKindTable(sym::EffectKindTable, kEffectKinds);
+    FillKindTable(sym::PooledEffectKindTable, kEffectKinds);
     Call(sym::ResetManagerB, stage_);
   }
   uint32_t Record(uint32_t k) { return Addr(sym::EffectPoolRecords) + kEffectBytes * k; }
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, EffectDriftTest,
 TEST_F(EffectPoolTest, ServesKindsPastRow24FromRow24) {
   const uint32_t last_start = NewRoutine([](PPCContext& c, uint8_t*) { c.r3 = 1; });
   const uint32_t last_step = NewRoutine([](PPCContext& c, uint8_t*) { c.r3 = 1; });
-  SetKindRow(sym::EffectKindTable, 24, last_start, last_step);
+  SetKindRow(sym::PooledEffectKindTable, 24, last_start, last_step);
   const uint32_t e = Spawn(200);
   Call(sym::UpdatePooledEffects);
   EXPECT_EQ(CalledAddresses(), (std::vector<uint32_t>{last_start, last_step}));
@@ -204,7 +204,7 @@ TEST_F(EffectPoolTest, ServesKindsPastRow24FromRow24) {
     int32_t kind;
     uint32_t row_address;
   };
-  const uint32_t table = Addr(sym::EffectKindTable);
+  const uint32_t table = Addr(sym::PooledEffectKindTable);
   Poke<uint32_t>(table - 8, 0x11111111);
   Poke<uint32_t>(table - 4, 0x22222222);
   const Case cases[] = {{0, table}, {24, table + 192}, {25, table + 192}, {30, table + 192},

@@ -22,7 +22,7 @@ struct PoolRow {
 
 const PoolRow kPools[] = {
     {"EffectPool", sym::ResetManagerB, sym::SpawnPooledEffect, sym::UpdatePooledEffects,
-     sym::EffectPoolRecords, sym::EffectKindTable, sym::EffectPoolTake, sym::EffectPoolCount, 56, 128, 128},
+     sym::EffectPoolRecords, sym::PooledEffectKindTable, sym::EffectPoolTake, sym::EffectPoolCount, 56, 128, 128},
     {"SpriteEffectPool", sym::ResetManagerA, sym::SpawnSpriteEffect, sym::UpdateSpriteEffects,
      sym::SpriteEffectRecords, sym::SpriteEffectKindTable, sym::SpriteEffectTake, sym::SpriteEffectCount, 84, 128,
      512},

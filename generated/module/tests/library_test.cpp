@@ -266,16 +266,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
 
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
-  // The routines whose addresses are known: the import stubs everywhere, in
-  // the base build the routines its address file places, 42 of them those
-  // of the phase cycles, the mode screens, the text screens, the floating
-  // body and the satellite table, 24 those of the task managers, 6 those of
-  // the effect pool, 9 those of the sprite effect pool and 37 those of the
-  // sprite effect kinds; in the
-  // first character's normal style eight of its task managers' routines;
-  // in the seven others the spark ring draw task's two routines and the
-  // pulse counter's step.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 388 : &build == &kSelaNormalBuild ? 70 : 62;
+  // The routines whose addresses are known: the import stubs and the
+  // routines the library's address file places or derives.
+  const size_t expected = &build == &kSelaRuzareraBuild ? 481 : &build == &kSelaNormalBuild ? 80 : 72;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
