@@ -1,6 +1,7 @@
 // One table over the ring pools, each in every library: the ring's order
-// after a reset and after releases, refusal when full, a spawn during the
-// update's walk, and a live count that has drifted from the records.
+// after a reset and after releases, refusal when full or under the load
+// limit, a spawn during the update's walk, and a live count that has drifted
+// from the records.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,14 +19,16 @@ struct PoolRow {
   DataSymbol records, kind_table, take, count;
   uint32_t record_size;
   uint32_t base_capacity, sela_normal_capacity;
+  bool load_limited;  // where the library has the load limit
 };
 
 const PoolRow kPools[] = {
     {"EffectPool", sym::ResetManagerB, sym::SpawnPooledEffect, sym::UpdatePooledEffects,
-     sym::EffectPoolRecords, sym::PooledEffectKindTable, sym::EffectPoolTake, sym::EffectPoolCount, 56, 128, 128},
+     sym::EffectPoolRecords, sym::PooledEffectKindTable, sym::EffectPoolTake, sym::EffectPoolCount, 56, 128, 128,
+     true},
     {"SpriteEffectPool", sym::ResetManagerA, sym::SpawnSpriteEffect, sym::UpdateSpriteEffects,
      sym::SpriteEffectRecords, sym::SpriteEffectKindTable, sym::SpriteEffectTake, sym::SpriteEffectCount, 84, 128,
-     512},
+     512, false},
 };
 
 using PoolCase = std::tuple<const PoolRow*, const BuildDescriptor*>;
@@ -71,6 +74,17 @@ TEST_P(RingPoolTest, RefusesASpawnWhenFullAndChangesNothing) {
   EXPECT_EQ(Count(), Capacity());
   EXPECT_EQ(WordAt(pool_.take), take);
   EXPECT_EQ(PeekBytes(Record(0), pool_.record_size), first);
+}
+
+// With the game block's hold word 0, a load of 15 holds back the spawns of
+// a pool with the load limit, in a library that has it.
+TEST_P(RingPoolTest, RefusesUnderTheLoadLimitWhereThePoolAndLibraryHaveIt) {
+  const BuildDescriptor* build = std::get<1>(GetParam());
+  const bool limited =
+      pool_.load_limited && build != &kVostikRuzareraBuild && build != &kVostikNormalBuild;
+  SetWord(sym::SpawnLoadWord, 15);
+  EXPECT_EQ(Spawn() == 0, limited);
+  EXPECT_EQ(Count(), limited ? 0u : 1u);
 }
 
 // A record that a step spawns ahead of the walk is started and run in the
