@@ -91,6 +91,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .target_bonus_late = 184,
     .target_final_event = false,
 
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 140,
+
     .spawn_load_limit = true,
     .sprite_effect_pool_size = 128,
     .sprite_effect_sprite_shift = 16,

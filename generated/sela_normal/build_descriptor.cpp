@@ -84,6 +84,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .target_bonus_late = 168,
     .target_final_event = false,
 
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 125,
+
     .spawn_load_limit = true,
     .sprite_effect_pool_size = 512,
     .sprite_effect_sprite_shift = 0,

@@ -84,6 +84,10 @@ const BuildDescriptor kTamoNormalBuild = {
     .target_bonus_late = 164,
     .target_final_event = true,
 
+    .object_target = ObjectTargetVersion::kBase,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 140,
+
     .spawn_load_limit = true,
     .sprite_effect_pool_size = 128,
     .sprite_effect_sprite_shift = 0,

@@ -84,6 +84,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .target_bonus_late = 160,
     .target_final_event = false,
 
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kOwn,
+    .delayed_burst_effect = 140,
+
     .spawn_load_limit = false,
     .sprite_effect_pool_size = 128,
     .sprite_effect_sprite_shift = 0,

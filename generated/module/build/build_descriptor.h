@@ -64,6 +64,12 @@ enum class PulseCounterVersion : uint8_t { kClamped, kUnclamped };
 // the players' picks written beside their faces.
 enum class DrumChoiceVersion : uint8_t { kCommon, kFadeAndSubEntries, kPicks };
 
+// The delayed effect pool: the burst rules of the object target routine and
+// the pool's frame, each the base build's or a library's own (registered
+// through the routine version table).
+enum class ObjectTargetVersion : uint8_t { kBase, kOwn };
+enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -191,6 +197,11 @@ struct BuildDescriptor {
   uint32_t target_bonus_early;
   uint32_t target_bonus_late;
   bool target_final_event;
+
+  // The delayed effect pool.
+  ObjectTargetVersion object_target;
+  DelayedEffectUpdateVersion delayed_effect_update;
+  uint32_t delayed_burst_effect;    // the effect value each start burst spawns
 
   // The effect and sprite effect pools.
   bool spawn_load_limit;            // the effect spawns are refused under the load limit
