@@ -3,8 +3,8 @@
 // setters and getters that module data reaches by address.
 #include "generated/module/effects/sprite_effect_pool.h"
 
+#include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/kind_table.h"
-#include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_pool.h"
@@ -58,8 +58,8 @@ uint32_t SetVelocityFromAngleB(GuestContext& c, uint32_t record, int32_t speed, 
   const gp<SpriteEffectRecord> s = SpriteEffectAt(record);
   s->speed = speed;
   s->angle = angle;
-  s->vy = MulWrap(Sine(c, angle + 128), speed);
-  s->vx = MulWrap(Sine(c, angle), speed);
+  // The same velocity rule as the delayed effects'.
+  SetDelayedEffectVelocity(c, s->vx, s->vy, speed, angle);
   return 1;
 }
 
