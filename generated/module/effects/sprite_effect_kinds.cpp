@@ -82,12 +82,12 @@ void DrawSpriteEffectTinted(GuestContext& c, uint32_t record, uint32_t id) {
 
 // A field the row leaves as spawned is empty.
 struct StartRow {
-  std::optional<int32_t> timer_reload;
-  int32_t life;
-  std::optional<uint32_t> sprite_base;  // before the library's shift
-  std::optional<int32_t> frame;
-  std::optional<uint32_t> random_frame_mask;
-  std::optional<uint32_t> colour;
+  std::optional<int32_t> timer_reload = {};
+  int32_t life = 0;
+  std::optional<uint32_t> sprite_base = {};  // before the library's shift
+  std::optional<int32_t> frame = {};
+  std::optional<uint32_t> random_frame_mask = {};
+  std::optional<uint32_t> colour = {};
   bool from_variant = false;            // sprite base and draw parameter from a random variant
 };
 
