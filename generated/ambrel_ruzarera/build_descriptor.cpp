@@ -90,6 +90,19 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .target_bonus_early = 180,
     .target_bonus_late = 184,
     .target_final_event = false,
+
+    .overlay_block_size = 332,
+    .overlay_shared_size = 56,
+    .overlay_continue_dim = 12,
+    .overlay_samples = 28,
+    .overlay_continue_marker = false,
+    .side_panel_size = 36,
+    .overlay_clears_extra_word = false,
+    .ship_continue_countdown = 376,
+    .overlay_panel_sprite_shift = 0,
+    .continue_prompt_sprite_shift = 16,
+    .status_overlay = StatusOverlayVersion::kDigitBytes,
+    .player_panel = PlayerPanelVersion::kDigitBytes,
 };
 
 }  // namespace orvane::module

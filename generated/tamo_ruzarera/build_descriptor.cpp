@@ -83,6 +83,19 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .target_bonus_early = 160,
     .target_bonus_late = 164,
     .target_final_event = true,
+
+    .overlay_block_size = 324,
+    .overlay_shared_size = 48,
+    .overlay_continue_dim = 4,
+    .overlay_samples = 20,
+    .overlay_continue_marker = true,
+    .side_panel_size = 36,
+    .overlay_clears_extra_word = false,
+    .ship_continue_countdown = 364,
+    .overlay_panel_sprite_shift = 0,
+    .continue_prompt_sprite_shift = 0,
+    .status_overlay = StatusOverlayVersion::kCommon,
+    .player_panel = PlayerPanelVersion::kCommon,
 };
 
 }  // namespace orvane::module

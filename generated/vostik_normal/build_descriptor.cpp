@@ -83,6 +83,19 @@ const BuildDescriptor kVostikNormalBuild = {
     .target_bonus_early = 160,
     .target_bonus_late = 160,
     .target_final_event = false,
+
+    .overlay_block_size = 320,
+    .overlay_shared_size = 44,
+    .overlay_continue_dim = 4,
+    .overlay_samples = 20,
+    .overlay_continue_marker = false,
+    .side_panel_size = 36,
+    .overlay_clears_extra_word = false,
+    .ship_continue_countdown = 364,
+    .overlay_panel_sprite_shift = -2,
+    .continue_prompt_sprite_shift = 0,
+    .status_overlay = StatusOverlayVersion::kCommon,
+    .player_panel = PlayerPanelVersion::kOwnStates,
 };
 
 }  // namespace orvane::module
