@@ -39,6 +39,10 @@ enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
 // digits (their fields then lie further on).
 enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 
+// The ranking image and name routines: the first character's own, which the
+// other characters' modules share, or its normal style's (not built yet).
+enum class RankingImageVersion : uint8_t { kShared, kCommon };
+
 // The orbit pair's update: the base build's own, or the common build's
 // (registered through the routine version table).
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
@@ -71,6 +75,12 @@ enum class StatusOverlayVersion : uint8_t { kCommon, kDigitBytes, kDigitBytesAnd
 // The player panel and the join prompt: the common version, or a library's
 // own (with its own states, or with scores kept as decimal digit bytes).
 enum class PlayerPanelVersion : uint8_t { kCommon, kOwnStates, kDigitBytes, kDigitBytesAndEvents };
+
+// The delayed effect pool: the burst rules of the object target routine and
+// the pool's frame, each the base build's or a library's own (registered
+// through the routine version table).
+enum class ObjectTargetVersion : uint8_t { kBase, kOwn };
+enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
@@ -115,6 +125,7 @@ struct BuildDescriptor {
   bool doubled_pool_run;            // the pools may run twice in one tick in speed mode
   bool marks_step_running;          // the object step keeps its running word
   RankingScoreVersion ranking_scores;
+  RankingImageVersion ranking_image;
 
   // Game block layout of the object utilities (offsets in bytes).
   uint32_t view_offsets;            // view offset x, then y
@@ -203,8 +214,9 @@ struct BuildDescriptor {
   // The status overlay: its block's size and the length of the block's
   // shared part (the two panel records follow it, the stage block's address
   // is its last word), where the continue dim level lies (the header word
-  // the set-up clears last) and where the position samples lie (x, y of slot 0, of slot 1, then their count),
-  // whether the block has the continue marker word, the side panel block's
+  // the set-up clears last) and where the position samples lie (x, y of
+  // slot 0, of slot 1, then their count), whether the block has the
+  // continue marker word, the side panel block's
   // size, whether the set-up clears the library's extra overlay word, the
   // ship record's continue countdown bytes, the shifts of the bottom panel's
   // sprites and of the continue prompt's sprites, and which versions of the
@@ -221,6 +233,14 @@ struct BuildDescriptor {
   int32_t continue_prompt_sprite_shift;
   StatusOverlayVersion status_overlay;
   PlayerPanelVersion player_panel;
+
+  // The delayed effect pool.
+  ObjectTargetVersion object_target;
+  DelayedEffectUpdateVersion delayed_effect_update;
+  uint32_t delayed_burst_effect;    // the effect value each start burst spawns
+
+  // The mode selection screen.
+  int32_t selection_sprite_shift;   // added to its own sprite ids (not to the grid and spark sprite)
 };
 
 // Runs the version that `version` names of a routine with the functions
