@@ -74,12 +74,12 @@ const KindBuildRow kKindBuilds[] = {
 
 struct StartCase {
   CodeSymbol routine;
-  std::optional<int32_t> reload;
-  int32_t life;
-  std::optional<uint32_t> base;    // as the first character's modules have it
-  std::optional<int32_t> frame;
-  std::optional<uint32_t> mask;    // a random frame
-  std::optional<uint32_t> colour;
+  std::optional<int32_t> reload = {};
+  int32_t life = 0;
+  std::optional<uint32_t> base = {};    // as the first character's modules have it
+  std::optional<int32_t> frame = {};
+  std::optional<uint32_t> mask = {};    // a random frame
+  std::optional<uint32_t> colour = {};
 };
 const StartCase kStartCases[] = {
     {sym::StartSpriteEffectTeal47, 1, 160, 372, 47, {}, 0x00208070},
