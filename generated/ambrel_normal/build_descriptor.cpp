@@ -89,6 +89,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .target_bonus_early = 180,
     .target_bonus_late = 184,
     .target_final_event = false,
+
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 16,
+    .sprite_effect_high_id_shift = 207,
 };
 
 }  // namespace orvane::module

@@ -82,6 +82,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .target_bonus_early = 164,
     .target_bonus_late = 168,
     .target_final_event = false,
+
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 512,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -82,6 +82,11 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .target_bonus_early = 160,
     .target_bonus_late = 164,
     .target_final_event = true,
+
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -82,6 +82,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .target_bonus_early = 160,
     .target_bonus_late = 160,
     .target_final_event = false,
+
+    .spawn_load_limit = false,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = -2,
 };
 
 }  // namespace orvane::module

@@ -144,8 +144,9 @@ class GameBlock {
   be<uint32_t>& hit_mode() const { return At<uint32_t>(Build().hit_mode_word); }
 
   // The stage lead-in's words (the words from +156 on lie lower in some
-  // builds): the sound hold (a start sound plays only while it is 0), the
-  // lead-in flag, two words and a byte cleared as the stage segment starts,
+  // builds): the sound hold (a start sound plays only while it is 0; while
+  // it is not 0 the effect spawns are free of their load limit), the lead-in
+  // flag, two words and a byte cleared as the stage segment starts,
   // the start mode and the word that moves the first phase to the late ones.
   be<uint32_t>& lead_in_started() const { return At<uint32_t>(Late(308)); }
   be<uint32_t>& sound_hold() const { return At<uint32_t>(Late(316)); }
@@ -153,6 +154,10 @@ class GameBlock {
   uint8_t& segment_flag_byte() const { return *gp<uint8_t>(address_ + Late(371)); }
   be<uint32_t>& start_mode() const { return At<uint32_t>(Late(1864)); }
   be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
+  // The four target velocities (vx, vy) that steered sprite effects move
+  // toward, lanes 0 to 3.
+  be<int32_t>& lane_vx(uint32_t lane) const { return At(Late(kLaneTargets + 8 * lane)); }
+  be<int32_t>& lane_vy(uint32_t lane) const { return At(Late(kLaneTargets + 8 * lane + 4)); }
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {
@@ -162,6 +167,8 @@ class GameBlock {
   }
 
  private:
+  static constexpr uint32_t kLaneTargets = 240;
+
   template <typename T = int32_t>
   be<T>& At(uint32_t offset) const {
     return *gp<be<T>>(address_ + offset);
