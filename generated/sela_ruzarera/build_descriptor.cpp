@@ -87,6 +87,14 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .sprite_effect_pool_size = 128,
     .sprite_effect_sprite_shift = 0,
     .sprite_effect_high_id_shift = 0,
+
+    .particle_pool_size = 64,
+    .particle_record_size = 52,
+    .particle_tail_shift = 0,
+    .particle_spawn = ParticleSpawnVersion::kCommon,
+    .particle_update = ParticleUpdateVersion::kBase,
+    .particle_red_step = ParticleRedStepVersion::kNone,
+    .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},
 };
 
 }  // namespace orvane::module

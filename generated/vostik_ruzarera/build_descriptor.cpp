@@ -87,6 +87,14 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .sprite_effect_pool_size = 128,
     .sprite_effect_sprite_shift = 0,
     .sprite_effect_high_id_shift = -2,
+
+    .particle_pool_size = 64,
+    .particle_record_size = 52,
+    .particle_tail_shift = 0,
+    .particle_spawn = ParticleSpawnVersion::kOwn,
+    .particle_update = ParticleUpdateVersion::kOwn,
+    .particle_red_step = ParticleRedStepVersion::kNone,
+    .particle_sprites = {.steps_a_c = 44290, .step_b_second = 44274, .step_e_first = 12086, .step_f = 43815},
 };
 
 }  // namespace orvane::module

@@ -270,12 +270,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the base build the routines its address file places, 42 of them those
   // of the phase cycles, the mode screens, the text screens, the floating
   // body and the satellite table, 24 those of the task managers, 19 the
-  // descending burst's and the phased target's, 6 those of the effect pool;
-  // in the first character's normal style eight of its task managers'
-  // routines; in the seven others the spark ring draw task's two routines
-  // and the pulse counter's step; in every build the five routines of the
-  // drum choice screen (with its empty removal routine in the base).
-  const size_t expected = &build == &kSelaRuzareraBuild ? 367 : &build == &kSelaNormalBuild ? 75 : 67;
+  // descending burst's and the phased target's, 6 those of the effect pool,
+  // 36 those of the particle pool and its kinds, 6 those of the layer
+  // sprite pool; in the first character's normal style eight of its task
+  // managers' routines; in the seven others the spark ring draw task's two
+  // routines and the pulse counter's step; in every build the five routines
+  // of the drum choice screen (with its empty removal routine in the base).
+  const size_t expected = &build == &kSelaRuzareraBuild ? 409 : &build == &kSelaNormalBuild ? 75 : 67;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
