@@ -76,6 +76,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .satellite_area_shift = 0,
 
     .pulse_counter = PulseCounterVersion::kUnclamped,
+    .figure_head_chains_gated = true,
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 4,

@@ -76,6 +76,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .satellite_area_shift = 0,
 
     .pulse_counter = PulseCounterVersion::kClamped,
+    .figure_head_chains_gated = true,
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 4,

@@ -69,6 +69,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .satellite_area_shift = 4,
 
     .pulse_counter = PulseCounterVersion::kClamped,
+    .figure_head_chains_gated = false,
 
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 0,

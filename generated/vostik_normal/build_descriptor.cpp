@@ -69,6 +69,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .satellite_area_shift = 0,
 
     .pulse_counter = PulseCounterVersion::kUnclamped,
+    .figure_head_chains_gated = false,
 
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 4,

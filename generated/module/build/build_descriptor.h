@@ -185,6 +185,10 @@ struct BuildDescriptor {
   // The composite objects' pulse counter.
   PulseCounterVersion pulse_counter;
 
+  // The posed figure: its side heads draw their curve chains only while the
+  // owner's pattern level (work area +0x28) is not 0.
+  bool figure_head_chains_gated;
+
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;
   uint32_t late_words_shift;        // bytes by which the game block's words from +156 lie lower

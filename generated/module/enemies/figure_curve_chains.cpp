@@ -93,23 +93,6 @@ BezierPoint OffsetPair(GuestContext& c, DataSymbol table, uint32_t i) {
   return {PixelsToFixed(*gp<int8_t>(at)), PixelsToFixed(*gp<int8_t>(at + 1))};
 }
 
-// Draws one chain sprite: the colour word's value when one is named, and
-// then the blend word's level under the additive pattern, counted among the
-// frame's flagged sprites; a flip value goes into the header's top bits.
-void DrawChainSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, int32_t layer,
-                     uint32_t colour, uint32_t blend, uint32_t flip) {
-  const gp<SpriteCommand> sprite = DrawSprite(c, id, x, y, static_cast<uint32_t>(layer));
-  if (!sprite) return;
-  if (colour != 0) {
-    sprite->colour = ChainWord(colour).get();
-    if (blend != 0) {
-      const uint32_t level = static_cast<uint32_t>(ChainWord(blend).get()) & 0xFF;
-      FlagSprite(c, sprite, kAdditivePattern | level << kFadeShift);
-    }
-  }
-  MirrorSprite(sprite, flip);
-}
-
 uint32_t Direction(GuestContext& c, BezierPoint to, BezierPoint from) {
   return c.Call<uint32_t>(sym::AngleStep, to.x, to.y, from.x, from.y);
 }
@@ -176,7 +159,7 @@ void DrawChainPairSide(GuestContext& c, uint32_t work, uint32_t side, int32_t la
     const int32_t sag =
         ChainWord(chain + kChainPairSags + kChainPairControlStride * j).get() / (2 * (14 - j));
     const BezierPoint offset = OffsetPair(c, offsets, d);
-    DrawChainSprite(c, BuildSpriteId(sprite + d), AddWrap(points[j].x, MulWrap(mirror, offset.x)),
+    DrawTintedSprite(c, BuildSpriteId(sprite + d), AddWrap(points[j].x, MulWrap(mirror, offset.x)),
                     AddWrap(AddWrap(points[j].y, sag), offset.y), segment_layer, colour, blend,
                     flip);
   }
@@ -208,7 +191,7 @@ void DrawChainPairSide(GuestContext& c, uint32_t work, uint32_t side, int32_t la
   const uint32_t drawn = work + kChainPairDrawnEnd + kChainPairDrawnEndStride * side;
   ChainWord(drawn) = x;
   ChainWord(drawn + 4) = y;
-  DrawChainSprite(c, BuildSpriteId(sprite), x, y, end_layer, colour, blend, flip);
+  DrawTintedSprite(c, BuildSpriteId(sprite), x, y, end_layer, colour, blend, flip);
 }
 
 // Turns a set chain's end angle toward its target by at most 4, the short
@@ -242,7 +225,7 @@ void DrawChainSetChain(GuestContext& c, uint32_t chain, uint32_t side, int32_t l
     const BezierPoint next = j + 1 < n ? points[j + 1] : end;
     const uint32_t d = DirectionIndex(Direction(c, next, points[j]), side == 1, 8);
     const BezierPoint offset = OffsetPair(c, sym::CurveChainSetOffsets, d);
-    DrawChainSprite(c, BuildSpriteId(kChainSetSegmentSprite + d), AddWrap(points[j].x, MulWrap(mirror, offset.x)),
+    DrawTintedSprite(c, BuildSpriteId(kChainSetSegmentSprite + d), AddWrap(points[j].x, MulWrap(mirror, offset.x)),
                     AddWrap(points[j].y, offset.y), layer, colour, blend, flip);
   }
 
@@ -254,7 +237,7 @@ void DrawChainSetChain(GuestContext& c, uint32_t chain, uint32_t side, int32_t l
     const uint32_t d = DirectionIndex(target, side == 1, 8);
     const BezierPoint offset = OffsetPair(c, sym::CurveChainSetEndOffsets, d);
     const int32_t drop = ChainWord(chain + kChainSetEndDrop).get() / 42;
-    DrawChainSprite(c, BuildSpriteId(kChainSetEndSprite + d), AddWrap(end.x, MulWrap(mirror, offset.x)),
+    DrawTintedSprite(c, BuildSpriteId(kChainSetEndSprite + d), AddWrap(end.x, MulWrap(mirror, offset.x)),
                     AddWrap(AddWrap(end.y, offset.y), drop), layer, colour, blend, flip);
     const auto angle = static_cast<uint32_t>(ChainWord(chain + kChainSetEndAngle).get());
     ChainWord(chain + kChainSetEndAngle) = static_cast<int32_t>(TurnEndAngle(target, angle));
@@ -266,11 +249,26 @@ void DrawChainSetChain(GuestContext& c, uint32_t chain, uint32_t side, int32_t l
   ChainWord(chain + kChainSetFollowEndX) = end.x;
   const uint32_t d = DirectionIndex(a, side == 1, 8);
   const BezierPoint offset = OffsetPair(c, sym::CurveChainSetEndOffsets, d);
-  DrawChainSprite(c, BuildSpriteId(kChainSetEndSprite + d), AddWrap(end.x, MulWrap(mirror, offset.x)),
+  DrawTintedSprite(c, BuildSpriteId(kChainSetEndSprite + d), AddWrap(end.x, MulWrap(mirror, offset.x)),
                   AddWrap(end.y, offset.y), layer, colour, blend, flip);
 }
 
 }  // namespace
+
+gp<SpriteCommand> DrawTintedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
+                                   int32_t layer, uint32_t colour, uint32_t blend, uint32_t flip) {
+  const gp<SpriteCommand> sprite = DrawSprite(c, id, x, y, static_cast<uint32_t>(layer));
+  if (!sprite) return sprite;
+  if (colour != 0) {
+    sprite->colour = ChainWord(colour).get();
+    if (blend != 0) {
+      const uint32_t level = static_cast<uint32_t>(ChainWord(blend).get()) & 0xFF;
+      FlagSprite(c, sprite, kAdditivePattern | level << kFadeShift);
+    }
+  }
+  MirrorSprite(sprite, flip);
+  return sprite;
+}
 
 void DrawCurveChainPair(GuestContext& c, uint32_t work, int32_t layer, uint32_t colour,
                         uint32_t blend) {
@@ -295,7 +293,7 @@ void DrawSpriteGroupMirror(GuestContext& c, gp<SpriteGroup> group, int32_t x, in
     const int32_t dx = PixelsToFixed(*gp<int8_t>(offsets + 2 * i));
     const int32_t dy = PixelsToFixed(*gp<int8_t>(offsets + 2 * i + 1));
     const int32_t xi = (flags & 1) != 0 ? SubWrap(x, dx) : AddWrap(x, dx);
-    DrawChainSprite(c, first + i, xi, AddWrap(y, dy), layer, colour, blend, flags);
+    DrawTintedSprite(c, first + i, xi, AddWrap(y, dy), layer, colour, blend, flags);
   }
 }
 

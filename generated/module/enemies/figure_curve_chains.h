@@ -7,8 +7,16 @@
 
 #include "generated/module/enemies/burst_table.h"
 #include "generated/module/module_image.h"
+#include "generated/module/sprites/sprite_drawing.h"
 
 namespace orvane::module {
+
+// Draws one sprite of the figure: the colour word's value when one is named,
+// and then the blend word's level under the additive pattern, counted among
+// the frame's flagged sprites; a flip value goes into the header's top bits.
+// Returns the sprite, 0 when none was made.
+gp<SpriteCommand> DrawTintedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
+                                   int32_t layer, uint32_t colour, uint32_t blend, uint32_t flip);
 
 // One chain per side, each on the curve of its side's chain record.
 void DrawCurveChainPair(GuestContext& c, uint32_t work, int32_t layer, uint32_t colour,

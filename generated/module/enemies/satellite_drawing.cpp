@@ -286,6 +286,8 @@ void DrawBeam(GuestContext& c, gp<ObjectRecord> object, gp<SatelliteOwnerWork> w
   }
 }
 
+}  // namespace
+
 // ---- the drawing ----------------------------------------------------------------
 
 void DrawSatellites(GuestContext& c, gp<ObjectRecord> object) {
@@ -305,8 +307,6 @@ void DrawSatellites(GuestContext& c, gp<ObjectRecord> object) {
     }
   }
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::DrawSatellites, DrawSatellites);
 

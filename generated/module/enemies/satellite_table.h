@@ -118,4 +118,9 @@ inline bool SatellitePlayerStateSet(const GuestContext& c) {
   return !Build().player_state_fire_rules || GameBlock::Current(c)->fire_anywhere != 0;
 }
 
+namespace satellite_drawing {
+// Draws every active entry of the owner's satellite table.
+void DrawSatellites(GuestContext& c, gp<ObjectRecord> object);
+}  // namespace satellite_drawing
+
 }  // namespace orvane::module

@@ -266,17 +266,17 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
 
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
-  // The routines whose addresses are known: the import stubs everywhere, in
-  // the base build the routines its address file places, 42 of them those
-  // of the phase cycles, the mode screens, the text screens, the floating
-  // body and the satellite table, 24 those of the task managers, 19 the
-  // descending burst's and the phased target's, 6 those of the effect pool,
-  // 36 those of the particle pool and its kinds, 6 those of the layer
-  // sprite pool; in the first character's normal style eight of its task
-  // managers' routines; in the seven others the spark ring draw task's two
-  // routines and the pulse counter's step; in every build the five routines
-  // of the drum choice screen (with its empty removal routine in the base).
-  const size_t expected = &build == &kSelaRuzareraBuild ? 409 : &build == &kSelaNormalBuild ? 75 : 67;
+  // The routines whose addresses are known: the import stubs and the
+  // routines the library's address file places or derives. Of the player
+  // choice screen: its frame routine everywhere, and where the module has
+  // the screen's start, the start, its empty removal routine and the
+  // slide-in set-up (and the slide-in step in the base build).
+  const bool base = &build == &kSelaRuzareraBuild;
+  const size_t others = base ? 477 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t choice_screen = base                                                         ? 5
+                               : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
+                                                                                           : 1;
+  const size_t expected = others + choice_screen;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
