@@ -33,6 +33,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .doubled_pool_run = true,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kDecimalDigits,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -103,6 +104,12 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .particle_update = ParticleUpdateVersion::kOwn,
     .particle_red_step = ParticleRedStepVersion::kNone,
     .particle_sprites = {.steps_a_c = 44499, .step_b_second = 44483, .step_e_first = 12088, .step_f = 44024},
+
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 140,
+
+    .selection_sprite_shift = 16,
 };
 
 }  // namespace orvane::module

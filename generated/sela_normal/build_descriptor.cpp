@@ -26,6 +26,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .doubled_pool_run = false,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kDecimalDigits,
+    .ranking_image = RankingImageVersion::kCommon,
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,
@@ -96,6 +97,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .particle_update = ParticleUpdateVersion::kOwn,
     .particle_red_step = ParticleRedStepVersion::kRedCycle,
     .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},
+
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 125,
+
+    .selection_sprite_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -26,6 +26,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .doubled_pool_run = false,
     .marks_step_running = true,
     .ranking_scores = RankingScoreVersion::kWord,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,
@@ -96,6 +97,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .particle_update = ParticleUpdateVersion::kBase,
     .particle_red_step = ParticleRedStepVersion::kNone,
     .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},
+
+    .object_target = ObjectTargetVersion::kBase,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 140,
+
+    .selection_sprite_shift = 0,
 };
 
 }  // namespace orvane::module

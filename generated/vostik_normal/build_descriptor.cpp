@@ -26,6 +26,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .doubled_pool_run = false,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kWord,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -96,6 +97,12 @@ const BuildDescriptor kVostikNormalBuild = {
     .particle_update = ParticleUpdateVersion::kOwn,
     .particle_red_step = ParticleRedStepVersion::kNone,
     .particle_sprites = {.steps_a_c = 44290, .step_b_second = 44274, .step_e_first = 12086, .step_f = 43815},
+
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kOwn,
+    .delayed_burst_effect = 140,
+
+    .selection_sprite_shift = -2,
 };
 
 }  // namespace orvane::module
