@@ -105,6 +105,19 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .status_overlay = StatusOverlayVersion::kDigitBytes,
     .player_panel = PlayerPanelVersion::kDigitBytes,
 
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 16,
+    .sprite_effect_high_id_shift = 207,
+
+    .particle_pool_size = 64,
+    .particle_record_size = 52,
+    .particle_tail_shift = 0,
+    .particle_spawn = ParticleSpawnVersion::kCommon,
+    .particle_update = ParticleUpdateVersion::kOwn,
+    .particle_red_step = ParticleRedStepVersion::kNone,
+    .particle_sprites = {.steps_a_c = 44499, .step_b_second = 44483, .step_e_first = 12088, .step_f = 44024},
+
     .object_target = ObjectTargetVersion::kOwn,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 140,
@@ -115,6 +128,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .sprite_effect_pool_size = 128,
     .sprite_effect_sprite_shift = 16,
     .sprite_effect_high_id_shift = 207,
+
 };
 
 }  // namespace orvane::module

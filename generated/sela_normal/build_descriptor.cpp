@@ -98,6 +98,19 @@ const BuildDescriptor kSelaNormalBuild = {
     .status_overlay = StatusOverlayVersion::kDigitBytesAndEvents,
     .player_panel = PlayerPanelVersion::kDigitBytesAndEvents,
 
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 512,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = 0,
+
+    .particle_pool_size = 512,
+    .particle_record_size = 56,
+    .particle_tail_shift = 6,
+    .particle_spawn = ParticleSpawnVersion::kCommon,
+    .particle_update = ParticleUpdateVersion::kOwn,
+    .particle_red_step = ParticleRedStepVersion::kRedCycle,
+    .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},
+
     .object_target = ObjectTargetVersion::kOwn,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 125,
@@ -108,6 +121,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .sprite_effect_pool_size = 512,
     .sprite_effect_sprite_shift = 0,
     .sprite_effect_high_id_shift = 0,
+
 };
 
 }  // namespace orvane::module

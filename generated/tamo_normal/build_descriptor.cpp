@@ -98,6 +98,19 @@ const BuildDescriptor kTamoNormalBuild = {
     .status_overlay = StatusOverlayVersion::kCommon,
     .player_panel = PlayerPanelVersion::kCommon,
 
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = 0,
+
+    .particle_pool_size = 64,
+    .particle_record_size = 52,
+    .particle_tail_shift = 0,
+    .particle_spawn = ParticleSpawnVersion::kCommon,
+    .particle_update = ParticleUpdateVersion::kOwn,
+    .particle_red_step = ParticleRedStepVersion::kNone,
+    .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},
+
     .object_target = ObjectTargetVersion::kBase,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 140,
@@ -108,6 +121,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .sprite_effect_pool_size = 128,
     .sprite_effect_sprite_shift = 0,
     .sprite_effect_high_id_shift = 0,
+
 };
 
 }  // namespace orvane::module

@@ -98,6 +98,19 @@ const BuildDescriptor kVostikNormalBuild = {
     .status_overlay = StatusOverlayVersion::kCommon,
     .player_panel = PlayerPanelVersion::kOwnStates,
 
+    .spawn_load_limit = false,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = -2,
+
+    .particle_pool_size = 64,
+    .particle_record_size = 52,
+    .particle_tail_shift = 0,
+    .particle_spawn = ParticleSpawnVersion::kOwn,
+    .particle_update = ParticleUpdateVersion::kOwn,
+    .particle_red_step = ParticleRedStepVersion::kNone,
+    .particle_sprites = {.steps_a_c = 44290, .step_b_second = 44274, .step_e_first = 12086, .step_f = 43815},
+
     .object_target = ObjectTargetVersion::kOwn,
     .delayed_effect_update = DelayedEffectUpdateVersion::kOwn,
     .delayed_burst_effect = 140,
@@ -108,6 +121,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .sprite_effect_pool_size = 128,
     .sprite_effect_sprite_shift = 0,
     .sprite_effect_high_id_shift = -2,
+
 };
 
 }  // namespace orvane::module

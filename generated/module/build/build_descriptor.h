@@ -76,6 +76,21 @@ enum class StatusOverlayVersion : uint8_t { kCommon, kDigitBytes, kDigitBytesAnd
 // own (with its own states, or with scores kept as decimal digit bytes).
 enum class PlayerPanelVersion : uint8_t { kCommon, kOwnStates, kDigitBytes, kDigitBytesAndEvents };
 
+// The particle pool's spawn and update: the common routines, or a library's
+// own (not built yet); and whether the library has the red cycling kind.
+enum class ParticleSpawnVersion : uint8_t { kCommon, kOwn };
+enum class ParticleUpdateVersion : uint8_t { kBase, kOwn };
+enum class ParticleRedStepVersion : uint8_t { kNone, kRedCycle };
+
+// The particle kinds' sprites of a library: the one of steps A and C, the
+// first frame of step B's second sprite and of step E's, and step F's.
+struct ParticleSpriteIds {
+  uint32_t steps_a_c;
+  uint32_t step_b_second;
+  uint32_t step_e_first;
+  uint32_t step_f;
+};
+
 // The delayed effect pool: the burst rules of the object target routine and
 // the pool's frame, each the base build's or a library's own (registered
 // through the routine version table).
@@ -234,6 +249,23 @@ struct BuildDescriptor {
   StatusOverlayVersion status_overlay;
   PlayerPanelVersion player_panel;
 
+  // The effect and sprite effect pools.
+  bool spawn_load_limit;            // the effect spawns are refused under the load limit
+  uint32_t sprite_effect_pool_size; // records of the sprite effect pool
+  int32_t sprite_effect_sprite_shift;   // added to the sprite effects' ids from 4,900 on
+  int32_t sprite_effect_high_id_shift;  // added to their two ids of the 43,6xx range
+
+  // The particle pool: its records and their size, the bytes by which the
+  // fields from +30 on lie later in a record, its routine versions and the
+  // kinds' sprites.
+  uint32_t particle_pool_size;
+  uint32_t particle_record_size;
+  uint32_t particle_tail_shift;
+  ParticleSpawnVersion particle_spawn;
+  ParticleUpdateVersion particle_update;
+  ParticleRedStepVersion particle_red_step;
+  ParticleSpriteIds particle_sprites;
+
   // The delayed effect pool.
   ObjectTargetVersion object_target;
   DelayedEffectUpdateVersion delayed_effect_update;
@@ -247,6 +279,7 @@ struct BuildDescriptor {
   uint32_t sprite_effect_pool_size; // records of the sprite effect pool
   int32_t sprite_effect_sprite_shift;   // added to the sprite effects' ids from 4,900 on
   int32_t sprite_effect_high_id_shift;  // added to their two ids of the 43,6xx range
+
 };
 
 // Runs the version that `version` names of a routine with the functions

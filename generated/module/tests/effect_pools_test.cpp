@@ -17,18 +17,20 @@ struct PoolRow {
   const char* name;
   CodeSymbol reset, spawn, update;
   DataSymbol records, kind_table, take, count;
-  uint32_t record_size;
+  uint32_t record_size, sela_normal_record_size;
   uint32_t base_capacity, sela_normal_capacity;
   bool load_limited;  // where the library has the load limit
 };
 
 const PoolRow kPools[] = {
     {"EffectPool", sym::ResetManagerB, sym::SpawnPooledEffect, sym::UpdatePooledEffects,
-     sym::EffectPoolRecords, sym::PooledEffectKindTable, sym::EffectPoolTake, sym::EffectPoolCount, 56, 128, 128,
-     true},
+     sym::EffectPoolRecords, sym::PooledEffectKindTable, sym::EffectPoolTake, sym::EffectPoolCount, 56, 56, 128,
+     128, true},
     {"SpriteEffectPool", sym::ResetManagerA, sym::SpawnSpriteEffect, sym::UpdateSpriteEffects,
-     sym::SpriteEffectRecords, sym::SpriteEffectKindTable, sym::SpriteEffectTake, sym::SpriteEffectCount, 84, 128,
-     512, false},
+     sym::SpriteEffectRecords, sym::SpriteEffectKindTable, sym::SpriteEffectTake, sym::SpriteEffectCount, 84, 84,
+     128, 512, false},
+    {"ParticlePool", sym::ResetManagerD, sym::SpawnParticle, sym::UpdateParticles, sym::ParticlePoolRecords,
+     sym::ParticleKindTable, sym::ParticlePoolTake, sym::ParticlePoolCount, 52, 56, 64, 512, true},
 };
 
 using PoolCase = std::tuple<const PoolRow*, const BuildDescriptor*>;
@@ -39,10 +41,20 @@ class RingPoolTest : public EffectPoolsTest, public ::testing::WithParamInterfac
     FillKindTable(pool_.kind_table, 2);
     Call(pool_.reset, stage_);
   }
-  uint32_t Capacity() const {
-    return std::get<1>(GetParam()) == &kSelaNormalBuild ? pool_.sela_normal_capacity : pool_.base_capacity;
+  // A library whose own spawn or update is not built has none of the pool's
+  // walk to test.
+  void SetUp() override {
+    EffectPoolsTest::SetUp();
+    if (ThisImage().RoutineOf(pool_.spawn) == nullptr || ThisImage().RoutineOf(pool_.update) == nullptr) {
+      GTEST_SKIP() << "the library's own version is not built";
+    }
   }
-  uint32_t Record(uint32_t k) { return Addr(pool_.records) + pool_.record_size * k; }
+  bool SelaNormal() const { return std::get<1>(GetParam()) == &kSelaNormalBuild; }
+  uint32_t Capacity() const {
+    return SelaNormal() ? pool_.sela_normal_capacity : pool_.base_capacity;
+  }
+  uint32_t RecordSize() const { return SelaNormal() ? pool_.sela_normal_record_size : pool_.record_size; }
+  uint32_t Record(uint32_t k) { return Addr(pool_.records) + RecordSize() * k; }
   uint32_t Spawn() { return Call<uint32_t>(pool_.spawn, 0u, 0u, 0u); }
   void Update() { Call(pool_.update); }
   uint32_t Count() { return WordAt(pool_.count); }
@@ -69,11 +81,11 @@ TEST_P(RingPoolTest, HandsOutTheRecordsInOrderThenTheReleasedOnesInReleaseOrder)
 TEST_P(RingPoolTest, RefusesASpawnWhenFullAndChangesNothing) {
   for (uint32_t k = 0; k < Capacity(); ++k) ASSERT_NE(Spawn(), 0u);
   const uint32_t take = WordAt(pool_.take);
-  const std::vector<uint8_t> first = PeekBytes(Record(0), pool_.record_size);
+  const std::vector<uint8_t> first = PeekBytes(Record(0), RecordSize());
   EXPECT_EQ(Spawn(), 0u);
   EXPECT_EQ(Count(), Capacity());
   EXPECT_EQ(WordAt(pool_.take), take);
-  EXPECT_EQ(PeekBytes(Record(0), pool_.record_size), first);
+  EXPECT_EQ(PeekBytes(Record(0), RecordSize()), first);
 }
 
 // With the game block's hold word 0, a load of 15 holds back the spawns of
