@@ -123,12 +123,6 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = 16,
-
-    .spawn_load_limit = true,
-    .sprite_effect_pool_size = 128,
-    .sprite_effect_sprite_shift = 16,
-    .sprite_effect_high_id_shift = 207,
-
 };
 
 }  // namespace orvane::module

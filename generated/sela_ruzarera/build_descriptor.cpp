@@ -116,12 +116,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = 0,
-
-    .spawn_load_limit = true,
-    .sprite_effect_pool_size = 128,
-    .sprite_effect_sprite_shift = 0,
-    .sprite_effect_high_id_shift = 0,
-
 };
 
 }  // namespace orvane::module

@@ -116,12 +116,6 @@ const BuildDescriptor kVostikNormalBuild = {
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = -2,
-
-    .spawn_load_limit = false,
-    .sprite_effect_pool_size = 128,
-    .sprite_effect_sprite_shift = 0,
-    .sprite_effect_high_id_shift = -2,
-
 };
 
 }  // namespace orvane::module

@@ -273,13 +273,6 @@ struct BuildDescriptor {
 
   // The mode selection screen.
   int32_t selection_sprite_shift;   // added to its own sprite ids (not to the grid and spark sprite)
-
-  // The effect and sprite effect pools.
-  bool spawn_load_limit;            // the effect spawns are refused under the load limit
-  uint32_t sprite_effect_pool_size; // records of the sprite effect pool
-  int32_t sprite_effect_sprite_shift;   // added to the sprite effects' ids from 4,900 on
-  int32_t sprite_effect_high_id_shift;  // added to their two ids of the 43,6xx range
-
 };
 
 // Runs the version that `version` names of a routine with the functions
