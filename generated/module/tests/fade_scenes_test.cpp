@@ -120,7 +120,9 @@ TEST_F(FadeSceneTest, TheEmblemSceneWaitsFadesFromWhiteHoldsAndFadesToBlack) {
   const int frames = 3 + 64 + 1801 + 64 + 5;
   for (int frame = 1; frame <= frames; ++frame) {
     Frame(sym::UpdateEmblemScene);
-    if (frame <= 3) EXPECT_EQ(WordAt(sym::EmblemSceneWords, 7), 255u);
+    if (frame <= 3) {
+      EXPECT_EQ(WordAt(sym::EmblemSceneWords, 7), 255u);
+    }
     if (WordAt(sym::EmblemSceneWords) != mode) {
       mode = WordAt(sym::EmblemSceneWords);
       changes.push_back(frame);

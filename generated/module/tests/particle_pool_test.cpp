@@ -73,7 +73,9 @@ TEST_P(ParticlePoolByLibraryTest, FillsTheLibrarysLayoutAndKeepsTheRestOfTheReco
   EXPECT_EQ(Peek<int16_t>(p + TailOffset(38)), -2);
   EXPECT_EQ(Peek<uint8_t>(p + TailOffset(40)), 0xEEu);
   EXPECT_EQ(Peek<int8_t>(p + TailOffset(43)), -1);
-  if (GetParam() == &kSelaNormalBuild) EXPECT_EQ(Peek<uint16_t>(p + 30), 0xEEEEu);
+  if (GetParam() == &kSelaNormalBuild) {
+    EXPECT_EQ(Peek<uint16_t>(p + 30), 0xEEEEu);
+  }
   EXPECT_EQ(Count(), 1u);
   EXPECT_EQ(Spawn(), Record(1));
   for (uint32_t k = 2; k < capacity; ++k) ASSERT_EQ(Spawn(), Record(k));

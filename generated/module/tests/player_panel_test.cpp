@@ -114,7 +114,9 @@ TEST_F(PanelTest, TheFirstFrameLaysThePanelOutAndStartsTheShip) {
       EXPECT_EQ(Peek<uint32_t>(r + 60 + 12 * i), written ? 1u : 0xEEu) << i;
     }
     EXPECT_EQ(Peek<int32_t>(p + 64), k.key ? k.ship_x * kPx : 7);
-    if (k.key) EXPECT_EQ(Peek<int32_t>(p + 68), 50 * kPx);
+    if (k.key) {
+      EXPECT_EQ(Peek<int32_t>(p + 68), 50 * kPx);
+    }
     DrawPanel(k.slot);
     EXPECT_TRUE(CallsOf(sym::StartShipTask).empty());
   }
@@ -439,7 +441,9 @@ TEST_F(PanelTest, WhileJoiningIsClosedTheSlotShowsItsWaitLabel) {
       EXPECT_EQ(drawn_[0].x, 50 * kPx);
       EXPECT_EQ(drawn_[0].y, k.label_y * kPx);
     }
-    if (ids.size() == 2) EXPECT_EQ(drawn_[1].x, (60 + 63) * kPx);
+    if (ids.size() == 2) {
+      EXPECT_EQ(drawn_[1].x, (60 + 63) * kPx);
+    }
     EXPECT_TRUE(CallsOf(sym::JoinSlot).empty());
   }
 }

@@ -60,7 +60,9 @@ TEST_P(OverlaySetUpTest, ClearsAndStartsTheThreeBlocksAndHandsTheEventItsRoutine
     }
   }
   // Nothing past the library's block is touched (the data room is 380 bytes).
-  if (l.size < 380) EXPECT_EQ(Peek<uint8_t>(Block() + l.size), 0xAAu);
+  if (l.size < 380) {
+    EXPECT_EQ(Peek<uint8_t>(Block() + l.size), 0xAAu);
+  }
   for (uint32_t n = 0; n < 2; ++n) {
     SCOPED_TRACE(n);
     const uint32_t panel = Block() + l.panels_at + 136 * n;
@@ -86,7 +88,9 @@ TEST_P(OverlaySetUpTest, ClearsAndStartsTheThreeBlocksAndHandsTheEventItsRoutine
     const uint32_t expected = at == 16 ? 241u : at == 32 ? 2u : 0u;
     EXPECT_EQ(Peek<uint32_t>(gauge + at), expected) << at;
   }
-  if (l.extra_word) EXPECT_EQ(WordAt(sym::StatusOverlayExtraWord), 0u);
+  if (l.extra_word) {
+    EXPECT_EQ(WordAt(sym::StatusOverlayExtraWord), 0u);
+  }
 
   EXPECT_EQ(Peek<uint32_t>(node_ + 28), Block());
   EXPECT_EQ(Peek<uint32_t>(node_ + 20), Block());
