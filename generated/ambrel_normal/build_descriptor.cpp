@@ -33,6 +33,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .doubled_pool_run = true,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kDecimalDigits,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -90,6 +91,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .target_bonus_early = 180,
     .target_bonus_late = 184,
     .target_final_event = false,
+    .selection_sprite_shift = 16,
 };
 
 }  // namespace orvane::module

@@ -26,6 +26,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .doubled_pool_run = false,
     .marks_step_running = true,
     .ranking_scores = RankingScoreVersion::kWord,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,
@@ -83,6 +84,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .target_bonus_early = 160,
     .target_bonus_late = 164,
     .target_final_event = true,
+    .selection_sprite_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -26,6 +26,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .doubled_pool_run = false,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kWord,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -83,6 +84,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .target_bonus_early = 160,
     .target_bonus_late = 160,
     .target_final_event = false,
+    .selection_sprite_shift = -2,
 };
 
 }  // namespace orvane::module
