@@ -92,6 +92,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .target_bonus_late = 184,
     .target_final_event = false,
     .selection_sprite_shift = 16,
+
+    .name_entry_block = 12512,
+    .name_entry_player_size = 2920,
 };
 
 }  // namespace orvane::module

@@ -85,6 +85,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .target_bonus_late = 168,
     .target_final_event = false,
     .selection_sprite_shift = 0,
+
+    .name_entry_block = 15224,
+    .name_entry_player_size = 2920,
 };
 
 }  // namespace orvane::module

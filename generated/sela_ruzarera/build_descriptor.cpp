@@ -85,6 +85,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .target_bonus_late = 164,
     .target_final_event = true,
     .selection_sprite_shift = 0,
+
+    .name_entry_block = 11952,
+    .name_entry_player_size = 2912,
 };
 
 }  // namespace orvane::module

@@ -85,6 +85,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .target_bonus_late = 160,
     .target_final_event = false,
     .selection_sprite_shift = -2,
+
+    .name_entry_block = 11880,
+    .name_entry_player_size = 2912,
 };
 
 }  // namespace orvane::module

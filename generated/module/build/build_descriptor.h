@@ -199,6 +199,12 @@ struct BuildDescriptor {
 
   // The mode selection screen.
   int32_t selection_sprite_shift;   // added to its own sprite ids (not to the grid and spark sprite)
+
+  // The ranking name entry screen: where its block lies in the game block,
+  // and the size of each player's record in it (the fields after the key lie
+  // further on in the larger one).
+  uint32_t name_entry_block;
+  uint32_t name_entry_player_size;
 };
 
 // Runs the version that `version` names of a routine with the functions
