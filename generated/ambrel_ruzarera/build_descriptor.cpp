@@ -95,6 +95,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .name_entry_block = 12512,
     .name_entry_player_size = 2920,
+    .name_entry_flying_letters = 1676,
 };
 
 }  // namespace orvane::module

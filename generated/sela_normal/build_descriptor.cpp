@@ -88,6 +88,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .name_entry_block = 15224,
     .name_entry_player_size = 2920,
+    .name_entry_flying_letters = 1674,
 };
 
 }  // namespace orvane::module

@@ -88,6 +88,7 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .name_entry_block = 11880,
     .name_entry_player_size = 2912,
+    .name_entry_flying_letters = 1674,
 };
 
 }  // namespace orvane::module

@@ -252,6 +252,7 @@ void SpawnLetterEffectB(GuestContext& c, gp<NameEntryHeader> block, uint32_t i, 
 void SpawnSmallEffect(GuestContext& c, gp<NameEntryHeader> block, uint32_t i, uint32_t value, int32_t x, int32_t y);
 void SpawnSpark(GuestContext& c, gp<NameEntryHeader> block, uint32_t i, uint32_t cell, uint32_t position);
 void HandleNameEntryInput(GuestContext& c, gp<NameEntryHeader> block);
+void DrawNameEntryPanels(GuestContext& c, gp<NameEntryHeader> block);
 uint32_t ReplaceListedName(GuestContext& c, gp<uint8_t> name);
 
 }  // namespace orvane::module

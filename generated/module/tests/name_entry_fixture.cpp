@@ -32,7 +32,25 @@ NameEntryTest::NameEntryTest(const BuildDescriptor& build) : ModuleTest(build) {
     Poke<int32_t>(Addr(sym::NameEntryPanelRows) + 20 * i + 4, kPanelY[i]);
     Poke<int32_t>(Addr(sym::NameEntryNameOrigins) + 8 * i, kOriginX[i]);
     Poke<int32_t>(Addr(sym::NameEntryNameOrigins) + 8 * i + 4, kOriginY[i]);
+    SetWord(sym::NameEntryLetterSprites, kLetterSprites[i], i);
+    const uint32_t sprites = Alloc(4 * 11), offsets = Alloc(2 * 11);
+    for (uint32_t k = 0; k < 11; ++k) {
+      Poke<uint32_t>(sprites + 4 * k, CursorSprite(i, k));
+      Poke<int8_t>(offsets + 2 * k, CursorOffsetX(k));
+      Poke<int8_t>(offsets + 2 * k + 1, CursorOffsetY(k));
+    }
+    Poke<uint32_t>(Addr(sym::NameEntryPanelRows) + 20 * i + 8, sprites);
+    Poke<uint32_t>(Addr(sym::NameEntryPanelRows) + 20 * i + 16, offsets);
   }
+  items_ = Alloc(52 * 1024);
+  RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
+    const uint32_t item = items_ + 52 * static_cast<uint32_t>(drawn_.size() % 1024);
+    Poke<uint32_t>(item, 0x11000000);
+    Poke<uint32_t>(item + 48, 0x808080);
+    drawn_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
+                      static_cast<uint32_t>(ctx.r6), item});
+    ctx.r3 = item;
+  });
 
   RegisterRoutine(ThisImage(), sym::PushSoundCommandB);
   RegisterRoutine(ThisImage(), sym::WritePlacedName, [this](PPCContext& ctx, uint8_t*) {
@@ -79,6 +97,23 @@ size_t NameEntryTest::Sounds(uint32_t sound) {
   size_t n = 0;
   for (const auto& call : CallsOf(sym::PushSoundCommandB)) n += call.r[1] == sound ? 1 : 0;
   return n;
+}
+
+}  // namespace orvane::module
+
+namespace orvane::module {
+
+void NameEntryTest::Panels() {
+  drawn_.clear();
+  Call(sym::DrawNameEntryPanels, block_);
+}
+
+std::vector<NameEntryTest::Drawn> NameEntryTest::DrawnOf(uint32_t id) const {
+  std::vector<Drawn> found;
+  for (const Drawn& d : drawn_) {
+    if (d.id == id) found.push_back(d);
+  }
+  return found;
 }
 
 }  // namespace orvane::module

@@ -35,6 +35,7 @@ class NameEntryTest : public ModuleTest {
   explicit NameEntryTest(const BuildDescriptor& build = kSelaRuzareraBuild);
 
  public:
+  using GuestTest::Peek;
   // For the tables of cases.
   using ModuleTest::Call;
   uint32_t Block() const { return block_; }
@@ -55,6 +56,25 @@ class NameEntryTest : public ModuleTest {
 
  protected:
   size_t Sounds(uint32_t sound);
+
+  // A sprite as the drawing double saw it, and the item it returned.
+  struct Drawn {
+    uint32_t id;
+    int32_t x, y;
+    uint32_t layer, item;
+    uint32_t Header(NameEntryTest& t) const { return t.Peek<uint32_t>(item); }
+    uint32_t Colour(NameEntryTest& t) const { return t.Peek<uint32_t>(item + 48); }
+  };
+  // One panel step, with the sprites of that step only.
+  void Panels();
+  std::vector<Drawn> DrawnOf(uint32_t id) const;
+  static constexpr uint32_t kLetterSprites[2] = {1000, 1100};
+  // The cursor's sprites (four, then one per column) and their offsets.
+  static uint32_t CursorSprite(uint32_t i, uint32_t k) { return 2000 + 100 * i + k; }
+  static int8_t CursorOffsetX(uint32_t k) { return static_cast<int8_t>(k + 1); }
+  static int8_t CursorOffsetY(uint32_t k) { return static_cast<int8_t>(-static_cast<int>(k) - 2); }
+  std::vector<Drawn> drawn_;
+  uint32_t items_ = 0;
   std::vector<std::string> written_names_;
   std::vector<uint32_t> written_blocks_;
   uint32_t game_ = 0, block_ = 0;
