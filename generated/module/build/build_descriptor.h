@@ -207,6 +207,7 @@ struct BuildDescriptor {
   uint32_t name_entry_block;
   uint32_t name_entry_player_size;
   uint32_t name_entry_flying_letters;
+  int32_t name_entry_sprite_shift;  // added to its backdrop, title, frame and countdown sprites
 };
 
 // Runs the version that `version` names of a routine with the functions

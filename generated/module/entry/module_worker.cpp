@@ -231,4 +231,7 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineDrumChoice, EmptyRoutine);
 
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDescentBurst, EmptyRoutine);
 
+// The name entry screen's node release
+XRT_GUEST_ROUTINE(sym::EmptyRoutineNameEntry, EmptyRoutine);
+
 }  // namespace orvane::module

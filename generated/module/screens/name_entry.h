@@ -253,6 +253,13 @@ void SpawnSmallEffect(GuestContext& c, gp<NameEntryHeader> block, uint32_t i, ui
 void SpawnSpark(GuestContext& c, gp<NameEntryHeader> block, uint32_t i, uint32_t cell, uint32_t position);
 void HandleNameEntryInput(GuestContext& c, gp<NameEntryHeader> block);
 void DrawNameEntryPanels(GuestContext& c, gp<NameEntryHeader> block);
+// The screen's fixed drawing, with its countdown displays and seconds counter.
+void DrawNameEntryScreen(GuestContext& c, NameEntryBlock block);
+void DrawTileRows(GuestContext& c, uint32_t first, int32_t x, int32_t y, int32_t column_step, int32_t row_step,
+                  uint32_t table, uint32_t rows, uint32_t alpha, uint32_t layer);
+void DrawTileBanner(GuestContext& c);
+void DrawTileColumn(GuestContext& c);
+void DrawDecimal(GuestContext& c, uint32_t value, uint32_t zero, int32_t x, int32_t y);
 uint32_t ReplaceListedName(GuestContext& c, gp<uint8_t> name);
 
 }  // namespace orvane::module

@@ -272,9 +272,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the screen's start, the start, its empty removal routine and the
   // slide-in set-up (and the slide-in step in the base build); in the base build also
   // the 38 routines of the ranking tables, the saved ranking block and the
-  // selection screen's release and pools, and seven of the name entry screen.
+  // selection screen's release and pools, and the name entry screen's fifteen.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 474 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 482 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;

@@ -41,6 +41,19 @@ NameEntryTest::NameEntryTest(const BuildDescriptor& build) : ModuleTest(build) {
     }
     Poke<uint32_t>(Addr(sym::NameEntryPanelRows) + 20 * i + 8, sprites);
     Poke<uint32_t>(Addr(sym::NameEntryPanelRows) + 20 * i + 16, offsets);
+    // The ranking panel: element k is sprite PanelSprite(i, k) at (k / 4, -k / 4)
+    // pixels from the panel's origin.
+    const uint32_t panel_sprites = Alloc(192), layout = Alloc(192);
+    for (uint32_t k = 0; k < 192; k += 4) {
+      Poke<uint32_t>(panel_sprites + k, PanelSprite(i, k));
+      Poke<int16_t>(layout + k, static_cast<int16_t>(k / 4));
+      Poke<int16_t>(layout + k + 2, static_cast<int16_t>(-static_cast<int>(k / 4)));
+    }
+    const uint32_t panel = Addr(sym::NameEntryPanelLayouts) + 20 * i;
+    Poke<int32_t>(panel, kPanelX[i]);
+    Poke<int32_t>(panel + 4, kPanelY[i]);
+    Poke<uint32_t>(panel + 8, panel_sprites);
+    Poke<uint32_t>(panel + 16, layout);
   }
   items_ = Alloc(52 * 1024);
   RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {

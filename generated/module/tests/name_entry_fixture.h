@@ -27,6 +27,8 @@ inline constexpr uint32_t kScreenState = 8, kSeconds = 16;
 class NameEntryTest : public ModuleTest {
  protected:
   static constexpr int32_t kPixel = 0x10000;
+  static constexpr uint32_t kKey = 731;  // the screen's event
+  static constexpr uint32_t kAdditive = 0x02210000, kAdditiveB = 0x02230000;
   // The letter of each grid cell: A to Z, then '.', then the end cell's 0.
   static constexpr char kLetters[29] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.";
   static constexpr int32_t kPanelX[2] = {20 * kPixel, 140 * kPixel}, kPanelY[2] = {10 * kPixel, 12 * kPixel};
@@ -71,6 +73,7 @@ class NameEntryTest : public ModuleTest {
   static constexpr uint32_t kLetterSprites[2] = {1000, 1100};
   // The cursor's sprites (four, then one per column) and their offsets.
   static uint32_t CursorSprite(uint32_t i, uint32_t k) { return 2000 + 100 * i + k; }
+  static uint32_t PanelSprite(uint32_t i, uint32_t k) { return 3000 + 1000 * i + k; }
   static int8_t CursorOffsetX(uint32_t k) { return static_cast<int8_t>(k + 1); }
   static int8_t CursorOffsetY(uint32_t k) { return static_cast<int8_t>(-static_cast<int>(k) - 2); }
   std::vector<Drawn> drawn_;

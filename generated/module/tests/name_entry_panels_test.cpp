@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint32_t kCursorX = 36, kCursorY = 40, kPhase = 44, kMarkerSwing = 2880, kMarkerX = 2888, kMarkerY = 2892;
 constexpr uint32_t kMarkerBaseX = 2900;
-constexpr uint32_t kAdditive = 0x02210000, kAdditiveB = 0x02230000;
 
 class NameEntryPanelsTest : public NameEntryTest {
  protected:
