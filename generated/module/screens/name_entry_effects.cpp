@@ -24,9 +24,7 @@ template <typename Slot, size_t N>
 Slot* TakeSlot(Slot (&slots)[N], be<uint32_t>& index) {
   for (size_t n = 0; n < N; ++n) {
     index = (index.get() + 1) % N;
-    // The ring index comes back from guest memory: one out of range is
-    // served as the search would have wrapped it.
-    Slot& slot = slots[index.get() % N];
+    Slot& slot = slots[index.get()];
     if (slot.state.get() == 0) return &slot;
   }
   return nullptr;
