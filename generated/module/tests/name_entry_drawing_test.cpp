@@ -202,6 +202,44 @@ TEST_F(NameEntryDrawingTest, AnAbsentPlayersPanelShowsOnlyItsFrameAndKind) {
   EXPECT_EQ(Get<uint32_t>(1, 2908), 4u);
 }
 
+TEST_F(NameEntryDrawingTest, AMarkerGlowsAtItsBaseAndBeamsTowardTheOtherCursor) {
+  Put<uint16_t>(0, entry::kState, 1);
+  Put<int32_t>(0, 2880, 12 * kPixel);
+  Put<int32_t>(0, 2888, 100 * kPixel);
+  Put<int32_t>(0, 2892, 150 * kPixel);
+  Put<int32_t>(0, 2900, 90 * kPixel);
+  Put<int32_t>(0, 2904, 140 * kPixel);
+  Put<uint16_t>(1, entry::kState, 1);
+  Put<int32_t>(1, 36, 36 * kPixel);
+  Put<int32_t>(1, 40, 28 * kPixel);
+  Put<int32_t>(1, 2880, 30 * kPixel);
+  Frame();
+
+  const std::vector<Drawn> marker = DrawnOf(380 + 2);
+  ASSERT_EQ(marker.size(), 2u);
+  EXPECT_EQ(marker[0].x, 90 * kPixel);
+  EXPECT_EQ(marker[0].y, 140 * kPixel);
+  EXPECT_EQ(marker[0].layer, 242u);
+  EXPECT_EQ(marker[0].Colour(*this), 0x00004F4Fu);
+  EXPECT_EQ(marker[0].Header(*this), 0x11000000u | 0x0207FF00u);
+  EXPECT_EQ(marker[1].Colour(*this), 0x00FF0000u);
+  EXPECT_EQ(marker[1].Header(*this), 0x11000000u | 0x02220000u);
+  // Player 1 has no marker point yet: neither its marker nor its beam.
+  EXPECT_TRUE(DrawnOf(380 - 6).empty());
+
+  // The beam starts at player 1's cursor reference and reaches a length of
+  // 24 toward its aim point from player 0's marker point.
+  const int32_t rx = (48 + 36 - 2) * kPixel, ry = (180 + 2 - 28) * kPixel;
+  const uint32_t a = Call<uint32_t>(sym::AngleStep, rx + 8 * kPixel, ry - 8 * kPixel, 100 * kPixel, 150 * kPixel);
+  const std::vector<Drawn> beam = DrawnOf(0);
+  ASSERT_EQ(beam.size(), 1u);
+  EXPECT_EQ(beam[0].x, rx + 24 * static_cast<int32_t>(WordAt(sym::SineTable512, a)));
+  EXPECT_EQ(beam[0].y, ry + 24 * static_cast<int32_t>(WordAt(sym::SineTable512, (a + 128) & 511)));
+  EXPECT_EQ(beam[0].layer, 244u);
+  EXPECT_EQ(beam[0].Colour(*this), 0u);
+  EXPECT_EQ(beam[0].Header(*this), 0x11000000u | kAdditiveB | (64u - 12u) << 8);
+}
+
 // Per library: the screen's own sprites move with the library's shift.
 struct ShiftRow {
   const BuildDescriptor* build;
