@@ -123,6 +123,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = 16,
+
+    .name_entry_block = 12512,
+    .name_entry_player_size = 2920,
+    .name_entry_flying_letters = 1676,
+    .name_entry_sprite_shift = 16,
 };
 
 }  // namespace orvane::module

@@ -116,6 +116,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .delayed_burst_effect = 125,
 
     .selection_sprite_shift = 0,
+
+    .name_entry_block = 15224,
+    .name_entry_player_size = 2920,
+    .name_entry_flying_letters = 1674,
+    .name_entry_sprite_shift = 0,
 };
 
 }  // namespace orvane::module

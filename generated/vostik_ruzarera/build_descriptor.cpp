@@ -116,6 +116,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = -2,
+
+    .name_entry_block = 11880,
+    .name_entry_player_size = 2912,
+    .name_entry_flying_letters = 1674,
+    .name_entry_sprite_shift = -2,
 };
 
 }  // namespace orvane::module

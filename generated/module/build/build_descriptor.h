@@ -273,6 +273,15 @@ struct BuildDescriptor {
 
   // The mode selection screen.
   int32_t selection_sprite_shift;   // added to its own sprite ids (not to the grid and spark sprite)
+
+  // The ranking name entry screen: where its block lies in the game block,
+  // the size of each player's record in it (the fields after the key lie
+  // further on in the larger one), and the first sprite of the letters that
+  // fly to their place in the name.
+  uint32_t name_entry_block;
+  uint32_t name_entry_player_size;
+  uint32_t name_entry_flying_letters;
+  int32_t name_entry_sprite_shift;  // added to its backdrop, title, frame and countdown sprites
 };
 
 // Runs the version that `version` names of a routine with the functions

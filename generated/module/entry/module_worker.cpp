@@ -237,4 +237,7 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineFadeSceneA, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineFadeSceneB, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineEmblemScene, EmptyRoutine);
 
+// The name entry screen's node release
+XRT_GUEST_ROUTINE(sym::EmptyRoutineNameEntry, EmptyRoutine);
+
 }  // namespace orvane::module

@@ -60,7 +60,7 @@ struct PlayerBlockFixed {
   uint8_t aim_sub_entry;           // bit 0: the sub-entry the aiming routine reads
   uint8_t player_owned_4[4];
   uint8_t kind;                    // the per-player kind value the lead-in screens pick
-  uint8_t player_owned_9;
+  uint8_t ranking_byte;            // kept with the player's ranking entry
   uint8_t pick;                    // the player's pick of the lead-in screens
   uint8_t player_owned_11;
   be<uint32_t> end_signal;         // non-zero: the object classes that watch the players end

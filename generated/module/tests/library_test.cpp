@@ -272,7 +272,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the screen's start, the start, its empty removal routine and the
   // slide-in set-up (and the slide-in step in the base build).
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 609 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 624 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;
