@@ -15,8 +15,8 @@ inline constexpr int32_t kNameEntryPixel = 0x10000;
 
 // The letter grid: 7 columns by 4 rows, cell = row x 7 + column; the last
 // cell ends the name.
-inline constexpr int32_t kGridColumns = 7, kGridRows = 4;
-inline constexpr int32_t kGridCells = kGridColumns * kGridRows;
+inline constexpr int32_t kLetterGridColumns = 7, kLetterGridRows = 4;
+inline constexpr int32_t kLetterGridCells = kLetterGridColumns * kLetterGridRows;
 inline constexpr int8_t kEndCell = 27;
 inline constexpr int8_t kEmptyCell = -2;
 inline constexpr int32_t kNameLength = 3;

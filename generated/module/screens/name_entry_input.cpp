@@ -56,8 +56,8 @@ const uint8_t* Letters(const GuestContext& c) { return &c.Data<uint8_t>(sym::Nam
 int8_t& CellAtLength(NameEntryPlayerFields& p) { return p.cells[p.length.get()]; }
 
 void MoveToEndCell(NameEntryPlayerFields& p) {
-  p.column = kGridColumns - 1;
-  p.row = kGridRows - 1;
+  p.column = kLetterGridColumns - 1;
+  p.row = kLetterGridRows - 1;
 }
 
 // The cursor's moves of the frame, each held back at the grid's edge; true
@@ -69,9 +69,9 @@ bool MoveCursor(NameEntryPlayerFields& p, uint32_t directions) {
     int32_t step, limit;
   };
   const Move moves[] = {{kRowUp, &NameEntryPlayerFields::row, -1, 0},
-                        {kRowDown, &NameEntryPlayerFields::row, 1, kGridRows - 1},
+                        {kRowDown, &NameEntryPlayerFields::row, 1, kLetterGridRows - 1},
                         {kColumnLeft, &NameEntryPlayerFields::column, -1, 0},
-                        {kColumnRight, &NameEntryPlayerFields::column, 1, kGridColumns - 1}};
+                        {kColumnRight, &NameEntryPlayerFields::column, 1, kLetterGridColumns - 1}};
   bool moved = false;
   for (const Move& m : moves) {
     if ((directions & m.bit) == 0) continue;
@@ -96,11 +96,11 @@ void EnterLetters(GuestContext& c, NameEntryBlock block, uint32_t i, NameEntryPl
   bool select = (buttons & kSelectButtons) != 0;
   bool remove = (buttons & kDeleteButton) != 0;
   const bool end = (buttons & kEndButton) != 0 || script == kScriptEnd;
-  if (script != 0 && script < kGridCells && p.length.get() < kNameLength) {
+  if (script != 0 && script < kLetterGridCells && p.length.get() < kNameLength) {
     // The cell table comes from the image: its cells are kept on the grid.
     const GridCell& cell = c.Data<GridCell>(sym::NameEntryScriptCells)[script];
-    p.column = std::clamp<int32_t>(cell.column, 0, kGridColumns - 1);
-    p.row = std::clamp<int32_t>(cell.row, 0, kGridRows - 1);
+    p.column = std::clamp<int32_t>(cell.column, 0, kLetterGridColumns - 1);
+    p.row = std::clamp<int32_t>(cell.row, 0, kLetterGridRows - 1);
     select = true;
   } else {
     if (script == kScriptDelete) remove = true;
@@ -109,7 +109,7 @@ void EnterLetters(GuestContext& c, NameEntryBlock block, uint32_t i, NameEntryPl
 
   if (select) {
     Play(c, kSelectSound);
-    const int32_t cell = p.row * kGridColumns + p.column;
+    const int32_t cell = p.row * kLetterGridColumns + p.column;
     CellAtLength(p) = static_cast<int8_t>(cell);
     if (cell == kEndCell) {
       p.state = kPlayerConfirming;
@@ -156,14 +156,14 @@ void ConfirmName(GuestContext& c, gp<NameEntryPlayerFields> player) {
   std::memset(p.name, 0, sizeof p.name);
   for (uint32_t k = 0; k < 4; ++k) {
     // A cell beyond the grid has no letter (the table holds the grid's 28).
-    if (p.cells[k] >= 0 && p.cells[k] < kGridCells) p.name[k] = letters[p.cells[k]];
+    if (p.cells[k] >= 0 && p.cells[k] < kLetterGridCells) p.name[k] = letters[p.cells[k]];
   }
 
   const gp<uint8_t> name(player.address() + offsetof(NameEntryPlayerFields, name));
   if (ReplaceListedName(c, name) != 0) p.length = kNameLength;
 
   for (uint32_t k = 0; k < kNameLength; ++k) {
-    for (int32_t cell = 0; cell < kGridCells; ++cell) {
+    for (int32_t cell = 0; cell < kLetterGridCells; ++cell) {
       if (letters[cell] == p.name[k]) p.cells[k] = static_cast<int8_t>(cell);
     }
   }

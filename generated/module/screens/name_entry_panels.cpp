@@ -183,7 +183,7 @@ void PlayerPanel::DrawName() {
   if (flash > 0) p.flash = flash - kFlashStep;
 
   // The letter under the cursor, pulsing at the next place of the name.
-  const int32_t cell = p.row * kGridColumns + p.column;
+  const int32_t cell = p.row * kLetterGridColumns + p.column;
   if (p.state.get() != kPlayerEntering || cell == kEndCell) return;
   const int32_t s = block->frame_countdown;
   const int32_t q = s * 128 / 60;
