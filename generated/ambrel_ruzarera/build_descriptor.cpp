@@ -90,6 +90,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .target_bonus_early = 180,
     .target_bonus_late = 184,
     .target_final_event = false,
+
+    .runner_stop_mode_word = 2136,
+    .runner_stop_hold_word = 2168,
+    .event_runner_set_up = EventRunnerSetUpVersion::kOwn,
+    .drift_draw_parameter = 123,
+    .drift_field_stage_end = true,
 };
 
 }  // namespace orvane::module

@@ -83,6 +83,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .target_bonus_early = 164,
     .target_bonus_late = 168,
     .target_final_event = false,
+
+    .runner_stop_mode_word = 3452,
+    .runner_stop_hold_word = 3484,
+    .event_runner_set_up = EventRunnerSetUpVersion::kOwn,
+    .drift_draw_parameter = 123,
+    .drift_field_stage_end = false,
 };
 
 }  // namespace orvane::module

@@ -83,6 +83,12 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .target_bonus_early = 160,
     .target_bonus_late = 164,
     .target_final_event = true,
+
+    .runner_stop_mode_word = 1860,
+    .runner_stop_hold_word = 1888,
+    .event_runner_set_up = EventRunnerSetUpVersion::kCommon,
+    .drift_draw_parameter = 138,
+    .drift_field_stage_end = false,
 };
 
 }  // namespace orvane::module

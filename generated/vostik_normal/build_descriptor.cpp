@@ -83,6 +83,12 @@ const BuildDescriptor kVostikNormalBuild = {
     .target_bonus_early = 160,
     .target_bonus_late = 160,
     .target_final_event = false,
+
+    .runner_stop_mode_word = 1844,
+    .runner_stop_hold_word = 1872,
+    .event_runner_set_up = EventRunnerSetUpVersion::kCommon,
+    .drift_draw_parameter = 138,
+    .drift_field_stage_end = false,
 };
 
 }  // namespace orvane::module

@@ -230,4 +230,8 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineDrumChoice, EmptyRoutine);
 
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDescentBurst, EmptyRoutine);
 
+// The removal slots of the player event runner and the fading tile layers
+XRT_GUEST_ROUTINE(sym::EmptyRoutinePlayerEventRunner, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineTileLayers, EmptyRoutine);
+
 }  // namespace orvane::module

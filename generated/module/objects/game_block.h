@@ -104,6 +104,11 @@ class PlayerBlock {
   be<uint32_t>& phase_end_word_a() const { return At<uint32_t>(kPhaseEndWordA); }
   be<uint32_t>& phase_end_word_b() const { return At<uint32_t>(kPhaseEndWordB); }
 
+  // The small object units: the player's ship record, whose task keys the
+  // event runner looks up, and the word that holds the player's events back.
+  be<uint32_t>& ship_record() const { return At<uint32_t>(kShipRecord); }
+  be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
@@ -112,6 +117,8 @@ class PlayerBlock {
   static constexpr uint32_t kThirdPhaseHold = 28;
   static constexpr uint32_t kPhaseEndWordA = 164;
   static constexpr uint32_t kPhaseEndWordB = 176;
+  static constexpr uint32_t kShipRecord = 128;
+  static constexpr uint32_t kEventHold = 136;
 
   template <typename T>
   be<T>& At(uint32_t offset) const {
@@ -153,6 +160,15 @@ class GameBlock {
   uint8_t& segment_flag_byte() const { return *gp<uint8_t>(address_ + Late(371)); }
   be<uint32_t>& start_mode() const { return At<uint32_t>(Late(1864)); }
   be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
+  // The small object units: the stage progress word the drift field and the
+  // tile layers end by, the stage word the drift field's drifters show from,
+  // the player choice mode the event runner picks its player by and the two
+  // words that stop the runner.
+  be<int32_t>& stage_progress() const { return At(Late(184)); }
+  be<int32_t>& stage_word_176() const { return At(Late(176)); }
+  be<uint32_t>& player_choice_mode() const { return At<uint32_t>(Late(328)); }
+  be<uint32_t>& runner_stop_mode() const { return At<uint32_t>(Build().runner_stop_mode_word); }
+  be<uint32_t>& runner_stop_hold() const { return At<uint32_t>(Build().runner_stop_hold_word); }
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {
