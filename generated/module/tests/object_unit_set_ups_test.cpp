@@ -10,6 +10,7 @@
 #include "generated/module/tests/object_units_fixture.h"
 
 namespace orvane::module {
+namespace unit_set_up_tests {
 namespace {
 
 struct SetUpCase {
@@ -55,7 +56,9 @@ TEST_P(ObjectUnitSetUpTest, TakesAClearedWorkAreaAndInstallsItsSlots) {
   EXPECT_EQ(Slot(64), Addr(u.update));
   EXPECT_EQ(Slot(68), u.draws ? Addr(u.draw) : 0xD0D0u);
   EXPECT_EQ(Slot(84), Addr(u.release));
-  if (u.published) EXPECT_EQ(WordAt(*u.published), object_);
+  if (u.published) {
+    EXPECT_EQ(WordAt(*u.published), object_);
+  }
   EXPECT_FALSE(Enlisted());
 }
 
@@ -70,7 +73,9 @@ TEST_P(ObjectUnitSetUpTest, WithoutAWorkAreaTheObjectGoesUnset) {
   EXPECT_EQ(Slot(64), 0u);
   EXPECT_EQ(Slot(68), 0u);
   EXPECT_EQ(Slot(84), 0u);
-  if (u.published) EXPECT_EQ(WordAt(*u.published), 0u);
+  if (u.published) {
+    EXPECT_EQ(WordAt(*u.published), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, ObjectUnitSetUpTest, ::testing::ValuesIn(kSetUps),
@@ -89,4 +94,5 @@ TEST_F(ObjectUnitTest, RemovalSlotsForgetThePublishedFields) {
 }
 
 }  // namespace
+}  // namespace unit_set_up_tests
 }  // namespace orvane::module

@@ -9,6 +9,7 @@
 #include "generated/module/tests/object_units_fixture.h"
 
 namespace orvane::module {
+namespace sway_field_tests {
 namespace {
 
 constexpr int32_t kPx = 0x10000;
@@ -227,4 +228,5 @@ TEST_P(SwayFieldBuilds, ParticlesFollowTheStageWordsOfTheirLibrary) {
 INSTANTIATE_TEST_SUITE_P(Builds, SwayFieldBuilds, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
+}  // namespace sway_field_tests
 }  // namespace orvane::module
