@@ -91,6 +91,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .target_bonus_late = 184,
     .target_final_event = false,
 
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 140,
+
     .runner_stop_mode_word = 2136,
     .runner_stop_hold_word = 2168,
     .event_runner_set_up = EventRunnerSetUpVersion::kOwn,

@@ -84,6 +84,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .target_bonus_late = 168,
     .target_final_event = false,
 
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 125,
+
     .runner_stop_mode_word = 3452,
     .runner_stop_hold_word = 3484,
     .event_runner_set_up = EventRunnerSetUpVersion::kOwn,

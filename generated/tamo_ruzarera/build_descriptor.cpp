@@ -84,6 +84,10 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .target_bonus_late = 164,
     .target_final_event = true,
 
+    .object_target = ObjectTargetVersion::kBase,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 140,
+
     .runner_stop_mode_word = 1860,
     .runner_stop_hold_word = 1888,
     .event_runner_set_up = EventRunnerSetUpVersion::kCommon,

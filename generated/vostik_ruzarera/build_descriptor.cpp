@@ -84,6 +84,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .target_bonus_late = 160,
     .target_final_event = false,
 
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kOwn,
+    .delayed_burst_effect = 140,
+
     .runner_stop_mode_word = 1844,
     .runner_stop_hold_word = 1872,
     .event_runner_set_up = EventRunnerSetUpVersion::kCommon,

@@ -64,6 +64,12 @@ enum class PulseCounterVersion : uint8_t { kClamped, kUnclamped };
 // the players' picks written beside their faces.
 enum class DrumChoiceVersion : uint8_t { kCommon, kFadeAndSubEntries, kPicks };
 
+// The delayed effect pool: the burst rules of the object target routine and
+// the pool's frame, each the base build's or a library's own (registered
+// through the routine version table).
+enum class ObjectTargetVersion : uint8_t { kBase, kOwn };
+enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
+
 // The player event runner's set-up: the common one, or the library's own
 // (registered through the routine version table).
 enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn };
@@ -195,6 +201,11 @@ struct BuildDescriptor {
   uint32_t target_bonus_early;
   uint32_t target_bonus_late;
   bool target_final_event;
+
+  // The delayed effect pool.
+  ObjectTargetVersion object_target;
+  DelayedEffectUpdateVersion delayed_effect_update;
+  uint32_t delayed_burst_effect;    // the effect value each start burst spawns
 
   // The small object units: the game block words that stop the player event
   // runner (a mode word at 2 with the second word set), the runner's set-up,

@@ -18,13 +18,12 @@ void ClearSlots(GuestContext& c, std::initializer_list<DataSymbol> slots) {
 
 uint32_t StartTintedDrawTask(GuestContext& c, uint32_t manager, CodeSymbol routine, uint32_t colour,
                              uint32_t blend) {
-  constexpr uint32_t kDrawTaskPriority = 30;
   // The rest of the parameter block is zeroed, not left to the frame.
   StackFrame frame(c.ctx, c.base, kTaskParameterSize);
   const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
   block[0] = colour;
   block[1] = blend;
-  return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kDrawTaskPriority, c.Address(routine),
+  return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kTintedDrawTaskPriority, c.Address(routine),
                           block.address());
 }
 

@@ -11,7 +11,11 @@
 
 namespace orvane::module {
 
-// A priority-30 drawing task of `manager` running `routine` with a zeroed
+// The bodies' and figures' drawing tasks run at this priority of the owner's
+// list.
+inline constexpr uint32_t kTintedDrawTaskPriority = 30;
+
+// A drawing task of `manager` running `routine` with a zeroed
 // parameter block that names the colour and blend words (guest addresses or
 // 0); its handle, 0 when the manager's priority list is full.
 uint32_t StartTintedDrawTask(GuestContext& c, uint32_t manager, CodeSymbol routine, uint32_t colour,
