@@ -271,10 +271,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // choice screen: its frame routine everywhere, and where the module has
   // the screen's start, the start, its empty removal routine and the
   // slide-in set-up (and the slide-in step in the base build). In the base
-  // build 66 are the delayed effect pool's and its animations', and 23 the
-  // small object units'.
+  // build 23 are the small object units'.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 429 + 66 + 23 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 533 + 23 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;
