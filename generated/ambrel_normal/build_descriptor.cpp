@@ -92,11 +92,29 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .target_bonus_late = 184,
     .target_final_event = false,
 
+    .overlay_block_size = 332,
+    .overlay_shared_size = 56,
+    .overlay_continue_dim = 12,
+    .overlay_samples = 28,
+    .overlay_continue_marker = false,
+    .side_panel_size = 36,
+    .overlay_clears_extra_word = false,
+    .ship_continue_countdown = 376,
+    .overlay_panel_sprite_shift = 0,
+    .continue_prompt_sprite_shift = 16,
+    .status_overlay = StatusOverlayVersion::kDigitBytes,
+    .player_panel = PlayerPanelVersion::kDigitBytes,
+
     .object_target = ObjectTargetVersion::kOwn,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = 16,
+
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 16,
+    .sprite_effect_high_id_shift = 207,
 
     .runner_stop_mode_word = 2136,
     .runner_stop_hold_word = 2168,

@@ -85,11 +85,29 @@ const BuildDescriptor kSelaNormalBuild = {
     .target_bonus_late = 168,
     .target_final_event = false,
 
+    .overlay_block_size = 380,
+    .overlay_shared_size = 64,
+    .overlay_continue_dim = 12,
+    .overlay_samples = 0,  // not read: the library samples with its own routine
+    .overlay_continue_marker = false,
+    .side_panel_size = 56,
+    .overlay_clears_extra_word = true,
+    .ship_continue_countdown = 0,  // not read: its own prompt routines
+    .overlay_panel_sprite_shift = 0,
+    .continue_prompt_sprite_shift = 0,
+    .status_overlay = StatusOverlayVersion::kDigitBytesAndEvents,
+    .player_panel = PlayerPanelVersion::kDigitBytesAndEvents,
+
     .object_target = ObjectTargetVersion::kOwn,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 125,
 
     .selection_sprite_shift = 0,
+
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 512,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = 0,
 
     .runner_stop_mode_word = 3452,
     .runner_stop_hold_word = 3484,

@@ -85,11 +85,29 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .target_bonus_late = 164,
     .target_final_event = true,
 
+    .overlay_block_size = 324,
+    .overlay_shared_size = 48,
+    .overlay_continue_dim = 4,
+    .overlay_samples = 20,
+    .overlay_continue_marker = true,
+    .side_panel_size = 36,
+    .overlay_clears_extra_word = false,
+    .ship_continue_countdown = 368,
+    .overlay_panel_sprite_shift = 0,
+    .continue_prompt_sprite_shift = 0,
+    .status_overlay = StatusOverlayVersion::kCommon,
+    .player_panel = PlayerPanelVersion::kCommon,
+
     .object_target = ObjectTargetVersion::kBase,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = 0,
+
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = 0,
 
     .runner_stop_mode_word = 1864,
     .runner_stop_hold_word = 1896,

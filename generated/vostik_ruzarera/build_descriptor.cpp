@@ -85,11 +85,29 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .target_bonus_late = 160,
     .target_final_event = false,
 
+    .overlay_block_size = 320,
+    .overlay_shared_size = 44,
+    .overlay_continue_dim = 4,
+    .overlay_samples = 20,
+    .overlay_continue_marker = false,
+    .side_panel_size = 36,
+    .overlay_clears_extra_word = false,
+    .ship_continue_countdown = 364,
+    .overlay_panel_sprite_shift = -2,
+    .continue_prompt_sprite_shift = 0,
+    .status_overlay = StatusOverlayVersion::kCommon,
+    .player_panel = PlayerPanelVersion::kOwnStates,
+
     .object_target = ObjectTargetVersion::kOwn,
     .delayed_effect_update = DelayedEffectUpdateVersion::kOwn,
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = -2,
+
+    .spawn_load_limit = false,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = -2,
 
     .runner_stop_mode_word = 1844,
     .runner_stop_hold_word = 1872,
