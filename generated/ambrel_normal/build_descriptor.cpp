@@ -128,6 +128,12 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .name_entry_player_size = 2920,
     .name_entry_flying_letters = 1676,
     .name_entry_sprite_shift = 16,
+
+    .runner_stop_mode_word = 2136,
+    .runner_stop_hold_word = 2168,
+    .event_runner_set_up = EventRunnerSetUpVersion::kOwn,
+    .drift_draw_parameter = 123,
+    .drift_field_stage_end = true,
 };
 
 }  // namespace orvane::module

@@ -121,6 +121,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .name_entry_player_size = 2920,
     .name_entry_flying_letters = 1674,
     .name_entry_sprite_shift = 0,
+
+    .runner_stop_mode_word = 3452,
+    .runner_stop_hold_word = 3484,
+    .event_runner_set_up = EventRunnerSetUpVersion::kOwn,
+    .drift_draw_parameter = 123,
+    .drift_field_stage_end = false,
 };
 
 }  // namespace orvane::module

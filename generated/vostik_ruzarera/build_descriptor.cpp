@@ -121,6 +121,12 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .name_entry_player_size = 2912,
     .name_entry_flying_letters = 1674,
     .name_entry_sprite_shift = -2,
+
+    .runner_stop_mode_word = 1844,
+    .runner_stop_hold_word = 1872,
+    .event_runner_set_up = EventRunnerSetUpVersion::kCommon,
+    .drift_draw_parameter = 138,
+    .drift_field_stage_end = false,
 };
 
 }  // namespace orvane::module

@@ -97,6 +97,10 @@ struct ParticleSpriteIds {
 enum class ObjectTargetVersion : uint8_t { kBase, kOwn };
 enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 
+// The player event runner's set-up: the common one, or the library's own
+// (registered through the routine version table).
+enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -282,6 +286,16 @@ struct BuildDescriptor {
   uint32_t name_entry_player_size;
   uint32_t name_entry_flying_letters;
   int32_t name_entry_sprite_shift;  // added to its backdrop, title, frame and countdown sprites
+
+  // The small object units: the game block words that stop the player event
+  // runner (a mode word at 2 with the second word set), the runner's set-up,
+  // the draw parameter of the drift field's particles and whether the drift
+  // field fades out and removes itself at the stage's end.
+  uint32_t runner_stop_mode_word;
+  uint32_t runner_stop_hold_word;
+  EventRunnerSetUpVersion event_runner_set_up;
+  uint32_t drift_draw_parameter;
+  bool drift_field_stage_end;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -240,4 +240,8 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineEmblemScene, EmptyRoutine);
 // The name entry screen's node release
 XRT_GUEST_ROUTINE(sym::EmptyRoutineNameEntry, EmptyRoutine);
 
+// The removal slots of the player event runner and the fading tile layers
+XRT_GUEST_ROUTINE(sym::EmptyRoutinePlayerEventRunner, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineTileLayers, EmptyRoutine);
+
 }  // namespace orvane::module

@@ -124,6 +124,9 @@ class PlayerBlock {
   uint8_t stock_items() const { return *gp<uint8_t>(address_ + kStockItems); }
   be<uint32_t>& gauge_shadow() const { return At<uint32_t>(kGaugeShadow); }
 
+  // The small object units: the word that holds the player's events back.
+  be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
@@ -137,6 +140,7 @@ class PlayerBlock {
   static constexpr uint32_t kStock = 2;
   static constexpr uint32_t kStockItems = 6;
   static constexpr uint32_t kGaugeShadow = 180;
+  static constexpr uint32_t kEventHold = 136;
 
   template <typename T>
   be<T>& At(uint32_t offset) const {
@@ -193,6 +197,17 @@ class GameBlock {
   be<uint32_t>& players_in_game() const { return At<uint32_t>(Late(332)); }
   be<uint32_t>& top_score() const { return At<uint32_t>(Late(344)); }
   be<uint32_t>& top_dim_request() const { return At<uint32_t>(Late(1844)); }
+
+  // The small object units: the stage progress word the drift field and the
+  // tile layers end by, the stage word the drift field's drifters show from,
+  // the player choice mode the event runner picks its player by and the two
+  // words that stop the runner.
+  be<int32_t>& stage_progress() const { return At(Late(184)); }
+  be<int32_t>& stage_word_176() const { return At(Late(176)); }
+  be<uint32_t>& player_choice_mode() const { return At<uint32_t>(Late(328)); }
+  be<uint32_t>& runner_stop_mode() const { return At<uint32_t>(Build().runner_stop_mode_word); }
+  be<uint32_t>& runner_stop_hold() const { return At<uint32_t>(Build().runner_stop_hold_word); }
+
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {

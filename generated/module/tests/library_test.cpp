@@ -270,9 +270,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // routines the library's address file places or derives. Of the player
   // choice screen: its frame routine everywhere, and where the module has
   // the screen's start, the start, its empty removal routine and the
-  // slide-in set-up (and the slide-in step in the base build).
+  // slide-in set-up (and the slide-in step in the base build). In the base
+  // build 23 are the small object units'.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 624 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 647 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;
