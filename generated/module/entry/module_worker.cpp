@@ -230,5 +230,18 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineChoiceScreen, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDrumChoice, EmptyRoutine);
 
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDescentBurst, EmptyRoutine);
+// The status overlay's release routine and the fade and emblem scenes' end
+// routines.
+XRT_GUEST_ROUTINE(sym::EmptyRoutineStatusOverlay, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineFadeSceneA, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineFadeSceneB, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineEmblemScene, EmptyRoutine);
+
+// The name entry screen's node release
+XRT_GUEST_ROUTINE(sym::EmptyRoutineNameEntry, EmptyRoutine);
+
+// The removal slots of the player event runner and the fading tile layers
+XRT_GUEST_ROUTINE(sym::EmptyRoutinePlayerEventRunner, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineTileLayers, EmptyRoutine);
 
 }  // namespace orvane::module

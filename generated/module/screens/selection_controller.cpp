@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/sprite_effect_pool.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/input/pad_state.h"
@@ -48,7 +49,6 @@ constexpr int32_t kFastDissolve = 48, kSlowDissolve = 32, kSlowDissolveX = 0x200
 constexpr uint32_t kSweepEffectKind = 21, kSweepEffectLayer = 252;
 constexpr int32_t kSweepEffectSpeed = 18;
 constexpr uint32_t kSweepEffectColour = 0x00FF00;
-constexpr uint32_t kSpriteEffectModeBits = 52, kSpriteEffectColour = 80;  // words of a sprite effect record
 constexpr uint32_t kSparkSpeedSlow = 4, kSparkSpeedFast = 8;
 
 // The state timers.
@@ -197,10 +197,11 @@ uint32_t SpawnSweepEffect(GuestContext& c, int32_t x, int32_t y, uint32_t frame)
 }
 
 void ColourSweepEffect(GuestContext& c, uint32_t record) {
-  if (record == 0) return;
-  *gp<be<uint32_t>>(record + kSpriteEffectColour) = kSweepEffectColour;
+  const gp<SpriteEffectRecord> effect(record);
+  if (!effect) return;
+  effect->colour = kSweepEffectColour;
   const uint32_t mode = Word(c, sym::SpriteEffectModeWords, static_cast<uint32_t>(Random(c, 3)));
-  if (mode != 0) *gp<be<uint32_t>>(record + kSpriteEffectModeBits) = mode;
+  if (mode != 0) effect->mode_bits = mode;
 }
 
 void Spark(GuestContext& c, int32_t x, int32_t y, uint32_t speed, int32_t angle) {
@@ -213,8 +214,8 @@ bool StepIntro(GuestContext& c, gp<SelectionWork> w) {
   w->sweep_speed = AddWrap(w->sweep_speed, kSweepAcceleration);
   w->sweep_x = AddWrap(w->sweep_x, MulWrap(w->sweep_speed, kSweepStepX));
   w->sweep_y = AddWrap(w->sweep_y, MulWrap(w->sweep_speed, kSweepStepY));
-  const int32_t column = std::clamp(w->sweep_x.get() / kCell, 0, static_cast<int32_t>(kGridColumns) - 1);
-  const int32_t row = std::clamp(w->sweep_y.get() / kCell, 0, static_cast<int32_t>(kGridRows) - 1);
+  const int32_t column = std::clamp(w->sweep_x.get() / kCell, 0, static_cast<int32_t>(kDissolveColumns) - 1);
+  const int32_t row = std::clamp(w->sweep_y.get() / kCell, 0, static_cast<int32_t>(kDissolveRows) - 1);
   const int32_t px = column * kCell + kHalfCell, py = row * kCell + kHalfCell;
   if (w->column_sweep[column].get() == 0) {
     w->column_sweep[column] = row + 1;
@@ -245,10 +246,10 @@ bool StepIntro(GuestContext& c, gp<SelectionWork> w) {
   if (DrawSelectionGrid(c, w) == 0) return false;
 
   const int32_t step = w->sweep_x.get() > kSlowDissolveX ? kSlowDissolve : kFastDissolve;
-  for (int32_t col = 0; col < static_cast<int32_t>(kGridColumns); ++col) {
+  for (int32_t col = 0; col < static_cast<int32_t>(kDissolveColumns); ++col) {
     const int32_t k = w->column_sweep[col];
     if (k <= 0) continue;
-    be<int32_t>& cell = w->grid[(k - 1) * kGridColumns + col];
+    be<int32_t>& cell = w->grid[(k - 1) * kDissolveColumns + col];
     cell = SubWrap(cell, step);
     if (cell.get() > 0) continue;
     Spark(c, col * kCell, k * kCell, kSparkSpeedFast, Random(c, 16) + 16);
@@ -257,12 +258,12 @@ bool StepIntro(GuestContext& c, gp<SelectionWork> w) {
     const int32_t y = ((k - 1) * 32 + 28 + Random(c, 7)) * kUnit;
     ColourSweepEffect(c, SpawnSweepEffect(c, x, y, frame));
     cell = 0;
-    w->column_sweep[col] = k + 1 > static_cast<int32_t>(kGridRows) ? -1 : k + 1;
+    w->column_sweep[col] = k + 1 > static_cast<int32_t>(kDissolveRows) ? -1 : k + 1;
   }
-  for (int32_t r = 0; r < static_cast<int32_t>(kGridRows); ++r) {
+  for (int32_t r = 0; r < static_cast<int32_t>(kDissolveRows); ++r) {
     const int32_t k = w->row_sweep[r];
     if (k <= 0) continue;
-    be<int32_t>& cell = w->grid[r * kGridColumns + (k - 1)];
+    be<int32_t>& cell = w->grid[r * kDissolveColumns + (k - 1)];
     cell = SubWrap(cell, step);
     if (cell.get() > 0) continue;
     Spark(c, k * kCell, r * kCell, kSparkSpeedFast, 112 - InlineRandom(c, 16));
@@ -271,7 +272,7 @@ bool StepIntro(GuestContext& c, gp<SelectionWork> w) {
     const int32_t y = (r * 32 - 4 + InlineRandom(c, 7)) * kUnit;
     ColourSweepEffect(c, SpawnSweepEffect(c, x, y, frame));
     cell = 0;
-    w->row_sweep[r] = k + 1 > static_cast<int32_t>(kGridColumns) ? -1 : k + 1;
+    w->row_sweep[r] = k + 1 > static_cast<int32_t>(kDissolveColumns) ? -1 : k + 1;
   }
   return true;
 }

@@ -298,9 +298,9 @@ void DrawSelectionSweep(GuestContext& c, gp<SelectionWork> w, int32_t x, int32_t
 
 uint32_t DrawSelectionGrid(GuestContext& c, gp<SelectionWork> w) {
   uint32_t shown = 0;
-  for (uint32_t r = 0; r < kGridRows; ++r) {
-    for (uint32_t col = 0; col < kGridColumns; ++col) {
-      const int32_t level = w->grid[r * kGridColumns + col];
+  for (uint32_t r = 0; r < kDissolveRows; ++r) {
+    for (uint32_t col = 0; col < kDissolveColumns; ++col) {
+      const int32_t level = w->grid[r * kDissolveColumns + col];
       if (level == 0) continue;
       ++shown;
       DrawSelectionBlended(c, kSelectionSparkSprite, static_cast<int32_t>(col << 21), static_cast<int32_t>(r << 21),

@@ -88,7 +88,7 @@ struct RowPosition {
 inline constexpr uint32_t kSelectionPieces = 10, kSelectionPanels = 3, kSelectionTrail = 150;
 inline constexpr uint32_t kSelectionBursts = 32, kSelectionSparks = 128;
 inline constexpr uint32_t kSelectionRipples = 10, kSelectionSlides = 3, kSelectionRows = 4;
-inline constexpr uint32_t kGridColumns = 9, kGridRows = 11;
+inline constexpr uint32_t kDissolveColumns = 9, kDissolveRows = 11;
 
 struct SelectionWork {
   be<uint32_t> sub_event_a;  // keys of the sub-events the screen waits for
@@ -150,9 +150,9 @@ struct SelectionWork {
   ScreenEffect flashes[kSelectionSparks];
   be<uint32_t> shared_word;  // a sub-event's result
   be<int32_t> glow_phase;
-  be<int32_t> grid[kGridRows * kGridColumns];
-  be<int32_t> column_sweep[kGridColumns];
-  be<int32_t> row_sweep[kGridRows];
+  be<int32_t> grid[kDissolveRows * kDissolveColumns];
+  be<int32_t> column_sweep[kDissolveColumns];
+  be<int32_t> row_sweep[kDissolveRows];
   be<int32_t> sweep_x;
   be<int32_t> sweep_y;
   be<int32_t> sweep_speed;

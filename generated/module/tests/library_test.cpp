@@ -270,13 +270,19 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // routines the library's address file places or derives. Of the player
   // choice screen: its frame routine everywhere, and where the module has
   // the screen's start, the start, its empty removal routine and the
-  // slide-in set-up (and the slide-in step in the base build).
+  // slide-in set-up (and the slide-in step in the base build). In the base
+  // build 23 are the small object units'.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 535 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 647 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;
-  const size_t expected = others + choice_screen;
+  // The effect pool's 6 routines, the sprite effect pool's 9 and the sprite
+  // effect kinds' 37, in the base build.
+  const size_t effect_pools = base ? 52 : 0;
+  // The selection screen's set-up and frame routine, in the base build.
+  const size_t selection_screen = base ? 2 : 0;
+  const size_t expected = others + choice_screen + effect_pools + selection_screen;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
