@@ -33,6 +33,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .doubled_pool_run = true,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kDecimalDigits,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -94,6 +95,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .object_target = ObjectTargetVersion::kOwn,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 140,
+    .selection_sprite_shift = 16,
 };
 
 }  // namespace orvane::module

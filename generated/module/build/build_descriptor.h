@@ -39,6 +39,10 @@ enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
 // digits (their fields then lie further on).
 enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 
+// The ranking image and name routines: the first character's own, which the
+// other characters' modules share, or its normal style's (not built yet).
+enum class RankingImageVersion : uint8_t { kShared, kCommon };
+
 // The orbit pair's update: the base build's own, or the common build's
 // (registered through the routine version table).
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
@@ -113,6 +117,7 @@ struct BuildDescriptor {
   bool doubled_pool_run;            // the pools may run twice in one tick in speed mode
   bool marks_step_running;          // the object step keeps its running word
   RankingScoreVersion ranking_scores;
+  RankingImageVersion ranking_image;
 
   // Game block layout of the object utilities (offsets in bytes).
   uint32_t view_offsets;            // view offset x, then y
@@ -202,6 +207,8 @@ struct BuildDescriptor {
   ObjectTargetVersion object_target;
   DelayedEffectUpdateVersion delayed_effect_update;
   uint32_t delayed_burst_effect;    // the effect value each start burst spawns
+  // The mode selection screen.
+  int32_t selection_sprite_shift;   // added to its own sprite ids (not to the grid and spark sprite)
 };
 
 // Runs the version that `version` names of a routine with the functions
