@@ -96,6 +96,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 140,
     .selection_sprite_shift = 16,
+    .ranking_board_words = 2316,
+    .ranking_board_sprite_shift = 16,
+    .ranking_tab_shadow = true,
+    .ranking_third_category_optional = false,
 };
 
 }  // namespace orvane::module

@@ -89,6 +89,10 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 140,
     .selection_sprite_shift = 0,
+    .ranking_board_words = 2076,
+    .ranking_board_sprite_shift = 0,
+    .ranking_tab_shadow = false,
+    .ranking_third_category_optional = false,
 };
 
 }  // namespace orvane::module

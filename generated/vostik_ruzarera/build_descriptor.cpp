@@ -89,6 +89,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .delayed_effect_update = DelayedEffectUpdateVersion::kOwn,
     .delayed_burst_effect = 140,
     .selection_sprite_shift = -2,
+    .ranking_board_words = 2076,
+    .ranking_board_sprite_shift = -2,
+    .ranking_tab_shadow = false,
+    .ranking_third_category_optional = true,
 };
 
 }  // namespace orvane::module

@@ -209,6 +209,11 @@ struct BuildDescriptor {
   uint32_t delayed_burst_effect;    // the effect value each start burst spawns
   // The mode selection screen.
   int32_t selection_sprite_shift;   // added to its own sprite ids (not to the grid and spark sprite)
+  // The ranking board.
+  uint32_t ranking_board_words;      // where the drawing's words follow the cells in the board block
+  int32_t ranking_board_sprite_shift;  // added to the board's own sprite ids (not to the name letters)
+  bool ranking_tab_shadow;           // the last category tab's middle sprite is shadowed, not pulsed
+  bool ranking_third_category_optional;  // the third category is offered only while its control word is set
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -273,9 +273,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // slide-in set-up (and the slide-in step in the base build). In the base
   // build 66 are the delayed effect pool's and its animations', and 38 the
   // ranking tables' 34 routines, the saved ranking block's look-up and the
-  // selection screen's release and pools.
+  // selection screen's release and pools, and 24 the text page's, the page
+  // sequence's and the ranking board's.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 429 + 66 + 38 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 429 + 66 + 38 + 24 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;
