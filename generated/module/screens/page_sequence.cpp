@@ -2,7 +2,7 @@
 // the host's two request lists, the check of the save image (loaded when
 // valid, rebuilt from the defaults and stored when not) and the text page,
 // and ends itself after the page. With it, the sound that the button-press
-// hook plays.
+// hook plays (the hook itself is the press counter's).
 #include <cstring>
 
 #include "generated/module/build/routine_versions.h"
@@ -57,14 +57,6 @@ struct StageTableRunSlot {
 XRT_CHECK_SIZE(StageTableRunSlot, 56);
 constexpr uint32_t kRunSlots = 16;
 
-struct PressHookWords {
-  be<uint32_t> count;
-  be<uint32_t> state;
-  be<uint32_t> previous;
-  be<uint32_t> routine;
-};
-XRT_CHECK_SIZE(PressHookWords, 16);
-
 constexpr uint32_t kFirstStageTable = 1, kTableMode = 1;
 constexpr uint32_t kOpeningRequests = 2, kImageRequests = 7, kRequestArgument = 1;
 constexpr uint32_t kTextPageEvent = 31;
@@ -80,22 +72,19 @@ constexpr uint32_t kRebuildButtonsB = kPadLeft | kPadStart | kPadBack | kPadLeft
 constexpr uint32_t kHookSound = 7, kHookSoundLevel = 255;
 constexpr uint32_t kHookTriple[3] = {64, 95, 255};
 
-PressHookWords& Hook(const GuestContext& c) { return *c.Data<PressHookWords>(sym::PressHookWords); }
-
 void PressHookSound(GuestContext& c, uint32_t /*kind*/) {
   const uint32_t channel = c.Call<uint32_t>(sym::PlaySoundPreset, kHookSound, kHookSoundLevel);
   if (channel != 0) c.Call(sym::SendChannelTriple, channel & 0xFF, kHookTriple[0], kHookTriple[1], kHookTriple[2]);
 }
 
-void InstallPressHookSound(GuestContext& c) { Hook(c).routine = c.Address(sym::PressHookSound); }
-
+// The press hook's words cleared and the hook left off, with this sound as
+// its routine for when it is turned on again.
 void ResetPressHook(GuestContext& c) {
-  PressHookWords& hook = Hook(c);
-  hook.count = 0;
-  hook.state = 0;
-  hook.previous = 0;
-  Word(c, sym::PressHookEnable) = 0;
-  hook.routine = c.Address(sym::PressHookSound);
+  Word(c, sym::PressCount) = 0;
+  Word(c, sym::PressAux) = 0;
+  Word(c, sym::PressLastButtons) = 0;
+  Word(c, sym::PressEnabled) = 0;
+  Word(c, sym::PressHandler) = c.Address(sym::PressHookSound);
 }
 
 void InitPageSequence(GuestContext& c, uint32_t key) {
@@ -238,7 +227,6 @@ void RunPageSequence(GuestContext& c, uint32_t key) {
 XRT_GUEST_ROUTINE(sym::InitPageSequence, page_sequence::InitPageSequence);
 XRT_GUEST_ROUTINE(sym::ReleasePageSequence, page_sequence::ReleasePageSequence);
 XRT_GUEST_ROUTINE(sym::PressHookSound, page_sequence::PressHookSound);
-XRT_GUEST_ROUTINE(sym::InstallPressHookSound, page_sequence::InstallPressHookSound);
 XRT_GUEST_ROUTINE(sym::ResetPressHook, page_sequence::ResetPressHook);
 // The libraries whose rankings keep decimal digits check their larger save
 // image with a step of their own, so their sequence is their own as well.

@@ -194,13 +194,15 @@ TEST_F(PageSequenceTest, ShowsTheTextPageAndEndsOnceItHasGone) {
   Step();
   Step();
   ASSERT_EQ(Field(kState), 3u);
-  SetWord(sym::PressHookEnable, 1);
-  SetWord(sym::PressHookWords, 5, 0);
+  SetWord(sym::PressEnabled, 1);
+  SetWord(sym::PressCount, 5);
+  SetWord(sym::PressLastButtons, 0x4000);
   Step();
   EXPECT_EQ(Field(kState), 4u);
-  EXPECT_EQ(WordAt(sym::PressHookEnable), 0u);
-  EXPECT_EQ(WordAt(sym::PressHookWords, 0), 0u);
-  EXPECT_EQ(WordAt(sym::PressHookWords, 3), Addr(sym::PressHookSound));
+  EXPECT_EQ(WordAt(sym::PressEnabled), 0u);
+  EXPECT_EQ(WordAt(sym::PressCount), 0u);
+  EXPECT_EQ(WordAt(sym::PressLastButtons), 0u);
+  EXPECT_EQ(WordAt(sym::PressHandler), Addr(sym::PressHookSound));
 
   Step();
   ASSERT_EQ(CallsOf(sym::SetEventEntry).size(), 1u);
@@ -263,9 +265,9 @@ TEST_F(PageSequenceTest, ThePressHookSoundsOnlyOnAChannel) {
   EXPECT_EQ(r[2], 95u);
   EXPECT_EQ(r[3], 255u);
 
-  SetWord(sym::PressHookWords, 0, 3);
+  // The press counter's installer names this sound.
   Call(sym::InstallPressHookSound);
-  EXPECT_EQ(WordAt(sym::PressHookWords, 3), Addr(sym::PressHookSound));
+  EXPECT_EQ(WordAt(sym::PressHandler), Addr(sym::PressHookSound));
 }
 
 struct SequenceBuildRow {
