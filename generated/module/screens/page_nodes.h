@@ -10,9 +10,6 @@
 
 namespace orvane::module {
 
-// The screen fade's layer while a screen covers or uncovers the play.
-inline constexpr uint32_t kScreenCoverLayer = 248;
-
 // Physical blocks of the screens are aligned to 16 bytes.
 inline constexpr uint32_t kPageBlockAlignment = 16;
 
@@ -45,13 +42,6 @@ inline void InstallPageNode(GuestContext& c, uint32_t key, uint32_t block, uint3
 // `release` with argument 0 unless the node has a release routine of its own.
 inline void EndPageNode(GuestContext& c, uint32_t key, uint32_t release) {
   if (EventRequest* request = QueueStop(c, key, release); request) request->argument = 0;
-}
-
-// The screen fade at `level` (255 covers the play) over the screens' layer.
-inline void SetScreenCover(GuestContext& c, uint32_t level) {
-  Word(c, sym::ScreenFadeWords, 0) = level;
-  Word(c, sym::ScreenFadeWords, 1) = 0;
-  Word(c, sym::ScreenFadeWords, 2) = kScreenCoverLayer;
 }
 
 // A screen's physical block, or 0. Without a block the screen is not built:

@@ -9,6 +9,7 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/screens/page_nodes.h"
+#include "generated/module/screens/screen_fade.h"
 
 namespace orvane::module {
 namespace {
@@ -94,7 +95,7 @@ void InitPageSequence(GuestContext& c, uint32_t key) {
   const gp<SequenceBlock> s(block);
   std::memset(s.get(), 0, sizeof(SequenceBlock));
   InstallPageNode(c, key, block, c.Address(sym::ReleasePageSequence), c.Address(sym::RunPageSequence));
-  SetScreenCover(c, s->fade_level);
+  SetScreenFade(c, static_cast<int32_t>(s->fade_level.get()), 0);
 }
 
 void ReleasePageSequence(GuestContext& c, uint32_t /*key*/, uint32_t block) {
@@ -209,7 +210,7 @@ void RunPageSequence(GuestContext& c, uint32_t key) {
       s->fade_level = kCovered;
       s->page = c.Call<uint32_t>(sym::SetEventEntry, c.Address(sym::InitTextPage), kTextPageEvent, 0u);
       s->state = kWaitPage;
-      SetScreenCover(c, kCovered);
+      SetScreenFade(c, kCovered, 0);
       [[fallthrough]];
     case kWaitPage:
       if (c.Call<uint32_t>(sym::EventTableLookup, s->page.get()) == 0) {

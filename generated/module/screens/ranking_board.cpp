@@ -11,6 +11,7 @@
 #include "generated/module/input/pad_state.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/screens/page_nodes.h"
+#include "generated/module/screens/screen_fade.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -107,7 +108,7 @@ void InitRankingBoard(GuestContext& c, uint32_t key) {
   b->categories = categories;
   b->word_28 = 2;
   b->long_countdown = kLongCountdown;
-  SetScreenCover(c, kCovered);
+  SetScreenFade(c, kCovered, 0);
 
   for (uint32_t r = 0; r < kRankingRows; ++r) {
     for (uint32_t k = 0; k < kRankingPlaces; ++k) {
@@ -282,7 +283,7 @@ void RunRankingBoard(GuestContext& c, uint32_t key) {
     b->long_countdown = b->long_countdown.get() - 1;
     if (b->long_countdown.get() == 0) ResetChannelWords(c);
   }
-  SetScreenCover(c, static_cast<uint32_t>(b->cover.get()));
+  SetScreenFade(c, b->cover, 0);
 }
 
 }  // namespace ranking_board

@@ -6,6 +6,7 @@
 
 #include "generated/module/input/pad_state.h"
 #include "generated/module/screens/page_nodes.h"
+#include "generated/module/screens/screen_fade.h"
 #include "generated/module/sprites/sprite_drawing.h"
 
 namespace orvane::module {
@@ -176,7 +177,7 @@ void RunTextPage(GuestContext& c, uint32_t key) {
     done = true;
     if (Word(c, sym::ModeControlWord).get() == kSkipFlagMode) Word(c, sym::PageSkipFlag) = 1;
   }
-  for (uint32_t i = 0; i < 3; ++i) Word(c, sym::ScreenFadeWords, i) = 0;
+  *c.Data<ScreenFade>(sym::ScreenFadeWords) = ScreenFade{};
 
   if (done) EndPageNode(c, key, c.Address(sym::ReleaseNodeBlock));
 }

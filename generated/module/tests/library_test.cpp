@@ -271,16 +271,17 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // choice screen: its frame routine everywhere, and where the module has
   // the screen's start, the start, its empty removal routine and the
   // slide-in set-up (and the slide-in step in the base build). In the base
-  // build 66 are the delayed effect pool's and its animations', and 38 the
-  // ranking tables' 34 routines, the saved ranking block's look-up and the
-  // selection screen's release and pools, and 24 the text page's, the page
-  // sequence's and the ranking board's.
+  // build 24 are the text page's, the page sequence's and the ranking
+  // board's.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 429 + 66 + 38 + 24 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 609 + 24 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;
-  const size_t expected = others + choice_screen;
+  // The effect pool's 6 routines, the sprite effect pool's 9 and the sprite
+  // effect kinds' 37, in the base build.
+  const size_t effect_pools = base ? 52 : 0;
+  const size_t expected = others + choice_screen + effect_pools;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
