@@ -134,6 +134,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .event_runner_set_up = EventRunnerSetUpVersion::kOwn,
     .drift_draw_parameter = 123,
     .drift_field_stage_end = true,
+
+    .ranking_board_words = 2316,
+    .ranking_board_sprite_shift = 16,
+    .ranking_tab_shadow = true,
+    .ranking_third_category_optional = false,
 };
 
 }  // namespace orvane::module

@@ -127,6 +127,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .event_runner_set_up = EventRunnerSetUpVersion::kOwn,
     .drift_draw_parameter = 123,
     .drift_field_stage_end = false,
+
+    .ranking_board_words = 2316,
+    .ranking_board_sprite_shift = 0,
+    .ranking_tab_shadow = false,
+    .ranking_third_category_optional = false,
 };
 
 }  // namespace orvane::module

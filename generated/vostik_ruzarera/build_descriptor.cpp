@@ -127,6 +127,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .event_runner_set_up = EventRunnerSetUpVersion::kCommon,
     .drift_draw_parameter = 138,
     .drift_field_stage_end = false,
+
+    .ranking_board_words = 2076,
+    .ranking_board_sprite_shift = -2,
+    .ranking_tab_shadow = false,
+    .ranking_third_category_optional = true,
 };
 
 }  // namespace orvane::module

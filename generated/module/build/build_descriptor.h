@@ -296,6 +296,12 @@ struct BuildDescriptor {
   EventRunnerSetUpVersion event_runner_set_up;
   uint32_t drift_draw_parameter;
   bool drift_field_stage_end;
+
+  // The ranking board.
+  uint32_t ranking_board_words;      // where the drawing's words follow the cells in the board block
+  int32_t ranking_board_sprite_shift;  // added to the board's own sprite ids (not to the name letters)
+  bool ranking_tab_shadow;           // the last category tab's middle sprite is shadowed, not pulsed
+  bool ranking_third_category_optional;  // the third category is offered only while its control word is set
 };
 
 // Runs the version that `version` names of a routine with the functions
