@@ -83,6 +83,17 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .target_bonus_early = 160,
     .target_bonus_late = 164,
     .target_final_event = true,
+
+    .item_pool_block_word = 3952,
+    .item_kinds = 5,
+    .item_kind1_in_kind0_entries = false,
+    .item_tag_draw_parameter = 139,
+    .item_near_screen_word = true,
+    .aimed_item_fast_box_word = 0,
+    .ship_item_stop_word = 1892,
+    .pickup_sprite_shift = 0,
+    .item_hit_events = true,
+    .aimed_item_slow = AimedItemSlowVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -104,6 +104,14 @@ class PlayerBlock {
   be<uint32_t>& phase_end_word_a() const { return At<uint32_t>(kPhaseEndWordA); }
   be<uint32_t>& phase_end_word_b() const { return At<uint32_t>(kPhaseEndWordB); }
 
+  // What the item hits raise: the aimed item's level (at most 6), the
+  // bouncing items' level (at most 7), and the player's ship record, the
+  // same word as the game block's back pointer, whose word
+  // `ship_item_stop_word` keeps the aimed item's level from rising.
+  uint8_t& aimed_item_level() const { return *gp<uint8_t>(address_ + kAimedItemLevel); }
+  int8_t& bouncing_item_level() const { return *gp<int8_t>(address_ + kBouncingItemLevel); }
+  be<uint32_t>& ship_record() const { return At<uint32_t>(Build().player_game_block); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
@@ -112,6 +120,8 @@ class PlayerBlock {
   static constexpr uint32_t kThirdPhaseHold = 28;
   static constexpr uint32_t kPhaseEndWordA = 164;
   static constexpr uint32_t kPhaseEndWordB = 176;
+  static constexpr uint32_t kAimedItemLevel = 6;
+  static constexpr uint32_t kBouncingItemLevel = 7;
 
   template <typename T>
   be<T>& At(uint32_t offset) const {
@@ -153,6 +163,11 @@ class GameBlock {
   uint8_t& segment_flag_byte() const { return *gp<uint8_t>(address_ + Late(371)); }
   be<uint32_t>& start_mode() const { return At<uint32_t>(Late(1864)); }
   be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
+  // What the item pool reads: the word that picks the items' drift (not 0:
+  // layer 1's step, 0: layer 2's; the stage number's word), and the word the
+  // fixed item holds at 1 while it lies near the screen.
+  be<int32_t>& item_drift_selector() const { return (*this)->stage; }
+  be<uint32_t>& item_near_screen() const { return At<uint32_t>(Late(1848)); }
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {

@@ -268,7 +268,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
   // The routines whose addresses are known: the import stubs and the
   // routines the library's address file places or derives.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 375 : &build == &kSelaNormalBuild ? 76 : 68;
+  const size_t expected = &build == &kSelaRuzareraBuild ? 403 : &build == &kSelaNormalBuild ? 76 : 68;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
