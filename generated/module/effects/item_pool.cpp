@@ -109,15 +109,7 @@ void ResetItemPool(GuestContext& c, uint32_t stage_block) {
   ItemsInUse(c) = 0;
 }
 
-void MarkActiveItems(GuestContext& c) {
-  // The count is taken as a number of slots, free ones included; it never
-  // reaches past the pool's last entry.
-  const uint32_t slots = ItemsInUse(c);
-  for (uint32_t k = 0; k < slots && k < kItemEntries; ++k) {
-    const gp<ItemEntry> item = ItemAt(c, k);
-    if (item->state != kItemFree) item->mark = 1;
-  }
-}
+void MarkActiveItems(GuestContext& c) { MarkItemsInCountedSlots(c); }
 
 uint32_t IsItemBoxVisible(GuestContext& c, int32_t x, int32_t y, int32_t half_size) {
   const int32_t offset = GameBlock(ItemPoolBlock(c)).layer_x_offset(2);

@@ -123,6 +123,16 @@ inline be<uint32_t>& ItemsInUse(const GuestContext& c) {
   return *gp<be<uint32_t>>(c.Address(sym::ItemPool) + Build().routine_entry_count_offset);
 }
 
+// Marks the items in use among the first slots, as many as the count says
+// (free slots count too); the count never reaches past the last entry.
+inline void MarkItemsInCountedSlots(const GuestContext& c) {
+  const uint32_t slots = ItemsInUse(c);
+  for (uint32_t k = 0; k < slots && k < kItemEntries; ++k) {
+    const gp<ItemEntry> item = ItemAt(c, k);
+    if (item->state != kItemFree) item->mark = 1;
+  }
+}
+
 // The game block an item follows.
 inline GameBlock ItemBlock(gp<ItemEntry> item) { return GameBlock(item->stage_block); }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 
+#include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/enemies/type_1a3.h"
 #include "generated/module/math/random_angles.h"
@@ -21,7 +22,6 @@
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kDrawTaskPriority = 30;
 constexpr uint32_t kOverlayColour = 0x00FFFFFF;
 
 // ---- [coordinates] ---------------------------------------------------------
@@ -248,23 +248,10 @@ uint32_t EffectDrawTask(GuestContext& c, uint32_t owner, uint32_t, uint32_t, uin
   return 1;
 }
 
-// A body draw task of the manager with the two words; its handle, 0 when
-// the manager's priority list is full.
-uint32_t CreateBodyTask(GuestContext& c, uint32_t manager, uint32_t colour, uint32_t fade) {
-  // The rest of the parameter block is zeroed, not left to the frame.
-  StackFrame frame(c.ctx, c.base, kTaskParameterSize);
-  const uint32_t block = frame.Alloc<uint8_t>(kTaskParameterSize).address();
-  const gp<BodyTaskParams> params(block);
-  params->colour = colour;
-  params->fade = fade;
-  return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kDrawTaskPriority,
-                          c.Address(sym::BodyDrawTask), block);
-}
-
 uint32_t CreateBodyDrawTask(GuestContext& c, uint32_t manager, gp<Type1a3Work> base) {
   base->overlay_colour = kOverlayColour;
   const uint32_t handle =
-      CreateBodyTask(c, manager, base.address() + offsetof(Type1a3Work, overlay_colour),
+      StartTintedDrawTask(c, manager, sym::BodyDrawTask, base.address() + offsetof(Type1a3Work, overlay_colour),
                      base.address() + offsetof(Type1a3Work, overlay_fade));
   Word(c, sym::Type1a8OverlayTaskHandle) = handle;
   return handle;
@@ -273,8 +260,8 @@ uint32_t CreateBodyDrawTask(GuestContext& c, uint32_t manager, gp<Type1a3Work> b
 uint32_t CreateBodyAndEffectTasks(GuestContext& c, uint32_t manager, gp<Type1a3Work> base) {
   const uint32_t body_colour =
       base.address() + offsetof(Type1a3Work, parts) + offsetof(Type1a3Part, colour);
-  Word(c, sym::Type1a8BaseTaskHandle) = CreateBodyTask(c, manager, body_colour, 0);
-  const uint32_t handle = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kDrawTaskPriority,
+  Word(c, sym::Type1a8BaseTaskHandle) = StartTintedDrawTask(c, manager, sym::BodyDrawTask, body_colour, 0);
+  const uint32_t handle = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kTintedDrawTaskPriority,
                                            c.Address(sym::EffectDrawTask), 0u);
   Word(c, sym::Type1a8EffectTaskHandle) = handle;
   return handle;

@@ -16,6 +16,17 @@ void ClearSlots(GuestContext& c, std::initializer_list<DataSymbol> slots) {
 
 }  // namespace
 
+uint32_t StartTintedDrawTask(GuestContext& c, uint32_t manager, CodeSymbol routine, uint32_t colour,
+                             uint32_t blend) {
+  // The rest of the parameter block is zeroed, not left to the frame.
+  StackFrame frame(c.ctx, c.base, kTaskParameterSize);
+  const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
+  block[0] = colour;
+  block[1] = blend;
+  return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kTintedDrawTaskPriority, c.Address(routine),
+                          block.address());
+}
+
 void ClearMirroredDrawSlots(GuestContext& c) {
   ClearSlots(c, {sym::MirroredBodyDrawHandle, sym::MirroredBodyDrawLitHandle});
 }
@@ -41,22 +52,22 @@ void SetOwnTaskStateG(GuestContext& c, gp<TaskManager> manager, uint32_t state) 
   SetTaskStateByHandle(c, manager, Word(c, sym::CompositeBodyPairDrawHandle), state);
 }
 
-void FoldHalfValue(GuestContext&, uint32_t value, gp<be<int32_t>> step, gp<be<int32_t>> side,
-                   gp<be<int32_t>> direction) {
+HalfFold FoldHalf(uint32_t value) {
   constexpr int32_t kFold = 128;
   constexpr int32_t kRampStart = 96;
   constexpr int32_t kRampEnd = 160;
   constexpr int32_t kFlatStep = 32;
   const auto a = static_cast<int32_t>((value >> 1) & 0xFF);
-  if (a <= kFold) {
-    *step = a < kRampStart ? kFlatStep : kFold - a;
-    *side = 0;
-    *direction = 1;
-  } else {
-    *step = a <= kRampEnd ? a - kFold : kFlatStep;
-    *side = 1;
-    *direction = -1;
-  }
+  if (a <= kFold) return {a < kRampStart ? kFlatStep : kFold - a, 0, 1};
+  return {a <= kRampEnd ? a - kFold : kFlatStep, 1, -1};
+}
+
+void FoldHalfValue(GuestContext&, uint32_t value, gp<be<int32_t>> step, gp<be<int32_t>> side,
+                   gp<be<int32_t>> direction) {
+  const HalfFold fold = FoldHalf(value);
+  *step = fold.step;
+  *side = fold.side;
+  *direction = fold.direction;
 }
 
 XRT_GUEST_ROUTINE(sym::ClearMirroredDrawSlots, ClearMirroredDrawSlots);

@@ -19,20 +19,8 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
-
-uint32_t CreateFigureTask(GuestContext& c, uint32_t manager, CodeSymbol routine, uint32_t colour,
-                          uint32_t blend) {
-  // The rest of the parameter block is zeroed, not left to the frame.
-  StackFrame frame(c.ctx, c.base, kTaskParameterSize);
-  const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
-  block[0] = colour;
-  block[1] = blend;
-  return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kFigureTaskPriority,
-                          c.Address(routine), block);
-}
 
 namespace figure_draw_task {
 namespace {
@@ -612,7 +600,7 @@ uint32_t DrawSatellitesTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t, u
 // The tinted instance starts white; its blend word is left to its caller.
 uint32_t StartFigureDrawTaskTinted(GuestContext& c, uint32_t manager, uint32_t work) {
   FigureWord(work, kTintedColour) = static_cast<int32_t>(kFigureTintStart);
-  const uint32_t handle = CreateFigureTask(c, manager, sym::FigureDrawTask, work + kTintedColour,
+  const uint32_t handle = StartTintedDrawTask(c, manager, sym::FigureDrawTask, work + kTintedColour,
                                            work + kTintedBlend);
   Word(c, sym::FigureTintedTaskHandle) = handle;
   return handle;
@@ -620,8 +608,8 @@ uint32_t StartFigureDrawTaskTinted(GuestContext& c, uint32_t manager, uint32_t w
 
 uint32_t StartFigureDrawTasks(GuestContext& c, uint32_t manager, uint32_t work) {
   Word(c, sym::FigureDrawTaskHandle) =
-      CreateFigureTask(c, manager, sym::FigureDrawTask, work + kPlainColour, 0);
-  const uint32_t handle = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kFigureTaskPriority,
+      StartTintedDrawTask(c, manager, sym::FigureDrawTask, work + kPlainColour, 0);
+  const uint32_t handle = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kTintedDrawTaskPriority,
                                            c.Address(sym::DrawSatellitesTask), 0u);
   Word(c, sym::FigureSatelliteTaskHandle) = handle;
   return handle;

@@ -1,26 +1,17 @@
 #pragma once
-// What the large composite figures' drawing tasks share: their creation as
-// priority tasks of the owner's task manager with a colour word and a blend
-// word named in the parameter block, the work-area words and the module
-// tables of whole-pixel offsets they read.
+// What the large composite figures' drawing tasks share (they are created
+// with `StartTintedDrawTask`): the tint they start in, the work-area words
+// and the module tables of whole-pixel offsets they read.
 
 #include <cstdint>
 
 #include "generated/module/module_image.h"
-#include "generated/module/objects/task_manager.h"
+#include "generated/module/enemies/draw_task_slots.h"
 
 namespace orvane::module {
 
-// The figures' drawing tasks run at this priority of the owner's list.
-inline constexpr uint32_t kFigureTaskPriority = 30;
 // A tinted instance starts in white.
 inline constexpr uint32_t kFigureTintStart = 0x00FFFFFF;
-
-// A drawing task of `manager` running `routine` with the guest addresses of
-// a colour word and a blend word (0 = none) as its first two parameter
-// words; the handle, 0 when the priority list is full.
-uint32_t CreateFigureTask(GuestContext& c, uint32_t manager, CodeSymbol routine, uint32_t colour,
-                          uint32_t blend);
 
 // A work-area word; the figures' work areas are read and written by offset
 // from their base, as their owners lay them out.

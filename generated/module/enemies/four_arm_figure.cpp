@@ -452,7 +452,7 @@ uint32_t FourArmFigureDrawTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 // The tinted instance starts white; its blend word is left to its caller.
 uint32_t StartFourArmFigureDrawTinted(GuestContext& c, uint32_t manager, uint32_t work) {
   FigureWord(work, kTintedColour) = static_cast<int32_t>(kFigureTintStart);
-  const uint32_t handle = CreateFigureTask(c, manager, sym::FourArmFigureDrawTask,
+  const uint32_t handle = StartTintedDrawTask(c, manager, sym::FourArmFigureDrawTask,
                                            work + kTintedColour, work + kTintedBlend);
   Word(c, sym::FourArmFigureTintedHandle) = handle;
   return handle;
@@ -460,7 +460,7 @@ uint32_t StartFourArmFigureDrawTinted(GuestContext& c, uint32_t manager, uint32_
 
 uint32_t StartFourArmFigureDraw(GuestContext& c, uint32_t manager, uint32_t work) {
   const uint32_t handle =
-      CreateFigureTask(c, manager, sym::FourArmFigureDrawTask, work + kPlainColour, 0);
+      StartTintedDrawTask(c, manager, sym::FourArmFigureDrawTask, work + kPlainColour, 0);
   Word(c, sym::FourArmFigureDrawHandle) = handle;
   return handle;
 }

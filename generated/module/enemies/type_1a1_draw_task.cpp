@@ -6,6 +6,7 @@
 //
 // Index: the direction fold and the offset tables; shadows; one part; the
 // limbs; the core; the task; its creators.
+#include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/enemies/type_1a1_draw.h"
 #include "generated/module/math/random_angles.h"
@@ -338,17 +339,11 @@ uint32_t Type1a1DrawTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t, uint
 
 // --- Its creators --------------------------------------------------------------
 
-constexpr uint32_t kType1a1TaskPriority = 30;
 constexpr uint32_t kType1a1OverlayStartColour = 0x00FFFFFF;
 
 uint32_t CreateType1a1Instance(GuestContext& c, uint32_t manager, uint32_t colour, uint32_t fade,
                                DataSymbol handle_word) {
-  StackFrame frame(c.ctx, c.base, kTaskParameterSize);
-  const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
-  block[0] = colour;
-  block[1] = fade;
-  const uint32_t handle = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kType1a1TaskPriority,
-                                           c.Address(sym::Type1a1DrawTask), block);
+  const uint32_t handle = StartTintedDrawTask(c, manager, sym::Type1a1DrawTask, colour, fade);
   Word(c, handle_word) = handle;
   return handle;
 }

@@ -226,6 +226,7 @@ XRT_GUEST_ROUTINE(sym::ThreadNameFilter, ThreadNameFilter);
 XRT_GUEST_ROUTINE(sym::SetFrameHookA, SetFrameHook<sym::FrameHookA>);
 XRT_GUEST_ROUTINE(sym::SetFrameHookB, SetFrameHook<sym::FrameHookB>);
 XRT_GUEST_ROUTINE(sym::EmptyRoutine, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineChoiceScreen, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDrumChoice, EmptyRoutine);
 
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDescentBurst, EmptyRoutine);

@@ -47,53 +47,27 @@ void StepMotionTrack(const GuestContext& c, MotionTrack& t, uint32_t arrived) {
 
 namespace {
 
-constexpr uint32_t kTracks = 5;
-
 void InitMotionTrack(GuestContext& c, gp<MotionTrack> t, int32_t count, uint32_t angle,
                      int32_t step, int32_t delay) {
   WindMotionTrack(c, *t, count, angle, step, delay);
 }
 
 void UpdateMotionTracks(GuestContext& c, gp<MotionTrack> first) {
-  for (uint32_t i = 0; i < kTracks; ++i) StepMotionTrack(c, first[i], kTrackArrived);
+  for (uint32_t i = 0; i < kMotionTracks; ++i) StepMotionTrack(c, first[i], kTrackArrived);
 }
 
-// Signed division toward zero (the divisors are constants).
-int32_t Div(int32_t a, int32_t b) { return a / b; }
-
-void ScaleRecordPair(GuestContext&, uint32_t record, gp<be<int32_t>> pa, gp<be<int32_t>> pb) {
-  const int32_t mode = *gp<be<int32_t>>(record);
-  const int32_t a = Div(MulWrap(MulWrap(*gp<be<int32_t>>(record + 8), 5), 64), 480);
-  const int32_t b = Div(MulWrap(*gp<be<int32_t>>(record + 12), 240), 224);
-  if (mode == 1) {
-    *pa = Div(a, 2);
-    *pb = Div(b, 2);
+void ScaleRecordPair(GuestContext&, gp<OffsetPairRecord> record, gp<be<int32_t>> pa, gp<be<int32_t>> pb) {
+  const ScaledOffsets scaled = ScaleOffsetPair(*record);
+  if (record->mode.get() == 1) {
+    *pa = scaled.a;
+    *pb = scaled.b;
   } else {
-    *pb = b;
-    *pa = a;
+    *pb = scaled.b;
+    *pa = scaled.a;
   }
 }
 
-struct PairStepper {
-  uint8_t unused_0[4];
-  be<int32_t> index;
-  be<uint32_t> pair[2];
-  be<uint32_t> table;
-};
-
-void StepPairTable(GuestContext&, gp<PairStepper> r) {
-  const uint32_t table = r->table;
-  if (table == 0) return;
-  const int32_t i = r->index;
-  const uint32_t p = table + 8 * static_cast<uint32_t>(i);
-  const uint32_t first = *gp<be<uint32_t>>(p);
-  const uint32_t second = *gp<be<uint32_t>>(p + 4);
-  r->pair[0] = first;
-  r->pair[1] = second;
-  // The pair that sums to 0 ends the table; it is still delivered.
-  if (first + second == 0) r->table = 0;
-  r->index = AddWrap(i, 1);
-}
+void StepPairTable(GuestContext&, gp<OffsetPairRecord> r) { StepOffsetPairs(*r); }
 
 }  // namespace
 

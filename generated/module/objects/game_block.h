@@ -162,6 +162,9 @@ class GameBlock {
   be<uint32_t>& segment_word_320() const { return At<uint32_t>(Late(320)); }
   uint8_t& segment_flag_byte() const { return *gp<uint8_t>(address_ + Late(371)); }
   be<uint32_t>& start_mode() const { return At<uint32_t>(Late(1864)); }
+  // The stage flow's scroll step of layer k: x, then y negated.
+  be<int32_t>& scroll_x(uint32_t layer) const { return At(Late(240 + 8 * layer)); }
+  be<int32_t>& scroll_y(uint32_t layer) const { return At(Late(244 + 8 * layer)); }
   be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
   // What the item pool reads: the word that picks the items' drift (not 0:
   // layer 1's step, 0: layer 2's; the stage number's word), and the word the

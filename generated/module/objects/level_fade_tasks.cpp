@@ -44,18 +44,6 @@ uint32_t StartLevelStep(GuestContext& c, uint32_t object, uint32_t manager, uint
   return 1;
 }
 
-uint32_t RequestLevelStep(GuestContext& c, uint32_t object, int32_t target, uint32_t interval) {
-  const gp<PhasedTargetWork> w = PhasedTargetWorkOf(object);
-  w->level_target = target;
-  // Only the interval is given; the rest of the block is zeroed, not left to
-  // the frame's contents.
-  StackFrame frame(c.ctx, c.base, kTaskParameterSize);
-  const gp<be<uint32_t>> parameters = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
-  *parameters = interval;
-  return StartTask20(c, gp<TaskManager>(w->manager.get()), c.Address(sym::StartLevelStep),
-                     parameters.address());
-}
-
 // One step of a level stepper, up (+1) or down (-1): the level stops at the
 // target or, short of it, at the end of the range. A newer request has
 // replaced the target the stepper was started for when the two differ: it
@@ -229,6 +217,18 @@ uint32_t SetRecordWords20And24(GuestContext&, gp<FlaggedRecord> record) {
 uint32_t IsRecordWord24Set(GuestContext&, gp<FlaggedRecord> record) { return record->flag != 0 ? 1 : 0; }
 
 }  // namespace
+
+uint32_t RequestLevelStep(GuestContext& c, uint32_t object, int32_t target, uint32_t interval) {
+  const gp<PhasedTargetWork> w = PhasedTargetWorkOf(object);
+  w->level_target = target;
+  // Only the interval is given; the rest of the block is zeroed, not left to
+  // the frame's contents.
+  StackFrame frame(c.ctx, c.base, kTaskParameterSize);
+  const gp<be<uint32_t>> parameters = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
+  *parameters = interval;
+  return StartTask20(c, gp<TaskManager>(w->manager.get()), c.Address(sym::StartLevelStep),
+                     parameters.address());
+}
 
 XRT_GUEST_ROUTINE(sym::StartLevelStep, StartLevelStep);
 XRT_GUEST_ROUTINE(sym::RequestLevelStep, RequestLevelStep);

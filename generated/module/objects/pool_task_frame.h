@@ -42,4 +42,17 @@ inline bool IntervalStep(be<int32_t>& countdown, const be<int32_t>& interval) {
   return true;
 }
 
+// The same clock for the workers that step only once the lowered countdown
+// has gone negative: an interval of 2 then steps every third frame.
+inline bool IntervalStepPastZero(be<int32_t>& countdown, const be<int32_t>& interval) {
+  countdown = SubWrap(countdown, 1);
+  if (countdown >= 0) return false;
+  countdown = interval.get();
+  return true;
+}
+
+// Stores the target of the owner's stepped level and starts a level stepper
+// with the interval; the new task's handle (0 when the pool was full).
+uint32_t RequestLevelStep(GuestContext& c, uint32_t object, int32_t target, uint32_t interval);
+
 }  // namespace orvane::module

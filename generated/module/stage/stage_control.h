@@ -49,7 +49,7 @@ struct StageLayer {
   be<int32_t> speed;
   be<int32_t> step_x;         // per frame: speed × sine(direction)
   be<int32_t> step_y;         // per frame: speed × cosine(direction)
-  uint8_t layer_owned_112[8];
+  be<int32_t> words_112[2];   // cleared as the final burst turns the layer
   be<int32_t> x;
   be<int32_t> y;
   be<int32_t> start_x;

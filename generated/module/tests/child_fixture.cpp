@@ -4,7 +4,7 @@
 
 namespace orvane::module {
 
-ChildTest::ChildTest() {
+ChildTest::ChildTest(const BuildDescriptor& build) : ModuleTest(build) {
   // Room for the player records, which lie beyond 1,452 bytes in.
   game_block_ = Alloc(4096);
   SetWord(sym::GameBlockPointer, game_block_);

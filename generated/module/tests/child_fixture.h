@@ -13,10 +13,10 @@
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
+#include "generated/module/tests/pixel.h"
 
 namespace orvane::module {
 
-inline constexpr int32_t kPixel = 0x10000;
 // A multi-phase parent's phase-end records in its work area, and the words
 // of one.
 inline constexpr uint32_t kPhaseEndA = 1584, kPhaseEndB = 1612;
@@ -27,7 +27,7 @@ class ChildTest : public ModuleTest {
   static constexpr uint32_t kParentWorkSize = 16000;
   static constexpr uint32_t kRingEntry = 0x00C0FFEE;
 
-  ChildTest();
+  explicit ChildTest(const BuildDescriptor& build = kSelaRuzareraBuild);
 
   uint32_t ObjectAt(uint32_t index) { return Addr(sym::ObjectTable) + index * kObjectRecordSize; }
   // A live parent record (object 0) with a work area of its own.

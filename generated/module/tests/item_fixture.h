@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "generated/module/effects/item_pool.h"
@@ -21,7 +22,8 @@ class ItemTest : public ModuleTest {
   explicit ItemTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     block_ = Alloc(4096);
     for (uint32_t i = 0; i < 512; ++i) {
-      SetWord(sym::SineTable512, static_cast<uint32_t>(std::lround(65536.0 * std::sin(i * 2 * M_PI / 512))), i);
+      const double s = std::sin(2 * std::numbers::pi * i / 512) * 65536;
+      SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s))), i);
     }
     SetWord(sym::RandomSeed, kSeed);
 

@@ -267,8 +267,17 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   std::vector<GuestFunctionMapping> pairs;
   for (const GuestFunctionMapping* m = info.functions; m->guest || m->host; ++m) pairs.push_back(*m);
   // The routines whose addresses are known: the import stubs and the
-  // routines the library's address file places or derives.
-  const size_t expected = &build == &kSelaRuzareraBuild ? 403 : &build == &kSelaNormalBuild ? 76 : 68;
+  // routines the library's address file places or derives. Of the player
+  // choice screen: its frame routine everywhere, and where the module has
+  // the screen's start, the start, its empty removal routine and the
+  // slide-in set-up (and the slide-in step in the base build). The item
+  // pool's 28 routines stand in the base build.
+  const bool base = &build == &kSelaRuzareraBuild;
+  const size_t others = base ? 457 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t choice_screen = base                                                         ? 5
+                               : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
+                                                                                           : 1;
+  const size_t expected = others + choice_screen;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

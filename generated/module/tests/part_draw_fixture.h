@@ -11,14 +11,13 @@
 
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
+#include "generated/module/tests/pixel.h"
 
 namespace orvane::module {
 
-// A sprite command's header and colour as the draw list makes it, and one
-// pixel in 16.16.
+// A sprite command's header and colour as the draw list makes it.
 inline constexpr uint32_t kMadeHeader = kSpriteCommandHeader;
 inline constexpr uint32_t kMadeColour = kNeutralSpriteColour;
-inline constexpr int32_t kPixel = 0x10000;
 
 class PartDrawTest : public ModuleTest {
  protected:

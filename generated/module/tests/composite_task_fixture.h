@@ -1,0 +1,50 @@
+#pragma once
+// The composite owner with doubles at the spawn services, the aiming
+// routines, the spark ring and the draw-task state that its animation,
+// part, debris and final-burst tasks reach through the dispatcher; a test
+// runs one task at a time.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "generated/module/tests/composite_owner_fixture.h"
+
+namespace orvane::module {
+
+inline constexpr int32_t kPx = 0x10000;
+
+// The module's generator as the tasks step it.
+struct HostSeed {
+  uint32_t seed;
+  uint32_t Next() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  }
+  uint32_t Mod(uint32_t n) { return Next() % n; }
+  uint32_t Int(uint32_t n) { return Next() % (n + 1); }
+};
+
+class CompositeTaskTest : public CompositeOwnerTest {
+ protected:
+  explicit CompositeTaskTest(const BuildDescriptor& build = kSelaRuzareraBuild);
+
+  // Runs one task's current routine for one frame; its result.
+  uint32_t RunTask(uint32_t handle);
+  // The routine the task runs now.
+  uint32_t RoutineOf(uint32_t handle);
+  // How many running tasks run `routine`.
+  size_t TasksAt(CodeSymbol routine);
+
+  uint32_t Anim(uint32_t n) const { return work_ + 6800 + 84 * n; }
+  uint32_t Part(uint32_t i) const { return work_ + 100 + 372 * i; }
+  void SetSeed(uint32_t seed) { SetWord(sym::RandomSeed, seed); }
+  uint32_t Seed() { return WordAt(sym::RandomSeed); }
+
+  bool ring_full_ = false;
+  std::vector<uint32_t> records_;    // spawn-ring records handed out, in order
+  std::vector<uint32_t> particles_;  // particles handed out
+};
+
+}  // namespace orvane::module
