@@ -107,9 +107,18 @@ TEST_F(ItemPickupTest, TheShipsStopWordHoldsTheAimedLevel) {
 }
 
 TEST_F(ItemPickupTest, AnItemHitTwiceInOnePassGivesItsEntryUpOnce) {
-  Hit(sym::BouncingItemHitB);
+  // Set up as the pool does, then hit twice the way the list's hit test
+  // calls an entry: its routine with the hit information and its argument.
+  Call(sym::SetupBouncingItemB, item);
+  ASSERT_EQ(list_entries.size(), 1u);
+  const uint32_t listed = list_entries[0];
+  GuestContext c = Guest();
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(c.Call<uint32_t>(Peek<uint32_t>(listed + 32), hit, 0u, Peek<uint32_t>(listed + 36)), 0u);
+  }
   // The second hit finds no entry: nothing is written or queued for it.
-  Hit(sym::BouncingItemHitB);
+  EXPECT_EQ(Peek<uint32_t>(listed + 8), 0u);
+  EXPECT_EQ(ReleasedEntry(0), listed);
   EXPECT_EQ(Released(), 1u);
   EXPECT_EQ(Peek<uint8_t>(item), 255u);
   EXPECT_EQ(Peek<uint8_t>(player + 7), 2u);
