@@ -33,6 +33,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .doubled_pool_run = true,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kDecimalDigits,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -90,6 +91,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .target_bonus_early = 180,
     .target_bonus_late = 184,
     .target_final_event = false,
+
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 140,
+
+    .selection_sprite_shift = 16,
 
     .item_pool_block_word = 3952,
     .item_kinds = 4,

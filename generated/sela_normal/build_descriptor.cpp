@@ -26,6 +26,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .doubled_pool_run = false,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kDecimalDigits,
+    .ranking_image = RankingImageVersion::kCommon,
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,
@@ -83,6 +84,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .target_bonus_early = 164,
     .target_bonus_late = 168,
     .target_final_event = false,
+
+    .object_target = ObjectTargetVersion::kOwn,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 125,
+
+    .selection_sprite_shift = 0,
 
     .item_pool_block_word = 3956,
     .item_kinds = 4,

@@ -26,6 +26,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .doubled_pool_run = false,
     .marks_step_running = true,
     .ranking_scores = RankingScoreVersion::kWord,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 160,
     .layer_x_offsets = 224,
     .shared_game_words = 22,
@@ -83,6 +84,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .target_bonus_early = 160,
     .target_bonus_late = 164,
     .target_final_event = true,
+
+    .object_target = ObjectTargetVersion::kBase,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 140,
+
+    .selection_sprite_shift = 0,
 
     .item_pool_block_word = 3952,
     .item_kinds = 5,

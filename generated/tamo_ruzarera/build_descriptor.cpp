@@ -26,6 +26,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .doubled_pool_run = false,
     .marks_step_running = false,
     .ranking_scores = RankingScoreVersion::kWord,
+    .ranking_image = RankingImageVersion::kShared,
     .view_offsets = 156,
     .layer_x_offsets = 220,
     .shared_game_words = 22,
@@ -83,6 +84,12 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .target_bonus_early = 160,
     .target_bonus_late = 164,
     .target_final_event = true,
+
+    .object_target = ObjectTargetVersion::kBase,
+    .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
+    .delayed_burst_effect = 140,
+
+    .selection_sprite_shift = 0,
 
     .item_pool_block_word = 3952,
     .item_kinds = 4,

@@ -39,6 +39,10 @@ enum class StartVersion : uint8_t { kOneShotEvents, kNoOneShotEvents };
 // digits (their fields then lie further on).
 enum class RankingScoreVersion : uint8_t { kWord, kDecimalDigits };
 
+// The ranking image and name routines: the first character's own, which the
+// other characters' modules share, or its normal style's (not built yet).
+enum class RankingImageVersion : uint8_t { kShared, kCommon };
+
 // The orbit pair's update: the base build's own, or the common build's
 // (registered through the routine version table).
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
@@ -63,6 +67,12 @@ enum class PulseCounterVersion : uint8_t { kClamped, kUnclamped };
 // first state and the faces also kept in the players' sub-entries; or with
 // the players' picks written beside their faces.
 enum class DrumChoiceVersion : uint8_t { kCommon, kFadeAndSubEntries, kPicks };
+
+// The delayed effect pool: the burst rules of the object target routine and
+// the pool's frame, each the base build's or a library's own (registered
+// through the routine version table).
+enum class ObjectTargetVersion : uint8_t { kBase, kOwn };
+enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 
 // The slow aimed item's set-up: the base build's, or none in a module whose
 // items have four kinds (registered through the routine version table).
@@ -111,6 +121,7 @@ struct BuildDescriptor {
   bool doubled_pool_run;            // the pools may run twice in one tick in speed mode
   bool marks_step_running;          // the object step keeps its running word
   RankingScoreVersion ranking_scores;
+  RankingImageVersion ranking_image;
 
   // Game block layout of the object utilities (offsets in bytes).
   uint32_t view_offsets;            // view offset x, then y
@@ -196,14 +207,23 @@ struct BuildDescriptor {
   uint32_t target_bonus_late;
   bool target_final_event;
 
+  // The delayed effect pool.
+  ObjectTargetVersion object_target;
+  DelayedEffectUpdateVersion delayed_effect_update;
+  uint32_t delayed_burst_effect;    // the effect value each start burst spawns
+
+  // The mode selection screen.
+  int32_t selection_sprite_shift;   // added to its own sprite ids (not to the grid and spark sprite)
+
   // The item pool: the word after its entries that keeps its game block
-  // (its count is the word at routine_entry_count_offset), how many item kinds a spawn accepts (4 or 5), whether kind
-  // 1 takes the entries of kind 0 instead of its own, the draw parameter of
-  // the items' tag sprites, whether the fixed item keeps the game block's
-  // near-screen word, the box word the fast aimed item's set-up writes, the
-  // ship record's word that stops the aimed item's level, the shift of the
-  // pickup effect's sprites, whether the hits raise their one-shot events,
-  // and the slow aimed item's set-up.
+  // (its count is the word at routine_entry_count_offset), how many item
+  // kinds a spawn accepts (4 or 5), whether kind 1 takes the entries of kind
+  // 0 instead of its own, the draw parameter of the items' tag sprites,
+  // whether the fixed item keeps the game block's near-screen word, the box
+  // word the fast aimed item's set-up writes, the ship record's word that
+  // stops the aimed item's level, the shift of the pickup effect's sprites,
+  // whether the hits raise their one-shot events, and the slow aimed item's
+  // set-up.
   uint32_t item_pool_block_word;
   uint32_t item_kinds;
   bool item_kind1_in_kind0_entries;

@@ -13,6 +13,7 @@
 //   [routines]   init, update, draw, and their registration
 #include <cstddef>
 
+#include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/burst_table.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -185,7 +186,7 @@ void FireFragments(GuestContext& c, gp<BurstSequenceWork> w, const FragmentBurst
       spawn.kind = e.kind_a.get();
       spawn.number = parameter;
     }
-    const gp<BurstParticle> p(c.Call<uint32_t>(sym::StartRingEntry, e.kind_a.get(), parameter));
+    const gp<DelayedEffectRecord> p(c.Call<uint32_t>(sym::StartRingEntry, e.kind_a.get(), parameter));
 
     const int32_t factor = i < kEarlyEntries ? b.factor : b.late_factor;
     const int32_t base = MulWrap(factor, e.speed.get()) / 10;
@@ -197,13 +198,13 @@ void FireFragments(GuestContext& c, gp<BurstSequenceWork> w, const FragmentBurst
     c.Call<uint32_t>(sym::SetVelocityFromAngle, p.address(), speed, direction);
     if (!p) continue;
 
-    p->scroll_layer = w->layer.get();
+    p->anchor = w->layer.get();
     if (b.mirrored) p->mirror = 1;
     // Entries 0 to 5 keep the countdown the pool gave them.
-    if (i >= 6) p->countdown = b.mirrored ? MulWrap(2, AddWrap(e.lifetime.get(), 2)) : e.lifetime.get();
+    if (i >= 6) p->start_delay = b.mirrored ? MulWrap(2, AddWrap(e.lifetime.get(), 2)) : e.lifetime.get();
     if (b.finished) {
-      p->word_140 = 128;
-      p->mode = 2;
+      p->alpha = 128;
+      p->flags = 2;
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "generated/module/enemies/burst_table.h"
 
+#include "generated/module/effects/delayed_effects.h"
+
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -15,7 +17,7 @@ uint32_t BurstDraw(const GuestContext& c, uint32_t n) {
 }
 
 constexpr uint32_t kDirectionSpread = 16;  // 8 units either side
-constexpr uint32_t kParticleWord140 = 112;
+constexpr int32_t kParticleAlpha = 112;
 constexpr uint32_t kSparkDelayBase = 8;
 constexpr uint32_t kSparkDelaySpread = 80;
 
@@ -32,7 +34,7 @@ void EmitBurstTable(GuestContext& c, gp<BurstEntry> table, uint32_t count, gp<Bu
     spawn.number = parameter;
     spawn.y = y;
     spawn.kind = e.kind_a.get();
-    const gp<BurstParticle> p(c.Call<uint32_t>(sym::StartRingEntry, e.kind_a.get(), parameter));
+    const gp<DelayedEffectRecord> p(c.Call<uint32_t>(sym::StartRingEntry, e.kind_a.get(), parameter));
 
     // Both draws are made with or without a particle, so that the seed does
     // not depend on how full the pool is.
@@ -40,19 +42,18 @@ void EmitBurstTable(GuestContext& c, gp<BurstEntry> table, uint32_t count, gp<Bu
         SubWrap(AddWrap(e.direction.get(), static_cast<int32_t>(BurstDraw(c, kDirectionSpread))),
                 static_cast<int32_t>(kDirectionSpread / 2));
     if (p) {
-      p->direction = direction;
+      p->angle1 = static_cast<uint32_t>(direction);
       const int32_t speed = MulWrap(3, e.speed.get()) / 2;
-      p->speed = speed;
-      p->velocity_y = MulWrap(speed, Sine(c, static_cast<uint32_t>(direction) + 128));
-      p->velocity_x = MulWrap(speed, Sine(c, static_cast<uint32_t>(direction)));
+      p->speed1 = speed;
+      SetDelayedEffectVelocity(c, p->vx1, p->vy1, speed, static_cast<uint32_t>(direction));
       p->mirror = e.mirror.get();
     }
     const int32_t extra = static_cast<int32_t>(BurstDraw(c, 1));
     if (p) {
-      p->word_140 = kParticleWord140;
-      p->scroll_layer = layer;
-      p->countdown = AddWrap(e.lifetime.get(), 2 * extra);
-      p->mode = e.variant.get() & 0xFFFF;
+      p->alpha = kParticleAlpha;
+      p->anchor = layer;
+      p->start_delay = AddWrap(e.lifetime.get(), 2 * extra);
+      p->flags = e.variant.get() & 0xFFFF;
     }
 
     const int32_t sparks = MulWrap(2, e.pair_count.get());

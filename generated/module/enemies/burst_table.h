@@ -40,28 +40,6 @@ struct SpriteGroup {
 };
 XRT_CHECK_SIZE(SpriteGroup, 8);
 
-// The words of a pool-A particle that the bursts set.
-struct BurstParticle {
-  uint8_t pool_owned_0[36];
-  be<int32_t> velocity_x;
-  be<int32_t> velocity_y;
-  uint8_t pool_owned_44[56];
-  be<uint32_t> mode;
-  be<int32_t> speed;
-  be<int32_t> direction;
-  be<int32_t> countdown;
-  uint8_t pool_owned_116[24];
-  be<uint32_t> word_140;
-  be<int32_t> scroll_layer;  // -1: none
-  be<uint32_t> mirror;
-  uint8_t pool_owned_152[36];
-};
-XRT_CHECK_OFFSET(BurstParticle, mode, 100);
-XRT_CHECK_OFFSET(BurstParticle, countdown, 112);
-XRT_CHECK_OFFSET(BurstParticle, word_140, 140);
-XRT_CHECK_OFFSET(BurstParticle, mirror, 148);
-XRT_CHECK_SIZE(BurstParticle, 188);
-
 // The words of a pool-B particle that the bursts set.
 struct BurstSpark {
   uint8_t pool_owned_0[26];

@@ -175,6 +175,10 @@ uint32_t StreamRecord(GuestContext& c, gp<be<uint32_t>> progress) {
 
 uint32_t GetRecordHeadMark(GuestContext& c) { return Head(c)[kMark]; }
 
+uint32_t RecordBodyMirror(const GuestContext& c) {
+  return c.Address(sym::RecordExchangeBuffer) + kExchangeHead;
+}
+
 XRT_GUEST_ROUTINE(sym::ResetRecordHead, ResetRecordHead);
 XRT_GUEST_ROUTINE(sym::ResetRecordHeadArrays, ResetRecordHeadArrays);
 XRT_GUEST_ROUTINE(sym::RecordHeadIsDefault, RecordHeadIsDefault);

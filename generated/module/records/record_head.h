@@ -11,4 +11,7 @@ namespace orvane::module {
 // The head's mark byte: non-zero once the head was marked.
 uint32_t GetRecordHeadMark(GuestContext& c);
 
+// The guest address of the body's mirror in the record exchange buffer.
+uint32_t RecordBodyMirror(const GuestContext& c);
+
 }  // namespace orvane::module

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "generated/module/effects/delayed_effects.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "xrt/kit/numeric.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr uint32_t kRowsA = 11;
 constexpr uint32_t kRowsB = 22;
-constexpr uint32_t kFormationEntryState = 96;
+constexpr int32_t kFormationEntryAlpha = 96;
 
 // A row of a formation table; the second formation's rows add a word.
 struct FormationRow {
@@ -33,26 +34,6 @@ struct FormationRowB : FormationRow {
   be<uint32_t> entry_word_148;
 };
 XRT_CHECK_SIZE(FormationRowB, 40);
-
-// The words of a ring pool's entry that a formation sets.
-struct FormationEntry {
-  uint8_t pool_owned_0[36];
-  be<int32_t> velocity_x;
-  be<int32_t> velocity_y;
-  uint8_t pool_owned_44[56];
-  be<uint32_t> word_100;
-  be<int32_t> speed;
-  be<uint32_t> angle;
-  be<uint32_t> word_112;
-  uint8_t pool_owned_116[24];
-  be<uint32_t> state_140;
-  be<uint32_t> value;
-  be<uint32_t> word_148;
-};
-XRT_CHECK_OFFSET(FormationEntry, velocity_x, 36);
-XRT_CHECK_OFFSET(FormationEntry, word_100, 100);
-XRT_CHECK_OFFSET(FormationEntry, state_140, 140);
-XRT_CHECK_OFFSET(FormationEntry, word_148, 148);
 
 struct FormationPoint {
   be<int32_t> x;
@@ -74,20 +55,18 @@ void SpawnFormation(GuestContext& c, DataSymbol table, uint32_t rows, gp<Formati
   for (uint32_t i = 0; i < rows; ++i) {
     const Row& row = c.Data<Row>(table)[i];
     PlaceFormationCreation(c, point, row, row.kind);
-    if (const gp<FormationEntry> entry(c.Call<uint32_t>(sym::StartRingEntry, row.kind.get(), number));
+    if (const gp<DelayedEffectRecord> entry(c.Call<uint32_t>(sym::StartRingEntry, row.kind.get(), number));
         entry) {
-      entry->speed = row.speed.get();
-      entry->angle = row.angle.get();
-      const uint32_t a = row.angle & kAngleMask;
-      entry->velocity_y = MulWrap(Sine(c, a + 128), row.speed);
-      entry->velocity_x = MulWrap(Sine(c, a), row.speed);
-      entry->word_112 = row.entry_word_112.get();
-      entry->value = value;
-      entry->word_100 = row.entry_word_100 & 0xFFFF;
+      entry->speed1 = row.speed.get();
+      entry->angle1 = row.angle.get();
+      SetDelayedEffectVelocity(c, entry->vx1, entry->vy1, row.speed, row.angle);
+      entry->start_delay = row.entry_word_112.get();
+      entry->anchor = static_cast<int32_t>(value);
+      entry->flags = row.entry_word_100 & 0xFFFF;
       if constexpr (std::is_same_v<Row, FormationRowB>) {
-        entry->word_148 = row.entry_word_148.get();
+        entry->mirror = row.entry_word_148.get();
       } else {
-        entry->state_140 = kFormationEntryState;
+        entry->alpha = kFormationEntryAlpha;
       }
     }
     // The secondary records come even when the pool had no main record.

@@ -5,90 +5,12 @@
 #include <algorithm>
 
 #include "generated/module/math/random_angles.h"
+#include "generated/module/stage/selection_work.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
 namespace selection_pieces {
-
-struct SpiralPiece {
-  be<uint32_t> state;
-  be<int32_t> countdown;
-  be<int32_t> spin;
-  be<int32_t> fade;
-  be<int32_t> radius;
-  be<uint32_t> angle;
-  be<int32_t> x;
-  be<int32_t> y;
-  be<int32_t> settle_a;
-  be<int32_t> settle_b;
-};
-XRT_CHECK_SIZE(SpiralPiece, 40);
-
-struct SlidePanel {
-  be<uint32_t> state;
-  be<uint32_t> level;
-  be<int32_t> speed;
-  be<uint32_t> angle;
-  uint8_t unused_16[4];
-  be<int32_t> scale;
-  be<int32_t> steps;
-  uint8_t unused_28[4];
-  be<int32_t> x;
-  be<int32_t> y;
-};
-XRT_CHECK_OFFSET(SlidePanel, scale, 20);
-XRT_CHECK_OFFSET(SlidePanel, x, 32);
-XRT_CHECK_SIZE(SlidePanel, 40);
-
-struct TrailEntry {
-  be<int32_t> spin;  // non-zero: the entry is used
-  be<uint32_t> piece;
-  be<int32_t> x;
-  be<int32_t> y;
-};
-XRT_CHECK_SIZE(TrailEntry, 16);
-
-struct ScreenEffect {
-  be<uint32_t> in_use;
-  be<uint32_t> kind;
-  be<uint32_t> level;
-  be<uint32_t> values[5];  // +12 to +28
-};
-XRT_CHECK_SIZE(ScreenEffect, 32);
-
-constexpr uint32_t kPieces = 10, kPanels = 3, kTrail = 150, kEffects = 32, kFlashes = 128;
-
-struct SelectionWork {
-  uint8_t screen_owned_0[12];
-  be<int32_t> pieces_start;
-  uint8_t screen_owned_16[24];
-  be<uint32_t> slide_side;  // 0: panels slide along angle 384, else along 128
-  uint8_t screen_owned_44[76];
-  be<int32_t> spiral_step;
-  uint8_t screen_owned_124[4];
-  be<int32_t> slide_step;
-  uint8_t screen_owned_132[160];
-  SpiralPiece pieces[kPieces];
-  uint8_t screen_owned_692[72];
-  SlidePanel panels[kPanels];
-  TrailEntry trail[kTrail];
-  uint8_t screen_owned_3284[152];
-  ScreenEffect effects[kEffects];
-  ScreenEffect flashes[kFlashes];
-  be<uint32_t> shared_word;
-  uint8_t screen_owned_8560[508];
-};
-XRT_CHECK_OFFSET(SelectionWork, slide_side, 40);
-XRT_CHECK_OFFSET(SelectionWork, spiral_step, 120);
-XRT_CHECK_OFFSET(SelectionWork, slide_step, 128);
-XRT_CHECK_OFFSET(SelectionWork, pieces, 0x124);
-XRT_CHECK_OFFSET(SelectionWork, panels, 0x2FC);
-XRT_CHECK_OFFSET(SelectionWork, trail, 0x374);
-XRT_CHECK_OFFSET(SelectionWork, effects, 0xD6C);
-XRT_CHECK_OFFSET(SelectionWork, flashes, 0x116C);
-XRT_CHECK_OFFSET(SelectionWork, shared_word, 0x216C);
-XRT_CHECK_SIZE(SelectionWork, 9068);
 
 enum PanelState : uint32_t {
   kPanelIdle = 0,
@@ -110,10 +32,6 @@ constexpr uint32_t kOpaque = 255;
 constexpr int32_t kSettleStep = 0x2000, kSettleLimit = 0x20000;
 constexpr int32_t kFadeStep = 4;
 constexpr uint32_t kFlashKind = 6, kLastLevelledKind = 5;
-
-gp<SelectionWork> Work(const GuestContext& c) {
-  return c.Data<SelectionWork>(sym::SelectionScreenWork);
-}
 
 // The panel's step along its angle, times `scale`.
 int32_t AlongX(const GuestContext& c, const SlidePanel& p, int32_t scale) {
@@ -205,7 +123,7 @@ void StepPanel(const GuestContext& c, SlidePanel& p, int32_t step, int32_t n, ui
 }
 
 void StepInOutSlides(GuestContext& c) {
-  const gp<SelectionWork> w = Work(c);
+  const gp<SelectionWork> w = SelectionWorkOf(c);
   const int32_t step = w->slide_step;
   // A step of 0 gives no steps.
   const int32_t n = step == 0 ? 0 : kSlideSpan / step;
@@ -225,8 +143,8 @@ void RecordTrail(gp<SelectionWork> w, const SpiralPiece& piece, uint32_t index) 
 }
 
 void StepSpiralPieces(GuestContext& c) {
-  const gp<SelectionWork> w = Work(c);
-  for (uint32_t k = 0; k < kPieces; ++k) {
+  const gp<SelectionWork> w = SelectionWorkOf(c);
+  for (uint32_t k = 0; k < kSelectionPieces; ++k) {
     SpiralPiece& p = w->pieces[k];
     switch (p.state.get()) {
       case kPieceWaiting:
@@ -273,48 +191,48 @@ void StepSpiralPieces(GuestContext& c) {
 template <size_t N>
 ScreenEffect* FreeRecord(ScreenEffect (&pool)[N]) {
   for (ScreenEffect& e : pool) {
-    if (e.in_use.get() == 0) return &e;
+    if (e.phase.get() == 0) return &e;
   }
   return nullptr;
 }
 
 void AddScreenEffect(GuestContext& c, uint32_t kind, uint32_t x, uint32_t y, uint32_t speed,
                      uint32_t angle, uint32_t delay) {
-  ScreenEffect* e = FreeRecord(Work(c)->effects);
+  ScreenEffect* e = FreeRecord(SelectionWorkOf(c)->effects);
   if (!e) return;
   e->kind = kind;
-  e->in_use = 1;
+  e->phase = 1;
   if (kind > kLastLevelledKind) return;
-  e->level = kind == 0 ? 64u : kind == kLastLevelledKind ? kOpaque : 0u;
-  e->values[2] = x;
-  e->values[3] = y;
-  e->values[0] = speed;
-  e->values[1] = angle;
-  e->values[4] = delay;
+  e->level = kind == 0 ? 64 : kind == kLastLevelledKind ? static_cast<int32_t>(kOpaque) : 0;
+  e->x = static_cast<int32_t>(x);
+  e->y = static_cast<int32_t>(y);
+  e->speed = static_cast<int32_t>(speed);
+  e->angle = angle;
+  e->delay = static_cast<int32_t>(delay);
 }
 
 void AddGridFlash(GuestContext& c, uint32_t x, uint32_t y, uint32_t speed, uint32_t angle) {
-  ScreenEffect* e = FreeRecord(Work(c)->flashes);
+  ScreenEffect* e = FreeRecord(SelectionWorkOf(c)->flashes);
   if (!e) return;
-  e->values[2] = x;
-  e->values[3] = y;
-  e->in_use = 1;
+  e->x = static_cast<int32_t>(x);
+  e->y = static_cast<int32_t>(y);
+  e->phase = 1;
   e->kind = kFlashKind;
-  e->values[0] = speed;
-  e->values[1] = angle;
-  e->level = kOpaque;
-  e->values[4] = 0;
+  e->speed = static_cast<int32_t>(speed);
+  e->angle = angle;
+  e->level = static_cast<int32_t>(kOpaque);
+  e->delay = 0;
 }
 
 uint32_t AnySlideActive(GuestContext& c) {
-  for (const SlidePanel& p : Work(c)->panels) {
+  for (const SlidePanel& p : SelectionWorkOf(c)->panels) {
     if (p.state.get() != kPanelIdle) return 1;
   }
   return 0;
 }
 
 uint32_t ExchangeSubProcessWord(GuestContext& c, uint32_t value) {
-  const gp<SelectionWork> w = Work(c);
+  const gp<SelectionWork> w = SelectionWorkOf(c);
   const uint32_t old = w->shared_word;
   w->shared_word = value;
   return old;

@@ -25,8 +25,7 @@ class BarrierTest : public ChildTest {
   static constexpr uint32_t kState = 12, kLinks = 16, kEnd1 = 20, kEnd2 = 28, kRunDirection = 44,
                             kRise = 52, kArrived = 60, kPhase = 68, kLink = 76, kEntry = 400;
 
-  explicit BarrierTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ChildTest() {
-    SetBuild(build);
+  explicit BarrierTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ChildTest(build) {
     for (uint32_t i = 0; i < 512; ++i) {
       const double s = std::sin(2 * std::numbers::pi * i / 512) * 4096;
       SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s))), i);

@@ -273,7 +273,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // slide-in set-up (and the slide-in step in the base build). The item
   // pool's 28 routines stand in the base build.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 457 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 561 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;

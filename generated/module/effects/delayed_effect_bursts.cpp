@@ -1,0 +1,76 @@
+// The start burst of a fresh delayed effect: how many effects it throws out,
+// their parameter and whether they are handed the reference object, from
+// the reference object's rule, a mode flag, the phase of a counter and a
+// level.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/delayed_effects.h"
+
+namespace orvane::module {
+namespace {
+
+// The reference object names a descriptor record whose word +84 is the rule.
+struct DelayedBurstReference {
+  uint8_t owned_0[128];
+  be<uint32_t> descriptor;
+};
+XRT_CHECK_OFFSET(DelayedBurstReference, descriptor, 128);
+
+struct DelayedBurstRules {
+  uint8_t owned_0[84];
+  be<uint32_t> rule;
+};
+XRT_CHECK_OFFSET(DelayedBurstRules, rule, 84);
+
+// The level from which a rule-1 burst is the strong one.
+constexpr int32_t kStrongDelayedBurstLevel = 40;
+
+void SetDelayedBurst(DelayedEffectRecord& r, uint32_t parameter, int32_t count, uint32_t object) {
+  r.burst_parameter = parameter;
+  r.burst_count = count;
+  r.burst_object = object;
+}
+
+uint32_t SetObjectTarget(GuestContext& c, gp<DelayedEffectRecord> record, uint32_t alternate,
+                         uint32_t mode, gp<DelayedBurstReference> reference, uint32_t counter,
+                         int32_t level) {
+  if (!record || !reference) return 0;
+  const uint32_t rule = gp<DelayedBurstRules>(reference->descriptor)->rule;
+  DelayedEffectRecord& r = *record;
+
+  if (rule == 0 || rule == 2) {
+    const uint32_t period = Word(c, sym::SidePhaseDivisor);
+    const bool odd_phase = period != 0 && (counter / period) % 2 == 1;
+    if (mode != 0) {
+      SetDelayedBurst(r, odd_phase ? 1 : 0, 1, 0);
+      return 1;
+    }
+    if (odd_phase) return 0;
+    SetDelayedBurst(r, 1, 1, 0);
+    return 1;
+  }
+  if (rule == 1) {
+    if (mode != 0) {
+      if (level == 0) {
+        SetDelayedBurst(r, alternate != 0 ? 1 : 0, 1, reference.address());
+      } else if (level < kStrongDelayedBurstLevel) {
+        SetDelayedBurst(r, 0, 1, 0);
+      } else {
+        SetDelayedBurst(r, 1, 2, 0);
+      }
+      return 1;
+    }
+    if (level == 0) return 0;
+    SetDelayedBurst(r, level < kStrongDelayedBurstLevel ? 0 : 1, 1, 0);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// The first character's abnormal style and both styles of the second
+// character; the other libraries keep a routine of their own.
+ORVANE_ROUTINE_VERSIONS(sym::SetObjectTarget, &BuildDescriptor::object_target, &SetObjectTarget,
+                        kNotBuilt);
+
+}  // namespace orvane::module
