@@ -92,11 +92,42 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .target_bonus_late = 184,
     .target_final_event = false,
 
+    .overlay_block_size = 332,
+    .overlay_shared_size = 56,
+    .overlay_continue_dim = 12,
+    .overlay_samples = 28,
+    .overlay_continue_marker = false,
+    .side_panel_size = 36,
+    .overlay_clears_extra_word = false,
+    .ship_continue_countdown = 376,
+    .overlay_panel_sprite_shift = 0,
+    .continue_prompt_sprite_shift = 16,
+    .status_overlay = StatusOverlayVersion::kDigitBytes,
+    .player_panel = PlayerPanelVersion::kDigitBytes,
+
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 16,
+    .sprite_effect_high_id_shift = 207,
+
+    .particle_pool_size = 64,
+    .particle_record_size = 52,
+    .particle_tail_shift = 0,
+    .particle_spawn = ParticleSpawnVersion::kCommon,
+    .particle_update = ParticleUpdateVersion::kOwn,
+    .particle_red_step = ParticleRedStepVersion::kNone,
+    .particle_sprites = {.steps_a_c = 44499, .step_b_second = 44483, .step_e_first = 12088, .step_f = 44024},
+
     .object_target = ObjectTargetVersion::kOwn,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = 16,
+
+    .name_entry_block = 12512,
+    .name_entry_player_size = 2920,
+    .name_entry_flying_letters = 1676,
+    .name_entry_sprite_shift = 16,
 
     .item_pool_block_word = 3952,
     .item_kinds = 4,

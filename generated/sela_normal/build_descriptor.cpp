@@ -85,11 +85,42 @@ const BuildDescriptor kSelaNormalBuild = {
     .target_bonus_late = 168,
     .target_final_event = false,
 
+    .overlay_block_size = 380,
+    .overlay_shared_size = 64,
+    .overlay_continue_dim = 12,
+    .overlay_samples = 0,  // not read: the library samples with its own routine
+    .overlay_continue_marker = false,
+    .side_panel_size = 56,
+    .overlay_clears_extra_word = true,
+    .ship_continue_countdown = 0,  // not read: its own prompt routines
+    .overlay_panel_sprite_shift = 0,
+    .continue_prompt_sprite_shift = 0,
+    .status_overlay = StatusOverlayVersion::kDigitBytesAndEvents,
+    .player_panel = PlayerPanelVersion::kDigitBytesAndEvents,
+
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 512,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = 0,
+
+    .particle_pool_size = 512,
+    .particle_record_size = 56,
+    .particle_tail_shift = 6,
+    .particle_spawn = ParticleSpawnVersion::kCommon,
+    .particle_update = ParticleUpdateVersion::kOwn,
+    .particle_red_step = ParticleRedStepVersion::kRedCycle,
+    .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},
+
     .object_target = ObjectTargetVersion::kOwn,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 125,
 
     .selection_sprite_shift = 0,
+
+    .name_entry_block = 15224,
+    .name_entry_player_size = 2920,
+    .name_entry_flying_letters = 1674,
+    .name_entry_sprite_shift = 0,
 
     .item_pool_block_word = 3956,
     .item_kinds = 4,

@@ -85,11 +85,42 @@ const BuildDescriptor kTamoNormalBuild = {
     .target_bonus_late = 164,
     .target_final_event = true,
 
+    .overlay_block_size = 324,
+    .overlay_shared_size = 48,
+    .overlay_continue_dim = 4,
+    .overlay_samples = 20,
+    .overlay_continue_marker = true,
+    .side_panel_size = 36,
+    .overlay_clears_extra_word = false,
+    .ship_continue_countdown = 364,
+    .overlay_panel_sprite_shift = 0,
+    .continue_prompt_sprite_shift = 0,
+    .status_overlay = StatusOverlayVersion::kCommon,
+    .player_panel = PlayerPanelVersion::kCommon,
+
+    .spawn_load_limit = true,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = 0,
+
+    .particle_pool_size = 64,
+    .particle_record_size = 52,
+    .particle_tail_shift = 0,
+    .particle_spawn = ParticleSpawnVersion::kCommon,
+    .particle_update = ParticleUpdateVersion::kOwn,
+    .particle_red_step = ParticleRedStepVersion::kNone,
+    .particle_sprites = {.steps_a_c = 44292, .step_b_second = 44276, .step_e_first = 12088, .step_f = 43817},
+
     .object_target = ObjectTargetVersion::kBase,
     .delayed_effect_update = DelayedEffectUpdateVersion::kBase,
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = 0,
+
+    .name_entry_block = 11936,
+    .name_entry_player_size = 2912,
+    .name_entry_flying_letters = 1674,
+    .name_entry_sprite_shift = 0,
 
     .item_pool_block_word = 3952,
     .item_kinds = 4,

@@ -85,11 +85,42 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .target_bonus_late = 160,
     .target_final_event = false,
 
+    .overlay_block_size = 320,
+    .overlay_shared_size = 44,
+    .overlay_continue_dim = 4,
+    .overlay_samples = 20,
+    .overlay_continue_marker = false,
+    .side_panel_size = 36,
+    .overlay_clears_extra_word = false,
+    .ship_continue_countdown = 364,
+    .overlay_panel_sprite_shift = -2,
+    .continue_prompt_sprite_shift = 0,
+    .status_overlay = StatusOverlayVersion::kCommon,
+    .player_panel = PlayerPanelVersion::kOwnStates,
+
+    .spawn_load_limit = false,
+    .sprite_effect_pool_size = 128,
+    .sprite_effect_sprite_shift = 0,
+    .sprite_effect_high_id_shift = -2,
+
+    .particle_pool_size = 64,
+    .particle_record_size = 52,
+    .particle_tail_shift = 0,
+    .particle_spawn = ParticleSpawnVersion::kOwn,
+    .particle_update = ParticleUpdateVersion::kOwn,
+    .particle_red_step = ParticleRedStepVersion::kNone,
+    .particle_sprites = {.steps_a_c = 44290, .step_b_second = 44274, .step_e_first = 12086, .step_f = 43815},
+
     .object_target = ObjectTargetVersion::kOwn,
     .delayed_effect_update = DelayedEffectUpdateVersion::kOwn,
     .delayed_burst_effect = 140,
 
     .selection_sprite_shift = -2,
+
+    .name_entry_block = 11880,
+    .name_entry_player_size = 2912,
+    .name_entry_flying_letters = 1674,
+    .name_entry_sprite_shift = -2,
 
     .item_pool_block_word = 3956,
     .item_kinds = 4,

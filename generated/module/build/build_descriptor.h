@@ -68,6 +68,29 @@ enum class PulseCounterVersion : uint8_t { kClamped, kUnclamped };
 // the players' picks written beside their faces.
 enum class DrumChoiceVersion : uint8_t { kCommon, kFadeAndSubEntries, kPicks };
 
+// The status overlay's frame routines: the common version (with the
+// library's offsets), or a library's own version with scores kept as decimal
+// digit bytes (the two digit-byte libraries differ in their other steps).
+enum class StatusOverlayVersion : uint8_t { kCommon, kDigitBytes, kDigitBytesAndEvents };
+// The player panel and the join prompt: the common version, or a library's
+// own (with its own states, or with scores kept as decimal digit bytes).
+enum class PlayerPanelVersion : uint8_t { kCommon, kOwnStates, kDigitBytes, kDigitBytesAndEvents };
+
+// The particle pool's spawn and update: the common routines, or a library's
+// own (not built yet); and whether the library has the red cycling kind.
+enum class ParticleSpawnVersion : uint8_t { kCommon, kOwn };
+enum class ParticleUpdateVersion : uint8_t { kBase, kOwn };
+enum class ParticleRedStepVersion : uint8_t { kNone, kRedCycle };
+
+// The particle kinds' sprites of a library: the one of steps A and C, the
+// first frame of step B's second sprite and of step E's, and step F's.
+struct ParticleSpriteIds {
+  uint32_t steps_a_c;
+  uint32_t step_b_second;
+  uint32_t step_e_first;
+  uint32_t step_f;
+};
+
 // The delayed effect pool: the burst rules of the object target routine and
 // the pool's frame, each the base build's or a library's own (registered
 // through the routine version table).
@@ -207,6 +230,46 @@ struct BuildDescriptor {
   uint32_t target_bonus_late;
   bool target_final_event;
 
+  // The status overlay: its block's size and the length of the block's
+  // shared part (the two panel records follow it, the stage block's address
+  // is its last word), where the continue dim level lies (the header word
+  // the set-up clears last) and where the position samples lie (x, y of
+  // slot 0, of slot 1, then their count), whether the block has the
+  // continue marker word, the side panel block's
+  // size, whether the set-up clears the library's extra overlay word, the
+  // ship record's continue countdown bytes, the shifts of the bottom panel's
+  // sprites and of the continue prompt's sprites, and which versions of the
+  // frame routines and of the player panel and join prompt the library runs.
+  uint32_t overlay_block_size;
+  uint32_t overlay_shared_size;
+  uint32_t overlay_continue_dim;
+  uint32_t overlay_samples;
+  bool overlay_continue_marker;
+  uint32_t side_panel_size;
+  bool overlay_clears_extra_word;
+  uint32_t ship_continue_countdown;
+  int32_t overlay_panel_sprite_shift;
+  int32_t continue_prompt_sprite_shift;
+  StatusOverlayVersion status_overlay;
+  PlayerPanelVersion player_panel;
+
+  // The effect and sprite effect pools.
+  bool spawn_load_limit;            // the effect spawns are refused under the load limit
+  uint32_t sprite_effect_pool_size; // records of the sprite effect pool
+  int32_t sprite_effect_sprite_shift;   // added to the sprite effects' ids from 4,900 on
+  int32_t sprite_effect_high_id_shift;  // added to their two ids of the 43,6xx range
+
+  // The particle pool: its records and their size, the bytes by which the
+  // fields from +30 on lie later in a record, its routine versions and the
+  // kinds' sprites.
+  uint32_t particle_pool_size;
+  uint32_t particle_record_size;
+  uint32_t particle_tail_shift;
+  ParticleSpawnVersion particle_spawn;
+  ParticleUpdateVersion particle_update;
+  ParticleRedStepVersion particle_red_step;
+  ParticleSpriteIds particle_sprites;
+
   // The delayed effect pool.
   ObjectTargetVersion object_target;
   DelayedEffectUpdateVersion delayed_effect_update;
@@ -214,6 +277,15 @@ struct BuildDescriptor {
 
   // The mode selection screen.
   int32_t selection_sprite_shift;   // added to its own sprite ids (not to the grid and spark sprite)
+
+  // The ranking name entry screen: where its block lies in the game block,
+  // the size of each player's record in it (the fields after the key lie
+  // further on in the larger one), and the first sprite of the letters that
+  // fly to their place in the name.
+  uint32_t name_entry_block;
+  uint32_t name_entry_player_size;
+  uint32_t name_entry_flying_letters;
+  int32_t name_entry_sprite_shift;  // added to its backdrop, title, frame and countdown sprites
 
   // The item pool: the word after its entries that keeps its game block
   // (its count is the word at routine_entry_count_offset), how many item

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "generated/module/effects/free_ring.h"
+#include "generated/module/effects/kind_table.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/module_image.h"
 #include "xrt/kit/numeric.h"
@@ -82,11 +83,7 @@ XRT_CHECK_SIZE(DelayedEffectRecord, kDelayedEffectSize);
 
 // A row of the kind table: the start routine (0 for a kind that never
 // starts) and the per-frame routine, guest code addresses.
-struct DelayedEffectKind {
-  be<uint32_t> start;
-  be<uint32_t> step;
-};
-XRT_CHECK_SIZE(DelayedEffectKind, 8);
+using DelayedEffectKind = KindRoutines;
 
 // What a draw routine draws: a base sprite, or a row of parts from it, each
 // with its own offset in whole units.
@@ -104,9 +101,8 @@ struct DelayedEffectPartOffset {
 XRT_CHECK_SIZE(DelayedEffectPartOffset, 4);
 
 inline FreeRing DelayedEffectRing(const GuestContext& c) {
-  return {c.Data<be<uint32_t>>(sym::DelayedEffectRing), c.Data<be<uint32_t>>(sym::DelayedEffectTake),
-          c.Data<be<uint32_t>>(sym::DelayedEffectReturn), c.Data<be<uint32_t>>(sym::DelayedEffectLive),
-          kDelayedEffectCount};
+  return FreeRingAt(c, sym::DelayedEffectRing, sym::DelayedEffectTake, sym::DelayedEffectReturn,
+                    sym::DelayedEffectLive, kDelayedEffectCount);
 }
 
 inline uint32_t FirstDelayedEffect(const GuestContext& c) { return c.Address(sym::DelayedEffectRecords); }

@@ -48,6 +48,14 @@ struct FreeRing {
   }
 };
 
+// The ring, its indices and live count at the module words of these
+// symbols.
+inline FreeRing FreeRingAt(const GuestContext& c, DataSymbol ring, DataSymbol take, DataSymbol give,
+                           DataSymbol count, uint32_t size) {
+  return FreeRing{gp<be<uint32_t>>(c.Address(ring)), gp<be<uint32_t>>(c.Address(take)),
+                  gp<be<uint32_t>>(c.Address(give)), gp<be<uint32_t>>(c.Address(count)), size};
+}
+
 // Visits the live records of a pool in address order until `live` of them
 // have been visited (one that frees itself still counts as visited). The walk
 // also ends at the last record, so a count that has drifted from the records

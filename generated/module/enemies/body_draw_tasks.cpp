@@ -224,7 +224,7 @@ void BodyDraw::Spark(uint32_t j, int32_t x, int32_t y) {
   creation.number = kAuraSparkLayer;
   creation.extra = value;
   const uint32_t spark =
-      c_.Call<uint32_t>(sym::SpawnParticle, kAuraSparkKind, kAuraSparkLayer, value);
+      c_.Call<uint32_t>(sym::SpawnSpriteEffect, kAuraSparkKind, kAuraSparkLayer, value);
   const uint32_t r = (AdvanceRandomSeed(c_) >> 16) % kAuraSparkSpread;
   const uint32_t angle = (48 - r - kAuraStep * j - 8 * t) & kAngleMask;
   if (spark == 0) return;

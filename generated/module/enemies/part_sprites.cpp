@@ -50,7 +50,7 @@ void ThrowSpark(GuestContext& c, uint32_t work, uint32_t x, uint32_t y, uint32_t
   const uint32_t value = PartWord(work + kType1a10SparkValue) & 31;
   block.extra = value << 24;
   block.number = layer;
-  const uint32_t spark = c.Call<uint32_t>(sym::SpawnParticle, kSparkKind, layer, value);
+  const uint32_t spark = c.Call<uint32_t>(sym::SpawnSpriteEffect, kSparkKind, layer, value);
   const uint32_t angle = (SparkRandom(c, 32) - 16) & 511;
   c.Call<uint32_t>(sym::SetVelocityFromAngleB, spark, kSparkSpeed, angle);
   if (spark != 0) PartWord(spark + kSparkColourWord) = kSparkColour;

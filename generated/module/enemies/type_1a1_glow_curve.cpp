@@ -46,7 +46,7 @@ void ThrowType1a1GlowParticle(GuestContext& c, uint32_t kind, int32_t x, int32_t
   block.number = static_cast<uint32_t>(layer);
   block.kind = id;
   block.extra = phase << 24;
-  const uint32_t particle = c.Call<uint32_t>(sym::SpawnParticle, id, layer, phase);
+  const uint32_t particle = c.Call<uint32_t>(sym::SpawnSpriteEffect, id, layer, phase);
   // Thrown back from the angle, between 208 and 303 units behind it.
   const uint32_t spread = c.Call<uint32_t>(sym::RandomInt, 95);
   const uint32_t direction = (static_cast<uint32_t>(angle) - spread - 208) & 511;

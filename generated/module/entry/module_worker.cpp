@@ -230,5 +230,11 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineChoiceScreen, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDrumChoice, EmptyRoutine);
 
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDescentBurst, EmptyRoutine);
+// The status overlay's release routine and the fade and emblem scenes' end
+// routines.
+XRT_GUEST_ROUTINE(sym::EmptyRoutineStatusOverlay, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineFadeSceneA, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineFadeSceneB, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineEmblemScene, EmptyRoutine);
 
 }  // namespace orvane::module

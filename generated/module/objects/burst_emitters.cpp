@@ -153,7 +153,7 @@ void SetEffectKind(GuestContext& c, uint32_t kind) {
   const gp<be<uint32_t>> record = c.Data<be<uint32_t>>(sym::EffectKindRecord);
   record[0] = kind;
   record[1] = 0;
-  record[4] = Word(c, sym::EffectKindTable, kind).get();
+  record[4] = Word(c, sym::EffectKindWords, kind).get();
 }
 
 void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y) {

@@ -17,7 +17,9 @@ inline constexpr int32_t kFieldWidth = 240 * kUnit;
 
 // The game block's fields at the same offset in every build.
 struct GameBlockFixed {
-  uint8_t game_owned_0[68];
+  uint8_t game_owned_0[12];
+  be<uint32_t> join_block_key;     // no slot may join while the event of this key runs
+  uint8_t game_owned_16[52];
   be<int32_t> current_player;      // 0 or 1
   be<int32_t> player_mode;         // 1, or 2 with both players: set as a lead-in choice is confirmed
   uint8_t game_owned_76[8];
@@ -37,6 +39,7 @@ struct GameBlockFixed {
   uint8_t game_owned_148[180];
   be<uint32_t> clear_test_word;
 };
+XRT_CHECK_OFFSET(GameBlockFixed, join_block_key, 12);
 XRT_CHECK_OFFSET(GameBlockFixed, current_player, 68);
 XRT_CHECK_OFFSET(GameBlockFixed, player_mode, 72);
 XRT_CHECK_OFFSET(GameBlockFixed, mode, 84);
@@ -104,13 +107,27 @@ class PlayerBlock {
   be<uint32_t>& phase_end_word_a() const { return At<uint32_t>(kPhaseEndWordA); }
   be<uint32_t>& phase_end_word_b() const { return At<uint32_t>(kPhaseEndWordB); }
 
-  // What the item hits raise: the aimed item's level (at most 6), the
-  // bouncing items' level (at most 7), and the player's ship record, the
-  // same word as the game block's back pointer, whose word
-  // `ship_item_stop_word` keeps the aimed item's level from rising.
-  uint8_t& aimed_item_level() const { return *gp<uint8_t>(address_ + kAimedItemLevel); }
+  // What the status overlay reads of a player, where the block is laid out
+  // as the first character's abnormal module has it: the score, the word
+  // that is non-zero while the joined player waits for a continue, and the
+  // ship record (the word the player code also keeps as game_block()).
+  be<uint32_t>& score() const { return At<uint32_t>(kScore); }
+  be<uint32_t>& continue_wait() const { return At<uint32_t>(kContinueWait); }
+  uint32_t ship_record() const { return game_block(); }
+  // The player's continues (kept at most 9); the multi-phase enemies read
+  // the same word as third_phase_hold().
+  be<uint32_t>& continues() const { return At<uint32_t>(kThirdPhaseHold); }
+  // The stock the panel shows as icons, the count of its stock items, and
+  // the switch of its gauge's shadow colour (the gauge shows the chain
+  // counter, the counters the two bonus values).
+  be<int16_t>& stock() const { return At<int16_t>(kStock); }
+  uint8_t stock_items() const { return *gp<uint8_t>(address_ + kStockItems); }
+  be<uint32_t>& gauge_shadow() const { return At<uint32_t>(kGaugeShadow); }
+  // What the item hits raise: the aimed item's level (at most 6; the byte
+  // the panel reads as stock_items()) and the bouncing items' level (at
+  // most 7).
+  uint8_t& aimed_item_level() const { return *gp<uint8_t>(address_ + kStockItems); }
   int8_t& bouncing_item_level() const { return *gp<int8_t>(address_ + kBouncingItemLevel); }
-  be<uint32_t>& ship_record() const { return At<uint32_t>(Build().player_game_block); }
 
  private:
   static constexpr uint32_t kSubEntrySize = 312;
@@ -120,7 +137,11 @@ class PlayerBlock {
   static constexpr uint32_t kThirdPhaseHold = 28;
   static constexpr uint32_t kPhaseEndWordA = 164;
   static constexpr uint32_t kPhaseEndWordB = 176;
-  static constexpr uint32_t kAimedItemLevel = 6;
+  static constexpr uint32_t kScore = 24;
+  static constexpr uint32_t kContinueWait = 140;
+  static constexpr uint32_t kStock = 2;
+  static constexpr uint32_t kStockItems = 6;
+  static constexpr uint32_t kGaugeShadow = 180;
   static constexpr uint32_t kBouncingItemLevel = 7;
 
   template <typename T>
@@ -154,8 +175,9 @@ class GameBlock {
   be<uint32_t>& hit_mode() const { return At<uint32_t>(Build().hit_mode_word); }
 
   // The stage lead-in's words (the words from +156 on lie lower in some
-  // builds): the sound hold (a start sound plays only while it is 0), the
-  // lead-in flag, two words and a byte cleared as the stage segment starts,
+  // builds): the sound hold (a start sound plays only while it is 0; while
+  // it is not 0 the effect spawns are free of their load limit), the lead-in
+  // flag, two words and a byte cleared as the stage segment starts,
   // the start mode and the word that moves the first phase to the late ones.
   be<uint32_t>& lead_in_started() const { return At<uint32_t>(Late(308)); }
   be<uint32_t>& sound_hold() const { return At<uint32_t>(Late(316)); }
@@ -166,6 +188,17 @@ class GameBlock {
   be<int32_t>& scroll_x(uint32_t layer) const { return At(Late(240 + 8 * layer)); }
   be<int32_t>& scroll_y(uint32_t layer) const { return At(Late(244 + 8 * layer)); }
   be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
+  // The four target velocities (vx, vy) that steered sprite effects move
+  // toward, lanes 0 to 3.
+  be<int32_t>& lane_vx(uint32_t lane) const { return At(Late(kLaneTargets + 8 * lane)); }
+  be<int32_t>& lane_vy(uint32_t lane) const { return At(Late(kLaneTargets + 8 * lane + 4)); }
+  // The status overlay's words: the switch of the player panels, the number
+  // of players in the game, the top score it keeps, and the request that
+  // raises the top dim layer.
+  be<uint32_t>& panels_shown() const { return At<uint32_t>(Late(304)); }
+  be<uint32_t>& players_in_game() const { return At<uint32_t>(Late(332)); }
+  be<uint32_t>& top_score() const { return At<uint32_t>(Late(344)); }
+  be<uint32_t>& top_dim_request() const { return At<uint32_t>(Late(1844)); }
   // What the item pool reads: the word that picks the items' drift (not 0:
   // layer 1's step, 0: layer 2's; the stage number's word), and the word the
   // fixed item holds at 1 while it lies near the screen.
@@ -180,6 +213,8 @@ class GameBlock {
   }
 
  private:
+  static constexpr uint32_t kLaneTargets = 240;
+
   template <typename T = int32_t>
   be<T>& At(uint32_t offset) const {
     return *gp<be<T>>(address_ + offset);

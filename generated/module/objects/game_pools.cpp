@@ -47,11 +47,7 @@ void ResetGamePools(GuestContext& c, uint32_t game_block) {
   // The first object of a play prefers player 0 or 1 at random.
   Word(c, sym::CreationCounter) = (seed >> 16) & 1;
 
-  Zero(c, sym::GaugeBlock, sizeof(GaugeBlock));
-  const gp<GaugeBlock> shared = c.Data<GaugeBlock>(sym::GaugeBlock);
-  shared->start_word_16 = kSharedStartWord16;
-  shared->start_word_32 = kSharedStartWord32;
-  shared->start_word_8 = kSharedStartWord8;
+  StartGaugeBlock(c);
   Word(c, sym::SharedStateWord) = 0;
 }
 

@@ -2,6 +2,7 @@
 // The per-play pools of the module: cleared together when a play starts.
 
 #include <cstdint>
+#include <cstring>
 
 #include "generated/module/module_image.h"
 
@@ -42,6 +43,15 @@ XRT_CHECK_SIZE(GaugeBlock, 148);
 inline constexpr uint32_t kSharedStartWord8 = 0;
 inline constexpr uint32_t kSharedStartWord16 = 241;
 inline constexpr uint32_t kSharedStartWord32 = 2;
+
+// Clears the record and starts its three leading words.
+inline void StartGaugeBlock(const GuestContext& c) {
+  const gp<GaugeBlock> shared = c.Data<GaugeBlock>(sym::GaugeBlock);
+  std::memset(shared.get(), 0, sizeof(GaugeBlock));
+  shared->start_word_8 = kSharedStartWord8;
+  shared->start_word_32 = kSharedStartWord32;
+  shared->start_word_16 = kSharedStartWord16;
+}
 
 void ResetGamePools(GuestContext& c, uint32_t game_block);
 

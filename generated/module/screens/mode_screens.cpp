@@ -8,6 +8,8 @@
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/input/pad_state.h"
+#include "generated/module/screens/screen_fade.h"
+#include "generated/module/screens/tile_grid.h"
 
 namespace orvane::module {
 namespace {
@@ -30,19 +32,7 @@ struct ModeScreenBlock {
 XRT_CHECK_OFFSET(ModeScreenBlock, state, 4);
 XRT_CHECK_SIZE(ModeScreenBlock, 48);
 
-// The screen fade that other code draws: level 0 to 255 and colour.
-struct ScreenFade {
-  be<uint32_t> level;
-  be<uint32_t> colour;
-  be<uint32_t> extra;
-};
-XRT_CHECK_SIZE(ScreenFade, 12);
-
-constexpr uint32_t kFadeExtra = 248;
 constexpr int32_t kFull = 255;
-constexpr uint32_t kTileSprite = 368;
-constexpr uint32_t kTileColumns = 8, kTiles = 80;
-constexpr int32_t kTileSize = 0x200000;
 constexpr uint32_t kIconSprite = 5414, kIconFrames = 16;
 constexpr int32_t kIconX = 0x780000, kIconY = 0xB40000;  // screen point (120, 180)
 constexpr uint32_t kIconLayer = 242;
@@ -58,12 +48,7 @@ gp<ModeScreenBlock> Block(const GuestContext& c) {
   return c.Data<ModeScreenBlock>(sym::ModeScreenBlock);
 }
 
-void SetFade(const GuestContext& c, int32_t level) {
-  const gp<ScreenFade> fade = c.Data<ScreenFade>(sym::ScreenFadeWords);
-  fade->level = static_cast<uint32_t>(level);
-  fade->colour = 0;
-  fade->extra = kFadeExtra;
-}
+void SetFade(const GuestContext& c, int32_t level) { SetScreenFade(c, level, 0); }
 
 struct ScreenStart {
   uint32_t icon_frame;
@@ -139,16 +124,10 @@ void End(GuestContext& c, uint32_t key) {
 }
 
 void DrawTiles(GuestContext& c, uint32_t layer, uint32_t pattern) {
-  for (uint32_t n = 0; n < kTiles; ++n) {
-    const uint32_t x = (n % kTileColumns) * kTileSize, y = (n / kTileColumns) * kTileSize;
-    const gp<SpriteCommand> tile = DrawSprite(c, kTileSprite, x, y, layer);
-    if (!tile) continue;
+  DrawTileGrid(c, layer, [&c, pattern](gp<SpriteCommand> tile) {
     FlagSprite(c, tile, pattern);
     tile->colour = 0;
-    // Placed by its corner.
-    tile->x = tile->reference_x.get();
-    tile->y = tile->reference_y.get();
-  }
+  });
 }
 
 void DrawIcon(GuestContext& c, gp<ModeScreenBlock> b) {

@@ -4,13 +4,12 @@
 // scene does the same resets and leaves the node alone.
 #include <cstring>
 
+#include "generated/module/effects/layer_sprites.h"
 #include "generated/module/module_image.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kSceneRecords = 128;
-constexpr uint32_t kSceneRecordSize = 40;
 // The routine entry table's work area, then the word that keeps the
 // context.
 constexpr uint32_t kRoutineEntryArea = 3952;
@@ -24,16 +23,12 @@ void ResetSceneManagers(GuestContext& c, uint32_t context, bool draw_context_fro
   c.Call(sym::ResetManagerB, context);
   c.Call(sym::ResetManagerA, context);
 
-  Word(c, sym::SceneRecordContext) = context;
-  // Only the records' in-use bytes: the rest of each record stays.
-  for (uint32_t i = 0; i < kSceneRecords; ++i) {
-    *HostOf(c.Address(sym::SceneRecordPool) + i * kSceneRecordSize) = 0;
-  }
+  // The layer sprite pool is emptied inline, as its own reset does.
+  Word(c, sym::LayerSpriteStage) = context;
+  EmptyLayerSprites(c);
   const uint32_t entries = c.Address(sym::RoutineEntryTable);
   *gp<be<uint32_t>>(entries + kRoutineEntryArea) = context;
 
-  Word(c, sym::SceneResetWord) = 0;
-  Word(c, sym::SceneRecordsRunning) = 0;
   std::memset(HostOf(entries), 0, kRoutineEntryArea);
   *gp<be<uint32_t>>(entries + Build().routine_entry_count_offset) = 0;
 

@@ -28,7 +28,7 @@ class BodyDrawTest : public EnemyTest {
     SetWorkWord(kY, 200 << 16);
     SetWorkWord(kBodyColour, 0x00112233);
     SetWorkWord(kOverlayFade, 0x77);
-    RegisterRoutine(ThisImage(), sym::SpawnParticle, [this](PPCContext& c, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::SpawnSpriteEffect, [this](PPCContext& c, uint8_t*) {
       sparks_.push_back(
           {static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
       c.r3 = particle_;

@@ -32,7 +32,7 @@ class DebrisTest : public CompositeTaskTest {
       SetWord(sym::DebrisMarks, 0x50 + i, i);
       SetWord(sym::SwayBurstKinds, 0x60 + i, i);
     }
-    for (uint32_t i = 0; i < 8; ++i) SetWord(sym::EffectKindTable, 0x700 + i, i);
+    for (uint32_t i = 0; i < 8; ++i) SetWord(sym::EffectKindWords, 0x700 + i, i);
   }
   uint32_t Table(DataSymbol table, const std::vector<Entry>& entries) {
     const uint32_t t = Addr(table);

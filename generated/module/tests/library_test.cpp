@@ -273,11 +273,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // slide-in set-up (and the slide-in step in the base build). The item
   // pool's 28 routines stand in the base build.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 561 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 637 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;
-  const size_t expected = others + choice_screen;
+  // The effect pool's 6 routines, the sprite effect pool's 9 and the sprite
+  // effect kinds' 37, in the base build.
+  const size_t effect_pools = base ? 52 : 0;
+  const size_t expected = others + choice_screen + effect_pools;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -31,7 +31,7 @@ PartDrawTest::PartDrawTest(const BuildDescriptor& build) : ModuleTest(build) {
   });
   RegisterRoutine(ThisImage(), sym::RandomInt, Scripted(random_results_));
   RegisterRoutine(ThisImage(), sym::PointDirection, Scripted(direction_results_));
-  RegisterRoutine(ThisImage(), sym::SpawnParticle, [this](PPCContext& c, uint8_t*) {
+  RegisterRoutine(ThisImage(), sym::SpawnSpriteEffect, [this](PPCContext& c, uint8_t*) {
     const uint32_t entry = particles_full_ ? 0 : Alloc(128);
     spawned_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4),
                         static_cast<uint32_t>(c.r5), entry});
