@@ -156,7 +156,9 @@ TEST_F(ItemPickupTest, TheHitsRaiseTheirEventOnceTheGameHasMoreEvents) {
     Hit(row.hit);
     const auto signals = CallsOf(sym::SignalOneShotEvent);
     EXPECT_EQ(signals.size(), row.signals ? 1u : 0u);
-    if (row.signals) EXPECT_EQ(signals[0].r[0], row.event);
+    if (row.signals) {
+      EXPECT_EQ(signals[0].r[0], row.event);
+    }
     EXPECT_EQ(WordAt(sym::OneShotKeys, 2 * row.event + 1), row.pends ? 1u : 0u);
   }
   // The fixed item raises none.

@@ -70,7 +70,9 @@ TEST_F(ItemPoolTest, SpawnTakesOnlyEntriesOfItsKindAndAnswers180OrTheKind) {
     const uint32_t answer = Call<uint32_t>(sym::SpawnItem, row.kind, 0, 0);
     EXPECT_EQ(answer, row.expected < 0 ? row.kind : 180u);
     EXPECT_EQ(InUse(), row.taken.size() + (row.expected < 0 ? 0 : 1));
-    if (row.expected >= 0) EXPECT_EQ(Peek<uint8_t>(Item(row.expected) + 2), row.kind);
+    if (row.expected >= 0) {
+      EXPECT_EQ(Peek<uint8_t>(Item(row.expected) + 2), row.kind);
+    }
   }
 }
 

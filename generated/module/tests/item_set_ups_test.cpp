@@ -161,7 +161,9 @@ TEST_P(ItemSetUpBuildTest, OnlyTheBaseLibraryHasTheSlowAimedItem) {
   const std::string library = GetParam()->library;
   const bool base = library == "orvane_sela_ruzarera";
   EXPECT_EQ(ThisImage().RoutineOf(sym::SetupAimedItemSlow) != nullptr, base);
-  if (!base) EXPECT_THROW(SetUp(sym::SetupAimedItemSlow, 0x500000, 0x600000), xrt::runtime::GuestThreadStop);
+  if (!base) {
+    EXPECT_THROW(SetUp(sym::SetupAimedItemSlow, 0x500000, 0x600000), xrt::runtime::GuestThreadStop);
+  }
 
   // The fast aimed item's box word is 1 in ambrel's libraries.
   SetUp(sym::SetupAimedItemFast, 0x500000, 0x600000);

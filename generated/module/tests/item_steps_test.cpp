@@ -88,7 +88,9 @@ TEST_F(ItemStepTest, AnItemOutOfSightCallsTheListReleaseAndEnds) {
       EXPECT_EQ(Step(row.step), out ? 0u : 1u);
       const auto released = CallsOf(sym::ReleaseListEntry);
       EXPECT_EQ(released.size(), out ? 1u : 0u);
-      if (out) EXPECT_EQ(released[0].r[0], entry);
+      if (out) {
+        EXPECT_EQ(released[0].r[0], entry);
+      }
       EXPECT_EQ(Peek<uint32_t>(item + 144), out ? 0u : entry);
     }
   }
