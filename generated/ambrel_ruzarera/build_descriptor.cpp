@@ -137,6 +137,22 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .event_runner_set_up = EventRunnerSetUpVersion::kOwn,
     .drift_draw_parameter = 123,
     .drift_field_stage_end = true,
+
+    .ranking_board_words = 2316,
+    .ranking_board_sprite_shift = 16,
+    .ranking_tab_shadow = true,
+    .ranking_third_category_optional = false,
+
+    .item_pool_block_word = 3952,
+    .item_kinds = 4,
+    .item_kind1_in_kind0_entries = false,
+    .item_tag_draw_parameter = 124,
+    .item_near_screen_word = false,
+    .aimed_item_fast_box_word = 1,
+    .ship_item_stop_word = 2164,
+    .pickup_sprite_shift = 16,
+    .item_hit_events = false,
+    .aimed_item_slow = AimedItemSlowVersion::kNone,
 };
 
 }  // namespace orvane::module

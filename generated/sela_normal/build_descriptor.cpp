@@ -130,6 +130,22 @@ const BuildDescriptor kSelaNormalBuild = {
     .event_runner_set_up = EventRunnerSetUpVersion::kOwn,
     .drift_draw_parameter = 123,
     .drift_field_stage_end = false,
+
+    .ranking_board_words = 2316,
+    .ranking_board_sprite_shift = 0,
+    .ranking_tab_shadow = false,
+    .ranking_third_category_optional = false,
+
+    .item_pool_block_word = 3956,
+    .item_kinds = 4,
+    .item_kind1_in_kind0_entries = true,
+    .item_tag_draw_parameter = 124,
+    .item_near_screen_word = false,
+    .aimed_item_fast_box_word = 0,
+    .ship_item_stop_word = 1892,
+    .pickup_sprite_shift = 0,
+    .item_hit_events = false,
+    .aimed_item_slow = AimedItemSlowVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -130,6 +130,22 @@ const BuildDescriptor kVostikNormalBuild = {
     .event_runner_set_up = EventRunnerSetUpVersion::kCommon,
     .drift_draw_parameter = 138,
     .drift_field_stage_end = false,
+
+    .ranking_board_words = 2076,
+    .ranking_board_sprite_shift = -2,
+    .ranking_tab_shadow = false,
+    .ranking_third_category_optional = true,
+
+    .item_pool_block_word = 3956,
+    .item_kinds = 4,
+    .item_kind1_in_kind0_entries = false,
+    .item_tag_draw_parameter = 139,
+    .item_near_screen_word = false,
+    .aimed_item_fast_box_word = 0,
+    .ship_item_stop_word = 1868,
+    .pickup_sprite_shift = 0,
+    .item_hit_events = false,
+    .aimed_item_slow = AimedItemSlowVersion::kNone,
 };
 
 }  // namespace orvane::module

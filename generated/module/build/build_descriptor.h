@@ -107,6 +107,10 @@ enum class SelectionScreenVersion : uint8_t { kCommon, kThirdRowSubEvent, kOwnCo
 // (registered through the routine version table).
 enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn };
 
+// The slow aimed item's set-up: the base build's, or none in a module whose
+// items have four kinds (registered through the routine version table).
+enum class AimedItemSlowVersion : uint8_t { kBase, kNone };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -305,6 +309,32 @@ struct BuildDescriptor {
   EventRunnerSetUpVersion event_runner_set_up;
   uint32_t drift_draw_parameter;
   bool drift_field_stage_end;
+
+  // The ranking board.
+  uint32_t ranking_board_words;      // where the drawing's words follow the cells in the board block
+  int32_t ranking_board_sprite_shift;  // added to the board's own sprite ids (not to the name letters)
+  bool ranking_tab_shadow;           // the last category tab's middle sprite is shadowed, not pulsed
+  bool ranking_third_category_optional;  // the third category is offered only while its control word is set
+
+  // The item pool: the word after its entries that keeps its game block
+  // (its count is the word at routine_entry_count_offset), how many item
+  // kinds a spawn accepts (4 or 5), whether kind 1 takes the entries of kind
+  // 0 instead of its own, the draw parameter of the items' tag sprites,
+  // whether the fixed item keeps the game block's near-screen word, the box
+  // word the fast aimed item's set-up writes, the ship record's word that
+  // stops the aimed item's level, the shift of the pickup effect's sprites,
+  // whether the hits raise their one-shot events, and the slow aimed item's
+  // set-up.
+  uint32_t item_pool_block_word;
+  uint32_t item_kinds;
+  bool item_kind1_in_kind0_entries;
+  uint32_t item_tag_draw_parameter;
+  bool item_near_screen_word;
+  uint32_t aimed_item_fast_box_word;
+  uint32_t ship_item_stop_word;
+  int32_t pickup_sprite_shift;
+  bool item_hit_events;
+  AimedItemSlowVersion aimed_item_slow;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -123,6 +123,11 @@ class PlayerBlock {
   be<int16_t>& stock() const { return At<int16_t>(kStock); }
   uint8_t stock_items() const { return *gp<uint8_t>(address_ + kStockItems); }
   be<uint32_t>& gauge_shadow() const { return At<uint32_t>(kGaugeShadow); }
+  // What the item hits raise: the aimed item's level (at most 6; the byte
+  // the panel reads as stock_items()) and the bouncing items' level (at
+  // most 7).
+  uint8_t& aimed_item_level() const { return *gp<uint8_t>(address_ + kStockItems); }
+  int8_t& bouncing_item_level() const { return *gp<int8_t>(address_ + kBouncingItemLevel); }
 
   // The small object units: the word that holds the player's events back.
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
@@ -141,6 +146,8 @@ class PlayerBlock {
   static constexpr uint32_t kStockItems = 6;
   static constexpr uint32_t kGaugeShadow = 180;
   static constexpr uint32_t kEventHold = 136;
+
+  static constexpr uint32_t kBouncingItemLevel = 7;
 
   template <typename T>
   be<T>& At(uint32_t offset) const {
@@ -208,6 +215,11 @@ class GameBlock {
   be<uint32_t>& runner_stop_mode() const { return At<uint32_t>(Build().runner_stop_mode_word); }
   be<uint32_t>& runner_stop_hold() const { return At<uint32_t>(Build().runner_stop_hold_word); }
 
+  // What the item pool reads: the word that picks the items' drift (not 0:
+  // layer 1's step, 0: layer 2's; the stage number's word), and the word the
+  // fixed item holds at 1 while it lies near the screen.
+  be<int32_t>& item_drift_selector() const { return (*this)->stage; }
+  be<uint32_t>& item_near_screen() const { return At<uint32_t>(Late(1848)); }
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {

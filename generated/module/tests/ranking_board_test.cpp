@@ -1,0 +1,349 @@
+// The ranking board: its set-up from the control words (brought into range),
+// the row shown with its slide-in, the fade in and out, the input (one bit a
+// frame, only once the cells have settled), the table switch, the channel
+// words' reset inside the channel's lock, and which libraries have it.
+#include <string>
+#include <vector>
+
+#include "generated/module/events/event_scheduler.h"
+#include "generated/module/screens/ranking_board.h"
+#include "generated/module/tests/ranking_pages_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+class RankingBoardTest : public RankingPagesTest {
+ protected:
+  explicit RankingBoardTest(const BuildDescriptor& build = kSelaRuzareraBuild) : RankingPagesTest(build) {
+    if (build.ranking_scores == RankingScoreVersion::kWord) {
+      for (uint32_t cell = 0; cell < kRankingCells; ++cell) {
+        SetEntry(sym::WorkingRankingTable, cell, 1000 + cell);
+        SetEntry(sym::RankingTable, cell, 5000 + cell);
+      }
+    }
+    // The drawing reads these; any values do.
+    const uint32_t sprites = Alloc(4 * 64), positions = Alloc(4 * 64);
+    SetWord(sym::RankingElementSprites, sprites);
+    SetWord(sym::RankingElementPositions, positions);
+    const uint32_t tab_sprites = Words({1, 2, 3}), tab_offsets = Alloc(12);
+    for (uint32_t k = 0; k < 3; ++k) {
+      Poke<uint32_t>(Addr(sym::RankingTabTable) + 20 * k, tab_sprites);
+      Poke<uint32_t>(Addr(sym::RankingTabTable) + 20 * k + 8, tab_offsets);
+    }
+    for (const bool enter : {true, false}) {
+      RegisterRoutine(ThisImage(), enter ? sym::__imp__RtlEnterCriticalSection : sym::__imp__RtlLeaveCriticalSection,
+                      [this, enter](PPCContext& ctx, uint8_t*) {
+                        locks_.push_back({enter, static_cast<uint32_t>(ctx.r3), WordAt(sym::CallbackChannelBlock, 4)});
+                      });
+    }
+  }
+
+  void SetEntry(DataSymbol table, uint32_t cell, uint32_t key) {
+    const uint32_t e = Addr(table) + 16 * cell;
+    Poke<uint32_t>(e, key);
+    Poke<uint8_t>(e + 4, static_cast<uint8_t>(cell % 2));
+    Poke<uint8_t>(e + 5, 1);
+    Poke<uint8_t>(e + 6, 0x3A);
+    Poke<uint8_t>(e + 7, 2);
+    Poke<uint8_t>(e + 8, 1);
+    Poke<uint8_t>(e + 9, static_cast<uint8_t>(cell));
+  }
+  void Init() { Call(sym::InitRankingBoard, kKey); }
+  void Step() { Frame(sym::RunRankingBoard); }
+  gp<RankingBoardBlock> Board() { return gp<RankingBoardBlock>(Block()); }
+  RankingCell& Cell(uint32_t row, uint32_t k) { return Board()->cells[5 * row + k]; }
+  void Settle() {
+    for (RankingCell& cell : Board()->cells) {
+      cell.phase = kCellStill;
+      cell.cover = 0;
+    }
+  }
+  void ShowBoard() {
+    Init();
+    while (Board()->state.get() == kBoardFadingIn) Step();
+  }
+
+  struct Lock {
+    bool enter;
+    uint32_t section, word_at_call;
+  };
+  std::vector<Lock> locks_;
+};
+
+TEST_F(RankingBoardTest, SetsUpFromTheControlWordsAndShowsTheirRow) {
+  SetWord(sym::RankingCategoryWords, 2);
+  SetWord(sym::RankingSetWord, 1);
+  Init();
+  EXPECT_EQ(block_sizes_, std::vector<uint32_t>{2116});
+  const RankingBoardBlock& b = *Board();
+  EXPECT_EQ(b.cover.get(), 255);
+  EXPECT_EQ(b.category.get(), 2);
+  EXPECT_EQ(b.set.get(), 1);
+  EXPECT_EQ(b.categories.get(), 3);
+  EXPECT_EQ(b.long_countdown.get(), 1800u);
+  EXPECT_EQ(b.idle.get(), 576);
+  EXPECT_EQ(b.hold_off.get(), 16);
+  EXPECT_EQ(WordAt(sym::ScreenFadeWords, 0), 255u);
+  EXPECT_EQ(WordAt(sym::ScreenFadeWords, 2), 248u);
+  EXPECT_EQ(Peek<uint32_t>(node_ + 16), Addr(sym::ReleaseNodeBlockB));
+  EXPECT_EQ(Peek<uint32_t>(node_ + 12), Addr(sym::RunRankingBoard));
+
+  // A row not shown holds the working entry's first fields only.
+  const RankingCell& other = b.cells[7];
+  EXPECT_EQ(other.key.get(), 1007u);
+  EXPECT_EQ(other.attribute_d.get(), 7);
+  EXPECT_EQ(other.attribute_a.get(), 0x0A);
+  EXPECT_EQ(other.attribute_c.get(), 0);
+  EXPECT_EQ(other.row.get(), 1);
+  EXPECT_EQ(other.category.get(), 1);
+  EXPECT_EQ(other.cover.get(), 255);
+  EXPECT_EQ(other.table_switch.get(), 1);
+  EXPECT_EQ(other.phase.get(), kCellStill);
+
+  // Row 3 x 1 + 2, from the working table, wound out 36 steps along angle
+  // 128 (straight along x).
+  for (uint32_t k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    const RankingCell& cell = b.cells[25 + k];
+    EXPECT_EQ(cell.key.get(), 1025u + k);
+    EXPECT_EQ(cell.attribute_c.get(), 2);
+    EXPECT_EQ(cell.kind.get(), 1);
+    EXPECT_EQ(cell.player_byte.get(), 1);
+    EXPECT_EQ(cell.phase.get(), kCellSlidingIn);
+    EXPECT_EQ(cell.delay.get(), static_cast<int16_t>(6 * k));
+    EXPECT_EQ(cell.steps.get(), 36);
+    EXPECT_EQ(cell.radius.get(), 144);
+    EXPECT_EQ(cell.slide_x.get(), 65536 * (36 * 37 / 2) * 4);
+    EXPECT_EQ(cell.drift_speed.get(), 256);
+  }
+  EXPECT_EQ(b.words.working_row.get(), 1u);
+}
+
+// The control words outlast the board and come back from other screens:
+// the category and set are taken into range before they pick a row.
+TEST_F(RankingBoardTest, TakesTheCategoryAndSetIntoRange) {
+  struct Row {
+    int32_t category_word, set_word, category, set;
+  };
+  for (const Row& r : {Row{4, 0, 1, 0}, Row{-1, 3, 2, 1}, Row{7, -2, 1, 0}, Row{0x7FFFFFFF, -1, 1, 1}}) {
+    SCOPED_TRACE(r.category_word);
+    SetWord(sym::RankingCategoryWords, static_cast<uint32_t>(r.category_word));
+    SetWord(sym::RankingSetWord, static_cast<uint32_t>(r.set_word));
+    Init();
+    EXPECT_EQ(Board()->category.get(), r.category);
+    EXPECT_EQ(Board()->set.get(), r.set);
+    EXPECT_EQ(Cell(3 * r.set + r.category, 0).phase.get(), kCellSlidingIn);
+  }
+}
+
+TEST_F(RankingBoardTest, FadesInThenFadesOutAfterTheIdleCountdownAndEnds) {
+  SetWord(sym::CallbackChannelOpen, 1);
+  SetWord(sym::CallbackChannelLock, 0x4444);
+  SetWord(sym::CallbackChannelBlock, 0x90000003, 3);
+  Init();
+  int frames = 0;
+  while (Board()->state.get() == kBoardFadingIn) {
+    Step();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 64);
+  EXPECT_EQ(Board()->cover.get(), 0);
+  EXPECT_EQ(WordAt(sym::ScreenFadeWords, 0), 0u);
+  Board()->long_countdown = 0;
+
+  for (int i = 0; i < 577; ++i) Step();
+  EXPECT_EQ(Board()->state.get(), kBoardFadingOut);
+  ASSERT_EQ(locks_.size(), 2u);
+  EXPECT_TRUE(locks_[0].enter);
+  EXPECT_EQ(locks_[0].section, 0x4444u);
+  EXPECT_EQ(locks_[1].word_at_call, 0x00000006u);
+  EXPECT_EQ(WordAt(sym::CallbackChannelBlock, 5), 0x00000006u);
+
+  frames = 0;
+  while (Board()->state.get() == kBoardFadingOut) {
+    Step();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 64);
+  EXPECT_EQ(Board()->state.get(), kBoardFinished);
+  ASSERT_EQ(EndRequests(), 1u);
+  EXPECT_EQ(EndRoutine(), Addr(sym::ReleaseNodeBlockB));
+}
+
+TEST_F(RankingBoardTest, ResetsTheChannelWordsWhenTheLongCountdownEndsOnlyWhileOpen) {
+  ShowBoard();
+  Board()->long_countdown = 2;
+  Step();
+  Step();
+  EXPECT_TRUE(locks_.empty());
+  SetWord(sym::CallbackChannelOpen, 1);
+  Board()->long_countdown = 1;
+  Step();
+  EXPECT_EQ(locks_.size(), 2u);
+  Step();
+  EXPECT_EQ(locks_.size(), 2u);
+}
+
+struct InputCase {
+  const char* name;
+  uint32_t buttons;
+  int32_t category, set;
+  bool confirm;
+};
+
+// From category 1 of set 0, one bit a frame in the order confirm, down, up,
+// left, right.
+const InputCase kInputCases[] = {
+    {"confirm", 0x10, 1, 0, true},      {"confirm_over_down", 0x22, 1, 0, true},
+    {"down", 0x02, 0, 0, false},        {"down_over_up", 0x03, 0, 0, false},
+    {"up", 0x01, 2, 0, false},          {"left_wraps", 0x04, 1, 1, false},
+    {"right_wraps", 0x08, 1, 1, false}, {"left_over_right", 0x0C, 1, 1, false},
+};
+
+class RankingBoardInputTest : public RankingBoardTest, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(RankingBoardInputTest, ActsOnOneBitAndShowsTheNewRow) {
+  const InputCase& k = GetParam();
+  SetWord(sym::RankingCategoryWords, 1);
+  ShowBoard();
+  Settle();
+  SetHeld(1, k.buttons);
+  Step();
+  const RankingBoardBlock& b = *Board();
+  EXPECT_EQ(b.category.get(), k.category);
+  EXPECT_EQ(b.set.get(), k.set);
+  EXPECT_EQ(WordAt(sym::RankingCategoryWords, 0), static_cast<uint32_t>(k.category));
+  EXPECT_EQ(WordAt(sym::RankingCategoryWords, 1), k.category == 2 ? 1u : static_cast<uint32_t>(k.category));
+  EXPECT_EQ(WordAt(sym::RankingSetWord), static_cast<uint32_t>(k.set));
+  const uint32_t row = 3 * static_cast<uint32_t>(k.set) + static_cast<uint32_t>(k.category);
+  for (uint32_t r = 0; r < 6; ++r) {
+    EXPECT_EQ(Cell(r, 2).phase.get(), r == row ? kCellSlidingIn : kCellLeaving) << r;
+    EXPECT_EQ(Cell(r, 2).table_switch.get(), k.confirm ? 2 : 1) << r;
+  }
+  // A confirm rebuilds the row from the stored table.
+  EXPECT_EQ(Cell(row, 2).key.get(), (k.confirm ? 5000u : 1000u) + 5 * row + 2);
+  EXPECT_EQ(b.words.working_row.get(), k.confirm ? 0u : 1u);
+  EXPECT_EQ(b.idle.get(), 575);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, RankingBoardInputTest, ::testing::ValuesIn(kInputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RankingBoardTest, IgnoresInputWhileFourCellsMove) {
+  ShowBoard();
+  Settle();
+  for (uint32_t k = 0; k < 4; ++k) Cell(5, k).phase = kCellLeaving;
+  SetHeld(0, 0x08);
+  Step();
+  EXPECT_EQ(Board()->set.get(), 0);
+  Cell(5, 0).phase = kCellStill;
+  Cell(5, 1).phase = kCellStill;
+  Step();
+  EXPECT_EQ(Board()->set.get(), 1);
+}
+
+TEST_F(RankingBoardTest, ALeftAloneRowDriftsAfterItsHoldOffAndBrakes) {
+  ShowBoard();
+  Settle();
+  Board()->hold_off = 1;
+  Step();
+  EXPECT_EQ(Board()->hold_off.get(), 0);
+  EXPECT_EQ(Cell(0, 0).drift.get(), 0);
+  Step();
+  EXPECT_EQ(Cell(0, 0).drift.get(), 256 / 16 * 4096);
+  Cell(0, 0).drift = 0x01780000 - 0x10000;
+  Step();
+  EXPECT_EQ(Cell(0, 0).drift_speed.get(), 251);
+  Cell(0, 0).drift = 0x01980000;
+  Cell(0, 0).drift_speed = 3;
+  Step();
+  EXPECT_EQ(Cell(0, 0).drift.get(), 0x01980000);
+  EXPECT_EQ(Cell(0, 0).drift_speed.get(), 0);
+}
+
+TEST_F(RankingBoardTest, ACellSlidesInOnceItsColumnsTurnHasCome) {
+  Init();
+  // Column 4 waits its delay, then runs back 36 steps; column 0 waits for
+  // the drift (it needs three rows of it).
+  RankingCell& right = Cell(0, 4);
+  RankingCell& left = Cell(0, 0);
+  for (int i = 0; i < 24; ++i) Step();
+  EXPECT_EQ(right.steps.get(), 36);
+  Step();
+  EXPECT_EQ(right.steps.get(), 35);
+  EXPECT_EQ(right.cover.get(), 247);
+  EXPECT_EQ(right.radius.get(), 140);
+  for (int i = 0; i < 35; ++i) Step();
+  EXPECT_EQ(right.phase.get(), kCellStill);
+  EXPECT_EQ(right.slide_x.get(), 0);
+  EXPECT_EQ(left.steps.get(), 36);
+  left.drift = 3 * 0x00880000 - 0x00440000;
+  Step();
+  EXPECT_EQ(left.steps.get(), 35);
+}
+
+TEST_F(RankingBoardTest, ABoardWithoutABlockEndsItsNode) {
+  refuse_blocks_ = true;
+  Init();
+  EXPECT_EQ(Block(), 0u);
+  EXPECT_EQ(Peek<uint32_t>(node_ + 12), 0u);
+  ASSERT_EQ(EndRequests(), 1u);
+  EXPECT_EQ(EndRoutine(), Addr(sym::ReleaseNodeBlockB));
+}
+
+TEST_F(RankingBoardTest, FindsLettersInTheAlphabetButNeverTheUnusedMark) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ.";
+  for (uint32_t i = 0; i < alphabet.size(); ++i) Poke<uint8_t>(Addr(sym::RankingAlphabet) + i, alphabet[i]);
+  Poke<uint8_t>(Addr(sym::RankingAlphabet) + 27, 0xFE);
+  struct Row {
+    uint32_t character;
+    int32_t index;
+  };
+  for (const Row& r : {Row{'A', 0}, Row{'Z', 25}, Row{'.', 26}, Row{0x141, 0}, Row{'a', -1}, Row{0xFE, -1}}) {
+    EXPECT_EQ(Call<int32_t>(sym::FindAlphabetIndex, r.character), r.index) << r.character;
+  }
+}
+
+struct BoardBuildRow {
+  const BuildDescriptor* build;
+  bool has_board;
+  int32_t categories, categories_with_option;
+};
+
+const BoardBuildRow kBoardBuilds[] = {
+    {&kSelaRuzareraBuild, true, 3, 3},     {&kSelaNormalBuild, false, 0, 0},
+    {&kTamoRuzareraBuild, true, 3, 3},     {&kTamoNormalBuild, true, 3, 3},
+    {&kAmbrelRuzareraBuild, false, 0, 0},  {&kAmbrelNormalBuild, false, 0, 0},
+    {&kVostikRuzareraBuild, true, 2, 3},   {&kVostikNormalBuild, true, 2, 3},
+};
+
+class RankingBoardBuildTest : public RankingBoardTest, public ::testing::WithParamInterface<BoardBuildRow> {
+ protected:
+  RankingBoardBuildTest() : RankingBoardTest(*GetParam().build) {}
+};
+
+TEST_P(RankingBoardBuildTest, OffersTheLibrarysCategoriesWhereItsBoardIsBuilt) {
+  const BoardBuildRow& row = GetParam();
+  for (const CodeSymbol routine :
+       {sym::InitRankingBoard, sym::RunRankingBoard, sym::ShowRankingRow, sym::DrawRankingCell, sym::DrawNumber}) {
+    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, row.has_board);
+  }
+  for (const CodeSymbol routine : {sym::DrawRankingFrame, sym::DrawRankingBackdrop, sym::DrawPiecedGlyph,
+                                   sym::FindAlphabetIndex, sym::ReleaseNodeBlockB}) {
+    EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
+  }
+  if (!row.has_board) return;
+  SetWord(sym::RankingCategoryWords, 2);
+  Init();
+  EXPECT_EQ(Board()->categories.get(), row.categories);
+  EXPECT_EQ(Board()->category.get(), 2 % row.categories);
+  SetWord(sym::RankingThirdCategory, 1);
+  Init();
+  EXPECT_EQ(Board()->categories.get(), row.categories_with_option);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLibrary, RankingBoardBuildTest, ::testing::ValuesIn(kBoardBuilds),
+                         [](const auto& info) { return std::string(info.param.build->library); });
+
+}  // namespace
+}  // namespace orvane::module
