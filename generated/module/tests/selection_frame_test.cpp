@@ -233,7 +233,9 @@ TEST_F(SelectionFrameTest, InputMovesTheCursorAndConfirms) {
     EXPECT_EQ(At(kScrolling), k.scrolling);
     EXPECT_EQ(At(kRepeat), k.repeat);
     EXPECT_EQ(At(kState), k.state);
-    if (k.direction != 0) EXPECT_EQ(At(kDirection), k.direction);
+    if (k.direction != 0) {
+      EXPECT_EQ(At(kDirection), k.direction);
+    }
     EXPECT_EQ(Sounds(), k.sounds);
   }
 }
@@ -407,7 +409,9 @@ TEST_F(SelectionFrameTest, ArrowsSpreadThenClose) {
     const auto arrows = DrawsOf(6004);
     for (const Draw& d : arrows) xs.push_back(d.x / kUnit);
     EXPECT_EQ(xs, k.xs) << k.highlight;
-    if (!arrows.empty()) EXPECT_EQ((arrows[0].header >> 8) & 0xFF, k.level);
+    if (!arrows.empty()) {
+      EXPECT_EQ((arrows[0].header >> 8) & 0xFF, k.level);
+    }
     EXPECT_EQ(At(kArrow), k.arrow_after);
   }
 }
@@ -509,7 +513,9 @@ TEST_F(SelectionFrameTest, TheCountdownRunsOutOnce) {
     EXPECT_EQ(At(kCountdown), 0);
     EXPECT_EQ(WordAt(sym::DrumTimeUpFlag), 1u);
     EXPECT_EQ(CallsOf(sym::SignalOneShotEvent).size(), k.signals);
-    if (k.signals) EXPECT_EQ(CallsOf(sym::SignalOneShotEvent)[0].r[0], 39u);
+    if (k.signals) {
+      EXPECT_EQ(CallsOf(sym::SignalOneShotEvent)[0].r[0], 39u);
+    }
     EXPECT_EQ(WordAt(sym::OneShotKeys, 79), k.pending);
     Frame();
     EXPECT_EQ(CallsOf(sym::SignalOneShotEvent).size(), k.signals);
