@@ -439,7 +439,9 @@ TEST_F(SelectionFrameTest, AScrollLeavesRipplesAndEndsWithBursts) {
     const uint32_t r = kBursts + 32 * i;
     if (At(r) == 0 || At(r + 4) != 0 || At(r + 12) != 64) continue;
     ++glows;
-    if (At(r + 28) > 0) EXPECT_EQ(At(r + 24), 0xE40000 - 0x380000);  // not started yet
+    if (At(r + 28) > 0) {
+      EXPECT_EQ(At(r + 24), 0xE40000 - 0x380000);  // not started yet
+    }
   }
   EXPECT_EQ(glows, 8);
 }
