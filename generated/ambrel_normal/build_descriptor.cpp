@@ -102,6 +102,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .sprite_effect_pool_size = 128,
     .sprite_effect_sprite_shift = 16,
     .sprite_effect_high_id_shift = 207,
+
+    .status_sprite_shift = 16,
+    .gauge_display_word = 20,
 };
 
 }  // namespace orvane::module

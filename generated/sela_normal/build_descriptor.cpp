@@ -95,6 +95,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .sprite_effect_pool_size = 512,
     .sprite_effect_sprite_shift = 0,
     .sprite_effect_high_id_shift = 0,
+
+    .status_sprite_shift = 0,
+    .gauge_display_word = 20,
 };
 
 }  // namespace orvane::module

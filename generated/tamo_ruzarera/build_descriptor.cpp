@@ -95,6 +95,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .sprite_effect_pool_size = 128,
     .sprite_effect_sprite_shift = 0,
     .sprite_effect_high_id_shift = 0,
+
+    .status_sprite_shift = 0,
+    .gauge_display_word = 12,
 };
 
 }  // namespace orvane::module

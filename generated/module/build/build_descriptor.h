@@ -216,6 +216,10 @@ struct BuildDescriptor {
   uint32_t sprite_effect_pool_size; // records of the sprite effect pool
   int32_t sprite_effect_sprite_shift;   // added to the sprite effects' ids from 4,900 on
   int32_t sprite_effect_high_id_shift;  // added to their two ids of the 43,6xx range
+
+  // The status panel and the segment gauge.
+  int32_t status_sprite_shift;      // added to the panel's strip sprites and the gauge's own sprites
+  uint32_t gauge_display_word;      // the display record's word the gauge reports its visibility in
 };
 
 // Runs the version that `version` names of a routine with the functions

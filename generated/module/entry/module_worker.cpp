@@ -230,5 +230,7 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineChoiceScreen, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDrumChoice, EmptyRoutine);
 
 XRT_GUEST_ROUTINE(sym::EmptyRoutineDescentBurst, EmptyRoutine);
+// The rising wave emitter's release routine
+XRT_GUEST_ROUTINE(sym::EmptyRoutineWaveEmitter, EmptyRoutine);
 
 }  // namespace orvane::module

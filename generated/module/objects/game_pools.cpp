@@ -48,10 +48,10 @@ void ResetGamePools(GuestContext& c, uint32_t game_block) {
   Word(c, sym::CreationCounter) = (seed >> 16) & 1;
 
   Zero(c, sym::GaugeBlock, sizeof(GaugeBlock));
-  const gp<GaugeBlock> shared = c.Data<GaugeBlock>(sym::GaugeBlock);
-  shared->start_word_16 = kSharedStartWord16;
-  shared->start_word_32 = kSharedStartWord32;
-  shared->start_word_8 = kSharedStartWord8;
+  const gp<GaugeBlock> gauge = c.Data<GaugeBlock>(sym::GaugeBlock);
+  gauge->priority = kGaugeStartPriority;
+  gauge->fill_frame_period = kGaugeStartFillPeriod;
+  gauge->fill_length = kGaugeStartFillLength;
   Word(c, sym::SharedStateWord) = 0;
 }
 

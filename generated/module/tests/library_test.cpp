@@ -279,7 +279,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The effect pool's 6 routines, the sprite effect pool's 9 and the sprite
   // effect kinds' 37, in the base build.
   const size_t effect_pools = base ? 52 : 0;
-  const size_t expected = others + choice_screen + effect_pools;
+  // The status panel's 5 routines and the segment gauge's step, and the
+  // rising wave emitter's init, update and empty release routine, in the
+  // base build.
+  const size_t status_display = base ? 9 : 0;
+  const size_t expected = others + choice_screen + effect_pools + status_display;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
