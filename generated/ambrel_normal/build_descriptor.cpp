@@ -153,6 +153,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .pickup_sprite_shift = 16,
     .item_hit_events = false,
     .aimed_item_slow = AimedItemSlowVersion::kNone,
+
+    .status_sprite_shift = 16,
+    .gauge_display_word = 20,
 };
 
 }  // namespace orvane::module

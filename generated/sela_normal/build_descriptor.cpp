@@ -146,6 +146,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .pickup_sprite_shift = 0,
     .item_hit_events = false,
     .aimed_item_slow = AimedItemSlowVersion::kNone,
+
+    .status_sprite_shift = 0,
+    .gauge_display_word = 20,
 };
 
 }  // namespace orvane::module

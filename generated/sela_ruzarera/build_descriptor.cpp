@@ -146,6 +146,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .pickup_sprite_shift = 0,
     .item_hit_events = true,
     .aimed_item_slow = AimedItemSlowVersion::kBase,
+
+    .status_sprite_shift = 0,
+    .gauge_display_word = 12,
 };
 
 }  // namespace orvane::module

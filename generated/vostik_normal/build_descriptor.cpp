@@ -146,6 +146,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .pickup_sprite_shift = 0,
     .item_hit_events = false,
     .aimed_item_slow = AimedItemSlowVersion::kNone,
+
+    .status_sprite_shift = 0,
+    .gauge_display_word = 12,
 };
 
 }  // namespace orvane::module

@@ -335,6 +335,10 @@ struct BuildDescriptor {
   int32_t pickup_sprite_shift;
   bool item_hit_events;
   AimedItemSlowVersion aimed_item_slow;
+
+  // The status panel and the segment gauge.
+  int32_t status_sprite_shift;      // added to the panel's strip sprites and the gauge's own sprites
+  uint32_t gauge_display_word;      // the display record's word the gauge reports its visibility in
 };
 
 // Runs the version that `version` names of a routine with the functions

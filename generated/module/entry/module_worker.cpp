@@ -244,4 +244,7 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineNameEntry, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutinePlayerEventRunner, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineTileLayers, EmptyRoutine);
 
+// The rising wave emitter's release routine
+XRT_GUEST_ROUTINE(sym::EmptyRoutineWaveEmitter, EmptyRoutine);
+
 }  // namespace orvane::module

@@ -58,7 +58,9 @@ struct PlayerBlockFixed {
   int8_t number;                   // 0 or 1, as the player code numbers it
   uint8_t player_owned_2;
   uint8_t aim_sub_entry;           // bit 0: the sub-entry the aiming routine reads
-  uint8_t player_owned_4[4];
+  uint8_t player_owned_4[2];
+  int8_t panel_columns;            // the columns the status panel draws for the player
+  uint8_t player_owned_7;
   uint8_t kind;                    // the per-player kind value the lead-in screens pick
   uint8_t ranking_byte;            // kept with the player's ranking entry
   uint8_t pick;                    // the player's pick of the lead-in screens
@@ -71,6 +73,7 @@ struct PlayerBlockFixed {
 };
 XRT_CHECK_OFFSET(PlayerBlockFixed, number, 1);
 XRT_CHECK_OFFSET(PlayerBlockFixed, aim_sub_entry, 3);
+XRT_CHECK_OFFSET(PlayerBlockFixed, panel_columns, 6);
 XRT_CHECK_OFFSET(PlayerBlockFixed, kind, 8);
 XRT_CHECK_OFFSET(PlayerBlockFixed, pick, 10);
 XRT_CHECK_OFFSET(PlayerBlockFixed, end_signal, 12);
@@ -193,6 +196,8 @@ class GameBlock {
   be<int32_t>& scroll_x(uint32_t layer) const { return At(Late(240 + 8 * layer)); }
   be<int32_t>& scroll_y(uint32_t layer) const { return At(Late(244 + 8 * layer)); }
   be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
+  // How far the stage has advanced: the emitters schedule their stages by it.
+  be<int32_t>& progress_word() const { return At(Late(184)); }
   // The four target velocities (vx, vy) that steered sprite effects move
   // toward, lanes 0 to 3.
   be<int32_t>& lane_vx(uint32_t lane) const { return At(Late(kLaneTargets + 8 * lane)); }

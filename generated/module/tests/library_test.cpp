@@ -284,7 +284,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t effect_pools = base ? 52 : 0;
   // The selection screen's set-up and frame routine, in the base build.
   const size_t selection_screen = base ? 2 : 0;
-  const size_t expected = others + choice_screen + effect_pools + selection_screen;
+  // The status panel's 5 routines and the segment gauge's step, and the
+  // rising wave emitter's init, update and empty release routine, in the
+  // base build.
+  const size_t status_display = base ? 9 : 0;
+  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
