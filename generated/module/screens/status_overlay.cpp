@@ -12,7 +12,7 @@ namespace orvane::module {
 namespace {
 namespace status_overlay {
 
-constexpr uint32_t kSideWord12 = 240;
+constexpr uint32_t kSidePanelPriority = 240;
 constexpr int32_t kSideSlideOffset = -16 * kOverlayUnit;
 
 void StartCounter(OverlayFrameCounter& counter, uint8_t countdown) {
@@ -37,11 +37,11 @@ void InitStatusOverlay(GuestContext& c, uint32_t key, uint32_t stage_block) {
   overlay.stage_block() = stage_block;
   for (uint32_t n = 0; n < StatusOverlay::kPanels; ++n) StartPanel(overlay.panel(n));
 
-  const gp<SidePanelBlock> side = c.Data<SidePanelBlock>(sym::SidePanelBlock);
+  const gp<StatusPanel> side = c.Data<StatusPanel>(sym::StatusPanelBlock);
   std::memset(side.get(), 0, build.side_panel_size);
-  side->word_12 = kSideWord12;
+  side->priority = kSidePanelPriority;
   side->slide_offset = kSideSlideOffset;
-  side->stage_block = stage_block;
+  side->source = stage_block;
 
   StartGaugeBlock(c);
   side->state = 0;

@@ -69,21 +69,29 @@ XRT_CHECK_OFFSET(OverlayPanel, stock_count, 124);
 XRT_CHECK_OFFSET(OverlayPanel, anchor_x, 128);
 XRT_CHECK_SIZE(OverlayPanel, 136);
 
-// The side panel block's words that the overlay sets up and reads: the
-// counters' horizontal slide is 4, 5 or 6 times (slide + slide_offset).
-struct SidePanelBlock {
-  be<uint32_t> state;
-  uint8_t side_owned_4[8];
-  be<uint32_t> word_12;
-  be<int32_t> slide;
-  be<int32_t> slide_offset;  // 16.16
-  uint8_t side_owned_24[8];
-  be<uint32_t> stage_block;
+// The status panel's block (the side panel block the overlay sets up): its
+// bump and slide, its phases and the game block whose players it shows. The
+// overlay's counters slide 4, 5 or 6 times (bump_offset + slide_offset).
+struct StatusPanel {
+  be<uint32_t> state;         // bump: 0 reset, 1 rest, 2/3 rising, 4/5 sinking back
+  be<uint32_t> frame_count;
+  be<int32_t> scroll;         // 0 to 240.0, stepped by a third of a pixel
+  be<int32_t> priority;
+  be<int32_t> bump_offset;    // -8.0 to 0
+  be<int32_t> slide_offset;   // -16.0 (hidden) to 0
+  be<uint32_t> hold;          // non-zero keeps (or brings) the panel in view
+  uint8_t slow_phase;         // 0 to 63, every second frame
+  uint8_t fast_phase;         // 0 to 63, every frame
+  int8_t slow_tick;
+  int8_t fast_tick;
+  be<uint32_t> source;        // the game block whose players are shown
 };
-XRT_CHECK_OFFSET(SidePanelBlock, word_12, 12);
-XRT_CHECK_OFFSET(SidePanelBlock, slide_offset, 20);
-XRT_CHECK_OFFSET(SidePanelBlock, stage_block, 32);
-XRT_CHECK_SIZE(SidePanelBlock, 36);
+XRT_CHECK_OFFSET(StatusPanel, bump_offset, 16);
+XRT_CHECK_OFFSET(StatusPanel, hold, 24);
+XRT_CHECK_OFFSET(StatusPanel, slow_phase, 28);
+XRT_CHECK_OFFSET(StatusPanel, fast_tick, 31);
+XRT_CHECK_OFFSET(StatusPanel, source, 32);
+XRT_CHECK_SIZE(StatusPanel, 36);
 
 // The status overlay block of the library in force.
 class StatusOverlay {

@@ -5,32 +5,12 @@
 #include <cstdint>
 
 #include "generated/module/objects/game_block.h"
+#include "generated/module/screens/status_overlay.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
-
-struct StatusPanel {
-  be<uint32_t> state;         // bump: 0 reset, 1 rest, 2/3 rising, 4/5 sinking back
-  be<uint32_t> frame_count;
-  be<int32_t> scroll;         // 0 to 240.0, stepped by a third of a pixel
-  be<int32_t> priority;
-  be<int32_t> bump_offset;    // -8.0 to 0
-  be<int32_t> slide_offset;   // -16.0 (hidden) to 0
-  be<uint32_t> hold;          // non-zero keeps (or brings) the panel in view
-  uint8_t slow_phase;         // 0 to 63, every second frame
-  uint8_t fast_phase;         // 0 to 63, every frame
-  int8_t slow_tick;
-  int8_t fast_tick;
-  be<uint32_t> source;        // the game block whose players are shown
-};
-XRT_CHECK_OFFSET(StatusPanel, bump_offset, 16);
-XRT_CHECK_OFFSET(StatusPanel, hold, 24);
-XRT_CHECK_OFFSET(StatusPanel, slow_phase, 28);
-XRT_CHECK_OFFSET(StatusPanel, fast_tick, 31);
-XRT_CHECK_OFFSET(StatusPanel, source, 32);
-XRT_CHECK_SIZE(StatusPanel, 36);
 
 enum PanelState : uint32_t {
   kPanelReset = 0,
