@@ -12,6 +12,7 @@
 //   [SECTION] per-frame routines
 #include <optional>
 
+#include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/sprite_effect_pool.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -28,9 +29,7 @@ gp<SpriteEffectRecord> KindRecord(uint32_t record) { return gp<SpriteEffectRecor
 // The kinds' sprite ids from 1,000 on move with the library; the shared
 // sprites below stay.
 uint32_t KindSpriteId(uint32_t base_id) {
-  constexpr uint32_t kFirstOwnSprite = 1000;
-  if (base_id < kFirstOwnSprite) return base_id;
-  return base_id + static_cast<uint32_t>(Build().sprite_effect_sprite_shift);
+  return ShiftOwnSprite(base_id, Build().sprite_effect_sprite_shift);
 }
 // The two ids of the 43,6xx range move on their own.
 uint32_t HighSpriteId(uint32_t base_id) {

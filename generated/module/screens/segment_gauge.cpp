@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/sprite_ids.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
@@ -49,9 +50,6 @@ constexpr uint32_t kGaugeFrameColour = 0x404040, kGaugeMarkColour = 0x808060, kG
 
 // The sum of the decelerating slide's 50 steps of 0 to 49 half pixels.
 constexpr int32_t kGaugeSlideStart = kGaugeSlideUnit * (kGaugeSlideFrames - 1) * kGaugeSlideFrames / 2;
-
-// The gauge's own sprites lie 16 higher where the build's status sprites do.
-uint32_t GaugeSprite(uint32_t id) { return id + static_cast<uint32_t>(Build().status_sprite_shift); }
 
 // The status display learns through this word whether the gauge shows.
 void TellGaugeDisplay(uint32_t record, uint32_t value) {
@@ -146,17 +144,17 @@ void DrawSegmentMarks(GuestContext& c, GaugeBlock& g, int32_t sum_max, int32_t y
 void DrawGauge(GuestContext& c, GaugeBlock& g, int32_t sum_max) {
   const int32_t y = AddWrap(kGaugeY, g.slide / 4);
   const uint32_t level = static_cast<uint32_t>(g.priority.get());
-  FlagSprite(c, DrawSprite(c, GaugeSprite(kGaugeFrameSprite), kGaugeX, y, level), kGaugeFrameMode, kGaugeFrameColour);
+  FlagSprite(c, DrawSprite(c, StatusSpriteId(kGaugeFrameSprite), kGaugeX, y, level), kGaugeFrameMode, kGaugeFrameColour);
   if (g.fill_visible != 0) {
     const int32_t fx = MulWrap(SubWrap(g.fill_length, kGaugeCentre), kUnit);
-    FlagSprite(c, DrawSprite(c, GaugeSprite(kGaugeFillSprite) + static_cast<uint32_t>(g.fill_frame.get()), fx, y, level),
+    FlagSprite(c, DrawSprite(c, StatusSpriteId(kGaugeFillSprite) + static_cast<uint32_t>(g.fill_frame.get()), fx, y, level),
                kGaugeFillMode);
     const int32_t glow = std::min(MulWrap(Sine(c, static_cast<uint32_t>(g.glow_phase.get())), 16) >> 10, kGaugeGlowTop);
-    FlagSprite(c, DrawSprite(c, GaugeSprite(kGaugeGlowSprite), fx, kGaugeGlowY, level - kGaugeGlowLift),
+    FlagSprite(c, DrawSprite(c, StatusSpriteId(kGaugeGlowSprite), fx, kGaugeGlowY, level - kGaugeGlowLift),
                kAdditivePattern | static_cast<uint32_t>((glow + kGaugeGlowBase) & 255) << kFadeShift);
     if (sum_max != 0) DrawSegmentMarks(c, g, sum_max, y, level);
   }
-  DrawSprite(c, GaugeSprite(kGaugeEndSprite), kGaugeX, y, level);
+  DrawSprite(c, StatusSpriteId(kGaugeEndSprite), kGaugeX, y, level);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // it), advances its two phases and draws.
 #include <cstdint>
 
+#include "generated/module/build/sprite_ids.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/screens/status_overlay.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -97,9 +98,6 @@ void StepPanelPhase(uint8_t& phase, int8_t& tick, int8_t reload) {
   phase = static_cast<uint8_t>(phase + 1 == kPanelPhases ? 0 : phase + 1);
 }
 
-// The strip sprites lie 16 higher where the build's status sprites do.
-uint32_t PanelStripSprite(uint32_t id) { return id + static_cast<uint32_t>(Build().status_sprite_shift); }
-
 }  // namespace
 
 void DrawPlayerStrip(GuestContext& c, uint32_t record, int32_t x, int32_t y, int32_t direction,
@@ -110,8 +108,8 @@ void DrawPlayerStrip(GuestContext& c, uint32_t record, int32_t x, int32_t y, int
   const StatusPanel& p = *StatusPanelOf(c);
   int32_t phase = static_cast<int8_t>(width == kPanelWideStrip ? p.fast_phase : p.slow_phase);
   const bool wide = player->kind != 0;
-  const uint32_t a = PanelStripSprite(wide ? kPanelWideColumnsA : kPanelNarrowColumnsA);
-  const uint32_t b = PanelStripSprite(wide ? kPanelWideColumnsB : kPanelNarrowColumnsB);
+  const uint32_t a = StatusSpriteId(wide ? kPanelWideColumnsA : kPanelNarrowColumnsA);
+  const uint32_t b = StatusSpriteId(wide ? kPanelWideColumnsB : kPanelNarrowColumnsB);
   const uint32_t level = static_cast<uint32_t>(p.priority.get());
   const int32_t w = static_cast<int32_t>(width);
   const int32_t column_y = AddWrap(y, kPanelColumnY);
