@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/bench/first_build.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pool.h"
@@ -260,11 +261,6 @@ class GuestFrame {
   }
 
  private:
-  // The benchmark runs the build of the first library.
-  static PPCImageInfo FirstBuildImage() {
-    SetBuild(kSelaRuzareraBuild);
-    return ImageInfo();
-  }
   GuestContext Context() { return space_.Context(); }
 
   static void Fill(const FreeRing& ring) {
@@ -361,7 +357,7 @@ class GuestFrame {
     Word(c, sym::LayerSpriteCount) = kLayerSprites;
   }
 
-  xrt::testkit::BenchGuestSpace space_{ThisImage(), FirstBuildImage()};
+  xrt::testkit::BenchGuestSpace space_{ThisImage(), bench::FirstBuildImage()};
 };
 
 // --- the same frame in host code ------------------------------------------

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "generated/module/bench/first_build.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
 #include "xrt/guest/memory.h"
@@ -67,15 +68,10 @@ class GuestFrame {
   }
 
  private:
-  // The benchmark runs the build of the first library.
-  static PPCImageInfo FirstBuildImage() {
-    SetBuild(kSelaRuzareraBuild);
-    return ImageInfo();
-  }
   GuestContext Context() { return space_.Context(); }
   uint32_t Alloc(uint32_t size) { return space_.Alloc(size); }
 
-  xrt::testkit::BenchGuestSpace space_{ThisImage(), FirstBuildImage()};
+  xrt::testkit::BenchGuestSpace space_{ThisImage(), bench::FirstBuildImage()};
 };
 
 // --- the same frame in host code ------------------------------------------

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <vector>
 
+#include "generated/module/bench/first_build.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/enemies/satellite_table.h"
 #include "xrt/guest/memory.h"
@@ -157,14 +158,9 @@ class GuestFrame {
   size_t Drawn() const { return g_guest_drawn.size(); }
 
  private:
-  // The benchmark runs the build of the first library.
-  static PPCImageInfo FirstBuildImage() {
-    SetBuild(kSelaRuzareraBuild);
-    return ImageInfo();
-  }
   GuestContext Context() { return space_.Context(); }
 
-  xrt::testkit::BenchGuestSpace space_{ThisImage(), FirstBuildImage()};
+  xrt::testkit::BenchGuestSpace space_{ThisImage(), bench::FirstBuildImage()};
   gp<ObjectRecord> owner_;
 };
 

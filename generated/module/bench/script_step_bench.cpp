@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "generated/module/bench/first_build.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
@@ -57,13 +58,9 @@ class GuestScripts {
   uint32_t kept() const { return kept_; }
 
  private:
-  static PPCImageInfo FirstBuildImage() {
-    SetBuild(kSelaRuzareraBuild);
-    return ImageInfo();
-  }
   GuestContext Context() { return space_.Context(); }
 
-  xrt::testkit::BenchGuestSpace space_{ThisImage(), FirstBuildImage()};
+  xrt::testkit::BenchGuestSpace space_{ThisImage(), bench::FirstBuildImage()};
   uint32_t kept_ = 0;
 };
 

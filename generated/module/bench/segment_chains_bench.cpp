@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/bench/first_build.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/enemies/chain_anchor.h"
 #include "generated/module/enemies/segment_chain.h"
@@ -91,14 +92,9 @@ class GuestFrame {
   size_t Drawn() const { return g_guest_drawn.size(); }
 
  private:
-  // The benchmark runs the build of the first library.
-  static PPCImageInfo FirstBuildImage() {
-    SetBuild(kSelaRuzareraBuild);
-    return ImageInfo();
-  }
   GuestContext Context() { return space_.Context(); }
 
-  xrt::testkit::BenchGuestSpace space_{ThisImage(), FirstBuildImage()};
+  xrt::testkit::BenchGuestSpace space_{ThisImage(), bench::FirstBuildImage()};
   uint32_t chains_[kChains] = {};
 };
 
