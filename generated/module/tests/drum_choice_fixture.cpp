@@ -2,17 +2,13 @@
 
 #include <cmath>
 
-#include "generated/module/events/event_scheduler.h"
 
 namespace orvane::module {
 
 DrumChoiceTest::DrumChoiceTest(const BuildDescriptor& build) : ModuleTest(build) {
-  other_node_ = Alloc(40);
-  node_ = Alloc(40);
-  Poke<uint32_t>(other_node_, node_);
-  Poke<uint32_t>(other_node_ + 8, 4);
-  Poke<uint32_t>(node_ + 8, kKey);
-  Scheduler(Guest())->head = other_node_;
+  const ListedNodes nodes = ListEventNodes(kKey, 4);
+  node_ = nodes.node;
+  other_node_ = nodes.other;
   game_ = Alloc(4096);
   pool_ = Alloc(52 * 4096);
   display_list_ = Alloc(256);

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "generated/module/events/event_scheduler.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -26,13 +25,10 @@ struct ScreenFrame {
 class ModeScreenTest : public ModuleTest {
  protected:
   ModeScreenTest() {
-    other_node_ = Alloc(40);
-    node_ = Alloc(40);
-    Poke<uint32_t>(other_node_, node_);
-    Poke<uint32_t>(other_node_ + 8, 4);
-    Poke<uint32_t>(node_ + 8, kKey);
+    const ListedNodes nodes = ListEventNodes(kKey, 4);
+    node_ = nodes.node;
+    other_node_ = nodes.other;
     Poke<uint32_t>(node_ + 12, 0x1234);
-    Scheduler(Guest())->head = other_node_;
     pool_ = Alloc(52 * 81);
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
       drawn_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r6)});

@@ -1,7 +1,9 @@
 #include "generated/module/tests/module_fixture.h"
 
+#include <cstddef>
 #include <cstring>
 
+#include "generated/module/events/event_scheduler.h"
 #include "generated/module/system/system_library.h"
 #include "xrt/kernel/exports.h"
 
@@ -44,6 +46,17 @@ std::string ModuleTest::TextAt(DataSymbol symbol) {
 
 void ModuleTest::SetText(DataSymbol symbol, const std::string& text) {
   std::memcpy(HostOf(Addr(symbol)), text.c_str(), text.size() + 1);
+}
+
+ModuleTest::ListedNodes ModuleTest::ListEventNodes(uint32_t key, uint32_t other_key) {
+  ListedNodes nodes{};
+  nodes.other = Alloc(sizeof(EventNode));
+  nodes.node = Alloc(sizeof(EventNode));
+  Poke<uint32_t>(nodes.other + offsetof(EventNode, next), nodes.node);
+  Poke<uint32_t>(nodes.other + offsetof(EventNode, serial), other_key);
+  Poke<uint32_t>(nodes.node + offsetof(EventNode, serial), key);
+  Scheduler(Guest())->head = nodes.other;
+  return nodes;
 }
 
 uint32_t ModuleTest::Words(std::initializer_list<uint32_t> words) {

@@ -50,6 +50,12 @@ class ModuleTest : public xrt::testkit::GuestTest {
   }
   // A block of 32-bit words in scratch memory.
   uint32_t Words(std::initializer_list<uint32_t> words);
+  // Two nodes at the head of the event list: one of `other_key`, then the
+  // node of `key`, which a walk of the list finds only past the other.
+  struct ListedNodes {
+    uint32_t node, other;
+  };
+  ListedNodes ListEventNodes(uint32_t key, uint32_t other_key);
 
   // The routines outside the module's own code that the doubles stand in
   // for: the sound tick and the worker's main routine (reached through

@@ -26,12 +26,9 @@ class NameEntryScreenTest : public NameEntryTest {
   };
 
   explicit NameEntryScreenTest(const BuildDescriptor& build = kSelaRuzareraBuild) : NameEntryTest(build) {
-    other_node_ = Alloc(40);
-    node_ = Alloc(40);
-    Poke<uint32_t>(other_node_, node_);
-    Poke<uint32_t>(other_node_ + 8, 4);
-    Poke<uint32_t>(node_ + 8, kKey);
-    Scheduler(Guest())->head = other_node_;
+    const ListedNodes nodes = ListEventNodes(kKey, 4);
+    node_ = nodes.node;
+    other_node_ = nodes.other;
     for (uint32_t i = 0; i < 2; ++i) {
       slot_[i] = game_ + build.player_block_a + i * (build.player_block_b - build.player_block_a);
       Poke<uint8_t>(slot_[i] + 1, static_cast<uint8_t>(i));

@@ -34,12 +34,9 @@ class OverlayTest : public ModuleTest {
 
   explicit OverlayTest(const BuildDescriptor& build, std::vector<CodeSymbol> doubles)
       : ModuleTest(build) {
-    other_node_ = Alloc(40);
-    node_ = Alloc(40);
-    Poke<uint32_t>(other_node_, node_);
-    Poke<uint32_t>(other_node_ + 8, kKey + 1);
-    Poke<uint32_t>(node_ + 8, kKey);
-    Scheduler(Guest())->head = other_node_;
+    const ListedNodes nodes = ListEventNodes(kKey, kKey + 1);
+    node_ = nodes.node;
+    other_node_ = nodes.other;
     items_ = Alloc(52 * kItems);
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
       DrawnSprite d{static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),

@@ -11,12 +11,7 @@ constexpr uint32_t kItems = 4096, kItemSize = 52;
 }
 
 RankingPagesTest::RankingPagesTest(const BuildDescriptor& build) : ModuleTest(build) {
-  const uint32_t other = Alloc(40);
-  node_ = Alloc(40);
-  Poke<uint32_t>(other, node_);
-  Poke<uint32_t>(other + 8, kKey + 1);
-  Poke<uint32_t>(node_ + 8, kKey);
-  Scheduler(Guest())->head = other;
+  node_ = ListEventNodes(kKey, kKey + 1).node;
   items_ = Alloc(kItems * kItemSize);
   for (uint32_t a = 0; a < 512; ++a) {
     const double angle = 2.0 * 3.14159265358979323846 * a / 512.0;

@@ -4,7 +4,6 @@
 #include <map>
 #include <vector>
 
-#include "generated/module/events/event_scheduler.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -38,12 +37,9 @@ struct SequencerFrame {
 class StageSequencerTest : public ModuleTest {
  protected:
   explicit StageSequencerTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
-    other_node_ = Alloc(40);
-    node_ = Alloc(40);
-    Poke<uint32_t>(other_node_, node_);
-    Poke<uint32_t>(other_node_ + 8, 4);
-    Poke<uint32_t>(node_ + 8, kKey);
-    Scheduler(Guest())->head = other_node_;
+    const ListedNodes nodes = ListEventNodes(kKey, 4);
+    node_ = nodes.node;
+    other_node_ = nodes.other;
     game_ = Alloc(2048);
     pool_ = Alloc(52 * 200);
     for (uint32_t i = 0; i < 16; ++i) SetWord(sym::StagePairTable, 0x100 + i, i);
