@@ -273,9 +273,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // slide-in set-up (and the slide-in step in the base build). In the base
   // build 23 are the small object units', 25 the text page's, the page
   // sequence's and the ranking board's, with the save image's rebuild, 28
-  // the item pool's.
+  // the item pool's, 5 the bullet firing routines'.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 700 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 705 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;
