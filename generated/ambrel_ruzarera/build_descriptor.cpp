@@ -156,6 +156,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .status_sprite_shift = 16,
     .gauge_display_word = 20,
+
+    .attacker_word_a = 184,
+    .attacker_word_b = 196,
 };
 
 }  // namespace orvane::module

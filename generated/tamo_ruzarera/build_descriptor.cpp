@@ -149,6 +149,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
+
+    .attacker_word_a = 164,
+    .attacker_word_b = 176,
 };
 
 }  // namespace orvane::module

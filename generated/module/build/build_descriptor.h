@@ -339,6 +339,11 @@ struct BuildDescriptor {
   // The status panel and the segment gauge.
   int32_t status_sprite_shift;      // added to the panel's strip sprites and the gauge's own sprites
   uint32_t gauge_display_word;      // the display record's word the gauge reports its visibility in
+
+  // The object types of groups 2a and 2b: the two words of the attacking
+  // player's block that their hit routines keep beside its chain word.
+  uint32_t attacker_word_a;
+  uint32_t attacker_word_b;
 };
 
 // Runs the version that `version` names of a routine with the functions
