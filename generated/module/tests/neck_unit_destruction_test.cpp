@@ -83,6 +83,32 @@ TEST_F(NeckDestructionTest, StagesRunTheirFrames) {
   for (uint32_t e : effects_) EXPECT_EQ(Peek<uint32_t>(e + 16), 2u);
 }
 
+// The body whitens by a fade step a frame while the debris flies; the
+// second burst's wait leaves it as it is until its own frame.
+TEST_F(NeckDestructionTest, FadeStepsWhitenTheTint) {
+  Defeat();
+  struct Row {
+    int frames;  // updates before the check
+    int32_t level;
+    uint32_t tint;
+  };
+  const Row rows[] = {{1, 6, 0x838383}, {1, 12, 0x868686}, {83, 255, 0xFFFFFF}};
+  for (const Row& r : rows) {
+    for (int f = 0; f < r.frames; ++f) Update();
+    EXPECT_EQ(W()->fade_level.get(), r.level) << r.frames;
+    EXPECT_EQ(W()->tint.get(), r.tint) << r.frames;
+  }
+  ASSERT_EQ(W()->state.get(), 3);
+  W()->fade_level = 100;
+  for (int f = 0; f < 22; ++f) Update();
+  EXPECT_EQ(W()->fade_level.get(), 100);
+  EXPECT_EQ(W()->tint.get(), 0x808080u);
+  Update();
+  EXPECT_EQ(W()->state.get(), 4);
+  EXPECT_EQ(W()->fade_level.get(), 106);
+  EXPECT_EQ(W()->tint.get(), 0xB5B5B5u);
+}
+
 TEST_F(NeckDestructionTest, DebrisAlternatesItsTablesStartingWithTheSecond) {
   Defeat();
   Poke<int32_t>(object_ + 172, 40);  // the debris' own draw order

@@ -100,6 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
                       InitRow{"Mode3", 3, 1, 0, 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(NeckUnitTest, LayerIndexIsTheSpawnLayerLessOneAndNeverNegative) {
+  struct Row {
+    int32_t spawn_layer, layer;
+  };
+  for (const Row& r : {Row{0, 0}, Row{1, 0}, Row{2, 1}, Row{4, 3}, Row{-5, 0}}) {
+    Poke<int32_t>(object_ + 100, r.spawn_layer);
+    Poke<uint32_t>(object_ + 2304, 0);
+    Call(sym::Unit28_201_Init, object_);
+    work_ = Peek<uint32_t>(object_ + 2304);
+    EXPECT_EQ(W()->layer.get(), r.layer) << r.spawn_layer;
+  }
+}
+
 TEST_F(NeckUnitTest, FullHeapEnlistsTheBodyBeforeAnyWrite) {
   for (uint32_t b = 0; b < 1500; ++b) Poke<uint8_t>(Addr(sym::WorkBlockMap) + b, 1);
   Init(1);

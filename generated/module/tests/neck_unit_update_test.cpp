@@ -209,9 +209,12 @@ TEST_P(NeckSwingTest, FollowsItsPhaseTimeline) {
     if (W()->phase.get() != phase) {
       phase = W()->phase;
       changes.push_back({f, phase});
-      EXPECT_EQ(W()->swing_coin.get() >= 1 && W()->swing_coin.get() <= 2, true);
+      EXPECT_GE(W()->swing_coin.get(), 1);
+      EXPECT_LE(W()->swing_coin.get(), 2);
     }
-    if (f == 200) EXPECT_EQ(W()->head_angle.get(), r.angle_at_200);
+    if (f == 200) {
+      EXPECT_EQ(W()->head_angle.get(), r.angle_at_200);
+    }
   }
   EXPECT_EQ(changes, r.phase_changes);
   EXPECT_EQ(W()->vulnerable.get(), 1u);
