@@ -340,6 +340,10 @@ struct BuildDescriptor {
   // The status panel and the segment gauge.
   int32_t status_sprite_shift;      // added to the panel's strip sprites and the gauge's own sprites
   uint32_t gauge_display_word;      // the display record's word the gauge reports its visibility in
+
+  // The two-bar attacker: its dying steps apply the killer's chain request
+  // themselves instead of handing it to the request routine.
+  bool inline_death_request;
 };
 
 // Runs the version that `version` names of a routine with the functions
