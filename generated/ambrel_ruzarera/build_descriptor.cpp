@@ -157,6 +157,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .status_sprite_shift = 16,
     .gauge_display_word = 20,
 
+    .inline_death_request = false,
+
     .attacker_word_a = 184,
     .attacker_word_b = 196,
 };

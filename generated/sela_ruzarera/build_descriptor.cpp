@@ -150,6 +150,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
 
+    .inline_death_request = false,
+
     .attacker_word_a = 164,
     .attacker_word_b = 176,
 };

@@ -18,7 +18,7 @@
 #include <cstdlib>
 
 #include "generated/module/build/sprite_ids.h"
-#include "generated/module/effects/effect_pattern_request.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/enemies/figure_curve_chains.h"
 #include "generated/module/enemies/part_sprites.h"

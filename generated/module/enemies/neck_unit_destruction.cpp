@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "generated/module/effects/delayed_effects.h"
-#include "generated/module/effects/effect_pattern_request.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/neck_unit.h"
 #include "generated/module/math/random_angles.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "generated/module/effects/effect_pattern_request.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/neck_unit.h"
 #include "generated/module/math/random_angles.h"
@@ -248,7 +248,7 @@ void Unit28_201Update(GuestContext& c, gp<ObjectRecord> o) {
     counter = counter.get() + kNeckChainModeStep;
   }
 
-  const uint32_t hits = TakeCellHitFlags(NeckHitEntry(w));
+  const uint32_t hits = TakeEntryHitFlags(NeckHitEntry(w));
   w->tint = kNeckNeutralTint;
   if ((hits & kCellHitFlags) == 0) {
     if (w->state.get() < kNeckFirstBurst && w->hit_points.get() < w->max_hit_points.get() / 4 &&

@@ -288,9 +288,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
   const size_t status_display = base ? 9 : 0;
+  // The two-bar attacker's update, in the base build.
+  const size_t two_bar_update = base ? 1 : 0;
   // The segmented neck unit's 10 routines, in the base build.
   const size_t neck_unit = base ? 10 : 0;
-  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display + neck_unit;
+  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
+                          two_bar_update + neck_unit;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
