@@ -108,7 +108,7 @@ TEST_F(NeckGunTest, Mode0SkipsAShotTooLowButReloads) {
   EXPECT_EQ(W()->shot_count.get(), 5);
 }
 
-struct VolleyRow {
+struct NeckVolleyRow {
   const char* name;
   uint32_t mode;
   uint32_t kind;
@@ -117,10 +117,10 @@ struct VolleyRow {
   uint32_t a, b;
 };
 
-class NeckVolleyTest : public NeckGunTest, public ::testing::WithParamInterface<VolleyRow> {};
+class NeckVolleyTest : public NeckGunTest, public ::testing::WithParamInterface<NeckVolleyRow> {};
 
 TEST_P(NeckVolleyTest, FiresItsVolleyAndLaunchesFromTheHead) {
-  const VolleyRow& r = GetParam();
+  const NeckVolleyRow& r = GetParam();
   Poke<uint8_t>(game_block_ + 144, r.player_state);
   Init(r.mode, r.kind, 0x780000, 0x640000);
   Aim(r.kind == 65 ? 340 : 200);
@@ -156,9 +156,9 @@ TEST_P(NeckVolleyTest, FiresItsVolleyAndLaunchesFromTheHead) {
 
 INSTANTIATE_TEST_SUITE_P(
     ModesAndFacings, NeckVolleyTest,
-    ::testing::Values(VolleyRow{"Mode1", 1, 1, 0, -8, 12, 32}, VolleyRow{"Mode1Mirrored", 1, 65, 1, -8, 12, 32},
-                      VolleyRow{"Mode2Hard", 2, 1, 1, -15, 17, 28}, VolleyRow{"Mode2HardMirrored", 2, 65, 1, -20, 15, 32},
-                      VolleyRow{"Mode2", 2, 1, 0, -15, 7, 60}, VolleyRow{"Mode2Mirrored", 2, 65, 0, -20, 5, 64}),
+    ::testing::Values(NeckVolleyRow{"Mode1", 1, 1, 0, -8, 12, 32}, NeckVolleyRow{"Mode1Mirrored", 1, 65, 1, -8, 12, 32},
+                      NeckVolleyRow{"Mode2Hard", 2, 1, 1, -15, 17, 28}, NeckVolleyRow{"Mode2HardMirrored", 2, 65, 1, -20, 15, 32},
+                      NeckVolleyRow{"Mode2", 2, 1, 0, -15, 7, 60}, NeckVolleyRow{"Mode2Mirrored", 2, 65, 0, -20, 5, 64}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NeckGunTest, VolleyGunsHoldFireAboveTheirLineOrOnceDefeated) {
