@@ -282,6 +282,14 @@ TEST_F(NeckUnitTest, DrawsTheBaseAndTheSegmentsAlongTheCurve) {
   Poke<int8_t>(offsets + 4, 3);   // frame 2 of the last segment
   Poke<int8_t>(offsets + 5, -5);
   Poke<uint32_t>(Addr(sym::NeckSegmentsLong) + 40 * 6 + 4, offsets);
+  // Segment 3 also sways with record 8 (group 1, record 2) by halves;
+  // segment 4 names a record past the 42, which adds nothing.
+  Poke<int32_t>(Addr(sym::NeckSegmentsLong) + 40 * 3 + 28, 8);
+  Poke<int32_t>(Addr(sym::NeckSegmentsLong) + 40 * 3 + 32, 2);
+  w->sway[1][2].sway_x = 10;
+  w->sway[1][2].sway_y = 21;
+  Poke<int32_t>(Addr(sym::NeckSegmentsLong) + 40 * 4 + 24, 42);
+  Poke<int32_t>(work_ + 276 + 12 * 42 + 8, 0x1000);
   Draw();
   ASSERT_EQ(drawn_.size(), 8u);
   EXPECT_EQ(drawn_[0].id, 15803u);
@@ -306,7 +314,10 @@ TEST_F(NeckUnitTest, DrawsTheBaseAndTheSegmentsAlongTheCurve) {
       x += 3 * 0x10000;
       y += -5 * 0x10000;
     }
-    if (k == 3) y += 4;
+    if (k == 3) {
+      y += 4 + 10;
+      x += 5;
+    }
     const DrawnSprite& s = drawn_[1 + k];
     EXPECT_EQ(s.id, 20000 + 100 * k + static_cast<uint32_t>(frame));
     EXPECT_EQ(s.x, x);

@@ -135,6 +135,43 @@ TEST_F(NeckUpdateTest, JitterIsRedrawnNearTheTargetOnlyAfterTheFirstSweep) {
   }
 }
 
+// Each group keeps its last six values; groups 0 to 4 oscillate with
+// falling gains, group 5's current value is held at 0 and group 6 only ages.
+TEST_F(NeckUpdateTest, SwayRecordsAgeAndOscillate) {
+  Start(3);
+  const gp<NeckWork> w = W();
+  for (uint32_t g = 0; g < 7; ++g) {
+    w->sway[g][0].phase = 0;
+    w->sway[g][0].sway_x = 7;
+    w->sway[g][0].sway_y = 100;
+  }
+  Update();
+  Update();
+  const int32_t cos4 = static_cast<int32_t>(WordAt(sym::SineTable512, 132));
+  const int32_t cos8 = static_cast<int32_t>(WordAt(sym::SineTable512, 136));
+  struct Row {
+    uint32_t group;
+    int32_t gain;  // 0: no oscillator
+  };
+  for (const Row& r : {Row{0, 20}, Row{2, 18}, Row{4, 16}, Row{6, 0}}) {
+    SCOPED_TRACE(r.group);
+    const auto& g = w->sway[r.group];
+    const int32_t step = r.gain == 0 ? 0 : 4;
+    EXPECT_EQ(g[2].phase.get(), 0);
+    EXPECT_EQ(g[2].sway_y.get(), 100);
+    EXPECT_EQ(g[2].sway_x.get(), 7);
+    EXPECT_EQ(g[1].phase.get(), step);
+    EXPECT_EQ(g[1].sway_y.get(), 100 + r.gain * cos4);
+    EXPECT_EQ(g[0].phase.get(), 2 * step);
+    EXPECT_EQ(g[0].sway_y.get(), 100 + r.gain * (cos4 + cos8));
+    EXPECT_EQ(g[3].sway_y.get(), 0);
+  }
+  EXPECT_EQ(w->sway[5][0].sway_x.get(), 0);
+  EXPECT_EQ(w->sway[5][0].sway_y.get(), 0);
+  EXPECT_EQ(w->sway[5][1].sway_y.get(), 0);
+  EXPECT_EQ(w->sway[5][2].sway_x.get(), 7);
+}
+
 TEST_F(NeckUpdateTest, LeavingAboveTheViewEndsTheFrameEvenWhileBreakingApart) {
   Start(1);
   W()->state = 3;
