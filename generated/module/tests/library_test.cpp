@@ -288,9 +288,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
   const size_t status_display = base ? 9 : 0;
-  // The two-bar attacker's init, sub-entries, draw, animation event at both
-  // addresses, release and hit routine, in the base build.
-  const size_t two_bar_attacker = base ? 7 : 0;
+  // The two-bar attacker's routines but its update (its init, sub-entries,
+  // draw, three attack routines, four sweep-emitter routines, animation
+  // event at both addresses, release and hit routine), in the base build.
+  const size_t two_bar_attacker = base ? 14 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + two_bar_attacker;
   ASSERT_EQ(pairs.size(), expected);

@@ -252,7 +252,9 @@ TEST_P(TwoBarReleaseTest, ReleaseGivesTheEntryBackOrSwitchesItOff) {
     EXPECT_EQ(WordAt(sym::HoldFireWord), 0u) << r.released;
     EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u) << r.released;
     EXPECT_EQ(Released(), r.pushed ? r.released + 1 : r.released) << r.released;
-    if (r.pushed) EXPECT_EQ(WordAt(sym::SpriteRemovalList, r.released), entry);
+    if (r.pushed) {
+      EXPECT_EQ(WordAt(sym::SpriteRemovalList, r.released), entry);
+    }
   }
 }
 

@@ -73,7 +73,9 @@ class TwoBarDrawTest : public TwoBarTest, public testing::WithParamInterface<con
       EXPECT_EQ(s.y, kSpawnY + p.y);
       EXPECT_EQ(s.layer, p.order);
       EXPECT_EQ(Colour(s), p.tinted ? kTintColour : kEntryColour);
-      if (i > 0) EXPECT_EQ(Header(s), kEntryHeader | (p.mirrored ? kMirror : 0u));
+      if (i > 0) {
+        EXPECT_EQ(Header(s), kEntryHeader | (p.mirrored ? kMirror : 0u));
+      }
     }
   }
 };
