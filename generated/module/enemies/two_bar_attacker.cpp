@@ -211,7 +211,7 @@ uint32_t Unit29_132AnimEvent(GuestContext&, uint32_t, uint32_t value, uint32_t f
 }
 
 void Unit29_132Release(GuestContext& c, gp<ObjectRecord> object) {
-  Word(c, sym::HoldFireWord) = 0;
+  Word(c, sym::Unit29_132Word) = 0;
   // With the release stack full the entry is still switched off, so that no
   // hit reaches a record that has gone.
   RetireSpriteListEntry(c, gp<SpriteListEntry>(TwoBarWorkOf(object)->hit_entry));

@@ -246,10 +246,10 @@ TEST_P(TwoBarReleaseTest, ReleaseGivesTheEntryBackOrSwitchesItOff) {
     Spawn();
     Init();
     const uint32_t entry = WorkWord(kHitEntry);
-    SetWord(sym::HoldFireWord, 1);
+    SetWord(sym::Unit29_132Word, 1);
     SetReleased(r.released);
     Call(sym::Unit29_132_Release, object_);
-    EXPECT_EQ(WordAt(sym::HoldFireWord), 0u) << r.released;
+    EXPECT_EQ(WordAt(sym::Unit29_132Word), 0u) << r.released;
     EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u) << r.released;
     EXPECT_EQ(Released(), r.pushed ? r.released + 1 : r.released) << r.released;
     if (r.pushed) {
@@ -262,10 +262,10 @@ TEST_P(TwoBarReleaseTest, ReleaseWithoutAnEntryOnlyClearsTheWord) {
   collision_full_ = true;
   Spawn();
   Init();
-  SetWord(sym::HoldFireWord, 1);
+  SetWord(sym::Unit29_132Word, 1);
   SetReleased(4);
   Call(sym::Unit29_132_Release, object_);
-  EXPECT_EQ(WordAt(sym::HoldFireWord), 0u);
+  EXPECT_EQ(WordAt(sym::Unit29_132Word), 0u);
   EXPECT_EQ(Released(), 4u);
 }
 

@@ -32,7 +32,7 @@ class TwoBarDrawTest : public TwoBarTest, public testing::WithParamInterface<con
     Poke<int32_t>(object_ + 168, 120);
     Poke<int32_t>(object_ + 184, 3);
     SetWorkWord(kTint, kTintColour);
-    // The tables: core step 2 for frame 3, lower step 4 for count 15 (15 mod 6 = 3).
+    // The tables: core step 2 for frame 3, lower step 3 for count 15 (15 mod 6 = 3).
     SetWorkWord(68, 3);
     SetWorkWord(96, 15);
     SetWorkWord(112, 1);
@@ -42,9 +42,9 @@ class TwoBarDrawTest : public TwoBarTest, public testing::WithParamInterface<con
     Poke<int8_t>(Addr(sym::TwoBarCoreOffsets) + 5, -2);
     Poke<int8_t>(Addr(sym::TwoBarUpperSideOffset), 5);
     Poke<int8_t>(Addr(sym::TwoBarUpperSideOffset) + 1, 1);
-    Poke<int8_t>(Addr(sym::TwoBarLowerSideSteps) + 3, 4);
-    Poke<int8_t>(Addr(sym::TwoBarLowerSideOffsets) + 8, 2);
-    Poke<int8_t>(Addr(sym::TwoBarLowerSideOffsets) + 9, -3);
+    Poke<int8_t>(Addr(sym::TwoBarLowerSideSteps) + 3, 3);
+    Poke<int8_t>(Addr(sym::TwoBarLowerSideOffsets) + 6, 2);
+    Poke<int8_t>(Addr(sym::TwoBarLowerSideOffsets) + 7, -3);
     Poke<int8_t>(Addr(sym::TwoBarCentreOffsets) + 2, 1);
     Poke<int8_t>(Addr(sym::TwoBarCentreOffsets) + 3, 2);
     Poke<int8_t>(Addr(sym::TwoBarCentreOffsets) + 10, -1);
@@ -105,8 +105,8 @@ TEST_P(TwoBarDrawTest, FirstBarPieces) {
                       {
                           {14409, 0, Px(5 - 16) - 1, Px(1 - 44) + 4, 123, false},
                           {14409, 0, Px(16 - 5) + 0, Px(1 - 44) + 0, 123, true},
-                          {14410, 4, Px(2 - 28) + 10, Px(-3 + 4) - 10, 123, false},
-                          {14410, 4, Px(28 - 2) - 3, Px(-3 + 4) + 5, 123, true},
+                          {14410, 3, Px(2 - 28) + 10, Px(-3 + 4) - 10, 123, false},
+                          {14410, 3, Px(28 - 2) - 3, Px(-3 + 4) + 5, 123, true},
                       }));
   // The backdrop is drawn as a shadow and counted.
   EXPECT_EQ(Header(drawn_[0]), kEntryHeader | 0x02060000u);
