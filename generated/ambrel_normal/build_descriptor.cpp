@@ -156,6 +156,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .status_sprite_shift = 16,
     .gauge_display_word = 20,
+
+    .layer_target_killer_words = 184,
 };
 
 }  // namespace orvane::module

@@ -149,6 +149,8 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 20,
+
+    .layer_target_killer_words = 164,
 };
 
 }  // namespace orvane::module

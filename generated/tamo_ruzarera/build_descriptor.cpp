@@ -149,6 +149,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
+
+    .layer_target_killer_words = 164,
 };
 
 }  // namespace orvane::module

@@ -339,6 +339,10 @@ struct BuildDescriptor {
   // The status panel and the segment gauge.
   int32_t status_sprite_shift;      // added to the panel's strip sprites and the gauge's own sprites
   uint32_t gauge_display_word;      // the display record's word the gauge reports its visibility in
+
+  // The layer targets: the offset of the attacker's two words (the second
+  // 12 bytes on) that a killing hit keeps in the target's record.
+  uint32_t layer_target_killer_words;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -288,7 +288,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
   const size_t status_display = base ? 9 : 0;
-  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display;
+  // The layer-bound types' 57 built routines (the debris bursts, the layer
+  // targets, covers and decorations, their request routines and the three
+  // empty releases), in the base build.
+  const size_t layer_types = base ? 57 : 0;
+  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display + layer_types;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
