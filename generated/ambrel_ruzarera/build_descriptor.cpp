@@ -157,6 +157,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .status_sprite_shift = 16,
     .gauge_display_word = 20,
 
+    .inline_death_request = false,
+
     .layer_target_killer_words = 184,
 };
 

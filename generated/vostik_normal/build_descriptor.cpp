@@ -150,6 +150,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
 
+    .inline_death_request = true,
+
     .layer_target_killer_words = 164,
 };
 

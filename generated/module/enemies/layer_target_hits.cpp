@@ -4,6 +4,7 @@
 // The three are one design with their own numbers and burst layouts.
 #include <cstdint>
 
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/layer_targets.h"
@@ -93,7 +94,7 @@ void BurstAt(GuestContext& c, const TargetKill& kill, int32_t x, int32_t y, int3
 
 void StartBreakPattern(GuestContext& c) {
   Creation(c).kind = kBreakPatternWord;
-  StartEffectPattern(c, kBreakPatternKind, sym::LayerTargetBreakPattern);
+  StartEffectPattern(c, kBreakPatternKind);
 }
 
 // An explosion at (x, y) on the target's second drawing group's order,

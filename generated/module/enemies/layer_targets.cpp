@@ -4,7 +4,7 @@
 // entries back; type I shares the release logic.
 //
 // Index:
-//   [shared]    screen point, effect pattern, hit flags, killer words
+//   [shared]    screen point, work area, killer words
 //   [set-up]    work area and collision entries of the inits
 //   [inits]
 //   [update]
@@ -26,23 +26,6 @@ namespace orvane::module {
 ScreenPoint ToScreen(gp<ObjectRecord> object, int32_t x, int32_t y) {
   const GameBlock view(object->game_block);
   return {SubWrap(x, view.view_x().get() / kUnit * kUnit), SubWrap(y, view.view_y().get() / kUnit * kUnit)};
-}
-
-void StartEffectPattern(const GuestContext& c, uint32_t kind, DataSymbol pattern) {
-  const gp<EffectPatternRequest> request = c.Data<EffectPatternRequest>(sym::EffectPatternRequest);
-  request->step = 0;
-  request->kind = kind;
-  request->pattern = Word(c, pattern).get();
-}
-
-uint32_t TakeHitFlags(gp<SpriteListEntry> entry) {
-  uint32_t flags = 0;
-  if (!entry) return flags;
-  for (gp<SpriteListNode> box(entry->first_node); box; box = gp<SpriteListNode>(box->next)) {
-    flags |= box->flags.get();
-    box->flags = 0;
-  }
-  return flags;
 }
 
 uint32_t TakeLayerWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag) {
@@ -217,7 +200,7 @@ enum class FlashCount { kBefore, kAfter };
 // the update every target shares.
 template <typename W>
 void StepTarget(GuestContext& c, gp<W> w, FlashCount count) {
-  const uint32_t flags = TakeHitFlags(gp<SpriteListEntry>(w->hit_entry));
+  const uint32_t flags = TakeEntryHitFlags(gp<SpriteListEntry>(w->hit_entry));
   w->tint = kPartColour;
   if ((flags & kTargetHitFlags) == 0) {
     bool blink_enabled = true;

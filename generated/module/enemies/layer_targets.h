@@ -2,14 +2,14 @@
 // The layer-bound types: the shootable layer targets (ground targets that
 // ride one scroll layer, take hits through a collision entry, flash while
 // hit and break up in debris bursts), the covers that open and the
-// decorations that drift, with the debris burst spawners, the screen point
-// their draws start from and the effect pattern request they start.
+// decorations that drift, with the debris burst spawners and the screen
+// point their draws start from.
 //
 // Index:
 //   [work]      the six targets' work areas
 //   [covers and decorations]
-//   [shared]    screen point, corner placement, effect pattern request,
-//               hit flags, killer words, the frame step
+//   [shared]    screen point, corner placement, killer words, the frame
+//               step
 //   [bursts]    the debris burst spawners
 
 #include <cstddef>
@@ -402,25 +402,6 @@ void StepFrame(gp<W> w) {
     w->frame_timer = w->frame_reload;
   }
 }
-
-// The effect pattern request, stepped by the effect code: a writer sets the
-// step to 0, the kind and the pattern (0: idle).
-struct EffectPatternRequest {
-  be<uint32_t> kind;
-  be<uint32_t> step;
-  be<int32_t> value[2];
-  be<uint32_t> pattern;
-};
-XRT_CHECK_OFFSET(EffectPatternRequest, pattern, 16);
-XRT_CHECK_SIZE(EffectPatternRequest, 20);
-
-// Starts pattern `pattern` (a module word holding the pattern's address)
-// with `kind`.
-void StartEffectPattern(const GuestContext& c, uint32_t kind, DataSymbol pattern);
-
-// Collects the hit flags of every box of a collision entry's chain and
-// clears them; 0 for no entry.
-uint32_t TakeHitFlags(gp<SpriteListEntry> entry);
 
 // The two words a killing hit keeps in the record (free words +2328 and
 // +2332): the attacker's chain bookkeeping, 0 without an attacker.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/math/random_angles.h"
@@ -130,13 +131,13 @@ void Unit29XCUpdate(GuestContext& c, gp<ObjectRecord> object) {
     case kCoverClosed:
       // Only the frame the clock stands at the bound opens the cover.
       if (SequenceClock(object) == kStageEndClock) {
-        StartEffectPattern(c, kClockCoverPatternKind, sym::ClockCoverPattern);
+        StartEffectPattern(c, kClockCoverPatternKind);
         w->state = kCoverOpening;
       }
       break;
     case kCoverOpening:
       if (StepOpening(w)) {
-        StartEffectPattern(c, kClockCoverPatternKind, sym::ClockCoverPattern);
+        StartEffectPattern(c, kClockCoverPatternKind);
         c.Call(sym::EnlistObject, object);
       }
       break;
@@ -157,7 +158,7 @@ void Unit29XEUpdate(GuestContext& c, gp<ObjectRecord> object) {
       w->side_offset = side;
       // While the sides spread the structure rumbles every fourth frame.
       if ((Word(c, sym::StageFrameCounter).get() & 3) == 0) {
-        StartEffectPattern(c, kStructurePatternKind, sym::OpeningStructurePattern);
+        StartEffectPattern(c, kStructurePatternKind);
         c.Call<uint32_t>(sym::PushSoundCommandB, 6u, 127u, 80u, 50u);
       }
     } else {

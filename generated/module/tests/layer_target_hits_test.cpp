@@ -43,7 +43,7 @@ class LayerTargetHitTest : public LayerTargetsTest {
     Poke<uint32_t>(attacker_ + 20, 7);
     Poke<uint32_t>(attacker_ + build.layer_target_killer_words, 0x164);
     Poke<uint32_t>(attacker_ + build.layer_target_killer_words + 12, 0x176);
-    SetWord(sym::LayerTargetBreakPattern, 0xCAFE0000);
+    SetWord(sym::EffectPatternAddresses, 0xCAFE0000, 6);
   }
   void Init(const HitType& t) {
     Call(t.init, object_);

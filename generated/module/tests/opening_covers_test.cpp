@@ -23,8 +23,8 @@ class CoverTest : public LayerTargetsTest {
     Poke<int32_t>(object_ + 32, 0x400000);
     Poke<int32_t>(object_ + 36, 0x500000);
     Poke<int32_t>(object_ + 100, 3);
-    SetWord(sym::ClockCoverPattern, 0xC0C0);
-    SetWord(sym::OpeningStructurePattern, 0xE0E0);
+    SetWord(sym::EffectPatternAddresses, 0xC0C0, 4);
+    SetWord(sym::EffectPatternAddresses, 0xE0E0, 7);
   }
   void Init(CodeSymbol init) {
     Poke<uint32_t>(object_ + 2304, 0);
