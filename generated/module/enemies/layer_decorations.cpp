@@ -171,8 +171,7 @@ void RequestUnit29XP(GuestContext& c) {
   if (request.get() == kRequestIdle) request = kRequestPending;
 }
 
-void Unit29XPRelease(GuestContext& c, gp<ObjectRecord> object) {
-  (void)object;
+void Unit29XPRelease(GuestContext& c, gp<ObjectRecord> /*object*/) {
   Word(c, sym::Unit29XPRequest) = kRequestIdle;
 }
 

@@ -34,6 +34,14 @@ constexpr int32_t kDebrisDropBase = 8;
 struct KillSound {
   uint32_t command, a, b, c;
 };
+// What each type's killing hit plays and scores.
+struct KillRule {
+  KillSound sound;
+  uint32_t score;
+};
+constexpr KillRule kUnit29XDKill{{5, 94, 60, 33}, 3940};
+constexpr KillRule kUnit29XFKill{{5, 95, 50, 35}, 6320};
+constexpr KillRule kUnit29XGKill{{5, 95, 50, 35}, 5630};
 
 // What the killing hit knows of its target.
 struct TargetKill {
@@ -47,8 +55,8 @@ struct TargetKill {
 // lives on (or the hit does nothing). On a killing hit it keeps the killer's
 // words, plays the sound and awards the score.
 template <typename W>
-bool TakeKillingHit(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, gp<W> w,
-                    const KillSound& sound, uint32_t score, TargetKill& kill) {
+bool TakeKillingHit(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, gp<W> w, const KillRule& rule,
+                    TargetKill& kill) {
   if ((hit->flags.get() & kNoDamageFlag) != 0) return false;
   if (w->hit_points.get() <= 0) return false;
   w->hit_points = SubWrap(w->hit_points.get(), hit->damage.get());
@@ -58,8 +66,9 @@ bool TakeKillingHit(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object,
   w->killer_word = killer ? PlayerBlock(killer)->chain_hold.get() : 0;
   w->killer = killer;
   KeepKillerWords(object, killer);
+  const KillSound& sound = rule.sound;
   c.Call<uint32_t>(sym::PushSoundCommandC, sound.command, sound.a, sound.b, sound.c);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, score);
+  c.Call<uint32_t>(sym::AwardKillScore, object, hit, rule.score);
   kill = {object, static_cast<uint32_t>(DrawOrderOverride(object, 0)), w->layer.get(), w->killer_word.get(),
           killer};
   return true;
@@ -125,11 +134,11 @@ uint32_t EndWithOneExplosion(GuestContext& c, const TargetKill& kill, int32_t x,
 
 }  // namespace
 
-uint32_t Unit29XDOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, gp<ObjectRecord> object) {
-  (void)box;
+// The box word (r4) is not read.
+uint32_t Unit29XDOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<ObjectRecord> object) {
   const gp<Unit29XDWork> w = LayerWork<Unit29XDWork>(object);
   TargetKill kill;
-  if (!TakeKillingHit(c, hit, object, w, {5, 94, 60, 33}, 3940, kill)) return 1;
+  if (!TakeKillingHit(c, hit, object, w, kUnit29XDKill, kill)) return 1;
   const int32_t x0 = w->pos_x, y0 = w->pos_y;
 
   for (int32_t i = 0; i < 2; ++i) {
@@ -161,11 +170,11 @@ uint32_t Unit29XDOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, gp<Obje
   return 0;
 }
 
-uint32_t Unit29XFOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, gp<ObjectRecord> object) {
-  (void)box;
+// The box word (r4) is not read.
+uint32_t Unit29XFOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<ObjectRecord> object) {
   const gp<Unit29XFWork> w = LayerWork<Unit29XFWork>(object);
   TargetKill kill;
-  if (!TakeKillingHit(c, hit, object, w, {5, 95, 50, 35}, 6320, kill)) return 1;
+  if (!TakeKillingHit(c, hit, object, w, kUnit29XFKill, kill)) return 1;
   const int32_t x0 = w->pos_x, y0 = w->pos_y;
 
   {
@@ -185,11 +194,11 @@ uint32_t Unit29XFOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, gp<Obje
   return EndWithOneExplosion(c, kill, x0, y0, w->hit_entry);
 }
 
-uint32_t Unit29XGOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, gp<ObjectRecord> object) {
-  (void)box;
+// The box word (r4) is not read.
+uint32_t Unit29XGOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<ObjectRecord> object) {
   const gp<Unit29XGWork> w = LayerWork<Unit29XGWork>(object);
   TargetKill kill;
-  if (!TakeKillingHit(c, hit, object, w, {5, 95, 50, 35}, 5630, kill)) return 1;
+  if (!TakeKillingHit(c, hit, object, w, kUnit29XGKill, kill)) return 1;
   const int32_t x0 = w->pos_x, y0 = w->pos_y;
 
   // Early and late in the stage the bursts run back from the target's far
