@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "generated/module/tests/layer_targets_fixture.h"
@@ -106,6 +107,9 @@ TEST_F(LayerTargetHitTest, KillingHitScoresThrowsAndRemoves) {
     EXPECT_EQ(CallsOf(sym::SpawnExplosion).back().r[1], 52u) << t.name;  // P2 - 2
     EXPECT_EQ(effects_.size() - effects, t.closing) << t.name;
     EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u) << t.name;
+    // D switches off its second entry too; F leaves its own on (G's was
+    // never switched on).
+    EXPECT_EQ(Peek<uint32_t>(entries_.back() + 8), std::string(t.name) == "F" ? 1u : 0u) << t.name;
     EXPECT_EQ(WordAt(sym::EffectPatternRequest), 6u);
     EXPECT_EQ(WordAt(sym::EffectPatternRequest, 1), 0u);
     EXPECT_EQ(WordAt(sym::EffectPatternRequest, 4), 0xCAFE0000u);
@@ -113,7 +117,7 @@ TEST_F(LayerTargetHitTest, KillingHitScoresThrowsAndRemoves) {
     // A later hit of the same frame finds it destroyed.
     EXPECT_EQ(Call<uint32_t>(t.hit, hit, 0u, object_), 1u) << t.name;
   }
-  // D switches off its second entry too and gives its closing effects the layer.
+  // D gives its closing effects the layer.
   EXPECT_EQ(Peek<uint32_t>(effects_.back() + 16), 1u);
 }
 
