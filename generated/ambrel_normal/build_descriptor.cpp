@@ -159,8 +159,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .inline_death_request = false,
 
-    .attacker_word_a = 184,
-    .attacker_word_b = 196,
+    .layer_target_killer_words = 184,
 };
 
 }  // namespace orvane::module

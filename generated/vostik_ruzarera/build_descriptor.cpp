@@ -152,8 +152,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .inline_death_request = true,
 
-    .attacker_word_a = 164,
-    .attacker_word_b = 176,
+    .layer_target_killer_words = 164,
 };
 
 }  // namespace orvane::module

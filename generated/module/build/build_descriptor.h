@@ -345,10 +345,9 @@ struct BuildDescriptor {
   // themselves instead of handing it to the request routine.
   bool inline_death_request;
 
-  // The object types of groups 2a and 2b: the two words of the attacking
-  // player's block that their hit routines keep beside its chain word.
-  uint32_t attacker_word_a;
-  uint32_t attacker_word_b;
+  // The layer targets: the offset of the attacker's two words (the second
+  // 12 bytes on) that a killing hit keeps in the target's record.
+  uint32_t layer_target_killer_words;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -136,9 +136,10 @@ class PlayerBlock {
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
 
   // The two words that the hit routines of the object types of groups 2a
-  // and 2b keep of the player who shot their owner down.
-  be<uint32_t>& attacker_word_a() const { return At<uint32_t>(Build().attacker_word_a); }
-  be<uint32_t>& attacker_word_b() const { return At<uint32_t>(Build().attacker_word_b); }
+  // and 2b keep of the player who shot their owner down, the second 12
+  // bytes after the first.
+  be<uint32_t>& attacker_word_a() const { return At<uint32_t>(Build().layer_target_killer_words); }
+  be<uint32_t>& attacker_word_b() const { return At<uint32_t>(Build().layer_target_killer_words + 12); }
 
  private:
   static constexpr uint32_t kSubEntrySize = 312;
@@ -230,6 +231,9 @@ class GameBlock {
   // fixed item holds at 1 while it lies near the screen.
   be<int32_t>& item_drift_selector() const { return (*this)->stage; }
   be<uint32_t>& item_near_screen() const { return At<uint32_t>(Late(1848)); }
+  // The layer targets, covers and decorations: the stage's sequence clock
+  // they open, leave and aim their bursts by.
+  be<int32_t>& sequence_clock() const { return At(Late(180)); }
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {

@@ -292,10 +292,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // three attack routines, four sweep-emitter routines, animation event at
   // both addresses, release and hit routine, in the base build.
   const size_t two_bar_attacker = base ? 15 : 0;
+  // The layer-bound types' 57 built routines (the debris bursts, the layer
+  // targets, covers and decorations, their request routines and the three
+  // empty releases), in the base build.
+  const size_t layer_types = base ? 57 : 0;
   // The segmented neck unit's 10 routines, in the base build.
   const size_t neck_unit = base ? 10 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_attacker + neck_unit;
+                          two_bar_attacker + layer_types + neck_unit;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -99,8 +99,10 @@ uint32_t NeckUnitTest::Hit(int32_t damage, uint32_t attacker) {
 uint32_t NeckUnitTest::NewAttacker(uint32_t chain, uint32_t word_a, uint32_t word_b) {
   const uint32_t player = Alloc(1024);
   Poke<uint32_t>(player + 20, chain);
-  Poke<uint32_t>(player + Build().attacker_word_a, word_a);
-  Poke<uint32_t>(player + Build().attacker_word_b, word_b);
+  // The third character's modules keep the words 20 bytes further on.
+  const bool ambrel = &Build() == &kAmbrelRuzareraBuild || &Build() == &kAmbrelNormalBuild;
+  Poke<uint32_t>(player + (ambrel ? 184 : 164), word_a);
+  Poke<uint32_t>(player + (ambrel ? 196 : 176), word_b);
   return player;
 }
 

@@ -355,8 +355,7 @@ TEST_P(NeckUnitBuilds, ReadsTheLibrarysWords) {
   const bool sela = &b == &kSelaRuzareraBuild || &b == &kSelaNormalBuild;
   const bool ambrel = &b == &kAmbrelRuzareraBuild || &b == &kAmbrelNormalBuild;
   EXPECT_EQ(b.view_offsets, sela ? 160u : 156u);
-  EXPECT_EQ(b.attacker_word_a, ambrel ? 184u : 164u);
-  EXPECT_EQ(b.attacker_word_b, ambrel ? 196u : 176u);
+  EXPECT_EQ(b.layer_target_killer_words, ambrel ? 184u : 164u);
   EXPECT_EQ(b.sprite_list_entries, &b == &kSelaNormalBuild ? 10000u : 3000u);
 
   Init(1);
