@@ -7,6 +7,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/layer_targets.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -268,15 +269,11 @@ uint32_t Unit28_201OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<NeckWo
   Word(c, sym::BreakUpSignal) = 1;
   const uint32_t source = hit->source;
   const gp<ObjectRecord> o(w->owner);
-  const PlayerBlock attacker(source);
-  const uint32_t word_a = source != 0 ? attacker.attacker_word_a().get() : 0;
-  const uint32_t word_b = source != 0 ? attacker.attacker_word_b().get() : 0;
-  w->killer_word = source != 0 ? attacker->chain_hold.get() : 0;
+  w->killer_word = source != 0 ? PlayerBlock(source)->chain_hold.get() : 0;
   w->killer = source;
-  o->free_words[1] = word_b;
-  o->free_words[0] = word_a;
-  w->killer_copy_a = word_a;
-  w->killer_copy_b = word_b;
+  KeepKillerWords(o, source);
+  w->killer_copy_a = o->free_words[0].get();
+  w->killer_copy_b = o->free_words[1].get();
 
   c.Call<uint32_t>(sym::AwardKillScore, o, hit, kNeckKillScore);
   CancelEnemyBullets(c, kNeckBulletRequest, kPhaseEndedByDamage, w->killer_word, w->killer, w->killer_copy_b);

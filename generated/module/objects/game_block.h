@@ -135,12 +135,6 @@ class PlayerBlock {
   // The small object units: the word that holds the player's events back.
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
 
-  // The two words that the hit routines of the object types of groups 2a
-  // and 2b keep of the player who shot their owner down, the second 12
-  // bytes after the first.
-  be<uint32_t>& attacker_word_a() const { return At<uint32_t>(Build().layer_target_killer_words); }
-  be<uint32_t>& attacker_word_b() const { return At<uint32_t>(Build().layer_target_killer_words + 12); }
-
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
