@@ -288,7 +288,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
   const size_t status_display = base ? 9 : 0;
-  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display;
+  // The scenery sequence controller's 3 routines, in the base build.
+  const size_t scenery_sequence = base ? 3 : 0;
+  const size_t expected =
+      others + choice_screen + effect_pools + selection_screen + status_display + scenery_sequence;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
