@@ -67,8 +67,7 @@ constexpr uint32_t kSequenceSound = 6;
 constexpr uint32_t kRampVolume = 127, kEntryVolume = 128;
 constexpr uint32_t kSoundArgB = 80, kSoundArgC = 50;
 
-// The special mode (the game block's pair at 2 and set) holds channel 8 open.
-constexpr uint32_t kSpecialMode = 2;
+// The special mode holds channel 8 open.
 constexpr uint32_t kHeldChannel = 8;
 constexpr int32_t kHeldSpeed = 0x5555;
 constexpr int32_t kHeldOffset = 64 * kUnit;
@@ -290,7 +289,7 @@ void Unit29_111Update(GuestContext& c, gp<ObjectRecord>) {
   for (uint32_t k = 0; k < kMotionChannels; ++k) t.step[k][kChannelX] = t.step[k][kChannelY] = 0;
 
   const GameBlock block = GameBlock::Current(c);
-  if (block.runner_stop_mode() == kSpecialMode && block.runner_stop_hold() != 0) {
+  if (block.special_mode()) {
     t.offset[kHeldChannel][kChannelX] = kHeldSpeed;
     t.offset[kHeldChannel][kChannelY] = kHeldOffset;
     return;

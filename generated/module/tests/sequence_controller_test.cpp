@@ -14,7 +14,6 @@ namespace orvane::module {
 namespace {
 
 constexpr uint32_t kStepWords = 0, kRemainderWords = 88, kOffsetWords = 176;
-constexpr int32_t kPixel = 0x10000;
 
 struct DebrisTable {
   DataSymbol symbol;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/pixel.h"
 
 namespace orvane::module {
 
@@ -53,6 +54,11 @@ class SequenceTest : public EnemyTest {
   // `debris_free_` were handed out.
   uint32_t debris_free_ = 128;
   std::vector<DebrisSpawn> debris_;
+  // The layer scroll double adds the drift to its first word and takes the
+  // shifts off the other two.
+  int32_t layer_drift_ = 0, layer_shift_x_ = 0, layer_shift_y_ = 0;
+  // The sprite drawing double draws nothing for this id.
+  uint32_t refused_sprite_ = 0xFFFFFFFF;
 };
 
 }  // namespace orvane::module
