@@ -1,10 +1,11 @@
 #pragma once
-// Fixture of the scenery sequence's tests: the enemy fixture with a game
-// block large enough for every library's layout (also in the object's own
-// game block word), a debris pool double that hands out records until a
-// given number is in use and records where each was asked for, and
-// recording doubles at the removal list, the sound ring, the layer scroll
-// and the enemy bullets.
+// Fixture of the scenery sequence's tests: the enemy fixture with the
+// game's sine table of 4096ths, a game block large enough for every
+// library's layout (also in the object's own game block word), a debris
+// pool double that hands out records until a given number is in use and
+// records where each was asked for, a sprite drawing double that can refuse
+// one id, and recording doubles at the removal list, the sound ring, the
+// layer scroll and the enemy bullets.
 
 #include <gtest/gtest.h>
 
