@@ -289,9 +289,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // base build.
   const size_t status_display = base ? 9 : 0;
   // The scenery sequence controller's 3 routines, the scenery pieces' 9,
-  // the scrolling backdrop's 3 and the sideways shooter's 4 with its empty
-  // release routine, in the base build.
-  const size_t scenery_sequence = base ? 19 : 0;
+  // the scrolling backdrop's 3, the sideways shooter's 4 with its empty
+  // release routine, and the enemy bullet routine it fires through, in the
+  // base build.
+  const size_t scenery_sequence = base ? 20 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + scenery_sequence;
   ASSERT_EQ(pairs.size(), expected);
