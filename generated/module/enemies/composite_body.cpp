@@ -18,12 +18,12 @@
 #include <cstdlib>
 
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/enemies/figure_curve_chains.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/bezier_point.h"
 #include "generated/module/math/random_angles.h"
-#include "generated/module/objects/effect_pattern_request.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/phased_target_work.h"

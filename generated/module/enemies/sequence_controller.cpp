@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/scenery_sequence.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
-#include "generated/module/objects/effect_pattern_request.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/work_block_heap.h"

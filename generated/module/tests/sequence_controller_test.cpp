@@ -58,7 +58,7 @@ class SequenceControllerTest : public SequenceTest {
         Poke<uint32_t>(e + 24, static_cast<uint32_t>(EntryFrame(n)));
       }
     }
-    for (uint32_t k = 0; k < 16; ++k) SetWord(sym::BodyEffectKindWords, 0x1000 + k, k);
+    for (uint32_t k = 0; k < 16; ++k) SetWord(sym::EffectPatternAddresses, 0x1000 + k, k);
     for (uint32_t s = 0; s < 11; ++s) {
       SetWord(sym::AnchorPositionTable, static_cast<uint32_t>((40 + 10 * s) * kPixel), 2 * s);
       SetWord(sym::AnchorPositionTable, static_cast<uint32_t>((90 + 5 * s) * kPixel), 2 * s + 1);
