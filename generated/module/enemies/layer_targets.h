@@ -17,6 +17,7 @@
 
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/sprite_list.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
@@ -384,13 +385,6 @@ struct ScreenPoint {
   int32_t x, y;
 };
 ScreenPoint ToScreen(gp<ObjectRecord> object, int32_t x, int32_t y);
-
-// Puts a drawn sprite's top-left corner at the point it was drawn at.
-inline void PlaceByCorner(gp<SpriteCommand> sprite) {
-  if (!sprite) return;
-  sprite->x = sprite->reference_x.get();
-  sprite->y = sprite->reference_y.get();
-}
 
 // The animation step of the decorations: when the timer runs out the frame
 // moves on and the timer is reloaded.

@@ -252,4 +252,7 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XA, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XB, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XC, EmptyRoutine);
 
+// The sideways shooter's release routine
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSidewaysShooter, EmptyRoutine);
+
 }  // namespace orvane::module
