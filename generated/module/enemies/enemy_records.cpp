@@ -78,6 +78,16 @@ void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value) {
   if (entry) entry->active = value;
 }
 
+uint32_t TakeEntryHitFlags(gp<SpriteListEntry> entry) {
+  uint32_t flags = 0;
+  if (!entry) return flags;
+  for (gp<SpriteListNode> cell(entry->first_node); cell; cell = gp<SpriteListNode>(cell->next)) {
+    flags |= cell->flags.get();
+    cell->flags = 0;
+  }
+  return flags;
+}
+
 void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
                     gp<Type1a3Part> parts, uint32_t count) {
   // The part number comes from the game's table: one the owner lacks has
@@ -121,14 +131,7 @@ void ApplyCellLayout(gp<SpriteListNode> cell, const CellLayout& layout) {
 void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all,
                   uint32_t count, uint32_t unlinked_blink) {
   part->colour = kPartColour;
-  uint32_t flags = 0;
-  if (const uint32_t entry = part->entry) {
-    for (gp<SpriteListNode> cell(gp<SpriteListEntry>(entry)->first_node); cell;
-         cell = gp<SpriteListNode>(cell->next)) {
-      flags |= cell->flags.get();
-      cell->flags = 0;
-    }
-  }
+  const uint32_t flags = TakeEntryHitFlags(gp<SpriteListEntry>(part->entry));
   if ((flags & kCellHitFlags) != 0 || pending_damage) {
     part->hit_latch = 0;
     const uint32_t flashes = part->flash_counter;

@@ -198,6 +198,9 @@ class GameBlock {
   be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
   // How far the stage has advanced: the emitters schedule their stages by it.
   be<int32_t>& progress_word() const { return At(Late(184)); }
+  // The drifting shooters: the stage's sequence clock, which sets their
+  // waits and their debris.
+  be<int32_t>& sequence_clock() const { return At(Late(180)); }
   // The four target velocities (vx, vy) that steered sprite effects move
   // toward, lanes 0 to 3.
   be<int32_t>& lane_vx(uint32_t lane) const { return At(Late(kLaneTargets + 8 * lane)); }

@@ -288,7 +288,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
   const size_t status_display = base ? 9 : 0;
-  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display;
+  // The drifting shooter pod's 8 routines (its release at two addresses)
+  // and the shadowed drifters' 12 (A's release at two), with the five
+  // enemy-bullet routines they fire through, in the base build.
+  const size_t drifters = base ? 25 : 0;
+  const size_t expected =
+      others + choice_screen + effect_pools + selection_screen + status_display + drifters;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
