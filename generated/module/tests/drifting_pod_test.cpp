@@ -212,6 +212,19 @@ TEST_P(PodBuilds, DrawsGlowBodyAndPulseWithTheBuildsSprites) {
   EXPECT_EQ(FlaggedSprites(), flagged + 2);
 }
 
+TEST_P(PodBuilds, DriftAndPlayAreaReadTheBuildsLayerWords) {
+  Init();
+  HoldStill();
+  SetLayerStep(3, 5 * kU);
+  Update();
+  EXPECT_EQ(W(kX), 105 * kU);
+  // Layer 2's offset carries x' past 312.0: outside.
+  SetLayerOffset(1, 207 * kU);
+  Update();
+  EXPECT_EQ(W(kX), 110 * kU);
+  EXPECT_EQ(Calls(sym::EnlistObject), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, PodBuilds, testing::ValuesIn(AllBuilds()), BuildName);
 
 TEST_F(PodTest, PulseFadeFollowsThePhase) {
