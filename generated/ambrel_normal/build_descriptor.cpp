@@ -156,6 +156,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .status_sprite_shift = 16,
     .gauge_display_word = 20,
+
+    .inline_death_request = false,
 };
 
 }  // namespace orvane::module

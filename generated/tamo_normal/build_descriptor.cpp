@@ -149,6 +149,8 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
+
+    .inline_death_request = false,
 };
 
 }  // namespace orvane::module

@@ -153,6 +153,8 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
+
+    .inline_death_request = true,
 };
 
 }  // namespace orvane::module

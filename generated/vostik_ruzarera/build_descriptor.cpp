@@ -153,6 +153,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
+
+    .inline_death_request = true,
 };
 
 }  // namespace orvane::module

@@ -78,16 +78,6 @@ void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value) {
   if (entry) entry->active = value;
 }
 
-uint32_t TakeEntryHitFlags(gp<SpriteListEntry> entry) {
-  uint32_t flags = 0;
-  if (!entry) return flags;
-  for (gp<SpriteListNode> cell(entry->first_node); cell; cell = gp<SpriteListNode>(cell->next)) {
-    flags |= cell->flags.get();
-    cell->flags = 0;
-  }
-  return flags;
-}
-
 void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
                     gp<Type1a3Part> parts, uint32_t count) {
   // The part number comes from the game's table: one the owner lacks has

@@ -166,9 +166,6 @@ gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k);
 gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k);
 // Sets the entry's active word; nothing when there is no entry.
 void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value);
-// The hit flags of every cell of the entry's chain, ORed together, and the
-// cells' flags cleared for the next frame; 0 when there is no entry.
-uint32_t TakeEntryHitFlags(gp<SpriteListEntry> entry);
 // Gives a cell the mode, offsets, extents and value of its layout (its
 // anchor is the owner's to set).
 void ApplyCellLayout(gp<SpriteListNode> cell, const CellLayout& layout);
