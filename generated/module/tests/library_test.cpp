@@ -288,13 +288,15 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
   const size_t status_display = base ? 9 : 0;
-  // The two-bar attacker's update, in the base build.
-  const size_t two_bar_update = base ? 1 : 0;
+  // The two-bar attacker's routines: its init, sub-entries, update, draw,
+  // three attack routines, four sweep-emitter routines, animation event at
+  // both addresses, release and hit routine, in the base build.
+  const size_t two_bar_attacker = base ? 15 : 0;
   // The drifting shooter pod's 8 routines (its release at two addresses)
   // and the shadowed drifters' 12 (A's release at two), in the base build.
   const size_t drifters = base ? 20 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_update + drifters;
+                          two_bar_attacker + drifters;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
