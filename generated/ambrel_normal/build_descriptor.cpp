@@ -158,6 +158,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .gauge_display_word = 20,
 
     .inline_death_request = false,
+
+    .layer_target_killer_words = 184,
 };
 
 }  // namespace orvane::module

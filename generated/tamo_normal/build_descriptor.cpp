@@ -151,6 +151,8 @@ const BuildDescriptor kTamoNormalBuild = {
     .gauge_display_word = 12,
 
     .inline_death_request = false,
+
+    .layer_target_killer_words = 164,
 };
 
 }  // namespace orvane::module

@@ -155,6 +155,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .gauge_display_word = 12,
 
     .inline_death_request = true,
+
+    .layer_target_killer_words = 164,
 };
 
 }  // namespace orvane::module

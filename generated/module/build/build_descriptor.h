@@ -344,6 +344,10 @@ struct BuildDescriptor {
   // The two-bar attacker: its dying steps apply the killer's chain request
   // themselves instead of handing it to the request routine.
   bool inline_death_request;
+
+  // The layer targets: the offset of the attacker's two words (the second
+  // 12 bytes on) that a killing hit keeps in the target's record.
+  uint32_t layer_target_killer_words;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -198,9 +198,6 @@ class GameBlock {
   be<uint32_t>& late_phases() const { return At<uint32_t>(Late(1896)); }
   // How far the stage has advanced: the emitters schedule their stages by it.
   be<int32_t>& progress_word() const { return At(Late(184)); }
-  // The drifting shooters: the stage's sequence clock, which sets their
-  // waits and their debris.
-  be<int32_t>& sequence_clock() const { return At(Late(180)); }
   // The four target velocities (vx, vy) that steered sprite effects move
   // toward, lanes 0 to 3.
   be<int32_t>& lane_vx(uint32_t lane) const { return At(Late(kLaneTargets + 8 * lane)); }
@@ -228,6 +225,13 @@ class GameBlock {
   // fixed item holds at 1 while it lies near the screen.
   be<int32_t>& item_drift_selector() const { return (*this)->stage; }
   be<uint32_t>& item_near_screen() const { return At<uint32_t>(Late(1848)); }
+  // The stage's sequence clock: the scenery sequence schedules by it, the
+  // layer targets, covers and decorations open, leave and aim their bursts
+  // by it, and the drifting shooters set their waits and debris by it.
+  be<int32_t>& sequence_clock() const { return At(Late(180)); }
+  // The special mode: the runner's stop words at 2 and set. It stops the
+  // event runner and holds the scenery sequence.
+  bool special_mode() const { return runner_stop_mode() == kSpecialModeWord && runner_stop_hold() != 0; }
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {
@@ -238,6 +242,7 @@ class GameBlock {
 
  private:
   static constexpr uint32_t kLaneTargets = 240;
+  static constexpr uint32_t kSpecialModeWord = 2;
 
   template <typename T = int32_t>
   be<T>& At(uint32_t offset) const {
