@@ -156,6 +156,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .status_sprite_shift = 16,
     .gauge_display_word = 20,
+
+    .follower_hit_points = {13568, 11008, 12288},
+    .follower_update = FollowerUpdateVersion::kCommon,
+    .follower_attacks = FollowerAttackVersion::kOwn,
+    .spinner_set_up = SpinnerSetUpVersion::kShortFireDelay,
+    .spinner_update = SpinnerUpdateVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -149,6 +149,12 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 20,
+
+    .follower_hit_points = {10496, 10496, 9728},
+    .follower_update = FollowerUpdateVersion::kOwn,
+    .follower_attacks = FollowerAttackVersion::kOwn,
+    .spinner_set_up = SpinnerSetUpVersion::kOwn,
+    .spinner_update = SpinnerUpdateVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -149,6 +149,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
+
+    .follower_hit_points = {10496, 10496, 9728},
+    .follower_update = FollowerUpdateVersion::kCommon,
+    .follower_attacks = FollowerAttackVersion::kBase,
+    .spinner_set_up = SpinnerSetUpVersion::kLongFireDelay,
+    .spinner_update = SpinnerUpdateVersion::kPlayerState,
 };
 
 }  // namespace orvane::module

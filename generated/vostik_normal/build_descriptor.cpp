@@ -149,6 +149,12 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
+
+    .follower_hit_points = {10496, 10496, 9728},
+    .follower_update = FollowerUpdateVersion::kCommon,
+    .follower_attacks = FollowerAttackVersion::kOwn,
+    .spinner_set_up = SpinnerSetUpVersion::kOwn,
+    .spinner_update = SpinnerUpdateVersion::kFixedShot,
 };
 
 }  // namespace orvane::module

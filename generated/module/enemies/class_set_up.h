@@ -14,6 +14,10 @@ uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, 
 // The same with a tag word of the class's own.
 uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag);
 
+// The same for an object that leaves without a work area: when the heap has
+// no room it is enlisted for removal before anything is written.
+uint32_t TakeWorkOrLeave(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag);
+
 // The class's routines in the object's update, draw and release slots, the
 // last step of an init.
 void SetClassRoutines(const GuestContext& c, gp<ObjectRecord> object, CodeSymbol update,

@@ -28,9 +28,11 @@ struct HitRecord {
   be<uint32_t> flags;
   be<int32_t> damage;
   be<uint32_t> source;  // a PlayerBlock
-  uint8_t hit_owned_12[20];
+  uint8_t hit_owned_12[16];
+  be<uint32_t> last_word;  // non-zero: the braking spinner throws its second spark kind
 };
 XRT_CHECK_OFFSET(HitRecord, source, 8);
+XRT_CHECK_OFFSET(HitRecord, last_word, 28);
 XRT_CHECK_SIZE(HitRecord, 32);
 
 // How a phase of a multi-phase enemy ended, for its children and for the
@@ -164,6 +166,9 @@ gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k);
 // The same, with the entry's cell word copied into the cell when the entry
 // has one, as the layouts do before they write a cell.
 gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k);
+// The hit flags of every cell of the entry's chain, ORed together, each
+// cell's flags cleared as they are read; 0 when there is no entry.
+uint32_t TakeCellHitFlags(gp<SpriteListEntry> entry);
 // Sets the entry's active word; nothing when there is no entry.
 void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value);
 // Gives a cell the mode, offsets, extents and value of its layout (its

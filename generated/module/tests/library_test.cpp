@@ -288,7 +288,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
   const size_t status_display = base ? 9 : 0;
-  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display;
+  // The path follower's 9 routines (its release at two addresses) and the
+  // braking spinner's 7 (its release at two), in the base build.
+  const size_t guided_children = base ? 16 : 0;
+  const size_t expected =
+      others + choice_screen + effect_pools + selection_screen + status_display + guided_children;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
