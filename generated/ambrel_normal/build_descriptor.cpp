@@ -157,6 +157,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .status_sprite_shift = 16,
     .gauge_display_word = 20,
 
+    .inline_death_request = false,
+
     .follower_hit_points = {13568, 11008, 12288},
     .follower_update = FollowerUpdateVersion::kCommon,
     .follower_attacks = FollowerAttackVersion::kOwn,

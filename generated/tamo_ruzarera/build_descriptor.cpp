@@ -150,6 +150,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
 
+    .inline_death_request = false,
+
     .follower_hit_points = {10496, 10496, 9728},
     .follower_update = FollowerUpdateVersion::kCommon,
     .follower_attacks = FollowerAttackVersion::kOwn,

@@ -358,7 +358,7 @@ void Unit29_122Update(GuestContext& c, gp<ObjectRecord> object) {
   if (w->mode == 1) load = load.get() + kSpinnerLoadMode1;
   if (w->mode == 2) load = load.get() + kSpinnerLoadMode2;
 
-  const uint32_t hits = TakeCellHitFlags(SpinnerEntry(w));
+  const uint32_t hits = TakeEntryHitFlags(SpinnerEntry(w));
   w->tint = kPartColour;
   if ((hits & kCellHitFlags) != 0) {
     w->hit_frames = AddWrap(w->hit_frames, 1);

@@ -481,7 +481,7 @@ void Unit29_120Update(GuestContext& c, gp<ObjectRecord> object) {
 
   // A hit flashes the follower on every other hit frame; without one it
   // blinks below a quarter of its hit points.
-  const uint32_t hits = TakeCellHitFlags(FollowerEntry(w));
+  const uint32_t hits = TakeEntryHitFlags(FollowerEntry(w));
   w->tint = kPartColour;
   if ((hits & kCellHitFlags) == 0) {
     if (w->hit_points < w->max_hit_points / 4 &&
