@@ -149,7 +149,7 @@ void Unit29_122Init(GuestContext& c, gp<ObjectRecord> object) {
 
   // A full list gives no entry: the spinner flies on without being hit.
   const gp<SpriteListEntry> entry =
-      TakeHitEntry(c, w.address(), 1, kSpinnerHitGroup, sym::Unit29_122_OnHit);
+      TakeHittableEntry(c, w.address(), 1, kSpinnerHitGroup, sym::Unit29_122_OnHit);
   w->hit_entry = entry.address();
   SetUpHitCell(LayoutCell(entry, 0), kSpinnerBox, w.address() + static_cast<uint32_t>(offsetof(SpinnerWork, x)));
   object->draw_order = kSpinnerDrawOrder;

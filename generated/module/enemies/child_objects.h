@@ -79,7 +79,7 @@ bool MoveChild(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
 uint32_t SetUpChildWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init);
 // A collision entry of `nodes` nodes in list `group`, owned by the work
 // area and hittable through its hit routine; 0 when the list is full.
-gp<SpriteListEntry> TakeHitEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group,
+gp<SpriteListEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group,
                                  CodeSymbol hit);
 // The display entry with `cells` cells on the children's display layer,
 // owned by the work area and active with its hit routine; 0 when the list

@@ -96,7 +96,7 @@ PodEndRecord PodEnd(uint32_t work, const PodMember& m) {
 gp<SpriteListEntry> SetUpPodHitArea(GuestContext& c, uint32_t work, const PodMember& m,
                                     uint32_t nodes, CodeSymbol hit) {
   // A full list gives no entry: the pod lives on without hit areas.
-  const gp<SpriteListEntry> entry = TakeHitEntry(c, work, nodes, kPodHitKey, hit);
+  const gp<SpriteListEntry> entry = TakeHittableEntry(c, work, nodes, kPodHitKey, hit);
   PodWord(work, m.entry) = static_cast<int32_t>(entry.address());
   return entry;
 }

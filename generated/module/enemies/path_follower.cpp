@@ -230,7 +230,7 @@ void Unit29_120Init(GuestContext& c, gp<ObjectRecord> object) {
 
   // A full list gives no entry: the follower flies on without being hit.
   const gp<SpriteListEntry> entry =
-      TakeHitEntry(c, w.address(), 1, kFollowerHitGroup, sym::Unit29_120_OnHit);
+      TakeHittableEntry(c, w.address(), 1, kFollowerHitGroup, sym::Unit29_120_OnHit);
   w->hit_entry = entry.address();
   if (const gp<SpriteListNode> box = LayoutCell(entry, 0)) {
     box->high_x = kFollowerBoxExtent;
