@@ -157,6 +157,12 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .inline_death_request = true,
 
     .layer_target_killer_words = 164,
+
+    .follower_hit_points = {10496, 10496, 9728},
+    .follower_update = FollowerUpdateVersion::kCommon,
+    .follower_attacks = FollowerAttackVersion::kOwn,
+    .spinner_set_up = SpinnerSetUpVersion::kOwn,
+    .spinner_update = SpinnerUpdateVersion::kFixedShot,
 };
 
 }  // namespace orvane::module

@@ -305,8 +305,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The drifting shooter pod's 8 routines (its release at two addresses)
   // and the shadowed drifters' 12 (A's release at two), in the base build.
   const size_t drifters = base ? 20 : 0;
+  // The path follower's 9 routines (its release at two addresses) and the
+  // braking spinner's 7 (its release at two), in the base build.
+  const size_t guided_children = base ? 16 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_attacker + layer_types + scenery_sequence + neck_unit + drifters;
+                          two_bar_attacker + layer_types + scenery_sequence + neck_unit + drifters +
+                          guided_children;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
