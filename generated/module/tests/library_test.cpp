@@ -292,8 +292,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // three attack routines, four sweep-emitter routines, animation event at
   // both addresses, release and hit routine, in the base build.
   const size_t two_bar_attacker = base ? 15 : 0;
-  const size_t expected =
-      others + choice_screen + effect_pools + selection_screen + status_display + two_bar_attacker;
+  // The stage-table loader's 8 routines with addresses (its table load and
+  // release among them), the phase load's 3 and the difficulty level's and
+  // demo input's 6, in the base build.
+  const size_t stage_loading = base ? 17 : 0;
+  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
+                          two_bar_attacker + stage_loading;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
