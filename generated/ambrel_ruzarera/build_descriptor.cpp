@@ -156,6 +156,11 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .status_sprite_shift = 16,
     .gauge_display_word = 20,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kFastSpin,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
+    .heavy_attacker_killer_words = 184,
+    .player_entry_sprites = {49772, 49748},
 };
 
 }  // namespace orvane::module

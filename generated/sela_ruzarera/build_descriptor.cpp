@@ -149,6 +149,11 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kBase,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kBase,
+    .heavy_attacker_killer_words = 164,
+    .player_entry_sprites = {49565, 49541},
 };
 
 }  // namespace orvane::module

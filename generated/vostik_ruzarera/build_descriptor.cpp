@@ -149,6 +149,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kRandomSpin,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
+    .heavy_attacker_killer_words = 164,
+    .player_entry_sprites = {49563, 49539},
 };
 
 }  // namespace orvane::module

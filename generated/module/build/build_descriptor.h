@@ -111,6 +111,15 @@ enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn };
 // items have four kinds (registered through the routine version table).
 enum class AimedItemSlowVersion : uint8_t { kBase, kNone };
 
+// The heavy scripted attacker's set-up of its mode-2 rings: the first
+// character's (spin and pace by the player-state byte and its side of the
+// field), the spin's sign drawn at random at the faster pace, or a faster
+// spin by its side at a pace of its own; and its frame routine: rings by the
+// player-state byte and its height, or always the full ring straight from
+// the bullet pool with the other record layout's velocity setter.
+enum class HeavyAttackerInitVersion : uint8_t { kBase, kRandomSpin, kFastSpin };
+enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -339,6 +348,15 @@ struct BuildDescriptor {
   // The status panel and the segment gauge.
   int32_t status_sprite_shift;      // added to the panel's strip sprites and the gauge's own sprites
   uint32_t gauge_display_word;      // the display record's word the gauge reports its visibility in
+
+  // The heavy scripted attacker and the player entry sequence: the
+  // attacker's versions, where its hit routine finds the killing attacker's
+  // two words (this offset and 12 bytes on), and the first sprite of each
+  // player kind's entry animation.
+  HeavyAttackerInitVersion heavy_attacker_init;
+  HeavyAttackerUpdateVersion heavy_attacker_update;
+  uint32_t heavy_attacker_killer_words;
+  uint32_t player_entry_sprites[2];
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -247,4 +247,7 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineTileLayers, EmptyRoutine);
 // The rising wave emitter's release routine
 XRT_GUEST_ROUTINE(sym::EmptyRoutineWaveEmitter, EmptyRoutine);
 
+// The player entry sequence's release routine
+XRT_GUEST_ROUTINE(sym::EmptyRoutinePlayerEntry, EmptyRoutine);
+
 }  // namespace orvane::module

@@ -40,4 +40,17 @@ inline void FlagSprite(GuestContext& c, gp<SpriteCommand> sprite, uint32_t mode,
   FlagSprite(c, sprite, mode);
 }
 
+// Where a drawn sprite's point lies on it: its top-left corner, or, for a
+// sprite drawn mirrored, its bottom-left corner (nothing for no sprite).
+inline void PlaceByCorner(gp<SpriteCommand> sprite) {
+  if (!sprite) return;
+  sprite->x = sprite->reference_x.get();
+  sprite->y = sprite->reference_y.get();
+}
+inline void PlaceByFlippedCorner(gp<SpriteCommand> sprite) {
+  if (!sprite) return;
+  sprite->x = sprite->reference_x.get();
+  sprite->y = sprite->reference_y.get() - sprite->height.get();
+}
+
 }  // namespace orvane::module

@@ -288,7 +288,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
   const size_t status_display = base ? 9 : 0;
-  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display;
+  // The heavy attacker's 6 routines and the player entry's 3 with its empty
+  // release routine, in the base build.
+  const size_t heavy_attacker = base ? 10 : 0;
+  const size_t expected =
+      others + choice_screen + effect_pools + selection_screen + status_display + heavy_attacker;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
