@@ -157,6 +157,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .status_sprite_shift = 16,
     .gauge_display_word = 20,
 
+    .inline_death_request = false,
+
     .heavy_attacker_init = HeavyAttackerInitVersion::kFastSpin,
     .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
     .heavy_attacker_killer_words = 184,

@@ -150,6 +150,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .status_sprite_shift = 0,
     .gauge_display_word = 20,
 
+    .inline_death_request = false,
+
     .heavy_attacker_init = HeavyAttackerInitVersion::kBase,
     .heavy_attacker_update = HeavyAttackerUpdateVersion::kBase,
     .heavy_attacker_killer_words = 164,

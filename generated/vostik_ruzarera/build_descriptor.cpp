@@ -150,6 +150,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
 
+    .inline_death_request = true,
+
     .heavy_attacker_init = HeavyAttackerInitVersion::kRandomSpin,
     .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
     .heavy_attacker_killer_words = 164,

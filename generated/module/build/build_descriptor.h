@@ -99,8 +99,9 @@ enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 
 // The mode selection screen: the common screen; one that starts a sub-event
 // for its third row (the tamo modules); one that hands the commit to a
-// routine of its own (the first character's normal style); one that may
-// lay out two rows (the vostik modules).
+// routine of its own and bounces its cursor faster (the first character's
+// normal style); one that lays out two rows unless a module word asks for
+// three, and starts the same sub-event for its third (the vostik modules).
 enum class SelectionScreenVersion : uint8_t { kCommon, kThirdRowSubEvent, kOwnCommit, kTwoRowLayout };
 
 // The player event runner's set-up: the common one, or the library's own
@@ -348,6 +349,10 @@ struct BuildDescriptor {
   // The status panel and the segment gauge.
   int32_t status_sprite_shift;      // added to the panel's strip sprites and the gauge's own sprites
   uint32_t gauge_display_word;      // the display record's word the gauge reports its visibility in
+
+  // The two-bar attacker: its dying steps apply the killer's chain request
+  // themselves instead of handing it to the request routine.
+  bool inline_death_request;
 
   // The heavy scripted attacker and the player entry sequence: the
   // attacker's versions, where its hit routine finds the killing attacker's

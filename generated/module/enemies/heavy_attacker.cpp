@@ -256,7 +256,7 @@ uint32_t Unit29_104OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<HeavyA
 
   Word(c, sym::EffectPatternRequest, kPatternStepWord) = 0;
   Word(c, sym::EffectPatternRequest, kPatternKindWord) = kHeavyBlastPattern;
-  Word(c, sym::EffectPatternRequest, kPatternTableWord) = Word(c, sym::BodyEffectKindWords, kHeavyBlastPattern).get();
+  Word(c, sym::EffectPatternRequest, kPatternTableWord) = Word(c, sym::EffectPatternAddresses, kHeavyBlastPattern).get();
 
   if (w.mode.get() == 1) ThrowHeavyDebris(c, w);
   return 1;

@@ -89,16 +89,4 @@ inline int32_t ToScreen(int32_t position, int32_t view_origin) {
   return SubWrap(position, static_cast<int32_t>(static_cast<uint32_t>(view_origin / 0x10000) << 16));
 }
 
-// ORs the hit flags of an entry's boxes together and clears them; 0 for no
-// entry.
-inline uint32_t TakeHitFlags(gp<SpriteListEntry> entry) {
-  uint32_t flags = 0;
-  if (!entry) return flags;
-  for (gp<SpriteListNode> box(entry->first_node); box; box = gp<SpriteListNode>(box->next)) {
-    flags |= box->flags.get();
-    box->flags = 0;
-  }
-  return flags;
-}
-
 }  // namespace orvane::module

@@ -140,7 +140,7 @@ void UpdateHeavyAttacker(GuestContext& c, gp<ObjectRecord> object, RingFire fire
   const gp<SpriteListEntry> entry(w.hit_entry);
 
   w.tint = kPartColour;
-  if (TakeHitFlags(entry) & kHeavyHitMask) {
+  if (TakeEntryHitFlags(entry) & kHeavyHitMask) {
     w.hit_frames = AddWrap(w.hit_frames, 1);
     if (w.hit_frames.get() & 1) w.tint = kHitFlashColour;
   }

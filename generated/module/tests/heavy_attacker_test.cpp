@@ -169,7 +169,7 @@ TEST_F(HeavyAttackerTest, HitsDestroyOnlyAtZeroOrBelow) {
   Poke<uint32_t>(attacker + 184, 0x184);
   Poke<uint32_t>(attacker + 196, 0x196);
   Poke<uint32_t>(Addr(sym::EffectPatternRequest) + 4, 9);
-  SetWord(sym::BodyEffectKindWords, 0xCAFE, 5);
+  SetWord(sym::EffectPatternAddresses, 0xCAFE, 5);
   const uint32_t hit = Hit(1, attacker);
   EXPECT_EQ(OnHit(hit), 1u);
   EXPECT_EQ(WorkInt(kHwHitPoints), 0);
