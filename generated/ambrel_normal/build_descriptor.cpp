@@ -159,9 +159,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .inline_death_request = false,
 
+    .layer_target_killer_words = 184,
+
     .heavy_attacker_init = HeavyAttackerInitVersion::kFastSpin,
     .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
-    .heavy_attacker_killer_words = 184,
     .player_entry_sprites = {49772, 49748},
 };
 

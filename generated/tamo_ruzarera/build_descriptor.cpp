@@ -152,9 +152,10 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .inline_death_request = false,
 
+    .layer_target_killer_words = 164,
+
     .heavy_attacker_init = HeavyAttackerInitVersion::kRandomSpin,
     .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
-    .heavy_attacker_killer_words = 164,
     .player_entry_sprites = {49565, 49541},
 };
 

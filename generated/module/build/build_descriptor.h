@@ -354,13 +354,17 @@ struct BuildDescriptor {
   // themselves instead of handing it to the request routine.
   bool inline_death_request;
 
+  // The layer targets and the heavy attacker: the offset of the attacker's
+  // two words (the second 12 bytes on) that a killing hit keeps in the target's
+  // record.
+  uint32_t layer_target_killer_words;
+
   // The heavy scripted attacker and the player entry sequence: the
-  // attacker's versions, where its hit routine finds the killing attacker's
-  // two words (this offset and 12 bytes on), and the first sprite of each
-  // player kind's entry animation.
+  // attacker's versions (its hit routine keeps the killing attacker's words
+  // as the layer targets do), and the first sprite of each player kind's
+  // entry animation.
   HeavyAttackerInitVersion heavy_attacker_init;
   HeavyAttackerUpdateVersion heavy_attacker_update;
-  uint32_t heavy_attacker_killer_words;
   uint32_t player_entry_sprites[2];
 };
 

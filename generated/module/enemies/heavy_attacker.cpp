@@ -11,6 +11,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/heavy_attacker.h"
+#include "generated/module/enemies/layer_targets.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -22,7 +23,6 @@ namespace {
 
 // ---- [set-up] --------------------------------------------------------------
 
-constexpr uint32_t kHeavyWorkTag = 0xFEDCBA98;
 constexpr int32_t kHeavyDrawOrder = 129;
 constexpr uint32_t kHeavyBoxes = 2;
 constexpr uint32_t kHeavyHitGroup = 0;
@@ -114,11 +114,8 @@ void InitHeavyAttacker(GuestContext& c, gp<ObjectRecord> object,
   }
   // Without room in the heap it leaves the same way, before it writes a work
   // area (its release slot stays empty: there is nothing to give back).
-  const uint32_t work = TakeClassWork(c, object, static_cast<uint32_t>(sizeof(HeavyAttackerWork)), kHeavyWorkTag);
-  if (!work) {
-    c.Call(sym::EnlistObject, object);
-    return;
-  }
+  const uint32_t work = TakeLayerWork(c, object, static_cast<uint32_t>(sizeof(HeavyAttackerWork)), kLayerWorkTag);
+  if (!work) return;
   HeavyAttackerWork& w = *gp<HeavyAttackerWork>(work);
   w.owner = object.address();
 
@@ -189,7 +186,6 @@ constexpr uint32_t kHeavyKillScore = 1120;
 constexpr uint32_t kHeavyRiseFrames = 32;
 constexpr uint32_t kHeavyBlastPattern = 5;
 constexpr uint32_t kKillerWordOffset = 20;
-constexpr uint32_t kSecondKillerWord = 12;  // from the build's first killer word
 
 // The effect pattern request's words.
 constexpr uint32_t kPatternKindWord = 0, kPatternStepWord = 1, kPatternTableWord = 4;
@@ -236,12 +232,9 @@ uint32_t Unit29_104OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<HeavyA
 
   const gp<ObjectRecord> object(w.owner);
   const uint32_t killer = hit->source;
-  const uint32_t words = Build().heavy_attacker_killer_words;
-  const auto killer_at = [killer](uint32_t offset) { return killer ? gp<be<uint32_t>>(killer + offset)->get() : 0; };
-  w.killer_word = killer_at(kKillerWordOffset);
+  w.killer_word = killer ? gp<be<uint32_t>>(killer + kKillerWordOffset)->get() : 0;
   w.killer = killer;
-  object->free_words[1] = killer_at(words + kSecondKillerWord);
-  object->free_words[0] = killer_at(words);
+  KeepKillerWords(object, killer);
 
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, kHeavyKillScore);
   c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 92u, 70u, 34u);
@@ -294,9 +287,8 @@ XRT_CHECK_SIZE(SpritePatternRow, 12);
 void Unit29_104Draw(GuestContext& c, gp<ObjectRecord> object) {
   const HeavyAttackerWork& w = *gp<HeavyAttackerWork>(object->work_address);
   const int32_t priority = BaseDrawOrder(object);
-  const GameBlock block = GameBlock::Current(c);
-  const int32_t sx = ToScreen(w.pos_x, block.view_x());
-  const int32_t sy = ToScreen(w.pos_y, block.view_y());
+  const ScreenPoint screen = ToScreen(object, w.pos_x, w.pos_y);
+  const int32_t sx = screen.x, sy = screen.y;
   const bool mirrored = w.mirrored.get() != 0;
 
   const gp<SpriteCommand> shadow =

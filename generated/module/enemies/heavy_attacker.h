@@ -9,7 +9,6 @@
 
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_list.h"
-#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 
@@ -82,11 +81,5 @@ struct HeavyBreakUpRow {
 XRT_CHECK_OFFSET(HeavyBreakUpRow, delay, 24);
 XRT_CHECK_OFFSET(HeavyBreakUpRow, mark, 36);
 XRT_CHECK_SIZE(HeavyBreakUpRow, 40);
-
-// The world position on the screen: the view origin's whole pixels
-// (truncated toward zero) taken off.
-inline int32_t ToScreen(int32_t position, int32_t view_origin) {
-  return SubWrap(position, static_cast<int32_t>(static_cast<uint32_t>(view_origin / 0x10000) << 16));
-}
 
 }  // namespace orvane::module

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/layer_targets.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -97,7 +98,6 @@ XRT_CHECK_SIZE(PlayerEntryStart, 16);
 // the sequence ends.
 be<uint32_t>& EntryWord(PlayerBlock player) { return *gp<be<uint32_t>>(player.address() + 112); }
 
-constexpr uint32_t kEntryWorkTag = 0xFEDCBA98;
 constexpr int32_t kEntrySpeedBase = 16;
 constexpr uint32_t kEntrySpeedSpread = 13;
 constexpr uint32_t kEntryAngleSpread = 33;
@@ -122,11 +122,8 @@ int32_t EntrySpeed(uint32_t v) { return kEntrySpeedBase + static_cast<int32_t>(v
 
 void Unit29_106Init(GuestContext& c, gp<ObjectRecord> object) {
   // Without room in the heap the sequence leaves before it takes anything.
-  const uint32_t work = TakeClassWork(c, object, static_cast<uint32_t>(sizeof(PlayerEntryWork)), kEntryWorkTag);
-  if (!work) {
-    c.Call(sym::EnlistObject, object);
-    return;
-  }
+  const uint32_t work = TakeLayerWork(c, object, static_cast<uint32_t>(sizeof(PlayerEntryWork)), kLayerWorkTag);
+  if (!work) return;
   PlayerEntryWork& w = *gp<PlayerEntryWork>(work);
 
   const uint32_t d1 = EntryDraw(c), d2 = EntryDraw(c), d3 = EntryDraw(c), d4 = EntryDraw(c);

@@ -247,6 +247,11 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineTileLayers, EmptyRoutine);
 // The rising wave emitter's release routine
 XRT_GUEST_ROUTINE(sym::EmptyRoutineWaveEmitter, EmptyRoutine);
 
+// The release routines of the drifting decoration and the two covers
+XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XA, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XB, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XC, EmptyRoutine);
+
 // The player entry sequence's release routine
 XRT_GUEST_ROUTINE(sym::EmptyRoutinePlayerEntry, EmptyRoutine);
 

@@ -225,8 +225,8 @@ class GameBlock {
   // fixed item holds at 1 while it lies near the screen.
   be<int32_t>& item_drift_selector() const { return (*this)->stage; }
   be<uint32_t>& item_near_screen() const { return At<uint32_t>(Late(1848)); }
-  // The heavy attacker and the player entry: the stage's sequence clock,
-  // which their hit points and the entry's overlay pulse go by.
+  // The layer targets, covers and decorations: the stage's sequence clock
+  // they open, leave and aim their bursts by.
   be<int32_t>& sequence_clock() const { return At(Late(180)); }
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.

@@ -41,6 +41,7 @@ class HeavyAttackerTest : public EnemyTest {
   explicit HeavyAttackerTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sine4096(a)), a);
     SetWord(sym::RandomSeed, kSeed);
+    Poke<uint32_t>(object_ + 2300, game_block_);
     UseModuleRoutine(sym::RandomInt);
     RegisterRoutine(ThisImage(), sym::AddCollisionEntry, [this](PPCContext& c, uint8_t*) {
       c.r3 = list_full_ ? 0 : (entry_ = NewHitArea(static_cast<uint32_t>(c.r3)));

@@ -288,13 +288,19 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
   const size_t status_display = base ? 9 : 0;
-  // The two-bar attacker's update, in the base build.
-  const size_t two_bar_update = base ? 1 : 0;
+  // The two-bar attacker's routines: its init, sub-entries, update, draw,
+  // three attack routines, four sweep-emitter routines, animation event at
+  // both addresses, release and hit routine, in the base build.
+  const size_t two_bar_attacker = base ? 15 : 0;
+  // The layer-bound types' 57 built routines (the debris bursts, the layer
+  // targets, covers and decorations, their request routines and the three
+  // empty releases), in the base build.
+  const size_t layer_types = base ? 57 : 0;
   // The heavy attacker's 6 routines and the player entry's 3 with its empty
   // release routine, in the base build.
   const size_t heavy_attacker = base ? 10 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_update + heavy_attacker;
+                          two_bar_attacker + layer_types + heavy_attacker;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
