@@ -313,7 +313,7 @@ void Unit29_104Draw(GuestContext& c, gp<ObjectRecord> object) {
     if (sprite) {
       if (mirrored) {
         MirrorSprite(sprite, 1);
-        PlaceByFlippedCorner(sprite);
+        PlaceByBottomCorner(sprite);
       } else {
         PlaceByCorner(sprite);
       }

@@ -225,9 +225,13 @@ class GameBlock {
   // fixed item holds at 1 while it lies near the screen.
   be<int32_t>& item_drift_selector() const { return (*this)->stage; }
   be<uint32_t>& item_near_screen() const { return At<uint32_t>(Late(1848)); }
-  // The layer targets, covers and decorations: the stage's sequence clock
-  // they open, leave and aim their bursts by.
+  // The stage's sequence clock: the scenery sequence schedules by it, the
+  // layer targets, covers and decorations open, leave and aim their bursts
+  // by it.
   be<int32_t>& sequence_clock() const { return At(Late(180)); }
+  // The special mode: the runner's stop words at 2 and set. It stops the
+  // event runner and holds the scenery sequence.
+  bool special_mode() const { return runner_stop_mode() == kSpecialModeWord && runner_stop_hold() != 0; }
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {
@@ -238,6 +242,7 @@ class GameBlock {
 
  private:
   static constexpr uint32_t kLaneTargets = 240;
+  static constexpr uint32_t kSpecialModeWord = 2;
 
   template <typename T = int32_t>
   be<T>& At(uint32_t offset) const {
