@@ -300,11 +300,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the scrolling backdrop's 3 and the sideways shooter's 4 with its empty
   // release routine, in the base build.
   const size_t scenery_sequence = base ? 19 : 0;
+  // The segmented neck unit's 10 routines, in the base build.
+  const size_t neck_unit = base ? 10 : 0;
   // The heavy attacker's 6 routines and the player entry's 3 with its empty
   // release routine, in the base build.
   const size_t heavy_attacker = base ? 10 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_attacker + layer_types + scenery_sequence + heavy_attacker;
+                          two_bar_attacker + layer_types + scenery_sequence + neck_unit + heavy_attacker;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
