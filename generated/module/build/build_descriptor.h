@@ -112,6 +112,16 @@ enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn };
 // items have four kinds (registered through the routine version table).
 enum class AimedItemSlowVersion : uint8_t { kBase, kNone };
 
+// The parent-guided path follower and the braking spinner: which of their
+// routines a library has built (kOwn: the library's own, not built yet). The
+// follower's attack routines for modes 1 and 2 are the base build's alone;
+// the spinner's set-up waits 14 or 8 frames before its mode-2 shots, and its
+// update softens those shots by the player-state byte or fires them fixed.
+enum class FollowerUpdateVersion : uint8_t { kCommon, kOwn };
+enum class FollowerAttackVersion : uint8_t { kBase, kOwn };
+enum class SpinnerSetUpVersion : uint8_t { kLongFireDelay, kShortFireDelay, kOwn };
+enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -358,6 +368,15 @@ struct BuildDescriptor {
   // two words (the second 12 bytes on) that a killing hit keeps in the target's
   // record.
   uint32_t layer_target_killer_words;
+
+  // The parent-guided path follower and the braking spinner: the follower's
+  // hit points in modes 0 to 2 (in the base build those while the
+  // player-state byte is not 0), and the versions of their routines.
+  int32_t follower_hit_points[3];
+  FollowerUpdateVersion follower_update;
+  FollowerAttackVersion follower_attacks;
+  SpinnerSetUpVersion spinner_set_up;
+  SpinnerUpdateVersion spinner_update;
 
   // The heavy scripted attacker and the player entry sequence: the
   // attacker's versions (its hit routine keeps the killing attacker's words

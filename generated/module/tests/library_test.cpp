@@ -302,11 +302,18 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t scenery_sequence = base ? 19 : 0;
   // The segmented neck unit's 10 routines, in the base build.
   const size_t neck_unit = base ? 10 : 0;
+  // The drifting shooter pod's 8 routines (its release at two addresses)
+  // and the shadowed drifters' 12 (A's release at two), in the base build.
+  const size_t drifters = base ? 20 : 0;
+  // The path follower's 9 routines (its release at two addresses) and the
+  // braking spinner's 7 (its release at two), in the base build.
+  const size_t guided_children = base ? 16 : 0;
   // The heavy attacker's 6 routines and the player entry's 3 with its empty
   // release routine, in the base build.
   const size_t heavy_attacker = base ? 10 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_attacker + layer_types + scenery_sequence + neck_unit + heavy_attacker;
+                          two_bar_attacker + layer_types + scenery_sequence + neck_unit + drifters +
+                          guided_children + heavy_attacker;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
