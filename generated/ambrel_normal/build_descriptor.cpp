@@ -166,6 +166,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .follower_attacks = FollowerAttackVersion::kOwn,
     .spinner_set_up = SpinnerSetUpVersion::kShortFireDelay,
     .spinner_update = SpinnerUpdateVersion::kOwn,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kFastSpin,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
+    .player_entry_sprites = {49772, 49748},
 };
 
 }  // namespace orvane::module

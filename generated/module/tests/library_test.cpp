@@ -312,9 +312,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // release among them), the phase load's 3 and the difficulty level's and
   // demo input's 6, in the base build.
   const size_t stage_loading = base ? 17 : 0;
+  // The heavy attacker's 6 routines and the player entry's 3 with its empty
+  // release routine, in the base build.
+  const size_t heavy_attacker = base ? 10 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           two_bar_attacker + layer_types + scenery_sequence + neck_unit + drifters +
-                          guided_children + stage_loading;
+                          guided_children + stage_loading + heavy_attacker;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
