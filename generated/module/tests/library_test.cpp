@@ -308,9 +308,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The path follower's 9 routines (its release at two addresses) and the
   // braking spinner's 7 (its release at two), in the base build.
   const size_t guided_children = base ? 16 : 0;
+  // The stage-table loader's 8 routines with addresses (its table load and
+  // release among them), the phase load's 3 and the difficulty level's and
+  // demo input's 6, in the base build.
+  const size_t stage_loading = base ? 17 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           two_bar_attacker + layer_types + scenery_sequence + neck_unit + drifters +
-                          guided_children;
+                          guided_children + stage_loading;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
