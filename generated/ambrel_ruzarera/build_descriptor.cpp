@@ -160,6 +160,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .inline_death_request = false,
 
     .layer_target_killer_words = 184,
+
+    .spreading_shot_slots = 30,
 };
 
 }  // namespace orvane::module

@@ -153,6 +153,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .inline_death_request = false,
 
     .layer_target_killer_words = 164,
+
+    .spreading_shot_slots = 40,
 };
 
 }  // namespace orvane::module

@@ -153,6 +153,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .inline_death_request = true,
 
     .layer_target_killer_words = 164,
+
+    .spreading_shot_slots = 40,
 };
 
 }  // namespace orvane::module

@@ -348,6 +348,10 @@ struct BuildDescriptor {
   // The layer targets: the offset of the attacker's two words (the second
   // 12 bytes on) that a killing hit keeps in the target's record.
   uint32_t layer_target_killer_words;
+
+  // The player's shot units: the slots of a spreading shot group (40, or 30
+  // where its groups are shorter).
+  uint32_t spreading_shot_slots;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -300,8 +300,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the scrolling backdrop's 3 and the sideways shooter's 4 with its empty
   // release routine, in the base build.
   const size_t scenery_sequence = base ? 19 : 0;
+  // The player's shot units: the ten pool resets and slot walks, the nine
+  // slot releases and the spread shots' 11 routines, in the base build.
+  const size_t shot_units = base ? 40 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_attacker + layer_types + scenery_sequence;
+                          two_bar_attacker + layer_types + scenery_sequence + shot_units;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
