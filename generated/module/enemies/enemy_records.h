@@ -28,9 +28,11 @@ struct HitRecord {
   be<uint32_t> flags;
   be<int32_t> damage;
   be<uint32_t> source;  // a PlayerBlock
-  uint8_t hit_owned_12[20];
+  be<uint32_t> other_body;  // the collision entry of the other party of the hit
+  uint8_t hit_owned_16[16];
 };
 XRT_CHECK_OFFSET(HitRecord, source, 8);
+XRT_CHECK_OFFSET(HitRecord, other_body, 12);
 XRT_CHECK_SIZE(HitRecord, 32);
 
 // How a phase of a multi-phase enemy ended, for its children and for the

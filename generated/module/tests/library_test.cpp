@@ -301,8 +301,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // release routine, in the base build.
   const size_t scenery_sequence = base ? 19 : 0;
   // The player's shot units: the ten pool resets and slot walks, the nine
-  // slot releases and the spread shots' 11 routines, in the base build.
-  const size_t shot_units = base ? 40 : 0;
+  // slot releases, the spread shots' 11 routines and the gun shots' 6, in
+  // the base build.
+  const size_t shot_units = base ? 46 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           two_bar_attacker + layer_types + scenery_sequence + shot_units;
   ASSERT_EQ(pairs.size(), expected);

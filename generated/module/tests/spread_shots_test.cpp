@@ -1,21 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/shot_units.h"
-#include "generated/module/tests/module_fixture.h"
+#include "generated/module/tests/shot_fixture.h"
 
 namespace orvane::module::spread_shots_test {
 namespace {
 
-constexpr int32_t kPx = 0x10000;
+constexpr int32_t kPx = kUnit;
 constexpr uint32_t kLevel = 1;
-constexpr uint32_t kSeed = 0x2468ACE1;
 
 // The two units as the tests drive them.
 struct SpreadCase {
@@ -40,41 +37,11 @@ constexpr int32_t kSpeed = 32;
 constexpr uint32_t kFlashBase = 1000, kBodyBase = 2000, kDebrisBase = 3000;
 constexpr int32_t kSizeA = 5, kSizeB = 6;
 
-class SpreadShotTest : public ModuleTest, public ::testing::WithParamInterface<SpreadCase> {
+class SpreadShotTest : public ShotUnitTest, public ::testing::WithParamInterface<SpreadCase> {
  protected:
   SpreadShotTest() {
-    for (uint32_t i = 0; i < 512; ++i) {
-      const double s = std::sin(2 * std::numbers::pi * i / 512) * 4096;
-      SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s))), i);
-    }
-    SetWord(sym::RandomSeed, kSeed);
-    game_ = Alloc(4096);
-    SetWord(sym::GameBlockPointer, game_);
-    GameBlock(game_).player_choice_mode() = 1;
-    player_ = Alloc(512);
-    Poke<uint8_t>(player_ + 1, 1);
     Tables(GetParam().pulled);
     Call(GetParam().pulled ? sym::ResetPulledShots : sym::ResetSpreadShots);
-
-    RegisterRoutine(ThisImage(), sym::AddCollisionBody, [this](PPCContext& ctx, uint8_t*) {
-      body_requests.push_back({static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4)});
-      if (no_bodies) {
-        ctx.r3 = 0;
-        return;
-      }
-      const uint32_t body = Alloc(40);
-      Poke<uint32_t>(body + 28, Alloc(100));
-      ctx.r3 = body;
-    });
-    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
-      const uint32_t command = Alloc(52);
-      sprites.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
-                         static_cast<int32_t>(ctx.r5), static_cast<uint32_t>(ctx.r6), command});
-      ctx.r3 = command;
-    });
-    for (CodeSymbol routine : {sym::PushSoundCommandB, sym::AwardHitScore, sym::SpawnParticle}) {
-      RegisterRoutine(ThisImage(), routine);
-    }
   }
 
   void Tables(bool pulled) {
@@ -98,11 +65,9 @@ class SpreadShotTest : public ModuleTest, public ::testing::WithParamInterface<S
       SetWord(sym::PulledShotSpriteSets, sets, kLevel);
       SetWord(sym::PulledShotHitBoxes, boxes, kLevel);
       for (uint32_t i = 0; i < 14; ++i) SetWord(sym::PulledShotSpreadTable, 0x100 + i, i);
-      for (uint32_t q = 0; q < 2; ++q) {
-        Poke<uint16_t>(Addr(sym::PulledShotFlashSprites) + 2 * q, static_cast<uint16_t>(kFlashBase + 10 * q));
-        Poke<uint16_t>(Addr(sym::PulledShotBodySprites) + 2 * q, static_cast<uint16_t>(kBodyBase + 10 * q));
-        Poke<uint16_t>(Addr(sym::PulledShotDebrisSprites) + 2 * q, static_cast<uint16_t>(kDebrisBase + 10 * q));
-      }
+      SpriteTable(sym::PulledShotFlashSprites, kFlashBase);
+      SpriteTable(sym::PulledShotBodySprites, kBodyBase);
+      SpriteTable(sym::PulledShotDebrisSprites, kDebrisBase);
       return;
     }
     Poke<uint8_t>(Addr(sym::SpreadShotBatchSizes) + kLevel, 3);
@@ -113,11 +78,9 @@ class SpreadShotTest : public ModuleTest, public ::testing::WithParamInterface<S
     SetWord(sym::SpreadShotSpriteSets, sets, kLevel);
     SetWord(sym::SpreadShotHitBoxes, boxes, kLevel);
     for (uint32_t i = 0; i < 8; ++i) SetWord(sym::SpreadShotSpreadTable, 0x100 + i, i);
-    for (uint32_t q = 0; q < 2; ++q) {
-      Poke<uint16_t>(Addr(sym::SpreadShotFlashSprites) + 2 * q, static_cast<uint16_t>(kFlashBase + 10 * q));
-      Poke<uint16_t>(Addr(sym::SpreadShotBodySprites) + 2 * q, static_cast<uint16_t>(kBodyBase + 10 * q));
-      Poke<uint16_t>(Addr(sym::SpreadShotDebrisSprites) + 2 * q, static_cast<uint16_t>(kDebrisBase + 10 * q));
-    }
+    SpriteTable(sym::SpreadShotFlashSprites, kFlashBase);
+    SpriteTable(sym::SpreadShotBodySprites, kBodyBase);
+    SpriteTable(sym::SpreadShotDebrisSprites, kDebrisBase);
   }
   // Sets the batch size and, for every member, the live limit.
   void SetBatch(int8_t n, int16_t limit) {
@@ -141,9 +104,6 @@ class SpreadShotTest : public ModuleTest, public ::testing::WithParamInterface<S
   }
   ShotGroup Group() { return ShotGroupOf(Guest(), GetParam().shape, 1); }
   gp<ShotSlot> Slot(uint32_t i) { return Group().slot(i); }
-  uint32_t Box(gp<ShotSlot> slot) { return Peek<uint32_t>(slot->body + 28); }
-  std::vector<xrt::testkit::RecordedCall> Sounds() { return CallsOf(sym::PushSoundCommandB); }
-  uint32_t Header(uint32_t command) { return Peek<uint32_t>(command); }
   // A flying slot at (x, y) with velocity (vx, vy), its first frame done.
   gp<ShotSlot> Flying(int32_t x, int32_t y, int32_t vx = 0, int32_t vy = 0, int32_t heading = 0) {
     const gp<ShotSlot> slot = Slot(0);
@@ -160,18 +120,6 @@ class SpreadShotTest : public ModuleTest, public ::testing::WithParamInterface<S
     return slot;
   }
 
-  struct Sprite {
-    uint32_t id;
-    int32_t x, y;
-    uint32_t layer, command;
-  };
-  struct BodyRequest {
-    uint32_t boxes, list;
-  };
-  uint32_t game_ = 0, player_ = 0;
-  bool no_bodies = false;
-  std::vector<Sprite> sprites;
-  std::vector<BodyRequest> body_requests;
 };
 
 // ---- Spawn ------------------------------------------------------------------
