@@ -170,6 +170,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .heavy_attacker_init = HeavyAttackerInitVersion::kFastSpin,
     .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
     .player_entry_sprites = {49772, 49748},
+
+    .spreading_shot_slots = 30,
 };
 
 }  // namespace orvane::module

@@ -163,6 +163,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .heavy_attacker_init = HeavyAttackerInitVersion::kBase,
     .heavy_attacker_update = HeavyAttackerUpdateVersion::kBase,
     .player_entry_sprites = {49565, 49541},
+
+    .spreading_shot_slots = 40,
 };
 
 }  // namespace orvane::module

@@ -163,6 +163,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .heavy_attacker_init = HeavyAttackerInitVersion::kRandomSpin,
     .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
     .player_entry_sprites = {49565, 49541},
+
+    .spreading_shot_slots = 40,
 };
 
 }  // namespace orvane::module

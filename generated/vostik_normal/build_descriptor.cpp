@@ -167,6 +167,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .heavy_attacker_init = HeavyAttackerInitVersion::kRandomSpin,
     .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
     .player_entry_sprites = {49563, 49539},
+
+    .spreading_shot_slots = 40,
 };
 
 }  // namespace orvane::module

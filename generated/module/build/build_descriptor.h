@@ -385,6 +385,10 @@ struct BuildDescriptor {
   HeavyAttackerInitVersion heavy_attacker_init;
   HeavyAttackerUpdateVersion heavy_attacker_update;
   uint32_t player_entry_sprites[2];
+
+  // The player's shot units: the slots of a spreading shot group (40, or 30
+  // where its groups are shorter).
+  uint32_t spreading_shot_slots;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -146,6 +146,10 @@ class PlayerBlock {
   // The small object units: the word that holds the player's events back.
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
 
+  // The shot units: the player's horizontal step that the launch flashes
+  // follow (the movement word after the position).
+  be<int32_t>& flash_step() const { return At<int32_t>(Build().player_position + 8); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
