@@ -181,6 +181,7 @@ void Unit29XJInit(GuestContext& c, gp<ObjectRecord> object) {
 void Unit29XKInit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Unit29XKWork> w = SetUpTarget<Unit29XKWork>(c, object, sym::Unit29XK_Init, sym::Unit29XK_OnHit, 8192);
   if (!w) return;
+  w->open_set = object->spawn_word_b;
   if (LateClock(object)) w->clock_limit_on = 1;
   SetClassRoutines(c, object, sym::Unit29XK_Update, sym::Unit29XK_Draw, sym::Unit29XK_Release);
 }

@@ -300,8 +300,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the scrolling backdrop's 3 and the sideways shooter's 4 with its empty
   // release routine, in the base build.
   const size_t scenery_sequence = base ? 19 : 0;
+  // The ground structures' 15 routines: the bursting structure's init,
+  // update, draw and hit routine, the hit routines of H, J and K, the draws
+  // of J to O and the tiled layer's update and draw, in the base build.
+  const size_t ground_structures = base ? 15 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_attacker + layer_types + scenery_sequence;
+                          two_bar_attacker + layer_types + scenery_sequence + ground_structures;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
