@@ -22,7 +22,6 @@ namespace bursting_structure {
 using Work = Unit29XIWork;
 
 constexpr int32_t kHitPoints = 0x500;
-constexpr uint32_t kHitGroup = 0;
 constexpr uint32_t kHitFlags = 0x83F;
 constexpr uint32_t kBlinkFrameBits = 0x0E;
 constexpr uint32_t kRingCourse = 2;
@@ -114,20 +113,9 @@ void Unit29XIInit(GuestContext& c, gp<ObjectRecord> object) {
   w->frame_timer = 3;
   w->frame = 0;
   // Without a collision entry the structure stands on, but cannot be hit.
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, 1u, kHitGroup));
-  w->hit_entry = entry.address();
-  if (entry) {
-    entry->active = 1;
-    entry->handler = c.Address(sym::Unit29XI_OnHit);
-    entry->handler_argument = object.address();
-    if (const gp<SpriteListNode> box{entry->first_node}) {
-      box->record_word = 1;
-      box->high_x = 18;
-      box->low_x = 18;
-      box->high_y = 24;
-      box->low_y = 20;
-      box->position = PositionOf(w);
-    }
+  w->hit_entry = TakeHitEntry(c, object, sym::Unit29XI_OnHit, PositionOf(w), {18, 18, 24, 20});
+  if (const gp<SpriteListEntry> entry{w->hit_entry}) {
+    if (const gp<SpriteListNode> box{entry->first_node}) box->record_word = 1;
   }
   SetClassRoutines(c, object, sym::Unit29XI_Update, sym::Unit29XI_Draw, sym::Unit29XI_Release);
 }

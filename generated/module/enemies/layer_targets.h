@@ -421,6 +421,19 @@ void RideLayer(GuestContext& c, gp<W> w) {
   c.Call(sym::ApplyLayerScroll, w->layer.get(), x, x, w.address() + static_cast<uint32_t>(offsetof(W, pos_y)));
 }
 
+// A collision box's reach from the point it follows, in whole pixels: to the
+// right, to the left, below and above (a negative reach above moves the top
+// edge down).
+struct BoxExtents {
+  int32_t right, left, below, above;
+};
+inline constexpr uint32_t kTargetHitGroup = 0;
+// The collision entry that carries the hit routine `hit` with the object
+// handed to it: one box of `extents` following the pair at `position`,
+// active; 0 when the list has no room.
+uint32_t TakeHitEntry(GuestContext& c, gp<ObjectRecord> object, CodeSymbol hit, uint32_t position,
+                      const BoxExtents& extents);
+
 // The stage's sequence clock, from the object's game block.
 inline int32_t SequenceClock(gp<ObjectRecord> object) { return GameBlock(object->game_block).sequence_clock(); }
 // The clock at which the stage's layer objects have had their time.

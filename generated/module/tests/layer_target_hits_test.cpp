@@ -94,9 +94,8 @@ TEST_F(LayerTargetHitTest, KillingHitScoresThrowsAndRemoves) {
     EXPECT_EQ(CallsOf(sym::SpawnExplosion).back().r[1], 52u) << t.name;  // P2 - 2
     EXPECT_EQ(effects_.size() - effects, t.closing) << t.name;
     EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u) << t.name;
-    // D switches off its second entry too; F leaves its own on (G's was
-    // never switched on).
-    EXPECT_EQ(Peek<uint32_t>(entries_.back() + 8), std::string(t.name) == "F" ? 1u : 0u) << t.name;
+    // D switches off its second entry too; F and G leave their own on.
+    EXPECT_EQ(Peek<uint32_t>(entries_.back() + 8), std::string(t.name) == "D" ? 0u : 1u) << t.name;
     EXPECT_EQ(WordAt(sym::EffectPatternRequest), 6u);
     EXPECT_EQ(WordAt(sym::EffectPatternRequest, 1), 0u);
     EXPECT_EQ(WordAt(sym::EffectPatternRequest, 4), 0xCAFE0000u);

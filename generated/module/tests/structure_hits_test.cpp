@@ -208,5 +208,62 @@ TEST_F(StructureHitTest, KillWithoutEntriesOrEffectsStillEnds) {
   }
 }
 
+// Every body of the shootable types: the hit routine and object on the
+// first, both active, one box each with its reach, following the position
+// pair (G's the pair of its far end), the second box of class 58.
+TEST_F(StructureHitTest, InitsGiveEveryBodyItsBox) {
+  struct Extents {
+    int32_t right, left, below, above;
+  };
+  struct Case {
+    const char* name;
+    CodeSymbol init, hit;
+    int32_t clock;
+    uint32_t hit_entry, shadow_entry, position;
+    Extents hit_box, shadow_box;
+  };
+  const Case cases[] = {
+      {"D", sym::Unit29XD_Init, sym::Unit29XD_OnHit, 0, 48, 52, 4, {188, 0, 64, -4}, {188, 0, 64, -4}},
+      {"F", sym::Unit29XF_Init, sym::Unit29XF_OnHit, 0, 144, 148, 4, {100, 100, 240, 32}, {90, 90, 240, 32}},
+      {"G early", sym::Unit29XG_Init, sym::Unit29XG_OnHit, 390, 140, 144, 152, {32, 340, 156, 0}, {32, 340, 156, -8}},
+      {"G", sym::Unit29XG_Init, sym::Unit29XG_OnHit, 391, 140, 144, 152, {340, 32, 156, 0}, {340, 32, 156, -8}},
+      {"G late", sym::Unit29XG_Init, sym::Unit29XG_OnHit, 1344, 140, 144, 152, {340, 32, 156, 0}, {340, 32, 156, -8}},
+      {"G last", sym::Unit29XG_Init, sym::Unit29XG_OnHit, 1345, 140, 144, 152, {32, 340, 156, 0}, {32, 340, 156, -8}},
+      {"H", sym::Unit29XH_Init, sym::Unit29XH_OnHit, 0, 144, 140, 4, {140, 32, 136, 24}, {140, 32, 136, 16}},
+      {"J", sym::Unit29XJ_Init, sym::Unit29XJ_OnHit, 0, 140, 144, 4, {136, 32, 72, 24}, {136, 32, 72, 24}},
+      {"K", sym::Unit29XK_Init, sym::Unit29XK_OnHit, 0, 144, 148, 4, {112, 18, 160, 48}, {112, 0, 100, 48}},
+  };
+  for (const Case& k : cases) {
+    SetClock(k.clock);
+    Poke<uint32_t>(object_ + 2304, 0);
+    Call(k.init, object_);
+    work_ = TakenWork();
+    for (const bool shadow : {false, true}) {
+      const uint32_t entry = WorkWord(shadow ? k.shadow_entry : k.hit_entry);
+      const uint32_t box = Peek<uint32_t>(entry + 28);
+      const Extents& e = shadow ? k.shadow_box : k.hit_box;
+      const std::string where = std::string(k.name) + (shadow ? " second" : " first");
+      EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u) << where;
+      EXPECT_EQ(Peek<uint32_t>(entry + 32), shadow ? 0u : Addr(k.hit)) << where;
+      EXPECT_EQ(Peek<uint32_t>(entry + 36), object_) << where;
+      EXPECT_EQ(Peek<uint32_t>(box + 24), shadow ? 58u : 0u) << where;
+      EXPECT_EQ(Peek<int32_t>(box + 32), e.right) << where;
+      EXPECT_EQ(Peek<int32_t>(box + 36), e.left) << where;
+      EXPECT_EQ(Peek<int32_t>(box + 40), e.below) << where;
+      EXPECT_EQ(Peek<int32_t>(box + 44), e.above) << where;
+      EXPECT_EQ(Peek<uint32_t>(box + 60), work_ + k.position) << where;
+    }
+  }
+  // The second body is of group 21, the first of group 0.
+  const auto groups = CallsOf(sym::AddCollisionEntry);
+  EXPECT_EQ(groups[0].r[1], 0u);
+  EXPECT_EQ(groups[1].r[1], 21u);
+  // K keeps the spawn's word that picks its open sprite set.
+  Poke<uint32_t>(object_ + 164, 6);
+  Poke<uint32_t>(object_ + 2304, 0);
+  Call(sym::Unit29XK_Init, object_);
+  EXPECT_EQ(Peek<uint32_t>(TakenWork() + 108), 6u);
+}
+
 }  // namespace
 }  // namespace orvane::module
