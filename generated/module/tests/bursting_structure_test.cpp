@@ -18,7 +18,7 @@ namespace {
 
 class BurstingStructureTest : public LayerTargetsTest {
  protected:
-  BurstingStructureTest() {
+  explicit BurstingStructureTest(const BuildDescriptor& build = kSelaRuzareraBuild) : LayerTargetsTest(build) {
     for (CodeSymbol s : {sym::FireEnemyBulletChecked, sym::ApplyRequestWord, sym::SetVelocityFromAngle,
                          sym::SignalOneShotEvent}) {
       RegisterRoutine(ThisImage(), s);
@@ -497,6 +497,38 @@ TEST_F(BurstingStructureTest, DrawsItsBodyAndItsFrame) {
   Call(sym::Unit29XI_Draw, object_);
   EXPECT_EQ(drawn_.size(), 1u);
 }
+
+class BurstingStructureBuildTest : public BurstingStructureTest,
+                                   public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  BurstingStructureBuildTest() : BurstingStructureTest(*GetParam()) {}
+};
+
+// The builds place the view and the layers' shares apart, and number the
+// sprites apart.
+TEST_P(BurstingStructureBuildTest, ViewSharesAndSpritesOfTheBuild) {
+  const BuildDescriptor& build = *GetParam();
+  Poke<int32_t>(game_block_ + build.view_offsets, 0x30000);
+  Poke<int32_t>(game_block_ + build.view_offsets + 4, 0x20000);
+  Call(sym::Unit29XI_Draw, object_);
+  ASSERT_EQ(drawn_.size(), 2u);
+  EXPECT_EQ(drawn_[0].id, 1519 + static_cast<uint32_t>(build.sprite_id_shift));
+  EXPECT_EQ(drawn_[0].x, kKillX - 0x30000);
+  EXPECT_EQ(drawn_[0].y, kKillY - 0x20000);
+
+  // Variant 1's share moves the window: with 8 pixels of share x = -64.0
+  // lies on its left edge.
+  Poke<int32_t>(game_block_ + build.layer_x_offsets + 4, 0x80000);
+  SetWorkWord(116, 1);
+  SetWorkWord(4, static_cast<uint32_t>(-0x400000 + 1));
+  Update();
+  EXPECT_EQ(Enlisted(), 0u);
+  SetWorkWord(4, static_cast<uint32_t>(-0x400000));
+  Update();
+  EXPECT_EQ(Enlisted(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, BurstingStructureBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
