@@ -124,7 +124,7 @@ void Unit29XIUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace bursting_structure;
   const gp<Work> w = LayerWork<Work>(object);
   if (w->course.get() == 0) {
-    for (const DataSymbol tally : {sym::StructureTally, sym::ArrivalMarkerCounter}) {
+    for (const DataSymbol tally : {sym::ChainModeCounter, sym::ArrivalMarkerCounter}) {
       be<uint32_t>& word = Word(c, tally);
       word = word.get() + kTallyStep;
     }

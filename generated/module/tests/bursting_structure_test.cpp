@@ -115,7 +115,7 @@ TEST_F(BurstingStructureTest, InitWithoutRoomOrEntry) {
 
 TEST_F(BurstingStructureTest, TalliesGrowOnlyOnTheFirstCourse) {
   for (const uint32_t course : {0u, 1u}) {
-    SetWord(sym::StructureTally, 5);
+    SetWord(sym::ChainModeCounter, 5);
     SetWord(sym::ArrivalMarkerCounter, 0xFFFFFFFF);
     SetWorkWord(132, course);
     for (const uint32_t state : {0u, 1u}) {
@@ -123,7 +123,7 @@ TEST_F(BurstingStructureTest, TalliesGrowOnlyOnTheFirstCourse) {
       SetWorkWord(140, 3);
       Update();
     }
-    EXPECT_EQ(WordAt(sym::StructureTally), course == 0 ? 20005u : 5u);
+    EXPECT_EQ(WordAt(sym::ChainModeCounter), course == 0 ? 20005u : 5u);
     EXPECT_EQ(WordAt(sym::ArrivalMarkerCounter), course == 0 ? 19999u : 0xFFFFFFFFu);
   }
 }
