@@ -300,6 +300,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the scrolling backdrop's 3 and the sideways shooter's 4 with its empty
   // release routine, in the base build.
   const size_t scenery_sequence = base ? 19 : 0;
+  // The ground structures' 15 routines: the bursting structure's init,
+  // update, draw and hit routine, the hit routines of H, J and K, the draws
+  // of J to O and the tiled layer's update and draw, in the base build.
+  const size_t ground_structures = base ? 15 : 0;
   // The segmented neck unit's 10 routines, in the base build.
   const size_t neck_unit = base ? 10 : 0;
   // The drifting shooter pod's 8 routines (its release at two addresses)
@@ -320,8 +324,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the base build.
   const size_t shot_units = base ? 46 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_attacker + layer_types + scenery_sequence + neck_unit + drifters +
-                          guided_children + stage_loading + heavy_attacker + shot_units;
+                          two_bar_attacker + layer_types + scenery_sequence + ground_structures + neck_unit +
+                          drifters + guided_children + stage_loading + heavy_attacker + shot_units;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
