@@ -156,6 +156,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .status_sprite_shift = 16,
     .gauge_display_word = 20,
+
+    .sturdy_target = SturdyTargetVersion::kFiveBullets,
+    .kill_credit_words = {184, 196},
 };
 
 }  // namespace orvane::module

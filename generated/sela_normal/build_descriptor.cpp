@@ -149,6 +149,9 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 20,
+
+    .sturdy_target = SturdyTargetVersion::kBase,
+    .kill_credit_words = {164, 176},
 };
 
 }  // namespace orvane::module

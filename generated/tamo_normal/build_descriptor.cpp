@@ -149,6 +149,9 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
+
+    .sturdy_target = SturdyTargetVersion::kPoolBullet,
+    .kill_credit_words = {164, 176},
 };
 
 }  // namespace orvane::module

@@ -111,6 +111,12 @@ enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn };
 // items have four kinds (registered through the routine version table).
 enum class AimedItemSlowVersion : uint8_t { kBase, kNone };
 
+// The sturdy target's break-up: the base build's steps; the second and
+// fourth characters' (the mode-2 bullet taken straight from the bullet pool,
+// the pieces' velocity set in the other record layout); or the third
+// character's five-bullet steps (not built yet).
+enum class SturdyTargetVersion : uint8_t { kBase, kPoolBullet, kFiveBullets };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -339,6 +345,12 @@ struct BuildDescriptor {
   // The status panel and the segment gauge.
   int32_t status_sprite_shift;      // added to the panel's strip sprites and the gauge's own sprites
   uint32_t gauge_display_word;      // the display record's word the gauge reports its visibility in
+
+  // The sturdy target's break-up, and the two words of a killing player's
+  // block that the hit routines of group 2b keep in the killed object's
+  // record (+2328, then +2332).
+  SturdyTargetVersion sturdy_target;
+  uint32_t kill_credit_words[2];
 };
 
 // Runs the version that `version` names of a routine with the functions

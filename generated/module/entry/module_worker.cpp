@@ -247,4 +247,12 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineTileLayers, EmptyRoutine);
 // The rising wave emitter's release routine
 XRT_GUEST_ROUTINE(sym::EmptyRoutineWaveEmitter, EmptyRoutine);
 
+// The release routines of the layer-bound sprite groups, the pattern mover
+// and the tile structure
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSpriteGroupA, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSpriteGroupB, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSpriteGroupC, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutinePatternMover, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineTileStructure, EmptyRoutine);
+
 }  // namespace orvane::module

@@ -135,6 +135,10 @@ class PlayerBlock {
   // The small object units: the word that holds the player's events back.
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
 
+  // The two words of a player's kill that group 2b's hit routines keep in
+  // the killed object's record, at the build's offsets.
+  be<uint32_t>& kill_credit_word(uint32_t n) const { return At<uint32_t>(Build().kill_credit_words[n]); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;

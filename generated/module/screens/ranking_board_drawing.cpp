@@ -78,12 +78,6 @@ void Blend(GuestContext& c, gp<SpriteCommand> item, uint32_t mode, int32_t level
   FlagSprite(c, item, mode | Level(level));
 }
 
-void PlaceByCorner(gp<SpriteCommand> item) {
-  if (!item) return;
-  item->x = item->reference_x.get();
-  item->y = item->reference_y.get();
-}
-
 int32_t RaiseLevel(int32_t level) { return level + kLevelStep > kFull ? kFull : level + kLevelStep; }
 int32_t LowerLevel(int32_t level) { return level - kLevelStep < 0 ? 0 : level - kLevelStep; }
 

@@ -40,4 +40,19 @@ inline void FlagSprite(GuestContext& c, gp<SpriteCommand> sprite, uint32_t mode,
   FlagSprite(c, sprite, mode);
 }
 
+// Where a drawn sprite stands: by default centred on the given point; the
+// layer-riding groups put the point at its top-left corner, or, drawing it
+// mirrored, at its bottom-left corner.
+inline void PlaceByCorner(gp<SpriteCommand> sprite) {
+  if (!sprite) return;
+  sprite->x = sprite->reference_x.get();
+  sprite->y = sprite->reference_y.get();
+}
+inline void PlaceMirroredByCorner(gp<SpriteCommand> sprite) {
+  if (!sprite) return;
+  sprite->header = sprite->header.get() | kMirrorBit;
+  sprite->x = sprite->reference_x.get();
+  sprite->y = sprite->reference_y.get() - sprite->height.get();
+}
+
 }  // namespace orvane::module

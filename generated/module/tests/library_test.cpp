@@ -288,7 +288,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
   const size_t status_display = base ? 9 : 0;
-  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display;
+  // The routines of the layer-bound sprite groups (12), the pattern mover
+  // (5) and the tile structure (5), with their empty release routines, and
+  // the sturdy target's 5, in the base build.
+  const size_t sprite_groups = base ? 27 : 0;
+  const size_t expected =
+      others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
