@@ -159,6 +159,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .sturdy_target = SturdyTargetVersion::kFiveBullets,
     .kill_credit_words = {184, 196},
+    .inline_death_request = false,
 };
 
 }  // namespace orvane::module

@@ -152,6 +152,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .sturdy_target = SturdyTargetVersion::kBase,
     .kill_credit_words = {164, 176},
+    .inline_death_request = false,
 };
 
 }  // namespace orvane::module

@@ -152,6 +152,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .sturdy_target = SturdyTargetVersion::kPoolBullet,
     .kill_credit_words = {164, 176},
+    .inline_death_request = false,
 };
 
 }  // namespace orvane::module

@@ -152,6 +152,7 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .sturdy_target = SturdyTargetVersion::kPoolBullet,
     .kill_credit_words = {164, 176},
+    .inline_death_request = true,
 };
 
 }  // namespace orvane::module

@@ -99,8 +99,9 @@ enum class DelayedEffectUpdateVersion : uint8_t { kBase, kOwn };
 
 // The mode selection screen: the common screen; one that starts a sub-event
 // for its third row (the tamo modules); one that hands the commit to a
-// routine of its own (the first character's normal style); one that may
-// lay out two rows (the vostik modules).
+// routine of its own and bounces its cursor faster (the first character's
+// normal style); one that lays out two rows unless a module word asks for
+// three, and starts the same sub-event for its third (the vostik modules).
 enum class SelectionScreenVersion : uint8_t { kCommon, kThirdRowSubEvent, kOwnCommit, kTwoRowLayout };
 
 // The player event runner's set-up: the common one, or the library's own
@@ -351,6 +352,10 @@ struct BuildDescriptor {
   // record (+2328, then +2332).
   SturdyTargetVersion sturdy_target;
   uint32_t kill_credit_words[2];
+
+  // The two-bar attacker: its dying steps apply the killer's chain request
+  // themselves instead of handing it to the request routine.
+  bool inline_death_request;
 };
 
 // Runs the version that `version` names of a routine with the functions

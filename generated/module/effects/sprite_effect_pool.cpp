@@ -28,41 +28,6 @@ void ResetManagerA(GuestContext& c, uint32_t stage_block) {
   ring.Reset(records, kSpriteEffectSize);
 }
 
-uint32_t SpawnSpriteEffect(GuestContext& c, uint32_t kind, uint32_t draw_parameter, int32_t frame) {
-  const uint32_t record = SpriteEffectRing(c).Take();
-  if (record == 0) return 0;
-
-  // The angle, word +40 and +64 to +79 keep what the last user left.
-  const gp<SpriteEffectRecord> s = SpriteEffectAt(record);
-  const CreationWords& spawn = Creation(c);
-  s->in_use = 1;
-  s->started = 0;
-  s->kind = kind;
-  s->lane = kNoLane;
-  s->x = spawn.x.get();
-  s->y = spawn.y.get();
-  s->vx = 0;
-  s->vy = 0;
-  s->draw_parameter = draw_parameter;
-  s->speed = 0;
-  s->frame = frame;
-  s->mode_bits = 0;
-  s->frame_timer = 0;
-  s->frame_timer_reload = 0;
-  s->colour = kNeutralSpriteColour;
-  return record;
-}
-
-uint32_t SetVelocityFromAngleB(GuestContext& c, uint32_t record, int32_t speed, uint32_t angle) {
-  if (record == 0) return 0;
-  const gp<SpriteEffectRecord> s = SpriteEffectAt(record);
-  s->speed = speed;
-  s->angle = angle;
-  // The same velocity rule as the delayed effects'.
-  SetDelayedEffectVelocity(c, s->vx, s->vy, speed, angle);
-  return 1;
-}
-
 // One step of a velocity toward its target; a target of 0 leaves it, and
 // from the target itself it steps down.
 int32_t Steer(int32_t velocity, int32_t target) {
@@ -139,6 +104,41 @@ uint32_t GetSpriteEffectStartRoutine(GuestContext& c, uint32_t kind) {
 }
 
 }  // namespace
+
+uint32_t SpawnSpriteEffect(GuestContext& c, uint32_t kind, uint32_t draw_parameter, int32_t frame) {
+  const uint32_t record = SpriteEffectRing(c).Take();
+  if (record == 0) return 0;
+
+  // The angle, word +40 and +64 to +79 keep what the last user left.
+  const gp<SpriteEffectRecord> s = SpriteEffectAt(record);
+  const CreationWords& spawn = Creation(c);
+  s->in_use = 1;
+  s->started = 0;
+  s->kind = kind;
+  s->lane = kNoLane;
+  s->x = spawn.x.get();
+  s->y = spawn.y.get();
+  s->vx = 0;
+  s->vy = 0;
+  s->draw_parameter = draw_parameter;
+  s->speed = 0;
+  s->frame = frame;
+  s->mode_bits = 0;
+  s->frame_timer = 0;
+  s->frame_timer_reload = 0;
+  s->colour = kNeutralSpriteColour;
+  return record;
+}
+
+uint32_t SetVelocityFromAngleB(GuestContext& c, uint32_t record, int32_t speed, uint32_t angle) {
+  if (record == 0) return 0;
+  const gp<SpriteEffectRecord> s = SpriteEffectAt(record);
+  s->speed = speed;
+  s->angle = angle;
+  // The same velocity rule as the delayed effects'.
+  SetDelayedEffectVelocity(c, s->vx, s->vy, speed, angle);
+  return 1;
+}
 
 XRT_GUEST_ROUTINE(sym::ResetManagerA, ResetManagerA);
 XRT_GUEST_ROUTINE(sym::SpawnSpriteEffect, SpawnSpriteEffect);

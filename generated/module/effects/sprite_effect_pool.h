@@ -50,6 +50,12 @@ XRT_CHECK_OFFSET(SpriteEffectRecord, life, 72);
 XRT_CHECK_OFFSET(SpriteEffectRecord, colour, 80);
 XRT_CHECK_SIZE(SpriteEffectRecord, 84);
 
+// A record of kind `kind` at the spawn position, drawn on `draw_parameter`
+// with frame `frame`; 0 when the pool is full.
+uint32_t SpawnSpriteEffect(GuestContext& c, uint32_t kind, uint32_t draw_parameter, int32_t frame);
+// Sets a record's speed, angle and the velocity they give; 0 for no record.
+uint32_t SetVelocityFromAngleB(GuestContext& c, uint32_t record, int32_t speed, uint32_t angle);
+
 inline FreeRing SpriteEffectRing(const GuestContext& c) {
   return FreeRingAt(c, sym::SpriteEffectRing, sym::SpriteEffectTake, sym::SpriteEffectGive,
                     sym::SpriteEffectCount, Build().sprite_effect_pool_size);

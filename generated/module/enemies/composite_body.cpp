@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/effects/effect_pattern.h"
 #include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/enemies/figure_curve_chains.h"
 #include "generated/module/enemies/part_sprites.h"
@@ -122,7 +123,6 @@ constexpr uint32_t kSubSteps = 16;
 
 // The side burst: an effect of kind 5 or 6 and a sound.
 constexpr uint32_t kBurstKindBase = 5;
-constexpr uint32_t kBurstKindWord = 16;
 constexpr uint32_t kBurstSound[] = {6, 122, 60, 50};
 
 be<int32_t>& At(uint32_t address) { return *gp<be<int32_t>>(address); }
@@ -401,10 +401,7 @@ class CompositeBodyFrame {
 
   void FireSideBurst(uint32_t i) {
     const uint32_t kind = kBurstKindBase + ((AdvanceRandomSeed(c_) >> 16) & 1);
-    Word(c_, sym::BodyEffectKind) = kind;
-    Word(c_, sym::BodyEffectKind, 1) = 0;
-    Word(c_, sym::BodyEffectKind, kBurstKindWord / 4) =
-        Word(c_, sym::BodyEffectKindWords, kind).get();
+    StartEffectPattern(c_, kind);
     c_.Call(sym::AnimPieceBurst, owner_, i);
     c_.Call(sym::PushSoundCommandC, kBurstSound[0], kBurstSound[1], kBurstSound[2], kBurstSound[3]);
   }

@@ -74,16 +74,6 @@ gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k) {
   return cell;
 }
 
-uint32_t TakeHitFlags(gp<SpriteListEntry> entry) {
-  uint32_t flags = 0;
-  if (!entry) return flags;
-  for (gp<SpriteListNode> cell(entry->first_node); cell; cell = gp<SpriteListNode>(cell->next)) {
-    flags |= cell->flags.get();
-    cell->flags = 0;
-  }
-  return flags;
-}
-
 void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value) {
   if (entry) entry->active = value;
 }
@@ -131,7 +121,7 @@ void ApplyCellLayout(gp<SpriteListNode> cell, const CellLayout& layout) {
 void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all,
                   uint32_t count, uint32_t unlinked_blink) {
   part->colour = kPartColour;
-  const uint32_t flags = TakeHitFlags(gp<SpriteListEntry>(part->entry));
+  const uint32_t flags = TakeEntryHitFlags(gp<SpriteListEntry>(part->entry));
   if ((flags & kCellHitFlags) != 0 || pending_damage) {
     part->hit_latch = 0;
     const uint32_t flashes = part->flash_counter;

@@ -164,9 +164,6 @@ gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k);
 // The same, with the entry's cell word copied into the cell when the entry
 // has one, as the layouts do before they write a cell.
 gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k);
-// The hit flags the collision pass left in the cells of an entry, ORed
-// together; the cells' flags are cleared. 0 when there is no entry.
-uint32_t TakeHitFlags(gp<SpriteListEntry> entry);
 // Sets the entry's active word; nothing when there is no entry.
 void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value);
 // Gives a cell the mode, offsets, extents and value of its layout (its

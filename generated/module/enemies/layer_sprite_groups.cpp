@@ -26,19 +26,20 @@ XRT_CHECK_SIZE(SpriteGroupWork, 20);
 
 struct SpriteGroupMember {
   uint32_t work_size;
+  bool keeps_kind;              // the first group picks its sprite set by its kind
   int32_t priority;
   int32_t start_dx, start_dy;   // added to the spawn position
   int32_t removal_y;            // the group leaves at or above it
   CodeSymbol update, draw, release;
 };
 
-constexpr SpriteGroupMember kGroupA = {20, 81, 0, 0, -64 * kUnit,
+constexpr SpriteGroupMember kGroupA = {20, true, 81, 0, 0, -64 * kUnit,
                                        sym::Unit29_101A_Update, sym::Unit29_101A_Draw,
                                        sym::EmptyRoutineSpriteGroupA};
-constexpr SpriteGroupMember kGroupB = {16, 114, -82 * kUnit, 128 * kUnit, -200 * kUnit,
+constexpr SpriteGroupMember kGroupB = {16, false, 114, -82 * kUnit, 128 * kUnit, -200 * kUnit,
                                        sym::Unit29_101B_Update, sym::Unit29_101B_Draw,
                                        sym::EmptyRoutineSpriteGroupB};
-constexpr SpriteGroupMember kGroupC = {16, 124, -100 * kUnit, -99 * kUnit, -280 * kUnit,
+constexpr SpriteGroupMember kGroupC = {16, false, 124, -100 * kUnit, -99 * kUnit, -280 * kUnit,
                                        sym::Unit29_101C_Update, sym::Unit29_101C_Draw,
                                        sym::EmptyRoutineSpriteGroupC};
 
@@ -63,7 +64,7 @@ void InitSpriteGroup(GuestContext& c, gp<ObjectRecord> object, const SpriteGroup
   object->draw_order = m.priority;
   work->pos_x = AddWrap(object->x, m.start_dx);
   work->pos_y = AddWrap(object->y, m.start_dy);
-  if (m.work_size >= sizeof(SpriteGroupWork)) work->sprite_set_word = object->type.get();
+  if (m.keeps_kind) work->sprite_set_word = object->type.get();
   work->layer = StartLayer(object);
   SetClassRoutines(c, object, m.update, m.draw, m.release);
 }

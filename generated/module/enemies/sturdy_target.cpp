@@ -261,7 +261,7 @@ bool SturdyTargetFrame(GuestContext& c, gp<ObjectRecord> object, SturdyTargetWor
     return false;
   }
 
-  const uint32_t hits = TakeHitFlags(gp<SpriteListEntry>(w.hit_entry));
+  const uint32_t hits = TakeEntryHitFlags(gp<SpriteListEntry>(w.hit_entry));
   w.tint = kPartColour;
   if ((hits & kSturdyHitMask) == 0) {
     if (w.hit_points < w.max_hit_points / 4 &&

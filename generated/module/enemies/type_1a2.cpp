@@ -174,12 +174,7 @@ void Type1a2Update(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
 
-  uint32_t hits = 0;
-  for (gp<SpriteListNode> cell(gp<SpriteListEntry>(w->entry)->first_node); cell;
-       cell = gp<SpriteListNode>(cell->next)) {
-    hits |= cell->flags.get();
-    cell->flags = 0;
-  }
+  const uint32_t hits = TakeEntryHitFlags(gp<SpriteListEntry>(w->entry));
 
   // A hit colours the child on every other hit frame.
   w->colour = kPlainColour;

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/sprite_effect_pool.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/events/event_scheduler.h"
@@ -32,6 +31,7 @@ constexpr uint32_t kSelectionDoneFlag = 1;   // the screen's word among the lead
 // The set-up's defaults.
 constexpr int32_t kSweepStartSpeed = 40;
 constexpr int32_t kRowSpacing = 0x380000, kListBaseY = 0xE40000, kRowCount = 3;
+constexpr int32_t kTwoRowSpacing = 0x400000, kTwoRowListBaseY = 0xC80000, kTwoRowCount = 2;
 constexpr int32_t kTileDeceleration = 4, kSlideDeceleration = 2, kPanelParameter = 4;
 constexpr int32_t kTileTravel = 64, kSlideTravel = 128;
 constexpr uint32_t kPanelColours[kSelectionPanels] = {0x00FF00, 0xFF0040, 0x0040FF};
@@ -121,10 +121,19 @@ void InitSelectionScreen(GuestContext& c, uint32_t key, uint32_t owner) {
   w->anim_timer = 2;
   RestartCountdown(w);
   w->participants = 1;
-  w->layout_a = 1;
-  w->list_base_y = kListBaseY;
-  w->row_spacing = kRowSpacing;
-  w->row_count = kRowCount;
+  // The vostik modules lay out two rows unless their module word asks for
+  // the three of the others.
+  if (Build().selection_screen != SelectionScreenVersion::kTwoRowLayout ||
+      Word(c, sym::SelectionThreeRowsWord) != 0) {
+    w->layout_a = 1;
+    w->list_base_y = kListBaseY;
+    w->row_spacing = kRowSpacing;
+    w->row_count = kRowCount;
+  } else {
+    w->list_base_y = kTwoRowListBaseY;
+    w->row_spacing = kTwoRowSpacing;
+    w->row_count = kTwoRowCount;
+  }
   w->spiral_step = kTileDeceleration;
   w->slide_in_step = kSlideDeceleration;
   w->slide_step = kPanelParameter;
@@ -193,7 +202,7 @@ uint32_t SpawnSweepEffect(GuestContext& c, int32_t x, int32_t y, uint32_t frame)
   words.y = y;
   words.number = kSweepEffectLayer;
   words.extra = frame;
-  return c.Call<uint32_t>(sym::SpawnSpriteEffect, kSweepEffectKind, kSweepEffectLayer, frame);
+  return SpawnSpriteEffect(c, kSweepEffectKind, kSweepEffectLayer, static_cast<int32_t>(frame));
 }
 
 void ColourSweepEffect(GuestContext& c, uint32_t record) {
@@ -239,8 +248,7 @@ bool StepIntro(GuestContext& c, gp<SelectionWork> w) {
   const int32_t ex = AddWrap(sx, (Random(c, 7) - 4) * kUnit);
   const int32_t ey = AddWrap(sy, (Random(c, 7) - 4) * kUnit);
   const uint32_t effect = SpawnSweepEffect(c, ex, ey, frame);
-  c.Call<uint32_t>(sym::SetVelocityFromAngleB, effect, kSweepEffectSpeed,
-                   static_cast<uint32_t>(-140 - Random(c, 32)) & kAngleMask);
+  SetVelocityFromAngleB(c, effect, kSweepEffectSpeed, static_cast<uint32_t>(-140 - Random(c, 32)) & kAngleMask);
   ColourSweepEffect(c, effect);
 
   if (DrawSelectionGrid(c, w) == 0) return false;
@@ -348,6 +356,12 @@ void ReadInput(GuestContext& c, gp<SelectionWork> w, uint32_t data) {
     w->confirming_block = block.player(w->controlling_player).address();
     Push(c, kConfirmSound);
   }
+}
+
+// The tamo and vostik modules commit the third row through a sub-event.
+bool ThirdRowSubEvent() {
+  const SelectionScreenVersion version = Build().selection_screen;
+  return version == SelectionScreenVersion::kThirdRowSubEvent || version == SelectionScreenVersion::kTwoRowLayout;
 }
 
 // The third row's sub-event, which decides on the commit; once the
@@ -463,11 +477,15 @@ bool StepState(GuestContext& c, gp<SelectionWork> w, uint32_t key, uint32_t data
       break;
     case kSelectionConfirming:
       if (w->scrolling.get() != 0 || !PanelsIdle(w)) break;
-      if (Build().selection_screen == SelectionScreenVersion::kThirdRowSubEvent && w->cursor.get() == kSubEventRow) {
+      if (ThirdRowSubEvent() && w->cursor.get() == kSubEventRow) {
         StartRowSubEvent(c, w);
         break;
       }
       Commit(c, w, data);
+      if (Build().selection_screen == SelectionScreenVersion::kOwnCommit) {
+        c.Call(sym::SelectionOwnCommit, GameBlock(data).player(0).address());
+        SelectionFlag(c) = 0;
+      }
       if (static_cast<uint32_t>(w->cursor.get()) < kSelectionRows) w->row_flash[w->cursor] = kOpaque;
       w->cursor_flash = kOpaque;
       break;
@@ -522,11 +540,7 @@ void RunSelectionScreen(GuestContext& c, uint32_t key, uint32_t data) {
 }  // namespace selection_controller
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::InitSelectionScreen, &BuildDescriptor::selection_screen,
-                        &selection_controller::InitSelectionScreen, &selection_controller::InitSelectionScreen,
-                        &selection_controller::InitSelectionScreen, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::RunSelectionScreen, &BuildDescriptor::selection_screen,
-                        &selection_controller::RunSelectionScreen, &selection_controller::RunSelectionScreen,
-                        kNotBuilt, kNotBuilt);
+XRT_GUEST_ROUTINE(sym::InitSelectionScreen, selection_controller::InitSelectionScreen);
+XRT_GUEST_ROUTINE(sym::RunSelectionScreen, selection_controller::RunSelectionScreen);
 
 }  // namespace orvane::module

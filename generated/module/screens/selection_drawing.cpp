@@ -39,7 +39,10 @@ constexpr int32_t kRippleFall = 32;
 constexpr int32_t kRowRise = 8, kHighlightRise = 8, kHighlightFall = 8, kHighlightFastFall = 16;
 constexpr int32_t kHighlightSlowBelow = 64;
 constexpr int32_t kFlashFall = 8;
-constexpr int32_t kBounceStep = 2, kBounceEnd = 128;
+constexpr int32_t kBounceEnd = 128;
+// The cursor's bounce grows by 2 a frame, by 32 in the module that hands
+// the commit to its own routine.
+int32_t BounceStep() { return Build().selection_screen == SelectionScreenVersion::kOwnCommit ? 32 : 2; }
 constexpr uint32_t kAnimFrames = 9;
 constexpr int32_t kArrowLevel = 63, kArrowFall = 2;
 
@@ -162,7 +165,7 @@ void StepRows(GuestContext& c, gp<SelectionWork> w) {
     }
     if (state >= kSelectionCursorIn) {
       if (w->bounce_phase.get() < kBounceEnd) {
-        w->bounce_phase = std::min(AddWrap(w->bounce_phase, kBounceStep), kBounceEnd);
+        w->bounce_phase = std::min(AddWrap(w->bounce_phase, BounceStep()), kBounceEnd);
       }
       if (w->row_flash[i].get() != 0) FallTo0(w->row_flash[i], kFlashFall);
       be<int32_t>& highlight = w->row_highlight[i];

@@ -130,6 +130,18 @@ inline void RetireSpriteListEntry(const GuestContext& c, gp<SpriteListEntry> ent
   if (!QueueSpriteListRemoval(c, entry) && entry) entry->active = 0;
 }
 
+// The hit flags that the hit tests left in an entry's nodes this frame, all
+// nodes' flags together; the nodes' flags are cleared. 0 for no entry.
+inline uint32_t TakeEntryHitFlags(gp<SpriteListEntry> entry) {
+  uint32_t flags = 0;
+  if (!entry) return 0;
+  for (gp<SpriteListNode> node(entry->first_node); node; node = gp<SpriteListNode>(node->next)) {
+    flags |= node->flags.get();
+    node->flags = 0;
+  }
+  return flags;
+}
+
 // Draws sprite `id` of the module's sprite table at (x, y) on `level`
 // (sprite_by_id.cpp).
 uint32_t DrawSpriteById(GuestContext& c, uint32_t id, uint32_t x, uint32_t y, uint32_t level);

@@ -190,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
 // a new burst needs a frame outside phase 31 first.
 TEST_F(CompositeBodyTest, ASideBurstFiresOnceEachTimeTheCycleEntersPhase31) {
   SetWord(sym::RandomSeed, 0x12345678);
-  Poke<int32_t>(Addr(sym::BodyEffectKindWords) + 20, 0x505);
-  Poke<int32_t>(Addr(sym::BodyEffectKindWords) + 24, 0x606);
+  Poke<int32_t>(Addr(sym::EffectPatternAddresses) + 20, 0x505);
+  Poke<int32_t>(Addr(sym::EffectPatternAddresses) + 24, 0x606);
   const struct {
     int32_t counter;
     size_t bursts;
@@ -211,9 +211,9 @@ TEST_F(CompositeBodyTest, ASideBurstFiresOnceEachTimeTheCycleEntersPhase31) {
   seed = seed * 1103515245u + 12345u;
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
   const uint32_t kind = 5 + ((seed >> 16) & 1);
-  EXPECT_EQ(WordAt(sym::BodyEffectKind), kind);
-  EXPECT_EQ(WordAt(sym::BodyEffectKind, 1), 0u);
-  EXPECT_EQ(WordAt(sym::BodyEffectKind, 4), kind == 5 ? 0x505u : 0x606u);
+  EXPECT_EQ(WordAt(sym::EffectPatternRequest), kind);
+  EXPECT_EQ(WordAt(sym::EffectPatternRequest, 1), 0u);
+  EXPECT_EQ(WordAt(sym::EffectPatternRequest, 4), kind == 5 ? 0x505u : 0x606u);
   const auto burst = CallsOf(sym::AnimPieceBurst);
   ASSERT_EQ(burst.size(), 2u);
   EXPECT_EQ(burst[0].r[0], owner_);

@@ -273,9 +273,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // slide-in set-up (and the slide-in step in the base build). In the base
   // build 23 are the small object units', 25 the text page's, the page
   // sequence's and the ranking board's, with the save image's rebuild, 28
-  // the item pool's.
+  // the item pool's, 5 the bullet firing routines'.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 700 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 705 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base                                                         ? 5
                                : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
                                                                                            : 1;
@@ -292,8 +292,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // (5) and the tile structure (5), with their empty release routines, and
   // the sturdy target's 5, in the base build.
   const size_t sprite_groups = base ? 27 : 0;
-  const size_t expected =
-      others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups;
+  // The two-bar attacker's update, in the base build.
+  const size_t two_bar_update = base ? 1 : 0;
+  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
+                          sprite_groups + two_bar_update;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "generated/module/effects/sprite_effect_pool.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -42,16 +43,12 @@ class SelectionFrameTest : public ModuleTest {
   explicit SelectionFrameTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     for (uint32_t i = 0; i < 512; ++i) SetWord(sym::SineTable512, i, i);
     for (CodeSymbol s : {sym::CallTableEntryRoutine, sym::PushSoundCommandB, sym::SignalOneShotEvent,
-                         sym::SetVelocityFromAngleB}) {
+                         sym::SelectionOwnCommit}) {
       RegisterRoutine(ThisImage(), s);
     }
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
       items_.push_back(Alloc(64));
       ctx.r3 = items_.back();
-    });
-    RegisterRoutine(ThisImage(), sym::SpawnSpriteEffect, [this](PPCContext& ctx, uint8_t*) {
-      effects_.push_back(effects_full_ ? 0 : Alloc(96));
-      ctx.r3 = effects_.back();
     });
     RegisterRoutine(ThisImage(), sym::EventTableLookup, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = lookup_; });
     RegisterRoutine(ThisImage(), sym::FindEventNode, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = node_; });
@@ -67,6 +64,7 @@ class SelectionFrameTest : public ModuleTest {
     }
     node_ = Alloc(40);
     data_ = Alloc(4096);
+    Call(sym::ResetManagerA, data_);
     owner_ = Alloc(128);
     Join(0, true);
   }
@@ -122,9 +120,18 @@ class SelectionFrameTest : public ModuleTest {
     return out;
   }
 
+  // The sprite effects in use, in the order the pool handed them out.
+  std::vector<uint32_t> Effects() {
+    std::vector<uint32_t> out;
+    for (uint32_t k = 0; k < Build().sprite_effect_pool_size; ++k) {
+      const uint32_t record = Addr(sym::SpriteEffectRecords) + sizeof(SpriteEffectRecord) * k;
+      if (Peek<uint32_t>(record) != 0) out.push_back(record);
+    }
+    return out;
+  }
+
   uint32_t node_ = 0, data_ = 0, owner_ = 0, lookup_ = 0;
-  bool effects_full_ = false;
-  std::vector<uint32_t> items_, effects_;
+  std::vector<uint32_t> items_;
 };
 
 TEST_F(SelectionFrameTest, SetUpLaysOutTheScreenAndInstallsItsRoutines) {
@@ -475,22 +482,21 @@ TEST_F(SelectionFrameTest, IntroSweepsSparksAndDissolves) {
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn[0], (Draw{1815, 43 * 2440 - 0x262000, 43 * 3289 - 0x336400, 252, 0x0221C000, 0x70BF70}));
   EXPECT_EQ(DrawsOf(419).size(), 99u + 5u);  // the cells, drawn before they dissolve, and the sparks
-  // Three sprite effects, the first turned along its angle; each green with
-  // its mode word.
-  ASSERT_EQ(effects_.size(), 3u);
-  ASSERT_EQ(CallsOf(sym::SetVelocityFromAngleB).size(), 1u);
-  EXPECT_EQ(CallsOf(sym::SetVelocityFromAngleB)[0].r[0], effects_[0]);
-  EXPECT_EQ(CallsOf(sym::SetVelocityFromAngleB)[0].r[1], 18u);
-  for (uint32_t e : effects_) {
+  // Three sprite effects, the first sent along its angle at speed 18; each
+  // green with its mode word.
+  const std::vector<uint32_t> effects = Effects();
+  ASSERT_EQ(effects.size(), 3u);
+  for (uint32_t e : effects) {
     EXPECT_EQ(Peek<uint32_t>(e + 80), 0x00FF00u);
     EXPECT_EQ(Peek<uint32_t>(e + 52), 0x1234u);
+    EXPECT_EQ(Peek<int32_t>(e + 36), e == effects[0] ? 18 : 0);
   }
   EXPECT_EQ(WordAt(sym::CreationWords, 4), 21u);
   EXPECT_EQ(WordAt(sym::CreationWords, 3), 252u);
   EXPECT_EQ(WordAt(sym::CreationWords, 5), 0u);
 
   // A full sprite effect pool: nothing is coloured, and the intro goes on.
-  effects_full_ = true;
+  SetWord(sym::SpriteEffectCount, Build().sprite_effect_pool_size);
   Frame();
   EXPECT_EQ(At(kState), 0);
 }
@@ -530,23 +536,28 @@ class SelectionBuildTest : public SelectionFrameTest, public ::testing::WithPara
 };
 
 struct BuildRow {
-  bool init_built, run_built, time_up_event;
+  bool time_up_event, own_commit, two_rows, sub_event;
   uint32_t sweep, glow, frame;
+  int32_t bounce;  // the cursor's bounce after one frame of three rows
 };
 
 BuildRow RowOf(const BuildDescriptor* build) {
-  if (build == &kSelaRuzareraBuild) return {true, true, true, 1815, 5733, 5707};
-  if (build == &kAmbrelRuzareraBuild || build == &kAmbrelNormalBuild) return {true, true, false, 1831, 5749, 5723};
-  if (build == &kVostikRuzareraBuild || build == &kVostikNormalBuild) return {false, false, false, 0, 0, 0};
-  if (build == &kTamoRuzareraBuild || build == &kTamoNormalBuild) return {true, true, true, 1815, 5733, 5707};
-  return {true, false, false, 0, 0, 0};  // its own frame routine is not built yet
+  if (build == &kSelaRuzareraBuild) return {true, false, false, false, 1815, 5733, 5707, 6};
+  if (build == &kSelaNormalBuild) return {false, true, false, false, 1815, 5733, 5707, 96};
+  if (build == &kAmbrelRuzareraBuild || build == &kAmbrelNormalBuild) {
+    return {false, false, false, false, 1831, 5749, 5723, 6};
+  }
+  if (build == &kVostikRuzareraBuild || build == &kVostikNormalBuild) {
+    return {false, false, true, true, 1815, 5731, 5705, 6};
+  }
+  return {true, false, false, true, 1815, 5733, 5707, 6};  // the tamo modules
 }
 
 TEST_P(SelectionBuildTest, EachLibraryRegistersItsVersionAndDrawsItsSprites) {
   const BuildRow row = RowOf(GetParam());
-  EXPECT_EQ(ThisImage().RoutineOf(sym::InitSelectionScreen) != nullptr, row.init_built);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::RunSelectionScreen) != nullptr, row.run_built);
-  if (!row.run_built) return;
+  EXPECT_NE(ThisImage().RoutineOf(sym::InitSelectionScreen), nullptr);
+  EXPECT_NE(ThisImage().RoutineOf(sym::RunSelectionScreen), nullptr);
+  SetWord(sym::SelectionThreeRowsWord, 1);
 
   Init();
   SetWord(sym::OneShotEnabled, 1);
@@ -568,8 +579,8 @@ TEST_P(SelectionBuildTest, EachLibraryRegistersItsVersionAndDrawsItsSprites) {
 // modules through a sub-event, or, once the countdown has run out, back to
 // the choice with two moves to the previous row.
 TEST_P(SelectionBuildTest, TheThirdRowStartsASubEventWhereTheLibraryHasOne) {
-  if (!RowOf(GetParam()).run_built) return;
-  const bool sub_event = GetParam()->selection_screen == SelectionScreenVersion::kThirdRowSubEvent;
+  const bool sub_event = RowOf(GetParam()).sub_event;
+  SetWord(sym::SelectionThreeRowsWord, 1);
   RegisterRoutine(ThisImage(), sym::SetEventEntry, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0x77; });
   struct Case {
     int32_t cursor;
@@ -600,6 +611,57 @@ TEST_P(SelectionBuildTest, TheThirdRowStartsASubEventWhereTheLibraryHasOne) {
     EXPECT_EQ(static_cast<uint32_t>(At(3428)), owner_);
     EXPECT_EQ(Peek<uint32_t>(data_ + 84), 0u);  // nothing committed yet
   }
+}
+
+// The vostik modules lay out two rows until their module word asks for
+// three; the others always lay out three.
+TEST_P(SelectionBuildTest, TheLayoutHasTwoRowsWhereTheModuleWordAsksForNone) {
+  const bool two_rows = RowOf(GetParam()).two_rows;
+  struct Layout {
+    int32_t layout_a, base_y, spacing, rows, second_delay;
+  };
+  const Layout three{1, 0xE40000, 0x380000, 3, 6}, two{0, 0xC80000, 0x400000, 2, 8};
+  for (uint32_t word : {0u, 1u}) {
+    SCOPED_TRACE(word);
+    SetWord(sym::SelectionThreeRowsWord, word);
+    Init();
+    const Layout& want = two_rows && word == 0 ? two : three;
+    EXPECT_EQ(At(104), want.layout_a);
+    EXPECT_EQ(At(112), want.base_y);
+    EXPECT_EQ(At(32), want.spacing);
+    EXPECT_EQ(At(kRowCount), want.rows);
+    EXPECT_EQ(At(kRowDelays + 4), want.second_delay);
+  }
+}
+
+// The first character's normal module hands the commit to its own routine
+// with player 0's block and clears the time-up flag that routine may raise;
+// its cursor also bounces 16 times as fast.
+TEST_P(SelectionBuildTest, TheCommitAndTheBounceFollowTheLibrary) {
+  const BuildRow row = RowOf(GetParam());
+  SetWord(sym::SelectionThreeRowsWord, 1);
+  RegisterRoutine(ThisImage(), sym::SelectionOwnCommit,
+                  [this](PPCContext&, uint8_t*) { SetWord(sym::DrumTimeUpFlag, 1); });
+  ReadyToChoose();
+  ClearCalls();
+  Set(kState, 7);
+  Set(kCursor, 1);
+  Frame();
+  EXPECT_EQ(At(kState), 8);
+  EXPECT_EQ(Peek<uint32_t>(data_ + 84), 1u);
+  const auto calls = CallsOf(sym::SelectionOwnCommit);
+  ASSERT_EQ(calls.size(), row.own_commit ? 1u : 0u);
+  if (row.own_commit) {
+    EXPECT_EQ(calls[0].r[0], Player(0));
+  }
+  EXPECT_EQ(WordAt(sym::DrumTimeUpFlag), 0u);
+
+  ReadyToChoose();
+  Set(kBounce, 0);
+  Frame();
+  EXPECT_EQ(At(kBounce), row.bounce);
+  Frame();
+  EXPECT_EQ(At(kBounce), std::min(2 * row.bounce, 128));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLibraries, SelectionBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
