@@ -292,10 +292,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // (5) and the tile structure (5), with their empty release routines, and
   // the sturdy target's 5, in the base build.
   const size_t sprite_groups = base ? 27 : 0;
-  // The two-bar attacker's update, in the base build.
-  const size_t two_bar_update = base ? 1 : 0;
+  // The two-bar attacker's routines: its init, sub-entries, update, draw,
+  // three attack routines, four sweep-emitter routines, animation event at
+  // both addresses, release and hit routine, in the base build.
+  const size_t two_bar_attacker = base ? 15 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          sprite_groups + two_bar_update;
+                          sprite_groups + two_bar_attacker;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
