@@ -158,8 +158,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .gauge_display_word = 20,
 
     .sturdy_target = SturdyTargetVersion::kFiveBullets,
-    .kill_credit_words = {184, 196},
     .inline_death_request = false,
+
+    .layer_target_killer_words = 184,
 };
 
 }  // namespace orvane::module

@@ -151,8 +151,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .gauge_display_word = 20,
 
     .sturdy_target = SturdyTargetVersion::kBase,
-    .kill_credit_words = {164, 176},
     .inline_death_request = false,
+
+    .layer_target_killer_words = 164,
 };
 
 }  // namespace orvane::module

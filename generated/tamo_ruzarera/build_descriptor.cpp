@@ -151,8 +151,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .gauge_display_word = 12,
 
     .sturdy_target = SturdyTargetVersion::kPoolBullet,
-    .kill_credit_words = {164, 176},
     .inline_death_request = false,
+
+    .layer_target_killer_words = 164,
 };
 
 }  // namespace orvane::module

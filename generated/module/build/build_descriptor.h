@@ -347,15 +347,16 @@ struct BuildDescriptor {
   int32_t status_sprite_shift;      // added to the panel's strip sprites and the gauge's own sprites
   uint32_t gauge_display_word;      // the display record's word the gauge reports its visibility in
 
-  // The sturdy target's break-up, and the two words of a killing player's
-  // block that the hit routines of group 2b keep in the killed object's
-  // record (+2328, then +2332).
+  // The sturdy target's break-up.
   SturdyTargetVersion sturdy_target;
-  uint32_t kill_credit_words[2];
 
   // The two-bar attacker: its dying steps apply the killer's chain request
   // themselves instead of handing it to the request routine.
   bool inline_death_request;
+
+  // The layer targets: the offset of the attacker's two words (the second
+  // 12 bytes on) that a killing hit keeps in the target's record.
+  uint32_t layer_target_killer_words;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -43,7 +43,6 @@ constexpr uint32_t kShipTaskKeys = 52;
 constexpr uint32_t kPlayers = 2;
 constexpr int32_t kNoPlayer = -1;
 constexpr uint32_t kChoiceMode = 2;  // the player is picked by its kind byte
-constexpr uint32_t kStopMode = 2;
 
 // The entries of the module's event entries each start picks, by index.
 enum EntryIndex : uint32_t {
@@ -166,7 +165,7 @@ void UpdatePlayerEventRunner(GuestContext& c, gp<ObjectRecord> object) {
     c.Call(sym::EnlistObject, object);
     return;
   }
-  if (stage.runner_stop_mode() == kStopMode && stage.runner_stop_hold() != 0) {
+  if (stage.special_mode()) {
     c.Call(sym::EnlistObject, object);
     return;
   }

@@ -1,10 +1,13 @@
 #pragma once
-// What the object types that ride one scroll layer share: carrying a
-// position along with its layer, the screen point of a world position, the
-// scripted heading and speed, and the step along a heading.
+// What the object types that ride one scroll layer share beside the layer
+// types' shared routines (enemies/layer_targets.h: the work area that
+// enlists its object without room, the screen point, the killer's words):
+// carrying a position along with its layer, a script started from an init,
+// the scripted heading and speed, and the step along a heading.
 
 #include <cstdint>
 
+#include "generated/module/enemies/layer_targets.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
@@ -23,10 +26,6 @@ inline void RideLayer(const GuestContext& c, const GameBlock& game, uint32_t lay
   x = SubWrap(AddWrap(x, drift), game.layer_x(layer));
   y = SubWrap(y, game.layer_y(layer));
 }
-
-// A world coordinate on the screen: the view origin's whole units taken off
-// (its fraction is ignored; a negative origin rounds toward zero).
-inline int32_t ToScreen(int32_t v, int32_t origin) { return SubWrap(v, origin / kUnit * kUnit); }
 
 // Starts the object's script from its init: the script event routine, the
 // running word, and the script's first step at once, so that its register

@@ -55,12 +55,9 @@ constexpr SpriteSet kSecondSet = {987, {0, 32, 56, 96}};
 constexpr uint32_t kTableGroupSprites = 8;
 
 void InitSpriteGroup(GuestContext& c, gp<ObjectRecord> object, const SpriteGroupMember& m) {
-  const gp<SpriteGroupWork> work(TakeClassWork(c, object, m.work_size, kUntaggedWorkBlocks));
   // Without room in the heap the group leaves before it writes anything.
-  if (!work) {
-    c.Call(sym::EnlistObject, object);
-    return;
-  }
+  const gp<SpriteGroupWork> work(TakeLayerWork(c, object, m.work_size, kUntaggedWorkBlocks));
+  if (!work) return;
   object->draw_order = m.priority;
   work->pos_x = AddWrap(object->x, m.start_dx);
   work->pos_y = AddWrap(object->y, m.start_dy);
@@ -75,14 +72,6 @@ void UpdateSpriteGroup(GuestContext& c, gp<ObjectRecord> object, const SpriteGro
   if (w.pos_y <= m.removal_y) c.Call(sym::EnlistObject, object);
 }
 
-struct ScreenPoint {
-  int32_t x, y;
-};
-ScreenPoint GroupScreenPoint(gp<ObjectRecord> object, const SpriteGroupWork& w) {
-  const GameBlock game(object->game_block);
-  return {ToScreen(w.pos_x, game.view_x()), ToScreen(w.pos_y, game.view_y())};
-}
-
 // Sprite `id` with its top-left corner at (x, y).
 void DrawGroupSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t priority) {
   PlaceByCorner(DrawSprite(c, BuildSpriteId(id), x, y, priority));
@@ -92,7 +81,7 @@ void DrawGroupSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_
 // table (pixel pairs dx, dy).
 void DrawTableGroup(GuestContext& c, gp<ObjectRecord> object, uint32_t first_id, DataSymbol offsets) {
   const SpriteGroupWork& w = *gp<SpriteGroupWork>(object->work_address);
-  const ScreenPoint p = GroupScreenPoint(object, w);
+  const ScreenPoint p = ToScreen(object, w.pos_x, w.pos_y);
   const auto priority = static_cast<uint32_t>(BaseDrawOrder(object));
   const gp<be<int16_t>> table(c.Address(offsets));
   for (uint32_t i = 0; i < kTableGroupSprites; ++i) {
@@ -113,7 +102,7 @@ void Unit29_101CUpdate(GuestContext& c, gp<ObjectRecord> object) { UpdateSpriteG
 
 void Unit29_101ADraw(GuestContext& c, gp<ObjectRecord> object) {
   const SpriteGroupWork& w = *gp<SpriteGroupWork>(object->work_address);
-  const ScreenPoint p = GroupScreenPoint(object, w);
+  const ScreenPoint p = ToScreen(object, w.pos_x, w.pos_y);
   const auto priority = static_cast<uint32_t>(BaseDrawOrder(object));
   // The two sets differ in the third sprite's step: 72 pixels in the first, 56 in the second.
   const SpriteSet& set = w.sprite_set_word == kFirstSetKind ? kFirstSet : kSecondSet;

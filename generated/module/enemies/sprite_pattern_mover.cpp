@@ -45,12 +45,9 @@ PatternMoverWork& MoverWork(gp<ObjectRecord> object) { return *gp<PatternMoverWo
 }  // namespace
 
 void Unit29_102Init(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<PatternMoverWork> work(TakeClassWork(c, object, static_cast<uint32_t>(sizeof(PatternMoverWork)), kUntaggedWorkBlocks));
   // Without room in the heap the mover leaves before it writes anything.
-  if (!work) {
-    c.Call(sym::EnlistObject, object);
-    return;
-  }
+  const gp<PatternMoverWork> work = TakeLayerWork<PatternMoverWork>(c, object, kUntaggedWorkBlocks);
+  if (!work) return;
   object->draw_order = kMoverPriority;
   work->pos_x = object->x.get();
   work->pos_y = object->y.get();
@@ -94,19 +91,20 @@ void Unit29_102Draw(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t count = row->count;
   if (count <= 0) return;
 
-  const GameBlock game(object->game_block);
-  const int32_t sx = ToScreen(w.pos_x, game.view_x()), sy = ToScreen(w.pos_y, game.view_y());
+  const ScreenPoint s = ToScreen(object, w.pos_x, w.pos_y);
   const gp<int8_t> offsets(row->offsets.get());
   for (uint32_t i = 0; i < static_cast<uint32_t>(count); ++i) {
     const int32_t dx = offsets[2 * i], dy = offsets[2 * i + 1];
     const uint32_t id = row->first_id.get() + i;
-    const int32_t y = AddWrap(sy, dy * kUnit);
+    const int32_t y = AddWrap(s.y, dy * kUnit);
     // Mirrored, the x offsets turn over and each sprite hangs from its
     // bottom-left corner.
     if (w.mirrored != 0) {
-      PlaceMirroredByCorner(DrawSprite(c, id, SubWrap(sx, dx * kUnit), y, priority));
+      const gp<SpriteCommand> sprite = DrawSprite(c, id, SubWrap(s.x, dx * kUnit), y, priority);
+      MirrorSprite(sprite, 1);
+      PlaceByBottomCorner(sprite);
     } else {
-      PlaceByCorner(DrawSprite(c, id, AddWrap(sx, dx * kUnit), y, priority));
+      PlaceByCorner(DrawSprite(c, id, AddWrap(s.x, dx * kUnit), y, priority));
     }
   }
 }

@@ -299,13 +299,9 @@ void Unit29_103UpdatePoolBullet(GuestContext& c, gp<ObjectRecord> object) {
 // ---- [routines] ------------------------------------------------------------
 
 void Unit29_103Init(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<SturdyTargetWork> work(
-      TakeClassWork(c, object, static_cast<uint32_t>(sizeof(SturdyTargetWork)), kUntaggedWorkBlocks));
   // Without room in the heap the target leaves before it writes anything.
-  if (!work) {
-    c.Call(sym::EnlistObject, object);
-    return;
-  }
+  const gp<SturdyTargetWork> work = TakeLayerWork<SturdyTargetWork>(c, object, kUntaggedWorkBlocks);
+  if (!work) return;
   work->owner = object.address();
   work->hit_points = kSturdyHitPoints;
   object->draw_order = kSturdyPriority;
@@ -350,12 +346,10 @@ uint32_t Unit29_103OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Sturdy
   // The killing hit: the attacker's words go to the record for the pieces'
   // credit.
   const uint32_t killer = hit->source;
-  const PlayerBlock player(killer);
   const gp<ObjectRecord> object(w.owner);
-  w.killer_word = killer ? player->chain_hold.get() : 0;
+  w.killer_word = killer ? PlayerBlock(killer)->chain_hold.get() : 0;
   w.killer = killer;
-  object->free_words[1] = killer ? player.kill_credit_word(1).get() : 0;
-  object->free_words[0] = killer ? player.kill_credit_word(0).get() : 0;
+  KeepKillerWords(object, killer);
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
   w.destroyed = 1;
   SetEntryActive(gp<SpriteListEntry>(w.hit_entry), 0);
@@ -364,10 +358,8 @@ uint32_t Unit29_103OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Sturdy
 
 void Unit29_103Draw(GuestContext& c, gp<ObjectRecord> object) {
   const SturdyTargetWork& w = *SturdyWork(object);
-  const GameBlock game(object->game_block);
-  const gp<SpriteCommand> sprite =
-      DrawSprite(c, kSturdySprite, ToScreen(w.pos_x, game.view_x()), ToScreen(w.pos_y, game.view_y()),
-                 static_cast<uint32_t>(BaseDrawOrder(object)));
+  const ScreenPoint s = ToScreen(object, w.pos_x, w.pos_y);
+  const gp<SpriteCommand> sprite = DrawSprite(c, kSturdySprite, s.x, s.y, static_cast<uint32_t>(BaseDrawOrder(object)));
   if (sprite) sprite->colour = w.tint.get();
 }
 

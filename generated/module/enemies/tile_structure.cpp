@@ -115,13 +115,9 @@ void StartCarriedChildren(GuestContext& c, gp<TileStructureWork> work, DataSymbo
 }  // namespace
 
 void Unit29_124Init(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<TileStructureWork> work(
-      TakeClassWork(c, object, static_cast<uint32_t>(sizeof(TileStructureWork)), kUntaggedWorkBlocks));
   // Without room in the heap the structure leaves before it writes anything.
-  if (!work) {
-    c.Call(sym::EnlistObject, object);
-    return;
-  }
+  const gp<TileStructureWork> work = TakeLayerWork<TileStructureWork>(c, object, kUntaggedWorkBlocks);
+  if (!work) return;
   work->pos_x = object->x.get();
   object->draw_order = kStructurePriority;
   work->pos_y = object->y.get();
@@ -186,9 +182,9 @@ void Unit29_124Draw(GuestContext& c, gp<ObjectRecord> object) {
   }
   if (picture == nullptr) return;
 
-  const GameBlock game(object->game_block);
-  const int32_t x = ToScreen(w.pos_x, game.view_x());
-  const int32_t y = AddWrap(ToScreen(w.pos_y, game.view_y()), picture->y_offset * kUnit);
+  const ScreenPoint s = ToScreen(object, w.pos_x, w.pos_y);
+  const int32_t x = s.x;
+  const int32_t y = AddWrap(s.y, picture->y_offset * kUnit);
   const int32_t priority = BaseDrawOrder(object);
   for (const TilePass& pass : picture->passes) {
     const gp<be<int16_t>> offsets(c.Address(pass.offsets));

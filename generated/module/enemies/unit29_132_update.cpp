@@ -101,8 +101,8 @@ void MoveParts(GuestContext& c, gp<Unit29_132Work> work) {
   }
 }
 
-bool Outside(gp<ObjectRecord> object, const Unit29_132Work& w) {
-  const int32_t x = AddWrap(w.pos_x, GameBlock(object->game_block).layer_x_offset(static_cast<uint32_t>(LayerIndex(object))));
+bool Outside(const GuestContext& c, gp<ObjectRecord> object, const Unit29_132Work& w) {
+  const int32_t x = AddWrap(w.pos_x, GameBlock::Current(c).layer_x_offset(static_cast<uint32_t>(LayerIndex(object))));
   const int32_t y = w.pos_y;
   return AddWrap(y, kHalfHeight) <= 0 || SubWrap(y, kHalfHeight) >= kFieldBottom ||
          AddWrap(x, kHalfWidth) <= kFieldLeft || SubWrap(x, kHalfWidth) >= kFieldRight;
@@ -129,9 +129,9 @@ void Animate(Unit29_132Work& w) {
   }
 }
 
-void Trail(const GuestContext& c, gp<ObjectRecord> object, Unit29_132Work& w) {
+void Trail(const GuestContext& c, Unit29_132Work& w) {
   const int32_t drift =
-      ModulePaused(c) ? 0 : GameBlock(object->game_block).layer_step(static_cast<uint32_t>(w.layer.get())).get();
+      ModulePaused(c) ? 0 : GameBlock::Current(c).layer_step(static_cast<uint32_t>(w.layer.get())).get();
   for (uint32_t i = Unit29_132Work::kTrailLength - 1; i > 0; --i) {
     w.trail[i][0] = AddWrap(w.trail[i - 1][0], drift);
     w.trail[i][1] = w.trail[i - 1][1].get();
@@ -166,7 +166,7 @@ void Unit29_132Update(GuestContext& c, gp<ObjectRecord> object) {
   Tint(c, w);
   Move(c, w);
   MoveParts(c, work);
-  if (!Outside(object, w)) {
+  if (!Outside(c, object, w)) {
     w.attack_enabled = 1;
   } else if (w.attack_enabled.get() != 0 && ChildrenGone(w)) {
     SwitchOffEntry(w.hit_entry);
@@ -174,7 +174,7 @@ void Unit29_132Update(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
   Animate(w);
-  Trail(c, object, w);
+  Trail(c, w);
 }
 
 }  // namespace unit29_132_update

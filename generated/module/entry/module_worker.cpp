@@ -255,4 +255,12 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineSpriteGroupC, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutinePatternMover, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineTileStructure, EmptyRoutine);
 
+// The release routines of the drifting decoration and the two covers
+XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XA, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XB, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XC, EmptyRoutine);
+
+// The sideways shooter's release routine
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSidewaysShooter, EmptyRoutine);
+
 }  // namespace orvane::module

@@ -135,10 +135,6 @@ class PlayerBlock {
   // The small object units: the word that holds the player's events back.
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
 
-  // The two words of a player's kill that group 2b's hit routines keep in
-  // the killed object's record, at the build's offsets.
-  be<uint32_t>& kill_credit_word(uint32_t n) const { return At<uint32_t>(Build().kill_credit_words[n]); }
-
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
@@ -229,6 +225,13 @@ class GameBlock {
   // fixed item holds at 1 while it lies near the screen.
   be<int32_t>& item_drift_selector() const { return (*this)->stage; }
   be<uint32_t>& item_near_screen() const { return At<uint32_t>(Late(1848)); }
+  // The stage's sequence clock: the scenery sequence schedules by it, the
+  // layer targets, covers and decorations open, leave and aim their bursts
+  // by it.
+  be<int32_t>& sequence_clock() const { return At(Late(180)); }
+  // The special mode: the runner's stop words at 2 and set. It stops the
+  // event runner and holds the scenery sequence.
+  bool special_mode() const { return runner_stop_mode() == kSpecialModeWord && runner_stop_hold() != 0; }
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {
@@ -239,6 +242,7 @@ class GameBlock {
 
  private:
   static constexpr uint32_t kLaneTargets = 240;
+  static constexpr uint32_t kSpecialModeWord = 2;
 
   template <typename T = int32_t>
   be<T>& At(uint32_t offset) const {

@@ -23,6 +23,18 @@ inline constexpr uint32_t kFadeShift = 8;
 inline gp<SpriteCommand> DrawSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer) {
   return gp<SpriteCommand>(c.Call<uint32_t>(sym::DrawSpriteById, id, x, y, layer));
 }
+// Places a drawn sprite by its top-left corner at the point it was drawn
+// at, or by its bottom-left corner.
+inline void PlaceByCorner(gp<SpriteCommand> sprite) {
+  if (!sprite) return;
+  sprite->x = sprite->reference_x.get();
+  sprite->y = sprite->reference_y.get();
+}
+inline void PlaceByBottomCorner(gp<SpriteCommand> sprite) {
+  if (!sprite) return;
+  sprite->x = sprite->reference_x.get();
+  sprite->y = sprite->reference_y.get() - sprite->height.get();
+}
 // Mirrors a drawn sprite (mirror 0 or 1).
 inline void MirrorSprite(gp<SpriteCommand> sprite, uint32_t mirror) {
   if (sprite) sprite->header = sprite->header.get() | mirror << kTopBitsShift;
@@ -38,21 +50,6 @@ inline void FlagSprite(GuestContext& c, gp<SpriteCommand> sprite, uint32_t mode)
 inline void FlagSprite(GuestContext& c, gp<SpriteCommand> sprite, uint32_t mode, uint32_t colour) {
   if (sprite) sprite->colour = colour;
   FlagSprite(c, sprite, mode);
-}
-
-// Where a drawn sprite stands: by default centred on the given point; the
-// layer-riding groups put the point at its top-left corner, or, drawing it
-// mirrored, at its bottom-left corner.
-inline void PlaceByCorner(gp<SpriteCommand> sprite) {
-  if (!sprite) return;
-  sprite->x = sprite->reference_x.get();
-  sprite->y = sprite->reference_y.get();
-}
-inline void PlaceMirroredByCorner(gp<SpriteCommand> sprite) {
-  if (!sprite) return;
-  sprite->header = sprite->header.get() | kMirrorBit;
-  sprite->x = sprite->reference_x.get();
-  sprite->y = sprite->reference_y.get() - sprite->height.get();
 }
 
 }  // namespace orvane::module

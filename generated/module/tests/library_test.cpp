@@ -296,8 +296,16 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // three attack routines, four sweep-emitter routines, animation event at
   // both addresses, release and hit routine, in the base build.
   const size_t two_bar_attacker = base ? 15 : 0;
+  // The layer-bound types' 57 built routines (the debris bursts, the layer
+  // targets, covers and decorations, their request routines and the three
+  // empty releases), in the base build.
+  const size_t layer_types = base ? 57 : 0;
+  // The scenery sequence controller's 3 routines, the scenery pieces' 9,
+  // the scrolling backdrop's 3 and the sideways shooter's 4 with its empty
+  // release routine, in the base build.
+  const size_t scenery_sequence = base ? 19 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          sprite_groups + two_bar_attacker;
+                          sprite_groups + two_bar_attacker + layer_types + scenery_sequence;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
