@@ -161,6 +161,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .inline_death_request = false,
 
     .layer_target_killer_words = 184,
+
+    .follower_hit_points = {13568, 11008, 12288},
+    .follower_update = FollowerUpdateVersion::kCommon,
+    .follower_attacks = FollowerAttackVersion::kOwn,
+    .spinner_set_up = SpinnerSetUpVersion::kShortFireDelay,
+    .spinner_update = SpinnerUpdateVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -154,6 +154,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .inline_death_request = false,
 
     .layer_target_killer_words = 164,
+
+    .follower_hit_points = {10496, 10496, 9728},
+    .follower_update = FollowerUpdateVersion::kOwn,
+    .follower_attacks = FollowerAttackVersion::kOwn,
+    .spinner_set_up = SpinnerSetUpVersion::kOwn,
+    .spinner_update = SpinnerUpdateVersion::kOwn,
 };
 
 }  // namespace orvane::module

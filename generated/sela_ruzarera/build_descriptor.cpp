@@ -154,6 +154,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .inline_death_request = false,
 
     .layer_target_killer_words = 164,
+
+    .follower_hit_points = {10496, 10496, 9728},
+    .follower_update = FollowerUpdateVersion::kCommon,
+    .follower_attacks = FollowerAttackVersion::kBase,
+    .spinner_set_up = SpinnerSetUpVersion::kLongFireDelay,
+    .spinner_update = SpinnerUpdateVersion::kPlayerState,
 };
 
 }  // namespace orvane::module

@@ -3,6 +3,10 @@
 
 namespace orvane::module {
 
+// Sprites that keep their common ids: the shadowed drifters' bodies.
+constexpr SpriteIdException kSpriteIdExceptions[] = {
+    {10894, 10894}, {10966, 10966}, {10990, 10990}, {11014, 11014}};
+
 const BuildDescriptor kVostikRuzareraBuild = {
     .library = "orvane_vostik_ruzarera",
     .code_base = 0x88070000,
@@ -52,7 +56,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kPlayerBlock,
     .sprite_id_shift = -2,
-    .sprite_id_exceptions = {},
+    .sprite_id_exceptions = {kSpriteIdExceptions},
     .end_effect_value = 140,
     .core_gauge_maximum = 193024,
     .core_gauge_maximum_mode_2 = 189312,
@@ -154,6 +158,12 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .inline_death_request = true,
 
     .layer_target_killer_words = 164,
+
+    .follower_hit_points = {10496, 10496, 9728},
+    .follower_update = FollowerUpdateVersion::kCommon,
+    .follower_attacks = FollowerAttackVersion::kOwn,
+    .spinner_set_up = SpinnerSetUpVersion::kOwn,
+    .spinner_update = SpinnerUpdateVersion::kFixedShot,
 };
 
 }  // namespace orvane::module

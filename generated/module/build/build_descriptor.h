@@ -117,6 +117,15 @@ enum class AimedItemSlowVersion : uint8_t { kBase, kNone };
 // the pieces' velocity set in the other record layout); or the third
 // character's five-bullet steps (not built yet).
 enum class SturdyTargetVersion : uint8_t { kBase, kPoolBullet, kFiveBullets };
+// The parent-guided path follower and the braking spinner: which of their
+// routines a library has built (kOwn: the library's own, not built yet). The
+// follower's attack routines for modes 1 and 2 are the base build's alone;
+// the spinner's set-up waits 14 or 8 frames before its mode-2 shots, and its
+// update softens those shots by the player-state byte or fires them fixed.
+enum class FollowerUpdateVersion : uint8_t { kCommon, kOwn };
+enum class FollowerAttackVersion : uint8_t { kBase, kOwn };
+enum class SpinnerSetUpVersion : uint8_t { kLongFireDelay, kShortFireDelay, kOwn };
+enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
@@ -357,6 +366,15 @@ struct BuildDescriptor {
   // The layer targets: the offset of the attacker's two words (the second
   // 12 bytes on) that a killing hit keeps in the target's record.
   uint32_t layer_target_killer_words;
+
+  // The parent-guided path follower and the braking spinner: the follower's
+  // hit points in modes 0 to 2 (in the base build those while the
+  // player-state byte is not 0), and the versions of their routines.
+  int32_t follower_hit_points[3];
+  FollowerUpdateVersion follower_update;
+  FollowerAttackVersion follower_attacks;
+  SpinnerSetUpVersion spinner_set_up;
+  SpinnerUpdateVersion spinner_update;
 };
 
 // Runs the version that `version` names of a routine with the functions

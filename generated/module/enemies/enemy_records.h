@@ -28,9 +28,11 @@ struct HitRecord {
   be<uint32_t> flags;
   be<int32_t> damage;
   be<uint32_t> source;  // a PlayerBlock
-  uint8_t hit_owned_12[20];
+  uint8_t hit_owned_12[16];
+  be<uint32_t> last_word;  // non-zero: the braking spinner throws its second spark kind
 };
 XRT_CHECK_OFFSET(HitRecord, source, 8);
+XRT_CHECK_OFFSET(HitRecord, last_word, 28);
 XRT_CHECK_SIZE(HitRecord, 32);
 
 // How a phase of a multi-phase enemy ended, for its children and for the

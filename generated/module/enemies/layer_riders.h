@@ -18,10 +18,11 @@ namespace orvane::module {
 // The start layer of an object: its 1-based spawn layer as an index.
 inline uint32_t StartLayer(gp<ObjectRecord> object) { return static_cast<uint32_t>(LayerIndex(object)); }
 
-// Carries (x, y) along with layer k: the layer's drift (not while paused),
-// less its displacement.
-inline void RideLayer(const GuestContext& c, const GameBlock& game, uint32_t layer, be<int32_t>& x,
-                      be<int32_t>& y) {
+// Carries (x, y) along with layer k by the game block's own layer words (not
+// the frame's copies that ApplyLayerScroll reads): the layer's drift (not
+// while paused), less its displacement.
+inline void RideGameBlockLayer(const GuestContext& c, const GameBlock& game, uint32_t layer, be<int32_t>& x,
+                               be<int32_t>& y) {
   const int32_t drift = ModulePaused(c) ? 0 : game.layer_step(layer).get();
   x = SubWrap(AddWrap(x, drift), game.layer_x(layer));
   y = SubWrap(y, game.layer_y(layer));

@@ -68,7 +68,7 @@ void InitSpriteGroup(GuestContext& c, gp<ObjectRecord> object, const SpriteGroup
 
 void UpdateSpriteGroup(GuestContext& c, gp<ObjectRecord> object, const SpriteGroupMember& m) {
   SpriteGroupWork& w = *gp<SpriteGroupWork>(object->work_address);
-  RideLayer(c, GameBlock(object->game_block), w.layer, w.pos_x, w.pos_y);
+  RideGameBlockLayer(c, GameBlock(object->game_block), w.layer, w.pos_x, w.pos_y);
   if (w.pos_y <= m.removal_y) c.Call(sym::EnlistObject, object);
 }
 

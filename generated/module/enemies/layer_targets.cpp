@@ -29,9 +29,7 @@ ScreenPoint ToScreen(gp<ObjectRecord> object, int32_t x, int32_t y) {
 }
 
 uint32_t TakeLayerWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag) {
-  const uint32_t work = TakeClassWork(c, object, size, tag);
-  if (work == 0) c.Call(sym::EnlistObject, object);
-  return work;
+  return TakeWorkOrLeave(c, object, size, tag);
 }
 
 void KeepKillerWords(gp<ObjectRecord> object, uint32_t attacker) {

@@ -254,7 +254,7 @@ bool BreakUpStep(GuestContext& c, gp<ObjectRecord> object, SturdyTargetWork& w, 
 // The update's steps up to the break-up: the ride, the grace, the top bound,
 // the hit flash and the low blink. False when the target has left.
 bool SturdyTargetFrame(GuestContext& c, gp<ObjectRecord> object, SturdyTargetWork& w) {
-  RideLayer(c, GameBlock(object->game_block), w.layer, w.pos_x, w.pos_y);
+  RideGameBlockLayer(c, GameBlock(object->game_block), w.layer, w.pos_x, w.pos_y);
   if (w.pos_y <= kGraceCountsFromY) w.grace_timer = std::max(SubWrap(w.grace_timer, 1), 0);
   if (w.pos_y <= kSturdyLeaveY) {
     RemoveSturdyTarget(c, object, w);

@@ -227,7 +227,7 @@ class GameBlock {
   be<uint32_t>& item_near_screen() const { return At<uint32_t>(Late(1848)); }
   // The stage's sequence clock: the scenery sequence schedules by it, the
   // layer targets, covers and decorations open, leave and aim their bursts
-  // by it.
+  // by it, and the drifting shooters set their waits and debris by it.
   be<int32_t>& sequence_clock() const { return At(Late(180)); }
   // The special mode: the runner's stop words at 2 and set. It stops the
   // event runner and holds the scenery sequence.

@@ -304,8 +304,17 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the scrolling backdrop's 3 and the sideways shooter's 4 with its empty
   // release routine, in the base build.
   const size_t scenery_sequence = base ? 19 : 0;
+  // The segmented neck unit's 10 routines, in the base build.
+  const size_t neck_unit = base ? 10 : 0;
+  // The drifting shooter pod's 8 routines (its release at two addresses)
+  // and the shadowed drifters' 12 (A's release at two), in the base build.
+  const size_t drifters = base ? 20 : 0;
+  // The path follower's 9 routines (its release at two addresses) and the
+  // braking spinner's 7 (its release at two), in the base build.
+  const size_t guided_children = base ? 16 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          sprite_groups + two_bar_attacker + layer_types + scenery_sequence;
+                          sprite_groups + two_bar_attacker + layer_types + scenery_sequence + neck_unit +
+                          drifters + guided_children;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
