@@ -157,6 +157,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .status_sprite_shift = 16,
     .gauge_display_word = 20,
 
+    .sturdy_target = SturdyTargetVersion::kFiveBullets,
     .inline_death_request = false,
 
     .layer_target_killer_words = 184,

@@ -150,6 +150,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .status_sprite_shift = 0,
     .gauge_display_word = 20,
 
+    .sturdy_target = SturdyTargetVersion::kBase,
     .inline_death_request = false,
 
     .layer_target_killer_words = 164,

@@ -150,6 +150,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
 
+    .sturdy_target = SturdyTargetVersion::kPoolBullet,
     .inline_death_request = false,
 
     .layer_target_killer_words = 164,

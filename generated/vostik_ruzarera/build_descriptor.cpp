@@ -154,6 +154,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .status_sprite_shift = 0,
     .gauge_display_word = 12,
 
+    .sturdy_target = SturdyTargetVersion::kPoolBullet,
     .inline_death_request = true,
 
     .layer_target_killer_words = 164,

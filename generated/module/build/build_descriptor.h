@@ -112,6 +112,11 @@ enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn };
 // items have four kinds (registered through the routine version table).
 enum class AimedItemSlowVersion : uint8_t { kBase, kNone };
 
+// The sturdy target's break-up: the base build's steps; the second and
+// fourth characters' (the mode-2 bullet taken straight from the bullet pool,
+// the pieces' velocity set in the other record layout); or the third
+// character's five-bullet steps (not built yet).
+enum class SturdyTargetVersion : uint8_t { kBase, kPoolBullet, kFiveBullets };
 // The parent-guided path follower and the braking spinner: which of their
 // routines a library has built (kOwn: the library's own, not built yet). The
 // follower's attack routines for modes 1 and 2 are the base build's alone;
@@ -359,6 +364,9 @@ struct BuildDescriptor {
   // The status panel and the segment gauge.
   int32_t status_sprite_shift;      // added to the panel's strip sprites and the gauge's own sprites
   uint32_t gauge_display_word;      // the display record's word the gauge reports its visibility in
+
+  // The sturdy target's break-up.
+  SturdyTargetVersion sturdy_target;
 
   // The two-bar attacker: its dying steps apply the killer's chain request
   // themselves instead of handing it to the request routine.

@@ -247,6 +247,14 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineTileLayers, EmptyRoutine);
 // The rising wave emitter's release routine
 XRT_GUEST_ROUTINE(sym::EmptyRoutineWaveEmitter, EmptyRoutine);
 
+// The release routines of the layer-bound sprite groups, the pattern mover
+// and the tile structure
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSpriteGroupA, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSpriteGroupB, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSpriteGroupC, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutinePatternMover, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineTileStructure, EmptyRoutine);
+
 // The release routines of the drifting decoration and the two covers
 XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XA, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XB, EmptyRoutine);

@@ -288,6 +288,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // rising wave emitter's init, update and empty release routine, in the
   // base build.
   const size_t status_display = base ? 9 : 0;
+  // The routines of the layer-bound sprite groups (12), the pattern mover
+  // (5) and the tile structure (5), with their empty release routines, and
+  // the sturdy target's 5, in the base build.
+  const size_t sprite_groups = base ? 27 : 0;
   // The two-bar attacker's routines: its init, sub-entries, update, draw,
   // three attack routines, four sweep-emitter routines, animation event at
   // both addresses, release and hit routine, in the base build.
@@ -324,8 +328,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the base build.
   const size_t shot_units = base ? 46 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_attacker + layer_types + scenery_sequence + ground_structures + neck_unit +
-                          drifters + guided_children + stage_loading + heavy_attacker + shot_units;
+                          sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
+                          ground_structures + neck_unit + drifters + guided_children + stage_loading +
+                          heavy_attacker + shot_units;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
