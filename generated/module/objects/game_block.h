@@ -101,6 +101,10 @@ class PlayerBlock {
 
   be<int32_t>& x() const { return At<int32_t>(Build().player_position); }
   be<int32_t>& y() const { return At<int32_t>(Build().player_position + 4); }
+  // The segment's push: the player's own movement words after x and y,
+  // both 0 while the player does not move by itself.
+  be<int32_t>& own_move_x() const { return At<int32_t>(Build().player_position + 8); }
+  be<int32_t>& own_move_y() const { return At<int32_t>(Build().player_position + 12); }
   be<uint32_t>& game_block() const { return At<uint32_t>(Build().player_game_block); }
   be<int32_t>& chain_counter() const { return At<int32_t>(Build().player_chain_counter); }
   be<int32_t>& chain_level() const { return At<int32_t>(Build().player_chain_level); }

@@ -81,9 +81,13 @@ XRT_CHECK_OFFSET(StageLayer, control, 208);
 XRT_CHECK_SIZE(StageLayer, 212);
 
 struct StageControlBlock {
-  uint8_t stage_owned_0[18];
+  be<int32_t> offset;         // the segment offset (16.16)
+  be<int32_t> shift;          // this frame's shift: 1.0, -1.0 or 0
+  be<int32_t> shift_sum;      // the players' movement gathered towards a shift
+  be<int32_t> peak_move;      // the strongest player movement of the frame
+  be<uint16_t> edge_flag;     // a pushed player met a screen edge
   be<uint16_t> toggle;
-  uint8_t stage_owned_20[8];
+  be<uint32_t> player_delay[2];  // frames until a resting player is pushed
   be<uint32_t> layer_count;
   be<uint32_t> flow;          // the StageFlowRecord
   be<uint32_t> toggle_flag;
@@ -91,7 +95,11 @@ struct StageControlBlock {
   StageLayer layers[kStageLayers];
   be<uint32_t> hold;          // non-zero: no objects are started
 };
+XRT_CHECK_OFFSET(StageControlBlock, shift, 4);
+XRT_CHECK_OFFSET(StageControlBlock, peak_move, 12);
+XRT_CHECK_OFFSET(StageControlBlock, edge_flag, 16);
 XRT_CHECK_OFFSET(StageControlBlock, toggle, 18);
+XRT_CHECK_OFFSET(StageControlBlock, player_delay, 20);
 XRT_CHECK_OFFSET(StageControlBlock, layer_count, 28);
 XRT_CHECK_OFFSET(StageControlBlock, toggle_flag, 36);
 XRT_CHECK_OFFSET(StageControlBlock, layers, 64);
@@ -141,5 +149,9 @@ void NoteHostWords(GuestContext& c, uint32_t record);
 // the stage flow's scroll words, as a stage command that sets a layer's
 // motion does.
 void PushLayerScroll(GuestContext& c, uint32_t layer, int32_t increase);
+
+// Stops a layer (and takes it off the draw when `clear_mode` is set); a
+// layer of a segment hands the stop to the stage flow's step pair.
+void StopStageLayer(StageLayer& layer, bool clear_mode);
 
 }  // namespace orvane::module

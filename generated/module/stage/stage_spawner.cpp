@@ -70,14 +70,21 @@ StageLayer* NamedStageLayer(StageLayer& own, uint32_t number) {
   return number < kStageLayers ? &StageControlOf(own).layers[number] : nullptr;
 }
 
+}  // namespace
+
 void StopStageLayer(StageLayer& layer, bool clear_mode) {
   if (clear_mode) layer.display_mode = 0;
   layer.step_x = 0;
   layer.step_y = 0;
+  // Only a layer of a segment has a step pair in the stage flow, and its
+  // own index word picks one of the four pairs.
+  if (layer.control.get() == 0 || layer.index.get() >= kStageLayers) return;
   StageScrollStep& scroll = StageFlowOf(layer).scroll[layer.index];
   scroll.x = 0;
   scroll.y = 0;
 }
+
+namespace {
 
 void SetLayerMotion(GuestContext& c, StageLayer& own, uint32_t number, uint32_t direction,
                int32_t speed) {
