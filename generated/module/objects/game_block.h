@@ -17,20 +17,39 @@ inline constexpr int32_t kFieldWidth = 240 * kUnit;
 
 // The game block's fields at the same offset in every build.
 struct GameBlockFixed {
-  uint8_t game_owned_0[12];
-  be<uint32_t> join_block_key;     // no slot may join while the event of this key runs
-  uint8_t game_owned_16[52];
+  // The game flow's job slots (ids of the module's job list, 0 for none).
+  be<uint32_t> start_wait_job;     // waits for the start button
+  be<uint32_t> start_wait_partner_job;  // cancelled with the start-wait job
+  be<uint32_t> new_game_job;
+  be<uint32_t> join_block_key;     // the segment job; no slot may join while the event of this key runs
+  be<uint32_t> segment_run_job;
+  be<uint32_t> play_start_job;
+  be<uint32_t> segment_play_job_a;
+  be<uint32_t> game_start_job;
+  be<uint32_t> stage_play_job;
+  be<uint32_t> segment_play_job_b;
+  be<uint32_t> end_job;
+  be<uint32_t> record_job;         // survives the flow's job kill
+  be<uint32_t> quit_job;
+  be<uint32_t> player_jobs[2];     // player 0, player 1
+  be<uint32_t> spawn_requests[2];  // 1: start the player's job
   be<int32_t> current_player;      // 0 or 1
   be<int32_t> player_mode;         // 1, or 2 with both players: set as a lead-in choice is confirmed
-  uint8_t game_owned_76[8];
+  be<uint16_t> flow_mode;          // 0 to 8
+  be<uint16_t> flow_sub_state;
+  be<uint32_t> start_countdown;
   be<uint32_t> mode;
   be<int32_t> stage;
   be<int32_t> stage_segment;       // the segment the stage lead-in starts
-  uint8_t game_owned_96[24];
+  uint8_t game_owned_96[8];
+  be<uint32_t> segment_word_104;   // cleared at segment start and by the flow's reset
+  uint8_t game_owned_108[12];
   // Set to 64, with sounds_stopped cleared, as the floating body leaves.
   be<uint32_t> body_leave_word;
   be<uint32_t> sounds_stopped;     // raised when a larger object's sequence stops slot 0
-  uint8_t game_owned_128[12];
+  be<uint32_t> flow_word_128;      // cleared by the flow's reset
+  be<uint32_t> flow_word_132;      // cleared when play starts at a segment directly
+  be<uint32_t> flow_word_136;      // cleared by the flow's reset
   be<uint32_t> segment_word_140;   // cleared as the stage segment starts
   union {
     uint8_t fire_anywhere;         // non-zero: enemy bullets fire at any height, in any mode
@@ -40,6 +59,20 @@ struct GameBlockFixed {
   be<uint32_t> clear_test_word;
 };
 XRT_CHECK_OFFSET(GameBlockFixed, join_block_key, 12);
+// The game flow's job slots, modes and reset words.
+XRT_CHECK_OFFSET(GameBlockFixed, new_game_job, 8);
+XRT_CHECK_OFFSET(GameBlockFixed, segment_run_job, 16);
+XRT_CHECK_OFFSET(GameBlockFixed, stage_play_job, 32);
+XRT_CHECK_OFFSET(GameBlockFixed, record_job, 44);
+XRT_CHECK_OFFSET(GameBlockFixed, quit_job, 48);
+XRT_CHECK_OFFSET(GameBlockFixed, player_jobs, 52);
+XRT_CHECK_OFFSET(GameBlockFixed, spawn_requests, 60);
+XRT_CHECK_OFFSET(GameBlockFixed, flow_mode, 76);
+XRT_CHECK_OFFSET(GameBlockFixed, flow_sub_state, 78);
+XRT_CHECK_OFFSET(GameBlockFixed, start_countdown, 80);
+XRT_CHECK_OFFSET(GameBlockFixed, segment_word_104, 104);
+XRT_CHECK_OFFSET(GameBlockFixed, flow_word_128, 128);
+XRT_CHECK_OFFSET(GameBlockFixed, flow_word_136, 136);
 XRT_CHECK_OFFSET(GameBlockFixed, current_player, 68);
 XRT_CHECK_OFFSET(GameBlockFixed, player_mode, 72);
 XRT_CHECK_OFFSET(GameBlockFixed, mode, 84);
@@ -232,6 +265,33 @@ class GameBlock {
   // The special mode: the runner's stop words at 2 and set. It stops the
   // event runner and holds the scenery sequence.
   bool special_mode() const { return runner_stop_mode() == kSpecialModeWord && runner_stop_hold() != 0; }
+  // The game flow's words (from +156 on): the join mask (bit k: player k
+  // joined), the count of players in play with a live player job (the
+  // counts of the players also out of play and of the joined players are
+  // player_choice_mode() and players_in_game()), each player's flag and
+  // tally total copied by the play step, the word of the +1848 pair that is
+  // cleared while a player plays, the five flow bytes and the eight result
+  // bytes the reset clears, the freeze-step word (mode 4 skips the play
+  // step while it is set) and the play-kind flags 0 and 1 (flag 2 is
+  // late_phases()).
+  be<uint32_t>& join_mask() const { return At<uint32_t>(Late(312)); }
+  be<uint32_t>& live_players() const { return At<uint32_t>(Late(336)); }
+  be<uint32_t>& player_flag(uint32_t k) const { return At<uint32_t>(Late(1936 + 4 * k)); }
+  be<int32_t>& tally_total(uint32_t k) const { return At(Late(1944 + 4 * k)); }
+  be<uint32_t>& playing_word() const { return At<uint32_t>(Late(1852)); }
+  uint8_t* flow_bytes() const { return gp<uint8_t>(address_ + Late(1856)).get(); }
+  uint8_t* result_bytes() const { return gp<uint8_t>(address_ + Late(1908)).get(); }
+  be<uint32_t>& freeze_step_word() const { return At<uint32_t>(Late(1884)); }
+  be<uint32_t>& play_kind_flag(uint32_t k) const { return At<uint32_t>(Late(1888 + 4 * k)); }
+  static constexpr uint32_t kFlowBytes = 5;
+  static constexpr uint32_t kResultBytes = 8;
+  // The flow snapshot: whether each player's job was alive, five module
+  // words (FlowSnapshotWord), and a copy of the block's first bytes.
+  be<uint32_t>& job_alive_snapshot(uint32_t k) const { return At<uint32_t>(Late(1900 + 4 * k)); }
+  be<uint32_t>& snapshot_word(uint32_t k) const { return At<uint32_t>(Late(1916 + 4 * k)); }
+  uint32_t snapshot_area() const { return address_ + Late(1952); }
+  static constexpr uint32_t kSnapshotBytes = 1936;
+
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {

@@ -302,8 +302,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t scenery_sequence = base ? 19 : 0;
   // The segmented neck unit's 10 routines, in the base build.
   const size_t neck_unit = base ? 10 : 0;
+  // The player iterators A, B and D, the three counting routines and the
+  // objects' target routine, in the base build.
+  const size_t player_iterators = base ? 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_attacker + layer_types + scenery_sequence + neck_unit;
+                          two_bar_attacker + layer_types + scenery_sequence + neck_unit +
+                          player_iterators;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
