@@ -31,7 +31,7 @@ constexpr uint32_t kJobSlotBytes = 15 * 4;
 void ResetGameFlow(GuestContext& c, int32_t player) {
   const GameBlock block = FlowBlock(c);
   LaunchOptions& launch = Launch(c);
-  block->segment_word_140 = 1;  // the start gate mode 2 waits on
+  block->start_gate = 1;
   block.sound_hold() = 0;       // the demo word
   block->flow_word_136 = 0;
   block.join_mask() = 0;
@@ -67,7 +67,7 @@ void ResetGameFlow(GuestContext& c, int32_t player) {
 // left to run.
 std::array<be<uint32_t>*, 14> FlowJobs(const GameBlock& block) {
   GameBlockFixed& b = *block.operator->();
-  return {&b.start_wait_job,  &b.start_wait_partner_job, &b.new_game_job,       &b.join_block_key,
+  return {&b.start_wait_job,  &b.start_wait_partner_job, &b.new_game_job,       &b.segment_job,
           &b.segment_run_job, &b.play_start_job,         &b.segment_play_job_a, &b.game_start_job,
           &b.stage_play_job,  &b.segment_play_job_b,     &b.end_job,            &b.quit_job,
           &b.player_jobs[0],  &b.player_jobs[1]};
@@ -94,13 +94,13 @@ void KillPlayerJobs(GuestContext& c) {
 }
 
 uint32_t IsSegmentJobAlive(GuestContext& c) {
-  return c.Call<uint32_t>(sym::IsJobAlive, FlowBlock(c)->join_block_key.get());
+  return c.Call<uint32_t>(sym::IsJobAlive, FlowBlock(c)->segment_job.get());
 }
 
 // Busy while the segment job runs, or while play is ending.
 uint32_t IsFlowBusy(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
-  if (c.Call<uint32_t>(sym::IsJobAlive, block->join_block_key.get()) != 0) return 1;
+  if (c.Call<uint32_t>(sym::IsJobAlive, block->segment_job.get()) != 0) return 1;
   return block.lead_in_started();  // the ending word
 }
 
