@@ -160,6 +160,18 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .inline_death_request = false,
 
     .layer_target_killer_words = 184,
+
+    .follower_hit_points = {13568, 11008, 12288},
+    .follower_update = FollowerUpdateVersion::kCommon,
+    .follower_attacks = FollowerAttackVersion::kOwn,
+    .spinner_set_up = SpinnerSetUpVersion::kShortFireDelay,
+    .spinner_update = SpinnerUpdateVersion::kOwn,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kFastSpin,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
+    .player_entry_sprites = {49772, 49748},
+
+    .spreading_shot_slots = 30,
 };
 
 }  // namespace orvane::module

@@ -153,6 +153,18 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .inline_death_request = false,
 
     .layer_target_killer_words = 164,
+
+    .follower_hit_points = {10496, 10496, 9728},
+    .follower_update = FollowerUpdateVersion::kCommon,
+    .follower_attacks = FollowerAttackVersion::kOwn,
+    .spinner_set_up = SpinnerSetUpVersion::kShortFireDelay,
+    .spinner_update = SpinnerUpdateVersion::kFixedShot,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kRandomSpin,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
+    .player_entry_sprites = {49565, 49541},
+
+    .spreading_shot_slots = 40,
 };
 
 }  // namespace orvane::module

@@ -3,6 +3,10 @@
 
 namespace orvane::module {
 
+// Sprites that keep their common ids: the shadowed drifters' bodies.
+constexpr SpriteIdException kSpriteIdExceptions[] = {
+    {10894, 10894}, {10966, 10966}, {10990, 10990}, {11014, 11014}};
+
 const BuildDescriptor kVostikRuzareraBuild = {
     .library = "orvane_vostik_ruzarera",
     .code_base = 0x88070000,
@@ -52,7 +56,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .prompt_b_arms_event = false,
     .target_position = TargetPositionVersion::kPlayerBlock,
     .sprite_id_shift = -2,
-    .sprite_id_exceptions = {},
+    .sprite_id_exceptions = {kSpriteIdExceptions},
     .end_effect_value = 140,
     .core_gauge_maximum = 193024,
     .core_gauge_maximum_mode_2 = 189312,
@@ -153,6 +157,18 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .inline_death_request = true,
 
     .layer_target_killer_words = 164,
+
+    .follower_hit_points = {10496, 10496, 9728},
+    .follower_update = FollowerUpdateVersion::kCommon,
+    .follower_attacks = FollowerAttackVersion::kOwn,
+    .spinner_set_up = SpinnerSetUpVersion::kOwn,
+    .spinner_update = SpinnerUpdateVersion::kFixedShot,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kRandomSpin,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
+    .player_entry_sprites = {49563, 49539},
+
+    .spreading_shot_slots = 40,
 };
 
 }  // namespace orvane::module

@@ -152,18 +152,22 @@ uint32_t SetUpChildWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size,
   return work;
 }
 
-gp<SpriteListEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
-                                    uint32_t cells, CodeSymbol hit) {
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, cells, kChildDisplayLayer));
-  if (!entry) {
-    // Without a display entry the object can neither be hit nor given
-    // back: it is not set up and goes with the next frame step.
-    c.Call(sym::EnlistObject, object);
-    return entry;
-  }
+gp<SpriteListEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group,
+                                 CodeSymbol hit) {
+  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, nodes, group));
+  if (!entry) return entry;
   entry->handler_argument = work;
   entry->handler = c.Address(hit);
   entry->active = 1;
+  return entry;
+}
+
+gp<SpriteListEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
+                                    uint32_t cells, CodeSymbol hit) {
+  const gp<SpriteListEntry> entry = TakeHittableEntry(c, work, cells, kChildDisplayLayer, hit);
+  // Without a display entry the object can neither be hit nor given back:
+  // it is not set up and goes with the next frame step.
+  if (!entry) c.Call(sym::EnlistObject, object);
   return entry;
 }
 
@@ -264,6 +268,7 @@ XRT_GUEST_ROUTINE(sym::GuestReturnOneType1a6, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneType1a7, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneIdleTask, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneArrivalMarker, GuestReturnOne);
+XRT_GUEST_ROUTINE(sym::GuestReturnOneDriftingPod, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::RemoveEntry96, RemoveEntry96);
 XRT_GUEST_ROUTINE(sym::RemoveEntry96Type1a5, RemoveEntry96);
 XRT_GUEST_ROUTINE(sym::RemoveEntry96Type1a6, RemoveEntry96);

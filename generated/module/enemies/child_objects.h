@@ -77,6 +77,10 @@ bool MoveChild(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
 // with the initialiser; 0 when the heap has no room, and the object is then
 // enlisted for removal without being set up.
 uint32_t SetUpChildWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init);
+// A collision entry of `nodes` nodes in list `group`, owned by the work
+// area and hittable through its hit routine; 0 when the list is full.
+gp<SpriteListEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group,
+                                 CodeSymbol hit);
 // The display entry with `cells` cells on the children's display layer,
 // owned by the work area and active with its hit routine; 0 when the list
 // has no room, and the object is then enlisted for removal.

@@ -13,6 +13,16 @@ uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, 
   return work;
 }
 
+uint32_t TakeWorkOrLeave(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init) {
+  return TakeWorkOrLeave(c, object, size, c.Address(init));
+}
+
+uint32_t TakeWorkOrLeave(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag) {
+  const uint32_t work = TakeClassWork(c, object, size, tag);
+  if (work == 0) c.Call(sym::EnlistObject, object);
+  return work;
+}
+
 void SetClassRoutines(const GuestContext& c, gp<ObjectRecord> object, CodeSymbol update,
                       CodeSymbol draw, CodeSymbol release) {
   object->update = c.Address(update);

@@ -14,6 +14,12 @@ uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, 
 // The same with a tag word of the class's own.
 uint32_t TakeClassWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag);
 
+// The same for the classes that give up at once: without room in the heap
+// the object is enlisted for removal before anything is written, and the
+// result is 0.
+uint32_t TakeWorkOrLeave(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init);
+uint32_t TakeWorkOrLeave(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag);
+
 // The class's routines in the object's update, draw and release slots, the
 // last step of an init.
 void SetClassRoutines(const GuestContext& c, gp<ObjectRecord> object, CodeSymbol update,

@@ -95,13 +95,9 @@ PodEndRecord PodEnd(uint32_t work, const PodMember& m) {
 
 gp<SpriteListEntry> SetUpPodHitArea(GuestContext& c, uint32_t work, const PodMember& m,
                                     uint32_t nodes, CodeSymbol hit) {
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddHitArea, nodes, kPodHitKey));
-  PodWord(work, m.entry) = static_cast<int32_t>(entry.address());
   // A full list gives no entry: the pod lives on without hit areas.
-  if (!entry) return entry;
-  entry->handler_argument = work;
-  entry->handler = c.Address(hit);
-  entry->active = 1;
+  const gp<SpriteListEntry> entry = TakeHittableEntry(c, work, nodes, kPodHitKey, hit);
+  PodWord(work, m.entry) = static_cast<int32_t>(entry.address());
   return entry;
 }
 

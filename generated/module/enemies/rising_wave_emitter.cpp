@@ -73,13 +73,9 @@ bool StepWaveStage(GuestContext& c, gp<ObjectRecord> object, WaveEmitterWork& w,
 }  // namespace
 
 void Unit28_211Init(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<WaveEmitterWork> work(TakeClassWork(c, object, static_cast<uint32_t>(sizeof(WaveEmitterWork)),
-                                               sym::Unit28_211_Init));
-  // Without room in the heap the emitter leaves before it writes anything.
-  if (!work) {
-    c.Call(sym::EnlistObject, object);
-    return;
-  }
+  const gp<WaveEmitterWork> work(TakeWorkOrLeave(c, object, static_cast<uint32_t>(sizeof(WaveEmitterWork)),
+                                                 sym::Unit28_211_Init));
+  if (!work) return;
   work->emit_timer = 0;
   work->emit_period = kWaveFirstPeriod;
   object->update = c.Address(sym::Unit28_211_Update);

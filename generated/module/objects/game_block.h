@@ -23,7 +23,10 @@ struct GameBlockFixed {
   be<uint32_t> new_game_job;
   be<uint32_t> segment_job;        // no slot may join while it runs
   be<uint32_t> segment_run_job;
-  be<uint32_t> play_start_job;
+  union {
+    be<uint32_t> play_start_job;
+    uint8_t launch_option;         // the difficulty level's launch option byte (its table's column)
+  };
   be<uint32_t> segment_play_job_a;
   be<uint32_t> game_start_job;
   be<uint32_t> stage_play_job;
@@ -44,8 +47,10 @@ struct GameBlockFixed {
   be<uint32_t> segment_pair[2];    // a segment restart copies the second into the first
   be<uint32_t> segment_word_104;   // cleared at segment start and by the flow's reset
   uint8_t game_owned_108[4];
-  be<uint32_t> flow_word_112;      // cleared in mode 2
-  uint8_t game_owned_116[4];
+  // The difficulty level's words: the frames of play counted toward the
+  // level (cleared in mode 2), and the level the segment started at.
+  be<uint32_t> level_frames;
+  be<int32_t> level_base;
   // Set to 64, with sounds_stopped cleared, as the floating body leaves.
   be<uint32_t> body_leave_word;
   be<uint32_t> sounds_stopped;     // raised when a larger object's sequence stops slot 0
@@ -78,7 +83,6 @@ XRT_CHECK_OFFSET(GameBlockFixed, segment_word_104, 104);
 XRT_CHECK_OFFSET(GameBlockFixed, flow_word_128, 128);
 XRT_CHECK_OFFSET(GameBlockFixed, flow_word_136, 136);
 XRT_CHECK_OFFSET(GameBlockFixed, segment_pair, 96);
-XRT_CHECK_OFFSET(GameBlockFixed, flow_word_112, 112);
 XRT_CHECK_OFFSET(GameBlockFixed, respawn_hold, 148);
 XRT_CHECK_OFFSET(GameBlockFixed, play_word_152, 152);
 XRT_CHECK_OFFSET(GameBlockFixed, current_player, 68);
@@ -92,6 +96,9 @@ XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped, 124);
 XRT_CHECK_OFFSET(GameBlockFixed, fire_anywhere, 144);
 XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped_b, 144);
 XRT_CHECK_OFFSET(GameBlockFixed, clear_test_word, 328);
+XRT_CHECK_OFFSET(GameBlockFixed, launch_option, 20);
+XRT_CHECK_OFFSET(GameBlockFixed, level_frames, 112);
+XRT_CHECK_OFFSET(GameBlockFixed, level_base, 116);
 
 // A player block's fields at the same offset in every build.
 struct PlayerBlockFixed {
@@ -101,7 +108,7 @@ struct PlayerBlockFixed {
   uint8_t aim_sub_entry;           // bit 0: the sub-entry the aiming routine reads
   uint8_t player_owned_4[2];
   int8_t panel_columns;            // the columns the status panel draws for the player
-  uint8_t player_owned_7;
+  int8_t setup_byte;               // with panel_columns, raises the difficulty level
   uint8_t kind;                    // the per-player kind value the lead-in screens pick
   uint8_t ranking_byte;            // kept with the player's ranking entry
   uint8_t pick;                    // the player's pick of the lead-in screens
@@ -115,6 +122,7 @@ struct PlayerBlockFixed {
 XRT_CHECK_OFFSET(PlayerBlockFixed, number, 1);
 XRT_CHECK_OFFSET(PlayerBlockFixed, aim_sub_entry, 3);
 XRT_CHECK_OFFSET(PlayerBlockFixed, panel_columns, 6);
+XRT_CHECK_OFFSET(PlayerBlockFixed, setup_byte, 7);
 XRT_CHECK_OFFSET(PlayerBlockFixed, kind, 8);
 XRT_CHECK_OFFSET(PlayerBlockFixed, pick, 10);
 XRT_CHECK_OFFSET(PlayerBlockFixed, end_signal, 12);
@@ -180,19 +188,18 @@ class PlayerBlock {
 
   // The game flow's words of a player (the first character's abnormal
   // module's layout): the highest stock, the per-segment word and the loss
-  // counter, the start position, the player's own movement words (0 while
-  // it does not move), the extend setting (bytes +88..+104), the voice-cue
+  // counter, the start position, the extend setting (bytes +88..+104), the voice-cue
   // state, the countdown mode 2 clears, the counts of kinds 0 to 3, the
   // tally value and its decay countdown, the high-score rank (-1 none) and
   // the gauge's decay countdown. end_signal is the per-segment state word,
   // continues() the loss count, phase_end_word_a() the tally total,
-  // phase_end_word_b() the gauge (0..48), gauge_shadow() its hold.
+  // phase_end_word_b() the gauge (0..48), gauge_shadow() its hold;
+  // flash_step() is the first of the player's own movement words.
   be<int16_t>& highest_stock() const { return At<int16_t>(kHighestStock); }
   be<uint32_t>& segment_word() const { return At<uint32_t>(kSegmentWord); }
   be<uint32_t>& loss_counter() const { return At<uint32_t>(kSegmentWord + 4); }
   be<int32_t>& start_x() const { return At<int32_t>(kStartPosition); }
   be<int32_t>& start_y() const { return At<int32_t>(kStartPosition + 4); }
-  be<int32_t>& movement(uint32_t k) const { return At<int32_t>(kMovementWords + 4 * k); }
   uint8_t* extend_setting() const { return gp<uint8_t>(address_ + kExtendSetting).get(); }
   be<uint32_t>& voice_cue_state() const { return At<uint32_t>(kVoiceCueState); }
   be<uint32_t>& countdown() const { return At<uint32_t>(kVoiceCueState + 4); }
@@ -203,6 +210,10 @@ class PlayerBlock {
   be<uint32_t>& gauge_decay() const { return At<uint32_t>(kGaugeDecay); }
   static constexpr uint32_t kExtendSettingBytes = 17;
   static constexpr uint32_t kKinds = 4;
+
+  // The shot units: the player's horizontal step that the launch flashes
+  // follow (the movement word after the position).
+  be<int32_t>& flash_step() const { return At<int32_t>(Build().player_position + 8); }
 
  private:
   static constexpr uint32_t kSubEntrySize = 312;
@@ -221,7 +232,6 @@ class PlayerBlock {
   static constexpr uint32_t kHighestStock = 4;
   static constexpr uint32_t kSegmentWord = 32;
   static constexpr uint32_t kStartPosition = 56;
-  static constexpr uint32_t kMovementWords = 72;
   static constexpr uint32_t kExtendSetting = 88;
   static constexpr uint32_t kVoiceCueState = 108;
   static constexpr uint32_t kKindCounts = 144;
@@ -305,11 +315,14 @@ class GameBlock {
   be<uint32_t>& item_near_screen() const { return At<uint32_t>(Late(1848)); }
   // The stage's sequence clock: the scenery sequence schedules by it, the
   // layer targets, covers and decorations open, leave and aim their bursts
-  // by it.
+  // by it, and the drifting shooters set their waits and debris by it.
   be<int32_t>& sequence_clock() const { return At(Late(180)); }
   // The special mode: the runner's stop words at 2 and set. It stops the
   // event runner and holds the scenery sequence.
   bool special_mode() const { return runner_stop_mode() == kSpecialModeWord && runner_stop_hold() != 0; }
+  // The difficulty level's mark: set in play once a player's tally total
+  // reaches 70,000; course 0 then plays 16 levels harder.
+  be<uint32_t>& score_mark() const { return At<uint32_t>(Late(364)); }
   // The game flow's words (from +156 on): the join mask (bit k: player k
   // joined), the count of players in play with a live player job (the
   // counts of the players also out of play and of the joined players are
@@ -332,11 +345,11 @@ class GameBlock {
   // countdown the play step takes toward 0, the word the segment job sets
   // to 2, the game-over delay (8 while a player lives), the larger ship
   // value of the two players, the segment-entry words, the quit word, the
-  // segment meter's reload, the word raised as a tally total reaches
-  // 70,000, the continue countdown (count, frame counter, reload), the
+  // segment meter's reload, the continue countdown (count, frame counter, reload), the
   // result value and word of mode 8 and the players' present words.
   // With segment_word_172(), the stage words +176..+184 are the words a
-  // segment restart clears; segment_word_320() is cleared at segment start; panels_shown() the segment meter's enable, lead_in_started() the
+  // segment restart clears; segment_word_320() is cleared at segment start;
+  // panels_shown() is the segment meter's enable, lead_in_started() the
   // ending word, sound_hold() the demo word, top_score() the larger ship
   // value, segment_flag_byte() the flag the continue countdown clears,
   // item_near_screen() the first word of the +1848 pair and start_mode()
@@ -350,7 +363,6 @@ class GameBlock {
   be<uint32_t>& segment_entry_word() const { return At<uint32_t>(Late(352)); }
   be<uint32_t>& quit_word() const { return At<uint32_t>(Late(356)); }
   be<uint32_t>& meter_reload() const { return At<uint32_t>(Late(360)); }
-  be<uint32_t>& tally_reached() const { return At<uint32_t>(Late(364)); }
   uint8_t* continue_countdown() const { return gp<uint8_t>(address_ + Late(368)).get(); }
   uint32_t high_score_tables() const { return address_ + Late(372); }
   uint8_t* result_value() const { return gp<uint8_t>(address_ + Late(1872)).get(); }

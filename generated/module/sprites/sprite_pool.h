@@ -14,6 +14,8 @@ inline constexpr uint32_t kSpriteCommandHeader = 0x11000000;
 inline constexpr uint32_t kNeutralSpriteColour = 0x00808080;
 // The frame tally that counts the commands given a draw-mode pattern.
 inline constexpr uint32_t kFlaggedSpriteTally = 9;
+// The frame tally that object types raise by their load of the frame.
+inline constexpr uint32_t kObjectLoadTally = 16;
 
 // A sprite command: header word (mode bits), position, its reference point,
 // texture rectangle and colour word.
