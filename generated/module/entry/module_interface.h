@@ -48,23 +48,56 @@ struct RoutinePair {
 };
 XRT_CHECK_SIZE(RoutinePair, 8);
 
-// The status bytes shared with the main image.
-struct ModuleStatusBytes {
+// The flow status block the main image reads (command 8 hands over its
+// address): the status bytes, then the game flow's words.
+struct FlowStatusBlock {
   uint8_t started;         // 0
-  uint8_t values[2];       // 1, 2
-  uint8_t hold;            // 3
-  uint8_t pair[2];         // 4, 5
-  uint8_t bytes[4];        // 6 to 9
-  uint8_t stage_byte;      // 10
+  uint8_t values[2];       // 1, 2: the low bytes of the players' continue-wait words
+  uint8_t hold;            // 3: set as a segment changes or the flow resets
+  uint8_t pair[2];         // 4, 5: the attract mode and the demo counter (0 outside the demo)
+  uint8_t bytes[4];        // 6 to 9: the flow mode, the segment number, a byte the reset
+                           // and a segment restart clear, the course index
+  uint8_t stage_byte;      // 10: the low byte of the difficulty level
   uint8_t unused;          // 11
   be<uint32_t> x[2];       // 12, 16
   be<uint32_t> y[2];       // 20, 24
+  // The words beyond the status bytes: the transition countdown (90 as a
+  // segment transition ends), the recording state (2 enables the segment
+  // records and the result report), the recording values and the play kind
+  // that mode 1 reads; the four halves mode 2 clears. The module words
+  // between them (the flow's request words, the host callbacks) are not
+  // the block's.
+  uint8_t flow_owned_28[4];
+  be<uint32_t> transition_countdown;
+  uint8_t flow_owned_36[12];
+  be<uint32_t> recording_state;
+  be<uint32_t> recording_values[3];
+  be<uint32_t> play_kind;
+  uint8_t flow_owned_68[40];
+  be<uint16_t> mode_2_half_108;
+  uint8_t flow_owned_110[2];
+  be<uint16_t> mode_2_half_112;
+  uint8_t flow_owned_114[10];
+  be<uint16_t> mode_2_half_124;
+  uint8_t flow_owned_126[2];
+  be<uint16_t> mode_2_half_128;
+  uint8_t flow_owned_130[2];
 };
-XRT_CHECK_OFFSET(ModuleStatusBytes, hold, 3);
-XRT_CHECK_OFFSET(ModuleStatusBytes, stage_byte, 10);
-XRT_CHECK_OFFSET(ModuleStatusBytes, x, 12);
-XRT_CHECK_OFFSET(ModuleStatusBytes, y, 20);
-XRT_CHECK_SIZE(ModuleStatusBytes, 28);
+XRT_CHECK_OFFSET(FlowStatusBlock, hold, 3);
+XRT_CHECK_OFFSET(FlowStatusBlock, stage_byte, 10);
+XRT_CHECK_OFFSET(FlowStatusBlock, x, 12);
+XRT_CHECK_OFFSET(FlowStatusBlock, y, 20);
+XRT_CHECK_OFFSET(FlowStatusBlock, transition_countdown, 32);
+XRT_CHECK_OFFSET(FlowStatusBlock, recording_state, 48);
+XRT_CHECK_OFFSET(FlowStatusBlock, recording_values, 52);
+XRT_CHECK_OFFSET(FlowStatusBlock, play_kind, 64);
+XRT_CHECK_OFFSET(FlowStatusBlock, mode_2_half_108, 108);
+XRT_CHECK_OFFSET(FlowStatusBlock, mode_2_half_112, 112);
+XRT_CHECK_OFFSET(FlowStatusBlock, mode_2_half_124, 124);
+XRT_CHECK_OFFSET(FlowStatusBlock, mode_2_half_128, 128);
+XRT_CHECK_SIZE(FlowStatusBlock, 132);
+// The status bytes that the worker's start clears.
+inline constexpr uint32_t kStatusBytes = 28;
 
 // The record that the frame-count query receives.
 struct FrameLoadRecord {
@@ -79,8 +112,8 @@ XRT_CHECK_SIZE(FrameLoadRecord, 20);
 inline RoutinePair& Pair(const GuestContext& c, DataSymbol symbol) {
   return *gp<RoutinePair>(c.Address(symbol));
 }
-inline ModuleStatusBytes& StatusBytes(const GuestContext& c) {
-  return *c.Data<ModuleStatusBytes>(sym::ModuleStatusBytes);
+inline FlowStatusBlock& StatusBytes(const GuestContext& c) {
+  return *c.Data<FlowStatusBlock>(sym::FlowStatusBlock);
 }
 
 // Copies the NUL-terminated text at `source` into a 256-byte text buffer,

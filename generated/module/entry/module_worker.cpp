@@ -107,7 +107,7 @@ void StartModuleWorker(GuestContext& c) {
   Word(c, sym::TickPace) = 1;
   Word(c, sym::StatusHoldCountdown) = 0;
   Word(c, sym::WorkerSpareWord) = 0;
-  std::memset(&StatusBytes(c), 0, sizeof(ModuleStatusBytes));
+  std::memset(&StatusBytes(c), 0, kStatusBytes);
   StatusBytes(c).started = 1;
 
   PlaySetUp(c);

@@ -17,41 +17,79 @@ inline constexpr int32_t kFieldWidth = 240 * kUnit;
 
 // The game block's fields at the same offset in every build.
 struct GameBlockFixed {
-  uint8_t game_owned_0[12];
-  be<uint32_t> join_block_key;     // no slot may join while the event of this key runs
-  uint8_t game_owned_16[4];
-  // The difficulty level's words: the launch option byte (the level
-  // table's column), the frames of play counted toward the level, and the
-  // level the segment started at.
-  uint8_t launch_option;
-  uint8_t game_owned_21[47];
+  // The game flow's job slots (ids of the module's job list, 0 for none).
+  be<uint32_t> start_wait_job;     // waits for the start button
+  be<uint32_t> start_wait_partner_job;  // cancelled with the start-wait job
+  be<uint32_t> new_game_job;
+  be<uint32_t> segment_job;        // no slot may join while it runs
+  be<uint32_t> segment_run_job;
+  union {
+    be<uint32_t> play_start_job;
+    uint8_t launch_option;         // the difficulty level's launch option byte (its table's column)
+  };
+  be<uint32_t> segment_play_job_a;
+  be<uint32_t> game_start_job;
+  be<uint32_t> stage_play_job;
+  be<uint32_t> segment_play_job_b;
+  be<uint32_t> end_job;
+  be<uint32_t> record_job;         // survives the flow's job kill
+  be<uint32_t> quit_job;
+  be<uint32_t> player_jobs[2];     // player 0, player 1
+  be<uint32_t> spawn_requests[2];  // 1: start the player's job
   be<int32_t> current_player;      // 0 or 1
   be<int32_t> player_mode;         // 1, or 2 with both players: set as a lead-in choice is confirmed
-  uint8_t game_owned_76[8];
+  be<uint16_t> flow_mode;          // 0 to 8
+  be<uint16_t> flow_sub_state;
+  be<uint32_t> start_countdown;
   be<uint32_t> mode;
   be<int32_t> stage;
   be<int32_t> stage_segment;       // the segment the stage lead-in starts
-  uint8_t game_owned_96[16];
+  be<uint32_t> segment_pair[2];    // a segment restart copies the second into the first
+  be<uint32_t> segment_word_104;   // cleared at segment start and by the flow's reset
+  uint8_t game_owned_108[4];
+  // The difficulty level's words: the frames of play counted toward the
+  // level (cleared in mode 2), and the level the segment started at.
   be<uint32_t> level_frames;
   be<int32_t> level_base;
   // Set to 64, with sounds_stopped cleared, as the floating body leaves.
   be<uint32_t> body_leave_word;
   be<uint32_t> sounds_stopped;     // raised when a larger object's sequence stops slot 0
-  uint8_t game_owned_128[12];
-  be<uint32_t> segment_word_140;   // cleared as the stage segment starts
+  be<uint32_t> flow_word_128;      // cleared by the flow's reset
+  be<uint32_t> flow_word_132;      // cleared when play starts at a segment directly
+  be<uint32_t> flow_word_136;      // cleared by the flow's reset
+  be<uint32_t> start_gate;         // set by the flow's reset, cleared as the stage segment starts
   union {
     uint8_t fire_anywhere;         // non-zero: enemy bullets fire at any height, in any mode
     be<uint32_t> sounds_stopped_b; // the same sequence raises it too, where the build does
   };
-  uint8_t game_owned_148[180];
+  be<uint32_t> respawn_hold;       // players respawn only while it is 0
+  be<uint32_t> play_word_152;      // cleared when play starts
+  uint8_t game_owned_156[172];
   be<uint32_t> clear_test_word;
 };
-XRT_CHECK_OFFSET(GameBlockFixed, join_block_key, 12);
+XRT_CHECK_OFFSET(GameBlockFixed, segment_job, 12);
+// The game flow's job slots, modes and reset words.
+XRT_CHECK_OFFSET(GameBlockFixed, new_game_job, 8);
+XRT_CHECK_OFFSET(GameBlockFixed, segment_run_job, 16);
+XRT_CHECK_OFFSET(GameBlockFixed, stage_play_job, 32);
+XRT_CHECK_OFFSET(GameBlockFixed, record_job, 44);
+XRT_CHECK_OFFSET(GameBlockFixed, quit_job, 48);
+XRT_CHECK_OFFSET(GameBlockFixed, player_jobs, 52);
+XRT_CHECK_OFFSET(GameBlockFixed, spawn_requests, 60);
+XRT_CHECK_OFFSET(GameBlockFixed, flow_mode, 76);
+XRT_CHECK_OFFSET(GameBlockFixed, flow_sub_state, 78);
+XRT_CHECK_OFFSET(GameBlockFixed, start_countdown, 80);
+XRT_CHECK_OFFSET(GameBlockFixed, segment_word_104, 104);
+XRT_CHECK_OFFSET(GameBlockFixed, flow_word_128, 128);
+XRT_CHECK_OFFSET(GameBlockFixed, flow_word_136, 136);
+XRT_CHECK_OFFSET(GameBlockFixed, segment_pair, 96);
+XRT_CHECK_OFFSET(GameBlockFixed, respawn_hold, 148);
+XRT_CHECK_OFFSET(GameBlockFixed, play_word_152, 152);
 XRT_CHECK_OFFSET(GameBlockFixed, current_player, 68);
 XRT_CHECK_OFFSET(GameBlockFixed, player_mode, 72);
 XRT_CHECK_OFFSET(GameBlockFixed, mode, 84);
 XRT_CHECK_OFFSET(GameBlockFixed, stage_segment, 92);
-XRT_CHECK_OFFSET(GameBlockFixed, segment_word_140, 140);
+XRT_CHECK_OFFSET(GameBlockFixed, start_gate, 140);
 XRT_CHECK_OFFSET(GameBlockFixed, stage, 88);
 XRT_CHECK_OFFSET(GameBlockFixed, body_leave_word, 120);
 XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped, 124);
@@ -148,7 +186,34 @@ class PlayerBlock {
   int8_t& bouncing_item_level() const { return *gp<int8_t>(address_ + kBouncingItemLevel); }
 
   // The small object units: the word that holds the player's events back.
+  // The game flow reads it as the player's out-of-play word: the frame
+  // step's iterator skips the player while it is not 0.
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
+
+  // The game flow's words of a player (the first character's abnormal
+  // module's layout): the highest stock, the per-segment word and the loss
+  // counter, the start position, the extend setting (bytes +88..+104), the voice-cue
+  // state, the countdown mode 2 clears, the counts of kinds 0 to 3, the
+  // tally value and its decay countdown, the high-score rank (-1 none) and
+  // the gauge's decay countdown. end_signal is the per-segment state word,
+  // continues() the loss count, phase_end_word_a() the tally total,
+  // phase_end_word_b() the gauge (0..48), gauge_shadow() its hold;
+  // flash_step() is the first of the player's own movement words.
+  be<int16_t>& highest_stock() const { return At<int16_t>(kHighestStock); }
+  be<uint32_t>& segment_word() const { return At<uint32_t>(kSegmentWord); }
+  be<uint32_t>& loss_counter() const { return At<uint32_t>(kSegmentWord + 4); }
+  be<int32_t>& start_x() const { return At<int32_t>(kStartPosition); }
+  be<int32_t>& start_y() const { return At<int32_t>(kStartPosition + 4); }
+  uint8_t* extend_setting() const { return gp<uint8_t>(address_ + kExtendSetting).get(); }
+  be<uint32_t>& voice_cue_state() const { return At<uint32_t>(kVoiceCueState); }
+  be<uint32_t>& countdown() const { return At<uint32_t>(kVoiceCueState + 4); }
+  be<int32_t>& kind_count(uint32_t kind) const { return At<int32_t>(kKindCounts + 4 * kind); }
+  be<int32_t>& tally_value() const { return At<int32_t>(kTallyValue); }
+  be<uint32_t>& tally_decay() const { return At<uint32_t>(kTallyValue + 8); }
+  be<int32_t>& high_score_rank() const { return At<int32_t>(kTallyValue + 12); }
+  be<uint32_t>& gauge_decay() const { return At<uint32_t>(kGaugeDecay); }
+  static constexpr uint32_t kExtendSettingBytes = 17;
+  static constexpr uint32_t kKinds = 4;
 
   // The shot units: the player's horizontal step that the launch flashes
   // follow (the movement word after the position).
@@ -168,6 +233,14 @@ class PlayerBlock {
   static constexpr uint32_t kStockItems = 6;
   static constexpr uint32_t kGaugeShadow = 180;
   static constexpr uint32_t kEventHold = 136;
+  static constexpr uint32_t kHighestStock = 4;
+  static constexpr uint32_t kSegmentWord = 32;
+  static constexpr uint32_t kStartPosition = 56;
+  static constexpr uint32_t kExtendSetting = 88;
+  static constexpr uint32_t kVoiceCueState = 108;
+  static constexpr uint32_t kKindCounts = 144;
+  static constexpr uint32_t kTallyValue = 160;
+  static constexpr uint32_t kGaugeDecay = 184;
 
   static constexpr uint32_t kBouncingItemLevel = 7;
 
@@ -251,10 +324,65 @@ class GameBlock {
   // The special mode: the runner's stop words at 2 and set. It stops the
   // event runner and holds the scenery sequence.
   bool special_mode() const { return runner_stop_mode() == kSpecialModeWord && runner_stop_hold() != 0; }
-
   // The difficulty level's mark: set in play once a player's tally total
   // reaches 70,000; course 0 then plays 16 levels harder.
   be<uint32_t>& score_mark() const { return At<uint32_t>(Late(364)); }
+  // The game flow's words (from +156 on): the join mask (bit k: player k
+  // joined), the count of players in play with a live player job (the
+  // counts of the players also out of play and of the joined players are
+  // player_choice_mode() and players_in_game()), each player's flag and
+  // tally total copied by the play step, the word of the +1848 pair that is
+  // cleared while a player plays, the five flow bytes and the eight result
+  // bytes the reset clears, the freeze-step word (mode 4 skips the play
+  // step while it is set) and the play-kind flags 0 and 1 (flag 2 is
+  // late_phases()).
+  be<uint32_t>& join_mask() const { return At<uint32_t>(Late(312)); }
+  be<uint32_t>& live_players() const { return At<uint32_t>(Late(336)); }
+  be<uint32_t>& player_flag(uint32_t k) const { return At<uint32_t>(Late(1936 + 4 * k)); }
+  be<int32_t>& tally_total(uint32_t k) const { return At(Late(1944 + 4 * k)); }
+  be<uint32_t>& playing_word() const { return At<uint32_t>(Late(1852)); }
+  uint8_t* flow_bytes() const { return gp<uint8_t>(address_ + Late(1856)).get(); }
+  uint8_t* result_bytes() const { return gp<uint8_t>(address_ + Late(1908)).get(); }
+  be<uint32_t>& freeze_step_word() const { return At<uint32_t>(Late(1884)); }
+  be<uint32_t>& play_kind_flag(uint32_t k) const { return At<uint32_t>(Late(1888 + 4 * k)); }
+  // The flow's other words from +156 on: the word play's start clears, the
+  // countdown the play step takes toward 0, the word the segment job sets
+  // to 2, the game-over delay (8 while a player lives), the larger ship
+  // value of the two players, the segment-entry words, the quit word, the
+  // segment meter's reload, the continue countdown (count, frame counter, reload), the
+  // result value and word of mode 8 and the players' present words.
+  // With segment_word_172(), the stage words +176..+184 are the words a
+  // segment restart clears; segment_word_320() is cleared at segment start;
+  // panels_shown() is the segment meter's enable, lead_in_started() the
+  // ending word, sound_hold() the demo word, top_score() the larger ship
+  // value, segment_flag_byte() the flag the continue countdown clears,
+  // item_near_screen() the first word of the +1848 pair and start_mode()
+  // the play kind.
+  be<uint32_t>& play_word_156() const { return At<uint32_t>(Late(156)); }
+  be<int32_t>& play_countdown() const { return At(Late(168)); }
+  be<uint32_t>& segment_word_172() const { return At<uint32_t>(Late(172)); }
+  be<uint32_t>& segment_job_word() const { return At<uint32_t>(Late(204)); }
+  be<int32_t>& game_over_delay() const { return At(Late(340)); }
+  be<uint32_t>& segment_entry_present() const { return At<uint32_t>(Late(348)); }
+  be<uint32_t>& segment_entry_word() const { return At<uint32_t>(Late(352)); }
+  be<uint32_t>& quit_word() const { return At<uint32_t>(Late(356)); }
+  be<uint32_t>& meter_reload() const { return At<uint32_t>(Late(360)); }
+  uint8_t* continue_countdown() const { return gp<uint8_t>(address_ + Late(368)).get(); }
+  uint32_t high_score_tables() const { return address_ + Late(372); }
+  uint8_t* result_value() const { return gp<uint8_t>(address_ + Late(1872)).get(); }
+  be<uint32_t>& result_word() const { return At<uint32_t>(Late(1880)); }
+  be<uint32_t>& player_present(uint32_t k) const { return At<uint32_t>(Late(3852 + 4 * k)); }
+  static constexpr uint32_t kHighScoreEntries = 30;
+  static constexpr uint32_t kHighScoreEntrySize = 36;
+  static constexpr uint32_t kFlowBytes = 5;
+  static constexpr uint32_t kResultBytes = 8;
+  // The flow snapshot: whether each player's job was alive, five module
+  // words (FlowSnapshotWord), and a copy of the block's first bytes.
+  be<uint32_t>& job_alive_snapshot(uint32_t k) const { return At<uint32_t>(Late(1900 + 4 * k)); }
+  be<uint32_t>& snapshot_word(uint32_t k) const { return At<uint32_t>(Late(1916 + 4 * k)); }
+  uint32_t snapshot_area() const { return address_ + Late(1952); }
+  static constexpr uint32_t kSnapshotBytes = 1936;
+
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {

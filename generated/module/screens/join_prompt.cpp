@@ -41,7 +41,7 @@ void UpdateJoinPrompt(GuestContext& c, uint32_t player_address, uint32_t block) 
   const int32_t y0 = SubWrap(layout->y, marker);
   const bool held = *c.Data<uint8_t>(sym::JoinPromptHold) != 0;
 
-  if (c.Call<uint32_t>(sym::EventTableLookup, game->join_block_key.get()) != 0 || game.lead_in_started() != 0) {
+  if (c.Call<uint32_t>(sym::EventTableLookup, game->segment_job.get()) != 0 || game.lead_in_started() != 0) {
     if (PromptHidden(game) || held) return;
     DrawSprite(c, kWaitLabel + k, layout->x, y0, kOverlayLayer);
     if (marker != 0) {

@@ -201,7 +201,7 @@ void UpdateStatusOverlay(GuestContext& c, uint32_t key, uint32_t) {
   c.Call(sym::RunCallbackSlotA, game.address(), c.Address(sym::UpdateJoinPrompt), overlay.address());
   game.top_score() = overlay.top_score().get();
 
-  if (game->segment_word_140 == 0) DrawBottomPanel(c, overlay, game);
+  if (game->start_gate == 0) DrawBottomPanel(c, overlay, game);
   CheckContinue(c, overlay, game);
 
   if (Word(c, sym::ModulePauseWord) == 0) {

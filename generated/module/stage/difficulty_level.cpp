@@ -29,7 +29,7 @@ be<uint32_t>& TermOf(const GuestContext& c, int8_t player) {
 
 void SetLevel(GuestContext& c, uint32_t v) {
   Word(c, sym::DifficultyLevel) = v;
-  c.Data<ModuleStatusBytes>(sym::ModuleStatusBytes)->stage_byte = static_cast<uint8_t>(v);
+  StatusBytes(c).stage_byte = static_cast<uint8_t>(v);
 }
 
 void PlayerLevelTerm(GuestContext& c, uint32_t record, uint32_t argument) {

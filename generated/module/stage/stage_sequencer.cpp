@@ -254,7 +254,7 @@ void StandCover(GuestContext& c, gp<SequencerBlock> b, const GameBlock& game) {
   }
   if (PhaseStillBusy(c, b)) return;
   game.segment_flag_byte() = 0;
-  game->segment_word_140 = 0;
+  game->start_gate = 0;
   game.segment_word_320() = 0;
   gp<uint8_t>(c.Address(sym::ModuleStatusBytes)).get()[0] = 0;
   b->fade_level = 0;

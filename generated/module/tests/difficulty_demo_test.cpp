@@ -36,7 +36,7 @@ class DifficultyTest : public ModuleTest {
   }
   GameBlock Game() { return GameBlock(WordAt(sym::GameBlockPointer)); }
   uint8_t StatusLevel() { return c_status()->stage_byte; }
-  gp<ModuleStatusBytes> c_status() { return gp<ModuleStatusBytes>(Addr(sym::ModuleStatusBytes)); }
+  gp<FlowStatusBlock> c_status() { return gp<FlowStatusBlock>(Addr(sym::FlowStatusBlock)); }
   void SetDemo(uint32_t on) { Game().sound_hold() = on; }
 };
 

@@ -331,10 +331,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // running segment's 7 setters and its 3 player and tile-layer callbacks,
   // in the base build.
   const size_t segment_setters = base ? 15 : 0;
+  // The player iterators A, B and D, the three counting routines and the
+  // objects' target routine, in the base build.
+  const size_t player_iterators = base ? 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
-                          heavy_attacker + shot_units + segment_setters;
+                          heavy_attacker + shot_units + segment_setters + player_iterators;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -1,0 +1,30 @@
+#pragma once
+// The launch options: the bytes of module data that say how the game flow
+// starts a play.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+
+namespace orvane::module {
+
+struct LaunchOptions {
+  uint8_t options_owned_0[14];
+  uint8_t start_kind;            // kStartAtPlay: play starts directly, skipping mode 1
+  uint8_t continues_allowed;     // non-zero: the continue countdown runs
+  uint8_t options_owned_16[3];
+  uint8_t join_prompt_hold;      // the join prompt's hold (JoinPromptHold), cleared by the flow's reset
+  uint8_t player_state;          // copied to the game block's player-state byte
+  uint8_t options_owned_21[3];
+};
+XRT_CHECK_OFFSET(LaunchOptions, start_kind, 14);
+XRT_CHECK_OFFSET(LaunchOptions, continues_allowed, 15);
+XRT_CHECK_OFFSET(LaunchOptions, join_prompt_hold, 19);
+XRT_CHECK_OFFSET(LaunchOptions, player_state, 20);
+XRT_CHECK_SIZE(LaunchOptions, 24);
+
+inline constexpr uint8_t kStartAtPlay = 18;
+
+inline LaunchOptions& Launch(const GuestContext& c) { return *c.Data<LaunchOptions>(sym::LaunchOptions); }
+
+}  // namespace orvane::module
