@@ -19,7 +19,10 @@ inline constexpr int32_t kFieldWidth = 240 * kUnit;
 struct GameBlockFixed {
   uint8_t game_owned_0[12];
   be<uint32_t> join_block_key;     // no slot may join while the event of this key runs
-  uint8_t game_owned_16[52];
+  uint8_t game_owned_16[36];
+  // The player records' score side: each player's job (alive or not is asked of the job list).
+  be<uint32_t> player_job[2];
+  uint8_t game_owned_60[8];
   be<int32_t> current_player;      // 0 or 1
   be<int32_t> player_mode;         // 1, or 2 with both players: set as a lead-in choice is confirmed
   uint8_t game_owned_76[8];
@@ -36,7 +39,9 @@ struct GameBlockFixed {
     uint8_t fire_anywhere;         // non-zero: enemy bullets fire at any height, in any mode
     be<uint32_t> sounds_stopped_b; // the same sequence raises it too, where the build does
   };
-  uint8_t game_owned_148[180];
+  // The player records' score side: non-zero while a player respawns (no extends then).
+  be<uint32_t> respawn_hold;
+  uint8_t game_owned_152[176];
   be<uint32_t> clear_test_word;
 };
 XRT_CHECK_OFFSET(GameBlockFixed, join_block_key, 12);
@@ -51,6 +56,8 @@ XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped, 124);
 XRT_CHECK_OFFSET(GameBlockFixed, fire_anywhere, 144);
 XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped_b, 144);
 XRT_CHECK_OFFSET(GameBlockFixed, clear_test_word, 328);
+XRT_CHECK_OFFSET(GameBlockFixed, player_job, 52);
+XRT_CHECK_OFFSET(GameBlockFixed, respawn_hold, 148);
 
 // A player block's fields at the same offset in every build.
 struct PlayerBlockFixed {
@@ -135,6 +142,30 @@ class PlayerBlock {
   // The small object units: the word that holds the player's events back.
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
 
+  // The score side of a player: the highest stock reached, the extend
+  // thresholds (a list ended by -1, or the next one and the step), the
+  // index into the list and the extend mode, the voice-cue state of the
+  // segment, a countdown, the per-kind counts, the tally value, total and
+  // decay countdown, and the idle counter. The gauge is chain_counter(),
+  // its decay countdown chain_level(), its hold gauge_shadow(); the word
+  // that keeps the player from scoring is event_hold().
+  be<int16_t>& highest_stock() const { return At<int16_t>(kHighestStock); }
+  be<uint32_t>& extend_threshold(uint32_t index) const { return At<uint32_t>(kExtendThresholds + 4 * index); }
+  be<uint32_t>& extend_index() const { return At<uint32_t>(kExtendIndex); }
+  be<uint32_t>& extend_mode() const { return At<uint32_t>(kExtendMode); }
+  be<uint32_t>& cue_state() const { return At<uint32_t>(kCueState); }
+  be<uint32_t>& countdown() const { return At<uint32_t>(kCountdown); }
+  be<int32_t>& kind_count(uint32_t kind) const { return At<int32_t>(kKindCounts + 4 * kind); }
+  be<int32_t>& tally_value() const { return At<int32_t>(kTallyValue); }
+  be<int32_t>& tally_total() const { return At<int32_t>(kTallyValue + 4); }
+  be<int32_t>& tally_countdown() const { return At<int32_t>(kTallyValue + 8); }
+  be<int32_t>& idle_counter() const { return At<int32_t>(kIdleCounter); }
+  // The per-frame flag words the player's routines raise (the second one is
+  // chain_hold()), and a per-segment word the tally reset clears with
+  // end_signal and cue_state().
+  be<uint32_t>& frame_flag() const { return At<uint32_t>(kFrameFlag); }
+  be<uint32_t>& segment_word_32() const { return At<uint32_t>(kSegmentWord32); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
@@ -149,6 +180,17 @@ class PlayerBlock {
   static constexpr uint32_t kStockItems = 6;
   static constexpr uint32_t kGaugeShadow = 180;
   static constexpr uint32_t kEventHold = 136;
+  static constexpr uint32_t kHighestStock = 4;
+  static constexpr uint32_t kFrameFlag = 16;
+  static constexpr uint32_t kSegmentWord32 = 32;
+  static constexpr uint32_t kExtendThresholds = 88;
+  static constexpr uint32_t kExtendIndex = 100;
+  static constexpr uint32_t kExtendMode = 104;
+  static constexpr uint32_t kCueState = 108;
+  static constexpr uint32_t kCountdown = 112;
+  static constexpr uint32_t kKindCounts = 144;
+  static constexpr uint32_t kTallyValue = 160;
+  static constexpr uint32_t kIdleCounter = 192;
 
   static constexpr uint32_t kBouncingItemLevel = 7;
 
@@ -229,6 +271,15 @@ class GameBlock {
   // layer targets, covers and decorations open, leave and aim their bursts
   // by it, and the drifting shooters set their waits and debris by it.
   be<int32_t>& sequence_clock() const { return At(Late(180)); }
+  // The player records' score side: the segment's second cue clock (the
+  // first is sequence_clock()), the flag the play step raises for a high
+  // tally, the continue countdown's count and frame counter bytes, and the
+  // play kind that freezes the stock.
+  be<int32_t>& cue_clock() const { return At(Late(172)); }
+  be<uint32_t>& high_tally() const { return At<uint32_t>(Late(364)); }
+  int8_t& continue_count() const { return *gp<int8_t>(address_ + Late(368)); }
+  uint8_t& continue_frames() const { return *gp<uint8_t>(address_ + Late(369)); }
+  be<uint32_t>& stock_frozen() const { return At<uint32_t>(Late(1888)); }
   // The special mode: the runner's stop words at 2 and set. It stops the
   // event runner and holds the scenery sequence.
   bool special_mode() const { return runner_stop_mode() == kSpecialModeWord && runner_stop_hold() != 0; }

@@ -308,9 +308,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The path follower's 9 routines (its release at two addresses) and the
   // braking spinner's 7 (its release at two), in the base build.
   const size_t guided_children = base ? 16 : 0;
+  // The players' score, extends and stock routines (6), the per-frame step
+  // of a player record and the tally and gauge routines (8), in the base
+  // build.
+  const size_t player_score = base ? 15 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           two_bar_attacker + layer_types + scenery_sequence + neck_unit + drifters +
-                          guided_children;
+                          guided_children + player_score;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
