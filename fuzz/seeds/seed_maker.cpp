@@ -393,6 +393,39 @@ void ModuleArchives() {
        {0, 0, 0, 0, 0, 0, 0, 16, 0x00, 0x12, 0x4F, 0x90, 0x00, 0x01, 0x86, 0xA0});
 }
 
+// Module data files in the decoders' four layouts: a byte that picks the
+// decoder (1 to 4 as the file kinds), the output capacity as a size prefix,
+// then the stream.
+Bytes DecoderInput(uint8_t kind, size_t capacity, const Bytes& stream) {
+  Bytes input{uint8_t(kind - 1)};
+  const Bytes prefix = SizePrefix(capacity);
+  input.insert(input.end(), prefix.begin(), prefix.end());
+  input.insert(input.end(), stream.begin(), stream.end());
+  return input;
+}
+
+Bytes BigWord(uint32_t w) { return {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)}; }
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+void ModuleDataFiles() {
+  // Kind 1: the size, the raw first kilobyte, a literal and a match.
+  Seed("module_decoders", "ring", DecoderInput(1, 2048, Joined({BigWord(1028), Pattern(1024), {0x00, 'A', 0xFF, 0xE2}})));
+  // Kind 2: three literals and an overlapping match.
+  Seed("module_decoders", "flags",
+       DecoderInput(2, 64, Joined({BigWord(7), BigWord(4), BigWord(13), {0x10}, {'a', 'b', 'c', 0x00, 0x42}})));
+  // Kinds 3 and 4: "ZZ" with 2-bit positions and lengths; kind 3 with its
+  // raw window, then a literal and a match.
+  const Bytes zz = {0x5A, 0x5A, 2, 2};
+  Seed("module_decoders", "window",
+       DecoderInput(3, 64, Joined({zz, BigWord(16), {'a', 'b', 'c', 'd'}, {0x32, 0xC2, 0x00}})));
+  Seed("module_decoders", "history", DecoderInput(4, 64, Joined({zz, BigWord(16), {0x30, 0xE1, 0x00}})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -418,5 +451,6 @@ int main(int argc, char** argv) {
   PackedTrees();
   PackedData();
   ModuleArchives();
+  ModuleDataFiles();
   return 0;
 }

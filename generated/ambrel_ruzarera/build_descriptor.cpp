@@ -166,6 +166,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .follower_attacks = FollowerAttackVersion::kOwn,
     .spinner_set_up = SpinnerSetUpVersion::kShortFireDelay,
     .spinner_update = SpinnerUpdateVersion::kOwn,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kFastSpin,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
+    .player_entry_sprites = {49772, 49748},
+
+    .spreading_shot_slots = 30,
 };
 
 }  // namespace orvane::module

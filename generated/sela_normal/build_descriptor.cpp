@@ -159,6 +159,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .follower_attacks = FollowerAttackVersion::kOwn,
     .spinner_set_up = SpinnerSetUpVersion::kOwn,
     .spinner_update = SpinnerUpdateVersion::kOwn,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kBase,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kBase,
+    .player_entry_sprites = {49565, 49541},
+
+    .spreading_shot_slots = 30,
 };
 
 }  // namespace orvane::module

@@ -159,6 +159,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .follower_attacks = FollowerAttackVersion::kBase,
     .spinner_set_up = SpinnerSetUpVersion::kLongFireDelay,
     .spinner_update = SpinnerUpdateVersion::kPlayerState,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kBase,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kBase,
+    .player_entry_sprites = {49565, 49541},
+
+    .spreading_shot_slots = 40,
 };
 
 }  // namespace orvane::module

@@ -159,6 +159,12 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .follower_attacks = FollowerAttackVersion::kOwn,
     .spinner_set_up = SpinnerSetUpVersion::kShortFireDelay,
     .spinner_update = SpinnerUpdateVersion::kFixedShot,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kRandomSpin,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
+    .player_entry_sprites = {49565, 49541},
+
+    .spreading_shot_slots = 40,
 };
 
 }  // namespace orvane::module

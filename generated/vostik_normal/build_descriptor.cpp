@@ -163,6 +163,12 @@ const BuildDescriptor kVostikNormalBuild = {
     .follower_attacks = FollowerAttackVersion::kOwn,
     .spinner_set_up = SpinnerSetUpVersion::kOwn,
     .spinner_update = SpinnerUpdateVersion::kFixedShot,
+
+    .heavy_attacker_init = HeavyAttackerInitVersion::kRandomSpin,
+    .heavy_attacker_update = HeavyAttackerUpdateVersion::kFullRings,
+    .player_entry_sprites = {49563, 49539},
+
+    .spreading_shot_slots = 40,
 };
 
 }  // namespace orvane::module

@@ -33,6 +33,7 @@ using bench::g_guest_drawn;
 using bench::g_sprite_entries;
 using bench::kSpriteEntries;
 using bench::RecordSprite;
+using bench::SameSprites;
 
 enum class Pools : uint32_t {
   kDelayed = 1,
@@ -362,9 +363,7 @@ class GuestFrame {
 
 // --- the same frame in host code ------------------------------------------
 
-struct HostSprite {
-  uint32_t header = 0, colour = 0;
-};
+using bench::HostSprite;
 struct HostStage {
   int32_t drift = kDrift;
   int32_t lane_vx[kSteeringLanes], lane_vy[kSteeringLanes];
@@ -377,8 +376,8 @@ struct HostStage {
 int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
-// The kind routines and the sprite draw, reached through pointers as the
-// guest side reaches them through the dispatcher.
+// The kind routines, reached through pointers as the guest side reaches
+// them through the dispatcher (the sprite draw is the recording one).
 template <typename Record>
 uint32_t HostKeeps(Record&) {
   return 1;
@@ -386,10 +385,6 @@ uint32_t HostKeeps(Record&) {
 void HostDrawDelayed(std::vector<DrawnSprite>& drawn, const HostDelayedEffect& r) {
   drawn.push_back({r.draw_parameter, Add(r.x, r.draw_offset_x), Add(r.y, r.draw_offset_y),
                    static_cast<uint32_t>(r.alpha)});
-}
-HostSprite* HostDraw(std::vector<DrawnSprite>& drawn, HostSprite* entries, const DrawnSprite& s) {
-  drawn.push_back(s);
-  return &entries[drawn.size() % kSpriteEntries];
 }
 template <typename Record>
 struct HostKind {
@@ -623,7 +618,6 @@ class HostFrame {
     return e.level >= 1;
   }
 
-  using DrawRoutine = HostSprite* (*)(std::vector<DrawnSprite>&, HostSprite*, const DrawnSprite&);
   using DelayedDrawRoutine = void (*)(std::vector<DrawnSprite>&, const HostDelayedEffect&);
 
   HostStage stage_;
@@ -632,7 +626,7 @@ class HostFrame {
   HostKind<HostEffect> effect_kinds_[kKindRows];
   HostKind<HostParticle> particle_kinds_[kParticleKinds];
   DelayedDrawRoutine delayed_draws_[4];
-  DrawRoutine draw_ = &HostDraw;
+  bench::HostDrawRoutine draw_ = &bench::HostDraw;
   HostDelayedEffect delayed_[kDelayedEffectCount];
   std::vector<HostSpriteEffect> sprite_effects_;
   HostEffect effects_[kEffectPoolSize];
@@ -652,12 +646,6 @@ GuestFrame& Guest() {
 HostFrame& Host() {
   static HostFrame frame;
   return frame;
-}
-
-bool SameSprites(const std::vector<DrawnSprite>& a, const std::vector<DrawnSprite>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DrawnSprite& l, const DrawnSprite& r) {
-    return l.id == r.id && l.x == r.x && l.y == r.y && l.layer == r.layer;
-  });
 }
 
 // The first whole frames of each side, compared once before the first run:

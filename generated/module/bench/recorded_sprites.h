@@ -1,8 +1,11 @@
 #pragma once
 // The doubles the object-code benchmarks register: the sprite draw, which
 // records every drawn sprite and hands out sprite entries from a buffer of
-// guest memory that every frame reuses, and a routine that returns 0.
+// guest memory that every frame reuses, and a routine that returns 0. And
+// the same sprite draw for their host code, with the comparison of both
+// sides' drawn sprites.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -31,5 +34,51 @@ inline void RecordSprite(PPCContext& ctx, uint8_t*) {
 }
 
 inline void ReturnsZero(PPCContext& ctx, uint8_t*) { ctx.r3 = 0; }
+
+inline bool SameSprites(const std::vector<DrawnSprite>& a, const std::vector<DrawnSprite>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DrawnSprite& l, const DrawnSprite& r) {
+    return l.id == r.id && l.x == r.x && l.y == r.y && l.layer == r.layer;
+  });
+}
+
+// --- the host side ---------------------------------------------------------
+
+// A sprite entry: its header, its place and the point it was drawn at, and
+// its colour.
+struct HostSprite {
+  uint32_t header = 0;
+  int32_t x = 0, y = 0, point_x = 0, point_y = 0;
+  uint32_t colour = 0;
+};
+
+// The recording sprite draw, reached through a pointer as the guest side
+// reaches the double through the dispatcher.
+using HostDrawRoutine = HostSprite* (*)(std::vector<DrawnSprite>&, HostSprite*, const DrawnSprite&);
+inline HostSprite* HostDraw(std::vector<DrawnSprite>& drawn, HostSprite* entries, const DrawnSprite& s) {
+  drawn.push_back(s);
+  return &entries[drawn.size() % kSpriteEntries];
+}
+
+// The host side's draw list: the drawn sprites, the reused entries and the
+// count of flagged sprites, as the guest side's FlagSprite keeps it.
+struct HostSpriteList {
+  HostDrawRoutine draw = &HostDraw;
+  HostSprite entries[kSpriteEntries];
+  std::vector<DrawnSprite> drawn;
+  uint32_t flagged = 0;
+
+  HostSprite* Sprite(uint32_t id, int32_t x, int32_t y, int32_t layer) {
+    return draw(drawn, entries, {id, x, y, static_cast<uint32_t>(layer)});
+  }
+  void Flag(HostSprite* s, uint32_t mode) {
+    if (!s) return;
+    s->header |= mode;
+    ++flagged;
+  }
+  void Flag(HostSprite* s, uint32_t mode, uint32_t colour) {
+    if (s) s->colour = colour;
+    Flag(s, mode);
+  }
+};
 
 }  // namespace orvane::module::bench

@@ -183,24 +183,17 @@ struct HostOwner {
   int32_t slot_size[2] = {};
   uint32_t slot_spin[2] = {}, slot_live[2] = {};
 };
-struct HostSprite {
-  uint32_t header = 0, colour = 0;
-};
+using bench::HostSprite;
 
 // The neighbours' routines, reached through pointers as the guest side
 // reaches them through the dispatcher: the aim, the turn, the view's drift
-// and the recording sprite draw.
+// and the recording sprite draw (the draw list's).
 uint32_t HostAim(int32_t, int32_t) { return 0; }
 uint32_t HostTurn(uint32_t direction, uint32_t, uint32_t) { return direction; }
 int32_t HostDrift() { return 0; }
-HostSprite* HostDraw(std::vector<DrawnSprite>& drawn, HostSprite* entries, const DrawnSprite& s) {
-  drawn.push_back(s);
-  return &entries[drawn.size() % kSpriteEntries];
-}
 using AimRoutine = uint32_t (*)(int32_t, int32_t);
 using TurnRoutine = uint32_t (*)(uint32_t, uint32_t, uint32_t);
 using DriftRoutine = int32_t (*)();
-using DrawRoutine = HostSprite* (*)(std::vector<DrawnSprite>&, HostSprite*, const DrawnSprite&);
 
 class HostFrame {
  public:
@@ -213,15 +206,15 @@ class HostFrame {
            s.countdown, s.reload, s.brightness, s.layer, s.hold, static_cast<uint32_t>(s.flip),
            s.parameter, s.ground};
     }
-    drawn_.reserve(kSatelliteEntries * 8);
+    sprites_.drawn.reserve(kSatelliteEntries * 8);
   }
 
   void Run() {
     benchmark::DoNotOptimize(aim_);
     benchmark::DoNotOptimize(turn_);
     benchmark::DoNotOptimize(drift_);
-    benchmark::DoNotOptimize(draw_);
-    drawn_.clear();
+    benchmark::DoNotOptimize(sprites_.draw);
+    sprites_.drawn.clear();
     for (HostEntry& e : entries_) {
       if (e.state == 1 && e.kind < kSatelliteKinds) Step(e);
     }
@@ -229,7 +222,7 @@ class HostFrame {
       if (e.state == 1 && e.kind < kSatelliteKinds) Draw(e);
     }
   }
-  size_t Drawn() const { return drawn_.size(); }
+  size_t Drawn() const { return sprites_.drawn.size(); }
 
  private:
   static bool Countdown(HostEntry& e) {
@@ -310,18 +303,6 @@ class HostFrame {
     }
   }
 
-  HostSprite* Sprite(uint32_t id, int32_t x, int32_t y, int32_t layer) {
-    return draw_(drawn_, sprites_, {id, x, y, static_cast<uint32_t>(layer)});
-  }
-  void Flag(HostSprite* s, uint32_t mode) {
-    if (!s) return;
-    s->header |= mode;
-    ++flagged_;
-  }
-  void Flag(HostSprite* s, uint32_t mode, uint32_t colour) {
-    if (s) s->colour = colour;
-    Flag(s, mode);
-  }
   static uint32_t Alpha(int32_t b) { return static_cast<uint32_t>(b) & 0xFF; }
   static uint32_t Glow(int32_t frame) { return kGlowStrip + static_cast<uint32_t>(frame); }
 
@@ -330,24 +311,25 @@ class HostFrame {
       case 0: case 1: case 2: {
         const int32_t x = e.x + e.jitter_x;
         HostSprite* piece =
-            Sprite(kDebrisStrips[e.kind % 3] + static_cast<uint32_t>(e.frame), x, e.y + e.jitter_y, e.layer);
+            sprites_.Sprite(kDebrisStrips[e.kind % 3] + static_cast<uint32_t>(e.frame), x, e.y + e.jitter_y, e.layer);
         if (piece) piece->header |= e.flip << 26;
         if (e.kind != 2) break;
         const int32_t g = 80 + 80 * (e.ground - e.y) / 0x680000;
-        Flag(Sprite(kShadow, x, e.ground, e.layer - 5), kGroundShadow,
-             static_cast<uint32_t>(g < 0 ? 0 : g) * 0x010101);
+        sprites_.Flag(sprites_.Sprite(kShadow, x, e.ground, e.layer - 5), kGroundShadow,
+                      static_cast<uint32_t>(g < 0 ? 0 : g) * 0x010101);
         break;
       }
       case 9: case 10: case 14: case 15:
-        Flag(Sprite(kSparkStrip + static_cast<uint32_t>(e.frame), e.x, e.y, e.layer),
-             kAdditive | Alpha(e.brightness) << 8, kLightBlue);
+        sprites_.Flag(sprites_.Sprite(kSparkStrip + static_cast<uint32_t>(e.frame), e.x, e.y, e.layer),
+                      kAdditive | Alpha(e.brightness) << 8, kLightBlue);
         break;
       case 16: {
         const int32_t f = e.frame;
         const uint32_t a = Alpha(e.brightness);
-        Flag(Sprite(Glow(f), e.x, e.y, e.layer), kAdditive | ((a + 32) & 0xFF) << 8, kPurple);
-        Flag(Sprite(Glow(2 * f / 3), e.x, e.y, e.layer), kAdditive | Alpha(e.brightness / 2) << 8);
-        Flag(Sprite(Glow(f / 2), e.x, e.y, e.layer), kAdditive | a << 8);
+        sprites_.Flag(sprites_.Sprite(Glow(f), e.x, e.y, e.layer), kAdditive | ((a + 32) & 0xFF) << 8, kPurple);
+        sprites_.Flag(sprites_.Sprite(Glow(2 * f / 3), e.x, e.y, e.layer),
+                      kAdditive | Alpha(e.brightness / 2) << 8);
+        sprites_.Flag(sprites_.Sprite(Glow(f / 2), e.x, e.y, e.layer), kAdditive | a << 8);
         break;
       }
       case 17: {
@@ -355,7 +337,7 @@ class HostFrame {
         if (frame > 2) break;
         for (uint32_t k = 0; k < kPieceCounts[frame]; ++k) {
           const Piece& p = kPieces[frame][k];
-          Sprite(p.id, e.x + p.dx * kUnit, e.y + p.dy * kUnit, e.layer);
+          sprites_.Sprite(p.id, e.x + p.dx * kUnit, e.y + p.dy * kUnit, e.layer);
         }
         break;
       }
@@ -367,13 +349,10 @@ class HostFrame {
   AimRoutine aim_ = &HostAim;
   TurnRoutine turn_ = &HostTurn;
   DriftRoutine drift_ = &HostDrift;
-  DrawRoutine draw_ = &HostDraw;
   int32_t sine_[512] = {};
   HostOwner owner_;
   HostEntry entries_[kSatelliteEntries];
-  HostSprite sprites_[kSpriteEntries];
-  uint32_t flagged_ = 0;
-  std::vector<DrawnSprite> drawn_;
+  bench::HostSpriteList sprites_;
 };
 
 void BM_GuestSatellites(benchmark::State& state) {

@@ -122,6 +122,15 @@ enum class FollowerAttackVersion : uint8_t { kBase, kOwn };
 enum class SpinnerSetUpVersion : uint8_t { kLongFireDelay, kShortFireDelay, kOwn };
 enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 
+// The heavy scripted attacker's set-up of its mode-2 rings: the first
+// character's (spin and pace by the player-state byte and its side of the
+// field), the spin's sign drawn at random at the faster pace, or a faster
+// spin by its side at a pace of its own; and its frame routine: rings by the
+// player-state byte and its height, or always the full ring straight from
+// the bullet pool with the other record layout's velocity setter.
+enum class HeavyAttackerInitVersion : uint8_t { kBase, kRandomSpin, kFastSpin };
+enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -355,8 +364,9 @@ struct BuildDescriptor {
   // themselves instead of handing it to the request routine.
   bool inline_death_request;
 
-  // The layer targets: the offset of the attacker's two words (the second
-  // 12 bytes on) that a killing hit keeps in the target's record.
+  // The layer targets and the heavy attacker: the offset of the attacker's
+  // two words (the second 12 bytes on) that a killing hit keeps in the target's
+  // record.
   uint32_t layer_target_killer_words;
 
   // The parent-guided path follower and the braking spinner: the follower's
@@ -367,6 +377,18 @@ struct BuildDescriptor {
   FollowerAttackVersion follower_attacks;
   SpinnerSetUpVersion spinner_set_up;
   SpinnerUpdateVersion spinner_update;
+
+  // The heavy scripted attacker and the player entry sequence: the
+  // attacker's versions (its hit routine keeps the killing attacker's words
+  // as the layer targets do), and the first sprite of each player kind's
+  // entry animation.
+  HeavyAttackerInitVersion heavy_attacker_init;
+  HeavyAttackerUpdateVersion heavy_attacker_update;
+  uint32_t player_entry_sprites[2];
+
+  // The player's shot units: the slots of a spreading shot group (40, or 30
+  // where its groups are shorter).
+  uint32_t spreading_shot_slots;
 };
 
 // Runs the version that `version` names of a routine with the functions

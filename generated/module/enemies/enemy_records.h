@@ -28,10 +28,12 @@ struct HitRecord {
   be<uint32_t> flags;
   be<int32_t> damage;
   be<uint32_t> source;  // a PlayerBlock
-  uint8_t hit_owned_12[16];
+  be<uint32_t> other_body;  // the collision entry of the other party of the hit
+  uint8_t hit_owned_16[12];
   be<uint32_t> last_word;  // non-zero: the braking spinner throws its second spark kind
 };
 XRT_CHECK_OFFSET(HitRecord, source, 8);
+XRT_CHECK_OFFSET(HitRecord, other_body, 12);
 XRT_CHECK_OFFSET(HitRecord, last_word, 28);
 XRT_CHECK_SIZE(HitRecord, 32);
 

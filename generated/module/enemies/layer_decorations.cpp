@@ -108,11 +108,6 @@ void Unit29XOInit(GuestContext& c, gp<ObjectRecord> object) {
   object->draw = c.Address(sym::Unit29XO_Draw);
 }
 
-void Unit29XPInit(GuestContext& c, gp<ObjectRecord> object) {
-  if (TakeLayerWork(c, object, kUnit29XPWorkSize, c.Address(sym::Unit29XP_Init)) == 0) return;
-  SetClassRoutines(c, object, sym::Unit29XP_Update, sym::Unit29XP_Draw, sym::Unit29XP_Release);
-}
-
 void Unit29XAUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Unit29XAWork> w = LayerWork<Unit29XAWork>(object);
   DriftOnly(c, object, w);
@@ -171,22 +166,16 @@ void RequestUnit29XP(GuestContext& c) {
   if (request.get() == kRequestIdle) request = kRequestPending;
 }
 
-void Unit29XPRelease(GuestContext& c, gp<ObjectRecord> /*object*/) {
-  Word(c, sym::Unit29XPRequest) = kRequestIdle;
-}
-
 XRT_GUEST_ROUTINE(sym::Unit29XA_Init, Unit29XAInit);
 XRT_GUEST_ROUTINE(sym::Unit29XL_Init, Unit29XLInit);
 XRT_GUEST_ROUTINE(sym::Unit29XM_Init, Unit29XMInit);
 XRT_GUEST_ROUTINE(sym::Unit29XN_Init, Unit29XNInit);
 XRT_GUEST_ROUTINE(sym::Unit29XO_Init, Unit29XOInit);
-XRT_GUEST_ROUTINE(sym::Unit29XP_Init, Unit29XPInit);
 XRT_GUEST_ROUTINE(sym::Unit29XA_Update, Unit29XAUpdate);
 XRT_GUEST_ROUTINE(sym::Unit29XL_Update, Unit29XLUpdate);
 XRT_GUEST_ROUTINE(sym::Unit29XM_Update, Unit29XMUpdate);
 XRT_GUEST_ROUTINE(sym::Unit29XN_Update, Unit29XNUpdate);
 XRT_GUEST_ROUTINE(sym::Unit29XO_Update, Unit29XOUpdate);
 XRT_GUEST_ROUTINE(sym::RequestUnit29XP, RequestUnit29XP);
-XRT_GUEST_ROUTINE(sym::Unit29XP_Release, Unit29XPRelease);
 
 }  // namespace orvane::module

@@ -1,9 +1,13 @@
-// The hit routines of the layer targets D, F and G: damage, and on the
-// killing hit the killer's words, a sound, the score, effects and debris
-// bursts along the target, an effect pattern, explosions and the removal.
-// The three are one design with their own numbers and burst layouts.
+// The hit routines of the layer targets D, F and G and of the structures H,
+// I, J and K: damage, and on the killing hit the killer's words, a sound,
+// the score, effects and debris bursts along the target, an effect pattern,
+// explosions, items or drops, and the removal (the bursting structure I
+// stays as a wreck). They are one design with their own numbers and burst
+// layouts.
 #include <cstdint>
+#include <iterator>
 
+#include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -42,6 +46,10 @@ struct KillRule {
 constexpr KillRule kUnit29XDKill{{5, 94, 60, 33}, 3940};
 constexpr KillRule kUnit29XFKill{{5, 95, 50, 35}, 6320};
 constexpr KillRule kUnit29XGKill{{5, 95, 50, 35}, 5630};
+constexpr KillRule kUnit29XHKill{{5, 95, 50, 35}, 2950};
+constexpr KillRule kUnit29XJKill{{5, 95, 50, 35}, 4890};
+constexpr KillRule kUnit29XKKill{{5, 95, 50, 35}, 3620};
+constexpr uint32_t kBurstingChainScore = 150000;
 
 // What the killing hit knows of its target.
 struct TargetKill {
@@ -132,6 +140,55 @@ uint32_t EndWithOneExplosion(GuestContext& c, const TargetKill& kill, int32_t x,
   return 0;
 }
 
+// ---- the structures H, J and K ----------------------------------------------
+
+constexpr uint32_t kItemKind = 3;
+constexpr uint32_t kFollowUpKind = 1;
+constexpr uint32_t kDropKind = 3;
+constexpr uint32_t kChainCourse = 1;
+constexpr uint32_t kDropCourse = 2;
+constexpr uint32_t kChainEvent = 23;
+constexpr uint32_t kChainEventCount = 27;
+
+// Five items around (cx, cy), the last with the spawn words' layer and
+// kind, each marked with the structure's variant; none for a kill in the
+// chain course by an attacker with a chain word.
+void ThrowItems(GuestContext& c, const TargetKill& kill, int32_t cx, int32_t cy) {
+  if (GameBlock(kill.object->game_block)->mode.get() == kChainCourse && kill.killer_word != 0) return;
+  constexpr int32_t kSpread = 19 * kUnit;
+  struct Step {
+    int32_t dx, dy;
+  };
+  static constexpr Step kSteps[] = {{0, 0}, {-kSpread, kSpread}, {-kSpread, -kSpread}, {kSpread, kSpread},
+                                    {kSpread, -kSpread}};
+  const uint32_t layer = kill.priority - 1;
+  CreationWords& spawn = Creation(c);
+  for (size_t i = 0; i < std::size(kSteps); ++i) {
+    spawn.x = AddWrap(cx, kSteps[i].dx);
+    spawn.y = AddWrap(cy, kSteps[i].dy);
+    if (i + 1 == std::size(kSteps)) {
+      spawn.number = layer;
+      spawn.kind = kItemKind;
+    }
+    const gp<RingEffect> item(c.Call<uint32_t>(sym::SpawnEffect, kItemKind, layer, 0u));
+    if (item) item->layer = kill.layer;
+  }
+}
+
+// J and K: the debris, one burst and the pattern at 48 pixels along, the
+// hit entry off, the items around (x + item_dx, y), and the removal.
+uint32_t EndStructure(GuestContext& c, const TargetKill& kill, int32_t x, int32_t y, uint32_t hit_entry,
+                      int32_t item_dx) {
+  const int32_t bx = AddWrap(x, 0x300000);
+  ThrowEffectGroup(c, bx, y, kill.priority);
+  BurstAt(c, kill, bx, y, 0);
+  StartEffectPattern(c, kBreakPatternKind);
+  SwitchOff(hit_entry);
+  ThrowItems(c, kill, AddWrap(x, item_dx), y);
+  c.Call(sym::EnlistObject, kill.object);
+  return 0;
+}
+
 }  // namespace
 
 // The box word (r4) is not read.
@@ -216,8 +273,131 @@ uint32_t Unit29XGOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<
   return EndWithOneExplosion(c, kill, x0, y0, w->hit_entry);
 }
 
+// The box word (r4) is not read.
+uint32_t Unit29XHOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<ObjectRecord> object) {
+  const gp<Unit29XHWork> w = LayerWork<Unit29XHWork>(object);
+  TargetKill kill;
+  if (!TakeKillingHit(c, hit, object, w, kUnit29XHKill, kill)) return 1;
+  const int32_t x = w->pos_x, y = w->pos_y;
+  const int32_t bx = AddWrap(x, 0x300000);
+  ThrowEffectGroup(c, bx, AddWrap(y, 0x200000), kill.priority);
+  BurstAt(c, kill, bx, AddWrap(y, 0x400000), 0);
+  BurstAt(c, kill, bx, AddWrap(y, 0x300000), 0);
+  StartEffectPattern(c, kBreakPatternKind);
+  SwitchOff(w->hit_entry);
+
+  CreationWords& spawn = Creation(c);
+  spawn.x = x;
+  spawn.y = SubWrap(y, 0x20000);
+  const uint32_t follow_up_layer = static_cast<uint32_t>(DrawOrderOverride(object, 1)) - 2;
+  const gp<LayerSpriteEntry> follow_up(c.Call<uint32_t>(sym::SpawnLayerSprite, kFollowUpKind, follow_up_layer));
+  if (follow_up) follow_up->layer = static_cast<uint8_t>(kill.layer);
+
+  // The last window's structure drops items while neither player has ended:
+  // two on the third course in the plain player state, else one.
+  const GameBlock block(object->game_block);
+  const bool drops = w->last_window.get() != 0 && block.player(0)->end_signal.get() == 0 &&
+                     block.player(1)->end_signal.get() == 0;
+  const int32_t drop_y = AddWrap(y, 0x300000);
+  if (block->fire_anywhere == 0 && block->mode.get() == kDropCourse) {
+    if (drops) c.Call<uint32_t>(sym::SpawnItem, kDropKind, AddWrap(x, 0x240000), drop_y);
+    if (drops) c.Call<uint32_t>(sym::SpawnItem, kDropKind, AddWrap(x, 0x4C0000), drop_y);
+  } else if (drops) {
+    c.Call<uint32_t>(sym::SpawnItem, kDropKind, AddWrap(x, 0x380000), drop_y);
+  }
+  c.Call(sym::EnlistObject, object);
+  return 0;
+}
+
+// The box word (r4) is not read.
+uint32_t Unit29XJOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<ObjectRecord> object) {
+  const gp<Unit29XJWork> w = LayerWork<Unit29XJWork>(object);
+  TargetKill kill;
+  if (!TakeKillingHit(c, hit, object, w, kUnit29XJKill, kill)) return 1;
+  return EndStructure(c, kill, w->pos_x, w->pos_y, w->hit_entry, 0x380000);
+}
+
+// The box word (r4) is not read.
+uint32_t Unit29XKOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<ObjectRecord> object) {
+  const gp<Unit29XKWork> w = LayerWork<Unit29XKWork>(object);
+  TargetKill kill;
+  if (!TakeKillingHit(c, hit, object, w, kUnit29XKKill, kill)) return 1;
+  return EndStructure(c, kill, w->pos_x, w->pos_y, w->hit_entry, 0x3C0000);
+}
+
+// The box word (r4) is not read. The killing hit scores by the chain of
+// bursts it extends and leaves the wreck in play.
+uint32_t Unit29XIOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<ObjectRecord> object) {
+  const gp<Unit29XIWork> w = LayerWork<Unit29XIWork>(object);
+  be<uint32_t>& chain = Word(c, sym::BurstChainCount);
+  const KillRule rule{{5, 94, 60, 33}, kBurstingChainScore * (chain.get() + 1)};
+  TargetKill kill;
+  if (!TakeKillingHit(c, hit, object, w, rule, kill)) return 1;
+  chain = chain.get() + 1;
+  const int32_t x = w->pos_x, y = w->pos_y;
+  CreationWords& spawn = Creation(c);
+  for (int i = 0; i < 3; ++i) {
+    spawn.x = x;
+    spawn.y = y;
+    c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, kill.priority + 1);
+  }
+  const uint32_t variant = kill.layer;
+  const int32_t above = SubWrap(y, 0x20000);
+  spawn.x = x;
+  spawn.y = above;
+  const gp<DelayedEffectRecord> smoke(c.Call<uint32_t>(sym::SpawnDelayedEffect, 22u, kill.priority + 3));
+  if (smoke) smoke->anchor = static_cast<int32_t>(variant);
+  c.Call<uint32_t>(sym::SetObjectTarget, smoke, object->class_word.get(), kill.killer_word, kill.killer,
+                   object->free_words[0].get(), object->free_words[1].get());
+  if (smoke) smoke->flags = 8;
+
+  spawn.x = x;
+  spawn.y = above;
+  const gp<DelayedEffectRecord> flame(c.Call<uint32_t>(sym::SpawnDelayedEffect, 21u, kill.priority + 4));
+  if (flame) flame->anchor = static_cast<int32_t>(variant);
+  const uint32_t d = c.Call<uint32_t>(sym::RandomInt, 63u);
+  c.Call<uint32_t>(sym::SetVelocityFromAngle, flame, 12u, 8 * d);
+  if (flame) {
+    flame->start_delay = 2;
+    flame->alpha = 192;
+    flame->flags = 10;
+  }
+
+  const uint32_t follow_up_layer = static_cast<uint32_t>(DrawOrderOverride(object, 1)) - 2;
+  spawn.x = x;
+  spawn.y = above;
+  spawn.kind = kFollowUpKind;
+  spawn.number = follow_up_layer;
+  const gp<LayerSpriteEntry> follow_up(c.Call<uint32_t>(sym::SpawnLayerSprite, kFollowUpKind, follow_up_layer));
+  if (follow_up) follow_up->layer = static_cast<uint8_t>(variant);
+  SwitchOff(w->hit_entry);
+
+  // A kill in the chain course by an attacker with a chain word throws no
+  // closing effect.
+  if (!(w->course.get() == kChainCourse && kill.killer_word != 0)) {
+    const uint32_t closing_layer = static_cast<uint32_t>(BaseDrawOrder(object)) - 1;
+    spawn.x = x;
+    spawn.y = y;
+    spawn.kind = kClosingEffectKind;
+    spawn.number = closing_layer;
+    const gp<RingEffect> effect(c.Call<uint32_t>(sym::SpawnEffect, kClosingEffectKind, closing_layer, 0u));
+    if (effect) effect->layer = variant;
+  }
+
+  // The wreck stays: its update fires the rings or smokes.
+  w->smoke_countdown = 0;
+  w->state = w->course.get() == kDropCourse ? kFiringRings : kSmoking;
+  w->ring_angle = c.Call<uint32_t>(sym::RandomInt, 511u);
+  if (chain.get() > kChainEventCount) RaiseOneShotEvent(c, kChainEvent);
+  return 0;
+}
+
 XRT_GUEST_ROUTINE(sym::Unit29XD_OnHit, Unit29XDOnHit);
 XRT_GUEST_ROUTINE(sym::Unit29XF_OnHit, Unit29XFOnHit);
 XRT_GUEST_ROUTINE(sym::Unit29XG_OnHit, Unit29XGOnHit);
+XRT_GUEST_ROUTINE(sym::Unit29XH_OnHit, Unit29XHOnHit);
+XRT_GUEST_ROUTINE(sym::Unit29XJ_OnHit, Unit29XJOnHit);
+XRT_GUEST_ROUTINE(sym::Unit29XK_OnHit, Unit29XKOnHit);
+XRT_GUEST_ROUTINE(sym::Unit29XI_OnHit, Unit29XIOnHit);
 
 }  // namespace orvane::module

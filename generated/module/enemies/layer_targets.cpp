@@ -42,30 +42,35 @@ namespace {
 
 // ---- [set-up] --------------------------------------------------------------
 
-constexpr uint32_t kHitGroup = 0;
 constexpr uint32_t kShadowGroup = 21;
 constexpr int32_t kLateClock = 655;
 
 
-// A collision entry of one box in `group`, active; 0 when the list has no
-// room, and the target then simply cannot be hit through it. The box
-// follows the position pair at `position`.
-uint32_t TakeTargetEntry(GuestContext& c, uint32_t group, uint32_t position) {
+constexpr uint32_t kShadowBoxClass = 58;
+
+// A collision entry of one box in `group`, active, handed the object; 0
+// when the list has no room, and the target then simply cannot be hit
+// through it. The box follows the position pair at `position`.
+uint32_t TakeTargetEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t group, uint32_t position,
+                         const BoxExtents& extents, uint32_t box_class) {
   const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, 1u, group));
   if (!entry) return 0;
   entry->active = 1;
-  if (const gp<SpriteListNode> box{entry->first_node}) box->position = position;
+  entry->handler_argument = object.address();
+  if (const gp<SpriteListNode> box{entry->first_node}) {
+    box->mode = box_class;
+    box->high_x = extents.right;
+    box->low_x = extents.left;
+    box->high_y = extents.below;
+    box->low_y = extents.above;
+    box->position = position;
+  }
   return entry.address();
 }
 
-// The entry that carries the hit routine, with the object handed to it.
-uint32_t TakeHitEntry(GuestContext& c, gp<ObjectRecord> object, CodeSymbol hit, uint32_t position) {
-  const gp<SpriteListEntry> entry(TakeTargetEntry(c, kHitGroup, position));
-  if (entry) {
-    entry->handler_argument = object.address();
-    entry->handler = c.Address(hit);
-  }
-  return entry.address();
+// The second entry, which only blocks.
+uint32_t TakeShadowEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t position, const BoxExtents& extents) {
+  return TakeTargetEntry(c, object, kShadowGroup, position, extents, kShadowBoxClass);
 }
 
 template <typename W>
@@ -85,6 +90,13 @@ bool LateClock(gp<ObjectRecord> object) { return SequenceClock(object) > kLateCl
 
 }  // namespace
 
+uint32_t TakeHitEntry(GuestContext& c, gp<ObjectRecord> object, CodeSymbol hit, uint32_t position,
+                      const BoxExtents& extents) {
+  const gp<SpriteListEntry> entry(TakeTargetEntry(c, object, kTargetHitGroup, position, extents, 0));
+  if (entry) entry->handler = c.Address(hit);
+  return entry.address();
+}
+
 // ---- [inits] ---------------------------------------------------------------
 
 namespace {
@@ -93,13 +105,14 @@ namespace {
 // layer, the hit entry with the type's hit routine and the second entry,
 // both following the position, and the hit points.
 template <typename W>
-gp<W> SetUpTarget(GuestContext& c, gp<ObjectRecord> object, CodeSymbol init, CodeSymbol hit, int32_t hit_points) {
+gp<W> SetUpTarget(GuestContext& c, gp<ObjectRecord> object, CodeSymbol init, CodeSymbol hit, int32_t hit_points,
+                  const BoxExtents& hit_box, const BoxExtents& shadow_box) {
   const gp<W> w = TakeLayerWork<W>(c, object, c.Address(init));
   if (!w) return w;
   PlaceTarget(object, w);
   w->layer = static_cast<uint32_t>(LayerIndex(object));
-  w->hit_entry = TakeHitEntry(c, object, hit, PositionOf(w));
-  w->hit_entry_b = TakeTargetEntry(c, kShadowGroup, PositionOf(w));
+  w->hit_entry = TakeHitEntry(c, object, hit, PositionOf(w), hit_box);
+  w->hit_entry_b = TakeShadowEntry(c, object, PositionOf(w), shadow_box);
   w->hit_points = hit_points;
   if constexpr (requires { w->start_words; }) {
     w->start_words[0] = 1;
@@ -111,7 +124,8 @@ gp<W> SetUpTarget(GuestContext& c, gp<ObjectRecord> object, CodeSymbol init, Cod
 }  // namespace
 
 void Unit29XDInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<Unit29XDWork> w = SetUpTarget<Unit29XDWork>(c, object, sym::Unit29XD_Init, sym::Unit29XD_OnHit, 4096);
+  const gp<Unit29XDWork> w = SetUpTarget<Unit29XDWork>(c, object, sym::Unit29XD_Init, sym::Unit29XD_OnHit, 4096,
+                                                           {188, 0, 64, -4}, {188, 0, 64, -4});
   if (!w) return;
   object->draw_order = 110;
   if (LateClock(object)) w->late_clock = 1;
@@ -119,7 +133,8 @@ void Unit29XDInit(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 void Unit29XFInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<Unit29XFWork> w = SetUpTarget<Unit29XFWork>(c, object, sym::Unit29XF_Init, sym::Unit29XF_OnHit, 6144);
+  const gp<Unit29XFWork> w = SetUpTarget<Unit29XFWork>(c, object, sym::Unit29XF_Init, sym::Unit29XF_OnHit, 6144,
+                                                           {100, 100, 240, 32}, {90, 90, 240, 32});
   if (!w) return;
   object->draw_order = 115;
   w->variant = object->spawn_word_b;
@@ -133,20 +148,23 @@ void Unit29XGInit(GuestContext& c, gp<ObjectRecord> object) {
   object->draw_order = 110;
   w->layer = static_cast<uint32_t>(LayerIndex(object));
   // Early and late in the stage the target lies the other way round: its
-  // box sits at its far end.
+  // boxes sit at its far end and reach back over it.
   const int32_t clock = SequenceClock(object);
-  w->hit_box_offset_x = (clock <= 390 || clock >= 1345) ? 0x1340000 : 0;
+  const bool reversed = clock <= 390 || clock >= 1345;
+  w->hit_box_offset_x = reversed ? 0x1340000 : 0;
   w->hit_box_x = AddWrap(w->pos_x.get(), w->hit_box_offset_x.get());
   w->hit_box_y = w->pos_y;
-  w->hit_entry = TakeHitEntry(c, object, sym::Unit29XG_OnHit,
-                              w.address() + static_cast<uint32_t>(offsetof(Unit29XGWork, hit_box_x)));
-  w->hit_entry_b = c.Call<uint32_t>(sym::AddCollisionEntry, 1u, kShadowGroup);
+  const int32_t right = reversed ? 32 : 340, left = reversed ? 340 : 32;
+  const uint32_t boxes = w.address() + static_cast<uint32_t>(offsetof(Unit29XGWork, hit_box_x));
+  w->hit_entry = TakeHitEntry(c, object, sym::Unit29XG_OnHit, boxes, {right, left, 156, 0});
+  w->hit_entry_b = TakeShadowEntry(c, object, boxes, {right, left, 156, -8});
   w->hit_points = 12288;
   SetClassRoutines(c, object, sym::Unit29XG_Update, sym::Unit29XG_Draw, sym::Unit29XG_Release);
 }
 
 void Unit29XHInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<Unit29XHWork> w = SetUpTarget<Unit29XHWork>(c, object, sym::Unit29XH_Init, sym::Unit29XH_OnHit, 6144);
+  const gp<Unit29XHWork> w = SetUpTarget<Unit29XHWork>(c, object, sym::Unit29XH_Init, sym::Unit29XH_OnHit, 6144,
+                                                           {140, 32, 136, 24}, {140, 32, 136, 16});
   if (!w) return;
   w->start_word = 1;
   // Late in the stage the target stays for a window of the clock that its
@@ -170,15 +188,18 @@ void Unit29XHInit(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 void Unit29XJInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<Unit29XJWork> w = SetUpTarget<Unit29XJWork>(c, object, sym::Unit29XJ_Init, sym::Unit29XJ_OnHit, 14336);
+  const gp<Unit29XJWork> w = SetUpTarget<Unit29XJWork>(c, object, sym::Unit29XJ_Init, sym::Unit29XJ_OnHit, 14336,
+                                                           {136, 32, 72, 24}, {136, 32, 72, 24});
   if (!w) return;
   if (LateClock(object)) w->clock_limit_on = 1;
   SetClassRoutines(c, object, sym::Unit29XJ_Update, sym::Unit29XJ_Draw, sym::Unit29XJ_Release);
 }
 
 void Unit29XKInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<Unit29XKWork> w = SetUpTarget<Unit29XKWork>(c, object, sym::Unit29XK_Init, sym::Unit29XK_OnHit, 8192);
+  const gp<Unit29XKWork> w = SetUpTarget<Unit29XKWork>(c, object, sym::Unit29XK_Init, sym::Unit29XK_OnHit, 8192,
+                                                           {112, 18, 160, 48}, {112, 0, 100, 48});
   if (!w) return;
+  w->open_set = object->spawn_word_b;
   if (LateClock(object)) w->clock_limit_on = 1;
   SetClassRoutines(c, object, sym::Unit29XK_Update, sym::Unit29XK_Draw, sym::Unit29XK_Release);
 }

@@ -19,6 +19,7 @@
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
 
@@ -175,7 +176,9 @@ struct Unit29XJWork {
   be<uint32_t> hit_entry_b;
   uint8_t unused_148[4];
   be<uint32_t> clock_limit_on;
-  uint8_t unused_156[12];
+  uint8_t unused_156[4];
+  be<uint32_t> killer_word;
+  be<uint32_t> killer;
 };
 XRT_CHECK_OFFSET(Unit29XJWork, low_blink_enable, 108);
 XRT_CHECK_OFFSET(Unit29XJWork, hit_points, 112);
@@ -184,6 +187,7 @@ XRT_CHECK_OFFSET(Unit29XJWork, tint, 124);
 XRT_CHECK_OFFSET(Unit29XJWork, layer, 136);
 XRT_CHECK_OFFSET(Unit29XJWork, hit_entry, 140);
 XRT_CHECK_OFFSET(Unit29XJWork, clock_limit_on, 152);
+XRT_CHECK_OFFSET(Unit29XJWork, killer_word, 160);
 XRT_CHECK_SIZE(Unit29XJWork, 168);
 
 struct Unit29XKWork {
@@ -191,7 +195,8 @@ struct Unit29XKWork {
   be<int32_t> pos_x, pos_y;
   uint8_t unused_12[8];
   be<uint32_t> start_words[2];  // both 1 at the start
-  uint8_t unused_28[84];
+  uint8_t unused_28[80];
+  be<uint32_t> open_set;  // the spawn's word: non-zero draws the open sprite set
   be<uint32_t> low_blink_enable;
   be<int32_t> hit_points;
   uint8_t unused_120[4];
@@ -204,8 +209,11 @@ struct Unit29XKWork {
   be<uint32_t> hit_entry_b;
   uint8_t unused_152[4];
   be<uint32_t> clock_limit_on;
-  uint8_t unused_160[12];
+  be<uint32_t> killer_word;
+  be<uint32_t> killer;
+  uint8_t unused_168[4];
 };
+XRT_CHECK_OFFSET(Unit29XKWork, open_set, 108);
 XRT_CHECK_OFFSET(Unit29XKWork, low_blink_enable, 112);
 XRT_CHECK_OFFSET(Unit29XKWork, hit_points, 116);
 XRT_CHECK_OFFSET(Unit29XKWork, max_hit_points, 124);
@@ -213,7 +221,51 @@ XRT_CHECK_OFFSET(Unit29XKWork, tint, 128);
 XRT_CHECK_OFFSET(Unit29XKWork, layer, 140);
 XRT_CHECK_OFFSET(Unit29XKWork, hit_entry, 144);
 XRT_CHECK_OFFSET(Unit29XKWork, clock_limit_on, 156);
+XRT_CHECK_OFFSET(Unit29XKWork, killer_word, 160);
 XRT_CHECK_SIZE(Unit29XKWork, 172);
+
+// The bursting structure I: standing, then, once killed, a wreck that fires
+// rings of bullets (third course only) and smokes.
+enum BurstingState : uint32_t { kStanding = 0, kFiringRings = 1, kSmoking = 2, kSmokingNearPlayer = 3 };
+
+struct Unit29XIWork {
+  be<uint32_t> owner;
+  be<int32_t> pos_x, pos_y;
+  uint8_t unused_12[32];
+  be<uint32_t> layer;  // the scroll layer, from the variant
+  uint8_t unused_48[52];
+  be<int32_t> hit_points;
+  be<int32_t> max_hit_points;
+  be<uint32_t> tint;
+  be<int32_t> hit_frames;
+  be<uint32_t> seen;  // 1 once it has been inside the screen window
+  be<uint32_t> hit_entry;
+  be<uint32_t> killer_word;
+  be<uint32_t> killer;
+  be<uint32_t> course;  // the course index at the start
+  be<uint32_t> state;   // a State
+  be<int32_t> ring_countdown;
+  be<int32_t> ring_reload;
+  be<int32_t> rings_left;
+  be<int32_t> bullet_speed;
+  be<uint32_t> ring_angle;
+  be<int32_t> frame_timer;
+  be<int32_t> frame;  // 0 to 25
+  be<int32_t> smoke_countdown;
+};
+XRT_CHECK_OFFSET(Unit29XIWork, layer, 44);
+XRT_CHECK_OFFSET(Unit29XIWork, hit_points, 100);
+XRT_CHECK_OFFSET(Unit29XIWork, tint, 108);
+XRT_CHECK_OFFSET(Unit29XIWork, seen, 116);
+XRT_CHECK_OFFSET(Unit29XIWork, hit_entry, 120);
+XRT_CHECK_OFFSET(Unit29XIWork, killer_word, 124);
+XRT_CHECK_OFFSET(Unit29XIWork, course, 132);
+XRT_CHECK_OFFSET(Unit29XIWork, state, 136);
+XRT_CHECK_OFFSET(Unit29XIWork, ring_countdown, 140);
+XRT_CHECK_OFFSET(Unit29XIWork, ring_angle, 156);
+XRT_CHECK_OFFSET(Unit29XIWork, frame, 164);
+XRT_CHECK_OFFSET(Unit29XIWork, smoke_countdown, 168);
+XRT_CHECK_SIZE(Unit29XIWork, 172);
 
 // ---- [covers and decorations] ----------------------------------------------
 // The layer types that cannot be hit: the covers that open (B, C and the
@@ -346,8 +398,6 @@ XRT_CHECK_OFFSET(Unit29XOWork, mode, 24);
 XRT_CHECK_OFFSET(Unit29XOWork, layer, 84);
 XRT_CHECK_SIZE(Unit29XOWork, 108);
 
-inline constexpr uint32_t kUnit29XPWorkSize = 116;
-
 // The work area an object's record points at, as type W's view.
 template <typename W>
 gp<W> LayerWork(gp<ObjectRecord> object) {
@@ -371,6 +421,19 @@ void RideLayer(GuestContext& c, gp<W> w) {
   const uint32_t x = w.address() + static_cast<uint32_t>(offsetof(W, pos_x));
   c.Call(sym::ApplyLayerScroll, w->layer.get(), x, x, w.address() + static_cast<uint32_t>(offsetof(W, pos_y)));
 }
+
+// A collision box's reach from the point it follows, in whole pixels: to the
+// right, to the left, below and above (a negative reach above moves the top
+// edge down).
+struct BoxExtents {
+  int32_t right, left, below, above;
+};
+inline constexpr uint32_t kTargetHitGroup = 0;
+// The collision entry that carries the hit routine `hit` with the object
+// handed to it: one box of `extents` following the pair at `position`,
+// active; 0 when the list has no room.
+uint32_t TakeHitEntry(GuestContext& c, gp<ObjectRecord> object, CodeSymbol hit, uint32_t position,
+                      const BoxExtents& extents);
 
 // The stage's sequence clock, from the object's game block.
 inline int32_t SequenceClock(gp<ObjectRecord> object) { return GameBlock(object->game_block).sequence_clock(); }

@@ -14,9 +14,11 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/layer_sprites.h"
+#include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/neck_unit.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {

@@ -30,10 +30,10 @@ LayoutOffset LayoutAt(const GuestContext& c, DataSymbol table, uint32_t i) {
 
 // The position the first two types draw at: half the view's offset off the
 // world position.
-struct ScreenPoint {
+struct ParallaxPoint {
   int32_t x, y;
 };
-ScreenPoint HalfParallax(gp<ObjectRecord> object, int32_t x, int32_t y) {
+ParallaxPoint HalfParallax(gp<ObjectRecord> object, int32_t x, int32_t y) {
   const GameBlock block(object->game_block);
   return {SubWrap(x, block.view_x() / 2), SubWrap(y, block.view_y() / 2)};
 }
@@ -65,7 +65,7 @@ void DrawGroupA(GuestContext& c, gp<ObjectRecord> object, gp<SceneryPieceAWork> 
   AnchorPosition& anchor = Anchor(c, g.anchor);
   anchor.x = w->x;
   anchor.y = w->y;
-  const ScreenPoint screen = HalfParallax(object, w->x, w->y);
+  const ParallaxPoint screen = HalfParallax(object, w->x, w->y);
   const int32_t shift = MulWrap(MotionChannels(c).offset[g.channel][g.axis].get(), g.channel_sign);
   for (uint32_t i = 0; i < g.entries; ++i) {
     const LayoutOffset t = LayoutAt(c, g.table, i);
@@ -130,7 +130,7 @@ void DrawFacingGroup(GuestContext& c, gp<ObjectRecord> object, gp<SceneryPieceBW
     const bool right = w->facing == 1;
     const uint32_t channel = right ? 1 : 0;
     const int32_t level = CrossFadeLevel(c, channel);
-    const ScreenPoint screen = HalfParallax(object, w->x, w->y);
+    const ParallaxPoint screen = HalfParallax(object, w->x, w->y);
     const LayoutOffset t = LayoutAt(c, sym::SceneryLayout74, i);
     const int32_t channel_y = MotionChannels(c).offset[channel][kChannelY];
     CrossFadeEntry e{BuildSpriteId(kSpriteA) + i, BuildSpriteId(kSpriteB) + i, 0, 0, kCrossFadePriority, 0, false};
@@ -155,7 +155,7 @@ void DrawAnchoredGroup(GuestContext& c, gp<ObjectRecord> object, gp<SceneryPiece
     const uint32_t channel = w->anchor;
     const bool right = w->facing == 1;
     const int32_t level = CrossFadeLevel(c, channel);
-    const ScreenPoint screen = HalfParallax(object, w->x, w->y);
+    const ParallaxPoint screen = HalfParallax(object, w->x, w->y);
     const LayoutOffset t = LayoutAt(c, sym::SceneryLayout75, i);
     const int32_t y = AddWrap(AddWrap(screen.y, PixelUnits(t.ty)), MotionChannels(c).offset[channel][kChannelY]);
     CrossFadeEntry e{BuildSpriteId(kSpriteA) + i, BuildSpriteId(kSpriteB) + i, 0, y,

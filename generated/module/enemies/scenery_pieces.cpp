@@ -61,7 +61,7 @@ gp<Work> StartPiece(GuestContext& c, gp<ObjectRecord> object, int32_t priority) 
 
 // Carries the piece along with its scroll layer.
 template <typename Work>
-void RideLayer(GuestContext& c, gp<Work> w) {
+void RidePieceLayer(GuestContext& c, gp<Work> w) {
   const uint32_t x = w.address() + offsetof(Work, x);
   c.Call(sym::ApplyLayerScroll, w->layer.get(), x, x, w.address() + offsetof(Work, y));
 }
@@ -104,7 +104,7 @@ void Unit29_112CInit(GuestContext& c, gp<ObjectRecord> object) {
 
 void Unit29_112AUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SceneryPieceAWork> w(object->work_address);
-  RideLayer(c, w);
+  RidePieceLayer(c, w);
   LeaveAtBound(c, object, w->y, kPieceABound);
 }
 
@@ -115,7 +115,7 @@ void Unit29_112BUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SceneryPieceBWork> w(object->work_address);
   w->x = AddWrap(w->x, MulWrap(Sine(c, w->angle), w->speed));
   w->y = AddWrap(w->y, MulWrap(Sine(c, w->angle + 128), w->speed));
-  RideLayer(c, w);
+  RidePieceLayer(c, w);
   AnchorPosition& anchor = Anchor(c, w->anchor);
   anchor.x = w->x;
   anchor.y = w->y;
@@ -124,7 +124,7 @@ void Unit29_112BUpdate(GuestContext& c, gp<ObjectRecord> object) {
 
 void Unit29_112CUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SceneryPieceCWork> w(object->work_address);
-  RideLayer(c, w);
+  RidePieceLayer(c, w);
   LeaveAtBound(c, object, w->y, kPieceCBound);
 }
 

@@ -255,4 +255,7 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XC, EmptyRoutine);
 // The sideways shooter's release routine
 XRT_GUEST_ROUTINE(sym::EmptyRoutineSidewaysShooter, EmptyRoutine);
 
+// The player entry sequence's release routine
+XRT_GUEST_ROUTINE(sym::EmptyRoutinePlayerEntry, EmptyRoutine);
+
 }  // namespace orvane::module

@@ -19,7 +19,12 @@ inline constexpr int32_t kFieldWidth = 240 * kUnit;
 struct GameBlockFixed {
   uint8_t game_owned_0[12];
   be<uint32_t> join_block_key;     // no slot may join while the event of this key runs
-  uint8_t game_owned_16[36];
+  uint8_t game_owned_16[4];
+  // The difficulty level's words: the launch option byte (the level
+  // table's column), the frames of play counted toward the level, and the
+  // level the segment started at.
+  uint8_t launch_option;
+  uint8_t game_owned_21[31];
   // The player records' score side: each player's job (alive or not is asked of the job list).
   be<uint32_t> player_job[2];
   uint8_t game_owned_60[8];
@@ -29,7 +34,9 @@ struct GameBlockFixed {
   be<uint32_t> mode;
   be<int32_t> stage;
   be<int32_t> stage_segment;       // the segment the stage lead-in starts
-  uint8_t game_owned_96[24];
+  uint8_t game_owned_96[16];
+  be<uint32_t> level_frames;
+  be<int32_t> level_base;
   // Set to 64, with sounds_stopped cleared, as the floating body leaves.
   be<uint32_t> body_leave_word;
   be<uint32_t> sounds_stopped;     // raised when a larger object's sequence stops slot 0
@@ -58,6 +65,9 @@ XRT_CHECK_OFFSET(GameBlockFixed, sounds_stopped_b, 144);
 XRT_CHECK_OFFSET(GameBlockFixed, clear_test_word, 328);
 XRT_CHECK_OFFSET(GameBlockFixed, player_job, 52);
 XRT_CHECK_OFFSET(GameBlockFixed, respawn_hold, 148);
+XRT_CHECK_OFFSET(GameBlockFixed, launch_option, 20);
+XRT_CHECK_OFFSET(GameBlockFixed, level_frames, 112);
+XRT_CHECK_OFFSET(GameBlockFixed, level_base, 116);
 
 // A player block's fields at the same offset in every build.
 struct PlayerBlockFixed {
@@ -67,7 +77,7 @@ struct PlayerBlockFixed {
   uint8_t aim_sub_entry;           // bit 0: the sub-entry the aiming routine reads
   uint8_t player_owned_4[2];
   int8_t panel_columns;            // the columns the status panel draws for the player
-  uint8_t player_owned_7;
+  int8_t setup_byte;               // with panel_columns, raises the difficulty level
   uint8_t kind;                    // the per-player kind value the lead-in screens pick
   uint8_t ranking_byte;            // kept with the player's ranking entry
   uint8_t pick;                    // the player's pick of the lead-in screens
@@ -81,6 +91,7 @@ struct PlayerBlockFixed {
 XRT_CHECK_OFFSET(PlayerBlockFixed, number, 1);
 XRT_CHECK_OFFSET(PlayerBlockFixed, aim_sub_entry, 3);
 XRT_CHECK_OFFSET(PlayerBlockFixed, panel_columns, 6);
+XRT_CHECK_OFFSET(PlayerBlockFixed, setup_byte, 7);
 XRT_CHECK_OFFSET(PlayerBlockFixed, kind, 8);
 XRT_CHECK_OFFSET(PlayerBlockFixed, pick, 10);
 XRT_CHECK_OFFSET(PlayerBlockFixed, end_signal, 12);
@@ -165,6 +176,10 @@ class PlayerBlock {
   // end_signal and cue_state().
   be<uint32_t>& frame_flag() const { return At<uint32_t>(kFrameFlag); }
   be<uint32_t>& segment_word_32() const { return At<uint32_t>(kSegmentWord32); }
+
+  // The shot units: the player's horizontal step that the launch flashes
+  // follow (the movement word after the position).
+  be<int32_t>& flash_step() const { return At<int32_t>(Build().player_position + 8); }
 
  private:
   static constexpr uint32_t kSubEntrySize = 312;
@@ -283,6 +298,10 @@ class GameBlock {
   // The special mode: the runner's stop words at 2 and set. It stops the
   // event runner and holds the scenery sequence.
   bool special_mode() const { return runner_stop_mode() == kSpecialModeWord && runner_stop_hold() != 0; }
+
+  // The difficulty level's mark: set in play once a player's tally total
+  // reaches 70,000; course 0 then plays 16 levels harder.
+  be<uint32_t>& score_mark() const { return At<uint32_t>(Late(364)); }
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {

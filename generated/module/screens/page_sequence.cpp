@@ -10,6 +10,7 @@
 #include "generated/module/input/pad_state.h"
 #include "generated/module/screens/page_nodes.h"
 #include "generated/module/screens/screen_fade.h"
+#include "generated/module/stage/stage_loader.h"
 
 namespace orvane::module {
 namespace {
@@ -49,14 +50,6 @@ XRT_CHECK_OFFSET(SequenceBlock, holds, 24);
 XRT_CHECK_OFFSET(SequenceBlock, image_position, 52);
 XRT_CHECK_SIZE(SequenceBlock, 60);
 
-// A stage table's run slot.
-struct StageTableRunSlot {
-  be<uint32_t> running;
-  be<uint32_t> table;
-  uint8_t slot_owned_8[48];
-};
-XRT_CHECK_SIZE(StageTableRunSlot, 56);
-constexpr uint32_t kRunSlots = 16;
 
 constexpr uint32_t kFirstStageTable = 1, kTableMode = 1;
 constexpr uint32_t kOpeningRequests = 2, kImageRequests = 7, kRequestArgument = 1;
@@ -158,9 +151,9 @@ uint32_t SyncSaveImageStep(GuestContext& c, gp<SequenceBlock> s) {
 }
 
 bool StageTableRunning(GuestContext& c, uint32_t table) {
-  const gp<StageTableRunSlot> slots = c.Data<StageTableRunSlot>(sym::StageTableRunSlots);
-  for (uint32_t i = 0; i < kRunSlots; ++i) {
-    if (slots[i].running.get() != 0 && slots[i].table.get() == table) return true;
+  const gp<LoadRequest> requests = c.Data<LoadRequest>(sym::StageTableRunSlots);
+  for (uint32_t i = 0; i < kLoadRequests; ++i) {
+    if (requests[i].in_use.get() != 0 && requests[i].serial.get() == table) return true;
   }
   return false;
 }

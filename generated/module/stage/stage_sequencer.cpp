@@ -10,26 +10,13 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
+#include "generated/module/stage/phase_loading.h"
 #include "generated/module/stage/stage_sequencer.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
 namespace stage_sequencer {
-
-// The stage phase words that the phase dispatchers keep.
-struct StagePhase {
-  be<uint32_t> start_flag_a;
-  be<uint32_t> start_flag_b;
-  be<uint32_t> phase;
-  be<uint32_t> tables[10];
-  be<uint32_t> progress;
-  be<uint32_t> word_b;
-  be<uint32_t> word_a;
-};
-XRT_CHECK_OFFSET(StagePhase, tables, 12);
-XRT_CHECK_OFFSET(StagePhase, progress, 52);
-XRT_CHECK_SIZE(StagePhase, 64);
 
 enum SequencerState : int16_t {
   kWaitToStart = 0,
@@ -79,7 +66,6 @@ constexpr int32_t kTileSize = 32 * kPixel;
 constexpr uint32_t kCoverSprites[2][2] = {{825, 826}, {823, 824}};  // by the player's kind byte
 constexpr uint32_t kCounterShadowMode = 0x0206FF00;
 
-gp<StagePhase> Phase(const GuestContext& c) { return c.Data<StagePhase>(sym::StagePhaseWords); }
 be<uint32_t>& DoneWord(const GuestContext& c, DoneFlag flag) {
   return Word(c, sym::LeadInDoneFlags, flag);
 }
@@ -100,8 +86,8 @@ void UseStageSetting(const GuestContext& c, uint32_t entry) {
 }
 
 bool PhaseStillBusy(const GuestContext& c, gp<SequencerBlock> b) {
-  const gp<StagePhase> phase = Phase(c);
-  return b->start_mode.get() == kWaitingStartMode && phase->start_flag_b.get() != 0 &&
+  const gp<PhaseLoadBlock> phase = PhaseLoad(c);
+  return b->start_mode.get() == kWaitingStartMode && phase->waiting.get() != 0 &&
          phase->progress.get() < kPhaseBusy;
 }
 
@@ -197,15 +183,15 @@ void StageSequencerInit(GuestContext& c, uint32_t key, uint32_t game_address) {
 
 // Stage phase 0 with its three tables, as the phase dispatcher starts it.
 void StartFirstPhase(GuestContext& c) {
-  const gp<StagePhase> phase = Phase(c);
-  for (be<uint32_t>& table : phase->tables) table = 0;
+  const gp<PhaseLoadBlock> phase = PhaseLoad(c);
+  for (be<uint32_t>& table : phase->serials) table = 0;
   for (uint32_t i = 0; i < std::size(kPhaseTables); ++i) {
-    phase->tables[i] = c.Call<uint32_t>(sym::LoadStageTable, kPhaseTables[i], kTableFlag);
+    phase->serials[i] = c.Call<uint32_t>(sym::LoadStageTable, kPhaseTables[i], kTableFlag);
   }
   phase->phase = 0;
   phase->progress = 0;
-  phase->start_flag_a = 1;
-  phase->start_flag_b = 1;
+  phase->loading = 1;
+  phase->waiting = 1;
   UseStageSetting(c, kSettingPlay);
 }
 

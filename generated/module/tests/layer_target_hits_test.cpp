@@ -32,18 +32,7 @@ const HitType kHitTypes[] = {
 class LayerTargetHitTest : public LayerTargetsTest {
  protected:
   explicit LayerTargetHitTest(const BuildDescriptor& build = kSelaRuzareraBuild) : LayerTargetsTest(build) {
-    Poke<int32_t>(object_ + 32, 0x400000);
-    Poke<int32_t>(object_ + 36, 0x500000);
-    Poke<int32_t>(object_ + 100, 2);
-    Poke<uint32_t>(object_ + 12, 1);
-    Poke<int32_t>(object_ + 172, -1);
-    Poke<int32_t>(object_ + 176, 50);
-    Poke<int32_t>(object_ + 184, 3);
-    Poke<int32_t>(object_ + 192, 4);
-    attacker_ = Alloc(512);
-    Poke<uint32_t>(attacker_ + 20, 7);
-    Poke<uint32_t>(attacker_ + build.layer_target_killer_words, 0x164);
-    Poke<uint32_t>(attacker_ + build.layer_target_killer_words + 12, 0x176);
+    PrepareKill();
     SetWord(sym::EffectPatternAddresses, 0xCAFE0000, 6);
   }
   void Init(const HitType& t) {
@@ -55,8 +44,6 @@ class LayerTargetHitTest : public LayerTargetsTest {
     return Call<uint32_t>(t.hit, hit, 0u, object_);
   }
   size_t Bursts() const { return CallsOf(sym::SetObjectTarget).size() / 11; }
-
-  uint32_t attacker_ = 0;
 };
 
 TEST_F(LayerTargetHitTest, HitsThatDoNotKill) {
@@ -107,9 +94,8 @@ TEST_F(LayerTargetHitTest, KillingHitScoresThrowsAndRemoves) {
     EXPECT_EQ(CallsOf(sym::SpawnExplosion).back().r[1], 52u) << t.name;  // P2 - 2
     EXPECT_EQ(effects_.size() - effects, t.closing) << t.name;
     EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u) << t.name;
-    // D switches off its second entry too; F leaves its own on (G's was
-    // never switched on).
-    EXPECT_EQ(Peek<uint32_t>(entries_.back() + 8), std::string(t.name) == "F" ? 1u : 0u) << t.name;
+    // D switches off its second entry too; F and G leave their own on.
+    EXPECT_EQ(Peek<uint32_t>(entries_.back() + 8), std::string(t.name) == "D" ? 0u : 1u) << t.name;
     EXPECT_EQ(WordAt(sym::EffectPatternRequest), 6u);
     EXPECT_EQ(WordAt(sym::EffectPatternRequest, 1), 0u);
     EXPECT_EQ(WordAt(sym::EffectPatternRequest, 4), 0xCAFE0000u);

@@ -16,6 +16,9 @@
 
 namespace orvane::module {
 
+// Where the kill tests' object starts.
+inline constexpr int32_t kKillX = 0x400000, kKillY = 0x500000;
+
 class LayerTargetsTest : public EnemyTest {
  protected:
   explicit LayerTargetsTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
@@ -45,6 +48,23 @@ class LayerTargetsTest : public EnemyTest {
     SetWord(sym::RandomSeed, 0x2468ACE1);
   }
 
+  // The spawn point and layer words of the kill tests' object, and an
+  // attacker with the owner word 7 and the killer words 0x164 and 0x176.
+  void PrepareKill() {
+    Poke<int32_t>(object_ + 32, kKillX);
+    Poke<int32_t>(object_ + 36, kKillY);
+    Poke<int32_t>(object_ + 100, 2);
+    Poke<uint32_t>(object_ + 12, 1);
+    Poke<int32_t>(object_ + 172, -1);
+    Poke<int32_t>(object_ + 176, 50);
+    Poke<int32_t>(object_ + 184, 3);
+    Poke<int32_t>(object_ + 192, 4);
+    attacker_ = Alloc(512);
+    Poke<uint32_t>(attacker_ + 20, 7);
+    Poke<uint32_t>(attacker_ + Build().layer_target_killer_words, 0x164);
+    Poke<uint32_t>(attacker_ + Build().layer_target_killer_words + 12, 0x176);
+  }
+
   // The seed after n steps of the module's generator.
   static uint32_t SeedAfter(uint32_t seed, uint32_t n) {
     while (n-- > 0) seed = seed * 1103515245u + 12345u;
@@ -68,6 +88,7 @@ class LayerTargetsTest : public EnemyTest {
   std::vector<uint32_t> pieces_, puffs_, explosions_, effects_, entries_;
   int pieces_left_ = 1 << 20, puffs_left_ = 1 << 20, explosions_left_ = 1 << 20, effects_left_ = 1 << 20;
   int entries_left_ = 1 << 20;
+  uint32_t attacker_ = 0;
 
  private:
   uint32_t Take(std::vector<uint32_t>& taken, int& left, uint32_t size) {

@@ -93,7 +93,8 @@ TEST_F(LayerTargetTest, TypeGPutsItsBoxAtTheFarEndEarlyAndLate) {
     EXPECT_EQ(static_cast<int32_t>(WorkWord(152)), 0x400000 + offset) << clock;
     EXPECT_EQ(WorkWord(156), 0x500000u) << clock;
     EXPECT_EQ(Peek<uint32_t>(FirstBox(entries_[0]) + 60), work_ + 152) << clock;
-    EXPECT_EQ(Peek<uint32_t>(entries_[1] + 8), 0u) << clock;  // G's second entry stays inactive
+    EXPECT_EQ(Peek<uint32_t>(entries_[1] + 8), 1u) << clock;  // G's second entry blocks too
+    EXPECT_EQ(Peek<uint32_t>(FirstBox(entries_[1]) + 60), work_ + 152) << clock;
   }
 }
 

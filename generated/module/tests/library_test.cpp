@@ -300,6 +300,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the scrolling backdrop's 3 and the sideways shooter's 4 with its empty
   // release routine, in the base build.
   const size_t scenery_sequence = base ? 19 : 0;
+  // The ground structures' 15 routines: the bursting structure's init,
+  // update, draw and hit routine, the hit routines of H, J and K, the draws
+  // of J to O and the tiled layer's update and draw, in the base build.
+  const size_t ground_structures = base ? 15 : 0;
   // The segmented neck unit's 10 routines, in the base build.
   const size_t neck_unit = base ? 10 : 0;
   // The drifting shooter pod's 8 routines (its release at two addresses)
@@ -308,13 +312,25 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The path follower's 9 routines (its release at two addresses) and the
   // braking spinner's 7 (its release at two), in the base build.
   const size_t guided_children = base ? 16 : 0;
+  // The stage-table loader's 8 routines with addresses (its table load and
+  // release among them), the phase load's 3 and the difficulty level's and
+  // demo input's 6, in the base build.
+  const size_t stage_loading = base ? 17 : 0;
+  // The heavy attacker's 6 routines and the player entry's 3 with its empty
+  // release routine, in the base build.
+  const size_t heavy_attacker = base ? 10 : 0;
+  // The player's shot units: the ten pool resets and slot walks, the nine
+  // slot releases, the spread shots' 11 routines and the gun shots' 6, in
+  // the base build.
+  const size_t shot_units = base ? 46 : 0;
   // The players' score, extends and stock routines (6), the per-frame step
   // of a player record and the tally and gauge routines (8), in the base
   // build.
   const size_t player_score = base ? 15 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
-                          two_bar_attacker + layer_types + scenery_sequence + neck_unit + drifters +
-                          guided_children + player_score;
+                          two_bar_attacker + layer_types + scenery_sequence + ground_structures + neck_unit +
+                          drifters + guided_children + stage_loading + heavy_attacker + shot_units +
+                          player_score;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

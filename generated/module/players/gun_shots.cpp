@@ -1,0 +1,286 @@
+// The gun shots, fired from the player's guns (a group per player and gun).
+// Firing mode 1 fires real shots: they start at the member's offset turned by
+// the request's heading, fly on it (pulled toward the gun's x while the
+// heading is 0) and queue a launch sound. Every other mode places probes: a
+// hit area on the gun for the two launch frames, with a fifth of the damage,
+// that locks the gun onto what it touches.
+
+#include "generated/module/objects/game_block.h"
+#include "generated/module/players/shot_steps.h"
+#include "generated/module/players/shot_units.h"
+#include "generated/module/sprites/sprite_drawing.h"
+#include "xrt/kit/numeric.h"
+
+namespace orvane::module {
+
+namespace gun_shots {
+
+constexpr uint32_t kRealShotMode = 1;
+constexpr uint32_t kOnRequestMode = 2;  // probes exactly at the request position
+constexpr uint32_t kGunsPerPlayer = 4;
+constexpr int32_t kLimitCap = 8;
+constexpr int32_t kSpreadLast = 13;
+constexpr int32_t kStartExtent = 25;
+constexpr uint32_t kProbeDamageDivisor = 5;
+constexpr uint32_t kLockingBox = 1;  // the box word that lets a hit lock the gun
+
+constexpr uint32_t kTrailMode = 0x0221C000;
+constexpr uint32_t kLaunchHitMode = 0x02216000;
+constexpr uint32_t kTrailColour = 0x00408060;
+constexpr uint32_t kGlowColour = 0x00308020;
+constexpr uint32_t kLaunchGlowSprite = 402;
+constexpr int32_t kLaunchHitOffset = 0x5A800;
+constexpr ShotSound kLaunchSound{77, 20, 16};
+constexpr ShotSound kKillSound{78, 28, 17};
+
+// The gun block of a player's gun: its position.
+constexpr uint32_t kGunBlockSize = 128;
+constexpr uint32_t kPlayerGunsSize = 3768;
+struct GunPosition {
+  int32_t x, y;
+};
+GunPosition GunOf(const GuestContext& c, gp<ShotSlot> slot) {
+  const uint32_t player = static_cast<uint8_t>(PlayerBlock(slot->player_record)->number);
+  const uint32_t block = c.Address(sym::SceneWorkAreaB) + kPlayerGunsSize * player +
+                         kGunBlockSize * static_cast<uint32_t>(slot->gun.get());
+  return {gp<be<int32_t>>(block + 16)->get(), gp<be<int32_t>>(block + 20)->get()};
+}
+
+// The direction entry of a heading: its sprite row and flip code.
+struct Direction {
+  uint32_t index, row, flip;
+};
+Direction DirectionOf(const GuestContext& c, int32_t heading) {
+  const uint32_t d = static_cast<uint32_t>(AddWrap(heading, 4) >> 3) & 63;
+  const uint32_t entry = c.Address(sym::GunShotDirections) + 4 * d;
+  return {d, gp<be<uint16_t>>(entry)->get(), gp<be<uint16_t>>(entry + 2)->get()};
+}
+
+bool IsProbe(gp<ShotSlot> slot) { return slot->hit_points == 0; }
+
+uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
+  const uint32_t p = static_cast<uint8_t>(PlayerBlock(request->player_record)->number);
+  const int32_t gun = request->member;
+  const int64_t group_index = static_cast<int64_t>(gun) + kGunsPerPlayer * p;
+  // A gun number that names no group of the pool places nothing.
+  if (group_index < 0 || group_index >= kGunShotShape.groups) return 1;
+  const ShotGroup group = ShotGroupOf(c, kGunShotShape, static_cast<uint32_t>(group_index));
+  const uint32_t level = request->level;
+  const uint32_t mode = request->mode;
+  const int32_t batch = static_cast<int8_t>(*gp<uint8_t>(c.Address(sym::GunShotBatchSizes) + level));
+  auto limit = [&](uint32_t k) {
+    return CappedShotLimit(c, ShotEntryHalf(ShotLevelEntry(c, sym::GunShotMembers, level, k, 4), 1), kLimitCap);
+  };
+  const ShotPicks picks = SearchShotSlots(group, batch, limit);
+  const int32_t phase = AdvanceShotCounter(group.phase(), 2);
+  const int32_t spread = AdvanceShotCounter(group.spread(), kSpreadLast);
+
+  for (uint32_t k = 0; k < picks.members; ++k) {
+    if (picks.slot[k] < 0) continue;
+    const gp<ShotSlot> slot = group.slot(static_cast<uint32_t>(picks.slot[k]));
+    slot->member = static_cast<uint8_t>(k);
+    slot->gun = gun;
+    slot->gun_record = request->gun_record.get();
+    group.live(k) = group.live(k) + 1;
+    group.in_use() = group.in_use() + 1;
+    slot->variant = static_cast<uint8_t>(AdvanceShotCounter(group.variant(k), 2));
+    slot->frame = static_cast<int8_t>(phase);
+    slot->spread = static_cast<uint8_t>(Word(c, sym::GunShotSpreadTable, static_cast<uint32_t>(spread)).get());
+    slot->countdown = 0;
+    slot->reload = kShotFlightReload;
+    const uint32_t sprites = ShotLevelEntry(c, sym::GunShotSpriteSets, level, k, 8);
+    slot->sprite_set = ShotEntryWord(sprites, 0);
+    slot->sprite_set_b = ShotEntryWord(sprites, 1);
+    slot->state = kShotNew;
+    slot->player = static_cast<uint8_t>(p);
+    slot->player_record = request->player_record.get();
+
+    const uint16_t heading = static_cast<uint16_t>(request->heading.get());
+    if (mode == kOnRequestMode) {
+      slot->x = request->x.get();
+      slot->y = request->y.get();
+    } else {
+      // The member's offset turned by the request's heading.
+      const uint32_t offset = ShotLevelEntry(c, sym::GunShotOffsets, level, k, 12);
+      const uint32_t a = (0u - heading) & kAngleMask;
+      const int32_t dx = ShotEntryWord(offset, 0) / 256, dy = ShotEntryWord(offset, 1) / 256;
+      const int32_t cosine = MulWrap(Sine(c, a + 128), 16), sine = MulWrap(Sine(c, a), 16);
+      slot->x = AddWrap(request->x.get(), SubWrap(MulWrap(cosine, dx), MulWrap(sine, dy)) / 256);
+      slot->y = AddWrap(request->y.get(), AddWrap(MulWrap(sine, dx), MulWrap(cosine, dy)) / 256);
+    }
+    slot->level = static_cast<uint8_t>(level);
+    slot->heading = heading;
+    const int32_t speed = ShotEntryHalf(ShotLevelEntry(c, sym::GunShotMembers, level, k, 4), 0);
+    slot->speed = speed;
+    const uint32_t first = static_cast<uint32_t>(ShotEntryWord(ShotLevelEntry(c, sym::GunShotDamagePairs, level, k, 8), 0));
+    const bool real = mode == kRealShotMode;
+    const int32_t damage = static_cast<int32_t>(real ? first : first / kProbeDamageDivisor);
+    slot->launch_damage = damage;
+    slot->damage = damage;
+    slot->hit_points = real ? 1 : 0;
+    SetShotVelocity(c, slot, speed, heading & kAngleMask);
+
+    slot->body = c.Call<uint32_t>(sym::AddCollisionBody, 1u, p + 4);
+    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->record_word = 1;
+    if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) {
+      body->handler_argument = slot.address();
+      body->handler = c.Address(sym::GunShotHit);
+    }
+    slot->started = 0;
+    slot->routine = c.Address(sym::GunShotStart);
+  }
+
+  if (mode == kRealShotMode && LaunchGate(c) == 0 && KillGate(c) == 0) {
+    LaunchGate(c) = kShotGateHold;
+    PlayShotSound(c, p, kLaunchSound);
+  }
+  return 1;
+}
+
+uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
+  if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+    box->high_x = kStartExtent;
+    box->low_x = kStartExtent;
+    box->high_y = kStartExtent;
+    box->low_y = kStartExtent;
+    box->position = slot.address() + 32;  // the box sits on the launch flash
+    box->value = static_cast<uint32_t>(slot->launch_damage.get());
+    box->entry_word = kLockingBox;
+  }
+  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
+  slot->started = 0;
+  slot->routine = c.Address(sym::GunShotFlight);
+  slot->flash_x = slot->x.get();
+  slot->flash_y = slot->y.get();
+  slot->flash_sprite =
+      static_cast<uint16_t>(ShotSpriteBase(c, sym::GunShotFlashSprites, slot->sprite_set) + slot->variant);
+  return 1;
+}
+
+void LaunchFlash(GuestContext& c, gp<ShotSlot> slot) {
+  const Direction direction = DirectionOf(c, slot->heading);
+  const uint32_t e = static_cast<uint32_t>(AddWrap(slot->heading, 4)) & 504;
+  const int32_t x = AddWrap(slot->flash_x.get(), MulWrap(192, Sine(c, e)));
+  const int32_t y = AddWrap(slot->flash_y.get(), MulWrap(192, Sine(c, e + 128)));
+  FlagSprite(c, DrawSprite(c, slot->flash_sprite + 3 * direction.row, x, y, kShotFlashLayer),
+             direction.flip << kTopBitsShift | kShotGlowMode);
+  FlagSprite(c, DrawSprite(c, kLaunchGlowSprite, x, y, kShotFlashLayer), kShotGlowMode, kGlowColour);
+}
+
+uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
+  if (slot->started == 0) {
+    slot->state = kShotFlying;
+    slot->started = 1;
+    slot->launch_countdown = kShotLaunchFrames;
+  }
+  slot->x = AddWrap(slot->x.get(), static_cast<int32_t>(Word(c, sym::SceneScrollWords, slot->player).get()));
+  const GunPosition gun = GunOf(c, slot);
+
+  if (slot->launch_countdown != 0) {
+    if (IsProbe(slot)) {
+      slot->flash_x = gun.x;
+      slot->flash_y = gun.y;
+    }
+    LaunchFlash(c, slot);
+    slot->launch_countdown = static_cast<int8_t>(slot->launch_countdown - 1);
+    if (slot->launch_countdown == 0) {
+      if (IsProbe(slot)) return 0;
+      // The launch is over: the box follows the shot with the level's sizes.
+      if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+        const uint32_t sizes = ShotLevelEntry(c, sym::GunShotHitBoxes, slot->level, slot->member, 8);
+        box->position = slot.address() + 8;
+        box->high_x = ShotEntryWord(sizes, 0);
+        box->low_x = ShotEntryWord(sizes, 0);
+        box->high_y = ShotEntryWord(sizes, 1);
+        box->low_y = ShotEntryWord(sizes, 1);
+        box->value = static_cast<uint32_t>(slot->damage.get());
+        box->entry_word = 0;
+      }
+    }
+  }
+  if (IsProbe(slot)) return 1;
+
+  int32_t x = AddWrap(slot->x.get(), slot->vx.get());
+  const int32_t y = AddWrap(slot->y.get(), slot->vy.get());
+  if (slot->heading == 0) x = AddWrap(x, SubWrap(gun.x, x) / 8);
+  slot->x = x;
+  slot->y = y;
+  if (!(kShotFieldTop < y && ShotInsideField(x, y))) return 0;
+
+  StepShotFlightFrame(slot);
+
+  const Direction direction = DirectionOf(c, slot->heading);
+  const int32_t set = slot->sprite_set;
+  MirrorSprite(DrawSprite(c, ShotSpriteBase(c, sym::GunShotBodySprites, set) + 3 * direction.row +
+                                 static_cast<uint32_t>(slot->frame),
+                          x, y, kShotLayer),
+               direction.flip);
+  const uint32_t trail_angle = (8 * direction.index - 256) & 504;
+  FlagSprite(c,
+             DrawSprite(c, ShotSpriteBase(c, sym::GunShotTrailSprites, set) + direction.row,
+                        AddWrap(x, static_cast<int32_t>(static_cast<uint32_t>(Sine(c, trail_angle)) << 8)),
+                        AddWrap(y, static_cast<int32_t>(static_cast<uint32_t>(Sine(c, trail_angle + 128)) << 8)),
+                        kShotLayer),
+             direction.flip << kTopBitsShift | kTrailMode, kTrailColour);
+  return 1;
+}
+
+uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t box_area, gp<ShotSlot> slot) {
+  // A box still on the launch flash locks the gun onto what it touched (a
+  // shot without its gun's record has nothing to lock).
+  const uint32_t box_word = gp<be<uint32_t>>(box_area + 40)->get();
+  if (box_word == kLockingBox && slot->gun_record != 0) {
+    const uint32_t gun = gp<be<uint32_t>>(slot->gun_record + 12)->get();
+    c.Call(sym::LockGunOnTarget, slot->player_record.get(), gun, hit->other_body.get());
+  }
+  return TakeShotHit(c, hit, slot, sym::GunShotSpent);
+}
+
+uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {
+  if (slot->started == 0) {
+    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
+    const uint32_t d1 = ShotRandomDraw(c);
+    const uint32_t d2 = ShotRandomDraw(c), d3 = ShotRandomDraw(c);
+    slot->started = 1;
+    slot->speed = slot->speed / 4;
+    const uint32_t jittered = static_cast<uint32_t>(AddWrap(slot->heading.get(), 2 * static_cast<int32_t>(d1 % 10) - 8));
+    SetShotVelocity(c, slot, slot->speed, jittered & kAngleMask);
+    slot->frame = 0;
+    slot->countdown = 0;
+    slot->reload = 0;
+    slot->state = kShotSpent;
+    SpawnShotSpark(c, slot, static_cast<int32_t>(d2 % 25) - 12, static_cast<int32_t>(d3 % 9), true);
+    if (KillGate(c) == 0) {
+      KillGate(c) = kShotGateHold;
+      PlayShotSound(c, slot->player, kKillSound);
+    }
+  }
+
+  const int32_t x = AddWrap(slot->x.get(), slot->vx.get());
+  const int32_t y = AddWrap(slot->y.get(), slot->vy.get());
+  slot->x = x;
+  slot->y = y;
+  const int32_t set = slot->sprite_set;
+  const uint32_t frame = static_cast<uint32_t>(slot->frame);
+  uint32_t id = ShotSpriteBase(c, sym::GunShotDebrisSprites, set) + frame;
+  if (slot->launch_countdown != 0) {
+    // Struck during its launch.
+    id = ShotSpriteBase(c, sym::GunShotLaunchHitSprites, set) + frame;
+    FlagSprite(c, DrawSprite(c, id, AddWrap(x, kLaunchHitOffset), SubWrap(y, kLaunchHitOffset), kShotDebrisLayer),
+               kLaunchHitMode);
+  }
+  FlagSprite(c, DrawSprite(c, id, x, y, kShotDebrisLayer), kShotGlowMode);
+
+  return StepShotDebrisFrame(slot) ? 1 : 0;
+}
+
+}  // namespace gun_shots
+
+XRT_GUEST_ROUTINE(sym::SpawnGunShots, gun_shots::Spawn);
+XRT_GUEST_ROUTINE(sym::GunShotStart, gun_shots::Start);
+XRT_GUEST_ROUTINE(sym::GunShotFlight, gun_shots::Flight);
+XRT_GUEST_ROUTINE(sym::GunShotLaunchFlash, gun_shots::LaunchFlash);
+XRT_GUEST_ROUTINE(sym::GunShotHit, gun_shots::Hit);
+XRT_GUEST_ROUTINE(sym::GunShotSpent, gun_shots::Spent);
+
+}  // namespace orvane::module

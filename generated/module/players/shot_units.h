@@ -1,0 +1,240 @@
+#pragma once
+// The player's shot units. Each shot type keeps a fixed pool of 164-byte
+// slots in module data, split into groups (one per player, or per player and
+// gun); a group starts with one live count per batch member, then its slots,
+// then the next-slot index, one variant counter per member, the animation
+// phase counter, the spread index and the slots-in-use word last. Weapon
+// routines fire shots through a unit's spawn routine, the shot driver walks
+// every unit's slots once a frame, and the stage reset clears every pool.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+#include "generated/module/sprites/sprite_list.h"
+
+namespace orvane::module {
+
+inline constexpr uint32_t kShotSlotSize = 164;
+inline constexpr uint32_t kMaxShotMembers = 5;
+
+// Slot states.
+inline constexpr int8_t kShotFree = 0;
+inline constexpr int8_t kShotNew = 1;
+inline constexpr int8_t kShotFlying = 2;
+inline constexpr int8_t kShotSpent = 3;
+
+struct ShotSlot {
+  int8_t state;
+  uint8_t player;
+  uint8_t started;            // 0 until the current slot routine has run its first frame
+  uint8_t member;             // the shot's place in its spawn batch
+  uint8_t level;              // score per hit: 10 x (level + 1)
+  int8_t launch_countdown;    // frames of launch flash left
+  uint8_t unit_owned_6[2];
+  be<int32_t> x, y;           // 16.16 field pixels
+  be<int32_t> vx, vy;         // per frame
+  uint8_t unit_owned_24[8];
+  be<int32_t> flash_x, flash_y;
+  uint8_t unit_owned_40[16];
+  be<uint16_t> flash_sprite;
+  uint8_t unit_owned_58[10];
+  be<int32_t> speed;
+  uint8_t unit_owned_72[4];
+  be<int32_t> heading;        // 512 units per turn
+  uint8_t unit_owned_80[8];
+  be<int32_t> launch_damage;  // the damage the start step gives the first box
+  be<int32_t> damage;         // the damage the flight gives the first box
+  be<int32_t> hit_points;
+  be<uint32_t> player_record;
+  uint8_t unit_owned_104[6];
+  int8_t frame;
+  uint8_t spread;             // low byte of the spread table word at spawn
+  int8_t countdown;
+  uint8_t reload;
+  uint8_t variant;
+  uint8_t unit_owned_115[5];
+  be<int32_t> sprite_set;
+  be<int32_t> sprite_set_b;
+  be<uint32_t> body;          // its collision entry, 0 when none
+  uint8_t unit_owned_132[4];
+  be<uint32_t> gun_record;    // of the gun shots: the firing gun's record
+  be<uint32_t> routine;       // the slot routine the walk runs
+  uint8_t unit_owned_144[12];
+  be<int32_t> gun;            // of the gun shots: the gun number
+  be<uint32_t> side_block;    // of the spreading shot: the slot's 8-byte block
+};
+XRT_CHECK_OFFSET(ShotSlot, launch_countdown, 5);
+XRT_CHECK_OFFSET(ShotSlot, x, 8);
+XRT_CHECK_OFFSET(ShotSlot, vy, 20);
+XRT_CHECK_OFFSET(ShotSlot, flash_x, 32);
+XRT_CHECK_OFFSET(ShotSlot, flash_sprite, 56);
+XRT_CHECK_OFFSET(ShotSlot, speed, 68);
+XRT_CHECK_OFFSET(ShotSlot, heading, 76);
+XRT_CHECK_OFFSET(ShotSlot, launch_damage, 88);
+XRT_CHECK_OFFSET(ShotSlot, hit_points, 96);
+XRT_CHECK_OFFSET(ShotSlot, player_record, 100);
+XRT_CHECK_OFFSET(ShotSlot, frame, 110);
+XRT_CHECK_OFFSET(ShotSlot, variant, 114);
+XRT_CHECK_OFFSET(ShotSlot, sprite_set, 120);
+XRT_CHECK_OFFSET(ShotSlot, body, 128);
+XRT_CHECK_OFFSET(ShotSlot, gun_record, 136);
+XRT_CHECK_OFFSET(ShotSlot, routine, 140);
+XRT_CHECK_OFFSET(ShotSlot, gun, 156);
+XRT_CHECK_OFFSET(ShotSlot, side_block, 160);
+XRT_CHECK_SIZE(ShotSlot, kShotSlotSize);
+
+// What a weapon routine hands a spawn routine.
+struct ShotRequest {
+  be<uint32_t> player_record;
+  be<uint16_t> level;
+  be<int16_t> heading;
+  be<int16_t> member;         // the gun or member number, where the unit takes one
+  uint8_t caller_owned_10[6];
+  be<int32_t> x, y;
+  uint8_t caller_owned_24[4];
+  be<uint32_t> mode;          // the firing mode, where the unit takes one
+  be<uint32_t> gun_record;
+};
+XRT_CHECK_OFFSET(ShotRequest, heading, 6);
+XRT_CHECK_OFFSET(ShotRequest, member, 8);
+XRT_CHECK_OFFSET(ShotRequest, x, 16);
+XRT_CHECK_OFFSET(ShotRequest, mode, 28);
+XRT_CHECK_SIZE(ShotRequest, 36);
+
+// How a unit's walk runs a slot: once per frame, or, for a new slot, its
+// routine and then the routine it installed, in the same frame.
+enum class ShotWalk : uint8_t { kSingleStep, kDoubleStep };
+// What seeds a unit's variant counters: the seed's upper half mod 3 or AND 3.
+enum class ShotSeed : uint8_t { kMod3, kAnd3 };
+
+// A unit's pool: `groups` groups of `members` count words and `slots`
+// slots, each slot with `side_bytes` more in a block after the slots.
+struct ShotUnitShape {
+  DataSymbol pool;
+  uint32_t groups;
+  uint32_t members;
+  uint32_t slots;
+  uint32_t side_bytes;
+  uint32_t group_size;
+  ShotWalk walk;
+  ShotSeed seed;
+  bool bodies;  // the slots take collision entries
+
+  constexpr uint32_t slots_offset() const { return 4 * members; }
+  constexpr uint32_t side_offset() const { return slots_offset() + kShotSlotSize * slots; }
+  constexpr uint32_t next_slot_offset() const { return side_offset() + side_bytes * slots; }
+  constexpr uint32_t variants_offset() const { return next_slot_offset() + 4; }
+  constexpr uint32_t phase_offset() const { return variants_offset() + 4 * members; }
+  constexpr uint32_t spread_offset() const { return phase_offset() + 4; }
+  constexpr uint32_t in_use_offset() const { return group_size - 4; }
+};
+
+// One group of a unit's pool.
+class ShotGroup {
+ public:
+  ShotGroup(const ShotUnitShape& shape, uint32_t address) : shape_(shape), address_(address) {}
+  uint32_t address() const { return address_; }
+  const ShotUnitShape& shape() const { return shape_; }
+
+  be<int32_t>& live(uint32_t member) const { return At(4 * member); }
+  gp<ShotSlot> slot(uint32_t index) const {
+    return gp<ShotSlot>(address_ + shape_.slots_offset() + kShotSlotSize * index);
+  }
+  uint32_t side_block(uint32_t index) const { return address_ + shape_.side_offset() + shape_.side_bytes * index; }
+  be<int32_t>& next_slot() const { return At(shape_.next_slot_offset()); }
+  be<int32_t>& variant(uint32_t member) const { return At(shape_.variants_offset() + 4 * member); }
+  be<int32_t>& phase() const { return At(shape_.phase_offset()); }
+  be<int32_t>& spread() const { return At(shape_.spread_offset()); }
+  be<int32_t>& in_use() const { return At(shape_.in_use_offset()); }
+
+ private:
+  be<int32_t>& At(uint32_t offset) const { return *gp<be<int32_t>>(address_ + offset); }
+  ShotUnitShape shape_;
+  uint32_t address_;
+};
+
+inline ShotGroup ShotGroupOf(const GuestContext& c, const ShotUnitShape& shape, uint32_t group) {
+  return ShotGroup(shape, c.Address(shape.pool) + shape.group_size * group);
+}
+
+// The ten units: the spread shot, the gun shot, the pulled spread shot, the
+// aimed gun shot, the spreading shot (whose group length is the library's),
+// the fused carrier shot, the released and the releasing shot, the shot
+// fragment (which takes no collision entries) and the fragmenting shot.
+inline constexpr ShotUnitShape kSpreadShotShape{sym::SpreadShotPool, 2, 4, 56, 0, 9232,
+                                                ShotWalk::kSingleStep, ShotSeed::kMod3, true};
+inline constexpr ShotUnitShape kGunShotShape{sym::GunShotPool, 8, 1, 16, 0, 2648,
+                                             ShotWalk::kDoubleStep, ShotSeed::kMod3, true};
+inline constexpr ShotUnitShape kPulledShotShape{sym::PulledShotPool, 2, 5, 60, 0, 9896,
+                                                ShotWalk::kDoubleStep, ShotSeed::kMod3, true};
+inline constexpr ShotUnitShape kAimedGunShotShape{sym::AimedGunShotPool, 8, 1, 16, 0, 2648,
+                                                  ShotWalk::kDoubleStep, ShotSeed::kMod3, true};
+inline constexpr ShotUnitShape kFusedCarrierShotShape{sym::FusedCarrierShotPool, 2, 4, 64, 0, 10544,
+                                                      ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
+inline constexpr ShotUnitShape kReleasedShotShape{sym::ReleasedShotPool, 10, 1, 16, 0, 2648,
+                                                  ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
+inline constexpr ShotUnitShape kReleasingShotShape{sym::ReleasingShotPool, 2, 5, 50, 0, 8256,
+                                                   ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
+inline constexpr ShotUnitShape kShotFragmentShape{sym::ShotFragmentPool, 2, 1, 24, 0, 3960,
+                                                  ShotWalk::kDoubleStep, ShotSeed::kMod3, false};
+inline constexpr ShotUnitShape kFragmentingShotShape{sym::FragmentingShotPool, 2, 1, 16, 0, 2648,
+                                                     ShotWalk::kDoubleStep, ShotSeed::kMod3, true};
+
+// The spreading shot's groups: 8-byte side blocks after the slots and one
+// word more before the slots-in-use word.
+inline constexpr uint32_t kSpreadingShotSideBytes = 8;
+inline constexpr ShotUnitShape SpreadingShotShape(uint32_t slots) {
+  return ShotUnitShape{sym::SpreadingShotPool, 2, 5, slots, kSpreadingShotSideBytes,
+                       4 * 5 + (kShotSlotSize + kSpreadingShotSideBytes) * slots + 4 + 4 * 5 + 16,
+                       ShotWalk::kDoubleStep, ShotSeed::kMod3, true};
+}
+ShotUnitShape SpreadingShotShapeOfBuild();
+
+// Clears a unit's pool and seeds its variant counters (the spreading shot's
+// slots also get the addresses of their side blocks).
+void ResetShotPool(GuestContext& c, const ShotUnitShape& shape);
+// Runs every live slot of a unit once and frees the slots that end.
+void WalkShotPool(GuestContext& c, const ShotUnitShape& shape);
+// A slot's end outside the walk: free, its collision entry given back.
+void ReleaseShotSlot(GuestContext& c, gp<ShotSlot> slot);
+
+// A spawn's slot search: for batch members 0..n-1, the slot each takes
+// (-1 for none). Up to `slots` probes from the next-slot index; a member
+// takes a free slot while its live count is below its limit.
+struct ShotPicks {
+  int32_t slot[kMaxShotMembers];
+  uint32_t members;  // the batch size, at most the unit's member words
+};
+template <typename Limit>
+ShotPicks SearchShotSlots(const ShotGroup& group, int32_t batch, Limit limit) {
+  const ShotUnitShape& shape = group.shape();
+  ShotPicks picks{};
+  // A batch size from the level tables never runs past the group's member
+  // words.
+  picks.members = batch < 0 ? 0 : static_cast<uint32_t>(batch);
+  if (picks.members > shape.members) picks.members = shape.members;
+  for (uint32_t k = 0; k < kMaxShotMembers; ++k) picks.slot[k] = -1;
+  uint32_t k = 0;
+  for (uint32_t probe = 0; probe < shape.slots; ++probe) {
+    int32_t index = group.next_slot() + 1;
+    if (index >= static_cast<int32_t>(shape.slots) || index < 0) index = 0;
+    group.next_slot() = index;
+    if (group.slot(static_cast<uint32_t>(index))->state != kShotFree) continue;
+    if (k < picks.members && group.live(k) < limit(k)) picks.slot[k] = index;
+    if (++k >= picks.members) break;
+  }
+  return picks;
+}
+
+// A live limit from the level tables, lowered to the unit's cap while two
+// players are in play.
+int32_t CappedShotLimit(const GuestContext& c, int32_t limit, int32_t cap);
+
+// A counter that advances and wraps from `last` to 0; gives the new value.
+inline int32_t AdvanceShotCounter(be<int32_t>& counter, int32_t last) {
+  const int32_t next = counter >= last ? 0 : counter + 1;
+  counter = next;
+  return next;
+}
+
+}  // namespace orvane::module

@@ -1,0 +1,98 @@
+// The difficulty level: one word that enemy and bullet routines read. A
+// segment starts it from the level table (by course and segment); in play
+// it rises by one every 512 frames and with the players' two set-up bytes,
+// within a cap per course. The status block mirrors its low byte.
+
+#include <algorithm>
+
+#include "generated/module/entry/module_interface.h"
+#include "generated/module/objects/game_block.h"
+#include "xrt/kit/numeric.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr uint32_t kLevelColumns = 4;
+constexpr uint32_t kCourses = 4;  // rows per segment of the level table
+constexpr uint32_t kFramesPerLevel = 9;  // the level rises every 2^9 frames
+constexpr int32_t kMarkBonus = 16;
+constexpr int32_t kLateSegment = 3;
+
+// The cap of each course; the last course's cap in its late segments.
+constexpr uint32_t kCourseCaps[] = {208, 232, 248};
+constexpr uint32_t kLateCap = 255;
+enum Course : uint32_t { kCourseA = 0, kCourseB = 1, kCourseC = 2 };
+
+be<uint32_t>& TermOf(const GuestContext& c, int8_t player) {
+  return Word(c, player == 0 ? sym::LevelTermPlayer0 : sym::LevelTermPlayer1);
+}
+
+void SetLevel(GuestContext& c, uint32_t v) {
+  Word(c, sym::DifficultyLevel) = v;
+  c.Data<ModuleStatusBytes>(sym::ModuleStatusBytes)->stage_byte = static_cast<uint8_t>(v);
+}
+
+void PlayerLevelTerm(GuestContext& c, uint32_t record, uint32_t argument) {
+  (void)argument;
+  const PlayerBlock r(record);
+  TermOf(c, r->number) = static_cast<uint32_t>(4 * r->panel_columns + 2 * r->setup_byte);
+}
+
+// A cap applies at or above it, compared unsigned: a negative sum takes
+// the cap too.
+void UpdateDifficultyLevel(GuestContext& c) {
+  if (Word(c, sym::ModulePauseWord).get()) return;
+  const GameBlock b = GameBlock::Current(c);
+  b->level_frames = b->level_frames.get() + 1;
+  c.Call(sym::RunCallbackSlotB, b.address(), c.Address(sym::PlayerLevelTerm), 0u);
+
+  const int32_t terms = std::max(static_cast<int32_t>(TermOf(c, 0).get()),
+                                 static_cast<int32_t>(TermOf(c, 1).get()));
+  int32_t v = AddWrap(AddWrap(terms, b->level_base), static_cast<int32_t>(b->level_frames.get() >> kFramesPerLevel));
+  Word(c, sym::DifficultyLevel) = static_cast<uint32_t>(v);
+
+  uint32_t cap = 0;
+  switch (b->mode.get()) {
+    case kCourseA:
+      if (b.score_mark().get() && b->fire_anywhere) v = AddWrap(v, kMarkBonus);
+      cap = kCourseCaps[kCourseA];
+      break;
+    case kCourseB:
+      cap = kCourseCaps[kCourseB];
+      break;
+    case kCourseC:
+      cap = b->stage.get() < kLateSegment ? kCourseCaps[kCourseC] : kLateCap;
+      break;
+    default:
+      break;
+  }
+  if (cap && static_cast<uint32_t>(v) >= cap) v = static_cast<int32_t>(cap);
+  SetLevel(c, static_cast<uint32_t>(v));
+}
+
+// A demo plays at the table's first column, a game at its launch option's.
+void InitDifficultyLevel(GuestContext& c, uint32_t block) {
+  const GameBlock b(block);
+  const uint32_t column = b.sound_hold().get() ? 0 : b->launch_option;
+  const uint32_t row = b->mode.get() + kCourses * static_cast<uint32_t>(b->stage.get());
+  const uint32_t v = Word(c, sym::LevelTable, row * kLevelColumns + column);
+  b->level_base = static_cast<int32_t>(v);
+  SetLevel(c, v);
+}
+
+void ResetDifficultyLevel(GuestContext& c) {
+  const GameBlock b = GameBlock::Current(c);
+  b->level_frames = 0;
+  TermOf(c, 0) = 0;
+  TermOf(c, 1) = 0;
+  InitDifficultyLevel(c, b.address());
+}
+
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::PlayerLevelTerm, PlayerLevelTerm);
+XRT_GUEST_ROUTINE(sym::UpdateDifficultyLevel, UpdateDifficultyLevel);
+XRT_GUEST_ROUTINE(sym::InitDifficultyLevel, InitDifficultyLevel);
+XRT_GUEST_ROUTINE(sym::ResetDifficultyLevel, ResetDifficultyLevel);
+
+}  // namespace orvane::module

@@ -1,0 +1,81 @@
+#pragma once
+// Fixture of the shot units' tests: a sine table, a seeded random word, a
+// game block with one player in play, player 1's record, and doubles of the
+// collision entries, the sprite drawing, the sounds, the hit score, the
+// sparks and the gun lock that the shot routines reach.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "generated/module/objects/game_block.h"
+#include "generated/module/players/shot_units.h"
+#include "generated/module/tests/module_fixture.h"
+
+namespace orvane::module {
+
+class ShotUnitTest : public ModuleTest {
+ protected:
+  static constexpr uint32_t kSeed = 0x2468ACE1;
+
+  ShotUnitTest() {
+    for (uint32_t i = 0; i < 512; ++i) {
+      const double s = std::sin(2 * std::numbers::pi * i / 512) * 4096;
+      SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s))), i);
+    }
+    SetWord(sym::RandomSeed, kSeed);
+    game_ = Alloc(4096);
+    SetWord(sym::GameBlockPointer, game_);
+    GameBlock(game_).player_choice_mode() = 1;
+    player_ = Alloc(512);
+    Poke<uint8_t>(player_ + 1, 1);
+
+    RegisterRoutine(ThisImage(), sym::AddCollisionBody, [this](PPCContext& ctx, uint8_t*) {
+      body_requests.push_back({static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4)});
+      if (no_bodies) {
+        ctx.r3 = 0;
+        return;
+      }
+      const uint32_t body = Alloc(40);
+      Poke<uint32_t>(body + 28, Alloc(100));
+      ctx.r3 = body;
+    });
+    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
+      const uint32_t command = Alloc(52);
+      sprites.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
+                         static_cast<int32_t>(ctx.r5), static_cast<uint32_t>(ctx.r6), command});
+      ctx.r3 = command;
+    });
+    for (CodeSymbol routine :
+         {sym::PushSoundCommandB, sym::AwardHitScore, sym::SpawnParticle, sym::LockGunOnTarget}) {
+      RegisterRoutine(ThisImage(), routine);
+    }
+  }
+
+  int32_t SineAt(uint32_t angle) { return static_cast<int32_t>(WordAt(sym::SineTable512, angle & 511)); }
+  uint32_t Box(gp<ShotSlot> slot) { return Peek<uint32_t>(slot->body + 28); }
+  std::vector<xrt::testkit::RecordedCall> Sounds() { return CallsOf(sym::PushSoundCommandB); }
+  uint32_t Header(uint32_t command) { return Peek<uint32_t>(command); }
+  // Fills a 16-bit sprite id table: entry q is base + 10q.
+  void SpriteTable(DataSymbol table, uint32_t base) {
+    for (uint32_t q = 0; q < 2; ++q) Poke<uint16_t>(Addr(table) + 2 * q, static_cast<uint16_t>(base + 10 * q));
+  }
+
+  struct Sprite {
+    uint32_t id;
+    int32_t x, y;
+    uint32_t layer, command;
+  };
+  struct BodyRequest {
+    uint32_t boxes, list;
+  };
+  uint32_t game_ = 0, player_ = 0;
+  bool no_bodies = false;
+  std::vector<Sprite> sprites;
+  std::vector<BodyRequest> body_requests;
+};
+
+}  // namespace orvane::module
