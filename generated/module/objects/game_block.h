@@ -190,30 +190,37 @@ class PlayerBlock {
   // step's iterator skips the player while it is not 0.
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
 
-  // The game flow's words of a player (the first character's abnormal
-  // module's layout): the highest stock, the per-segment word and the loss
-  // counter, the start position, the extend setting (bytes +88..+104), the voice-cue
-  // state, the countdown mode 2 clears, the counts of kinds 0 to 3, the
-  // tally value and its decay countdown, the high-score rank (-1 none) and
-  // the gauge's decay countdown. end_signal is the per-segment state word,
-  // continues() the loss count, phase_end_word_a() the tally total,
-  // phase_end_word_b() the gauge (0..48), gauge_shadow() its hold;
-  // flash_step() is the first of the player's own movement words.
+  // The score side of a player: the highest stock reached, the extend
+  // thresholds (a list ended by -1, or the next one and the step), the
+  // index into the list and the extend mode, the voice-cue state of the
+  // segment, a countdown, the per-kind counts, the tally value, total and
+  // decay countdown, and the idle counter. The gauge is chain_counter(),
+  // its decay countdown chain_level(), its hold gauge_shadow(); the word
+  // that keeps the player from scoring is event_hold().
   be<int16_t>& highest_stock() const { return At<int16_t>(kHighestStock); }
-  be<uint32_t>& segment_word() const { return At<uint32_t>(kSegmentWord); }
-  be<uint32_t>& loss_counter() const { return At<uint32_t>(kSegmentWord + 4); }
-  be<int32_t>& start_x() const { return At<int32_t>(kStartPosition); }
-  be<int32_t>& start_y() const { return At<int32_t>(kStartPosition + 4); }
-  uint8_t* extend_setting() const { return gp<uint8_t>(address_ + kExtendSetting).get(); }
-  be<uint32_t>& voice_cue_state() const { return At<uint32_t>(kVoiceCueState); }
-  be<uint32_t>& countdown() const { return At<uint32_t>(kVoiceCueState + 4); }
+  be<uint32_t>& extend_threshold(uint32_t index) const { return At<uint32_t>(kExtendThresholds + 4 * index); }
+  be<uint32_t>& extend_index() const { return At<uint32_t>(kExtendIndex); }
+  be<uint32_t>& extend_mode() const { return At<uint32_t>(kExtendMode); }
+  be<uint32_t>& cue_state() const { return At<uint32_t>(kCueState); }
+  be<uint32_t>& countdown() const { return At<uint32_t>(kCountdown); }
   be<int32_t>& kind_count(uint32_t kind) const { return At<int32_t>(kKindCounts + 4 * kind); }
   be<int32_t>& tally_value() const { return At<int32_t>(kTallyValue); }
-  be<uint32_t>& tally_decay() const { return At<uint32_t>(kTallyValue + 8); }
+  be<int32_t>& tally_total() const { return At<int32_t>(kTallyValue + 4); }
+  be<int32_t>& tally_countdown() const { return At<int32_t>(kTallyValue + 8); }
+  be<int32_t>& idle_counter() const { return At<int32_t>(kIdleCounter); }
+  // The per-frame flag words the player's routines raise (the second one is
+  // chain_hold()), and a per-segment word the tally reset clears with
+  // end_signal and cue_state().
+  be<uint32_t>& frame_flag() const { return At<uint32_t>(kFrameFlag); }
+  be<uint32_t>& segment_word_32() const { return At<uint32_t>(kSegmentWord32); }
+  // The game flow's words of a player: the loss counter after the
+  // per-segment word, the start position, the high-score rank (-1 none) and
+  // the gauge's decay countdown.
+  be<uint32_t>& loss_counter() const { return At<uint32_t>(kSegmentWord32 + 4); }
+  be<int32_t>& start_x() const { return At<int32_t>(kStartPosition); }
+  be<int32_t>& start_y() const { return At<int32_t>(kStartPosition + 4); }
   be<int32_t>& high_score_rank() const { return At<int32_t>(kTallyValue + 12); }
   be<uint32_t>& gauge_decay() const { return At<uint32_t>(kGaugeDecay); }
-  static constexpr uint32_t kExtendSettingBytes = 17;
-  static constexpr uint32_t kKinds = 4;
 
   // The shot units: the player's horizontal step that the launch flashes
   // follow (the movement word after the position).
@@ -234,12 +241,17 @@ class PlayerBlock {
   static constexpr uint32_t kGaugeShadow = 180;
   static constexpr uint32_t kEventHold = 136;
   static constexpr uint32_t kHighestStock = 4;
-  static constexpr uint32_t kSegmentWord = 32;
-  static constexpr uint32_t kStartPosition = 56;
-  static constexpr uint32_t kExtendSetting = 88;
-  static constexpr uint32_t kVoiceCueState = 108;
+  static constexpr uint32_t kFrameFlag = 16;
+  static constexpr uint32_t kSegmentWord32 = 32;
+  static constexpr uint32_t kExtendThresholds = 88;
+  static constexpr uint32_t kExtendIndex = 100;
+  static constexpr uint32_t kExtendMode = 104;
+  static constexpr uint32_t kCueState = 108;
+  static constexpr uint32_t kCountdown = 112;
   static constexpr uint32_t kKindCounts = 144;
   static constexpr uint32_t kTallyValue = 160;
+  static constexpr uint32_t kIdleCounter = 192;
+  static constexpr uint32_t kStartPosition = 56;
   static constexpr uint32_t kGaugeDecay = 184;
 
   static constexpr uint32_t kBouncingItemLevel = 7;
@@ -321,6 +333,15 @@ class GameBlock {
   // layer targets, covers and decorations open, leave and aim their bursts
   // by it, and the drifting shooters set their waits and debris by it.
   be<int32_t>& sequence_clock() const { return At(Late(180)); }
+  // The player records' score side: the segment's second cue clock (the
+  // first is sequence_clock()), the flag the play step raises for a high
+  // tally, the continue countdown's count and frame counter bytes, and the
+  // play kind that freezes the stock.
+  be<int32_t>& cue_clock() const { return At(Late(172)); }
+  be<uint32_t>& high_tally() const { return At<uint32_t>(Late(364)); }
+  int8_t& continue_count() const { return *gp<int8_t>(address_ + Late(368)); }
+  uint8_t& continue_frames() const { return *gp<uint8_t>(address_ + Late(369)); }
+  be<uint32_t>& stock_frozen() const { return At<uint32_t>(Late(1888)); }
   // The special mode: the runner's stop words at 2 and set. It stops the
   // event runner and holds the scenery sequence.
   bool special_mode() const { return runner_stop_mode() == kSpecialModeWord && runner_stop_hold() != 0; }

@@ -1,7 +1,7 @@
 // Kill score awards: points to a player, and in the chain mode the player's
 // chain counter (0 to 48) with its level (1, 3 or 6).
 #include "generated/module/objects/game_block.h"
-#include "xrt/kit/numeric.h"
+#include "generated/module/players/player_score.h"
 
 namespace orvane::module {
 namespace {
@@ -10,7 +10,6 @@ constexpr uint32_t kNoAward = 0x400;
 constexpr uint32_t kTenthPoints = 0x20;
 constexpr uint32_t kSourceClassWord = 12;
 constexpr uint32_t kSourcePlayer = 8;
-constexpr int32_t kChainTop = 48;
 constexpr uint32_t kBonusStages = 4;  // stages below this take the first bonus value
 constexpr uint32_t kBonusScale = 100;
 
@@ -24,35 +23,11 @@ bool ChainMode(uint32_t mode) {
   return Build().chain_in_every_mode ? static_cast<int32_t>(mode) >= 1 : mode == 1;
 }
 
+// A kill charges the player's chain counter (the gauge): fully for an
+// enemy, short for anything else, and only its level while kills are held.
 void StepChain(uint32_t source, PlayerBlock player) {
   const bool enemy = gp<be<uint32_t>>(source + kSourceClassWord)->get() != 0;
-  be<int32_t>& counter = player.chain_counter();
-  be<int32_t>& level = player.chain_level();
-  const int32_t count = counter;
-  if (player->chain_hold.get() != 0) {
-    level = enemy || count >= kChainTop ? 6 : 3;
-    if (count > kChainTop) counter = kChainTop;
-    return;
-  }
-  const uint32_t stage = GameBlock(player.game_block())->stage.get();
-  // Above stage 4 the step is 0x7FFFFFFF and the sums wrap.
-  const int32_t step = static_cast<int32_t>((4u - stage) >> 1);
-  int32_t next;
-  if (!enemy) {
-    level = 1;
-    next = count == 0 ? AddWrap(step, 4) : AddWrap(AddWrap(count, step), 3);
-  } else if (count == 0) {
-    level = 6;
-    next = AddWrap(step, 12);
-  } else {
-    level = 3;
-    next = AddWrap(AddWrap(count, step), 10);
-  }
-  counter = next;
-  if (next >= kChainTop) {
-    counter = kChainTop;
-    level = 3;
-  }
+  ChargePlayerGauge(player, player->chain_hold.get() == 0, !enemy);
 }
 
 uint32_t AwardKillScore(GuestContext& c, uint32_t source, gp<AwardRecord> award, uint32_t points) {

@@ -334,10 +334,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The player iterators A, B and D, the three counting routines and the
   // objects' target routine, in the base build.
   const size_t player_iterators = base ? 7 : 0;
+  // The players' score, extends and stock routines (6), the per-frame step
+  // of a player record and the tally and gauge routines (8), in the base
+  // build.
+  const size_t player_score = base ? 15 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
-                          heavy_attacker + shot_units + segment_setters + player_iterators;
+                          heavy_attacker + shot_units + segment_setters + player_iterators + player_score;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
