@@ -31,7 +31,12 @@ struct GameBlockFixed {
   be<uint32_t> mode;
   be<int32_t> stage;
   be<int32_t> stage_segment;       // the segment the stage lead-in starts
-  uint8_t game_owned_96[16];
+  // What a high-score entry keeps of the segment: the pair's second word
+  // and the segment word (cleared at segment start).
+  uint8_t game_owned_96[4];
+  be<int32_t> segment_pair_b;
+  be<uint32_t> segment_word;
+  uint8_t game_owned_108[4];
   be<uint32_t> level_frames;
   be<int32_t> level_base;
   // Set to 64, with sounds_stopped cleared, as the floating body leaves.
@@ -61,6 +66,8 @@ XRT_CHECK_OFFSET(GameBlockFixed, clear_test_word, 328);
 XRT_CHECK_OFFSET(GameBlockFixed, launch_option, 20);
 XRT_CHECK_OFFSET(GameBlockFixed, level_frames, 112);
 XRT_CHECK_OFFSET(GameBlockFixed, level_base, 116);
+XRT_CHECK_OFFSET(GameBlockFixed, segment_pair_b, 100);
+XRT_CHECK_OFFSET(GameBlockFixed, segment_word, 104);
 
 // A player block's fields at the same offset in every build.
 struct PlayerBlockFixed {
@@ -146,6 +153,9 @@ class PlayerBlock {
   // The small object units: the word that holds the player's events back.
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
 
+  // The high scores: the player's place in its table (1 to 5, -1 none).
+  be<int32_t>& high_score_rank() const { return At<int32_t>(kHighScoreRank); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
@@ -160,6 +170,7 @@ class PlayerBlock {
   static constexpr uint32_t kStockItems = 6;
   static constexpr uint32_t kGaugeShadow = 180;
   static constexpr uint32_t kEventHold = 136;
+  static constexpr uint32_t kHighScoreRank = 172;
 
   static constexpr uint32_t kBouncingItemLevel = 7;
 
@@ -247,6 +258,19 @@ class GameBlock {
   // The difficulty level's mark: set in play once a player's tally total
   // reaches 70,000; course 0 then plays 16 levels harder.
   be<uint32_t>& score_mark() const { return At<uint32_t>(Late(364)); }
+  // The high scores: the entry at place i (0 best) of table t (course plus
+  // three times the ship), the best score of the game and the player who
+  // made it, and the name player k entered (three characters and a zero).
+  uint32_t high_score_entry(uint32_t table, uint32_t place) const {
+    return address_ + Late(kHighScoreTables) + kHighScoreEntryBytes * (kHighScorePlaces * table + place);
+  }
+  be<uint64_t>& best_score() const { return At<uint64_t>(Late(1872)); }
+  be<int32_t>& best_score_player() const { return At(Late(1880)); }
+  uint32_t entered_name(uint32_t player) const { return address_ + Late(1908) + 4 * player; }
+  static constexpr uint32_t kHighScoreTableCount = 6;
+  static constexpr uint32_t kHighScorePlaces = 5;
+  static constexpr uint32_t kHighScoreEntryBytes = 36;
+
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {
@@ -257,6 +281,7 @@ class GameBlock {
 
  private:
   static constexpr uint32_t kLaneTargets = 240;
+  static constexpr uint32_t kHighScoreTables = 372;
   static constexpr uint32_t kSpecialModeWord = 2;
 
   template <typename T = int32_t>

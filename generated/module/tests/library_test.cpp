@@ -315,9 +315,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The heavy attacker's 6 routines and the player entry's 3 with its empty
   // release routine, in the base build.
   const size_t heavy_attacker = base ? 10 : 0;
+  // The high-score tables' 14 routines, in the base build.
+  const size_t high_scores = base ? 14 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           two_bar_attacker + layer_types + scenery_sequence + neck_unit + drifters +
-                          guided_children + stage_loading + heavy_attacker;
+                          guided_children + stage_loading + heavy_attacker + high_scores;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
