@@ -403,6 +403,18 @@ class GameBlock {
   be<uint32_t>& snapshot_word(uint32_t k) const { return At<uint32_t>(Late(1916 + 4 * k)); }
   uint32_t snapshot_area() const { return address_ + Late(1952); }
   static constexpr uint32_t kSnapshotBytes = 1936;
+  // The high scores: the entry at place i (0 best) of table t (course plus
+  // three times the ship), the best score of the game and the player who
+  // made it, and the name player k entered (three characters and a zero).
+  uint32_t high_score_entry(uint32_t table, uint32_t place) const {
+    return address_ + Late(kHighScoreTables) + kHighScoreEntryBytes * (kHighScorePlaces * table + place);
+  }
+  be<uint64_t>& best_score() const { return At<uint64_t>(Late(1872)); }
+  be<int32_t>& best_score_player() const { return At(Late(1880)); }
+  uint32_t entered_name(uint32_t player) const { return address_ + Late(1908) + 4 * player; }
+  static constexpr uint32_t kHighScoreTableCount = 6;
+  static constexpr uint32_t kHighScorePlaces = 5;
+  static constexpr uint32_t kHighScoreEntryBytes = 36;
 
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
@@ -414,6 +426,7 @@ class GameBlock {
 
  private:
   static constexpr uint32_t kLaneTargets = 240;
+  static constexpr uint32_t kHighScoreTables = 372;
   static constexpr uint32_t kSpecialModeWord = 2;
 
   template <typename T = int32_t>
