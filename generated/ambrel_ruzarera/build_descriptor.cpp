@@ -173,6 +173,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .player_entry_sprites = {49772, 49748},
 
     .spreading_shot_slots = 30,
+    .aimed_gun_shot_spawn = AimedGunShotSpawnVersion::kNone,
+    .aimed_gun_flash_sprite = 43528,
+    .aimed_gun_player_stride = 3768,
+    .shot_hit_score = ShotHitScore::kLevelPositionLaunch,
 };
 
 }  // namespace orvane::module

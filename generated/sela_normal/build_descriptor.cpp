@@ -166,6 +166,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .player_entry_sprites = {49565, 49541},
 
     .spreading_shot_slots = 30,
+    .aimed_gun_shot_spawn = AimedGunShotSpawnVersion::kNone,
+    .aimed_gun_flash_sprite = 43321,
+    .aimed_gun_player_stride = 3368,
+    .shot_hit_score = ShotHitScore::kLevelPositionLaunch,
 };
 
 }  // namespace orvane::module

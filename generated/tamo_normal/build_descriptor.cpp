@@ -166,6 +166,10 @@ const BuildDescriptor kTamoNormalBuild = {
     .player_entry_sprites = {49565, 49541},
 
     .spreading_shot_slots = 40,
+    .aimed_gun_shot_spawn = AimedGunShotSpawnVersion::kPlaced,
+    .aimed_gun_flash_sprite = 43321,
+    .aimed_gun_player_stride = 3768,
+    .shot_hit_score = ShotHitScore::kLevel,
 };
 
 }  // namespace orvane::module

@@ -170,6 +170,10 @@ const BuildDescriptor kVostikNormalBuild = {
     .player_entry_sprites = {49563, 49539},
 
     .spreading_shot_slots = 40,
+    .aimed_gun_shot_spawn = AimedGunShotSpawnVersion::kPlaced,
+    .aimed_gun_flash_sprite = 43319,
+    .aimed_gun_player_stride = 3768,
+    .shot_hit_score = ShotHitScore::kLevel,
 };
 
 }  // namespace orvane::module

@@ -142,6 +142,13 @@ struct SpriteIdException {
   uint32_t id;       // in this library
 };
 
+// The aimed gun shot's spawn routine, which some libraries lack (nothing
+// places their aimed gun shots), and what the shot units' hit handlers hand
+// the hit score: the level alone, or also the shot's position and whether
+// it is still launching.
+enum class AimedGunShotSpawnVersion : uint8_t { kPlaced, kNone };
+enum class ShotHitScore : uint8_t { kLevel, kLevelPositionLaunch };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -397,6 +404,14 @@ struct BuildDescriptor {
   // The player's shot units: the slots of a spreading shot group (40, or 30
   // where its groups are shorter).
   uint32_t spreading_shot_slots;
+
+  // The aimed gun shot: its spawn routine's version, its launch flash's
+  // first sprite, the bytes per player of the gun positions; and what the
+  // shot units' hit handlers hand the hit score.
+  AimedGunShotSpawnVersion aimed_gun_shot_spawn;
+  uint32_t aimed_gun_flash_sprite;
+  uint32_t aimed_gun_player_stride;
+  ShotHitScore shot_hit_score;
 };
 
 // Runs the version that `version` names of a routine with the functions

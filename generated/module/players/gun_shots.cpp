@@ -17,9 +17,6 @@ namespace gun_shots {
 
 constexpr uint32_t kRealShotMode = 1;
 constexpr uint32_t kOnRequestMode = 2;  // probes exactly at the request position
-constexpr uint32_t kGunsPerPlayer = 4;
-constexpr int32_t kLimitCap = 8;
-constexpr int32_t kSpreadLast = 13;
 constexpr int32_t kStartExtent = 25;
 constexpr uint32_t kProbeDamageDivisor = 5;
 constexpr uint32_t kLockingBox = 1;  // the box word that lets a hit lock the gun
@@ -33,80 +30,35 @@ constexpr int32_t kLaunchHitOffset = 0x5A800;
 constexpr ShotSound kLaunchSound{77, 20, 16};
 constexpr ShotSound kKillSound{78, 28, 17};
 
-// The gun block of a player's gun: its position.
-constexpr uint32_t kGunBlockSize = 128;
 constexpr uint32_t kPlayerGunsSize = 3768;
-struct GunPosition {
-  int32_t x, y;
-};
-GunPosition GunOf(const GuestContext& c, gp<ShotSlot> slot) {
-  const uint32_t player = static_cast<uint8_t>(PlayerBlock(slot->player_record)->number);
-  const uint32_t block = c.Address(sym::SceneWorkAreaB) + kPlayerGunsSize * player +
-                         kGunBlockSize * static_cast<uint32_t>(slot->gun.get());
-  return {gp<be<int32_t>>(block + 16)->get(), gp<be<int32_t>>(block + 20)->get()};
-}
-
-// The direction entry of a heading: its sprite row and flip code.
-struct Direction {
-  uint32_t index, row, flip;
-};
-Direction DirectionOf(const GuestContext& c, int32_t heading) {
-  const uint32_t d = static_cast<uint32_t>(AddWrap(heading, 4) >> 3) & 63;
-  const uint32_t entry = c.Address(sym::GunShotDirections) + 4 * d;
-  return {d, gp<be<uint16_t>>(entry)->get(), gp<be<uint16_t>>(entry + 2)->get()};
-}
 
 bool IsProbe(gp<ShotSlot> slot) { return slot->hit_points == 0; }
 
 uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
+  // A gun number that names no group of the pool places nothing.
+  const std::optional<GunShotPicks> batch =
+      PickGunShotSlots(c, kGunShotShape, request, sym::GunShotBatchSizes, sym::GunShotMembers);
+  if (!batch) return 1;
+  const auto& [group, picks, phase, spread] = *batch;
   const uint32_t p = static_cast<uint8_t>(PlayerBlock(request->player_record)->number);
   const int32_t gun = request->member;
-  const int64_t group_index = static_cast<int64_t>(gun) + kGunsPerPlayer * p;
-  // A gun number that names no group of the pool places nothing.
-  if (group_index < 0 || group_index >= kGunShotShape.groups) return 1;
-  const ShotGroup group = ShotGroupOf(c, kGunShotShape, static_cast<uint32_t>(group_index));
   const uint32_t level = request->level;
   const uint32_t mode = request->mode;
-  const int32_t batch = static_cast<int8_t>(*gp<uint8_t>(c.Address(sym::GunShotBatchSizes) + level));
-  auto limit = [&](uint32_t k) {
-    return CappedShotLimit(c, ShotEntryHalf(ShotLevelEntry(c, sym::GunShotMembers, level, k, 4), 1), kLimitCap);
-  };
-  const ShotPicks picks = SearchShotSlots(group, batch, limit);
-  const int32_t phase = AdvanceShotCounter(group.phase(), 2);
-  const int32_t spread = AdvanceShotCounter(group.spread(), kSpreadLast);
 
   for (uint32_t k = 0; k < picks.members; ++k) {
     if (picks.slot[k] < 0) continue;
     const gp<ShotSlot> slot = group.slot(static_cast<uint32_t>(picks.slot[k]));
-    slot->member = static_cast<uint8_t>(k);
+    ClaimShotSlot(group, slot, k, phase, Word(c, sym::GunShotSpreadTable, static_cast<uint32_t>(spread)).get(),
+                  ShotLevelEntry(c, sym::GunShotSpriteSets, level, k, 8), request);
     slot->gun = gun;
     slot->gun_record = request->gun_record.get();
-    group.live(k) = group.live(k) + 1;
-    group.in_use() = group.in_use() + 1;
-    slot->variant = static_cast<uint8_t>(AdvanceShotCounter(group.variant(k), 2));
-    slot->frame = static_cast<int8_t>(phase);
-    slot->spread = static_cast<uint8_t>(Word(c, sym::GunShotSpreadTable, static_cast<uint32_t>(spread)).get());
-    slot->countdown = 0;
-    slot->reload = kShotFlightReload;
-    const uint32_t sprites = ShotLevelEntry(c, sym::GunShotSpriteSets, level, k, 8);
-    slot->sprite_set = ShotEntryWord(sprites, 0);
-    slot->sprite_set_b = ShotEntryWord(sprites, 1);
-    slot->state = kShotNew;
-    slot->player = static_cast<uint8_t>(p);
-    slot->player_record = request->player_record.get();
 
     const uint16_t heading = static_cast<uint16_t>(request->heading.get());
     if (mode == kOnRequestMode) {
       slot->x = request->x.get();
       slot->y = request->y.get();
     } else {
-      // The member's offset turned by the request's heading.
-      const uint32_t offset = ShotLevelEntry(c, sym::GunShotOffsets, level, k, 12);
-      const uint32_t a = (0u - heading) & kAngleMask;
-      const int32_t dx = ShotEntryWord(offset, 0) / 256, dy = ShotEntryWord(offset, 1) / 256;
-      const int32_t cosine = MulWrap(Sine(c, a + 128), 16), sine = MulWrap(Sine(c, a), 16);
-      slot->x = AddWrap(request->x.get(), SubWrap(MulWrap(cosine, dx), MulWrap(sine, dy)) / 256);
-      slot->y = AddWrap(request->y.get(), AddWrap(MulWrap(sine, dx), MulWrap(cosine, dy)) / 256);
+      PlaceTurnedShot(c, slot, request, ShotLevelEntry(c, sym::GunShotOffsets, level, k, 12));
     }
     slot->level = static_cast<uint8_t>(level);
     slot->heading = heading;
@@ -120,14 +72,7 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
     slot->hit_points = real ? 1 : 0;
     SetShotVelocity(c, slot, speed, heading & kAngleMask);
 
-    slot->body = c.Call<uint32_t>(sym::AddCollisionBody, 1u, p + 4);
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->record_word = 1;
-    if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) {
-      body->handler_argument = slot.address();
-      body->handler = c.Address(sym::GunShotHit);
-    }
-    slot->started = 0;
-    slot->routine = c.Address(sym::GunShotStart);
+    AttachShotBody(c, slot, 1, sym::GunShotHit, sym::GunShotStart);
   }
 
   if (mode == kRealShotMode && LaunchGate(c) == 0 && KillGate(c) == 0) {
@@ -158,7 +103,7 @@ uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
 }
 
 void LaunchFlash(GuestContext& c, gp<ShotSlot> slot) {
-  const Direction direction = DirectionOf(c, slot->heading);
+  const ShotDirection direction = ShotDirectionOf(c, slot->heading);
   const uint32_t e = static_cast<uint32_t>(AddWrap(slot->heading, 4)) & 504;
   const int32_t x = AddWrap(slot->flash_x.get(), MulWrap(192, Sine(c, e)));
   const int32_t y = AddWrap(slot->flash_y.get(), MulWrap(192, Sine(c, e + 128)));
@@ -174,7 +119,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
     slot->launch_countdown = kShotLaunchFrames;
   }
   slot->x = AddWrap(slot->x.get(), static_cast<int32_t>(Word(c, sym::SceneScrollWords, slot->player).get()));
-  const GunPosition gun = GunOf(c, slot);
+  const ShotGunPosition gun = ShotGunOf(c, slot, kPlayerGunsSize);
 
   if (slot->launch_countdown != 0) {
     if (IsProbe(slot)) {
@@ -209,7 +154,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
 
   StepShotFlightFrame(slot);
 
-  const Direction direction = DirectionOf(c, slot->heading);
+  const ShotDirection direction = ShotDirectionOf(c, slot->heading);
   const int32_t set = slot->sprite_set;
   MirrorSprite(DrawSprite(c, ShotSpriteBase(c, sym::GunShotBodySprites, set) + 3 * direction.row +
                                  static_cast<uint32_t>(slot->frame),

@@ -5,8 +5,11 @@
 // spent shot and the hit that scores and spends a shot.
 
 #include <cstdint>
+#include <optional>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/players/shot_units.h"
@@ -65,11 +68,118 @@ inline uint32_t ShotSpriteBase(const GuestContext& c, DataSymbol table, int32_t 
   return gp<be<uint16_t>>(c.Address(table) + 2 * static_cast<uint32_t>(set))->get();
 }
 
+// A gun shot spawn's slots: its group (gun + 4 x player; none for a gun
+// number past the pool), the picks of the level's batch under the members'
+// live limits (8 at most while two players are in play), and the group's
+// animation phase and spread index, advanced whether or not a slot was free.
+struct GunShotPicks {
+  ShotGroup group;
+  ShotPicks picks;
+  int32_t phase, spread;
+};
+inline std::optional<GunShotPicks> PickGunShotSlots(const GuestContext& c, const ShotUnitShape& shape,
+                                                    gp<ShotRequest> request, DataSymbol batch_sizes,
+                                                    DataSymbol members) {
+  constexpr uint32_t kGunsPerPlayer = 4;
+  constexpr int32_t kLimitCap = 8, kSpreadLast = 13;
+  const uint32_t p = static_cast<uint8_t>(PlayerBlock(request->player_record)->number);
+  const int64_t group_index = static_cast<int64_t>(request->member.get()) + kGunsPerPlayer * p;
+  if (group_index < 0 || group_index >= shape.groups) return std::nullopt;
+  const ShotGroup group = ShotGroupOf(c, shape, static_cast<uint32_t>(group_index));
+  const uint32_t level = request->level;
+  const int32_t batch = static_cast<int8_t>(*gp<uint8_t>(c.Address(batch_sizes) + level));
+  auto limit = [&](uint32_t k) {
+    return CappedShotLimit(c, ShotEntryHalf(ShotLevelEntry(c, members, level, k, 4), 1), kLimitCap);
+  };
+  const ShotPicks picks = SearchShotSlots(group, batch, limit);
+  const int32_t phase = AdvanceShotCounter(group.phase(), 2);
+  const int32_t spread = AdvanceShotCounter(group.spread(), kSpreadLast);
+  return GunShotPicks{group, picks, phase, spread};
+}
+
+// The gun shots' gun positions: a block per player of `player_bytes`, one of
+// 128 bytes per gun, the gun's x and y at +16 and +20.
+struct ShotGunPosition {
+  int32_t x, y;
+};
+inline ShotGunPosition ShotGunOf(const GuestContext& c, gp<ShotSlot> slot, uint32_t player_bytes) {
+  constexpr uint32_t kGunBlockSize = 128;
+  const uint32_t player = static_cast<uint8_t>(PlayerBlock(slot->player_record)->number);
+  const uint32_t block = c.Address(sym::SceneWorkAreaB) + player_bytes * player +
+                         kGunBlockSize * static_cast<uint32_t>(slot->gun.get());
+  return {gp<be<int32_t>>(block + 16)->get(), gp<be<int32_t>>(block + 20)->get()};
+}
+
+// The direction entry of a gun shot's heading: its sprite row and flip code.
+struct ShotDirection {
+  uint32_t index, row, flip;
+};
+inline ShotDirection ShotDirectionOf(const GuestContext& c, int32_t heading) {
+  const uint32_t d = static_cast<uint32_t>(AddWrap(heading, 4) >> 3) & 63;
+  const uint32_t entry = c.Address(sym::GunShotDirections) + 4 * d;
+  return {d, gp<be<uint16_t>>(entry)->get(), gp<be<uint16_t>>(entry + 2)->get()};
+}
+
+// Where a gun shot starts: the member's offset entry (x, y) divided down to
+// pixels, turned by the request's heading and added to its position.
+inline void PlaceTurnedShot(const GuestContext& c, gp<ShotSlot> slot, gp<ShotRequest> request, uint32_t offset) {
+  const uint16_t heading = static_cast<uint16_t>(request->heading.get());
+  const uint32_t a = (0u - heading) & kAngleMask;
+  const int32_t dx = ShotEntryWord(offset, 0) / 256, dy = ShotEntryWord(offset, 1) / 256;
+  const int32_t cosine = MulWrap(Sine(c, a + 128), 16), sine = MulWrap(Sine(c, a), 16);
+  slot->x = AddWrap(request->x.get(), SubWrap(MulWrap(cosine, dx), MulWrap(sine, dy)) / 256);
+  slot->y = AddWrap(request->y.get(), AddWrap(MulWrap(sine, dx), MulWrap(cosine, dy)) / 256);
+}
+
 inline gp<SpriteListEntry> ShotBodyOf(gp<ShotSlot> slot) { return gp<SpriteListEntry>(slot->body.get()); }
 // The first box of the slot's body, 0 with no body or an empty box list.
 inline gp<SpriteListNode> FirstShotBox(gp<ShotSlot> slot) {
   const gp<SpriteListEntry> body = ShotBodyOf(slot);
   return body ? gp<SpriteListNode>(body->first_node.get()) : gp<SpriteListNode>(0u);
+}
+
+// A spawn's claim of a picked slot for batch member `k`: counted in its
+// group, given the member's next variant (0 to 2), the group's animation
+// phase and `spread_word`'s low byte, the flight animation, the sprite set
+// pair of `sprites` (the member's entry), the request's player, and new.
+inline void ClaimShotSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k, int32_t phase, uint32_t spread_word,
+                          uint32_t sprites, gp<ShotRequest> request) {
+  slot->member = static_cast<uint8_t>(k);
+  group.live(k) = group.live(k) + 1;
+  group.in_use() = group.in_use() + 1;
+  slot->variant = static_cast<uint8_t>(AdvanceShotCounter(group.variant(k), 2));
+  slot->frame = static_cast<int8_t>(phase);
+  slot->spread = static_cast<uint8_t>(spread_word);
+  slot->countdown = 0;
+  slot->reload = kShotFlightReload;
+  slot->sprite_set = ShotEntryWord(sprites, 0);
+  slot->sprite_set_b = ShotEntryWord(sprites, 1);
+  slot->player = static_cast<uint8_t>(PlayerBlock(request->player_record)->number);
+  slot->player_record = request->player_record.get();
+  slot->state = kShotNew;
+}
+
+// A shot's damage and hit points from the member's damage entry; the launch
+// damage is the damage scaled by 100 / 100 in 32-bit unsigned arithmetic.
+inline void SetShotDamage(gp<ShotSlot> slot, uint32_t damage_entry) {
+  const uint32_t damage = static_cast<uint32_t>(ShotEntryWord(damage_entry, 0));
+  slot->launch_damage = static_cast<int32_t>(damage * 100u / 100u);
+  slot->damage = static_cast<int32_t>(damage);
+  slot->hit_points = ShotEntryWord(damage_entry, 1);
+}
+
+// A spawned shot's collision entry in the player's list, its first box's
+// record word, its hit handler; then the slot's first routine.
+inline void AttachShotBody(GuestContext& c, gp<ShotSlot> slot, uint32_t record_word, CodeSymbol hit,
+                           CodeSymbol first_routine) {
+  slot->body = c.Call<uint32_t>(sym::AddCollisionBody, 1u, static_cast<uint32_t>(slot->player) + 4);
+  if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->record_word = record_word;
+  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) {
+    body->handler_argument = slot.address();
+    body->handler = c.Address(hit);
+  }
+  slot->started = 0;
+  slot->routine = c.Address(first_routine);
 }
 
 // The launch gate and the kill gate: a unit queues a sound only while the
@@ -111,10 +221,18 @@ inline void SpawnShotSpark(GuestContext& c, gp<ShotSlot> slot, int32_t dx, int32
 
 // A hit on a flying shot scores for its player and takes the hit's damage
 // off its hit points; with none left the shot takes no more hits and turns
-// to `spent`. Any other state takes nothing.
-inline uint32_t TakeShotHit(GuestContext& c, gp<HitRecord> hit, gp<ShotSlot> slot, CodeSymbol spent) {
+// to `spent`. Any other state takes nothing. With `score` at
+// kLevelPositionLaunch the hit score also gets the shot's position and 1
+// while it is still launching.
+inline uint32_t TakeShotHit(GuestContext& c, gp<HitRecord> hit, gp<ShotSlot> slot, CodeSymbol spent,
+                            ShotHitScore score = ShotHitScore::kLevel) {
   if (slot->state != kShotFlying) return 1;
-  c.Call(sym::AwardHitScore, hit.address(), slot->player_record.get(), static_cast<uint32_t>(slot->level));
+  if (score == ShotHitScore::kLevel) {
+    c.Call(sym::AwardHitScore, hit.address(), slot->player_record.get(), static_cast<uint32_t>(slot->level));
+  } else {
+    c.Call(sym::AwardHitScore, hit.address(), slot->player_record.get(), static_cast<uint32_t>(slot->level),
+           slot.address() + 8, slot->launch_countdown != 0 ? 1u : 0u);
+  }
   slot->hit_points = SubWrap(slot->hit_points.get(), hit->damage.get());
   if (slot->hit_points <= 0) {
     if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;

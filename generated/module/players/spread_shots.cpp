@@ -131,20 +131,8 @@ uint32_t Spawn(GuestContext& c, const SpreadUnit& unit, gp<ShotRequest> request)
   for (uint32_t k = 0; k < picks.members; ++k) {
     if (picks.slot[k] < 0) continue;
     const gp<ShotSlot> slot = group.slot(static_cast<uint32_t>(picks.slot[k]));
-    slot->member = static_cast<uint8_t>(k);
-    group.live(k) = group.live(k) + 1;
-    group.in_use() = group.in_use() + 1;
-    slot->variant = static_cast<uint8_t>(AdvanceShotCounter(group.variant(k), 2));
-    slot->frame = static_cast<int8_t>(phase);
-    slot->spread = static_cast<uint8_t>(Word(c, unit.spread_table, static_cast<uint32_t>(spread)).get());
-    slot->countdown = 0;
-    slot->reload = kShotFlightReload;
-    const uint32_t sprites = ShotLevelEntry(c, unit.sprite_sets, level, k, 8);
-    slot->sprite_set = ShotEntryWord(sprites, 0);
-    slot->sprite_set_b = ShotEntryWord(sprites, 1);
-    slot->player = static_cast<uint8_t>(p);
-    slot->player_record = request->player_record.get();
-    slot->state = kShotNew;
+    ClaimShotSlot(group, slot, k, phase, Word(c, unit.spread_table, static_cast<uint32_t>(spread)).get(),
+                  ShotLevelEntry(c, unit.sprite_sets, level, k, 8), request);
 
     const uint32_t offset = ShotLevelEntry(c, unit.offsets, level, k, 12);
     slot->x = AddWrap(request->x.get(), ShotEntryWord(offset, 0));
@@ -155,21 +143,9 @@ uint32_t Spawn(GuestContext& c, const SpreadUnit& unit, gp<ShotRequest> request)
     slot->level = static_cast<uint8_t>(level);
     const uint32_t heading = static_cast<uint32_t>(ShotEntryWord(offset, 2)) & kAngleMask;
     slot->heading = static_cast<int32_t>(heading);
-    const uint32_t damage = ShotLevelEntry(c, unit.damage_pairs, level, k, 8);
-    const uint32_t first = static_cast<uint32_t>(ShotEntryWord(damage, 0));
-    slot->launch_damage = static_cast<int32_t>(first * 100u / 100u);
-    slot->damage = static_cast<int32_t>(first);
-    slot->hit_points = ShotEntryWord(damage, 1);
+    SetShotDamage(slot, ShotLevelEntry(c, unit.damage_pairs, level, k, 8));
     SetShotVelocity(c, slot, speed, heading);
-
-    slot->body = c.Call<uint32_t>(sym::AddCollisionBody, 1u, p + 4);
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->record_word = 1;
-    if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) {
-      body->handler_argument = slot.address();
-      body->handler = c.Address(unit.hit);
-    }
-    slot->started = 0;
-    slot->routine = c.Address(unit.first_routine);
+    AttachShotBody(c, slot, 1, unit.hit, unit.first_routine);
 
     if (gates_open && !sounded) {
       LaunchGate(c) = kShotGateHold;

@@ -21,7 +21,7 @@ class ShotUnitTest : public ModuleTest {
  protected:
   static constexpr uint32_t kSeed = 0x2468ACE1;
 
-  ShotUnitTest() {
+  explicit ShotUnitTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     for (uint32_t i = 0; i < 512; ++i) {
       const double s = std::sin(2 * std::numbers::pi * i / 512) * 4096;
       SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s))), i);
