@@ -327,10 +327,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // slot releases, the spread shots' 11 routines and the gun shots' 6, in
   // the base build.
   const size_t shot_units = base ? 46 : 0;
+  // The timed shooter's 9 routines (its animation event and release at two
+  // addresses each) with its empty draw routine, in the base build.
+  const size_t timed_shooter = base ? 11 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
-                          heavy_attacker + shot_units;
+                          heavy_attacker + shot_units + timed_shooter;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
