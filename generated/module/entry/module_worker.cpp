@@ -257,6 +257,7 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineTileStructure, EmptyRoutine);
 
 // The release routines of the drifting decoration and the two covers
 XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XA, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineTimedShooter, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XB, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineUnit29XC, EmptyRoutine);
 
