@@ -106,6 +106,9 @@ class PlayerBlock {
   be<int32_t>& chain_level() const { return At<int32_t>(Build().player_chain_level); }
   // The kill bonus below stage 4 (0) and from stage 4 on (1).
   be<int32_t>& bonus(uint32_t late) const { return At<int32_t>(Build().player_bonus_values + 4 * late); }
+  // What the shot units read of a player: the sideways step of its last
+  // move, the word after its position, which their launch flashes follow.
+  be<int32_t>& sideways_step() const { return At<int32_t>(Build().player_position + 8); }
   // Where the build keeps them, the player's positions in its 312-byte
   // sub-entries.
   be<int32_t>& sub_entry_x(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX); }

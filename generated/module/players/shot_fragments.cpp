@@ -36,7 +36,10 @@ struct TrailImage {
 constexpr TrailImage kTrailImages[] = {
     {0x02218000, 0x00006078}, {0x02216800, 0x00005088}, {0x02215000, 0x00004098}};
 
-uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
+}  // namespace shot_fragments
+
+uint32_t SpawnShotFragments(GuestContext& c, gp<ShotRequest> request) {
+  using namespace shot_fragments;
   const uint32_t p = static_cast<uint8_t>(PlayerBlock(request->player_record)->number);
   // A player number past the pool's groups places nothing.
   if (p >= kShotFragmentShape.groups) return 1;
@@ -86,6 +89,8 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
   return 1;
 }
 
+namespace shot_fragments {
+
 uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
   slot->started = 0;
   slot->routine = c.Address(sym::ShotFragmentFlight);
@@ -127,7 +132,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
 
 }  // namespace shot_fragments
 
-XRT_GUEST_ROUTINE(sym::SpawnShotFragments, shot_fragments::Spawn);
+XRT_GUEST_ROUTINE(sym::SpawnShotFragments, SpawnShotFragments);
 XRT_GUEST_ROUTINE(sym::ShotFragmentStart, shot_fragments::Start);
 XRT_GUEST_ROUTINE(sym::ShotFragmentFlight, shot_fragments::Flight);
 

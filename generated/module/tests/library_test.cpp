@@ -327,8 +327,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // slot releases, the spread shots' 11 routines and the gun shots' 6, in
   // the base build.
   const size_t shot_units = base ? 46 : 0;
-  // The shot fragments' spawn, start and flight routines, in the base build.
-  const size_t shot_fragments = base ? 3 : 0;
+  // The shot fragments' spawn, start and flight routines and the
+  // fragmenting shot's 6, in the base build.
+  const size_t shot_fragments = base ? 9 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
