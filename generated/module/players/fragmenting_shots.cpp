@@ -85,12 +85,7 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
     slot->hit_points = ShotEntryWord(pair, 1);
     SetShotVelocity(c, slot, speed, heading);
 
-    slot->body = c.Call<uint32_t>(sym::AddCollisionBody, 1u, p + 4);
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->record_word = 0;
-    if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) {
-      body->handler_argument = slot.address();
-      body->handler = c.Address(sym::FragmentingShotHit);
-    }
+    AttachShotBody(c, slot, p, 0, sym::FragmentingShotHit);
     slot->started = 0;
     slot->routine = c.Address(sym::FragmentingShotStart);
 
@@ -106,12 +101,8 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
 
 uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
   if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-    box->high_x = kStartExtent;
-    box->low_x = kStartExtent;
-    box->high_y = kStartExtent;
-    box->low_y = kStartExtent;
+    SizeShotBox(box, kStartExtent, kStartExtent, slot->launch_damage);
     box->position = slot.address() + 8;
-    box->value = static_cast<uint32_t>(slot->launch_damage.get());
   }
   if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
   slot->started = 0;
@@ -133,13 +124,8 @@ void LaunchFlash(GuestContext& c, gp<ShotSlot> slot) {
 uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
   if (slot->started == 0) {
     if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-      const uint32_t sizes = ShotLevelEntry(c, sym::FragmentingShotHitBoxes, slot->level, slot->member, 8);
       box->active = 1;
-      box->high_x = ShotEntryWord(sizes, 0);
-      box->low_x = ShotEntryWord(sizes, 0);
-      box->high_y = ShotEntryWord(sizes, 1);
-      box->low_y = ShotEntryWord(sizes, 1);
-      box->value = static_cast<uint32_t>(slot->damage.get());
+      SizeShotFlightBox(c, sym::FragmentingShotHitBoxes, slot, box);
     }
     slot->started = 1;
     slot->state = kShotFlying;

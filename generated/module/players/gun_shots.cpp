@@ -120,12 +120,7 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
     slot->hit_points = real ? 1 : 0;
     SetShotVelocity(c, slot, speed, heading & kAngleMask);
 
-    slot->body = c.Call<uint32_t>(sym::AddCollisionBody, 1u, p + 4);
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->record_word = 1;
-    if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) {
-      body->handler_argument = slot.address();
-      body->handler = c.Address(sym::GunShotHit);
-    }
+    AttachShotBody(c, slot, p, 1, sym::GunShotHit);
     slot->started = 0;
     slot->routine = c.Address(sym::GunShotStart);
   }
@@ -139,12 +134,8 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
 
 uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
   if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-    box->high_x = kStartExtent;
-    box->low_x = kStartExtent;
-    box->high_y = kStartExtent;
-    box->low_y = kStartExtent;
+    SizeShotBox(box, kStartExtent, kStartExtent, slot->launch_damage);
     box->position = slot.address() + 32;  // the box sits on the launch flash
-    box->value = static_cast<uint32_t>(slot->launch_damage.get());
     box->entry_word = kLockingBox;
   }
   if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
@@ -187,13 +178,8 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
       if (IsProbe(slot)) return 0;
       // The launch is over: the box follows the shot with the level's sizes.
       if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-        const uint32_t sizes = ShotLevelEntry(c, sym::GunShotHitBoxes, slot->level, slot->member, 8);
         box->position = slot.address() + 8;
-        box->high_x = ShotEntryWord(sizes, 0);
-        box->low_x = ShotEntryWord(sizes, 0);
-        box->high_y = ShotEntryWord(sizes, 1);
-        box->low_y = ShotEntryWord(sizes, 1);
-        box->value = static_cast<uint32_t>(slot->damage.get());
+        SizeShotFlightBox(c, sym::GunShotHitBoxes, slot, box);
         box->entry_word = 0;
       }
     }

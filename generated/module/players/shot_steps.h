@@ -72,6 +72,32 @@ inline gp<SpriteListNode> FirstShotBox(gp<ShotSlot> slot) {
   return body ? gp<SpriteListNode>(body->first_node.get()) : gp<SpriteListNode>(0u);
 }
 
+// Sizes a shot's box: `extent_x` to either side, `extent_y` above and
+// below, and the damage it deals.
+inline void SizeShotBox(gp<SpriteListNode> box, int32_t extent_x, int32_t extent_y, int32_t damage) {
+  box->high_x = extent_x;
+  box->low_x = extent_x;
+  box->high_y = extent_y;
+  box->low_y = extent_y;
+  box->value = static_cast<uint32_t>(damage);
+}
+// The box of a flying shot: its member's extents from the level's table and
+// the damage base.
+inline void SizeShotFlightBox(const GuestContext& c, DataSymbol table, gp<ShotSlot> slot, gp<SpriteListNode> box) {
+  const uint32_t sizes = ShotLevelEntry(c, table, slot->level, slot->member, 8);
+  SizeShotBox(box, ShotEntryWord(sizes, 0), ShotEntryWord(sizes, 1), slot->damage);
+}
+// A placed shot's collision entry on the player's list, its first box
+// marked with `box_word`, hits going to `hit` with the slot.
+inline void AttachShotBody(GuestContext& c, gp<ShotSlot> slot, uint32_t player, uint32_t box_word, CodeSymbol hit) {
+  slot->body = c.Call<uint32_t>(sym::AddCollisionBody, 1u, player + 4);
+  if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->record_word = box_word;
+  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) {
+    body->handler_argument = slot.address();
+    body->handler = c.Address(hit);
+  }
+}
+
 // The launch gate and the kill gate: a unit queues a sound only while the
 // gates it tests are 0.
 inline be<uint32_t>& LaunchGate(const GuestContext& c) { return Word(c, sym::SoundRepeatGuardB); }
