@@ -84,12 +84,8 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
 
 uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
   if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-    box->high_x = kStartExtent;
-    box->low_x = kStartExtent;
-    box->high_y = kStartExtent;
-    box->low_y = kStartExtent;
+    SizeShotBox(box, kStartExtent, kStartExtent, slot->launch_damage);
     box->position = slot.address() + 32;  // the box sits on the launch flash
-    box->value = static_cast<uint32_t>(slot->launch_damage.get());
     box->entry_word = kLockingBox;
   }
   if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
@@ -132,13 +128,8 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
       if (IsProbe(slot)) return 0;
       // The launch is over: the box follows the shot with the level's sizes.
       if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-        const uint32_t sizes = ShotLevelEntry(c, sym::GunShotHitBoxes, slot->level, slot->member, 8);
         box->position = slot.address() + 8;
-        box->high_x = ShotEntryWord(sizes, 0);
-        box->low_x = ShotEntryWord(sizes, 0);
-        box->high_y = ShotEntryWord(sizes, 1);
-        box->low_y = ShotEntryWord(sizes, 1);
-        box->value = static_cast<uint32_t>(slot->damage.get());
+        SizeShotFlightBox(c, sym::GunShotHitBoxes, slot, box);
         box->entry_word = 0;
       }
     }

@@ -138,6 +138,21 @@ inline gp<SpriteListNode> FirstShotBox(gp<ShotSlot> slot) {
   return body ? gp<SpriteListNode>(body->first_node.get()) : gp<SpriteListNode>(0u);
 }
 
+// Sizes a shot's box: `extent_x` to either side, `extent_y` above and
+// below, and the damage it deals.
+inline void SizeShotBox(gp<SpriteListNode> box, int32_t extent_x, int32_t extent_y, int32_t damage) {
+  box->high_x = extent_x;
+  box->low_x = extent_x;
+  box->high_y = extent_y;
+  box->low_y = extent_y;
+  box->value = static_cast<uint32_t>(damage);
+}
+// The box of a flying shot: its member's extents from the level's table and
+// the damage base.
+inline void SizeShotFlightBox(const GuestContext& c, DataSymbol table, gp<ShotSlot> slot, gp<SpriteListNode> box) {
+  const uint32_t sizes = ShotLevelEntry(c, table, slot->level, slot->member, 8);
+  SizeShotBox(box, ShotEntryWord(sizes, 0), ShotEntryWord(sizes, 1), slot->damage);
+}
 // A spawn's claim of a picked slot for batch member `k`: counted in its
 // group, given the member's next variant (0 to 2), the group's animation
 // phase and `spread_word`'s low byte, the flight animation, the sprite set

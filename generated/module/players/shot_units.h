@@ -230,6 +230,10 @@ ShotPicks SearchShotSlots(const ShotGroup& group, int32_t batch, Limit limit) {
 // players are in play.
 int32_t CappedShotLimit(const GuestContext& c, int32_t limit, int32_t cap);
 
+// Places the shot fragments a request asks for (their heading and speed in
+// the request's heading and member words); gives 1.
+uint32_t SpawnShotFragments(GuestContext& c, gp<ShotRequest> request);
+
 // A counter that advances and wraps from `last` to 0; gives the new value.
 inline int32_t AdvanceShotCounter(be<int32_t>& counter, int32_t last) {
   const int32_t next = counter >= last ? 0 : counter + 1;

@@ -98,17 +98,6 @@ uint32_t TurnedRows(const SpreadUnit& unit, int32_t heading) {
 }
 uint32_t FlipOf(int32_t heading) { return heading >= kHalfTurn ? 1 : 0; }
 
-// The box a flying shot takes: its member's extents, the damage base, the
-// shot's position followed.
-void SetFlightBox(GuestContext& c, const SpreadUnit& unit, gp<ShotSlot> slot, gp<SpriteListNode> box) {
-  const uint32_t sizes = ShotLevelEntry(c, unit.hit_boxes, slot->level, slot->member, 8);
-  box->high_x = ShotEntryWord(sizes, 0);
-  box->low_x = ShotEntryWord(sizes, 0);
-  box->high_y = ShotEntryWord(sizes, 1);
-  box->low_y = ShotEntryWord(sizes, 1);
-  box->value = static_cast<uint32_t>(slot->damage.get());
-}
-
 uint32_t Spawn(GuestContext& c, const SpreadUnit& unit, gp<ShotRequest> request) {
   const uint32_t p = static_cast<uint8_t>(PlayerBlock(request->player_record)->number);
   // A player number past the pool's groups places nothing.
@@ -159,12 +148,8 @@ uint32_t Spawn(GuestContext& c, const SpreadUnit& unit, gp<ShotRequest> request)
 uint32_t Start(GuestContext& c, const SpreadUnit& unit, gp<ShotSlot> slot) {
   constexpr int32_t kStartExtent = 32;
   if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-    box->high_x = kStartExtent;
-    box->low_x = kStartExtent;
-    box->high_y = kStartExtent;
-    box->low_y = kStartExtent;
+    SizeShotBox(box, kStartExtent, kStartExtent, slot->launch_damage);
     box->position = slot.address() + 8;
-    box->value = static_cast<uint32_t>(slot->launch_damage.get());
   }
   if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
   slot->started = 0;
@@ -195,7 +180,7 @@ uint32_t Flight(GuestContext& c, const SpreadUnit& unit, gp<ShotSlot> slot) {
       } else {
         box->position = slot.address() + 8;
       }
-      SetFlightBox(c, unit, slot, box);
+      SizeShotFlightBox(c, unit.hit_boxes, slot, box);
     }
     if (!unit.pulled) {
       if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
