@@ -6,6 +6,8 @@
 // counting routines are written to be passed to them: the play step counts
 // its players with them.
 
+#include "generated/module/players/player_iterators.h"
+
 #include "generated/module/objects/game_block.h"
 
 namespace orvane::module {

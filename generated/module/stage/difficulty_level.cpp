@@ -7,6 +7,7 @@
 
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_iterators.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -44,7 +45,7 @@ void UpdateDifficultyLevel(GuestContext& c) {
   if (Word(c, sym::ModulePauseWord).get()) return;
   const GameBlock b = GameBlock::Current(c);
   b->level_frames = b->level_frames.get() + 1;
-  c.Call(sym::RunCallbackSlotB, b.address(), c.Address(sym::PlayerLevelTerm), 0u);
+  player_iterators::RunCallbackSlotB(c, b.address(), c.Address(sym::PlayerLevelTerm), 0u);
 
   const int32_t terms = std::max(static_cast<int32_t>(TermOf(c, 0).get()),
                                  static_cast<int32_t>(TermOf(c, 1).get()));

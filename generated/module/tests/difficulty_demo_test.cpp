@@ -17,21 +17,12 @@ constexpr uint32_t kGameBlockBytes = 8192;
 constexpr uint32_t kRecordingBytes = 8200;
 constexpr uint32_t kDemoOffset = 316;  // the game block's demo word in the base layout
 
-// A game block of the library's layout as the current one, and a double at
-// the in-play iterator that runs the routine for each present player.
+// A game block of the library's layout as the current one; the in-play
+// iterator runs the level's routine for each present player.
 class DifficultyTest : public ModuleTest {
  protected:
   explicit DifficultyTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     SetWord(sym::GameBlockPointer, Alloc(kGameBlockBytes));
-    RegisterRoutine(ThisImage(), sym::RunCallbackSlotB, [this](PPCContext& ctx, uint8_t* membase) {
-      GuestContext c{ctx, membase, ThisImage()};
-      const GameBlock b(static_cast<uint32_t>(ctx.r3));
-      const auto routine = static_cast<uint32_t>(ctx.r4);
-      const auto argument = static_cast<uint32_t>(ctx.r5);
-      for (uint32_t k = 0; k < 2; ++k) {
-        if (b.player(k).present()) c.Call(routine, b.player(k).address(), argument);
-      }
-    });
     for (uint32_t k = 0; k < 2; ++k) Game().player(k)->number = static_cast<int8_t>(k);
   }
   GameBlock Game() { return GameBlock(WordAt(sym::GameBlockPointer)); }
@@ -102,7 +93,6 @@ TEST_F(DifficultyTest, NothingMovesWhilePlayIsFrozen) {
   Call(sym::UpdateDifficultyLevel);
   EXPECT_EQ(Game()->level_frames.get(), 0u);
   EXPECT_EQ(WordAt(sym::DifficultyLevel), 42u);
-  EXPECT_TRUE(CallsOf(sym::RunCallbackSlotB).empty());
 }
 
 TEST_F(DifficultyTest, APlayersTermGoesToItsOwnWord) {
