@@ -1,17 +1,11 @@
 #include "generated/module/tests/drifters_fixture.h"
 
-#include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace orvane::module {
 
-int32_t GameSine(uint32_t i) {
-  return static_cast<int32_t>(std::trunc(4096 * std::sin(2 * std::numbers::pi * (i & 511) / 512)));
-}
-
 DrifterTest::DrifterTest(const BuildDescriptor& build) : EnemyTest(build) {
-  for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(GameSine(a)), a);
+  UseGameSineTable();
   SetWord(sym::RandomSeed, kSeed);
   UseModuleRoutine(sym::RandomInt);
   for (CodeSymbol s : {sym::EnlistObject, sym::SpawnPooledEffect, sym::SpawnEffect, sym::SetObjectTarget,

@@ -21,9 +21,6 @@ struct SeedModel {
   uint32_t Draw(uint32_t n) { return n == 0 ? 0 : (Step() >> 16) % (n + 1); }
 };
 
-// trunc(4096 sin(2 pi i / 512)), as the game's table holds it.
-int32_t GameSine(uint32_t i);
-
 struct SpawnedPiece {
   uint32_t kind, parameter;
   int32_t x, y;          // the spawn point when it was asked for

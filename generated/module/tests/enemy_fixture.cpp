@@ -31,6 +31,14 @@ EnemyTest::EnemyTest(const BuildDescriptor& build) : ModuleTest(build) {
   });
 }
 
+int32_t GameSine(uint32_t a) {
+  return static_cast<int32_t>(std::trunc(4096 * std::sin(2 * std::numbers::pi * (a & 511) / 512)));
+}
+
+void EnemyTest::UseGameSineTable() {
+  for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(GameSine(a)), a);
+}
+
 std::vector<DrawnSprite> EnemyTest::DrawnWithIds(uint32_t first, uint32_t count) const {
   std::vector<DrawnSprite> out;
   for (const DrawnSprite& s : drawn_) {

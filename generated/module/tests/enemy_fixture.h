@@ -20,6 +20,10 @@ struct DrawnSprite {
   uint32_t entry;  // 0 when the double drew nothing
 };
 
+// An entry of the game's sine table: trunc(4096 sin(2 pi a / 512)), the
+// angle taken modulo 512.
+int32_t GameSine(uint32_t a);
+
 class EnemyTest : public ModuleTest {
  protected:
   static constexpr uint32_t kEntryHeader = 0x11000000;
@@ -38,6 +42,9 @@ class EnemyTest : public ModuleTest {
   // Fills the stack below r1 with a pattern, so that a block the routine
   // under test hands on unzeroed would show it.
   void DirtyStack();
+
+  // Fills the image's sine table as the game's holds it (GameSine).
+  void UseGameSineTable();
 
   // Words of the work area and of the game block.
   uint32_t WorkWord(uint32_t offset) { return Peek<uint32_t>(work_ + offset); }

@@ -1,8 +1,6 @@
 #include "generated/module/tests/guided_children_fixture.h"
 
-#include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "xrt/kit/args.h"
 
@@ -14,10 +12,7 @@ constexpr uint32_t kParentWorkSize = 4400;
 }  // namespace
 
 GuidedChildTest::GuidedChildTest(const BuildDescriptor& build) : EnemyTest(build) {
-  for (uint32_t a = 0; a < 512; ++a) {
-    sine_[a] = static_cast<int32_t>(std::trunc(4096 * std::sin(2 * std::numbers::pi * a / 512)));
-    SetWord(sym::SineTable512, static_cast<uint32_t>(sine_[a]), a);
-  }
+  UseGameSineTable();
   parent_ = object_ + 2336;
   parent_work_ = Alloc(kParentWorkSize);
   Poke<uint32_t>(parent_, 1);

@@ -60,7 +60,7 @@ class GuidedChildTest : public EnemyTest {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) % (n + 1);
   }
-  int32_t SineOf(uint32_t a) const { return sine_[a & 511]; }
+  int32_t SineOf(uint32_t a) const { return GameSine(a); }
 
   uint32_t parent_ = 0, parent_work_ = 0;
   bool list_full_ = false;   // the collision list has no entry left
@@ -71,7 +71,6 @@ class GuidedChildTest : public EnemyTest {
   std::vector<uint32_t> entries_;
   std::vector<Spawn> pieces_, effects_;
   std::vector<Shot> shots_;
-  int32_t sine_[512] = {};
 };
 
 }  // namespace orvane::module

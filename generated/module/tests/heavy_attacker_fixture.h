@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "generated/module/tests/enemy_fixture.h"
@@ -30,16 +28,12 @@ struct HeavyDraws {
   uint32_t operator()(uint32_t n) { return (Next() >> 16) % (n + 1); }
 };
 
-inline int32_t Sine4096(uint32_t a) {
-  return static_cast<int32_t>(std::trunc(4096 * std::sin(2 * std::numbers::pi * (a & 511) / 512)));
-}
-
 class HeavyAttackerTest : public EnemyTest {
  protected:
   static constexpr uint32_t kSeed = 0x2468ACE1;
 
   explicit HeavyAttackerTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
-    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sine4096(a)), a);
+    UseGameSineTable();
     SetWord(sym::RandomSeed, kSeed);
     Poke<uint32_t>(object_ + 2300, game_block_);
     UseModuleRoutine(sym::RandomInt);

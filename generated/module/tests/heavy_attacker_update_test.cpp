@@ -57,8 +57,8 @@ TEST_F(HeavyUpdateTest, MovesAlongHeadingWithItsLayerAndSwings) {
   SetWorkWord(kHwHeading, 128 + 512);  // +x; only the low 9 bits count
   SetWorkWord(kHwSpeed, 3);
   Update();
-  EXPECT_EQ(WorkInt(kHwX), 100 * 0x10000 + 3 * Sine4096(128));
-  EXPECT_EQ(WorkInt(kHwY), 42 * 0x10000 + 3 * Sine4096(256));
+  EXPECT_EQ(WorkInt(kHwX), 100 * 0x10000 + 3 * GameSine(128));
+  EXPECT_EQ(WorkInt(kHwY), 42 * 0x10000 + 3 * GameSine(256));
   EXPECT_EQ(WorkInt(kHwSwing), 2);
   const auto scroll = CallsOf(sym::ApplyLayerScroll);
   ASSERT_EQ(scroll.size(), 1u);
@@ -137,8 +137,8 @@ TEST_F(HeavyUpdateTest, RingTimelineInModeTwo) {
     EXPECT_EQ(shots[j].speed, j % 2 ? -28 : -30);
     EXPECT_EQ(shots[j].angle, a);
     EXPECT_EQ(shots[j].tag, j % 2 ? 0u : 1u);
-    EXPECT_EQ(shots[j].x, 100 * 0x10000 + 88 * 0x10000 + 576 * Sine4096(a));
-    EXPECT_EQ(shots[j].y, 144 * 0x10000 + 64 * 0x10000 + 288 * Sine4096(a + 128));
+    EXPECT_EQ(shots[j].x, 100 * 0x10000 + 88 * 0x10000 + 576 * GameSine(a));
+    EXPECT_EQ(shots[j].y, 144 * 0x10000 + 64 * 0x10000 + 288 * GameSine(a + 128));
   }
   EXPECT_EQ(CallsOf(sym::FireEnemyBulletChecked)[0].r[0], object_);
   EXPECT_EQ(WorkInt(kHwRingAngle), ((505 & 511) + 5) & 511);
@@ -313,7 +313,7 @@ TEST_F(HeavyUpdateTest, DrawPlacesPatternShadowAndGlows) {
     Call(sym::Unit29_104_Draw, object_);
     const int32_t u = 0x10000;
     const int32_t sx = 99 * u, sy = 43 * u;
-    const int32_t bob = Sine4096(192) * 128;
+    const int32_t bob = GameSine(192) * 128;
     ASSERT_EQ(drawn_.size(), 6u);
     EXPECT_EQ(drawn_[0].id, 15803u);
     EXPECT_EQ(drawn_[0].x, sx + 64 * u);

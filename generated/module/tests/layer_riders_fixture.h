@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "generated/module/tests/enemy_fixture.h"
 
@@ -22,9 +20,7 @@ class LayerRiderTest : public EnemyTest {
 
   explicit LayerRiderTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     Poke<uint32_t>(object_ + 2300, game_block_);
-    for (uint32_t a = 0; a < 512; ++a) {
-      SetWord(sym::SineTable512, static_cast<uint32_t>(SineOf(a)), a);
-    }
+    UseGameSineTable();
     RegisterRoutine(ThisImage(), sym::EnlistObject);
     // The sprite double centres the sprite, as the drawing does, so that a
     // corner placement shows.
@@ -48,9 +44,7 @@ class LayerRiderTest : public EnemyTest {
     SetWord(sym::RandomSeed, kSeed);
   }
 
-  static int32_t SineOf(uint32_t a) {
-    return static_cast<int32_t>(std::trunc(4096 * std::sin(2 * std::numbers::pi * (a & 511) / 512)));
-  }
+  static int32_t SineOf(uint32_t a) { return GameSine(a); }
 
   // The game block's words of layer k and the view origin, in the build's
   // layout.

@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "generated/module/sprites/sprite_pool.h"
@@ -23,11 +21,7 @@ class LayerTargetsTest : public EnemyTest {
  protected:
   explicit LayerTargetsTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     Poke<uint32_t>(object_ + 2300, game_block_);
-    for (uint32_t a = 0; a < 512; ++a) {
-      SetWord(sym::SineTable512,
-              static_cast<uint32_t>(static_cast<int32_t>(std::trunc(4096 * std::sin(2 * std::numbers::pi * a / 512)))),
-              a);
-    }
+    UseGameSineTable();
     for (CodeSymbol s : {sym::EnlistObject, sym::SetObjectTarget, sym::PushSoundCommandB, sym::PushSoundCommandC,
                          sym::AwardKillScore}) {
       RegisterRoutine(ThisImage(), s);

@@ -1,15 +1,9 @@
 #include "generated/module/tests/neck_unit_fixture.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace orvane::module {
 
 NeckUnitTest::NeckUnitTest(const BuildDescriptor& build) : EnemyTest(build) {
-  for (uint32_t a = 0; a < 512; ++a) {
-    const double s = std::sin(2 * std::numbers::pi * a / 512);
-    SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::trunc(4096 * s))), a);
-  }
+  UseGameSineTable();
   SetWord(sym::RandomSeed, kSeed);
 
   // The tables of the game data: segment k draws sprite 20000 + 100 k, sits

@@ -180,10 +180,10 @@ TEST_F(PlayerEntryTest, EntryTimelineAndPlayerReturn) {
   // The entries moved along their headings each frame: x 80 + 2 sin(256), y
   // from 300 pixels by 2 cos(256) per frame, until placed.
   const int32_t frames = placed + 1;
-  EXPECT_EQ(PlayerX(0), 80 * 0x10000 + frames * 2 * Sine4096(256));
-  EXPECT_EQ(PlayerY(0), 300 * 0x10000 + frames * 2 * Sine4096(384));
-  EXPECT_EQ(PlayerX(1), 160 * 0x10000 + frames * 3 * Sine4096(250) - 4 * 0x10000);
-  EXPECT_EQ(PlayerY(1), 310 * 0x10000 + frames * 3 * Sine4096(378) - 4 * 0x10000);
+  EXPECT_EQ(PlayerX(0), 80 * 0x10000 + frames * 2 * GameSine(256));
+  EXPECT_EQ(PlayerY(0), 300 * 0x10000 + frames * 2 * GameSine(384));
+  EXPECT_EQ(PlayerX(1), 160 * 0x10000 + frames * 3 * GameSine(250) - 4 * 0x10000);
+  EXPECT_EQ(PlayerY(1), 310 * 0x10000 + frames * 3 * GameSine(378) - 4 * 0x10000);
   EXPECT_EQ(Peek<uint32_t>(Player(0) + 112), 7u);
   EXPECT_EQ(Peek<uint32_t>(Player(1) + 112), 8u);
 }

@@ -1,8 +1,5 @@
 #include "generated/module/tests/sequence_fixture.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "generated/module/objects/creation_words.h"
 
 namespace orvane::module {
@@ -12,11 +9,7 @@ SequenceTest::SequenceTest(const BuildDescriptor& build) : EnemyTest(build) {
   SetWord(sym::GameBlockPointer, game_block_);
   Poke<uint32_t>(object_ + 2300, game_block_);
   SetWord(sym::RandomSeed, kSeed);
-  // The game's sine table: sines scaled by 4096, truncated.
-  for (uint32_t a = 0; a < 512; ++a) {
-    const double s = std::sin(2 * std::numbers::pi * a / 512);
-    SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::trunc(s * 4096))), a);
-  }
+  UseGameSineTable();
   RegisterRoutine(ThisImage(), sym::EnlistObject);
   RegisterRoutine(ThisImage(), sym::PushSoundCommandB, [](PPCContext& c, uint8_t*) { c.r3 = 1; });
   RegisterRoutine(ThisImage(), sym::FireEnemyBullet);

@@ -1,17 +1,11 @@
 #include "generated/module/tests/two_bar_fixture.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "xrt/kit/args.h"
 
 namespace orvane::module {
 
 TwoBarTest::TwoBarTest(const BuildDescriptor& build) : EnemyTest(build) {
-  for (uint32_t a = 0; a < 512; ++a) {
-    const double s = std::sin(2 * std::numbers::pi * a / 512) * 4096;
-    SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::trunc(s))), a);
-  }
+  UseGameSineTable();
   UseModuleRoutine(sym::RandomInt);
   SetWord(sym::RandomSeed, 0x2468ACE1);
 

@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
@@ -38,10 +36,7 @@ struct Spawned {
 class Unit29_132UpdateTest : public EnemyTest {
  protected:
   explicit Unit29_132UpdateTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
-    // The game's sine table: 4096 sin, truncated.
-    for (uint32_t a = 0; a < 512; ++a) {
-      SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(4096 * std::sin(2 * std::numbers::pi * a / 512))), a);
-    }
+    UseGameSineTable();
     RegisterRoutine(ThisImage(), sym::SpawnDelayedEffect, [this](PPCContext& c, uint8_t*) {
       const uint32_t record = pool_full_ ? 0 : Alloc(188);
       debris_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4), Creation(0), Creation(2),
