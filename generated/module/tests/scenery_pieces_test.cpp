@@ -65,7 +65,9 @@ TEST_F(SceneryPiecesTest, InitFillsEachTypesWorkAreaFromTheRecord) {
       EXPECT_EQ(WorkWord(t.layer_word), static_cast<uint32_t>(r.layer));
       EXPECT_EQ(WorkWord(t.kind_word), 71u);
       for (uint32_t w = 8; w < t.size; w += 4) {
-        if (w != t.layer_word && w != t.kind_word) EXPECT_EQ(WorkWord(w), 0u) << w;
+        if (w != t.layer_word && w != t.kind_word) {
+          EXPECT_EQ(WorkWord(w), 0u) << w;
+        }
       }
       EXPECT_EQ(Peek<uint32_t>(object_ + 168), t.priority);
       EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(t.update));
