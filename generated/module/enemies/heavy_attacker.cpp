@@ -114,7 +114,7 @@ void InitHeavyAttacker(GuestContext& c, gp<ObjectRecord> object,
   }
   // Without room in the heap it leaves the same way, before it writes a work
   // area (its release slot stays empty: there is nothing to give back).
-  const uint32_t work = TakeLayerWork(c, object, static_cast<uint32_t>(sizeof(HeavyAttackerWork)), kLayerWorkTag);
+  const uint32_t work = TakeWorkOrLeave(c, object, static_cast<uint32_t>(sizeof(HeavyAttackerWork)), kLayerWorkTag);
   if (!work) return;
   HeavyAttackerWork& w = *gp<HeavyAttackerWork>(work);
   w.owner = object.address();

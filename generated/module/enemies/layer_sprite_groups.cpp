@@ -56,7 +56,7 @@ constexpr uint32_t kTableGroupSprites = 8;
 
 void InitSpriteGroup(GuestContext& c, gp<ObjectRecord> object, const SpriteGroupMember& m) {
   // Without room in the heap the group leaves before it writes anything.
-  const gp<SpriteGroupWork> work(TakeLayerWork(c, object, m.work_size, kUntaggedWorkBlocks));
+  const gp<SpriteGroupWork> work(TakeWorkOrLeave(c, object, m.work_size, kUntaggedWorkBlocks));
   if (!work) return;
   object->draw_order = m.priority;
   work->pos_x = AddWrap(object->x, m.start_dx);

@@ -28,10 +28,6 @@ ScreenPoint ToScreen(gp<ObjectRecord> object, int32_t x, int32_t y) {
   return {SubWrap(x, view.view_x().get() / kUnit * kUnit), SubWrap(y, view.view_y().get() / kUnit * kUnit)};
 }
 
-uint32_t TakeLayerWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag) {
-  return TakeWorkOrLeave(c, object, size, tag);
-}
-
 void KeepKillerWords(gp<ObjectRecord> object, uint32_t attacker) {
   const uint32_t words = Build().layer_target_killer_words;
   object->free_words[0] = attacker ? gp<be<uint32_t>>(attacker + words)->get() : 0;

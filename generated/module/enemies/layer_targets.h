@@ -15,11 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/enemies/class_set_up.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/sprite_list.h"
-#include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
 
@@ -404,14 +404,13 @@ gp<W> LayerWork(gp<ObjectRecord> object) {
   return gp<W>(object->work_address);
 }
 
-// The work area of `size` bytes (type W's by default), zeroed and tagged
-// with `tag`; without room in the heap the object is listed for removal
-// before anything is written, and the result is 0.
+// Type W's work area, zeroed and tagged with `tag`; without room in the
+// heap the object is listed for removal before anything is written, and the
+// result is 0.
 inline constexpr uint32_t kLayerWorkTag = 0xFEDCBA98;
-uint32_t TakeLayerWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag);
 template <typename W>
 gp<W> TakeLayerWork(GuestContext& c, gp<ObjectRecord> object, uint32_t tag) {
-  return gp<W>(TakeLayerWork(c, object, static_cast<uint32_t>(sizeof(W)), tag));
+  return gp<W>(TakeWorkOrLeave(c, object, static_cast<uint32_t>(sizeof(W)), tag));
 }
 
 // The move with the object's layer: the drift (unless paused) and the

@@ -122,7 +122,7 @@ int32_t EntrySpeed(uint32_t v) { return kEntrySpeedBase + static_cast<int32_t>(v
 
 void Unit29_106Init(GuestContext& c, gp<ObjectRecord> object) {
   // Without room in the heap the sequence leaves before it takes anything.
-  const uint32_t work = TakeLayerWork(c, object, static_cast<uint32_t>(sizeof(PlayerEntryWork)), kLayerWorkTag);
+  const uint32_t work = TakeWorkOrLeave(c, object, static_cast<uint32_t>(sizeof(PlayerEntryWork)), kLayerWorkTag);
   if (!work) return;
   PlayerEntryWork& w = *gp<PlayerEntryWork>(work);
 
