@@ -306,15 +306,28 @@ TEST_F(AttractFlowTest, PlayRunsTheGameFlowAndReturnsToTheTitleThroughTheFullRes
     groups[table].entries[0].texture = 0x500 + table;
   }
   Head().demo_counter = 2;
-  SetWord(sym::FlowResetWord, 3);
+  Scramble(Addr(sym::DemoInputRecords), 80, 0x5D);
+  for (DataSymbol word : {sym::FlowResetWord, sym::ModulePauseWord, sym::NoFireTimer, sym::DifficultyLevel,
+                          sym::LoadRequestCount, sym::LoadRequestSerial}) {
+    SetWord(word, 3);
+  }
+  block->record_job = 0x78;  // the record job outlives the reset
+  alive_.insert(0x78);
+  const size_t job_list_resets = Calls(sym::ResetJobList);
   const size_t cleared = Calls(sym::ClearPlayerRecords);
   Frame();
   EXPECT_EQ(alive_.count(0x77), 0u);
   std::vector<uint32_t> released;
   for (const auto& call : CallsOf(sym::ReleaseSprite)) released.push_back(static_cast<uint32_t>(call.r[0]));
   EXPECT_EQ(released, (std::vector<uint32_t>{0x502, 0x522}));
+  EXPECT_EQ(alive_.count(0x78), 1u);
   EXPECT_TRUE(GameBytesClear());
-  EXPECT_EQ(WordAt(sym::FlowResetWord), 0u);
+  for (uint32_t i = 0; i < 80; ++i) EXPECT_EQ(Peek<uint8_t>(Addr(sym::DemoInputRecords) + i), 0) << i;
+  for (DataSymbol word : {sym::FlowResetWord, sym::ModulePauseWord, sym::NoFireTimer, sym::DifficultyLevel,
+                          sym::LoadRequestCount, sym::LoadRequestSerial}) {
+    EXPECT_EQ(WordAt(word), 0u);
+  }
+  EXPECT_EQ(Calls(sym::ResetJobList) - job_list_resets, 1u);
   EXPECT_GE(Calls(sym::ClearPlayerRecords) - cleared, 2u);
   EXPECT_EQ(Head().demo_counter.get(), 0u);
   EXPECT_EQ(WordAt(sym::TitleFlag), 1u);
