@@ -249,18 +249,42 @@ inline int64_t CarrierShotOwnerOf(const GuestContext& c, gp<ShotRequest> request
   return RunVersion<&CarrierShotOwner, &CarrierShotOwnerOfRequest>(Build().carrier_shots, c, request);
 }
 
-// The common build's long launch of the spreading and fused carrier shots:
-// ten frames, from the second on the flash trailing the player's own
-// movement, and the flash shown only once the countdown is below 2 (on the
-// last frame). Gives whether the flash shows this frame.
+// The launch of the spreading and fused carrier shots: the unit's own
+// frames and step, or the common build's long launch of ten frames, from
+// the second on the flash trailing the player's own movement, and the flash
+// shown only once the countdown is below 2 (on the last frame).
 inline constexpr int8_t kLongShotLaunchFrames = 10;
-inline bool StepLongShotLaunch(gp<ShotSlot> slot) {
+inline int8_t CarrierShotLaunchFrames(int8_t own) {
+  return Build().carrier_shots == CarrierShotVersion::kRequestGroups ? kLongShotLaunchFrames : own;
+}
+template <auto kFlash>
+void StepLongShotLaunch(GuestContext& c, gp<ShotSlot> slot) {
   constexpr int8_t kShownFrames = 2;
   if (slot->launch_countdown < kLongShotLaunchFrames) {
     const PlayerBlock player(slot->player_record);
     slot->flash_x = AddWrap(slot->flash_x.get(), player.sub_entry_move_x(slot->player).get());
   }
-  return slot->launch_countdown < kShownFrames;
+  if (slot->launch_countdown < kShownFrames) kFlash(c, slot);
+}
+// A carrier shot's flight frame begins: on the first the shot flies, its
+// launch of `own` frames (or the long launch) ahead; on the others it
+// drifts with its player's scroll. Gives whether it is the first.
+inline bool BeginCarrierShotFrame(const GuestContext& c, gp<ShotSlot> slot, int8_t own) {
+  if (slot->started != 0) {
+    slot->x = AddWrap(slot->x.get(), static_cast<int32_t>(Word(c, sym::SceneScrollWords, slot->player).get()));
+    return false;
+  }
+  slot->started = 1;
+  slot->state = kShotFlying;
+  slot->launch_countdown = CarrierShotLaunchFrames(own);
+  return true;
+}
+// One launch frame and its count; gives whether the launch ended with it.
+template <auto kOwnStep, auto kFlash>
+bool StepCarrierShotLaunch(GuestContext& c, gp<ShotSlot> slot) {
+  RunVersion<kOwnStep, &StepLongShotLaunch<kFlash>>(Build().carrier_shots, c, slot);
+  slot->launch_countdown = static_cast<int8_t>(slot->launch_countdown - 1);
+  return slot->launch_countdown == 0;
 }
 
 // A hit on a flying shot scores for its player and takes the hit's damage

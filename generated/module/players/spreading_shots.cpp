@@ -141,18 +141,13 @@ void LaunchFlash(GuestContext& c, gp<ShotSlot> slot) {
              kLaunchGlowColour);
 }
 
-// The launch: two frames with the flash, which on the second follows the
-// player's own movement; or the common build's long launch.
-int8_t ShortLaunchFrames() { return kShotLaunchFrames; }
-int8_t LongLaunchFrames() { return kLongShotLaunchFrames; }
-void StepShortLaunch(GuestContext& c, gp<ShotSlot> slot) {
+// The launch's own step: two frames with the flash, which on the second
+// follows the player's own movement.
+void StepLaunch(GuestContext& c, gp<ShotSlot> slot) {
   if (slot->launch_countdown == 1) {
     slot->flash_x = AddWrap(slot->flash_x.get(), PlayerBlock(slot->player_record).own_move_x().get());
   }
   LaunchFlash(c, slot);
-}
-void StepLongLaunch(GuestContext& c, gp<ShotSlot> slot) {
-  if (StepLongShotLaunch(slot)) LaunchFlash(c, slot);
 }
 
 // The body as the fan's centre element or the flying shot draws it, with
@@ -224,26 +219,18 @@ void DrawFan(GuestContext& c, gp<ShotSlot> slot) {
 }
 
 uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
-  if (slot->started == 0) {
+  // The box is set up on the first frame, dealing the launch damage.
+  if (BeginCarrierShotFrame(c, slot, kShotLaunchFrames)) {
     if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
       const uint32_t sizes = ShotLevelEntry(c, sym::SpreadingShotHitBoxes, slot->level, slot->member, 8);
       SizeShotBox(box, ShotEntryWord(sizes, 0), ShotEntryWord(sizes, 1), slot->launch_damage);
       box->position = slot.address() + 8;
     }
     if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
-    slot->started = 1;
-    slot->state = kShotFlying;
-    slot->launch_countdown = RunVersion<&ShortLaunchFrames, &LongLaunchFrames>(Build().carrier_shots);
-  } else {
-    slot->x = AddWrap(slot->x.get(), static_cast<int32_t>(Word(c, sym::SceneScrollWords, slot->player).get()));
   }
 
-  if (slot->launch_countdown != 0) {
-    RunVersion<&StepShortLaunch, &StepLongLaunch>(Build().carrier_shots, c, slot);
-    slot->launch_countdown = static_cast<int8_t>(slot->launch_countdown - 1);
-    if (slot->launch_countdown == 0) {
-      if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->value = static_cast<uint32_t>(slot->damage.get());
-    }
+  if (slot->launch_countdown != 0 && StepCarrierShotLaunch<&StepLaunch, &LaunchFlash>(c, slot)) {
+    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->value = static_cast<uint32_t>(slot->damage.get());
   }
 
   const int32_t x = AddWrap(slot->x.get(), slot->vx.get());

@@ -349,9 +349,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The shot fragments' spawn, start and flight routines and the
   // fragmenting shot's 6, in the base build.
   const size_t shot_fragments = base ? 9 : 0;
-  // The spreading shots' spawn, start, flight, launch flash, hit and spent
-  // routines, in the base build.
-  const size_t spreading_shots = base ? 6 : 0;
+  // The spreading shots' and the fused carrier shots' spawn, start, flight,
+  // launch flash, hit and spent routines, in the base build.
+  const size_t spreading_shots = base ? 12 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +

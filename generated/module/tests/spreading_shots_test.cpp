@@ -95,18 +95,7 @@ class SpreadingShotTest : public ShotUnitTest {
   }
   // A flying shot of player 1 past its launch, its fan open to `width`.
   gp<ShotSlot> Flying(int32_t heading, int16_t width, uint16_t delay = 0) {
-    const gp<ShotSlot> slot = Slot();
-    slot->state = kShotFlying;
-    slot->started = 1;
-    slot->player = 1;
-    slot->player_record = player_;
-    slot->level = kLevel;
-    slot->sprite_set = 1;
-    slot->heading = heading;
-    slot->x = 100 * kPx;
-    slot->y = 200 * kPx;
-    slot->vx = 0;
-    slot->vy = -kPx;
+    const gp<ShotSlot> slot = FlyingShot(Slot(), kLevel, heading);
     slot->reload = 2;
     slot->countdown = 2;
     SetSide(slot, width, delay);
@@ -574,15 +563,8 @@ TEST_P(SpreadingShotBuildTest, EachLibraryGroupsLaunchesAndDelaysItsWay) {
 
   // The hit score: also the shot's position and its launch flag where the
   // library's hit handler hands them.
-  slot->launch_countdown = 1;
-  Call<uint32_t>(sym::SpreadingShotHit, Words({0, 1}), 0u, slot.address());
-  const auto awards = CallsOf(sym::AwardHitScore);
-  ASSERT_EQ(awards.size(), 1u);
-  EXPECT_EQ(awards[0].r[2], kLevel);
-  if (ambrel || common) {
-    EXPECT_EQ(awards[0].r[3], slot.address() + 8);
-    EXPECT_EQ(awards[0].r[4], 1u);
-  }
+  EXPECT_EQ(GetParam()->shot_hit_score == ShotHitScore::kLevelPositionLaunch, ambrel || common);
+  ExpectLaunchHitScore(sym::SpreadingShotHit, slot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, SpreadingShotBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
