@@ -152,6 +152,11 @@ class PlayerBlock {
   // sub-entries.
   be<int32_t>& sub_entry_x(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX); }
   be<int32_t>& sub_entry_y(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX + 4); }
+  // The player's own horizontal movement in the sub-entry, after its x and y
+  // (what the common build's long shot launches trail).
+  be<int32_t>& sub_entry_move_x(uint32_t entry) const {
+    return At<int32_t>(kSubEntrySize * entry + kSubEntryX + 8);
+  }
   // The face a sub-entry holds of the drum choice, where the build keeps it.
   be<uint32_t>& sub_entry_face(uint32_t entry) const { return At<uint32_t>(kSubEntrySize * entry + kSubEntryFace); }
 
