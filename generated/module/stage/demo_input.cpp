@@ -3,6 +3,8 @@
 // frame counter, the difficulty level and the random seed the recording
 // was made with, so the replay repeats the recorded play.
 
+#include "generated/module/stage/demo_input.h"
+
 #include <cstring>
 
 #include "generated/module/input/pad_state.h"
@@ -96,21 +98,6 @@ void StepDemoInput(GuestContext& c, gp<DemoInputRecord> d) {
   d->change = change;
 }
 
-void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held,
-                   gp<be<uint32_t>> pressed) {
-  const uint32_t player = PlayerBlock(record)->number != 0 ? 1 : 0;
-  if (!GameBlock::Current(c).sound_hold().get()) {
-    const PadState& pad = Pad(c, player);
-    *held = pad.held.get();
-    *pressed = pad.pressed.get();
-    return;
-  }
-  const gp<DemoInputRecord> d = DemoInput(c, player);
-  StepDemoInput(c, d);
-  *held = static_cast<uint32_t>(d->held.get());
-  *pressed = static_cast<uint32_t>(d->change.get());
-}
-
 // Both players replay the same recording. A segment without recordings
 // keeps the records' earlier recording; with none at all, nothing is
 // restored from one.
@@ -147,6 +134,21 @@ void ClearDemoInput(GuestContext& c) {
 }
 
 }  // namespace
+
+void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held,
+                   gp<be<uint32_t>> pressed) {
+  const uint32_t player = PlayerBlock(record)->number != 0 ? 1 : 0;
+  if (!GameBlock::Current(c).sound_hold().get()) {
+    const PadState& pad = Pad(c, player);
+    *held = pad.held.get();
+    *pressed = pad.pressed.get();
+    return;
+  }
+  const gp<DemoInputRecord> d = DemoInput(c, player);
+  StepDemoInput(c, d);
+  *held = static_cast<uint32_t>(d->held.get());
+  *pressed = static_cast<uint32_t>(d->change.get());
+}
 
 XRT_GUEST_ROUTINE(sym::StepDemoInput, StepDemoInput);
 XRT_GUEST_ROUTINE(sym::ReadPlayerPad, ReadPlayerPad);
