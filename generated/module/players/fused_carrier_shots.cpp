@@ -17,7 +17,7 @@ namespace orvane::module {
 
 namespace fused_carrier_shots {
 
-constexpr int32_t kVariantLast = 3, kPhaseLast = 7, kGlowLast = 23;
+constexpr int32_t kPhaseLast = 7, kGlowLast = 23;
 constexpr int8_t kLastFrame = 7;
 // The body's frame advances every 17 frames.
 constexpr uint8_t kFrameReload = 16;
@@ -69,7 +69,7 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
     const uint32_t member = ShotLevelEntry(c, sym::FusedCarrierShotMembers, level, k, 6);
     // The member's fuse takes the spread table byte's place.
     ClaimShotSlot(group, slot, k, phase, static_cast<uint32_t>(ShotEntryHalf(member, 2)),
-                  ShotLevelEntry(c, sym::FusedCarrierShotSpriteSets, level, k, 8), request, kVariantLast);
+                  ShotLevelEntry(c, sym::FusedCarrierShotSpriteSets, level, k, 8), request);
     slot->countdown = static_cast<int8_t>(kFrameReload);
     slot->reload = kFrameReload;
     slot->glow_row = static_cast<uint8_t>(Word(c, sym::FusedCarrierShotGlowTable, static_cast<uint32_t>(glow)).get());

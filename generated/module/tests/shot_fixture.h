@@ -17,6 +17,16 @@
 
 namespace orvane::module {
 
+// A row of a spawn's live-limit table: players in play, the table's limit,
+// the live count before the spawn and whether the spawn places a shot.
+struct ShotLimitCase {
+  const char* name;
+  uint32_t players;
+  int16_t limit;
+  int32_t live;
+  bool placed;
+};
+
 class ShotUnitTest : public ModuleTest {
  protected:
   static constexpr uint32_t kSeed = 0x2468ACE1;
