@@ -3,7 +3,7 @@
 // speed their animation script hands them, with the scroll of their layer;
 // the window they leave by once they have been inside it; the animation
 // event that sets the move; the release of their body; and the debris of
-// their kill.
+// their kill and their blast.
 
 #include <cstdint>
 
@@ -57,6 +57,14 @@ void ReleaseShooterBody(GuestContext& c, gp<ObjectRecord> object) {
   const gp<W> w = LayerWork<W>(object);
   if (w) RetireSpriteListEntry(c, gp<SpriteListEntry>(w->body));
 }
+
+// The blast sound of a shooter's end.
+inline void PlayShooterBlast(GuestContext& c) { c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 91u, 60u, 33u); }
+
+// The end of a shooter without a kill (timed_shooter.cpp): four pieces of
+// debris, three kind-4 pieces (the first two thrown off) and a kind-5 one
+// about (x, y); the body is switched off.
+void BlowUpShooter(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, uint32_t body);
 
 // Four pieces of debris at (x, y) on `layer`.
 inline void SpawnShooterDebris(GuestContext& c, int32_t x, int32_t y, uint32_t layer) {

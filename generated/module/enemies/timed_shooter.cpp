@@ -99,11 +99,13 @@ gp<DelayedEffectRecord> SpawnPiece(GuestContext& c, int32_t x, int32_t y, uint32
   return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, layer));
 }
 
-// Debris, three kind-4 pieces (the first two thrown off) and a kind-5 one;
-// the body is switched off.
-void Explode(GuestContext& c, gp<ObjectRecord> object, gp<TimedShooterWork> w) {
+}  // namespace timed_shooter
+
+using timed_shooter::TimedShooterWork;
+
+void BlowUpShooter(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, uint32_t body) {
+  using timed_shooter::SpawnPiece;
   const uint32_t layer = static_cast<uint32_t>(DrawOrderOverride(object, 0));
-  const int32_t x = w->pos_x, y = w->pos_y;
   SpawnShooterDebris(c, x, y, layer + 1);
   const gp<DelayedEffectRecord> thrown = SpawnPiece(c, x, AddWrap(y, 0x180000), 4, layer + 2);
   const uint32_t seed = AdvanceRandomSeed(c);
@@ -122,18 +124,13 @@ void Explode(GuestContext& c, gp<ObjectRecord> object, gp<TimedShooterWork> w) {
   spawn.number = layer + 2;
   const gp<DelayedEffectRecord> top = SpawnPiece(c, x, SubWrap(y, 0x180000), 5, layer + 2);
   if (top) top->alpha = 112;
-  if (const gp<SpriteListEntry> body{w->body}) body->active = 0;
+  if (const gp<SpriteListEntry> b{body}) b->active = 0;
 }
 
-void PlayBlast(GuestContext& c) { c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 91u, 60u, 33u); }
-
-}  // namespace timed_shooter
-
-using timed_shooter::TimedShooterWork;
-
 void TimedShooterExit(GuestContext& c, gp<ObjectRecord> object) {
-  timed_shooter::PlayBlast(c);
-  timed_shooter::Explode(c, object, LayerWork<TimedShooterWork>(object));
+  PlayShooterBlast(c);
+  const gp<TimedShooterWork> w = LayerWork<TimedShooterWork>(object);
+  BlowUpShooter(c, object, w->pos_x, w->pos_y, w->body);
 }
 
 void TimedShooterInit(GuestContext& c, gp<ObjectRecord> object) {
@@ -249,9 +246,9 @@ uint32_t TimedShooterHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
   if (w->hit_points.get() > 0) return 1;
   const gp<ObjectRecord> object(w->owner);
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
-  PlayBlast(c);
+  PlayShooterBlast(c);
   c.Call<uint32_t>(sym::SpawnItem, kDropKind, w->pos_x.get(), w->pos_y.get());
-  Explode(c, object, w);
+  BlowUpShooter(c, object, w->pos_x, w->pos_y, w->body);
   c.Call(sym::EnlistObject, object);
   return 0;
 }

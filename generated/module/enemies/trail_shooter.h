@@ -42,7 +42,9 @@ struct TrailShooterWork {
   be<uint32_t> layer;
   be<int32_t> invulnerable;     // frames left
   be<uint32_t> body;
-  uint8_t unused_92[8];
+  // The update's second way out, with these two words at 205 and 992; no
+  // routine of the shooter writes them.
+  be<uint32_t> exit_words[2];
   be<uint32_t> killer_word;     // the attacker's owner word
   be<uint32_t> killer;
   be<uint32_t> drops;           // non-zero: a kill drops the spawn's items
@@ -64,6 +66,7 @@ XRT_CHECK_OFFSET(TrailShooterWork, entered, 76);
 XRT_CHECK_OFFSET(TrailShooterWork, layer, 80);
 XRT_CHECK_OFFSET(TrailShooterWork, invulnerable, 84);
 XRT_CHECK_OFFSET(TrailShooterWork, body, 88);
+XRT_CHECK_OFFSET(TrailShooterWork, exit_words, 92);
 XRT_CHECK_OFFSET(TrailShooterWork, killer_word, 100);
 XRT_CHECK_OFFSET(TrailShooterWork, drops, 108);
 XRT_CHECK_OFFSET(TrailShooterWork, anchors, 112);

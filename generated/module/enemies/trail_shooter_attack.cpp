@@ -1,5 +1,5 @@
 // The trail shooter's frame: its update (colour, move, the bobbing of its
-// parts, the leaving), its attack (animation, invulnerable frames, aim and
+// parts, the leaving, and a silent exit no routine arms), its attack (animation, invulnerable frames, aim and
 // bursts by course) and its hit routine with the kill.
 #include <algorithm>
 #include <cstdint>
@@ -105,18 +105,23 @@ gp<DelayedEffectRecord> SpawnPiece(GuestContext& c, gp<ObjectRecord> object, gp<
   return gp<DelayedEffectRecord>(piece);
 }
 
-// The items of a kill: the spawn's drops, or one per player in play.
-void DropItems(GuestContext& c, gp<TrailShooterWork> w, int32_t x, int32_t y) {
-  const GameBlock block = GameBlock::Current(c);
-  if (w->drops.get() != 0) {
-    c.Call<uint32_t>(sym::SpawnItem, 2u, x, y);
-    if (block->fire_anywhere == 0) c.Call<uint32_t>(sym::SpawnItem, 4u, x, y);
-    return;
-  }
+// One kind-0 item per player in play (the players counted into the work
+// area).
+void DropPerPlayer(GuestContext& c, gp<TrailShooterWork> w, int32_t x, int32_t y) {
   w->players = 0;
-  c.Call<uint32_t>(sym::RunCallbackSlotC, block.address(), c.Address(sym::CountPlayerWord64), w);
+  c.Call<uint32_t>(sym::RunCallbackSlotC, GameBlock::Current(c).address(), c.Address(sym::CountPlayerWord64), w);
   if (w->players.get() == 2) c.Call<uint32_t>(sym::SpawnItem, 0u, x, y);
   c.Call<uint32_t>(sym::SpawnItem, 0u, x, y);
+}
+
+// The items of a kill: the spawn's drops, or one per player in play.
+void DropItems(GuestContext& c, gp<TrailShooterWork> w, int32_t x, int32_t y) {
+  if (w->drops.get() == 0) {
+    DropPerPlayer(c, w, x, y);
+    return;
+  }
+  c.Call<uint32_t>(sym::SpawnItem, 2u, x, y);
+  if (GameBlock::Current(c)->fire_anywhere == 0) c.Call<uint32_t>(sym::SpawnItem, 4u, x, y);
 }
 
 // Debris, four larger pieces and, for a kill by no player, two sparks.
@@ -160,7 +165,18 @@ void Explode(GuestContext& c, gp<ObjectRecord> object, gp<TrailShooterWork> w, u
   }
 }
 
+constexpr uint32_t kExitWords[2] = {205, 992};
+
 }  // namespace trail_shooter_attack
+
+// The blast without a kill: the items per player, whatever the spawn's
+// drop flag, then the timed shooter's blast.
+void TrailShooterSilentExit(GuestContext& c, gp<ObjectRecord> object) {
+  const gp<TrailShooterWork> w = LayerWork<TrailShooterWork>(object);
+  PlayShooterBlast(c);
+  trail_shooter_attack::DropPerPlayer(c, w, w->pos_x, w->pos_y);
+  BlowUpShooter(c, object, w->pos_x, w->pos_y, w->body);
+}
 
 void TrailShooterUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace trail_shooter_attack;
@@ -177,6 +193,12 @@ void TrailShooterUpdate(GuestContext& c, gp<ObjectRecord> object) {
     const int32_t t = w->hit_frames;
     w->hit_frames = AddWrap(t, 1);
     if ((t & 1) != 0) w->colour = kHitFlashColour;
+  }
+
+  if (w->exit_words[0].get() == kExitWords[0] && w->exit_words[1].get() == kExitWords[1]) {
+    TrailShooterSilentExit(c, object);
+    c.Call(sym::EnlistObject, object);
+    return;
   }
 
   if (ModulePaused(c)) return;
@@ -250,7 +272,7 @@ uint32_t TrailShooterHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
   if (w->hit_points.get() > 0) return 1;
 
   const uint32_t layer = static_cast<uint32_t>(DrawOrderOverride(object, 0));
-  c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
+  PlayShooterBlast(c);
   const uint32_t attacker = hit->source;
   w->killer_word = attacker ? gp<be<uint32_t>>(attacker + 20)->get() : 0;
   w->killer = attacker;
@@ -266,5 +288,6 @@ uint32_t TrailShooterHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
 XRT_GUEST_ROUTINE(sym::TrailShooterUpdate, TrailShooterUpdate);
 XRT_GUEST_ROUTINE(sym::TrailShooterAttack, TrailShooterAttack);
 XRT_GUEST_ROUTINE(sym::TrailShooterHit, TrailShooterHit);
+XRT_GUEST_ROUTINE(sym::TrailShooterSilentExit, TrailShooterSilentExit);
 
 }  // namespace orvane::module

@@ -346,9 +346,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The timed shooter's 9 routines (its animation event and release at two
   // addresses each) with its empty draw routine, in the base build.
   const size_t timed_shooter = base ? 11 : 0;
-  // The trail shooter's 9 routines (its release at four addresses), in the
+  // The trail shooter's 10 routines (its release at four addresses), in the
   // base build.
-  const size_t trail_shooter = base ? 12 : 0;
+  const size_t trail_shooter = base ? 13 : 0;
   // The shot fragments' spawn, start and flight routines and the
   // fragmenting shot's 6, in the base build.
   const size_t shot_fragments = base ? 9 : 0;

@@ -1,5 +1,6 @@
 // The trail shooter's frame: the hit flash and low-health blink, the move
-// with its layer, the oscillators and anchors, the leaving; the animation,
+// with its layer, the oscillators and anchors, the leaving, the silent
+// exit; the animation,
 // invulnerable frames, the aim within its cone and the bursts by course and
 // player state; the hits and the kill with its items, pieces and sparks;
 // and the per-build layer and killer words.
@@ -111,6 +112,47 @@ TEST_F(TrailShooterTest, LeavesOnlyAfterHavingBeenOnTheScreen) {
     EXPECT_EQ(Peek<uint32_t>(Body() + 8), r.leaves ? 0u : 1u);
     EXPECT_EQ(WorkWord(kTrailEntered), r.entered_after);
   }
+}
+
+// Only both exit words together end the shooter, without score and
+// whatever its drop flag: an item per player and the timed shooter's blast.
+TEST_F(TrailShooterTest, SilentExitNeedsBothExitWords) {
+  struct Row {
+    uint32_t a, b;
+    bool exits;
+  };
+  for (const Row& r : {Row{205, 992, true}, Row{205, 0, false}, Row{0, 992, false}, Row{992, 205, false}}) {
+    SCOPED_TRACE(testing::Message() << r.a << " " << r.b);
+    Poke<uint32_t>(object_ + 164, 1);
+    players_ = 2;
+    Init();
+    SetWorkWord(kTrailSpeed, 3);
+    SetWorkWord(92, r.a);
+    SetWorkWord(96, r.b);
+    SetWord(sym::RandomSeed, kSeed);
+    const size_t enlisted = Enlisted(), items = CallsOf(sym::SpawnItem).size(),
+                 pieces = CallsOf(sym::SpawnDelayedEffect).size(), debris = CallsOf(sym::SpawnPooledEffect).size();
+    Update();
+    EXPECT_EQ(Enlisted() - enlisted, r.exits ? 1u : 0u);
+    EXPECT_EQ(CallsOf(sym::SpawnItem).size() - items, r.exits ? 2u : 0u);
+    EXPECT_EQ(CallsOf(sym::SpawnPooledEffect).size() - debris, r.exits ? 4u : 0u);
+    EXPECT_EQ(Peek<uint32_t>(Body() + 8), r.exits ? 0u : 1u);
+    // The exit leaves before the move.
+    EXPECT_EQ(W(kTrailX) == kKillX, r.exits);
+    if (!r.exits) continue;
+    for (uint32_t kind : ItemKinds()) EXPECT_EQ(kind, 0u);
+    const auto spawned = CallsOf(sym::SpawnDelayedEffect);
+    ASSERT_EQ(spawned.size() - pieces, 4u);
+    const uint32_t kinds[4] = {4, 4, 4, 5};
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(spawned[pieces + k].r[0], kinds[k]);
+      EXPECT_EQ(spawned[pieces + k].r[1], 135u);
+    }
+    EXPECT_EQ(WordAt(sym::RandomSeed), SeedAfter(kSeed, 1));
+    EXPECT_EQ(CallsOf(sym::PushSoundCommandC).size(), 1u);
+  }
+  EXPECT_TRUE(CallsOf(sym::AwardKillScore).empty());
+  EXPECT_TRUE(CallsOf(sym::SetObjectTarget).empty());
 }
 
 TEST_F(TrailShooterTest, AnimatesEverySecondFrameAndCountsDownItsInvulnerability) {

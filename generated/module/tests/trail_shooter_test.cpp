@@ -184,7 +184,9 @@ TEST_F(TrailShooterTest, ReleaseQueuesTheBodyOrSwitchesItOff) {
     Call(r.routine, object_);
     EXPECT_EQ(Peek<uint32_t>(Body() + 8), 0u);
     EXPECT_EQ(SpriteListWords(Guest())->removal_count.get(), r.count < 3000 ? r.count + 1 : 3000u);
-    if (r.count < 3000) EXPECT_EQ(WordAt(sym::SpriteRemovalList, r.count), Body());
+    if (r.count < 3000) {
+      EXPECT_EQ(WordAt(sym::SpriteRemovalList, r.count), Body());
+    }
   }
 }
 
