@@ -1,0 +1,17 @@
+#pragma once
+// The game flow block's routines that the rest of the flow calls.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+
+namespace orvane::module {
+namespace game_flow_block {
+
+// Resets the flow for a new play with `player` as the main player.
+void ResetGameFlow(GuestContext& c, int32_t player);
+// Cancels and clears every flow job but the record job.
+void KillFlowJobs(GuestContext& c);
+
+}  // namespace game_flow_block
+}  // namespace orvane::module
