@@ -346,6 +346,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The timed shooter's 9 routines (its animation event and release at two
   // addresses each) with its empty draw routine, in the base build.
   const size_t timed_shooter = base ? 11 : 0;
+  // The trail shooter's 10 routines (its release at four addresses), in the
+  // base build.
+  const size_t trail_shooter = base ? 13 : 0;
   // The shot fragments' spawn, start and flight routines and the
   // fragmenting shot's 6, in the base build.
   const size_t shot_fragments = base ? 9 : 0;
@@ -367,8 +370,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
-                          high_scores + aimed_gun_shots + timed_shooter + shot_fragments + attract_flow +
-                          spreading_shots + player_records + released_shots;
+                          high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
+                          attract_flow + spreading_shots + player_records + released_shots;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
