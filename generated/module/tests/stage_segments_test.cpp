@@ -272,6 +272,34 @@ TEST_F(StageSegmentTest, TransitionRunsThroughItsStates) {
   }
 }
 
+// A fast-forward runs the segment frames with the skipping word set, so
+// that only the listed row events spawn, and clears it after, also when it
+// runs no frame.
+TEST_F(StageSegmentTest, FastForwardRunsSkippingFrames) {
+  RegisterRoutine(ThisImage(), sym::SpawnStageObject);
+  const uint32_t events = Words({0x00000030, 0, 0, 0x000000ED, 0, 0, 0xFFFF0000});
+  const uint32_t table = Alloc(8 * 8);
+  for (uint32_t i = 0; i < 8; ++i) Poke<uint32_t>(table + 8 * i, 1);
+  for (uint32_t frames : {0u, 1u, 3u}) {
+    SCOPED_TRACE(frames);
+    ClearCalls();
+    Segment().flow = Block().address();
+    Segment().event_list = events;
+    Segment().parameter_table = Words({0x600D});
+    Segment().event_index = 0;
+    Segment().hold = 1;
+    SetWord(sym::SegmentRestartWord, 1);
+    SetWord(sym::CameraTableState, 0, 1);
+    SetWord(sym::CameraTableState, table, 4);
+    Call(sym::FastForwardSegment, Block().address(), frames);
+    EXPECT_EQ(WordAt(sym::CameraTableState, 1), frames);
+    EXPECT_EQ(Segment().hold.get(), 0u);
+    const auto spawned = CallsOf(sym::SpawnStageObject);
+    ASSERT_EQ(spawned.size(), frames ? 1u : 0u);
+    if (frames) EXPECT_EQ(spawned[0].r[0], 0xEDu);
+  }
+}
+
 TEST_F(StageSegmentTest, TransitionEndStartsTheHostCountdown) {
   Call(sym::EndSegmentTransition, kTransitionJob, Addr(sym::TransitionRecord));
   EXPECT_EQ(Status().transition_countdown.get(), 90u);
