@@ -3,6 +3,8 @@
 // frame counter, the difficulty level and the random seed the recording
 // was made with, so the replay repeats the recorded play.
 
+#include "generated/module/stage/demo_input.h"
+
 #include <cstring>
 
 #include "generated/module/input/pad_state.h"
@@ -142,11 +144,11 @@ uint32_t IsDemoInputActive(GuestContext& c) {
   return DemoInput(c, 0)->active.get() == kActive || DemoInput(c, 1)->active.get() == kActive ? 1 : 0;
 }
 
+}  // namespace
+
 void ClearDemoInput(GuestContext& c) {
   std::memset(HostOf(c.Address(sym::DemoInputRecords)), 0, kDemoPlayers * sizeof(DemoInputRecord));
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::StepDemoInput, StepDemoInput);
 XRT_GUEST_ROUTINE(sym::ReadPlayerPad, ReadPlayerPad);

@@ -1,12 +1,21 @@
 #pragma once
-// The game flow's job kills and snapshot restore that the segment
-// transition runs itself.
+// The game flow block's routines that the rest of the flow calls.
+
+#include <cstdint>
 
 #include "generated/module/module_image.h"
 
-namespace orvane::module::game_flow_block {
+namespace orvane::module {
+namespace game_flow_block {
 
+// Resets the flow for a new play with `player` as the main player.
+void ResetGameFlow(GuestContext& c, int32_t player);
+// Cancels and clears every flow job but the record job.
+void KillFlowJobs(GuestContext& c);
+// Cancels and clears the players' jobs and the play jobs.
 void KillPlayerJobs(GuestContext& c);
+// Restores the block from its snapshot, keeping the jobs that run now.
 void RestoreFlowSnapshot(GuestContext& c);
 
-}  // namespace orvane::module::game_flow_block
+}  // namespace game_flow_block
+}  // namespace orvane::module

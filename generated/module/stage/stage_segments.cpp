@@ -165,7 +165,7 @@ void RestartSegment(GuestContext& c, uint32_t block_address) {
 
   const uint32_t segment = static_cast<uint32_t>(block->stage_segment.get());
   StatusBytes(c).bytes[1] = static_cast<uint8_t>(segment);
-  if (Word(c, sym::SegmentSeedReset).get() != 0) Word(c, sym::RandomSeed) = 0;
+  if (Word(c, sym::SeedClearWord).get() != 0) Word(c, sym::RandomSeed) = 0;
 
   // The host's two recording words are kept per segment, two records apart.
   if (segment < kRecordedSegments) NoteHostWords(c, 2 * segment);

@@ -352,11 +352,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The stage segments' start (the frame step's next-segment call), in the
   // base build.
   const size_t stage_segments = base ? 1 : 0;
+  // The attract flow's screen cover and the 11 routines of its mode block,
+  // in the base build.
+  const size_t attract_flow = base ? 12 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
-                          high_scores + aimed_gun_shots + timed_shooter + shot_fragments +
+                          high_scores + aimed_gun_shots + timed_shooter + shot_fragments + attract_flow +
                           stage_segments;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {

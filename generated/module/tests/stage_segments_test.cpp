@@ -326,7 +326,7 @@ TEST_F(StageSegmentTest, RestartSegmentStartsTheSegmentJobAgain) {
     ClearCalls();
     std::memset(HostOf(Addr(sym::StageRecordTable)), 0, 256);
     SetWord(sym::RandomSeed, kSegmentSeed);
-    SetWord(sym::SegmentSeedReset, k.seed_reset);
+    SetWord(sym::SeedClearWord, k.seed_reset);
     Block()->stage_segment = k.segment;
     Block()->segment_pair[1] = 0x77;
     Block()->segment_run_job = 55;
