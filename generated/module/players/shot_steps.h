@@ -38,12 +38,11 @@ inline constexpr uint8_t kShotFlightReload = 2;
 inline bool ShotInsideField(int32_t x, int32_t y) {
   return y < kShotFieldBottom && kShotFieldLeft < x && x < kShotFieldRight;
 }
-inline void StepShotFlightFrame(gp<ShotSlot> slot) {
-  constexpr int8_t kLastFlightFrame = 2;
+inline void StepShotFlightFrame(gp<ShotSlot> slot, int8_t last_frame = 2) {
   slot->countdown = static_cast<int8_t>(slot->countdown - 1);
   if (slot->countdown >= 0) return;
   slot->countdown = static_cast<int8_t>(slot->reload);
-  slot->frame = slot->frame >= kLastFlightFrame ? 0 : static_cast<int8_t>(slot->frame + 1);
+  slot->frame = slot->frame >= last_frame ? 0 : static_cast<int8_t>(slot->frame + 1);
 }
 // False once the last debris frame has been shown.
 inline bool StepShotDebrisFrame(gp<ShotSlot> slot) {
@@ -154,15 +153,16 @@ inline void SizeShotFlightBox(const GuestContext& c, DataSymbol table, gp<ShotSl
   SizeShotBox(box, ShotEntryWord(sizes, 0), ShotEntryWord(sizes, 1), slot->damage);
 }
 // A spawn's claim of a picked slot for batch member `k`: counted in its
-// group, given the member's next variant (0 to 2), the group's animation
+// group, given the member's next variant (0 to `variant_last`, 2 unless the
+// unit says otherwise), the group's animation
 // phase and `spread_word`'s low byte, the flight animation, the sprite set
 // pair of `sprites` (the member's entry), the request's player, and new.
 inline void ClaimShotSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k, int32_t phase, uint32_t spread_word,
-                          uint32_t sprites, gp<ShotRequest> request) {
+                          uint32_t sprites, gp<ShotRequest> request, int32_t variant_last = 2) {
   slot->member = static_cast<uint8_t>(k);
   group.live(k) = group.live(k) + 1;
   group.in_use() = group.in_use() + 1;
-  slot->variant = static_cast<uint8_t>(AdvanceShotCounter(group.variant(k), 2));
+  slot->variant = static_cast<uint8_t>(AdvanceShotCounter(group.variant(k), variant_last));
   slot->frame = static_cast<int8_t>(phase);
   slot->spread = static_cast<uint8_t>(spread_word);
   slot->countdown = 0;
@@ -175,10 +175,11 @@ inline void ClaimShotSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k,
 }
 
 // A shot's damage and hit points from the member's damage entry; the launch
-// damage is the damage scaled by 100 / 100 in 32-bit unsigned arithmetic.
-inline void SetShotDamage(gp<ShotSlot> slot, uint32_t damage_entry) {
+// damage is the damage scaled by `launch_percent` / 100 (100 unless the unit
+// says otherwise) in 32-bit unsigned arithmetic.
+inline void SetShotDamage(gp<ShotSlot> slot, uint32_t damage_entry, uint32_t launch_percent = 100) {
   const uint32_t damage = static_cast<uint32_t>(ShotEntryWord(damage_entry, 0));
-  slot->launch_damage = static_cast<int32_t>(damage * 100u / 100u);
+  slot->launch_damage = static_cast<int32_t>(damage * launch_percent / 100u);
   slot->damage = static_cast<int32_t>(damage);
   slot->hit_points = ShotEntryWord(damage_entry, 1);
 }
@@ -217,21 +218,73 @@ inline void SetShotVelocity(const GuestContext& c, gp<ShotSlot> slot, int32_t sp
 // One inline draw: the upper half of the next seed.
 inline uint32_t ShotRandomDraw(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
-// One spark of a spent shot at the shot's place plus (dx, dy) pixels; the
-// effect block's other words are written where `whole` is set.
-inline void SpawnShotSpark(GuestContext& c, gp<ShotSlot> slot, int32_t dx, int32_t dy, bool whole) {
-  constexpr uint32_t kSparkSprite = 153, kSparkKind = 1, kSparkSpread = 64;
+// One spark of a spent shot at the shot's place plus (dx, dy) pixels, of
+// kind 1 unless the unit says otherwise; the effect block's other words are
+// written where `whole` is set.
+inline void SpawnShotSpark(GuestContext& c, gp<ShotSlot> slot, int32_t dx, int32_t dy, bool whole,
+                           uint32_t kind = 1) {
+  constexpr uint32_t kSparkSprite = 153, kSparkSpread = 64;
   CreationWords& block = Creation(c);
   block.x = AddWrap(slot->x.get(), static_cast<int32_t>(static_cast<uint32_t>(dx) << 16));
   block.y = AddWrap(slot->y.get(), static_cast<int32_t>(static_cast<uint32_t>(dy) << 16));
   if (whole) {
     block.value = static_cast<uint32_t>(slot->heading.get());
     block.number = kSparkSprite;
-    block.kind = kSparkKind;
+    block.kind = kind;
     block.extra = kSparkSpread;
   }
-  c.Call<uint32_t>(sym::SpawnParticle, kSparkKind, kSparkSprite, static_cast<uint32_t>(slot->heading.get()),
+  c.Call<uint32_t>(sym::SpawnParticle, kind, kSparkSprite, static_cast<uint32_t>(slot->heading.get()),
                    kSparkSpread);
+}
+
+// The spreading and fused carrier shots' group owner: the player's number,
+// or, in the common build, the word +32 of the request.
+inline int64_t CarrierShotOwner(const GuestContext&, gp<ShotRequest> request) {
+  return static_cast<uint8_t>(PlayerBlock(request->player_record)->number);
+}
+inline int64_t CarrierShotOwnerOfRequest(const GuestContext&, gp<ShotRequest> request) {
+  return request->gun_record.get();
+}
+inline int64_t CarrierShotOwnerOf(const GuestContext& c, gp<ShotRequest> request) {
+  return RunVersion<&CarrierShotOwner, &CarrierShotOwnerOfRequest>(Build().carrier_shots, c, request);
+}
+
+// The launch of the spreading and fused carrier shots: the unit's own
+// frames and step, or the common build's long launch of ten frames, from
+// the second on the flash trailing the player's own movement, and the flash
+// shown only once the countdown is below 2 (on the last frame).
+inline constexpr int8_t kLongShotLaunchFrames = 10;
+inline int8_t CarrierShotLaunchFrames(int8_t own) {
+  return Build().carrier_shots == CarrierShotVersion::kRequestGroups ? kLongShotLaunchFrames : own;
+}
+template <auto kFlash>
+void StepLongShotLaunch(GuestContext& c, gp<ShotSlot> slot) {
+  constexpr int8_t kShownFrames = 2;
+  if (slot->launch_countdown < kLongShotLaunchFrames) {
+    const PlayerBlock player(slot->player_record);
+    slot->flash_x = AddWrap(slot->flash_x.get(), player.sub_entry_move_x(slot->player).get());
+  }
+  if (slot->launch_countdown < kShownFrames) kFlash(c, slot);
+}
+// A carrier shot's flight frame begins: on the first the shot flies, its
+// launch of `own` frames (or the long launch) ahead; on the others it
+// drifts with its player's scroll. Gives whether it is the first.
+inline bool BeginCarrierShotFrame(const GuestContext& c, gp<ShotSlot> slot, int8_t own) {
+  if (slot->started != 0) {
+    slot->x = AddWrap(slot->x.get(), static_cast<int32_t>(Word(c, sym::SceneScrollWords, slot->player).get()));
+    return false;
+  }
+  slot->started = 1;
+  slot->state = kShotFlying;
+  slot->launch_countdown = CarrierShotLaunchFrames(own);
+  return true;
+}
+// One launch frame and its count; gives whether the launch ended with it.
+template <auto kOwnStep, auto kFlash>
+bool StepCarrierShotLaunch(GuestContext& c, gp<ShotSlot> slot) {
+  RunVersion<kOwnStep, &StepLongShotLaunch<kFlash>>(Build().carrier_shots, c, slot);
+  slot->launch_countdown = static_cast<int8_t>(slot->launch_countdown - 1);
+  return slot->launch_countdown == 0;
 }
 
 // A hit on a flying shot scores for its player and takes the hit's damage

@@ -46,17 +46,23 @@ struct ShotSlot {
   be<int32_t> damage;         // the damage the flight gives the first box
   be<int32_t> hit_points;
   be<uint32_t> player_record;
-  uint8_t unit_owned_104[6];
+  be<int16_t> request_angle;  // of the fused carrier shot: the spawn request's angle
+  uint8_t unit_owned_106[4];
   int8_t frame;
-  uint8_t spread;             // low byte of the spread table word at spawn
+  union {
+    uint8_t spread;           // low byte of the spread table word at spawn
+    int8_t fuse;              // of the fused carrier shot: frames left before it splits
+  };
   int8_t countdown;
   uint8_t reload;
   uint8_t variant;
-  uint8_t unit_owned_115[5];
+  uint8_t unit_owned_115;
+  uint8_t glow_row;           // of the fused carrier shot: its glow sprites' row
+  uint8_t unit_owned_117[3];
   be<int32_t> sprite_set;
   be<int32_t> sprite_set_b;
   be<uint32_t> body;          // its collision entry, 0 when none
-  uint8_t unit_owned_132[4];
+  be<uint32_t> spawn_cleared; // of the fused carrier shot: cleared by the spawn, read by none of its routines
   be<uint32_t> gun_record;    // of the gun shots: the firing gun's record
   be<uint32_t> routine;       // the slot routine the walk runs
   uint8_t unit_owned_144[12];
@@ -73,10 +79,14 @@ XRT_CHECK_OFFSET(ShotSlot, heading, 76);
 XRT_CHECK_OFFSET(ShotSlot, launch_damage, 88);
 XRT_CHECK_OFFSET(ShotSlot, hit_points, 96);
 XRT_CHECK_OFFSET(ShotSlot, player_record, 100);
+XRT_CHECK_OFFSET(ShotSlot, request_angle, 104);
 XRT_CHECK_OFFSET(ShotSlot, frame, 110);
+XRT_CHECK_OFFSET(ShotSlot, fuse, 111);
+XRT_CHECK_OFFSET(ShotSlot, glow_row, 116);
 XRT_CHECK_OFFSET(ShotSlot, variant, 114);
 XRT_CHECK_OFFSET(ShotSlot, sprite_set, 120);
 XRT_CHECK_OFFSET(ShotSlot, body, 128);
+XRT_CHECK_OFFSET(ShotSlot, spawn_cleared, 132);
 XRT_CHECK_OFFSET(ShotSlot, gun_record, 136);
 XRT_CHECK_OFFSET(ShotSlot, routine, 140);
 XRT_CHECK_OFFSET(ShotSlot, gun, 156);
@@ -89,14 +99,23 @@ struct ShotRequest {
   be<uint16_t> level;
   be<int16_t> heading;
   be<int16_t> member;         // the gun or member number, where the unit takes one
-  uint8_t caller_owned_10[6];
+  // What the fused carrier shot hands its follow-up shots: whether they
+  // split, and the side (0 or 2) they open to.
+  be<uint16_t> split;
+  be<uint16_t> side;
+  uint8_t caller_owned_14[2];
   be<int32_t> x, y;
   uint8_t caller_owned_24[4];
   be<uint32_t> mode;          // the firing mode, where the unit takes one
+  // The gun shots' firing gun record; in the common build's spreading and
+  // fused carrier shots, the group the request names.
   be<uint32_t> gun_record;
 };
 XRT_CHECK_OFFSET(ShotRequest, heading, 6);
 XRT_CHECK_OFFSET(ShotRequest, member, 8);
+XRT_CHECK_OFFSET(ShotRequest, split, 10);
+XRT_CHECK_OFFSET(ShotRequest, side, 12);
+XRT_CHECK_OFFSET(ShotRequest, gun_record, 32);
 XRT_CHECK_OFFSET(ShotRequest, x, 16);
 XRT_CHECK_OFFSET(ShotRequest, mode, 28);
 XRT_CHECK_SIZE(ShotRequest, 36);
@@ -145,6 +164,8 @@ class ShotGroup {
   be<int32_t>& variant(uint32_t member) const { return At(shape_.variants_offset() + 4 * member); }
   be<int32_t>& phase() const { return At(shape_.phase_offset()); }
   be<int32_t>& spread() const { return At(shape_.spread_offset()); }
+  // The spreading shot's side toggle, the word after the spread index.
+  be<int32_t>& side_toggle() const { return At(shape_.spread_offset() + 4); }
   be<int32_t>& in_use() const { return At(shape_.in_use_offset()); }
 
  private:

@@ -98,21 +98,6 @@ void StepDemoInput(GuestContext& c, gp<DemoInputRecord> d) {
   d->change = change;
 }
 
-void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held,
-                   gp<be<uint32_t>> pressed) {
-  const uint32_t player = PlayerBlock(record)->number != 0 ? 1 : 0;
-  if (!GameBlock::Current(c).sound_hold().get()) {
-    const PadState& pad = Pad(c, player);
-    *held = pad.held.get();
-    *pressed = pad.pressed.get();
-    return;
-  }
-  const gp<DemoInputRecord> d = DemoInput(c, player);
-  StepDemoInput(c, d);
-  *held = static_cast<uint32_t>(d->held.get());
-  *pressed = static_cast<uint32_t>(d->change.get());
-}
-
 // Both players replay the same recording. A segment without recordings
 // keeps the records' earlier recording; with none at all, nothing is
 // restored from one.
@@ -148,6 +133,21 @@ uint32_t IsDemoInputActive(GuestContext& c) {
 
 void ClearDemoInput(GuestContext& c) {
   std::memset(HostOf(c.Address(sym::DemoInputRecords)), 0, kDemoPlayers * sizeof(DemoInputRecord));
+}
+
+void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held,
+                   gp<be<uint32_t>> pressed) {
+  const uint32_t player = PlayerBlock(record)->number != 0 ? 1 : 0;
+  if (!GameBlock::Current(c).sound_hold().get()) {
+    const PadState& pad = Pad(c, player);
+    *held = pad.held.get();
+    *pressed = pad.pressed.get();
+    return;
+  }
+  const gp<DemoInputRecord> d = DemoInput(c, player);
+  StepDemoInput(c, d);
+  *held = static_cast<uint32_t>(d->held.get());
+  *pressed = static_cast<uint32_t>(d->change.get());
 }
 
 XRT_GUEST_ROUTINE(sym::StepDemoInput, StepDemoInput);

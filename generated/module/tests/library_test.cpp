@@ -355,12 +355,20 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The attract flow's screen cover and the 11 routines of its mode block,
   // in the base build.
   const size_t attract_flow = base ? 12 : 0;
+  // The spreading shots' and the fused carrier shots' spawn, start, flight,
+  // launch flash, hit and spent routines, in the base build.
+  const size_t spreading_shots = base ? 12 : 0;
+  // The player records' set-up, respawn, loss, continue, join, special and
+  // control routines (18) and the accessors of the records, the game block
+  // and the course table (122, three of them at two addresses), in the
+  // base build.
+  const size_t player_records = base ? 140 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
                           high_scores + aimed_gun_shots + timed_shooter + shot_fragments + attract_flow +
-                          stage_segments;
+                          spreading_shots + player_records + stage_segments;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
