@@ -83,12 +83,12 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
 }
 
 uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
-  if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+  if (const gp<HitShape> box = FirstShotBox(slot)) {
     SizeShotBox(box, kStartExtent, kStartExtent, slot->launch_damage);
-    box->position = slot.address() + 32;  // the box sits on the launch flash
-    box->entry_word = kLockingBox;
+    box->params.position = slot.address() + 32;  // the box sits on the launch flash
+    box->params.copy_word = kLockingBox;
   }
-  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
+  if (const gp<HitEntry> body = ShotBodyOf(slot)) body->enabled = 1;
   slot->started = 0;
   slot->routine = c.Address(sym::GunShotFlight);
   slot->flash_x = slot->x.get();
@@ -127,10 +127,10 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
     if (slot->launch_countdown == 0) {
       if (IsProbe(slot)) return 0;
       // The launch is over: the box follows the shot with the level's sizes.
-      if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-        box->position = slot.address() + 8;
+      if (const gp<HitShape> box = FirstShotBox(slot)) {
+        box->params.position = slot.address() + 8;
         SizeShotFlightBox(c, sym::GunShotHitBoxes, slot, box);
-        box->entry_word = 0;
+        box->params.copy_word = 0;
       }
     }
   }
@@ -174,7 +174,7 @@ uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t box_area, gp<ShotSlot>
 
 uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {
   if (slot->started == 0) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
+    if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;
     const uint32_t d1 = ShotRandomDraw(c);
     const uint32_t d2 = ShotRandomDraw(c), d3 = ShotRandomDraw(c);
     slot->started = 1;
