@@ -177,6 +177,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .aimed_gun_flash_sprite = 43528,
     .aimed_gun_player_stride = 3768,
     .shot_hit_score = ShotHitScore::kLevelPositionLaunch,
+    .side_body_test = SideBodyTestVersion::kGaugeOnEveryTouch,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 196,
 };
 
 }  // namespace orvane::module

@@ -170,6 +170,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .aimed_gun_flash_sprite = 43321,
     .aimed_gun_player_stride = 3368,
     .shot_hit_score = ShotHitScore::kLevelPositionLaunch,
+    .side_body_test = SideBodyTestVersion::kLongReports,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = true,
+    .player_gauge = 184,
 };
 
 }  // namespace orvane::module

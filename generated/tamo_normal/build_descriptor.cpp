@@ -170,6 +170,10 @@ const BuildDescriptor kTamoNormalBuild = {
     .aimed_gun_flash_sprite = 43321,
     .aimed_gun_player_stride = 3768,
     .shot_hit_score = ShotHitScore::kLevel,
+    .side_body_test = SideBodyTestVersion::kBase,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 176,
 };
 
 }  // namespace orvane::module

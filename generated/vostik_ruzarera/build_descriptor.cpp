@@ -174,6 +174,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .aimed_gun_flash_sprite = 43319,
     .aimed_gun_player_stride = 3768,
     .shot_hit_score = ShotHitScore::kLevel,
+    .side_body_test = SideBodyTestVersion::kCharacter,
+    .contact_gates = false,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 176,
 };
 
 }  // namespace orvane::module

@@ -25,9 +25,6 @@ gp<HitEntry> EntryAt(const GuestContext& c, uint32_t index) {
 gp<HitShape> ShapeAt(const GuestContext& c, uint32_t index) {
   return gp<HitShape>(c.Address(sym::HitShapeTable) + ShapeSize() * index);
 }
-gp<HitGroupHead> HeadOf(const GuestContext& c, uint32_t group) {
-  return gp<HitGroupHead>(c.Address(sym::HitGroupHeads) + sizeof(HitGroupHead) * group);
-}
 
 // The next index of a table, wrapping at its end.
 uint32_t NextIndex(uint32_t index) { return index + 1 >= Capacity() ? 0 : index + 1; }
@@ -51,7 +48,7 @@ gp<HitEntry> LinkHitEntry(GuestContext& c, gp<HitEntry> entry) {
   const uint32_t group = entry->group;
   // A group outside the heads has no list to join.
   if (group >= kHitGroups) return entry;
-  const gp<HitGroupHead> head = HeadOf(c, group);
+  const gp<HitGroupHead> head = HitGroupHeadOf(c, group);
   entry->next = 0;
   if (head->count.get() == 0) {
     entry->previous = 0;
@@ -140,7 +137,7 @@ namespace {
 void UnlinkHitEntry(GuestContext& c, gp<HitEntry> entry) {
   const uint32_t group = entry->group;
   if (group >= kHitGroups) return;
-  const gp<HitGroupHead> head = HeadOf(c, group);
+  const gp<HitGroupHead> head = HitGroupHeadOf(c, group);
   uint32_t at = head->first;
   for (uint32_t probes = 0; at != 0 && at != entry.address(); ++probes) {
     if (probes == Capacity()) return;

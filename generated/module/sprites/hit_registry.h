@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 
@@ -103,6 +104,74 @@ struct HitReport {
   be<uint32_t> tag;
 };
 XRT_CHECK_SIZE(HitReport, 32);
+
+inline gp<HitGroupHead> HitGroupHeadOf(const GuestContext& c, uint32_t group) {
+  return gp<HitGroupHead>(c.Address(sym::HitGroupHeads) + sizeof(HitGroupHead) * group);
+}
+
+// Frees every entry waiting in the removal queue (the collision pass does,
+// at its start).
+void FreeQueuedHitEntries(GuestContext& c);
+
+// A shape's box as the collision tests hand it on: whole pixels, edges
+// included.
+struct HitShapeBox {
+  be<int32_t> right, left, bottom, top;
+};
+XRT_CHECK_SIZE(HitShapeBox, 16);
+
+struct HitPoint {
+  int32_t x, y;
+};
+
+// The whole-pixel part of a 16.16 value.
+inline int32_t WholePixels(uint32_t fixed) { return static_cast<int16_t>(fixed >> 16); }
+
+// The point of a shape's position word (0,0 without one).
+inline HitPoint PositionOf(const HitShapeParams& params) {
+  if (const uint32_t position = params.position) {
+    return {WholePixels(*gp<be<uint32_t>>(position)), WholePixels(*gp<be<uint32_t>>(position + 4))};
+  }
+  return {0, 0};
+}
+
+inline HitPoint CentreOf(const HitShape& shape) {
+  const HitPoint at = PositionOf(shape.params);
+  return {AddWrap(shape.params.offset_x.get(), at.x), AddWrap(shape.params.offset_y.get(), at.y)};
+}
+
+inline void FillBox(const HitShape& shape, HitShapeBox& box) {
+  const HitPoint c = CentreOf(shape);
+  box.right = AddWrap(c.x, shape.params.extent_right.get());
+  box.left = SubWrap(c.x, shape.params.extent_left.get());
+  box.bottom = AddWrap(c.y, shape.params.extent_down.get());
+  box.top = SubWrap(c.y, shape.params.extent_up.get());
+}
+
+inline bool BoxesTouch(const HitShapeBox& a, const HitShapeBox& b) {
+  return a.top.get() <= b.bottom.get() && b.top.get() <= a.bottom.get() &&
+         b.left.get() <= a.right.get() && a.left.get() <= b.right.get();
+}
+
+inline bool BoxTouchesShape(const HitShapeBox& box, const HitShape& shape) {
+  HitShapeBox other;
+  FillBox(shape, other);
+  return BoxesTouch(box, other);
+}
+
+inline bool PointInBox(const HitShapeBox& box, HitPoint p) {
+  return box.top.get() <= p.y && p.y <= box.bottom.get() && box.left.get() <= p.x &&
+         p.x <= box.right.get();
+}
+
+// Tells an entry's handler of a contact of its shape; false when the
+// handler answered 0. An entry without a handler is not told.
+inline bool TellHitHandler(GuestContext& c, gp<HitEntry> entry, uint32_t report, gp<HitShape> shape) {
+  const uint32_t handler = entry->handler;
+  if (handler == 0) return true;
+  return c.Call<uint32_t>(handler, report, shape.address() + offsetof(HitShape, params),
+                          entry->context.get()) != 0;
+}
 
 // One side's deferred slots: per slot group, the hostile entry and shape
 // whose contact its handler accepted, the value and the target's tag.

@@ -19,9 +19,7 @@ constexpr uint32_t kWeakMode = 2;
 constexpr uint32_t kLongNodeWord = 100;
 constexpr uint32_t kFirstGroupList = 6, kSecondGroupList = 11;
 
-struct ProbeBox {
-  be<int32_t> high_x, low_x, high_y, low_y;
-};
+using ProbeBox = HitShapeBox;
 
 // A hit message as the handlers read it; the longer form has a ninth word.
 struct HitMessage {
@@ -40,34 +38,10 @@ constexpr uint32_t kTwoMessages = 2 * 40;
 
 uint32_t MessageSize() { return Build().long_hit_messages ? 36 : 32; }
 
-int32_t WholeOf(uint32_t fixed) { return static_cast<int16_t>(fixed >> 16); }
+bool Overlaps(const ProbeBox& box, const HitShape& node) { return BoxTouchesShape(box, node); }
 
-struct Centre {
-  int32_t x, y;
-};
-Centre CentreOf(const HitShape& node) {
-  Centre c{node.params.offset_x.get(), node.params.offset_y.get()};
-  if (const uint32_t position = node.params.position) {
-    c.x += WholeOf(*gp<be<uint32_t>>(position));
-    c.y += WholeOf(*gp<be<uint32_t>>(position + 4));
-  }
-  return c;
-}
-
-bool Overlaps(const ProbeBox& box, const HitShape& node) {
-  const Centre c = CentreOf(node);
-  return !(box.low_y.get() > c.y + node.params.extent_down.get() || box.high_y.get() < c.y - node.params.extent_up.get() ||
-           box.high_x.get() < c.x - node.params.extent_left.get() || box.low_x.get() > c.x + node.params.extent_right.get());
-}
-
-uint32_t ParamsAddress(uint32_t shape) { return shape + offsetof(HitShape, params); }
-
-// Calls the entry's handler; false when it switched the node off.
 bool Tell(GuestContext& c, gp<HitEntry> entry, uint32_t message, uint32_t node) {
-  const uint32_t handler = entry->handler;
-  if (handler == 0) return true;
-  return c.Call<uint32_t>(handler, message, ParamsAddress(node), entry->context.get()) !=
-         0;
+  return TellHitHandler(c, entry, message, gp<HitShape>(node));
 }
 
 // Both handlers of one hit, the hit entry's first.
@@ -140,13 +114,9 @@ uint32_t CollideHostilePointGroup(GuestContext& c, gp<ProbeBox> box, gp<HitShape
   const Messages m = ClearedMessages(frame);
   Walk(c, kPointList, probe, [&](gp<HitEntry> entry, gp<HitShape> node) {
     if ((node->params.flags.get() & kExcludedMode) || node->active.get() == 0) return;
-    const uint32_t position = node->params.position;
-    const int32_t px = WholeOf(*gp<be<uint32_t>>(position));
-    const int32_t py = WholeOf(*gp<be<uint32_t>>(position + 4));
-    if (px < box->low_x.get() || px > box->high_x.get() || py < box->low_y.get() ||
-        py > box->high_y.get()) {
-      return;
-    }
+    const HitPoint point = PositionOf(node->params);
+    if (!PointInBox(*box, point)) return;
+    const int32_t px = point.x, py = point.y;
     node->contact_flags |= kHitFlag;
     probe->contact_flags |= kPointProbeFlag;
     Clear(m.to_hit);
@@ -176,10 +146,10 @@ uint32_t CollideWithSlotGroup(GuestContext& c, uint32_t group, gp<ProbeBox> box,
           ->get();
   Walk(c, list, probe, [&](gp<HitEntry> entry, gp<HitShape> node) {
     if (!Overlaps(*box, *node)) return;
-    node->params.recorded_box[0] = static_cast<uint32_t>(box->high_y.get());
-    node->params.recorded_box[1] = static_cast<uint32_t>(box->low_y.get());
-    node->params.recorded_box[2] = static_cast<uint32_t>(box->high_x.get());
-    node->params.recorded_box[3] = static_cast<uint32_t>(box->low_x.get());
+    node->params.recorded_box[0] = static_cast<uint32_t>(box->bottom.get());
+    node->params.recorded_box[1] = static_cast<uint32_t>(box->top.get());
+    node->params.recorded_box[2] = static_cast<uint32_t>(box->right.get());
+    node->params.recorded_box[3] = static_cast<uint32_t>(box->left.get());
     M(message)->caller_value = value;
     if (entry->handler.get() == 0 || !Tell(c, entry, message, node.address())) return;
     node->params.accepted = 1;

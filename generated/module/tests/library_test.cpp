@@ -349,9 +349,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The shot fragments' spawn, start and flight routines and the
   // fragmenting shot's 6, in the base build.
   const size_t shot_fragments = base ? 9 : 0;
-  // The hit registry's 10 routines and the 7 pairwise collision tests and
-  // queue routines of the pool, in the base build.
-  const size_t hit_registry = base ? 17 : 0;
+  // The hit registry's 10 routines, the pool's 5 pairwise collision tests,
+  // its reset and shape count, and the collision pass's 6 routines, in the
+  // base build.
+  const size_t hit_registry = base ? 23 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
