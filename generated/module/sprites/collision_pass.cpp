@@ -127,6 +127,7 @@ uint32_t CollideWithSideBodies(GuestContext& c, GaugeRule gauge_rule, uint32_t s
   const uint32_t kind = static_cast<uint32_t>(static_cast<int16_t>(kind_bits));
   const bool beyond = BeyondThresholdLine(c, threshold, centre_y);
   const bool two_players = Word(c, sym::PassModeWord).get() == kTwoPlayers;
+  const HitEdges attacker_edges = EdgesOf(*box);
   StackFrame frame(c.ctx, c.base, 2 * sizeof(HitReport));
   const Reports r = TwoReports(frame);
   for (uint32_t at = HitGroupHeadOf(c, kSideBodyGroup + side)->first; at != 0;) {
@@ -138,7 +139,7 @@ uint32_t CollideWithSideBodies(GuestContext& c, GaugeRule gauge_rule, uint32_t s
         if (attacker_group == kHostileShooterGroup && (body->params.flags.get() & kNotAgainstGroup21)) {
           continue;
         }
-        if (body->active.get() == 0 || !BoxTouchesShape(*box, *body)) continue;
+        if (body->active.get() == 0 || !EdgesTouch(attacker_edges, EdgesOf(*body))) continue;
 
         body->contact_flags |= kind;
         attacker->contact_flags |= kBodyTouch;
@@ -147,7 +148,7 @@ uint32_t CollideWithSideBodies(GuestContext& c, GaugeRule gauge_rule, uint32_t s
         to_body->kind = kind;
         to_body->value = beyond ? 0 : attacker->params.value.get();
         to_body->other_entry = attacker_entry.address();
-        to_body->other_top = box->top.get();
+        to_body->other_top = attacker_edges.top;
         to_body->tag = body->params.tag.get();
         uint32_t value = beyond ? 0 : body->params.value.get();
         if (two_players) value = ScaledForTwoPlayers(value);

@@ -140,23 +140,34 @@ inline HitPoint CentreOf(const HitShape& shape) {
   return {AddWrap(shape.params.offset_x.get(), at.x), AddWrap(shape.params.offset_y.get(), at.y)};
 }
 
-inline void FillBox(const HitShape& shape, HitShapeBox& box) {
+// A box's edges in host form, for the tests' inner loops.
+struct HitEdges {
+  int32_t right, left, bottom, top;
+};
+
+inline HitEdges EdgesOf(const HitShape& shape) {
   const HitPoint c = CentreOf(shape);
-  box.right = AddWrap(c.x, shape.params.extent_right.get());
-  box.left = SubWrap(c.x, shape.params.extent_left.get());
-  box.bottom = AddWrap(c.y, shape.params.extent_down.get());
-  box.top = SubWrap(c.y, shape.params.extent_up.get());
+  return {AddWrap(c.x, shape.params.extent_right.get()), SubWrap(c.x, shape.params.extent_left.get()),
+          AddWrap(c.y, shape.params.extent_down.get()), SubWrap(c.y, shape.params.extent_up.get())};
+}
+inline HitEdges EdgesOf(const HitShapeBox& box) {
+  return {box.right.get(), box.left.get(), box.bottom.get(), box.top.get()};
 }
 
-inline bool BoxesTouch(const HitShapeBox& a, const HitShapeBox& b) {
-  return a.top.get() <= b.bottom.get() && b.top.get() <= a.bottom.get() &&
-         b.left.get() <= a.right.get() && a.left.get() <= b.right.get();
+inline void FillBox(const HitShape& shape, HitShapeBox& box) {
+  const HitEdges e = EdgesOf(shape);
+  box.right = e.right;
+  box.left = e.left;
+  box.bottom = e.bottom;
+  box.top = e.top;
+}
+
+inline bool EdgesTouch(const HitEdges& a, const HitEdges& b) {
+  return a.top <= b.bottom && b.top <= a.bottom && b.left <= a.right && a.left <= b.right;
 }
 
 inline bool BoxTouchesShape(const HitShapeBox& box, const HitShape& shape) {
-  HitShapeBox other;
-  FillBox(shape, other);
-  return BoxesTouch(box, other);
+  return EdgesTouch(EdgesOf(box), EdgesOf(shape));
 }
 
 inline bool PointInBox(const HitShapeBox& box, HitPoint p) {
