@@ -160,6 +160,11 @@ class PlayerBlock {
   // The face a sub-entry holds of the drum choice, where the build keeps it.
   be<uint32_t>& sub_entry_face(uint32_t entry) const { return At<uint32_t>(kSubEntrySize * entry + kSubEntryFace); }
 
+  // The collision pass's gauge (0 to 48) and the flag a step that filled it
+  // sets.
+  be<int32_t>& gauge() const { return At<int32_t>(Build().player_gauge); }
+  be<int32_t>& gauge_full() const { return At<int32_t>(Build().player_gauge + 8); }
+
   // What the multi-phase enemies read of a player: the event word (the
   // enemy's shield stands while it is non-zero), the word that keeps it out
   // of its third phase, and the second of the two words a phase end it
