@@ -3,13 +3,15 @@
 // frame counter, the difficulty level and the random seed the recording
 // was made with, so the replay repeats the recorded play.
 
+#include "generated/module/stage/demo_input.h"
+
 #include <cstring>
 
 #include "generated/module/input/pad_state.h"
 #include "generated/module/objects/game_block.h"
 
 namespace orvane::module {
-namespace {
+namespace demo_input {
 
 constexpr uint32_t kDemoPlayers = 2;
 constexpr uint32_t kDemoWord28 = 16;
@@ -146,12 +148,12 @@ void ClearDemoInput(GuestContext& c) {
   std::memset(HostOf(c.Address(sym::DemoInputRecords)), 0, kDemoPlayers * sizeof(DemoInputRecord));
 }
 
-}  // namespace
+}  // namespace demo_input
 
-XRT_GUEST_ROUTINE(sym::StepDemoInput, StepDemoInput);
-XRT_GUEST_ROUTINE(sym::ReadPlayerPad, ReadPlayerPad);
-XRT_GUEST_ROUTINE(sym::SetUpDemoPlayback, SetUpDemoPlayback);
-XRT_GUEST_ROUTINE(sym::IsDemoInputActive, IsDemoInputActive);
-XRT_GUEST_ROUTINE(sym::ClearDemoInput, ClearDemoInput);
+XRT_GUEST_ROUTINE(sym::StepDemoInput, demo_input::StepDemoInput);
+XRT_GUEST_ROUTINE(sym::ReadPlayerPad, demo_input::ReadPlayerPad);
+XRT_GUEST_ROUTINE(sym::SetUpDemoPlayback, demo_input::SetUpDemoPlayback);
+XRT_GUEST_ROUTINE(sym::IsDemoInputActive, demo_input::IsDemoInputActive);
+XRT_GUEST_ROUTINE(sym::ClearDemoInput, demo_input::ClearDemoInput);
 
 }  // namespace orvane::module

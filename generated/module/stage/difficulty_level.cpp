@@ -3,6 +3,8 @@
 // it rises by one every 512 frames and with the players' two set-up bytes,
 // within a cap per course. The status block mirrors its low byte.
 
+#include "generated/module/stage/difficulty_level.h"
+
 #include <algorithm>
 
 #include "generated/module/entry/module_interface.h"
@@ -11,7 +13,7 @@
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
-namespace {
+namespace difficulty_level {
 
 constexpr uint32_t kLevelColumns = 4;
 constexpr uint32_t kCourses = 4;  // rows per segment of the level table
@@ -89,11 +91,11 @@ void ResetDifficultyLevel(GuestContext& c) {
   InitDifficultyLevel(c, b.address());
 }
 
-}  // namespace
+}  // namespace difficulty_level
 
-XRT_GUEST_ROUTINE(sym::PlayerLevelTerm, PlayerLevelTerm);
-XRT_GUEST_ROUTINE(sym::UpdateDifficultyLevel, UpdateDifficultyLevel);
-XRT_GUEST_ROUTINE(sym::InitDifficultyLevel, InitDifficultyLevel);
-XRT_GUEST_ROUTINE(sym::ResetDifficultyLevel, ResetDifficultyLevel);
+XRT_GUEST_ROUTINE(sym::PlayerLevelTerm, difficulty_level::PlayerLevelTerm);
+XRT_GUEST_ROUTINE(sym::UpdateDifficultyLevel, difficulty_level::UpdateDifficultyLevel);
+XRT_GUEST_ROUTINE(sym::InitDifficultyLevel, difficulty_level::InitDifficultyLevel);
+XRT_GUEST_ROUTINE(sym::ResetDifficultyLevel, difficulty_level::ResetDifficultyLevel);
 
 }  // namespace orvane::module

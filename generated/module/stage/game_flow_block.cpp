@@ -3,6 +3,8 @@
 // block (with the module words that belong to a play) and restores it
 // while keeping the jobs that run now.
 
+#include "generated/module/stage/game_flow_block.h"
+
 #include <array>
 #include <cstring>
 
