@@ -15,13 +15,18 @@ struct LaunchOptions {
   uint8_t options_owned_16[3];
   uint8_t join_prompt_hold;      // the join prompt's hold (JoinPromptHold), cleared by the flow's reset
   uint8_t player_state;          // copied to the game block's player-state byte
-  uint8_t options_owned_21[3];
+  uint8_t options_owned_21[7];
 };
 XRT_CHECK_OFFSET(LaunchOptions, start_kind, 14);
 XRT_CHECK_OFFSET(LaunchOptions, continues_allowed, 15);
 XRT_CHECK_OFFSET(LaunchOptions, join_prompt_hold, 19);
 XRT_CHECK_OFFSET(LaunchOptions, player_state, 20);
-XRT_CHECK_SIZE(LaunchOptions, 24);
+XRT_CHECK_SIZE(LaunchOptions, 28);
+
+// The options from the player-state byte on, which the game flow compares
+// with the launch pattern as play begins.
+inline constexpr uint32_t kLaunchPatternOffset = 20;
+inline constexpr uint32_t kLaunchPatternBytes = 8;
 
 inline constexpr uint8_t kStartAtPlay = 18;
 

@@ -7,7 +7,7 @@
 #include "generated/module/tests/game_flow_fixture.h"
 
 namespace orvane::module {
-namespace {
+namespace play_step_test {
 
 constexpr uint32_t kUnitX = 0x10000;
 constexpr uint32_t kSegmentJob = 0x40;
@@ -103,9 +103,9 @@ const CountdownRow kCountdownRows[] = {
     {"TheFreezeHoldsTheFlowCountdown", 2, 1, 0, 1, 3, 3},
 };
 
-class CountdownTest : public PlayStepTest, public ::testing::WithParamInterface<CountdownRow> {};
+class PlayCountdownTest : public PlayStepTest, public ::testing::WithParamInterface<CountdownRow> {};
 
-TEST_P(CountdownTest, StepsTheCountdowns) {
+TEST_P(PlayCountdownTest, StepsTheCountdowns) {
   const CountdownRow& row = GetParam();
   SetB(168, static_cast<uint32_t>(row.play_countdown));
   SetB(120, row.block_countdown);
@@ -117,7 +117,7 @@ TEST_P(CountdownTest, StepsTheCountdowns) {
   EXPECT_EQ(CallsOf(sym::StepSegmentMeter).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Countdowns, CountdownTest, ::testing::ValuesIn(kCountdownRows),
+INSTANTIATE_TEST_SUITE_P(Countdowns, PlayCountdownTest, ::testing::ValuesIn(kCountdownRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct CountRow {
@@ -402,20 +402,20 @@ INSTANTIATE_TEST_SUITE_P(Segments, SegmentResetTest, ::testing::ValuesIn(kSegmen
 
 // ---- Quitting ----
 
-struct QuitRow {
+struct QuitRequestRow {
   const char* name;
   uint32_t play_kind;
   bool retired;
 };
-const QuitRow kQuitRows[] = {
+const QuitRequestRow kQuitRequestRows[] = {
     {"NormalPlayRetiresThePlayers", 0, true},
     {"OtherPlayKeepsThem", 1, false},
 };
 
-class QuitTest : public PlayStepTest, public ::testing::WithParamInterface<QuitRow> {};
+class QuitRequestTest : public PlayStepTest, public ::testing::WithParamInterface<QuitRequestRow> {};
 
-TEST_P(QuitTest, SetsTheQuitWord) {
-  const QuitRow& row = GetParam();
+TEST_P(QuitRequestTest, SetsTheQuitWord) {
+  const QuitRequestRow& row = GetParam();
   SetB(1864, row.play_kind);
   SetRByte(0, kRecordFlags, 1);
   SetRByte(1, kRecordFlags, 1);
@@ -427,7 +427,7 @@ TEST_P(QuitTest, SetsTheQuitWord) {
   EXPECT_EQ(BestScore(), row.retired ? 50u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, QuitTest, ::testing::ValuesIn(kQuitRows),
+INSTANTIATE_TEST_SUITE_P(Kinds, QuitRequestTest, ::testing::ValuesIn(kQuitRequestRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayStepTest, RetirePlayerClearsThePlayerItsRecordNames) {
@@ -440,5 +440,5 @@ TEST_F(PlayStepTest, RetirePlayerClearsThePlayerItsRecordNames) {
   EXPECT_EQ(BestScore(), 70u);
 }
 
-}  // namespace
+}  // namespace play_step_test
 }  // namespace orvane::module
