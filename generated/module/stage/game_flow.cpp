@@ -21,6 +21,7 @@
 
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/input/pad_state.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/players/high_score_entry.h"
 #include "generated/module/players/player_score.h"
 #include "generated/module/records/ranking_tables.h"
@@ -263,7 +264,8 @@ void SetUpFromTable(GuestContext& c, const GameBlock& block, uint32_t starter) {
   if (table.late_phases != 0) block.late_phases() = 1;
 }
 
-// The main image's start record of a recorded play.
+// The start record of a recorded play, as the main image leaves it in the
+// play record's first start value.
 struct HostStartRecord {
   uint8_t course;
   uint8_t unused_1;
@@ -275,7 +277,8 @@ struct HostStartRecord {
 XRT_CHECK_SIZE(HostStartRecord, 8);
 
 void SetUpFromHostRecord(GuestContext& c, const GameBlock& block) {
-  const HostStartRecord& host = *c.Data<HostStartRecord>(sym::HostStartRecord);
+  const HostStartRecord& host =
+      *gp<HostStartRecord>(c.Address(sym::PlayRecord) + offsetof(PlayRecord, start_value_a));
   if (host.join_bits & 1) JoinPlayer(c, 0);
   if (host.join_bits & 2) JoinPlayer(c, 1);
   block->mode = host.course;
@@ -362,18 +365,22 @@ void StoreNormalStart(GuestContext& c, const GameBlock& block) {
   c.Call(sym::StoreStartRecord, start.address(), start.address() + offsetof(StartRecord, seed));
 }
 
+// A recorded play replays from the play record: the seed and frame counter
+// of its second start value, its first run and its entry count.
 void TakeRecordedStart(GuestContext& c) {
   FlowStatusBlock& status = StatusBytes(c);
-  status.recording_state = 4;
-  Word(c, sym::RandomSeed) = Word(c, sym::HostStartPair, 0).get();
-  Word(c, sym::StageFrameCounter) = Word(c, sym::HostStartPair, 1).get();
+  const PlayRecord& record = Record(c);
+  status.recording_state = kPlayingBack;
+  const gp<be<uint32_t>> pair(c.Address(sym::PlayRecord) + offsetof(PlayRecord, start_value_b));
+  Word(c, sym::RandomSeed) = pair[0].get();
+  Word(c, sym::StageFrameCounter) = pair[1].get();
   status.mode_2_half_108 = 0;
   status.mode_2_half_112 = 0;
   status.mode_2_half_124 = 0;
   status.mode_2_half_128 = 0;
   status.recording_values[1] = 1;
-  status.recording_values[0] = *c.Data<uint8_t>(sym::RecordingByte);
-  status.recording_values[2] = Word(c, sym::HostRecordWord).get();
+  status.recording_values[0] = record.run_length[0];
+  status.recording_values[2] = record.recorded_entries.get();
 }
 
 void ClearLevelTerms(GuestContext& c) {

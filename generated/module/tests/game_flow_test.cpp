@@ -13,6 +13,8 @@ namespace game_flow_test {
 constexpr uint32_t kStartPress = 0x8000;
 constexpr uint32_t kSegmentJob = 0x40;
 constexpr uint32_t kHighScoreEntry = 36;
+// The play record's start values, its entry count and its first run.
+constexpr uint32_t kStartValueA = 0x18, kStartValueB = 0x20, kRecordedEntries = 0x48, kFirstRun = 0x9E48C;
 
 // The mode machine with the bytes that the main image's report, the start
 // record and the pads hand over.
@@ -289,7 +291,7 @@ TEST_F(GameFlowModesTest, PlayKindOneTakesTheHostStartRecord) {
   SetMode(1);
   SetStatusWord(64, 1);
   const uint8_t host[8] = {2, 0xEE, 1, 4, 0, 5, 1, 3};
-  for (uint32_t i = 0; i < 8; ++i) Poke<uint8_t>(Addr(sym::HostStartRecord) + i, host[i]);
+  for (uint32_t i = 0; i < 8; ++i) Poke<uint8_t>(Addr(sym::PlayRecord) + kStartValueA + i, host[i]);
   Press(0);
   Frame();
   EXPECT_EQ(B(312), 3u);
@@ -300,6 +302,28 @@ TEST_F(GameFlowModesTest, PlayKindOneTakesTheHostStartRecord) {
   EXPECT_EQ((std::vector<uint8_t>{RByte(0, kRecordShip), RByte(0, kRecordPick), RByte(1, kRecordShip),
                                   RByte(1, kRecordPick)}),
             (std::vector<uint8_t>{1, 4, 0, 5}));
+}
+
+TEST_F(GameFlowModesTest, ARecordedPlayReplaysFromThePlayRecord) {
+  SetMode(2);
+  SetB(1864, 1);
+  const uint32_t record = Addr(sym::PlayRecord);
+  Poke<uint32_t>(record + kStartValueB, 0xABCD);
+  Poke<uint32_t>(record + kStartValueB + 4, 0x321);
+  Poke<uint32_t>(record + kRecordedEntries, 77);
+  Poke<uint8_t>(record + kFirstRun, 12);
+  for (uint32_t offset : {108u, 112u, 124u, 128u}) Poke<uint16_t>(Addr(sym::FlowStatusBlock) + offset, 0x5555);
+  Frame();
+  EXPECT_EQ(StatusWord(48), 4u);
+  EXPECT_EQ(WordAt(sym::RandomSeed), 0xABCDu);
+  EXPECT_EQ(WordAt(sym::StageFrameCounter), 0x321u);
+  EXPECT_EQ((std::vector<uint32_t>{StatusWord(52), StatusWord(56), StatusWord(60)}),
+            (std::vector<uint32_t>{12, 1, 77}));
+  for (uint32_t offset : {108u, 112u, 124u, 128u}) {
+    EXPECT_EQ(Peek<uint16_t>(Addr(sym::FlowStatusBlock) + offset), 0) << offset;
+  }
+  EXPECT_TRUE(CallsOf(sym::StoreStartRecord).empty());
+  EXPECT_EQ(Mode(), 3);
 }
 
 struct JoinRow {
