@@ -144,3 +144,16 @@ function(orvane_module_descriptor_sources out)
   endforeach()
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
+
+# The same descriptors compiled once for every test and benchmark program
+# that runs the module code: OUT receives their objects, listed among a
+# program's sources.
+function(orvane_module_descriptor_objects out)
+  if(NOT TARGET orvane_module_descriptors)
+    orvane_module_descriptor_sources(sources)
+    add_library(orvane_module_descriptors OBJECT ${sources})
+    target_link_libraries(orvane_module_descriptors PRIVATE orvane_module orvane_warnings)
+    orvane_test_debug_info(orvane_module_descriptors)
+  endif()
+  set(${out} $<TARGET_OBJECTS:orvane_module_descriptors> PARENT_SCOPE)
+endfunction()

@@ -23,6 +23,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .start = StartVersion::kOneShotEvents,
     .player_block_a = 1700,
     .player_block_b = 1916,
+    .player_ship_size = 252,
     .layer_step_words = 204,
     .layer_positions = 268,
     .routine_entry_count_offset = 3956,

@@ -16,6 +16,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .start = StartVersion::kOneShotEvents,
     .player_block_a = 1712,
     .player_block_b = 2580,
+    .player_ship_size = 1928,
     .layer_step_words = 208,
     .layer_positions = 272,
     .routine_entry_count_offset = 3952,

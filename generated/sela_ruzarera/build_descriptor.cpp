@@ -16,6 +16,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .start = StartVersion::kOneShotEvents,
     .player_block_a = 1452,
     .player_block_b = 1648,
+    .player_ship_size = 248,
     .layer_step_words = 208,
     .layer_positions = 272,
     .routine_entry_count_offset = 3956,

@@ -20,6 +20,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .start = StartVersion::kNoOneShotEvents,
     .player_block_a = 1448,
     .player_block_b = 1644,
+    .player_ship_size = 240,
     .layer_step_words = 204,
     .layer_positions = 268,
     .routine_entry_count_offset = 3952,

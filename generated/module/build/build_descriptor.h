@@ -171,6 +171,8 @@ struct BuildDescriptor {
   // Layout of the game block (offsets in bytes).
   uint32_t player_block_a;
   uint32_t player_block_b;
+  // The players' ship records (base 248 bytes, two back to back).
+  uint32_t player_ship_size;
   uint32_t layer_step_words;
   uint32_t layer_positions;
   // The count word of the routine entry table, from the table's start.

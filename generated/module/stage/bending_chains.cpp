@@ -97,7 +97,7 @@ uint32_t SceneGroup3Spawn(GuestContext& c, gp<SceneSpawnRecord> r) {
 
   // The chain starts straight along the side's steering; the side's steering
   // array keeps the value as read.
-  const int32_t raw = SideRecord(c, side)->steering.get();
+  const int32_t raw = ShipOf(c, side)->spread_offset.get();
   const int32_t steering = SteeringOf(c, side, flags);
   for (be<int32_t>& word : e->history) word = steering;
   const gp<be<int32_t>> side_steering(c.Address(sym::SceneGroup3SteeringArrays) +

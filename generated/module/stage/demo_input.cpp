@@ -144,16 +144,17 @@ uint32_t IsDemoInputActive(GuestContext& c) {
   return DemoInput(c, 0)->active.get() == kActive || DemoInput(c, 1)->active.get() == kActive ? 1 : 0;
 }
 
-void ClearDemoInput(GuestContext& c) {
-  std::memset(HostOf(c.Address(sym::DemoInputRecords)), 0, kDemoPlayers * sizeof(DemoInputRecord));
-}
-
 }  // namespace demo_input
+
+void ClearDemoInput(GuestContext& c) {
+  std::memset(HostOf(c.Address(sym::DemoInputRecords)), 0,
+              demo_input::kDemoPlayers * sizeof(demo_input::DemoInputRecord));
+}
 
 XRT_GUEST_ROUTINE(sym::StepDemoInput, demo_input::StepDemoInput);
 XRT_GUEST_ROUTINE(sym::ReadPlayerPad, demo_input::ReadPlayerPad);
 XRT_GUEST_ROUTINE(sym::SetUpDemoPlayback, demo_input::SetUpDemoPlayback);
 XRT_GUEST_ROUTINE(sym::IsDemoInputActive, demo_input::IsDemoInputActive);
-XRT_GUEST_ROUTINE(sym::ClearDemoInput, demo_input::ClearDemoInput);
+XRT_GUEST_ROUTINE(sym::ClearDemoInput, ClearDemoInput);
 
 }  // namespace orvane::module

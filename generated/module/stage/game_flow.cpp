@@ -614,7 +614,8 @@ uint32_t ReportResult(GuestContext& c, const GameBlock& block) {
   if (kind == kPlayNormal) {
     ReportNormalPlay(c, block);
   } else {
-    if (kind != kPlayNone) Word(c, sym::PlayEndWord) = 1;
+    // A recorded or table play asks the attract flow to restart at once.
+    if (kind != kPlayNone) Word(c, sym::QuickRestartRequest) = 1;
     c.Call(sym::ReportGameResult, 0u);
   }
   block.start_mode() = kPlayNormal;

@@ -1,17 +1,20 @@
 #pragma once
-// The game flow's block and the flow routines the mode machine and the play
-// step run directly.
+// The game flow block's routines that the rest of the flow calls.
 
 #include <cstdint>
 
 #include "generated/module/objects/game_block.h"
 
-namespace orvane::module::game_flow_block {
+namespace orvane::module {
+namespace game_flow_block {
 
 // The block the game flow keeps its state in.
 GameBlock FlowBlock(const GuestContext& c);
-// Cancels the flow's jobs (all but the record job) and clears their slots.
+// Resets the flow for a new play with `player` as the main player.
+void ResetGameFlow(GuestContext& c, int32_t player);
+// Cancels and clears every flow job but the record job.
 void KillFlowJobs(GuestContext& c);
 uint32_t IsSegmentJobAlive(GuestContext& c);
 
-}  // namespace orvane::module::game_flow_block
+}  // namespace game_flow_block
+}  // namespace orvane::module

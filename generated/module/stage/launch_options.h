@@ -9,18 +9,32 @@
 namespace orvane::module {
 
 struct LaunchOptions {
-  uint8_t options_owned_0[14];
+  uint8_t options_owned_0[12];
+  uint8_t title_option;          // copied to the ranking's third category as the title starts
+  uint8_t options_owned_13;
   uint8_t start_kind;            // kStartAtPlay: play starts directly, skipping mode 1
   uint8_t continues_allowed;     // non-zero: the continue countdown runs
   uint8_t options_owned_16[3];
   uint8_t join_prompt_hold;      // the join prompt's hold (JoinPromptHold), cleared by the flow's reset
   uint8_t player_state;          // copied to the game block's player-state byte
-  uint8_t options_owned_21[7];
+  // The option bytes a new option request copies from the host's start
+  // record (with start_kind's neighbours +15 and +19).
+  uint8_t host_option_21;
+  uint8_t host_option_22;
+  uint8_t host_option_23;
+  uint8_t host_option_24;
+  uint8_t options_owned_25;
+  uint8_t host_option_26;
+  uint8_t host_option_27;
 };
+XRT_CHECK_OFFSET(LaunchOptions, title_option, 12);
 XRT_CHECK_OFFSET(LaunchOptions, start_kind, 14);
 XRT_CHECK_OFFSET(LaunchOptions, continues_allowed, 15);
 XRT_CHECK_OFFSET(LaunchOptions, join_prompt_hold, 19);
 XRT_CHECK_OFFSET(LaunchOptions, player_state, 20);
+XRT_CHECK_OFFSET(LaunchOptions, host_option_21, 21);
+XRT_CHECK_OFFSET(LaunchOptions, host_option_24, 24);
+XRT_CHECK_OFFSET(LaunchOptions, host_option_27, 27);
 XRT_CHECK_SIZE(LaunchOptions, 28);
 
 // The options from the player-state byte on, which the game flow compares

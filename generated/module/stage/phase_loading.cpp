@@ -49,7 +49,7 @@ PhaseTables TablesOf(uint32_t phase) {
   return {};
 }
 
-void PrefetchStageTable(GuestContext& c, uint32_t n, uint32_t flag);
+}  // namespace
 
 void DispatchStagePhase(GuestContext& c, uint32_t phase, uint32_t routine, uint32_t argument) {
   const gp<PhaseLoadBlock> b = PhaseLoad(c);
@@ -126,8 +126,6 @@ uint32_t GetPhaseLoadProgress(GuestContext& c) {
   const gp<PhaseLoadBlock> b = PhaseLoad(c);
   return b->waiting.get() ? b->progress.get() : kLoadedPhaseProgress;
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::DispatchStagePhase, DispatchStagePhase);
 XRT_GUEST_ROUTINE(sym::DispatchStagePhaseB, DispatchStagePhaseB);

@@ -32,4 +32,12 @@ inline gp<PhaseLoadBlock> PhaseLoad(const GuestContext& c) {
   return c.Data<PhaseLoadBlock>(sym::StagePhaseWords);
 }
 
+void DispatchStagePhase(GuestContext& c, uint32_t phase, uint32_t routine, uint32_t argument);
+// Releases the tables of the phase last dispatched.
+void DispatchStagePhaseB(GuestContext& c);
+void PrefetchPhase(GuestContext& c, uint32_t phase);
+void PrefetchStageTable(GuestContext& c, uint32_t n, uint32_t flag);
+void UpdatePhaseLoad(GuestContext& c);
+uint32_t GetPhaseLoadProgress(GuestContext& c);
+
 }  // namespace orvane::module

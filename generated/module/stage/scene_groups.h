@@ -10,7 +10,6 @@
 //                    spawn record their callers fill
 //   [Groups]         each group's element tail, slots and pools
 //   [Kind tables]    the records the groups' per-kind tables point to
-//   [Side display]   the side record whose steering value the chains follow
 //   [Helpers]        what the groups' routines share
 
 #include <cstddef>
@@ -18,6 +17,7 @@
 
 #include "generated/module/module_image.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_ship.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/sprite_list.h"
 
@@ -341,60 +341,6 @@ inline uint16_t TableHalf(const GuestContext& c, DataSymbol table, uint32_t inde
   return gp<be<uint16_t>>(c.Address(table) + 2 * index)->get();
 }
 
-// [Side display] -----------------------------------------------------------
-
-// A side of the playfield: its display record, cleared and filled by the
-// side set-up and drawn each frame by the side display.
-struct SideDisplayRecord {
-  uint8_t record_owned_0;
-  uint8_t side;
-  uint8_t record_owned_2[2];
-  be<int32_t> x, y;  // the side's main sprite, 16.16
-  uint8_t record_owned_12[68];
-  be<uint32_t> source;    // the side's source record
-  uint8_t display_state;  // 5 nothing; 3, 4 the status sprite only; 0..2 all
-  uint8_t record_owned_85[27];
-  be<int32_t> level;
-  be<int32_t> anchor_timer;
-  be<int32_t> anchor_period;
-  be<int32_t> anchor_frame;  // 0..63
-  uint8_t record_owned_128[30];
-  int8_t style;  // below 2: the 32-frame anchor set; else the 64-frame set
-  uint8_t record_owned_159[3];
-  be<int16_t> steering;  // the steering value the side's chains follow
-  uint8_t record_owned_164[22];
-  int8_t level_timer;
-  uint8_t level_period;
-  int8_t level_frame;  // 0..15
-  uint8_t record_owned_189[3];
-  be<uint32_t> anchor_object;
-  uint8_t record_owned_196[12];
-  be<uint32_t> frame_index;  // into the side pair's frame table
-  uint8_t record_owned_212[16];
-  be<uint32_t> tint;  // the side pair overlay's colour
-  uint8_t record_owned_232[8];
-  be<uint32_t> sprite_base_index;  // into the main overlay's sprite-base table
-  uint8_t record_owned_244[4];
-};
-XRT_CHECK_OFFSET(SideDisplayRecord, x, 4);
-XRT_CHECK_OFFSET(SideDisplayRecord, source, 80);
-XRT_CHECK_OFFSET(SideDisplayRecord, display_state, 84);
-XRT_CHECK_OFFSET(SideDisplayRecord, level, 112);
-XRT_CHECK_OFFSET(SideDisplayRecord, anchor_frame, 124);
-XRT_CHECK_OFFSET(SideDisplayRecord, style, 158);
-XRT_CHECK_OFFSET(SideDisplayRecord, steering, 162);
-XRT_CHECK_OFFSET(SideDisplayRecord, level_timer, 186);
-XRT_CHECK_OFFSET(SideDisplayRecord, level_frame, 188);
-XRT_CHECK_OFFSET(SideDisplayRecord, anchor_object, 192);
-XRT_CHECK_OFFSET(SideDisplayRecord, frame_index, 208);
-XRT_CHECK_OFFSET(SideDisplayRecord, tint, 228);
-XRT_CHECK_OFFSET(SideDisplayRecord, sprite_base_index, 240);
-XRT_CHECK_SIZE(SideDisplayRecord, 248);
-
-inline gp<SideDisplayRecord> SideRecord(const GuestContext& c, uint32_t side) {
-  return c.Data<SideDisplayRecord>(sym::SideDisplayRecords) + static_cast<int32_t>(side);
-}
-
 // [Helpers] ------------------------------------------------------------------
 
 // The element's first display cell, the head of its entry's cell chain; a
@@ -422,7 +368,7 @@ inline uint32_t OwnerSide(const SceneSpawnRecord& s) { return *HostOf(s.owner.ge
 
 // The side's steering value as a chain with `flags` follows it.
 inline int32_t SteeringOf(const GuestContext& c, uint32_t side, uint32_t flags) {
-  int32_t v = SideRecord(c, side)->steering.get();
+  int32_t v = ShipOf(c, side)->spread_offset.get();
   if ((flags & kSteerFull) == 0 && v > 0) v >>= 1;
   if (flags & kSteerNegate) v = -v;
   return v;

@@ -13,11 +13,7 @@
 namespace orvane::module {
 namespace {
 
-// Display states: 5 draws none of the side's own sprites, 3 and 4 only the
-// status sprite, 0 to 2 everything.
-constexpr uint8_t kDisplayHidden = 5;
-constexpr uint8_t kDisplayStatusOnly = 3;
-// Styles from 2 on use the 64-frame anchor set.
+// Ship types from 2 on use the 64-frame anchor set.
 constexpr int8_t kLargeStyle = 2;
 
 // The second mirror bit flips the sprite upside down.
@@ -73,8 +69,6 @@ struct StatusSprite {
 XRT_CHECK_OFFSET(StatusSprite, x, 12);
 XRT_CHECK_SIZE(StatusSprite, 20);
 
-constexpr uint32_t kStatusRecordSize = 160;
-
 // [Colours and tints] ---------------------------------------------------------
 
 uint32_t Colour(int32_t r, int32_t g, int32_t b) {
@@ -86,9 +80,9 @@ uint32_t Colour(int32_t r, int32_t g, int32_t b) {
 uint32_t Intensity(int32_t level) { return (static_cast<uint32_t>(level) & 0xFF) << kFadeShift; }
 
 // An absent source or second record reads as zeros.
-SideSource SourceOf(gp<SideDisplayRecord> r) {
+SideSource SourceOf(gp<PlayerShip> r) {
   SideSource source{};
-  if (const gp<SideSource> p(r->source); p) source = *p;
+  if (const gp<SideSource> p(r->status); p) source = *p;
   return source;
 }
 SideSecond SecondOf(const SideSource& source) {
@@ -99,13 +93,13 @@ SideSecond SecondOf(const SideSource& source) {
 
 // [Main and anchor sprites] ---------------------------------------------------
 
-void StepAnchorFrame(gp<SideDisplayRecord> r) {
+void StepAnchorFrame(gp<PlayerShip> r) {
   const int32_t timer = SubWrap(r->anchor_timer, 1);
   if (timer >= 0) {
     r->anchor_timer = timer;
     return;
   }
-  r->anchor_timer = r->style < kLargeStyle ? r->anchor_period.get() : 0;
+  r->anchor_timer = r->ship_type < kLargeStyle ? r->anchor_period.get() : 0;
   const int32_t frame = r->anchor_frame.get() + 1;
   r->anchor_frame = frame == 64 ? 0 : frame;
 }
@@ -115,10 +109,10 @@ struct MainTint {
   int32_t intensity;
 };
 
-MainTint MainTintOf(const GuestContext& c, gp<SideDisplayRecord> r) {
+MainTint MainTintOf(const GuestContext& c, gp<PlayerShip> r) {
   const SideSource source = SourceOf(r);
   const SideSecond second = SecondOf(source);
-  const bool has_source = r->source.get() != 0;
+  const bool has_source = r->status.get() != 0;
   if (second.mode_flag.get() == kModeFlagCount) {
     const int32_t v = source.count;
     if (has_source && v != 0) {
@@ -129,22 +123,22 @@ MainTint MainTintOf(const GuestContext& c, gp<SideDisplayRecord> r) {
   const uint32_t divisor = Word(c, sym::SidePhaseDivisor);
   const uint32_t k = has_source && divisor != 0 ? source.phase.get() / divisor : 0;
   if (k & 1) return {0x001080, 80};
-  return {r->style >= kLargeStyle ? 0x801010u : 0x008010u, 80};
+  return {r->ship_type >= kLargeStyle ? 0x801010u : 0x008010u, 80};
 }
 
-void DrawMainSprites(GuestContext& c, gp<SideDisplayRecord> r, MainTint tint) {
+void DrawMainSprites(GuestContext& c, gp<PlayerShip> r, MainTint tint) {
   const int32_t x = r->x, y = r->y;
   FlagSprite(c, DrawSprite(c, kMainSprite, x, y, kMainLayer), kAdditive | Intensity(tint.intensity),
              tint.colour);
-  const uint32_t overlay = Word(c, sym::SideOverlayBases, r->sprite_base_index) + kMainOverlayBase;
+  const uint32_t overlay = Word(c, sym::SideOverlayBases, r->second_cycle_index) + kMainOverlayBase;
   FlagSprite(c, DrawSprite(c, overlay, x, y, kMainLayer),
              kAdditive | Intensity(AddWrap(tint.intensity, 16)), tint.colour);
 }
 
 // The anchor point: the side's anchor object's first node's position pair
 // plus its offset. None when the anchor object has no node.
-bool AnchorPoint(gp<SideDisplayRecord> r, int32_t* x, int32_t* y) {
-  const gp<SpriteListEntry> anchor(r->anchor_object);
+bool AnchorPoint(gp<PlayerShip> r, int32_t* x, int32_t* y) {
+  const gp<SpriteListEntry> anchor(r->hit_entry);
   if (!anchor || anchor->first_node.get() == 0) return false;
   const gp<SpriteListNode> node = FirstCell(anchor);
   // The node's offset halfwords read as 16.16 words.
@@ -156,12 +150,12 @@ bool AnchorPoint(gp<SideDisplayRecord> r, int32_t* x, int32_t* y) {
   return true;
 }
 
-void DrawAnchorSprites(GuestContext& c, gp<SideDisplayRecord> r) {
+void DrawAnchorSprites(GuestContext& c, gp<PlayerShip> r) {
   int32_t x = 0, y = 0;
   // A side set-up that made no node leaves the anchor sprites out.
   if (!AnchorPoint(r, &x, &y)) return;
   const uint32_t f = static_cast<uint32_t>(r->anchor_frame.get());
-  const int32_t level = r->level;
+  const int32_t level = r->hold_gauge;
   const int32_t q = level / 15;
   const auto draw = [&](const AnchorSprite& s, int32_t intensity, uint32_t colour, bool coloured) {
     const gp<SpriteCommand> sprite =
@@ -172,7 +166,7 @@ void DrawAnchorSprites(GuestContext& c, gp<SideDisplayRecord> r) {
       FlagSprite(c, sprite, s.mode | Intensity(intensity));
     }
   };
-  if (r->style < kLargeStyle) {
+  if (r->ship_type < kLargeStyle) {
     draw({5212, 0, 31, 162, kAdditive}, level, 0, false);
     draw({5212, 16, 31, 162, kSoftAdditive | kMirrorX}, 5 * q, Colour(7 * q, 14 * q, 7 * q), true);
     draw({5244, 7, 15, 219, kSoftAdditive}, 8 * q, Colour(8 * q, 14 * q, 8 * q), true);
@@ -189,11 +183,11 @@ void DrawAnchorSprites(GuestContext& c, gp<SideDisplayRecord> r) {
 
 // [Status sprite] -------------------------------------------------------------
 
-void DrawStatusSprite(GuestContext& c, gp<SideDisplayRecord> r, uint32_t side) {
+void DrawStatusSprite(GuestContext& c, gp<PlayerShip> r, uint32_t side) {
   StackFrame frame(c.ctx, c.base, sizeof(StatusSprite));
   // The output block starts zeroed: no stack garbage reaches the selection.
   const gp<StatusSprite> out = frame.Alloc<StatusSprite>();
-  const uint32_t status = c.Address(sym::SideStatusRecords) + kStatusRecordSize * side;
+  const uint32_t status = PoseRecordOf(c, side);
   if (c.Call<uint32_t>(sym::SelectStatusSprite, status, out) == 0) return;
   const uint32_t mirror = out->mirror;
   const int32_t dx = mirror == 1 ? SubWrap(0, out->x) : out->x.get();
@@ -205,7 +199,7 @@ void DrawStatusSprite(GuestContext& c, gp<SideDisplayRecord> r, uint32_t side) {
         c, sprite,
         kBrightAdditive | Intensity(static_cast<int32_t>(Word(c, sym::SideFlashLevel).get())));
   }
-  const int32_t grey = 128 - r->level.get() / 10;
+  const int32_t grey = 128 - r->hold_gauge.get() / 10;
   MirrorSprite(sprite, mirror);
   sprite->colour = Colour(grey, grey, grey);
 }
@@ -218,7 +212,7 @@ constexpr uint32_t kLevelColour = 0xFF8040;
 constexpr uint32_t kLevelHeld = 63;
 constexpr int32_t kPairSpread = 12 * 0x10000;
 
-void DrawLevelSprites(GuestContext& c, gp<SideDisplayRecord> r) {
+void DrawLevelSprites(GuestContext& c, gp<PlayerShip> r) {
   const SideSource source = SourceOf(r);
   const SideSecond second = SecondOf(source);
   uint32_t g = static_cast<uint32_t>(AddWrap(source.level, second.level));
@@ -239,12 +233,12 @@ void DrawLevelSprites(GuestContext& c, gp<SideDisplayRecord> r) {
              kLevelColour);
 }
 
-void DrawSidePair(GuestContext& c, gp<SideDisplayRecord> r) {
-  const uint32_t b = Word(c, sym::SidePairFrames, r->frame_index);
-  const bool large = r->style >= kLargeStyle;
+void DrawSidePair(GuestContext& c, gp<PlayerShip> r) {
+  const uint32_t b = Word(c, sym::SidePairFrames, r->cycle_index);
+  const bool large = r->ship_type >= kLargeStyle;
   const uint32_t base = large ? 43704 : 43688;
   const int32_t y = SubWrap(r->y, large ? 9 * 0x10000 : 0x10000);
-  const uint32_t tint = r->tint;
+  const uint32_t tint = r->ship_parameter;
   const int32_t left = SubWrap(r->x, kPairSpread), right = AddWrap(r->x, kPairSpread);
   FlagSprite(c, DrawSprite(c, base + b, left, y, kPairLayer), 0x02218000);
   FlagSprite(c, DrawSprite(c, base + b, left, y, kPairLayer), 0x02138000, tint);
@@ -255,20 +249,20 @@ void DrawSidePair(GuestContext& c, gp<SideDisplayRecord> r) {
 
 // [Routine] -----------------------------------------------------------------------
 
-void SideDisplayDraw(GuestContext& c, uint32_t, gp<SideDisplayRecord> r) {
-  const uint32_t side = r->side;
+void SideDisplayDraw(GuestContext& c, uint32_t, gp<PlayerShip> r) {
+  const uint32_t side = r->player;
   SceneGroup1Draw(c, side);
   SceneGroup4Draw(c, side);
   SceneGroup3Draw(c, side);
-  if (r->display_state == kDisplayHidden) return;
+  if (r->special_state == kShipWaiting) return;
 
-  if (r->display_state < kDisplayStatusOnly) {
+  if (r->special_state < kShipDestroyed) {
     StepAnchorFrame(r);
     DrawMainSprites(c, r, MainTintOf(c, r));
     DrawAnchorSprites(c, r);
   }
   DrawStatusSprite(c, r, side);
-  if (r->display_state < kDisplayStatusOnly) {
+  if (r->special_state < kShipDestroyed) {
     DrawLevelSprites(c, r);
     DrawSidePair(c, r);
   }

@@ -265,6 +265,8 @@ void SelectLoadPair(GuestContext& c, uint32_t n) {
   Word(c, sym::CurrentStagePair, 1) = Word(c, sym::StagePairTable, 2 * pair + 1).get();
 }
 
+}  // namespace
+
 void ReleaseStageTables(GuestContext& c) {
   for (uint32_t n = kFirstReleasedTable; n < kStageTables; ++n) ReleaseStageTable(c, n);
 }
@@ -299,8 +301,6 @@ void ReleaseAllStageTables(GuestContext& c) {
   AbortLoadRequests(c);
   ReleaseStageTables(c);
 }
-
-}  // namespace
 
 // Only a table of the directory is queued.
 uint32_t LoadStageTable(GuestContext& c, uint32_t n, uint32_t mode) {

@@ -78,5 +78,10 @@ uint32_t LoadStageTable(GuestContext& c, uint32_t n, uint32_t mode);
 uint32_t GetLoadProgress(GuestContext& c, uint32_t serial);
 uint32_t IsLoadPending(GuestContext& c, uint32_t serial);
 void ReleaseStageTable(GuestContext& c, uint32_t n);
+// Releases every table from 2 on; tables 0 and 1 stay.
+void ReleaseStageTables(GuestContext& c);
+void ResetLoader(GuestContext& c);
+void AbortLoadRequests(GuestContext& c);
+void ReleaseAllStageTables(GuestContext& c);
 
 }  // namespace orvane::module

@@ -206,7 +206,7 @@ const BendingSteeringRow kBendingSteeringRows[] = {
 TEST_P(BendingChainsTest, TheChainFollowsTheSidesSteeringHalvedAndNegatedByItsFlags) {
   Call(sym::SceneGroup3Setup);
   for (const BendingSteeringRow& row : kBendingSteeringRows) {
-    SideRecord(Guest(), 1)->steering = row.steering;
+    ShipOf(Guest(), 1)->spread_offset = row.steering;
     const uint32_t record = SpawnRecord(Owner(1), kBendingKind, 0, 0, 0, 0, row.flags);
     EXPECT_EQ(Spawn(record), 1u);
     const gp<SceneGroup3Element> e = Chain(1, 0);
@@ -229,11 +229,11 @@ TEST_P(BendingChainsTest, TheChainFollowsTheSidesSteeringHalvedAndNegatedByItsFl
 TEST_P(BendingChainsTest, AHistoryGroupMovesOnOneGroupPerFrame) {
   Call(sym::SceneGroup3Setup);
   const uint32_t record = SpawnRecord(Owner(0), kBendingKind, 0, 0, 0, 0, 1);
-  SideRecord(Guest(), 0)->steering = 10;
+  ShipOf(Guest(), 0)->spread_offset = 10;
   Frame(record);
-  SideRecord(Guest(), 0)->steering = 20;
+  ShipOf(Guest(), 0)->spread_offset = 20;
   Frame(record);
-  SideRecord(Guest(), 0)->steering = 30;
+  ShipOf(Guest(), 0)->spread_offset = 30;
   Frame(record);
   const gp<SceneGroup3Element> e = Chain(0, 0);
   const int32_t expected[] = {30, 20, 10, 10};

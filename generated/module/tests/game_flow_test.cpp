@@ -558,7 +558,7 @@ TEST_P(OtherReportTest, ReportsNoRecord) {
   EXPECT_EQ(Frame(), 0u);
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_TRUE(reports_[0].empty());
-  EXPECT_EQ(WordAt(sym::PlayEndWord), row.end_word);
+  EXPECT_EQ(WordAt(sym::QuickRestartRequest), row.end_word);
   EXPECT_EQ(B(1864), 0u);
 }
 

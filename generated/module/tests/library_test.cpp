@@ -349,6 +349,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The shot fragments' spawn, start and flight routines and the
   // fragmenting shot's 6, in the base build.
   const size_t shot_fragments = base ? 9 : 0;
+  // The attract flow's screen cover and the 11 routines of its mode block,
+  // in the base build.
+  const size_t attract_flow = base ? 12 : 0;
   // The difficulty level's update, which the play step runs, in the base
   // build.
   const size_t play_step = base ? 1 : 0;
@@ -356,7 +359,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
-                          high_scores + aimed_gun_shots + timed_shooter + shot_fragments + play_step;
+                          high_scores + aimed_gun_shots + timed_shooter + shot_fragments + attract_flow +
+                          play_step;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -14,8 +14,8 @@ constexpr uint32_t kStatusSprite = 77;
 class SideDisplayTest : public ChainTest {
  protected:
   SideDisplayTest() {
-    record_ = SideRecord(Guest(), 1);
-    record_->side = 1;
+    record_ = ShipOf(Guest(), 1);
+    record_->player = 1;
     record_->x = kSideX;
     record_->y = kSideY;
     record_->anchor_timer = 5;
@@ -44,7 +44,7 @@ class SideDisplayTest : public ChainTest {
     Poke<int32_t>(source + 176, count);
     Poke<int32_t>(second + 84, mode_flag);
     Poke<int32_t>(second + 120, level_b);
-    record_->source = source;
+    record_->status = source;
   }
   // An anchor object whose first node points at a position pair (x, y) and
   // holds the offset (dx, dy) in whole pixels.
@@ -55,7 +55,7 @@ class SideDisplayTest : public ChainTest {
     node->offset_y = dy;
     node->position = Words({static_cast<uint32_t>(x), static_cast<uint32_t>(y)});
     EntryAt(anchor)->cell_word = 0x1234;
-    record_->anchor_object = anchor;
+    record_->hit_entry = anchor;
   }
   const DrawnSprite* Find(uint32_t id, uint32_t layer) {
     for (const DrawnSprite& s : drawn_) {
@@ -66,7 +66,7 @@ class SideDisplayTest : public ChainTest {
   uint32_t Header(const DrawnSprite* s) { return Peek<uint32_t>(s->entry); }
   uint32_t Colour(const DrawnSprite* s) { return Peek<uint32_t>(s->entry + 48); }
 
-  gp<SideDisplayRecord> record_;
+  gp<PlayerShip> record_;
   std::vector<uint32_t> status_;  // id, mirror, x, y when a status sprite is chosen
   std::vector<uint32_t> status_records_;
 };
@@ -80,7 +80,7 @@ TEST_P(SideDisplayTest, TheHiddenStateDrawsOnlyTheSidesChainsStraightOnesFirst) 
   bending->live_count = 1;
   bending->head.entry = NewEntry();
   CellOf(bending->head.entry)->high_y = 0;
-  record_->display_state = 5;
+  record_->special_state = 5;
   record_->anchor_timer = 0;
   Draw();
   std::vector<uint32_t> layers;
@@ -93,8 +93,8 @@ TEST_P(SideDisplayTest, TheHiddenStateDrawsOnlyTheSidesChainsStraightOnesFirst) 
 TEST_P(SideDisplayTest, StatesThreeAndFourDrawOnlyTheStatusSprite) {
   for (uint8_t state : {3, 4}) {
     drawn_.clear();
-    record_->display_state = state;
-    record_->level = 55;
+    record_->special_state = state;
+    record_->hold_gauge = 55;
     status_ = {kStatusSprite, 1, 0x30000, 0x20000};
     SetWord(sym::SideFlashSwitch, 1);
     SetWord(sym::SideFlashLevel, 0x1234);
@@ -111,7 +111,7 @@ TEST_P(SideDisplayTest, StatesThreeAndFourDrawOnlyTheStatusSprite) {
     EXPECT_EQ(Colour(s), 0x007B7B7Bu);  // 128 - 55 / 10
     EXPECT_EQ(FlaggedSprites(), 1u);
     EXPECT_EQ(record_->anchor_timer.get(), 5);
-    EXPECT_EQ(status_records_.back(), Addr(sym::SideStatusRecords) + 160);
+    EXPECT_EQ(status_records_.back(), Addr(sym::PlayerPoseRecords) + 160);
   }
   // Without the flash switch the sprite only takes its mirror and colour.
   drawn_.clear();
@@ -136,7 +136,7 @@ const AnchorFrameRow kAnchorFrameRows[] = {
 
 TEST_P(SideDisplayTest, TheAnchorFrameAdvancesOncePerPeriodAndEveryFrameInTheLargeStyle) {
   for (const AnchorFrameRow& row : kAnchorFrameRows) {
-    record_->style = row.style;
+    record_->ship_type = row.style;
     record_->anchor_period = row.period;
     record_->anchor_timer = 0;
     record_->anchor_frame = row.first_frame;
@@ -170,13 +170,13 @@ const MainTintRow kMainTintRows[] = {
 };
 
 TEST_P(SideDisplayTest, TheMainSpriteTakesItsColourFromTheCountOrThePhase) {
-  record_->sprite_base_index = 3;
+  record_->second_cycle_index = 3;
   SetWord(sym::SideOverlayBases, 40, 3);
   for (const MainTintRow& row : kMainTintRows) {
     drawn_.clear();
     Source(0, row.count, row.phase, row.mode_flag, 0);
     SetWord(sym::SidePhaseDivisor, row.divisor);
-    record_->style = row.style;
+    record_->ship_type = row.style;
     Draw();
     const DrawnSprite* main = Find(419, 160);
     const DrawnSprite* overlay = Find(412, 160);
@@ -191,8 +191,8 @@ TEST_P(SideDisplayTest, TheMainSpriteTakesItsColourFromTheCountOrThePhase) {
   }
   // Without a source record the phase counts as even.
   drawn_.clear();
-  record_->source = 0;
-  record_->style = 0;
+  record_->status = 0;
+  record_->ship_type = 0;
   Draw();
   EXPECT_EQ(Colour(Find(419, 160)), 0x008010u);
 }
@@ -207,7 +207,7 @@ struct AnchorSpriteRow {
 
 TEST_P(SideDisplayTest, TheFourAnchorSpritesOfEachStyleStandOnTheAnchorPoint) {
   Anchor(0x100000, 0x200000, 3, -2);
-  record_->level = 30;  // q = 2
+  record_->hold_gauge = 30;  // q = 2
   const struct {
     int8_t style;
     int32_t frame;  // as drawn
@@ -228,7 +228,7 @@ TEST_P(SideDisplayTest, TheFourAnchorSpritesOfEachStyleStandOnTheAnchorPoint) {
   };
   for (const auto& row : cases) {
     drawn_.clear();
-    record_->style = row.style;
+    record_->ship_type = row.style;
     record_->anchor_timer = 5;  // the frame stands still
     record_->anchor_frame = row.frame;
     Draw();
@@ -250,16 +250,16 @@ TEST_P(SideDisplayTest, TheFourAnchorSpritesOfEachStyleStandOnTheAnchorPoint) {
     }
   }
   // The node took the anchor object's word as it was read.
-  EXPECT_EQ(CellOf(record_->anchor_object)->entry_word.get(), 0x1234u);
+  EXPECT_EQ(CellOf(record_->hit_entry)->entry_word.get(), 0x1234u);
 }
 
 TEST_P(SideDisplayTest, AnAnchorObjectWithoutANodeLeavesTheAnchorSpritesOut) {
   for (bool object : {true, false}) {
     drawn_.clear();
-    record_->anchor_object = 0;
+    record_->hit_entry = 0;
     if (object) {
       Anchor(0, 0, 0, 0);
-      EntryAt(record_->anchor_object)->first_node = 0;
+      EntryAt(record_->hit_entry)->first_node = 0;
     }
     Draw();
     for (const DrawnSprite& s : drawn_) {
@@ -276,9 +276,9 @@ TEST_P(SideDisplayTest, TheLevelSpritesShowTheLevelSumHeldAt63AndThePairStandsBe
   record_->level_timer = 0;
   record_->level_period = 3;
   record_->level_frame = 15;
-  record_->frame_index = 2;
+  record_->cycle_index = 2;
   SetWord(sym::SidePairFrames, 3, 2);
-  record_->tint = 0x00445566;
+  record_->ship_parameter = 0x00445566;
   SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
   Draw();
   EXPECT_EQ(record_->level_frame, 0);  // 15 wraps to 0
@@ -311,7 +311,7 @@ TEST_P(SideDisplayTest, TheLevelSpritesShowTheLevelSumHeldAt63AndThePairStandsBe
   // sits higher.
   drawn_.clear();
   Source(0, 0, 0, 0, 0);
-  record_->style = 2;
+  record_->ship_type = 2;
   Draw();
   EXPECT_EQ(record_->level_frame, 0);
   EXPECT_EQ(record_->level_timer, 3);
