@@ -178,6 +178,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .aimed_gun_flash_sprite = 43528,
     .aimed_gun_player_stride = 3768,
     .shot_hit_score = ShotHitScore::kLevelPositionLaunch,
+
+    .carrier_shots = CarrierShotVersion::kPlayerGroups,
+    .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
 };
 
 }  // namespace orvane::module

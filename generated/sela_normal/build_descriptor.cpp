@@ -171,6 +171,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .aimed_gun_flash_sprite = 43321,
     .aimed_gun_player_stride = 3368,
     .shot_hit_score = ShotHitScore::kLevelPositionLaunch,
+
+    .carrier_shots = CarrierShotVersion::kRequestGroups,
+    .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
 };
 
 }  // namespace orvane::module

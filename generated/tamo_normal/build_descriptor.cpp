@@ -171,6 +171,9 @@ const BuildDescriptor kTamoNormalBuild = {
     .aimed_gun_flash_sprite = 43321,
     .aimed_gun_player_stride = 3768,
     .shot_hit_score = ShotHitScore::kLevel,
+
+    .carrier_shots = CarrierShotVersion::kPlayerGroups,
+    .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
 };
 
 }  // namespace orvane::module

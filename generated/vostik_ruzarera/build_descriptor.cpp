@@ -175,6 +175,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .aimed_gun_flash_sprite = 43319,
     .aimed_gun_player_stride = 3768,
     .shot_hit_score = ShotHitScore::kLevel,
+
+    .carrier_shots = CarrierShotVersion::kPlayerGroups,
+    .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
 };
 
 }  // namespace orvane::module

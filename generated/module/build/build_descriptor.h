@@ -149,6 +149,15 @@ struct SpriteIdException {
 enum class AimedGunShotSpawnVersion : uint8_t { kPlaced, kNone };
 enum class ShotHitScore : uint8_t { kLevel, kLevelPositionLaunch };
 
+// The spreading and fused carrier shots: a spawn takes its group from the
+// player's number and the shot launches briefly, or (the common build) the
+// request's word +32 names the group and the launch lasts ten frames, its
+// flash trailing the player and shown on the last frame only; and the
+// spreading shot's delay counts down under a trailing echo of its body, or
+// holds with the body alone.
+enum class CarrierShotVersion : uint8_t { kPlayerGroups, kRequestGroups };
+enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -414,6 +423,10 @@ struct BuildDescriptor {
   uint32_t aimed_gun_flash_sprite;
   uint32_t aimed_gun_player_stride;
   ShotHitScore shot_hit_score;
+
+  // The spreading and fused carrier shots' versions.
+  CarrierShotVersion carrier_shots;
+  SpreadingShotDelayVersion spreading_shot_delay;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -202,7 +202,7 @@ void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit) {
   record->kind = kPhaseEndedByDamage;
   record->source_word_c = source ? PlayerBlock(source)->chain_hold.get() : 0;
   record->source = source;
-  record->source_word_a = source ? PlayerBlock(source).phase_end_word_a().get() : 0;
+  record->source_word_a = source ? static_cast<uint32_t>(PlayerBlock(source).tally_total().get()) : 0;
   record->source_word_b = source ? PlayerBlock(source).phase_end_word_b().get() : 0;
 }
 

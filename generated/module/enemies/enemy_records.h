@@ -43,7 +43,7 @@ XRT_CHECK_SIZE(HitRecord, 32);
 enum PhaseEndKind : uint32_t { kPhaseRunning = 0, kPhaseEndedByDamage = 1, kPhaseTimedOut = 2 };
 
 struct PhaseEndRecord {
-  be<uint32_t> source_word_a;  // the player's phase_end_word_a
+  be<uint32_t> source_word_a;  // the player's tally_total()
   be<uint32_t> source_word_b;  // its phase_end_word_b
   be<uint32_t> kind;           // PhaseEndKind
   be<uint32_t> source_word_c;  // its chain_hold

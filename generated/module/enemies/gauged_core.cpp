@@ -267,7 +267,7 @@ void GaugedCoreDefeat(GuestContext& c, gp<GaugedCoreWork> work, gp<HitRecord> hi
   const PlayerBlock player(killer);
   w.killer_info = killer ? player->chain_hold.get() : 0;
   w.killer = killer;
-  object->free_words[0] = killer ? player.phase_end_word_a().get() : 0;
+  object->free_words[0] = killer ? static_cast<uint32_t>(player.tally_total().get()) : 0;
   object->free_words[1] = killer ? player.phase_end_word_b().get() : 0;
 
   c.Call<uint32_t>(sym::AwardKillScore, object.address(), hit.address(),

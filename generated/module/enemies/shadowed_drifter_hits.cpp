@@ -139,7 +139,7 @@ bool TakeDamage(GuestContext& c, gp<HitRecord> hit, gp<ObjectRecord> object, Dri
     const PlayerBlock killer(k);
     w.killer_word = killer->chain_hold.get();
     object->free_words[1] = killer.phase_end_word_b().get();
-    object->free_words[0] = killer.phase_end_word_a().get();
+    object->free_words[0] = static_cast<uint32_t>(killer.tally_total().get());
   } else {
     w.killer_word = 0;
     object->free_words[1] = 0;

@@ -9,6 +9,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/layer_targets.h"
+#include "generated/module/enemies/shooters.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -67,7 +68,6 @@ constexpr uint32_t kDropKind = 2;
 constexpr int32_t kExitSegment = 4;
 constexpr int32_t kExitRow = 988;
 constexpr int32_t kExitFrame = 178;
-constexpr int32_t kLastHeading = 512;  // headings from here on stop the shooter
 constexpr uint32_t kBodyBoxes = 2;
 
 uint32_t Address(gp<TimedShooterWork> w, size_t offset) { return w.address() + static_cast<uint32_t>(offset); }
@@ -92,16 +92,6 @@ void SetUpBody(GuestContext& c, gp<TimedShooterWork> w, gp<SpriteListEntry> body
   }
 }
 
-// On the screen, with the layer's share of the segment offset added to x:
-// -32.0 < y < 352.0 and -72.0 < x < 312.0.
-bool OnScreen(gp<ObjectRecord> object, gp<TimedShooterWork> w) {
-  const GameBlock block(object->game_block);
-  const int32_t y = w->pos_y;
-  const int32_t x = AddWrap(w->pos_x.get(), block.layer_x_offset(static_cast<uint32_t>(LayerIndex(object))).get());
-  return AddWrap(y, 0x200000) > 0 && SubWrap(y, 0x200000) < 0x1400000 && AddWrap(x, 0x200000) > -0x280000 &&
-         SubWrap(AddWrap(x, 0x200000), 0x400000) < 0x1180000;
-}
-
 gp<DelayedEffectRecord> SpawnPiece(GuestContext& c, int32_t x, int32_t y, uint32_t kind, uint32_t layer) {
   CreationWords& spawn = Creation(c);
   spawn.x = x;
@@ -109,17 +99,14 @@ gp<DelayedEffectRecord> SpawnPiece(GuestContext& c, int32_t x, int32_t y, uint32
   return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, layer));
 }
 
-// Debris, three kind-4 pieces (the first two thrown off) and a kind-5 one;
-// the body is switched off.
-void Explode(GuestContext& c, gp<ObjectRecord> object, gp<TimedShooterWork> w) {
+}  // namespace timed_shooter
+
+using timed_shooter::TimedShooterWork;
+
+void BlowUpShooter(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, uint32_t body) {
+  using timed_shooter::SpawnPiece;
   const uint32_t layer = static_cast<uint32_t>(DrawOrderOverride(object, 0));
-  const int32_t x = w->pos_x, y = w->pos_y;
-  CreationWords& spawn = Creation(c);
-  for (int i = 0; i < 4; ++i) {
-    spawn.x = x;
-    spawn.y = y;
-    c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, layer + 1);
-  }
+  SpawnShooterDebris(c, x, y, layer + 1);
   const gp<DelayedEffectRecord> thrown = SpawnPiece(c, x, AddWrap(y, 0x180000), 4, layer + 2);
   const uint32_t seed = AdvanceRandomSeed(c);
   if (thrown) {
@@ -132,22 +119,18 @@ void Explode(GuestContext& c, gp<ObjectRecord> object, gp<TimedShooterWork> w) {
     side->start_delay = 3;
   }
   SpawnPiece(c, x, SubWrap(y, 0x80000), 4, layer + 2);
+  CreationWords& spawn = Creation(c);
   spawn.kind = 5;
   spawn.number = layer + 2;
   const gp<DelayedEffectRecord> top = SpawnPiece(c, x, SubWrap(y, 0x180000), 5, layer + 2);
   if (top) top->alpha = 112;
-  if (const gp<SpriteListEntry> body{w->body}) body->active = 0;
+  if (const gp<SpriteListEntry> b{body}) b->active = 0;
 }
 
-void PlayBlast(GuestContext& c) { c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 91u, 60u, 33u); }
-
-}  // namespace timed_shooter
-
-using timed_shooter::TimedShooterWork;
-
 void TimedShooterExit(GuestContext& c, gp<ObjectRecord> object) {
-  timed_shooter::PlayBlast(c);
-  timed_shooter::Explode(c, object, LayerWork<TimedShooterWork>(object));
+  PlayShooterBlast(c);
+  const gp<TimedShooterWork> w = LayerWork<TimedShooterWork>(object);
+  BlowUpShooter(c, object, w->pos_x, w->pos_y, w->body);
 }
 
 void TimedShooterInit(GuestContext& c, gp<ObjectRecord> object) {
@@ -191,18 +174,10 @@ void TimedShooterInit(GuestContext& c, gp<ObjectRecord> object) {
 
 uint32_t StoreMoveEventB(GuestContext&, uint32_t /*unused*/, int32_t speed, uint32_t heading,
                          uint32_t /*unused*/, gp<ObjectRecord> object) {
-  const gp<TimedShooterWork> w = LayerWork<TimedShooterWork>(object);
-  w->heading = heading;
-  w->speed = static_cast<int32_t>(heading) < timed_shooter::kLastHeading ? speed : 0;
-  return 1;
+  return TakeShooterMove<TimedShooterWork>(object, speed, heading);
 }
 
-// A full release list leaves the body switched off, so that it never calls
-// its hit routine on a work area that has gone.
-void ReleaseBodyAt84(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<TimedShooterWork> w = LayerWork<TimedShooterWork>(object);
-  if (w) RetireSpriteListEntry(c, gp<SpriteListEntry>(w->body));
-}
+void ReleaseBodyAt84(GuestContext& c, gp<ObjectRecord> object) { ReleaseShooterBody<TimedShooterWork>(c, object); }
 
 void TimedShooterUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace timed_shooter;
@@ -210,13 +185,8 @@ void TimedShooterUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SpriteListEntry> body(w->body);
   TakeEntryHitFlags(body);
   if (!ModulePaused(c)) {
-    const GameBlock block(object->game_block);
-    const uint32_t h = w->heading.get() & 511;
-    const int32_t s = w->speed;
-    w->pos_x = AddWrap(w->pos_x.get(), MulWrap(Sine(c, h), s));
-    w->pos_y = AddWrap(w->pos_y.get(), MulWrap(Sine(c, h + 128), s));
-    w->pos_x = AddWrap(w->pos_x.get(), block.layer_step(w->layer).get());
-    if (OnScreen(object, w)) {
+    StepShooter(c, object, w->pos_x, w->pos_y, w->heading, w->speed, w->layer);
+    if (InShooterWindow(object, w->pos_x, w->pos_y)) {
       w->entered = 1;
     } else if (w->entered.get() != 0) {
       if (body) body->active = 0;
@@ -276,9 +246,9 @@ uint32_t TimedShooterHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
   if (w->hit_points.get() > 0) return 1;
   const gp<ObjectRecord> object(w->owner);
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
-  PlayBlast(c);
+  PlayShooterBlast(c);
   c.Call<uint32_t>(sym::SpawnItem, kDropKind, w->pos_x.get(), w->pos_y.get());
-  Explode(c, object, w);
+  BlowUpShooter(c, object, w->pos_x, w->pos_y, w->body);
   c.Call(sym::EnlistObject, object);
   return 0;
 }

@@ -124,8 +124,8 @@ uint32_t Unit29_132OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, gp<Ob
     w->killer_word = attacker->chain_hold.get();
     w->killer = a;
     object->free_words[1] = attacker.phase_end_word_b().get();
-    object->free_words[0] = attacker.phase_end_word_a().get();
-    w->killer_copy_a = attacker.phase_end_word_a().get();
+    object->free_words[0] = static_cast<uint32_t>(attacker.tally_total().get());
+    w->killer_copy_a = static_cast<uint32_t>(attacker.tally_total().get());
     w->killer_copy_b = attacker.phase_end_word_b().get();
   } else {
     w->killer_word = 0;

@@ -112,7 +112,7 @@ void Type1a10FillPhaseEnd(Type1a10PhaseEndRecord& record, gp<ObjectRecord> objec
   if (source != 0) {
     const PlayerBlock player(source);
     record.source_word_20 = player->chain_hold;
-    record.source_word_164 = player.phase_end_word_a();
+    record.source_word_164 = static_cast<uint32_t>(player.tally_total().get());
     record.source_word_176 = player.phase_end_word_b();
   }
   object->free_words[0] = record.source_word_164;

@@ -152,15 +152,20 @@ class PlayerBlock {
   // sub-entries.
   be<int32_t>& sub_entry_x(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX); }
   be<int32_t>& sub_entry_y(uint32_t entry) const { return At<int32_t>(kSubEntrySize * entry + kSubEntryX + 4); }
+  // The player's own horizontal movement in the sub-entry, after its x and y
+  // (what the common build's long shot launches trail).
+  be<int32_t>& sub_entry_move_x(uint32_t entry) const {
+    return At<int32_t>(kSubEntrySize * entry + kSubEntryX + 8);
+  }
   // The face a sub-entry holds of the drum choice, where the build keeps it.
   be<uint32_t>& sub_entry_face(uint32_t entry) const { return At<uint32_t>(kSubEntrySize * entry + kSubEntryFace); }
 
   // What the multi-phase enemies read of a player: the event word (the
   // enemy's shield stands while it is non-zero), the word that keeps it out
-  // of its third phase, and the two words a phase end it caused records.
+  // of its third phase, and the second of the two words a phase end it
+  // caused records (the first is tally_total()).
   be<uint32_t>& event_word() const { return At<uint32_t>(kEventWord); }
   be<uint32_t>& third_phase_hold() const { return At<uint32_t>(kThirdPhaseHold); }
-  be<uint32_t>& phase_end_word_a() const { return At<uint32_t>(kPhaseEndWordA); }
   be<uint32_t>& phase_end_word_b() const { return At<uint32_t>(kPhaseEndWordB); }
 
   // What the status overlay reads of a player, where the block is laid out
@@ -226,13 +231,20 @@ class PlayerBlock {
   // follow (the movement word after the position).
   be<int32_t>& flash_step() const { return At<int32_t>(Build().player_position + 8); }
 
+  // The player records' set-up and accessor words: a word set to 1 at the
+  // start of a game, the pair the game's tables read and set together, a
+  // word they read, and a word cleared at the start of a game.
+  be<uint32_t>& setup_word_40() const { return At<uint32_t>(kSetupWord40); }
+  be<uint32_t>& pair_word_44(uint32_t index) const { return At<uint32_t>(kPairWord44 + 4 * index); }
+  be<uint32_t>& word_52() const { return At<uint32_t>(kWord52); }
+  be<uint32_t>& setup_word_80() const { return At<uint32_t>(kSetupWord80); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
   static constexpr uint32_t kSubEntryFace = 208;
   static constexpr uint32_t kEventWord = 12;
   static constexpr uint32_t kThirdPhaseHold = 28;
-  static constexpr uint32_t kPhaseEndWordA = 164;
   static constexpr uint32_t kPhaseEndWordB = 176;
   static constexpr uint32_t kScore = 24;
   static constexpr uint32_t kContinueWait = 140;
@@ -255,6 +267,10 @@ class PlayerBlock {
   static constexpr uint32_t kGaugeDecay = 184;
 
   static constexpr uint32_t kBouncingItemLevel = 7;
+  static constexpr uint32_t kSetupWord40 = 40;
+  static constexpr uint32_t kPairWord44 = 44;
+  static constexpr uint32_t kWord52 = 52;
+  static constexpr uint32_t kSetupWord80 = 80;
 
   template <typename T>
   be<T>& At(uint32_t offset) const {
@@ -403,6 +419,9 @@ class GameBlock {
   be<uint32_t>& snapshot_word(uint32_t k) const { return At<uint32_t>(Late(1916 + 4 * k)); }
   uint32_t snapshot_area() const { return address_ + Late(1952); }
   static constexpr uint32_t kSnapshotBytes = 1936;
+  // The segment's words from +172 on by index (the cue clock, the stage
+  // words, the progress word), as the game's tables read and set them.
+  be<int32_t>& segment_clock(uint32_t index) const { return At(Late(172 + 4 * index)); }
   // The high scores: the entry at place i (0 best) of table t (course plus
   // three times the ship), the best score of the game and the player who
   // made it, and the name player k entered (three characters and a zero).

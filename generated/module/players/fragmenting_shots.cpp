@@ -23,7 +23,6 @@ constexpr uint32_t kBodyMode = 0x0221D000;
 constexpr uint32_t kBodyColour = 0x008040A0;
 constexpr uint32_t kOverlayMode = 0x0213E000;
 constexpr uint32_t kOverlayColour = 0x00D0E0D0;
-constexpr uint32_t kLaunchFlashLayer = 0x97;
 constexpr ShotSound kLaunchSound{0x4F, 0x14, 0x10};
 constexpr ShotSound kKillSound{0x50, 0x18, 0x11};
 // The burst: headings 0, 8, ... 512, a third of the speed, and fragments
@@ -97,10 +96,7 @@ uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
 
 bool Mirrored(gp<ShotSlot> slot) { return slot->heading >= kHalfTurn; }
 
-void LaunchFlash(GuestContext& c, gp<ShotSlot> slot) {
-  MirrorSprite(DrawSprite(c, slot->flash_sprite, slot->flash_x, slot->flash_y, kLaunchFlashLayer),
-               Mirrored(slot) ? 1 : 0);
-}
+void LaunchFlash(GuestContext& c, gp<ShotSlot> slot) { DrawMirroredShotFlash(c, slot); }
 
 uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
   if (slot->started == 0) {
@@ -108,17 +104,11 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
       box->active = 1;
       SizeShotFlightBox(c, sym::FragmentingShotHitBoxes, slot, box);
     }
-    slot->started = 1;
-    slot->state = kShotFlying;
-    slot->launch_countdown = kShotLaunchFrames;
-  } else {
-    slot->x = AddWrap(slot->x.get(), static_cast<int32_t>(Word(c, sym::SceneScrollWords, slot->player).get()));
   }
+  OpenShotFlightFrame(c, slot, kShotLaunchFrames);
 
   if (slot->launch_countdown != 0) {
-    if (slot->launch_countdown == 1) {
-      slot->flash_x = AddWrap(slot->flash_x.get(), PlayerBlock(slot->player_record).flash_step().get());
-    }
+    if (slot->launch_countdown == 1) FollowShotFlash(slot);
     LaunchFlash(c, slot);
     slot->launch_countdown = static_cast<int8_t>(slot->launch_countdown - 1);
   }
@@ -202,17 +192,7 @@ uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {
     ThrowFragments(c, slot);
   }
 
-  const int32_t x = AddWrap(slot->x.get(), slot->vx.get());
-  const int32_t y = AddWrap(slot->y.get(), slot->vy.get());
-  slot->x = x;
-  slot->y = y;
-  FlagSprite(c,
-             DrawSprite(c,
-                        ShotSpriteBase(c, sym::FragmentingShotDebrisSprites, slot->sprite_set) +
-                            static_cast<uint32_t>(slot->frame),
-                        x, y, kShotDebrisLayer),
-             kShotGlowMode);
-  return StepShotDebrisFrame(slot) ? 1 : 0;
+  return RunShotDebrisFrame(c, slot, sym::FragmentingShotDebrisSprites, kShotGlowMode) ? 1 : 0;
 }
 
 }  // namespace fragmenting_shots

@@ -83,19 +83,8 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
 }
 
 uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
-  if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-    SizeShotBox(box, kStartExtent, kStartExtent, slot->launch_damage);
-    box->position = slot.address() + 32;  // the box sits on the launch flash
-    box->entry_word = kLockingBox;
-  }
-  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
-  slot->started = 0;
-  slot->routine = c.Address(sym::GunShotFlight);
-  slot->flash_x = slot->x.get();
-  slot->flash_y = slot->y.get();
-  slot->flash_sprite =
-      static_cast<uint16_t>(ShotSpriteBase(c, sym::GunShotFlashSprites, slot->sprite_set) + slot->variant);
-  return 1;
+  // The box sits on the launch flash.
+  return StartShot(c, slot, ShotStart{kStartExtent, 32, kLockingBox, sym::GunShotFlight, sym::GunShotFlashSprites, 0});
 }
 
 void LaunchFlash(GuestContext& c, gp<ShotSlot> slot) {
@@ -114,7 +103,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
     slot->started = 1;
     slot->launch_countdown = kShotLaunchFrames;
   }
-  slot->x = AddWrap(slot->x.get(), static_cast<int32_t>(Word(c, sym::SceneScrollWords, slot->player).get()));
+  DriftShot(c, slot);
   const ShotGunPosition gun = ShotGunOf(c, slot, kPlayerGunsSize);
 
   if (slot->launch_countdown != 0) {
@@ -174,17 +163,9 @@ uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t box_area, gp<ShotSlot>
 
 uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {
   if (slot->started == 0) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
     const uint32_t d1 = ShotRandomDraw(c);
     const uint32_t d2 = ShotRandomDraw(c), d3 = ShotRandomDraw(c);
-    slot->started = 1;
-    slot->speed = slot->speed / 4;
-    const uint32_t jittered = static_cast<uint32_t>(AddWrap(slot->heading.get(), 2 * static_cast<int32_t>(d1 % 10) - 8));
-    SetShotVelocity(c, slot, slot->speed, jittered & kAngleMask);
-    slot->frame = 0;
-    slot->countdown = 0;
-    slot->reload = 0;
-    slot->state = kShotSpent;
+    StartShotDebris(c, slot, 4, d1);
     SpawnShotSpark(c, slot, static_cast<int32_t>(d2 % 25) - 12, static_cast<int32_t>(d3 % 9), true);
     if (KillGate(c) == 0) {
       KillGate(c) = kShotGateHold;

@@ -73,7 +73,7 @@ void CountJoinedPlayer(GuestContext&, uint32_t record_address, uint32_t block_ad
   const uint32_t k = static_cast<uint8_t>(record->number);
   block.players_in_game() = block.players_in_game().get() + 1;
   if (record->end_signal.get() != 0) block.player_flag(k) = 1;
-  block.tally_total(k) = static_cast<int32_t>(record.phase_end_word_a().get());
+  block.tally_total(k) = record.tally_total().get();
 }
 
 // ... and those also not out of play.

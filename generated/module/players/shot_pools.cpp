@@ -66,7 +66,11 @@ void WalkShotPool(GuestContext& c, const ShotUnitShape& shape) {
       const uint32_t body = slot->body;
       slot->state = kShotFree;
       if (shape.bodies) shot_pools::GiveBackShotBody(c, body);
-      be<int32_t>& live = group.live(slot->member);
+      // A released shot keeps its member number but counts in its group's
+      // one count word: a member past the count words lowers word 0, never
+      // a word of slot 0.
+      const uint32_t member = slot->member < shape.members ? slot->member : 0;
+      be<int32_t>& live = group.live(member);
       live = live - 1;
       group.in_use() = group.in_use() - 1;
     }

@@ -13,6 +13,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -35,15 +36,34 @@ inline constexpr uint32_t kShotGlowMode = 0x02218000;
 inline constexpr int8_t kShotLaunchFrames = 2;
 inline constexpr uint8_t kShotFlightReload = 2;
 
+// A flight frame's drift: the frame's scroll step of the shot's player.
+inline void DriftShot(const GuestContext& c, gp<ShotSlot> slot) {
+  slot->x = AddWrap(slot->x.get(), static_cast<int32_t>(Word(c, sym::SceneScrollWords, slot->player).get()));
+}
+// The start of a flight frame: the first one puts the shot in flight with
+// `launch_frames` of launch flash; every other one drifts it.
+inline void OpenShotFlightFrame(const GuestContext& c, gp<ShotSlot> slot, int8_t launch_frames) {
+  if (slot->started == 0) {
+    slot->state = kShotFlying;
+    slot->started = 1;
+    slot->launch_countdown = launch_frames;
+  } else {
+    DriftShot(c, slot);
+  }
+}
+// A launch flash that follows its player sideways by the player's step.
+inline void FollowShotFlash(gp<ShotSlot> slot) {
+  slot->flash_x = AddWrap(slot->flash_x.get(), PlayerBlock(slot->player_record).flash_step().get());
+}
+
 inline bool ShotInsideField(int32_t x, int32_t y) {
   return y < kShotFieldBottom && kShotFieldLeft < x && x < kShotFieldRight;
 }
-inline void StepShotFlightFrame(gp<ShotSlot> slot) {
-  constexpr int8_t kLastFlightFrame = 2;
+inline void StepShotFlightFrame(gp<ShotSlot> slot, int8_t last_frame = 2) {
   slot->countdown = static_cast<int8_t>(slot->countdown - 1);
   if (slot->countdown >= 0) return;
   slot->countdown = static_cast<int8_t>(slot->reload);
-  slot->frame = slot->frame >= kLastFlightFrame ? 0 : static_cast<int8_t>(slot->frame + 1);
+  slot->frame = slot->frame >= last_frame ? 0 : static_cast<int8_t>(slot->frame + 1);
 }
 // False once the last debris frame has been shown.
 inline bool StepShotDebrisFrame(gp<ShotSlot> slot) {
@@ -154,15 +174,16 @@ inline void SizeShotFlightBox(const GuestContext& c, DataSymbol table, gp<ShotSl
   SizeShotBox(box, ShotEntryWord(sizes, 0), ShotEntryWord(sizes, 1), slot->damage);
 }
 // A spawn's claim of a picked slot for batch member `k`: counted in its
-// group, given the member's next variant (0 to 2), the group's animation
-// phase and `spread_word`'s low byte, the flight animation, the sprite set
-// pair of `sprites` (the member's entry), the request's player, and new.
+// group, given the member's next variant (in the range the reset seeds),
+// the first frame `phase` and `spread_word`'s low byte, the flight
+// animation, the sprite set pair of `sprites` (the member's entry), the
+// request's player, and new.
 inline void ClaimShotSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k, int32_t phase, uint32_t spread_word,
                           uint32_t sprites, gp<ShotRequest> request) {
   slot->member = static_cast<uint8_t>(k);
   group.live(k) = group.live(k) + 1;
   group.in_use() = group.in_use() + 1;
-  slot->variant = static_cast<uint8_t>(AdvanceShotCounter(group.variant(k), 2));
+  slot->variant = static_cast<uint8_t>(AdvanceShotCounter(group.variant(k), group.shape().last_variant()));
   slot->frame = static_cast<int8_t>(phase);
   slot->spread = static_cast<uint8_t>(spread_word);
   slot->countdown = 0;
@@ -175,10 +196,11 @@ inline void ClaimShotSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k,
 }
 
 // A shot's damage and hit points from the member's damage entry; the launch
-// damage is the damage scaled by 100 / 100 in 32-bit unsigned arithmetic.
-inline void SetShotDamage(gp<ShotSlot> slot, uint32_t damage_entry) {
+// damage is the damage scaled by `launch_percent` / 100 (100 unless the unit
+// says otherwise) in 32-bit unsigned arithmetic.
+inline void SetShotDamage(gp<ShotSlot> slot, uint32_t damage_entry, uint32_t launch_percent = 100) {
   const uint32_t damage = static_cast<uint32_t>(ShotEntryWord(damage_entry, 0));
-  slot->launch_damage = static_cast<int32_t>(damage * 100u / 100u);
+  slot->launch_damage = static_cast<int32_t>(damage * launch_percent / 100u);
   slot->damage = static_cast<int32_t>(damage);
   slot->hit_points = ShotEntryWord(damage_entry, 1);
 }
@@ -195,6 +217,35 @@ inline void AttachShotBody(GuestContext& c, gp<ShotSlot> slot, uint32_t record_w
   }
   slot->started = 0;
   slot->routine = c.Address(first_routine);
+}
+
+// A start routine's set-up: the first box `extent` to every side with the
+// launch damage, on the slot's position pair at `box_place` (+8 the shot,
+// +32 its launch flash) with box word `box_word`; the body switched on; the
+// flight routine next; the launch flash `flash_rise` above the shot with
+// the sprite set's flash sprite and the slot's variant.
+struct ShotStart {
+  int32_t extent;
+  uint32_t box_place;
+  uint32_t box_word;
+  CodeSymbol flight;
+  DataSymbol flash_sprites;
+  int32_t flash_rise;
+};
+inline uint32_t StartShot(GuestContext& c, gp<ShotSlot> slot, const ShotStart& start) {
+  if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+    SizeShotBox(box, start.extent, start.extent, slot->launch_damage);
+    box->position = slot.address() + start.box_place;
+    box->entry_word = start.box_word;
+  }
+  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
+  slot->started = 0;
+  slot->routine = c.Address(start.flight);
+  slot->flash_x = slot->x.get();
+  slot->flash_y = SubWrap(slot->y.get(), start.flash_rise);
+  slot->flash_sprite =
+      static_cast<uint16_t>(ShotSpriteBase(c, start.flash_sprites, slot->sprite_set) + slot->variant);
+  return 1;
 }
 
 // The launch gate and the kill gate: a unit queues a sound only while the
@@ -217,21 +268,127 @@ inline void SetShotVelocity(const GuestContext& c, gp<ShotSlot> slot, int32_t sp
 // One inline draw: the upper half of the next seed.
 inline uint32_t ShotRandomDraw(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
-// One spark of a spent shot at the shot's place plus (dx, dy) pixels; the
-// effect block's other words are written where `whole` is set.
-inline void SpawnShotSpark(GuestContext& c, gp<ShotSlot> slot, int32_t dx, int32_t dy, bool whole) {
-  constexpr uint32_t kSparkSprite = 153, kSparkKind = 1, kSparkSpread = 64;
+// An effect a shot spawns: its kind, place, the spawn's value (a heading or
+// a speed) and its spread, with the shots' effect sprite.
+struct ShotEffect {
+  uint32_t kind;
+  int32_t x, y;
+  uint32_t value, spread;
+};
+inline constexpr uint32_t kShotEffectSprite = 153;
+// Spawns an effect through the effect block; the block's other words than
+// the place are written where `whole` is set.
+inline void SpawnShotEffect(GuestContext& c, const ShotEffect& effect, bool whole = true) {
   CreationWords& block = Creation(c);
-  block.x = AddWrap(slot->x.get(), static_cast<int32_t>(static_cast<uint32_t>(dx) << 16));
-  block.y = AddWrap(slot->y.get(), static_cast<int32_t>(static_cast<uint32_t>(dy) << 16));
+  block.x = effect.x;
+  block.y = effect.y;
   if (whole) {
-    block.value = static_cast<uint32_t>(slot->heading.get());
-    block.number = kSparkSprite;
-    block.kind = kSparkKind;
-    block.extra = kSparkSpread;
+    block.value = effect.value;
+    block.number = kShotEffectSprite;
+    block.kind = effect.kind;
+    block.extra = effect.spread;
   }
-  c.Call<uint32_t>(sym::SpawnParticle, kSparkKind, kSparkSprite, static_cast<uint32_t>(slot->heading.get()),
-                   kSparkSpread);
+  c.Call<uint32_t>(sym::SpawnParticle, effect.kind, kShotEffectSprite, effect.value, effect.spread);
+}
+// A whole-pixel offset as a 16.16 step.
+inline int32_t ShotPixels(int32_t pixels) { return static_cast<int32_t>(static_cast<uint32_t>(pixels) << 16); }
+
+// One spark of a spent shot at the shot's place plus (dx, dy) pixels, of
+// kind 1 unless the unit says otherwise.
+inline void SpawnShotSpark(GuestContext& c, gp<ShotSlot> slot, int32_t dx, int32_t dy, bool whole,
+                           uint32_t kind = 1) {
+  constexpr uint32_t kSparkSpread = 64;
+  SpawnShotEffect(c,
+                  ShotEffect{kind, AddWrap(slot->x.get(), ShotPixels(dx)), AddWrap(slot->y.get(), ShotPixels(dy)),
+                             static_cast<uint32_t>(slot->heading.get()), kSparkSpread},
+                  whole);
+}
+
+// A spent shot's first frame: it takes no more hits, its speed drops to
+// 1/`divisor`, it moves on its heading jittered by -8 to +10 in steps of 2
+// (draw `d`; the heading itself is kept) and its debris animation starts.
+inline void StartShotDebris(const GuestContext& c, gp<ShotSlot> slot, int32_t divisor, uint32_t d) {
+  if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
+  slot->started = 1;
+  slot->speed = slot->speed / divisor;
+  const uint32_t jittered = static_cast<uint32_t>(AddWrap(slot->heading.get(), 2 * static_cast<int32_t>(d % 10) - 8));
+  SetShotVelocity(c, slot, slot->speed, jittered & kAngleMask);
+  slot->frame = 0;
+  slot->countdown = 0;
+  slot->reload = 0;
+  slot->state = kShotSpent;
+}
+// A debris frame: the move, the frame drawn, and false once the last debris
+// frame has been shown.
+inline bool RunShotDebrisFrame(GuestContext& c, gp<ShotSlot> slot, DataSymbol sprites, uint32_t mode) {
+  const int32_t x = AddWrap(slot->x.get(), slot->vx.get());
+  const int32_t y = AddWrap(slot->y.get(), slot->vy.get());
+  slot->x = x;
+  slot->y = y;
+  FlagSprite(c,
+             DrawSprite(c, ShotSpriteBase(c, sprites, slot->sprite_set) + static_cast<uint32_t>(slot->frame), x, y,
+                        kShotDebrisLayer),
+             mode);
+  return StepShotDebrisFrame(slot);
+}
+
+// A launch flash on the flash layer, mirrored while the shot heads into the
+// second half turn; not counted among the flagged sprites.
+inline void DrawMirroredShotFlash(GuestContext& c, gp<ShotSlot> slot) {
+  constexpr uint32_t kMirroredFlashLayer = 0x97;
+  constexpr int32_t kHalfTurn = 256;
+  MirrorSprite(DrawSprite(c, slot->flash_sprite, slot->flash_x, slot->flash_y, kMirroredFlashLayer),
+               slot->heading >= kHalfTurn ? 1 : 0);
+}
+
+// The spreading and fused carrier shots' group owner: the player's number,
+// or, in the common build, the word +32 of the request.
+inline int64_t CarrierShotOwner(const GuestContext&, gp<ShotRequest> request) {
+  return static_cast<uint8_t>(PlayerBlock(request->player_record)->number);
+}
+inline int64_t CarrierShotOwnerOfRequest(const GuestContext&, gp<ShotRequest> request) {
+  return request->gun_record.get();
+}
+inline int64_t CarrierShotOwnerOf(const GuestContext& c, gp<ShotRequest> request) {
+  return RunVersion<&CarrierShotOwner, &CarrierShotOwnerOfRequest>(Build().carrier_shots, c, request);
+}
+
+// The launch of the spreading and fused carrier shots: the unit's own
+// frames and step, or the common build's long launch of ten frames, from
+// the second on the flash trailing the player's own movement, and the flash
+// shown only once the countdown is below 2 (on the last frame).
+inline constexpr int8_t kLongShotLaunchFrames = 10;
+inline int8_t CarrierShotLaunchFrames(int8_t own) {
+  return Build().carrier_shots == CarrierShotVersion::kRequestGroups ? kLongShotLaunchFrames : own;
+}
+template <auto kFlash>
+void StepLongShotLaunch(GuestContext& c, gp<ShotSlot> slot) {
+  constexpr int8_t kShownFrames = 2;
+  if (slot->launch_countdown < kLongShotLaunchFrames) {
+    const PlayerBlock player(slot->player_record);
+    slot->flash_x = AddWrap(slot->flash_x.get(), player.sub_entry_move_x(slot->player).get());
+  }
+  if (slot->launch_countdown < kShownFrames) kFlash(c, slot);
+}
+// A carrier shot's flight frame begins: on the first the shot flies, its
+// launch of `own` frames (or the long launch) ahead; on the others it
+// drifts with its player's scroll. Gives whether it is the first.
+inline bool BeginCarrierShotFrame(const GuestContext& c, gp<ShotSlot> slot, int8_t own) {
+  if (slot->started != 0) {
+    slot->x = AddWrap(slot->x.get(), static_cast<int32_t>(Word(c, sym::SceneScrollWords, slot->player).get()));
+    return false;
+  }
+  slot->started = 1;
+  slot->state = kShotFlying;
+  slot->launch_countdown = CarrierShotLaunchFrames(own);
+  return true;
+}
+// One launch frame and its count; gives whether the launch ended with it.
+template <auto kOwnStep, auto kFlash>
+bool StepCarrierShotLaunch(GuestContext& c, gp<ShotSlot> slot) {
+  RunVersion<kOwnStep, &StepLongShotLaunch<kFlash>>(Build().carrier_shots, c, slot);
+  slot->launch_countdown = static_cast<int8_t>(slot->launch_countdown - 1);
+  return slot->launch_countdown == 0;
 }
 
 // A hit on a flying shot scores for its player and takes the hit's damage

@@ -39,24 +39,32 @@ struct ShotSlot {
   be<uint16_t> flash_sprite;
   uint8_t unit_owned_58[10];
   be<int32_t> speed;
-  uint8_t unit_owned_72[4];
+  be<int32_t> step_timer;     // of the releasing shot: frames to its next slow-down and turn
   be<int32_t> heading;        // 512 units per turn
-  uint8_t unit_owned_80[8];
+  be<int32_t> drift;          // of the released shot: x step of its drift phase; of the
+                              // releasing shot: its turn, handed on as the drift
+  be<int32_t> drift_frames;   // of the released shot: frames of drift phase left
   be<int32_t> launch_damage;  // the damage the start step gives the first box
   be<int32_t> damage;         // the damage the flight gives the first box
   be<int32_t> hit_points;
   be<uint32_t> player_record;
-  uint8_t unit_owned_104[6];
+  be<int16_t> request_angle;  // of the fused carrier shot: the spawn request's angle
+  uint8_t unit_owned_106[4];
   int8_t frame;
-  uint8_t spread;             // low byte of the spread table word at spawn
+  union {
+    uint8_t spread;           // low byte of the spread table word at spawn
+    int8_t fuse;              // of the fused carrier shot: frames left before it splits
+  };
   int8_t countdown;
   uint8_t reload;
   uint8_t variant;
-  uint8_t unit_owned_115[5];
+  uint8_t contact_frames;     // of the released shot: frames it has spent in contact
+  uint8_t glow_row;           // of the fused carrier shot: its glow sprites' row
+  uint8_t unit_owned_117[3];
   be<int32_t> sprite_set;
   be<int32_t> sprite_set_b;
   be<uint32_t> body;          // its collision entry, 0 when none
-  uint8_t unit_owned_132[4];
+  be<uint32_t> spawn_cleared; // of the fused carrier, released and releasing shots: cleared at spawn
   be<uint32_t> gun_record;    // of the gun shots: the firing gun's record
   be<uint32_t> routine;       // the slot routine the walk runs
   uint8_t unit_owned_144[12];
@@ -69,14 +77,22 @@ XRT_CHECK_OFFSET(ShotSlot, vy, 20);
 XRT_CHECK_OFFSET(ShotSlot, flash_x, 32);
 XRT_CHECK_OFFSET(ShotSlot, flash_sprite, 56);
 XRT_CHECK_OFFSET(ShotSlot, speed, 68);
+XRT_CHECK_OFFSET(ShotSlot, step_timer, 72);
 XRT_CHECK_OFFSET(ShotSlot, heading, 76);
+XRT_CHECK_OFFSET(ShotSlot, drift, 80);
+XRT_CHECK_OFFSET(ShotSlot, drift_frames, 84);
 XRT_CHECK_OFFSET(ShotSlot, launch_damage, 88);
 XRT_CHECK_OFFSET(ShotSlot, hit_points, 96);
 XRT_CHECK_OFFSET(ShotSlot, player_record, 100);
+XRT_CHECK_OFFSET(ShotSlot, request_angle, 104);
 XRT_CHECK_OFFSET(ShotSlot, frame, 110);
+XRT_CHECK_OFFSET(ShotSlot, fuse, 111);
+XRT_CHECK_OFFSET(ShotSlot, glow_row, 116);
 XRT_CHECK_OFFSET(ShotSlot, variant, 114);
+XRT_CHECK_OFFSET(ShotSlot, contact_frames, 115);
 XRT_CHECK_OFFSET(ShotSlot, sprite_set, 120);
 XRT_CHECK_OFFSET(ShotSlot, body, 128);
+XRT_CHECK_OFFSET(ShotSlot, spawn_cleared, 132);
 XRT_CHECK_OFFSET(ShotSlot, gun_record, 136);
 XRT_CHECK_OFFSET(ShotSlot, routine, 140);
 XRT_CHECK_OFFSET(ShotSlot, gun, 156);
@@ -89,14 +105,30 @@ struct ShotRequest {
   be<uint16_t> level;
   be<int16_t> heading;
   be<int16_t> member;         // the gun or member number, where the unit takes one
-  uint8_t caller_owned_10[6];
+  union {
+    // What the fused carrier shot hands its follow-up shots: whether they
+    // split (and, below, the side, 0 or 2, they open to).
+    be<uint16_t> split;
+    be<int16_t> released_heading;  // the heading a released shot flies on
+  };
+  be<uint16_t> side;
+  uint8_t caller_owned_14[2];
   be<int32_t> x, y;
   uint8_t caller_owned_24[4];
-  be<uint32_t> mode;          // the firing mode, where the unit takes one
+  union {
+    be<uint32_t> mode;        // the firing mode, where the unit takes one
+    be<int32_t> drift;        // a released shot's drift step
+  };
+  // The gun shots' firing gun record; in the common build's spreading and
+  // fused carrier shots, the group the request names.
   be<uint32_t> gun_record;
 };
 XRT_CHECK_OFFSET(ShotRequest, heading, 6);
 XRT_CHECK_OFFSET(ShotRequest, member, 8);
+XRT_CHECK_OFFSET(ShotRequest, split, 10);
+XRT_CHECK_OFFSET(ShotRequest, released_heading, 10);
+XRT_CHECK_OFFSET(ShotRequest, side, 12);
+XRT_CHECK_OFFSET(ShotRequest, gun_record, 32);
 XRT_CHECK_OFFSET(ShotRequest, x, 16);
 XRT_CHECK_OFFSET(ShotRequest, mode, 28);
 XRT_CHECK_SIZE(ShotRequest, 36);
@@ -127,6 +159,8 @@ struct ShotUnitShape {
   constexpr uint32_t phase_offset() const { return variants_offset() + 4 * members; }
   constexpr uint32_t spread_offset() const { return phase_offset() + 4; }
   constexpr uint32_t in_use_offset() const { return group_size - 4; }
+  // The last value of a variant counter: the range the reset seeds.
+  constexpr int32_t last_variant() const { return seed == ShotSeed::kMod3 ? 2 : 3; }
 };
 
 // One group of a unit's pool.
@@ -145,6 +179,8 @@ class ShotGroup {
   be<int32_t>& variant(uint32_t member) const { return At(shape_.variants_offset() + 4 * member); }
   be<int32_t>& phase() const { return At(shape_.phase_offset()); }
   be<int32_t>& spread() const { return At(shape_.spread_offset()); }
+  // The spreading shot's side toggle, the word after the spread index.
+  be<int32_t>& side_toggle() const { return At(shape_.spread_offset() + 4); }
   be<int32_t>& in_use() const { return At(shape_.in_use_offset()); }
 
  private:
@@ -198,6 +234,15 @@ void WalkShotPool(GuestContext& c, const ShotUnitShape& shape);
 // A slot's end outside the walk: free, its collision entry given back.
 void ReleaseShotSlot(GuestContext& c, gp<ShotSlot> slot);
 
+// One probe of a spawn's slot search: the next-slot index advanced, wrapping
+// to 0 past the last slot.
+inline int32_t AdvanceShotProbe(const ShotGroup& group) {
+  int32_t index = group.next_slot() + 1;
+  if (index >= static_cast<int32_t>(group.shape().slots) || index < 0) index = 0;
+  group.next_slot() = index;
+  return index;
+}
+
 // A spawn's slot search: for batch members 0..n-1, the slot each takes
 // (-1 for none). Up to `slots` probes from the next-slot index; a member
 // takes a free slot while its live count is below its limit.
@@ -216,9 +261,7 @@ ShotPicks SearchShotSlots(const ShotGroup& group, int32_t batch, Limit limit) {
   for (uint32_t k = 0; k < kMaxShotMembers; ++k) picks.slot[k] = -1;
   uint32_t k = 0;
   for (uint32_t probe = 0; probe < shape.slots; ++probe) {
-    int32_t index = group.next_slot() + 1;
-    if (index >= static_cast<int32_t>(shape.slots) || index < 0) index = 0;
-    group.next_slot() = index;
+    const int32_t index = AdvanceShotProbe(group);
     if (group.slot(static_cast<uint32_t>(index))->state != kShotFree) continue;
     if (k < picks.members && group.live(k) < limit(k)) picks.slot[k] = index;
     if (++k >= picks.members) break;
@@ -233,6 +276,12 @@ int32_t CappedShotLimit(const GuestContext& c, int32_t limit, int32_t cap);
 // Places the shot fragments a request asks for (their heading and speed in
 // the request's heading and member words); gives 1.
 uint32_t SpawnShotFragments(GuestContext& c, gp<ShotRequest> request);
+// Places the released shot a request hands over (the releasing shot's
+// place, player, level, member, mirrored heading and turn); gives 1.
+uint32_t SpawnReleasedShot(GuestContext& c, gp<ShotRequest> request);
+// The slots in use of released-shot group 5 x player + member (0 for a group
+// past the pool).
+int32_t CountReleasedShots(GuestContext& c, uint32_t player, uint32_t member);
 
 // A counter that advances and wraps from `last` to 0; gives the new value.
 inline int32_t AdvanceShotCounter(be<int32_t>& counter, int32_t last) {

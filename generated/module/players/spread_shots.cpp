@@ -192,7 +192,7 @@ uint32_t Flight(GuestContext& c, const SpreadUnit& unit, gp<ShotSlot> slot) {
     slot->state = kShotFlying;
     slot->launch_countdown = kShotLaunchFrames;
   } else {
-    slot->x = AddWrap(slot->x.get(), static_cast<int32_t>(Word(c, sym::SceneScrollWords, slot->player).get()));
+    DriftShot(c, slot);
   }
 
   if (slot->launch_countdown != 0) {

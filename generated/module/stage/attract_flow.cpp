@@ -184,15 +184,19 @@ void DrawScreenOverlay(GuestContext& c) {
 // The host's start record bytes a new option request copies into the
 // launch options.
 struct OptionCopy {
-  uint8_t LaunchOptions::*option;
+  size_t option;  // offset in the launch options
   uint32_t record_byte;
   uint8_t add;
 };
 constexpr OptionCopy kOptionCopies[] = {
-    {&LaunchOptions::host_option_21, 9, 0},     {&LaunchOptions::host_option_22, 10, 0},
-    {&LaunchOptions::host_option_23, 11, 0},    {&LaunchOptions::host_option_24, 12, 1},
-    {&LaunchOptions::host_option_26, 13, 0},    {&LaunchOptions::host_option_27, 14, 0},
-    {&LaunchOptions::continues_allowed, 15, 0}, {&LaunchOptions::join_prompt_hold, 16, 0},
+    {offsetof(LaunchOptions, extend_setting) + 0, 9, 0},
+    {offsetof(LaunchOptions, extend_setting) + 1, 10, 0},
+    {offsetof(LaunchOptions, extend_setting) + 2, 11, 0},
+    {offsetof(LaunchOptions, start_stock), 12, 1},
+    {offsetof(LaunchOptions, start_special), 13, 0},
+    {offsetof(LaunchOptions, respawn_special), 14, 0},
+    {offsetof(LaunchOptions, continues_allowed), 15, 0},
+    {offsetof(LaunchOptions, join_prompt_hold), 16, 0},
 };
 
 void TakeOptionRequests(GuestContext& c) {
@@ -202,7 +206,7 @@ void TakeOptionRequests(GuestContext& c) {
     LaunchOptions& launch = Launch(c);
     const gp<uint8_t> record = c.Data<uint8_t>(sym::HostStartRecord);
     for (const OptionCopy& copy : kOptionCopies) {
-      launch.*copy.option = static_cast<uint8_t>(record[copy.record_byte] + copy.add);
+      reinterpret_cast<uint8_t*>(&launch)[copy.option] = static_cast<uint8_t>(record[copy.record_byte] + copy.add);
     }
   }
   be<uint32_t>& start_params = Word(c, sym::StartParamsRequest);

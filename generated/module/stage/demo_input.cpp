@@ -98,21 +98,6 @@ void StepDemoInput(GuestContext& c, gp<DemoInputRecord> d) {
   d->change = change;
 }
 
-void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held,
-                   gp<be<uint32_t>> pressed) {
-  const uint32_t player = PlayerBlock(record)->number != 0 ? 1 : 0;
-  if (!GameBlock::Current(c).sound_hold().get()) {
-    const PadState& pad = Pad(c, player);
-    *held = pad.held.get();
-    *pressed = pad.pressed.get();
-    return;
-  }
-  const gp<DemoInputRecord> d = DemoInput(c, player);
-  StepDemoInput(c, d);
-  *held = static_cast<uint32_t>(d->held.get());
-  *pressed = static_cast<uint32_t>(d->change.get());
-}
-
 // Both players replay the same recording. A segment without recordings
 // keeps the records' earlier recording; with none at all, nothing is
 // restored from one.
@@ -151,8 +136,23 @@ void ClearDemoInput(GuestContext& c) {
               demo_input::kDemoPlayers * sizeof(demo_input::DemoInputRecord));
 }
 
+void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held,
+                   gp<be<uint32_t>> pressed) {
+  const uint32_t player = PlayerBlock(record)->number != 0 ? 1 : 0;
+  if (!GameBlock::Current(c).sound_hold().get()) {
+    const PadState& pad = Pad(c, player);
+    *held = pad.held.get();
+    *pressed = pad.pressed.get();
+    return;
+  }
+  const gp<demo_input::DemoInputRecord> d = demo_input::DemoInput(c, player);
+  demo_input::StepDemoInput(c, d);
+  *held = static_cast<uint32_t>(d->held.get());
+  *pressed = static_cast<uint32_t>(d->change.get());
+}
+
 XRT_GUEST_ROUTINE(sym::StepDemoInput, demo_input::StepDemoInput);
-XRT_GUEST_ROUTINE(sym::ReadPlayerPad, demo_input::ReadPlayerPad);
+XRT_GUEST_ROUTINE(sym::ReadPlayerPad, ReadPlayerPad);
 XRT_GUEST_ROUTINE(sym::SetUpDemoPlayback, demo_input::SetUpDemoPlayback);
 XRT_GUEST_ROUTINE(sym::IsDemoInputActive, demo_input::IsDemoInputActive);
 XRT_GUEST_ROUTINE(sym::ClearDemoInput, ClearDemoInput);

@@ -1,5 +1,9 @@
 #pragma once
-// The demo input's routines that the stage's resets and the game flow call.
+// The demo input's routines: the players' pad words, from the pads or,
+// while the game plays itself, from the demo recording, the reset the
+// stage's resets call and the replay's set-up the game flow runs.
+
+#include <cstdint>
 
 #include "generated/module/module_image.h"
 
@@ -7,6 +11,10 @@ namespace orvane::module {
 
 // Clears both players' demo input records: no recording plays.
 void ClearDemoInput(GuestContext& c);
+
+// Fills the held and pressed words of the player whose record is at
+// `record`.
+void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held, gp<be<uint32_t>> pressed);
 
 namespace demo_input {
 

@@ -17,24 +17,23 @@ struct LaunchOptions {
   uint8_t options_owned_16[3];
   uint8_t join_prompt_hold;      // the join prompt's hold (JoinPromptHold), cleared by the flow's reset
   uint8_t player_state;          // copied to the game block's player-state byte
-  // The option bytes a new option request copies from the host's start
-  // record (with start_kind's neighbours +15 and +19).
-  uint8_t host_option_21;
-  uint8_t host_option_22;
-  uint8_t host_option_23;
-  uint8_t host_option_24;
-  uint8_t options_owned_25;
-  uint8_t host_option_26;
-  uint8_t host_option_27;
+  // A player record's set-up: the extend setting of courses 0, 1 and 2, the
+  // starting stock, whether the controls keep button 0x40 (non-zero), and
+  // the special stock at the start of a game and after a respawn.
+  uint8_t extend_setting[3];
+  uint8_t start_stock;
+  uint8_t keeps_button_40;
+  uint8_t start_special;
+  uint8_t respawn_special;
 };
 XRT_CHECK_OFFSET(LaunchOptions, title_option, 12);
 XRT_CHECK_OFFSET(LaunchOptions, start_kind, 14);
 XRT_CHECK_OFFSET(LaunchOptions, continues_allowed, 15);
 XRT_CHECK_OFFSET(LaunchOptions, join_prompt_hold, 19);
 XRT_CHECK_OFFSET(LaunchOptions, player_state, 20);
-XRT_CHECK_OFFSET(LaunchOptions, host_option_21, 21);
-XRT_CHECK_OFFSET(LaunchOptions, host_option_24, 24);
-XRT_CHECK_OFFSET(LaunchOptions, host_option_27, 27);
+XRT_CHECK_OFFSET(LaunchOptions, extend_setting, 21);
+XRT_CHECK_OFFSET(LaunchOptions, start_stock, 24);
+XRT_CHECK_OFFSET(LaunchOptions, respawn_special, 27);
 XRT_CHECK_SIZE(LaunchOptions, 28);
 
 // The options from the player-state byte on, which the game flow compares

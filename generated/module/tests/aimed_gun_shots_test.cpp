@@ -140,17 +140,10 @@ TEST_F(AimedGunShotTest, ASpawnFillsTheSlotAndItsCollisionEntry) {
   EXPECT_TRUE(Sounds().empty());
 }
 
-struct LimitCase {
-  const char* name;
-  uint32_t players;
-  int16_t limit;
-  int32_t live;
-  bool placed;
-};
-class AimedGunShotLimitTest : public AimedGunShotTest, public ::testing::WithParamInterface<LimitCase> {};
+class AimedGunShotLimitTest : public AimedGunShotTest, public ::testing::WithParamInterface<ShotLimitCase> {};
 
 TEST_P(AimedGunShotLimitTest, TwoPlayersCapTheLiveLimitAtEight) {
-  const LimitCase& row = GetParam();
+  const ShotLimitCase& row = GetParam();
   GameBlock(game_).player_choice_mode() = row.players;
   Limit(row.limit);
   Group().live(0) = row.live;
@@ -160,12 +153,12 @@ TEST_P(AimedGunShotLimitTest, TwoPlayersCapTheLiveLimitAtEight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, AimedGunShotLimitTest,
-                         ::testing::Values(LimitCase{"OnePlayerKeepsTwelve", 1, 12, 8, true},
-                                           LimitCase{"TwoPlayersLowerTwelve", 2, 12, 8, false},
-                                           LimitCase{"TwoPlayersBelowTheCap", 2, 12, 7, true},
-                                           LimitCase{"SevenStaysSeven", 2, 7, 7, false},
-                                           LimitCase{"BelowSeven", 2, 7, 6, true}),
-                         [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(ShotLimitCase{"OnePlayerKeepsTwelve", 1, 12, 8, true},
+                                           ShotLimitCase{"TwoPlayersLowerTwelve", 2, 12, 8, false},
+                                           ShotLimitCase{"TwoPlayersBelowTheCap", 2, 12, 7, true},
+                                           ShotLimitCase{"SevenStaysSeven", 2, 7, 7, false},
+                                           ShotLimitCase{"BelowSeven", 2, 7, 6, true}),
+                         [](const ::testing::TestParamInfo<ShotLimitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AimedGunShotTest, TheCountersAdvanceWithNoSlotFree) {
   for (uint32_t i = 0; i < 16; ++i) Group().slot(i)->state = kShotFlying;

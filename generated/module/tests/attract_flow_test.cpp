@@ -448,12 +448,12 @@ TEST_F(AttractFlowTest, TheRequestWordsAreTakenOncePerFrame) {
   EXPECT_EQ(WordAt(sym::StartParamsRequest), 0u);
   EXPECT_EQ(Calls(sym::StartStageParams), 1u);
   LaunchOptions expected = before;
-  expected.host_option_21 = 0x19;
-  expected.host_option_22 = 0x1A;
-  expected.host_option_23 = 0x1B;
-  expected.host_option_24 = 0x1D;  // +12 plus 1
-  expected.host_option_26 = 0x1D;
-  expected.host_option_27 = 0x1E;
+  expected.extend_setting[0] = 0x19;
+  expected.extend_setting[1] = 0x1A;
+  expected.extend_setting[2] = 0x1B;
+  expected.start_stock = 0x1D;  // +12 plus 1
+  expected.start_special = 0x1D;
+  expected.respawn_special = 0x1E;
   expected.continues_allowed = 0x1F;
   expected.join_prompt_hold = 0x20;
   EXPECT_EQ(std::memcmp(&Launch(Guest()), &expected, sizeof(LaunchOptions)), 0);

@@ -346,12 +346,26 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The timed shooter's 9 routines (its animation event and release at two
   // addresses each) with its empty draw routine, in the base build.
   const size_t timed_shooter = base ? 11 : 0;
+  // The trail shooter's 10 routines (its release at four addresses), in the
+  // base build.
+  const size_t trail_shooter = base ? 13 : 0;
   // The shot fragments' spawn, start and flight routines and the
   // fragmenting shot's 6, in the base build.
   const size_t shot_fragments = base ? 9 : 0;
   // The attract flow's screen cover and the 11 routines of its mode block,
   // in the base build.
   const size_t attract_flow = base ? 12 : 0;
+  // The spreading shots' and the fused carrier shots' spawn, start, flight,
+  // launch flash, hit and spent routines, in the base build.
+  const size_t spreading_shots = base ? 12 : 0;
+  // The player records' set-up, respawn, loss, continue, join, special and
+  // control routines (18) and the accessors of the records, the game block
+  // and the course table (122, three of them at two addresses), in the
+  // base build.
+  const size_t player_records = base ? 140 : 0;
+  // The released shot's count query, spawn, start, flight, launch flash,
+  // hit and spent routines and the releasing shot's 6, in the base build.
+  const size_t released_shots = base ? 13 : 0;
   // The difficulty level's update, which the play step runs, in the base
   // build.
   const size_t play_step = base ? 1 : 0;
@@ -359,8 +373,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
-                          high_scores + aimed_gun_shots + timed_shooter + shot_fragments + attract_flow +
-                          play_step;
+                          high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
+                          attract_flow + spreading_shots + player_records + released_shots + play_step;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -17,6 +17,16 @@
 
 namespace orvane::module {
 
+// A row of a spawn's live-limit table: players in play, the table's limit,
+// the live count before the spawn and whether the spawn places a shot.
+struct ShotLimitCase {
+  const char* name;
+  uint32_t players;
+  int16_t limit;
+  int32_t live;
+  bool placed;
+};
+
 class ShotUnitTest : public ModuleTest {
  protected:
   static constexpr uint32_t kSeed = 0x2468ACE1;
@@ -62,6 +72,43 @@ class ShotUnitTest : public ModuleTest {
   // Fills a 16-bit sprite id table: entry q is base + 10q.
   void SpriteTable(DataSymbol table, uint32_t base) {
     for (uint32_t q = 0; q < 2; ++q) Poke<uint16_t>(Addr(table) + 2 * q, static_cast<uint16_t>(base + 10 * q));
+  }
+
+  // `slot` as a flying shot of player 1 past its first frame, of sprite set
+  // 1, at (100, 200) and rising a pixel a frame.
+  gp<ShotSlot> FlyingShot(gp<ShotSlot> slot, uint32_t level, int32_t heading) {
+    slot->state = kShotFlying;
+    slot->started = 1;
+    slot->player = 1;
+    slot->player_record = player_;
+    slot->level = static_cast<uint8_t>(level);
+    slot->sprite_set = 1;
+    slot->heading = heading;
+    slot->x = 100 * 0x10000;
+    slot->y = 200 * 0x10000;
+    slot->vx = 0;
+    slot->vy = -0x10000;
+    return slot;
+  }
+
+  // A hit on a flying shot in its launch: the hit score gets the hit, the
+  // player's record and the level, and where the library's hit handler
+  // hands them also the shot's position and 1.
+  void ExpectLaunchHitScore(CodeSymbol hit_handler, gp<ShotSlot> slot) {
+    slot->state = kShotFlying;
+    slot->launch_countdown = 1;
+    const uint32_t hit = Words({0, 1});
+    GuestContext c = Guest();
+    EXPECT_EQ(c.Call<uint32_t>(hit_handler, hit, 0u, slot.address()), 1u);
+    const auto awards = CallsOf(sym::AwardHitScore);
+    ASSERT_EQ(awards.size(), 1u);
+    EXPECT_EQ(awards[0].r[0], hit);
+    EXPECT_EQ(awards[0].r[1], slot->player_record.get());
+    EXPECT_EQ(awards[0].r[2], static_cast<uint32_t>(slot->level));
+    if (Build().shot_hit_score == ShotHitScore::kLevelPositionLaunch) {
+      EXPECT_EQ(awards[0].r[3], slot.address() + 8);
+      EXPECT_EQ(awards[0].r[4], 1u);
+    }
   }
 
   struct Sprite {

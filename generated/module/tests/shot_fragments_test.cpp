@@ -105,17 +105,10 @@ TEST_F(ShotFragmentTest, TheLaunchDamageWordWrapsInThirtyTwoBits) {
   EXPECT_EQ(static_cast<uint32_t>(Slot()->damage.get()), 0x03000000u);
 }
 
-struct LimitCase {
-  const char* name;
-  uint32_t players;
-  int16_t limit;
-  int32_t live;
-  bool placed;
-};
-class ShotFragmentLimitTest : public ShotFragmentTest, public ::testing::WithParamInterface<LimitCase> {};
+class ShotFragmentLimitTest : public ShotFragmentTest, public ::testing::WithParamInterface<ShotLimitCase> {};
 
 TEST_P(ShotFragmentLimitTest, TwoPlayersCapTheLiveLimitAtTwelve) {
-  const LimitCase& row = GetParam();
+  const ShotLimitCase& row = GetParam();
   GameBlock(game_).player_choice_mode() = row.players;
   SetLimit(row.limit);
   Group().live(0) = row.live;
@@ -129,12 +122,12 @@ TEST_P(ShotFragmentLimitTest, TwoPlayersCapTheLiveLimitAtTwelve) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, ShotFragmentLimitTest,
-    ::testing::Values(LimitCase{"OnePlayerKeepsFourteen", 1, 14, 12, true},
-                      LimitCase{"TwoPlayersCapFourteen", 2, 14, 12, false},
-                      LimitCase{"TwoPlayersBelowTheCap", 2, 14, 11, true},
-                      LimitCase{"TwoPlayersKeepSeven", 2, 7, 6, true},
-                      LimitCase{"AtTheLimit", 1, 7, 7, false}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(ShotLimitCase{"OnePlayerKeepsFourteen", 1, 14, 12, true},
+                      ShotLimitCase{"TwoPlayersCapFourteen", 2, 14, 12, false},
+                      ShotLimitCase{"TwoPlayersBelowTheCap", 2, 14, 11, true},
+                      ShotLimitCase{"TwoPlayersKeepSeven", 2, 7, 6, true},
+                      ShotLimitCase{"AtTheLimit", 1, 7, 7, false}),
+    [](const ::testing::TestParamInfo<ShotLimitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ShotFragmentTest, AFullGroupTakesNoFragmentAndProbesEachSlotOnce) {
   for (uint32_t i = 0; i < 24; ++i) Group().slot(i)->state = kShotFlying;
