@@ -13,7 +13,7 @@
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
-namespace difficulty_level {
+namespace {
 
 constexpr uint32_t kLevelColumns = 4;
 constexpr uint32_t kCourses = 4;  // rows per segment of the level table
@@ -41,9 +41,11 @@ void PlayerLevelTerm(GuestContext& c, uint32_t record, uint32_t argument) {
   TermOf(c, r->number) = static_cast<uint32_t>(4 * r->panel_columns + 2 * r->setup_byte);
 }
 
+}  // namespace
+
 // A cap applies at or above it, compared unsigned: a negative sum takes
 // the cap too.
-void UpdateDifficultyLevel(GuestContext& c) {
+void difficulty_level::UpdateDifficultyLevel(GuestContext& c) {
   if (Word(c, sym::ModulePauseWord).get()) return;
   const GameBlock b = GameBlock::Current(c);
   b->level_frames = b->level_frames.get() + 1;
@@ -74,7 +76,7 @@ void UpdateDifficultyLevel(GuestContext& c) {
 }
 
 // A demo plays at the table's first column, a game at its launch option's.
-void InitDifficultyLevel(GuestContext& c, uint32_t block) {
+void difficulty_level::InitDifficultyLevel(GuestContext& c, uint32_t block) {
   const GameBlock b(block);
   const uint32_t column = b.sound_hold().get() ? 0 : b->launch_option;
   const uint32_t row = b->mode.get() + kCourses * static_cast<uint32_t>(b->stage.get());
@@ -83,19 +85,21 @@ void InitDifficultyLevel(GuestContext& c, uint32_t block) {
   SetLevel(c, v);
 }
 
+namespace {
+
 void ResetDifficultyLevel(GuestContext& c) {
   const GameBlock b = GameBlock::Current(c);
   b->level_frames = 0;
   TermOf(c, 0) = 0;
   TermOf(c, 1) = 0;
-  InitDifficultyLevel(c, b.address());
+  difficulty_level::InitDifficultyLevel(c, b.address());
 }
 
-}  // namespace difficulty_level
+}  // namespace
 
-XRT_GUEST_ROUTINE(sym::PlayerLevelTerm, difficulty_level::PlayerLevelTerm);
+XRT_GUEST_ROUTINE(sym::PlayerLevelTerm, PlayerLevelTerm);
 XRT_GUEST_ROUTINE(sym::UpdateDifficultyLevel, difficulty_level::UpdateDifficultyLevel);
 XRT_GUEST_ROUTINE(sym::InitDifficultyLevel, difficulty_level::InitDifficultyLevel);
-XRT_GUEST_ROUTINE(sym::ResetDifficultyLevel, difficulty_level::ResetDifficultyLevel);
+XRT_GUEST_ROUTINE(sym::ResetDifficultyLevel, ResetDifficultyLevel);
 
 }  // namespace orvane::module

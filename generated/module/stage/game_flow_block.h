@@ -14,6 +14,10 @@ GameBlock FlowBlock(const GuestContext& c);
 void ResetGameFlow(GuestContext& c, int32_t player);
 // Cancels and clears every flow job but the record job.
 void KillFlowJobs(GuestContext& c);
+// Cancels and clears the players' jobs and the play jobs.
+void KillPlayerJobs(GuestContext& c);
+// Restores the block from its snapshot, keeping the jobs that run now.
+void RestoreFlowSnapshot(GuestContext& c);
 uint32_t IsSegmentJobAlive(GuestContext& c);
 
 }  // namespace game_flow_block
