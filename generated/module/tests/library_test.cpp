@@ -352,11 +352,15 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The attract flow's screen cover and the 11 routines of its mode block,
   // in the base build.
   const size_t attract_flow = base ? 12 : 0;
+  // The result screen's start, step, layout and banner routines (12) and the
+  // 9 of its drawing, in the base build.
+  const size_t result_screen = base ? 21 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
-                          high_scores + aimed_gun_shots + timed_shooter + shot_fragments + attract_flow;
+                          high_scores + aimed_gun_shots + timed_shooter + shot_fragments + attract_flow +
+                          result_screen;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
