@@ -181,6 +181,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+
+    .ship_idle_event = false,
+    .ship_loss_flag_pair = false,
+    .ship_type = ShipTypeVersion::kTwoUnits,
+    .ship_unit_slots = ShipUnitSlotsVersion::kBase,
+    .ship_hit_handler = ShipHitHandlerVersion::kCharacter,
 };
 
 }  // namespace orvane::module

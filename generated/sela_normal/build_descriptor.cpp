@@ -174,6 +174,12 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kRequestGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+
+    .ship_idle_event = true,
+    .ship_loss_flag_pair = true,
+    .ship_type = ShipTypeVersion::kOwn,
+    .ship_unit_slots = ShipUnitSlotsVersion::kOwn,
+    .ship_hit_handler = ShipHitHandlerVersion::kBase,
 };
 
 }  // namespace orvane::module

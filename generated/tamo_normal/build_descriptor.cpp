@@ -174,6 +174,12 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+
+    .ship_idle_event = true,
+    .ship_loss_flag_pair = true,
+    .ship_type = ShipTypeVersion::kBase,
+    .ship_unit_slots = ShipUnitSlotsVersion::kBase,
+    .ship_hit_handler = ShipHitHandlerVersion::kCharacter,
 };
 
 }  // namespace orvane::module

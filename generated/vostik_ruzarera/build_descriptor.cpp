@@ -178,6 +178,12 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+
+    .ship_idle_event = false,
+    .ship_loss_flag_pair = false,
+    .ship_type = ShipTypeVersion::kBase,
+    .ship_unit_slots = ShipUnitSlotsVersion::kBase,
+    .ship_hit_handler = ShipHitHandlerVersion::kCharacter,
 };
 
 }  // namespace orvane::module
