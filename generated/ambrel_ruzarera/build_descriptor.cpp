@@ -182,6 +182,11 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
 
+    .side_body_test = SideBodyTestVersion::kGaugeOnEveryTouch,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 196,
+
     .ship_idle_event = false,
     .ship_loss_flag_pair = false,
     .ship_type = ShipTypeVersion::kTwoUnits,

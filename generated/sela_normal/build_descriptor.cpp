@@ -175,6 +175,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .carrier_shots = CarrierShotVersion::kRequestGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
 
+    .side_body_test = SideBodyTestVersion::kLongReports,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = true,
+    .player_gauge = 184,
+
     .ship_idle_event = true,
     .ship_loss_flag_pair = true,
     .ship_type = ShipTypeVersion::kOwn,

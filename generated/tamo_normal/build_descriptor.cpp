@@ -175,6 +175,11 @@ const BuildDescriptor kTamoNormalBuild = {
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
 
+    .side_body_test = SideBodyTestVersion::kBase,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 176,
+
     .ship_idle_event = true,
     .ship_loss_flag_pair = true,
     .ship_type = ShipTypeVersion::kBase,

@@ -179,6 +179,11 @@ const BuildDescriptor kVostikNormalBuild = {
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
 
+    .side_body_test = SideBodyTestVersion::kCharacter,
+    .contact_gates = false,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 176,
+
     .ship_idle_event = false,
     .ship_loss_flag_pair = false,
     .ship_type = ShipTypeVersion::kBase,
