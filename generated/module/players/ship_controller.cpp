@@ -214,7 +214,7 @@ void StepCycles(gp<PlayerShip> ship) {
 // The ship's velocity and published position (its position plus the shape's
 // offsets) in the player's record.
 void PublishMotion(gp<PlayerShip> ship, PlayerBlock status) {
-  const gp<SpriteListNode> shape = ShipShape(ship);
+  const gp<HitShape> shape = ShipShape(ship);
   status.own_move_y() = ship->vy.get();
   status.own_move_x() = ship->vx.get();
   status.y() = AddWrap(ship->y, ShipOffsetY(shape));
@@ -232,12 +232,12 @@ void PlayerShipStep(GuestContext& c, uint32_t key) {
   const bool idle_event = Build().ship_idle_event;
 
   // A ship without a hit entry has no shape: it is placed without offsets.
-  if (const gp<SpriteListNode> shape = ShipShape(ship); shape) {
-    const uint32_t copy = gp<SpriteListEntry>(ship->hit_entry)->cell_word;
-    if (copy != 0) shape->entry_word = copy;
+  if (const gp<HitShape> shape = ShipShape(ship); shape) {
+    const uint32_t copy = gp<HitEntry>(ship->hit_entry)->copy_word;
+    if (copy != 0) shape->params.copy_word = copy;
   }
   ship->key = key;
-  const gp<SpriteListNode> shape = ShipShape(ship);
+  const gp<HitShape> shape = ShipShape(ship);
   ship->x = SubWrap(status.x(), ShipOffsetX(shape));
   ship->y = SubWrap(status.y(), ShipOffsetY(shape));
 
@@ -259,12 +259,12 @@ void PlayerShipStep(GuestContext& c, uint32_t key) {
     return;
   }
 
+  // The held and the pressed input word.
   StackFrame frame(c.ctx, c.base, 2 * sizeof(be<uint32_t>));
-  const gp<be<uint32_t>> held_word = frame.Alloc<be<uint32_t>>();
-  const gp<be<uint32_t>> pressed_word = frame.Alloc<be<uint32_t>>();
-  c.Call(sym::ReadPlayerControls, status.address(), held_word.address(), pressed_word.address());
-  const uint32_t held = *held_word;
-  const uint32_t pressed = *pressed_word;
+  const gp<be<uint32_t>> input = frame.Alloc<be<uint32_t>>(2);
+  c.Call(sym::ReadPlayerControls, status.address(), input.address(), input.address() + 4);
+  const uint32_t held = input.get()[0];
+  const uint32_t pressed = input.get()[1];
   if (idle_event) CountIdleFrames(c, ship, block, held);
 
   const ShipDirection direction =

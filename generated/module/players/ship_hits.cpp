@@ -85,7 +85,7 @@ void PlayerShipRemove(GuestContext& c, uint32_t key) {
   const gp<PlayerShip> ship(node->argument);
   // With the removal queue full the entry is switched off at once, so that
   // it never reports a contact to a ship that has gone.
-  RetireSpriteListEntry(c, gp<SpriteListEntry>(ship->hit_entry));
+  RetireHitEntry(c, gp<HitEntry>(ship->hit_entry));
   c.Call(sym::CallTableEntryRoutine, ship->linked_entry.get());
 }
 
@@ -109,7 +109,7 @@ void PlayerShipHit(GuestContext& c, gp<PlayerShip> ship) {
   ship->hold_fire_mode = 0;
   ship->hold_countdown = kHoldCountdown;
   ship->speed = ship->normal_speed.get();
-  if (const gp<SpriteListEntry> entry(ship->hit_entry); entry) entry->active = 0;
+  if (const gp<HitEntry> entry(ship->hit_entry); entry) entry->enabled = 0;
   ship->special_step_timer = 1;
   ship->special_step_count = 0;
   ship->special_state = kShipDestroyed;

@@ -6,26 +6,26 @@
 
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_ship.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
 
 // The first shape of the ship's hit entry, whose parameters hold the offsets
 // between the ship and its published position; null while the ship has no
 // entry (or the entry no shape).
-inline gp<SpriteListNode> ShipShape(gp<PlayerShip> ship) {
-  const gp<SpriteListEntry> entry(ship->hit_entry);
-  if (!entry) return gp<SpriteListNode>(0u);
-  return gp<SpriteListNode>(entry->first_node);
+inline gp<HitShape> ShipShape(gp<PlayerShip> ship) {
+  const gp<HitEntry> entry(ship->hit_entry);
+  if (!entry) return gp<HitShape>(0u);
+  return gp<HitShape>(entry->first_shape);
 }
 
 // The shape's offsets (16.16) between the ship's position and its
 // published one; 0 without a shape.
-inline int32_t ShipOffsetX(gp<SpriteListNode> shape) {
-  return shape ? static_cast<int32_t>(shape->offset_word_x.get()) : 0;
+inline int32_t ShipOffsetX(gp<HitShape> shape) {
+  return shape ? static_cast<int32_t>(shape->params.offset_word_x.get()) : 0;
 }
-inline int32_t ShipOffsetY(gp<SpriteListNode> shape) {
-  return shape ? static_cast<int32_t>(shape->offset_word_y.get()) : 0;
+inline int32_t ShipOffsetY(gp<HitShape> shape) {
+  return shape ? static_cast<int32_t>(shape->params.offset_word_y.get()) : 0;
 }
 
 // Ship types 0 and 1 share their sounds and exhaust, as 2 and 3 do.

@@ -108,15 +108,15 @@ void ApplyType(GuestContext& c, uint32_t address, uint32_t reset, UnitStart star
   if (reset != 0) ship->speed = ship->normal_speed.get();
 
   // A ship without a hit entry has no shape to size.
-  if (const gp<SpriteListNode> shape = ShipShape(ship); shape) {
-    const gp<SpriteListEntry> entry(ship->hit_entry);
-    if (entry->cell_word.get() != 0) shape->entry_word = entry->cell_word.get();
-    shape->high_x = params->extents[0];
-    shape->low_x = params->extents[1];
-    shape->high_y = params->extents[2];
-    shape->low_y = params->extents[3];
-    shape->offset_word_x = static_cast<uint32_t>(params->offset_x.get());
-    shape->offset_word_y = static_cast<uint32_t>(params->offset_y.get());
+  if (const gp<HitShape> shape = ShipShape(ship); shape) {
+    const gp<HitEntry> entry(ship->hit_entry);
+    if (entry->copy_word.get() != 0) shape->params.copy_word = entry->copy_word.get();
+    shape->params.extent_right = params->extents[0];
+    shape->params.extent_left = params->extents[1];
+    shape->params.extent_down = params->extents[2];
+    shape->params.extent_up = params->extents[3];
+    shape->params.offset_word_x = static_cast<uint32_t>(params->offset_x.get());
+    shape->params.offset_word_y = static_cast<uint32_t>(params->offset_y.get());
   }
 
   const uint32_t formations = Word(c, sym::SceneLookupTables, static_cast<uint32_t>(type));

@@ -373,9 +373,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // its reset and shape count, and the collision pass's 6 routines, in the
   // base build.
   const size_t hit_registry = base ? 23 : 0;
-  // The player ship's pose routines (9) and the routine that ends its
-  // destruction sequence, in the base build.
-  const size_t player_ship = base ? 10 : 0;
+  // The player ship's controller, type switch, hit, hit handler, removal,
+  // unit slots' clearing, two sounds and spread reader, its pose routines (9)
+  // and the routine that ends its destruction sequence, in the base build.
+  const size_t player_ship = base ? 19 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
