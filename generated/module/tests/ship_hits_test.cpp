@@ -361,6 +361,30 @@ TEST_P(ShipHandlerBuildTest, OnlyTheBaseRulesBuildsRegisterTheHandler) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, ShipHandlerBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
+struct ShipSizeCase {
+  const BuildDescriptor* build;
+  uint32_t size;
+};
+const ShipSizeCase kShipSizes[] = {
+    {&kSelaRuzareraBuild, 248},  {&kSelaNormalBuild, 1928},  {&kTamoRuzareraBuild, 248},
+    {&kTamoNormalBuild, 248},    {&kAmbrelRuzareraBuild, 252}, {&kAmbrelNormalBuild, 252},
+    {&kVostikRuzareraBuild, 240}, {&kVostikNormalBuild, 240},
+};
+
+class ShipSizeTest : public ShipHitsTest, public ::testing::WithParamInterface<ShipSizeCase> {
+ protected:
+  ShipSizeTest() : ShipHitsTest(*GetParam().build) {}
+};
+
+TEST_P(ShipSizeTest, TheSecondPlayersShipLiesOneRecordOn) {
+  ShipOf(Guest(), 1)->spread_offset = -7;
+  EXPECT_EQ(ShipOf(Guest(), 1).address() - ShipOf(Guest(), 0).address(), GetParam().size);
+  EXPECT_EQ(Call<int32_t>(sym::GetShipSpreadOffset, 1u), -7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ShipSizeTest, ::testing::ValuesIn(kShipSizes),
+                         [](const auto& info) { return std::string(info.param.build->library); });
+
 // ---- Sounds -------------------------------------------------------------------------
 
 struct SoundCase {
