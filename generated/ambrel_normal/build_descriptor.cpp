@@ -181,6 +181,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+    .bullet_inits_mark_188 = false,
+    .countdown_bullet_one_form = true,
 };
 
 }  // namespace orvane::module

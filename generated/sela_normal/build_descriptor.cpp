@@ -174,6 +174,8 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kRequestGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+    .bullet_inits_mark_188 = true,
+    .countdown_bullet_one_form = true,
 };
 
 }  // namespace orvane::module

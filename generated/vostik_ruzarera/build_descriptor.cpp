@@ -178,6 +178,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+    .bullet_inits_mark_188 = false,
+    .countdown_bullet_one_form = true,
 };
 
 }  // namespace orvane::module

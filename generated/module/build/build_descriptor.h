@@ -427,6 +427,13 @@ struct BuildDescriptor {
   // The spreading and fused carrier shots' versions.
   CarrierShotVersion carrier_shots;
   SpreadingShotDelayVersion spreading_shot_delay;
+
+  // The first bullet kinds: whether the plain and turning kinds' inits set
+  // the bullet's word +188 to 16, and whether the countdown kind fires its
+  // one bullet in the first form always, whatever the game block's word 144
+  // and the frame.
+  bool bullet_inits_mark_188;
+  bool countdown_bullet_one_form;
 };
 
 // Runs the version that `version` names of a routine with the functions
