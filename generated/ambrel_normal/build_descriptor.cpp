@@ -181,6 +181,12 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+
+    .side_body_test = SideBodyTestVersion::kGaugeOnEveryTouch,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 196,
+
     .bullet_inits_mark_188 = false,
     .countdown_bullet_one_form = true,
 };

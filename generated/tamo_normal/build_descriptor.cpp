@@ -174,6 +174,12 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+
+    .side_body_test = SideBodyTestVersion::kBase,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 176,
+
     .bullet_inits_mark_188 = false,
     .countdown_bullet_one_form = true,
 };

@@ -352,6 +352,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The shot fragments' spawn, start and flight routines and the
   // fragmenting shot's 6, in the base build.
   const size_t shot_fragments = base ? 9 : 0;
+  // The stage segments' start (the frame step's next-segment call), in the
+  // base build.
+  const size_t stage_segments = base ? 1 : 0;
   // The attract flow's screen cover and the 11 routines of its mode block,
   // in the base build.
   const size_t attract_flow = base ? 12 : 0;
@@ -366,14 +369,21 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The released shot's count query, spawn, start, flight, launch flash,
   // hit and spent routines and the releasing shot's 6, in the base build.
   const size_t released_shots = base ? 13 : 0;
-  // The pending-event lookup and the event tables' reset, in the base build.
+  // The hit registry's 10 routines, the pool's 5 pairwise collision tests,
+  // its reset and shape count, and the collision pass's 6 routines, in the
+  // base build.
+  const size_t hit_registry = base ? 23 : 0;
+  // The pending-event lookup and the event tables' reset, and the first
+  // bullet kinds' 9 routines, in the base build.
   const size_t event_tables = base ? 2 : 0;
+  const size_t bullet_kinds = base ? 9 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
                           high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
-                          attract_flow + spreading_shots + player_records + released_shots + event_tables;
+                          stage_segments + attract_flow + spreading_shots + player_records + released_shots +
+                          hit_registry + event_tables + bullet_kinds;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
