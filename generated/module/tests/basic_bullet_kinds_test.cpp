@@ -165,11 +165,11 @@ TEST_F(BulletKindsTest, TheDirectionIsTheNearestOfSixtyFour) {
 
 TEST_F(BulletKindsTest, TheCountdownInitSwitchesOffShapeZeroOnlyOfAnEntry) {
   Run(sym::CountdownBulletInit);
-  ASSERT_EQ(ShapeSwitches(), 1u);
-  const auto& call = CallsOf(sym::SetHitShapeEnabled)[0];
-  EXPECT_EQ(call.r[0], kEntry);
-  EXPECT_EQ(call.r[1], 0u);
-  EXPECT_EQ(call.r[2], 0u);
+  const auto switches = CallsOf(sym::SetHitShapeEnabled);
+  ASSERT_EQ(switches.size(), 1u);
+  EXPECT_EQ(switches[0].r[0], kEntry);
+  EXPECT_EQ(switches[0].r[1], 0u);
+  EXPECT_EQ(switches[0].r[2], 0u);
   // A bullet without a hit entry: nothing is written through it.
   bullet_->hit_entry = 0;
   Run(sym::CountdownBulletInitB);
@@ -462,7 +462,7 @@ TEST_F(BulletKindsTest, ACountdownBulletsFiringFormFollowsTheGameBlockAndTheFram
     }
     ASSERT_EQ(fired_.size(), 1u);
     EXPECT_EQ(fired_[0].routine, Addr(row.routine));
-    const uint32_t seventh = row.routine == sym::FireEnemyBulletVariant3 ? 1 : static_cast<uint32_t>(-70);
+    const uint32_t seventh = row.fire_anywhere != 0 ? 1 : static_cast<uint32_t>(-70);
     EXPECT_EQ(fired_[0].args,
               (std::vector<uint32_t>{kOwner, 17, static_cast<uint32_t>(bullet_->x.get()),
                                      static_cast<uint32_t>(bullet_->y.get()), static_cast<uint32_t>(-12), 256 + 40,
