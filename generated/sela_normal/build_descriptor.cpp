@@ -186,6 +186,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .ship_type = ShipTypeVersion::kOwn,
     .ship_unit_slots = ShipUnitSlotsVersion::kOwn,
     .ship_hit_handler = ShipHitHandlerVersion::kBase,
+
+    .bullet_inits_mark_188 = true,
+    .countdown_bullet_one_form = true,
 };
 
 }  // namespace orvane::module

@@ -186,6 +186,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .ship_type = ShipTypeVersion::kBase,
     .ship_unit_slots = ShipUnitSlotsVersion::kBase,
     .ship_hit_handler = ShipHitHandlerVersion::kBase,
+
+    .bullet_inits_mark_188 = false,
+    .countdown_bullet_one_form = false,
 };
 
 }  // namespace orvane::module

@@ -190,6 +190,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .ship_type = ShipTypeVersion::kBase,
     .ship_unit_slots = ShipUnitSlotsVersion::kBase,
     .ship_hit_handler = ShipHitHandlerVersion::kCharacter,
+
+    .bullet_inits_mark_188 = false,
+    .countdown_bullet_one_form = true,
 };
 
 }  // namespace orvane::module

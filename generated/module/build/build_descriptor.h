@@ -462,6 +462,13 @@ struct BuildDescriptor {
   ShipTypeVersion ship_type;
   ShipUnitSlotsVersion ship_unit_slots;
   ShipHitHandlerVersion ship_hit_handler;
+
+  // The first bullet kinds: whether the plain and turning kinds' inits set
+  // the bullet's word +188 to 16, and whether the countdown kind fires its
+  // one bullet in the first form always, whatever the game block's word 144
+  // and the frame.
+  bool bullet_inits_mark_188;
+  bool countdown_bullet_one_form;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -383,13 +383,18 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // unit slots' clearing, two sounds and spread reader, its pose routines (9)
   // and the routine that ends its destruction sequence, in the base build.
   const size_t player_ship = base ? 19 : 0;
+  // The pending-event lookup and the event tables' reset, and the first
+  // bullet kinds' 9 routines, in the base build.
+  const size_t event_tables = base ? 2 : 0;
+  const size_t bullet_kinds = base ? 9 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
                           high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
-                          hit_registry + play_step + result_screen + player_ship;
+                          hit_registry + play_step + result_screen + player_ship + event_tables +
+                          bullet_kinds;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
