@@ -7,6 +7,7 @@
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/module_image.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 
