@@ -86,6 +86,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .request_block_words = 0x48450,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kPicks,
+    .result_screen_sprite_shift = 16,
 
     .target_attacker_word = 184,
     .target_attacker_power = 196,

@@ -79,6 +79,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .request_block_words = 0x69790,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,
+    .result_screen_sprite_shift = 0,
 
     .target_attacker_word = 168,
     .target_attacker_power = 184,

@@ -83,6 +83,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .request_block_words = 0x48450,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,
+    .result_screen_sprite_shift = -2,
 
     .target_attacker_word = 164,
     .target_attacker_power = 176,

@@ -284,6 +284,10 @@ struct BuildDescriptor {
   int32_t drum_countdown;           // the drum choice's countdown at its start and its restarts
   DrumChoiceVersion drum_choice;
 
+  // The result screen between stages: added to its sprite ids (all but the
+  // background tile).
+  int32_t result_screen_sprite_shift;
+
   // The phased target: the words of its attacker's player block that its
   // damage handler keeps (with the chain word +20, the same everywhere), the
   // bonus words its phase ends score before stage 4 and from stage 4 on, and
