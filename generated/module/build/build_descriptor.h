@@ -463,7 +463,9 @@ struct BuildDescriptor {
   // ids lie above the base build's, whether the pair-drop shooter's init
   // reads the game block's firing-mode byte (else it takes the full-fire
   // interval always), and which version of the three collision-free inits
-  // the library has.
+  // the library has. Whether their inits mark word +188 (with 27) follows
+  // `bullet_inits_mark_188`: it is the one library whose bullet drawing
+  // reads that word.
   int32_t bullet_kind_sprite_shift;
   bool pair_drop_interval_by_mode;
   NoHitBulletInitVersion no_hit_bullet_inits;
