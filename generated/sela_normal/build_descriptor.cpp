@@ -181,6 +181,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .slot_groups_of_both_sides = true,
     .player_gauge = 184,
 
+    .ship_idle_event = true,
+    .ship_loss_flag_pair = true,
+    .ship_type = ShipTypeVersion::kOwn,
+    .ship_unit_slots = ShipUnitSlotsVersion::kOwn,
+    .ship_hit_handler = ShipHitHandlerVersion::kBase,
+
     .bullet_inits_mark_188 = true,
     .countdown_bullet_one_form = true,
 

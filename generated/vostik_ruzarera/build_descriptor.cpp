@@ -185,6 +185,12 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .slot_groups_of_both_sides = false,
     .player_gauge = 176,
 
+    .ship_idle_event = false,
+    .ship_loss_flag_pair = false,
+    .ship_type = ShipTypeVersion::kBase,
+    .ship_unit_slots = ShipUnitSlotsVersion::kBase,
+    .ship_hit_handler = ShipHitHandlerVersion::kCharacter,
+
     .bullet_inits_mark_188 = false,
     .countdown_bullet_one_form = true,
 

@@ -169,6 +169,14 @@ enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 // scaling; or the character code's own.
 enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongReports, kCharacter };
 
+// The player ship: the type switch as the base build has it, or with only
+// the type-1 and type-3 option units (types 0 and 1 take the first, 2 and 3
+// the second); the option units' slot clearing; and the ship's hit handler,
+// the base build's or the character's own.
+enum class ShipTypeVersion : uint8_t { kBase, kTwoUnits, kOwn };
+enum class ShipUnitSlotsVersion : uint8_t { kBase, kOwn };
+enum class ShipHitHandlerVersion : uint8_t { kBase, kCharacter };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -451,6 +459,15 @@ struct BuildDescriptor {
   bool contact_gates;
   bool slot_groups_of_both_sides;
   uint32_t player_gauge;
+
+  // The player ship: whether its controller counts idle frames toward
+  // one-shot event 41, whether the loss of the last ship raises the game
+  // block's follow-up word, and its routines' versions.
+  bool ship_idle_event;
+  bool ship_loss_flag_pair;
+  ShipTypeVersion ship_type;
+  ShipUnitSlotsVersion ship_unit_slots;
+  ShipHitHandlerVersion ship_hit_handler;
 
   // The first bullet kinds: whether the plain and turning kinds' inits set
   // the bullet's word +188 to 16, and whether the countdown kind fires its
