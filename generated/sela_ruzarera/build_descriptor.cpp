@@ -189,6 +189,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .bullet_inits_mark_188 = false,
     .countdown_bullet_one_form = false,
+
+    .bullet_kind_sprite_shift = 0,
+    .pair_drop_interval_by_mode = true,
+    .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
 };
 
 }  // namespace orvane::module

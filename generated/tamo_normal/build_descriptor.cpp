@@ -189,6 +189,10 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .bullet_inits_mark_188 = false,
     .countdown_bullet_one_form = true,
+
+    .bullet_kind_sprite_shift = 0,
+    .pair_drop_interval_by_mode = false,
+    .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -47,6 +47,12 @@ enum class RankingImageVersion : uint8_t { kShared, kCommon };
 // (registered through the routine version table).
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
 
+// The three collision-free bullet inits that the normal style of the first
+// character has as common-build routines: the base build's own, or the
+// common build's (not built yet; registered through the routine version
+// table).
+enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
+
 // How a burst with end code 1 links its particles to the player who ended
 // its parent: through the target routine with all four target words, or,
 // in a library with a target routine of its own, with the first two.
@@ -469,6 +475,17 @@ struct BuildDescriptor {
   // and the frame.
   bool bullet_inits_mark_188;
   bool countdown_bullet_one_form;
+
+  // The emitter and shooter bullet kinds: how far their fixed base sprite
+  // ids lie above the base build's, whether the pair-drop shooter's init
+  // reads the game block's firing-mode byte (else it takes the full-fire
+  // interval always), and which version of the three collision-free inits
+  // the library has. Whether their inits mark word +188 (with 27) follows
+  // `bullet_inits_mark_188`: it is the one library whose bullet drawing
+  // reads that word.
+  int32_t bullet_kind_sprite_shift;
+  bool pair_drop_interval_by_mode;
+  NoHitBulletInitVersion no_hit_bullet_inits;
 };
 
 // Runs the version that `version` names of a routine with the functions

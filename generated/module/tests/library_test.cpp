@@ -387,6 +387,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // bullet kinds' 9 routines, in the base build.
   const size_t event_tables = base ? 2 : 0;
   const size_t bullet_kinds = base ? 9 : 0;
+  // The emitter and shooter bullet kinds' 16 inits and the volley emitters'
+  // 3 updates, and the firing family's accelerating member, in the base
+  // build.
+  const size_t emitter_bullet_kinds = base ? 20 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -394,7 +398,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
                           hit_registry + play_step + result_screen + player_ship + event_tables +
-                          bullet_kinds;
+                          bullet_kinds + emitter_bullet_kinds;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
