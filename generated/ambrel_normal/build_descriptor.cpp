@@ -186,6 +186,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .contact_gates = true,
     .slot_groups_of_both_sides = false,
     .player_gauge = 196,
+
+    .stage_unit_a = StageUnitAVersion::kModuleOwn,
 };
 
 }  // namespace orvane::module

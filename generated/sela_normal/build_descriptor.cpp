@@ -179,6 +179,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .contact_gates = true,
     .slot_groups_of_both_sides = true,
     .player_gauge = 184,
+
+    .stage_unit_a = StageUnitAVersion::kModuleOwn,
 };
 
 }  // namespace orvane::module

@@ -179,6 +179,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .contact_gates = true,
     .slot_groups_of_both_sides = false,
     .player_gauge = 176,
+
+    .stage_unit_a = StageUnitAVersion::kShared,
 };
 
 }  // namespace orvane::module

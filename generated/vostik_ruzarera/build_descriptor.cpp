@@ -183,6 +183,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .contact_gates = false,
     .slot_groups_of_both_sides = false,
     .player_gauge = 176,
+
+    .stage_unit_a = StageUnitAVersion::kShared,
 };
 
 }  // namespace orvane::module

@@ -163,6 +163,12 @@ enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 // scaling; or the character code's own.
 enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongReports, kCharacter };
 
+// The option-launched stage objects: the shared spawner, flight and hit with
+// the plain break-up, or the module's own spawner, flight and hit with the
+// break-up that sounds, tints its marks red and lasts a frame less (and
+// other ramp tables).
+enum class StageUnitAVersion : uint8_t { kShared, kModuleOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -441,6 +447,9 @@ struct BuildDescriptor {
   bool contact_gates;
   bool slot_groups_of_both_sides;
   uint32_t player_gauge;
+
+  // The option-launched stage objects' version.
+  StageUnitAVersion stage_unit_a;
 };
 
 // Runs the version that `version` names of a routine with the functions
