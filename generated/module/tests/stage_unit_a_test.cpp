@@ -82,12 +82,12 @@ class StageUnitATest : public ShotUnitTest {
     SetWord(sym::PatternStrengthA, strength, kPattern);
     SetWord(sym::PatternPowerA, 66, kPattern);
   }
-  uint32_t Spawn(int16_t heading = 0) {
+  uint32_t Spawn(int16_t heading = 0, int16_t sub_group = kSubGroup) {
     const uint32_t request = Alloc(36);
     Poke<uint32_t>(request, player_);
     Poke<uint16_t>(request + 4, kPattern);
     Poke<int16_t>(request + 6, heading);
-    Poke<int16_t>(request + 8, kSubGroup);
+    Poke<int16_t>(request + 8, sub_group);
     Poke<int32_t>(request + 16, 100 * kPx);
     Poke<int32_t>(request + 20, 200 * kPx);
     Poke<uint32_t>(request + 32, link_);
@@ -237,6 +237,17 @@ TEST_F(StageUnitATest, AFullGroupTurnsTheCursorOnceAndSpawnsNothing) {
   Spawn();
   EXPECT_EQ(Group().next_slot().get(), 5);
   EXPECT_TRUE(body_requests.empty());
+}
+
+TEST_F(StageUnitATest, ARequestNamingAGroupPastThePoolSpawnsNothing) {
+  const uint32_t after = Addr(sym::StageUnitARampB);
+  const uint32_t ramp = WordAt(sym::StageUnitARampB);
+  for (const int16_t sub_group : {int16_t{4}, int16_t{-5}}) {
+    EXPECT_EQ(Spawn(0, sub_group), 1u) << sub_group;
+  }
+  EXPECT_TRUE(body_requests.empty());
+  EXPECT_EQ(Peek<uint32_t>(after), ramp);
+  for (uint32_t g = 0; g < 8; ++g) EXPECT_EQ(ShotGroupOf(Guest(), kStageUnitAShape, g).spread().get(), 0) << g;
 }
 
 TEST_F(StageUnitATest, EachSlotOfAPatternCountsInItsOwnWord) {
