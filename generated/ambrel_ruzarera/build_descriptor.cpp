@@ -200,6 +200,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .bullet_kind_sprite_shift = 16,
     .pair_drop_interval_by_mode = false,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
+
+    .stage_unit_a = StageUnitAVersion::kModuleOwn,
 };
 
 }  // namespace orvane::module

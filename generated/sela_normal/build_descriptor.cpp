@@ -193,6 +193,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .bullet_kind_sprite_shift = 0,
     .pair_drop_interval_by_mode = false,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kCommon,
+
+    .stage_unit_a = StageUnitAVersion::kModuleOwn,
 };
 
 }  // namespace orvane::module

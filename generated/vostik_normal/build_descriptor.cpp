@@ -197,6 +197,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .bullet_kind_sprite_shift = 0,
     .pair_drop_interval_by_mode = false,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
+
+    .stage_unit_a = StageUnitAVersion::kShared,
 };
 
 }  // namespace orvane::module

@@ -176,6 +176,11 @@ enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongRepor
 enum class ShipTypeVersion : uint8_t { kBase, kTwoUnits, kOwn };
 enum class ShipUnitSlotsVersion : uint8_t { kBase, kOwn };
 enum class ShipHitHandlerVersion : uint8_t { kBase, kCharacter };
+// The option-launched stage objects: the shared spawner, flight and hit with
+// the plain break-up, or the module's own spawner, flight and hit with the
+// break-up that sounds, tints its marks red and lasts a frame less (and
+// other ramp tables).
+enum class StageUnitAVersion : uint8_t { kShared, kModuleOwn };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -486,6 +491,9 @@ struct BuildDescriptor {
   int32_t bullet_kind_sprite_shift;
   bool pair_drop_interval_by_mode;
   NoHitBulletInitVersion no_hit_bullet_inits;
+
+  // The option-launched stage objects' version.
+  StageUnitAVersion stage_unit_a;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -391,6 +391,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // 3 updates, and the firing family's accelerating member, in the base
   // build.
   const size_t emitter_bullet_kinds = base ? 20 : 0;
+  // The option-launched objects' reset, walk, spawn and release and their
+  // start, flight, hit and break-up routines, in the base build.
+  const size_t stage_unit_a = base ? 8 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -398,7 +401,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
                           hit_registry + play_step + result_screen + player_ship + event_tables +
-                          bullet_kinds + emitter_bullet_kinds;
+                          bullet_kinds + emitter_bullet_kinds + stage_unit_a;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
