@@ -174,6 +174,8 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kRequestGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+    .stage_change = StageChangeVersion::kSecondStageChecks,
+    .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {508, 820}},
 };
 
 }  // namespace orvane::module

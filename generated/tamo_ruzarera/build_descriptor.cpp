@@ -174,6 +174,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+    .stage_change = StageChangeVersion::kCountedEvent,
+    .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {0, 0}},
 };
 
 }  // namespace orvane::module

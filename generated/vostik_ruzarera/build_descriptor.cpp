@@ -178,6 +178,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+    .stage_change = StageChangeVersion::kNoEvent,
+    .stage_tally = {{8023, 8022}, {{5212, 5244}, {5292, 5260}}, 50000, 10000, 0x280000, false, {0, 0}},
 };
 
 }  // namespace orvane::module

@@ -158,6 +158,26 @@ enum class ShotHitScore : uint8_t { kLevel, kLevelPositionLaunch };
 enum class CarrierShotVersion : uint8_t { kPlayerGroups, kRequestGroups };
 enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 
+// The stage change: the one-shot events its set-up raises (the counted
+// event 1 on a real stage change, nothing, or the first character's normal
+// module's own checks, whose controller also clears the game block's word
+// +144 as the change ends), and the tally's values: the banner's two
+// sprites, the icon line's bases (A and B of ship type 0, then of the other
+// types), the points of a stock unit and of a bonus unit, how far left of the
+// banner its number starts, whether a final award is multiplied by the
+// player's stock, and the two player block words whose sum is the stock
+// count (0 for the stock byte).
+enum class StageChangeVersion : uint8_t { kCountedEvent, kNoEvent, kSecondStageChecks };
+struct StageTallyValues {
+  uint32_t banner_sprites[2];
+  uint32_t icon_bases[2][2];
+  int32_t stock_points;
+  int32_t bonus_points;
+  int32_t bonus_number_left;
+  bool award_by_stock;
+  uint32_t stock_words[2];
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -427,6 +447,10 @@ struct BuildDescriptor {
   // The spreading and fused carrier shots' versions.
   CarrierShotVersion carrier_shots;
   SpreadingShotDelayVersion spreading_shot_delay;
+
+  // The stage change and its tally.
+  StageChangeVersion stage_change;
+  StageTallyValues stage_tally;
 };
 
 // Runs the version that `version` names of a routine with the functions
