@@ -181,6 +181,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+
+    .side_body_test = SideBodyTestVersion::kGaugeOnEveryTouch,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 196,
     .stage_change = StageChangeVersion::kCountedEvent,
     .stage_tally = {{8041, 8040}, {{5228, 5260}, {5308, 5276}}, 500000, 100000, 0x210000, true, {0, 0}},
 };

@@ -174,6 +174,11 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kRequestGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+
+    .side_body_test = SideBodyTestVersion::kLongReports,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = true,
+    .player_gauge = 184,
     .stage_change = StageChangeVersion::kSecondStageChecks,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {508, 820}},
 };

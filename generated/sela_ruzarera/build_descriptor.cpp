@@ -174,6 +174,11 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+
+    .side_body_test = SideBodyTestVersion::kBase,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 176,
     .stage_change = StageChangeVersion::kCountedEvent,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {0, 0}},
 };

@@ -178,6 +178,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+
+    .side_body_test = SideBodyTestVersion::kCharacter,
+    .contact_gates = false,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 176,
     .stage_change = StageChangeVersion::kNoEvent,
     .stage_tally = {{8023, 8022}, {{5212, 5244}, {5292, 5260}}, 50000, 10000, 0x280000, false, {0, 0}},
 };

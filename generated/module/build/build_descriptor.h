@@ -158,6 +158,10 @@ enum class ShotHitScore : uint8_t { kLevel, kLevelPositionLaunch };
 enum class CarrierShotVersion : uint8_t { kPlayerGroups, kRequestGroups };
 enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 
+// The collision pass's side-body test: the base rules; the gauge moving on
+// every touch of an untagged body shape; the longer reports with their own
+// scaling; or the character code's own.
+enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongReports, kCharacter };
 // The stage change: the one-shot events its set-up raises (the counted
 // event 1 on a real stage change, nothing, or the first character's normal
 // module's own checks, whose controller also clears the game block's word
@@ -448,6 +452,14 @@ struct BuildDescriptor {
   CarrierShotVersion carrier_shots;
   SpreadingShotDelayVersion spreading_shot_delay;
 
+  // The collision pass: its side-body test, whether it lowers the contact
+  // gates each frame, whether each present side's hostile shapes are tested
+  // against both sides' slot groups, and where a side record keeps its
+  // gauge (the full flag follows 8 bytes on).
+  SideBodyTestVersion side_body_test;
+  bool contact_gates;
+  bool slot_groups_of_both_sides;
+  uint32_t player_gauge;
   // The stage change and its tally.
   StageChangeVersion stage_change;
   StageTallyValues stage_tally;

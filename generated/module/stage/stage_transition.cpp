@@ -14,6 +14,7 @@
 
 #include "generated/module/stage/stage_transition.h"
 
+#include "generated/module/entry/module_interface.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/screens/screen_fade.h"
@@ -113,7 +114,7 @@ void StageTransitionSetup(GuestContext& c, uint32_t id, uint32_t block_address) 
 
   block->flow_word_132 = 1;  // the ships steer to their start targets
   block.table_set_started() = 0;
-  block.stage_begun() = 0;
+  Word(c, sym::SegmentRestartWord) = 0;
 
   w->next_stage = block->stage_segment.get();
   w->current_stage = block->stage.get();
@@ -229,7 +230,7 @@ void RequestStageMusic(GuestContext& c, int32_t next) {
   if (next < 0 || next >= kFinalStage) return;
   if (next == 1 || next == 2 || next == 4) CopyStagePair(c, kPairOnStageStart);
   constexpr uint32_t kStageSoundStride = 24;
-  c.Call(sym::RequestHostSound, c.Address(sym::StageStartSounds) + kStageSoundStride * static_cast<uint32_t>(next));
+  c.Call(sym::RequestHostSound, c.Address(sym::SegmentMusic) + kStageSoundStride * static_cast<uint32_t>(next));
 }
 
 void CheckLoops(GuestContext& c, StageTransitionWork& w, GameBlock block) {
@@ -446,7 +447,7 @@ void StageTransitionController(GuestContext& c, uint32_t id) {
 }
 
 void EndStageTransition(GuestContext& c, uint32_t, uint32_t work) {
-  if (gp<StageTransitionWork>(work)->next_stage.get() != kFinalStage) Word(c, sym::StageChangeHoldWord) = kStageChangeHold;
+  if (gp<StageTransitionWork>(work)->next_stage.get() != kFinalStage) StatusBytes(c).transition_countdown = kStageChangeHold;
 }
 
 void ClearTransitionWait(GuestContext&, uint32_t work) { gp<StageTransitionWork>(work)->wait = 0; }

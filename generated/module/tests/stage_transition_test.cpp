@@ -63,7 +63,7 @@ TEST_F(StageTransitionTest, TheSetUpHandsItsEventToTheControllerAndPreparesTheWo
   Poke<uint32_t>(Addr(sym::StageTransitionWork) + 756, 0xDEADBEEF);
   Block()->flow_word_128 = 1;
   Block()->flow_word_136 = 1;
-  Block().stage_begun() = 1;
+  SetWord(sym::SegmentRestartWord, 1);
   Block().table_set_started() = 1;
   Begin(1, 2);
 
@@ -91,7 +91,7 @@ TEST_F(StageTransitionTest, TheSetUpHandsItsEventToTheControllerAndPreparesTheWo
   EXPECT_EQ(Block()->flow_word_132.get(), 1u);  // the ships steer to their targets
   EXPECT_EQ(Block()->flow_word_128.get(), 0u);  // no input
   EXPECT_EQ(Block()->flow_word_136.get(), 0u);  // unfrozen on a real change
-  EXPECT_EQ(Block().stage_begun().get(), 0u);
+  EXPECT_EQ(WordAt(sym::SegmentRestartWord), 0u);
   EXPECT_EQ(Block().table_set_started().get(), 0u);
 
   const auto visits = CallsOf(sym::RunCallbackSlotB);
@@ -133,7 +133,7 @@ TEST_F(StageTransitionTest, TheSameStageSkipsTheResultScreenAndTheTally) {
   // Only stage 0's music.
   const auto sounds = CallsOf(sym::RequestHostSound);
   ASSERT_EQ(sounds.size(), 1u);
-  EXPECT_EQ(sounds[0].r[0], Addr(sym::StageStartSounds));
+  EXPECT_EQ(sounds[0].r[0], Addr(sym::SegmentMusic));
   EXPECT_EQ(CallsOf(sym::ResetGamePools).size(), 1u);
   EXPECT_EQ(CallsOf(sym::BeginNextStage).size(), 1u);
   EXPECT_EQ(CallsOf(sym::SaveStageStartState).size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(StageTransitionTest, AStageClearedRunsTheResultScreenAndTheTallyIntoTheNe
   const auto sounds = CallsOf(sym::RequestHostSound);
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_EQ(sounds[0].r[0], Addr(sym::StageClearSound));
-  EXPECT_EQ(sounds[1].r[0], Addr(sym::StageStartSounds) + 2 * 24);
+  EXPECT_EQ(sounds[1].r[0], Addr(sym::SegmentMusic) + 2 * 24);
   EXPECT_EQ(CallsOf(sym::BeginNextStage).size(), 1u);
 }
 
@@ -227,7 +227,7 @@ TEST_F(StageTransitionTest, TheLastStageWithinTheLoopLimitRestartsTheGameAtStage
 
   // The next stage is stage 0: its music, its begin.
   const auto sounds = CallsOf(sym::RequestHostSound);
-  EXPECT_EQ(sounds.back().r[0], Addr(sym::StageStartSounds));
+  EXPECT_EQ(sounds.back().r[0], Addr(sym::SegmentMusic));
   EXPECT_EQ(CallsOf(sym::BeginNextStage).size(), 1u);
   EXPECT_EQ(Block()->respawn_hold.get(), 0u);
 }
@@ -390,10 +390,10 @@ struct EndCase {
 class EndStageTransitionTest : public StageTransitionTest, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(EndStageTransitionTest, TheRemovalHoldsTheNextStageSegmentUnlessTheGameHasEnded) {
-  SetWord(sym::StageChangeHoldWord, 7);
+  StatusBytes(Guest()).transition_countdown = 7;
   Work()->next_stage = GetParam().next;
   Call(sym::EndStageTransition, kId, Addr(sym::StageTransitionWork));
-  EXPECT_EQ(WordAt(sym::StageChangeHoldWord), GetParam().hold);
+  EXPECT_EQ(StatusBytes(Guest()).transition_countdown.get(), GetParam().hold);
 }
 
 INSTANTIATE_TEST_SUITE_P(Removal, EndStageTransitionTest,
