@@ -12,6 +12,7 @@
 
 #include "generated/module/input/pad_state.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/screens/result_screen.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/stage/stage_transition.h"
 #include "xrt/kit/numeric.h"
@@ -202,37 +203,17 @@ void CountItems(GuestContext& c, StageTransitionWork& w, TallyEntry& e) {
 
 // ---- The result screen's words the tally writes ------------------------------------
 
-// The result screen's banners C and D are the tally's banners of players 0
-// and 1: 36 bytes each from +336, with their offset at +32 and alpha at +20.
-constexpr uint32_t kTallyBanners = 336;
-constexpr uint32_t kResultBannerSize = 36;
-constexpr uint32_t kBannerAlphaWord = 20;
-constexpr uint32_t kBannerOffsetWord = 32;
-constexpr uint32_t kFullAlpha = 255;
-
 void SetTallyBannerOffset(GuestContext& c, uint32_t player, int32_t value) {
-  const uint32_t banner = c.Address(sym::StageResultWork) + kTallyBanners + kResultBannerSize * player;
-  *gp<be<int32_t>>(banner + kBannerOffsetWord) = MulWrap(4, value);
-  *gp<be<uint32_t>>(banner + kBannerAlphaWord) = kFullAlpha;
+  constexpr int32_t kFullFlash = 255;
+  ResultBanner& banner = ResultWork(c)->player_banners[player];
+  banner.y = MulWrap(4, value);
+  banner.flash = kFullFlash;
 }
 
 void SetGameCompleted(GuestContext& c) { GameBlock(TransitionWork(c)->game_block.get())->respawn_hold = 1; }
 
-// The start values of the result screen's first layout: the words of its
-// panels P0 to P2 from +24 on.
-struct PanelStartWord {
-  uint32_t offset;
-  uint32_t value;
-};
-constexpr PanelStartWord kPanelStartWords[] = {
-    {24, 0},  {28, 16},  {32, 128}, {36, 160}, {40, 0},  {44, 0},   {72, 0},  {76, 16},
-    {80, 384}, {84, 0}, {88, 0},   {92, 0},   {120, 80}, {132, 0}, {136, 0},
-};
-
-void InitResultPanels(GuestContext& c) {
-  const uint32_t work = c.Address(sym::StageResultWork);
-  for (const PanelStartWord& word : kPanelStartWords) *gp<be<uint32_t>>(work + word.offset) = word.value;
-}
+// The same stores as the start of the result screen's first layout.
+void InitResultPanels(GuestContext& c) { SetUpResultLayout1(c); }
 
 // ---- Banner and bonus -------------------------------------------------------------
 
