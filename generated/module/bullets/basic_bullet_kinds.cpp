@@ -7,6 +7,7 @@
 
 #include "generated/module/bullets/live_bullet.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
 
 namespace orvane::module {
@@ -61,12 +62,6 @@ void DrawBullet(GuestContext& c, gp<LiveBullet> b) {
 
 uint32_t Glow(int32_t level) { return static_cast<uint32_t>(level & 255) << kFadeShift; }
 
-// A bullet's hit entry has its shape 0 switched off; a bullet without an
-// entry has nothing to switch.
-void DisableHitShape(GuestContext& c, gp<LiveBullet> b) {
-  if (const uint32_t entry = b->hit_entry; entry != 0) c.Call(sym::SetHitShapeEnabled, entry, 0u, 0u);
-}
-
 // --- Inits ----------------------------------------------------------------
 
 uint32_t PlainBulletInit(GuestContext& c, gp<LiveBullet> b) {
@@ -115,7 +110,7 @@ uint32_t CountdownBulletInit(GuestContext& c, gp<LiveBullet> b) {
   b->glow = 0;
   b->fire_layer = 1;
   b->layer = static_cast<int16_t>(b->layer.get() + 1);
-  DisableHitShape(c, b);
+  SetHitShapeEnabled(c, gp<HitEntry>(b->hit_entry), 0, 0);  // none without an entry
   return 1;
 }
 
@@ -162,7 +157,7 @@ uint32_t FadeFireBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
       c.Call(sym::FireEnemyBulletChecked, b->owner.get(), 0x83u, b->x.get(), b->y.get(), kFadeFireSpeed, aim, 2u);
       b->low = 0;
       b->phase = 1;
-      DisableHitShape(c, b);
+      SetHitShapeEnabled(c, gp<HitEntry>(b->hit_entry), 0, 0);  // none without an entry
     }
   }
 

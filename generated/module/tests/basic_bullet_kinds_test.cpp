@@ -9,6 +9,7 @@
 
 #include "generated/module/bullets/live_bullet.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -17,7 +18,6 @@ namespace basic_bullet_kinds_test {
 
 constexpr uint32_t kHeader = 0x00000001;
 constexpr uint32_t kOwner = 0x4000;
-constexpr uint32_t kEntry = 0x5000;
 
 class BulletKindsTest : public ModuleTest {
  protected:
@@ -58,13 +58,18 @@ class BulletKindsTest : public ModuleTest {
                            Peek<uint32_t>(sp + 92)}});
       });
     }
-    RegisterRoutine(ThisImage(), sym::SetHitShapeEnabled);
     bullet_ = gp<LiveBullet>(Alloc(sizeof(LiveBullet)));
     bullet_->x = 0x100000;
     bullet_->y = 0x200000;
     bullet_->layer = 213;
     bullet_->owner = kOwner;
-    bullet_->hit_entry = kEntry;
+    // The bullet's hit entry with two shapes, both switched on.
+    entry_ = gp<HitEntry>(Alloc(sizeof(HitEntry)));
+    for (uint32_t i = 0; i < 2; ++i) shapes_[i] = gp<HitShape>(Alloc(sizeof(HitShape)));
+    entry_->first_shape = shapes_[0].address();
+    shapes_[0]->next = shapes_[1].address();
+    for (const gp<HitShape>& shape : shapes_) shape->enabled = 1;
+    bullet_->hit_entry = entry_.address();
   }
 
   uint32_t Run(CodeSymbol routine) { return Call<uint32_t>(routine, bullet_.address()); }
@@ -78,10 +83,12 @@ class BulletKindsTest : public ModuleTest {
     return limit;
   }
   uint32_t Flagged() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
-  size_t ShapeSwitches() { return CallsOf(sym::SetHitShapeEnabled).size(); }
+  bool ShapeZeroOn() { return shapes_[0]->enabled.get() != 0; }
 
   uint32_t game_block_ = 0;
   gp<LiveBullet> bullet_;
+  gp<HitEntry> entry_;
+  gp<HitShape> shapes_[2];
   std::vector<Drawn> drawn_;
   std::vector<Fired> fired_;
   bool refuse_sprites_ = false;
@@ -165,15 +172,13 @@ TEST_F(BulletKindsTest, TheDirectionIsTheNearestOfSixtyFour) {
 
 TEST_F(BulletKindsTest, TheCountdownInitSwitchesOffShapeZeroOnlyOfAnEntry) {
   Run(sym::CountdownBulletInit);
-  const auto switches = CallsOf(sym::SetHitShapeEnabled);
-  ASSERT_EQ(switches.size(), 1u);
-  EXPECT_EQ(switches[0].r[0], kEntry);
-  EXPECT_EQ(switches[0].r[1], 0u);
-  EXPECT_EQ(switches[0].r[2], 0u);
+  EXPECT_FALSE(ShapeZeroOn());
+  EXPECT_EQ(shapes_[1]->enabled.get(), 1u);
   // A bullet without a hit entry: nothing is written through it.
+  shapes_[0]->enabled = 1;
   bullet_->hit_entry = 0;
   Run(sym::CountdownBulletInitB);
-  EXPECT_EQ(ShapeSwitches(), 1u);
+  EXPECT_TRUE(ShapeZeroOn());
   EXPECT_EQ(bullet_->layer.get(), 214 + 1 - 3);
 }
 
@@ -230,7 +235,8 @@ TEST_F(BulletKindsTest, AFadeFireBulletGlowsUpFiresOnceAndFadesOut) {
                                          static_cast<uint32_t>(bullet_->y.get()), static_cast<uint32_t>(-30), 0, 2}));
   EXPECT_EQ(bullet_->phase.get(), 1);
   EXPECT_EQ(bullet_->low.get(), 0);
-  EXPECT_EQ(ShapeSwitches(), 1u);
+  EXPECT_FALSE(ShapeZeroOn());
+  EXPECT_EQ(shapes_[1]->enabled.get(), 1u);
   EXPECT_EQ(RunUntilEnd(sym::FadeFireBulletUpdate, 65, 40), 16);
   EXPECT_EQ(fired_.size(), 1u);
   // Both sprites of every update are drawn, the last update's too.
@@ -291,7 +297,7 @@ TEST_F(BulletKindsTest, AFadeFireBulletWithoutAHitEntryFiresAndWritesNothingThro
   bullet_->level = 253;
   Run(sym::FadeFireBulletUpdate);
   EXPECT_EQ(fired_.size(), 1u);
-  EXPECT_EQ(ShapeSwitches(), 0u);
+  EXPECT_TRUE(ShapeZeroOn());
   EXPECT_EQ(bullet_->phase.get(), 1);
 }
 
