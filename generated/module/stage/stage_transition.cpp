@@ -255,7 +255,7 @@ void DecideNextStage(GuestContext& c, StageTransitionWork& w, GameBlock block) {
     return;
   }
 
-  c.Call(sym::SaveStageStartState);
+  c.Call(sym::SaveFlowSnapshot);
   if (changes) {
     block.table_set_started() = 1;
     c.Call(sym::ReleaseStageTable, w.stage_table.get());
@@ -267,7 +267,7 @@ void DecideNextStage(GuestContext& c, StageTransitionWork& w, GameBlock block) {
   block.top_dim_request() = 0;
   block->body_leave_word = kSpeedValue;
   block->sounds_stopped = 0;
-  c.Call(sym::BeginNextStage, block.address());
+  c.Call(sym::RestartSegment, block.address());
   w.count = kNextStageCount;
   block->flow_word_132 = 0;
 }
@@ -365,7 +365,7 @@ Frame StepState(GuestContext& c, uint32_t id, StageTransitionWork& w, GameBlock 
         if (count - 1 == 0) {
           if (block.start_mode().get() == kPlayModeAlwaysLoops && block.late_phases().get() != 0) {
             const uint32_t next = static_cast<uint32_t>(w.next_stage.get());
-            c.Call(sym::RunFastForwardSteps, block.address(), Word(c, sym::FastForwardStepTable, next).get());
+            c.Call(sym::FastForwardSegment, block.address(), Word(c, sym::FastForwardStepTable, next).get());
           }
           block->flow_word_128 = 1;  // play begins
         }
@@ -425,7 +425,7 @@ void StageTransitionController(GuestContext& c, uint32_t id) {
     block->flow_word_128 = 1;
     block->body_leave_word = kSpeedValue;
     block.table_set_started() = 1;
-    c.Call(sym::BeginNextStage, block.address());
+    c.Call(sym::RestartSegment, block.address());
     c.Call(sym::CallTableEntryRoutine, id);
     return;
   }

@@ -29,8 +29,8 @@ class StageChangeTest : public ModuleTest {
     block_ = Alloc(kGameBlockBytes);
     for (CodeSymbol symbol :
          {sym::SignalKeyedEvents, sym::SignalOneShotEvent, sym::CallTableEntryRoutine, sym::DispatchStagePhase,
-          sym::DispatchStagePhaseB, sym::ReleaseStageTable, sym::BeginNextStage, sym::SaveStageStartState,
-          sym::ResetGamePools, sym::RequestHostSound, sym::StopLayer0Motion, sym::RunFastForwardSteps,
+          sym::DispatchStagePhaseB, sym::ReleaseStageTable, sym::RestartSegment, sym::SaveFlowSnapshot,
+          sym::ResetGamePools, sym::RequestHostSound, sym::StopLayer0Motion, sym::FastForwardSegment,
           sym::StartResultScreen, sym::DrawResultScreen, sym::RunCallbackSlotB, sym::AddScore, sym::LoseLife,
           sym::PushSoundCommandB}) {
       RegisterRoutine(ThisImage(), symbol);

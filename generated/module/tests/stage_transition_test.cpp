@@ -135,8 +135,8 @@ TEST_F(StageTransitionTest, TheSameStageSkipsTheResultScreenAndTheTally) {
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0].r[0], Addr(sym::SegmentMusic));
   EXPECT_EQ(CallsOf(sym::ResetGamePools).size(), 1u);
-  EXPECT_EQ(CallsOf(sym::BeginNextStage).size(), 1u);
-  EXPECT_EQ(CallsOf(sym::SaveStageStartState).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::RestartSegment).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::SaveFlowSnapshot).size(), 1u);
   EXPECT_EQ(Block().table_set_started().get(), 0u);
   EXPECT_EQ(Block()->flow_word_128.get(), 1u);  // play begins
   EXPECT_EQ(Block()->flow_word_132.get(), 0u);
@@ -196,7 +196,7 @@ TEST_F(StageTransitionTest, AStageClearedRunsTheResultScreenAndTheTallyIntoTheNe
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_EQ(sounds[0].r[0], Addr(sym::StageClearSound));
   EXPECT_EQ(sounds[1].r[0], Addr(sym::SegmentMusic) + 2 * 24);
-  EXPECT_EQ(CallsOf(sym::BeginNextStage).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::RestartSegment).size(), 1u);
 }
 
 TEST_F(StageTransitionTest, TheLastStageWithinTheLoopLimitRestartsTheGameAtStageZero) {
@@ -228,7 +228,7 @@ TEST_F(StageTransitionTest, TheLastStageWithinTheLoopLimitRestartsTheGameAtStage
   // The next stage is stage 0: its music, its begin.
   const auto sounds = CallsOf(sym::RequestHostSound);
   EXPECT_EQ(sounds.back().r[0], Addr(sym::SegmentMusic));
-  EXPECT_EQ(CallsOf(sym::BeginNextStage).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::RestartSegment).size(), 1u);
   EXPECT_EQ(Block()->respawn_hold.get(), 0u);
 }
 
@@ -249,8 +249,8 @@ TEST_F(StageTransitionTest, TheLastStageAtTheLoopLimitEndsTheGameAtFullWhite) {
   const auto visits = CallsOf(sym::RunCallbackSlotB);
   ASSERT_EQ(visits.size(), 3u);
   EXPECT_EQ(visits[2].r[1], Addr(sym::RetirePlayer));
-  EXPECT_TRUE(CallsOf(sym::BeginNextStage).empty());
-  EXPECT_TRUE(CallsOf(sym::SaveStageStartState).empty());
+  EXPECT_TRUE(CallsOf(sym::RestartSegment).empty());
+  EXPECT_TRUE(CallsOf(sym::SaveFlowSnapshot).empty());
 }
 
 TEST_F(StageTransitionTest, TheGameEndInAnotherPlayModeRetiresNoPlayer) {
@@ -276,7 +276,7 @@ TEST_F(StageTransitionTest, PlayModeTwoFastForwardsTheNextStageAsItsCountEnds) {
   SetWord(sym::FastForwardStepTable, 40, 0);
   Begin(0, 0);
   Run();
-  const auto steps = CallsOf(sym::RunFastForwardSteps);
+  const auto steps = CallsOf(sym::FastForwardSegment);
   ASSERT_EQ(steps.size(), 1u);
   EXPECT_EQ(steps[0].r[0], block_);
   EXPECT_EQ(steps[0].r[1], 40u);
@@ -291,7 +291,7 @@ TEST_F(StageTransitionTest, TheGameEndWordEndsTheStageChangeFromAnyState) {
   EXPECT_EQ(Block()->flow_word_128.get(), 1u);
   EXPECT_EQ(Block()->body_leave_word.get(), 128u);
   EXPECT_EQ(Block().table_set_started().get(), 1u);
-  EXPECT_EQ(CallsOf(sym::BeginNextStage).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::RestartSegment).size(), 1u);
   EXPECT_EQ(Work()->state.get(), kTransitionFadeOut);
 }
 
