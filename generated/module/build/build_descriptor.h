@@ -168,6 +168,25 @@ enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 // every touch of an untagged body shape; the longer reports with their own
 // scaling; or the character code's own.
 enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongReports, kCharacter };
+// The stage change: the one-shot events its set-up raises (the counted
+// event 1 on a real stage change, nothing, or the first character's normal
+// module's own checks, whose controller also clears the game block's word
+// +144 as the change ends), and the tally's values: the banner's two
+// sprites, the icon line's bases (A and B of ship type 0, then of the other
+// types), the points of a stock unit and of a bonus unit, how far left of the
+// banner its number starts, whether a final award is multiplied by the
+// player's stock, and the two player block words whose sum is the stock
+// count (0 for the stock byte).
+enum class StageChangeVersion : uint8_t { kCountedEvent, kNoEvent, kSecondStageChecks };
+struct StageTallyValues {
+  uint32_t banner_sprites[2];
+  uint32_t icon_bases[2][2];
+  int32_t stock_points;
+  int32_t bonus_points;
+  int32_t bonus_number_left;
+  bool award_by_stock;
+  uint32_t stock_words[2];
+};
 
 // The player ship: the type switch as the base build has it, or with only
 // the type-1 and type-3 option units (types 0 and 1 take the first, 2 and 3
@@ -494,6 +513,10 @@ struct BuildDescriptor {
 
   // The option-launched stage objects' version.
   StageUnitAVersion stage_unit_a;
+
+  // The stage change and its tally.
+  StageChangeVersion stage_change;
+  StageTallyValues stage_tally;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -244,6 +244,10 @@ class PlayerBlock {
   be<uint32_t>& word_52() const { return At<uint32_t>(kWord52); }
   be<uint32_t>& setup_word_80() const { return At<uint32_t>(kSetupWord80); }
 
+  // The stage-clear tally: in the first character's normal module the two
+  // words whose sum is the stock the tally counts.
+  be<int32_t>& tally_stock_word(uint32_t k) const { return At<int32_t>(Build().stage_tally.stock_words[k]); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
@@ -418,6 +422,12 @@ class GameBlock {
   // word is also segment_word_172() and cue_clock(), the next three the
   // stage words a segment restart clears).
   be<int32_t>& layer_row(uint32_t layer) const { return At(Late(172 + 4 * layer)); }
+  // The stage change's words (the word +5828 it clears is
+  // SegmentRestartWord): set to 1 as the next stage's table set starts or
+  // the game ends, and the first character's normal module's word that
+  // holds back its stage 2 checks.
+  be<uint32_t>& table_set_started() const { return At<uint32_t>(Late(5996)); }
+  be<uint32_t>& second_stage_hold() const { return At<uint32_t>(kSecondStageHold); }
   static constexpr uint32_t kHighScoreEntries = 30;
   static constexpr uint32_t kHighScoreEntrySize = 36;
   static constexpr uint32_t kFlowBytes = 5;
@@ -456,6 +466,7 @@ class GameBlock {
   static constexpr uint32_t kLaneTargets = 240;
   static constexpr uint32_t kHighScoreTables = 372;
   static constexpr uint32_t kSpecialModeWord = 2;
+  static constexpr uint32_t kSecondStageHold = 3480;
 
   template <typename T = int32_t>
   be<T>& At(uint32_t offset) const {
