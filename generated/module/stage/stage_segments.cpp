@@ -4,6 +4,8 @@
 // white overlay out), the segment restart, and the segment meter that a
 // segment's entry loads.
 
+#include "generated/module/stage/stage_segments.h"
+
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
@@ -12,6 +14,7 @@
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/screens/status_overlay.h"
 #include "generated/module/stage/difficulty_level.h"
+#include "generated/module/stage/game_flow.h"
 #include "generated/module/stage/game_flow_block.h"
 #include "generated/module/stage/segment_job.h"
 #include "generated/module/stage/stage_control.h"
@@ -120,6 +123,8 @@ void StartStageSegment(GuestContext& c, uint32_t block_address, uint32_t segment
   StatusBytes(c).hold = 1;
 }
 
+}  // namespace
+
 void SelectSegmentEntry(GuestContext& c, uint32_t block_address) {
   const GameBlock block(block_address);
   SegmentMeter& meter = Meter(c);
@@ -138,6 +143,8 @@ void SelectSegmentEntry(GuestContext& c, uint32_t block_address) {
   meter.countdown = 0;
   meter.reload = e.reload.get();
 }
+
+namespace {
 
 void RestartSegment(GuestContext& c, uint32_t block_address) {
   const GameBlock block(block_address);
@@ -189,6 +196,8 @@ void FastForwardSegment(GuestContext& c, uint32_t block_address, uint32_t frames
   segment.hold = 0;
 }
 
+}  // namespace
+
 void BeginSegmentTransition(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
   if (IsJobAlive(c, block->segment_job)) return;
@@ -226,6 +235,8 @@ void BeginSegmentTransition(GuestContext& c) {
   block.freeze_step_word() = 1;
 }
 
+namespace {
+
 void StartSegmentTransition(GuestContext& c, uint32_t job, uint32_t block_address) {
   const uint32_t record = c.Address(sym::TransitionRecord);
   c.Call(sym::memset, record, 0u, static_cast<uint32_t>(sizeof(TransitionRecord)));
@@ -260,7 +271,7 @@ void RunSegmentTransition(GuestContext& c, uint32_t job, uint32_t /*block*/) {
       break;
     case kRestartPlayJobs:
       if (!TimerDone(transition)) break;
-      c.Call(sym::RestartPlayJobs);
+      game_flow::RestartPlayJobs(c);
       transition.state = kRestartSegment;
       transition.timer = 2;
       break;
@@ -311,6 +322,8 @@ void RunSegmentTransition(GuestContext& c, uint32_t job, uint32_t /*block*/) {
 void EndSegmentTransition(GuestContext& c, uint32_t /*job*/, uint32_t /*record*/) {
   StatusBytes(c).transition_countdown = kTransitionCountdown;
 }
+
+}  // namespace
 
 void StepSegmentMeter(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
@@ -366,8 +379,6 @@ void StepSegmentMeter(GuestContext& c) {
   }
   if (load > kEffectLoadLimit) request = kMeterHold;
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartStageSegment, StartStageSegment);
 XRT_GUEST_ROUTINE(sym::BeginSegmentTransition, BeginSegmentTransition);
