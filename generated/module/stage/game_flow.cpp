@@ -370,7 +370,7 @@ void StoreNormalStart(GuestContext& c, const GameBlock& block) {
 void TakeRecordedStart(GuestContext& c) {
   FlowStatusBlock& status = StatusBytes(c);
   const PlayRecord& record = Record(c);
-  status.recording_state = kPlayingBack;
+  Word(c, sym::HostRecordMode) = kPlayingBack;
   const gp<be<uint32_t>> pair(c.Address(sym::PlayRecord) + offsetof(PlayRecord, start_value_b));
   Word(c, sym::RandomSeed) = pair[0].get();
   Word(c, sym::StageFrameCounter) = pair[1].get();

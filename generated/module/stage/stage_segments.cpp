@@ -7,6 +7,7 @@
 #include "generated/module/stage/stage_segments.h"
 
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
 #include "generated/module/players/player_iterators.h"
@@ -222,7 +223,7 @@ void BeginSegmentTransition(GuestContext& c) {
   block->sounds_stopped = 1;
   // The layers hold still until the segment restarts.
   for (StageLayer& layer : Segment(c).layers) layer.end_flag = 1;
-  status.recording_state = 0;
+  Word(c, sym::HostRecordMode) = kRecordOff;
   status.recording_values[0] = 0;
   status.recording_values[1] = 0;
   status.play_kind = 0;

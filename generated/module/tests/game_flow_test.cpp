@@ -310,7 +310,7 @@ TEST_F(GameFlowModesTest, ARecordedPlayReplaysFromThePlayRecord) {
   Poke<uint8_t>(record + kFirstRun, 12);
   for (uint32_t offset : {108u, 112u, 124u, 128u}) Poke<uint16_t>(Addr(sym::FlowStatusBlock) + offset, 0x5555);
   Frame();
-  EXPECT_EQ(StatusWord(48), 4u);
+  EXPECT_EQ(WordAt(sym::HostRecordMode), 4u);
   EXPECT_EQ(WordAt(sym::RandomSeed), 0xABCDu);
   EXPECT_EQ(WordAt(sym::StageFrameCounter), 0x321u);
   EXPECT_EQ((std::vector<uint32_t>{StatusWord(52), StatusWord(56), StatusWord(60)}),

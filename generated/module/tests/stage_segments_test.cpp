@@ -125,7 +125,7 @@ TEST_F(StageSegmentTest, BeginSegmentTransitionStartsTheTransitionJob) {
   alive_ = {};
   SetWord(sym::SegmentRestartWord, 1);
   for (StageLayer& layer : Segment().layers) layer.draw_priority = 0x1234;
-  Status().recording_state = 2;
+  SetWord(sym::HostRecordMode, 2);
   Status().recording_values[0] = 3;
   Status().recording_values[1] = 4;
   Status().play_kind = 5;
@@ -156,7 +156,7 @@ TEST_F(StageSegmentTest, BeginSegmentTransitionStartsTheTransitionJob) {
     EXPECT_EQ(layer.end_flag.get(), 1u);           // the hold word
     EXPECT_EQ(layer.draw_priority.get(), 0x1234u);  // not the draw priority
   }
-  EXPECT_EQ(Status().recording_state.get(), 0u);
+  EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
   EXPECT_EQ(Status().recording_values[0].get(), 0u);
   EXPECT_EQ(Status().recording_values[1].get(), 0u);
   EXPECT_EQ(Status().play_kind.get(), 0u);
