@@ -62,15 +62,16 @@ struct FlowStatusBlock {
   be<uint32_t> x[2];       // 12, 16
   be<uint32_t> y[2];       // 20, 24
   // The words beyond the status bytes: the transition countdown (90 as a
-  // segment transition ends), the recording state (2 enables the segment
-  // records and the result report), the recording values and the play kind
+  // segment transition ends), the recording state (the module word
+  // HostRecordMode, +48: 2 enables the segment records and the result
+  // report), the recording values and the play kind
   // that mode 1 reads; the four halves mode 2 clears. The module words
   // between them (the flow's request words, the host callbacks) are not
   // the block's.
   uint8_t flow_owned_28[4];
   be<uint32_t> transition_countdown;
   uint8_t flow_owned_36[12];
-  be<uint32_t> recording_state;
+  uint8_t recording_state_48[4];  // HostRecordMode
   be<uint32_t> recording_values[3];
   be<uint32_t> play_kind;
   uint8_t flow_owned_68[8];
@@ -90,7 +91,7 @@ XRT_CHECK_OFFSET(FlowStatusBlock, stage_byte, 10);
 XRT_CHECK_OFFSET(FlowStatusBlock, x, 12);
 XRT_CHECK_OFFSET(FlowStatusBlock, y, 20);
 XRT_CHECK_OFFSET(FlowStatusBlock, transition_countdown, 32);
-XRT_CHECK_OFFSET(FlowStatusBlock, recording_state, 48);
+XRT_CHECK_OFFSET(FlowStatusBlock, recording_state_48, 48);
 XRT_CHECK_OFFSET(FlowStatusBlock, recording_values, 52);
 XRT_CHECK_OFFSET(FlowStatusBlock, play_kind, 64);
 XRT_CHECK_OFFSET(FlowStatusBlock, recording_word, 76);

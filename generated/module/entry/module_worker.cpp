@@ -147,7 +147,7 @@ void HandOverFrame(GuestContext& c, int32_t frames) {
     if (wanted > n) n = wanted;
   }
   // Ticks that pass without an input step of their own.
-  if (n > 1 && Word(c, sym::RecordMode).get() == kRecording) {
+  if (n > 1 && Word(c, sym::HostRecordMode).get() == kRecording) {
     be<uint32_t>& added = Record(c).added_frames;
     added = added.get() + static_cast<uint32_t>(n - 1);
   }

@@ -117,7 +117,7 @@ void PlaySetUp(GuestContext& c) {
 
   Word(c, sym::PendingSelection) = static_cast<uint32_t>(kNoSelection);
   Word(c, sym::PlayDataReady) = 0;
-  Word(c, sym::RecordMode) = kRecordOff;
+  Word(c, sym::HostRecordMode) = kRecordOff;
   Word(c, sym::PlayMode) = 0;
 }
 
@@ -158,7 +158,7 @@ void RecordFrame(GuestContext& c) {
   }
   record.run_length[entries.get() - 1] = static_cast<uint8_t>(run.get());
   if (entries.get() >= kRecordEntries) {
-    Word(c, sym::RecordMode) = kRecordOff;
+    Word(c, sym::HostRecordMode) = kRecordOff;
   } else {
     const uint32_t e = entries;
     record.low_buttons[0][e] = static_cast<uint8_t>(b0);
@@ -179,7 +179,7 @@ void PlayFrame(GuestContext& c) {
   if (left != 1) return;
   const uint32_t e = Word(c, sym::RecordEntryCount);
   if (e >= kRecordEntries) {
-    Word(c, sym::RecordMode) = kRecordOff;
+    Word(c, sym::HostRecordMode) = kRecordOff;
     return;
   }
   const uint8_t high = record.high_buttons[e];
@@ -187,13 +187,13 @@ void PlayFrame(GuestContext& c) {
   Half(c, sym::PadButtons, 1) = static_cast<uint16_t>(record.low_buttons[1][e] | (high >> 4) << 12);
   run = record.run_length[e];
   Word(c, sym::RecordEntryCount) = e + 1;
-  if (e + 1 >= Word(c, sym::PlaybackEntryCount).get()) Word(c, sym::RecordMode) = kRecordOff;
+  if (e + 1 >= Word(c, sym::PlaybackEntryCount).get()) Word(c, sym::HostRecordMode) = kRecordOff;
 }
 
 }  // namespace
 
 void RunInputStep(GuestContext& c) {
-  const uint32_t mode = Word(c, sym::RecordMode);
+  const uint32_t mode = Word(c, sym::HostRecordMode);
   uint8_t flags;
   if (mode == kPlayingBack) {
     Byte(c, sym::PlayerStatusBytes, 0) = 0;

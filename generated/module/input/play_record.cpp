@@ -19,7 +19,7 @@ void ClearButtons(GuestContext& c) {
 
 void StartPlayRecording(GuestContext& c, gp<const uint8_t> a, gp<const uint8_t> b) {
   PlayRecord& record = Record(c);
-  Word(c, sym::RecordMode) = kRecording;
+  Word(c, sym::HostRecordMode) = kRecording;
   ClearButtons(c);
   record.low_buttons[0][0] = 0;
   record.low_buttons[1][0] = 0;
@@ -34,7 +34,7 @@ void StartPlayRecording(GuestContext& c, gp<const uint8_t> a, gp<const uint8_t> 
 }
 
 void EndPlayRecording(GuestContext& c, gp<const uint8_t> info) {
-  if (Word(c, sym::RecordMode).get() == kRecording && info) {
+  if (Word(c, sym::HostRecordMode).get() == kRecording && info) {
     PlayRecord& record = Record(c);
     std::memcpy(record.end_record, info.get(), sizeof(record.end_record));
     const uint32_t entries = Word(c, sym::RecordEntryCount);
@@ -51,7 +51,7 @@ void EndPlayRecording(GuestContext& c, gp<const uint8_t> info) {
              Word(c, sym::RecordTagWord).get());
     }
   }
-  Word(c, sym::RecordMode) = kRecordOff;
+  Word(c, sym::HostRecordMode) = kRecordOff;
   Word(c, sym::RecordRunLength) = 0;
   Word(c, sym::RecordEntryCount) = 0;
   Word(c, sym::PlayMode) = 0;
@@ -63,13 +63,13 @@ void StartPlayback(GuestContext& c) {
   Word(c, sym::PlaybackEntryCount) = record.recorded_entries.get();
   Word(c, sym::RecordRunLength) = record.run_length[0];
   Word(c, sym::RecordEntryCount) = 1;
-  Word(c, sym::RecordMode) = kPlayingBack;
+  Word(c, sym::HostRecordMode) = kPlayingBack;
   ClearButtons(c);
 }
 
 // Game code keeps the index below 32.
 void MarkPlayCheckpoint(GuestContext& c, uint32_t index) {
-  if (Word(c, sym::RecordMode).get() != kRecording) return;
+  if (Word(c, sym::HostRecordMode).get() != kRecording) return;
   PlayCheckpoint& checkpoint =
       gp<PlayCheckpoint>(c.Address(sym::PlayRecord) + offsetof(PlayRecord, checkpoints))[index];
   checkpoint.entry_count = Word(c, sym::RecordEntryCount).get();
@@ -77,7 +77,7 @@ void MarkPlayCheckpoint(GuestContext& c, uint32_t index) {
 }
 
 void AddRecordedFrames(GuestContext& c, int32_t count) {
-  if (count <= 0 || Word(c, sym::RecordMode).get() != kRecording) return;
+  if (count <= 0 || Word(c, sym::HostRecordMode).get() != kRecording) return;
   be<uint32_t>& added = Record(c).added_frames;
   added = added.get() + static_cast<uint32_t>(count);
 }

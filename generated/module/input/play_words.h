@@ -11,7 +11,7 @@ namespace orvane::module {
 
 inline constexpr uint32_t kPlayerCount = 2;
 
-// RecordMode.
+// HostRecordMode: the recording state, the flow status block's word +48.
 inline constexpr uint32_t kRecordOff = 0;
 inline constexpr uint32_t kRecording = 2;
 inline constexpr uint32_t kPlayingBack = 4;

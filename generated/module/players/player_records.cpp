@@ -5,6 +5,8 @@
 // Sections: set-up | respawn and loss | continues and joins | special |
 // controls | readers.
 
+#include "generated/module/players/player_records.h"
+
 #include <algorithm>
 #include <cstdint>
 

@@ -17,14 +17,17 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/input/pad_state.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/player_records.h"
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/screens/tile_grid.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/stage/demo_input.h"
+#include "generated/module/stage/game_flow.h"
 #include "generated/module/stage/game_flow_block.h"
 #include "generated/module/stage/launch_options.h"
 #include "generated/module/stage/phase_loading.h"
 #include "generated/module/stage/stage_loader.h"
+#include "generated/module/stage/stage_segments.h"
 
 namespace orvane::module {
 namespace attract_flow {
@@ -70,7 +73,7 @@ bool IsAlive(GuestContext& c, uint32_t job) { return c.Call<uint32_t>(sym::IsJob
 void ClearPlayers(GuestContext& c) {
   c.Call(sym::memset, c.Address(sym::PlayerBlock), 0u, kClearedGameBytes);
   Word(c, sym::FlowResetWord) = 0;
-  c.Call(sym::ClearPlayerRecords);
+  player_records::ClearPlayerRecords(c);
 }
 
 void TearDownStage(GuestContext& c) {
@@ -332,8 +335,8 @@ void RunPlay(GuestContext& c, gp<AttractModeHead> block, uint32_t request) {
     return;
   }
   // The transition begins only on the frame its request arrives.
-  if (request == kBeginTransition) c.Call(sym::BeginSegmentTransition);
-  if (c.Call<uint32_t>(sym::RunGameFlow) == 0) {
+  if (request == kBeginTransition) stage_segments::BeginSegmentTransition(c);
+  if (game_flow::RunGameFlow(c) == 0) {
     block->mode = kAttractFullReset;
     ShowStatus(c, kAttractFullReset, 0);
   }

@@ -130,7 +130,7 @@ void JoinPlayer(GuestContext& c, uint32_t k) {
   }
   block.join_mask() = block.join_mask().get() | (1u << k);
   block->spawn_requests[k] = 1;
-  c.Call(sym::InitPlayerRecord, block.player(k).address());
+  player_records::InitPlayerRecord(c, block.player(k));
   c.Call(sym::NotifyPlayerPresence, k);
 }
 
@@ -217,7 +217,7 @@ void StartDemo(GuestContext& c, const GameBlock& block) {
   block->game_start_job = StartFlowJob(c, sym::GameStartJob, kGameStartKind, block.address());
   block->spawn_requests[0] = 1;
   const PlayerBlock player = block.player(0);
-  c.Call(sym::InitPlayerRecord, player.address());
+  player_records::InitPlayerRecord(c, player);
   const uint32_t segment = static_cast<uint32_t>(block->stage_segment.get());
   if (segment < std::size(kDemoSetUps)) {
     const DemoSetUp& s = kDemoSetUps[segment];
@@ -230,7 +230,7 @@ void StartDemo(GuestContext& c, const GameBlock& block) {
 }
 
 void StartFlow(GuestContext& c, const GameBlock& block) {
-  c.Call(sym::SelectSegmentEntry);
+  stage_segments::SelectSegmentEntry(c, block.address());
   ExpandHighScores(c, block);
   StartPlayJobs(c);
   if (block.sound_hold().get() != 0) {  // the demo word
@@ -370,7 +370,7 @@ void StoreNormalStart(GuestContext& c, const GameBlock& block) {
 void TakeRecordedStart(GuestContext& c) {
   FlowStatusBlock& status = StatusBytes(c);
   const PlayRecord& record = Record(c);
-  status.recording_state = kPlayingBack;
+  Word(c, sym::HostRecordMode) = kPlayingBack;
   const gp<be<uint32_t>> pair(c.Address(sym::PlayRecord) + offsetof(PlayRecord, start_value_b));
   Word(c, sym::RandomSeed) = pair[0].get();
   Word(c, sym::StageFrameCounter) = pair[1].get();
@@ -459,7 +459,7 @@ uint32_t BeginPlay(GuestContext& c) {
       if (course == 2) Word(c, sym::SidePhaseDivisor) = kCourseTwoDivisor;
       block.top_score() = std::max(StoredBest(c, block, 0), StoredBest(c, block, 1));
       if (block.sound_hold().get() != 0) BeginDemoSegment(c, block);
-      c.Call(sym::SelectSegmentEntry);
+      stage_segments::SelectSegmentEntry(c, block.address());
       break;
     }
     case kAwaitGate:

@@ -43,6 +43,17 @@ XRT_CHECK_SIZE(PlayKindTable, 40);
 
 inline const PlayKindTable& PlayKinds(const GuestContext& c) { return *c.Data<PlayKindTable>(sym::PlayKindTable); }
 
+namespace game_flow {
+
+// One frame of the game flow's mode machine: 0 once the game has ended and
+// its result is reported, else 1.
+uint32_t RunGameFlow(GuestContext& c);
+// Starts the play jobs again after a segment transition (without the play
+// start job).
+void RestartPlayJobs(GuestContext& c);
+
+}  // namespace game_flow
+
 namespace play_step {
 
 void RunPlayStep(GuestContext& c);

@@ -7,11 +7,13 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/players/high_scores.h"
 #include "generated/module/players/player_iterators.h"
+#include "generated/module/players/player_records.h"
 #include "generated/module/players/player_step.h"
 #include "generated/module/stage/difficulty_level.h"
 #include "generated/module/stage/game_flow.h"
 #include "generated/module/stage/game_flow_block.h"
 #include "generated/module/stage/launch_options.h"
+#include "generated/module/stage/stage_segments.h"
 
 namespace orvane::module {
 namespace play_step {
@@ -83,7 +85,7 @@ void SpawnRequestedPlayers(GuestContext& c) {
   for (uint32_t k = 0; k < 2; ++k) {
     if (!started[k]) continue;
     const PlayerBlock record = block.player(k);
-    c.Call(sym::LoadExtendSetting, record.address());
+    player_records::LoadExtendSetting(c, record, GameBlock(record.game_block()));
     PlaceAt(record, two_players ? kPairX[k] : kAloneX);
   }
 }
@@ -109,7 +111,7 @@ void UpdatePlayerLife(GuestContext& c, uint32_t record_address, uint32_t block_a
   } else if (record.stock().get() != 0) {
     const int32_t x = block.players_in_game().get() > 1 ? kPairX[k] : kAloneX;
     block->spawn_requests[k] = 1;
-    c.Call(sym::RespawnPlayer, record.address(), x);
+    player_records::RespawnPlayer(c, record, x);
     StartPlayerJob(c, block.address(), k);
   } else if (launch.continues_allowed == 0) {
     // Without continues the player leaves play once the game has frozen.
@@ -146,7 +148,7 @@ void RunPlayStep(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
   SpawnRequestedPlayers(c);
   difficulty_level::UpdateDifficultyLevel(c);
-  c.Call(sym::StepSegmentMeter);
+  stage_segments::StepSegmentMeter(c);
 
   be<int32_t>& countdown = block.play_countdown();
   if (countdown.get() != 0) countdown = countdown.get() > 1 ? countdown.get() - 1 : 0;

@@ -4,7 +4,10 @@
 // white overlay out), the segment restart, and the segment meter that a
 // segment's entry loads.
 
+#include "generated/module/stage/stage_segments.h"
+
 #include "generated/module/entry/module_interface.h"
+#include "generated/module/input/play_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
 #include "generated/module/players/player_iterators.h"
@@ -12,6 +15,7 @@
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/screens/status_overlay.h"
 #include "generated/module/stage/difficulty_level.h"
+#include "generated/module/stage/game_flow.h"
 #include "generated/module/stage/game_flow_block.h"
 #include "generated/module/stage/segment_job.h"
 #include "generated/module/stage/stage_control.h"
@@ -120,6 +124,8 @@ void StartStageSegment(GuestContext& c, uint32_t block_address, uint32_t segment
   StatusBytes(c).hold = 1;
 }
 
+}  // namespace
+
 void SelectSegmentEntry(GuestContext& c, uint32_t block_address) {
   const GameBlock block(block_address);
   SegmentMeter& meter = Meter(c);
@@ -138,6 +144,8 @@ void SelectSegmentEntry(GuestContext& c, uint32_t block_address) {
   meter.countdown = 0;
   meter.reload = e.reload.get();
 }
+
+namespace {
 
 void RestartSegment(GuestContext& c, uint32_t block_address) {
   const GameBlock block(block_address);
@@ -189,6 +197,8 @@ void FastForwardSegment(GuestContext& c, uint32_t block_address, uint32_t frames
   segment.hold = 0;
 }
 
+}  // namespace
+
 void BeginSegmentTransition(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
   if (IsJobAlive(c, block->segment_job)) return;
@@ -213,7 +223,7 @@ void BeginSegmentTransition(GuestContext& c) {
   block->sounds_stopped = 1;
   // The layers hold still until the segment restarts.
   for (StageLayer& layer : Segment(c).layers) layer.end_flag = 1;
-  status.recording_state = 0;
+  Word(c, sym::HostRecordMode) = kRecordOff;
   status.recording_values[0] = 0;
   status.recording_values[1] = 0;
   status.play_kind = 0;
@@ -225,6 +235,8 @@ void BeginSegmentTransition(GuestContext& c) {
   block->segment_job = StartJob(c, sym::StartSegmentTransition, kTransitionJobKind, block.address());
   block.freeze_step_word() = 1;
 }
+
+namespace {
 
 void StartSegmentTransition(GuestContext& c, uint32_t job, uint32_t block_address) {
   const uint32_t record = c.Address(sym::TransitionRecord);
@@ -260,7 +272,7 @@ void RunSegmentTransition(GuestContext& c, uint32_t job, uint32_t /*block*/) {
       break;
     case kRestartPlayJobs:
       if (!TimerDone(transition)) break;
-      c.Call(sym::RestartPlayJobs);
+      game_flow::RestartPlayJobs(c);
       transition.state = kRestartSegment;
       transition.timer = 2;
       break;
@@ -311,6 +323,8 @@ void RunSegmentTransition(GuestContext& c, uint32_t job, uint32_t /*block*/) {
 void EndSegmentTransition(GuestContext& c, uint32_t /*job*/, uint32_t /*record*/) {
   StatusBytes(c).transition_countdown = kTransitionCountdown;
 }
+
+}  // namespace
 
 void StepSegmentMeter(GuestContext& c) {
   const GameBlock block = FlowBlock(c);
@@ -366,8 +380,6 @@ void StepSegmentMeter(GuestContext& c) {
   }
   if (load > kEffectLoadLimit) request = kMeterHold;
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::StartStageSegment, StartStageSegment);
 XRT_GUEST_ROUTINE(sym::BeginSegmentTransition, BeginSegmentTransition);

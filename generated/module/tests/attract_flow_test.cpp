@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <cstring>
 #include <random>
 #include <set>
@@ -61,8 +59,6 @@ class AttractFlowTest : public ModuleTest {
     RegisterRoutine(ThisImage(), sym::CancelJob, [this](PPCContext& ctx, uint8_t*) {
       alive_.erase(static_cast<uint32_t>(ctx.r3));
     });
-    RegisterRoutine(ThisImage(), sym::RunGameFlow,
-                    [this](PPCContext& ctx, uint8_t*) { ctx.r3 = game_flow_result_; });
     RegisterRoutine(ThisImage(), sym::QueryTickCounter, [](PPCContext& ctx, uint8_t*) { ctx.r3 = kTick; });
     sprites_ = Alloc(kTiles * kSpriteCommandSize);
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
@@ -72,7 +68,7 @@ class AttractFlowTest : public ModuleTest {
       ctx.r3 = record;
     });
     for (CodeSymbol symbol :
-         {sym::RunJobs, sym::ResetJobList, sym::ClearPlayerRecords, sym::BeginSegmentTransition,
+         {sym::RunJobs, sym::ResetJobList, sym::RunListedObjects, sym::PostHostRequest, sym::ReportGameResult,
           sym::HostChannelRequest64, sym::SendStartChannelTriple, sym::SendChannelLoop,
           sym::StartStageParams, sym::RequestArchiveReset, sym::RequestArchivePurge, sym::PrefetchEntry,
           sym::ReleaseSprite}) {
@@ -106,18 +102,42 @@ class AttractFlowTest : public ModuleTest {
   }
   const StartedJob& LastJob() { return started_.back(); }
   size_t Calls(CodeSymbol symbol) { return CallsOf(symbol).size(); }
+  // The game block's first bytes cleared, but for the player records'
+  // links to the block and their numbers.
   bool GameBytesClear() {
     for (uint32_t i = 0; i < kClearedGameBytes; ++i) {
+      const uint32_t in_record = (i - kRecords) % kRecordSize;
+      if (i >= kRecords && i < kRecords + 2 * kRecordSize &&
+          (in_record == kRecordNumber || (in_record >= kRecordOwner && in_record < kRecordOwner + 4))) {
+        continue;
+      }
       if (Peek<uint8_t>(game_ + i) != 0) return false;
+    }
+    for (uint32_t k = 0; k < 2; ++k) {
+      if (Peek<uint8_t>(Record(k) + kRecordNumber) != k || Peek<uint32_t>(Record(k) + kRecordOwner) != game_) {
+        return false;
+      }
     }
     return true;
   }
+  // The base build's player records in the game block.
+  uint32_t Record(uint32_t k) const { return game_ + kRecords + kRecordSize * k; }
+  bool RecordsCleared() {
+    for (uint32_t k = 0; k < 2; ++k) {
+      if (Peek<uint8_t>(Record(k) + kRecordMark) != 0) return false;
+    }
+    return true;
+  }
+  void MarkRecords() {
+    for (uint32_t k = 0; k < 2; ++k) Poke<uint8_t>(Record(k) + kRecordMark, 0x77);
+  }
+  static constexpr uint32_t kRecords = 1452, kRecordSize = 196;
+  static constexpr uint32_t kRecordNumber = 1, kRecordMark = 2, kRecordOwner = 128;
 
   uint32_t game_ = 0;
   uint32_t sprites_ = 0;
   uint32_t drawn_ = 0;
   uint32_t next_id_ = 0x40;
-  uint32_t game_flow_result_ = 1;
   std::vector<StartedJob> started_;
   std::set<uint32_t> alive_;
 };
@@ -199,7 +219,7 @@ TEST_F(AttractFlowTest, TheDemoCycleWrapsToTheNextSegmentAfterTheThirdDemo) {
     SetWord(sym::RankingSetWord, 5);
     SetWord(sym::DemoVariantWord, 1);
     SetWord(sym::SoundRingBusyWord, 9);
-    const size_t tear_downs = Calls(sym::ClearPlayerRecords);
+    MarkRecords();
     End(Head().attract_job);
     Frame();
     const uint32_t n = k % 3 + 1;
@@ -212,7 +232,7 @@ TEST_F(AttractFlowTest, TheDemoCycleWrapsToTheNextSegmentAfterTheThirdDemo) {
     EXPECT_EQ(WordAt(sym::RankingSetWord), wrapped ? 0u : 5u) << k;
     EXPECT_EQ(WordAt(sym::DemoVariantWord), wrapped ? 0u : 1u) << k;
     EXPECT_EQ(WordAt(sym::SoundRingBusyWord), wrapped ? 0u : 9u) << k;
-    EXPECT_EQ(Calls(sym::ClearPlayerRecords) - tear_downs, wrapped ? 1u : 0u) << k;
+    EXPECT_EQ(RecordsCleared(), wrapped) << k;  // a fresh stage clears the players
   }
   EXPECT_EQ(Calls(sym::HostChannelRequest64), 3u);
   EXPECT_EQ(Mode(), kAttractCycle);
@@ -275,20 +295,30 @@ TEST_F(AttractFlowTest, PlayRunsTheGameFlowAndReturnsToTheTitleThroughTheFullRes
   ASSERT_EQ(Mode(), kAttractPlay);
 
   // The transition begins only on the frame its request arrives, before the
-  // game flow's step.
+  // game flow's step: the step finds the block countdown held by the
+  // transition's stopped sounds.
+  GameBlock play(game_);
+  play->flow_mode = 4;  // play
+  play->body_leave_word = 10;
   SetWord(sym::FlowRequest, 2);
   Frame();
   EXPECT_EQ(WordAt(sym::FlowRequest), 0u);
+  EXPECT_EQ(Status().hold, 1);
+  EXPECT_EQ(LastJob().routine, Addr(sym::StartSegmentTransition));
+  EXPECT_EQ(play->segment_job.get(), LastJob().id);
+  EXPECT_EQ(play->body_leave_word.get(), 0x7FFFFFFFu);
+  const size_t jobs = started_.size();
+  play->sounds_stopped = 0;
   Frame();
-  ASSERT_EQ(Calls(sym::BeginSegmentTransition), 1u);
-  ASSERT_EQ(Calls(sym::RunGameFlow), 2u);
-  const std::vector<uint32_t> order = CalledAddresses();
-  const auto transition = std::find(order.begin(), order.end(), Addr(sym::BeginSegmentTransition));
-  EXPECT_EQ(*std::next(transition), Addr(sym::RunGameFlow));
+  EXPECT_EQ(started_.size(), jobs);                 // no second transition
+  EXPECT_EQ(play->body_leave_word.get(), 0x7FFFFFFEu);  // the game flow stepped
   EXPECT_EQ(Mode(), kAttractPlay);
 
-  game_flow_result_ = 0;
+  // The game flow ends with its report.
+  play->flow_mode = 8;
+  play.start_mode() = 3;  // a play without a result
   Frame();
+  EXPECT_EQ(Calls(sym::ReportGameResult), 1u);
   EXPECT_EQ(Mode(), kAttractFullReset);
   EXPECT_EQ(Status().pair[0], 2);
 
@@ -314,7 +344,6 @@ TEST_F(AttractFlowTest, PlayRunsTheGameFlowAndReturnsToTheTitleThroughTheFullRes
   block->record_job = 0x78;  // the record job outlives the reset
   alive_.insert(0x78);
   const size_t job_list_resets = Calls(sym::ResetJobList);
-  const size_t cleared = Calls(sym::ClearPlayerRecords);
   Frame();
   EXPECT_EQ(alive_.count(0x77), 0u);
   std::vector<uint32_t> released;
@@ -328,7 +357,6 @@ TEST_F(AttractFlowTest, PlayRunsTheGameFlowAndReturnsToTheTitleThroughTheFullRes
     EXPECT_EQ(WordAt(word), 0u);
   }
   EXPECT_EQ(Calls(sym::ResetJobList) - job_list_resets, 1u);
-  EXPECT_GE(Calls(sym::ClearPlayerRecords) - cleared, 2u);
   EXPECT_EQ(Head().demo_counter.get(), 0u);
   EXPECT_EQ(WordAt(sym::TitleFlag), 1u);
   EXPECT_EQ(WordAt(sym::PressHandler), Addr(sym::PressHookSound));
@@ -347,10 +375,11 @@ TEST_F(AttractFlowTest, ARestartRequestLeadsStraightBackToPlay) {
     SetWord(word, 0x11);
   }
   SetWord(sym::FlowRequest, 1);
+  GameBlock(game_)->body_leave_word = 10;
   Frame();
   EXPECT_EQ(Mode(), kAttractFullReset);
   EXPECT_EQ(WordAt(sym::QuickRestartRequest), 1u);
-  EXPECT_EQ(Calls(sym::RunGameFlow), 0u);
+  EXPECT_EQ(GameBlock(game_)->body_leave_word.get(), 10u);  // no game flow step
   for (DataSymbol word : {sym::HostRecordMode, sym::HostRecordWordA, sym::HostRecordWordB,
                           sym::ContentSkipRequest, sym::RankingBlockChanged}) {
     EXPECT_EQ(WordAt(word), 0u);

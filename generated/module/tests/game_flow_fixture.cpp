@@ -12,6 +12,17 @@ GameFlowTest::GameFlowTest() {
     SetR(k, 88, 0xFFFFFFFF);
     SetR(k, 104, 2);
   }
+  // Every extend setting of every course has no extends, like the records.
+  for (uint32_t entry = 0; entry < 15; ++entry) {
+    for (uint32_t i = 0; i < 3; ++i) SetWord(sym::ExtendSettingTables, 0xFFFFFFFF, 4 * entry + i);
+    SetWord(sym::ExtendSettingTables, 2, 4 * entry + 3);
+  }
+  // Every segment's meter entries are present, so that selecting one shows.
+  for (uint32_t n = 0; n < 6; ++n) {
+    const uint32_t entries = Alloc(4 * 20);
+    for (uint32_t course = 0; course < 4; ++course) Poke<uint32_t>(entries + 20 * course, 1);
+    SetWord(sym::SegmentEntryTables, entries, n);
+  }
   RegisterRoutine(ThisImage(), sym::StartJob, [this](PPCContext& ctx, uint8_t*) {
     const uint32_t id = next_job_++;
     started_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4),
@@ -25,8 +36,7 @@ GameFlowTest::GameFlowTest() {
   RegisterRoutine(ThisImage(), sym::CancelJob,
                   [this](PPCContext& ctx, uint8_t*) { alive_.erase(static_cast<uint32_t>(ctx.r3)); });
   for (CodeSymbol neighbour :
-       {sym::StepSegmentMeter, sym::RespawnPlayer, sym::LoadExtendSetting, sym::InitPlayerRecord,
-        sym::NotifyPlayerPresence, sym::PushSoundCommand, sym::PushSoundCommandB, sym::PushSoundCommandC, sym::ArmOneShotEvent, sym::SelectSegmentEntry,
+       {sym::NotifyPlayerPresence, sym::PushSoundCommand, sym::PushSoundCommandB, sym::PushSoundCommandC, sym::ArmOneShotEvent,
         sym::ReportGameResult, sym::ClearStartRecord, sym::StoreStartRecord, sym::SignalCountedEvent,
         sym::SignalOneShotEvent, sym::UpdateBulletPool, sym::SceneReset, sym::SceneStep,
         sym::ResetEffectRecord, sym::ReleaseEffects, sym::PostHostRequest, sym::ResetSpriteList}) {

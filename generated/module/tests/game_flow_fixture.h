@@ -23,6 +23,8 @@ class GameFlowTest : public ModuleTest {
   static constexpr uint32_t kRecordStartX = 56, kRecordX = 64, kRecordOwner = 128;
   static constexpr uint32_t kRecordContinueWait = 140, kRecordTallyValue = 160, kRecordTallyTotal = 164;
   static constexpr uint32_t kRecordIdle = 192;
+  static constexpr uint32_t kRecordExtendIndex = 100, kRecordRank = 172;
+  static constexpr uint32_t kBlockEntryPresent = 348, kBlockEntryWord = 352;
 
   // One StartJob call: the job routine, its kind and argument, and the id
   // it was given.
@@ -39,6 +41,14 @@ class GameFlowTest : public ModuleTest {
   void SetBByte(uint32_t offset, uint8_t value) { Poke<uint8_t>(block_ + offset, value); }
   uint16_t Mode() { return Peek<uint16_t>(block_ + 76); }
   uint32_t Record(uint32_t k) { return block_ + 1452 + 196 * k; }
+  // The records that a game's set-up has reached (it leaves no rank).
+  std::vector<uint32_t> SetUpRecords() {
+    std::vector<uint32_t> records;
+    for (uint32_t k = 0; k < 2; ++k) {
+      if (static_cast<int32_t>(R(k, kRecordRank)) == -1) records.push_back(Record(k));
+    }
+    return records;
+  }
   uint32_t R(uint32_t k, uint32_t offset) { return Peek<uint32_t>(Record(k) + offset); }
   void SetR(uint32_t k, uint32_t offset, uint32_t value) { Poke<uint32_t>(Record(k) + offset, value); }
   uint8_t RByte(uint32_t k, uint32_t offset) { return Peek<uint8_t>(Record(k) + offset); }

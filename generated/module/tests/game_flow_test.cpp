@@ -25,10 +25,6 @@ class GameFlowModesTest : public GameFlowTest {
       const uint32_t record = static_cast<uint32_t>(ctx.r3);
       reports_.push_back(record == 0 ? std::vector<uint8_t>{} : Bytes(record, 24));
     });
-    // A joined player's record set-up puts the player in play.
-    RegisterRoutine(ThisImage(), sym::InitPlayerRecord, [this](PPCContext& ctx, uint8_t*) {
-      Poke<uint8_t>(static_cast<uint32_t>(ctx.r3), 1);
-    });
     RegisterRoutine(ThisImage(), sym::StoreStartRecord, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t record = static_cast<uint32_t>(ctx.r3);
       start_record_ = Bytes(record, 16);
@@ -76,7 +72,7 @@ TEST_F(GameFlowModesTest, RunsANormalGameFromTheStartPressToTheReport) {
 
   // Mode 0: the play jobs, then the wait for the start press.
   EXPECT_EQ(Frame(), 1u);
-  EXPECT_EQ(CallsOf(sym::SelectSegmentEntry).size(), 1u);
+  EXPECT_EQ(B(kBlockEntryPresent), 1u);  // the segment's meter entry selected
   EXPECT_EQ(CallsOf(sym::ResetSpriteList).size(), 1u);
   const std::vector<StartedJob> first = {
       Job(sym::SegmentPlayJobA, 34, block_, 0x100), Job(sym::PlayStartJob, 36, block_, 0x101),
@@ -98,7 +94,7 @@ TEST_F(GameFlowModesTest, RunsANormalGameFromTheStartPressToTheReport) {
   EXPECT_EQ(B(312), 2u);
   EXPECT_EQ(B(64), 1u);
   EXPECT_EQ(B(68), 1u);
-  EXPECT_EQ(FirstArguments(sym::InitPlayerRecord), (std::vector<uint32_t>{Record(1)}));
+  EXPECT_EQ(SetUpRecords(), (std::vector<uint32_t>{Record(1)}));
   EXPECT_EQ(FirstArguments(sym::NotifyPlayerPresence), (std::vector<uint32_t>{1}));
   EXPECT_EQ(SubState(), 1);
   Frame();
@@ -235,7 +231,7 @@ TEST_P(StartTest, StartsTheModeItsWordsChoose) {
   EXPECT_EQ(B(312), direct ? 2u : 0u);
   EXPECT_EQ(B(64), direct ? 1u : 0u);
   EXPECT_EQ(B(60), row.demo != 0 ? 1u : 0u);
-  EXPECT_EQ(FirstArguments(sym::InitPlayerRecord),
+  EXPECT_EQ(SetUpRecords(),
             direct ? std::vector<uint32_t>{Record(1)}
                    : row.demo ? std::vector<uint32_t>{Record(0)} : std::vector<uint32_t>{});
 }
@@ -314,7 +310,7 @@ TEST_F(GameFlowModesTest, ARecordedPlayReplaysFromThePlayRecord) {
   Poke<uint8_t>(record + kFirstRun, 12);
   for (uint32_t offset : {108u, 112u, 124u, 128u}) Poke<uint16_t>(Addr(sym::FlowStatusBlock) + offset, 0x5555);
   Frame();
-  EXPECT_EQ(StatusWord(48), 4u);
+  EXPECT_EQ(WordAt(sym::HostRecordMode), 4u);
   EXPECT_EQ(WordAt(sym::RandomSeed), 0xABCDu);
   EXPECT_EQ(WordAt(sym::StageFrameCounter), 0x321u);
   EXPECT_EQ((std::vector<uint32_t>{StatusWord(52), StatusWord(56), StatusWord(60)}),
@@ -351,7 +347,7 @@ TEST_P(JoinTest, JoinsNoPlayer) {
   if (row.player < 2) SetB(60 + 4 * row.player, row.request);
   Call(sym::JoinPlayer, row.player);
   EXPECT_EQ(B(312), 0u);
-  EXPECT_TRUE(CallsOf(sym::InitPlayerRecord).empty());
+  EXPECT_TRUE(SetUpRecords().empty());
   EXPECT_TRUE(CallsOf(sym::NotifyPlayerPresence).empty());
 }
 
@@ -388,10 +384,13 @@ TEST_P(EligibilityTest, DecidesTheEventsOfTheStart) {
     Poke<uint8_t>(Addr(sym::LaunchPattern) + i, static_cast<uint8_t>(0x10 + i));
     SetLaunchByte(20 + i, static_cast<uint8_t>(0x10 + i + (row.pattern || i != 7 ? 0 : 1)));
   }
+  SetB(kBlockEntryWord, 7);
   Frame();
   EXPECT_EQ(WordAt(sym::OneShotEnabled), row.eligible);
-  EXPECT_EQ(CallsOf(sym::SelectSegmentEntry).size(), 1u);
-  EXPECT_EQ(CallsOf(sym::StepSegmentMeter).size(), 1u);  // the play step ran
+  EXPECT_EQ(B(kBlockEntryPresent), 1u);  // the segment's meter entry selected
+  // The play step ran the segment meter, which keeps the fresh entry's word
+  // only once the entry is selected.
+  EXPECT_EQ(B(kBlockEntryWord), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, EligibilityTest, ::testing::ValuesIn(kEligibilityRows),
@@ -441,9 +440,10 @@ TEST_F(GameFlowModesTest, ADemoBeginsItsSegmentAtOnce) {
 TEST_F(GameFlowModesTest, TheFreezeStepWordSkipsPlayAndItsEnd) {
   SetMode(4);
   SetB(1884, 1);
+  SetB(kBlockEntryWord, 7);
   Frame();
   EXPECT_EQ(Mode(), 4);
-  EXPECT_TRUE(CallsOf(sym::StepSegmentMeter).empty());
+  EXPECT_EQ(B(kBlockEntryWord), 7u);  // no segment meter step
   EXPECT_TRUE(started_.empty());
 }
 

@@ -223,7 +223,7 @@ TEST_F(HandOverFrameTest, TicksAndHandshakesByPaceAndFrameCount) {
     if (c.record_mode == kRecording) {
       Call(sym::StartPlayRecording, 0u, 0u);
     } else {
-      SetWord(sym::RecordMode, c.record_mode);
+      SetWord(sym::HostRecordMode, c.record_mode);
     }
     SetWord(sym::PlayRecord, 0, 0x44 / 4);
     uint32_t query = 0;

@@ -40,7 +40,7 @@ TEST_F(PlayTest, TheSetUpClearsThePlayWords) {
   EXPECT_EQ(HeaderByte(0), 1u);
   EXPECT_EQ(HeaderByte(15), 16u);
   EXPECT_EQ(WordAt(sym::PlayMode), 0u);
-  EXPECT_EQ(WordAt(sym::RecordMode), 0u);
+  EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
 }
 
 TEST_F(PlayTest, TheHeaderCommandsPressStartForTheChosenPlayer) {
@@ -198,7 +198,7 @@ TEST_F(PlayTest, EndingARecordingHandsItToTheMainImage) {
     EXPECT_EQ(call.r[2], Addr(sym::PlayExtraBlock));
     EXPECT_EQ(call.r[3], 0x55u);
   }
-  EXPECT_EQ(WordAt(sym::RecordMode), 0u);
+  EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
   EXPECT_EQ(WordAt(sym::PlayExtraBlockAttached), 0u);
 
   // Outside a recording nothing is written and nobody is told.
@@ -218,11 +218,11 @@ TEST_F(PlayTest, PlaybackHoldsEachEntryForItsRunAndEndsAfterTheLast) {
   Pads(0x08, 0);
   Step(2);
   EXPECT_EQ(Buttons(0), 0u);
-  EXPECT_EQ(WordAt(sym::RecordMode), 4u);
+  EXPECT_EQ(WordAt(sym::HostRecordMode), 4u);
   Step();
   EXPECT_EQ(Buttons(0), 0x1001u);
   EXPECT_EQ(Buttons(1), 0x2000u);
-  EXPECT_EQ(WordAt(sym::RecordMode), 0u);
+  EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
   Step();
   EXPECT_EQ(Buttons(0), 0x8000u);  // live again
 }
@@ -233,7 +233,7 @@ TEST_F(PlayTest, PlaybackOfARecordClaimingTooManyEntriesStopsAtTheStreamsEnd) {
   SetWord(sym::RecordEntryCount, 216'000);
   SetWord(sym::RecordRunLength, 1);
   Step();
-  EXPECT_EQ(WordAt(sym::RecordMode), 0u);
+  EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
   EXPECT_EQ(WordAt(sym::RecordEntryCount), 216'000u);
 }
 

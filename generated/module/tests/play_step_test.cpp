@@ -43,6 +43,7 @@ TEST_P(SpawnTest, StartsTheRequestedJobsAndPlacesThePlayers) {
   std::vector<uint32_t> loaded;
   for (uint32_t k = 0; k < 2; ++k) {
     SetRByte(k, kRecordPick, static_cast<uint8_t>(0x30 + k));
+    SetR(k, kRecordExtendIndex, 9);
     if (row.partner_playing[k]) Enter(k);
     if (!row.requests[k]) continue;
     SetRByte(k, kRecordFlags, 1);
@@ -54,7 +55,12 @@ TEST_P(SpawnTest, StartsTheRequestedJobsAndPlacesThePlayers) {
   Call(sym::SpawnRequestedPlayers);
 
   EXPECT_EQ(started_, expected);
-  EXPECT_EQ(FirstArguments(sym::LoadExtendSetting), loaded);
+  // The extend setting loaded afresh restarts the extend list.
+  std::vector<uint32_t> reloaded;
+  for (uint32_t k = 0; k < 2; ++k) {
+    if (R(k, kRecordExtendIndex) == 0 && R(k, 104) == 2) reloaded.push_back(Record(k));
+  }
+  EXPECT_EQ(reloaded, loaded);
   for (uint32_t k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(B(60 + 4 * k), 0u);
@@ -111,10 +117,11 @@ TEST_P(PlayCountdownTest, StepsTheCountdowns) {
   SetB(120, row.block_countdown);
   SetWord(sym::ModulePauseWord, row.freeze);
   SetWord(sym::NoFireTimer, row.flow);
+  SetB(kBlockEntryWord, 7);
   Call(sym::RunPlayStep);
   EXPECT_EQ(static_cast<int32_t>(B(168)), row.play_after);
   EXPECT_EQ(WordAt(sym::NoFireTimer), row.flow_after);
-  EXPECT_EQ(CallsOf(sym::StepSegmentMeter).size(), 1u);
+  EXPECT_EQ(B(kBlockEntryWord), 0u);  // the segment meter stepped without an entry
 }
 
 INSTANTIATE_TEST_SUITE_P(Countdowns, PlayCountdownTest, ::testing::ValuesIn(kCountdownRows),
@@ -261,6 +268,7 @@ TEST_P(LifeTest, UpdatesThePlayersLife) {
   SetB(332, row.joined);
   SetR(k, kRecordContinueWait, row.continue_wait);
   SetR(k, kRecordScore, 999);
+  SetR(k, kRecordX, 0x5A5A5A5A);
 
   Call(sym::UpdatePlayerLife, Record(k), block_);
 
@@ -268,15 +276,16 @@ TEST_P(LifeTest, UpdatesThePlayersLife) {
   EXPECT_EQ(BestScore(), row.recorded ? 999u : 0u);
   EXPECT_EQ(StepsOf(k), 1u);
   if (row.life == Life::kRespawns) {
-    const auto respawns = CallsOf(sym::RespawnPlayer);
-    ASSERT_EQ(respawns.size(), 1u);
-    EXPECT_EQ(static_cast<uint32_t>(respawns[0].r[0]), Record(k));
-    EXPECT_EQ(static_cast<uint32_t>(respawns[0].r[1]), row.respawn_x * kUnitX);
+    // The respawn places the record and cues its sound.
+    EXPECT_EQ(R(k, kRecordX), row.respawn_x * kUnitX);
+    EXPECT_EQ(R(k, kRecordX + 4), 50 * kUnitX);
+    EXPECT_EQ(CallsOf(sym::PushSoundCommand).size(), 1u);
     EXPECT_EQ(started_, (std::vector<StartedJob>{Job(sym::PlayerJob, k == 0 ? 40 : 39, Record(k), 0x100)}));
     EXPECT_EQ(B(52 + 4 * k), 0x100u);
     EXPECT_EQ(B(60 + 4 * k), 0u);
   } else {
-    EXPECT_TRUE(CallsOf(sym::RespawnPlayer).empty());
+    EXPECT_EQ(R(k, kRecordX), 0x5A5A5A5Au);
+    EXPECT_TRUE(CallsOf(sym::PushSoundCommand).empty());
     EXPECT_TRUE(started_.empty());
   }
   const bool waits = row.life == Life::kWaitsForContinue;

@@ -30,7 +30,7 @@ class StageSegmentTest : public ModuleTest {
                     [this](PPCContext& ctx, uint8_t*) { ctx.r3 = alive_.count(static_cast<uint32_t>(ctx.r3)); });
     for (CodeSymbol s : {sym::CallTableEntryRoutine, sym::RunListedObjects, sym::PostHostRequest, sym::SetEventRoutine,
                          sym::SetEventEndRoutine, sym::RequestHostSound, sym::ResetGamePools, sym::UpdateBulletPool,
-                         sym::RestartPlayJobs, sym::ResetPlayerForSegment}) {
+                         sym::ResetPlayerForSegment}) {
       RegisterRoutine(ThisImage(), s);
     }
     // Every segment has its table of (empty) meter entries.
@@ -125,7 +125,7 @@ TEST_F(StageSegmentTest, BeginSegmentTransitionStartsTheTransitionJob) {
   alive_ = {};
   SetWord(sym::SegmentRestartWord, 1);
   for (StageLayer& layer : Segment().layers) layer.draw_priority = 0x1234;
-  Status().recording_state = 2;
+  SetWord(sym::HostRecordMode, 2);
   Status().recording_values[0] = 3;
   Status().recording_values[1] = 4;
   Status().play_kind = 5;
@@ -156,7 +156,7 @@ TEST_F(StageSegmentTest, BeginSegmentTransitionStartsTheTransitionJob) {
     EXPECT_EQ(layer.end_flag.get(), 1u);           // the hold word
     EXPECT_EQ(layer.draw_priority.get(), 0x1234u);  // not the draw priority
   }
-  EXPECT_EQ(Status().recording_state.get(), 0u);
+  EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
   EXPECT_EQ(Status().recording_values[0].get(), 0u);
   EXPECT_EQ(Status().recording_values[1].get(), 0u);
   EXPECT_EQ(Status().play_kind.get(), 0u);
@@ -196,6 +196,9 @@ TEST_F(StageSegmentTest, TransitionRunsThroughItsStates) {
     Block()->stage = k.segment;
     Block()->segment_run_job = 61;
     Block()->player_jobs[0] = 62;
+    Block()->segment_play_job_a = 0;
+    Block()->segment_play_job_b = 0;
+    Block()->stage_play_job = 0;
     Block().player_present(0) = 1;
     Block().player_present(1) = 0;
     // What the snapshot restores: the segment and the play kind.
@@ -230,9 +233,11 @@ TEST_F(StageSegmentTest, TransitionRunsThroughItsStates) {
     EXPECT_EQ(Fade(1), 0xFFFFFFu);
     EXPECT_EQ(Fade(2), 248u);
     for (int f = 0; f < 4; ++f) frame();
-    EXPECT_TRUE(CallsOf(sym::RestartPlayJobs).empty());
-    frame();
-    EXPECT_EQ(CallsOf(sym::RestartPlayJobs).size(), 1u);
+    EXPECT_EQ(Block()->stage_play_job.get(), 0u);
+    frame();  // the play jobs start again, without the play start
+    EXPECT_EQ(Block()->segment_play_job_a.get(), next_job_ - 3);
+    EXPECT_EQ(Block()->segment_play_job_b.get(), next_job_ - 2);
+    EXPECT_EQ(Block()->stage_play_job.get(), next_job_ - 1);
     for (int f = 0; f < 2; ++f) frame();
     EXPECT_TRUE(CallsOf(sym::ResetGamePools).empty());
     frame();  // restore the snapshot and restart the segment

@@ -1,0 +1,21 @@
+#pragma once
+// The player-record routines that the game flow and the play step call
+// directly.
+
+#include <cstdint>
+
+#include "generated/module/objects/game_block.h"
+
+namespace orvane::module::player_records {
+
+// Loads the record's extend thresholds and mode from the setting the launch
+// options pick for `owner`'s course.
+void LoadExtendSetting(GuestContext& c, PlayerBlock record, GameBlock owner);
+// Sets the record up for a new game.
+void InitPlayerRecord(GuestContext& c, PlayerBlock record);
+// Clears both records of the game block and links them to it.
+void ClearPlayerRecords(GuestContext& c);
+// Sets the record up for its next life at column `x`.
+void RespawnPlayer(GuestContext& c, PlayerBlock record, int32_t x);
+
+}  // namespace orvane::module::player_records
