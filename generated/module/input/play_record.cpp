@@ -38,8 +38,11 @@ void EndPlayRecording(GuestContext& c, gp<const uint8_t> info) {
     PlayRecord& record = Record(c);
     std::memcpy(record.end_record, info.get(), sizeof(record.end_record));
     const uint32_t entries = Word(c, sym::RecordEntryCount);
-    // Close the open entry.
-    record.run_length[entries - 1] = static_cast<uint8_t>(Word(c, sym::RecordRunLength).get());
+    // Close the open entry; a count the record can't hold (0, or a word
+    // overwritten past the stream) names no entry to close.
+    if (entries >= 1 && entries <= kRecordEntries) {
+      record.run_length[entries - 1] = static_cast<uint8_t>(Word(c, sym::RecordRunLength).get());
+    }
     record.recorded_entries = entries;
     record.tag = kPlayRecordTag;
     record.size = kPlayRecordSize;

@@ -208,6 +208,25 @@ TEST_F(PlayTest, EndingARecordingHandsItToTheMainImage) {
   EXPECT_EQ(CallsTo(host), 1u);
 }
 
+// An entry count the stream can't hold closes no entry: nothing is written
+// before the stream or past its end, and the recording still ends.
+TEST_F(PlayTest, EndingARecordingWithAnEntryCountOutsideTheStreamClosesNoEntry) {
+  for (uint32_t entries : {0u, kRecordEntries + 1, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(entries);
+    Call(sym::StartPlayRecording, 0u, 0u);
+    SetWord(sym::RecordEntryCount, entries);
+    SetWord(sym::RecordRunLength, 7);
+    const uint32_t stream = Addr(sym::PlayRecord) + offsetof(PlayRecord, run_length);
+    Poke<uint8_t>(stream - 1, 0xAB);
+    Poke<uint8_t>(stream + kRecordEntries, 0xCD);
+    Call(sym::EndPlayRecording, Alloc(24));
+    EXPECT_EQ(Peek<uint8_t>(stream - 1), 0xAB);
+    EXPECT_EQ(Peek<uint8_t>(stream + kRecordEntries), 0xCD);
+    EXPECT_EQ(RecordWord(0x48), entries);
+    EXPECT_EQ(WordAt(sym::HostRecordMode), 0u);
+  }
+}
+
 TEST_F(PlayTest, PlaybackHoldsEachEntryForItsRunAndEndsAfterTheLast) {
   SetStream(3, 0, 3);
   SetStream(0, 1, 0x01);
