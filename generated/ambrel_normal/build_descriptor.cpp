@@ -181,6 +181,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+    .ship_fire_control = ShipFireControlVersion::kOwn,
+    .fire_ship_shot = FireShipShotVersion::kPairedSpawners,
+    .ship_special_step = ShipSpecialStepVersion::kBase,
 };
 
 }  // namespace orvane::module

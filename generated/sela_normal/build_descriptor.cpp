@@ -174,6 +174,9 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kRequestGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+    .ship_fire_control = ShipFireControlVersion::kOwn,
+    .fire_ship_shot = FireShipShotVersion::kBase,
+    .ship_special_step = ShipSpecialStepVersion::kOwn,
 };
 
 }  // namespace orvane::module

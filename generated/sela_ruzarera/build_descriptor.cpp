@@ -174,6 +174,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+    .ship_fire_control = ShipFireControlVersion::kLatched,
+    .fire_ship_shot = FireShipShotVersion::kBase,
+    .ship_special_step = ShipSpecialStepVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -178,6 +178,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+    .ship_fire_control = ShipFireControlVersion::kUnlatched,
+    .fire_ship_shot = FireShipShotVersion::kBase,
+    .ship_special_step = ShipSpecialStepVersion::kBase,
 };
 
 }  // namespace orvane::module

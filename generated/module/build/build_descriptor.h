@@ -158,6 +158,15 @@ enum class ShotHitScore : uint8_t { kLevel, kLevelPositionLaunch };
 enum class CarrierShotVersion : uint8_t { kPlayerGroups, kRequestGroups };
 enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 
+// The player ship's fire control: the tap fire with its fire latch, the tap
+// fire that serves a press at once, or a library's own (not built yet); the
+// ship type's shot routine, or the one that pairs the first two types'
+// spawners; and the destruction sequence, or a library's own (not built
+// yet).
+enum class ShipFireControlVersion : uint8_t { kLatched, kUnlatched, kOwn };
+enum class FireShipShotVersion : uint8_t { kBase, kPairedSpawners };
+enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -427,6 +436,11 @@ struct BuildDescriptor {
   // The spreading and fused carrier shots' versions.
   CarrierShotVersion carrier_shots;
   SpreadingShotDelayVersion spreading_shot_delay;
+
+  // The player ship's fire control, shot routine and destruction sequence.
+  ShipFireControlVersion ship_fire_control;
+  FireShipShotVersion fire_ship_shot;
+  ShipSpecialStepVersion ship_special_step;
 };
 
 // Runs the version that `version` names of a routine with the functions

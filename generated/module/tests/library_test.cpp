@@ -366,12 +366,15 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The released shot's count query, spawn, start, flight, launch flash,
   // hit and spent routines and the releasing shot's 6, in the base build.
   const size_t released_shots = base ? 13 : 0;
+  // The player ship's input and fire control, shot routine and destruction,
+  // in the base build.
+  const size_t ship_fire = base ? 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
                           high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
-                          attract_flow + spreading_shots + player_records + released_shots;
+                          attract_flow + spreading_shots + player_records + released_shots + ship_fire;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
