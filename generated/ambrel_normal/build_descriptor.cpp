@@ -181,6 +181,12 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+
+    .side_body_test = SideBodyTestVersion::kGaugeOnEveryTouch,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 196,
+
     .ship_fire_control = ShipFireControlVersion::kOwn,
     .fire_ship_shot = FireShipShotVersion::kPairedSpawners,
     .ship_special_step = ShipSpecialStepVersion::kBase,

@@ -174,6 +174,12 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kRequestGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,
+
+    .side_body_test = SideBodyTestVersion::kLongReports,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = true,
+    .player_gauge = 184,
+
     .ship_fire_control = ShipFireControlVersion::kOwn,
     .fire_ship_shot = FireShipShotVersion::kBase,
     .ship_special_step = ShipSpecialStepVersion::kOwn,

@@ -174,6 +174,12 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+
+    .side_body_test = SideBodyTestVersion::kBase,
+    .contact_gates = true,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 176,
+
     .ship_fire_control = ShipFireControlVersion::kLatched,
     .fire_ship_shot = FireShipShotVersion::kBase,
     .ship_special_step = ShipSpecialStepVersion::kBase,

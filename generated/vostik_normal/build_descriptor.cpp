@@ -178,6 +178,12 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kCountedWithEcho,
+
+    .side_body_test = SideBodyTestVersion::kCharacter,
+    .contact_gates = false,
+    .slot_groups_of_both_sides = false,
+    .player_gauge = 176,
+
     .ship_fire_control = ShipFireControlVersion::kUnlatched,
     .fire_ship_shot = FireShipShotVersion::kBase,
     .ship_special_step = ShipSpecialStepVersion::kBase,

@@ -28,7 +28,7 @@
 #include "generated/module/enemies/unit29_132_work.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/guest/memory.h"
 #include "xrt/testkit/bench_guest_space.h"
 #include "xrt/testkit/bench_ratio.h"
@@ -119,10 +119,10 @@ constexpr uint32_t kEntrySize = 240, kEntriesPerObject = 2;
 uint32_t g_entries = 0;
 
 void TakeEntry(PPCContext& ctx, uint8_t*) {
-  const gp<SpriteListEntry> entry(g_entries);
+  const gp<HitEntry> entry(g_entries);
   g_entries += kEntrySize;
-  const gp<SpriteListNode> first(entry.address() + 40), second(entry.address() + 140);
-  entry->first_node = first.address();
+  const gp<HitShape> first(entry.address() + 40), second(entry.address() + 140);
+  entry->first_shape = first.address();
   first->next = second.address();
   second->next = 0;
   ctx.r3 = entry.address();
@@ -211,7 +211,7 @@ class GuestFrame {
     GuestContext c = Context();
     g_guest_drawn.clear();
     g_guest_bullets.clear();
-    for (const uint32_t box : hit_boxes_) gp<SpriteListNode>(box)->flags = 1;
+    for (const uint32_t box : hit_boxes_) gp<HitShape>(box)->contact_flags = 1;
     for (const gp<ObjectRecord>& o : objects_) {
       c.Call(o->update.get(), o.address());
       if (const uint32_t second = o->second_update) c.Call(second, o.address());
@@ -235,7 +235,7 @@ class GuestFrame {
   }
   // The first box of the entry a work word holds, hit every frame.
   void HitBoxOf(uint32_t entry_word) {
-    hit_boxes_.push_back(gp<SpriteListEntry>(gp<be<uint32_t>>(entry_word)->get())->first_node);
+    hit_boxes_.push_back(gp<HitEntry>(gp<be<uint32_t>>(entry_word)->get())->first_shape);
   }
 
   xrt::testkit::BenchGuestSpace space_{ThisImage(), bench::FirstBuildImage()};

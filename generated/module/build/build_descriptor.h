@@ -158,6 +158,11 @@ enum class ShotHitScore : uint8_t { kLevel, kLevelPositionLaunch };
 enum class CarrierShotVersion : uint8_t { kPlayerGroups, kRequestGroups };
 enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 
+// The collision pass's side-body test: the base rules; the gauge moving on
+// every touch of an untagged body shape; the longer reports with their own
+// scaling; or the character code's own.
+enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongReports, kCharacter };
+
 // The player ship's fire control: the tap fire with its fire latch, the tap
 // fire that serves a press at once, or a library's own (not built yet); the
 // ship type's shot routine, or the one that pairs the first two types'
@@ -436,6 +441,15 @@ struct BuildDescriptor {
   // The spreading and fused carrier shots' versions.
   CarrierShotVersion carrier_shots;
   SpreadingShotDelayVersion spreading_shot_delay;
+
+  // The collision pass: its side-body test, whether it lowers the contact
+  // gates each frame, whether each present side's hostile shapes are tested
+  // against both sides' slot groups, and where a side record keeps its
+  // gauge (the full flag follows 8 bytes on).
+  SideBodyTestVersion side_body_test;
+  bool contact_gates;
+  bool slot_groups_of_both_sides;
+  uint32_t player_gauge;
 
   // The player ship's fire control, shot routine and destruction sequence.
   ShipFireControlVersion ship_fire_control;

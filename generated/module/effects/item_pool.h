@@ -11,7 +11,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/game_block.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -108,7 +108,7 @@ inline void SetItemVelocity(const GuestContext& c, gp<ItemEntry> item) {
 // for removal, or with the queue full switched off at once, so that the list
 // never calls its hit routine on an entry that is gone.
 inline void RetireItemListEntry(const GuestContext& c, gp<ItemEntry> item) {
-  RetireSpriteListEntry(c, gp<SpriteListEntry>(item->list_entry));
+  RetireHitEntry(c, gp<HitEntry>(item->list_entry));
 }
 
 // The pool's words after its entries: the game block that a spawned item

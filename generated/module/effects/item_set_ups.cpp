@@ -34,21 +34,21 @@ void SetItemSpeedAndAngle(const GuestContext& c, gp<ItemEntry> item, uint32_t sp
 }
 
 void AddItemHitBox(GuestContext& c, gp<ItemEntry> item, const ItemHitBox& box, uint32_t box_word = 0) {
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, 1u, kItemHitGroup));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, kItemHitGroup));
   item->list_entry = entry.address();
   // Without room in the list the item has no entry: it cannot be hit.
   if (!entry) return;
-  entry->handler_argument = item.address();
+  entry->context = item.address();
   entry->handler = c.Address(box.hit);
-  entry->active = 1;
-  const gp<SpriteListNode> node = LayoutCell(entry, 0);
+  entry->enabled = 1;
+  const gp<HitShape> node = LayoutCell(entry, 0);
   if (!node) return;
-  node->high_x = box.extents[0];
-  node->low_x = box.extents[1];
-  node->high_y = box.extents[2];
-  node->low_y = box.extents[3];
-  node->position = item.address() + static_cast<uint32_t>(offsetof(ItemEntry, x));
-  node->recorded_box[0] = box_word;
+  node->params.extent_right = box.extents[0];
+  node->params.extent_left = box.extents[1];
+  node->params.extent_down = box.extents[2];
+  node->params.extent_up = box.extents[3];
+  node->params.position = item.address() + static_cast<uint32_t>(offsetof(ItemEntry, x));
+  node->params.recorded_box[0] = box_word;
 }
 
 // ---- [fixed item] ----------------------------------------------------------

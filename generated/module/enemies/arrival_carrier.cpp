@@ -167,7 +167,7 @@ void ArrivalCarrierUpdate(GuestContext& c, gp<ObjectRecord> object) {
     case kCarrierLeaving:
       w->removal_countdown = SubWrap(w->removal_countdown, 1);
       if (w->removal_countdown <= 0) {
-        c.Call<uint32_t>(sym::SpriteListCount, w->entry.get());
+        c.Call<uint32_t>(sym::QueueHitEntryRemoval, w->entry.get());
         c.Call(sym::EnlistObject, object);
         return;
       }

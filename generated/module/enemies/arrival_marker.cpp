@@ -9,7 +9,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -85,21 +85,21 @@ gp<ArrivalMarkerWork> MarkerOf(gp<ObjectRecord> object) {
 uint32_t NotifyParameter(gp<ObjectRecord> object) { return object->script_register(0); }
 
 void SetUpBody(GuestContext& c, gp<ObjectRecord> object, gp<ArrivalMarkerWork> w) {
-  const gp<SpriteListEntry> body(c.Call<uint32_t>(sym::AddSpriteToList, kBodyBoxes, kBodyMode));
+  const gp<HitEntry> body(c.Call<uint32_t>(sym::RegisterHitEntry, kBodyBoxes, kBodyMode));
   w->body = body.address();
   if (!body) return;
-  body->handler_argument = object.address();
+  body->context = object.address();
   body->handler = c.Address(sym::GuestReturnOneArrivalMarker);
-  body->active = 1;
-  const gp<SpriteListNode> box(body->first_node);
-  if (body->cell_word != 0) box->entry_word = body->cell_word.get();
+  body->enabled = 1;
+  const gp<HitShape> box(body->first_shape);
+  if (body->copy_word != 0) box->params.copy_word = body->copy_word.get();
   // The box follows the marker: its position word points at the work area.
-  box->position = w.address() + offsetof(ArrivalMarkerWork, x);
-  box->mode = kBoxMode;
-  box->high_x = kBoxHighX;
-  box->low_x = kBoxLowX;
-  box->high_y = kBoxHighY;
-  box->low_y = kBoxLowY;
+  box->params.position = w.address() + offsetof(ArrivalMarkerWork, x);
+  box->params.flags = kBoxMode;
+  box->params.extent_right = kBoxHighX;
+  box->params.extent_left = kBoxLowX;
+  box->params.extent_down = kBoxHighY;
+  box->params.extent_up = kBoxLowY;
 }
 
 void Move(GuestContext& c, gp<ArrivalMarkerWork> w) {
@@ -141,7 +141,7 @@ void Glide(GuestContext& c, gp<ArrivalMarkerWork> w) {
 void Leave(GuestContext& c, gp<ObjectRecord> object, gp<ArrivalMarkerWork> w) {
   w->leave_countdown = w->leave_countdown - 1;
   if (w->leave_countdown > 0) return Move(c, w);
-  if (const gp<SpriteListEntry> body(w->body); body) body->active = 0;
+  if (const gp<HitEntry> body(w->body); body) body->enabled = 0;
   c.Call(sym::EnlistObject, object);
 }
 
@@ -228,7 +228,7 @@ void ArrivalMarkerDraw(GuestContext& c, gp<ObjectRecord> object) {
 // With the release queue full the body stays in the lists; it is switched
 // off at once, so that no hit reaches the work area after the record goes.
 void ArrivalMarkerRelease(GuestContext& c, gp<ObjectRecord> object) {
-  RetireSpriteListEntry(c, gp<SpriteListEntry>(arrival_marker::MarkerOf(object)->body));
+  RetireHitEntry(c, gp<HitEntry>(arrival_marker::MarkerOf(object)->body));
 }
 
 XRT_GUEST_ROUTINE(sym::ArrivalMarkerInit, ArrivalMarkerInit);

@@ -29,7 +29,7 @@
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
 
@@ -123,7 +123,7 @@ gp<SpinnerParentWork> SpinnerParent(gp<SpinnerWork> w) {
   return gp<SpinnerParentWork>(LiveParentWork(gp<ObjectRecord>(w->owner), w->parent_work));
 }
 
-gp<SpriteListEntry> SpinnerEntry(gp<SpinnerWork> w) { return gp<SpriteListEntry>(w->hit_entry); }
+gp<HitEntry> SpinnerEntry(gp<SpinnerWork> w) { return gp<HitEntry>(w->hit_entry); }
 
 // ---- [set-up] --------------------------------------------------------------
 
@@ -148,7 +148,7 @@ void Unit29_122Init(GuestContext& c, gp<ObjectRecord> object) {
   object->class_word = 0;
 
   // A full list gives no entry: the spinner flies on without being hit.
-  const gp<SpriteListEntry> entry =
+  const gp<HitEntry> entry =
       TakeHittableEntry(c, w.address(), 1, kSpinnerHitGroup, sym::Unit29_122_OnHit);
   w->hit_entry = entry.address();
   SetUpHitCell(LayoutCell(entry, 0), kSpinnerBox, w.address() + static_cast<uint32_t>(offsetof(SpinnerWork, x)));
@@ -191,7 +191,7 @@ uint32_t Unit29_122OnHit(GuestContext&, gp<HitRecord> hit, uint32_t, gp<SpinnerW
 }
 
 void Unit29_122Release(GuestContext& c, gp<ObjectRecord> object) {
-  RetireSpriteListEntry(c, SpinnerEntry(SpinnerOf(object)));
+  RetireHitEntry(c, SpinnerEntry(SpinnerOf(object)));
 }
 
 // ---- [drawing] -------------------------------------------------------------
@@ -358,7 +358,7 @@ void Unit29_122Update(GuestContext& c, gp<ObjectRecord> object) {
   if (w->mode == 1) load = load.get() + kSpinnerLoadMode1;
   if (w->mode == 2) load = load.get() + kSpinnerLoadMode2;
 
-  const uint32_t hits = TakeEntryHitFlags(SpinnerEntry(w));
+  const uint32_t hits = TakeHitContactFlags(SpinnerEntry(w));
   w->tint = kPartColour;
   if ((hits & kCellHitFlags) != 0) {
     w->hit_frames = AddWrap(w->hit_frames, 1);

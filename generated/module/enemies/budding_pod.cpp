@@ -162,7 +162,7 @@ BudEnd ParentEnd(gp<ObjectRecord> object, gp<BuddingPodWork> w) {
 }
 
 void SetEntryWord(gp<BuddingPodWork> w, uint32_t active) {
-  SetEntryActive(gp<SpriteListEntry>(w->entry.get()), active);
+  SetEntryActive(gp<HitEntry>(w->entry.get()), active);
 }
 
 void BurstPod(GuestContext& c, gp<ObjectRecord> object, gp<BuddingPodWork> w, const BudEnd& end) {
@@ -359,21 +359,21 @@ void FanMotion(GuestContext& c, gp<ObjectRecord> object, const FireRules& rules)
 // ---- [routines] ------------------------------------------------------------
 
 void SetUpHitArea(GuestContext& c, gp<BuddingPodWork> w) {
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, 1u, kHitKey));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, kHitKey));
   w->entry = entry.address();
   // Without an entry the pod cannot be hit: every use of it is skipped.
   if (!entry) return;
-  entry->handler_argument = w.address();
+  entry->context = w.address();
   entry->handler = c.Address(sym::GuestReturnOne);
-  const gp<SpriteListNode> node = LayoutCell(entry, 0);
+  const gp<HitShape> node = LayoutCell(entry, 0);
   if (!node) return;
   const int32_t extent = static_cast<int32_t>(Build().pod_node_extent);
-  node->mode = kNodeWord;
-  node->high_x = extent;
-  node->low_x = extent;
-  node->high_y = extent;
-  node->low_y = extent;
-  node->position = w.address() + static_cast<uint32_t>(offsetof(BuddingPodWork, x));
+  node->params.flags = kNodeWord;
+  node->params.extent_right = extent;
+  node->params.extent_left = extent;
+  node->params.extent_down = extent;
+  node->params.extent_up = extent;
+  node->params.position = w.address() + static_cast<uint32_t>(offsetof(BuddingPodWork, x));
 }
 
 }  // namespace
@@ -509,7 +509,7 @@ void BuddingPodDraw(GuestContext& c, gp<ObjectRecord> object) {
 
 void BuddingPodRelease(GuestContext& c, gp<ObjectRecord> object) {
   const gp<BuddingPodWork> w = WorkOf(object);
-  if (w->entry != 0) c.Call<uint32_t>(sym::SpriteListCount, w->entry.get());
+  if (w->entry != 0) c.Call<uint32_t>(sym::QueueHitEntryRemoval, w->entry.get());
 }
 
 XRT_GUEST_ROUTINE(sym::BuddingPodInit, BuddingPodInit);

@@ -114,8 +114,8 @@ void Unit29XIInit(GuestContext& c, gp<ObjectRecord> object) {
   w->frame = 0;
   // Without a collision entry the structure stands on, but cannot be hit.
   w->hit_entry = TakeHitEntry(c, object, sym::Unit29XI_OnHit, PositionOf(w), {18, 18, 24, 20});
-  if (const gp<SpriteListEntry> entry{w->hit_entry}) {
-    if (const gp<SpriteListNode> box{entry->first_node}) box->record_word = 1;
+  if (const gp<HitEntry> entry{w->hit_entry}) {
+    if (const gp<HitShape> box{entry->first_shape}) box->params.tag = 1;
   }
   SetClassRoutines(c, object, sym::Unit29XI_Update, sym::Unit29XI_Draw, sym::Unit29XI_Release);
 }
@@ -136,7 +136,7 @@ void Unit29XIUpdate(GuestContext& c, gp<ObjectRecord> object) {
   }
   if (state == kSmoking || state == kSmokingNearPlayer) Smoke(c, w);
 
-  const uint32_t flags = TakeEntryHitFlags(gp<SpriteListEntry>(w->hit_entry));
+  const uint32_t flags = TakeHitContactFlags(gp<HitEntry>(w->hit_entry));
   w->tint = kPartColour;
   if ((flags & kHitFlags) != 0) {
     w->hit_frames = AddWrap(w->hit_frames.get(), 1);
@@ -149,7 +149,7 @@ void Unit29XIUpdate(GuestContext& c, gp<ObjectRecord> object) {
   if (OnScreen(object, w)) {
     w->seen = 1;
   } else if (w->seen.get() == 1) {
-    if (const gp<SpriteListEntry> entry{w->hit_entry}) entry->active = 0;
+    if (const gp<HitEntry> entry{w->hit_entry}) entry->enabled = 0;
     c.Call(sym::EnlistObject, object);
     return;
   }

@@ -67,18 +67,18 @@ void ChainAnchorInit(GuestContext& c, gp<ObjectRecord> object) {
   w.object = o;
   object->class_word = 0;
 
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddHitArea, 1u, kAnchorHitKey));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddHitArea, 1u, kAnchorHitKey));
   if (entry) {
-    entry->active = 1;
+    entry->enabled = 1;
     entry->handler = c.Address(sym::ChainAnchorHit);
-    entry->handler_argument = work.address();
-    if (const gp<SpriteListNode> node = LayoutCell(entry, 0)) {
-      node->record_word = 1;
-      node->high_x = kAnchorNodeExtent;
-      node->low_x = kAnchorNodeExtent;
-      node->high_y = kAnchorNodeExtent;
-      node->low_y = kAnchorNodeExtent;
-      node->position = work.address() + static_cast<uint32_t>(offsetof(ChainAnchorWork, x));
+    entry->context = work.address();
+    if (const gp<HitShape> node = LayoutCell(entry, 0)) {
+      node->params.tag = 1;
+      node->params.extent_right = kAnchorNodeExtent;
+      node->params.extent_left = kAnchorNodeExtent;
+      node->params.extent_down = kAnchorNodeExtent;
+      node->params.extent_up = kAnchorNodeExtent;
+      node->params.position = work.address() + static_cast<uint32_t>(offsetof(ChainAnchorWork, x));
     }
   }
   w.entry = entry.address();
@@ -167,7 +167,7 @@ void ChainAnchorBurst(GuestContext& c, gp<ChainAnchorWork> work) {
       c.Call(sym::SpawnEffect, 0u, effect, 0u);
     }
   }
-  SetEntryActive(gp<SpriteListEntry>(w.entry), 0);
+  SetEntryActive(gp<HitEntry>(w.entry), 0);
 }
 
 void BurstAnchor(GuestContext& c, gp<ChainAnchorWork> work, uint32_t kind) {
@@ -350,9 +350,9 @@ void ChainAnchorUpdate(GuestContext& c, uint32_t object) {
   }
 
   uint32_t hits = 0;
-  if (const gp<SpriteListNode> node = FindCell(gp<SpriteListEntry>(w.entry), 0)) {
-    hits = node->flags;
-    node->flags = 0;
+  if (const gp<HitShape> node = FindCell(gp<HitEntry>(w.entry), 0)) {
+    hits = node->contact_flags;
+    node->contact_flags = 0;
   }
   w.colour = kPartColour;
   if ((hits & kCellHitFlags) != 0 || chains != 0) {
@@ -397,7 +397,7 @@ void ChainAnchorDraw(GuestContext& c, uint32_t object) {
 }
 
 void ChainAnchorRelease(GuestContext& c, uint32_t object) {
-  QueueSpriteListRemoval(c, gp<SpriteListEntry>(AnchorWorkOf(object)->entry));
+  QueueHitEntryRemoval(c, gp<HitEntry>(AnchorWorkOf(object)->entry));
 }
 
 void ChainAnchorBurstEntry(GuestContext& c, uint32_t work) {

@@ -93,23 +93,23 @@ uint32_t PieceAnchor(gp<ChainBarrierWork> w, uint32_t node) {
 }
 
 void SetUpBarrierEntry(GuestContext& c, gp<ChainBarrierWork> w) {
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddHitArea, kBarrierNodes, kBarrierHitKey));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddHitArea, kBarrierNodes, kBarrierHitKey));
   w->entry = entry.address();
   // Without an entry the pieces can't be hit; the barrier runs all the same.
   if (!entry) return;
-  entry->handler_argument = w.address();
+  entry->context = w.address();
   entry->handler = c.Address(sym::GuestReturnOne);
-  entry->active = 1;
+  entry->enabled = 1;
   for (uint32_t node = 0; node < kBarrierNodes; ++node) {
-    const gp<SpriteListNode> cell = LayoutCell(entry, node);
+    const gp<HitShape> cell = LayoutCell(entry, node);
     if (!cell) continue;
     const int32_t extent = node < kBarrierEndPieces ? kBarrierEndExtent : kBarrierLinkExtent;
-    cell->mode = kBarrierNodeWord;
-    cell->high_x = extent;
-    cell->low_x = extent;
-    cell->high_y = extent;
-    cell->low_y = extent;
-    cell->position = PieceAnchor(w, node);
+    cell->params.flags = kBarrierNodeWord;
+    cell->params.extent_right = extent;
+    cell->params.extent_left = extent;
+    cell->params.extent_down = extent;
+    cell->params.extent_up = extent;
+    cell->params.position = PieceAnchor(w, node);
   }
 }
 
@@ -270,7 +270,7 @@ void ChainBarrierBurst(GuestContext& c, gp<ChainBarrierWork> w) {
   }
   BurstBarrierPiece(c, object, end, kBarrierEndBurst, number, w->end[0][0], w->end[0][1], false);
   BurstBarrierPiece(c, object, end, kBarrierEndBurst, number, w->end[1][0], w->end[1][1], true);
-  SetEntryActive(gp<SpriteListEntry>(w->entry), 0);
+  SetEntryActive(gp<HitEntry>(w->entry), 0);
 }
 
 void ChainBarrierUpdate(GuestContext& c, gp<ObjectRecord> object) {
@@ -289,7 +289,7 @@ void ChainBarrierUpdate(GuestContext& c, gp<ObjectRecord> object) {
     w->end[e][1] = SubWrap(w->end[e][1], w->rise_speed[e]);
   }
   if (w->end[1][1] <= kBarrierGoneY && w->end[0][1] <= kBarrierGoneY) {
-    SetEntryActive(gp<SpriteListEntry>(w->entry), 0);
+    SetEntryActive(gp<HitEntry>(w->entry), 0);
     c.Call(sym::EnlistObject, object);
     return;
   }

@@ -100,7 +100,7 @@ ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, Type1a3Phase
 }
 
 void EndChild(GuestContext& c, gp<ObjectRecord> object, uint32_t entry) {
-  gp<SpriteListEntry>(entry)->active = 0;
+  gp<HitEntry>(entry)->enabled = 0;
   c.Call(sym::EnlistObject, object);
 }
 
@@ -152,34 +152,34 @@ uint32_t SetUpChildWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size,
   return work;
 }
 
-gp<SpriteListEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group,
+gp<HitEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group,
                                  CodeSymbol hit) {
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, nodes, group));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, nodes, group));
   if (!entry) return entry;
-  entry->handler_argument = work;
+  entry->context = work;
   entry->handler = c.Address(hit);
-  entry->active = 1;
+  entry->enabled = 1;
   return entry;
 }
 
-gp<SpriteListEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
+gp<HitEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
                                     uint32_t cells, CodeSymbol hit) {
-  const gp<SpriteListEntry> entry = TakeHittableEntry(c, work, cells, kChildDisplayLayer, hit);
+  const gp<HitEntry> entry = TakeHittableEntry(c, work, cells, kChildDisplayLayer, hit);
   // Without a display entry the object can neither be hit nor given back:
   // it is not set up and goes with the next frame step.
   if (!entry) c.Call(sym::EnlistObject, object);
   return entry;
 }
 
-void SetUpHitCell(gp<SpriteListNode> cell, const HitBox& box, uint32_t anchor) {
+void SetUpHitCell(gp<HitShape> cell, const HitBox& box, uint32_t anchor) {
   if (!cell) return;
-  cell->mode = box.mode;
-  cell->high_x = box.extent;
-  cell->low_x = box.extent;
-  cell->high_y = box.extent;
-  cell->low_y = box.extent;
-  cell->offset_word_y = box.offset_y;
-  cell->position = anchor;
+  cell->params.flags = box.mode;
+  cell->params.extent_right = box.extent;
+  cell->params.extent_left = box.extent;
+  cell->params.extent_down = box.extent;
+  cell->params.extent_up = box.extent;
+  cell->params.offset_word_y = box.offset_y;
+  cell->params.position = anchor;
 }
 
 uint32_t DrawChildSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
@@ -209,8 +209,8 @@ void Type1a4ReleasePart(GuestContext& c, gp<ChildWorkA> w, uint32_t part) {
 }
 
 void RemoveChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t entry_word) {
-  const gp<SpriteListEntry> entry(static_cast<uint32_t>(WorkWord(object->work_address, entry_word).get()));
-  RetireSpriteListEntry(c, entry);
+  const gp<HitEntry> entry(static_cast<uint32_t>(WorkWord(object->work_address, entry_word).get()));
+  RetireHitEntry(c, entry);
 }
 
 namespace {

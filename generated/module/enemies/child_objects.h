@@ -11,7 +11,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/type_1a3.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
 
@@ -79,12 +79,12 @@ bool MoveChild(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
 uint32_t SetUpChildWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init);
 // A collision entry of `nodes` nodes in list `group`, owned by the work
 // area and hittable through its hit routine; 0 when the list is full.
-gp<SpriteListEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group,
+gp<HitEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group,
                                  CodeSymbol hit);
 // The display entry with `cells` cells on the children's display layer,
 // owned by the work area and active with its hit routine; 0 when the list
 // has no room, and the object is then enlisted for removal.
-gp<SpriteListEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
+gp<HitEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
                                     uint32_t cells, CodeSymbol hit);
 
 // A hit cell's box around its anchor; nothing for a missing cell.
@@ -93,7 +93,7 @@ struct HitBox {
   int32_t extent;     // to each side
   uint32_t offset_y;  // 16.16
 };
-void SetUpHitCell(gp<SpriteListNode> cell, const HitBox& box, uint32_t anchor);
+void SetUpHitCell(gp<HitShape> cell, const HitBox& box, uint32_t anchor);
 
 // Draws one of a child's sprites; a drawn one gets the mode bits ORed in,
 // its colour unless kKeepColour, and is counted among the flagged sprites

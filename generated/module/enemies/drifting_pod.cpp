@@ -19,7 +19,7 @@
 #include "generated/module/enemies/parent_pods.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 
 // The pod's own names stand in a namespace of their own, apart from the
 // other object types of this folder.
@@ -254,12 +254,12 @@ void Init(GuestContext& c, gp<ObjectRecord> object) {
   w.parent_work = PodParentAtSetUp(SpawnParameter(object, kParentParameter));
 
   // A full list gives no entry: the pod flies on without hit boxes.
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, kHitBoxes, kHitGroup));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, kHitBoxes, kHitGroup));
   w.hit_entry = entry.address();
   if (entry) {
-    entry->handler_argument = work.address();
+    entry->context = work.address();
     entry->handler = c.Address(sym::GuestReturnOneDriftingPod);
-    entry->active = 1;
+    entry->enabled = 1;
     const uint32_t anchor = work.address() + offsetof(DriftingPodWork, x);
     LayOutPodNode(LayoutCell(entry, 0), kInnerBox, anchor);
     LayOutPodNode(LayoutCell(entry, 1), kOuterBox, anchor);
@@ -313,7 +313,7 @@ void Update(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
   // Out of the play area it leaves without a trace.
-  SetEntryActive(gp<SpriteListEntry>(w.hit_entry), 0);
+  SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   c.Call(sym::EnlistObject, object);
 }
 
@@ -332,7 +332,7 @@ void Draw(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 void Release(GuestContext& c, gp<ObjectRecord> object) {
-  RetireSpriteListEntry(c, gp<SpriteListEntry>(WorkOf(object)->hit_entry));
+  RetireHitEntry(c, gp<HitEntry>(WorkOf(object)->hit_entry));
 }
 
 // The tint step: a grey level that brightens by 6 a frame up to 255, and

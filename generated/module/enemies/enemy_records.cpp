@@ -61,21 +61,21 @@ int32_t ParallaxX(int32_t x, int32_t scroll) {
 
 // ---- [parts] ---------------------------------------------------------------
 
-gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k) {
-  if (!entry) return gp<SpriteListNode>();
-  gp<SpriteListNode> cell(entry->first_node);
-  for (uint32_t i = 0; i < k && cell; ++i) cell = gp<SpriteListNode>(cell->next);
+gp<HitShape> FindCell(gp<HitEntry> entry, uint32_t k) {
+  if (!entry) return gp<HitShape>();
+  gp<HitShape> cell(entry->first_shape);
+  for (uint32_t i = 0; i < k && cell; ++i) cell = gp<HitShape>(cell->next);
   return cell;
 }
 
-gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k) {
-  const gp<SpriteListNode> cell = FindCell(entry, k);
-  if (cell && entry->cell_word.get() != 0) cell->entry_word = entry->cell_word.get();
+gp<HitShape> LayoutCell(gp<HitEntry> entry, uint32_t k) {
+  const gp<HitShape> cell = FindCell(entry, k);
+  if (cell && entry->copy_word.get() != 0) cell->params.copy_word = entry->copy_word.get();
   return cell;
 }
 
-void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value) {
-  if (entry) entry->active = value;
+void SetEntryActive(gp<HitEntry> entry, uint32_t value) {
+  if (entry) entry->enabled = value;
 }
 
 void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
@@ -85,14 +85,14 @@ void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
   const uint32_t index = table->part;
   if (index >= count) return;
   const uint32_t cells = table->cells;
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, cells, kPartDisplayLayer));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, cells, kPartDisplayLayer));
   parts[index].entry = entry.address();
   if (!entry) return;  // the display list is full: the part has no entry
-  entry->handler_argument = owner;
+  entry->context = owner;
   entry->handler = table->hit_routine.get();
   const gp<CellLayout> layouts(table->layout);
   for (uint32_t k = 0; k < cells; ++k) {
-    const gp<SpriteListNode> cell = LayoutCell(entry, k);
+    const gp<HitShape> cell = LayoutCell(entry, k);
     if (!cell) break;  // the chain is shorter: no later cell is found either
     const CellLayout& layout = layouts[k];
     ApplyCellLayout(cell, layout);
@@ -101,27 +101,27 @@ void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
     const uint32_t part = layout.anchor_part;
     const uint32_t slot = layout.anchor_slot;
     if (part < count && slot < Type1a3Part::kAnchorSlots) {
-      cell->position = (parts + static_cast<int32_t>(part)).address() +
+      cell->params.position = (parts + static_cast<int32_t>(part)).address() +
                        static_cast<uint32_t>(offsetof(Type1a3Part, anchors)) + 8 * slot;
     }
   }
 }
 
-void ApplyCellLayout(gp<SpriteListNode> cell, const CellLayout& layout) {
-  cell->mode = layout.mode.get();
-  cell->offset_word_x = layout.offset_word_x.get();
-  cell->offset_word_y = layout.offset_word_y.get();
-  cell->high_x = layout.extents[0].get();
-  cell->low_x = layout.extents[1].get();
-  cell->high_y = layout.extents[2].get();
-  cell->low_y = layout.extents[3].get();
-  cell->value = layout.value.get();
+void ApplyCellLayout(gp<HitShape> cell, const CellLayout& layout) {
+  cell->params.flags = layout.mode.get();
+  cell->params.offset_word_x = layout.offset_word_x.get();
+  cell->params.offset_word_y = layout.offset_word_y.get();
+  cell->params.extent_right = layout.extents[0].get();
+  cell->params.extent_left = layout.extents[1].get();
+  cell->params.extent_down = layout.extents[2].get();
+  cell->params.extent_up = layout.extents[3].get();
+  cell->params.value = layout.value.get();
 }
 
 void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all,
                   uint32_t count, uint32_t unlinked_blink) {
   part->colour = kPartColour;
-  const uint32_t flags = TakeEntryHitFlags(gp<SpriteListEntry>(part->entry));
+  const uint32_t flags = TakeHitContactFlags(gp<HitEntry>(part->entry));
   if ((flags & kCellHitFlags) != 0 || pending_damage) {
     part->hit_latch = 0;
     const uint32_t flashes = part->flash_counter;

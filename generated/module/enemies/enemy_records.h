@@ -15,7 +15,7 @@
 
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
 
 namespace orvane::module {
@@ -86,7 +86,7 @@ XRT_CHECK_SIZE(CellLayout, 32);
 struct Type1a3Part {
   static constexpr uint32_t kAnchorSlots = 12;
 
-  be<uint32_t> entry;  // a SpriteListEntry, 0 = none
+  be<uint32_t> entry;  // a HitEntry, 0 = none
   be<int32_t> anchors[kAnchorSlots][2];
   be<int32_t> health;
   be<int32_t> initial_health;
@@ -164,15 +164,15 @@ int32_t ParallaxX(int32_t x, int32_t scroll);
 // ---- [parts] ---------------------------------------------------------------
 
 // Cell `k` of a display entry's chain, or none when the chain is shorter.
-gp<SpriteListNode> FindCell(gp<SpriteListEntry> entry, uint32_t k);
+gp<HitShape> FindCell(gp<HitEntry> entry, uint32_t k);
 // The same, with the entry's cell word copied into the cell when the entry
 // has one, as the layouts do before they write a cell.
-gp<SpriteListNode> LayoutCell(gp<SpriteListEntry> entry, uint32_t k);
+gp<HitShape> LayoutCell(gp<HitEntry> entry, uint32_t k);
 // Sets the entry's active word; nothing when there is no entry.
-void SetEntryActive(gp<SpriteListEntry> entry, uint32_t value);
+void SetEntryActive(gp<HitEntry> entry, uint32_t value);
 // Gives a cell the mode, offsets, extents and value of its layout (its
 // anchor is the owner's to set).
-void ApplyCellLayout(gp<SpriteListNode> cell, const CellLayout& layout);
+void ApplyCellLayout(gp<HitShape> cell, const CellLayout& layout);
 
 // Makes the display entry of one part-table entry on display layer 1 for
 // `owner` and lays out its cells; `parts` are the owner's parts (`count` of

@@ -48,7 +48,7 @@ constexpr CoreSequenceWord kSequenceWordsB[] = {
 gp<GaugedCoreWork> CoreWorkOf(uint32_t object) {
   return gp<GaugedCoreWork>(gp<ObjectRecord>(object)->work_address);
 }
-gp<SpriteListEntry> CorePartEntry(const Type1a3Part& part) { return gp<SpriteListEntry>(part.entry); }
+gp<HitEntry> CorePartEntry(const Type1a3Part& part) { return gp<HitEntry>(part.entry); }
 gp<Type1a3Part> CorePartsOf(gp<GaugedCoreWork> work) {
   return work.at<Type1a3Part>(offsetof(GaugedCoreWork, parts));
 }
@@ -67,10 +67,10 @@ void SetCoreEntriesActive(const GaugedCoreWork& w, uint32_t value) {
 uint32_t CoreModeIndex(uint32_t mode) { return mode < kCoreModes ? mode : 0; }
 
 // Lays node i of the part's entry out from hit box template i.
-void LayOutCoreNodes(gp<GaugedCoreWork> work, gp<SpriteListEntry> entry, const CoreModeRecord& record) {
+void LayOutCoreNodes(gp<GaugedCoreWork> work, gp<HitEntry> entry, const CoreModeRecord& record) {
   const gp<CellLayout> templates(record.layout);
   for (uint32_t i = 0; i < record.cells.get(); ++i) {
-    const gp<SpriteListNode> node = LayoutCell(entry, i);
+    const gp<HitShape> node = LayoutCell(entry, i);
     if (!node) break;  // the chain is shorter: no later node is found either
     const CellLayout& box = templates[static_cast<int32_t>(i)];
     // The anchor is named by the game's template: one outside the two
@@ -79,7 +79,7 @@ void LayOutCoreNodes(gp<GaugedCoreWork> work, gp<SpriteListEntry> entry, const C
     const uint32_t part = box.anchor_part, pair = box.anchor_slot;
     if (part >= GaugedCoreWork::kParts || pair >= Type1a3Part::kAnchorSlots) continue;
     ApplyCellLayout(node, box);
-    node->position = (CorePartsOf(work) + static_cast<int32_t>(part)).address() +
+    node->params.position = (CorePartsOf(work) + static_cast<int32_t>(part)).address() +
                      static_cast<uint32_t>(offsetof(Type1a3Part, anchors)) + 8 * pair;
   }
 }
@@ -145,11 +145,11 @@ void GaugedCoreInit(GuestContext& c, gp<ObjectRecord> object) {
 
   // The entry stays switched off until the sequence makes the core
   // hittable.
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddHitArea, record.cells.get(), kCoreHitAreaKey));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddHitArea, record.cells.get(), kCoreHitAreaKey));
   part.entry = entry.address();
   if (entry) {
     entry->handler = record.hit_routine.get();
-    entry->handler_argument = o;
+    entry->context = o;
     LayOutCoreNodes(work, entry, record);
   }
 
@@ -233,7 +233,7 @@ void GaugedCoreFrame(GuestContext& c, uint32_t object, uint32_t, uint32_t) {
 
 void GaugedCoreRelease(GuestContext& c, uint32_t object) {
   for (const Type1a3Part& part : CoreWorkOf(object)->parts) {
-    QueueSpriteListRemoval(c, CorePartEntry(part));
+    QueueHitEntryRemoval(c, CorePartEntry(part));
   }
   Word(c, sym::LiveCoreWord) = 0;
 }

@@ -114,7 +114,7 @@ gp<GrappleChainWork> WorkOf(gp<ObjectRecord> object) {
 
 bool Softened(GuestContext& c) { return GameBlock::Current(c)->fire_anywhere == 0; }
 
-void SetExtents(gp<SpriteListEntry> entry, int32_t body, int32_t link, uint32_t anchor) {
+void SetExtents(gp<HitEntry> entry, int32_t body, int32_t link, uint32_t anchor) {
   for (uint32_t k = 0; k < kNodes; ++k) {
     const int32_t e = k == 0 ? body : link;
     LayOutPodNode(LayoutCell(entry, k), PodNodeLayout{kNodeWord, {e, e, e, e}}, anchor);
@@ -144,7 +144,7 @@ void SetUpGrappleChain(GuestContext& c, gp<ObjectRecord> object, bool softened) 
   std::memset(HostOf(w.address()), 0, sizeof(GrappleChainWork));
   w->object = object.address();
 
-  const gp<SpriteListEntry> entry =
+  const gp<HitEntry> entry =
       SetUpPodHitArea(c, w.address(), kMember, kNodes, sym::GrappleChainHit);
   const uint32_t anchor = w.address() + offsetof(GrappleChainWork, x);
   SetExtents(entry, kBodyExtent, kLinkExtent, anchor);
@@ -204,12 +204,12 @@ void GrappleChainUpdate(GuestContext& c, gp<ObjectRecord> object) {
   if (PodParentEnded(c, object, w.address(), kMember)) return;
 
   uint32_t hits = 0;
-  const gp<SpriteListEntry> entry = PodEntry(w.address(), kMember);
+  const gp<HitEntry> entry = PodEntry(w.address(), kMember);
   for (uint32_t k = 0; k < kNodes; ++k) {
-    const gp<SpriteListNode> node = FindCell(entry, k);
+    const gp<HitShape> node = FindCell(entry, k);
     if (!node) break;
-    hits |= node->flags.get();
-    node->flags = 0;
+    hits |= node->contact_flags.get();
+    node->contact_flags = 0;
   }
   w->colour = kPartColour;
   if ((hits & kCellHitFlags) != 0) {
@@ -294,12 +294,12 @@ bool PullBody(GuestContext& c, gp<ObjectRecord> object, gp<GrappleChainWork> w) 
 // The link nodes follow the drawn links; the body node keeps offset 0.
 void PlaceLinkNodes(gp<GrappleChainWork> w) {
   const LinkStep step = StepOf(w);
-  const gp<SpriteListEntry> entry = PodEntry(w.address(), kMember);
+  const gp<HitEntry> entry = PodEntry(w.address(), kMember);
   for (uint32_t j = 1; j <= kLinks; ++j) {
-    const gp<SpriteListNode> node = FindCell(entry, j);
+    const gp<HitShape> node = FindCell(entry, j);
     if (!node) break;
-    node->offset_word_x = static_cast<uint32_t>(MulWrap(static_cast<int32_t>(j), step.x));
-    node->offset_word_y = static_cast<uint32_t>(MulWrap(static_cast<int32_t>(j), step.y));
+    node->params.offset_word_x = static_cast<uint32_t>(MulWrap(static_cast<int32_t>(j), step.x));
+    node->params.offset_word_y = static_cast<uint32_t>(MulWrap(static_cast<int32_t>(j), step.y));
   }
 }
 

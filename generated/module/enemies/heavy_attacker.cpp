@@ -86,22 +86,22 @@ void SetUpRingsFastSpin(GuestContext& c, HeavyAttackerWork& w) {
   w.volley_timer = HeavyRandom(c, 15) + 8;
 }
 
-void LayOutHeavyBoxes(GuestContext& c, gp<SpriteListEntry> entry, uint32_t work) {
+void LayOutHeavyBoxes(GuestContext& c, gp<HitEntry> entry, uint32_t work) {
   entry->handler = c.Address(sym::Unit29_104_OnHit);
-  entry->handler_argument = work;
-  entry->active = 1;
+  entry->context = work;
+  entry->enabled = 1;
   for (uint32_t k = 0; k < kHeavyBoxes; ++k) {
     // A chain shorter than the list promised leaves the missing box unset.
-    const gp<SpriteListNode> box = LayoutCell(entry, k);
+    const gp<HitShape> box = LayoutCell(entry, k);
     if (!box) break;
     const HeavyBox& layout = kHeavyBoxLayout[k];
-    box->mode = layout.number;
-    box->high_x = layout.high_x;
-    box->low_x = layout.low_x;
-    box->high_y = layout.high_y;
-    box->low_y = layout.low_y;
-    box->offset_word_x = layout.offset_word_x;
-    box->position = work + static_cast<uint32_t>(offsetof(HeavyAttackerWork, pos_x));
+    box->params.flags = layout.number;
+    box->params.extent_right = layout.high_x;
+    box->params.extent_left = layout.low_x;
+    box->params.extent_down = layout.high_y;
+    box->params.extent_up = layout.low_y;
+    box->params.offset_word_x = layout.offset_word_x;
+    box->params.position = work + static_cast<uint32_t>(offsetof(HeavyAttackerWork, pos_x));
   }
 }
 
@@ -120,7 +120,7 @@ void InitHeavyAttacker(GuestContext& c, gp<ObjectRecord> object,
   w.owner = object.address();
 
   // Without a free list entry the attacker flies on and can't be shot.
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, kHeavyBoxes, kHeavyHitGroup));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, kHeavyBoxes, kHeavyHitGroup));
   w.hit_entry = entry.address();
   if (entry) LayOutHeavyBoxes(c, entry, work);
 
@@ -239,7 +239,7 @@ uint32_t Unit29_104OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<HeavyA
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, kHeavyKillScore);
   c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 92u, 70u, 34u);
 
-  SetEntryActive(gp<SpriteListEntry>(w.hit_entry), 0);
+  SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   w.break_step = 0;
   w.destroyed = 1;
   w.step_delay = 0;
@@ -258,7 +258,7 @@ uint32_t Unit29_104OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<HeavyA
 void Unit29_104Release(GuestContext& c, gp<ObjectRecord> object) {
   const gp<HeavyAttackerWork> work(object->work_address);
   if (!work || work->hit_entry.get() == 0) return;
-  RetireSpriteListEntry(c, gp<SpriteListEntry>(work->hit_entry));
+  RetireHitEntry(c, gp<HitEntry>(work->hit_entry));
 }
 
 // ---- [drawing] -------------------------------------------------------------

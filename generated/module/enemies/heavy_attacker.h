@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "generated/module/objects/object_table.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
 
@@ -36,7 +36,7 @@ struct HeavyAttackerWork {
   be<int32_t> ring_angle;       // angle of the next ring's first shot
   be<int32_t> ring_spin;        // added to it after each ring
   be<int32_t> mode;             // the game block's mode word at spawn
-  be<uint32_t> hit_entry;       // a SpriteListEntry with two boxes, 0 = none
+  be<uint32_t> hit_entry;       // a HitEntry with two boxes, 0 = none
   be<uint32_t> tint;            // colour of the pattern sprites
   be<int32_t> hit_frames;
   be<uint32_t> armed;           // 1 once inside the active window

@@ -137,10 +137,10 @@ using RingFire = void (*)(GuestContext&, gp<ObjectRecord>, const HeavyAttackerWo
 
 void UpdateHeavyAttacker(GuestContext& c, gp<ObjectRecord> object, RingFire fire, CodeSymbol set_velocity) {
   HeavyAttackerWork& w = *gp<HeavyAttackerWork>(object->work_address);
-  const gp<SpriteListEntry> entry(w.hit_entry);
+  const gp<HitEntry> entry(w.hit_entry);
 
   w.tint = kPartColour;
-  if (TakeEntryHitFlags(entry) & kHeavyHitMask) {
+  if (TakeHitContactFlags(entry) & kHeavyHitMask) {
     w.hit_frames = AddWrap(w.hit_frames, 1);
     if (w.hit_frames.get() & 1) w.tint = kHitFlashColour;
   }

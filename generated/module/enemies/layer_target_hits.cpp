@@ -127,7 +127,7 @@ void ExplodeAt(GuestContext& c, const TargetKill& kill, int32_t x, int32_t y) {
 }
 
 void SwitchOff(uint32_t entry) {
-  if (const gp<SpriteListEntry> e{entry}) e->active = 0;
+  if (const gp<HitEntry> e{entry}) e->enabled = 0;
 }
 
 // How F and G end: the pattern, one explosion just above the target, the

@@ -49,17 +49,17 @@ constexpr uint32_t kShadowBoxClass = 58;
 // through it. The box follows the position pair at `position`.
 uint32_t TakeTargetEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t group, uint32_t position,
                          const BoxExtents& extents, uint32_t box_class) {
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, 1u, group));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, 1u, group));
   if (!entry) return 0;
-  entry->active = 1;
-  entry->handler_argument = object.address();
-  if (const gp<SpriteListNode> box{entry->first_node}) {
-    box->mode = box_class;
-    box->high_x = extents.right;
-    box->low_x = extents.left;
-    box->high_y = extents.below;
-    box->low_y = extents.above;
-    box->position = position;
+  entry->enabled = 1;
+  entry->context = object.address();
+  if (const gp<HitShape> box{entry->first_shape}) {
+    box->params.flags = box_class;
+    box->params.extent_right = extents.right;
+    box->params.extent_left = extents.left;
+    box->params.extent_down = extents.below;
+    box->params.extent_up = extents.above;
+    box->params.position = position;
   }
   return entry.address();
 }
@@ -88,7 +88,7 @@ bool LateClock(gp<ObjectRecord> object) { return SequenceClock(object) > kLateCl
 
 uint32_t TakeHitEntry(GuestContext& c, gp<ObjectRecord> object, CodeSymbol hit, uint32_t position,
                       const BoxExtents& extents) {
-  const gp<SpriteListEntry> entry(TakeTargetEntry(c, object, kTargetHitGroup, position, extents, 0));
+  const gp<HitEntry> entry(TakeTargetEntry(c, object, kTargetHitGroup, position, extents, 0));
   if (entry) entry->handler = c.Address(hit);
   return entry.address();
 }
@@ -215,7 +215,7 @@ enum class FlashCount { kBefore, kAfter };
 // the update every target shares.
 template <typename W>
 void StepTarget(GuestContext& c, gp<W> w, FlashCount count) {
-  const uint32_t flags = TakeEntryHitFlags(gp<SpriteListEntry>(w->hit_entry));
+  const uint32_t flags = TakeHitContactFlags(gp<HitEntry>(w->hit_entry));
   w->tint = kPartColour;
   if ((flags & kTargetHitFlags) == 0) {
     bool blink_enabled = true;
@@ -291,7 +291,7 @@ void ReleaseTargetEntries(GuestContext& c, gp<ObjectRecord> object, uint32_t fir
   const uint32_t work = object->work_address;
   for (const uint32_t offset : {first, second}) {
     if (offset == 0) continue;
-    RetireSpriteListEntry(c, gp<SpriteListEntry>(gp<be<uint32_t>>(work + offset)->get()));
+    RetireHitEntry(c, gp<HitEntry>(gp<be<uint32_t>>(work + offset)->get()));
   }
 }
 

@@ -19,7 +19,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
 

@@ -148,21 +148,21 @@ void Unit28_201Init(GuestContext& c, gp<ObjectRecord> o) {
   w->curve_end_x = w->chaser_x.get();
   w->curve_end_y = w->chaser_y.get();
 
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, 1u, 0u));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, 1u, 0u));
   w->hit_entry = entry.address();
   // A full list leaves the body without a hit box: it can't be shot.
   if (entry) {
-    entry->handler_argument = w.address();
+    entry->context = w.address();
     entry->handler = c.Address(sym::Unit28_201_OnHit);
-    entry->active = 1;
+    entry->enabled = 1;
   }
-  if (const gp<SpriteListNode> box = LayoutCell(entry, 0)) {
+  if (const gp<HitShape> box = LayoutCell(entry, 0)) {
     const DataSymbol table = w->long_body() ? sym::NeckBoxBytesLong : sym::NeckBoxBytesShort;
     const gp<uint8_t> bytes(c.Address(table) + 4 * static_cast<uint32_t>(w->segment_count.get() - 1));
-    box->high_x = bytes[0];
-    box->low_x = bytes[1];
-    box->high_y = bytes[2];
-    box->low_y = bytes[3];
+    box->params.extent_right = bytes[0];
+    box->params.extent_left = bytes[1];
+    box->params.extent_down = bytes[2];
+    box->params.extent_up = bytes[3];
   }
   for (uint32_t g = 0; g < std::size(kNeckSwayPhases); ++g) w->sway[g][0].phase = kNeckSwayPhases[g];
 
@@ -178,7 +178,7 @@ void Unit28_201Init(GuestContext& c, gp<ObjectRecord> o) {
 
 void Unit28_201Release(GuestContext& c, gp<ObjectRecord> o) {
   Word(c, sym::NeckLowOnScreen) = 0;
-  RetireSpriteListEntry(c, NeckHitEntry(NeckWorkOf(o)));
+  RetireHitEntry(c, NeckHitEntry(NeckWorkOf(o)));
 }
 
 uint32_t Unit28_201AnimEvent(GuestContext&, uint32_t code, int32_t speed, int32_t angle, uint32_t,
@@ -230,9 +230,9 @@ void Unit28_201Draw(GuestContext& c, gp<ObjectRecord> o) {
 
     // The hit box follows the head.
     if (k == w->segment_count.get() - 1) {
-      if (const gp<SpriteListNode> box = LayoutCell(NeckHitEntry(w), 0)) {
-        box->offset_word_x = static_cast<uint32_t>(x);
-        box->offset_word_y = static_cast<uint32_t>(y);
+      if (const gp<HitShape> box = LayoutCell(NeckHitEntry(w), 0)) {
+        box->params.offset_word_x = static_cast<uint32_t>(x);
+        box->params.offset_word_y = static_cast<uint32_t>(y);
       }
     }
     if (const uint32_t offsets = s.frame_offsets) {

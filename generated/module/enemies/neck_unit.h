@@ -16,7 +16,7 @@
 
 #include "generated/module/enemies/burst_table.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
 
@@ -102,7 +102,7 @@ struct NeckWork {
   be<uint32_t> killer;             // the attacker, 0 without one
   be<uint32_t> killer_copy_a;
   be<uint32_t> killer_copy_b;
-  be<uint32_t> hit_entry;          // a SpriteListEntry, 0 = none
+  be<uint32_t> hit_entry;          // a HitEntry, 0 = none
   be<uint32_t> mode;               // the game's mode word at creation
   NeckSwayRecord sway[kNeckSwayGroups][kNeckSwayAges];
   uint8_t unused_780[336];
@@ -140,7 +140,7 @@ XRT_CHECK_OFFSET(NeckWork, emerged, 1116);
 XRT_CHECK_SIZE(NeckWork, 1124);
 
 inline gp<NeckWork> NeckWorkOf(gp<ObjectRecord> object) { return gp<NeckWork>(object->work_address); }
-inline gp<SpriteListEntry> NeckHitEntry(gp<NeckWork> w) { return gp<SpriteListEntry>(w->hit_entry); }
+inline gp<HitEntry> NeckHitEntry(gp<NeckWork> w) { return gp<HitEntry>(w->hit_entry); }
 
 // ---- [tables] --------------------------------------------------------------
 

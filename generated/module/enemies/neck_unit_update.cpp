@@ -248,7 +248,7 @@ void Unit28_201Update(GuestContext& c, gp<ObjectRecord> o) {
     counter = counter.get() + kNeckChainModeStep;
   }
 
-  const uint32_t hits = TakeEntryHitFlags(NeckHitEntry(w));
+  const uint32_t hits = TakeHitContactFlags(NeckHitEntry(w));
   w->tint = kNeckNeutralTint;
   if ((hits & kCellHitFlags) == 0) {
     if (w->state.get() < kNeckFirstBurst && w->hit_points.get() < w->max_hit_points.get() / 4 &&

@@ -121,8 +121,8 @@ bool PlayersSignalEnd(const GuestContext& c) {
 }
 
 void SwitchOffEntry(gp<OrbitPairWork> w) {
-  const gp<SpriteListEntry> entry(w->entry);
-  if (entry) entry->active = 0;
+  const gp<HitEntry> entry(w->entry);
+  if (entry) entry->enabled = 0;
 }
 
 // One shot from each piece, with the template's spread words and the last
@@ -165,19 +165,19 @@ void OrbitPairInit(GuestContext& c, gp<ObjectRecord> object) {
   object->class_word = 0;
 
   // Without an entry the pieces can't be hit; the pair flies all the same.
-  const gp<SpriteListEntry> entry(
-      c.Call<uint32_t>(sym::AddSpriteToList, kOrbitPairPieces, kOrbitPairHitKey));
+  const gp<HitEntry> entry(
+      c.Call<uint32_t>(sym::RegisterHitEntry, kOrbitPairPieces, kOrbitPairHitKey));
   w->entry = entry.address();
   if (entry) {
-    entry->handler_argument = w.address();
+    entry->context = w.address();
     entry->handler = c.Address(sym::GuestReturnOne);
-    entry->active = 1;
+    entry->enabled = 1;
     for (uint32_t p = 0; p < kOrbitPairPieces; ++p) {
-      const gp<SpriteListNode> cell = FindCell(entry, p);
+      const gp<HitShape> cell = FindCell(entry, p);
       SetUpHitCell(cell, kOrbitPieceBox, w.address() + offsetof(OrbitPairWork, piece) + 8 * p);
       if (!cell) continue;
-      cell->record_word = kOrbitPieceCellWord;
-      if (entry->cell_word != 0) cell->entry_word = entry->cell_word.get();
+      cell->params.tag = kOrbitPieceCellWord;
+      if (entry->copy_word != 0) cell->params.copy_word = entry->copy_word.get();
     }
   }
 

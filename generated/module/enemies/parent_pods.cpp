@@ -93,26 +93,26 @@ PodEndRecord PodEnd(uint32_t work, const PodMember& m) {
 
 // ---- [hit area] ------------------------------------------------------------
 
-gp<SpriteListEntry> SetUpPodHitArea(GuestContext& c, uint32_t work, const PodMember& m,
+gp<HitEntry> SetUpPodHitArea(GuestContext& c, uint32_t work, const PodMember& m,
                                     uint32_t nodes, CodeSymbol hit) {
   // A full list gives no entry: the pod lives on without hit areas.
-  const gp<SpriteListEntry> entry = TakeHittableEntry(c, work, nodes, kPodHitKey, hit);
+  const gp<HitEntry> entry = TakeHittableEntry(c, work, nodes, kPodHitKey, hit);
   PodWord(work, m.entry) = static_cast<int32_t>(entry.address());
   return entry;
 }
 
-void LayOutPodNode(gp<SpriteListNode> node, const PodNodeLayout& layout, uint32_t anchor) {
+void LayOutPodNode(gp<HitShape> node, const PodNodeLayout& layout, uint32_t anchor) {
   if (!node) return;
-  node->mode = layout.node_word;
-  node->high_x = layout.extents[0];
-  node->low_x = layout.extents[1];
-  node->high_y = layout.extents[2];
-  node->low_y = layout.extents[3];
-  node->position = anchor;
+  node->params.flags = layout.node_word;
+  node->params.extent_right = layout.extents[0];
+  node->params.extent_left = layout.extents[1];
+  node->params.extent_down = layout.extents[2];
+  node->params.extent_up = layout.extents[3];
+  node->params.position = anchor;
 }
 
-gp<SpriteListEntry> PodEntry(uint32_t work, const PodMember& m) {
-  return gp<SpriteListEntry>(static_cast<uint32_t>(PodWord(work, m.entry).get()));
+gp<HitEntry> PodEntry(uint32_t work, const PodMember& m) {
+  return gp<HitEntry>(static_cast<uint32_t>(PodWord(work, m.entry).get()));
 }
 
 uint32_t PodHit(GuestContext&, gp<HitRecord> hit, uint32_t work, const PodMember& m) {

@@ -18,7 +18,7 @@
 
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
 
@@ -97,11 +97,11 @@ struct PodNodeLayout {
 
 // Takes the hit-area entry with `nodes` nodes, owned by the work area and
 // hittable, with the class's hit routine; 0 when the list is full.
-gp<SpriteListEntry> SetUpPodHitArea(GuestContext& c, uint32_t work, const PodMember& m,
+gp<HitEntry> SetUpPodHitArea(GuestContext& c, uint32_t work, const PodMember& m,
                                     uint32_t nodes, CodeSymbol hit);
 // Writes a node's word, extents and anchor (nothing without a node).
-void LayOutPodNode(gp<SpriteListNode> node, const PodNodeLayout& layout, uint32_t anchor);
-gp<SpriteListEntry> PodEntry(uint32_t work, const PodMember& m);
+void LayOutPodNode(gp<HitShape> node, const PodNodeLayout& layout, uint32_t anchor);
+gp<HitEntry> PodEntry(uint32_t work, const PodMember& m);
 
 uint32_t PodHit(GuestContext& c, gp<HitRecord> hit, uint32_t work, const PodMember& m);
 void PodRelease(GuestContext& c, gp<ObjectRecord> object, const PodMember& m);

@@ -28,7 +28,7 @@
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -160,7 +160,7 @@ gp<FollowerParentWork> FollowerParent(gp<FollowerWork> w) {
   return gp<FollowerParentWork>(LiveParentWork(gp<ObjectRecord>(w->owner), w->parent_work));
 }
 
-gp<SpriteListEntry> FollowerEntry(gp<FollowerWork> w) { return gp<SpriteListEntry>(w->hit_entry); }
+gp<HitEntry> FollowerEntry(gp<FollowerWork> w) { return gp<HitEntry>(w->hit_entry); }
 
 // ---- [set-up] --------------------------------------------------------------
 
@@ -229,15 +229,15 @@ void Unit29_120Init(GuestContext& c, gp<ObjectRecord> object) {
   w->owner = object.address();
 
   // A full list gives no entry: the follower flies on without being hit.
-  const gp<SpriteListEntry> entry =
+  const gp<HitEntry> entry =
       TakeHittableEntry(c, w.address(), 1, kFollowerHitGroup, sym::Unit29_120_OnHit);
   w->hit_entry = entry.address();
-  if (const gp<SpriteListNode> box = LayoutCell(entry, 0)) {
-    box->high_x = kFollowerBoxExtent;
-    box->low_x = kFollowerBoxExtent;
-    box->high_y = kFollowerBoxExtent;
-    box->low_y = kFollowerBoxExtent;
-    box->position = w.address() + static_cast<uint32_t>(offsetof(FollowerWork, x));
+  if (const gp<HitShape> box = LayoutCell(entry, 0)) {
+    box->params.extent_right = kFollowerBoxExtent;
+    box->params.extent_left = kFollowerBoxExtent;
+    box->params.extent_down = kFollowerBoxExtent;
+    box->params.extent_up = kFollowerBoxExtent;
+    box->params.position = w.address() + static_cast<uint32_t>(offsetof(FollowerWork, x));
   }
 
   const uint32_t frame = (AdvanceRandomSeed(c) >> 16) % (kFollowerFrames + 1);
@@ -277,7 +277,7 @@ uint32_t Unit29_120OnHit(GuestContext&, gp<HitRecord> hit, uint32_t, gp<Follower
 }
 
 void Unit29_120Release(GuestContext& c, gp<ObjectRecord> object) {
-  RetireSpriteListEntry(c, FollowerEntry(FollowerOf(object)));
+  RetireHitEntry(c, FollowerEntry(FollowerOf(object)));
 }
 
 // ---- [drawing] -------------------------------------------------------------
@@ -481,7 +481,7 @@ void Unit29_120Update(GuestContext& c, gp<ObjectRecord> object) {
 
   // A hit flashes the follower on every other hit frame; without one it
   // blinks below a quarter of its hit points.
-  const uint32_t hits = TakeEntryHitFlags(FollowerEntry(w));
+  const uint32_t hits = TakeHitContactFlags(FollowerEntry(w));
   w->tint = kPartColour;
   if ((hits & kCellHitFlags) == 0) {
     if (w->hit_points < w->max_hit_points / 4 &&

@@ -15,7 +15,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/game_pools.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -213,7 +213,7 @@ void PhasedTargetTick(GuestContext& c, gp<ObjectRecord> object) {
 
 void PhasedTargetRelease(GuestContext& c, gp<ObjectRecord> object) {
   for (const TargetElement& e : PhasedTargetWorkOf(object.address())->elements) {
-    RetireSpriteListEntry(c, gp<SpriteListEntry>(e.entry));
+    RetireHitEntry(c, gp<HitEntry>(e.entry));
   }
 }
 

@@ -178,7 +178,7 @@ void SetRequestWordPair(GuestContext& c, gp<RequestPair> pair) {
 
 void UnitHelperB(GuestContext&, gp<ObjectRecord> object, uint32_t value) {
   for (const TargetElement& e : PhasedTargetWorkOf(object.address())->elements) {
-    SetEntryActive(gp<SpriteListEntry>(e.entry), value);
+    SetEntryActive(gp<HitEntry>(e.entry), value);
   }
 }
 

@@ -125,7 +125,7 @@ void SetUpSatelliteRing(GuestContext& c, gp<ObjectRecord> object, bool softened)
   std::memset(HostOf(w.address()), 0, sizeof(SatelliteRingWork));
   w->object = object.address();
 
-  const gp<SpriteListEntry> entry =
+  const gp<HitEntry> entry =
       SetUpPodHitArea(c, w.address(), kMember, 1, sym::SatelliteRingHit);
   LayOutPodNode(LayoutCell(entry, 0), kCentreNode, w.address() + offsetof(SatelliteRingWork, x));
 

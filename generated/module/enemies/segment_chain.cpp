@@ -66,21 +66,21 @@ void SegmentChainInit(GuestContext& c, gp<ObjectRecord> object) {
   w.object = object.address();
   object->class_word = 0;
 
-  const gp<SpriteListEntry> entry(
+  const gp<HitEntry> entry(
       c.Call<uint32_t>(sym::AddHitArea, SegmentChainWork::kSegments, kSegmentHitKey));
   w.entry = entry.address();
   if (entry) {
-    entry->handler_argument = work.address();
+    entry->context = work.address();
     entry->handler = c.Address(sym::SegmentChainHit);
-    entry->active = 1;
+    entry->enabled = 1;
   }
   for (uint32_t i = 0; i < SegmentChainWork::kSegments; ++i) {
-    if (const gp<SpriteListNode> node = LayoutCell(entry, i)) {
-      node->record_word = 1;
-      node->high_x = kSegmentExtent;
-      node->low_x = kSegmentExtent;
-      node->high_y = kSegmentExtent;
-      node->low_y = kSegmentExtent;
+    if (const gp<HitShape> node = LayoutCell(entry, i)) {
+      node->params.tag = 1;
+      node->params.extent_right = kSegmentExtent;
+      node->params.extent_left = kSegmentExtent;
+      node->params.extent_down = kSegmentExtent;
+      node->params.extent_up = kSegmentExtent;
     }
     w.segments[i].burst_delay = static_cast<int32_t>(3 * i);
     w.segments[i].shade_delay = static_cast<int32_t>(4 * i);
@@ -243,7 +243,7 @@ void FireSegment(GuestContext& c, const SegmentChainWork& w, const ChainAnchorWo
 
 void StartSegmentBursts(SegmentChainWork& w, uint32_t kind) {
   w.burst_kind = kind;
-  SetEntryActive(gp<SpriteListEntry>(w.entry), 0);
+  SetEntryActive(gp<HitEntry>(w.entry), 0);
   for (ChainSegment& s : w.segments) s.state = kSegmentCounting;
 }
 
@@ -295,7 +295,7 @@ void SegmentChainUpdate(GuestContext& c, uint32_t object) {
     step_y = SubWrap(py, w.head_y) / 16;
     w.chain_angle = c.Call<uint32_t>(sym::PointDirection, w.head_x.get(), w.head_y.get(), px, py);
   }
-  const gp<SpriteListEntry> entry(w.entry);
+  const gp<HitEntry> entry(w.entry);
   uint32_t armed_count = 0;
   bool all_burst = true;
   for (uint32_t i = 0; i < SegmentChainWork::kSegments; ++i) {
@@ -325,9 +325,9 @@ void SegmentChainUpdate(GuestContext& c, uint32_t object) {
       s.shade = s.shade.get() + 1;
     }
     s.armed = SegmentArmed(w.mode, i) ? 1 : 0;
-    if (const gp<SpriteListNode> node = LayoutCell(entry, i)) {
-      node->offset_word_x = static_cast<uint32_t>(s.x.get());
-      node->offset_word_y = static_cast<uint32_t>(s.y.get());
+    if (const gp<HitShape> node = LayoutCell(entry, i)) {
+      node->params.offset_word_x = static_cast<uint32_t>(s.x.get());
+      node->params.offset_word_y = static_cast<uint32_t>(s.y.get());
     }
     c.Call<uint32_t>(sym::AimAtPlayer, object, parent ? parent->x.get() : s.x.get(),
                      parent ? parent->y.get() : s.y.get());
@@ -402,7 +402,7 @@ uint32_t SegmentChainHit(GuestContext&, uint32_t hit, uint32_t, uint32_t work) {
 }
 
 void SegmentChainRelease(GuestContext& c, uint32_t object) {
-  QueueSpriteListRemoval(c, gp<SpriteListEntry>(ChainWorkOf(object)->entry));
+  QueueHitEntryRemoval(c, gp<HitEntry>(ChainWorkOf(object)->entry));
 }
 
 void SegmentChainBurstEntry(GuestContext& c, uint32_t work, uint32_t segment, uint32_t link) {

@@ -12,7 +12,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -188,7 +188,7 @@ uint32_t OnHitA(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ObjectRecord> o
   ThrowPair(c, object, w, p, false, true);
 
   EndEffect(c, w);
-  SetEntryActive(gp<SpriteListEntry>(w.hit_entry_a), 0);
+  SetEntryActive(gp<HitEntry>(w.hit_entry_a), 0);
   c.Call(sym::EnlistObject, object);
   return 0;
 }
@@ -289,7 +289,7 @@ uint32_t OnHitB(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ObjectRecord> o
   }
   EndEffect(c, w);
 
-  SetEntryActive(gp<SpriteListEntry>(w.hit_entry_b), 0);
+  SetEntryActive(gp<HitEntry>(w.hit_entry_b), 0);
   c.Call<uint32_t>(sym::PushSoundCommandC, kEndSound, kEndSoundArguments[0], kEndSoundArguments[1],
                    kEndSoundArguments[2]);
   c.Call(sym::EnlistObject, object);

@@ -13,7 +13,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/parent_pods.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module::shadowed_drifters {
 namespace {
@@ -57,23 +57,23 @@ constexpr uint32_t kRaisedPatternB = 0x02236000;
 constexpr int32_t kRaisedDx = 4 * kUnit;
 constexpr int32_t kRaisedDy = -88 * kUnit;
 
-void LayOutBox(gp<SpriteListNode> node, const PodNodeLayout& layout, uint32_t anchor) {
+void LayOutBox(gp<HitShape> node, const PodNodeLayout& layout, uint32_t anchor) {
   if (!node) return;
   LayOutPodNode(node, layout, anchor);
-  node->record_word = 1;
-  node->value = 0;
+  node->params.tag = 1;
+  node->params.value = 0;
 }
 
 // The hit entry with `boxes` boxes, owned by the record and hittable; a
 // full list gives none, and the drifter flies on without hit boxes.
-gp<SpriteListEntry> TakeHitEntry(GuestContext& c, gp<ObjectRecord> object, be<uint32_t>& slot,
+gp<HitEntry> TakeHitEntry(GuestContext& c, gp<ObjectRecord> object, be<uint32_t>& slot,
                                  uint32_t boxes, CodeSymbol hit) {
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, boxes, kHitGroup));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, boxes, kHitGroup));
   slot = entry.address();
   if (!entry) return entry;
-  entry->handler_argument = object.address();
+  entry->context = object.address();
   entry->handler = c.Address(hit);
-  entry->active = 1;
+  entry->enabled = 1;
   return entry;
 }
 
@@ -85,9 +85,9 @@ void Draws(GuestContext& c, std::initializer_list<uint32_t> ranges) {
 
 void Update(GuestContext& c, gp<ObjectRecord> object, DrifterType type) {
   DrifterWork& w = *DrifterWorkOf(object);
-  const gp<SpriteListEntry> entry(DrifterHitEntry(w, type));
+  const gp<HitEntry> entry(DrifterHitEntry(w, type));
 
-  const uint32_t hits = TakeEntryHitFlags(entry);
+  const uint32_t hits = TakeHitContactFlags(entry);
   w.tint = kPartColour;
   if ((hits & kCellHitFlags) != 0) {
     w.hit_frames = AddWrap(w.hit_frames, 1);
@@ -160,7 +160,7 @@ void Draw(GuestContext& c, gp<ObjectRecord> object, DrifterType type) {
 }
 
 void Release(GuestContext& c, gp<ObjectRecord> object, DrifterType type) {
-  RetireSpriteListEntry(c, gp<SpriteListEntry>(DrifterHitEntry(*DrifterWorkOf(object), type)));
+  RetireHitEntry(c, gp<HitEntry>(DrifterHitEntry(*DrifterWorkOf(object), type)));
 }
 
 // ---- type A -----------------------------------------------------------------
@@ -184,7 +184,7 @@ void InitA(GuestContext& c, gp<ObjectRecord> object) {
   // Four draws the type makes no use of, stepped inline.
   for (int i = 0; i < 4; ++i) AdvanceRandomSeed(c);
 
-  const gp<SpriteListEntry> entry = TakeHitEntry(c, object, w.hit_entry_a, 1, sym::Unit28_209A_OnHit);
+  const gp<HitEntry> entry = TakeHitEntry(c, object, w.hit_entry_a, 1, sym::Unit28_209A_OnHit);
   object->class_word = 0;
   LayOutBox(LayoutCell(entry, 0), kBoxA, work.address() + offsetof(DrifterWork, x));
 
@@ -223,7 +223,7 @@ void InitB(GuestContext& c, gp<ObjectRecord> object) {
   Draws(c, {3, 1, 16});
 
   object->class_word = 0;
-  const gp<SpriteListEntry> entry = TakeHitEntry(c, object, w.hit_entry_b, 2, sym::Unit28_209B_OnHit);
+  const gp<HitEntry> entry = TakeHitEntry(c, object, w.hit_entry_b, 2, sym::Unit28_209B_OnHit);
   const uint32_t anchor = work.address() + offsetof(DrifterWork, x);
   LayOutBox(LayoutCell(entry, 0), kSmallBoxB, anchor);
   LayOutBox(LayoutCell(entry, 1), kLargeBoxB, anchor);

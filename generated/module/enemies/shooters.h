@@ -12,7 +12,7 @@
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -55,7 +55,7 @@ uint32_t TakeShooterMove(gp<ObjectRecord> object, int32_t speed, uint32_t headin
 template <typename W>
 void ReleaseShooterBody(GuestContext& c, gp<ObjectRecord> object) {
   const gp<W> w = LayerWork<W>(object);
-  if (w) RetireSpriteListEntry(c, gp<SpriteListEntry>(w->body));
+  if (w) RetireHitEntry(c, gp<HitEntry>(w->body));
 }
 
 // The blast sound of a shooter's end.

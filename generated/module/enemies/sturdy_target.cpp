@@ -41,7 +41,7 @@ struct SturdyTargetWork {
   be<uint32_t> tint;
   be<int32_t> hit_frames;
   be<int32_t> grace_timer;  // frames during which hits do no damage
-  be<uint32_t> hit_entry;   // a SpriteListEntry, 0 = none
+  be<uint32_t> hit_entry;   // a HitEntry, 0 = none
   be<int32_t> mode;
   be<uint32_t> killer_word;  // the killing attacker's chain word
   be<uint32_t> killer;       // the killing attacker
@@ -230,7 +230,7 @@ void FinalEffects(GuestContext& c, const SturdyTargetWork& w, const BreakUpPoint
 
 // Leaves for good: no more hits, and off at the next frame step.
 void RemoveSturdyTarget(GuestContext& c, gp<ObjectRecord> object, SturdyTargetWork& w) {
-  SetEntryActive(gp<SpriteListEntry>(w.hit_entry), 0);
+  SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   c.Call(sym::EnlistObject, object);
 }
 
@@ -261,7 +261,7 @@ bool SturdyTargetFrame(GuestContext& c, gp<ObjectRecord> object, SturdyTargetWor
     return false;
   }
 
-  const uint32_t hits = TakeEntryHitFlags(gp<SpriteListEntry>(w.hit_entry));
+  const uint32_t hits = TakeHitContactFlags(gp<HitEntry>(w.hit_entry));
   w.tint = kPartColour;
   if ((hits & kSturdyHitMask) == 0) {
     if (w.hit_points < w.max_hit_points / 4 &&
@@ -310,21 +310,21 @@ void Unit29_103Init(GuestContext& c, gp<ObjectRecord> object) {
 
   // Without a free entry the target can't be hit: every use of the entry is
   // skipped.
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, 1u, kDirectGroup));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, 1u, kDirectGroup));
   work->hit_entry = entry.address();
   if (entry) {
-    entry->handler_argument = work.address();
+    entry->context = work.address();
     entry->handler = c.Address(sym::Unit29_103_OnHit);
-    entry->active = 1;
+    entry->enabled = 1;
   }
-  if (const gp<SpriteListNode> box = LayoutCell(entry, 0)) {
-    box->mode = 0;
-    box->high_x = kBoxHalfX;
-    box->low_x = kBoxHalfX;
-    box->high_y = kBoxHalfY;
-    box->low_y = kBoxHalfY;
-    box->value = kBoxValue;
-    box->position = work.address() + static_cast<uint32_t>(offsetof(SturdyTargetWork, pos_x));
+  if (const gp<HitShape> box = LayoutCell(entry, 0)) {
+    box->params.flags = 0;
+    box->params.extent_right = kBoxHalfX;
+    box->params.extent_left = kBoxHalfX;
+    box->params.extent_down = kBoxHalfY;
+    box->params.extent_up = kBoxHalfY;
+    box->params.value = kBoxValue;
+    box->params.position = work.address() + static_cast<uint32_t>(offsetof(SturdyTargetWork, pos_x));
   }
 
   work->layer = StartLayer(object);
@@ -352,7 +352,7 @@ uint32_t Unit29_103OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Sturdy
   KeepKillerWords(object, killer);
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
   w.destroyed = 1;
-  SetEntryActive(gp<SpriteListEntry>(w.hit_entry), 0);
+  SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   return 0;
 }
 
@@ -365,7 +365,7 @@ void Unit29_103Draw(GuestContext& c, gp<ObjectRecord> object) {
 
 void Unit29_103Release(GuestContext& c, gp<ObjectRecord> object) {
   // With the release stack full the entry is switched off where it stands.
-  RetireSpriteListEntry(c, gp<SpriteListEntry>(SturdyWork(object)->hit_entry));
+  RetireHitEntry(c, gp<HitEntry>(SturdyWork(object)->hit_entry));
 }
 
 XRT_GUEST_ROUTINE(sym::Unit29_103_Init, Unit29_103Init);

@@ -150,7 +150,7 @@ void SetUpSweepPod(GuestContext& c, gp<ObjectRecord> object, bool softened) {
   std::memset(HostOf(w.address()), 0, sizeof(SweepPodWork));
   w->object = object.address();
 
-  const gp<SpriteListEntry> entry =
+  const gp<HitEntry> entry =
       SetUpPodHitArea(c, w.address(), kMember, PodNodes(), sym::SweepPodHit);
   const uint32_t anchor = w.address() + offsetof(SweepPodWork, x);
   LayOutPodNode(LayoutCell(entry, 0), kBodyNode, anchor);

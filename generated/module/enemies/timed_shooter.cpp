@@ -15,7 +15,7 @@
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -74,21 +74,21 @@ uint32_t Address(gp<TimedShooterWork> w, size_t offset) { return w.address() + s
 
 // Both boxes reach 40 pixels to either side and 11 up and down; the first
 // sits five pixels lower. A chain shorter than two boxes fills what it has.
-void SetUpBody(GuestContext& c, gp<TimedShooterWork> w, gp<SpriteListEntry> body) {
-  body->handler_argument = w.address();
+void SetUpBody(GuestContext& c, gp<TimedShooterWork> w, gp<HitEntry> body) {
+  body->context = w.address();
   body->handler = c.Address(sym::TimedShooterHit);
-  body->active = 1;
+  body->enabled = 1;
   for (uint32_t i = 0; i < kBodyBoxes; ++i) {
-    const gp<SpriteListNode> box = LayoutCell(body, i);
+    const gp<HitShape> box = LayoutCell(body, i);
     if (!box) continue;
-    box->mode = 1;
-    box->high_x = 40;
-    box->low_x = 40;
-    box->high_y = 11;
-    box->low_y = 11;
-    box->value = 0;
-    box->offset_word_y = i == 0 ? 0x00050000u : 0xFFFE0000u;
-    box->position = Address(w, offsetof(TimedShooterWork, pos_x));
+    box->params.flags = 1;
+    box->params.extent_right = 40;
+    box->params.extent_left = 40;
+    box->params.extent_down = 11;
+    box->params.extent_up = 11;
+    box->params.value = 0;
+    box->params.offset_word_y = i == 0 ? 0x00050000u : 0xFFFE0000u;
+    box->params.position = Address(w, offsetof(TimedShooterWork, pos_x));
   }
 }
 
@@ -124,7 +124,7 @@ void BlowUpShooter(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t 
   spawn.number = layer + 2;
   const gp<DelayedEffectRecord> top = SpawnPiece(c, x, SubWrap(y, 0x180000), 5, layer + 2);
   if (top) top->alpha = 112;
-  if (const gp<SpriteListEntry> b{body}) b->active = 0;
+  if (const gp<HitEntry> b{body}) b->enabled = 0;
 }
 
 void TimedShooterExit(GuestContext& c, gp<ObjectRecord> object) {
@@ -140,7 +140,7 @@ void TimedShooterInit(GuestContext& c, gp<ObjectRecord> object) {
   if (!w) return;
   w->owner = object.address();
   // Without a body the shooter flies on but cannot be hit.
-  const gp<SpriteListEntry> body(c.Call<uint32_t>(sym::AddCollisionBody, kBodyBoxes, 0u));
+  const gp<HitEntry> body(c.Call<uint32_t>(sym::AddCollisionBody, kBodyBoxes, 0u));
   w->body = body.address();
   if (body) SetUpBody(c, w, body);
   w->hit_points = kHitPoints;
@@ -182,14 +182,14 @@ void ReleaseBodyAt84(GuestContext& c, gp<ObjectRecord> object) { ReleaseShooterB
 void TimedShooterUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace timed_shooter;
   const gp<TimedShooterWork> w = LayerWork<TimedShooterWork>(object);
-  const gp<SpriteListEntry> body(w->body);
-  TakeEntryHitFlags(body);
+  const gp<HitEntry> body(w->body);
+  TakeHitContactFlags(body);
   if (!ModulePaused(c)) {
     StepShooter(c, object, w->pos_x, w->pos_y, w->heading, w->speed, w->layer);
     if (InShooterWindow(object, w->pos_x, w->pos_y)) {
       w->entered = 1;
     } else if (w->entered.get() != 0) {
-      if (body) body->active = 0;
+      if (body) body->enabled = 0;
       c.Call(sym::EnlistObject, object);
       return;
     }

@@ -16,7 +16,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -84,17 +84,17 @@ uint32_t AnchorAddress(gp<TrailShooterWork> w, uint32_t k) {
 
 // The body's set-up: its hit routine has the object; a chain shorter than
 // two boxes fills what it has.
-void SetUpBody(gp<TrailShooterWork> w, gp<SpriteListEntry> body) {
+void SetUpBody(gp<TrailShooterWork> w, gp<HitEntry> body) {
   for (uint32_t i = 0; i < kBodyBoxes; ++i) {
-    const gp<SpriteListNode> box = LayoutCell(body, i);
+    const gp<HitShape> box = LayoutCell(body, i);
     if (!box) continue;
-    box->mode = kBoxClass;
-    box->high_x = kBoxes[i].right;
-    box->low_x = kBoxes[i].left;
-    box->high_y = kBoxes[i].below;
-    box->low_y = kBoxes[i].above;
-    box->offset_word_y = kBoxOffsetY;
-    box->position = Address(w, offsetof(TrailShooterWork, pos_x));
+    box->params.flags = kBoxClass;
+    box->params.extent_right = kBoxes[i].right;
+    box->params.extent_left = kBoxes[i].left;
+    box->params.extent_down = kBoxes[i].below;
+    box->params.extent_up = kBoxes[i].above;
+    box->params.offset_word_y = kBoxOffsetY;
+    box->params.position = Address(w, offsetof(TrailShooterWork, pos_x));
   }
 }
 
@@ -177,7 +177,7 @@ void TrailShooterInit(GuestContext& c, gp<ObjectRecord> object) {
   if (!w) return;
   w->drops = object->spawn_word_b;
   // Without a body the shooter flies on but cannot be hit.
-  const gp<SpriteListEntry> body =
+  const gp<HitEntry> body =
       TakeHittableEntry(c, object.address(), kBodyBoxes, kBodyGroup, sym::TrailShooterHit);
   w->body = body.address();
   if (body) SetUpBody(w, body);

@@ -13,7 +13,7 @@
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "xrt/kit/numeric.h"
 
@@ -181,9 +181,9 @@ void TrailShooterSilentExit(GuestContext& c, gp<ObjectRecord> object) {
 void TrailShooterUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace trail_shooter_attack;
   const gp<TrailShooterWork> w = LayerWork<TrailShooterWork>(object);
-  const gp<SpriteListEntry> body(w->body);
+  const gp<HitEntry> body(w->body);
 
-  const uint32_t flags = TakeEntryHitFlags(body);
+  const uint32_t flags = TakeHitContactFlags(body);
   w->colour = kNeutralSpriteColour;
   if ((flags & kHitFlags) == 0) {
     if (w->hit_points.get() < kLowHealth && (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0) {
@@ -220,7 +220,7 @@ void TrailShooterUpdate(GuestContext& c, gp<ObjectRecord> object) {
   if (InShooterWindow(object, x, y)) {
     w->entered = 1;
   } else if (w->entered.get() != 0) {
-    if (body) body->active = 0;
+    if (body) body->enabled = 0;
     c.Call(sym::EnlistObject, object);
   }
 }
@@ -280,7 +280,7 @@ uint32_t TrailShooterHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
   DropItems(c, w, w->pos_x, w->pos_y);
   Explode(c, object, w, layer);
-  if (const gp<SpriteListEntry> body{w->body}) body->active = 0;
+  if (const gp<HitEntry> body{w->body}) body->enabled = 0;
   c.Call(sym::EnlistObject, object);
   return 0;
 }

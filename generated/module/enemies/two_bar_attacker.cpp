@@ -8,7 +8,7 @@
 
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/two_bar_attacker.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
@@ -145,20 +145,20 @@ void Unit29_132Init(GuestContext& c, gp<ObjectRecord> object) {
 
   // A full collision list leaves the attacker without a hit entry (0): it
   // cannot be hit, and every later use of the entry is skipped.
-  const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, kHitBoxes, kHitGroup));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddCollisionEntry, kHitBoxes, kHitGroup));
   w->hit_entry = entry.address();
   if (entry) {
-    entry->handler_argument = object.address();
+    entry->context = object.address();
     entry->handler = c.Address(sym::Unit29_132_OnHit);
-    entry->active = 1;
-    if (const gp<SpriteListNode> box(entry->first_node); box) {
-      if (entry->cell_word != 0) box->entry_word = entry->cell_word.get();
-      box->mode = kBoxNumber;
-      box->high_x = kBoxHighX;
-      box->position = w.address() + offsetof(Unit29_132Work, pos_x);
-      box->low_x = kBoxLowX;
-      box->high_y = kBoxHighY;
-      box->low_y = kBoxLowY;
+    entry->enabled = 1;
+    if (const gp<HitShape> box(entry->first_shape); box) {
+      if (entry->copy_word != 0) box->params.copy_word = entry->copy_word.get();
+      box->params.flags = kBoxNumber;
+      box->params.extent_right = kBoxHighX;
+      box->params.position = w.address() + offsetof(Unit29_132Work, pos_x);
+      box->params.extent_left = kBoxLowX;
+      box->params.extent_down = kBoxHighY;
+      box->params.extent_up = kBoxLowY;
     }
   }
 
@@ -214,7 +214,7 @@ void Unit29_132Release(GuestContext& c, gp<ObjectRecord> object) {
   Word(c, sym::Unit29_132Word) = 0;
   // With the release stack full the entry is still switched off, so that no
   // hit reaches a record that has gone.
-  RetireSpriteListEntry(c, gp<SpriteListEntry>(TwoBarWorkOf(object)->hit_entry));
+  RetireHitEntry(c, gp<HitEntry>(TwoBarWorkOf(object)->hit_entry));
 }
 
 XRT_GUEST_ROUTINE(sym::Unit29_132_Init, Unit29_132Init);

@@ -139,7 +139,7 @@ uint32_t Unit29_132OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, gp<Ob
   if (w->second_bar == 0) {
     w->hit_points = w->second_bar_hit_points.get();
     // The hit box's value word shows the second bar.
-    gp<SpriteListNode>(box - offsetof(SpriteListNode, mode))->value = static_cast<uint32_t>(w->second_bar_hit_points.get());
+    gp<HitShapeParams>(box)->value = static_cast<uint32_t>(w->second_bar_hit_points.get());
     w->grace_timer = kSecondBarGrace;
     w->second_bar = 1;
     w->bar_full = w->hit_points.get();
@@ -153,7 +153,7 @@ uint32_t Unit29_132OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t box, gp<Ob
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, kSecondBarScore);
   w->death_state = Unit29_132Work::kDeathStart;
   // Without a hit entry there is nothing to switch off.
-  if (const gp<SpriteListEntry> entry(w->hit_entry); entry) entry->active = 0;
+  if (const gp<HitEntry> entry(w->hit_entry); entry) entry->enabled = 0;
   w->final_hit = 1;
   w->kill_flag = 1;
   w->kill_clear = 0;

@@ -73,8 +73,8 @@ constexpr CodeSymbol kType1a10AfterEnd[] = {
 
 gp<ObjectRecord> Type1a10ObjectOf(gp<Type1a10Work> work) { return gp<ObjectRecord>(work->object); }
 
-gp<SpriteListEntry> Type1a10PartEntry(gp<Type1a10Work> work) {
-  return gp<SpriteListEntry>(work->part.entry);
+gp<HitEntry> Type1a10PartEntry(gp<Type1a10Work> work) {
+  return gp<HitEntry>(work->part.entry);
 }
 
 bool Type1a10PlayModeHoldsDefeat(const GuestContext& c) {
@@ -344,9 +344,9 @@ void Type1a10SetPartActive(GuestContext& /*c*/, gp<ObjectRecord> object, uint32_
 }
 
 void Type1a10WriteThirdCell(gp<Type1a10Work> work, uint32_t value) {
-  const gp<SpriteListEntry> entry = Type1a10PartEntry(work);
+  const gp<HitEntry> entry = Type1a10PartEntry(work);
   if (!entry) return;
-  if (const gp<SpriteListNode> cell = FindCell(entry, kType1a10ThirdCell)) cell->active = value;
+  if (const gp<HitShape> cell = FindCell(entry, kType1a10ThirdCell)) cell->enabled = value;
 }
 
 void Type1a10SetThirdCell(GuestContext& /*c*/, gp<ObjectRecord> object, uint32_t value) {

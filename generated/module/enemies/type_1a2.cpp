@@ -101,7 +101,7 @@ void Type1a2Init(GuestContext& c, gp<ObjectRecord> object) {
   if (!work) return;
   const gp<Type1a2Work> w(work);
 
-  const gp<SpriteListEntry> entry = SetUpChildEntry(c, object, work, 1, sym::Type1a2Hit);
+  const gp<HitEntry> entry = SetUpChildEntry(c, object, work, 1, sym::Type1a2Hit);
   w->entry = entry.address();
   if (!entry) return;
   SetUpHitCell(FindCell(entry, 0), kHitBox, work + offsetof(Type1a2Work, x));
@@ -174,7 +174,7 @@ void Type1a2Update(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
 
-  const uint32_t hits = TakeEntryHitFlags(gp<SpriteListEntry>(w->entry));
+  const uint32_t hits = TakeHitContactFlags(gp<HitEntry>(w->entry));
 
   // A hit colours the child on every other hit frame.
   w->colour = kPlainColour;
@@ -259,7 +259,7 @@ void Type1a2Release(GuestContext& c, gp<Type1a2Work> w) {
   }
   BurstChild(c, object, w->x, w->y, end);
   // The cell takes no more hits.
-  gp<SpriteListEntry>(w->entry)->active = 0;
+  gp<HitEntry>(w->entry)->enabled = 0;
 }
 
 }  // namespace

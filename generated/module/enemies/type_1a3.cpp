@@ -35,7 +35,7 @@ constexpr int32_t kGaugeRefillFrames = 3;
 gp<Type1a3Part> PartsOf(gp<Type1a3Work> work) {
   return work.at<Type1a3Part>(offsetof(Type1a3Work, parts));
 }
-gp<SpriteListEntry> EntryOf(const Type1a3Part& part) { return gp<SpriteListEntry>(part.entry); }
+gp<HitEntry> EntryOf(const Type1a3Part& part) { return gp<HitEntry>(part.entry); }
 
 // The set-up cannot go on: the object is removed at the next frame step,
 // through its removal routine, which lets go of what it holds.
@@ -128,7 +128,7 @@ void Type1a3Init(GuestContext& c, gp<ObjectRecord> object) {
 // and fades out over the 47 frames after it.
 void UpdateShield(GuestContext& c, gp<Type1a3Work> work) {
   Type1a3Work& w = *work;
-  const gp<SpriteListEntry> shield = EntryOf(w.parts[kShieldPart]);
+  const gp<HitEntry> shield = EntryOf(w.parts[kShieldPart]);
   if (w.defeated.get() == 0 && Type1a3PlayerEventActive(c, work) != 0) {
     if (w.shield_counter.get() == 0) {
       w.shield_fade = 0;
@@ -253,17 +253,17 @@ uint32_t PingPong(GuestContext&, uint32_t x, uint32_t n) {
 
 void Type1a3LayoutShield(GuestContext& c, gp<Type1a3Work> work) {
   const int32_t scale = work->shield_scale;
-  const gp<SpriteListEntry> shield = EntryOf(work->parts[kShieldPart]);
+  const gp<HitEntry> shield = EntryOf(work->parts[kShieldPart]);
   for (uint32_t k = 0; k < kShieldCells; ++k) {
     const int32_t a = static_cast<int32_t>(Word(c, sym::Type1a3ShieldLayout, 2 * k).get());
     const int32_t b = static_cast<int32_t>(Word(c, sym::Type1a3ShieldLayout, 2 * k + 1).get());
     const int32_t x = MulWrap(a, scale) / 16;
     const int32_t y = MulWrap(b, scale) / 16;
-    if (const gp<SpriteListNode> cell = LayoutCell(shield, k)) {
-      cell->high_x = x;
-      cell->low_x = x;
-      cell->high_y = y;
-      cell->low_y = y;
+    if (const gp<HitShape> cell = LayoutCell(shield, k)) {
+      cell->params.extent_right = x;
+      cell->params.extent_left = x;
+      cell->params.extent_down = y;
+      cell->params.extent_up = y;
     }
   }
 }

@@ -34,7 +34,7 @@ void StartController(GuestContext& c, gp<Type1a3Work> work, CodeSymbol controlle
 }
 
 void DeactivateParts(gp<Type1a3Work> work) {
-  for (const Type1a3Part& part : work->parts) SetEntryActive(gp<SpriteListEntry>(part.entry), 0);
+  for (const Type1a3Part& part : work->parts) SetEntryActive(gp<HitEntry>(part.entry), 0);
 }
 
 void AwardPhaseScore(GuestContext& c, gp<Type1a3Work> work, gp<HitRecord> hit, DataSymbol score) {

@@ -98,14 +98,14 @@ uint32_t PartAddress(gp<Type1a4Work> w, uint32_t i) {
   return w.address() + offsetof(Type1a4Work, parts) + i * sizeof(Type1a4Part);
 }
 
-gp<SpriteListNode> NextCell(gp<SpriteListNode> cell) {
-  return cell ? gp<SpriteListNode>(cell->next) : cell;
+gp<HitShape> NextCell(gp<HitShape> cell) {
+  return cell ? gp<HitShape>(cell->next) : cell;
 }
 
 void Type1a4Init(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Type1a4Work> w(SetUpChildWork(c, object, sizeof(Type1a4Work), sym::Type1a4Init));
   if (!w) return;
-  const gp<SpriteListEntry> entry = SetUpChildEntry(c, object, w.address(), kRingParts, sym::GuestReturnOne);
+  const gp<HitEntry> entry = SetUpChildEntry(c, object, w.address(), kRingParts, sym::GuestReturnOne);
   w->entry = entry.address();
   if (!entry) return;
 
@@ -256,7 +256,7 @@ void Type1a4Motion(GuestContext& c, gp<ObjectRecord> object) {
   const double scale = ImageDouble(c, sym::Type1a4ProjectionScale);
   StackFrame frame(c.ctx, c.base, sizeof(RingPoint));
   const gp<RingPoint> p = frame.Alloc<RingPoint>();
-  gp<SpriteListNode> cell(gp<SpriteListEntry>(w->entry)->first_node);
+  gp<HitShape> cell(gp<HitEntry>(w->entry)->first_shape);
   for (uint32_t i = 0; i < kRingParts; ++i, cell = NextCell(cell)) {
     Type1a4Part& part = w->parts[i];
     const uint32_t point = PartAddress(w, i);
@@ -277,11 +277,11 @@ void Type1a4Motion(GuestContext& c, gp<ObjectRecord> object) {
     // Far parts can't be hit and don't fire. A part without a cell still
     // moves and fires.
     if (q < 0) {
-      if (cell) cell->active = 0;
+      if (cell) cell->enabled = 0;
       continue;
     }
     if (w->firing.get() == 1 && PartFires(c)) FirePart(c, object, w, x, y);
-    if (cell) cell->active = 1;
+    if (cell) cell->enabled = 1;
   }
 }
 

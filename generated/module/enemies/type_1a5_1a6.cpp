@@ -79,7 +79,7 @@ uint32_t SetUpShooter(GuestContext& c, gp<ObjectRecord> object, uint32_t size, C
   const uint32_t work = SetUpChildWork(c, object, size, init);
   if (!work) return 0;
   const gp<ChildWorkA> w(work);
-  const gp<SpriteListEntry> entry = SetUpChildEntry(c, object, work, 1, hit);
+  const gp<HitEntry> entry = SetUpChildEntry(c, object, work, 1, hit);
   w->entry = entry.address();
   if (!entry) return 0;
   SetUpHitCell(LayoutCell(entry, 0), kShooterBox, work + offsetof(ChildWorkA, x));

@@ -82,7 +82,7 @@ constexpr uint32_t kSecondKind = 73;
 void Type1a7Init(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Type1a7Work> w(SetUpChildWork(c, object, sizeof(Type1a7Work), sym::Type1a7Init));
   if (!w) return;
-  const gp<SpriteListEntry> entry = SetUpChildEntry(c, object, w.address(), 1, sym::GuestReturnOneType1a7);
+  const gp<HitEntry> entry = SetUpChildEntry(c, object, w.address(), 1, sym::GuestReturnOneType1a7);
   w->entry = entry.address();
   if (!entry) return;
   SetUpHitCell(LayoutCell(entry, 0), kAnchorBox, w.address() + offsetof(Type1a7Work, x));

@@ -11,7 +11,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -46,10 +46,10 @@ bool ChildrenGone(const Unit29_132Work& w) {
   return true;
 }
 
-void SwitchOffEntry(uint32_t entry) { gp<SpriteListEntry>(entry)->active = 0; }
+void SwitchOffEntry(uint32_t entry) { gp<HitEntry>(entry)->enabled = 0; }
 
 void Tint(const GuestContext& c, Unit29_132Work& w) {
-  const uint32_t hits = TakeEntryHitFlags(gp<SpriteListEntry>(w.hit_entry));
+  const uint32_t hits = TakeHitContactFlags(gp<HitEntry>(w.hit_entry));
   w.tint = kNeutralTint;
   if ((hits & kHitMask) != 0) {
     w.hit_flash_count = AddWrap(w.hit_flash_count, 1);

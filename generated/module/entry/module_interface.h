@@ -73,7 +73,9 @@ struct FlowStatusBlock {
   be<uint32_t> recording_state;
   be<uint32_t> recording_values[3];
   be<uint32_t> play_kind;
-  uint8_t flow_owned_68[40];
+  uint8_t flow_owned_68[8];
+  be<uint32_t> recording_word;   // cleared with the recording words
+  uint8_t flow_owned_80[28];
   be<uint16_t> mode_2_half_108;
   uint8_t flow_owned_110[2];
   be<uint16_t> mode_2_half_112;
@@ -91,6 +93,7 @@ XRT_CHECK_OFFSET(FlowStatusBlock, transition_countdown, 32);
 XRT_CHECK_OFFSET(FlowStatusBlock, recording_state, 48);
 XRT_CHECK_OFFSET(FlowStatusBlock, recording_values, 52);
 XRT_CHECK_OFFSET(FlowStatusBlock, play_kind, 64);
+XRT_CHECK_OFFSET(FlowStatusBlock, recording_word, 76);
 XRT_CHECK_OFFSET(FlowStatusBlock, mode_2_half_108, 108);
 XRT_CHECK_OFFSET(FlowStatusBlock, mode_2_half_112, 112);
 XRT_CHECK_OFFSET(FlowStatusBlock, mode_2_half_124, 124);

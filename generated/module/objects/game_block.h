@@ -160,6 +160,11 @@ class PlayerBlock {
   // The face a sub-entry holds of the drum choice, where the build keeps it.
   be<uint32_t>& sub_entry_face(uint32_t entry) const { return At<uint32_t>(kSubEntrySize * entry + kSubEntryFace); }
 
+  // The collision pass's gauge (0 to 48) and the flag a step that filled it
+  // sets.
+  be<int32_t>& gauge() const { return At<int32_t>(Build().player_gauge); }
+  be<int32_t>& gauge_full() const { return At<int32_t>(Build().player_gauge + 8); }
+
   // What the multi-phase enemies read of a player: the event word (the
   // enemy's shield stands while it is non-zero), the word that keeps it out
   // of its third phase, and the second of the two words a phase end it
@@ -409,6 +414,10 @@ class GameBlock {
   uint8_t* result_value() const { return gp<uint8_t>(address_ + Late(1872)).get(); }
   be<uint32_t>& result_word() const { return At<uint32_t>(Late(1880)); }
   be<uint32_t>& player_present(uint32_t k) const { return At<uint32_t>(Late(3852 + 4 * k)); }
+  // The segment job's words: the current map row of tile layer k (layer 0's
+  // word is also segment_word_172() and cue_clock(), the next three the
+  // stage words a segment restart clears).
+  be<int32_t>& layer_row(uint32_t layer) const { return At(Late(172 + 4 * layer)); }
   static constexpr uint32_t kHighScoreEntries = 30;
   static constexpr uint32_t kHighScoreEntrySize = 36;
   static constexpr uint32_t kFlowBytes = 5;

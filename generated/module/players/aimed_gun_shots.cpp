@@ -55,17 +55,17 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
 }
 
 uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
-  if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+  if (const gp<HitShape> box = FirstShotBox(slot)) {
     const uint32_t sizes = ShotLevelEntry(c, sym::AimedGunShotHitBoxes, slot->level, slot->member, 8);
-    box->high_x = ShotEntryWord(sizes, 0);
-    box->low_x = ShotEntryWord(sizes, 0);
-    box->high_y = ShotEntryWord(sizes, 1);
-    box->low_y = ShotEntryWord(sizes, 1);
-    box->value = static_cast<uint32_t>(slot->damage.get());
-    box->position = slot.address() + 8;
-    box->entry_word = 0;
+    box->params.extent_right = ShotEntryWord(sizes, 0);
+    box->params.extent_left = ShotEntryWord(sizes, 0);
+    box->params.extent_down = ShotEntryWord(sizes, 1);
+    box->params.extent_up = ShotEntryWord(sizes, 1);
+    box->params.value = static_cast<uint32_t>(slot->damage.get());
+    box->params.position = slot.address() + 8;
+    box->params.copy_word = 0;
   }
-  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
+  if (const gp<HitEntry> body = ShotBodyOf(slot)) body->enabled = 1;
   slot->routine = c.Address(sym::AimedGunShotFlight);
   slot->flash_x = slot->x.get();
   slot->flash_y = slot->y.get();
@@ -133,7 +133,7 @@ uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
 
 uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {
   if (slot->started == 0) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
+    if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;
     const uint32_t d1 = ShotRandomDraw(c);
     const uint32_t d2 = ShotRandomDraw(c), d3 = ShotRandomDraw(c);
     // Back to where the hit found it, then off at a quarter of the speed on

@@ -80,11 +80,11 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
 }
 
 uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
-  if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+  if (const gp<HitShape> box = FirstShotBox(slot)) {
     SizeShotBox(box, kStartExtent, kStartExtent, slot->launch_damage);
-    box->position = slot.address() + 8;
+    box->params.position = slot.address() + 8;
   }
-  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
+  if (const gp<HitEntry> body = ShotBodyOf(slot)) body->enabled = 1;
   slot->started = 0;
   slot->routine = c.Address(sym::FragmentingShotFlight);
   slot->flash_x = slot->x.get();
@@ -100,8 +100,8 @@ void LaunchFlash(GuestContext& c, gp<ShotSlot> slot) { DrawMirroredShotFlash(c, 
 
 uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
   if (slot->started == 0) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-      box->active = 1;
+    if (const gp<HitShape> box = FirstShotBox(slot)) {
+      box->enabled = 1;
       SizeShotFlightBox(c, sym::FragmentingShotHitBoxes, slot, box);
     }
   }
@@ -140,7 +140,7 @@ uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
   slot->hit_points = SubWrap(slot->hit_points.get(), hit->damage.get());
   if (slot->hit_points < 1) {
     // The whole body stops taking hits, not just its first box.
-    if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 0;
+    if (const gp<HitEntry> body = ShotBodyOf(slot)) body->enabled = 0;
     slot->started = 0;
     slot->routine = c.Address(sym::FragmentingShotSpent);
   }
@@ -172,7 +172,7 @@ void ThrowFragments(GuestContext& c, gp<ShotSlot> slot) {
 
 uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {
   if (slot->started == 0) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
+    if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;
     const uint32_t d1 = ShotRandomDraw(c);
     const uint32_t d2 = ShotRandomDraw(c), d3 = ShotRandomDraw(c);
     slot->started = 1;

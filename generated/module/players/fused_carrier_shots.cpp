@@ -95,12 +95,12 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
 // The body stays inactive: the collision pass skips it until other code
 // switches it on.
 uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
-  if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+  if (const gp<HitShape> box = FirstShotBox(slot)) {
     SizeShotBox(box, kLaunchExtent, kLaunchExtent, slot->launch_damage);
-    box->position = slot.address() + 32;
-    box->entry_word = 1;
+    box->params.position = slot.address() + 32;
+    box->params.copy_word = 1;
   }
-  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 0;
+  if (const gp<HitEntry> body = ShotBodyOf(slot)) body->enabled = 0;
   slot->flash_x = slot->x.get();
   slot->flash_y = SubWrap(slot->y.get(), kFlashRise);
   slot->started = 0;
@@ -163,10 +163,10 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
   // One launch frame with the flash; once it is over the box follows the
   // shot at its flight size.
   if (slot->launch_countdown != 0 && StepCarrierShotLaunch<&LaunchFlash, &LaunchFlash>(c, slot)) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-      box->position = slot.address() + 8;
+    if (const gp<HitShape> box = FirstShotBox(slot)) {
+      box->params.position = slot.address() + 8;
       SizeShotFlightBox(c, sym::FusedCarrierShotHitBoxes, slot, box);
-      box->entry_word = 0;
+      box->params.copy_word = 0;
     }
   }
 
@@ -204,7 +204,7 @@ uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
 
 uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {
   if (slot->started == 0) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
+    if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;
     const uint32_t d1 = ShotRandomDraw(c);
     const uint32_t d2 = ShotRandomDraw(c), d3 = ShotRandomDraw(c);
     // Off at a quarter of the speed on a heading turned a little; the shot

@@ -116,10 +116,10 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
     if (slot->launch_countdown == 0) {
       if (IsProbe(slot)) return 0;
       // The launch is over: the box follows the shot with the level's sizes.
-      if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
-        box->position = slot.address() + 8;
+      if (const gp<HitShape> box = FirstShotBox(slot)) {
+        box->params.position = slot.address() + 8;
         SizeShotFlightBox(c, sym::GunShotHitBoxes, slot, box);
-        box->entry_word = 0;
+        box->params.copy_word = 0;
       }
     }
   }

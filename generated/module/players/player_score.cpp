@@ -20,13 +20,6 @@ constexpr int16_t kStockCap = 9;
 
 enum ExtendMode : uint32_t { kExtendList = 0, kExtendEveryStep = 1 };
 
-// The main image's player-out routine and its object.
-struct PlayerOutCallback {
-  be<uint32_t> routine;
-  be<uint32_t> object;
-};
-XRT_CHECK_SIZE(PlayerOutCallback, 8);
-
 GameBlock BlockOf(PlayerBlock record) { return GameBlock(record.game_block()); }
 
 bool JobAlive(GuestContext& c, PlayerBlock record) {

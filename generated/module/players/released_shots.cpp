@@ -9,7 +9,7 @@
 #include "generated/module/players/shot_steps.h"
 #include "generated/module/players/shot_units.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -145,24 +145,24 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
     LaunchFlash(c, slot);
     slot->launch_countdown = static_cast<int8_t>(slot->launch_countdown - 1);
     if (slot->launch_countdown == 0) {
-      if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+      if (const gp<HitShape> box = FirstShotBox(slot)) {
         SizeShotFlightBox(c, sym::ReleasedShotHitBoxes, slot, box);
-        box->entry_word = 0;
+        box->params.copy_word = 0;
       }
     }
   }
 
   // In contact the shot moves at an eighth of its speed and hits for a
   // fifth of its damage; the stored speed stays.
-  const bool contact = (TakeEntryHitFlags(ShotBodyOf(slot)) & kContactBits) != 0;
+  const bool contact = (TakeHitContactFlags(ShotBodyOf(slot)) & kContactBits) != 0;
   const uint32_t heading = static_cast<uint32_t>(slot->heading.get()) & kAngleMask;
-  const gp<SpriteListNode> box = FirstShotBox(slot);
+  const gp<HitShape> box = FirstShotBox(slot);
   if (!contact) {
     SetShotVelocity(c, slot, slot->speed, heading);
-    if (box) box->value = static_cast<uint32_t>(slot->damage.get());
+    if (box) box->params.value = static_cast<uint32_t>(slot->damage.get());
   } else {
     SetShotVelocity(c, slot, slot->speed / kContactSpeedDivisor, heading);
-    if (box) box->value = static_cast<uint32_t>(slot->damage.get()) / kContactDamageDivisor;
+    if (box) box->params.value = static_cast<uint32_t>(slot->damage.get()) / kContactDamageDivisor;
     ShowContact(c, slot);
   }
 
@@ -200,7 +200,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
 uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
   if (slot->state != kShotFlying) return 1;
   c.Call(sym::AwardHitScore, hit.address(), slot->player_record.get(), static_cast<uint32_t>(slot->level));
-  if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
+  if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;
   slot->started = 0;
   slot->routine = c.Address(sym::ReleasedShotSpent);
   return 1;

@@ -15,7 +15,7 @@ constexpr uint32_t kTwoPlayers = 2;
 // Hands a slot's collision entry back: queued for removal, or switched off
 // at once when the queue is full, so that no hit reaches a freed slot.
 void GiveBackShotBody(GuestContext& c, uint32_t body) {
-  if (body != 0) RetireSpriteListEntry(c, gp<SpriteListEntry>(body));
+  if (body != 0) RetireHitEntry(c, gp<HitEntry>(body));
 }
 
 template <const ShotUnitShape& kShape>

@@ -151,25 +151,25 @@ inline void PlaceTurnedShot(const GuestContext& c, gp<ShotSlot> slot, gp<ShotReq
   slot->y = AddWrap(request->y.get(), AddWrap(MulWrap(sine, dx), MulWrap(cosine, dy)) / 256);
 }
 
-inline gp<SpriteListEntry> ShotBodyOf(gp<ShotSlot> slot) { return gp<SpriteListEntry>(slot->body.get()); }
+inline gp<HitEntry> ShotBodyOf(gp<ShotSlot> slot) { return gp<HitEntry>(slot->body.get()); }
 // The first box of the slot's body, 0 with no body or an empty box list.
-inline gp<SpriteListNode> FirstShotBox(gp<ShotSlot> slot) {
-  const gp<SpriteListEntry> body = ShotBodyOf(slot);
-  return body ? gp<SpriteListNode>(body->first_node.get()) : gp<SpriteListNode>(0u);
+inline gp<HitShape> FirstShotBox(gp<ShotSlot> slot) {
+  const gp<HitEntry> body = ShotBodyOf(slot);
+  return body ? gp<HitShape>(body->first_shape.get()) : gp<HitShape>(0u);
 }
 
 // Sizes a shot's box: `extent_x` to either side, `extent_y` above and
 // below, and the damage it deals.
-inline void SizeShotBox(gp<SpriteListNode> box, int32_t extent_x, int32_t extent_y, int32_t damage) {
-  box->high_x = extent_x;
-  box->low_x = extent_x;
-  box->high_y = extent_y;
-  box->low_y = extent_y;
-  box->value = static_cast<uint32_t>(damage);
+inline void SizeShotBox(gp<HitShape> box, int32_t extent_x, int32_t extent_y, int32_t damage) {
+  box->params.extent_right = extent_x;
+  box->params.extent_left = extent_x;
+  box->params.extent_down = extent_y;
+  box->params.extent_up = extent_y;
+  box->params.value = static_cast<uint32_t>(damage);
 }
 // The box of a flying shot: its member's extents from the level's table and
 // the damage base.
-inline void SizeShotFlightBox(const GuestContext& c, DataSymbol table, gp<ShotSlot> slot, gp<SpriteListNode> box) {
+inline void SizeShotFlightBox(const GuestContext& c, DataSymbol table, gp<ShotSlot> slot, gp<HitShape> box) {
   const uint32_t sizes = ShotLevelEntry(c, table, slot->level, slot->member, 8);
   SizeShotBox(box, ShotEntryWord(sizes, 0), ShotEntryWord(sizes, 1), slot->damage);
 }
@@ -210,9 +210,9 @@ inline void SetShotDamage(gp<ShotSlot> slot, uint32_t damage_entry, uint32_t lau
 inline void AttachShotBody(GuestContext& c, gp<ShotSlot> slot, uint32_t record_word, CodeSymbol hit,
                            CodeSymbol first_routine) {
   slot->body = c.Call<uint32_t>(sym::AddCollisionBody, 1u, static_cast<uint32_t>(slot->player) + 4);
-  if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->record_word = record_word;
-  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) {
-    body->handler_argument = slot.address();
+  if (const gp<HitShape> box = FirstShotBox(slot)) box->params.tag = record_word;
+  if (const gp<HitEntry> body = ShotBodyOf(slot)) {
+    body->context = slot.address();
     body->handler = c.Address(hit);
   }
   slot->started = 0;
@@ -233,12 +233,12 @@ struct ShotStart {
   int32_t flash_rise;
 };
 inline uint32_t StartShot(GuestContext& c, gp<ShotSlot> slot, const ShotStart& start) {
-  if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+  if (const gp<HitShape> box = FirstShotBox(slot)) {
     SizeShotBox(box, start.extent, start.extent, slot->launch_damage);
-    box->position = slot.address() + start.box_place;
-    box->entry_word = start.box_word;
+    box->params.position = slot.address() + start.box_place;
+    box->params.copy_word = start.box_word;
   }
-  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
+  if (const gp<HitEntry> body = ShotBodyOf(slot)) body->enabled = 1;
   slot->started = 0;
   slot->routine = c.Address(start.flight);
   slot->flash_x = slot->x.get();
@@ -308,7 +308,7 @@ inline void SpawnShotSpark(GuestContext& c, gp<ShotSlot> slot, int32_t dx, int32
 // 1/`divisor`, it moves on its heading jittered by -8 to +10 in steps of 2
 // (draw `d`; the heading itself is kept) and its debris animation starts.
 inline void StartShotDebris(const GuestContext& c, gp<ShotSlot> slot, int32_t divisor, uint32_t d) {
-  if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
+  if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;
   slot->started = 1;
   slot->speed = slot->speed / divisor;
   const uint32_t jittered = static_cast<uint32_t>(AddWrap(slot->heading.get(), 2 * static_cast<int32_t>(d % 10) - 8));
@@ -407,7 +407,7 @@ inline uint32_t TakeShotHit(GuestContext& c, gp<HitRecord> hit, gp<ShotSlot> slo
   }
   slot->hit_points = SubWrap(slot->hit_points.get(), hit->damage.get());
   if (slot->hit_points <= 0) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
+    if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;
     slot->started = 0;
     slot->routine = c.Address(spent);
   }

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
 

@@ -147,11 +147,11 @@ uint32_t Spawn(GuestContext& c, const SpreadUnit& unit, gp<ShotRequest> request)
 
 uint32_t Start(GuestContext& c, const SpreadUnit& unit, gp<ShotSlot> slot) {
   constexpr int32_t kStartExtent = 32;
-  if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+  if (const gp<HitShape> box = FirstShotBox(slot)) {
     SizeShotBox(box, kStartExtent, kStartExtent, slot->launch_damage);
-    box->position = slot.address() + 8;
+    box->params.position = slot.address() + 8;
   }
-  if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
+  if (const gp<HitEntry> body = ShotBodyOf(slot)) body->enabled = 1;
   slot->started = 0;
   slot->routine = c.Address(unit.flight);
   slot->flash_x = slot->x.get();
@@ -174,16 +174,16 @@ void LaunchFlash(GuestContext& c, const SpreadUnit& unit, gp<ShotSlot> slot) {
 uint32_t Flight(GuestContext& c, const SpreadUnit& unit, gp<ShotSlot> slot) {
   const PlayerBlock player(slot->player_record);
   if (slot->started == 0) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+    if (const gp<HitShape> box = FirstShotBox(slot)) {
       if (unit.pulled) {
-        box->active = 1;
+        box->enabled = 1;
       } else {
-        box->position = slot.address() + 8;
+        box->params.position = slot.address() + 8;
       }
       SizeShotFlightBox(c, unit.hit_boxes, slot, box);
     }
     if (!unit.pulled) {
-      if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
+      if (const gp<HitEntry> body = ShotBodyOf(slot)) body->enabled = 1;
       slot->flash_x = slot->x.get();
       slot->flash_y = slot->y.get();
       slot->flash_sprite = static_cast<uint16_t>(ShotSpriteBase(c, unit.flash_sprites, slot->sprite_set) + slot->variant);
@@ -227,7 +227,7 @@ uint32_t Hit(GuestContext& c, const SpreadUnit& unit, gp<HitRecord> hit, gp<Shot
 
 uint32_t Spent(GuestContext& c, const SpreadUnit& unit, gp<ShotSlot> slot) {
   if (slot->started == 0) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
+    if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;
     slot->started = 1;
     const uint32_t d1 = ShotRandomDraw(c);
     const uint32_t d2 = ShotRandomDraw(c), d3 = ShotRandomDraw(c);

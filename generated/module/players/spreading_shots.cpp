@@ -183,15 +183,15 @@ void DrawFan(GuestContext& c, gp<ShotSlot> slot) {
   const int32_t sine = Sine(c, static_cast<uint32_t>(width));
 
   // The box grows with the fan on the frames the stage counter allows.
-  const gp<SpriteListNode> box = FirstShotBox(slot);
+  const gp<HitShape> box = FirstShotBox(slot);
   if ((Word(c, sym::StageFrameCounter).get() & 1) != 0 && box) {
     const int32_t growth = static_cast<int32_t>(Word(c, sym::SpreadingShotBoxGrowth, static_cast<uint32_t>(set)).get());
     const int32_t ext = static_cast<int32_t>(static_cast<uint32_t>(MulWrap(sine, growth)) << 4) / 65536;
     const uint32_t sizes = ShotLevelEntry(c, sym::SpreadingShotHitBoxes, slot->level, slot->member, 8);
-    box->high_x = AddWrap(ShotEntryWord(sizes, 0), ext);
-    box->low_x = AddWrap(ShotEntryWord(sizes, 0), ext);
-    box->high_y = AddWrap(ShotEntryWord(sizes, 1), ext);
-    box->low_y = AddWrap(ShotEntryWord(sizes, 1), ext);
+    box->params.extent_right = AddWrap(ShotEntryWord(sizes, 0), ext);
+    box->params.extent_left = AddWrap(ShotEntryWord(sizes, 0), ext);
+    box->params.extent_down = AddWrap(ShotEntryWord(sizes, 1), ext);
+    box->params.extent_up = AddWrap(ShotEntryWord(sizes, 1), ext);
   }
 
   int32_t base_angle = static_cast<int32_t>(Word(c, sym::SpreadingShotFanAngles, static_cast<uint32_t>(set)).get());
@@ -221,16 +221,16 @@ void DrawFan(GuestContext& c, gp<ShotSlot> slot) {
 uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
   // The box is set up on the first frame, dealing the launch damage.
   if (BeginCarrierShotFrame(c, slot, kShotLaunchFrames)) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) {
+    if (const gp<HitShape> box = FirstShotBox(slot)) {
       const uint32_t sizes = ShotLevelEntry(c, sym::SpreadingShotHitBoxes, slot->level, slot->member, 8);
       SizeShotBox(box, ShotEntryWord(sizes, 0), ShotEntryWord(sizes, 1), slot->launch_damage);
-      box->position = slot.address() + 8;
+      box->params.position = slot.address() + 8;
     }
-    if (const gp<SpriteListEntry> body = ShotBodyOf(slot)) body->active = 1;
+    if (const gp<HitEntry> body = ShotBodyOf(slot)) body->enabled = 1;
   }
 
   if (slot->launch_countdown != 0 && StepCarrierShotLaunch<&StepLaunch, &LaunchFlash>(c, slot)) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->value = static_cast<uint32_t>(slot->damage.get());
+    if (const gp<HitShape> box = FirstShotBox(slot)) box->params.value = static_cast<uint32_t>(slot->damage.get());
   }
 
   const int32_t x = AddWrap(slot->x.get(), slot->vx.get());
@@ -271,7 +271,7 @@ constexpr DebrisLook kLateDebris{8, 2, 0x00080808, 0, 0x00208060};
 uint32_t Spent(GuestContext& c, gp<ShotSlot> slot) {
   const bool in_launch = slot->launch_countdown != 0;
   if (slot->started == 0) {
-    if (const gp<SpriteListNode> box = FirstShotBox(slot)) box->active = 0;
+    if (const gp<HitShape> box = FirstShotBox(slot)) box->enabled = 0;
     slot->started = 1;
     if (in_launch) {
       slot->speed = slot->speed / 2;

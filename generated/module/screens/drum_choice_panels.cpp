@@ -12,7 +12,7 @@
 #include "generated/module/render/display_list.h"
 #include "generated/module/screens/drum_choice.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {

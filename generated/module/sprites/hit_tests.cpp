@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "generated/module/objects/game_block.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
 namespace {
@@ -19,9 +19,7 @@ constexpr uint32_t kWeakMode = 2;
 constexpr uint32_t kLongNodeWord = 100;
 constexpr uint32_t kFirstGroupList = 6, kSecondGroupList = 11;
 
-struct ProbeBox {
-  be<int32_t> high_x, low_x, high_y, low_y;
-};
+using ProbeBox = HitShapeBox;
 
 // A hit message as the handlers read it; the longer form has a ninth word.
 struct HitMessage {
@@ -40,57 +38,33 @@ constexpr uint32_t kTwoMessages = 2 * 40;
 
 uint32_t MessageSize() { return Build().long_hit_messages ? 36 : 32; }
 
-int32_t WholeOf(uint32_t fixed) { return static_cast<int16_t>(fixed >> 16); }
+bool Overlaps(const ProbeBox& box, const HitShape& node) { return BoxTouchesShape(box, node); }
 
-struct Centre {
-  int32_t x, y;
-};
-Centre CentreOf(const SpriteListNode& node) {
-  Centre c{node.offset_x.get(), node.offset_y.get()};
-  if (const uint32_t position = node.position) {
-    c.x += WholeOf(*gp<be<uint32_t>>(position));
-    c.y += WholeOf(*gp<be<uint32_t>>(position + 4));
-  }
-  return c;
-}
-
-bool Overlaps(const ProbeBox& box, const SpriteListNode& node) {
-  const Centre c = CentreOf(node);
-  return !(box.low_y.get() > c.y + node.high_y.get() || box.high_y.get() < c.y - node.low_y.get() ||
-           box.high_x.get() < c.x - node.low_x.get() || box.low_x.get() > c.x + node.high_x.get());
-}
-
-uint32_t ModeWordAddress(uint32_t node) { return node + offsetof(SpriteListNode, mode); }
-
-// Calls the entry's handler; false when it switched the node off.
-bool Tell(GuestContext& c, gp<SpriteListEntry> entry, uint32_t message, uint32_t node) {
-  const uint32_t handler = entry->handler;
-  if (handler == 0) return true;
-  return c.Call<uint32_t>(handler, message, ModeWordAddress(node), entry->handler_argument.get()) !=
-         0;
+bool Tell(GuestContext& c, gp<HitEntry> entry, uint32_t message, uint32_t node) {
+  return TellHitHandler(c, entry, message, gp<HitShape>(node));
 }
 
 // Both handlers of one hit, the hit entry's first.
-void TellBoth(GuestContext& c, gp<SpriteListEntry> hit, gp<SpriteListNode> node, uint32_t to_hit,
-              gp<SpriteListEntry> probe_entry, gp<SpriteListNode> probe, uint32_t to_probe) {
-  if (!Tell(c, hit, to_hit, node.address())) node->enabled = 0;
-  if (!Tell(c, probe_entry, to_probe, probe.address())) probe->enabled = 0;
+void TellBoth(GuestContext& c, gp<HitEntry> hit, gp<HitShape> node, uint32_t to_hit,
+              gp<HitEntry> probe_entry, gp<HitShape> probe, uint32_t to_probe) {
+  if (!Tell(c, hit, to_hit, node.address())) node->active = 0;
+  if (!Tell(c, probe_entry, to_probe, probe.address())) probe->active = 0;
 }
 
 // Walks the list's active entries and their active nodes while the probe
 // node stays enabled; `visit` tests and acts on one node.
 template <typename Visit>
-void Walk(GuestContext& c, uint32_t list, gp<SpriteListNode> probe, Visit visit) {
+void Walk(GuestContext& c, uint32_t list, gp<HitShape> probe, Visit visit) {
   // The list number is the caller's: past the heads there is no list.
-  if (list >= kSpriteLists) return;
-  const gp<SpriteListHead> head(c.Address(sym::SpriteListHeads) + sizeof(SpriteListHead) * list);
+  if (list >= kHitGroups) return;
+  const gp<HitGroupHead> head(c.Address(sym::HitGroupHeads) + sizeof(HitGroupHead) * list);
   for (uint32_t at = head->first; at != 0;) {
-    const gp<SpriteListEntry> entry(at);
-    if (entry->active.get() != 0) {
-      for (uint32_t n = entry->first_node; n != 0;) {
-        if (probe->enabled.get() == 0) break;
-        const gp<SpriteListNode> node(n);
-        if (node->active.get() != 0) visit(entry, node);
+    const gp<HitEntry> entry(at);
+    if (entry->enabled.get() != 0) {
+      for (uint32_t n = entry->first_shape; n != 0;) {
+        if (probe->active.get() == 0) break;
+        const gp<HitShape> node(n);
+        if (node->enabled.get() != 0) visit(entry, node);
         n = node->next;
       }
     }
@@ -109,46 +83,42 @@ void Clear(uint32_t message) { std::memset(HostOf(message), 0, MessageSize()); }
 
 // The block of player `player` in the game block that the sprite list keeps.
 uint32_t PlayerBlockOf(GuestContext& c, uint32_t player) {
-  return GameBlock(SpriteListWords(c)->game_block).player(player).address();
+  return GameBlock(Word(c, sym::HitGameBlockPointer)).player(player).address();
 }
 
-uint32_t HitTestList(GuestContext& c, uint32_t list, gp<ProbeBox> box, gp<SpriteListNode> probe,
-                     gp<SpriteListEntry> probe_entry, uint32_t kind) {
+uint32_t CollideHostileShape(GuestContext& c, uint32_t list, gp<ProbeBox> box, gp<HitShape> probe,
+                     gp<HitEntry> probe_entry, uint32_t kind) {
   const uint32_t probe_kind = static_cast<uint32_t>(static_cast<int16_t>(kind));
   StackFrame frame(c.ctx, c.base, kTwoMessages);
   const Messages m = ClearedMessages(frame);
-  Walk(c, list, probe, [&](gp<SpriteListEntry> entry, gp<SpriteListNode> node) {
-    if (entry == probe_entry || (node->mode.get() & kExcludedMode) || node->enabled.get() == 0)
+  Walk(c, list, probe, [&](gp<HitEntry> entry, gp<HitShape> node) {
+    if (entry == probe_entry || (node->params.flags.get() & kExcludedMode) || node->active.get() == 0)
       return;
     if (!Overlaps(*box, *node)) return;
-    node->flags |= kHitFlag;
-    probe->flags |= probe_kind;
+    node->contact_flags |= kHitFlag;
+    probe->contact_flags |= probe_kind;
     Clear(m.to_hit);
     Clear(m.to_probe);
     M(m.to_hit)->kind = kHitFlag;
-    M(m.to_hit)->value = probe->value.get();
+    M(m.to_hit)->value = probe->params.value.get();
     M(m.to_probe)->kind = probe_kind;
-    M(m.to_probe)->value = node->value.get();
+    M(m.to_probe)->value = node->params.value.get();
     TellBoth(c, entry, node, m.to_hit, probe_entry, probe, m.to_probe);
   });
   return 1;
 }
 
-uint32_t HitTestPointList(GuestContext& c, gp<ProbeBox> box, gp<SpriteListNode> probe,
-                          gp<SpriteListEntry> probe_entry, int32_t x, int32_t y) {
+uint32_t CollideHostilePointGroup(GuestContext& c, gp<ProbeBox> box, gp<HitShape> probe,
+                          gp<HitEntry> probe_entry, int32_t x, int32_t y) {
   StackFrame frame(c.ctx, c.base, kTwoMessages);
   const Messages m = ClearedMessages(frame);
-  Walk(c, kPointList, probe, [&](gp<SpriteListEntry> entry, gp<SpriteListNode> node) {
-    if ((node->mode.get() & kExcludedMode) || node->enabled.get() == 0) return;
-    const uint32_t position = node->position;
-    const int32_t px = WholeOf(*gp<be<uint32_t>>(position));
-    const int32_t py = WholeOf(*gp<be<uint32_t>>(position + 4));
-    if (px < box->low_x.get() || px > box->high_x.get() || py < box->low_y.get() ||
-        py > box->high_y.get()) {
-      return;
-    }
-    node->flags |= kHitFlag;
-    probe->flags |= kPointProbeFlag;
+  Walk(c, kPointList, probe, [&](gp<HitEntry> entry, gp<HitShape> node) {
+    if ((node->params.flags.get() & kExcludedMode) || node->active.get() == 0) return;
+    const HitPoint point = PositionOf(node->params);
+    if (!PointInBox(*box, point)) return;
+    const int32_t px = point.x, py = point.y;
+    node->contact_flags |= kHitFlag;
+    probe->contact_flags |= kPointProbeFlag;
     Clear(m.to_hit);
     Clear(m.to_probe);
     M(m.to_hit)->kind = kHitFlag;
@@ -162,40 +132,40 @@ uint32_t HitTestPointList(GuestContext& c, gp<ProbeBox> box, gp<SpriteListNode> 
   return 1;
 }
 
-uint32_t HitTestListRecorded(GuestContext& c, uint32_t group, gp<ProbeBox> box,
-                             gp<SpriteListNode> probe, uint32_t value, int32_t amount,
+uint32_t CollideWithSlotGroup(GuestContext& c, uint32_t group, gp<ProbeBox> box,
+                             gp<HitShape> probe, uint32_t value, int32_t amount,
                              uint32_t list, uint32_t limited) {
   // The message is handed on with only the caller's value written: zeroed
   // first, so no stale frame contents reach the handlers.
   StackFrame frame(c.ctx, c.base, sizeof(HitMessage));
   const uint32_t message = frame.Alloc<HitMessage>().address();
   const uint32_t first = group == 0 ? kFirstGroupList : kSecondGroupList;
-  ListHitGroup& records = SpriteListWords(c)->hit_records[group == 0 ? 0 : 1];
+  const DeferredSlotWords slots = DeferredSlotsOf(group == 0 ? 0 : 1);
   const int32_t limit =
-      gp<be<int32_t>>(c.Address(sym::HitLimitTable) + 4 * Word(c, sym::HitLimitSelector).get())
+      gp<be<int32_t>>(c.Address(sym::SideThresholdTable) + 4 * Word(c, sym::PassThresholdIndex).get())
           ->get();
-  Walk(c, list, probe, [&](gp<SpriteListEntry> entry, gp<SpriteListNode> node) {
+  Walk(c, list, probe, [&](gp<HitEntry> entry, gp<HitShape> node) {
     if (!Overlaps(*box, *node)) return;
-    node->recorded_box[0] = static_cast<uint32_t>(box->high_y.get());
-    node->recorded_box[1] = static_cast<uint32_t>(box->low_y.get());
-    node->recorded_box[2] = static_cast<uint32_t>(box->high_x.get());
-    node->recorded_box[3] = static_cast<uint32_t>(box->low_x.get());
+    node->params.recorded_box[0] = static_cast<uint32_t>(box->bottom.get());
+    node->params.recorded_box[1] = static_cast<uint32_t>(box->top.get());
+    node->params.recorded_box[2] = static_cast<uint32_t>(box->right.get());
+    node->params.recorded_box[3] = static_cast<uint32_t>(box->left.get());
     M(message)->caller_value = value;
     if (entry->handler.get() == 0 || !Tell(c, entry, message, node.address())) return;
-    node->accepted = 1;
+    node->params.accepted = 1;
     // Only lists 6 to 10 and 11 to 15 have records.
     const uint32_t i = list - first;
-    if (i >= kHitRecordLists) return;
-    records.probe_node[i] = probe.address();
-    records.caller_value[i] = value;
-    records.node_word[i] = node->record_word.get();
-    records.node_value[i] = limited != 0 && amount >= limit ? 0 : node->value.get();
+    if (i >= kDeferredSlots) return;
+    Word(c, slots.entries, i) = value;
+    Word(c, slots.shapes, i) = probe.address();
+    Word(c, slots.tags, i) = node->params.tag.get();
+    Word(c, slots.values, i) = limited != 0 && amount >= limit ? 0 : node->params.value.get();
   });
   return 1;
 }
 
-uint32_t HitTestListForPlayer(GuestContext& c, uint32_t list, uint32_t player, gp<ProbeBox> box,
-                              gp<SpriteListNode> probe, gp<SpriteListEntry> probe_entry,
+uint32_t CollideSideAttack(GuestContext& c, uint32_t list, uint32_t player, gp<ProbeBox> box,
+                              gp<HitShape> probe, gp<HitEntry> probe_entry,
                               uint32_t gate, uint32_t kind_a, uint32_t kind_b) {
   const uint32_t block = PlayerBlockOf(c, player);
   if (block == 0) return 0;
@@ -205,14 +175,14 @@ uint32_t HitTestListForPlayer(GuestContext& c, uint32_t list, uint32_t player, g
   StackFrame frame(c.ctx, c.base, kTwoMessages);
   const Messages m = ClearedMessages(frame);
   const GameBlock game_block = GameBlock::Current(c);
-  Walk(c, list, probe, [&](gp<SpriteListEntry> entry, gp<SpriteListNode> node) {
-    if (node->enabled.get() == 0) return;
-    if (gate != 0 && (node->mode.get() & kPlayerMode) == 0) return;
+  Walk(c, list, probe, [&](gp<HitEntry> entry, gp<HitShape> node) {
+    if (node->active.get() == 0) return;
+    if (gate != 0 && (node->params.flags.get() & kPlayerMode) == 0) return;
     if (!Overlaps(*box, *node)) return;
-    node->flags |= a;
+    node->contact_flags |= a;
     Clear(m.to_hit);
     Clear(m.to_probe);
-    uint32_t value = probe->value;
+    uint32_t value = probe->params.value;
     if (a == kHalvedKind &&
         game_block.hit_mode().get() == kWeakMode) {
       value = value * build.player_hit_percent / 100;
@@ -230,39 +200,39 @@ uint32_t HitTestListForPlayer(GuestContext& c, uint32_t list, uint32_t player, g
   return 1;
 }
 
-uint32_t HitTestListForPlayerB(GuestContext& c, uint32_t player, gp<ProbeBox> box,
-                               gp<SpriteListEntry> probe_entry) {
+uint32_t CollideSideShotGroup19(GuestContext& c, uint32_t player, gp<ProbeBox> box,
+                               gp<HitEntry> probe_entry) {
   const uint32_t block = PlayerBlockOf(c, player);
   if (block == 0) return 0;
   const BuildDescriptor& build = Build();
-  const gp<SpriteListNode> probe(probe_entry->first_node);
+  const gp<HitShape> probe(probe_entry->first_shape);
   // An entry without nodes has no probe to hit with.
   if (!probe) return 1;
   // Messages of which only some words are written: zeroed first.
   StackFrame frame(c.ctx, c.base, kTwoMessages);
   const Messages m = ClearedMessages(frame);
-  Walk(c, kPlayerBList, probe, [&](gp<SpriteListEntry> entry, gp<SpriteListNode> node) {
-    if (node->enabled.get() == 0) return;
+  Walk(c, kPlayerBList, probe, [&](gp<HitEntry> entry, gp<HitShape> node) {
+    if (node->active.get() == 0) return;
     if (!Overlaps(*box, *node)) return;
-    node->flags |= build.player_b_hit_flag;
+    node->contact_flags |= build.player_b_hit_flag;
     M(m.to_hit)->player = block;
     if (build.long_hit_messages) {
       M(m.to_hit)->ninth = gp<be<uint32_t>>(probe.address() + kLongNodeWord)->get();
     }
     M(m.to_probe)->kind = build.player_b_hit_kind;
-    M(m.to_probe)->value = node->recorded_box[0].get();
+    M(m.to_probe)->value = node->params.recorded_box[0].get();
     TellBoth(c, entry, node, m.to_hit, probe_entry, probe, m.to_probe);
   });
   return 1;
 }
 
-uint32_t CountListNodes(GuestContext&, gp<SpriteListHead> head) {
+uint32_t CountEnabledHitShapes(GuestContext&, gp<HitGroupHead> head) {
   uint32_t count = 0;
-  for (uint32_t at = head->first; at != 0; at = gp<SpriteListEntry>(at)->next) {
-    const gp<SpriteListEntry> entry(at);
-    if (entry->active.get() == 0) continue;
-    for (uint32_t n = entry->first_node; n != 0; n = gp<SpriteListNode>(n)->next) {
-      if (gp<SpriteListNode>(n)->active.get() != 0) ++count;
+  for (uint32_t at = head->first; at != 0; at = gp<HitEntry>(at)->next) {
+    const gp<HitEntry> entry(at);
+    if (entry->enabled.get() == 0) continue;
+    for (uint32_t n = entry->first_shape; n != 0; n = gp<HitShape>(n)->next) {
+      if (gp<HitShape>(n)->enabled.get() != 0) ++count;
     }
   }
   return count;
@@ -270,11 +240,11 @@ uint32_t CountListNodes(GuestContext&, gp<SpriteListHead> head) {
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::HitTestList, HitTestList);
-XRT_GUEST_ROUTINE(sym::HitTestPointList, HitTestPointList);
-XRT_GUEST_ROUTINE(sym::HitTestListRecorded, HitTestListRecorded);
-XRT_GUEST_ROUTINE(sym::HitTestListForPlayer, HitTestListForPlayer);
-XRT_GUEST_ROUTINE(sym::HitTestListForPlayerB, HitTestListForPlayerB);
-XRT_GUEST_ROUTINE(sym::CountListNodes, CountListNodes);
+XRT_GUEST_ROUTINE(sym::CollideHostileShape, CollideHostileShape);
+XRT_GUEST_ROUTINE(sym::CollideHostilePointGroup, CollideHostilePointGroup);
+XRT_GUEST_ROUTINE(sym::CollideWithSlotGroup, CollideWithSlotGroup);
+XRT_GUEST_ROUTINE(sym::CollideSideAttack, CollideSideAttack);
+XRT_GUEST_ROUTINE(sym::CollideSideShotGroup19, CollideSideShotGroup19);
+XRT_GUEST_ROUTINE(sym::CountEnabledHitShapes, CountEnabledHitShapes);
 
 }  // namespace orvane::module

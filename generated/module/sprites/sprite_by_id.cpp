@@ -1,8 +1,5 @@
-// Drawing a sprite by its id, and the sprite list's removal queue and reset.
-#include <cstring>
-
-#include "generated/module/objects/game_block.h"
-#include "generated/module/sprites/sprite_list.h"
+// Drawing a sprite by its id.
+#include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
 namespace {
@@ -71,30 +68,9 @@ uint32_t DrawSpriteByIdB(GuestContext& c, uint32_t id, uint32_t x, uint32_t y) {
   return c.Call<uint32_t>(sym::BuildSpriteCommandForId, sprite, parameters);
 }
 
-uint32_t SpriteListCount(GuestContext& c, gp<SpriteListEntry> entry) {
-  return QueueSpriteListRemoval(c, entry) ? 1 : 0;
-}
-
-void ResetSpriteList(GuestContext& c) {
-  const BuildDescriptor& build = Build();
-  std::memset(HostOf(c.Address(sym::SpriteListNodes)), 0,
-              build.sprite_list_entries * build.sprite_list_node_size);
-  std::memset(HostOf(c.Address(sym::SpriteListEntries)), 0,
-              build.sprite_list_entries * kSpriteListEntrySize);
-  std::memset(HostOf(c.Address(sym::SpriteListHeads)), 0, kSpriteLists * sizeof(SpriteListHead));
-  SpriteListControl& pool = *SpriteListWords(c);
-  const be<uint32_t> kept[2] = {pool.kept[0], pool.kept[1]};
-  std::memset(&pool, 0, sizeof(pool));
-  pool.kept[0] = kept[0];
-  pool.kept[1] = kept[1];
-  pool.game_block = GameBlock::Current(c).address();
-}
-
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::DrawSpriteById, DrawSpriteById);
 XRT_GUEST_ROUTINE(sym::DrawSpriteByIdB, DrawSpriteByIdB);
-XRT_GUEST_ROUTINE(sym::SpriteListCount, SpriteListCount);
-XRT_GUEST_ROUTINE(sym::ResetSpriteList, ResetSpriteList);
 
 }  // namespace orvane::module

@@ -6,7 +6,7 @@
 
 #include "generated/module/render/display_list.h"
 #include "generated/module/sprites/sprite_cache.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_pool.h"
 
 namespace orvane::module {

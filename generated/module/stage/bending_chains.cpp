@@ -149,7 +149,7 @@ void SceneGroup3DrawElement(GuestContext& c, gp<BendingChain> e) {
 
 uint32_t SceneGroup3Main(GuestContext& c, gp<BendingChain> e) {
   SceneElement& head = e->head;
-  const gp<SpriteListEntry> entry(head.entry);
+  const gp<HitEntry> entry(head.entry);
   head.x = AddWrap(head.base_x, head.reference_x);
   head.y = AddWrap(head.base_y, head.reference_y);
 
@@ -184,10 +184,10 @@ uint32_t SceneGroup3Main(GuestContext& c, gp<BendingChain> e) {
   const int32_t scroll = head.scroll_phase.get() + kBendingScrollStep;
   head.scroll_phase = scroll > kBendingScrollLast ? 0 : scroll;
 
-  const gp<SpriteListNode> cell = FirstCell(entry);
-  cell->chain_points = n;
-  cell->accepted = 0;
-  cell->chain_length = static_cast<int32_t>(static_cast<uint32_t>(length) << 16);
+  const gp<HitShape> cell = FirstCell(entry);
+  cell->params.chain_points = n;
+  cell->params.accepted = 0;
+  cell->params.chain_length = static_cast<int32_t>(static_cast<uint32_t>(length) << 16);
   return 1;
 }
 
@@ -195,7 +195,7 @@ uint32_t SceneGroup3Main(GuestContext& c, gp<BendingChain> e) {
 
 uint32_t SceneGroup3Hit(GuestContext& c, uint32_t contact, uint32_t cell_words,
                         gp<BendingChain> e) {
-  const gp<SpriteListNode> cell(cell_words - offsetof(SpriteListNode, mode));
+  const gp<HitShape> cell(cell_words - offsetof(HitShape, params));
   return CutChain(c, contact, cell, gp<SceneElement>(e.address()), e->points, kBendingCutReachX,
                   kBendingCutReachY);
 }
@@ -204,14 +204,14 @@ uint32_t SceneGroup3Hit(GuestContext& c, uint32_t contact, uint32_t cell_words,
 
 void DrawBendingChain(GuestContext& c, gp<BendingChain> e, bool plain) {
   SceneElement& head = e->head;
-  const gp<SpriteListNode> cell = FirstCell(gp<SpriteListEntry>(head.entry));
+  const gp<HitShape> cell = FirstCell(gp<HitEntry>(head.entry));
   int32_t length;
-  if (cell->accepted.get() != 0) {
-    length = cell->chain_length.get() / 65536;
+  if (cell->params.accepted.get() != 0) {
+    length = cell->params.chain_length.get() / 65536;
     head.length = length;
-    cell->high_y = length;
+    cell->params.extent_down = length;
   } else {
-    length = cell->high_y.get();
+    length = cell->params.extent_down.get();
   }
   int32_t n = length / 2 + 1;
   if (n > static_cast<int32_t>(kGroup3Points)) n = kGroup3Points;

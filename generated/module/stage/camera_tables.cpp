@@ -3,11 +3,14 @@
 // words add up to zero ends the table and stays current. The segment job
 // turns the current pair into the game block's two camera words.
 
+#include "generated/module/stage/camera_tables.h"
+
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/entry/module_interface.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
+namespace camera_tables {
 namespace {
 
 constexpr uint32_t kCameraTables = 8;
@@ -28,12 +31,20 @@ void SelectCameraTable(GuestContext& c, uint32_t table) {
   StartEffectPattern(c, table);
 }
 
+void ScaleCameraPair(GuestContext& c, gp<be<int32_t>> first, gp<be<int32_t>> second) {
+  const CameraPair pair = ScaledCameraPair(c);
+  *first = pair.first;
+  *second = pair.second;
+}
+
+}  // namespace
+
 void ClearCameraTableState(GuestContext& c) {
   c.Call(sym::memset, c.Address(sym::CameraTableState), 0u,
          static_cast<uint32_t>(sizeof(EffectPatternRequestBlock)));
 }
 
-void ScaleCameraPair(GuestContext& c, gp<be<int32_t>> first, gp<be<int32_t>> second) {
+CameraPair ScaledCameraPair(const GuestContext& c) {
   const EffectPatternRequestBlock& state = CameraState(c);
   int32_t p = Divide(MulWrap(state.value[0].get(), kCameraWidth), kTableWidth);
   int32_t q = Divide(MulWrap(state.value[1].get(), kCameraHeight), kTableHeight);
@@ -41,8 +52,7 @@ void ScaleCameraPair(GuestContext& c, gp<be<int32_t>> first, gp<be<int32_t>> sec
     p /= 2;
     q /= 2;
   }
-  *first = p;
-  *second = q;
+  return {p, q};
 }
 
 void StepCameraTable(GuestContext& c) {
@@ -58,12 +68,11 @@ void StepCameraTable(GuestContext& c) {
   if (AddWrap(first, second) == 0) state.pattern = 0;
 }
 
-}  // namespace
-
 XRT_GUEST_ROUTINE(sym::SelectCameraTable, SelectCameraTable);
 XRT_GUEST_ROUTINE(sym::SelectCameraTableTwin, SelectCameraTable);
 XRT_GUEST_ROUTINE(sym::StepCameraTable, StepCameraTable);
 XRT_GUEST_ROUTINE(sym::ClearCameraTableState, ClearCameraTableState);
 XRT_GUEST_ROUTINE(sym::ScaleCameraPair, ScaleCameraPair);
 
+}  // namespace camera_tables
 }  // namespace orvane::module

@@ -34,13 +34,13 @@ void SetUpChainSlots(GuestContext& c, DataSymbol pool, uint32_t first_layer_side
       e->phase = (seed >> 16) & 3;
       e->points_address = e.address() + offsetof(Element, points);
       const uint32_t layer = (side == 0 ? first_layer_side0 : first_layer_side1) + slot;
-      const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, 1u, layer));
+      const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, layer));
       e->head.entry = entry.address();
       // A full display list leaves the element without an entry; its spawn
       // then never starts it.
       if (!entry) continue;
       entry->handler = c.Address(hit);
-      entry->handler_argument = e.address();
+      entry->context = e.address();
     }
   }
 }
@@ -51,12 +51,12 @@ void SetUpChainSlots(GuestContext& c, DataSymbol pool, uint32_t first_layer_side
 template <typename Element>
 void EnterChainRunning(gp<Element> e, gp<SceneBoxRecord> box) {
   SceneElement& head = e->head;
-  const gp<SpriteListEntry> entry(head.entry);
-  const gp<SpriteListNode> cell = FirstCell(entry);
+  const gp<HitEntry> entry(head.entry);
+  const gp<HitShape> cell = FirstCell(entry);
   SetUpContactCell(cell, e->points_address, box, head.value);
-  cell->entry_word = 0;
-  cell->active = 1;
-  entry->active = 1;
+  cell->params.copy_word = 0;
+  cell->enabled = 1;
+  entry->enabled = 1;
   head.sub_state = 1;
   head.state = kElementRunning;
 }
@@ -113,9 +113,9 @@ void FillChainStart(gp<Element> e, const ChainStart& s) {
   head.scroll_phase = 0;
   head.value = s.value;
 
-  const gp<SpriteListEntry> entry(head.entry);
-  entry->active = 1;
-  FirstCell(entry)->record_word = 1;
+  const gp<HitEntry> entry(head.entry);
+  entry->enabled = 1;
+  FirstCell(entry)->params.tag = 1;
   head.length = 0;
   head.base_x = head.x;
   head.base_y = head.y;

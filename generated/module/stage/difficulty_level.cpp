@@ -3,6 +3,8 @@
 // it rises by one every 512 frames and with the players' two set-up bytes,
 // within a cap per course. The status block mirrors its low byte.
 
+#include "generated/module/stage/difficulty_level.h"
+
 #include <algorithm>
 
 #include "generated/module/entry/module_interface.h"
@@ -71,8 +73,10 @@ void UpdateDifficultyLevel(GuestContext& c) {
   SetLevel(c, static_cast<uint32_t>(v));
 }
 
+}  // namespace
+
 // A demo plays at the table's first column, a game at its launch option's.
-void InitDifficultyLevel(GuestContext& c, uint32_t block) {
+void difficulty_level::InitDifficultyLevel(GuestContext& c, uint32_t block) {
   const GameBlock b(block);
   const uint32_t column = b.sound_hold().get() ? 0 : b->launch_option;
   const uint32_t row = b->mode.get() + kCourses * static_cast<uint32_t>(b->stage.get());
@@ -81,19 +85,21 @@ void InitDifficultyLevel(GuestContext& c, uint32_t block) {
   SetLevel(c, v);
 }
 
+namespace {
+
 void ResetDifficultyLevel(GuestContext& c) {
   const GameBlock b = GameBlock::Current(c);
   b->level_frames = 0;
   TermOf(c, 0) = 0;
   TermOf(c, 1) = 0;
-  InitDifficultyLevel(c, b.address());
+  difficulty_level::InitDifficultyLevel(c, b.address());
 }
 
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::PlayerLevelTerm, PlayerLevelTerm);
 XRT_GUEST_ROUTINE(sym::UpdateDifficultyLevel, UpdateDifficultyLevel);
-XRT_GUEST_ROUTINE(sym::InitDifficultyLevel, InitDifficultyLevel);
+XRT_GUEST_ROUTINE(sym::InitDifficultyLevel, difficulty_level::InitDifficultyLevel);
 XRT_GUEST_ROUTINE(sym::ResetDifficultyLevel, ResetDifficultyLevel);
 
 }  // namespace orvane::module

@@ -12,6 +12,10 @@ namespace game_flow_block {
 void ResetGameFlow(GuestContext& c, int32_t player);
 // Cancels and clears every flow job but the record job.
 void KillFlowJobs(GuestContext& c);
+// Cancels and clears the players' jobs and the play jobs.
+void KillPlayerJobs(GuestContext& c);
+// Restores the block from its snapshot, keeping the jobs that run now.
+void RestoreFlowSnapshot(GuestContext& c);
 
 }  // namespace game_flow_block
 }  // namespace orvane::module

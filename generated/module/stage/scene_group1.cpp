@@ -67,10 +67,10 @@ uint32_t SceneGroup1Spawn(GuestContext& c, gp<SceneSpawnRecord> s, uint32_t flag
   o->keep_y = s->y;
   o->linger_frames = s->linger.get();
   o->latest_kind = static_cast<int16_t>(kind);
-  const gp<SpriteListEntry> entry(o->head.entry);
+  const gp<HitEntry> entry(o->head.entry);
   if (!entry) return 0;
-  const gp<SpriteListNode> cell = FirstCell(entry);
-  cell->record_word = flag;
+  const gp<HitShape> cell = FirstCell(entry);
+  cell->params.tag = flag;
   o->keep_alive = 1;
   if (o->ran != 0) return 0;
 
@@ -116,11 +116,11 @@ uint32_t SceneGroup1Spawn(GuestContext& c, gp<SceneSpawnRecord> s, uint32_t flag
   e.angle = position->angle.get() & kAngleMask;
   e.value = gp<be<uint32_t>>(Word(c, values, kind))->get();
 
-  entry->active = 1;
+  entry->enabled = 1;
   e.length = 0;
   e.base_x = e.x;
   e.base_y = e.y;
-  cell->recorded_box[0] = kMaxLength;
+  cell->params.recorded_box[0] = kMaxLength;
 
   for (uint32_t i = 0; i < kGroup1Points; ++i) {
     o->points[i].Set(e.x, e.y);
@@ -171,7 +171,7 @@ uint32_t SceneGroup1Main(GuestContext& c, gp<SceneGroup1Element> o) {
   e.x = AddWrap(e.base_x, follows_linked ? linked->x.get() : e.reference_x.get());
   e.y = AddWrap(e.base_y, follows_linked ? linked->y.get() : e.reference_y.get());
 
-  const gp<SpriteListEntry> entry(e.entry);
+  const gp<HitEntry> entry(e.entry);
   const gp<SceneBoxRecord> box =
       KindRecord<SceneBoxRecord>(c, sym::SceneGroup1BoxTable, e.kind) + e.slot;
   if (e.sub_state == 0) EnterChainRunning(o, box);
@@ -214,11 +214,11 @@ uint32_t SceneGroup1Main(GuestContext& c, gp<SceneGroup1Element> o) {
     o->trail[i].Set(e.x, e.y);
   }
 
-  const gp<SpriteListNode> cell = FirstCell(entry);
+  const gp<HitShape> cell = FirstCell(entry);
   FitChainBox(cell, box, o->points, n_new, length);
-  cell->chain_points = std::min((length >> 4) + 1, static_cast<int32_t>(kGroup1Points));
-  cell->accepted = 0;
-  cell->chain_length = static_cast<int32_t>(static_cast<uint32_t>(length) << 16);
+  cell->params.chain_points = std::min((length >> 4) + 1, static_cast<int32_t>(kGroup1Points));
+  cell->params.accepted = 0;
+  cell->params.chain_length = static_cast<int32_t>(static_cast<uint32_t>(length) << 16);
   return 1;
 }
 
@@ -263,7 +263,7 @@ void SceneGroup1Update(GuestContext& c) {
 
 uint32_t SceneGroup1Hit(GuestContext& c, uint32_t contact, uint32_t cell_24,
                         gp<SceneGroup1Element> o) {
-  const gp<SpriteListNode> cell(cell_24 - 24);
+  const gp<HitShape> cell(cell_24 - 24);
   return CutChain(c, contact, cell, gp<SceneElement>(o.address()), o->points, kHitReach, kHitReach);
 }
 
@@ -274,15 +274,15 @@ void SceneGroup1Draw(GuestContext& c, uint32_t side) {
     const gp<SceneGroup1Element> o = Element(c, k);
     SceneElement& e = o->head;
     if (o->live_count == 0) continue;
-    const gp<SpriteListNode> cell = FirstCell(gp<SpriteListEntry>(e.entry));
-    int32_t shown = cell->high_y;
-    if (cell->accepted != 0) {
-      shown = cell->chain_length / 0x10000;
+    const gp<HitShape> cell = FirstCell(gp<HitEntry>(e.entry));
+    int32_t shown = cell->params.extent_down;
+    if (cell->params.accepted != 0) {
+      shown = cell->params.chain_length / 0x10000;
       e.length = shown;
-      cell->high_y = shown;
+      cell->params.extent_down = shown;
     }
     int32_t n = shown / 16 > 20 ? static_cast<int32_t>(kGroup1Points) : shown / 16 + 1;
-    if (cell->accepted == 0) n = std::max(n - 1, 0);
+    if (cell->params.accepted == 0) n = std::max(n - 1, 0);
 
     const uint32_t set = e.sprite_set;
     const uint32_t frame_offset = TableHalf(c, sym::SceneGroup1FrameOffsets, e.frame);

@@ -93,11 +93,11 @@ uint32_t SceneGroup2Main(GuestContext& c, gp<SceneGroup2Element> o) {
   if (e.sub_state != 0) {
     e.x = AddWrap(e.x, ScrollOf(c, e.side));
   } else {
-    const gp<SpriteListEntry> entry(e.entry);
+    const gp<HitEntry> entry(e.entry);
     SetUpContactCell(FirstCell(entry), o.address() + offsetof(SceneElement, x),
                      KindRecord<SceneBoxRecord>(c, sym::SceneGroup2BoxTable, e.kind) + e.slot,
                      e.value);
-    entry->active = 1;
+    entry->enabled = 1;
 
     e.base_x = e.x;
     e.base_y = e.y;
@@ -139,7 +139,7 @@ uint32_t SceneGroup2Main(GuestContext& c, gp<SceneGroup2Element> o) {
 uint32_t SceneGroup2Burst(GuestContext& c, gp<SceneGroup2Element> o) {
   SceneElement& e = o->head;
   if (e.sub_state == 0) {
-    FirstCell(gp<SpriteListEntry>(e.entry))->active = 0;
+    FirstCell(gp<HitEntry>(e.entry))->enabled = 0;
     e.sub_state = 1;
 
     be<uint32_t>& seed = Word(c, sym::RandomSeed);
@@ -210,7 +210,7 @@ uint32_t SceneGroup2Hit(GuestContext& c, uint32_t contact, uint32_t, gp<SceneGro
   constexpr uint32_t kContactDamage = 4;
   e.hit_points = SubWrap(e.hit_points, *gp<be<int32_t>>(contact + kContactDamage));
   if (e.hit_points.get() <= 0) {
-    FirstCell(gp<SpriteListEntry>(e.entry))->active = 0;
+    FirstCell(gp<HitEntry>(e.entry))->enabled = 0;
     e.sub_state = 0;
     e.routine = c.Address(sym::SceneGroup2Burst);
   }

@@ -106,8 +106,8 @@ uint32_t SceneGroup2Spawn(GuestContext& c, gp<SceneSpawnRecord> s) {
     e.velocity_y = MulWrap(Sine(c, angle + 128), speed);
     e.velocity_x = MulWrap(Sine(c, angle), speed);
 
-    const gp<SpriteListEntry> entry(
-        c.Call<uint32_t>(sym::AddSpriteToList, 1u, side + kFirstVolleyLayer));
+    const gp<HitEntry> entry(
+        c.Call<uint32_t>(sym::RegisterHitEntry, 1u, side + kFirstVolleyLayer));
     e.entry = entry.address();
     // A full display list: the element ends at once, as one that flew out
     // of the field would.
@@ -115,8 +115,8 @@ uint32_t SceneGroup2Spawn(GuestContext& c, gp<SceneSpawnRecord> s) {
       EndVolleyElement(c, *block, element);
       continue;
     }
-    FirstCell(entry)->record_word = 0;
-    entry->handler_argument = o;
+    FirstCell(entry)->params.tag = 0;
+    entry->context = o;
     entry->handler = c.Address(sym::SceneGroup2Hit);
 
     e.sub_state = 0;

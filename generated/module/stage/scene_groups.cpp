@@ -95,7 +95,7 @@ void SceneRestart(GuestContext& c) {
 uint32_t SceneElementClear(GuestContext&, gp<SceneElement> element) {
   element->state = kElementFree;
   // An element without a display entry has nothing to disable.
-  if (const gp<SpriteListEntry> entry(element->entry); entry) entry->active = 0;
+  if (const gp<HitEntry> entry(element->entry); entry) entry->enabled = 0;
   return element.address();
 }
 
@@ -115,7 +115,7 @@ uint32_t SceneTableLookupB(GuestContext& c, uint32_t i, int32_t n) {
 
 // [Shared by the groups]
 
-void FitChainBox(gp<SpriteListNode> cell, gp<SceneBoxRecord> box, const ChainPoint* points,
+void FitChainBox(gp<HitShape> cell, gp<SceneBoxRecord> box, const ChainPoint* points,
                  int32_t n, int32_t length) {
   int32_t deviation = 0;
   if (n > 0) {
@@ -133,25 +133,25 @@ void FitChainBox(gp<SpriteListNode> cell, gp<SceneBoxRecord> box, const ChainPoi
     deviation = MulWrap(sign, largest);
   }
   const int32_t half_width = box->half_width;
-  cell->high_x = half_width;
-  cell->low_x = half_width;
-  if (deviation < 0) cell->high_x = AddWrap(half_width, SubWrap(0, deviation) / 0x10000);
-  if (deviation > 0) cell->low_x = AddWrap(half_width, deviation / 0x10000);
-  cell->high_y = length;
-  cell->low_y = box->height;
+  cell->params.extent_right = half_width;
+  cell->params.extent_left = half_width;
+  if (deviation < 0) cell->params.extent_right = AddWrap(half_width, SubWrap(0, deviation) / 0x10000);
+  if (deviation > 0) cell->params.extent_left = AddWrap(half_width, deviation / 0x10000);
+  cell->params.extent_down = length;
+  cell->params.extent_up = box->height;
 }
 
-uint32_t CutChain(GuestContext& c, uint32_t contact, gp<SpriteListNode> cell,
+uint32_t CutChain(GuestContext& c, uint32_t contact, gp<HitShape> cell,
                   gp<SceneElement> element, const ChainPoint* points, int32_t reach_x,
                   int32_t reach_y) {
   const auto pixels = [](const be<uint32_t>& word) {
     return static_cast<int32_t>(word.get() << 16);
   };
-  const int32_t bottom = pixels(cell->recorded_box[0]);
-  const int32_t top = pixels(cell->recorded_box[1]);
-  const int32_t right = pixels(cell->recorded_box[2]);
-  const int32_t left = pixels(cell->recorded_box[3]);
-  const int32_t count = cell->chain_points;
+  const int32_t bottom = pixels(cell->params.recorded_box[0]);
+  const int32_t top = pixels(cell->params.recorded_box[1]);
+  const int32_t right = pixels(cell->params.recorded_box[2]);
+  const int32_t left = pixels(cell->params.recorded_box[3]);
+  const int32_t count = cell->params.chain_points;
 
   const ChainPoint* kept = nullptr;
   for (int32_t i = 0; i < count; ++i) {
@@ -163,8 +163,8 @@ uint32_t CutChain(GuestContext& c, uint32_t contact, gp<SpriteListNode> cell,
   }
   if (kept == nullptr) return 0;
   const int32_t origin_y = element->y;
-  if (AddWrap(origin_y, cell->chain_length) < kept->y.get()) return 0;
-  cell->chain_length = SubWrap(kept->y, origin_y);
+  if (AddWrap(origin_y, cell->params.chain_length) < kept->y.get()) return 0;
+  cell->params.chain_length = SubWrap(kept->y, origin_y);
   c.Call(sym::AwardScoreWithEffect, contact, element->owner.get(),
          static_cast<uint32_t>(element->kind));
   return 1;

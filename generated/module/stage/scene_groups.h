@@ -19,7 +19,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
 
@@ -345,22 +345,22 @@ inline uint16_t TableHalf(const GuestContext& c, DataSymbol table, uint32_t inde
 
 // The element's first display cell, the head of its entry's cell chain; a
 // non-zero entry word +24 is first copied into the cell.
-inline gp<SpriteListNode> FirstCell(gp<SpriteListEntry> entry) {
-  const gp<SpriteListNode> cell(entry->first_node);
-  if (const uint32_t word = entry->cell_word) cell->entry_word = word;
+inline gp<HitShape> FirstCell(gp<HitEntry> entry) {
+  const gp<HitShape> cell(entry->first_shape);
+  if (const uint32_t word = entry->copy_word) cell->params.copy_word = word;
   return cell;
 }
 
 // The first frame's contact cell: anchored at `anchor`, the kind's box as
 // its extents, the element's value.
-inline void SetUpContactCell(gp<SpriteListNode> cell, uint32_t anchor, gp<SceneBoxRecord> box,
+inline void SetUpContactCell(gp<HitShape> cell, uint32_t anchor, gp<SceneBoxRecord> box,
                              uint32_t value) {
-  cell->position = anchor;
-  cell->high_x = box->half_width;
-  cell->low_x = box->half_width;
-  cell->high_y = box->height;
-  cell->low_y = box->height;
-  cell->value = value;
+  cell->params.position = anchor;
+  cell->params.extent_right = box->half_width;
+  cell->params.extent_left = box->half_width;
+  cell->params.extent_down = box->height;
+  cell->params.extent_up = box->height;
+  cell->params.value = value;
 }
 
 // The playfield side of a spawn's owner: its byte +1.
@@ -393,14 +393,14 @@ inline uint32_t QueueRelease(GuestContext& c, uint32_t entry) {
 
 // Fits the first cell's box around a chain of `n` points: the kind's box,
 // widened on the side toward which the chain bends furthest from point 0.
-void FitChainBox(gp<SpriteListNode> cell, gp<SceneBoxRecord> box, const ChainPoint* points,
+void FitChainBox(gp<HitShape> cell, gp<SceneBoxRecord> box, const ChainPoint* points,
                  int32_t n, int32_t length);
 
 // Where a contact cuts a chain: the inside point (within `reach_x` and
 // `reach_y` of the cell's contact rectangle) with the smallest y, a later
 // point of equal y winning. When it lies at or above the chain's end the
 // cell's length is cut there and the owner scores; 1 then, else 0.
-uint32_t CutChain(GuestContext& c, uint32_t contact, gp<SpriteListNode> cell,
+uint32_t CutChain(GuestContext& c, uint32_t contact, gp<HitShape> cell,
                   gp<SceneElement> element, const ChainPoint* points, int32_t reach_x,
                   int32_t reach_y);
 
@@ -416,7 +416,7 @@ SegmentFrame SegmentFrameOf(int32_t direction);
 template <typename Element>
 void EndChainElement(gp<Element> e) {
   e->head.state = kElementFree;
-  gp<SpriteListEntry>(e->head.entry)->active = 0;
+  gp<HitEntry>(e->head.entry)->enabled = 0;
   *UseCountOf(e) = UseCountOf(e)->get() - 1;
   e->live_count = e->live_count.get() - 1;
 }

@@ -138,13 +138,13 @@ void DrawMainSprites(GuestContext& c, gp<PlayerShip> r, MainTint tint) {
 // The anchor point: the side's anchor object's first node's position pair
 // plus its offset. None when the anchor object has no node.
 bool AnchorPoint(gp<PlayerShip> r, int32_t* x, int32_t* y) {
-  const gp<SpriteListEntry> anchor(r->hit_entry);
-  if (!anchor || anchor->first_node.get() == 0) return false;
-  const gp<SpriteListNode> node = FirstCell(anchor);
+  const gp<HitEntry> anchor(r->hit_entry);
+  if (!anchor || anchor->first_shape.get() == 0) return false;
+  const gp<HitShape> node = FirstCell(anchor);
   // The node's offset halfwords read as 16.16 words.
-  const int32_t dx = *gp<be<int32_t>>(node.address() + offsetof(SpriteListNode, offset_x));
-  const int32_t dy = *gp<be<int32_t>>(node.address() + offsetof(SpriteListNode, offset_y));
-  const gp<be<int32_t>> pair(node->position);
+  const int32_t dx = *gp<be<int32_t>>(node.address() + offsetof(HitShape, params.offset_x));
+  const int32_t dy = *gp<be<int32_t>>(node.address() + offsetof(HitShape, params.offset_y));
+  const gp<be<int32_t>> pair(node->params.position);
   *x = AddWrap(pair[0], dx);
   *y = AddWrap(pair[1], dy);
   return true;

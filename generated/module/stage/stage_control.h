@@ -35,7 +35,11 @@ struct StageLayer {
   be<uint32_t> display_mode;  // 0 not drawn, 1 or 2
   be<uint32_t> index;         // the layer's own number
   be<int32_t> time;           // the distance in units of 128
-  uint8_t layer_owned_12[12];
+  // The segment job's row keeping: the previous row and the layer's pixel
+  // origin in units of 8 (vertical, then horizontal).
+  be<int32_t> previous_time;
+  be<int32_t> origin_y;
+  be<int32_t> origin_x;
   be<int32_t> last_time;      // the time of the last spawner run
   be<uint32_t> loop_inhibit;
   uint8_t layer_owned_32[4];
@@ -54,29 +58,39 @@ struct StageLayer {
   be<int32_t> y;
   be<int32_t> start_x;
   be<int32_t> start_y;
-  uint8_t layer_owned_136[8];
+  be<int32_t> tile_row;       // the window's first map row and column (32-pixel cells)
+  be<int32_t> tile_column;
   be<int32_t> pair[2];
-  uint8_t layer_owned_152[16];
-  be<uint32_t> layer_word;
-  uint8_t layer_owned_172[4];
-  be<uint32_t> colours[3];
-  uint8_t layer_owned_188[4];
+  be<int32_t> map_width;      // the map's width and height in units of 8 pixels
+  be<int32_t> map_height;
+  uint8_t layer_owned_160[8];
+  be<uint32_t> layer_word;    // in a segment: the share divisor of the segment offset
+  be<int32_t> share;          // the segment offset's share the layer took last
+  be<uint32_t> colours[3];    // in a segment: tint, target tint, tint step
+  be<uint32_t> draw_priority; // the draw-list level (low 9 bits)
   be<uint32_t> end_flag;      // non-zero: the layer's distance stands still
   StageCursor cursor;
-  uint8_t layer_owned_204[4];
+  be<uint32_t> map_cells;     // the map's cells, 4 bytes per 32-pixel cell
   be<uint32_t> control;       // the StageControlBlock
 };
+XRT_CHECK_OFFSET(StageLayer, previous_time, 12);
+XRT_CHECK_OFFSET(StageLayer, origin_x, 20);
 XRT_CHECK_OFFSET(StageLayer, last_time, 24);
 XRT_CHECK_OFFSET(StageLayer, loop_counter, 40);
 XRT_CHECK_OFFSET(StageLayer, channel_second, 76);
 XRT_CHECK_OFFSET(StageLayer, step_y, 108);
 XRT_CHECK_OFFSET(StageLayer, x, 120);
 XRT_CHECK_OFFSET(StageLayer, start_y, 132);
+XRT_CHECK_OFFSET(StageLayer, tile_row, 136);
 XRT_CHECK_OFFSET(StageLayer, pair, 144);
+XRT_CHECK_OFFSET(StageLayer, map_width, 152);
 XRT_CHECK_OFFSET(StageLayer, layer_word, 168);
+XRT_CHECK_OFFSET(StageLayer, share, 172);
 XRT_CHECK_OFFSET(StageLayer, colours, 176);
+XRT_CHECK_OFFSET(StageLayer, draw_priority, 188);
 XRT_CHECK_OFFSET(StageLayer, end_flag, 192);
 XRT_CHECK_OFFSET(StageLayer, cursor, 196);
+XRT_CHECK_OFFSET(StageLayer, map_cells, 204);
 XRT_CHECK_OFFSET(StageLayer, control, 208);
 XRT_CHECK_SIZE(StageLayer, 212);
 
@@ -91,9 +105,15 @@ struct StageControlBlock {
   be<uint32_t> layer_count;
   be<uint32_t> flow;          // the StageFlowRecord
   be<uint32_t> toggle_flag;
-  uint8_t stage_owned_40[24];
+  uint8_t stage_owned_40[8];
+  // The segment job's row events: the lead layer whose rows they follow,
+  // the next event, the event list and the table of their parameters.
+  be<uint32_t> lead_layer;
+  be<uint32_t> event_index;
+  be<uint32_t> event_list;
+  be<uint32_t> parameter_table;
   StageLayer layers[kStageLayers];
-  be<uint32_t> hold;          // non-zero: no objects are started
+  be<uint32_t> hold;          // non-zero: no objects are started (a segment's fast-forward)
 };
 XRT_CHECK_OFFSET(StageControlBlock, shift, 4);
 XRT_CHECK_OFFSET(StageControlBlock, peak_move, 12);
@@ -102,6 +122,8 @@ XRT_CHECK_OFFSET(StageControlBlock, toggle, 18);
 XRT_CHECK_OFFSET(StageControlBlock, player_delay, 20);
 XRT_CHECK_OFFSET(StageControlBlock, layer_count, 28);
 XRT_CHECK_OFFSET(StageControlBlock, toggle_flag, 36);
+XRT_CHECK_OFFSET(StageControlBlock, lead_layer, 48);
+XRT_CHECK_OFFSET(StageControlBlock, parameter_table, 60);
 XRT_CHECK_OFFSET(StageControlBlock, layers, 64);
 XRT_CHECK_OFFSET(StageControlBlock, hold, 912);
 XRT_CHECK_SIZE(StageControlBlock, 916);

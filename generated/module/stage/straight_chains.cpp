@@ -88,12 +88,12 @@ void SceneGroup4Setup(GuestContext& c) {
     const gp<StraightChain> e = StraightChainOf(c, side);
     e->phase = static_cast<uint16_t>(AdvanceRandomSeed(c) >> 16) % kStraightFlickerFrames;
     const uint32_t layer = side == 0 ? kStraightLayerSide0 : kStraightLayerSide1;
-    const gp<SpriteListEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, 1u, layer));
+    const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, layer));
     e->head.entry = entry.address();
     // A full display list leaves the element without an entry; the spawn
     // never starts it.
     if (!entry) continue;
-    entry->handler_argument = e.address();
+    entry->context = e.address();
     entry->handler = c.Address(sym::SceneGroup4Hit);
   }
 }
@@ -172,7 +172,7 @@ void SceneGroup4DrawElement(GuestContext& c, gp<StraightChain> e) {
 
 uint32_t SceneGroup4Main(GuestContext& c, gp<StraightChain> e) {
   SceneElement& head = e->head;
-  const gp<SpriteListEntry> entry(head.entry);
+  const gp<HitEntry> entry(head.entry);
   PlaceStraightOrigin(e);
 
   if (head.sub_state == 0) {
@@ -188,10 +188,10 @@ uint32_t SceneGroup4Main(GuestContext& c, gp<StraightChain> e) {
   if (length > kStraightLengthHeld) length = kStraightLengthHeld;
   head.length = length;
 
-  const gp<SpriteListNode> cell = FirstCell(entry);
-  cell->high_y = std::clamp(length, 1, kStraightLengthHeld);
-  cell->accepted = 0;
-  cell->chain_points = AddWrap(static_cast<int32_t>(static_cast<uint32_t>(length) << 16), head.y);
+  const gp<HitShape> cell = FirstCell(entry);
+  cell->params.extent_down = std::clamp(length, 1, kStraightLengthHeld);
+  cell->params.accepted = 0;
+  cell->params.chain_points = AddWrap(static_cast<int32_t>(static_cast<uint32_t>(length) << 16), head.y);
 
   const int32_t scroll = head.scroll_phase.get() + kStraightScrollStep;
   head.scroll_phase = scroll >= kStraightLengthHeld ? 0 : scroll;
@@ -220,10 +220,10 @@ uint32_t SceneGroup4Ending(GuestContext& c, gp<StraightChain> e) {
 // Contact moves the chain's end up to the top edge of what it touches.
 uint32_t SceneGroup4Hit(GuestContext& c, uint32_t contact, uint32_t cell_words,
                         gp<StraightChain> e) {
-  const gp<SpriteListNode> cell(cell_words - offsetof(SpriteListNode, mode));
-  const int32_t top = static_cast<int32_t>(cell->recorded_box[1].get() << 16);
-  if (cell->chain_points.get() < top) return 0;
-  cell->chain_points = top;
+  const gp<HitShape> cell(cell_words - offsetof(HitShape, params));
+  const int32_t top = static_cast<int32_t>(cell->params.recorded_box[1].get() << 16);
+  if (cell->params.chain_points.get() < top) return 0;
+  cell->params.chain_points = top;
   c.Call<uint32_t>(sym::AwardScoreWithEffect, contact, e->head.owner.get(),
                    static_cast<uint32_t>(e->head.kind));
   return 1;
@@ -256,8 +256,8 @@ void DrawStraightChain(GuestContext& c, gp<StraightChain> e, bool plain) {
   const uint32_t overlay = TableHalf(c, sym::SceneGroup4OverlaySprites, set) +
                            TableHalf(c, sym::SceneGroup4OverlayOffsets, frame);
 
-  const gp<SpriteListNode> cell = FirstCell(gp<SpriteListEntry>(head.entry));
-  const int32_t length = SubWrap(cell->chain_points, head.y) / 65536;
+  const gp<HitShape> cell = FirstCell(gp<HitEntry>(head.entry));
+  const int32_t length = SubWrap(cell->params.chain_points, head.y) / 65536;
   head.length = length;
   DrawStraightSegments(c, head, length / 16 + 1, segment_base, kStraightChainLayer,
                        [&](gp<SpriteCommand>, int32_t y) {
@@ -266,14 +266,14 @@ void DrawStraightChain(GuestContext& c, gp<StraightChain> e, bool plain) {
                                     0x0221FF00, 0x00004080);
                        });
 
-  const int32_t tip_y = std::max(SubWrap(cell->chain_points, kStraightTipRaise), head.y.get());
+  const int32_t tip_y = std::max(SubWrap(cell->params.chain_points, kStraightTipRaise), head.y.get());
   DrawSprite(c, tip_sprite, head.x, tip_y, kStraightChainLayer);
   FlagSprite(c,
              DrawSprite(c, kStraightTipGlowSprite + 2 * set, head.x,
                         AddWrap(tip_y, kStraightTipRaise), kStraightTipGlowLayer),
              0x02217000, 0x00303080);
 
-  if (cell->accepted.get() != 0 && (Word(c, sym::StageFrameCounter).get() & 1) == 0) {
+  if (cell->params.accepted.get() != 0 && (Word(c, sym::StageFrameCounter).get() & 1) == 0) {
     StartStraightContact(c, head, tip_y);
   }
 }

@@ -239,7 +239,7 @@ TEST_F(ArrivalMarkerTest, ReleaseQueuesTheBody) {
 TEST_F(ArrivalMarkerTest, AFullReleaseQueueSwitchesTheBodyOff) {
   MakeMarker();
   const uint32_t limit = Build().sprite_list_entries;
-  Poke<uint32_t>(Addr(sym::SpriteListControl), limit);
+  Poke<uint32_t>(Addr(sym::HitRemovalCount), limit);
   RunSlot(kReleaseSlot);
   EXPECT_EQ(ReleaseCount(), limit);
   EXPECT_EQ(Peek<uint32_t>(entries[0] + 8), 0u);
@@ -275,7 +275,7 @@ TEST_P(ArrivalMarkerBuildTest, ReadsTheLibrarysLayerWordsAndReleaseQueue) {
   EXPECT_EQ(Work(kX), x0 + 96 * 0x10000 + 5);
 
   const uint32_t limit = build.sprite_list_entries;
-  Poke<uint32_t>(Addr(sym::SpriteListControl), limit - 1);
+  Poke<uint32_t>(Addr(sym::HitRemovalCount), limit - 1);
   RunSlot(kReleaseSlot);
   EXPECT_EQ(ReleaseCount(), limit);
   EXPECT_EQ(Released(limit - 1), entries[0]);

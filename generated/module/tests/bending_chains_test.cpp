@@ -36,7 +36,7 @@ class BendingChainsTest : public ChainTest {
   uint32_t UseCount(uint32_t side, uint32_t slot) {
     return Peek<uint32_t>(Element(side, slot) - 4);
   }
-  gp<SpriteListNode> Cell(uint32_t side, uint32_t slot) {
+  gp<HitShape> Cell(uint32_t side, uint32_t slot) {
     return CellOf(Chain(side, slot)->head.entry);
   }
 
@@ -61,7 +61,7 @@ TEST_P(BendingChainsTest, SetupGivesEachElementAnEntryOnItsLayerAndARandomPhase)
     EXPECT_EQ(e->points_address.get(), Element(k / 4, k % 4) + 164);
     EXPECT_EQ(e->head.entry.get(), added_entries_[k]);
     EXPECT_EQ(EntryAt(added_entries_[k])->handler.get(), Addr(sym::SceneGroup3Hit));
-    EXPECT_EQ(EntryAt(added_entries_[k])->handler_argument.get(), Element(k / 4, k % 4));
+    EXPECT_EQ(EntryAt(added_entries_[k])->context.get(), Element(k / 4, k % 4));
   }
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
 }
@@ -93,7 +93,7 @@ TEST_P(BendingChainsTest, AChainGrowsEachFrameUpToItsHeldLengthAndEndsWhenTheCal
   std::vector<Step> seen;
   for (int frame = 0; frame < 34; ++frame) {
     Frame(record);
-    seen.push_back({Chain(0, 2)->head.length.get(), Cell(0, 2)->chain_points.get()});
+    seen.push_back({Chain(0, 2)->head.length.get(), Cell(0, 2)->params.chain_points.get()});
   }
   for (int frame = 0; frame < 31; ++frame) {
     EXPECT_EQ(seen[frame].length, 12 * (frame + 1)) << "frame " << frame;
@@ -113,17 +113,17 @@ TEST_P(BendingChainsTest, AChainGrowsEachFrameUpToItsHeldLengthAndEndsWhenTheCal
   EXPECT_EQ(e->head.y.get(), 0x120000);
   EXPECT_EQ(e->points[5].y.get(), 0x120000 + 5 * 0x10000);
   EXPECT_EQ(e->points[5].x.get(), 0x350000);
-  EXPECT_EQ(Cell(0, 2)->chain_length.get(), 384 << 16);
-  EXPECT_EQ(Cell(0, 2)->position.get(), Element(0, 2) + 164);
-  EXPECT_EQ(Cell(0, 2)->value.get(), 0xAAu);
-  EXPECT_EQ(EntryAt(e->head.entry)->active.get(), 1u);
+  EXPECT_EQ(Cell(0, 2)->params.chain_length.get(), 384 << 16);
+  EXPECT_EQ(Cell(0, 2)->params.position.get(), Element(0, 2) + 164);
+  EXPECT_EQ(Cell(0, 2)->params.value.get(), 0xAAu);
+  EXPECT_EQ(EntryAt(e->head.entry)->enabled.get(), 1u);
 
   // The first update without a call ends the element.
   Update();
   EXPECT_EQ(e->head.state, kElementFree);
   EXPECT_EQ(e->live_count.get(), 0u);
   EXPECT_EQ(UseCount(0, 2), 0u);
-  EXPECT_EQ(EntryAt(e->head.entry)->active.get(), 0u);
+  EXPECT_EQ(EntryAt(e->head.entry)->enabled.get(), 0u);
   EXPECT_EQ(e->head.routine.get(), Addr(sym::SceneGroup3Finish));
 }
 
@@ -147,7 +147,7 @@ TEST_P(BendingChainsTest, ACallerThatSwitchesKindEndsTheOldChainAndStartsTheNewO
   EXPECT_EQ(e->head.state, kElementRunning);
   EXPECT_EQ(e->head.kind, kBendingOtherKind);
   EXPECT_EQ(e->head.length.get(), 8);
-  EXPECT_EQ(Cell(1, 3)->value.get(), 0xBBu);
+  EXPECT_EQ(Cell(1, 3)->params.value.get(), 0xBBu);
 }
 
 TEST_P(BendingChainsTest, ACallInAFrameTheElementRanOnlyRefreshesItsKeepAliveData) {
@@ -190,7 +190,7 @@ TEST_P(BendingChainsTest, AKindAtItsUseLimitDoesNotStartAndTheAlternateTablesAre
   EXPECT_EQ(e->head.routine.get(), Addr(sym::SceneGroup3EnterMain));
   EXPECT_EQ(e->head.growth.get(), 12);
   EXPECT_EQ(e->head.angle.get(), 0);  // 0x200 & 511
-  EXPECT_EQ(CellOf(e->head.entry)->record_word.get(), 1u);
+  EXPECT_EQ(CellOf(e->head.entry)->params.tag.get(), 1u);
   EXPECT_EQ(UseCount(0, 2), 1u);
 }
 
@@ -260,12 +260,12 @@ TEST_P(BendingChainsTest, TheCellsBoxWidensTowardTheBend) {
   // The chain leans right by 4 pixels per point.
   SetWord(sym::SineTable512, 4 * 2048, 0);
   Frame(SpawnRecord(Owner(0), kBendingKind, 0));
-  const gp<SpriteListNode> cell = Cell(0, 0);
+  const gp<HitShape> cell = Cell(0, 0);
   // Length 12: seven points, the last 6 x 32 units across: 24 pixels.
-  EXPECT_EQ(cell->high_x.get(), 6 + 24);
-  EXPECT_EQ(cell->low_x.get(), 6);
-  EXPECT_EQ(cell->high_y.get(), 12);
-  EXPECT_EQ(cell->low_y.get(), 10);
+  EXPECT_EQ(cell->params.extent_right.get(), 6 + 24);
+  EXPECT_EQ(cell->params.extent_left.get(), 6);
+  EXPECT_EQ(cell->params.extent_down.get(), 12);
+  EXPECT_EQ(cell->params.extent_up.get(), 10);
 }
 
 struct BendingCutRow {
@@ -288,18 +288,18 @@ TEST_P(BendingChainsTest, HitCutsTheChainAtTheTopmostInsidePointAndScores) {
     Frame(record);
     Frame(record);  // length 24, 13 points one pixel apart from y = 2
     const gp<SceneGroup3Element> e = Chain(0, 0);
-    const gp<SpriteListNode> cell = Cell(0, 0);
+    const gp<HitShape> cell = Cell(0, 0);
     const int32_t origin = e->head.y.get() >> 16;
-    cell->recorded_box[0] = static_cast<uint32_t>(origin + row.bottom);
-    cell->recorded_box[1] = static_cast<uint32_t>(origin + row.top);
-    cell->recorded_box[2] = 100;
-    cell->recorded_box[3] = 0;
+    cell->params.recorded_box[0] = static_cast<uint32_t>(origin + row.bottom);
+    cell->params.recorded_box[1] = static_cast<uint32_t>(origin + row.top);
+    cell->params.recorded_box[2] = 100;
+    cell->params.recorded_box[3] = 0;
     ClearCalls();
     const uint32_t contact = Alloc(32);
     EXPECT_EQ(Call<uint32_t>(sym::SceneGroup3Hit, contact, cell.address() + 24, e.address()),
               row.result)
         << row.what;
-    EXPECT_EQ(cell->chain_length.get(), row.length << 16) << row.what;
+    EXPECT_EQ(cell->params.chain_length.get(), row.length << 16) << row.what;
     if (row.result) {
       ASSERT_EQ(CallsTo(Addr(sym::AwardScoreWithEffect)), 1u);
       EXPECT_EQ(calls().back().r[0], contact);
@@ -361,8 +361,8 @@ TEST_P(BendingChainDrawTest, TheLastSegmentOfAFullChainLooksTowardItsLastPoint) 
   const gp<SceneGroup3Element> e = Run(40);
   // A chain long enough to need all 192 points, with the cut length kept in
   // the cell.
-  const gp<SpriteListNode> cell = CellOf(e->head.entry);
-  cell->accepted = 1;
+  const gp<HitShape> cell = CellOf(e->head.entry);
+  cell->params.accepted = 1;
   for (uint32_t i = 0; i < 192; ++i) e->points[i].y = 0;
   std::vector<uint64_t> targets;
   RegisterRoutine(ThisImage(), sym::PointDirection, [&](PPCContext& ctx, uint8_t*) {

@@ -190,7 +190,7 @@ TEST_P(SpinnerBuildTest, ReleasePushesTheEntryOrSwitchesItOff) {
       EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u) << count;
       EXPECT_EQ(ReleaseCount(), count < bound ? count + 1 : count) << count;
       if (count < bound) {
-        EXPECT_EQ(WordAt(sym::SpriteRemovalList, count), entry);
+        EXPECT_EQ(WordAt(sym::HitRemovalQueue, count), entry);
       }
     }
   }

@@ -27,7 +27,7 @@ class BuddingPodTest : public BurstTest {
     Poke<int32_t>(parent_work_ + kParentX, 100 * kPixel);
     Poke<int32_t>(parent_work_ + kParentY, 150 * kPixel);
 
-    RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& ctx, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& ctx, uint8_t*) {
       if (no_entries) {
         ctx.r3 = 0;
         return;
@@ -54,7 +54,7 @@ class BuddingPodTest : public BurstTest {
     });
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 300; });
     for (CodeSymbol routine : {sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::SpawnEffect,
-                               sym::SpriteListCount}) {
+                               sym::QueueHitEntryRemoval}) {
       RegisterRoutine(ThisImage(), routine);
     }
   }
@@ -542,7 +542,7 @@ TEST_F(BuddingPodTest, ItDriftsWithItsScrollLayerUnlessPaused) {
 TEST_F(BuddingPodTest, TheReleaseHandsTheEntryBack) {
   MakePod();
   RunSlot(84);
-  const auto released = CallsOf(sym::SpriteListCount);
+  const auto released = CallsOf(sym::QueueHitEntryRemoval);
   ASSERT_EQ(released.size(), 1u);
   EXPECT_EQ(released[0].r[0], Entry());
 }
@@ -575,7 +575,7 @@ TEST_F(BuddingPodTest, APodWithoutAHitAreaGrowsFliesBurstsAndGoesWithoutOne) {
   Poke<uint32_t>(parent_work() + kEndCode, 2);
   Update();
   RunSlot(84);
-  EXPECT_TRUE(CallsOf(sym::SpriteListCount).empty());
+  EXPECT_TRUE(CallsOf(sym::QueueHitEntryRemoval).empty());
   Poke<uint32_t>(parent_work() + kEndCode, 0);
 }
 

@@ -129,7 +129,7 @@ TEST_F(ChainAnchorTest, ASetUpWithoutRoomInTheHeapRunsAgainNextFrame) {
   SetCoreWord(kAnchorCoreShotDown, 2);
   Update();
   EXPECT_EQ(WorkWord(kAnchorEndKind), 2u);
-  EXPECT_EQ(WordAt(sym::SpriteListControl), 0u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 0u);
 }
 
 TEST_F(ChainAnchorTest, AHitReachesTheCoreTwice) {
@@ -297,8 +297,8 @@ TEST_F(ChainAnchorTest, HitsFlashAtOnceAndTheBodyTakesItsColour) {
 TEST_F(ChainAnchorTest, TheReleaseQueuesItsEntryWhileTheQueueHasRoom) {
   Init();
   Call(sym::ChainAnchorRelease, object_);
-  EXPECT_EQ(WordAt(sym::SpriteListControl), 1u);
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList, 0), WorkWord(kAnchorEntry));
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 1u);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, 0), WorkWord(kAnchorEntry));
   EXPECT_EQ(Peek<uint32_t>(WorkWord(kAnchorEntry) + 8), 0u);
 }
 

@@ -76,7 +76,7 @@ TEST_F(BarrierTest, InitLaysOutTheWorkAreaTheEntryAndTheSlots) {
 }
 
 TEST_F(BarrierTest, TheEntrysCellWordIsCopiedIntoEveryNode) {
-  RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& ctx, uint8_t*) {
+  RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& ctx, uint8_t*) {
     const uint32_t e = Alloc(40);
     Poke<uint32_t>(e + 24, 0x2424);
     uint32_t previous = e + 28;
@@ -356,7 +356,7 @@ TEST_F(BarrierTest, ReleaseQueuesItsEntryOrSwitchesItOffWithTheQueueFull) {
   EXPECT_EQ(Peek<uint32_t>(entry() + 8), 0u);
 
   MakeBarrier(0);
-  Poke<uint32_t>(Addr(sym::SpriteListControl), Build().sprite_list_entries);
+  Poke<uint32_t>(Addr(sym::HitRemovalCount), Build().sprite_list_entries);
   Run(sym::ChainBarrierRelease);
   EXPECT_EQ(ReleaseCount(), Build().sprite_list_entries);
   EXPECT_EQ(Peek<uint32_t>(entry() + 8), 0u);

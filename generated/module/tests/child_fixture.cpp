@@ -12,7 +12,7 @@ ChildTest::ChildTest(const BuildDescriptor& build) : ModuleTest(build) {
   parent_work_ = Alloc(kParentWorkSize);
   RestoreParent();
 
-  RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& ctx, uint8_t*) {
+  RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& ctx, uint8_t*) {
     if (entries_left == 0) {
       ctx.r3 = 0;
       return;

@@ -102,8 +102,8 @@ class ChildTest : public ModuleTest {
   // The state after n steps of the module's generator.
   static uint32_t SeedAfter(uint32_t seed, int n);
 
-  uint32_t ReleaseCount() { return Peek<uint32_t>(Addr(sym::SpriteListControl)); }
-  uint32_t Released(uint32_t i) { return WordAt(sym::SpriteRemovalList, i); }
+  uint32_t ReleaseCount() { return Peek<uint32_t>(Addr(sym::HitRemovalCount)); }
+  uint32_t Released(uint32_t i) { return WordAt(sym::HitRemovalQueue, i); }
 
  private:
   uint32_t game_block_ = 0;

@@ -54,7 +54,7 @@ TEST_F(ChildRemovalTest, WithoutAnEntryNothingIsQueued) {
 TEST_F(ChildRemovalTest, AFullQueueStillSwitchesTheEntryOff) {
   for (const RemovalRow& row : kRemovals) {
     const uint32_t entry = ChildWithEntry(row.entry_word);
-    Poke<uint32_t>(Addr(sym::SpriteListControl), 3000);
+    Poke<uint32_t>(Addr(sym::HitRemovalCount), 3000);
     Run(row.routine);
     EXPECT_EQ(ReleaseCount(), 3000u) << row.entry_word;
     EXPECT_EQ(Released(2999), 0u);

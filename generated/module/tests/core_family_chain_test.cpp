@@ -165,13 +165,13 @@ TEST_P(CoreFamilyChainTest, ASegmentHitReachesTheCoreWhoseDefeatBurstsTheFamily)
   for (const auto& effect : effects) EXPECT_EQ(effect.r[1], Build().end_effect_value);
 
   // The releases hand every entry back.
-  const uint32_t before = WordAt(sym::SpriteListControl);
+  const uint32_t before = WordAt(sym::HitRemovalCount);
   for (uint32_t chain : chains_) Call(sym::SegmentChainRelease, chain);
   Call(sym::ChainAnchorRelease, anchor);
   Call(sym::GaugedCoreRelease, core);
-  EXPECT_EQ(WordAt(sym::SpriteListControl), before + 10);
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList, before + 8), Peek<uint32_t>(anchor_work + 64));
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList, before + 9), Peek<uint32_t>(core_work + 6764));
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), before + 10);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, before + 8), Peek<uint32_t>(anchor_work + 64));
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, before + 9), Peek<uint32_t>(core_work + 6764));
   EXPECT_EQ(WordAt(sym::LiveCoreWord), 0u);
 }
 

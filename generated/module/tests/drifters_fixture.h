@@ -59,9 +59,9 @@ class DrifterTest : public EnemyTest {
   }
   void FillHeap();
   // The release stack's count and its first entries.
-  uint32_t Released() { return Peek<uint32_t>(Addr(sym::SpriteListControl)); }
-  void SetReleased(uint32_t n) { Poke<uint32_t>(Addr(sym::SpriteListControl), n); }
-  uint32_t ReleasedEntry(uint32_t i) { return WordAt(sym::SpriteRemovalList, i); }
+  uint32_t Released() { return Peek<uint32_t>(Addr(sym::HitRemovalCount)); }
+  void SetReleased(uint32_t n) { Poke<uint32_t>(Addr(sym::HitRemovalCount), n); }
+  uint32_t ReleasedEntry(uint32_t i) { return WordAt(sym::HitRemovalQueue, i); }
   uint32_t FlaggedSprites() { return WordAt(sym::FrameTallies, 9); }
 
   size_t Calls(CodeSymbol s) const { return CallsOf(s).size(); }

@@ -19,7 +19,7 @@ constexpr uint32_t kRoadRingEntry = 0xCAFE0;
 class EnemyRoadTest : public EnemyTest {
  protected:
   EnemyRoadTest() {
-    RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& c, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
       const uint32_t entry = Alloc(40), cell = Alloc(100);
       Poke<uint32_t>(entry + 20, static_cast<uint32_t>(c.r3));
       Poke<uint32_t>(entry + 28, cell);
@@ -120,10 +120,10 @@ TEST_F(EnemyRoadTest, APhaseEndedByDamageReleasesTheChildAndItsEntry) {
 
   // The next frame step frees the record: its removal routine queues the
   // child's entry.
-  const uint32_t queued = Peek<uint32_t>(Addr(sym::SpriteListControl));
+  const uint32_t queued = Peek<uint32_t>(Addr(sym::HitRemovalCount));
   Call(sym::ReleaseObject, child);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteListControl)), queued + 1);
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList, queued), child_entry);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitRemovalCount)), queued + 1);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, queued), child_entry);
   EXPECT_EQ(Peek<uint32_t>(child), 0u);
 }
 

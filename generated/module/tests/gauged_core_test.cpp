@@ -263,7 +263,7 @@ TEST_F(GaugedCoreTest, ASetUpThatCannotGetWhatItNeedsLeavesNothingBehind) {
   Call(sym::GaugedCoreFrame, object_, 0u, 0u);
   Call(sym::GaugedCoreRelease, object_);
   EXPECT_EQ(Health(), kMode0Health - 100);
-  EXPECT_EQ(WordAt(sym::SpriteListControl), 0u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 0u);
 }
 
 // The core over frames: hits straight in and relayed, the spare hit points
@@ -436,16 +436,16 @@ TEST_F(GaugedCoreTest, ALeavingCoreGoesOnceBelow384) {
 TEST_F(GaugedCoreTest, TheReleaseQueuesItsEntryWhileTheQueueHasRoom) {
   Init();
   Call(sym::GaugedCoreSetHittable, object_, 1u);
-  SetWord(sym::SpriteListControl, 2999);
+  SetWord(sym::HitRemovalCount, 2999);
   Call(sym::GaugedCoreRelease, object_);
-  EXPECT_EQ(WordAt(sym::SpriteListControl), 3000u);
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList, 2999), Entry(kPart0));
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 3000u);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, 2999), Entry(kPart0));
   EXPECT_EQ(Peek<uint32_t>(Entry(kPart0) + 8), 0u);
   EXPECT_EQ(WordAt(sym::LiveCoreWord), 0u);
   // A full queue leaves the entry where it is.
   Call(sym::GaugedCoreSetHittable, object_, 1u);
   Call(sym::GaugedCoreRelease, object_);
-  EXPECT_EQ(WordAt(sym::SpriteListControl), 3000u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 3000u);
   EXPECT_EQ(Peek<uint32_t>(Entry(kPart0) + 8), 1u);
 }
 

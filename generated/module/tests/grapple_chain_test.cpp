@@ -55,14 +55,14 @@ TEST_P(GrappleChainTest, TheSetUpLaysOutEightNodesAtTheBodyByMode) {
       EXPECT_EQ(Work(chain, kRingsLeft), mode == 2 ? (soft ? 5 : 8) : 0);
       EXPECT_EQ(Work(chain, kRingSpeed), mode == 2 ? (soft ? -36 : -16) : 0);
       const uint32_t entry = EntryOf(chain);
-      EXPECT_EQ(gp<SpriteListEntry>(entry)->handler.get(), Addr(sym::GrappleChainHit));
+      EXPECT_EQ(gp<HitEntry>(entry)->handler.get(), Addr(sym::GrappleChainHit));
       for (uint32_t k = 0; k < 8; ++k) {
-        const gp<SpriteListNode> node = NodeOf(entry, k);
+        const gp<HitShape> node = NodeOf(entry, k);
         const int32_t extent = k == 0 ? (mode == 2 ? 16 : 20) : (mode == 2 ? 4 : 6);
-        EXPECT_EQ(node->mode.get(), 1u);
-        EXPECT_EQ(node->high_x.get(), extent);
-        EXPECT_EQ(node->low_y.get(), extent);
-        EXPECT_EQ(node->position.get(), w + kBodyX);
+        EXPECT_EQ(node->params.flags.get(), 1u);
+        EXPECT_EQ(node->params.extent_right.get(), extent);
+        EXPECT_EQ(node->params.extent_up.get(), extent);
+        EXPECT_EQ(node->params.position.get(), w + kBodyX);
       }
     }
   }
@@ -105,7 +105,7 @@ TEST_P(GrappleChainTest, ModeOneShootsTheTipToTheEdgeAndPullsTheBodyOut) {
   EXPECT_TRUE(Removed(chain));
   EXPECT_GE(Work(chain, kBodyY), 384 * kChainUnit);
   EXPECT_EQ(Work(chain, kTipY), 320 * kChainUnit);
-  EXPECT_EQ(gp<SpriteListEntry>(EntryOf(chain))->active.get(), 0u);
+  EXPECT_EQ(gp<HitEntry>(EntryOf(chain))->enabled.get(), 0u);
   EXPECT_EQ(Calls(sym::PushSoundCommandC), 0u);
 }
 

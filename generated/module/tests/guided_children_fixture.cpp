@@ -22,7 +22,7 @@ GuidedChildTest::GuidedChildTest(const BuildDescriptor& build) : EnemyTest(build
   Poke<uint32_t>(object_ + 100, 2);
   SetWord(sym::RandomSeed, 0x2468ACE1);
 
-  RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& c, uint8_t*) {
+  RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
     const uint32_t entry = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
     if (entry) entries_.push_back(entry);
     c.r3 = entry;
@@ -65,7 +65,7 @@ GuidedChildTest::GuidedChildTest(const BuildDescriptor& build) : EnemyTest(build
 
 void GuidedChildTest::ExpectHitArea(uint32_t group, CodeSymbol hit, uint32_t extent, uint32_t position) {
   ASSERT_EQ(entries_.size(), 1u);
-  const auto added = CallsOf(sym::AddSpriteToList);
+  const auto added = CallsOf(sym::RegisterHitEntry);
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0].r[0], 1u);
   EXPECT_EQ(added[0].r[1], group);

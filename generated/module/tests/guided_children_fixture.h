@@ -52,8 +52,8 @@ class GuidedChildTest : public EnemyTest {
   // The init's update, draw and release slots.
   void ExpectSlots(CodeSymbol update, CodeSymbol draw, CodeSymbol release);
   // The release stack's count word.
-  uint32_t ReleaseCount() { return WordAt(sym::SpriteListControl); }
-  void SetReleaseCount(uint32_t n) { SetWord(sym::SpriteListControl, n); }
+  uint32_t ReleaseCount() { return WordAt(sym::HitRemovalCount); }
+  void SetReleaseCount(uint32_t n) { SetWord(sym::HitRemovalCount, n); }
 
   // The module generator's value for RandomInt(n) from `seed`, advancing it.
   static uint32_t RandomDraw(uint32_t& seed, uint32_t n) {

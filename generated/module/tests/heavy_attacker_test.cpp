@@ -135,9 +135,9 @@ TEST_F(HeavyAttackerTest, FullCollisionListLeavesAnAttackerThatCannotBeHit) {
   EXPECT_EQ(WorkHalf(kHwDestroyed), 1u);
   Update();
   EXPECT_EQ(WorkHalf(kHwBreakStep), 1u);
-  const uint32_t removals = Peek<uint32_t>(Addr(sym::SpriteListControl));
+  const uint32_t removals = Peek<uint32_t>(Addr(sym::HitRemovalCount));
   Call(sym::Unit29_104_Release, object_);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteListControl)), removals);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitRemovalCount)), removals);
 }
 
 TEST_F(HeavyAttackerTest, AnimationEventStopsOnFlagsFrom512) {
@@ -252,12 +252,12 @@ TEST_F(HeavyAttackerTest, ReleaseQueuesTheEntryOrSwitchesItOffWhenTheQueueIsFull
   const Row rows[] = {{0, true}, {2999, true}, {3000, false}};
   for (const Row& r : rows) {
     Poke<uint32_t>(entry_ + 8, 1);
-    Poke<uint32_t>(Addr(sym::SpriteListControl), r.queued);
+    Poke<uint32_t>(Addr(sym::HitRemovalCount), r.queued);
     Call(sym::Unit29_104_Release, object_);
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u) << r.queued;
-    EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteListControl)), r.queued + (r.pushed ? 1 : 0));
+    EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitRemovalCount)), r.queued + (r.pushed ? 1 : 0));
     if (r.pushed) {
-      EXPECT_EQ(WordAt(sym::SpriteRemovalList, r.queued), entry_);
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue, r.queued), entry_);
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -17,7 +17,7 @@ class HitTestTest : public ModuleTest {
   explicit HitTestTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     game_block_ = Alloc(4096);
     SetWord(sym::GameBlockPointer, game_block_);
-    SpriteListWords(Guest())->game_block = game_block_;
+    SetWord(sym::HitGameBlockPointer, game_block_);
     handler_ = NewRoutine([this](PPCContext& c, uint8_t*) {
       Message m;
       for (uint32_t i = 0; i < 9; ++i)
@@ -52,8 +52,8 @@ class HitTestTest : public ModuleTest {
     Poke<uint32_t>(node + 48, value);
     Poke<int16_t>(node + 52, cx);
     Poke<int16_t>(node + 56, cy);
-    if (list < kSpriteLists) {
-      const uint32_t head = Addr(sym::SpriteListHeads) + 12 * list;
+    if (list < kHitGroups) {
+      const uint32_t head = Addr(sym::HitGroupHeads) + 12 * list;
       if (Peek<uint32_t>(head + 4) == 0) {
         Poke<uint32_t>(head + 4, entry);
       } else {
@@ -74,10 +74,10 @@ TEST_F(HitTestTest, HitsOverlappingNodesAndTellsBothSides) {
   const uint32_t touching = NewEntry(3, 6, 0, 33);  // its low x edge is the probe's high x
   const uint32_t apart = NewEntry(3, 7, 0);
   const uint32_t own = probe_entry_;
-  Poke<uint32_t>(Addr(sym::SpriteListHeads) + 12 * 3 + 4, own);
+  Poke<uint32_t>(Addr(sym::HitGroupHeads) + 12 * 3 + 4, own);
   Poke<uint32_t>(own, touching);
   Poke<uint32_t>(touching, apart);
-  EXPECT_EQ(Call<uint32_t>(sym::HitTestList, 3u, box_, probe_, probe_entry_, 0xFFFF0002u), 1u);
+  EXPECT_EQ(Call<uint32_t>(sym::CollideHostileShape, 3u, box_, probe_, probe_entry_, 0xFFFF0002u), 1u);
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[0].node, NodeOf(touching));
   EXPECT_EQ(messages_[0].words[0], 0x400u);
@@ -95,17 +95,17 @@ TEST_F(HitTestTest, AHandlerAnsweringZeroSwitchesItsNodeOff) {
   const uint32_t first = NewEntry(4);
   const uint32_t second = NewEntry(4);
   refuse_node_ = NodeOf(first);
-  Call(sym::HitTestList, 4u, box_, probe_, probe_entry_, 1u);
+  Call(sym::CollideHostileShape, 4u, box_, probe_, probe_entry_, 1u);
   EXPECT_EQ(Peek<uint32_t>(NodeOf(first) + 12), 0u);
   EXPECT_EQ(messages_.size(), 4u);
   messages_.clear();
-  Call(sym::HitTestList, 4u, box_, probe_, probe_entry_, 1u);
+  Call(sym::CollideHostileShape, 4u, box_, probe_, probe_entry_, 1u);
   EXPECT_EQ(messages_.size(), 2u);  // the switched-off node is left out
   // A probe switched off ends the pass at once.
   refuse_node_ = probe_;
   messages_.clear();
   Poke<uint32_t>(NodeOf(first) + 12, 1);
-  Call(sym::HitTestList, 4u, box_, probe_, probe_entry_, 1u);
+  Call(sym::CollideHostileShape, 4u, box_, probe_, probe_entry_, 1u);
   EXPECT_EQ(messages_.size(), 2u);
   EXPECT_EQ(Peek<uint32_t>(probe_ + 12), 0u);
   EXPECT_EQ(Peek<uint32_t>(NodeOf(second) + 20), 0x400u);  // from the earlier passes only
@@ -115,27 +115,26 @@ TEST_F(HitTestTest, RecordsAcceptedHitsForTheCollisionManager) {
   const uint32_t hit = NewEntry(8, 0, 0, 44);
   Poke<uint32_t>(NodeOf(hit) + 28, 0x77);
   Poke<uint32_t>(NodeOf(hit) + 12, 0);  // disabled nodes are still tested here
-  Poke<int32_t>(Addr(sym::HitLimitTable) + 4, 50);
-  SetWord(sym::HitLimitSelector, 1);
-  Call(sym::HitTestListRecorded, 0u, box_, probe_, 0x99u, 50, 8u, 1u);
+  Poke<int32_t>(Addr(sym::SideThresholdTable) + 4, 50);
+  SetWord(sym::PassThresholdIndex, 1);
+  Call(sym::CollideWithSlotGroup, 0u, box_, probe_, 0x99u, 50, 8u, 1u);
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].words[3], 0x99u);
   EXPECT_EQ(Peek<uint32_t>(NodeOf(hit) + 68), 5u);
   EXPECT_EQ(Peek<uint32_t>(NodeOf(hit) + 92), 1u);
-  const ListHitGroup& group = SpriteListWords(Guest())->hit_records[0];
-  EXPECT_EQ(group.probe_node[2].get(), probe_);
-  EXPECT_EQ(group.caller_value[2].get(), 0x99u);
-  EXPECT_EQ(group.node_word[2].get(), 0x77u);
-  EXPECT_EQ(group.node_value[2].get(), 0u);  // at the limit
-  Call(sym::HitTestListRecorded, 0u, box_, probe_, 0x99u, 49, 8u, 1u);
-  EXPECT_EQ(group.node_value[2].get(), 44u);
+  EXPECT_EQ(WordAt(sym::DeferredSlotShapesSide0, 2), probe_);
+  EXPECT_EQ(WordAt(sym::DeferredSlotEntriesSide0, 2), 0x99u);
+  EXPECT_EQ(WordAt(sym::DeferredSlotTagsSide0, 2), 0x77u);
+  EXPECT_EQ(WordAt(sym::DeferredSlotValuesSide0, 2), 0u);  // at the limit
+  Call(sym::CollideWithSlotGroup, 0u, box_, probe_, 0x99u, 49, 8u, 1u);
+  EXPECT_EQ(WordAt(sym::DeferredSlotValuesSide0, 2), 44u);
   // Refused: the box is recorded, the hit is not.
   const uint32_t refused = NewEntry(9);
   refuse_node_ = NodeOf(refused);
-  Call(sym::HitTestListRecorded, 0u, box_, probe_, 0x55u, 0, 9u, 0u);
+  Call(sym::CollideWithSlotGroup, 0u, box_, probe_, 0x55u, 0, 9u, 0u);
   EXPECT_EQ(Peek<uint32_t>(NodeOf(refused) + 80), 0xFFFFFFFBu);
   EXPECT_EQ(Peek<uint32_t>(NodeOf(refused) + 92), 0u);
-  EXPECT_EQ(group.probe_node[3].get(), 0u);
+  EXPECT_EQ(WordAt(sym::DeferredSlotShapesSide0, 3), 0u);
 }
 
 TEST_F(HitTestTest, PointProbesTestTheNodesPosition) {
@@ -143,7 +142,7 @@ TEST_F(HitTestTest, PointProbesTestTheNodesPosition) {
   const uint32_t outside = NewEntry(20);
   Poke<uint32_t>(NodeOf(inside) + 60, Words({0x50000, 0xFFFB0000u}));
   Poke<uint32_t>(NodeOf(outside) + 60, Words({0x60000, 0}));
-  Call(sym::HitTestPointList, box_, probe_, probe_entry_, 3, 4);
+  Call(sym::CollideHostilePointGroup, box_, probe_, probe_entry_, 3, 4);
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[0].words[5], 3u << 16);
   EXPECT_EQ(messages_[1].words[0], 0x10u);
@@ -157,7 +156,7 @@ TEST_F(HitTestTest, CountsTheLiveNodesOfActiveEntries) {
   const uint32_t dead_node = NewEntry(5);
   Poke<uint32_t>(NodeOf(dead_node) + 8, 0);
   NewEntry(5);
-  EXPECT_EQ(Call<uint32_t>(sym::CountListNodes, Addr(sym::SpriteListHeads) + 12 * 5), 2u);
+  EXPECT_EQ(Call<uint32_t>(sym::CountEnabledHitShapes, Addr(sym::HitGroupHeads) + 12 * 5), 2u);
 }
 
 struct PlayerHitRow {
@@ -189,7 +188,7 @@ TEST_P(PlayerHitTest, SendsThePlayerBlockAndWeakensHitsInModeTwo) {
   Poke<uint32_t>(NodeOf(open) + 24, 1);
   Poke<uint32_t>(probe_ + 100, 0xABCD);
   Poke<uint32_t>(game_block_ + row.mode_word, 2);
-  Call(sym::HitTestListForPlayer, 2u, 1u, box_, probe_, probe_entry_, 1u, 32u, 0xFFFFu);
+  Call(sym::CollideSideAttack, 2u, 1u, box_, probe_, probe_entry_, 1u, 32u, 0xFFFFu);
   ASSERT_EQ(messages_.size(), 2u);  // the gate leaves out the node without mode bit 0
   EXPECT_EQ(messages_[0].node, NodeOf(open));
   EXPECT_EQ(messages_[0].words[1], row.weak_of_ten);
@@ -201,7 +200,7 @@ TEST_P(PlayerHitTest, SendsThePlayerBlockAndWeakensHitsInModeTwo) {
   // A probe value of 1 still sends 1.
   Poke<uint32_t>(probe_ + 48, 1);
   messages_.clear();
-  Call(sym::HitTestListForPlayer, 2u, 0u, box_, probe_, probe_entry_, 0u, 32u, 0u);
+  Call(sym::CollideSideAttack, 2u, 0u, box_, probe_, probe_entry_, 0u, 32u, 0u);
   ASSERT_EQ(messages_.size(), 4u);
   EXPECT_EQ(messages_[0].words[1], 1u);
   EXPECT_EQ(messages_[0].words[2], game_block_ + row.block_a);
@@ -211,7 +210,7 @@ TEST_P(PlayerHitTest, TheSecondPlayerPassUsesTheEntrysFirstNode) {
   const PlayerHitRow& row = GetParam();
   const uint32_t hit = NewEntry(19);
   Poke<uint32_t>(NodeOf(hit) + 68, 0x66);
-  EXPECT_EQ(Call<uint32_t>(sym::HitTestListForPlayerB, 0u, box_, probe_entry_), 1u);
+  EXPECT_EQ(Call<uint32_t>(sym::CollideSideShotGroup19, 0u, box_, probe_entry_), 1u);
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[0].words[2], game_block_ + row.block_a);
   EXPECT_EQ(messages_[1].words[0], row.b_kind);

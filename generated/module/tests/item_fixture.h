@@ -27,7 +27,7 @@ class ItemTest : public ModuleTest {
     }
     SetWord(sym::RandomSeed, kSeed);
 
-    RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& ctx, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& ctx, uint8_t*) {
       list_requests.push_back({static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4)});
       if (no_list_room) {
         ctx.r3 = 0;
@@ -94,9 +94,9 @@ class ItemTest : public ModuleTest {
   }
 
   // The list's release stack.
-  uint32_t Released() { return Peek<uint32_t>(Addr(sym::SpriteListControl)); }
-  void SetReleased(uint32_t n) { Poke<uint32_t>(Addr(sym::SpriteListControl), n); }
-  uint32_t ReleasedEntry(uint32_t k) { return WordAt(sym::SpriteRemovalList, k); }
+  uint32_t Released() { return Peek<uint32_t>(Addr(sym::HitRemovalCount)); }
+  void SetReleased(uint32_t n) { Poke<uint32_t>(Addr(sym::HitRemovalCount), n); }
+  uint32_t ReleasedEntry(uint32_t k) { return WordAt(sym::HitRemovalQueue, k); }
   void FillReleaseStack() { SetReleased(Build().sprite_list_entries); }
 
   uint32_t BlendCount() { return WordAt(sym::FrameTallies, 9); }

@@ -143,7 +143,7 @@ TEST_F(LayerTargetTest, FullCollisionListLeavesTheEntriesAtZero) {
     // The update and the release run without the entries.
     Call(t.update, object_);
     Call(t.release, object_);
-    EXPECT_EQ(WordAt(sym::SpriteListControl), 0u) << t.name;
+    EXPECT_EQ(WordAt(sym::HitRemovalCount), 0u) << t.name;
   }
 }
 
@@ -298,27 +298,27 @@ TEST_P(LayerTargetReleaseTest, EntriesGoBackInOrderUpToTheBuildsBound) {
       Poke<uint32_t>(b + 8, 1);
       SetWorkWord(r.first, a);
       if (r.second) SetWorkWord(r.second, b);
-      SetWord(sym::SpriteListControl, count);
+      SetWord(sym::HitRemovalCount, count);
       Call(r.routine, object_);
       EXPECT_EQ(Peek<uint32_t>(a + 8), 0u);
       if (r.second) {
         EXPECT_EQ(Peek<uint32_t>(b + 8), 0u);
       }
       const uint32_t pushed = std::min(bound - count, r.second ? 2u : 1u);
-      EXPECT_EQ(WordAt(sym::SpriteListControl), count + pushed);
+      EXPECT_EQ(WordAt(sym::HitRemovalCount), count + pushed);
       if (pushed > 0) {
-        EXPECT_EQ(WordAt(sym::SpriteRemovalList, count), a);
+        EXPECT_EQ(WordAt(sym::HitRemovalQueue, count), a);
       }
       if (pushed > 1) {
-        EXPECT_EQ(WordAt(sym::SpriteRemovalList, count + 1), b);
+        EXPECT_EQ(WordAt(sym::HitRemovalQueue, count + 1), b);
       }
     }
     // Words of 0 are skipped.
     SetWorkWord(r.first, 0);
     if (r.second) SetWorkWord(r.second, 0);
-    SetWord(sym::SpriteListControl, 0);
+    SetWord(sym::HitRemovalCount, 0);
     Call(r.routine, object_);
-    EXPECT_EQ(WordAt(sym::SpriteListControl), 0u);
+    EXPECT_EQ(WordAt(sym::HitRemovalCount), 0u);
   }
 }
 

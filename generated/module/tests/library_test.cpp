@@ -352,6 +352,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The shot fragments' spawn, start and flight routines and the
   // fragmenting shot's 6, in the base build.
   const size_t shot_fragments = base ? 9 : 0;
+  // The stage segments' start (the frame step's next-segment call), in the
+  // base build.
+  const size_t stage_segments = base ? 1 : 0;
   // The attract flow's screen cover and the 11 routines of its mode block,
   // in the base build.
   const size_t attract_flow = base ? 12 : 0;
@@ -366,6 +369,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The released shot's count query, spawn, start, flight, launch flash,
   // hit and spent routines and the releasing shot's 6, in the base build.
   const size_t released_shots = base ? 13 : 0;
+  // The hit registry's 10 routines, the pool's 5 pairwise collision tests,
+  // its reset and shape count, and the collision pass's 6 routines, in the
+  // base build.
+  const size_t hit_registry = base ? 23 : 0;
   // The player ship's input and fire control, shot routine and destruction,
   // in the base build.
   const size_t ship_fire = base ? 3 : 0;
@@ -374,7 +381,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
                           high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
-                          attract_flow + spreading_shots + player_records + released_shots + ship_fire;
+                          stage_segments + attract_flow + spreading_shots + player_records + released_shots +
+                          hit_registry + ship_fire;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

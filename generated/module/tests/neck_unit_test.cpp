@@ -140,7 +140,7 @@ TEST_F(NeckUnitTest, FullHitListLeavesABodyWithoutABox) {
   W()->pos_y = -0x700000;
   Update();
   Call(sym::Unit28_201_Release, object_);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteListControl)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitRemovalCount)), 0u);
 }
 
 TEST_F(NeckUnitTest, AnimEventTakesTheScriptsMoveAndSwitchesTheBox) {
@@ -176,14 +176,14 @@ TEST_F(NeckUnitTest, ReleaseGivesTheBoxBackOrSwitchesItOffWhenTheStackIsFull) {
   SetWord(sym::NeckLowOnScreen, 1);
   Call(sym::Unit28_201_Release, object_);
   EXPECT_EQ(WordAt(sym::NeckLowOnScreen), 0u);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteListControl)), 1u);
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList), entry_);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitRemovalCount)), 1u);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue), entry_);
   EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
 
   Poke<uint32_t>(entry_ + 8, 1);
-  Poke<uint32_t>(Addr(sym::SpriteListControl), Build().sprite_list_entries);
+  Poke<uint32_t>(Addr(sym::HitRemovalCount), Build().sprite_list_entries);
   Call(sym::Unit28_201_Release, object_);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteListControl)), Build().sprite_list_entries);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitRemovalCount)), Build().sprite_list_entries);
   EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
 }
 
@@ -373,9 +373,9 @@ TEST_P(NeckUnitBuilds, ReadsTheLibrarysWords) {
   EXPECT_EQ(W()->killer_copy_a.get(), 0x11u);
   EXPECT_EQ(W()->killer_copy_b.get(), 0x22u);
 
-  Poke<uint32_t>(Addr(sym::SpriteListControl), b.sprite_list_entries - 1);
+  Poke<uint32_t>(Addr(sym::HitRemovalCount), b.sprite_list_entries - 1);
   Call(sym::Unit28_201_Release, object_);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteListControl)), b.sprite_list_entries);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitRemovalCount)), b.sprite_list_entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, NeckUnitBuilds, testing::ValuesIn(AllBuilds()), BuildName);

@@ -363,7 +363,7 @@ TEST_F(OrbitPairTest, ReleaseQueuesItsEntryOrSwitchesItOffWithTheQueueFull) {
   EXPECT_EQ(Peek<uint32_t>(entry() + 8), 0u);
 
   MakePair();
-  Poke<uint32_t>(Addr(sym::SpriteListControl), Build().sprite_list_entries);
+  Poke<uint32_t>(Addr(sym::HitRemovalCount), Build().sprite_list_entries);
   Run(sym::OrbitPairRelease);
   EXPECT_EQ(ReleaseCount(), Build().sprite_list_entries);
   EXPECT_EQ(Peek<uint32_t>(entry() + 8), 0u);

@@ -47,15 +47,15 @@ PodTest::PodTest(const BuildDescriptor& build) : ModuleTest(build) {
     ctx.r3 = 0;
     if (entries_left_ <= 0) return;
     --entries_left_;
-    const uint32_t entry = Alloc(sizeof(SpriteListEntry));
+    const uint32_t entry = Alloc(sizeof(HitEntry));
     uint32_t previous = 0;
     for (uint32_t k = 0; k < nodes; ++k) {
       const uint32_t node = Alloc(kPodNodeSize);
       Poke<uint32_t>(node + 48, 0x7FFF);
       if (previous == 0) {
-        gp<SpriteListEntry>(entry)->first_node = node;
+        gp<HitEntry>(entry)->first_shape = node;
       } else {
-        gp<SpriteListNode>(previous)->next = node;
+        gp<HitShape>(previous)->next = node;
       }
       previous = node;
     }
@@ -180,9 +180,9 @@ void PodTest::ExpectOneShot(uint32_t object, ShotRoute route, const PodShot& sho
   EXPECT_EQ(fired[0].r[7], shot.spread_b);
 }
 
-gp<SpriteListNode> PodTest::NodeOf(uint32_t entry, uint32_t k) {
-  gp<SpriteListNode> node(gp<SpriteListEntry>(entry)->first_node);
-  for (uint32_t i = 0; i < k && node; ++i) node = gp<SpriteListNode>(node->next);
+gp<HitShape> PodTest::NodeOf(uint32_t entry, uint32_t k) {
+  gp<HitShape> node(gp<HitEntry>(entry)->first_shape);
+  for (uint32_t i = 0; i < k && node; ++i) node = gp<HitShape>(node->next);
   return node;
 }
 

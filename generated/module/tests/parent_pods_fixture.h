@@ -89,7 +89,7 @@ class PodTest : public ModuleTest {
   std::vector<uint32_t> entries_;
   std::vector<uint32_t> asked_nodes_;
   int entries_left_ = 1 << 20;
-  gp<SpriteListNode> NodeOf(uint32_t entry, uint32_t k);
+  gp<HitShape> NodeOf(uint32_t entry, uint32_t k);
 
   std::vector<uint32_t> particles_a_;  // 0 for a refused one
   bool particles_a_full_ = false;

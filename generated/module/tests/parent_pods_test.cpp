@@ -38,8 +38,8 @@ class PodFamilyTest : public PodBuildTest {
     Poke<uint32_t>(work + m.own_record, owner_);
     Poke<int32_t>(work + m.position, kPodX);
     Poke<int32_t>(work + m.position + 4, kPodY);
-    entry_ = Alloc(sizeof(SpriteListEntry));
-    gp<SpriteListEntry>(entry_)->active = 1;
+    entry_ = Alloc(sizeof(HitEntry));
+    gp<HitEntry>(entry_)->enabled = 1;
     Poke<uint32_t>(work + m.entry, entry_);
     return work;
   }
@@ -182,7 +182,7 @@ TEST_P(PodFamilyTest, TheBurstFollowsTheParentsEndCode) {
         EXPECT_EQ(spawn.number.get(), 132u);
         EXPECT_EQ(spawn.kind.get(), 4u);
       }
-      EXPECT_EQ(gp<SpriteListEntry>(entry_)->active.get(), 0u);
+      EXPECT_EQ(gp<HitEntry>(entry_)->enabled.get(), 0u);
       if (row.parent_gone) {
         parent_ = NewParent();
         parent_work_ = WorkOf(parent_);
@@ -220,13 +220,13 @@ TEST_P(PodFamilyTest, TheReleaseHandsTheEntryBackWhileTheListHasRoom) {
       SCOPED_TRACE(testing::Message() << pod.name << " with " << row.queued << " queued");
       const uint32_t work = NewPodWork(pod.member);
       Record(owner_)->work_address = work;
-      SpriteListWords(Guest())->removal_count = row.queued;
+      Word(Guest(), sym::HitRemovalCount) = row.queued;
       Call(pod.release, owner_);
-      EXPECT_EQ(gp<SpriteListEntry>(entry_)->active.get(), row.handed_back ? 0u : 1u);
-      EXPECT_EQ(SpriteListWords(Guest())->removal_count.get(),
+      EXPECT_EQ(gp<HitEntry>(entry_)->enabled.get(), row.handed_back ? 0u : 1u);
+      EXPECT_EQ(Word(Guest(), sym::HitRemovalCount).get(),
                 row.queued + (row.handed_back ? 1 : 0));
       if (row.handed_back) {
-        EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteRemovalList) + 4 * row.queued), entry_);
+        EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitRemovalQueue) + 4 * row.queued), entry_);
       }
     }
   }
@@ -234,9 +234,9 @@ TEST_P(PodFamilyTest, TheReleaseHandsTheEntryBackWhileTheListHasRoom) {
   const uint32_t work = NewPodWork(kSatelliteRingMember);
   Poke<uint32_t>(work + kSatelliteRingMember.entry, 0);
   Record(owner_)->work_address = work;
-  SpriteListWords(Guest())->removal_count = 0;
+  Word(Guest(), sym::HitRemovalCount) = 0;
   Call(sym::SatelliteRingRelease, owner_);
-  EXPECT_EQ(SpriteListWords(Guest())->removal_count.get(), 0u);
+  EXPECT_EQ(Word(Guest(), sym::HitRemovalCount).get(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PodFamilyTest, testing::ValuesIn(AllBuilds()), BuildName);

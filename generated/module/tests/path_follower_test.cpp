@@ -101,7 +101,7 @@ TEST_F(FollowerTest, InitFillsWorkAreaEntryAndSlots) {
 }
 
 TEST_F(FollowerTest, InitCopiesTheEntryWordIntoTheFirstNode) {
-  RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& c, uint8_t*) {
+  RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
     const uint32_t entry = NewHitArea(1);
     Poke<uint32_t>(entry + 24, 0x77);
     entries_.push_back(entry);
@@ -275,7 +275,7 @@ TEST_P(FollowerReleaseTest, ReleasePushesTheEntryOrSwitchesItOff) {
       EXPECT_EQ(Peek<uint32_t>(Entry() + 8), 0u) << count;
       EXPECT_EQ(ReleaseCount(), count < bound ? count + 1 : count) << count;
       if (count < bound) {
-        EXPECT_EQ(WordAt(sym::SpriteRemovalList, count), Entry());
+        EXPECT_EQ(WordAt(sym::HitRemovalQueue, count), Entry());
       }
     }
   }

@@ -37,7 +37,7 @@ class PhasedTargetTest : public EnemyTest {
  protected:
   explicit PhasedTargetTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     RegisterRoutine(ThisImage(), sym::InitTaskManager, [this](PPCContext& c, uint8_t*) { c.r3 = manager_; });
-    RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& c, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
       c.r3 = list_full_ ? 0 : NewHitArea(body_nodes_ ? body_nodes_ : static_cast<uint32_t>(c.r3));
     });
     RegisterRoutine(ThisImage(), sym::AwardKillScore, [this](PPCContext& c, uint8_t*) {
@@ -223,7 +223,7 @@ TEST_F(PhasedTargetTest, SetUpMends) {
   ClearCalls();
   SetTable(sym::PhasedTargetSetUpMode0, {6, 0x20000, 0x4444, items_, 3});
   Init();
-  EXPECT_TRUE(CallsOf(sym::AddSpriteToList).empty());
+  EXPECT_TRUE(CallsOf(sym::RegisterHitEntry).empty());
   for (uint32_t e = 0; e < 6; ++e) EXPECT_EQ(Body(e), 0u) << e;
   EXPECT_EQ(E(0, kHealth), 0u);
   EXPECT_EQ(WorkWord(kElements + 6 * kElementSize + kHealth), 0u);
@@ -322,11 +322,11 @@ TEST_F(PhasedTargetTest, ReleaseQueuesTheBodiesOrSwitchesThemOffWhenTheQueueIsFu
   Init(1);
   const uint32_t body = Body(2);
   Poke<uint32_t>(body + 8, 1);
-  const uint32_t control = Addr(sym::SpriteListControl);
+  const uint32_t control = Addr(sym::HitRemovalCount);
   Poke<uint32_t>(control, 7);
   Call(sym::PhasedTargetRelease, object_);
   EXPECT_EQ(Peek<uint32_t>(control), 8u);
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList, 7), body);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, 7), body);
   EXPECT_EQ(Peek<uint32_t>(body + 8), 0u);
 
   // A full queue: the body stays listed, switched off, so a hit on it later
@@ -669,7 +669,7 @@ TEST_P(PhasedTargetBuilds, TheFinalBlowReadsTheBuildsAttackerWords) {
 TEST_P(PhasedTargetBuilds, TheReleaseQueueHoldsTheBuildsEntryCount) {
   Init();
   const uint32_t body = Body(0);
-  const uint32_t control = Addr(sym::SpriteListControl);
+  const uint32_t control = Addr(sym::HitRemovalCount);
   const uint32_t limit = GetParam() == &kSelaNormalBuild ? 10000 : 3000;
   for (uint32_t count : {limit - 1, limit}) {
     SCOPED_TRACE(count);

@@ -79,12 +79,12 @@ TEST_P(SatelliteRingTest, TheSetUpCountsItsSatellitesByMode) {
     EXPECT_EQ(Work(ring, 0), static_cast<int32_t>(parent_work_));
     ASSERT_EQ(asked_nodes_, std::vector<uint32_t>{1});
     const uint32_t entry = static_cast<uint32_t>(Work(ring, kRingEntry));
-    EXPECT_EQ(gp<SpriteListEntry>(entry)->handler.get(), Addr(sym::SatelliteRingHit));
-    const gp<SpriteListNode> node = NodeOf(entry, 0);
-    EXPECT_EQ(node->mode.get(), 1u);
-    EXPECT_EQ(node->high_x.get(), 24);
-    EXPECT_EQ(node->low_y.get(), 24);
-    EXPECT_EQ(node->position.get(), WorkOf(ring) + kCentreX);
+    EXPECT_EQ(gp<HitEntry>(entry)->handler.get(), Addr(sym::SatelliteRingHit));
+    const gp<HitShape> node = NodeOf(entry, 0);
+    EXPECT_EQ(node->params.flags.get(), 1u);
+    EXPECT_EQ(node->params.extent_right.get(), 24);
+    EXPECT_EQ(node->params.extent_up.get(), 24);
+    EXPECT_EQ(node->params.position.get(), WorkOf(ring) + kCentreX);
     Record(ring)->active = 0;
   }
 }
@@ -155,7 +155,7 @@ TEST_P(SatelliteRingTest, TheRingFormsSpinsUpWidensAndReleasesItsSatellites) {
   EXPECT_EQ(SatelliteY(ring, 0), satellite_y);
   Step(ring);
   EXPECT_TRUE(Removed(ring));
-  EXPECT_EQ(gp<SpriteListEntry>(static_cast<uint32_t>(Work(ring, kRingEntry)))->active.get(), 0u);
+  EXPECT_EQ(gp<HitEntry>(static_cast<uint32_t>(Work(ring, kRingEntry)))->enabled.get(), 0u);
   EXPECT_EQ(Calls(sym::PushSoundCommandC), 0u);
 }
 

@@ -30,7 +30,7 @@ SceneTest::SceneTest(const BuildDescriptor& build) : ModuleTest(build) {
   SetWord(sym::GameBlockPointer, game_block_);
   std::fill_n(HostOf(game_block_), kGameBlockSize, 0);
 
-  RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& ctx, uint8_t*) {
+  RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& ctx, uint8_t*) {
     added_layers_.push_back(static_cast<uint32_t>(ctx.r4));
     ctx.r3 = 0;
     if (entries_left_ <= 0) return;
@@ -54,12 +54,12 @@ SceneTest::SceneTest(const BuildDescriptor& build) : ModuleTest(build) {
 }
 
 uint32_t SceneTest::NewEntry() {
-  const uint32_t entry = Alloc(sizeof(SpriteListEntry));
-  const uint32_t cell = Alloc(sizeof(SpriteListNode));
-  EntryAt(entry)->first_node = cell;
-  EntryAt(entry)->cell_word = 0;
-  gp<SpriteListNode>(cell)->active = 1;
-  gp<SpriteListNode>(cell)->value = 0x7FFF;
+  const uint32_t entry = Alloc(sizeof(HitEntry));
+  const uint32_t cell = Alloc(sizeof(HitShape));
+  EntryAt(entry)->first_shape = cell;
+  EntryAt(entry)->copy_word = 0;
+  gp<HitShape>(cell)->enabled = 1;
+  gp<HitShape>(cell)->params.value = 0x7FFF;
   return entry;
 }
 

@@ -27,9 +27,9 @@ class SceneTest : public ModuleTest {
 
   // A display entry with one cell, as the display list hands them out.
   uint32_t NewEntry();
-  gp<SpriteListEntry> EntryAt(uint32_t entry) { return gp<SpriteListEntry>(entry); }
-  gp<SpriteListNode> CellOf(uint32_t entry) {
-    return gp<SpriteListNode>(EntryAt(entry)->first_node);
+  gp<HitEntry> EntryAt(uint32_t entry) { return gp<HitEntry>(entry); }
+  gp<HitShape> CellOf(uint32_t entry) {
+    return gp<HitShape>(EntryAt(entry)->first_shape);
   }
 
   // The neighbours called, in order, with the doubles of the drawing and

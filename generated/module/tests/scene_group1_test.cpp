@@ -78,7 +78,7 @@ class SceneGroup1Test : public SceneTest {
   }
   void SetUpGroup() { Call(sym::SceneGroup1Setup); }
   void Update() { Call(sym::SceneGroup1Update); }
-  gp<SpriteListNode> Cell(uint32_t k) { return CellOf(E(k)->head.entry); }
+  gp<HitShape> Cell(uint32_t k) { return CellOf(E(k)->head.entry); }
 
   // A chain of side 1 spawned once with linger 5, kept for three frames,
   // then left to linger and end.
@@ -87,7 +87,7 @@ class SceneGroup1Test : public SceneTest {
     ASSERT_EQ(Spawn(1, 2, kKind, 5, 1), 1u);
     const gp<SceneGroup1Element> e = E(6);
     EXPECT_EQ(Peek<uint32_t>(Element(6) - 4), 1u);
-    EXPECT_EQ(Cell(6)->record_word.get(), 1u);
+    EXPECT_EQ(Cell(6)->params.tag.get(), 1u);
     EXPECT_EQ(WordAt(sym::HeldSoundFlags, 1), 1u);
     ASSERT_EQ(CallsTo(Addr(sym::PushSoundCommandD)), 1u);
     EXPECT_EQ(calls().back().r[0], 4u);
@@ -114,7 +114,7 @@ class SceneGroup1Test : public SceneTest {
     Update();
     EXPECT_EQ(e->head.state, 0u);
     EXPECT_EQ(e->head.length.get(), 0);
-    EXPECT_EQ(EntryAt(e->head.entry)->active.get(), 0u);
+    EXPECT_EQ(EntryAt(e->head.entry)->enabled.get(), 0u);
     EXPECT_EQ(Peek<uint32_t>(Element(6) - 4), 0u);
     EXPECT_EQ(e->live_count.get(), 0u);
     ASSERT_EQ(CallsTo(Addr(sym::PushSoundCommandE)), 1u);
@@ -139,7 +139,7 @@ TEST_F(SceneGroup1Test, SetupGivesEachOfTheEightElementsASeededPhaseAndAnEntry) 
     EXPECT_EQ(E(k)->points_address.get(), Element(k) + 164);
     EXPECT_EQ(E(k)->head.entry.get(), added_entries_[k]);
     EXPECT_EQ(EntryAt(added_entries_[k])->handler.get(), Addr(sym::SceneGroup1Hit));
-    EXPECT_EQ(EntryAt(added_entries_[k])->handler_argument.get(), Element(k));
+    EXPECT_EQ(EntryAt(added_entries_[k])->context.get(), Element(k));
     EXPECT_EQ(E(k)->head.state, 0u);
     EXPECT_EQ(Peek<uint32_t>(Element(k) - 4), 0u);
   }
@@ -241,13 +241,13 @@ TEST_F(SceneGroup1Test, TheLengthGrowsByTheKindsGrowthAndIsHeldAt352) {
     Update();
     expected = std::min(expected + 20, 352);
     EXPECT_EQ(E(0)->head.length.get(), expected);
-    EXPECT_EQ(Cell(0)->chain_points.get(), std::min(expected / 16 + 1, 22));
-    EXPECT_EQ(Cell(0)->chain_length.get(), expected << 16);
-    EXPECT_EQ(Cell(0)->high_y.get(), expected);
+    EXPECT_EQ(Cell(0)->params.chain_points.get(), std::min(expected / 16 + 1, 22));
+    EXPECT_EQ(Cell(0)->params.chain_length.get(), expected << 16);
+    EXPECT_EQ(Cell(0)->params.extent_down.get(), expected);
   }
-  EXPECT_EQ(Cell(0)->low_y.get(), kHeight);
-  EXPECT_EQ(Cell(0)->value.get(), kValue);
-  EXPECT_EQ(Cell(0)->position.get(), Element(0) + 164);
+  EXPECT_EQ(Cell(0)->params.extent_up.get(), kHeight);
+  EXPECT_EQ(Cell(0)->params.value.get(), kValue);
+  EXPECT_EQ(Cell(0)->params.position.get(), Element(0) + 164);
 }
 
 TEST_F(SceneGroup1Test, PointsHangFromTheOriginAndTheTrailDriftsWithTheSidesScroll) {
@@ -283,10 +283,10 @@ TEST_F(SceneGroup1Test, AHitCutsTheChainAtTheTopmostInsidePointAboveItsEnd) {
   Spawn(0, 0);
   Update();
   const gp<SceneGroup1Element> e = E(0);
-  const gp<SpriteListNode> cell = Cell(0);
+  const gp<HitShape> cell = Cell(0);
   const int32_t y0 = e->head.y;
-  cell->chain_points = 3;
-  cell->chain_length = 0x200000;
+  cell->params.chain_points = 3;
+  cell->params.chain_length = 0x200000;
   for (int i = 0; i < 3; ++i) e->points[i].Set(0x500000, y0 + 0x100000 * i);
   const uint32_t contact = Alloc(32);
   // The points stand at x 80 and 0, 16 and 32 pixels below the origin;
@@ -306,14 +306,14 @@ TEST_F(SceneGroup1Test, AHitCutsTheChainAtTheTopmostInsidePointAboveItsEnd) {
   };
   const uint32_t origin = static_cast<uint32_t>(y0) >> 16;
   for (const Row& row : rows) {
-    cell->recorded_box[0] = origin + row.bottom;
-    cell->recorded_box[1] = origin + row.top;
-    cell->recorded_box[2] = row.right;
-    cell->recorded_box[3] = row.left;
+    cell->params.recorded_box[0] = origin + row.bottom;
+    cell->params.recorded_box[1] = origin + row.top;
+    cell->params.recorded_box[2] = row.right;
+    cell->params.recorded_box[3] = row.left;
     ClearCalls();
     EXPECT_EQ(Call<uint32_t>(sym::SceneGroup1Hit, contact, cell.address() + 24, Element(0)),
               row.result);
-    EXPECT_EQ(cell->chain_length.get(), row.length);
+    EXPECT_EQ(cell->params.chain_length.get(), row.length);
     EXPECT_EQ(CallsTo(Addr(sym::AwardScoreWithEffect)), row.result);
     if (row.result) {
       EXPECT_EQ(calls().back().r[0], contact);
@@ -342,9 +342,9 @@ TEST_F(SceneGroup1Test, TheDrawPutsSegmentsGlowsUnlessPlainAndTheHeadAtTheLastPo
     Spawn(0, 1);
     Update();
     Poke<uint32_t>(game_block_ + 328, row.mode);
-    const gp<SpriteListNode> cell = Cell(1);
-    cell->high_y = 40;  // three points, the last not yet shown
-    cell->accepted = 0;
+    const gp<HitShape> cell = Cell(1);
+    cell->params.extent_down = 40;  // three points, the last not yet shown
+    cell->params.accepted = 0;
     direction_ = row.direction;
     drawn_.clear();
     SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
@@ -371,14 +371,14 @@ TEST_F(SceneGroup1Test, ACutChainIsDrawnToItsCutLength) {
   SetUpGroup();
   Spawn(0, 0);
   Update();
-  const gp<SpriteListNode> cell = Cell(0);
-  cell->accepted = 1;
-  cell->chain_length = 0x500000;  // 80 pixels: six points
+  const gp<HitShape> cell = Cell(0);
+  cell->params.accepted = 1;
+  cell->params.chain_length = 0x500000;  // 80 pixels: six points
   Poke<uint32_t>(game_block_ + 328, 2);
   drawn_.clear();
   Call(sym::SceneGroup1Draw, 0u);
   EXPECT_EQ(E(0)->head.length.get(), 80);
-  EXPECT_EQ(cell->high_y.get(), 80);
+  EXPECT_EQ(cell->params.extent_down.get(), 80);
   EXPECT_EQ(drawn_.size(), 6u);  // five segments and the head
 }
 

@@ -155,7 +155,7 @@ TEST_F(SceneGroup2Test, AVolleyFillsItsElementsFromTheKindsRecords) {
     EXPECT_EQ(e.flicker, Block(1)->volley_counter[j].get());
     EXPECT_EQ(e.routine.get(), Addr(sym::SceneGroup2Main));
     EXPECT_EQ(EntryAt(e.entry)->handler.get(), Addr(sym::SceneGroup2Hit));
-    EXPECT_EQ(EntryAt(e.entry)->handler_argument.get(), o);
+    EXPECT_EQ(EntryAt(e.entry)->context.get(), o);
   }
   EXPECT_EQ(Block(1)->volley_counter[1].get(), 0u);  // 2 wraps to 0
   // Angle 128 flies along +x, angle 0 along +y.
@@ -267,8 +267,8 @@ TEST_F(SceneGroup2Test, AFlyingElementFlashesTwiceMovesAndLeavesAtTheFieldsEdge)
   const uint32_t cell = CellOf(e.entry).address();
   Update();
   EXPECT_EQ(e.state, 2u);
-  EXPECT_EQ(gp<SpriteListNode>(cell)->position.get(), Element(0, 3) + 8);
-  EXPECT_EQ(gp<SpriteListNode>(cell)->high_x.get(), 10);  // the box of volley index 2
+  EXPECT_EQ(gp<HitShape>(cell)->params.position.get(), Element(0, 3) + 8);
+  EXPECT_EQ(gp<HitShape>(cell)->params.extent_right.get(), 10);  // the box of volley index 2
   EXPECT_EQ(e.base_x.get(), kVolleyX - 0x10000);
   EXPECT_EQ(e.y.get(), 0x1680000 - 0x50000 + 2);
   Update();
@@ -286,8 +286,8 @@ TEST_F(SceneGroup2Test, AFlyingElementFlashesTwiceMovesAndLeavesAtTheFieldsEdge)
   ClearCalls();
   Update();
   EXPECT_EQ(e.state, 0u);
-  EXPECT_EQ(SpriteListWords(Guest())->removal_count.get(), 1u);
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList), e.entry.get());
+  EXPECT_EQ(Word(Guest(), sym::HitRemovalCount).get(), 1u);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue), e.entry.get());
   EXPECT_EQ(Block(0)->use_count[2].get(), 0u);
   EXPECT_EQ(Block(0)->active.get(), 2u);
 }
@@ -344,7 +344,7 @@ TEST_F(SceneGroup2Test, HitsTakeHitPointsAndTheLastOneStartsTheBurst) {
   EXPECT_EQ(E(0, 1).routine.get(), Addr(sym::SceneGroup2Main));
   EXPECT_EQ(Hit(o, 1), 1u);
   EXPECT_EQ(E(0, 1).routine.get(), Addr(sym::SceneGroup2Burst));
-  EXPECT_EQ(CellOf(E(0, 1).entry)->active.get(), 0u);
+  EXPECT_EQ(CellOf(E(0, 1).entry)->enabled.get(), 0u);
   EXPECT_EQ(CallsTo(Addr(sym::AwardScoreWithEffect)), 2u);
   EXPECT_EQ(calls().back().r[1], owners_[0]);
   EXPECT_EQ(calls().back().r[2], kVolleyKind);
@@ -396,7 +396,7 @@ TEST_F(SceneGroup2Test, ABurstDrawsEightFramesInEightUpdatesAndEndsInTheEighth) 
     }
   }
   EXPECT_EQ(Block(0)->active.get(), 2u);
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList), e.entry.get());
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue), e.entry.get());
 }
 
 TEST_F(SceneGroup2Test, TheBurstSpeedIsAQuarterTruncatedTowardZero) {

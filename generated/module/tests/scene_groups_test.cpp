@@ -25,15 +25,15 @@ class SceneGroupsTest : public SceneTest {
   // Gives the element a live byte and an enabled display entry.
   uint32_t Place(uint32_t element, uint8_t state = 1) {
     const uint32_t entry = NewEntry();
-    EntryAt(entry)->active = 1;
+    EntryAt(entry)->enabled = 1;
     Poke<uint8_t>(element, state);
     Poke<uint32_t>(element + 128, entry);
     return entry;
   }
   std::vector<uint32_t> Queued() {
     std::vector<uint32_t> out;
-    const uint32_t n = SpriteListWords(Guest())->removal_count;
-    for (uint32_t i = 0; i < n; ++i) out.push_back(WordAt(sym::SpriteRemovalList, i));
+    const uint32_t n = Word(Guest(), sym::HitRemovalCount);
+    for (uint32_t i = 0; i < n; ++i) out.push_back(WordAt(sym::HitRemovalQueue, i));
     return out;
   }
   void FillAreas(uint8_t value) {
@@ -110,7 +110,7 @@ TEST_F(SceneGroupsTest, ReleaseQueuesGroupTwoThenOneThenFourThenThree) {
   expected.insert(expected.end(), g4.begin(), g4.end());
   expected.insert(expected.end(), g3.begin(), g3.end());
   EXPECT_EQ(Queued(), expected);
-  for (uint32_t entry : expected) EXPECT_EQ(EntryAt(entry)->active.get(), 0u);
+  for (uint32_t entry : expected) EXPECT_EQ(EntryAt(entry)->enabled.get(), 0u);
   // Group 2's live bytes are cleared, the chains' stay; no entry word goes.
   EXPECT_EQ(Peek<uint8_t>(Group2(0, 3)), 0u);
   EXPECT_EQ(Peek<uint8_t>(Group2(1, 0)), 0u);
@@ -124,16 +124,16 @@ TEST_F(SceneGroupsTest, ReleaseQueuesGroupTwoThenOneThenFourThenThree) {
 }
 
 TEST_F(SceneGroupsTest, AReleaseIntoANearlyFullQueueQueuesOneEntryAndDropsTheRest) {
-  SpriteListWords(Guest())->removal_count = kQueueCapacity - 1;
+  Word(Guest(), sym::HitRemovalCount) = kQueueCapacity - 1;
   const uint32_t first = Place(Group1(0));
   const uint32_t second = Place(Group1(1));
   const uint32_t fourth = Place(Group4(0));
   Call(sym::SceneReleaseGroups);
-  EXPECT_EQ(SpriteListWords(Guest())->removal_count.get(), kQueueCapacity);
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList, kQueueCapacity - 1), first);
-  EXPECT_EQ(EntryAt(first)->active.get(), 0u);
-  EXPECT_EQ(EntryAt(second)->active.get(), 1u);
-  EXPECT_EQ(EntryAt(fourth)->active.get(), 1u);
+  EXPECT_EQ(Word(Guest(), sym::HitRemovalCount).get(), kQueueCapacity);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, kQueueCapacity - 1), first);
+  EXPECT_EQ(EntryAt(first)->enabled.get(), 0u);
+  EXPECT_EQ(EntryAt(second)->enabled.get(), 1u);
+  EXPECT_EQ(EntryAt(fourth)->enabled.get(), 1u);
 }
 
 TEST_F(SceneGroupsTest, RestartReleasesResetsAndClearsInThatOrder) {
@@ -161,7 +161,7 @@ TEST_F(SceneGroupsTest, ElementClearAtEveryAddressEndsTheElementAndSkipsAMissing
     const uint32_t entry = Place(with_entry, 2);
     EXPECT_EQ(Call<uint32_t>(clear, with_entry), with_entry);
     EXPECT_EQ(Peek<uint8_t>(with_entry), 0u);
-    EXPECT_EQ(EntryAt(entry)->active.get(), 0u);
+    EXPECT_EQ(EntryAt(entry)->enabled.get(), 0u);
     EXPECT_EQ(Peek<uint32_t>(with_entry + 128), entry);
 
     const uint32_t without = Alloc(200);

@@ -123,7 +123,7 @@ TEST_F(SegmentChainTest, ASetUpWithoutRoomStillDrawsItsFrameAndRunsAgain) {
   Init();
   Update();
   Call(sym::SegmentChainRelease, object_);
-  EXPECT_EQ(WordAt(sym::SpriteListControl), 0u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 0u);
 }
 
 TEST_F(SegmentChainTest, TheHeadFliesToTheEdgeAndTheSegmentsStandEvenlyOnTheLine) {

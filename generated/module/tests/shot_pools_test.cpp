@@ -39,12 +39,12 @@ class ShotPoolTest : public ModuleTest {
   explicit ShotPoolTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {}
 
   ShotGroup Group(const ShotUnitShape& shape, uint32_t g) { return ShotGroupOf(Guest(), shape, g); }
-  uint32_t Released() { return Peek<uint32_t>(Addr(sym::SpriteListControl)); }
-  void SetReleased(uint32_t n) { Poke<uint32_t>(Addr(sym::SpriteListControl), n); }
-  uint32_t ReleasedEntry(uint32_t k) { return WordAt(sym::SpriteRemovalList, k); }
+  uint32_t Released() { return Peek<uint32_t>(Addr(sym::HitRemovalCount)); }
+  void SetReleased(uint32_t n) { Poke<uint32_t>(Addr(sym::HitRemovalCount), n); }
+  uint32_t ReleasedEntry(uint32_t k) { return WordAt(sym::HitRemovalQueue, k); }
   // A live collision entry.
   uint32_t Body() {
-    const uint32_t body = Alloc(kSpriteListEntrySize);
+    const uint32_t body = Alloc(kHitEntrySize);
     Poke<uint32_t>(body + 8, 1);
     return body;
   }

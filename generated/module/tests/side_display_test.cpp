@@ -50,11 +50,11 @@ class SideDisplayTest : public ChainTest {
   // holds the offset (dx, dy) in whole pixels.
   void Anchor(int32_t x, int32_t y, int16_t dx, int16_t dy) {
     const uint32_t anchor = NewEntry();
-    const gp<SpriteListNode> node = CellOf(anchor);
-    node->offset_x = dx;
-    node->offset_y = dy;
-    node->position = Words({static_cast<uint32_t>(x), static_cast<uint32_t>(y)});
-    EntryAt(anchor)->cell_word = 0x1234;
+    const gp<HitShape> node = CellOf(anchor);
+    node->params.offset_x = dx;
+    node->params.offset_y = dy;
+    node->params.position = Words({static_cast<uint32_t>(x), static_cast<uint32_t>(y)});
+    EntryAt(anchor)->copy_word = 0x1234;
     record_->hit_entry = anchor;
   }
   const DrawnSprite* Find(uint32_t id, uint32_t layer) {
@@ -79,7 +79,7 @@ TEST_P(SideDisplayTest, TheHiddenStateDrawsOnlyTheSidesChainsStraightOnesFirst) 
   const gp<SceneGroup3Element> bending(Addr(sym::SceneGroup3Pool) + 2528 * 4 + 4);
   bending->live_count = 1;
   bending->head.entry = NewEntry();
-  CellOf(bending->head.entry)->high_y = 0;
+  CellOf(bending->head.entry)->params.extent_down = 0;
   record_->special_state = 5;
   record_->anchor_timer = 0;
   Draw();
@@ -250,7 +250,7 @@ TEST_P(SideDisplayTest, TheFourAnchorSpritesOfEachStyleStandOnTheAnchorPoint) {
     }
   }
   // The node took the anchor object's word as it was read.
-  EXPECT_EQ(CellOf(record_->hit_entry)->entry_word.get(), 0x1234u);
+  EXPECT_EQ(CellOf(record_->hit_entry)->params.copy_word.get(), 0x1234u);
 }
 
 TEST_P(SideDisplayTest, AnAnchorObjectWithoutANodeLeavesTheAnchorSpritesOut) {
@@ -259,7 +259,7 @@ TEST_P(SideDisplayTest, AnAnchorObjectWithoutANodeLeavesTheAnchorSpritesOut) {
     record_->hit_entry = 0;
     if (object) {
       Anchor(0, 0, 0, 0);
-      EntryAt(record_->hit_entry)->first_node = 0;
+      EntryAt(record_->hit_entry)->first_shape = 0;
     }
     Draw();
     for (const DrawnSprite& s : drawn_) {

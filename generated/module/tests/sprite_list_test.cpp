@@ -1,4 +1,4 @@
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -84,38 +84,36 @@ TEST_P(SpriteByIdTest, FillsTheRecordCrosswiseAndCentresTheCommand) {
 TEST_P(SpriteByIdTest, QueuesEntriesUntilTheRemovalListIsFull) {
   const uint32_t entry = Alloc(40);
   Poke<uint32_t>(entry + 8, 1);
-  const gp<SpriteListControl> pool(Addr(sym::SpriteListControl));
-  pool->removal_count = GetParam().list_size - 1;
-  EXPECT_EQ(Call<uint32_t>(sym::SpriteListCount, entry), 1u);
+  SetWord(sym::HitRemovalCount, GetParam().list_size - 1);
+  EXPECT_EQ(Call<uint32_t>(sym::QueueHitEntryRemoval, entry), 1u);
   EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList, GetParam().list_size - 1), entry);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, GetParam().list_size - 1), entry);
   Poke<uint32_t>(entry + 8, 1);
-  EXPECT_EQ(Call<uint32_t>(sym::SpriteListCount, entry), 0u);
+  EXPECT_EQ(Call<uint32_t>(sym::QueueHitEntryRemoval, entry), 0u);
   EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u);
-  EXPECT_EQ(Call<uint32_t>(sym::SpriteListCount, 0u), 0u);
+  EXPECT_EQ(Call<uint32_t>(sym::QueueHitEntryRemoval, 0u), 0u);
 }
 
 TEST_P(SpriteByIdTest, ResetEmptiesThePoolButKeepsTheCountsNeighbours) {
   const uint32_t size = GetParam().list_size;
   const uint32_t node_size = size == 10000 ? 104 : 100;
-  Poke<uint32_t>(Addr(sym::SpriteListNodes) + size * node_size - 4, 5);
-  Poke<uint32_t>(Addr(sym::SpriteListEntries) + size * 40 - 4, 5);
-  Poke<uint32_t>(Addr(sym::SpriteListHeads) + 260, 5);
-  const gp<SpriteListControl> pool(Addr(sym::SpriteListControl));
-  pool->removal_count = 3;
-  pool->kept[0] = 7;
-  pool->nodes_in_use = 9;
-  pool->hit_records[1].node_value[4] = 9;
+  Poke<uint32_t>(Addr(sym::HitShapeTable) + size * node_size - 4, 5);
+  Poke<uint32_t>(Addr(sym::HitEntryTable) + size * 40 - 4, 5);
+  Poke<uint32_t>(Addr(sym::HitGroupHeads) + 260, 5);
+  SetWord(sym::HitRemovalCount, 3);
+  SetWord(sym::SideRecordPointers, 7);
+  SetWord(sym::HitShapeCount, 9);
+  SetWord(sym::DeferredSlotValuesSide1, 9, 4);
   SetWord(sym::GameBlockPointer, 0x4000);
-  Call(sym::ResetSpriteList);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteListNodes) + size * node_size - 4), 0u);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteListEntries) + size * 40 - 4), 0u);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::SpriteListHeads) + 260), 0u);
-  EXPECT_EQ(pool->removal_count.get(), 0u);
-  EXPECT_EQ(pool->nodes_in_use.get(), 0u);
-  EXPECT_EQ(pool->hit_records[1].node_value[4].get(), 0u);
-  EXPECT_EQ(pool->kept[0].get(), 7u);
-  EXPECT_EQ(pool->game_block.get(), 0x4000u);
+  Call(sym::ResetHitRegistry);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitShapeTable) + size * node_size - 4), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitEntryTable) + size * 40 - 4), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitGroupHeads) + 260), 0u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 0u);
+  EXPECT_EQ(WordAt(sym::HitShapeCount), 0u);
+  EXPECT_EQ(WordAt(sym::DeferredSlotValuesSide1, 4), 0u);
+  EXPECT_EQ(WordAt(sym::SideRecordPointers), 7u);
+  EXPECT_EQ(WordAt(sym::HitGameBlockPointer), 0x4000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLibrary, SpriteByIdTest, ::testing::ValuesIn(kSpriteRows),

@@ -40,7 +40,7 @@ class StraightChainsTest : public ChainTest {
   uint32_t Element(uint32_t side) { return Addr(sym::SceneGroup4Pool) + 212 * side + 4; }
   gp<SceneGroup4Element> Chain(uint32_t side = 1) { return gp<SceneGroup4Element>(Element(side)); }
   uint32_t UseCount(uint32_t side = 1) { return Peek<uint32_t>(Element(side) - 4); }
-  gp<SpriteListNode> Cell(uint32_t side = 1) { return CellOf(Chain(side)->head.entry); }
+  gp<HitShape> Cell(uint32_t side = 1) { return CellOf(Chain(side)->head.entry); }
 
   uint32_t Spawn(uint32_t record) { return Call<uint32_t>(sym::SceneGroup4Spawn, record); }
   void Update() { Call(sym::SceneGroup4Update); }
@@ -73,7 +73,7 @@ TEST_P(StraightChainsTest, SetupGivesEachSideAnEntryAndARandomFlickerPhase) {
     EXPECT_EQ(Chain(side)->phase.get(), static_cast<uint16_t>(seed >> 16) % 3u);
     EXPECT_EQ(Chain(side)->head.entry.get(), added_entries_[side]);
     EXPECT_EQ(EntryAt(added_entries_[side])->handler.get(), Addr(sym::SceneGroup4Hit));
-    EXPECT_EQ(EntryAt(added_entries_[side])->handler_argument.get(), Element(side));
+    EXPECT_EQ(EntryAt(added_entries_[side])->context.get(), Element(side));
   }
 }
 
@@ -83,7 +83,7 @@ TEST_P(StraightChainsTest, AChainGrowsToItsHeldLengthWithItsSoundAndEndsWithATra
   for (int frame = 0; frame < 22; ++frame) {
     Frame(record_);
     lengths.push_back(e->head.length);
-    extents.push_back(Cell()->high_y);
+    extents.push_back(Cell()->params.extent_down);
   }
   for (int frame = 0; frame < 20; ++frame) {
     EXPECT_EQ(lengths[frame], 16 * (frame + 1)) << "frame " << frame;
@@ -94,9 +94,9 @@ TEST_P(StraightChainsTest, AChainGrowsToItsHeldLengthWithItsSoundAndEndsWithATra
   // The origin follows the owner; the cell's end lies the length below it.
   EXPECT_EQ(e->head.x.get(), kStraightOwnerX + 0x20000);
   EXPECT_EQ(e->head.y.get(), kStraightOwnerY + 0x50000);
-  EXPECT_EQ(Cell()->chain_points.get(), (320 << 16) + kStraightOwnerY + 0x50000);
-  EXPECT_EQ(Cell()->position.get(), Element(1) + 8);
-  EXPECT_EQ(Cell()->value.get(), 0xABu);
+  EXPECT_EQ(Cell()->params.chain_points.get(), (320 << 16) + kStraightOwnerY + 0x50000);
+  EXPECT_EQ(Cell()->params.position.get(), Element(1) + 8);
+  EXPECT_EQ(Cell()->params.value.get(), 0xABu);
   // The height the chain started at is the kind's offset alone.
   EXPECT_EQ(e->spawn_y.get(), 5);
   EXPECT_EQ(WordAt(sym::HeldSoundFlags, 1), 1u);
@@ -126,7 +126,7 @@ TEST_P(StraightChainsTest, AChainGrowsToItsHeldLengthWithItsSoundAndEndsWithATra
   EXPECT_EQ(e->head.state, kElementFree);
   EXPECT_EQ(e->live_count.get(), 0u);
   EXPECT_EQ(UseCount(), 0u);
-  EXPECT_EQ(EntryAt(e->head.entry)->active.get(), 0u);
+  EXPECT_EQ(EntryAt(e->head.entry)->enabled.get(), 0u);
 }
 
 TEST_P(StraightChainsTest, AChainThatDoesNotGrowKeepsAnExtentOfOnePixel) {
@@ -137,8 +137,8 @@ TEST_P(StraightChainsTest, AChainThatDoesNotGrowKeepsAnExtentOfOnePixel) {
     Frame(record);
     Frame(record);
     EXPECT_EQ(Chain()->head.length.get(), 2 * growth);
-    EXPECT_EQ(Cell()->high_y.get(), 1) << growth;
-    EXPECT_EQ(Cell()->chain_points.get(), Chain()->head.y.get() + 2 * growth * 0x10000) << growth;
+    EXPECT_EQ(Cell()->params.extent_down.get(), 1) << growth;
+    EXPECT_EQ(Cell()->params.chain_points.get(), Chain()->head.y.get() + 2 * growth * 0x10000) << growth;
   }
 }
 
@@ -239,15 +239,15 @@ TEST_P(StraightChainsTest, HitMovesTheEndUpToTheContactsTopEdge) {
   Frame(record_);  // length 32
   const int32_t origin = Chain()->head.y;
   for (const StraightContactRow& row : kStraightContactRows) {
-    const gp<SpriteListNode> cell = Cell();
-    cell->chain_points = origin + (32 << 16);
-    cell->recorded_box[1] = static_cast<uint32_t>((origin >> 16) + row.top);
+    const gp<HitShape> cell = Cell();
+    cell->params.chain_points = origin + (32 << 16);
+    cell->params.recorded_box[1] = static_cast<uint32_t>((origin >> 16) + row.top);
     ClearCalls();
     const uint32_t contact = Alloc(32);
     EXPECT_EQ(Call<uint32_t>(sym::SceneGroup4Hit, contact, cell.address() + 24, Element(1)),
               row.result)
         << row.what;
-    EXPECT_EQ(cell->chain_points.get(), origin + (row.end << 16)) << row.what;
+    EXPECT_EQ(cell->params.chain_points.get(), origin + (row.end << 16)) << row.what;
     EXPECT_EQ(CallsTo(Addr(sym::AwardScoreWithEffect)), row.result) << row.what;
     if (row.result) {
       EXPECT_EQ(calls().back().r[0], contact);
@@ -262,7 +262,7 @@ class StraightChainDrawTest : public StraightChainsTest {
   // A chain 48 pixels long, drawn.
   gp<SceneGroup4Element> Drawn(uint32_t stage_frame = 1, bool cut = false) {
     for (int frame = 0; frame < 3; ++frame) Frame(record_);
-    if (cut) Cell()->accepted = 1;
+    if (cut) Cell()->params.accepted = 1;
     SetWord(sym::StageFrameCounter, stage_frame);
     SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     drawn_.clear();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/tests/layer_riders_fixture.h"
 
 namespace orvane::module {
@@ -179,7 +179,7 @@ TEST_F(SturdyTargetTest, FullCollisionListLeavesTheTargetWithoutAnEntry) {
   EXPECT_EQ(pieces_.size(), 18u);
   EXPECT_EQ(Enlisted(), 1u);
   Call(sym::Unit29_103_Release, object_);
-  EXPECT_EQ(SpriteListWords(Guest())->removal_count.get(), 0u);
+  EXPECT_EQ(Word(Guest(), sym::HitRemovalCount).get(), 0u);
 }
 
 TEST_F(SturdyTargetTest, GraceCountsDownOnlyOnceHighEnough) {
@@ -524,13 +524,13 @@ TEST_P(SturdyTargetBuilds, ReleaseGivesBackItsEntryUpToTheBuildsBound) {
   for (const uint32_t count : {0u, bound - 1, bound}) {
     SCOPED_TRACE(count);
     Init();
-    SpriteListWords(Guest())->removal_count = count;
+    Word(Guest(), sym::HitRemovalCount) = count;
     Call(sym::Unit29_103_Release, object_);
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
     const bool pushed = count < bound;
-    EXPECT_EQ(SpriteListWords(Guest())->removal_count.get(), count + (pushed ? 1 : 0));
+    EXPECT_EQ(Word(Guest(), sym::HitRemovalCount).get(), count + (pushed ? 1 : 0));
     if (pushed) {
-      EXPECT_EQ(WordAt(sym::SpriteRemovalList, count), entry_);
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue, count), entry_);
     }
   }
 }

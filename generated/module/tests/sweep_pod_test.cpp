@@ -91,22 +91,22 @@ TEST_P(SweepPodTest, TheSetUpTakesItsModesPatternAndHitNodes) {
 
       ASSERT_EQ(asked_nodes_, std::vector<uint32_t>{build.sweep_pod_single_node ? 1u : 2u});
       const uint32_t entry = static_cast<uint32_t>(Work(pod, kEntry));
-      EXPECT_EQ(gp<SpriteListEntry>(entry)->active.get(), 1u);
-      EXPECT_EQ(gp<SpriteListEntry>(entry)->handler.get(), Addr(sym::SweepPodHit));
-      EXPECT_EQ(gp<SpriteListEntry>(entry)->handler_argument.get(), w);
-      const gp<SpriteListNode> body = NodeOf(entry, 0);
-      EXPECT_EQ(body->mode.get(), 0u);
-      EXPECT_EQ(body->high_x.get(), 24);
-      EXPECT_EQ(body->low_y.get(), 24);
-      EXPECT_EQ(body->position.get(), w + kX);
+      EXPECT_EQ(gp<HitEntry>(entry)->enabled.get(), 1u);
+      EXPECT_EQ(gp<HitEntry>(entry)->handler.get(), Addr(sym::SweepPodHit));
+      EXPECT_EQ(gp<HitEntry>(entry)->context.get(), w);
+      const gp<HitShape> body = NodeOf(entry, 0);
+      EXPECT_EQ(body->params.flags.get(), 0u);
+      EXPECT_EQ(body->params.extent_right.get(), 24);
+      EXPECT_EQ(body->params.extent_up.get(), 24);
+      EXPECT_EQ(body->params.position.get(), w + kX);
       if (!build.sweep_pod_single_node) {
-        const gp<SpriteListNode> cap = NodeOf(entry, 1);
-        EXPECT_EQ(cap->mode.get(), 1u);
-        EXPECT_EQ(cap->high_x.get(), 19);
-        EXPECT_EQ(cap->low_x.get(), 19);
-        EXPECT_EQ(cap->high_y.get(), 12);
-        EXPECT_EQ(cap->low_y.get(), 12);
-        EXPECT_EQ(cap->position.get(), w + kX);
+        const gp<HitShape> cap = NodeOf(entry, 1);
+        EXPECT_EQ(cap->params.flags.get(), 1u);
+        EXPECT_EQ(cap->params.extent_right.get(), 19);
+        EXPECT_EQ(cap->params.extent_left.get(), 19);
+        EXPECT_EQ(cap->params.extent_down.get(), 12);
+        EXPECT_EQ(cap->params.extent_up.get(), 12);
+        EXPECT_EQ(cap->params.position.get(), w + kX);
       }
     }
   }
@@ -244,7 +244,7 @@ TEST_P(SweepPodTest, ModeOneOpensOnTheParentClimbsToTheTopLineAndSweepsOut) {
   EXPECT_GE(Work(pod, kX), 300 * kSweepUnit);
   EXPECT_EQ(top_speed, 20);
   EXPECT_EQ(Work(pod, kShotAngle), 4 * frames);
-  EXPECT_EQ(gp<SpriteListEntry>(static_cast<uint32_t>(Work(pod, kEntry)))->active.get(), 0u);
+  EXPECT_EQ(gp<HitEntry>(static_cast<uint32_t>(Work(pod, kEntry)))->enabled.get(), 0u);
   EXPECT_EQ(Calls(sym::PushSoundCommandC), 0u) << "the flight's end is no burst";
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/tests/layer_targets_fixture.h"
 
 namespace orvane::module {
@@ -364,12 +364,12 @@ TEST_F(TimedShooterTest, ReleaseQueuesTheBodyOrSwitchesItOff) {
   for (const uint32_t count : {0u, 2999u, 3000u}) {
     SCOPED_TRACE(count);
     Init();
-    SpriteListWords(Guest())->removal_count = count;
+    Word(Guest(), sym::HitRemovalCount) = count;
     Call(sym::ReleaseBodyAt84, object_);
     EXPECT_EQ(Peek<uint32_t>(Body() + 8), 0u);
-    EXPECT_EQ(SpriteListWords(Guest())->removal_count.get(), count < 3000 ? count + 1 : 3000u);
+    EXPECT_EQ(Word(Guest(), sym::HitRemovalCount).get(), count < 3000 ? count + 1 : 3000u);
     if (count < 3000) {
-      EXPECT_EQ(WordAt(sym::SpriteRemovalList, count), Body());
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue, count), Body());
     }
   }
   Call(sym::ReleaseBodyAt84Twin, object_);

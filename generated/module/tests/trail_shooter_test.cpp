@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "generated/module/sprites/sprite_list.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/tests/trail_shooter_fixture.h"
 
 namespace orvane::module {
@@ -180,12 +180,12 @@ TEST_F(TrailShooterTest, ReleaseQueuesTheBodyOrSwitchesItOff) {
                        Row{sym::ReleaseBodyAt88Twin3, 7}}) {
     SCOPED_TRACE(r.count);
     Init();
-    SpriteListWords(Guest())->removal_count = r.count;
+    SetWord(sym::HitRemovalCount, r.count);
     Call(r.routine, object_);
     EXPECT_EQ(Peek<uint32_t>(Body() + 8), 0u);
-    EXPECT_EQ(SpriteListWords(Guest())->removal_count.get(), r.count < 3000 ? r.count + 1 : 3000u);
+    EXPECT_EQ(WordAt(sym::HitRemovalCount), r.count < 3000 ? r.count + 1 : 3000u);
     if (r.count < 3000) {
-      EXPECT_EQ(WordAt(sym::SpriteRemovalList, r.count), Body());
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue, r.count), Body());
     }
   }
 }

@@ -253,7 +253,7 @@ TEST_P(TwoBarReleaseTest, ReleaseGivesTheEntryBackOrSwitchesItOff) {
     EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u) << r.released;
     EXPECT_EQ(Released(), r.pushed ? r.released + 1 : r.released) << r.released;
     if (r.pushed) {
-      EXPECT_EQ(WordAt(sym::SpriteRemovalList, r.released), entry);
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue, r.released), entry);
     }
   }
 }

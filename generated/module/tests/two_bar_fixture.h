@@ -53,8 +53,8 @@ class TwoBarTest : public EnemyTest {
   // The seed as `draws` calls of RandomInt leave it from `seed`.
   static uint32_t SeedAfter(uint32_t seed, uint32_t draws);
 
-  uint32_t Released() { return Peek<uint32_t>(Addr(sym::SpriteListControl)); }
-  void SetReleased(uint32_t n) { Poke<uint32_t>(Addr(sym::SpriteListControl), n); }
+  uint32_t Released() { return Peek<uint32_t>(Addr(sym::HitRemovalCount)); }
+  void SetReleased(uint32_t n) { Poke<uint32_t>(Addr(sym::HitRemovalCount), n); }
 
   // Calls of the bullet family and the aiming routine, in order.
   std::vector<TwoBarShot> shots_;

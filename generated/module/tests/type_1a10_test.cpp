@@ -32,7 +32,7 @@ class Type1a10Test : public EnemyTest {
     });
     RegisterRoutine(ThisImage(), sym::InitTaskManager,
                     [this](PPCContext& c, uint8_t*) { c.r3 = manager_fails_ ? 0 : manager_; });
-    RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& c, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
       const uint32_t entry = Alloc(40);
       uint32_t previous = 0;
       for (uint32_t k = 0; k < chain_cells_; ++k) {
@@ -213,7 +213,7 @@ TEST_F(Type1a10Test, SetUpWithoutATaskManagerGoesThroughItsRemoval) {
   Init();
   EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
   EXPECT_EQ(CallsOf(sym::StartTask5).size(), 0u);
-  EXPECT_EQ(CallsOf(sym::AddSpriteToList).size(), 0u);
+  EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0u);
   ASSERT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::Type1a10Remove));
   // The removal the frame step runs clears the live-object word and queues

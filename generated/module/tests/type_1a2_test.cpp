@@ -335,7 +335,7 @@ TEST_F(Type1a2Test, ASetUpWithoutRoomEndsTheObjectWritingNothing) {
   RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
   Run(sym::Type1a2Init);
   EXPECT_TRUE(Enlisted());
-  EXPECT_EQ(CallsOf(sym::AddSpriteToList).size(), 0u);
+  EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), 0u);
   EXPECT_EQ(Peek<uint32_t>(child() + 84), 0u);
   UseModuleRoutine(sym::AllocWorkBlocks);
 

@@ -31,7 +31,7 @@ constexpr uint32_t kGaugeMaxima = 0x28, kGaugeValues = 0x48, kGaugeRefill = 0x88
 class Type1a3Test : public EnemyTest {
  protected:
   explicit Type1a3Test(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
-    RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& c, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
       c.r3 = list_full_ ? 0 : NewEntry(static_cast<uint32_t>(c.r3), cell_word_);
     });
     RegisterRoutine(ThisImage(), sym::AwardKillScore, [this](PPCContext& c, uint8_t*) {
@@ -647,16 +647,16 @@ TEST_F(Type1a3Test, RemovalQueuesBothEntriesWhileTheQueueHasRoom) {
   Init();
   Call(sym::Type1a3SetPartsActive, object_, 1u);
   Call(sym::Type1a3Remove, object_);
-  EXPECT_EQ(WordAt(sym::SpriteListControl), 2u);
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList, 0), Entry(kBody));
-  EXPECT_EQ(WordAt(sym::SpriteRemovalList, 1), Entry(kShield));
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 2u);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, 0), Entry(kBody));
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, 1), Entry(kShield));
   EXPECT_EQ(Peek<uint32_t>(Entry(kShield) + 8), 0u);
   EXPECT_EQ(WordAt(sym::Type1a3LiveObject), 0u);
   // A full queue leaves the entries where they are.
-  SetWord(sym::SpriteListControl, 3000);
+  SetWord(sym::HitRemovalCount, 3000);
   Call(sym::Type1a3SetPartsActive, object_, 1u);
   Call(sym::Type1a3Remove, object_);
-  EXPECT_EQ(WordAt(sym::SpriteListControl), 3000u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 3000u);
   EXPECT_EQ(Peek<uint32_t>(Entry(kBody) + 8), 1u);
 }
 
@@ -689,7 +689,7 @@ TEST_P(Type1a3LibraryTest, APhaseEndsByDamageAndTheEnemyIsDefeatedInPhaseB) {
   EXPECT_EQ(awards_.back().points, 2000u);
   EXPECT_EQ(Controllers(), std::vector<uint32_t>{Addr(sym::Type1a3DefeatController)});
   Call(sym::Type1a3Remove, object_);
-  EXPECT_EQ(WordAt(sym::SpriteListControl), 2u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Type1a3LibraryTest, ::testing::ValuesIn(AllBuilds()),

@@ -321,7 +321,7 @@ TEST_F(Type1a4Test, DrawsNearPartsBrightWithTwoExtrasAndFarPartsDark) {
 }
 
 TEST_F(Type1a4Test, AShortCellChainLeavesTheLastPartsWithoutCells) {
-  RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& ctx, uint8_t*) {
+  RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& ctx, uint8_t*) {
     const uint32_t entry = Alloc(40);
     uint32_t previous = entry + 28;
     for (int i = 0; i < 3; ++i) {

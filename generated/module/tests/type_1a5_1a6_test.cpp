@@ -112,7 +112,7 @@ TEST_F(ShooterTest, SetsUpBothTypes) {
 
 TEST_F(ShooterTest, TheCellTakesTheEntrysNodeWord) {
   // A display list whose entries carry a node word hands it to the cell.
-  RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& ctx, uint8_t*) {
+  RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& ctx, uint8_t*) {
     const uint32_t entry = Alloc(40), cell = Alloc(100);
     Poke<uint32_t>(entry + 24, 0x1234);
     Poke<uint32_t>(entry + 28, cell);
