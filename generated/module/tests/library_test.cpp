@@ -373,9 +373,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // its reset and shape count, and the collision pass's 6 routines, in the
   // base build.
   const size_t hit_registry = base ? 23 : 0;
-  // The player ship's input and fire control, shot routine and destruction,
-  // in the base build.
-  const size_t ship_fire = base ? 3 : 0;
+  // The player ship's input and fire control, shot routine, destruction
+  // and set-up, in the base build.
+  const size_t ship_fire = base ? 4 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
