@@ -187,7 +187,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .slot_groups_of_both_sides = false,
     .player_gauge = 196,
 
-    .ship_fire_control = ShipFireControlVersion::kOwn,
+    .ship_fire_control = ShipFireControlVersion::kPairedSpawners,
     .fire_ship_shot = FireShipShotVersion::kPairedSpawners,
     .ship_special_step = ShipSpecialStepVersion::kBase,
 };

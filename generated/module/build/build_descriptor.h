@@ -164,11 +164,13 @@ enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongReports, kCharacter };
 
 // The player ship's fire control: the tap fire with its fire latch, the tap
-// fire that serves a press at once, or a library's own (not built yet); the
+// fire that serves a press at once, the hold-fire rules of the libraries
+// whose first two ship types pair their spawners, or a library's own (not
+// built yet); the
 // ship type's shot routine, or the one that pairs the first two types'
 // spawners; and the destruction sequence, or a library's own (not built
 // yet).
-enum class ShipFireControlVersion : uint8_t { kLatched, kUnlatched, kOwn };
+enum class ShipFireControlVersion : uint8_t { kLatched, kUnlatched, kPairedSpawners, kOwn };
 enum class FireShipShotVersion : uint8_t { kBase, kPairedSpawners };
 enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 

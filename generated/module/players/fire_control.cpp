@@ -7,7 +7,7 @@
 //   - ship types   the shot, hold-fire start, routine and end of each type
 //   - tap fire     the fire latch (or, where the library has none, a press
 //                  served at once) and the burst step
-//   - control      PlayerInputAndFire
+//   - control      each library's rules and PlayerInputAndFire
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/player_ship.h"
@@ -124,6 +124,15 @@ constexpr TypeShots kHoldFireShots = {
     {1, {sym::SpawnStageObjectsB, sym::SpawnStageObjectsB}, true, true},
 };
 
+// Where the first two types' spawners are paired: types 0 and 1 fire the
+// pulled shots, type 3 makes only the status stores.
+constexpr TypeShots kPairedHoldFireShots = {
+    {1, {sym::SpawnPulledShots, sym::SpawnPulledShots}, true, true},
+    {1, {sym::SpawnPulledShots, sym::SpawnPulledShots}, true, true},
+    {0, {sym::SpawnPulledShots, sym::SpawnPulledShots}, false, false},
+    {0, {sym::SpawnPulledShots, sym::SpawnPulledShots}, false, true},
+};
+
 void FireTypeShot(GuestContext& c, gp<PlayerShip> ship, const TypeShots& shots) {
   const int8_t type = ship->ship_type;
   if (type < 0 || type >= kShipTypes) return;
@@ -138,6 +147,12 @@ void FireShipShot(GuestContext& c, gp<PlayerShip> ship) {
   FireTypeShot(c, ship, kShipShots[static_cast<size_t>(Build().fire_ship_shot)]);
 }
 
+void ClearSpread(gp<PlayerShip> ship) {
+  ship->spread_offset = 0;
+  ship->spread_timer = 0;
+  ship->spread_reload = 0;
+}
+
 void StartHoldFire(GuestContext& c, gp<PlayerShip> ship) {
   const PlayerBlock status = StatusOf(ship);
   const uint32_t player = PlayerOf(status);
@@ -150,9 +165,7 @@ void StartHoldFire(GuestContext& c, gp<PlayerShip> ship) {
       c.Call(sym::StartType1Hold, status.address());
       break;
     case 2:
-      ship->spread_offset = 0;
-      ship->spread_timer = 0;
-      ship->spread_reload = 0;
+      ClearSpread(ship);
       break;
     case 3:
       c.Call(sym::StartType3Hold, status.address());
@@ -162,6 +175,38 @@ void StartHoldFire(GuestContext& c, gp<PlayerShip> ship) {
   }
 }
 
+// Where the first two types' spawners are paired, both types start the
+// type-1 options' hold.
+void StartPairedHoldFire(GuestContext& c, gp<PlayerShip> ship) {
+  switch (ship->ship_type) {
+    case 0:
+    case 1:
+      c.Call(sym::StartType1Hold, ship->status.get());
+      break;
+    case 2:
+      ClearSpread(ship);
+      break;
+    case 3:
+      c.Call(sym::StartType3Hold, ship->status.get());
+      break;
+    default:
+      break;
+  }
+}
+
+void EndType1Hold(const GuestContext& c, uint32_t player) {
+  UnitWord(c, sym::SceneWorkAreaB, kType1Block, player, kType1Hold) = 0;
+}
+
+void EndType3Hold(GuestContext& c, uint32_t player) {
+  be<int32_t>& hold = UnitWord(c, sym::SceneWorkAreaC, kType3Block, player, kType3Hold);
+  if (hold.get() == 1) {
+    for (uint32_t lock : kType3Locks) UnitWord(c, sym::SceneWorkAreaC, kType3Block, player, lock) = 0;
+  }
+  hold = 0;
+  c.Call(sym::PushSoundCommandE, player);
+}
+
 void EndHoldFire(GuestContext& c, gp<PlayerShip> ship) {
   const uint32_t player = PlayerOf(StatusOf(ship));
   switch (ship->ship_type) {
@@ -169,17 +214,26 @@ void EndHoldFire(GuestContext& c, gp<PlayerShip> ship) {
       UnitWord(c, sym::SceneWorkAreaA, kType0Block, player, kType0Hold) = 0;
       break;
     case 1:
-      UnitWord(c, sym::SceneWorkAreaB, kType1Block, player, kType1Hold) = 0;
+      EndType1Hold(c, player);
       break;
-    case 3: {
-      be<int32_t>& hold = UnitWord(c, sym::SceneWorkAreaC, kType3Block, player, kType3Hold);
-      if (hold.get() == 1) {
-        for (uint32_t lock : kType3Locks) UnitWord(c, sym::SceneWorkAreaC, kType3Block, player, lock) = 0;
-      }
-      hold = 0;
-      c.Call(sym::PushSoundCommandE, player);
+    case 3:
+      EndType3Hold(c, player);
       break;
-    }
+    default:
+      break;
+  }
+}
+
+void EndPairedHoldFire(GuestContext& c, gp<PlayerShip> ship) {
+  const uint32_t player = PlayerOf(StatusOf(ship));
+  switch (ship->ship_type) {
+    case 0:
+    case 1:
+      EndType1Hold(c, player);
+      break;
+    case 3:
+      EndType3Hold(c, player);
+      break;
     default:
       break;
   }
@@ -210,8 +264,8 @@ int32_t Approach(int32_t value, int32_t target, int32_t step) {
   return value;
 }
 
-void RelaxSpread(gp<PlayerShip> ship) {
-  ship->spread_offset = static_cast<int16_t>(Approach(ship->spread_offset, 0, kSpreadRelax));
+void RelaxSpread(gp<PlayerShip> ship, int32_t by = kSpreadRelax) {
+  ship->spread_offset = static_cast<int16_t>(Approach(ship->spread_offset, 0, by));
 }
 
 void MoveSpread(gp<PlayerShip> ship, int32_t by, int16_t low, int16_t high) {
@@ -346,7 +400,75 @@ void StartSpecialAttack(GuestContext& c, PlayerBlock status) {
   }
 }
 
-template <void (*TapFire)(GuestContext&, gp<PlayerShip>, uint32_t, uint32_t)>
+// What a library's fire control does of its own: the hold-fire start and
+// end, the ship type's steps of each hold-fire frame and of each frame
+// outside the mode, the hold-fire routines and the tap fire.
+struct FireRules {
+  void (*start_hold)(GuestContext& c, gp<PlayerShip> ship);
+  void (*end_hold)(GuestContext& c, gp<PlayerShip> ship);
+  void (*hold_frame)(GuestContext& c, gp<PlayerShip> ship, uint32_t held);
+  void (*free_frame)(gp<PlayerShip> ship, uint32_t held);
+  const TypeShots& hold_shots;
+  void (*tap_fire)(GuestContext& c, gp<PlayerShip> ship, uint32_t held, uint32_t pressed);
+};
+
+// Type 2's spread in the hold-fire mode: down with direction 2, up with
+// direction 1, not while moving sideways.
+void SteerType2Spread(gp<PlayerShip> ship, uint32_t held) {
+  if (!SpreadTimerExpired(ship) || (held & kSideways) != 0) return;
+  if (held & kDirection2) MoveSpread(ship, -2, kType2SpreadLow, kType2SpreadHigh);
+  if (held & kDirection1) MoveSpread(ship, 2, kType2SpreadLow, kType2SpreadHigh);
+}
+
+void HoldFrame(GuestContext& c, gp<PlayerShip> ship, uint32_t held) {
+  if (ship->ship_type == 0) {
+    RelaxSpread(ship);
+    StoreShotStatus(ship);
+  } else if (ship->ship_type == 2) {
+    RunType2HoldFrame(c, ship);
+    SteerType2Spread(ship, held);
+  }
+}
+
+// Outside the mode type 0 steers its spread with the sideways bits.
+void FreeFrame(gp<PlayerShip> ship, uint32_t held) {
+  if (ship->ship_type != 0 || !SpreadTimerExpired(ship)) return;
+  if (held & kDirection4) MoveSpread(ship, -1, kType0SpreadLow, kType0SpreadHigh);
+  if (held & kDirection8) MoveSpread(ship, 1, kType0SpreadLow, kType0SpreadHigh);
+  if ((held & kSideways) == 0) RelaxSpread(ship);
+}
+
+// Where the first two types' spawners are paired, those two steer their
+// spread in the mode (direction 8 lowers it, 4 raises it, neither relaxes
+// it by 1), and types 2 and 3 fire type 2's hold-fire pair and raise their
+// spread with direction 1 or lower it by 3.
+void PairedHoldFrame(GuestContext& c, gp<PlayerShip> ship, uint32_t held) {
+  const int8_t type = ship->ship_type;
+  if (type == 0 || type == 1) {
+    if (SpreadTimerExpired(ship)) {
+      if (held & kDirection8) MoveSpread(ship, -2, kType0SpreadLow, kType0SpreadHigh);
+      if (held & kDirection4) MoveSpread(ship, 2, kType0SpreadLow, kType0SpreadHigh);
+      if ((held & kSideways) == 0) RelaxSpread(ship, 1);
+    }
+    StoreShotStatus(ship);
+  } else if (type == 2 || type == 3) {
+    RunType2HoldFrame(c, ship);
+    if (SpreadTimerExpired(ship)) {
+      if (held & kDirection1) {
+        MoveSpread(ship, 2, kType2SpreadLow, kType2SpreadHigh);
+      } else {
+        MoveSpread(ship, -kSpreadRelax, kType2SpreadLow, kType2SpreadHigh);
+      }
+    }
+  }
+}
+
+// Outside the mode the paired types' spread relaxes every frame.
+void PairedFreeFrame(gp<PlayerShip> ship, uint32_t) {
+  if (ship->ship_type == 0 || ship->ship_type == 1) RelaxSpread(ship);
+}
+
+template <const FireRules& Rules>
 uint32_t InputAndFire(GuestContext& c, gp<PlayerShip> ship, uint32_t held, uint32_t pressed) {
   if (ship->special_state != kShipNormal) return 0;
   ship->auto_fire_pulse = 0;
@@ -388,14 +510,14 @@ uint32_t InputAndFire(GuestContext& c, gp<PlayerShip> ship, uint32_t held, uint3
         ship->hold_countdown = 0;
         ship->fire_latch = 0;
         ship->hold_fire_mode = 1;
-        StartHoldFire(c, ship);
+        Rules.start_hold(c, ship);
       }
     }
   } else {
     ship->hold_countdown = kHoldFrames;
     ship->hold_fire_mode = 0;
     ship->speed = Approach(ship->speed, ship->normal_speed, ship->speed_step);
-    EndHoldFire(c, ship);
+    Rules.end_hold(c, ship);
     const int32_t floor = game->mode.get() == 0 ? kGaugeFloor : kGaugeFloorInMode;
     const int32_t gauge = SubWrap(ship->hold_gauge, kGaugeFall);
     ship->hold_gauge = gauge < floor ? floor : gauge;
@@ -403,42 +525,36 @@ uint32_t InputAndFire(GuestContext& c, gp<PlayerShip> ship, uint32_t held, uint3
 
   if (ship->hold_fire_mode == 1) {
     status.idle_counter() = 0;
-    if (ship->ship_type == 0) {
-      RelaxSpread(ship);
-      StoreShotStatus(ship);
-    } else if (ship->ship_type == 2) {
-      RunType2HoldFrame(c, ship);
-      if (SpreadTimerExpired(ship) && (held & kSideways) == 0) {
-        if (held & kDirection2) MoveSpread(ship, -2, kType2SpreadLow, kType2SpreadHigh);
-        if (held & kDirection1) MoveSpread(ship, 2, kType2SpreadLow, kType2SpreadHigh);
-      }
-    }
+    Rules.hold_frame(c, ship, held);
     ship->burst_fired = 0;
     ship->burst_left = 0;
     ship->burst_countdown = 0;
     ship->hold_fire_countdown = static_cast<int8_t>(ship->hold_fire_countdown - 1);
     if (ship->hold_fire_countdown < 0) {
       ship->hold_fire_countdown = static_cast<int8_t>(ship->hold_fire_reload);
-      FireTypeShot(c, ship, kHoldFireShots);
+      FireTypeShot(c, ship, Rules.hold_shots);
     }
     return 1;
   }
 
-  if (ship->ship_type == 0 && SpreadTimerExpired(ship)) {
-    if (held & kDirection4) MoveSpread(ship, -1, kType0SpreadLow, kType0SpreadHigh);
-    if (held & kDirection8) MoveSpread(ship, 1, kType0SpreadLow, kType0SpreadHigh);
-    if ((held & kSideways) == 0) RelaxSpread(ship);
-  }
-
-  TapFire(c, ship, held, pressed);
+  Rules.free_frame(ship, held);
+  Rules.tap_fire(c, ship, held, pressed);
   return 1;
 }
+
+constexpr FireRules kLatchedRules{&StartHoldFire, &EndHoldFire, &HoldFrame, &FreeFrame, kHoldFireShots,
+                                  &TapFireLatched};
+constexpr FireRules kUnlatchedRules{&StartHoldFire, &EndHoldFire, &HoldFrame, &FreeFrame, kHoldFireShots,
+                                    &TapFireUnlatched};
+constexpr FireRules kPairedRules{&StartPairedHoldFire, &EndPairedHoldFire, &PairedHoldFrame, &PairedFreeFrame,
+                                 kPairedHoldFireShots, &TapFireLatched};
 
 }  // namespace fire_control
 
 ORVANE_ROUTINE_VERSIONS(sym::PlayerInputAndFire, &BuildDescriptor::ship_fire_control,
-                        &fire_control::InputAndFire<&fire_control::TapFireLatched>,
-                        &fire_control::InputAndFire<&fire_control::TapFireUnlatched>, kNotBuilt);
+                        &fire_control::InputAndFire<fire_control::kLatchedRules>,
+                        &fire_control::InputAndFire<fire_control::kUnlatchedRules>,
+                        &fire_control::InputAndFire<fire_control::kPairedRules>, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::FireShipShot, fire_control::FireShipShot);
 
 }  // namespace orvane::module

@@ -86,9 +86,13 @@ struct HoldCase {
   const char* name;
   int8_t type;
   uint32_t mode;  // the game block's mode word
+  const BuildDescriptor* build = &kSelaRuzareraBuild;
 };
 
-class HoldFireTest : public FireControlTest, public ::testing::WithParamInterface<HoldCase> {};
+class HoldFireTest : public FireControlTest, public ::testing::WithParamInterface<HoldCase> {
+ protected:
+  HoldFireTest() : FireControlTest(*GetParam().build) {}
+};
 
 TEST_P(HoldFireTest, SixteenHeldFramesEnterTheModeAndTheReleaseEndsIt) {
   const HoldCase& row = GetParam();
@@ -114,18 +118,24 @@ TEST_P(HoldFireTest, SixteenHeldFramesEnterTheModeAndTheReleaseEndsIt) {
   EXPECT_EQ(ship_->hold_fire_mode, 1);
   EXPECT_EQ(ship_->hold_countdown, 0);
   EXPECT_EQ(ship_->fire_latch.get(), 0);
-  EXPECT_EQ(CallsOf(sym::StartType1Hold).size(), row.type == 1 ? 1u : 0u);
+  // Where the first two types pair their spawners, type 0 holds as type 1.
+  const bool paired = Build().fire_ship_shot == FireShipShotVersion::kPairedSpawners;
+  const bool type1_hold = row.type == 1 || (paired && row.type == 0);
+  EXPECT_EQ(CallsOf(sym::StartType1Hold).size(), type1_hold ? 1u : 0u);
   EXPECT_EQ(CallsOf(sym::StartType3Hold).size(), row.type == 3 ? 1u : 0u);
-  if (row.type == 1) EXPECT_EQ(CallsOf(sym::StartType1Hold)[0].r[0], status_);
+  if (type1_hold) EXPECT_EQ(CallsOf(sym::StartType1Hold)[0].r[0], status_);
   if (row.type == 3) EXPECT_EQ(CallsOf(sym::StartType3Hold)[0].r[0], status_);
-  if (row.type == 0) {
+  EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaA, 628, 516), row.type == 0 && !paired ? 0u : 7u);
+  if (row.type == 0 && !paired) {
     EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaA, 628, 524), 1u);
     EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaA, 628, 516), 0u);
   }
   if (row.type == 2) {
-    // The spread starts from the middle; the timer ran out in the frame.
+    // The spread starts from the middle and the timer runs out in the
+    // frame: the base holds the spread without direction bits, the paired
+    // rules lower it by 3.
     EXPECT_EQ(ship_->spread_reload, 0);
-    EXPECT_EQ(ship_->spread_offset.get(), 0);
+    EXPECT_EQ(ship_->spread_offset.get(), paired ? -3 : 0);
   }
 
   // The gauge rises by 8 a held frame up to 224, the speed moves to the
@@ -143,8 +153,8 @@ TEST_P(HoldFireTest, SixteenHeldFramesEnterTheModeAndTheReleaseEndsIt) {
   EXPECT_EQ(ship_->hold_countdown, 16);
   EXPECT_EQ(ship_->speed.get(), 8);
   EXPECT_EQ(ship_->hold_gauge.get(), 221);
-  if (row.type == 0) EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaA, 628, 524), 0u);
-  if (row.type == 1) EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaB, 3768, 544), 0u);
+  if (row.type == 0 && !paired) EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaA, 628, 524), 0u);
+  EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaB, 3768, 544), type1_hold ? 0u : 1u);
   if (row.type == 3) {
     EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaC, 2352, 520), 0u);
     EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaC, 2352, 620), 0u);
@@ -161,7 +171,10 @@ TEST_P(HoldFireTest, SixteenHeldFramesEnterTheModeAndTheReleaseEndsIt) {
 
 INSTANTIATE_TEST_SUITE_P(ShipTypes, HoldFireTest,
                          ::testing::Values(HoldCase{"Type0", 0, 0}, HoldCase{"Type1", 1, 0},
-                                           HoldCase{"Type2", 2, 1}, HoldCase{"Type3InMode", 3, 1}),
+                                           HoldCase{"Type2", 2, 1}, HoldCase{"Type3InMode", 3, 1},
+                                           HoldCase{"PairedType0", 0, 0, &kAmbrelRuzareraBuild},
+                                           HoldCase{"PairedType2", 2, 0, &kAmbrelNormalBuild},
+                                           HoldCase{"PairedType3", 3, 1, &kAmbrelRuzareraBuild}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What each ship type runs on the hold-fire frames: its per-frame spawners
@@ -171,10 +184,15 @@ struct HoldRoutineCase {
   int8_t type;
   std::vector<CodeSymbol> every_frame;
   std::vector<CodeSymbol> on_reload;
-  bool status_stores;
+  bool stores_every_frame;
+  bool stores_on_reload;
+  const BuildDescriptor* build = &kSelaRuzareraBuild;
 };
 
-class HoldRoutineTest : public FireControlTest, public ::testing::WithParamInterface<HoldRoutineCase> {};
+class HoldRoutineTest : public FireControlTest, public ::testing::WithParamInterface<HoldRoutineCase> {
+ protected:
+  HoldRoutineTest() : FireControlTest(*GetParam().build) {}
+};
 
 TEST_P(HoldRoutineTest, EachTypeRunsItsHoldFireRoutineAtItsRate) {
   const HoldRoutineCase& row = GetParam();
@@ -205,7 +223,7 @@ TEST_P(HoldRoutineTest, EachTypeRunsItsHoldFireRoutineAtItsRate) {
       }
     }
     EXPECT_EQ(got, expected) << "frame " << f;
-    const bool stores = row.status_stores && (row.type == 0 || f % 3 == 0);
+    const bool stores = row.stores_every_frame || (row.stores_on_reload && f % 3 == 0);
     EXPECT_EQ(Status().pair_word_44(0).get(), stores ? 1u : 0u) << "frame " << f;
     EXPECT_EQ(ship_->burst_left, 0);
   }
@@ -213,10 +231,18 @@ TEST_P(HoldRoutineTest, EachTypeRunsItsHoldFireRoutineAtItsRate) {
 
 INSTANTIATE_TEST_SUITE_P(
     ShipTypes, HoldRoutineTest,
-    ::testing::Values(HoldRoutineCase{"Type0", 0, {}, {sym::SpawnSpreadShots}, true},
-                      HoldRoutineCase{"Type1", 1, {}, {sym::SpawnPulledShots}, true},
-                      HoldRoutineCase{"Type2", 2, {sym::SceneGroup4Spawn, sym::SpawnFusedCarrierShots}, {}, false},
-                      HoldRoutineCase{"Type3", 3, {}, {sym::SpawnStageObjectsB}, true}),
+    ::testing::Values(
+        HoldRoutineCase{"Type0", 0, {}, {sym::SpawnSpreadShots}, true, false},
+        HoldRoutineCase{"Type1", 1, {}, {sym::SpawnPulledShots}, false, true},
+        HoldRoutineCase{"Type2", 2, {sym::SceneGroup4Spawn, sym::SpawnFusedCarrierShots}, {}, false, false},
+        HoldRoutineCase{"Type3", 3, {}, {sym::SpawnStageObjectsB}, false, true},
+        // Where the first two types pair their spawners.
+        HoldRoutineCase{"PairedType0", 0, {}, {sym::SpawnPulledShots}, true, true, &kAmbrelRuzareraBuild},
+        HoldRoutineCase{"PairedType1", 1, {}, {sym::SpawnPulledShots}, true, true, &kAmbrelNormalBuild},
+        HoldRoutineCase{"PairedType2", 2, {sym::SceneGroup4Spawn, sym::SpawnFusedCarrierShots}, {}, false, false,
+                        &kAmbrelRuzareraBuild},
+        HoldRoutineCase{"PairedType3", 3, {sym::SceneGroup4Spawn, sym::SpawnFusedCarrierShots}, {}, false, true,
+                        &kAmbrelRuzareraBuild}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Spread steering -------------------------------------------------------
@@ -229,9 +255,13 @@ struct SpreadCase {
   int16_t start;
   int frames;
   int16_t end;
+  const BuildDescriptor* build = &kSelaRuzareraBuild;
 };
 
-class SpreadTest : public FireControlTest, public ::testing::WithParamInterface<SpreadCase> {};
+class SpreadTest : public FireControlTest, public ::testing::WithParamInterface<SpreadCase> {
+ protected:
+  SpreadTest() : FireControlTest(*GetParam().build) {}
+};
 
 TEST_P(SpreadTest, TheSpreadStaysInItsTypesRange) {
   const SpreadCase& row = GetParam();
@@ -254,7 +284,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SpreadCase{"Type2UpStopsAt23", 2, true, 0x1, 0, 20, 23},
                       SpreadCase{"Type2SidewaysHoldsIt", 2, true, 0x1 | 0x4, 3, 4, 3},
                       SpreadCase{"Type2OutsideHoldFireHoldsIt", 2, false, 0x1, 3, 4, 3},
-                      SpreadCase{"Type1NeverSteers", 1, false, 0x4, 3, 4, 3}),
+                      SpreadCase{"Type1NeverSteers", 1, false, 0x4, 3, 4, 3},
+                      // Where the first two types pair their spawners.
+                      SpreadCase{"PairedType0DownStopsAtMinus32", 0, true, 0x8, 0, 20, -32, &kAmbrelRuzareraBuild},
+                      SpreadCase{"PairedType1UpStopsAt32", 1, true, 0x4, 0, 20, 32, &kAmbrelRuzareraBuild},
+                      SpreadCase{"PairedType0RelaxesByOne", 0, true, 0, 5, 2, 3, &kAmbrelRuzareraBuild},
+                      SpreadCase{"PairedType1RelaxesByThreeOutside", 1, false, 0x4, 10, 2, 4, &kAmbrelNormalBuild},
+                      SpreadCase{"PairedType2UpStopsAt23", 2, true, 0x1, 0, 20, 23, &kAmbrelRuzareraBuild},
+                      SpreadCase{"PairedType3FallsByThreeToMinus8", 3, true, 0, 7, 20, -8, &kAmbrelRuzareraBuild}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FireControlTest, TheSpreadSteersOnlyWhenItsTimerRunsOut) {
@@ -389,7 +426,7 @@ class FireControlBuildTest : public FireControlTest, public ::testing::WithParam
 
 TEST_P(FireControlBuildTest, EachLibraryServesATapItsWay) {
   const std::string library = GetParam()->library;
-  const bool own = library == "orvane_sela_normal" || library.find("ambrel") != std::string::npos;
+  const bool own = library == "orvane_sela_normal";
   const bool unlatched = library.find("vostik") != std::string::npos;
   EXPECT_EQ(ThisImage().RoutineOf(sym::PlayerInputAndFire) != nullptr, !own);
   EXPECT_NE(ThisImage().RoutineOf(sym::FireShipShot), nullptr);
