@@ -384,13 +384,7 @@ void TapFireUnlatched(GuestContext& c, gp<PlayerShip> ship, uint32_t, uint32_t p
 // ---- control ----
 
 void StartSpecialAttack(GuestContext& c, PlayerBlock status) {
-  const gp<PlayerPose> pose = PoseOf(c, PlayerOf(status));
-  if (pose->special.get() == 0 && pose->destruction.get() == 0) {
-    pose->special = 1;
-    pose->special_frame = 0;
-    pose->special_timer = 1;
-    pose->special_reload = 1;
-  }
+  StartPoseSpecial(PoseOf(c, PlayerOf(status)));
   status->end_signal = 1;
   const uint32_t slot = kSpecialSoundSlot + PlayerOf(status);
   for (int32_t type = 0; type < kShipTypes; ++type) {

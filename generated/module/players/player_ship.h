@@ -8,6 +8,7 @@
 
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/module_image.h"
+#include "generated/module/players/player_pose.h"
 
 namespace orvane::module {
 
@@ -142,37 +143,6 @@ inline gp<PlayerShip> ShipOf(const GuestContext& c, uint32_t player) {
 
 // The players' 160-byte pose records, one per player.
 inline constexpr uint32_t kPlayerPoseSize = 160;
-
-// A pose record: the ship's sprite sequences (idle, leans, releases, the
-// destruction and the special-attack pose) and their frame timers.
-struct PlayerPose {
-  be<uint32_t> owner;          // the game block of the ship's player
-  uint8_t pose_owned_4[4];
-  be<uint32_t> table;          // the pose table of the type
-  be<int32_t> type;            // 0..3
-  uint8_t pose_owned_16[20];
-  be<int32_t> player;
-  uint8_t pose_owned_40[8];
-  be<int32_t> release_timer, release_reload;
-  uint8_t pose_owned_56[4];
-  be<int32_t> lean_timer, lean_reload;
-  uint8_t pose_owned_68[4];
-  be<int32_t> idle_timer, idle_reload;
-  be<int32_t> special;         // the special-attack pose runs
-  be<int32_t> special_frame;
-  be<int32_t> special_timer, special_reload;
-  be<int32_t> destruction;     // the destruction sequence runs
-  uint8_t pose_owned_100[60];
-};
-XRT_CHECK_OFFSET(PlayerPose, table, 8);
-XRT_CHECK_OFFSET(PlayerPose, player, 36);
-XRT_CHECK_OFFSET(PlayerPose, release_timer, 48);
-XRT_CHECK_OFFSET(PlayerPose, lean_timer, 60);
-XRT_CHECK_OFFSET(PlayerPose, idle_timer, 72);
-XRT_CHECK_OFFSET(PlayerPose, special, 80);
-XRT_CHECK_OFFSET(PlayerPose, special_reload, 92);
-XRT_CHECK_OFFSET(PlayerPose, destruction, 96);
-XRT_CHECK_SIZE(PlayerPose, kPlayerPoseSize);
 
 inline uint32_t PoseRecordOf(const GuestContext& c, uint32_t player) {
   return c.Address(sym::PlayerPoseRecords) + kPlayerPoseSize * player;

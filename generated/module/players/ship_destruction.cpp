@@ -74,7 +74,7 @@ void SpawnDebris(GuestContext& c, gp<PlayerShip> ship, const DebrisMotion& motio
     debris->vx = MulWrap(speed, Sine(c, heading));
     debris->colour = static_cast<uint32_t>(ship->exhaust_attribute.get());
   }
-  const uint32_t attribute = Word(c, sym::ExhaustAttributes, Draw(c) & 3);
+  const uint32_t attribute = Word(c, sym::ShipExhaustAttributes, Draw(c) & 3);
   if (attribute != 0 && debris) debris->mode_bits = attribute;
 }
 

@@ -67,16 +67,7 @@ void SetupPlayerShip(GuestContext& c, uint32_t event, uint32_t status_address) {
   ship->status = status_address;
   ship->player = static_cast<uint8_t>(number);
 
-  const gp<PlayerPose> pose = PoseOf(c, player);
-  ClearRecord(c, pose.address(), kPlayerPoseSize);
-  pose->owner = status.game_block();
-  pose->player = number;
-  pose->idle_timer = 0;
-  pose->idle_reload = 1;
-  pose->lean_timer = 0;
-  pose->lean_reload = 1;
-  pose->release_timer = 0;
-  pose->release_reload = 1;
+  player_pose::InitPose(c, player, status.game_block());
 
   for (const OptionBlocks& unit : kOptionBlocks) ClearRecord(c, c.Address(unit.blocks) + unit.size * player, unit.size);
 
@@ -93,8 +84,7 @@ void SetupPlayerShip(GuestContext& c, uint32_t event, uint32_t status_address) {
   ship->level_period = 0;
   ship->level_timer = 0;
 
-  pose->type = type;
-  pose->table = c.Address(type < 2 ? sym::PoseTableA : sym::PoseTableB);
+  player_pose::SetPoseType(c, PoseRecordOf(c, player), type);
 
   c.Call(sym::ApplyShipType, ship.address(), 1u);
 

@@ -22,7 +22,7 @@ class ShipDestructionTest : public ShipFireTest {
     ship_->exhaust_attribute = static_cast<int32_t>(kColour);
     ship_->linked_entry = kLinkedEntry;
     ship_->key = kShipKey;
-    for (uint32_t i = 0; i < 4; ++i) SetWord(sym::ExhaustAttributes, kAttributes[i], i);
+    for (uint32_t i = 0; i < 4; ++i) SetWord(sym::ShipExhaustAttributes, kAttributes[i], i);
     PoseOf(Guest(), kPlayer)->destruction = 1;
 
     RegisterRoutine(ThisImage(), sym::SpawnParticle, [this](PPCContext& ctx, uint8_t*) {
