@@ -205,6 +205,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .stage_change = StageChangeVersion::kCountedEvent,
     .stage_tally = {{8041, 8040}, {{5228, 5260}, {5308, 5276}}, 500000, 100000, 0x210000, true, {0, 0}},
+
+    .ship_fire_control = ShipFireControlVersion::kPairedSpawners,
+    .fire_ship_shot = FireShipShotVersion::kPairedSpawners,
+    .ship_special_step = ShipSpecialStepVersion::kBase,
 };
 
 }  // namespace orvane::module

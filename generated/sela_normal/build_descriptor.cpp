@@ -198,6 +198,10 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_change = StageChangeVersion::kSecondStageChecks,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {508, 820}},
+
+    .ship_fire_control = ShipFireControlVersion::kOwn,
+    .fire_ship_shot = FireShipShotVersion::kBase,
+    .ship_special_step = ShipSpecialStepVersion::kOwn,
 };
 
 }  // namespace orvane::module

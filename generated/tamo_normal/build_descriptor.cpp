@@ -198,6 +198,10 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .stage_change = StageChangeVersion::kCountedEvent,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {0, 0}},
+
+    .ship_fire_control = ShipFireControlVersion::kLatched,
+    .fire_ship_shot = FireShipShotVersion::kBase,
+    .ship_special_step = ShipSpecialStepVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -202,6 +202,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .stage_change = StageChangeVersion::kNoEvent,
     .stage_tally = {{8023, 8022}, {{5212, 5244}, {5292, 5260}}, 50000, 10000, 0x280000, false, {0, 0}},
+
+    .ship_fire_control = ShipFireControlVersion::kUnlatched,
+    .fire_ship_shot = FireShipShotVersion::kBase,
+    .ship_special_step = ShipSpecialStepVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -201,6 +201,16 @@ enum class ShipHitHandlerVersion : uint8_t { kBase, kCharacter };
 // other ramp tables).
 enum class StageUnitAVersion : uint8_t { kShared, kModuleOwn };
 
+// The player ship's fire control: the tap fire with its fire latch, the tap
+// fire that serves a press at once, the hold-fire rules of the libraries
+// whose first two ship types pair their spawners, or a library's own (not
+// built yet); the ship type's shot routine, or the one that pairs the first
+// two types' spawners; and the destruction sequence, or a library's own
+// (not built yet).
+enum class ShipFireControlVersion : uint8_t { kLatched, kUnlatched, kPairedSpawners, kOwn };
+enum class FireShipShotVersion : uint8_t { kBase, kPairedSpawners };
+enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -517,6 +527,11 @@ struct BuildDescriptor {
   // The stage change and its tally.
   StageChangeVersion stage_change;
   StageTallyValues stage_tally;
+
+  // The player ship's fire control, shot routine and destruction sequence.
+  ShipFireControlVersion ship_fire_control;
+  FireShipShotVersion fire_ship_shot;
+  ShipSpecialStepVersion ship_special_step;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -105,4 +105,12 @@ bool StartPoseSpecial(gp<PlayerPose> pose);
 // Requests a pose state; refused (false) while the destruction runs.
 bool RequestPoseState(gp<PlayerPose> pose, int32_t state);
 
+namespace player_pose {
+// A new ship's pose record: cleared, with its owner, player and frame
+// timers; and its type with the type's table (a type outside 0..3 keeps the
+// table it had).
+void InitPose(GuestContext& c, uint32_t player, uint32_t owner);
+uint32_t SetPoseType(GuestContext& c, uint32_t record, int32_t type);
+}  // namespace player_pose
+
 }  // namespace orvane::module

@@ -13,6 +13,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/stage/demo_input.h"
 #include "generated/module/stage/launch_options.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace player_records {

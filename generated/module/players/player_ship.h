@@ -8,6 +8,7 @@
 
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/module_image.h"
+#include "generated/module/players/player_pose.h"
 
 namespace orvane::module {
 
@@ -142,8 +143,12 @@ inline gp<PlayerShip> ShipOf(const GuestContext& c, uint32_t player) {
 
 // The players' 160-byte pose records, one per player.
 inline constexpr uint32_t kPlayerPoseSize = 160;
+
 inline uint32_t PoseRecordOf(const GuestContext& c, uint32_t player) {
   return c.Address(sym::PlayerPoseRecords) + kPlayerPoseSize * player;
+}
+inline gp<PlayerPose> PoseOf(const GuestContext& c, uint32_t player) {
+  return gp<PlayerPose>(PoseRecordOf(c, player));
 }
 
 }  // namespace orvane::module
