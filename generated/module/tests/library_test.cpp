@@ -376,6 +376,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The difficulty level's update, which the play step runs, in the base
   // build.
   const size_t play_step = base ? 1 : 0;
+  // The flow's player retirement, segment restart, snapshot and
+  // fast-forward, in the base build.
+  const size_t flow_routines = base ? 4 : 0;
   // The result screen's start, step, layout and banner routines (12) and the
   // 9 of its drawing, in the base build.
   const size_t result_screen = base ? 21 : 0;
@@ -407,7 +410,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
                           hit_registry + play_step + result_screen + player_ship + event_tables +
-                          bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change + ship_fire;
+                          bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change + flow_routines + ship_fire;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
