@@ -186,6 +186,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .contact_gates = true,
     .slot_groups_of_both_sides = false,
     .player_gauge = 196,
+
+    .stage_unit_d = StageUnitDVersion::kNone,
+    .hit_score_award = HitScoreAwardVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -179,6 +179,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .contact_gates = true,
     .slot_groups_of_both_sides = true,
     .player_gauge = 184,
+
+    .stage_unit_d = StageUnitDVersion::kNone,
+    .hit_score_award = HitScoreAwardVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -179,6 +179,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .contact_gates = true,
     .slot_groups_of_both_sides = false,
     .player_gauge = 176,
+
+    .stage_unit_d = StageUnitDVersion::kPlaced,
+    .hit_score_award = HitScoreAwardVersion::kShared,
 };
 
 }  // namespace orvane::module

@@ -183,6 +183,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .contact_gates = false,
     .slot_groups_of_both_sides = false,
     .player_gauge = 176,
+
+    .stage_unit_d = StageUnitDVersion::kPlaced,
+    .hit_score_award = HitScoreAwardVersion::kShared,
 };
 
 }  // namespace orvane::module

@@ -163,6 +163,13 @@ enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 // scaling; or the character code's own.
 enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongReports, kCharacter };
 
+// The stage-object hubs: `StageUnitD`'s routines, which some modules lack
+// (they keep its reset only), and the shared hit score award or the
+// module's own (the first character's normal style and the third
+// character's, not built yet).
+enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
+enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -441,6 +448,12 @@ struct BuildDescriptor {
   bool contact_gates;
   bool slot_groups_of_both_sides;
   uint32_t player_gauge;
+
+  // The stage-object hubs: whether the module has `StageUnitD`, the
+  // ship-type-3 shots (beyond the reset of its table), and the hit score
+  // award's version.
+  StageUnitDVersion stage_unit_d;
+  HitScoreAwardVersion hit_score_award;
 };
 
 // Runs the version that `version` names of a routine with the functions

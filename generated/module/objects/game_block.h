@@ -418,6 +418,9 @@ class GameBlock {
   // word is also segment_word_172() and cue_clock(), the next three the
   // stage words a segment restart clears).
   be<int32_t>& layer_row(uint32_t layer) const { return At(Late(172 + 4 * layer)); }
+  // The stage-object hubs: the drift table, the sideways step of a side
+  // whose ship stands still, indexed by segment_job_word().
+  be<int32_t>& drift_step(uint32_t index) const { return At(Late(208) + 4 * index); }
   static constexpr uint32_t kHighScoreEntries = 30;
   static constexpr uint32_t kHighScoreEntrySize = 36;
   static constexpr uint32_t kFlowBytes = 5;

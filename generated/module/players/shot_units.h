@@ -215,6 +215,11 @@ inline constexpr ShotUnitShape kShotFragmentShape{sym::ShotFragmentPool, 2, 1, 2
                                                   ShotWalk::kDoubleStep, ShotSeed::kMod3, false};
 inline constexpr ShotUnitShape kFragmentingShotShape{sym::FragmentingShotPool, 2, 1, 16, 0, 2648,
                                                      ShotWalk::kDoubleStep, ShotSeed::kMod3, true};
+// `StageUnitD`, the ship-type-3 shots: a group per side; its variant
+// counter is slot 0's frame selector, its phase and spread words the spawn
+// cycle and spawn variant counters.
+inline constexpr ShotUnitShape kStageUnitDShape{sym::StageUnitDTable, 2, 1, 16, 0, 2648,
+                                                ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
 
 // The spreading shot's groups: 8-byte side blocks after the slots and one
 // word more before the slots-in-use word.
