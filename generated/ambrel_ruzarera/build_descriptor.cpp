@@ -86,6 +86,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .request_block_words = 0x48450,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kPicks,
+    .result_screen_sprite_shift = 16,
 
     .target_attacker_word = 184,
     .target_attacker_power = 196,
@@ -186,6 +187,15 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .contact_gates = true,
     .slot_groups_of_both_sides = false,
     .player_gauge = 196,
+
+    .ship_idle_event = false,
+    .ship_loss_flag_pair = false,
+    .ship_type = ShipTypeVersion::kTwoUnits,
+    .ship_unit_slots = ShipUnitSlotsVersion::kBase,
+    .ship_hit_handler = ShipHitHandlerVersion::kCharacter,
+
+    .bullet_inits_mark_188 = false,
+    .countdown_bullet_one_form = true,
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,

@@ -79,6 +79,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .request_block_words = 0x69790,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,
+    .result_screen_sprite_shift = 0,
 
     .target_attacker_word = 168,
     .target_attacker_power = 184,
@@ -179,6 +180,15 @@ const BuildDescriptor kSelaNormalBuild = {
     .contact_gates = true,
     .slot_groups_of_both_sides = true,
     .player_gauge = 184,
+
+    .ship_idle_event = true,
+    .ship_loss_flag_pair = true,
+    .ship_type = ShipTypeVersion::kOwn,
+    .ship_unit_slots = ShipUnitSlotsVersion::kOwn,
+    .ship_hit_handler = ShipHitHandlerVersion::kBase,
+
+    .bullet_inits_mark_188 = true,
+    .countdown_bullet_one_form = true,
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,

@@ -79,6 +79,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .request_block_words = 0x48450,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,
+    .result_screen_sprite_shift = 0,
 
     .target_attacker_word = 164,
     .target_attacker_power = 176,
@@ -179,6 +180,15 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .contact_gates = true,
     .slot_groups_of_both_sides = false,
     .player_gauge = 176,
+
+    .ship_idle_event = true,
+    .ship_loss_flag_pair = true,
+    .ship_type = ShipTypeVersion::kBase,
+    .ship_unit_slots = ShipUnitSlotsVersion::kBase,
+    .ship_hit_handler = ShipHitHandlerVersion::kCharacter,
+
+    .bullet_inits_mark_188 = false,
+    .countdown_bullet_one_form = true,
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,

@@ -163,6 +163,14 @@ enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 // scaling; or the character code's own.
 enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongReports, kCharacter };
 
+// The player ship: the type switch as the base build has it, or with only
+// the type-1 and type-3 option units (types 0 and 1 take the first, 2 and 3
+// the second); the option units' slot clearing; and the ship's hit handler,
+// the base build's or the character's own.
+enum class ShipTypeVersion : uint8_t { kBase, kTwoUnits, kOwn };
+enum class ShipUnitSlotsVersion : uint8_t { kBase, kOwn };
+enum class ShipHitHandlerVersion : uint8_t { kBase, kCharacter };
+
 // The stage-object hubs: `StageUnitD`'s routines, which some modules lack
 // (they keep its reset only), and the shared hit score award or the
 // module's own (the first character's normal style and the third
@@ -284,6 +292,10 @@ struct BuildDescriptor {
   uint32_t request_block_words;     // the request manager's flag word, then its request code
   int32_t drum_countdown;           // the drum choice's countdown at its start and its restarts
   DrumChoiceVersion drum_choice;
+
+  // The result screen between stages: added to its sprite ids (all but the
+  // background tile).
+  int32_t result_screen_sprite_shift;
 
   // The phased target: the words of its attacker's player block that its
   // damage handler keeps (with the chain word +20, the same everywhere), the
@@ -448,6 +460,22 @@ struct BuildDescriptor {
   bool contact_gates;
   bool slot_groups_of_both_sides;
   uint32_t player_gauge;
+
+  // The player ship: whether its controller counts idle frames toward
+  // one-shot event 41, whether the loss of the last ship raises the game
+  // block's follow-up word, and its routines' versions.
+  bool ship_idle_event;
+  bool ship_loss_flag_pair;
+  ShipTypeVersion ship_type;
+  ShipUnitSlotsVersion ship_unit_slots;
+  ShipHitHandlerVersion ship_hit_handler;
+
+  // The first bullet kinds: whether the plain and turning kinds' inits set
+  // the bullet's word +188 to 16, and whether the countdown kind fires its
+  // one bullet in the first form always, whatever the game block's word 144
+  // and the frame.
+  bool bullet_inits_mark_188;
+  bool countdown_bullet_one_form;
 
   // The stage-object hubs: whether the module has `StageUnitD`, the
   // ship-type-3 shots (beyond the reset of its table), and the hit score

@@ -33,6 +33,12 @@ inline uint32_t StageScreenSpriteId(uint32_t base_id) {
   return ShiftOwnSprite(base_id, Build().stage_screen_sprite_shift);
 }
 
+// The id in the library in force of a base sprite id of the result screen
+// between stages, which moves by a shift of its own.
+inline uint32_t ResultScreenSpriteId(uint32_t base_id) {
+  return ShiftOwnSprite(base_id, Build().result_screen_sprite_shift);
+}
+
 // The id in the library in force of a sprite of the status panel's strips or
 // of the segment gauge, which move by a shift of their own.
 inline uint32_t StatusSpriteId(uint32_t base_id) {

@@ -1,5 +1,7 @@
 #include "generated/module/events/event_scheduler.h"
 
+#include <cstddef>
+
 #include "xrt/base/logging.h"
 
 namespace orvane::module {
@@ -8,22 +10,16 @@ namespace {
 // Serials wrap to 1 before they reach this value.
 constexpr uint32_t kSerialLimit = 0x7FFFFFFE;
 
-// The guest address of a field of the scheduler's globals.
-uint32_t AddressIn(gp<EventScheduler> s, const void* field) {
-  return s.address() + static_cast<uint32_t>(static_cast<const uint8_t*>(field) -
-                                             reinterpret_cast<const uint8_t*>(s.get()));
-}
-
 void StartEvent(GuestContext& c, const EventRequest& request) {
-  const gp<EventScheduler> s = Scheduler(c);
-  if (s->active_count.get() >= kEventNodeCount) return;
-  uint32_t cursor = s->cursor;
+  const EventTables s = Scheduler(c);
+  if (s.active_count.get() >= kEventNodeCount) return;
+  uint32_t cursor = s.cursor;
   EventNode* node;
   do {
     ++cursor;
-    node = &s->nodes[cursor % kEventNodeCount];
+    node = &s.nodes[cursor % kEventNodeCount];
   } while (node->in_use.get() != 0);
-  s->cursor = cursor;
+  s.cursor = cursor;
   node->in_use = 1;
   node->serial = request.serial.get();
   node->routine = request.routine.get();
@@ -35,18 +31,19 @@ void StartEvent(GuestContext& c, const EventRequest& request) {
   node->state = kEventStarted;
 
   // Descending priority; a new event goes before the others of its priority.
-  const uint32_t address = AddressIn(s, node);
-  const uint32_t tail = s->tail;
-  if (s->head.get() == 0) {
+  const uint32_t address =
+      c.Address(sym::EventNodePool) + cursor % kEventNodeCount * static_cast<uint32_t>(sizeof(EventNode));
+  const uint32_t tail = s.tail;
+  if (s.head.get() == 0) {
     node->next = 0;
     node->previous = 0;
-    s->head = address;
-    s->tail = address;
+    s.head = address;
+    s.tail = address;
   } else if (gp<EventNode>(tail)->priority.get() > priority) {
     node->next = 0;
     node->previous = tail;
     gp<EventNode>(tail)->next = address;
-    s->tail = address;
+    s.tail = address;
   } else {
     uint32_t current = tail;
     for (;;) {
@@ -55,7 +52,7 @@ void StartEvent(GuestContext& c, const EventRequest& request) {
         node->previous = 0;
         node->next = current;
         gp<EventNode>(current)->previous = address;
-        s->head = address;
+        s.head = address;
         break;
       }
       if (gp<EventNode>(previous)->priority.get() > priority) {
@@ -68,11 +65,11 @@ void StartEvent(GuestContext& c, const EventRequest& request) {
       current = previous;
     }
   }
-  s->active_count = s->active_count.get() + 1;
+  s.active_count = s.active_count.get() + 1;
 }
 
 void FinishEvent(GuestContext& c, const EventRequest& request) {
-  const gp<EventScheduler> s = Scheduler(c);
+  const EventTables s = Scheduler(c);
   const uint32_t serial = request.serial;
   const gp<EventNode> node(FindEventNode(c, serial));
   if (!node) return;
@@ -96,36 +93,39 @@ void FinishEvent(GuestContext& c, const EventRequest& request) {
   if (previous) {
     gp<EventNode>(previous)->next = next;
   } else {
-    s->head = next;
+    s.head = next;
   }
   if (next) {
     gp<EventNode>(next)->previous = previous;
   } else {
-    s->tail = previous;
+    s.tail = previous;
   }
-  s->active_count = s->active_count.get() - 1;
+  s.active_count = s.active_count.get() - 1;
 }
 
 void CallTableRoutines(GuestContext& c) {
-  const gp<EventScheduler> s = Scheduler(c);
-  uint32_t stops = s->stop_count;
+  const EventTables s = Scheduler(c);
+  // The stops are taken as they stand: those queued while they are applied
+  // wait for the next pass.
+  uint32_t stops = s.stop_count;
   if (stops > kEventRequestCount) stops = kEventRequestCount;
-  for (uint32_t i = 0; i < stops; ++i) s->scratch[i] = s->stops[i];
-  s->stop_count = 0;
+  EventRequest taken[kEventRequestCount];
+  for (uint32_t i = 0; i < stops; ++i) taken[i] = s.stops[i];
+  s.stop_count = 0;
   for (uint32_t i = 0; i < stops; ++i) {
-    EventRequest& request = s->scratch[i];
+    EventRequest& request = taken[i];
     if (request.flag.get() == 0) continue;
     request.flag = 0;
     FinishEvent(c, request);
   }
-  for (uint32_t i = 0; i < s->start_count.get() && i < kEventRequestCount; ++i) {
-    EventRequest& request = s->starts[i];
+  for (uint32_t i = 0; i < s.start_count.get() && i < kPendingEventCount; ++i) {
+    EventRequest& request = s.starts[i];
     if (request.flag.get() == 0) continue;
     request.flag = 0;
     StartEvent(c, request);
   }
-  uint32_t at = s->head;
-  s->start_count = 0;
+  uint32_t at = s.head;
+  s.start_count = 0;
   while (at != 0) {
     const gp<EventNode> node(at);
     c.Call(node->routine.get(), node->serial.get(), node->argument.get());
@@ -157,17 +157,17 @@ void SetEventRoutine(GuestContext& c, uint32_t serial, uint32_t routine) {
 }  // namespace
 
 EventRequest* QueueStop(GuestContext& c, uint32_t serial, uint32_t routine) {
-  const gp<EventScheduler> s = Scheduler(c);
-  const uint32_t n = s->stop_count;
+  const EventTables s = Scheduler(c);
+  const uint32_t n = s.stop_count;
   if (n >= kEventRequestCount) {
     XRT_LOG_ERROR(GameLog(), "Event stop table full; stop of event {} dropped", serial);
     return nullptr;
   }
-  EventRequest& request = s->stops[n];
+  EventRequest& request = s.stops[n];
   request.flag = 1;
   request.serial = serial;
   request.routine = routine;
-  s->stop_count = n + 1;
+  s.stop_count = n + 1;
   return &request;
 }
 
@@ -175,36 +175,38 @@ uint32_t QueueEventStopWithRoutine(GuestContext& c, uint32_t serial, uint32_t ro
   EventRequest* request = QueueStop(c, serial, routine);
   if (!request) return 0;
   request->argument = 0;
-  return AddressIn(Scheduler(c), &request->routine);
+  const uint32_t index = static_cast<uint32_t>(request - Scheduler(c).stops);
+  return c.Address(sym::EventRequestList) + index * static_cast<uint32_t>(sizeof(EventRequest)) +
+         static_cast<uint32_t>(offsetof(EventRequest, routine));
 }
 
 uint32_t SetEventEntry(GuestContext& c, uint32_t routine, uint32_t priority, uint32_t argument) {
-  const gp<EventScheduler> s = Scheduler(c);
-  const uint32_t serial = s->serial;
-  const uint32_t n = s->start_count;
-  if (n < kEventRequestCount) {
-    EventRequest& request = s->starts[n];
+  const EventTables s = Scheduler(c);
+  const uint32_t serial = s.serial;
+  const uint32_t n = s.start_count;
+  if (n < kPendingEventCount) {
+    EventRequest& request = s.starts[n];
     request.flag = 1;
     request.serial = serial;
     request.priority = priority & 0xFFFF;
     request.routine = routine;
     request.argument = argument;
-    s->start_count = n + 1;
+    s.start_count = n + 1;
   } else {
     // Never written past the table: the serial then names no event.
     XRT_LOG_ERROR(GameLog(), "Event start table full; event {} dropped", serial);
   }
-  s->serial = serial + 1 >= kSerialLimit ? 1 : serial + 1;
+  s.serial = serial + 1 >= kSerialLimit ? 1 : serial + 1;
   return serial;
 }
 
 uint32_t EventTableLookup(GuestContext& c, uint32_t serial) {
   if (serial == 0) return 0;
-  const gp<EventScheduler> s = Scheduler(c);
-  const uint32_t starts = s->start_count;
-  for (uint32_t i = 0; i < starts && i < kEventRequestCount; ++i) {
-    if (s->starts[i].serial.get() != serial) continue;
-    if (s->starts[i].routine.get() != 0) return 1;
+  const EventTables s = Scheduler(c);
+  const uint32_t starts = s.start_count;
+  for (uint32_t i = 0; i < starts && i < kPendingEventCount; ++i) {
+    if (s.starts[i].serial.get() != serial) continue;
+    if (s.starts[i].routine.get() != 0) return 1;
     break;
   }
   return FindEventNode(c, serial) != 0 ? 1 : 0;
@@ -214,7 +216,7 @@ void CallTableEntryRoutine(GuestContext& c, uint32_t serial) {
   if (serial == 0) return;
   StackFrame frame(c.ctx, c.base, sizeof(be<uint32_t>));
   const gp<be<uint32_t>> found = frame.Alloc<be<uint32_t>>();
-  if (c.Call<uint32_t>(sym::FindEventRequest, serial, found) != 0) {
+  if (c.Call<uint32_t>(sym::FindPendingEvent, serial, found) != 0) {
     // A pending start is withdrawn: the event never starts.
     gp<EventRequest>(found->get())->flag = 0;
     return;
@@ -223,10 +225,46 @@ void CallTableEntryRoutine(GuestContext& c, uint32_t serial) {
 }
 
 uint32_t FindEventNode(GuestContext& c, uint32_t serial) {
-  for (uint32_t at = Scheduler(c)->head; at != 0; at = gp<EventNode>(at)->next) {
+  for (uint32_t at = Scheduler(c).head; at != 0; at = gp<EventNode>(at)->next) {
     if (gp<EventNode>(at)->serial.get() == serial) return at;
   }
   return 0;
+}
+
+uint32_t FindPendingEvent(GuestContext& c, uint32_t serial, uint32_t entry) {
+  if (serial == 0) return 0;
+  const EventTables s = Scheduler(c);
+  // The count is the table's own word: it never takes the search past the
+  // table's 40 entries. Withdrawn entries are found too.
+  uint32_t count = s.start_count;
+  if (count > kPendingEventCount) count = kPendingEventCount;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (s.starts[i].serial.get() != serial) continue;
+    if (entry != 0) {
+      *gp<be<uint32_t>>(entry) =
+          c.Address(sym::PendingEvents) + i * static_cast<uint32_t>(sizeof(EventRequest));
+    }
+    return s.starts[i].routine;
+  }
+  return 0;
+}
+
+void ResetEventTables(GuestContext& c) {
+  const EventTables s = Scheduler(c);
+  c.Call(sym::memset, c.Address(sym::EventNodePool), 0u, kEventNodeCount * static_cast<uint32_t>(sizeof(EventNode)));
+  for (uint32_t i = 0; i < kEventNodeCount; ++i) {
+    s.nodes[i].serial = 0;
+    s.nodes[i].routine = 0;
+  }
+  // The pending and stop entries stay as they are: with their counts at 0
+  // no search reaches them.
+  s.cursor = 0;
+  s.active_count = 0;
+  s.serial = 1;
+  s.start_count = 0;
+  s.stop_count = 0;
+  s.head = 0;
+  s.tail = 0;
 }
 
 XRT_GUEST_ROUTINE(sym::SetEventEntry, SetEventEntry);
@@ -239,5 +277,7 @@ XRT_GUEST_ROUTINE(sym::GetEventArgument, GetEventArgument);
 XRT_GUEST_ROUTINE(sym::SetEventArgument, SetEventArgument);
 XRT_GUEST_ROUTINE(sym::SetEventEndRoutine, SetEventEndRoutine);
 XRT_GUEST_ROUTINE(sym::SetEventRoutine, SetEventRoutine);
+XRT_GUEST_ROUTINE(sym::FindPendingEvent, FindPendingEvent);
+XRT_GUEST_ROUTINE(sym::ResetEventTables, ResetEventTables);
 
 }  // namespace orvane::module

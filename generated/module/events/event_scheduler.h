@@ -9,13 +9,17 @@
 
 namespace orvane::module {
 
+// Pending starts wait in a table of 40; at most 20 events run at once, and
+// at most 20 stops wait for the next pass.
+inline constexpr uint32_t kPendingEventCount = 40;
 inline constexpr uint32_t kEventRequestCount = 20;
 inline constexpr uint32_t kEventNodeCount = 20;
 
+// A pending start or a queued stop.
 struct EventRequest {
   be<uint32_t> flag;  // 1 while pending
   be<uint32_t> serial;
-  be<uint32_t> priority;  // start requests only
+  be<uint32_t> priority;  // start requests only (the entry's kind)
   be<uint32_t> routine;   // the event's routine, or the stop's routine (0 = none)
   be<uint32_t> argument;
 };
@@ -43,26 +47,26 @@ XRT_CHECK_OFFSET(EventNode, priority, 24);
 XRT_CHECK_OFFSET(EventNode, argument, 28);
 XRT_CHECK_SIZE(EventNode, 40);
 
-// The scheduler's module globals, in their order.
-struct EventScheduler {
-  be<uint32_t> serial;
-  EventRequest starts[kEventRequestCount];
-  be<uint32_t> start_count;
-  EventRequest stops[kEventRequestCount];
-  be<uint32_t> stop_count;
-  EventRequest scratch[kEventRequestCount];
-  EventNode nodes[kEventNodeCount];
-  be<uint32_t> active_count;
-  be<uint32_t> cursor;  // free-running
-  be<uint32_t> head;
-  be<uint32_t> tail;
+// The scheduler's module globals, each a word or table of its own.
+struct EventTables {
+  be<uint32_t>& serial;        // EventIdSerial: the next event's serial
+  EventRequest* starts;        // PendingEvents
+  be<uint32_t>& start_count;   // PendingEventCount: entries in use, from the first
+  be<uint32_t>& active_count;  // EventNodeCount: nodes taken from the pool
+  be<uint32_t>& cursor;        // EventNodeCursor: free-running
+  be<uint32_t>& head;          // EventListHead
+  EventNode* nodes;            // EventNodePool
+  be<uint32_t>& tail;          // EventListTail
+  be<uint32_t>& stop_count;    // EventRequestCount
+  EventRequest* stops;         // EventRequestList
 };
-XRT_CHECK_OFFSET(EventScheduler, starts, 4);
-XRT_CHECK_OFFSET(EventScheduler, nodes, 1212);
-XRT_CHECK_SIZE(EventScheduler, 2028);
 
-inline gp<EventScheduler> Scheduler(const GuestContext& c) {
-  return c.Data<EventScheduler>(sym::EventScheduler);
+inline EventTables Scheduler(const GuestContext& c) {
+  return {Word(c, sym::EventIdSerial),     c.Data<EventRequest>(sym::PendingEvents).get(),
+          Word(c, sym::PendingEventCount), Word(c, sym::EventNodeCount),
+          Word(c, sym::EventNodeCursor),   Word(c, sym::EventListHead),
+          c.Data<EventNode>(sym::EventNodePool).get(), Word(c, sym::EventListTail),
+          Word(c, sym::EventRequestCount), c.Data<EventRequest>(sym::EventRequestList).get()};
 }
 
 // Appends a stop request for the event (`routine` 0 = none; the argument is
@@ -79,5 +83,10 @@ void CallTableEntryRoutine(GuestContext& c, uint32_t serial);
 uint32_t QueueEventStopWithRoutine(GuestContext& c, uint32_t serial, uint32_t routine);
 // The active node with the serial, or 0.
 uint32_t FindEventNode(GuestContext& c, uint32_t serial);
+// The routine word of the first pending entry with the serial (0 for none
+// and for serial 0); its address goes to `entry` unless that is 0.
+uint32_t FindPendingEvent(GuestContext& c, uint32_t serial, uint32_t entry);
+// Empties every table: no pending, running or stopping event; serials from 1.
+void ResetEventTables(GuestContext& c);
 
 }  // namespace orvane::module

@@ -8,6 +8,7 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/high_score_entry.h"
+#include "generated/module/players/high_scores.h"
 
 namespace orvane::module {
 namespace high_scores {

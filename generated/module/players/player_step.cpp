@@ -5,6 +5,7 @@
 
 #include "generated/module/input/pad_state.h"
 #include "generated/module/players/player_score.h"
+#include "generated/module/players/player_step.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {

@@ -240,11 +240,6 @@ void ClearFirstHitShapeFlags(GuestContext&, gp<HitEntry> entry) {
   if (const gp<HitShape> shape = NthShape(entry, 0)) shape->params.flags = 0;
 }
 
-void SetHitShapeEnabled(GuestContext&, gp<HitEntry> entry, uint32_t i, uint32_t value) {
-  if (!entry) return;
-  if (const gp<HitShape> shape = NthShape(entry, i)) shape->enabled = value;
-}
-
 uint32_t GetHitShapeParams(GuestContext&, gp<HitEntry> entry, uint32_t i) {
   if (!entry) return 0;
   const gp<HitShape> shape = NthShape(entry, i);
@@ -254,6 +249,11 @@ uint32_t GetHitShapeParams(GuestContext&, gp<HitEntry> entry, uint32_t i) {
 }
 
 }  // namespace
+
+void SetHitShapeEnabled(GuestContext&, gp<HitEntry> entry, uint32_t i, uint32_t value) {
+  if (!entry) return;
+  if (const gp<HitShape> shape = NthShape(entry, i)) shape->enabled = value;
+}
 
 XRT_GUEST_ROUTINE(sym::RegisterHitEntry, RegisterHitEntry);
 XRT_GUEST_ROUTINE(sym::LinkHitEntry, LinkHitEntry);

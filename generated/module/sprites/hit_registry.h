@@ -112,6 +112,9 @@ inline gp<HitGroupHead> HitGroupHeadOf(const GuestContext& c, uint32_t group) {
 // Frees every entry waiting in the removal queue (the collision pass does,
 // at its start).
 void FreeQueuedHitEntries(GuestContext& c);
+// Sets the enabled word of the entry's shape `i` (nothing without an entry
+// or that shape).
+void SetHitShapeEnabled(GuestContext& c, gp<HitEntry> entry, uint32_t i, uint32_t value);
 
 // A shape's box as the collision tests hand it on: whole pixels, edges
 // included.

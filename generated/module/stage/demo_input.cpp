@@ -11,7 +11,7 @@
 #include "generated/module/objects/game_block.h"
 
 namespace orvane::module {
-namespace {
+namespace demo_input {
 
 constexpr uint32_t kDemoPlayers = 2;
 constexpr uint32_t kDemoWord28 = 16;
@@ -129,10 +129,11 @@ uint32_t IsDemoInputActive(GuestContext& c) {
   return DemoInput(c, 0)->active.get() == kActive || DemoInput(c, 1)->active.get() == kActive ? 1 : 0;
 }
 
-}  // namespace
+}  // namespace demo_input
 
 void ClearDemoInput(GuestContext& c) {
-  std::memset(HostOf(c.Address(sym::DemoInputRecords)), 0, kDemoPlayers * sizeof(DemoInputRecord));
+  std::memset(HostOf(c.Address(sym::DemoInputRecords)), 0,
+              demo_input::kDemoPlayers * sizeof(demo_input::DemoInputRecord));
 }
 
 void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held,
@@ -144,16 +145,16 @@ void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held,
     *pressed = pad.pressed.get();
     return;
   }
-  const gp<DemoInputRecord> d = DemoInput(c, player);
-  StepDemoInput(c, d);
+  const gp<demo_input::DemoInputRecord> d = demo_input::DemoInput(c, player);
+  demo_input::StepDemoInput(c, d);
   *held = static_cast<uint32_t>(d->held.get());
   *pressed = static_cast<uint32_t>(d->change.get());
 }
 
-XRT_GUEST_ROUTINE(sym::StepDemoInput, StepDemoInput);
+XRT_GUEST_ROUTINE(sym::StepDemoInput, demo_input::StepDemoInput);
 XRT_GUEST_ROUTINE(sym::ReadPlayerPad, ReadPlayerPad);
-XRT_GUEST_ROUTINE(sym::SetUpDemoPlayback, SetUpDemoPlayback);
-XRT_GUEST_ROUTINE(sym::IsDemoInputActive, IsDemoInputActive);
+XRT_GUEST_ROUTINE(sym::SetUpDemoPlayback, demo_input::SetUpDemoPlayback);
+XRT_GUEST_ROUTINE(sym::IsDemoInputActive, demo_input::IsDemoInputActive);
 XRT_GUEST_ROUTINE(sym::ClearDemoInput, ClearDemoInput);
 
 }  // namespace orvane::module

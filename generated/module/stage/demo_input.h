@@ -1,7 +1,7 @@
 #pragma once
 // The demo input's routines: the players' pad words, from the pads or,
-// while the game plays itself, from the demo recording, and the reset the
-// stage's resets call.
+// while the game plays itself, from the demo recording, the reset the
+// stage's resets call and the replay's set-up the game flow runs.
 
 #include <cstdint>
 
@@ -16,4 +16,10 @@ void ClearDemoInput(GuestContext& c);
 // `record`.
 void ReadPlayerPad(GuestContext& c, uint32_t record, gp<be<uint32_t>> held, gp<be<uint32_t>> pressed);
 
+namespace demo_input {
+
+// Sets a replay up as a demo starts.
+void SetUpDemoPlayback(GuestContext& c);
+
+}  // namespace demo_input
 }  // namespace orvane::module

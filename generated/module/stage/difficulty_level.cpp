@@ -41,9 +41,11 @@ void PlayerLevelTerm(GuestContext& c, uint32_t record, uint32_t argument) {
   TermOf(c, r->number) = static_cast<uint32_t>(4 * r->panel_columns + 2 * r->setup_byte);
 }
 
+}  // namespace
+
 // A cap applies at or above it, compared unsigned: a negative sum takes
 // the cap too.
-void UpdateDifficultyLevel(GuestContext& c) {
+void difficulty_level::UpdateDifficultyLevel(GuestContext& c) {
   if (Word(c, sym::ModulePauseWord).get()) return;
   const GameBlock b = GameBlock::Current(c);
   b->level_frames = b->level_frames.get() + 1;
@@ -73,8 +75,6 @@ void UpdateDifficultyLevel(GuestContext& c) {
   SetLevel(c, static_cast<uint32_t>(v));
 }
 
-}  // namespace
-
 // A demo plays at the table's first column, a game at its launch option's.
 void difficulty_level::InitDifficultyLevel(GuestContext& c, uint32_t block) {
   const GameBlock b(block);
@@ -98,7 +98,7 @@ void ResetDifficultyLevel(GuestContext& c) {
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::PlayerLevelTerm, PlayerLevelTerm);
-XRT_GUEST_ROUTINE(sym::UpdateDifficultyLevel, UpdateDifficultyLevel);
+XRT_GUEST_ROUTINE(sym::UpdateDifficultyLevel, difficulty_level::UpdateDifficultyLevel);
 XRT_GUEST_ROUTINE(sym::InitDifficultyLevel, difficulty_level::InitDifficultyLevel);
 XRT_GUEST_ROUTINE(sym::ResetDifficultyLevel, ResetDifficultyLevel);
 

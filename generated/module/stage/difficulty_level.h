@@ -1,5 +1,6 @@
 #pragma once
-// The difficulty level's start, which a segment restart runs itself.
+// The difficulty level's start, which a segment restart and the game flow
+// run themselves, and its frame step, which the play step runs.
 
 #include <cstdint>
 
@@ -7,6 +8,9 @@
 
 namespace orvane::module::difficulty_level {
 
+// Once a frame of play: the level from the players' terms, the frames of
+// play and the course's cap.
+void UpdateDifficultyLevel(GuestContext& c);
 // Starts the level of the game block's segment and course from the level
 // table.
 void InitDifficultyLevel(GuestContext& c, uint32_t block);

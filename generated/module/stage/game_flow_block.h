@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
-#include "generated/module/module_image.h"
+#include "generated/module/objects/game_block.h"
 
 namespace orvane::module {
 namespace game_flow_block {
 
+// The block the game flow keeps its state in.
+GameBlock FlowBlock(const GuestContext& c);
 // Resets the flow for a new play with `player` as the main player.
 void ResetGameFlow(GuestContext& c, int32_t player);
 // Cancels and clears every flow job but the record job.
@@ -16,6 +18,7 @@ void KillFlowJobs(GuestContext& c);
 void KillPlayerJobs(GuestContext& c);
 // Restores the block from its snapshot, keeping the jobs that run now.
 void RestoreFlowSnapshot(GuestContext& c);
+uint32_t IsSegmentJobAlive(GuestContext& c);
 
 }  // namespace game_flow_block
 }  // namespace orvane::module

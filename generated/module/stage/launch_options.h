@@ -36,6 +36,11 @@ XRT_CHECK_OFFSET(LaunchOptions, start_stock, 24);
 XRT_CHECK_OFFSET(LaunchOptions, respawn_special, 27);
 XRT_CHECK_SIZE(LaunchOptions, 28);
 
+// The options from the player-state byte on, which the game flow compares
+// with the launch pattern as play begins.
+inline constexpr uint32_t kLaunchPatternOffset = 20;
+inline constexpr uint32_t kLaunchPatternBytes = 8;
+
 inline constexpr uint8_t kStartAtPlay = 18;
 
 inline LaunchOptions& Launch(const GuestContext& c) { return *c.Data<LaunchOptions>(sym::LaunchOptions); }

@@ -15,7 +15,7 @@ namespace {
 class ChoicePromptTest : public ModuleTest {
  protected:
   explicit ChoicePromptTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
-    gp<EventScheduler>(Addr(sym::EventScheduler))->serial = 10;
+    Scheduler(Guest()).serial = 10;
     Call(sym::ResetSoundRing);
     command_ = Alloc(52);
     for (uint32_t id = 0; id < kSpriteIds; ++id) Poke<uint16_t>(Addr(sym::SpriteTable) + 10 * id, id);
@@ -96,7 +96,7 @@ TEST_F(ChoicePromptTest, EndsAfterTheFadeAndStopsItsEvent) {
   SetW(20, 12);
   Frame();
   EXPECT_EQ(draws_, 0);
-  EXPECT_EQ(gp<EventScheduler>(Addr(sym::EventScheduler))->stop_count.get(), 1u);
+  EXPECT_EQ(Scheduler(Guest()).stop_count.get(), 1u);
 }
 
 TEST_F(ChoicePromptTest, StreaksStartAgainPastTheirExitSide) {

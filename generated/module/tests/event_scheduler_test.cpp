@@ -14,21 +14,20 @@ namespace {
 class EventSchedulerTest : public ModuleTest {
  protected:
   EventSchedulerTest() {
-    scheduler()->serial = 1;
-    RegisterRoutine(ThisImage(), sym::FindEventRequest, [this](PPCContext& ctx, uint8_t*) {
+    scheduler().serial = 1;
+    RegisterRoutine(ThisImage(), sym::FindPendingEvent, [this](PPCContext& ctx, uint8_t*) {
       const uint32_t serial = static_cast<uint32_t>(ctx.r3);
-      const gp<EventScheduler> s = scheduler();
+      const EventTables s = scheduler();
       ctx.r3 = 0;
-      for (uint32_t i = 0; i < s->start_count.get(); ++i) {
-        if (s->starts[i].serial.get() != serial) continue;
-        if (ctx.r4)
-          Poke<uint32_t>(static_cast<uint32_t>(ctx.r4), Addr(sym::EventScheduler) + 4 + 20 * i);
-        ctx.r3 = s->starts[i].routine.get();
+      for (uint32_t i = 0; i < s.start_count.get(); ++i) {
+        if (s.starts[i].serial.get() != serial) continue;
+        if (ctx.r4) Poke<uint32_t>(static_cast<uint32_t>(ctx.r4), Addr(sym::PendingEvents) + 20 * i);
+        ctx.r3 = s.starts[i].routine.get();
         return;
       }
     });
   }
-  gp<EventScheduler> scheduler() { return gp<EventScheduler>(Addr(sym::EventScheduler)); }
+  EventTables scheduler() { return Scheduler(Guest()); }
   uint32_t Start(uint32_t routine, uint32_t priority, uint32_t argument = 0) {
     return Call<uint32_t>(sym::SetEventEntry, routine, priority, argument);
   }
@@ -38,7 +37,7 @@ class EventSchedulerTest : public ModuleTest {
   std::vector<uint32_t> Ran() {
     std::vector<uint32_t> out;
     for (const auto& call : calls()) {
-      if (call.address != Addr(sym::FindEventRequest)) out.push_back(call.address);
+      if (call.address != Addr(sym::FindPendingEvent)) out.push_back(call.address);
     }
     return out;
   }
@@ -78,14 +77,14 @@ TEST_F(EventSchedulerTest, AStartedEventIsInStateOneDuringItsFirstCall) {
 }
 
 TEST_F(EventSchedulerTest, SerialsWrapToOneAndZeroIsNoEvent) {
-  scheduler()->serial = 0x7FFFFFFD;
+  scheduler().serial = 0x7FFFFFFD;
   EXPECT_EQ(Start(NewRoutine(), 0), 0x7FFFFFFDu);
   EXPECT_EQ(Start(NewRoutine(), 0), 1u);
-  scheduler()->serial = 0;
+  scheduler().serial = 0;
   Start(NewRoutine(), 0);
   EXPECT_EQ(Live(0), 0u);
   Call(sym::CallTableEntryRoutine, 0u);
-  EXPECT_EQ(scheduler()->stop_count.get(), 0u);
+  EXPECT_EQ(scheduler().stop_count.get(), 0u);
 }
 
 TEST_F(EventSchedulerTest, AStopTakesEffectAtTheNextPassWithItsRoutine) {
@@ -107,16 +106,16 @@ TEST_F(EventSchedulerTest, AStopTakesEffectAtTheNextPassWithItsRoutine) {
   EXPECT_EQ(calls().back().r[1], 44u);
   EXPECT_EQ(Live(a), 0u);
   EXPECT_EQ(Live(b), 0u);
-  EXPECT_EQ(scheduler()->active_count.get(), 0u);
-  EXPECT_EQ(scheduler()->head.get(), 0u);
-  EXPECT_EQ(scheduler()->tail.get(), 0u);
+  EXPECT_EQ(scheduler().active_count.get(), 0u);
+  EXPECT_EQ(scheduler().head.get(), 0u);
+  EXPECT_EQ(scheduler().tail.get(), 0u);
 }
 
 TEST_F(EventSchedulerTest, StoppingAPendingEventWithdrawsItsStart) {
   const uint32_t routine = NewRoutine();
   const uint32_t serial = Start(routine, 5);
   Call(sym::CallTableEntryRoutine, serial);
-  EXPECT_EQ(scheduler()->stop_count.get(), 0u);
+  EXPECT_EQ(scheduler().stop_count.get(), 0u);
   // Still reported until the pass has taken the start requests.
   EXPECT_EQ(Live(serial), 1u);
   Run();
@@ -128,21 +127,27 @@ TEST_F(EventSchedulerTest, TheTwentyFirstActiveEventIsDroppedAndTheCursorStays) 
   const uint32_t routine = NewRoutine();
   for (int i = 0; i < 20; ++i) Start(routine, 1);
   Run();
-  const uint32_t cursor = scheduler()->cursor;
+  const uint32_t cursor = scheduler().cursor;
   const uint32_t dropped = Start(routine, 1);
   Run();
-  EXPECT_EQ(scheduler()->cursor.get(), cursor);
-  EXPECT_EQ(scheduler()->active_count.get(), 20u);
+  EXPECT_EQ(scheduler().cursor.get(), cursor);
+  EXPECT_EQ(scheduler().active_count.get(), 20u);
   EXPECT_EQ(Live(dropped), 0u);
 }
 
 TEST_F(EventSchedulerTest, RequestsBeyondTheTablesAreDroppedNotWrittenPastThem) {
   const uint32_t routine = NewRoutine();
-  for (int i = 0; i < 21; ++i) Start(routine, 1);
-  EXPECT_EQ(scheduler()->start_count.get(), 20u);
+  // The words after the pending table (its count first) and after the stops.
+  const uint32_t past_starts = Addr(sym::PendingEvents) + kPendingEventCount * 20;
+  const uint32_t past_stops = Addr(sym::EventRequestList) + kEventRequestCount * 20;
+  for (uint32_t i = 1; i < 5; ++i) Poke<uint32_t>(past_starts + 4 * i, 0xA5A5A5A5);
+  Poke<uint32_t>(past_stops, 0xA5A5A5A5);
+  for (int i = 0; i < 41; ++i) Start(routine, 1);
+  EXPECT_EQ(scheduler().start_count.get(), 40u);
+  for (uint32_t i = 1; i < 5; ++i) EXPECT_EQ(Peek<uint32_t>(past_starts + 4 * i), 0xA5A5A5A5u);
   for (uint32_t i = 0; i < 21; ++i) Call(sym::QueueEventStopWithRoutine, 100 + i, 0u);
-  EXPECT_EQ(scheduler()->stop_count.get(), 20u);
-  EXPECT_EQ(scheduler()->scratch[0].flag.get(), 0u);
+  EXPECT_EQ(scheduler().stop_count.get(), 20u);
+  EXPECT_EQ(Peek<uint32_t>(past_stops), 0xA5A5A5A5u);
 }
 
 TEST_F(EventSchedulerTest, SettersChangeTheActiveNodeOnly) {

@@ -16,7 +16,7 @@ class FadeSceneTest : public OverlayTest {
   std::vector<uint32_t> Fade() {
     return {WordAt(sym::ScreenFadeWords), WordAt(sym::ScreenFadeWords, 1), WordAt(sym::ScreenFadeWords, 2)};
   }
-  uint32_t Stops() { return Scheduler(Guest())->stop_count; }
+  uint32_t Stops() { return Scheduler(Guest()).stop_count; }
   void Frame(CodeSymbol routine) {
     ClearDrawn();
     Call(routine, kKey);
@@ -55,7 +55,7 @@ TEST_F(FadeSceneTest, TheFadeScenesFadeInHoldFadeOutAndEndOnce) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    Scheduler(Guest())->stop_count = 0;
+    Scheduler(Guest()).stop_count = 0;
     SetWord(k.words, 0);
     SetWord(k.words, 255, 1);
     SetWord(k.words, 0, 2);
@@ -86,7 +86,7 @@ TEST_F(FadeSceneTest, TheFadeScenesFadeInHoldFadeOutAndEndOnce) {
     EXPECT_EQ(changes, (std::vector<int>{64, 64 + 257, 64 + 257 + 64}));
     EXPECT_EQ(WordAt(k.words, 1), 255u);
     ASSERT_EQ(Stops(), 1u);
-    const EventRequest& stop = Scheduler(Guest())->stops[0];
+    const EventRequest& stop = Scheduler(Guest()).stops[0];
     EXPECT_EQ(stop.flag.get(), 1u);
     EXPECT_EQ(stop.serial.get(), kKey);
     EXPECT_EQ(stop.routine.get(), Addr(k.end_routine));
@@ -132,8 +132,8 @@ TEST_F(FadeSceneTest, TheEmblemSceneWaitsFadesFromWhiteHoldsAndFadesToBlack) {
   EXPECT_EQ(changes, (std::vector<int>{3 + 64, 3 + 64 + 1801, 3 + 64 + 1801 + 64}));
   EXPECT_EQ(CallsOf(sym::RunModeStateMachine).size(), static_cast<size_t>(frames));
   ASSERT_EQ(Stops(), 1u);
-  EXPECT_EQ(Scheduler(Guest())->stops[0].routine.get(), Addr(sym::EmptyRoutineEmblemScene));
-  EXPECT_EQ(Scheduler(Guest())->stops[0].serial.get(), kKey);
+  EXPECT_EQ(Scheduler(Guest()).stops[0].routine.get(), Addr(sym::EmptyRoutineEmblemScene));
+  EXPECT_EQ(Scheduler(Guest()).stops[0].serial.get(), kKey);
 }
 
 TEST_F(FadeSceneTest, TheEmblemsOuterSpritesPassThroughItsCentre) {

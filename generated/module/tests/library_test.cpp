@@ -373,6 +373,20 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // its reset and shape count, and the collision pass's 6 routines, in the
   // base build.
   const size_t hit_registry = base ? 23 : 0;
+  // The difficulty level's update, which the play step runs, in the base
+  // build.
+  const size_t play_step = base ? 1 : 0;
+  // The result screen's start, step, layout and banner routines (12) and the
+  // 9 of its drawing, in the base build.
+  const size_t result_screen = base ? 21 : 0;
+  // The player ship's controller, type switch, hit, hit handler, removal,
+  // unit slots' clearing, two sounds and spread reader, its pose routines (9)
+  // and the routine that ends its destruction sequence, in the base build.
+  const size_t player_ship = base ? 19 : 0;
+  // The pending-event lookup and the event tables' reset, and the first
+  // bullet kinds' 9 routines, in the base build.
+  const size_t event_tables = base ? 2 : 0;
+  const size_t bullet_kinds = base ? 9 : 0;
   // The stage-object hubs' 5 routines, the hit score award and
   // `StageUnitD`'s 8 routines, in the base build.
   const size_t stage_object_hubs = base ? 14 : 0;
@@ -382,7 +396,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
                           high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
-                          hit_registry + stage_object_hubs;
+                          hit_registry + play_step + result_screen + player_ship + event_tables +
+                          bullet_kinds + stage_object_hubs;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -55,7 +55,7 @@ ModuleTest::ListedNodes ModuleTest::ListEventNodes(uint32_t key, uint32_t other_
   Poke<uint32_t>(nodes.other + offsetof(EventNode, next), nodes.node);
   Poke<uint32_t>(nodes.other + offsetof(EventNode, serial), other_key);
   Poke<uint32_t>(nodes.node + offsetof(EventNode, serial), key);
-  Scheduler(Guest())->head = nodes.other;
+  Scheduler(Guest()).head = nodes.other;
   return nodes;
 }
 

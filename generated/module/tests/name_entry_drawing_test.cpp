@@ -17,7 +17,7 @@ class NameEntryDrawingTest : public NameEntryTest {
     const uint32_t node = Alloc(40);
     Poke<uint32_t>(node + 8, kKey);
     Poke<uint32_t>(node + 28, block_);
-    Scheduler(Guest())->head = node;
+    Scheduler(Guest()).head = node;
     for (CodeSymbol s : {sym::HostChannelDispatch, sym::CallTableEntryRoutine, sym::InsertRankingEntry}) {
       RegisterRoutine(ThisImage(), s);
     }

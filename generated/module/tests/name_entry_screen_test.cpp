@@ -145,7 +145,7 @@ TEST_F(NameEntryScreenTest, StartsWithThePlacedPlayerAndItsAbsentPartner) {
 
 TEST_F(NameEntryScreenTest, WithoutAPlacedPlayerTheScreenEndsAtOnce) {
   Start();
-  const EventScheduler& s = *Scheduler(Guest());
+  const EventTables s = Scheduler(Guest());
   ASSERT_EQ(s.stop_count.get(), 1u);
   EXPECT_EQ(s.stops[0].serial.get(), kKey);
   EXPECT_EQ(s.stops[0].routine.get(), Addr(sym::EmptyRoutineNameEntry));
@@ -167,7 +167,7 @@ TEST_F(NameEntryScreenTest, APlayerBlockOfAThirdSlotIsNotRegistered) {
   Poke<uint8_t>(slot_[0] + 1, 2);
   Start();
   EXPECT_EQ(Peek<uint8_t>(block_ + 17), 0);
-  EXPECT_EQ(Scheduler(Guest())->stop_count.get(), 1u);
+  EXPECT_EQ(Scheduler(Guest()).stop_count.get(), 1u);
 }
 
 TEST_F(NameEntryScreenTest, FadesInTakesNamesAndInsertsTheEntriesAsItFadesOut) {

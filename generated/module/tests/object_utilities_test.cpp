@@ -170,9 +170,8 @@ TEST_F(ObjectUtilitiesTest, StartsScriptedObjectsAtTheirSpawnPoint) {
 }
 
 TEST_F(ObjectUtilitiesTest, StartFrameStepResetsThePoolsAndBecomesTheFrameStep) {
-  gp<EventScheduler> s(Addr(sym::EventScheduler));
-  s->serial = 5;
   GuestContext c = Guest();
+  Scheduler(c).serial = 5;
   const uint32_t serial = SetEventEntry(c, Addr(sym::StartFrameStep), 10, game_block_);
   Call(sym::CallTableRoutines);
   Poke<uint32_t>(Addr(sym::ObjectTable), 1);

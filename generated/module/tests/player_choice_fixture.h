@@ -37,7 +37,7 @@ class PlayerChoiceTest : public ModuleTest {
     game_ = Alloc(4096);
     node_ = Alloc(40);
     Poke<uint32_t>(node_ + 8, kKey);
-    Scheduler(Guest())->head = node_;
+    Scheduler(Guest()).head = node_;
     for (uint32_t a = 0; a < 512; ++a) {
       SetWord(sym::SineTable512, SyntheticSine(a), a);
     }

@@ -43,15 +43,15 @@ void RankingPagesTest::Frame(CodeSymbol routine) {
 }
 
 uint32_t RankingPagesTest::EndRequests() {
-  const gp<EventScheduler> s = Scheduler(Guest());
+  const EventTables s = Scheduler(Guest());
   uint32_t n = 0;
-  for (uint32_t i = 0; i < s->stop_count.get(); ++i) {
-    if (s->stops[i].serial.get() == kKey && s->stops[i].flag.get() == 1) ++n;
+  for (uint32_t i = 0; i < s.stop_count.get(); ++i) {
+    if (s.stops[i].serial.get() == kKey && s.stops[i].flag.get() == 1) ++n;
   }
   return n;
 }
 
-uint32_t RankingPagesTest::EndRoutine(uint32_t request) { return Scheduler(Guest())->stops[request].routine; }
+uint32_t RankingPagesTest::EndRoutine(uint32_t request) { return Scheduler(Guest()).stops[request].routine; }
 
 std::vector<RankingPagesTest::Drawn> RankingPagesTest::DrawnWithId(uint32_t id) const {
   std::vector<Drawn> out;

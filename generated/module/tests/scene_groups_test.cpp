@@ -14,7 +14,7 @@ constexpr uint32_t kScenePriority = 38;
 
 class SceneGroupsTest : public SceneTest {
  protected:
-  SceneGroupsTest() { gp<EventScheduler>(Addr(sym::EventScheduler))->serial = 1; }
+  SceneGroupsTest() { Scheduler(Guest()).serial = 1; }
 
   uint32_t Group1(uint32_t k) { return Addr(sym::SceneGroup1Pool) + 668 * k + 4; }
   uint32_t Group2(uint32_t side, uint32_t i) {

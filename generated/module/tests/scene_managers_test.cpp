@@ -18,7 +18,7 @@ constexpr uint32_t kManagersPriority = 34;
 class SceneManagersTest : public SceneTest {
  protected:
   SceneManagersTest() {
-    gp<EventScheduler>(Addr(sym::EventScheduler))->serial = 1;
+    Scheduler(Guest()).serial = 1;
     context_ = Addr(sym::SceneContext);
     // Every byte of the pools the resets touch is set, so that what they
     // leave shows.

@@ -31,7 +31,7 @@ class StageLeadInTest : public ModuleTest, public ::testing::WithParamInterface<
     const uint32_t display_list = Alloc(256);
     SetWord(sym::DisplayListStart, display_list);
     SetWord(sym::DisplayListWrite, display_list);
-    Scheduler(Guest())->serial = 1;
+    Scheduler(Guest()).serial = 1;
     for (uint32_t a = 0; a < 512; ++a) {
       SetWord(sym::SineTable512, SyntheticSine(a), a);
     }

@@ -11,7 +11,7 @@ namespace {
 class StepDriverTest : public ModuleTest {
  protected:
   StepDriverTest() {
-    gp<EventScheduler>(Addr(sym::EventScheduler))->serial = 40;
+    Scheduler(Guest()).serial = 40;
     RegisterRoutine(ThisImage(), sym::ResetPressCounter);
     RegisterRoutine(ThisImage(), sym::FindEventRequest, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
     RegisterRoutine(ThisImage(), sym::FirstMenuStep, [this](PPCContext& c, uint8_t*) {

@@ -122,7 +122,7 @@ TEST_F(TextPageTest, AGlyphGlowsInHoldsFadesOutAndThePageEnds) {
   EXPECT_EQ(RunToEnd(), 10 + 16);
   EXPECT_EQ(Glyph(0).state.get(), kGlyphDone);
   EXPECT_EQ(EndRoutine(), Addr(sym::ReleaseNodeBlock));
-  EXPECT_EQ(Scheduler(Guest())->stops[0].argument.get(), 0u);
+  EXPECT_EQ(Scheduler(Guest()).stops[0].argument.get(), 0u);
   // Appended again on every frame the end holds.
   Frame(sym::RunTextPage);
   EXPECT_EQ(EndRequests(), 2u);
@@ -185,7 +185,7 @@ TEST_F(TextPageTest, TheSkipButtonEndsThePageAtOnce) {
   };
   for (const Row& r : {Row{0, 1, 1}, Row{1, 1, 1}, Row{0, 0, 0}, Row{1, 2, 0}}) {
     SCOPED_TRACE(r.player * 10 + r.mode);
-    Scheduler(Guest())->stop_count = 0;
+    Scheduler(Guest()).stop_count = 0;
     SetWord(sym::PageSkipFlag, 0);
     SetWord(sym::ModeControlWord, r.mode);
     SetPage({"ABC"});
