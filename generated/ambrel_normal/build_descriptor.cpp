@@ -197,6 +197,12 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .bullet_inits_mark_188 = false,
     .countdown_bullet_one_form = true,
 
+    .bullet_kind_sprite_shift = 16,
+    .pair_drop_interval_by_mode = false,
+    .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
+
+    .stage_unit_a = StageUnitAVersion::kModuleOwn,
+
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
 };

@@ -190,6 +190,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .bullet_inits_mark_188 = true,
     .countdown_bullet_one_form = true,
 
+    .bullet_kind_sprite_shift = 0,
+    .pair_drop_interval_by_mode = false,
+    .no_hit_bullet_inits = NoHitBulletInitVersion::kCommon,
+
+    .stage_unit_a = StageUnitAVersion::kModuleOwn,
+
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
 };

@@ -190,6 +190,12 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .bullet_inits_mark_188 = false,
     .countdown_bullet_one_form = true,
 
+    .bullet_kind_sprite_shift = 0,
+    .pair_drop_interval_by_mode = false,
+    .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
+
+    .stage_unit_a = StageUnitAVersion::kShared,
+
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
 };

@@ -47,6 +47,12 @@ enum class RankingImageVersion : uint8_t { kShared, kCommon };
 // (registered through the routine version table).
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
 
+// The three collision-free bullet inits that the normal style of the first
+// character has as common-build routines: the base build's own, or the
+// common build's (not built yet; registered through the routine version
+// table).
+enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
+
 // How a burst with end code 1 links its particles to the player who ended
 // its parent: through the target routine with all four target words, or,
 // in a library with a target routine of its own, with the first two.
@@ -170,6 +176,11 @@ enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongRepor
 enum class ShipTypeVersion : uint8_t { kBase, kTwoUnits, kOwn };
 enum class ShipUnitSlotsVersion : uint8_t { kBase, kOwn };
 enum class ShipHitHandlerVersion : uint8_t { kBase, kCharacter };
+// The option-launched stage objects: the shared spawner, flight and hit with
+// the plain break-up, or the module's own spawner, flight and hit with the
+// break-up that sounds, tints its marks red and lasts a frame less (and
+// other ramp tables).
+enum class StageUnitAVersion : uint8_t { kShared, kModuleOwn };
 
 // The stage-object hubs: `StageUnitD`'s routines, which some modules lack
 // (they keep its reset only), and the shared hit score award or the
@@ -476,6 +487,20 @@ struct BuildDescriptor {
   // and the frame.
   bool bullet_inits_mark_188;
   bool countdown_bullet_one_form;
+
+  // The emitter and shooter bullet kinds: how far their fixed base sprite
+  // ids lie above the base build's, whether the pair-drop shooter's init
+  // reads the game block's firing-mode byte (else it takes the full-fire
+  // interval always), and which version of the three collision-free inits
+  // the library has. Whether their inits mark word +188 (with 27) follows
+  // `bullet_inits_mark_188`: it is the one library whose bullet drawing
+  // reads that word.
+  int32_t bullet_kind_sprite_shift;
+  bool pair_drop_interval_by_mode;
+  NoHitBulletInitVersion no_hit_bullet_inits;
+
+  // The option-launched stage objects' version.
+  StageUnitAVersion stage_unit_a;
 
   // The stage-object hubs: whether the module has `StageUnitD`, the
   // ship-type-3 shots (beyond the reset of its table), and the hit score

@@ -46,6 +46,7 @@ void ResetShotPool(GuestContext& c, const ShotUnitShape& shape) {
       const uint32_t value = AdvanceRandomSeed(c) >> 16;
       group.variant(k) = static_cast<int32_t>(shape.seed == ShotSeed::kMod3 ? value % 3 : value & 3);
     }
+    if (shape.seeds_phase) group.phase() = static_cast<int32_t>((AdvanceRandomSeed(c) >> 24) & 3);
     if (shape.side_bytes == 0) continue;
     for (uint32_t i = 0; i < shape.slots; ++i) group.slot(i)->side_block = group.side_block(i);
   }
@@ -66,10 +67,12 @@ void WalkShotPool(GuestContext& c, const ShotUnitShape& shape) {
       const uint32_t body = slot->body;
       slot->state = kShotFree;
       if (shape.bodies) shot_pools::GiveBackShotBody(c, body);
+      if (shape.clears_mark) slot->mark = 0;
       // A released shot keeps its member number but counts in its group's
       // one count word: a member past the count words lowers word 0, never
       // a word of slot 0.
-      const uint32_t member = slot->member < shape.members ? slot->member : 0;
+      const uint32_t counters = shape.counted_slots != 0 ? shape.counted_slots : shape.members;
+      const uint32_t member = slot->member < counters ? slot->member : 0;
       be<int32_t>& live = group.live(member);
       live = live - 1;
       group.in_use() = group.in_use() - 1;
@@ -105,7 +108,11 @@ constexpr bool IsPlainGroup(const ShotUnitShape& shape) { return shape.spread_of
 static_assert(shot_pools::IsPlainGroup(kSpreadShotShape) && shot_pools::IsPlainGroup(kGunShotShape) && shot_pools::IsPlainGroup(kPulledShotShape) &&
               shot_pools::IsPlainGroup(kAimedGunShotShape) && shot_pools::IsPlainGroup(kFusedCarrierShotShape) &&
               shot_pools::IsPlainGroup(kReleasedShotShape) && shot_pools::IsPlainGroup(kReleasingShotShape) &&
-              shot_pools::IsPlainGroup(kShotFragmentShape) && shot_pools::IsPlainGroup(kFragmentingShotShape));
+              shot_pools::IsPlainGroup(kShotFragmentShape) && shot_pools::IsPlainGroup(kFragmentingShotShape) &&
+              shot_pools::IsPlainGroup(kStageUnitAShape));
+static_assert(kStageUnitAShape.next_slot_offset() == 3940 && kStageUnitAShape.variants_offset() == 3944 &&
+              kStageUnitAShape.phase_offset() == 3948 && kStageUnitAShape.spread_offset() == 3952 &&
+              kStageUnitAShape.in_use_offset() == 3956);
 
 XRT_GUEST_ROUTINE(sym::ResetSpreadShots, shot_pools::ResetUnit<kSpreadShotShape>);
 XRT_GUEST_ROUTINE(sym::WalkSpreadShots, shot_pools::WalkUnit<kSpreadShotShape>);

@@ -39,7 +39,10 @@ struct ShotSlot {
   be<uint16_t> flash_sprite;
   uint8_t unit_owned_58[10];
   be<int32_t> speed;
-  be<int32_t> step_timer;     // of the releasing shot: frames to its next slow-down and turn
+  union {
+    be<int32_t> step_timer;   // of the releasing shot: frames to its next slow-down and turn
+    be<int32_t> path_t;       // of the option-launched object: its place on its path, 0 to 128
+  };
   be<int32_t> heading;        // 512 units per turn
   be<int32_t> drift;          // of the released shot: x step of its drift phase; of the
                               // releasing shot: its turn, handed on as the drift
@@ -59,15 +62,26 @@ struct ShotSlot {
   uint8_t reload;
   uint8_t variant;
   uint8_t contact_frames;     // of the released shot: frames it has spent in contact
-  uint8_t glow_row;           // of the fused carrier shot: its glow sprites' row
-  uint8_t unit_owned_117[3];
+  union {
+    uint8_t glow_row;         // of the fused carrier shot: its glow sprites' row
+    uint8_t hit_phase;        // of the option-launched object: bit 0 switches its body each frame
+  };
+  uint8_t spawn_cleared_byte; // of the option-launched object: cleared at spawn
+  uint8_t unit_owned_118[2];
   be<int32_t> sprite_set;
   be<int32_t> sprite_set_b;
   be<uint32_t> body;          // its collision entry, 0 when none
-  be<uint32_t> spawn_cleared; // of the fused carrier, released and releasing shots: cleared at spawn
-  be<uint32_t> gun_record;    // of the gun shots: the firing gun's record
+  union {
+    be<uint32_t> spawn_cleared; // of the fused carrier, released and releasing shots: cleared at spawn
+    be<uint32_t> mark;          // of the option-launched object: the lock target it destroyed, or 0
+  };
+  union {
+    be<uint32_t> gun_record;    // of the gun shots: the firing gun's record
+    be<uint32_t> option_link;   // of the option-launched object: its option's link
+  };
   be<uint32_t> routine;       // the slot routine the walk runs
-  uint8_t unit_owned_144[12];
+  be<int32_t> hit_effect;     // of the option-launched object: 4 once a contact has sparked
+  uint8_t unit_owned_148[8];
   be<int32_t> gun;            // of the gun shots: the gun number
   be<uint32_t> side_block;    // of the spreading shot: the slot's 8-byte block
 };
@@ -95,11 +109,19 @@ XRT_CHECK_OFFSET(ShotSlot, body, 128);
 XRT_CHECK_OFFSET(ShotSlot, spawn_cleared, 132);
 XRT_CHECK_OFFSET(ShotSlot, gun_record, 136);
 XRT_CHECK_OFFSET(ShotSlot, routine, 140);
+XRT_CHECK_OFFSET(ShotSlot, path_t, 72);
+XRT_CHECK_OFFSET(ShotSlot, hit_phase, 116);
+XRT_CHECK_OFFSET(ShotSlot, spawn_cleared_byte, 117);
+XRT_CHECK_OFFSET(ShotSlot, mark, 132);
+XRT_CHECK_OFFSET(ShotSlot, option_link, 136);
+XRT_CHECK_OFFSET(ShotSlot, hit_effect, 144);
 XRT_CHECK_OFFSET(ShotSlot, gun, 156);
 XRT_CHECK_OFFSET(ShotSlot, side_block, 160);
 XRT_CHECK_SIZE(ShotSlot, kShotSlotSize);
 
-// What a weapon routine hands a spawn routine.
+// What a weapon routine hands a spawn routine (the option-launched objects
+// read the level as their pattern number and the member as the firing
+// option's sub-group).
 struct ShotRequest {
   be<uint32_t> player_record;
   be<uint16_t> level;
@@ -119,9 +141,12 @@ struct ShotRequest {
     be<uint32_t> mode;        // the firing mode, where the unit takes one
     be<int32_t> drift;        // a released shot's drift step
   };
-  // The gun shots' firing gun record; in the common build's spreading and
-  // fused carrier shots, the group the request names.
-  be<uint32_t> gun_record;
+  union {
+    // The gun shots' firing gun record; in the common build's spreading and
+    // fused carrier shots, the group the request names.
+    be<uint32_t> gun_record;
+    be<uint32_t> option_link;  // the firing option's link, for the objects that follow its path
+  };
 };
 XRT_CHECK_OFFSET(ShotRequest, heading, 6);
 XRT_CHECK_OFFSET(ShotRequest, member, 8);
@@ -151,6 +176,13 @@ struct ShotUnitShape {
   ShotWalk walk;
   ShotSeed seed;
   bool bodies;  // the slots take collision entries
+  // The option-launched objects' pool: the phase word also seeded (from a
+  // second draw, the seed's bits 24-25), a live count for every slot number
+  // a spawn gives (at +4 x slot; 0: one per member) and the mark word
+  // cleared as a slot is freed.
+  bool seeds_phase = false;
+  uint32_t counted_slots = 0;
+  bool clears_mark = false;
 
   constexpr uint32_t slots_offset() const { return 4 * members; }
   constexpr uint32_t side_offset() const { return slots_offset() + kShotSlotSize * slots; }
@@ -220,6 +252,13 @@ inline constexpr ShotUnitShape kFragmentingShotShape{sym::FragmentingShotPool, 2
 // cycle and spawn variant counters.
 inline constexpr ShotUnitShape kStageUnitDShape{sym::StageUnitDTable, 2, 1, 16, 0, 2648,
                                                 ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
+
+// The objects the type-3 options launch along their paths: a group per side
+// and option, of 24 slots; a spawn's slot numbers count at +4 x slot.
+inline constexpr uint32_t kStageUnitASlotNumbers = 128;
+inline constexpr ShotUnitShape kStageUnitAShape{sym::StageUnitAPool, 8, 1, 24, 0, 3960,
+                                                ShotWalk::kDoubleStep, ShotSeed::kAnd3, true,
+                                                true, kStageUnitASlotNumbers, true};
 
 // The spreading shot's groups: 8-byte side blocks after the slots and one
 // word more before the slots-in-use word.

@@ -10,10 +10,10 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/option_units.h"
 #include "generated/module/players/shot_steps.h"
 #include "generated/module/players/shot_units.h"
 #include "generated/module/players/stage_unit_d.h"
-#include "generated/module/players/type3_option_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -175,11 +175,11 @@ uint32_t HitStageObjectD(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSl
   using namespace stage_unit_d;
   // Every hit marks the first thing it touched for the side's option unit,
   // while that unit takes marks.
-  const Type3OptionBlock options = Type3OptionBlock::OfSide(c, slot->player);
-  if (options.state() == 0) {
-    options.mark_timer() = kMarkTimer;
+  const gp<Type3OptionBlock> options = Type3BlockOf(c, slot->player);
+  if (options->state == 0) {
+    options->mark_timer = kMarkTimer;
     const gp<HitEntry> other(hit->other_body.get());
-    if (options.mark(0) == 0 && other && other->enabled != 0) options.mark(0) = other.address();
+    if (options->lock[0] == 0 && other && other->enabled != 0) options->lock[0] = other.address();
   }
   return TakeShotHit(c, hit, slot, sym::BreakStageObjectD);
 }

@@ -387,6 +387,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // bullet kinds' 9 routines, in the base build.
   const size_t event_tables = base ? 2 : 0;
   const size_t bullet_kinds = base ? 9 : 0;
+  // The emitter and shooter bullet kinds' 16 inits and the volley emitters'
+  // 3 updates, and the firing family's accelerating member, in the base
+  // build.
+  const size_t emitter_bullet_kinds = base ? 20 : 0;
+  // The option-launched objects' reset, walk, spawn and release and their
+  // start, flight, hit and break-up routines, in the base build.
+  const size_t stage_unit_a = base ? 8 : 0;
   // The stage-object hubs' 5 routines, the hit score award and
   // `StageUnitD`'s 8 routines, in the base build.
   const size_t stage_object_hubs = base ? 14 : 0;
@@ -397,7 +404,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
                           hit_registry + play_step + result_screen + player_ship + event_tables +
-                          bullet_kinds + stage_object_hubs;
+                          bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_object_hubs;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -1,0 +1,143 @@
+// The objects the type-3 options launch along their paths: the pool's stage
+// reset (with the two ramp tables beside it), its per-frame walk, the spawn
+// of a pattern's objects and the release of one object.
+
+#include <array>
+
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/players/option_units.h"
+#include "generated/module/players/shot_steps.h"
+#include "generated/module/players/shot_units.h"
+
+namespace orvane::module {
+
+namespace stage_unit_a {
+
+constexpr uint32_t kRampEntries = 65;
+// The rotation words run 0 to 3, the call counter 0 to 13; a slot's cap is
+// 12 at most while two players are in play.
+constexpr int32_t kRotationLast = 3;
+constexpr int32_t kCallCountLast = 13;
+constexpr int32_t kTwoPlayerCap = 12;
+constexpr int32_t kNoEntry = -1;
+constexpr uint32_t kGroupsPerSide = 4;
+
+struct Ramps {
+  uint32_t a, b;
+};
+// Entry i of the two ramps: three byte channels each, rising and falling
+// with i.
+Ramps SharedRamps(uint32_t i) {
+  const uint32_t a = 32 * i / 64, b = 48 * i / 64, c = 127 * i / 64, d = 16 * i / 64;
+  return {(128 + b) << 16 | 128 << 8 | (160 - a), (128 + c) << 16 | (128 - d) << 8 | (128 + a)};
+}
+Ramps ModuleOwnRamps(uint32_t i) {
+  const uint32_t a = 32 * i / 64, c = 127 * i / 64, d = 16 * i / 64;
+  return {0xFFFFFFE0u - a, (128 + c) << 16 | (128 - d) << 8 | (32 + a)};
+}
+
+void Reset(GuestContext& c) {
+  ResetShotPool(c, kStageUnitAShape);
+  for (uint32_t i = 0; i < kRampEntries; ++i) {
+    const Ramps ramps = RunVersion<&SharedRamps, &ModuleOwnRamps>(Build().stage_unit_a, i);
+    Word(c, sym::StageUnitARampA, i) = ramps.a;
+    Word(c, sym::StageUnitARampB, i) = ramps.b;
+  }
+}
+
+void Step(GuestContext& c) { WalkShotPool(c, kStageUnitAShape); }
+
+// Fills slot `i`'s object from the pattern's tables and registers its
+// collision entry; a slot whose entry the registry cannot give is handed
+// back free.
+void Place(GuestContext& c, const ShotGroup& group, gp<ShotSlot> slot, uint32_t i, uint32_t pattern,
+           uint32_t slot_data, gp<ShotRequest> request) {
+  ClaimShotSlot(group, slot, i, group.phase(), 0, ShotLevelEntry(c, sym::PatternTypeRecordsA, pattern, i, 8),
+                request);
+  slot->option_link = request->option_link.get();
+  slot->countdown = 2;
+  slot->hit_phase = static_cast<uint8_t>(group.phase() & 1);
+  slot->spawn_cleared_byte = 0;
+  slot->level = static_cast<uint8_t>(pattern);
+
+  PlaceTurnedShot(c, slot, request, ShotLevelEntry(c, sym::PatternOffsetsA, pattern, i, 12));
+  const uint32_t heading = static_cast<uint16_t>(request->heading.get()) & kAngleMask;
+  slot->heading = static_cast<int32_t>(heading);
+  slot->path_t = 0;
+  const int32_t speed = ShotEntryHalf(slot_data + 4 * i, 0);
+  slot->speed = speed;
+
+  // While the side's options hold a lock the pattern's lock power replaces
+  // the slot's own.
+  const uint32_t strength = ShotLevelEntry(c, sym::PatternStrengthA, pattern, i, 8);
+  const int32_t power = Type3BlockOf(c, slot->player)->lock[0] != 0
+                            ? static_cast<int32_t>(Word(c, sym::PatternPowerA, pattern).get())
+                            : ShotEntryWord(strength, 0);
+  slot->launch_damage = static_cast<int32_t>(static_cast<uint32_t>(power) * 100u / 100u);
+  slot->damage = power;
+  slot->hit_points = ShotEntryWord(strength, 1);
+  SetShotVelocity(c, slot, speed, heading);
+
+  AttachShotBody(c, slot, 1, sym::HitStageObjectA, sym::StartStageObjectA);
+  // A full registry gives no entry: the slot goes back free and uncounted
+  // rather than flying without one.
+  if (!slot->body) {
+    slot->state = kShotFree;
+    group.live(i) = group.live(i) - 1;
+    group.in_use() = group.in_use() - 1;
+    return;
+  }
+  slot->mark = 0;
+  slot->hit_effect = 0;
+}
+
+uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
+  const ShotUnitShape& shape = kStageUnitAShape;
+  const int32_t side = PlayerBlock(request->player_record)->number;
+  const int64_t group_index = static_cast<int64_t>(kGroupsPerSide) * side + request->member.get();
+  if (group_index < 0 || group_index >= shape.groups) return 1;
+  const ShotGroup group = ShotGroupOf(c, shape, static_cast<uint32_t>(group_index));
+  const uint32_t pattern = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(request->level.get())));
+  const int32_t slots = static_cast<int8_t>(*gp<uint8_t>(c.Address(sym::PatternSlotCountA) + pattern));
+  const uint32_t slot_data = Word(c, sym::PatternSlotDataA, pattern).get();
+
+  // The slot count is a signed byte, so one host array holds every slot a
+  // pattern can name.
+  std::array<int32_t, kStageUnitASlotNumbers> picks;
+  picks.fill(kNoEntry);
+  int32_t k = 0;
+  for (uint32_t tries = 0; tries < shape.slots && k < slots; ++tries) {
+    const int32_t index = AdvanceShotProbe(group);
+    if (group.slot(static_cast<uint32_t>(index))->state != kShotFree) continue;
+    const uint32_t slot = static_cast<uint32_t>(k);
+    const int32_t cap = CappedShotLimit(c, ShotEntryHalf(slot_data + 4 * slot, 1), kTwoPlayerCap);
+    if (group.live(slot) < cap) picks[slot] = index;
+    ++k;
+  }
+  AdvanceShotCounter(group.phase(), kRotationLast);
+  AdvanceShotCounter(group.spread(), kCallCountLast);
+
+  for (int32_t i = 0; i < slots; ++i) {
+    if (picks[static_cast<uint32_t>(i)] == kNoEntry) continue;
+    Place(c, group, group.slot(static_cast<uint32_t>(picks[static_cast<uint32_t>(i)])), static_cast<uint32_t>(i),
+          pattern, slot_data, request);
+  }
+  return 1;
+}
+
+// An object's end outside the walk: freed with its collision entry given
+// back and its mark cleared; its group's counts stay as they are.
+void Release(GuestContext& c, gp<ShotSlot> slot) {
+  ReleaseShotSlot(c, slot);
+  slot->mark = 0;
+}
+
+}  // namespace stage_unit_a
+
+XRT_GUEST_ROUTINE(sym::ResetStageUnitA, stage_unit_a::Reset);
+XRT_GUEST_ROUTINE(sym::StepStageUnitA, stage_unit_a::Step);
+ORVANE_ROUTINE_VERSIONS(sym::SpawnStageObjectsA, &BuildDescriptor::stage_unit_a, &stage_unit_a::Spawn, kNotBuilt);
+XRT_GUEST_ROUTINE(sym::ReleaseStageObjectA, stage_unit_a::Release);
+
+}  // namespace orvane::module
