@@ -209,6 +209,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .ship_fire_control = ShipFireControlVersion::kPairedSpawners,
     .fire_ship_shot = FireShipShotVersion::kPairedSpawners,
     .ship_special_step = ShipSpecialStepVersion::kBase,
+
+    .stage_unit_d = StageUnitDVersion::kNone,
+    .hit_score_award = HitScoreAwardVersion::kOwn,
 };
 
 }  // namespace orvane::module

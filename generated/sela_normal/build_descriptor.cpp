@@ -202,6 +202,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .ship_fire_control = ShipFireControlVersion::kOwn,
     .fire_ship_shot = FireShipShotVersion::kBase,
     .ship_special_step = ShipSpecialStepVersion::kOwn,
+
+    .stage_unit_d = StageUnitDVersion::kNone,
+    .hit_score_award = HitScoreAwardVersion::kOwn,
 };
 
 }  // namespace orvane::module

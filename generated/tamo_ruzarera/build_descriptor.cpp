@@ -202,6 +202,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .ship_fire_control = ShipFireControlVersion::kLatched,
     .fire_ship_shot = FireShipShotVersion::kBase,
     .ship_special_step = ShipSpecialStepVersion::kBase,
+
+    .stage_unit_d = StageUnitDVersion::kPlaced,
+    .hit_score_award = HitScoreAwardVersion::kShared,
 };
 
 }  // namespace orvane::module

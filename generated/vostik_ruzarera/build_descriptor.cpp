@@ -206,6 +206,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .ship_fire_control = ShipFireControlVersion::kUnlatched,
     .fire_ship_shot = FireShipShotVersion::kBase,
     .ship_special_step = ShipSpecialStepVersion::kBase,
+
+    .stage_unit_d = StageUnitDVersion::kPlaced,
+    .hit_score_award = HitScoreAwardVersion::kShared,
 };
 
 }  // namespace orvane::module

@@ -211,6 +211,13 @@ enum class ShipFireControlVersion : uint8_t { kLatched, kUnlatched, kPairedSpawn
 enum class FireShipShotVersion : uint8_t { kBase, kPairedSpawners };
 enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 
+// The stage-object hubs: `StageUnitD`'s routines, which some modules lack
+// (they keep its reset only), and the shared hit score award or the
+// module's own (the first character's normal style and the third
+// character's, not built yet).
+enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
+enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -532,6 +539,12 @@ struct BuildDescriptor {
   ShipFireControlVersion ship_fire_control;
   FireShipShotVersion fire_ship_shot;
   ShipSpecialStepVersion ship_special_step;
+
+  // The stage-object hubs: whether the module has `StageUnitD`, the
+  // ship-type-3 shots (beyond the reset of its table), and the hit score
+  // award's version.
+  StageUnitDVersion stage_unit_d;
+  HitScoreAwardVersion hit_score_award;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -428,6 +428,7 @@ class GameBlock {
   // holds back its stage 2 checks.
   be<uint32_t>& table_set_started() const { return At<uint32_t>(Late(5996)); }
   be<uint32_t>& second_stage_hold() const { return At<uint32_t>(kSecondStageHold); }
+
   static constexpr uint32_t kHighScoreEntries = 30;
   static constexpr uint32_t kHighScoreEntrySize = 36;
   static constexpr uint32_t kFlowBytes = 5;

@@ -107,17 +107,8 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
   }
   OpenShotFlightFrame(c, slot, kShotLaunchFrames);
 
-  if (slot->launch_countdown != 0) {
-    if (slot->launch_countdown == 1) FollowShotFlash(slot);
-    LaunchFlash(c, slot);
-    slot->launch_countdown = static_cast<int8_t>(slot->launch_countdown - 1);
-  }
-
-  const int32_t x = AddWrap(slot->x.get(), slot->vx.get());
-  const int32_t y = AddWrap(slot->y.get(), slot->vy.get());
-  slot->x = x;
-  slot->y = y;
-  if (!ShotInsideField(x, y)) return 0;
+  if (!StepShotLaunchAndMove<&LaunchFlash>(c, slot)) return 0;
+  const int32_t x = slot->x, y = slot->y;
 
   StepShotFlightFrame(slot);
 

@@ -22,12 +22,19 @@ XRT_CHECK_SIZE(OptionLink, 24);
 // The type-3 option unit's block of one side. Lock word j holds the hit
 // entry that options 2j and 2j + 1 are locked on, or 0.
 inline constexpr uint32_t kType3LockWords = 2;
+// The ship-type-3 shots mark what they hit in lock word 0 while the state
+// word is 0, and set the mark timer at every hit then.
 struct Type3OptionBlock {
-  uint8_t unit_owned_0[620];
+  uint8_t unit_owned_0[520];
+  be<uint32_t> state;
+  uint8_t unit_owned_524[96];
   be<uint32_t> lock[kType3LockWords];
-  uint8_t unit_owned_628[1724];
+  be<uint32_t> mark_timer;
+  uint8_t unit_owned_632[1720];
 };
+XRT_CHECK_OFFSET(Type3OptionBlock, state, 520);
 XRT_CHECK_OFFSET(Type3OptionBlock, lock, 620);
+XRT_CHECK_OFFSET(Type3OptionBlock, mark_timer, 628);
 XRT_CHECK_SIZE(Type3OptionBlock, 2352);
 
 inline gp<Type3OptionBlock> Type3BlockOf(const GuestContext& c, uint32_t side) {

@@ -59,6 +59,22 @@ inline void FollowShotFlash(gp<ShotSlot> slot) {
 inline bool ShotInsideField(int32_t x, int32_t y) {
   return y < kShotFieldBottom && kShotFieldLeft < x && x < kShotFieldRight;
 }
+// A flight frame's launch flash and move: while the launch lasts `kFlash`
+// shows it, on its last frame trailing the player's step; then the shot
+// moves. False once it has left the field.
+template <auto kFlash>
+bool StepShotLaunchAndMove(GuestContext& c, gp<ShotSlot> slot) {
+  if (slot->launch_countdown != 0) {
+    if (slot->launch_countdown == 1) FollowShotFlash(slot);
+    kFlash(c, slot);
+    slot->launch_countdown = static_cast<int8_t>(slot->launch_countdown - 1);
+  }
+  const int32_t x = AddWrap(slot->x.get(), slot->vx.get());
+  const int32_t y = AddWrap(slot->y.get(), slot->vy.get());
+  slot->x = x;
+  slot->y = y;
+  return ShotInsideField(x, y);
+}
 inline void StepShotFlightFrame(gp<ShotSlot> slot, int8_t last_frame = 2) {
   slot->countdown = static_cast<int8_t>(slot->countdown - 1);
   if (slot->countdown >= 0) return;

@@ -247,6 +247,11 @@ inline constexpr ShotUnitShape kShotFragmentShape{sym::ShotFragmentPool, 2, 1, 2
                                                   ShotWalk::kDoubleStep, ShotSeed::kMod3, false};
 inline constexpr ShotUnitShape kFragmentingShotShape{sym::FragmentingShotPool, 2, 1, 16, 0, 2648,
                                                      ShotWalk::kDoubleStep, ShotSeed::kMod3, true};
+// `StageUnitD`, the ship-type-3 shots: a group per side; its variant
+// counter is slot 0's frame selector, its phase and spread words the spawn
+// cycle and spawn variant counters.
+inline constexpr ShotUnitShape kStageUnitDShape{sym::StageUnitDTable, 2, 1, 16, 0, 2648,
+                                                ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
 
 // The objects the type-3 options launch along their paths: a group per side
 // and option, of 24 slots; a spawn's slot numbers count at +4 x slot.

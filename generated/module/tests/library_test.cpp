@@ -403,14 +403,18 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The player ship's input and fire control, shot routine, destruction
   // and set-up, in the base build.
   const size_t ship_fire = base ? 4 : 0;
+  // The stage-object hubs' 5 routines, the hit score award and
+  // `StageUnitD`'s 8 routines, in the base build.
+  const size_t stage_object_hubs = base ? 14 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
                           heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
                           high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
-                          hit_registry + play_step + result_screen + player_ship + event_tables +
-                          bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change + flow_routines + ship_fire;
+                          hit_registry + play_step + flow_routines + result_screen + player_ship +
+                          event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
+                          ship_fire + stage_object_hubs;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -1,0 +1,110 @@
+// The stage-object hubs: the stage reset that empties all eighteen units of
+// the players' shots, the frame step that works out each side's drift and
+// runs every unit once, the hit score the units' hit routines share, and the
+// small routines the module's tables reach.
+
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/enemies/enemy_records.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/players/shot_units.h"
+#include "generated/module/players/stage_unit_d.h"
+#include "generated/module/sprites/hit_registry.h"
+
+namespace orvane::module {
+
+namespace stage_object_hubs {
+
+constexpr uint32_t kStageUnitCTableSize = 8 * 2644;
+constexpr uint32_t kPointsPerLevel = 10;
+constexpr uint32_t kSides = 2;
+
+// Hub positions 1 to 14, the units of the scene groups and the other shot
+// units, as both hubs take them; `StageUnitD`, B, C and A follow.
+constexpr CodeSymbol kLeadingResets[] = {
+    sym::SceneGroup2Setup,    sym::ResetSpreadShots,       sym::SceneGroup1Setup,   sym::ResetSpreadingShots,
+    sym::ResetPulledShots,    sym::ResetAimedGunShots,     sym::ResetGunShots,      sym::ResetFragmentingShots,
+    sym::ResetShotFragments,  sym::ResetReleasingShots,    sym::ResetReleasedShots, sym::SceneGroup4Setup,
+    sym::ResetFusedCarrierShots, sym::SceneGroup3Setup};
+constexpr CodeSymbol kLeadingSteps[] = {
+    sym::SceneGroup2Update,  sym::WalkSpreadShots,       sym::SceneGroup1Update,   sym::WalkSpreadingShots,
+    sym::WalkPulledShots,    sym::WalkAimedGunShots,     sym::WalkGunShots,        sym::WalkFragmentingShots,
+    sym::WalkShotFragments,  sym::WalkReleasingShots,    sym::WalkReleasedShots,   sym::SceneGroup4Update,
+    sym::WalkFusedCarrierShots, sym::SceneGroup3Update};
+
+void ClearSideSteps(const GuestContext& c) {
+  for (uint32_t side = 0; side < kSides; ++side) Word(c, sym::SideStepX, side) = 0;
+}
+
+// A side drifts with the stage only while its ship stands still.
+int32_t SideDrift(const GameBlock& game, uint32_t side) {
+  const PlayerBlock status = game.player(side);
+  if (status.own_move_x() != 0 || status.own_move_y() != 0) return 0;
+  // The drift index is the game block's word the segment job sets.
+  return GameBlock(status.game_block()).layer_step(game.segment_job_word());
+}
+
+void ResetStageObjects(GuestContext& c) {
+  for (CodeSymbol reset : kLeadingResets) c.Call(reset);
+  ResetStageUnitD(c);
+  c.Call(sym::ResetStageUnitB);
+  // `StageUnitC` has no reset of its own.
+  c.Call(sym::memset, c.Address(sym::StageUnitCTable), 0u, kStageUnitCTableSize);
+  c.Call(sym::ResetStageUnitA);
+  ClearSideSteps(c);
+}
+
+void StepStageObjects(GuestContext& c) {
+  const GameBlock game(c.Address(sym::PlayerBlock));
+  for (uint32_t side = 0; side < kSides; ++side) {
+    Word(c, sym::SideStepX, side) = static_cast<uint32_t>(SideDrift(game, side));
+  }
+  for (CodeSymbol step : kLeadingSteps) c.Call(step);
+  if (Build().stage_unit_d == StageUnitDVersion::kPlaced) StepStageUnitD(c);
+  c.Call(sym::StepStageUnitB);
+  c.Call(sym::StepStageUnitC);
+  c.Call(sym::StepStageUnitA);
+}
+
+// Scores a hit for `owner`: 10 points per level step, unless the other
+// party's first shape is tagged (its entry's copy word still reaches the
+// shape).
+void AwardHitScore(GuestContext& c, gp<HitRecord> report, uint32_t owner, uint32_t level) {
+  const gp<HitEntry> other(report->other_body.get());
+  if (!other) return;
+  const gp<HitShape> shape(other->first_shape.get());
+  if (!shape) return;
+  if (const uint32_t word = other->copy_word) shape->params.copy_word = word;
+  if (shape->params.tag != 0) return;
+  c.Call(sym::AddScore, owner, kPointsPerLevel * (level + 1));
+}
+
+void SetEntryRoutine(GuestContext&, gp<ShotSlot> entry, uint32_t routine) {
+  entry->routine = routine;
+  entry->started = 0;
+}
+
+// The record is the caller's; only its word +160 is known here.
+void StoreWordAt160(GuestContext&, uint32_t record, uint32_t word) {
+  constexpr uint32_t kWord160 = 160;
+  *gp<be<uint32_t>>(record + kWord160) = word;
+}
+
+void ReleaseSceneHelperLists(GuestContext& c) {
+  c.Call(sym::SceneGroup2Release);
+  c.Call(sym::SceneGroup1Release);
+  c.Call(sym::SceneGroup4Release);
+  c.Call(sym::SceneGroup3Release);
+  ClearSideSteps(c);
+}
+
+}  // namespace stage_object_hubs
+
+XRT_GUEST_ROUTINE(sym::ResetStageObjects, stage_object_hubs::ResetStageObjects);
+XRT_GUEST_ROUTINE(sym::StepStageObjects, stage_object_hubs::StepStageObjects);
+ORVANE_ROUTINE_VERSIONS(sym::AwardHitScore, &BuildDescriptor::hit_score_award, &stage_object_hubs::AwardHitScore,
+                        kNotBuilt);
+XRT_GUEST_ROUTINE(sym::SetEntryRoutine, stage_object_hubs::SetEntryRoutine);
+XRT_GUEST_ROUTINE(sym::StoreWordAt160, stage_object_hubs::StoreWordAt160);
+XRT_GUEST_ROUTINE(sym::ReleaseSceneHelperLists, stage_object_hubs::ReleaseSceneHelperLists);
+
+}  // namespace orvane::module

@@ -1,0 +1,300 @@
+// The stage-object hubs: the order both hubs take the eighteen units in,
+// each side's drift, the hit score award's rows, the table routines, and a
+// row per library.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "generated/module/objects/game_block.h"
+#include "generated/module/players/shot_units.h"
+#include "generated/module/tests/shot_fixture.h"
+
+namespace orvane::module::stage_object_hubs_test {
+namespace {
+
+constexpr uint32_t kUnitCSize = 21152;
+constexpr uint32_t kUnitDSize = 5296;
+
+const std::vector<CodeSymbol>& LeadingResets() {
+  static const std::vector<CodeSymbol> kResets = {
+      sym::SceneGroup2Setup,   sym::ResetSpreadShots,      sym::SceneGroup1Setup,   sym::ResetSpreadingShots,
+      sym::ResetPulledShots,   sym::ResetAimedGunShots,    sym::ResetGunShots,      sym::ResetFragmentingShots,
+      sym::ResetShotFragments, sym::ResetReleasingShots,   sym::ResetReleasedShots, sym::SceneGroup4Setup,
+      sym::ResetFusedCarrierShots, sym::SceneGroup3Setup};
+  return kResets;
+}
+const std::vector<CodeSymbol>& LeadingSteps() {
+  static const std::vector<CodeSymbol> kSteps = {
+      sym::SceneGroup2Update,  sym::WalkSpreadShots,       sym::SceneGroup1Update,  sym::WalkSpreadingShots,
+      sym::WalkPulledShots,    sym::WalkAimedGunShots,     sym::WalkGunShots,       sym::WalkFragmentingShots,
+      sym::WalkShotFragments,  sym::WalkReleasingShots,    sym::WalkReleasedShots,  sym::SceneGroup4Update,
+      sym::WalkFusedCarrierShots, sym::SceneGroup3Update};
+  return kSteps;
+}
+
+class StageObjectHubTest : public ShotUnitTest {
+ protected:
+  explicit StageObjectHubTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ShotUnitTest(build) {}
+
+  // The recorded calls that went to `members`, in order.
+  std::vector<uint32_t> MemberCalls(const std::vector<CodeSymbol>& members) {
+    std::set<uint32_t> wanted;
+    for (CodeSymbol s : members) wanted.insert(Addr(s));
+    std::vector<uint32_t> calls;
+    for (uint32_t a : CalledAddresses()) {
+      if (wanted.count(a) != 0) calls.push_back(a);
+    }
+    return calls;
+  }
+  std::vector<uint32_t> AddressesOf(const std::vector<CodeSymbol>& symbols) {
+    std::vector<uint32_t> addresses;
+    for (CodeSymbol s : symbols) addresses.push_back(Addr(s));
+    return addresses;
+  }
+  int32_t SideStep(uint32_t side) { return static_cast<int32_t>(WordAt(sym::SideStepX, side)); }
+  gp<ShotSlot> UnitDSlot(uint32_t side, uint32_t index) {
+    return ShotGroupOf(Guest(), kStageUnitDShape, side).slot(index);
+  }
+};
+
+// ---- The reset hub ---------------------------------------------------------
+
+TEST_F(StageObjectHubTest, TheResetTakesTheUnitsInHubOrderAndClearsUnitCBetweenBAndA) {
+  for (CodeSymbol s : LeadingResets()) RegisterRoutine(ThisImage(), s);
+  // Unit D's reset runs as the last of the leading ones returns: its table
+  // is filled there, and found cleared by unit B's reset; unit C's table is
+  // cleared after unit B's reset and before unit A's.
+  RegisterRoutine(ThisImage(), sym::SceneGroup3Setup, [this](PPCContext&, uint8_t*) {
+    for (uint32_t i = 0; i < kUnitDSize; i += 4) Poke<uint32_t>(Addr(sym::StageUnitDTable) + i, 0xABABABAB);
+  });
+  uint32_t d_word_at_b = 1, c_word_at_b = 0, c_word_at_a = 1;
+  RegisterRoutine(ThisImage(), sym::ResetStageUnitB, [&](PPCContext&, uint8_t*) {
+    d_word_at_b = WordAt(sym::StageUnitDTable, 1);
+    c_word_at_b = WordAt(sym::StageUnitCTable, 5);
+  });
+  RegisterRoutine(ThisImage(), sym::ResetStageUnitA,
+                  [&](PPCContext&, uint8_t*) { c_word_at_a = WordAt(sym::StageUnitCTable, 5); });
+  for (uint32_t i = 0; i <= kUnitCSize; i += 4) Poke<uint32_t>(Addr(sym::StageUnitCTable) + i, 0xCDCDCDCD);
+  SetWord(sym::SideStepX, 7, 0);
+  SetWord(sym::SideStepX, 9, 1);
+
+  Call(sym::ResetStageObjects);
+
+  std::vector<CodeSymbol> all = LeadingResets();
+  all.push_back(sym::ResetStageUnitB);
+  all.push_back(sym::ResetStageUnitA);
+  EXPECT_EQ(MemberCalls(all), AddressesOf(all));
+  EXPECT_EQ(d_word_at_b, 0u);
+  EXPECT_EQ(c_word_at_b, 0xCDCDCDCDu);
+  EXPECT_EQ(c_word_at_a, 0u);
+  for (uint32_t i = 0; i < kUnitCSize; i += 4) ASSERT_EQ(Peek<uint32_t>(Addr(sym::StageUnitCTable) + i), 0u) << i;
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::StageUnitCTable) + kUnitCSize), 0xCDCDCDCDu);
+  EXPECT_EQ(SideStep(0), 0);
+  EXPECT_EQ(SideStep(1), 0);
+}
+
+TEST_F(StageObjectHubTest, TheReleaseTakesTheFourSceneGroupsInItsOrderAndClearsTheDrift) {
+  const std::vector<CodeSymbol> releases = {sym::SceneGroup2Release, sym::SceneGroup1Release,
+                                            sym::SceneGroup4Release, sym::SceneGroup3Release};
+  for (CodeSymbol s : releases) RegisterRoutine(ThisImage(), s);
+  SetWord(sym::SideStepX, 7, 0);
+  SetWord(sym::SideStepX, 9, 1);
+  Call(sym::ReleaseSceneHelperLists);
+  EXPECT_EQ(MemberCalls(releases), AddressesOf(releases));
+  EXPECT_EQ(SideStep(0), 0);
+  EXPECT_EQ(SideStep(1), 0);
+}
+
+// ---- The table routines ----------------------------------------------------
+
+TEST_F(StageObjectHubTest, TheTableRoutinesSetAnEntrysRoutineAfreshAndARecordsWord160) {
+  const gp<ShotSlot> slot(Alloc(164));
+  slot->started = 1;
+  Call(sym::SetEntryRoutine, slot.address(), 0x88123A60u);
+  EXPECT_EQ(slot->routine.get(), 0x88123A60u);
+  EXPECT_EQ(slot->started, 0);
+  const uint32_t record = Alloc(168);
+  Call(sym::StoreWordAt160, record, 0x1234u);
+  EXPECT_EQ(Peek<uint32_t>(record + 160), 0x1234u);
+  EXPECT_EQ(Peek<uint32_t>(record + 156), 0u);
+  EXPECT_EQ(Peek<uint32_t>(record + 164), 0u);
+}
+
+// ---- The hit score ---------------------------------------------------------
+
+struct AwardCase {
+  const char* name;
+  uint32_t level;
+  bool entry, shape;
+  uint32_t tag, copy_word;
+  uint32_t points;       // 0: nothing awarded
+  uint32_t shape_copy;   // the shape's copy word after the award
+};
+class HitScoreAwardTest : public StageObjectHubTest, public ::testing::WithParamInterface<AwardCase> {
+ protected:
+  HitScoreAwardTest() {
+    UseModuleRoutine(sym::AwardHitScore);
+    RegisterRoutine(ThisImage(), sym::AddScore);
+  }
+};
+
+TEST_P(HitScoreAwardTest, TheOtherPartysFirstShapeDecidesTheAward) {
+  const AwardCase& row = GetParam();
+  constexpr uint32_t kOldCopy = 0x55;
+  uint32_t entry = 0, shape = 0;
+  if (row.entry) {
+    entry = Alloc(40);
+    Poke<uint32_t>(entry + 24, row.copy_word);
+    if (row.shape) {
+      shape = Alloc(100);
+      Poke<uint32_t>(shape + 28, row.tag);
+      Poke<uint32_t>(shape + 64, kOldCopy);
+      Poke<uint32_t>(entry + 28, shape);
+    }
+  }
+  const uint32_t report = Words({0, 5, 0, entry});
+  Call(sym::AwardHitScore, report, player_, row.level);
+
+  const auto awards = CallsOf(sym::AddScore);
+  if (row.points == 0) {
+    EXPECT_TRUE(awards.empty());
+  } else {
+    ASSERT_EQ(awards.size(), 1u);
+    EXPECT_EQ(awards[0].r[0], player_);
+    EXPECT_EQ(awards[0].r[1], row.points);
+  }
+  if (shape != 0) EXPECT_EQ(Peek<uint32_t>(shape + 64), row.shape_copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HitScoreAwardTest,
+    ::testing::Values(AwardCase{"LevelZero", 0, true, true, 0, 0, 10, 0x55},
+                      AwardCase{"LevelThree", 3, true, true, 0, 0, 40, 0x55},
+                      AwardCase{"LevelTopByte", 255, true, true, 0, 0, 2560, 0x55},
+                      AwardCase{"CopyWordReachesAnUntaggedShape", 1, true, true, 0, 0x99, 20, 0x99},
+                      AwardCase{"NoOtherEntry", 3, false, false, 0, 0, 0, 0},
+                      AwardCase{"NoShape", 3, true, false, 0, 0x99, 0, 0},
+                      AwardCase{"TaggedShapeTakesTheCopyWordOnly", 3, true, true, 1, 0x99, 0, 0x99},
+                      AwardCase{"TaggedShapeWithoutCopyWord", 3, true, true, 7, 0, 0, 0x55}),
+    [](const ::testing::TestParamInfo<AwardCase>& info) { return std::string(info.param.name); });
+
+// ---- A row per library: the frame hub, the drift and what is registered ----
+
+struct DriftCase {
+  const char* name;
+  int32_t move_x[2], move_y[2];
+  int32_t drift[2];
+};
+constexpr int32_t kDrift = 3 * kUnit;
+
+class StageObjectHubBuildTest : public StageObjectHubTest,
+                                public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  StageObjectHubBuildTest() : StageObjectHubTest(*GetParam()) {
+    const std::string library = GetParam()->library;
+    sela_ = library.find("sela") != std::string::npos;
+    ambrel_ = library.find("ambrel") != std::string::npos;
+    unit_d_ = !ambrel_ && library != "orvane_sela_normal";
+  }
+
+  // The drift words as each library lays them out: the index in the fixed
+  // game block, the table in the block the player's word names, the
+  // player's movement words.
+  void SetDriftWords(const DriftCase& row) {
+    const uint32_t fixed = Addr(sym::PlayerBlock);
+    const uint32_t index_word = sela_ ? 204 : 200;
+    constexpr uint32_t kIndex = 2;
+    Poke<uint32_t>(fixed + index_word, kIndex);
+    const uint32_t table_block = Alloc(512);
+    Poke<int32_t>(table_block + index_word + 4 + 4 * kIndex, kDrift);
+    const uint32_t moves = ambrel_ ? 92 : 72, block_word = ambrel_ ? 148 : 128;
+    for (uint32_t side = 0; side < 2; ++side) {
+      const uint32_t status = fixed + GetParam()->player_block_a +
+                              side * (GetParam()->player_block_b - GetParam()->player_block_a);
+      Poke<int32_t>(status + moves, row.move_x[side]);
+      Poke<int32_t>(status + moves + 4, row.move_y[side]);
+      Poke<uint32_t>(status + block_word, table_block);
+    }
+  }
+
+  bool sela_ = false, ambrel_ = false, unit_d_ = false;
+};
+
+TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsInHubOrder) {
+  static const DriftCase kRows[] = {
+      {"BothStill", {0, 0}, {0, 0}, {kDrift, kDrift}},
+      {"Side0MovesSideways", {kUnit, 0}, {0, 0}, {0, kDrift}},
+      {"Side1MovesUp", {0, 0}, {0, -kUnit}, {kDrift, 0}},
+      {"BothMove", {-1, 0}, {0, 1}, {0, 0}},
+  };
+  std::vector<CodeSymbol> members = LeadingSteps();
+  for (CodeSymbol s : members) RegisterRoutine(ThisImage(), s);
+  for (CodeSymbol s : {sym::StepStageUnitB, sym::StepStageUnitC, sym::StepStageUnitA}) {
+    RegisterRoutine(ThisImage(), s);
+  }
+  // Unit D is stepped in its place: a live shot whose routine is a probe.
+  int32_t drift_seen[2] = {-1, -1};
+  RegisterRoutine(ThisImage(), sym::SceneGroup2Update, [&](PPCContext&, uint8_t*) {
+    drift_seen[0] = SideStep(0);
+    drift_seen[1] = SideStep(1);
+  });
+  const uint32_t probe = NewRoutine([](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
+  if (unit_d_) Call(sym::ResetStageUnitD);
+  const ShotGroup group = ShotGroupOf(Guest(), kStageUnitDShape, 0);
+  group.slot(3)->state = kShotFlying;
+  group.slot(3)->routine = probe;
+  group.in_use() = 1;
+
+  std::vector<CodeSymbol> order = members;
+  std::vector<uint32_t> expected = AddressesOf(order);
+  if (unit_d_) expected.push_back(probe);
+  for (CodeSymbol s : {sym::StepStageUnitB, sym::StepStageUnitC, sym::StepStageUnitA}) {
+    expected.push_back(Addr(s));
+    order.push_back(s);
+  }
+  for (const DriftCase& row : kRows) {
+    SetDriftWords(row);
+    const size_t before = CalledAddresses().size();
+    Call(sym::StepStageObjects);
+    const std::vector<uint32_t> called = CalledAddresses();
+    std::vector<uint32_t> seen;
+    for (size_t k = before; k < called.size(); ++k) {
+      const uint32_t a = called[k];
+      if (a == probe || std::find(expected.begin(), expected.end(), a) != expected.end()) seen.push_back(a);
+    }
+    EXPECT_EQ(seen, expected) << row.name;
+    EXPECT_EQ(drift_seen[0], row.drift[0]) << row.name;
+    EXPECT_EQ(drift_seen[1], row.drift[1]) << row.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, StageObjectHubBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+class HubRegistrationTest : public ModuleTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  HubRegistrationTest() : ModuleTest(*GetParam()) {}
+};
+
+TEST_P(HubRegistrationTest, EachLibraryRegistersTheAwardAndUnitDItsWay) {
+  const std::string library = GetParam()->library;
+  const bool shared = library.find("ambrel") == std::string::npos && library != "orvane_sela_normal";
+  EXPECT_EQ(ThisImage().RoutineOf(sym::AwardHitScore) != nullptr, shared);
+  for (CodeSymbol s : {sym::StepStageUnitD, sym::SpawnStageObjectsD, sym::StartStageObjectD, sym::FlyStageObjectD,
+                       sym::DrawStageObjectDFlash, sym::HitStageObjectD, sym::BreakStageObjectD}) {
+    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, shared);
+  }
+  for (CodeSymbol s : {sym::ResetStageUnitD, sym::ResetStageObjects, sym::StepStageObjects, sym::SetEntryRoutine,
+                       sym::StoreWordAt160, sym::ReleaseSceneHelperLists}) {
+    EXPECT_NE(ThisImage().RoutineOf(s), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, HubRegistrationTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+}  // namespace
+}  // namespace orvane::module::stage_object_hubs_test
