@@ -10,6 +10,7 @@
 //   - control      each library's rules and PlayerInputAndFire
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/option_units.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/players/shot_units.h"
 #include "xrt/kit/numeric.h"
@@ -44,11 +45,10 @@ constexpr uint32_t kSpecialSounds[2][3] = {{244, 95, 254}, {204, 105, 254}};
 constexpr int32_t kShipTypes = 4;
 
 // The option units' hold words that the fire control writes itself: the
-// type-0 unit's hold flag and phase, the type-1 unit's hold word, the
-// type-3 unit's hold word and its two lock words.
-constexpr uint32_t kType0Block = 628, kType0Phase = 516, kType0Hold = 524;
-constexpr uint32_t kType1Block = 3768, kType1Hold = 544;
-constexpr uint32_t kType3Block = 2352, kType3Hold = 520, kType3Locks[2] = {620, 624};
+// type-0 unit's hold flag and phase and the type-1 unit's hold word (the
+// type-3 unit's hold and lock words are its block's `state` and `lock`).
+constexpr uint32_t kType0Phase = 516, kType0Hold = 524;
+constexpr uint32_t kType1Hold = 544;
 
 be<int32_t>& UnitWord(const GuestContext& c, DataSymbol blocks, uint32_t block_size, uint32_t player,
                       uint32_t offset) {
@@ -158,8 +158,8 @@ void StartHoldFire(GuestContext& c, gp<PlayerShip> ship) {
   const uint32_t player = PlayerOf(status);
   switch (ship->ship_type) {
     case 0:
-      UnitWord(c, sym::SceneWorkAreaA, kType0Block, player, kType0Hold) = 1;
-      UnitWord(c, sym::SceneWorkAreaA, kType0Block, player, kType0Phase) = 0;
+      UnitWord(c, sym::SceneWorkAreaA, kType0OptionBlockSize, player, kType0Hold) = 1;
+      UnitWord(c, sym::SceneWorkAreaA, kType0OptionBlockSize, player, kType0Phase) = 0;
       break;
     case 1:
       c.Call(sym::StartType1Hold, status.address());
@@ -195,15 +195,15 @@ void StartPairedHoldFire(GuestContext& c, gp<PlayerShip> ship) {
 }
 
 void EndType1Hold(const GuestContext& c, uint32_t player) {
-  UnitWord(c, sym::SceneWorkAreaB, kType1Block, player, kType1Hold) = 0;
+  UnitWord(c, sym::SceneWorkAreaB, kType1OptionBlockSize, player, kType1Hold) = 0;
 }
 
 void EndType3Hold(GuestContext& c, uint32_t player) {
-  be<int32_t>& hold = UnitWord(c, sym::SceneWorkAreaC, kType3Block, player, kType3Hold);
-  if (hold.get() == 1) {
-    for (uint32_t lock : kType3Locks) UnitWord(c, sym::SceneWorkAreaC, kType3Block, player, lock) = 0;
+  const gp<Type3OptionBlock> block = Type3BlockOf(c, player);
+  if (block->state.get() == 1) {
+    for (be<uint32_t>& lock : block->lock) lock = 0;
   }
-  hold = 0;
+  block->state = 0;
   c.Call(sym::PushSoundCommandE, player);
 }
 
@@ -211,7 +211,7 @@ void EndHoldFire(GuestContext& c, gp<PlayerShip> ship) {
   const uint32_t player = PlayerOf(StatusOf(ship));
   switch (ship->ship_type) {
     case 0:
-      UnitWord(c, sym::SceneWorkAreaA, kType0Block, player, kType0Hold) = 0;
+      UnitWord(c, sym::SceneWorkAreaA, kType0OptionBlockSize, player, kType0Hold) = 0;
       break;
     case 1:
       EndType1Hold(c, player);

@@ -19,6 +19,12 @@ struct OptionLink {
 XRT_CHECK_OFFSET(OptionLink, option_index, 12);
 XRT_CHECK_SIZE(OptionLink, 24);
 
+// The type-0 and type-1 option units' blocks, one per side (the fields the
+// fire control writes of them are offsets in its own file until the units
+// have their views); the type-3 unit's is `Type3OptionBlock` below.
+inline constexpr uint32_t kType0OptionBlockSize = 628;
+inline constexpr uint32_t kType1OptionBlockSize = 3768;
+
 // The type-3 option unit's block of one side. Lock word j holds the hit
 // entry that options 2j and 2j + 1 are locked on, or 0.
 inline constexpr uint32_t kType3LockWords = 2;

@@ -4,6 +4,7 @@
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/option_units.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/sprites/hit_registry.h"
 
@@ -16,9 +17,9 @@ struct OptionBlocks {
   uint32_t size;
 };
 constexpr OptionBlocks kOptionBlocks[] = {
-    {sym::SceneWorkAreaA, 628},   // ship type 0's options
-    {sym::SceneWorkAreaB, 3768},  // ship type 1's
-    {sym::SceneWorkAreaC, 2352},  // ship type 3's
+    {sym::SceneWorkAreaA, kType0OptionBlockSize},       // ship type 0's options
+    {sym::SceneWorkAreaB, kType1OptionBlockSize},       // ship type 1's
+    {sym::Type3OptionBlock, sizeof(Type3OptionBlock)},  // ship type 3's
 };
 
 constexpr uint32_t kFirstShipGroup = 2;  // player 0's; player 1's is the next

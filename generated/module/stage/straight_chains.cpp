@@ -13,6 +13,7 @@
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/players/option_units.h"
 #include "generated/module/stage/chain_frames.h"
 #include "generated/module/stage/scene_group_draws.h"
 #include "xrt/kit/numeric.h"
@@ -289,8 +290,9 @@ void SceneGroup4Draw(GuestContext& c, uint32_t side) {
 
 namespace {
 
-// One side's half of each scene work area.
-constexpr uint32_t kSideSceneAreaA = 628, kSideSceneAreaB = 3768, kSideSceneAreaC = 2352;
+// One side's half of each scene work area: the option units' blocks.
+constexpr uint32_t kSideSceneAreaA = kType0OptionBlockSize, kSideSceneAreaB = kType1OptionBlockSize,
+                   kSideSceneAreaC = sizeof(Type3OptionBlock);
 
 void ClearSceneAreasOfSide(GuestContext& c, uint32_t side) {
   // The side comes from outside the module's code: only the two sides' halves
