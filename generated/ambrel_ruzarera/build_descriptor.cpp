@@ -177,7 +177,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .spreading_shot_slots = 30,
     .aimed_gun_shot_spawn = AimedGunShotSpawnVersion::kNone,
     .aimed_gun_flash_sprite = 43528,
-    .aimed_gun_player_stride = 3768,
+    .type1_option_block_size = 3768,
     .shot_hit_score = ShotHitScore::kLevelPositionLaunch,
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,

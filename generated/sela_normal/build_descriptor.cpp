@@ -170,7 +170,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .spreading_shot_slots = 30,
     .aimed_gun_shot_spawn = AimedGunShotSpawnVersion::kNone,
     .aimed_gun_flash_sprite = 43321,
-    .aimed_gun_player_stride = 3368,
+    .type1_option_block_size = 3368,
     .shot_hit_score = ShotHitScore::kLevelPositionLaunch,
 
     .carrier_shots = CarrierShotVersion::kRequestGroups,

@@ -174,7 +174,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .spreading_shot_slots = 40,
     .aimed_gun_shot_spawn = AimedGunShotSpawnVersion::kPlaced,
     .aimed_gun_flash_sprite = 43319,
-    .aimed_gun_player_stride = 3768,
+    .type1_option_block_size = 3768,
     .shot_hit_score = ShotHitScore::kLevel,
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,

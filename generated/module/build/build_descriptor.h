@@ -481,11 +481,11 @@ struct BuildDescriptor {
   uint32_t spreading_shot_slots;
 
   // The aimed gun shot: its spawn routine's version, its launch flash's
-  // first sprite, the bytes per player of the gun positions; and what the
-  // shot units' hit handlers hand the hit score.
+  // first sprite; the bytes of a side's type-1 option block, whose options
+  // are its guns; and what the shot units' hit handlers hand the hit score.
   AimedGunShotSpawnVersion aimed_gun_shot_spawn;
   uint32_t aimed_gun_flash_sprite;
-  uint32_t aimed_gun_player_stride;
+  uint32_t type1_option_block_size;
   ShotHitScore shot_hit_score;
 
   // The spreading and fused carrier shots' versions.

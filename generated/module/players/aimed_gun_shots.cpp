@@ -93,7 +93,7 @@ uint32_t Flight(GuestContext& c, gp<ShotSlot> slot) {
     slot->launch_countdown = kShotLaunchFrames;
   }
   if (slot->launch_countdown != 0) {
-    const ShotGunPosition gun = ShotGunOf(c, slot, Build().aimed_gun_player_stride);
+    const ShotGunPosition gun = ShotGunOf(c, slot, Build().type1_option_block_size);
     slot->flash_x = gun.x;
     slot->flash_y = gun.y;
     LaunchFlash(c, slot);

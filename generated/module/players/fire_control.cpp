@@ -44,17 +44,6 @@ constexpr uint32_t kSpecialSoundSlot = 5;
 constexpr uint32_t kSpecialSounds[2][3] = {{244, 95, 254}, {204, 105, 254}};
 constexpr int32_t kShipTypes = 4;
 
-// The option units' hold words that the fire control writes itself: the
-// type-0 unit's hold flag and phase and the type-1 unit's hold word (the
-// type-3 unit's hold and lock words are its block's `state` and `lock`).
-constexpr uint32_t kType0Phase = 516, kType0Hold = 524;
-constexpr uint32_t kType1Hold = 544;
-
-be<int32_t>& UnitWord(const GuestContext& c, DataSymbol blocks, uint32_t block_size, uint32_t player,
-                      uint32_t offset) {
-  return *gp<be<int32_t>>(c.Address(blocks) + block_size * player + offset);
-}
-
 PlayerBlock StatusOf(gp<PlayerShip> ship) { return PlayerBlock(ship->status); }
 uint32_t PlayerOf(PlayerBlock status) { return static_cast<uint32_t>(static_cast<int32_t>(status->number)); }
 
@@ -158,8 +147,8 @@ void StartHoldFire(GuestContext& c, gp<PlayerShip> ship) {
   const uint32_t player = PlayerOf(status);
   switch (ship->ship_type) {
     case 0:
-      UnitWord(c, sym::SceneWorkAreaA, kType0OptionBlockSize, player, kType0Hold) = 1;
-      UnitWord(c, sym::SceneWorkAreaA, kType0OptionBlockSize, player, kType0Phase) = 0;
+      Type0BlockOf(c, player)->hold = 1;
+      Type0BlockOf(c, player)->rotation = 0;
       break;
     case 1:
       c.Call(sym::StartType1Hold, status.address());
@@ -195,15 +184,15 @@ void StartPairedHoldFire(GuestContext& c, gp<PlayerShip> ship) {
 }
 
 void EndType1Hold(const GuestContext& c, uint32_t player) {
-  UnitWord(c, sym::SceneWorkAreaB, kType1OptionBlockSize, player, kType1Hold) = 0;
+  Type1BlockOf(c, player)->hold = 0;
 }
 
 void EndType3Hold(GuestContext& c, uint32_t player) {
   const gp<Type3OptionBlock> block = Type3BlockOf(c, player);
-  if (block->state.get() == 1) {
+  if (block->hold.get() == 1) {
     for (be<uint32_t>& lock : block->lock) lock = 0;
   }
-  block->state = 0;
+  block->hold = 0;
   c.Call(sym::PushSoundCommandE, player);
 }
 
@@ -211,7 +200,7 @@ void EndHoldFire(GuestContext& c, gp<PlayerShip> ship) {
   const uint32_t player = PlayerOf(StatusOf(ship));
   switch (ship->ship_type) {
     case 0:
-      UnitWord(c, sym::SceneWorkAreaA, kType0OptionBlockSize, player, kType0Hold) = 0;
+      Type0BlockOf(c, player)->hold = 0;
       break;
     case 1:
       EndType1Hold(c, player);

@@ -11,17 +11,6 @@
 namespace orvane::module {
 namespace ship_set_up {
 
-// The option units' blocks, cleared for every new ship.
-struct OptionBlocks {
-  DataSymbol blocks;
-  uint32_t size;
-};
-constexpr OptionBlocks kOptionBlocks[] = {
-    {sym::SceneWorkAreaA, kType0OptionBlockSize},       // ship type 0's options
-    {sym::SceneWorkAreaB, kType1OptionBlockSize},       // ship type 1's
-    {sym::Type3OptionBlock, sizeof(Type3OptionBlock)},  // ship type 3's
-};
-
 constexpr uint32_t kFirstShipGroup = 2;  // player 0's; player 1's is the next
 constexpr int8_t kHoldFrames = 16;
 constexpr int32_t kGaugeStartInMode = 120;
@@ -70,7 +59,7 @@ void SetupPlayerShip(GuestContext& c, uint32_t event, uint32_t status_address) {
 
   player_pose::InitPose(c, player, status.game_block());
 
-  for (const OptionBlocks& unit : kOptionBlocks) ClearRecord(c, c.Address(unit.blocks) + unit.size * player, unit.size);
+  ClearOptionBlocksOfSide(c, player);
 
   ship->x = status.x();
   ship->y = status.y();

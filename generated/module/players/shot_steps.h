@@ -141,7 +141,7 @@ struct ShotGunPosition {
 inline ShotGunPosition ShotGunOf(const GuestContext& c, gp<ShotSlot> slot, uint32_t player_bytes) {
   constexpr uint32_t kGunBlockSize = 128;
   const uint32_t player = static_cast<uint8_t>(PlayerBlock(slot->player_record)->number);
-  const uint32_t block = c.Address(sym::SceneWorkAreaB) + player_bytes * player +
+  const uint32_t block = c.Address(sym::Type1OptionBlock) + player_bytes * player +
                          kGunBlockSize * static_cast<uint32_t>(slot->gun.get());
   return {gp<be<int32_t>>(block + 16)->get(), gp<be<int32_t>>(block + 20)->get()};
 }

@@ -176,8 +176,8 @@ uint32_t HitStageObjectD(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSl
   // Every hit marks the first thing it touched for the side's option unit,
   // while that unit takes marks.
   const gp<Type3OptionBlock> options = Type3BlockOf(c, slot->player);
-  if (options->state == 0) {
-    options->mark_timer = kMarkTimer;
+  if (options->hold == 0) {
+    options->lock_timer[0] = kMarkTimer;
     const gp<HitEntry> other(hit->other_body.get());
     if (options->lock[0] == 0 && other && other->enabled != 0) options->lock[0] = other.address();
   }

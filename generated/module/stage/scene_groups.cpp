@@ -4,21 +4,17 @@
 
 #include <cstring>
 
+#include "generated/module/players/option_units.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kSceneAreaASize = 1256;
-constexpr uint32_t kSceneAreaBSize = 7536;
-constexpr uint32_t kSceneAreaCSize = 4704;
 constexpr uint32_t kLookupTableWords = 4;
 constexpr uint32_t kFrameCap = 6;  // segment frames 0..6
 
 void ClearSceneAreas(GuestContext& c) {
-  std::memset(HostOf(c.Address(sym::SceneWorkAreaA)), 0, kSceneAreaASize);
-  std::memset(HostOf(c.Address(sym::SceneWorkAreaB)), 0, kSceneAreaBSize);
-  std::memset(HostOf(c.Address(sym::SceneWorkAreaC)), 0, kSceneAreaCSize);
+  for (uint32_t side = 0; side < 2; ++side) ClearOptionBlocksOfSide(c, side);
 }
 
 // [Releases] The display entries go to the release queue; the display-list

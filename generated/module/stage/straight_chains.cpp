@@ -290,17 +290,11 @@ void SceneGroup4Draw(GuestContext& c, uint32_t side) {
 
 namespace {
 
-// One side's half of each scene work area: the option units' blocks.
-constexpr uint32_t kSideSceneAreaA = kType0OptionBlockSize, kSideSceneAreaB = kType1OptionBlockSize,
-                   kSideSceneAreaC = sizeof(Type3OptionBlock);
-
 void ClearSceneAreasOfSide(GuestContext& c, uint32_t side) {
   // The side comes from outside the module's code: only the two sides' halves
   // are cleared.
   if (side >= kSceneSides) return;
-  std::memset(HostOf(c.Address(sym::SceneWorkAreaA) + kSideSceneAreaA * side), 0, kSideSceneAreaA);
-  std::memset(HostOf(c.Address(sym::SceneWorkAreaB) + kSideSceneAreaB * side), 0, kSideSceneAreaB);
-  std::memset(HostOf(c.Address(sym::SceneWorkAreaC) + kSideSceneAreaC * side), 0, kSideSceneAreaC);
+  ClearOptionBlocksOfSide(c, side);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class AimedGunShotTest : public ShotUnitTest {
     }
     SetWord(sym::SceneScrollWords, static_cast<uint32_t>(kDrift), 1);
     // Player 1's gun 1, at the library's bytes per player.
-    const uint32_t gun = Addr(sym::SceneWorkAreaB) + Build().aimed_gun_player_stride + 128 * kGun;
+    const uint32_t gun = Addr(sym::Type1OptionBlock) + Build().type1_option_block_size + 128 * kGun;
     Poke<int32_t>(gun + 16, kGunX);
     Poke<int32_t>(gun + 20, kGunY);
     Call(sym::ResetAimedGunShots);
@@ -376,7 +376,7 @@ TEST_P(AimedGunShotBuildTest, EachLibraryPlacesFlashesAndScoresHitsItsWay) {
   EXPECT_EQ(Call<uint32_t>(sym::AimedGunShotFlight, slot.address()), 1u);
   EXPECT_EQ(slot->flash_x.get(), kGunX);
   EXPECT_EQ(slot->flash_y.get(), kGunY);
-  EXPECT_EQ(GetParam()->aimed_gun_player_stride, common ? 3368u : 3768u);
+  EXPECT_EQ(GetParam()->type1_option_block_size, common ? 3368u : 3768u);
   ASSERT_FALSE(sprites.empty());
   EXPECT_EQ(sprites[0].id, (ambrel ? 43528u : vostik ? 43319u : 43321u) + 1);
 

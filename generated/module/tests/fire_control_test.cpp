@@ -101,11 +101,11 @@ TEST_P(HoldFireTest, SixteenHeldFramesEnterTheModeAndTheReleaseEndsIt) {
   ship_->spread_offset = 9;
   ship_->spread_timer = 5;
   ship_->spread_reload = 5;
-  SetUnitWord(sym::SceneWorkAreaA, 628, 516, 7);
-  SetUnitWord(sym::SceneWorkAreaB, 3768, 544, 1);
-  SetUnitWord(sym::SceneWorkAreaC, 2352, 520, 1);
-  SetUnitWord(sym::SceneWorkAreaC, 2352, 620, 3);
-  SetUnitWord(sym::SceneWorkAreaC, 2352, 624, 4);
+  SetUnitWord(sym::Type0OptionBlock, 628, 516, 7);
+  SetUnitWord(sym::Type1OptionBlock, 3768, 544, 1);
+  SetUnitWord(sym::Type3OptionBlock, 2352, 520, 1);
+  SetUnitWord(sym::Type3OptionBlock, 2352, 620, 3);
+  SetUnitWord(sym::Type3OptionBlock, 2352, 624, 4);
 
   for (int f = 0; f < 15; ++f) Run(kFire, f == 0 ? kFire : 0);
   EXPECT_EQ(ship_->hold_fire_mode, 0);
@@ -125,10 +125,10 @@ TEST_P(HoldFireTest, SixteenHeldFramesEnterTheModeAndTheReleaseEndsIt) {
   EXPECT_EQ(CallsOf(sym::StartType3Hold).size(), row.type == 3 ? 1u : 0u);
   if (type1_hold) EXPECT_EQ(CallsOf(sym::StartType1Hold)[0].r[0], status_);
   if (row.type == 3) EXPECT_EQ(CallsOf(sym::StartType3Hold)[0].r[0], status_);
-  EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaA, 628, 516), row.type == 0 && !paired ? 0u : 7u);
+  EXPECT_EQ(UnitWordAt(sym::Type0OptionBlock, 628, 516), row.type == 0 && !paired ? 0u : 7u);
   if (row.type == 0 && !paired) {
-    EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaA, 628, 524), 1u);
-    EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaA, 628, 516), 0u);
+    EXPECT_EQ(UnitWordAt(sym::Type0OptionBlock, 628, 524), 1u);
+    EXPECT_EQ(UnitWordAt(sym::Type0OptionBlock, 628, 516), 0u);
   }
   if (row.type == 2) {
     // The spread starts from the middle and the timer runs out in the
@@ -153,12 +153,12 @@ TEST_P(HoldFireTest, SixteenHeldFramesEnterTheModeAndTheReleaseEndsIt) {
   EXPECT_EQ(ship_->hold_countdown, 16);
   EXPECT_EQ(ship_->speed.get(), 8);
   EXPECT_EQ(ship_->hold_gauge.get(), 221);
-  if (row.type == 0 && !paired) EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaA, 628, 524), 0u);
-  EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaB, 3768, 544), type1_hold ? 0u : 1u);
+  if (row.type == 0 && !paired) EXPECT_EQ(UnitWordAt(sym::Type0OptionBlock, 628, 524), 0u);
+  EXPECT_EQ(UnitWordAt(sym::Type1OptionBlock, 3768, 544), type1_hold ? 0u : 1u);
   if (row.type == 3) {
-    EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaC, 2352, 520), 0u);
-    EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaC, 2352, 620), 0u);
-    EXPECT_EQ(UnitWordAt(sym::SceneWorkAreaC, 2352, 624), 0u);
+    EXPECT_EQ(UnitWordAt(sym::Type3OptionBlock, 2352, 520), 0u);
+    EXPECT_EQ(UnitWordAt(sym::Type3OptionBlock, 2352, 620), 0u);
+    EXPECT_EQ(UnitWordAt(sym::Type3OptionBlock, 2352, 624), 0u);
     ASSERT_EQ(CallsOf(sym::PushSoundCommandE).size(), 1u);
     EXPECT_EQ(CallsOf(sym::PushSoundCommandE)[0].r[0], kPlayer);
   } else {

@@ -41,7 +41,7 @@ class GunShotTest : public ShotUnitTest {
       Poke<uint16_t>(Addr(sym::GunShotDirections) + 4 * d + 2, static_cast<uint16_t>(d >= 32 ? 1 : 0));
     }
     // Player 1's gun 2.
-    const uint32_t gun = Addr(sym::SceneWorkAreaB) + 3768 + 128 * kGun;
+    const uint32_t gun = Addr(sym::Type1OptionBlock) + 3768 + 128 * kGun;
     Poke<int32_t>(gun + 16, kGunX);
     Poke<int32_t>(gun + 20, kGunY);
     gun_record_ = Words({0, 0, 0, 0x33});

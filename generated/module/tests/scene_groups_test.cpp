@@ -37,17 +37,17 @@ class SceneGroupsTest : public SceneTest {
     return out;
   }
   void FillAreas(uint8_t value) {
-    std::fill_n(HostOf(Addr(sym::SceneWorkAreaA)), 1256, value);
-    std::fill_n(HostOf(Addr(sym::SceneWorkAreaB)), 7536, value);
-    std::fill_n(HostOf(Addr(sym::SceneWorkAreaC)), 4704, value);
+    std::fill_n(HostOf(Addr(sym::Type0OptionBlock)), 1256, value);
+    std::fill_n(HostOf(Addr(sym::Type1OptionBlock)), 7536, value);
+    std::fill_n(HostOf(Addr(sym::Type3OptionBlock)), 4704, value);
   }
   bool AreasClear() {
     const auto clear = [this](DataSymbol area, uint32_t size) {
       const uint8_t* p = HostOf(Addr(area));
       return std::all_of(p, p + size, [](uint8_t b) { return b == 0; });
     };
-    return clear(sym::SceneWorkAreaA, 1256) && clear(sym::SceneWorkAreaB, 7536) &&
-           clear(sym::SceneWorkAreaC, 4704);
+    return clear(sym::Type0OptionBlock, 1256) && clear(sym::Type1OptionBlock, 7536) &&
+           clear(sym::Type3OptionBlock, 4704);
   }
 };
 

@@ -22,7 +22,7 @@ struct OptionBlock {
   uint32_t size;
 };
 constexpr OptionBlock kOptionBlocks[] = {
-    {sym::SceneWorkAreaA, 628}, {sym::SceneWorkAreaB, 3768}, {sym::SceneWorkAreaC, 2352}};
+    {sym::Type0OptionBlock, 628}, {sym::Type1OptionBlock, 3768}, {sym::Type3OptionBlock, 2352}};
 
 class ShipSetUpTest : public ShipFireTest {
  protected:

@@ -67,7 +67,7 @@ class StageUnitDTest : public ShotUnitTest {
   gp<ShotSlot> Slot() { return Group().slot(1); }
   void Walk() { Call(sym::StepStageUnitD); }
   uint32_t Flagged() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
-  uint32_t Type3(uint32_t offset) { return Addr(sym::SceneWorkAreaC) + kType3Block + offset; }
+  uint32_t Type3(uint32_t offset) { return Addr(sym::Type3OptionBlock) + kType3Block + offset; }
   uint32_t Report(uint32_t damage, uint32_t other) { return Words({0, damage, 0, other}); }
 };
 
@@ -372,7 +372,7 @@ TEST_P(StageUnitDMarkTest, AHitMarksWhatItTouchedForTheSidesOptionUnit) {
   EXPECT_EQ(Peek<uint32_t>(Type3(628)), row.timer);
   EXPECT_EQ(Peek<uint32_t>(Type3(620)), row.marked ? other : row.mark);
   // Side 0's block is never touched.
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::SceneWorkAreaC) + 628), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::Type3OptionBlock) + 628), 0u);
   // The hit still scores and takes its damage, short of the break-up.
   EXPECT_EQ(CallsOf(sym::AwardHitScore).size(), 1u);
   EXPECT_EQ(slot->hit_points.get(), 48);

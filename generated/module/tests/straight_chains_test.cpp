@@ -354,7 +354,9 @@ TEST_P(StraightChainsTest, ClearingASidesSceneAreasLeavesTheOtherSideAndRefusesO
     DataSymbol area;
     uint32_t half;
   } areas[] = {
-      {sym::SceneWorkAreaA, 628}, {sym::SceneWorkAreaB, 3768}, {sym::SceneWorkAreaC, 2352}};
+      {sym::Type0OptionBlock, 628},
+      {sym::Type1OptionBlock, GetParam()->type1_option_block_size},
+      {sym::Type3OptionBlock, 2352}};
   for (const auto& a : areas) std::fill_n(HostOf(Addr(a.area)), 2 * a.half, 0x5A);
   Call(sym::ClearSceneAreasOfSide, 2u);
   Call(sym::ClearSceneAreasOfSide, 1u);
