@@ -53,6 +53,20 @@ enum class OrbitPairVersion : uint8_t { kBase, kCommon };
 // table).
 enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
 
+// The blast, bouncing, drifting and delayed-turn bullet kinds: the three
+// frame-countdown blasts (the base build's own, or the common build's, not
+// built yet); the decelerating burst's fan (by the firing-mode byte, always
+// the full fan, or the full fan of the library whose burst bullet also drops
+// a bullet each time its turning countdown runs out); the drift bullet's
+// update (drawn by its sprite, or through the library's own bullet drawing,
+// not built yet); and the delayed-turn bullet's speed trail (the shared
+// one, or the tinted one from a fixed speed that the bullet's word +156
+// holds back).
+enum class BlastBulletVersion : uint8_t { kBase, kCommon };
+enum class DeceleratingBurstVersion : uint8_t { kFanByMode, kFullFan, kDroppedShots };
+enum class DriftBulletVersion : uint8_t { kBase, kOwnDrawing };
+enum class DelayedTurnTrail : uint8_t { kShared, kTinted };
+
 // How a burst with end code 1 links its particles to the player who ended
 // its parent: through the target routine with all four target words, or,
 // in a library with a target routine of its own, with the first two.
@@ -527,6 +541,14 @@ struct BuildDescriptor {
   int32_t bullet_kind_sprite_shift;
   bool pair_drop_interval_by_mode;
   NoHitBulletInitVersion no_hit_bullet_inits;
+
+  // The blast, bouncing, drifting and delayed-turn bullet kinds' versions,
+  // and the base id of the decelerating burst's sprite strip.
+  BlastBulletVersion blast_bullets;
+  DeceleratingBurstVersion decelerating_burst;
+  uint32_t burst_sprite_base;
+  DriftBulletVersion drift_bullet_update;
+  DelayedTurnTrail delayed_turn_trail;
 
   // The option-launched stage objects' version.
   StageUnitAVersion stage_unit_a;

@@ -329,14 +329,7 @@ const std::vector<Library>& Libraries() {
   };
   return libraries;
 }
-const Library& LibraryOf(const BuildDescriptor* build) {
-  for (const Library& l : Libraries()) {
-    if (l.build == build) return l;
-  }
-  static const Library none{};
-  ADD_FAILURE() << "no row for the library";
-  return none;
-}
+const Library& LibraryOf(const BuildDescriptor* build) { return RowOfLibrary(Libraries(), build); }
 
 class BulletKindInitsBuildTest : public BulletKindInitsTest,
                                  public ::testing::WithParamInterface<const BuildDescriptor*> {

@@ -122,4 +122,16 @@ class BulletKindsBTest : public ModuleTest {
   bool pool_full_ = false;
 };
 
+// The row of a table with a row per library (the row's `build` names its
+// library); a library without a row fails the test.
+template <typename Row>
+const Row& RowOfLibrary(const std::vector<Row>& rows, const BuildDescriptor* build) {
+  for (const Row& row : rows) {
+    if (row.build == build) return row;
+  }
+  static const Row none{};
+  ADD_FAILURE() << "no row for the library";
+  return none;
+}
+
 }  // namespace orvane::module
