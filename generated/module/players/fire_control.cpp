@@ -622,13 +622,12 @@ uint32_t InputAndFire(GuestContext& c, gp<PlayerShip> ship, uint32_t held, uint3
   return 1;
 }
 
-constexpr FireRules kLatchedRules{kHoldFrames,    nullptr,        &StartHoldFire, &EndHoldFire, &HoldFrame,
-                                  &FreeFrame,     kHoldFireShots, &TapFireLatched};
-constexpr FireRules kUnlatchedRules{kHoldFrames, nullptr,        &StartHoldFire, &EndHoldFire, &HoldFrame,
-                                    &FreeFrame,  kHoldFireShots, &TapFireUnlatched};
-constexpr FireRules kPairedRules{kHoldFrames,      nullptr,          &StartPairedHoldFire,
-                                 &EndPairedHoldFire, &PairedHoldFrame, &PairedFreeFrame,
-                                 kPairedHoldFireShots, &TapFireLatched};
+constexpr FireRules kLatchedRules{kHoldFrames, nullptr,   &StartHoldFire, &EndHoldFire,
+                                  &HoldFrame,  &FreeFrame, kHoldFireShots, &TapFireLatched};
+constexpr FireRules kUnlatchedRules{kHoldFrames, nullptr,   &StartHoldFire, &EndHoldFire,
+                                    &HoldFrame,  &FreeFrame, kHoldFireShots, &TapFireUnlatched};
+constexpr FireRules kPairedRules{kHoldFrames,      nullptr,          &StartPairedHoldFire,  &EndPairedHoldFire,
+                                 &PairedHoldFrame, &PairedFreeFrame, kPairedHoldFireShots, &TapFireLatched};
 // The first character's abnormal module fires at the countdown and taps as
 // the base does.
 constexpr FireRules kShortHoldRules{kShortHoldFrames, &TakeExtraButton, &StartShortHoldFire, &EndShortHoldFire,
