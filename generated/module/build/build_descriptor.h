@@ -221,10 +221,11 @@ enum class StageUnitAVersion : uint8_t { kShared, kModuleOwn };
 
 // The player ship's fire control: the tap fire with its fire latch, the tap
 // fire that serves a press at once, the hold-fire rules of the libraries
-// whose first two ship types pair their spawners, or a library's own (not
-// built yet); the ship type's shot routine, or the one that pairs the first
-// two types' spawners; and the destruction sequence, or a library's own
-// (not built yet).
+// whose first two ship types pair their spawners, or the first character's
+// abnormal module's own (its short hold countdown, its own hold-fire units
+// and wider spread, and the extra button); the ship type's shot routine, or
+// the one that pairs the first two types' spawners; and the destruction
+// sequence, or that module's own (its kinds raised by a ship word).
 enum class ShipFireControlVersion : uint8_t { kLatched, kUnlatched, kPairedSpawners, kOwn };
 enum class FireShipShotVersion : uint8_t { kBase, kPairedSpawners };
 enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
