@@ -52,14 +52,6 @@ gp<HitShape> FetchBox(gp<ShotSlot> slot) {
 // The shots heading into the second half turn are drawn mirrored.
 uint32_t MirrorOf(gp<ShotSlot> slot) { return slot->heading >= kHalfTurn ? 1 : 0; }
 
-// A spawn that found no collision entry for its shot gives the slot back,
-// so that no entry without one flies unhittable and uncounted.
-void GiveBackSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k) {
-  slot->state = kShotFree;
-  group.live(k) = group.live(k) - 1;
-  group.in_use() = group.in_use() - 1;
-}
-
 }  // namespace stage_unit_d
 
 // ---- [spawn] ----------------------------------------------------------------
@@ -104,7 +96,7 @@ uint32_t SpawnStageObjectsD(GuestContext& c, gp<ShotRequest> request) {
 
     AttachShotBody(c, slot, 0, sym::HitStageObjectD, sym::StartStageObjectD);
     if (!slot->body) {
-      GiveBackSlot(group, slot, k);
+      GiveBackShotSlot(group, slot, k);
       continue;
     }
     FetchBox(slot);
