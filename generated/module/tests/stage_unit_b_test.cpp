@@ -12,6 +12,7 @@
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/shot_fixture.h"
 
@@ -712,7 +713,9 @@ TEST_F(StageUnitBTest, TheBreakUpSparksSoundsAndFadesOverEightFrames) {
     EXPECT_EQ(Call<uint32_t>(sym::BreakStageObjectB, slot.address()), frames[f - 1].result);
     ASSERT_EQ(sprites.size(), frames[f - 1].sprites);
     EXPECT_EQ(Header(sprites[0].command), 0x02210000u | frames[f - 1].intensity << 8);
-    if (sprites.size() > 1) EXPECT_EQ(sprites[5].id, kBreakBase + 10 + (5 + f) % 8);
+    if (sprites.size() > 1) {
+      EXPECT_EQ(sprites[5].id, kBreakBase + 10 + (5 + f) % 8);
+    }
   }
   EXPECT_EQ(CallsOf(sym::SpawnParticle).size(), 3u);
   EXPECT_EQ(Sounds().size(), 1u);
@@ -767,7 +770,9 @@ TEST_F(StageUnitBTest, AFinishedObjectIsFreedAndItsEntryQueuedOrSwitchedOffWhenT
     EXPECT_EQ(Group().in_use().get(), 0);
     EXPECT_EQ(Peek<uint32_t>(body + 8), 0u);
     EXPECT_EQ(WordAt(sym::HitRemovalCount), full ? queued : 1u);
-    if (!full) EXPECT_EQ(WordAt(sym::HitRemovalQueue, 0), body);
+    if (!full) {
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue, 0), body);
+    }
     Call(sym::ResetStageUnitB);
   }
 }
