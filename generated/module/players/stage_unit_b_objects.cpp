@@ -37,8 +37,6 @@ constexpr uint32_t kTrailSprite = 403;
 constexpr uint32_t kTrailColour = 0x00104080;
 constexpr uint32_t kTrailIntensity[] = {128, 112};
 
-constexpr uint32_t kLockTimer = 16;
-
 // The break-up: a third of the speed for the first four patterns, half for
 // the others; its glow sprite dimmed for pattern 7; the frames fade by 32
 // a frame and show their four echoes on even frames.
@@ -127,10 +125,8 @@ uint32_t Hit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSlot> slot) {
   // touched, while that still takes contacts.
   const gp<Type3OptionBlock> options = Type3BlockOf(c, slot->player);
   const gp<HitEntry> other(hit->other_body.get());
-  for (uint32_t j = 0; j < kType3LockWords; ++j) {
-    if (options->hold != 1) break;
-    options->lock_timer[j] = kLockTimer;
-    if (options->lock[j] == 0 && other && other->enabled != 0) options->lock[j] = other.address();
+  if (options->hold == 1) {
+    for (uint32_t j = 0; j < kType3LockWords; ++j) LockType3Word(options, other, j);
   }
   return TakeShotHit(c, hit, slot, sym::BreakStageObjectB, Build().shot_hit_score);
 }
