@@ -27,7 +27,6 @@ constexpr uint32_t kMarkerBase = 1000, kSideBase = 2000, kBreakBase = 3000, kGlo
 constexpr uint32_t kPower = 12, kDurability = 3;
 constexpr uint32_t kGlowReload = 5;
 constexpr uint32_t kRecords = 16;
-constexpr uint32_t kType3Block = 2352;
 
 template <typename T>
 std::string RowName(const ::testing::TestParamInfo<T>& info) {
@@ -83,21 +82,11 @@ class StageUnitBTest : public ShotUnitTest {
     SetWord(sym::PatternHitBoxB, boxes, pattern);
   }
 
-  uint32_t Spawn(uint32_t owner = 0) {
-    const uint32_t request = Alloc(36);
-    Poke<uint32_t>(request, owner != 0 ? owner : player_);
-    Poke<uint16_t>(request + 4, kPattern);
-    Poke<int32_t>(request + 16, 100 * kPx);
-    Poke<int32_t>(request + 20, 300 * kPx);
-    return Call<uint32_t>(sym::SpawnStageObjectsB, request);
-  }
+  uint32_t Spawn(uint32_t owner = 0) { return SpawnPattern(sym::SpawnStageObjectsB, kPattern, owner); }
   ShotGroup Group(uint32_t side = 1) { return ShotGroupOf(Guest(), kStageUnitBShape, side); }
   // The first entry a spawn after the reset takes.
   gp<ShotSlot> Slot() { return Group().slot(1); }
   void Walk() { Call(sym::StepStageUnitB); }
-  uint32_t Flagged() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
-  uint32_t Type3(uint32_t offset) { return Addr(sym::Type3OptionBlock) + kType3Block + offset; }
-  uint32_t Report(uint32_t damage, uint32_t other) { return Words({0, damage, 0, other}); }
   // A body with its first box switched on.
   void GiveBody(gp<ShotSlot> slot) {
     const uint32_t box = Alloc(100);
@@ -582,8 +571,8 @@ TEST_P(StageUnitBLockTest, ContactsFillTheEmptyLockWordsWhileTheHoldIsOne) {
   EXPECT_EQ(Peek<uint32_t>(Type3(628)), row.timers ? 16u : 3u);
   EXPECT_EQ(Peek<uint32_t>(Type3(632)), row.timers ? 16u : 4u);
   // The other side's block is untouched.
-  EXPECT_EQ(Peek<uint32_t>(Type3(620) - kType3Block), 0u);
-  EXPECT_EQ(Peek<uint32_t>(Type3(628) - kType3Block), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Type3(620) - sizeof(Type3OptionBlock)), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Type3(628) - sizeof(Type3OptionBlock)), 0u);
   // Only an object in flight scores and takes damage.
   EXPECT_EQ(CallsOf(sym::AwardHitScore).size(), row.state == kShotFlying ? 1u : 0u);
   EXPECT_EQ(slot->hit_points.get(), row.state == kShotFlying ? -1 : 0);
