@@ -309,6 +309,12 @@ TEST_F(StageUnitBTest, EveryFreeEntryUsesUpASlotNumberAndBusyEntriesArePassedOve
   EXPECT_EQ(Group().slot(2)->x.get(), 108 * kPx);
   EXPECT_EQ(Group().slot(3)->member, 1u);
   EXPECT_EQ(Group().slot(3)->x.get(), 109 * kPx);
+  // Slot number 1's rotation word is the call rotation: its object's step
+  // moves the call rotation on once more, and its frame is read after that.
+  EXPECT_EQ(Group().phase().get(), 2);
+  EXPECT_EQ(Group().slot(3)->variant, 2u);
+  EXPECT_EQ(Group().slot(3)->frame, 2);
+  EXPECT_EQ(Group().slot(2)->frame, 1);
 }
 
 TEST_F(StageUnitBTest, APatternOfMoreSlotNumbersThanEntriesProbesEachEntryOnce) {
