@@ -6,10 +6,11 @@
 //   [pool]   ResetStageUnitB, StepStageUnitB, ClearStageUnitCPool
 //   [spawn]  SpawnStageObjectsB
 
+#include "generated/module/players/stage_unit_b.h"
+
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/shot_steps.h"
 #include "generated/module/players/shot_units.h"
-#include "generated/module/players/stage_unit_b.h"
 
 namespace orvane::module {
 
@@ -45,14 +46,13 @@ void ClearStageUnitCPool(GuestContext& c) {
 
 // Fills slot number `i`'s object from the pattern's tables and registers its
 // collision entry; false when the registry had none and the slot went back.
-bool Place(GuestContext& c, const ShotGroup& group, gp<ShotSlot> slot, uint32_t i, uint32_t pattern,
-           uint32_t slot_data, gp<ShotRequest> request) {
+bool Place(GuestContext& c, const ShotGroup& group, gp<ShotSlot> slot, uint32_t i, uint32_t pattern, uint32_t slot_data,
+           gp<ShotRequest> request) {
   // The frame words are read once the claim has moved the slot number's
   // rotation: past slot 0 the rotation words are the group's call words.
   ClaimShotSlot(group, slot, i, 0, 0, ShotLevelEntry(c, sym::PatternTypeRecordsB, pattern, i, 8), request);
   slot->frame = static_cast<int8_t>(group.phase().get());
-  slot->spread =
-      static_cast<uint8_t>(Word(c, sym::FrameOffsetsB, static_cast<uint32_t>(group.spread().get())).get());
+  slot->spread = static_cast<uint8_t>(Word(c, sym::FrameOffsetsB, static_cast<uint32_t>(group.spread().get())).get());
   slot->countdown = static_cast<int8_t>(kAnimationReload);
   slot->reload = kAnimationReload;
   slot->glow_countdown = static_cast<int8_t>(TypeGlowRecordOf(c, slot->sprite_set)->reload.get());

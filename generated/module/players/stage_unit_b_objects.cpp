@@ -53,9 +53,9 @@ constexpr ShotSound kBreakSound{87, 22, 17};
 // ---- [flight] ---------------------------------------------------------------
 
 uint32_t Start(GuestContext& c, gp<ShotSlot> slot) {
-  return StartShot(c, slot,
-                   ShotStart{kStartExtent, offsetof(ShotSlot, x), std::nullopt, sym::MoveStageObjectB,
-                             sym::MarkerSpriteBaseB, 0});
+  return StartShot(
+      c, slot,
+      ShotStart{kStartExtent, offsetof(ShotSlot, x), std::nullopt, sym::MoveStageObjectB, sym::MarkerSpriteBaseB, 0});
 }
 
 // The launch marker, mirrored while the object heads into the second half

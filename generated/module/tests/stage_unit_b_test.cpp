@@ -152,8 +152,8 @@ TEST_F(StageUnitBTest, ASpawnFillsItsObjectFromThePatternAndSoundsTheLaunch) {
   EXPECT_EQ(slot->member, 0u);
   EXPECT_EQ(slot->level, kPattern);
   EXPECT_EQ(static_cast<int32_t>(slot->variant), (rotation + 1) % 3);
-  EXPECT_EQ(slot->frame, 1);        // the call rotation after its step
-  EXPECT_EQ(slot->spread, 0x41);    // frame offset word 1's low byte
+  EXPECT_EQ(slot->frame, 1);      // the call rotation after its step
+  EXPECT_EQ(slot->spread, 0x41);  // frame offset word 1's low byte
   EXPECT_EQ(slot->countdown, 1);
   EXPECT_EQ(slot->reload, 1);
   EXPECT_EQ(slot->glow_countdown, static_cast<int8_t>(kGlowReload));
@@ -552,8 +552,8 @@ struct LockCase {
   int32_t hold;
   uint32_t lock0, lock1;
   bool other_present, other_enabled;
-  bool fills;    // empty words take the other entry
-  bool timers;   // both timers set to 16
+  bool fills;   // empty words take the other entry
+  bool timers;  // both timers set to 16
 };
 class StageUnitBLockTest : public StageUnitBTest, public ::testing::WithParamInterface<LockCase> {};
 
@@ -792,8 +792,7 @@ TEST_P(StageUnitBBuildTest, EachLibraryHasItsCooldownMarkerAndHitScore) {
     Walk();
     results.push_back(Spawn());
   }
-  const std::vector<uint32_t> expected =
-      fourth ? std::vector<uint32_t>{0, 0, 1, 0} : std::vector<uint32_t>{0, 1, 0, 1};
+  const std::vector<uint32_t> expected = fourth ? std::vector<uint32_t>{0, 0, 1, 0} : std::vector<uint32_t>{0, 1, 0, 1};
   EXPECT_EQ(results, expected);
 
   // The marker: two frames, or ten in the first character's normal module,
