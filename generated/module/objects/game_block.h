@@ -236,6 +236,11 @@ class PlayerBlock {
   // follow (the movement word after the position).
   be<int32_t>& flash_step() const { return At<int32_t>(Build().player_position + 8); }
 
+  // The option units: the shot word, set while the ship fires (the fire
+  // control's pair_word_44(0) where the fields lie at their base offsets),
+  // 20 bytes before the position in every layout.
+  be<uint32_t>& option_shot_word() const { return At<uint32_t>(Build().player_position - kShotWordBeforePosition); }
+
   // The player records' set-up and accessor words: a word set to 1 at the
   // start of a game, the pair the game's tables read and set together, a
   // word they read, and a word cleared at the start of a game.
@@ -274,6 +279,7 @@ class PlayerBlock {
   static constexpr uint32_t kIdleCounter = 192;
   static constexpr uint32_t kStartPosition = 56;
   static constexpr uint32_t kGaugeDecay = 184;
+  static constexpr uint32_t kShotWordBeforePosition = 20;
 
   static constexpr uint32_t kBouncingItemLevel = 7;
   static constexpr uint32_t kSetupWord40 = 40;
