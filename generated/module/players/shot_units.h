@@ -132,6 +132,7 @@ struct ShotRequest {
     // split (and, below, the side, 0 or 2, they open to).
     be<uint16_t> split;
     be<int16_t> released_heading;  // the heading a released shot flies on
+    be<uint16_t> low_charge;       // type-3 option shots: 1 below the charge threshold
   };
   be<uint16_t> side;
   uint8_t caller_owned_14[2];

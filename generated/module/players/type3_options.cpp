@@ -19,10 +19,12 @@
 #include "generated/module/math/bezier_point.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/option_steps.h"
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/shot_units.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
+#include "generated/module/stage/scene_groups.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -74,7 +76,7 @@ struct Type3Rules {
   int16_t charge_threshold;   // strong shots and the gauge colour from here on
   uint32_t turn_back;         // the ring's step for turn direction 1
   bool reads_input;
-  bool shots_follow_paths;    // every shot through the path-following objects
+  bool shots_follow_paths;  // every shot through the path-following objects
   int32_t burst_reload;
 };
 constexpr Type3Rules kBaseRules{82, 4, 5, 50, 5, true, false, 8};
@@ -97,21 +99,13 @@ int32_t S(const GuestContext& c, uint32_t a) { return Sine(c, a); }
 int32_t C(const GuestContext& c, uint32_t a) { return Sine(c, a + 128); }
 uint32_t Angle(int32_t a) { return static_cast<uint32_t>(a) & kAngleMask; }
 
-int32_t Distance(GuestContext& c, Point a, Point b) { return ApproxDistance(c, a.x, a.y, b.x, b.y); }
-int16_t TurnToward(GuestContext& c, int32_t h, int32_t t, uint32_t n) {
-  return static_cast<int16_t>(TurnAngleToward(c, static_cast<uint32_t>(t), static_cast<uint32_t>(h), n));
+int32_t Distance(Point a, Point b) { return EstimatedDistance(a.x, a.y, b.x, b.y); }
+int16_t TurnToward(int32_t h, int32_t t, uint32_t n) {
+  return static_cast<int16_t>(TurnAngle(static_cast<uint32_t>(t), static_cast<uint32_t>(h), n));
 }
 
 uint32_t AngleToward(GuestContext& c, Point to, Point from) {
   return c.Call<uint32_t>(sym::AngleStep, to.x, to.y, from.x, from.y);
-}
-
-// The side's drift this frame: the stage's layer step while the ship stands
-// still, else 0.
-int32_t DriftOf(const GuestContext& c, PlayerBlock owner) {
-  if (owner.own_move_x() != 0 || owner.own_move_y() != 0) return 0;
-  const GameBlock game(c.Address(sym::PlayerBlock));
-  return GameBlock(owner.game_block()).layer_step(game.segment_job_word());
 }
 
 // The option count of a formation. The blocks hold four options: a table
@@ -127,8 +121,7 @@ uint32_t OptionCountOf(const GuestContext& c, uint32_t formation) {
 // Where a hit entry is aimed at: its first shape's offsets, from its
 // owner's position where the shape has one.
 Point AimPointOf(gp<HitEntry> entry) {
-  const gp<HitShape> shape(entry->first_shape.get());
-  if (const uint32_t word = entry->copy_word) shape->params.copy_word = word;
+  const gp<HitShape> shape = FirstCell(entry);
   Point aim{static_cast<int32_t>(shape->params.offset_word_x.get()),
             static_cast<int32_t>(shape->params.offset_word_y.get())};
   if (const gp<be<int32_t>> position{shape->params.position.get()}) {
@@ -205,9 +198,9 @@ void StartOptions(GuestContext& c, gp<Type3OptionBlock> block, uint32_t owner, P
   block->turn_direction = at.x < 0x780000 ? 1 : 0;
   for (uint32_t k = 0; k < kOptionsPerSide; ++k) {
     OptionEntry& e = block->options[k];
-    const uint32_t r1 = AdvanceRandomSeed(c) >> 16;
-    const uint32_t r2 = AdvanceRandomSeed(c) >> 16;
-    const uint32_t r3 = AdvanceRandomSeed(c) >> 16;
+    const uint32_t r1 = OptionRandom(c);
+    const uint32_t r2 = OptionRandom(c);
+    const uint32_t r3 = OptionRandom(c);
     e.owner = owner;
     e.formation = formation;
     e.x = at.x;
@@ -363,7 +356,7 @@ void FollowPath(GuestContext& c, gp<Type3OptionBlock> block, uint32_t k, int32_t
   if (const gp<HitEntry> target{block->lock[k / 2].get()}) {
     const Point aim = AimPointOf(target);
     const uint32_t a = AngleToward(c, aim, p[3]);
-    const int32_t e3 = Distance(c, aim, p[3]);
+    const int32_t e3 = Distance(aim, p[3]);
     if (e3 <= kCloseDistance) {
       p[3] = aim;
     } else {
@@ -374,7 +367,7 @@ void FollowPath(GuestContext& c, gp<Type3OptionBlock> block, uint32_t k, int32_t
     }
   } else {
     const Point goal = Ahead(c, history[kHistoryFar], h, kAheadFar);
-    const int32_t e3 = Distance(c, goal, p[3]);
+    const int32_t e3 = Distance(goal, p[3]);
     const int32_t s = e3 > kCloseDistance ? (e3 / 65536) & 0x7FFF : kPathStep;
     MoveToward(c, p[3], goal, s, drift);
   }
@@ -392,13 +385,8 @@ void FollowPath(GuestContext& c, gp<Type3OptionBlock> block, uint32_t k, int32_t
 // pass. Returns 1 when the new speed is 4 or more.
 uint32_t SteerType3Option(GuestContext& c, gp<OptionEntry> e, int32_t x, int32_t y) {
   e->direction = static_cast<int16_t>(AngleToward(c, {x, y}, {e->x, e->y}));
-  const int32_t d = Distance(c, {x, y}, {e->x, e->y});
-  for (uint32_t band = c.Address(sym::Type3DistanceBands);; band += 8) {
-    const int32_t threshold = gp<be<int32_t>>(band)->get();
-    if (threshold < 0) break;
-    e->speed = static_cast<int16_t>(gp<be<uint32_t>>(band + 4)->get() >> 16);
-    if (d <= threshold) break;
-  }
+  TakeBandSpeed(gp<OptionBand>(c.Address(sym::Type3DistanceBands)), Distance({x, y}, {e->x, e->y}), e->speed,
+                BandStop::kAtThreshold);
   return e->speed >= 4 ? 1 : 0;
 }
 
@@ -439,13 +427,13 @@ void Launch(GuestContext& c, const SideFrame& f, uint32_t k) {
   const gp<ShotRequest> request = frame.Alloc<ShotRequest>();
   std::memset(request.operator->(), 0, sizeof(ShotRequest));
   request->player_record = f.owner.address();
-  request->level = static_cast<uint16_t>(static_cast<int16_t>(f.owner->setup_byte));
+  request->level = static_cast<uint8_t>(f.owner->setup_byte);
   request->heading = f.rules.shots_follow_paths ? int16_t{0} : e.heading.get();
   request->member = static_cast<int16_t>(k);
   if (f.rules.shots_follow_paths) {
-    request->split = hold ? 1 : 0;
+    request->low_charge = hold ? 1 : 0;
   } else {
-    request->split = f.block->charge < f.rules.charge_threshold ? 1 : 0;
+    request->low_charge = f.block->charge < f.rules.charge_threshold ? 1 : 0;
   }
   request->x = e.x.get();
   request->y = f.rules.shots_follow_paths ? SubWrap(e.y.get(), kPathShotRise) : e.y.get();
@@ -488,10 +476,10 @@ void RunActive(GuestContext& c, const SideFrame& f, uint32_t k) {
   e.glow_timer = kGlowFrames;
   if (f.block->hold == 1) {
     const Station station = StationOf(f.formation, k);
-    e.heading = TurnToward(c, e.heading, station.heading, kStationTurn);
+    e.heading = TurnToward(e.heading, station.heading, kStationTurn);
     OptionPath& path = f.block->paths[k];
     if (path.curve == 0) {
-      const uint32_t r = AdvanceRandomSeed(c) >> 16;
+      const uint32_t r = OptionRandom(c);
       const uint32_t a = Angle(AddWrap(station.heading, static_cast<int32_t>(r % kPathJitter - kPathJitterBias)));
       SetUpPath(c, path, {e.x, e.y}, a);
     }
@@ -571,7 +559,7 @@ void StepOption(GuestContext& c, const SideFrame& f, uint32_t k) {
       break;
     case kOptionFading:
       e.cleared_62 = 0;
-      e.heading = TurnToward(c, e.heading, 0, kFadeTurn);
+      e.heading = TurnToward(e.heading, 0, kFadeTurn);
       e.alpha = static_cast<int16_t>(std::max(e.alpha - kFadeStep, 0));
       e.offset_x = SubWrap(e.offset_x.get(), MulWrap(2 * S(c, Angle(e.ramp_angle)), e.ramp_speed));
       e.offset_y = SubWrap(e.offset_y.get(), MulWrap(2 * C(c, Angle(e.ramp_angle)), e.ramp_speed));
@@ -610,7 +598,7 @@ void TurnRing(GuestContext& c, const SideFrame& f) {
     const int16_t charge = static_cast<int16_t>(block->charge - f.rules.charge_fall);
     block->charge = charge < f.rules.charge_zero_below ? int16_t{0} : charge;
   } else {
-    block->ring_angle = TurnAngleToward(c, 0, block->ring_angle, kRingTurnHome);
+    block->ring_angle = TurnAngle(0, block->ring_angle, kRingTurnHome);
   }
 }
 
@@ -630,7 +618,7 @@ void StepSide(GuestContext& c, uint32_t side, const Type3Rules& rules) {
   const SideFrame f{block,
                     owner,
                     side,
-                    DriftOf(c, owner),
+                    OptionSideDrift(c, owner.address()),
                     {Word(c, sym::Type3RingOffsets, n).get(), Word(c, sym::Type3HoldStations, n).get(),
                      TableWord(c.Address(sym::Type3FormationRecords), 2 * formation + 1)},
                     rules};
@@ -671,9 +659,9 @@ XRT_GUEST_ROUTINE(sym::GetType3LockTarget, type3_options::GetType3LockTarget);
 XRT_GUEST_ROUTINE(sym::GetType3LockSlot, type3_options::GetType3LockSlot);
 ORVANE_ROUTINE_VERSIONS(sym::LockType3Target, &BuildDescriptor::type3_options, &type3_options::LockType3Target,
                         &type3_options::LockType3Target, kNotBuilt, &type3_options::LockType3Target);
-ORVANE_ROUTINE_VERSIONS(sym::LockType3HoldTarget, &BuildDescriptor::type3_options,
+ORVANE_ROUTINE_VERSIONS(sym::LockType3HoldTarget, &BuildDescriptor::type3_options, &type3_options::LockType3HoldTarget,
                         &type3_options::LockType3HoldTarget, &type3_options::LockType3HoldTarget,
-                        &type3_options::LockType3HoldTarget, &type3_options::LockType3HoldTargetOfSide);
+                        &type3_options::LockType3HoldTargetOfSide);
 XRT_GUEST_ROUTINE(sym::EvalPathSegment, type3_options::EvalPathSegment);
 XRT_GUEST_ROUTINE(sym::SteerType3Option, type3_options::SteerType3Option);
 ORVANE_ROUTINE_VERSIONS(sym::StepType3Options, &BuildDescriptor::type3_options,

@@ -46,6 +46,7 @@ class Type3OptionsTest : public ShotUnitTest {
     SetCount(4);
     SetWord(sym::Type3RingOffsets, Words({0, 128, 256, 384}), 4);
     SetWord(sym::Type3RingOffsets, Words({0, 256}), 2);
+    SetWord(sym::Type3RingOffsets, Words({0}), 1);
     const auto station = [](int32_t heading, int32_t dx, int32_t dy) {
       return std::vector<uint32_t>{static_cast<uint32_t>(heading), static_cast<uint32_t>(dx * kPx),
                                    static_cast<uint32_t>(dy * kPx)};
@@ -58,17 +59,18 @@ class Type3OptionsTest : public ShotUnitTest {
     const uint32_t hold = Alloc(48);
     for (uint32_t i = 0; i < stations.size(); ++i) Poke<uint32_t>(hold + 4 * i, stations[i]);
     SetWord(sym::Type3HoldStations, hold, 4);
+    SetWord(sym::Type3HoldStations, hold, 1);
     SetWord(sym::Type3FormationRecords, static_cast<uint32_t>(kRadius), 2 * kFormation + 1);
     // The options arrive at once: speed 0 whatever the distance.
     SetBands({{0x7FFFFFFF, 0}});
 
-    for (CodeSymbol spawner : {sym::SpawnStageObjectsA, sym::SpawnStageObjectsC}) {
-      RegisterRoutine(ThisImage(), spawner, [this, spawner](PPCContext& ctx, uint8_t*) {
+    for (const auto& [spawner, shots] :
+         {std::pair{sym::SpawnStageObjectsA, &path_shots}, std::pair{sym::SpawnStageObjectsC, &straight_shots}}) {
+      RegisterRoutine(ThisImage(), spawner, [this, shots](PPCContext& ctx, uint8_t*) {
         const uint32_t r = static_cast<uint32_t>(ctx.r3);
-        (spawner == sym::SpawnStageObjectsA ? path_shots : straight_shots)
-            .push_back({Peek<uint32_t>(r), Peek<uint16_t>(r + 4), Peek<int16_t>(r + 6), Peek<int16_t>(r + 8),
-                        Peek<uint16_t>(r + 10), Peek<int32_t>(r + 16), Peek<int32_t>(r + 20),
-                        Peek<uint32_t>(r + 32)});
+        shots->push_back({Peek<uint32_t>(r), Peek<uint16_t>(r + 4), Peek<int16_t>(r + 6), Peek<int16_t>(r + 8),
+                          Peek<uint16_t>(r + 10), Peek<int32_t>(r + 16), Peek<int32_t>(r + 20),
+                          Peek<uint32_t>(r + 32)});
         ctx.r3 = 1;
       });
     }
@@ -111,6 +113,7 @@ class Type3OptionsTest : public ShotUnitTest {
     ASSERT_EQ(Option(0).state, kOptionActive);
   }
   void Step() { Call(sym::StepType3Options); }
+  uint32_t Flagged() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
   void Fire(bool on) { Owner().option_shot_word() = on ? 1 : 0; }
   // A hit entry whose first shape is aimed at (x, y).
   uint32_t Target(int32_t x, int32_t y, bool enabled = true) {
@@ -325,21 +328,20 @@ TEST_P(Type3LockAgeTest, AStepDropsALockThatIsDisabledExpiredOutOfBoundsOrAboveT
   Block()->lock_timer[1] = row.timer;
   Step();
   EXPECT_EQ(Block()->lock[1].get(), row.kept ? entry : 0u);
-  if (row.enabled) EXPECT_EQ(Block()->lock_timer[1].get(), row.timer - 1);
+  if (row.enabled) {
+    EXPECT_EQ(Block()->lock_timer[1].get(), row.timer - 1);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, Type3LockAgeTest,
-                         ::testing::Values(AgeCase{"Kept", 100, 320, true, 5, true},
-                                           AgeCase{"AtTheShipsY", 100, 300, true, 5, true},
-                                           AgeCase{"Disabled", 100, 320, false, 5, false},
-                                           AgeCase{"TimerRunsOut", 100, 320, true, 0, false},
-                                           AgeCase{"LastFrame", 100, 320, true, 1, true},
-                                           AgeCase{"AboveTheShip", 100, 299, true, 5, false},
-                                           AgeCase{"PastTheBottom", 100, 361, true, 5, false},
-                                           AgeCase{"PastTheRight", 281, 320, true, 5, false},
-                                           AgeCase{"PastTheLeft", -41, 320, true, 5, false},
-                                           AgeCase{"AtTheRight", 280, 320, true, 5, true}),
-                         [](const ::testing::TestParamInfo<AgeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Type3LockAgeTest,
+    ::testing::Values(AgeCase{"Kept", 100, 320, true, 5, true}, AgeCase{"AtTheShipsY", 100, 300, true, 5, true},
+                      AgeCase{"Disabled", 100, 320, false, 5, false}, AgeCase{"TimerRunsOut", 100, 320, true, 0, false},
+                      AgeCase{"LastFrame", 100, 320, true, 1, true}, AgeCase{"AboveTheShip", 100, 299, true, 5, false},
+                      AgeCase{"PastTheBottom", 100, 361, true, 5, false},
+                      AgeCase{"PastTheRight", 281, 320, true, 5, false},
+                      AgeCase{"PastTheLeft", -41, 320, true, 5, false}, AgeCase{"AtTheRight", 280, 320, true, 5, true}),
+    [](const ::testing::TestParamInfo<AgeCase>& info) { return std::string(info.param.name); });
 
 // ---- paths ------------------------------------------------------------------
 
@@ -395,16 +397,15 @@ TEST_F(Type3OptionsTest, SteeringStopsAtTheFirstBandTheDistanceDoesNotPass) {
   };
   SetBands({{10 * kPx, 2}, {20 * kPx, 5}, {40 * kPx, 9}});
   const Case cases[] = {
-      {"Below", 5, 2, 0},         {"AtTheThreshold", 10, 2, 0}, {"Past", 11, 5, 1},
-      {"AtTheSecond", 20, 5, 1},  {"PastAll", 100, 9, 1},
+      {"Below", 5, 2, 0},        {"AtTheThreshold", 10, 2, 0}, {"Past", 11, 5, 1},
+      {"AtTheSecond", 20, 5, 1}, {"PastAll", 100, 9, 1},
   };
   const gp<OptionEntry> e(Block().address());
   for (const Case& row : cases) {
     e->x = 50 * kPx;
     e->y = 60 * kPx;
     e->speed = -1;
-    EXPECT_EQ(Call<uint32_t>(sym::SteerType3Option, e.address(), (50 + row.dx) * kPx, 60 * kPx), row.fast)
-        << row.name;
+    EXPECT_EQ(Call<uint32_t>(sym::SteerType3Option, e.address(), (50 + row.dx) * kPx, 60 * kPx), row.fast) << row.name;
     EXPECT_EQ(e->speed.get(), row.speed) << row.name;
     EXPECT_EQ(static_cast<uint16_t>(e->direction.get()), AngleTo((50 + row.dx) * kPx, 60 * kPx, 50 * kPx, 60 * kPx))
         << row.name;
@@ -446,7 +447,8 @@ TEST_F(Type3OptionsTest, StartedOptionsAppearThenTurnActiveAndFadedOnesFreeAfter
   for (int frame = 1; frame <= 8; ++frame) {
     Step();
     EXPECT_EQ(Option(1).state, frame < 8 ? kOptionFading : kOptionFree) << frame;
-    EXPECT_EQ(Option(1).alpha.get(), std::max(40 - 16 * frame, 0)) << frame;
+    // The fade and the unlit glow each take 16 a frame.
+    EXPECT_EQ(Option(1).alpha.get(), std::max(40 - 32 * frame, 0)) << frame;
     EXPECT_EQ(Option(1).heading.get(), std::max(20 - 8 * frame, 0)) << frame;
     EXPECT_EQ(Option(1).offset_x.get(), -push * frame) << frame;
   }
@@ -497,28 +499,26 @@ TEST_F(Type3OptionsTest, TheDriftMovesAStillShipsOptionsAndTheirHistories) {
   StartActive();
   GameBlock(game_).layer_step(0) = 3 * kPx;
   SetBands({{0x7FFFFFFF, 4}});
-  Option(0).x = 100 * kPx;
-  Option(0).y = 300 * kPx;
-  Block()->positions[0][0].x = 7 * kPx;
-  Block()->positions[0][0].y = 8 * kPx;
-  const uint32_t g = AngleTo(200 * kPx, 300 * kPx, 100 * kPx, 300 * kPx);
-  Step();
-  EXPECT_EQ(Block()->positions[0][1].x.get(), 10 * kPx);
-  EXPECT_EQ(Block()->positions[0][1].y.get(), 8 * kPx);
-  EXPECT_EQ(Block()->positions[0][0].x.get(), 100 * kPx);
-  const int32_t drifted = 103 * kPx;
-  const uint32_t g2 = AngleTo(200 * kPx, 300 * kPx, drifted, 300 * kPx);
-  (void)g;
-  EXPECT_EQ(Option(0).x.get(), drifted + SineAt(g2) * 8 / 2);
-
-  // A moving ship takes no drift.
-  Owner().own_move_x() = kPx;
-  const int32_t x = Option(1).x.get();
-  Option(1).speed = 0;
-  SetBands({{0x7FFFFFFF, 0}});
-  Step();
-  EXPECT_EQ(Option(1).x.get(), 200 * kPx + SineAt(128 + 128 * 0 + 128) * 0 + SineAt(128) * 14 * kRadius)
-      << x;
+  const int32_t ring_y = 300 * kPx + SineAt(128) * 14 * kRadius;
+  struct Case {
+    const char* name;
+    int32_t own_move, drift;
+  };
+  for (const Case& row : {Case{"Still", 0, 3 * kPx}, Case{"Moving", kPx, 0}}) {
+    Owner().own_move_x() = row.own_move;
+    Option(0).x = 100 * kPx;
+    Option(0).y = 300 * kPx;
+    Block()->positions[0][0].x = 7 * kPx;
+    Block()->positions[0][0].y = 8 * kPx;
+    Step();
+    EXPECT_EQ(Block()->positions[0][1].x.get(), 7 * kPx + row.drift) << row.name;
+    EXPECT_EQ(Block()->positions[0][1].y.get(), 8 * kPx) << row.name;
+    EXPECT_EQ(Block()->positions[0][0].x.get(), 100 * kPx) << row.name;
+    // The drift comes first, the move toward the ring from there.
+    const int32_t drifted = 100 * kPx + row.drift;
+    const uint32_t g = AngleTo(200 * kPx, ring_y, drifted, 300 * kPx);
+    EXPECT_EQ(Option(0).x.get(), drifted + SineAt(g) * 8 / 2) << row.name;
+  }
 }
 
 TEST_F(Type3OptionsTest, ShotsOutsideTheHoldLeaveStraightFromTheRing) {
@@ -623,29 +623,36 @@ TEST_F(Type3OptionsTest, AHoldShotSetsThePathUpOnceFromOneDrawAndTheHeadingTurns
   EXPECT_EQ(Option(3).heading.get(), 36);
 }
 
-TEST_F(Type3OptionsTest, InTheHoldTheOptionsTakeTheirStationsAndThePathsEndCatchesTheLock) {
+TEST_F(Type3OptionsTest, InTheHoldTheOptionsHeadForTheirStationsAndThePathsEndCatchesTheLock) {
   StartActive();
   Block()->hold = 1;
+  SetBands({{0x7FFFFFFF, 2}});
   OptionPath& path = Block()->paths[0];
   path.curve = 1;
   const int32_t aim_x = 150 * kPx, aim_y = 320 * kPx;
   Block()->lock[0] = Target(aim_x, aim_y);
   Block()->lock_timer[0] = 100;
 
+  // Option 0's station lies 30 pixels left of and 10 above the ship.
+  Option(0).x = 100 * kPx + 0x8000;
+  Option(0).y = 250 * kPx;
+  const uint32_t m = AngleTo(170 * kPx, 290 * kPx, Option(0).x, Option(0).y);
+  const int32_t x = 100 * kPx + 0x8000 + SineAt(m) * 2, y = 250 * kPx + SineAt(m + 128) * 2;
   // Within 32 pixels the end point sits on the target.
   path.points[3].x = 140;
   path.points[3].y = 320;
   Step();
-  EXPECT_EQ(Option(0).x.get(), 200 * kPx - 30 * kPx);
-  EXPECT_EQ(Option(0).y.get(), 300 * kPx - 10 * kPx);
-  EXPECT_EQ(path.points[0].x.get(), 170);
+  EXPECT_EQ(Option(0).x.get(), x);
+  EXPECT_EQ(Option(0).y.get(), y);
+  EXPECT_EQ(path.points[0].x.get(), x / kPx);
+  EXPECT_EQ(path.points[0].y.get(), y / kPx);
   EXPECT_EQ(path.points[3].x.get(), 150);
   EXPECT_EQ(path.points[3].y.get(), 320);
 
   // Farther away it closes in by twice its distance in pixels.
   path.points[3].x = 50;
   const uint32_t a = AngleTo(aim_x, aim_y, 50 * kPx, 320 * kPx);
-  const int32_t e = ApproxDistance(*std::make_unique<GuestContext>(Guest()), aim_x, aim_y, 50 * kPx, 320 * kPx);
+  const int32_t e = EstimatedDistance(aim_x, aim_y, 50 * kPx, 320 * kPx);
   const int32_t s = 2 * (e / 65536);
   Step();
   EXPECT_EQ(path.points[3].x.get(), (50 * kPx + SineAt(a) * s) / kPx);
@@ -716,7 +723,8 @@ TEST_F(Type3OptionsTest, TheShipsMoveSetsTheRingsTurnDirection) {
   }
 }
 
-// ---- each library's rules -----------------------------------------------------
+// ---- each library's rules
+// -----------------------------------------------------
 
 class Type3BuildTest : public Type3OptionsTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
@@ -760,8 +768,8 @@ TEST_P(Type3BuildTest, EachLibraryChargesAndTurnsTheRingByItsRules) {
   held = 0;
   Block()->charge = short_charge ? 12 : 10;
   Block()->ring_angle = 10;
-  const std::vector<int16_t> falls = short_charge ? std::vector<int16_t>{11, 10, 9, 8, 7, 6, 5, 4, 0}
-                                                  : std::vector<int16_t>{6, 0};
+  const std::vector<int16_t> falls =
+      short_charge ? std::vector<int16_t>{11, 10, 9, 8, 7, 6, 5, 4, 0} : std::vector<int16_t>{6, 0};
   for (const int16_t charge : falls) {
     Step();
     EXPECT_EQ(Block()->charge.get(), charge);
