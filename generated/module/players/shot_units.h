@@ -147,6 +147,7 @@ struct ShotRequest {
     // fused carrier shots, the group the request names.
     be<uint32_t> gun_record;
     be<uint32_t> option_link;  // the firing option's link, for the objects that follow its path
+    be<uint32_t> owner_side;   // the firing option's side, where the options have an owner block
   };
 };
 XRT_CHECK_OFFSET(ShotRequest, heading, 6);

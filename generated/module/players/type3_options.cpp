@@ -73,15 +73,54 @@ struct Type3Rules {
   int16_t charge_top;
   int16_t charge_fall;
   int16_t charge_zero_below;  // a falling charge below this becomes 0
-  int16_t charge_threshold;   // strong shots and the gauge colour from here on
+  int16_t charge_threshold;   // below it the shots are marked low, the gauge colour switches
   uint32_t turn_back;         // the ring's step for turn direction 1
   bool reads_input;
   bool shots_follow_paths;  // every shot through the path-following objects
   int32_t burst_reload;
+  bool hold_shots_low;  // the hold mode's shots always marked low
+  bool owner_block;     // bound to the record with sub-entries, a side's position in its sub-entry
 };
-constexpr Type3Rules kBaseRules{82, 4, 5, 50, 5, true, false, 8};
-constexpr Type3Rules kShortChargeRules{12, 1, 4, 10, 4, true, false, 8};
-constexpr Type3Rules kNoInputRules{82, 4, 5, 50, 4, false, true, 8};
+constexpr Type3Rules kBaseRules{.charge_top = 82,
+                                .charge_fall = 4,
+                                .charge_zero_below = 5,
+                                .charge_threshold = 50,
+                                .turn_back = 5,
+                                .reads_input = true,
+                                .shots_follow_paths = false,
+                                .burst_reload = 8,
+                                .hold_shots_low = false,
+                                .owner_block = false};
+constexpr Type3Rules kShortChargeRules{.charge_top = 12,
+                                       .charge_fall = 1,
+                                       .charge_zero_below = 4,
+                                       .charge_threshold = 10,
+                                       .turn_back = 4,
+                                       .reads_input = true,
+                                       .shots_follow_paths = false,
+                                       .burst_reload = 8,
+                                       .hold_shots_low = false,
+                                       .owner_block = false};
+constexpr Type3Rules kNoInputRules{.charge_top = 82,
+                                   .charge_fall = 4,
+                                   .charge_zero_below = 5,
+                                   .charge_threshold = 50,
+                                   .turn_back = 4,
+                                   .reads_input = false,
+                                   .shots_follow_paths = true,
+                                   .burst_reload = 8,
+                                   .hold_shots_low = false,
+                                   .owner_block = false};
+constexpr Type3Rules kOwnRules{.charge_top = 82,
+                               .charge_fall = 4,
+                               .charge_zero_below = 5,
+                               .charge_threshold = 20,
+                               .turn_back = 4,
+                               .reads_input = true,
+                               .shots_follow_paths = false,
+                               .burst_reload = 5,
+                               .hold_shots_low = true,
+                               .owner_block = true};
 // Where the shots all follow the paths: their start lies 16 pixels above
 // the option and the glow's colour is fixed.
 constexpr int32_t kPathShotRise = 0x100000;
@@ -168,7 +207,7 @@ uint32_t GetType3LockSlot(GuestContext& c, uint32_t owner, uint32_t word) {
 
 // Drops a lock whose target was disabled, whose timer ran out, whose aim
 // point left the bounds or lies above the owner.
-void AgeLocks(gp<Type3OptionBlock> block, PlayerBlock owner) {
+void AgeLocks(gp<Type3OptionBlock> block, int32_t owner_y) {
   for (uint32_t j = 0; j < kType3LockWords; ++j) {
     const gp<HitEntry> target(block->lock[j].get());
     if (!target) continue;
@@ -182,7 +221,7 @@ void AgeLocks(gp<Type3OptionBlock> block, PlayerBlock owner) {
       continue;
     }
     const Point aim = AimPointOf(target);
-    if (aim.y > kLockBottom || aim.y < kLockTop || aim.x > kLockRight || aim.x < kLockLeft || aim.y < owner.y()) {
+    if (aim.y > kLockBottom || aim.y < kLockTop || aim.x > kLockRight || aim.x < kLockLeft || aim.y < owner_y) {
       block->lock[j] = 0;
     }
   }
@@ -411,36 +450,79 @@ Station StationOf(const Formation& f, uint32_t k) {
           TableWord(f.hold_stations, 3 * k + 2)};
 }
 
+// What a side's step reads of its owner.
+struct Owner {
+  uint32_t address;
+  uint32_t side;
+  Point at;
+  uint32_t formation;
+  uint32_t shot_word;
+  int32_t drift;
+  bool straight_shots_held;  // the shots outside the hold mode are held back
+};
+
+Owner ReadOwner(const GuestContext& c, uint32_t address, uint32_t side, const Type3Rules& rules) {
+  const PlayerBlock p(address);
+  const uint32_t formation = static_cast<uint8_t>(p->setup_byte);
+  if (!rules.owner_block) {
+    return {address, side, {p.x(), p.y()}, formation, p.option_shot_word(), OptionSideDrift(c, address), false};
+  }
+  const bool moving = p.owner_move_x() != 0 || p.owner_move_y() != 0;
+  const bool held = p->current_sub_entry != side && p.sub_entry_shot_gate(side) != 0 && p.owner_shot_gate() == 0;
+  return {address,
+          side,
+          {p.sub_entry_x(side), p.sub_entry_y(side)},
+          formation,
+          p.owner_shot_word(),
+          SideDrift(GameBlock(c.Address(sym::PlayerBlock)), p.owner_game_block(), moving),
+          held};
+}
+
 struct SideFrame {
   gp<Type3OptionBlock> block;
-  PlayerBlock owner;
-  uint32_t side;
-  int32_t drift;
+  Owner owner;
   Formation formation;
   const Type3Rules& rules;
 };
 
+// A shot request where the options are bound to the record with
+// sub-entries: the side in the link's place, the link after it.
+struct OwnerBlockShotRequest {
+  ShotRequest request;
+  be<uint32_t> option_link;
+};
+XRT_CHECK_OFFSET(OwnerBlockShotRequest, option_link, 36);
+
 void Launch(GuestContext& c, const SideFrame& f, uint32_t k) {
   OptionEntry& e = f.block->options[k];
   const bool hold = f.block->hold == 1;
-  StackFrame frame(c.ctx, c.base, sizeof(ShotRequest));
-  const gp<ShotRequest> request = frame.Alloc<ShotRequest>();
-  std::memset(request.operator->(), 0, sizeof(ShotRequest));
-  request->player_record = f.owner.address();
-  request->level = static_cast<uint8_t>(f.owner->setup_byte);
+  StackFrame frame(c.ctx, c.base, sizeof(OwnerBlockShotRequest));
+  const gp<OwnerBlockShotRequest> owner_request = frame.Alloc<OwnerBlockShotRequest>();
+  std::memset(owner_request.operator->(), 0, sizeof(OwnerBlockShotRequest));
+  const gp<ShotRequest> request(owner_request.address());
+  request->player_record = f.owner.address;
+  request->level = static_cast<uint16_t>(f.owner.formation);
   request->heading = f.rules.shots_follow_paths ? int16_t{0} : e.heading.get();
   request->member = static_cast<int16_t>(k);
   if (f.rules.shots_follow_paths) {
     request->low_charge = hold ? 1 : 0;
+  } else if (hold && f.rules.hold_shots_low) {
+    request->low_charge = 1;
   } else {
     request->low_charge = f.block->charge < f.rules.charge_threshold ? 1 : 0;
   }
   request->x = e.x.get();
   request->y = f.rules.shots_follow_paths ? SubWrap(e.y.get(), kPathShotRise) : e.y.get();
-  request->option_link = f.block.address() + offsetof(Type3OptionBlock, links) + sizeof(OptionLink) * k;
+  const uint32_t link = f.block.address() + offsetof(Type3OptionBlock, links) + sizeof(OptionLink) * k;
+  if (f.rules.owner_block) {
+    request->owner_side = f.owner.side;
+    owner_request->option_link = link;
+  } else {
+    request->option_link = link;
+  }
 
   if (!hold && !f.rules.shots_follow_paths) {
-    c.Call(sym::SpawnStageObjectsC, request.address());
+    if (!f.owner.straight_shots_held) c.Call(sym::SpawnStageObjectsC, request.address());
     return;
   }
   if (!hold) {
@@ -461,7 +543,7 @@ void RunActive(GuestContext& c, const SideFrame& f, uint32_t k) {
   OptionEntry& e = f.block->options[k];
   OptionPoint* history = f.block->positions[k];
   for (uint32_t i = kType3PositionPoints - 1; i > 0; --i) {
-    history[i].x = AddWrap(history[i - 1].x.get(), f.drift);
+    history[i].x = AddWrap(history[i - 1].x.get(), f.owner.drift);
     history[i].y = history[i - 1].y.get();
   }
   history[0].x = e.x.get();
@@ -471,7 +553,7 @@ void RunActive(GuestContext& c, const SideFrame& f, uint32_t k) {
     e.offset_x = AddWrap(e.offset_x.get(), MulWrap(S(c, Angle(e.ramp_angle)), e.ramp_speed));
     e.offset_y = AddWrap(e.offset_y.get(), MulWrap(C(c, Angle(e.ramp_angle)), e.ramp_speed));
   }
-  if (f.owner.option_shot_word() == 0) return;
+  if (f.owner.shot_word == 0) return;
 
   e.glow_timer = kGlowFrames;
   if (f.block->hold == 1) {
@@ -497,16 +579,16 @@ void Move(GuestContext& c, const SideFrame& f, uint32_t k) {
   const gp<OptionEntry> entry(f.block.address() + sizeof(OptionEntry) * k);
   if (f.block->hold == 1) {
     const Station station = StationOf(f.formation, k);
-    SteerType3Option(c, entry, AddWrap(f.owner.x(), station.dx), AddWrap(f.owner.y(), station.dy));
+    SteerType3Option(c, entry, AddWrap(f.owner.at.x, station.dx), AddWrap(f.owner.at.y, station.dy));
     const uint32_t m = Angle(e.direction);
     e.x = AddWrap(e.x.get(), MulWrap(S(c, m), e.speed));
     e.y = AddWrap(e.y.get(), MulWrap(C(c, m), e.speed));
-    FollowPath(c, f.block, k, f.drift);
+    FollowPath(c, f.block, k, f.owner.drift);
     return;
   }
   const uint32_t a = RingAngleOf(f.block, f.formation, k);
   const int32_t radius = MulWrap(static_cast<int32_t>(kRingRadiusScale), f.formation.radius);
-  const Point to{AddWrap(f.owner.x(), MulWrap(S(c, a), radius)), AddWrap(f.owner.y(), MulWrap(C(c, a), radius))};
+  const Point to{AddWrap(f.owner.at.x, MulWrap(S(c, a), radius)), AddWrap(f.owner.at.y, MulWrap(C(c, a), radius))};
   SteerType3Option(c, entry, to.x, to.y);
   if (e.speed <= 0) {
     e.x = to.x;
@@ -570,7 +652,7 @@ void StepOption(GuestContext& c, const SideFrame& f, uint32_t k) {
       break;
   }
   if (e.state < kOptionAppearing) return;
-  e.x = AddWrap(e.x.get(), f.drift);
+  e.x = AddWrap(e.x.get(), f.owner.drift);
   Move(c, f, k);
   Glow(e);
   Draw(c, f, e);
@@ -587,7 +669,7 @@ void TurnRing(GuestContext& c, const SideFrame& f) {
     const gp<be<uint32_t>> input = frame.Alloc<be<uint32_t>>(2);
     input[0] = 0;
     input[1] = 0;
-    c.Call(sym::ReadPlayerControls, f.owner.address(), input.address(), input.address() + 4);
+    c.Call(sym::ReadPlayerControls, f.owner.address, input.address(), input.address() + 4);
     held = input[0].get();
   }
   if ((held & kSideways) != 0) {
@@ -605,20 +687,18 @@ void TurnRing(GuestContext& c, const SideFrame& f) {
 void StepSide(GuestContext& c, uint32_t side, const Type3Rules& rules) {
   const gp<Type3OptionBlock> block = Type3BlockOf(c, side);
   if (block->owner == 0) return;
-  const PlayerBlock owner(block->owner);
-  AgeLocks(block, owner);
+  const Owner owner = ReadOwner(c, block->owner, side, rules);
+  AgeLocks(block, owner.at.y);
   if (block->hold != 0) {
     block->gauge = std::min(AddWrap(block->gauge.get(), kGaugeStep), kGaugeTop);
   } else {
     block->gauge = std::max(SubWrap(block->gauge.get(), kGaugeStep), 0);
   }
 
-  const uint32_t formation = static_cast<uint32_t>(static_cast<uint8_t>(owner->setup_byte));
+  const uint32_t formation = owner.formation;
   const uint32_t n = OptionCountOf(c, formation);
   const SideFrame f{block,
                     owner,
-                    side,
-                    OptionSideDrift(c, owner.address()),
                     {Word(c, sym::Type3RingOffsets, n).get(), Word(c, sym::Type3HoldStations, n).get(),
                      TableWord(c.Address(sym::Type3FormationRecords), 2 * formation + 1)},
                     rules};
@@ -626,7 +706,7 @@ void StepSide(GuestContext& c, uint32_t side, const Type3Rules& rules) {
 
   // Moving, the ship sets which way the ring turns: 1 when it went left (or,
   // not moving sideways, up).
-  const int32_t x = owner.x(), y = owner.y();
+  const int32_t x = owner.at.x, y = owner.at.y;
   if (x != block->last_owner_x) {
     block->turn_direction = x < block->last_owner_x ? 1 : 0;
   } else if (y != block->last_owner_y) {
@@ -667,6 +747,7 @@ XRT_GUEST_ROUTINE(sym::SteerType3Option, type3_options::SteerType3Option);
 ORVANE_ROUTINE_VERSIONS(sym::StepType3Options, &BuildDescriptor::type3_options,
                         &type3_options::StepType3Options<type3_options::kBaseRules>,
                         &type3_options::StepType3Options<type3_options::kShortChargeRules>,
-                        &type3_options::StepType3Options<type3_options::kNoInputRules>, kNotBuilt);
+                        &type3_options::StepType3Options<type3_options::kNoInputRules>,
+                        &type3_options::StepType3Options<type3_options::kOwnRules>);
 
 }  // namespace orvane::module

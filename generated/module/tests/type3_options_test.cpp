@@ -33,15 +33,27 @@ struct Request {
   int16_t heading, member;
   uint16_t strong;
   int32_t x, y;
-  uint32_t link;
+  uint32_t link;        // where the options have an owner block, the side
+  uint32_t owner_link;  // and the link after it
 };
 
 class Type3OptionsTest : public ShotUnitTest {
  protected:
   explicit Type3OptionsTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ShotUnitTest(build) {
-    Owner().game_block() = game_;
-    Owner().x() = 200 * kPx;
-    Owner().y() = 300 * kPx;
+    if (build.type3_options == Type3OptionsVersion::kOwn) {
+      // The options are bound to the record with sub-entries: the ship's
+      // position lies in its side's sub-entry.
+      player_ = Alloc(1024);
+      Poke<uint8_t>(player_ + 1, kSide);
+      Owner().owner_game_block() = game_;
+      Owner().sub_entry_x(kSide) = 200 * kPx;
+      Owner().sub_entry_y(kSide) = 300 * kPx;
+      Owner()->current_sub_entry = kSide;
+    } else {
+      Owner().game_block() = game_;
+      Owner().x() = 200 * kPx;
+      Owner().y() = 300 * kPx;
+    }
     Owner()->setup_byte = kFormation;
     SetCount(4);
     SetWord(sym::Type3RingOffsets, Words({0, 128, 256, 384}), 4);
@@ -69,8 +81,8 @@ class Type3OptionsTest : public ShotUnitTest {
       RegisterRoutine(ThisImage(), spawner, [this, shots](PPCContext& ctx, uint8_t*) {
         const uint32_t r = static_cast<uint32_t>(ctx.r3);
         shots->push_back({Peek<uint32_t>(r), Peek<uint16_t>(r + 4), Peek<int16_t>(r + 6), Peek<int16_t>(r + 8),
-                          Peek<uint16_t>(r + 10), Peek<int32_t>(r + 16), Peek<int32_t>(r + 20),
-                          Peek<uint32_t>(r + 32)});
+                          Peek<uint16_t>(r + 10), Peek<int32_t>(r + 16), Peek<int32_t>(r + 20), Peek<uint32_t>(r + 32),
+                          Peek<uint32_t>(r + 36)});
         ctx.r3 = 1;
       });
     }
@@ -114,7 +126,10 @@ class Type3OptionsTest : public ShotUnitTest {
   }
   void Step() { Call(sym::StepType3Options); }
   uint32_t Flagged() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
-  void Fire(bool on) { Owner().option_shot_word() = on ? 1 : 0; }
+  void Fire(bool on) {
+    (Build().type3_options == Type3OptionsVersion::kOwn ? Owner().owner_shot_word() : Owner().option_shot_word()) =
+        on ? 1 : 0;
+  }
   // A hit entry whose first shape is aimed at (x, y).
   uint32_t Target(int32_t x, int32_t y, bool enabled = true) {
     const uint32_t entry = Alloc(sizeof(HitEntry));
@@ -733,11 +748,6 @@ class Type3BuildTest : public Type3OptionsTest, public ::testing::WithParamInter
 };
 
 TEST_P(Type3BuildTest, EachLibraryChargesAndTurnsTheRingByItsRules) {
-  if (Version() == Type3OptionsVersion::kOwn) {
-    // Not built there: the symbol has nothing registered.
-    EXPECT_EQ(ThisImage().RoutineOf(sym::StepType3Options), nullptr);
-    return;
-  }
   Start();
   const bool no_input = Version() == Type3OptionsVersion::kNoInput;
   const bool short_charge = Version() == Type3OptionsVersion::kShortCharge;
@@ -782,13 +792,13 @@ TEST_P(Type3BuildTest, EachLibraryChargesAndTurnsTheRingByItsRules) {
 }
 
 TEST_P(Type3BuildTest, EachLibrarySendsItsShotsAndMarksStrongOnesByItsThreshold) {
-  if (Version() == Type3OptionsVersion::kOwn) return;
   SetCount(1);
   StartActive();
   held = 0;
   Fire(true);
   const bool no_input = Version() == Type3OptionsVersion::kNoInput;
-  const int16_t threshold = Version() == Type3OptionsVersion::kShortCharge ? 10 : 50;
+  const bool owner_block = Version() == Type3OptionsVersion::kOwn;
+  const int16_t threshold = Version() == Type3OptionsVersion::kShortCharge ? 10 : owner_block ? 20 : 50;
   for (const int16_t charge : {static_cast<int16_t>(threshold + 1), static_cast<int16_t>(threshold - 2)}) {
     Block()->charge = charge;
     path_shots.clear();
@@ -812,6 +822,8 @@ TEST_P(Type3BuildTest, EachLibrarySendsItsShotsAndMarksStrongOnesByItsThreshold)
       EXPECT_EQ(r.strong, charge < threshold ? 1u : 0u) << charge;
       EXPECT_EQ(r.y, Block()->positions[0][0].y.get());
     }
+    EXPECT_EQ(r.link, owner_block ? kSide : Link(0));
+    EXPECT_EQ(r.owner_link, owner_block ? Link(0) : 0u);
   }
 }
 
@@ -840,6 +852,77 @@ TEST_P(Type3BuildTest, EachLibraryRegistersTheRoutinesItHas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Type3BuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// ---- the module with its own owner block --------------------------------------
+
+class Type3OwnerBlockTest : public Type3OptionsTest {
+ protected:
+  Type3OwnerBlockTest() : Type3OptionsTest(kSelaNormalBuild) {}
+};
+
+TEST_F(Type3OwnerBlockTest, ItsStraightShotsAreHeldBackOnlyWhenAllThreeWordsSaySo) {
+  struct Case {
+    const char* name;
+    uint32_t current, side_gate, owner_gate;
+    bool spawned;
+  };
+  const Case cases[] = {
+      {"AllThree", 0, 1, 0, false},
+      {"CurrentSideIsTheOwn", kSide, 1, 0, true},
+      {"SideGateClear", 0, 0, 0, true},
+      {"OwnerGateSet", 0, 1, 1, true},
+  };
+  SetCount(1);
+  StartActive();
+  Fire(true);
+  for (const Case& row : cases) {
+    Owner()->current_sub_entry = row.current;
+    Owner().sub_entry_shot_gate(kSide) = row.side_gate;
+    Owner().owner_shot_gate() = row.owner_gate;
+    straight_shots.clear();
+    Step();
+    EXPECT_EQ(straight_shots.size(), row.spawned ? 1u : 0u) << row.name;
+    // The rest of the shot frame runs either way.
+    EXPECT_EQ(Option(0).glow_timer.get(), 15) << row.name;
+  }
+
+  // The hold mode's shots are not held back.
+  Owner()->current_sub_entry = 0;
+  Owner().sub_entry_shot_gate(kSide) = 1;
+  Call(sym::StartType3Hold, kSide);
+  Block()->lock[0] = Target(150 * kPx, 320 * kPx);
+  Block()->lock_timer[0] = 100;
+  Step();
+  EXPECT_EQ(path_shots.size(), 1u);
+}
+
+TEST_F(Type3OwnerBlockTest, ItsHoldShotsAreAlwaysMarkedLowAndBurstInFives) {
+  SetCount(1);
+  StartActive();
+  Fire(true);
+  Call(sym::StartType3Hold, kSide);
+  Block()->charge = 60;
+  Block()->lock[0] = Target(150 * kPx, 320 * kPx);
+  Block()->lock_timer[0] = 100;
+  Step();
+  ASSERT_EQ(path_shots.size(), 1u);
+  EXPECT_EQ(path_shots[0].strong, 1u);
+  EXPECT_EQ(path_shots[0].link, kSide);
+  EXPECT_EQ(path_shots[0].owner_link, Link(0));
+  EXPECT_EQ(Block()->burst[0].get(), 4);
+}
+
+TEST_F(Type3OwnerBlockTest, ItsDriftFollowsTheOwnerBlocksMovementWords) {
+  SetCount(1);
+  StartActive();
+  GameBlock(game_).layer_step(0) = 3 * kPx;
+  for (const auto& [move, drift] : {std::pair<int32_t, int32_t>{0, 3 * kPx}, {kPx, 0}}) {
+    Owner().owner_move_y() = move;
+    Block()->positions[0][0].x = 7 * kPx;
+    Step();
+    EXPECT_EQ(Block()->positions[0][1].x.get(), 7 * kPx + drift) << move;
+  }
+}
 
 }  // namespace
 }  // namespace orvane::module::type3_options_test
