@@ -240,6 +240,17 @@ inline gp<Type3OptionBlock> Type3BlockOf(const GuestContext& c, uint32_t side) {
   return gp<Type3OptionBlock>(c.Address(sym::Type3OptionBlock) + sizeof(Type3OptionBlock) * side);
 }
 
+// Ends a side's type-3 hold: the lock words go where the hold ran, and the
+// hold's end sound is sent either way.
+inline void EndType3HoldOfSide(GuestContext& c, uint32_t side) {
+  const gp<Type3OptionBlock> block = Type3BlockOf(c, side);
+  if (block->hold == 1) {
+    for (be<uint32_t>& lock : block->lock) lock = 0;
+  }
+  block->hold = 0;
+  c.Call(sym::PushSoundCommandE, side);
+}
+
 // Clears a side's block of each of the three units.
 inline void ClearOptionBlocksOfSide(const GuestContext& c, uint32_t side) {
   std::memset(Type0BlockOf(c, side).operator->(), 0, sizeof(Type0OptionBlock));

@@ -310,13 +310,7 @@ void StartType3HoldOfSide(GuestContext& c, uint32_t side) {
   if (side < kSides) StartHold(c, side);
 }
 
-void EndType3Hold(GuestContext& c, uint32_t owner) {
-  const uint32_t side = SideOf(owner);
-  const gp<Type3OptionBlock> block = Type3BlockOf(c, side);
-  if (block->hold == 1) ClearLocks(block);
-  block->hold = 0;
-  c.Call(sym::PushSoundCommandE, side);
-}
+void EndType3Hold(GuestContext& c, uint32_t owner) { EndType3HoldOfSide(c, SideOf(owner)); }
 
 void ResetType3Block(GuestContext& c, uint32_t side) {
   std::memset(Type3BlockOf(c, side).operator->(), 0, sizeof(Type3OptionBlock));
