@@ -197,7 +197,7 @@ void LockType3HoldTarget(GuestContext& c, uint32_t owner, uint32_t entry, uint32
   LockHoldTarget(BlockOf(c, owner), entry, word);
 }
 void LockType3HoldTargetOfSide(GuestContext& c, uint32_t side, uint32_t entry, uint32_t word) {
-  LockHoldTarget(Type3BlockOf(c, side), entry, word);
+  if (side < kSides) LockHoldTarget(Type3BlockOf(c, side), entry, word);
 }
 
 uint32_t GetType3LockTarget(GuestContext& c, uint32_t owner) { return BlockOf(c, owner)->lock[0]; }

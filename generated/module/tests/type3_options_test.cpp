@@ -847,8 +847,18 @@ TEST_P(Type3BuildTest, EachLibraryRegistersTheRoutinesItHas) {
   const uint32_t entry = Target(0, 0);
   Call(sym::LockType3HoldTarget, kSide, entry, 1u);
   EXPECT_EQ(Block()->lock[1].get(), entry);
-  // A side past the two is ignored.
+  // A side past the two is ignored: what lies behind the second side's
+  // block stays as it was.
+  const uint8_t* past = HostOf(Type3BlockOf(Guest(), 0).address() + 2 * sizeof(Type3OptionBlock));
+  const std::vector<uint8_t> before(past, past + sizeof(Type3OptionBlock));
   Call(sym::StartType3Hold, 2u);
+  Call(sym::LockType3HoldTarget, 2u, entry, 0u);
+  const uint32_t request = Alloc(36);
+  Poke<uint32_t>(request, player_);
+  Poke<uint16_t>(request + 12, 2);
+  EXPECT_EQ(Call<uint32_t>(sym::StartType3Options, request), 1u);
+  EXPECT_EQ(std::vector<uint8_t>(past, past + sizeof(Type3OptionBlock)), before);
+  EXPECT_EQ(CallsOf(sym::PushSoundCommandD).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Type3BuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
