@@ -205,6 +205,8 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+
+    .type0_options = Type0OptionsVersion::kOwnerBlock,
 };
 
 }  // namespace orvane::module

@@ -205,6 +205,8 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+
+    .type0_options = Type0OptionsVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -218,6 +218,13 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 
+// The ship-type-0 option unit: the base build's, the one of the libraries
+// whose ship types fly only the other two units (no start or hold routines;
+// its blocks are never bound), or a library's own start and per-frame
+// routines, which reach the owner through the module's owner block (not
+// built yet).
+enum class Type0OptionsVersion : uint8_t { kBase, kUnbound, kOwnerBlock };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -545,6 +552,9 @@ struct BuildDescriptor {
   // award's version.
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
+
+  // The ship-type-0 option unit's version.
+  Type0OptionsVersion type0_options;
 };
 
 // Runs the version that `version` names of a routine with the functions
