@@ -16,6 +16,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/option_steps.h"
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/player_ship.h"
 #include "generated/module/players/shot_units.h"
@@ -71,42 +72,8 @@ struct DirectionOffset {
 };
 XRT_CHECK_SIZE(DirectionOffset, 2);
 
-// A distance band: the speed (upper half of the value) up to the threshold;
-// a negative threshold ends the table.
-struct DistanceBand {
-  be<int32_t> threshold;
-  be<int32_t> value;
-};
-XRT_CHECK_SIZE(DistanceBand, 8);
-
 gp<Type0OptionBlock> BlockOf(const GuestContext& c, PlayerBlock owner) {
   return Type0BlockOf(c, static_cast<uint32_t>(static_cast<int32_t>(owner->number)));
-}
-
-// The upper 16 bits of the next random seed.
-uint32_t DrawRandom(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
-
-int32_t Magnitude(int32_t v) { return v < 0 ? SubWrap(0, v) : v; }
-
-// The larger difference plus half the smaller.
-int32_t DistanceOf(int32_t dx, int32_t dy) {
-  const int32_t a = Magnitude(dx), b = Magnitude(dy);
-  return a < b ? AddWrap(b, a / 2) : AddWrap(a, b / 2);
-}
-
-// Turns angle `h` toward `t` by at most `n`.
-uint32_t TurnToward(uint32_t h, uint32_t t, uint32_t n) {
-  const uint32_t d = (t - h) & kAngleMask;
-  if (d == 0) return h;
-  if (d < 256) return d <= n ? t : (h + n) & kAngleMask;
-  return 512 - d <= n ? t : (h - n) & kAngleMask;
-}
-
-// The side drifts with the stage while its ship stands still.
-int32_t SideDrift(const GuestContext& c, PlayerBlock owner) {
-  if (owner.own_move_x() != 0 || owner.own_move_y() != 0) return 0;
-  const GameBlock game(c.Address(sym::PlayerBlock));
-  return GameBlock(owner.game_block()).layer_step(game.segment_job_word());
 }
 
 // The options a formation flies. The blocks hold four: a larger count from
@@ -133,11 +100,11 @@ int32_t NextRotationSpeed(int32_t speed, int32_t vx) {
 
 // Draws body direction `f` (0..63) of sprite run `first` with the offsets of
 // `offsets`; the second half is the first mirrored.
-void DrawDirection(GuestContext& c, uint32_t first, DataSymbol offsets, int32_t f, gp<OptionEntry> e,
-                   uint32_t layer) {
+void DrawDirection(GuestContext& c, uint32_t first, DataSymbol offsets, int32_t f, gp<OptionEntry> e, uint32_t layer) {
   const bool mirrored = f >= kMirroredFrom;
   const int32_t g = mirrored ? kDirections - f : f;
-  const DirectionOffset o = *gp<DirectionOffset>(c.Address(offsets) + sizeof(DirectionOffset) * static_cast<uint32_t>(g));
+  const DirectionOffset o =
+      *gp<DirectionOffset>(c.Address(offsets) + sizeof(DirectionOffset) * static_cast<uint32_t>(g));
   const int32_t dx = mirrored ? -o.dx : o.dx;
   const gp<SpriteCommand> sprite =
       DrawSprite(c, BuildSpriteId(first) + static_cast<uint32_t>(g), AddWrap(e->x, MulWrap(dx, kUnit)),
@@ -152,7 +119,7 @@ void DrawFree(GuestContext& c, gp<Type0OptionBlock> b, gp<OptionEntry> e) {
   if (e->idle_countdown < 0) {
     e->idle_countdown = e->idle_reload.get();
     const int32_t next = e->idle_frame + 1;
-    e->idle_frame = static_cast<int16_t>(next >= static_cast<int32_t>(kIdleFrames) || next < 0 ? 0 : next);
+    e->idle_frame = static_cast<int16_t>(next >= static_cast<int32_t>(kIdleFrames) ? 0 : next);
   }
   if (b->spread_copy == 0) {
     const int8_t offset = *gp<int8_t>(c.Address(sym::OptionIdleFrames) + static_cast<uint32_t>(e->idle_frame.get()));
@@ -180,7 +147,7 @@ void FireOption(GuestContext& c, PlayerBlock owner, gp<Type0OptionBlock> b, uint
   const gp<ShotRequest> request = frame.Alloc<ShotRequest>();
   request->player_record = owner.address();
   request->level = static_cast<uint16_t>(static_cast<int32_t>(owner->setup_byte));  // the formation number
-  request->heading = owner.pair_word_44(1) == 1 ? kPulseShot : kPlainShot;         // the shot's pattern
+  request->heading = owner.pair_word_44(1) == 1 ? kPulseShot : kPlainShot;          // the shot's pattern
   request->member = static_cast<int16_t>(k);
   request->split = 1;
   request->side = hold ? 1 : 0;  // the hold mode
@@ -202,7 +169,7 @@ uint32_t StartType0Options(GuestContext& c, gp<ShotRequest> request) {
   b->spread_copy = 0;
   for (uint32_t k = 0; k < kOptionsPerSide; ++k) {
     OptionEntry& e = b->options[k];
-    const uint32_t r1 = DrawRandom(c), r2 = DrawRandom(c), r3 = DrawRandom(c), r4 = DrawRandom(c);
+    const uint32_t r1 = OptionRandom(c), r2 = OptionRandom(c), r3 = OptionRandom(c), r4 = OptionRandom(c);
     e.owner = owner.address();
     e.formation = static_cast<uint8_t>(formation);
     e.state = kOptionStarted;
@@ -265,11 +232,8 @@ void ResetType0Blocks(GuestContext& c) {
 // Heads the option for (x, y) at the speed of the distance's band.
 uint32_t SteerType0Option(GuestContext& c, gp<OptionEntry> e, int32_t x, int32_t y) {
   e->direction = static_cast<int16_t>(c.Call<uint32_t>(sym::AngleStep, x, y, e->x.get(), e->y.get()));
-  const int32_t d = DistanceOf(SubWrap(x, e->x), SubWrap(y, e->y));
-  for (gp<DistanceBand> band(c.Address(sym::Type0SteerBands)); band->threshold >= 0; band = band + 1) {
-    e->speed = static_cast<int16_t>(static_cast<uint32_t>(band->value.get()) >> 16);
-    if (band->threshold >= d) break;
-  }
+  TakeBandSpeed(gp<OptionBand>(c.Address(sym::Type0SteerBands)), EstimatedDistance(x, y, e->x, e->y), e->speed,
+                BandStop::kReached);
   return e->speed >= 4 ? 1 : 0;
 }
 
@@ -302,7 +266,7 @@ void StepOption(GuestContext& c, PlayerBlock owner, gp<Type0OptionBlock> b, uint
     }
     case kOptionFading: {
       e->cleared_62 = 0;
-      e->heading = static_cast<int16_t>(TurnToward(static_cast<uint32_t>(e->heading.get()), 0, kFadeHeadingTurn));
+      e->heading = static_cast<int16_t>(TurnAngle(0, static_cast<uint32_t>(e->heading.get()), kFadeHeadingTurn));
       const int32_t pull = MulWrap(2, static_cast<int32_t>(e->offset_radius));
       const uint32_t a = static_cast<uint32_t>(e->offset_angle.get());
       e->offset_x = SubWrap(e->offset_x, MulWrap(pull, Sine(c, a)));
@@ -340,7 +304,7 @@ void StepOption(GuestContext& c, PlayerBlock owner, gp<Type0OptionBlock> b, uint
       const uint32_t g = c.Call<uint32_t>(sym::AngleStep, tx, ty, e->x.get(), e->y.get());
       e->x = AddWrap(e->x, MulWrap(Sine(c, g), kCircleFlight));
       e->y = AddWrap(e->y, MulWrap(Sine(c, g + 128), kCircleFlight));
-      if (DistanceOf(SubWrap(tx, e->x), SubWrap(ty, e->y)) <= kArrivalDistance) e->arrived = 1;
+      if (EstimatedDistance(tx, ty, e->x, e->y) <= kArrivalDistance) e->arrived = 1;
     }
   }
   e->x = AddWrap(e->x, drift);
@@ -367,28 +331,28 @@ void StepType0Options(GuestContext& c) {
     const int32_t formation = owner->setup_byte;  // the formation number
     const uint32_t n = OptionCount(c, formation);
     const gp<be<int32_t>> circle(Word(c, sym::Type0CircleRecords, n).get());
-    const int32_t drift = SideDrift(c, owner);
+    const int32_t drift = OptionSideDrift(c, owner.address());
     for (uint32_t k = 0; k < n; ++k) StepOption(c, owner, b, k, circle[k], drift);
 
     b->rotation_speed = NextRotationSpeed(b->rotation_speed, owner.own_move_x());
-    b->rotation = static_cast<uint32_t>(AddWrap(static_cast<int32_t>(b->rotation.get()), b->rotation_speed)) &
-                  kAngleMask;
+    b->rotation =
+        static_cast<uint32_t>(AddWrap(static_cast<int32_t>(b->rotation.get()), b->rotation_speed)) & kAngleMask;
   }
 }
 
 }  // namespace type0_options
 
-ORVANE_ROUTINE_VERSIONS(sym::StartType0Options, &BuildDescriptor::type0_options,
-                        &type0_options::StartType0Options, kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::StartType0Options, &BuildDescriptor::type0_options, &type0_options::StartType0Options,
+                        kNotBuilt, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::ClearType0Options, type0_options::ClearType0Options);
-ORVANE_ROUTINE_VERSIONS(sym::StartType0Hold, &BuildDescriptor::type0_options, &type0_options::StartType0Hold,
-                        kNotBuilt, &type0_options::StartType0Hold);
-ORVANE_ROUTINE_VERSIONS(sym::EndType0Hold, &BuildDescriptor::type0_options, &type0_options::EndType0Hold,
-                        kNotBuilt, &type0_options::EndType0Hold);
+ORVANE_ROUTINE_VERSIONS(sym::StartType0Hold, &BuildDescriptor::type0_options, &type0_options::StartType0Hold, kNotBuilt,
+                        &type0_options::StartType0Hold);
+ORVANE_ROUTINE_VERSIONS(sym::EndType0Hold, &BuildDescriptor::type0_options, &type0_options::EndType0Hold, kNotBuilt,
+                        &type0_options::EndType0Hold);
 XRT_GUEST_ROUTINE(sym::ResetType0Block, type0_options::ResetType0Block);
 XRT_GUEST_ROUTINE(sym::ResetType0Blocks, type0_options::ResetType0Blocks);
 XRT_GUEST_ROUTINE(sym::SteerType0Option, type0_options::SteerType0Option);
-ORVANE_ROUTINE_VERSIONS(sym::StepType0Options, &BuildDescriptor::type0_options,
-                        &type0_options::StepType0Options, &type0_options::StepType0Options, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::StepType0Options, &BuildDescriptor::type0_options, &type0_options::StepType0Options,
+                        &type0_options::StepType0Options, kNotBuilt);
 
 }  // namespace orvane::module

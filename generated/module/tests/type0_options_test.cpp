@@ -235,8 +235,8 @@ TEST_F(Type0OptionsTest, ResetsClearOneSideOrBoth) {
 
 struct SteerCase {
   const char* name;
-  int32_t dx, dy;        // target from the option, pixels
-  int16_t speed;         // after
+  int32_t dx, dy;  // target from the option, pixels
+  int16_t speed;   // after
   uint32_t fast;
 };
 
@@ -627,16 +627,17 @@ TEST_P(Type0RotationTest, TheSpeedFollowsTheShipsSidewaysMotion) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Speeds, Type0RotationTest,
-    ::testing::Values(RotationCase{"RightUpToEight", 6, kPx, {7, 8, 8}},
-                      RotationCase{"LeftDownToMinusEight", -6, -1, {-7, -8, -8}},
-                      RotationCase{"LeftFromEight", 8, -kPx, {7, 6}},
-                      RotationCase{"StillFromEightSettlesAtFive", 8, 0, {7, 6, 5, 5}},
-                      RotationCase{"StillFromZeroRisesToFour", 0, 0, {1, 2, 3, 4, 4}},
-                      RotationCase{"StillFromMinusEight", -8, 0, {-7, -6, -5, -5}},
-                      RotationCase{"StillFromMinusOne", -1, 0, {-2, -3, -4, -4}}),
-    [](const ::testing::TestParamInfo<RotationCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Speeds, Type0RotationTest,
+                         ::testing::Values(RotationCase{"RightUpToEight", 6, kPx, {7, 8, 8}},
+                                           RotationCase{"LeftDownToMinusEight", -6, -1, {-7, -8, -8}},
+                                           RotationCase{"LeftFromEight", 8, -kPx, {7, 6}},
+                                           RotationCase{"StillFromEightSettlesAtFive", 8, 0, {7, 6, 5, 5}},
+                                           RotationCase{"StillFromZeroRisesToFour", 0, 0, {1, 2, 3, 4, 4}},
+                                           RotationCase{"StillFromMinusEight", -8, 0, {-7, -6, -5, -5}},
+                                           RotationCase{"StillFromMinusOne", -1, 0, {-2, -3, -4, -4}}),
+                         [](const ::testing::TestParamInfo<RotationCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- The four-option bound --------------------------------------------------
 
@@ -677,8 +678,8 @@ TEST_P(Type0LibraryTest, EachLibraryRegistersItsVersionsAndDrawsItsSprites) {
   for (CodeSymbol hold : {sym::StartType0Hold, sym::EndType0Hold}) {
     EXPECT_EQ(ThisImage().RoutineOf(hold) != nullptr, !unbound);
   }
-  for (CodeSymbol common : {sym::ClearType0Options, sym::ResetType0Block, sym::ResetType0Blocks,
-                            sym::SteerType0Option}) {
+  for (CodeSymbol common :
+       {sym::ClearType0Options, sym::ResetType0Block, sym::ResetType0Blocks, sym::SteerType0Option}) {
     EXPECT_NE(ThisImage().RoutineOf(common), nullptr);
   }
 
