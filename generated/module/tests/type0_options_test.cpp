@@ -587,6 +587,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"CircleFrontMirrored", 1, 388, kCircleSprite, 15, 15, 18, 155, true}),
     [](const ::testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
 
+TEST_F(Type0OptionsTest, AMirroredBodyThatWasNotMadeIsLeftAlone) {
+  SetCount(kFormation, 1);
+  Active();
+  Moving();
+  SetSpread(-20);
+  std::vector<uint32_t> ids;
+  RegisterRoutine(ThisImage(), sym::DrawSpriteById, [&ids](PPCContext& ctx, uint8_t*) {
+    ids.push_back(static_cast<uint32_t>(ctx.r3));
+    ctx.r3 = 0;
+  });
+  Step();
+  EXPECT_EQ(ids, std::vector<uint32_t>{kTurnSprite + 2});
+  EXPECT_EQ(Link(0).took_part.get(), 1);
+}
+
 TEST_F(Type0OptionsTest, OtherHoldWordsNeitherMoveNorDraw) {
   Active();
   Block()->hold = 2;
