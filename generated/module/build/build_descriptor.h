@@ -239,9 +239,10 @@ enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 
 // The ship-type-0 option unit: the base build's, the one of the libraries
 // whose ship types fly only the other two units (no start or hold routines;
-// its blocks are never bound), or a library's own start and per-frame
-// routines, which reach the owner through the module's owner block (not
-// built yet).
+// its blocks are never bound), or the first character's abnormal module's
+// start and per-frame routines, which reach the owner through that module's
+// owner block (the side from the start request, the position in the side's
+// sub-entry, its shot gate and the link after the shot request's side).
 enum class Type0OptionsVersion : uint8_t { kBase, kUnbound, kOwnerBlock };
 
 struct BuildDescriptor {

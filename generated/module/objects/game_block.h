@@ -265,6 +265,18 @@ class PlayerBlock {
   be<uint32_t>& extra_button_busy() const { return At<uint32_t>(kExtraButtonRequest + 4); }
   be<uint32_t>& extra_button_block() const { return At<uint32_t>(kExtraButtonBlock); }
 
+  // Where that module's option units read a player: the shot word and the
+  // auto-fire pulse, the player's own movement pair and the game block (the
+  // word extra_button_block() reads); and the two words that, with
+  // current_sub_entry, hold a side's option shots back.
+  be<uint32_t>& option_shot_word() const { return At<uint32_t>(kWord52); }
+  be<uint32_t>& option_fire_pulse() const { return At<uint32_t>(kWord52 + 4); }
+  be<int32_t>& option_move_x() const { return At<int32_t>(kSetupWord80); }
+  be<int32_t>& option_move_y() const { return At<int32_t>(kSetupWord80 + 4); }
+  be<uint32_t>& option_game_block() const { return At<uint32_t>(kExtraButtonBlock); }
+  be<uint32_t>& word_204() const { return At<uint32_t>(kWord204); }
+  be<uint32_t>& sub_entry_word_516(uint32_t entry) const { return At<uint32_t>(kSubEntrySize * entry + 516); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
@@ -299,6 +311,7 @@ class PlayerBlock {
   static constexpr uint32_t kSetupWord80 = 80;
   static constexpr uint32_t kExtraButtonRequest = 836;
   static constexpr uint32_t kExtraButtonBlock = 132;
+  static constexpr uint32_t kWord204 = 204;
 
   template <typename T>
   be<T>& At(uint32_t offset) const {

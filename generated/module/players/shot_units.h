@@ -146,6 +146,7 @@ struct ShotRequest {
     // fused carrier shots, the group the request names.
     be<uint32_t> gun_record;
     be<uint32_t> option_link;  // the firing option's link, for the objects that follow its path
+    be<uint32_t> option_side;  // where the option shots' link follows the request: the side
   };
 };
 XRT_CHECK_OFFSET(ShotRequest, heading, 6);
@@ -157,6 +158,14 @@ XRT_CHECK_OFFSET(ShotRequest, gun_record, 32);
 XRT_CHECK_OFFSET(ShotRequest, x, 16);
 XRT_CHECK_OFFSET(ShotRequest, mode, 28);
 XRT_CHECK_SIZE(ShotRequest, 36);
+
+// The option shots' request of the library whose option units reach the
+// player through its own block: the side in option_side, the link after it.
+struct OwnerBlockShotRequest {
+  ShotRequest request;
+  be<uint32_t> option_link;
+};
+XRT_CHECK_SIZE(OwnerBlockShotRequest, 40);
 
 // How a unit's walk runs a slot: once per frame, or, for a new slot, its
 // routine and then the routine it installed, in the same frame.

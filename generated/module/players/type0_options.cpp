@@ -72,9 +72,48 @@ struct DirectionOffset {
 };
 XRT_CHECK_SIZE(DirectionOffset, 2);
 
-gp<Type0OptionBlock> BlockOf(const GuestContext& c, PlayerBlock owner) {
-  return Type0BlockOf(c, static_cast<uint32_t>(static_cast<int32_t>(owner->number)));
-}
+uint32_t SideOf(PlayerBlock owner) { return static_cast<uint32_t>(static_cast<int32_t>(owner->number)); }
+
+gp<Type0OptionBlock> BlockOf(const GuestContext& c, PlayerBlock owner) { return Type0BlockOf(c, SideOf(owner)); }
+
+// What the unit reads of a side's owner: the side's player status, or, in
+// the library whose option units reach the player through its own block,
+// that block with the side's sub-entry holding the position.
+class Owner {
+ public:
+  Owner(uint32_t address, uint32_t side, bool owner_block) : status_(address), side_(side), owner_block_(owner_block) {}
+  uint32_t address() const { return status_.address(); }
+  bool owner_block() const { return owner_block_; }
+  uint32_t side() const { return side_; }
+
+  int32_t formation() const { return status_->setup_byte; }
+  int32_t x() const { return owner_block_ ? status_.sub_entry_x(side_) : status_.x(); }
+  int32_t y() const { return owner_block_ ? status_.sub_entry_y(side_) : status_.y(); }
+  uint32_t shot_word() const { return owner_block_ ? status_.option_shot_word() : status_.pair_word_44(0); }
+  uint32_t fire_pulse() const { return owner_block_ ? status_.option_fire_pulse() : status_.pair_word_44(1); }
+  // The side drifts with the stage while its ship stands still.
+  int32_t drift(const GuestContext& c) const {
+    if (!owner_block_) return OptionSideDrift(c, address());
+    return SideDrift(GameBlock(c.Address(sym::PlayerBlock)), status_.option_move_x(), status_.option_move_y(),
+                     status_.option_game_block());
+  }
+  // The sideways velocity the circle's rotation follows: the owner block's
+  // comes from the sub-entry it names as current.
+  int32_t sideways_velocity() const {
+    return owner_block_ ? status_.sub_entry_move_x(status_->current_sub_entry) : status_.own_move_x();
+  }
+  // The owner block holds a side's shots back while another sub-entry is
+  // current, the side's sub-entry word is set and the block's word is clear.
+  bool shots_held() const {
+    return owner_block_ && status_->current_sub_entry != side_ && status_.sub_entry_word_516(side_) != 0 &&
+           status_.word_204() == 0;
+  }
+
+ private:
+  PlayerBlock status_;
+  uint32_t side_;
+  bool owner_block_;
+};
 
 // The options a formation flies. The blocks hold four: a larger count from
 // the table flies those four.
@@ -140,28 +179,37 @@ void DrawCircling(GuestContext& c, int32_t circle_angle, gp<OptionEntry> e) {
 }
 
 // An active option's shot, from where it stands.
-void FireOption(GuestContext& c, PlayerBlock owner, gp<Type0OptionBlock> b, uint32_t k) {
+void FireOption(GuestContext& c, const Owner& owner, gp<Type0OptionBlock> b, uint32_t k) {
+  if (owner.shots_held()) return;
   const gp<OptionEntry> e(b.address() + sizeof(OptionEntry) * k);
   const bool hold = b->hold == 1;
-  StackFrame frame(c.ctx, c.base, sizeof(ShotRequest));
-  const gp<ShotRequest> request = frame.Alloc<ShotRequest>();
+  const uint32_t link = b.address() + offsetof(Type0OptionBlock, links) + sizeof(OptionLink) * k;
+  StackFrame frame(c.ctx, c.base, sizeof(OwnerBlockShotRequest));
+  const gp<OwnerBlockShotRequest> block_request = frame.Alloc<OwnerBlockShotRequest>();
+  const gp<ShotRequest> request(block_request.address());
   request->player_record = owner.address();
-  request->level = static_cast<uint16_t>(static_cast<int32_t>(owner->setup_byte));  // the formation number
-  request->heading = owner.pair_word_44(1) == 1 ? kPulseShot : kPlainShot;          // the shot's pattern
+  request->level = static_cast<uint16_t>(owner.formation());             // the formation number
+  request->heading = owner.fire_pulse() == 1 ? kPulseShot : kPlainShot;  // the shot's pattern
   request->member = static_cast<int16_t>(k);
   request->split = 1;
   request->side = hold ? 1 : 0;  // the hold mode
   request->x = e->x.get();
   request->y = e->y.get();
-  request->option_link = b.address() + offsetof(Type0OptionBlock, links) + sizeof(OptionLink) * k;
+  if (owner.owner_block()) {
+    request->option_side = owner.side();
+    block_request->option_link = link;
+  } else {
+    request->option_link = link;
+  }
   c.Call<uint32_t>(sym::SpawnType0OptionShots, request.address(), hold ? 1u : 0u);
 }
 
 // ---- [start] ----------------------------------------------------------------
 
-uint32_t StartType0Options(GuestContext& c, gp<ShotRequest> request) {
-  const PlayerBlock owner(request->player_record);
-  const gp<Type0OptionBlock> b = BlockOf(c, owner);
+// Binds the block of the owner's side to the owner and starts its four
+// options where the owner stands.
+uint32_t StartOptions(GuestContext& c, gp<ShotRequest> request, const Owner& owner) {
+  const gp<Type0OptionBlock> b = Type0BlockOf(c, owner.side());
   const int16_t formation = request->member;  // the formation number
   const gp<FormationRecord> records(Word(c, sym::Type0FormationRecords, static_cast<uint32_t>(formation)).get());
   b->rotation_speed = kStartRotationSpeed;
@@ -177,8 +225,8 @@ uint32_t StartType0Options(GuestContext& c, gp<ShotRequest> request) {
     e.ramp_countdown = kRampFrames;
     e.radius_step = records[k].radius_step.get();
     e.offset_angle = records[k].offset_angle.get();
-    e.x = owner.x().get();
-    e.y = owner.y().get();
+    e.x = owner.x();
+    e.y = owner.y();
     e.idle_countdown = 1;
     e.idle_reload = 1;
     e.speed = 0;
@@ -196,6 +244,16 @@ uint32_t StartType0Options(GuestContext& c, gp<ShotRequest> request) {
     e.orbit_speed = (r4 & 1) ? static_cast<int16_t>(-orbit) : orbit;
   }
   return 1;
+}
+
+uint32_t StartType0Options(GuestContext& c, gp<ShotRequest> request) {
+  const PlayerBlock status(request->player_record);
+  return StartOptions(c, request, Owner(status.address(), SideOf(status), false));
+}
+
+// The owner block's start takes the side from the request.
+uint32_t StartType0OptionsOwnerBlock(GuestContext& c, gp<ShotRequest> request) {
+  return StartOptions(c, request, Owner(request->player_record, request->side, true));
 }
 
 uint32_t ClearType0Options(GuestContext& c, gp<be<uint32_t>> owner_word) {
@@ -238,7 +296,7 @@ uint32_t SteerType0Option(GuestContext& c, gp<OptionEntry> e, int32_t x, int32_t
 }
 
 // One option's frame: its state, its move, its link, its shot and its body.
-void StepOption(GuestContext& c, PlayerBlock owner, gp<Type0OptionBlock> b, uint32_t k, int32_t circle_offset,
+void StepOption(GuestContext& c, const Owner& owner, gp<Type0OptionBlock> b, uint32_t k, int32_t circle_offset,
                 int32_t drift) {
   const gp<OptionEntry> e(b.address() + sizeof(OptionEntry) * k);
   OptionLink& link = b->links[k];
@@ -261,7 +319,7 @@ void StepOption(GuestContext& c, PlayerBlock owner, gp<Type0OptionBlock> b, uint
       const uint32_t a = static_cast<uint32_t>(AddWrap(b->spread_copy, e->offset_angle)) & kAngleMask;
       e->offset_x = MulWrap(static_cast<int32_t>(e->offset_radius), Sine(c, a));
       e->offset_y = MulWrap(static_cast<int32_t>(e->offset_radius), Sine(c, a + 128));
-      if (owner.pair_word_44(0) != 0) FireOption(c, owner, b, k);  // the shot word
+      if (owner.shot_word() != 0) FireOption(c, owner, b, k);
       break;
     }
     case kOptionFading: {
@@ -320,30 +378,33 @@ void StepOption(GuestContext& c, PlayerBlock owner, gp<Type0OptionBlock> b, uint
   }
 }
 
-void StepType0Options(GuestContext& c) {
+// Both sides' frames; `owner_block` says how the owners are read.
+void StepSides(GuestContext& c, bool owner_block) {
   for (uint32_t side = 0; side < 2; ++side) {
     const gp<Type0OptionBlock> b = Type0BlockOf(c, side);
     if (b->owner == 0) continue;
-    const PlayerBlock owner(b->owner);
+    const Owner owner(b->owner, side, owner_block);
     for (OptionLink& link : b->links) link.took_part = 0;
     b->spread_copy = static_cast<int32_t>(ShipOf(c, side)->spread_offset.get());
 
-    const int32_t formation = owner->setup_byte;  // the formation number
-    const uint32_t n = OptionCount(c, formation);
+    const uint32_t n = OptionCount(c, owner.formation());
     const gp<be<int32_t>> circle(Word(c, sym::Type0CircleRecords, n).get());
-    const int32_t drift = OptionSideDrift(c, owner.address());
+    const int32_t drift = owner.drift(c);
     for (uint32_t k = 0; k < n; ++k) StepOption(c, owner, b, k, circle[k], drift);
 
-    b->rotation_speed = NextRotationSpeed(b->rotation_speed, owner.own_move_x());
+    b->rotation_speed = NextRotationSpeed(b->rotation_speed, owner.sideways_velocity());
     b->rotation =
         static_cast<uint32_t>(AddWrap(static_cast<int32_t>(b->rotation.get()), b->rotation_speed)) & kAngleMask;
   }
 }
 
+void StepType0Options(GuestContext& c) { StepSides(c, false); }
+void StepType0OptionsOwnerBlock(GuestContext& c) { StepSides(c, true); }
+
 }  // namespace type0_options
 
 ORVANE_ROUTINE_VERSIONS(sym::StartType0Options, &BuildDescriptor::type0_options, &type0_options::StartType0Options,
-                        kNotBuilt, kNotBuilt);
+                        kNotBuilt, &type0_options::StartType0OptionsOwnerBlock);
 XRT_GUEST_ROUTINE(sym::ClearType0Options, type0_options::ClearType0Options);
 ORVANE_ROUTINE_VERSIONS(sym::StartType0Hold, &BuildDescriptor::type0_options, &type0_options::StartType0Hold, kNotBuilt,
                         &type0_options::StartType0Hold);
@@ -353,6 +414,6 @@ XRT_GUEST_ROUTINE(sym::ResetType0Block, type0_options::ResetType0Block);
 XRT_GUEST_ROUTINE(sym::ResetType0Blocks, type0_options::ResetType0Blocks);
 XRT_GUEST_ROUTINE(sym::SteerType0Option, type0_options::SteerType0Option);
 ORVANE_ROUTINE_VERSIONS(sym::StepType0Options, &BuildDescriptor::type0_options, &type0_options::StepType0Options,
-                        &type0_options::StepType0Options, kNotBuilt);
+                        &type0_options::StepType0Options, &type0_options::StepType0OptionsOwnerBlock);
 
 }  // namespace orvane::module

@@ -76,7 +76,7 @@ class Type0OptionsTest : public ShotUnitTest {
       const uint32_t r = static_cast<uint32_t>(ctx.r3);
       shots.push_back({Peek<uint32_t>(r), Peek<uint16_t>(r + 4), Peek<int16_t>(r + 6), Peek<int16_t>(r + 8),
                        Peek<uint16_t>(r + 10), Peek<uint16_t>(r + 12), Peek<int32_t>(r + 16), Peek<int32_t>(r + 20),
-                       Peek<uint32_t>(r + 32), static_cast<uint32_t>(ctx.r4)});
+                       Peek<uint32_t>(r + 32), Peek<uint32_t>(r + 36), static_cast<uint32_t>(ctx.r4)});
       ctx.r3 = 1;
     });
   }
@@ -90,7 +90,7 @@ class Type0OptionsTest : public ShotUnitTest {
     int16_t pattern, option;
     uint16_t one, hold;
     int32_t x, y;
-    uint32_t link, r4;
+    uint32_t link, word_36, r4;
   };
   struct Band {
     int32_t threshold, value;
@@ -688,13 +688,11 @@ TEST_P(Type0LibraryTest, EachLibraryRegistersItsVersionsAndDrawsItsSprites) {
   const std::string library = GetParam()->library;
   const bool owner_block = library == "orvane_sela_normal";
   const bool unbound = library.find("ambrel") != std::string::npos;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::StartType0Options) != nullptr, !owner_block && !unbound);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::StepType0Options) != nullptr, !owner_block);
-  for (CodeSymbol hold : {sym::StartType0Hold, sym::EndType0Hold}) {
-    EXPECT_EQ(ThisImage().RoutineOf(hold) != nullptr, !unbound);
+  for (CodeSymbol bound : {sym::StartType0Options, sym::StartType0Hold, sym::EndType0Hold}) {
+    EXPECT_EQ(ThisImage().RoutineOf(bound) != nullptr, !unbound);
   }
-  for (CodeSymbol common :
-       {sym::ClearType0Options, sym::ResetType0Block, sym::ResetType0Blocks, sym::SteerType0Option}) {
+  for (CodeSymbol common : {sym::ClearType0Options, sym::ResetType0Block, sym::ResetType0Blocks, sym::SteerType0Option,
+                            sym::StepType0Options}) {
     EXPECT_NE(ThisImage().RoutineOf(common), nullptr);
   }
 
@@ -738,6 +736,137 @@ TEST_P(Type0LibraryTest, EachLibraryRegistersItsVersionsAndDrawsItsSprites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, Type0LibraryTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
+// ---- The owner block --------------------------------------------------------
+
+// The first character's abnormal module: the options reach the player through
+// its owner block, the position in the side's sub-entry.
+class Type0OwnerBlockTest : public Type0OptionsTest {
+ protected:
+  Type0OwnerBlockTest() : Type0OptionsTest(kSelaNormalBuild) {
+    block_ = Alloc(1024);
+    Poke<int8_t>(block_ + 7, kFormation);
+    for (uint32_t side = 0; side < 2; ++side) {
+      Status().sub_entry_x(side) = kShipX + static_cast<int32_t>(side) * 30 * kPx;
+      Status().sub_entry_y(side) = kShipY - static_cast<int32_t>(side) * 20 * kPx;
+    }
+    Status().option_game_block() = game_;
+    Status()->current_sub_entry = kSide;
+  }
+  PlayerBlock Status() { return PlayerBlock(block_); }
+  uint32_t StartSide(uint32_t side) {
+    const uint32_t request = Alloc(36);
+    Poke<uint32_t>(request, block_);
+    Poke<int16_t>(request + 8, kFormation);
+    Poke<uint16_t>(request + 12, static_cast<uint16_t>(side));
+    return Call<uint32_t>(sym::StartType0Options, request);
+  }
+  void ActiveSide() {
+    StartSide(kSide);
+    Step();
+    Step();
+    aims.clear();
+    shots.clear();
+    sprites.clear();
+  }
+
+  uint32_t block_ = 0;
+};
+
+TEST_F(Type0OwnerBlockTest, TheStartTakesTheSideFromTheRequestAndThePositionFromItsSubEntry) {
+  Poke<uint8_t>(block_ + 1, 0);  // the block's own number names no side
+  EXPECT_EQ(StartSide(kSide), 1u);
+  EXPECT_EQ(Block()->owner.get(), block_);
+  EXPECT_EQ(Type0BlockOf(Guest(), 0)->owner.get(), 0u);
+  for (uint32_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Entry(k)->owner.get(), block_);
+    EXPECT_EQ(Entry(k)->x.get(), kShipX + 30 * kPx);
+    EXPECT_EQ(Entry(k)->y.get(), kShipY - 20 * kPx);
+  }
+}
+
+struct GateCase {
+  const char* name;
+  int32_t hold;
+  uint32_t current;  // the sub-entry the owner block names as current
+  uint32_t word_516, word_204;
+  bool fires;
+};
+
+class Type0ShotGateTest : public Type0OwnerBlockTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(Type0ShotGateTest, ShotsCarryTheSideAndTheLinkAfterItUnlessTheBlockHoldsThemBack) {
+  const GateCase& t = GetParam();
+  ActiveSide();
+  Block()->hold = t.hold;
+  Status()->current_sub_entry = t.current;
+  Status().sub_entry_word_516(kSide) = t.word_516;
+  Status().word_204() = t.word_204;
+  Status().option_shot_word() = 1;
+  Status().option_fire_pulse() = 1;
+  Owner().pair_word_44(0) = 0;  // the common record's shot words play no part
+  Owner().pair_word_44(1) = 0;
+  Step();
+  if (!t.fires) {
+    EXPECT_TRUE(shots.empty());
+    EXPECT_EQ(Link(0).took_part.get(), 1);
+    return;
+  }
+  ASSERT_EQ(shots.size(), 3u);
+  for (uint32_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(shots[k].owner, block_);
+    EXPECT_EQ(shots[k].formation, static_cast<uint16_t>(kFormation));
+    EXPECT_EQ(shots[k].pattern, 1);
+    EXPECT_EQ(shots[k].hold, t.hold == 1 ? 1u : 0u);
+    EXPECT_EQ(shots[k].r4, t.hold == 1 ? 1u : 0u);
+    EXPECT_EQ(shots[k].link, kSide);
+    EXPECT_EQ(shots[k].word_36, LinkAddress(k));
+  }
+}
+
+// Held back only while another sub-entry is current, the side's word is set
+// and the block's word is clear; in and outside the hold alike.
+INSTANTIATE_TEST_SUITE_P(Gates, Type0ShotGateTest,
+                         ::testing::Values(GateCase{"OwnSubEntryCurrent", 0, kSide, 1, 0, true},
+                                           GateCase{"OtherCurrentSideWordClear", 0, 0, 0, 0, true},
+                                           GateCase{"OtherCurrentBlockWordSet", 0, 0, 1, 1, true},
+                                           GateCase{"HeldBack", 0, 0, 1, 0, false},
+                                           GateCase{"HeldBackInTheHold", 1, 0, 7, 0, false},
+                                           GateCase{"InTheHold", 1, kSide, 7, 0, true}),
+                         [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Type0OwnerBlockTest, TheOptionsFollowTheSubEntryAndDriftByTheBlocksOwnWords) {
+  ActiveSide();
+  const int32_t x0 = Entry(0)->x;
+  Owner().own_move_x() = kPx;  // the common record's movement plays no part
+  Step();
+  ASSERT_GE(aims.size(), 1u);
+  const uint32_t o = static_cast<uint32_t>(Entry(0)->orbit_angle.get()) & 511;
+  EXPECT_EQ(aims[0].to_x, kShipX + 30 * kPx + Entry(0)->offset_x + 40 * SineAt(o));
+  EXPECT_EQ(aims[0].to_y, kShipY - 20 * kPx + Entry(0)->offset_y + 80 * SineAt(o + 128));
+  EXPECT_EQ(Entry(0)->x.get(), x0 + SineAt(kAngle) * Entry(0)->speed + kDrift);
+
+  const int32_t x1 = Entry(0)->x;
+  Status().option_move_y() = kPx;
+  Step();
+  EXPECT_EQ(Entry(0)->x.get(), x1 + SineAt(kAngle) * Entry(0)->speed);
+}
+
+TEST_F(Type0OwnerBlockTest, TheRotationFollowsTheCurrentSubEntrysVelocity) {
+  ActiveSide();
+  Block()->rotation_speed = 4;
+  Owner().own_move_x() = -kPx;  // the common record's velocity plays no part
+  Status().sub_entry_move_x(kSide) = -kPx;
+  Status()->current_sub_entry = 0;
+  Status().sub_entry_move_x(0) = kPx;
+  Step();
+  EXPECT_EQ(Block()->rotation_speed.get(), 5);
+  Status()->current_sub_entry = kSide;
+  Step();
+  EXPECT_EQ(Block()->rotation_speed.get(), 4);
+}
 
 }  // namespace
 }  // namespace orvane::module::type0_options_test
