@@ -3,7 +3,8 @@
 // states with the ramp and the fade, the offsets per formation, the free
 // wobble and the hold-mode circle with its arrival, the links, the drift,
 // the shots, the body sprites with their mirroring and layers, the
-// rotation speed, the four-option bound and each library's versions.
+// rotation speed, the four-option bound, each library's versions and the
+// owner block that one library reads the player through.
 
 #include <gtest/gtest.h>
 
