@@ -411,6 +411,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // updates, in the base build.
   const size_t shooter_bullets = base ? 6 : 0;
   const size_t moving_bullets = base ? 7 : 0;
+  // The ship-type-0 option unit's 8 routines, in the base build.
+  const size_t type0_options = base ? 8 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -419,7 +421,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
-                          ship_fire + stage_object_hubs + shooter_bullets + moving_bullets;
+                          ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + type0_options;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
