@@ -215,6 +215,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .hit_score_award = HitScoreAwardVersion::kOwn,
 
     .type3_options = Type3OptionsVersion::kOwn,
+    .type0_options = Type0OptionsVersion::kOwnerBlock,
 };
 
 }  // namespace orvane::module

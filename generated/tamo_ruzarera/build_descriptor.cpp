@@ -215,6 +215,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .hit_score_award = HitScoreAwardVersion::kShared,
 
     .type3_options = Type3OptionsVersion::kBase,
+    .type0_options = Type0OptionsVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -219,6 +219,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .hit_score_award = HitScoreAwardVersion::kShared,
 
     .type3_options = Type3OptionsVersion::kShortCharge,
+    .type0_options = Type0OptionsVersion::kBase,
 };
 
 }  // namespace orvane::module
