@@ -8,6 +8,7 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/shot_units.h"
 #include "generated/module/players/side_drift.h"
+#include "generated/module/players/stage_unit_a.h"
 #include "generated/module/players/stage_unit_d.h"
 #include "generated/module/sprites/hit_registry.h"
 
@@ -42,7 +43,7 @@ void ResetStageObjects(GuestContext& c) {
   c.Call(sym::ResetStageUnitB);
   // `StageUnitC` has no reset of its own.
   c.Call(sym::memset, c.Address(sym::StageUnitCTable), 0u, kStageUnitCTableSize);
-  c.Call(sym::ResetStageUnitA);
+  ResetStageUnitA(c);
   ClearSideSteps(c);
 }
 
@@ -55,7 +56,7 @@ void StepStageObjects(GuestContext& c) {
   if (Build().stage_unit_d == StageUnitDVersion::kPlaced) StepStageUnitD(c);
   c.Call(sym::StepStageUnitB);
   c.Call(sym::StepStageUnitC);
-  c.Call(sym::StepStageUnitA);
+  StepStageUnitA(c);
 }
 
 // Scores a hit for `owner`: 10 points per level step, unless the other

@@ -54,7 +54,7 @@ class ShotUnitTest : public ModuleTest {
       ctx.r3 = body;
     });
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
-      const uint32_t command = Alloc(52);
+      const uint32_t command = NewDrawCommand();
       sprites.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
                          static_cast<int32_t>(ctx.r5), static_cast<uint32_t>(ctx.r6), command});
       ctx.r3 = command;
