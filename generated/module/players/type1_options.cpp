@@ -248,16 +248,27 @@ Point AimPoint(gp<HitEntry> target) {
   return aim;
 }
 
-void LockType1Option(GuestContext& c, uint32_t owner, uint32_t k, gp<HitEntry> target) {
-  const gp<OptionEntry> option(BlockOfOwner(c, PlayerBlock(owner)).address() + sizeof(OptionEntry) * k);
-  if (option->lock_target.get() != 0 || target->enabled.get() == 0) return;
-
+// Locks an option onto an enabled target and turns it toward the target.
+void LockOption(GuestContext& c, gp<OptionEntry> option, gp<HitEntry> target) {
+  if (target->enabled.get() == 0) return;
   const Point aim = AimPoint(target);
   option->lock_target = target.address();
   option->locked = 1;
   const uint32_t toward = AngleToward(c, aim, PositionOf(option));
   option->heading =
       Angle16(c.Call<uint32_t>(sym::TurnAngleToward, toward, static_cast<uint32_t>(option->heading.get()), kLockTurn));
+}
+
+// An option keeps the first target it locks onto.
+void LockType1Option(GuestContext& c, uint32_t owner, uint32_t k, gp<HitEntry> target) {
+  const gp<OptionEntry> option(BlockOfOwner(c, PlayerBlock(owner)).address() + sizeof(OptionEntry) * k);
+  if (option->lock_target.get() == 0) LockOption(c, option, target);
+}
+
+// The owner-block unit's lock is given the option itself and replaces the
+// option's lock.
+void LockOwnerBlockType1Option(GuestContext& c, gp<HitEntry> target, gp<OptionEntry> option) {
+  LockOption(c, option, target);
 }
 
 // The lock check of a shot frame: a disabled target is dropped; otherwise
@@ -635,7 +646,7 @@ ORVANE_ROUTINE_VERSIONS(sym::EndType1Hold, &BuildDescriptor::type1_options, &typ
 ORVANE_ROUTINE_VERSIONS(sym::GetType1OptionPosition, &BuildDescriptor::type1_options,
                         &type1_options::GetType1OptionPosition, &type1_options::GetType1OptionPosition, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::LockType1Option, &BuildDescriptor::type1_options, &type1_options::LockType1Option,
-                        &type1_options::LockType1Option, kNotBuilt);
+                        &type1_options::LockType1Option, &type1_options::LockOwnerBlockType1Option);
 ORVANE_ROUTINE_VERSIONS(sym::StepType1Options, &BuildDescriptor::type1_options, &type1_options::StepType1Options,
                         &type1_options::StepPublishingType1Options, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::ResetType1Block, type1_options::ResetType1Block);

@@ -804,10 +804,11 @@ TEST_P(Type1BuildTest, EachLibraryRegistersItsOwnVersionsOrNone) {
   const bool vostik = library.find("vostik") != std::string::npos;
 
   for (CodeSymbol routine : {sym::StartType1Options, sym::ClearType1Options, sym::StartType1Hold, sym::EndType1Hold,
-                             sym::GetType1OptionPosition, sym::LockType1Option}) {
+                             sym::GetType1OptionPosition}) {
     EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !owner_block);
   }
   EXPECT_EQ(ThisImage().RoutineOf(sym::StepType1Options) != nullptr, !owner_block);
+  EXPECT_NE(ThisImage().RoutineOf(sym::LockType1Option), nullptr);
   EXPECT_EQ(Build().type1_body_sprite, vostik ? 42718u : ambrel ? 42927u : 42720u);
   EXPECT_EQ(Build().type1_idle_sprite, vostik ? 42681u : ambrel ? 42890u : 42683u);
 
@@ -982,6 +983,45 @@ TEST_F(Type1PublishingTest, TheFormationTurnsAwayWhileTheLeadIsFreeAndALockedLea
   EXPECT_EQ(static_cast<int32_t>(angles.back().r[1]),
             100 * kPx + (SineAt(b + 128) << 10) / 3 + (SineAt(b + 128) << 9) * 2 + 40 * SineAt(128));
 }
+
+// ---- The owner-block unit's lock --------------------------------------------
+
+struct OwnerBlockLockCase {
+  const char* name;
+  bool already_locked, enabled, locks;
+};
+class Type1OwnerBlockLockTest : public Type1OptionTest, public ::testing::WithParamInterface<OwnerBlockLockCase> {
+ protected:
+  Type1OwnerBlockLockTest() : Type1OptionTest(kSelaNormalBuild) {}
+};
+
+TEST_P(Type1OwnerBlockLockTest, ALockOnTheOptionItselfReplacesTheOldOne) {
+  const OwnerBlockLockCase& row = GetParam();
+  const gp<OptionEntry> option = Option(2);
+  option->x = kShipX;
+  option->y = kShipY;
+  const uint32_t target = Target(40 * kPx, 60 * kPx);
+  if (!row.enabled) Poke<uint32_t>(target + 8, 0);
+  if (row.already_locked) Lock(2, 0x5678);
+  Call(sym::LockType1Option, target, option.address());
+
+  EXPECT_EQ(option->lock_target.get(), row.locks ? target : row.already_locked ? 0x5678u : 0u);
+  if (!row.locks) return;
+  EXPECT_EQ(option->locked.get(), 1);
+  const auto angles = CallsOf(sym::AngleToward);
+  ASSERT_EQ(angles.size(), 1u);
+  EXPECT_EQ(static_cast<int32_t>(angles[0].r[0]), 40 * kPx);
+  EXPECT_EQ(static_cast<int32_t>(angles[0].r[1]), 60 * kPx);
+  EXPECT_EQ(option->heading.get(), 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, Type1OwnerBlockLockTest,
+                         ::testing::Values(OwnerBlockLockCase{"Free", false, true, true},
+                                           OwnerBlockLockCase{"AlreadyLocked", true, true, true},
+                                           OwnerBlockLockCase{"Disabled", true, false, false}),
+                         [](const ::testing::TestParamInfo<OwnerBlockLockCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace orvane::module::type1_options_test
