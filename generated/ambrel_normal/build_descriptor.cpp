@@ -203,9 +203,13 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .bullet_kind_sprite_shift = 16,
     .pair_drop_interval_by_mode = false,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
-
     .aimed_fan_by_mode = false,
     .shooter_updates = ShooterUpdateVersion::kCommon,
+    .blast_bullets = BlastBulletVersion::kCommon,
+    .decelerating_burst = DeceleratingBurstVersion::kFullFan,
+    .burst_sprite_base = 45373,
+    .drift_bullet_update = DriftBulletVersion::kBase,
+    .delayed_turn_trail = DelayedTurnTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
 

@@ -196,9 +196,13 @@ const BuildDescriptor kSelaNormalBuild = {
     .bullet_kind_sprite_shift = 0,
     .pair_drop_interval_by_mode = false,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kCommon,
-
     .aimed_fan_by_mode = false,
     .shooter_updates = ShooterUpdateVersion::kCommon,
+    .blast_bullets = BlastBulletVersion::kCommon,
+    .decelerating_burst = DeceleratingBurstVersion::kFullFan,
+    .burst_sprite_base = 45166,
+    .drift_bullet_update = DriftBulletVersion::kOwnDrawing,
+    .delayed_turn_trail = DelayedTurnTrail::kTinted,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
 

@@ -196,9 +196,13 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .bullet_kind_sprite_shift = 0,
     .pair_drop_interval_by_mode = true,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
-
     .aimed_fan_by_mode = true,
     .shooter_updates = ShooterUpdateVersion::kBase,
+    .blast_bullets = BlastBulletVersion::kBase,
+    .decelerating_burst = DeceleratingBurstVersion::kFanByMode,
+    .burst_sprite_base = 45166,
+    .drift_bullet_update = DriftBulletVersion::kBase,
+    .delayed_turn_trail = DelayedTurnTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kShared,
 

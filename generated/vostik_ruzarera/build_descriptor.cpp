@@ -200,9 +200,13 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .bullet_kind_sprite_shift = 0,
     .pair_drop_interval_by_mode = false,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
-
     .aimed_fan_by_mode = false,
     .shooter_updates = ShooterUpdateVersion::kCommon,
+    .blast_bullets = BlastBulletVersion::kCommon,
+    .decelerating_burst = DeceleratingBurstVersion::kDroppedShots,
+    .burst_sprite_base = 45164,
+    .drift_bullet_update = DriftBulletVersion::kBase,
+    .delayed_turn_trail = DelayedTurnTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kShared,
 

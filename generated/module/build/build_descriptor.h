@@ -57,6 +57,19 @@ enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
 // base build's own, or the common build's (not built yet; registered
 // through the routine version table).
 enum class ShooterUpdateVersion : uint8_t { kBase, kCommon };
+// The blast, bouncing, drifting and delayed-turn bullet kinds: the three
+// frame-countdown blasts (the base build's own, or the common build's, not
+// built yet); the decelerating burst's fan (by the firing-mode byte, always
+// the full fan, or the full fan of the library whose burst bullet also drops
+// a bullet each time its turning countdown runs out); the drift bullet's
+// update (drawn by its sprite, or through the library's own bullet drawing,
+// not built yet); and the delayed-turn bullet's speed trail (the shared
+// one, or the tinted one from a fixed speed that the bullet's word +156
+// holds back).
+enum class BlastBulletVersion : uint8_t { kBase, kCommon };
+enum class DeceleratingBurstVersion : uint8_t { kFanByMode, kFullFan, kDroppedShots };
+enum class DriftBulletVersion : uint8_t { kBase, kOwnDrawing };
+enum class DelayedTurnTrail : uint8_t { kShared, kTinted };
 
 // How a burst with end code 1 links its particles to the player who ended
 // its parent: through the target routine with all four target words, or,
@@ -212,10 +225,11 @@ enum class StageUnitAVersion : uint8_t { kShared, kModuleOwn };
 
 // The player ship's fire control: the tap fire with its fire latch, the tap
 // fire that serves a press at once, the hold-fire rules of the libraries
-// whose first two ship types pair their spawners, or a library's own (not
-// built yet); the ship type's shot routine, or the one that pairs the first
-// two types' spawners; and the destruction sequence, or a library's own
-// (not built yet).
+// whose first two ship types pair their spawners, or the first character's
+// abnormal module's own (its short hold countdown, its own hold-fire units
+// and wider spread, and the extra button); the ship type's shot routine, or
+// the one that pairs the first two types' spawners; and the destruction
+// sequence, or that module's own (its kinds raised by a ship word).
 enum class ShipFireControlVersion : uint8_t { kLatched, kUnlatched, kPairedSpawners, kOwn };
 enum class FireShipShotVersion : uint8_t { kBase, kPairedSpawners };
 enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
@@ -549,6 +563,13 @@ struct BuildDescriptor {
   // the three other shooters' updates the library has.
   bool aimed_fan_by_mode;
   ShooterUpdateVersion shooter_updates;
+  // The blast, bouncing, drifting and delayed-turn bullet kinds' versions,
+  // and the base id of the decelerating burst's sprite strip.
+  BlastBulletVersion blast_bullets;
+  DeceleratingBurstVersion decelerating_burst;
+  uint32_t burst_sprite_base;
+  DriftBulletVersion drift_bullet_update;
+  DelayedTurnTrail delayed_turn_trail;
 
   // The option-launched stage objects' version.
   StageUnitAVersion stage_unit_a;

@@ -129,6 +129,14 @@ XRT_CHECK_OFFSET(PlayerBlockFixed, end_signal, 12);
 XRT_CHECK_OFFSET(PlayerBlockFixed, chain_hold, 20);
 XRT_CHECK_OFFSET(PlayerBlockFixed, current_sub_entry, 832);
 
+// The block a player block's extra_button_block() points to: its word that
+// signals the extra button's request.
+struct ExtraButtonBlock {
+  uint8_t owned_0[3480];
+  be<uint32_t> signal;
+};
+XRT_CHECK_OFFSET(ExtraButtonBlock, signal, 3480);
+
 class PlayerBlock {
  public:
   explicit PlayerBlock(uint32_t address) : address_(address) {}
@@ -248,6 +256,15 @@ class PlayerBlock {
   // words whose sum is the stock the tally counts.
   be<int32_t>& tally_stock_word(uint32_t k) const { return At<int32_t>(Build().stage_tally.stock_words[k]); }
 
+  // The extra button (the pressed word's bit 0x80) in the first character's
+  // abnormal module, taken while current_sub_entry is the player's number:
+  // the request a taken press raises, the word that refuses presses while it
+  // is not 0, and the block the request is signalled to (an
+  // ExtraButtonBlock).
+  be<uint32_t>& extra_button_request() const { return At<uint32_t>(kExtraButtonRequest); }
+  be<uint32_t>& extra_button_busy() const { return At<uint32_t>(kExtraButtonRequest + 4); }
+  be<uint32_t>& extra_button_block() const { return At<uint32_t>(kExtraButtonBlock); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
@@ -280,6 +297,8 @@ class PlayerBlock {
   static constexpr uint32_t kPairWord44 = 44;
   static constexpr uint32_t kWord52 = 52;
   static constexpr uint32_t kSetupWord80 = 80;
+  static constexpr uint32_t kExtraButtonRequest = 836;
+  static constexpr uint32_t kExtraButtonBlock = 132;
 
   template <typename T>
   be<T>& At(uint32_t offset) const {

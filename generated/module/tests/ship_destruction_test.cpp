@@ -269,13 +269,8 @@ class ShipDestructionBuildTest : public ShipDestructionTest,
   ShipDestructionBuildTest() : ShipDestructionTest(*GetParam()) {}
 };
 
-TEST_P(ShipDestructionBuildTest, EveryLibraryButTheCommonOneBurstsTheShipAlike) {
-  const bool own = std::string(GetParam()->library) == "orvane_sela_normal";
-  EXPECT_EQ(ThisImage().RoutineOf(sym::PlayerSpecialStep) == nullptr, own);
-  if (own) {
-    EXPECT_THROW(Step(), xrt::runtime::GuestThreadStop);
-    return;
-  }
+TEST_P(ShipDestructionBuildTest, EveryLibraryBurstsTheShipAlike) {
+  ASSERT_NE(ThisImage().RoutineOf(sym::PlayerSpecialStep), nullptr);
   Step();
   EXPECT_EQ(explosions.size(), 64u);
   EXPECT_EQ(debris.size(), 64u);
