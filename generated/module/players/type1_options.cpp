@@ -6,10 +6,12 @@
 // Sections:
 //   [start and clear]   StartType1Options, ClearType1Options, the hold words
 //   [resets]            one side's block, both blocks, a trail
-//   [locks]             LockType1Option and the aim point of a lock target
+//   [locks]             LockType1Option (the owner-block library's too) and
+//                       the aim point of a lock target
 //   [steering]          SteerOptionToPoint and its twin
 //   [drawing]           the trail, the body and the lock ring
-//   [frame step]        StepType1Options: history, formation, states, shots
+//   [frame step]        StepType1Options, base and publishing: history,
+//                       formation, states, shots
 
 #include <cstring>
 
