@@ -205,6 +205,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .delayed_turn_trail = DelayedTurnTrail::kTinted,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
+    .stage_unit_b_cooldown = 2,
 
     .stage_change = StageChangeVersion::kSecondStageChecks,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {508, 820}},

@@ -574,6 +574,11 @@ struct BuildDescriptor {
   // The option-launched stage objects' version.
   StageUnitAVersion stage_unit_a;
 
+  // Unit B, the objects the ship-type-3 hold fire launches: the frames a
+  // side's spawn waits before its next (2, or 3 in the fourth character's
+  // modules).
+  int32_t stage_unit_b_cooldown;
+
   // The stage change and its tally.
   StageChangeVersion stage_change;
   StageTallyValues stage_tally;
