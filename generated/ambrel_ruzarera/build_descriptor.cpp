@@ -223,6 +223,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+
+    .type3_options = Type3OptionsVersion::kNoInput,
 };
 
 }  // namespace orvane::module

@@ -216,6 +216,8 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+
+    .type3_options = Type3OptionsVersion::kOwn,
 };
 
 }  // namespace orvane::module

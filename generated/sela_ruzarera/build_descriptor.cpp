@@ -216,6 +216,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+
+    .type3_options = Type3OptionsVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -220,6 +220,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+
+    .type3_options = Type3OptionsVersion::kShortCharge,
 };
 
 }  // namespace orvane::module

@@ -240,6 +240,11 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 // character's, not built yet).
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
+// The ship-type-3 options: the base build's rules, the short charge (to 12,
+// falling by 1, its threshold at 10, the ring turning back by 4), the unit
+// without input handling whose shots all follow the paths, or the module's
+// own rules over its owner block and side numbers.
+enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -593,6 +598,9 @@ struct BuildDescriptor {
   // award's version.
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
+
+  // The ship-type-3 options' version.
+  Type3OptionsVersion type3_options;
 };
 
 // Runs the version that `version` names of a routine with the functions

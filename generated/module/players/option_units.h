@@ -250,6 +250,17 @@ inline void LockType3Word(gp<Type3OptionBlock> options, gp<HitEntry> touched, ui
   if (options->lock[j] == 0 && touched && touched->enabled != 0) options->lock[j] = touched.address();
 }
 
+// Ends a side's type-3 hold: the lock words go where the hold ran, and the
+// hold's end sound is sent either way.
+inline void EndType3HoldOfSide(GuestContext& c, uint32_t side) {
+  const gp<Type3OptionBlock> block = Type3BlockOf(c, side);
+  if (block->hold == 1) {
+    for (be<uint32_t>& lock : block->lock) lock = 0;
+  }
+  block->hold = 0;
+  c.Call(sym::PushSoundCommandE, side);
+}
+
 // Clears a side's block of each of the three units.
 inline void ClearOptionBlocksOfSide(const GuestContext& c, uint32_t side) {
   std::memset(Type0BlockOf(c, side).operator->(), 0, sizeof(Type0OptionBlock));

@@ -140,6 +140,7 @@ struct ShotRequest {
     // split (and, below, the side, 0 or 2, they open to).
     be<uint16_t> split;
     be<int16_t> released_heading;  // the heading a released shot flies on
+    be<uint16_t> low_charge;       // type-3 option shots: 1 below the charge threshold
   };
   be<uint16_t> side;
   uint8_t caller_owned_14[2];
@@ -154,6 +155,7 @@ struct ShotRequest {
     // fused carrier shots, the group the request names.
     be<uint32_t> gun_record;
     be<uint32_t> option_link;  // the firing option's link, for the objects that follow its path
+    be<uint32_t> owner_side;   // the firing option's side, where the options have an owner block
   };
 };
 XRT_CHECK_OFFSET(ShotRequest, heading, 6);

@@ -414,6 +414,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Unit B's reset, walk and spawn, the clear of unit C's pool and its
   // objects' start, flight, marker, hit and break-up, in the base build.
   const size_t stage_unit_b = base ? 9 : 0;
+  // The ship-type-3 options' start, slot-clearing, hold, reset, read, lock,
+  // path, steering and frame routines, in the base build.
+  const size_t type3_options = base ? 14 : 0;
   // The type-1 option unit's 13 routines, in the base build.
   const size_t type1_options = base ? 13 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
@@ -425,7 +428,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
-                          type1_options;
+                          type3_options + type1_options;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
