@@ -182,6 +182,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .aimed_gun_flash_sprite = 43528,
     .type1_option_block_size = 3768,
     .shot_hit_score = ShotHitScore::kLevelPositionLaunch,
+    .type1_options = Type1OptionVersion::kPublishing,
+    .type1_body_sprite = 42927,
+    .type1_idle_sprite = 42890,
 
     .carrier_shots = CarrierShotVersion::kPlayerGroups,
     .spreading_shot_delay = SpreadingShotDelayVersion::kHeld,

@@ -213,6 +213,10 @@ struct StageTallyValues {
 enum class ShipTypeVersion : uint8_t { kBase, kTwoUnits, kOwn };
 enum class ShipUnitSlotsVersion : uint8_t { kBase, kOwn };
 enum class ShipHitHandlerVersion : uint8_t { kBase, kCharacter };
+// The type-1 option unit: the base build's; the one whose options publish
+// themselves in their links and fire through the type-0 shots as well; or
+// the one that reaches its owner through the module's owner block.
+enum class Type1OptionVersion : uint8_t { kBase, kPublishing, kOwnerBlock };
 // The option-launched stage objects: the shared spawner, flight and hit with
 // the plain break-up, or the module's own spawner, flight and hit with the
 // break-up that sounds, tints its marks red and lasts a frame less (and
@@ -519,6 +523,12 @@ struct BuildDescriptor {
   uint32_t aimed_gun_flash_sprite;
   uint32_t type1_option_block_size;
   ShotHitScore shot_hit_score;
+
+  // The type-1 option unit: its version, and the first of its body's
+  // direction sprites and of its idle sprites.
+  Type1OptionVersion type1_options;
+  uint32_t type1_body_sprite;
+  uint32_t type1_idle_sprite;
 
   // The spreading and fused carrier shots' versions.
   CarrierShotVersion carrier_shots;
