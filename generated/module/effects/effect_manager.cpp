@@ -17,9 +17,9 @@ namespace {
 // A spawn for a player gives its pickup display a corner of the score panel
 // to fly to: the first player's at the left, the second's at the right, at
 // the panel's height; the display starts toward it at 24 table units.
-constexpr int32_t kFirstPlayerCorner = 0x80000;   // 8.0
-constexpr int32_t kSecondPlayerCorner = 0xB50000; // 181.0
-constexpr int32_t kCornerHeight = 0x1060000; // 262.0 below the panel's base
+constexpr int32_t kFirstPlayerCorner = 0x80000;    // 8.0
+constexpr int32_t kSecondPlayerCorner = 0xB50000;  // 181.0
+constexpr int32_t kCornerHeight = 0x1060000;       // 262.0 below the panel's base
 constexpr int32_t kDisplaySpeed = 24;
 // What SpawnEffectAt gives the spawn words it sets.
 constexpr uint32_t kSpawnAtLayer = 140;
@@ -43,8 +43,7 @@ uint32_t LinkEffectRecord(GuestContext &, uint32_t manager, uint32_t record) {
   return record;
 }
 
-uint32_t UnlinkEffectRecord(GuestContext &c, uint32_t manager,
-                            uint32_t record) {
+uint32_t UnlinkEffectRecord(GuestContext &c, uint32_t manager, uint32_t record) {
   const EffectManager m(manager);
   const EffectRecord r(record);
   // Back into the free ring (the count is the manager's).
@@ -73,11 +72,9 @@ uint32_t UnlinkEffectRecord(GuestContext &c, uint32_t manager,
 
 void ResetEffectLimit(GuestContext &c) {
   const EffectManager m = EffectManager::Current(c);
-  if (!m)
-    return;
+  if (!m) return;
   m.limit() = static_cast<int32_t>(EffectManager::records());
-  for (uint32_t k = 0; k < kItemShiftWords; ++k)
-    m.item_shift(k) = 0;
+  for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
 }
 
 int32_t GetEffectCount(GuestContext &c) {
@@ -89,10 +86,8 @@ int32_t GetEffectCount(GuestContext &c) {
 // -----------------------------------------------------------------------
 
 void ClearItemTables(const EffectManager &m) {
-  for (uint32_t k = 0; k < kItemShiftWords; ++k)
-    m.item_shift(k) = 0;
-  for (uint32_t k = 0; k < kItemTargets; ++k)
-    m.item_target(k) = ItemTarget{};
+  for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
+  for (uint32_t k = 0; k < kItemTargets; ++k) m.item_target(k) = ItemTarget{};
 }
 
 void ResetEffectPool(GuestContext &c, uint32_t game_block) {
@@ -112,45 +107,33 @@ void ResetEffectPool(GuestContext &c, uint32_t game_block) {
   m.Ring(c).Reset(m.record(0).address(), layout.record_size);
 
   m.collect_guard() = layout.collect_guard_reset;
-  if (EffectManager::has_popup_draw_count())
-    m.popup_draw_count() = 0;
-  for (const uint32_t offset : layout.reset_cleared_words)
-    *gp<be<uint32_t>>(m.address() + offset) = 0;
+  if (EffectManager::has_popup_draw_count()) m.popup_draw_count() = 0;
+  for (const uint32_t offset : layout.reset_cleared_words) *gp<be<uint32_t>>(m.address() + offset) = 0;
   m.limit() = static_cast<int32_t>(EffectManager::records());
-  for (uint32_t k = 0; k < kItemShiftWords; ++k)
-    m.item_shift(k) = 0;
+  for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
 }
 
 // The pickup display of an effect spawned for a player starts toward that
 // player's corner of the score panel.
-void AimAtPlayerCorner(GuestContext &c, const EffectRecord &r,
-                       PlayerBlock player, int32_t x, int32_t y) {
+void AimAtPlayerCorner(GuestContext &c, const EffectRecord &r, PlayerBlock player, int32_t x, int32_t y) {
   r.target_number() = player.item_value();
-  const int32_t corner_x =
-      player->number == 0 ? kFirstPlayerCorner : kSecondPlayerCorner;
+  const int32_t corner_x = player->number == 0 ? kFirstPlayerCorner : kSecondPlayerCorner;
   r.corner_x() = corner_x;
-  const int32_t corner_y =
-      AddWrap(StatusOverlay::Of(c).panel_offset(), kCornerHeight);
-  const uint32_t angle =
-      c.Call<uint32_t>(sym::AngleStep, corner_x, corner_y, x, y) & kAngleMask;
+  const int32_t corner_y = AddWrap(StatusOverlay::Of(c).panel_offset(), kCornerHeight);
+  const uint32_t angle = c.Call<uint32_t>(sym::AngleStep, corner_x, corner_y, x, y) & kAngleMask;
   r.display_vy() = MulWrap(kDisplaySpeed, Sine(c, angle + 128));
   r.display_vx() = MulWrap(kDisplaySpeed, Sine(c, angle));
 }
 
-uint32_t SpawnEffect(GuestContext &c, int32_t kind, int32_t layer,
-                     uint32_t player) {
+uint32_t SpawnEffect(GuestContext &c, int32_t kind, int32_t layer, uint32_t player) {
   const EffectManager m = EffectManager::Current(c);
-  if (!m)
-    return 0;
+  if (!m) return 0;
   // A negative kind (a caller's "no effect") has no row in the routine
   // table: it is refused like the other refusals, changing nothing.
-  if (kind < 0)
-    return 0;
-  if (m.count() >= m.limit())
-    return 0;
+  if (kind < 0) return 0;
+  if (m.count() >= m.limit()) return 0;
   const GameBlock stage(m->game_block);
-  if (stage.player(0)->end_signal != 0 || stage.player(1)->end_signal != 0)
-    return 0;
+  if (stage.player(0)->end_signal != 0 || stage.player(1)->end_signal != 0) return 0;
 
   const FreeRing ring = m.Ring(c);
   const uint32_t index = *ring.take;
@@ -185,8 +168,7 @@ uint32_t SpawnEffect(GuestContext &c, int32_t kind, int32_t layer,
   r.player_record() = player;
   r.sprite_entry() = 0;
   r.offset_pair() = 0;
-  if (player != 0)
-    AimAtPlayerCorner(c, r, PlayerBlock(player), x, y);
+  if (player != 0) AimAtPlayerCorner(c, r, PlayerBlock(player), x, y);
 
   r.routine() = Word(c, sym::EffectRoutineTable, static_cast<uint32_t>(kind));
   return LinkEffectRecord(c, m.address(), r.address());
@@ -204,14 +186,13 @@ uint32_t SpawnEffectAt(GuestContext &c, int32_t x, int32_t y) {
 // Every record goes back to the free ring in list order.
 void ReleaseAllEffects(GuestContext &c) {
   const EffectManager m = EffectManager::Current(c);
-  if (!m)
-    return;
+  if (!m) return;
   for (uint32_t record = m->head; record != 0;) {
     record = c.Call<uint32_t>(sym::UnlinkEffectRecord, m.address(), record);
   }
 }
 
-} // namespace
+}  // namespace
 
 XRT_GUEST_ROUTINE(sym::LinkEffectRecord, LinkEffectRecord);
 XRT_GUEST_ROUTINE(sym::ResetEffectLimit, ResetEffectLimit);
@@ -220,10 +201,8 @@ XRT_GUEST_ROUTINE(sym::ResetEffectPool, ResetEffectPool);
 XRT_GUEST_ROUTINE(sym::SpawnEffectAt, SpawnEffectAt);
 XRT_GUEST_ROUTINE(sym::ReleaseAllEffects, ReleaseAllEffects);
 // The first character's normal module has a spawner and a release of its own.
-ORVANE_ROUTINE_VERSIONS(sym::SpawnEffect, &BuildDescriptor::effect_spawn,
-                        &SpawnEffect, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UnlinkEffectRecord,
-                        &BuildDescriptor::effect_release, &UnlinkEffectRecord,
+ORVANE_ROUTINE_VERSIONS(sym::SpawnEffect, &BuildDescriptor::effect_spawn, &SpawnEffect, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UnlinkEffectRecord, &BuildDescriptor::effect_release, &UnlinkEffectRecord,
                         kNotBuilt);
 
-} // namespace orvane::module
+}  // namespace orvane::module

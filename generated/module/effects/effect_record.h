@@ -17,39 +17,37 @@
 namespace orvane::module {
 
 // What a spawn writes into a fresh record.
-inline constexpr int32_t kEffectStartDistance =
-    0x1400000; // 320.0: no player found yet
+inline constexpr int32_t kEffectStartDistance = 0x1400000;  // 320.0: no player found yet
 inline constexpr int32_t kEffectFullFade = 255;
 // The block's tables of the item kinds.
-inline constexpr uint32_t kItemShiftWords = 8; // four (dx, dy) pairs
-inline constexpr uint32_t kItemTargets = 2;    // one per player
+inline constexpr uint32_t kItemShiftWords = 8;  // four (dx, dy) pairs
+inline constexpr uint32_t kItemTargets = 2;     // one per player
 
 // The record fields at the same offset in every build.
 struct EffectRecordFixed {
-  be<uint32_t> next;        // in the live list, 0 at the tail
-  be<uint32_t> previous;    // 0 at the head
-  be<int32_t> in_use;       // 0 free; -1 asks the item's routine to finish
-  be<int32_t> anim_frame;   // 0 to 15
-  be<uint32_t> shift_index; // the item shift table pair the item follows
-  be<int32_t> seen; // 1 once the record has been inside the visible area
+  be<uint32_t> next;         // in the live list, 0 at the tail
+  be<uint32_t> previous;     // 0 at the head
+  be<int32_t> in_use;        // 0 free; -1 asks the item's routine to finish
+  be<int32_t> anim_frame;    // 0 to 15
+  be<uint32_t> shift_index;  // the item shift table pair the item follows
+  be<int32_t> seen;          // 1 once the record has been inside the visible area
   be<int32_t> anim_countdown;
-  be<int32_t> anim_reload; // the frame advances every (reload + 1) frames
+  be<int32_t> anim_reload;  // the frame advances every (reload + 1) frames
   be<int32_t> jitter_countdown;
   be<int32_t> jitter_reload;
-  be<int32_t> jitter_x; // 16.16, added where the main sprite is drawn
+  be<int32_t> jitter_x;  // 16.16, added where the main sprite is drawn
   be<int32_t> jitter_y;
-  be<int32_t> motion_state; // 0 drifting, 1 homing on a player
-  be<int32_t> kind; // the row of the effect routine table it started from
+  be<int32_t> motion_state;  // 0 drifting, 1 homing on a player
+  be<int32_t> kind;          // the row of the effect routine table it started from
   be<int32_t> speed;
-  be<int32_t> heading; // 0 to 511
-  be<int32_t>
-      value; // the item's score value; after a pickup, the number counted to
-  be<int32_t> x; // 16.16
+  be<int32_t> heading;  // 0 to 511
+  be<int32_t> value;    // the item's score value; after a pickup, the number counted to
+  be<int32_t> x;        // 16.16
   be<int32_t> y;
   be<int32_t> vx;
   be<int32_t> vy;
   uint8_t kind_owned_84[4];
-  be<int32_t> nearest_distance; // to the nearest player of the last search
+  be<int32_t> nearest_distance;  // to the nearest player of the last search
 };
 XRT_CHECK_OFFSET(EffectRecordFixed, in_use, 8);
 XRT_CHECK_OFFSET(EffectRecordFixed, shift_index, 16);
@@ -66,12 +64,10 @@ XRT_CHECK_SIZE(EffectRecordFixed, 92);
 
 // An effect record of the library in force.
 class EffectRecord {
-public:
+ public:
   explicit EffectRecord(uint32_t address) : address_(address) {}
   uint32_t address() const { return address_; }
-  EffectRecordFixed *operator->() const {
-    return gp<EffectRecordFixed>(address_).operator->();
-  }
+  EffectRecordFixed *operator->() const { return gp<EffectRecordFixed>(address_).operator->(); }
 
   // The distance at which items of kinds C and D catch a player, where the
   // record has it.
@@ -110,35 +106,24 @@ public:
   // hit entry the record owns (0 for none) and the address of a (dx, dy)
   // pair added to the position each frame (0 for none).
   static bool has_second_countdown() { return Layout().second_countdown != 0; }
-  be<int32_t> &second_countdown() const {
-    return At(Layout().second_countdown);
-  }
+  be<int32_t> &second_countdown() const { return At(Layout().second_countdown); }
   static bool has_colour_variant() { return Layout().colour_variant != 0; }
   be<int32_t> &colour_variant() const { return At(Layout().colour_variant); }
-  be<uint32_t> &game_block() const {
-    return At<uint32_t>(Layout().player_block);
-  }
-  be<uint32_t> &player_record() const {
-    return At<uint32_t>(Layout().player_record);
-  }
+  be<uint32_t> &game_block() const { return At<uint32_t>(Layout().player_block); }
+  be<uint32_t> &player_record() const { return At<uint32_t>(Layout().player_record); }
   be<int32_t> &target_player() const { return At(Layout().target_player); }
   be<uint32_t> &routine() const { return At<uint32_t>(Layout().routine); }
-  be<uint32_t> &sprite_entry() const {
-    return At<uint32_t>(Layout().sprite_entry);
-  }
-  be<uint32_t> &offset_pair() const {
-    return At<uint32_t>(Layout().offset_pair);
-  }
+  be<uint32_t> &sprite_entry() const { return At<uint32_t>(Layout().sprite_entry); }
+  be<uint32_t> &offset_pair() const { return At<uint32_t>(Layout().offset_pair); }
 
   static const EffectPoolLayout &Layout() { return Build().effect_pool; }
 
-private:
+ private:
   static constexpr uint32_t kCatchDistance = 92;
 
-  be<int32_t> &Middle(uint32_t base_offset) const {
-    return At(base_offset - Layout().middle_shift);
-  }
-  template <typename T = int32_t> be<T> &At(uint32_t offset) const {
+  be<int32_t> &Middle(uint32_t base_offset) const { return At(base_offset - Layout().middle_shift); }
+  template <typename T = int32_t>
+  be<T> &At(uint32_t offset) const {
     return *gp<be<T>>(address_ + offset);
   }
   uint32_t address_;
@@ -146,18 +131,18 @@ private:
 
 // A player as the item kinds target it, refreshed each frame by the update.
 struct ItemTarget {
-  be<uint32_t> player; // the player's record
+  be<uint32_t> player;  // the player's record
   be<int32_t> x, y;
-  be<int32_t> forced_distance; // the player record's chain hold word
-  be<int32_t> number;          // 0 or 1
+  be<int32_t> forced_distance;  // the player record's chain hold word
+  be<int32_t> number;           // 0 or 1
 };
 XRT_CHECK_SIZE(ItemTarget, 20);
 
 // The manager block's head, at the same offset in every build.
 struct EffectManagerHead {
-  be<uint32_t> head; // first live record; valid only while the count is not 0
+  be<uint32_t> head;  // first live record; valid only while the count is not 0
   be<uint32_t> tail;
-  be<uint32_t> game_block; // the owner given to the reset
+  be<uint32_t> game_block;  // the owner given to the reset
 };
 XRT_CHECK_SIZE(EffectManagerHead, 12);
 
@@ -165,20 +150,16 @@ XRT_CHECK_SIZE(EffectManagerHead, 12);
 // live count, the limit, the return index and the free table follow the
 // records.
 class EffectManager {
-public:
+ public:
   explicit EffectManager(uint32_t address) : address_(address) {}
   // The module's one block, and the manager the routines use (0: none).
-  static EffectManager Block(const GuestContext &c) {
-    return EffectManager(c.Address(sym::EffectManager));
-  }
+  static EffectManager Block(const GuestContext &c) { return EffectManager(c.Address(sym::EffectManager)); }
   static EffectManager Current(const GuestContext &c) {
     return EffectManager(Word(c, sym::EffectManagerPtr));
   }
   uint32_t address() const { return address_; }
   explicit operator bool() const { return address_ != 0; }
-  EffectManagerHead *operator->() const {
-    return gp<EffectManagerHead>(address_).operator->();
-  }
+  EffectManagerHead *operator->() const { return gp<EffectManagerHead>(address_).operator->(); }
 
   static uint32_t records() { return Layout().records; }
   EffectRecord record(uint32_t k) const {
@@ -187,24 +168,17 @@ public:
   be<int32_t> &count() const { return At(CountOffset()); }
   be<int32_t> &limit() const { return At(CountOffset() + 4); }
   be<uint32_t> &return_index() const { return At<uint32_t>(CountOffset() + 8); }
-  be<uint32_t> &free_slot(uint32_t k) const {
-    return At<uint32_t>(FreeTableOffset() + 4 * k);
-  }
+  be<uint32_t> &free_slot(uint32_t k) const { return At<uint32_t>(FreeTableOffset() + 4 * k); }
 
   // The item kinds' tables: the stage layers' positions as pairs (dx, dy),
   // the pop-ups drawn this frame (where the block has the count), the two
   // players, and the guard word that holds collecting back while it counts
   // down.
-  be<int32_t> &item_shift(uint32_t k) const {
-    return At(Layout().item_shift_table + 4 * k);
-  }
+  be<int32_t> &item_shift(uint32_t k) const { return At(Layout().item_shift_table + 4 * k); }
   static bool has_popup_draw_count() { return Layout().popup_draw_count != 0; }
-  be<int32_t> &popup_draw_count() const {
-    return At(Layout().popup_draw_count);
-  }
+  be<int32_t> &popup_draw_count() const { return At(Layout().popup_draw_count); }
   ItemTarget &item_target(uint32_t k) const {
-    return *gp<ItemTarget>(address_ + Layout().item_target_table +
-                           sizeof(ItemTarget) * k);
+    return *gp<ItemTarget>(address_ + Layout().item_target_table + sizeof(ItemTarget) * k);
   }
   be<int32_t> &collect_guard() const { return At(Layout().collect_guard_word); }
 
@@ -221,17 +195,16 @@ public:
 
   static const EffectPoolLayout &Layout() { return Build().effect_pool; }
 
-private:
+ private:
   static constexpr uint32_t kRecords = sizeof(EffectManagerHead);
 
-  static uint32_t CountOffset() {
-    return kRecords + Layout().records * Layout().record_size;
-  }
+  static uint32_t CountOffset() { return kRecords + Layout().records * Layout().record_size; }
   static uint32_t FreeTableOffset() { return CountOffset() + 12; }
-  template <typename T = int32_t> be<T> &At(uint32_t offset) const {
+  template <typename T = int32_t>
+  be<T> &At(uint32_t offset) const {
     return *gp<be<T>>(address_ + offset);
   }
   uint32_t address_;
 };
 
-} // namespace orvane::module
+}  // namespace orvane::module

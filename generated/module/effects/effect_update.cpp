@@ -31,16 +31,16 @@ constexpr int32_t kBandRight = 0x1180000;
 
 bool InsideVisibleArea(const EffectRecord &r, int32_t view) {
   const int32_t x = AddWrap(r->x, view), y = r->y;
-  return AddWrap(y, kHalfBox) > 0 && SubWrap(y, kHalfBox) < kBandBottom &&
-         AddWrap(x, kHalfBox) > kBandLeft && SubWrap(x, kHalfBox) < kBandRight;
+  return AddWrap(y, kHalfBox) > 0 && SubWrap(y, kHalfBox) < kBandBottom && AddWrap(x, kHalfBox) > kBandLeft &&
+         SubWrap(x, kHalfBox) < kBandRight;
 }
 
 // How a library's frame treats the collect guard word and the records
 // spawned for a player.
 struct EffectFrameRules {
-  bool guard_held;     // the guard word is set to 1 instead of counted down
-  bool counts_sourced; // records spawned for a player are counted toward event
-                       // 25
+  bool guard_held;      // the guard word is set to 1 instead of counted down
+  bool counts_sourced;  // records spawned for a player are counted toward event
+                        // 25
 };
 
 void RefreshItemTables(const EffectManager &m, const GameBlock &stage) {
@@ -61,30 +61,24 @@ void RefreshItemTables(const EffectManager &m, const GameBlock &stage) {
 
 void RunEffectFrame(GuestContext &c, EffectFrameRules rules) {
   const EffectManager m = EffectManager::Current(c);
-  if (!m)
-    return;
+  if (!m) return;
   const int32_t live = m.count();
   Word(c, sym::FrameTallies, kEffectTally) = static_cast<uint32_t>(live);
-  if (live == 0)
-    return;
+  if (live == 0) return;
   uint32_t record = m->head;
 
   if (rules.guard_held) {
     m.collect_guard() = 1;
   } else if (m.collect_guard() != 0) {
     m.collect_guard() = SubWrap(m.collect_guard(), 1);
-    if (live < kGuardEndCount)
-      m.collect_guard() = 0;
+    if (live < kGuardEndCount) m.collect_guard() = 0;
   }
-  if (EffectManager::has_popup_draw_count() && m.popup_draw_count() != 0)
-    m.popup_draw_count() = 0;
-  if (record == 0)
-    return;
+  if (EffectManager::has_popup_draw_count() && m.popup_draw_count() != 0) m.popup_draw_count() = 0;
+  if (record == 0) return;
 
   const GameBlock stage(m->game_block);
   RefreshItemTables(m, stage);
-  const int32_t drift = stage.item_drift_selector() != 0 ? stage.layer_step(1)
-                                                         : stage.layer_step(2);
+  const int32_t drift = stage.item_drift_selector() != 0 ? stage.layer_step(1) : stage.layer_step(2);
   const int32_t view = stage.layer_x_offset(2);
 
   // Records that a routine spawns during the walk join at the tail and run
@@ -92,10 +86,8 @@ void RunEffectFrame(GuestContext &c, EffectFrameRules rules) {
   int32_t sourced = 0;
   while (record != 0) {
     const EffectRecord r(record);
-    if (r.player_record() != 0)
-      ++sourced;
-    if (r.fly_off() == 0)
-      r->x = AddWrap(r->x, drift);
+    if (r.player_record() != 0) ++sourced;
+    if (r.fly_off() == 0) r->x = AddWrap(r->x, drift);
 
     bool release = c.Call<uint32_t>(r.routine().get(), record) == 0;
     if (!release) {
@@ -108,13 +100,10 @@ void RunEffectFrame(GuestContext &c, EffectFrameRules rules) {
         release = r.outside_frames() >= kUnseenFrames;
       }
     }
-    record =
-        release ? c.Call<uint32_t>(sym::UnlinkEffectRecord, m.address(), record)
-                : r->next.get();
+    record = release ? c.Call<uint32_t>(sym::UnlinkEffectRecord, m.address(), record) : r->next.get();
   }
 
-  if (rules.counts_sourced && sourced >= kSourcedEventCount)
-    RaiseOneShotEvent(c, kSourcedEvent);
+  if (rules.counts_sourced && sourced >= kSourcedEventCount) RaiseOneShotEvent(c, kSourcedEvent);
 }
 
 void UpdateEffectsCounted(GuestContext &c) {
@@ -127,11 +116,10 @@ void UpdateEffectsGuardHeld(GuestContext &c) {
   RunEffectFrame(c, {.guard_held = true, .counts_sourced = false});
 }
 
-} // namespace
+}  // namespace
 
 // The first character's normal module has a frame of its own.
-ORVANE_ROUTINE_VERSIONS(sym::UpdateEffects, &BuildDescriptor::effect_update,
-                        &UpdateEffectsCounted, &UpdateEffectsUncounted,
-                        &UpdateEffectsGuardHeld, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateEffects, &BuildDescriptor::effect_update, &UpdateEffectsCounted,
+                        &UpdateEffectsUncounted, &UpdateEffectsGuardHeld, kNotBuilt);
 
-} // namespace orvane::module
+}  // namespace orvane::module
