@@ -27,7 +27,7 @@ constexpr uint32_t kSpawnAtLayer = 140;
 // ---- The list
 // -----------------------------------------------------------------------
 
-uint32_t LinkEffectRecord(GuestContext &, uint32_t manager, uint32_t record) {
+uint32_t LinkEffectRecord(GuestContext&, uint32_t manager, uint32_t record) {
   const EffectManager m(manager);
   const EffectRecord r(record);
   if (m.count() != 0) {
@@ -43,7 +43,7 @@ uint32_t LinkEffectRecord(GuestContext &, uint32_t manager, uint32_t record) {
   return record;
 }
 
-uint32_t UnlinkEffectRecord(GuestContext &c, uint32_t manager, uint32_t record) {
+uint32_t UnlinkEffectRecord(GuestContext& c, uint32_t manager, uint32_t record) {
   const EffectManager m(manager);
   const EffectRecord r(record);
   // Back into the free ring (the count is the manager's).
@@ -70,14 +70,14 @@ uint32_t UnlinkEffectRecord(GuestContext &c, uint32_t manager, uint32_t record) 
   return next;
 }
 
-void ResetEffectLimit(GuestContext &c) {
+void ResetEffectLimit(GuestContext& c) {
   const EffectManager m = EffectManager::Current(c);
   if (!m) return;
   m.limit() = static_cast<int32_t>(EffectManager::records());
   for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
 }
 
-int32_t GetEffectCount(GuestContext &c) {
+int32_t GetEffectCount(GuestContext& c) {
   const EffectManager m = EffectManager::Current(c);
   return m ? m.count().get() : 0;
 }
@@ -85,12 +85,12 @@ int32_t GetEffectCount(GuestContext &c) {
 // ---- The pool
 // -----------------------------------------------------------------------
 
-void ClearItemTables(const EffectManager &m) {
+void ClearItemTables(const EffectManager& m) {
   for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
   for (uint32_t k = 0; k < kItemTargets; ++k) m.item_target(k) = ItemTarget{};
 }
 
-void ResetEffectPool(GuestContext &c, uint32_t game_block) {
+void ResetEffectPool(GuestContext& c, uint32_t game_block) {
   const EffectManager m = EffectManager::Block(c);
   m->head = 0;
   m->tail = 0;
@@ -103,7 +103,7 @@ void ResetEffectPool(GuestContext &c, uint32_t game_block) {
     m.record(k)->previous = 0;
     m.record(k)->in_use = 0;
   }
-  const EffectPoolLayout &layout = EffectManager::Layout();
+  const EffectPoolLayout& layout = EffectManager::Layout();
   m.Ring(c).Reset(m.record(0).address(), layout.record_size);
 
   m.collect_guard() = layout.collect_guard_reset;
@@ -115,7 +115,7 @@ void ResetEffectPool(GuestContext &c, uint32_t game_block) {
 
 // The pickup display of an effect spawned for a player starts toward that
 // player's corner of the score panel.
-void AimAtPlayerCorner(GuestContext &c, const EffectRecord &r, PlayerBlock player, int32_t x, int32_t y) {
+void AimAtPlayerCorner(GuestContext& c, const EffectRecord& r, PlayerBlock player, int32_t x, int32_t y) {
   r.target_number() = player.item_value();
   const int32_t corner_x = player->number == 0 ? kFirstPlayerCorner : kSecondPlayerCorner;
   r.corner_x() = corner_x;
@@ -125,7 +125,7 @@ void AimAtPlayerCorner(GuestContext &c, const EffectRecord &r, PlayerBlock playe
   r.display_vx() = MulWrap(kDisplaySpeed, Sine(c, angle));
 }
 
-uint32_t SpawnEffect(GuestContext &c, int32_t kind, int32_t layer, uint32_t player) {
+uint32_t SpawnEffect(GuestContext& c, int32_t kind, int32_t layer, uint32_t player) {
   const EffectManager m = EffectManager::Current(c);
   if (!m) return 0;
   // A negative kind (a caller's "no effect") has no row in the routine
@@ -141,7 +141,7 @@ uint32_t SpawnEffect(GuestContext &c, int32_t kind, int32_t layer, uint32_t play
   *ring.take = (index + 1) % ring.size;
 
   // Everything else keeps what the record's last occupant left.
-  const CreationWords &spawn = Creation(c);
+  const CreationWords& spawn = Creation(c);
   const int32_t x = spawn.x, y = spawn.y;
   r->in_use = 1;
   r->anim_frame = 0;
@@ -174,8 +174,8 @@ uint32_t SpawnEffect(GuestContext &c, int32_t kind, int32_t layer, uint32_t play
   return LinkEffectRecord(c, m.address(), r.address());
 }
 
-uint32_t SpawnEffectAt(GuestContext &c, int32_t x, int32_t y) {
-  CreationWords &spawn = Creation(c);
+uint32_t SpawnEffectAt(GuestContext& c, int32_t x, int32_t y) {
+  CreationWords& spawn = Creation(c);
   spawn.x = x;
   spawn.y = y;
   spawn.kind = 0;
@@ -184,7 +184,7 @@ uint32_t SpawnEffectAt(GuestContext &c, int32_t x, int32_t y) {
 }
 
 // Every record goes back to the free ring in list order.
-void ReleaseAllEffects(GuestContext &c) {
+void ReleaseAllEffects(GuestContext& c) {
   const EffectManager m = EffectManager::Current(c);
   if (!m) return;
   for (uint32_t record = m->head; record != 0;) {

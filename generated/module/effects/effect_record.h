@@ -67,37 +67,37 @@ class EffectRecord {
  public:
   explicit EffectRecord(uint32_t address) : address_(address) {}
   uint32_t address() const { return address_; }
-  EffectRecordFixed *operator->() const { return gp<EffectRecordFixed>(address_).operator->(); }
+  EffectRecordFixed* operator->() const { return gp<EffectRecordFixed>(address_).operator->(); }
 
   // The distance at which items of kinds C and D catch a player, where the
   // record has it.
   static bool has_catch_distance() { return Layout().middle_shift == 0; }
-  be<int32_t> &catch_distance() const { return At(kCatchDistance); }
+  be<int32_t>& catch_distance() const { return At(kCatchDistance); }
   // The middle fields, at their base-build offsets less the layout's shift:
   // the alpha and colour level (its low byte the alpha), the draw layer, the
   // frames spent outside the visible area before it was first seen, the
   // fly-off's mirror for the second player, and the drift switch (0: x
   // follows the stage's drift; 1 during the fly-off).
-  be<int32_t> &alpha() const { return Middle(96); }
-  be<int32_t> &layer() const { return Middle(100); }
-  be<int32_t> &outside_frames() const { return Middle(104); }
-  be<int32_t> &mirrored() const { return Middle(108); }
-  be<int32_t> &fly_off() const { return Middle(112); }
+  be<int32_t>& alpha() const { return Middle(96); }
+  be<int32_t>& layer() const { return Middle(100); }
+  be<int32_t>& outside_frames() const { return Middle(104); }
+  be<int32_t>& mirrored() const { return Middle(108); }
+  be<int32_t>& fly_off() const { return Middle(112); }
   // The pickup display: its position (where the record was spawned), fade,
   // the number it shows and the number it counts to (before a pickup, the
   // item value of the player it was spawned for), its velocity, the x of the
   // display corner it flies to, the pickup mode and the early-pickup
   // countdown.
-  be<int32_t> &display_x() const { return Middle(116); }
-  be<int32_t> &display_y() const { return Middle(120); }
-  be<int32_t> &fade() const { return Middle(124); }
-  be<int32_t> &shown_number() const { return Middle(128); }
-  be<int32_t> &target_number() const { return Middle(132); }
-  be<int32_t> &display_vx() const { return Middle(136); }
-  be<int32_t> &display_vy() const { return Middle(140); }
-  be<int32_t> &corner_x() const { return Middle(144); }
-  be<int32_t> &pickup_mode() const { return Middle(148); }
-  be<int32_t> &early_countdown() const { return Middle(152); }
+  be<int32_t>& display_x() const { return Middle(116); }
+  be<int32_t>& display_y() const { return Middle(120); }
+  be<int32_t>& fade() const { return Middle(124); }
+  be<int32_t>& shown_number() const { return Middle(128); }
+  be<int32_t>& target_number() const { return Middle(132); }
+  be<int32_t>& display_vx() const { return Middle(136); }
+  be<int32_t>& display_vy() const { return Middle(140); }
+  be<int32_t>& corner_x() const { return Middle(144); }
+  be<int32_t>& pickup_mode() const { return Middle(148); }
+  be<int32_t>& early_countdown() const { return Middle(152); }
 
   // The closing fields: the second countdown and the colour variant (where
   // the record has them), the game block, the player record the effect was
@@ -106,24 +106,24 @@ class EffectRecord {
   // hit entry the record owns (0 for none) and the address of a (dx, dy)
   // pair added to the position each frame (0 for none).
   static bool has_second_countdown() { return Layout().second_countdown != 0; }
-  be<int32_t> &second_countdown() const { return At(Layout().second_countdown); }
+  be<int32_t>& second_countdown() const { return At(Layout().second_countdown); }
   static bool has_colour_variant() { return Layout().colour_variant != 0; }
-  be<int32_t> &colour_variant() const { return At(Layout().colour_variant); }
-  be<uint32_t> &game_block() const { return At<uint32_t>(Layout().player_block); }
-  be<uint32_t> &player_record() const { return At<uint32_t>(Layout().player_record); }
-  be<int32_t> &target_player() const { return At(Layout().target_player); }
-  be<uint32_t> &routine() const { return At<uint32_t>(Layout().routine); }
-  be<uint32_t> &sprite_entry() const { return At<uint32_t>(Layout().sprite_entry); }
-  be<uint32_t> &offset_pair() const { return At<uint32_t>(Layout().offset_pair); }
+  be<int32_t>& colour_variant() const { return At(Layout().colour_variant); }
+  be<uint32_t>& game_block() const { return At<uint32_t>(Layout().player_block); }
+  be<uint32_t>& player_record() const { return At<uint32_t>(Layout().player_record); }
+  be<int32_t>& target_player() const { return At(Layout().target_player); }
+  be<uint32_t>& routine() const { return At<uint32_t>(Layout().routine); }
+  be<uint32_t>& sprite_entry() const { return At<uint32_t>(Layout().sprite_entry); }
+  be<uint32_t>& offset_pair() const { return At<uint32_t>(Layout().offset_pair); }
 
-  static const EffectPoolLayout &Layout() { return Build().effect_pool; }
+  static const EffectPoolLayout& Layout() { return Build().effect_pool; }
 
  private:
   static constexpr uint32_t kCatchDistance = 92;
 
-  be<int32_t> &Middle(uint32_t base_offset) const { return At(base_offset - Layout().middle_shift); }
+  be<int32_t>& Middle(uint32_t base_offset) const { return At(base_offset - Layout().middle_shift); }
   template <typename T = int32_t>
-  be<T> &At(uint32_t offset) const {
+  be<T>& At(uint32_t offset) const {
     return *gp<be<T>>(address_ + offset);
   }
   uint32_t address_;
@@ -153,39 +153,39 @@ class EffectManager {
  public:
   explicit EffectManager(uint32_t address) : address_(address) {}
   // The module's one block, and the manager the routines use (0: none).
-  static EffectManager Block(const GuestContext &c) { return EffectManager(c.Address(sym::EffectManager)); }
-  static EffectManager Current(const GuestContext &c) {
+  static EffectManager Block(const GuestContext& c) { return EffectManager(c.Address(sym::EffectManager)); }
+  static EffectManager Current(const GuestContext& c) {
     return EffectManager(Word(c, sym::EffectManagerPtr));
   }
   uint32_t address() const { return address_; }
   explicit operator bool() const { return address_ != 0; }
-  EffectManagerHead *operator->() const { return gp<EffectManagerHead>(address_).operator->(); }
+  EffectManagerHead* operator->() const { return gp<EffectManagerHead>(address_).operator->(); }
 
   static uint32_t records() { return Layout().records; }
   EffectRecord record(uint32_t k) const {
     return EffectRecord(address_ + kRecords + Layout().record_size * k);
   }
-  be<int32_t> &count() const { return At(CountOffset()); }
-  be<int32_t> &limit() const { return At(CountOffset() + 4); }
-  be<uint32_t> &return_index() const { return At<uint32_t>(CountOffset() + 8); }
-  be<uint32_t> &free_slot(uint32_t k) const { return At<uint32_t>(FreeTableOffset() + 4 * k); }
+  be<int32_t>& count() const { return At(CountOffset()); }
+  be<int32_t>& limit() const { return At(CountOffset() + 4); }
+  be<uint32_t>& return_index() const { return At<uint32_t>(CountOffset() + 8); }
+  be<uint32_t>& free_slot(uint32_t k) const { return At<uint32_t>(FreeTableOffset() + 4 * k); }
 
   // The item kinds' tables: the stage layers' positions as pairs (dx, dy),
   // the pop-ups drawn this frame (where the block has the count), the two
   // players, and the guard word that holds collecting back while it counts
   // down.
-  be<int32_t> &item_shift(uint32_t k) const { return At(Layout().item_shift_table + 4 * k); }
+  be<int32_t>& item_shift(uint32_t k) const { return At(Layout().item_shift_table + 4 * k); }
   static bool has_popup_draw_count() { return Layout().popup_draw_count != 0; }
-  be<int32_t> &popup_draw_count() const { return At(Layout().popup_draw_count); }
-  ItemTarget &item_target(uint32_t k) const {
+  be<int32_t>& popup_draw_count() const { return At(Layout().popup_draw_count); }
+  ItemTarget& item_target(uint32_t k) const {
     return *gp<ItemTarget>(address_ + Layout().item_target_table + sizeof(ItemTarget) * k);
   }
-  be<int32_t> &collect_guard() const { return At(Layout().collect_guard_word); }
+  be<int32_t>& collect_guard() const { return At(Layout().collect_guard_word); }
 
   // The free ring: the module block's free table, taken from at the
   // module's alloc index and given back to at the block's return index; the
   // live count is this manager's.
-  FreeRing Ring(const GuestContext &c) const {
+  FreeRing Ring(const GuestContext& c) const {
     const EffectManager block = Block(c);
     return FreeRing{gp<be<uint32_t>>(block.address_ + FreeTableOffset()),
                     gp<be<uint32_t>>(c.Address(sym::EffectAllocIndex)),
@@ -193,7 +193,7 @@ class EffectManager {
                     gp<be<uint32_t>>(address_ + CountOffset()), records()};
   }
 
-  static const EffectPoolLayout &Layout() { return Build().effect_pool; }
+  static const EffectPoolLayout& Layout() { return Build().effect_pool; }
 
  private:
   static constexpr uint32_t kRecords = sizeof(EffectManagerHead);
@@ -201,7 +201,7 @@ class EffectManager {
   static uint32_t CountOffset() { return kRecords + Layout().records * Layout().record_size; }
   static uint32_t FreeTableOffset() { return CountOffset() + 12; }
   template <typename T = int32_t>
-  be<T> &At(uint32_t offset) const {
+  be<T>& At(uint32_t offset) const {
     return *gp<be<T>>(address_ + offset);
   }
   uint32_t address_;

@@ -29,7 +29,7 @@ constexpr int32_t kBandBottom = 0x1400000;
 constexpr int32_t kBandLeft = -0x280000;
 constexpr int32_t kBandRight = 0x1180000;
 
-bool InsideVisibleArea(const EffectRecord &r, int32_t view) {
+bool InsideVisibleArea(const EffectRecord& r, int32_t view) {
   const int32_t x = AddWrap(r->x, view), y = r->y;
   return AddWrap(y, kHalfBox) > 0 && SubWrap(y, kHalfBox) < kBandBottom && AddWrap(x, kHalfBox) > kBandLeft &&
          SubWrap(x, kHalfBox) < kBandRight;
@@ -43,14 +43,14 @@ struct EffectFrameRules {
                         // 25
 };
 
-void RefreshItemTables(const EffectManager &m, const GameBlock &stage) {
+void RefreshItemTables(const EffectManager& m, const GameBlock& stage) {
   for (uint32_t layer = 0; layer < kItemShiftWords / 2; ++layer) {
     m.item_shift(2 * layer) = stage.layer_x(layer);
     m.item_shift(2 * layer + 1) = stage.layer_y(layer);
   }
   for (uint32_t k = 0; k < kItemTargets; ++k) {
     const PlayerBlock player = stage.player(k);
-    ItemTarget &target = m.item_target(k);
+    ItemTarget& target = m.item_target(k);
     target.player = player.address();
     target.x = player.x();
     target.y = player.y();
@@ -59,7 +59,7 @@ void RefreshItemTables(const EffectManager &m, const GameBlock &stage) {
   }
 }
 
-void RunEffectFrame(GuestContext &c, EffectFrameRules rules) {
+void RunEffectFrame(GuestContext& c, EffectFrameRules rules) {
   const EffectManager m = EffectManager::Current(c);
   if (!m) return;
   const int32_t live = m.count();
@@ -106,13 +106,13 @@ void RunEffectFrame(GuestContext &c, EffectFrameRules rules) {
   if (rules.counts_sourced && sourced >= kSourcedEventCount) RaiseOneShotEvent(c, kSourcedEvent);
 }
 
-void UpdateEffectsCounted(GuestContext &c) {
+void UpdateEffectsCounted(GuestContext& c) {
   RunEffectFrame(c, {.guard_held = false, .counts_sourced = true});
 }
-void UpdateEffectsUncounted(GuestContext &c) {
+void UpdateEffectsUncounted(GuestContext& c) {
   RunEffectFrame(c, {.guard_held = false, .counts_sourced = false});
 }
-void UpdateEffectsGuardHeld(GuestContext &c) {
+void UpdateEffectsGuardHeld(GuestContext& c) {
   RunEffectFrame(c, {.guard_held = true, .counts_sourced = false});
 }
 

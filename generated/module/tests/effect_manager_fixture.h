@@ -21,7 +21,7 @@ class EffectManagerTest : public ModuleTest {
   static constexpr uint32_t kKinds = 4;
   static constexpr uint32_t kLayer = 140;
 
-  explicit EffectManagerTest(const BuildDescriptor &build = kSelaRuzareraBuild);
+  explicit EffectManagerTest(const BuildDescriptor& build = kSelaRuzareraBuild);
 
   GuestContext c() { return Guest(); }
   EffectManager Manager() { return EffectManager::Block(c()); }

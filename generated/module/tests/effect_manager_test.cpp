@@ -4,7 +4,6 @@
 // the limit, and a row per library.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,7 +115,7 @@ enum class Refusal {
 };
 
 struct RefusalCase {
-  const char *name;
+  const char* name;
   Refusal refusal;
 };
 
@@ -149,7 +148,7 @@ class EffectRefusalTest : public EffectManagerTest, public ::testing::WithParamI
 };
 
 TEST_P(EffectRefusalTest, RefusesWithZeroAndChangesNothing) {
-  const RefusalCase &row = GetParam();
+  const RefusalCase& row = GetParam();
   const uint32_t live = Spawn();
   const int32_t kind = Arrange(row.refusal);
   const uint32_t index = WordAt(sym::EffectAllocIndex);
@@ -173,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, EffectRefusalTest,
                                            RefusalCase{"FirstPlayerEnding", Refusal::kFirstPlayerEnding},
                                            RefusalCase{"SecondPlayerEnding", Refusal::kSecondPlayerEnding},
                                            RefusalCase{"NegativeKind", Refusal::kNegativeKind}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The free ring
 // ------------------------------------------------------------------
@@ -202,7 +201,7 @@ TEST_F(EffectManagerTest, AFullPoolRefusesAndTheRingHandsBackReleasedRecordsInTh
 // ---------------------------------------------------------
 
 struct PlayerSpawnCase {
-  const char *name;
+  const char* name;
   uint32_t player;
   int32_t corner_x;
 };
@@ -211,7 +210,7 @@ class EffectPlayerSpawnTest : public EffectManagerTest,
                               public ::testing::WithParamInterface<PlayerSpawnCase> {};
 
 TEST_P(EffectPlayerSpawnTest, AimsThePickupDisplayAtThePlayersCorner) {
-  const PlayerSpawnCase &row = GetParam();
+  const PlayerSpawnCase& row = GetParam();
   const PlayerBlock player = Player(row.player);
   player->number = static_cast<int8_t>(row.player);
   player.item_value() = 3500;
@@ -232,7 +231,7 @@ TEST_P(EffectPlayerSpawnTest, AimsThePickupDisplayAtThePlayersCorner) {
 INSTANTIATE_TEST_SUITE_P(Players, EffectPlayerSpawnTest,
                          ::testing::Values(PlayerSpawnCase{"First", 0, 8 * 0x10000},
                                            PlayerSpawnCase{"Second", 1, 181 * 0x10000}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EffectManagerTest, TheAngleIsTakenWithinATurn) {
   Player(1)->number = 1;
@@ -244,7 +243,7 @@ TEST_F(EffectManagerTest, TheAngleIsTakenWithinATurn) {
 
 TEST_F(EffectManagerTest, SpawnAtSetsTheSpawnWordsAndSpawnsKindZeroOnLayer140) {
   UseModuleRoutine(sym::SpawnEffect);
-  CreationWords &spawn = Creation(c());
+  CreationWords& spawn = Creation(c());
   spawn.kind = 9;
   spawn.number = 9;
   const uint32_t r = Call<uint32_t>(sym::SpawnEffectAt, 40 * kU, 60 * kU);
@@ -279,7 +278,7 @@ TEST_F(EffectManagerTest, LinkingIntoAnEmptyListIgnoresStaleHeadAndTail) {
 }
 
 struct UnlinkCase {
-  const char *name;
+  const char* name;
   uint32_t live;   // records spawned, 0..live-1
   uint32_t which;  // the one unlinked
 };
@@ -287,7 +286,7 @@ struct UnlinkCase {
 class EffectUnlinkTest : public EffectManagerTest, public ::testing::WithParamInterface<UnlinkCase> {};
 
 TEST_P(EffectUnlinkTest, ReturnsTheSuccessorAndMendsTheList) {
-  const UnlinkCase &row = GetParam();
+  const UnlinkCase& row = GetParam();
   std::vector<uint32_t> records;
   for (uint32_t k = 0; k < row.live; ++k) records.push_back(Spawn());
   const uint32_t r = records[row.which];
@@ -310,7 +309,7 @@ TEST_P(EffectUnlinkTest, ReturnsTheSuccessorAndMendsTheList) {
 INSTANTIATE_TEST_SUITE_P(Positions, EffectUnlinkTest,
                          ::testing::Values(UnlinkCase{"Only", 1, 0}, UnlinkCase{"Head", 3, 0},
                                            UnlinkCase{"Middle", 3, 1}, UnlinkCase{"Tail", 3, 2}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EffectManagerTest, TheReturnIndexWrapsAtThePoolsEnd) {
   const uint32_t r = Spawn();
@@ -321,7 +320,7 @@ TEST_F(EffectManagerTest, TheReturnIndexWrapsAtThePoolsEnd) {
 }
 
 struct HitEntryCase {
-  const char *name;
+  const char* name;
   bool entry;
   uint32_t queued;  // entries already in the release queue
   bool queues;
@@ -330,7 +329,7 @@ struct HitEntryCase {
 class EffectHitEntryTest : public EffectManagerTest, public ::testing::WithParamInterface<HitEntryCase> {};
 
 TEST_P(EffectHitEntryTest, ReleasesTheRecordsHitEntry) {
-  const HitEntryCase &row = GetParam();
+  const HitEntryCase& row = GetParam();
   const EffectRecord r(Spawn());
   const uint32_t entry = row.entry ? NewHitEntry() : 0;
   r.sprite_entry() = entry;
@@ -352,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, EffectHitEntryTest,
                                            HitEntryCase{"Queued", true, 4, true},
                                            HitEntryCase{"LastPlaceInTheQueue", true, 2999, true},
                                            HitEntryCase{"QueueFull", true, 3000, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EffectManagerTest, ReleaseAllGivesEveryRecordBackInListOrder) {
   const std::vector<uint32_t> records = {Spawn(), Spawn(), Spawn()};
@@ -408,7 +407,7 @@ TEST_F(EffectManagerTest, WithoutAManagerTheLimitAndCountRoutinesTouchNothing) {
 // The manager block and record of each library, as offsets from the block
 // and the record.
 struct EffectLibraryRow {
-  const char *library;
+  const BuildDescriptor* build;
   uint32_t record_size, records;
   uint32_t count, item_shift_table, item_target_table, collect_guard;
   int32_t guard_after_reset;
@@ -417,35 +416,30 @@ struct EffectLibraryRow {
   uint32_t layer, routine, player_block, player_record;
 };
 
-const std::vector<EffectLibraryRow> &EffectLibraryRows() {
+const std::vector<EffectLibraryRow>& EffectLibraryRows() {
   static const std::vector<EffectLibraryRow> rows = {
-      {"orvane_sela_ruzarera", 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
-      {"orvane_sela_normal", 192, 1000, 192012, 196028, 196068, 196108, 0, true, 0, 0, 0, 0},
-      {"orvane_tamo_ruzarera", 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
-      {"orvane_tamo_normal", 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
-      {"orvane_ambrel_ruzarera", 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164},
-      {"orvane_ambrel_normal", 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164},
-      {"orvane_vostik_ruzarera", 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156},
-      {"orvane_vostik_normal", 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156},
+      {&kSelaRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
+      {&kSelaNormalBuild, 192, 1000, 192012, 196028, 196068, 196108, 0, true, 0, 0, 0, 0},
+      {&kTamoRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
+      {&kTamoNormalBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
+      {&kAmbrelRuzareraBuild, 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164},
+      {&kAmbrelNormalBuild, 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164},
+      {&kVostikRuzareraBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156},
+      {&kVostikNormalBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156},
   };
   return rows;
 }
 
 class EffectBuildTest : public EffectManagerTest,
-                        public ::testing::WithParamInterface<const BuildDescriptor *> {
+                        public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   EffectBuildTest() : EffectManagerTest(*GetParam()) {}
-  const EffectLibraryRow &Row() {
-    for (const EffectLibraryRow &row : EffectLibraryRows()) {
-      if (std::string(row.library) == GetParam()->library) return row;
-    }
-    throw std::logic_error("no row for the library");
-  }
+  const EffectLibraryRow& Row() { return LibraryRow(EffectLibraryRows(), GetParam()); }
   uint32_t BlockWord(uint32_t offset) { return Peek<uint32_t>(Manager().address() + offset); }
 };
 
 TEST_P(EffectBuildTest, ResetLaysOutTheLibrarysBlock) {
-  const EffectLibraryRow &row = Row();
+  const EffectLibraryRow& row = Row();
   Call(sym::ResetEffectPool, stage_);
   const uint32_t block = Manager().address();
   EXPECT_EQ(WordAt(sym::EffectManagerPtr), block);
@@ -467,7 +461,7 @@ TEST_P(EffectBuildTest, ResetLaysOutTheLibrarysBlock) {
 }
 
 TEST_P(EffectBuildTest, SpawnsIntoTheLibrarysRecordsOrRegistersNothing) {
-  const EffectLibraryRow &row = Row();
+  const EffectLibraryRow& row = Row();
   EXPECT_EQ(ThisImage().RoutineOf(sym::SpawnEffect) == nullptr, row.own_spawn);
   EXPECT_EQ(ThisImage().RoutineOf(sym::UnlinkEffectRecord) == nullptr, row.own_spawn);
   if (row.own_spawn) return;

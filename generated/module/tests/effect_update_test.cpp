@@ -3,7 +3,6 @@
 // guard and pop-up count, the item tables, event 25, and a row per library.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,7 @@ constexpr int32_t kU = 0x10000;
 // The records spawned well inside the visible area, unless placed.
 class EffectUpdateTest : public EffectManagerTest {
  protected:
-  explicit EffectUpdateTest(const BuildDescriptor &build = kSelaRuzareraBuild) : EffectManagerTest(build) {}
+  explicit EffectUpdateTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EffectManagerTest(build) {}
   uint32_t Tally() { return WordAt(sym::FrameTallies, kEffectTally); }
 };
 
@@ -68,7 +67,7 @@ TEST_F(EffectUpdateTest, RecordsSpawnedDuringTheWalkRunInTheSameFrame) {
 // ---------------------------------------------------------------
 
 struct AreaCase {
-  const char *name;
+  const char* name;
   int32_t x, y, view;
   bool inside;
 };
@@ -76,7 +75,7 @@ struct AreaCase {
 class EffectAreaTest : public EffectUpdateTest, public ::testing::WithParamInterface<AreaCase> {};
 
 TEST_P(EffectAreaTest, ARecordInsideIsSeenAndOneOutsideCountsItsFrames) {
-  const AreaCase &row = GetParam();
+  const AreaCase& row = GetParam();
   Stage().layer_x_offset(2) = row.view;
   const EffectRecord r(Spawn());
   r->x = row.x;
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, EffectAreaTest,
                                            // The view offset moves the band.
                                            AreaCase{"MovedInByTheView", 400 * kU, 0, -100 * kU, true},
                                            AreaCase{"MovedOutByTheView", 250 * kU, 0, 100 * kU, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EffectUpdateTest, ARecordThatNeverEntersIsReleasedAfterItsHundredAndEightiethFrameOutside) {
   const EffectRecord r(Spawn(0, -100 * kU));
@@ -139,7 +138,7 @@ TEST_F(EffectUpdateTest, ASeenRecordIsReleasedInItsFirstFrameOutside) {
 // ----------------------------------------------------------------------
 
 struct DriftCase {
-  const char *name;
+  const char* name;
   int32_t selector;
   int32_t fly_off;
   int32_t moved;
@@ -148,7 +147,7 @@ struct DriftCase {
 class EffectDriftTest : public EffectUpdateTest, public ::testing::WithParamInterface<DriftCase> {};
 
 TEST_P(EffectDriftTest, TheRecordFollowsTheSelectedDriftWord) {
-  const DriftCase &row = GetParam();
+  const DriftCase& row = GetParam();
   Stage()->stage = row.selector;
   Stage().layer_step(1) = 2 * kU;
   Stage().layer_step(2) = 5 * kU;
@@ -167,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(Selectors, EffectDriftTest,
                          ::testing::Values(DriftCase{"SelectorZeroTakesTheThirdWord", 0, 0, 5 * 0x10000},
                                            DriftCase{"SelectorSetTakesTheSecondWord", 3, 0, 2 * 0x10000},
                                            DriftCase{"FlyingOffStays", 3, 1, 0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The collect guard, the pop-up count and the item tables
 // ------------------------
 
 struct GuardCase {
-  const char *name;
+  const char* name;
   uint32_t live;
   int32_t guard, after;
 };
@@ -181,7 +180,7 @@ struct GuardCase {
 class EffectGuardTest : public EffectUpdateTest, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(EffectGuardTest, TheGuardCountsDownAndEndsWithFewRecords) {
-  const GuardCase &row = GetParam();
+  const GuardCase& row = GetParam();
   for (uint32_t k = 0; k < row.live; ++k) Spawn();
   Manager().collect_guard() = row.guard;
   Manager().popup_draw_count() = 6;
@@ -194,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, EffectGuardTest,
                          ::testing::Values(GuardCase{"NineLive", 9, 3, 0}, GuardCase{"TenLive", 10, 3, 2},
                                            GuardCase{"AlreadyZero", 9, 0, 0},
                                            GuardCase{"NoRecordsKeepsIt", 0, 3, 3}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EffectUpdateTest, TheItemTablesAreRefreshedFromTheStageAndPlayers) {
   for (uint32_t layer = 0; layer < 4; ++layer) {
@@ -214,7 +213,7 @@ TEST_F(EffectUpdateTest, TheItemTablesAreRefreshedFromTheStageAndPlayers) {
     EXPECT_EQ(m.item_shift(2 * layer + 1), static_cast<int32_t>(20 + layer));
   }
   for (uint32_t k = 0; k < 2; ++k) {
-    const ItemTarget &target = m.item_target(k);
+    const ItemTarget& target = m.item_target(k);
     EXPECT_EQ(target.player, Player(k).address());
     EXPECT_EQ(target.x, static_cast<int32_t>(100 + k));
     EXPECT_EQ(target.y, static_cast<int32_t>(200 + k));
@@ -227,7 +226,7 @@ TEST_F(EffectUpdateTest, TheItemTablesAreRefreshedFromTheStageAndPlayers) {
 // -----------------------------------------------------------------------
 
 struct SourcedCase {
-  const char *name;
+  const char* name;
   uint32_t sourced;
   uint32_t key;  // of event record 25
   bool signals, pending;
@@ -236,7 +235,7 @@ struct SourcedCase {
 class EffectSourcedTest : public EffectUpdateTest, public ::testing::WithParamInterface<SourcedCase> {};
 
 TEST_P(EffectSourcedTest, RecordsSpawnedForAPlayerRaiseEvent25AtTwoHundredAndFifty) {
-  const SourcedCase &row = GetParam();
+  const SourcedCase& row = GetParam();
   SetWord(sym::OneShotEnabled, 1);
   SetWord(sym::OneShotCount, 26);
   SetWord(sym::OneShotKeys, row.key, 50);
@@ -251,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, EffectSourcedTest,
                          ::testing::Values(SourcedCase{"TwoHundredFortyNine", 249, 0, false, false},
                                            SourcedCase{"TwoHundredFifty", 250, 0, true, false},
                                            SourcedCase{"KeyedWaitsPending", 250, 4, false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EffectUpdateTest, TheEventWaitsForItsEnableWordAndRecord) {
   for (uint32_t k = 0; k < 250; ++k) Spawn(0, 100 * kU, 0, Player(1).address());
@@ -270,7 +269,7 @@ TEST_F(EffectUpdateTest, TheEventWaitsForItsEnableWordAndRecord) {
 enum class FrameKind { kNotBuilt, kCountedEvent, kUncounted, kGuardHeld };
 
 struct UpdateLibraryRow {
-  const char *library;
+  const BuildDescriptor* build;
   FrameKind frame;
   // Game block words: the two drift words, the view offset, the first
   // layer's x; the record's drift switch and frames outside.
@@ -278,35 +277,30 @@ struct UpdateLibraryRow {
   uint32_t fly_off, outside_frames;
 };
 
-const std::vector<UpdateLibraryRow> &UpdateLibraryRows() {
+const std::vector<UpdateLibraryRow>& UpdateLibraryRows() {
   static const std::vector<UpdateLibraryRow> rows = {
-      {"orvane_sela_ruzarera", FrameKind::kCountedEvent, 212, 216, 232, 272, 112, 104},
-      {"orvane_sela_normal", FrameKind::kNotBuilt, 0, 0, 0, 0, 0, 0},
-      {"orvane_tamo_ruzarera", FrameKind::kCountedEvent, 208, 212, 228, 268, 112, 104},
-      {"orvane_tamo_normal", FrameKind::kCountedEvent, 208, 212, 228, 268, 112, 104},
-      {"orvane_ambrel_ruzarera", FrameKind::kUncounted, 208, 212, 228, 268, 112, 104},
-      {"orvane_ambrel_normal", FrameKind::kUncounted, 208, 212, 228, 268, 112, 104},
-      {"orvane_vostik_ruzarera", FrameKind::kGuardHeld, 208, 212, 228, 268, 108, 100},
-      {"orvane_vostik_normal", FrameKind::kGuardHeld, 208, 212, 228, 268, 108, 100},
+      {&kSelaRuzareraBuild, FrameKind::kCountedEvent, 212, 216, 232, 272, 112, 104},
+      {&kSelaNormalBuild, FrameKind::kNotBuilt, 0, 0, 0, 0, 0, 0},
+      {&kTamoRuzareraBuild, FrameKind::kCountedEvent, 208, 212, 228, 268, 112, 104},
+      {&kTamoNormalBuild, FrameKind::kCountedEvent, 208, 212, 228, 268, 112, 104},
+      {&kAmbrelRuzareraBuild, FrameKind::kUncounted, 208, 212, 228, 268, 112, 104},
+      {&kAmbrelNormalBuild, FrameKind::kUncounted, 208, 212, 228, 268, 112, 104},
+      {&kVostikRuzareraBuild, FrameKind::kGuardHeld, 208, 212, 228, 268, 108, 100},
+      {&kVostikNormalBuild, FrameKind::kGuardHeld, 208, 212, 228, 268, 108, 100},
   };
   return rows;
 }
 
 class EffectUpdateBuildTest : public EffectUpdateTest,
-                              public ::testing::WithParamInterface<const BuildDescriptor *> {
+                              public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   EffectUpdateBuildTest() : EffectUpdateTest(*GetParam()) {}
-  const UpdateLibraryRow &Row() {
-    for (const UpdateLibraryRow &row : UpdateLibraryRows()) {
-      if (std::string(row.library) == GetParam()->library) return row;
-    }
-    throw std::logic_error("no row for the library");
-  }
+  const UpdateLibraryRow& Row() { return LibraryRow(UpdateLibraryRows(), GetParam()); }
   void SetStageWord(uint32_t offset, int32_t value) { Poke<int32_t>(stage_ + offset, value); }
 };
 
 TEST_P(EffectUpdateBuildTest, ReadsTheLibrarysWordsAndRunsItsVersion) {
-  const UpdateLibraryRow &row = Row();
+  const UpdateLibraryRow& row = Row();
   EXPECT_EQ(ThisImage().RoutineOf(sym::UpdateEffects) == nullptr, row.frame == FrameKind::kNotBuilt);
   if (row.frame == FrameKind::kNotBuilt) return;
 
