@@ -70,11 +70,15 @@ uint32_t UnlinkEffectRecord(GuestContext& c, uint32_t manager, uint32_t record) 
   return next;
 }
 
+void ClearItemShifts(const EffectManager& m) {
+  for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
+}
+
 void ResetEffectLimit(GuestContext& c) {
   const EffectManager m = EffectManager::Current(c);
   if (!m) return;
   m.limit() = static_cast<int32_t>(EffectManager::records());
-  for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
+  ClearItemShifts(m);
 }
 
 int32_t GetEffectCount(GuestContext& c) {
@@ -86,7 +90,7 @@ int32_t GetEffectCount(GuestContext& c) {
 // -----------------------------------------------------------------------
 
 void ClearItemTables(const EffectManager& m) {
-  for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
+  ClearItemShifts(m);
   for (uint32_t k = 0; k < kItemTargets; ++k) m.item_target(k) = ItemTarget{};
 }
 
@@ -110,7 +114,6 @@ void ResetEffectPool(GuestContext& c, uint32_t game_block) {
   if (EffectManager::has_popup_draw_count()) m.popup_draw_count() = 0;
   for (const uint32_t offset : layout.reset_cleared_words) *gp<be<uint32_t>>(m.address() + offset) = 0;
   m.limit() = static_cast<int32_t>(EffectManager::records());
-  for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
 }
 
 // The pickup display of an effect spawned for a player starts toward that

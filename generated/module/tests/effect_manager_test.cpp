@@ -414,18 +414,86 @@ struct EffectLibraryRow {
   bool own_spawn;
   // Record fields a spawn writes (0: not built in the library).
   uint32_t layer, routine, player_block, player_record;
+  // The block's further words that the reset clears (the pop-up count, or
+  // the words around the item tables).
+  std::vector<uint32_t> cleared;
 };
 
 const std::vector<EffectLibraryRow>& EffectLibraryRows() {
   static const std::vector<EffectLibraryRow> rows = {
-      {&kSelaRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
-      {&kSelaNormalBuild, 192, 1000, 192012, 196028, 196068, 196108, 0, true, 0, 0, 0, 0},
-      {&kTamoRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
-      {&kTamoNormalBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
-      {&kAmbrelRuzareraBuild, 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164},
-      {&kAmbrelNormalBuild, 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164},
-      {&kVostikRuzareraBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156},
-      {&kVostikNormalBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156},
+      {&kSelaRuzareraBuild,
+       180,
+       1024,
+       184332,
+       188440,
+       188476,
+       188516,
+       0,
+       false,
+       100,
+       168,
+       156,
+       160,
+       {188472}},
+      {&kSelaNormalBuild,
+       192,
+       1000,
+       192012,
+       196028,
+       196068,
+       196108,
+       0,
+       true,
+       0,
+       0,
+       0,
+       0,
+       {196024, 196060, 196064}},
+      {&kTamoRuzareraBuild,
+       180,
+       1024,
+       184332,
+       188440,
+       188476,
+       188516,
+       0,
+       false,
+       100,
+       168,
+       156,
+       160,
+       {188472}},
+      {&kTamoNormalBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160, {188472}},
+      {&kAmbrelRuzareraBuild,
+       188,
+       1024,
+       192524,
+       196632,
+       196668,
+       196708,
+       0,
+       false,
+       100,
+       176,
+       160,
+       164,
+       {196664}},
+      {&kAmbrelNormalBuild,
+       188,
+       1024,
+       192524,
+       196632,
+       196668,
+       196708,
+       0,
+       false,
+       100,
+       176,
+       160,
+       164,
+       {196664}},
+      {&kVostikRuzareraBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156, {}},
+      {&kVostikNormalBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156, {}},
   };
   return rows;
 }
@@ -440,8 +508,11 @@ class EffectBuildTest : public EffectManagerTest,
 
 TEST_P(EffectBuildTest, ResetLaysOutTheLibrarysBlock) {
   const EffectLibraryRow& row = Row();
-  Call(sym::ResetEffectPool, stage_);
   const uint32_t block = Manager().address();
+  for (const uint32_t offset : row.cleared) Poke<uint32_t>(block + offset, 0xDEAD);
+  Poke<uint32_t>(block + row.collect_guard, 0xDEAD);
+  Call(sym::ResetEffectPool, stage_);
+  for (const uint32_t offset : row.cleared) EXPECT_EQ(BlockWord(offset), 0u) << offset;
   EXPECT_EQ(WordAt(sym::EffectManagerPtr), block);
   EXPECT_EQ(BlockWord(row.count + 4), row.records);  // the limit
   const uint32_t free_table = row.count + 12;
