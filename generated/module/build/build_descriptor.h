@@ -251,8 +251,8 @@ struct EffectPoolLayout {
   uint32_t records;               // the pool's records, and the limit a reset sets
   uint32_t middle_shift;          // 0, or 4 without a catch distance
   uint32_t second_countdown;
-  uint32_t player_block;
-  uint32_t player_record;
+  uint32_t game_block;
+  uint32_t player;
   uint32_t target_player;
   uint32_t colour_variant;
   uint32_t routine;

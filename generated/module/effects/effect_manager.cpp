@@ -168,7 +168,7 @@ uint32_t SpawnEffect(GuestContext& c, int32_t kind, int32_t layer, uint32_t play
   r.display_vx() = 0;
   r.display_vy() = 0;
   r.game_block() = stage.address();
-  r.player_record() = player;
+  r.player() = player;
   r.sprite_entry() = 0;
   r.offset_pair() = 0;
   if (player != 0) AimAtPlayerCorner(c, r, PlayerBlock(player), x, y);

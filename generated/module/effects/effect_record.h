@@ -109,8 +109,8 @@ class EffectRecord {
   be<int32_t>& second_countdown() const { return At(Layout().second_countdown); }
   static bool has_colour_variant() { return Layout().colour_variant != 0; }
   be<int32_t>& colour_variant() const { return At(Layout().colour_variant); }
-  be<uint32_t>& game_block() const { return At<uint32_t>(Layout().player_block); }
-  be<uint32_t>& player_record() const { return At<uint32_t>(Layout().player_record); }
+  be<uint32_t>& game_block() const { return At<uint32_t>(Layout().game_block); }
+  be<uint32_t>& player() const { return At<uint32_t>(Layout().player); }
   be<int32_t>& target_player() const { return At(Layout().target_player); }
   be<uint32_t>& routine() const { return At<uint32_t>(Layout().routine); }
   be<uint32_t>& sprite_entry() const { return At<uint32_t>(Layout().sprite_entry); }

@@ -86,7 +86,7 @@ void RunEffectFrame(GuestContext& c, EffectFrameRules rules) {
   int32_t sourced = 0;
   while (record != 0) {
     const EffectRecord r(record);
-    if (r.player_record() != 0) ++sourced;
+    if (r.player() != 0) ++sourced;
     if (r.fly_off() == 0) r->x = AddWrap(r->x, drift);
 
     bool release = c.Call<uint32_t>(r.routine().get(), record) == 0;

@@ -86,7 +86,7 @@ TEST_F(EffectManagerTest, SpawnFillsTheRecordAndAppendsItAtTheTail) {
   EXPECT_EQ(r.display_vx(), 0);
   EXPECT_EQ(r.display_vy(), 0);
   EXPECT_EQ(r.game_block(), stage_);
-  EXPECT_EQ(r.player_record(), 0u);
+  EXPECT_EQ(r.player(), 0u);
   EXPECT_EQ(r.routine(), kind_routines_[2]);
   EXPECT_EQ(r.sprite_entry(), 0u);
   EXPECT_EQ(r.offset_pair(), 0u);
@@ -219,7 +219,7 @@ TEST_P(EffectPlayerSpawnTest, AimsThePickupDisplayAtThePlayersCorner) {
 
   const EffectRecord r(Spawn(30 * kU, 50 * kU, 1, player.address()));
   ASSERT_NE(r.address(), 0u);
-  EXPECT_EQ(r.player_record(), player.address());
+  EXPECT_EQ(r.player(), player.address());
   EXPECT_EQ(r.target_number(), 3500);
   EXPECT_EQ(r.corner_x(), row.corner_x);
   ASSERT_EQ(angle_calls.size(), 1u);
@@ -413,7 +413,7 @@ struct EffectLibraryRow {
   int32_t guard_after_reset;
   bool own_spawn;
   // Record fields a spawn writes (0: not built in the library).
-  uint32_t layer, routine, player_block, player_record;
+  uint32_t layer, routine, game_block, player;
   // The block's further words that the reset clears (the pop-up count, or
   // the words around the item tables).
   std::vector<uint32_t> cleared;
@@ -543,8 +543,8 @@ TEST_P(EffectBuildTest, SpawnsIntoTheLibrarysRecordsOrRegistersNothing) {
   EXPECT_EQ(second, first + row.record_size);
   EXPECT_EQ(Peek<uint32_t>(first + row.layer), 125u);
   EXPECT_EQ(Peek<uint32_t>(first + row.routine), kind_routines_[3]);
-  EXPECT_EQ(Peek<uint32_t>(first + row.player_block), stage_);
-  EXPECT_EQ(Peek<uint32_t>(first + row.player_record), player);
+  EXPECT_EQ(Peek<uint32_t>(first + row.game_block), stage_);
+  EXPECT_EQ(Peek<uint32_t>(first + row.player), player);
   EXPECT_EQ(static_cast<int32_t>(BlockWord(row.count)), 2);
   // The other records keep their places in the ring when one comes back.
   Unlink(first);
