@@ -206,6 +206,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .delayed_turn_trail = DelayedTurnTrail::kTinted,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
+    .stage_unit_b_cooldown = 2,
 
     .stage_change = StageChangeVersion::kSecondStageChecks,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {508, 820}},
@@ -216,6 +217,8 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+
+    .type3_options = Type3OptionsVersion::kOwn,
 
     .effect_pool = {.record_size = 192,
                     .records = 1000,
