@@ -219,6 +219,28 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .type3_options = Type3OptionsVersion::kBase,
     .type0_options = Type0OptionsVersion::kBase,
+
+    .effect_pool = {.record_size = 180,
+                    .records = 1024,
+                    .middle_shift = 0,
+                    .second_countdown = 0,
+                    .game_block = 156,
+                    .player = 160,
+                    .target_player = 164,
+                    .colour_variant = 0,
+                    .routine = 168,
+                    .sprite_entry = 172,
+                    .offset_pair = 176,
+                    .item_shift_table = 188440,
+                    .popup_draw_count = 188472,
+                    .item_target_table = 188476,
+                    .collect_guard_word = 188516,
+                    .reset_cleared_words = {},
+                    .collect_guard_reset = 0},
+    .player_item_value = 160,
+    .effect_spawn = EffectSpawnVersion::kShared,
+    .effect_update = EffectUpdateVersion::kCountedEvent,
+    .effect_release = EffectReleaseVersion::kShared,
 };
 
 }  // namespace orvane::module
