@@ -219,6 +219,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+
+    .word_dump = WordDumpVersion::kNone,
+    .frame_slowdown = FrameSlowdownVersion::kOwn,
+    .slowdown_constants_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -212,6 +212,10 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+
+    .word_dump = WordDumpVersion::kNone,
+    .frame_slowdown = FrameSlowdownVersion::kNone,
+    .slowdown_constants_shift = 0,
 };
 
 }  // namespace orvane::module

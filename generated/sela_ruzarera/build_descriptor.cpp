@@ -212,6 +212,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+
+    .word_dump = WordDumpVersion::kBase,
+    .frame_slowdown = FrameSlowdownVersion::kShared,
+    .slowdown_constants_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -212,6 +212,10 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+
+    .word_dump = WordDumpVersion::kNone,
+    .frame_slowdown = FrameSlowdownVersion::kShared,
+    .slowdown_constants_shift = 16,
 };
 
 }  // namespace orvane::module

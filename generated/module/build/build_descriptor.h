@@ -237,6 +237,13 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 
+// The frame slowdown estimate that the frame-count query runs: the shared
+// load model over the library's own words and tables; none (the module has
+// no such routine); or the module's own larger model (not built yet). The
+// debug word dump, which only the base build has.
+enum class FrameSlowdownVersion : uint8_t { kShared, kNone, kOwn };
+enum class WordDumpVersion : uint8_t { kBase, kNone };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -578,6 +585,13 @@ struct BuildDescriptor {
   // award's version.
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
+
+  // The worker's word dump and the frame slowdown estimate: their versions,
+  // and the bytes by which the load model's constants from its first area
+  // factor on lie later in their block.
+  WordDumpVersion word_dump;
+  FrameSlowdownVersion frame_slowdown;
+  uint32_t slowdown_constants_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions
