@@ -26,33 +26,30 @@ constexpr uint32_t kStopwatchClear = 0;
 constexpr uint32_t kStopwatchStart = 1;
 constexpr uint32_t kStopwatchRead = 5;
 
-constexpr uint32_t kFirstRepeatDelay = 16; // frames
-constexpr uint32_t kRepeatInterval = 4;    // frames
+constexpr uint32_t kFirstRepeatDelay = 16;  // frames
+constexpr uint32_t kRepeatInterval = 4;     // frames
 constexpr uint32_t kSpriteCacheEntryBytes = 4'000;
 constexpr uint32_t kSpriteCacheIndexBytes = 6'000;
 constexpr uint32_t kHostChannelBytes = 96;
-constexpr uint32_t kDeferredCallNodeBytes =
-    kDeferredCallCapacity * sizeof(DeferredCallNode);
+constexpr uint32_t kDeferredCallNodeBytes = kDeferredCallCapacity * sizeof(DeferredCallNode);
 static_assert(kDeferredCallNodeBytes == 360'000);
 
-gp<be<uint32_t>> WordAddress(const GuestContext &c, DataSymbol symbol) {
-  return gp<be<uint32_t>>(c.Address(symbol));
-}
+gp<be<uint32_t>> WordAddress(const GuestContext& c, DataSymbol symbol) { return gp<be<uint32_t>>(c.Address(symbol)); }
 
-void ClearBytes(GuestContext &c, DataSymbol symbol, uint32_t bytes) {
+void ClearBytes(GuestContext& c, DataSymbol symbol, uint32_t bytes) {
   c.Call(sym::memset, c.Address(symbol), 0u, bytes);
 }
 
-void SetCallback(GuestContext &c, DataSymbol word, CodeSymbol routine) {
+void SetCallback(GuestContext& c, DataSymbol word, CodeSymbol routine) {
   Pair(c, word).routine = c.Address(routine);
   Pair(c, word).argument = 0;
 }
 
 // --- The worker's set-up and frame loop ---------------------------------
 
-void SetUpWorker(GuestContext &c) {
+void SetUpWorker(GuestContext& c) {
   Word(c, sym::WorkerClearedWord) = 0;
-  Word(c, sym::SegmentMeterRequest) = 0; // the frame-step word
+  Word(c, sym::SegmentMeterRequest) = 0;  // the frame-step word
   c.Call(sym::CreateDisplayList);
   c.Call(sym::StampFrameTick, kStopwatchClear);
   c.Call(sym::StampFrameTick, kStopwatchStart);
@@ -66,7 +63,7 @@ void SetUpWorker(GuestContext &c) {
     Pad(c, player).interval = kRepeatInterval;
   }
 
-  c.Call(sym::OpenArchive); // the worker goes on without the archive too
+  c.Call(sym::OpenArchive);  // the worker goes on without the archive too
   ClearBytes(c, sym::SpriteCacheEntry, kSpriteCacheEntryBytes);
   ClearBytes(c, sym::SpriteCacheIndex, kSpriteCacheIndexBytes);
   c.Call(sym::ResetLoader);
@@ -76,8 +73,7 @@ void SetUpWorker(GuestContext &c) {
   ClearBytes(c, sym::HostChannelRequests, kHostChannelBytes);
 
   c.Call(sym::ResetPressCounter);
-  ClearBytes(c, sym::DeferredCallLevels,
-             kDeferredCallLevels * sizeof(DeferredCallLevel));
+  ClearBytes(c, sym::DeferredCallLevels, kDeferredCallLevels * sizeof(DeferredCallLevel));
   ClearBytes(c, sym::DeferredCallNodes, kDeferredCallNodeBytes);
   Word(c, sym::DeferredCallCount) = 0;
   c.Call(sym::CreateSpritePools);
@@ -92,7 +88,7 @@ void SetUpWorker(GuestContext &c) {
   c.Call(sym::ProcessLoadRequests);
 }
 
-void ModuleWorkerMain(GuestContext &c) {
+void ModuleWorkerMain(GuestContext& c) {
   SetUpWorker(c);
   for (;;) {
     c.Call(sym::ProcessLoadRequests);
@@ -104,31 +100,29 @@ void ModuleWorkerMain(GuestContext &c) {
 
     // The frame is built; it waits until the input routine has taken the
     // next input. A frame wait that didn't run it only waits once more.
-    be<uint32_t> &waiting = Word(c, sym::WorkerWaitWord);
+    be<uint32_t>& waiting = Word(c, sym::WorkerWaitWord);
     waiting = 1;
-    while (waiting.get() != 0)
-      c.Call(sym::FinishFrame, Word(c, sym::SegmentMeterRequest).get());
+    while (waiting.get() != 0) c.Call(sym::FinishFrame, Word(c, sym::SegmentMeterRequest).get());
   }
 }
 
 // --- The frame callbacks -------------------------------------------------
 
 // Called inside the frame wait after each frame signal, on the worker.
-void ReceivePadInput(GuestContext &c) {
-  be<uint32_t> &waiting = Word(c, sym::WorkerWaitWord);
+void ReceivePadInput(GuestContext& c) {
+  be<uint32_t>& waiting = Word(c, sym::WorkerWaitWord);
   if (waiting.get() != 0) {
     waiting = 0;
     const uint32_t now = c.Call<uint32_t>(sym::StampFrameTick, kStopwatchRead);
     xrt::kit::StoreWord(WordAddress(c, sym::InputMarkTick), now);
   }
   c.Call(sym::ReadPadButtons);
-  if (Word(c, sym::QuitStartedWord).get() == 0)
-    c.Call(sym::PollPressButtons);
+  if (Word(c, sym::QuitStartedWord).get() == 0) c.Call(sym::PollPressButtons);
 }
 
 // The ticks since the last input hand-over, for the object steps that give
 // up on a late frame. Its caller's thread is not the worker's.
-void MeasureFrameLag(GuestContext &c) {
+void MeasureFrameLag(GuestContext& c) {
   const uint32_t now = c.Call<uint32_t>(sym::StampFrameTick, kStopwatchRead);
   const uint32_t mark = xrt::kit::LoadWord(WordAddress(c, sym::InputMarkTick));
   xrt::kit::StoreWord(WordAddress(c, sym::SpawnLoadWord), now - mark);
@@ -152,36 +146,30 @@ constexpr uint32_t kLabelBytes = 4;
 // The four words shown above the list, each with its label, and the line
 // each takes.
 struct HeadWord {
-  uint32_t word; // index in the record
+  uint32_t word;  // index in the record
   int32_t y;
 };
 constexpr HeadWord kHeadWords[] = {{0, 80}, {17, 88}, {18, 96}, {19, 104}};
 
 // Word g of the list (the record's words 1 to 16): two columns of eight.
-int32_t ListX(uint32_t g) {
-  return kColumnWidth * static_cast<int32_t>(g / kColumnLines);
-}
-int32_t ListY(uint32_t g) {
-  return static_cast<int32_t>(kLineHeight *
-                              (g % kColumnLines + kFirstListLine));
-}
+int32_t ListX(uint32_t g) { return kColumnWidth * static_cast<int32_t>(g / kColumnLines); }
+int32_t ListY(uint32_t g) { return static_cast<int32_t>(kLineHeight * (g % kColumnLines + kFirstListLine)); }
 
-void ShowValue(GuestContext &c, int32_t x, int32_t y, uint32_t value,
-               uint32_t width) {
+void ShowValue(GuestContext& c, int32_t x, int32_t y, uint32_t value, uint32_t width) {
   c.Call(sym::QueueFormattedText, x, y, kDumpLayer, value, width);
 }
 
-void ShowLabel(GuestContext &c, int32_t x, int32_t y, uint32_t text) {
+void ShowLabel(GuestContext& c, int32_t x, int32_t y, uint32_t text) {
   c.Call(sym::QueueDebugText, x, y, kDumpLayer, text);
 }
 
 // The number format comes from the image's data; the text queue's number
 // formatting bounds what it makes to the line's 40 bytes.
-void ShowWordDump(GuestContext &c, gp<be<uint32_t>> record) {
+void ShowWordDump(GuestContext& c, gp<be<uint32_t>> record) {
   if (record) {
-    be<uint32_t> &colour = Word(c, sym::TextStyleWord);
+    be<uint32_t>& colour = Word(c, sym::TextStyleWord);
     colour = kValueColour;
-    for (const HeadWord &head : kHeadWords) {
+    for (const HeadWord& head : kHeadWords) {
       ShowValue(c, kValueX, head.y, record[head.word], kValueWidth);
     }
     for (uint32_t g = 0; g < kListedWords; ++g) {
@@ -202,12 +190,11 @@ void ShowWordDump(GuestContext &c, gp<be<uint32_t>> record) {
   c.Call(sym::RunDeferredCalls);
 }
 
-} // namespace
+}  // namespace
 
 XRT_GUEST_ROUTINE(sym::ModuleWorkerMain, ModuleWorkerMain);
 XRT_GUEST_ROUTINE(sym::ReceivePadInput, ReceivePadInput);
 XRT_GUEST_ROUTINE(sym::MeasureFrameLag, MeasureFrameLag);
-ORVANE_ROUTINE_VERSIONS(sym::ShowWordDump, &BuildDescriptor::word_dump,
-                        &ShowWordDump, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::ShowWordDump, &BuildDescriptor::word_dump, &ShowWordDump, kNotBuilt);
 
-} // namespace orvane::module
+}  // namespace orvane::module

@@ -17,9 +17,9 @@ constexpr uint32_t kCellCost = 82;
 
 struct QuadCommand {
   be<uint32_t> header;
-  be<uint32_t> texture; // u in bits 16-20, v in bits 0-4
+  be<uint32_t> texture;   // u in bits 16-20, v in bits 0-4
   be<uint32_t> position;
-  be<uint32_t> size; // (width - 1) << 16 | (height - 1)
+  be<uint32_t> size;      // (width - 1) << 16 | (height - 1)
   be<uint32_t> colour;
 };
 XRT_CHECK_SIZE(QuadCommand, 20);
@@ -28,40 +28,37 @@ uint32_t CellsAcross(uint32_t offset, uint32_t extent) {
   return offset != 0 && extent + offset > kCellSize ? 2 : 1;
 }
 
-} // namespace
+}  // namespace
 
 // The frame-lag callback reads the stamp on a thread of its caller's while
 // the worker stamps it: each of the two words is read and stored whole.
-uint32_t StampFrameTick(GuestContext &c, uint32_t phase) {
+uint32_t StampFrameTick(GuestContext& c, uint32_t phase) {
   const gp<be<uint32_t>> stamp(c.Address(sym::FrameTickStamp));
   const gp<be<uint32_t>> armed(c.Address(sym::FrameTickArmed));
   switch (phase) {
-  case 0:
-    StoreWord(armed, 0);
-    StoreWord(stamp, 0);
-    return 0;
-  case 1:
-    StoreWord(armed, 1);
-    break;
-  case 2:
-    if (LoadWord(armed))
-      StoreWord(stamp, c.Call<uint32_t>(sym::GetTickCount));
-    StoreWord(armed, 0);
-    break;
-  case 3:
-  case 4:
-    break;
-  default:
-    if (LoadWord(armed))
-      StoreWord(stamp, c.Call<uint32_t>(sym::GetTickCount));
-    break;
+    case 0:
+      StoreWord(armed, 0);
+      StoreWord(stamp, 0);
+      return 0;
+    case 1:
+      StoreWord(armed, 1);
+      break;
+    case 2:
+      if (LoadWord(armed)) StoreWord(stamp, c.Call<uint32_t>(sym::GetTickCount));
+      StoreWord(armed, 0);
+      break;
+    case 3:
+    case 4:
+      break;
+    default:
+      if (LoadWord(armed)) StoreWord(stamp, c.Call<uint32_t>(sym::GetTickCount));
+      break;
   }
   return LoadWord(stamp);
 }
 
-void EstimateFrameLoad(GuestContext &c, gp<FrameLoadRecord> record) {
-  if (!record)
-    return;
+void EstimateFrameLoad(GuestContext& c, gp<FrameLoadRecord> record) {
+  if (!record) return;
   *record = FrameLoadRecord{};
   record->other_quads = 64'800;
   const uint32_t end = Word(c, sym::DisplayListWrite);
@@ -71,9 +68,8 @@ void EstimateFrameLoad(GuestContext &c, gp<FrameLoadRecord> record) {
       read += 4;
       continue;
     }
-    if (kind != kKindQuad)
-      break;
-    const QuadCommand &quad = *gp<QuadCommand>(read);
+    if (kind != kKindQuad) break;
+    const QuadCommand& quad = *gp<QuadCommand>(read);
     const uint32_t width = (quad.size.get() >> 16) + 1;
     const uint32_t height = (quad.size.get() & 0xFFFF) + 1;
     const uint32_t u = (quad.texture.get() >> 16) & 0x1F;
@@ -95,4 +91,4 @@ void EstimateFrameLoad(GuestContext &c, gp<FrameLoadRecord> record) {
 XRT_GUEST_ROUTINE(sym::StampFrameTick, StampFrameTick);
 XRT_GUEST_ROUTINE(sym::EstimateFrameLoad, EstimateFrameLoad);
 
-} // namespace orvane::module
+}  // namespace orvane::module
