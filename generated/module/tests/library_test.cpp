@@ -406,6 +406,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The stage-object hubs' 5 routines, the hit score award and
   // `StageUnitD`'s 8 routines, in the base build.
   const size_t stage_object_hubs = base ? 14 : 0;
+  // The shooter bullets' 4 updates, their aiming and its candidate
+  // routine; the blast, bouncing, drift and delayed-turn bullets' 7
+  // updates, in the base build.
+  const size_t shooter_bullets = base ? 6 : 0;
+  const size_t moving_bullets = base ? 7 : 0;
   // The worker's main routine, its two frame callbacks, the word dump, the
   // slowdown estimate and the 17 services of the module interface, the
   // loader and the attract flow that the worker calls, in the base build.
@@ -418,7 +423,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
-                          ship_fire + stage_object_hubs + worker_main;
+                          ship_fire + stage_object_hubs + shooter_bullets + moving_bullets +
+                          worker_main;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
