@@ -251,6 +251,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kUncounted,
     .effect_release = EffectReleaseVersion::kShared,
+    .word_dump = WordDumpVersion::kNone,
+    .frame_slowdown = FrameSlowdownVersion::kOwn,
+    .slowdown_constants_shift = 0,
 };
 
 }  // namespace orvane::module

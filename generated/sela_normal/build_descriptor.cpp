@@ -245,6 +245,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .effect_spawn = EffectSpawnVersion::kOwn,
     .effect_update = EffectUpdateVersion::kOwn,
     .effect_release = EffectReleaseVersion::kOwn,
+    .word_dump = WordDumpVersion::kNone,
+    .frame_slowdown = FrameSlowdownVersion::kNone,
+    .slowdown_constants_shift = 0,
 };
 
 }  // namespace orvane::module

@@ -241,6 +241,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kCountedEvent,
     .effect_release = EffectReleaseVersion::kShared,
+    .word_dump = WordDumpVersion::kBase,
+    .frame_slowdown = FrameSlowdownVersion::kShared,
+    .slowdown_constants_shift = 0,
 };
 
 }  // namespace orvane::module

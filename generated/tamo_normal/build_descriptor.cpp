@@ -241,6 +241,9 @@ const BuildDescriptor kTamoNormalBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kCountedEvent,
     .effect_release = EffectReleaseVersion::kShared,
+    .word_dump = WordDumpVersion::kNone,
+    .frame_slowdown = FrameSlowdownVersion::kShared,
+    .slowdown_constants_shift = 16,
 };
 
 }  // namespace orvane::module

@@ -245,6 +245,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kGuardHeld,
     .effect_release = EffectReleaseVersion::kShared,
+    .word_dump = WordDumpVersion::kNone,
+    .frame_slowdown = FrameSlowdownVersion::kShared,
+    .slowdown_constants_shift = 16,
 };
 
 }  // namespace orvane::module

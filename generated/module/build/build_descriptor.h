@@ -294,6 +294,13 @@ enum class EffectSpawnVersion : uint8_t { kShared, kOwn };
 enum class EffectUpdateVersion : uint8_t { kCountedEvent, kUncounted, kGuardHeld, kOwn };
 enum class EffectReleaseVersion : uint8_t { kShared, kOwn };
 
+// The frame slowdown estimate that the frame-count query runs: the shared
+// load model over the library's own words and tables; none (the module has
+// no such routine); or the module's own larger model (not built yet). The
+// debug word dump, which only the base build has.
+enum class FrameSlowdownVersion : uint8_t { kShared, kNone, kOwn };
+enum class WordDumpVersion : uint8_t { kBase, kNone };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -660,6 +667,12 @@ struct BuildDescriptor {
   EffectSpawnVersion effect_spawn;
   EffectUpdateVersion effect_update;
   EffectReleaseVersion effect_release;
+  // The worker's word dump and the frame slowdown estimate: their versions,
+  // and the bytes by which the load model's constants from its first area
+  // factor on lie later in their block.
+  WordDumpVersion word_dump;
+  FrameSlowdownVersion frame_slowdown;
+  uint32_t slowdown_constants_shift;
 };
 
 // Runs the version that `version` names of a routine with the functions

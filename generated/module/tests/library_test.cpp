@@ -425,6 +425,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // list's link and unlink, limit reset and count, and its frame, in the
   // base build.
   const size_t effect_manager = base ? 9 : 0;
+  // The worker's main routine, its two frame callbacks, the word dump, the
+  // slowdown estimate and the 17 services of the module interface, the
+  // loader and the attract flow that the worker calls, in the base build.
+  const size_t worker_main = base ? 22 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -434,7 +438,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
-                          type3_options + type0_options + type1_options + effect_manager;
+                          type3_options + type0_options + type1_options + effect_manager + worker_main;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
@@ -555,7 +559,7 @@ class StartedLibraryTest : public LibraryTest {
           "CloseArchive", "ReleaseSpritePools", "ReleaseTileLayers", "ReleaseSlotTexture"}) {
       Double(RoutineAddress(name));
     }
-    Double(RoutineAddress("FrameCountRoutine"), [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+    Double(RoutineAddress("EstimateFrameSlowdown"), [](PPCContext& c, uint8_t*) { c.r3 = 0; });
     const uint32_t hand_over = RoutineAddress("HandOverFrame");
     Double(RoutineAddress("ModuleWorkerMain"), [hand_over](PPCContext& c, uint8_t* base) {
       for (;;) {
@@ -579,7 +583,7 @@ TEST_F(StartedLibraryTest, ALibraryLoadedAfterAnotherRunsUnderItsOwnDescriptor) 
   Load(kSelaRuzareraBuild);
   Start();
   EXPECT_EQ(Peek<uint32_t>(DataAddress("FrameCountQuery", status_bytes_)),
-            RoutineAddress("FrameCountRoutine"));
+            RoutineAddress("EstimateFrameSlowdown"));
   EXPECT_EQ(Peek<uint8_t>(status_bytes_), 1u);
   Stop();
   Unload();
