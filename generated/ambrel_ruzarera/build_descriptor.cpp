@@ -212,6 +212,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+    .stage_unit_c = StageUnitCVersion::kHalvedBreakUp,
 };
 
 }  // namespace orvane::module

@@ -205,6 +205,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+    .stage_unit_c = StageUnitCVersion::kWideGroups,
 };
 
 }  // namespace orvane::module

@@ -205,6 +205,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+    .stage_unit_c = StageUnitCVersion::kShared,
 };
 
 }  // namespace orvane::module

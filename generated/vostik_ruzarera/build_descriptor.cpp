@@ -209,6 +209,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+    .stage_unit_c = StageUnitCVersion::kOwnBreakUp,
 };
 
 }  // namespace orvane::module

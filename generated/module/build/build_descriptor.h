@@ -218,6 +218,14 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 
+// The objects the type-3 options send off from their anchors: the shared
+// routines; the common build's groups of 24 with a break-up that halves
+// the speed on both paths (its spawner and flight not built yet); the
+// third character's shared groups with that break-up and no spawner (its
+// flight its own, not built yet); the fourth character's shared routines
+// with a break-up of its own (not built yet).
+enum class StageUnitCVersion : uint8_t { kShared, kWideGroups, kHalvedBreakUp, kOwnBreakUp };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -545,6 +553,9 @@ struct BuildDescriptor {
   // award's version.
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
+
+  // The anchored objects' version.
+  StageUnitCVersion stage_unit_c;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -42,10 +42,14 @@ struct ShotSlot {
   union {
     be<int32_t> step_timer;   // of the releasing shot: frames to its next slow-down and turn
     be<int32_t> path_t;       // of the option-launched object: its place on its path, 0 to 128
+    be<int32_t> speed_term;   // of the anchored object: 0 at spawn, grows while it bends
   };
   be<int32_t> heading;        // 512 units per turn
-  be<int32_t> drift;          // of the released shot: x step of its drift phase; of the
+  union {
+    be<int32_t> drift;        // of the released shot: x step of its drift phase; of the
                               // releasing shot: its turn, handed on as the drift
+    be<int32_t> bends;        // of the anchored object: non-zero turns it toward its owner's line
+  };
   be<int32_t> drift_frames;   // of the released shot: frames of drift phase left
   be<int32_t> launch_damage;  // the damage the start step gives the first box
   be<int32_t> damage;         // the damage the flight gives the first box
@@ -110,6 +114,8 @@ XRT_CHECK_OFFSET(ShotSlot, spawn_cleared, 132);
 XRT_CHECK_OFFSET(ShotSlot, gun_record, 136);
 XRT_CHECK_OFFSET(ShotSlot, routine, 140);
 XRT_CHECK_OFFSET(ShotSlot, path_t, 72);
+XRT_CHECK_OFFSET(ShotSlot, speed_term, 72);
+XRT_CHECK_OFFSET(ShotSlot, bends, 80);
 XRT_CHECK_OFFSET(ShotSlot, hit_phase, 116);
 XRT_CHECK_OFFSET(ShotSlot, spawn_cleared_byte, 117);
 XRT_CHECK_OFFSET(ShotSlot, mark, 132);
@@ -132,6 +138,7 @@ struct ShotRequest {
     // split (and, below, the side, 0 or 2, they open to).
     be<uint16_t> split;
     be<int16_t> released_heading;  // the heading a released shot flies on
+    be<int16_t> bends;             // whether an anchored object bends toward its owner's line
   };
   be<uint16_t> side;
   uint8_t caller_owned_14[2];
@@ -152,6 +159,7 @@ XRT_CHECK_OFFSET(ShotRequest, heading, 6);
 XRT_CHECK_OFFSET(ShotRequest, member, 8);
 XRT_CHECK_OFFSET(ShotRequest, split, 10);
 XRT_CHECK_OFFSET(ShotRequest, released_heading, 10);
+XRT_CHECK_OFFSET(ShotRequest, bends, 10);
 XRT_CHECK_OFFSET(ShotRequest, side, 12);
 XRT_CHECK_OFFSET(ShotRequest, gun_record, 32);
 XRT_CHECK_OFFSET(ShotRequest, x, 16);
@@ -252,6 +260,15 @@ inline constexpr ShotUnitShape kFragmentingShotShape{sym::FragmentingShotPool, 2
 // cycle and spawn variant counters.
 inline constexpr ShotUnitShape kStageUnitDShape{sym::StageUnitDTable, 2, 1, 16, 0, 2648,
                                                 ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
+// `StageUnitC`, the objects the type-3 options send off from their anchors:
+// four groups per side, no reset of its own and no spread word; its
+// variant word is the spawn cycle counter, its phase word the spawn variant
+// counter. The common build's groups hold 24 objects.
+inline constexpr ShotUnitShape kStageUnitCShape{sym::StageUnitCTable, 8, 1, 16, 0, 2644,
+                                                ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
+inline constexpr ShotUnitShape kWideStageUnitCShape{sym::StageUnitCTable, 8, 1, 24, 0, 3956,
+                                                    ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
+const ShotUnitShape& StageUnitCShapeOfBuild();
 
 // The objects the type-3 options launch along their paths: a group per side
 // and option, of 24 slots; a spawn's slot numbers count at +4 x slot.

@@ -14,7 +14,6 @@ namespace orvane::module {
 
 namespace stage_object_hubs {
 
-constexpr uint32_t kStageUnitCTableSize = 8 * 2644;
 constexpr uint32_t kPointsPerLevel = 10;
 constexpr uint32_t kSides = 2;
 
@@ -48,7 +47,8 @@ void ResetStageObjects(GuestContext& c) {
   ResetStageUnitD(c);
   c.Call(sym::ResetStageUnitB);
   // `StageUnitC` has no reset of its own.
-  c.Call(sym::memset, c.Address(sym::StageUnitCTable), 0u, kStageUnitCTableSize);
+  const ShotUnitShape& unit_c = StageUnitCShapeOfBuild();
+  c.Call(sym::memset, c.Address(sym::StageUnitCTable), 0u, unit_c.groups * unit_c.group_size);
   c.Call(sym::ResetStageUnitA);
   ClearSideSteps(c);
 }

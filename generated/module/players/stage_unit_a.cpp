@@ -83,9 +83,7 @@ void Place(GuestContext& c, const ShotGroup& group, gp<ShotSlot> slot, uint32_t 
   // A full registry gives no entry: the slot goes back free and uncounted
   // rather than flying without one.
   if (!slot->body) {
-    slot->state = kShotFree;
-    group.live(i) = group.live(i) - 1;
-    group.in_use() = group.in_use() - 1;
+    GiveBackShotSlot(group, slot, i);
     return;
   }
   slot->mark = 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
@@ -26,6 +27,36 @@ struct ShotLimitCase {
   int32_t live;
   bool placed;
 };
+
+// The rows of a live limit that two players in play lower to a cap of 8.
+inline const std::vector<ShotLimitCase>& CapOfEightRows() {
+  static const std::vector<ShotLimitCase> rows{ShotLimitCase{"OnePlayerBelowCap", 1, 12, 11, true},
+                                               ShotLimitCase{"OnePlayerAtCap", 1, 12, 12, false},
+                                               ShotLimitCase{"TwoPlayersCapOfTwelveIsEight", 2, 12, 8, false},
+                                               ShotLimitCase{"TwoPlayersBelowEight", 2, 12, 7, true},
+                                               ShotLimitCase{"TwoPlayersSmallCapStands", 2, 4, 4, false}};
+  return rows;
+}
+inline std::string ShotLimitName(const ::testing::TestParamInfo<ShotLimitCase>& info) { return info.param.name; }
+
+// The members of the stage-object hubs ahead of units D, B, C and A, in
+// hub order: their resets and their per-frame routines.
+inline const std::vector<CodeSymbol>& LeadingResets() {
+  static const std::vector<CodeSymbol> kResets = {
+      sym::SceneGroup2Setup,   sym::ResetSpreadShots,      sym::SceneGroup1Setup,   sym::ResetSpreadingShots,
+      sym::ResetPulledShots,   sym::ResetAimedGunShots,    sym::ResetGunShots,      sym::ResetFragmentingShots,
+      sym::ResetShotFragments, sym::ResetReleasingShots,   sym::ResetReleasedShots, sym::SceneGroup4Setup,
+      sym::ResetFusedCarrierShots, sym::SceneGroup3Setup};
+  return kResets;
+}
+inline const std::vector<CodeSymbol>& LeadingSteps() {
+  static const std::vector<CodeSymbol> kSteps = {
+      sym::SceneGroup2Update,  sym::WalkSpreadShots,       sym::SceneGroup1Update,  sym::WalkSpreadingShots,
+      sym::WalkPulledShots,    sym::WalkAimedGunShots,     sym::WalkGunShots,       sym::WalkFragmentingShots,
+      sym::WalkShotFragments,  sym::WalkReleasingShots,    sym::WalkReleasedShots,  sym::SceneGroup4Update,
+      sym::WalkFusedCarrierShots, sym::SceneGroup3Update};
+  return kSteps;
+}
 
 class ShotUnitTest : public ModuleTest {
  protected:
@@ -63,6 +94,18 @@ class ShotUnitTest : public ModuleTest {
          {sym::PushSoundCommandB, sym::AwardHitScore, sym::SpawnParticle, sym::LockGunOnTarget}) {
       RegisterRoutine(ThisImage(), routine);
     }
+  }
+
+  // Collision entries whose copy word is `copy_word` and whose first box
+  // has the tag `tag`.
+  void GiveBodiesCopyWord(uint32_t copy_word, uint32_t tag) {
+    RegisterRoutine(ThisImage(), sym::AddCollisionBody, [this, copy_word, tag](PPCContext& ctx, uint8_t*) {
+      const uint32_t body = Alloc(40), box = Alloc(100);
+      Poke<uint32_t>(body + 24, copy_word);
+      Poke<uint32_t>(body + 28, box);
+      Poke<uint32_t>(box + 28, tag);
+      ctx.r3 = body;
+    });
   }
 
   int32_t SineAt(uint32_t angle) { return static_cast<int32_t>(WordAt(sym::SineTable512, angle & 511)); }

@@ -20,23 +20,6 @@ namespace {
 constexpr uint32_t kUnitCSize = 21152;
 constexpr uint32_t kUnitDSize = 5296;
 
-const std::vector<CodeSymbol>& LeadingResets() {
-  static const std::vector<CodeSymbol> kResets = {
-      sym::SceneGroup2Setup,   sym::ResetSpreadShots,      sym::SceneGroup1Setup,   sym::ResetSpreadingShots,
-      sym::ResetPulledShots,   sym::ResetAimedGunShots,    sym::ResetGunShots,      sym::ResetFragmentingShots,
-      sym::ResetShotFragments, sym::ResetReleasingShots,   sym::ResetReleasedShots, sym::SceneGroup4Setup,
-      sym::ResetFusedCarrierShots, sym::SceneGroup3Setup};
-  return kResets;
-}
-const std::vector<CodeSymbol>& LeadingSteps() {
-  static const std::vector<CodeSymbol> kSteps = {
-      sym::SceneGroup2Update,  sym::WalkSpreadShots,       sym::SceneGroup1Update,  sym::WalkSpreadingShots,
-      sym::WalkPulledShots,    sym::WalkAimedGunShots,     sym::WalkGunShots,       sym::WalkFragmentingShots,
-      sym::WalkShotFragments,  sym::WalkReleasingShots,    sym::WalkReleasedShots,  sym::SceneGroup4Update,
-      sym::WalkFusedCarrierShots, sym::SceneGroup3Update};
-  return kSteps;
-}
-
 class StageObjectHubTest : public ShotUnitTest {
  protected:
   explicit StageObjectHubTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ShotUnitTest(build) {}

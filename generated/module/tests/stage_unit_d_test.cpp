@@ -139,13 +139,7 @@ TEST_F(StageUnitDTest, TheResetDrawsEachSidesFrameSelectorAndTheFirstShotTakesTh
 }
 
 TEST_F(StageUnitDTest, TheCopyWordOfANewEntryReachesItsBoxWhoseTagIsCleared) {
-  RegisterRoutine(ThisImage(), sym::AddCollisionBody, [this](PPCContext& ctx, uint8_t*) {
-    const uint32_t body = Alloc(40), box = Alloc(100);
-    Poke<uint32_t>(body + 24, 0x66);
-    Poke<uint32_t>(body + 28, box);
-    Poke<uint32_t>(box + 28, 9);
-    ctx.r3 = body;
-  });
+  GiveBodiesCopyWord(0x66, 9);
   Spawn();
   EXPECT_EQ(Peek<uint32_t>(Box(Slot()) + 64), 0x66u);
   EXPECT_EQ(Peek<uint32_t>(Box(Slot()) + 28), 0u);
@@ -183,15 +177,7 @@ TEST_P(StageUnitDCapTest, ASlotTakesAShotBelowItsCapEightWithTwoPlayers) {
   EXPECT_EQ(Sounds().size(), row.placed ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Caps, StageUnitDCapTest,
-                         ::testing::Values(ShotLimitCase{"OnePlayerBelowCap", 1, 12, 11, true},
-                                           ShotLimitCase{"OnePlayerAtCap", 1, 12, 12, false},
-                                           ShotLimitCase{"TwoPlayersCapOfTwelveIsEight", 2, 12, 8, false},
-                                           ShotLimitCase{"TwoPlayersBelowEight", 2, 12, 7, true},
-                                           ShotLimitCase{"TwoPlayersSmallCapStands", 2, 4, 4, false}),
-                         [](const ::testing::TestParamInfo<ShotLimitCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Caps, StageUnitDCapTest, ::testing::ValuesIn(CapOfEightRows()), ShotLimitName);
 
 TEST_F(StageUnitDTest, AFullGroupPlacesNothingYetItsCountersAdvance) {
   for (uint32_t i = 0; i < 16; ++i) Group().slot(i)->state = kShotFlying;
