@@ -194,6 +194,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .pair_drop_interval_by_mode = true,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
 
+    .aimed_fan_by_mode = true,
+    .shooter_updates = ShooterUpdateVersion::kBase,
+
     .stage_unit_a = StageUnitAVersion::kShared,
 
     .stage_change = StageChangeVersion::kCountedEvent,

@@ -194,6 +194,9 @@ const BuildDescriptor kTamoNormalBuild = {
     .pair_drop_interval_by_mode = false,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
 
+    .aimed_fan_by_mode = false,
+    .shooter_updates = ShooterUpdateVersion::kCommon,
+
     .stage_unit_a = StageUnitAVersion::kShared,
 
     .stage_change = StageChangeVersion::kCountedEvent,

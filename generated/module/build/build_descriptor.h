@@ -53,6 +53,11 @@ enum class OrbitPairVersion : uint8_t { kBase, kCommon };
 // table).
 enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
 
+// The side-stream, pair-drop and signal-pair shooter bullets' updates: the
+// base build's own, or the common build's (not built yet; registered
+// through the routine version table).
+enum class ShooterUpdateVersion : uint8_t { kBase, kCommon };
+
 // How a burst with end code 1 links its particles to the player who ended
 // its parent: through the target routine with all four target words, or,
 // in a library with a target routine of its own, with the first two.
@@ -535,6 +540,13 @@ struct BuildDescriptor {
   int32_t bullet_kind_sprite_shift;
   bool pair_drop_interval_by_mode;
   NoHitBulletInitVersion no_hit_bullet_inits;
+
+  // The shooter bullet kinds: whether the aimed-fan shooter holds its fans
+  // back in reduced enemy fire (else it requests them whatever the firing
+  // mode, the firing routine keeping its own tests), and which version of
+  // the three other shooters' updates the library has.
+  bool aimed_fan_by_mode;
+  ShooterUpdateVersion shooter_updates;
 
   // The option-launched stage objects' version.
   StageUnitAVersion stage_unit_a;

@@ -45,6 +45,12 @@ inline uint16_t KindSprite(uint32_t base_id) {
   return static_cast<uint16_t>(base_id + static_cast<uint32_t>(Build().bullet_kind_sprite_shift));
 }
 
+// The direction `offset` angle units off the bullet's flight, as the
+// firing routines take it (16 bits).
+inline uint32_t Beside(gp<LiveBullet> b, int32_t offset) {
+  return (b->angle.get() + static_cast<uint32_t>(offset)) & 0xFFFF;
+}
+
 // Moves the bullet by its velocity.
 void MoveKindBullet(gp<LiveBullet> b);
 // Counts the animation timer down; when it runs out it is reloaded and the

@@ -83,10 +83,6 @@ void FireSpread(GuestContext& c, gp<LiveBullet> b, const Volley& v, uint32_t dir
                      step);
 }
 
-uint32_t Beside(gp<LiveBullet> b, int32_t offset) {
-  return (b->angle.get() + static_cast<uint32_t>(offset)) & 0xFFFF;
-}
-
 // Three bullets at offsets 0, 170 and 340 from the pattern's rotation; those
 // aimed into the lower half of the turn are of the emitter's kind above the
 // emitter, the others of the kind before it, below.

@@ -84,10 +84,8 @@ uint32_t QuarterAngle(const GuestContext& c, int32_t x, int32_t y) {
 
 }  // namespace
 
-int32_t ApproxDistance(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const int32_t a = AbsInt(c, SubWrap(x1, x2));
-  const int32_t b = AbsInt(c, SubWrap(y1, y2));
-  return a < b ? AddWrap(b, a / 2) : AddWrap(a, b / 2);
+int32_t ApproxDistance(GuestContext&, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return EstimatedDistance(x1, y1, x2, y2);
 }
 
 uint32_t RandomInt(GuestContext& c, uint32_t argument) {
@@ -99,12 +97,7 @@ uint32_t RandomInt(GuestContext& c, uint32_t argument) {
 }
 
 uint32_t TurnAngleToward(GuestContext&, uint32_t target, uint32_t current, uint32_t step) {
-  const uint32_t t = target & kAngleMask;
-  const uint32_t now = current & kAngleMask;
-  const uint32_t diff = (t - now) & kAngleMask;
-  if (diff == 0) return now;
-  if (diff < 256) return diff <= step ? t : (now + step) & kAngleMask;
-  return step >= 512 - diff ? t : (now - step) & kAngleMask;
+  return TurnAngle(target, current, step);
 }
 
 uint32_t AngleStep(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

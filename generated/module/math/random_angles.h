@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 
@@ -26,6 +27,26 @@ inline uint32_t AdvanceRandomSeed(const GuestContext& c) {
   be<uint32_t>& seed = Word(c, sym::RandomSeed);
   seed = NextSeed(seed);
   return seed.get();
+}
+
+// Turns angle `current` toward `target` by at most `step` units, the short
+// way round.
+inline uint32_t TurnAngle(uint32_t target, uint32_t current, uint32_t step) {
+  const uint32_t t = target & kAngleMask;
+  const uint32_t now = current & kAngleMask;
+  const uint32_t diff = (t - now) & kAngleMask;
+  if (diff == 0) return now;
+  if (diff < 256) return diff <= step ? t : (now + step) & kAngleMask;
+  return step >= 512 - diff ? t : (now - step) & kAngleMask;
+}
+
+// The distance the modules estimate between two points: the larger of the
+// two differences plus half the smaller.
+inline int32_t EstimatedDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int32_t dx = SubWrap(x1, x2), dy = SubWrap(y1, y2);
+  const int32_t a = dx < 0 ? SubWrap(0, dx) : dx;
+  const int32_t b = dy < 0 ? SubWrap(0, dy) : dy;
+  return a < b ? AddWrap(b, a / 2) : AddWrap(a, b / 2);
 }
 
 uint32_t RandomInt(GuestContext& c, uint32_t n);

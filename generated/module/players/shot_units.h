@@ -268,7 +268,6 @@ inline constexpr ShotUnitShape kStageUnitCShape{sym::StageUnitCTable, 8, 1, 16, 
                                                 ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
 inline constexpr ShotUnitShape kWideStageUnitCShape{sym::StageUnitCTable, 8, 1, 24, 0, 3956,
                                                     ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
-const ShotUnitShape& StageUnitCShapeOfBuild();
 
 // The objects the type-3 options launch along their paths: a group per side
 // and option, of 24 slots; a spawn's slot numbers count at +4 x slot.

@@ -7,6 +7,9 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/players/side_drift.h"
+#include "generated/module/players/stage_unit_a.h"
+#include "generated/module/players/stage_unit_c.h"
 #include "generated/module/players/stage_unit_d.h"
 #include "generated/module/sprites/hit_registry.h"
 
@@ -34,14 +37,6 @@ void ClearSideSteps(const GuestContext& c) {
   for (uint32_t side = 0; side < kSides; ++side) Word(c, sym::SideStepX, side) = 0;
 }
 
-// A side drifts with the stage only while its ship stands still.
-int32_t SideDrift(const GameBlock& game, uint32_t side) {
-  const PlayerBlock status = game.player(side);
-  if (status.own_move_x() != 0 || status.own_move_y() != 0) return 0;
-  // The drift index is the game block's word the segment job sets.
-  return GameBlock(status.game_block()).layer_step(game.segment_job_word());
-}
-
 void ResetStageObjects(GuestContext& c) {
   for (CodeSymbol reset : kLeadingResets) c.Call(reset);
   ResetStageUnitD(c);
@@ -49,20 +44,20 @@ void ResetStageObjects(GuestContext& c) {
   // `StageUnitC` has no reset of its own.
   const ShotUnitShape& unit_c = StageUnitCShapeOfBuild();
   c.Call(sym::memset, c.Address(sym::StageUnitCTable), 0u, unit_c.groups * unit_c.group_size);
-  c.Call(sym::ResetStageUnitA);
+  ResetStageUnitA(c);
   ClearSideSteps(c);
 }
 
 void StepStageObjects(GuestContext& c) {
   const GameBlock game(c.Address(sym::PlayerBlock));
   for (uint32_t side = 0; side < kSides; ++side) {
-    Word(c, sym::SideStepX, side) = static_cast<uint32_t>(SideDrift(game, side));
+    Word(c, sym::SideStepX, side) = static_cast<uint32_t>(SideDrift(game, game.player(side)));
   }
   for (CodeSymbol step : kLeadingSteps) c.Call(step);
   if (Build().stage_unit_d == StageUnitDVersion::kPlaced) StepStageUnitD(c);
   c.Call(sym::StepStageUnitB);
-  c.Call(sym::StepStageUnitC);
-  c.Call(sym::StepStageUnitA);
+  StepStageUnitC(c);
+  StepStageUnitA(c);
 }
 
 // Scores a hit for `owner`: 10 points per level step, unless the other

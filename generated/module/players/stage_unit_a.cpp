@@ -9,6 +9,7 @@
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/shot_steps.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/players/stage_unit_a.h"
 
 namespace orvane::module {
 
@@ -37,7 +38,10 @@ Ramps ModuleOwnRamps(uint32_t i) {
   return {0xFFFFFFE0u - a, (128 + c) << 16 | (128 - d) << 8 | (32 + a)};
 }
 
-void Reset(GuestContext& c) {
+}  // namespace stage_unit_a
+
+void ResetStageUnitA(GuestContext& c) {
+  using namespace stage_unit_a;
   ResetShotPool(c, kStageUnitAShape);
   for (uint32_t i = 0; i < kRampEntries; ++i) {
     const Ramps ramps = RunVersion<&SharedRamps, &ModuleOwnRamps>(Build().stage_unit_a, i);
@@ -46,7 +50,9 @@ void Reset(GuestContext& c) {
   }
 }
 
-void Step(GuestContext& c) { WalkShotPool(c, kStageUnitAShape); }
+void StepStageUnitA(GuestContext& c) { WalkShotPool(c, kStageUnitAShape); }
+
+namespace stage_unit_a {
 
 // Fills slot `i`'s object from the pattern's tables and registers its
 // collision entry; a slot whose entry the registry cannot give is handed
@@ -133,8 +139,8 @@ void Release(GuestContext& c, gp<ShotSlot> slot) {
 
 }  // namespace stage_unit_a
 
-XRT_GUEST_ROUTINE(sym::ResetStageUnitA, stage_unit_a::Reset);
-XRT_GUEST_ROUTINE(sym::StepStageUnitA, stage_unit_a::Step);
+XRT_GUEST_ROUTINE(sym::ResetStageUnitA, ResetStageUnitA);
+XRT_GUEST_ROUTINE(sym::StepStageUnitA, StepStageUnitA);
 ORVANE_ROUTINE_VERSIONS(sym::SpawnStageObjectsA, &BuildDescriptor::stage_unit_a, &stage_unit_a::Spawn, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::ReleaseStageObjectA, stage_unit_a::Release);
 

@@ -18,6 +18,7 @@
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/shot_steps.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/players/stage_unit_c.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -26,8 +27,6 @@ namespace orvane::module {
 namespace stage_unit_c {
 
 constexpr uint32_t kGroupsPerSide = 4;
-// The pattern tables hold eight patterns.
-constexpr uint32_t kPatterns = 8;
 constexpr int32_t kCapWithTwoPlayers = 8;
 constexpr int32_t kLastCycle = 3, kLastVariant = 13;
 constexpr uint8_t kAnimationReload = 3;
@@ -70,18 +69,12 @@ constexpr uint32_t kLastLowPattern = 3;
 constexpr uint32_t kAnchoredBreakGlowStep = 10, kBreakGlowStep = 5;
 constexpr ShotSound kBreakSound{85, 22, 17};
 
-// The anchor of an object: its option's place in the side's type-3 block,
-// or none for an option number past the block's options.
-struct Anchor {
-  bool known;
-  int32_t x, y;
-};
-Anchor AnchorOf(const GuestContext& c, gp<ShotSlot> slot) {
+// The anchor of an object: the place of the option its link names in the
+// side's type-3 block.
+gp<OptionEntry> AnchorOf(const GuestContext& c, gp<ShotSlot> slot) {
   const gp<OptionLink> link(slot->option_link.get());
-  const int32_t k = link->option_index;
-  if (k < 0 || k >= static_cast<int32_t>(kOptionsPerSide)) return {false, 0, 0};
-  const OptionEntry& option = Type3BlockOf(c, slot->player)->options[k];
-  return {true, option.x.get(), option.y.get()};
+  const uint32_t k = static_cast<uint32_t>(link->option_index.get());
+  return gp<OptionEntry>(Type3BlockOf(c, slot->player).address() + static_cast<uint32_t>(sizeof(OptionEntry)) * k);
 }
 
 // The contact values of a new object: four times the pattern's while
@@ -108,8 +101,8 @@ uint32_t SpawnStageObjectsC(GuestContext& c, gp<ShotRequest> request) {
   const int32_t side = PlayerBlock(request->player_record)->number;
   const int64_t group_index = static_cast<int64_t>(kGroupsPerSide) * side + request->member.get();
   const uint32_t p = request->level;
-  // A group or pattern past the tables places nothing.
-  if (group_index < 0 || group_index >= shape.groups || p >= kPatterns) return 1;
+  // A group past the table places nothing.
+  if (group_index < 0 || group_index >= shape.groups) return 1;
   const ShotGroup group = ShotGroupOf(c, shape, static_cast<uint32_t>(group_index));
   const int32_t n = static_cast<int8_t>(*gp<uint8_t>(c.Address(sym::StageUnitCSlotCounts) + p));
 
@@ -178,11 +171,9 @@ namespace stage_unit_c {
 // The two anchored frames: the box sits on the anchor; as they end it moves
 // onto the object with the pattern's size and the flight's contact value.
 void FollowAnchor(const GuestContext& c, gp<ShotSlot> slot) {
-  const Anchor anchor = AnchorOf(c, slot);
-  if (anchor.known) {
-    slot->flash_x = anchor.x;
-    slot->flash_y = anchor.y;
-  }
+  const gp<OptionEntry> anchor = AnchorOf(c, slot);
+  slot->flash_x = anchor->x.get();
+  slot->flash_y = anchor->y.get();
   slot->launch_countdown = static_cast<int8_t>(slot->launch_countdown - 1);
   if (slot->launch_countdown != 0) return;
   if (const gp<HitShape> box = FetchShotBox(slot)) {
@@ -208,11 +199,12 @@ void Steer(GuestContext& c, gp<ShotSlot> slot) {
   const int32_t speed = AddWrap(AddWrap(slot->speed_term.get(), slot->speed.get()), kBendSpeedBias);
   SetShotVelocity(c, slot, speed, static_cast<uint32_t>(slot->heading.get()));
   slot->vy = SubWrap(slot->vy.get(), kBendLift);
-  const Anchor anchor = AnchorOf(c, slot);
-  if (anchor.known) slot->x = AddWrap(slot->x.get(), SubWrap(anchor.x, slot->x.get()) / kAnchorPull);
+  slot->x = AddWrap(slot->x.get(), SubWrap(AnchorOf(c, slot)->x.get(), slot->x.get()) / kAnchorPull);
 }
 
-bool InsideField(int32_t x, int32_t y) { return y < kFieldBottom && y > kFieldTop && x < kFieldRight && x > kFieldLeft; }
+bool InsideField(int32_t x, int32_t y) {
+  return y < kFieldBottom && y > kFieldTop && x < kFieldRight && x > kFieldLeft;
+}
 
 void DrawFlight(GuestContext& c, gp<ShotSlot> slot) {
   const bool bends = slot->bends != 0;

@@ -46,11 +46,15 @@ void FadePanel(ResultPanel& p, int32_t step) {
   }
 }
 
+}  // namespace result_screen
+}  // namespace
+
 // ---- [start] ---------------------------------------------------------------
 
 // The banners start off screen, as far out as their sixteen decelerating
 // moving frames will carry them back: A below the screen, B to its right.
 void StartResultScreen(GuestContext& c, uint32_t selector, uint32_t variant) {
+  using namespace result_screen;
   const gp<StageResultWork> w = ResultWork(c);
   c.Call(sym::memset, w.address(), 0u, static_cast<uint32_t>(sizeof(StageResultWork)));
 
@@ -82,6 +86,9 @@ void StartResultScreen(GuestContext& c, uint32_t selector, uint32_t variant) {
   w->player_banners[0].y = 0;
   w->player_banners[1].y = 0;
 }
+
+namespace {
+namespace result_screen {
 
 // ---- [layouts] -------------------------------------------------------------
 
@@ -379,9 +386,13 @@ void StepResultBanners(GuestContext& c) {
   }
 }
 
+}  // namespace result_screen
+}  // namespace
+
 // ---- [step] ----------------------------------------------------------------
 
 uint32_t StepResultScreen(GuestContext& c) {
+  using namespace result_screen;
   const gp<StageResultWork> w = ResultWork(c);
   const uint32_t selector = w->selector;
   if (selector == 0) return 0;
@@ -417,8 +428,6 @@ uint32_t StepResultScreen(GuestContext& c) {
   return w->running;
 }
 
-}  // namespace result_screen
-}  // namespace
 
 // The fifteen stores of layout 1's start.
 void SetUpResultLayout1(GuestContext& c) {
@@ -431,8 +440,8 @@ void SetUpResultLayout1(GuestContext& c) {
   screen_fade.state = 0;
 }
 
-XRT_GUEST_ROUTINE(sym::StartResultScreen, result_screen::StartResultScreen);
-XRT_GUEST_ROUTINE(sym::StepResultScreen, result_screen::StepResultScreen);
+XRT_GUEST_ROUTINE(sym::StartResultScreen, StartResultScreen);
+XRT_GUEST_ROUTINE(sym::StepResultScreen, StepResultScreen);
 XRT_GUEST_ROUTINE(sym::SetUpResultLayout2, result_screen::SetUpResultLayout2);
 XRT_GUEST_ROUTINE(sym::SetUpResultLayout3, result_screen::SetUpResultLayout3);
 XRT_GUEST_ROUTINE(sym::SetUpResultLayout4, result_screen::SetUpResultLayout4);

@@ -87,4 +87,10 @@ inline gp<StageResultWork> ResultWork(const GuestContext& c) { return c.Data<Sta
 // the same stores.
 void SetUpResultLayout1(GuestContext& c);
 
+// The screen's start with the stage's selector and the layout variant, its
+// frame step (0 once it has run its course) and its drawing at `layer`.
+void StartResultScreen(GuestContext& c, uint32_t selector, uint32_t variant);
+uint32_t StepResultScreen(GuestContext& c);
+void DrawResultScreen(GuestContext& c, uint32_t layer);
+
 }  // namespace orvane::module

@@ -254,9 +254,13 @@ void BannerPicture::Draw() {
 
 void DrawResultBanners(GuestContext& c, uint32_t layer) { BannerPicture(c, layer).Draw(); }
 
+}  // namespace result_drawing
+}  // namespace
+
 // ---- [entry] ---------------------------------------------------------------
 
 void DrawResultScreen(GuestContext& c, uint32_t layer) {
+  using namespace result_drawing;
   const gp<StageResultWork> w = ResultWork(c);
   switch (w->selector.get()) {
     case 0: return;
@@ -269,10 +273,8 @@ void DrawResultScreen(GuestContext& c, uint32_t layer) {
   if (static_cast<int32_t>(w->phase.get()) >= static_cast<int32_t>(kResultPhaseBanners)) DrawResultBanners(c, layer);
 }
 
-}  // namespace result_drawing
-}  // namespace
 
-XRT_GUEST_ROUTINE(sym::DrawResultScreen, result_drawing::DrawResultScreen);
+XRT_GUEST_ROUTINE(sym::DrawResultScreen, DrawResultScreen);
 XRT_GUEST_ROUTINE(sym::DrawResultLayout1, result_drawing::DrawResultLayout1);
 XRT_GUEST_ROUTINE(sym::DrawResultLayout2, result_drawing::DrawResultLayout2);
 XRT_GUEST_ROUTINE(sym::DrawResultLayout3, result_drawing::DrawResultLayout3);

@@ -17,6 +17,7 @@
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/events/event_scheduler.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/screens/result_screen.h"
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/stage/phase_loading.h"
 #include "generated/module/stage/stage_control.h"
@@ -207,7 +208,7 @@ void StartTransition(GuestContext& c, StageTransitionWork& w, GameBlock block) {
   w.count = 0;
   w.solid_alpha = kFullFade;
   w.word_52 = kWord52;
-  c.Call(sym::StartResultScreen, static_cast<uint32_t>(w.next_stage.get()), block->mode.get());
+  StartResultScreen(c, static_cast<uint32_t>(w.next_stage.get()), block->mode.get());
   w.words_56[0] = kWords56[0];
   w.words_56[2] = kWords56[2];
   w.fade = 0;
@@ -325,7 +326,7 @@ Frame StepState(GuestContext& c, uint32_t id, StageTransitionWork& w, GameBlock 
 
     case kTransitionResult:
       if (fade != 0) w.fade = fade > kFadeOutStep ? fade - kFadeOutStep : 0;
-      if (c.Call<uint32_t>(sym::StepResultScreen) == 0) {
+      if (StepResultScreen(c) == 0) {
         w.state = kTransitionTally;
         w.tally_delay = kTallyStartDelay;
         w.tally_on = 1;
@@ -436,7 +437,7 @@ void StageTransitionController(GuestContext& c, uint32_t id) {
   if (frame == Frame::kEnded) return;
 
   if (frame == Frame::kDraw) {
-    if (w->result_on.get() != 0) c.Call(sym::DrawResultScreen, w->result_layer.get());
+    if (w->result_on.get() != 0) DrawResultScreen(c, w->result_layer.get());
     if (w->tally_on.get() != 0) StageClearTally(c);
   }
 

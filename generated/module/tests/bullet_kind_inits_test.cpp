@@ -329,14 +329,6 @@ const std::vector<Library>& Libraries() {
   };
   return libraries;
 }
-const Library& LibraryOf(const BuildDescriptor* build) {
-  for (const Library& l : Libraries()) {
-    if (l.build == build) return l;
-  }
-  static const Library none{};
-  ADD_FAILURE() << "no row for the library";
-  return none;
-}
 
 class BulletKindInitsBuildTest : public BulletKindInitsTest,
                                  public ::testing::WithParamInterface<const BuildDescriptor*> {
@@ -345,7 +337,7 @@ class BulletKindInitsBuildTest : public BulletKindInitsTest,
 };
 
 TEST_P(BulletKindInitsBuildTest, SpritesWordAndVersionsFollowTheLibrary) {
-  const Library& library = LibraryOf(GetParam());
+  const Library& library = LibraryRow(Libraries(), GetParam());
   for (const Look& look : Looks()) {
     SCOPED_TRACE(look.what);
     if (look.common_build_version && !library.no_hit_abc) {

@@ -18,6 +18,18 @@
 
 namespace orvane::module {
 
+// The row of `build` in a table of per-library rows, each naming its
+// library's descriptor in `build`.
+template <typename Row>
+const Row& LibraryRow(const std::vector<Row>& rows, const BuildDescriptor* build) {
+  for (const Row& row : rows) {
+    if (row.build == build) return row;
+  }
+  static const Row none{};
+  ADD_FAILURE() << "no row for the library";
+  return none;
+}
+
 class BulletKindsBTest : public ModuleTest {
  protected:
   static constexpr uint32_t kOwner = 0x4000;
@@ -49,7 +61,7 @@ class BulletKindsBTest : public ModuleTest {
     game_block_ = Alloc(2048);
     SetWord(sym::GameBlockPointer, game_block_);
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
-      const uint32_t command = refuse_sprites_ ? 0 : Alloc(kSpriteCommandSize);
+      const uint32_t command = refuse_sprites_ ? 0 : NewDrawCommand();
       if (command) Poke<uint32_t>(command, kHeader);
       drawn_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
                         static_cast<int32_t>(c.r6), command});

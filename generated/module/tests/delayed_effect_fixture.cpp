@@ -21,7 +21,7 @@ DelayedEffectTest::DelayedEffectTest(const BuildDescriptor& build) : ModuleTest(
     ctx.r3 = 0;
   });
   RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
-    const uint32_t item = refuse_sprites ? 0 : Alloc(52);
+    const uint32_t item = refuse_sprites ? 0 : NewDrawCommand();
     sprites.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
                        static_cast<int32_t>(ctx.r5), static_cast<uint32_t>(ctx.r6), item});
     ctx.r3 = item;

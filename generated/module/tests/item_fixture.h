@@ -40,7 +40,7 @@ class ItemTest : public ModuleTest {
       ctx.r3 = entry;
     });
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
-      const uint32_t command = no_sprites ? 0 : Alloc(52);
+      const uint32_t command = no_sprites ? 0 : NewDrawCommand();
       if (command) Poke<uint32_t>(command, 0x11);
       sprites.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
                          static_cast<int32_t>(ctx.r5), static_cast<uint32_t>(ctx.r6), command});

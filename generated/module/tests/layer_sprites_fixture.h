@@ -27,7 +27,7 @@ class EffectDrawTest : public EffectPoolsTest {
  protected:
   explicit EffectDrawTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EffectPoolsTest(build) {
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
-      const uint32_t item = list_full_ ? 0 : Alloc(52);
+      const uint32_t item = list_full_ ? 0 : NewDrawCommand();
       drawn_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4),
                         static_cast<int32_t>(c.r5), static_cast<uint32_t>(c.r6), item});
       c.r3 = item;

@@ -69,6 +69,18 @@ uint32_t ModuleTest::Words(std::initializer_list<uint32_t> words) {
   return block;
 }
 
+uint32_t ModuleTest::NewDrawCommand() {
+  constexpr uint32_t kCommandBytes = 52, kBlockCommands = 1024;
+  if (draw_commands_left_ == 0) {
+    next_draw_command_ = Alloc(kCommandBytes * kBlockCommands);
+    draw_commands_left_ = kBlockCommands;
+  }
+  --draw_commands_left_;
+  const uint32_t command = next_draw_command_;
+  next_draw_command_ += kCommandBytes;
+  return command;
+}
+
 std::vector<uint32_t> ModuleTest::CalledAddresses() const {
   std::vector<uint32_t> out;
   for (const auto& call : calls()) out.push_back(call.address);

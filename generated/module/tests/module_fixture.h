@@ -50,6 +50,11 @@ class ModuleTest : public xrt::testkit::GuestTest {
   }
   // A block of 32-bit words in scratch memory.
   uint32_t Words(std::initializer_list<uint32_t> words);
+  // A fresh, zeroed 52-byte draw command, as the sprite doubles hand them
+  // out. They are carved out of larger blocks: a page of guest memory for
+  // each of the thousands a long timeline draws would make every later
+  // allocation search past them all.
+  uint32_t NewDrawCommand();
   // Two nodes at the head of the event list: one of `other_key`, then the
   // node of `key`, which a walk of the list finds only past the other.
   struct ListedNodes {
@@ -87,6 +92,7 @@ class ModuleTest : public xrt::testkit::GuestTest {
  private:
   std::unique_ptr<xrt::system::KernelState> kernel_;
   std::atomic<uint32_t> worker_frames_{0};
+  uint32_t next_draw_command_ = 0, draw_commands_left_ = 0;
 };
 
 }  // namespace orvane::module

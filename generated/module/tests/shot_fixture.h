@@ -85,7 +85,7 @@ class ShotUnitTest : public ModuleTest {
       ctx.r3 = body;
     });
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
-      const uint32_t command = Alloc(52);
+      const uint32_t command = NewDrawCommand();
       sprites.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
                          static_cast<int32_t>(ctx.r5), static_cast<uint32_t>(ctx.r6), command});
       ctx.r3 = command;
@@ -111,6 +111,15 @@ class ShotUnitTest : public ModuleTest {
   int32_t SineAt(uint32_t angle) { return static_cast<int32_t>(WordAt(sym::SineTable512, angle & 511)); }
   uint32_t Box(gp<ShotSlot> slot) { return Peek<uint32_t>(slot->body + 28); }
   std::vector<xrt::testkit::RecordedCall> Sounds() { return CallsOf(sym::PushSoundCommandB); }
+  // Exactly one sound command went out, with these bytes.
+  void ExpectOneSound(uint32_t slot, uint32_t sound, uint32_t volume, uint32_t priority) {
+    const std::vector<xrt::testkit::RecordedCall> sounds = Sounds();
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].r[0], slot);
+    EXPECT_EQ(sounds[0].r[1], sound);
+    EXPECT_EQ(sounds[0].r[2], volume);
+    EXPECT_EQ(sounds[0].r[3], priority);
+  }
   uint32_t Header(uint32_t command) { return Peek<uint32_t>(command); }
   // Fills a 16-bit sprite id table: entry q is base + 10q.
   void SpriteTable(DataSymbol table, uint32_t base) {

@@ -2,7 +2,8 @@
 // Fixture of the stage change's tests: a game block of its own, the stage
 // change's work area, and recording doubles at everything the controller and
 // the tally reach outside their own code (the stage flow, the player
-// iterators, the result screen, the score, the sounds and the sprites).
+// iterators, the score, the sounds and the sprites). The result screen is
+// the real one.
 
 #include <cstdint>
 #include <vector>
@@ -31,18 +32,13 @@ class StageChangeTest : public ModuleTest {
          {sym::SignalKeyedEvents, sym::SignalOneShotEvent, sym::CallTableEntryRoutine, sym::DispatchStagePhase,
           sym::DispatchStagePhaseB, sym::ReleaseStageTable, sym::RestartSegment, sym::SaveFlowSnapshot,
           sym::ResetGamePools, sym::RequestHostSound, sym::StopLayer0Motion, sym::FastForwardSegment,
-          sym::StartResultScreen, sym::DrawResultScreen, sym::RunCallbackSlotB, sym::AddScore, sym::LoseLife,
+          sym::RunCallbackSlotB, sym::AddScore, sym::LoseLife,
           sym::PushSoundCommandB}) {
       RegisterRoutine(ThisImage(), symbol);
     }
     RegisterRoutine(ThisImage(), sym::LoadStageTable, [this](PPCContext& ctx, uint8_t*) { ctx.r3 = next_serial_++; });
-    // The result screen runs while its step returns non-zero.
-    RegisterRoutine(ThisImage(), sym::StepResultScreen, [this](PPCContext& ctx, uint8_t*) {
-      ctx.r3 = result_frames_ > 0 ? 1 : 0;
-      if (result_frames_ > 0) --result_frames_;
-    });
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
-      const uint32_t command = no_commands_ ? 0 : Alloc(52);
+      const uint32_t command = no_commands_ ? 0 : NewDrawCommand();
       drawn_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
                         static_cast<uint32_t>(ctx.r6), command});
       ctx.r3 = command;
@@ -71,7 +67,6 @@ class StageChangeTest : public ModuleTest {
 
   uint32_t block_ = 0;
   uint32_t next_serial_ = 0x51;
-  uint32_t result_frames_ = 0;
   bool no_commands_ = false;
   std::vector<DrawnSprite> drawn_;
 };

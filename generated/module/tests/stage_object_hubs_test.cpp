@@ -47,22 +47,21 @@ class StageObjectHubTest : public ShotUnitTest {
 
 // ---- The reset hub ---------------------------------------------------------
 
-TEST_F(StageObjectHubTest, TheResetTakesTheUnitsInHubOrderAndClearsUnitCBetweenBAndA) {
+TEST_F(StageObjectHubTest, TheResetTakesTheUnitsInHubOrderAndClearsUnitCAfterB) {
   for (CodeSymbol s : LeadingResets()) RegisterRoutine(ThisImage(), s);
   // Unit D's reset runs as the last of the leading ones returns: its table
   // is filled there, and found cleared by unit B's reset; unit C's table is
-  // cleared after unit B's reset and before unit A's.
+  // cleared after unit B's reset; unit A's reset fills its ramp tables last.
   RegisterRoutine(ThisImage(), sym::SceneGroup3Setup, [this](PPCContext&, uint8_t*) {
     for (uint32_t i = 0; i < kUnitDSize; i += 4) Poke<uint32_t>(Addr(sym::StageUnitDTable) + i, 0xABABABAB);
   });
-  uint32_t d_word_at_b = 1, c_word_at_b = 0, c_word_at_a = 1;
+  uint32_t d_word_at_b = 1, c_word_at_b = 0;
   RegisterRoutine(ThisImage(), sym::ResetStageUnitB, [&](PPCContext&, uint8_t*) {
     d_word_at_b = WordAt(sym::StageUnitDTable, 1);
     c_word_at_b = WordAt(sym::StageUnitCTable, 5);
   });
-  RegisterRoutine(ThisImage(), sym::ResetStageUnitA,
-                  [&](PPCContext&, uint8_t*) { c_word_at_a = WordAt(sym::StageUnitCTable, 5); });
   for (uint32_t i = 0; i <= kUnitCSize; i += 4) Poke<uint32_t>(Addr(sym::StageUnitCTable) + i, 0xCDCDCDCD);
+  SetWord(sym::StageUnitARampB, 0xEEEEEEEE, 64);
   SetWord(sym::SideStepX, 7, 0);
   SetWord(sym::SideStepX, 9, 1);
 
@@ -70,13 +69,12 @@ TEST_F(StageObjectHubTest, TheResetTakesTheUnitsInHubOrderAndClearsUnitCBetweenB
 
   std::vector<CodeSymbol> all = LeadingResets();
   all.push_back(sym::ResetStageUnitB);
-  all.push_back(sym::ResetStageUnitA);
   EXPECT_EQ(MemberCalls(all), AddressesOf(all));
   EXPECT_EQ(d_word_at_b, 0u);
   EXPECT_EQ(c_word_at_b, 0xCDCDCDCDu);
-  EXPECT_EQ(c_word_at_a, 0u);
   for (uint32_t i = 0; i < kUnitCSize; i += 4) ASSERT_EQ(Peek<uint32_t>(Addr(sym::StageUnitCTable) + i), 0u) << i;
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::StageUnitCTable) + kUnitCSize), 0xCDCDCDCDu);
+  EXPECT_NE(WordAt(sym::StageUnitARampB, 64), 0xEEEEEEEEu);
   EXPECT_EQ(SideStep(0), 0);
   EXPECT_EQ(SideStep(1), 0);
 }
@@ -217,10 +215,9 @@ TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsI
   };
   std::vector<CodeSymbol> members = LeadingSteps();
   for (CodeSymbol s : members) RegisterRoutine(ThisImage(), s);
-  for (CodeSymbol s : {sym::StepStageUnitB, sym::StepStageUnitC, sym::StepStageUnitA}) {
-    RegisterRoutine(ThisImage(), s);
-  }
-  // Unit D is stepped in its place: a live shot whose routine is a probe.
+  RegisterRoutine(ThisImage(), sym::StepStageUnitB);
+  // Units D, C and A are stepped in their places: a live shot of each whose
+  // routine is a probe.
   int32_t drift_seen[2] = {-1, -1};
   RegisterRoutine(ThisImage(), sym::SceneGroup2Update, [&](PPCContext&, uint8_t*) {
     drift_seen[0] = SideStep(0);
@@ -232,14 +229,24 @@ TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsI
   group.slot(3)->state = kShotFlying;
   group.slot(3)->routine = probe;
   group.in_use() = 1;
+  const uint32_t probe_c = NewRoutine([](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
+  const bool wide_c = GetParam()->stage_unit_c == StageUnitCVersion::kWideGroups;
+  const ShotGroup group_c = ShotGroupOf(Guest(), wide_c ? kWideStageUnitCShape : kStageUnitCShape, 5);
+  group_c.slot(1)->state = kShotFlying;
+  group_c.slot(1)->routine = probe_c;
+  group_c.in_use() = 1;
+  const uint32_t probe_a = NewRoutine([](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
+  Call(sym::ResetStageUnitA);
+  const ShotGroup group_a = ShotGroupOf(Guest(), kStageUnitAShape, 0);
+  group_a.slot(2)->state = kShotFlying;
+  group_a.slot(2)->routine = probe_a;
+  group_a.in_use() = 1;
 
-  std::vector<CodeSymbol> order = members;
-  std::vector<uint32_t> expected = AddressesOf(order);
+  std::vector<uint32_t> expected = AddressesOf(members);
   if (unit_d_) expected.push_back(probe);
-  for (CodeSymbol s : {sym::StepStageUnitB, sym::StepStageUnitC, sym::StepStageUnitA}) {
-    expected.push_back(Addr(s));
-    order.push_back(s);
-  }
+  expected.push_back(Addr(sym::StepStageUnitB));
+  expected.push_back(probe_c);
+  expected.push_back(probe_a);
   for (const DriftCase& row : kRows) {
     SetDriftWords(row);
     const size_t before = CalledAddresses().size();
@@ -248,7 +255,8 @@ TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsI
     std::vector<uint32_t> seen;
     for (size_t k = before; k < called.size(); ++k) {
       const uint32_t a = called[k];
-      if (a == probe || std::find(expected.begin(), expected.end(), a) != expected.end()) seen.push_back(a);
+      const bool probed = a == probe || a == probe_c || a == probe_a;
+      if (probed || std::find(expected.begin(), expected.end(), a) != expected.end()) seen.push_back(a);
     }
     EXPECT_EQ(seen, expected) << row.name;
     EXPECT_EQ(drift_seen[0], row.drift[0]) << row.name;

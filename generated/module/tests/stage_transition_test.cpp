@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "generated/module/events/event_scheduler.h"
+#include "generated/module/screens/result_screen.h"
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/stage/phase_loading.h"
 #include "generated/module/stage/stage_control.h"
@@ -29,11 +30,15 @@ class StageTransitionTest : public StageChangeTest {
     Block()->stage_segment = next;
     Call(sym::StageTransitionSetup, kId, block_);
   }
+  // Whether the controller has ended its own event; the call log is read
+  // on from where the last look stopped.
   bool Ended() {
-    for (const auto& call : CallsOf(sym::CallTableEntryRoutine)) {
-      if (call.r[0] == kId) return true;
+    const auto& log = calls();
+    const uint32_t end = Addr(sym::CallTableEntryRoutine);
+    for (; scanned_ < log.size(); ++scanned_) {
+      if (log[scanned_].address == end && log[scanned_].r[0] == kId) ended_ = true;
     }
-    return false;
+    return ended_;
   }
   void Frame() { Call(sym::StageTransitionController, kId); }
   // Runs frames until the event ends itself; the states in the order they
@@ -55,6 +60,8 @@ class StageTransitionTest : public StageChangeTest {
 
   ListedNodes nodes_{};
   uint32_t frames_ = 0;
+  size_t scanned_ = 0;
+  bool ended_ = false;
 };
 
 // ---- Set-up -----------------------------------------------------------------------
@@ -125,8 +132,8 @@ TEST_F(StageTransitionTest, TheSameStageSkipsTheResultScreenAndTheTally) {
   EXPECT_EQ(states, (std::vector<uint32_t>{kTransitionStart, kTransitionDecide, kTransitionNextStage,
                                            kTransitionEnd}));
   EXPECT_EQ(frames_, 8u);
-  EXPECT_TRUE(CallsOf(sym::DrawResultScreen).empty());
-  EXPECT_TRUE(CallsOf(sym::StepResultScreen).empty());
+  EXPECT_EQ(ResultWork(Guest())->selector.get(), 0u);
+  EXPECT_TRUE(drawn_.empty());
   EXPECT_TRUE(CallsOf(sym::DispatchStagePhaseB).empty());
   EXPECT_TRUE(TablesLoaded().empty());
   EXPECT_TRUE(CallsOf(sym::ReleaseStageTable).empty());
@@ -157,7 +164,13 @@ TEST_F(StageTransitionTest, InputReturnsAsTheNextStagesFourFrameCountEnds) {
 }
 
 TEST_F(StageTransitionTest, AStageClearedRunsTheResultScreenAndTheTallyIntoTheNextStage) {
-  result_frames_ = 5;
+  // How many steps the screen of the next stage takes on its own, the last
+  // one ending it.
+  Call(sym::StartResultScreen, 2u, 1u);
+  uint32_t result_steps = 1;
+  while (Call<uint32_t>(sym::StepResultScreen) != 0) ++result_steps;
+  drawn_.clear();
+
   Block()->segment_run_job = 0x3C;
   Block()->mode = 1;
   Begin(1, 2);
@@ -165,17 +178,20 @@ TEST_F(StageTransitionTest, AStageClearedRunsTheResultScreenAndTheTallyIntoTheNe
   EXPECT_EQ(states, (std::vector<uint32_t>{kTransitionStart, kTransitionFadeOut, kTransitionResult, kTransitionTally,
                                            kTransitionFadeToWhite, kTransitionDecide, kTransitionNextStage,
                                            kTransitionEnd}));
-  // The start, 43 frames fading out, 6 of the result screen, 16 of the
-  // tally's delay, 128 of the count and 8 back to white from 207, the
-  // decision, the 4-frame count, 43 frames fading in and the end.
-  EXPECT_EQ(frames_, 251u);
+  // The start, 43 frames fading out, the result screen's steps (which fade
+  // the screen back to 0), 16 of the tally's delay, 128 of the count and 43
+  // back to white from 0, the decision, the 4-frame count, 43 frames fading
+  // in and the end.
+  EXPECT_EQ(frames_, 280u + result_steps);
 
-  const auto start = CallsOf(sym::StartResultScreen);
-  ASSERT_EQ(start.size(), 1u);
-  EXPECT_EQ(start[0].r[0], 2u);
-  EXPECT_EQ(start[0].r[1], 1u);  // the mode
-  EXPECT_EQ(CallsOf(sym::StepResultScreen).size(), 6u);
-  for (const auto& draw : CallsOf(sym::DrawResultScreen)) EXPECT_EQ(draw.r[0], 220u);
+  // The screen was started with the next stage and the mode, and drawn at
+  // the controller's layer.
+  EXPECT_EQ(ResultWork(Guest())->selector.get(), 2u);
+  EXPECT_EQ(ResultWork(Guest())->running.get(), 0u);
+  EXPECT_FALSE(drawn_.empty());
+  for (const DrawnSprite& s : drawn_) {
+    if (s.layer < 220) ADD_FAILURE() << "sprite " << s.id << " below the result layer at " << s.layer;
+  }
   // The stage's play event ends as the tally begins.
   EXPECT_EQ(CallsOf(sym::CallTableEntryRoutine).front().r[0], 0x3Cu);
   EXPECT_EQ(Block()->segment_run_job.get(), 0u);
@@ -265,7 +281,7 @@ TEST_F(StageTransitionTest, TheGameEndInAnotherPlayModeRetiresNoPlayer) {
 TEST_F(StageTransitionTest, PlayModeTwoTakesEveryRealStageChangeThroughTheLoopCheck) {
   Block().start_mode() = 2;
   Begin(1, 2);
-  const std::vector<uint32_t> states = Run(300);
+  const std::vector<uint32_t> states = Run(600);
   ASSERT_GE(states.size(), 7u);
   EXPECT_EQ(states[6], kTransitionLoopFadeIn);
 }
@@ -342,7 +358,6 @@ TEST_F(StageTransitionTest, TheStartRollsTheResultMotionForward) {
 }
 
 TEST_F(StageTransitionTest, TheFadeRisesBySixToFullAndTheResultScreenFadesItBackByEight) {
-  result_frames_ = 100;
   Begin(1, 2);
   std::vector<int32_t> levels;
   for (int f = 0; f < 48; ++f) {
@@ -354,17 +369,23 @@ TEST_F(StageTransitionTest, TheFadeRisesBySixToFullAndTheResultScreenFadesItBack
   EXPECT_EQ(levels[43], 255);  // full: the result screen shows
   EXPECT_EQ(levels[44], 247);
   EXPECT_EQ(levels[47], 223);
-  EXPECT_TRUE(CallsOf(sym::DrawResultScreen).size() >= 5u);
+  EXPECT_FALSE(drawn_.empty());
 }
 
 TEST_F(StageTransitionTest, TheFrameThatReachesFullWhiteDrawsNothing) {
   Begin(1, 2);
+  // A screen that draws when it is drawn.
+  Call(sym::StartResultScreen, 2u, 1u);
+  for (int f = 0; f < 3; ++f) Call(sym::StepResultScreen);
+  Call(sym::DrawResultScreen, 220u);
+  ASSERT_FALSE(drawn_.empty());
+  drawn_.clear();
   Work()->state = kTransitionFadeToWhite;
   Work()->fade = 250;
   Work()->result_on = 1;
   Frame();
   EXPECT_EQ(Work()->state.get(), kTransitionDecide);
-  EXPECT_TRUE(CallsOf(sym::DrawResultScreen).empty());
+  EXPECT_TRUE(drawn_.empty());
   EXPECT_EQ(Fade()->level.get(), 255);
 }
 

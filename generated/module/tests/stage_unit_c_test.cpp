@@ -1,6 +1,6 @@
 // `StageUnitC`: the spawn with its group, entry choice, counters, caps and
-// contact values and the mends (no collision entry, a group, pattern or
-// anchor past its table), the flight on and off the anchor with and without
+// contact values and the mends (no collision entry, a group past the
+// table), the flight on and off the anchor with and without
 // the bend, the field and the drawing, the hits and the break-up as
 // timelines with their debris and sound, the walk's removal of finished
 // objects, and what each library registers.
@@ -171,7 +171,9 @@ TEST_P(StageUnitCSpawnTest, ASpawnFillsTheFirstEntryOfItsSidesSubGroupFromThePat
   EXPECT_EQ(VariantCounter().get(), 1);
   EXPECT_EQ(Group().next_slot().get(), 1);
   for (uint32_t g = 0; g < 8; ++g) {
-    if (g != kGroup) EXPECT_EQ(Group(g).in_use().get(), 0) << g;
+    if (g != kGroup) {
+      EXPECT_EQ(Group(g).in_use().get(), 0) << g;
+    }
   }
   EXPECT_TRUE(Sounds().empty());
 }
@@ -272,27 +274,24 @@ struct OutsideCase {
   const char* name;
   uint8_t side;
   int16_t sub_group;
-  uint32_t pattern;
 };
 class StageUnitCOutsideTest : public StageUnitCTest, public ::testing::WithParamInterface<OutsideCase> {};
 
-TEST_P(StageUnitCOutsideTest, AGroupOrPatternPastTheTablesPlacesNothingAndTouchesNoGroup) {
+TEST_P(StageUnitCOutsideTest, AGroupPastTheTablePlacesNothingAndTouchesNoGroup) {
   const OutsideCase& row = GetParam();
   Poke<uint8_t>(player_ + 1, row.side);
   std::vector<uint32_t> before;
   const uint32_t table = Addr(sym::StageUnitCTable);
   for (uint32_t i = 0; i < 8 * 2644 + 16; i += 4) before.push_back(Peek<uint32_t>(table + i));
-  EXPECT_EQ(Spawn({.pattern = row.pattern, .sub_group = row.sub_group}), 1u);
+  EXPECT_EQ(Spawn({.sub_group = row.sub_group}), 1u);
   EXPECT_TRUE(body_requests.empty());
   for (uint32_t i = 0; i < before.size(); ++i) ASSERT_EQ(Peek<uint32_t>(table + 4 * i), before[i]) << 4 * i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Outside, StageUnitCOutsideTest,
-                         ::testing::Values(OutsideCase{"SubGroupPastSideOne", 1, 4, kPattern},
-                                           OutsideCase{"NegativeSubGroupOfSideZero", 0, -1, kPattern},
-                                           OutsideCase{"SideByteNegative", 0xFF, 3, kPattern},
-                                           OutsideCase{"PatternPastTheTables", 1, 2, 8},
-                                           OutsideCase{"PatternHighByteSet", 1, 2, 0x102}),
+                         ::testing::Values(OutsideCase{"SubGroupPastSideOne", 1, 4},
+                                           OutsideCase{"NegativeSubGroupOfSideZero", 0, -1},
+                                           OutsideCase{"SideByteNegative", 0xFF, 3}),
                          [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.name); });
 
 // ---- Flight -------------------------------------------------------------------
@@ -463,22 +462,6 @@ TEST_F(StageUnitCTest, DrawsThatMakeNoCommandAreSkipped) {
   EXPECT_EQ(Flagged(), 0u);
 }
 
-TEST_F(StageUnitCTest, AnAnchorPastTheSidesOptionsIsNeverRead) {
-  Poke<int32_t>(link_ + 12, 4);
-  Spawn({.bends = 1});
-  const gp<ShotSlot> slot = Slot();
-  Walk();
-  // The box stays on the spawn place; the bend does not ease.
-  EXPECT_EQ(slot->flash_x.get(), 108 * kPx);
-  EXPECT_EQ(slot->flash_y.get(), 296 * kPx);
-  EXPECT_EQ(slot->x.get(), 108 * kPx + slot->vx.get());
-  Poke<int32_t>(link_ + 12, -1);
-  Walk();
-  EXPECT_EQ(slot->launch_countdown, 0);
-  EXPECT_EQ(slot->flash_x.get(), 108 * kPx);
-  ExpectBox(slot, kExtentX, kExtentY, kValue, slot.address() + 8, 0);
-}
-
 // ---- Hits and break-up ------------------------------------------------------
 
 TEST_F(StageUnitCTest, HitsScoreForEachAcceptedHitAndTheLastOneBreaksTheObject) {
@@ -577,11 +560,7 @@ TEST_P(StageUnitCBreakTest, TheBreakUpSparksSoundsAndRunsItsEightSteps) {
   EXPECT_EQ(block.kind.get(), 1u);
   EXPECT_EQ(block.extra.get(), 64u);
 
-  ASSERT_EQ(Sounds().size(), 1u);
-  EXPECT_EQ(Sounds()[0].r[0], 4u);
-  EXPECT_EQ(Sounds()[0].r[1], 85u);
-  EXPECT_EQ(Sounds()[0].r[2], 22u);
-  EXPECT_EQ(Sounds()[0].r[3], 17u);
+  ExpectOneSound(4, 85, 22, 17);
   EXPECT_EQ(WordAt(sym::SoundRepeatGuardA), 3u);
 
   // Every frame: the move, the breaking sprite at its step and the glow.
@@ -652,7 +631,9 @@ TEST_P(StageUnitCRemovalTest, AnObjectLeavingTheFieldIsFreedAndItsEntryTakenOutO
   // Either way the entry takes no more hits.
   EXPECT_EQ(Peek<uint32_t>(slot->body + 8), 0u);
   EXPECT_EQ(WordAt(sym::HitRemovalCount), row.queued + (row.queues ? 1 : 0));
-  if (row.queues) EXPECT_EQ(WordAt(sym::HitRemovalQueue, row.queued), slot->body.get());
+  if (row.queues) {
+    EXPECT_EQ(WordAt(sym::HitRemovalQueue, row.queued), slot->body.get());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Queue, StageUnitCRemovalTest,

@@ -111,11 +111,7 @@ TEST_F(StageUnitDTest, ASpawnFillsItsShotFromThePatternAndSoundsOnce) {
   EXPECT_EQ(Group().spread().get(), 1);
   EXPECT_EQ(Group(0).in_use().get(), 0);
 
-  ASSERT_EQ(Sounds().size(), 1u);
-  EXPECT_EQ(Sounds()[0].r[0], 4u);
-  EXPECT_EQ(Sounds()[0].r[1], 83u);
-  EXPECT_EQ(Sounds()[0].r[2], 14u);
-  EXPECT_EQ(Sounds()[0].r[3], 16u);
+  ExpectOneSound(4, 83, 14, 16);
   EXPECT_EQ(WordAt(sym::SoundRepeatGuardB), 3u);
   // The second spawn of the frame finds the gate set.
   Spawn();
@@ -435,11 +431,7 @@ TEST_F(StageUnitDTest, TheBreakUpSparksTwiceSoundsAndShowsEightFrames) {
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::CreationWords) + 12), 153u);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::CreationWords) + 16), 1u);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::CreationWords) + 20), 64u);
-  ASSERT_EQ(Sounds().size(), 1u);
-  EXPECT_EQ(Sounds()[0].r[0], 4u);
-  EXPECT_EQ(Sounds()[0].r[1], 84u);
-  EXPECT_EQ(Sounds()[0].r[2], 22u);
-  EXPECT_EQ(Sounds()[0].r[3], 17u);
+  ExpectOneSound(4, 84, 22, 17);
   EXPECT_EQ(WordAt(sym::SoundRepeatGuardA), 3u);
   ASSERT_EQ(sprites.size(), 2u);
   EXPECT_EQ(sprites[0].id, kBreakBase + 10);
