@@ -406,6 +406,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The stage-object hubs' 5 routines, the hit score award and
   // `StageUnitD`'s 8 routines, in the base build.
   const size_t stage_object_hubs = base ? 14 : 0;
+  // `StageUnitC`'s walk and its spawn, start, flight, hit and break-up
+  // routines, in the base build.
+  const size_t stage_unit_c = base ? 6 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -414,7 +417,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
-                          ship_fire + stage_object_hubs;
+                          ship_fire + stage_object_hubs + stage_unit_c;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
