@@ -224,8 +224,8 @@ enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 
 // The objects the type-3 options send off from their anchors: the shared
-// routines; the common build's groups of 24 with a break-up that halves
-// the speed on both paths (its spawner and flight not built yet); the
+// routines; the common build's groups of 24 with its own spawner and a
+// break-up that halves the speed on both paths (its flight not built yet); the
 // third character's shared groups with that break-up and no spawner (its
 // flight its own, not built yet); the fourth character's shared routines
 // with a break-up of its own (not built yet).

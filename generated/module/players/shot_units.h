@@ -153,6 +153,7 @@ struct ShotRequest {
     // fused carrier shots, the group the request names.
     be<uint32_t> gun_record;
     be<uint32_t> option_link;  // the firing option's link, for the objects that follow its path
+    be<uint32_t> anchor_side;  // the common build's anchored objects: the side the request names
   };
 };
 XRT_CHECK_OFFSET(ShotRequest, heading, 6);
@@ -165,6 +166,14 @@ XRT_CHECK_OFFSET(ShotRequest, gun_record, 32);
 XRT_CHECK_OFFSET(ShotRequest, x, 16);
 XRT_CHECK_OFFSET(ShotRequest, mode, 28);
 XRT_CHECK_SIZE(ShotRequest, 36);
+
+// The common build's request of the anchored objects: its side stands where
+// the others keep the option's link, and the link one word on.
+struct AnchoredShotRequest {
+  ShotRequest request;
+  be<uint32_t> option_link;
+};
+XRT_CHECK_OFFSET(AnchoredShotRequest, option_link, 36);
 
 // How a unit's walk runs a slot: once per frame, or, for a new slot, its
 // routine and then the routine it installed, in the same frame.

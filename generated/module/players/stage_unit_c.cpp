@@ -95,10 +95,19 @@ void SetContactValues(gp<ShotSlot> slot, uint32_t values) {
 
 // ---- [spawn] ----------------------------------------------------------------
 
-uint32_t SpawnStageObjectsC(GuestContext& c, gp<ShotRequest> request) {
-  using namespace stage_unit_c;
-  const ShotUnitShape& shape = kStageUnitCShape;
-  const int32_t side = PlayerBlock(request->player_record)->number;
+namespace stage_unit_c {
+
+// The spawn. The common build's (`kNamedSide`) takes its group's side from
+// the request, with the option's link a word further on, examines its groups
+// of 24, keeps the slots' caps with two players in play and also gives the
+// side to the shape; the collision list is the owner's side in every build.
+template <bool kNamedSide>
+uint32_t SpawnObjects(GuestContext& c, gp<ShotRequest> request) {
+  const ShotUnitShape& shape = kNamedSide ? kWideStageUnitCShape : kStageUnitCShape;
+  const gp<AnchoredShotRequest> named(request.address());
+  const int32_t side = kNamedSide ? static_cast<int32_t>(request->anchor_side.get())
+                                  : static_cast<int8_t>(PlayerBlock(request->player_record)->number);
+  const uint32_t link = kNamedSide ? named->option_link.get() : request->option_link.get();
   const int64_t group_index = static_cast<int64_t>(kGroupsPerSide) * side + request->member.get();
   const uint32_t p = request->level;
   // A group past the table places nothing.
@@ -109,8 +118,8 @@ uint32_t SpawnStageObjectsC(GuestContext& c, gp<ShotRequest> request) {
   // The group keeps one slot counter: a pattern of more slots places its
   // first slot only.
   auto cap = [&](uint32_t i) {
-    return CappedShotLimit(c, ShotEntryHalf(ShotLevelEntry(c, sym::StageUnitCSpeeds, p, i, 4), 1),
-                           kCapWithTwoPlayers);
+    const int32_t own = ShotEntryHalf(ShotLevelEntry(c, sym::StageUnitCSpeeds, p, i, 4), 1);
+    return kNamedSide ? own : CappedShotLimit(c, own, kCapWithTwoPlayers);
   };
   const ShotPicks picks = SearchShotSlots(group, n, cap);
   const int32_t cycle = AdvanceShotCounter(group.variant(0), kLastCycle);
@@ -119,7 +128,7 @@ uint32_t SpawnStageObjectsC(GuestContext& c, gp<ShotRequest> request) {
   for (uint32_t i = 0; i < picks.members; ++i) {
     if (picks.slot[i] < 0) continue;
     const gp<ShotSlot> slot = group.slot(static_cast<uint32_t>(picks.slot[i]));
-    slot->option_link = request->option_link.get();
+    slot->option_link = link;
     TakeShotSlot(group, slot, i, cycle, Word(c, sym::StageUnitCVariants, static_cast<uint32_t>(variant)).get(),
                  ShotLevelEntry(c, sym::StageUnitCSpriteSets, p, i, 8), request);
     slot->countdown = static_cast<int8_t>(kAnimationReload);
@@ -143,11 +152,17 @@ uint32_t SpawnStageObjectsC(GuestContext& c, gp<ShotRequest> request) {
       GiveBackShotSlot(group, slot, i);
       continue;
     }
-    FetchShotBox(slot);
+    const gp<HitShape> box = FetchShotBox(slot);
+    if (kNamedSide) {
+      slot->player = static_cast<uint8_t>(side);
+      if (box) gp<LongHitShape>(box.address())->side = static_cast<uint32_t>(side);
+    }
     slot->mark = 0;
   }
   return 1;
 }
+
+}  // namespace stage_unit_c
 
 // ---- [flight] ---------------------------------------------------------------
 
@@ -331,9 +346,10 @@ static_assert(kWideStageUnitCShape.next_slot_offset() == 3940 && kWideStageUnitC
               8 * kWideStageUnitCShape.group_size == 31648);
 
 using stage_unit_c::BreakUp;
+using stage_unit_c::SpawnObjects;
 XRT_GUEST_ROUTINE(sym::StepStageUnitC, StepStageUnitC);
-ORVANE_ROUTINE_VERSIONS(sym::SpawnStageObjectsC, &BuildDescriptor::stage_unit_c, &SpawnStageObjectsC, kNotBuilt,
-                        kNotBuilt, &SpawnStageObjectsC);
+ORVANE_ROUTINE_VERSIONS(sym::SpawnStageObjectsC, &BuildDescriptor::stage_unit_c, &SpawnObjects<false>,
+                        &SpawnObjects<true>, kNotBuilt, &SpawnObjects<false>);
 XRT_GUEST_ROUTINE(sym::StartStageObjectC, StartStageObjectC);
 ORVANE_ROUTINE_VERSIONS(sym::FlyStageObjectC, &BuildDescriptor::stage_unit_c, &FlyStageObjectC, kNotBuilt, kNotBuilt,
                         &FlyStageObjectC);

@@ -80,8 +80,9 @@ class ShotUnitTest : public ModuleTest {
         ctx.r3 = 0;
         return;
       }
+      // Boxes with room for the common build's longer shapes.
       const uint32_t body = Alloc(40);
-      Poke<uint32_t>(body + 28, Alloc(100));
+      Poke<uint32_t>(body + 28, Alloc(104));
       ctx.r3 = body;
     });
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
@@ -100,7 +101,7 @@ class ShotUnitTest : public ModuleTest {
   // has the tag `tag`.
   void GiveBodiesCopyWord(uint32_t copy_word, uint32_t tag) {
     RegisterRoutine(ThisImage(), sym::AddCollisionBody, [this, copy_word, tag](PPCContext& ctx, uint8_t*) {
-      const uint32_t body = Alloc(40), box = Alloc(100);
+      const uint32_t body = Alloc(40), box = Alloc(104);
       Poke<uint32_t>(body + 24, copy_word);
       Poke<uint32_t>(body + 28, box);
       Poke<uint32_t>(box + 28, tag);

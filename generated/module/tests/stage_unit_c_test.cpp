@@ -1,9 +1,9 @@
 // `StageUnitC`: the spawn with its group, entry choice, counters, caps and
 // contact values and the mends (no collision entry, a group past the
-// table), the flight on and off the anchor with and without
-// the bend, the field and the drawing, the hits and the break-up as
-// timelines with their debris and sound, the walk's removal of finished
-// objects, and what each library registers.
+// table), the common build's spawn, the flight on and off the anchor with
+// and without the bend, the field and the drawing, the hits and the
+// break-up as timelines with their debris and sound, the walk's removal of
+// finished objects, and what each library registers.
 
 #include <gtest/gtest.h>
 
@@ -39,11 +39,15 @@ struct Request {
   uint16_t heading = 0;
   int16_t sub_group = kSubGroup;
   int16_t bends = 0;
+  uint32_t named_side = 1;  // the side the common build's request names
 };
 
 class StageUnitCTest : public ShotUnitTest {
  protected:
-  explicit StageUnitCTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ShotUnitTest(build) {
+  explicit StageUnitCTest(const BuildDescriptor& build = kSelaRuzareraBuild)
+      : ShotUnitTest(build),
+        named_side_(build.stage_unit_c == StageUnitCVersion::kWideGroups),
+        shape_(named_side_ ? kWideStageUnitCShape : kStageUnitCShape) {
     SetPattern(kPattern, 1, 6);
     for (uint32_t i = 0; i < 14; ++i) SetWord(sym::StageUnitCVariants, 0x140 + i, i);
     SpriteTable(sym::StageUnitCFlightSprites, kFlightBase);
@@ -86,7 +90,7 @@ class StageUnitCTest : public ShotUnitTest {
   }
 
   uint32_t Spawn(const Request& r = {}) {
-    const uint32_t request = Alloc(36);
+    const uint32_t request = Alloc(40);
     Poke<uint32_t>(request, player_);
     Poke<uint16_t>(request + 4, static_cast<uint16_t>(r.pattern));
     Poke<uint16_t>(request + 6, r.heading);
@@ -94,10 +98,15 @@ class StageUnitCTest : public ShotUnitTest {
     Poke<int16_t>(request + 10, r.bends);
     Poke<int32_t>(request + 16, 100 * kPx);
     Poke<int32_t>(request + 20, 300 * kPx);
-    Poke<uint32_t>(request + 32, link_);
+    if (named_side_) {
+      Poke<uint32_t>(request + 32, r.named_side);
+      Poke<uint32_t>(request + 36, link_);
+    } else {
+      Poke<uint32_t>(request + 32, link_);
+    }
     return Call<uint32_t>(sym::SpawnStageObjectsC, request);
   }
-  ShotGroup Group(uint32_t g = kGroup) { return ShotGroupOf(Guest(), kStageUnitCShape, g); }
+  ShotGroup Group(uint32_t g = kGroup) { return ShotGroupOf(Guest(), shape_, g); }
   be<int32_t>& Cycle(uint32_t g = kGroup) { return Group(g).variant(0); }
   be<int32_t>& VariantCounter(uint32_t g = kGroup) { return Group(g).phase(); }
   // The first entry a spawn after the reset takes.
@@ -118,6 +127,8 @@ class StageUnitCTest : public ShotUnitTest {
     EXPECT_EQ(static_cast<uint32_t>(Box(slot, 64)), word);
   }
 
+  const bool named_side_;
+  const ShotUnitShape& shape_;
   uint32_t link_ = 0;
 };
 
@@ -293,6 +304,54 @@ INSTANTIATE_TEST_SUITE_P(Outside, StageUnitCOutsideTest,
                                            OutsideCase{"NegativeSubGroupOfSideZero", 0, -1},
                                            OutsideCase{"SideByteNegative", 0xFF, 3}),
                          [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.name); });
+
+// The common build's spawn: the group of the side the request names, the
+// collision list of the owner's side, that side also in the longer shape's
+// last word, groups of 24 and the slots' own caps with two players.
+class StageUnitCCommonTest : public StageUnitCTest {
+ protected:
+  StageUnitCCommonTest() : StageUnitCTest(kSelaNormalBuild) { Poke<uint8_t>(player_ + 1, 0); }
+};
+
+TEST_F(StageUnitCCommonTest, TheSpawnTakesItsGroupFromTheRequestsSideAndItsListFromTheOwners) {
+  EXPECT_EQ(Spawn(), 1u);
+  const gp<ShotSlot> slot = Slot();
+  EXPECT_EQ(slot->state, kShotNew);
+  EXPECT_EQ(slot->player, 1u);
+  EXPECT_EQ(slot->player_record.get(), player_);
+  EXPECT_EQ(slot->option_link.get(), link_);
+  ASSERT_EQ(body_requests.size(), 1u);
+  EXPECT_EQ(body_requests[0].list, 4u);
+  EXPECT_EQ(Peek<uint32_t>(ShotUnitTest::Box(slot) + 100), 1u);
+  EXPECT_EQ(Peek<int32_t>(Group().address() + 3952), 1);  // live count
+  EXPECT_EQ(Peek<int32_t>(Group().address() + 3944), 1);  // cycle counter
+  EXPECT_EQ(Peek<int32_t>(Group().address() + 3948), 1);  // variant counter
+  EXPECT_EQ(Group().next_slot().get(), 1);
+}
+
+TEST_F(StageUnitCCommonTest, TheSearchExaminesTwentyFourEntries) {
+  for (uint32_t i = 0; i < 23; ++i) Group().slot(i)->state = kShotFlying;
+  Spawn();
+  EXPECT_EQ(Group().slot(23)->state, kShotNew);
+  EXPECT_EQ(Group().next_slot().get(), 23);
+}
+
+TEST_F(StageUnitCCommonTest, TwoPlayersLeaveTheSlotsCapAsItStands) {
+  GameBlock(game_).player_choice_mode() = 2;
+  SetPattern(kPattern, 1, 12);
+  Group().live(0) = 11;
+  Spawn();
+  EXPECT_EQ(Slot()->state, kShotNew);
+  Group().live(0) = 12;
+  Spawn();
+  EXPECT_EQ(Group().slot(2)->state, kShotFree);
+}
+
+TEST_F(StageUnitCCommonTest, ASidePastTheTablePlacesNothing) {
+  Spawn({.named_side = 2});
+  Spawn({.named_side = 0xFFFFFFFF});
+  EXPECT_TRUE(body_requests.empty());
+}
 
 // ---- Flight -------------------------------------------------------------------
 
@@ -672,7 +731,7 @@ TEST_P(StageUnitCBuildTest, EachLibraryRegistersTheRoutinesItHas) {
   EXPECT_NE(ThisImage().RoutineOf(sym::StepStageUnitC), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::StartStageObjectC), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::HitStageObjectC), nullptr);
-  EXPECT_EQ(ThisImage().RoutineOf(sym::SpawnStageObjectsC) != nullptr, !common && !third);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SpawnStageObjectsC) != nullptr, !third);
   EXPECT_EQ(ThisImage().RoutineOf(sym::FlyStageObjectC) != nullptr, !common && !third);
   EXPECT_EQ(ThisImage().RoutineOf(sym::BreakStageObjectC) != nullptr, !fourth);
 }
