@@ -112,6 +112,18 @@ class ShotUnitTest : public ModuleTest {
   int32_t SineAt(uint32_t angle) { return static_cast<int32_t>(WordAt(sym::SineTable512, angle & 511)); }
   uint32_t Box(gp<ShotSlot> slot) { return Peek<uint32_t>(slot->body + 28); }
   std::vector<xrt::testkit::RecordedCall> Sounds() { return CallsOf(sym::PushSoundCommandB); }
+  // A spawn's one collision entry of one box in list `list`, with `hit` and
+  // the slot as its handler and context, and `start` as the slot's first
+  // routine.
+  void ExpectAttachedBody(gp<ShotSlot> slot, CodeSymbol hit, CodeSymbol start, uint32_t list) {
+    EXPECT_EQ(slot->routine.get(), Addr(start));
+    EXPECT_EQ(slot->started, 0);
+    ASSERT_EQ(body_requests.size(), 1u);
+    EXPECT_EQ(body_requests[0].boxes, 1u);
+    EXPECT_EQ(body_requests[0].list, list);
+    EXPECT_EQ(Peek<uint32_t>(slot->body + 32), Addr(hit));
+    EXPECT_EQ(Peek<uint32_t>(slot->body + 36), slot.address());
+  }
   // Exactly one sound command went out, with these bytes.
   void ExpectOneSound(uint32_t slot, uint32_t sound, uint32_t volume, uint32_t priority) {
     const std::vector<xrt::testkit::RecordedCall> sounds = Sounds();

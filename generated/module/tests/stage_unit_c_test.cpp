@@ -169,13 +169,7 @@ TEST_P(StageUnitCSpawnTest, ASpawnFillsTheFirstEntryOfItsSidesSubGroupFromThePat
   EXPECT_EQ(slot->vy.get(), kSpeed * SineAt(128));
   EXPECT_EQ(slot->vx.get(), 0);
   EXPECT_EQ(slot->mark.get(), 0u);
-  EXPECT_EQ(slot->routine.get(), Addr(sym::StartStageObjectC));
-  EXPECT_EQ(slot->started, 0);
-  ASSERT_EQ(body_requests.size(), 1u);
-  EXPECT_EQ(body_requests[0].boxes, 1u);
-  EXPECT_EQ(body_requests[0].list, 5u);
-  EXPECT_EQ(Peek<uint32_t>(slot->body + 32), Addr(sym::HitStageObjectC));
-  EXPECT_EQ(Peek<uint32_t>(slot->body + 36), slot.address());
+  ExpectAttachedBody(slot, sym::HitStageObjectC, sym::StartStageObjectC, 5);
   EXPECT_EQ(Group().live(0).get(), 1);
   EXPECT_EQ(Group().in_use().get(), 1);
   EXPECT_EQ(Cycle().get(), 1);

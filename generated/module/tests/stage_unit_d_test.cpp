@@ -98,13 +98,7 @@ TEST_F(StageUnitDTest, ASpawnFillsItsShotFromThePatternAndSoundsOnce) {
   EXPECT_EQ(slot->hit_points.get(), static_cast<int32_t>(kHitPoints));
   EXPECT_EQ(slot->vy.get(), kSpeed * SineAt(128));
   EXPECT_EQ(slot->vx.get(), 0);
-  EXPECT_EQ(slot->routine.get(), Addr(sym::StartStageObjectD));
-  EXPECT_EQ(slot->started, 0);
-  ASSERT_EQ(body_requests.size(), 1u);
-  EXPECT_EQ(body_requests[0].boxes, 1u);
-  EXPECT_EQ(body_requests[0].list, 5u);
-  EXPECT_EQ(Peek<uint32_t>(slot->body + 32), Addr(sym::HitStageObjectD));
-  EXPECT_EQ(Peek<uint32_t>(slot->body + 36), slot.address());
+  ExpectAttachedBody(slot, sym::HitStageObjectD, sym::StartStageObjectD, 5);
   EXPECT_EQ(Group().live(0).get(), 1);
   EXPECT_EQ(Group().in_use().get(), 1);
   EXPECT_EQ(Group().phase().get(), 1);
