@@ -200,11 +200,16 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .bullet_kind_sprite_shift = 16,
     .pair_drop_interval_by_mode = false,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
-
     .aimed_fan_by_mode = false,
     .shooter_updates = ShooterUpdateVersion::kCommon,
+    .blast_bullets = BlastBulletVersion::kCommon,
+    .decelerating_burst = DeceleratingBurstVersion::kFullFan,
+    .burst_sprite_base = 45373,
+    .drift_bullet_update = DriftBulletVersion::kBase,
+    .delayed_turn_trail = DelayedTurnTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
+    .stage_unit_b_cooldown = 2,
 
     .stage_change = StageChangeVersion::kCountedEvent,
     .stage_tally = {{8041, 8040}, {{5228, 5260}, {5308, 5276}}, 500000, 100000, 0x210000, true, {0, 0}},
@@ -216,6 +221,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
     .stage_unit_c = StageUnitCVersion::kHalvedBreakUp,
+
+    .type3_options = Type3OptionsVersion::kNoInput,
 };
 
 }  // namespace orvane::module

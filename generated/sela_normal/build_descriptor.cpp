@@ -193,11 +193,16 @@ const BuildDescriptor kSelaNormalBuild = {
     .bullet_kind_sprite_shift = 0,
     .pair_drop_interval_by_mode = false,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kCommon,
-
     .aimed_fan_by_mode = false,
     .shooter_updates = ShooterUpdateVersion::kCommon,
+    .blast_bullets = BlastBulletVersion::kCommon,
+    .decelerating_burst = DeceleratingBurstVersion::kFullFan,
+    .burst_sprite_base = 45166,
+    .drift_bullet_update = DriftBulletVersion::kOwnDrawing,
+    .delayed_turn_trail = DelayedTurnTrail::kTinted,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
+    .stage_unit_b_cooldown = 2,
 
     .stage_change = StageChangeVersion::kSecondStageChecks,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {508, 820}},
@@ -209,6 +214,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
     .stage_unit_c = StageUnitCVersion::kWideGroups,
+
+    .type3_options = Type3OptionsVersion::kOwn,
 };
 
 }  // namespace orvane::module

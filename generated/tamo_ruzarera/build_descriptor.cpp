@@ -193,11 +193,16 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .bullet_kind_sprite_shift = 0,
     .pair_drop_interval_by_mode = false,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
-
     .aimed_fan_by_mode = false,
     .shooter_updates = ShooterUpdateVersion::kCommon,
+    .blast_bullets = BlastBulletVersion::kCommon,
+    .decelerating_burst = DeceleratingBurstVersion::kFullFan,
+    .burst_sprite_base = 45166,
+    .drift_bullet_update = DriftBulletVersion::kBase,
+    .delayed_turn_trail = DelayedTurnTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kShared,
+    .stage_unit_b_cooldown = 2,
 
     .stage_change = StageChangeVersion::kCountedEvent,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {0, 0}},
@@ -209,6 +214,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
     .stage_unit_c = StageUnitCVersion::kShared,
+
+    .type3_options = Type3OptionsVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -197,11 +197,16 @@ const BuildDescriptor kVostikNormalBuild = {
     .bullet_kind_sprite_shift = 0,
     .pair_drop_interval_by_mode = false,
     .no_hit_bullet_inits = NoHitBulletInitVersion::kBase,
-
     .aimed_fan_by_mode = false,
     .shooter_updates = ShooterUpdateVersion::kCommon,
+    .blast_bullets = BlastBulletVersion::kCommon,
+    .decelerating_burst = DeceleratingBurstVersion::kDroppedShots,
+    .burst_sprite_base = 45164,
+    .drift_bullet_update = DriftBulletVersion::kBase,
+    .delayed_turn_trail = DelayedTurnTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kShared,
+    .stage_unit_b_cooldown = 3,
 
     .stage_change = StageChangeVersion::kNoEvent,
     .stage_tally = {{8023, 8022}, {{5212, 5244}, {5292, 5260}}, 50000, 10000, 0x280000, false, {0, 0}},
@@ -213,6 +218,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
     .stage_unit_c = StageUnitCVersion::kOwnBreakUp,
+
+    .type3_options = Type3OptionsVersion::kShortCharge,
 };
 
 }  // namespace orvane::module

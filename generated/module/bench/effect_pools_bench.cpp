@@ -247,7 +247,7 @@ class GuestFrame {
       out.push_back({r->x, r->y});
     }
     for (uint32_t i = 0; i < kEffectPoolSize; ++i) {
-      const gp<EffectRecord> r(c.Address(sym::EffectPoolRecords) + sizeof(EffectRecord) * i);
+      const gp<PooledEffectRecord> r(c.Address(sym::EffectPoolRecords) + sizeof(PooledEffectRecord) * i);
       out.push_back({r->x, r->y});
     }
     for (uint32_t i = 0; i < Build().particle_pool_size; ++i) {
@@ -314,7 +314,8 @@ class GuestFrame {
 
   static void FillEffects(GuestContext& c) {
     for (uint32_t i = 0; i < kEffectPoolSize; ++i) {
-      EffectRecord& e = *gp<EffectRecord>(c.Address(sym::EffectPoolRecords) + sizeof(EffectRecord) * i);
+      PooledEffectRecord& e =
+          *gp<PooledEffectRecord>(c.Address(sym::EffectPoolRecords) + sizeof(PooledEffectRecord) * i);
       e.state = kEffectRunning;
       e.kind = EffectKind(i);
       e.x = StartX(i);

@@ -57,6 +57,19 @@ enum class NoHitBulletInitVersion : uint8_t { kBase, kCommon };
 // base build's own, or the common build's (not built yet; registered
 // through the routine version table).
 enum class ShooterUpdateVersion : uint8_t { kBase, kCommon };
+// The blast, bouncing, drifting and delayed-turn bullet kinds: the three
+// frame-countdown blasts (the base build's own, or the common build's, not
+// built yet); the decelerating burst's fan (by the firing-mode byte, always
+// the full fan, or the full fan of the library whose burst bullet also drops
+// a bullet each time its turning countdown runs out); the drift bullet's
+// update (drawn by its sprite, or through the library's own bullet drawing,
+// not built yet); and the delayed-turn bullet's speed trail (the shared
+// one, or the tinted one from a fixed speed that the bullet's word +156
+// holds back).
+enum class BlastBulletVersion : uint8_t { kBase, kCommon };
+enum class DeceleratingBurstVersion : uint8_t { kFanByMode, kFullFan, kDroppedShots };
+enum class DriftBulletVersion : uint8_t { kBase, kOwnDrawing };
+enum class DelayedTurnTrail : uint8_t { kShared, kTinted };
 
 // How a burst with end code 1 links its particles to the player who ended
 // its parent: through the target routine with all four target words, or,
@@ -208,10 +221,11 @@ enum class StageUnitAVersion : uint8_t { kShared, kModuleOwn };
 
 // The player ship's fire control: the tap fire with its fire latch, the tap
 // fire that serves a press at once, the hold-fire rules of the libraries
-// whose first two ship types pair their spawners, or a library's own (not
-// built yet); the ship type's shot routine, or the one that pairs the first
-// two types' spawners; and the destruction sequence, or a library's own
-// (not built yet).
+// whose first two ship types pair their spawners, or the first character's
+// abnormal module's own (its short hold countdown, its own hold-fire units
+// and wider spread, and the extra button); the ship type's shot routine, or
+// the one that pairs the first two types' spawners; and the destruction
+// sequence, or that module's own (its kinds raised by a ship word).
 enum class ShipFireControlVersion : uint8_t { kLatched, kUnlatched, kPairedSpawners, kOwn };
 enum class FireShipShotVersion : uint8_t { kBase, kPairedSpawners };
 enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
@@ -222,6 +236,11 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 // character's, not built yet).
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
+// The ship-type-3 options: the base build's rules, the short charge (to 12,
+// falling by 1, its threshold at 10, the ring turning back by 4), the unit
+// without input handling whose shots all follow the paths, or the module's
+// own rules over its owner block and side numbers.
+enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn };
 
 // The objects the type-3 options send off from their anchors: the shared
 // routines; the common build's groups of 24 with its own spawner and a
@@ -547,9 +566,21 @@ struct BuildDescriptor {
   // the three other shooters' updates the library has.
   bool aimed_fan_by_mode;
   ShooterUpdateVersion shooter_updates;
+  // The blast, bouncing, drifting and delayed-turn bullet kinds' versions,
+  // and the base id of the decelerating burst's sprite strip.
+  BlastBulletVersion blast_bullets;
+  DeceleratingBurstVersion decelerating_burst;
+  uint32_t burst_sprite_base;
+  DriftBulletVersion drift_bullet_update;
+  DelayedTurnTrail delayed_turn_trail;
 
   // The option-launched stage objects' version.
   StageUnitAVersion stage_unit_a;
+
+  // Unit B, the objects the ship-type-3 hold fire launches: the frames a
+  // side's spawn waits before its next (2, or 3 in the fourth character's
+  // modules).
+  int32_t stage_unit_b_cooldown;
 
   // The stage change and its tally.
   StageChangeVersion stage_change;
@@ -568,6 +599,9 @@ struct BuildDescriptor {
 
   // The anchored objects' version.
   StageUnitCVersion stage_unit_c;
+
+  // The ship-type-3 options' version.
+  Type3OptionsVersion type3_options;
 };
 
 // Runs the version that `version` names of a routine with the functions

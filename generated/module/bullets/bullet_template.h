@@ -1,7 +1,8 @@
 #pragma once
 // The 72-byte template a bullet request carries: the bullet system copies it
 // into the new bullet (its first words at +124 to +131, the rest from +52 on,
-// 44 bytes further than in the template).
+// 44 bytes further than in the template); and the pool's request that
+// carries it.
 
 #include <cstdint>
 
@@ -23,5 +24,27 @@ XRT_CHECK_OFFSET(BulletTemplate, timed_motion, 6);
 XRT_CHECK_OFFSET(BulletTemplate, speed_limit, 20);
 XRT_CHECK_OFFSET(BulletTemplate, kind_words, 24);
 XRT_CHECK_SIZE(BulletTemplate, 72);
+
+// A request of the bullet pool, as the bullet system turns it into a bullet
+// (or a fan of them) on its next frame.
+struct BulletRequest {
+  uint8_t state;  // 1 one bullet, 2 a fan
+  uint8_t kind;
+  uint8_t unknown_2[2];
+  be<int32_t> x;
+  be<int32_t> y;
+  be<int16_t> speed;
+  be<uint16_t> direction;
+  be<int16_t> layer_offset;  // from the bullet layer
+  be<uint16_t> fan_count;
+  be<uint16_t> fan_spacing;
+  uint8_t unknown_22[10];
+  be<uint32_t> has_template;
+  BulletTemplate bullet_template;
+};
+XRT_CHECK_OFFSET(BulletRequest, layer_offset, 16);
+XRT_CHECK_OFFSET(BulletRequest, has_template, 32);
+XRT_CHECK_OFFSET(BulletRequest, bullet_template, 36);
+XRT_CHECK_SIZE(BulletRequest, 108);
 
 }  // namespace orvane::module

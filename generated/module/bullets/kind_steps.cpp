@@ -40,11 +40,15 @@ void AnimateCapped(gp<LiveBullet> b, int32_t cap) { kind_steps::AdvanceTimer(b, 
 
 void DrawWithSpeedTrail(GuestContext& c, gp<LiveBullet> b) {
   c.Call(sym::DrawPoolEntrySprite, b.address());
+  DrawSpeedTrail(c, b,
+                 AddWrap(MulWrap(static_cast<int32_t>(Word(c, sym::BulletModeWord).get()),
+                                 kind_steps::kTrailSpeedPerMode),
+                         kind_steps::kTrailSpeed),
+                 std::nullopt);
+}
 
-  const int32_t from = AddWrap(MulWrap(static_cast<int32_t>(Word(c, sym::BulletModeWord).get()),
-                                       kind_steps::kTrailSpeedPerMode),
-                               kind_steps::kTrailSpeed);
-  if (b->speed.get() < from || b->trail_length <= 0) return;
+void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, int32_t from_speed, std::optional<uint32_t> tint) {
+  if (b->speed.get() < from_speed || b->trail_length <= 0) return;
 
   const int32_t count = static_cast<int32_t>(Word(c, sym::TrailFadeCount).get());
   const int32_t step = static_cast<int32_t>(Word(c, sym::TrailFadeStep).get());
@@ -56,7 +60,12 @@ void DrawWithSpeedTrail(GuestContext& c, gp<LiveBullet> b) {
     const gp<SpriteCommand> image = DrawSprite(c, id, SubWrap(b->x.get(), MulWrap(i, b->vx.get())),
                                                SubWrap(b->y.get(), MulWrap(i, b->vy.get())), b->layer.get());
     const int32_t level = AddWrap(MulWrap(SubWrap(count, i - 1), step), fade_base);
-    FlagSprite(c, image, kAdditivePattern | static_cast<uint32_t>(level & 255) << kFadeShift);
+    const uint32_t mode = kAdditivePattern | static_cast<uint32_t>(level & 255) << kFadeShift;
+    if (tint) {
+      FlagSprite(c, image, mode, *tint);
+    } else {
+      FlagSprite(c, image, mode);
+    }
     MirrorSprite(image, b->flags);
   }
 }
@@ -65,23 +74,43 @@ bool FullEnemyFire(const GuestContext& c) { return GameBlock::Current(c)->fire_a
 
 bool ReducedFireAllows(const GuestContext& c) { return Word(c, sym::StageFrameCounter).get() % 3 == 0; }
 
-void RequestTimedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                        uint32_t direction, const TimedStep& step) {
-  if (Word(c, sym::NoFireTimer).get() != 0) return;
+namespace kind_steps {
+
+// Requests one bullet with a template of the owner and, where given, a timed
+// speed step; the request, or 0 (fire held, or the pool full).
+uint32_t RequestBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed, uint32_t direction,
+                       uint32_t owner, const TimedStep* step) {
+  if (Word(c, sym::NoFireTimer).get() != 0) return 0;
   // The template is zeroed first, so the words it doesn't set carry no stale
   // stack contents into the bullet.
   StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
   const gp<BulletTemplate> t = frame.Alloc<BulletTemplate>();
-  t->owner = step.owner;
-  t->timed_motion = 1;
-  t->speed_step = step.step;
-  t->step_counter = step.first_countdown;
-  t->step_reload = step.reload;
-  t->speed_limit = step.limit;
+  t->owner = owner;
+  if (step) {
+    t->timed_motion = 1;
+    t->speed_step = step->step;
+    t->step_counter = step->first_countdown;
+    t->step_reload = step->reload;
+    t->speed_limit = step->limit;
+  }
   const uint32_t request =
       c.Call<uint32_t>(sym::AllocBullet, kind & 0xFF, x, y, static_cast<int32_t>(static_cast<int16_t>(speed)),
                        direction & 0xFFFF);
   c.Call(sym::CopyBulletTemplate, request, t.address());
+  return request;
+}
+
+}  // namespace kind_steps
+
+void RequestTimedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed,
+                        uint32_t direction, const TimedStep& step) {
+  kind_steps::RequestBullet(c, kind, x, y, speed, direction, step.owner, &step);
+}
+
+void RequestOwnedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed,
+                        uint32_t direction, uint32_t owner, int16_t layer_offset) {
+  const gp<BulletRequest> request(kind_steps::RequestBullet(c, kind, x, y, speed, direction, owner, nullptr));
+  if (request) request->layer_offset = layer_offset;
 }
 
 // A bullet without a hit entry has nothing to disable.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/bullets/bullet_template.h"
@@ -60,6 +61,9 @@ void AnimateCapped(gp<LiveBullet> b, int32_t cap);
 // Draws the bullet at its frame, then its speed trail: fading images one,
 // two, ... frames' travel behind it, when it is fast enough for the mode.
 void DrawWithSpeedTrail(GuestContext& c, gp<LiveBullet> b);
+// The speed trail alone, drawn from `from_speed` on; a tinted trail gives
+// each image the colour word too.
+void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, int32_t from_speed, std::optional<uint32_t> tint);
 
 // Whether enemies fire in full (the game block's firing-mode byte set).
 bool FullEnemyFire(const GuestContext& c);
@@ -76,6 +80,11 @@ struct TimedStep {
 // nothing while enemy fire is held, and nothing when the pool is full.
 void RequestTimedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed,
                         uint32_t direction, const TimedStep& step);
+// Requests one bullet from the pool with a template of which only the owner
+// is set (no timed step), at `layer_offset` from the bullet layer; nothing
+// while enemy fire is held, and nothing when the pool is full.
+void RequestOwnedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int32_t speed,
+                        uint32_t direction, uint32_t owner, int16_t layer_offset);
 
 // Takes the bullet out of the collision pass (its hit entry disabled).
 void DisableBulletCollisions(gp<LiveBullet> b);

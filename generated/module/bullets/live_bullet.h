@@ -56,7 +56,9 @@ struct LiveBullet {
   be<uint32_t> game_block;
   uint8_t unknown_136[4];
   be<uint32_t> hit_entry;  // the bullet's entry of the hit registry, or 0
-  uint8_t unknown_144[44];
+  uint8_t unknown_144[12];
+  be<uint32_t> word_156;   // while set, one library's delayed-turn kind draws no trail
+  uint8_t unknown_160[28];
   be<uint32_t> word_188;
 };
 XRT_CHECK_OFFSET(LiveBullet, state, 8);
@@ -81,6 +83,7 @@ XRT_CHECK_OFFSET(LiveBullet, timed_motion, 124);
 XRT_CHECK_OFFSET(LiveBullet, owner, 128);
 XRT_CHECK_OFFSET(LiveBullet, game_block, 132);
 XRT_CHECK_OFFSET(LiveBullet, hit_entry, 140);
+XRT_CHECK_OFFSET(LiveBullet, word_156, 156);
 XRT_CHECK_OFFSET(LiveBullet, word_188, 188);
 // The view ends with the last word a kind routine uses.
 XRT_CHECK_SIZE(LiveBullet, 192);

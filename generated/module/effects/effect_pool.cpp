@@ -13,13 +13,13 @@
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kEffectRecordSize = sizeof(EffectRecord);
+constexpr uint32_t kEffectRecordSize = sizeof(PooledEffectRecord);
 // The kind table serves kinds 0 to 24.
 constexpr int32_t kLastEffectKind = 24;
 constexpr uint16_t kFadeInStep = 8;
 constexpr int16_t kFullFadeIn = 128;
 
-gp<EffectRecord> EffectAt(uint32_t record) { return gp<EffectRecord>(record); }
+gp<PooledEffectRecord> EffectAt(uint32_t record) { return gp<PooledEffectRecord>(record); }
 
 void ResetManagerB(GuestContext& c, uint32_t stage_block) {
   Word(c, sym::EffectPoolStage) = stage_block;
@@ -35,7 +35,7 @@ uint32_t SpawnPooledEffect(GuestContext& c, uint32_t kind, uint32_t parameter) {
   const uint32_t record = ring.Take();
 
   // Everything else keeps what the record's last user left.
-  const gp<EffectRecord> e = EffectAt(record);
+  const gp<PooledEffectRecord> e = EffectAt(record);
   const CreationWords& spawn = Creation(c);
   e->kind = static_cast<uint8_t>(kind);
   e->state = kEffectSpawned;
@@ -62,7 +62,7 @@ void UpdatePooledEffects(GuestContext& c) {
       records, kEffectRecordSize, kEffectPoolSize, live,
       [](uint32_t record) { return EffectAt(record)->state != kEffectFree; },
       [&](uint32_t record) {
-        const gp<EffectRecord> e = EffectAt(record);
+        const gp<PooledEffectRecord> e = EffectAt(record);
         // The update never reads past the table's last row: a larger kind
         // runs row 24's routines, as the getters serve it.
         const KindRoutines& row =

@@ -19,7 +19,9 @@ enum EffectState : int8_t {
   kEffectRunning = 2,  // any other non-zero state runs as well
 };
 
-struct EffectRecord {
+// A record of the pooled effects (the records of the effect manager that
+// holds the score items are others).
+struct PooledEffectRecord {
   int8_t state;
   uint8_t kind;
   uint8_t kind_owned_2[2];
@@ -34,12 +36,12 @@ struct EffectRecord {
   be<uint16_t> word_48;
   uint8_t kind_owned_50[6];
 };
-XRT_CHECK_OFFSET(EffectRecord, x, 4);
-XRT_CHECK_OFFSET(EffectRecord, parameter, 12);
-XRT_CHECK_OFFSET(EffectRecord, word_26, 26);
-XRT_CHECK_OFFSET(EffectRecord, fade_in, 44);
-XRT_CHECK_OFFSET(EffectRecord, word_48, 48);
-XRT_CHECK_SIZE(EffectRecord, 56);
+XRT_CHECK_OFFSET(PooledEffectRecord, x, 4);
+XRT_CHECK_OFFSET(PooledEffectRecord, parameter, 12);
+XRT_CHECK_OFFSET(PooledEffectRecord, word_26, 26);
+XRT_CHECK_OFFSET(PooledEffectRecord, fade_in, 44);
+XRT_CHECK_OFFSET(PooledEffectRecord, word_48, 48);
+XRT_CHECK_SIZE(PooledEffectRecord, 56);
 
 inline FreeRing EffectRing(const GuestContext& c) {
   return FreeRingAt(c, sym::EffectPoolRing, sym::EffectPoolTake, sym::EffectPoolGive, sym::EffectPoolCount,

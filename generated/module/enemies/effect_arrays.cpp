@@ -67,18 +67,18 @@ XRT_CHECK_SIZE(ShotTemplate, kShotTemplateSize);
 
 // Takes the next free record after the last probed one, or none when the
 // array is full; the last index follows every probe.
-gp<EffectRecord> TakeRecord(gp<EffectArray> array) {
-  if (array->count.get() > kFullArray) return gp<EffectRecord>();
+gp<EffectArrayRecord> TakeRecord(gp<EffectArray> array) {
+  if (array->count.get() > kFullArray) return gp<EffectArrayRecord>();
   for (uint32_t probe = 0; probe < EffectArray::kRecords; ++probe) {
     const uint32_t index = (array->last.get() + 1) % EffectArray::kRecords;
     array->last = index;
-    const gp<EffectRecord> record = array.at<EffectRecord>(0) + static_cast<int32_t>(index);
+    const gp<EffectArrayRecord> record = array.at<EffectArrayRecord>(0) + static_cast<int32_t>(index);
     if (record->state.get() == 0) {
       array->count = array->count.get() + 1;
       return record;
     }
   }
-  return gp<EffectRecord>();
+  return gp<EffectArrayRecord>();
 }
 
 gp<EffectArray> ArrayA(uint32_t owner) {
@@ -94,7 +94,7 @@ gp<EffectArray> ArrayB(uint32_t owner) {
 int32_t ScrollDrift(GuestContext& c) { return c.Call<int32_t>(sym::PlayerWordUnlessPaused, 1u); }
 
 // A step of `speed` along the record's heading, with the scroll's drift.
-void Drift(GuestContext& c, EffectRecord& r) {
+void Drift(GuestContext& c, EffectArrayRecord& r) {
   const uint32_t a = r.heading.get() & kAngleMask;
   r.x = AddWrap(r.x, MulWrap(r.speed, Sine(c, a)));
   r.y = AddWrap(r.y, MulWrap(r.speed, Sine(c, a + 128)));
@@ -103,7 +103,7 @@ void Drift(GuestContext& c, EffectRecord& r) {
 
 // The emitter's shots: once its delay has run out, spread shots on steps 0,
 // 4 and 8 and an aimed shot on step 2 of every eleven-step cycle.
-void FireOrbitShots(GuestContext& c, uint32_t owner, EffectRecord& r, uint32_t a, int32_t d) {
+void FireOrbitShots(GuestContext& c, uint32_t owner, EffectArrayRecord& r, uint32_t a, int32_t d) {
   if (r.fire_delay.get() != 0) {
     r.fire_delay = r.fire_delay.get() - 1;
     return;
@@ -135,7 +135,7 @@ void FireOrbitShots(GuestContext& c, uint32_t owner, EffectRecord& r, uint32_t a
 
 // One frame of an orbiting emitter: it turns, spirals in toward the owner's
 // point (the old radius places it), ramps its colour, fades and fires.
-void AdvanceOrbit(GuestContext& c, uint32_t owner, const Type1a3Work& work, EffectRecord& r) {
+void AdvanceOrbit(GuestContext& c, uint32_t owner, const Type1a3Work& work, EffectArrayRecord& r) {
   const int32_t d = r.turn.get() / 15;
   const uint32_t a =
       static_cast<uint32_t>(AddWrap(static_cast<int32_t>(r.heading.get()), d)) & kAngleMask;
@@ -164,7 +164,7 @@ void AdvanceOrbit(GuestContext& c, uint32_t owner, const Type1a3Work& work, Effe
 }
 
 // The eight points of one ring of a burst, each with its two sprites.
-void DrawBurstRing(GuestContext& c, const EffectRecord& r, int32_t radius, int32_t direction) {
+void DrawBurstRing(GuestContext& c, const EffectArrayRecord& r, int32_t radius, int32_t direction) {
   const int32_t frame = r.animation;
   const uint32_t level = static_cast<uint32_t>(r.fade.get());
   for (uint32_t j = 0; j < kRingPoints; ++j) {
@@ -198,9 +198,9 @@ bool OrbitVisible(GuestContext& c, uint32_t owner, int32_t x, int32_t y) {
 
 void AddWorkArrayARecord(GuestContext& c, uint32_t owner, uint32_t kind, int32_t x, int32_t y,
                          uint32_t layer, uint32_t angle, int32_t speed, int32_t extra) {
-  const gp<EffectRecord> record = TakeRecord(ArrayA(owner));
+  const gp<EffectArrayRecord> record = TakeRecord(ArrayA(owner));
   if (!record) return;
-  EffectRecord& r = *record;
+  EffectArrayRecord& r = *record;
   r.state = 1;
   r.kind = kind;
   r.word_60 = 0;
@@ -240,7 +240,7 @@ void UpdateWorkArrayA(GuestContext& c, uint32_t owner) {
   const gp<Type1a3Work> work = Type1a3WorkOf(owner);
   EffectArray& array = work->work_array_a;
   if (array.count.get() == 0) return;
-  for (EffectRecord& r : array.records) {
+  for (EffectArrayRecord& r : array.records) {
     if (r.state.get() != 1) continue;
     if (r.kind.get() == kDriftEffect) {
       Drift(c, r);
@@ -255,7 +255,7 @@ void UpdateWorkArrayA(GuestContext& c, uint32_t owner) {
 
 void ClearWorkArrayA(GuestContext&, uint32_t owner) {
   EffectArray& array = Type1a3WorkOf(owner)->work_array_a;
-  for (EffectRecord& r : array.records) {
+  for (EffectArrayRecord& r : array.records) {
     if (r.state.get() == 1) r.state = 0;
   }
   array.count = 0;
@@ -264,7 +264,7 @@ void ClearWorkArrayA(GuestContext&, uint32_t owner) {
 void DrawWorkArrayA(GuestContext& c, uint32_t owner) {
   const EffectArray& array = Type1a3WorkOf(owner)->work_array_a;
   if (array.count.get() == 0) return;
-  for (const EffectRecord& r : array.records) {
+  for (const EffectArrayRecord& r : array.records) {
     if (r.state.get() != 1) continue;
     if (r.kind.get() == kDriftEffect) {
       const uint32_t i = static_cast<uint32_t>(r.frame.get());
@@ -291,9 +291,9 @@ void DrawWorkArrayA(GuestContext& c, uint32_t owner) {
 }
 
 void AddWorkArrayBRecord(GuestContext& c, uint32_t owner, int32_t x, int32_t y, int32_t size) {
-  const gp<EffectRecord> record = TakeRecord(ArrayB(owner));
+  const gp<EffectArrayRecord> record = TakeRecord(ArrayB(owner));
   if (!record) return;
-  EffectRecord& r = *record;
+  EffectArrayRecord& r = *record;
   r.x = x;
   r.y = y;
   r.frame = size;
@@ -314,7 +314,7 @@ void AddWorkArrayBRecord(GuestContext& c, uint32_t owner, int32_t x, int32_t y, 
 void UpdateWorkArrayB(GuestContext& c, uint32_t owner) {
   EffectArray& array = Type1a3WorkOf(owner)->work_array_b;
   if (array.count.get() == 0) return;
-  for (EffectRecord& r : array.records) {
+  for (EffectArrayRecord& r : array.records) {
     if (r.state.get() != 1 || r.kind.get() != 0) continue;
     Drift(c, r);
     bool ended = false;
@@ -341,7 +341,7 @@ void UpdateWorkArrayB(GuestContext& c, uint32_t owner) {
 void DrawWorkArrayB(GuestContext& c, uint32_t owner) {
   const EffectArray& array = Type1a3WorkOf(owner)->work_array_b;
   if (array.count.get() == 0) return;
-  for (const EffectRecord& r : array.records) {
+  for (const EffectArrayRecord& r : array.records) {
     if (r.state.get() != 1 || r.kind.get() != 0) continue;
     const int32_t size = r.frame;
     DrawBurstRing(c, r, MulWrap(9, size) / 10, 1);

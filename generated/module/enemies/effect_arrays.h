@@ -11,7 +11,7 @@
 namespace orvane::module {
 
 // One effect record; the fields' meaning by array and kind.
-struct EffectRecord {
+struct EffectArrayRecord {
   be<uint32_t> state;  // 0 free, 1 live
   be<uint32_t> kind;
   be<uint32_t> word_8;  // 0
@@ -34,16 +34,16 @@ struct EffectRecord {
   be<int32_t> ramp;        // its colour ramp, 0..255
   be<uint32_t> start_angle;
 };
-XRT_CHECK_OFFSET(EffectRecord, heading, 28);
-XRT_CHECK_OFFSET(EffectRecord, layer, 52);
-XRT_CHECK_OFFSET(EffectRecord, spin, 64);
-XRT_CHECK_OFFSET(EffectRecord, fire_delay, 80);
-XRT_CHECK_SIZE(EffectRecord, 96);
+XRT_CHECK_OFFSET(EffectArrayRecord, heading, 28);
+XRT_CHECK_OFFSET(EffectArrayRecord, layer, 52);
+XRT_CHECK_OFFSET(EffectArrayRecord, spin, 64);
+XRT_CHECK_OFFSET(EffectArrayRecord, fire_delay, 80);
+XRT_CHECK_SIZE(EffectArrayRecord, 96);
 
 struct EffectArray {
   static constexpr uint32_t kRecords = 128;
 
-  EffectRecord records[kRecords];
+  EffectArrayRecord records[kRecords];
   be<uint32_t> last;  // the index probed last
   be<int32_t> count;  // live records
 };

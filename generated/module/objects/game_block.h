@@ -129,6 +129,14 @@ XRT_CHECK_OFFSET(PlayerBlockFixed, end_signal, 12);
 XRT_CHECK_OFFSET(PlayerBlockFixed, chain_hold, 20);
 XRT_CHECK_OFFSET(PlayerBlockFixed, current_sub_entry, 832);
 
+// The block a player block's extra_button_block() points to: its word that
+// signals the extra button's request.
+struct ExtraButtonBlock {
+  uint8_t owned_0[3480];
+  be<uint32_t> signal;
+};
+XRT_CHECK_OFFSET(ExtraButtonBlock, signal, 3480);
+
 class PlayerBlock {
  public:
   explicit PlayerBlock(uint32_t address) : address_(address) {}
@@ -236,6 +244,23 @@ class PlayerBlock {
   // follow (the movement word after the position).
   be<int32_t>& flash_step() const { return At<int32_t>(Build().player_position + 8); }
 
+  // The option units: the shot word, set while the ship fires (the fire
+  // control's pair_word_44(0) where the fields lie at their base offsets),
+  // 20 bytes before the position in every layout.
+  be<uint32_t>& option_shot_word() const { return At<uint32_t>(Build().player_position - kShotWordBeforePosition); }
+  // Where a build binds its options to the record with sub-entries: the
+  // shot word, the movement words and the game block it holds there, and
+  // the words that hold the shots outside the hold mode back (a sub-entry's
+  // word and the record's own).
+  be<uint32_t>& owner_shot_word() const { return At<uint32_t>(kWord52); }
+  be<int32_t>& owner_move_x() const { return At<int32_t>(kSetupWord80); }
+  be<int32_t>& owner_move_y() const { return At<int32_t>(kSetupWord80 + 4); }
+  be<uint32_t>& owner_game_block() const { return At<uint32_t>(kOwnerGameBlock); }
+  be<uint32_t>& sub_entry_shot_gate(uint32_t entry) const {
+    return At<uint32_t>(kSubEntrySize * entry + kSubEntryShotGate);
+  }
+  be<uint32_t>& owner_shot_gate() const { return At<uint32_t>(kOwnerShotGate); }
+
   // The player records' set-up and accessor words: a word set to 1 at the
   // start of a game, the pair the game's tables read and set together, a
   // word they read, and a word cleared at the start of a game.
@@ -247,6 +272,15 @@ class PlayerBlock {
   // The stage-clear tally: in the first character's normal module the two
   // words whose sum is the stock the tally counts.
   be<int32_t>& tally_stock_word(uint32_t k) const { return At<int32_t>(Build().stage_tally.stock_words[k]); }
+
+  // The extra button (the pressed word's bit 0x80) in the first character's
+  // abnormal module, taken while current_sub_entry is the player's number:
+  // the request a taken press raises, the word that refuses presses while it
+  // is not 0, and the block the request is signalled to (an
+  // ExtraButtonBlock).
+  be<uint32_t>& extra_button_request() const { return At<uint32_t>(kExtraButtonRequest); }
+  be<uint32_t>& extra_button_busy() const { return At<uint32_t>(kExtraButtonRequest + 4); }
+  be<uint32_t>& extra_button_block() const { return At<uint32_t>(kExtraButtonBlock); }
 
  private:
   static constexpr uint32_t kSubEntrySize = 312;
@@ -274,12 +308,18 @@ class PlayerBlock {
   static constexpr uint32_t kIdleCounter = 192;
   static constexpr uint32_t kStartPosition = 56;
   static constexpr uint32_t kGaugeDecay = 184;
+  static constexpr uint32_t kShotWordBeforePosition = 20;
+  static constexpr uint32_t kOwnerGameBlock = 132;
+  static constexpr uint32_t kSubEntryShotGate = 516;
+  static constexpr uint32_t kOwnerShotGate = 204;
 
   static constexpr uint32_t kBouncingItemLevel = 7;
   static constexpr uint32_t kSetupWord40 = 40;
   static constexpr uint32_t kPairWord44 = 44;
   static constexpr uint32_t kWord52 = 52;
   static constexpr uint32_t kSetupWord80 = 80;
+  static constexpr uint32_t kExtraButtonRequest = 836;
+  static constexpr uint32_t kExtraButtonBlock = 132;
 
   template <typename T>
   be<T>& At(uint32_t offset) const {

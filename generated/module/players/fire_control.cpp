@@ -1,7 +1,10 @@
 // The player ship's input and fire control: auto-fire pulses, the special
 // attack, the hold-fire mode with its gauge and the ship type's hold-fire
 // routines, the spread steering of ship types 0 and 2, and tap fire in
-// bursts; and the ship type's shot routine.
+// bursts; and the ship type's shot routine. The first character's abnormal
+// module has rules of its own: a shorter hold countdown, the type-0
+// options' hold for ship types 0 and 1, a unit of its own for types 2 and
+// 3, a wider spread steered outside the mode, and the extra button.
 //
 //   - requests     what the shot spawners are handed
 //   - ship types   the shot, hold-fire start, routine and end of each type
@@ -28,8 +31,12 @@ constexpr uint32_t kSideways = kDirection4 | kDirection8;
 constexpr uint32_t kFire = 0x10;
 constexpr uint32_t kSpecial = 0x20;
 constexpr uint32_t kAutoFire = 0x40;
+constexpr uint32_t kExtraButton = 0x80;
 
+// The frames fire is held before the hold-fire mode starts: 16, and 12 in
+// the first character's abnormal module.
 constexpr int8_t kHoldFrames = 16;
+constexpr int8_t kShortHoldFrames = 12;
 constexpr int32_t kGaugeRise = 8, kGaugeTop = 224, kGaugeFall = 3;
 constexpr int32_t kGaugeFloor = 80, kGaugeFloorInMode = 120;
 
@@ -38,6 +45,9 @@ constexpr int32_t kGaugeFloor = 80, kGaugeFloorInMode = 120;
 constexpr int16_t kType0SpreadLow = -32, kType0SpreadHigh = 32;
 constexpr int16_t kType2SpreadLow = -8, kType2SpreadHigh = 23;
 constexpr int32_t kSpreadRelax = 3;
+// The first character's abnormal module steers types 0 and 1 by 2 within
+// -48..48.
+constexpr int16_t kWideSpreadLow = -48, kWideSpreadHigh = 48;
 
 // The special attack's sounds: ship types 0 and 1, then 2 and 3.
 constexpr uint32_t kSpecialSoundSlot = 5;
@@ -142,13 +152,22 @@ void ClearSpread(gp<PlayerShip> ship) {
   ship->spread_reload = 0;
 }
 
+// The type-0 options hold from their first rotation on.
+void StartType0Hold(const GuestContext& c, uint32_t player) {
+  Type0BlockOf(c, player)->hold = 1;
+  Type0BlockOf(c, player)->rotation = 0;
+}
+
+void EndType0Hold(const GuestContext& c, uint32_t player) {
+  Type0BlockOf(c, player)->hold = 0;
+}
+
 void StartHoldFire(GuestContext& c, gp<PlayerShip> ship) {
   const PlayerBlock status = StatusOf(ship);
   const uint32_t player = PlayerOf(status);
   switch (ship->ship_type) {
     case 0:
-      Type0BlockOf(c, player)->hold = 1;
-      Type0BlockOf(c, player)->rotation = 0;
+      StartType0Hold(c, player);
       break;
     case 1:
       c.Call(sym::StartType1Hold, status.address());
@@ -187,26 +206,55 @@ void EndType1Hold(const GuestContext& c, uint32_t player) {
   Type1BlockOf(c, player)->hold = 0;
 }
 
-void EndType3Hold(GuestContext& c, uint32_t player) {
-  const gp<Type3OptionBlock> block = Type3BlockOf(c, player);
-  if (block->hold.get() == 1) {
-    for (be<uint32_t>& lock : block->lock) lock = 0;
-  }
-  block->hold = 0;
-  c.Call(sym::PushSoundCommandE, player);
-}
-
 void EndHoldFire(GuestContext& c, gp<PlayerShip> ship) {
   const uint32_t player = PlayerOf(StatusOf(ship));
   switch (ship->ship_type) {
     case 0:
-      Type0BlockOf(c, player)->hold = 0;
+      EndType0Hold(c, player);
       break;
     case 1:
       EndType1Hold(c, player);
       break;
     case 3:
-      EndType3Hold(c, player);
+      EndType3HoldOfSide(c, player);
+      break;
+    default:
+      break;
+  }
+}
+
+// In the first character's abnormal module ship types 0 and 1 hold the
+// type-0 options; types 2 and 3 start the module's own hold-fire unit with
+// the player's number and begin their spread from the middle.
+void StartShortHoldFire(GuestContext& c, gp<PlayerShip> ship) {
+  const uint32_t player = PlayerOf(StatusOf(ship));
+  switch (ship->ship_type) {
+    case 0:
+    case 1:
+      StartType0Hold(c, player);
+      break;
+    case 2:
+    case 3:
+      c.Call(sym::StartHoldFireUnit, player);
+      ClearSpread(ship);
+      TailOf(ship)->hold_unit_word = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+// There type 2's release ends the type-3 options' hold, and type 3's ends
+// nothing.
+void EndShortHoldFire(GuestContext& c, gp<PlayerShip> ship) {
+  const uint32_t player = PlayerOf(StatusOf(ship));
+  switch (ship->ship_type) {
+    case 0:
+    case 1:
+      EndType0Hold(c, player);
+      break;
+    case 2:
+      EndType3HoldOfSide(c, player);
       break;
     default:
       break;
@@ -221,7 +269,7 @@ void EndPairedHoldFire(GuestContext& c, gp<PlayerShip> ship) {
       EndType1Hold(c, player);
       break;
     case 3:
-      EndType3Hold(c, player);
+      EndType3HoldOfSide(c, player);
       break;
     default:
       break;
@@ -383,10 +431,14 @@ void StartSpecialAttack(GuestContext& c, PlayerBlock status) {
   }
 }
 
-// What a library's fire control does of its own: the hold-fire start and
-// end, the ship type's steps of each hold-fire frame and of each frame
-// outside the mode, the hold-fire routines and the tap fire.
+// What a library's fire control does of its own: the frames fire is held
+// before the mode, a step of the pressed word before the auto-fire (or
+// none), the hold-fire start and end, the ship type's steps of each
+// hold-fire frame and of each frame outside the mode, the hold-fire
+// routines and the tap fire.
 struct FireRules {
+  int8_t hold_frames;
+  void (*pressed_step)(gp<PlayerShip> ship, uint32_t pressed);
   void (*start_hold)(GuestContext& c, gp<PlayerShip> ship);
   void (*end_hold)(GuestContext& c, gp<PlayerShip> ship);
   void (*hold_frame)(GuestContext& c, gp<PlayerShip> ship, uint32_t held);
@@ -413,12 +465,47 @@ void HoldFrame(GuestContext& c, gp<PlayerShip> ship, uint32_t held) {
   }
 }
 
+// The spread steered by the sideways bits each time its timer runs out:
+// direction 4 lowers it, 8 raises it, neither relaxes it by 3.
+void SteerSpread(gp<PlayerShip> ship, uint32_t held, int32_t step, int16_t low, int16_t high) {
+  if (!SpreadTimerExpired(ship)) return;
+  if (held & kDirection4) MoveSpread(ship, -step, low, high);
+  if (held & kDirection8) MoveSpread(ship, step, low, high);
+  if ((held & kSideways) == 0) RelaxSpread(ship);
+}
+
 // Outside the mode type 0 steers its spread with the sideways bits.
 void FreeFrame(gp<PlayerShip> ship, uint32_t held) {
-  if (ship->ship_type != 0 || !SpreadTimerExpired(ship)) return;
-  if (held & kDirection4) MoveSpread(ship, -1, kType0SpreadLow, kType0SpreadHigh);
-  if (held & kDirection8) MoveSpread(ship, 1, kType0SpreadLow, kType0SpreadHigh);
-  if ((held & kSideways) == 0) RelaxSpread(ship);
+  if (ship->ship_type == 0) SteerSpread(ship, held, 1, kType0SpreadLow, kType0SpreadHigh);
+}
+
+// In the first character's abnormal module both of the first two types
+// relax their spread in the mode, type 0 still making the status stores;
+// types 2 and 3 keep the base's hold-fire frames.
+void ShortHoldFrame(GuestContext& c, gp<PlayerShip> ship, uint32_t held) {
+  if (ship->ship_type == 1) {
+    RelaxSpread(ship);
+    return;
+  }
+  HoldFrame(c, ship, held);
+}
+
+// There the first two types steer the wider spread outside the mode.
+void ShortFreeFrame(gp<PlayerShip> ship, uint32_t held) {
+  if (ship->ship_type == 0 || ship->ship_type == 1) SteerSpread(ship, held, 2, kWideSpreadLow, kWideSpreadHigh);
+}
+
+// The extra button of the first character's abnormal module: a press is
+// taken while the player's block has the player's own sub-entry current and
+// refuses no press; it raises the block's request, signals the block it
+// points to and marks the ship.
+void TakeExtraButton(gp<PlayerShip> ship, uint32_t pressed) {
+  if ((pressed & kExtraButton) == 0) return;
+  const PlayerBlock status = StatusOf(ship);
+  if (status->current_sub_entry.get() != PlayerOf(status) || status.extra_button_busy() != 0) return;
+  status.extra_button_request() = 1;
+  gp<ExtraButtonBlock>(status.extra_button_block())->signal = 1;
+  TailOf(ship)->extra_button_mark = 1;
 }
 
 // Where the first two types' spawners are paired, those two steer their
@@ -457,6 +544,7 @@ uint32_t InputAndFire(GuestContext& c, gp<PlayerShip> ship, uint32_t held, uint3
   ship->auto_fire_pulse = 0;
   const PlayerBlock status = StatusOf(ship);
   const GameBlock game(status.game_block());
+  if (Rules.pressed_step != nullptr) Rules.pressed_step(ship, pressed);
 
   // Auto-fire: a fire press every second frame in place of the player's own.
   if ((held & kAutoFire) && ship->auto_fire_block == 0) {
@@ -497,7 +585,7 @@ uint32_t InputAndFire(GuestContext& c, gp<PlayerShip> ship, uint32_t held, uint3
       }
     }
   } else {
-    ship->hold_countdown = kHoldFrames;
+    ship->hold_countdown = Rules.hold_frames;
     ship->hold_fire_mode = 0;
     ship->speed = Approach(ship->speed, ship->normal_speed, ship->speed_step);
     Rules.end_hold(c, ship);
@@ -525,19 +613,24 @@ uint32_t InputAndFire(GuestContext& c, gp<PlayerShip> ship, uint32_t held, uint3
   return 1;
 }
 
-constexpr FireRules kLatchedRules{&StartHoldFire, &EndHoldFire, &HoldFrame, &FreeFrame, kHoldFireShots,
-                                  &TapFireLatched};
-constexpr FireRules kUnlatchedRules{&StartHoldFire, &EndHoldFire, &HoldFrame, &FreeFrame, kHoldFireShots,
-                                    &TapFireUnlatched};
-constexpr FireRules kPairedRules{&StartPairedHoldFire, &EndPairedHoldFire, &PairedHoldFrame, &PairedFreeFrame,
-                                 kPairedHoldFireShots, &TapFireLatched};
+constexpr FireRules kLatchedRules{kHoldFrames, nullptr,   &StartHoldFire, &EndHoldFire,
+                                  &HoldFrame,  &FreeFrame, kHoldFireShots, &TapFireLatched};
+constexpr FireRules kUnlatchedRules{kHoldFrames, nullptr,   &StartHoldFire, &EndHoldFire,
+                                    &HoldFrame,  &FreeFrame, kHoldFireShots, &TapFireUnlatched};
+constexpr FireRules kPairedRules{kHoldFrames,      nullptr,          &StartPairedHoldFire,  &EndPairedHoldFire,
+                                 &PairedHoldFrame, &PairedFreeFrame, kPairedHoldFireShots, &TapFireLatched};
+// The first character's abnormal module fires at the countdown and taps as
+// the base does.
+constexpr FireRules kShortHoldRules{kShortHoldFrames, &TakeExtraButton, &StartShortHoldFire, &EndShortHoldFire,
+                                    &ShortHoldFrame,  &ShortFreeFrame,  kHoldFireShots,      &TapFireLatched};
 
 }  // namespace fire_control
 
 ORVANE_ROUTINE_VERSIONS(sym::PlayerInputAndFire, &BuildDescriptor::ship_fire_control,
                         &fire_control::InputAndFire<fire_control::kLatchedRules>,
                         &fire_control::InputAndFire<fire_control::kUnlatchedRules>,
-                        &fire_control::InputAndFire<fire_control::kPairedRules>, kNotBuilt);
+                        &fire_control::InputAndFire<fire_control::kPairedRules>,
+                        &fire_control::InputAndFire<fire_control::kShortHoldRules>);
 XRT_GUEST_ROUTINE(sym::FireShipShot, fire_control::FireShipShot);
 
 }  // namespace orvane::module

@@ -136,6 +136,27 @@ XRT_CHECK_OFFSET(PlayerShip, second_cycle_index, 240);
 XRT_CHECK_OFFSET(PlayerShip, idle_frames, 244);
 XRT_CHECK_SIZE(PlayerShip, 248);
 
+// The first character's abnormal module keeps a 1,928-byte ship record: the
+// common record above, then words of its own. These are the ones its fire
+// control and destruction use (offsets from the ship record's start in the
+// comments); the tail exists only where `player_ship_size` reaches it.
+struct PlayerShipTail {
+  uint8_t ship_owned_248[92];
+  be<uint32_t> extra_button_mark;  // +340: set when the extra button's request is taken
+  be<uint32_t> hold_unit_word;     // +344: cleared as ship types 2 and 3 start their hold-fire unit
+  uint8_t ship_owned_348[12];
+  be<uint32_t> debris_raise;       // +360: added to the destruction's explosion and debris kinds
+  uint8_t ship_owned_364[1564];
+};
+XRT_CHECK_OFFSET(PlayerShipTail, extra_button_mark, 340 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, hold_unit_word, 344 - sizeof(PlayerShip));
+XRT_CHECK_OFFSET(PlayerShipTail, debris_raise, 360 - sizeof(PlayerShip));
+XRT_CHECK_SIZE(PlayerShipTail, 1928 - sizeof(PlayerShip));
+
+inline gp<PlayerShipTail> TailOf(gp<PlayerShip> ship) {
+  return gp<PlayerShipTail>(ship.address() + static_cast<uint32_t>(sizeof(PlayerShip)));
+}
+
 // The ship of a player (0 or 1).
 inline gp<PlayerShip> ShipOf(const GuestContext& c, uint32_t player) {
   return gp<PlayerShip>(c.Address(sym::PlayerShipRecords) + Build().player_ship_size * player);

@@ -1,13 +1,16 @@
 // The player ship's destruction: the ship bursts into explosion objects and
 // debris in one frame, the wreck rises while it keeps spraying debris until
 // the pose's destruction sequence is over, and 29 frames later the ship's
-// own event ends, which releases the ship.
+// own event ends, which releases the ship. The first character's abnormal
+// module raises the explosion and debris kinds by a word of its larger ship
+// record.
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/particles.h"
 #include "generated/module/effects/sprite_effect_pool.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/players/player_ship.h"
+#include "generated/module/players/ship_routines.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -54,14 +57,16 @@ constexpr DebrisMotion kBurstMotion{[](uint32_t d) { return d % 49 + 8; },
 constexpr DebrisMotion kRiseMotion{[](uint32_t d) { return d % 33 + 4; },
                                    [](uint32_t d) { return static_cast<int32_t>(2 * (d % 65)) - 64; }, 510};
 
-void SpawnDebris(GuestContext& c, gp<PlayerShip> ship, const DebrisMotion& motion, bool keep_kind) {
+// `raise` is added to the explosion and debris kinds handed to the
+// spawners (0 but in the first character's abnormal module).
+void SpawnDebris(GuestContext& c, gp<PlayerShip> ship, const DebrisMotion& motion, bool keep_kind, uint32_t raise) {
   CreationWords& words = Creation(c);
   const uint32_t pair = ship->ship_type >= 2 ? 1 : 0;
   const uint32_t kind = kDebrisKinds[pair][Draw(c) & 1];
   if (keep_kind) words.kind = kind;
   words.x = AddWrap(ship->x, static_cast<int32_t>(Draw(c) & 15) * kPixel - 8 * kPixel);
   words.y = AddWrap(ship->y, static_cast<int32_t>(Draw(c) & 15) * kPixel - 8 * kPixel);
-  const gp<SpriteEffectRecord> debris(c.Call<uint32_t>(sym::SpawnSpriteEffect, kind, kDebrisLayer, 0u));
+  const gp<SpriteEffectRecord> debris(c.Call<uint32_t>(sym::SpawnSpriteEffect, kind, kDebrisLayer + raise, 0u));
 
   // The draws advance the seed whether or not the pool had room.
   const int32_t speed = static_cast<int32_t>(motion.speed(Draw(c)));
@@ -78,17 +83,17 @@ void SpawnDebris(GuestContext& c, gp<PlayerShip> ship, const DebrisMotion& motio
   if (attribute != 0 && debris) debris->mode_bits = attribute;
 }
 
-void Burst(GuestContext& c, gp<PlayerShip> ship) {
+void Burst(GuestContext& c, gp<PlayerShip> ship, uint32_t raise) {
   c.Call(sym::PushSoundCommandC, kBurstSoundSlot + ship->player, kBurstSound[0], kBurstSound[1], kBurstSound[2]);
   CreationWords& words = Creation(c);
   words.value = 0;
   for (uint32_t i = 0; i < kBurstObjects; ++i) {
     words.x = ship->x;
     words.y = ship->y;
-    c.Call<uint32_t>(sym::SpawnParticle, 0u, kExplosionSprite, 0u, kBurstObjectParameter);
+    c.Call<uint32_t>(sym::SpawnParticle, 0u, kExplosionSprite + raise, 0u, kBurstObjectParameter);
   }
-  for (uint32_t i = 0; i < kBurstDebris; ++i) SpawnDebris(c, ship, kBurstMotion, false);
-  c.Call(sym::PlayShipLostSound, ship.address());
+  for (uint32_t i = 0; i < kBurstDebris; ++i) SpawnDebris(c, ship, kBurstMotion, false, raise);
+  PlayShipLostSound(c, ship);
   ship->explosion = kExplosionWord;
   ship->special_state = kShipRising;
   ship->speed = kRiseSpeed;
@@ -96,7 +101,7 @@ void Burst(GuestContext& c, gp<PlayerShip> ship) {
 
 // One explosion object near the wreck, thrown out in a fan about straight
 // down.
-void SpawnRiseExplosion(GuestContext& c, gp<PlayerShip> ship) {
+void SpawnRiseExplosion(GuestContext& c, gp<PlayerShip> ship, uint32_t raise) {
   CreationWords& words = Creation(c);
   const int32_t dx = static_cast<int32_t>(Draw(c) % 11) - 5;
   const int32_t dy = static_cast<int32_t>(Draw(c) % 9) - 4;
@@ -105,8 +110,8 @@ void SpawnRiseExplosion(GuestContext& c, gp<PlayerShip> ship) {
   words.y = AddWrap(ship->y, dy * 2 * kPixel);
   const int32_t direction = 2 * m - 32;
   words.value = static_cast<uint32_t>(direction);
-  const Particle object(c.Call<uint32_t>(sym::SpawnParticle, 0u, kExplosionSprite, static_cast<uint32_t>(direction),
-                                         kRiseObjectParameter));
+  const Particle object(c.Call<uint32_t>(sym::SpawnParticle, 0u, kExplosionSprite + raise,
+                                         static_cast<uint32_t>(direction), kRiseObjectParameter));
   if (object.address() == 0) return;
   const int32_t speed = static_cast<int32_t>(Draw(c) % 9) + 4;
   const int32_t angle = 4 * static_cast<int32_t>(Draw(c) % 33) - 64;
@@ -118,13 +123,13 @@ void SpawnRiseExplosion(GuestContext& c, gp<PlayerShip> ship) {
   object->in_use = object->in_use | kParticleVelocityGiven;
 }
 
-void Rise(GuestContext& c, gp<PlayerShip> ship) {
-  if (ship->explosion != 0) SpawnRiseExplosion(c, ship);
+void Rise(GuestContext& c, gp<PlayerShip> ship, uint32_t raise) {
+  if (ship->explosion != 0) SpawnRiseExplosion(c, ship, raise);
 
   CreationWords& words = Creation(c);
   words.number = kDebrisLayer;
   words.extra = 0;
-  for (uint32_t i = 0; i < kRiseDebris; ++i) SpawnDebris(c, ship, kRiseMotion, true);
+  for (uint32_t i = 0; i < kRiseDebris; ++i) SpawnDebris(c, ship, kRiseMotion, true, raise);
 
   // No clamp to the screen: the wreck may rise out of it.
   ship->vy = MulWrap(SubWrap(0, ship->speed), kRiseScale);
@@ -149,13 +154,13 @@ void Wait(GuestContext& c, gp<PlayerShip> ship) {
   if (ship->special_step_count == kWaitFrames) c.Call(sym::CallTableEntryRoutine, ship->key.get());
 }
 
-void PlayerSpecialStep(GuestContext& c, gp<PlayerShip> ship) {
+void SpecialStep(GuestContext& c, gp<PlayerShip> ship, uint32_t raise) {
   switch (ship->special_state) {
     case kShipDestroyed:
-      Burst(c, ship);
+      Burst(c, ship, raise);
       break;
     case kShipRising:
-      Rise(c, ship);
+      Rise(c, ship, raise);
       break;
     case kShipWaiting:
       Wait(c, ship);
@@ -165,9 +170,17 @@ void PlayerSpecialStep(GuestContext& c, gp<PlayerShip> ship) {
   }
 }
 
+void PlayerSpecialStep(GuestContext& c, gp<PlayerShip> ship) { SpecialStep(c, ship, 0); }
+
+// The first character's abnormal module: the kinds raised by the ship's
+// word of its own.
+void RaisedSpecialStep(GuestContext& c, gp<PlayerShip> ship) {
+  SpecialStep(c, ship, TailOf(ship)->debris_raise);
+}
+
 }  // namespace ship_destruction
 
 ORVANE_ROUTINE_VERSIONS(sym::PlayerSpecialStep, &BuildDescriptor::ship_special_step,
-                        &ship_destruction::PlayerSpecialStep, kNotBuilt);
+                        &ship_destruction::PlayerSpecialStep, &ship_destruction::RaisedSpecialStep);
 
 }  // namespace orvane::module

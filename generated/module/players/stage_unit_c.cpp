@@ -11,6 +11,8 @@
 //   [hits]    HitStageObjectC, BreakStageObjectC
 //   [pool]    StepStageUnitC (the table is cleared by the stage-object reset)
 
+#include "generated/module/players/stage_unit_c.h"
+
 #include <cstddef>
 
 #include "generated/module/build/routine_versions.h"
@@ -18,7 +20,6 @@
 #include "generated/module/players/option_units.h"
 #include "generated/module/players/shot_steps.h"
 #include "generated/module/players/shot_units.h"
-#include "generated/module/players/stage_unit_c.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -104,8 +105,8 @@ namespace stage_unit_c {
 template <bool kNamedSide>
 uint32_t SpawnObjects(GuestContext& c, gp<ShotRequest> request) {
   const ShotUnitShape& shape = kNamedSide ? kWideStageUnitCShape : kStageUnitCShape;
-  const gp<AnchoredShotRequest> named(request.address());
-  const int32_t side = kNamedSide ? static_cast<int32_t>(request->anchor_side.get())
+  const gp<OwnerBlockShotRequest> named(request.address());
+  const int32_t side = kNamedSide ? static_cast<int32_t>(request->owner_side.get())
                                   : static_cast<int8_t>(PlayerBlock(request->player_record)->number);
   const uint32_t link = kNamedSide ? named->option_link.get() : request->option_link.get();
   const int64_t group_index = static_cast<int64_t>(kGroupsPerSide) * side + request->member.get();
@@ -141,7 +142,8 @@ uint32_t SpawnObjects(GuestContext& c, gp<ShotRequest> request) {
     slot->heading = static_cast<int32_t>(heading);
     const int32_t speed = ShotEntryHalf(ShotLevelEntry(c, sym::StageUnitCSpeeds, p, i, 4), 0);
     slot->speed = speed;
-    slot->bends = request->bends.get();
+    // An object fired below the option unit's charge threshold bends.
+    slot->bends = static_cast<int16_t>(request->low_charge.get());
     SetContactValues(slot, ShotLevelEntry(c, sym::StageUnitCValues, p, i, 8));
     SetShotVelocity(c, slot, speed, heading);
 
@@ -314,10 +316,9 @@ uint32_t BreakUp(GuestContext& c, gp<ShotSlot> slot) {
   const int32_t y = AddWrap(slot->y.get(), slot->vy.get());
   slot->x = x;
   slot->y = y;
-  const gp<SpriteCommand> body =
-      DrawSprite(c, ShotSpriteBase(c, sym::StageUnitCBreakSprites, slot->sprite_set) +
-                        static_cast<uint32_t>(slot->frame),
-                 x, y, kShotDebrisLayer);
+  const gp<SpriteCommand> body = DrawSprite(
+      c, ShotSpriteBase(c, sym::StageUnitCBreakSprites, slot->sprite_set) + static_cast<uint32_t>(slot->frame), x, y,
+      kShotDebrisLayer);
   uint32_t glow = kBreakGlowSprite;
   if (slot->bends != 0) {
     if (body) body->colour = kBreakBendColour;

@@ -247,30 +247,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Spread steering -------------------------------------------------------
 
-struct SpreadCase {
-  const char* name;
-  int8_t type;
-  bool hold;
-  uint32_t held;
-  int16_t start;
-  int frames;
-  int16_t end;
-  const BuildDescriptor* build = &kSelaRuzareraBuild;
-};
-
 class SpreadTest : public FireControlTest, public ::testing::WithParamInterface<SpreadCase> {
  protected:
   SpreadTest() : FireControlTest(*GetParam().build) {}
 };
 
-TEST_P(SpreadTest, TheSpreadStaysInItsTypesRange) {
-  const SpreadCase& row = GetParam();
-  ship_->ship_type = row.type;
-  ship_->hold_fire_mode = row.hold ? 1 : 0;
-  ship_->spread_offset = row.start;
-  for (int f = 0; f < row.frames; ++f) Run(row.held | (row.hold ? kFire : 0));
-  EXPECT_EQ(ship_->spread_offset.get(), row.end);
-}
+TEST_P(SpreadTest, TheSpreadStaysInItsTypesRange) { EXPECT_EQ(SteerSpread(GetParam()), GetParam().end); }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, SpreadTest,
@@ -426,14 +408,9 @@ class FireControlBuildTest : public FireControlTest, public ::testing::WithParam
 
 TEST_P(FireControlBuildTest, EachLibraryServesATapItsWay) {
   const std::string library = GetParam()->library;
-  const bool own = library == "orvane_sela_normal";
   const bool unlatched = library.find("vostik") != std::string::npos;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::PlayerInputAndFire) != nullptr, !own);
+  EXPECT_NE(ThisImage().RoutineOf(sym::PlayerInputAndFire), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::FireShipShot), nullptr);
-  if (own) {
-    EXPECT_THROW(Run(0, kFire), xrt::runtime::GuestThreadStop);
-    return;
-  }
 
   // Press on frame 0, release on frame 2: with the latch the burst starts
   // at the release, without it at the press.

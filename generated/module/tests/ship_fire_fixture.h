@@ -27,6 +27,21 @@ struct SpawnCall {
   bool operator==(const SpawnCall&) const = default;
 };
 
+// A row of the spread steering: the ship type, whether the ship is in the
+// hold-fire mode, the held word, the spread before and after `frames`
+// frames, the library, and the spread timer's reload.
+struct SpreadCase {
+  const char* name;
+  int8_t type;
+  bool hold;
+  uint32_t held;
+  int16_t start;
+  int frames;
+  int16_t end;
+  const BuildDescriptor* build = &kSelaRuzareraBuild;
+  uint8_t reload = 0;
+};
+
 class ShipFireTest : public ShotUnitTest {
  protected:
   static constexpr uint32_t kPlayer = 1;
@@ -61,7 +76,7 @@ class ShipFireTest : public ShotUnitTest {
       ctx.r3 = special_starts[ctx.r4 & 3];
     });
     for (CodeSymbol routine : {sym::StartType1Hold, sym::StartType3Hold, sym::PushSoundCommand,
-                               sym::PushSoundCommandC, sym::PushSoundCommandE, sym::PlayShipLostSound,
+                               sym::PushSoundCommandC, sym::PushSoundCommandE,
                                sym::CallTableEntryRoutine, sym::ApplyShipType}) {
       RegisterRoutine(ThisImage(), routine);
     }
@@ -85,6 +100,17 @@ class ShipFireTest : public ShotUnitTest {
   SpawnCall Shot(CodeSymbol spawner, bool frame = false, int16_t heading = 0) {
     return SpawnCall{Addr(spawner), status_, 5, heading, 0, static_cast<int16_t>(frame ? 44 : 0),
                      ship_->x, ship_->y};
+  }
+  // The spread after the row's frames (fire held too in the hold-fire
+  // mode).
+  int16_t SteerSpread(const SpreadCase& row) {
+    ship_->ship_type = row.type;
+    ship_->hold_fire_mode = row.hold ? 1 : 0;
+    ship_->spread_offset = row.start;
+    ship_->spread_reload = row.reload;
+    ship_->spread_timer = static_cast<int8_t>(row.reload);
+    for (int f = 0; f < row.frames; ++f) Run(row.held | (row.hold ? 0x10u : 0u));
+    return ship_->spread_offset.get();
   }
   uint32_t UnitWordAt(DataSymbol blocks, uint32_t block_size, uint32_t offset) {
     return Peek<uint32_t>(Addr(blocks) + block_size * kPlayer + offset);

@@ -79,8 +79,7 @@ class StageUnitCTest : public ShotUnitTest {
     SetWord(sym::StageUnitCOffsets, Words({static_cast<uint32_t>(8 * kPx), static_cast<uint32_t>(-4 * kPx), 0}), p);
     SetWord(sym::StageUnitCValues, Words({kValue, kHitPoints}), p);
     SetWord(sym::StageUnitCSpriteSets, Words({1, 0x77}), p);
-    SetWord(sym::StageUnitCExtents,
-            Words({static_cast<uint32_t>(kExtentX), static_cast<uint32_t>(kExtentY)}), p);
+    SetWord(sym::StageUnitCExtents, Words({static_cast<uint32_t>(kExtentX), static_cast<uint32_t>(kExtentY)}), p);
   }
   // Option kAnchorIndex of player 1's type-3 block.
   void SetAnchor(int32_t x, int32_t y) {
@@ -150,8 +149,8 @@ TEST_P(StageUnitCSpawnTest, ASpawnFillsTheFirstEntryOfItsSidesSubGroupFromThePat
   EXPECT_EQ(slot->player_record.get(), player_);
   EXPECT_EQ(slot->member, 0u);
   EXPECT_EQ(slot->level, kPattern);
-  EXPECT_EQ(slot->frame, 1);          // the cycle counter after its first step
-  EXPECT_EQ(slot->spread, 0x41);      // variant word 1's low byte
+  EXPECT_EQ(slot->frame, 1);      // the cycle counter after its first step
+  EXPECT_EQ(slot->spread, 0x41);  // variant word 1's low byte
   EXPECT_EQ(slot->countdown, 3);
   EXPECT_EQ(slot->reload, 3);
   EXPECT_EQ(slot->sprite_set.get(), 1);
@@ -187,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(ContactValues, StageUnitCSpawnTest,
                          ::testing::Values(ContactCase{"Straight", 0, 4 * kValue, 3 * kValue / 2},
                                            ContactCase{"Bending", 1, kValue, kValue},
                                            ContactCase{"BendingFlagNegative", -1, kValue, kValue}),
-                         [](const ::testing::TestParamInfo<ContactCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ContactCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(StageUnitCTest, TheSpawnTurnsTheSlotOffsetByTheRequestsHeading) {
   // A quarter turn: the offset (8, -4) turns to (4, 8) in the guest's
@@ -297,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(Outside, StageUnitCOutsideTest,
                          ::testing::Values(OutsideCase{"SubGroupPastSideOne", 1, 4},
                                            OutsideCase{"NegativeSubGroupOfSideZero", 0, -1},
                                            OutsideCase{"SideByteNegative", 0xFF, 3}),
-                         [](const ::testing::TestParamInfo<OutsideCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OutsideCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The common build's spawn: the group of the side the request names, the
 // collision list of the owner's side, that side also in the longer shape's
@@ -549,13 +552,13 @@ TEST_F(StageUnitCTest, HitsScoreForEachAcceptedHitAndTheLastOneBreaksTheObject) 
 struct BreakCase {
   const char* name;
   int16_t bends;
-  int8_t anchored;       // the anchor countdown as the object breaks
+  int8_t anchored;  // the anchor countdown as the object breaks
   uint32_t pattern;
-  int32_t speed;         // after the first frame, from kSpeed
-  int32_t heading;       // from 40
+  int32_t speed;    // after the first frame, from kSpeed
+  int32_t heading;  // from 40
   uint32_t glow;
   uint32_t body_colour;
-  int frames;            // frames until the break-up ends
+  int frames;  // frames until the break-up ends
 };
 class StageUnitCBreakTest : public StageUnitCTest, public ::testing::WithParamInterface<BreakCase> {};
 
@@ -692,7 +695,9 @@ TEST_P(StageUnitCRemovalTest, AnObjectLeavingTheFieldIsFreedAndItsEntryTakenOutO
 INSTANTIATE_TEST_SUITE_P(Queue, StageUnitCRemovalTest,
                          ::testing::Values(RemovalCase{"Empty", 0, true}, RemovalCase{"OneShort", 2999, true},
                                            RemovalCase{"Full", 3000, false}),
-                         [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RemovalCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(StageUnitCTest, ABrokenObjectIsFreedAfterItsLastStep) {
   Spawn({.bends = 1});
