@@ -36,10 +36,15 @@ inline const std::vector<ShotLimitCase>& CapOfEightRows() {
                                                ShotLimitCase{"OnePlayerAtCap", 1, 12, 12, false},
                                                ShotLimitCase{"TwoPlayersCapOfTwelveIsEight", 2, 12, 8, false},
                                                ShotLimitCase{"TwoPlayersBelowEight", 2, 12, 7, true},
+                                               ShotLimitCase{"TwoPlayersCapOfEightStands", 2, 8, 7, true},
                                                ShotLimitCase{"TwoPlayersSmallCapStands", 2, 4, 4, false}};
   return rows;
 }
-inline std::string ShotLimitName(const ::testing::TestParamInfo<ShotLimitCase>& info) { return info.param.name; }
+// A table row's test name: its `name`.
+template <typename T>
+std::string RowName(const ::testing::TestParamInfo<T>& info) {
+  return std::string(info.param.name);
+}
 
 // The members of the stage-object hubs ahead of units D, B, C and A, in
 // hub order: their resets and their per-frame routines.

@@ -186,9 +186,7 @@ INSTANTIATE_TEST_SUITE_P(ContactValues, StageUnitCSpawnTest,
                          ::testing::Values(ContactCase{"Straight", 0, 4 * kValue, 3 * kValue / 2},
                                            ContactCase{"Bending", 1, kValue, kValue},
                                            ContactCase{"BendingFlagNegative", -1, kValue, kValue}),
-                         [](const ::testing::TestParamInfo<ContactCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         RowName<ContactCase>);
 
 TEST_F(StageUnitCTest, TheSpawnTurnsTheSlotOffsetByTheRequestsHeading) {
   // A quarter turn: the offset (8, -4) turns to (4, 8) in the guest's
@@ -249,7 +247,7 @@ TEST_P(StageUnitCCapTest, AnEntryIsTakenBelowTheSlotsCapEightWithTwoPlayers) {
   EXPECT_EQ(Cycle().get(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Caps, StageUnitCCapTest, ::testing::ValuesIn(CapOfEightRows()), ShotLimitName);
+INSTANTIATE_TEST_SUITE_P(Caps, StageUnitCCapTest, ::testing::ValuesIn(CapOfEightRows()), RowName<ShotLimitCase>);
 
 TEST_F(StageUnitCTest, APatternOfMoreSlotsPlacesItsFirstSlotOnly) {
   SetPattern(kPattern, 3, 6);
@@ -298,9 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Outside, StageUnitCOutsideTest,
                          ::testing::Values(OutsideCase{"SubGroupPastSideOne", 1, 4},
                                            OutsideCase{"NegativeSubGroupOfSideZero", 0, -1},
                                            OutsideCase{"SideByteNegative", 0xFF, 3}),
-                         [](const ::testing::TestParamInfo<OutsideCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         RowName<OutsideCase>);
 
 // The common build's spawn: the group of the side the request names, the
 // collision list of the owner's side, that side also in the longer shape's
@@ -454,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, StageUnitCFieldTest,
                                            FieldCase{"Bottom", 100 * kPx, 344 * kPx, false},
                                            FieldCase{"JustAboveBottom", 100 * kPx, 344 * kPx - 1, true},
                                            FieldCase{"Top", 100 * kPx, -24 * kPx, false}),
-                         [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+                         RowName<FieldCase>);
 
 struct DrawCase {
   const char* name;
@@ -507,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DrawCase{"StraightDown", 0, 0, 0, 0x02234000, 0x00008060, 0x02212000, 0x00007050},
                       DrawCase{"StraightAttributeTwo", 60, 0, 0, 0x02234000, 0x00008060, 0x02212000, 0x00007050},
                       DrawCase{"Bending", 100, 1, 0x00FFFF80, 0x02238000, 0x00008080, 0x02216000, 0x00002080}),
-    [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
+    RowName<DrawCase>);
 
 TEST_F(StageUnitCTest, DrawsThatMakeNoCommandAreSkipped) {
   RegisterRoutine(ThisImage(), sym::DrawSpriteById, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
@@ -650,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"StraightHighPatternAnchored", 0, 1, 5, 2 * kSpeed, 40, 413, 0, 16},
                       BreakCase{"Bending", 1, 0, kPattern, kSpeed / 2, 40, 403, 0x001080FF, 8},
                       BreakCase{"BendingAnchored", 1, 1, kPattern, kSpeed / 2, 40, 403, 0x001080FF, 8}),
-    [](const ::testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
+    RowName<BreakCase>);
 
 TEST_F(StageUnitCTest, ASetSoundGateKeepsTheBreakUpQuiet) {
   Spawn();
@@ -695,9 +691,7 @@ TEST_P(StageUnitCRemovalTest, AnObjectLeavingTheFieldIsFreedAndItsEntryTakenOutO
 INSTANTIATE_TEST_SUITE_P(Queue, StageUnitCRemovalTest,
                          ::testing::Values(RemovalCase{"Empty", 0, true}, RemovalCase{"OneShort", 2999, true},
                                            RemovalCase{"Full", 3000, false}),
-                         [](const ::testing::TestParamInfo<RemovalCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         RowName<RemovalCase>);
 
 TEST_F(StageUnitCTest, ABrokenObjectIsFreedAfterItsLastStep) {
   Spawn({.bends = 1});

@@ -156,7 +156,7 @@ TEST_P(StageUnitDCapTest, ASlotTakesAShotBelowItsCapEightWithTwoPlayers) {
   EXPECT_EQ(Sounds().size(), row.placed ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Caps, StageUnitDCapTest, ::testing::ValuesIn(CapOfEightRows()), ShotLimitName);
+INSTANTIATE_TEST_SUITE_P(Caps, StageUnitDCapTest, ::testing::ValuesIn(CapOfEightRows()), RowName<ShotLimitCase>);
 
 TEST_F(StageUnitDTest, AFullGroupPlacesNothingYetItsCountersAdvance) {
   for (uint32_t i = 0; i < 16; ++i) Group().slot(i)->state = kShotFlying;
