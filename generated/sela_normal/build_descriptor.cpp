@@ -216,6 +216,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .stage_unit_c = StageUnitCVersion::kWideGroups,
 
     .type3_options = Type3OptionsVersion::kOwn,
+    .type0_options = Type0OptionsVersion::kOwnerBlock,
 };
 
 }  // namespace orvane::module

@@ -216,6 +216,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .stage_unit_c = StageUnitCVersion::kShared,
 
     .type3_options = Type3OptionsVersion::kBase,
+    .type0_options = Type0OptionsVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -250,6 +250,14 @@ enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn }
 // with a break-up of its own (not built yet).
 enum class StageUnitCVersion : uint8_t { kShared, kWideGroups, kHalvedBreakUp, kOwnBreakUp };
 
+// The ship-type-0 option unit: the base build's, the one of the libraries
+// whose ship types fly only the other two units (no start or hold routines;
+// its blocks are never bound), or the first character's abnormal module's
+// start and per-frame routines, which reach the owner through that module's
+// owner block (the side from the start request, the position in the side's
+// sub-entry, its shot gate and the link after the shot request's side).
+enum class Type0OptionsVersion : uint8_t { kBase, kUnbound, kOwnerBlock };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -602,6 +610,8 @@ struct BuildDescriptor {
 
   // The ship-type-3 options' version.
   Type3OptionsVersion type3_options;
+  // The ship-type-0 option unit's version.
+  Type0OptionsVersion type0_options;
 };
 
 // Runs the version that `version` names of a routine with the functions
