@@ -226,6 +226,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+    .stage_unit_c = StageUnitCVersion::kHalvedBreakUp,
 
     .type3_options = Type3OptionsVersion::kNoInput,
     .type0_options = Type0OptionsVersion::kUnbound,

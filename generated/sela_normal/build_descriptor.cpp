@@ -220,6 +220,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+    .stage_unit_c = StageUnitCVersion::kWideGroups,
 
     .type3_options = Type3OptionsVersion::kOwn,
     .type0_options = Type0OptionsVersion::kOwnerBlock,

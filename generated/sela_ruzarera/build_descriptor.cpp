@@ -216,6 +216,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+    .stage_unit_c = StageUnitCVersion::kShared,
 
     .type3_options = Type3OptionsVersion::kBase,
     .type0_options = Type0OptionsVersion::kBase,

@@ -220,6 +220,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+    .stage_unit_c = StageUnitCVersion::kOwnBreakUp,
 
     .type3_options = Type3OptionsVersion::kShortCharge,
     .type0_options = Type0OptionsVersion::kBase,

@@ -246,6 +246,14 @@ enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 // own rules over its owner block and side numbers.
 enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn };
 
+// The objects the type-3 options send off from their anchors: the shared
+// routines; the common build's groups of 24 with its own spawner and a
+// break-up that halves the speed on both paths (its flight not built yet); the
+// third character's shared groups with that break-up and no spawner (its
+// flight its own, not built yet); the fourth character's shared routines
+// with a break-up of its own (not built yet).
+enum class StageUnitCVersion : uint8_t { kShared, kWideGroups, kHalvedBreakUp, kOwnBreakUp };
+
 // The ship-type-0 option unit: the base build's, the one of the libraries
 // whose ship types fly only the other two units (no start or hold routines;
 // its blocks are never bound), or the first character's abnormal module's
@@ -653,6 +661,9 @@ struct BuildDescriptor {
   // award's version.
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
+
+  // The anchored objects' version.
+  StageUnitCVersion stage_unit_c;
 
   // The ship-type-3 options' version.
   Type3OptionsVersion type3_options;

@@ -406,6 +406,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The stage-object hubs' 5 routines, the hit score award and
   // `StageUnitD`'s 8 routines, in the base build.
   const size_t stage_object_hubs = base ? 14 : 0;
+  // `StageUnitC`'s walk and its spawn, start, flight, hit and break-up
+  // routines, in the base build.
+  const size_t stage_unit_c = base ? 6 : 0;
   // The shooter bullets' 4 updates, their aiming and its candidate
   // routine; the blast, bouncing, drift and delayed-turn bullets' 7
   // updates, in the base build.
@@ -438,7 +441,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
-                          type3_options + type0_options + type1_options + effect_manager + worker_main;
+                          type3_options + type0_options + type1_options + effect_manager + worker_main +
+                          stage_unit_c;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
