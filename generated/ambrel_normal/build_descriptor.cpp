@@ -219,6 +219,28 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+
+    .effect_pool = {.record_size = 188,
+                    .records = 1024,
+                    .middle_shift = 0,
+                    .second_countdown = 156,
+                    .player_block = 160,
+                    .player_record = 164,
+                    .target_player = 168,
+                    .colour_variant = 172,
+                    .routine = 176,
+                    .sprite_entry = 180,
+                    .offset_pair = 184,
+                    .item_shift_table = 196632,
+                    .popup_draw_count = 196664,
+                    .item_target_table = 196668,
+                    .collect_guard_word = 196708,
+                    .reset_cleared_words = {},
+                    .collect_guard_reset = 0},
+    .player_item_value = 180,
+    .effect_spawn = EffectSpawnVersion::kShared,
+    .effect_update = EffectUpdateVersion::kUncounted,
+    .effect_release = EffectReleaseVersion::kShared,
 };
 
 }  // namespace orvane::module

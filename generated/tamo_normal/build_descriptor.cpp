@@ -212,6 +212,28 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+
+    .effect_pool = {.record_size = 180,
+                    .records = 1024,
+                    .middle_shift = 0,
+                    .second_countdown = 0,
+                    .player_block = 156,
+                    .player_record = 160,
+                    .target_player = 164,
+                    .colour_variant = 0,
+                    .routine = 168,
+                    .sprite_entry = 172,
+                    .offset_pair = 176,
+                    .item_shift_table = 188440,
+                    .popup_draw_count = 188472,
+                    .item_target_table = 188476,
+                    .collect_guard_word = 188516,
+                    .reset_cleared_words = {},
+                    .collect_guard_reset = 0},
+    .player_item_value = 160,
+    .effect_spawn = EffectSpawnVersion::kShared,
+    .effect_update = EffectUpdateVersion::kCountedEvent,
+    .effect_release = EffectReleaseVersion::kShared,
 };
 
 }  // namespace orvane::module

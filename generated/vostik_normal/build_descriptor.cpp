@@ -216,6 +216,28 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+
+    .effect_pool = {.record_size = 176,
+                    .records = 1024,
+                    .middle_shift = 4,
+                    .second_countdown = 0,
+                    .player_block = 152,
+                    .player_record = 156,
+                    .target_player = 160,
+                    .colour_variant = 0,
+                    .routine = 164,
+                    .sprite_entry = 168,
+                    .offset_pair = 172,
+                    .item_shift_table = 184344,
+                    .popup_draw_count = 0,
+                    .item_target_table = 184376,
+                    .collect_guard_word = 184416,
+                    .reset_cleared_words = {},
+                    .collect_guard_reset = 1},
+    .player_item_value = 160,
+    .effect_spawn = EffectSpawnVersion::kShared,
+    .effect_update = EffectUpdateVersion::kGuardHeld,
+    .effect_release = EffectReleaseVersion::kShared,
 };
 
 }  // namespace orvane::module

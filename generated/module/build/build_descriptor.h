@@ -237,6 +237,47 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 
+// The effect manager that holds the score items and value pop-ups
+// (effects/effect_record.h). Its records' fields up to +88 lie at one offset
+// in every build; the layout gives the rest: the record's size, the bytes by
+// which its middle fields (the base build's +96 to +152) lie lower where the
+// record has no catch distance (+92), and the offsets of its closing fields
+// (0 for a field the build's record lacks). The block follows from the
+// record size and count; the layout gives where its item tables and words
+// lie after the free table, the further block words that a reset clears, and
+// the value a reset gives the collect guard word.
+struct EffectPoolLayout {
+  uint32_t record_size;
+  uint32_t records;               // the pool's records, and the limit a reset sets
+  uint32_t middle_shift;          // 0, or 4 without a catch distance
+  uint32_t second_countdown;
+  uint32_t player_block;
+  uint32_t player_record;
+  uint32_t target_player;
+  uint32_t colour_variant;
+  uint32_t routine;
+  uint32_t sprite_entry;
+  uint32_t offset_pair;
+  // Offsets in the manager block.
+  uint32_t item_shift_table;
+  uint32_t popup_draw_count;      // 0: the block has none
+  uint32_t item_target_table;
+  uint32_t collect_guard_word;
+  std::span<const uint32_t> reset_cleared_words;
+  int32_t collect_guard_reset;
+};
+// The effect spawner and the frame update of the effect manager: the shared
+// spawner, or the library's own (not built yet); the frame update that
+// counts the records spawned for a player and raises one-shot event 25 at
+// 250 of them, the one that counts nothing, the one that holds the collect
+// guard word at 1 instead of counting it down (its block has no pop-up
+// count), or the library's own (not built yet); and the record release, the
+// shared one or the library's own (not built yet). All three are registered
+// through the routine version table.
+enum class EffectSpawnVersion : uint8_t { kShared, kOwn };
+enum class EffectUpdateVersion : uint8_t { kCountedEvent, kUncounted, kGuardHeld, kOwn };
+enum class EffectReleaseVersion : uint8_t { kShared, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -578,6 +619,15 @@ struct BuildDescriptor {
   // award's version.
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
+
+  // The effect manager: its layout, the player block word that holds the
+  // item value a spawn for a player copies (0 where only the library's own
+  // spawn reads it), and its routines' versions.
+  EffectPoolLayout effect_pool;
+  uint32_t player_item_value;
+  EffectSpawnVersion effect_spawn;
+  EffectUpdateVersion effect_update;
+  EffectReleaseVersion effect_release;
 };
 
 // Runs the version that `version` names of a routine with the functions
