@@ -679,7 +679,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlyingDrawCase{"Zero", 5, 0, 0, 100, {}, {}},
         FlyingDrawCase{"Plain", 5, 305, 0, 100, {88, 275, 272, 277}, {100, 112, 124, 136}},
         // Digits at or left of -8.0 are skipped and keep their room.
-        FlyingDrawCase{"LeftEdge", 5, 305, 0, -30, {88, 272, 277}, {-30, -6, 6}},
+        FlyingDrawCase{"LeftEdge", 5, 305, 0, -32, {88, 277}, {-32, 4}},
         FlyingDrawCase{"MirroredField", 5, 305, 1, 100, {88, 275, 272, 277}, {112, 124, 136, 148}},
         FlyingDrawCase{"MirroredFull", 5, 12345, 1, 100, {88, 273, 274, 275, 276, 277}, {88, 100, 112, 124, 136, 148}},
         // Only the places left of 256.0 are drawn.
