@@ -209,6 +209,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .delayed_turn_trail = DelayedTurnTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
+    .stage_unit_b_cooldown = 2,
 
     .stage_change = StageChangeVersion::kCountedEvent,
     .stage_tally = {{8041, 8040}, {{5228, 5260}, {5308, 5276}}, 500000, 100000, 0x210000, true, {0, 0}},
@@ -220,12 +221,14 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
 
+    .type3_options = Type3OptionsVersion::kNoInput,
+
     .effect_pool = {.record_size = 188,
                     .records = 1024,
                     .middle_shift = 0,
                     .second_countdown = 156,
-                    .player_block = 160,
-                    .player_record = 164,
+                    .game_block = 160,
+                    .player = 164,
                     .target_player = 168,
                     .colour_variant = 172,
                     .routine = 176,

@@ -206,6 +206,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .delayed_turn_trail = DelayedTurnTrail::kTinted,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
+    .stage_unit_b_cooldown = 2,
 
     .stage_change = StageChangeVersion::kSecondStageChecks,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {508, 820}},
@@ -217,12 +218,14 @@ const BuildDescriptor kSelaNormalBuild = {
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
 
+    .type3_options = Type3OptionsVersion::kOwn,
+
     .effect_pool = {.record_size = 192,
                     .records = 1000,
                     .middle_shift = 0,
                     .second_countdown = 156,
-                    .player_block = 160,
-                    .player_record = 164,
+                    .game_block = 160,
+                    .player = 164,
                     .target_player = 168,
                     .colour_variant = 172,
                     .routine = 180,

@@ -202,6 +202,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .delayed_turn_trail = DelayedTurnTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kShared,
+    .stage_unit_b_cooldown = 2,
 
     .stage_change = StageChangeVersion::kCountedEvent,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {0, 0}},
@@ -213,12 +214,14 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
 
+    .type3_options = Type3OptionsVersion::kBase,
+
     .effect_pool = {.record_size = 180,
                     .records = 1024,
                     .middle_shift = 0,
                     .second_countdown = 0,
-                    .player_block = 156,
-                    .player_record = 160,
+                    .game_block = 156,
+                    .player = 160,
                     .target_player = 164,
                     .colour_variant = 0,
                     .routine = 168,

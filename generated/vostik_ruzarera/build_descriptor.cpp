@@ -206,6 +206,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .delayed_turn_trail = DelayedTurnTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kShared,
+    .stage_unit_b_cooldown = 3,
 
     .stage_change = StageChangeVersion::kNoEvent,
     .stage_tally = {{8023, 8022}, {{5212, 5244}, {5292, 5260}}, 50000, 10000, 0x280000, false, {0, 0}},
@@ -217,12 +218,14 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
 
+    .type3_options = Type3OptionsVersion::kShortCharge,
+
     .effect_pool = {.record_size = 176,
                     .records = 1024,
                     .middle_shift = 4,
                     .second_countdown = 0,
-                    .player_block = 152,
-                    .player_record = 156,
+                    .game_block = 152,
+                    .player = 156,
                     .target_player = 160,
                     .colour_variant = 0,
                     .routine = 164,

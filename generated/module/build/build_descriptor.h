@@ -236,6 +236,11 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 // character's, not built yet).
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
+// The ship-type-3 options: the base build's rules, the short charge (to 12,
+// falling by 1, its threshold at 10, the ring turning back by 4), the unit
+// without input handling whose shots all follow the paths, or the module's
+// own rules over its owner block and side numbers.
+enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn };
 
 // The effect manager that holds the score items and value pop-ups
 // (effects/effect_record.h). Its records' fields up to +88 lie at one offset
@@ -248,11 +253,11 @@ enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 // the value a reset gives the collect guard word.
 struct EffectPoolLayout {
   uint32_t record_size;
-  uint32_t records;               // the pool's records, and the limit a reset sets
-  uint32_t middle_shift;          // 0, or 4 without a catch distance
+  uint32_t records;       // the pool's records, and the limit a reset sets
+  uint32_t middle_shift;  // 0, or 4 without a catch distance
   uint32_t second_countdown;
-  uint32_t player_block;
-  uint32_t player_record;
+  uint32_t game_block;
+  uint32_t player;
   uint32_t target_player;
   uint32_t colour_variant;
   uint32_t routine;
@@ -260,7 +265,7 @@ struct EffectPoolLayout {
   uint32_t offset_pair;
   // Offsets in the manager block.
   uint32_t item_shift_table;
-  uint32_t popup_draw_count;      // 0: the block has none
+  uint32_t popup_draw_count;  // 0: the block has none
   uint32_t item_target_table;
   uint32_t collect_guard_word;
   std::span<const uint32_t> reset_cleared_words;
@@ -614,6 +619,11 @@ struct BuildDescriptor {
   // The option-launched stage objects' version.
   StageUnitAVersion stage_unit_a;
 
+  // Unit B, the objects the ship-type-3 hold fire launches: the frames a
+  // side's spawn waits before its next (2, or 3 in the fourth character's
+  // modules).
+  int32_t stage_unit_b_cooldown;
+
   // The stage change and its tally.
   StageChangeVersion stage_change;
   StageTallyValues stage_tally;
@@ -628,6 +638,9 @@ struct BuildDescriptor {
   // award's version.
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
+
+  // The ship-type-3 options' version.
+  Type3OptionsVersion type3_options;
 
   // The effect manager: its layout, the player block word that holds the
   // item value a spawn for a player copies (0 where only the library's own

@@ -70,11 +70,15 @@ uint32_t UnlinkEffectRecord(GuestContext& c, uint32_t manager, uint32_t record) 
   return next;
 }
 
+void ClearItemShifts(const EffectManager& m) {
+  for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
+}
+
 void ResetEffectLimit(GuestContext& c) {
   const EffectManager m = EffectManager::Current(c);
   if (!m) return;
   m.limit() = static_cast<int32_t>(EffectManager::records());
-  for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
+  ClearItemShifts(m);
 }
 
 int32_t GetEffectCount(GuestContext& c) {
@@ -86,7 +90,7 @@ int32_t GetEffectCount(GuestContext& c) {
 // -----------------------------------------------------------------------
 
 void ClearItemTables(const EffectManager& m) {
-  for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
+  ClearItemShifts(m);
   for (uint32_t k = 0; k < kItemTargets; ++k) m.item_target(k) = ItemTarget{};
 }
 
@@ -110,7 +114,6 @@ void ResetEffectPool(GuestContext& c, uint32_t game_block) {
   if (EffectManager::has_popup_draw_count()) m.popup_draw_count() = 0;
   for (const uint32_t offset : layout.reset_cleared_words) *gp<be<uint32_t>>(m.address() + offset) = 0;
   m.limit() = static_cast<int32_t>(EffectManager::records());
-  for (uint32_t k = 0; k < kItemShiftWords; ++k) m.item_shift(k) = 0;
 }
 
 // The pickup display of an effect spawned for a player starts toward that
@@ -165,7 +168,7 @@ uint32_t SpawnEffect(GuestContext& c, int32_t kind, int32_t layer, uint32_t play
   r.display_vx() = 0;
   r.display_vy() = 0;
   r.game_block() = stage.address();
-  r.player_record() = player;
+  r.player() = player;
   r.sprite_entry() = 0;
   r.offset_pair() = 0;
   if (player != 0) AimAtPlayerCorner(c, r, PlayerBlock(player), x, y);
@@ -202,7 +205,6 @@ XRT_GUEST_ROUTINE(sym::SpawnEffectAt, SpawnEffectAt);
 XRT_GUEST_ROUTINE(sym::ReleaseAllEffects, ReleaseAllEffects);
 // The first character's normal module has a spawner and a release of its own.
 ORVANE_ROUTINE_VERSIONS(sym::SpawnEffect, &BuildDescriptor::effect_spawn, &SpawnEffect, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UnlinkEffectRecord, &BuildDescriptor::effect_release, &UnlinkEffectRecord,
-                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UnlinkEffectRecord, &BuildDescriptor::effect_release, &UnlinkEffectRecord, kNotBuilt);
 
 }  // namespace orvane::module

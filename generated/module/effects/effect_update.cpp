@@ -86,7 +86,7 @@ void RunEffectFrame(GuestContext& c, EffectFrameRules rules) {
   int32_t sourced = 0;
   while (record != 0) {
     const EffectRecord r(record);
-    if (r.player_record() != 0) ++sourced;
+    if (r.player() != 0) ++sourced;
     if (r.fly_off() == 0) r->x = AddWrap(r->x, drift);
 
     bool release = c.Call<uint32_t>(r.routine().get(), record) == 0;
@@ -106,15 +106,9 @@ void RunEffectFrame(GuestContext& c, EffectFrameRules rules) {
   if (rules.counts_sourced && sourced >= kSourcedEventCount) RaiseOneShotEvent(c, kSourcedEvent);
 }
 
-void UpdateEffectsCounted(GuestContext& c) {
-  RunEffectFrame(c, {.guard_held = false, .counts_sourced = true});
-}
-void UpdateEffectsUncounted(GuestContext& c) {
-  RunEffectFrame(c, {.guard_held = false, .counts_sourced = false});
-}
-void UpdateEffectsGuardHeld(GuestContext& c) {
-  RunEffectFrame(c, {.guard_held = true, .counts_sourced = false});
-}
+void UpdateEffectsCounted(GuestContext& c) { RunEffectFrame(c, {.guard_held = false, .counts_sourced = true}); }
+void UpdateEffectsUncounted(GuestContext& c) { RunEffectFrame(c, {.guard_held = false, .counts_sourced = false}); }
+void UpdateEffectsGuardHeld(GuestContext& c) { RunEffectFrame(c, {.guard_held = true, .counts_sourced = false}); }
 
 }  // namespace
 

@@ -86,7 +86,7 @@ TEST_F(EffectManagerTest, SpawnFillsTheRecordAndAppendsItAtTheTail) {
   EXPECT_EQ(r.display_vx(), 0);
   EXPECT_EQ(r.display_vy(), 0);
   EXPECT_EQ(r.game_block(), stage_);
-  EXPECT_EQ(r.player_record(), 0u);
+  EXPECT_EQ(r.player(), 0u);
   EXPECT_EQ(r.routine(), kind_routines_[2]);
   EXPECT_EQ(r.sprite_entry(), 0u);
   EXPECT_EQ(r.offset_pair(), 0u);
@@ -105,14 +105,7 @@ TEST_F(EffectManagerTest, SpawnFillsTheRecordAndAppendsItAtTheTail) {
   EXPECT_EQ(WordAt(sym::EffectAllocIndex), 2u);
 }
 
-enum class Refusal {
-  kNoManager,
-  kAtTheLimit,
-  kPastTheLimit,
-  kFirstPlayerEnding,
-  kSecondPlayerEnding,
-  kNegativeKind
-};
+enum class Refusal { kNoManager, kAtTheLimit, kPastTheLimit, kFirstPlayerEnding, kSecondPlayerEnding, kNegativeKind };
 
 struct RefusalCase {
   const char* name;
@@ -206,8 +199,7 @@ struct PlayerSpawnCase {
   int32_t corner_x;
 };
 
-class EffectPlayerSpawnTest : public EffectManagerTest,
-                              public ::testing::WithParamInterface<PlayerSpawnCase> {};
+class EffectPlayerSpawnTest : public EffectManagerTest, public ::testing::WithParamInterface<PlayerSpawnCase> {};
 
 TEST_P(EffectPlayerSpawnTest, AimsThePickupDisplayAtThePlayersCorner) {
   const PlayerSpawnCase& row = GetParam();
@@ -219,7 +211,7 @@ TEST_P(EffectPlayerSpawnTest, AimsThePickupDisplayAtThePlayersCorner) {
 
   const EffectRecord r(Spawn(30 * kU, 50 * kU, 1, player.address()));
   ASSERT_NE(r.address(), 0u);
-  EXPECT_EQ(r.player_record(), player.address());
+  EXPECT_EQ(r.player(), player.address());
   EXPECT_EQ(r.target_number(), 3500);
   EXPECT_EQ(r.corner_x(), row.corner_x);
   ASSERT_EQ(angle_calls.size(), 1u);
@@ -347,8 +339,7 @@ TEST_P(EffectHitEntryTest, ReleasesTheRecordsHitEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, EffectHitEntryTest,
-                         ::testing::Values(HitEntryCase{"None", false, 4, false},
-                                           HitEntryCase{"Queued", true, 4, true},
+                         ::testing::Values(HitEntryCase{"None", false, 4, false}, HitEntryCase{"Queued", true, 4, true},
                                            HitEntryCase{"LastPlaceInTheQueue", true, 2999, true},
                                            HitEntryCase{"QueueFull", true, 3000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -413,25 +404,27 @@ struct EffectLibraryRow {
   int32_t guard_after_reset;
   bool own_spawn;
   // Record fields a spawn writes (0: not built in the library).
-  uint32_t layer, routine, player_block, player_record;
+  uint32_t layer, routine, game_block, player;
+  // The block's further words that the reset clears (the pop-up count, or
+  // the words around the item tables).
+  std::vector<uint32_t> cleared;
 };
 
 const std::vector<EffectLibraryRow>& EffectLibraryRows() {
   static const std::vector<EffectLibraryRow> rows = {
-      {&kSelaRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
-      {&kSelaNormalBuild, 192, 1000, 192012, 196028, 196068, 196108, 0, true, 0, 0, 0, 0},
-      {&kTamoRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
-      {&kTamoNormalBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160},
-      {&kAmbrelRuzareraBuild, 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164},
-      {&kAmbrelNormalBuild, 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164},
-      {&kVostikRuzareraBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156},
-      {&kVostikNormalBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156},
+      {&kSelaRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160, {188472}},
+      {&kSelaNormalBuild, 192, 1000, 192012, 196028, 196068, 196108, 0, true, 0, 0, 0, 0, {196024, 196060, 196064}},
+      {&kTamoRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160, {188472}},
+      {&kTamoNormalBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160, {188472}},
+      {&kAmbrelRuzareraBuild, 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164, {196664}},
+      {&kAmbrelNormalBuild, 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164, {196664}},
+      {&kVostikRuzareraBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156, {}},
+      {&kVostikNormalBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156, {}},
   };
   return rows;
 }
 
-class EffectBuildTest : public EffectManagerTest,
-                        public ::testing::WithParamInterface<const BuildDescriptor*> {
+class EffectBuildTest : public EffectManagerTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   EffectBuildTest() : EffectManagerTest(*GetParam()) {}
   const EffectLibraryRow& Row() { return LibraryRow(EffectLibraryRows(), GetParam()); }
@@ -440,8 +433,11 @@ class EffectBuildTest : public EffectManagerTest,
 
 TEST_P(EffectBuildTest, ResetLaysOutTheLibrarysBlock) {
   const EffectLibraryRow& row = Row();
-  Call(sym::ResetEffectPool, stage_);
   const uint32_t block = Manager().address();
+  for (const uint32_t offset : row.cleared) Poke<uint32_t>(block + offset, 0xDEAD);
+  Poke<uint32_t>(block + row.collect_guard, 0xDEAD);
+  Call(sym::ResetEffectPool, stage_);
+  for (const uint32_t offset : row.cleared) EXPECT_EQ(BlockWord(offset), 0u) << offset;
   EXPECT_EQ(WordAt(sym::EffectManagerPtr), block);
   EXPECT_EQ(BlockWord(row.count + 4), row.records);  // the limit
   const uint32_t free_table = row.count + 12;
@@ -472,8 +468,8 @@ TEST_P(EffectBuildTest, SpawnsIntoTheLibrarysRecordsOrRegistersNothing) {
   EXPECT_EQ(second, first + row.record_size);
   EXPECT_EQ(Peek<uint32_t>(first + row.layer), 125u);
   EXPECT_EQ(Peek<uint32_t>(first + row.routine), kind_routines_[3]);
-  EXPECT_EQ(Peek<uint32_t>(first + row.player_block), stage_);
-  EXPECT_EQ(Peek<uint32_t>(first + row.player_record), player);
+  EXPECT_EQ(Peek<uint32_t>(first + row.game_block), stage_);
+  EXPECT_EQ(Peek<uint32_t>(first + row.player), player);
   EXPECT_EQ(static_cast<int32_t>(BlockWord(row.count)), 2);
   // The other records keep their places in the ring when one comes back.
   Unlink(first);
