@@ -255,6 +255,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .word_dump = WordDumpVersion::kNone,
     .frame_slowdown = FrameSlowdownVersion::kOwn,
     .slowdown_constants_shift = 0,
+
+    .item_routines = ItemRoutineSet::kOwnCollect,
+    .collect_phase_layer = 125,
 };
 
 }  // namespace orvane::module

@@ -249,6 +249,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .word_dump = WordDumpVersion::kNone,
     .frame_slowdown = FrameSlowdownVersion::kNone,
     .slowdown_constants_shift = 0,
+
+    .item_routines = ItemRoutineSet::kOwnPickups,
+    .collect_phase_layer = 140,
 };
 
 }  // namespace orvane::module

@@ -245,6 +245,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .word_dump = WordDumpVersion::kBase,
     .frame_slowdown = FrameSlowdownVersion::kShared,
     .slowdown_constants_shift = 0,
+
+    .item_routines = ItemRoutineSet::kShared,
+    .collect_phase_layer = 140,
 };
 
 }  // namespace orvane::module

@@ -245,6 +245,9 @@ const BuildDescriptor kTamoNormalBuild = {
     .word_dump = WordDumpVersion::kNone,
     .frame_slowdown = FrameSlowdownVersion::kShared,
     .slowdown_constants_shift = 16,
+
+    .item_routines = ItemRoutineSet::kShared,
+    .collect_phase_layer = 140,
 };
 
 }  // namespace orvane::module

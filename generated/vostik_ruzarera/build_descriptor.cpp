@@ -249,6 +249,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .word_dump = WordDumpVersion::kNone,
     .frame_slowdown = FrameSlowdownVersion::kShared,
     .slowdown_constants_shift = 16,
+
+    .item_routines = ItemRoutineSet::kOwnHits,
+    .collect_phase_layer = 140,
 };
 
 }  // namespace orvane::module
