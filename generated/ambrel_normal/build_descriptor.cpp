@@ -244,6 +244,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kUncounted,
     .effect_release = EffectReleaseVersion::kShared,
+
+    .item_routines = ItemRoutineSet::kOwnCollect,
+    .collect_phase_layer = 125,
 };
 
 }  // namespace orvane::module

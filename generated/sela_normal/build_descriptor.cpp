@@ -241,6 +241,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .effect_spawn = EffectSpawnVersion::kOwn,
     .effect_update = EffectUpdateVersion::kOwn,
     .effect_release = EffectReleaseVersion::kOwn,
+
+    .item_routines = ItemRoutineSet::kOwnPickups,
+    .collect_phase_layer = 140,
 };
 
 }  // namespace orvane::module

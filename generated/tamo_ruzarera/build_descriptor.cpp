@@ -237,6 +237,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kCountedEvent,
     .effect_release = EffectReleaseVersion::kShared,
+
+    .item_routines = ItemRoutineSet::kShared,
+    .collect_phase_layer = 140,
 };
 
 }  // namespace orvane::module

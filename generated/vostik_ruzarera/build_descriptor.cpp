@@ -241,6 +241,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kGuardHeld,
     .effect_release = EffectReleaseVersion::kShared,
+
+    .item_routines = ItemRoutineSet::kOwnHits,
+    .collect_phase_layer = 140,
 };
 
 }  // namespace orvane::module

@@ -283,6 +283,15 @@ enum class EffectSpawnVersion : uint8_t { kShared, kOwn };
 enum class EffectUpdateVersion : uint8_t { kCountedEvent, kUncounted, kGuardHeld, kOwn };
 enum class EffectReleaseVersion : uint8_t { kShared, kOwn };
 
+// The score items' routines that a library has of its own (not built yet):
+// none; the collect phase, both hit routines with the second nearer-player
+// test, and the counting display of a mode-0 pickup, with a six-digit
+// display of a mode-1 pickup (the first character's normal module); the hit
+// routine and the counting display of a mode-0 pickup (the third
+// character's modules); both hit routines and that display (the fourth
+// character's modules). Registered through the routine version table.
+enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHits };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -641,6 +650,11 @@ struct BuildDescriptor {
   EffectSpawnVersion effect_spawn;
   EffectUpdateVersion effect_update;
   EffectReleaseVersion effect_release;
+
+  // The score items: the routines the library has of its own, and the draw
+  // layer of an item in its collect phase.
+  ItemRoutineSet item_routines;
+  uint32_t collect_phase_layer;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -285,6 +285,8 @@ class PlayerBlock {
   // The effect manager: the item value a spawn for the player copies into
   // the effect (the item total follows it).
   be<int32_t>& item_value() const { return At<int32_t>(Build().player_item_value); }
+  // The score items' pickups: the item total after the item value.
+  be<int32_t>& item_total() const { return At<int32_t>(Build().player_item_value + 4); }
 
  private:
   static constexpr uint32_t kSubEntrySize = 312;
