@@ -253,8 +253,8 @@ enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn }
 // the value a reset gives the collect guard word.
 struct EffectPoolLayout {
   uint32_t record_size;
-  uint32_t records;               // the pool's records, and the limit a reset sets
-  uint32_t middle_shift;          // 0, or 4 without a catch distance
+  uint32_t records;       // the pool's records, and the limit a reset sets
+  uint32_t middle_shift;  // 0, or 4 without a catch distance
   uint32_t second_countdown;
   uint32_t game_block;
   uint32_t player;
@@ -265,7 +265,7 @@ struct EffectPoolLayout {
   uint32_t offset_pair;
   // Offsets in the manager block.
   uint32_t item_shift_table;
-  uint32_t popup_draw_count;      // 0: the block has none
+  uint32_t popup_draw_count;  // 0: the block has none
   uint32_t item_target_table;
   uint32_t collect_guard_word;
   std::span<const uint32_t> reset_cleared_words;

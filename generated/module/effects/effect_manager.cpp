@@ -205,7 +205,6 @@ XRT_GUEST_ROUTINE(sym::SpawnEffectAt, SpawnEffectAt);
 XRT_GUEST_ROUTINE(sym::ReleaseAllEffects, ReleaseAllEffects);
 // The first character's normal module has a spawner and a release of its own.
 ORVANE_ROUTINE_VERSIONS(sym::SpawnEffect, &BuildDescriptor::effect_spawn, &SpawnEffect, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UnlinkEffectRecord, &BuildDescriptor::effect_release, &UnlinkEffectRecord,
-                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UnlinkEffectRecord, &BuildDescriptor::effect_release, &UnlinkEffectRecord, kNotBuilt);
 
 }  // namespace orvane::module

@@ -154,17 +154,13 @@ class EffectManager {
   explicit EffectManager(uint32_t address) : address_(address) {}
   // The module's one block, and the manager the routines use (0: none).
   static EffectManager Block(const GuestContext& c) { return EffectManager(c.Address(sym::EffectManager)); }
-  static EffectManager Current(const GuestContext& c) {
-    return EffectManager(Word(c, sym::EffectManagerPtr));
-  }
+  static EffectManager Current(const GuestContext& c) { return EffectManager(Word(c, sym::EffectManagerPtr)); }
   uint32_t address() const { return address_; }
   explicit operator bool() const { return address_ != 0; }
   EffectManagerHead* operator->() const { return gp<EffectManagerHead>(address_).operator->(); }
 
   static uint32_t records() { return Layout().records; }
-  EffectRecord record(uint32_t k) const {
-    return EffectRecord(address_ + kRecords + Layout().record_size * k);
-  }
+  EffectRecord record(uint32_t k) const { return EffectRecord(address_ + kRecords + Layout().record_size * k); }
   be<int32_t>& count() const { return At(CountOffset()); }
   be<int32_t>& limit() const { return At(CountOffset() + 4); }
   be<uint32_t>& return_index() const { return At<uint32_t>(CountOffset() + 8); }
@@ -187,10 +183,9 @@ class EffectManager {
   // live count is this manager's.
   FreeRing Ring(const GuestContext& c) const {
     const EffectManager block = Block(c);
-    return FreeRing{gp<be<uint32_t>>(block.address_ + FreeTableOffset()),
-                    gp<be<uint32_t>>(c.Address(sym::EffectAllocIndex)),
-                    gp<be<uint32_t>>(block.address_ + CountOffset() + 8),
-                    gp<be<uint32_t>>(address_ + CountOffset()), records()};
+    return FreeRing{
+        gp<be<uint32_t>>(block.address_ + FreeTableOffset()), gp<be<uint32_t>>(c.Address(sym::EffectAllocIndex)),
+        gp<be<uint32_t>>(block.address_ + CountOffset() + 8), gp<be<uint32_t>>(address_ + CountOffset()), records()};
   }
 
   static const EffectPoolLayout& Layout() { return Build().effect_pool; }

@@ -106,15 +106,9 @@ void RunEffectFrame(GuestContext& c, EffectFrameRules rules) {
   if (rules.counts_sourced && sourced >= kSourcedEventCount) RaiseOneShotEvent(c, kSourcedEvent);
 }
 
-void UpdateEffectsCounted(GuestContext& c) {
-  RunEffectFrame(c, {.guard_held = false, .counts_sourced = true});
-}
-void UpdateEffectsUncounted(GuestContext& c) {
-  RunEffectFrame(c, {.guard_held = false, .counts_sourced = false});
-}
-void UpdateEffectsGuardHeld(GuestContext& c) {
-  RunEffectFrame(c, {.guard_held = true, .counts_sourced = false});
-}
+void UpdateEffectsCounted(GuestContext& c) { RunEffectFrame(c, {.guard_held = false, .counts_sourced = true}); }
+void UpdateEffectsUncounted(GuestContext& c) { RunEffectFrame(c, {.guard_held = false, .counts_sourced = false}); }
+void UpdateEffectsGuardHeld(GuestContext& c) { RunEffectFrame(c, {.guard_held = true, .counts_sourced = false}); }
 
 }  // namespace
 

@@ -24,8 +24,8 @@ EffectManagerTest::EffectManagerTest(const BuildDescriptor& build) : ModuleTest(
     SetWord(sym::EffectRoutineTable, kind_routines_[kind], kind);
   }
   RegisterRoutine(ThisImage(), sym::AngleStep, [this](PPCContext& ctx, uint8_t*) {
-    angle_calls.push_back({static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
-                           static_cast<int32_t>(ctx.r5), static_cast<int32_t>(ctx.r6)});
+    angle_calls.push_back({static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
+                           static_cast<int32_t>(ctx.r6)});
     ctx.r3 = angle;
   });
   RegisterRoutine(ThisImage(), sym::SignalOneShotEvent,
@@ -44,8 +44,7 @@ std::vector<uint32_t> EffectManagerTest::List() {
   std::vector<uint32_t> list;
   if (Manager().count() == 0) return list;
   // A list that runs on past the pool's size has a loop.
-  for (uint32_t r = Manager()->head; r != 0 && list.size() <= EffectManager::records();
-       r = EffectRecord(r)->next) {
+  for (uint32_t r = Manager()->head; r != 0 && list.size() <= EffectManager::records(); r = EffectRecord(r)->next) {
     list.push_back(r);
   }
   return list;

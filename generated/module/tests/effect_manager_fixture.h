@@ -33,9 +33,7 @@ class EffectManagerTest : public ModuleTest {
   // A spawn at (x, y) through the dispatcher.
   uint32_t Spawn(int32_t x = 100 * kU, int32_t y = 100 * kU, int32_t kind = 0, uint32_t player = 0,
                  uint32_t layer = kLayer);
-  uint32_t Unlink(uint32_t record) {
-    return Call<uint32_t>(sym::UnlinkEffectRecord, Manager().address(), record);
-  }
+  uint32_t Unlink(uint32_t record) { return Call<uint32_t>(sym::UnlinkEffectRecord, Manager().address(), record); }
   void Frame() { Call(sym::UpdateEffects); }
   // The live list from the head, following the next words.
   std::vector<uint32_t> List();

@@ -105,14 +105,7 @@ TEST_F(EffectManagerTest, SpawnFillsTheRecordAndAppendsItAtTheTail) {
   EXPECT_EQ(WordAt(sym::EffectAllocIndex), 2u);
 }
 
-enum class Refusal {
-  kNoManager,
-  kAtTheLimit,
-  kPastTheLimit,
-  kFirstPlayerEnding,
-  kSecondPlayerEnding,
-  kNegativeKind
-};
+enum class Refusal { kNoManager, kAtTheLimit, kPastTheLimit, kFirstPlayerEnding, kSecondPlayerEnding, kNegativeKind };
 
 struct RefusalCase {
   const char* name;
@@ -206,8 +199,7 @@ struct PlayerSpawnCase {
   int32_t corner_x;
 };
 
-class EffectPlayerSpawnTest : public EffectManagerTest,
-                              public ::testing::WithParamInterface<PlayerSpawnCase> {};
+class EffectPlayerSpawnTest : public EffectManagerTest, public ::testing::WithParamInterface<PlayerSpawnCase> {};
 
 TEST_P(EffectPlayerSpawnTest, AimsThePickupDisplayAtThePlayersCorner) {
   const PlayerSpawnCase& row = GetParam();
@@ -347,8 +339,7 @@ TEST_P(EffectHitEntryTest, ReleasesTheRecordsHitEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, EffectHitEntryTest,
-                         ::testing::Values(HitEntryCase{"None", false, 4, false},
-                                           HitEntryCase{"Queued", true, 4, true},
+                         ::testing::Values(HitEntryCase{"None", false, 4, false}, HitEntryCase{"Queued", true, 4, true},
                                            HitEntryCase{"LastPlaceInTheQueue", true, 2999, true},
                                            HitEntryCase{"QueueFull", true, 3000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -421,85 +412,19 @@ struct EffectLibraryRow {
 
 const std::vector<EffectLibraryRow>& EffectLibraryRows() {
   static const std::vector<EffectLibraryRow> rows = {
-      {&kSelaRuzareraBuild,
-       180,
-       1024,
-       184332,
-       188440,
-       188476,
-       188516,
-       0,
-       false,
-       100,
-       168,
-       156,
-       160,
-       {188472}},
-      {&kSelaNormalBuild,
-       192,
-       1000,
-       192012,
-       196028,
-       196068,
-       196108,
-       0,
-       true,
-       0,
-       0,
-       0,
-       0,
-       {196024, 196060, 196064}},
-      {&kTamoRuzareraBuild,
-       180,
-       1024,
-       184332,
-       188440,
-       188476,
-       188516,
-       0,
-       false,
-       100,
-       168,
-       156,
-       160,
-       {188472}},
+      {&kSelaRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160, {188472}},
+      {&kSelaNormalBuild, 192, 1000, 192012, 196028, 196068, 196108, 0, true, 0, 0, 0, 0, {196024, 196060, 196064}},
+      {&kTamoRuzareraBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160, {188472}},
       {&kTamoNormalBuild, 180, 1024, 184332, 188440, 188476, 188516, 0, false, 100, 168, 156, 160, {188472}},
-      {&kAmbrelRuzareraBuild,
-       188,
-       1024,
-       192524,
-       196632,
-       196668,
-       196708,
-       0,
-       false,
-       100,
-       176,
-       160,
-       164,
-       {196664}},
-      {&kAmbrelNormalBuild,
-       188,
-       1024,
-       192524,
-       196632,
-       196668,
-       196708,
-       0,
-       false,
-       100,
-       176,
-       160,
-       164,
-       {196664}},
+      {&kAmbrelRuzareraBuild, 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164, {196664}},
+      {&kAmbrelNormalBuild, 188, 1024, 192524, 196632, 196668, 196708, 0, false, 100, 176, 160, 164, {196664}},
       {&kVostikRuzareraBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156, {}},
       {&kVostikNormalBuild, 176, 1024, 180236, 184344, 184376, 184416, 1, false, 96, 164, 152, 156, {}},
   };
   return rows;
 }
 
-class EffectBuildTest : public EffectManagerTest,
-                        public ::testing::WithParamInterface<const BuildDescriptor*> {
+class EffectBuildTest : public EffectManagerTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   EffectBuildTest() : EffectManagerTest(*GetParam()) {}
   const EffectLibraryRow& Row() { return LibraryRow(EffectLibraryRows(), GetParam()); }

@@ -191,8 +191,7 @@ TEST_P(EffectGuardTest, TheGuardCountsDownAndEndsWithFewRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, EffectGuardTest,
                          ::testing::Values(GuardCase{"NineLive", 9, 3, 0}, GuardCase{"TenLive", 10, 3, 2},
-                                           GuardCase{"AlreadyZero", 9, 0, 0},
-                                           GuardCase{"NoRecordsKeepsIt", 0, 3, 3}),
+                                           GuardCase{"AlreadyZero", 9, 0, 0}, GuardCase{"NoRecordsKeepsIt", 0, 3, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EffectUpdateTest, TheItemTablesAreRefreshedFromTheStageAndPlayers) {
@@ -291,8 +290,7 @@ const std::vector<UpdateLibraryRow>& UpdateLibraryRows() {
   return rows;
 }
 
-class EffectUpdateBuildTest : public EffectUpdateTest,
-                              public ::testing::WithParamInterface<const BuildDescriptor*> {
+class EffectUpdateBuildTest : public EffectUpdateTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   EffectUpdateBuildTest() : EffectUpdateTest(*GetParam()) {}
   const UpdateLibraryRow& Row() { return LibraryRow(UpdateLibraryRows(), GetParam()); }
