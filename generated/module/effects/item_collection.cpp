@@ -14,10 +14,11 @@ namespace {
 
 // The collect phase's modes: a flying number that counts up to the
 // player's item total (the game's modes 0 and 2) or item value (mode 1).
-// Any other mode flies a value off.
+// Mode 0 flies the value off while it brightens, any other mode while it
+// fades.
 constexpr int32_t kNumberOfTotal = -1;
 constexpr int32_t kNumberOfValue = -2;
-constexpr int32_t kFlyOffUp = 0;
+constexpr int32_t kBrighteningFlyOff = 0;
 
 // The frames the guard holds further phases back after each phase.
 constexpr int32_t kGuardAfterTotal = 3;
@@ -30,14 +31,16 @@ constexpr int32_t kCollectSpeed = 56;
 struct FlyOffStart {
   int32_t x, second_x, y, alpha, heading;
 };
-constexpr FlyOffStart kFlyOffUpStart = {-0x1F0000, 0xDC0000, 0x1420000, 40, 180};   // -31.0, 220.0, 322.0
-constexpr FlyOffStart kFlyOffDownStart = {0x80000, 0xB50000, 0x1060000, 240, 264};  // 8.0, 181.0, 262.0
+constexpr FlyOffStart kBrighteningStart = {-0x1F0000, 0xDC0000, 0x1420000, 40, 180};  // -31.0, 220.0, 322.0
+constexpr FlyOffStart kFadingStart = {0x80000, 0xB50000, 0x1060000, 240, 264};        // 8.0, 181.0, 262.0
 
 // An early pickup (before the early-pickup countdown ran out) raises this
 // event.
 constexpr uint32_t kEarlyPickupEvent = 24;
 
-// The game's modes, as the player block's mode word holds them.
+// The game's modes, as the game block's mode word holds them: modes 0 and
+// 2 score the player's item value and show the total (each with its own
+// tally), mode 1 scores the item's own value and shows the player's value.
 constexpr uint32_t kModeByTotal = 0;
 constexpr uint32_t kModeByValue = 1;
 constexpr uint32_t kModeByTotalA = 2;
@@ -73,7 +76,7 @@ uint32_t StartCollectPhase(GuestContext& c, uint32_t item, int32_t mode) {
   }
 
   guard = kGuardAfterFlyOff;
-  const FlyOffStart& start = mode == kFlyOffUp ? kFlyOffUpStart : kFlyOffDownStart;
+  const FlyOffStart& start = mode == kBrighteningFlyOff ? kBrighteningStart : kFadingStart;
   r->x = start.x;
   r->y = start.y;
   r.alpha() = start.alpha;

@@ -97,7 +97,7 @@ uint32_t RunCountingDisplay(GuestContext& c, uint32_t record, const CountingDisp
   }
 
   if (shown == target) {
-    r.fade() = fade - kNumberFadeStep;
+    r.fade() = SubWrap(fade, kNumberFadeStep);
     if (r.fade() <= 0) {
       r.fade() = 0;
       return 0;
