@@ -62,7 +62,7 @@ uint32_t StartCollectPhase(GuestContext& c, uint32_t item, int32_t mode) {
   r.layer() = static_cast<int32_t>(Build().collect_phase_layer);
   r.mirrored() = 0;
   r->speed = kCollectSpeed;
-  const int32_t number = ItemPlayerNumber(r.player_record());
+  const int32_t number = ItemPlayerNumber(r.player());
 
   if (mode == kNumberOfTotal || mode == kNumberOfValue) {
     guard = mode == kNumberOfTotal ? kGuardAfterTotal : kGuardAfterValue;
@@ -101,7 +101,7 @@ void StartPhaseOrRemove(GuestContext& c, const EffectRecord& r, int32_t mode) {
 uint32_t CollectScoreItem(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t item) {
   const EffectRecord r(item);
   const uint32_t player = hit->side_record;
-  r.player_record() = player;
+  r.player() = player;
 
   be<uint32_t>& cooldown = Word(c, sym::SoundCooldownWord);
   if (cooldown == 0 && Word(c, sym::PickupSoundGuard) == 0) {
@@ -136,7 +136,7 @@ uint32_t CollectScoreItem(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t
 uint32_t CollectDrainItem(GuestContext& c, gp<HitReport> hit, uint32_t, uint32_t item) {
   const EffectRecord r(item);
   const uint32_t player = hit->side_record;
-  r.player_record() = player;
+  r.player() = player;
   c.Call(sym::AddScore, player, static_cast<uint32_t>(MulWrap(r->value.get(), r.target_number().get())));
 
   if (player != 0) {

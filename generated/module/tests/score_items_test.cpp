@@ -262,7 +262,7 @@ TEST_P(PickupModeTest, CountsScoresAndStartsTheModesPhase) {
   const uint32_t routine = r.routine();
 
   EXPECT_EQ(Collect(r, p.address()), 0u);
-  EXPECT_EQ(r.player_record().get(), p.address());
+  EXPECT_EQ(r.player().get(), p.address());
   for (const CodeSymbol s : {sym::AddKindCountsA, sym::AddKindCountsB, sym::AddKindCountsC}) {
     const bool counted = t.tally != nullptr && Addr(*t.tally) == Addr(s);
     EXPECT_EQ(Args(s, 3), counted ? std::vector<uint32_t>({p.address(), 2u, static_cast<uint32_t>(t.early)})
@@ -375,7 +375,7 @@ TEST_P(DrainPickupTest, ScoresLowersTheValueAndVanishes) {
   EXPECT_EQ(Args(sym::AddScore, 2), (std::vector<uint32_t>{p.address(), 70}));
   EXPECT_EQ(p.item_value().get(), t.after);
   EXPECT_EQ(r->value.get(), t.after);
-  EXPECT_EQ(r.player_record().get(), p.address());
+  EXPECT_EQ(r.player().get(), p.address());
   EXPECT_EQ(EntryActive(r), 0u);
   EXPECT_EQ(r->in_use.get(), -1);
   EXPECT_EQ(Args(sym::PushSoundCommandB, 4), (std::vector<uint32_t>{6, 112, 24, 17}));
@@ -425,7 +425,7 @@ TEST_F(ScoreItemTest, NumberPhaseStartsAtTheItemTowardThePlayersCorner) {
     Manager().collect_guard() = 0;
     angle_calls.clear();
     const EffectRecord r = Item();
-    r.player_record() = Player(t.player).address();
+    r.player() = Player(t.player).address();
     r->x = 50 * kU;
     r->y = 60 * kU;
     r->value = 321;
@@ -459,7 +459,7 @@ class FlyOffPhaseTest : public ScoreItemTest, public ::testing::WithParamInterfa
 TEST_P(FlyOffPhaseTest, StartsAtTheModesPlace) {
   const FlyOffCase& t = GetParam();
   const EffectRecord r = Item();
-  r.player_record() = Player(t.player).address();
+  r.player() = Player(t.player).address();
   EXPECT_EQ(Call<uint32_t>(sym::StartCollectPhase, r.address(), t.mode), 1u);
   EXPECT_EQ(r->x.get(), t.x);
   EXPECT_EQ(r->y.get(), t.y);
@@ -774,7 +774,7 @@ TEST_P(ItemBuildTest, CollectPhaseUsesTheLibrarysFieldsAndLayer) {
   // (The fourth character's reset leaves the guard at 1.)
   Manager().collect_guard() = 0;
   const EffectRecord r = Item();
-  r.player_record() = Player(1).address();
+  r.player() = Player(1).address();
   r->value = 42;
   EXPECT_EQ(Call<uint32_t>(sym::StartCollectPhase, r.address(), -2), 1u);
   EXPECT_EQ(r.layer().get(), static_cast<int32_t>(row.layer));
