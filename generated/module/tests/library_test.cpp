@@ -425,6 +425,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // record accessors, their two hit routines and collect phase, and the two
   // counting numbers, the flying value and its drawing, in the base build.
   const size_t score_items = base ? 15 : 0;
+  // The score item kinds' four set-ups and four updates and the value
+  // pop-up, in the base build.
+  const size_t score_item_kinds = base ? 9 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -434,7 +437,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
-                          type3_options + effect_manager + score_items;
+                          type3_options + effect_manager + score_items + score_item_kinds;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generated/module/effects/score_items.h"
+#include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/effect_manager_fixture.h"
 
 namespace orvane::module {
@@ -532,7 +533,8 @@ TEST_F(ScoreItemKindsTest, AFallingItemLooksForAPlayerFastAndOnEveryEighthFrame)
     uint32_t frame;
     bool searches;
   };
-  const Row rows[] = {{79, 0, false}, {81, 0, true}, {84, 8, true}, {84, 1, false}, {84, 7, false}};
+  // The speed grows before the test: 78 becomes 80, 79 becomes 81.
+  const Row rows[] = {{78, 0, false}, {79, 0, true}, {84, 8, true}, {84, 1, false}, {84, 7, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.speed);
     SCOPED_TRACE(row.frame);
@@ -542,7 +544,9 @@ TEST_F(ScoreItemKindsTest, AFallingItemLooksForAPlayerFastAndOnEveryEighthFrame)
     searches.clear();
     Run(sym::UpdateItemKindC, record);
     ASSERT_EQ(searches.size(), row.searches ? 1u : 0u);
-    if (row.searches) EXPECT_EQ(searches[0].pick, Addr(sym::PickNearerPlayerB));
+    if (row.searches) {
+      EXPECT_EQ(searches[0].pick, Addr(sym::PickNearerPlayerB));
+    }
   }
 }
 
@@ -559,7 +563,9 @@ TEST_F(ScoreItemKindsTest, AFallingItemCatchesAPlayerWithinItsCatchDistance) {
       Run(kind.update, record);
       EXPECT_EQ(r->motion_state, beyond == 0 ? 1 : 0);
       EXPECT_EQ(r.alpha(), beyond == 0 ? kind.catch_alpha : kind.start_alpha);
-      if (beyond == 0) EXPECT_EQ(r->anim_reload, 0);
+      if (beyond == 0) {
+        EXPECT_EQ(r->anim_reload, 0);
+      }
     }
   }
 }
