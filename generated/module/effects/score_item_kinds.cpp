@@ -257,27 +257,14 @@ uint32_t UpdateHomingItem(GuestContext& c, uint32_t record, const HomingItemKind
   return 1;
 }
 
-uint32_t InitItemKindA(GuestContext& c, uint32_t record) { return SetUpHomingItem(c, record, kItemKindA, true); }
-uint32_t InitItemKindB(GuestContext& c, uint32_t record) { return SetUpHomingItem(c, record, kItemKindB, true); }
-// The spawn's early-pickup countdown stands.
-uint32_t InitItemKindAKeepingCountdown(GuestContext& c, uint32_t record) {
-  return SetUpHomingItem(c, record, kItemKindA, false);
+// The kinds' set-ups and updates as the routine entries take them.
+template <const HomingItemKind& Kind, bool EarlyCountdown>
+uint32_t SetUpHoming(GuestContext& c, uint32_t record) {
+  return SetUpHomingItem(c, record, Kind, EarlyCountdown);
 }
-uint32_t InitItemKindBKeepingCountdown(GuestContext& c, uint32_t record) {
-  return SetUpHomingItem(c, record, kItemKindB, false);
-}
-
-uint32_t UpdateItemKindA(GuestContext& c, uint32_t record) {
-  return UpdateHomingItem(c, record, kItemKindA, kSharedHoming);
-}
-uint32_t UpdateItemKindB(GuestContext& c, uint32_t record) {
-  return UpdateHomingItem(c, record, kItemKindB, kSharedHoming);
-}
-uint32_t UpdateItemKindAWithSecondCountdown(GuestContext& c, uint32_t record) {
-  return UpdateHomingItem(c, record, kItemKindA, kSecondCountdownHoming);
-}
-uint32_t UpdateItemKindBWithSecondCountdown(GuestContext& c, uint32_t record) {
-  return UpdateHomingItem(c, record, kItemKindB, kSecondCountdownHoming);
+template <const HomingItemKind& Kind, const HomingItemRules& Rules>
+uint32_t UpdateHoming(GuestContext& c, uint32_t record) {
+  return UpdateHomingItem(c, record, Kind, Rules);
 }
 
 // ---- [falling items] --------------------------------------------------------
@@ -455,36 +442,13 @@ uint32_t UpdateFallingItem(GuestContext& c, uint32_t record, const FallingItemKi
   return 1;
 }
 
-uint32_t InitItemKindC(GuestContext& c, uint32_t record) {
-  return SetUpFallingItem(c, record, kItemKindC, kItemKindC.drain);
+template <const FallingItemKind& Kind, bool LowDrain>
+uint32_t SetUpFalling(GuestContext& c, uint32_t record) {
+  return SetUpFallingItem(c, record, Kind, LowDrain ? Kind.low_drain : Kind.drain);
 }
-uint32_t InitItemKindD(GuestContext& c, uint32_t record) {
-  return SetUpFallingItem(c, record, kItemKindD, kItemKindD.drain);
-}
-uint32_t InitItemKindCLowDrain(GuestContext& c, uint32_t record) {
-  return SetUpFallingItem(c, record, kItemKindC, kItemKindC.low_drain);
-}
-uint32_t InitItemKindDLowDrain(GuestContext& c, uint32_t record) {
-  return SetUpFallingItem(c, record, kItemKindD, kItemKindD.low_drain);
-}
-
-uint32_t UpdateItemKindC(GuestContext& c, uint32_t record) {
-  return UpdateFallingItem(c, record, kItemKindC, kSharedFalling);
-}
-uint32_t UpdateItemKindD(GuestContext& c, uint32_t record) {
-  return UpdateFallingItem(c, record, kItemKindD, kSharedFalling);
-}
-uint32_t UpdateItemKindCWithSecondCountdown(GuestContext& c, uint32_t record) {
-  return UpdateFallingItem(c, record, kItemKindC, kSecondCountdownFalling);
-}
-uint32_t UpdateItemKindDWithSecondCountdown(GuestContext& c, uint32_t record) {
-  return UpdateFallingItem(c, record, kItemKindD, kSecondCountdownFalling);
-}
-uint32_t UpdateItemKindCWithFixedCatch(GuestContext& c, uint32_t record) {
-  return UpdateFallingItem(c, record, kItemKindC, kFixedCatchFalling);
-}
-uint32_t UpdateItemKindDWithFixedCatch(GuestContext& c, uint32_t record) {
-  return UpdateFallingItem(c, record, kItemKindD, kFixedCatchFalling);
+template <const FallingItemKind& Kind, const FallingItemRules& Rules>
+uint32_t UpdateFalling(GuestContext& c, uint32_t record) {
+  return UpdateFallingItem(c, record, Kind, Rules);
 }
 
 // ---- [value pop-up] ---------------------------------------------------------
@@ -580,25 +544,29 @@ uint32_t DrawValuePopup(GuestContext& c, uint32_t record) {
 
 // ---- [registration] ---------------------------------------------------------
 
-// Versions in the order kShared, kSecondCountdown, kFixedCatch, kOwn.
-ORVANE_ROUTINE_VERSIONS(sym::InitItemKindA, &BuildDescriptor::score_item_kinds, &InitItemKindA, &InitItemKindA,
-                        &InitItemKindAKeepingCountdown, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::InitItemKindB, &BuildDescriptor::score_item_kinds, &InitItemKindB, &InitItemKindB,
-                        &InitItemKindBKeepingCountdown, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindA, &BuildDescriptor::score_item_kinds, &UpdateItemKindA,
-                        &UpdateItemKindAWithSecondCountdown, kNotBuilt, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindB, &BuildDescriptor::score_item_kinds, &UpdateItemKindB,
-                        &UpdateItemKindBWithSecondCountdown, kNotBuilt, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::InitItemKindC, &BuildDescriptor::score_item_kinds, &InitItemKindC, kNotBuilt,
-                        &InitItemKindCLowDrain, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::InitItemKindD, &BuildDescriptor::score_item_kinds, &InitItemKindD, kNotBuilt,
-                        &InitItemKindDLowDrain, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindC, &BuildDescriptor::score_item_kinds, &UpdateItemKindC,
-                        &UpdateItemKindCWithSecondCountdown, &UpdateItemKindCWithFixedCatch, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindD, &BuildDescriptor::score_item_kinds, &UpdateItemKindD,
-                        &UpdateItemKindDWithSecondCountdown, &UpdateItemKindDWithFixedCatch, kNotBuilt);
-// The fourth character's modules keep no pop-up count: their pop-up is
-// their own.
+// Versions in the order kShared, kSecondCountdown, kFixedCatch, kOwn. The
+// fourth character's modules keep the spawn's early-pickup countdown, and
+// keep no pop-up count: their pop-up is their own.
+ORVANE_ROUTINE_VERSIONS(sym::InitItemKindA, &BuildDescriptor::score_item_kinds, &SetUpHoming<kItemKindA, true>,
+                        &SetUpHoming<kItemKindA, true>, &SetUpHoming<kItemKindA, false>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::InitItemKindB, &BuildDescriptor::score_item_kinds, &SetUpHoming<kItemKindB, true>,
+                        &SetUpHoming<kItemKindB, true>, &SetUpHoming<kItemKindB, false>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindA, &BuildDescriptor::score_item_kinds,
+                        &UpdateHoming<kItemKindA, kSharedHoming>, &UpdateHoming<kItemKindA, kSecondCountdownHoming>,
+                        kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindB, &BuildDescriptor::score_item_kinds,
+                        &UpdateHoming<kItemKindB, kSharedHoming>, &UpdateHoming<kItemKindB, kSecondCountdownHoming>,
+                        kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::InitItemKindC, &BuildDescriptor::score_item_kinds, &SetUpFalling<kItemKindC, false>,
+                        kNotBuilt, &SetUpFalling<kItemKindC, true>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::InitItemKindD, &BuildDescriptor::score_item_kinds, &SetUpFalling<kItemKindD, false>,
+                        kNotBuilt, &SetUpFalling<kItemKindD, true>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindC, &BuildDescriptor::score_item_kinds,
+                        &UpdateFalling<kItemKindC, kSharedFalling>, &UpdateFalling<kItemKindC, kSecondCountdownFalling>,
+                        &UpdateFalling<kItemKindC, kFixedCatchFalling>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindD, &BuildDescriptor::score_item_kinds,
+                        &UpdateFalling<kItemKindD, kSharedFalling>, &UpdateFalling<kItemKindD, kSecondCountdownFalling>,
+                        &UpdateFalling<kItemKindD, kFixedCatchFalling>, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::DrawValuePopup, &BuildDescriptor::score_item_kinds, &DrawValuePopup, &DrawValuePopup,
                         kNotBuilt, kNotBuilt);
 
