@@ -862,8 +862,8 @@ TEST_P(ScoreItemLibraryTest, HomingItemsSetUpInTheLibrarysRecord) {
   EXPECT_EQ(Peek<uint32_t>(HitBox(record) + 60), record + 68);
 }
 
-// The target player's busy word, wherever the library keeps it, and the
-// homing layer.
+// The target player's busy word and the view offsets, wherever the
+// library keeps them, and the homing layer.
 TEST_P(ScoreItemLibraryTest, HomingItemsReadTheLibrarysPlayerWords) {
   if (!Row().homing_updates) return;
   const uint32_t record = Spawn();
@@ -871,8 +871,13 @@ TEST_P(ScoreItemLibraryTest, HomingItemsReadTheLibrarysPlayerWords) {
   searched = 1;
   nearest = 0x300000;
   nearest_player = 1;
+  Poke<int32_t>(Addr(sym::PlayerBlock) + GetParam()->view_offsets, 4 * kU);
+  Poke<int32_t>(Addr(sym::PlayerBlock) + GetParam()->view_offsets + 4, 6 * kU);
   Run(sym::UpdateItemKindB, record);
   EXPECT_EQ(R(record).layer(), Row().second_countdown ? 125 : 140);
+  ASSERT_FALSE(sprites.empty());
+  EXPECT_EQ(sprites.back().x, R(record)->x - 4 * kU);
+  EXPECT_EQ(sprites.back().y, R(record)->y - 6 * kU);
   const uint32_t player = ModuleBlock().player(1).address();
   Poke<uint32_t>(player + GetParam()->player_busy_word, 1);
   Run(sym::UpdateItemKindB, record);
