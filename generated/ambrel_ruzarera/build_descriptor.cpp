@@ -258,6 +258,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .item_routines = ItemRoutineSet::kOwnCollect,
     .collect_phase_layer = 125,
+
+    .score_item_kinds = ScoreItemKindVersion::kSecondCountdown,
+    .player_busy_word = 156,
 };
 
 }  // namespace orvane::module

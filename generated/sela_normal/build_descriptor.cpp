@@ -252,6 +252,9 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .item_routines = ItemRoutineSet::kOwnPickups,
     .collect_phase_layer = 140,
+
+    .score_item_kinds = ScoreItemKindVersion::kOwn,
+    .player_busy_word = 140,
 };
 
 }  // namespace orvane::module

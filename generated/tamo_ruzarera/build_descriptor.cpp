@@ -248,6 +248,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .item_routines = ItemRoutineSet::kShared,
     .collect_phase_layer = 140,
+
+    .score_item_kinds = ScoreItemKindVersion::kShared,
+    .player_busy_word = 136,
 };
 
 }  // namespace orvane::module

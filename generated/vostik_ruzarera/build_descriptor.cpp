@@ -252,6 +252,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .item_routines = ItemRoutineSet::kOwnHits,
     .collect_phase_layer = 140,
+
+    .score_item_kinds = ScoreItemKindVersion::kFixedCatch,
+    .player_busy_word = 136,
 };
 
 }  // namespace orvane::module

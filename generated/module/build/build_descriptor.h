@@ -317,6 +317,18 @@ enum class WordDumpVersion : uint8_t { kBase, kNone };
 // character's modules). Registered through the routine version table.
 enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHits };
 
+// The score item kinds A to D and their value pop-up: the shared routines;
+// those with a second countdown that recolours the homing items, moves them
+// to layer 125 and widens the falling items' catch distance when it runs
+// out (the third character's modules, whose falling items' set-ups are
+// their own, not built yet); those whose falling items catch at a fixed
+// distance and drain less and whose homing items keep the spawn's
+// early-pickup countdown (the fourth character's modules, whose homing
+// items' updates and pop-up are their own, not built yet); or all the
+// library's own (not built yet). Registered through the routine version
+// table.
+enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCatch, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -697,6 +709,11 @@ struct BuildDescriptor {
   // layer of an item in its collect phase.
   ItemRoutineSet item_routines;
   uint32_t collect_phase_layer;
+
+  // The score item kinds' version, and the player block word that holds a
+  // homing item back while it is not 0 (the items drop their target).
+  ScoreItemKindVersion score_item_kinds;
+  uint32_t player_busy_word;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -288,6 +288,9 @@ class PlayerBlock {
   be<int32_t>& item_value() const { return At<int32_t>(Build().player_item_value); }
   // The score items' pickups: the item total after the item value.
   be<int32_t>& item_total() const { return At<int32_t>(Build().player_item_value + 4); }
+  // The score items: the word that sends a homing item back to drifting
+  // while it is not 0.
+  be<uint32_t>& item_busy() const { return At<uint32_t>(Build().player_busy_word); }
 
  private:
   static constexpr uint32_t kSubEntrySize = 312;

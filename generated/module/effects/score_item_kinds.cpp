@@ -1,0 +1,573 @@
+// The score item kinds. Kinds A and B (500 and 200 points) drift with the
+// stage until a player comes near, tremble, and home in once the player is
+// closer still. Kinds C and D (10 and 5 points) are launched upward, fall
+// back and speed up, and home in on a player within their catch distance;
+// one spawned for a player also shows its value pop-up. Each kind's set-up
+// runs as the record's first routine and installs the kind's update, which
+// returns 0 when the record is done.
+//
+// Sections:
+//   [shared]         hit entry, velocity, target player, animation
+//   [homing items]   kinds A and B
+//   [falling items]  kinds C and D
+//   [value pop-up]
+//   [registration]
+#include <cstddef>
+
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/score_items.h"
+#include "generated/module/sprites/sprite_drawing.h"
+
+namespace orvane::module {
+namespace {
+
+// ---- [shared] ---------------------------------------------------------------
+
+// The hit group of the score items in the sprite list.
+constexpr uint32_t kScoreItemHitGroup = 19;
+
+constexpr int32_t kDrifting = 0;
+constexpr int32_t kHoming = 1;
+
+// The colours and draw-mode patterns of the items' sprites.
+constexpr uint32_t kEarlyGlowColour = 0x00288028;
+constexpr uint32_t kEarlyGlowPattern = 0x02217000;
+constexpr uint32_t kItemPattern = 0x02130000;
+
+// Takes the item's sprite-list entry (one box) and, when the list had room,
+// points it at the item with the hit routine `hit` and gives its box the
+// extent `extent` each way around the item's position. A full list gives
+// no entry: the item then has no box and can never be collected, and is
+// dropped as it leaves the visible area.
+void GiveItemHitBox(GuestContext& c, const EffectRecord& r, CodeSymbol hit, int32_t extent) {
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, kScoreItemHitGroup));
+  r.sprite_entry() = entry.address();
+  if (!entry) return;
+  entry->context = r.address();
+  entry->handler = c.Address(hit);
+  entry->enabled = 1;
+  const gp<HitShape> box(entry->first_shape);
+  box->params.extent_right = extent;
+  box->params.extent_left = extent;
+  box->params.extent_down = extent;
+  box->params.extent_up = extent;
+  box->params.position = r.address() + static_cast<uint32_t>(offsetof(EffectRecordFixed, x));
+  box->params.recorded_box[0] = 0;
+}
+
+// The velocity along `heading` at the item's speed.
+void SetItemVelocity(const GuestContext& c, const EffectRecord& r, uint32_t heading) {
+  r->vx = MulWrap(Sine(c, heading), r->speed);
+  r->vy = MulWrap(Sine(c, heading + 128), r->speed);
+}
+
+void MoveByVelocity(const EffectRecord& r) {
+  r->x = AddWrap(r->x, r->vx);
+  r->y = AddWrap(r->y, r->vy);
+}
+
+// Turns the item toward its target player and moves it a frame that way.
+void SteerAtTarget(GuestContext& c, const EffectRecord& r) {
+  const uint32_t angle = c.Call<uint32_t>(sym::AimItemAtTargetPlayer, r.address(), r->x.get(), r->y.get());
+  r->heading = static_cast<int32_t>(angle);
+  SetItemVelocity(c, r, angle);
+  MoveByVelocity(r);
+}
+
+// The item's target player, in the module's game block.
+PlayerBlock TargetPlayer(const GuestContext& c, const EffectRecord& r) {
+  return GameBlock(c.Address(sym::PlayerBlock)).player(static_cast<uint32_t>(r.target_player().get()));
+}
+
+void CountDown(be<int32_t>& countdown) {
+  if (countdown != 0) countdown = SubWrap(countdown, 1);
+}
+
+// The frame advances every (reload + 1) frames, through 0 to 15.
+void AdvanceItemFrame(const EffectRecord& r) {
+  r->anim_countdown = SubWrap(r->anim_countdown, 1);
+  if (r->anim_countdown >= 0) return;
+  r->anim_countdown = r->anim_reload.get();
+  r->anim_frame = AddWrap(r->anim_frame, 1) & 15;
+}
+
+uint32_t Grey(uint32_t level) { return level << 16 | level << 8 | level; }
+
+// ---- [homing items] ---------------------------------------------------------
+
+// The frames during which a pickup counts as early.
+constexpr int32_t kHomingEarlyFrames = 80;
+constexpr int32_t kHomingSpeed = 72;
+constexpr uint32_t kHomingLayer = 140;
+constexpr uint32_t kTrembleReload = 7;
+
+constexpr uint32_t kLateColour = 0x00606060;
+constexpr uint32_t kLatePattern = 0x02136000;
+constexpr uint32_t kEarlyPattern = 0x02137000;
+
+// What tells kinds A and B apart. Kind A trembles by -2.0 to 1.0 on the
+// frames its countdown runs out; kind B by -1.0 or 0 on every near frame.
+struct HomingItemKind {
+  int32_t value;
+  int32_t extent;
+  int32_t homing_distance;   // starts homing at or below
+  int32_t tremble_distance;  // trembles at or below
+  bool tremble_countdown;
+  uint32_t tremble_range;  // the offsets are (RandomInt(range) - lowering) whole units
+  int32_t tremble_lowering;
+  uint32_t glow_sprite;
+  uint32_t main_sprite;  // plus the frame
+  CodeSymbol update;
+};
+
+constexpr HomingItemKind kItemKindA = {500, 24, 0x400000, 0x700000, true, 3, 2, 413, 827, sym::UpdateItemKindA};
+constexpr HomingItemKind kItemKindB = {200, 16, 0x300000, 0x600000, false, 1, 1, 403, 875, sym::UpdateItemKindB};
+
+uint32_t SetUpHomingItem(GuestContext& c, uint32_t record, const HomingItemKind& kind, bool early_countdown) {
+  const EffectRecord r(record);
+  r->value = kind.value;
+  r->anim_frame = static_cast<int32_t>(AdvanceRandomSeed(c) >> 16 & 15);
+  GiveItemHitBox(c, r, sym::CollectItem, kind.extent);
+  if (early_countdown) r.early_countdown() = kHomingEarlyFrames;
+
+  if (kind.tremble_countdown) {
+    r->jitter_countdown = static_cast<int32_t>((AdvanceRandomSeed(c) >> 16) % kTrembleReload);
+    r->jitter_reload = static_cast<int32_t>(kTrembleReload);
+  }
+  r->anim_reload = 1;
+  r->anim_countdown = 1;
+
+  r.routine() = c.Address(kind.update);
+  return 1;
+}
+
+// Where the library has the second countdown, it runs while the item
+// drifts, the homing layer is 125, and while the early-pickup countdown
+// runs the homing item's colours tell whether the second countdown and the
+// colour variant are set.
+struct HomingItemRules {
+  bool second_countdown;
+  uint32_t homing_layer;
+};
+
+constexpr HomingItemRules kSharedHoming = {false, kHomingLayer};
+constexpr HomingItemRules kSecondCountdownHoming = {true, 125};
+
+struct EarlyColours {
+  uint32_t glow, main;
+};
+
+EarlyColours HomingEarlyColours(const EffectRecord& r, const HomingItemRules& rules) {
+  if (!rules.second_countdown) return {kEarlyGlowColour, kEarlyGlowColour};
+  if (r.second_countdown() == 0) return {0x088008, 0x088008};
+  if (r.colour_variant() != 0) return {0xF00000, 0x808080};
+  return {0x282880, 0x2040C0};
+}
+
+uint32_t TrembleOffset(GuestContext& c, const HomingItemKind& kind) {
+  const int32_t steps = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kind.tremble_range));
+  return static_cast<uint32_t>(SubWrap(steps, kind.tremble_lowering)) << 16;
+}
+
+void Tremble(GuestContext& c, const EffectRecord& r, const HomingItemKind& kind) {
+  if (kind.tremble_countdown) {
+    r->jitter_countdown = SubWrap(r->jitter_countdown, 1);
+    if (r->jitter_countdown >= 0) return;
+    r->jitter_countdown = r->jitter_reload.get();
+  }
+  r->jitter_x = static_cast<int32_t>(TrembleOffset(c, kind));
+  r->jitter_y = static_cast<int32_t>(TrembleOffset(c, kind));
+  r->anim_reload = 0;
+}
+
+void DriftHomingItem(GuestContext& c, const EffectRecord& r, const HomingItemKind& kind, const HomingItemRules& rules) {
+  CountDown(r.early_countdown());
+  if (rules.second_countdown) CountDown(r.second_countdown());
+
+  const uint32_t searched = SearchNearestPlayer(c, r, sym::PickNearerPlayerA);
+  if (searched != 0 && r->nearest_distance <= kind.homing_distance) {
+    r->motion_state = kHoming;
+    r->anim_reload = 0;
+    r->speed = kHomingSpeed;
+    r.layer() = static_cast<int32_t>(rules.homing_layer);
+    return;
+  }
+
+  if (r->nearest_distance <= kind.tremble_distance) {
+    Tremble(c, r, kind);
+  } else {
+    r->anim_reload = 1;
+  }
+}
+
+// The stage's layers move the item by its shift table pair, and the pair
+// the item follows moves it too (neither while the game is paused).
+void ShiftItem(const GuestContext& c, const EffectRecord& r) {
+  if (Word(c, sym::ModulePauseWord) != 0) return;
+  const EffectManager m = EffectManager::Block(c);
+  const uint32_t pair = 2 * r->shift_index;
+  r->x = SubWrap(r->x, m.item_shift(pair));
+  r->y = SubWrap(r->y, m.item_shift(pair + 1));
+  if (const uint32_t offset = r.offset_pair()) {
+    r->x = AddWrap(r->x, *gp<be<int32_t>>(offset));
+    r->y = AddWrap(r->y, *gp<be<int32_t>>(offset + 4));
+  }
+}
+
+// The glow shows while a homing item can still be picked up early. The main
+// sprite trembles by the item's offsets and follows the view; the glow does
+// neither.
+void DrawHomingItem(GuestContext& c, const EffectRecord& r, const HomingItemKind& kind, const HomingItemRules& rules) {
+  const GameBlock stage(c.Address(sym::PlayerBlock));
+  const uint32_t layer = static_cast<uint32_t>(r.layer().get());
+  const uint32_t main = kind.main_sprite + static_cast<uint32_t>(r->anim_frame.get());
+  const int32_t x = SubWrap(AddWrap(r->x, r->jitter_x), stage.view_x());
+  const int32_t y = SubWrap(AddWrap(r->y, r->jitter_y), stage.view_y());
+
+  if (r->motion_state == kHoming && r.early_countdown() != 0) {
+    const EarlyColours colours = HomingEarlyColours(r, rules);
+    FlagSprite(c, DrawSprite(c, kind.glow_sprite, r->x, r->y, layer), kEarlyGlowPattern, colours.glow);
+    FlagSprite(c, DrawSprite(c, main, x, y, layer), kEarlyPattern, colours.main);
+    return;
+  }
+  FlagSprite(c, DrawSprite(c, main, x, y, layer), kLatePattern, kLateColour);
+}
+
+uint32_t UpdateHomingItem(GuestContext& c, uint32_t record, const HomingItemKind& kind, const HomingItemRules& rules) {
+  const EffectRecord r(record);
+  if (r->in_use == -1) return 0;
+  r->jitter_x = 0;
+  r->jitter_y = 0;
+
+  if (r->motion_state == kDrifting) {
+    DriftHomingItem(c, r, kind, rules);
+  } else if (r->motion_state == kHoming) {
+    // A busy target player sends the item back to drifting, at rest.
+    if (TargetPlayer(c, r).item_busy() == 0) {
+      SteerAtTarget(c, r);
+    } else {
+      r->motion_state = kDrifting;
+      r->speed = 0;
+    }
+  }
+
+  ShiftItem(c, r);
+  AdvanceItemFrame(r);
+  DrawHomingItem(c, r, kind, rules);
+  return 1;
+}
+
+// The kinds' set-ups and updates as the routine entries take them.
+template <const HomingItemKind& Kind, bool EarlyCountdown>
+uint32_t SetUpHoming(GuestContext& c, uint32_t record) {
+  return SetUpHomingItem(c, record, Kind, EarlyCountdown);
+}
+template <const HomingItemKind& Kind, const HomingItemRules& Rules>
+uint32_t UpdateHoming(GuestContext& c, uint32_t record) {
+  return UpdateHomingItem(c, record, Kind, Rules);
+}
+
+// ---- [falling items] --------------------------------------------------------
+
+constexpr int32_t kFallingEarlyFrames = 48;
+constexpr int32_t kFallPull = 0x30000;             // 3.0 a frame
+constexpr int32_t kSideMotionSpeed = 48;           // below it the item also moves sideways
+constexpr int32_t kSearchSpeed = 80;               // above it the item looks for a player
+constexpr uint32_t kSearchFrameMask = 7;           // on every eighth frame
+constexpr int32_t kOwnedCatchDistance = 0xF00000;  // 240.0, spawned for a player
+constexpr int32_t kCatchDistance = 0xA80000;       // 168.0
+constexpr int32_t kFixedCatchDistance = 0x900000;  // 144.0
+// A launch: a speed from 3 to 33 and a heading within 32 units of straight up.
+constexpr int32_t kLaunchSpeedBase = 3;
+constexpr int32_t kLaunchHeadingBase = 224;
+
+constexpr uint32_t kOwnedGlowColour = 0x00101080;
+constexpr uint32_t kOwnedHomingLevel = 192;
+constexpr uint32_t kOwnedDriftingLevel = 96;
+
+// What tells kinds C and D apart. The drain is what a pickup of an item
+// spawned for a player takes off that player's item value (the libraries
+// that catch at a fixed distance drain less).
+struct FallingItemKind {
+  int32_t value;
+  int32_t drain;
+  int32_t low_drain;
+  int32_t start_alpha;
+  int32_t catch_alpha;
+  int32_t anim_reload;
+  int32_t extent;
+  int32_t speed_cap;
+  uint32_t glow_sprite;
+  uint32_t main_sprite;  // plus the frame
+  CodeSymbol update;
+};
+
+constexpr FallingItemKind kItemKindC = {10, 30, 16, 80, 112, 1, 20, 84, 413, 843, sym::UpdateItemKindC};
+constexpr FallingItemKind kItemKindD = {5, 15, 8, 64, 80, 0, 10, 88, 403, 859, sym::UpdateItemKindD};
+
+// The upper half of the seed's next step.
+uint32_t NextSeedHalf(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
+
+uint32_t SetUpFallingItem(GuestContext& c, uint32_t record, const FallingItemKind& kind, int32_t drain) {
+  const EffectRecord r(record);
+  r->speed = static_cast<int32_t>(NextSeedHalf(c) % 31) + kLaunchSpeedBase;
+  r->heading = static_cast<int32_t>(NextSeedHalf(c) % 64) + kLaunchHeadingBase;
+  SetItemVelocity(c, r, static_cast<uint32_t>(r->heading.get()));
+  r->anim_frame = static_cast<int32_t>(NextSeedHalf(c) % 16);
+  r->value = kind.value;
+  r.early_countdown() = kFallingEarlyFrames;
+  r.alpha() = kind.start_alpha;
+  r->anim_reload = kind.anim_reload;
+  r->anim_countdown = kind.anim_reload;
+
+  // An item spawned for a player drains that player's item value when it
+  // is picked up, and catches from further away.
+  const bool owned = r.player() != 0;
+  if (owned) r.pickup_mode() = drain;
+  if (EffectRecord::has_catch_distance()) r.catch_distance() = owned ? kOwnedCatchDistance : kCatchDistance;
+  GiveItemHitBox(c, r, owned ? sym::CollectDrainItem : sym::CollectItem, kind.extent);
+
+  r.routine() = c.Address(kind.update);
+  return 1;
+}
+
+// Where the library has the second countdown, it runs while the item falls
+// and widens the catch distance as it runs out, and an item not spawned for
+// a player shows its glow only while it can still be picked up early. Where
+// the library catches at a fixed distance, the record has no catch
+// distance.
+struct FallingItemRules {
+  bool second_countdown;
+  int32_t late_catch_distance;
+  bool fixed_catch;
+};
+
+constexpr FallingItemRules kSharedFalling = {false, 0, false};
+constexpr FallingItemRules kSecondCountdownFalling = {true, 0xC80000, false};  // 200.0
+constexpr FallingItemRules kFixedCatchFalling = {false, 0, true};
+
+void SpeedUp(const EffectRecord& r, const FallingItemKind& kind) {
+  const int32_t speed = AddWrap(r->speed, 2);
+  r->speed = speed > kind.speed_cap ? kind.speed_cap : speed;
+}
+
+void FallItem(GuestContext& c, const EffectRecord& r, const FallingItemKind& kind, const FallingItemRules& rules) {
+  r->y = AddWrap(r->y, kFallPull);
+  if (r->speed < kind.speed_cap) {
+    SpeedUp(r, kind);
+    SetItemVelocity(c, r, static_cast<uint32_t>(r->heading.get()));
+  }
+  CountDown(r.early_countdown());
+  if (rules.second_countdown && r.second_countdown() != 0) {
+    r.second_countdown() = SubWrap(r.second_countdown(), 1);
+    if (r.second_countdown() == 0) r.catch_distance() = rules.late_catch_distance;
+  }
+
+  r->y = AddWrap(r->y, r->vy);
+  if (r->speed < kSideMotionSpeed) r->x = AddWrap(r->x, r->vx);
+
+  if (r->speed <= kSearchSpeed || (Word(c, sym::StageFrameCounter) & kSearchFrameMask) != 0) return;
+  const uint32_t searched = SearchNearestPlayer(c, r, sym::PickNearerPlayerB);
+  const int32_t catch_distance = rules.fixed_catch ? kFixedCatchDistance : r.catch_distance().get();
+  if (searched != 0 && r->nearest_distance <= catch_distance) {
+    r->anim_reload = 0;
+    r->motion_state = kHoming;
+    r.alpha() = kind.catch_alpha;
+  }
+}
+
+// A busy target player lets the item go: it is launched anew, and its
+// velocity follows on the next falling frame.
+void HomeFallingItem(GuestContext& c, const EffectRecord& r, const FallingItemKind& kind) {
+  if (TargetPlayer(c, r).item_busy() == 0) {
+    SpeedUp(r, kind);
+    SteerAtTarget(c, r);
+    return;
+  }
+  r->motion_state = kDrifting;
+  r->speed = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 30u)) + kLaunchSpeedBase;
+  r->heading = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 63u)) + kLaunchHeadingBase;
+}
+
+void DrawFallingItem(GuestContext& c, const EffectRecord& r, const FallingItemKind& kind,
+                     const FallingItemRules& rules) {
+  const int32_t x = r->x, y = r->y;
+  const uint32_t layer = static_cast<uint32_t>(r.layer().get());
+  const uint32_t level = static_cast<uint32_t>(r.alpha().get());
+  const uint32_t pattern = kItemPattern | (level & 255) << kFadeShift;
+  const uint32_t main = kind.main_sprite + static_cast<uint32_t>(r->anim_frame.get());
+  const bool homing = r->motion_state == kHoming;
+  const auto draw = [&](uint32_t id) { return DrawSprite(c, id, x, y, layer); };
+
+  if (r.player() != 0) {
+    draw(main);
+    const uint32_t glow_level = homing ? kOwnedHomingLevel : kOwnedDriftingLevel;
+    FlagSprite(c, draw(kind.glow_sprite), kAdditivePattern | glow_level << kFadeShift, kOwnedGlowColour);
+  } else if (homing && r.early_countdown() != 0) {
+    if (rules.second_countdown) {
+      draw(main);
+      const bool second = r.second_countdown() != 0;
+      const uint32_t glow_level = second ? 240 : 112;
+      FlagSprite(c, draw(kind.glow_sprite), kAdditivePattern | glow_level << kFadeShift, second ? 0xF00000 : 0x088008);
+      return;
+    }
+    FlagSprite(c, draw(kind.glow_sprite), kEarlyGlowPattern, kEarlyGlowColour);
+    FlagSprite(c, draw(main), pattern, kEarlyGlowColour);
+  } else if (homing) {
+    FlagSprite(c, draw(main), pattern, Grey(level));
+  } else if (rules.second_countdown) {
+    draw(main);
+  } else {
+    // Green while the item can still be picked up early.
+    const uint32_t green = static_cast<uint32_t>(AddWrap(r.early_countdown(), r.alpha()));
+    FlagSprite(c, draw(main), pattern, level << 16 | green << 8 | level);
+  }
+}
+
+uint32_t UpdateFallingItem(GuestContext& c, uint32_t record, const FallingItemKind& kind,
+                           const FallingItemRules& rules) {
+  const EffectRecord r(record);
+  if (r->in_use == -1) return 0;
+  // The pop-up is versioned apart from the items.
+  if (r.player() != 0) c.Call(sym::DrawValuePopup, record);
+
+  if (r->motion_state == kDrifting) {
+    FallItem(c, r, kind, rules);
+  } else if (r->motion_state == kHoming) {
+    HomeFallingItem(c, r, kind);
+  }
+
+  AdvanceItemFrame(r);
+  DrawFallingItem(c, r, kind, rules);
+  return 1;
+}
+
+template <const FallingItemKind& Kind, bool LowDrain>
+uint32_t SetUpFalling(GuestContext& c, uint32_t record) {
+  return SetUpFallingItem(c, record, Kind, LowDrain ? Kind.low_drain : Kind.drain);
+}
+template <const FallingItemKind& Kind, const FallingItemRules& Rules>
+uint32_t UpdateFalling(GuestContext& c, uint32_t record) {
+  return UpdateFallingItem(c, record, Kind, Rules);
+}
+
+// ---- [value pop-up] ---------------------------------------------------------
+
+// The pop-ups of a frame beyond this many count and fade but neither draw
+// nor move.
+constexpr int32_t kPopupDrawLimit = 450;
+constexpr int32_t kPopupFadeStep = 16;
+constexpr uint32_t kPopupLayer = 154;
+constexpr uint32_t kPopupLabelSprite = 1742;
+constexpr int32_t kPopupLabelRise = 0x30000;  // 3.0
+// The corner's height, and the distance from it within which the pop-up
+// ends.
+constexpr int32_t kPopupCornerY = 0x1180000;     // 280.0
+constexpr int32_t kPopupEndDistance = 0x200000;  // 32.0
+// The frame tally that counts the pop-ups still on their way.
+constexpr uint32_t kTravellingPopupTally = 4;
+
+// The digits of a number: small ones for up to 999, wider ones above.
+struct PopupDigits {
+  uint32_t sprite_base;
+  int32_t first_offset;
+  int32_t step;
+};
+constexpr PopupDigits kSmallDigits = {1712, 0xA0000, 0x80000};  // 10.0, 8.0
+constexpr PopupDigits kWideDigits = {1722, 0xB0000, 0xC0000};   // 11.0, 12.0
+constexpr uint32_t kPopupFirstDivisor = 10000;
+
+void DrawPopupNumber(GuestContext& c, uint32_t number, int32_t x, int32_t y, uint32_t pattern, uint32_t colour) {
+  FlagSprite(c, DrawSprite(c, kPopupLabelSprite, x, SubWrap(y, kPopupLabelRise), kPopupLayer), pattern, colour);
+
+  // Leading zeros are left out and take no room; a number of 100,000 or
+  // more gives a first digit above 9.
+  const PopupDigits& digits = number > 999 ? kWideDigits : kSmallDigits;
+  int32_t offset = digits.first_offset;
+  uint32_t rest = number;
+  bool leading = true;
+  for (uint32_t divisor = kPopupFirstDivisor; divisor != 0; divisor /= 10) {
+    const uint32_t digit = rest / divisor;
+    rest -= digit * divisor;
+    if (leading && digit == 0) continue;
+    leading = false;
+    FlagSprite(c, DrawSprite(c, digits.sprite_base + digit, AddWrap(x, offset), y, kPopupLayer), pattern, colour);
+    offset = AddWrap(offset, digits.step);
+  }
+}
+
+// The pop-up counts toward the number it shows, moves by its velocity and,
+// once the number is reached, fades; it ends as the fade runs out or as the
+// item comes near its display corner. The callers ignore the result.
+uint32_t DrawValuePopup(GuestContext& c, uint32_t record) {
+  const EffectRecord r(record);
+  be<int32_t>& drawn = EffectManager::Block(c).popup_draw_count();
+  drawn = AddWrap(drawn, 1);
+  const int32_t n = drawn;
+  if (r.fade() == 0) return 1;
+
+  const uint32_t target = static_cast<uint32_t>(r.target_number().get());
+  const uint32_t shown = static_cast<uint32_t>(r.shown_number().get());
+  if (shown < target) {
+    const uint32_t next = shown + (target - shown) / 3 + 1;
+    r.shown_number() = static_cast<int32_t>(next > target ? target : next);
+  }
+
+  if (n < kPopupDrawLimit) {
+    const uint32_t number = static_cast<uint32_t>(r.shown_number().get());
+    const int32_t x = r.display_x(), y = r.display_y();
+    r.display_x() = AddWrap(x, r.display_vx());
+    r.display_y() = AddWrap(y, r.display_vy());
+    if (number == 0) return 0;
+    const int32_t fade = r.fade();
+    const uint32_t pattern = kAdditivePatternB | (static_cast<uint32_t>(fade) & 255) << kFadeShift;
+    DrawPopupNumber(c, number, x, y, pattern, Grey(static_cast<uint32_t>(fade / 2 + 32)));
+  }
+
+  if (r.shown_number() == r.target_number()) {
+    r.fade() = SubWrap(r.fade(), kPopupFadeStep);
+    if (r.fade() <= 0) {
+      r.fade() = 0;
+      return 0;
+    }
+  }
+  if (EstimatedDistance(r.corner_x(), kPopupCornerY, r->x, r->y) > kPopupEndDistance) {
+    be<uint32_t>& travelling = Word(c, sym::FrameTallies, kTravellingPopupTally);
+    travelling = travelling.get() + 1;
+    return 1;
+  }
+  r.fade() = 0;
+  return 0;
+}
+
+}  // namespace
+
+// ---- [registration] ---------------------------------------------------------
+
+// Versions in the order kShared, kSecondCountdown, kFixedCatch, kOwn. The
+// fourth character's modules keep the spawn's early-pickup countdown, and
+// keep no pop-up count: their pop-up is their own.
+ORVANE_ROUTINE_VERSIONS(sym::InitItemKindA, &BuildDescriptor::score_item_kinds, &SetUpHoming<kItemKindA, true>,
+                        &SetUpHoming<kItemKindA, true>, &SetUpHoming<kItemKindA, false>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::InitItemKindB, &BuildDescriptor::score_item_kinds, &SetUpHoming<kItemKindB, true>,
+                        &SetUpHoming<kItemKindB, true>, &SetUpHoming<kItemKindB, false>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindA, &BuildDescriptor::score_item_kinds,
+                        &UpdateHoming<kItemKindA, kSharedHoming>, &UpdateHoming<kItemKindA, kSecondCountdownHoming>,
+                        kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindB, &BuildDescriptor::score_item_kinds,
+                        &UpdateHoming<kItemKindB, kSharedHoming>, &UpdateHoming<kItemKindB, kSecondCountdownHoming>,
+                        kNotBuilt, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::InitItemKindC, &BuildDescriptor::score_item_kinds, &SetUpFalling<kItemKindC, false>,
+                        kNotBuilt, &SetUpFalling<kItemKindC, true>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::InitItemKindD, &BuildDescriptor::score_item_kinds, &SetUpFalling<kItemKindD, false>,
+                        kNotBuilt, &SetUpFalling<kItemKindD, true>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindC, &BuildDescriptor::score_item_kinds,
+                        &UpdateFalling<kItemKindC, kSharedFalling>, &UpdateFalling<kItemKindC, kSecondCountdownFalling>,
+                        &UpdateFalling<kItemKindC, kFixedCatchFalling>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::UpdateItemKindD, &BuildDescriptor::score_item_kinds,
+                        &UpdateFalling<kItemKindD, kSharedFalling>, &UpdateFalling<kItemKindD, kSecondCountdownFalling>,
+                        &UpdateFalling<kItemKindD, kFixedCatchFalling>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::DrawValuePopup, &BuildDescriptor::score_item_kinds, &DrawValuePopup, &DrawValuePopup,
+                        kNotBuilt, kNotBuilt);
+
+}  // namespace orvane::module
