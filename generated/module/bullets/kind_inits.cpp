@@ -53,34 +53,31 @@ const Look kSignalPairShooter{Start::kCommon, 4, 3555, 1, true};
 
 // The start step, then the look. A kind without the start step also takes
 // the bullet out of the collisions.
-gp<BulletKindWords> Begin(GuestContext &c, gp<LiveBullet> b, const Look &look) {
+gp<BulletKindWords> Begin(GuestContext& c, gp<LiveBullet> b, const Look& look) {
   switch (look.start) {
-  case Start::kNone:
-    DisableBulletCollisions(b);
-    break;
-  case Start::kCommon:
-    c.Call(sym::InitBulletCommon, b.address());
-    break;
-  case Start::kCommonAbove:
-    c.Call(sym::InitBulletCommonAbove, b.address());
-    break;
+    case Start::kNone:
+      DisableBulletCollisions(b);
+      break;
+    case Start::kCommon:
+      c.Call(sym::InitBulletCommon, b.address());
+      break;
+    case Start::kCommonAbove:
+      c.Call(sym::InitBulletCommonAbove, b.address());
+      break;
   }
   // The sprite step is what the start step left at +12.
   b->sprite = KindSprite(look.sprite_steps * b->sprite.get() + look.sprite);
   b->timer_reload = look.reload;
-  if (look.marks_188 && Build().bullet_inits_mark_188)
-    b->word_188 = kWord188;
+  if (look.marks_188 && Build().bullet_inits_mark_188) b->word_188 = kWord188;
   return KindWordsOf(b);
 }
 
-int32_t NegatedSpeedBias(const GuestContext &c) {
+int32_t NegatedSpeedBias(const GuestContext& c) {
   return static_cast<int32_t>(0u - Word(c, sym::BulletSpeedBias).get());
 }
 
 // The upper half of the next random seed, stepped inline.
-uint32_t NextRandomHalf(const GuestContext &c) {
-  return AdvanceRandomSeed(c) >> 16;
-}
+uint32_t NextRandomHalf(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
 // The fields the collision-free kinds B, D and E share.
 void SetFallingWords(gp<LiveBullet> b, gp<BulletKindWords> w) {
@@ -92,7 +89,7 @@ void SetFallingWords(gp<LiveBullet> b, gp<BulletKindWords> w) {
   w->word_92 = 0;
 }
 
-uint32_t TriShotBulletInit(GuestContext &c, gp<LiveBullet> b) {
+uint32_t TriShotBulletInit(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = Begin(c, b, kTriShot);
   w->word_64 = 0;
   w->word_68 = 0;
@@ -101,8 +98,7 @@ uint32_t TriShotBulletInit(GuestContext &c, gp<LiveBullet> b) {
   w->word_76 = angle;
   w->word_80 = kTriShotKind;
   w->word_84 = NegatedSpeedBias(c);
-  const int32_t turn =
-      (NextRandomHalf(c) & 1) != 0 ? -kTriShotTurn : kTriShotTurn;
+  const int32_t turn = (NextRandomHalf(c) & 1) != 0 ? -kTriShotTurn : kTriShotTurn;
   w->word_88 = turn;
   w->word_92 = -angle;
   w->word_96 = -turn;
@@ -114,30 +110,15 @@ uint32_t TriShotBulletInit(GuestContext &c, gp<LiveBullet> b) {
 // (besides the speed of the bullets fired: the twin spread's is fixed, the
 // alternate fan's cancels the speed bias).
 struct VolleyStart {
-  int32_t countdown, reload, count, spread, kind, step, mirror, mirror_step,
-      delay;
+  int32_t countdown, reload, count, spread, kind, step, mirror, mirror_step, delay;
 };
-const VolleyStart kTwinSpreadVolley{.countdown = 0,
-                                    .reload = 2,
-                                    .count = 500,
-                                    .spread = 64,
-                                    .kind = 45,
-                                    .step = 16,
-                                    .mirror = -64,
-                                    .mirror_step = -16,
-                                    .delay = 0};
-const VolleyStart kAlternateFanVolley{.countdown = 0,
-                                      .reload = 2,
-                                      .count = 80,
-                                      .spread = 96,
-                                      .kind = 26,
-                                      .step = 0,
-                                      .mirror = -96,
-                                      .mirror_step = 0,
-                                      .delay = 0};
+const VolleyStart kTwinSpreadVolley{.countdown = 0, .reload = 2, .count = 500, .spread = 64, .kind = 45,
+                                    .step = 16, .mirror = -64, .mirror_step = -16, .delay = 0};
+const VolleyStart kAlternateFanVolley{.countdown = 0, .reload = 2, .count = 80, .spread = 96, .kind = 26,
+                                      .step = 0, .mirror = -96, .mirror_step = 0, .delay = 0};
 constexpr int32_t kTwinSpreadSpeed = -40;
 
-void StartVolley(gp<BulletKindWords> w, const VolleyStart &v, int32_t speed) {
+void StartVolley(gp<BulletKindWords> w, const VolleyStart& v, int32_t speed) {
   w->word_64 = v.countdown;
   w->word_68 = v.reload;
   w->word_72 = v.count;
@@ -150,18 +131,17 @@ void StartVolley(gp<BulletKindWords> w, const VolleyStart &v, int32_t speed) {
   w->word_100 = v.delay;
 }
 
-uint32_t TwinSpreadBulletInit(GuestContext &c, gp<LiveBullet> b) {
+uint32_t TwinSpreadBulletInit(GuestContext& c, gp<LiveBullet> b) {
   StartVolley(Begin(c, b, kTwinSpread), kTwinSpreadVolley, kTwinSpreadSpeed);
   return 1;
 }
 
-uint32_t AlternateFanBulletInit(GuestContext &c, gp<LiveBullet> b) {
-  StartVolley(Begin(c, b, kAlternateFan), kAlternateFanVolley,
-              NegatedSpeedBias(c));
+uint32_t AlternateFanBulletInit(GuestContext& c, gp<LiveBullet> b) {
+  StartVolley(Begin(c, b, kAlternateFan), kAlternateFanVolley, NegatedSpeedBias(c));
   return 1;
 }
 
-uint32_t DeceleratingBurstBulletInit(GuestContext &c, gp<LiveBullet> b) {
+uint32_t DeceleratingBurstBulletInit(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = Begin(c, b, kDeceleratingBurst);
   // The speed's low byte as a frame, 31 at most (a byte above 127 counts as
   // negative and stays).
@@ -174,7 +154,7 @@ uint32_t DeceleratingBurstBulletInit(GuestContext &c, gp<LiveBullet> b) {
   return 1;
 }
 
-uint32_t NoHitBulletInitA(GuestContext &c, gp<LiveBullet> b) {
+uint32_t NoHitBulletInitA(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = Begin(c, b, kNoHitA);
   b->timer = 1;
   b->frame = 28;
@@ -187,14 +167,14 @@ uint32_t NoHitBulletInitA(GuestContext &c, gp<LiveBullet> b) {
   return 1;
 }
 
-uint32_t NoHitBulletInitB(GuestContext &c, gp<LiveBullet> b) {
+uint32_t NoHitBulletInitB(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = Begin(c, b, kNoHitB);
   b->timer = 1;
   SetFallingWords(b, w);
   return 1;
 }
 
-uint32_t NoHitBulletInitC(GuestContext &c, gp<LiveBullet> b) {
+uint32_t NoHitBulletInitC(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = Begin(c, b, kNoHitC);
   w->word_76 = -18;
   w->word_80 = b->angle.get();
@@ -206,7 +186,7 @@ uint32_t NoHitBulletInitC(GuestContext &c, gp<LiveBullet> b) {
 
 // Flies back the way it came, slowly: a velocity of 4 along the reversed
 // direction, while its speed and direction words stay.
-uint32_t NoHitBulletInitD(GuestContext &c, gp<LiveBullet> b) {
+uint32_t NoHitBulletInitD(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = Begin(c, b, kNoHitD);
   SetFallingWords(b, w);
   const uint32_t back = (b->angle.get() - 256u) & kAngleMask;
@@ -215,12 +195,12 @@ uint32_t NoHitBulletInitD(GuestContext &c, gp<LiveBullet> b) {
   return 1;
 }
 
-uint32_t NoHitBulletInitE(GuestContext &c, gp<LiveBullet> b) {
+uint32_t NoHitBulletInitE(GuestContext& c, gp<LiveBullet> b) {
   SetFallingWords(b, Begin(c, b, kNoHitE));
   return 1;
 }
 
-uint32_t DriftBulletInitB(GuestContext &c, gp<LiveBullet> b) {
+uint32_t DriftBulletInitB(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = Begin(c, b, kDriftB);
   w->word_76 = 2;
   w->word_80 = 4;
@@ -235,22 +215,20 @@ uint32_t DriftBulletInitB(GuestContext &c, gp<LiveBullet> b) {
 }
 
 // The drift kind and the delayed-turn kind start with the same two words.
-uint32_t StartClearTurn(GuestContext &c, gp<LiveBullet> b, const Look &look) {
+uint32_t StartClearTurn(GuestContext& c, gp<LiveBullet> b, const Look& look) {
   const gp<BulletKindWords> w = Begin(c, b, look);
   w->word_108 = 0;
   w->word_112 = 0;
   return 1;
 }
 
-uint32_t DriftBulletInit(GuestContext &c, gp<LiveBullet> b) {
-  return StartClearTurn(c, b, kDrift);
-}
+uint32_t DriftBulletInit(GuestContext& c, gp<LiveBullet> b) { return StartClearTurn(c, b, kDrift); }
 
-uint32_t DelayedTurnBulletInit(GuestContext &c, gp<LiveBullet> b) {
+uint32_t DelayedTurnBulletInit(GuestContext& c, gp<LiveBullet> b) {
   return StartClearTurn(c, b, kDelayedTurn);
 }
 
-uint32_t AimedFanShooterInit(GuestContext &c, gp<LiveBullet> b) {
+uint32_t AimedFanShooterInit(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = Begin(c, b, kAimedFanShooter);
   b->timer = 0;
   w->word_68 = 4;
@@ -259,7 +237,7 @@ uint32_t AimedFanShooterInit(GuestContext &c, gp<LiveBullet> b) {
   return 1;
 }
 
-uint32_t SideStreamShooterInit(GuestContext &c, gp<LiveBullet> b) {
+uint32_t SideStreamShooterInit(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = Begin(c, b, kSideStreamShooter);
   b->timer = 0;
   w->word_68 = 0;
@@ -270,50 +248,42 @@ uint32_t SideStreamShooterInit(GuestContext &c, gp<LiveBullet> b) {
 
 // The interval between pairs: shorter in full enemy fire, as the bullet's
 // own game block has it.
-uint32_t PairDropShooterInit(GuestContext &c, gp<LiveBullet> b) {
+uint32_t PairDropShooterInit(GuestContext& c, gp<LiveBullet> b) {
   const gp<BulletKindWords> w = Begin(c, b, kPairDropShooter);
   b->timer = 0;
   w->word_68 = 0;
-  const bool reduced = Build().pair_drop_interval_by_mode &&
-                       GameBlock(b->game_block.get())->fire_anywhere == 0;
+  const bool reduced =
+      Build().pair_drop_interval_by_mode && GameBlock(b->game_block.get())->fire_anywhere == 0;
   w->word_72 = reduced ? 6 : 3;
   return 1;
 }
 
-uint32_t SignalPairShooterInit(GuestContext &c, gp<LiveBullet> b) {
+uint32_t SignalPairShooterInit(GuestContext& c, gp<LiveBullet> b) {
   Begin(c, b, kSignalPairShooter);
   b->timer = 0;
   return 1;
 }
 
-} // namespace kind_inits
+}  // namespace kind_inits
 
 XRT_GUEST_ROUTINE(sym::TriShotBulletInit, kind_inits::TriShotBulletInit);
 XRT_GUEST_ROUTINE(sym::TwinSpreadBulletInit, kind_inits::TwinSpreadBulletInit);
-XRT_GUEST_ROUTINE(sym::AlternateFanBulletInit,
-                  kind_inits::AlternateFanBulletInit);
-XRT_GUEST_ROUTINE(sym::DeceleratingBurstBulletInit,
-                  kind_inits::DeceleratingBurstBulletInit);
-ORVANE_ROUTINE_VERSIONS(sym::NoHitBulletInitA,
-                        &BuildDescriptor::no_hit_bullet_inits,
+XRT_GUEST_ROUTINE(sym::AlternateFanBulletInit, kind_inits::AlternateFanBulletInit);
+XRT_GUEST_ROUTINE(sym::DeceleratingBurstBulletInit, kind_inits::DeceleratingBurstBulletInit);
+ORVANE_ROUTINE_VERSIONS(sym::NoHitBulletInitA, &BuildDescriptor::no_hit_bullet_inits,
                         &kind_inits::NoHitBulletInitA, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::NoHitBulletInitB,
-                        &BuildDescriptor::no_hit_bullet_inits,
+ORVANE_ROUTINE_VERSIONS(sym::NoHitBulletInitB, &BuildDescriptor::no_hit_bullet_inits,
                         &kind_inits::NoHitBulletInitB, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::NoHitBulletInitC,
-                        &BuildDescriptor::no_hit_bullet_inits,
+ORVANE_ROUTINE_VERSIONS(sym::NoHitBulletInitC, &BuildDescriptor::no_hit_bullet_inits,
                         &kind_inits::NoHitBulletInitC, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::NoHitBulletInitD, kind_inits::NoHitBulletInitD);
 XRT_GUEST_ROUTINE(sym::NoHitBulletInitE, kind_inits::NoHitBulletInitE);
 XRT_GUEST_ROUTINE(sym::DriftBulletInitB, kind_inits::DriftBulletInitB);
 XRT_GUEST_ROUTINE(sym::DriftBulletInit, kind_inits::DriftBulletInit);
 XRT_GUEST_ROUTINE(sym::AimedFanShooterInit, kind_inits::AimedFanShooterInit);
-XRT_GUEST_ROUTINE(sym::SideStreamShooterInit,
-                  kind_inits::SideStreamShooterInit);
+XRT_GUEST_ROUTINE(sym::SideStreamShooterInit, kind_inits::SideStreamShooterInit);
 XRT_GUEST_ROUTINE(sym::PairDropShooterInit, kind_inits::PairDropShooterInit);
-XRT_GUEST_ROUTINE(sym::DelayedTurnBulletInit,
-                  kind_inits::DelayedTurnBulletInit);
-XRT_GUEST_ROUTINE(sym::SignalPairShooterInit,
-                  kind_inits::SignalPairShooterInit);
+XRT_GUEST_ROUTINE(sym::DelayedTurnBulletInit, kind_inits::DelayedTurnBulletInit);
+XRT_GUEST_ROUTINE(sym::SignalPairShooterInit, kind_inits::SignalPairShooterInit);
 
-} // namespace orvane::module
+}  // namespace orvane::module

@@ -27,7 +27,7 @@ struct AimCandidateWords {
 };
 XRT_CHECK_SIZE(AimCandidateWords, 12);
 
-gp<AimCandidateWords> AimCandidates(const GuestContext &c) {
+gp<AimCandidateWords> AimCandidates(const GuestContext& c) {
   return gp<AimCandidateWords>(c.Address(sym::AimCandidates));
 }
 
@@ -54,42 +54,36 @@ constexpr uint32_t kDropKind = 69;
 constexpr uint32_t kSignalKind = 17;
 constexpr int32_t kSignalFullSpeed = -46;
 constexpr int32_t kSignalReducedSpeed = -48;
-constexpr int32_t kSignalFullSpread = 128; // at right angles to the flight
+constexpr int32_t kSignalFullSpread = 128;     // at right angles to the flight
 constexpr int32_t kSignalReducedSpread = 144;
 
 constexpr int32_t kShotLayer = 1;
 
 // The player record's number says which candidate slot it fills.
-void CollectAimCandidate(GuestContext &c, uint32_t status) {
+void CollectAimCandidate(GuestContext& c, uint32_t status) {
   const gp<AimCandidateWords> found = AimCandidates(c);
   found->count = AddWrap(found->count.get(), 1);
   const int8_t player = PlayerBlock(status)->number;
   // Only players 0 and 1 have a slot.
-  if (player != 0 && player != 1)
-    return;
+  if (player != 0 && player != 1) return;
   found->players[player] = status;
 }
 
 // The direction from (x, y) toward a live player, the one the seed's bit
 // picks where both are live.
-uint32_t AimAtRandomPlayer(GuestContext &c, gp<LiveBullet> b, int32_t x,
-                           int32_t y) {
+uint32_t AimAtRandomPlayer(GuestContext& c, gp<LiveBullet> b, int32_t x, int32_t y) {
   const gp<AimCandidateWords> found = AimCandidates(c);
   found->players[0] = 0;
   found->players[1] = 0;
   found->count = 0;
 
   const uint32_t pick = (AdvanceRandomSeed(c) >> 16) & 1;
-  c.Call(sym::RunCallbackSlotD, b->game_block.get(),
-         c.Address(sym::CollectAimCandidate), b.address());
-  if (found->count.get() == 0)
-    return kNoPlayerDirection;
+  c.Call(sym::RunCallbackSlotD, b->game_block.get(), c.Address(sym::CollectAimCandidate), b.address());
+  if (found->count.get() == 0) return kNoPlayerDirection;
 
   uint32_t chosen = found->players[pick].get();
-  if (chosen == 0)
-    chosen = found->players[pick ^ 1].get();
-  if (chosen == 0)
-    return kNoPlayerDirection;
+  if (chosen == 0) chosen = found->players[pick ^ 1].get();
+  if (chosen == 0) return kNoPlayerDirection;
 
   const PlayerBlock player(chosen);
   int32_t px = player.x().get();
@@ -98,8 +92,7 @@ uint32_t AimAtRandomPlayer(GuestContext &c, gp<LiveBullet> b, int32_t x,
     // The sub-entry number is the player code's word: a number past the
     // player's sub-entries names no position to aim at.
     const uint32_t entry = player->current_sub_entry.get();
-    if (entry >= kSubEntries)
-      return kNoPlayerDirection;
+    if (entry >= kSubEntries) return kNoPlayerDirection;
     px = player.sub_entry_x(entry).get();
     py = player.sub_entry_y(entry).get();
   }
@@ -108,16 +101,15 @@ uint32_t AimAtRandomPlayer(GuestContext &c, gp<LiveBullet> b, int32_t x,
 
 // Counts a shooter's countdown down; true when it has run out below 0 (it
 // is then reloaded).
-bool ShotDue(be<int32_t> &countdown, const be<int32_t> &reload) {
+bool ShotDue(be<int32_t>& countdown, const be<int32_t>& reload) {
   countdown = SubWrap(countdown.get(), 1);
-  if (countdown.get() >= 0)
-    return false;
+  if (countdown.get() >= 0) return false;
   countdown = reload.get();
   return true;
 }
 
 // Kind words: +68 countdown, +72 reload, +76 fans left.
-uint32_t AimedFanShooterUpdate(GuestContext &c, gp<LiveBullet> b) {
+uint32_t AimedFanShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);
 
   const gp<BulletKindWords> w = KindWordsOf(b);
@@ -126,9 +118,8 @@ uint32_t AimedFanShooterUpdate(GuestContext &c, gp<LiveBullet> b) {
     const int32_t y = b->y.get();
     const uint32_t direction = AimAtRandomPlayer(c, b, x, y);
     if (!Build().aimed_fan_by_mode || FullEnemyFire(c)) {
-      c.Call(sym::FireEnemyBullet, b->owner.get(), kFanKind, x, y,
-             static_cast<uint32_t>(kFanSpeed), direction, kFanCount,
-             kFanSpacing, static_cast<uint32_t>(kFanLayer));
+      c.Call(sym::FireEnemyBullet, b->owner.get(), kFanKind, x, y, static_cast<uint32_t>(kFanSpeed), direction,
+             kFanCount, kFanSpacing, static_cast<uint32_t>(kFanLayer));
     }
     w->word_76 = SubWrap(w->word_76.get(), 1);
   }
@@ -141,33 +132,26 @@ uint32_t AimedFanShooterUpdate(GuestContext &c, gp<LiveBullet> b) {
 // Kind words: +68 countdown, +72 reload, +76 the next bullet's speed. The
 // template's first word (+52) picks the side: 0 or above fires to the left
 // of the flight, below 0 to the right.
-uint32_t SideStreamShooterUpdate(GuestContext &c, gp<LiveBullet> b) {
+uint32_t SideStreamShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);
 
   const gp<BulletKindWords> w = KindWordsOf(b);
   if (ShotDue(w->word_68, w->word_72)) {
-    const uint32_t direction =
-        Beside(b, b->speed_step.get() >= 0 ? -kStreamSide : kStreamSide);
+    const uint32_t direction = Beside(b, b->speed_step.get() >= 0 ? -kStreamSide : kStreamSide);
     const bool full = FullEnemyFire(c);
     if (full || ReducedFireAllows(c)) {
       // Reduced fire sends the bullet a little slower.
-      const int32_t speed =
-          full ? w->word_76.get()
-               : SubWrap(w->word_76.get(), kStreamReducedSlowdown);
-      c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kStreamKind,
-             b->x.get(), b->y.get(), static_cast<uint32_t>(speed), direction,
-             static_cast<uint32_t>(kShotLayer));
+      const int32_t speed = full ? w->word_76.get() : SubWrap(w->word_76.get(), kStreamReducedSlowdown);
+      c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kStreamKind, b->x.get(), b->y.get(),
+             static_cast<uint32_t>(speed), direction, static_cast<uint32_t>(kShotLayer));
     }
     w->word_76 = AddWrap(w->word_76.get(), 1);
   }
 
   AnimateMasked(b);
   // The bullet without its flip code, and its glow on top.
-  DrawSprite(c, static_cast<uint32_t>(b->sprite.get() + b->frame), b->x.get(),
-             b->y.get(), b->layer.get());
-  FlagSprite(c,
-             DrawSprite(c, kStreamGlowSprite, b->x.get(), b->y.get(),
-                        kStreamGlowLayer),
+  DrawSprite(c, static_cast<uint32_t>(b->sprite.get() + b->frame), b->x.get(), b->y.get(), b->layer.get());
+  FlagSprite(c, DrawSprite(c, kStreamGlowSprite, b->x.get(), b->y.get(), kStreamGlowLayer),
              kAdditivePattern | kStreamGlowLevel << kFadeShift);
   return 1;
 }
@@ -175,7 +159,7 @@ uint32_t SideStreamShooterUpdate(GuestContext &c, gp<LiveBullet> b) {
 // Kind words: +68 countdown, +72 reload. The two bullets of a pair start
 // still and differ only in their first template word (0 and 1), which their
 // kind reads.
-uint32_t PairDropShooterUpdate(GuestContext &c, gp<LiveBullet> b) {
+uint32_t PairDropShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);
 
   const gp<BulletKindWords> w = KindWordsOf(b);
@@ -186,11 +170,11 @@ uint32_t PairDropShooterUpdate(GuestContext &c, gp<LiveBullet> b) {
     const gp<BulletTemplate> t = frame.Alloc<BulletTemplate>();
     t->speed_step = 0;
     t->step_counter = 0;
-    c.Call(sym::FireEnemyBulletBasic, b->owner.get(), kDropKind, b->x.get(),
-           b->y.get(), 0u, uint32_t{b->angle.get()}, t.address());
+    c.Call(sym::FireEnemyBulletBasic, b->owner.get(), kDropKind, b->x.get(), b->y.get(), 0u,
+           uint32_t{b->angle.get()}, t.address());
     t->speed_step = 1;
-    c.Call(sym::FireEnemyBulletBasic, b->owner.get(), kDropKind, b->x.get(),
-           b->y.get(), 0u, uint32_t{b->angle.get()}, t.address());
+    c.Call(sym::FireEnemyBulletBasic, b->owner.get(), kDropKind, b->x.get(), b->y.get(), 0u,
+           uint32_t{b->angle.get()}, t.address());
   }
 
   AnimateCapped(b, 4);
@@ -201,18 +185,16 @@ uint32_t PairDropShooterUpdate(GuestContext &c, gp<LiveBullet> b) {
 // A pair on every frame of the burst signal, set by the task routines'
 // drivers; reduced fire (by the bullet's own game block) spreads it wider
 // and a little faster.
-uint32_t SignalPairShooterUpdate(GuestContext &c, gp<LiveBullet> b) {
+uint32_t SignalPairShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);
 
   if (Word(c, sym::BulletBurstSignal).get() != 0) {
     const bool full = GameBlock(b->game_block.get())->fire_anywhere != 0;
-    const auto speed =
-        static_cast<uint32_t>(full ? kSignalFullSpeed : kSignalReducedSpeed);
+    const auto speed = static_cast<uint32_t>(full ? kSignalFullSpeed : kSignalReducedSpeed);
     const int32_t spread = full ? kSignalFullSpread : kSignalReducedSpread;
     for (const int32_t side : {spread, -spread}) {
-      c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kSignalKind,
-             b->x.get(), b->y.get(), speed, Beside(b, side),
-             static_cast<uint32_t>(kShotLayer));
+      c.Call(sym::FireEnemyBulletChecked, b->owner.get(), kSignalKind, b->x.get(), b->y.get(), speed,
+             Beside(b, side), static_cast<uint32_t>(kShotLayer));
     }
   }
 
@@ -221,21 +203,16 @@ uint32_t SignalPairShooterUpdate(GuestContext &c, gp<LiveBullet> b) {
   return 1;
 }
 
-} // namespace shooter_bullets
+}  // namespace shooter_bullets
 
-XRT_GUEST_ROUTINE(sym::CollectAimCandidate,
-                  shooter_bullets::CollectAimCandidate);
+XRT_GUEST_ROUTINE(sym::CollectAimCandidate, shooter_bullets::CollectAimCandidate);
 XRT_GUEST_ROUTINE(sym::AimAtRandomPlayer, shooter_bullets::AimAtRandomPlayer);
-XRT_GUEST_ROUTINE(sym::AimedFanShooterUpdate,
-                  shooter_bullets::AimedFanShooterUpdate);
-ORVANE_ROUTINE_VERSIONS(sym::SideStreamShooterUpdate,
-                        &BuildDescriptor::shooter_updates,
+XRT_GUEST_ROUTINE(sym::AimedFanShooterUpdate, shooter_bullets::AimedFanShooterUpdate);
+ORVANE_ROUTINE_VERSIONS(sym::SideStreamShooterUpdate, &BuildDescriptor::shooter_updates,
                         &shooter_bullets::SideStreamShooterUpdate, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::PairDropShooterUpdate,
-                        &BuildDescriptor::shooter_updates,
+ORVANE_ROUTINE_VERSIONS(sym::PairDropShooterUpdate, &BuildDescriptor::shooter_updates,
                         &shooter_bullets::PairDropShooterUpdate, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::SignalPairShooterUpdate,
-                        &BuildDescriptor::shooter_updates,
+ORVANE_ROUTINE_VERSIONS(sym::SignalPairShooterUpdate, &BuildDescriptor::shooter_updates,
                         &shooter_bullets::SignalPairShooterUpdate, kNotBuilt);
 
-} // namespace orvane::module
+}  // namespace orvane::module
