@@ -183,7 +183,7 @@ void SetStartSpeed(const GuestContext &c, gp<LiveBullet> b, GameBlock block,
         b->speed.get() +
         static_cast<int32_t>((speed_up >> 4) + (speed_up >> 5) + 8));
   }
-  if (!own_layout && GameBlock::Current(c)->fire_anywhere == 0 && mode == 1) {
+  if (!own_layout && mode == 1 && GameBlock::Current(c)->fire_anywhere == 0) {
     b->speed = static_cast<int16_t>(2 * (b->speed.get() / 3));
   }
 }
