@@ -26,9 +26,7 @@ constexpr int32_t kDrift = 0x100;
 
 int32_t StartX(uint32_t i) { return static_cast<int32_t>(i % 240) << 16; }
 int32_t StartY(uint32_t i) { return static_cast<int32_t>(i % 320) << 16; }
-int32_t StartV(uint32_t i) {
-  return static_cast<int32_t>(i % 7) * 0x200 - 0x600;
-}
+int32_t StartV(uint32_t i) { return static_cast<int32_t>(i % 7) * 0x200 - 0x600; }
 
 // The straight kind: moves by its velocity and lives on.
 void GuestStraightStart(PPCContext &, uint8_t *) {}
@@ -44,14 +42,13 @@ void NoHitEntry(PPCContext &ctx, uint8_t *) { ctx.r3 = 0; }
 // --- the guest frame -------------------------------------------------------
 
 class GuestFrame {
-public:
+ public:
   GuestFrame() {
     GuestContext c = space_.Context();
     const uint32_t start = ImageInfo().code_base, update = start + 4;
     space_.code().RegisterFunction(start, &GuestStraightStart);
     space_.code().RegisterFunction(update, &GuestStraightUpdate);
-    space_.code().RegisterFunction(c.Address(sym::AddSpriteToList),
-                                   &NoHitEntry);
+    space_.code().RegisterFunction(c.Address(sym::AddSpriteToList), &NoHitEntry);
     const gp<BulletKindRoutines> kind = BulletKindOf(c, kStraightKind);
     kind->start = start;
     kind->update = update;
@@ -63,8 +60,7 @@ public:
     Word(c, sym::GameBlockPointer) = block.address();
     c.Call(sym::ResetBulletPool, block.address());
     for (uint32_t i = 0; i < kBullets; ++i) {
-      const gp<LiveBullet> b(c.Call<uint32_t>(sym::CreateBullet, kStraightKind,
-                                              0, 0, 0u, 0u, 0u, 0u));
+      const gp<LiveBullet> b(c.Call<uint32_t>(sym::CreateBullet, kStraightKind, 0, 0, 0u, 0u, 0u, 0u));
       b->state = kBulletLive;
       b->bounded = 0;
       b->x = StartX(i);
@@ -79,15 +75,14 @@ public:
   }
   std::vector<int32_t> Positions() {
     std::vector<int32_t> positions;
-    for (gp<LiveBullet> b(BulletManager::Current(space_.Context())->head); b;
-         b = gp<LiveBullet>(b->next)) {
+    for (gp<LiveBullet> b(BulletManager::Current(space_.Context())->head); b; b = gp<LiveBullet>(b->next)) {
       positions.push_back(b->x);
       positions.push_back(b->y);
     }
     return positions;
   }
 
-private:
+ private:
   xrt::testkit::BenchGuestSpace space_{ThisImage(), bench::FirstBuildImage()};
 };
 
@@ -115,7 +110,7 @@ uint32_t HostStraightUpdate(HostBullet &b) {
 }
 
 class HostFrame {
-public:
+ public:
   HostFrame() : bullets_(kBullets), kinds_(kStraightKind + 1) {
     kinds_[kStraightKind] = {&HostStraightStart, &HostStraightUpdate};
     for (uint32_t i = 0; i < kBullets; ++i) {
@@ -133,8 +128,7 @@ public:
     count_ = kBullets;
   }
   void Run() {
-    if (count_ == 0)
-      return;
+    if (count_ == 0) return;
     for (HostBullet *b = head_; b != nullptr;) {
       b->x = AddWrap(b->x, kDrift);
       if (b->state == kBulletNew) {
@@ -144,8 +138,7 @@ public:
         b = Free(b);
         continue;
       }
-      const bool off =
-          b->x < 0 || b->x > (240 << 16) || b->y < 0 || b->y > (320 << 16);
+      const bool off = b->x < 0 || b->x > (240 << 16) || b->y < 0 || b->y > (320 << 16);
       b = b->bounded && off ? Free(b) : b->next;
     }
   }
@@ -158,13 +151,12 @@ public:
     return positions;
   }
 
-private:
+ private:
   HostBullet *Free(HostBullet *b) {
     b->state = kBulletFree;
     --count_;
     (b->previous ? b->previous->next : head_) = b->next;
-    if (b->next)
-      b->next->previous = b->previous;
+    if (b->next) b->next->previous = b->previous;
     return b->next;
   }
   std::vector<HostBullet> bullets_;
@@ -197,8 +189,7 @@ void BM_GuestBulletFrame(benchmark::State &state) {
     return;
   }
   GuestFrame &frame = GuestSide();
-  for (auto _ : state)
-    frame.Run();
+  for (auto _ : state) frame.Run();
   state.SetItemsProcessed(state.iterations() * kBullets);
 }
 BENCHMARK(BM_GuestBulletFrame);
@@ -216,9 +207,10 @@ void BM_HostBulletFrame(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kBullets);
 }
 BENCHMARK(BM_HostBulletFrame);
-ORVANE_BENCH_RATIO("one frame of the enemy-bullet manager with 2,000 live "
-                   "straight bullets, guest code against host code",
-                   "BM_GuestBulletFrame", "BM_HostBulletFrame", 3.0);
+ORVANE_BENCH_RATIO(
+    "one frame of the enemy-bullet manager with 2,000 live "
+    "straight bullets, guest code against host code",
+    "BM_GuestBulletFrame", "BM_HostBulletFrame", 3.0);
 
-} // namespace
-} // namespace orvane::module
+}  // namespace
+}  // namespace orvane::module
