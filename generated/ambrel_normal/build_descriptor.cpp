@@ -208,6 +208,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .delayed_turn_trail = DelayedTurnTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
+    .stage_unit_b_cooldown = 2,
 
     .stage_change = StageChangeVersion::kCountedEvent,
     .stage_tally = {{8041, 8040}, {{5228, 5260}, {5308, 5276}}, 500000, 100000, 0x210000, true, {0, 0}},
@@ -218,6 +219,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+
+    .type3_options = Type3OptionsVersion::kNoInput,
 
     .bullet_record_size = 148,
     .bullet_dying_mark = false,

@@ -43,9 +43,7 @@ enum class Pools : uint32_t {
   kLayerSprites = 16,
   kAll = 31,
 };
-bool Has(Pools set, Pools pool) {
-  return (static_cast<uint32_t>(set) & static_cast<uint32_t>(pool)) != 0;
-}
+bool Has(Pools set, Pools pool) { return (static_cast<uint32_t>(set) & static_cast<uint32_t>(pool)) != 0; }
 
 // The stage's words both sides read: the drift of started records (layer
 // step 1, the selector being set), the steering lanes' targets, the view
@@ -56,8 +54,7 @@ constexpr int32_t kParticleVx = -kDrift;
 constexpr int32_t kLaneVx[kSteeringLanes] = {0x30000, -0x20000, 0x10000, 0};
 constexpr int32_t kLaneVy[kSteeringLanes] = {-0x10000, 0x20000, 0, 0x40000};
 constexpr int32_t kViewX = 16 * kUnit, kViewY = 8 * kUnit;
-constexpr uint32_t kLayerSpriteLayer =
-    3; // a layer whose step and offsets are 0
+constexpr uint32_t kLayerSpriteLayer = 3;  // a layer whose step and offsets are 0
 
 // The layer sprites alternate a darkening kind already at its darkest level
 // and a kind that neither darkens nor fades.
@@ -67,37 +64,27 @@ constexpr uint32_t kFadeBlend = 0x02130000;
 
 // The starting words of record i of each pool, for both sides.
 int32_t StartX(uint32_t i) { return static_cast<int32_t>(8 + i % 200) * kUnit; }
-int32_t StartY(uint32_t i) {
-  return static_cast<int32_t>(16 + i % 240) * kUnit;
-}
-int32_t StartV(uint32_t i) {
-  return static_cast<int32_t>(i % 7) * 0x2000 - 0x6000;
-}
-int32_t StartLane(uint32_t i) {
-  return i % 6 < kSteeringLanes ? static_cast<int32_t>(i % 6) : kNoLane;
-}
+int32_t StartY(uint32_t i) { return static_cast<int32_t>(16 + i % 240) * kUnit; }
+int32_t StartV(uint32_t i) { return static_cast<int32_t>(i % 7) * 0x2000 - 0x6000; }
+int32_t StartLane(uint32_t i) { return i % 6 < kSteeringLanes ? static_cast<int32_t>(i % 6) : kNoLane; }
 
 // The kind tables and their rows.
 struct KindTable {
   DataSymbol symbol;
   uint32_t rows;
 };
-constexpr uint32_t kKindRows =
-    25; // of the delayed effects' and the effects' tables
+constexpr uint32_t kKindRows = 25;  // of the delayed effects' and the effects' tables
 constexpr uint32_t kSpriteEffectKinds = 74, kParticleKinds = 15;
-const KindTable kKindTables[] = {
-    {sym::DelayedEffectKinds, kKindRows},
-    {sym::PooledEffectKindTable, kKindRows},
-    {sym::SpriteEffectKindTable, kSpriteEffectKinds},
-    {sym::ParticleKindTable, kParticleKinds}};
+const KindTable kKindTables[] = {{sym::DelayedEffectKinds, kKindRows},
+                                 {sym::PooledEffectKindTable, kKindRows},
+                                 {sym::SpriteEffectKindTable, kSpriteEffectKinds},
+                                 {sym::ParticleKindTable, kParticleKinds}};
 // The records' kinds: those of the delayed effects and the effects run past
 // their tables' last row.
 uint32_t DelayedKind(uint32_t i) { return i % 32; }
 uint8_t EffectKind(uint32_t i) { return static_cast<uint8_t>(i % 32); }
 uint32_t SpriteEffectKind(uint32_t i) { return i % 16; }
-uint8_t ParticleKind(uint32_t i) {
-  return static_cast<uint8_t>(i % kParticleKinds);
-}
+uint8_t ParticleKind(uint32_t i) { return static_cast<uint8_t>(i % kParticleKinds); }
 
 // --- the records as host code keeps them ----------------------------------
 
@@ -109,8 +96,7 @@ struct HostDelayedEffect {
   int32_t vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0, vx3 = 0, vy3 = 0;
   int32_t speed1 = 0, speed2 = 0, speed3 = 0;
   uint32_t angle1 = 0, angle2 = 0, angle3 = 0;
-  int32_t timer1 = 0, reload1 = 0, timer2 = 0, reload2 = 0, timer3 = 0,
-          reload3 = 0;
+  int32_t timer1 = 0, reload1 = 0, timer2 = 0, reload2 = 0, timer3 = 0, reload3 = 0;
   int32_t change1 = 0, change2 = 0, change3 = 0;
   int32_t alpha = 0, anchor = kNoDelayedEffectAnchor;
   uint32_t draw_index = 0;
@@ -182,30 +168,27 @@ HostLayerSprite LayerSpriteStart(uint32_t i) {
 // --- the guest frame -------------------------------------------------------
 
 // The kind routines: every record stays.
-void KeepsRecord(PPCContext &ctx, uint8_t *) { ctx.r3 = 1; }
+void KeepsRecord(PPCContext& ctx, uint8_t*) { ctx.r3 = 1; }
 // The delayed effects' draw routine records the record's layer and place.
-void RecordDelayedEffect(PPCContext &ctx, uint8_t *base) {
-  const auto &r = *reinterpret_cast<const DelayedEffectRecord *>(
-      base + static_cast<uint32_t>(ctx.r3));
-  g_guest_drawn.push_back({r.draw_parameter.get(),
-                           AddWrap(r.x.get(), r.draw_offset_x.get()),
+void RecordDelayedEffect(PPCContext& ctx, uint8_t* base) {
+  const auto& r = *reinterpret_cast<const DelayedEffectRecord*>(base + static_cast<uint32_t>(ctx.r3));
+  g_guest_drawn.push_back({r.draw_parameter.get(), AddWrap(r.x.get(), r.draw_offset_x.get()),
                            AddWrap(r.y.get(), r.draw_offset_y.get()),
                            static_cast<uint32_t>(r.alpha.get())});
 }
 
 struct Position {
   int32_t x, y;
-  bool operator==(const Position &) const = default;
+  bool operator==(const Position&) const = default;
 };
 
 class GuestFrame {
-public:
+ public:
   GuestFrame() {
     const PPCImageInfo info = ImageInfo();
     GuestContext c = Context();
     g_sprite_entries = space_.Alloc(bench::kSpriteEntrySize * kSpriteEntries);
-    space_.code().RegisterFunction(c.Address(sym::DrawSpriteById),
-                                   &RecordSprite);
+    space_.code().RegisterFunction(c.Address(sym::DrawSpriteById), &RecordSprite);
     const uint32_t keeps = info.code_base, draws = info.code_base + 4;
     space_.code().RegisterFunction(keeps, &KeepsRecord);
     space_.code().RegisterFunction(draws, &RecordDelayedEffect);
@@ -220,15 +203,13 @@ public:
       stage.lane_vx(n) = kLaneVx[n];
       stage.lane_vy(n) = kLaneVy[n];
     }
-    for (DataSymbol s : {sym::DelayedEffectStageBlock, sym::SpriteEffectStage,
-                         sym::EffectPoolStage, sym::ParticlePoolStage,
-                         sym::LayerSpriteStage}) {
+    for (DataSymbol s : {sym::DelayedEffectStageBlock, sym::SpriteEffectStage, sym::EffectPoolStage,
+                         sym::ParticlePoolStage, sym::LayerSpriteStage}) {
       Word(c, s) = stage_block;
     }
-    for (const KindTable &table : kKindTables) {
+    for (const KindTable& table : kKindTables) {
       for (uint32_t k = 0; k < table.rows; ++k) {
-        gp<KindRoutines> row(c.Address(table.symbol) +
-                             static_cast<uint32_t>(sizeof(KindRoutines)) * k);
+        gp<KindRoutines> row(c.Address(table.symbol) + static_cast<uint32_t>(sizeof(KindRoutines)) * k);
         row->start = keeps;
         row->step = keeps;
       }
@@ -245,16 +226,11 @@ public:
   void Run(Pools pools) {
     GuestContext c = Context();
     g_guest_drawn.clear();
-    if (Has(pools, Pools::kDelayed))
-      c.Call(sym::UpdateDelayedEffects);
-    if (Has(pools, Pools::kSpriteEffects))
-      c.Call(sym::UpdateSpriteEffects);
-    if (Has(pools, Pools::kEffects))
-      c.Call(sym::UpdatePooledEffects);
-    if (Has(pools, Pools::kParticles))
-      c.Call(sym::UpdateParticles);
-    if (Has(pools, Pools::kLayerSprites))
-      c.Call(sym::UpdateLayerSprites);
+    if (Has(pools, Pools::kDelayed)) c.Call(sym::UpdateDelayedEffects);
+    if (Has(pools, Pools::kSpriteEffects)) c.Call(sym::UpdateSpriteEffects);
+    if (Has(pools, Pools::kEffects)) c.Call(sym::UpdatePooledEffects);
+    if (Has(pools, Pools::kParticles)) c.Call(sym::UpdateParticles);
+    if (Has(pools, Pools::kLayerSprites)) c.Call(sym::UpdateLayerSprites);
   }
   size_t Drawn() const { return g_guest_drawn.size(); }
 
@@ -263,23 +239,19 @@ public:
     GuestContext c = Context();
     std::vector<Position> out;
     for (uint32_t i = 0; i < kDelayedEffectCount; ++i) {
-      const gp<DelayedEffectRecord> r(FirstDelayedEffect(c) +
-                                      kDelayedEffectSize * i);
+      const gp<DelayedEffectRecord> r(FirstDelayedEffect(c) + kDelayedEffectSize * i);
       out.push_back({r->x, r->y});
     }
     for (uint32_t i = 0; i < Build().sprite_effect_pool_size; ++i) {
-      const gp<SpriteEffectRecord> r(c.Address(sym::SpriteEffectRecords) +
-                                     sizeof(SpriteEffectRecord) * i);
+      const gp<SpriteEffectRecord> r(c.Address(sym::SpriteEffectRecords) + sizeof(SpriteEffectRecord) * i);
       out.push_back({r->x, r->y});
     }
     for (uint32_t i = 0; i < kEffectPoolSize; ++i) {
-      const gp<PooledEffectRecord> r(c.Address(sym::EffectPoolRecords) +
-                                     sizeof(PooledEffectRecord) * i);
+      const gp<PooledEffectRecord> r(c.Address(sym::EffectPoolRecords) + sizeof(PooledEffectRecord) * i);
       out.push_back({r->x, r->y});
     }
     for (uint32_t i = 0; i < Build().particle_pool_size; ++i) {
-      const Particle p(c.Address(sym::ParticlePoolRecords) +
-                       Particle::Size() * i);
+      const Particle p(c.Address(sym::ParticlePoolRecords) + Particle::Size() * i);
       out.push_back({p->x, p->y});
     }
     for (uint32_t i = 0; i < kLayerSprites; ++i) {
@@ -289,19 +261,18 @@ public:
     return out;
   }
 
-private:
+ private:
   GuestContext Context() { return space_.Context(); }
 
-  static void Fill(const FreeRing &ring) {
+  static void Fill(const FreeRing& ring) {
     *ring.count = ring.size;
     *ring.take = 0;
     *ring.give = 0;
   }
 
-  static void FillDelayedEffects(GuestContext &c) {
+  static void FillDelayedEffects(GuestContext& c) {
     for (uint32_t i = 0; i < kDelayedEffectCount; ++i) {
-      DelayedEffectRecord &r = *gp<DelayedEffectRecord>(FirstDelayedEffect(c) +
-                                                        kDelayedEffectSize * i);
+      DelayedEffectRecord& r = *gp<DelayedEffectRecord>(FirstDelayedEffect(c) + kDelayedEffectSize * i);
       const HostDelayedEffect h = DelayedEffectStart(i);
       r.in_use = h.in_use;
       r.started = h.started;
@@ -324,11 +295,11 @@ private:
     Fill(DelayedEffectRing(c));
   }
 
-  static void FillSpriteEffects(GuestContext &c) {
+  static void FillSpriteEffects(GuestContext& c) {
     const FreeRing ring = SpriteEffectRing(c);
     for (uint32_t i = 0; i < ring.size; ++i) {
-      SpriteEffectRecord &s = *gp<SpriteEffectRecord>(
-          c.Address(sym::SpriteEffectRecords) + sizeof(SpriteEffectRecord) * i);
+      SpriteEffectRecord& s =
+          *gp<SpriteEffectRecord>(c.Address(sym::SpriteEffectRecords) + sizeof(SpriteEffectRecord) * i);
       s.in_use = 1;
       s.started = 1;
       s.kind = SpriteEffectKind(i);
@@ -341,10 +312,10 @@ private:
     Fill(ring);
   }
 
-  static void FillEffects(GuestContext &c) {
+  static void FillEffects(GuestContext& c) {
     for (uint32_t i = 0; i < kEffectPoolSize; ++i) {
-      PooledEffectRecord &e = *gp<PooledEffectRecord>(
-          c.Address(sym::EffectPoolRecords) + sizeof(PooledEffectRecord) * i);
+      PooledEffectRecord& e =
+          *gp<PooledEffectRecord>(c.Address(sym::EffectPoolRecords) + sizeof(PooledEffectRecord) * i);
       e.state = kEffectRunning;
       e.kind = EffectKind(i);
       e.x = StartX(i);
@@ -354,11 +325,10 @@ private:
     Fill(EffectRing(c));
   }
 
-  static void FillParticles(GuestContext &c) {
+  static void FillParticles(GuestContext& c) {
     const FreeRing ring = ParticleRing(c);
     for (uint32_t i = 0; i < ring.size; ++i) {
-      const Particle p(c.Address(sym::ParticlePoolRecords) +
-                       Particle::Size() * i);
+      const Particle p(c.Address(sym::ParticlePoolRecords) + Particle::Size() * i);
       p->in_use = 1;
       p->started = 1;
       p->kind = ParticleKind(i);
@@ -370,9 +340,9 @@ private:
     Fill(ring);
   }
 
-  static void FillLayerSprites(GuestContext &c) {
+  static void FillLayerSprites(GuestContext& c) {
     for (uint32_t i = 0; i < kLayerSprites; ++i) {
-      LayerSpriteEntry &e = *LayerSpriteAt(c, i);
+      LayerSpriteEntry& e = *LayerSpriteAt(c, i);
       const HostLayerSprite h = LayerSpriteStart(i);
       e.in_use = h.in_use;
       e.kind = h.kind;
@@ -398,72 +368,59 @@ using bench::HostSprite;
 struct HostStage {
   int32_t drift = kDrift;
   int32_t lane_vx[kSteeringLanes], lane_vy[kSteeringLanes];
-  int32_t anchor_x[kDelayedEffectAnchors] = {},
-          anchor_y[kDelayedEffectAnchors] = {};
+  int32_t anchor_x[kDelayedEffectAnchors] = {}, anchor_y[kDelayedEffectAnchors] = {};
   int32_t layer_step[GameBlock::kLayers] = {0, kDrift, 0, 0};
   int32_t layer_x[GameBlock::kLayers] = {}, layer_y[GameBlock::kLayers] = {};
   int32_t view_x = kViewX, view_y = kViewY;
 };
 
-int32_t Add(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) +
-                              static_cast<uint32_t>(b));
-}
-int32_t Sub(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) -
-                              static_cast<uint32_t>(b));
-}
+int32_t Add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 
 // The kind routines, reached through pointers as the guest side reaches
 // them through the dispatcher (the sprite draw is the recording one).
-template <typename Record> uint32_t HostKeeps(Record &) { return 1; }
-void HostDrawDelayed(std::vector<DrawnSprite> &drawn,
-                     const HostDelayedEffect &r) {
-  drawn.push_back({r.draw_parameter, Add(r.x, r.draw_offset_x),
-                   Add(r.y, r.draw_offset_y), static_cast<uint32_t>(r.alpha)});
+template <typename Record>
+uint32_t HostKeeps(Record&) {
+  return 1;
 }
-template <typename Record> struct HostKind {
-  uint32_t (*start)(Record &);
-  uint32_t (*step)(Record &);
+void HostDrawDelayed(std::vector<DrawnSprite>& drawn, const HostDelayedEffect& r) {
+  drawn.push_back({r.draw_parameter, Add(r.x, r.draw_offset_x), Add(r.y, r.draw_offset_y),
+                   static_cast<uint32_t>(r.alpha)});
+}
+template <typename Record>
+struct HostKind {
+  uint32_t (*start)(Record&);
+  uint32_t (*step)(Record&);
 };
 
 class HostFrame {
-public:
+ public:
   HostFrame()
       : sprite_effects_(kSelaRuzareraBuild.sprite_effect_pool_size),
         particles_(kSelaRuzareraBuild.particle_pool_size) {
     std::copy(std::begin(kLaneVx), std::end(kLaneVx), stage_.lane_vx);
     std::copy(std::begin(kLaneVy), std::end(kLaneVy), stage_.lane_vy);
     std::fill(std::begin(delayed_kinds_), std::end(delayed_kinds_),
-              HostKind<HostDelayedEffect>{&HostKeeps<HostDelayedEffect>,
-                                          &HostKeeps<HostDelayedEffect>});
+              HostKind<HostDelayedEffect>{&HostKeeps<HostDelayedEffect>, &HostKeeps<HostDelayedEffect>});
     std::fill(std::begin(sprite_effect_kinds_), std::end(sprite_effect_kinds_),
-              HostKind<HostSpriteEffect>{&HostKeeps<HostSpriteEffect>,
-                                         &HostKeeps<HostSpriteEffect>});
-    std::fill(
-        std::begin(effect_kinds_), std::end(effect_kinds_),
-        HostKind<HostEffect>{&HostKeeps<HostEffect>, &HostKeeps<HostEffect>});
+              HostKind<HostSpriteEffect>{&HostKeeps<HostSpriteEffect>, &HostKeeps<HostSpriteEffect>});
+    std::fill(std::begin(effect_kinds_), std::end(effect_kinds_),
+              HostKind<HostEffect>{&HostKeeps<HostEffect>, &HostKeeps<HostEffect>});
     std::fill(std::begin(particle_kinds_), std::end(particle_kinds_),
-              HostKind<HostParticle>{&HostKeeps<HostParticle>,
-                                     &HostKeeps<HostParticle>});
-    for (auto &draw : delayed_draws_)
-      draw = &HostDrawDelayed;
+              HostKind<HostParticle>{&HostKeeps<HostParticle>, &HostKeeps<HostParticle>});
+    for (auto& draw : delayed_draws_) draw = &HostDrawDelayed;
 
     for (uint32_t i = 0; i < kDelayedEffectCount; ++i) {
       delayed_[i] = DelayedEffectStart(i);
     }
     for (uint32_t i = 0; i < sprite_effects_.size(); ++i) {
-      sprite_effects_[i] = {
-          1,         1,         SpriteEffectKind(i), StartLane(i),
-          StartX(i), StartY(i), StartV(i),           StartV(i + 2)};
+      sprite_effects_[i] = {1, 1, SpriteEffectKind(i), StartLane(i), StartX(i), StartY(i), StartV(i), StartV(i + 2)};
     }
     for (uint32_t i = 0; i < kEffectPoolSize; ++i) {
-      effects_[i] = {kEffectRunning, EffectKind(i), StartX(i), StartY(i),
-                     static_cast<uint16_t>(i)};
+      effects_[i] = {kEffectRunning, EffectKind(i), StartX(i), StartY(i), static_cast<uint16_t>(i)};
     }
     for (uint32_t i = 0; i < particles_.size(); ++i) {
-      particles_[i] = {1,         1,         ParticleKind(i), kNoAnchor,
-                       StartX(i), StartY(i), kParticleVx,     0};
+      particles_[i] = {1, 1, ParticleKind(i), kNoAnchor, StartX(i), StartY(i), kParticleVx, 0};
     }
     for (uint32_t i = 0; i < kLayerSprites; ++i) {
       layer_sprites_[i] = LayerSpriteStart(i);
@@ -484,44 +441,32 @@ public:
     benchmark::DoNotOptimize(delayed_draws_);
     benchmark::DoNotOptimize(draw_);
     drawn_.clear();
-    if (Has(pools, Pools::kDelayed))
-      UpdateDelayed();
-    if (Has(pools, Pools::kSpriteEffects))
-      UpdateSpriteEffects();
-    if (Has(pools, Pools::kEffects))
-      UpdateEffects();
-    if (Has(pools, Pools::kParticles))
-      UpdateParticles();
-    if (Has(pools, Pools::kLayerSprites))
-      UpdateLayerSprites();
+    if (Has(pools, Pools::kDelayed)) UpdateDelayed();
+    if (Has(pools, Pools::kSpriteEffects)) UpdateSpriteEffects();
+    if (Has(pools, Pools::kEffects)) UpdateEffects();
+    if (Has(pools, Pools::kParticles)) UpdateParticles();
+    if (Has(pools, Pools::kLayerSprites)) UpdateLayerSprites();
   }
   size_t Drawn() const { return drawn_.size(); }
-  const std::vector<DrawnSprite> &DrawnSprites() const { return drawn_; }
+  const std::vector<DrawnSprite>& DrawnSprites() const { return drawn_; }
 
   std::vector<Position> Positions() const {
     std::vector<Position> out;
-    for (const auto &r : delayed_)
-      out.push_back({r.x, r.y});
-    for (const auto &r : sprite_effects_)
-      out.push_back({r.x, r.y});
-    for (const auto &r : effects_)
-      out.push_back({r.x, r.y});
-    for (const auto &r : particles_)
-      out.push_back({r.x, r.y});
-    for (const auto &r : layer_sprites_)
-      out.push_back({r.x, r.y});
+    for (const auto& r : delayed_) out.push_back({r.x, r.y});
+    for (const auto& r : sprite_effects_) out.push_back({r.x, r.y});
+    for (const auto& r : effects_) out.push_back({r.x, r.y});
+    for (const auto& r : particles_) out.push_back({r.x, r.y});
+    for (const auto& r : layer_sprites_) out.push_back({r.x, r.y});
     return out;
   }
 
-private:
+ private:
   // The live walk: records in order until `live` are visited or the array
   // ends.
   template <typename Record, typename IsLive, typename Visit>
-  static void Walk(Record *records, uint32_t size, uint32_t live,
-                   IsLive is_live, Visit visit) {
+  static void Walk(Record* records, uint32_t size, uint32_t live, IsLive is_live, Visit visit) {
     for (uint32_t k = 0, visited = 0; k < size && visited < live; ++k) {
-      if (!is_live(records[k]))
-        continue;
+      if (!is_live(records[k])) continue;
       ++visited;
       visit(records[k]);
     }
@@ -529,181 +474,144 @@ private:
 
   void UpdateDelayed() {
     tallies_[kDelayedEffectTally] = delayed_live_;
-    if (delayed_live_ == 0)
-      return;
-    Walk(
-        delayed_, kDelayedEffectCount, delayed_live_,
-        [](const HostDelayedEffect &r) { return r.in_use != 0; },
-        [&](HostDelayedEffect &r) {
-          const HostKind<HostDelayedEffect> &kind =
-              delayed_kinds_[std::min(r.kind, kKindRows - 1)];
-          if (r.started == 0) {
-            kind.start(r);
-            r.started = 1;
-          }
-          if (r.change1 != 0 && r.speed1 > 0)
-            Component(r.timer1, r.reload1, r.speed1, -r.change1);
-          if (r.change2 != 0)
-            Component(r.timer2, r.reload2, r.speed2, r.change2);
-          if (r.change3 != 0)
-            Component(r.timer3, r.reload3, r.speed3, r.change3);
-          r.x = Add(Add(Add(Add(r.x, r.vx1), r.vx2), r.vx3), stage_.drift);
-          r.y = Add(Add(Add(r.y, r.vy1), r.vy2), r.vy3);
-          if (static_cast<uint32_t>(r.anchor) < kDelayedEffectAnchors) {
-            r.x = Sub(r.x, stage_.anchor_x[r.anchor]);
-            r.y = Sub(r.y, stage_.anchor_y[r.anchor]);
-          }
-          if (kind.step(r) == 0) {
-            r.in_use = 0;
-            --delayed_live_;
-            return;
-          }
-          if (r.in_use != 0)
-            delayed_draws_[r.draw_index](drawn_, r);
-        });
+    if (delayed_live_ == 0) return;
+    Walk(delayed_, kDelayedEffectCount, delayed_live_, [](const HostDelayedEffect& r) { return r.in_use != 0; },
+         [&](HostDelayedEffect& r) {
+           const HostKind<HostDelayedEffect>& kind = delayed_kinds_[std::min(r.kind, kKindRows - 1)];
+           if (r.started == 0) {
+             kind.start(r);
+             r.started = 1;
+           }
+           if (r.change1 != 0 && r.speed1 > 0) Component(r.timer1, r.reload1, r.speed1, -r.change1);
+           if (r.change2 != 0) Component(r.timer2, r.reload2, r.speed2, r.change2);
+           if (r.change3 != 0) Component(r.timer3, r.reload3, r.speed3, r.change3);
+           r.x = Add(Add(Add(Add(r.x, r.vx1), r.vx2), r.vx3), stage_.drift);
+           r.y = Add(Add(Add(r.y, r.vy1), r.vy2), r.vy3);
+           if (static_cast<uint32_t>(r.anchor) < kDelayedEffectAnchors) {
+             r.x = Sub(r.x, stage_.anchor_x[r.anchor]);
+             r.y = Sub(r.y, stage_.anchor_y[r.anchor]);
+           }
+           if (kind.step(r) == 0) {
+             r.in_use = 0;
+             --delayed_live_;
+             return;
+           }
+           if (r.in_use != 0) delayed_draws_[r.draw_index](drawn_, r);
+         });
   }
-  static void Component(int32_t &timer, int32_t reload, int32_t &speed,
-                        int32_t change) {
-    if (--timer >= 0)
-      return;
+  static void Component(int32_t& timer, int32_t reload, int32_t& speed, int32_t change) {
+    if (--timer >= 0) return;
     speed = Add(speed, change);
     timer = reload;
   }
 
   static int32_t Steer(int32_t velocity, int32_t target) {
-    if (target == 0)
-      return velocity;
+    if (target == 0) return velocity;
     return target > velocity ? Add(velocity, 4681) : Sub(velocity, 4681);
   }
   void UpdateSpriteEffects() {
     tallies_[kSpriteEffectTally] = sprite_effects_live_;
-    if (sprite_effects_live_ == 0)
-      return;
-    Walk(
-        sprite_effects_.data(), static_cast<uint32_t>(sprite_effects_.size()),
-        sprite_effects_live_,
-        [](const HostSpriteEffect &s) { return s.in_use != 0; },
-        [&](HostSpriteEffect &s) {
-          const HostKind<HostSpriteEffect> &kind = sprite_effect_kinds_[s.kind];
-          if (s.started == 0) {
-            kind.start(s);
-            s.started = 1;
-          }
-          s.x = Add(Add(s.x, s.vx), stage_.drift);
-          s.y = Add(s.y, s.vy);
-          if (s.lane >= 0 && s.lane < static_cast<int32_t>(kSteeringLanes)) {
-            s.vy = Steer(s.vy, stage_.lane_vy[s.lane]);
-            s.vx = Steer(s.vx, stage_.lane_vx[s.lane]);
-          }
-          if (kind.step(s) != 0)
-            return;
-          s.in_use = 0;
-          --sprite_effects_live_;
-        });
+    if (sprite_effects_live_ == 0) return;
+    Walk(sprite_effects_.data(), static_cast<uint32_t>(sprite_effects_.size()), sprite_effects_live_,
+         [](const HostSpriteEffect& s) { return s.in_use != 0; },
+         [&](HostSpriteEffect& s) {
+           const HostKind<HostSpriteEffect>& kind = sprite_effect_kinds_[s.kind];
+           if (s.started == 0) {
+             kind.start(s);
+             s.started = 1;
+           }
+           s.x = Add(Add(s.x, s.vx), stage_.drift);
+           s.y = Add(s.y, s.vy);
+           if (s.lane >= 0 && s.lane < static_cast<int32_t>(kSteeringLanes)) {
+             s.vy = Steer(s.vy, stage_.lane_vy[s.lane]);
+             s.vx = Steer(s.vx, stage_.lane_vx[s.lane]);
+           }
+           if (kind.step(s) != 0) return;
+           s.in_use = 0;
+           --sprite_effects_live_;
+         });
   }
 
   void UpdateEffects() {
-    if (effects_live_ == 0)
-      return;
-    Walk(
-        effects_, kEffectPoolSize, effects_live_,
-        [](const HostEffect &e) { return e.state != kEffectFree; },
-        [&](HostEffect &e) {
-          const HostKind<HostEffect> &kind =
-              effect_kinds_[std::min<uint32_t>(e.kind, kKindRows - 1)];
-          if (e.state == kEffectSpawned) {
-            kind.start(e);
-            e.state = kEffectRunning;
-          }
-          e.fade_in = static_cast<uint16_t>(e.fade_in + 8);
-          if (static_cast<int16_t>(e.fade_in) >= 128)
-            e.fade_in = 128;
-          e.x = Add(e.x, stage_.drift);
-          if (kind.step(e) != 0)
-            return;
-          e.state = kEffectFree;
-          --effects_live_;
-        });
+    if (effects_live_ == 0) return;
+    Walk(effects_, kEffectPoolSize, effects_live_, [](const HostEffect& e) { return e.state != kEffectFree; },
+         [&](HostEffect& e) {
+           const HostKind<HostEffect>& kind = effect_kinds_[std::min<uint32_t>(e.kind, kKindRows - 1)];
+           if (e.state == kEffectSpawned) {
+             kind.start(e);
+             e.state = kEffectRunning;
+           }
+           e.fade_in = static_cast<uint16_t>(e.fade_in + 8);
+           if (static_cast<int16_t>(e.fade_in) >= 128) e.fade_in = 128;
+           e.x = Add(e.x, stage_.drift);
+           if (kind.step(e) != 0) return;
+           e.state = kEffectFree;
+           --effects_live_;
+         });
   }
 
   void UpdateParticles() {
     tallies_[6] = particles_live_;
-    if (particles_live_ == 0)
-      return;
-    Walk(
-        particles_.data(), static_cast<uint32_t>(particles_.size()),
-        particles_live_, [](const HostParticle &p) { return p.in_use != 0; },
-        [&](HostParticle &p) {
-          if (p.started == 0) {
-            particle_kinds_[p.kind].start(p);
-            p.started = 1;
-          }
-          if (p.anchor >= 0 &&
-              static_cast<uint32_t>(p.anchor) < GameBlock::kLayers) {
-            p.x = Sub(p.x, stage_.layer_x[p.anchor]);
-            p.y = Sub(p.y, stage_.layer_y[p.anchor]);
-          }
-          p.x = Add(Add(p.x, p.vx), stage_.drift);
-          p.y = Add(p.y, p.vy);
-          const bool on_field =
-              p.x >= 0 && p.x <= 0xF00000 && p.y >= 0 && p.y <= 0x1400000;
-          if (on_field && particle_kinds_[p.kind].step(p) != 0)
-            return;
-          p.in_use = 0;
-          --particles_live_;
-        });
+    if (particles_live_ == 0) return;
+    Walk(particles_.data(), static_cast<uint32_t>(particles_.size()), particles_live_,
+         [](const HostParticle& p) { return p.in_use != 0; },
+         [&](HostParticle& p) {
+           if (p.started == 0) {
+             particle_kinds_[p.kind].start(p);
+             p.started = 1;
+           }
+           if (p.anchor >= 0 && static_cast<uint32_t>(p.anchor) < GameBlock::kLayers) {
+             p.x = Sub(p.x, stage_.layer_x[p.anchor]);
+             p.y = Sub(p.y, stage_.layer_y[p.anchor]);
+           }
+           p.x = Add(Add(p.x, p.vx), stage_.drift);
+           p.y = Add(p.y, p.vy);
+           const bool on_field = p.x >= 0 && p.x <= 0xF00000 && p.y >= 0 && p.y <= 0x1400000;
+           if (on_field && particle_kinds_[p.kind].step(p) != 0) return;
+           p.in_use = 0;
+           --particles_live_;
+         });
   }
 
   void UpdateLayerSprites() {
     tallies_[8] = layer_sprites_live_;
-    if (layer_sprites_live_ == 0)
-      return;
-    Walk(
-        layer_sprites_, kLayerSprites, layer_sprites_live_,
-        [](const HostLayerSprite &e) { return e.in_use != 0; },
-        [&](HostLayerSprite &e) {
-          const uint32_t k = e.layer & (GameBlock::kLayers - 1);
-          e.x = Sub(Add(e.x, stage_.layer_step[k]), stage_.layer_x[k]);
-          e.y = Sub(e.y, stage_.layer_y[k]);
-          if (e.hold == 0 && --e.countdown < 0) {
-            e.countdown = static_cast<int8_t>(e.reload);
-            e.frame = static_cast<uint8_t>((e.frame + 1) % 4);
-          }
-          const bool on_field = e.y >= -0x300000 && e.y <= 0x1700000 &&
-                                e.x >= -0x300000 && e.x <= 0x1200000;
-          if (LayerSpriteDrawn(e) && on_field)
-            return;
-          e.in_use = 0;
-          --layer_sprites_live_;
-        });
+    if (layer_sprites_live_ == 0) return;
+    Walk(layer_sprites_, kLayerSprites, layer_sprites_live_, [](const HostLayerSprite& e) { return e.in_use != 0; },
+         [&](HostLayerSprite& e) {
+           const uint32_t k = e.layer & (GameBlock::kLayers - 1);
+           e.x = Sub(Add(e.x, stage_.layer_step[k]), stage_.layer_x[k]);
+           e.y = Sub(e.y, stage_.layer_y[k]);
+           if (e.hold == 0 && --e.countdown < 0) {
+             e.countdown = static_cast<int8_t>(e.reload);
+             e.frame = static_cast<uint8_t>((e.frame + 1) % 4);
+           }
+           const bool on_field = e.y >= -0x300000 && e.y <= 0x1700000 && e.x >= -0x300000 && e.x <= 0x1200000;
+           if (LayerSpriteDrawn(e) && on_field) return;
+           e.in_use = 0;
+           --layer_sprites_live_;
+         });
   }
-  bool LayerSpriteDrawn(HostLayerSprite &e) {
-    HostSprite *sprite =
-        draw_(drawn_, sprites_,
-              {static_cast<uint32_t>(e.sprite + e.frame),
-               Sub(e.x, stage_.view_x), Sub(e.y, stage_.view_y), e.priority});
+  bool LayerSpriteDrawn(HostLayerSprite& e) {
+    HostSprite* sprite = draw_(drawn_, sprites_,
+                               {static_cast<uint32_t>(e.sprite + e.frame), Sub(e.x, stage_.view_x),
+                                Sub(e.y, stage_.view_y), e.priority});
     if (sprite) {
       sprite->colour = kNeutralSpriteColour;
       sprite->header |= static_cast<uint32_t>(e.mirror & 3) << kTopBitsShift;
     }
     const int16_t level = e.level;
-    const uint32_t grey =
-        static_cast<uint32_t>(std::min<int32_t>(level, 128)) * 0x010101;
+    const uint32_t grey = static_cast<uint32_t>(std::min<int32_t>(level, 128)) * 0x010101;
     if (e.kind <= 3) {
-      if (sprite)
-        sprite->colour = grey;
+      if (sprite) sprite->colour = grey;
       if (level > 72) {
         e.level = static_cast<int16_t>(level - 1);
-        if (level - 1 == 72)
-          e.hold = 1;
+        if (level - 1 == 72) e.hold = 1;
       }
       return true;
     }
-    if (e.kind < 11)
-      return true;
+    if (e.kind < 11) return true;
     if (sprite) {
-      sprite->header |= kFadeBlend | (static_cast<uint32_t>(level) & 0xFF)
-                                         << kFadeShift;
+      sprite->header |= kFadeBlend | (static_cast<uint32_t>(level) & 0xFF) << kFadeShift;
       ++tallies_[kFlaggedSpriteTally];
       sprite->colour = grey;
     }
@@ -711,8 +619,7 @@ private:
     return e.level >= 1;
   }
 
-  using DelayedDrawRoutine = void (*)(std::vector<DrawnSprite> &,
-                                      const HostDelayedEffect &);
+  using DelayedDrawRoutine = void (*)(std::vector<DrawnSprite>&, const HostDelayedEffect&);
 
   HostStage stage_;
   HostKind<HostDelayedEffect> delayed_kinds_[kKindRows];
@@ -726,18 +633,18 @@ private:
   HostEffect effects_[kEffectPoolSize];
   std::vector<HostParticle> particles_;
   HostLayerSprite layer_sprites_[kLayerSprites];
-  uint32_t delayed_live_ = 0, sprite_effects_live_ = 0, effects_live_ = 0,
-           particles_live_ = 0, layer_sprites_live_ = 0;
+  uint32_t delayed_live_ = 0, sprite_effects_live_ = 0, effects_live_ = 0, particles_live_ = 0,
+           layer_sprites_live_ = 0;
   uint32_t tallies_[19] = {};
   HostSprite sprites_[kSpriteEntries];
   std::vector<DrawnSprite> drawn_;
 };
 
-GuestFrame &Guest() {
+GuestFrame& Guest() {
   static GuestFrame frame;
   return frame;
 }
-HostFrame &Host() {
+HostFrame& Host() {
   static HostFrame frame;
   return frame;
 }
@@ -750,8 +657,7 @@ bool SameWork() {
     for (int frame = 0; frame < kComparedFrames; ++frame) {
       Guest().Run(Pools::kAll);
       Host().Run(Pools::kAll);
-      if (g_guest_drawn.empty() ||
-          !SameSprites(g_guest_drawn, Host().DrawnSprites()) ||
+      if (g_guest_drawn.empty() || !SameSprites(g_guest_drawn, Host().DrawnSprites()) ||
           Guest().Positions() != Host().Positions()) {
         return false;
       }
@@ -761,23 +667,23 @@ bool SameWork() {
   return same;
 }
 
-void BM_GuestPools(benchmark::State &state, Pools pools) {
+void BM_GuestPools(benchmark::State& state, Pools pools) {
   if (!SameWork()) {
     state.SkipWithError("the guest frame and the host frame differ");
     return;
   }
-  GuestFrame &frame = Guest();
+  GuestFrame& frame = Guest();
   for (auto _ : state) {
     frame.Run(pools);
     benchmark::DoNotOptimize(frame.Drawn());
   }
 }
-void BM_HostPools(benchmark::State &state, Pools pools) {
+void BM_HostPools(benchmark::State& state, Pools pools) {
   if (!SameWork()) {
     state.SkipWithError("the guest frame and the host frame differ");
     return;
   }
-  HostFrame &frame = Host();
+  HostFrame& frame = Host();
   for (auto _ : state) {
     frame.Run(pools);
     benchmark::DoNotOptimize(frame.Drawn());
@@ -785,19 +691,18 @@ void BM_HostPools(benchmark::State &state, Pools pools) {
   }
 }
 
-#define ORVANE_POOL_BENCH(name, pools, what)                                   \
-  BENCHMARK_CAPTURE(BM_GuestPools, name, pools);                               \
-  BENCHMARK_CAPTURE(BM_HostPools, name, pools);                                \
-  ORVANE_BENCH_RATIO("one frame of " what ", guest code against host code",    \
-                     "BM_GuestPools/" #name, "BM_HostPools/" #name, 3.0)
+#define ORVANE_POOL_BENCH(name, pools, what)                                                  \
+  BENCHMARK_CAPTURE(BM_GuestPools, name, pools);                                           \
+  BENCHMARK_CAPTURE(BM_HostPools, name, pools);                                            \
+  ORVANE_BENCH_RATIO("one frame of " what ", guest code against host code", "BM_GuestPools/" #name, \
+                     "BM_HostPools/" #name, 3.0)
 
 ORVANE_POOL_BENCH(delayed_effects, Pools::kDelayed, "128 delayed effects");
-ORVANE_POOL_BENCH(sprite_effects, Pools::kSpriteEffects,
-                  "a full sprite effect pool");
+ORVANE_POOL_BENCH(sprite_effects, Pools::kSpriteEffects, "a full sprite effect pool");
 ORVANE_POOL_BENCH(effects, Pools::kEffects, "128 effects");
 ORVANE_POOL_BENCH(particles, Pools::kParticles, "a full particle pool");
 ORVANE_POOL_BENCH(layer_sprites, Pools::kLayerSprites, "128 layer sprites");
 ORVANE_POOL_BENCH(all_pools, Pools::kAll, "the five full effect pools");
 
-} // namespace
-} // namespace orvane::module
+}  // namespace
+}  // namespace orvane::module

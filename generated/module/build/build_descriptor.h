@@ -236,6 +236,11 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 // character's, not built yet).
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
+// The ship-type-3 options: the base build's rules, the short charge (to 12,
+// falling by 1, its threshold at 10, the ring turning back by 4), the unit
+// without input handling whose shots all follow the paths, or the module's
+// own rules over its owner block and side numbers.
+enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn };
 
 // The enemy-bullet manager's bullet creation: the base steps, or the two
 // tamo modules' (the player block's drift and extra-speed words read where
@@ -569,6 +574,11 @@ struct BuildDescriptor {
   // The option-launched stage objects' version.
   StageUnitAVersion stage_unit_a;
 
+  // Unit B, the objects the ship-type-3 hold fire launches: the frames a
+  // side's spawn waits before its next (2, or 3 in the fourth character's
+  // modules).
+  int32_t stage_unit_b_cooldown;
+
   // The stage change and its tally.
   StageChangeVersion stage_change;
   StageTallyValues stage_tally;
@@ -583,6 +593,9 @@ struct BuildDescriptor {
   // award's version.
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
+
+  // The ship-type-3 options' version.
+  Type3OptionsVersion type3_options;
 
   // The enemy-bullet manager: the bytes of a bullet record (the manager's
   // words follow its 2,000 records), whether a bullet that starts dying

@@ -34,8 +34,6 @@ constexpr uint32_t kSideShotDelay = 16;
 constexpr int16_t kBurstSpeed = 8;   // the burst goes out at this speed or below
 constexpr int8_t kHighestFrame = 31;
 
-uint32_t Beside(gp<LiveBullet> b, int32_t offset) { return b->angle.get() + static_cast<uint32_t>(offset); }
-
 // Draws the blast at `id` and gives it the additive level `glow`.
 void DrawBlast(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t layer, int32_t glow) {
   FlagSprite(c, DrawSprite(c, id, b->x.get(), b->y.get(), static_cast<uint32_t>(layer)),

@@ -19,28 +19,24 @@ constexpr int32_t kLastEffectKind = 24;
 constexpr uint16_t kFadeInStep = 8;
 constexpr int16_t kFullFadeIn = 128;
 
-gp<PooledEffectRecord> EffectAt(uint32_t record) {
-  return gp<PooledEffectRecord>(record);
-}
+gp<PooledEffectRecord> EffectAt(uint32_t record) { return gp<PooledEffectRecord>(record); }
 
-void ResetManagerB(GuestContext &c, uint32_t stage_block) {
+void ResetManagerB(GuestContext& c, uint32_t stage_block) {
   Word(c, sym::EffectPoolStage) = stage_block;
   const uint32_t records = c.Address(sym::EffectPoolRecords);
   std::memset(HostOf(records), 0, kEffectPoolSize * kEffectRecordSize);
   EffectRing(c).Reset(records, kEffectRecordSize);
 }
 
-uint32_t SpawnPooledEffect(GuestContext &c, uint32_t kind, uint32_t parameter) {
+uint32_t SpawnPooledEffect(GuestContext& c, uint32_t kind, uint32_t parameter) {
   const FreeRing ring = EffectRing(c);
-  if (*ring.count >= kEffectPoolSize)
-    return 0;
-  if (SpawnLoadLimitHolds(c))
-    return 0;
+  if (*ring.count >= kEffectPoolSize) return 0;
+  if (SpawnLoadLimitHolds(c)) return 0;
   const uint32_t record = ring.Take();
 
   // Everything else keeps what the record's last user left.
   const gp<PooledEffectRecord> e = EffectAt(record);
-  const CreationWords &spawn = Creation(c);
+  const CreationWords& spawn = Creation(c);
   e->kind = static_cast<uint8_t>(kind);
   e->state = kEffectSpawned;
   e->x = spawn.x.get();
@@ -52,16 +48,14 @@ uint32_t SpawnPooledEffect(GuestContext &c, uint32_t kind, uint32_t parameter) {
   return record;
 }
 
-void UpdatePooledEffects(GuestContext &c) {
+void UpdatePooledEffects(GuestContext& c) {
   const FreeRing ring = EffectRing(c);
   const uint32_t live = *ring.count;
-  if (live == 0)
-    return;
+  if (live == 0) return;
 
   // The drift word is chosen once a frame.
   const GameBlock stage(Word(c, sym::EffectPoolStage));
-  const int32_t drift =
-      stage->stage != 0 ? stage.layer_step(1) : stage.layer_step(2);
+  const int32_t drift = stage->stage != 0 ? stage.layer_step(1) : stage.layer_step(2);
 
   const uint32_t records = c.Address(sym::EffectPoolRecords);
   WalkLiveRecords(
@@ -71,45 +65,39 @@ void UpdatePooledEffects(GuestContext &c) {
         const gp<PooledEffectRecord> e = EffectAt(record);
         // The update never reads past the table's last row: a larger kind
         // runs row 24's routines, as the getters serve it.
-        const KindRoutines &row =
-            KindRow(c, sym::PooledEffectKindTable,
-                    std::min<uint32_t>(e->kind, kLastEffectKind));
+        const KindRoutines& row =
+            KindRow(c, sym::PooledEffectKindTable, std::min<uint32_t>(e->kind, kLastEffectKind));
         if (e->state == kEffectSpawned) {
           c.Call<uint32_t>(row.start.get(), record);
           e->state = kEffectRunning;
         }
         e->fade_in = static_cast<uint16_t>(e->fade_in + kFadeInStep);
-        if (static_cast<int16_t>(e->fade_in.get()) >= kFullFadeIn)
-          e->fade_in = kFullFadeIn;
+        if (static_cast<int16_t>(e->fade_in.get()) >= kFullFadeIn) e->fade_in = kFullFadeIn;
         e->x = AddWrap(e->x.get(), drift);
 
-        if (c.Call<uint32_t>(row.step.get(), record) != 0)
-          return;
+        if (c.Call<uint32_t>(row.step.get(), record) != 0) return;
         e->state = kEffectFree;
         ring.Return(record);
       });
 }
 
-void SetEffectWord26(GuestContext &, uint32_t record, uint32_t value) {
-  if (record != 0)
-    EffectAt(record)->word_26 = static_cast<uint16_t>(value);
+void SetEffectWord26(GuestContext&, uint32_t record, uint32_t value) {
+  if (record != 0) EffectAt(record)->word_26 = static_cast<uint16_t>(value);
 }
 
 // A kind above the table's last row is served row 24; a negative kind is
 // used as it stands.
-uint32_t EffectKindRow(int32_t kind) {
-  return static_cast<uint32_t>(std::min(kind, kLastEffectKind));
-}
+uint32_t EffectKindRow(int32_t kind) { return static_cast<uint32_t>(std::min(kind, kLastEffectKind)); }
 
-uint32_t GetEffectStepRoutine(GuestContext &c, int32_t kind) {
+uint32_t GetEffectStepRoutine(GuestContext& c, int32_t kind) {
   return KindRow(c, sym::PooledEffectKindTable, EffectKindRow(kind)).step;
 }
 
-uint32_t GetEffectStartRoutine(GuestContext &c, int32_t kind) {
+uint32_t GetEffectStartRoutine(GuestContext& c, int32_t kind) {
   return KindRow(c, sym::PooledEffectKindTable, EffectKindRow(kind)).start;
 }
 
-} // namespace
+}  // namespace
 
 XRT_GUEST_ROUTINE(sym::ResetManagerB, ResetManagerB);
 XRT_GUEST_ROUTINE(sym::SpawnPooledEffect, SpawnPooledEffect);
@@ -118,4 +106,4 @@ XRT_GUEST_ROUTINE(sym::SetEffectWord26, SetEffectWord26);
 XRT_GUEST_ROUTINE(sym::GetEffectStepRoutine, GetEffectStepRoutine);
 XRT_GUEST_ROUTINE(sym::GetEffectStartRoutine, GetEffectStartRoutine);
 
-} // namespace orvane::module
+}  // namespace orvane::module

@@ -10,6 +10,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/players/player_ship.h"
+#include "generated/module/players/ship_routines.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -92,7 +93,7 @@ void Burst(GuestContext& c, gp<PlayerShip> ship, uint32_t raise) {
     c.Call<uint32_t>(sym::SpawnParticle, 0u, kExplosionSprite + raise, 0u, kBurstObjectParameter);
   }
   for (uint32_t i = 0; i < kBurstDebris; ++i) SpawnDebris(c, ship, kBurstMotion, false, raise);
-  c.Call(sym::PlayShipLostSound, ship.address());
+  PlayShipLostSound(c, ship);
   ship->explosion = kExplosionWord;
   ship->special_state = kShipRising;
   ship->speed = kRiseSpeed;

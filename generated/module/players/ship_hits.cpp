@@ -33,14 +33,9 @@ void Play(GuestContext& c, gp<PlayerShip> ship, const ShipSound& sound) {
   c.Call(sym::PushSoundCommand, kSoundChannel + ship->player, bytes[0], bytes[1], kSoundTail);
 }
 
-void PlayShipLostSound(GuestContext& c, uint32_t ship) {
-  const gp<PlayerShip> s(ship);
-  const GameBlock block(PlayerBlock(s->status).game_block());
-  Play(c, s, block->stage.get() > 1 ? kLostSoundLateStage : kLostSound);
-}
-
 void PlayerShipHitRoutine(GuestContext& c, uint32_t ship) { PlayerShipHit(c, gp<PlayerShip>(ship)); }
 void PlayShipChangeSoundRoutine(GuestContext& c, uint32_t ship) { PlayShipChangeSound(c, gp<PlayerShip>(ship)); }
+void PlayShipLostSoundRoutine(GuestContext& c, uint32_t ship) { PlayShipLostSound(c, gp<PlayerShip>(ship)); }
 
 // The special attack a hit starts while the player has stock: the pose's
 // special sequence and the ship type's attack, the ship left alive.
@@ -124,11 +119,16 @@ void PlayerShipHit(GuestContext& c, gp<PlayerShip> ship) {
 
 void PlayShipChangeSound(GuestContext& c, gp<PlayerShip> ship) { ship_hits::Play(c, ship, ship_hits::kChangeSound); }
 
+void PlayShipLostSound(GuestContext& c, gp<PlayerShip> ship) {
+  const GameBlock block(PlayerBlock(ship->status).game_block());
+  ship_hits::Play(c, ship, block->stage.get() > 1 ? ship_hits::kLostSoundLateStage : ship_hits::kLostSound);
+}
+
 XRT_GUEST_ROUTINE(sym::PlayerShipHit, ship_hits::PlayerShipHitRoutine);
 ORVANE_ROUTINE_VERSIONS(sym::PlayerShipMessage, &BuildDescriptor::ship_hit_handler, &ship_hits::PlayerShipMessage,
                         kNotBuilt);
 XRT_GUEST_ROUTINE(sym::PlayerShipRemove, ship_hits::PlayerShipRemove);
 XRT_GUEST_ROUTINE(sym::PlayShipChangeSound, ship_hits::PlayShipChangeSoundRoutine);
-XRT_GUEST_ROUTINE(sym::PlayShipLostSound, ship_hits::PlayShipLostSound);
+XRT_GUEST_ROUTINE(sym::PlayShipLostSound, ship_hits::PlayShipLostSoundRoutine);
 
 }  // namespace orvane::module

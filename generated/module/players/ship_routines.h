@@ -37,5 +37,6 @@ void ClearOptionSlots(GuestContext& c, PlayerBlock status);
 // The ship is hit: it is lost and its destruction starts.
 void PlayerShipHit(GuestContext& c, gp<PlayerShip> ship);
 void PlayShipChangeSound(GuestContext& c, gp<PlayerShip> ship);
+void PlayShipLostSound(GuestContext& c, gp<PlayerShip> ship);
 
 }  // namespace orvane::module

@@ -149,7 +149,7 @@ TEST_F(BlastBulletsTest, TwinSideFiresAPairOnEveryTimerStepUntilItsFrameIsSpent)
     ASSERT_EQ(fired_.size(), 2 * row.steps.size());
     for (size_t k = 0; k < fired_.size(); ++k) {
       SCOPED_TRACE(k);
-      const uint32_t direction = k % 2 == 0 ? 40 + 128 : 40u - 128u;
+      const uint32_t direction = k % 2 == 0 ? 40 + 128 : (40u - 128u) & 0xFFFF;  // 16 bits
       EXPECT_EQ(fired_[k].args, (std::vector<uint32_t>{kOwner, 30, 0x100000, 0x200000, U(-24), direction, U(-1)}));
     }
   }
@@ -227,8 +227,9 @@ TEST_F(BlastBulletsTest, SideShotsFormFollowsItsSelectorsAndTheFiringMode) {
     EXPECT_EQ(Run(sym::SideShotBlastUpdate), 1u);
     ASSERT_EQ(fired_.size(), 1u);
     EXPECT_EQ(fired_[0].routine, Addr(sym::FireEnemyBulletVariant4));
-    EXPECT_EQ(fired_[0].args, (std::vector<uint32_t>{kOwner, row.kind, X(), Y(), U(row.speed - kBias),
-                                                      U(40 + row.side), U(row.limit), 16, U(row.interval), 0}));
+    EXPECT_EQ(fired_[0].args,
+              (std::vector<uint32_t>{kOwner, row.kind, X(), Y(), U(row.speed - kBias), U(40 + row.side) & 0xFFFF,
+                                     U(row.limit), 16, U(row.interval), 0}));
   }
 }
 

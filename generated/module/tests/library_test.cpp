@@ -406,6 +406,17 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The stage-object hubs' 5 routines, the hit score award and
   // `StageUnitD`'s 8 routines, in the base build.
   const size_t stage_object_hubs = base ? 14 : 0;
+  // The shooter bullets' 4 updates, their aiming and its candidate
+  // routine; the blast, bouncing, drift and delayed-turn bullets' 7
+  // updates, in the base build.
+  const size_t shooter_bullets = base ? 6 : 0;
+  const size_t moving_bullets = base ? 7 : 0;
+  // Unit B's reset, walk and spawn, the clear of unit C's pool and its
+  // objects' start, flight, marker, hit and break-up, in the base build.
+  const size_t stage_unit_b = base ? 9 : 0;
+  // The ship-type-3 options' start, slot-clearing, hold, reset, read, lock,
+  // path, steering and frame routines, in the base build.
+  const size_t type3_options = base ? 14 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -414,7 +425,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
-                          ship_fire + stage_object_hubs;
+                          ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
+                          type3_options;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

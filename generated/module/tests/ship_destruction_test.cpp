@@ -124,10 +124,14 @@ TEST_P(ShipBurstTest, TheShipBurstsIntoSixtyFourObjectsAndSixtyFourPiecesInOneFr
   for (size_t i = 0; i < debris.size(); ++i) ExpectDebris(i, false);
   EXPECT_EQ(WordAt(sym::RandomSeed), host_seed_);
 
-  // The lost-ship sound comes last, then the wreck starts to rise.
-  ASSERT_EQ(CallsOf(sym::PlayShipLostSound).size(), 1u);
-  EXPECT_EQ(CalledAddresses().back(), Addr(sym::PlayShipLostSound));
-  EXPECT_EQ(CallsOf(sym::PlayShipLostSound)[0].r[0], ship_.address());
+  // The lost-ship sound of the ship's pair comes last, then the wreck
+  // starts to rise.
+  const auto lost = CallsOf(sym::PushSoundCommand);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(CalledAddresses().back(), Addr(sym::PushSoundCommand));
+  const bool first_pair = GetParam() < 2;
+  EXPECT_EQ((std::vector<uint64_t>{lost[0].r[0], lost[0].r[1], lost[0].r[2], lost[0].r[3]}),
+            (std::vector<uint64_t>{5 + kPlayer, first_pair ? 245u : 205u, first_pair ? 95u : 105u, 254}));
   EXPECT_EQ(ship_->explosion, 128);
   EXPECT_EQ(ship_->special_state, kShipRising);
   EXPECT_EQ(ship_->speed.get(), 32);

@@ -76,7 +76,7 @@ class ShipFireTest : public ShotUnitTest {
       ctx.r3 = special_starts[ctx.r4 & 3];
     });
     for (CodeSymbol routine : {sym::StartType1Hold, sym::StartType3Hold, sym::PushSoundCommand,
-                               sym::PushSoundCommandC, sym::PushSoundCommandE, sym::PlayShipLostSound,
+                               sym::PushSoundCommandC, sym::PushSoundCommandE,
                                sym::CallTableEntryRoutine, sym::ApplyShipType}) {
       RegisterRoutine(ThisImage(), routine);
     }
