@@ -63,7 +63,7 @@ uint32_t ReverseShotBlastUpdate(GuestContext& c, gp<LiveBullet> b) {
   if (TimerRunsOut(b)) {
     b->frame = static_cast<int8_t>(b->frame - 1);
     if (b->frame <= 0) {
-      FireChecked(c, b, kReverseShotKind, -36, blast_bullets::Beside(b, 256), 1);
+      FireChecked(c, b, kReverseShotKind, -36, Beside(b, 256), 1);
       return 0;
     }
   }
@@ -79,8 +79,8 @@ uint32_t ReverseShotBlastUpdate(GuestContext& c, gp<LiveBullet> b) {
 
 uint32_t TwinSideBlastUpdate(GuestContext& c, gp<LiveBullet> b) {
   if (TimerRunsOut(b)) {
-    FireChecked(c, b, kTwinSideKind, -24, blast_bullets::Beside(b, 128), -1);
-    FireChecked(c, b, kTwinSideKind, -24, blast_bullets::Beside(b, -128), -1);
+    FireChecked(c, b, kTwinSideKind, -24, Beside(b, 128), -1);
+    FireChecked(c, b, kTwinSideKind, -24, Beside(b, -128), -1);
     b->frame = static_cast<int8_t>(b->frame - 2);
     if (b->frame <= 0) return 0;
   }
@@ -118,7 +118,7 @@ const SideShot& SideShotOf(gp<LiveBullet> b, bool full_fire) {
 void FireSideShot(GuestContext& c, gp<LiveBullet> b) {
   const SideShot& shot = SideShotOf(b, GameBlock(b->game_block.get())->fire_anywhere != 0);
   const int32_t bias = static_cast<int32_t>(Word(c, sym::BulletSpeedBias).get());
-  const uint32_t direction = blast_bullets::Beside(b, b->speed_step.get() > 0 ? shot.side : shot.other_side);
+  const uint32_t direction = Beside(b, b->speed_step.get() > 0 ? shot.side : shot.other_side);
   c.Call(sym::FireEnemyBulletVariant4, b->owner.get(), shot.kind, b->x.get(), b->y.get(),
          static_cast<uint32_t>(SubWrap(shot.speed, bias)), direction, static_cast<uint32_t>(shot.limit),
          kSideShotDelay, static_cast<uint32_t>(shot.interval), 0u);
