@@ -213,6 +213,10 @@ struct StageTallyValues {
 enum class ShipTypeVersion : uint8_t { kBase, kTwoUnits, kOwn };
 enum class ShipUnitSlotsVersion : uint8_t { kBase, kOwn };
 enum class ShipHitHandlerVersion : uint8_t { kBase, kCharacter };
+// The type-1 option unit: the base build's; the one whose options publish
+// themselves in their links and fire through the type-0 shots as well; or
+// the one that reaches its owner through the module's owner block.
+enum class Type1OptionVersion : uint8_t { kBase, kPublishing, kOwnerBlock };
 // The option-launched stage objects: the shared spawner, flight and hit with
 // the plain break-up, or the module's own spawner, flight and hit with the
 // break-up that sounds, tints its marks red and lasts a frame less (and
@@ -249,6 +253,46 @@ enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn }
 // owner block (the side from the start request, the position in the side's
 // sub-entry, its shot gate and the link after the shot request's side).
 enum class Type0OptionsVersion : uint8_t { kBase, kUnbound, kOwnerBlock };
+// The effect manager that holds the score items and value pop-ups
+// (effects/effect_record.h). Its records' fields up to +88 lie at one offset
+// in every build; the layout gives the rest: the record's size, the bytes by
+// which its middle fields (the base build's +96 to +152) lie lower where the
+// record has no catch distance (+92), and the offsets of its closing fields
+// (0 for a field the build's record lacks). The block follows from the
+// record size and count; the layout gives where its item tables and words
+// lie after the free table, the further block words that a reset clears, and
+// the value a reset gives the collect guard word.
+struct EffectPoolLayout {
+  uint32_t record_size;
+  uint32_t records;       // the pool's records, and the limit a reset sets
+  uint32_t middle_shift;  // 0, or 4 without a catch distance
+  uint32_t second_countdown;
+  uint32_t game_block;
+  uint32_t player;
+  uint32_t target_player;
+  uint32_t colour_variant;
+  uint32_t routine;
+  uint32_t sprite_entry;
+  uint32_t offset_pair;
+  // Offsets in the manager block.
+  uint32_t item_shift_table;
+  uint32_t popup_draw_count;  // 0: the block has none
+  uint32_t item_target_table;
+  uint32_t collect_guard_word;
+  std::span<const uint32_t> reset_cleared_words;
+  int32_t collect_guard_reset;
+};
+// The effect spawner and the frame update of the effect manager: the shared
+// spawner, or the library's own (not built yet); the frame update that
+// counts the records spawned for a player and raises one-shot event 25 at
+// 250 of them, the one that counts nothing, the one that holds the collect
+// guard word at 1 instead of counting it down (its block has no pop-up
+// count), or the library's own (not built yet); and the record release, the
+// shared one or the library's own (not built yet). All three are registered
+// through the routine version table.
+enum class EffectSpawnVersion : uint8_t { kShared, kOwn };
+enum class EffectUpdateVersion : uint8_t { kCountedEvent, kUncounted, kGuardHeld, kOwn };
+enum class EffectReleaseVersion : uint8_t { kShared, kOwn };
 
 // The enemy-bullet manager's bullet creation: the base steps, or the two
 // tamo modules' (the player block's drift and extra-speed words read where
@@ -525,6 +569,12 @@ struct BuildDescriptor {
   uint32_t type1_option_block_size;
   ShotHitScore shot_hit_score;
 
+  // The type-1 option unit: its version, and the first of its body's
+  // direction sprites and of its idle sprites.
+  Type1OptionVersion type1_options;
+  uint32_t type1_body_sprite;
+  uint32_t type1_idle_sprite;
+
   // The spreading and fused carrier shots' versions.
   CarrierShotVersion carrier_shots;
   SpreadingShotDelayVersion spreading_shot_delay;
@@ -606,6 +656,15 @@ struct BuildDescriptor {
   Type3OptionsVersion type3_options;
   // The ship-type-0 option unit's version.
   Type0OptionsVersion type0_options;
+
+  // The effect manager: its layout, the player block word that holds the
+  // item value a spawn for a player copies (0 where only the library's own
+  // spawn reads it), and its routines' versions.
+  EffectPoolLayout effect_pool;
+  uint32_t player_item_value;
+  EffectSpawnVersion effect_spawn;
+  EffectUpdateVersion effect_update;
+  EffectReleaseVersion effect_release;
 
   // The enemy-bullet manager: the bytes of a bullet record (the manager's
   // words follow its 2,000 records), whether a bullet that starts dying

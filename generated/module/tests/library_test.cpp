@@ -419,6 +419,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t type3_options = base ? 14 : 0;
   // The ship-type-0 option unit's 8 routines, in the base build.
   const size_t type0_options = base ? 8 : 0;
+  // The type-1 option unit's 13 routines, in the base build.
+  const size_t type1_options = base ? 13 : 0;
+  // The effect manager's reset, spawn, spawn at a point, release of all, the
+  // list's link and unlink, limit reset and count, and its frame, in the
+  // base build.
+  const size_t effect_manager = base ? 9 : 0;
   // The enemy-bullet manager's 24 routines: the pool's requests, setters,
   // count, settings and reset (9), its frame, request expansion, creation
   // and release (4) and its cancels and dying bullets (11), in the base
@@ -433,7 +439,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
-                          type3_options + type0_options + bullet_manager;
+                          type3_options + type0_options + type1_options + effect_manager +
+                          bullet_manager;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
