@@ -86,7 +86,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 4,
     .stage_screen_sprite_shift = 16,
-    .request_block_words = 0x48450,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kPicks,
     .result_screen_sprite_shift = 16,
@@ -261,6 +260,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .score_item_kinds = ScoreItemKindVersion::kSecondCountdown,
     .player_busy_word = 156,
+
+    .bullet_record_size = 148,
+    .bullet_dying_mark = false,
+    .create_bullet = CreateBulletVersion::kBase,
 };
 
 }  // namespace orvane::module

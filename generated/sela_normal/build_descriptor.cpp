@@ -80,7 +80,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 0,
     .stage_screen_sprite_shift = 0,
-    .request_block_words = 0x69790,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,
     .result_screen_sprite_shift = 0,
@@ -255,6 +254,10 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .score_item_kinds = ScoreItemKindVersion::kOwn,
     .player_busy_word = 140,
+
+    .bullet_record_size = 216,
+    .bullet_dying_mark = true,
+    .create_bullet = CreateBulletVersion::kBase,
 };
 
 }  // namespace orvane::module

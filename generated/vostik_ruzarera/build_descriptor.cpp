@@ -80,7 +80,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 4,
     .stage_screen_sprite_shift = -2,
-    .request_block_words = 0x48450,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,
     .result_screen_sprite_shift = -2,
@@ -255,6 +254,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .score_item_kinds = ScoreItemKindVersion::kFixedCatch,
     .player_busy_word = 136,
+
+    .bullet_record_size = 148,
+    .bullet_dying_mark = false,
+    .create_bullet = CreateBulletVersion::kBase,
 };
 
 }  // namespace orvane::module

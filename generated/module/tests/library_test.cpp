@@ -439,6 +439,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The score item kinds' four set-ups and four updates and the value
   // pop-up, in the base build.
   const size_t score_item_kinds = base ? 9 : 0;
+  // The enemy-bullet manager's 24 routines: the pool's requests, setters,
+  // count, settings and reset (9), its frame, request expansion, creation
+  // and release (4) and its cancels and dying bullets (11), in the base
+  // build.
+  const size_t bullet_manager = base ? 24 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -449,7 +454,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
-                          stage_unit_c + score_items + score_item_kinds;
+                          stage_unit_c + score_items + score_item_kinds + bullet_manager;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
