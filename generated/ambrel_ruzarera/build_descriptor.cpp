@@ -83,7 +83,6 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 4,
     .stage_screen_sprite_shift = 16,
-    .request_block_words = 0x48450,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kPicks,
     .result_screen_sprite_shift = 16,
@@ -219,6 +218,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+
+    .bullet_record_size = 148,
+    .bullet_dying_mark = false,
+    .create_bullet = CreateBulletVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -76,7 +76,6 @@ const BuildDescriptor kSelaNormalBuild = {
     .stage_lead_in = StageLeadInVersion::kTwoScreens,
     .late_words_shift = 0,
     .stage_screen_sprite_shift = 0,
-    .request_block_words = 0x69790,
     .drum_countdown = 10,
     .drum_choice = DrumChoiceVersion::kFadeAndSubEntries,
     .result_screen_sprite_shift = 0,
@@ -212,6 +211,10 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+
+    .bullet_record_size = 216,
+    .bullet_dying_mark = true,
+    .create_bullet = CreateBulletVersion::kBase,
 };
 
 }  // namespace orvane::module

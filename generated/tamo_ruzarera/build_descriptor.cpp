@@ -76,7 +76,6 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 4,
     .stage_screen_sprite_shift = 0,
-    .request_block_words = 0x48450,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,
     .result_screen_sprite_shift = 0,
@@ -212,6 +211,10 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+
+    .bullet_record_size = 148,
+    .bullet_dying_mark = false,
+    .create_bullet = CreateBulletVersion::kLateWords,
 };
 
 }  // namespace orvane::module

@@ -80,7 +80,6 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .stage_lead_in = StageLeadInVersion::kThreeScreens,
     .late_words_shift = 4,
     .stage_screen_sprite_shift = -2,
-    .request_block_words = 0x48450,
     .drum_countdown = 60,
     .drum_choice = DrumChoiceVersion::kCommon,
     .result_screen_sprite_shift = -2,
@@ -216,6 +215,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+
+    .bullet_record_size = 148,
+    .bullet_dying_mark = false,
+    .create_bullet = CreateBulletVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -237,6 +237,12 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 
+// The enemy-bullet manager's bullet creation: the base steps, or the two
+// tamo modules' (the player block's drift and extra-speed words read where
+// that layout has them, and no slowing of a new bullet in the first mode's
+// reduced fire).
+enum class CreateBulletVersion : uint8_t { kBase, kLateWords };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -348,7 +354,6 @@ struct BuildDescriptor {
   StageLeadInVersion stage_lead_in;
   uint32_t late_words_shift;        // bytes by which the game block's words from +156 lie lower
   int32_t stage_screen_sprite_shift;  // added to the stage screens' backdrop and digit sprites
-  uint32_t request_block_words;     // the request manager's flag word, then its request code
   int32_t drum_countdown;           // the drum choice's countdown at its start and its restarts
   DrumChoiceVersion drum_choice;
 
@@ -578,6 +583,13 @@ struct BuildDescriptor {
   // award's version.
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
+
+  // The enemy-bullet manager: the bytes of a bullet record (the manager's
+  // words follow its 2,000 records), whether a bullet that starts dying
+  // sets its byte +212, and the version of the bullet creation.
+  uint32_t bullet_record_size;
+  bool bullet_dying_mark;
+  CreateBulletVersion create_bullet;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -1,23 +1,25 @@
 #pragma once
-// The enemy-bullet manager's request: a flag word and a request code at the
-// library's place in the manager, which every active bullet then applies.
+// The enemy-bullet manager's cancel, started directly: its effect kind and
+// countdown stored in the manager, then applied to every active bullet.
 
 #include <cstdint>
 
-#include "generated/module/build/build_descriptor.h"
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/module_image.h"
 
 namespace orvane::module {
 
-// Stores the request and applies it, with `value_word`, to every active
-// bullet; nothing without a bullet manager.
-inline void ApplyBulletRequest(GuestContext& c, uint32_t value, uint32_t flag, uint32_t value_word = 0) {
-  const uint32_t manager = Word(c, sym::BulletManagerPtr);
-  if (manager == 0) return;
-  const uint32_t words = Build().request_block_words;
-  *gp<be<uint32_t>>(manager + words + 4) = value;
-  *gp<be<uint32_t>>(manager + words) = flag;
-  c.Call(sym::ApplyRequestWord, flag, value_word);
+// Starts a cancel of `countdown` more frames that gives every cancelled
+// bullet the effect kind `kind`, and applies it at once with `argument`;
+// nothing without a bullet manager.
+inline void ApplyBulletRequest(GuestContext &c, uint32_t countdown,
+                               uint32_t kind, uint32_t argument = 0) {
+  const BulletManager manager = BulletManager::Current(c);
+  if (!manager)
+    return;
+  manager->cancel_countdown = static_cast<int32_t>(countdown);
+  manager->cancel_value = static_cast<int32_t>(kind);
+  c.Call(sym::ApplyRequestWord, kind, argument);
 }
 
-}  // namespace orvane::module
+} // namespace orvane::module

@@ -474,6 +474,17 @@ class GameBlock {
   static constexpr uint32_t kHighScorePlaces = 5;
   static constexpr uint32_t kHighScoreEntryBytes = 36;
 
+  // The horizontal drift the enemy bullets follow each frame: the word for
+  // level 0 (stage()) and the word for any other level.
+  be<int32_t>& bullet_drift(bool level_zero) const { return At(Late(level_zero ? 216 : 212)); }
+  // What a new enemy bullet reads of the block: the drift it starts against
+  // (the other levels' drift word) and the first mode's extra-speed switch
+  // (score_mark()). Most libraries' bullet creation reads both at the base
+  // build's offsets whatever their own layout; with `own_layout` they are
+  // read where the library's layout has them.
+  be<int32_t>& bullet_start_drift(bool own_layout) const { return At(own_layout ? Late(212) : 212); }
+  be<uint32_t>& bullet_extra_speed(bool own_layout) const { return At<uint32_t>(own_layout ? Late(364) : 364); }
+
   // Player 0's block (block A) and player 1's (block B): the blocks lie one
   // stride apart.
   PlayerBlock player(uint32_t number) const {
