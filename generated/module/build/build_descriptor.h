@@ -63,13 +63,13 @@ enum class ShooterUpdateVersion : uint8_t { kBase, kCommon };
 // the full fan, or the full fan of the library whose burst bullet also drops
 // a bullet each time its turning countdown runs out); the drift bullet's
 // update (drawn by its sprite, or through the library's own bullet drawing,
-// not built yet); and the delayed-turn bullet's speed trail (the shared
-// one, or the tinted one from a fixed speed that the bullet's word +156
-// holds back).
+// not built yet); and the afterimage trail of the delayed-turn, straight and
+// firing bullets (the shared one, or the tinted one from a fixed speed that
+// the bullet's word +156 holds back).
 enum class BlastBulletVersion : uint8_t { kBase, kCommon };
 enum class DeceleratingBurstVersion : uint8_t { kFanByMode, kFullFan, kDroppedShots };
 enum class DriftBulletVersion : uint8_t { kBase, kOwnDrawing };
-enum class DelayedTurnTrail : uint8_t { kShared, kTinted };
+enum class BulletTrail : uint8_t { kShared, kTinted };
 
 // How a burst with end code 1 links its particles to the player who ended
 // its parent: through the target routine with all four target words, or,
@@ -236,6 +236,16 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 // character's, not built yet).
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
+
+// The bullet kinds' shared timed speed change and sprite drawer, and the
+// falling, falling-volley, countdown and rising bullets' updates: the common
+// ones, or the library's own (not built yet). The sweep-firing bullet's
+// update: queuing its shots unless enemy fire is held or the player block's
+// firing-mode byte is clear high on the screen, unless enemy fire is held
+// only, or drawn through the library's own sprite drawer (not built yet).
+enum class BulletKindStepsVersion : uint8_t { kCommon, kOwn };
+enum class FiringBulletVersion : uint8_t { kCommon, kOwn };
+enum class SweepFiringVersion : uint8_t { kPlayerGate, kNoFireOnly, kOwnDrawing };
 
 // The enemy-bullet manager's bullet creation: the base steps, or the two
 // tamo modules' (the player block's drift and extra-speed words read where
@@ -541,8 +551,9 @@ struct BuildDescriptor {
   bool bullet_inits_mark_188;
   bool countdown_bullet_one_form;
 
-  // The emitter and shooter bullet kinds: how far their fixed base sprite
-  // ids lie above the base build's, whether the pair-drop shooter's init
+  // The emitter, shooter and start-family bullet kinds: how far their fixed
+  // base sprite ids (and the start sprite's flash and burst ids) lie above
+  // the base build's, whether the pair-drop shooter's init
   // reads the game block's firing-mode byte (else it takes the full-fire
   // interval always), and which version of the three collision-free inits
   // the library has. Whether their inits mark word +188 (with 27) follows
@@ -564,7 +575,7 @@ struct BuildDescriptor {
   DeceleratingBurstVersion decelerating_burst;
   uint32_t burst_sprite_base;
   DriftBulletVersion drift_bullet_update;
-  DelayedTurnTrail delayed_turn_trail;
+  BulletTrail bullet_trail;
 
   // The option-launched stage objects' version.
   StageUnitAVersion stage_unit_a;
@@ -590,6 +601,12 @@ struct BuildDescriptor {
   uint32_t bullet_record_size;
   bool bullet_dying_mark;
   CreateBulletVersion create_bullet;
+
+  // The bullet kinds' shared steps and firing updates (their start sprite
+  // ids and start-family bases follow `bullet_kind_sprite_shift`).
+  BulletKindStepsVersion bullet_kind_steps;
+  FiringBulletVersion firing_bullets;
+  SweepFiringVersion sweep_firing;
 };
 
 // Runs the version that `version` names of a routine with the functions
