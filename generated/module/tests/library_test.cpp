@@ -411,6 +411,16 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // updates, in the base build.
   const size_t shooter_bullets = base ? 6 : 0;
   const size_t moving_bullets = base ? 7 : 0;
+  // The enemy-bullet manager's 24 routines: the pool's requests, setters,
+  // count, settings and reset (9), its frame, request expansion, creation
+  // and release (4) and its cancels and dying bullets (11), in the base
+  // build.
+  const size_t bullet_manager = base ? 24 : 0;
+  // The bullet kinds' shared routines (the timed speed change, the start
+  // sprite step and its raised twin, the three sprite drawers and the two
+  // kind-table readers), the 19 straight updates, the 46 start routines and
+  // the 7 firing updates, in the base build.
+  const size_t bullet_kind_routines = base ? 8 + 19 + 46 + 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -419,7 +429,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
-                          ship_fire + stage_object_hubs + shooter_bullets + moving_bullets;
+                          ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + bullet_manager +
+                          bullet_kind_routines;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
