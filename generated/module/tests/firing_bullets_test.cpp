@@ -178,13 +178,7 @@ TEST_F(FiringBulletsTest, GlowAimsOnceAndFiresToTheSideOfItsSign) {
 TEST_F(FiringBulletsTest, GlowDrawnOverTheUnanimatedBullet) {
   bullet_->frame = 2;
   bullet_->timer = 0;
-  int draws = 0;
-  RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this, &draws](PPCContext& c, uint8_t*) {
-    const uint32_t command = draws++ == 0 ? 0 : NewDrawCommand();
-    drawn_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
-                      static_cast<int32_t>(c.r6), command});
-    c.r3 = command;
-  });
+  refused_draw_ = 1;  // the bullet's own sprite
   const uint32_t flagged = Flagged();
   Run(sym::UpdateGlowFiringBullet);
   ASSERT_EQ(drawn_.size(), 2u);
@@ -192,7 +186,7 @@ TEST_F(FiringBulletsTest, GlowDrawnOverTheUnanimatedBullet) {
   EXPECT_EQ(drawn_[0].layer, 213);
   EXPECT_EQ(drawn_[1].id, 45190u);
   EXPECT_EQ(drawn_[1].layer, 215);
-  EXPECT_EQ(Peek<uint32_t>(drawn_[1].command), 0x0221FF00u);
+  EXPECT_EQ(Peek<uint32_t>(drawn_[1].command), kHeader | 0x0221FF00u);
   EXPECT_EQ(Flagged(), flagged + 1);
   EXPECT_EQ(bullet_->frame, 2);
   EXPECT_EQ(bullet_->timer, 0);

@@ -180,14 +180,7 @@ TEST_F(StraightBulletsTest, TrailImagesFadeBehindTheBullet) {
   bullet_->trail_length = 3;
   bullet_->timer = 5;
   bullet_->frame = 1;
-  int refused = 0;
-  RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this, &refused](PPCContext& c, uint8_t*) {
-    // The second image is refused.
-    const uint32_t command = ++refused == 2 ? 0 : NewDrawCommand();
-    drawn_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
-                      static_cast<int32_t>(c.r6), command});
-    c.r3 = command;
-  });
+  refused_draw_ = 2;  // the second image
   const uint32_t flagged = Flagged();
   Run(sym::UpdateTrailBullet1);
 
@@ -200,7 +193,7 @@ TEST_F(StraightBulletsTest, TrailImagesFadeBehindTheBullet) {
     EXPECT_EQ(static_cast<uint32_t>(drawn_[i].x), x - (i + 1) * 0x10000);
     EXPECT_EQ(static_cast<uint32_t>(drawn_[i].y), y + (i + 1) * 0x20000);
     if (i == 1) continue;
-    EXPECT_EQ(Header(drawn_[i].command), 0x0C000000u | kAdditivePattern | levels[i] << 8);
+    EXPECT_EQ(Header(drawn_[i].command), kMirrored | kAdditivePattern | levels[i] << 8);
   }
   EXPECT_EQ(Flagged(), flagged + 2);
 }
