@@ -33,8 +33,7 @@ int32_t NextFrame(FrameCycle cycle, int32_t frame) {
 }
 
 int32_t ModeTrailSpeed(const GuestContext& c) {
-  return AddWrap(MulWrap(static_cast<int32_t>(Word(c, sym::BulletModeWord).get()), kTrailSpeedPerMode),
-                 kTrailSpeed);
+  return AddWrap(MulWrap(static_cast<int32_t>(Word(c, sym::BulletModeWord).get()), kTrailSpeedPerMode), kTrailSpeed);
 }
 
 }  // namespace kind_steps
@@ -120,8 +119,8 @@ void DrawAfterimages(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool mirror
   }
 }
 
-void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from_speed,
-                    std::optional<uint32_t> tint, bool mirrored) {
+void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from_speed, std::optional<uint32_t> tint,
+                    bool mirrored) {
   if (b->speed.get() < from_speed || b->trail_length <= 0) return;
 
   const int32_t count = static_cast<int32_t>(Word(c, sym::TrailFadeCount).get());
@@ -234,10 +233,10 @@ uint32_t GetBulletKindUpdate(GuestContext& c, uint32_t kind) { return BulletKind
 
 }  // namespace kind_steps
 
-ORVANE_ROUTINE_VERSIONS(sym::AdvanceTimedMotion, &BuildDescriptor::bullet_kind_steps,
-                        &kind_steps::AdvanceTimedMotion, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::DrawPoolEntrySprite, &BuildDescriptor::bullet_kind_steps,
-                        &kind_steps::DrawPoolEntrySprite, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::AdvanceTimedMotion, &BuildDescriptor::bullet_kind_steps, &kind_steps::AdvanceTimedMotion,
+                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::DrawPoolEntrySprite, &BuildDescriptor::bullet_kind_steps, &kind_steps::DrawPoolEntrySprite,
+                        kNotBuilt);
 XRT_GUEST_ROUTINE(sym::DrawPoolEntrySpriteWithFrame, kind_steps::DrawPoolEntrySpriteWithFrame);
 XRT_GUEST_ROUTINE(sym::DrawPoolEntrySpriteNoFlags, kind_steps::DrawPoolEntrySpriteNoFlags);
 XRT_GUEST_ROUTINE(sym::GetBulletKindStart, kind_steps::GetBulletKindStart);

@@ -116,8 +116,8 @@ void DrawWithAfterimages(GuestContext& c, gp<LiveBullet> b);
 void DrawAfterimages(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool mirrored);
 // The speed trail alone, drawn from `from_speed` on; a tinted trail gives
 // each image the colour word too.
-void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from_speed,
-                    std::optional<uint32_t> tint, bool mirrored);
+void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from_speed, std::optional<uint32_t> tint,
+                    bool mirrored);
 
 // Whether enemies fire in full (the game block's firing-mode byte set).
 bool FullEnemyFire(const GuestContext& c);
