@@ -301,13 +301,22 @@ TEST_F(StraightBulletsTest, SpriteDrawersDrawTheFrameWithOrWithoutTheFlipCode) {
   EXPECT_EQ(Call<uint32_t>(sym::DrawPoolEntrySpriteNoFlags, bullet_.address()), 0u);
 }
 
-TEST_F(StraightBulletsTest, KindTableReadersReturnTheKindsWordsUnchecked) {
+TEST_F(StraightBulletsTest, KindTableReadersReturnTheKindsWordsAndNoCodeIsRefused) {
   for (uint32_t k : {0u, 3u, 255u}) {
     SetWord(sym::BulletKindTable, 0x88100000 + k, 2 * k);
     SetWord(sym::BulletKindTable, 0x88200000 + k, 2 * k + 1);
     EXPECT_EQ(Call<uint32_t>(sym::GetBulletKindStart, k), 0x88100000 + k);
     EXPECT_EQ(Call<uint32_t>(sym::GetBulletKindUpdate, k), 0x88200000 + k);
   }
+
+  // A word that is no code (here a data address) is handed back as it
+  // stands; a call through it is refused and runs nothing.
+  SetWord(sym::BulletKindTable, Addr(sym::TrailFadeBase), 2 * 7 + 1);
+  const uint32_t update = Call<uint32_t>(sym::GetBulletKindUpdate, 7u);
+  EXPECT_EQ(update, Addr(sym::TrailFadeBase));
+  GuestContext c = Guest();
+  EXPECT_THROW(c.Call<uint32_t>(update, bullet_.address()), xrt::runtime::GuestThreadStop);
+  EXPECT_TRUE(drawn_.empty());
 }
 
 // --- Libraries -------------------------------------------------------------------
