@@ -141,7 +141,7 @@ uint32_t StartBulletKind(GuestContext& c, gp<LiveBullet> b) {
   if (Row.countdown_1) b->timer = 1;
   for (const KindWord& k : Row.words) (*w).*k.word = k.value;
   if (Row.word_56_zero) b->step_counter = 0;
-  if (Row.slowed) b->step_reload = static_cast<int32_t>(0u - Word(c, sym::BulletSpeedBonus).get());
+  if (Row.slowed) b->step_reload = NegatedSpeedBias(c);
   if (Row.start_frame) TakeStartFrame(c, b);
   return 1;
 }

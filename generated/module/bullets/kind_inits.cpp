@@ -17,12 +17,12 @@
 namespace orvane::module {
 namespace kind_inits {
 
-// The kinds' looks (their start step, sprite per direction frame,
-// animation reload and word +188).
 constexpr uint32_t kWord188 = 27;
 constexpr int32_t kTriShotKind = 136;
 constexpr int32_t kTriShotTurn = 16;
 
+// The kinds' looks (their start step, sprite per direction frame,
+// animation reload and word +188).
 const KindLook kTriShot{KindStart::kSprite, 0, false, 3233, 1, kWord188};
 const KindLook kTwinSpread{KindStart::kSprite, 0, false, 3169, 1, kWord188};
 const KindLook kAlternateFan{KindStart::kSprite, 4, false, 3555, 1, kWord188};
@@ -39,10 +39,6 @@ const KindLook kSideStreamShooter{KindStart::kSprite, 0, false, 3169, 1, kWord18
 const KindLook kPairDropShooter{KindStart::kSprite, 4, false, 2363, 1, kWord188};
 const KindLook kDelayedTurn{KindStart::kSprite, 3, false, 3385, 2, 0};
 const KindLook kSignalPairShooter{KindStart::kSprite, 4, false, 3555, 1, kWord188};
-
-int32_t NegatedSpeedBias(const GuestContext& c) {
-  return static_cast<int32_t>(0u - Word(c, sym::BulletSpeedBias).get());
-}
 
 // The upper half of the next random seed, stepped inline.
 uint32_t NextRandomHalf(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }

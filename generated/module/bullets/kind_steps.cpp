@@ -142,6 +142,10 @@ void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from
   }
 }
 
+int32_t NegatedSpeedBias(const GuestContext& c) {
+  return static_cast<int32_t>(0u - Word(c, sym::BulletSpeedBias).get());
+}
+
 bool FullEnemyFire(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
 
 bool ReducedFireAllows(const GuestContext& c) { return Word(c, sym::StageFrameCounter).get() % 3 == 0; }

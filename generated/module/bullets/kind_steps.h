@@ -119,6 +119,9 @@ void DrawAfterimages(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool mirror
 void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from_speed, std::optional<uint32_t> tint,
                     bool mirrored);
 
+// Minus the speed bonus every new bullet gets: the speed that cancels it.
+int32_t NegatedSpeedBias(const GuestContext& c);
+
 // Whether enemies fire in full (the game block's firing-mode byte set).
 bool FullEnemyFire(const GuestContext& c);
 // The reduced-fire gate: with reduced fire a shot goes out only on every
