@@ -240,9 +240,10 @@ enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 // The bullet kinds' shared timed speed change and sprite drawer, and the
 // falling, falling-volley, countdown and rising bullets' updates: the common
 // ones, or the library's own (not built yet). The sweep-firing bullet's
-// update: queuing its shots unless enemy fire is held or the player block's
-// firing-mode byte is clear high on the screen, unless enemy fire is held
-// only, or drawn through the library's own sprite drawer (not built yet).
+// update, by what holds its shots back: enemy fire held, or the player
+// block's firing-mode byte clear while the bullet is high on the screen
+// (kPlayerGate); enemy fire held alone (kNoFireOnly); or the library's own
+// version, drawn through its own sprite drawer (not built yet).
 enum class BulletKindStepsVersion : uint8_t { kCommon, kOwn };
 enum class FiringBulletVersion : uint8_t { kCommon, kOwn };
 enum class SweepFiringVersion : uint8_t { kPlayerGate, kNoFireOnly, kOwnDrawing };
