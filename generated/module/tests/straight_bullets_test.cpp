@@ -274,7 +274,7 @@ TEST_F(StraightBulletsTest, TimedMotionChangesSpeedWhenItsCountdownRunsOut) {
 // --- The sprite drawers ----------------------------------------------------------
 
 TEST_F(StraightBulletsTest, SpriteDrawersDrawTheFrameWithOrWithoutTheFlipCode) {
-  for (const CodeSymbol s : {sym::DrawPoolEntrySprite}) UseModuleRoutine(s);
+  UseModuleRoutine(sym::DrawPoolEntrySprite);
   bullet_->frame = -1;
   bullet_->layer = 300;
 
