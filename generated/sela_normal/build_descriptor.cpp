@@ -201,6 +201,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .bullet_trail = BulletTrail::kTinted,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
+    .stage_unit_b_cooldown = 2,
 
     .stage_change = StageChangeVersion::kSecondStageChecks,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {508, 820}},
@@ -211,6 +212,9 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+
+    .type3_options = Type3OptionsVersion::kOwn,
+    .type0_options = Type0OptionsVersion::kOwnerBlock,
 
     .bullet_record_size = 216,
     .bullet_dying_mark = true,

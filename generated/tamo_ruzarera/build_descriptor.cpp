@@ -201,6 +201,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .bullet_trail = BulletTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kShared,
+    .stage_unit_b_cooldown = 2,
 
     .stage_change = StageChangeVersion::kCountedEvent,
     .stage_tally = {{8025, 8024}, {{5212, 5244}, {5292, 5260}}, 500000, 100000, 0x210000, false, {0, 0}},
@@ -211,6 +212,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+
+    .type3_options = Type3OptionsVersion::kBase,
+    .type0_options = Type0OptionsVersion::kBase,
 
     .bullet_record_size = 148,
     .bullet_dying_mark = false,

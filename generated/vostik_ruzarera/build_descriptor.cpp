@@ -205,6 +205,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .bullet_trail = BulletTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kShared,
+    .stage_unit_b_cooldown = 3,
 
     .stage_change = StageChangeVersion::kNoEvent,
     .stage_tally = {{8023, 8022}, {{5212, 5244}, {5292, 5260}}, 50000, 10000, 0x280000, false, {0, 0}},
@@ -215,6 +216,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+
+    .type3_options = Type3OptionsVersion::kShortCharge,
+    .type0_options = Type0OptionsVersion::kBase,
 
     .bullet_record_size = 148,
     .bullet_dying_mark = false,

@@ -26,32 +26,29 @@ constexpr int32_t kDrift = 0x100;
 
 int32_t StartX(uint32_t i) { return static_cast<int32_t>(i % 240) << 16; }
 int32_t StartY(uint32_t i) { return static_cast<int32_t>(i % 320) << 16; }
-int32_t StartV(uint32_t i) {
-  return static_cast<int32_t>(i % 7) * 0x200 - 0x600;
-}
+int32_t StartV(uint32_t i) { return static_cast<int32_t>(i % 7) * 0x200 - 0x600; }
 
 // The straight kind: moves by its velocity and lives on.
-void GuestStraightStart(PPCContext &, uint8_t *) {}
-void GuestStraightUpdate(PPCContext &ctx, uint8_t *) {
+void GuestStraightStart(PPCContext&, uint8_t*) {}
+void GuestStraightUpdate(PPCContext& ctx, uint8_t*) {
   const gp<LiveBullet> b(static_cast<uint32_t>(ctx.r3));
   b->x = AddWrap(b->x.get(), b->vx.get());
   b->y = AddWrap(b->y.get(), b->vy.get());
   ctx.r3 = 1;
 }
 // The hit registry left out: the bullets fly without entries.
-void NoHitEntry(PPCContext &ctx, uint8_t *) { ctx.r3 = 0; }
+void NoHitEntry(PPCContext& ctx, uint8_t*) { ctx.r3 = 0; }
 
 // --- the guest frame -------------------------------------------------------
 
 class GuestFrame {
-public:
+ public:
   GuestFrame() {
     GuestContext c = space_.Context();
     const uint32_t start = ImageInfo().code_base, update = start + 4;
     space_.code().RegisterFunction(start, &GuestStraightStart);
     space_.code().RegisterFunction(update, &GuestStraightUpdate);
-    space_.code().RegisterFunction(c.Address(sym::AddSpriteToList),
-                                   &NoHitEntry);
+    space_.code().RegisterFunction(c.Address(sym::AddSpriteToList), &NoHitEntry);
     const gp<BulletKindRoutines> kind = BulletKindOf(c, kStraightKind);
     kind->start = start;
     kind->update = update;
@@ -63,8 +60,7 @@ public:
     Word(c, sym::GameBlockPointer) = block.address();
     c.Call(sym::ResetBulletPool, block.address());
     for (uint32_t i = 0; i < kBullets; ++i) {
-      const gp<LiveBullet> b(c.Call<uint32_t>(sym::CreateBullet, kStraightKind,
-                                              0, 0, 0u, 0u, 0u, 0u));
+      const gp<LiveBullet> b(c.Call<uint32_t>(sym::CreateBullet, kStraightKind, 0, 0, 0u, 0u, 0u, 0u));
       b->state = kBulletLive;
       b->bounded = 0;
       b->x = StartX(i);
@@ -79,25 +75,24 @@ public:
   }
   std::vector<int32_t> Positions() {
     std::vector<int32_t> positions;
-    for (gp<LiveBullet> b(BulletManager::Current(space_.Context())->head); b;
-         b = gp<LiveBullet>(b->next)) {
+    for (gp<LiveBullet> b(BulletManager::Current(space_.Context())->head); b; b = gp<LiveBullet>(b->next)) {
       positions.push_back(b->x);
       positions.push_back(b->y);
     }
     return positions;
   }
 
-private:
+ private:
   xrt::testkit::BenchGuestSpace space_{ThisImage(), bench::FirstBuildImage()};
 };
 
 // --- the same frame in host code ------------------------------------------
 
 struct HostBullet;
-using HostRoutine = uint32_t (*)(HostBullet &);
+using HostRoutine = uint32_t (*)(HostBullet&);
 struct HostBullet {
-  HostBullet *next = nullptr;
-  HostBullet *previous = nullptr;
+  HostBullet* next = nullptr;
+  HostBullet* previous = nullptr;
   int8_t state = 0;
   uint8_t kind = 0;
   bool bounded = false;
@@ -107,19 +102,19 @@ struct HostKind {
   HostRoutine start, update;
 };
 
-uint32_t HostStraightStart(HostBullet &) { return 0; }
-uint32_t HostStraightUpdate(HostBullet &b) {
+uint32_t HostStraightStart(HostBullet&) { return 0; }
+uint32_t HostStraightUpdate(HostBullet& b) {
   b.x = AddWrap(b.x, b.vx);
   b.y = AddWrap(b.y, b.vy);
   return 1;
 }
 
 class HostFrame {
-public:
+ public:
   HostFrame() : bullets_(kBullets), kinds_(kStraightKind + 1) {
     kinds_[kStraightKind] = {&HostStraightStart, &HostStraightUpdate};
     for (uint32_t i = 0; i < kBullets; ++i) {
-      HostBullet &b = bullets_[i];
+      HostBullet& b = bullets_[i];
       b.state = kBulletLive;
       b.kind = kStraightKind;
       b.x = StartX(i);
@@ -133,9 +128,8 @@ public:
     count_ = kBullets;
   }
   void Run() {
-    if (count_ == 0)
-      return;
-    for (HostBullet *b = head_; b != nullptr;) {
+    if (count_ == 0) return;
+    for (HostBullet* b = head_; b != nullptr;) {
       b->x = AddWrap(b->x, kDrift);
       if (b->state == kBulletNew) {
         kinds_[b->kind].start(*b);
@@ -144,40 +138,38 @@ public:
         b = Free(b);
         continue;
       }
-      const bool off =
-          b->x < 0 || b->x > (240 << 16) || b->y < 0 || b->y > (320 << 16);
+      const bool off = b->x < 0 || b->x > (240 << 16) || b->y < 0 || b->y > (320 << 16);
       b = b->bounded && off ? Free(b) : b->next;
     }
   }
   std::vector<int32_t> Positions() const {
     std::vector<int32_t> positions;
-    for (const HostBullet *b = head_; b != nullptr; b = b->next) {
+    for (const HostBullet* b = head_; b != nullptr; b = b->next) {
       positions.push_back(b->x);
       positions.push_back(b->y);
     }
     return positions;
   }
 
-private:
-  HostBullet *Free(HostBullet *b) {
+ private:
+  HostBullet* Free(HostBullet* b) {
     b->state = kBulletFree;
     --count_;
     (b->previous ? b->previous->next : head_) = b->next;
-    if (b->next)
-      b->next->previous = b->previous;
+    if (b->next) b->next->previous = b->previous;
     return b->next;
   }
   std::vector<HostBullet> bullets_;
   std::vector<HostKind> kinds_;
-  HostBullet *head_ = nullptr;
+  HostBullet* head_ = nullptr;
   uint32_t count_ = 0;
 };
 
-GuestFrame &GuestSide() {
+GuestFrame& GuestSide() {
   static GuestFrame frame;
   return frame;
 }
-HostFrame &HostSide() {
+HostFrame& HostSide() {
   static HostFrame frame;
   return frame;
 }
@@ -191,24 +183,23 @@ bool SidesAgree() {
   return agree;
 }
 
-void BM_GuestBulletFrame(benchmark::State &state) {
+void BM_GuestBulletFrame(benchmark::State& state) {
   if (!SidesAgree()) {
     state.SkipWithError("the guest and host frames disagree");
     return;
   }
-  GuestFrame &frame = GuestSide();
-  for (auto _ : state)
-    frame.Run();
+  GuestFrame& frame = GuestSide();
+  for (auto _ : state) frame.Run();
   state.SetItemsProcessed(state.iterations() * kBullets);
 }
 BENCHMARK(BM_GuestBulletFrame);
 
-void BM_HostBulletFrame(benchmark::State &state) {
+void BM_HostBulletFrame(benchmark::State& state) {
   if (!SidesAgree()) {
     state.SkipWithError("the guest and host frames disagree");
     return;
   }
-  HostFrame &frame = HostSide();
+  HostFrame& frame = HostSide();
   for (auto _ : state) {
     frame.Run();
     benchmark::ClobberMemory();
@@ -216,9 +207,10 @@ void BM_HostBulletFrame(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kBullets);
 }
 BENCHMARK(BM_HostBulletFrame);
-ORVANE_BENCH_RATIO("one frame of the enemy-bullet manager with 2,000 live "
-                   "straight bullets, guest code against host code",
-                   "BM_GuestBulletFrame", "BM_HostBulletFrame", 3.0);
+ORVANE_BENCH_RATIO(
+    "one frame of the enemy-bullet manager with 2,000 live "
+    "straight bullets, guest code against host code",
+    "BM_GuestBulletFrame", "BM_HostBulletFrame", 3.0);
 
-} // namespace
-} // namespace orvane::module
+}  // namespace
+}  // namespace orvane::module

@@ -236,6 +236,19 @@ enum class ShipSpecialStepVersion : uint8_t { kBase, kOwn };
 // character's, not built yet).
 enum class StageUnitDVersion : uint8_t { kPlaced, kNone };
 enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
+// The ship-type-3 options: the base build's rules, the short charge (to 12,
+// falling by 1, its threshold at 10, the ring turning back by 4), the unit
+// without input handling whose shots all follow the paths, or the module's
+// own rules over its owner block and side numbers.
+enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn };
+
+// The ship-type-0 option unit: the base build's, the one of the libraries
+// whose ship types fly only the other two units (no start or hold routines;
+// its blocks are never bound), or the first character's abnormal module's
+// start and per-frame routines, which reach the owner through that module's
+// owner block (the side from the start request, the position in the side's
+// sub-entry, its shot gate and the link after the shot request's side).
+enum class Type0OptionsVersion : uint8_t { kBase, kUnbound, kOwnerBlock };
 
 // The bullet kinds' shared timed speed change and sprite drawer, and the
 // falling, falling-volley, countdown and rising bullets' updates: the common
@@ -581,6 +594,11 @@ struct BuildDescriptor {
   // The option-launched stage objects' version.
   StageUnitAVersion stage_unit_a;
 
+  // Unit B, the objects the ship-type-3 hold fire launches: the frames a
+  // side's spawn waits before its next (2, or 3 in the fourth character's
+  // modules).
+  int32_t stage_unit_b_cooldown;
+
   // The stage change and its tally.
   StageChangeVersion stage_change;
   StageTallyValues stage_tally;
@@ -595,6 +613,11 @@ struct BuildDescriptor {
   // award's version.
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
+
+  // The ship-type-3 options' version.
+  Type3OptionsVersion type3_options;
+  // The ship-type-0 option unit's version.
+  Type0OptionsVersion type0_options;
 
   // The enemy-bullet manager: the bytes of a bullet record (the manager's
   // words follow its 2,000 records), whether a bullet that starts dying

@@ -26,8 +26,7 @@ inline constexpr int32_t kFirstModeBulletLimit = 64;
 
 // The bullet states.
 inline constexpr uint8_t kBulletFree = 0;
-inline constexpr uint8_t kBulletNew =
-    1; // linked, its start routine not run yet
+inline constexpr uint8_t kBulletNew = 1;  // linked, its start routine not run yet
 inline constexpr uint8_t kBulletLive = 2;
 inline constexpr uint8_t kBulletDying = 3;
 
@@ -44,13 +43,13 @@ inline constexpr uint32_t kDyingBulletTally = 18;
 
 // The manager's words after the records.
 struct BulletManagerWords {
-  be<uint32_t> head; // first active bullet, 0 when none
+  be<uint32_t> head;  // first active bullet, 0 when none
   be<uint32_t> tail;
-  be<int32_t> count;        // bullets in the active list
-  be<int32_t> limit;        // no bullet is made while count is not below it
-  be<int32_t> cancel_value; // the effect kind every cancelled bullet is given
-  be<int32_t> cancel_countdown; // frames the cancel still runs
-  be<uint32_t> game_block;      // given to the pool's reset
+  be<int32_t> count;             // bullets in the active list
+  be<int32_t> limit;             // no bullet is made while count is not below it
+  be<int32_t> cancel_value;      // the effect kind every cancelled bullet is given
+  be<int32_t> cancel_countdown;  // frames the cancel still runs
+  be<uint32_t> game_block;       // given to the pool's reset
   BulletRequest requests[kShotRequests];
   be<int32_t> request_count;
 };
@@ -61,59 +60,46 @@ XRT_CHECK_OFFSET(BulletManagerWords, request_count, 54028);
 XRT_CHECK_SIZE(BulletManagerWords, 54032);
 
 class BulletManager {
-public:
+ public:
   explicit BulletManager(uint32_t address) : address_(address) {}
   // The manager the pool's reset placed, or none (address 0).
-  static BulletManager Current(const GuestContext &c) {
-    return BulletManager(Word(c, sym::BulletManagerPtr));
-  }
+  static BulletManager Current(const GuestContext& c) { return BulletManager(Word(c, sym::BulletManagerPtr)); }
   explicit operator bool() const { return address_ != 0; }
   uint32_t address() const { return address_; }
 
   static uint32_t RecordSize() { return Build().bullet_record_size; }
-  static uint32_t Size() {
-    return kBullets * RecordSize() +
-           static_cast<uint32_t>(sizeof(BulletManagerWords));
-  }
+  static uint32_t Size() { return kBullets * RecordSize() + static_cast<uint32_t>(sizeof(BulletManagerWords)); }
 
-  gp<LiveBullet> record(uint32_t k) const {
-    return gp<LiveBullet>(address_ + k * RecordSize());
-  }
-  BulletManagerWords *operator->() const {
-    return gp<BulletManagerWords>(address_ + kBullets * RecordSize()).get();
-  }
+  gp<LiveBullet> record(uint32_t k) const { return gp<LiveBullet>(address_ + k * RecordSize()); }
+  BulletManagerWords* operator->() const { return gp<BulletManagerWords>(address_ + kBullets * RecordSize()).get(); }
   gp<BulletRequest> request(uint32_t i) const {
-    return gp<BulletRequest>(address_ + kBullets * RecordSize() +
-                             offsetof(BulletManagerWords, requests) +
+    return gp<BulletRequest>(address_ + kBullets * RecordSize() + offsetof(BulletManagerWords, requests) +
                              i * static_cast<uint32_t>(sizeof(BulletRequest)));
   }
 
-private:
+ private:
   uint32_t address_;
 };
 
 // A kind's two routines in the bullet kind table.
 struct BulletKindRoutines {
-  be<uint32_t> start;  // run once, in the bullet's first frame
-  be<uint32_t> update; // run every later frame; 0 frees the bullet
+  be<uint32_t> start;   // run once, in the bullet's first frame
+  be<uint32_t> update;  // run every later frame; 0 frees the bullet
 };
 XRT_CHECK_SIZE(BulletKindRoutines, 8);
 
-inline gp<BulletKindRoutines> BulletKindOf(const GuestContext &c,
-                                           uint32_t kind) {
+inline gp<BulletKindRoutines> BulletKindOf(const GuestContext& c, uint32_t kind) {
   return gp<BulletKindRoutines>(c.Address(sym::BulletKindTable) + 8 * kind);
 }
 
 // The manager's routines the pool, the frame and the cancels share.
-void ConfigureBulletPool(GuestContext &c);
-void ProcessShotRequests(GuestContext &c, uint32_t manager);
-uint32_t CreateBullet(GuestContext &c, uint32_t kind, int32_t x, int32_t y,
-                      int16_t speed, uint16_t angle, uint32_t bullet_template,
-                      uint16_t priority);
-uint32_t FreeBullet(GuestContext &c, uint32_t manager, gp<LiveBullet> b);
-void ApplyRequestWord(GuestContext &c, uint32_t kind, uint32_t argument);
-void SetBulletDying(GuestContext &c, gp<LiveBullet> b, uint32_t kind,
-                    uint32_t argument);
-uint32_t UpdateDyingBullet(GuestContext &c, gp<LiveBullet> b);
+void ConfigureBulletPool(GuestContext& c);
+void ProcessShotRequests(GuestContext& c, uint32_t manager);
+uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int16_t speed, uint16_t angle,
+                      uint32_t bullet_template, uint16_t priority);
+uint32_t FreeBullet(GuestContext& c, uint32_t manager, gp<LiveBullet> b);
+void ApplyRequestWord(GuestContext& c, uint32_t kind, uint32_t argument);
+void SetBulletDying(GuestContext& c, gp<LiveBullet> b, uint32_t kind, uint32_t argument);
+uint32_t UpdateDyingBullet(GuestContext& c, gp<LiveBullet> b);
 
-} // namespace orvane::module
+}  // namespace orvane::module

@@ -11,13 +11,13 @@
 namespace orvane::module {
 
 struct BulletTemplate {
-  be<uint32_t> owner; // the new bullet's owner object
+  be<uint32_t> owner;  // the new bullet's owner object
   be<uint16_t> word_4;
-  be<uint16_t> timed_motion; // non-zero: the timed speed step runs
-  be<int32_t> speed_step; // added to the speed each time the countdown runs out
-  be<int32_t> step_counter; // first countdown
-  be<int32_t> step_reload;  // countdown reload
-  be<int32_t> speed_limit;  // 0 or below: no limit
+  be<uint16_t> timed_motion;  // non-zero: the timed speed step runs
+  be<int32_t> speed_step;     // added to the speed each time the countdown runs out
+  be<int32_t> step_counter;   // first countdown
+  be<int32_t> step_reload;    // countdown reload
+  be<int32_t> speed_limit;    // 0 or below: no limit
   be<int32_t> kind_words[12];
 };
 XRT_CHECK_OFFSET(BulletTemplate, timed_motion, 6);
@@ -29,20 +29,19 @@ XRT_CHECK_SIZE(BulletTemplate, 72);
 // (or a pattern of them: ways of fans, each direction at a number of speeds)
 // on its next frame.
 struct BulletRequest {
-  uint8_t state; // 1 one bullet, 2 a fan
+  uint8_t state;  // 1 one bullet, 2 a fan
   uint8_t kind;
   uint8_t unknown_2[2];
   be<int32_t> x;
   be<int32_t> y;
   be<int16_t> speed;
   be<uint16_t> direction;
-  be<int16_t>
-      layer_offset; // from the bullet layer (the bullets' priority argument)
-  be<uint16_t> fan_count;   // bullets per way
-  be<uint16_t> fan_spacing; // angle between the bullets of a way
+  be<int16_t> layer_offset;  // from the bullet layer (the bullets' priority argument)
+  be<uint16_t> fan_count;    // bullets per way
+  be<uint16_t> fan_spacing;  // angle between the bullets of a way
   be<uint16_t> ways;
-  be<uint16_t> way_spacing; // angle between the ways
-  be<uint16_t> speed_steps; // bullets at rising speeds for each direction
+  be<uint16_t> way_spacing;  // angle between the ways
+  be<uint16_t> speed_steps;  // bullets at rising speeds for each direction
   be<int16_t> speed_increment;
   uint8_t unknown_30[2];
   be<uint32_t> has_template;
@@ -55,4 +54,4 @@ XRT_CHECK_OFFSET(BulletRequest, has_template, 32);
 XRT_CHECK_OFFSET(BulletRequest, bullet_template, 36);
 XRT_CHECK_SIZE(BulletRequest, 108);
 
-} // namespace orvane::module
+}  // namespace orvane::module

@@ -7,10 +7,9 @@
 //   Requests  - ProcessShotRequests
 //   Bullets   - CreateBullet, FreeBullet
 
-#include "generated/module/bullets/bullet_manager.h"
-
 #include <cstring>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -34,10 +33,9 @@ bool OffScreen(gp<LiveBullet> b) {
 
 // --- Frame ------------------------------------------------------------------
 
-void UpdateBullets(GuestContext &c) {
+void UpdateBullets(GuestContext& c) {
   const BulletManager manager = BulletManager::Current(c);
-  if (!manager)
-    return;
+  if (!manager) return;
   Word(c, sym::BulletNumberCount) = 0;
 
   ProcessShotRequests(c, manager.address());
@@ -48,10 +46,8 @@ void UpdateBullets(GuestContext &c) {
     manager->cancel_countdown = SubWrap(manager->cancel_countdown.get(), 1);
   }
 
-  Word(c, sym::FrameTallies, kLiveBulletTally) =
-      static_cast<uint32_t>(manager->count.get());
-  if (manager->count == 0)
-    return;
+  Word(c, sym::FrameTallies, kLiveBulletTally) = static_cast<uint32_t>(manager->count.get());
+  if (manager->count == 0) return;
 
   const GameBlock block(manager->game_block);
   const int32_t drift = block.bullet_drift(block->stage == 0);
@@ -60,24 +56,24 @@ void UpdateBullets(GuestContext &c) {
   while (b) {
     b->x = AddWrap(b->x.get(), drift);
     switch (static_cast<int8_t>(b->state)) {
-    case kBulletDying:
-      if (UpdateDyingBullet(c, b) == 0) {
-        b = gp<LiveBullet>(FreeBullet(c, manager.address(), b));
-        continue;
-      }
-      break;
-    case kBulletNew:
-      c.Call(BulletKindOf(c, b->kind)->start.get(), b);
-      b->state = kBulletLive;
-      break;
-    case kBulletLive:
-      if (c.Call<uint32_t>(BulletKindOf(c, b->kind)->update.get(), b) == 0) {
-        b = gp<LiveBullet>(FreeBullet(c, manager.address(), b));
-        continue;
-      }
-      break;
-    default:
-      break;
+      case kBulletDying:
+        if (UpdateDyingBullet(c, b) == 0) {
+          b = gp<LiveBullet>(FreeBullet(c, manager.address(), b));
+          continue;
+        }
+        break;
+      case kBulletNew:
+        c.Call(BulletKindOf(c, b->kind)->start.get(), b);
+        b->state = kBulletLive;
+        break;
+      case kBulletLive:
+        if (c.Call<uint32_t>(BulletKindOf(c, b->kind)->update.get(), b) == 0) {
+          b = gp<LiveBullet>(FreeBullet(c, manager.address(), b));
+          continue;
+        }
+        break;
+      default:
+        break;
     }
     if (b->bounded != 0 && OffScreen(b)) {
       b = gp<LiveBullet>(FreeBullet(c, manager.address(), b));
@@ -87,7 +83,7 @@ void UpdateBullets(GuestContext &c) {
   }
 }
 
-} // namespace bullet_update
+}  // namespace bullet_update
 
 // --- Requests ---------------------------------------------------------------
 
@@ -100,20 +96,17 @@ void UpdateBullets(GuestContext &c) {
 // holds for the rest of the pattern, so its remaining bullets would all be
 // refused. Stopping keeps a pattern of up to 65,535 x 65,535 x 65,535 from
 // spinning on refusals; what it makes is the same.
-static void CreatePattern(GuestContext &c, gp<BulletRequest> r,
-                          uint32_t bullet_template) {
+static void CreatePattern(GuestContext& c, gp<BulletRequest> r, uint32_t bullet_template) {
   const uint32_t ways = r->ways, way_spacing = r->way_spacing;
   const uint32_t per_way = r->fan_count, spacing = r->fan_spacing;
   const uint32_t steps = r->speed_steps;
   const int16_t increment = r->speed_increment;
-  if (ways == 0 || per_way == 0 || steps == 0)
-    return;
+  if (ways == 0 || per_way == 0 || steps == 0) return;
 
   const auto half_before = [](uint32_t n, uint32_t step) {
     return step * ((n + 1) / 2 - 1) + (n % 2 == 0 ? step / 2 : 0);
   };
-  auto a = static_cast<uint16_t>(r->direction.get() -
-                                 half_before(ways, way_spacing));
+  auto a = static_cast<uint16_t>(r->direction.get() - half_before(ways, way_spacing));
   const auto inner = static_cast<uint16_t>(0u - half_before(per_way, spacing));
 
   for (uint32_t way = 0; way < ways; ++way) {
@@ -133,18 +126,14 @@ static void CreatePattern(GuestContext &c, gp<BulletRequest> r,
   }
 }
 
-void ProcessShotRequests(GuestContext &c, uint32_t address) {
+void ProcessShotRequests(GuestContext& c, uint32_t address) {
   const BulletManager manager(address);
   for (int32_t i = 0; i < manager->request_count; ++i) {
     const gp<BulletRequest> r = manager.request(static_cast<uint32_t>(i));
     const uint32_t bullet_template =
-        r->has_template != 0
-            ? r.address() + static_cast<uint32_t>(
-                                offsetof(BulletRequest, bullet_template))
-            : 0;
+        r->has_template != 0 ? r.address() + static_cast<uint32_t>(offsetof(BulletRequest, bullet_template)) : 0;
     if (r->state == kRequestSingle) {
-      CreateBullet(c, r->kind, r->x, r->y, r->speed, r->direction,
-                   bullet_template,
+      CreateBullet(c, r->kind, r->x, r->y, r->speed, r->direction, bullet_template,
                    static_cast<uint16_t>(r->layer_offset.get()));
     } else if (r->state == kRequestPattern) {
       CreatePattern(c, r, bullet_template);
@@ -162,26 +151,23 @@ namespace bullet_update {
 // bonus, raised in the first mode by the speed-up word (and held at 16 or
 // more there), never below 2, and with the first mode's extra speed or the
 // slowing of the reduced fire.
-void SetStartSpeed(const GuestContext &c, gp<LiveBullet> b, GameBlock block,
-                   bool own_layout) {
+void SetStartSpeed(const GuestContext& c, gp<LiveBullet> b, GameBlock block, bool own_layout) {
   const uint32_t mode = Word(c, sym::BulletModeCopy);
   const uint32_t speed_up = Word(c, sym::BulletSpeedUpWord);
 
   if (mode == 0) {
     int16_t base = b->requested_speed;
     base = static_cast<int16_t>(base + static_cast<int32_t>(speed_up >> 5));
-    if (static_cast<uint32_t>(block->stage.get()) > 2)
+    if (static_cast<uint32_t>(block->stage.get()) > 2) {
       base = static_cast<int16_t>(base + static_cast<int32_t>(speed_up >> 4));
-    if (base <= 16)
-      base = 16;
+    }
+    if (base <= 16) base = 16;
     b->requested_speed = base;
   }
   const int16_t base = b->requested_speed;
   b->speed = base >= 3 ? base : int16_t{2};
   if (mode == 0 && block.bullet_extra_speed(own_layout) != 0) {
-    b->speed = static_cast<int16_t>(
-        b->speed.get() +
-        static_cast<int32_t>((speed_up >> 4) + (speed_up >> 5) + 8));
+    b->speed = static_cast<int16_t>(b->speed.get() + static_cast<int32_t>((speed_up >> 4) + (speed_up >> 5) + 8));
   }
   if (!own_layout && mode == 1 && GameBlock::Current(c)->fire_anywhere == 0) {
     b->speed = static_cast<int16_t>(2 * (b->speed.get() / 3));
@@ -190,12 +176,11 @@ void SetStartSpeed(const GuestContext &c, gp<LiveBullet> b, GameBlock block,
 
 // The afterimages: one for every fifth of the speed beyond the mode's
 // threshold, at most five.
-void SetTrailLength(const GuestContext &c, gp<LiveBullet> b) {
+void SetTrailLength(const GuestContext& c, gp<LiveBullet> b) {
   const auto mode = static_cast<int32_t>(Word(c, sym::BulletModeCopy).get());
   const int32_t threshold = mode < 1 ? 44 : 96;
   int32_t t = b->speed.get() - threshold;
-  if (t > threshold)
-    t = threshold;
+  if (t > threshold) t = threshold;
   b->trail_length = static_cast<int8_t>(t / (threshold / 5));
 }
 
@@ -216,17 +201,13 @@ void TakeTemplate(gp<LiveBullet> b, uint32_t address) {
 // The bullet's entry in the hit registry, its shape following the bullet's
 // position. Without an entry (the registry full) the bullet flies without
 // one; an entry without a shape gets no shape words.
-void RegisterBullet(GuestContext &c, gp<LiveBullet> b) {
-  const gp<HitEntry> entry(
-      c.Call<uint32_t>(sym::AddSpriteToList, 1u, kBulletHitGroup));
+void RegisterBullet(GuestContext& c, gp<LiveBullet> b) {
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, 1u, kBulletHitGroup));
   b->hit_entry = entry.address();
-  if (!entry)
-    return;
+  if (!entry) return;
   if (const gp<HitShape> shape(entry->first_shape); shape) {
-    if (entry->copy_word != 0)
-      shape->params.copy_word = entry->copy_word.get();
-    shape->params.position =
-        b.address() + static_cast<uint32_t>(offsetof(LiveBullet, x));
+    if (entry->copy_word != 0) shape->params.copy_word = entry->copy_word.get();
+    shape->params.position = b.address() + static_cast<uint32_t>(offsetof(LiveBullet, x));
   }
   entry->handler = c.Address(sym::BulletHitRoutine);
   entry->context = b.address();
@@ -248,31 +229,25 @@ void LinkBullet(BulletManager manager, gp<LiveBullet> b) {
   manager->count = manager->count + 1;
 }
 
-} // namespace bullet_update
+}  // namespace bullet_update
 
-uint32_t CreateBullet(GuestContext &c, uint32_t kind, int32_t x, int32_t y,
-                      int16_t speed, uint16_t angle, uint32_t bullet_template,
-                      uint16_t priority) {
+uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int16_t speed, uint16_t angle,
+                      uint32_t bullet_template, uint16_t priority) {
   using namespace bullet_update;
   kind &= 0xFF;
   const BulletManager manager = BulletManager::Current(c);
-  if (!manager)
-    return 0;
-  if (Word(c, sym::NoFireWord) != 0)
-    return 0;
-  if (manager->count >= manager->limit)
-    return 0;
-  if (BulletKindOf(c, kind)->start == 0)
-    return 0;
+  if (!manager) return 0;
+  if (Word(c, sym::NoFireWord) != 0) return 0;
+  if (manager->count >= manager->limit) return 0;
+  if (BulletKindOf(c, kind)->start == 0) return 0;
 
-  be<uint32_t> &take = Word(c, sym::BulletRingTake);
+  be<uint32_t>& take = Word(c, sym::BulletRingTake);
   const gp<LiveBullet> b(Word(c, sym::BulletFreeRing, take));
   take = take + 1 == kBullets ? 0 : take + 1;
-  be<uint32_t> &created = Word(c, sym::FrameTallies, kCreatedBulletTally);
+  be<uint32_t>& created = Word(c, sym::FrameTallies, kCreatedBulletTally);
   created = created + 1;
 
-  const bool own_layout =
-      Build().create_bullet == CreateBulletVersion::kLateWords;
+  const bool own_layout = Build().create_bullet == CreateBulletVersion::kLateWords;
   const GameBlock block(b->game_block);
   b->y = y;
   b->priority = priority;
@@ -284,8 +259,7 @@ uint32_t CreateBullet(GuestContext &c, uint32_t kind, int32_t x, int32_t y,
   b->base_layer = kBaseLayer;
   b->layer = static_cast<int16_t>((priority + kBaseLayer) & 511);
   b->x = SubWrap(x, block.bullet_start_drift(own_layout).get());
-  b->requested_speed = static_cast<int16_t>(AddWrap(
-      speed, static_cast<int32_t>(Word(c, sym::BulletSpeedBonus).get())));
+  b->requested_speed = static_cast<int16_t>(AddWrap(speed, static_cast<int32_t>(Word(c, sym::BulletSpeedBonus).get())));
 
   SetStartSpeed(c, b, block, own_layout);
   SetTrailLength(c, b);
@@ -306,9 +280,9 @@ uint32_t CreateBullet(GuestContext &c, uint32_t kind, int32_t x, int32_t y,
   return b.address();
 }
 
-uint32_t FreeBullet(GuestContext &c, uint32_t address, gp<LiveBullet> b) {
+uint32_t FreeBullet(GuestContext& c, uint32_t address, gp<LiveBullet> b) {
   const BulletManager manager(address);
-  be<uint32_t> &back = Word(c, sym::BulletRingReturn);
+  be<uint32_t>& back = Word(c, sym::BulletRingReturn);
   Word(c, sym::BulletFreeRing, back) = b.address();
   back = back + 1 == kBullets ? 0 : back + 1;
   b->state = kBulletFree;
@@ -316,8 +290,7 @@ uint32_t FreeBullet(GuestContext &c, uint32_t address, gp<LiveBullet> b) {
   // With the release queue full the entry stays registered but switched off,
   // so no hit reaches the record once it is reused. The bullet keeps its
   // entry word (a dying bullet has already given it up).
-  if (b->hit_entry != 0)
-    RetireHitEntry(c, gp<HitEntry>(b->hit_entry));
+  if (b->hit_entry != 0) RetireHitEntry(c, gp<HitEntry>(b->hit_entry));
 
   manager->count = manager->count - 1;
   const uint32_t next = b->next, previous = b->previous;
@@ -339,4 +312,4 @@ XRT_GUEST_ROUTINE(sym::ProcessShotRequests, ProcessShotRequests);
 XRT_GUEST_ROUTINE(sym::CreateBullet, CreateBullet);
 XRT_GUEST_ROUTINE(sym::FreeBullet, FreeBullet);
 
-} // namespace orvane::module
+}  // namespace orvane::module

@@ -19,8 +19,7 @@
 namespace orvane::module {
 namespace dying_bullets {
 
-constexpr int32_t kSilentCancel =
-    -1; // the effect kind of a cancel that spawns nothing
+constexpr int32_t kSilentCancel = -1;  // the effect kind of a cancel that spawns nothing
 constexpr uint32_t kSilentCancelFrames = 8;
 // SetRequestWord's selector from which a player's cancel spawns effect 1.
 constexpr int32_t kEffectSelector = 40;
@@ -33,21 +32,17 @@ constexpr int8_t kLastBurstFrame = 15;
 
 constexpr uint32_t kNumberLayer = 154;
 constexpr uint32_t kNumberColour = 0x707070;
-constexpr uint32_t kNumberMark =
-    0; // the sprite before the first digit; digit d is d + 1
+constexpr uint32_t kNumberMark = 0;  // the sprite before the first digit; digit d is d + 1
 constexpr int32_t kDigitWidth = 8 << 16;
-constexpr uint32_t kMaxNumbers =
-    500; // numbers drawn in a frame beyond the first
+constexpr uint32_t kMaxNumbers = 500;  // numbers drawn in a frame beyond the first
 constexpr int32_t kOpaque = 256;
 constexpr int32_t kSlowestFade = 16;
 
 // --- Cancels ----------------------------------------------------------------
 
-void SetRequestWord(GuestContext &c, uint32_t frames, uint32_t record,
-                    uint32_t selector_a, int32_t selector_b) {
+void SetRequestWord(GuestContext& c, uint32_t frames, uint32_t record, uint32_t selector_a, int32_t selector_b) {
   const BulletManager manager = BulletManager::Current(c);
-  if (!manager)
-    return;
+  if (!manager) return;
   manager->cancel_countdown = static_cast<int32_t>(frames);
   manager->cancel_value = 0;
 
@@ -57,49 +52,40 @@ void SetRequestWord(GuestContext &c, uint32_t frames, uint32_t record,
   uint32_t argument = record;
   if (record != 0 && selector_b != 0) {
     argument = 0;
-    if (selector_b >= kEffectSelector && selector_a != 0)
-      manager->cancel_value = 1;
+    if (selector_b >= kEffectSelector && selector_a != 0) manager->cancel_value = 1;
   }
-  ApplyRequestWord(c, static_cast<uint32_t>(manager->cancel_value.get()),
-                   argument);
+  ApplyRequestWord(c, static_cast<uint32_t>(manager->cancel_value.get()), argument);
 }
 
-void CancelBulletsSilentlyFor(GuestContext &c, uint32_t frames) {
+void CancelBulletsSilentlyFor(GuestContext& c, uint32_t frames) {
   const BulletManager manager = BulletManager::Current(c);
-  if (!manager)
-    return;
+  if (!manager) return;
   manager->cancel_countdown = static_cast<int32_t>(frames);
   manager->cancel_value = kSilentCancel;
   ApplyRequestWord(c, static_cast<uint32_t>(kSilentCancel), 0);
 }
 
-void CancelBulletsSilently(GuestContext &c) {
-  CancelBulletsSilentlyFor(c, kSilentCancelFrames);
-}
+void CancelBulletsSilently(GuestContext& c) { CancelBulletsSilentlyFor(c, kSilentCancelFrames); }
 
-} // namespace dying_bullets
+}  // namespace dying_bullets
 
-void ApplyRequestWord(GuestContext &c, uint32_t kind, uint32_t argument) {
+void ApplyRequestWord(GuestContext& c, uint32_t kind, uint32_t argument) {
   const BulletManager manager = BulletManager::Current(c);
-  if (!manager || manager->count == 0)
-    return;
+  if (!manager || manager->count == 0) return;
   for (gp<LiveBullet> b(manager->head); b; b = gp<LiveBullet>(b->next)) {
     const auto state = static_cast<int8_t>(b->state);
-    if (state == kBulletNew || state == kBulletLive)
-      SetBulletDying(c, b, kind, argument);
+    if (state == kBulletNew || state == kBulletLive) SetBulletDying(c, b, kind, argument);
   }
 }
 
 // --- Starting to die
 // ----------------------------------------------------------
 
-void SetBulletDying(GuestContext &c, gp<LiveBullet> b, uint32_t kind,
-                    uint32_t argument) {
+void SetBulletDying(GuestContext& c, gp<LiveBullet> b, uint32_t kind, uint32_t argument) {
   // The entry is given up at once: queued for release, or, with the release
   // queue full, left registered but switched off, so a dying bullet is
   // never hit again.
-  if (b->hit_entry != 0)
-    RetireHitEntry(c, gp<HitEntry>(b->hit_entry));
+  if (b->hit_entry != 0) RetireHitEntry(c, gp<HitEntry>(b->hit_entry));
 
   b->effect_argument = argument;
   b->hit_entry = 0;
@@ -109,16 +95,14 @@ void SetBulletDying(GuestContext &c, gp<LiveBullet> b, uint32_t kind,
   b->effect_kind = static_cast<int8_t>(kind);
   b->timer_reload = 1;
   b->timer = 1;
-  be<uint32_t> &dying = Word(c, sym::FrameTallies, kDyingBulletTally);
+  be<uint32_t>& dying = Word(c, sym::FrameTallies, kDyingBulletTally);
   dying = dying + 1;
-  if (Build().bullet_dying_mark)
-    b->dying_mark = 1;
+  if (Build().bullet_dying_mark) b->dying_mark = 1;
 }
 
 namespace dying_bullets {
 
-uint32_t BulletHitRoutine(GuestContext &c, gp<be<uint32_t>> message, uint32_t,
-                          gp<LiveBullet> b) {
+uint32_t BulletHitRoutine(GuestContext& c, gp<be<uint32_t>> message, uint32_t, gp<LiveBullet> b) {
   if ((message->get() & kStopOnHit) != 0) {
     b->vx = 0;
     b->vy = 0;
@@ -129,9 +113,9 @@ uint32_t BulletHitRoutine(GuestContext &c, gp<be<uint32_t>> message, uint32_t,
 
 // --- Dying step -------------------------------------------------------------
 
-void SpawnBulletEffect(GuestContext &c, gp<LiveBullet> b, uint32_t argument) {
+void SpawnBulletEffect(GuestContext& c, gp<LiveBullet> b, uint32_t argument) {
   const auto kind = static_cast<uint32_t>(static_cast<int32_t>(b->effect_kind));
-  CreationWords &spawn = Creation(c);
+  CreationWords& spawn = Creation(c);
   spawn.x = b->x.get();
   spawn.y = b->y.get();
   spawn.kind = kind;
@@ -142,7 +126,7 @@ void SpawnBulletEffect(GuestContext &c, gp<LiveBullet> b, uint32_t argument) {
 // With the countdown and its reload at 1, frame 0 shows for one step and
 // frames 1 to 15 for two each; the bullet is freed where frame 16 would
 // begin.
-uint32_t UpdateBurst(GuestContext &c, gp<LiveBullet> b) {
+uint32_t UpdateBurst(GuestContext& c, gp<LiveBullet> b) {
   b->x = AddWrap(b->x.get(), b->vx.get() / 2);
   b->y = AddWrap(b->y.get(), b->vy.get() / 2);
 
@@ -150,10 +134,8 @@ uint32_t UpdateBurst(GuestContext &c, gp<LiveBullet> b) {
   if (b->timer < 0) {
     b->timer = static_cast<int8_t>(b->timer_reload);
     b->frame = static_cast<int8_t>(b->frame + 1);
-    if (b->frame == kEffectFrame && b->effect_kind >= 0)
-      SpawnBulletEffect(c, b, b->effect_argument);
-    if (b->frame > kLastBurstFrame)
-      return 0;
+    if (b->frame == kEffectFrame && b->effect_kind >= 0) SpawnBulletEffect(c, b, b->effect_argument);
+    if (b->frame > kLastBurstFrame) return 0;
   }
 
   DrawSprite(c, b->sprite.get() + static_cast<uint32_t>(b->frame), b->x, b->y,
@@ -161,10 +143,10 @@ uint32_t UpdateBurst(GuestContext &c, gp<LiveBullet> b) {
   return 1;
 }
 
-uint32_t GetNumberFadeStep(GuestContext &c, gp<LiveBullet> b);
-void DrawBulletNumber(GuestContext &c, gp<LiveBullet> b);
+uint32_t GetNumberFadeStep(GuestContext& c, gp<LiveBullet> b);
+void DrawBulletNumber(GuestContext& c, gp<LiveBullet> b);
 
-uint32_t UpdateNumber(GuestContext &c, gp<LiveBullet> b) {
+uint32_t UpdateNumber(GuestContext& c, gp<LiveBullet> b) {
   b->x = AddWrap(b->x.get(), b->vx.get());
   b->y = AddWrap(b->y.get(), b->vy.get());
 
@@ -179,14 +161,12 @@ uint32_t UpdateNumber(GuestContext &c, gp<LiveBullet> b) {
       SpawnBulletEffect(c, b, 0);
     }
   }
-  if (!holding && b->number_fade == 0)
-    return 0;
+  if (!holding && b->number_fade == 0) return 0;
 
   if (b->number_hold != 0) {
     b->number_hold = SubWrap(b->number_hold.get(), 1);
   } else {
-    const int32_t fade = SubWrap(b->number_fade.get(),
-                                 static_cast<int32_t>(GetNumberFadeStep(c, b)));
+    const int32_t fade = SubWrap(b->number_fade.get(), static_cast<int32_t>(GetNumberFadeStep(c, b)));
     b->number_fade = fade > 0 ? fade : 0;
   }
 
@@ -194,11 +174,10 @@ uint32_t UpdateNumber(GuestContext &c, gp<LiveBullet> b) {
   return 1;
 }
 
-} // namespace dying_bullets
+}  // namespace dying_bullets
 
-uint32_t UpdateDyingBullet(GuestContext &c, gp<LiveBullet> b) {
-  return b->number_mode == 0 ? dying_bullets::UpdateBurst(c, b)
-                             : dying_bullets::UpdateNumber(c, b);
+uint32_t UpdateDyingBullet(GuestContext& c, gp<LiveBullet> b) {
+  return b->number_mode == 0 ? dying_bullets::UpdateBurst(c, b) : dying_bullets::UpdateNumber(c, b);
 }
 
 // --- The number
@@ -211,12 +190,11 @@ int32_t PlayerDistance(gp<LiveBullet> b, PlayerBlock player) {
 }
 
 // Runs `routine` for each present, counting player with the bullet.
-void ForEachPlayer(GuestContext &c, gp<LiveBullet> b, CodeSymbol routine) {
-  c.Call<uint32_t>(sym::RunCallbackSlotD, b->game_block.get(),
-                   c.Address(routine), b);
+void ForEachPlayer(GuestContext& c, gp<LiveBullet> b, CodeSymbol routine) {
+  c.Call<uint32_t>(sym::RunCallbackSlotD, b->game_block.get(), c.Address(routine), b);
 }
 
-uint32_t GetNumberFadeStep(GuestContext &c, gp<LiveBullet> b) {
+uint32_t GetNumberFadeStep(GuestContext& c, gp<LiveBullet> b) {
   Word(c, sym::NumberFadeStep) = kSlowestFade;
   ForEachPlayer(c, b, sym::PickNumberFadeStep);
   return Word(c, sym::NumberFadeStep);
@@ -224,15 +202,14 @@ uint32_t GetNumberFadeStep(GuestContext &c, gp<LiveBullet> b) {
 
 // The fade step by the player's distance; farther than 256 pixels leaves
 // it. With two players the one handled last decides.
-void PickNumberFadeStep(GuestContext &c, uint32_t player, gp<LiveBullet> b) {
+void PickNumberFadeStep(GuestContext& c, uint32_t player, gp<LiveBullet> b) {
   struct Band {
     int32_t below;
     uint32_t step;
   };
-  static constexpr Band kBands[] = {
-      {64 << 16, 32}, {128 << 16, 28}, {192 << 16, 24}, {256 << 16, 20}};
+  static constexpr Band kBands[] = {{64 << 16, 32}, {128 << 16, 28}, {192 << 16, 24}, {256 << 16, 20}};
   const int32_t d = PlayerDistance(b, PlayerBlock(player));
-  for (const Band &band : kBands) {
+  for (const Band& band : kBands) {
     if (d < band.below) {
       Word(c, sym::NumberFadeStep) = band.step;
       return;
@@ -242,7 +219,7 @@ void PickNumberFadeStep(GuestContext &c, uint32_t player, gp<LiveBullet> b) {
 
 // A player within 128 pixels ends the number's hold; the fade is at most
 // opaque within 256 pixels and at most the distance beyond.
-void HoldNumberNearPlayer(GuestContext &, uint32_t player, gp<LiveBullet> b) {
+void HoldNumberNearPlayer(GuestContext&, uint32_t player, gp<LiveBullet> b) {
   const int32_t d = PlayerDistance(b, PlayerBlock(player));
   int32_t cap = d;
   if (d < (128 << 16)) {
@@ -251,32 +228,25 @@ void HoldNumberNearPlayer(GuestContext &, uint32_t player, gp<LiveBullet> b) {
   } else if (d < (256 << 16)) {
     cap = kOpaque;
   }
-  if (b->number_fade > cap)
-    b->number_fade = cap;
+  if (b->number_fade > cap) b->number_fade = cap;
 }
 
-void DrawNumberSprite(GuestContext &c, uint32_t id, int32_t x, int32_t y,
-                      int32_t fade) {
+void DrawNumberSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, int32_t fade) {
   const gp<SpriteCommand> sprite = DrawSprite(c, id, x, y, kNumberLayer);
-  if (sprite)
-    sprite->colour = kNumberColour;
+  if (sprite) sprite->colour = kNumberColour;
   if (fade != kOpaque)
-    FlagSprite(c, sprite,
-               kAdditivePatternB |
-                   ((static_cast<uint32_t>(fade) << kFadeShift) & 0xFFFF));
+    FlagSprite(c, sprite, kAdditivePatternB | ((static_cast<uint32_t>(fade) << kFadeShift) & 0xFFFF));
 }
 
-void DrawBulletNumber(GuestContext &c, gp<LiveBullet> b) {
-  be<uint32_t> &numbers = Word(c, sym::BulletNumberCount);
-  if (numbers > kMaxNumbers)
-    return;
+void DrawBulletNumber(GuestContext& c, gp<LiveBullet> b) {
+  be<uint32_t>& numbers = Word(c, sym::BulletNumberCount);
+  if (numbers > kMaxNumbers) return;
   numbers = numbers + 1;
 
   ForEachPlayer(c, b, sym::HoldNumberNearPlayer);
   int32_t v = b->shown_number;
   const int32_t fade = b->number_fade;
-  if (v == 0)
-    return;
+  if (v == 0) return;
 
   // Leading zero places draw nothing; the mark stands one place before the
   // first digit drawn.
@@ -286,8 +256,7 @@ void DrawBulletNumber(GuestContext &c, gp<LiveBullet> b) {
   for (const int32_t place : {1000, 100, 10, 1}) {
     const int32_t digit = v / place;
     if (digit != 0 || !leading) {
-      if (leading)
-        DrawNumberSprite(c, kNumberMark, SubWrap(x, kDigitWidth), y, fade);
+      if (leading) DrawNumberSprite(c, kNumberMark, SubWrap(x, kDigitWidth), y, fade);
       leading = false;
       DrawNumberSprite(c, static_cast<uint32_t>(digit) + 1, x, y, fade);
     }
@@ -303,21 +272,18 @@ void DrawBulletNumber(GuestContext &c, gp<LiveBullet> b) {
   }
 }
 
-} // namespace dying_bullets
+}  // namespace dying_bullets
 
 XRT_GUEST_ROUTINE(sym::SetRequestWord, dying_bullets::SetRequestWord);
-XRT_GUEST_ROUTINE(sym::CancelBulletsSilently,
-                  dying_bullets::CancelBulletsSilently);
-XRT_GUEST_ROUTINE(sym::CancelBulletsSilentlyFor,
-                  dying_bullets::CancelBulletsSilentlyFor);
+XRT_GUEST_ROUTINE(sym::CancelBulletsSilently, dying_bullets::CancelBulletsSilently);
+XRT_GUEST_ROUTINE(sym::CancelBulletsSilentlyFor, dying_bullets::CancelBulletsSilentlyFor);
 XRT_GUEST_ROUTINE(sym::ApplyRequestWord, ApplyRequestWord);
 XRT_GUEST_ROUTINE(sym::SetBulletDying, SetBulletDying);
 XRT_GUEST_ROUTINE(sym::BulletHitRoutine, dying_bullets::BulletHitRoutine);
 XRT_GUEST_ROUTINE(sym::UpdateDyingBullet, UpdateDyingBullet);
 XRT_GUEST_ROUTINE(sym::DrawBulletNumber, dying_bullets::DrawBulletNumber);
-XRT_GUEST_ROUTINE(sym::HoldNumberNearPlayer,
-                  dying_bullets::HoldNumberNearPlayer);
+XRT_GUEST_ROUTINE(sym::HoldNumberNearPlayer, dying_bullets::HoldNumberNearPlayer);
 XRT_GUEST_ROUTINE(sym::PickNumberFadeStep, dying_bullets::PickNumberFadeStep);
 XRT_GUEST_ROUTINE(sym::GetNumberFadeStep, dying_bullets::GetNumberFadeStep);
 
-} // namespace orvane::module
+}  // namespace orvane::module

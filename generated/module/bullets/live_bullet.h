@@ -13,31 +13,29 @@
 namespace orvane::module {
 
 struct LiveBullet {
-  be<uint32_t> next;     // the active list, in creation order (0 at the tail)
-  be<uint32_t> previous; // 0 at the head
-  uint8_t state;         // 0 free, 1 new, 2 running, 3 dying
-  uint8_t kind;          // its routines' row of the bullet kind table
-  uint8_t flags; // sprite flip code, ORed into the sprite header from bit 26
-  int8_t frame;  // added to the base sprite; the dying burst's frame
-  be<uint16_t> sprite;      // base sprite id
-  be<uint16_t> sprite_mode; // the dying burst's base sprite (2719 unless a kind
-                            // changes it)
+  be<uint32_t> next;         // the active list, in creation order (0 at the tail)
+  be<uint32_t> previous;     // 0 at the head
+  uint8_t state;             // 0 free, 1 new, 2 running, 3 dying
+  uint8_t kind;              // its routines' row of the bullet kind table
+  uint8_t flags;             // sprite flip code, ORed into the sprite header from bit 26
+  int8_t frame;              // added to the base sprite; the dying burst's frame
+  be<uint16_t> sprite;       // base sprite id
+  be<uint16_t> sprite_mode;  // the dying burst's base sprite (2719 unless a kind changes it)
   be<int16_t> layer;
   uint8_t unknown_18[2];
-  be<int32_t> x; // 16.16
+  be<int32_t> x;  // 16.16
   be<int32_t> y;
   be<int32_t> vx;
   be<int32_t> vy;
   be<int16_t> speed;
-  be<int16_t> requested_speed; // the request's speed with the pool's bonuses
+  be<int16_t> requested_speed;  // the request's speed with the pool's bonuses
   int8_t timer;
   int8_t timer_reload;
-  int8_t effect_kind; // spawned as the dying burst reaches frame 12; negative:
-                      // none
+  int8_t effect_kind;  // spawned as the dying burst reaches frame 12; negative: none
   int8_t trail_length;
-  uint8_t created;     // 1 from its creation on
-  uint8_t number_mode; // non-zero: it dies showing a number that counts up
-  uint8_t bounded;     // 1: freed once it leaves the screen
+  uint8_t created;      // 1 from its creation on
+  uint8_t number_mode;  // non-zero: it dies showing a number that counts up
+  uint8_t bounded;      // 1: freed once it leaves the screen
   uint8_t unknown_47[3];
   be<uint16_t> angle;
   // From the request's template; a bullet dying with a number keeps the
@@ -48,49 +46,43 @@ struct LiveBullet {
   };
   union {
     be<int32_t> step_counter;
-    be<int32_t> number_hold; // frames before the number fades
+    be<int32_t> number_hold;  // frames before the number fades
   };
   union {
     be<int32_t> step_reload;
-    be<int32_t> number_flight; // frames before the number's effect
+    be<int32_t> number_flight;  // frames before the number's effect
   };
   union {
     be<int32_t> speed_limit;
-    be<int32_t> number_fade; // 256 opaque, 0 gone
+    be<int32_t> number_fade;  // 256 opaque, 0 gone
   };
   union {
     be<int32_t> turn_interval;
-    be<int32_t> number_target; // the value the number counts up to
+    be<int32_t> number_target;  // the value the number counts up to
   };
-  be<int32_t>
-      level; // fade level (fade-fire kind); turn countdown (turning kind)
-  be<int32_t>
-      phase;       // fade phase, 0 rising, 1 falling; turns left (turning kind)
-  be<int32_t> low; // lowest frame (fade-fire); layer offset (turning); kind
-                   // fired (countdown)
-  be<int32_t> fire_speed; // speed argument of the bullet fired (countdown kind)
+  be<int32_t> level;       // fade level (fade-fire kind); turn countdown (turning kind)
+  be<int32_t> phase;       // fade phase, 0 rising, 1 falling; turns left (turning kind)
+  be<int32_t> low;         // lowest frame (fade-fire); layer offset (turning); kind fired (countdown)
+  be<int32_t> fire_speed;  // speed argument of the bullet fired (countdown kind)
   uint8_t unknown_88[16];
-  be<int32_t> fire_layer; // layer argument of the bullet fired (countdown kind)
-  be<int32_t> glow;       // fade level (countdown kind)
+  be<int32_t> fire_layer;  // layer argument of the bullet fired (countdown kind)
+  be<int32_t> glow;        // fade level (countdown kind)
   be<int32_t> turn_step;
   uint8_t unknown_116[8];
-  be<uint16_t> timed_motion; // non-zero: the timed speed step runs
+  be<uint16_t> timed_motion;  // non-zero: the timed speed step runs
   be<uint16_t> template_word_4;
   be<uint32_t> owner;
   be<uint32_t> game_block;
-  be<uint32_t> effect_argument; // the player record the dying burst's effect is
-                                // for, or 0
-  be<uint32_t> hit_entry;       // the bullet's entry of the hit registry, or 0
-  be<uint16_t> base_layer;      // 213, the layer its priority counts from
-  be<uint16_t> priority;        // the request's priority argument
+  be<uint32_t> effect_argument;  // the player record the dying burst's effect is for, or 0
+  be<uint32_t> hit_entry;        // the bullet's entry of the hit registry, or 0
+  be<uint16_t> base_layer;       // 213, the layer its priority counts from
+  be<uint16_t> priority;         // the request's priority argument
   uint8_t unknown_148[8];
-  be<uint32_t>
-      word_156; // while set, one library's delayed-turn kind draws no trail
+  be<uint32_t> word_156;  // while set, one library's delayed-turn kind draws no trail
   uint8_t unknown_160[28];
   be<uint32_t> word_188;
   uint8_t unknown_192[20];
-  uint8_t dying_mark; // set as it starts dying, in the library with the longer
-                      // record
+  uint8_t dying_mark;  // set as it starts dying, in the library with the longer record
   uint8_t unknown_213[3];
 };
 XRT_CHECK_OFFSET(LiveBullet, previous, 4);
@@ -133,22 +125,20 @@ XRT_CHECK_SIZE(LiveBullet, 216);
 // A bullet's entry of the direction table: 64 directions of 8 angle units,
 // the nearest one taken.
 struct BulletDirection {
-  uint32_t sprite; // the direction's sprite step
+  uint32_t sprite;  // the direction's sprite step
   uint8_t flags;
 };
-inline BulletDirection BulletDirectionOf(const GuestContext &c,
-                                         uint32_t angle) {
+inline BulletDirection BulletDirectionOf(const GuestContext& c, uint32_t angle) {
   const uint32_t index = ((angle + 4) >> 3) & 63;
   const uint32_t entry = c.Address(sym::BulletDirectionTable) + 4 * index;
-  return {gp<be<uint16_t>>(entry)->get(),
-          static_cast<uint8_t>(gp<be<uint16_t>>(entry + 2)->get())};
+  return {gp<be<uint16_t>>(entry)->get(), static_cast<uint8_t>(gp<be<uint16_t>>(entry + 2)->get())};
 }
 
 // The bullet's velocity for its speed along its angle.
-inline void AimBullet(const GuestContext &c, gp<LiveBullet> b) {
+inline void AimBullet(const GuestContext& c, gp<LiveBullet> b) {
   const int32_t speed = b->speed.get();
   b->vx = MulWrap(speed, Sine(c, b->angle.get()));
   b->vy = MulWrap(speed, Sine(c, b->angle.get() + 128u));
 }
 
-} // namespace orvane::module
+}  // namespace orvane::module

@@ -244,6 +244,24 @@ class PlayerBlock {
   // follow (the movement word after the position).
   be<int32_t>& flash_step() const { return At<int32_t>(Build().player_position + 8); }
 
+  // The option units: the shot word, set while the ship fires (the fire
+  // control's pair_word_44(0) where the fields lie at their base offsets),
+  // 20 bytes before the position in every layout.
+  be<uint32_t>& option_shot_word() const { return At<uint32_t>(Build().player_position - kShotWordBeforePosition); }
+  // Where a build binds its options to the record with sub-entries: the
+  // shot word, the movement words and the game block it holds there, and
+  // the words that hold the shots outside the hold mode back (a sub-entry's
+  // word and the record's own).
+  be<uint32_t>& owner_shot_word() const { return At<uint32_t>(kWord52); }
+  be<uint32_t>& owner_fire_pulse() const { return At<uint32_t>(kWord52 + 4); }
+  be<int32_t>& owner_move_x() const { return At<int32_t>(kSetupWord80); }
+  be<int32_t>& owner_move_y() const { return At<int32_t>(kSetupWord80 + 4); }
+  be<uint32_t>& owner_game_block() const { return At<uint32_t>(kOwnerGameBlock); }
+  be<uint32_t>& sub_entry_shot_gate(uint32_t entry) const {
+    return At<uint32_t>(kSubEntrySize * entry + kSubEntryShotGate);
+  }
+  be<uint32_t>& owner_shot_gate() const { return At<uint32_t>(kOwnerShotGate); }
+
   // The player records' set-up and accessor words: a word set to 1 at the
   // start of a game, the pair the game's tables read and set together, a
   // word they read, and a word cleared at the start of a game.
@@ -291,6 +309,10 @@ class PlayerBlock {
   static constexpr uint32_t kIdleCounter = 192;
   static constexpr uint32_t kStartPosition = 56;
   static constexpr uint32_t kGaugeDecay = 184;
+  static constexpr uint32_t kShotWordBeforePosition = 20;
+  static constexpr uint32_t kOwnerGameBlock = 132;
+  static constexpr uint32_t kSubEntryShotGate = 516;
+  static constexpr uint32_t kOwnerShotGate = 204;
 
   static constexpr uint32_t kBouncingItemLevel = 7;
   static constexpr uint32_t kSetupWord40 = 40;

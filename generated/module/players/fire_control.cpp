@@ -206,15 +206,6 @@ void EndType1Hold(const GuestContext& c, uint32_t player) {
   Type1BlockOf(c, player)->hold = 0;
 }
 
-void EndType3Hold(GuestContext& c, uint32_t player) {
-  const gp<Type3OptionBlock> block = Type3BlockOf(c, player);
-  if (block->hold.get() == 1) {
-    for (be<uint32_t>& lock : block->lock) lock = 0;
-  }
-  block->hold = 0;
-  c.Call(sym::PushSoundCommandE, player);
-}
-
 void EndHoldFire(GuestContext& c, gp<PlayerShip> ship) {
   const uint32_t player = PlayerOf(StatusOf(ship));
   switch (ship->ship_type) {
@@ -225,7 +216,7 @@ void EndHoldFire(GuestContext& c, gp<PlayerShip> ship) {
       EndType1Hold(c, player);
       break;
     case 3:
-      EndType3Hold(c, player);
+      EndType3HoldOfSide(c, player);
       break;
     default:
       break;
@@ -263,7 +254,7 @@ void EndShortHoldFire(GuestContext& c, gp<PlayerShip> ship) {
       EndType0Hold(c, player);
       break;
     case 2:
-      EndType3Hold(c, player);
+      EndType3HoldOfSide(c, player);
       break;
     default:
       break;
@@ -278,7 +269,7 @@ void EndPairedHoldFire(GuestContext& c, gp<PlayerShip> ship) {
       EndType1Hold(c, player);
       break;
     case 3:
-      EndType3Hold(c, player);
+      EndType3HoldOfSide(c, player);
       break;
     default:
       break;

@@ -21,13 +21,19 @@ struct OptionBand {
 };
 XRT_CHECK_SIZE(OptionBand, 8);
 
+// Where a band walk stops: at the first band whose threshold lies above the
+// distance, or already at one the distance only reaches.
+enum class BandStop : uint8_t { kAboveDistance, kAtThreshold };
+
 // Walks a band table for an option `distance` away: every band passed sets
-// the speed, the first band whose threshold lies above the distance is the
-// last. A table that ends at once leaves the speed as it was.
-inline void TakeBandSpeed(gp<OptionBand> table, int32_t distance, be<int16_t>& speed) {
+// the speed, the band `stop` names is the last. A table that ends at once
+// leaves the speed as it was.
+inline void TakeBandSpeed(gp<OptionBand> table, int32_t distance, be<int16_t>& speed,
+                          BandStop stop = BandStop::kAboveDistance) {
   for (gp<OptionBand> band = table; band->threshold.get() >= 0; band = band + 1) {
     speed = static_cast<int16_t>(static_cast<uint32_t>(band->value.get()) >> 16);
-    if (distance < band->threshold.get()) return;
+    const int32_t threshold = band->threshold.get();
+    if (distance < threshold || (stop == BandStop::kAtThreshold && distance == threshold)) return;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/module_image.h"
+#include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
 
@@ -238,6 +239,26 @@ inline gp<Type1OptionBlock> Type1BlockOf(const GuestContext& c, uint32_t side) {
 }
 inline gp<Type3OptionBlock> Type3BlockOf(const GuestContext& c, uint32_t side) {
   return gp<Type3OptionBlock>(c.Address(sym::Type3OptionBlock) + sizeof(Type3OptionBlock) * side);
+}
+
+// A contact that locks the type-3 options on what it touched: lock word j's
+// timer restarts, and the word takes the touched entry while it is empty
+// and the entry still takes contacts.
+inline constexpr int32_t kType3LockTimer = 16;
+inline void LockType3Word(gp<Type3OptionBlock> options, gp<HitEntry> touched, uint32_t j) {
+  options->lock_timer[j] = kType3LockTimer;
+  if (options->lock[j] == 0 && touched && touched->enabled != 0) options->lock[j] = touched.address();
+}
+
+// Ends a side's type-3 hold: the lock words go where the hold ran, and the
+// hold's end sound is sent either way.
+inline void EndType3HoldOfSide(GuestContext& c, uint32_t side) {
+  const gp<Type3OptionBlock> block = Type3BlockOf(c, side);
+  if (block->hold == 1) {
+    for (be<uint32_t>& lock : block->lock) lock = 0;
+  }
+  block->hold = 0;
+  c.Call(sym::PushSoundCommandE, side);
 }
 
 // Clears a side's block of each of the three units.

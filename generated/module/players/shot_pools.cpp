@@ -3,6 +3,7 @@
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/shot_steps.h"
 #include "generated/module/players/shot_units.h"
 
 namespace orvane::module {
@@ -36,6 +37,22 @@ ShotUnitShape SpreadingShotShapeOfBuild() { return SpreadingShotShape(Build().sp
 int32_t CappedShotLimit(const GuestContext& c, int32_t limit, int32_t cap) {
   if (GameBlock::Current(c).player_choice_mode() == shot_pools::kTwoPlayers && limit > cap) return cap;
   return limit;
+}
+
+PatternPicks SearchPatternSlots(const GuestContext& c, const ShotGroup& group, int32_t slots, uint32_t slot_data,
+                                int32_t two_player_cap) {
+  PatternPicks picks;
+  picks.fill(kNoPatternSlot);
+  int32_t k = 0;
+  for (uint32_t tries = 0; tries < group.shape().slots && k < slots; ++tries) {
+    const int32_t index = AdvanceShotProbe(group);
+    if (group.slot(static_cast<uint32_t>(index))->state != kShotFree) continue;
+    const uint32_t slot = static_cast<uint32_t>(k);
+    const int32_t cap = CappedShotLimit(c, ShotEntryHalf(slot_data + 4 * slot, 1), two_player_cap);
+    if (group.live(slot) < cap) picks[slot] = index;
+    ++k;
+  }
+  return picks;
 }
 
 void ResetShotPool(GuestContext& c, const ShotUnitShape& shape) {
@@ -110,6 +127,9 @@ static_assert(shot_pools::IsPlainGroup(kSpreadShotShape) && shot_pools::IsPlainG
               shot_pools::IsPlainGroup(kReleasedShotShape) && shot_pools::IsPlainGroup(kReleasingShotShape) &&
               shot_pools::IsPlainGroup(kShotFragmentShape) && shot_pools::IsPlainGroup(kFragmentingShotShape) &&
               shot_pools::IsPlainGroup(kStageUnitAShape));
+static_assert(kStageUnitBShape.next_slot_offset() == 2628 && kStageUnitBShape.variants_offset() == 2632 &&
+              kStageUnitBShape.phase_offset() == 2636 && kStageUnitBShape.spread_offset() == 2640 &&
+              kStageUnitBShape.spread_offset() + 4 == 2644 && kStageUnitBShape.in_use_offset() == 2648);
 static_assert(kStageUnitAShape.next_slot_offset() == 3940 && kStageUnitAShape.variants_offset() == 3944 &&
               kStageUnitAShape.phase_offset() == 3948 && kStageUnitAShape.spread_offset() == 3952 &&
               kStageUnitAShape.in_use_offset() == 3956);

@@ -237,13 +237,14 @@ inline void AttachShotBody(GuestContext& c, gp<ShotSlot> slot, uint32_t record_w
 
 // A start routine's set-up: the first box `extent` to every side with the
 // launch damage, on the slot's position pair at `box_place` (+8 the shot,
-// +32 its launch flash) with box word `box_word`; the body switched on; the
-// flight routine next; the launch flash `flash_rise` above the shot with
-// the sprite set's flash sprite and the slot's variant.
+// +32 its launch flash) with box word `box_word` (left as it is without
+// one); the body switched on; the flight routine next; the launch flash
+// `flash_rise` above the shot with the sprite set's flash sprite and the
+// slot's variant.
 struct ShotStart {
   int32_t extent;
   uint32_t box_place;
-  uint32_t box_word;
+  std::optional<uint32_t> box_word;
   CodeSymbol flight;
   DataSymbol flash_sprites;
   int32_t flash_rise;
@@ -252,7 +253,7 @@ inline uint32_t StartShot(GuestContext& c, gp<ShotSlot> slot, const ShotStart& s
   if (const gp<HitShape> box = FirstShotBox(slot)) {
     SizeShotBox(box, start.extent, start.extent, slot->launch_damage);
     box->params.position = slot.address() + start.box_place;
-    box->params.copy_word = start.box_word;
+    if (start.box_word) box->params.copy_word = *start.box_word;
   }
   if (const gp<HitEntry> body = ShotBodyOf(slot)) body->enabled = 1;
   slot->started = 0;

@@ -7,6 +7,7 @@
 // routines fire shots through a unit's spawn routine, the shot driver walks
 // every unit's slots once a frame, and the stage reset clears every pool.
 
+#include <array>
 #include <cstdint>
 
 #include "generated/module/module_image.h"
@@ -55,21 +56,26 @@ struct ShotSlot {
   uint8_t unit_owned_106[4];
   int8_t frame;
   union {
-    uint8_t spread;           // low byte of the spread table word at spawn
+    uint8_t spread;           // low byte of the spread table word at spawn (unit B's
+                              // frame offset, replaced by the frame as it breaks up)
     int8_t fuse;              // of the fused carrier shot: frames left before it splits
   };
   int8_t countdown;
   uint8_t reload;
-  uint8_t variant;
+  uint8_t variant;            // of unit B's objects: the slot rotation value
   uint8_t contact_frames;     // of the released shot: frames it has spent in contact
   union {
     uint8_t glow_row;         // of the fused carrier shot: its glow sprites' row
     uint8_t hit_phase;        // of the option-launched object: bit 0 switches its body each frame
+    uint8_t glow_step;        // of unit B's objects: the glow sprite step
   };
-  uint8_t spawn_cleared_byte; // of the option-launched object: cleared at spawn
+  union {
+    uint8_t spawn_cleared_byte; // of the option-launched object: cleared at spawn
+    int8_t glow_countdown;      // of unit B's objects: frames to the next glow step
+  };
   uint8_t unit_owned_118[2];
-  be<int32_t> sprite_set;
-  be<int32_t> sprite_set_b;
+  be<int32_t> sprite_set;     // unit B's type value
+  be<int32_t> sprite_set_b;   // unit B's second type word
   be<uint32_t> body;          // its collision entry, 0 when none
   union {
     be<uint32_t> spawn_cleared; // of the fused carrier, released and releasing shots: cleared at spawn
@@ -112,6 +118,8 @@ XRT_CHECK_OFFSET(ShotSlot, routine, 140);
 XRT_CHECK_OFFSET(ShotSlot, path_t, 72);
 XRT_CHECK_OFFSET(ShotSlot, hit_phase, 116);
 XRT_CHECK_OFFSET(ShotSlot, spawn_cleared_byte, 117);
+XRT_CHECK_OFFSET(ShotSlot, glow_step, 116);
+XRT_CHECK_OFFSET(ShotSlot, glow_countdown, 117);
 XRT_CHECK_OFFSET(ShotSlot, mark, 132);
 XRT_CHECK_OFFSET(ShotSlot, option_link, 136);
 XRT_CHECK_OFFSET(ShotSlot, hit_effect, 144);
@@ -132,6 +140,7 @@ struct ShotRequest {
     // split (and, below, the side, 0 or 2, they open to).
     be<uint16_t> split;
     be<int16_t> released_heading;  // the heading a released shot flies on
+    be<uint16_t> low_charge;       // type-3 option shots: 1 below the charge threshold
   };
   be<uint16_t> side;
   uint8_t caller_owned_14[2];
@@ -146,6 +155,7 @@ struct ShotRequest {
     // fused carrier shots, the group the request names.
     be<uint32_t> gun_record;
     be<uint32_t> option_link;  // the firing option's link, for the objects that follow its path
+    be<uint32_t> owner_side;   // the firing option's side, where the options have an owner block
   };
 };
 XRT_CHECK_OFFSET(ShotRequest, heading, 6);
@@ -157,6 +167,16 @@ XRT_CHECK_OFFSET(ShotRequest, gun_record, 32);
 XRT_CHECK_OFFSET(ShotRequest, x, 16);
 XRT_CHECK_OFFSET(ShotRequest, mode, 28);
 XRT_CHECK_SIZE(ShotRequest, 36);
+
+// The option shots' request of the library whose option units reach the
+// player through its own block: the side in the link's place, the link
+// after it.
+struct OwnerBlockShotRequest {
+  ShotRequest request;
+  be<uint32_t> option_link;
+};
+XRT_CHECK_OFFSET(OwnerBlockShotRequest, option_link, 36);
+XRT_CHECK_SIZE(OwnerBlockShotRequest, 40);
 
 // How a unit's walk runs a slot: once per frame, or, for a new slot, its
 // routine and then the routine it installed, in the same frame.
@@ -211,8 +231,10 @@ class ShotGroup {
   be<int32_t>& variant(uint32_t member) const { return At(shape_.variants_offset() + 4 * member); }
   be<int32_t>& phase() const { return At(shape_.phase_offset()); }
   be<int32_t>& spread() const { return At(shape_.spread_offset()); }
-  // The spreading shot's side toggle, the word after the spread index.
+  // The spreading shot's side toggle, the word after the spread index; in
+  // unit B the same word is the group's spawn cooldown.
   be<int32_t>& side_toggle() const { return At(shape_.spread_offset() + 4); }
+  be<int32_t>& spawn_cooldown() const { return At(shape_.spread_offset() + 4); }
   be<int32_t>& in_use() const { return At(shape_.in_use_offset()); }
 
  private:
@@ -253,12 +275,22 @@ inline constexpr ShotUnitShape kFragmentingShotShape{sym::FragmentingShotPool, 2
 inline constexpr ShotUnitShape kStageUnitDShape{sym::StageUnitDTable, 2, 1, 16, 0, 2648,
                                                 ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
 
+// The units whose spawns place a pattern of slot numbers: a pattern's slot
+// count is a signed byte, so 128 slot numbers cover every pattern.
+inline constexpr uint32_t kPatternSlotNumbers = 128;
+
 // The objects the type-3 options launch along their paths: a group per side
 // and option, of 24 slots; a spawn's slot numbers count at +4 x slot.
-inline constexpr uint32_t kStageUnitASlotNumbers = 128;
 inline constexpr ShotUnitShape kStageUnitAShape{sym::StageUnitAPool, 8, 1, 24, 0, 3960,
                                                 ShotWalk::kDoubleStep, ShotSeed::kAnd3, true,
-                                                true, kStageUnitASlotNumbers, true};
+                                                true, kPatternSlotNumbers, true};
+// Unit B, the objects the ship-type-3 hold fire launches: a group of 16
+// per side; a spawn's slot numbers count at +4 x slot and keep their
+// rotations in the variant words, the phase and spread words are the call
+// rotation and call counter, and the spawn cooldown follows them.
+inline constexpr ShotUnitShape kStageUnitBShape{sym::StageUnitBPool, 2, 1, 16, 0, 2652,
+                                                ShotWalk::kDoubleStep, ShotSeed::kMod3, true,
+                                                false, kPatternSlotNumbers, false};
 
 // The spreading shot's groups: 8-byte side blocks after the slots and one
 // word more before the slots-in-use word.
@@ -316,6 +348,26 @@ ShotPicks SearchShotSlots(const ShotGroup& group, int32_t batch, Limit limit) {
 // A live limit from the level tables, lowered to the unit's cap while two
 // players are in play.
 int32_t CappedShotLimit(const GuestContext& c, int32_t limit, int32_t cap);
+
+// A pattern spawn's slot search: for slot numbers 0..slots-1, the slot each
+// takes (-1 for none). Up to the group's slot count of probes from the
+// next-slot index; every free slot found is offered to the next slot
+// number k, which takes it while its live count is below the cap of its
+// record at `slot_data` + 4 x k (s16 speed, s16 cap; lowered to
+// `two_player_cap` while two players are in play).
+inline constexpr int32_t kNoPatternSlot = -1;
+using PatternPicks = std::array<int32_t, kPatternSlotNumbers>;
+PatternPicks SearchPatternSlots(const GuestContext& c, const ShotGroup& group, int32_t slots, uint32_t slot_data,
+                                int32_t two_player_cap);
+
+// A spawn that found no collision entry for the slot it claimed for member
+// (or slot number) `k` gives the slot back free and uncounted, so that
+// nothing flies unhittable and without an entry to give back.
+inline void GiveBackShotSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k) {
+  slot->state = kShotFree;
+  group.live(k) = group.live(k) - 1;
+  group.in_use() = group.in_use() - 1;
+}
 
 // Places the shot fragments a request asks for (their heading and speed in
 // the request's heading and member words); gives 1.

@@ -2,8 +2,6 @@
 // reset (with the two ramp tables beside it), its per-frame walk, the spawn
 // of a pattern's objects and the release of one object.
 
-#include <array>
-
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/players/option_units.h"
@@ -21,7 +19,6 @@ constexpr uint32_t kRampEntries = 65;
 constexpr int32_t kRotationLast = 3;
 constexpr int32_t kCallCountLast = 13;
 constexpr int32_t kTwoPlayerCap = 12;
-constexpr int32_t kNoEntry = -1;
 constexpr uint32_t kGroupsPerSide = 4;
 
 struct Ramps {
@@ -86,12 +83,8 @@ void Place(GuestContext& c, const ShotGroup& group, gp<ShotSlot> slot, uint32_t 
   SetShotVelocity(c, slot, speed, heading);
 
   AttachShotBody(c, slot, 1, sym::HitStageObjectA, sym::StartStageObjectA);
-  // A full registry gives no entry: the slot goes back free and uncounted
-  // rather than flying without one.
   if (!slot->body) {
-    slot->state = kShotFree;
-    group.live(i) = group.live(i) - 1;
-    group.in_use() = group.in_use() - 1;
+    GiveBackShotSlot(group, slot, i);
     return;
   }
   slot->mark = 0;
@@ -108,24 +101,12 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
   const int32_t slots = static_cast<int8_t>(*gp<uint8_t>(c.Address(sym::PatternSlotCountA) + pattern));
   const uint32_t slot_data = Word(c, sym::PatternSlotDataA, pattern).get();
 
-  // The slot count is a signed byte, so one host array holds every slot a
-  // pattern can name.
-  std::array<int32_t, kStageUnitASlotNumbers> picks;
-  picks.fill(kNoEntry);
-  int32_t k = 0;
-  for (uint32_t tries = 0; tries < shape.slots && k < slots; ++tries) {
-    const int32_t index = AdvanceShotProbe(group);
-    if (group.slot(static_cast<uint32_t>(index))->state != kShotFree) continue;
-    const uint32_t slot = static_cast<uint32_t>(k);
-    const int32_t cap = CappedShotLimit(c, ShotEntryHalf(slot_data + 4 * slot, 1), kTwoPlayerCap);
-    if (group.live(slot) < cap) picks[slot] = index;
-    ++k;
-  }
+  const PatternPicks picks = SearchPatternSlots(c, group, slots, slot_data, kTwoPlayerCap);
   AdvanceShotCounter(group.phase(), kRotationLast);
   AdvanceShotCounter(group.spread(), kCallCountLast);
 
   for (int32_t i = 0; i < slots; ++i) {
-    if (picks[static_cast<uint32_t>(i)] == kNoEntry) continue;
+    if (picks[static_cast<uint32_t>(i)] == kNoPatternSlot) continue;
     Place(c, group, group.slot(static_cast<uint32_t>(picks[static_cast<uint32_t>(i)])), static_cast<uint32_t>(i),
           pattern, slot_data, request);
   }

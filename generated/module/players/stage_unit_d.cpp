@@ -26,7 +26,6 @@ constexpr int32_t kLastCycle = 7, kLastVariant = 13;
 constexpr uint8_t kAnimationReload = 3;
 constexpr int32_t kStartExtent = 16;
 constexpr int32_t kHalfTurn = 256;
-constexpr uint32_t kMarkTimer = 16;
 
 constexpr uint32_t kTrailColour = 0x00404080;
 constexpr uint32_t kGlowColour = 0x00102080;
@@ -51,14 +50,6 @@ gp<HitShape> FetchBox(gp<ShotSlot> slot) {
 
 // The shots heading into the second half turn are drawn mirrored.
 uint32_t MirrorOf(gp<ShotSlot> slot) { return slot->heading >= kHalfTurn ? 1 : 0; }
-
-// A spawn that found no collision entry for its shot gives the slot back,
-// so that no entry without one flies unhittable and uncounted.
-void GiveBackSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k) {
-  slot->state = kShotFree;
-  group.live(k) = group.live(k) - 1;
-  group.in_use() = group.in_use() - 1;
-}
 
 }  // namespace stage_unit_d
 
@@ -104,7 +95,7 @@ uint32_t SpawnStageObjectsD(GuestContext& c, gp<ShotRequest> request) {
 
     AttachShotBody(c, slot, 0, sym::HitStageObjectD, sym::StartStageObjectD);
     if (!slot->body) {
-      GiveBackSlot(group, slot, k);
+      GiveBackShotSlot(group, slot, k);
       continue;
     }
     FetchBox(slot);
@@ -176,11 +167,7 @@ uint32_t HitStageObjectD(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ShotSl
   // Every hit marks the first thing it touched for the side's option unit,
   // while that unit takes marks.
   const gp<Type3OptionBlock> options = Type3BlockOf(c, slot->player);
-  if (options->hold == 0) {
-    options->lock_timer[0] = kMarkTimer;
-    const gp<HitEntry> other(hit->other_body.get());
-    if (options->lock[0] == 0 && other && other->enabled != 0) options->lock[0] = other.address();
-  }
+  if (options->hold == 0) LockType3Word(options, gp<HitEntry>(hit->other_body.get()), 0);
   return TakeShotHit(c, hit, slot, sym::BreakStageObjectD);
 }
 

@@ -19,7 +19,7 @@
 namespace orvane::module {
 
 class BulletManagerTest : public ModuleTest {
-protected:
+ protected:
   static constexpr uint32_t kKind = 5;
   static constexpr uint32_t kNoStartKind = 6;
   static constexpr uint32_t kHeader = 0x00000001;
@@ -32,21 +32,17 @@ protected:
   struct Spawned {
     int32_t kind;
     uint32_t layer, argument;
-    int32_t x, y; // the spawn words at the call
+    int32_t x, y;  // the spawn words at the call
     uint32_t kind_word, layer_word;
   };
 
-  explicit BulletManagerTest(const BuildDescriptor &build = kSelaRuzareraBuild)
-      : ModuleTest(build) {
-    for (uint32_t i = 0; i < 512; ++i)
-      SetWord(sym::SineTable512, 1000 * i + 7, i);
+  explicit BulletManagerTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
+    for (uint32_t i = 0; i < 512; ++i) SetWord(sym::SineTable512, 1000 * i + 7, i);
     game_block_ = Alloc(8192);
     SetWord(sym::GameBlockPointer, game_block_);
 
-    start_ = NewRoutine([this](PPCContext &c, uint8_t *) {
-      started_.push_back(static_cast<uint32_t>(c.r3));
-    });
-    update_ = NewRoutine([this](PPCContext &c, uint8_t *) {
+    start_ = NewRoutine([this](PPCContext& c, uint8_t*) { started_.push_back(static_cast<uint32_t>(c.r3)); });
+    update_ = NewRoutine([this](PPCContext& c, uint8_t*) {
       const gp<LiveBullet> b(static_cast<uint32_t>(c.r3));
       b->x = b->x.get() + b->vx.get();
       b->y = b->y.get() + b->vy.get();
@@ -56,50 +52,37 @@ protected:
     Poke<uint32_t>(Addr(sym::BulletKindTable) + 8 * kKind + 4, update_);
     Poke<uint32_t>(Addr(sym::BulletKindTable) + 8 * kNoStartKind + 4, update_);
 
-    RegisterRoutine(ThisImage(), sym::AddSpriteToList,
-                    [this](PPCContext &c, uint8_t *) {
-                      registered_.push_back({static_cast<uint32_t>(c.r3),
-                                             static_cast<uint32_t>(c.r4)});
-                      c.r3 = registry_full_ ? 0 : NewEntry();
-                    });
-    RegisterRoutine(ThisImage(), sym::DrawSpriteById,
-                    [this](PPCContext &c, uint8_t *) {
-                      const uint32_t command = NewDrawCommand();
-                      Poke<uint32_t>(command, kHeader);
-                      drawn_.push_back({static_cast<uint32_t>(c.r3),
-                                        static_cast<int32_t>(c.r4),
-                                        static_cast<int32_t>(c.r5),
-                                        static_cast<int32_t>(c.r6), command});
-                      c.r3 = command;
-                    });
-    RegisterRoutine(ThisImage(), sym::SpawnEffect,
-                    [this](PPCContext &c, uint8_t *) {
-                      const CreationWords &spawn = Creation(Guest());
-                      spawned_.push_back({static_cast<int32_t>(c.r3),
-                                          static_cast<uint32_t>(c.r4),
-                                          static_cast<uint32_t>(c.r5), spawn.x,
-                                          spawn.y, spawn.kind, spawn.number});
-                      c.r3 = 0;
-                    });
+    RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& c, uint8_t*) {
+      registered_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4)});
+      c.r3 = registry_full_ ? 0 : NewEntry();
+    });
+    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
+      const uint32_t command = NewDrawCommand();
+      Poke<uint32_t>(command, kHeader);
+      drawn_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
+                        static_cast<int32_t>(c.r6), command});
+      c.r3 = command;
+    });
+    RegisterRoutine(ThisImage(), sym::SpawnEffect, [this](PPCContext& c, uint8_t*) {
+      const CreationWords& spawn = Creation(Guest());
+      spawned_.push_back({static_cast<int32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5), spawn.x,
+                          spawn.y, spawn.kind, spawn.number});
+      c.r3 = 0;
+    });
     // Calls the routine for every present player with the argument.
-    RegisterRoutine(ThisImage(), sym::RunCallbackSlotD,
-                    [this](PPCContext &c, uint8_t *) {
-                      const auto routine = static_cast<uint32_t>(c.r4),
-                                 argument = static_cast<uint32_t>(c.r5);
-                      GuestContext g = Guest();
-                      for (uint32_t k = 0; k < 2; ++k) {
-                        if (present_[k])
-                          g.Call(routine, Player(k).address(), argument);
-                      }
-                      c.r3 = 1;
-                    });
+    RegisterRoutine(ThisImage(), sym::RunCallbackSlotD, [this](PPCContext& c, uint8_t*) {
+      const auto routine = static_cast<uint32_t>(c.r4), argument = static_cast<uint32_t>(c.r5);
+      GuestContext g = Guest();
+      for (uint32_t k = 0; k < 2; ++k) {
+        if (present_[k]) g.Call(routine, Player(k).address(), argument);
+      }
+      c.r3 = 1;
+    });
   }
 
   GameBlock Block() { return GameBlock(game_block_); }
   PlayerBlock Player(uint32_t k) { return Block().player(k); }
-  BulletManager Manager() {
-    return BulletManager(WordAt(sym::BulletManagerPtr));
-  }
+  BulletManager Manager() { return BulletManager(WordAt(sym::BulletManagerPtr)); }
 
   void Reset() { Call(sym::ResetBulletPool, game_block_); }
   // The mode and level words, then the pool configured for them.
@@ -108,8 +91,7 @@ protected:
     Block()->stage = static_cast<int32_t>(level);
     Call(sym::ConfigureBulletPool);
   }
-  uint32_t Request(int32_t x, int32_t y, uint32_t speed, uint32_t angle,
-                   uint32_t kind = kKind) {
+  uint32_t Request(int32_t x, int32_t y, uint32_t speed, uint32_t angle, uint32_t kind = kKind) {
     return Call<uint32_t>(sym::AllocBullet, kind, x, y, speed, angle);
   }
   void Frame() { Call(sym::UpdateBullets); }
@@ -134,8 +116,7 @@ protected:
   uint32_t NewEntry() {
     const gp<HitEntry> entry(Alloc(sizeof(HitEntry)));
     entry->in_use = 1;
-    if (!entries_without_shape_)
-      entry->first_shape = Alloc(sizeof(HitShape));
+    if (!entries_without_shape_) entry->first_shape = Alloc(sizeof(HitShape));
     entry->copy_word = entry_copy_word_;
     entries_.push_back(entry.address());
     return entry.address();
@@ -144,7 +125,7 @@ protected:
 
   uint32_t game_block_ = 0;
   uint32_t start_ = 0, update_ = 0;
-  uint32_t end_bullet_ = 0; // the bullet whose update ends it
+  uint32_t end_bullet_ = 0;  // the bullet whose update ends it
   bool registry_full_ = false, entries_without_shape_ = false;
   uint32_t entry_copy_word_ = 0;
   bool present_[2] = {true, false};
@@ -159,11 +140,9 @@ protected:
 };
 
 // The same fixture under each library's descriptor.
-class BulletManagerBuildTest
-    : public BulletManagerTest,
-      public ::testing::WithParamInterface<const BuildDescriptor *> {
-protected:
+class BulletManagerBuildTest : public BulletManagerTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
   BulletManagerBuildTest() : BulletManagerTest(*GetParam()) {}
 };
 
-} // namespace orvane::module
+}  // namespace orvane::module

@@ -12,7 +12,7 @@ namespace orvane::module {
 namespace bullet_pool_test {
 
 class BulletPoolTest : public BulletManagerTest {
-protected:
+ protected:
   BulletPoolTest() { Reset(); }
 
   // The angles and speeds of the bullets the frame made, in creation order.
@@ -23,8 +23,7 @@ protected:
   std::vector<Made> MadeByFrame() {
     Frame();
     std::vector<Made> made;
-    for (const gp<LiveBullet> &b : Active())
-      made.push_back({b->angle, b->requested_speed});
+    for (const gp<LiveBullet>& b : Active()) made.push_back({b->angle, b->requested_speed});
     return made;
   }
 };
@@ -42,8 +41,7 @@ TEST_F(BulletPoolTest, RequestsTakeTheDefaultsOfOneBulletUntilTheQueueIsFull) {
   EXPECT_EQ(r->speed_steps.get(), 1);
   EXPECT_EQ(r->has_template.get(), 0u);
 
-  for (uint32_t i = 1; i < kShotRequests; ++i)
-    ASSERT_NE(Request(0, 0, 0, 0), 0u);
+  for (uint32_t i = 1; i < kShotRequests; ++i) ASSERT_NE(Request(0, 0, 0, 0), 0u);
   EXPECT_EQ(Request(0, 0, 0, 0), 0u);
   EXPECT_EQ(Manager()->request_count.get(), 500);
 
@@ -55,13 +53,11 @@ TEST_F(BulletPoolTest, RequestsTakeTheDefaultsOfOneBulletUntilTheQueueIsFull) {
 TEST_F(BulletPoolTest, TheSettersWidenARequestAndTheTemplateIsCopiedWhole) {
   struct Case {
     CodeSymbol setter;
-    uint32_t offset; // of the first of the two halfwords
+    uint32_t offset;  // of the first of the two halfwords
     bool pattern;
   };
-  for (const Case &k :
-       {Case{sym::SetShotSpeedSteps, 26, true},
-        Case{sym::SetShotWays, 22, true}, Case{sym::SetShotSpread, 18, true},
-        Case{sym::SetShotPriority, 16, false}}) {
+  for (const Case& k : {Case{sym::SetShotSpeedSteps, 26, true}, Case{sym::SetShotWays, 22, true},
+                        Case{sym::SetShotSpread, 18, true}, Case{sym::SetShotPriority, 16, false}}) {
     const uint32_t r = Request(0, 0, 0, 0);
     EXPECT_EQ(Call<uint32_t>(k.setter, r, 0x10003u, 0xFFFEu), 1u);
     EXPECT_EQ(Peek<uint16_t>(r + k.offset), 3u);
@@ -74,43 +70,36 @@ TEST_F(BulletPoolTest, TheSettersWidenARequestAndTheTemplateIsCopiedWhole) {
 
   const uint32_t r = Request(0, 0, 0, 0);
   std::vector<uint32_t> words;
-  for (uint32_t i = 0; i < 18; ++i)
-    words.push_back(0x01010101u * (i + 1));
+  for (uint32_t i = 0; i < 18; ++i) words.push_back(0x01010101u * (i + 1));
   const uint32_t source = Alloc(72);
-  for (uint32_t i = 0; i < 18; ++i)
-    Poke<uint32_t>(source + 4 * i, words[i]);
+  for (uint32_t i = 0; i < 18; ++i) Poke<uint32_t>(source + 4 * i, words[i]);
   EXPECT_EQ(Call<uint32_t>(sym::CopyBulletTemplate, r, source), 1u);
   EXPECT_EQ(Peek<uint32_t>(r + 32), 1u);
-  for (uint32_t i = 0; i < 18; ++i)
-    EXPECT_EQ(Peek<uint32_t>(r + 36 + 4 * i), words[i]);
+  for (uint32_t i = 0; i < 18; ++i) EXPECT_EQ(Peek<uint32_t>(r + 36 + 4 * i), words[i]);
   EXPECT_EQ(Call<uint32_t>(sym::CopyBulletTemplate, r, 0u), 0u);
   EXPECT_EQ(Call<uint32_t>(sym::CopyBulletTemplate, 0u, source), 0u);
 }
 
 TEST_F(BulletPoolTest, TheModeAndLevelSetTheLimitBonusAndAfterimages) {
-  SetWord(sym::BulletSpeedUpWord, 0x50); // 10 after the shift of the bonus
+  SetWord(sym::BulletSpeedUpWord, 0x50);  // 10 after the shift of the bonus
   struct Case {
     uint32_t mode, level;
     int32_t limit;
     uint32_t bonus, colour, trail[3];
   };
   const Case cases[] = {
-      {0, 0, 64, 52, 0x8C7474, {8, 6, 10}},
-      {1, 1, 2000, 50, 0x8A7A7A, {6, 4, 6}},
-      {1, 2, 2000, 50, 0x8A7A7A, {4, 4, 6}},
-      {1, 3, 2000, 51, 0x8A7A7A, {4, 4, 6}},
-      {1, 4, 2000, 52, 0x8A7A7A, {6, 4, 6}},
-      {2, 9, 2000, 56, 0x8A7A7A, {6, 4, 6}},
-      {3, 0, 2000, 52, 0x8C7474, {8, 6, 10}},
-      {0xFFFFFFFF, 0xFFFFFFFF, 2000, 52, 0x8C7474, {6, 4, 6}},
+      {0, 0, 64, 52, 0x8C7474, {8, 6, 10}},   {1, 1, 2000, 50, 0x8A7A7A, {6, 4, 6}},
+      {1, 2, 2000, 50, 0x8A7A7A, {4, 4, 6}},  {1, 3, 2000, 51, 0x8A7A7A, {4, 4, 6}},
+      {1, 4, 2000, 52, 0x8A7A7A, {6, 4, 6}},  {2, 9, 2000, 56, 0x8A7A7A, {6, 4, 6}},
+      {3, 0, 2000, 52, 0x8C7474, {8, 6, 10}}, {0xFFFFFFFF, 0xFFFFFFFF, 2000, 52, 0x8C7474, {6, 4, 6}},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.mode << " " << k.level);
     Request(0, 0, 0, 0);
     Configure(k.mode, k.level);
     EXPECT_EQ(Manager()->limit.get(), k.limit);
     EXPECT_EQ(Manager()->request_count.get(),
-              0); // the frame's requests are dropped
+              0);  // the frame's requests are dropped
     EXPECT_EQ(WordAt(sym::BulletModeCopy), k.mode);
     EXPECT_EQ(WordAt(sym::BulletSpeedBonus), k.bonus);
     EXPECT_EQ(WordAt(sym::BulletSpeedBonusCopy), k.bonus);
@@ -141,8 +130,7 @@ TEST_F(BulletPoolTest, TheResetFillsTheRingInAddressOrderAndDrawsThreeValues) {
 
   uint32_t seed = 0x12345678;
   uint32_t draws[3];
-  for (uint32_t &d : draws)
-    d = (seed = seed * 1103515245u + 12345u) >> 16;
+  for (uint32_t& d : draws) d = (seed = seed * 1103515245u + 12345u) >> 16;
   EXPECT_EQ(WordAt(sym::BulletAnimPhase), draws[0] & 3);
   EXPECT_EQ(WordAt(sym::BulletStartFrame), draws[1] & 7);
   EXPECT_EQ(WordAt(sym::BulletStartWord), draws[2] & 7);
@@ -168,9 +156,8 @@ TEST_F(BulletPoolTest, PatternsSpreadTheirWaysAndFansAroundTheirAngle) {
       {128, 1, 16, 0, 0, 1, 0, {}, {}},
       {128, 1, 16, 1, 0, 0, 0, {}, {}},
   };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(testing::Message() << k.angle << " " << k.ways << "x"
-                                    << k.per_way << "x" << k.steps);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.angle << " " << k.ways << "x" << k.per_way << "x" << k.steps);
     Reset();
     Configure(2, 1);
     SetWord(sym::BulletSpeedBonus, 0);
@@ -193,8 +180,7 @@ TEST_F(BulletPoolTest, ARefusedBulletEndsItsPattern) {
   // Fire held: a pattern of 65,535 ways of 65,535 bullets at 65,535 speeds
   // makes nothing and returns at once.
   const uint32_t held = Request(0x100000, 0x100000, 20, 0);
-  for (CodeSymbol setter :
-       {sym::SetShotWays, sym::SetShotSpread, sym::SetShotSpeedSteps}) {
+  for (CodeSymbol setter : {sym::SetShotWays, sym::SetShotSpread, sym::SetShotSpeedSteps}) {
     Call(setter, held, 0xFFFFu, 1u);
   }
   SetWord(sym::NoFireWord, 1);
@@ -227,28 +213,25 @@ TEST_F(BulletPoolTest, ANewBulletsSpeedFollowsTheMode) {
   // more from level 3, and with the extra-speed switch 4 + 2 + 8 to the
   // moving speed.
   const Case cases[] = {
-      {0, 0, 0, 0, 1, -40, 16, 16, -3},  // the bonus of 42, held at 16
-      {0, 0, 0x40, 0, 1, 10, 62, 62, 2}, // 10 + 50 + 2
-      {0, 3, 0x40, 0, 1, 10, 66, 66, 2}, // and 4 more from level 3
-      {0, 0, 0x40, 1, 1, 10, 62, 76, 4}, // the extra speed
-      {0, 0, 0, 0, 1, 60, 102, 102, 5},  // at most five afterimages
-      {1, 0, 0, 0, 1, -49, 1, 2, -4},    // never below 2; no minimum of 16
-      {1, 0, 0, 0, 0, -49, 1, 0, -5},    // the reduced fire: 2 x (2 / 3)
-      {1, 0, 0, 0, 0, 100, 150, 100, 0}, // 2 x (150 / 3)
-      {2, 0, 0, 0, 0, 100, 156, 156,
-       3}, // the reduction is the second mode's only
+      {0, 0, 0, 0, 1, -40, 16, 16, -3},   // the bonus of 42, held at 16
+      {0, 0, 0x40, 0, 1, 10, 62, 62, 2},  // 10 + 50 + 2
+      {0, 3, 0x40, 0, 1, 10, 66, 66, 2},  // and 4 more from level 3
+      {0, 0, 0x40, 1, 1, 10, 62, 76, 4},  // the extra speed
+      {0, 0, 0, 0, 1, 60, 102, 102, 5},   // at most five afterimages
+      {1, 0, 0, 0, 1, -49, 1, 2, -4},     // never below 2; no minimum of 16
+      {1, 0, 0, 0, 0, -49, 1, 0, -5},     // the reduced fire: 2 x (2 / 3)
+      {1, 0, 0, 0, 0, 100, 150, 100, 0},  // 2 x (150 / 3)
+      {2, 0, 0, 0, 0, 100, 156, 156, 3},  // the reduction is the second mode's only
   };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << k.mode << " " << k.request << " " << k.speed_up);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.mode << " " << k.request << " " << k.speed_up);
     Reset();
     SetWord(sym::BulletSpeedUpWord, k.speed_up);
     Block().bullet_extra_speed(false) = k.extra;
     Block()->fire_anywhere = k.player_state;
     Configure(k.mode, k.level);
     const gp<LiveBullet> b(
-        Call<uint32_t>(sym::CreateBullet, kKind, 0x100000, 0x200000,
-                       static_cast<uint32_t>(k.request), 128u, 0u, 0u));
+        Call<uint32_t>(sym::CreateBullet, kKind, 0x100000, 0x200000, static_cast<uint32_t>(k.request), 128u, 0u, 0u));
     ASSERT_TRUE(b);
     EXPECT_EQ(b->requested_speed.get(), k.base);
     EXPECT_EQ(b->speed.get(), k.speed);
@@ -264,12 +247,10 @@ TEST_F(BulletPoolTest, ANewBulletTakesItsRequestTemplateAndHitEntry) {
   Poke<uint32_t>(source, 0xAABBCCDD);
   Poke<uint16_t>(source + 4, 0x1122);
   Poke<uint16_t>(source + 6, 0x3344);
-  for (uint32_t i = 0; i < 16; ++i)
-    Poke<uint32_t>(source + 8 + 4 * i, 100 + i);
+  for (uint32_t i = 0; i < 16; ++i) Poke<uint32_t>(source + 8 + 4 * i, 100 + i);
   entry_copy_word_ = 0x77;
-  const gp<LiveBullet> b(Call<uint32_t>(sym::CreateBullet, 0x100u | kKind,
-                                        0x100000, 0x200000, 30u, 0x3FFu, source,
-                                        400u));
+  const gp<LiveBullet> b(
+      Call<uint32_t>(sym::CreateBullet, 0x100u | kKind, 0x100000, 0x200000, 30u, 0x3FFu, source, 400u));
   ASSERT_TRUE(b);
   EXPECT_EQ(b->state, kBulletNew);
   EXPECT_EQ(b->kind, kKind);
@@ -306,18 +287,16 @@ TEST_F(BulletPoolTest, ANewBulletTakesItsRequestTemplateAndHitEntry) {
   Call(sym::FreeBullet, Manager().address(), b.address());
   Poke<uint32_t>(Addr(sym::BulletRingTake), 1999);
   Poke<uint32_t>(Addr(sym::BulletFreeRing) + 4 * 1999, b.address());
-  const gp<LiveBullet> again(
-      Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u));
+  const gp<LiveBullet> again(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u));
   EXPECT_EQ(again.address(), b.address());
   EXPECT_EQ(again->timed_motion.get(), 0);
   EXPECT_EQ(again->speed_step.get(), 9);
-  EXPECT_EQ(WordAt(sym::BulletRingTake), 0u); // the take index wraps
+  EXPECT_EQ(WordAt(sym::BulletRingTake), 0u);  // the take index wraps
 }
 
 TEST_F(BulletPoolTest, ABulletWithoutAHitEntryFliesWithoutOne) {
   registry_full_ = true;
-  const gp<LiveBullet> b(
-      Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u));
+  const gp<LiveBullet> b(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u));
   ASSERT_TRUE(b);
   EXPECT_EQ(b->hit_entry.get(), 0u);
   EXPECT_EQ(Active().size(), 1u);
@@ -325,36 +304,27 @@ TEST_F(BulletPoolTest, ABulletWithoutAHitEntryFliesWithoutOne) {
   // An entry without a shape still gets its handler; no shape is written.
   registry_full_ = false;
   entries_without_shape_ = true;
-  const gp<LiveBullet> c(
-      Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u));
+  const gp<LiveBullet> c(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u));
   const gp<HitEntry> entry(c->hit_entry);
   EXPECT_EQ(entry->context.get(), c.address());
   EXPECT_EQ(entry->enabled.get(), 1u);
 }
 
-TEST_F(BulletPoolTest,
-       CreationIsRefusedWithFireHeldAtTheLimitAndForKindsWithoutStart) {
-  EXPECT_EQ(
-      Call<uint32_t>(sym::CreateBullet, kNoStartKind, 0, 0, 30u, 0u, 0u, 0u),
-      0u);
+TEST_F(BulletPoolTest, CreationIsRefusedWithFireHeldAtTheLimitAndForKindsWithoutStart) {
+  EXPECT_EQ(Call<uint32_t>(sym::CreateBullet, kNoStartKind, 0, 0, 30u, 0u, 0u, 0u), 0u);
   SetWord(sym::NoFireWord, 1);
-  EXPECT_EQ(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u),
-            0u);
+  EXPECT_EQ(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u), 0u);
   SetWord(sym::NoFireWord, 0);
   Manager()->limit = 1;
-  EXPECT_NE(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u),
-            0u);
-  EXPECT_EQ(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u),
-            0u);
+  EXPECT_NE(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u), 0u);
+  EXPECT_EQ(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u), 0u);
   EXPECT_EQ(Tally(kCreatedBulletTally), 1u);
   EXPECT_EQ(WordAt(sym::BulletRingTake), 1u);
 }
 
 TEST_F(BulletPoolTest, FreedBulletsReturnToTheRingInTheOrderFreed) {
   std::vector<uint32_t> made;
-  for (int i = 0; i < 4; ++i)
-    made.push_back(
-        Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u));
+  for (int i = 0; i < 4; ++i) made.push_back(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u));
   const uint32_t m = Manager().address();
   EXPECT_EQ(Call<uint32_t>(sym::FreeBullet, m, made[2]), made[3]);
   EXPECT_EQ(Call<uint32_t>(sym::FreeBullet, m, made[0]), made[1]);
@@ -378,16 +348,14 @@ TEST_F(BulletPoolTest, FreedBulletsReturnToTheRingInTheOrderFreed) {
 
   // The return index wraps.
   SetWord(sym::BulletRingReturn, 1999);
-  const uint32_t b =
-      Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u);
+  const uint32_t b = Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u);
   Call(sym::FreeBullet, m, b);
   EXPECT_EQ(RingSlot(1999), b);
   EXPECT_EQ(WordAt(sym::BulletRingReturn), 0u);
 }
 
 TEST_F(BulletPoolTest, AFullReleaseQueueSwitchesTheFreedBulletsEntryOff) {
-  const uint32_t b =
-      Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u);
+  const uint32_t b = Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 30u, 0u, 0u, 0u);
   SetWord(sym::HitRemovalCount, Build().sprite_list_entries);
   Call(sym::FreeBullet, Manager().address(), b);
   EXPECT_EQ(Queued(), Build().sprite_list_entries);
@@ -395,8 +363,7 @@ TEST_F(BulletPoolTest, AFullReleaseQueueSwitchesTheFreedBulletsEntryOff) {
   EXPECT_EQ(RingSlot(0), b);
 }
 
-TEST_F(BulletPoolTest,
-       TheFrameStartsNewBulletsUpdatesLiveOnesAndFreesThoseThatEnd) {
+TEST_F(BulletPoolTest, TheFrameStartsNewBulletsUpdatesLiveOnesAndFreesThoseThatEnd) {
   Block()->stage = 1;
   Block().bullet_drift(false) = 0x20000;
   Block().bullet_drift(true) = 0x50000;
@@ -407,8 +374,7 @@ TEST_F(BulletPoolTest,
   std::vector<gp<LiveBullet>> list = Active();
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(Tally(kLiveBulletTally), 2u);
-  EXPECT_EQ(started_,
-            (std::vector<uint32_t>{list[0].address(), list[1].address()}));
+  EXPECT_EQ(started_, (std::vector<uint32_t>{list[0].address(), list[1].address()}));
   // Made this frame, shifted once: back at the requested x.
   EXPECT_EQ(list[0]->x.get(), 0x100000);
   EXPECT_EQ(list[0]->state, kBulletLive);
@@ -434,14 +400,12 @@ TEST_F(BulletPoolTest, BoundedBulletsLeaveWithTheScreenAndOthersNever) {
     uint8_t bounded;
     bool kept;
   };
-  for (const Case &k : {Case{0, 0, 1, true}, Case{0xF00000, 0x1400000, 1, true},
-                        Case{-1, 0, 1, false}, Case{0xF00001, 0, 1, false},
-                        Case{0, -1, 1, false}, Case{0, 0x1400001, 1, false},
-                        Case{-0x800000, -0x800000, 0, true}}) {
+  for (const Case& k :
+       {Case{0, 0, 1, true}, Case{0xF00000, 0x1400000, 1, true}, Case{-1, 0, 1, false}, Case{0xF00001, 0, 1, false},
+        Case{0, -1, 1, false}, Case{0, 0x1400001, 1, false}, Case{-0x800000, -0x800000, 0, true}}) {
     SCOPED_TRACE(testing::Message() << k.x << " " << k.y);
     Reset();
-    const gp<LiveBullet> b(
-        Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 0u, 0u, 0u, 0u));
+    const gp<LiveBullet> b(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 0u, 0u, 0u, 0u));
     b->vx = 0;
     b->vy = 0;
     b->x = k.x;
@@ -457,9 +421,9 @@ TEST_F(BulletPoolTest, BoundedBulletsLeaveWithTheScreenAndOthersNever) {
 
 TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
   struct Library {
-    const BuildDescriptor *build;
+    const BuildDescriptor* build;
     uint32_t record_size;
-    uint32_t drift[2]; // level 0, other levels
+    uint32_t drift[2];  // level 0, other levels
     uint32_t start_drift, extra_speed;
     bool slows_reduced_fire, dying_mark;
     uint32_t release_queue;
@@ -474,18 +438,16 @@ TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
       {&kVostikRuzareraBuild, 148, {212, 208}, 212, 364, true, false, 3000},
       {&kVostikNormalBuild, 148, {212, 208}, 212, 364, true, false, 3000},
   };
-  const Library *library = nullptr;
-  for (const Library &l : libraries) {
-    if (l.build == GetParam())
-      library = &l;
+  const Library* library = nullptr;
+  for (const Library& l : libraries) {
+    if (l.build == GetParam()) library = &l;
   }
   ASSERT_NE(library, nullptr);
 
   Reset();
   const BulletManager m = Manager();
   EXPECT_EQ(m.record(1).address() - m.address(), library->record_size);
-  EXPECT_EQ(static_cast<uint32_t>(reinterpret_cast<uint8_t *>(m.operator->()) -
-                                  HostOf(m.address())),
+  EXPECT_EQ(static_cast<uint32_t>(reinterpret_cast<uint8_t*>(m.operator->()) - HostOf(m.address())),
             2000 * library->record_size);
   EXPECT_EQ(RingSlot(1), m.record(1).address());
 
@@ -494,8 +456,7 @@ TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
   Block()->fire_anywhere = 0;
   Poke<int32_t>(game_block_ + library->start_drift, 0x10000);
   Poke<uint32_t>(game_block_ + library->extra_speed, 1);
-  const gp<LiveBullet> b(Call<uint32_t>(sym::CreateBullet, kKind, 0x100000,
-                                        0x100000, 20u, 0u, 0u, 0u));
+  const gp<LiveBullet> b(Call<uint32_t>(sym::CreateBullet, kKind, 0x100000, 0x100000, 20u, 0u, 0u, 0u));
   ASSERT_TRUE(b);
   EXPECT_EQ(b->x.get(), 0xF0000);
   EXPECT_EQ(b->speed.get(), 62 + 8);
@@ -511,8 +472,7 @@ TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
 
   // The second mode's reduced fire.
   Configure(1, 1);
-  const gp<LiveBullet> slow(
-      Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 100u, 0u, 0u, 0u));
+  const gp<LiveBullet> slow(Call<uint32_t>(sym::CreateBullet, kKind, 0, 0, 100u, 0u, 0u, 0u));
   EXPECT_EQ(slow->speed.get(), library->slows_reduced_fire ? 100 : 150);
 
   // The dying mark and the release queue's capacity.
@@ -520,14 +480,11 @@ TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
   SetWord(sym::HitRemovalCount, library->release_queue - 1);
   Call(sym::SetBulletDying, slow.address(), 0u, 0u);
   EXPECT_EQ(Queued(), library->release_queue);
-  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitRemovalQueue) +
-                           4 * (library->release_queue - 1)),
-            entry);
+  EXPECT_EQ(Peek<uint32_t>(Addr(sym::HitRemovalQueue) + 4 * (library->release_queue - 1)), entry);
   EXPECT_EQ(Peek<uint8_t>(slow.address() + 212), library->dying_mark ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, BulletManagerBuildTest,
-                         ::testing::ValuesIn(AllBuilds()), BuildName);
+INSTANTIATE_TEST_SUITE_P(Libraries, BulletManagerBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
-} // namespace bullet_pool_test
-} // namespace orvane::module
+}  // namespace bullet_pool_test
+}  // namespace orvane::module

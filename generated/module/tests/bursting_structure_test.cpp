@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/tests/layer_targets_fixture.h"
 
@@ -370,7 +371,7 @@ TEST_F(BurstingStructureTest, WreckFiresItsRings) {
       {"last dense ring", 1, 1, false, 42, 64, 8, -8, 2, 0},
       {"last ring with a player on it", 0, 1, true, 42, 24, 21, -27, 3, 1},
   };
-  const uint32_t manager = Alloc(Build().request_block_words + 16);
+  const uint32_t manager = Alloc(BulletManager::Size());
   SetWord(sym::BulletManagerPtr, manager);
   for (const Case& k : cases) {
     Init();
@@ -403,8 +404,8 @@ TEST_F(BurstingStructureTest, WreckFiresItsRings) {
     EXPECT_EQ(W(140), 4);
     EXPECT_EQ(CallsOf(sym::ApplyRequestWord).size() - requests, k.player_near ? 1u : 0u);
     if (k.player_near) {
-      EXPECT_EQ(Peek<uint32_t>(manager + Build().request_block_words + 4), 50u);
-      EXPECT_EQ(Peek<uint32_t>(manager + Build().request_block_words), 0u);
+      EXPECT_EQ(static_cast<uint32_t>(BulletManager(manager)->cancel_countdown.get()), 50u);
+      EXPECT_EQ(static_cast<uint32_t>(BulletManager(manager)->cancel_value.get()), 0u);
     }
     // While firing the wreck neither rides its layer nor leaves.
     EXPECT_EQ(W(4), kKillX);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -61,7 +62,7 @@ class CoreFamilyChainTest : public EnemyTest,
       SetWord(sym::CoreScores, 50000, m);
     }
     SetWord(sym::CoreKillEnableWord, 1);
-    SetWord(sym::BulletManagerPtr, Alloc(Build().request_block_words + 16));
+    SetWord(sym::BulletManagerPtr, Alloc(BulletManager::Size()));
     player_ = PlayerRecord(0);
     Poke<uint32_t>(player_ + 20, 0);      // a player without a chain: the effects spawn
     Poke<uint32_t>(player_ + 164, 0x51);
@@ -131,7 +132,7 @@ TEST_P(CoreFamilyChainTest, ASegmentHitReachesTheCoreWhoseDefeatBurstsTheFamily)
   EXPECT_EQ(awards[0].r[0], core);
   EXPECT_EQ(awards[0].r[1], deciding);
   EXPECT_EQ(awards[0].r[2], 50000u);
-  EXPECT_EQ(Peek<uint32_t>(WordAt(sym::BulletManagerPtr) + Build().request_block_words + 4), 176u);
+  EXPECT_EQ(static_cast<uint32_t>(BulletManager(WordAt(sym::BulletManagerPtr))->cancel_countdown.get()), 176u);
   EXPECT_EQ(CallsOf(sym::ApplyRequestWord).size(), 1u);
   Poke<uint32_t>(core_work + 7144, 0x63);
   Poke<uint32_t>(core_work + 7148, 0x64);

@@ -14,18 +14,15 @@ namespace orvane::module {
 namespace dying_bullets_test {
 
 class DyingBulletsTest : public BulletManagerTest {
-protected:
+ protected:
   DyingBulletsTest() {
     Reset();
     Configure(2, 1);
   }
   gp<LiveBullet> NewBullet(int32_t x = 0x400000, int32_t y = 0x400000) {
-    return gp<LiveBullet>(
-        Call<uint32_t>(sym::CreateBullet, kKind, x, y, 0u, 0u, 0u, 0u));
+    return gp<LiveBullet>(Call<uint32_t>(sym::CreateBullet, kKind, x, y, 0u, 0u, 0u, 0u));
   }
-  uint32_t Step(gp<LiveBullet> b) {
-    return Call<uint32_t>(sym::UpdateDyingBullet, b.address());
-  }
+  uint32_t Step(gp<LiveBullet> b) { return Call<uint32_t>(sym::UpdateDyingBullet, b.address()); }
   // A number bullet at (x, y) with the players' positions.
   gp<LiveBullet> NumberBullet(int32_t shown, int32_t target, int32_t fade) {
     const gp<LiveBullet> b = NewBullet();
@@ -54,12 +51,9 @@ TEST_F(DyingBulletsTest, TheRequestWordsSelectorsPickTheEffectAndItsPlayer) {
     int32_t kind;
     uint32_t argument;
   };
-  for (const Case &k :
-       {Case{R, 1, 40, 1, 0}, Case{R, 1, 39, 0, 0}, Case{R, 0, 40, 0, 0},
-        Case{R, 1, 0, 0, R}, Case{R, 1, -50, 0, 0}, Case{0, 1, 40, 0, 0},
-        Case{0, 0, 0, 0, 0}}) {
-    SCOPED_TRACE(testing::Message()
-                 << k.record << " " << k.selector_a << " " << k.selector_b);
+  for (const Case& k : {Case{R, 1, 40, 1, 0}, Case{R, 1, 39, 0, 0}, Case{R, 0, 40, 0, 0}, Case{R, 1, 0, 0, R},
+                        Case{R, 1, -50, 0, 0}, Case{0, 1, 40, 0, 0}, Case{0, 0, 0, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << k.record << " " << k.selector_a << " " << k.selector_b);
     const gp<LiveBullet> b = NewBullet();
     Call(sym::SetRequestWord, 10u, k.record, k.selector_a, k.selector_b);
     EXPECT_EQ(b->state, kBulletDying);
@@ -140,8 +134,7 @@ TEST_F(DyingBulletsTest, AHitStopsTheBulletOnlyWithItsFlag) {
     b->vx = 0x40001;
     b->vy = -0x40001;
     const uint32_t message = Words({flags});
-    EXPECT_EQ(Call<uint32_t>(sym::BulletHitRoutine, message, 0u, b.address()),
-              1u);
+    EXPECT_EQ(Call<uint32_t>(sym::BulletHitRoutine, message, 0u, b.address()), 1u);
     EXPECT_EQ(b->state, kBulletDying);
     EXPECT_EQ(b->effect_kind, -1);
     const int32_t x = b->x, y = b->y;
@@ -162,8 +155,7 @@ TEST_F(DyingBulletsTest, TheBurstPlaysSixteenFramesAndSpawnsAtFrameTwelve) {
     b->vy = 0;
     b->sprite_mode = 500;
     b->layer = -3;
-    Call(sym::SetBulletDying, b.address(), static_cast<uint32_t>(kind),
-         0x5555u);
+    Call(sym::SetBulletDying, b.address(), static_cast<uint32_t>(kind), 0x5555u);
     std::vector<uint32_t> frames;
     int steps = 0;
     while (Step(b) != 0) {
@@ -175,8 +167,7 @@ TEST_F(DyingBulletsTest, TheBurstPlaysSixteenFramesAndSpawnsAtFrameTwelve) {
     // Frame 0 for one step, frames 1 to 15 for two each; freed where 16
     // would begin.
     std::vector<uint32_t> expected = {0};
-    for (uint32_t f = 1; f <= 15; ++f)
-      expected.insert(expected.end(), {f, f});
+    for (uint32_t f = 1; f <= 15; ++f) expected.insert(expected.end(), {f, f});
     EXPECT_EQ(frames, expected);
     EXPECT_EQ(b->x.get(), 0x400000 + 32 * 0x10000);
     if (kind < 0) {
@@ -196,7 +187,7 @@ TEST_F(DyingBulletsTest, TheBurstPlaysSixteenFramesAndSpawnsAtFrameTwelve) {
 }
 
 TEST_F(DyingBulletsTest, ANumberFliesSpawnsItsEffectThenFades) {
-  PlacePlayer(0, 0x7000000, 0x7000000); // far away: the fade step stays 16
+  PlacePlayer(0, 0x7000000, 0x7000000);  // far away: the fade step stays 16
   const gp<LiveBullet> b = NumberBullet(5, 5, 40);
   b->vx = 0x10000;
   b->number_flight = 2;
@@ -210,9 +201,8 @@ TEST_F(DyingBulletsTest, ANumberFliesSpawnsItsEffectThenFades) {
   // Step 1: the flight counts down to 1 and the hold ends; step 2: the
   // flight ends and the effect spawns (its kind not tested); from then on the
   // fade falls by 16 a step.
-  const Expected steps[] = {
-      {1, 40, 0, 0}, {1, 24, 0, 1}, {1, 8, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}};
-  for (const Expected &e : steps) {
+  const Expected steps[] = {{1, 40, 0, 0}, {1, 24, 0, 1}, {1, 8, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}};
+  for (const Expected& e : steps) {
     EXPECT_EQ(Step(b), e.result);
     EXPECT_EQ(b->number_fade.get(), e.fade);
     EXPECT_EQ(b->number_hold.get(), e.hold);
@@ -232,17 +222,11 @@ TEST_F(DyingBulletsTest, TheNearestPlayersDistancePicksTheFadeAndHold) {
   };
   // The distance is max + min / 2: (0x300000, 0x200000) is 0x400000.
   const Case cases[] = {
-      {0x300000, 0x1FFFFE, 32, 256, true},
-      {0x300000, 0x200000, 28, 256, true},
-      {0x7FFFFF, 0, 28, 256, true},
-      {0x800000, 0, 24, 256, false},
-      {0, -0xBFFFFF, 24, 256, false},
-      {0xC00000, 0, 20, 256, false},
-      {0xFFFFFF, 0, 20, 256, false},
-      {0x1000000, 0, 16, 0x1000000, false},
-      {-0x1100000, 0, 16, 0x1100000, false},
+      {0x300000, 0x1FFFFE, 32, 256, true}, {0x300000, 0x200000, 28, 256, true},  {0x7FFFFF, 0, 28, 256, true},
+      {0x800000, 0, 24, 256, false},       {0, -0xBFFFFF, 24, 256, false},       {0xC00000, 0, 20, 256, false},
+      {0xFFFFFF, 0, 20, 256, false},       {0x1000000, 0, 16, 0x1000000, false}, {-0x1100000, 0, 16, 0x1100000, false},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.dx << " " << k.dy);
     const gp<LiveBullet> b = NumberBullet(1, 1, 0x7FFFFFFF);
     b->number_hold = 9;
@@ -266,12 +250,10 @@ TEST_F(DyingBulletsTest, TheNumberIsDrawnPlaceByPlaceAndCountsUp) {
   struct Case {
     int32_t value;
     std::vector<uint32_t> ids;
-    std::vector<int32_t>
-        places; // x of each sprite, in 8-pixel places from the bullet
+    std::vector<int32_t> places;  // x of each sprite, in 8-pixel places from the bullet
   };
-  for (const Case &k :
-       {Case{7, {0, 8}, {2, 3}}, Case{1024, {0, 2, 1, 3, 5}, {-1, 0, 1, 2, 3}},
-        Case{90, {0, 10, 1}, {1, 2, 3}}, Case{0, {}, {}}}) {
+  for (const Case& k : {Case{7, {0, 8}, {2, 3}}, Case{1024, {0, 2, 1, 3, 5}, {-1, 0, 1, 2, 3}},
+                        Case{90, {0, 10, 1}, {1, 2, 3}}, Case{0, {}, {}}}) {
     SCOPED_TRACE(k.value);
     drawn_.clear();
     const gp<LiveBullet> b = NumberBullet(k.value, k.value, 256);
@@ -284,7 +266,7 @@ TEST_F(DyingBulletsTest, TheNumberIsDrawnPlaceByPlaceAndCountsUp) {
       EXPECT_EQ(drawn_[i].layer, 154);
       EXPECT_EQ(Peek<uint32_t>(drawn_[i].command + 48), 0x707070u);
       EXPECT_EQ(Peek<uint32_t>(drawn_[i].command),
-                kHeader); // opaque: no fade bits
+                kHeader);  // opaque: no fade bits
     }
   }
   EXPECT_EQ(Tally(kFlaggedSpriteTally), 0u);
@@ -304,8 +286,7 @@ TEST_F(DyingBulletsTest, TheNumberIsDrawnPlaceByPlaceAndCountsUp) {
     shown.push_back(counting->shown_number);
     Call(sym::DrawBulletNumber, counting.address());
   }
-  EXPECT_EQ(shown, (std::vector<int32_t>{1, 21, 37, 50, 61, 69, 76, 81, 85, 89,
-                                         92, 94, 96, 97, 98, 99, 100}));
+  EXPECT_EQ(shown, (std::vector<int32_t>{1, 21, 37, 50, 61, 69, 76, 81, 85, 89, 92, 94, 96, 97, 98, 99, 100}));
   EXPECT_EQ(counting->shown_number.get(), 100);
 }
 
@@ -342,7 +323,7 @@ TEST_F(DyingBulletsTest, ABulletLivesFromItsRequestToItsRelease) {
   EXPECT_EQ(Tally(kCreatedBulletTally), 3u);
   EXPECT_EQ(Tally(kLiveBulletTally), 3u);
   EXPECT_EQ(WordAt(sym::BulletRingTake), 3u);
-  for (const gp<LiveBullet> &b : list) {
+  for (const gp<LiveBullet>& b : list) {
     b->vx = 0;
     b->vy = 0;
   }
@@ -368,11 +349,10 @@ TEST_F(DyingBulletsTest, ABulletLivesFromItsRequestToItsRelease) {
   EXPECT_EQ(spawned_[1].argument, Player(0).address());
   EXPECT_EQ(Manager()->head.get(), 0u);
   EXPECT_EQ(Manager()->tail.get(), 0u);
-  for (uint32_t k = 0; k < 3; ++k)
-    EXPECT_EQ(RingSlot(k), list[k].address());
+  for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(RingSlot(k), list[k].address());
   EXPECT_EQ(WordAt(sym::BulletRingReturn), 3u);
-  EXPECT_EQ(Queued(), 3u); // the dying bullets had given their entries up
+  EXPECT_EQ(Queued(), 3u);  // the dying bullets had given their entries up
 }
 
-} // namespace dying_bullets_test
-} // namespace orvane::module
+}  // namespace dying_bullets_test
+}  // namespace orvane::module

@@ -1,3 +1,4 @@
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/enemies/gauged_core.h"
 
 #include <gtest/gtest.h>
@@ -342,7 +343,7 @@ TEST_F(GaugedCoreTest, TheDefeatCancelsTheBulletsThroughTheKillersRequestInModeO
       {"mode 1 without", 1, false, false},
       {"mode 0 with a killer", 0, true, false},
   };
-  const uint32_t manager = Alloc(Build().request_block_words + 16);
+  const uint32_t manager = Alloc(BulletManager::Size());
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     FreeHeaps();

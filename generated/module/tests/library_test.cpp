@@ -411,6 +411,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // updates, in the base build.
   const size_t shooter_bullets = base ? 6 : 0;
   const size_t moving_bullets = base ? 7 : 0;
+  // Unit B's reset, walk and spawn, the clear of unit C's pool and its
+  // objects' start, flight, marker, hit and break-up, in the base build.
+  const size_t stage_unit_b = base ? 9 : 0;
+  // The ship-type-3 options' start, slot-clearing, hold, reset, read, lock,
+  // path, steering and frame routines, in the base build.
+  const size_t type3_options = base ? 14 : 0;
+  // The ship-type-0 option unit's 8 routines, in the base build.
+  const size_t type0_options = base ? 8 : 0;
   // The enemy-bullet manager's 24 routines: the pool's requests, setters,
   // count, settings and reset (9), its frame, request expansion, creation
   // and release (4) and its cancels and dying bullets (11), in the base
@@ -429,8 +437,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           stage_segments + attract_flow + spreading_shots + player_records + released_shots +
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
-                          ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + bullet_manager +
-                          bullet_kind_routines;
+                          ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
+                          type3_options + type0_options + bullet_manager + bullet_kind_routines;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/tests/neck_unit_fixture.h"
 
 namespace orvane::module {
@@ -237,7 +238,7 @@ TEST_F(NeckUnitTest, DefeatWithoutAnAttackerCancelsTheBulletsThroughThePool) {
   EXPECT_EQ(score[0].r[0], object_);
   EXPECT_EQ(score[0].r[2], 0x2008u);
   EXPECT_TRUE(CallsOf(sym::SetRequestWord).empty());
-  EXPECT_EQ(Peek<uint32_t>(pool + Build().request_block_words + 4), 96u);
+  EXPECT_EQ(static_cast<uint32_t>(BulletManager(pool)->cancel_countdown.get()), 96u);
   ASSERT_EQ(CallsOf(sym::ApplyRequestWord).size(), 1u);
   EXPECT_EQ(CallsOf(sym::ApplyRequestWord)[0].r[0], 0u);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -51,7 +52,7 @@ class PhasedTargetTest : public EnemyTest {
                          sym::SignalOneShotEvent, sym::PushSoundCommandC}) {
       RegisterRoutine(ThisImage(), s);
     }
-    request_block_ = Alloc(Build().request_block_words + 16);
+    request_block_ = Alloc(BulletManager::Size());
     SetWord(sym::BulletManagerPtr, request_block_);
     items_ = Alloc(3 * 32);
     SetItem(0, {0, 2, 0x11, 0x20000, 0x30000, 5, -6, 7, -8, 0x21});
@@ -113,8 +114,8 @@ class PhasedTargetTest : public EnemyTest {
   }
   // The last request written to the request block: (code, flag).
   std::pair<uint32_t, int32_t> Request() {
-    const uint32_t words = request_block_ + Build().request_block_words;
-    return {Peek<uint32_t>(words + 4), Peek<int32_t>(words)};
+    const BulletManager manager(request_block_);
+    return {static_cast<uint32_t>(manager->cancel_countdown.get()), manager->cancel_value.get()};
   }
   uint32_t GaugeWord(uint32_t offset) { return Peek<uint32_t>(Addr(sym::GaugeBlock) + offset); }
 
@@ -440,7 +441,7 @@ TEST_P(PhasedTargetPhases, RunsItsTimeline) {
   Init(2);
   ClearCalls();
   awards_.clear();
-  const uint32_t flag_word = request_block_ + Build().request_block_words;
+  const BulletManager manager(request_block_);
   bool phase1_started = false;
   for (const PhaseFrame& f : s.frames) {
     SCOPED_TRACE(f.frame);
@@ -449,7 +450,7 @@ TEST_P(PhasedTargetPhases, RunsItsTimeline) {
     phase1_started = false;
     ClearCalls();
     awards_.clear();
-    Poke<int32_t>(flag_word, 9);
+    manager->cancel_value = 9;
     if (f.damage != 0) {
       EXPECT_EQ(Hit(f.damage), f.returned);
     }
@@ -481,9 +482,9 @@ TEST_P(PhasedTargetPhases, RunsItsTimeline) {
       EXPECT_EQ(awards_[0].hit, hit_);
       EXPECT_EQ(static_cast<int32_t>(awards_[0].score), f.score);
     }
-    EXPECT_EQ(Peek<int32_t>(flag_word), f.request);
+    EXPECT_EQ(manager->cancel_value.get(), f.request);
     if (f.request != 9) {
-      EXPECT_EQ(Peek<uint32_t>(flag_word + 4), 176u);
+      EXPECT_EQ(manager->cancel_countdown.get(), 176);
     }
   }
 }
@@ -585,7 +586,7 @@ TEST_F(PhasedTargetTest, RequestPairsCancelTheBulletsByHowThePhaseEnded) {
     SetGameWord(84, row.game_mode);
     Poke<uint32_t>(pair, row.mode);
     Poke<uint32_t>(pair + 4, row.value);
-    Poke<int32_t>(request_block_ + Build().request_block_words, 9);
+    BulletManager(request_block_)->cancel_value = 9;
     Call(sym::SetRequestWordPair, pair);
     const auto words = CallsOf(sym::SetRequestWord);
     if (row.through_request_word) {
@@ -594,10 +595,10 @@ TEST_F(PhasedTargetTest, RequestPairsCancelTheBulletsByHowThePhaseEnded) {
       EXPECT_EQ(words[0].r[1], 0x1234u);
       EXPECT_EQ(words[0].r[2], row.value);
       EXPECT_EQ(words[0].r[3], 0x40u);
-      EXPECT_EQ(Peek<int32_t>(request_block_ + Build().request_block_words), 9);
+      EXPECT_EQ(BulletManager(request_block_)->cancel_value.get(), 9);
     } else {
       EXPECT_TRUE(words.empty());
-      EXPECT_EQ(Peek<int32_t>(request_block_ + Build().request_block_words), row.flag);
+      EXPECT_EQ(BulletManager(request_block_)->cancel_value.get(), row.flag);
     }
   }
   // Without a request block nothing is written or applied.

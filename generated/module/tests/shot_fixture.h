@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
+#include "generated/module/players/option_units.h"
 #include "generated/module/players/shot_units.h"
+#include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -73,6 +75,22 @@ class ShotUnitTest : public ModuleTest {
   void SpriteTable(DataSymbol table, uint32_t base) {
     for (uint32_t q = 0; q < 2; ++q) Poke<uint16_t>(Addr(table) + 2 * q, static_cast<uint16_t>(base + 10 * q));
   }
+
+  // A spawn request of player `owner` (player 1 by default) for pattern
+  // `pattern` at (100, 300), handed to `spawn`.
+  uint32_t SpawnPattern(CodeSymbol spawn, uint32_t pattern, uint32_t owner = 0) {
+    const uint32_t request = Alloc(sizeof(ShotRequest));
+    Poke<uint32_t>(request, owner != 0 ? owner : player_);
+    Poke<uint16_t>(request + 4, static_cast<uint16_t>(pattern));
+    Poke<int32_t>(request + 16, 100 * 0x10000);
+    Poke<int32_t>(request + 20, 300 * 0x10000);
+    return Call<uint32_t>(spawn, request);
+  }
+  uint32_t Flagged() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
+  // The address of word `offset` of player 1's type-3 option block.
+  uint32_t Type3(uint32_t offset) { return Addr(sym::Type3OptionBlock) + sizeof(Type3OptionBlock) + offset; }
+  // A collision report of `damage` with the other entry `other`.
+  uint32_t Report(uint32_t damage, uint32_t other) { return Words({0, damage, 0, other}); }
 
   // `slot` as a flying shot of player 1 past its first frame, of sprite set
   // 1, at (100, 200) and rising a pixel a frame.

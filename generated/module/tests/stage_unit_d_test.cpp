@@ -22,7 +22,6 @@ constexpr uint32_t kPattern = 2;
 constexpr int16_t kSpeed = 12;
 constexpr uint32_t kFlashBase = 1000, kFlightBase = 2000, kBreakBase = 3000;
 constexpr uint32_t kValue = 12, kHitPoints = 3;
-constexpr uint32_t kType3Block = 2352;
 
 class StageUnitDTest : public ShotUnitTest {
  protected:
@@ -54,21 +53,11 @@ class StageUnitDTest : public ShotUnitTest {
     SetWord(sym::StageUnitDExtents, Words({6, 9, 6, 9}), kPattern);
   }
 
-  uint32_t Spawn() {
-    const uint32_t request = Alloc(36);
-    Poke<uint32_t>(request, player_);
-    Poke<uint16_t>(request + 4, kPattern);
-    Poke<int32_t>(request + 16, 100 * kPx);
-    Poke<int32_t>(request + 20, 300 * kPx);
-    return Call<uint32_t>(sym::SpawnStageObjectsD, request);
-  }
+  uint32_t Spawn() { return SpawnPattern(sym::SpawnStageObjectsD, kPattern); }
   ShotGroup Group(uint32_t side = 1) { return ShotGroupOf(Guest(), kStageUnitDShape, side); }
   // The first slot a spawn after the reset takes.
   gp<ShotSlot> Slot() { return Group().slot(1); }
   void Walk() { Call(sym::StepStageUnitD); }
-  uint32_t Flagged() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
-  uint32_t Type3(uint32_t offset) { return Addr(sym::Type3OptionBlock) + kType3Block + offset; }
-  uint32_t Report(uint32_t damage, uint32_t other) { return Words({0, damage, 0, other}); }
 };
 
 // ---- Spawn ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/tests/two_bar_fixture.h"
 
 namespace orvane::module {
@@ -23,7 +24,7 @@ class TwoBarLifeTest : public TwoBarTest {
     }
     for (uint32_t e = 0; e < 4; ++e) Poke<uint32_t>(Addr(sym::DyingDebrisTable) + 40 * e, 0x100 + e);
     for (uint32_t i = 0; i < 11; ++i) SetWord(sym::FinalBurstKindTable, 0x200 + i, i);
-    SetWord(sym::BulletManagerPtr, Alloc(Build().request_block_words + 16));
+    SetWord(sym::BulletManagerPtr, Alloc(BulletManager::Size()));
     attacker_ = PlayerRecord(0);
     Poke<uint32_t>(attacker_ + 20, 0x20);  // its chain word: the dying steps hand on its request
     Poke<uint32_t>(attacker_ + 176, 50);

@@ -1,3 +1,4 @@
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/enemies/type_1a10.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ class Type1a10Test : public EnemyTest {
  protected:
   explicit Type1a10Test(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     manager_ = Alloc(8848);
-    bullets_ = Alloc(Build().request_block_words + 16);
+    bullets_ = Alloc(BulletManager::Size());
     SetWord(sym::BulletManagerPtr, bullets_);
     RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [this](PPCContext& c, uint8_t*) {
       c.r3 = alloc_fails_ ? 0 : 1;

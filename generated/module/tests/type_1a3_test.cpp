@@ -1,3 +1,4 @@
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/enemies/type_1a3.h"
 
 #include <gtest/gtest.h>
@@ -592,7 +593,7 @@ TEST_F(Type1a3Test, APhaseEndReportClearsTheEmittersAndCancelsTheBullets) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     ClearCalls();
-    const uint32_t manager = k.manager ? Alloc(Build().request_block_words + 16) : 0;
+    const uint32_t manager = k.manager ? Alloc(BulletManager::Size()) : 0;
     SetWord(sym::BulletManagerPtr, manager);
     SetGameWord(84, k.mode);
     SetWorkWord(1884, 1);

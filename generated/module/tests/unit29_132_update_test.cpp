@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tests/enemy_fixture.h"
 
@@ -56,7 +57,7 @@ class Unit29_132UpdateTest : public EnemyTest {
     Poke<int32_t>(object_ + 168, 120);
     Poke<int32_t>(object_ + 172, -1);
     entry_ = NewHitArea(1);
-    request_block_ = Alloc(Build().request_block_words + 16);
+    request_block_ = Alloc(BulletManager::Size());
     SetWord(sym::BulletManagerPtr, request_block_);
     // A fresh attacker in the middle of the playfield.
     SetWorkWord(kOwner, object_);
@@ -331,7 +332,7 @@ TEST_F(Unit29_132DyingTest, The65DyingStepsDriftThrowDebrisAndSoundThenTheBurstF
   // The bullets are cancelled on every step, all at once.
   EXPECT_EQ(CallsOf(sym::ApplyRequestWord).size(), 65u);
   EXPECT_TRUE(CallsOf(sym::SetRequestWord).empty());
-  EXPECT_EQ(Peek<uint32_t>(request_block_ + Build().request_block_words + 4), 64u);
+  EXPECT_EQ(static_cast<uint32_t>(BulletManager(request_block_)->cancel_countdown.get()), 64u);
 
   // Each piece: the table's entries in turn, with two particles first.
   ASSERT_EQ(debris_.size(), 23u);
@@ -431,7 +432,7 @@ TEST_P(Unit29_132DyingBuildTest, TheChainModeHandsOnTheKillersRequest) {
     SetGameWord(84, k.mode);
     Kill(k.killer_word);
     Poke<uint32_t>(PlayerRecord(0) + 176, k.killer_176);
-    Poke<uint32_t>(request_block_ + Build().request_block_words, 7);
+    BulletManager(request_block_)->cancel_value = 7;
     Update();
     const auto requests = CallsOf(sym::SetRequestWord);
     const auto applied = CallsOf(sym::ApplyRequestWord);
@@ -448,8 +449,8 @@ TEST_P(Unit29_132DyingBuildTest, TheChainModeHandsOnTheKillersRequest) {
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].r[0], 0u);
     EXPECT_EQ(applied[0].r[1], k.chain && k.killer_176 == 0 ? PlayerRecord(0) : 0u);
-    EXPECT_EQ(Peek<uint32_t>(request_block_ + Build().request_block_words), 0u);
-    EXPECT_EQ(Peek<uint32_t>(request_block_ + Build().request_block_words + 4), 64u);
+    EXPECT_EQ(static_cast<uint32_t>(BulletManager(request_block_)->cancel_value.get()), 0u);
+    EXPECT_EQ(static_cast<uint32_t>(BulletManager(request_block_)->cancel_countdown.get()), 64u);
   }
   // Without a bullet manager nothing is requested.
   ClearCalls();
