@@ -211,7 +211,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .decelerating_burst = DeceleratingBurstVersion::kFullFan,
     .burst_sprite_base = 45373,
     .drift_bullet_update = DriftBulletVersion::kBase,
-    .delayed_turn_trail = DelayedTurnTrail::kShared,
+    .bullet_trail = BulletTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
     .stage_unit_b_cooldown = 2,
@@ -264,6 +264,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .bullet_record_size = 148,
     .bullet_dying_mark = false,
     .create_bullet = CreateBulletVersion::kBase,
+
+    .bullet_kind_steps = BulletKindStepsVersion::kCommon,
+    .firing_bullets = FiringBulletVersion::kCommon,
+    .sweep_firing = SweepFiringVersion::kNoFireOnly,
 };
 
 }  // namespace orvane::module

@@ -205,7 +205,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .decelerating_burst = DeceleratingBurstVersion::kFullFan,
     .burst_sprite_base = 45166,
     .drift_bullet_update = DriftBulletVersion::kOwnDrawing,
-    .delayed_turn_trail = DelayedTurnTrail::kTinted,
+    .bullet_trail = BulletTrail::kTinted,
 
     .stage_unit_a = StageUnitAVersion::kModuleOwn,
     .stage_unit_b_cooldown = 2,
@@ -258,6 +258,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .bullet_record_size = 216,
     .bullet_dying_mark = true,
     .create_bullet = CreateBulletVersion::kBase,
+
+    .bullet_kind_steps = BulletKindStepsVersion::kOwn,
+    .firing_bullets = FiringBulletVersion::kOwn,
+    .sweep_firing = SweepFiringVersion::kOwnDrawing,
 };
 
 }  // namespace orvane::module

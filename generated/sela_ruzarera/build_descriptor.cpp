@@ -201,7 +201,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .decelerating_burst = DeceleratingBurstVersion::kFanByMode,
     .burst_sprite_base = 45166,
     .drift_bullet_update = DriftBulletVersion::kBase,
-    .delayed_turn_trail = DelayedTurnTrail::kShared,
+    .bullet_trail = BulletTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kShared,
     .stage_unit_b_cooldown = 2,
@@ -254,6 +254,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .bullet_record_size = 148,
     .bullet_dying_mark = false,
     .create_bullet = CreateBulletVersion::kBase,
+
+    .bullet_kind_steps = BulletKindStepsVersion::kCommon,
+    .firing_bullets = FiringBulletVersion::kCommon,
+    .sweep_firing = SweepFiringVersion::kPlayerGate,
 };
 
 }  // namespace orvane::module

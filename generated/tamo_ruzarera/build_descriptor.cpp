@@ -201,7 +201,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .decelerating_burst = DeceleratingBurstVersion::kFullFan,
     .burst_sprite_base = 45166,
     .drift_bullet_update = DriftBulletVersion::kBase,
-    .delayed_turn_trail = DelayedTurnTrail::kShared,
+    .bullet_trail = BulletTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kShared,
     .stage_unit_b_cooldown = 2,
@@ -254,6 +254,10 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .bullet_record_size = 148,
     .bullet_dying_mark = false,
     .create_bullet = CreateBulletVersion::kLateWords,
+
+    .bullet_kind_steps = BulletKindStepsVersion::kCommon,
+    .firing_bullets = FiringBulletVersion::kCommon,
+    .sweep_firing = SweepFiringVersion::kNoFireOnly,
 };
 
 }  // namespace orvane::module

@@ -205,7 +205,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .decelerating_burst = DeceleratingBurstVersion::kDroppedShots,
     .burst_sprite_base = 45164,
     .drift_bullet_update = DriftBulletVersion::kBase,
-    .delayed_turn_trail = DelayedTurnTrail::kShared,
+    .bullet_trail = BulletTrail::kShared,
 
     .stage_unit_a = StageUnitAVersion::kShared,
     .stage_unit_b_cooldown = 3,
@@ -258,6 +258,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .bullet_record_size = 148,
     .bullet_dying_mark = false,
     .create_bullet = CreateBulletVersion::kBase,
+
+    .bullet_kind_steps = BulletKindStepsVersion::kCommon,
+    .firing_bullets = FiringBulletVersion::kCommon,
+    .sweep_firing = SweepFiringVersion::kNoFireOnly,
 };
 
 }  // namespace orvane::module

@@ -63,13 +63,13 @@ enum class ShooterUpdateVersion : uint8_t { kBase, kCommon };
 // the full fan, or the full fan of the library whose burst bullet also drops
 // a bullet each time its turning countdown runs out); the drift bullet's
 // update (drawn by its sprite, or through the library's own bullet drawing,
-// not built yet); and the delayed-turn bullet's speed trail (the shared
-// one, or the tinted one from a fixed speed that the bullet's word +156
-// holds back).
+// not built yet); and the afterimage trail of the delayed-turn, straight and
+// firing bullets (the shared one, or the tinted one from a fixed speed that
+// the bullet's word +156 holds back).
 enum class BlastBulletVersion : uint8_t { kBase, kCommon };
 enum class DeceleratingBurstVersion : uint8_t { kFanByMode, kFullFan, kDroppedShots };
 enum class DriftBulletVersion : uint8_t { kBase, kOwnDrawing };
-enum class DelayedTurnTrail : uint8_t { kShared, kTinted };
+enum class BulletTrail : uint8_t { kShared, kTinted };
 
 // How a burst with end code 1 links its particles to the player who ended
 // its parent: through the target routine with all four target words, or,
@@ -328,6 +328,17 @@ enum class ItemRoutineSet : uint8_t { kShared, kOwnPickups, kOwnCollect, kOwnHit
 // library's own (not built yet). Registered through the routine version
 // table.
 enum class ScoreItemKindVersion : uint8_t { kShared, kSecondCountdown, kFixedCatch, kOwn };
+// The bullet kinds' shared timed speed change and sprite drawer, and the
+// falling, falling-volley, countdown and rising bullets' updates: the common
+// ones, or the library's own (not built yet). The sweep-firing bullet's
+// update, by what holds its shots back: enemy fire held, or the player
+// block's firing-mode byte clear while the bullet is high on the screen
+// (kPlayerGate); enemy fire held alone (kNoFireOnly); or the library's own
+// version, drawn through its own sprite drawer (not built yet).
+enum class BulletKindStepsVersion : uint8_t { kCommon, kOwn };
+enum class FiringBulletVersion : uint8_t { kCommon, kOwn };
+enum class SweepFiringVersion : uint8_t { kPlayerGate, kNoFireOnly, kOwnDrawing };
+
 // The enemy-bullet manager's bullet creation: the base steps, or the two
 // tamo modules' (the player block's drift and extra-speed words read where
 // that layout has them, and no slowing of a new bullet in the first mode's
@@ -638,8 +649,9 @@ struct BuildDescriptor {
   bool bullet_inits_mark_188;
   bool countdown_bullet_one_form;
 
-  // The emitter and shooter bullet kinds: how far their fixed base sprite
-  // ids lie above the base build's, whether the pair-drop shooter's init
+  // The emitter, shooter and start-family bullet kinds: how far their fixed
+  // base sprite ids (and the start sprite's flash and burst ids) lie above
+  // the base build's, whether the pair-drop shooter's init
   // reads the game block's firing-mode byte (else it takes the full-fire
   // interval always), and which version of the three collision-free inits
   // the library has. Whether their inits mark word +188 (with 27) follows
@@ -661,7 +673,7 @@ struct BuildDescriptor {
   DeceleratingBurstVersion decelerating_burst;
   uint32_t burst_sprite_base;
   DriftBulletVersion drift_bullet_update;
-  DelayedTurnTrail delayed_turn_trail;
+  BulletTrail bullet_trail;
 
   // The option-launched stage objects' version.
   StageUnitAVersion stage_unit_a;
@@ -725,6 +737,12 @@ struct BuildDescriptor {
   uint32_t bullet_record_size;
   bool bullet_dying_mark;
   CreateBulletVersion create_bullet;
+
+  // The bullet kinds' shared steps and firing updates (their start sprite
+  // ids and start-family bases follow `bullet_kind_sprite_shift`).
+  BulletKindStepsVersion bullet_kind_steps;
+  FiringBulletVersion firing_bullets;
+  SweepFiringVersion sweep_firing;
 };
 
 // Runs the version that `version` names of a routine with the functions

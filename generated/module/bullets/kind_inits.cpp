@@ -17,64 +17,28 @@
 namespace orvane::module {
 namespace kind_inits {
 
-enum class Start : uint8_t { kNone, kCommon, kCommonAbove };
-
-// A kind's look: its start step, its base sprite (a multiple of the
-// direction's sprite step plus a fixed id), its animation period, and
-// whether it marks word +188 in a library whose bullet drawing reads it.
-struct Look {
-  Start start;
-  uint32_t sprite_steps;
-  uint32_t sprite;
-  int8_t reload;
-  bool marks_188;
-};
-
 constexpr uint32_t kWord188 = 27;
 constexpr int32_t kTriShotKind = 136;
 constexpr int32_t kTriShotTurn = 16;
 
-const Look kTriShot{Start::kCommon, 0, 3233, 1, true};
-const Look kTwinSpread{Start::kCommon, 0, 3169, 1, true};
-const Look kAlternateFan{Start::kCommon, 4, 3555, 1, true};
-const Look kDeceleratingBurst{Start::kNone, 0, 3169, 0, true};
-const Look kNoHitA{Start::kNone, 0, 3229, 0, false};
-const Look kNoHitB{Start::kNone, 0, 3169, 0, false};
-const Look kNoHitC{Start::kNone, 0, 3229, 2, false};
-const Look kNoHitD{Start::kNone, 0, 3169, 2, true};
-const Look kNoHitE{Start::kNone, 0, 3169, 1, true};
-const Look kDriftB{Start::kCommon, 0, 3165, 2, true};
-const Look kDrift{Start::kCommon, 0, 3139, 2, false};
-const Look kAimedFanShooter{Start::kCommonAbove, 4, 2363, 1, true};
-const Look kSideStreamShooter{Start::kCommon, 0, 3169, 1, true};
-const Look kPairDropShooter{Start::kCommon, 4, 2363, 1, true};
-const Look kDelayedTurn{Start::kCommon, 3, 3385, 2, false};
-const Look kSignalPairShooter{Start::kCommon, 4, 3555, 1, true};
-
-// The start step, then the look. A kind without the start step also takes
-// the bullet out of the collisions.
-gp<BulletKindWords> Begin(GuestContext& c, gp<LiveBullet> b, const Look& look) {
-  switch (look.start) {
-    case Start::kNone:
-      DisableBulletCollisions(b);
-      break;
-    case Start::kCommon:
-      c.Call(sym::InitBulletCommon, b.address());
-      break;
-    case Start::kCommonAbove:
-      c.Call(sym::InitBulletCommonAbove, b.address());
-      break;
-  }
-  // The sprite step is what the start step left at +12.
-  b->sprite = KindSprite(look.sprite_steps * b->sprite.get() + look.sprite);
-  b->timer_reload = look.reload;
-  if (look.marks_188 && Build().bullet_inits_mark_188) b->word_188 = kWord188;
-  return KindWordsOf(b);
-}
-
-int32_t NegatedSpeedBias(const GuestContext& c) {
-  return static_cast<int32_t>(0u - Word(c, sym::BulletSpeedBias).get());
-}
+// The kinds' looks (their start step, sprite per direction frame,
+// animation reload and word +188).
+const KindLook kTriShot{KindStart::kSprite, 0, false, 3233, 1, kWord188};
+const KindLook kTwinSpread{KindStart::kSprite, 0, false, 3169, 1, kWord188};
+const KindLook kAlternateFan{KindStart::kSprite, 4, false, 3555, 1, kWord188};
+const KindLook kDeceleratingBurst{KindStart::kNone, 0, false, 3169, 0, kWord188};
+const KindLook kNoHitA{KindStart::kNone, 0, false, 3229, 0, 0};
+const KindLook kNoHitB{KindStart::kNone, 0, false, 3169, 0, 0};
+const KindLook kNoHitC{KindStart::kNone, 0, false, 3229, 2, 0};
+const KindLook kNoHitD{KindStart::kNone, 0, false, 3169, 2, kWord188};
+const KindLook kNoHitE{KindStart::kNone, 0, false, 3169, 1, kWord188};
+const KindLook kDriftB{KindStart::kSprite, 0, false, 3165, 2, kWord188};
+const KindLook kDrift{KindStart::kSprite, 0, false, 3139, 2, 0};
+const KindLook kAimedFanShooter{KindStart::kSpriteRaised, 4, false, 2363, 1, kWord188};
+const KindLook kSideStreamShooter{KindStart::kSprite, 0, false, 3169, 1, kWord188};
+const KindLook kPairDropShooter{KindStart::kSprite, 4, false, 2363, 1, kWord188};
+const KindLook kDelayedTurn{KindStart::kSprite, 3, false, 3385, 2, 0};
+const KindLook kSignalPairShooter{KindStart::kSprite, 4, false, 3555, 1, kWord188};
 
 // The upper half of the next random seed, stepped inline.
 uint32_t NextRandomHalf(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
@@ -90,7 +54,7 @@ void SetFallingWords(gp<LiveBullet> b, gp<BulletKindWords> w) {
 }
 
 uint32_t TriShotBulletInit(GuestContext& c, gp<LiveBullet> b) {
-  const gp<BulletKindWords> w = Begin(c, b, kTriShot);
+  const gp<BulletKindWords> w = BeginKind(c, b, kTriShot);
   w->word_64 = 0;
   w->word_68 = 0;
   b->frame = static_cast<int8_t>(w->word_112.get());
@@ -132,17 +96,17 @@ void StartVolley(gp<BulletKindWords> w, const VolleyStart& v, int32_t speed) {
 }
 
 uint32_t TwinSpreadBulletInit(GuestContext& c, gp<LiveBullet> b) {
-  StartVolley(Begin(c, b, kTwinSpread), kTwinSpreadVolley, kTwinSpreadSpeed);
+  StartVolley(BeginKind(c, b, kTwinSpread), kTwinSpreadVolley, kTwinSpreadSpeed);
   return 1;
 }
 
 uint32_t AlternateFanBulletInit(GuestContext& c, gp<LiveBullet> b) {
-  StartVolley(Begin(c, b, kAlternateFan), kAlternateFanVolley, NegatedSpeedBias(c));
+  StartVolley(BeginKind(c, b, kAlternateFan), kAlternateFanVolley, NegatedSpeedBias(c));
   return 1;
 }
 
 uint32_t DeceleratingBurstBulletInit(GuestContext& c, gp<LiveBullet> b) {
-  const gp<BulletKindWords> w = Begin(c, b, kDeceleratingBurst);
+  const gp<BulletKindWords> w = BeginKind(c, b, kDeceleratingBurst);
   // The speed's low byte as a frame, 31 at most (a byte above 127 counts as
   // negative and stays).
   const auto frame = static_cast<int8_t>(b->speed.get());
@@ -155,7 +119,7 @@ uint32_t DeceleratingBurstBulletInit(GuestContext& c, gp<LiveBullet> b) {
 }
 
 uint32_t NoHitBulletInitA(GuestContext& c, gp<LiveBullet> b) {
-  const gp<BulletKindWords> w = Begin(c, b, kNoHitA);
+  const gp<BulletKindWords> w = BeginKind(c, b, kNoHitA);
   b->timer = 1;
   b->frame = 28;
   w->word_68 = b->step_counter.get();
@@ -168,14 +132,14 @@ uint32_t NoHitBulletInitA(GuestContext& c, gp<LiveBullet> b) {
 }
 
 uint32_t NoHitBulletInitB(GuestContext& c, gp<LiveBullet> b) {
-  const gp<BulletKindWords> w = Begin(c, b, kNoHitB);
+  const gp<BulletKindWords> w = BeginKind(c, b, kNoHitB);
   b->timer = 1;
   SetFallingWords(b, w);
   return 1;
 }
 
 uint32_t NoHitBulletInitC(GuestContext& c, gp<LiveBullet> b) {
-  const gp<BulletKindWords> w = Begin(c, b, kNoHitC);
+  const gp<BulletKindWords> w = BeginKind(c, b, kNoHitC);
   w->word_76 = -18;
   w->word_80 = b->angle.get();
   w->word_84 = 0;
@@ -187,7 +151,7 @@ uint32_t NoHitBulletInitC(GuestContext& c, gp<LiveBullet> b) {
 // Flies back the way it came, slowly: a velocity of 4 along the reversed
 // direction, while its speed and direction words stay.
 uint32_t NoHitBulletInitD(GuestContext& c, gp<LiveBullet> b) {
-  const gp<BulletKindWords> w = Begin(c, b, kNoHitD);
+  const gp<BulletKindWords> w = BeginKind(c, b, kNoHitD);
   SetFallingWords(b, w);
   const uint32_t back = (b->angle.get() - 256u) & kAngleMask;
   b->vx = MulWrap(Sine(c, back), 4);
@@ -196,12 +160,12 @@ uint32_t NoHitBulletInitD(GuestContext& c, gp<LiveBullet> b) {
 }
 
 uint32_t NoHitBulletInitE(GuestContext& c, gp<LiveBullet> b) {
-  SetFallingWords(b, Begin(c, b, kNoHitE));
+  SetFallingWords(b, BeginKind(c, b, kNoHitE));
   return 1;
 }
 
 uint32_t DriftBulletInitB(GuestContext& c, gp<LiveBullet> b) {
-  const gp<BulletKindWords> w = Begin(c, b, kDriftB);
+  const gp<BulletKindWords> w = BeginKind(c, b, kDriftB);
   w->word_76 = 2;
   w->word_80 = 4;
   w->word_84 = 0;
@@ -215,8 +179,8 @@ uint32_t DriftBulletInitB(GuestContext& c, gp<LiveBullet> b) {
 }
 
 // The drift kind and the delayed-turn kind start with the same two words.
-uint32_t StartClearTurn(GuestContext& c, gp<LiveBullet> b, const Look& look) {
-  const gp<BulletKindWords> w = Begin(c, b, look);
+uint32_t StartClearTurn(GuestContext& c, gp<LiveBullet> b, const KindLook& look) {
+  const gp<BulletKindWords> w = BeginKind(c, b, look);
   w->word_108 = 0;
   w->word_112 = 0;
   return 1;
@@ -229,7 +193,7 @@ uint32_t DelayedTurnBulletInit(GuestContext& c, gp<LiveBullet> b) {
 }
 
 uint32_t AimedFanShooterInit(GuestContext& c, gp<LiveBullet> b) {
-  const gp<BulletKindWords> w = Begin(c, b, kAimedFanShooter);
+  const gp<BulletKindWords> w = BeginKind(c, b, kAimedFanShooter);
   b->timer = 0;
   w->word_68 = 4;
   w->word_72 = 2;
@@ -238,7 +202,7 @@ uint32_t AimedFanShooterInit(GuestContext& c, gp<LiveBullet> b) {
 }
 
 uint32_t SideStreamShooterInit(GuestContext& c, gp<LiveBullet> b) {
-  const gp<BulletKindWords> w = Begin(c, b, kSideStreamShooter);
+  const gp<BulletKindWords> w = BeginKind(c, b, kSideStreamShooter);
   b->timer = 0;
   w->word_68 = 0;
   w->word_72 = 1;
@@ -249,7 +213,7 @@ uint32_t SideStreamShooterInit(GuestContext& c, gp<LiveBullet> b) {
 // The interval between pairs: shorter in full enemy fire, as the bullet's
 // own game block has it.
 uint32_t PairDropShooterInit(GuestContext& c, gp<LiveBullet> b) {
-  const gp<BulletKindWords> w = Begin(c, b, kPairDropShooter);
+  const gp<BulletKindWords> w = BeginKind(c, b, kPairDropShooter);
   b->timer = 0;
   w->word_68 = 0;
   const bool reduced =
@@ -259,7 +223,7 @@ uint32_t PairDropShooterInit(GuestContext& c, gp<LiveBullet> b) {
 }
 
 uint32_t SignalPairShooterInit(GuestContext& c, gp<LiveBullet> b) {
-  Begin(c, b, kSignalPairShooter);
+  BeginKind(c, b, kSignalPairShooter);
   b->timer = 0;
   return 1;
 }

@@ -1,7 +1,9 @@
-// The steps that the emitter and shooter bullet kinds share.
+// The steps that the bullet kinds share.
 
 #include "generated/module/bullets/kind_steps.h"
 
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -9,51 +11,121 @@
 namespace orvane::module {
 namespace kind_steps {
 
-// A trail is drawn from this speed on, 24 more per step of the game mode.
+// A trail is drawn from this speed on, 24 more per step of the game mode;
+// the tinted trail from a fixed speed, each image in a dim blue.
 constexpr int32_t kTrailSpeed = 42;
 constexpr int32_t kTrailSpeedPerMode = 24;
+constexpr int32_t kTintedTrailSpeed = 64;
+constexpr uint32_t kTrailTint = 0x707080;
 
-void AdvanceTimer(gp<LiveBullet> b, int32_t (*next_frame)(int32_t, int32_t), int32_t cap) {
-  b->timer = static_cast<int8_t>(b->timer - 1);
-  if (b->timer >= 0) return;
-  b->timer = b->timer_reload;
-  b->frame = static_cast<int8_t>(next_frame(b->frame, cap));
+int32_t NextFrame(FrameCycle cycle, int32_t frame) {
+  const int32_t next = frame + 1;
+  switch (cycle.rule) {
+    case CycleRule::kRemainder:
+      return next % cycle.length;
+    case CycleRule::kRestart:
+      // A negative frame counts up toward 0 without restarting.
+      return next >= cycle.length ? 0 : next;
+    case CycleRule::kMask:
+      return next & (cycle.length - 1);
+  }
+  return next;
 }
 
-int32_t MaskedFrame(int32_t frame, int32_t) { return (frame + 1) & 3; }
-
-// A negative frame counts up toward 0 without wrapping.
-int32_t CappedFrame(int32_t frame, int32_t cap) {
-  const int32_t next = static_cast<int8_t>(frame + 1);
-  return next >= cap ? 0 : next;
+int32_t ModeTrailSpeed(const GuestContext& c) {
+  return AddWrap(MulWrap(static_cast<int32_t>(Word(c, sym::BulletModeWord).get()), kTrailSpeedPerMode), kTrailSpeed);
 }
 
 }  // namespace kind_steps
+
+gp<BulletKindWords> BeginKind(GuestContext& c, gp<LiveBullet> b, const KindLook& look) {
+  switch (look.start) {
+    case KindStart::kNone:
+      DisableBulletCollisions(b);
+      break;
+    case KindStart::kSprite:
+      c.Call(sym::StartBulletSprite, b.address());
+      break;
+    case KindStart::kSpriteRaised:
+      c.Call(sym::StartBulletSpriteRaised, b.address());
+      break;
+  }
+  // The direction frame is what the start step left at +12.
+  const uint32_t f = look.paired ? b->sprite.get() >> 1 : b->sprite.get();
+  b->sprite = KindSprite(look.sprite_steps * f + look.sprite);
+  b->timer_reload = look.reload;
+  if (look.word_188 != 0 && Build().bullet_inits_mark_188) b->word_188 = look.word_188;
+  return KindWordsOf(b);
+}
 
 void MoveKindBullet(gp<LiveBullet> b) {
   b->x = AddWrap(b->x.get(), b->vx.get());
   b->y = AddWrap(b->y.get(), b->vy.get());
 }
 
-void AnimateMasked(gp<LiveBullet> b) { kind_steps::AdvanceTimer(b, &kind_steps::MaskedFrame, 0); }
-void AnimateCapped(gp<LiveBullet> b, int32_t cap) { kind_steps::AdvanceTimer(b, &kind_steps::CappedFrame, cap); }
+bool CountdownFallsBelowZero(be<int32_t>& countdown, int32_t reload) {
+  countdown = SubWrap(countdown.get(), 1);
+  if (countdown.get() >= 0) return false;
+  countdown = reload;
+  return true;
+}
+
+void Animate(gp<LiveBullet> b, FrameCycle cycle) {
+  b->timer = static_cast<int8_t>(b->timer - 1);
+  if (b->timer >= 0) return;
+  b->timer = b->timer_reload;
+  b->frame = static_cast<int8_t>(kind_steps::NextFrame(cycle, b->frame));
+}
+
+void AnimateMasked(gp<LiveBullet> b) { Animate(b, {CycleRule::kMask, 4}); }
+void AnimateCapped(gp<LiveBullet> b, int32_t cap) { Animate(b, {CycleRule::kRestart, cap}); }
+
+uint32_t SixFrameSprite(const GuestContext& c, gp<LiveBullet> b) {
+  const uint32_t offset = gp<be<uint16_t>>(c.Address(sym::BulletFrameTable6) + 2 * b->frame)->get();
+  return b->sprite.get() + offset;
+}
+
+uint32_t EightFrameSprite(const GuestContext& c, gp<LiveBullet> b) {
+  const uint32_t offset = gp<be<uint32_t>>(c.Address(sym::BulletFrameTable8) + 4 * b->frame)->get();
+  return b->sprite.get() + offset;
+}
+
+uint32_t DrawBulletSprite(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool mirrored) {
+  const gp<SpriteCommand> sprite = DrawSprite(c, id, b->x.get(), b->y.get(), b->layer.get());
+  if (mirrored) MirrorSprite(sprite, b->flags);
+  return id;
+}
+
+uint32_t DrawSixFrames(GuestContext& c, gp<LiveBullet> b) {
+  Animate(b, {CycleRule::kRestart, 6});
+  return DrawBulletSprite(c, b, SixFrameSprite(c, b), true);
+}
 
 void DrawWithSpeedTrail(GuestContext& c, gp<LiveBullet> b) {
   c.Call(sym::DrawPoolEntrySprite, b.address());
-  DrawSpeedTrail(c, b,
-                 AddWrap(MulWrap(static_cast<int32_t>(Word(c, sym::BulletModeWord).get()),
-                                 kind_steps::kTrailSpeedPerMode),
-                         kind_steps::kTrailSpeed),
-                 std::nullopt);
+  DrawSpeedTrail(c, b, b->sprite.get() + b->frame, kind_steps::ModeTrailSpeed(c), std::nullopt, true);
 }
 
-void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, int32_t from_speed, std::optional<uint32_t> tint) {
+void DrawWithAfterimages(GuestContext& c, gp<LiveBullet> b) {
+  c.Call(sym::DrawPoolEntrySprite, b.address());
+  DrawAfterimages(c, b, b->sprite.get() + b->frame, true);
+}
+
+void DrawAfterimages(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool mirrored) {
+  if (Build().bullet_trail == BulletTrail::kShared) {
+    DrawSpeedTrail(c, b, id, kind_steps::ModeTrailSpeed(c), std::nullopt, mirrored);
+  } else if (b->word_156.get() == 0) {
+    DrawSpeedTrail(c, b, id, kind_steps::kTintedTrailSpeed, kind_steps::kTrailTint, mirrored);
+  }
+}
+
+void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from_speed, std::optional<uint32_t> tint,
+                    bool mirrored) {
   if (b->speed.get() < from_speed || b->trail_length <= 0) return;
 
   const int32_t count = static_cast<int32_t>(Word(c, sym::TrailFadeCount).get());
   const int32_t step = static_cast<int32_t>(Word(c, sym::TrailFadeStep).get());
   const int32_t fade_base = static_cast<int32_t>(Word(c, sym::TrailFadeBase).get());
-  const uint32_t id = static_cast<uint32_t>(b->sprite.get() + b->frame);
   // Nearest image first, each one frame's travel further back and one fade
   // step fainter.
   for (int32_t i = 1; i <= b->trail_length; ++i) {
@@ -66,8 +138,12 @@ void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, int32_t from_speed, std::
     } else {
       FlagSprite(c, image, mode);
     }
-    MirrorSprite(image, b->flags);
+    if (mirrored) MirrorSprite(image, b->flags);
   }
+}
+
+int32_t NegatedSpeedBias(const GuestContext& c) {
+  return static_cast<int32_t>(0u - Word(c, sym::BulletSpeedBias).get());
 }
 
 bool FullEnemyFire(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
@@ -117,5 +193,57 @@ void RequestOwnedBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, in
 void DisableBulletCollisions(gp<LiveBullet> b) {
   if (const gp<HitEntry> entry(b->hit_entry.get()); entry) entry->enabled = 0;
 }
+
+// --- The kinds' shared routines ---------------------------------------------
+//
+// The timed speed change, the sprite drawers and the kind table's readers,
+// reached through their symbols by the kinds and by guest code.
+
+namespace kind_steps {
+
+// With the timed motion on, the speed changes each time the countdown runs
+// out (down to 0 or below), held at a positive limit; only then is the
+// velocity turned to the new speed along the bullet's angle.
+void AdvanceTimedMotion(GuestContext& c, gp<LiveBullet> b) {
+  if (b->timed_motion.get() == 0) return;
+  b->step_counter = SubWrap(b->step_counter.get(), 1);
+  if (b->step_counter.get() > 0) return;
+
+  b->step_counter = b->step_reload.get();
+  const uint32_t speed = static_cast<uint16_t>(b->speed.get()) + static_cast<uint32_t>(b->speed_step.get());
+  b->speed = static_cast<int16_t>(speed);
+  // The limit holds from one side only: a speed below it is left alone.
+  const int32_t limit = b->speed_limit.get();
+  if (limit > 0 && b->speed.get() >= limit) b->speed = static_cast<int16_t>(limit);
+  AimBullet(c, b);
+}
+
+void DrawPoolEntrySprite(GuestContext& c, gp<LiveBullet> b) {
+  DrawBulletSprite(c, b, b->sprite.get() + b->frame, true);
+}
+
+void DrawPoolEntrySpriteWithFrame(GuestContext& c, gp<LiveBullet> b, uint32_t frame) {
+  DrawBulletSprite(c, b, b->sprite.get() + frame, true);
+}
+
+uint32_t DrawPoolEntrySpriteNoFlags(GuestContext& c, gp<LiveBullet> b) {
+  return DrawSprite(c, b->sprite.get() + b->frame, b->x.get(), b->y.get(), b->layer.get()).address();
+}
+
+// The kind is not checked against the table: the callers hand the bullets'
+// kind bytes.
+uint32_t GetBulletKindStart(GuestContext& c, uint32_t kind) { return BulletKindOf(c, kind)->start.get(); }
+uint32_t GetBulletKindUpdate(GuestContext& c, uint32_t kind) { return BulletKindOf(c, kind)->update.get(); }
+
+}  // namespace kind_steps
+
+ORVANE_ROUTINE_VERSIONS(sym::AdvanceTimedMotion, &BuildDescriptor::bullet_kind_steps, &kind_steps::AdvanceTimedMotion,
+                        kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::DrawPoolEntrySprite, &BuildDescriptor::bullet_kind_steps, &kind_steps::DrawPoolEntrySprite,
+                        kNotBuilt);
+XRT_GUEST_ROUTINE(sym::DrawPoolEntrySpriteWithFrame, kind_steps::DrawPoolEntrySpriteWithFrame);
+XRT_GUEST_ROUTINE(sym::DrawPoolEntrySpriteNoFlags, kind_steps::DrawPoolEntrySpriteNoFlags);
+XRT_GUEST_ROUTINE(sym::GetBulletKindStart, kind_steps::GetBulletKindStart);
+XRT_GUEST_ROUTINE(sym::GetBulletKindUpdate, kind_steps::GetBulletKindUpdate);
 
 }  // namespace orvane::module

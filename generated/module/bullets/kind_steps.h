@@ -1,8 +1,9 @@
 #pragma once
-// What the emitter and shooter bullet kinds share: their view of the kind
-// words, the steps of their updates (move, animate, draw, speed trail), the
-// direct request of one bullet with a template, the reduced-fire gate and
-// the switch that takes a bullet out of the collisions.
+// What the bullet kinds share: their view of the kind words, the start of a
+// kind (its start sprite and look), the steps of their updates (move,
+// countdowns, animate, draw, afterimage trail), the direct request of one
+// bullet with a template, the reduced-fire gate and the switch that takes a
+// bullet out of the collisions.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,18 +53,74 @@ inline uint32_t Beside(gp<LiveBullet> b, int32_t offset) {
   return (b->angle.get() + static_cast<uint32_t>(offset)) & 0xFFFF;
 }
 
+// How a kind starts: the start sprite step it takes (none, or the one that
+// leaves the bullet's direction frame at +12, drawing its flash on the
+// bullet's layer or the one above), and its look built on that direction
+// frame f: base sprite sprite_steps x f + sprite (f / 2 in place of f where
+// two neighbouring direction frames share a base), its animation reload,
+// and the word +188 it marks (0: none) in the library whose bullet drawing
+// reads that word.
+enum class KindStart : uint8_t { kNone, kSprite, kSpriteRaised };
+struct KindLook {
+  KindStart start;
+  uint32_t sprite_steps;
+  bool paired;
+  uint32_t sprite;
+  int8_t reload;
+  uint32_t word_188;
+};
+// The start step, then the look; the kind words, for the kind's own further
+// writes. A kind without the start step also leaves the collisions.
+gp<BulletKindWords> BeginKind(GuestContext& c, gp<LiveBullet> b, const KindLook& look);
+
 // Moves the bullet by its velocity.
 void MoveKindBullet(gp<LiveBullet> b);
+// Counts `countdown` down; true when it has fallen below 0 (it is then
+// reloaded).
+bool CountdownFallsBelowZero(be<int32_t>& countdown, int32_t reload);
+
+// How a kind's animation picks the frame after f in a cycle of `length`
+// frames: the signed remainder of f + 1, f + 1 restarting at 0 once it
+// reaches the length, or f + 1 masked bitwise (a length of 4 or 8). They
+// differ only for a frame outside the cycle.
+enum class CycleRule : uint8_t { kRemainder, kRestart, kMask };
+struct FrameCycle {
+  CycleRule rule;
+  int32_t length;
+};
 // Counts the animation timer down; when it runs out it is reloaded and the
-// frame advances, masked to four frames or capped (0 once it reaches `cap`).
+// frame advances by the cycle.
+void Animate(gp<LiveBullet> b, FrameCycle cycle);
 void AnimateMasked(gp<LiveBullet> b);
 void AnimateCapped(gp<LiveBullet> b, int32_t cap);
+
+// The bullet's sprite id through a frame table: its base plus the table's
+// offset for its frame (six 16-bit or eight 32-bit offsets).
+uint32_t SixFrameSprite(const GuestContext& c, gp<LiveBullet> b);
+uint32_t EightFrameSprite(const GuestContext& c, gp<LiveBullet> b);
+// Draws sprite `id` at the bullet on its layer, mirrored or not by the
+// bullet's flip code; the id.
+uint32_t DrawBulletSprite(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool mirrored);
+// The six-frame draw: the animation through the six-frame table, drawn
+// mirrored; the id drawn.
+uint32_t DrawSixFrames(GuestContext& c, gp<LiveBullet> b);
+
 // Draws the bullet at its frame, then its speed trail: fading images one,
 // two, ... frames' travel behind it, when it is fast enough for the mode.
 void DrawWithSpeedTrail(GuestContext& c, gp<LiveBullet> b);
+// The same by the library's afterimage rule (`DrawAfterimages`).
+void DrawWithAfterimages(GuestContext& c, gp<LiveBullet> b);
+// The afterimages of sprite `id` by the library's rule: the shared speed
+// trail from the mode's speed, or the tinted one from a fixed speed, which
+// the bullet's word +156 holds back; mirrored or not by the flip code.
+void DrawAfterimages(GuestContext& c, gp<LiveBullet> b, uint32_t id, bool mirrored);
 // The speed trail alone, drawn from `from_speed` on; a tinted trail gives
 // each image the colour word too.
-void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, int32_t from_speed, std::optional<uint32_t> tint);
+void DrawSpeedTrail(GuestContext& c, gp<LiveBullet> b, uint32_t id, int32_t from_speed, std::optional<uint32_t> tint,
+                    bool mirrored);
+
+// Minus the speed bonus every new bullet gets: the speed that cancels it.
+int32_t NegatedSpeedBias(const GuestContext& c);
 
 // Whether enemies fire in full (the game block's firing-mode byte set).
 bool FullEnemyFire(const GuestContext& c);

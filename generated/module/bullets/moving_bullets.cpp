@@ -27,8 +27,6 @@ constexpr uint32_t kBottomEdge = 0x1380000;
 constexpr uint32_t kTurnSprites = 3385;
 constexpr uint32_t kTurnSpriteSteps = 3;
 constexpr uint32_t kTurnStep = 4;
-constexpr int32_t kTintedTrailSpeed = 64;
-constexpr uint32_t kTrailTint = 0x707080;
 
 // Counts `countdown` down; true when it is now 0 or below (it is then
 // reloaded).
@@ -178,15 +176,6 @@ void TurnTowardTarget(GuestContext& c, gp<LiveBullet> b, const Turn& t) {
   FollowDirection(c, b);
 }
 
-void DrawTurnedBullet(GuestContext& c, gp<LiveBullet> b) {
-  if (Build().delayed_turn_trail == DelayedTurnTrail::kShared) {
-    DrawWithSpeedTrail(c, b);
-    return;
-  }
-  c.Call(sym::DrawPoolEntrySprite, b.address());
-  if (b->word_156.get() == 0) DrawSpeedTrail(c, b, kTintedTrailSpeed, kTrailTint);
-}
-
 uint32_t DelayedTurnBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
   const Turn t = TurnOf(b);
   if (t.phase.get() == kWaiting) {
@@ -206,7 +195,7 @@ uint32_t DelayedTurnBulletUpdate(GuestContext& c, gp<LiveBullet> b) {
 
   MoveKindBullet(b);
   AnimateCapped(b, 3);
-  DrawTurnedBullet(c, b);
+  DrawWithAfterimages(c, b);
   return 1;
 }
 

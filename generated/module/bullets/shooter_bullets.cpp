@@ -99,21 +99,12 @@ uint32_t AimAtRandomPlayer(GuestContext& c, gp<LiveBullet> b, int32_t x, int32_t
   return c.Call<uint32_t>(sym::AngleStep, px, py, x, y);
 }
 
-// Counts a shooter's countdown down; true when it has run out below 0 (it
-// is then reloaded).
-bool ShotDue(be<int32_t>& countdown, const be<int32_t>& reload) {
-  countdown = SubWrap(countdown.get(), 1);
-  if (countdown.get() >= 0) return false;
-  countdown = reload.get();
-  return true;
-}
-
 // Kind words: +68 countdown, +72 reload, +76 fans left.
 uint32_t AimedFanShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);
 
   const gp<BulletKindWords> w = KindWordsOf(b);
-  if (w->word_76.get() != 0 && ShotDue(w->word_68, w->word_72)) {
+  if (w->word_76.get() != 0 && CountdownFallsBelowZero(w->word_68, w->word_72.get())) {
     const int32_t x = b->x.get();
     const int32_t y = b->y.get();
     const uint32_t direction = AimAtRandomPlayer(c, b, x, y);
@@ -136,7 +127,7 @@ uint32_t SideStreamShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);
 
   const gp<BulletKindWords> w = KindWordsOf(b);
-  if (ShotDue(w->word_68, w->word_72)) {
+  if (CountdownFallsBelowZero(w->word_68, w->word_72.get())) {
     const uint32_t direction = Beside(b, b->speed_step.get() >= 0 ? -kStreamSide : kStreamSide);
     const bool full = FullEnemyFire(c);
     if (full || ReducedFireAllows(c)) {
@@ -163,7 +154,7 @@ uint32_t PairDropShooterUpdate(GuestContext& c, gp<LiveBullet> b) {
   MoveKindBullet(b);
 
   const gp<BulletKindWords> w = KindWordsOf(b);
-  if (ShotDue(w->word_68, w->word_72)) {
+  if (CountdownFallsBelowZero(w->word_68, w->word_72.get())) {
     // The template is zeroed first: the bullets get none of the words the
     // shooter doesn't set from stale stack contents.
     StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));

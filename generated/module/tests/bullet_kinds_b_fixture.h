@@ -49,7 +49,7 @@ class BulletKindsBTest : public ModuleTest {
     game_block_ = Alloc(2048);
     SetWord(sym::GameBlockPointer, game_block_);
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
-      const uint32_t command = refuse_sprites_ ? 0 : NewDrawCommand();
+      const uint32_t command = refuse_sprites_ || ++draws_ == refused_draw_ ? 0 : NewDrawCommand();
       if (command) Poke<uint32_t>(command, kHeader);
       drawn_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
                         static_cast<int32_t>(c.r6), command});
@@ -119,6 +119,8 @@ class BulletKindsBTest : public ModuleTest {
   std::vector<Requested> requested_;
   std::vector<Fired> fired_;
   bool refuse_sprites_ = false;
+  int refused_draw_ = 0;  // the one sprite draw refused (1 the first), or 0
+  int draws_ = 0;
   bool pool_full_ = false;
 };
 
