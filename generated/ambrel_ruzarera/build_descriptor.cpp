@@ -229,6 +229,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .type3_options = Type3OptionsVersion::kNoInput,
     .type0_options = Type0OptionsVersion::kUnbound,
+
+    .screen_sprite_shift = 207,
+    .styled_particle_colour = 0x00FFC080,
+    .fade_sprite_glow_colour = 0x806000,
 };
 
 }  // namespace orvane::module

@@ -219,6 +219,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .type3_options = Type3OptionsVersion::kBase,
     .type0_options = Type0OptionsVersion::kBase,
+
+    .screen_sprite_shift = 0,
+    .styled_particle_colour = 0x0080FF80,
+    .fade_sprite_glow_colour = 0x008000,
 };
 
 }  // namespace orvane::module

@@ -223,6 +223,10 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .type3_options = Type3OptionsVersion::kShortCharge,
     .type0_options = Type0OptionsVersion::kBase,
+
+    .screen_sprite_shift = -2,
+    .styled_particle_colour = 0x0080FF80,
+    .fade_sprite_glow_colour = 0x008000,
 };
 
 }  // namespace orvane::module
