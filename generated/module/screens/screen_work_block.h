@@ -85,11 +85,11 @@ XRT_CHECK_SIZE(FadeSprite, 32);
 struct FadeInWord {
   be<int32_t> fade[kFadeWordLetters];
   be<int32_t> delay[kFadeWordLetters];
-  be<uint32_t> done[kFadeWordLetters];  // 1 once the letter is fully shown
-  be<int32_t> x, y;                     // 16.16
+  be<uint32_t> state[kFadeWordLetters];  // 0 waiting or fading in, 1 fully shown
+  be<int32_t> x, y;                      // 16.16
 };
 XRT_CHECK_OFFSET(FadeInWord, delay, 20);
-XRT_CHECK_OFFSET(FadeInWord, done, 40);
+XRT_CHECK_OFFSET(FadeInWord, state, 40);
 XRT_CHECK_OFFSET(FadeInWord, x, 60);
 XRT_CHECK_SIZE(FadeInWord, 68);
 
