@@ -94,19 +94,25 @@ XRT_CHECK_OFFSET(FadeInWord, x, 60);
 XRT_CHECK_SIZE(FadeInWord, 68);
 
 struct ScreenWorkBlock {
+  // The game block's address, the sequence's panels and pages and the
+  // captions' text glyphs (the pages share their bytes with the glyphs).
   uint8_t panels_pages_and_glyphs[12884];
+  // The end choice, the phase, the sequence's state and countdowns, the
+  // sub-mode and the fade level.
   uint8_t screen_words[36];
   ScreenParticle particles[kScreenParticles];
   ParticleGhost ghosts[kParticleGhosts];
+  // The stage table handles, the variant, the centre panel's and the
+  // screen's panel words and the white overlay.
   uint8_t panel_words[52];
   FadeSprite fade_sprites[kFadeSprites];
   be<int32_t> fade_sprite_count;
   be<uint32_t> fade_sprite_ring[kFadeSprites];  // guest addresses of free entries
   be<int32_t> ring_return;                      // slot the next freed entry goes to
   be<int32_t> ring_take;                        // slot the next started entry comes from
-  uint8_t trail_state_words[8];
+  uint8_t trail_state_words[8];                 // the sparkle trail's state and wait
   FadeInWord word;
-  uint8_t trail_curves[76];
+  uint8_t trail_curves[76];  // the trail's origin, its two curves and their parameter
 };
 XRT_CHECK_OFFSET(ScreenWorkBlock, screen_words, 12884);
 XRT_CHECK_OFFSET(ScreenWorkBlock, particles, 12920);
