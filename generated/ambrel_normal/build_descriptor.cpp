@@ -268,6 +268,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .bullet_kind_steps = BulletKindStepsVersion::kCommon,
     .firing_bullets = FiringBulletVersion::kCommon,
     .sweep_firing = SweepFiringVersion::kNoFireOnly,
+    .screen_sprite_shift = 207,
+    .styled_particle_colour = 0x00FFC080,
+    .fade_sprite_glow_colour = 0x806000,
 };
 
 }  // namespace orvane::module

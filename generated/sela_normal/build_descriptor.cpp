@@ -262,6 +262,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .bullet_kind_steps = BulletKindStepsVersion::kOwn,
     .firing_bullets = FiringBulletVersion::kOwn,
     .sweep_firing = SweepFiringVersion::kOwnDrawing,
+    .screen_sprite_shift = 0,
+    .styled_particle_colour = 0x0080FF80,
+    .fade_sprite_glow_colour = 0x008000,
 };
 
 }  // namespace orvane::module

@@ -262,6 +262,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .bullet_kind_steps = BulletKindStepsVersion::kCommon,
     .firing_bullets = FiringBulletVersion::kCommon,
     .sweep_firing = SweepFiringVersion::kNoFireOnly,
+    .screen_sprite_shift = -2,
+    .styled_particle_colour = 0x0080FF80,
+    .fade_sprite_glow_colour = 0x008000,
 };
 
 }  // namespace orvane::module

@@ -449,6 +449,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // kind-table readers), the 19 straight updates, the 46 start routines and
   // the 7 firing updates, in the base build.
   const size_t bullet_kind_routines = base ? 8 + 19 + 46 + 7 : 0;
+  // The full-screen sequence's 9 drawing helpers, its 2 particle spawners
+  // and particle pass, and its fading sprites' start, update and drawing, in
+  // the base build.
+  const size_t screen_effects = base ? 15 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -459,7 +463,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
-                          stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines;
+                          stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
+                          screen_effects;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
