@@ -225,6 +225,19 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .bullet_record_size = 148,
     .bullet_dying_mark = false,
     .create_bullet = CreateBulletVersion::kBase,
+
+    .burst_unit = {.record_size = 120,
+                   .spark_sprite_base = 44499,
+                   .burst_sprite_base = 45404,
+                   .orb_sprite_base = 44027,
+                   .break_out_strength = {32, 272},
+                   .blast_strength = {32, 312},
+                   .drain_step = 5,
+                   .item_words = 180,
+                   .drain_first_word_only = false,
+                   .end_word = 116,
+                   .box_player_word = false},
+    .burst_update = BurstUpdateVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -218,6 +218,19 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .bullet_record_size = 148,
     .bullet_dying_mark = false,
     .create_bullet = CreateBulletVersion::kBase,
+
+    .burst_unit = {.record_size = 120,
+                   .spark_sprite_base = 44292,
+                   .burst_sprite_base = 45197,
+                   .orb_sprite_base = 43820,
+                   .break_out_strength = {64, 320},
+                   .blast_strength = {64, 312},
+                   .drain_step = 5,
+                   .item_words = 160,
+                   .drain_first_word_only = false,
+                   .end_word = 120,
+                   .box_player_word = false},
+    .burst_update = BurstUpdateVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -222,6 +222,19 @@ const BuildDescriptor kVostikNormalBuild = {
     .bullet_record_size = 148,
     .bullet_dying_mark = false,
     .create_bullet = CreateBulletVersion::kBase,
+
+    .burst_unit = {.record_size = 116,
+                   .spark_sprite_base = 44290,
+                   .burst_sprite_base = 45195,
+                   .orb_sprite_base = 43818,
+                   .break_out_strength = {8, 96},
+                   .blast_strength = {8, 84},
+                   .drain_step = 11,
+                   .item_words = 160,
+                   .drain_first_word_only = true,
+                   .end_word = 120,
+                   .box_player_word = false},
+    .burst_update = BurstUpdateVersion::kCommon,
 };
 
 }  // namespace orvane::module

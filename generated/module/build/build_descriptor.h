@@ -248,6 +248,37 @@ enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn }
 // reduced fire).
 enum class CreateBulletVersion : uint8_t { kBase, kLateWords };
 
+// The burst unit's frame: the common routine, or a library's own (not built
+// yet; registered through the routine version table).
+enum class BurstUpdateVersion : uint8_t { kCommon, kOwn };
+
+// A strength that grows with the stage: per_level x stage + base.
+struct StageStrength {
+  int32_t per_level;
+  int32_t base;
+};
+
+// The burst unit of a library: the bytes of a burst record, the first
+// sprites of its sparks, its burst sprite and its orb, the strengths set as
+// a mode B burst breaks out and as a mode A orb blows up, what the frame
+// drains of the player's item words (by how much, from which player block
+// offset, and whether only the first word, never below 1), the game block
+// word a burst's end sets to 64, and whether the start copies the player
+// number into the hit box's word +100.
+struct BurstUnitValues {
+  uint32_t record_size;
+  uint32_t spark_sprite_base;
+  uint32_t burst_sprite_base;
+  uint32_t orb_sprite_base;
+  StageStrength break_out_strength;
+  StageStrength blast_strength;
+  int32_t drain_step;
+  uint32_t item_words;
+  bool drain_first_word_only;
+  uint32_t end_word;
+  bool box_player_word;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -603,6 +634,10 @@ struct BuildDescriptor {
   uint32_t bullet_record_size;
   bool bullet_dying_mark;
   CreateBulletVersion create_bullet;
+
+  // The burst unit, and the version of its frame.
+  BurstUnitValues burst_unit;
+  BurstUpdateVersion burst_update;
 };
 
 // Runs the version that `version` names of a routine with the functions

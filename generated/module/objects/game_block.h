@@ -282,6 +282,10 @@ class PlayerBlock {
   be<uint32_t>& extra_button_busy() const { return At<uint32_t>(kExtraButtonRequest + 4); }
   be<uint32_t>& extra_button_block() const { return At<uint32_t>(kExtraButtonBlock); }
 
+  // The item words a running burst drains every frame (the tally value and
+  // total where the block is laid out as the base build has it).
+  be<int32_t>& burst_item_word(uint32_t k) const { return At<int32_t>(Build().burst_unit.item_words + 4 * k); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;
@@ -468,6 +472,9 @@ class GameBlock {
   // holds back its stage 2 checks.
   be<uint32_t>& table_set_started() const { return At<uint32_t>(Late(5996)); }
   be<uint32_t>& second_stage_hold() const { return At<uint32_t>(kSecondStageHold); }
+  // The word a burst's end sets to 64 (body_leave_word where the block is
+  // laid out as the base build has it).
+  be<uint32_t>& burst_end_word() const { return At<uint32_t>(Build().burst_unit.end_word); }
 
   static constexpr uint32_t kHighScoreEntries = 30;
   static constexpr uint32_t kHighScoreEntrySize = 36;
