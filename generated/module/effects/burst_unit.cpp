@@ -354,8 +354,11 @@ void UpdateBursts(GuestContext& c) {
   for (uint32_t k = 0; k < kBurstRecords; ++k) {
     const gp<BurstRecord> r = BurstRecordAt(c, k);
     if (r->active.get() == 0) continue;
-    const PlayerBlock p = BurstPlayer(r);
-    DrainBurstItemWords(c, p, GameBlock(p.game_block())->mode.get());
+    // A burst of a larger mode is started without its set-up and has no
+    // player record: nothing is drained through address 0.
+    if (const PlayerBlock p = BurstPlayer(r); p.address() != 0) {
+      DrainBurstItemWords(c, p, GameBlock(p.game_block())->mode.get());
+    }
 
     const uint32_t mode = static_cast<uint32_t>(r->mode.get());
     if (mode <= static_cast<uint32_t>(kLastBurstModeA)) {

@@ -417,6 +417,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The ship-type-3 options' start, slot-clearing, hold, reset, read, lock,
   // path, steering and frame routines, in the base build.
   const size_t type3_options = base ? 14 : 0;
+  // The object emitters' 5 routines and the burst unit's 10 (its start,
+  // frame and set-up, the particle area's clear, the two modes, the
+  // particles' add and update and the two sprite-group drawers), in the
+  // base build.
+  const size_t burst_unit = base ? 15 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -426,7 +431,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
-                          type3_options;
+                          type3_options + burst_unit;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
