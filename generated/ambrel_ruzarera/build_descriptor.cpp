@@ -5,10 +5,13 @@ namespace orvane::module {
 
 // Sprites that lie apart from the common shift: the kind-2 ring element of
 // the fourth assembly type, whose strip the satellites share, and the
-// satellites' beam sprites.
+// satellites' beam sprites; and the options' bodies.
 constexpr SpriteIdException kSpriteIdExceptions[] = {
     {45166, 45373},
-    {45181, 45388}, {45189, 45396}, {45197, 45404}, {45213, 45420}};
+    {45181, 45388}, {45189, 45396}, {45197, 45404}, {45213, 45420},
+    // The options' bodies: the idle frames, the hold-mode turns and the
+    // steered turns.
+    {42683, 42890}, {42687, 42894}, {42720, 42927}};
 
 const BuildDescriptor kAmbrelRuzareraBuild = {
     .library = "orvane_ambrel_ruzarera",
@@ -221,6 +224,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .hit_score_award = HitScoreAwardVersion::kOwn,
 
     .type3_options = Type3OptionsVersion::kNoInput,
+    .type0_options = Type0OptionsVersion::kUnbound,
 
     .bullet_record_size = 148,
     .bullet_dying_mark = false,

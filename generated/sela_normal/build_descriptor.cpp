@@ -214,6 +214,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .hit_score_award = HitScoreAwardVersion::kOwn,
 
     .type3_options = Type3OptionsVersion::kOwn,
+    .type0_options = Type0OptionsVersion::kOwnerBlock,
 
     .bullet_record_size = 216,
     .bullet_dying_mark = true,

@@ -214,6 +214,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .hit_score_award = HitScoreAwardVersion::kShared,
 
     .type3_options = Type3OptionsVersion::kBase,
+    .type0_options = Type0OptionsVersion::kBase,
 
     .bullet_record_size = 148,
     .bullet_dying_mark = false,

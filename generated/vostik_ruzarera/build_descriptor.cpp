@@ -218,6 +218,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .hit_score_award = HitScoreAwardVersion::kShared,
 
     .type3_options = Type3OptionsVersion::kShortCharge,
+    .type0_options = Type0OptionsVersion::kBase,
 
     .bullet_record_size = 148,
     .bullet_dying_mark = false,

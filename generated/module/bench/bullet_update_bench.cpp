@@ -29,15 +29,15 @@ int32_t StartY(uint32_t i) { return static_cast<int32_t>(i % 320) << 16; }
 int32_t StartV(uint32_t i) { return static_cast<int32_t>(i % 7) * 0x200 - 0x600; }
 
 // The straight kind: moves by its velocity and lives on.
-void GuestStraightStart(PPCContext &, uint8_t *) {}
-void GuestStraightUpdate(PPCContext &ctx, uint8_t *) {
+void GuestStraightStart(PPCContext&, uint8_t*) {}
+void GuestStraightUpdate(PPCContext& ctx, uint8_t*) {
   const gp<LiveBullet> b(static_cast<uint32_t>(ctx.r3));
   b->x = AddWrap(b->x.get(), b->vx.get());
   b->y = AddWrap(b->y.get(), b->vy.get());
   ctx.r3 = 1;
 }
 // The hit registry left out: the bullets fly without entries.
-void NoHitEntry(PPCContext &ctx, uint8_t *) { ctx.r3 = 0; }
+void NoHitEntry(PPCContext& ctx, uint8_t*) { ctx.r3 = 0; }
 
 // --- the guest frame -------------------------------------------------------
 
@@ -89,10 +89,10 @@ class GuestFrame {
 // --- the same frame in host code ------------------------------------------
 
 struct HostBullet;
-using HostRoutine = uint32_t (*)(HostBullet &);
+using HostRoutine = uint32_t (*)(HostBullet&);
 struct HostBullet {
-  HostBullet *next = nullptr;
-  HostBullet *previous = nullptr;
+  HostBullet* next = nullptr;
+  HostBullet* previous = nullptr;
   int8_t state = 0;
   uint8_t kind = 0;
   bool bounded = false;
@@ -102,8 +102,8 @@ struct HostKind {
   HostRoutine start, update;
 };
 
-uint32_t HostStraightStart(HostBullet &) { return 0; }
-uint32_t HostStraightUpdate(HostBullet &b) {
+uint32_t HostStraightStart(HostBullet&) { return 0; }
+uint32_t HostStraightUpdate(HostBullet& b) {
   b.x = AddWrap(b.x, b.vx);
   b.y = AddWrap(b.y, b.vy);
   return 1;
@@ -114,7 +114,7 @@ class HostFrame {
   HostFrame() : bullets_(kBullets), kinds_(kStraightKind + 1) {
     kinds_[kStraightKind] = {&HostStraightStart, &HostStraightUpdate};
     for (uint32_t i = 0; i < kBullets; ++i) {
-      HostBullet &b = bullets_[i];
+      HostBullet& b = bullets_[i];
       b.state = kBulletLive;
       b.kind = kStraightKind;
       b.x = StartX(i);
@@ -129,7 +129,7 @@ class HostFrame {
   }
   void Run() {
     if (count_ == 0) return;
-    for (HostBullet *b = head_; b != nullptr;) {
+    for (HostBullet* b = head_; b != nullptr;) {
       b->x = AddWrap(b->x, kDrift);
       if (b->state == kBulletNew) {
         kinds_[b->kind].start(*b);
@@ -144,7 +144,7 @@ class HostFrame {
   }
   std::vector<int32_t> Positions() const {
     std::vector<int32_t> positions;
-    for (const HostBullet *b = head_; b != nullptr; b = b->next) {
+    for (const HostBullet* b = head_; b != nullptr; b = b->next) {
       positions.push_back(b->x);
       positions.push_back(b->y);
     }
@@ -152,7 +152,7 @@ class HostFrame {
   }
 
  private:
-  HostBullet *Free(HostBullet *b) {
+  HostBullet* Free(HostBullet* b) {
     b->state = kBulletFree;
     --count_;
     (b->previous ? b->previous->next : head_) = b->next;
@@ -161,15 +161,15 @@ class HostFrame {
   }
   std::vector<HostBullet> bullets_;
   std::vector<HostKind> kinds_;
-  HostBullet *head_ = nullptr;
+  HostBullet* head_ = nullptr;
   uint32_t count_ = 0;
 };
 
-GuestFrame &GuestSide() {
+GuestFrame& GuestSide() {
   static GuestFrame frame;
   return frame;
 }
-HostFrame &HostSide() {
+HostFrame& HostSide() {
   static HostFrame frame;
   return frame;
 }
@@ -183,23 +183,23 @@ bool SidesAgree() {
   return agree;
 }
 
-void BM_GuestBulletFrame(benchmark::State &state) {
+void BM_GuestBulletFrame(benchmark::State& state) {
   if (!SidesAgree()) {
     state.SkipWithError("the guest and host frames disagree");
     return;
   }
-  GuestFrame &frame = GuestSide();
+  GuestFrame& frame = GuestSide();
   for (auto _ : state) frame.Run();
   state.SetItemsProcessed(state.iterations() * kBullets);
 }
 BENCHMARK(BM_GuestBulletFrame);
 
-void BM_HostBulletFrame(benchmark::State &state) {
+void BM_HostBulletFrame(benchmark::State& state) {
   if (!SidesAgree()) {
     state.SkipWithError("the guest and host frames disagree");
     return;
   }
-  HostFrame &frame = HostSide();
+  HostFrame& frame = HostSide();
   for (auto _ : state) {
     frame.Run();
     benchmark::ClobberMemory();

@@ -242,6 +242,14 @@ enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 // own rules over its owner block and side numbers.
 enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn };
 
+// The ship-type-0 option unit: the base build's, the one of the libraries
+// whose ship types fly only the other two units (no start or hold routines;
+// its blocks are never bound), or the first character's abnormal module's
+// start and per-frame routines, which reach the owner through that module's
+// owner block (the side from the start request, the position in the side's
+// sub-entry, its shot gate and the link after the shot request's side).
+enum class Type0OptionsVersion : uint8_t { kBase, kUnbound, kOwnerBlock };
+
 // The enemy-bullet manager's bullet creation: the base steps, or the two
 // tamo modules' (the player block's drift and extra-speed words read where
 // that layout has them, and no slowing of a new bullet in the first mode's
@@ -627,6 +635,8 @@ struct BuildDescriptor {
 
   // The ship-type-3 options' version.
   Type3OptionsVersion type3_options;
+  // The ship-type-0 option unit's version.
+  Type0OptionsVersion type0_options;
 
   // The enemy-bullet manager: the bytes of a bullet record (the manager's
   // words follow its 2,000 records), whether a bullet that starts dying

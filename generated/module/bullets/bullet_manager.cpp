@@ -17,7 +17,7 @@ constexpr uint32_t kTemplateSize = sizeof(BulletTemplate);
 
 // --- Requests ---------------------------------------------------------------
 
-uint32_t AllocBullet(GuestContext &c, uint32_t kind, int32_t x, int32_t y, uint32_t speed, uint32_t angle) {
+uint32_t AllocBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, uint32_t speed, uint32_t angle) {
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return 0;
   const int32_t n = manager->request_count;
@@ -43,7 +43,7 @@ uint32_t AllocBullet(GuestContext &c, uint32_t kind, int32_t x, int32_t y, uint3
   return r.address();
 }
 
-uint32_t CopyBulletTemplate(GuestContext &c, gp<BulletRequest> r, uint32_t bullet_template) {
+uint32_t CopyBulletTemplate(GuestContext& c, gp<BulletRequest> r, uint32_t bullet_template) {
   if (!r || bullet_template == 0) return 0;
   r->has_template = 1;
   c.Call(sym::memcpy, r.address() + offsetof(BulletRequest, bullet_template), bullet_template, kTemplateSize);
@@ -53,9 +53,9 @@ uint32_t CopyBulletTemplate(GuestContext &c, gp<BulletRequest> r, uint32_t bulle
 // The pattern setters (speed steps, ways, bullets per way): each stores its
 // two halfwords and makes the request a pattern.
 template <auto Count, auto Spacing>
-uint32_t SetPattern(GuestContext &, gp<BulletRequest> r, uint32_t count, uint32_t spacing) {
+uint32_t SetPattern(GuestContext&, gp<BulletRequest> r, uint32_t count, uint32_t spacing) {
   if (!r) return 0;
-  BulletRequest &request = *r.get();
+  BulletRequest& request = *r.get();
   request.*Count = static_cast<uint16_t>(count);
   request.*Spacing = static_cast<uint16_t>(spacing);
   request.state = kRequestPattern;
@@ -63,7 +63,7 @@ uint32_t SetPattern(GuestContext &, gp<BulletRequest> r, uint32_t count, uint32_
 }
 
 // The priority's setter leaves a single bullet single.
-uint32_t SetShotPriority(GuestContext &, gp<BulletRequest> r, uint32_t priority) {
+uint32_t SetShotPriority(GuestContext&, gp<BulletRequest> r, uint32_t priority) {
   if (!r) return 0;
   r->layer_offset = static_cast<int16_t>(priority);
   return 1;
@@ -71,7 +71,7 @@ uint32_t SetShotPriority(GuestContext &, gp<BulletRequest> r, uint32_t priority)
 
 // --- Pool -------------------------------------------------------------------
 
-uint32_t GetBulletCount(GuestContext &c) {
+uint32_t GetBulletCount(GuestContext& c) {
   const BulletManager manager = BulletManager::Current(c);
   return manager ? static_cast<uint32_t>(manager->count.get()) : 0;
 }
@@ -114,7 +114,7 @@ constexpr TrailSettings kTrailSettings[] = {
 
 }  // namespace bullet_manager
 
-void ConfigureBulletPool(GuestContext &c) {
+void ConfigureBulletPool(GuestContext& c) {
   using namespace bullet_manager;
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
@@ -126,14 +126,14 @@ void ConfigureBulletPool(GuestContext &c) {
   const auto level = static_cast<uint32_t>(block->stage.get());
   Word(c, sym::BulletModeCopy) = mode;
 
-  const ModeSettings &m = kModeSettings[mode < 3 ? mode : 3];
+  const ModeSettings& m = kModeSettings[mode < 3 ? mode : 3];
   if (m.first_mode_limit) manager->limit = kFirstModeBulletLimit;
   const auto bonus = static_cast<uint32_t>(SpeedBonus(mode, level, Word(c, sym::BulletSpeedUpWord)));
   Word(c, sym::BulletSpeedBonus) = bonus;
   Word(c, sym::BulletSpeedBonusCopy) = bonus;
   Word(c, sym::TrailColour) = m.colour;
 
-  const TrailSettings &t = kTrailSettings[level < 4 ? level : 4];
+  const TrailSettings& t = kTrailSettings[level < 4 ? level : 4];
   Word(c, sym::TrailCount) = t.count;
   Word(c, sym::TrailStep) = t.step;
   Word(c, sym::TrailBase) = t.base;
@@ -141,7 +141,7 @@ void ConfigureBulletPool(GuestContext &c) {
 
 namespace bullet_manager {
 
-void ResetBulletPool(GuestContext &c, uint32_t game_block) {
+void ResetBulletPool(GuestContext& c, uint32_t game_block) {
   const uint32_t block = c.Address(sym::BulletManagerBlock);
   Word(c, sym::BulletManagerPtr) = block;
   const BulletManager manager(block);

@@ -63,7 +63,7 @@ class BulletManager {
  public:
   explicit BulletManager(uint32_t address) : address_(address) {}
   // The manager the pool's reset placed, or none (address 0).
-  static BulletManager Current(const GuestContext &c) { return BulletManager(Word(c, sym::BulletManagerPtr)); }
+  static BulletManager Current(const GuestContext& c) { return BulletManager(Word(c, sym::BulletManagerPtr)); }
   explicit operator bool() const { return address_ != 0; }
   uint32_t address() const { return address_; }
 
@@ -71,7 +71,7 @@ class BulletManager {
   static uint32_t Size() { return kBullets * RecordSize() + static_cast<uint32_t>(sizeof(BulletManagerWords)); }
 
   gp<LiveBullet> record(uint32_t k) const { return gp<LiveBullet>(address_ + k * RecordSize()); }
-  BulletManagerWords *operator->() const { return gp<BulletManagerWords>(address_ + kBullets * RecordSize()).get(); }
+  BulletManagerWords* operator->() const { return gp<BulletManagerWords>(address_ + kBullets * RecordSize()).get(); }
   gp<BulletRequest> request(uint32_t i) const {
     return gp<BulletRequest>(address_ + kBullets * RecordSize() + offsetof(BulletManagerWords, requests) +
                              i * static_cast<uint32_t>(sizeof(BulletRequest)));
@@ -88,18 +88,18 @@ struct BulletKindRoutines {
 };
 XRT_CHECK_SIZE(BulletKindRoutines, 8);
 
-inline gp<BulletKindRoutines> BulletKindOf(const GuestContext &c, uint32_t kind) {
+inline gp<BulletKindRoutines> BulletKindOf(const GuestContext& c, uint32_t kind) {
   return gp<BulletKindRoutines>(c.Address(sym::BulletKindTable) + 8 * kind);
 }
 
 // The manager's routines the pool, the frame and the cancels share.
-void ConfigureBulletPool(GuestContext &c);
-void ProcessShotRequests(GuestContext &c, uint32_t manager);
-uint32_t CreateBullet(GuestContext &c, uint32_t kind, int32_t x, int32_t y, int16_t speed, uint16_t angle,
+void ConfigureBulletPool(GuestContext& c);
+void ProcessShotRequests(GuestContext& c, uint32_t manager);
+uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int16_t speed, uint16_t angle,
                       uint32_t bullet_template, uint16_t priority);
-uint32_t FreeBullet(GuestContext &c, uint32_t manager, gp<LiveBullet> b);
-void ApplyRequestWord(GuestContext &c, uint32_t kind, uint32_t argument);
-void SetBulletDying(GuestContext &c, gp<LiveBullet> b, uint32_t kind, uint32_t argument);
-uint32_t UpdateDyingBullet(GuestContext &c, gp<LiveBullet> b);
+uint32_t FreeBullet(GuestContext& c, uint32_t manager, gp<LiveBullet> b);
+void ApplyRequestWord(GuestContext& c, uint32_t kind, uint32_t argument);
+void SetBulletDying(GuestContext& c, gp<LiveBullet> b, uint32_t kind, uint32_t argument);
+uint32_t UpdateDyingBullet(GuestContext& c, gp<LiveBullet> b);
 
 }  // namespace orvane::module

@@ -33,7 +33,7 @@ bool OffScreen(gp<LiveBullet> b) {
 
 // --- Frame ------------------------------------------------------------------
 
-void UpdateBullets(GuestContext &c) {
+void UpdateBullets(GuestContext& c) {
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
   Word(c, sym::BulletNumberCount) = 0;
@@ -96,7 +96,7 @@ void UpdateBullets(GuestContext &c) {
 // holds for the rest of the pattern, so its remaining bullets would all be
 // refused. Stopping keeps a pattern of up to 65,535 x 65,535 x 65,535 from
 // spinning on refusals; what it makes is the same.
-static void CreatePattern(GuestContext &c, gp<BulletRequest> r, uint32_t bullet_template) {
+static void CreatePattern(GuestContext& c, gp<BulletRequest> r, uint32_t bullet_template) {
   const uint32_t ways = r->ways, way_spacing = r->way_spacing;
   const uint32_t per_way = r->fan_count, spacing = r->fan_spacing;
   const uint32_t steps = r->speed_steps;
@@ -126,7 +126,7 @@ static void CreatePattern(GuestContext &c, gp<BulletRequest> r, uint32_t bullet_
   }
 }
 
-void ProcessShotRequests(GuestContext &c, uint32_t address) {
+void ProcessShotRequests(GuestContext& c, uint32_t address) {
   const BulletManager manager(address);
   for (int32_t i = 0; i < manager->request_count; ++i) {
     const gp<BulletRequest> r = manager.request(static_cast<uint32_t>(i));
@@ -151,15 +151,16 @@ namespace bullet_update {
 // bonus, raised in the first mode by the speed-up word (and held at 16 or
 // more there), never below 2, and with the first mode's extra speed or the
 // slowing of the reduced fire.
-void SetStartSpeed(const GuestContext &c, gp<LiveBullet> b, GameBlock block, bool own_layout) {
+void SetStartSpeed(const GuestContext& c, gp<LiveBullet> b, GameBlock block, bool own_layout) {
   const uint32_t mode = Word(c, sym::BulletModeCopy);
   const uint32_t speed_up = Word(c, sym::BulletSpeedUpWord);
 
   if (mode == 0) {
     int16_t base = b->requested_speed;
     base = static_cast<int16_t>(base + static_cast<int32_t>(speed_up >> 5));
-    if (static_cast<uint32_t>(block->stage.get()) > 2)
+    if (static_cast<uint32_t>(block->stage.get()) > 2) {
       base = static_cast<int16_t>(base + static_cast<int32_t>(speed_up >> 4));
+    }
     if (base <= 16) base = 16;
     b->requested_speed = base;
   }
@@ -175,7 +176,7 @@ void SetStartSpeed(const GuestContext &c, gp<LiveBullet> b, GameBlock block, boo
 
 // The afterimages: one for every fifth of the speed beyond the mode's
 // threshold, at most five.
-void SetTrailLength(const GuestContext &c, gp<LiveBullet> b) {
+void SetTrailLength(const GuestContext& c, gp<LiveBullet> b) {
   const auto mode = static_cast<int32_t>(Word(c, sym::BulletModeCopy).get());
   const int32_t threshold = mode < 1 ? 44 : 96;
   int32_t t = b->speed.get() - threshold;
@@ -200,7 +201,7 @@ void TakeTemplate(gp<LiveBullet> b, uint32_t address) {
 // The bullet's entry in the hit registry, its shape following the bullet's
 // position. Without an entry (the registry full) the bullet flies without
 // one; an entry without a shape gets no shape words.
-void RegisterBullet(GuestContext &c, gp<LiveBullet> b) {
+void RegisterBullet(GuestContext& c, gp<LiveBullet> b) {
   const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, 1u, kBulletHitGroup));
   b->hit_entry = entry.address();
   if (!entry) return;
@@ -230,7 +231,7 @@ void LinkBullet(BulletManager manager, gp<LiveBullet> b) {
 
 }  // namespace bullet_update
 
-uint32_t CreateBullet(GuestContext &c, uint32_t kind, int32_t x, int32_t y, int16_t speed, uint16_t angle,
+uint32_t CreateBullet(GuestContext& c, uint32_t kind, int32_t x, int32_t y, int16_t speed, uint16_t angle,
                       uint32_t bullet_template, uint16_t priority) {
   using namespace bullet_update;
   kind &= 0xFF;
@@ -240,10 +241,10 @@ uint32_t CreateBullet(GuestContext &c, uint32_t kind, int32_t x, int32_t y, int1
   if (manager->count >= manager->limit) return 0;
   if (BulletKindOf(c, kind)->start == 0) return 0;
 
-  be<uint32_t> &take = Word(c, sym::BulletRingTake);
+  be<uint32_t>& take = Word(c, sym::BulletRingTake);
   const gp<LiveBullet> b(Word(c, sym::BulletFreeRing, take));
   take = take + 1 == kBullets ? 0 : take + 1;
-  be<uint32_t> &created = Word(c, sym::FrameTallies, kCreatedBulletTally);
+  be<uint32_t>& created = Word(c, sym::FrameTallies, kCreatedBulletTally);
   created = created + 1;
 
   const bool own_layout = Build().create_bullet == CreateBulletVersion::kLateWords;
@@ -279,9 +280,9 @@ uint32_t CreateBullet(GuestContext &c, uint32_t kind, int32_t x, int32_t y, int1
   return b.address();
 }
 
-uint32_t FreeBullet(GuestContext &c, uint32_t address, gp<LiveBullet> b) {
+uint32_t FreeBullet(GuestContext& c, uint32_t address, gp<LiveBullet> b) {
   const BulletManager manager(address);
-  be<uint32_t> &back = Word(c, sym::BulletRingReturn);
+  be<uint32_t>& back = Word(c, sym::BulletRingReturn);
   Word(c, sym::BulletFreeRing, back) = b.address();
   back = back + 1 == kBullets ? 0 : back + 1;
   b->state = kBulletFree;

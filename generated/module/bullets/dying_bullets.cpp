@@ -40,7 +40,7 @@ constexpr int32_t kSlowestFade = 16;
 
 // --- Cancels ----------------------------------------------------------------
 
-void SetRequestWord(GuestContext &c, uint32_t frames, uint32_t record, uint32_t selector_a, int32_t selector_b) {
+void SetRequestWord(GuestContext& c, uint32_t frames, uint32_t record, uint32_t selector_a, int32_t selector_b) {
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
   manager->cancel_countdown = static_cast<int32_t>(frames);
@@ -57,7 +57,7 @@ void SetRequestWord(GuestContext &c, uint32_t frames, uint32_t record, uint32_t 
   ApplyRequestWord(c, static_cast<uint32_t>(manager->cancel_value.get()), argument);
 }
 
-void CancelBulletsSilentlyFor(GuestContext &c, uint32_t frames) {
+void CancelBulletsSilentlyFor(GuestContext& c, uint32_t frames) {
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
   manager->cancel_countdown = static_cast<int32_t>(frames);
@@ -65,11 +65,11 @@ void CancelBulletsSilentlyFor(GuestContext &c, uint32_t frames) {
   ApplyRequestWord(c, static_cast<uint32_t>(kSilentCancel), 0);
 }
 
-void CancelBulletsSilently(GuestContext &c) { CancelBulletsSilentlyFor(c, kSilentCancelFrames); }
+void CancelBulletsSilently(GuestContext& c) { CancelBulletsSilentlyFor(c, kSilentCancelFrames); }
 
 }  // namespace dying_bullets
 
-void ApplyRequestWord(GuestContext &c, uint32_t kind, uint32_t argument) {
+void ApplyRequestWord(GuestContext& c, uint32_t kind, uint32_t argument) {
   const BulletManager manager = BulletManager::Current(c);
   if (!manager || manager->count == 0) return;
   for (gp<LiveBullet> b(manager->head); b; b = gp<LiveBullet>(b->next)) {
@@ -81,7 +81,7 @@ void ApplyRequestWord(GuestContext &c, uint32_t kind, uint32_t argument) {
 // --- Starting to die
 // ----------------------------------------------------------
 
-void SetBulletDying(GuestContext &c, gp<LiveBullet> b, uint32_t kind, uint32_t argument) {
+void SetBulletDying(GuestContext& c, gp<LiveBullet> b, uint32_t kind, uint32_t argument) {
   // The entry is given up at once: queued for release, or, with the release
   // queue full, left registered but switched off, so a dying bullet is
   // never hit again.
@@ -95,14 +95,14 @@ void SetBulletDying(GuestContext &c, gp<LiveBullet> b, uint32_t kind, uint32_t a
   b->effect_kind = static_cast<int8_t>(kind);
   b->timer_reload = 1;
   b->timer = 1;
-  be<uint32_t> &dying = Word(c, sym::FrameTallies, kDyingBulletTally);
+  be<uint32_t>& dying = Word(c, sym::FrameTallies, kDyingBulletTally);
   dying = dying + 1;
   if (Build().bullet_dying_mark) b->dying_mark = 1;
 }
 
 namespace dying_bullets {
 
-uint32_t BulletHitRoutine(GuestContext &c, gp<be<uint32_t>> message, uint32_t, gp<LiveBullet> b) {
+uint32_t BulletHitRoutine(GuestContext& c, gp<be<uint32_t>> message, uint32_t, gp<LiveBullet> b) {
   if ((message->get() & kStopOnHit) != 0) {
     b->vx = 0;
     b->vy = 0;
@@ -113,9 +113,9 @@ uint32_t BulletHitRoutine(GuestContext &c, gp<be<uint32_t>> message, uint32_t, g
 
 // --- Dying step -------------------------------------------------------------
 
-void SpawnBulletEffect(GuestContext &c, gp<LiveBullet> b, uint32_t argument) {
+void SpawnBulletEffect(GuestContext& c, gp<LiveBullet> b, uint32_t argument) {
   const auto kind = static_cast<uint32_t>(static_cast<int32_t>(b->effect_kind));
-  CreationWords &spawn = Creation(c);
+  CreationWords& spawn = Creation(c);
   spawn.x = b->x.get();
   spawn.y = b->y.get();
   spawn.kind = kind;
@@ -126,7 +126,7 @@ void SpawnBulletEffect(GuestContext &c, gp<LiveBullet> b, uint32_t argument) {
 // With the countdown and its reload at 1, frame 0 shows for one step and
 // frames 1 to 15 for two each; the bullet is freed where frame 16 would
 // begin.
-uint32_t UpdateBurst(GuestContext &c, gp<LiveBullet> b) {
+uint32_t UpdateBurst(GuestContext& c, gp<LiveBullet> b) {
   b->x = AddWrap(b->x.get(), b->vx.get() / 2);
   b->y = AddWrap(b->y.get(), b->vy.get() / 2);
 
@@ -143,10 +143,10 @@ uint32_t UpdateBurst(GuestContext &c, gp<LiveBullet> b) {
   return 1;
 }
 
-uint32_t GetNumberFadeStep(GuestContext &c, gp<LiveBullet> b);
-void DrawBulletNumber(GuestContext &c, gp<LiveBullet> b);
+uint32_t GetNumberFadeStep(GuestContext& c, gp<LiveBullet> b);
+void DrawBulletNumber(GuestContext& c, gp<LiveBullet> b);
 
-uint32_t UpdateNumber(GuestContext &c, gp<LiveBullet> b) {
+uint32_t UpdateNumber(GuestContext& c, gp<LiveBullet> b) {
   b->x = AddWrap(b->x.get(), b->vx.get());
   b->y = AddWrap(b->y.get(), b->vy.get());
 
@@ -176,7 +176,7 @@ uint32_t UpdateNumber(GuestContext &c, gp<LiveBullet> b) {
 
 }  // namespace dying_bullets
 
-uint32_t UpdateDyingBullet(GuestContext &c, gp<LiveBullet> b) {
+uint32_t UpdateDyingBullet(GuestContext& c, gp<LiveBullet> b) {
   return b->number_mode == 0 ? dying_bullets::UpdateBurst(c, b) : dying_bullets::UpdateNumber(c, b);
 }
 
@@ -190,11 +190,11 @@ int32_t PlayerDistance(gp<LiveBullet> b, PlayerBlock player) {
 }
 
 // Runs `routine` for each present, counting player with the bullet.
-void ForEachPlayer(GuestContext &c, gp<LiveBullet> b, CodeSymbol routine) {
+void ForEachPlayer(GuestContext& c, gp<LiveBullet> b, CodeSymbol routine) {
   c.Call<uint32_t>(sym::RunCallbackSlotD, b->game_block.get(), c.Address(routine), b);
 }
 
-uint32_t GetNumberFadeStep(GuestContext &c, gp<LiveBullet> b) {
+uint32_t GetNumberFadeStep(GuestContext& c, gp<LiveBullet> b) {
   Word(c, sym::NumberFadeStep) = kSlowestFade;
   ForEachPlayer(c, b, sym::PickNumberFadeStep);
   return Word(c, sym::NumberFadeStep);
@@ -202,14 +202,14 @@ uint32_t GetNumberFadeStep(GuestContext &c, gp<LiveBullet> b) {
 
 // The fade step by the player's distance; farther than 256 pixels leaves
 // it. With two players the one handled last decides.
-void PickNumberFadeStep(GuestContext &c, uint32_t player, gp<LiveBullet> b) {
+void PickNumberFadeStep(GuestContext& c, uint32_t player, gp<LiveBullet> b) {
   struct Band {
     int32_t below;
     uint32_t step;
   };
   static constexpr Band kBands[] = {{64 << 16, 32}, {128 << 16, 28}, {192 << 16, 24}, {256 << 16, 20}};
   const int32_t d = PlayerDistance(b, PlayerBlock(player));
-  for (const Band &band : kBands) {
+  for (const Band& band : kBands) {
     if (d < band.below) {
       Word(c, sym::NumberFadeStep) = band.step;
       return;
@@ -219,7 +219,7 @@ void PickNumberFadeStep(GuestContext &c, uint32_t player, gp<LiveBullet> b) {
 
 // A player within 128 pixels ends the number's hold; the fade is at most
 // opaque within 256 pixels and at most the distance beyond.
-void HoldNumberNearPlayer(GuestContext &, uint32_t player, gp<LiveBullet> b) {
+void HoldNumberNearPlayer(GuestContext&, uint32_t player, gp<LiveBullet> b) {
   const int32_t d = PlayerDistance(b, PlayerBlock(player));
   int32_t cap = d;
   if (d < (128 << 16)) {
@@ -231,15 +231,15 @@ void HoldNumberNearPlayer(GuestContext &, uint32_t player, gp<LiveBullet> b) {
   if (b->number_fade > cap) b->number_fade = cap;
 }
 
-void DrawNumberSprite(GuestContext &c, uint32_t id, int32_t x, int32_t y, int32_t fade) {
+void DrawNumberSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, int32_t fade) {
   const gp<SpriteCommand> sprite = DrawSprite(c, id, x, y, kNumberLayer);
   if (sprite) sprite->colour = kNumberColour;
   if (fade != kOpaque)
     FlagSprite(c, sprite, kAdditivePatternB | ((static_cast<uint32_t>(fade) << kFadeShift) & 0xFFFF));
 }
 
-void DrawBulletNumber(GuestContext &c, gp<LiveBullet> b) {
-  be<uint32_t> &numbers = Word(c, sym::BulletNumberCount);
+void DrawBulletNumber(GuestContext& c, gp<LiveBullet> b) {
+  be<uint32_t>& numbers = Word(c, sym::BulletNumberCount);
   if (numbers > kMaxNumbers) return;
   numbers = numbers + 1;
 

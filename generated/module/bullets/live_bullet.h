@@ -20,8 +20,7 @@ struct LiveBullet {
   uint8_t flags;             // sprite flip code, ORed into the sprite header from bit 26
   int8_t frame;              // added to the base sprite; the dying burst's frame
   be<uint16_t> sprite;       // base sprite id
-  be<uint16_t> sprite_mode;  // the dying burst's base sprite (2719 unless a kind
-                             // changes it)
+  be<uint16_t> sprite_mode;  // the dying burst's base sprite (2719 unless a kind changes it)
   be<int16_t> layer;
   uint8_t unknown_18[2];
   be<int32_t> x;  // 16.16
@@ -32,8 +31,7 @@ struct LiveBullet {
   be<int16_t> requested_speed;  // the request's speed with the pool's bonuses
   int8_t timer;
   int8_t timer_reload;
-  int8_t effect_kind;  // spawned as the dying burst reaches frame 12; negative:
-                       // none
+  int8_t effect_kind;  // spawned as the dying burst reaches frame 12; negative: none
   int8_t trail_length;
   uint8_t created;      // 1 from its creation on
   uint8_t number_mode;  // non-zero: it dies showing a number that counts up
@@ -64,8 +62,7 @@ struct LiveBullet {
   };
   be<int32_t> level;       // fade level (fade-fire kind); turn countdown (turning kind)
   be<int32_t> phase;       // fade phase, 0 rising, 1 falling; turns left (turning kind)
-  be<int32_t> low;         // lowest frame (fade-fire); layer offset (turning); kind
-                           // fired (countdown)
+  be<int32_t> low;         // lowest frame (fade-fire); layer offset (turning); kind fired (countdown)
   be<int32_t> fire_speed;  // speed argument of the bullet fired (countdown kind)
   uint8_t unknown_88[16];
   be<int32_t> fire_layer;  // layer argument of the bullet fired (countdown kind)
@@ -76,8 +73,7 @@ struct LiveBullet {
   be<uint16_t> template_word_4;
   be<uint32_t> owner;
   be<uint32_t> game_block;
-  be<uint32_t> effect_argument;  // the player record the dying burst's effect is
-                                 // for, or 0
+  be<uint32_t> effect_argument;  // the player record the dying burst's effect is for, or 0
   be<uint32_t> hit_entry;        // the bullet's entry of the hit registry, or 0
   be<uint16_t> base_layer;       // 213, the layer its priority counts from
   be<uint16_t> priority;         // the request's priority argument
@@ -86,8 +82,7 @@ struct LiveBullet {
   uint8_t unknown_160[28];
   be<uint32_t> word_188;
   uint8_t unknown_192[20];
-  uint8_t dying_mark;  // set as it starts dying, in the library with the longer
-                       // record
+  uint8_t dying_mark;  // set as it starts dying, in the library with the longer record
   uint8_t unknown_213[3];
 };
 XRT_CHECK_OFFSET(LiveBullet, previous, 4);
@@ -133,14 +128,14 @@ struct BulletDirection {
   uint32_t sprite;  // the direction's sprite step
   uint8_t flags;
 };
-inline BulletDirection BulletDirectionOf(const GuestContext &c, uint32_t angle) {
+inline BulletDirection BulletDirectionOf(const GuestContext& c, uint32_t angle) {
   const uint32_t index = ((angle + 4) >> 3) & 63;
   const uint32_t entry = c.Address(sym::BulletDirectionTable) + 4 * index;
   return {gp<be<uint16_t>>(entry)->get(), static_cast<uint8_t>(gp<be<uint16_t>>(entry + 2)->get())};
 }
 
 // The bullet's velocity for its speed along its angle.
-inline void AimBullet(const GuestContext &c, gp<LiveBullet> b) {
+inline void AimBullet(const GuestContext& c, gp<LiveBullet> b) {
   const int32_t speed = b->speed.get();
   b->vx = MulWrap(speed, Sine(c, b->angle.get()));
   b->vy = MulWrap(speed, Sine(c, b->angle.get() + 128u));

@@ -12,7 +12,7 @@ namespace orvane::module {
 // Starts a cancel of `countdown` more frames that gives every cancelled
 // bullet the effect kind `kind`, and applies it at once with `argument`;
 // nothing without a bullet manager.
-inline void ApplyBulletRequest(GuestContext &c, uint32_t countdown, uint32_t kind, uint32_t argument = 0) {
+inline void ApplyBulletRequest(GuestContext& c, uint32_t countdown, uint32_t kind, uint32_t argument = 0) {
   const BulletManager manager = BulletManager::Current(c);
   if (!manager) return;
   manager->cancel_countdown = static_cast<int32_t>(countdown);

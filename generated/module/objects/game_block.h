@@ -253,6 +253,7 @@ class PlayerBlock {
   // the words that hold the shots outside the hold mode back (a sub-entry's
   // word and the record's own).
   be<uint32_t>& owner_shot_word() const { return At<uint32_t>(kWord52); }
+  be<uint32_t>& owner_fire_pulse() const { return At<uint32_t>(kWord52 + 4); }
   be<int32_t>& owner_move_x() const { return At<int32_t>(kSetupWord80); }
   be<int32_t>& owner_move_y() const { return At<int32_t>(kSetupWord80 + 4); }
   be<uint32_t>& owner_game_block() const { return At<uint32_t>(kOwnerGameBlock); }

@@ -168,6 +168,16 @@ XRT_CHECK_OFFSET(ShotRequest, x, 16);
 XRT_CHECK_OFFSET(ShotRequest, mode, 28);
 XRT_CHECK_SIZE(ShotRequest, 36);
 
+// The option shots' request of the library whose option units reach the
+// player through its own block: the side in the link's place, the link
+// after it.
+struct OwnerBlockShotRequest {
+  ShotRequest request;
+  be<uint32_t> option_link;
+};
+XRT_CHECK_OFFSET(OwnerBlockShotRequest, option_link, 36);
+XRT_CHECK_SIZE(OwnerBlockShotRequest, 40);
+
 // How a unit's walk runs a slot: once per frame, or, for a new slot, its
 // routine and then the routine it installed, in the same frame.
 enum class ShotWalk : uint8_t { kSingleStep, kDoubleStep };

@@ -479,14 +479,6 @@ struct SideFrame {
   const Type3Rules& rules;
 };
 
-// A shot request where the options are bound to the record with
-// sub-entries: the side in the link's place, the link after it.
-struct OwnerBlockShotRequest {
-  ShotRequest request;
-  be<uint32_t> option_link;
-};
-XRT_CHECK_OFFSET(OwnerBlockShotRequest, option_link, 36);
-
 void Launch(GuestContext& c, const SideFrame& f, uint32_t k) {
   OptionEntry& e = f.block->options[k];
   const bool hold = f.block->hold == 1;

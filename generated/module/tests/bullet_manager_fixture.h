@@ -36,13 +36,13 @@ class BulletManagerTest : public ModuleTest {
     uint32_t kind_word, layer_word;
   };
 
-  explicit BulletManagerTest(const BuildDescriptor &build = kSelaRuzareraBuild) : ModuleTest(build) {
+  explicit BulletManagerTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     for (uint32_t i = 0; i < 512; ++i) SetWord(sym::SineTable512, 1000 * i + 7, i);
     game_block_ = Alloc(8192);
     SetWord(sym::GameBlockPointer, game_block_);
 
-    start_ = NewRoutine([this](PPCContext &c, uint8_t *) { started_.push_back(static_cast<uint32_t>(c.r3)); });
-    update_ = NewRoutine([this](PPCContext &c, uint8_t *) {
+    start_ = NewRoutine([this](PPCContext& c, uint8_t*) { started_.push_back(static_cast<uint32_t>(c.r3)); });
+    update_ = NewRoutine([this](PPCContext& c, uint8_t*) {
       const gp<LiveBullet> b(static_cast<uint32_t>(c.r3));
       b->x = b->x.get() + b->vx.get();
       b->y = b->y.get() + b->vy.get();
@@ -52,25 +52,25 @@ class BulletManagerTest : public ModuleTest {
     Poke<uint32_t>(Addr(sym::BulletKindTable) + 8 * kKind + 4, update_);
     Poke<uint32_t>(Addr(sym::BulletKindTable) + 8 * kNoStartKind + 4, update_);
 
-    RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext &c, uint8_t *) {
+    RegisterRoutine(ThisImage(), sym::AddSpriteToList, [this](PPCContext& c, uint8_t*) {
       registered_.push_back({static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4)});
       c.r3 = registry_full_ ? 0 : NewEntry();
     });
-    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext &c, uint8_t *) {
+    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
       const uint32_t command = NewDrawCommand();
       Poke<uint32_t>(command, kHeader);
       drawn_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
                         static_cast<int32_t>(c.r6), command});
       c.r3 = command;
     });
-    RegisterRoutine(ThisImage(), sym::SpawnEffect, [this](PPCContext &c, uint8_t *) {
-      const CreationWords &spawn = Creation(Guest());
+    RegisterRoutine(ThisImage(), sym::SpawnEffect, [this](PPCContext& c, uint8_t*) {
+      const CreationWords& spawn = Creation(Guest());
       spawned_.push_back({static_cast<int32_t>(c.r3), static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5), spawn.x,
                           spawn.y, spawn.kind, spawn.number});
       c.r3 = 0;
     });
     // Calls the routine for every present player with the argument.
-    RegisterRoutine(ThisImage(), sym::RunCallbackSlotD, [this](PPCContext &c, uint8_t *) {
+    RegisterRoutine(ThisImage(), sym::RunCallbackSlotD, [this](PPCContext& c, uint8_t*) {
       const auto routine = static_cast<uint32_t>(c.r4), argument = static_cast<uint32_t>(c.r5);
       GuestContext g = Guest();
       for (uint32_t k = 0; k < 2; ++k) {
@@ -140,7 +140,7 @@ class BulletManagerTest : public ModuleTest {
 };
 
 // The same fixture under each library's descriptor.
-class BulletManagerBuildTest : public BulletManagerTest, public ::testing::WithParamInterface<const BuildDescriptor *> {
+class BulletManagerBuildTest : public BulletManagerTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   BulletManagerBuildTest() : BulletManagerTest(*GetParam()) {}
 };

@@ -23,7 +23,7 @@ class BulletPoolTest : public BulletManagerTest {
   std::vector<Made> MadeByFrame() {
     Frame();
     std::vector<Made> made;
-    for (const gp<LiveBullet> &b : Active()) made.push_back({b->angle, b->requested_speed});
+    for (const gp<LiveBullet>& b : Active()) made.push_back({b->angle, b->requested_speed});
     return made;
   }
 };
@@ -56,7 +56,7 @@ TEST_F(BulletPoolTest, TheSettersWidenARequestAndTheTemplateIsCopiedWhole) {
     uint32_t offset;  // of the first of the two halfwords
     bool pattern;
   };
-  for (const Case &k : {Case{sym::SetShotSpeedSteps, 26, true}, Case{sym::SetShotWays, 22, true},
+  for (const Case& k : {Case{sym::SetShotSpeedSteps, 26, true}, Case{sym::SetShotWays, 22, true},
                         Case{sym::SetShotSpread, 18, true}, Case{sym::SetShotPriority, 16, false}}) {
     const uint32_t r = Request(0, 0, 0, 0);
     EXPECT_EQ(Call<uint32_t>(k.setter, r, 0x10003u, 0xFFFEu), 1u);
@@ -93,7 +93,7 @@ TEST_F(BulletPoolTest, TheModeAndLevelSetTheLimitBonusAndAfterimages) {
       {1, 4, 2000, 52, 0x8A7A7A, {6, 4, 6}},  {2, 9, 2000, 56, 0x8A7A7A, {6, 4, 6}},
       {3, 0, 2000, 52, 0x8C7474, {8, 6, 10}}, {0xFFFFFFFF, 0xFFFFFFFF, 2000, 52, 0x8C7474, {6, 4, 6}},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.mode << " " << k.level);
     Request(0, 0, 0, 0);
     Configure(k.mode, k.level);
@@ -130,7 +130,7 @@ TEST_F(BulletPoolTest, TheResetFillsTheRingInAddressOrderAndDrawsThreeValues) {
 
   uint32_t seed = 0x12345678;
   uint32_t draws[3];
-  for (uint32_t &d : draws) d = (seed = seed * 1103515245u + 12345u) >> 16;
+  for (uint32_t& d : draws) d = (seed = seed * 1103515245u + 12345u) >> 16;
   EXPECT_EQ(WordAt(sym::BulletAnimPhase), draws[0] & 3);
   EXPECT_EQ(WordAt(sym::BulletStartFrame), draws[1] & 7);
   EXPECT_EQ(WordAt(sym::BulletStartWord), draws[2] & 7);
@@ -156,7 +156,7 @@ TEST_F(BulletPoolTest, PatternsSpreadTheirWaysAndFansAroundTheirAngle) {
       {128, 1, 16, 0, 0, 1, 0, {}, {}},
       {128, 1, 16, 1, 0, 0, 0, {}, {}},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.angle << " " << k.ways << "x" << k.per_way << "x" << k.steps);
     Reset();
     Configure(2, 1);
@@ -223,7 +223,7 @@ TEST_F(BulletPoolTest, ANewBulletsSpeedFollowsTheMode) {
       {1, 0, 0, 0, 0, 100, 150, 100, 0},  // 2 x (150 / 3)
       {2, 0, 0, 0, 0, 100, 156, 156, 3},  // the reduction is the second mode's only
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.mode << " " << k.request << " " << k.speed_up);
     Reset();
     SetWord(sym::BulletSpeedUpWord, k.speed_up);
@@ -400,7 +400,7 @@ TEST_F(BulletPoolTest, BoundedBulletsLeaveWithTheScreenAndOthersNever) {
     uint8_t bounded;
     bool kept;
   };
-  for (const Case &k :
+  for (const Case& k :
        {Case{0, 0, 1, true}, Case{0xF00000, 0x1400000, 1, true}, Case{-1, 0, 1, false}, Case{0xF00001, 0, 1, false},
         Case{0, -1, 1, false}, Case{0, 0x1400001, 1, false}, Case{-0x800000, -0x800000, 0, true}}) {
     SCOPED_TRACE(testing::Message() << k.x << " " << k.y);
@@ -421,7 +421,7 @@ TEST_F(BulletPoolTest, BoundedBulletsLeaveWithTheScreenAndOthersNever) {
 
 TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
   struct Library {
-    const BuildDescriptor *build;
+    const BuildDescriptor* build;
     uint32_t record_size;
     uint32_t drift[2];  // level 0, other levels
     uint32_t start_drift, extra_speed;
@@ -438,8 +438,8 @@ TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
       {&kVostikRuzareraBuild, 148, {212, 208}, 212, 364, true, false, 3000},
       {&kVostikNormalBuild, 148, {212, 208}, 212, 364, true, false, 3000},
   };
-  const Library *library = nullptr;
-  for (const Library &l : libraries) {
+  const Library* library = nullptr;
+  for (const Library& l : libraries) {
     if (l.build == GetParam()) library = &l;
   }
   ASSERT_NE(library, nullptr);
@@ -447,7 +447,7 @@ TEST_P(BulletManagerBuildTest, TheLibraryLaysOutTheManagerAndReadsItsOwnWords) {
   Reset();
   const BulletManager m = Manager();
   EXPECT_EQ(m.record(1).address() - m.address(), library->record_size);
-  EXPECT_EQ(static_cast<uint32_t>(reinterpret_cast<uint8_t *>(m.operator->()) - HostOf(m.address())),
+  EXPECT_EQ(static_cast<uint32_t>(reinterpret_cast<uint8_t*>(m.operator->()) - HostOf(m.address())),
             2000 * library->record_size);
   EXPECT_EQ(RingSlot(1), m.record(1).address());
 

@@ -51,7 +51,7 @@ TEST_F(DyingBulletsTest, TheRequestWordsSelectorsPickTheEffectAndItsPlayer) {
     int32_t kind;
     uint32_t argument;
   };
-  for (const Case &k : {Case{R, 1, 40, 1, 0}, Case{R, 1, 39, 0, 0}, Case{R, 0, 40, 0, 0}, Case{R, 1, 0, 0, R},
+  for (const Case& k : {Case{R, 1, 40, 1, 0}, Case{R, 1, 39, 0, 0}, Case{R, 0, 40, 0, 0}, Case{R, 1, 0, 0, R},
                         Case{R, 1, -50, 0, 0}, Case{0, 1, 40, 0, 0}, Case{0, 0, 0, 0, 0}}) {
     SCOPED_TRACE(testing::Message() << k.record << " " << k.selector_a << " " << k.selector_b);
     const gp<LiveBullet> b = NewBullet();
@@ -202,7 +202,7 @@ TEST_F(DyingBulletsTest, ANumberFliesSpawnsItsEffectThenFades) {
   // flight ends and the effect spawns (its kind not tested); from then on the
   // fade falls by 16 a step.
   const Expected steps[] = {{1, 40, 0, 0}, {1, 24, 0, 1}, {1, 8, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}};
-  for (const Expected &e : steps) {
+  for (const Expected& e : steps) {
     EXPECT_EQ(Step(b), e.result);
     EXPECT_EQ(b->number_fade.get(), e.fade);
     EXPECT_EQ(b->number_hold.get(), e.hold);
@@ -226,7 +226,7 @@ TEST_F(DyingBulletsTest, TheNearestPlayersDistancePicksTheFadeAndHold) {
       {0x800000, 0, 24, 256, false},       {0, -0xBFFFFF, 24, 256, false},       {0xC00000, 0, 20, 256, false},
       {0xFFFFFF, 0, 20, 256, false},       {0x1000000, 0, 16, 0x1000000, false}, {-0x1100000, 0, 16, 0x1100000, false},
   };
-  for (const Case &k : cases) {
+  for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.dx << " " << k.dy);
     const gp<LiveBullet> b = NumberBullet(1, 1, 0x7FFFFFFF);
     b->number_hold = 9;
@@ -252,7 +252,7 @@ TEST_F(DyingBulletsTest, TheNumberIsDrawnPlaceByPlaceAndCountsUp) {
     std::vector<uint32_t> ids;
     std::vector<int32_t> places;  // x of each sprite, in 8-pixel places from the bullet
   };
-  for (const Case &k : {Case{7, {0, 8}, {2, 3}}, Case{1024, {0, 2, 1, 3, 5}, {-1, 0, 1, 2, 3}},
+  for (const Case& k : {Case{7, {0, 8}, {2, 3}}, Case{1024, {0, 2, 1, 3, 5}, {-1, 0, 1, 2, 3}},
                         Case{90, {0, 10, 1}, {1, 2, 3}}, Case{0, {}, {}}}) {
     SCOPED_TRACE(k.value);
     drawn_.clear();
@@ -323,7 +323,7 @@ TEST_F(DyingBulletsTest, ABulletLivesFromItsRequestToItsRelease) {
   EXPECT_EQ(Tally(kCreatedBulletTally), 3u);
   EXPECT_EQ(Tally(kLiveBulletTally), 3u);
   EXPECT_EQ(WordAt(sym::BulletRingTake), 3u);
-  for (const gp<LiveBullet> &b : list) {
+  for (const gp<LiveBullet>& b : list) {
     b->vx = 0;
     b->vy = 0;
   }

@@ -417,6 +417,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The ship-type-3 options' start, slot-clearing, hold, reset, read, lock,
   // path, steering and frame routines, in the base build.
   const size_t type3_options = base ? 14 : 0;
+  // The ship-type-0 option unit's 8 routines, in the base build.
+  const size_t type0_options = base ? 8 : 0;
+  // The enemy-bullet manager's 24 routines: the pool's requests, setters,
+  // count, settings and reset (9), its frame, request expansion, creation
+  // and release (4) and its cancels and dying bullets (11), in the base
+  // build.
+  const size_t bullet_manager = base ? 24 : 0;
   // The object emitters' 5 routines and the burst unit's 10 (its start,
   // frame and set-up, the particle area's clear, the two modes, the
   // particles' add and update and the two sprite-group drawers), in the
@@ -431,7 +438,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
-                          type3_options + burst_unit;
+                          type3_options + type0_options + bullet_manager + burst_unit;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
