@@ -295,7 +295,8 @@ TEST_F(BurstUnitTest, ALargerModeIsStartedWithoutItsSetUp) {
   EXPECT_EQ(Record(0)->hit_entry.get(), 0u);
   EXPECT_TRUE(hit_entries.empty());
   EXPECT_EQ(WordAt(sym::BurstActiveCount), 1u);
-  // Its frames run no mode and it never ends.
+  // Its frames run no mode and it never ends; without a player record
+  // nothing is drained through address 0.
   Frame();
   EXPECT_EQ(Record(0)->active.get(), 1);
   EXPECT_TRUE(CallsOf(sym::ApplyRequestWord).empty());
