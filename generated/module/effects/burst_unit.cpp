@@ -344,7 +344,8 @@ void EndBurstRecord(GuestContext& c, gp<BurstRecord> r) {
   // off at once, so that the finished burst takes no more contacts.
   if (const gp<HitEntry> entry(r->hit_entry); entry) RetireHitEntry(c, entry);
   const GameBlock block = BurstGameBlock(c);
-  block.player(static_cast<uint32_t>(r->player.get())).event_word() = 0;
+  // The word that holds new effects back while the burst runs.
+  block.player(static_cast<uint32_t>(r->player.get()))->end_signal = 0;
   block.burst_end_word() = kBurstEndValue;
   be<uint32_t>& running = Word(c, sym::BurstActiveCount);
   running = running.get() - 1;

@@ -4,7 +4,6 @@
 namespace orvane::module {
 namespace {
 
-
 // ---------------------------------------------------------------------------
 // Particles and sprite groups
 
@@ -350,7 +349,7 @@ TEST_F(BurstUnitTest, TheFrameDrainsThePlayersItemWords) {
 
 TEST_F(BurstUnitTest, TheEndQueuesTheHitEntryAndFreesTheUnitInTheSameFrame) {
   ASSERT_NE(Start(2, 0, 0), 0u);
-  Player(0).event_word() = 1;
+  Player(0)->end_signal = 1;
   SetWord(sym::HitRemovalCount, 5);
   Record(0)->sub_state = 5;
   Record(0)->step = 25;
@@ -360,7 +359,7 @@ TEST_F(BurstUnitTest, TheEndQueuesTheHitEntryAndFreesTheUnitInTheSameFrame) {
   EXPECT_EQ(WordAt(sym::HitRemovalCount), 6u);
   EXPECT_EQ(WordAt(sym::HitRemovalQueue, 5), entry);
   EXPECT_EQ(gp<HitEntry>(entry)->enabled.get(), 0u);
-  EXPECT_EQ(Player(0).event_word().get(), 0u);
+  EXPECT_EQ(Player(0)->end_signal.get(), 0u);
   EXPECT_EQ(Block()->body_leave_word.get(), 64u);
   EXPECT_EQ(WordAt(sym::BurstActiveCount), 0u);
   // A new burst can start in the next frame.
@@ -474,10 +473,10 @@ TEST_P(BurstUnitByLibraryTest, TheLibrariesRecordsAndItemDrain) {
 
   Record(0)->sub_state = 5;
   Record(0)->step = 25;
-  Player(1).event_word() = 1;
+  Player(1)->end_signal = 1;
   Frame();
   EXPECT_EQ(Record(0)->active.get(), 0);
-  EXPECT_EQ(Player(1).event_word().get(), 0u);
+  EXPECT_EQ(Player(1)->end_signal.get(), 0u);
   EXPECT_EQ(Peek<uint32_t>(Block().address() + unit.end_word), 64u);
 }
 
