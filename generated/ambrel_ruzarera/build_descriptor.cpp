@@ -271,6 +271,17 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .screen_sprite_shift = 207,
     .styled_particle_colour = 0x00FFC080,
     .fade_sprite_glow_colour = 0x806000,
+    .burst_unit = {.record_size = 120,
+                   .spark_sprite_base = 44499,
+                   .burst_sprite_base = 45404,
+                   .orb_sprite_base = 44027,
+                   .break_out_strength = {32, 272},
+                   .blast_strength = {32, 312},
+                   .drain_step = 5,
+                   .drain_first_word_only = false,
+                   .end_word = 116,
+                   .box_player_word = false},
+    .burst_update = BurstUpdateVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -241,7 +241,7 @@ const BuildDescriptor kSelaNormalBuild = {
                     .collect_guard_word = 196108,
                     .reset_cleared_words = {kEffectResetWords},
                     .collect_guard_reset = 0},
-    .player_item_value = 0,
+    .player_item_value = 160,
     .effect_spawn = EffectSpawnVersion::kOwn,
     .effect_update = EffectUpdateVersion::kOwn,
     .effect_release = EffectReleaseVersion::kOwn,
@@ -265,6 +265,17 @@ const BuildDescriptor kSelaNormalBuild = {
     .screen_sprite_shift = 0,
     .styled_particle_colour = 0x0080FF80,
     .fade_sprite_glow_colour = 0x008000,
+    .burst_unit = {.record_size = 120,
+                   .spark_sprite_base = 44292,
+                   .burst_sprite_base = 45197,
+                   .orb_sprite_base = 43820,
+                   .break_out_strength = {64, 320},
+                   .blast_strength = {64, 312},
+                   .drain_step = 5,
+                   .drain_first_word_only = false,
+                   .end_word = 120,
+                   .box_player_word = true},
+    .burst_update = BurstUpdateVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -265,6 +265,17 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .screen_sprite_shift = -2,
     .styled_particle_colour = 0x0080FF80,
     .fade_sprite_glow_colour = 0x008000,
+    .burst_unit = {.record_size = 116,
+                   .spark_sprite_base = 44290,
+                   .burst_sprite_base = 45195,
+                   .orb_sprite_base = 43818,
+                   .break_out_strength = {8, 96},
+                   .blast_strength = {8, 84},
+                   .drain_step = 11,
+                   .drain_first_word_only = true,
+                   .end_word = 120,
+                   .box_player_word = false},
+    .burst_update = BurstUpdateVersion::kCommon,
 };
 
 }  // namespace orvane::module

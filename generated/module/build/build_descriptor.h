@@ -345,6 +345,36 @@ enum class SweepFiringVersion : uint8_t { kPlayerGate, kNoFireOnly, kOwnDrawing 
 // reduced fire).
 enum class CreateBulletVersion : uint8_t { kBase, kLateWords };
 
+// The burst unit's frame: the common routine, or a library's own (not built
+// yet; registered through the routine version table).
+enum class BurstUpdateVersion : uint8_t { kCommon, kOwn };
+
+// A strength that grows with the stage: per_level x stage + base.
+struct StageStrength {
+  int32_t per_level;
+  int32_t base;
+};
+
+// The burst unit of a library: the bytes of a burst record, the first
+// sprites of its sparks, its burst sprite and its orb, the strengths set as
+// a mode B burst breaks out and as a mode A orb blows up, what the frame
+// drains of the player's item value and total (by how much, and whether
+// only the value, never below 1), the game block
+// word a burst's end sets to 64, and whether the start copies the player
+// number into the hit box's word +100.
+struct BurstUnitValues {
+  uint32_t record_size;
+  uint32_t spark_sprite_base;
+  uint32_t burst_sprite_base;
+  uint32_t orb_sprite_base;
+  StageStrength break_out_strength;
+  StageStrength blast_strength;
+  int32_t drain_step;
+  bool drain_first_word_only;
+  uint32_t end_word;
+  bool box_player_word;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -707,8 +737,7 @@ struct BuildDescriptor {
   Type0OptionsVersion type0_options;
 
   // The effect manager: its layout, the player block word that holds the
-  // item value a spawn for a player copies (0 where only the library's own
-  // spawn reads it), and its routines' versions.
+  // item value (the item total follows it), and its routines' versions.
   EffectPoolLayout effect_pool;
   uint32_t player_item_value;
   EffectSpawnVersion effect_spawn;
@@ -750,6 +779,9 @@ struct BuildDescriptor {
   int32_t screen_sprite_shift;
   uint32_t styled_particle_colour;
   uint32_t fade_sprite_glow_colour;
+  // The burst unit, and the version of its frame.
+  BurstUnitValues burst_unit;
+  BurstUpdateVersion burst_update;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -190,7 +190,7 @@ uint32_t StartBonusScoreEffect(GuestContext& c, gp<ItemEntry> item, uint32_t val
   return 1;
 }
 
-void DrawScoreDigits(GuestContext& c, gp<ItemEntry> item) {
+void DrawPickupScoreDigits(GuestContext& c, gp<ItemEntry> item) {
   uint32_t v = item->sprite;
   if (v == 0) return;
   const uint32_t t = Word(c, sym::StageFrameCounter);
@@ -243,7 +243,7 @@ uint32_t BonusScoreEffectStep(GuestContext& c, gp<ItemEntry> item) {
     }
   }
 
-  DrawScoreDigits(c, item);
+  DrawPickupScoreDigits(c, item);
   return 1;
 }
 
@@ -294,6 +294,6 @@ XRT_GUEST_ROUTINE(sym::StartPickupEffect, StartPickupEffect);
 XRT_GUEST_ROUTINE(sym::PickupEffectStep, PickupEffectStep);
 XRT_GUEST_ROUTINE(sym::StartBonusScoreEffect, StartBonusScoreEffect);
 XRT_GUEST_ROUTINE(sym::BonusScoreEffectStep, BonusScoreEffectStep);
-XRT_GUEST_ROUTINE(sym::DrawScoreDigits, DrawScoreDigits);
+XRT_GUEST_ROUTINE(sym::DrawScoreDigits, DrawPickupScoreDigits);
 
 }  // namespace orvane::module

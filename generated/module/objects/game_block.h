@@ -283,8 +283,9 @@ class PlayerBlock {
   be<uint32_t>& extra_button_busy() const { return At<uint32_t>(kExtraButtonRequest + 4); }
   be<uint32_t>& extra_button_block() const { return At<uint32_t>(kExtraButtonBlock); }
 
-  // The effect manager: the item value a spawn for the player copies into
-  // the effect (the item total follows it).
+  // The player's item value and total: the effect manager's spawn for the
+  // player copies the value into the effect, and a running burst drains
+  // both every frame.
   be<int32_t>& item_value() const { return At<int32_t>(Build().player_item_value); }
   // The score items' pickups: the item total after the item value.
   be<int32_t>& item_total() const { return At<int32_t>(Build().player_item_value + 4); }
@@ -478,6 +479,9 @@ class GameBlock {
   // holds back its stage 2 checks.
   be<uint32_t>& table_set_started() const { return At<uint32_t>(Late(5996)); }
   be<uint32_t>& second_stage_hold() const { return At<uint32_t>(kSecondStageHold); }
+  // The word a burst's end sets to 64 (body_leave_word where the block is
+  // laid out as the base build has it).
+  be<uint32_t>& burst_end_word() const { return At<uint32_t>(Build().burst_unit.end_word); }
 
   static constexpr uint32_t kHighScoreEntries = 30;
   static constexpr uint32_t kHighScoreEntrySize = 36;

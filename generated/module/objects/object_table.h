@@ -57,7 +57,7 @@ struct ObjectRecord {
   be<int32_t> draw_order_offsets[3];
   uint8_t sprite_entries_a[kSpriteEntriesA][80];
   be<uint32_t> sprite_count_a;
-  uint8_t type_owned_1804[4];
+  be<uint32_t> emitter_serial;    // the last emitter handle given out
   uint8_t sprite_entries_b[kSpriteEntriesB][48];
   be<uint32_t> sprite_count_b;
   uint8_t type_owned_2292[4];

@@ -453,6 +453,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // and particle pass, and its fading sprites' start, update and drawing, in
   // the base build.
   const size_t screen_effects = base ? 15 : 0;
+  // The object emitters' 5 routines and the burst unit's 10 (its start,
+  // frame and set-up, the particle area's clear, the two modes, the
+  // particles' add and update and the two sprite-group drawers), in the
+  // base build.
+  const size_t burst_unit = base ? 15 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -464,7 +469,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
-                          screen_effects;
+                          screen_effects + burst_unit;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
