@@ -3,6 +3,10 @@
 
 namespace orvane::module {
 
+// The effect manager's block words that its reset also clears: the word
+// after the free table and the two between the item shift and target tables.
+constexpr uint32_t kEffectResetWords[] = {196024, 196060, 196064};
+
 const BuildDescriptor kSelaNormalBuild = {
     .library = "orvane_sela_normal",
     .code_base = 0x88070000,
@@ -216,9 +220,35 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+    .stage_unit_c = StageUnitCVersion::kWideGroups,
 
     .type3_options = Type3OptionsVersion::kOwn,
     .type0_options = Type0OptionsVersion::kOwnerBlock,
+
+    .effect_pool = {.record_size = 192,
+                    .records = 1000,
+                    .middle_shift = 0,
+                    .second_countdown = 156,
+                    .game_block = 160,
+                    .player = 164,
+                    .target_player = 168,
+                    .colour_variant = 172,
+                    .routine = 180,
+                    .sprite_entry = 184,
+                    .offset_pair = 188,
+                    .item_shift_table = 196028,
+                    .popup_draw_count = 0,
+                    .item_target_table = 196068,
+                    .collect_guard_word = 196108,
+                    .reset_cleared_words = {kEffectResetWords},
+                    .collect_guard_reset = 0},
+    .player_item_value = 0,
+    .effect_spawn = EffectSpawnVersion::kOwn,
+    .effect_update = EffectUpdateVersion::kOwn,
+    .effect_release = EffectReleaseVersion::kOwn,
+    .word_dump = WordDumpVersion::kNone,
+    .frame_slowdown = FrameSlowdownVersion::kNone,
+    .slowdown_constants_shift = 0,
 
     .screen_sprite_shift = 0,
     .styled_particle_colour = 0x0080FF80,

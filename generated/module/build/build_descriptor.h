@@ -246,6 +246,14 @@ enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 // own rules over its owner block and side numbers.
 enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn };
 
+// The objects the type-3 options send off from their anchors: the shared
+// routines; the common build's groups of 24 with its own spawner and a
+// break-up that halves the speed on both paths (its flight not built yet); the
+// third character's shared groups with that break-up and no spawner (its
+// flight its own, not built yet); the fourth character's shared routines
+// with a break-up of its own (not built yet).
+enum class StageUnitCVersion : uint8_t { kShared, kWideGroups, kHalvedBreakUp, kOwnBreakUp };
+
 // The ship-type-0 option unit: the base build's, the one of the libraries
 // whose ship types fly only the other two units (no start or hold routines;
 // its blocks are never bound), or the first character's abnormal module's
@@ -253,6 +261,53 @@ enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn }
 // owner block (the side from the start request, the position in the side's
 // sub-entry, its shot gate and the link after the shot request's side).
 enum class Type0OptionsVersion : uint8_t { kBase, kUnbound, kOwnerBlock };
+// The effect manager that holds the score items and value pop-ups
+// (effects/effect_record.h). Its records' fields up to +88 lie at one offset
+// in every build; the layout gives the rest: the record's size, the bytes by
+// which its middle fields (the base build's +96 to +152) lie lower where the
+// record has no catch distance (+92), and the offsets of its closing fields
+// (0 for a field the build's record lacks). The block follows from the
+// record size and count; the layout gives where its item tables and words
+// lie after the free table, the further block words that a reset clears, and
+// the value a reset gives the collect guard word.
+struct EffectPoolLayout {
+  uint32_t record_size;
+  uint32_t records;       // the pool's records, and the limit a reset sets
+  uint32_t middle_shift;  // 0, or 4 without a catch distance
+  uint32_t second_countdown;
+  uint32_t game_block;
+  uint32_t player;
+  uint32_t target_player;
+  uint32_t colour_variant;
+  uint32_t routine;
+  uint32_t sprite_entry;
+  uint32_t offset_pair;
+  // Offsets in the manager block.
+  uint32_t item_shift_table;
+  uint32_t popup_draw_count;  // 0: the block has none
+  uint32_t item_target_table;
+  uint32_t collect_guard_word;
+  std::span<const uint32_t> reset_cleared_words;
+  int32_t collect_guard_reset;
+};
+// The effect spawner and the frame update of the effect manager: the shared
+// spawner, or the library's own (not built yet); the frame update that
+// counts the records spawned for a player and raises one-shot event 25 at
+// 250 of them, the one that counts nothing, the one that holds the collect
+// guard word at 1 instead of counting it down (its block has no pop-up
+// count), or the library's own (not built yet); and the record release, the
+// shared one or the library's own (not built yet). All three are registered
+// through the routine version table.
+enum class EffectSpawnVersion : uint8_t { kShared, kOwn };
+enum class EffectUpdateVersion : uint8_t { kCountedEvent, kUncounted, kGuardHeld, kOwn };
+enum class EffectReleaseVersion : uint8_t { kShared, kOwn };
+
+// The frame slowdown estimate that the frame-count query runs: the shared
+// load model over the library's own words and tables; none (the module has
+// no such routine); or the module's own larger model (not built yet). The
+// debug word dump, which only the base build has.
+enum class FrameSlowdownVersion : uint8_t { kShared, kNone, kOwn };
+enum class WordDumpVersion : uint8_t { kBase, kNone };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -607,10 +662,28 @@ struct BuildDescriptor {
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
 
+  // The anchored objects' version.
+  StageUnitCVersion stage_unit_c;
+
   // The ship-type-3 options' version.
   Type3OptionsVersion type3_options;
   // The ship-type-0 option unit's version.
   Type0OptionsVersion type0_options;
+
+  // The effect manager: its layout, the player block word that holds the
+  // item value a spawn for a player copies (0 where only the library's own
+  // spawn reads it), and its routines' versions.
+  EffectPoolLayout effect_pool;
+  uint32_t player_item_value;
+  EffectSpawnVersion effect_spawn;
+  EffectUpdateVersion effect_update;
+  EffectReleaseVersion effect_release;
+  // The worker's word dump and the frame slowdown estimate: their versions,
+  // and the bytes by which the load model's constants from its first area
+  // factor on lie later in their block.
+  WordDumpVersion word_dump;
+  FrameSlowdownVersion frame_slowdown;
+  uint32_t slowdown_constants_shift;
 
   // The full-screen sequence: how far the fixed sprite ids of its cluster,
   // its centre panel and its particles lie above the base build's, the

@@ -283,6 +283,10 @@ class PlayerBlock {
   be<uint32_t>& extra_button_busy() const { return At<uint32_t>(kExtraButtonRequest + 4); }
   be<uint32_t>& extra_button_block() const { return At<uint32_t>(kExtraButtonBlock); }
 
+  // The effect manager: the item value a spawn for the player copies into
+  // the effect (the item total follows it).
+  be<int32_t>& item_value() const { return At<int32_t>(Build().player_item_value); }
+
  private:
   static constexpr uint32_t kSubEntrySize = 312;
   static constexpr uint32_t kSubEntryX = 220;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "generated/module/module_image.h"
+#include "generated/module/sprites/sprite_drawing.h"
 
 namespace orvane::module {
 
@@ -199,6 +200,15 @@ XRT_CHECK_OFFSET(ScreenWorkBlock, first_curve, 71132);
 XRT_CHECK_OFFSET(ScreenWorkBlock, second_curve, 71164);
 XRT_CHECK_OFFSET(ScreenWorkBlock, trail_t, 71196);
 XRT_CHECK_SIZE(ScreenWorkBlock, 71200);
+
+// A blend pattern with the low byte of `alpha` as its fade level.
+inline uint32_t BlendMode(uint32_t pattern, int32_t alpha) {
+  return pattern | (static_cast<uint32_t>(alpha) & 0xFF) << kFadeShift;
+}
+// One of the sequence's fixed sprite ids, moved by the library's shift.
+inline uint32_t SequenceSprite(uint32_t base_id) {
+  return base_id + static_cast<uint32_t>(Build().screen_sprite_shift);
+}
 
 // A label picture that black cover cells uncover from left to right, one
 // cell after the other.

@@ -18,18 +18,6 @@
 
 namespace orvane::module {
 
-// The row of `build` in a table of per-library rows, each naming its
-// library's descriptor in `build`.
-template <typename Row>
-const Row& LibraryRow(const std::vector<Row>& rows, const BuildDescriptor* build) {
-  for (const Row& row : rows) {
-    if (row.build == build) return row;
-  }
-  static const Row none{};
-  ADD_FAILURE() << "no row for the library";
-  return none;
-}
-
 class BulletKindsBTest : public ModuleTest {
  protected:
   static constexpr uint32_t kOwner = 0x4000;

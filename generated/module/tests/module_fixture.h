@@ -20,6 +20,17 @@ namespace orvane::module {
 // The eight descriptors, for tests with a row per library.
 const std::vector<const BuildDescriptor*>& AllBuilds();
 std::string BuildName(const ::testing::TestParamInfo<const BuildDescriptor*>& info);
+// The row of `build` in a table of per-library rows, each naming its
+// library's descriptor in `build`.
+template <typename Row>
+const Row& LibraryRow(const std::vector<Row>& rows, const BuildDescriptor* build) {
+  for (const Row& row : rows) {
+    if (row.build == build) return row;
+  }
+  static const Row none{};
+  ADD_FAILURE() << "no row for the library";
+  return none;
+}
 
 class ModuleTest : public xrt::testkit::GuestTest {
  protected:
