@@ -85,11 +85,11 @@ XRT_CHECK_SIZE(FadeSprite, 32);
 struct FadeInWord {
   be<int32_t> fade[kFadeWordLetters];
   be<int32_t> delay[kFadeWordLetters];
-  be<uint32_t> done[kFadeWordLetters];  // 1 once the letter is fully shown
-  be<int32_t> x, y;                     // 16.16
+  be<uint32_t> state[kFadeWordLetters];  // 0 waiting or fading in, 1 fully shown
+  be<int32_t> x, y;                      // 16.16
 };
 XRT_CHECK_OFFSET(FadeInWord, delay, 20);
-XRT_CHECK_OFFSET(FadeInWord, done, 40);
+XRT_CHECK_OFFSET(FadeInWord, state, 40);
 XRT_CHECK_OFFSET(FadeInWord, x, 60);
 XRT_CHECK_SIZE(FadeInWord, 68);
 
@@ -144,10 +144,10 @@ struct TrailCurve {
 XRT_CHECK_SIZE(TrailCurve, 32);
 
 struct ScreenWorkBlock {
-  uint8_t unused_0[4];
+  uint8_t game_block_word[4];  // the game block's address
   SequencePanel panels[kSequencePanels];
   uint8_t unused_224[182];
-  // The caption routines' glyph records share these bytes from +404.
+  // The captions' text glyphs share these bytes from +404 with the pages.
   SequencePage pages[kSequencePages];
   uint8_t glyphs_1318[11566];
   be<int32_t> end_choice;  // non-zero: the sequence fades out into the caption pages
@@ -157,14 +157,15 @@ struct ScreenWorkBlock {
   uint8_t caption_words_12894[4];
   be<int16_t> end_countdown;
   be<int16_t> sub_mode;
-  uint8_t screen_words_12902[18];
+  uint8_t screen_words_12902[18];  // the fade level among them
   ScreenParticle particles[kScreenParticles];
   ParticleGhost ghosts[kParticleGhosts];
+  // The stage table handles and the variant.
   uint8_t panel_words_34120[12];
   be<int32_t> centre_panel_alpha;  // 0..255, the centre panel's and bands' alpha
   uint8_t panel_words_34136[4];
   be<int32_t> panel_alpha;  // the screen's panel alpha
-  uint8_t panel_words_34144[28];
+  uint8_t panel_words_34144[28];  // the white overlay among them
   FadeSprite fade_sprites[kFadeSprites];
   be<int32_t> fade_sprite_count;
   be<uint32_t> fade_sprite_ring[kFadeSprites];  // guest addresses of free entries

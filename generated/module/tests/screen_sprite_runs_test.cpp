@@ -349,7 +349,7 @@ TEST_F(FadeInWordTest, LettersCountDownTogetherAndFadeInOnceTheirDelayRunsOut) {
   for (uint32_t i = 0; i < 5; ++i) {
     word.delay[i] = letters[i].delay;
     word.fade[i] = letters[i].fade;
-    word.done[i] = letters[i].done;
+    word.state[i] = letters[i].done;
   }
   Call(sym::DrawFadeInWord, block_.address());
   const uint32_t sprites[5] = {224 + 'A', 224 + 'B', 224 - 16, 224 + 'D', 224 + 'E'};
@@ -359,7 +359,7 @@ TEST_F(FadeInWordTest, LettersCountDownTogetherAndFadeInOnceTheirDelayRunsOut) {
     SCOPED_TRACE(i);
     EXPECT_EQ(word.delay[i], letters[i].delay_after);
     EXPECT_EQ(word.fade[i], letters[i].fade_after);
-    EXPECT_EQ(word.done[i], letters[i].done_after);
+    EXPECT_EQ(word.state[i], letters[i].done_after);
     EXPECT_EQ(drawn_[i].id, sprites[i]);
     EXPECT_EQ(drawn_[i].x, (152 + dx[i]) * kPixel);
     EXPECT_EQ(drawn_[i].y, (24 + dy[i]) * kPixel);
