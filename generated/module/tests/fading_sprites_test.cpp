@@ -26,7 +26,7 @@ class FadingSpritesTest : public ScreenEffectsTest {
   std::vector<uint8_t> PoolBytes() {
     const uint8_t* from = reinterpret_cast<const uint8_t*>(&Block().fade_sprites[0]);
     return std::vector<uint8_t>(
-        from, from + (offsetof(ScreenWorkBlock, trail_state_words) - offsetof(ScreenWorkBlock, fade_sprites)));
+        from, from + (offsetof(ScreenWorkBlock, trail_state) - offsetof(ScreenWorkBlock, fade_sprites)));
   }
 };
 

@@ -424,6 +424,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t type0_options = base ? 8 : 0;
   // The type-1 option unit's 13 routines, in the base build.
   const size_t type1_options = base ? 13 : 0;
+  // The two full-screen sequences, the screen's label, string and sub-mode
+  // routines and its release, in the base build.
+  const size_t screen_sequences = base ? 7 : 0;
   // The effect manager's reset, spawn, spawn at a point, release of all, the
   // list's link and unlink, limit reset and count, and its frame, in the
   // base build.
@@ -469,7 +472,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
-                          screen_effects + burst_unit;
+                          screen_effects + burst_unit + screen_sequences;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
