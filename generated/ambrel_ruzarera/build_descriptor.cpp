@@ -251,6 +251,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kUncounted,
     .effect_release = EffectReleaseVersion::kShared,
+
+    .screen_sprite_shift = 207,
+    .styled_particle_colour = 0x00FFC080,
+    .fade_sprite_glow_colour = 0x806000,
 };
 
 }  // namespace orvane::module

@@ -245,6 +245,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .effect_spawn = EffectSpawnVersion::kOwn,
     .effect_update = EffectUpdateVersion::kOwn,
     .effect_release = EffectReleaseVersion::kOwn,
+
+    .screen_sprite_shift = 0,
+    .styled_particle_colour = 0x0080FF80,
+    .fade_sprite_glow_colour = 0x008000,
 };
 
 }  // namespace orvane::module

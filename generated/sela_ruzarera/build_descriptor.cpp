@@ -241,6 +241,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kCountedEvent,
     .effect_release = EffectReleaseVersion::kShared,
+
+    .screen_sprite_shift = 0,
+    .styled_particle_colour = 0x0080FF80,
+    .fade_sprite_glow_colour = 0x008000,
 };
 
 }  // namespace orvane::module

@@ -245,6 +245,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kGuardHeld,
     .effect_release = EffectReleaseVersion::kShared,
+
+    .screen_sprite_shift = -2,
+    .styled_particle_colour = 0x0080FF80,
+    .fade_sprite_glow_colour = 0x008000,
 };
 
 }  // namespace orvane::module

@@ -660,6 +660,14 @@ struct BuildDescriptor {
   EffectSpawnVersion effect_spawn;
   EffectUpdateVersion effect_update;
   EffectReleaseVersion effect_release;
+
+  // The full-screen sequence: how far the fixed sprite ids of its cluster,
+  // its centre panel and its particles lie above the base build's, the
+  // styled particles' colour word and the colour word of the glow under a
+  // fading sprite of kind 3.
+  int32_t screen_sprite_shift;
+  uint32_t styled_particle_colour;
+  uint32_t fade_sprite_glow_colour;
 };
 
 // Runs the version that `version` names of a routine with the functions
