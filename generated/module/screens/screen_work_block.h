@@ -93,33 +93,112 @@ XRT_CHECK_OFFSET(FadeInWord, done, 40);
 XRT_CHECK_OFFSET(FadeInWord, x, 60);
 XRT_CHECK_SIZE(FadeInWord, 68);
 
+// A picture panel: drawn while its alpha is above 0.
+struct SequencePanel {
+  be<int32_t> x, y;        // 16.16
+  be<int16_t> alpha;
+  be<int16_t> delay;       // a countdown some script steps run down first
+  be<int32_t> picture;     // row of the variant's picture table
+  be<int32_t> draw_kind;   // picks the draw routine
+};
+XRT_CHECK_OFFSET(SequencePanel, alpha, 8);
+XRT_CHECK_OFFSET(SequencePanel, picture, 12);
+XRT_CHECK_SIZE(SequencePanel, 20);
+
+// A page of reveal labels; the sequences use only its first four halfwords.
+struct SequencePage {
+  be<int16_t> level;       // the alpha it is drawn with, while above 0
+  be<int16_t> unused_2;
+  be<int16_t> delay;       // frames before it is shown
+  be<int16_t> hold;        // frames after it has finished
+  uint8_t unused_8[40];
+};
+XRT_CHECK_OFFSET(SequencePage, delay, 4);
+XRT_CHECK_SIZE(SequencePage, 48);
+
+// Module data: where a page's labels are and where it is drawn.
+struct PageSourceEntry {
+  be<uint32_t> labels;     // the first RevealLabel
+  be<int32_t> count;
+  be<int32_t> x, y;        // 16.16; 68.0 is added to y when drawn
+};
+XRT_CHECK_SIZE(PageSourceEntry, 16);
+
+// Module data: a panel's picture.
+struct PanelPictureEntry {
+  be<uint32_t> first_sprite;
+  be<uint32_t> offsets;    // signed 16-bit (dx, dy) pairs
+  be<int32_t> count;
+  be<int32_t> x, y;        // 16.16, added to the panel's place
+};
+XRT_CHECK_SIZE(PanelPictureEntry, 20);
+
+inline constexpr uint32_t kSequencePanels = 11;
+inline constexpr uint32_t kSequencePages = 19;
+
+// The sparkle trail's curves: four (x, y) control points each, in whole
+// pixels from the trail's origin.
+struct TrailCurve {
+  be<int32_t> points[8];
+};
+XRT_CHECK_SIZE(TrailCurve, 32);
+
 struct ScreenWorkBlock {
-  uint8_t panels_pages_and_glyphs[12884];
-  uint8_t screen_words[36];
+  uint8_t unused_0[4];
+  SequencePanel panels[kSequencePanels];
+  uint8_t unused_224[182];
+  // The caption routines' glyph records share these bytes from +404.
+  SequencePage pages[kSequencePages];
+  uint8_t glyphs_1318[11566];
+  be<int32_t> end_choice;  // non-zero: the sequence fades out into the caption pages
+  uint8_t caption_words_12888[2];
+  be<int16_t> phase;  // the screen's phase; the sequence waits while it is 0 or below
+  be<int16_t> sequence_state;
+  uint8_t caption_words_12894[4];
+  be<int16_t> end_countdown;
+  be<int16_t> sub_mode;
+  uint8_t screen_words_12902[18];
   ScreenParticle particles[kScreenParticles];
   ParticleGhost ghosts[kParticleGhosts];
-  uint8_t panel_words[52];
+  uint8_t panel_words_34120[12];
+  be<int32_t> centre_panel_alpha;  // 0..255, the centre panel's and bands' alpha
+  uint8_t panel_words_34136[4];
+  be<int32_t> panel_alpha;  // the screen's panel alpha
+  uint8_t panel_words_34144[28];
   FadeSprite fade_sprites[kFadeSprites];
   be<int32_t> fade_sprite_count;
   be<uint32_t> fade_sprite_ring[kFadeSprites];  // guest addresses of free entries
   be<int32_t> ring_return;                      // slot the next freed entry goes to
   be<int32_t> ring_take;                        // slot the next started entry comes from
-  uint8_t trail_state_words[8];
+  be<int32_t> trail_state;  // 0 idle, 1 waiting, 2 first curve, 3 second curve, 4 done
+  be<int32_t> trail_wait;
   FadeInWord word;
-  uint8_t trail_curves[76];
+  be<int32_t> trail_x, trail_y;  // the trail's origin, 16.16
+  TrailCurve first_curve, second_curve;
+  be<int32_t> trail_t;  // 0..128 along the current curve
 };
-XRT_CHECK_OFFSET(ScreenWorkBlock, screen_words, 12884);
+XRT_CHECK_OFFSET(ScreenWorkBlock, panels, 4);
+XRT_CHECK_OFFSET(ScreenWorkBlock, pages, 406);
+XRT_CHECK_OFFSET(ScreenWorkBlock, end_choice, 12884);
+XRT_CHECK_OFFSET(ScreenWorkBlock, phase, 12890);
+XRT_CHECK_OFFSET(ScreenWorkBlock, sequence_state, 12892);
+XRT_CHECK_OFFSET(ScreenWorkBlock, end_countdown, 12898);
+XRT_CHECK_OFFSET(ScreenWorkBlock, sub_mode, 12900);
 XRT_CHECK_OFFSET(ScreenWorkBlock, particles, 12920);
 XRT_CHECK_OFFSET(ScreenWorkBlock, ghosts, 30520);
-XRT_CHECK_OFFSET(ScreenWorkBlock, panel_words, 34120);
+XRT_CHECK_OFFSET(ScreenWorkBlock, centre_panel_alpha, 34132);
+XRT_CHECK_OFFSET(ScreenWorkBlock, panel_alpha, 34140);
 XRT_CHECK_OFFSET(ScreenWorkBlock, fade_sprites, 34172);
 XRT_CHECK_OFFSET(ScreenWorkBlock, fade_sprite_count, 66940);
 XRT_CHECK_OFFSET(ScreenWorkBlock, fade_sprite_ring, 66944);
 XRT_CHECK_OFFSET(ScreenWorkBlock, ring_return, 71040);
 XRT_CHECK_OFFSET(ScreenWorkBlock, ring_take, 71044);
-XRT_CHECK_OFFSET(ScreenWorkBlock, trail_state_words, 71048);
+XRT_CHECK_OFFSET(ScreenWorkBlock, trail_state, 71048);
 XRT_CHECK_OFFSET(ScreenWorkBlock, word, 71056);
-XRT_CHECK_OFFSET(ScreenWorkBlock, trail_curves, 71124);
+XRT_CHECK_OFFSET(ScreenWorkBlock, trail_x, 71124);
+XRT_CHECK_OFFSET(ScreenWorkBlock, first_curve, 71132);
+XRT_CHECK_OFFSET(ScreenWorkBlock, second_curve, 71164);
+XRT_CHECK_OFFSET(ScreenWorkBlock, trail_t, 71196);
 XRT_CHECK_SIZE(ScreenWorkBlock, 71200);
 
 // A blend pattern with the low byte of `alpha` as its fade level.

@@ -425,6 +425,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // list's link and unlink, limit reset and count, and its frame, in the
   // base build.
   const size_t effect_manager = base ? 9 : 0;
+  // The two full-screen sequences, the screen's label, string and sub-mode
+  // routines and its release, in the base build.
+  const size_t screen_sequences = base ? 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -434,7 +437,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
-                          type3_options + type0_options + type1_options + effect_manager;
+                          type3_options + type0_options + type1_options + effect_manager +
+                          screen_sequences;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
