@@ -255,6 +255,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .screen_sprite_shift = 207,
     .styled_particle_colour = 0x00FFC080,
     .fade_sprite_glow_colour = 0x806000,
+
+    .screen_content_skip = 2136,
+    .screen_init = ScreenInitVersion::kThirdCharacter,
 };
 
 }  // namespace orvane::module

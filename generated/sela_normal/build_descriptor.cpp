@@ -249,6 +249,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .screen_sprite_shift = 0,
     .styled_particle_colour = 0x0080FF80,
     .fade_sprite_glow_colour = 0x008000,
+
+    .screen_content_skip = 3452,
+    .screen_init = ScreenInitVersion::kCommon,
 };
 
 }  // namespace orvane::module

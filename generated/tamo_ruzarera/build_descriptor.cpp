@@ -245,6 +245,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .screen_sprite_shift = 0,
     .styled_particle_colour = 0x0080FF80,
     .fade_sprite_glow_colour = 0x008000,
+
+    .screen_content_skip = 1860,
+    .screen_init = ScreenInitVersion::kSecondCharacter,
 };
 
 }  // namespace orvane::module

@@ -249,6 +249,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .screen_sprite_shift = -2,
     .styled_particle_colour = 0x0080FF80,
     .fade_sprite_glow_colour = 0x008000,
+
+    .screen_content_skip = 1844,
+    .screen_init = ScreenInitVersion::kFourthCharacter,
 };
 
 }  // namespace orvane::module

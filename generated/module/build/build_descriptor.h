@@ -294,6 +294,10 @@ enum class EffectSpawnVersion : uint8_t { kShared, kOwn };
 enum class EffectUpdateVersion : uint8_t { kCountedEvent, kUncounted, kGuardHeld, kOwn };
 enum class EffectReleaseVersion : uint8_t { kShared, kOwn };
 
+// The full-screen sequence's set-up: the base build's, or the common
+// build's, the second, third and fourth characters' own (not built yet).
+enum class ScreenInitVersion : uint8_t { kBase, kCommon, kSecondCharacter, kThirdCharacter, kFourthCharacter };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -668,6 +672,12 @@ struct BuildDescriptor {
   int32_t screen_sprite_shift;
   uint32_t styled_particle_colour;
   uint32_t fade_sprite_glow_colour;
+
+  // The full-screen sequence's frame and set-up: the game block's word that
+  // runs the screen without its content while non-zero, and the set-up's
+  // version.
+  uint32_t screen_content_skip;
+  ScreenInitVersion screen_init;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -366,6 +366,8 @@ class GameBlock {
   be<uint32_t>& segment_word_320() const { return At<uint32_t>(Late(320)); }
   uint8_t& segment_flag_byte() const { return *gp<uint8_t>(address_ + Late(371)); }
   be<uint32_t>& start_mode() const { return At<uint32_t>(Late(1864)); }
+  // Non-zero: the full-screen sequence runs without its content.
+  be<uint32_t>& screen_skip() const { return At<uint32_t>(Build().screen_content_skip); }
   // The stage flow's scroll step of layer k: x, then y negated.
   be<int32_t>& scroll_x(uint32_t layer) const { return At(Late(240 + 8 * layer)); }
   be<int32_t>& scroll_y(uint32_t layer) const { return At(Late(244 + 8 * layer)); }
