@@ -428,6 +428,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The two full-screen sequences, the screen's label, string and sub-mode
   // routines and its release, in the base build.
   const size_t screen_sequences = base ? 7 : 0;
+  // The full-screen sequence's drawing helpers (9), particles (3) and
+  // fading sprites (3), in the base build.
+  const size_t screen_helpers = base ? 15 : 0;
+  // The full-screen sequence's two captions, its frame and its set-up, in
+  // the base build.
+  const size_t screen_frame = base ? 4 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -438,7 +444,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
                           type3_options + type0_options + type1_options + effect_manager +
-                          screen_sequences;
+                          screen_sequences + screen_helpers + screen_frame;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
