@@ -12,7 +12,6 @@
 #include "generated/module/screens/screen_captions.h"
 #include "generated/module/screens/screen_fade.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/stage/stage_loader.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -49,14 +48,8 @@ void DrawTiles(GuestContext& c, uint32_t layer, uint32_t colour, bool flagged, i
   }
 }
 
-// A stage table has finished once no busy load request carries its handle.
-bool TableRunning(GuestContext& c, uint32_t handle) {
-  const gp<LoadRequest> requests = c.Data<LoadRequest>(sym::StageTableRunSlots);
-  for (uint32_t i = 0; i < kLoadRequests; ++i) {
-    if (requests[i].in_use != 0 && requests[i].serial == handle) return true;
-  }
-  return false;
-}
+// A stage table runs while a busy load request carries its handle.
+bool TableRunning(GuestContext& c, uint32_t handle) { return c.Call<uint32_t>(sym::IsLoadPending, handle) != 0; }
 
 void RunContent(GuestContext& c, gp<ScreenWorkBlock> block) {
   const int16_t sub_mode = block->sub_mode;
