@@ -258,6 +258,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .screen_content_skip = 2136,
     .screen_init = ScreenInitVersion::kThirdCharacter,
+    .screen_init_words = {.busy = 156, .second_event = 48},
 };
 
 }  // namespace orvane::module

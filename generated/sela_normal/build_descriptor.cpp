@@ -252,6 +252,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .screen_content_skip = 3452,
     .screen_init = ScreenInitVersion::kCommon,
+    .screen_init_words = {.busy = 136, .second_event = 0},
 };
 
 }  // namespace orvane::module

@@ -248,6 +248,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .screen_content_skip = 1864,
     .screen_init = ScreenInitVersion::kBase,
+    .screen_init_words = {.busy = 136, .second_event = 0},
 };
 
 }  // namespace orvane::module

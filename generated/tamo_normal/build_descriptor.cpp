@@ -248,6 +248,7 @@ const BuildDescriptor kTamoNormalBuild = {
 
     .screen_content_skip = 1860,
     .screen_init = ScreenInitVersion::kSecondCharacter,
+    .screen_init_words = {.busy = 136, .second_event = 28},
 };
 
 }  // namespace orvane::module

@@ -252,6 +252,7 @@ const BuildDescriptor kVostikNormalBuild = {
 
     .screen_content_skip = 1844,
     .screen_init = ScreenInitVersion::kFourthCharacter,
+    .screen_init_words = {.busy = 136, .second_event = 0},
 };
 
 }  // namespace orvane::module

@@ -294,9 +294,17 @@ enum class EffectSpawnVersion : uint8_t { kShared, kOwn };
 enum class EffectUpdateVersion : uint8_t { kCountedEvent, kUncounted, kGuardHeld, kOwn };
 enum class EffectReleaseVersion : uint8_t { kShared, kOwn };
 
-// The full-screen sequence's set-up: the base build's, or the common
-// build's, the second, third and fourth characters' own (not built yet).
+// The full-screen sequence's set-up: the base build's, the second
+// character's (a second event by mode), the third character's (events by
+// variant alone), or the common build's and the fourth character's own (not
+// built yet).
 enum class ScreenInitVersion : uint8_t { kBase, kCommon, kSecondCharacter, kThirdCharacter, kFourthCharacter };
+// The player block words the set-up reads (0 where the build has no second
+// event).
+struct ScreenInitWords {
+  uint32_t busy;
+  uint32_t second_event;
+};
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -678,6 +686,7 @@ struct BuildDescriptor {
   // version.
   uint32_t screen_content_skip;
   ScreenInitVersion screen_init;
+  ScreenInitWords screen_init_words;
 };
 
 // Runs the version that `version` names of a routine with the functions

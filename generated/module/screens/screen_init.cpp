@@ -30,27 +30,53 @@ struct PageSources {
 const PageSources kPageSources[] = {{sym::PageSourceTableA, 19}, {sym::PageSourceTableB, 17}};
 
 // The one-shot event of reaching the screen, by mode word (rows) and
-// variant byte (columns).
-constexpr uint32_t kReachedEvents[3][2] = {
+// variant byte (columns); the second character's builds add a second one
+// in the first two modes.
+constexpr uint32_t kReachedModes = 3, kSecondEventModes = 2, kVariants = 2;
+constexpr uint32_t kReachedEvents[kReachedModes][kVariants] = {
     {9, 10},
     {12, 13},
     {17, 18},
 };
+constexpr uint32_t kSecondEvents[kSecondEventModes][kVariants] = {
+    {11, 16},
+    {14, 15},
+};
+// The third character's builds know no modes: an event by variant byte, and
+// a second one while the player's word is 0.
+constexpr uint32_t kVariantEvent = 50, kSecondVariantEvent = 54;
 
-// A player counts while its job is alive and it is not held out of the
-// events.
+// A player counts while its job is alive and it is not held out.
 bool Counts(GuestContext& c, const PlayerBlock& player) {
   const uint32_t number = static_cast<uint32_t>(static_cast<int32_t>(player->number));
   const uint32_t jobs = player.game_block() + static_cast<uint32_t>(offsetof(GameBlockFixed, player_jobs));
   const uint32_t job = *gp<be<uint32_t>>(jobs + 4 * number);
-  return c.Call<uint32_t>(sym::EventTableLookup, job) != 0 && player.event_hold() == 0;
+  return c.Call<uint32_t>(sym::EventTableLookup, job) != 0 && player.screen_busy() == 0;
 }
 
-}  // namespace screen_init
-}  // namespace
+void Raise(GuestContext& c, uint32_t event) { c.Call(sym::ArmOneShotEvent, event); }
 
-void InitScreen(GuestContext& c, uint32_t key, uint32_t game_block) {
-  using namespace screen_init;
+void RaiseByMode(GuestContext& c, const PlayerBlock& player, uint32_t mode) {
+  const uint8_t variant = player->kind;
+  if (mode < kReachedModes && variant < kVariants) Raise(c, kReachedEvents[mode][variant]);
+}
+void RaiseByModeWithSecond(GuestContext& c, const PlayerBlock& player, uint32_t mode) {
+  RaiseByMode(c, player, mode);
+  const uint8_t variant = player->kind;
+  if (player.screen_second_event() == 0 && mode < kSecondEventModes && variant < kVariants) {
+    Raise(c, kSecondEvents[mode][variant]);
+  }
+}
+void RaiseByVariant(GuestContext& c, const PlayerBlock& player, uint32_t) {
+  const uint8_t variant = player->kind;
+  if (variant >= kVariants) return;
+  Raise(c, kVariantEvent + variant);
+  if (player.screen_second_event() == 0) Raise(c, kSecondVariantEvent + variant);
+}
+
+using ReachedEvents = void (*)(GuestContext& c, const PlayerBlock& player, uint32_t mode);
+
+void SetUpScreen(GuestContext& c, uint32_t key, uint32_t game_block, ReachedEvents raise) {
   // Without its block the screen is not built: no node receives a block or
   // the routines, and the process asks for its own end.
   const gp<ScreenWorkBlock> block(AllocPageBlock(c, key, sizeof(ScreenWorkBlock), 0));
@@ -89,8 +115,7 @@ void InitScreen(GuestContext& c, uint32_t key, uint32_t game_block) {
   if (content) {
     for (uint32_t i = 0; i < 2; ++i) {
       const PlayerBlock player = game.player((i + first) & 1);
-      if (!Counts(c, player)) continue;
-      if (mode < 3 && player->kind < 2) c.Call(sym::ArmOneShotEvent, kReachedEvents[mode][player->kind]);
+      if (Counts(c, player)) raise(c, player, mode);
     }
 
     if (b.variant < 2) {
@@ -113,7 +138,20 @@ void InitScreen(GuestContext& c, uint32_t key, uint32_t game_block) {
   c.Call(sym::SignalKeyedEvents, kScreenEventKey);
 }
 
-ORVANE_ROUTINE_VERSIONS(sym::InitScreen, &BuildDescriptor::screen_init, &InitScreen, kNotBuilt, kNotBuilt, kNotBuilt,
-                        kNotBuilt);
+}  // namespace screen_init
+}  // namespace
+
+void InitScreen(GuestContext& c, uint32_t key, uint32_t game_block) {
+  screen_init::SetUpScreen(c, key, game_block, &screen_init::RaiseByMode);
+}
+void InitScreenWithSecondEvents(GuestContext& c, uint32_t key, uint32_t game_block) {
+  screen_init::SetUpScreen(c, key, game_block, &screen_init::RaiseByModeWithSecond);
+}
+void InitScreenByVariant(GuestContext& c, uint32_t key, uint32_t game_block) {
+  screen_init::SetUpScreen(c, key, game_block, &screen_init::RaiseByVariant);
+}
+
+ORVANE_ROUTINE_VERSIONS(sym::InitScreen, &BuildDescriptor::screen_init, &InitScreen, kNotBuilt,
+                        &InitScreenWithSecondEvents, &InitScreenByVariant, kNotBuilt);
 
 }  // namespace orvane::module

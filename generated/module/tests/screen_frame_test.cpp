@@ -574,20 +574,55 @@ TEST_F(ScreenInitTest, WithoutABlockNothingIsInstalledAndTheProcessEnds) {
   EXPECT_EQ(s.stops[0].routine, 0u);
 }
 
-class ScreenInitBuildTest : public ScreenInitTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
- protected:
-  ScreenInitBuildTest() : ScreenInitTest(*GetParam()) {}
+// Which libraries have the set-up, and the events a counting player of
+// variant byte 0 raises in mode 0, with its second-event word 0 and then
+// set.
+struct InitBuildRow {
+  const BuildDescriptor* build;
+  bool built;
+  std::vector<uint32_t> events, events_with_word_set;
+  uint32_t busy_word;
+};
+const InitBuildRow kInitBuildRows[] = {
+    {&kSelaRuzareraBuild, true, {9}, {9}, 136},         {&kSelaNormalBuild, false, {}, {}, 0},
+    {&kTamoRuzareraBuild, true, {9, 11}, {9}, 136},     {&kTamoNormalBuild, true, {9, 11}, {9}, 136},
+    {&kAmbrelRuzareraBuild, true, {50, 54}, {50}, 156}, {&kAmbrelNormalBuild, true, {50, 54}, {50}, 156},
+    {&kVostikRuzareraBuild, false, {}, {}, 0},          {&kVostikNormalBuild, false, {}, {}, 0},
 };
 
-TEST_P(ScreenInitBuildTest, OnlyTheBaseLibraryHasTheSetUp) {
-  const bool base = GetParam() == &kSelaRuzareraBuild;
-  EXPECT_EQ(ThisImage().RoutineOf(sym::InitScreen) != nullptr, base);
+class ScreenInitBuildTest : public ScreenInitTest, public ::testing::WithParamInterface<InitBuildRow> {
+ protected:
+  ScreenInitBuildTest() : ScreenInitTest(*GetParam().build) {}
+};
+
+TEST_P(ScreenInitBuildTest, EachLibraryRaisesItsOwnEventsOrHasNoSetUp) {
+  const InitBuildRow& row = GetParam();
   EXPECT_NE(ThisImage().RoutineOf(sym::RunScreenFrame), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::RunTextPages), nullptr);
   EXPECT_NE(ThisImage().RoutineOf(sym::RunScrollingText), nullptr);
+  ASSERT_EQ(ThisImage().RoutineOf(sym::InitScreen) != nullptr, row.built);
+  if (!row.built) return;
+
+  live_ = {0x60};
+  Init();
+  EXPECT_EQ(Args(sym::ArmOneShotEvent), row.events);
+
+  ClearCalls();
+  Game().player(0).screen_second_event() = 1;
+  Init();
+  EXPECT_EQ(Args(sym::ArmOneShotEvent), row.events_with_word_set);
+
+  // The busy word keeps the player out.
+  ClearCalls();
+  Poke<uint32_t>(Game().player(0).address() + row.busy_word, 1);
+  Init();
+  EXPECT_TRUE(CallsOf(sym::ArmOneShotEvent).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Libraries, ScreenInitBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+INSTANTIATE_TEST_SUITE_P(Libraries, ScreenInitBuildTest, ::testing::ValuesIn(kInitBuildRows),
+                         [](const ::testing::TestParamInfo<InitBuildRow>& info) {
+                           return std::string(info.param.build->library);
+                         });
 
 }  // namespace
 }  // namespace orvane::module
