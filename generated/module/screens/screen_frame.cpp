@@ -11,6 +11,7 @@
 #include "generated/module/screens/page_nodes.h"
 #include "generated/module/screens/screen_captions.h"
 #include "generated/module/screens/screen_fade.h"
+#include "generated/module/screens/tile_grid.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
 
@@ -19,9 +20,6 @@ namespace {
 namespace screen_frame {
 
 constexpr int32_t kPixel = 0x10000;
-constexpr uint32_t kTileSprite = 368;
-constexpr uint32_t kTileColumns = 8, kTileRows = 10;
-constexpr int32_t kTileSize = 32 * kPixel;
 constexpr uint32_t kBackdropLayer = 250, kPanelLayer = 250, kPromptLayer = 253, kOverlayLayer = 259;
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr uint32_t kConfirmButton = kPadY;
@@ -34,19 +32,6 @@ constexpr uint32_t kPanelSprite = 39327, kPictureRun = 39328, kBarSprite = 39447
 constexpr uint32_t kChoiceOther = 39384, kChoiceFirst = 39385;
 constexpr uint32_t kPictureRunPieces = 55;
 constexpr uint32_t kEchoPairs = 4;
-
-// A grid of 32-pixel tiles over the picture, anchored by their corners.
-void DrawTiles(GuestContext& c, uint32_t layer, uint32_t colour, bool flagged, int32_t alpha) {
-  for (uint32_t i = 0; i < kTileColumns * kTileRows; ++i) {
-    const int32_t x = static_cast<int32_t>(i % kTileColumns) * kTileSize;
-    const int32_t y = static_cast<int32_t>(i / kTileColumns) * kTileSize;
-    const gp<SpriteCommand> tile = DrawSprite(c, kTileSprite, x, y, layer);
-    if (!tile) continue;
-    tile->colour = colour;
-    PlaceByCorner(tile);
-    if (flagged) FlagSprite(c, tile, BlendMode(kAdditivePatternB, alpha));
-  }
-}
 
 // A stage table runs while a busy load request carries its handle.
 bool TableRunning(GuestContext& c, uint32_t handle) { return c.Call<uint32_t>(sym::IsLoadPending, handle) != 0; }
@@ -173,7 +158,7 @@ void RunScreenFrame(GuestContext& c, uint32_t key) {
   if (!block) return;
   ScreenWorkBlock& b = *block;
 
-  DrawTiles(c, kBackdropLayer, 0, false, 0);
+  DrawTileGrid(c, kBackdropLayer, [](gp<SpriteCommand> tile) { tile->colour = 0; });
 
   if (GameBlock(b.game_block).screen_skip() == 0) {
     RunContent(c, block);
@@ -193,7 +178,9 @@ void RunScreenFrame(GuestContext& c, uint32_t key) {
 
   if (b.white_alpha == 0) return;
   b.white_alpha = std::max(SubWrap(b.white_alpha, kFadeStep), 0);
-  DrawTiles(c, kOverlayLayer, kWhite, true, b.white_alpha);
+  DrawTileGrid(c, kOverlayLayer, [&](gp<SpriteCommand> tile) {
+    FlagSprite(c, tile, BlendMode(kAdditivePatternB, b.white_alpha), kWhite);
+  });
 }
 
 XRT_GUEST_ROUTINE(sym::RunScreenFrame, RunScreenFrame);
