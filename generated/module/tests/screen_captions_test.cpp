@@ -395,6 +395,64 @@ TEST_F(CaptionsTest, AGlyphIsDrawnOverTwoShadows) {
   }
 }
 
+// What a flying glyph leaves behind, by routine, phase and counter word:
+// a spark (a moving particle), an afterimage (a fading sprite of kind 2)
+// or nothing.
+struct TrailCase {
+  const Caption* caption;
+  uint16_t phase;
+  uint32_t counter;
+  bool spark, afterimage;
+  uint16_t angle, speed;
+  int32_t fade;
+};
+const TrailCase kTrailCases[] = {
+    {&kPages, kGlyphFlyingIn, 0, true, false, 0, 0, 0},     {&kPages, kGlyphFlyingIn, 1, false, true, 356, 1, 47},
+    {&kRoll, kGlyphFlyingIn, 0, false, true, 356, 1, 47},   {&kRoll, kGlyphFlyingIn, 1, false, false, 0, 0, 0},
+    {&kPages, kGlyphFlyingOut, 0, false, true, 100, 2, 31}, {&kPages, kGlyphFlyingOut, 2, false, true, 356, 2, 31},
+    {&kPages, kGlyphFlyingOut, 1, false, false, 0, 0, 0},   {&kRoll, kGlyphFlyingOut, 0, false, true, 100, 4, 39},
+    {&kRoll, kGlyphFlyingOut, 4, false, true, 356, 4, 39},  {&kRoll, kGlyphFlyingOut, 2, false, false, 0, 0, 0},
+};
+
+TEST_F(CaptionsTest, FlyingGlyphsLeaveSparksAndAfterimagesOnTheirFrames) {
+  for (const TrailCase& row : kTrailCases) {
+    SCOPED_TRACE(std::string(row.caption->name) + " phase " + std::to_string(row.phase) + " counter " +
+                 std::to_string(row.counter));
+    Block().sequence_state = 9;
+    Block().fade_sprite_count = 0;
+    Block().ring_take = 0;
+    for (FadeSprite& e : Block().fade_sprites) e.kind = 0;
+    for (ScreenParticle& p : Block().particles) p.state = 0;
+    SetWord(sym::StageFrameCounter, row.counter);
+    TextGlyph& g = Glyph(0);
+    g = TextGlyph{};
+    g.sprite = 40;
+    g.phase = row.phase;
+    g.angle = 100;
+    g.steps = row.phase == kGlyphFlyingIn ? 5 : 1;
+    g.speed = row.phase == kGlyphFlyingIn ? 10 : 0;
+    g.speed_step = 1;
+    g.alpha = 200;
+    Run(*row.caption);
+
+    int32_t sparks = 0;
+    for (const ScreenParticle& p : Block().particles) sparks += p.state != 0 && p.kind == 1 ? 1 : 0;
+    EXPECT_EQ(sparks, row.spark ? 1 : 0);
+    const FadeSprite* afterimage = nullptr;
+    for (const FadeSprite& e : Block().fade_sprites) {
+      if (e.kind == 2) afterimage = &e;
+    }
+    ASSERT_EQ(afterimage != nullptr, row.afterimage);
+    if (!afterimage) continue;
+    EXPECT_EQ(afterimage->angle, row.angle);
+    EXPECT_EQ(afterimage->speed, row.speed);
+    EXPECT_EQ(afterimage->fade, row.fade);
+    EXPECT_EQ(afterimage->sprite_offset, 40);
+    EXPECT_EQ(afterimage->layer, 252u);
+    EXPECT_EQ(afterimage->x, g.x + g.offset_x);
+  }
+}
+
 // Sparkles by the counter word: how many fading sprites of kind 3 and
 // styled particles a frame scatters.
 struct SparkleCase {
