@@ -226,6 +226,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+    .stage_unit_c = StageUnitCVersion::kHalvedBreakUp,
 
     .type3_options = Type3OptionsVersion::kNoInput,
     .type0_options = Type0OptionsVersion::kUnbound,
@@ -251,6 +252,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kUncounted,
     .effect_release = EffectReleaseVersion::kShared,
+    .word_dump = WordDumpVersion::kNone,
+    .frame_slowdown = FrameSlowdownVersion::kOwn,
+    .slowdown_constants_shift = 0,
 
     .screen_sprite_shift = 207,
     .styled_particle_colour = 0x00FFC080,

@@ -220,6 +220,7 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .stage_unit_d = StageUnitDVersion::kNone,
     .hit_score_award = HitScoreAwardVersion::kOwn,
+    .stage_unit_c = StageUnitCVersion::kWideGroups,
 
     .type3_options = Type3OptionsVersion::kOwn,
     .type0_options = Type0OptionsVersion::kOwnerBlock,
@@ -245,6 +246,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .effect_spawn = EffectSpawnVersion::kOwn,
     .effect_update = EffectUpdateVersion::kOwn,
     .effect_release = EffectReleaseVersion::kOwn,
+    .word_dump = WordDumpVersion::kNone,
+    .frame_slowdown = FrameSlowdownVersion::kNone,
+    .slowdown_constants_shift = 0,
 
     .screen_sprite_shift = 0,
     .styled_particle_colour = 0x0080FF80,

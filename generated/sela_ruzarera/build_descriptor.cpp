@@ -216,6 +216,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+    .stage_unit_c = StageUnitCVersion::kShared,
 
     .type3_options = Type3OptionsVersion::kBase,
     .type0_options = Type0OptionsVersion::kBase,
@@ -241,6 +242,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kCountedEvent,
     .effect_release = EffectReleaseVersion::kShared,
+    .word_dump = WordDumpVersion::kBase,
+    .frame_slowdown = FrameSlowdownVersion::kShared,
+    .slowdown_constants_shift = 0,
 
     .screen_sprite_shift = 0,
     .styled_particle_colour = 0x0080FF80,

@@ -220,6 +220,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
 
     .stage_unit_d = StageUnitDVersion::kPlaced,
     .hit_score_award = HitScoreAwardVersion::kShared,
+    .stage_unit_c = StageUnitCVersion::kOwnBreakUp,
 
     .type3_options = Type3OptionsVersion::kShortCharge,
     .type0_options = Type0OptionsVersion::kBase,
@@ -245,6 +246,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .effect_spawn = EffectSpawnVersion::kShared,
     .effect_update = EffectUpdateVersion::kGuardHeld,
     .effect_release = EffectReleaseVersion::kShared,
+    .word_dump = WordDumpVersion::kNone,
+    .frame_slowdown = FrameSlowdownVersion::kShared,
+    .slowdown_constants_shift = 16,
 
     .screen_sprite_shift = -2,
     .styled_particle_colour = 0x0080FF80,

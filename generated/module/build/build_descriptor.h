@@ -246,6 +246,14 @@ enum class HitScoreAwardVersion : uint8_t { kShared, kOwn };
 // own rules over its owner block and side numbers.
 enum class Type3OptionsVersion : uint8_t { kBase, kShortCharge, kNoInput, kOwn };
 
+// The objects the type-3 options send off from their anchors: the shared
+// routines; the common build's groups of 24 with its own spawner and a
+// break-up that halves the speed on both paths (its flight not built yet); the
+// third character's shared groups with that break-up and no spawner (its
+// flight its own, not built yet); the fourth character's shared routines
+// with a break-up of its own (not built yet).
+enum class StageUnitCVersion : uint8_t { kShared, kWideGroups, kHalvedBreakUp, kOwnBreakUp };
+
 // The ship-type-0 option unit: the base build's, the one of the libraries
 // whose ship types fly only the other two units (no start or hold routines;
 // its blocks are never bound), or the first character's abnormal module's
@@ -305,6 +313,12 @@ struct ScreenInitWords {
   uint32_t busy;
   uint32_t second_event;
 };
+// The frame slowdown estimate that the frame-count query runs: the shared
+// load model over the library's own words and tables; none (the module has
+// no such routine); or the module's own larger model (not built yet). The
+// debug word dump, which only the base build has.
+enum class FrameSlowdownVersion : uint8_t { kShared, kNone, kOwn };
+enum class WordDumpVersion : uint8_t { kBase, kNone };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -659,6 +673,9 @@ struct BuildDescriptor {
   StageUnitDVersion stage_unit_d;
   HitScoreAwardVersion hit_score_award;
 
+  // The anchored objects' version.
+  StageUnitCVersion stage_unit_c;
+
   // The ship-type-3 options' version.
   Type3OptionsVersion type3_options;
   // The ship-type-0 option unit's version.
@@ -672,6 +689,12 @@ struct BuildDescriptor {
   EffectSpawnVersion effect_spawn;
   EffectUpdateVersion effect_update;
   EffectReleaseVersion effect_release;
+  // The worker's word dump and the frame slowdown estimate: their versions,
+  // and the bytes by which the load model's constants from its first area
+  // factor on lie later in their block.
+  WordDumpVersion word_dump;
+  FrameSlowdownVersion frame_slowdown;
+  uint32_t slowdown_constants_shift;
 
   // The full-screen sequence: how far the fixed sprite ids of its cluster,
   // its centre panel and its particles lie above the base build's, the

@@ -173,6 +173,15 @@ inline gp<HitShape> FirstShotBox(gp<ShotSlot> slot) {
   const gp<HitEntry> body = ShotBodyOf(slot);
   return body ? gp<HitShape>(body->first_shape.get()) : gp<HitShape>(0u);
 }
+// The first box, with the entry's copy word (where it has one) copied into
+// it as the box is fetched.
+inline gp<HitShape> FetchShotBox(gp<ShotSlot> slot) {
+  const gp<HitShape> box = FirstShotBox(slot);
+  if (box) {
+    if (const uint32_t word = ShotBodyOf(slot)->copy_word) box->params.copy_word = word;
+  }
+  return box;
+}
 
 // Sizes a shot's box: `extent_x` to either side, `extent_y` above and
 // below, and the damage it deals.
@@ -190,16 +199,14 @@ inline void SizeShotFlightBox(const GuestContext& c, DataSymbol table, gp<ShotSl
   SizeShotBox(box, ShotEntryWord(sizes, 0), ShotEntryWord(sizes, 1), slot->damage);
 }
 // A spawn's claim of a picked slot for batch member `k`: counted in its
-// group, given the member's next variant (in the range the reset seeds),
-// the first frame `phase` and `spread_word`'s low byte, the flight
-// animation, the sprite set pair of `sprites` (the member's entry), the
-// request's player, and new.
-inline void ClaimShotSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k, int32_t phase, uint32_t spread_word,
-                          uint32_t sprites, gp<ShotRequest> request) {
+// group, given the first frame `phase` and `spread_word`'s low byte, the
+// flight animation, the sprite set pair of `sprites` (the member's entry),
+// the request's player, and new.
+inline void TakeShotSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k, int32_t phase, uint32_t spread_word,
+                         uint32_t sprites, gp<ShotRequest> request) {
   slot->member = static_cast<uint8_t>(k);
   group.live(k) = group.live(k) + 1;
   group.in_use() = group.in_use() + 1;
-  slot->variant = static_cast<uint8_t>(AdvanceShotCounter(group.variant(k), group.shape().last_variant()));
   slot->frame = static_cast<int8_t>(phase);
   slot->spread = static_cast<uint8_t>(spread_word);
   slot->countdown = 0;
@@ -209,6 +216,13 @@ inline void ClaimShotSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k,
   slot->player = static_cast<uint8_t>(PlayerBlock(request->player_record)->number);
   slot->player_record = request->player_record.get();
   slot->state = kShotNew;
+}
+// The claim of the units whose members draw variants: the slot also gets
+// the member's next variant, in the range the reset seeds.
+inline void ClaimShotSlot(const ShotGroup& group, gp<ShotSlot> slot, uint32_t k, int32_t phase, uint32_t spread_word,
+                          uint32_t sprites, gp<ShotRequest> request) {
+  TakeShotSlot(group, slot, k, phase, spread_word, sprites, request);
+  slot->variant = static_cast<uint8_t>(AdvanceShotCounter(group.variant(k), group.shape().last_variant()));
 }
 
 // A shot's damage and hit points from the member's damage entry; the launch

@@ -43,10 +43,14 @@ struct ShotSlot {
   union {
     be<int32_t> step_timer;   // of the releasing shot: frames to its next slow-down and turn
     be<int32_t> path_t;       // of the option-launched object: its place on its path, 0 to 128
+    be<int32_t> speed_term;   // of the anchored object: 0 at spawn, grows while it bends
   };
   be<int32_t> heading;        // 512 units per turn
-  be<int32_t> drift;          // of the released shot: x step of its drift phase; of the
+  union {
+    be<int32_t> drift;        // of the released shot: x step of its drift phase; of the
                               // releasing shot: its turn, handed on as the drift
+    be<int32_t> bends;        // of the anchored object: non-zero turns it toward its owner's line
+  };
   be<int32_t> drift_frames;   // of the released shot: frames of drift phase left
   be<int32_t> launch_damage;  // the damage the start step gives the first box
   be<int32_t> damage;         // the damage the flight gives the first box
@@ -116,6 +120,8 @@ XRT_CHECK_OFFSET(ShotSlot, spawn_cleared, 132);
 XRT_CHECK_OFFSET(ShotSlot, gun_record, 136);
 XRT_CHECK_OFFSET(ShotSlot, routine, 140);
 XRT_CHECK_OFFSET(ShotSlot, path_t, 72);
+XRT_CHECK_OFFSET(ShotSlot, speed_term, 72);
+XRT_CHECK_OFFSET(ShotSlot, bends, 80);
 XRT_CHECK_OFFSET(ShotSlot, hit_phase, 116);
 XRT_CHECK_OFFSET(ShotSlot, spawn_cleared_byte, 117);
 XRT_CHECK_OFFSET(ShotSlot, glow_step, 116);
@@ -274,6 +280,14 @@ inline constexpr ShotUnitShape kFragmentingShotShape{sym::FragmentingShotPool, 2
 // cycle and spawn variant counters.
 inline constexpr ShotUnitShape kStageUnitDShape{sym::StageUnitDTable, 2, 1, 16, 0, 2648,
                                                 ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
+// `StageUnitC`, the objects the type-3 options send off from their anchors:
+// four groups per side, no reset of its own and no spread word; its
+// variant word is the spawn cycle counter, its phase word the spawn variant
+// counter. The common build's groups hold 24 objects.
+inline constexpr ShotUnitShape kStageUnitCShape{sym::StageUnitCTable, 8, 1, 16, 0, 2644,
+                                                ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
+inline constexpr ShotUnitShape kWideStageUnitCShape{sym::StageUnitCTable, 8, 1, 24, 0, 3956,
+                                                    ShotWalk::kDoubleStep, ShotSeed::kAnd3, true};
 
 // The units whose spawns place a pattern of slot numbers: a pattern's slot
 // count is a signed byte, so 128 slot numbers cover every pattern.

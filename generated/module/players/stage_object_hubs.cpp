@@ -9,6 +9,7 @@
 #include "generated/module/players/shot_units.h"
 #include "generated/module/players/side_drift.h"
 #include "generated/module/players/stage_unit_a.h"
+#include "generated/module/players/stage_unit_c.h"
 #include "generated/module/players/stage_unit_d.h"
 #include "generated/module/sprites/hit_registry.h"
 
@@ -16,7 +17,6 @@ namespace orvane::module {
 
 namespace stage_object_hubs {
 
-constexpr uint32_t kStageUnitCTableSize = 8 * 2644;
 constexpr uint32_t kPointsPerLevel = 10;
 constexpr uint32_t kSides = 2;
 
@@ -42,7 +42,8 @@ void ResetStageObjects(GuestContext& c) {
   ResetStageUnitD(c);
   c.Call(sym::ResetStageUnitB);
   // `StageUnitC` has no reset of its own.
-  c.Call(sym::memset, c.Address(sym::StageUnitCTable), 0u, kStageUnitCTableSize);
+  const ShotUnitShape& unit_c = StageUnitCShapeOfBuild();
+  c.Call(sym::memset, c.Address(sym::StageUnitCTable), 0u, unit_c.groups * unit_c.group_size);
   ResetStageUnitA(c);
   ClearSideSteps(c);
 }
@@ -55,7 +56,7 @@ void StepStageObjects(GuestContext& c) {
   for (CodeSymbol step : kLeadingSteps) c.Call(step);
   if (Build().stage_unit_d == StageUnitDVersion::kPlaced) StepStageUnitD(c);
   c.Call(sym::StepStageUnitB);
-  c.Call(sym::StepStageUnitC);
+  StepStageUnitC(c);
   StepStageUnitA(c);
 }
 

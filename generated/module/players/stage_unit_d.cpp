@@ -38,16 +38,6 @@ constexpr int32_t kGlowRise = 2 * kUnit;
 constexpr ShotSound kLaunchSound{83, 14, 16};
 constexpr ShotSound kBreakSound{84, 22, 17};
 
-// The first box of a shot's entry, with the entry's copy word (where it has
-// one) copied into it as the box is fetched.
-gp<HitShape> FetchBox(gp<ShotSlot> slot) {
-  const gp<HitShape> box = FirstShotBox(slot);
-  if (box) {
-    if (const uint32_t word = ShotBodyOf(slot)->copy_word) box->params.copy_word = word;
-  }
-  return box;
-}
-
 // The shots heading into the second half turn are drawn mirrored.
 uint32_t MirrorOf(gp<ShotSlot> slot) { return slot->heading >= kHalfTurn ? 1 : 0; }
 
@@ -98,7 +88,7 @@ uint32_t SpawnStageObjectsD(GuestContext& c, gp<ShotRequest> request) {
       GiveBackShotSlot(group, slot, k);
       continue;
     }
-    FetchBox(slot);
+    FetchShotBox(slot);
 
     if (gates_open && !sounded) {
       LaunchGate(c) = kShotGateHold;
@@ -113,7 +103,7 @@ uint32_t SpawnStageObjectsD(GuestContext& c, gp<ShotRequest> request) {
 
 uint32_t StartStageObjectD(GuestContext& c, gp<ShotSlot> slot) {
   using namespace stage_unit_d;
-  if (const gp<HitShape> box = FetchBox(slot)) {
+  if (const gp<HitShape> box = FetchShotBox(slot)) {
     SizeShotBox(box, kStartExtent, kStartExtent, slot->launch_damage);
     box->params.position = slot.address() + 8;
   }
@@ -140,7 +130,7 @@ void DrawStageObjectDFlash(GuestContext& c, gp<ShotSlot> slot) {
 uint32_t FlyStageObjectD(GuestContext& c, gp<ShotSlot> slot) {
   using namespace stage_unit_d;
   if (slot->started == 0) {
-    if (const gp<HitShape> box = FetchBox(slot)) {
+    if (const gp<HitShape> box = FetchShotBox(slot)) {
       SizeShotFlightBox(c, sym::StageUnitDExtents, slot, box);
       box->enabled = 1;
     }

@@ -3,9 +3,13 @@
 
 #include "generated/module/entry/module_interface.h"
 #include "generated/module/render/display_list.h"
+#include "xrt/kit/atomic_word.h"
 
 namespace orvane::module {
 namespace {
+
+using xrt::kit::LoadWord;
+using xrt::kit::StoreWord;
 
 // A quad's texture cells are 32 texels wide and high.
 constexpr uint32_t kCellSize = 32;
@@ -26,29 +30,31 @@ uint32_t CellsAcross(uint32_t offset, uint32_t extent) {
 
 }  // namespace
 
+// The frame-lag callback reads the stamp on a thread of its caller's while
+// the worker stamps it: each of the two words is read and stored whole.
 uint32_t StampFrameTick(GuestContext& c, uint32_t phase) {
-  be<uint32_t>& stamp = Word(c, sym::FrameTickStamp);
-  be<uint32_t>& armed = Word(c, sym::FrameTickArmed);
+  const gp<be<uint32_t>> stamp(c.Address(sym::FrameTickStamp));
+  const gp<be<uint32_t>> armed(c.Address(sym::FrameTickArmed));
   switch (phase) {
     case 0:
-      armed = 0;
-      stamp = 0;
+      StoreWord(armed, 0);
+      StoreWord(stamp, 0);
       return 0;
     case 1:
-      armed = 1;
+      StoreWord(armed, 1);
       break;
     case 2:
-      if (armed.get()) stamp = c.Call<uint32_t>(sym::GetTickCount);
-      armed = 0;
+      if (LoadWord(armed)) StoreWord(stamp, c.Call<uint32_t>(sym::GetTickCount));
+      StoreWord(armed, 0);
       break;
     case 3:
     case 4:
       break;
     default:
-      if (armed.get()) stamp = c.Call<uint32_t>(sym::GetTickCount);
+      if (LoadWord(armed)) StoreWord(stamp, c.Call<uint32_t>(sym::GetTickCount));
       break;
   }
-  return stamp;
+  return LoadWord(stamp);
 }
 
 void EstimateFrameLoad(GuestContext& c, gp<FrameLoadRecord> record) {

@@ -59,15 +59,22 @@ bool OpeningUnderWay(ScreenWorkBlock& w) {
 // ===========================================================================
 // SEQUENCE B
 
+// clang-format off
 const PanelStart kPanelsB[11] = {
-    // x           y              alpha delay picture kind
-    {0, 0, 0, 0, 0, 0},  {0, Pixels(-168), 0, 0, 1, 0},
-    {0, 0, 0, 0, 2, 0},  {0, 0, 0, 0, 3, 0},
-    {0, 0, 0, 0, 4, 0},  {0, 0, 0, 0, 5, 0},
-    {0, 0, 0, 0, 6, 0},  {0, 0, 0, 90, 2, 3},
-    {0, 0, 0, 90, 2, 4}, {Pixels(-64), Pixels(-40), 0, 90, 2, 5},
-    {0, 0, 0, 0, 3, 0},
+//   x            y             alpha  delay  picture  kind
+    {0,            0,            0,     0,     0,       0},  // panel 0
+    {0,            Pixels(-168), 0,     0,     1,       0},  // panel 1
+    {0,            0,            0,     0,     2,       0},  // panel 2
+    {0,            0,            0,     0,     3,       0},  // panel 3
+    {0,            0,            0,     0,     4,       0},  // panel 4
+    {0,            0,            0,     0,     5,       0},  // panel 5
+    {0,            0,            0,     0,     6,       0},  // panel 6
+    {0,            0,            0,     90,    2,       3},  // panel 7
+    {0,            0,            0,     90,    2,       4},  // panel 8
+    {Pixels(-64),  Pixels(-40),  0,     90,    2,       5},  // panel 9
+    {0,            0,            0,     0,     3,       0},  // panel 10
 };
+// clang-format on
 const int16_t kPageDelaysB[17] = {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 46};
 const int16_t kPageHoldsB[17] = {105, 90, 105, 105, 90, 90, 90, 120, 90, 90, 98, 90, 90, 90, 90, 90, 144};
 
@@ -200,19 +207,21 @@ void RunScreenSequenceB(GuestContext& c, gp<ScreenWorkBlock> w) { RunSequenceFra
 // ===========================================================================
 // SEQUENCE A
 
+// clang-format off
 const PanelStart kPanelsA[10] = {
-    // x           y              alpha delay picture kind
-    {0, 0, 0, 0, 0, 0},
-    {0, Pixels(-136), 0, 0, 0, 0},
-    {0, Pixels(-78), 0, 32, 2, 0},
-    {0, Pixels(-78), 0, 0, 3, 0},
-    {0, Pixels(-78), 0, 0, 4, 0},
-    {0, Pixels(-40), 0, 0, 2, 0},
-    {0, Pixels(-40), 0, 0, 3, 0},
-    {0, 0, 0, 0, 5, 0},
-    {0, Pixels(-64), 0, 0, 6, 0},
-    {0, 0, 0, 0, 2, 3},
+//   x            y             alpha  delay  picture  kind
+    {0,            0,            0,     0,     0,       0},  // panel 0
+    {0,            Pixels(-136), 0,     0,     0,       0},  // panel 1
+    {0,            Pixels(-78),  0,     32,    2,       0},  // panel 2
+    {0,            Pixels(-78),  0,     0,     3,       0},  // panel 3
+    {0,            Pixels(-78),  0,     0,     4,       0},  // panel 4
+    {0,            Pixels(-40),  0,     0,     2,       0},  // panel 5
+    {0,            Pixels(-40),  0,     0,     3,       0},  // panel 6
+    {0,            0,            0,     0,     5,       0},  // panel 7
+    {0,            Pixels(-64),  0,     0,     6,       0},  // panel 8
+    {0,            0,            0,     0,     2,       3},  // panel 9
 };
+// clang-format on
 const int16_t kPageDelaysA[19] = {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 150, 16, 16, 16, 16, 16, 16, 16, 46};
 const int16_t kPageHoldsA[19] = {75, 90, 90, 90, 90, 90, 0, 105, 90, 70, 90, 90, 90, 90, 0, 90, 90, 90, 144};
 constexpr int16_t kFaintPageLevel = 1;  // page 14 runs its labels unseen

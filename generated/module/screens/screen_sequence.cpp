@@ -47,7 +47,7 @@ void StartTrail(ScreenWorkBlock& w) {
   for (uint32_t i = 0; i < kFadeWordLetters; ++i) {
     w.word.fade[i] = 0;
     w.word.delay[i] = kLetterDelays[i];
-    w.word.done[i] = 0;
+    w.word.state[i] = 0;
   }
   w.word.x = Pixels(152);
   w.word.y = Pixels(24);

@@ -214,13 +214,13 @@ void DrawFadeInWord(GuestContext& c, gp<ScreenWorkBlock> block) {
   const gp<int8_t> offsets(c.Address(sym::FadeWordLetterOffsets));
   const gp<int8_t> text(Word(c, sym::FadeWordText).get());
   for (uint32_t i = 0; i < kFadeWordLetters; ++i) {
-    if (word.done[i] == 0) {
+    if (word.state[i] == 0) {
       word.delay[i] = SubWrap(word.delay[i], 1);
       if (word.delay[i] < 0) {
         word.fade[i] = AddWrap(word.fade[i], sprite_runs::kLetterFadeStep);
         if (word.fade[i] > sprite_runs::kOpaque) {
           word.fade[i] = sprite_runs::kOpaque;
-          word.done[i] = 1;
+          word.state[i] = 1;
         }
       }
     }

@@ -85,11 +85,11 @@ XRT_CHECK_SIZE(FadeSprite, 32);
 struct FadeInWord {
   be<int32_t> fade[kFadeWordLetters];
   be<int32_t> delay[kFadeWordLetters];
-  be<uint32_t> done[kFadeWordLetters];  // 1 once the letter is fully shown
-  be<int32_t> x, y;                     // 16.16
+  be<uint32_t> state[kFadeWordLetters];  // 0 waiting or fading in, 1 fully shown
+  be<int32_t> x, y;                      // 16.16
 };
 XRT_CHECK_OFFSET(FadeInWord, delay, 20);
-XRT_CHECK_OFFSET(FadeInWord, done, 40);
+XRT_CHECK_OFFSET(FadeInWord, state, 40);
 XRT_CHECK_OFFSET(FadeInWord, x, 60);
 XRT_CHECK_SIZE(FadeInWord, 68);
 
@@ -147,7 +147,7 @@ struct ScreenWorkBlock {
   be<uint32_t> game_block;  // the game block the screen's process was started with
   SequencePanel panels[kSequencePanels];
   uint8_t unused_224[182];
-  // The caption routines' glyph records share these bytes from +404.
+  // The captions' text glyphs share these bytes from +404 with the pages.
   SequencePage pages[kSequencePages];
   uint8_t glyphs_1318[11566];
   be<int32_t> end_choice;  // non-zero: the sequence fades out into the caption pages

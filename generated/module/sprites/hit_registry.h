@@ -93,6 +93,14 @@ struct HitShape {
 XRT_CHECK_OFFSET(HitShape, params, 24);
 XRT_CHECK_SIZE(HitShape, 100);
 
+// A shape of the common build's registry, one params word longer.
+struct LongHitShape {
+  HitShape shape;
+  be<uint32_t> side;  // the anchored objects' side
+};
+XRT_CHECK_OFFSET(LongHitShape, side, 100);
+XRT_CHECK_SIZE(LongHitShape, 104);
+
 // The report a handler is given of one contact.
 struct HitReport {
   be<uint32_t> kind;

@@ -406,6 +406,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The stage-object hubs' 5 routines, the hit score award and
   // `StageUnitD`'s 8 routines, in the base build.
   const size_t stage_object_hubs = base ? 14 : 0;
+  // `StageUnitC`'s walk and its spawn, start, flight, hit and break-up
+  // routines, in the base build.
+  const size_t stage_unit_c = base ? 6 : 0;
   // The shooter bullets' 4 updates, their aiming and its candidate
   // routine; the blast, bouncing, drift and delayed-turn bullets' 7
   // updates, in the base build.
@@ -421,16 +424,21 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t type0_options = base ? 8 : 0;
   // The type-1 option unit's 13 routines, in the base build.
   const size_t type1_options = base ? 13 : 0;
+  // The two full-screen sequences, the screen's label, string and sub-mode
+  // routines and its release, in the base build.
+  const size_t screen_sequences = base ? 7 : 0;
   // The effect manager's reset, spawn, spawn at a point, release of all, the
   // list's link and unlink, limit reset and count, and its frame, in the
   // base build.
   const size_t effect_manager = base ? 9 : 0;
-  // The two full-screen sequences, the screen's label, string and sub-mode
-  // routines and its release, in the base build.
-  const size_t screen_sequences = base ? 7 : 0;
-  // The full-screen sequence's drawing helpers (9), particles (3) and
-  // fading sprites (3), in the base build.
-  const size_t screen_helpers = base ? 15 : 0;
+  // The worker's main routine, its two frame callbacks, the word dump, the
+  // slowdown estimate and the 17 services of the module interface, the
+  // loader and the attract flow that the worker calls, in the base build.
+  const size_t worker_main = base ? 22 : 0;
+  // The full-screen sequence's 9 drawing helpers, its 2 particle spawners
+  // and particle pass, and its fading sprites' start, update and drawing, in
+  // the base build.
+  const size_t screen_effects = base ? 15 : 0;
   // The full-screen sequence's two captions, its frame and its set-up, in
   // the base build.
   const size_t screen_frame = base ? 4 : 0;
@@ -443,8 +451,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           hit_registry + play_step + flow_routines + result_screen + player_ship +
                           event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
-                          type3_options + type0_options + type1_options + effect_manager +
-                          screen_sequences + screen_helpers + screen_frame;
+                          type3_options + type0_options + type1_options + screen_sequences + effect_manager +
+                          worker_main + stage_unit_c + screen_effects + screen_frame;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
@@ -565,7 +573,7 @@ class StartedLibraryTest : public LibraryTest {
           "CloseArchive", "ReleaseSpritePools", "ReleaseTileLayers", "ReleaseSlotTexture"}) {
       Double(RoutineAddress(name));
     }
-    Double(RoutineAddress("FrameCountRoutine"), [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+    Double(RoutineAddress("EstimateFrameSlowdown"), [](PPCContext& c, uint8_t*) { c.r3 = 0; });
     const uint32_t hand_over = RoutineAddress("HandOverFrame");
     Double(RoutineAddress("ModuleWorkerMain"), [hand_over](PPCContext& c, uint8_t* base) {
       for (;;) {
@@ -589,7 +597,7 @@ TEST_F(StartedLibraryTest, ALibraryLoadedAfterAnotherRunsUnderItsOwnDescriptor) 
   Load(kSelaRuzareraBuild);
   Start();
   EXPECT_EQ(Peek<uint32_t>(DataAddress("FrameCountQuery", status_bytes_)),
-            RoutineAddress("FrameCountRoutine"));
+            RoutineAddress("EstimateFrameSlowdown"));
   EXPECT_EQ(Peek<uint8_t>(status_bytes_), 1u);
   Stop();
   Unload();

@@ -18,6 +18,9 @@
 
 namespace orvane::module {
 
+// The two blend modes the sequence's sprites are flagged with.
+inline constexpr uint32_t kScreenModeA = 0x02210000, kScreenModeB = 0x02230000;
+
 struct ScreenSprite {
   uint32_t id;
   int32_t x, y;

@@ -137,7 +137,7 @@ TEST_P(ScriptRunTest, SequenceBRunsItsStatesInOrderForTheirFrames) {
   // State 10's end puts panels 2, 4 and 5 in place.
   const Snapshot& end10 = Of(10).back();
   for (const int i : {2, 4, 5}) {
-    EXPECT_EQ(end10.panels[i].x.get(), Px(-104)) << i;
+    EXPECT_EQ(end10.panels[i].x.get(), Pixels(-104)) << i;
     EXPECT_EQ(end10.panels[i].y.get(), 0) << i;
   }
   EXPECT_EQ(end10.panels[3].alpha.get(), 0);
@@ -154,8 +154,8 @@ TEST_P(ScriptRunTest, SequenceARunsItsStatesInOrderForTheirFrames) {
   EXPECT_EQ(s7.back().panels[2].alpha.get(), 255);
   EXPECT_EQ(s7[16].panels[2].delay.get(), 31);
   EXPECT_EQ(s7[47].panels[2].delay.get(), 0);
-  EXPECT_EQ(s7[47].panels[3].y.get(), Px(-78));
-  EXPECT_EQ(s7[48].panels[3].y.get(), Px(-78) + 0x4000);
+  EXPECT_EQ(s7[47].panels[3].y.get(), Pixels(-78));
+  EXPECT_EQ(s7[48].panels[3].y.get(), Pixels(-78) + 0x4000);
   // Page 14 runs its labels at alpha 1 only.
   for (const Snapshot& f : frames_) EXPECT_LE(f.pages[14].level.get(), 1);
   EXPECT_EQ(Of(16).back().pages[14].level.get(), 1);
@@ -180,13 +180,13 @@ class ScriptStepTest : public ScreenSequenceTest {
 
 TEST_F(ScriptStepTest, SequenceBPanel0ClimbsTo168AndStops) {
   Enter(2, 0);
-  W().panels[0].y = Px(-168) + 0x1000;
+  W().panels[0].y = Pixels(-168) + 0x1000;
   W().panels[0].alpha = 253;
   Frame(kSequenceB);
-  EXPECT_EQ(W().panels[0].y.get(), Px(-168));
+  EXPECT_EQ(W().panels[0].y.get(), Pixels(-168));
   EXPECT_EQ(W().panels[0].alpha.get(), 255);
   Frame(kSequenceB);
-  EXPECT_EQ(W().panels[0].y.get(), Px(-168));
+  EXPECT_EQ(W().panels[0].y.get(), Pixels(-168));
 }
 
 TEST_F(ScriptStepTest, SequenceBClearsPanels7And3EveryFrameOncePanel8IsFull) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
-#include "generated/module/screens/screen_work_block.h"
+#include "generated/module/screens/screen_sequence.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -26,7 +26,7 @@ inline const SequenceCase kSequenceB = {
 inline const SequenceCase kSequenceA = {
     "A", sym::RunScreenSequenceA, sym::PageSourceTableA, sym::PanelPictureTableA, 10, 19, 22, 23, 24, 8};
 
-inline constexpr int32_t Px(int32_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n) << 16); }
+using screen_sequence::Pixels;
 
 class ScreenSequenceTest : public ModuleTest {
  protected:
@@ -43,8 +43,8 @@ class ScreenSequenceTest : public ModuleTest {
         PageSourceEntry& e = Page(*s, k);
         e.labels = labels + k * static_cast<uint32_t>(sizeof(RevealLabel));
         e.count = 1;
-        e.x = Px(static_cast<int32_t>(k) + 1);
-        e.y = Px(2 * static_cast<int32_t>(k));
+        e.x = Pixels(static_cast<int32_t>(k) + 1);
+        e.y = Pixels(2 * static_cast<int32_t>(k));
         Label(*s, k).cells = 1;
       }
       for (uint32_t i = 0; i < kPictures; ++i) {
@@ -52,8 +52,8 @@ class ScreenSequenceTest : public ModuleTest {
         p.first_sprite = 100 + i;
         p.offsets = 0x1000 + i;
         p.count = static_cast<int32_t>(i) + 1;
-        p.x = Px(static_cast<int32_t>(i) + 3);
-        p.y = Px(-static_cast<int32_t>(i));
+        p.x = Pixels(static_cast<int32_t>(i) + 3);
+        p.y = Pixels(-static_cast<int32_t>(i));
       }
     }
     for (const CodeSymbol s : kDoubles) RegisterRoutine(ThisImage(), s);

@@ -160,8 +160,8 @@ TEST_P(SequenceEndTest, TheLastPageStartsTheTrailAndHoldsOnlyOnceItIsDone) {
   EXPECT_EQ(W().trail_state.get(), 1);
   EXPECT_EQ(W().trail_wait.get(), 71);  // the tail ran in the same frame
   EXPECT_EQ(W().word.delay[4].get(), 124);
-  EXPECT_EQ(W().word.x.get(), Px(152));
-  EXPECT_EQ(W().trail_y.get(), Px(-8));
+  EXPECT_EQ(W().word.x.get(), Pixels(152));
+  EXPECT_EQ(W().trail_y.get(), Pixels(-8));
   EXPECT_EQ(W().second_curve.points[2].get(), 104);
   // 73 frames of waiting and 64 on the first curve take it to the second
   // curve; its 73 frames end it.
@@ -276,8 +276,8 @@ TEST_P(PanelKindTest, EachKindDrawsWithItsRoutineAtThePictureOffsetPlaceAndThePa
     W().sequence_state = 100;
     SequencePanel& p = W().panels[3];
     p.alpha = 70;
-    p.x = Px(10);
-    p.y = Px(-20);
+    p.x = Pixels(10);
+    p.y = Pixels(-20);
     p.picture = 5;
     p.draw_kind = k.kind;
     ClearCalls();
@@ -285,7 +285,7 @@ TEST_P(PanelKindTest, EachKindDrawsWithItsRoutineAtThePictureOffsetPlaceAndThePa
     const CodeSymbol routine = s == &kSequenceB ? k.b_routine : k.a_routine;
     const auto calls = CallsOf(routine);
     ASSERT_EQ(calls.size(), 1u);
-    const int32_t x = Px(10 + 8), y = Px(-20 + 80 - 5);
+    const int32_t x = Pixels(10 + 8), y = Pixels(-20 + 80 - 5);
     std::vector<int32_t> expected;
     if (Addr(routine) == Addr(sym::DrawSpriteRunB)) {
       expected = {105, 0x1005, 6, x, y, 70};
@@ -323,8 +323,8 @@ TEST_F(ScreenSequenceTest, TheTailDrawsVisiblePanelsTheCentrePanelAndShownPagesI
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].r[0], Page(kSequenceB, 6).labels.get());
   EXPECT_EQ(Arg(pages[0], 1), 1);
-  EXPECT_EQ(Arg(pages[0], 2), Px(7));
-  EXPECT_EQ(Arg(pages[0], 3), Px(12 + 68));
+  EXPECT_EQ(Arg(pages[0], 2), Pixels(7));
+  EXPECT_EQ(Arg(pages[0], 3), Pixels(12 + 68));
   EXPECT_EQ(Arg(pages[0], 4), 33);
   // The panels, then the centre panel, then the pages.
   const std::vector<uint32_t> order = CalledAddresses();
@@ -387,8 +387,8 @@ TEST_F(ScreenSequenceTest, TheTrailWaitsThenSpraysOneSparkleOnTheFirstCurveAndTw
   const uint32_t speed = 4 + (seed >> 16) % 9;
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
   EXPECT_EQ(sparks[0].r[0], block_);
-  EXPECT_EQ(Arg(sparks[0], 1), Px(CurveAt(W().first_curve.points, 0, 6) + 152));
-  EXPECT_EQ(Arg(sparks[0], 2), Px(CurveAt(W().first_curve.points, 1, 6) - 8));
+  EXPECT_EQ(Arg(sparks[0], 1), Pixels(CurveAt(W().first_curve.points, 0, 6) + 152));
+  EXPECT_EQ(Arg(sparks[0], 2), Pixels(CurveAt(W().first_curve.points, 1, 6) - 8));
   EXPECT_EQ(sparks[0].r[3], speed);
   EXPECT_EQ(sparks[0].r[4], angle);
   EXPECT_EQ(W().trail_t.get(), 8);
@@ -405,8 +405,8 @@ TEST_F(ScreenSequenceTest, TheTrailWaitsThenSpraysOneSparkleOnTheFirstCurveAndTw
     EXPECT_EQ(spark.r[4], 224 + (seed >> 16) % 65);
     seed = NextSeed(seed);
     EXPECT_EQ(spark.r[3], 4 + (seed >> 16) % 9);
-    EXPECT_EQ(Arg(spark, 1), Px(CurveAt(W().second_curve.points, 0, 40) + 152));
-    EXPECT_EQ(Arg(spark, 2), Px(CurveAt(W().second_curve.points, 1, 40) - 8));
+    EXPECT_EQ(Arg(spark, 1), Pixels(CurveAt(W().second_curve.points, 0, 40) + 152));
+    EXPECT_EQ(Arg(spark, 2), Pixels(CurveAt(W().second_curve.points, 1, 40) - 8));
   }
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
 }

@@ -10,8 +10,6 @@
 namespace orvane::module {
 namespace {
 
-constexpr uint32_t kModeA = 0x02210000, kModeB = 0x02230000;
-
 class ScreenRunsTest : public ScreenEffectsTest {
  protected:
   using ScreenEffectsTest::ScreenEffectsTest;
@@ -32,18 +30,18 @@ struct RunCase {
 const RunCase kRunCases[] = {
     {"SpriteRun",
      [](GuestContext& c, uint32_t o, int32_t n, int32_t a) { DrawSpriteRun(c, 500, o, n, 10 << 16, 20 << 16, 77, a); },
-     500, 1, 77, kModeA, false},
+     500, 1, 77, kScreenModeA, false},
     {"SpriteRunB",
      [](GuestContext& c, uint32_t o, int32_t n, int32_t a) { DrawSpriteRunB(c, 500, o, n, 10 << 16, 20 << 16, a); },
-     500, 1, 251, kModeB, false},
+     500, 1, 251, kScreenModeB, false},
     {"ShadeTiles",
      [](GuestContext& c, uint32_t o, int32_t n, int32_t a) { DrawShadeTiles(c, o, n, 10 << 16, 20 << 16, a); }, 368, 0,
-     251, kModeB, true},
+     251, kScreenModeB, true},
     {"TileRun", [](GuestContext& c, uint32_t o, int32_t n, int32_t a) { DrawTileRun(c, o, n, 10 << 16, 20 << 16, a); },
-     368, 0, 251, kModeA, false},
+     368, 0, 251, kScreenModeA, false},
     {"TileRunB",
      [](GuestContext& c, uint32_t o, int32_t n, int32_t a) { DrawTileRunB(c, o, n, 10 << 16, 20 << 16, a); }, 368, 0,
-     251, kModeB, false},
+     251, kScreenModeB, false},
 };
 
 TEST_F(ScreenRunsTest, RunsDrawEachOffsetFlagAndCountOnlyTheItemsThatDrew) {
@@ -125,9 +123,9 @@ TEST_F(ScreenRunsTest, ClusterRunPulsesWithTheFrameCounter) {
     EXPECT_EQ(Alpha(0), static_cast<uint32_t>(t.alpha) & 0xFF);
     for (size_t k = 1; k < 56; ++k) {
       EXPECT_EQ(drawn_[k].id, 39327u + k);
-      EXPECT_EQ(Header(k), kModeA | t.run_alpha << 8);
+      EXPECT_EQ(Header(k), kScreenModeA | t.run_alpha << 8);
     }
-    EXPECT_EQ(Header(0) & 0xFFFF00FF, kModeB);
+    EXPECT_EQ(Header(0) & 0xFFFF00FF, kScreenModeB);
     EXPECT_EQ(BlendCount(), 56u);
   }
 }
@@ -167,7 +165,7 @@ TEST_F(ScreenRunsTest, PanelDrawsItsRunAndFourSpritesAfterTheBands) {
   for (size_t k = 0; k < 57; ++k) {
     EXPECT_EQ(drawn_[80 + k].id, 39390u + k);
     EXPECT_EQ(drawn_[80 + k].layer, 252u);
-    EXPECT_EQ(Header(80 + k), kModeA | 0x40u << 8);
+    EXPECT_EQ(Header(80 + k), kScreenModeA | 0x40u << 8);
   }
   const ScreenSprite singles[] = {{39386, 120 * kPixel, 272 * kPixel, 252, 0},
                                   {39387, 12 * kPixel, 160 * kPixel, 252, 0},
@@ -180,7 +178,7 @@ TEST_F(ScreenRunsTest, PanelDrawsItsRunAndFourSpritesAfterTheBands) {
     EXPECT_EQ(s.y, singles[k].y);
     EXPECT_EQ(s.layer, 252u);
   }
-  EXPECT_EQ(Header(137), kModeB | 0x40u << 8);
+  EXPECT_EQ(Header(137), kScreenModeB | 0x40u << 8);
   EXPECT_EQ(drawn_[140].item, 0u);
   EXPECT_EQ(BlendCount(), 57u + 3);
 }
@@ -281,7 +279,7 @@ TEST_F(RevealLabelsTest, PicturesAndCoversArePlacedByTheirCornerAndCoversFadeAsT
   EXPECT_EQ(drawn_[0].id, 900u);
   EXPECT_EQ(drawn_[0].x, 48 * kPixel);
   EXPECT_EQ(drawn_[0].y, 103 * kPixel);
-  EXPECT_EQ(Header(0), kModeB | 0xC0u << 8);
+  EXPECT_EQ(Header(0), kScreenModeB | 0xC0u << 8);
   EXPECT_EQ(CornerX(0), 48 * kPixel);
   EXPECT_EQ(CornerY(0), 103 * kPixel);
   const uint32_t cover_alpha[] = {0, 255, 155};
@@ -293,7 +291,7 @@ TEST_F(RevealLabelsTest, PicturesAndCoversArePlacedByTheirCornerAndCoversFadeAsT
     EXPECT_EQ(Colour(1 + k), 0u);
     EXPECT_EQ(CornerX(1 + k), drawn_[1 + k].x);
     // A fully shown cell still draws its cover, at opacity 0, and counts.
-    EXPECT_EQ(Header(1 + k), kModeB | cover_alpha[k] << 8);
+    EXPECT_EQ(Header(1 + k), kScreenModeB | cover_alpha[k] << 8);
   }
   EXPECT_EQ(BlendCount(), 4u);
 }
@@ -351,7 +349,7 @@ TEST_F(FadeInWordTest, LettersCountDownTogetherAndFadeInOnceTheirDelayRunsOut) {
   for (uint32_t i = 0; i < 5; ++i) {
     word.delay[i] = letters[i].delay;
     word.fade[i] = letters[i].fade;
-    word.done[i] = letters[i].done;
+    word.state[i] = letters[i].done;
   }
   Call(sym::DrawFadeInWord, block_.address());
   const uint32_t sprites[5] = {224 + 'A', 224 + 'B', 224 - 16, 224 + 'D', 224 + 'E'};
@@ -361,13 +359,13 @@ TEST_F(FadeInWordTest, LettersCountDownTogetherAndFadeInOnceTheirDelayRunsOut) {
     SCOPED_TRACE(i);
     EXPECT_EQ(word.delay[i], letters[i].delay_after);
     EXPECT_EQ(word.fade[i], letters[i].fade_after);
-    EXPECT_EQ(word.done[i], letters[i].done_after);
+    EXPECT_EQ(word.state[i], letters[i].done_after);
     EXPECT_EQ(drawn_[i].id, sprites[i]);
     EXPECT_EQ(drawn_[i].x, (152 + dx[i]) * kPixel);
     EXPECT_EQ(drawn_[i].y, (24 + dy[i]) * kPixel);
     EXPECT_EQ(drawn_[i].layer, 253u);
     EXPECT_EQ(Colour(i), 0x008080A0u);
-    EXPECT_EQ(Header(i), kModeB | static_cast<uint32_t>(letters[i].fade_after) << 8);
+    EXPECT_EQ(Header(i), kScreenModeB | static_cast<uint32_t>(letters[i].fade_after) << 8);
   }
   EXPECT_EQ(BlendCount(), 5u);
 }

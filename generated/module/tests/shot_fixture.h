@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
@@ -28,6 +29,41 @@ struct ShotLimitCase {
   int32_t live;
   bool placed;
 };
+
+// The rows of a live limit that two players in play lower to a cap of 8.
+inline const std::vector<ShotLimitCase>& CapOfEightRows() {
+  static const std::vector<ShotLimitCase> rows{ShotLimitCase{"OnePlayerBelowCap", 1, 12, 11, true},
+                                               ShotLimitCase{"OnePlayerAtCap", 1, 12, 12, false},
+                                               ShotLimitCase{"TwoPlayersCapOfTwelveIsEight", 2, 12, 8, false},
+                                               ShotLimitCase{"TwoPlayersBelowEight", 2, 12, 7, true},
+                                               ShotLimitCase{"TwoPlayersCapOfEightStands", 2, 8, 7, true},
+                                               ShotLimitCase{"TwoPlayersSmallCapStands", 2, 4, 4, false}};
+  return rows;
+}
+// A table row's test name: its `name`.
+template <typename T>
+std::string RowName(const ::testing::TestParamInfo<T>& info) {
+  return std::string(info.param.name);
+}
+
+// The members of the stage-object hubs ahead of units D, B, C and A, in
+// hub order: their resets and their per-frame routines.
+inline const std::vector<CodeSymbol>& LeadingResets() {
+  static const std::vector<CodeSymbol> kResets = {
+      sym::SceneGroup2Setup,   sym::ResetSpreadShots,      sym::SceneGroup1Setup,   sym::ResetSpreadingShots,
+      sym::ResetPulledShots,   sym::ResetAimedGunShots,    sym::ResetGunShots,      sym::ResetFragmentingShots,
+      sym::ResetShotFragments, sym::ResetReleasingShots,   sym::ResetReleasedShots, sym::SceneGroup4Setup,
+      sym::ResetFusedCarrierShots, sym::SceneGroup3Setup};
+  return kResets;
+}
+inline const std::vector<CodeSymbol>& LeadingSteps() {
+  static const std::vector<CodeSymbol> kSteps = {
+      sym::SceneGroup2Update,  sym::WalkSpreadShots,       sym::SceneGroup1Update,  sym::WalkSpreadingShots,
+      sym::WalkPulledShots,    sym::WalkAimedGunShots,     sym::WalkGunShots,       sym::WalkFragmentingShots,
+      sym::WalkShotFragments,  sym::WalkReleasingShots,    sym::WalkReleasedShots,  sym::SceneGroup4Update,
+      sym::WalkFusedCarrierShots, sym::SceneGroup3Update};
+  return kSteps;
+}
 
 class ShotUnitTest : public ModuleTest {
  protected:
@@ -51,8 +87,9 @@ class ShotUnitTest : public ModuleTest {
         ctx.r3 = 0;
         return;
       }
+      // Boxes with room for the common build's longer shapes.
       const uint32_t body = Alloc(40);
-      Poke<uint32_t>(body + 28, Alloc(100));
+      Poke<uint32_t>(body + 28, Alloc(104));
       ctx.r3 = body;
     });
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
@@ -67,9 +104,42 @@ class ShotUnitTest : public ModuleTest {
     }
   }
 
+  // Collision entries whose copy word is `copy_word` and whose first box
+  // has the tag `tag`.
+  void GiveBodiesCopyWord(uint32_t copy_word, uint32_t tag) {
+    RegisterRoutine(ThisImage(), sym::AddCollisionBody, [this, copy_word, tag](PPCContext& ctx, uint8_t*) {
+      const uint32_t body = Alloc(40), box = Alloc(104);
+      Poke<uint32_t>(body + 24, copy_word);
+      Poke<uint32_t>(body + 28, box);
+      Poke<uint32_t>(box + 28, tag);
+      ctx.r3 = body;
+    });
+  }
+
   int32_t SineAt(uint32_t angle) { return static_cast<int32_t>(WordAt(sym::SineTable512, angle & 511)); }
   uint32_t Box(gp<ShotSlot> slot) { return Peek<uint32_t>(slot->body + 28); }
   std::vector<xrt::testkit::RecordedCall> Sounds() { return CallsOf(sym::PushSoundCommandB); }
+  // A spawn's one collision entry of one box in list `list`, with `hit` and
+  // the slot as its handler and context, and `start` as the slot's first
+  // routine.
+  void ExpectAttachedBody(gp<ShotSlot> slot, CodeSymbol hit, CodeSymbol start, uint32_t list) {
+    EXPECT_EQ(slot->routine.get(), Addr(start));
+    EXPECT_EQ(slot->started, 0);
+    ASSERT_EQ(body_requests.size(), 1u);
+    EXPECT_EQ(body_requests[0].boxes, 1u);
+    EXPECT_EQ(body_requests[0].list, list);
+    EXPECT_EQ(Peek<uint32_t>(slot->body + 32), Addr(hit));
+    EXPECT_EQ(Peek<uint32_t>(slot->body + 36), slot.address());
+  }
+  // Exactly one sound command went out, with these bytes.
+  void ExpectOneSound(uint32_t slot, uint32_t sound, uint32_t volume, uint32_t priority) {
+    const std::vector<xrt::testkit::RecordedCall> sounds = Sounds();
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0].r[0], slot);
+    EXPECT_EQ(sounds[0].r[1], sound);
+    EXPECT_EQ(sounds[0].r[2], volume);
+    EXPECT_EQ(sounds[0].r[3], priority);
+  }
   uint32_t Header(uint32_t command) { return Peek<uint32_t>(command); }
   // Fills a 16-bit sprite id table: entry q is base + 10q.
   void SpriteTable(DataSymbol table, uint32_t base) {

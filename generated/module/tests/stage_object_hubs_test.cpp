@@ -20,23 +20,6 @@ namespace {
 constexpr uint32_t kUnitCSize = 21152;
 constexpr uint32_t kUnitDSize = 5296;
 
-const std::vector<CodeSymbol>& LeadingResets() {
-  static const std::vector<CodeSymbol> kResets = {
-      sym::SceneGroup2Setup,   sym::ResetSpreadShots,      sym::SceneGroup1Setup,   sym::ResetSpreadingShots,
-      sym::ResetPulledShots,   sym::ResetAimedGunShots,    sym::ResetGunShots,      sym::ResetFragmentingShots,
-      sym::ResetShotFragments, sym::ResetReleasingShots,   sym::ResetReleasedShots, sym::SceneGroup4Setup,
-      sym::ResetFusedCarrierShots, sym::SceneGroup3Setup};
-  return kResets;
-}
-const std::vector<CodeSymbol>& LeadingSteps() {
-  static const std::vector<CodeSymbol> kSteps = {
-      sym::SceneGroup2Update,  sym::WalkSpreadShots,       sym::SceneGroup1Update,  sym::WalkSpreadingShots,
-      sym::WalkPulledShots,    sym::WalkAimedGunShots,     sym::WalkGunShots,       sym::WalkFragmentingShots,
-      sym::WalkShotFragments,  sym::WalkReleasingShots,    sym::WalkReleasedShots,  sym::SceneGroup4Update,
-      sym::WalkFusedCarrierShots, sym::SceneGroup3Update};
-  return kSteps;
-}
-
 class StageObjectHubTest : public ShotUnitTest {
  protected:
   explicit StageObjectHubTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ShotUnitTest(build) {}
@@ -232,8 +215,8 @@ TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsI
   };
   std::vector<CodeSymbol> members = LeadingSteps();
   for (CodeSymbol s : members) RegisterRoutine(ThisImage(), s);
-  for (CodeSymbol s : {sym::StepStageUnitB, sym::StepStageUnitC}) RegisterRoutine(ThisImage(), s);
-  // Units D and A are stepped in their places: a live shot of each whose
+  RegisterRoutine(ThisImage(), sym::StepStageUnitB);
+  // Units D, C and A are stepped in their places: a live shot of each whose
   // routine is a probe.
   int32_t drift_seen[2] = {-1, -1};
   RegisterRoutine(ThisImage(), sym::SceneGroup2Update, [&](PPCContext&, uint8_t*) {
@@ -246,6 +229,12 @@ TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsI
   group.slot(3)->state = kShotFlying;
   group.slot(3)->routine = probe;
   group.in_use() = 1;
+  const uint32_t probe_c = NewRoutine([](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
+  const bool wide_c = GetParam()->stage_unit_c == StageUnitCVersion::kWideGroups;
+  const ShotGroup group_c = ShotGroupOf(Guest(), wide_c ? kWideStageUnitCShape : kStageUnitCShape, 5);
+  group_c.slot(1)->state = kShotFlying;
+  group_c.slot(1)->routine = probe_c;
+  group_c.in_use() = 1;
   const uint32_t probe_a = NewRoutine([](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
   Call(sym::ResetStageUnitA);
   const ShotGroup group_a = ShotGroupOf(Guest(), kStageUnitAShape, 0);
@@ -255,9 +244,8 @@ TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsI
 
   std::vector<uint32_t> expected = AddressesOf(members);
   if (unit_d_) expected.push_back(probe);
-  for (CodeSymbol s : {sym::StepStageUnitB, sym::StepStageUnitC}) {
-    expected.push_back(Addr(s));
-  }
+  expected.push_back(Addr(sym::StepStageUnitB));
+  expected.push_back(probe_c);
   expected.push_back(probe_a);
   for (const DriftCase& row : kRows) {
     SetDriftWords(row);
@@ -267,7 +255,8 @@ TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsI
     std::vector<uint32_t> seen;
     for (size_t k = before; k < called.size(); ++k) {
       const uint32_t a = called[k];
-      if (a == probe || a == probe_a || std::find(expected.begin(), expected.end(), a) != expected.end()) seen.push_back(a);
+      const bool probed = a == probe || a == probe_c || a == probe_a;
+      if (probed || std::find(expected.begin(), expected.end(), a) != expected.end()) seen.push_back(a);
     }
     EXPECT_EQ(seen, expected) << row.name;
     EXPECT_EQ(drift_seen[0], row.drift[0]) << row.name;

@@ -28,11 +28,6 @@ constexpr uint32_t kPower = 12, kDurability = 3;
 constexpr uint32_t kGlowReload = 5;
 constexpr uint32_t kRecords = 16;
 
-template <typename T>
-std::string RowName(const ::testing::TestParamInfo<T>& info) {
-  return std::string(info.param.name);
-}
-
 class StageUnitBTest : public ShotUnitTest {
  protected:
   explicit StageUnitBTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ShotUnitTest(build) {
@@ -282,13 +277,7 @@ TEST_P(StageUnitBCapTest, ASlotTakesAnObjectBelowItsCapEightWithTwoPlayers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, StageUnitBCapTest,
-                         ::testing::Values(ShotLimitCase{"OnePlayerBelowCap", 1, 12, 11, true},
-                                           ShotLimitCase{"OnePlayerAtCap", 1, 12, 12, false},
-                                           ShotLimitCase{"TwoPlayersCapOfTwelveIsEight", 2, 12, 8, false},
-                                           ShotLimitCase{"TwoPlayersBelowEight", 2, 12, 7, true},
-                                           ShotLimitCase{"TwoPlayersCapOfEightStands", 2, 8, 7, true},
-                                           ShotLimitCase{"TwoPlayersSmallCapStands", 2, 4, 4, false}),
-                         RowName<ShotLimitCase>);
+                         ::testing::ValuesIn(CapOfEightRows()), RowName<ShotLimitCase>);
 
 TEST_F(StageUnitBTest, EveryFreeEntryUsesUpASlotNumberAndBusyEntriesArePassedOver) {
   // Slot 0 at its cap still uses up the first free entry: slot 1 takes the

@@ -87,24 +87,14 @@ TEST_F(StageUnitDTest, ASpawnFillsItsShotFromThePatternAndSoundsOnce) {
   EXPECT_EQ(slot->hit_points.get(), static_cast<int32_t>(kHitPoints));
   EXPECT_EQ(slot->vy.get(), kSpeed * SineAt(128));
   EXPECT_EQ(slot->vx.get(), 0);
-  EXPECT_EQ(slot->routine.get(), Addr(sym::StartStageObjectD));
-  EXPECT_EQ(slot->started, 0);
-  ASSERT_EQ(body_requests.size(), 1u);
-  EXPECT_EQ(body_requests[0].boxes, 1u);
-  EXPECT_EQ(body_requests[0].list, 5u);
-  EXPECT_EQ(Peek<uint32_t>(slot->body + 32), Addr(sym::HitStageObjectD));
-  EXPECT_EQ(Peek<uint32_t>(slot->body + 36), slot.address());
+  ExpectAttachedBody(slot, sym::HitStageObjectD, sym::StartStageObjectD, 5);
   EXPECT_EQ(Group().live(0).get(), 1);
   EXPECT_EQ(Group().in_use().get(), 1);
   EXPECT_EQ(Group().phase().get(), 1);
   EXPECT_EQ(Group().spread().get(), 1);
   EXPECT_EQ(Group(0).in_use().get(), 0);
 
-  ASSERT_EQ(Sounds().size(), 1u);
-  EXPECT_EQ(Sounds()[0].r[0], 4u);
-  EXPECT_EQ(Sounds()[0].r[1], 83u);
-  EXPECT_EQ(Sounds()[0].r[2], 14u);
-  EXPECT_EQ(Sounds()[0].r[3], 16u);
+  ExpectOneSound(4, 83, 14, 16);
   EXPECT_EQ(WordAt(sym::SoundRepeatGuardB), 3u);
   // The second spawn of the frame finds the gate set.
   Spawn();
@@ -128,13 +118,7 @@ TEST_F(StageUnitDTest, TheResetDrawsEachSidesFrameSelectorAndTheFirstShotTakesTh
 }
 
 TEST_F(StageUnitDTest, TheCopyWordOfANewEntryReachesItsBoxWhoseTagIsCleared) {
-  RegisterRoutine(ThisImage(), sym::AddCollisionBody, [this](PPCContext& ctx, uint8_t*) {
-    const uint32_t body = Alloc(40), box = Alloc(100);
-    Poke<uint32_t>(body + 24, 0x66);
-    Poke<uint32_t>(body + 28, box);
-    Poke<uint32_t>(box + 28, 9);
-    ctx.r3 = body;
-  });
+  GiveBodiesCopyWord(0x66, 9);
   Spawn();
   EXPECT_EQ(Peek<uint32_t>(Box(Slot()) + 64), 0x66u);
   EXPECT_EQ(Peek<uint32_t>(Box(Slot()) + 28), 0u);
@@ -172,15 +156,7 @@ TEST_P(StageUnitDCapTest, ASlotTakesAShotBelowItsCapEightWithTwoPlayers) {
   EXPECT_EQ(Sounds().size(), row.placed ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Caps, StageUnitDCapTest,
-                         ::testing::Values(ShotLimitCase{"OnePlayerBelowCap", 1, 12, 11, true},
-                                           ShotLimitCase{"OnePlayerAtCap", 1, 12, 12, false},
-                                           ShotLimitCase{"TwoPlayersCapOfTwelveIsEight", 2, 12, 8, false},
-                                           ShotLimitCase{"TwoPlayersBelowEight", 2, 12, 7, true},
-                                           ShotLimitCase{"TwoPlayersSmallCapStands", 2, 4, 4, false}),
-                         [](const ::testing::TestParamInfo<ShotLimitCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Caps, StageUnitDCapTest, ::testing::ValuesIn(CapOfEightRows()), RowName<ShotLimitCase>);
 
 TEST_F(StageUnitDTest, AFullGroupPlacesNothingYetItsCountersAdvance) {
   for (uint32_t i = 0; i < 16; ++i) Group().slot(i)->state = kShotFlying;
@@ -438,11 +414,7 @@ TEST_F(StageUnitDTest, TheBreakUpSparksTwiceSoundsAndShowsEightFrames) {
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::CreationWords) + 12), 153u);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::CreationWords) + 16), 1u);
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::CreationWords) + 20), 64u);
-  ASSERT_EQ(Sounds().size(), 1u);
-  EXPECT_EQ(Sounds()[0].r[0], 4u);
-  EXPECT_EQ(Sounds()[0].r[1], 84u);
-  EXPECT_EQ(Sounds()[0].r[2], 22u);
-  EXPECT_EQ(Sounds()[0].r[3], 17u);
+  ExpectOneSound(4, 84, 22, 17);
   EXPECT_EQ(WordAt(sym::SoundRepeatGuardA), 3u);
   ASSERT_EQ(sprites.size(), 2u);
   EXPECT_EQ(sprites[0].id, kBreakBase + 10);
