@@ -282,6 +282,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
                    .end_word = 116,
                    .box_player_word = false},
     .burst_update = BurstUpdateVersion::kCommon,
+
+    .screen_content_skip = 2136,
+    .screen_init = ScreenInitVersion::kThirdCharacter,
+    .screen_init_words = {.busy = 156, .second_event = 48},
 };
 
 }  // namespace orvane::module

@@ -276,6 +276,10 @@ const BuildDescriptor kSelaNormalBuild = {
                    .end_word = 120,
                    .box_player_word = true},
     .burst_update = BurstUpdateVersion::kOwn,
+
+    .screen_content_skip = 3452,
+    .screen_init = ScreenInitVersion::kCommon,
+    .screen_init_words = {.busy = 136, .second_event = 0},
 };
 
 }  // namespace orvane::module

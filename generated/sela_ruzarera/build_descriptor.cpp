@@ -272,6 +272,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
                    .end_word = 120,
                    .box_player_word = false},
     .burst_update = BurstUpdateVersion::kCommon,
+
+    .screen_content_skip = 1864,
+    .screen_init = ScreenInitVersion::kBase,
+    .screen_init_words = {.busy = 136, .second_event = 0},
 };
 
 }  // namespace orvane::module

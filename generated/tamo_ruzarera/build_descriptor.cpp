@@ -272,6 +272,10 @@ const BuildDescriptor kTamoRuzareraBuild = {
                    .end_word = 116,
                    .box_player_word = false},
     .burst_update = BurstUpdateVersion::kCommon,
+
+    .screen_content_skip = 1860,
+    .screen_init = ScreenInitVersion::kSecondCharacter,
+    .screen_init_words = {.busy = 136, .second_event = 28},
 };
 
 }  // namespace orvane::module

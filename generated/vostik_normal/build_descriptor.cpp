@@ -276,6 +276,10 @@ const BuildDescriptor kVostikNormalBuild = {
                    .end_word = 120,
                    .box_player_word = false},
     .burst_update = BurstUpdateVersion::kCommon,
+
+    .screen_content_skip = 1844,
+    .screen_init = ScreenInitVersion::kFourthCharacter,
+    .screen_init_words = {.busy = 136, .second_event = 0},
 };
 
 }  // namespace orvane::module

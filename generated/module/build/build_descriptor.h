@@ -302,6 +302,17 @@ enum class EffectSpawnVersion : uint8_t { kShared, kOwn };
 enum class EffectUpdateVersion : uint8_t { kCountedEvent, kUncounted, kGuardHeld, kOwn };
 enum class EffectReleaseVersion : uint8_t { kShared, kOwn };
 
+// The full-screen sequence's set-up: the base build's, the second
+// character's (a second event by mode), the third character's (events by
+// variant alone), or the common build's and the fourth character's own (not
+// built yet).
+enum class ScreenInitVersion : uint8_t { kBase, kCommon, kSecondCharacter, kThirdCharacter, kFourthCharacter };
+// The player block words the set-up reads (0 where the build has no second
+// event).
+struct ScreenInitWords {
+  uint32_t busy;
+  uint32_t second_event;
+};
 // The frame slowdown estimate that the frame-count query runs: the shared
 // load model over the library's own words and tables; none (the module has
 // no such routine); or the module's own larger model (not built yet). The
@@ -782,6 +793,13 @@ struct BuildDescriptor {
   // The burst unit, and the version of its frame.
   BurstUnitValues burst_unit;
   BurstUpdateVersion burst_update;
+
+  // The full-screen sequence's frame and set-up: the game block's word that
+  // runs the screen without its content while non-zero, and the set-up's
+  // version.
+  uint32_t screen_content_skip;
+  ScreenInitVersion screen_init;
+  ScreenInitWords screen_init_words;
 };
 
 // Runs the version that `version` names of a routine with the functions

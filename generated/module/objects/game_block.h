@@ -207,6 +207,11 @@ class PlayerBlock {
   // The game flow reads it as the player's out-of-play word: the frame
   // step's iterator skips the player while it is not 0.
   be<uint32_t>& event_hold() const { return At<uint32_t>(kEventHold); }
+  // The full-screen sequence's set-up: the word that keeps the player from
+  // counting (non-zero), and the word that, while 0, gives a counting player
+  // a second event where the build has one.
+  be<uint32_t>& screen_busy() const { return At<uint32_t>(Build().screen_init_words.busy); }
+  be<uint32_t>& screen_second_event() const { return At<uint32_t>(Build().screen_init_words.second_event); }
 
   // The score side of a player: the highest stock reached, the extend
   // thresholds (a list ended by -1, or the next one and the step), the
@@ -372,6 +377,8 @@ class GameBlock {
   be<uint32_t>& segment_word_320() const { return At<uint32_t>(Late(320)); }
   uint8_t& segment_flag_byte() const { return *gp<uint8_t>(address_ + Late(371)); }
   be<uint32_t>& start_mode() const { return At<uint32_t>(Late(1864)); }
+  // Non-zero: the full-screen sequence runs without its content.
+  be<uint32_t>& screen_skip() const { return At<uint32_t>(Build().screen_content_skip); }
   // The stage flow's scroll step of layer k: x, then y negated.
   be<int32_t>& scroll_x(uint32_t layer) const { return At(Late(240 + 8 * layer)); }
   be<int32_t>& scroll_y(uint32_t layer) const { return At(Late(244 + 8 * layer)); }

@@ -144,28 +144,35 @@ struct TrailCurve {
 XRT_CHECK_SIZE(TrailCurve, 32);
 
 struct ScreenWorkBlock {
-  uint8_t game_block_word[4];  // the game block's address
+  be<uint32_t> game_block;  // the game block the screen's process was started with
   SequencePanel panels[kSequencePanels];
   uint8_t unused_224[182];
   // The captions' text glyphs share these bytes from +404 with the pages.
   SequencePage pages[kSequencePages];
   uint8_t glyphs_1318[11566];
   be<int32_t> end_choice;  // non-zero: the sequence fades out into the caption pages
-  uint8_t caption_words_12888[2];
+  be<uint16_t> drift_stopped;  // 1 once the roll's stop command has run
   be<int16_t> phase;  // the screen's phase; the sequence waits while it is 0 or below
   be<int16_t> sequence_state;
-  uint8_t caption_words_12894[4];
-  be<int16_t> end_countdown;
+  be<uint16_t> line_index;  // the captions' current table entry
+  uint8_t caption_words_12896[2];
+  be<int16_t> end_countdown;  // also the wait of the captions' current entry
   be<int16_t> sub_mode;
-  uint8_t screen_words_12902[18];  // the fade level among them
+  be<int16_t> fade_level;  // the screen's black fade, 0 clear to 255 black
+  uint8_t screen_words_12904[16];
   ScreenParticle particles[kScreenParticles];
   ParticleGhost ghosts[kParticleGhosts];
-  // The stage table handles and the variant.
-  uint8_t panel_words_34120[12];
+  be<uint32_t> panel_table;     // the panel's stage table handle, 0 none
+  be<uint32_t> hold_off_table;  // the table that holds off the button, 0 none
+  be<uint32_t> variant;         // 0 or 1: the sequence and its captions' variant
   be<int32_t> centre_panel_alpha;  // 0..255, the centre panel's and bands' alpha
-  uint8_t panel_words_34136[4];
+  be<uint32_t> panel_complete;  // 1 once the panel has faded fully in
   be<int32_t> panel_alpha;  // the screen's panel alpha
-  uint8_t panel_words_34144[28];  // the white overlay among them
+  be<uint32_t> panel_frames;  // frames of panel fading; the bar's pulse
+  uint8_t panel_words_34148[12];
+  be<uint32_t> sparkles_stopped;  // 1 once the roll's stop command has run
+  uint8_t panel_words_34164[4];
+  be<int32_t> white_alpha;  // the white flash over the first frames
   FadeSprite fade_sprites[kFadeSprites];
   be<int32_t> fade_sprite_count;
   be<uint32_t> fade_sprite_ring[kFadeSprites];  // guest addresses of free entries
@@ -179,6 +186,15 @@ struct ScreenWorkBlock {
   be<int32_t> trail_t;  // 0..128 along the current curve
 };
 XRT_CHECK_OFFSET(ScreenWorkBlock, panels, 4);
+XRT_CHECK_OFFSET(ScreenWorkBlock, drift_stopped, 12888);
+XRT_CHECK_OFFSET(ScreenWorkBlock, line_index, 12894);
+XRT_CHECK_OFFSET(ScreenWorkBlock, fade_level, 12902);
+XRT_CHECK_OFFSET(ScreenWorkBlock, panel_table, 34120);
+XRT_CHECK_OFFSET(ScreenWorkBlock, variant, 34128);
+XRT_CHECK_OFFSET(ScreenWorkBlock, panel_complete, 34136);
+XRT_CHECK_OFFSET(ScreenWorkBlock, panel_frames, 34144);
+XRT_CHECK_OFFSET(ScreenWorkBlock, sparkles_stopped, 34160);
+XRT_CHECK_OFFSET(ScreenWorkBlock, white_alpha, 34168);
 XRT_CHECK_OFFSET(ScreenWorkBlock, pages, 406);
 XRT_CHECK_OFFSET(ScreenWorkBlock, end_choice, 12884);
 XRT_CHECK_OFFSET(ScreenWorkBlock, phase, 12890);

@@ -1,0 +1,157 @@
+// The full-screen sequence's set-up, run once when its process starts: the
+// work block with its ring of free fading sprites, the variant the active
+// player's record chooses, the one-shot events of reaching the screen, the
+// variant's stage tables and label records, and then the node's release and
+// frame routines.
+#include "generated/module/build/routine_versions.h"
+#include "generated/module/events/event_scheduler.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/screens/page_nodes.h"
+#include "generated/module/screens/screen_captions.h"
+
+namespace orvane::module {
+namespace {
+namespace screen_init {
+
+constexpr int32_t kWhiteFlash = 255;
+constexpr uint32_t kEndChoiceCourse = 5;
+constexpr uint32_t kCourseWord = 4;  // a course entry's word that picks the sequence's end
+constexpr uint32_t kCourseEntryWords = 6;
+constexpr uint32_t kScreenStagePairWord = 12;  // in the stage pair table
+constexpr uint32_t kPanelTables[] = {3, 4};    // by variant
+constexpr uint32_t kHoldOffTable = 6;
+constexpr uint32_t kTableMode = 1;
+constexpr uint32_t kScreenEventKey = 2;
+
+struct PageSources {
+  DataSymbol table;
+  uint32_t pages;
+};
+const PageSources kPageSources[] = {{sym::PageSourceTableA, 19}, {sym::PageSourceTableB, 17}};
+
+// The one-shot event of reaching the screen, by mode word (rows) and
+// variant byte (columns); the second character's builds add a second one
+// in the first two modes.
+constexpr uint32_t kReachedModes = 3, kSecondEventModes = 2, kVariants = 2;
+constexpr uint32_t kReachedEvents[kReachedModes][kVariants] = {
+    {9, 10},
+    {12, 13},
+    {17, 18},
+};
+constexpr uint32_t kSecondEvents[kSecondEventModes][kVariants] = {
+    {11, 16},
+    {14, 15},
+};
+// The third character's builds know no modes: an event by variant byte, and
+// a second one while the player's word is 0.
+constexpr uint32_t kVariantEvent = 50, kSecondVariantEvent = 54;
+
+// A player counts while its job is alive and it is not held out.
+bool Counts(GuestContext& c, const PlayerBlock& player) {
+  const uint32_t number = static_cast<uint32_t>(static_cast<int32_t>(player->number));
+  const uint32_t jobs = player.game_block() + static_cast<uint32_t>(offsetof(GameBlockFixed, player_jobs));
+  const uint32_t job = *gp<be<uint32_t>>(jobs + 4 * number);
+  return c.Call<uint32_t>(sym::EventTableLookup, job) != 0 && player.screen_busy() == 0;
+}
+
+void Raise(GuestContext& c, uint32_t event) { c.Call(sym::ArmOneShotEvent, event); }
+
+void RaiseByMode(GuestContext& c, const PlayerBlock& player, uint32_t mode) {
+  const uint8_t variant = player->kind;
+  if (mode < kReachedModes && variant < kVariants) Raise(c, kReachedEvents[mode][variant]);
+}
+void RaiseByModeWithSecond(GuestContext& c, const PlayerBlock& player, uint32_t mode) {
+  RaiseByMode(c, player, mode);
+  const uint8_t variant = player->kind;
+  if (player.screen_second_event() == 0 && mode < kSecondEventModes && variant < kVariants) {
+    Raise(c, kSecondEvents[mode][variant]);
+  }
+}
+void RaiseByVariant(GuestContext& c, const PlayerBlock& player, uint32_t) {
+  const uint8_t variant = player->kind;
+  if (variant >= kVariants) return;
+  Raise(c, kVariantEvent + variant);
+  if (player.screen_second_event() == 0) Raise(c, kSecondVariantEvent + variant);
+}
+
+using ReachedEvents = void (*)(GuestContext& c, const PlayerBlock& player, uint32_t mode);
+
+void SetUpScreen(GuestContext& c, uint32_t key, uint32_t game_block, ReachedEvents raise) {
+  // Without its block the screen is not built: no node receives a block or
+  // the routines, and the process asks for its own end.
+  const gp<ScreenWorkBlock> block(AllocPageBlock(c, key, sizeof(ScreenWorkBlock), 0));
+  if (!block) return;
+  SetPageNodeBlock(c, key, block.address());
+
+  c.Call(sym::memset, block.address(), 0u, static_cast<uint32_t>(sizeof(ScreenWorkBlock)));
+  ScreenWorkBlock& b = *block;
+  b.game_block = game_block;
+
+  for (uint32_t i = 0; i < kFadeSprites; ++i) {
+    b.fade_sprite_ring[i] = block.address() + offsetof(ScreenWorkBlock, fade_sprites) + i * sizeof(FadeSprite);
+  }
+  b.ring_return = 0;
+  b.ring_take = 0;
+  b.fade_level = 0;
+
+  const GameBlock game(game_block);
+  const bool content = game.screen_skip() == 0;
+  b.phase = content ? kScreenOpening : kScreenClosing;
+  b.sequence_state = 0;
+  b.sub_mode = kScreenSequence;
+  b.end_choice = 0;
+
+  const uint32_t mode = game->mode;
+  if (content && game->segment_word_104 >= 2 &&
+      Word(c, sym::CourseTable, kCourseEntryWords * mode + kCourseWord) == kEndChoiceCourse) {
+    b.end_choice = 1;
+  }
+
+  const uint32_t first = static_cast<uint32_t>(game->current_player.get());
+  const PlayerBlock looked_at = game.player(first);
+  const PlayerBlock chosen = Counts(c, looked_at) ? looked_at : game.player(~first & 1);
+  b.variant = chosen->kind;
+
+  if (content) {
+    for (uint32_t i = 0; i < 2; ++i) {
+      const PlayerBlock player = game.player((i + first) & 1);
+      if (Counts(c, player)) raise(c, player, mode);
+    }
+
+    if (b.variant < 2) {
+      b.panel_table = c.Call<uint32_t>(sym::LoadStageTable, kPanelTables[b.variant], kTableMode);
+      const PageSources& sources = kPageSources[b.variant];
+      const gp<PageSourceEntry> entries = c.Data<PageSourceEntry>(sources.table);
+      for (uint32_t page = 0; page < sources.pages; ++page) {
+        c.Call(sym::CopyRecordArrays, entries[page].labels.get(), entries[page].count.get());
+      }
+    }
+    Word(c, sym::CurrentStagePair, 0) = Word(c, sym::StagePairTable, kScreenStagePairWord).get();
+    Word(c, sym::CurrentStagePair, 1) = Word(c, sym::StagePairTable, kScreenStagePairWord + 1).get();
+    b.hold_off_table = c.Call<uint32_t>(sym::LoadStageTable, kHoldOffTable, kTableMode);
+  }
+
+  b.sparkles_stopped = 0;
+  b.white_alpha = kWhiteFlash;
+
+  InstallPageNode(c, key, block.address(), c.Address(sym::ReleaseScreenBlock), c.Address(sym::RunScreenFrame));
+  c.Call(sym::SignalKeyedEvents, kScreenEventKey);
+}
+
+}  // namespace screen_init
+}  // namespace
+
+void InitScreen(GuestContext& c, uint32_t key, uint32_t game_block) {
+  screen_init::SetUpScreen(c, key, game_block, &screen_init::RaiseByMode);
+}
+void InitScreenWithSecondEvents(GuestContext& c, uint32_t key, uint32_t game_block) {
+  screen_init::SetUpScreen(c, key, game_block, &screen_init::RaiseByModeWithSecond);
+}
+void InitScreenByVariant(GuestContext& c, uint32_t key, uint32_t game_block) {
+  screen_init::SetUpScreen(c, key, game_block, &screen_init::RaiseByVariant);
+}
+
+ORVANE_ROUTINE_VERSIONS(sym::InitScreen, &BuildDescriptor::screen_init, &InitScreen, kNotBuilt,
+                        &InitScreenWithSecondEvents, &InitScreenByVariant, kNotBuilt);
+
+}  // namespace orvane::module
