@@ -9,6 +9,7 @@
 #include "generated/module/players/shot_units.h"
 #include "generated/module/players/side_drift.h"
 #include "generated/module/players/stage_unit_a.h"
+#include "generated/module/players/stage_unit_b.h"
 #include "generated/module/players/stage_unit_c.h"
 #include "generated/module/players/stage_unit_d.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -40,7 +41,7 @@ void ClearSideSteps(const GuestContext& c) {
 void ResetStageObjects(GuestContext& c) {
   for (CodeSymbol reset : kLeadingResets) c.Call(reset);
   ResetStageUnitD(c);
-  c.Call(sym::ResetStageUnitB);
+  ResetStageUnitB(c);
   // `StageUnitC` has no reset of its own.
   const ShotUnitShape& unit_c = StageUnitCShapeOfBuild();
   c.Call(sym::memset, c.Address(sym::StageUnitCTable), 0u, unit_c.groups * unit_c.group_size);
@@ -55,7 +56,7 @@ void StepStageObjects(GuestContext& c) {
   }
   for (CodeSymbol step : kLeadingSteps) c.Call(step);
   if (Build().stage_unit_d == StageUnitDVersion::kPlaced) StepStageUnitD(c);
-  c.Call(sym::StepStageUnitB);
+  StepStageUnitB(c);
   StepStageUnitC(c);
   StepStageUnitA(c);
 }

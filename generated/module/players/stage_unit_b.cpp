@@ -27,16 +27,6 @@ constexpr ShotSound kLaunchSound{86, 18, 16};
 
 // ---- [pool] -----------------------------------------------------------------
 
-void Reset(GuestContext& c) { ResetShotPool(c, kStageUnitBShape); }
-
-void Step(GuestContext& c) {
-  for (uint32_t side = 0; side < kSides; ++side) {
-    be<int32_t>& cooldown = ShotGroupOf(c, kStageUnitBShape, side).spawn_cooldown();
-    if (cooldown != 0) cooldown = cooldown - 1;
-  }
-  WalkShotPool(c, kStageUnitBShape);
-}
-
 // Unit C has no reset of its own; its pool is cleared through this entry.
 void ClearStageUnitCPool(GuestContext& c) {
   c.Call(sym::memset, c.Address(sym::StageUnitCTable), 0u, kStageUnitCPoolSize);
@@ -117,8 +107,18 @@ uint32_t Spawn(GuestContext& c, gp<ShotRequest> request) {
 
 }  // namespace stage_unit_b
 
-XRT_GUEST_ROUTINE(sym::ResetStageUnitB, stage_unit_b::Reset);
-XRT_GUEST_ROUTINE(sym::StepStageUnitB, stage_unit_b::Step);
+void ResetStageUnitB(GuestContext& c) { ResetShotPool(c, kStageUnitBShape); }
+
+void StepStageUnitB(GuestContext& c) {
+  for (uint32_t side = 0; side < stage_unit_b::kSides; ++side) {
+    be<int32_t>& cooldown = ShotGroupOf(c, kStageUnitBShape, side).spawn_cooldown();
+    if (cooldown != 0) cooldown = cooldown - 1;
+  }
+  WalkShotPool(c, kStageUnitBShape);
+}
+
+XRT_GUEST_ROUTINE(sym::ResetStageUnitB, ResetStageUnitB);
+XRT_GUEST_ROUTINE(sym::StepStageUnitB, StepStageUnitB);
 XRT_GUEST_ROUTINE(sym::ClearStageUnitCPool, stage_unit_b::ClearStageUnitCPool);
 XRT_GUEST_ROUTINE(sym::SpawnStageObjectsB, stage_unit_b::Spawn);
 

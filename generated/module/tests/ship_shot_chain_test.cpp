@@ -5,7 +5,7 @@
 // reports the touch, the shot's hit scores for its player and breaks it up,
 // and the pass after its end gives its collision entry back. Only what lies
 // outside these (the controls, drawing, sounds, the score itself, the other
-// units' walks, the ship type's data tables) is doubled.
+// shot units' walks, the ship type's data tables) is doubled.
 
 #include <gtest/gtest.h>
 
@@ -34,13 +34,13 @@ constexpr uint32_t kEnemyDamage = 5;    // more than the shot's hit points
 constexpr uint32_t kShipGroup = 2;      // player 0's ship
 constexpr uint32_t kShotBodyGroup = 4;  // player 0's bodies, where its type-3 shots stand
 
-// The stage objects' hub steps other than unit D's.
-constexpr CodeSymbol kOtherUnitSteps[] = {sym::SceneGroup2Update,     sym::WalkSpreadShots,      sym::SceneGroup1Update,
-                                          sym::WalkSpreadingShots,    sym::WalkPulledShots,      sym::WalkAimedGunShots,
-                                          sym::WalkGunShots,          sym::WalkFragmentingShots, sym::WalkShotFragments,
-                                          sym::WalkReleasingShots,    sym::WalkReleasedShots,    sym::SceneGroup4Update,
-                                          sym::WalkFusedCarrierShots, sym::SceneGroup3Update,    sym::StepStageUnitB,
-                                          sym::StepStageUnitC,        sym::StepStageUnitA};
+// The hub's steps of the scene groups and the other shot units, which it
+// reaches through the dispatcher (units B, C and A run, on empty groups).
+constexpr CodeSymbol kOtherUnitSteps[] = {
+    sym::SceneGroup2Update,  sym::WalkSpreadShots,       sym::SceneGroup1Update, sym::WalkSpreadingShots,
+    sym::WalkPulledShots,    sym::WalkAimedGunShots,     sym::WalkGunShots,      sym::WalkFragmentingShots,
+    sym::WalkShotFragments,  sym::WalkReleasingShots,    sym::WalkReleasedShots, sym::SceneGroup4Update,
+    sym::WalkFusedCarrierShots, sym::SceneGroup3Update};
 
 class ShipShotChainTest : public ModuleTest {
  protected:

@@ -47,19 +47,17 @@ class StageObjectHubTest : public ShotUnitTest {
 
 // ---- The reset hub ---------------------------------------------------------
 
-TEST_F(StageObjectHubTest, TheResetTakesTheUnitsInHubOrderAndClearsUnitCAfterB) {
+TEST_F(StageObjectHubTest, TheResetTakesTheUnitsInHubOrderAndEmptiesUnitsDBCAndA) {
   for (CodeSymbol s : LeadingResets()) RegisterRoutine(ThisImage(), s);
   // Unit D's reset runs as the last of the leading ones returns: its table
-  // is filled there, and found cleared by unit B's reset; unit C's table is
-  // cleared after unit B's reset; unit A's reset fills its ramp tables last.
+  // is filled there and found reset; units B and C are emptied next, and
+  // unit A's reset fills its ramp tables last.
   RegisterRoutine(ThisImage(), sym::SceneGroup3Setup, [this](PPCContext&, uint8_t*) {
     for (uint32_t i = 0; i < kUnitDSize; i += 4) Poke<uint32_t>(Addr(sym::StageUnitDTable) + i, 0xABABABAB);
   });
-  uint32_t d_word_at_b = 1, c_word_at_b = 0;
-  RegisterRoutine(ThisImage(), sym::ResetStageUnitB, [&](PPCContext&, uint8_t*) {
-    d_word_at_b = WordAt(sym::StageUnitDTable, 1);
-    c_word_at_b = WordAt(sym::StageUnitCTable, 5);
-  });
+  const ShotGroup unit_b = ShotGroupOf(Guest(), kStageUnitBShape, 1);
+  unit_b.slot(2)->state = kShotFlying;
+  unit_b.in_use() = 3;
   for (uint32_t i = 0; i <= kUnitCSize; i += 4) Poke<uint32_t>(Addr(sym::StageUnitCTable) + i, 0xCDCDCDCD);
   SetWord(sym::StageUnitARampB, 0xEEEEEEEE, 64);
   SetWord(sym::SideStepX, 7, 0);
@@ -67,11 +65,10 @@ TEST_F(StageObjectHubTest, TheResetTakesTheUnitsInHubOrderAndClearsUnitCAfterB) 
 
   Call(sym::ResetStageObjects);
 
-  std::vector<CodeSymbol> all = LeadingResets();
-  all.push_back(sym::ResetStageUnitB);
-  EXPECT_EQ(MemberCalls(all), AddressesOf(all));
-  EXPECT_EQ(d_word_at_b, 0u);
-  EXPECT_EQ(c_word_at_b, 0xCDCDCDCDu);
+  EXPECT_EQ(MemberCalls(LeadingResets()), AddressesOf(LeadingResets()));
+  EXPECT_EQ(WordAt(sym::StageUnitDTable, 1), 0u);
+  EXPECT_EQ(unit_b.slot(2)->state, kShotFree);
+  EXPECT_EQ(unit_b.in_use().get(), 0);
   for (uint32_t i = 0; i < kUnitCSize; i += 4) ASSERT_EQ(Peek<uint32_t>(Addr(sym::StageUnitCTable) + i), 0u) << i;
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::StageUnitCTable) + kUnitCSize), 0xCDCDCDCDu);
   EXPECT_NE(WordAt(sym::StageUnitARampB, 64), 0xEEEEEEEEu);
@@ -215,9 +212,8 @@ TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsI
   };
   std::vector<CodeSymbol> members = LeadingSteps();
   for (CodeSymbol s : members) RegisterRoutine(ThisImage(), s);
-  RegisterRoutine(ThisImage(), sym::StepStageUnitB);
-  // Units D, C and A are stepped in their places: a live shot of each whose
-  // routine is a probe.
+  // Units D, B, C and A are stepped in their places: a live shot of each
+  // whose routine is a probe.
   int32_t drift_seen[2] = {-1, -1};
   RegisterRoutine(ThisImage(), sym::SceneGroup2Update, [&](PPCContext&, uint8_t*) {
     drift_seen[0] = SideStep(0);
@@ -229,6 +225,12 @@ TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsI
   group.slot(3)->state = kShotFlying;
   group.slot(3)->routine = probe;
   group.in_use() = 1;
+  const uint32_t probe_b = NewRoutine([](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
+  Call(sym::ResetStageUnitB);
+  const ShotGroup group_b = ShotGroupOf(Guest(), kStageUnitBShape, 1);
+  group_b.slot(0)->state = kShotFlying;
+  group_b.slot(0)->routine = probe_b;
+  group_b.in_use() = 1;
   const uint32_t probe_c = NewRoutine([](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
   const bool wide_c = GetParam()->stage_unit_c == StageUnitCVersion::kWideGroups;
   const ShotGroup group_c = ShotGroupOf(Guest(), wide_c ? kWideStageUnitCShape : kStageUnitCShape, 5);
@@ -244,7 +246,7 @@ TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsI
 
   std::vector<uint32_t> expected = AddressesOf(members);
   if (unit_d_) expected.push_back(probe);
-  expected.push_back(Addr(sym::StepStageUnitB));
+  expected.push_back(probe_b);
   expected.push_back(probe_c);
   expected.push_back(probe_a);
   for (const DriftCase& row : kRows) {
@@ -255,7 +257,7 @@ TEST_P(StageObjectHubBuildTest, TheFrameHubDriftsEachStillSideThenStepsTheUnitsI
     std::vector<uint32_t> seen;
     for (size_t k = before; k < called.size(); ++k) {
       const uint32_t a = called[k];
-      const bool probed = a == probe || a == probe_c || a == probe_a;
+      const bool probed = a == probe || a == probe_b || a == probe_c || a == probe_a;
       if (probed || std::find(expected.begin(), expected.end(), a) != expected.end()) seen.push_back(a);
     }
     EXPECT_EQ(seen, expected) << row.name;
