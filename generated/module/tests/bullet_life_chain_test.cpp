@@ -12,15 +12,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <map>
-#include <numbers>
 #include <vector>
 
 #include "generated/module/bullets/kind_steps.h"
 #include "generated/module/effects/effect_record.h"
+#include "generated/module/render/display_list.h"
 #include "generated/module/tests/bullet_manager_fixture.h"
+#include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
 namespace bullet_life_chain_test {
@@ -39,10 +39,7 @@ constexpr uint32_t kEffectTally = 3;
 class BulletLifeChainTest : public BulletManagerTest {
  protected:
   BulletLifeChainTest() {
-    for (uint32_t i = 0; i < 512; ++i) {
-      const double s = std::sin(2 * std::numbers::pi * i / 512) * 4096;
-      SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s))), i);
-    }
+    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(GameSine(a)), a);
     // Direction k: frame k, no flip.
     for (uint32_t k = 0; k < 64; ++k) {
       Poke<uint16_t>(Addr(sym::BulletDirectionTable) + 4 * k, static_cast<uint16_t>(k));
@@ -71,8 +68,10 @@ class BulletLifeChainTest : public BulletManagerTest {
     Configure(2, 1);
   }
 
-  // A game frame: the bullets, then the effects.
+  // A game frame: the bullets, then the effects. The tallies count one frame
+  // each: the end of the frame before clears them.
   void GameFrame() {
+    for (uint32_t k = 0; k < kFrameTallyCount; ++k) SetWord(sym::FrameTallies, 0, k);
     Frame();
     Call(sym::UpdateEffects);
   }
@@ -166,7 +165,7 @@ TEST_F(BulletLifeChainTest, ABulletIsMadeFiresDiesSpawnsItsEffectAndGoesBackToTh
   }
   EXPECT_EQ(KindWordsOf(middle)->word_88.get(), -41);
   EXPECT_EQ(Tally(kLiveBulletTally), 3u);
-  EXPECT_EQ(Tally(kCreatedBulletTally), 3u);
+  EXPECT_EQ(Tally(kCreatedBulletTally), 0u);  // the volleys only went to the probe
   EXPECT_EQ(Tally(kEffectTally), 0u);
 
   // --- A cancel for player 0: all three die and give up their entries.
@@ -190,6 +189,7 @@ TEST_F(BulletLifeChainTest, ABulletIsMadeFiresDiesSpawnsItsEffectAndGoesBackToTh
   // their routine ending on its fourth run; freed where 16 would begin.
   const int32_t vx = middle->vx;
   std::vector<int32_t> frames, live_effects;
+  std::vector<uint32_t> live_bullets, dying, effect_tallies;
   int32_t effect_x = 0;
   for (int step = 1; Manager()->count != 0; ++step) {
     ASSERT_LT(step, 40);
@@ -197,6 +197,9 @@ TEST_F(BulletLifeChainTest, ABulletIsMadeFiresDiesSpawnsItsEffectAndGoesBackToTh
     GameFrame();
     frames.push_back(middle->frame);
     live_effects.push_back(Effects().count());
+    live_bullets.push_back(Tally(kLiveBulletTally));
+    dying.push_back(Tally(kDyingBulletTally));
+    effect_tallies.push_back(Tally(kEffectTally));
     if (step == 24) effect_x = AddWrap(x, vx / 2);
     if (middle->state != kBulletFree) {
       EXPECT_EQ(drawn_.back().id, kBurstSprites + static_cast<uint32_t>(middle->frame)) << step;
@@ -209,6 +212,13 @@ TEST_F(BulletLifeChainTest, ABulletIsMadeFiresDiesSpawnsItsEffectAndGoesBackToTh
   std::vector<int32_t> expected_effects(32, 0);
   for (size_t step = 24; step < 27; ++step) expected_effects[step - 1] = 3;
   EXPECT_EQ(live_effects, expected_effects);
+  // The effect frame counts its records before it runs them: the fourth
+  // run's frame still counts them.
+  std::vector<uint32_t> expected_effect_tallies(32, 0);
+  for (size_t step = 24; step <= 27; ++step) expected_effect_tallies[step - 1] = 3;
+  EXPECT_EQ(effect_tallies, expected_effect_tallies);
+  EXPECT_EQ(live_bullets, std::vector<uint32_t>(32, 3));
+  EXPECT_EQ(dying, std::vector<uint32_t>(32, 0));  // they started dying once, at the cancel
   EXPECT_EQ(middle->state, kBulletFree);
 
   // The effects: one for each bullet, for the player, where its burst was.
@@ -229,7 +239,6 @@ TEST_F(BulletLifeChainTest, ABulletIsMadeFiresDiesSpawnsItsEffectAndGoesBackToTh
   EXPECT_EQ(Effects()->head, 0u);
   EXPECT_EQ(Effects()->tail, 0u);
   EXPECT_EQ(Effects().return_index(), 3u);
-  EXPECT_EQ(Tally(kEffectTally), 0u);
 
   // --- The release: the active list is empty, the bullets went back to the
   // ring in list order, and their entries stay queued (a dying bullet has
@@ -239,8 +248,6 @@ TEST_F(BulletLifeChainTest, ABulletIsMadeFiresDiesSpawnsItsEffectAndGoesBackToTh
   EXPECT_EQ(Manager()->tail.get(), 0u);
   for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(RingSlot(k), list[k].address()) << k;
   EXPECT_EQ(WordAt(sym::BulletRingReturn), 3u);
-  EXPECT_EQ(Tally(kDyingBulletTally), 3u);
-  EXPECT_EQ(Tally(kCreatedBulletTally), 3u);
   EXPECT_EQ(Queued(), 3u);
   Call(sym::FreeQueuedHitEntries);
   EXPECT_EQ(Queued(), 0u);
@@ -251,11 +258,13 @@ TEST_F(BulletLifeChainTest, ABulletIsMadeFiresDiesSpawnsItsEffectAndGoesBackToTh
   // the ring's take stands, not from the records just returned.
   GameFrame();
   EXPECT_EQ(Tally(kLiveBulletTally), 0u);
+  EXPECT_EQ(Tally(kEffectTally), 0u);
   ASSERT_NE(Request(kStart, kStart, 0, kAngle, kSpreadKind), 0u);
   GameFrame();
   ASSERT_EQ(Active().size(), 1u);
   EXPECT_EQ(Manager()->head.get(), Manager().record(3).address());
   EXPECT_EQ(WordAt(sym::BulletRingTake), 4u);
+  EXPECT_EQ(Tally(kCreatedBulletTally), 1u);
   EXPECT_EQ(HitEntries(), 1u);
 }
 
