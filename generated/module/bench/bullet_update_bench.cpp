@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
+#include "generated/module/bench/paired_runs.h"
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -165,46 +166,15 @@ class HostFrame {
   uint32_t count_ = 0;
 };
 
-GuestFrame& GuestSide() {
-  static GuestFrame frame;
-  return frame;
-}
-HostFrame& HostSide() {
-  static HostFrame frame;
-  return frame;
-}
-// Both sides after their first frame from the same start.
-bool SidesAgree() {
-  static const bool agree = [] {
-    GuestSide().Run();
-    HostSide().Run();
-    return GuestSide().Positions() == HostSide().Positions();
-  }();
-  return agree;
-}
+constexpr const char* kDisagreement = "the guest and host frames disagree";
 
 void BM_GuestBulletFrame(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError("the guest and host frames disagree");
-    return;
-  }
-  GuestFrame& frame = GuestSide();
-  for (auto _ : state) frame.Run();
-  state.SetItemsProcessed(state.iterations() * kBullets);
+  bench::TimeGuestRuns<GuestFrame>(state, bench::PositionsAgree<GuestFrame, HostFrame>, kDisagreement, kBullets);
 }
 BENCHMARK(BM_GuestBulletFrame);
 
 void BM_HostBulletFrame(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError("the guest and host frames disagree");
-    return;
-  }
-  HostFrame& frame = HostSide();
-  for (auto _ : state) {
-    frame.Run();
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * kBullets);
+  bench::TimeHostRuns<HostFrame>(state, bench::PositionsAgree<GuestFrame, HostFrame>, kDisagreement, kBullets);
 }
 BENCHMARK(BM_HostBulletFrame);
 ORVANE_BENCH_RATIO(

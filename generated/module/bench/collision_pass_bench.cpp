@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
+#include "generated/module/bench/paired_runs.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/testkit/bench_guest_space.h"
@@ -160,50 +161,29 @@ class HostPass {
   uint32_t side_record_ = 1;
 };
 
-GuestPass& GuestSide() {
-  static GuestPass pass;
-  return pass;
-}
-HostPass& HostSide() {
-  static HostPass pass;
-  return pass;
-}
 // Both sides' reports of one pass from the same start.
 bool SidesAgree() {
   static const bool agree = [] {
     std::vector<Told> guest, host;
     g_told = &guest;
-    GuestSide().Run();
+    bench::TheSide<GuestPass>().Run();
     g_told = &host;
-    HostSide().Run();
+    bench::TheSide<HostPass>().Run();
     g_told = nullptr;
     return !guest.empty() && guest == host;
   }();
   return agree;
 }
 
+constexpr const char* kDisagreement = "the guest and host passes disagree";
+
 void BM_GuestCollisionPass(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError("the guest and host passes disagree");
-    return;
-  }
-  GuestPass& pass = GuestSide();
-  for (auto _ : state) pass.Run();
-  state.SetItemsProcessed(state.iterations() * (kShots + kEnemies));
+  bench::TimeGuestRuns<GuestPass>(state, SidesAgree, kDisagreement, kShots + kEnemies);
 }
 BENCHMARK(BM_GuestCollisionPass);
 
 void BM_HostCollisionPass(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError("the guest and host passes disagree");
-    return;
-  }
-  HostPass& pass = HostSide();
-  for (auto _ : state) {
-    pass.Run();
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * (kShots + kEnemies));
+  bench::TimeHostRuns<HostPass>(state, SidesAgree, kDisagreement, kShots + kEnemies);
 }
 BENCHMARK(BM_HostCollisionPass);
 ORVANE_BENCH_RATIO("one collision pass over 1,000 shot and 200 enemy entries, guest code against host code",

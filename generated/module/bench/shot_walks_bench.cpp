@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
+#include "generated/module/bench/paired_runs.h"
 #include "generated/module/players/shot_units.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/testkit/bench_guest_space.h"
@@ -170,46 +171,16 @@ class HostWalks {
   std::vector<uint32_t> released_;
 };
 
-GuestWalks& GuestSide() {
-  static GuestWalks walks;
-  return walks;
-}
-HostWalks& HostSide() {
-  static HostWalks walks;
-  return walks;
-}
-// Both sides after their first frame from the same start.
-bool SidesAgree() {
-  static const bool agree = [] {
-    GuestSide().Run();
-    HostSide().Run();
-    return GuestSide().Positions() == HostSide().Positions();
-  }();
-  return agree;
-}
+constexpr const char* kDisagreement = "the guest and host walks disagree";
+constexpr auto kWalkCount = static_cast<int64_t>(std::size(kWalks));
 
 void BM_GuestShotWalks(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError("the guest and host walks disagree");
-    return;
-  }
-  GuestWalks& walks = GuestSide();
-  for (auto _ : state) walks.Run();
-  state.SetItemsProcessed(state.iterations() * std::size(kWalks));
+  bench::TimeGuestRuns<GuestWalks>(state, bench::PositionsAgree<GuestWalks, HostWalks>, kDisagreement, kWalkCount);
 }
 BENCHMARK(BM_GuestShotWalks);
 
 void BM_HostShotWalks(benchmark::State& state) {
-  if (!SidesAgree()) {
-    state.SkipWithError("the guest and host walks disagree");
-    return;
-  }
-  HostWalks& walks = HostSide();
-  for (auto _ : state) {
-    walks.Run();
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * std::size(kWalks));
+  bench::TimeHostRuns<HostWalks>(state, bench::PositionsAgree<GuestWalks, HostWalks>, kDisagreement, kWalkCount);
 }
 BENCHMARK(BM_HostShotWalks);
 ORVANE_BENCH_RATIO("one frame of the ten shot units' slot walks, every slot in use, guest code against host code",

@@ -4,23 +4,16 @@
 // and the count and limit.
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/effects/effect_record.h"
+#include "generated/module/effects/score_items.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
-#include "generated/module/screens/status_overlay.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
 
-// A spawn for a player gives its pickup display a corner of the score panel
-// to fly to: the first player's at the left, the second's at the right, at
-// the panel's height; the display starts toward it at 24 table units.
-constexpr int32_t kFirstPlayerCorner = 0x80000;    // 8.0
-constexpr int32_t kSecondPlayerCorner = 0xB50000;  // 181.0
-constexpr int32_t kCornerHeight = 0x1060000;       // 262.0 below the panel's base
-constexpr int32_t kDisplaySpeed = 24;
 // What SpawnEffectAt gives the spawn words it sets.
 constexpr uint32_t kSpawnAtLayer = 140;
 
@@ -116,18 +109,6 @@ void ResetEffectPool(GuestContext& c, uint32_t game_block) {
   m.limit() = static_cast<int32_t>(EffectManager::records());
 }
 
-// The pickup display of an effect spawned for a player starts toward that
-// player's corner of the score panel.
-void AimAtPlayerCorner(GuestContext& c, const EffectRecord& r, PlayerBlock player, int32_t x, int32_t y) {
-  r.target_number() = player.item_value();
-  const int32_t corner_x = player->number == 0 ? kFirstPlayerCorner : kSecondPlayerCorner;
-  r.corner_x() = corner_x;
-  const int32_t corner_y = AddWrap(StatusOverlay::Of(c).panel_offset(), kCornerHeight);
-  const uint32_t angle = c.Call<uint32_t>(sym::AngleStep, corner_x, corner_y, x, y) & kAngleMask;
-  r.display_vy() = MulWrap(kDisplaySpeed, Sine(c, angle + 128));
-  r.display_vx() = MulWrap(kDisplaySpeed, Sine(c, angle));
-}
-
 uint32_t SpawnEffect(GuestContext& c, int32_t kind, int32_t layer, uint32_t player) {
   const EffectManager m = EffectManager::Current(c);
   if (!m) return 0;
@@ -171,7 +152,13 @@ uint32_t SpawnEffect(GuestContext& c, int32_t kind, int32_t layer, uint32_t play
   r.player() = player;
   r.sprite_entry() = 0;
   r.offset_pair() = 0;
-  if (player != 0) AimAtPlayerCorner(c, r, PlayerBlock(player), x, y);
+  // The pickup display of an effect spawned for a player starts toward that
+  // player's corner of the score panel.
+  if (player != 0) {
+    const PlayerBlock p(player);
+    r.target_number() = p.item_value();
+    AimDisplayAtCorner(c, r, p->number, x, y);
+  }
 
   r.routine() = Word(c, sym::EffectRoutineTable, static_cast<uint32_t>(kind));
   return LinkEffectRecord(c, m.address(), r.address());

@@ -38,7 +38,6 @@ constexpr int16_t kRampAlphaStep = 7;
 constexpr int16_t kFadeFrames = 8;
 constexpr int16_t kFadeAlphaStep = 16;
 constexpr uint32_t kFadeHeadingTurn = 8;
-constexpr uint32_t kIdleFrames = 6;
 constexpr int32_t kWobbleX = 40, kWobbleY = 80;
 // The hold-mode circle: radius S << 9 across, an eighth of that high, its
 // centre this far below the ship; the options fly to it at S << 7 a frame
@@ -47,16 +46,14 @@ constexpr int32_t kCircleScale = 1 << 9;
 constexpr int32_t kCircleDrop = 0x260000;
 constexpr int32_t kCircleFlight = 1 << 7;
 constexpr int32_t kArrivalDistance = 0x40000;
-// A shot's pattern: 1 on the auto-fire pulse, else 16.
-constexpr int16_t kPulseShot = 1, kPlainShot = 16;
 
 constexpr uint32_t kIdleSprite = 42683;
 constexpr uint32_t kTurnSprite = 42720;
 constexpr uint32_t kCircleSprite = 42687;
 constexpr uint32_t kFrontLayer = 155, kBackLayer = 145;
-// Of the 64 body directions, those from 32 on are the first 32 mirrored;
-// the circling options between these two face away and pass behind.
-constexpr int32_t kDirections = 64, kMirroredFrom = 32;
+// Of the 64 body directions, the circling options between these two face
+// away and pass behind.
+constexpr int32_t kDirections = 64;
 constexpr int32_t kBehindFrom = 16, kBehindTo = 48;
 
 // A formation's record of option k.
@@ -65,12 +62,6 @@ struct FormationRecord {
   be<int16_t> offset_angle;
 };
 XRT_CHECK_SIZE(FormationRecord, 4);
-
-// A body sprite's offset from the option, in pixels.
-struct DirectionOffset {
-  int8_t dx, dy;
-};
-XRT_CHECK_SIZE(DirectionOffset, 2);
 
 uint32_t SideOf(PlayerBlock owner) { return static_cast<uint32_t>(static_cast<int32_t>(owner->number)); }
 
@@ -138,32 +129,17 @@ int32_t NextRotationSpeed(int32_t speed, int32_t vx) {
 }
 
 // Draws body direction `f` (0..63) of sprite run `first` with the offsets of
-// `offsets`; the second half is the first mirrored.
+// `offsets`.
 void DrawDirection(GuestContext& c, uint32_t first, DataSymbol offsets, int32_t f, gp<OptionEntry> e, uint32_t layer) {
-  const bool mirrored = f >= kMirroredFrom;
-  const int32_t g = mirrored ? kDirections - f : f;
-  const DirectionOffset o =
-      *gp<DirectionOffset>(c.Address(offsets) + sizeof(DirectionOffset) * static_cast<uint32_t>(g));
-  const int32_t dx = mirrored ? -o.dx : o.dx;
-  const gp<SpriteCommand> sprite =
-      DrawSprite(c, BuildSpriteId(first) + static_cast<uint32_t>(g), AddWrap(e->x, MulWrap(dx, kUnit)),
-                 AddWrap(e->y, MulWrap(static_cast<int32_t>(o.dy), kUnit)), layer);
-  MirrorSprite(sprite, mirrored ? 1 : 0);
+  DrawOptionDirection(c, BuildSpriteId(first), offsets, f, e->x, e->y, layer);
 }
 
 // Outside the hold mode: the idle animation while the spread is closed,
 // else the direction the spread gives.
 void DrawFree(GuestContext& c, gp<Type0OptionBlock> b, gp<OptionEntry> e) {
-  e->idle_countdown = static_cast<int16_t>(e->idle_countdown - 1);
-  if (e->idle_countdown < 0) {
-    e->idle_countdown = e->idle_reload.get();
-    const int32_t next = e->idle_frame + 1;
-    e->idle_frame = static_cast<int16_t>(next >= static_cast<int32_t>(kIdleFrames) ? 0 : next);
-  }
+  const int32_t offset = StepOptionIdle(c, e);
   if (b->spread_copy == 0) {
-    const int8_t offset = *gp<int8_t>(c.Address(sym::OptionIdleFrames) + static_cast<uint32_t>(e->idle_frame.get()));
-    DrawSprite(c, BuildSpriteId(kIdleSprite) + static_cast<uint32_t>(static_cast<int32_t>(offset)), e->x, e->y,
-               kFrontLayer);
+    DrawSprite(c, BuildSpriteId(kIdleSprite) + static_cast<uint32_t>(offset), e->x, e->y, kFrontLayer);
     return;
   }
   const int32_t f = (AddWrap(b->spread_copy, 4) >> 3) & (kDirections - 1);
@@ -188,11 +164,8 @@ void FireOption(GuestContext& c, const Owner& owner, gp<Type0OptionBlock> b, uin
   const gp<OwnerBlockShotRequest> block_request = frame.Alloc<OwnerBlockShotRequest>();
   const gp<ShotRequest> request(block_request.address());
   request->player_record = owner.address();
-  request->level = static_cast<uint16_t>(owner.formation());             // the formation number
-  request->heading = owner.fire_pulse() == 1 ? kPulseShot : kPlainShot;  // the shot's pattern
+  request->level = static_cast<uint16_t>(owner.formation());  // the formation number
   request->member = static_cast<int16_t>(k);
-  request->split = 1;
-  request->side = hold ? 1 : 0;  // the hold mode
   request->x = e->x.get();
   request->y = e->y.get();
   if (owner.owner_block()) {
@@ -201,7 +174,8 @@ void FireOption(GuestContext& c, const Owner& owner, gp<Type0OptionBlock> b, uin
   } else {
     request->option_link = link;
   }
-  c.Call<uint32_t>(sym::SpawnType0OptionShots, request.address(), hold ? 1u : 0u);
+  // The side word carries the hold mode.
+  FireType0OptionShots(c, request, owner.fire_pulse(), hold ? 1 : 0, hold ? 1u : 0u);
 }
 
 // ---- [start] ----------------------------------------------------------------
@@ -239,7 +213,7 @@ uint32_t StartOptions(GuestContext& c, gp<ShotRequest> request, const Owner& own
     e.arrived = 0;
     e.lock_target = 0;
     e.orbit_angle = static_cast<int16_t>(r2 & kAngleMask);
-    e.idle_frame = static_cast<int16_t>(r1 % kIdleFrames);
+    e.idle_frame = static_cast<int16_t>(r1 % kOptionIdleFrames);
     const int16_t orbit = static_cast<int16_t>((r3 & 3) + 3);
     e.orbit_speed = (r4 & 1) ? static_cast<int16_t>(-orbit) : orbit;
   }

@@ -32,7 +32,6 @@ namespace type1_options {
 constexpr int16_t kStartHoldRadius = 168;  // pixels, the formation radius a hold starts from
 constexpr int16_t kHoldRadiusStep = 2;
 constexpr uint32_t kStartWordValue = 120;
-constexpr uint32_t kIdleFrames = 6;
 constexpr uint32_t kAnchorSpacing = 25;  // recorded moves between two options
 constexpr int32_t kOrbitRadius = 40;
 constexpr int16_t kAlphaFull = 128;
@@ -79,8 +78,6 @@ constexpr uint32_t kGlowColour = 0x308040, kIdleGlowColour = 0x307050;
 constexpr uint32_t kUpDownBits = 4 | 8;
 constexpr int32_t kSteerLineY = 0x1300000;
 constexpr uint32_t kSteerTurn = 1;
-// The type-0 shots' kind value: the auto-fire pulse's shots, or the plain ones.
-constexpr int16_t kPulseShot = 1, kPlainShot = 16;
 
 constexpr int32_t kSpriteLift = 0x20000;  // the trail and the ring sit 2 pixels up
 
@@ -92,17 +89,10 @@ struct FormationRecord {
 };
 XRT_CHECK_SIZE(FormationRecord, 8);
 
-// A body sprite's offset from the option's position, whole pixels.
-struct DirectionOffset {
-  int8_t dx, dy;
-};
-XRT_CHECK_SIZE(DirectionOffset, 2);
-
 struct Point {
   int32_t x, y;
 };
 
-int32_t Whole(int32_t pixels) { return static_cast<int32_t>(static_cast<uint32_t>(pixels) << 16); }
 int32_t Shifted(int32_t value, uint32_t shift) { return static_cast<int32_t>(static_cast<uint32_t>(value) << shift); }
 
 gp<Type1OptionBlock> BlockOfOwner(const GuestContext& c, PlayerBlock owner) {
@@ -157,7 +147,7 @@ uint32_t StartType1Options(GuestContext& c, gp<ShotRequest> request) {
     option.locked = 0;
     option.lock_target = 0;
     option.orbit_angle = static_cast<int16_t>(r2 & kAngleMask);
-    option.idle_frame = static_cast<int16_t>(r1 % kIdleFrames);
+    option.idle_frame = static_cast<int16_t>(r1 % kOptionIdleFrames);
     const int16_t orbit_speed = static_cast<int16_t>((r3 & 3) + 3);
     option.orbit_speed = (r4 & 1) != 0 ? static_cast<int16_t>(-orbit_speed) : orbit_speed;
   }
@@ -332,27 +322,15 @@ struct Body {
 };
 Body DrawBody(GuestContext& c, gp<OptionEntry> option) {
   const uint32_t frame = static_cast<uint32_t>(option->heading.get() + 4) >> 3 & 63;
-  Point at = PositionOf(option);
+  const Point at = PositionOf(option);
   if (frame == 0) {
-    option->idle_countdown = static_cast<int16_t>(option->idle_countdown.get() - 1);
-    if (option->idle_countdown.get() < 0) {
-      option->idle_countdown = option->idle_reload.get();
-      option->idle_frame = static_cast<int16_t>(option->idle_frame.get() + 1);
-      if (option->idle_frame.get() >= static_cast<int16_t>(kIdleFrames)) option->idle_frame = 0;
-    }
-    const int8_t idle = gp<int8_t>(c.Address(sym::OptionIdleFrames))[option->idle_frame.get()];
-    DrawSprite(c, Build().type1_idle_sprite + static_cast<uint32_t>(static_cast<int32_t>(idle)), at.x, at.y,
-               kBodyLayer);
+    const int32_t idle = StepOptionIdle(c, option);
+    DrawSprite(c, Build().type1_idle_sprite + static_cast<uint32_t>(idle), at.x, at.y, kBodyLayer);
     return {at, true};
   }
-  const bool mirrored = frame >= 32;
-  const uint32_t f = mirrored ? 64 - frame : frame;
-  const DirectionOffset offset = gp<DirectionOffset>(c.Address(sym::OptionDirectionOffsets))[static_cast<int32_t>(f)];
-  at.x = AddWrap(at.x, Whole(mirrored ? -offset.dx : offset.dx));
-  at.y = AddWrap(at.y, Whole(offset.dy));
-  const gp<SpriteCommand> sprite = DrawSprite(c, Build().type1_body_sprite + f, at.x, at.y, kBodyLayer);
-  if (mirrored) MirrorSprite(sprite, 1);
-  return {at, false};
+  const OptionSpriteAt drawn = DrawOptionDirection(c, Build().type1_body_sprite, sym::OptionDirectionOffsets,
+                                                   static_cast<int32_t>(frame), at.x, at.y, kBodyLayer);
+  return {{drawn.x, drawn.y}, false};
 }
 
 // The lock ring: four arms of seven sprites turning about the body.
@@ -418,11 +396,9 @@ void Fire(GuestContext& c, const SideFrame& side, uint32_t k) {
     // Every option fires the type-0 shots; a locked one adds its lock shots
     // on the shot frames between its checks.
     const bool hold = side.block->hold.get() == 1;
-    request->heading = static_cast<int16_t>(side.owner.pair_word_44(1).get() == 1 ? kPulseShot : kPlainShot);
-    request->split = 1;
-    request->side = locked ? 1 : 0;  // the lock flag of the type-0 shots
     request->option_link = link;
-    c.Call(sym::SpawnType0OptionShots, request.address(), locked || hold ? 1u : 0u);
+    // The side word carries the lock flag of the type-0 shots.
+    FireType0OptionShots(c, request, side.owner.pair_word_44(1).get(), locked ? 1 : 0, locked || hold ? 1u : 0u);
     if (locked && option->lock_check.get() == 0) {
       request->heading = option->heading.get();
       request->mode = kLockedShot;

@@ -120,10 +120,7 @@ class ShipFireTest : public ShotUnitTest {
   }
 
   // The sequence's draws, as the seed gives them.
-  uint32_t NextDraw() {
-    host_seed_ = host_seed_ * 1103515245u + 12345u;
-    return host_seed_ >> 16;
-  }
+  uint32_t NextDraw() { return ShotUnitTest::NextDraw(host_seed_); }
 
   uint32_t status_ = 0;
   gp<PlayerShip> ship_;

@@ -104,6 +104,14 @@ class ShotUnitTest : public ModuleTest {
     }
   }
 
+  // The host copy of the module's generator: the seed after `seed`; and a
+  // draw, which steps `seed` on and gives the new seed's upper half.
+  static uint32_t NextSeed(uint32_t seed) { return seed * 1103515245u + 12345u; }
+  static uint32_t NextDraw(uint32_t& seed) {
+    seed = NextSeed(seed);
+    return seed >> 16;
+  }
+
   // Collision entries whose copy word is `copy_word` and whose first box
   // has the tag `tag`.
   void GiveBodiesCopyWord(uint32_t copy_word, uint32_t tag) {

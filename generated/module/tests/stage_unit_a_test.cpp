@@ -20,8 +20,6 @@ constexpr int16_t kSubGroup = 2;
 constexpr uint32_t kGroup = 4 * 1 + kSubGroup;  // player 1's third option
 constexpr uint32_t kFlaggedTally = 9;
 
-uint32_t Step(uint32_t seed) { return seed * 1103515245u + 12345u; }
-
 class StageUnitATest : public ShotUnitTest {
  protected:
   explicit StageUnitATest(const BuildDescriptor& build = kSelaRuzareraBuild) : ShotUnitTest(build) {
@@ -117,9 +115,9 @@ TEST_F(StageUnitATest, TheResetClearsThePoolAndSeedsEachGroupFromTwoDraws) {
   uint32_t seed = kSeed;
   for (uint32_t g = 0; g < 8; ++g) {
     const ShotGroup group = ShotGroupOf(Guest(), kStageUnitAShape, g);
-    seed = Step(seed);
+    seed = NextSeed(seed);
     EXPECT_EQ(group.variant(0).get(), static_cast<int32_t>(seed >> 16 & 3)) << g;
-    seed = Step(seed);
+    seed = NextSeed(seed);
     EXPECT_EQ(group.phase().get(), static_cast<int32_t>(seed >> 24 & 3)) << g;
     EXPECT_EQ(group.next_slot().get(), 0);
     EXPECT_EQ(group.in_use().get(), 0);
@@ -592,10 +590,10 @@ class StageObjectABreakTest : public StageObjectAHitTest {
 TEST_F(StageObjectABreakTest, TheBreakUpSlowsJittersAndFadesOverNineFrames) {
   const gp<ShotSlot> slot = Breaking();
   SetWord(sym::RandomSeed, kSeed);
-  const uint32_t r = (Step(kSeed) >> 16) % 10;
+  const uint32_t r = (NextSeed(kSeed) >> 16) % 10;
   Body(slot)->enabled = 1;
   EXPECT_EQ(Break(slot), 1u);
-  EXPECT_EQ(WordAt(sym::RandomSeed), Step(kSeed));
+  EXPECT_EQ(WordAt(sym::RandomSeed), NextSeed(kSeed));
   EXPECT_EQ(slot->state, kShotSpent);
   EXPECT_EQ(slot->speed.get(), 128);
   EXPECT_EQ(slot->heading.get(), 200);

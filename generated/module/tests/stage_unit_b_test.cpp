@@ -126,8 +126,7 @@ TEST_F(StageUnitBTest, TheResetClearsThePoolAndDrawsEachSidesRotation) {
   uint32_t seed = kSeed;
   for (uint32_t side = 0; side < 2; ++side) {
     SCOPED_TRACE(side);
-    seed = seed * 1103515245u + 12345u;
-    EXPECT_EQ(static_cast<uint32_t>(Group(side).variant(0).get()), (seed >> 16) % 3);
+    EXPECT_EQ(static_cast<uint32_t>(Group(side).variant(0).get()), NextDraw(seed) % 3);
     EXPECT_EQ(Group(side).slot(3)->state, kShotFree);
     EXPECT_EQ(Group(side).in_use().get(), 0);
     EXPECT_EQ(Group(side).spawn_cooldown().get(), 0);
@@ -622,10 +621,7 @@ TEST_F(StageUnitBTest, TheBreakUpSparksSoundsAndFadesOverEightFrames) {
   slot->reload = 3;
   uint32_t seed = WordAt(sym::RandomSeed);
   uint32_t u[7];
-  for (uint32_t& draw : u) {
-    seed = seed * 1103515245u + 12345u;
-    draw = seed >> 16;
-  }
+  for (uint32_t& draw : u) draw = NextDraw(seed);
 
   EXPECT_EQ(Call<uint32_t>(sym::BreakStageObjectB, slot.address()), 1u);
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);

@@ -575,16 +575,12 @@ TEST_P(StageUnitCBreakTest, TheBreakUpSparksSoundsAndRunsItsEightSteps) {
   const uint32_t flagged = Flagged();
 
   uint32_t seed = WordAt(sym::RandomSeed);
-  auto draw = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  };
   EXPECT_EQ(Call<uint32_t>(sym::BreakStageObjectC, slot.address()), 1u);
   EXPECT_EQ(slot->state, kShotSpent);
   EXPECT_EQ(slot->started, 1);
   EXPECT_EQ(slot->speed.get(), row.speed);
   EXPECT_EQ(slot->heading.get(), row.heading);
-  const uint32_t r = draw() % 10;
+  const uint32_t r = NextDraw(seed) % 10;
   const uint32_t a = static_cast<uint32_t>(row.heading + 2 * static_cast<int32_t>(r) - 8) & 511;
   EXPECT_EQ(slot->vx.get(), row.speed * SineAt(a));
   EXPECT_EQ(slot->vy.get(), row.speed * SineAt(a + 128));
@@ -600,8 +596,8 @@ TEST_P(StageUnitCBreakTest, TheBreakUpSparksSoundsAndRunsItsEightSteps) {
   // The block holds the third spark's place and its parameters.
   uint32_t s1 = 0, s2 = 0;
   for (int k = 0; k < 3; ++k) {
-    s1 = draw();
-    s2 = draw();
+    s1 = NextDraw(seed);
+    s2 = NextDraw(seed);
   }
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
   const CreationWords& block = *gp<CreationWords>(Addr(sym::EffectSpawnBlock));

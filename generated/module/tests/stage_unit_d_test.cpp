@@ -107,8 +107,7 @@ TEST_F(StageUnitDTest, TheResetDrawsEachSidesFrameSelectorAndTheFirstShotTakesTh
   Call(sym::ResetStageUnitD);
   uint32_t seed = kSeed;
   for (uint32_t side = 0; side < 2; ++side) {
-    seed = seed * 1103515245u + 12345u;
-    EXPECT_EQ(static_cast<uint32_t>(Group(side).variant(0).get()), (seed >> 16) & 3) << side;
+    EXPECT_EQ(static_cast<uint32_t>(Group(side).variant(0).get()), NextDraw(seed) & 3) << side;
     EXPECT_EQ(Group(side).phase().get(), 0);
     EXPECT_EQ(Group(side).in_use().get(), 0);
   }
@@ -389,10 +388,7 @@ TEST_F(StageUnitDTest, TheBreakUpSparksTwiceSoundsAndShowsEightFrames) {
   slot->reload = 3;
   uint32_t seed = WordAt(sym::RandomSeed);
   uint32_t draws[4];
-  for (uint32_t& d : draws) {
-    seed = seed * 1103515245u + 12345u;
-    d = seed >> 16;
-  }
+  for (uint32_t& d : draws) d = NextDraw(seed);
 
   EXPECT_EQ(Call<uint32_t>(sym::BreakStageObjectD, slot.address()), 1u);
   EXPECT_EQ(slot->state, kShotSpent);
