@@ -130,12 +130,16 @@ TEST_P(ScriptRunTest, SequenceBRunsItsStatesInOrderForTheirFrames) {
   EXPECT_EQ(s9[136].panels[7].alpha.get(), 96);
 
   // State 8's end shows the trio and hides panels 1 and 5.
-  const Snapshot& end8 = Of(8).back();
+  const std::vector<Snapshot> s8 = Of(8);
+  ASSERT_FALSE(s8.empty());
+  const Snapshot& end8 = s8.back();
   EXPECT_EQ(end8.panels[1].alpha.get(), 0);
   EXPECT_EQ(end8.panels[2].alpha.get(), 255);
   EXPECT_EQ(end8.panels[4].alpha.get(), 255);
   // State 10's end puts panels 2, 4 and 5 in place.
-  const Snapshot& end10 = Of(10).back();
+  const std::vector<Snapshot> s10 = Of(10);
+  ASSERT_FALSE(s10.empty());
+  const Snapshot& end10 = s10.back();
   for (const int i : {2, 4, 5}) {
     EXPECT_EQ(end10.panels[i].x.get(), Pixels(-104)) << i;
     EXPECT_EQ(end10.panels[i].y.get(), 0) << i;
