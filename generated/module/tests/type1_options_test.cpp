@@ -37,6 +37,7 @@ struct SeenRequest {
   int32_t x, y;
   uint32_t mode, link;
   uint32_t r4;
+  uint32_t word_36;  // the owner block's shots carry the link here
 };
 
 class Type1OptionTest : public ShotUnitTest {
@@ -82,7 +83,8 @@ class Type1OptionTest : public ShotUnitTest {
         const uint32_t r = static_cast<uint32_t>(ctx.r3);
         shots->push_back({Peek<uint32_t>(r), Peek<uint16_t>(r + 4), Peek<int16_t>(r + 6), Peek<int16_t>(r + 8),
                           Peek<uint16_t>(r + 10), Peek<uint16_t>(r + 12), Peek<int32_t>(r + 16), Peek<int32_t>(r + 20),
-                          Peek<uint32_t>(r + 28), Peek<uint32_t>(r + 32), static_cast<uint32_t>(ctx.r4)});
+                          Peek<uint32_t>(r + 28), Peek<uint32_t>(r + 32), static_cast<uint32_t>(ctx.r4),
+                          Peek<uint32_t>(r + 36)});
       });
     }
   }
@@ -804,11 +806,9 @@ TEST_P(Type1BuildTest, EachLibraryRegistersItsOwnVersionsOrNone) {
   const bool vostik = library.find("vostik") != std::string::npos;
 
   for (CodeSymbol routine : {sym::StartType1Options, sym::ClearType1Options, sym::StartType1Hold, sym::EndType1Hold,
-                             sym::GetType1OptionPosition}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !owner_block);
+                             sym::GetType1OptionPosition, sym::StepType1Options, sym::LockType1Option}) {
+    EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
-  EXPECT_EQ(ThisImage().RoutineOf(sym::StepType1Options) != nullptr, !owner_block);
-  EXPECT_NE(ThisImage().RoutineOf(sym::LockType1Option), nullptr);
   EXPECT_EQ(Build().type1_body_sprite, vostik ? 42718u : ambrel ? 42927u : 42720u);
   EXPECT_EQ(Build().type1_idle_sprite, vostik ? 42681u : ambrel ? 42890u : 42683u);
 
@@ -825,10 +825,7 @@ TEST_P(Type1BuildTest, EachLibraryRegistersItsOwnVersionsOrNone) {
   EXPECT_EQ(Peek<uint8_t>(blocks), 0);
   EXPECT_EQ(Peek<uint8_t>(blocks + 2 * size), 0xEE);
 
-  if (owner_block) {
-    EXPECT_THROW(Step(), xrt::runtime::GuestThreadStop);
-    return;
-  }
+  if (owner_block) return;  // its owner comes through the owner block: stepped below
   Start(kTwoOptions);
   Option(0)->state = kOptionAppearing;
   Option(0)->heading = 64;
