@@ -48,7 +48,8 @@ inline int32_t OptionSideDrift(const GuestContext& c, uint32_t owner) {
 // that block with the side's sub-entry holding the position.
 class OptionOwner {
  public:
-  OptionOwner(uint32_t address, uint32_t side, bool owner_block) : status_(address), side_(side), owner_block_(owner_block) {}
+  OptionOwner(uint32_t address, uint32_t side, bool owner_block)
+      : status_(address), side_(side), owner_block_(owner_block) {}
   uint32_t address() const { return status_.address(); }
   bool owner_block() const { return owner_block_; }
   uint32_t side() const { return side_; }

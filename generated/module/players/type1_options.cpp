@@ -442,7 +442,8 @@ bool CheckLockOnShot(GuestContext& c, gp<OptionEntry> option) {
 // The owner block's shots carry the side in the word where the others
 // carry the link, and the link behind the request.
 template <class Block>
-void FireOwnerBlock(GuestContext& c, const SideFrame<Block>& side, uint32_t k, gp<OwnerBlockShotRequest> block_request) {
+void FireOwnerBlock(GuestContext& c, const SideFrame<Block>& side, uint32_t k,
+                    gp<OwnerBlockShotRequest> block_request) {
   const gp<OptionEntry> option(side.block.address() + sizeof(OptionEntry) * k);
   const gp<ShotRequest> request(block_request.address());
   request->split = 1;
@@ -607,8 +608,7 @@ template <class Block>
 void StepOption(GuestContext& c, const SideFrame<Block>& side, uint32_t k) {
   const gp<Block> block = side.block;
   const gp<OptionEntry> option(block.address() + sizeof(OptionEntry) * k);
-  const gp<TrailPoint> trail(block.address() + offsetof(Block, trails) +
-                             sizeof(TrailPoint) * kType1TrailPoints * k);
+  const gp<TrailPoint> trail(block.address() + offsetof(Block, trails) + sizeof(TrailPoint) * kType1TrailPoints * k);
   const bool hold = block->hold.get() == 1;
   if (!hold) {
     option->lock_target = 0;
@@ -704,8 +704,7 @@ void StepSide(GuestContext& c, gp<Block> block, uint32_t side_number, Flavour fl
   }
   if (block->hold.get() == 1) {
     const OptionPoint& behind = block->history[9];
-    uint32_t toward =
-        AngleToward(c, {owner.x(), AddWrap(owner.y(), kHoldAimBelow)}, {behind.x.get(), behind.y.get()});
+    uint32_t toward = AngleToward(c, {owner.x(), AddWrap(owner.y(), kHoldAimBelow)}, {behind.x.get(), behind.y.get()});
     // The publishing formation turns the other way while its lead is free.
     if (flavour == Flavour::kPublishing && !lead_locked) toward = (0 - toward) & kAngleMask;
     const uint32_t free_turn = flavour == Flavour::kOwnerBlock ? kSlowHoldTurn : kHoldTurn;
@@ -741,8 +740,8 @@ ORVANE_ROUTINE_VERSIONS(sym::StartType1Hold, &BuildDescriptor::type1_options,
                         &type1_options::StartType1Hold<Type1OptionBlock>,
                         &type1_options::StartType1Hold<Type1OptionBlock>,
                         &type1_options::StartType1Hold<ShortType1OptionBlock>);
-ORVANE_ROUTINE_VERSIONS(sym::EndType1Hold, &BuildDescriptor::type1_options, &type1_options::EndType1Hold<Type1OptionBlock>,
-                        &type1_options::EndType1Hold<Type1OptionBlock>,
+ORVANE_ROUTINE_VERSIONS(sym::EndType1Hold, &BuildDescriptor::type1_options,
+                        &type1_options::EndType1Hold<Type1OptionBlock>, &type1_options::EndType1Hold<Type1OptionBlock>,
                         &type1_options::EndType1Hold<ShortType1OptionBlock>);
 ORVANE_ROUTINE_VERSIONS(sym::GetType1OptionPosition, &BuildDescriptor::type1_options,
                         &type1_options::GetType1OptionPosition<Type1OptionBlock>,

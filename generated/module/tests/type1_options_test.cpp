@@ -1177,12 +1177,11 @@ struct OwnerBlockShotCase {
   uint32_t pulse;
   bool type0_shot;  // else a lock shot, or none
   bool lock_shot;
-  int16_t kind;     // the type-0 shot's kind value
+  int16_t kind;  // the type-0 shot's kind value
   uint32_t r4;
   int16_t heading;  // after the frame, from 20
 };
-class Type1OwnerBlockShotTest : public Type1OwnerBlockTest,
-                                public ::testing::WithParamInterface<OwnerBlockShotCase> {};
+class Type1OwnerBlockShotTest : public Type1OwnerBlockTest, public ::testing::WithParamInterface<OwnerBlockShotCase> {};
 
 TEST_P(Type1OwnerBlockShotTest, AFreeOptionFiresTheType0ShotsAndALockedOneOnlyItsLockShots) {
   const OwnerBlockShotCase& row = GetParam();
