@@ -10,8 +10,11 @@
 //                       the aim point of a lock target
 //   [steering]          SteerOptionToPoint and its twin
 //   [drawing]           the trail, the body and the lock ring
-//   [frame step]        StepType1Options, base and publishing: history,
-//                       formation, states, shots
+//   [frame step]        StepType1Options, base, publishing and through the
+//                       owner block: history, formation, states, shots
+//
+// The owner-block library's block has a shorter history, so the routines
+// that reach behind it are templates over the two block layouts.
 
 #include <cstring>
 
