@@ -164,19 +164,22 @@ struct Type1HoldRecord {
   be<uint16_t> one_a, one_b;  // 1 and 1
 };
 XRT_CHECK_SIZE(Type1HoldRecord, 6);
-struct Type1OptionBlock {
+template <uint32_t HistoryPoints>
+struct Type1OptionBlockLayout {
+  static constexpr uint32_t kHistoryPoints = HistoryPoints;
   OptionEntry options[kOptionsPerSide];
   Type1HoldRecord hold_records[kOptionsPerSide];
   be<uint32_t> owner;         // the side's player status, 0 = not started
   be<uint32_t> formation_heading;  // 0..511, hold mode
   be<int32_t> hold;           // 1 while the hold-fire mode runs
-  OptionPoint history[kType1HistoryPoints];
+  OptionPoint history[HistoryPoints];
   TrailPoint trails[kOptionsPerSide][kType1TrailPoints];
   OptionPoint positions[kOptionsPerSide][kType1PositionPoints];
   OptionLink links[kOptionsPerSide];
-  uint8_t unit_owned_3756[4];
+  uint8_t unit_owned_after_links[4];
   be<uint32_t> start_word_a, start_word_b;  // 120 each at start
 };
+using Type1OptionBlock = Type1OptionBlockLayout<kType1HistoryPoints>;
 XRT_CHECK_OFFSET(Type1OptionBlock, hold_records, 512);
 XRT_CHECK_OFFSET(Type1OptionBlock, owner, 536);
 XRT_CHECK_OFFSET(Type1OptionBlock, hold, 544);
@@ -186,6 +189,19 @@ XRT_CHECK_OFFSET(Type1OptionBlock, positions, 2892);
 XRT_CHECK_OFFSET(Type1OptionBlock, links, 3660);
 XRT_CHECK_OFFSET(Type1OptionBlock, start_word_a, 3760);
 XRT_CHECK_SIZE(Type1OptionBlock, 3768);
+
+// The block of the library whose options reach the player through its own
+// owner block: a history of 75 points, the areas behind it 400 bytes nearer.
+inline constexpr uint32_t kShortType1HistoryPoints = 75;
+using ShortType1OptionBlock = Type1OptionBlockLayout<kShortType1HistoryPoints>;
+XRT_CHECK_OFFSET(ShortType1OptionBlock, owner, 536);
+XRT_CHECK_OFFSET(ShortType1OptionBlock, hold, 544);
+XRT_CHECK_OFFSET(ShortType1OptionBlock, history, 548);
+XRT_CHECK_OFFSET(ShortType1OptionBlock, trails, 1148);
+XRT_CHECK_OFFSET(ShortType1OptionBlock, positions, 2492);
+XRT_CHECK_OFFSET(ShortType1OptionBlock, links, 3260);
+XRT_CHECK_OFFSET(ShortType1OptionBlock, start_word_a, 3360);
+XRT_CHECK_SIZE(ShortType1OptionBlock, 3368);
 
 // The path a type-3 option keeps toward its target: a cubic curve through
 // four control points, whole pixels between frames.
@@ -234,8 +250,9 @@ XRT_CHECK_SIZE(Type3OptionBlock, 2352);
 inline gp<Type0OptionBlock> Type0BlockOf(const GuestContext& c, uint32_t side) {
   return gp<Type0OptionBlock>(c.Address(sym::Type0OptionBlock) + sizeof(Type0OptionBlock) * side);
 }
-inline gp<Type1OptionBlock> Type1BlockOf(const GuestContext& c, uint32_t side) {
-  return gp<Type1OptionBlock>(c.Address(sym::Type1OptionBlock) + Build().type1_option_block_size * side);
+template <class Block = Type1OptionBlock>
+inline gp<Block> Type1BlockOf(const GuestContext& c, uint32_t side) {
+  return gp<Block>(c.Address(sym::Type1OptionBlock) + Build().type1_option_block_size * side);
 }
 inline gp<Type3OptionBlock> Type3BlockOf(const GuestContext& c, uint32_t side) {
   return gp<Type3OptionBlock>(c.Address(sym::Type3OptionBlock) + sizeof(Type3OptionBlock) * side);

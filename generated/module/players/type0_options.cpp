@@ -67,45 +67,6 @@ uint32_t SideOf(PlayerBlock owner) { return static_cast<uint32_t>(static_cast<in
 
 gp<Type0OptionBlock> BlockOf(const GuestContext& c, PlayerBlock owner) { return Type0BlockOf(c, SideOf(owner)); }
 
-// What the unit reads of a side's owner: the side's player status, or, in
-// the library whose option units reach the player through its own block,
-// that block with the side's sub-entry holding the position.
-class Owner {
- public:
-  Owner(uint32_t address, uint32_t side, bool owner_block) : status_(address), side_(side), owner_block_(owner_block) {}
-  uint32_t address() const { return status_.address(); }
-  bool owner_block() const { return owner_block_; }
-  uint32_t side() const { return side_; }
-
-  int32_t formation() const { return status_->setup_byte; }
-  int32_t x() const { return owner_block_ ? status_.sub_entry_x(side_) : status_.x(); }
-  int32_t y() const { return owner_block_ ? status_.sub_entry_y(side_) : status_.y(); }
-  uint32_t shot_word() const { return owner_block_ ? status_.owner_shot_word() : status_.pair_word_44(0); }
-  uint32_t fire_pulse() const { return owner_block_ ? status_.owner_fire_pulse() : status_.pair_word_44(1); }
-  // The side drifts with the stage while its ship stands still.
-  int32_t drift(const GuestContext& c) const {
-    if (!owner_block_) return OptionSideDrift(c, address());
-    return SideDrift(GameBlock(c.Address(sym::PlayerBlock)), status_.owner_game_block(),
-                     status_.owner_move_x() != 0 || status_.owner_move_y() != 0);
-  }
-  // The sideways velocity the circle's rotation follows: the owner block's
-  // comes from the sub-entry it names as current.
-  int32_t sideways_velocity() const {
-    return owner_block_ ? status_.sub_entry_move_x(status_->current_sub_entry) : status_.own_move_x();
-  }
-  // The owner block holds a side's shots back while another sub-entry is
-  // current, the side's sub-entry word is set and the block's word is clear.
-  bool shots_held() const {
-    return owner_block_ && status_->current_sub_entry != side_ && status_.sub_entry_shot_gate(side_) != 0 &&
-           status_.owner_shot_gate() == 0;
-  }
-
- private:
-  PlayerBlock status_;
-  uint32_t side_;
-  bool owner_block_;
-};
-
 // The options a formation flies. The blocks hold four: a larger count from
 // the table flies those four.
 uint32_t OptionCount(const GuestContext& c, int32_t formation) {
@@ -155,7 +116,7 @@ void DrawCircling(GuestContext& c, int32_t circle_angle, gp<OptionEntry> e) {
 }
 
 // An active option's shot, from where it stands.
-void FireOption(GuestContext& c, const Owner& owner, gp<Type0OptionBlock> b, uint32_t k) {
+void FireOption(GuestContext& c, const OptionOwner& owner, gp<Type0OptionBlock> b, uint32_t k) {
   if (owner.shots_held()) return;
   const gp<OptionEntry> e(b.address() + sizeof(OptionEntry) * k);
   const bool hold = b->hold == 1;
@@ -182,7 +143,7 @@ void FireOption(GuestContext& c, const Owner& owner, gp<Type0OptionBlock> b, uin
 
 // Binds the block of the owner's side to the owner and starts its four
 // options where the owner stands.
-uint32_t StartOptions(GuestContext& c, gp<ShotRequest> request, const Owner& owner) {
+uint32_t StartOptions(GuestContext& c, gp<ShotRequest> request, const OptionOwner& owner) {
   const gp<Type0OptionBlock> b = Type0BlockOf(c, owner.side());
   const int16_t formation = request->member;  // the formation number
   const gp<FormationRecord> records(Word(c, sym::Type0FormationRecords, static_cast<uint32_t>(formation)).get());
@@ -222,12 +183,12 @@ uint32_t StartOptions(GuestContext& c, gp<ShotRequest> request, const Owner& own
 
 uint32_t StartType0Options(GuestContext& c, gp<ShotRequest> request) {
   const PlayerBlock status(request->player_record);
-  return StartOptions(c, request, Owner(status.address(), SideOf(status), false));
+  return StartOptions(c, request, OptionOwner(status.address(), SideOf(status), false));
 }
 
 // The owner block's start takes the side from the request.
 uint32_t StartType0OptionsOwnerBlock(GuestContext& c, gp<ShotRequest> request) {
-  return StartOptions(c, request, Owner(request->player_record, request->side, true));
+  return StartOptions(c, request, OptionOwner(request->player_record, request->side, true));
 }
 
 uint32_t ClearType0Options(GuestContext& c, gp<be<uint32_t>> owner_word) {
@@ -270,7 +231,7 @@ uint32_t SteerType0Option(GuestContext& c, gp<OptionEntry> e, int32_t x, int32_t
 }
 
 // One option's frame: its state, its move, its link, its shot and its body.
-void StepOption(GuestContext& c, const Owner& owner, gp<Type0OptionBlock> b, uint32_t k, int32_t circle_offset,
+void StepOption(GuestContext& c, const OptionOwner& owner, gp<Type0OptionBlock> b, uint32_t k, int32_t circle_offset,
                 int32_t drift) {
   const gp<OptionEntry> e(b.address() + sizeof(OptionEntry) * k);
   OptionLink& link = b->links[k];
@@ -357,7 +318,7 @@ void StepSides(GuestContext& c, bool owner_block) {
   for (uint32_t side = 0; side < 2; ++side) {
     const gp<Type0OptionBlock> b = Type0BlockOf(c, side);
     if (b->owner == 0) continue;
-    const Owner owner(b->owner, side, owner_block);
+    const OptionOwner owner(b->owner, side, owner_block);
     for (OptionLink& link : b->links) link.took_part = 0;
     b->spread_copy = static_cast<int32_t>(ShipOf(c, side)->spread_offset.get());
 

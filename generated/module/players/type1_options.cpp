@@ -10,8 +10,11 @@
 //                       the aim point of a lock target
 //   [steering]          SteerOptionToPoint and its twin
 //   [drawing]           the trail, the body and the lock ring
-//   [frame step]        StepType1Options, base and publishing: history,
-//                       formation, states, shots
+//   [frame step]        StepType1Options, base, publishing and through the
+//                       owner block: history, formation, states, shots
+//
+// The owner-block library's block has a shorter history, so the routines
+// that reach behind it are templates over the two block layouts.
 
 #include <cstring>
 
@@ -32,7 +35,6 @@ namespace type1_options {
 constexpr int16_t kStartHoldRadius = 168;  // pixels, the formation radius a hold starts from
 constexpr int16_t kHoldRadiusStep = 2;
 constexpr uint32_t kStartWordValue = 120;
-constexpr uint32_t kAnchorSpacing = 25;  // recorded moves between two options
 constexpr int32_t kOrbitRadius = 40;
 constexpr int16_t kAlphaFull = 128;
 constexpr int16_t kAppearStep = 8;
@@ -78,6 +80,12 @@ constexpr uint32_t kGlowColour = 0x308040, kIdleGlowColour = 0x307050;
 constexpr uint32_t kUpDownBits = 4 | 8;
 constexpr int32_t kSteerLineY = 0x1300000;
 constexpr uint32_t kSteerTurn = 1;
+// The owner-block options: their formation turns slowly while the lead is
+// free, their hold formation is half as high as it is wide, and their
+// headings in the hold mode follow the line from a point farther down.
+constexpr uint32_t kSlowHoldTurn = 1;
+constexpr int32_t kHoldLineY = 0x1E00000;
+constexpr int32_t kHoldWidthPercent = 100, kHoldHeightPercent = 50;
 
 constexpr int32_t kSpriteLift = 0x20000;  // the trail and the ring sit 2 pixels up
 
@@ -95,8 +103,14 @@ struct Point {
 
 int32_t Shifted(int32_t value, uint32_t shift) { return static_cast<int32_t>(static_cast<uint32_t>(value) << shift); }
 
-gp<Type1OptionBlock> BlockOfOwner(const GuestContext& c, PlayerBlock owner) {
-  return Type1BlockOf(c, static_cast<uint32_t>(owner->number));
+// The options trail the ship at every fifth of the history: 25 recorded
+// moves apart, or 15 in the shorter history.
+template <class Block>
+constexpr uint32_t kAnchorSpacing = Block::kHistoryPoints / 5;
+
+template <class Block = Type1OptionBlock>
+gp<Block> BlockOfOwner(const GuestContext& c, PlayerBlock owner) {
+  return Type1BlockOf<Block>(c, static_cast<uint32_t>(owner->number));
 }
 
 // The options that take part in a formation. The blocks hold four, so a
@@ -117,9 +131,9 @@ Point PositionOf(gp<OptionEntry> option) { return {option->x.get(), option->y.ge
 
 // ---- [start and clear] ------------------------------------------------------
 
-uint32_t StartType1Options(GuestContext& c, gp<ShotRequest> request) {
-  const PlayerBlock owner(request->player_record.get());
-  const gp<Type1OptionBlock> block = BlockOfOwner(c, owner);
+template <class Block>
+uint32_t StartOptions(GuestContext& c, gp<ShotRequest> request, const OptionOwner& owner) {
+  const gp<Block> block = Type1BlockOf<Block>(c, owner.side());
   block->owner = owner.address();
 
   for (uint32_t k = 0; k < kOptionsPerSide; ++k) {
@@ -130,8 +144,8 @@ uint32_t StartType1Options(GuestContext& c, gp<ShotRequest> request) {
     const uint32_t r4 = OptionRandom(c);
     option.owner = owner.address();
     option.formation = static_cast<uint8_t>(request->member.get());
-    option.x = owner.x().get();
-    option.y = owner.y().get();
+    option.x = owner.x();
+    option.y = owner.y();
     option.state = kOptionStarted;
     option.index = static_cast<uint8_t>(k);
     option.hold_radius = kStartHoldRadius;
@@ -153,8 +167,8 @@ uint32_t StartType1Options(GuestContext& c, gp<ShotRequest> request) {
   }
 
   for (OptionPoint& point : block->history) {
-    point.x = owner.x().get();
-    point.y = owner.y().get();
+    point.x = owner.x();
+    point.y = owner.y();
   }
   for (uint32_t k = 0; k < kOptionsPerSide; ++k) block->links[k].option_index = static_cast<int32_t>(k);
   block->start_word_a = kStartWordValue;
@@ -162,8 +176,24 @@ uint32_t StartType1Options(GuestContext& c, gp<ShotRequest> request) {
   return 1;
 }
 
+uint32_t StartType1Options(GuestContext& c, gp<ShotRequest> request) {
+  const PlayerBlock status(request->player_record.get());
+  return StartOptions<Type1OptionBlock>(c, request,
+                                        OptionOwner(status.address(), static_cast<uint32_t>(status->number), false));
+}
+
+// The owner block's start takes the side from the request and the position
+// from the side's sub-entry.
+uint32_t StartType1OptionsOwnerBlock(GuestContext& c, gp<ShotRequest> request) {
+  return StartOptions<ShortType1OptionBlock>(c, request, OptionOwner(request->player_record, request->side, true));
+}
+
+// The clear, hold and position routines read only the words in front of
+// the history, which both layouts share; every library finds the block from
+// the owner's side byte.
+template <class Block>
 uint32_t ClearType1Options(GuestContext& c, gp<be<uint32_t>> owner_word) {
-  const gp<Type1OptionBlock> block = BlockOfOwner(c, PlayerBlock(owner_word->get()));
+  const gp<Block> block = BlockOfOwner<Block>(c, PlayerBlock(owner_word->get()));
   block->hold = 0;
   for (OptionEntry& option : block->options) {
     if (option.state == kOptionFree) continue;
@@ -173,9 +203,10 @@ uint32_t ClearType1Options(GuestContext& c, gp<be<uint32_t>> owner_word) {
   return 1;
 }
 
+template <class Block>
 void StartType1Hold(GuestContext& c, uint32_t owner_address) {
   const PlayerBlock owner(owner_address);
-  const gp<Type1OptionBlock> block = BlockOfOwner(c, owner);
+  const gp<Block> block = BlockOfOwner<Block>(c, owner);
   block->hold = 1;
   block->formation_heading = 0;
   for (Type1HoldRecord& record : block->hold_records) {
@@ -194,10 +225,14 @@ void StartType1Hold(GuestContext& c, uint32_t owner_address) {
   }
 }
 
-void EndType1Hold(GuestContext& c, uint32_t owner) { BlockOfOwner(c, PlayerBlock(owner))->hold = 0; }
+template <class Block>
+void EndType1Hold(GuestContext& c, uint32_t owner) {
+  BlockOfOwner<Block>(c, PlayerBlock(owner))->hold = 0;
+}
 
+template <class Block>
 void GetType1OptionPosition(GuestContext& c, uint32_t owner, uint32_t k, gp<be<int32_t>> x, gp<be<int32_t>> y) {
-  const OptionEntry& option = BlockOfOwner(c, PlayerBlock(owner))->options[k];
+  const OptionEntry& option = BlockOfOwner<Block>(c, PlayerBlock(owner))->options[k];
   *x = option.x.get();
   *y = option.y.get();
 }
@@ -352,23 +387,28 @@ void DrawLockRing(GuestContext& c, gp<OptionEntry> option, Point at) {
 
 // ---- [frame step] ------------------------------------------------------------
 
-// The two ways the unit steps a side. The publishing options also show
+// The ways the unit steps a side. The publishing options also show
 // themselves in their links each frame, steer their headings by the held
 // directions and the ship's spread, hold station one place farther from a
 // lock, draw a glow over their bodies and fire through the type-0 shots.
-enum class Flavour { kBase, kPublishing };
+// The owner-block options publish, hold station and glow alike, but read
+// their owner through its owner block, keep their own headings and
+// formation, and fire the type-0 shots only while they hold no lock.
+enum class Flavour { kBase, kPublishing, kOwnerBlock };
 
+template <class Block>
 struct SideFrame {
-  gp<Type1OptionBlock> block;
-  PlayerBlock owner;
+  gp<Block> block;
+  OptionOwner owner;
   int32_t drift;
   gp<FormationRecord> records;
   uint32_t held;  // the owner's held input of this frame
   Flavour flavour;
 };
 
-gp<OptionLink> LinkOf(const SideFrame& side, uint32_t k) {
-  return gp<OptionLink>(side.block.address() + offsetof(Type1OptionBlock, links) + sizeof(OptionLink) * k);
+template <class Block>
+gp<OptionLink> LinkOf(const SideFrame<Block>& side, uint32_t k) {
+  return gp<OptionLink>(side.block.address() + offsetof(Block, links) + sizeof(OptionLink) * k);
 }
 
 // The lock check of a shot frame for a locked option, every other shot
@@ -380,15 +420,44 @@ bool CheckLockOnShot(GuestContext& c, gp<OptionEntry> option) {
   return option->lock_target.get() != 0;
 }
 
-void Fire(GuestContext& c, const SideFrame& side, uint32_t k) {
+// The owner block's shots carry the side in the word where the others
+// carry the link, and the link behind the request.
+template <class Block>
+void FireOwnerBlock(GuestContext& c, const SideFrame<Block>& side, uint32_t k,
+                    gp<OwnerBlockShotRequest> block_request) {
   const gp<OptionEntry> option(side.block.address() + sizeof(OptionEntry) * k);
-  StackFrame frame(c.ctx, c.base, sizeof(ShotRequest));
-  const gp<ShotRequest> request = frame.Alloc<ShotRequest>();
+  const gp<ShotRequest> request(block_request.address());
+  request->split = 1;
+  request->owner_side = side.owner.side();
+  block_request->option_link = LinkOf(side, k).address();
+  if (!CheckLockOnShot(c, option)) {
+    FireType0OptionShots(c, request, side.owner.fire_pulse(), 0, side.block->hold.get() == 1 ? 1u : 0u);
+  } else if (option->lock_check.get() == 0) {
+    // A locked option fires its lock shots on the shot frames between its
+    // checks, and nothing else.
+    request->heading = option->heading.get();
+    request->side = 1;
+    request->mode = kLockedShot;
+    c.Call(sym::SpawnType1LockShots, request.address());
+  }
+}
+
+template <class Block>
+void Fire(GuestContext& c, const SideFrame<Block>& side, uint32_t k) {
+  const gp<OptionEntry> option(side.block.address() + sizeof(OptionEntry) * k);
+  const bool owner_block = side.flavour == Flavour::kOwnerBlock;
+  StackFrame frame(c.ctx, c.base, owner_block ? sizeof(OwnerBlockShotRequest) : sizeof(ShotRequest));
+  const gp<ShotRequest> request(owner_block ? frame.Alloc<OwnerBlockShotRequest>().address()
+                                            : frame.Alloc<ShotRequest>().address());
   request->player_record = side.owner.address();
-  request->level = static_cast<uint16_t>(static_cast<int16_t>(side.owner->setup_byte));
+  request->level = static_cast<uint16_t>(side.owner.formation());
   request->member = static_cast<int16_t>(k);
   request->x = option->x.get();
   request->y = option->y.get();
+  if (owner_block) {
+    FireOwnerBlock(c, side, k, gp<OwnerBlockShotRequest>(request.address()));
+    return;
+  }
   const uint32_t link = LinkOf(side, k).address();
 
   const bool locked = CheckLockOnShot(c, option);
@@ -425,7 +494,8 @@ void Fire(GuestContext& c, const SideFrame& side, uint32_t k) {
 }
 
 // An active option records its position, turns its heading and fires.
-void StepActive(GuestContext& c, const SideFrame& side, uint32_t k) {
+template <class Block>
+void StepActive(GuestContext& c, const SideFrame<Block>& side, uint32_t k) {
   const gp<OptionEntry> option(side.block.address() + sizeof(OptionEntry) * k);
   OptionPoint* positions = side.block->positions[k];
   std::memmove(positions + 1, positions, sizeof(OptionPoint) * (kType1PositionPoints - 1));
@@ -435,19 +505,28 @@ void StepActive(GuestContext& c, const SideFrame& side, uint32_t k) {
   const uint32_t heading = static_cast<uint32_t>(option->heading.get());
   if (side.flavour == Flavour::kBase) {
     if (side.block->hold.get() == 0) {
-      const uint32_t toward = AngleToward(c, {side.owner.x().get(), kAimLineY}, PositionOf(option));
+      const uint32_t toward = AngleToward(c, {side.owner.x(), kAimLineY}, PositionOf(option));
       option->heading = Angle16(TurnAngle(toward, heading, kHeadingTurn));
+    }
+  } else if (side.flavour == Flavour::kOwnerBlock) {
+    // Slowly home outside the hold mode; in it, a free option slowly toward
+    // the line from a point far down the play picture.
+    if (side.block->hold.get() == 0) {
+      option->heading = Angle16(TurnAngle(0, heading, kSteerTurn));
+    } else if (option->lock_target.get() == 0) {
+      const uint32_t toward = AngleToward(c, {side.owner.x(), kHoldLineY}, PositionOf(option));
+      option->heading = Angle16(TurnAngle(toward, heading, kSteerTurn));
     }
   } else if (side.block->hold.get() == 0) {
     // A held up or down turns the heading slowly toward the ship's line,
     // else it turns slowly home.
     const uint32_t toward =
-        (side.held & kUpDownBits) != 0 ? AngleToward(c, {side.owner.x().get(), kSteerLineY}, PositionOf(option)) : 0;
+        (side.held & kUpDownBits) != 0 ? AngleToward(c, {side.owner.x(), kSteerLineY}, PositionOf(option)) : 0;
     option->heading = Angle16(TurnAngle(toward, heading, kSteerTurn));
   } else if (option->lock_target.get() == 0) {
-    option->heading = ShipOf(c, static_cast<uint32_t>(side.owner->number))->spread_offset.get();
+    option->heading = ShipOf(c, static_cast<uint32_t>(PlayerBlock(side.owner.address())->number))->spread_offset.get();
   }
-  if (side.owner.pair_word_44(0).get() != 0) Fire(c, side, k);
+  if (side.owner.shot_word() != 0) Fire(c, side, k);
 }
 
 // Where an option steers to this frame, and by which bands. (Outside the
@@ -458,7 +537,20 @@ struct Destination {
   gp<OptionBand> bands;
 };
 
-Destination DestinationOf(GuestContext& c, const SideFrame& side, uint32_t k, uint32_t orbit) {
+// How far a formation point lies across and down from the owner: the
+// owner-block formation is half as high as it is wide.
+struct Reach {
+  int32_t x, y;
+};
+Reach FormationReach(GuestContext& c, Flavour flavour, uint32_t a, int32_t reach) {
+  const int32_t x = MulWrap(Sine(c, a), reach);
+  const int32_t y = MulWrap(Sine(c, a + 128), reach);
+  if (flavour != Flavour::kOwnerBlock) return {x, y};
+  return {MulWrap(x, kHoldWidthPercent) / 100, MulWrap(y, kHoldHeightPercent) / 100};
+}
+
+template <class Block>
+Destination DestinationOf(GuestContext& c, const SideFrame<Block>& side, uint32_t k, uint32_t orbit) {
   const gp<OptionEntry> option(side.block.address() + sizeof(OptionEntry) * k);
   const int32_t wobble_x = MulWrap(kOrbitRadius, Sine(c, orbit));
   const int32_t wobble_y = MulWrap(kOrbitRadius, Sine(c, orbit + 128));
@@ -473,9 +565,8 @@ Destination DestinationOf(GuestContext& c, const SideFrame& side, uint32_t k, ui
       option->hold_radius = static_cast<int16_t>(option->hold_radius.get() - kHoldRadiusStep);
     }
     const uint32_t a = static_cast<uint32_t>(record.angle.get()) + side.block->formation_heading.get();
-    const int32_t reach = Shifted(option->hold_radius.get(), 4);
-    return {{AddWrap(AddWrap(side.owner.x().get(), MulWrap(Sine(c, a), reach)), wobble_x),
-             AddWrap(AddWrap(side.owner.y().get(), MulWrap(Sine(c, a + 128), reach)), wobble_y)},
+    const Reach reach = FormationReach(c, side.flavour, a, Shifted(option->hold_radius.get(), 4));
+    return {{AddWrap(AddWrap(side.owner.x(), reach.x), wobble_x), AddWrap(AddWrap(side.owner.y(), reach.y), wobble_y)},
             gp<OptionBand>(c.Address(sym::OptionHoldBandTable))};
   }
   // Locked: station behind the target, farther for the later options.
@@ -483,31 +574,31 @@ Destination DestinationOf(GuestContext& c, const SideFrame& side, uint32_t k, ui
   option->lock_angle =
       Angle16(TurnAngle(side.block->formation_heading.get(), static_cast<uint32_t>(option->lock_angle.get()), 6 - k));
   const uint32_t b = (static_cast<uint32_t>(option->lock_angle.get()) & kAngleMask) ^ 256;
-  const int32_t distance = static_cast<int32_t>(k + (side.flavour == Flavour::kPublishing ? 2 : 1));
+  const int32_t distance = static_cast<int32_t>(k + (side.flavour == Flavour::kBase ? 1 : 2));
   const auto station = [&](int32_t s) { return AddWrap(Shifted(s, 10) / 3, MulWrap(Shifted(s, 9), distance)); };
   return {{AddWrap(AddWrap(aim.x, station(Sine(c, b))), wobble_x),
            AddWrap(AddWrap(aim.y, station(Sine(c, b + 128))), wobble_y)},
           bands};
 }
 
-void StepOption(GuestContext& c, const SideFrame& side, uint32_t k) {
-  const gp<Type1OptionBlock> block = side.block;
+template <class Block>
+void StepOption(GuestContext& c, const SideFrame<Block>& side, uint32_t k) {
+  const gp<Block> block = side.block;
   const gp<OptionEntry> option(block.address() + sizeof(OptionEntry) * k);
-  const gp<TrailPoint> trail(block.address() + offsetof(Type1OptionBlock, trails) +
-                             sizeof(TrailPoint) * kType1TrailPoints * k);
+  const gp<TrailPoint> trail(block.address() + offsetof(Block, trails) + sizeof(TrailPoint) * kType1TrailPoints * k);
   const bool hold = block->hold.get() == 1;
   if (!hold) {
     option->lock_target = 0;
     option->locked = 0;
   }
-  if (side.flavour == Flavour::kPublishing) {
+  if (side.flavour != Flavour::kBase) {
     const gp<OptionLink> link = LinkOf(side, k);
     link->took_part = 1;
     link->circle_angle = 0;
     link->x = option->x.get();
     link->y = option->y.get();
   }
-  const OptionPoint& anchor = block->history[kAnchorSpacing * (k + 1)];
+  const OptionPoint& anchor = block->history[kAnchorSpacing<Block> * (k + 1)];
   option->anchor_x = anchor.x.get();
   option->anchor_y = anchor.y.get();
 
@@ -554,7 +645,7 @@ void StepOption(GuestContext& c, const SideFrame& side, uint32_t k) {
   }
 
   const Body body = DrawBody(c, option);
-  if (side.flavour == Flavour::kPublishing) {
+  if (side.flavour != Flavour::kBase) {
     const gp<SpriteCommand> glow = DrawSprite(c, kGlowSprite, body.at.x, body.at.y, kBodyLayer);
     FlagSprite(c, glow, kGlowPattern, body.idle ? kIdleGlowColour : kGlowColour);
   }
@@ -566,12 +657,13 @@ void StepOption(GuestContext& c, const SideFrame& side, uint32_t k) {
   }
 }
 
-void StepSide(GuestContext& c, gp<Type1OptionBlock> block, Flavour flavour) {
-  const PlayerBlock owner(block->owner.get());
-  const int32_t drift = OptionSideDrift(c, owner.address());
+template <class Block>
+void StepSide(GuestContext& c, gp<Block> block, uint32_t side_number, Flavour flavour) {
+  const OptionOwner owner(block->owner.get(), side_number, flavour == Flavour::kOwnerBlock);
+  const int32_t drift = owner.drift(c);
   for (OptionPoint& point : block->history) point.x = AddWrap(point.x.get(), drift);
 
-  const uint32_t count = OptionCount(c, owner->setup_byte);
+  const uint32_t count = OptionCount(c, static_cast<int8_t>(owner.formation()));
   const gp<FormationRecord> records(Word(c, sym::Type1FormationRecords, count).get());
 
   StackFrame locals(c.ctx, c.base, 2 * sizeof(be<uint32_t>));
@@ -583,50 +675,59 @@ void StepSide(GuestContext& c, gp<Type1OptionBlock> block, Flavour flavour) {
   // In the hold mode the formation keeps moving while the lead option is free.
   if (block->hold.get() == 1 && !lead_locked) held = 1;
   if ((held & kDirectionMask) != 0) {
-    std::memmove(&block->history[1], &block->history[0], sizeof(OptionPoint) * (kType1HistoryPoints - 1));
-    block->history[0].x = owner.x().get();
-    block->history[0].y = owner.y().get();
+    std::memmove(&block->history[1], &block->history[0], sizeof(OptionPoint) * (Block::kHistoryPoints - 1));
+    block->history[0].x = owner.x();
+    block->history[0].y = owner.y();
   }
   if (block->hold.get() == 1) {
     const OptionPoint& behind = block->history[9];
-    uint32_t toward =
-        AngleToward(c, {owner.x().get(), AddWrap(owner.y().get(), kHoldAimBelow)}, {behind.x.get(), behind.y.get()});
+    uint32_t toward = AngleToward(c, {owner.x(), AddWrap(owner.y(), kHoldAimBelow)}, {behind.x.get(), behind.y.get()});
     // The publishing formation turns the other way while its lead is free.
     if (flavour == Flavour::kPublishing && !lead_locked) toward = (0 - toward) & kAngleMask;
+    const uint32_t free_turn = flavour == Flavour::kOwnerBlock ? kSlowHoldTurn : kHoldTurn;
     block->formation_heading =
-        TurnAngle(toward, block->formation_heading.get(), lead_locked ? kLockedHoldTurn : kHoldTurn);
+        TurnAngle(toward, block->formation_heading.get(), lead_locked ? kLockedHoldTurn : free_turn);
   }
 
-  const SideFrame side{block, owner, drift, records, input_held, flavour};
+  const SideFrame<Block> side{block, owner, drift, records, input_held, flavour};
   for (uint32_t k = 0; k < count; ++k) StepOption(c, side, k);
 }
 
+template <class Block>
 void StepSides(GuestContext& c, Flavour flavour) {
   for (uint32_t side = 0; side < 2; ++side) {
-    const gp<Type1OptionBlock> block = Type1BlockOf(c, side);
-    if (block->owner.get() != 0) StepSide(c, block, flavour);
+    const gp<Block> block = Type1BlockOf<Block>(c, side);
+    if (block->owner.get() != 0) StepSide(c, block, side, flavour);
   }
 }
 
-void StepType1Options(GuestContext& c) { StepSides(c, Flavour::kBase); }
-void StepPublishingType1Options(GuestContext& c) { StepSides(c, Flavour::kPublishing); }
+void StepType1Options(GuestContext& c) { StepSides<Type1OptionBlock>(c, Flavour::kBase); }
+void StepPublishingType1Options(GuestContext& c) { StepSides<Type1OptionBlock>(c, Flavour::kPublishing); }
+void StepOwnerBlockType1Options(GuestContext& c) { StepSides<ShortType1OptionBlock>(c, Flavour::kOwnerBlock); }
 
 }  // namespace type1_options
 
 ORVANE_ROUTINE_VERSIONS(sym::StartType1Options, &BuildDescriptor::type1_options, &type1_options::StartType1Options,
-                        &type1_options::StartType1Options, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::ClearType1Options, &BuildDescriptor::type1_options, &type1_options::ClearType1Options,
-                        &type1_options::ClearType1Options, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::StartType1Hold, &BuildDescriptor::type1_options, &type1_options::StartType1Hold,
-                        &type1_options::StartType1Hold, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::EndType1Hold, &BuildDescriptor::type1_options, &type1_options::EndType1Hold,
-                        &type1_options::EndType1Hold, kNotBuilt);
+                        &type1_options::StartType1Options, &type1_options::StartType1OptionsOwnerBlock);
+ORVANE_ROUTINE_VERSIONS(sym::ClearType1Options, &BuildDescriptor::type1_options,
+                        &type1_options::ClearType1Options<Type1OptionBlock>,
+                        &type1_options::ClearType1Options<Type1OptionBlock>,
+                        &type1_options::ClearType1Options<ShortType1OptionBlock>);
+ORVANE_ROUTINE_VERSIONS(sym::StartType1Hold, &BuildDescriptor::type1_options,
+                        &type1_options::StartType1Hold<Type1OptionBlock>,
+                        &type1_options::StartType1Hold<Type1OptionBlock>,
+                        &type1_options::StartType1Hold<ShortType1OptionBlock>);
+ORVANE_ROUTINE_VERSIONS(sym::EndType1Hold, &BuildDescriptor::type1_options,
+                        &type1_options::EndType1Hold<Type1OptionBlock>, &type1_options::EndType1Hold<Type1OptionBlock>,
+                        &type1_options::EndType1Hold<ShortType1OptionBlock>);
 ORVANE_ROUTINE_VERSIONS(sym::GetType1OptionPosition, &BuildDescriptor::type1_options,
-                        &type1_options::GetType1OptionPosition, &type1_options::GetType1OptionPosition, kNotBuilt);
+                        &type1_options::GetType1OptionPosition<Type1OptionBlock>,
+                        &type1_options::GetType1OptionPosition<Type1OptionBlock>,
+                        &type1_options::GetType1OptionPosition<ShortType1OptionBlock>);
 ORVANE_ROUTINE_VERSIONS(sym::LockType1Option, &BuildDescriptor::type1_options, &type1_options::LockType1Option,
                         &type1_options::LockType1Option, &type1_options::LockOwnerBlockType1Option);
 ORVANE_ROUTINE_VERSIONS(sym::StepType1Options, &BuildDescriptor::type1_options, &type1_options::StepType1Options,
-                        &type1_options::StepPublishingType1Options, kNotBuilt);
+                        &type1_options::StepPublishingType1Options, &type1_options::StepOwnerBlockType1Options);
 XRT_GUEST_ROUTINE(sym::ResetType1Block, type1_options::ResetType1Block);
 XRT_GUEST_ROUTINE(sym::ResetType1Blocks, type1_options::ResetType1Blocks);
 XRT_GUEST_ROUTINE(sym::ResetOptionTrail, type1_options::ResetOptionTrail);

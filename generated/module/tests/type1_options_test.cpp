@@ -37,6 +37,7 @@ struct SeenRequest {
   int32_t x, y;
   uint32_t mode, link;
   uint32_t r4;
+  uint32_t word_36;  // the owner block's shots carry the link here
 };
 
 class Type1OptionTest : public ShotUnitTest {
@@ -82,7 +83,8 @@ class Type1OptionTest : public ShotUnitTest {
         const uint32_t r = static_cast<uint32_t>(ctx.r3);
         shots->push_back({Peek<uint32_t>(r), Peek<uint16_t>(r + 4), Peek<int16_t>(r + 6), Peek<int16_t>(r + 8),
                           Peek<uint16_t>(r + 10), Peek<uint16_t>(r + 12), Peek<int32_t>(r + 16), Peek<int32_t>(r + 20),
-                          Peek<uint32_t>(r + 28), Peek<uint32_t>(r + 32), static_cast<uint32_t>(ctx.r4)});
+                          Peek<uint32_t>(r + 28), Peek<uint32_t>(r + 32), static_cast<uint32_t>(ctx.r4),
+                          Peek<uint32_t>(r + 36)});
       });
     }
   }
@@ -804,11 +806,9 @@ TEST_P(Type1BuildTest, EachLibraryRegistersItsOwnVersionsOrNone) {
   const bool vostik = library.find("vostik") != std::string::npos;
 
   for (CodeSymbol routine : {sym::StartType1Options, sym::ClearType1Options, sym::StartType1Hold, sym::EndType1Hold,
-                             sym::GetType1OptionPosition}) {
-    EXPECT_EQ(ThisImage().RoutineOf(routine) != nullptr, !owner_block);
+                             sym::GetType1OptionPosition, sym::StepType1Options, sym::LockType1Option}) {
+    EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
-  EXPECT_EQ(ThisImage().RoutineOf(sym::StepType1Options) != nullptr, !owner_block);
-  EXPECT_NE(ThisImage().RoutineOf(sym::LockType1Option), nullptr);
   EXPECT_EQ(Build().type1_body_sprite, vostik ? 42718u : ambrel ? 42927u : 42720u);
   EXPECT_EQ(Build().type1_idle_sprite, vostik ? 42681u : ambrel ? 42890u : 42683u);
 
@@ -825,10 +825,7 @@ TEST_P(Type1BuildTest, EachLibraryRegistersItsOwnVersionsOrNone) {
   EXPECT_EQ(Peek<uint8_t>(blocks), 0);
   EXPECT_EQ(Peek<uint8_t>(blocks + 2 * size), 0xEE);
 
-  if (owner_block) {
-    EXPECT_THROW(Step(), xrt::runtime::GuestThreadStop);
-    return;
-  }
+  if (owner_block) return;  // its owner comes through the owner block: stepped below
   Start(kTwoOptions);
   Option(0)->state = kOptionAppearing;
   Option(0)->heading = 64;
@@ -1022,6 +1019,249 @@ INSTANTIATE_TEST_SUITE_P(Targets, Type1OwnerBlockLockTest,
                          [](const ::testing::TestParamInfo<OwnerBlockLockCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// ---- The owner-block unit ---------------------------------------------------
+
+// The first character's abnormal module: the owner word is its owner block,
+// the position lies in the side's sub-entry and the block's history is 75
+// points long.
+class Type1OwnerBlockTest : public Type1OptionTest {
+ protected:
+  Type1OwnerBlockTest() : Type1OptionTest(kSelaNormalBuild) {
+    owner_ = Alloc(1024);
+    Poke<uint8_t>(owner_ + 1, kSide);
+    for (uint32_t side = 0; side < 2; ++side) {
+      Owner().sub_entry_x(side) = side == kSide ? kShipX : 10 * kPx;
+      Owner().sub_entry_y(side) = side == kSide ? kShipY : 20 * kPx;
+    }
+    Owner().owner_game_block() = game_;
+  }
+  PlayerBlock Owner() { return PlayerBlock(owner_); }
+  gp<ShortType1OptionBlock> ShortBlock() { return Type1BlockOf<ShortType1OptionBlock>(Guest(), kSide); }
+  uint32_t ShortLink(uint32_t k) {
+    return ShortBlock().address() + offsetof(ShortType1OptionBlock, links) + sizeof(OptionLink) * k;
+  }
+  void StartOwnerBlock(int8_t formation, uint32_t side = kSide) {
+    Poke<int8_t>(owner_ + 7, formation);
+    const uint32_t request = Alloc(36);
+    Poke<uint32_t>(request, owner_);
+    Poke<int16_t>(request + 8, formation);
+    Poke<uint16_t>(request + 12, static_cast<uint16_t>(side));
+    ASSERT_EQ(Call<uint32_t>(sym::StartType1Options, request), 1u);
+  }
+  // Options 0..n-1 of `formation` appearing (or active), unmoving, the rest free.
+  void Options(int8_t formation, uint32_t n, uint8_t state) {
+    StartOwnerBlock(formation);
+    for (uint32_t k = 0; k < kOptionsPerSide; ++k) {
+      Option(k)->state = k < n ? state : kOptionFree;
+      Option(k)->alpha = 64;
+      Option(k)->orbit_angle = 0;
+      Option(k)->orbit_speed = 0;
+    }
+  }
+
+  uint32_t owner_ = 0;
+};
+
+TEST_F(Type1OwnerBlockTest, TheStartTakesTheSideFromTheRequestAndFillsTheShortHistory) {
+  std::memset(Type1BlockOf(Guest(), 0).operator->(), 0xEE, 2 * Build().type1_option_block_size + 4);
+  Poke<uint8_t>(owner_ + 1, 0);  // the block's own number names the other side
+  StartOwnerBlock(kTwoOptions);
+
+  const gp<ShortType1OptionBlock> block = ShortBlock();
+  EXPECT_EQ(block->owner.get(), owner_);
+  EXPECT_EQ(Type1BlockOf(Guest(), 0)->owner.get(), 0xEEEEEEEEu);
+  for (uint32_t k = 0; k < kOptionsPerSide; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(Option(k)->owner.get(), owner_);
+    EXPECT_EQ(Option(k)->x.get(), kShipX);
+    EXPECT_EQ(Option(k)->y.get(), kShipY);
+    EXPECT_EQ(Option(k)->state, kOptionStarted);
+    EXPECT_EQ(gp<OptionLink>(ShortLink(k))->option_index.get(), static_cast<int32_t>(k));
+  }
+  for (const OptionPoint& point : block->history) {
+    EXPECT_EQ(point.x.get(), kShipX);
+    EXPECT_EQ(point.y.get(), kShipY);
+  }
+  // The trails follow at once, the start words close the block.
+  EXPECT_EQ(block->trails[0][0].x.get(), static_cast<int32_t>(0xEEEEEEEE));
+  EXPECT_EQ(block->start_word_a.get(), 120u);
+  EXPECT_EQ(block->start_word_b.get(), 120u);
+  EXPECT_EQ(Peek<uint8_t>(block.address() + Build().type1_option_block_size), 0xEE);
+}
+
+TEST_F(Type1OwnerBlockTest, TheOptionsFollowEveryFifteenthPointPublishAndGlow) {
+  Options(kFourOptions, kOptionsPerSide, kOptionAppearing);
+  const gp<ShortType1OptionBlock> block = ShortBlock();
+  for (uint32_t i = 0; i < kShortType1HistoryPoints; ++i) {
+    block->history[i].x = static_cast<int32_t>(i) * kPx;
+    block->history[i].y = static_cast<int32_t>(2 * i) * kPx;
+  }
+  Step();
+
+  const auto angles = CallsOf(sym::AngleToward);
+  ASSERT_EQ(angles.size(), kOptionsPerSide);
+  for (uint32_t k = 0; k < kOptionsPerSide; ++k) {
+    SCOPED_TRACE(k);
+    const int32_t point = static_cast<int32_t>(15 * (k + 1));
+    EXPECT_EQ(static_cast<int32_t>(angles[k].r[0]), point * kPx + kDrift + 40 * SineAt(0));
+    EXPECT_EQ(static_cast<int32_t>(angles[k].r[1]), 2 * point * kPx + 40 * SineAt(128));
+    const gp<OptionLink> link(ShortLink(k));
+    EXPECT_EQ(link->took_part.get(), 1);
+    EXPECT_EQ(link->x.get(), kShipX);  // before the move
+  }
+  // Each body (the base module's idle sprites) carries the glow.
+  EXPECT_EQ(SpritesWithId(402).size(), kOptionsPerSide);
+  EXPECT_EQ(sprites[0].id, 42683u + 2 * static_cast<uint32_t>(Option(0)->idle_frame.get()));
+}
+
+TEST_F(Type1OwnerBlockTest, TheOptionsDriftWhileTheOwnerStandsAndNotWhileItMoves) {
+  for (const int32_t move : {0, kPx}) {
+    SCOPED_TRACE(move);
+    Options(kTwoOptions, 1, kOptionAppearing);
+    Owner().owner_move_y() = move;
+    Step();
+    EXPECT_EQ(ShortBlock()->history[0].x.get(), kShipX + (move == 0 ? kDrift : 0));
+  }
+}
+
+struct OwnerBlockDestinationCase {
+  const char* name;
+  int32_t hold;
+  bool locked;
+  uint32_t heading;  // the formation heading after the frame
+};
+class Type1OwnerBlockDestinationTest : public Type1OwnerBlockTest,
+                                       public ::testing::WithParamInterface<OwnerBlockDestinationCase> {};
+
+TEST_P(Type1OwnerBlockDestinationTest, TheHoldFormationIsHalfAsHighAndAStationLiesOnePlaceBack) {
+  const OwnerBlockDestinationCase& row = GetParam();
+  Options(kTwoOptions, 1, kOptionAppearing);
+  ShortBlock()->hold = row.hold;
+  const int32_t aim_x = 100 * kPx, aim_y = 100 * kPx;
+  if (row.locked) Lock(0, Target(aim_x, aim_y));
+  Step();
+
+  EXPECT_EQ(ShortBlock()->formation_heading.get(), row.heading);
+  const int32_t wobble_x = 40 * SineAt(0), wobble_y = 40 * SineAt(128);
+  int32_t x = 0, y = 0;
+  if (!row.locked) {
+    // The radius contracts by 2 toward the record's 100; the heading the
+    // unlocked lead turned by 1.
+    const uint32_t a = row.heading;
+    x = kShipX + SineAt(a) * (166 << 4) * 100 / 100 + wobble_x;
+    y = kShipY + SineAt(a + 128) * (166 << 4) * 50 / 100 + wobble_y;
+  } else {
+    const uint32_t b = 6 ^ 256;
+    x = aim_x + (SineAt(b) << 10) / 3 + (SineAt(b) << 9) * 2 + wobble_x;
+    y = aim_y + (SineAt(b + 128) << 10) / 3 + (SineAt(b + 128) << 9) * 2 + wobble_y;
+  }
+  const auto angles = CallsOf(sym::AngleToward);
+  ASSERT_FALSE(angles.empty());
+  EXPECT_EQ(static_cast<int32_t>(angles.back().r[0]), x);
+  EXPECT_EQ(static_cast<int32_t>(angles.back().r[1]), y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Type1OwnerBlockDestinationTest,
+                         ::testing::Values(OwnerBlockDestinationCase{"HoldFormation", 1, false, 1},
+                                           OwnerBlockDestinationCase{"LockedStation", 1, true, 6}),
+                         [](const ::testing::TestParamInfo<OwnerBlockDestinationCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct OwnerBlockShotCase {
+  const char* name;
+  int32_t hold;
+  bool locked, enabled;
+  int16_t toggle;
+  uint32_t pulse;
+  bool type0_shot;  // else a lock shot, or none
+  bool lock_shot;
+  int16_t kind;  // the type-0 shot's kind value
+  uint32_t r4;
+  int16_t heading;  // after the frame, from 20
+};
+class Type1OwnerBlockShotTest : public Type1OwnerBlockTest, public ::testing::WithParamInterface<OwnerBlockShotCase> {};
+
+TEST_P(Type1OwnerBlockShotTest, AFreeOptionFiresTheType0ShotsAndALockedOneOnlyItsLockShots) {
+  const OwnerBlockShotCase& row = GetParam();
+  Options(kTwoOptions, 1, kOptionActive);
+  ShortBlock()->hold = row.hold;
+  const uint32_t target = Target(100 * kPx, 100 * kPx);
+  if (!row.enabled) Poke<uint32_t>(target + 8, 0);
+  if (row.locked) Lock(0, target);
+  Option(0)->lock_check = row.toggle;
+  Option(0)->heading = 20;
+  Option(0)->x = 30 * kPx;
+  Option(0)->y = 40 * kPx;
+  Owner().owner_shot_word() = 1;
+  Owner().owner_fire_pulse() = row.pulse;
+  PlayerBlock(owner_).pair_word_44(0) = 0;  // not the owner block's shot word
+  Step();
+
+  EXPECT_TRUE(plain_shots.empty());
+  ASSERT_EQ(type0_shots.size(), row.type0_shot ? 1u : 0u);
+  ASSERT_EQ(lock_shots.size(), row.lock_shot ? 1u : 0u);
+  for (const SeenRequest& shot : type0_shots) {
+    EXPECT_EQ(shot.owner, owner_);
+    EXPECT_EQ(shot.level, kTwoOptions);
+    EXPECT_EQ(shot.heading, row.kind);
+    EXPECT_EQ(shot.member, 0);
+    EXPECT_EQ(shot.word_10, 1);
+    EXPECT_EQ(shot.word_12, 0);
+    EXPECT_EQ(shot.x, 30 * kPx);
+    EXPECT_EQ(shot.y, 40 * kPx);
+    EXPECT_EQ(shot.r4, row.r4);
+  }
+  for (const SeenRequest& shot : lock_shots) {
+    EXPECT_EQ(shot.heading, 20);
+    EXPECT_EQ(shot.word_10, 1);
+    EXPECT_EQ(shot.word_12, 1);
+    EXPECT_EQ(shot.mode, 1u);
+  }
+  for (const std::vector<SeenRequest>* shots : {&type0_shots, &lock_shots}) {
+    for (const SeenRequest& shot : *shots) {
+      EXPECT_EQ(shot.link, kSide);  // the side, and the link behind it
+      EXPECT_EQ(shot.word_36, ShortLink(0));
+    }
+  }
+  EXPECT_EQ(Option(0)->heading.get(), row.heading);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shots, Type1OwnerBlockShotTest,
+    ::testing::Values(
+        // Outside the hold mode the heading turns home by 1; in it a free
+        // option turns by 1 toward the line from far down the picture.
+        OwnerBlockShotCase{"Following", 0, false, true, 0, 0, true, false, 16, 0, 19},
+        OwnerBlockShotCase{"FollowingOnThePulse", 0, false, true, 0, 1, true, false, 1, 0, 19},
+        OwnerBlockShotCase{"HoldFree", 1, false, true, 0, 0, true, false, 16, 1, 21},
+        // A locked option checks its lock on every other shot frame and
+        // fires only its lock shots, on the frames between.
+        OwnerBlockShotCase{"LockCheckFrame", 1, true, true, 0, 0, false, false, 0, 0, static_cast<int16_t>(kAngle)},
+        OwnerBlockShotCase{"LockShotFrame", 1, true, true, 1, 0, false, true, 0, 0, 20},
+        // A lock its check drops fires the type-0 shots in the same frame.
+        OwnerBlockShotCase{"LockDropped", 1, true, false, 0, 0, true, false, 16, 1, 20}),
+    [](const ::testing::TestParamInfo<OwnerBlockShotCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Type1OwnerBlockTest, ClearHoldAndPositionFindTheBlockFromTheOwnersSideByte) {
+  StartOwnerBlock(kTwoOptions);
+  Option(1)->x = 7 * kPx;
+  Option(1)->y = 8 * kPx;
+  Call(sym::StartType1Hold, owner_);
+  EXPECT_EQ(ShortBlock()->hold.get(), 1);
+  EXPECT_EQ(Option(0)->ring_radius.get(), 1024);
+  const uint32_t xy = Alloc(8);
+  Call(sym::GetType1OptionPosition, owner_, 1u, xy, xy + 4);
+  EXPECT_EQ(Peek<int32_t>(xy), 7 * kPx);
+  EXPECT_EQ(Peek<int32_t>(xy + 4), 8 * kPx);
+  Call(sym::EndType1Hold, owner_);
+  EXPECT_EQ(ShortBlock()->hold.get(), 0);
+  ShortBlock()->hold = 1;
+  Call<uint32_t>(sym::ClearType1Options, Words({owner_}));
+  EXPECT_EQ(ShortBlock()->hold.get(), 0);
+  EXPECT_EQ(Option(0)->state, kOptionFading);
+}
 
 }  // namespace
 }  // namespace orvane::module::type1_options_test
