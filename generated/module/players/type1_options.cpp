@@ -185,6 +185,7 @@ uint32_t StartType1Options(GuestContext& c, gp<ShotRequest> request) {
 // The owner block's start takes the side from the request and the position
 // from the side's sub-entry.
 uint32_t StartType1OptionsOwnerBlock(GuestContext& c, gp<ShotRequest> request) {
+  if (request->side >= kOptionSides) return 1;
   return StartOptions<ShortType1OptionBlock>(c, request, OptionOwner(request->player_record, request->side, true));
 }
 
@@ -467,7 +468,7 @@ void Fire(GuestContext& c, const SideFrame<Block>& side, uint32_t k) {
     const bool hold = side.block->hold.get() == 1;
     request->option_link = link;
     // The side word carries the lock flag of the type-0 shots.
-    FireType0OptionShots(c, request, side.owner.pair_word_44(1).get(), locked ? 1 : 0, locked || hold ? 1u : 0u);
+    FireType0OptionShots(c, request, side.owner.fire_pulse(), locked ? 1 : 0, locked || hold ? 1u : 0u);
     if (locked && option->lock_check.get() == 0) {
       request->heading = option->heading.get();
       request->mode = kLockedShot;

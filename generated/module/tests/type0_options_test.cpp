@@ -787,6 +787,17 @@ TEST_F(Type0OwnerBlockTest, TheStartTakesTheSideFromTheRequestAndThePositionFrom
   }
 }
 
+TEST_F(Type0OwnerBlockTest, AStartForASidePastTheTwoBlocksStartsNothing) {
+  // Both blocks and what would be a third block's place after them.
+  std::memset(Type0BlockOf(Guest(), 0).operator->(), 0xEE, 3 * sizeof(Type0OptionBlock));
+  const uint32_t seed = WordAt(sym::RandomSeed);
+  EXPECT_EQ(StartSide(2), 1u);
+  for (uint32_t i = 0; i < 3 * sizeof(Type0OptionBlock); ++i) {
+    ASSERT_EQ(Peek<uint8_t>(Type0BlockOf(Guest(), 0).address() + i), 0xEE) << i;
+  }
+  EXPECT_EQ(WordAt(sym::RandomSeed), seed);
+}
+
 struct GateCase {
   const char* name;
   int32_t hold;

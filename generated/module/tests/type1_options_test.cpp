@@ -1090,6 +1090,14 @@ TEST_F(Type1OwnerBlockTest, TheStartTakesTheSideFromTheRequestAndFillsTheShortHi
   EXPECT_EQ(Peek<uint8_t>(block.address() + Build().type1_option_block_size), 0xEE);
 }
 
+TEST_F(Type1OwnerBlockTest, AStartForASidePastTheTwoBlocksStartsNothing) {
+  // Both blocks and what would be a third block's place after them.
+  const uint32_t bytes = 3 * Build().type1_option_block_size;
+  std::memset(Type1BlockOf(Guest(), 0).operator->(), 0xEE, bytes);
+  StartOwnerBlock(kTwoOptions, 2);
+  for (uint32_t i = 0; i < bytes; ++i) ASSERT_EQ(Peek<uint8_t>(Type1BlockOf(Guest(), 0).address() + i), 0xEE) << i;
+}
+
 TEST_F(Type1OwnerBlockTest, TheOptionsFollowEveryFifteenthPointPublishAndGlow) {
   Options(kFourOptions, kOptionsPerSide, kOptionAppearing);
   const gp<ShortType1OptionBlock> block = ShortBlock();
