@@ -89,10 +89,6 @@ class OptionOwner {
   bool owner_block_;
 };
 
-// The owner block's starts take the side from the request: a side past the
-// two blocks starts nothing.
-inline constexpr uint32_t kOptionSides = 2;
-
 // One inline step of the module's seed; the value drawn is its upper half.
 inline uint32_t OptionRandom(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 

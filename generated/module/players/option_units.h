@@ -14,6 +14,8 @@
 
 namespace orvane::module {
 
+// Each unit keeps a block for each of the two sides, of four options each.
+inline constexpr uint32_t kOptionSides = 2;
 inline constexpr uint32_t kOptionsPerSide = 4;
 
 // Option states.

@@ -55,8 +55,12 @@ PatternPicks SearchPatternSlots(const GuestContext& c, const ShotGroup& group, i
   return picks;
 }
 
-void ResetShotPool(GuestContext& c, const ShotUnitShape& shape) {
+void ClearShotPool(GuestContext& c, const ShotUnitShape& shape) {
   c.Call(sym::memset, c.Address(shape.pool), 0u, shape.groups * shape.group_size);
+}
+
+void ResetShotPool(GuestContext& c, const ShotUnitShape& shape) {
+  ClearShotPool(c, shape);
   for (uint32_t g = 0; g < shape.groups; ++g) {
     const ShotGroup group = ShotGroupOf(c, shape, g);
     for (uint32_t k = 0; k < shape.members; ++k) {

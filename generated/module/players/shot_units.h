@@ -316,6 +316,8 @@ inline constexpr ShotUnitShape SpreadingShotShape(uint32_t slots) {
 }
 ShotUnitShape SpreadingShotShapeOfBuild();
 
+// Zeroes a unit's whole pool.
+void ClearShotPool(GuestContext& c, const ShotUnitShape& shape);
 // Clears a unit's pool and seeds its variant counters (the spreading shot's
 // slots also get the addresses of their side blocks).
 void ResetShotPool(GuestContext& c, const ShotUnitShape& shape);

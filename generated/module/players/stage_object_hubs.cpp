@@ -43,8 +43,7 @@ void ResetStageObjects(GuestContext& c) {
   ResetStageUnitD(c);
   ResetStageUnitB(c);
   // `StageUnitC` has no reset of its own.
-  const ShotUnitShape& unit_c = StageUnitCShapeOfBuild();
-  c.Call(sym::memset, c.Address(sym::StageUnitCTable), 0u, unit_c.groups * unit_c.group_size);
+  ClearShotPool(c, StageUnitCShapeOfBuild());
   ResetStageUnitA(c);
   ClearSideSteps(c);
 }

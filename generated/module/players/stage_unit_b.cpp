@@ -22,15 +22,13 @@ constexpr int32_t kTwoPlayerCap = 8;
 constexpr int32_t kCallRotationLast = 7;
 constexpr int32_t kCallCountLast = 13;
 constexpr uint8_t kAnimationReload = 1;
-constexpr uint32_t kStageUnitCPoolSize = 21152;
 constexpr ShotSound kLaunchSound{86, 18, 16};
 
 // ---- [pool] -----------------------------------------------------------------
 
-// Unit C has no reset of its own; its pool is cleared through this entry.
-void ClearStageUnitCPool(GuestContext& c) {
-  c.Call(sym::memset, c.Address(sym::StageUnitCTable), 0u, kStageUnitCPoolSize);
-}
+// Unit C has no reset of its own; its pool (of the standard groups, in
+// every library) is cleared through this entry.
+void ClearStageUnitCPool(GuestContext& c) { ClearShotPool(c, kStageUnitCShape); }
 
 // ---- [spawn] ----------------------------------------------------------------
 

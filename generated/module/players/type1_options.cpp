@@ -185,7 +185,7 @@ uint32_t StartType1Options(GuestContext& c, gp<ShotRequest> request) {
 // The owner block's start takes the side from the request and the position
 // from the side's sub-entry.
 uint32_t StartType1OptionsOwnerBlock(GuestContext& c, gp<ShotRequest> request) {
-  if (request->side >= kOptionSides) return 1;
+  if (request->side >= kOptionSides) return 1;  // a side past the two blocks starts nothing
   return StartOptions<ShortType1OptionBlock>(c, request, OptionOwner(request->player_record, request->side, true));
 }
 

@@ -33,7 +33,6 @@ namespace type3_options {
 
 using xrt::kit::StackFrame;
 
-constexpr uint32_t kSides = 2;
 constexpr uint32_t kSideways = 0x4 | 0x8;
 
 // A lock lasts this many frames after the last lock call.
@@ -197,7 +196,7 @@ void LockType3HoldTarget(GuestContext& c, uint32_t owner, uint32_t entry, uint32
   LockHoldTarget(BlockOf(c, owner), entry, word);
 }
 void LockType3HoldTargetOfSide(GuestContext& c, uint32_t side, uint32_t entry, uint32_t word) {
-  if (side < kSides) LockHoldTarget(Type3BlockOf(c, side), entry, word);
+  if (side < kOptionSides) LockHoldTarget(Type3BlockOf(c, side), entry, word);
 }
 
 uint32_t GetType3LockTarget(GuestContext& c, uint32_t owner) { return BlockOf(c, owner)->lock[0]; }
@@ -276,7 +275,7 @@ uint32_t StartType3Options(GuestContext& c, gp<ShotRequest> request) {
 uint32_t StartType3OptionsOfSide(GuestContext& c, gp<ShotRequest> request) {
   const PlayerBlock owner(request->player_record);
   const uint32_t side = request->side;
-  if (side >= kSides) return 1;
+  if (side >= kOptionSides) return 1;
   StartOptions(c, Type3BlockOf(c, side), owner.address(), {owner.sub_entry_x(side), owner.sub_entry_y(side)},
                static_cast<uint8_t>(request->member.get()));
   return 1;
@@ -307,7 +306,7 @@ void StartHold(GuestContext& c, uint32_t side) {
 }
 void StartType3Hold(GuestContext& c, uint32_t owner) { StartHold(c, SideOf(owner)); }
 void StartType3HoldOfSide(GuestContext& c, uint32_t side) {
-  if (side < kSides) StartHold(c, side);
+  if (side < kOptionSides) StartHold(c, side);
 }
 
 void EndType3Hold(GuestContext& c, uint32_t owner) { EndType3HoldOfSide(c, SideOf(owner)); }
@@ -316,7 +315,7 @@ void ResetType3Block(GuestContext& c, uint32_t side) {
   std::memset(Type3BlockOf(c, side).operator->(), 0, sizeof(Type3OptionBlock));
 }
 void ResetType3Blocks(GuestContext& c) {
-  std::memset(Type3BlockOf(c, 0).operator->(), 0, kSides * sizeof(Type3OptionBlock));
+  std::memset(Type3BlockOf(c, 0).operator->(), 0, kOptionSides * sizeof(Type3OptionBlock));
 }
 
 void GetType3OptionPosition(GuestContext& c, uint32_t owner, uint32_t k, gp<be<int32_t>> x, gp<be<int32_t>> y) {
@@ -705,7 +704,7 @@ void StepSide(GuestContext& c, uint32_t side, const Type3Rules& rules) {
 
 template <const Type3Rules& Rules>
 void StepType3Options(GuestContext& c) {
-  for (uint32_t side = 0; side < kSides; ++side) StepSide(c, side, Rules);
+  for (uint32_t side = 0; side < kOptionSides; ++side) StepSide(c, side, Rules);
 }
 
 }  // namespace type3_options
