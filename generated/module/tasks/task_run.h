@@ -1,0 +1,99 @@
+#pragma once
+// The frame of the task routines that the composite enemies run on their own
+// task managers.
+//
+// A task routine receives (owner object, task manager, its own handle, its
+// parameter block) and returns 1 while the task goes on and 0 on the run on
+// which it ended itself. Most of them come in pairs: a starter runs once,
+// takes the task's private block with its size, fills it and switches its own
+// task to the worker; from the next frame on the worker fetches the same
+// block (size 0) on every run. Killing the task frees the block.
+//
+// The task manager is its own subsystem: every call into it goes through the
+// dispatcher. A task whose block can't be had (the task memory is full) ends
+// at once and writes nothing, starter and worker alike.
+
+#include <cstdint>
+#include <cstring>
+
+#include "generated/module/module_image.h"
+
+namespace orvane::module {
+
+// The pool a task runs in, which names its manager calls.
+enum class TaskPool : uint8_t { k5, k20 };
+
+// One run of a task routine.
+class TaskRun {
+ public:
+  TaskRun(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, TaskPool pool = TaskPool::k20)
+      : c_(c), owner_(owner), manager_(manager), handle_(handle), pool_(pool) {}
+
+  GuestContext& c() const { return c_; }
+  uint32_t owner() const { return owner_; }
+  uint32_t manager() const { return manager_; }
+  uint32_t handle() const { return handle_; }
+
+  // The starter's block of `Block`'s size (0 when the task memory has no
+  // room). A task that already owns a block gets that one back.
+  template <typename Block>
+  gp<Block> Take() const {
+    return gp<Block>(Memory(sizeof(Block)));
+  }
+  // The same, with every byte zeroed, for starters whose workers read words
+  // the starter doesn't fill.
+  template <typename Block>
+  gp<Block> TakeZeroed() const {
+    const gp<Block> block = Take<Block>();
+    if (block) std::memset(block.get(), 0, sizeof(Block));
+    return block;
+  }
+  // The worker's block, as its starter took it (0 when there is none).
+  template <typename Block>
+  gp<Block> Resume() const {
+    return gp<Block>(Memory(0));
+  }
+
+  // Ends the task; a task routine returns what this returns.
+  uint32_t End() const {
+    c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::KillTask5 : sym::KillTask20, manager_, handle_);
+    return 0;
+  }
+  // Runs `worker` as the task's routine from the next frame on.
+  uint32_t SwitchTo(CodeSymbol worker) const {
+    c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::SetTaskRoutine5 : sym::SetTaskRoutine20, manager_, handle_,
+                      c_.Address(worker));
+    return 1;
+  }
+
+ private:
+  uint32_t Memory(uint32_t size) const {
+    return c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::AllocTaskMemory5 : sym::AllocTaskMemory20, manager_,
+                             handle_, size);
+  }
+
+  GuestContext& c_;
+  uint32_t owner_, manager_, handle_;
+  TaskPool pool_;
+};
+
+// The starter of a pair: takes the block, lets `fill` write it and switches
+// to `worker`. Without a block the task ends.
+template <typename Block, typename Fill>
+uint32_t StartWorker(const TaskRun& run, CodeSymbol worker, Fill&& fill) {
+  const gp<Block> block = run.Take<Block>();
+  if (!block) return run.End();
+  fill(block);
+  return run.SwitchTo(worker);
+}
+
+// The worker of a pair: runs `step` over its block and returns what it
+// returns. Without a block the task ends.
+template <typename Block, typename Step>
+uint32_t RunWorker(const TaskRun& run, Step&& step) {
+  const gp<Block> block = run.Resume<Block>();
+  if (!block) return run.End();
+  return step(block);
+}
+
+}  // namespace orvane::module
