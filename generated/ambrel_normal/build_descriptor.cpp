@@ -75,6 +75,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .chain_ring_ignore_flagged_hits = true,
     .orbit_pair_update = OrbitPairVersion::kCommon,
     .target_link = TargetLinkVersion::kFourWords,
+    .part_burst_link = TargetLinkVersion::kTwoWords,
 
     .assembly4_ring_shift = 0,
 

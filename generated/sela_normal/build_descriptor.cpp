@@ -69,6 +69,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .chain_ring_ignore_flagged_hits = true,
     .orbit_pair_update = OrbitPairVersion::kCommon,
     .target_link = TargetLinkVersion::kTwoWords,
+    .part_burst_link = TargetLinkVersion::kTwoWords,
 
     .assembly4_ring_shift = 4,
 

@@ -65,6 +65,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .chain_ring_ignore_flagged_hits = true,
     .orbit_pair_update = OrbitPairVersion::kBase,
     .target_link = TargetLinkVersion::kFourWords,
+    .part_burst_link = TargetLinkVersion::kFourWords,
 
     .assembly4_ring_shift = 0,
 

@@ -69,6 +69,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .chain_ring_ignore_flagged_hits = false,
     .orbit_pair_update = OrbitPairVersion::kCommon,
     .target_link = TargetLinkVersion::kFourWords,
+    .part_burst_link = TargetLinkVersion::kTwoWords,
 
     .assembly4_ring_shift = 0,
 

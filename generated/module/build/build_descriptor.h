@@ -477,6 +477,8 @@ struct BuildDescriptor {
                                         // ignore hit records with flag bit 0x20
   OrbitPairVersion orbit_pair_update;
   TargetLinkVersion target_link;   // the bursts' link of their particles to the target
+  TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
+                                      // parent's target
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.

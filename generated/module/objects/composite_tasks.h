@@ -116,6 +116,10 @@ void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> tabl
 // The effect-kind record shared with other object routines: the kind and
 // the kind's word from its table.
 void SetEffectKind(GuestContext& c, uint32_t kind);
+// One particle of kind 0 and two of kind 24 at (x, y) on `layer`, each
+// turned from direction a by a draw of -32..32; the seed advances once per
+// particle whether or not the pool gave one.
+void ThrowTurnedParticles(GuestContext& c, int32_t x, int32_t y, int32_t layer, int32_t a);
 // The pool record that marks where a piece bursts, at (x, y).
 void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y);
 

@@ -4,6 +4,7 @@
 // player who hit it. The sway bursts also swing the owner's sway value
 // along the sine curve while their pieces burst.
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/effects/effect_pool.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -66,19 +67,8 @@ void Aim(const DebrisStep& s, gp<DebrisRecord> r) {
                    pair.attacker.get(), pair.word.get(), pair.power.get());
 }
 
-// One particle of kind 0 and two of kind 24, each turned from a.
 void ThrowParticles(const DebrisStep& s, int32_t layer, int32_t a) {
-  GuestContext& c = s.t.c;
-  CreationWords& spawn = Creation(c);
-  spawn.kind = 24;
-  for (uint32_t k = 0; k < 3; ++k) {
-    if (k == 2) spawn.number = layer;
-    spawn.x = s.x;
-    spawn.y = s.y;
-    const uint32_t particle = c.Call<uint32_t>(sym::SpawnPooledEffect, k == 0 ? 0u : 24u, layer);
-    const int32_t turn = static_cast<int32_t>(DebrisDraw(c, 65));
-    if (particle) *gp<be<uint16_t>>(particle + 26) = static_cast<uint16_t>(a + turn - 32);
-  }
+  ThrowTurnedParticles(s.t.c, s.x, s.y, layer, a);
 }
 
 void StepA(const DebrisStep& s) {
@@ -417,6 +407,19 @@ uint32_t SwayFollowBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
 }
 
 }  // namespace
+
+void ThrowTurnedParticles(GuestContext& c, int32_t x, int32_t y, int32_t layer, int32_t a) {
+  CreationWords& spawn = Creation(c);
+  spawn.kind = 24;
+  for (uint32_t k = 0; k < 3; ++k) {
+    if (k == 2) spawn.number = layer;
+    spawn.x = x;
+    spawn.y = y;
+    const gp<PooledEffectRecord> particle(c.Call<uint32_t>(sym::SpawnPooledEffect, k == 0 ? 0u : 24u, layer));
+    const int32_t turn = static_cast<int32_t>(DebrisDraw(c, 65));
+    if (particle) particle->word_26 = static_cast<uint16_t>(a + turn - 32);
+  }
+}
 
 XRT_GUEST_ROUTINE(sym::BurstTaskA, DebrisBurstTask<kBurstA>);
 XRT_GUEST_ROUTINE(sym::BurstTaskB, DebrisBurstTask<kBurstB>);

@@ -464,6 +464,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The full-screen sequence's two captions, its frame and its set-up, in
   // the base build.
   const size_t screen_frame = base ? 4 : 0;
+  // The tinted unit A's fade pair, its 7 emitter set-ups and its side drain's
+  // 3 routines; its 3 part burst starters and 5 burst entries (one a twin);
+  // its 14 part frame runs (two twins) and 15 starters, in the base build.
+  const size_t tinted_unit_a = base ? 2 + 7 + 3 + 3 + 5 + 14 + 15 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -475,7 +479,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
-                          screen_effects + burst_unit + screen_sequences + screen_frame;
+                          screen_effects + burst_unit + screen_sequences + screen_frame +
+                          tinted_unit_a;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
