@@ -464,10 +464,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The full-screen sequence's two captions, its frame and its set-up, in
   // the base build.
   const size_t screen_frame = base ? 4 : 0;
-  // The tinted unit A's fade pair, its 7 emitter set-ups and its side drain's
-  // 3 routines; its 3 part burst starters and 5 burst entries (one a twin);
-  // its 14 part frame runs (two twins) and 15 starters, in the base build.
-  const size_t tinted_unit_a = base ? 2 + 7 + 3 + 3 + 5 + 14 + 15 : 0;
+  // The tinted unit A's 49 task routines (its fade, emitters, side drain,
+  // part bursts and part frame runs) have no known address in any library
+  // yet, so none registers them.
+  const size_t tinted_unit_a = 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
