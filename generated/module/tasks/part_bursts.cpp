@@ -45,13 +45,54 @@ struct PartBurst {
   int32_t second_value;  // the second debris object's value, or 0 for none
 };
 
-constexpr PartBurst kPartBurstA{sym::PartBurstTableA, 6, 1, 0, 0, false, 6, false, false, {240, 0, 32}, false, 10};
-constexpr PartBurst kPartBurstB{sym::PartBurstTableBD, 23,    2,    0x180000,       0,     true,
-                                kNoPartState,          false, true, {248, -40, 16}, false, 0};
-constexpr PartBurst kPartBurstC{sym::PartBurstTableC, 12,   4, 0, 0x400000, false, 1, true, false,
-                                {248, -96, 16},       true, 4};
-constexpr PartBurst kPartBurstD{sym::PartBurstTableBD, 23,   4, 0x180000, 0, true, 1, false, true,
-                                {248, -40, 16},        true, 0};
+constexpr PartBurst kPartBurstA{.table = sym::PartBurstTableA,
+                                .phases = 6,
+                                .divisor = 1,
+                                .out_x = 0,
+                                .drop_y = 0,
+                                .mirrored = false,
+                                .part_state = 6,
+                                .hides_more = false,
+                                .pushes = false,
+                                .direction = {240, 0, 32},
+                                .links = false,
+                                .second_value = 10};
+constexpr PartBurst kPartBurstB{.table = sym::PartBurstTableBD,
+                                .phases = 23,
+                                .divisor = 2,
+                                .out_x = 0x180000,  // 24 pixels out
+                                .drop_y = 0,
+                                .mirrored = true,
+                                .part_state = kNoPartState,
+                                .hides_more = false,
+                                .pushes = true,
+                                .direction = {248, -40, 16},
+                                .links = false,
+                                .second_value = 0};
+constexpr PartBurst kPartBurstC{.table = sym::PartBurstTableC,
+                                .phases = 12,
+                                .divisor = 4,
+                                .out_x = 0,
+                                .drop_y = 0x400000,  // 64 pixels lower
+                                .mirrored = false,
+                                .part_state = 1,
+                                .hides_more = true,
+                                .pushes = false,
+                                .direction = {248, -96, 16},
+                                .links = true,
+                                .second_value = 4};
+constexpr PartBurst kPartBurstD{.table = sym::PartBurstTableBD,
+                                .phases = 23,
+                                .divisor = 4,
+                                .out_x = 0x180000,
+                                .drop_y = 0,
+                                .mirrored = true,
+                                .part_state = 1,
+                                .hides_more = false,
+                                .pushes = true,
+                                .direction = {248, -40, 16},
+                                .links = true,
+                                .second_value = 0};
 
 constexpr uint32_t kHiddenWithC[] = {7, 19, 20};
 

@@ -31,6 +31,7 @@ struct PartFrameRun {
   bool slows;    // the frames after 8 and after 11 last one frame longer each
 };
 
+//                                state step end final follow-up signals slows
 constexpr PartFrameRun kFrameRunA{6, +1, 8, 0, 7, false, false};
 constexpr PartFrameRun kFrameRunB{4, +1, 16, 0, 5, false, false};
 constexpr PartFrameRun kFrameRunC{4, +1, 16, 0, 0, false, false};
@@ -95,6 +96,7 @@ constexpr CodeSymbol kFrameWorkerA = sym::PartFrameRunA, kFrameWorkerB = sym::Pa
                      kFrameWorkerK = sym::PartFrameRunK, kFrameWorkerL = sym::PartFrameRunL;
 
 using enum FrameReset;
+//                                    part reset             state period worker sound
 constexpr PartFrameStarter kFrameStartA{22, kUnlessSameState, 6, 3, &kFrameWorkerA, FrameSound::kNone};
 constexpr PartFrameStarter kFrameStartB{22, kUnlessSameState, 4, 3, &kFrameWorkerB, FrameSound::kNone};
 constexpr PartFrameStarter kFrameStartC{22, kUnlessSameState, 4, 2, &kFrameWorkerC, FrameSound::kNone};
