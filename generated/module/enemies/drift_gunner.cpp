@@ -35,7 +35,7 @@ namespace {
 
 // ---- [records] -------------------------------------------------------------
 
-enum GunnerPhase : int32_t { kBrightening = 0, kFading = 1, kDrifting = 2 };
+enum GunnerPhase : int32_t { kGunnerBrightening = 0, kGunnerFading = 1, kGunnerDrifting = 2 };
 
 struct DriftGunnerWork {
   be<uint32_t> parent_work;  // the parent object's work area
@@ -191,25 +191,27 @@ constexpr uint32_t kGunnerLowHealthTicks = 14;  // blinks on 2 of every 16 ticks
 // The visible area, around the gunner's point moved by 16.0 each way.
 constexpr int32_t kGunnerHalf = 16 * kUnit;
 constexpr int32_t kGunnerSize = 32 * kUnit;
-constexpr int32_t kAreaBottom = 320 * kUnit;
-constexpr int32_t kAreaLeft = -40 * kUnit;
-constexpr int32_t kAreaRight = 280 * kUnit;
+constexpr int32_t kGunnerAreaBottom = 320 * kUnit;
+constexpr int32_t kGunnerAreaLeft = -40 * kUnit;
+constexpr int32_t kGunnerAreaRight = 280 * kUnit;
 constexpr int32_t kGunnerFullBright = 15;
 constexpr int32_t kGunnerFadePeriod = 2;
 
-struct LayerDrift {
+struct GunnerLayerDrift {
   be<int32_t> dx, dy;
 };
-XRT_CHECK_SIZE(LayerDrift, 8);
+XRT_CHECK_SIZE(GunnerLayerDrift, 8);
 
 bool InsideGunnerArea(int32_t x, int32_t y, int32_t layer_x) {
   const int32_t ys = AddWrap(y, kGunnerHalf);
   const int32_t xs = AddWrap(AddWrap(x, layer_x), kGunnerHalf);
-  return ys > 0 && SubWrap(ys, kGunnerSize) < kAreaBottom && xs > kAreaLeft && SubWrap(xs, kGunnerSize) < kAreaRight;
+  return ys > 0 && SubWrap(ys, kGunnerSize) < kGunnerAreaBottom && xs > kGunnerAreaLeft &&
+         SubWrap(xs, kGunnerSize) < kGunnerAreaRight;
 }
 
-void PullByLayer(GuestContext& c, DriftGunnerWork& w) {
-  const LayerDrift& drift = gp<LayerDrift>(c.Address(sym::LayerDriftTable))[static_cast<uint32_t>(w.layer_index.get())];
+void PullGunnerByLayer(GuestContext& c, DriftGunnerWork& w) {
+  const GunnerLayerDrift& drift =
+      gp<GunnerLayerDrift>(c.Address(sym::LayerDriftTable))[static_cast<uint32_t>(w.layer_index.get())];
   w.x = SubWrap(w.x, drift.dx);
   w.y = SubWrap(w.y, drift.dy);
 }
@@ -224,23 +226,23 @@ bool GunnerCountdown(be<int32_t>& countdown, int32_t period) {
 }
 
 void StepGunnerPhases(GuestContext& c, DriftGunnerWork& w) {
-  if (w.phase == kBrightening && GunnerCountdown(w.bright_countdown, w.bright_period)) {
+  if (w.phase == kGunnerBrightening && GunnerCountdown(w.bright_countdown, w.bright_period)) {
     w.brightness = AddWrap(w.brightness, 1);
     if (w.brightness > kGunnerFullBright - 1) {
       w.brightness = kGunnerFullBright;
-      w.phase = kFading;
+      w.phase = kGunnerFading;
       w.bright_period = kGunnerFadePeriod;
       w.bright_countdown = kGunnerFadePeriod;
     }
   }
-  if (w.phase == kFading) {
-    PullByLayer(c, w);
+  if (w.phase == kGunnerFading) {
+    PullGunnerByLayer(c, w);
     w.sink_offset = AddWrap(w.sink_offset, kUnit);
     if (GunnerCountdown(w.bright_countdown, w.bright_period)) {
       w.brightness = SubWrap(w.brightness, 1);
       if (w.brightness < 1) {
         w.brightness = 0;
-        w.phase = kDrifting;
+        w.phase = kGunnerDrifting;
       }
     }
     // The hit box sinks with the gunner.
@@ -248,7 +250,7 @@ void StepGunnerPhases(GuestContext& c, DriftGunnerWork& w) {
       cell->params.offset_word_y = static_cast<uint32_t>(w.sink_offset.get());
     }
   }
-  if (w.phase == kDrifting) PullByLayer(c, w);
+  if (w.phase == kGunnerDrifting) PullGunnerByLayer(c, w);
 }
 
 }  // namespace
@@ -294,18 +296,18 @@ void DriftGunnerUpdate(GuestContext& c, gp<ObjectRecord> object) {
 namespace {
 
 constexpr int32_t kGunnerBulletSpeed = -40;
-constexpr int32_t kVolleyFloor = 48 * kUnit;  // no shots above it
-constexpr uint32_t kVolleyTemplate = 20;
-constexpr int32_t kVolleySpread = 142;
-constexpr uint32_t kVolleyWords[4] = {36, 56, 1, 0};
-constexpr uint32_t kVolleyAimTurn = 2;
-constexpr uint32_t kSweepTemplate = 45;
-constexpr int32_t kSweepSide = 128;
-constexpr int32_t kSweepTurn = 6;
-constexpr uint32_t kSweepCalmTicks = 3;  // with the state byte 0, only every third tick fires
+constexpr int32_t kGunnerVolleyFloor = 48 * kUnit;  // no shots above it
+constexpr uint32_t kGunnerVolleyTemplate = 20;
+constexpr int32_t kGunnerVolleySpread = 142;
+constexpr uint32_t kGunnerVolleyWords[4] = {36, 56, 1, 0};
+constexpr uint32_t kGunnerAimTurn = 2;
+constexpr uint32_t kGunnerSweepTemplate = 45;
+constexpr int32_t kGunnerSweepSide = 128;
+constexpr int32_t kGunnerSweepTurn = 6;
+constexpr uint32_t kGunnerSweepCalmTicks = 3;  // with the state byte 0, only every third tick fires
 
 // The pause between volleys; true when a volley starts.
-bool VolleyDue(DriftGunnerWork& w) {
+bool GunnerVolleyDue(DriftGunnerWork& w) {
   if (!GunnerCountdown(w.delay_countdown, w.delay_reload)) return false;
   w.volley_left = w.volley_size.get();
   return true;
@@ -313,7 +315,7 @@ bool VolleyDue(DriftGunnerWork& w) {
 
 // The shot countdown of a running volley; the y the shot leaves from, or
 // no shot this frame.
-bool ShotDue(DriftGunnerWork& w, int32_t& y2) {
+bool GunnerShotDue(DriftGunnerWork& w, int32_t& y2) {
   w.shot_countdown = SubWrap(w.shot_countdown, 1);
   if (w.shot_countdown >= 0) return false;
   w.shot_countdown = w.shot_period.get();
@@ -326,13 +328,13 @@ bool ShotDue(DriftGunnerWork& w, int32_t& y2) {
 void DriftGunnerVolleyFire(GuestContext& c, gp<ObjectRecord> object) {
   DriftGunnerWork& w = *GunnerOf(object);
   if (w.volley_left == 0) {
-    VolleyDue(w);
+    GunnerVolleyDue(w);
     return;
   }
   int32_t y2 = 0;
-  if (!ShotDue(w, y2)) return;
+  if (!GunnerShotDue(w, y2)) return;
 
-  if (y2 > kVolleyFloor) {
+  if (y2 > kGunnerVolleyFloor) {
     // The aim is kept up to date, but the volleys go along the heading.
     const uint32_t aim = c.Call<uint32_t>(sym::AimAtPlayer, object, w.x.get(), y2);
     if (w.volley_left == w.volley_size) {
@@ -340,14 +342,14 @@ void DriftGunnerVolleyFire(GuestContext& c, gp<ObjectRecord> object) {
       w.sweep_angle = static_cast<int32_t>(aim);
     }
     w.sweep_angle = static_cast<int32_t>(
-        c.Call<uint32_t>(sym::TurnAngleToward, aim, static_cast<uint32_t>(w.sweep_angle.get()), kVolleyAimTurn));
+        c.Call<uint32_t>(sym::TurnAngleToward, aim, static_cast<uint32_t>(w.sweep_angle.get()), kGunnerAimTurn));
 
     const int32_t h = w.heading;
     const bool calm = GameBlock::Current(c)->fire_anywhere == 0;
-    const int32_t spread[3] = {AddWrap(h, kVolleySpread), SubWrap(h, kVolleySpread), h};
+    const int32_t spread[3] = {AddWrap(h, kGunnerVolleySpread), SubWrap(h, kGunnerVolleySpread), h};
     for (size_t i = calm ? 2 : 0; i < 3; ++i) {
-      c.Call(sym::FireEnemyBulletVariant4, object, kVolleyTemplate, w.x.get(), y2, w.bullet_speed.get(), spread[i],
-             kVolleyWords[0], kVolleyWords[1], kVolleyWords[2], kVolleyWords[3]);
+      c.Call(sym::FireEnemyBulletVariant4, object, kGunnerVolleyTemplate, w.x.get(), y2, w.bullet_speed.get(),
+             spread[i], kGunnerVolleyWords[0], kGunnerVolleyWords[1], kGunnerVolleyWords[2], kGunnerVolleyWords[3]);
     }
   }
   w.volley_left = SubWrap(w.volley_left, 1);
@@ -358,23 +360,23 @@ void DriftGunnerVolleyFire(GuestContext& c, gp<ObjectRecord> object) {
 void DriftGunnerSweepFire(GuestContext& c, gp<ObjectRecord> object) {
   DriftGunnerWork& w = *GunnerOf(object);
   if (w.volley_left == 0) {
-    if (VolleyDue(w)) {
+    if (GunnerVolleyDue(w)) {
       w.bullet_speed = kGunnerBulletSpeed;
       w.sweep_angle = w.heading.get();
     }
     return;
   }
   int32_t y2 = 0;
-  if (!ShotDue(w, y2)) return;
+  if (!GunnerShotDue(w, y2)) return;
 
   const bool calm = GameBlock::Current(c)->fire_anywhere == 0;
-  if (!calm || Word(c, sym::StageTickWord).get() % kSweepCalmTicks == 0) {
-    for (const int32_t side : {kSweepSide, -kSweepSide}) {
-      c.Call(sym::FireEnemyBulletChecked, object, kSweepTemplate, w.x.get(), y2, w.bullet_speed.get(),
+  if (!calm || Word(c, sym::StageTickWord).get() % kGunnerSweepCalmTicks == 0) {
+    for (const int32_t side : {kGunnerSweepSide, -kGunnerSweepSide}) {
+      c.Call(sym::FireEnemyBulletChecked, object, kGunnerSweepTemplate, w.x.get(), y2, w.bullet_speed.get(),
              AddWrap(w.sweep_angle, side), 0u);
     }
   }
-  w.sweep_angle = AddWrap(w.sweep_angle, w.sweep_sign != 0 ? kSweepTurn : -kSweepTurn);
+  w.sweep_angle = AddWrap(w.sweep_angle, w.sweep_sign != 0 ? kGunnerSweepTurn : -kGunnerSweepTurn);
 }
 
 // ---- [hit] -----------------------------------------------------------------

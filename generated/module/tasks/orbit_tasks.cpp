@@ -28,23 +28,23 @@ namespace {
 
 // ---- [records] -------------------------------------------------------------
 
-struct LevelTaskBlock {
+struct OrbitLevelBlock {
   uint8_t unused_0[4];
   be<int32_t> countdown;
   be<int32_t> period_copy;
   be<int32_t> target_copy;
 };
-XRT_CHECK_SIZE(LevelTaskBlock, 16);
+XRT_CHECK_SIZE(OrbitLevelBlock, 16);
 
-struct SlotTaskBlock {
+struct OrbitSlotBlock {
   uint8_t unused_0[4];
   be<uint32_t> slot;  // the FadeSlot
   be<int32_t> countdown;
   be<int32_t> period;
 };
-XRT_CHECK_SIZE(SlotTaskBlock, 16);
+XRT_CHECK_SIZE(OrbitSlotBlock, 16);
 
-enum OrbitState : int32_t { kOrbiting = 0, kFlyingOff = 1, kLingering = 10 };
+enum OrbitState : int32_t { kOrbitCircling = 0, kOrbitFlyingOff = 1, kOrbitLingering = 10 };
 
 struct OrbitTaskBlock {
   be<int32_t> state;  // OrbitState
@@ -61,20 +61,20 @@ struct OrbitTaskBlock {
 XRT_CHECK_OFFSET(OrbitTaskBlock, angle, 28);
 XRT_CHECK_SIZE(OrbitTaskBlock, 44);
 
-struct WindowTaskBlock {
+struct OrbitWindowBlock {
   be<int32_t> state;  // always 0
   be<int32_t> countdown;
   be<int32_t> period;
   be<int32_t> step;
 };
-XRT_CHECK_SIZE(WindowTaskBlock, 16);
+XRT_CHECK_SIZE(OrbitWindowBlock, 16);
 
-struct BounceTaskBlock {
+struct OrbitBounceBlock {
   be<int32_t> state;
   be<int32_t> phase;
   uint8_t unused_8[12];
 };
-XRT_CHECK_SIZE(BounceTaskBlock, 20);
+XRT_CHECK_SIZE(OrbitBounceBlock, 20);
 
 gp<OrbitingUnitWork> OrbitingUnitOf(uint32_t owner) {
   return gp<OrbitingUnitWork>(gp<ObjectRecord>(owner)->work_address);
@@ -95,7 +95,7 @@ bool OrbitCountdownBelowZero(be<int32_t>& countdown) {
   return countdown < 0;
 }
 
-int32_t Whole(int32_t fixed) { return fixed / 0x10000; }
+int32_t OrbitWhole(int32_t fixed) { return fixed / 0x10000; }
 
 }  // namespace
 
@@ -103,17 +103,17 @@ int32_t Whole(int32_t fixed) { return fixed / 0x10000; }
 
 namespace {
 
-constexpr int32_t kPictureFullLevel = 255;
-constexpr uint32_t kPictureColour = 0x00FFFFFF;
-constexpr int32_t kPictureFadeStep = 8;
+constexpr int32_t kUnitDPictureFullLevel = 255;
+constexpr uint32_t kUnitDPictureColour = 0x00FFFFFF;
+constexpr int32_t kUnitDPictureFadeStep = 8;
 
 }  // namespace
 
 uint32_t TintedUnitCreatorD(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
   const gp<OrbitingUnitWork> w = OrbitingUnitOf(owner);
-  w->fade_level = kPictureFullLevel;
-  w->fade_colour = kPictureColour;
+  w->fade_level = kUnitDPictureFullLevel;
+  w->fade_colour = kUnitDPictureColour;
   // A full priority list gives handle 0, which no picture task has.
   Word(c, sym::TypeTaskHandleD) =
       StartTintedDrawTask(c, manager, sym::TintedPictureRoutineD,
@@ -127,7 +127,7 @@ uint32_t TintedUnitCreatorD(GuestContext& c, uint32_t owner, uint32_t manager, u
 uint32_t UnitFadeWorkerD(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
   const gp<OrbitingUnitWork> w = OrbitingUnitOf(owner);
-  w->fade_level = SubWrap(w->fade_level, kPictureFadeStep);
+  w->fade_level = SubWrap(w->fade_level, kUnitDPictureFadeStep);
   if (w->fade_level > 0) return 1;
   w->fade_level = 0;
   c.Call(sym::SuspendUnitPriorityTaskD, manager);
@@ -138,7 +138,7 @@ uint32_t UnitFadeWorkerD(GuestContext& c, uint32_t owner, uint32_t manager, uint
 
 namespace {
 
-constexpr int32_t kLevelRiseLimit = 31;
+constexpr int32_t kOrbitLevelRiseLimit = 31;
 
 }  // namespace
 
@@ -154,7 +154,7 @@ void SetUnitLevelTarget(GuestContext& c, gp<ObjectRecord> object, int32_t target
 
 uint32_t LevelStepStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  const gp<LevelTaskBlock> block = run.Take<LevelTaskBlock>();
+  const gp<OrbitLevelBlock> block = run.Take<OrbitLevelBlock>();
   if (!block) return run.End();
   const gp<OrbitingUnitWork> w = OrbitingUnitOf(owner);
   block->countdown = w->level_period.get();
@@ -166,15 +166,15 @@ uint32_t LevelStepStarter(GuestContext& c, uint32_t owner, uint32_t manager, uin
 
 uint32_t LevelRiseWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  return RunWorker<LevelTaskBlock>(run, [&](gp<LevelTaskBlock> block) -> uint32_t {
+  return RunWorker<OrbitLevelBlock>(run, [&](gp<OrbitLevelBlock> block) -> uint32_t {
     const gp<OrbitingUnitWork> w = OrbitingUnitOf(owner);
     if (w->level_target != block->target_copy || w->level_period != block->period_copy) return run.End();
     if (!OrbitCountdownDue(block->countdown, block->period_copy)) return 1;
 
     w->level = AddWrap(w->level, 1);
     if (w->level < w->level_target) {
-      if (w->level < kLevelRiseLimit) return 1;
-      w->level = kLevelRiseLimit;
+      if (w->level < kOrbitLevelRiseLimit) return 1;
+      w->level = kOrbitLevelRiseLimit;
       return run.End();
     }
     w->level = w->level_target.get();
@@ -185,7 +185,7 @@ uint32_t LevelRiseWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint
 // The fall watches the target only, not the period.
 uint32_t LevelFallWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  return RunWorker<LevelTaskBlock>(run, [&](gp<LevelTaskBlock> block) -> uint32_t {
+  return RunWorker<OrbitLevelBlock>(run, [&](gp<OrbitLevelBlock> block) -> uint32_t {
     const gp<OrbitingUnitWork> w = OrbitingUnitOf(owner);
     if (w->level_target != block->target_copy) return run.End();
     if (!OrbitCountdownDue(block->countdown, block->period_copy)) return 1;
@@ -201,14 +201,14 @@ uint32_t LevelFallWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint
 
 namespace {
 
-constexpr int32_t kSlotFull = 15;
+constexpr int32_t kOrbitSlotFull = 15;
 
 // A drain from an idle slot starts at level 0; one that takes over a
 // filling slot goes on from its level.
 template <uint32_t kSlot>
-uint32_t SlotDrainStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+uint32_t OrbitSlotDrainStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  return StartWorker<SlotTaskBlock>(run, sym::SlotDrainWorker, [&](gp<SlotTaskBlock> block) {
+  return StartWorker<OrbitSlotBlock>(run, sym::SlotDrainWorker, [&](gp<OrbitSlotBlock> block) {
     const gp<FadeSlot> slot(OrbitingUnitOf(owner).address() +
                             static_cast<uint32_t>(offsetof(OrbitingUnitWork, fade_slots) + sizeof(FadeSlot) * kSlot));
     block->slot = slot.address();
@@ -222,15 +222,15 @@ uint32_t SlotDrainStarter(GuestContext& c, uint32_t owner, uint32_t manager, uin
 }  // namespace
 
 uint32_t SlotDrainStarterA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t p) {
-  return SlotDrainStarter<1>(c, owner, manager, handle, p);
+  return OrbitSlotDrainStarter<1>(c, owner, manager, handle, p);
 }
 uint32_t SlotDrainStarterB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t p) {
-  return SlotDrainStarter<0>(c, owner, manager, handle, p);
+  return OrbitSlotDrainStarter<0>(c, owner, manager, handle, p);
 }
 
 uint32_t SlotDrainWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  return RunWorker<SlotTaskBlock>(run, [&](gp<SlotTaskBlock> block) -> uint32_t {
+  return RunWorker<OrbitSlotBlock>(run, [&](gp<OrbitSlotBlock> block) -> uint32_t {
     const gp<FadeSlot> slot(block->slot);
     if (slot->state != kFadeSlotDraining) return run.End();
     if (!OrbitCountdownDue(block->countdown, block->period)) return 1;
@@ -247,14 +247,14 @@ uint32_t SlotDrainWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint
 // the slot's state to filling first; a full slot stays filling.
 uint32_t SlotFillWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  return RunWorker<SlotTaskBlock>(run, [&](gp<SlotTaskBlock> block) -> uint32_t {
+  return RunWorker<OrbitSlotBlock>(run, [&](gp<OrbitSlotBlock> block) -> uint32_t {
     const gp<FadeSlot> slot(block->slot);
     if (slot->state != kFadeSlotFilling) return run.End();
     if (!OrbitCountdownDue(block->countdown, block->period)) return 1;
 
     slot->level = AddWrap(slot->level, 1);
-    if (slot->level < kSlotFull) return 1;
-    slot->level = kSlotFull;
+    if (slot->level < kOrbitSlotFull) return 1;
+    slot->level = kOrbitSlotFull;
     return run.End();
   });
 }
@@ -275,24 +275,26 @@ constexpr int32_t kOrbitY = 160 * kUnit;
 constexpr int32_t kOrbitCentreX = 7680;
 constexpr int32_t kOrbitCentreOffset = 5120;
 constexpr int32_t kOrbitScale = 2048;
-constexpr int32_t kWindowDrop = 72 * kUnit;
-constexpr int32_t kWindowSize = 128;
-constexpr int32_t kWindowWidth = 240;
-constexpr int32_t kWindowHeight = 320;
+constexpr int32_t kOrbitWindowDrop = 72 * kUnit;
+constexpr int32_t kOrbitWindowSize = 128;
+constexpr int32_t kOrbitWindowWidth = 240;
+constexpr int32_t kOrbitWindowHeight = 320;
 // The two inner points lie a third and two thirds of the way toward the
 // circle's centre.
-constexpr int32_t kWindowThird = 682;
-constexpr int32_t kWindowTwoThirds = 1364;
-constexpr int32_t kFlyOffSpeedDivisor = 4096;
-constexpr int32_t kFlyOffBrake = 4;
-constexpr int32_t kFlyOffBrakePeriod = 2;
-constexpr int32_t kRiseStep = 2;
-constexpr int32_t kRiseScale = 4096;
-constexpr int32_t kLingerFrames = 16;
+constexpr int32_t kOrbitWindowThird = 682;
+constexpr int32_t kOrbitWindowTwoThirds = 1364;
+constexpr int32_t kOrbitFlyOffSpeedDivisor = 4096;
+constexpr int32_t kOrbitFlyOffBrake = 4;
+constexpr int32_t kOrbitFlyOffBrakePeriod = 2;
+constexpr int32_t kOrbitRiseStep = 2;
+constexpr int32_t kOrbitRiseScale = 4096;
+constexpr int32_t kOrbitLingerFrames = 16;
 
 // The window's two small corrections: a tenth of the sway and a thirtieth
 // of the bounce, in whole units.
-int32_t WindowCorrection(const OrbitingUnitWork& w) { return Whole(w.sway / 10) + Whole(w.bounce_offset / 30); }
+int32_t OrbitWindowCorrection(const OrbitingUnitWork& w) {
+  return OrbitWhole(w.sway / 10) + OrbitWhole(w.bounce_offset / 30);
+}
 
 // One frame of the orbit: the piece on its circle, carried by its layer,
 // and the window points from it.
@@ -308,21 +310,22 @@ void PlaceOrbitingPiece(GuestContext& c, OrbitingUnitWork& w, uint32_t a) {
   // The corrections go into the 16.16 value before it becomes whole units,
   // as the game has it, where they amount to less than a unit.
   WindowPoints& p = w.window;
-  p.size = kWindowSize;
+  p.size = kOrbitWindowSize;
   const int32_t x0 = w.origin_x;
-  const int32_t y0 = AddWrap(AddWrap(AddWrap(w.origin_y, w.orbit_offset_y), kWindowDrop), WindowCorrection(w));
+  const int32_t y0 =
+      AddWrap(AddWrap(AddWrap(w.origin_y, w.orbit_offset_y), kOrbitWindowDrop), OrbitWindowCorrection(w));
   const int32_t s = Sine(c, a + 256), co = Sine(c, a + 256 + 128);
-  p.x0 = Whole(x0);
-  p.y0 = Whole(y0);
-  p.x1 = Whole(AddWrap(x0, MulWrap(kWindowThird, s)));
-  p.y1 = Whole(AddWrap(y0, MulWrap(kWindowThird, co)));
-  p.x2 = Whole(AddWrap(x0, MulWrap(kWindowTwoThirds, s)));
-  p.y2 = Whole(AddWrap(y0, MulWrap(kWindowTwoThirds, co)));
-  p.width = kWindowWidth;
-  p.height = kWindowHeight;
+  p.x0 = OrbitWhole(x0);
+  p.y0 = OrbitWhole(y0);
+  p.x1 = OrbitWhole(AddWrap(x0, MulWrap(kOrbitWindowThird, s)));
+  p.y1 = OrbitWhole(AddWrap(y0, MulWrap(kOrbitWindowThird, co)));
+  p.x2 = OrbitWhole(AddWrap(x0, MulWrap(kOrbitWindowTwoThirds, s)));
+  p.y2 = OrbitWhole(AddWrap(y0, MulWrap(kOrbitWindowTwoThirds, co)));
+  p.width = kOrbitWindowWidth;
+  p.height = kOrbitWindowHeight;
 }
 
-uint32_t Orbit(GuestContext& c, OrbitTaskBlock& b, OrbitingUnitWork& w) {
+uint32_t OrbitCircleStep(GuestContext& c, OrbitTaskBlock& b, OrbitingUnitWork& w) {
   if (!OrbitCountdownBelowZero(b.delay)) return 1;
   PlaceOrbitingPiece(c, w, static_cast<uint32_t>(b.angle.get()) & kAngleMask);
 
@@ -339,35 +342,35 @@ uint32_t Orbit(GuestContext& c, OrbitTaskBlock& b, OrbitingUnitWork& w) {
     c.Call<uint32_t>(sym::StartTask20, w.task_manager.get(), c.Address(sym::WindowShrinkStarter), 0u);
     const int32_t dx = SubWrap(w.origin_x, w.pivot_x);
     const uint32_t distance = dx < 0 ? 0u - static_cast<uint32_t>(dx) : static_cast<uint32_t>(dx);
-    b.speed = static_cast<int32_t>(distance / kFlyOffSpeedDivisor);
+    b.speed = static_cast<int32_t>(distance / kOrbitFlyOffSpeedDivisor);
     b.rise_step = 0;
-    b.speed_up_countdown = kFlyOffBrakePeriod;
-    b.speed_up_period = kFlyOffBrakePeriod;
+    b.speed_up_countdown = kOrbitFlyOffBrakePeriod;
+    b.speed_up_period = kOrbitFlyOffBrakePeriod;
     b.angle = (AddWrap(b.angle, kOrbitTurnAway)) & static_cast<int32_t>(kAngleMask);
-    b.state = kFlyingOff;
+    b.state = kOrbitFlyingOff;
   }
   return 1;
 }
 
 // Out along the fly-off angle, braking, while the rise that speeds up
 // brings the piece back to its base line.
-uint32_t FlyOff(GuestContext& c, OrbitTaskBlock& b, OrbitingUnitWork& w) {
+uint32_t OrbitFlyOff(GuestContext& c, OrbitTaskBlock& b, OrbitingUnitWork& w) {
   const uint32_t a = static_cast<uint32_t>(b.angle.get()) & kAngleMask;
   w.origin_x = AddWrap(w.origin_x, MulWrap(b.speed, Sine(c, a)));
   w.orbit_offset_y = AddWrap(w.orbit_offset_y, MulWrap(b.speed, Sine(c, a + 128)));
   if (OrbitCountdownBelowZero(b.speed_up_countdown)) {
-    b.speed = SubWrap(b.speed, kFlyOffBrake) < 0 ? 0 : SubWrap(b.speed, kFlyOffBrake);
+    b.speed = SubWrap(b.speed, kOrbitFlyOffBrake) < 0 ? 0 : SubWrap(b.speed, kOrbitFlyOffBrake);
     b.speed_up_countdown = b.speed_up_period.get();
   }
-  b.rise_step = AddWrap(b.rise_step, kRiseStep);
-  w.orbit_offset_y = SubWrap(w.orbit_offset_y, MulWrap(b.rise_step, kRiseScale));
+  b.rise_step = AddWrap(b.rise_step, kOrbitRiseStep);
+  w.orbit_offset_y = SubWrap(w.orbit_offset_y, MulWrap(b.rise_step, kOrbitRiseScale));
 
   if (w.orbit_offset_y < 1) {
     w.orbit_offset_y = 0;
     w.orbit_active = 0;
     c.Call<uint32_t>(sym::StartTask20, w.task_manager.get(), c.Address(sym::BounceStarter), 0u);
-    b.state = kLingering;
-    b.delay = kLingerFrames;
+    b.state = kOrbitLingering;
+    b.delay = kOrbitLingerFrames;
   }
   return 1;
 }
@@ -377,7 +380,7 @@ uint32_t FlyOff(GuestContext& c, OrbitTaskBlock& b, OrbitingUnitWork& w) {
 uint32_t OrbitStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
   return StartWorker<OrbitTaskBlock>(run, sym::OrbitWorker, [&](gp<OrbitTaskBlock> b) {
-    b->state = kOrbiting;
+    b->state = kOrbitCircling;
     b->delay = 0;
     b->speed_up_countdown = kOrbitSpeedUpPeriod;
     b->speed_up_period = kOrbitSpeedUpPeriod;
@@ -399,11 +402,11 @@ uint32_t OrbitWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
   return RunWorker<OrbitTaskBlock>(run, [&](gp<OrbitTaskBlock> block) -> uint32_t {
     OrbitingUnitWork& w = *OrbitingUnitOf(owner);
     switch (block->state.get()) {
-      case kOrbiting:
-        return Orbit(c, *block, w);
-      case kFlyingOff:
-        return FlyOff(c, *block, w);
-      case kLingering:
+      case kOrbitCircling:
+        return OrbitCircleStep(c, *block, w);
+      case kOrbitFlyingOff:
+        return OrbitFlyOff(c, *block, w);
+      case kOrbitLingering:
         if (OrbitCountdownBelowZero(block->delay)) return run.End();
         return 1;
       default:
@@ -416,19 +419,19 @@ uint32_t OrbitWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
 
 namespace {
 
-constexpr int32_t kShrinkPeriod = 9;
-constexpr int32_t kShrinkFirstStep = 4;
-constexpr int32_t kShrinkLastStep = 2;
+constexpr int32_t kOrbitShrinkPeriod = 9;
+constexpr int32_t kOrbitShrinkFirstStep = 4;
+constexpr int32_t kOrbitShrinkLastStep = 2;
 
 }  // namespace
 
 uint32_t WindowShrinkStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  return StartWorker<WindowTaskBlock>(run, sym::WindowShrinkWorker, [&](gp<WindowTaskBlock> b) {
+  return StartWorker<OrbitWindowBlock>(run, sym::WindowShrinkWorker, [&](gp<OrbitWindowBlock> b) {
     b->state = 0;
-    b->countdown = kShrinkPeriod;
-    b->period = kShrinkPeriod;
-    b->step = kShrinkFirstStep;
+    b->countdown = kOrbitShrinkPeriod;
+    b->period = kOrbitShrinkPeriod;
+    b->step = kOrbitShrinkFirstStep;
   });
 }
 
@@ -437,21 +440,22 @@ uint32_t WindowShrinkStarter(GuestContext& c, uint32_t owner, uint32_t manager, 
 // take from it.
 uint32_t WindowShrinkWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  return RunWorker<WindowTaskBlock>(run, [&](gp<WindowTaskBlock> b) -> uint32_t {
+  return RunWorker<OrbitWindowBlock>(run, [&](gp<OrbitWindowBlock> b) -> uint32_t {
     if (b->state != 0) return 1;
     OrbitingUnitWork& w = *OrbitingUnitOf(owner);
     WindowPoints& p = w.window;
-    p.x0 = Whole(w.origin_x);
-    p.y0 = AddWrap(Whole(AddWrap(AddWrap(w.origin_y, w.orbit_offset_y), kWindowDrop)), WindowCorrection(w));
+    p.x0 = OrbitWhole(w.origin_x);
+    p.y0 =
+        AddWrap(OrbitWhole(AddWrap(AddWrap(w.origin_y, w.orbit_offset_y), kOrbitWindowDrop)), OrbitWindowCorrection(w));
     p.x1 = SubWrap(p.x1, 5);
     p.y1 = SubWrap(p.y1, 1);
     p.x2 = AddWrap(p.x2, 2);
     p.y2 = SubWrap(p.y2, 1);
-    p.width = kWindowWidth;
-    p.height = kWindowHeight;
+    p.width = kOrbitWindowWidth;
+    p.height = kOrbitWindowHeight;
 
     if (OrbitCountdownBelowZero(b->countdown)) {
-      b->step = b->step - 1 < kShrinkLastStep ? kShrinkLastStep : b->step - 1;
+      b->step = b->step - 1 < kOrbitShrinkLastStep ? kOrbitShrinkLastStep : b->step - 1;
       b->countdown = b->period.get();
     }
     p.size = SubWrap(p.size, b->step);
@@ -465,18 +469,18 @@ uint32_t WindowShrinkWorker(GuestContext& c, uint32_t owner, uint32_t manager, u
 
 namespace {
 
-enum BounceState : int32_t { kBounceStart = 0, kBouncing = 1 };
-constexpr int32_t kBounceLastPhase = 288;
+enum OrbitBounceState : int32_t { kOrbitBounceStart = 0, kOrbitBouncing = 1 };
+constexpr int32_t kOrbitBounceLastPhase = 288;
 
 // The offset at phase p: a dip of 320.0 to phase 256, then a small overshoot
 // that is back at 0 by phase 288.
-int32_t BounceOffsetAt(const GuestContext& c, int32_t p) {
+int32_t OrbitBounceOffsetAt(const GuestContext& c, int32_t p) {
   if (p <= 256) return MulWrap(MulWrap(5, Sine(c, static_cast<uint32_t>(p - 256))), 1024);
   if (p <= 272) return MulWrap(MulWrap(5, Sine(c, static_cast<uint32_t>(p - 256))), 512);
   return MulWrap(MulWrap(5, Sine(c, static_cast<uint32_t>(-224 - p))), 512);
 }
 
-int32_t BounceAdvance(int32_t p) {
+int32_t OrbitBounceAdvance(int32_t p) {
   if (p <= 128) return 13;
   if (p <= 272) return 2;
   return 1;
@@ -486,22 +490,23 @@ int32_t BounceAdvance(int32_t p) {
 
 uint32_t BounceStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  return StartWorker<BounceTaskBlock>(run, sym::BounceWorker, [](gp<BounceTaskBlock> b) { b->state = kBounceStart; });
+  return StartWorker<OrbitBounceBlock>(run, sym::BounceWorker,
+                                       [](gp<OrbitBounceBlock> b) { b->state = kOrbitBounceStart; });
 }
 
 uint32_t BounceWorker(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  return RunWorker<BounceTaskBlock>(run, [&](gp<BounceTaskBlock> b) -> uint32_t {
-    if (b->state == kBounceStart) {
+  return RunWorker<OrbitBounceBlock>(run, [&](gp<OrbitBounceBlock> b) -> uint32_t {
+    if (b->state == kOrbitBounceStart) {
       b->phase = 0;
-      b->state = kBouncing;
-    } else if (b->state != kBouncing) {
+      b->state = kOrbitBouncing;
+    } else if (b->state != kOrbitBouncing) {
       return 1;
     }
     const int32_t p = b->phase;
-    OrbitingUnitOf(owner)->bounce_offset = BounceOffsetAt(c, p);
-    b->phase = AddWrap(p, BounceAdvance(p));
-    if (b->phase > kBounceLastPhase) return run.End();
+    OrbitingUnitOf(owner)->bounce_offset = OrbitBounceOffsetAt(c, p);
+    b->phase = AddWrap(p, OrbitBounceAdvance(p));
+    if (b->phase > kOrbitBounceLastPhase) return run.End();
     return 1;
   });
 }
