@@ -138,7 +138,7 @@ int32_t StepValue(int32_t value, uint32_t repeat, int32_t step, int32_t last) {
   return value;
 }
 
-// Labels at (x, y + 24), label row cursor + 1 lit.
+// Labels at (x, y + 24), the row `lit` in the highlight.
 void QueueLabels(GuestContext& c, uint32_t labels, uint32_t rows, int32_t lit) {
   for (uint32_t r = 0; r < rows; ++r) {
     SetColour(c, static_cast<int32_t>(r) == lit);
@@ -150,14 +150,19 @@ void QueueLabels(GuestContext& c, uint32_t labels, uint32_t rows, int32_t lit) {
 void QueueValueText(GuestContext& c, uint32_t table, int32_t value) {
   if (table != 0) QueueScreenLine(c, table, static_cast<uint32_t>(value));
 }
-// The help line of the cursor row, then the cursor mark beside the row's
-// label (label row cursor + 1); the colour is left at the highlight.
+// The cursor mark, lit, beside a label row; the colour is left at the
+// highlight.
+void QueueCursorMark(GuestContext& c, int32_t x, uint32_t labels, int32_t row) {
+  SetColour(c, kHighlight);
+  QueueDebugLine(c, x, AddWrap(LineY(labels, static_cast<uint32_t>(row)), kScreenLineDrop),
+                 c.Address(sym::DebugCursorMarkText));
+}
+// The help line of the cursor row, then the mark beside the row's label
+// (label row cursor + 1).
 void QueueHelpAndMark(GuestContext& c, uint32_t help, uint32_t labels, int32_t cursor, int32_t mark_x) {
   SetColour(c, kScreenGrey);
   QueueTableLine(c, help, static_cast<uint32_t>(cursor));
-  SetColour(c, kHighlight);
-  QueueDebugLine(c, mark_x, AddWrap(LineY(labels, static_cast<uint32_t>(cursor) + 1), kScreenLineDrop),
-                 c.Address(sym::DebugCursorMarkText));
+  QueueCursorMark(c, mark_x, labels, cursor + 1);
 }
 
 // ---------------------------------------------------------------- [pad test]
@@ -458,9 +463,7 @@ uint32_t ResetDebugSettingsScreen(GuestContext& c, uint32_t) {
   const uint32_t labels = c.Address(sym::ResetDebugSettingsLabels);
   const int32_t cursor = w->cursor;
   QueueLabels(c, labels, kResetLabels, cursor + 1);
-  SetColour(c, kHighlight);
-  QueueDebugLine(c, kResetMarkX, AddWrap(LineY(labels, static_cast<uint32_t>(cursor) + 1), kScreenLineDrop),
-                 c.Address(sym::DebugCursorMarkText));
+  QueueCursorMark(c, kResetMarkX, labels, cursor + 1);
   return 1;
 }
 
@@ -518,9 +521,8 @@ uint32_t SaveDebugSettingsScreen(GuestContext& c, uint32_t) {
   const uint32_t labels = c.Address(sym::SaveDebugSettingsLabels);
   const int32_t cursor = w->cursor;
   QueueLabels(c, labels, kSaveLabels, cursor);
-  SetColour(c, kHighlight);
-  QueueDebugLine(c, kSaveMarkX, AddWrap(LineY(labels, static_cast<uint32_t>(cursor)), kScreenLineDrop),
-                 c.Address(sym::DebugCursorMarkText));
+  QueueCursorMark(c, kSaveMarkX, labels, cursor);
+  // The phase lines keep the mark's highlight.
   if (w->phase.get() == 1) QueueDebugLine(c, kSavingLineX, kSaveLineY, c.Address(sym::DebugSavingText));
   if (w->phase.get() == 2) QueueDebugLine(c, kSavedLineX, kSaveLineY, c.Address(sym::DebugSavedText));
   return result;
