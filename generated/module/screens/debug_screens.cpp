@@ -6,7 +6,7 @@
 // Sections:
 //   [common]    work words, colours, leaving, the cursor rules and lines
 //   [pad test]  item 0, the pad test, and item 1, the information screen
-//   [settings]  item 5, item 6 and its sub-screen
+//   [settings]  item 5, item 6 and its sub-screen, over the launch options
 //   [reset]     item 9, the settings back to their defaults
 //   [save]      item 10, the settings (and the menu's block) saved
 #include <cstring>
@@ -14,6 +14,7 @@
 #include "generated/module/input/pad_state.h"
 #include "generated/module/screens/screen_lines.h"
 #include "generated/module/screens/step_state.h"
+#include "generated/module/stage/launch_options.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -38,24 +39,6 @@ enum DebugItem : uint32_t {
   kSaveItem = 10,
 };
 
-// The settings the stage code reads; the screens use bytes 12 to 27.
-struct DebugSettings {
-  uint8_t stage_owned_0[12];
-  uint8_t long_sub_screen;  // non-zero: the sub-screen of item 6 shows three rows
-  uint8_t reset_13;         // reset with the rest; no screen edits it
-  int8_t options_a0;        // half the value item 5's first row edits
-  uint8_t options_a[4];     // item 5's rows 1 to 4
-  uint8_t stage_owned_19;
-  uint8_t options_b0;
-  uint8_t options_b_sub[3];  // the sub-screen's rows
-  uint8_t options_b2;
-  uint8_t options_b3;
-  uint8_t stage_owned_26[2];
-};
-XRT_CHECK_OFFSET(DebugSettings, options_a0, 14);
-XRT_CHECK_OFFSET(DebugSettings, options_b0, 20);
-XRT_CHECK_OFFSET(DebugSettings, options_b2, 24);
-XRT_CHECK_SIZE(DebugSettings, 28);
 constexpr uint32_t kMenuBlockSize = 480;
 
 struct OptionsAWords {
@@ -92,7 +75,6 @@ struct SaveWords {
 };
 XRT_CHECK_SIZE(SaveWords, 12);
 
-gp<DebugSettings> Settings(const GuestContext& c) { return c.Data<DebugSettings>(sym::DebugSettingsBlock); }
 const PadState& FirstPad(const GuestContext& c) { return Pad(c, 0); }
 
 void SetColour(GuestContext& c, uint32_t colour) { Word(c, sym::DebugTextColour) = colour; }
@@ -255,7 +237,9 @@ uint32_t DebugInfoScreen(GuestContext& c, uint32_t) {
 
 constexpr int32_t kSettingsMarkX = 32;
 
-// Item 5: rows 0 to 5 (the last confirms) under a title, and a closing line.
+// Item 5: the start kind, whether continues run and the three stage
+// options, in rows 0 to 4, and row 5 confirms; a title above, a closing
+// line below.
 constexpr int32_t kOptionsALastRow = 5;
 constexpr uint32_t kOptionsALabels = 8;
 constexpr int32_t kOptionsA0Last = 36, kOptionsA4Last = 2;
@@ -265,10 +249,12 @@ gp<OptionsBWords> OptionsB(const GuestContext& c) { return c.Data<OptionsBWords>
 gp<OptionsBSubWords> OptionsBSub(const GuestContext& c) { return c.Data<OptionsBSubWords>(sym::DebugOptionsBSubWords); }
 
 uint32_t DebugOptionsAStarter(GuestContext& c, uint32_t argument) {
-  const gp<DebugSettings> s = Settings(c);
+  const LaunchOptions& s = Launch(c);
   const gp<OptionsAWords> w = OptionsA(c);
-  w->values[0] = static_cast<int8_t>(2 * s->options_a0);
-  for (uint32_t i = 0; i < 4; ++i) w->values[i + 1] = static_cast<int8_t>(s->options_a[i]);
+  // The start kind (0 to 18) is edited in steps of 2.
+  w->values[0] = static_cast<int8_t>(2 * static_cast<int8_t>(s.start_kind));
+  w->values[1] = static_cast<int8_t>(s.continues_allowed);
+  for (uint32_t i = 0; i < 3; ++i) w->values[i + 2] = static_cast<int8_t>(s.stage_options[i]);
   w->cursor = 0;
   Install(c, sym::DebugOptionsAScreen, argument);
   return 1;
@@ -288,9 +274,10 @@ uint32_t DebugOptionsAScreen(GuestContext& c, uint32_t) {
   } else if (cursor == 4) {
     value = static_cast<int8_t>(StepValue(value, repeat, 1, kOptionsA4Last));
   } else if (FirstPad(c).pressed.get() & kConfirmButtons) {
-    const gp<DebugSettings> s = Settings(c);
-    s->options_a0 = static_cast<int8_t>(w->values[0] / 2);
-    for (uint32_t i = 0; i < 4; ++i) s->options_a[i] = static_cast<uint8_t>(w->values[i + 1]);
+    LaunchOptions& s = Launch(c);
+    s.start_kind = static_cast<uint8_t>(w->values[0] / 2);
+    s.continues_allowed = static_cast<uint8_t>(w->values[1]);
+    for (uint32_t i = 0; i < 3; ++i) s.stage_options[i] = static_cast<uint8_t>(w->values[i + 2]);
     LeaveToMenu(c, kOptionsAItem);
   }
 
@@ -308,24 +295,25 @@ uint32_t DebugOptionsAScreen(GuestContext& c, uint32_t) {
   return 1;
 }
 
-// Item 6: rows 0 to 3 under a title, row 1 the way into the sub-screen
-// (its B1 is shown but no routine loads or edits it), row 3 confirms.
+// Item 6: the player state in row 0, row 1 the way into the extend
+// settings (its B1 is shown but no routine loads or edits it), the starting
+// stock in row 2, and row 3 confirms (the button setting B3 shows only).
 constexpr int32_t kOptionsBLastRow = 3;
 constexpr uint32_t kOptionsBLabels = 6;
 constexpr int32_t kOptionsB0Last = 3, kOptionsB2Last = 4;
 
 void LoadOptionsBSub(GuestContext& c) {
   const gp<OptionsBSubWords> w = OptionsBSub(c);
-  for (uint32_t i = 0; i < 3; ++i) w->values[i] = Settings(c)->options_b_sub[i];
+  for (uint32_t i = 0; i < 3; ++i) w->values[i] = Launch(c).extend_setting[i];
   w->cursor = 0;
 }
 
 uint32_t DebugOptionsBStarter(GuestContext& c, uint32_t argument) {
-  const gp<DebugSettings> s = Settings(c);
+  const LaunchOptions& s = Launch(c);
   const gp<OptionsBWords> w = OptionsB(c);
-  w->values[0] = static_cast<int8_t>(s->options_b0);
-  w->values[2] = static_cast<int8_t>(s->options_b2);
-  w->values[3] = static_cast<int8_t>(s->options_b3);
+  w->values[0] = static_cast<int8_t>(s.player_state);
+  w->values[2] = static_cast<int8_t>(s.start_stock);
+  w->values[3] = static_cast<int8_t>(s.keeps_button_40);
   LoadOptionsBSub(c);
   w->cursor = 0;
   Install(c, sym::DebugOptionsBScreen, argument);
@@ -351,10 +339,10 @@ uint32_t DebugOptionsBScreen(GuestContext& c, uint32_t) {
       break;
     default:
       if (pressed & kConfirmButtons) {
-        const gp<DebugSettings> s = Settings(c);
-        s->options_b0 = static_cast<uint8_t>(w->values[0]);
-        s->options_b2 = static_cast<uint8_t>(w->values[2]);
-        s->options_b3 = static_cast<uint8_t>(w->values[3]);
+        LaunchOptions& s = Launch(c);
+        s.player_state = static_cast<uint8_t>(w->values[0]);
+        s.start_stock = static_cast<uint8_t>(w->values[2]);
+        s.keeps_button_40 = static_cast<uint8_t>(w->values[3]);
         LeaveToMenu(c, kOptionsBItem);
       }
       break;
@@ -371,8 +359,8 @@ uint32_t DebugOptionsBScreen(GuestContext& c, uint32_t) {
   return 1;
 }
 
-// The sub-screen of item 6: two value rows, or three when settings byte 12
-// says so, then the done row.
+// The sub-screen of item 6, the extend settings of the courses: two value
+// rows, or three when the title option is set, then the done row.
 constexpr int32_t kSubValueLast = 4;
 
 uint32_t DebugOptionsBSubStarter(GuestContext& c, uint32_t argument) {
@@ -383,7 +371,7 @@ uint32_t DebugOptionsBSubStarter(GuestContext& c, uint32_t argument) {
 
 uint32_t DebugOptionsBSubScreen(GuestContext& c, uint32_t argument) {
   const uint32_t repeat = FirstPad(c).repeat.get();
-  const bool long_screen = Settings(c)->long_sub_screen != 0;
+  const bool long_screen = Launch(c).title_option != 0;
   const int32_t rows = long_screen ? 3 : 2;
   const gp<OptionsBSubWords> w = OptionsBSub(c);
   const int32_t cursor = ClampCursor(w->cursor, repeat, rows);
@@ -394,7 +382,7 @@ uint32_t DebugOptionsBSubScreen(GuestContext& c, uint32_t argument) {
   } else if (FirstPad(c).pressed.get() & kPadStart) {
     // All three go back, the third also when only two rows are shown; item
     // 6 then reloads every value from the settings.
-    for (uint32_t i = 0; i < 3; ++i) Settings(c)->options_b_sub[i] = static_cast<uint8_t>(w->values[i].get());
+    for (uint32_t i = 0; i < 3; ++i) Launch(c).extend_setting[i] = static_cast<uint8_t>(w->values[i].get());
     Install(c, sym::DebugOptionsBStarter, argument);
   }
 
@@ -500,11 +488,11 @@ uint32_t SaveDebugSettingsScreen(GuestContext& c, uint32_t) {
       w->timer = SubWrap(w->timer.get(), 1);
       if (w->timer.get() < 0) {
         uint8_t* area = HostOf(c.Address(sym::DebugSaveArea));
-        std::memcpy(area, HostOf(c.Address(sym::DebugSettingsBlock)), sizeof(DebugSettings));
+        std::memcpy(area, &Launch(c), sizeof(LaunchOptions));
         // The menu's block goes behind the settings once the menu has
         // restored it.
         if (StepStateOf(c)->menu_flag.get() != 0) {
-          std::memcpy(area + sizeof(DebugSettings), HostOf(c.Address(sym::DebugMenuBlock)), kMenuBlockSize);
+          std::memcpy(area + sizeof(LaunchOptions), HostOf(c.Address(sym::DebugMenuBlock)), kMenuBlockSize);
         }
         w->phase = 2;
         w->timer = 0;

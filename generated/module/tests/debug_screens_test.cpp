@@ -140,6 +140,10 @@ TEST_F(DebugScreenTest, EveryStarterPreparesItsWordsAndInstallsItsScreen) {
   EXPECT_EQ((std::vector<uint32_t>{WordAt(sym::SaveDebugSettingsWords, 0), WordAt(sym::SaveDebugSettingsWords, 1),
                                    WordAt(sym::SaveDebugSettingsWords, 2)}),
             (std::vector<uint32_t>{0, 0, 0}));
+  // The settings are the launch options the game flow starts a play by, and
+  // the menu comes back through the text screens' first menu step.
+  EXPECT_EQ(Addr(sym::DebugSettingsBlock), Addr(sym::LaunchOptions));
+  EXPECT_EQ(Addr(sym::ReturnToDebugMenu), Addr(sym::FirstMenuStep));
 }
 
 TEST_F(DebugScreenTest, OptionsAValuesStepAndWrapRowByRow) {
