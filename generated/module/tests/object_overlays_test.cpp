@@ -28,7 +28,7 @@ class ObjectOverlayTest : public ModuleTest {
     uint32_t layer, command;
   };
 
-  ObjectOverlayTest() {
+  explicit ObjectOverlayTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     object_ = NewObject();
     anchor_ = Words({static_cast<uint32_t>(16 * kU), static_cast<uint32_t>(32 * kU)});
     watched_ = Words({0});
@@ -224,6 +224,26 @@ TEST_F(ObjectOverlayTest, OnlyDrawnSpritesAreCountedAndTheTallyIsStoredOnce) {
   Draw();
   EXPECT_EQ(Tally(), 11u);
 }
+
+// One row per library: the view is the game block's, wherever the build
+// keeps it.
+class ObjectOverlayBuildTest : public ObjectOverlayTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ObjectOverlayBuildTest() : ObjectOverlayTest(*GetParam()) {}
+};
+
+TEST_P(ObjectOverlayBuildTest, DrawsAgainstTheGameBlocksView) {
+  Add(object_, 3);
+  View(object_).view_x() = 5 * kU + 1;
+  View(object_).view_y() = -7 * kU - 1;
+  Draw();
+  ASSERT_EQ(drawn_.size(), 1u);
+  EXPECT_EQ(drawn_[0].x, 11 * kU);
+  EXPECT_EQ(drawn_[0].y, 51 * kU);
+  EXPECT_EQ(drawn_[0].id, 4000 + 10 * Slot(0)->frame.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ObjectOverlayBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
