@@ -14,6 +14,9 @@ namespace orvane::module {
 // Positions are 16.16 fixed point; the play field is 240 units wide.
 inline constexpr int32_t kUnit = 0x10000;
 inline constexpr int32_t kFieldWidth = 240 * kUnit;
+// The whole units of a 16.16 value, toward zero: a negative value with a
+// fraction comes out one unit nearer zero than a shift would make it.
+inline int32_t WholeUnits(int32_t v) { return v / kUnit * kUnit; }
 
 // The game block's fields at the same offset in every build.
 struct GameBlockFixed {

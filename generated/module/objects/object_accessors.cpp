@@ -126,9 +126,6 @@ void ApplyLayerScroll(GuestContext& c, uint32_t layer, uint32_t a, uint32_t b, u
   if (d) AddTo(d, SubWrap(0, gp<be<int32_t>>(positions + 8 * layer + 4)->get()));
 }
 
-// The view offset in whole units, rounded toward zero.
-int32_t WholeUnits(int32_t v) { return v / kUnit * kUnit; }
-
 void SubtractViewOffset(GuestContext&, gp<ObjectRecord> o, uint32_t x, uint32_t y) {
   const GameBlock block(o->game_block);
   if (x) AddTo(x, SubWrap(0, WholeUnits(block.view_x())));

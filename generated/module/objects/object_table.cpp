@@ -56,7 +56,7 @@ bool StepObject(GuestContext& c, gp<ObjectRecord> object) {
     if (draw && object->removal.get() == 0) c.Call(draw, object);
   }
   if (object->sprite_count_a.get() != 0) c.Call(sym::DrawSpriteEntriesA, object);
-  if (object->sprite_count_b.get() != 0) c.Call(sym::DrawSpriteEntriesB, object);
+  if (object->overlay_count.get() != 0) c.Call(sym::DrawObjectOverlays, object);
   return true;
 }
 
@@ -200,7 +200,7 @@ void ResetObjectRecord(GuestContext& c, gp<ObjectRecord> object) {
   object->script_countdown = 0;
   object->started = 0;
   object->sprite_count_a = 0;
-  object->sprite_count_b = 0;
+  object->overlay_count = 0;
   object->task_manager = 0;
   object->draw_order = kDefaultDrawOrder;
   for (auto& order : object->draw_order_overrides) order = -1;
@@ -232,9 +232,9 @@ void ReleaseObject(GuestContext& c, gp<ObjectRecord> object) {
     object->task_manager = 0;
   }
   object->sprite_count_a = 0;
-  object->sprite_count_b = 0;
+  object->overlay_count = 0;
   for (auto& entry : object->sprite_entries_a) std::memset(entry, 0, 4);
-  for (auto& entry : object->sprite_entries_b) std::memset(entry, 0, 4);
+  for (auto& entry : object->overlays) std::memset(entry, 0, 4);
   FreeWorkBlocks(c, object.address());
 }
 

@@ -14,7 +14,7 @@ inline constexpr uint32_t kObjectCount = 128;
 inline constexpr uint32_t kObjectRecordSize = 2336;
 inline constexpr uint32_t kObjectTypeCount = 256;
 inline constexpr uint32_t kSpriteEntriesA = 20;
-inline constexpr uint32_t kSpriteEntriesB = 10;
+inline constexpr uint32_t kObjectOverlays = 10;
 
 // While the module is paused objects neither think nor move.
 inline bool ModulePaused(const GuestContext& c) { return Word(c, sym::ModulePauseWord) != 0; }
@@ -58,9 +58,9 @@ struct ObjectRecord {
   uint8_t sprite_entries_a[kSpriteEntriesA][80];
   be<uint32_t> sprite_count_a;
   be<uint32_t> emitter_serial;    // the last emitter handle given out
-  uint8_t sprite_entries_b[kSpriteEntriesB][48];
-  be<uint32_t> sprite_count_b;
-  uint8_t type_owned_2292[4];
+  uint8_t overlays[kObjectOverlays][48];
+  be<uint32_t> overlay_count;     // the slots taken so far; never lowered
+  be<uint32_t> overlay_serial;    // the last overlay handle given out
   be<uint32_t> task_manager;
   be<uint32_t> game_block;
   be<uint32_t> work_address;
@@ -90,8 +90,9 @@ XRT_CHECK_OFFSET(ObjectRecord, spawn_word_b, 164);
 XRT_CHECK_OFFSET(ObjectRecord, draw_order_offsets, 188);
 XRT_CHECK_OFFSET(ObjectRecord, sprite_entries_a, 200);
 XRT_CHECK_OFFSET(ObjectRecord, sprite_count_a, 1800);
-XRT_CHECK_OFFSET(ObjectRecord, sprite_entries_b, 1808);
-XRT_CHECK_OFFSET(ObjectRecord, sprite_count_b, 2288);
+XRT_CHECK_OFFSET(ObjectRecord, overlays, 1808);
+XRT_CHECK_OFFSET(ObjectRecord, overlay_count, 2288);
+XRT_CHECK_OFFSET(ObjectRecord, overlay_serial, 2292);
 XRT_CHECK_OFFSET(ObjectRecord, task_manager, 2296);
 XRT_CHECK_OFFSET(ObjectRecord, work_address, 2304);
 XRT_CHECK_OFFSET(ObjectRecord, handle, 2324);

@@ -281,9 +281,6 @@ constexpr Accessor kAccessors[] = {
 #undef GUEST_FIELD
 #undef PLAYER_WORD
 
-// A whole-unit part of a 16.16 value, toward zero.
-int32_t WholeUnits(int32_t value) { return value / kUnit * kUnit; }
-
 uint32_t RunAccessor(GuestContext& c, const Accessor& row, uint32_t r3, uint32_t r4, uint32_t r5, uint32_t r6) {
   const bool fixed = row.base == Base::kFixedBlock || row.base == Base::kTable;
   const uint32_t base = row.base == Base::kFixedBlock ? c.Address(sym::PlayerBlock) : fixed ? 0 : r3;

@@ -1,6 +1,8 @@
 #pragma once
 // The launch options: the bytes of module data that say how the game flow
-// starts a play.
+// starts a play. The debug menu's settings screens edit bytes 12 to 27, its
+// reset puts bytes 13 to 27 back to their defaults and its save keeps all
+// 28.
 
 #include <cstdint>
 
@@ -10,13 +12,14 @@ namespace orvane::module {
 
 struct LaunchOptions {
   uint8_t options_owned_0[12];
-  uint8_t title_option;          // copied to the ranking's third category as the title starts
+  uint8_t title_option;  // copied to the ranking's third category as the title starts;
+                         // non-zero, the extend settings' screen shows course 2 too
   uint8_t options_owned_13;
-  uint8_t start_kind;            // kStartAtPlay: play starts directly, skipping mode 1
-  uint8_t continues_allowed;     // non-zero: the continue countdown runs
-  uint8_t options_owned_16[3];
-  uint8_t join_prompt_hold;      // the join prompt's hold (JoinPromptHold), cleared by the flow's reset
-  uint8_t player_state;          // copied to the game block's player-state byte
+  uint8_t start_kind;         // kStartAtPlay: play starts directly, skipping mode 1
+  uint8_t continues_allowed;  // non-zero: the continue countdown runs
+  uint8_t stage_options[3];   // set on the debug menu's first settings screen
+  uint8_t join_prompt_hold;   // the join prompt's hold (JoinPromptHold), cleared by the flow's reset
+  uint8_t player_state;       // copied to the game block's player-state byte
   // A player record's set-up: the extend setting of courses 0, 1 and 2, the
   // starting stock, whether the controls keep button 0x40 (non-zero), and
   // the special stock at the start of a game and after a respawn.
@@ -29,6 +32,7 @@ struct LaunchOptions {
 XRT_CHECK_OFFSET(LaunchOptions, title_option, 12);
 XRT_CHECK_OFFSET(LaunchOptions, start_kind, 14);
 XRT_CHECK_OFFSET(LaunchOptions, continues_allowed, 15);
+XRT_CHECK_OFFSET(LaunchOptions, stage_options, 16);
 XRT_CHECK_OFFSET(LaunchOptions, join_prompt_hold, 19);
 XRT_CHECK_OFFSET(LaunchOptions, player_state, 20);
 XRT_CHECK_OFFSET(LaunchOptions, extend_setting, 21);
