@@ -287,6 +287,16 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .screen_content_skip = 2136,
     .screen_init = ScreenInitVersion::kThirdCharacter,
     .screen_init_words = {.busy = 156, .second_event = 48},
+
+    .timed_core = {.gauge_maxima = {159616, 167040, 167040, 167040},
+                   .late_shift = 0,
+                   .hitter_words = {184, 196},
+                   .defeat_effect_layer = 0,
+                   .own_score = false,
+                   .request_any_mode = true},
+    .timed_core_request = TimedCoreRequestVersion::kBase,
+    .formation_unit_hit = FormationUnitHitVersion::kCommon,
+    .formation_end_signal = 15472,
 };
 
 }  // namespace orvane::module

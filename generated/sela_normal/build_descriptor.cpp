@@ -281,6 +281,16 @@ const BuildDescriptor kSelaNormalBuild = {
     .screen_content_skip = 3452,
     .screen_init = ScreenInitVersion::kCommon,
     .screen_init_words = {.busy = 136, .second_event = 0},
+
+    .timed_core = {.gauge_maxima = {115072, 122496, 122496, 122496},
+                   .late_shift = 4,
+                   .hitter_words = {168, 184},
+                   .defeat_effect_layer = 125,
+                   .own_score = true,
+                   .request_any_mode = false},
+    .timed_core_request = TimedCoreRequestVersion::kCommon,
+    .formation_unit_hit = FormationUnitHitVersion::kCommon,
+    .formation_end_signal = 15476,
 };
 
 }  // namespace orvane::module

@@ -277,6 +277,16 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .screen_content_skip = 1864,
     .screen_init = ScreenInitVersion::kBase,
     .screen_init_words = {.busy = 136, .second_event = 0},
+
+    .timed_core = {.gauge_maxima = {115072, 122496, 122496, 103936},
+                   .late_shift = 0,
+                   .hitter_words = {164, 176},
+                   .defeat_effect_layer = 140,
+                   .own_score = false,
+                   .request_any_mode = false},
+    .timed_core_request = TimedCoreRequestVersion::kBase,
+    .formation_unit_hit = FormationUnitHitVersion::kBase,
+    .formation_end_signal = 15472,
 };
 
 }  // namespace orvane::module

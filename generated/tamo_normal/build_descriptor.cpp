@@ -277,6 +277,16 @@ const BuildDescriptor kTamoNormalBuild = {
     .screen_content_skip = 1860,
     .screen_init = ScreenInitVersion::kSecondCharacter,
     .screen_init_words = {.busy = 136, .second_event = 28},
+
+    .timed_core = {.gauge_maxima = {115072, 122496, 122496, 122496},
+                   .late_shift = 0,
+                   .hitter_words = {164, 176},
+                   .defeat_effect_layer = 140,
+                   .own_score = false,
+                   .request_any_mode = false},
+    .timed_core_request = TimedCoreRequestVersion::kBase,
+    .formation_unit_hit = FormationUnitHitVersion::kCommon,
+    .formation_end_signal = 15472,
 };
 
 }  // namespace orvane::module

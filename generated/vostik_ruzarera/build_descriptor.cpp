@@ -281,6 +281,16 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .screen_content_skip = 1844,
     .screen_init = ScreenInitVersion::kFourthCharacter,
     .screen_init_words = {.busy = 136, .second_event = 0},
+
+    .timed_core = {.gauge_maxima = {115072, 122496, 129920, 129920},
+                   .late_shift = 0,
+                   .hitter_words = {164, 176},
+                   .defeat_effect_layer = 140,
+                   .own_score = false,
+                   .request_any_mode = false},
+    .timed_core_request = TimedCoreRequestVersion::kCommon,
+    .formation_unit_hit = FormationUnitHitVersion::kCommon,
+    .formation_end_signal = 15472,
 };
 
 }  // namespace orvane::module

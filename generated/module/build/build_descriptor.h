@@ -386,6 +386,28 @@ struct BurstUnitValues {
   bool box_player_word;
 };
 
+// The timed twin-block core: its gauge maximum by mode (mode 0 and 3 or
+// more, mode 1, mode 2, and mode 2 with the player-state byte at 0), how far
+// its work words from +7680 on lie behind the base layout, the offsets of the
+// two hitter words its defeat keeps in the object record, the layer of its
+// defeat effect (0: none), whether its defeat scores through the module's
+// own rule, and whether its request goes through the request word in every
+// mode above 0 (else in mode 1 only). Its request routine is the base one or
+// the common build's (not built yet).
+struct TimedCoreRules {
+  int32_t gauge_maxima[4];
+  uint32_t late_shift;
+  uint32_t hitter_words[2];
+  uint32_t defeat_effect_layer;
+  bool own_score;
+  bool request_any_mode;
+};
+enum class TimedCoreRequestVersion : uint8_t { kBase, kCommon };
+
+// The formation unit: its hit routine (the base one, or the common build's,
+// not built yet), and the parent's work word that signals its end.
+enum class FormationUnitHitVersion : uint8_t { kBase, kCommon };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -802,6 +824,11 @@ struct BuildDescriptor {
   uint32_t screen_content_skip;
   ScreenInitVersion screen_init;
   ScreenInitWords screen_init_words;
+
+  TimedCoreRules timed_core;
+  TimedCoreRequestVersion timed_core_request;
+  FormationUnitHitVersion formation_unit_hit;
+  uint32_t formation_end_signal;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -63,7 +63,7 @@ constexpr uint32_t kAimTurn = 4;
 constexpr int32_t kBurstGap = 16;
 constexpr int32_t kFiringHeight = 0x400000;
 constexpr uint32_t kShotKind = 3;
-constexpr uint32_t kKillScore = 410;
+constexpr uint32_t kTimedShooterKillScore = 410;
 constexpr uint32_t kDropKind = 2;
 constexpr int32_t kExitSegment = 4;
 constexpr int32_t kExitRow = 988;
@@ -245,7 +245,7 @@ uint32_t TimedShooterHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
   w->hit_points = SubWrap(w->hit_points.get(), hit->damage.get());
   if (w->hit_points.get() > 0) return 1;
   const gp<ObjectRecord> object(w->owner);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
+  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kTimedShooterKillScore);
   PlayShooterBlast(c);
   c.Call<uint32_t>(sym::SpawnItem, kDropKind, w->pos_x.get(), w->pos_y.get());
   BlowUpShooter(c, object, w->pos_x, w->pos_y, w->body);

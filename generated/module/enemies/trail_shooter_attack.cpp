@@ -40,7 +40,7 @@ constexpr int32_t kFiringHeight = 0x400000;
 constexpr uint32_t kMuzzleMask = 62;
 
 constexpr uint32_t kNoDamageFlag = 0x400;
-constexpr uint32_t kKillScore = 410;
+constexpr uint32_t kTrailShooterKillScore = 410;
 constexpr uint32_t kSparkLayer = 140;
 
 // Which bullet routine a burst's shot goes to, and what it is handed
@@ -277,7 +277,7 @@ uint32_t TrailShooterHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, g
   w->killer_word = attacker ? gp<be<uint32_t>>(attacker + 20)->get() : 0;
   w->killer = attacker;
   KeepKillerWords(object, attacker);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
+  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kTrailShooterKillScore);
   DropItems(c, w, w->pos_x, w->pos_y);
   Explode(c, object, w, layer);
   if (const gp<HitEntry> body{w->body}) body->enabled = 0;

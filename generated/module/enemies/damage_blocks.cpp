@@ -1,0 +1,51 @@
+// The steps every block-built enemy takes on its damage blocks and on the
+// module gauge.
+#include "generated/module/enemies/damage_blocks.h"
+
+#include "generated/module/objects/game_block.h"
+
+namespace orvane::module {
+
+void TintTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count, bool hit_frame) {
+  for (uint32_t i = 0; i < count; ++i) {
+    FlashOrBlink(c, blocks + static_cast<int32_t>(i), hit_frame, blocks, count);
+  }
+}
+
+bool MainHitPointsRunOut(GuestContext& c, TwinBlock& main) {
+  if (Word(c, sym::DefeatSwitch) != 0) return true;
+  main.health = kBlockSpareHitPoints;
+  return false;
+}
+
+void RecordDefeatRequest(gp<DefeatRequest> request, uint32_t kind, gp<HitRecord> hit) {
+  DefeatRequest& r = *request;
+  const uint32_t hitter = hit->source;
+  const PlayerBlock player(hitter);
+  r.kind = kind;
+  r.hitter_word_20 = hitter ? player->chain_hold.get() : 0;
+  r.hitter = hitter;
+  r.hitter_word_164 = hitter ? static_cast<uint32_t>(player.tally_total().get()) : 0;
+  r.hitter_word_176 = hitter ? player.phase_end_word_b().get() : 0;
+}
+
+void SetTwinBlocksActive(gp<TwinBlock> blocks, uint32_t count, uint32_t value) {
+  for (uint32_t i = 0; i < count; ++i) SetEntryActive(gp<HitEntry>(blocks[i].entry), value);
+}
+
+void ReleaseTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) RetireHitEntry(c, gp<HitEntry>(blocks[i].entry));
+}
+
+void ResetGauge(GuestContext& c) {
+  ClearGauge(c);
+  c.Data<GaugeBlock>(sym::GaugeBlock)->refill = 1;
+}
+
+void PublishGaugeSlot(GuestContext& c, uint32_t slot, int32_t maximum, int32_t hit_points) {
+  GaugeBlock& gauge = *c.Data<GaugeBlock>(sym::GaugeBlock);
+  gauge.maxima[slot] = maximum;
+  gauge.values[slot] = hit_points < 0 ? 0 : hit_points;
+}
+
+}  // namespace orvane::module

@@ -1,0 +1,94 @@
+#pragma once
+// The timed twin-block core: a composite enemy of two damage blocks whose
+// behaviour runs as tasks on a manager of its own, with a time limit after
+// which it takes no more damage and leaves below the playfield.
+
+#include <cstdint>
+
+#include "generated/module/enemies/damage_blocks.h"
+
+namespace orvane::module {
+
+// One of the twenty records the core's sub-tasks animate.
+struct ElementRecord {
+  be<int32_t> step_value;
+  uint8_t task_owned_4[8];
+  be<int32_t> x, y;  // 16.16
+  uint8_t task_owned_20[40];
+  be<uint32_t> burst_flag_a;
+  be<int32_t> mode;  // 0 idle, 1 to 3
+  be<uint32_t> burst_flag_b;
+  uint8_t task_owned_72[12];
+};
+XRT_CHECK_OFFSET(ElementRecord, x, 12);
+XRT_CHECK_OFFSET(ElementRecord, burst_flag_a, 60);
+XRT_CHECK_OFFSET(ElementRecord, mode, 64);
+XRT_CHECK_OFFSET(ElementRecord, burst_flag_b, 68);
+XRT_CHECK_SIZE(ElementRecord, 84);
+
+// The core's words from +7680 on, which one build keeps 4 bytes later
+// (TimedCoreRules::late_shift).
+struct TimedCoreLateWords {
+  be<int32_t> gauge_maximum;
+  uint8_t unused_4[4];
+  be<uint32_t> time_up;  // hits take nothing off; the core leaves below y 480
+  be<int32_t> clock;     // the clock task's count
+  uint8_t unused_16[4];
+  be<uint32_t> hitter_word_20;  // the defeating hitter's chain_hold
+  be<uint32_t> hitter;          // the defeating hitter's record
+};
+XRT_CHECK_OFFSET(TimedCoreLateWords, time_up, 8);
+XRT_CHECK_OFFSET(TimedCoreLateWords, hitter_word_20, 20);
+XRT_CHECK_SIZE(TimedCoreLateWords, 28);
+
+struct TimedCoreWork {
+  static constexpr uint32_t kBaseSize = 7716;
+  static constexpr uint32_t kLateWords = 7680;
+  static constexpr uint32_t kElements = 20;
+  static constexpr uint32_t kHistory = 72;
+  static constexpr uint32_t kBlocks = 2;
+
+  be<uint32_t> object;
+  be<uint32_t> game_block;  // current when the init ran
+  be<int32_t> x, y;         // 16.16
+  uint8_t task_owned_16[4];
+  be<int32_t> word_20;           // 16
+  be<uint32_t> attachment_word;  // the attached entries' word
+  be<uint32_t> task_manager;
+  be<uint32_t> mode;
+  be<uint32_t> start_layer;  // the layer whose x offset the start x is taken from
+  uint8_t burst_owned_40[8];
+  be<uint32_t> word_48;
+  uint8_t task_owned_52[36];
+  be<uint32_t> attachments[2];  // serial numbers, 0 for none
+  uint8_t task_owned_96[4980];
+  ElementRecord elements[kElements];
+  be<int32_t> history[kHistory][2];
+  TwinBlock blocks[kBlocks];
+  be<int32_t> fade_level;
+  uint8_t unused_7624[4];
+  be<uint32_t> defeated;        // the update then only publishes the gauge
+  be<uint32_t> defeat_started;  // later hits and pending damage do nothing
+  be<uint32_t> defeat_blocked;  // hit points running out do nothing in the hit routine
+  be<uint32_t> defeated_by_damage;
+  be<int32_t> pending_damage;  // handed in by other routines, taken by the update
+  HitRecord pending_hit;
+};
+XRT_CHECK_OFFSET(TimedCoreWork, task_manager, 28);
+XRT_CHECK_OFFSET(TimedCoreWork, word_48, 48);
+XRT_CHECK_OFFSET(TimedCoreWork, attachments, 88);
+XRT_CHECK_OFFSET(TimedCoreWork, elements, 5076);
+XRT_CHECK_OFFSET(TimedCoreWork, history, 6756);
+XRT_CHECK_OFFSET(TimedCoreWork, blocks, 7332);
+XRT_CHECK_OFFSET(TimedCoreWork, fade_level, 7620);
+XRT_CHECK_OFFSET(TimedCoreWork, defeated, 7628);
+XRT_CHECK_OFFSET(TimedCoreWork, pending_damage, 7644);
+XRT_CHECK_OFFSET(TimedCoreWork, pending_hit, 7648);
+XRT_CHECK_SIZE(TimedCoreWork, TimedCoreWork::kLateWords);
+
+// The words from +7680 on, where the running library keeps them.
+inline gp<TimedCoreLateWords> TimedCoreLate(gp<TimedCoreWork> work) {
+  return work.at<TimedCoreLateWords>(TimedCoreWork::kLateWords + Build().timed_core.late_shift);
+}
+
+}  // namespace orvane::module
