@@ -5,6 +5,7 @@
 //
 // Sections: [part records] [level ramp] [fade restart] [sprays]
 #include <algorithm>
+#include <type_traits>
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -251,36 +252,23 @@ void ClaimPart(gp<UnitPartRecord> p, const PartStarter& s) {
   p->anim_state = s.mode;
 }
 
-template <const PartStarter& S>
-uint32_t StartPartFlagged(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
+template <typename Block, const PartStarter& S>
+uint32_t StartPart(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
   const gp<PartCoreWork> work = PartCoreOf(owner);
-  return StartWorker<PartFlagBlock>(run, *S.worker, [&](gp<PartFlagBlock> m) {
+  return StartWorker<Block>(run, *S.worker, [&](gp<Block> m) {
     const gp<UnitPartRecord> p = CorePart(work, S.part);
     m->record = p.address();
-    m->flag_record = CorePart(work, S.flag_part).address();
+    if constexpr (std::is_same_v<Block, PartFlagBlock>) m->flag_record = CorePart(work, S.flag_part).address();
     ClaimPart(p, S);
     m->countdown = S.countdown;
     m->period = S.countdown;
-    if (S.lane != 0) {
+    if constexpr (S.lane != 0) {
       m->lane = S.lane;
       // The left lane switches the third linked group on, the right lane
       // the second: the group the work area names when the starter runs.
       m->linked = S.lane < 0 ? work->third_linked.get() : work->second_linked.get();
     }
-  });
-}
-
-template <const PartStarter& S>
-uint32_t StartPartSingle(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  const TaskRun run(c, owner, manager, handle);
-  const gp<PartCoreWork> work = PartCoreOf(owner);
-  return StartWorker<PartSingleBlock>(run, *S.worker, [&](gp<PartSingleBlock> m) {
-    const gp<UnitPartRecord> p = CorePart(work, S.part);
-    m->record = p.address();
-    ClaimPart(p, S);
-    m->countdown = S.countdown;
-    m->period = S.countdown;
   });
 }
 
@@ -443,16 +431,16 @@ XRT_GUEST_ROUTINE(sym::PartStepWorkerH, (StepPart<PartLimitBlock, kPartStepH>));
 XRT_GUEST_ROUTINE(sym::PartStepWorkerI, (StepPart<PartFlagBlock, kPartStepI>));
 XRT_GUEST_ROUTINE(sym::PartStepStarterA, StartPartPair<kPairStarterA>);
 XRT_GUEST_ROUTINE(sym::PartStepStarterB, StartPartPair<kPairStarterB>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterC, StartPartFlagged<kPartStarterC>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterD, StartPartFlagged<kPartStarterD>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterE, StartPartFlagged<kPartStarterE>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterF, StartPartFlagged<kPartStarterF>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterG, StartPartSingle<kPartStarterG>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterH, StartPartSingle<kPartStarterH>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterI, StartPartSingle<kPartStarterI>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterJ, StartPartSingle<kPartStarterJ>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterK, StartPartFlagged<kPartStarterK>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterL, StartPartFlagged<kPartStarterL>);
+XRT_GUEST_ROUTINE(sym::PartStepStarterC, (StartPart<PartFlagBlock, kPartStarterC>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterD, (StartPart<PartFlagBlock, kPartStarterD>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterE, (StartPart<PartFlagBlock, kPartStarterE>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterF, (StartPart<PartFlagBlock, kPartStarterF>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterG, (StartPart<PartSingleBlock, kPartStarterG>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterH, (StartPart<PartSingleBlock, kPartStarterH>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterI, (StartPart<PartSingleBlock, kPartStarterI>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterJ, (StartPart<PartSingleBlock, kPartStarterJ>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterK, (StartPart<PartFlagBlock, kPartStarterK>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterL, (StartPart<PartFlagBlock, kPartStarterL>));
 XRT_GUEST_ROUTINE(sym::LevelRampUpWorkerB, LevelRampUpWorkerB);
 XRT_GUEST_ROUTINE(sym::LevelRampDownWorkerB, LevelRampDownWorkerB);
 XRT_GUEST_ROUTINE(sym::LevelRampStarterB, LevelRampStarterB);
