@@ -116,6 +116,10 @@ void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> tabl
 // The effect-kind record shared with other object routines: the kind and
 // the kind's word from its table.
 void SetEffectKind(GuestContext& c, uint32_t kind);
+// One spark of kind 0 and two of kind 24 at (x, y) on `layer`, each turned
+// from heading `a` by a draw of the generator that is taken whether or not
+// the spark pool had room.
+void ThrowBurstSparks(GuestContext& c, int32_t x, int32_t y, int32_t layer, int32_t a);
 // The pool record that marks where a piece bursts, at (x, y).
 void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y);
 

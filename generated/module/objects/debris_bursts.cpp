@@ -67,19 +67,7 @@ void Aim(const DebrisStep& s, gp<DebrisRecord> r) {
 }
 
 // One particle of kind 0 and two of kind 24, each turned from a.
-void ThrowParticles(const DebrisStep& s, int32_t layer, int32_t a) {
-  GuestContext& c = s.t.c;
-  CreationWords& spawn = Creation(c);
-  spawn.kind = 24;
-  for (uint32_t k = 0; k < 3; ++k) {
-    if (k == 2) spawn.number = layer;
-    spawn.x = s.x;
-    spawn.y = s.y;
-    const uint32_t particle = c.Call<uint32_t>(sym::SpawnPooledEffect, k == 0 ? 0u : 24u, layer);
-    const int32_t turn = static_cast<int32_t>(DebrisDraw(c, 65));
-    if (particle) *gp<be<uint16_t>>(particle + 26) = static_cast<uint16_t>(a + turn - 32);
-  }
-}
+void ThrowParticles(const DebrisStep& s, int32_t layer, int32_t a) { ThrowBurstSparks(s.t.c, s.x, s.y, layer, a); }
 
 void StepA(const DebrisStep& s) {
   GuestContext& c = s.t.c;
@@ -417,6 +405,19 @@ uint32_t SwayFollowBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
 }
 
 }  // namespace
+
+void ThrowBurstSparks(GuestContext& c, int32_t x, int32_t y, int32_t layer, int32_t a) {
+  CreationWords& spawn = Creation(c);
+  spawn.kind = 24;
+  for (uint32_t k = 0; k < 3; ++k) {
+    if (k == 2) spawn.number = layer;
+    spawn.x = x;
+    spawn.y = y;
+    const uint32_t particle = c.Call<uint32_t>(sym::SpawnPooledEffect, k == 0 ? 0u : 24u, layer);
+    const int32_t turn = static_cast<int32_t>(DebrisDraw(c, 65));
+    if (particle) *gp<be<uint16_t>>(particle + 26) = static_cast<uint16_t>(a + turn - 32);
+  }
+}
 
 XRT_GUEST_ROUTINE(sym::BurstTaskA, DebrisBurstTask<kBurstA>);
 XRT_GUEST_ROUTINE(sym::BurstTaskB, DebrisBurstTask<kBurstB>);
