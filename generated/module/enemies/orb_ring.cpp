@@ -325,8 +325,8 @@ void OrbRingMotion(GuestContext& c, gp<ObjectRecord> object) {
   const double k1 = ImageDouble(c, sym::OrbRingScaleK1);
   const double k2 = ImageDouble(c, sym::OrbRingScaleK2);
   StackFrame frame(c.ctx, c.base, 2 * sizeof(Point3));
-  const gp<Point3> p = frame.Alloc<Point3>();
-  const gp<Point3> q = frame.Alloc<Point3>();
+  const gp<Point3> p = frame.Alloc<Point3>(2);
+  const gp<Point3> q(p.address() + static_cast<uint32_t>(sizeof(Point3)));
   for (uint32_t j = 0; j < kRingOrbs; ++j) {
     RingOrb& orb = w->orbs[j];
     const uint32_t offset = w.address() + offsetof(OrbRingWork, orbs) + sizeof(RingOrb) * j;

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/sprite_effect_pool.h"
 #include "generated/module/enemies/tinted_unit_b.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
+#include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/composite_task_fixture.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -39,6 +43,16 @@ class TintedUnitBTest : public ModuleTest {
     Poke<uint32_t>(object_ + offsetof(ObjectRecord, work_address), work_);
     Poke<uint32_t>(work_, object_);
     manager_ = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
+    // The sine table in its 4.12 form, and the rotations' scale.
+    for (uint32_t i = 0; i < 512; ++i) {
+      SetWord(sym::SineTable512,
+              static_cast<uint32_t>(static_cast<int32_t>(std::lround(4096 * std::sin(i * 3.141592653589793 / 256)))),
+              i);
+    }
+    const double scale = 1.0 / 65536;
+    uint64_t bits;
+    std::memcpy(&bits, &scale, sizeof(bits));
+    Poke<uint64_t>(Addr(sym::RotationScale), bits);
     Spawner(sym::NewSpawnedObject, sizeof(DelayedEffectRecord));
     Spawner(sym::NewParticle, 56);
     Spawner(sym::NewParticleB, 64);
@@ -48,6 +62,46 @@ class TintedUnitBTest : public ModuleTest {
       RegisterRoutine(ThisImage(), s, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
     }
   }
+
+  // A sprite the drawing double handed out.
+  struct Drawn {
+    uint32_t id;
+    int32_t x, y;
+    uint32_t depth;
+    uint32_t command;
+  };
+
+  // An object the enemy carries: record `index` of the table, in use, at
+  // (x, y) on scroll layer `view`, with the enemy as its parent and `heading`
+  // and `pass` as its first two spawn parameters.
+  gp<ObjectRecord> Carried(uint32_t index, int32_t x, int32_t y, int32_t view = 1, uint32_t heading = 0,
+                           uint32_t pass = 0) {
+    const gp<ObjectRecord> o(Addr(sym::ObjectTable) + kObjectRecordSize * index);
+    o->active = 1;
+    o->removal = 0;
+    o->x = x;
+    o->y = y;
+    o->scroll_layer = view;
+    o->draw_order_overrides[0] = -1;
+    o->game_block = game_block_;
+    SpawnParameter(o, 3) = object_;
+    SpawnParameter(o, 4) = heading;
+    SpawnParameter(o, 5) = pass;
+    return o;
+  }
+  // The doubles of what the carried objects draw and start.
+  void UseChildDoubles() {
+    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
+      const uint32_t command = NewDrawCommand();
+      drawn_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
+                        static_cast<uint32_t>(ctx.r6), command});
+      ctx.r3 = command;
+    });
+    for (CodeSymbol s : {sym::StartListedObject, sym::FireEnemyBullet, sym::CopyBulletTemplate}) {
+      RegisterRoutine(ThisImage(), s, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
+    }
+  }
+  uint32_t FlaggedSprites() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
 
   gp<TintedUnitBWork> W() { return gp<TintedUnitBWork>(work_); }
   gp<ObjectRecord> Owner() { return gp<ObjectRecord>(object_); }
@@ -95,6 +149,7 @@ class TintedUnitBTest : public ModuleTest {
   uint32_t object_ = 0, work_ = 0, game_block_ = 0, manager_ = 0;
   bool pools_full_ = false;
   std::vector<Spawn> spawns_;
+  std::vector<Drawn> drawn_;
 
  private:
   void Spawner(CodeSymbol symbol, uint32_t size) {
