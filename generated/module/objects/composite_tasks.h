@@ -59,12 +59,12 @@ XRT_CHECK_SIZE(DebrisRecord, 176);
 // A debris table entry (game data).
 struct DebrisEntry {
   be<uint32_t> kind;
-  be<uint32_t> value;    // its low half becomes the record's value word
-  be<int32_t> offset_x;  // from the burst position, 16.16
+  be<uint32_t> value;       // its low half becomes the record's value word
+  be<int32_t> offset_x;     // from the burst position, 16.16
   be<int32_t> offset_y;
   be<int32_t> speed;
-  be<int32_t> direction;  // in eighths of the angle
-  be<int32_t> look;       // base of the records' look word
+  be<int32_t> direction;    // in eighths of the angle
+  be<int32_t> look;         // base of the records' look word
   be<uint32_t> particle_kind;
   be<int32_t> particle_count;
 };
@@ -99,15 +99,20 @@ struct PoolTask {
 
 // Draws made with the generator's own arithmetic: the seed's upper half
 // modulo n, and its lowest bit.
-inline uint32_t DebrisDraw(const GuestContext& c, uint32_t n) { return (AdvanceRandomSeed(c) >> 16) % n; }
+inline uint32_t DebrisDraw(const GuestContext& c, uint32_t n) {
+  return (AdvanceRandomSeed(c) >> 16) % n;
+}
 inline uint32_t DebrisBit(const GuestContext& c) { return (AdvanceRandomSeed(c) >> 16) & 1; }
 
 uint32_t RequestAnimOpen(GuestContext& c, gp<ObjectRecord> owner, int32_t a, int32_t b);
-void BurstEmitterA(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer, uint32_t link);
-void BurstEmitterB(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer, uint32_t link);
-void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<BurstPosition> at, int32_t layer, uint32_t link);
-void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count, gp<BurstPosition> at,
-                   int32_t layer, uint32_t link);
+void BurstEmitterA(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer,
+                   uint32_t link);
+void BurstEmitterB(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer,
+                   uint32_t link);
+void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<BurstPosition> at, int32_t layer,
+                   uint32_t link);
+void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count,
+                   gp<BurstPosition> at, int32_t layer, uint32_t link);
 // The effect-kind record shared with other object routines: the kind and
 // the kind's word from its table.
 void SetEffectKind(GuestContext& c, uint32_t kind);

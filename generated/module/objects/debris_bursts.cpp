@@ -14,15 +14,15 @@ namespace {
 
 struct DebrisTaskBlock {
   be<int32_t> phase;
-  be<uint32_t> record;  // the bursting piece's animation record
+  be<uint32_t> record;   // the bursting piece's animation record
   be<int32_t> layer;
   be<uint32_t> link;
   be<int32_t> countdown;
   be<int32_t> interval;
   be<int32_t> step;
-  be<int32_t> side;  // +1 right, -1 left
+  be<int32_t> side;      // +1 right, -1 left
   uint8_t unused_32[24];
-  be<uint32_t> pair;  // the request pair that aims the debris
+  be<uint32_t> pair;     // the request pair that aims the debris
 };
 XRT_CHECK_OFFSET(DebrisTaskBlock, step, 24);
 XRT_CHECK_OFFSET(DebrisTaskBlock, pair, 56);
@@ -62,12 +62,14 @@ void Aim(const DebrisStep& s, gp<DebrisRecord> r) {
     c.Call<uint32_t>(sym::SetObjectTargetTwoWords, r, pair.value.get(), pair.attacker.get());
     return;
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, r, s.t.owner->class_word.get(), pair.value.get(), pair.attacker.get(),
-                   pair.word.get(), pair.power.get());
+  c.Call<uint32_t>(sym::SetObjectTarget, r, s.t.owner->class_word.get(), pair.value.get(),
+                   pair.attacker.get(), pair.word.get(), pair.power.get());
 }
 
 // One particle of kind 0 and two of kind 24, each turned from a.
-void ThrowParticles(const DebrisStep& s, int32_t layer, int32_t a) { ThrowBurstSparks(s.t.c, s.x, s.y, layer, a); }
+void ThrowParticles(const DebrisStep& s, int32_t layer, int32_t a) {
+  ThrowBurstSparks(s.t.c, s.x, s.y, layer, a);
+}
 
 void StepA(const DebrisStep& s) {
   GuestContext& c = s.t.c;
@@ -182,7 +184,8 @@ constexpr DebrisBurst kBurstB{sym::BurstTaskBTable, 12, StepB, SetUpB, false};
 constexpr DebrisBurst kBurstC{sym::BurstTaskCTable, 17, StepC, SetUpC, true};
 
 template <const DebrisBurst& B>
-uint32_t DebrisBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t DebrisBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                         uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<DebrisTaskBlock> b = t.Memory<DebrisTaskBlock>();
   if (!b) return t.End();
@@ -229,8 +232,8 @@ constexpr DebrisStarter kStartCRight{kRightPiece, 9, 1, false, true, 95, 50, 35,
 constexpr DebrisStarter kStartCLeft{kLeftPiece, 9, -1, false, true, 95, 50, 35, &kWorkerC};
 
 template <const DebrisStarter& S>
-uint32_t StartDebrisBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle,
-                          gp<be<uint32_t>> parameters) {
+uint32_t StartDebrisBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                          uint32_t handle, gp<be<uint32_t>> parameters) {
   const PoolTask t{c, owner, manager, handle};
   const gp<DebrisTaskBlock> b = t.Allocate<DebrisTaskBlock>();
   if (!b) return t.End();
@@ -250,7 +253,7 @@ uint32_t StartDebrisBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
 struct SwayBlock {
   be<int32_t> phase;
   be<int32_t> progress;
-  be<int32_t> follow;  // frames the follow pair still follows the view
+  be<int32_t> follow;     // frames the follow pair still follows the view
   be<int32_t> countdown;
   be<int32_t> interval;
 };
@@ -270,7 +273,8 @@ void SpawnPass(GuestContext& c, gp<ObjectRecord> owner, bool follows) {
     const int32_t spread = static_cast<int32_t>(DebrisDraw(c, 49)) - 24;
     spawn.x = AddWrap(x, spread * kUnit);
     spawn.y = SubWrap(y, 48 * kUnit);
-    const uint32_t kind = follows ? kFollowKind : Word(c, sym::SwayBurstKinds, DebrisDraw(c, 4)).get();
+    const uint32_t kind =
+        follows ? kFollowKind : Word(c, sym::SwayBurstKinds, DebrisDraw(c, 4)).get();
     const gp<DebrisRecord> r(c.Call<uint32_t>(sym::SpawnRingRecord, kind, BaseDrawOrder(owner)));
     if (r) r->link = 0;
     const uint32_t angle = 128 + DebrisDraw(c, 257);
@@ -306,7 +310,8 @@ void SwayUpdate(GuestContext& c, gp<PhasedTargetWork> work, gp<SwayBlock> b) {
   b->progress = v + (v < 129 ? 2 : v < 289 ? 24 : 1);
 }
 
-uint32_t StartSwayBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t StartSwayBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                        uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<SwayBlock> b = t.Allocate<SwayBlock>();
   if (!b) return t.End();
@@ -316,7 +321,8 @@ uint32_t StartSwayBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>
   return t.SwitchTo(sym::SwayBurstTask);
 }
 
-uint32_t SwayBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t SwayBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                       uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<SwayBlock> b = t.Memory<SwayBlock>();
   if (!b) return t.End();
@@ -343,7 +349,8 @@ uint32_t SwayBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> 
   return 1;
 }
 
-uint32_t StartSwayFollowBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t StartSwayFollowBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                              uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<SwayBlock> b = t.Allocate<SwayBlock>();
   if (!b) return t.End();
@@ -367,7 +374,8 @@ uint32_t StartSwayFollowBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMa
   return t.SwitchTo(sym::SwayFollowBurstTask);
 }
 
-uint32_t SwayFollowBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
+uint32_t SwayFollowBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
+                             uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<SwayBlock> b = t.Memory<SwayBlock>();
   if (!b) return t.End();
@@ -389,7 +397,9 @@ uint32_t SwayFollowBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
   }
   if (b->phase.get() != 1) return 1;
   const int32_t v = b->progress.get();
-  work->sway = v <= 256 ? Swing(c, v - 256, 14) : v <= 272 ? Swing(c, v - 256, 13) : Swing(c, -224 - v, 13);
+  work->sway = v <= 256   ? Swing(c, v - 256, 14)
+               : v <= 272 ? Swing(c, v - 256, 13)
+                          : Swing(c, -224 - v, 13);
   const int32_t next = v + (v < 129 ? 24 : v <= 272 ? 2 : 1);
   b->progress = next;
   if (next > 288) return t.End();

@@ -166,18 +166,30 @@ uint32_t StepFrameRun(const TaskRun& run, const FrameRun& r) {
   });
 }
 
-#define TINTED_UNIT_B_FRAME_RUN(Starter, Run, values)                                              \
-  uint32_t Starter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) { \
-    return StartFrameRun(TaskRun(c, owner, manager, handle), values, sym::Run);                    \
-  }                                                                                                \
-  uint32_t Run(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {     \
-    return StepFrameRun(TaskRun(c, owner, manager, handle), values);                               \
-  }
-TINTED_UNIT_B_FRAME_RUN(MainPartFrameStarterA, MainPartFrameRunA, kFrameRunA)
-TINTED_UNIT_B_FRAME_RUN(MainPartFrameStarterC, MainPartFrameRunC, kFrameRunC)
-TINTED_UNIT_B_FRAME_RUN(MainPartFrameStarterD, MainPartFrameRunD, kFrameRunD)
-TINTED_UNIT_B_FRAME_RUN(MainPartFrameStarterE, MainPartFrameRunE, kFrameRunE)
-#undef TINTED_UNIT_B_FRAME_RUN
+uint32_t MainPartFrameStarterA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StartFrameRun(TaskRun(c, owner, manager, handle), kFrameRunA, sym::MainPartFrameRunA);
+}
+uint32_t MainPartFrameRunA(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StepFrameRun(TaskRun(c, owner, manager, handle), kFrameRunA);
+}
+uint32_t MainPartFrameStarterC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StartFrameRun(TaskRun(c, owner, manager, handle), kFrameRunC, sym::MainPartFrameRunC);
+}
+uint32_t MainPartFrameRunC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StepFrameRun(TaskRun(c, owner, manager, handle), kFrameRunC);
+}
+uint32_t MainPartFrameStarterD(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StartFrameRun(TaskRun(c, owner, manager, handle), kFrameRunD, sym::MainPartFrameRunD);
+}
+uint32_t MainPartFrameRunD(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StepFrameRun(TaskRun(c, owner, manager, handle), kFrameRunD);
+}
+uint32_t MainPartFrameStarterE(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StartFrameRun(TaskRun(c, owner, manager, handle), kFrameRunE, sym::MainPartFrameRunE);
+}
+uint32_t MainPartFrameRunE(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return StepFrameRun(TaskRun(c, owner, manager, handle), kFrameRunE);
+}
 
 // ---------------------------------------------------------------------------
 // [part bursts]
