@@ -39,10 +39,27 @@ void CarriedObjectEndBurst(GuestContext& c, gp<ObjectRecord> self, int32_t x, in
   c.Call(sym::SpawnEffect, 0u, kBurstEffect, 0u);
 }
 
-namespace drift_orb {
+void DriftCarriedObject(GuestContext& c, be<int32_t>& x, be<int32_t>& y, int32_t speed, uint32_t heading,
+                        int32_t layer) {
+  const uint32_t a = heading & kAngleMask;
+  x = xrt::kit::AddWrap(x, xrt::kit::MulWrap(speed, Sine(c, a + 128)));
+  y = xrt::kit::AddWrap(y, xrt::kit::MulWrap(speed, Sine(c, a)));
+  if (!ModulePaused(c)) x = xrt::kit::AddWrap(x, GameBlock::Current(c).layer_step(layer));
+}
 
-using xrt::kit::AddWrap;
-using xrt::kit::MulWrap;
+int32_t FirstCarriedFrame(GuestContext& c) {
+  AdvanceRandomSeed(c);
+  return static_cast<int32_t>((AdvanceRandomSeed(c) >> 16) & 7);
+}
+
+void StepCarriedFrame(be<int32_t>& countdown, const be<int32_t>& hold, be<int32_t>& frame) {
+  countdown = countdown - 1;
+  if (countdown >= 0) return;
+  countdown = hold.get();
+  frame = (frame + 1) & 7;
+}
+
+namespace drift_orb {
 
 struct DriftOrbWork {
   be<uint32_t> parent_work;
@@ -69,7 +86,6 @@ constexpr uint32_t kPassWord = 5;
 constexpr int32_t kOrbSpeed = 32;
 constexpr int32_t kOrbLifetime = 48;
 constexpr int32_t kOrbDepth = 216;
-constexpr uint32_t kOrbFrames = 7;        // mask
 constexpr uint32_t kReturnKind = 242;     // the listed object that flies back
 constexpr uint32_t kEndLink = 1;          // the parent's link record that ends the orb
 constexpr uint32_t kStartBlockSize = 48;  // the spawn words StartListedObject copies, rounded up
@@ -117,9 +133,7 @@ void DriftOrbInit(GuestContext& c, gp<ObjectRecord> object) {
   w->layer = LayerIndex(object);
   object->draw_order = kOrbDepth;
 
-  // The first draw is not used.
-  AdvanceRandomSeed(c);
-  w->frame = static_cast<int32_t>((AdvanceRandomSeed(c) >> 16) & kOrbFrames);
+  w->frame = FirstCarriedFrame(c);
 
   object->update = c.Address(sym::DriftOrbUpdate);
   object->draw = c.Address(sym::DriftOrbDraw);
@@ -140,18 +154,11 @@ void DriftOrbUpdate(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
 
-  const uint32_t a = w->heading & kAngleMask;
-  w->x = AddWrap(w->x, MulWrap(w->speed.get(), Sine(c, a + 128)));
-  w->y = AddWrap(w->y, MulWrap(w->speed.get(), Sine(c, a)));
-  if (!ModulePaused(c)) w->x = AddWrap(w->x, GameBlock::Current(c).layer_step(w->layer.get()));
+  DriftCarriedObject(c, w->x, w->y, w->speed, w->heading, w->layer);
 
   w->lifetime = w->lifetime - 1;
   if (w->lifetime > 0) {
-    w->frame_countdown = w->frame_countdown - 1;
-    if (w->frame_countdown < 0) {
-      w->frame_countdown = w->frame_hold.get();
-      w->frame = (w->frame + 1) & kOrbFrames;
-    }
+    StepCarriedFrame(w->frame_countdown, w->frame_hold, w->frame);
     return;
   }
 

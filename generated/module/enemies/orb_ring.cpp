@@ -129,9 +129,7 @@ void OrbRingInit(GuestContext& c, gp<ObjectRecord> object) {
   w->centre_y = object->y.get();
   w->frame_hold = 1;
   w->layer = LayerIndex(object);
-  // The first draw is not used.
-  AdvanceRandomSeed(c);
-  w->frame = static_cast<int32_t>((AdvanceRandomSeed(c) >> 16) & 7);
+  w->frame = FirstCarriedFrame(c);
   for (RingOrb& orb : w->orbs) {
     orb.burst.period = 2;
     orb.burst.length = 128;
@@ -163,16 +161,8 @@ void OrbRingUpdate(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
 
-  const uint32_t a = w->drift_heading & kAngleMask;
-  w->centre_x = AddWrap(w->centre_x, MulWrap(w->drift_speed.get(), Sine(c, a + 128)));
-  w->centre_y = AddWrap(w->centre_y, MulWrap(w->drift_speed.get(), Sine(c, a)));
-  if (!ModulePaused(c)) w->centre_x = AddWrap(w->centre_x, GameBlock::Current(c).layer_step(w->layer.get()));
-
-  w->frame_countdown = w->frame_countdown - 1;
-  if (w->frame_countdown < 0) {
-    w->frame_countdown = w->frame_hold.get();
-    w->frame = (w->frame + 1) & 7;
-  }
+  DriftCarriedObject(c, w->centre_x, w->centre_y, w->drift_speed, w->drift_heading, w->layer);
+  StepCarriedFrame(w->frame_countdown, w->frame_hold, w->frame);
 }
 
 // ---------------------------------------------------------------------------

@@ -71,4 +71,13 @@ inline gp<WideLinkRecord> TintedUnitBLink(gp<TintedUnitBWork> work, uint32_t ind
 void CarriedObjectEndBurst(GuestContext& c, gp<ObjectRecord> self, int32_t x, int32_t y, gp<TintedUnitBWork> parent,
                            uint32_t link_index);
 
+// The flight of a carried object: `speed` along `heading` and, while the
+// module runs, its scroll layer's step.
+void DriftCarriedObject(GuestContext& c, be<int32_t>& x, be<int32_t>& y, int32_t speed, uint32_t heading,
+                        int32_t layer);
+// A carried object's eight-frame animation: its first frame (the second of
+// two draws; the first is not used), and one step of its countdown.
+int32_t FirstCarriedFrame(GuestContext& c);
+void StepCarriedFrame(be<int32_t>& countdown, const be<int32_t>& hold, be<int32_t>& frame);
+
 }  // namespace orvane::module
