@@ -464,10 +464,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The full-screen sequence's two captions, its frame and its set-up, in
   // the base build.
   const size_t screen_frame = base ? 4 : 0;
-  // The tinted enemy B's picture creator, fade and emitter pair (5), its
-  // frame runs (8), bursts (7) and collapse (2), the drift orb's 4 routines
-  // and the orb ring's 5, in the base build.
-  const size_t tinted_unit_b = base ? 5 + 8 + 7 + 2 + 4 + 5 : 0;
+  // The tinted enemy B's 31 routines (its picture creator, fades, emitter
+  // pair, frame runs, bursts and collapse, the drift orb and the orb ring)
+  // have no guest address in any build yet, so none is in a table.
+  const size_t tinted_unit_b = 0;
   const size_t expected = tinted_unit_b + others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
