@@ -6,6 +6,7 @@
 // Sections: [picture and fade] [emitter pair] [frame runs] [part bursts]
 // [collapse]
 #include <cstddef>
+#include <cstring>
 
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/object_emitters.h"
