@@ -82,7 +82,18 @@ class OrbRingTest : public TintedUnitBTest {
 };
 
 TEST_F(OrbRingTest, TheInitArmsEveryOrb) {
+  SetSeed(321);
+  HostSeed host{321};
+  ring_ = Carried(3, 5 * kPx, 6 * kPx, 4);
+  Call(sym::OrbRingInit, ring_.address());
   const gp<RingWords> w = R();
+  host.Next();
+  EXPECT_EQ(w->frame.get(), static_cast<int32_t>(host.Next() & 7));
+  EXPECT_EQ(Seed(), host.seed);
+  EXPECT_EQ(w->centre_x.get(), 5 * kPx);
+  EXPECT_EQ(w->centre_y.get(), 6 * kPx);
+  EXPECT_EQ(w->layer.get(), 3);
+  EXPECT_EQ(w->radius.get(), 0);
   EXPECT_EQ(WorkBlocksOf(ring_.address())->size.get(), 1532u);
   EXPECT_EQ(w->parent_work.get(), work_);
   EXPECT_EQ(w->self.get(), ring_.address());
