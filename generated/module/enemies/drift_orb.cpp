@@ -39,6 +39,18 @@ void CarriedObjectEndBurst(GuestContext& c, gp<ObjectRecord> self, int32_t x, in
   c.Call(sym::SpawnEffect, 0u, kBurstEffect, 0u);
 }
 
+uint32_t TakeCarriedWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init) {
+  // Without room in the heap nothing is written through a missing work
+  // area: the object goes with the next frame step.
+  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, size, c.Address(init)) == 0) {
+    c.Call(sym::EnlistObject, object);
+    return 0;
+  }
+  const uint32_t work = WorkBlocksOf(object.address())->address.get();
+  std::memset(gp<uint8_t>(work).get(), 0, size);
+  return work;
+}
+
 void DriftCarriedObject(GuestContext& c, be<int32_t>& x, be<int32_t>& y, int32_t speed, uint32_t heading,
                         int32_t layer) {
   const uint32_t a = heading & kAngleMask;
@@ -80,7 +92,6 @@ XRT_CHECK_OFFSET(DriftOrbWork, heading, 24);
 XRT_CHECK_OFFSET(DriftOrbWork, layer, 48);
 XRT_CHECK_SIZE(DriftOrbWork, 212);
 
-constexpr uint32_t kParentObjectWord = 3;  // of the spawn words
 constexpr uint32_t kHeadingWord = 4;
 constexpr uint32_t kPassWord = 5;
 constexpr int32_t kOrbSpeed = 32;
@@ -109,18 +120,10 @@ constexpr OrbSprite kOrbSprites[] = {
 constexpr uint32_t kHaloColour = 0x00802080;
 
 void DriftOrbInit(GuestContext& c, gp<ObjectRecord> object) {
-  // Without room in the heap the orb is not set up: it goes with the next
-  // frame step, and nothing is written through a missing work area.
-  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, static_cast<uint32_t>(sizeof(DriftOrbWork)),
-                       c.Address(sym::DriftOrbInit)) == 0) {
-    c.Call(sym::EnlistObject, object);
-    return;
-  }
-  const gp<DriftOrbWork> w = OrbOf(object);
-  std::memset(w.get(), 0, sizeof(DriftOrbWork));
-  const uint32_t parent = SpawnParameter(object, kParentObjectWord);
-  w->parent_work = WorkBlocksOf(parent)->address.get();
-  w->parent_object = parent;
+  const gp<DriftOrbWork> w(TakeCarriedWork(c, object, sizeof(DriftOrbWork), sym::DriftOrbInit));
+  if (!w) return;
+  w->parent_work = CarriedParentWork(object);
+  w->parent_object = SpawnParameter(object, kCarriedParentWord).get();
   w->self = object.address();
   w->x = object->x.get();
   w->y = object->y.get();

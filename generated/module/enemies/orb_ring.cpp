@@ -8,7 +8,6 @@
 // Sections: [work area] [set-up and update] [ring and orbs] [drawing]
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #include "generated/module/bullets/bullet_template.h"
 #include "generated/module/enemies/tinted_unit_b.h"
@@ -85,7 +84,6 @@ XRT_CHECK_OFFSET(OrbRingWork, tilt, 980);
 XRT_CHECK_OFFSET(OrbRingWork, layer, 1024);
 XRT_CHECK_SIZE(OrbRingWork, 1532);
 
-constexpr uint32_t kParentObjectWord = 3;  // of the spawn words
 constexpr int32_t kRingDepth = 216;
 constexpr int32_t kOpenRadius = 288;
 constexpr int32_t kOpenStep = 4;
@@ -114,16 +112,9 @@ gp<TintedUnitBWork> ParentOf(gp<OrbRingWork> w) { return gp<TintedUnitBWork>(w->
 // [set-up and update]
 
 void OrbRingInit(GuestContext& c, gp<ObjectRecord> object) {
-  // Without room in the heap the ring is not set up: it goes with the next
-  // frame step, and nothing is written through a missing work area.
-  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, static_cast<uint32_t>(sizeof(OrbRingWork)),
-                       c.Address(sym::OrbRingInit)) == 0) {
-    c.Call(sym::EnlistObject, object);
-    return;
-  }
-  const gp<OrbRingWork> w = RingOf(object);
-  std::memset(w.get(), 0, sizeof(OrbRingWork));
-  w->parent_work = WorkBlocksOf(SpawnParameter(object, kParentObjectWord))->address.get();
+  const gp<OrbRingWork> w(TakeCarriedWork(c, object, sizeof(OrbRingWork), sym::OrbRingInit));
+  if (!w) return;
+  w->parent_work = CarriedParentWork(object);
   w->self = object.address();
   w->centre_x = object->x.get();
   w->centre_y = object->y.get();

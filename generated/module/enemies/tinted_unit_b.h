@@ -18,6 +18,9 @@ namespace orvane::module {
 
 inline constexpr uint32_t kTintedUnitBLinks = 4;
 inline constexpr uint32_t kRingOrbs = 8;
+// The spawn word of a carried object (a drift orb, the orb ring) that names
+// the parent object.
+inline constexpr uint32_t kCarriedParentWord = 3;
 
 struct TintedUnitBWork {
   be<uint32_t> owner;              // the owning object record
@@ -71,6 +74,14 @@ inline gp<WideLinkRecord> TintedUnitBLink(gp<TintedUnitBWork> work, uint32_t ind
 void CarriedObjectEndBurst(GuestContext& c, gp<ObjectRecord> self, int32_t x, int32_t y, gp<TintedUnitBWork> parent,
                            uint32_t link_index);
 
+// The cleared work area of a carried object, `size` bytes taken with its
+// init's own address as the tag; 0 when the heap has no room, in which case
+// the object is listed for removal and nothing of it is set up.
+uint32_t TakeCarriedWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init);
+// The work area of the parent that spawned a carried object.
+inline uint32_t CarriedParentWork(gp<ObjectRecord> object) {
+  return WorkBlocksOf(SpawnParameter(object, kCarriedParentWord))->address.get();
+}
 // The flight of a carried object: `speed` along `heading` and, while the
 // module runs, its scroll layer's step.
 void DriftCarriedObject(GuestContext& c, be<int32_t>& x, be<int32_t>& y, int32_t speed, uint32_t heading,
