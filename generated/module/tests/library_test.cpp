@@ -464,10 +464,6 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The full-screen sequence's two captions, its frame and its set-up, in
   // the base build.
   const size_t screen_frame = base ? 4 : 0;
-  // The tinted unit A's 49 task routines (its fade, emitters, side drain,
-  // part bursts and part frame runs) have no known address in any library
-  // yet, so none registers them.
-  const size_t tinted_unit_a = 0;
   // The timed twin-block core's eleven routines and the formation unit's
   // set-up, update, motion and hit, in the base build.
   const size_t block_cores = base ? 11 + 4 : 0;
@@ -487,7 +483,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
-                          tinted_unit_a + block_cores + core_sub_tasks;
+                           block_cores + core_sub_tasks;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
