@@ -286,6 +286,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .screen_content_skip = 2136,
     .screen_init = ScreenInitVersion::kThirdCharacter,
     .screen_init_words = {.busy = 156, .second_event = 48},
+    .hit_source_words = {.value = 20, .b = 184, .c = 196},
+    .kill_score_from_report = false,
 };
 
 }  // namespace orvane::module

@@ -280,6 +280,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .screen_content_skip = 3452,
     .screen_init = ScreenInitVersion::kCommon,
     .screen_init_words = {.busy = 136, .second_event = 0},
+    .hit_source_words = {.value = 20, .b = 168, .c = 184},
+    .kill_score_from_report = true,
 };
 
 }  // namespace orvane::module

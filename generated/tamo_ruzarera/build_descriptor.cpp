@@ -276,6 +276,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .screen_content_skip = 1860,
     .screen_init = ScreenInitVersion::kSecondCharacter,
     .screen_init_words = {.busy = 136, .second_event = 28},
+    .hit_source_words = {.value = 20, .b = 164, .c = 176},
+    .kill_score_from_report = false,
 };
 
 }  // namespace orvane::module

@@ -280,6 +280,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .screen_content_skip = 1844,
     .screen_init = ScreenInitVersion::kFourthCharacter,
     .screen_init_words = {.busy = 136, .second_event = 0},
+    .hit_source_words = {.value = 20, .b = 164, .c = 176},
+    .kill_score_from_report = false,
 };
 
 }  // namespace orvane::module

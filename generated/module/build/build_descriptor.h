@@ -386,6 +386,12 @@ struct BurstUnitValues {
   bool box_player_word;
 };
 
+// Where a hit's attacker record keeps the three words that the units copy
+// into their link records.
+struct HitSourceWords {
+  uint32_t value, b, c;
+};
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -800,6 +806,13 @@ struct BuildDescriptor {
   uint32_t screen_content_skip;
   ScreenInitVersion screen_init;
   ScreenInitWords screen_init_words;
+
+  // The seven-part-slot unit: the byte offsets in a hit's attacker record of
+  // the three words its link records keep (`value`, `b`, `c`), and whether
+  // the build's kill score takes the hit report and the score alone (no
+  // object).
+  HitSourceWords hit_source_words;
+  bool kill_score_from_report;
 };
 
 // Runs the version that `version` names of a routine with the functions

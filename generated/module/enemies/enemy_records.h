@@ -97,7 +97,7 @@ struct Type1a3Part {
   be<uint32_t> flash_counter;
   uint8_t unused_128[8];
   be<uint32_t> linked;  // its low-health blink colours every part
-  uint8_t unused_140[4];
+  be<uint32_t> invulnerable;  // where the owner's hits read it: no damage while set
 };
 XRT_CHECK_OFFSET(Type1a3Part, anchors, 4);
 XRT_CHECK_OFFSET(Type1a3Part, health, 100);
