@@ -299,6 +299,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .timed_core_request = TimedCoreRequestVersion::kBase,
     .formation_unit_hit = FormationUnitHitVersion::kCommon,
     .formation_end_signal = 15472,
+    .hit_source_words = {.value = 20, .b = 184, .c = 196},
+    .kill_score_from_report = false,
 };
 
 }  // namespace orvane::module

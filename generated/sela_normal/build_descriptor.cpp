@@ -293,6 +293,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .timed_core_request = TimedCoreRequestVersion::kCommon,
     .formation_unit_hit = FormationUnitHitVersion::kCommon,
     .formation_end_signal = 15476,
+    .hit_source_words = {.value = 20, .b = 168, .c = 184},
+    .kill_score_from_report = true,
 };
 
 }  // namespace orvane::module

@@ -293,6 +293,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .timed_core_request = TimedCoreRequestVersion::kCommon,
     .formation_unit_hit = FormationUnitHitVersion::kCommon,
     .formation_end_signal = 15472,
+    .hit_source_words = {.value = 20, .b = 164, .c = 176},
+    .kill_score_from_report = false,
 };
 
 }  // namespace orvane::module

@@ -407,6 +407,11 @@ enum class TimedCoreRequestVersion : uint8_t { kBase, kCommon };
 // The formation unit: its hit routine (the base one, or the common build's,
 // not built yet), and the parent's work word that signals its end.
 enum class FormationUnitHitVersion : uint8_t { kBase, kCommon };
+// Where a hit's attacker record keeps the three words that the units copy
+// into their link records.
+struct HitSourceWords {
+  uint32_t value, b, c;
+};
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -834,6 +839,12 @@ struct BuildDescriptor {
   TimedCoreRequestVersion timed_core_request;
   FormationUnitHitVersion formation_unit_hit;
   uint32_t formation_end_signal;
+  // The seven-part-slot unit: the byte offsets in a hit's attacker record of
+  // the three words its link records keep (`value`, `b`, `c`), and whether
+  // the build's kill score takes the hit report and the score alone (no
+  // object).
+  HitSourceWords hit_source_words;
+  bool kill_score_from_report;
 };
 
 // Runs the version that `version` names of a routine with the functions

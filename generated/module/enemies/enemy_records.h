@@ -27,7 +27,7 @@ namespace orvane::module {
 struct HitRecord {
   be<uint32_t> flags;
   be<int32_t> damage;
-  be<uint32_t> source;  // a PlayerBlock
+  be<uint32_t> source;      // a PlayerBlock
   be<uint32_t> other_body;  // the collision entry of the other party of the hit
   uint8_t hit_owned_16[12];
   be<uint32_t> last_word;  // non-zero: the braking spinner throws its second spark kind
@@ -96,8 +96,8 @@ struct Type1a3Part {
   be<uint32_t> colour;  // 0x00RRGGBB
   be<uint32_t> flash_counter;
   uint8_t unused_128[8];
-  be<uint32_t> linked;  // its low-health blink colours every part
-  uint8_t unused_140[4];
+  be<uint32_t> linked;        // its low-health blink colours every part
+  be<uint32_t> invulnerable;  // where the owner's hits read it: no damage while set
 };
 XRT_CHECK_OFFSET(Type1a3Part, anchors, 4);
 XRT_CHECK_OFFSET(Type1a3Part, health, 100);
@@ -115,8 +115,7 @@ inline constexpr uint32_t kCellHitFlags = 0xC3F;
 
 // Draws sprite `id` at (x, y) on `layer` and, when it is drawn, flags it
 // with the additive pattern at fade `level`; the sprite or none.
-gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
-                                  uint32_t layer, uint32_t level);
+gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer, uint32_t level);
 
 // The colour and fade words of a draw task's instance, as guest addresses
 // (0 = none); an instance without a fade word is the base one.
@@ -128,8 +127,8 @@ struct BodyTaskParams {
 // Eight copies of sprite `id` below (x, y), 3 pixels apart, fading with
 // their distance from `fade_base` down and scrolling down with the stage
 // frame counter `t`; each takes the colour word at `colour` when given.
-void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
-                     int32_t fade_base, uint32_t colour, uint32_t t);
+void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer, int32_t fade_base,
+                     uint32_t colour, uint32_t t);
 
 // The offset pair of frame i in an offset table of signed byte pairs (the
 // pair for frame i at table + 2 i): in whole pixels, and in 16.16.
@@ -149,9 +148,8 @@ struct BodyLook {
 };
 inline constexpr uint32_t kBodyLookCount = 8;
 inline constexpr BodyLook kBodyLooks[kBodyLookCount] = {
-    {39298, sym::BodyOffsetsMode0, 0, 0}, {39238, sym::BodyOffsetsMode1, 0, 4},
-    {39250, sym::BodyOffsetsMode2, 4, 8}, {39246, sym::BodyOffsetsMode3, 4, 8},
-    {39258, sym::BodyOffsetsMode4, 0, 0}, {39298, sym::BodyOffsetsMode0, 0, 0},
+    {39298, sym::BodyOffsetsMode0, 0, 0}, {39238, sym::BodyOffsetsMode1, 0, 4},   {39250, sym::BodyOffsetsMode2, 4, 8},
+    {39246, sym::BodyOffsetsMode3, 4, 8}, {39258, sym::BodyOffsetsMode4, 0, 0},   {39298, sym::BodyOffsetsMode0, 0, 0},
     {39274, sym::BodyOffsetsMode6, 0, 4}, {39282, sym::BodyOffsetsMode7, -4, 12},
 };
 
@@ -179,14 +177,13 @@ void ApplyCellLayout(gp<HitShape> cell, const CellLayout& layout);
 // them), whose anchor slots the cells follow. An entry for a part the owner
 // lacks is skipped; a cell that names an anchor the owner lacks follows no
 // anchor. No entry is kept when the display list has none left.
-void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
-                    gp<Type1a3Part> parts, uint32_t count);
+void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner, gp<Type1a3Part> parts, uint32_t count);
 
 // The part's hit flash, or else its low-health blink (`all` are the owner's
 // parts, which a linked part's blink colours; an unlinked part blinks in
 // `unlinked_blink`). Clears the cells' hit flags.
-void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all,
-                  uint32_t count, uint32_t unlinked_blink = kLowHealthColour);
+void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all, uint32_t count,
+                  uint32_t unlinked_blink = kLowHealthColour);
 
 // ---- [phases] --------------------------------------------------------------
 
@@ -195,8 +192,7 @@ void ClearGauge(GuestContext& c);
 
 // Gauge bars 0 to 2 from the health h and the thresholds T1 > T2: above T1
 // the first bar, then the second, then the third.
-void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2,
-                   const be<int32_t> (&maxima)[3]);
+void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2, const be<int32_t> (&maxima)[3]);
 
 // The bonus a kill of the hit's source player adds to a score word's points.
 uint32_t KillBonus(GuestContext& c, gp<HitRecord> hit);
@@ -218,7 +214,7 @@ void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit);
 // an end by a player with a non-zero chain word while the game's mode word
 // is 1 goes through the request word with that player (`source`,
 // `source_word_c`); otherwise they are cancelled with the flag 0.
-void CancelEnemyBullets(GuestContext& c, uint32_t value, uint32_t kind, uint32_t source_word_c,
-                        uint32_t source, uint32_t request_argument);
+void CancelEnemyBullets(GuestContext& c, uint32_t value, uint32_t kind, uint32_t source_word_c, uint32_t source,
+                        uint32_t request_argument);
 
 }  // namespace orvane::module
