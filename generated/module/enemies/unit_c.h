@@ -9,8 +9,10 @@
 
 #include <cstdint>
 
+#include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/unit_parts.h"
 #include "generated/module/module_image.h"
+#include "generated/module/objects/phased_target_work.h"
 
 namespace orvane::module {
 
@@ -78,29 +80,6 @@ XRT_CHECK_OFFSET(MainPartRecord, body_colour, 120);
 XRT_CHECK_OFFSET(MainPartRecord, direct_colour, 136);
 XRT_CHECK_SIZE(MainPartRecord, 144);
 
-// How a phase ended and who ended it. The debris tasks read the same three
-// records as their parent links: a non-zero end kind tells the parts to end.
-struct PhaseResultRecord {
-  static constexpr int32_t kByDamage = 1;
-  static constexpr int32_t kByTimeOut = 2;
-
-  be<int32_t> end_kind;
-  be<uint32_t> hitter_value;
-  be<uint32_t> hitter;  // the hitter's record, 0 for none
-  be<uint32_t> hitter_bonus;
-  be<uint32_t> hitter_select;
-};
-XRT_CHECK_SIZE(PhaseResultRecord, 20);
-
-// The words of the hit that last damaged the body; the satellites copy a
-// whole report over them.
-struct UnitCKillInfo {
-  be<uint32_t> flag_word;
-  be<int32_t> second_word;
-  be<uint32_t> last_hitter;
-};
-XRT_CHECK_SIZE(UnitCKillInfo, 12);
-
 struct UnitCWork {
   static constexpr uint32_t kSize = 15544;
   static constexpr uint32_t kSatellites = 18;
@@ -136,15 +115,17 @@ struct UnitCWork {
   be<uint32_t> fade_colour;
   be<int32_t> defeated, damage_lock, phase_index;
   be<int32_t> damage_slot_flag, pending_damage;
-  UnitCKillInfo kill_info;
-  uint8_t kill_report_rest[20];
+  HitRecord kill_info;  // the hit that last damaged the body (its source the last hitter)
   be<int32_t> threshold_a, threshold_b;
   be<int32_t> segment_a, segment_b, segment_c;
   uint8_t unused_15424[4];
   be<int32_t> phase_timer_a, phase_timer_b, phase_timer_c;
   be<int32_t> phase_done_a, phase_done_b, phase_done_c;
+  // How each phase ended and who ended it (mode 1 by damage, 2 by time);
+  // the debris tasks read the same records as their parent links, whose
+  // non-zero first word tells the parts to end.
   union {
-    PhaseResultRecord phase_results[kPhases];
+    RequestPair phase_results[kPhases];
     ParentLinkRecord parent_links[kPhases];
   };
   be<int32_t> shot_link_value;
