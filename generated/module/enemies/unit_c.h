@@ -3,7 +3,7 @@
 // reference position and heading, its task manager, the two movers, the
 // satellite slots of the satellite wave, the emitter keys, the picture and
 // part records of its picture, the position trail, the body's main part with
-// the hit-box pairs, the damage, phase and gauge words and the curve words of
+// its hit-box pairs, the damage, phase and gauge words and the curve words of
 // the satellite wave. The init, the damage and phase routines and every task
 // routine of the unit read this one view.
 
@@ -59,27 +59,6 @@ struct UnitCPicture {
 };
 XRT_CHECK_SIZE(UnitCPicture, 288);
 
-// The body: its list record, the two-word pairs that its hit boxes point at
-// (counted from the second word on, and running on into the words after the
-// record), its health and its tint.
-struct MainPartRecord {
-  static constexpr uint32_t kPairs = 12;
-
-  be<uint32_t> sprite_record;  // the hit-box list record, 0 when there is none
-  be<int32_t> pairs[kPairs][2];
-  be<int32_t> health, health_max, health_quarter;
-  be<int32_t> hit_mark, end_mark;
-  be<uint32_t> body_colour;    // 0x00RRGGBB
-  be<uint32_t> flash_counter;  // hit frames
-  uint8_t unused_128[8];
-  be<int32_t> direct_colour;
-  uint8_t unused_140[4];
-};
-XRT_CHECK_OFFSET(MainPartRecord, health, 100);
-XRT_CHECK_OFFSET(MainPartRecord, body_colour, 120);
-XRT_CHECK_OFFSET(MainPartRecord, direct_colour, 136);
-XRT_CHECK_SIZE(MainPartRecord, 144);
-
 struct UnitCWork {
   static constexpr uint32_t kSize = 15544;
   static constexpr uint32_t kSatellites = 18;
@@ -110,14 +89,14 @@ struct UnitCWork {
   UnitPartRecord part_records[kParts];
   be<int32_t> position_trail[kTrailLength][2];
   uint8_t unused_15192[8];
-  MainPartRecord main_part;
+  Type1a3Part main_part;  // the body: its list record, hit-box pairs, health and tint
   be<int32_t> fade_level;
   be<uint32_t> fade_colour;
   be<int32_t> defeated, damage_lock, phase_index;
   be<int32_t> damage_slot_flag, pending_damage;
   HitRecord kill_info;  // the hit that last damaged the body (its source the last hitter)
   be<int32_t> threshold_a, threshold_b;
-  be<int32_t> segment_a, segment_b, segment_c;
+  be<int32_t> segments[kPhases];  // health of phases 0, 1 and 2
   uint8_t unused_15424[4];
   be<int32_t> phase_timer_a, phase_timer_b, phase_timer_c;
   be<int32_t> phase_done_a, phase_done_b, phase_done_c;
