@@ -98,8 +98,8 @@ struct UnitCWork {
   be<int32_t> threshold_a, threshold_b;
   be<int32_t> segments[kPhases];  // health of phases 0, 1 and 2
   uint8_t unused_15424[4];
-  be<int32_t> phase_timer_a, phase_timer_b, phase_timer_c;
-  be<int32_t> phase_done_a, phase_done_b, phase_done_c;
+  be<int32_t> phase_timers[kPhases];  // frames left of phases 0, 1 and 2
+  be<int32_t> phase_done[kPhases];
   // How each phase ended and who ended it (mode 1 by damage, 2 by time);
   // the debris tasks read the same records as their parent links, whose
   // non-zero first word tells the parts to end.
@@ -136,7 +136,7 @@ XRT_CHECK_OFFSET(UnitCWork, damage_slot_flag, 15364);
 XRT_CHECK_OFFSET(UnitCWork, pending_damage, 15368);
 XRT_CHECK_OFFSET(UnitCWork, kill_info, 15372);
 XRT_CHECK_OFFSET(UnitCWork, threshold_a, 15404);
-XRT_CHECK_OFFSET(UnitCWork, phase_timer_a, 15428);
+XRT_CHECK_OFFSET(UnitCWork, phase_timers, 15428);
 XRT_CHECK_OFFSET(UnitCWork, phase_results, 15452);
 XRT_CHECK_OFFSET(UnitCWork, shot_link_value, 15512);
 XRT_CHECK_OFFSET(UnitCWork, curve_scale, 15528);
@@ -148,5 +148,9 @@ inline uint32_t UnitCWork::PairAddress(uint32_t work, uint32_t pair) {
   return work + uint32_t(offsetof(UnitCWork, main_part)) + 4 + 8 * pair;
 }
 static_assert(offsetof(UnitCWork, main_part) + 4 + 8 * UnitCWork::kDamageSlot == offsetof(UnitCWork, damage_slot_flag));
+
+// The unit's phase clock, run by its task manager's master routine on every
+// unpaused frame: a phase whose time runs out ends without score.
+void PhaseTimerStep(GuestContext& c, gp<UnitCWork> work, uint32_t manager);
 
 }  // namespace orvane::module
