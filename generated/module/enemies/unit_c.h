@@ -149,6 +149,11 @@ inline uint32_t UnitCWork::PairAddress(uint32_t work, uint32_t pair) {
 }
 static_assert(offsetof(UnitCWork, main_part) + 4 + 8 * UnitCWork::kDamageSlot == offsetof(UnitCWork, damage_slot_flag));
 
+// The point at parameter t (0 to 128) of curve 1 (`curve` non-zero) or
+// curve 0 of the pattern of `work`, in whole pixels as 16.16.
+void UnitPatternStep(GuestContext& c, int32_t curve, uint32_t t, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y,
+                     gp<UnitCWork> work);
+
 // The unit's phase clock, run by its task manager's master routine on every
 // unpaused frame: a phase whose time runs out ends without score.
 void PhaseTimerStep(GuestContext& c, gp<UnitCWork> work, uint32_t manager);

@@ -34,6 +34,8 @@ void SetPatternPoint(PatternPoint& p, int32_t x, int32_t y) {
 
 void SetPatternAnchor(PatternPoint& p, const UnitPartRecord& part) { SetPatternPoint(p, part.anchor_x, part.anchor_y); }
 
+}  // namespace
+
 void UnitPatternStep(GuestContext& c, int32_t curve, uint32_t t, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y,
                      gp<UnitCWork> work) {
   const UnitCWork& w = *work;
@@ -57,8 +59,6 @@ void UnitPatternStep(GuestContext& c, int32_t curve, uint32_t t, gp<be<int32_t>>
   *out_x = static_cast<int32_t>((p[4].x.get() - kPatternPixelShift) << 16);
   *out_y = static_cast<int32_t>((p[4].y.get() - kPatternPixelShift) << 16);
 }
-
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::UnitPatternStep, UnitPatternStep);
 

@@ -452,10 +452,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The full-screen sequence's two captions, its frame and its set-up, in
   // the base build.
   const size_t screen_frame = base ? 4 : 0;
-  // Unit C's pattern curves, its init, master, sprite-word and release
-  // routines, its update, hit routine and entry and phase end, and its six
-  // emitter routines and fade task, in the base build.
-  const size_t unit_c = base ? 16 : 0;
+  // Unit C's pattern curves, its init and its phase end by damage, in the
+  // base build.
+  const size_t unit_c = base ? 3 : 0;
   const size_t expected =
       others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
       layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
