@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/unit_c.h"
+#include "generated/module/objects/creation_words.h"
+#include "generated/module/tests/composite_owner_fixture.h"
 #include "generated/module/tests/phase_cycle_fixture.h"
 #include "generated/module/tests/unit_c_fixture.h"
 
@@ -178,12 +181,14 @@ class AttackCycleTest : public PhaseCycleTest {
   uint32_t Seed() { return WordAt(sym::RandomSeed); }
 };
 
-struct HostRandom {
+// The module's generator as the routines step it.
+struct HostDraws {
   uint32_t seed;
-  int32_t Int(uint32_t n) {
+  uint32_t Next() {
     seed = seed * 1103515245u + 12345u;
-    return static_cast<int32_t>((seed >> 16) % (n + 1));
+    return seed >> 16;
   }
+  int32_t Int(uint32_t n) { return static_cast<int32_t>(Next() % (n + 1)); }
 };
 
 TEST_F(AttackCycleTest, TheSequenceStartsItsTasksInOrderAndHandsOverToTheWave) {
@@ -217,7 +222,7 @@ TEST_F(AttackCycleTest, TheSequenceStartsItsTasksInOrderAndHandsOverToTheWave) {
 }
 
 TEST_F(AttackCycleTest, MovesTurnWideAtTheSequencesThirdStep) {
-  HostRandom r{0x1234};
+  HostDraws r{0x1234};
   StartCycle(sym::AttackCycleStarter);
   // Step 2's timer runs out on frame 179, before the narrow moves' delay of
   // 192: the first move after the home move is a wide one, once the mover
@@ -243,7 +248,7 @@ TEST_F(AttackCycleTest, MovesTurnWideAtTheSequencesThirdStep) {
 }
 
 TEST_F(AttackCycleTest, NarrowMovesStartAfterTheirDelayWithoutWaiting) {
-  HostRandom r{0x1234};
+  HostDraws r{0x1234};
   const uint32_t task = StartCycle(sym::AttackCycleStarter);
   Frame();
   // The attack sequence held at a step it doesn't know: only the moves run.
@@ -270,7 +275,7 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
   for (uint32_t i = 0; i < 25; ++i) Poke<uint32_t>(soiled + 4 * i, 0xFFFFFFFF);
   Call(sym::KillTask5, manager_, hog);
 
-  HostRandom r{0x1234};
+  HostDraws r{0x1234};
   const uint32_t wave = StartCycle(sym::SatelliteWaveStarter);
   Frame();
   ASSERT_TRUE(InPool5(sym::SatelliteWaveWorker));
@@ -319,6 +324,193 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
     EXPECT_EQ(s.release_angle.get(), kPlayerAngle);
   }
   EXPECT_EQ(W()->curve_angle.get(), 256u);
+}
+
+// ---- debris runs and the scatter burst -------------------------------------
+
+class UnitCDebrisTest : public CompositeOwnerTest {
+ protected:
+  UnitCDebrisTest() {
+    unit_ = Alloc(UnitCWork::kSize);
+    Poke<uint32_t>(object_ + 2304, unit_);
+    U()->owner = object_;
+    Poke<int32_t>(object_ + offsetof(ObjectRecord, draw_order), 20);
+    Poke<int32_t>(object_ + offsetof(ObjectRecord, draw_order_offset), 3);
+    RegisterRoutine(ThisImage(), sym::SpawnDelayedEffect, [this](PPCContext& ctx, uint8_t*) {
+      ctx.r3 = full_ ? 0 : Alloc(sizeof(DelayedEffectRecord));
+      objects_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<uint32_t>(ctx.r4), 0, 0});
+    });
+    RegisterRoutine(ThisImage(), sym::SetVelocityFromAngle, [this](PPCContext& ctx, uint8_t*) {
+      for (Thrown& t : objects_) {
+        if (t.record == static_cast<uint32_t>(ctx.r3) && t.speed == 0) {
+          t.speed = static_cast<int32_t>(ctx.r4);
+          t.heading = static_cast<uint32_t>(ctx.r5);
+          break;
+        }
+      }
+    });
+    RegisterRoutine(ThisImage(), sym::SpawnPooledEffect, [this](PPCContext& ctx, uint8_t*) {
+      ctx.r3 = full_ ? 0 : Alloc(56);
+      particles_.push_back(static_cast<uint32_t>(ctx.r3));
+    });
+    for (CodeSymbol s : {sym::PushSoundCommandC, sym::SetObjectTarget, sym::SpawnParticle}) {
+      RegisterRoutine(ThisImage(), s);
+    }
+    for (uint32_t i = 0; i < 10; ++i) {
+      const uint32_t e = Addr(sym::PartBurstTableF) + 36 * i;
+      Poke<uint32_t>(e, 30 + i);
+      Poke<uint32_t>(e + 4, 0xABC0000 + i);
+      Poke<int32_t>(e + 8, static_cast<int32_t>(i) * kPixel);
+      Poke<int32_t>(e + 12, -2 * kPixel);
+      if (i < 6) {
+        const uint32_t f = Addr(sym::PartBurstTableE) + 36 * i;
+        for (uint32_t k = 0; k < 4; ++k) Poke<uint32_t>(f + 4 * k, Peek<uint32_t>(e + 4 * k));
+      }
+    }
+    U()->part_records[6].pos_x = 100 * kPixel;
+    U()->part_records[6].pos_y = 50 * kPixel;
+    SetSeed(77);
+  }
+  struct Thrown {
+    uint32_t record, depth;
+    int32_t speed;
+    uint32_t heading;
+  };
+  gp<UnitCWork> U() { return gp<UnitCWork>(unit_); }
+  void SetSeed(uint32_t seed) { SetWord(sym::RandomSeed, seed); }
+  uint32_t Seed() { return WordAt(sym::RandomSeed); }
+  // Runs the task until it ends; the frame it ended on.
+  int RunToEnd(uint32_t task) {
+    for (int frame = 1; frame < 200; ++frame) {
+      Frame();
+      if (!Running(task)) return frame;
+    }
+    return -1;
+  }
+
+  uint32_t unit_ = 0;
+  bool full_ = false;
+  std::vector<Thrown> objects_;
+  std::vector<uint32_t> particles_;
+};
+
+TEST_F(UnitCDebrisTest, RunEThrowsSixPhasesOffPartSix) {
+  const uint32_t task = Start(sym::PartDebrisStarterE);
+  Frame();  // the starter
+  const auto sounds = CallsOf(sym::PushSoundCommandC);
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_EQ((std::vector<uint64_t>{sounds[0].r[0], sounds[0].r[1], sounds[0].r[2], sounds[0].r[3]}),
+            (std::vector<uint64_t>{5, 94, 60, 33}));
+  HostDraws host{77};
+  EXPECT_EQ(RunToEnd(task), 16);
+  const UnitPartRecord& p = U()->part_records[6];
+  EXPECT_EQ(p.burst_flag.get(), 1u);
+  EXPECT_EQ(p.hidden_flag.get(), 1u);
+  EXPECT_EQ(p.anim_state.get(), 1);
+  ASSERT_EQ(objects_.size(), 12u);
+  for (uint32_t phase = 0; phase < 6; ++phase) {
+    SCOPED_TRACE(phase);
+    const Thrown& a = objects_[2 * phase];
+    const Thrown& b = objects_[2 * phase + 1];
+    EXPECT_EQ(a.depth, 25u);
+    EXPECT_EQ(b.depth, 26u);
+    const uint32_t heading = 240 + static_cast<uint32_t>(host.Int(32));
+    const int32_t speed = host.Int(16) + 72;
+    EXPECT_EQ(a.heading, heading);
+    EXPECT_EQ(a.speed, speed);
+    EXPECT_EQ(b.speed, 2 * (host.Int(16) + 72));
+    EXPECT_EQ(b.heading, heading + static_cast<uint32_t>(host.Int(32)) - 16);
+    for (int i = 0; i < 3; ++i) {
+      host.Next();
+      const uint32_t particle = particles_[3 * phase + i];
+      EXPECT_EQ(Peek<uint16_t>(particle + 14), static_cast<uint16_t>(heading + (host.seed >> 16) % 65 - 32));
+    }
+    const DelayedEffectRecord& ra = *gp<DelayedEffectRecord>(a.record);
+    const DelayedEffectRecord& rb = *gp<DelayedEffectRecord>(b.record);
+    EXPECT_EQ(ra.flags.get(), phase);  // the entry's value, low half
+    EXPECT_EQ(rb.flags.get(), 10u);
+    EXPECT_EQ(rb.alpha.get(), 112);
+    EXPECT_EQ(rb.start_delay.get(), 2);
+  }
+  EXPECT_EQ(Seed(), host.seed);
+  EXPECT_EQ(Creation(Guest()).x.get(), 105 * kPixel);
+  EXPECT_EQ(Creation(Guest()).y.get(), 48 * kPixel);
+  EXPECT_TRUE(CallsOf(sym::SetObjectTarget).empty());
+}
+
+TEST_F(UnitCDebrisTest, RunFLinksOnlyWhileTheShotLinkIsOne) {
+  Poke<uint32_t>(object_ + offsetof(ObjectRecord, class_word), 0x77);
+  Poke<uint32_t>(object_ + offsetof(ObjectRecord, free_words), 0x81);
+  Poke<uint32_t>(object_ + offsetof(ObjectRecord, free_words) + 4, 0x82);
+  U()->shot_link_value = 0x91;
+  U()->shot_link_a = 0x92;
+  for (int32_t enabled : {1, 2, 0}) {
+    SCOPED_TRACE(enabled);
+    ClearCalls();
+    objects_.clear();
+    full_ = enabled == 0;  // the rings full: the random draws still happen
+    U()->shot_link_enabled = enabled;
+    const uint32_t task = Start(sym::PartDebrisRunF);
+    const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory20, manager_, task, 60u);
+    Poke<uint32_t>(block, 0);
+    Poke<uint32_t>(block + 4, unit_ + offsetof(UnitCWork, part_records) + 6 * sizeof(UnitPartRecord));
+    Poke<int32_t>(block + 8, 40);
+    SetSeed(5);
+    HostDraws host{5};
+    EXPECT_EQ(RunToEnd(task), 28);
+    ASSERT_EQ(objects_.size(), 20u);
+    EXPECT_EQ(objects_[0].depth, 41u);
+    const auto links = CallsOf(sym::SetObjectTarget);
+    EXPECT_EQ(links.size(), enabled == 1 ? 10u : 0u);
+    if (enabled == 1) {
+      EXPECT_EQ((std::vector<uint64_t>{links[0].r[0], links[0].r[1], links[0].r[2], links[0].r[3], links[0].r[4],
+                                       links[0].r[5]}),
+                (std::vector<uint64_t>{objects_[0].record, 0x77, 0x91, 0x92, 0x81, 0x82}));
+      const uint32_t heading = 240 + static_cast<uint32_t>(host.Int(32));
+      EXPECT_EQ(objects_[0].speed, 2 * host.Int(16) + 144);
+      EXPECT_EQ(objects_[0].heading, heading);
+      EXPECT_EQ(gp<DelayedEffectRecord>(objects_[1].record)->flags.get(), 0u);
+      EXPECT_EQ(gp<DelayedEffectRecord>(objects_[3].record)->flags.get(), 1u);
+      EXPECT_EQ(gp<DelayedEffectRecord>(objects_[0].record)->flags.get(), 0u);
+    }
+    // Seven draws a phase, ten phases.
+    HostDraws all{5};
+    for (int i = 0; i < 70; ++i) all.Next();
+    EXPECT_EQ(Seed(), all.seed);
+    EXPECT_EQ(U()->part_records[6].mark_flag.get(), 1u);
+  }
+}
+
+TEST_F(UnitCDebrisTest, ScatterBurstThrowsThirtyParticlesAroundThePoint) {
+  SetSeed(1234);
+  Call(sym::PartScatterBurst, object_, 80 * kPixel, 90 * kPixel, 200u);
+  const auto calls = CallsOf(sym::SpawnParticle);
+  ASSERT_EQ(calls.size(), 30u);
+  HostDraws host{1234};
+  for (uint32_t i = 0; i < 30; ++i) {
+    SCOPED_TRACE(i);
+    host.Next();
+    host.Next();
+    const uint32_t h = 200 + (host.Next() & 31) - 16;
+    EXPECT_EQ(calls[i].r[0], 4u);
+    EXPECT_EQ(calls[i].r[1], 28u);
+    EXPECT_EQ(calls[i].r[2], h);
+    EXPECT_EQ(calls[i].r[3], 16 + i);
+    EXPECT_GE(h, 184u);
+    EXPECT_LE(h, 215u);
+  }
+  // The last particle's position words.
+  const CreationWords& args = Creation(Guest());
+  host = HostDraws{1234};
+  for (int i = 0; i < 87; ++i) host.Next();
+  const uint32_t r1 = host.Next(), r2 = host.Next();
+  EXPECT_EQ(args.x.get(), (80 + static_cast<int32_t>(r1 % 33) - 16) * kPixel);
+  EXPECT_EQ(args.y.get(), (90 + static_cast<int32_t>(r2 % 33) - 16) * kPixel);
+  EXPECT_EQ(args.extra.get(), 45u);
+  EXPECT_EQ(args.kind.get(), 4u);
+  EXPECT_EQ(args.number.get(), 28u);
+  host.Next();
+  EXPECT_EQ(Seed(), host.seed);
 }
 
 }  // namespace
