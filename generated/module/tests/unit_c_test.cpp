@@ -545,5 +545,42 @@ TEST_F(UnitDamageTest, PhasesRunOutOfTimeWithoutScore) {
   EXPECT_TRUE(CallsOf(sym::SignalOneShotEvent).empty());
 }
 
+// The hitter's words that a phase end keeps lie where each library's player
+// records keep them.
+struct UnitCHitterWords {
+  const BuildDescriptor* build;
+  uint32_t value, word_b, word_c;  // byte offsets in the hitter's record
+};
+
+class UnitCBuildTest : public UnitCTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  UnitCBuildTest() : UnitCTest(*GetParam()) {}
+};
+
+TEST_P(UnitCBuildTest, PhaseEndsKeepTheHittersWordsOfTheLibrary) {
+  static const std::vector<UnitCHitterWords> rows = {
+      {&kSelaRuzareraBuild, 20, 164, 176},   {&kSelaNormalBuild, 20, 168, 184},     {&kTamoRuzareraBuild, 20, 164, 176},
+      {&kTamoNormalBuild, 20, 164, 176},     {&kAmbrelRuzareraBuild, 20, 184, 196}, {&kAmbrelNormalBuild, 20, 184, 196},
+      {&kVostikRuzareraBuild, 20, 164, 176}, {&kVostikNormalBuild, 20, 164, 176},
+  };
+  const UnitCHitterWords& row = LibraryRow(rows, GetParam());
+  Poke<uint32_t>(hitter_ + row.value, 0x61);
+  Poke<uint32_t>(hitter_ + row.word_b, 0x62);
+  Poke<uint32_t>(hitter_ + row.word_c, 0);
+  UnitCWork& w = *W();
+  w.threshold_a = 100;
+  w.main_part.health = 150;
+  const uint32_t shot = Alloc(sizeof(HitRecord));
+  Poke<int32_t>(shot + 4, 60);
+  Poke<uint32_t>(shot + 8, hitter_);
+  EXPECT_EQ(Call<uint32_t>(sym::UnitHitC, shot, object_), 1u);
+  EXPECT_EQ(w.phase_results[0].value.get(), 0x61u);
+  EXPECT_EQ(w.phase_results[0].word.get(), 0x62u);
+  EXPECT_EQ(w.phase_results[0].power.get(), 0u);
+  EXPECT_EQ(O()->free_words[0].get(), 0x62u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, UnitCBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
+
 }  // namespace
 }  // namespace orvane::module
