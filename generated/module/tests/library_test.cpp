@@ -5,11 +5,11 @@
 
 #include <array>
 #include <filesystem>
-#include <functional>
-#include <mutex>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -33,18 +33,14 @@ using testing::HookCalls;
 using testing::ProgramExports;
 using testing::SetProgramExports;
 
-const BuildDescriptor* const kBuilds[] = {
-    &kSelaRuzareraBuild,   &kSelaNormalBuild,     &kTamoRuzareraBuild, &kTamoNormalBuild,
-    &kAmbrelRuzareraBuild, &kAmbrelNormalBuild,   &kVostikRuzareraBuild, &kVostikNormalBuild};
+const BuildDescriptor* const kBuilds[] = {&kSelaRuzareraBuild,   &kSelaNormalBuild,     &kTamoRuzareraBuild,
+                                          &kTamoNormalBuild,     &kAmbrelRuzareraBuild, &kAmbrelNormalBuild,
+                                          &kVostikRuzareraBuild, &kVostikNormalBuild};
 
 // "orvane_sela_normal" -> "sela_normal"
-std::string ImageStem(const BuildDescriptor& build) {
-  return std::string(build.library).substr(sizeof("orvane_") - 1);
-}
+std::string ImageStem(const BuildDescriptor& build) { return std::string(build.library).substr(sizeof("orvane_") - 1); }
 
-std::string GuestPath(const BuildDescriptor& build) {
-  return "game:\\media\\module\\" + ImageStem(build) + ".xex";
-}
+std::string GuestPath(const BuildDescriptor& build) { return "game:\\media\\module\\" + ImageStem(build) + ".xex"; }
 
 // The module image file: the library's image range, nothing in it.
 std::vector<uint8_t> ModuleImageFile(const BuildDescriptor& build) {
@@ -59,8 +55,7 @@ std::vector<uint8_t> ModuleImageFile(const BuildDescriptor& build) {
 // The addresses a library's address file places by name.
 std::map<std::string, uint32_t> PlacedAddresses(const BuildDescriptor& build) {
   std::map<std::string, uint32_t> placed;
-  std::ifstream file(std::filesystem::path(ORVANE_MODULE_SOURCE_DIR) / ImageStem(build) /
-                     "addresses.txt");
+  std::ifstream file(std::filesystem::path(ORVANE_MODULE_SOURCE_DIR) / ImageStem(build) / "addresses.txt");
   for (std::string line; std::getline(file, line);) {
     std::istringstream fields(line.substr(0, line.find('#')));
     std::string name, address;
@@ -164,8 +159,7 @@ class LibraryTest : public xrt::testkit::GuestTest {
                                                             ORVANE_MODULE_LIBRARY_FOLDER);
     for (const BuildDescriptor* build : kBuilds) {
       const std::string file = ImageStem(*build) + ".xex";
-      manager_->RegisterRecompiledModule(file.c_str(), ("media/module/" + file).c_str(),
-                                         build->library);
+      manager_->RegisterRecompiledModule(file.c_str(), ("media/module/" + file).c_str(), build->library);
     }
   }
   ~LibraryTest() override {
@@ -187,8 +181,7 @@ class LibraryTest : public xrt::testkit::GuestTest {
     ASSERT_EQ(manager_->LoadUserModule(GuestPath(build), &module_), 0u) << build.library;
     std::string error;
     library_ = xrt::loader::ModuleLibrary::Open(
-        std::filesystem::path(ORVANE_MODULE_LIBRARY_FOLDER) /
-            xrt::loader::ModuleLibrary::FileName(build.library),
+        std::filesystem::path(ORVANE_MODULE_LIBRARY_FOLDER) / xrt::loader::ModuleLibrary::FileName(build.library),
         &error);
     ASSERT_TRUE(library_) << error;
   }
@@ -199,8 +192,7 @@ class LibraryTest : public xrt::testkit::GuestTest {
   }
 
   const PPCImageInfo& ImageInfo() {
-    auto describe = reinterpret_cast<XrtModuleGetImageInfoFunction>(
-        library_->Symbol("XrtModule_GetImageInfo"));
+    auto describe = reinterpret_cast<XrtModuleGetImageInfoFunction>(library_->Symbol("XrtModule_GetImageInfo"));
     return *describe();
   }
 
@@ -208,8 +200,7 @@ class LibraryTest : public xrt::testkit::GuestTest {
   // put it in the dispatcher's range.
   uint32_t RoutineAddress(const std::string& name) {
     if (auto it = placed_.find(name); it != placed_.end()) return it->second;
-    for (uint32_t a = xrt::runtime::kProjectCodeBase;
-         a < xrt::runtime::kProjectCodeBase + 0x4000; a += 4) {
+    for (uint32_t a = xrt::runtime::kProjectCodeBase; a < xrt::runtime::kProjectCodeBase + 0x4000; a += 4) {
       if (code_space().Describe(a) == name) return a;
     }
     ADD_FAILURE() << name << " not found";
@@ -251,8 +242,7 @@ class LibraryTest : public xrt::testkit::GuestTest {
   std::map<std::string, uint32_t> placed_;
 };
 
-class EveryLibraryTest : public LibraryTest,
-                         public ::testing::WithParamInterface<const BuildDescriptor*> {};
+class EveryLibraryTest : public LibraryTest, public ::testing::WithParamInterface<const BuildDescriptor*> {};
 
 TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStubs) {
   const BuildDescriptor& build = *GetParam();
@@ -276,9 +266,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the item pool's, 5 the bullet firing routines'.
   const bool base = &build == &kSelaRuzareraBuild;
   const size_t others = base ? 705 : &build == &kSelaNormalBuild ? 80 : 72;
-  const size_t choice_screen = base                                                         ? 5
-                               : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4
-                                                                                           : 1;
+  const size_t choice_screen = base ? 5 : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4 : 1;
   // The effect pool's 6 routines, the sprite effect pool's 9 and the sprite
   // effect kinds' 37, in the base build.
   const size_t effect_pools = base ? 52 : 0;
@@ -474,6 +462,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The seven-part-slot unit's init and its white-fade creator, in the base
   // build.
   const size_t part_slot_unit = base ? 2 : 0;
+  // Unit C's pattern curves, its init and its phase end by damage, in the
+  // base build.
+  const size_t unit_c = base ? 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -486,7 +477,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
-                          block_cores + core_sub_tasks + part_slot_unit;
+                          block_cores + core_sub_tasks + part_slot_unit + unit_c;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
@@ -496,8 +487,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
     EXPECT_EQ(pairs[i].guest % 4, 0u);
     EXPECT_GE(pairs[i].guest, build.code_base);
     // Registered: the runtime finds the host function at the address.
-    EXPECT_EQ(xrt::runtime::ResolveIndirectFunction(static_cast<uint32_t>(pairs[i].guest)),
-              pairs[i].host);
+    EXPECT_EQ(xrt::runtime::ResolveIndirectFunction(static_cast<uint32_t>(pairs[i].guest)), pairs[i].host);
   }
   // The 59 stubs close the code range, 16 bytes apart, 48 bytes before its
   // end, each with the runtime's own export.
@@ -506,8 +496,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t first = pairs.size() - imports.size();
   for (size_t k = 0; k < imports.size(); ++k) {
     SCOPED_TRACE(imports[k].service);
-    EXPECT_EQ(pairs[first + k].guest,
-              uint64_t{build.code_base} + build.code_size - 48 - 16 * (imports.size() - k));
+    EXPECT_EQ(pairs[first + k].guest, uint64_t{build.code_base} + build.code_size - 48 - 16 * (imports.size() - k));
     EXPECT_EQ(pairs[first + k].host, imports[k].function);
   }
 
@@ -574,8 +563,7 @@ const PulseCounterRow kPulseCounterRows[] = {
     {&kVostikRuzareraBuild, 0x880DE3E8, nullptr}, {&kVostikNormalBuild, 0x880DE3E8, &kVostikRuzareraBuild},
 };
 
-class PulseCounterPlacementTest : public LibraryTest,
-                                  public ::testing::WithParamInterface<PulseCounterRow> {};
+class PulseCounterPlacementTest : public LibraryTest, public ::testing::WithParamInterface<PulseCounterRow> {};
 
 TEST_P(PulseCounterPlacementTest, PlacesThePulseCounterStepAndDerivesTheRoutinesAfterIt) {
   const PulseCounterRow& row = GetParam();
@@ -601,10 +589,9 @@ INSTANTIATE_TEST_SUITE_P(Libraries, PulseCounterPlacementTest, ::testing::Values
 class StartedLibraryTest : public LibraryTest {
  protected:
   void Start() {
-    for (const char* name :
-         {"PlaySetUp", "RunInputStep", "InitModuleSound", "ModuleSoundTick", "ShutdownCueSlots",
-          "SetUpModuleRender", "ShutdownModuleRender", "RenderModuleFrame", "BuildDrawList",
-          "CloseArchive", "ReleaseSpritePools", "ReleaseTileLayers", "ReleaseSlotTexture"}) {
+    for (const char* name : {"PlaySetUp", "RunInputStep", "InitModuleSound", "ModuleSoundTick", "ShutdownCueSlots",
+                             "SetUpModuleRender", "ShutdownModuleRender", "RenderModuleFrame", "BuildDrawList",
+                             "CloseArchive", "ReleaseSpritePools", "ReleaseTileLayers", "ReleaseSlotTexture"}) {
       Double(RoutineAddress(name));
     }
     Double(RoutineAddress("EstimateFrameSlowdown"), [](PPCContext& c, uint8_t*) { c.r3 = 0; });
@@ -630,8 +617,7 @@ TEST_F(StartedLibraryTest, ALibraryLoadedAfterAnotherRunsUnderItsOwnDescriptor) 
   // character's normal style doesn't.
   Load(kSelaRuzareraBuild);
   Start();
-  EXPECT_EQ(Peek<uint32_t>(DataAddress("FrameCountQuery", status_bytes_)),
-            RoutineAddress("EstimateFrameSlowdown"));
+  EXPECT_EQ(Peek<uint32_t>(DataAddress("FrameCountQuery", status_bytes_)), RoutineAddress("EstimateFrameSlowdown"));
   EXPECT_EQ(Peek<uint8_t>(status_bytes_), 1u);
   Stop();
   Unload();

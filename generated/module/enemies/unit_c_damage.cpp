@@ -1,0 +1,191 @@
+// Unit C's damage and phases: the body's flash and the damage its hit boxes
+// gathered, the hit routine that takes a shot's damage at once, the end of a
+// phase when its health segment is spent (with score) or its time runs out
+// (without), the hand-over to the next phase's opening, and the gauge.
+#include <cstdint>
+
+#include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/unit_c.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/sprites/hit_registry.h"
+#include "xrt/kit/numeric.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr int32_t kUnitCSpareHealth = 512;  // given back while the fight may not end
+constexpr int32_t kUnitCExtraTime = 300;    // frames, likewise
+constexpr uint32_t kUnitCFinalEvent = 5;
+enum UnitCPhaseEnd : uint32_t { kUnitCEndPhase0 = 1, kUnitCEndPhase1 = 2, kUnitCEndFight = 3 };
+
+const CodeSymbol kUnitCNextPhase[UnitCWork::kPhases] = {sym::PhaseOneStarter, sym::PhaseTwoStarter,
+                                                        sym::FinalPhaseStarter};
+const DataSymbol kUnitCPhaseScores[UnitCWork::kPhases] = {sym::UnitCPhaseScores1, sym::UnitCPhaseScores2,
+                                                          sym::UnitCPhaseScores3};
+
+bool UnitCEndAllowed(const GuestContext& c) { return GameBlock::Current(c)->clear_test_word.get() != 0; }
+
+gp<UnitCWork> UnitCOf(gp<ObjectRecord> owner) { return gp<UnitCWork>(owner->work_address.get()); }
+
+// The result of an end by damage: the hitter's words (0 without a hitter),
+// also kept in the owner's two hitter words for the debris it links.
+void RecordUnitCHitter(gp<UnitCWork> work, RequestPair& result, uint32_t hitter) {
+  const BuildDescriptor& b = Build();
+  const uint32_t word_b = hitter ? gp<be<uint32_t>>(hitter + b.target_attacker_word)->get() : 0;
+  const uint32_t word_c = hitter ? gp<be<uint32_t>>(hitter + b.target_attacker_power)->get() : 0;
+  result.mode = kPhaseEndedByDamage;
+  result.value = hitter ? PlayerBlock(hitter)->chain_hold.get() : 0;
+  result.attacker = hitter;
+  result.word = word_b;
+  result.power = word_c;
+  const gp<ObjectRecord> owner(work->owner.get());
+  owner->free_words[0] = word_c == 0 ? word_b : 0;
+  owner->free_words[1] = word_c;
+}
+
+// The end of the fight's last phase: the body is done with.
+void EndUnitCFight(UnitCWork& w) {
+  w.defeated = 1;
+  w.main_part.health = 0;
+  w.main_part.no_blink = 1;
+  SetEntryActive(gp<HitEntry>(w.main_part.entry), 0);
+}
+
+// Every task of the unit stops, and the opening of phase `next` starts.
+void RestartUnitCTasks(GuestContext& c, UnitCWork& w, uint32_t next) {
+  const uint32_t manager = w.unit_task_manager;
+  EndAllPhaseTasks(c, manager);
+  c.Call<uint32_t>(sym::StartTask5, manager, c.Address(kUnitCNextPhase[next]), 0u);
+}
+
+gp<RequestPair> UnitCResult(gp<UnitCWork> work, uint32_t phase) {
+  return work.at<RequestPair>(static_cast<uint32_t>(offsetof(UnitCWork, phase_results) + phase * sizeof(RequestPair)));
+}
+
+void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<UnitCWork> work, gp<HitRecord> kill) {
+  UnitCWork& w = *work;
+  w.damage_slot_flag = 1;
+  if (p < kUnitCEndPhase0 || p > kUnitCEndFight) return;
+  const uint32_t phase = p - 1;
+  w.damage_lock = 1;
+  w.phase_done[phase] = 1;
+  if (p != kUnitCEndFight) w.phase_index = static_cast<int32_t>(p);
+
+  const uint32_t score =
+      Word(c, kUnitCPhaseScores[phase], static_cast<uint32_t>(w.unit_mode.get())).get() + KillBonus(c, kill);
+  c.Call(sym::AwardKillScore, w.owner.get(), kill, score);
+
+  if (p == kUnitCEndPhase0) w.main_part.health = w.threshold_a.get();
+  if (p == kUnitCEndPhase1) w.main_part.health = w.threshold_b.get();
+  if (p == kUnitCEndFight) EndUnitCFight(w);
+  c.Call(sym::SetRequestWordPair, UnitCResult(work, phase));
+  if (p == kUnitCEndFight) c.Call<uint32_t>(sym::RequestAndMarkEntries);
+  RestartUnitCTasks(c, w, phase);
+  if (p == kUnitCEndFight) RaiseOneShotEvent(c, kUnitCFinalEvent);
+}
+
+// Damage taken in the current phase: the phase ends when its segment is
+// spent. The last segment ends the fight only while the fight may end;
+// until then the body gets a little health back. True when the fight ended.
+bool ApplyUnitCDamage(GuestContext& c, gp<UnitCWork> work, uint32_t hitter) {
+  UnitCWork& w = *work;
+  const gp<HitRecord> kill = work.at<HitRecord>(static_cast<uint32_t>(offsetof(UnitCWork, kill_info)));
+  const int32_t health = w.main_part.health;
+  const int32_t phase = w.phase_index;
+  if (phase == 0 && health <= w.threshold_a) {
+    RecordUnitCHitter(work, w.phase_results[0], hitter);
+    PhaseEndByDamage(c, kUnitCEndPhase0, work, kill);
+  } else if (phase == 1 && health <= w.threshold_b) {
+    RecordUnitCHitter(work, w.phase_results[1], hitter);
+    PhaseEndByDamage(c, kUnitCEndPhase1, work, kill);
+  } else if (phase == 2 && health <= 0) {
+    if (!UnitCEndAllowed(c)) {
+      w.main_part.health = kUnitCSpareHealth;
+      return false;
+    }
+    RecordUnitCHitter(work, w.phase_results[2], hitter);
+    Word(c, sym::EnemyDefeatWord) = 1;
+    c.Call<uint32_t>(sym::RequestAndMarkEntries);
+    PhaseEndByDamage(c, kUnitCEndFight, work, kill);
+    return true;
+  }
+  return false;
+}
+
+void UnitUpdateC(GuestContext& c, gp<ObjectRecord> owner) {
+  const gp<UnitCWork> work = UnitCOf(owner);
+  UnitCWork& w = *work;
+  const gp<Type1a3Part> body = work.at<Type1a3Part>(static_cast<uint32_t>(offsetof(UnitCWork, main_part)));
+  if (w.defeated.get() == 0) {
+    const int32_t pending = w.pending_damage;
+    FlashOrBlink(c, body, pending != 0, body, 1);
+    // Damage gathered while the unit changes phase is dropped.
+    if (pending != 0 && w.damage_lock.get() == 0 && w.main_part.health > 0) {
+      w.main_part.health = SubWrap(w.main_part.health, pending);
+      ApplyUnitCDamage(c, work, w.kill_info.source);
+    }
+    w.pending_damage = 0;
+  }
+  ShowGaugeBars(c, w.main_part.health, w.threshold_a, w.threshold_b, w.segments);
+}
+
+uint32_t UnitHitC(GuestContext& c, gp<HitRecord> shot, gp<ObjectRecord> owner) {
+  const gp<UnitCWork> work = UnitCOf(owner);
+  UnitCWork& w = *work;
+  w.main_part.hit_latch = 1;
+  if (w.damage_lock.get() != 0 || w.main_part.health <= 0) return 1;
+  w.main_part.health = SubWrap(w.main_part.health, shot->damage);
+  return ApplyUnitCDamage(c, work, shot->source) ? 0 : 1;
+}
+
+uint32_t UnitHitEntryC(GuestContext& c, gp<HitRecord> shot, uint32_t, gp<ObjectRecord> owner) {
+  return UnitHitC(c, shot, owner);
+}
+
+// A phase that runs out of time ends the same way as by damage, without a
+// hitter and without score. The last phase ends the fight only while it may
+// end; until then it gets more time.
+void EndUnitCPhaseByTime(GuestContext& c, gp<UnitCWork> work, uint32_t phase) {
+  UnitCWork& w = *work;
+  if (phase == 2) {
+    if (!UnitCEndAllowed(c)) {
+      w.phase_timers[2] = kUnitCExtraTime;
+      return;
+    }
+  }
+  w.damage_slot_flag = 1;
+  w.damage_lock = 1;
+  w.phase_done[phase] = 1;
+  w.phase_results[phase].mode = kPhaseTimedOut;
+  if (phase == 0) {
+    w.phase_index = 1;
+    w.main_part.health = w.threshold_a.get();
+  } else if (phase == 1) {
+    w.phase_index = 2;
+    w.main_part.health = w.threshold_b.get();
+  } else {
+    c.Call<uint32_t>(sym::RequestAndMarkEntries);
+    EndUnitCFight(w);
+  }
+  c.Call(sym::SetRequestWordPair, UnitCResult(work, phase));
+  RestartUnitCTasks(c, w, phase);
+}
+
+}  // namespace
+
+void PhaseTimerStep(GuestContext& c, gp<UnitCWork> work, uint32_t) {
+  if (Word(c, sym::ModulePauseWord).get() != 0) return;
+  UnitCWork& w = *work;
+  const int32_t phase = w.phase_index;
+  if (phase < 0 || phase >= static_cast<int32_t>(UnitCWork::kPhases)) return;
+  if (w.phase_done[phase].get() != 0) return;
+  w.phase_timers[phase] = SubWrap(w.phase_timers[phase], 1);
+  if (w.phase_timers[phase] < 0) EndUnitCPhaseByTime(c, work, static_cast<uint32_t>(phase));
+}
+
+XRT_GUEST_ROUTINE(sym::UnitUpdateC, UnitUpdateC);
+XRT_GUEST_ROUTINE(sym::UnitHitC, UnitHitC);
+XRT_GUEST_ROUTINE(sym::UnitHitEntryC, UnitHitEntryC);
+XRT_GUEST_ROUTINE(sym::PhaseEndByDamage, PhaseEndByDamage);
+
+}  // namespace orvane::module
