@@ -79,8 +79,6 @@ const BuildDescriptor kAmbrelNormalBuild = {
 
     .assembly4_ring_shift = 0,
 
-    .timed_core_tail_shift = 0,
-
     .satellite_area_shift = 0,
 
     .pulse_counter = PulseCounterVersion::kUnclamped,

@@ -73,8 +73,6 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .assembly4_ring_shift = 4,
 
-    .timed_core_tail_shift = 4,
-
     .satellite_area_shift = 4,
 
     .pulse_counter = PulseCounterVersion::kClamped,

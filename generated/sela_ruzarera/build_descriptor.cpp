@@ -69,8 +69,6 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .assembly4_ring_shift = 0,
 
-    .timed_core_tail_shift = 0,
-
     .satellite_area_shift = 0,
 
     .pulse_counter = PulseCounterVersion::kClamped,

@@ -511,10 +511,6 @@ struct BuildDescriptor {
   // its cursor and the type-4A instances' words lie later in its work area.
   uint32_t assembly4_ring_shift;
 
-  // The timed twin-block core: bytes by which its work words from +7680 on
-  // (the gauge maximum, its clocks and the defeating hitter's words) lie
-  // later in its work area.
-  uint32_t timed_core_tail_shift;
 
   // The satellite table of the large composite objects: bytes by which the
   // table, its cursor and the words around it lie later in the owner's work area.

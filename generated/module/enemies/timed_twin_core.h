@@ -11,16 +11,16 @@ namespace orvane::module {
 
 // One of the twenty records the core's sub-tasks animate.
 struct ElementRecord {
-  be<int32_t> step_value;
+  be<int32_t> step;  // the value the step tasks move
   uint8_t task_owned_4[8];
-  be<int32_t> x, y;  // 16.16
+  be<int32_t> pos_x, pos_y;  // 16.16
   uint8_t task_owned_20[40];
   be<uint32_t> burst_flag_a;
   be<int32_t> mode;  // 0 idle, 1 to 3
   be<uint32_t> burst_flag_b;
   uint8_t task_owned_72[12];
 };
-XRT_CHECK_OFFSET(ElementRecord, x, 12);
+XRT_CHECK_OFFSET(ElementRecord, pos_x, 12);
 XRT_CHECK_OFFSET(ElementRecord, burst_flag_a, 60);
 XRT_CHECK_OFFSET(ElementRecord, mode, 64);
 XRT_CHECK_OFFSET(ElementRecord, burst_flag_b, 68);
@@ -57,7 +57,8 @@ struct TimedCoreWork {
   be<uint32_t> task_manager;
   be<uint32_t> mode;
   be<uint32_t> start_layer;  // the layer whose x offset the start x is taken from
-  uint8_t burst_owned_40[8];
+  be<int32_t> burst_sway;    // 48 once a side element bursts
+  be<int32_t> burst_heading;
   be<uint32_t> word_48;
   uint8_t task_owned_52[36];
   be<uint32_t> attachments[2];  // serial numbers, 0 for none
@@ -75,6 +76,7 @@ struct TimedCoreWork {
   HitRecord pending_hit;
 };
 XRT_CHECK_OFFSET(TimedCoreWork, task_manager, 28);
+XRT_CHECK_OFFSET(TimedCoreWork, burst_sway, 40);
 XRT_CHECK_OFFSET(TimedCoreWork, word_48, 48);
 XRT_CHECK_OFFSET(TimedCoreWork, attachments, 88);
 XRT_CHECK_OFFSET(TimedCoreWork, elements, 5076);

@@ -155,14 +155,14 @@ void ThrowEffects(const BurstStep& s, int32_t d) {
 // Links the first object to the player who defeated the core; a library
 // whose target routine takes only the hitter's pair passes just that.
 void LinkToDefeatingPlayer(GuestContext& c, uint32_t work, gp<DebrisRecord> o) {
-  const gp<ElementCoreWork> w(work);
-  const gp<CoreDefeatHitter> hitter = DefeatHitterOf(w);
+  const gp<TimedCoreWork> w(work);
+  const gp<TimedCoreLateWords> hitter = TimedCoreLate(w);
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, o, hitter->word_20.get(), hitter->record.get());
+    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, o, hitter->hitter_word_20.get(), hitter->hitter.get());
     return;
   }
   const gp<ObjectRecord> core(w->object.get());
-  c.Call<uint32_t>(sym::SetObjectTarget, o, core->class_word.get(), hitter->word_20.get(), hitter->record.get(),
+  c.Call<uint32_t>(sym::SetObjectTarget, o, core->class_word.get(), hitter->hitter_word_20.get(), hitter->hitter.get(),
                    core->free_words[0].get(), core->free_words[1].get());
 }
 
@@ -175,7 +175,7 @@ void MarkElementBursting(GuestContext&, gp<BurstBlock>, gp<ElementRecord> p, uin
 void MarkSideElementBursting(GuestContext& c, gp<BurstBlock> m, gp<ElementRecord> p, uint32_t work) {
   MarkElementBursting(c, m, p, work);
   p->mode = 3;
-  const gp<ElementCoreWork> w(work);
+  const gp<TimedCoreWork> w(work);
   w->burst_sway = 48;
   w->burst_heading = 208 * m->direction.get() + Draw(c, 16) + 251;
 }
@@ -239,13 +239,13 @@ template <const ElementBurstStarter& S>
 uint32_t StartElementBurst(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
   const gp<ObjectRecord> object(owner);
-  const gp<ElementCoreWork> work(object->work_address.get());
+  const gp<TimedCoreWork> work(object->work_address.get());
   return StartWorker<BurstBlock>(run, *S.worker, [&](gp<BurstBlock> m) {
     m->state = 0;
     m->record = CoreElement(work, S.element).address();
     if (S.direction != 0) m->direction = S.direction;
     m->layer = AddWrap(BaseDrawOrder(object), 3);
-    if (S.copies_word) m->work_copy = work->burst_word.get();
+    if (S.copies_word) m->work_copy = work->start_layer.get();
     PushBurstSound(c, S.sound_a, S.sound_b, S.sound_c);
   });
 }

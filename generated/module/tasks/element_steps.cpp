@@ -98,7 +98,7 @@ constexpr ElementStepStarter kElementStarterL{4, 0, 1, 2, 2, &kStepWorkerH, true
 template <const ElementStepStarter& S>
 uint32_t StartElementStep(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
-  const gp<ElementCoreWork> work(gp<ObjectRecord>(owner)->work_address.get());
+  const gp<TimedCoreWork> work(gp<ObjectRecord>(owner)->work_address.get());
   return StartWorker<ElementStepBlock>(run, *S.worker, [&](gp<ElementStepBlock> m) {
     if (S.clears_first_word) m->unused = 0;
     const gp<ElementRecord> p = CoreElement(work, S.element);

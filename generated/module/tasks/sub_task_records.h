@@ -11,57 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "generated/module/build/build_descriptor.h"
+#include "generated/module/enemies/timed_twin_core.h"
 #include "generated/module/enemies/unit_parts.h"
 #include "generated/module/module_image.h"
 
 namespace orvane::module {
 
-// One element of the timed twin-block core's picture.
-struct ElementRecord {
-  be<int32_t> step;  // the position the step tasks move by one
-  uint8_t owner_4[8];
-  be<int32_t> pos_x, pos_y;  // 16.16
-  uint8_t owner_20[40];
-  be<uint32_t> burst_flag_a;
-  be<int32_t> mode;  // 0 idle, else the mode of the action that owns it
-  be<uint32_t> burst_flag_b;
-  uint8_t owner_72[12];
-};
-XRT_CHECK_OFFSET(ElementRecord, pos_x, 12);
-XRT_CHECK_OFFSET(ElementRecord, burst_flag_a, 60);
-XRT_CHECK_OFFSET(ElementRecord, mode, 64);
-XRT_CHECK_SIZE(ElementRecord, 84);
-
-inline constexpr uint32_t kCoreElements = 20;
-
-// The timed twin-block core's work words that its element tasks use.
-struct ElementCoreWork {
-  be<uint32_t> object;  // the core's own ObjectRecord
-  uint8_t owner_4[32];
-  be<int32_t> burst_word;  // copied by the first element burst
-  be<int32_t> burst_sway;  // 48 once a side element bursts
-  be<int32_t> burst_heading;
-  uint8_t owner_48[5028];
-  ElementRecord elements[kCoreElements];
-};
-XRT_CHECK_OFFSET(ElementCoreWork, burst_word, 36);
-XRT_CHECK_OFFSET(ElementCoreWork, burst_heading, 44);
-XRT_CHECK_OFFSET(ElementCoreWork, elements, 5076);
-
-inline gp<ElementRecord> CoreElement(gp<ElementCoreWork> work, uint32_t k) {
-  return work.at<ElementRecord>(offsetof(ElementCoreWork, elements) + sizeof(ElementRecord) * k);
-}
-
-// The player who defeated the core: the hitter's word +20 and its record.
-// They lie among the words from +7680 on, which some builds keep
-// Build().timed_core_tail_shift bytes later.
-struct CoreDefeatHitter {
-  be<int32_t> word_20;
-  be<uint32_t> record;
-};
-inline gp<CoreDefeatHitter> DefeatHitterOf(gp<ElementCoreWork> work) {
-  return gp<CoreDefeatHitter>(work.address() + 7700 + Build().timed_core_tail_shift);
+inline gp<ElementRecord> CoreElement(gp<TimedCoreWork> work, uint32_t k) {
+  return work.at<ElementRecord>(offsetof(TimedCoreWork, elements) + sizeof(ElementRecord) * k);
 }
 
 inline constexpr uint32_t kCoreParts = 33;
