@@ -61,9 +61,6 @@ class CallSequenceTest : public TintedUnitATest {
       Poke<uint32_t>(at + 8, entries[k].guarded ? guarded_ : 0u);
     }
   }
-  gp<be<int32_t>> BlockOf(uint32_t handle) {
-    return gp<be<int32_t>>(Call<uint32_t>(sym::AllocTaskMemory20, manager_, handle, 0u));
-  }
   // The calls of the entries' routines in order: (frame, routine, three
   // arguments).
   struct EntryCall {
@@ -149,7 +146,7 @@ TEST_P(CallSequenceStarterTest, LeavesTheCountTableAndPlayerForTheWorker) {
   const uint32_t handle = Start(row.starter);
   Frame();
   EXPECT_EQ(RoutineOf(handle), Addr(sym::CallSequenceWorker));
-  const gp<be<int32_t>> b = BlockOf(handle);
+  const gp<be<int32_t>> b = BlockOf<be<int32_t>>(handle);
   ASSERT_TRUE(b);
   EXPECT_EQ(b[0].get(), 0);
   EXPECT_EQ(b[1].get(), 0);
@@ -199,7 +196,7 @@ TEST_F(CallSequenceTest, CallsEachEntryAfterItsWaitWithItsArguments) {
   SetPlayer(0, CallPlayer::kReady, 0);
   const uint32_t handle = Start(sym::CallSequenceStarterD);
   Frame();
-  const uint32_t b = BlockOf(handle).address();
+  const uint32_t b = BlockOf<be<int32_t>>(handle).address();
   const std::vector<EntryCall> calls = RunFrames(11);
   const uint32_t table = Addr(sym::CallSequenceTableD0);
   EXPECT_FALSE(Running(handle));

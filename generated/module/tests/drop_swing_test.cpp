@@ -75,9 +75,6 @@ class DropSwingTest : public TintedUnitATest {
     b->phase = phase;
     return handle;
   }
-  gp<DropWords> BlockOf(uint32_t handle) {
-    return gp<DropWords>(Call<uint32_t>(sym::AllocTaskMemory20, manager_, handle, 0u));
-  }
   // The sparks thrown, as the ring and the velocity call saw them.
   std::vector<DropSpark> Sparks() {
     std::vector<DropSpark> out;
@@ -106,7 +103,7 @@ TEST_F(DropSwingTest, TheFirstFrameSetsThePieceUpAndFallsAtOnce) {
   const uint32_t handle = Start(sym::DropSwingStarter);
   Frame();
   EXPECT_EQ(RoutineOf(handle), Addr(sym::DropSwingWorker));
-  EXPECT_EQ(BlockOf(handle)->state.get(), 0);
+  EXPECT_EQ(BlockOf<DropWords>(handle)->state.get(), 0);
   EXPECT_TRUE(CallsOf(sym::StartEmitterSlot8).empty());
 
   Frame();
@@ -116,7 +113,7 @@ TEST_F(DropSwingTest, TheFirstFrameSetsThePieceUpAndFallsAtOnce) {
   EXPECT_EQ(W()->drop_param_a.get(), 64);
   EXPECT_EQ(W()->drop_param_b.get(), static_cast<int32_t>(8 + h.Int(16)));
   EXPECT_EQ(W()->drop_offset_y.get(), 22 * kPx);
-  const gp<DropWords> b = BlockOf(handle);
+  const gp<DropWords> b = BlockOf<DropWords>(handle);
   EXPECT_EQ(b->state.get(), 1);
   EXPECT_EQ(b->descent.get(), 32);
   EXPECT_EQ(b->rest_x.get(), kRestX);
@@ -171,11 +168,11 @@ TEST_F(DropSwingTest, ThePieceFallsPast384ThenSwingsBackIntoItsRest) {
   Frame();
   for (int frame = 1; frame < 33; ++frame) Frame();
   EXPECT_EQ(W()->drop_offset_y.get(), 84 * kPx);
-  EXPECT_EQ(BlockOf(handle)->state.get(), 1);
+  EXPECT_EQ(BlockOf<DropWords>(handle)->state.get(), 1);
   EXPECT_EQ(TasksAt(sym::PartFrameStarterF, unit_manager_), 0u);
 
   Frame();
-  const gp<DropWords> b = BlockOf(handle);
+  const gp<DropWords> b = BlockOf<DropWords>(handle);
   EXPECT_EQ(b->state.get(), 10);
   EXPECT_EQ(b->phase.get(), 0);
   EXPECT_EQ(b->amplitude.get(), (86 + 36) * kPx);
@@ -246,7 +243,7 @@ TEST_P(DropPairTest, TheSwingThrowsTwoPairsFromPhase80OnEvenTicks) {
   const uint32_t handle = StartSwing(100 * kPx, row.phase);
   Frame();
   EXPECT_TRUE(Running(handle));
-  EXPECT_EQ(BlockOf(handle)->phase.get(), row.phase + 2);
+  EXPECT_EQ(BlockOf<DropWords>(handle)->phase.get(), row.phase + 2);
   std::vector<DropSpark> expected;
   if (row.throws) ModelPairs(h, expected, 2, 32, 136, -104, 31);
   EXPECT_EQ(Sparks(), expected);

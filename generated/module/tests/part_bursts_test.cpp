@@ -58,9 +58,6 @@ class PartBurstTest : public TintedUnitATest {
     b->burst_link_index = link;
     return handle;
   }
-  gp<PartBurstBlock> BlockOf(uint32_t handle) {
-    return gp<PartBurstBlock>(Call<uint32_t>(sym::AllocTaskMemory20, manager_, handle, 0u));
-  }
 
   uint32_t unit_manager_ = 0;  // the enemy's own manager, where the swell starts
 };
@@ -85,7 +82,7 @@ TEST_P(PartBurstStarterTest, FillsTheBlockPushesTheCueAndSwitches) {
   const uint32_t handle = Start(row.starter, {kStartLink});
   Frame();
   EXPECT_EQ(RoutineOf(handle), Addr(row.worker));
-  const gp<PartBurstBlock> b = BlockOf(handle);
+  const gp<PartBurstBlock> b = BlockOf<PartBurstBlock>(handle);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->burst_state.get(), 0);
   EXPECT_EQ(b->burst_part.get(), PartAt(row.part));
@@ -334,7 +331,7 @@ class PartBurstLinkTest : public PartBurstTest, public ::testing::WithParamInter
 
 TEST_P(PartBurstLinkTest, TheLiveLinkAimsTheFirstDebrisAsTheLibraryDoes) {
   const bool two = GetParam().two_words;
-  for (CodeSymbol worker : {sym::PartBurstC, sym::PartBurstD, sym::PartBurstDTwin}) {
+  for (CodeSymbol worker : {sym::PartBurstC, sym::PartBurstD, sym::PartBurstDTwin, sym::PartBurstE}) {
     for (LinkCase link : {LinkCase{1, 0}, LinkCase{0, 1}, LinkCase{2, 2}}) {
       ClearCalls();
       records_.clear();

@@ -46,9 +46,6 @@ class ScrollLockTest : public TintedUnitATest {
   LayerOffsetBlock& Offsets() { return *LayerOffsets(Guest()); }
   LayerOffsetRecord& Record(uint32_t k) { return Offsets().records[1 + k]; }
   LayerOffsetPair& Pair(uint32_t k) { return gp<LayerOffsetSink>(Offsets().offset_sink.get())->pairs[1 + k]; }
-  gp<LockWords> BlockOf(uint32_t handle) {
-    return gp<LockWords>(Call<uint32_t>(sym::AllocTaskMemory20, manager_, handle, 0u));
-  }
   // A lock task past its starter, waiting in state 1 (the starter's frame
   // has run).
   uint32_t StartLock() {
@@ -87,8 +84,8 @@ TEST_F(ScrollLockTest, TheStarterPlacesTheEnemyAndSwitches) {
   EXPECT_EQ(RoutineOf(handle), Addr(sym::ScrollLockWorker));
   EXPECT_EQ(W()->origin_x.get(), 120 * kPx - kLayerOffset);
   EXPECT_EQ(W()->origin_y.get(), 568 * kPx);
-  EXPECT_EQ(BlockOf(handle)->state.get(), 0);
-  EXPECT_EQ(BlockOf(handle)->timer.get(), 1);
+  EXPECT_EQ(BlockOf<LockWords>(handle)->state.get(), 0);
+  EXPECT_EQ(BlockOf<LockWords>(handle)->timer.get(), 1);
 }
 
 TEST_F(ScrollLockTest, TheLockHoldsAgainstTheDriftAndPostsOneRequestAfter48Frames) {
@@ -101,7 +98,7 @@ TEST_F(ScrollLockTest, TheLockHoldsAgainstTheDriftAndPostsOneRequestAfter48Frame
   for (int frame = 49; frame <= 60; ++frame) Frame();
   EXPECT_EQ(CallsOf(sym::PostHostRequest).size(), 1u);
   EXPECT_EQ(W()->origin_y.get(), 568 * kPx - 60 * kDrift);
-  EXPECT_EQ(BlockOf(handle)->state.get(), 1);
+  EXPECT_EQ(BlockOf<LockWords>(handle)->state.get(), 1);
 }
 
 struct MarkRow {
@@ -122,7 +119,7 @@ TEST_P(ScrollLockMarkTest, PassingTheMarkStartsTheSequencesWaitAndHandsTheExchan
   const uint32_t exchange = Addr(sym::CommandExchangeBlock);
   const uint32_t handle = StartLock();
   Frame();
-  const gp<LockWords> b = BlockOf(handle);
+  const gp<LockWords> b = BlockOf<LockWords>(handle);
   EXPECT_EQ(b->state.get(), row.passes ? 10 : 1);
   EXPECT_EQ(b->timer.get(), row.passes ? 32 : 47);
   EXPECT_EQ(b->decay_period.get(), 48);
@@ -152,8 +149,8 @@ TEST_F(ScrollLockTest, TheSequencesStartAfter32FramesAndTheRadiiShrinkEvery53) {
   EXPECT_EQ(WordAt(sym::SequenceFlagWord), 1u);
   EXPECT_EQ(TasksAt(sym::CallSequenceStarterD), 1u);
   EXPECT_EQ(TasksAt(sym::CallSequenceStarterC), 1u);
-  EXPECT_NE(BlockOf(handle)->watch_handle.get(), 0u);
-  EXPECT_EQ(BlockOf(handle)->decay_period.get(), 52);
+  EXPECT_NE(BlockOf<LockWords>(handle)->watch_handle.get(), 0u);
+  EXPECT_EQ(BlockOf<LockWords>(handle)->decay_period.get(), 52);
 
   for (int frame = 34; frame <= 53; ++frame) Frame();
   EXPECT_EQ(Radii(), (std::vector<int32_t>{5, 5, 5}));
@@ -180,7 +177,7 @@ TEST_P(ScrollLockDecayTest, TheMiddleRadiusGatesTheDecayAndARadiusAt0StaysThere)
   const uint32_t handle = StartDecay();
   Frame();
   EXPECT_EQ(Radii(), row.after);
-  EXPECT_EQ(BlockOf(handle)->decay_countdown.get(), row.counts ? 52 : 0);
+  EXPECT_EQ(BlockOf<LockWords>(handle)->decay_countdown.get(), row.counts ? 52 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScrollLockDecayTest,
@@ -228,12 +225,12 @@ TEST_F(ScrollLockTest, TheLockEndsIntoTheRampOnceTheSecondSequenceHasEnded) {
   Block().progress_word() = 2000;
   const uint32_t handle = StartLock();
   for (int frame = 1; frame <= 40; ++frame) Frame();
-  const uint32_t watched = BlockOf(handle)->watch_handle.get();
+  const uint32_t watched = BlockOf<LockWords>(handle)->watch_handle.get();
   ASSERT_NE(watched, 0u);
   Call<uint32_t>(sym::KillTask20, manager_, watched);
   Frame();
-  EXPECT_EQ(BlockOf(handle)->state.get(), 20);
-  EXPECT_EQ(BlockOf(handle)->timer.get(), 0);
+  EXPECT_EQ(BlockOf<LockWords>(handle)->state.get(), 20);
+  EXPECT_EQ(BlockOf<LockWords>(handle)->timer.get(), 0);
   EXPECT_EQ(TasksAt(sym::LayerRadiusRampStarter), 0u);
   Frame();
   EXPECT_FALSE(Running(handle));
@@ -250,8 +247,8 @@ TEST_F(ScrollLockTest, WithoutTheSecondSequenceTheLockNeverEnds) {
   EXPECT_EQ(TasksAt(sym::CallSequenceStarterD), 1u);
   EXPECT_EQ(TasksAt(sym::CallSequenceStarterC), 0u);
   EXPECT_TRUE(Running(handle));
-  EXPECT_EQ(BlockOf(handle)->state.get(), 10);
-  EXPECT_EQ(BlockOf(handle)->watch_handle.get(), 0u);
+  EXPECT_EQ(BlockOf<LockWords>(handle)->state.get(), 10);
+  EXPECT_EQ(BlockOf<LockWords>(handle)->watch_handle.get(), 0u);
 }
 
 // ---- the ramp -----------------------------------------------------------------
