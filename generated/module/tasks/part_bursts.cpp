@@ -216,8 +216,9 @@ uint32_t PartBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     b->burst_phase = phase;
     if (phase < B.phases) return 1;
     b->burst_phase = 0;
-    if constexpr (B.starts_swell)
+    if constexpr (B.starts_swell) {
       c.Call<uint32_t>(sym::StartTask20, work->unit_task_manager.get(), c.Address(sym::SwellStarter), 0u);
+    }
     return run.End();
   });
 }
