@@ -65,7 +65,7 @@ constexpr uint32_t kExchangeSelected = 2;
 constexpr int32_t kDecayPeriod = 48;
 constexpr int32_t kFirstDecay = 52;
 constexpr int32_t kDecaySlowdown = 4;
-// Record 1 (the middle layer) gates the decay; the records shrink in this
+// The middle one of the three records gates the decay; they shrink in this
 // order.
 constexpr uint32_t kDecayGate = kFirstLayerOffset + 1;
 constexpr uint32_t kDecayOrder[] = {kFirstLayerOffset, kFirstLayerOffset + 2, kFirstLayerOffset + 1};
