@@ -3,7 +3,8 @@
 // throws debris and particles off the part's position, one phase per entry
 // of its burst table. The members differ in their table and phase count,
 // how they scale and mirror the table's offsets, the extra debris object,
-// the push they give the enemy and the parent link they aim by.
+// the push they give the enemy and the parent link they aim by; one hands
+// the enemy over to its swell when it ends.
 #include "generated/module/build/build_descriptor.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/tinted_unit_a.h"
@@ -43,6 +44,7 @@ struct PartBurst {
   BurstDirection direction;
   bool links;            // aims the first debris by the task's parent link
   int32_t second_value;  // the second debris object's value, or 0 for none
+  bool starts_swell;     // its last phase also starts the enemy's swell
 };
 
 constexpr PartBurst kPartBurstA{.table = sym::PartBurstTableA,
@@ -56,7 +58,8 @@ constexpr PartBurst kPartBurstA{.table = sym::PartBurstTableA,
                                 .pushes = false,
                                 .direction = {240, 0, 32},
                                 .links = false,
-                                .second_value = 10};
+                                .second_value = 10,
+                                .starts_swell = false};
 constexpr PartBurst kPartBurstB{.table = sym::PartBurstTableBD,
                                 .phases = 23,
                                 .divisor = 2,
@@ -68,7 +71,8 @@ constexpr PartBurst kPartBurstB{.table = sym::PartBurstTableBD,
                                 .pushes = true,
                                 .direction = {248, -40, 16},
                                 .links = false,
-                                .second_value = 0};
+                                .second_value = 0,
+                                .starts_swell = false};
 constexpr PartBurst kPartBurstC{.table = sym::PartBurstTableC,
                                 .phases = 12,
                                 .divisor = 4,
@@ -80,7 +84,8 @@ constexpr PartBurst kPartBurstC{.table = sym::PartBurstTableC,
                                 .pushes = false,
                                 .direction = {248, -96, 16},
                                 .links = true,
-                                .second_value = 4};
+                                .second_value = 4,
+                                .starts_swell = false};
 constexpr PartBurst kPartBurstD{.table = sym::PartBurstTableBD,
                                 .phases = 23,
                                 .divisor = 4,
@@ -92,7 +97,15 @@ constexpr PartBurst kPartBurstD{.table = sym::PartBurstTableBD,
                                 .pushes = true,
                                 .direction = {248, -40, 16},
                                 .links = true,
-                                .second_value = 0};
+                                .second_value = 0,
+                                .starts_swell = false};
+
+// The burst that hands over to the swell: the burst C once more.
+constexpr PartBurst kPartBurstE = [] {
+  PartBurst e = kPartBurstC;
+  e.starts_swell = true;
+  return e;
+}();
 
 constexpr uint32_t kHiddenWithC[] = {7, 19, 20};
 
@@ -203,33 +216,55 @@ uint32_t PartBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     b->burst_phase = phase;
     if (phase < B.phases) return 1;
     b->burst_phase = 0;
+    if constexpr (B.starts_swell) {
+      c.Call<uint32_t>(sym::StartTask20, work->unit_task_manager.get(), c.Address(sym::SwellStarter), 0u);
+    }
     return run.End();
   });
 }
 
 // A starter: the part that bursts, its depth above the owner, its side and
-// the cue it pushes.
+// the cue it pushes. The starters that take a parent link read its index
+// from the first word of their parameters; those of them without a side
+// also hand the work area's copy word along and clear the side.
 struct PartBurstStarter {
   uint32_t part;
   int32_t depth_offset;
   int32_t side;  // 0: the burst has no side
+  bool takes_link;
   uint32_t sound, volume, priority;
   const CodeSymbol* worker;
 };
 
 constexpr uint32_t kBurstCue = 5;
-constexpr CodeSymbol kPartBurstWorkerA = sym::PartBurstA, kPartBurstWorkerB = sym::PartBurstB;
-constexpr PartBurstStarter kPartBurstStartA{18, 7, 0, 94, 60, 33, &kPartBurstWorkerA};
-constexpr PartBurstStarter kPartBurstStartB{14, 10, +1, 95, 50, 35, &kPartBurstWorkerB};
-constexpr PartBurstStarter kPartBurstStartC{13, 10, -1, 95, 50, 35, &kPartBurstWorkerB};
+constexpr CodeSymbol kPartBurstWorkerA = sym::PartBurstA, kPartBurstWorkerB = sym::PartBurstB,
+                     kPartBurstWorkerC = sym::PartBurstC, kPartBurstWorkerD = sym::PartBurstD,
+                     kPartBurstWorkerDTwin = sym::PartBurstDTwin, kPartBurstWorkerE = sym::PartBurstE;
+//                                       part depth side link  cue          worker
+constexpr PartBurstStarter kPartBurstStartA{18, 7, 0, false, 94, 60, 33, &kPartBurstWorkerA};
+constexpr PartBurstStarter kPartBurstStartB{14, 10, +1, false, 95, 50, 35, &kPartBurstWorkerB};
+constexpr PartBurstStarter kPartBurstStartC{13, 10, -1, false, 95, 50, 35, &kPartBurstWorkerB};
+constexpr PartBurstStarter kPartBurstStartD{6, 9, 0, true, 94, 60, 33, &kPartBurstWorkerC};
+constexpr PartBurstStarter kPartBurstStartE{12, 10, +1, true, 95, 50, 35, &kPartBurstWorkerD};
+constexpr PartBurstStarter kPartBurstStartF{11, 10, -1, true, 95, 50, 35, &kPartBurstWorkerD};
+constexpr PartBurstStarter kPartBurstStartG{16, 10, +1, true, 95, 50, 35, &kPartBurstWorkerDTwin};
+constexpr PartBurstStarter kPartBurstStartH{15, 10, -1, true, 95, 50, 35, &kPartBurstWorkerDTwin};
+constexpr PartBurstStarter kPartBurstStartI{21, 9, 0, true, 94, 60, 33, &kPartBurstWorkerE};
 
 template <const PartBurstStarter& S>
-uint32_t PartBurstStarterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
+uint32_t PartBurstStarterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                              gp<be<uint32_t>> parameters) {
   const TaskRun run(c, owner.address(), manager, handle);
   return StartWorker<PartBurstBlock>(run, *S.worker, [&](gp<PartBurstBlock> b) {
+    const gp<TintedUnitAWork> work = TintedUnitAWorkOf(owner);
     b->burst_state = 0;
-    b->burst_part = TintedUnitAPart(TintedUnitAWorkOf(owner), S.part).address();
+    b->burst_part = TintedUnitAPart(work, S.part).address();
     b->burst_depth = AddWrap(BaseDrawOrder(owner), S.depth_offset);
+    if constexpr (S.takes_link) b->burst_link_index = parameters[0].get();
+    if constexpr (S.takes_link && S.side == 0) {
+      b->copied_word = work->burst_copy_word.get();
+      b->burst_side = 0;
+    }
     if constexpr (S.side != 0) b->burst_side = S.side;
     c.Call(sym::PushSoundCommandC, kBurstCue, S.sound, S.volume, S.priority);
   });
@@ -240,10 +275,17 @@ uint32_t PartBurstStarterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 XRT_GUEST_ROUTINE(sym::PartBurstStarterA, PartBurstStarterTask<kPartBurstStartA>);
 XRT_GUEST_ROUTINE(sym::PartBurstStarterB, PartBurstStarterTask<kPartBurstStartB>);
 XRT_GUEST_ROUTINE(sym::PartBurstStarterC, PartBurstStarterTask<kPartBurstStartC>);
+XRT_GUEST_ROUTINE(sym::PartBurstStarterD, PartBurstStarterTask<kPartBurstStartD>);
+XRT_GUEST_ROUTINE(sym::PartBurstStarterE, PartBurstStarterTask<kPartBurstStartE>);
+XRT_GUEST_ROUTINE(sym::PartBurstStarterF, PartBurstStarterTask<kPartBurstStartF>);
+XRT_GUEST_ROUTINE(sym::PartBurstStarterG, PartBurstStarterTask<kPartBurstStartG>);
+XRT_GUEST_ROUTINE(sym::PartBurstStarterH, PartBurstStarterTask<kPartBurstStartH>);
+XRT_GUEST_ROUTINE(sym::PartBurstStarterI, PartBurstStarterTask<kPartBurstStartI>);
 XRT_GUEST_ROUTINE(sym::PartBurstA, PartBurstTask<kPartBurstA>);
 XRT_GUEST_ROUTINE(sym::PartBurstB, PartBurstTask<kPartBurstB>);
 XRT_GUEST_ROUTINE(sym::PartBurstC, PartBurstTask<kPartBurstC>);
 XRT_GUEST_ROUTINE(sym::PartBurstD, PartBurstTask<kPartBurstD>);
 XRT_GUEST_ROUTINE(sym::PartBurstDTwin, PartBurstTask<kPartBurstD>);
+XRT_GUEST_ROUTINE(sym::PartBurstE, PartBurstTask<kPartBurstE>);
 
 }  // namespace orvane::module::part_bursts

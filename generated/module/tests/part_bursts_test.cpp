@@ -29,6 +29,8 @@ class PartBurstTest : public TintedUnitATest {
     Poke<int32_t>(object_ + 184, 2);
     Poke<uint32_t>(object_ + 12, kClassWord);
     W()->burst_copy_word = kCopyWord;
+    unit_manager_ = Call<uint32_t>(sym::InitTaskManager, object_ + sizeof(ObjectRecord), 0u);
+    W()->unit_task_manager = unit_manager_;
     struct Table {
       DataSymbol symbol;
       uint32_t entries;
@@ -56,9 +58,8 @@ class PartBurstTest : public TintedUnitATest {
     b->burst_link_index = link;
     return handle;
   }
-  gp<PartBurstBlock> BlockOf(uint32_t handle) {
-    return gp<PartBurstBlock>(Call<uint32_t>(sym::AllocTaskMemory20, manager_, handle, 0u));
-  }
+
+  uint32_t unit_manager_ = 0;  // the enemy's own manager, where the swell starts
 };
 
 // ---- starters -----------------------------------------------------------------
@@ -69,34 +70,48 @@ struct StarterRow {
   uint32_t part;
   int32_t depth, side;
   std::vector<uint32_t> cue;
+  bool takes_link, copies_word;
 };
+
+constexpr uint32_t kStartLink = 3;
 
 class PartBurstStarterTest : public PartBurstTest, public ::testing::WithParamInterface<StarterRow> {};
 
 TEST_P(PartBurstStarterTest, FillsTheBlockPushesTheCueAndSwitches) {
   const StarterRow& row = GetParam();
-  const uint32_t handle = Start(row.starter);
+  const uint32_t handle = Start(row.starter, {kStartLink});
   Frame();
   EXPECT_EQ(RoutineOf(handle), Addr(row.worker));
-  const gp<PartBurstBlock> b = BlockOf(handle);
+  const gp<PartBurstBlock> b = BlockOf<PartBurstBlock>(handle);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->burst_state.get(), 0);
   EXPECT_EQ(b->burst_part.get(), PartAt(row.part));
   EXPECT_EQ(b->burst_depth.get(), row.depth);
   EXPECT_EQ(b->burst_side.get(), row.side);
   EXPECT_EQ(Args(sym::PushSoundCommandC, 4), (std::vector<std::vector<uint32_t>>{row.cue}));
+  EXPECT_EQ(b->burst_link_index.get(), row.takes_link ? kStartLink : 0u);
+  EXPECT_EQ(b->copied_word.get(), row.copies_word ? kCopyWord : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Starters, PartBurstStarterTest,
-    ::testing::Values(StarterRow{"A", sym::PartBurstStarterA, sym::PartBurstA, 18, 19, 0, {5, 94, 60, 33}},
-                      StarterRow{"B", sym::PartBurstStarterB, sym::PartBurstB, 14, 22, 1, {5, 95, 50, 35}},
-                      StarterRow{"C", sym::PartBurstStarterC, sym::PartBurstB, 13, 22, -1, {5, 95, 50, 35}}),
+    ::testing::Values(
+        StarterRow{"A", sym::PartBurstStarterA, sym::PartBurstA, 18, 19, 0, {5, 94, 60, 33}, false, false},
+        StarterRow{"B", sym::PartBurstStarterB, sym::PartBurstB, 14, 22, 1, {5, 95, 50, 35}, false, false},
+        StarterRow{"C", sym::PartBurstStarterC, sym::PartBurstB, 13, 22, -1, {5, 95, 50, 35}, false, false},
+        StarterRow{"D", sym::PartBurstStarterD, sym::PartBurstC, 6, 21, 0, {5, 94, 60, 33}, true, true},
+        StarterRow{"E", sym::PartBurstStarterE, sym::PartBurstD, 12, 22, 1, {5, 95, 50, 35}, true, false},
+        StarterRow{"F", sym::PartBurstStarterF, sym::PartBurstD, 11, 22, -1, {5, 95, 50, 35}, true, false},
+        StarterRow{"G", sym::PartBurstStarterG, sym::PartBurstDTwin, 16, 22, 1, {5, 95, 50, 35}, true, false},
+        StarterRow{"H", sym::PartBurstStarterH, sym::PartBurstDTwin, 15, 22, -1, {5, 95, 50, 35}, true, false},
+        StarterRow{"I", sym::PartBurstStarterI, sym::PartBurstE, 21, 21, 0, {5, 94, 60, 33}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PartBurstTest, AStarterWithoutTaskMemoryEndsWithoutACue) {
   FillTaskMemory();
-  for (CodeSymbol starter : {sym::PartBurstStarterA, sym::PartBurstStarterB, sym::PartBurstStarterC}) {
+  for (CodeSymbol starter : {sym::PartBurstStarterA, sym::PartBurstStarterB, sym::PartBurstStarterC,
+                             sym::PartBurstStarterD, sym::PartBurstStarterE, sym::PartBurstStarterF,
+                             sym::PartBurstStarterG, sym::PartBurstStarterH, sym::PartBurstStarterI}) {
     const uint32_t handle = Start(starter);
     Frame();
     EXPECT_FALSE(Running(handle));
@@ -128,6 +143,7 @@ const PhaseRow kPhaseRows[] = {
     {"BLeft", sym::PartBurstB, 13, -1, kPartX - (kDx / 2 + 24 * kPx), kPartY + kDy / 2, kDepth + 1, 288, 16, true,
      false, 0, 7},
     {"C", sym::PartBurstC, 6, 0, kPartX + kDx / 4, kPartY + kDy / 4 + 64 * kPx, kDepth, 248, 16, false, true, 4, 1},
+    {"E", sym::PartBurstE, 21, 0, kPartX + kDx / 4, kPartY + kDy / 4 + 64 * kPx, kDepth, 248, 16, false, true, 4, 1},
     {"DRight", sym::PartBurstD, 12, 1, kPartX + kDx / 4 + 24 * kPx, kPartY + kDy / 4, kDepth + 1, 208, 16, true, false,
      0, 1},
     {"DTwinLeft", sym::PartBurstDTwin, 15, -1, kPartX - (kDx / 4 + 24 * kPx), kPartY + kDy / 4, kDepth + 1, 288, 16,
@@ -206,11 +222,30 @@ INSTANTIATE_TEST_SUITE_P(Members, PartBurstPhaseTest,
                                   (std::get<1>(info.param) ? "RingsFull" : "");
                          });
 
-TEST_F(PartBurstTest, BurstCHidesThreeMoreParts) {
-  StartBurst(sym::PartBurstC, 6, kDepth, 0, 0);
-  Frame();
-  for (uint32_t part : {7u, 19u, 20u}) EXPECT_EQ(P(part).hidden_flag.get(), 1u) << part;
-  EXPECT_EQ(P(8).hidden_flag.get(), 0u);
+TEST_F(PartBurstTest, BurstsCAndEHideThreeMoreParts) {
+  for (CodeSymbol worker : {sym::PartBurstC, sym::PartBurstE}) {
+    for (uint32_t part : {7u, 8u, 19u, 20u}) P(part).hidden_flag = 0;
+    StartBurst(worker, 6, kDepth, 0, 0);
+    Frame();
+    for (uint32_t part : {7u, 19u, 20u}) EXPECT_EQ(P(part).hidden_flag.get(), 1u) << part;
+    EXPECT_EQ(P(8).hidden_flag.get(), 0u);
+  }
+}
+
+// Only the burst E hands over to the swell, in the enemy's own task manager,
+// on the frame of its last phase.
+TEST_F(PartBurstTest, BurstEStartsTheSwellAsItEnds) {
+  RegisterRoutine(ThisImage(), sym::SwellStarter, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
+  for (CodeSymbol worker : {sym::PartBurstC, sym::PartBurstE}) {
+    const bool swells = worker.index == sym::PartBurstE.index;
+    const uint32_t handle = StartBurst(worker, 21, kDepth, 0, 0);
+    for (int frame = 1; frame < 34; ++frame) Frame();
+    EXPECT_EQ(TasksAt(sym::SwellStarter, unit_manager_), 0u);
+    Frame();
+    EXPECT_FALSE(Running(handle));
+    EXPECT_EQ(TasksAt(sym::SwellStarter, unit_manager_), swells ? 1u : 0u);
+    EXPECT_EQ(TasksAt(sym::SwellStarter), 0u);
+  }
 }
 
 // ---- phase frames -------------------------------------------------------------
@@ -243,6 +278,7 @@ TEST_P(PartBurstLengthTest, FiresAPhaseEveryThirdFrameAndEndsOnTheLast) {
 INSTANTIATE_TEST_SUITE_P(Members, PartBurstLengthTest,
                          ::testing::Values(LengthRow{"A", sym::PartBurstA, 6}, LengthRow{"B", sym::PartBurstB, 23},
                                            LengthRow{"C", sym::PartBurstC, 12}, LengthRow{"D", sym::PartBurstD, 23},
+                                           LengthRow{"E", sym::PartBurstE, 12},
                                            LengthRow{"DTwin", sym::PartBurstDTwin, 23}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -295,7 +331,7 @@ class PartBurstLinkTest : public PartBurstTest, public ::testing::WithParamInter
 
 TEST_P(PartBurstLinkTest, TheLiveLinkAimsTheFirstDebrisAsTheLibraryDoes) {
   const bool two = GetParam().two_words;
-  for (CodeSymbol worker : {sym::PartBurstC, sym::PartBurstD, sym::PartBurstDTwin}) {
+  for (CodeSymbol worker : {sym::PartBurstC, sym::PartBurstD, sym::PartBurstDTwin, sym::PartBurstE}) {
     for (LinkCase link : {LinkCase{1, 0}, LinkCase{0, 1}, LinkCase{2, 2}}) {
       ClearCalls();
       records_.clear();

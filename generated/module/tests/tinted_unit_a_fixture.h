@@ -61,6 +61,12 @@ class TintedUnitATest : public CompositeTaskTest {
     Call<uint32_t>(sym::SetTaskRoutine20, manager_, handle, Addr(routine));
     return handle;
   }
+  // The block of a running task, as its worker fetches it (0 once the task
+  // has ended).
+  template <typename Block>
+  gp<Block> BlockOf(uint32_t handle) {
+    return gp<Block>(Call<uint32_t>(sym::AllocTaskMemory20, manager_, handle, 0u));
+  }
   // Frames until the task has ended (at most `limit`): the frame it ended on,
   // counted from 1, or 0 when it still runs.
   int FramesToEnd(uint32_t handle, int limit) {
