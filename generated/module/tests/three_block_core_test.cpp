@@ -622,6 +622,48 @@ TEST_F(TriBlockCoreTest, TheRequestEndsTheShotsAndTheBullets) {
   }
 }
 
+// One fight in mode 1 from the set-up on: hits and a child's damage take
+// block 0 through the three segments, each stage end waits for the task
+// that clears the stage change, and the defeating hit returns 0.
+TEST_F(TriBlockCoreTest, AFightRunsThroughTheThreeStages) {
+  SetRow(sym::TriBlockCoreSetUpMode1, 0, 0, 866752);
+  Init(1);
+  auto gauge = [&] {
+    Call(sym::TriBlockCoreUpdate, object_);
+    return std::vector<uint32_t>{Gauge(kGaugeValues), Gauge(kGaugeValues + 4), Gauge(kGaugeValues + 8)};
+  };
+  EXPECT_EQ(gauge(), (std::vector<uint32_t>{421312, 219008, 226432}));
+  EXPECT_EQ(Hit(421302, player_), 1u);
+  EXPECT_EQ(gauge(), (std::vector<uint32_t>{10, 219008, 226432}));
+
+  SetWorkWord(kPending, 30);
+  SetWorkWord(kPendingHit + 8, player_);
+  EXPECT_EQ(gauge(), (std::vector<uint32_t>{0, 219008, 226432}));
+  EXPECT_EQ(WorkWord(kPhase), 1u);
+  EXPECT_EQ(Tasks5(), std::vector<uint32_t>{Addr(sym::G2CPhaseTaskAStarter)});
+  EXPECT_EQ(Hit(5000, player_), 1u);  // during the stage change
+  EXPECT_EQ(Health(), 445440);
+  SetWorkWord(kChange, 0);
+
+  EXPECT_EQ(Hit(219008, player_), 1u);
+  EXPECT_EQ(gauge(), (std::vector<uint32_t>{0, 0, 226432}));
+  EXPECT_EQ(WorkWord(kPhase), 2u);
+  EXPECT_EQ(Tasks5(), std::vector<uint32_t>{Addr(sym::G2CPhaseTaskBStarter)});
+  SetWorkWord(kChange, 0);
+
+  Call(sym::TriBlockCoreTick, object_);
+  EXPECT_EQ(WorkWord(kTimers + 8), 601u);
+  EXPECT_EQ(Hit(226431, player_), 1u);
+  EXPECT_EQ(Hit(1, player_), 0u);
+  EXPECT_EQ(gauge(), (std::vector<uint32_t>{0, 0, 0}));
+  EXPECT_EQ(WorkWord(kDefeated), 1u);
+  EXPECT_EQ(Request(2, 0), 1u);
+  EXPECT_EQ(Tasks5(), std::vector<uint32_t>{Addr(sym::G2CMainTaskStarter)});
+  std::vector<uint32_t> scores;
+  for (const auto& call : CallsOf(sym::AwardKillScore)) scores.push_back(static_cast<uint32_t>(call.r[2]));
+  EXPECT_EQ(scores, (std::vector<uint32_t>{1001, 2001, 3001}));
+}
+
 // The release hands the three groups back (one the full list can't take is
 // switched off all the same) and clears the current-enemy word; the
 // accessors switch the groups, and the wide box goes on block 0's second
