@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/block_core_fixture.h"
 
 namespace orvane::module {
 namespace {
@@ -26,7 +26,7 @@ constexpr uint32_t kGaugeMaxima = 0x28, kGaugeValues = 0x48, kGaugeHalves = 0x68
 // doubles of the collision list, the score, the request words, the shots'
 // step, the defeat signal and the one-shot event. The hitter is player
 // record 0 with its words +20, +160, +164 and +176 set apart.
-class TriBlockCoreTest : public EnemyTest {
+class TriBlockCoreTest : public BlockCoreTest {
  protected:
   TriBlockCoreTest() {
     RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
@@ -36,11 +36,10 @@ class TriBlockCoreTest : public EnemyTest {
                          sym::StopSlot0AndFlagEntries, sym::SignalOneShotEvent}) {
       RegisterRoutine(ThisImage(), s);
     }
-    nodes_ = Alloc(2 * 32);
     SetNode(0, 0, 3, 0x11, 0xFFF0);
     SetNode(1, 2, 11, 0x12, 4);
     for (DataSymbol t : {sym::TriBlockCoreSetUpMode0, sym::TriBlockCoreSetUpMode1, sym::TriBlockCoreSetUpMode2}) {
-      for (uint32_t r = 0; r < 3; ++r) SetRow(t, r, r, 40000 + 1000 * r);
+      for (uint32_t r = 0; r < 3; ++r) SetModeRow(t, r, r, 40000 + 1000 * r);
     }
     for (uint32_t i = 0; i < 3; ++i) SetWord(sym::TriBlockCoreStageTimes, 600 + i, i);
     const DataSymbol scores[3] = {sym::TriBlockCoreScores1, sym::TriBlockCoreScores2, sym::TriBlockCoreScores3};
@@ -54,32 +53,8 @@ class TriBlockCoreTest : public EnemyTest {
     for (uint32_t w : {20u, 160u, 164u, 176u}) Poke<uint32_t>(player_ + w, w);
   }
 
-  void SetNode(uint32_t k, uint32_t block, uint32_t slot, uint32_t mode, uint16_t extent) {
-    const uint32_t n = nodes_ + 32 * k;
-    Poke<uint32_t>(n, block);
-    Poke<uint32_t>(n + 4, slot);
-    Poke<uint32_t>(n + 8, mode);
-    Poke<uint32_t>(n + 12, 0x50000);
-    Poke<uint32_t>(n + 16, 0x60000);
-    for (uint32_t i = 0; i < 4; ++i) Poke<uint16_t>(n + 20 + 2 * i, extent);
-    Poke<uint32_t>(n + 28, 0x77);
-  }
-  void SetRow(DataSymbol table, uint32_t row, uint32_t block, int32_t health) {
-    const uint32_t t = Addr(table) + 20 * row;
-    Poke<uint32_t>(t, block);
-    Poke<int32_t>(t + 4, health);
-    Poke<uint32_t>(t + 8, Addr(sym::TriBlockCoreHitAlt));
-    Poke<uint32_t>(t + 12, nodes_);
-    Poke<uint32_t>(t + 16, 2);
-  }
-  // The heaps free again, so that each row of a table sets up a fresh core.
-  void Fresh() {
-    std::memset(HostOf(Addr(sym::WorkBlockMap)), 0, 1500);
-    std::memset(HostOf(Addr(sym::TaskManagerArray)), 0, 88480);
-    Poke<uint32_t>(object_ + 112, 0);
-    Poke<uint32_t>(object_ + 2304, 0);
-    SetWord(sym::RemovalCount, 0);
-    SetWord(sym::HitRemovalCount, 0);
+  void SetModeRow(DataSymbol table, uint32_t row, uint32_t block, int32_t health) {
+    SetRow(Addr(table) + 20 * row, block, health, sym::TriBlockCoreHitAlt);
   }
   void Init(uint32_t mode = 0) {
     Fresh();
@@ -88,32 +63,16 @@ class TriBlockCoreTest : public EnemyTest {
     work_ = Peek<uint32_t>(object_ + 2304);
   }
   uint32_t Entry(uint32_t block) { return WorkWord(kBlock[block]); }
-  uint32_t Node(uint32_t block, uint32_t k) {
-    uint32_t node = Peek<uint32_t>(Entry(block) + 28);
-    for (uint32_t i = 0; i < k; ++i) node = Peek<uint32_t>(node);
-    return node;
-  }
+  uint32_t Node(uint32_t block, uint32_t k) { return NodeOf(Entry(block), k); }
   int32_t Health() { return static_cast<int32_t>(WorkWord(kBlock[0] + kHealth)); }
   void SetHealth(int32_t h) { SetWorkWord(kBlock[0] + kHealth, static_cast<uint32_t>(h)); }
-  uint32_t HitRecordOf(int32_t damage, uint32_t source) {
-    return Words({0, static_cast<uint32_t>(damage), source, 0, 0, 0, 0, 0});
-  }
   uint32_t Hit(int32_t damage, uint32_t source = 0) {
     return Call<uint32_t>(sym::TriBlockCoreHitAlt, HitRecordOf(damage, source), 0u, object_);
   }
-  uint32_t Gauge(uint32_t offset) { return Peek<uint32_t>(Addr(sym::GaugeBlock) + offset); }
-  std::vector<uint32_t> Tasks5() {
-    std::vector<uint32_t> out;
-    const uint32_t manager = WorkWord(24);
-    for (uint32_t i = 0; manager != 0 && i < 5; ++i) {
-      const uint32_t record = manager + 104 * i;
-      if (Peek<uint16_t>(record + 6) != 0) out.push_back(Peek<uint32_t>(record + 12));
-    }
-    return out;
-  }
+  std::vector<uint32_t> Tasks5() { return Tasks5Of(WorkWord(24)); }
   uint32_t Request(uint32_t stage, uint32_t word) { return WorkWord(kRequests + 20 * stage + 4 * word); }
 
-  uint32_t nodes_ = 0, player_ = 0, bullets_ = 0, nodes_given_ = 0;
+  uint32_t player_ = 0, bullets_ = 0, nodes_given_ = 0;
   bool list_full_ = false;
 };
 
@@ -194,7 +153,7 @@ TEST_F(TriBlockCoreTest, EachModeTakesItsTableAndSegments) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.mode);
-    SetRow(k.table, 1, 1, 5000 + static_cast<int32_t>(k.mode));
+    SetModeRow(k.table, 1, 1, 5000 + static_cast<int32_t>(k.mode));
     Init(k.mode);
     EXPECT_EQ(WorkWord(28), k.mode);
     EXPECT_EQ(WorkWord(kBlock[1] + kHealth), 5000u + k.mode);
@@ -204,7 +163,7 @@ TEST_F(TriBlockCoreTest, EachModeTakesItsTableAndSegments) {
     EXPECT_EQ(static_cast<int32_t>(WorkWord(kSegments + 4)), k.s2);
     EXPECT_EQ(static_cast<int32_t>(WorkWord(kSegments + 8)), k.s3);
     EXPECT_EQ(static_cast<int32_t>(WorkWord(kBlock[0] + kThreshold)), k.s3 / 4);
-    SetRow(k.table, 1, 1, 41000);
+    SetModeRow(k.table, 1, 1, 41000);
   }
 }
 
@@ -221,7 +180,7 @@ TEST_F(TriBlockCoreTest, ASetUpWithoutWhatItNeedsWritesNothingItCannot) {
   EXPECT_EQ(Peek<uint32_t>(object_ + 2304), 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0u);
 
-  SetRow(sym::TriBlockCoreSetUpMode0, 1, 3, 7000);
+  SetModeRow(sym::TriBlockCoreSetUpMode0, 1, 3, 7000);
   SetNode(1, 1, 12, 0x12, 4);
   Init();
   EXPECT_EQ(Entry(1), 0u);
@@ -230,7 +189,7 @@ TEST_F(TriBlockCoreTest, ASetUpWithoutWhatItNeedsWritesNothingItCannot) {
   EXPECT_EQ(Peek<uint32_t>(Node(0, 0) + 60), work_ + kBlock[0] + 4 + 8 * 3);
   EXPECT_EQ(Peek<uint32_t>(Node(0, 1) + 60), 0u);
   EXPECT_EQ(Peek<uint32_t>(Node(0, 1) + 24), 0x12u);
-  SetRow(sym::TriBlockCoreSetUpMode0, 1, 1, 41000);
+  SetModeRow(sym::TriBlockCoreSetUpMode0, 1, 1, 41000);
   SetNode(1, 2, 11, 0x12, 4);
 
   nodes_given_ = 1;
@@ -626,7 +585,7 @@ TEST_F(TriBlockCoreTest, TheRequestEndsTheShotsAndTheBullets) {
 // block 0 through the three segments, each stage end waits for the task
 // that clears the stage change, and the defeating hit returns 0.
 TEST_F(TriBlockCoreTest, AFightRunsThroughTheThreeStages) {
-  SetRow(sym::TriBlockCoreSetUpMode1, 0, 0, 866752);
+  SetModeRow(sym::TriBlockCoreSetUpMode1, 0, 0, 866752);
   Init(1);
   auto gauge = [&] {
     Call(sym::TriBlockCoreUpdate, object_);
