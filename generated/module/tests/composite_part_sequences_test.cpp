@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "generated/module/objects/task_manager.h"
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/composite_owner_fixture.h"
 
 namespace orvane::module {
 namespace {
@@ -14,51 +13,31 @@ constexpr uint32_t kSeqParts = 10784, kSeqPartSize = 88, kSeqHistory = 14568;
 constexpr uint32_t kSeqFrame = 0, kSeqTimer = 4, kSeqReload = 8, kSeqX = 12, kSeqY = 16, kSeqState = 68, kSeqFlag = 72;
 constexpr uint32_t kSeqBlock[3] = {15152, 15296, 15440};
 
-// The three-block enemy's work area with a task manager of its own (also
-// the one at work-area +24), synthetic part tables A to D, and a double of
-// the effect spray; the tasks started on the manager are only looked at.
-class PartSequenceTest : public EnemyTest {
+// The three-block enemy's work area on the composite owner, whose manager
+// is also the one at work-area +24, synthetic part tables A to D, and a
+// double of the effect spray; the tasks started on the manager are only
+// looked at.
+class PartSequenceTest : public CompositeOwnerTest {
  protected:
   PartSequenceTest() {
     RegisterRoutine(ThisImage(), sym::SprayEffectsA);
-    manager_ = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
-    SetWorkWord(24, manager_);
+    work_ = Alloc(26064);
+    Poke<uint32_t>(object_ + 2304, work_);
+    SetWork(24, static_cast<int32_t>(manager_));
     for (uint32_t i = 0; i < 22; ++i) SetWord(sym::PartAnimTableD, 100 + i, i);
   }
 
   uint32_t Part(uint32_t n) const { return work_ + kSeqParts + kSeqPartSize * n; }
   int32_t PartWord(uint32_t n, uint32_t word) { return Peek<int32_t>(Part(n) + word); }
+  uint32_t WorkWord(uint32_t offset) { return static_cast<uint32_t>(Work(offset)); }
+  void SetWorkWord(uint32_t offset, uint32_t value) { SetWork(offset, static_cast<int32_t>(value)); }
   void SetRows(DataSymbol table, std::vector<std::vector<uint32_t>> rows) {
     for (uint32_t r = 0; r < rows.size(); ++r) {
       for (uint32_t w = 0; w < 3; ++w) SetWord(table, rows[r][w], 3 * r + w);
     }
   }
-  uint32_t Start(CodeSymbol routine) { return Call<uint32_t>(sym::StartTask20, manager_, Addr(routine), 0u); }
-  uint32_t Record(uint32_t handle) { return Call<uint32_t>(sym::FindTaskRecord20, manager_, handle); }
-  uint32_t RoutineOf(uint32_t handle) {
-    const uint32_t record = Record(handle);
-    return record ? Peek<uint32_t>(record + offsetof(TaskRecord, routine)) : 0;
-  }
-  // One frame of the task's routine; its result.
-  uint32_t Run(uint32_t handle) {
-    const uint32_t record = Record(handle);
-    EXPECT_NE(record, 0u);
-    if (record == 0) return 0;
-    GuestContext c = Guest();
-    return c.Call<uint32_t>(Peek<uint32_t>(record + offsetof(TaskRecord, routine)), object_, manager_, handle,
-                            record + offsetof(TaskRecord, parameters));
-  }
+  uint32_t Run(uint32_t handle) { return RunTask(handle); }
   uint32_t Memory(uint32_t handle) { return Call<uint32_t>(sym::AllocTaskMemory20, manager_, handle, 0u); }
-  bool Running(uint32_t handle) { return Call<uint32_t>(sym::HasRunningTask20, manager_, handle) != 0; }
-  size_t TasksAt(CodeSymbol routine) {
-    size_t count = 0;
-    for (uint32_t i = 0; i < 20; ++i) {
-      const uint32_t record = manager_ + offsetof(TaskManager, pool20) + sizeof(TaskRecord) * i;
-      if (Peek<uint16_t>(record + offsetof(TaskRecord, state)) == 0) continue;
-      if (Peek<uint32_t>(record + offsetof(TaskRecord, routine)) == Addr(routine)) ++count;
-    }
-    return count;
-  }
   // A part-animation task already in `state` with countdown 0.
   uint32_t AnimationIn(uint32_t state) {
     const uint32_t task = Start(sym::PartAnimSequenceStarter);
@@ -66,13 +45,13 @@ class PartSequenceTest : public EnemyTest {
     Poke<uint32_t>(Memory(task), state);
     return task;
   }
-  // Takes every unit of task memory, so that no task gets a block.
-  void FillTaskMemory() {
-    const uint32_t hog = Start(sym::GuestReturnOne);
-    ASSERT_NE(Call<uint32_t>(sym::AllocTaskMemory20, manager_, hog, 399u * 64u), 0u);
+  // A collision group of two nodes, as the list hands them out.
+  uint32_t TwoNodeGroup() {
+    const uint32_t entry = Alloc(40), first = Alloc(100), second = Alloc(100);
+    Poke<uint32_t>(entry + 28, first);
+    Poke<uint32_t>(first, second);
+    return entry;
   }
-
-  uint32_t manager_ = 0;
 };
 
 // Each starter takes its block, prepares its words and the enemy's flags
@@ -225,7 +204,7 @@ TEST_F(PartSequenceTest, TheDrivenRecordsFollowTableD) {
 TEST_F(PartSequenceTest, TheLastStageStartsTheLinkedPartsAndEnds) {
   SetRows(sym::PartAnimTableC,
           {{0, 1, 4}, {1, 1, 4}, {2, 1, 4}, {3, 1, 4}, {4, 1, 4}, {5, 1, 4}, {6, 1, 4}, {7, 1, 4}});
-  SetWorkWord(kSeqBlock[0], NewHitArea(2));
+  SetWorkWord(kSeqBlock[0], TwoNodeGroup());
   const uint32_t task = AnimationIn(3);
   EXPECT_EQ(Run(task), 1u);
   EXPECT_EQ(PartWord(0, kSeqReload), 4);
