@@ -148,8 +148,7 @@ uint32_t PartAnimSequenceWorker(GuestContext& c, uint32_t object, uint32_t manag
           if (part == kCountedPart) m.steps = AddWrap(m.steps, 1);
           if (part == kCountedPart || part == kFollowingPart) {
             const int32_t step = m.steps;
-            if (step >= 0 && step < static_cast<int32_t>(kDrivenFrames))
-              work->parts[part].anim_frame = driven[step].get();
+            if (step < static_cast<int32_t>(kDrivenFrames)) work->parts[part].anim_frame = driven[step].get();
             continue;
           }
           const gp<UnitPartRecord> r = RowPart(work, rows[i]);
