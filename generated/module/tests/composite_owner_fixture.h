@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "generated/module/objects/phased_target_work.h"
+#include "generated/module/objects/task_manager.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -35,6 +37,32 @@ class CompositeOwnerTest : public ModuleTest {
   }
   // One frame of the owner's tasks.
   void Frame() { Call(sym::RunTasks, object_, manager_); }
+  // Runs one task's current routine for one frame; its result.
+  uint32_t RunTask(uint32_t handle) {
+    const uint32_t record = Call<uint32_t>(sym::FindTaskRecord20, manager_, handle);
+    EXPECT_NE(record, 0u);
+    if (record == 0) return 0;
+    GuestContext c = Guest();
+    return c.Call<uint32_t>(Peek<uint32_t>(record + offsetof(TaskRecord, routine)), object_, manager_, handle,
+                            record + offsetof(TaskRecord, parameters));
+  }
+  // The routine the task runs now.
+  uint32_t RoutineOf(uint32_t handle) {
+    const uint32_t record = Call<uint32_t>(sym::FindTaskRecord20, manager_, handle);
+    return record ? Peek<uint32_t>(record + offsetof(TaskRecord, routine)) : 0;
+  }
+  // How many running tasks of the owner's manager (or of `manager`) run
+  // `routine`.
+  size_t TasksAt(CodeSymbol routine, uint32_t manager = 0) {
+    if (manager == 0) manager = manager_;
+    size_t count = 0;
+    for (uint32_t i = 0; i < 20; ++i) {
+      const uint32_t record = manager + offsetof(TaskManager, pool20) + sizeof(TaskRecord) * i;
+      if (Peek<uint16_t>(record + offsetof(TaskRecord, state)) == 0) continue;
+      if (Peek<uint32_t>(record + offsetof(TaskRecord, routine)) == Addr(routine)) ++count;
+    }
+    return count;
+  }
   bool Running(uint32_t handle) { return Call<uint32_t>(sym::HasRunningTask20, manager_, handle) != 0; }
   // Takes every unit of task memory, so that no task gets a block.
   void FillTaskMemory() {

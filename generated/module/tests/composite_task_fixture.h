@@ -30,14 +30,6 @@ class CompositeTaskTest : public CompositeOwnerTest {
  protected:
   explicit CompositeTaskTest(const BuildDescriptor& build = kSelaRuzareraBuild);
 
-  // Runs one task's current routine for one frame; its result.
-  uint32_t RunTask(uint32_t handle);
-  // The routine the task runs now.
-  uint32_t RoutineOf(uint32_t handle);
-  // How many running tasks of the owner's manager (or of `manager`) run
-  // `routine`.
-  size_t TasksAt(CodeSymbol routine, uint32_t manager = 0);
-
   uint32_t Anim(uint32_t n) const { return work_ + 6800 + 84 * n; }
   uint32_t Part(uint32_t i) const { return work_ + 100 + 372 * i; }
   void SetSeed(uint32_t seed) { SetWord(sym::RandomSeed, seed); }

@@ -474,6 +474,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the drop-and-swing piece, the scroll lock and the radius ramp) have none
   // either.
   const size_t tinted_unit_a_more = 0;
+  // The three-block core's twelve routines and the five routines of the
+  // composite enemy's part sequences, in the base build.
+  const size_t three_block_core = base ? 12 + 5 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -486,7 +489,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
-                          block_cores + core_sub_tasks + part_slot_unit + unit_c + tinted_unit_a + tinted_unit_a_more;
+                          block_cores + core_sub_tasks + part_slot_unit + unit_c + tinted_unit_a +
+                          tinted_unit_a_more + three_block_core;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
