@@ -465,15 +465,6 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Unit C's pattern curves, its init and its phase end by damage, in the
   // base build.
   const size_t unit_c = base ? 3 : 0;
-  // The tinted unit A's 49 task routines (its fade, emitters, side drain,
-  // part bursts and part frame runs) have no known address in any library
-  // yet, so none registers them.
-  const size_t tinted_unit_a = 0;
-  // Its 22 further task routines (its picture's creator and swell, the part
-  // burst starters and the burst that ends in the swell, the call sequences,
-  // the drop-and-swing piece, the scroll lock and the radius ramp) have none
-  // either.
-  const size_t tinted_unit_a_more = 0;
   // The three-block core's twelve routines and the five routines of the
   // composite enemy's part sequences, in the base build.
   const size_t three_block_core = base ? 12 + 5 : 0;
@@ -489,8 +480,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
-                          block_cores + core_sub_tasks + part_slot_unit + unit_c + tinted_unit_a +
-                          tinted_unit_a_more + three_block_core;
+                          block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
