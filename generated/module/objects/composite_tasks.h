@@ -116,7 +116,10 @@ void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> tabl
 // The effect-kind record shared with other object routines: the kind and
 // the kind's word from its table.
 void SetEffectKind(GuestContext& c, uint32_t kind);
-// The pool record that marks where a piece bursts, at (x, y).
-void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y);
+// The pool record of `kind` that marks where a piece bursts, at (x, y).
+inline constexpr uint32_t kBurstMarkKind = 3;
+void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y, uint32_t kind = kBurstMarkKind);
+// Sets a debris record's speed and direction and its velocity from them.
+void SetDebrisMotion(gp<DebrisRecord> r, const GuestContext& c, int32_t speed, uint32_t angle);
 
 }  // namespace orvane::module
