@@ -56,6 +56,13 @@ inline uint32_t BlockSetUpRow(uint32_t mode, uint8_t player_state) {
 // above score as mode 0, whose set-up they play with.
 inline uint32_t BlockScoreIndex(uint32_t mode) { return mode < 3 ? mode : 0; }
 
+// Gives the block that a set-up row names its hit points, with its warning
+// threshold at a quarter of them unless the block is joined. The block
+// number comes from the game's table: a row that names a block the enemy
+// lacks (`count` blocks) gives no block anything and is logged; the answer
+// is then false, and the row makes no collision group either.
+bool ApplyBlockSetUpRow(gp<TwinBlock> blocks, uint32_t count, const PartTableEntry& row, const char* enemy);
+
 // Main hit points that ran out come back as this many while the defeat
 // switch is 0.
 inline constexpr int32_t kBlockSpareHitPoints = 512;

@@ -8,7 +8,6 @@
 
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/objects/game_block.h"
-#include "xrt/base/logging.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -78,17 +77,7 @@ void TwinBlockCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   w.blocks[0].low_health = set_up.gauge / 4;
   w.gauge_maximum = set_up.gauge;
   const PartTableEntry& row = *c.Data<PartTableEntry>(set_up.table);
-  // The block number comes from the game's table: a row that names a block
-  // the core lacks gives no block its hit points or collision group.
-  const bool row_fits = row.part.get() < TwinBlockCoreWork::kBlocks;
-  if (row_fits) {
-    TwinBlock& b = w.blocks[row.part.get()];
-    b.health = row.health.get();
-    b.initial_health = row.health.get();
-    if (b.linked.get() == 0) b.low_health = row.health.get() / 4;
-  } else {
-    XRT_LOG_WARN(GameLog(), "two-block core set-up names block {}; the row is skipped", row.part.get());
-  }
+  const bool row_fits = ApplyBlockSetUpRow(TwinCoreBlocks(work), TwinBlockCoreWork::kBlocks, row, "two-block core");
 
   if (manager != 0) {
     c.Call(sym::StartTask5, manager, c.Address(sym::TwinBlockCoreControllerStart), 0u);

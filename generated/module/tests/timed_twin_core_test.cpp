@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/block_core_fixture.h"
 
 namespace orvane::module {
 namespace {
@@ -22,96 +22,36 @@ constexpr uint32_t kDefeated = 7628, kStarted = 7632, kBlocked = 7636, kByDamage
 constexpr uint32_t kGaugeMax = 7680, kTimeUp = 7688, kHitterWord = 7700, kHitter = 7704;
 constexpr uint32_t kGaugeMaxima = 0x28, kGaugeValues = 0x48, kGaugeHalves = 0x68, kGaugeFlag = 0x88;
 
-// A timed core over synthetic set-up tables (mode m's block and hit points
-// in its table, two nodes each), with doubles of the collision list, the
-// score, the request words, the effect, the listed object and the attached
-// entries. The hitter is player record 0 with its words +20, +164, +168,
-// +176, +184 and +196 set apart.
-class TimedCoreTest : public EnemyTest {
+// A timed core over the fixture's set-up tables, with doubles of the score,
+// the effect, the listed object and the attached entries besides.
+constexpr BlockCoreTables kTimedCoreTables{
+    {sym::TimedCoreSetUpMode0, sym::TimedCoreSetUpMode1, sym::TimedCoreSetUpMode2, sym::TimedCoreSetUpMode2Low},
+    sym::TimedCoreScores,
+    sym::TimedCoreHitAlt,
+    28};
+class TimedCoreTest : public BlockCoreTest {
  protected:
-  explicit TimedCoreTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      c.r3 = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-    });
+  explicit TimedCoreTest(const BuildDescriptor& build = kSelaRuzareraBuild) : BlockCoreTest(build, kTimedCoreTables) {
     RegisterRoutine(ThisImage(), sym::AttachObjectEntry,
                     [this](PPCContext& c, uint8_t*) { c.r3 = attach_full_ ? 0 : ++serial_; });
-    for (CodeSymbol s : {sym::AwardKillScore, sym::AddScore, sym::SetRequestWord, sym::ApplyRequestWord,
-                         sym::SpawnEffect, sym::StartListedObject, sym::DetachObjectEntry}) {
+    for (CodeSymbol s : {sym::AddScore, sym::SpawnEffect, sym::StartListedObject, sym::DetachObjectEntry}) {
       RegisterRoutine(ThisImage(), s);
     }
-    nodes_ = Alloc(2 * 32);
-    SetNode(0, 0, 3, 0x11, 0xFFF0);
-    SetNode(1, 1, 11, 0x12, 4);
-    SetTable(sym::TimedCoreSetUpMode0, 0, 40000);
-    SetTable(sym::TimedCoreSetUpMode1, 1, 30000);
-    SetTable(sym::TimedCoreSetUpMode2, 0, 20000);
-    SetTable(sym::TimedCoreSetUpMode2Low, 0, 10000);
-    for (uint32_t m = 0; m < 3; ++m) SetWord(sym::TimedCoreScores, 1000 * (m + 1), m);
-    SetWord(sym::DefeatSwitch, 1);
-    SetWord(sym::BulletManagerPtr, Alloc(296024));
-    player_ = PlayerRecord(0);
-    for (uint32_t w : {20u, 164u, 168u, 176u, 184u, 196u}) Poke<uint32_t>(player_ + w, 0x1000 + w);
   }
 
-  void SetNode(uint32_t k, uint32_t block, uint32_t slot, uint32_t mode, uint16_t extent) {
-    const uint32_t n = nodes_ + 32 * k;
-    Poke<uint32_t>(n, block);
-    Poke<uint32_t>(n + 4, slot);
-    Poke<uint32_t>(n + 8, mode);
-    Poke<uint32_t>(n + 12, 0x50000);
-    Poke<uint32_t>(n + 16, 0x60000);
-    for (uint32_t i = 0; i < 4; ++i) Poke<uint16_t>(n + 20 + 2 * i, extent);
-    Poke<uint32_t>(n + 28, 0x77);
-  }
-  void SetTable(DataSymbol table, uint32_t block, int32_t health) {
-    const uint32_t t = Addr(table);
-    Poke<uint32_t>(t, block);
-    Poke<int32_t>(t + 4, health);
-    Poke<uint32_t>(t + 8, Addr(sym::TimedCoreHitAlt));
-    Poke<uint32_t>(t + 12, nodes_);
-    Poke<uint32_t>(t + 16, 2);
-  }
-  // The heaps free again, so that each row of a table sets up a fresh core.
-  void Fresh() {
-    std::memset(HostOf(Addr(sym::WorkBlockMap)), 0, 1500);
-    std::memset(HostOf(Addr(sym::TaskManagerArray)), 0, 88480);
-    Poke<uint32_t>(object_ + 112, 0);
-    Poke<uint32_t>(object_ + 2304, 0);
-    SetWord(sym::RemovalCount, 0);
-    SetWord(sym::HitRemovalCount, 0);
-  }
   void Init() {
     Call(sym::TimedCoreInit, object_);
     work_ = Peek<uint32_t>(object_ + 2304);
   }
   uint32_t Late(uint32_t offset) { return offset + Build().timed_core.late_shift; }
-  uint32_t Entry(uint32_t block) { return WorkWord(block); }
-  uint32_t Node(uint32_t block, uint32_t k) {
-    uint32_t node = Peek<uint32_t>(Entry(block) + 28);
-    for (uint32_t i = 0; i < k; ++i) node = Peek<uint32_t>(node);
-    return node;
-  }
   int32_t Health() { return static_cast<int32_t>(WorkWord(kBlock0 + kHealth)); }
   void SetHealth(int32_t h) { SetWorkWord(kBlock0 + kHealth, static_cast<uint32_t>(h)); }
-  uint32_t HitRecordOf(int32_t damage, uint32_t source, uint32_t flags = 0) {
-    return Words({flags, static_cast<uint32_t>(damage), source, 0, 0, 0, 0, 0});
-  }
   uint32_t Hit(int32_t damage, uint32_t source = 0) {
     return Call<uint32_t>(sym::TimedCoreHitAlt, HitRecordOf(damage, source), 0u, object_);
   }
-  uint32_t Gauge(uint32_t offset) { return Peek<uint32_t>(Addr(sym::GaugeBlock) + offset); }
-  std::vector<uint32_t> Tasks5() {
-    std::vector<uint32_t> out;
-    const uint32_t manager = WorkWord(28);
-    for (uint32_t i = 0; manager != 0 && i < 5; ++i) {
-      const uint32_t record = manager + 104 * i;
-      if (Peek<uint16_t>(record + 6) != 0) out.push_back(Peek<uint32_t>(record + 12));
-    }
-    return out;
-  }
 
-  uint32_t nodes_ = 0, player_ = 0, serial_ = 0;
-  bool list_full_ = false, attach_full_ = false;
+  uint32_t serial_ = 0;
+  bool attach_full_ = false;
 };
 
 TEST_F(TimedCoreTest, SetsUpItsBlocksNodesTasksAndGauge) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/block_core_fixture.h"
 
 namespace orvane::module {
 namespace twin_block_core_tests {
@@ -21,94 +21,26 @@ constexpr uint32_t kElements = 7484;
 constexpr uint32_t kGaugeMaxima = 0x28, kGaugeValues = 0x48, kGaugeHalves = 0x68, kGaugeFlag = 0x88;
 constexpr uint32_t kRequestValue = 296020, kRequestFlag = 296016;
 
-// A two-block core over synthetic set-up tables (mode m's block and hit
-// points in its table, two nodes), with doubles of the collision list, the
-// score and the request words. The hitter is player record 0 with its words
-// +20, +164 and +176 set apart.
-class TwinBlockCoreTest : public EnemyTest {
+// A two-block core over the fixture's set-up tables.
+constexpr BlockCoreTables kTwinBlockCoreTables{{sym::TwinBlockCoreSetUpMode0, sym::TwinBlockCoreSetUpMode1,
+                                                sym::TwinBlockCoreSetUpMode2, sym::TwinBlockCoreSetUpMode2Low},
+                                               sym::TwinBlockCoreScores,
+                                               sym::TwinBlockCoreHitAlt,
+                                               24};
+class TwinBlockCoreTest : public BlockCoreTest {
  protected:
-  TwinBlockCoreTest() {
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      kinds_.push_back(static_cast<uint32_t>(c.r4));
-      c.r3 = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-    });
-    for (CodeSymbol s : {sym::AwardKillScore, sym::SetRequestWord, sym::ApplyRequestWord}) {
-      RegisterRoutine(ThisImage(), s);
-    }
-    nodes_ = Alloc(2 * 32);
-    SetNode(0, 0, 3, 0x11, 0xFFF0);
-    SetNode(1, 1, 11, 0x12, 4);
-    SetTable(sym::TwinBlockCoreSetUpMode0, 0, 40000);
-    SetTable(sym::TwinBlockCoreSetUpMode1, 1, 30000);
-    SetTable(sym::TwinBlockCoreSetUpMode2, 0, 20000);
-    SetTable(sym::TwinBlockCoreSetUpMode2Low, 0, 10000);
-    for (uint32_t m = 0; m < 3; ++m) SetWord(sym::TwinBlockCoreScores, 1000 * (m + 1), m);
-    SetWord(sym::DefeatSwitch, 1);
-    SetWord(sym::BulletManagerPtr, Alloc(296024));
-    player_ = PlayerRecord(0);
-    for (uint32_t w : {20u, 164u, 176u}) Poke<uint32_t>(player_ + w, 0x1000 + w);
-  }
+  TwinBlockCoreTest() : BlockCoreTest(kSelaRuzareraBuild, kTwinBlockCoreTables) {}
 
-  void SetNode(uint32_t k, uint32_t block, uint32_t slot, uint32_t mode, uint16_t extent) {
-    const uint32_t n = nodes_ + 32 * k;
-    Poke<uint32_t>(n, block);
-    Poke<uint32_t>(n + 4, slot);
-    Poke<uint32_t>(n + 8, mode);
-    Poke<uint32_t>(n + 12, 0x50000);
-    Poke<uint32_t>(n + 16, 0x60000);
-    for (uint32_t i = 0; i < 4; ++i) Poke<uint16_t>(n + 20 + 2 * i, extent);
-    Poke<uint32_t>(n + 28, 0x77);
-  }
-  void SetTable(DataSymbol table, uint32_t block, int32_t health) {
-    const uint32_t t = Addr(table);
-    Poke<uint32_t>(t, block);
-    Poke<int32_t>(t + 4, health);
-    Poke<uint32_t>(t + 8, Addr(sym::TwinBlockCoreHitAlt));
-    Poke<uint32_t>(t + 12, nodes_);
-    Poke<uint32_t>(t + 16, 2);
-  }
-  // The heaps free again, so that each row of a table sets up a fresh core.
-  void Fresh() {
-    std::memset(HostOf(Addr(sym::WorkBlockMap)), 0, 1500);
-    std::memset(HostOf(Addr(sym::TaskManagerArray)), 0, 88480);
-    Poke<uint32_t>(object_ + 112, 0);
-    Poke<uint32_t>(object_ + 2304, 0);
-    SetWord(sym::RemovalCount, 0);
-    SetWord(sym::HitRemovalCount, 0);
-  }
   void Init() {
     Call(sym::TwinBlockCoreInit, object_);
     work_ = Peek<uint32_t>(object_ + 2304);
   }
-  uint32_t Entry(uint32_t block) { return WorkWord(block); }
-  uint32_t Node(uint32_t block, uint32_t k) {
-    uint32_t node = Peek<uint32_t>(Entry(block) + 28);
-    for (uint32_t i = 0; i < k; ++i) node = Peek<uint32_t>(node);
-    return node;
-  }
   int32_t Health() { return static_cast<int32_t>(WorkWord(kBlock0 + kHealth)); }
   void SetHealth(int32_t h) { SetWorkWord(kBlock0 + kHealth, static_cast<uint32_t>(h)); }
-  uint32_t HitRecordOf(int32_t damage, uint32_t source) {
-    return Words({0, static_cast<uint32_t>(damage), source, 0, 0, 0, 0, 0});
-  }
   uint32_t Hit(int32_t damage, uint32_t source = 0) {
     return Call<uint32_t>(sym::TwinBlockCoreHitAlt, HitRecordOf(damage, source), 0u, object_);
   }
-  uint32_t Gauge(uint32_t offset) { return Peek<uint32_t>(Addr(sym::GaugeBlock) + offset); }
-  std::vector<uint32_t> Tasks5() {
-    std::vector<uint32_t> out;
-    const uint32_t manager = WorkWord(24);
-    for (uint32_t i = 0; manager != 0 && i < 5; ++i) {
-      const uint32_t record = manager + 104 * i;
-      if (Peek<uint16_t>(record + 6) != 0) out.push_back(Peek<uint32_t>(record + 12));
-    }
-    return out;
-  }
   uint32_t Bullets(uint32_t offset) { return Peek<uint32_t>(WordAt(sym::BulletManagerPtr) + offset); }
-
-  uint32_t nodes_ = 0, player_ = 0;
-  bool list_full_ = false;
-  std::vector<uint32_t> kinds_;
 };
 
 TEST_F(TwinBlockCoreTest, SetsUpItsBlocksNodesTasksElementsAndGauge) {
@@ -214,7 +146,7 @@ TEST_F(TwinBlockCoreTest, EachModeTakesItsTableAndGauge) {
 
 // What the set-up does without what it needs: no work area (the object
 // goes, nothing installed), a table row naming a block the core lacks
-// (skipped), no collision group (played without one), no task manager (no
+// (skipped), nodes naming blocks or slots it lacks, no collision group (played without one), no task manager (no
 // task started, none ended).
 TEST_F(TwinBlockCoreTest, ASetUpWithoutWhatItNeedsWritesNothingItCannot) {
   Fresh();
@@ -234,6 +166,17 @@ TEST_F(TwinBlockCoreTest, ASetUpWithoutWhatItNeedsWritesNothingItCannot) {
   EXPECT_EQ(Entry(kBlock1), 0u);
   EXPECT_TRUE(kinds_.empty());
   EXPECT_EQ(WorkWord(kGaugeMax), 63104u);
+
+  // Nodes naming a block or a slot the core lacks are laid out but follow
+  // no position.
+  Fresh();
+  SetTable(sym::TwinBlockCoreSetUpMode0, 0, 40000);
+  SetNode(0, 2, 3, 0x11, 4);
+  SetNode(1, 0, 12, 0x12, 4);
+  Init();
+  EXPECT_EQ(Peek<uint32_t>(Node(kBlock0, 0) + 60), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Node(kBlock0, 1) + 60), 0u);
+  EXPECT_EQ(Peek<uint32_t>(Node(kBlock0, 1) + 24), 0x12u);
 
   Fresh();
   SetTable(sym::TwinBlockCoreSetUpMode0, 0, 40000);
