@@ -85,6 +85,24 @@ class BlockCoreTest : public EnemyTest {
     for (uint32_t i = 0; i < k; ++i) node = Peek<uint32_t>(node);
     return node;
   }
+  // The set-up's collision group from mode 0's table, on the block at
+  // `block0` (the other block, at `block1`, has none): its owner and hit
+  // routine, its nodes laid out from the node list and following their
+  // blocks' slots.
+  void ExpectMode0Group(uint32_t block0, uint32_t block1) {
+    ASSERT_NE(Entry(block0), 0u);
+    EXPECT_EQ(Peek<uint32_t>(Entry(block0) + 36), object_);
+    EXPECT_EQ(Peek<uint32_t>(Entry(block0) + 32), Addr(tables_.hit_routine));
+    const uint32_t node = Node(block0, 0);
+    EXPECT_EQ(Peek<uint32_t>(node + 24), 0x11u);
+    EXPECT_EQ(Peek<int32_t>(node + 32), -16);
+    EXPECT_EQ(Peek<uint32_t>(node + 48), 0x77u);
+    EXPECT_EQ(Peek<uint32_t>(node + 52), 0x50000u);
+    EXPECT_EQ(Peek<uint32_t>(node + 56), 0x60000u);
+    EXPECT_EQ(Peek<uint32_t>(node + 60), work_ + block0 + 4 + 8 * 3);
+    EXPECT_EQ(Peek<uint32_t>(Node(block0, 1) + 60), work_ + block1 + 4 + 8 * 11);
+    EXPECT_EQ(Entry(block1), 0u);
+  }
   uint32_t HitRecordOf(int32_t damage, uint32_t source, uint32_t flags = 0) {
     return Words({flags, static_cast<uint32_t>(damage), source, 0, 0, 0, 0, 0});
   }

@@ -95,18 +95,7 @@ TEST_F(TimedCoreTest, SetsUpItsBlocksNodesTasksAndGauge) {
   EXPECT_EQ(WorkWord(kBlock0 + kTint), 0x808080u);
   EXPECT_EQ(WorkWord(kBlock1 + kTint), 0x808080u);
   // The group: owner, hit routine, nodes from their entries.
-  ASSERT_NE(Entry(kBlock0), 0u);
-  EXPECT_EQ(Peek<uint32_t>(Entry(kBlock0) + 36), object_);
-  EXPECT_EQ(Peek<uint32_t>(Entry(kBlock0) + 32), Addr(sym::TimedCoreHitAlt));
-  const uint32_t node = Node(kBlock0, 0);
-  EXPECT_EQ(Peek<uint32_t>(node + 24), 0x11u);
-  EXPECT_EQ(Peek<int32_t>(node + 32), -16);
-  EXPECT_EQ(Peek<uint32_t>(node + 48), 0x77u);
-  EXPECT_EQ(Peek<uint32_t>(node + 52), 0x50000u);
-  EXPECT_EQ(Peek<uint32_t>(node + 56), 0x60000u);
-  EXPECT_EQ(Peek<uint32_t>(node + 60), work_ + kBlock0 + 4 + 8 * 3);
-  EXPECT_EQ(Peek<uint32_t>(Node(kBlock0, 1) + 60), work_ + kBlock1 + 4 + 8 * 11);
-  EXPECT_EQ(Entry(kBlock1), 0u);
+  ExpectMode0Group(kBlock0, kBlock1);
   // The gauge cleared and flagged; the successor started with the core's address.
   EXPECT_EQ(Gauge(kGaugeValues + 4 * 7), 0u);
   EXPECT_EQ(Peek<uint16_t>(Addr(sym::GaugeBlock) + kGaugeHalves + 14), 0u);
