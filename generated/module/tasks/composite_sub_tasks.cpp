@@ -5,6 +5,7 @@
 // what it works on and switches to its worker; a worker ends itself once
 // its action is done, or on its first run after another action claimed the
 // record.
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/enemies/two_block_core.h"
@@ -14,6 +15,8 @@
 
 namespace orvane::module {
 namespace {
+// Names of this file's own, apart from the folder's other sources.
+namespace composite_sub_tasks {
 
 // A block's countdown: decremented on each run, due at 0 or below, and then
 // reloaded with the period.
@@ -423,6 +426,8 @@ uint32_t TrioUpWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32
   });
 }
 
+}  // namespace composite_sub_tasks
+using namespace composite_sub_tasks;
 }  // namespace
 
 XRT_GUEST_ROUTINE(sym::LevelRampSet, LevelRampSet);
