@@ -43,6 +43,26 @@ XRT_CHECK_SIZE(DefeatRequest, 20);
 // values at +0x48, the two halfword tables at +0x68 and +0x78, the flag word
 // `refill` at +0x88).
 
+// Which of an enemy's four per-mode set-up rows (and gauge maxima) a game
+// plays with: 0 for mode 0 and for modes 3 and above, 1 for mode 1, 2 for
+// mode 2 and 3 for mode 2 while the player-state byte is 0.
+inline constexpr uint32_t kBlockSetUpRows = 4;
+inline uint32_t BlockSetUpRow(uint32_t mode, uint8_t player_state) {
+  if (mode == 1) return 1;
+  if (mode == 2) return player_state != 0 ? 2 : 3;
+  return 0;
+}
+// The word of a three-word score table a mode scores with: modes 3 and
+// above score as mode 0, whose set-up they play with.
+inline uint32_t BlockScoreIndex(uint32_t mode) { return mode < 3 ? mode : 0; }
+
+// Gives the block that a set-up row names its hit points, with its warning
+// threshold at a quarter of them unless the block is joined. The block
+// number comes from the game's table: a row that names a block the enemy
+// lacks (`count` blocks) gives no block anything and is logged; the answer
+// is then false, and the row makes no collision group either.
+bool ApplyBlockSetUpRow(gp<TwinBlock> blocks, uint32_t count, const PartTableEntry& row, const char* enemy);
+
 // Main hit points that ran out come back as this many while the defeat
 // switch is 0.
 inline constexpr int32_t kBlockSpareHitPoints = 512;

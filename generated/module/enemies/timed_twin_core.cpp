@@ -12,7 +12,6 @@
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
-#include "xrt/base/logging.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -65,26 +64,17 @@ constexpr uint32_t kTimedCoreAttachmentDirections[2] = {232, 280};
 gp<TimedCoreWork> TimedCoreWorkOf(uint32_t object) { return gp<TimedCoreWork>(gp<ObjectRecord>(object)->work_address); }
 gp<TwinBlock> TimedCoreBlocks(gp<TimedCoreWork> work) { return work.at<TwinBlock>(offsetof(TimedCoreWork, blocks)); }
 
-// The mode's set-up table and gauge maximum: modes 1 and 2 have their own
-// (mode 2 a second one while the player-state byte is 0), every other mode
-// plays with mode 0's.
+// The mode's set-up table and gauge maximum (BlockSetUpRow).
 struct TimedCoreSetUp {
   DataSymbol table;
   int32_t gauge;
 };
 TimedCoreSetUp TimedCoreSetUpFor(uint32_t mode, uint8_t player_state) {
-  const int32_t(&g)[4] = Build().timed_core.gauge_maxima;
-  switch (mode) {
-    case 1:
-      return {sym::TimedCoreSetUpMode1, g[1]};
-    case 2:
-      return player_state != 0 ? TimedCoreSetUp{sym::TimedCoreSetUpMode2, g[2]}
-                               : TimedCoreSetUp{sym::TimedCoreSetUpMode2Low, g[3]};
-    default:
-      return {sym::TimedCoreSetUpMode0, g[0]};
-  }
+  static constexpr DataSymbol kTables[kBlockSetUpRows] = {sym::TimedCoreSetUpMode0, sym::TimedCoreSetUpMode1,
+                                                          sym::TimedCoreSetUpMode2, sym::TimedCoreSetUpMode2Low};
+  const uint32_t row = BlockSetUpRow(mode, player_state);
+  return {kTables[row], Build().timed_core.gauge_maxima[row]};
 }
-uint32_t TimedCoreScoreIndex(uint32_t mode) { return mode < 3 ? mode : 0; }
 
 void TimedCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t o = object.address();
@@ -108,17 +98,7 @@ void TimedCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   w.blocks[0].low_health = set_up.gauge / 4;
   late->gauge_maximum = set_up.gauge;
   const PartTableEntry& row = *c.Data<PartTableEntry>(set_up.table);
-  // The block number comes from the game's table: a row that names a block
-  // the core lacks gives no block its hit points or collision group.
-  const bool row_fits = row.part.get() < TimedCoreWork::kBlocks;
-  if (row_fits) {
-    TwinBlock& b = w.blocks[row.part.get()];
-    b.health = row.health.get();
-    b.initial_health = row.health.get();
-    if (b.linked.get() == 0) b.low_health = row.health.get() / 4;
-  } else {
-    XRT_LOG_WARN(GameLog(), "timed core set-up names block {}; the row is skipped", row.part.get());
-  }
+  const bool row_fits = ApplyBlockSetUpRow(TimedCoreBlocks(work), TimedCoreWork::kBlocks, row, "timed core");
 
   // Without a task manager the tasks have nowhere to run: none is started.
   if (manager != 0) c.Call(sym::StartTask5, manager, c.Address(sym::TimedCoreEntryStart), 0u);
@@ -195,7 +175,7 @@ void TimedCoreDefeat(GuestContext& c, uint32_t work_address, uint32_t hit_addres
     object->free_words[i] = hitter ? gp<be<uint32_t>>(hitter + rules.hitter_words[i])->get() : 0;
   }
 
-  const uint32_t points = Word(c, sym::TimedCoreScores, TimedCoreScoreIndex(w.mode)).get();
+  const uint32_t points = Word(c, sym::TimedCoreScores, BlockScoreIndex(w.mode)).get();
   if (rules.own_score) {
     AwardTimedCoreScore(c, hit, points);
   } else {

@@ -9,21 +9,27 @@
 
 namespace orvane::module {
 
-// One of the twenty records the core's sub-tasks animate.
+// One of the records the block-built enemies' sub-tasks animate (the timed
+// core has twenty).
 struct ElementRecord {
   be<int32_t> step;  // the value the step tasks move
   uint8_t task_owned_4[8];
   be<int32_t> pos_x, pos_y;  // 16.16
-  uint8_t task_owned_20[40];
+  uint8_t task_owned_20[28];
+  be<int32_t> ready;  // 256 while a record that opened may close again
+  uint8_t task_owned_52[8];
   be<uint32_t> burst_flag_a;
   be<int32_t> mode;  // 0 idle, 1 to 3
   be<uint32_t> burst_flag_b;
-  uint8_t task_owned_72[12];
+  be<uint32_t> word_72;
+  uint8_t task_owned_76[8];
 };
 XRT_CHECK_OFFSET(ElementRecord, pos_x, 12);
+XRT_CHECK_OFFSET(ElementRecord, ready, 48);
 XRT_CHECK_OFFSET(ElementRecord, burst_flag_a, 60);
 XRT_CHECK_OFFSET(ElementRecord, mode, 64);
 XRT_CHECK_OFFSET(ElementRecord, burst_flag_b, 68);
+XRT_CHECK_OFFSET(ElementRecord, word_72, 72);
 XRT_CHECK_SIZE(ElementRecord, 84);
 
 // The core's words from +7680 on, which one build keeps 4 bytes later

@@ -16,7 +16,6 @@ namespace {
 constexpr uint32_t kCentreKind = 13;
 constexpr int32_t kDebrisAlpha = 112;
 constexpr int32_t kCentreSpeed = 64;
-constexpr uint32_t kMarkKind = 3;
 constexpr uint32_t kMarkValue = 11;
 
 int32_t WholePixels(int32_t value) { return value / kUnit; }
@@ -39,13 +38,6 @@ constexpr EmitterStyle kEmitterD{false, 0, false, false, false, Spark::kLight};
 constexpr uint32_t kEmitterAEntries = 5;
 constexpr uint32_t kEmitterBEntries = 4;
 constexpr uint32_t kEmitterCEntries = 6;
-
-void SetDebrisMotion(gp<DebrisRecord> r, const GuestContext& c, int32_t speed, uint32_t angle) {
-  r->angle = angle;
-  r->speed = speed;
-  r->velocity_y = MulWrap(speed, Sine(c, angle + 128));
-  r->velocity_x = MulWrap(speed, Sine(c, angle));
-}
 
 gp<DebrisRecord> SpawnRingAt(GuestContext& c, uint32_t kind, int32_t layer, int32_t x, int32_t y) {
   CreationWords& spawn = Creation(c);
@@ -149,6 +141,13 @@ void Emit(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_
 
 }  // namespace
 
+void SetDebrisMotion(gp<DebrisRecord> r, const GuestContext& c, int32_t speed, uint32_t angle) {
+  r->angle = angle;
+  r->speed = speed;
+  r->velocity_y = MulWrap(speed, Sine(c, angle + 128));
+  r->velocity_x = MulWrap(speed, Sine(c, angle));
+}
+
 void SetEffectKind(GuestContext& c, uint32_t kind) {
   const gp<be<uint32_t>> record = c.Data<be<uint32_t>>(sym::EffectKindRecord);
   record[0] = kind;
@@ -156,13 +155,13 @@ void SetEffectKind(GuestContext& c, uint32_t kind) {
   record[4] = Word(c, sym::EffectKindWords, kind).get();
 }
 
-void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y) {
+void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y, uint32_t kind) {
   CreationWords& spawn = Creation(c);
-  spawn.kind = kMarkKind;
+  spawn.kind = kind;
   spawn.number = kMarkValue;
   spawn.x = x;
   spawn.y = y;
-  if (const uint32_t mark = c.Call<uint32_t>(sym::SpawnPoolRecord, kMarkKind, kMarkValue)) {
+  if (const uint32_t mark = c.Call<uint32_t>(sym::SpawnPoolRecord, kind, kMarkValue)) {
     *gp<uint8_t>(mark + 24) = 0;
   }
 }

@@ -120,7 +120,10 @@ void SetEffectKind(GuestContext& c, uint32_t kind);
 // turned from direction a by a draw of -32..32; the seed advances once per
 // particle whether or not the pool gave one.
 void ThrowTurnedParticles(GuestContext& c, int32_t x, int32_t y, int32_t layer, int32_t a);
-// The pool record that marks where a piece bursts, at (x, y).
-void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y);
+// The pool record of `kind` that marks where a piece bursts, at (x, y).
+inline constexpr uint32_t kBurstMarkKind = 3;
+void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y, uint32_t kind = kBurstMarkKind);
+// Sets a debris record's speed and direction and its velocity from them.
+void SetDebrisMotion(gp<DebrisRecord> r, const GuestContext& c, int32_t speed, uint32_t angle);
 
 }  // namespace orvane::module

@@ -468,6 +468,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The three-block core's twelve routines and the five routines of the
   // composite enemy's part sequences, in the base build.
   const size_t three_block_core = base ? 12 + 5 : 0;
+  // The two-block core's ten routines, the composites' twenty-seven
+  // sub-task routines and the element records' piece burst, in the base
+  // build.
+  const size_t two_block_core = base ? 10 + 27 + 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -480,7 +484,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
-                          block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core;
+                          block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core + two_block_core;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

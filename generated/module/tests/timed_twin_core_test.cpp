@@ -22,55 +22,36 @@ constexpr uint32_t kDefeated = 7628, kStarted = 7632, kBlocked = 7636, kByDamage
 constexpr uint32_t kGaugeMax = 7680, kTimeUp = 7688, kHitterWord = 7700, kHitter = 7704;
 constexpr uint32_t kGaugeMaxima = 0x28, kGaugeValues = 0x48, kGaugeHalves = 0x68, kGaugeFlag = 0x88;
 
-// A timed core over synthetic set-up tables (mode m's block and hit points
-// in its table, two nodes each), with doubles of the collision list, the
-// score, the request words, the effect, the listed object and the attached
-// entries. The hitter is player record 0 with its words +20, +164, +168,
-// +176, +184 and +196 set apart.
+// A timed core over the fixture's set-up tables, with doubles of the score,
+// the effect, the listed object and the attached entries besides.
+constexpr BlockCoreTables kTimedCoreTables{
+    {sym::TimedCoreSetUpMode0, sym::TimedCoreSetUpMode1, sym::TimedCoreSetUpMode2, sym::TimedCoreSetUpMode2Low},
+    sym::TimedCoreScores,
+    sym::TimedCoreHitAlt,
+    28};
 class TimedCoreTest : public BlockCoreTest {
  protected:
-  explicit TimedCoreTest(const BuildDescriptor& build = kSelaRuzareraBuild) : BlockCoreTest(build) {
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      c.r3 = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-    });
+  explicit TimedCoreTest(const BuildDescriptor& build = kSelaRuzareraBuild) : BlockCoreTest(build, kTimedCoreTables) {
     RegisterRoutine(ThisImage(), sym::AttachObjectEntry,
                     [this](PPCContext& c, uint8_t*) { c.r3 = attach_full_ ? 0 : ++serial_; });
-    for (CodeSymbol s : {sym::AwardKillScore, sym::AddScore, sym::SetRequestWord, sym::ApplyRequestWord,
-                         sym::SpawnEffect, sym::StartListedObject, sym::DetachObjectEntry}) {
+    for (CodeSymbol s : {sym::AddScore, sym::SpawnEffect, sym::StartListedObject, sym::DetachObjectEntry}) {
       RegisterRoutine(ThisImage(), s);
     }
-    SetNode(0, 0, 3, 0x11, 0xFFF0);
-    SetNode(1, 1, 11, 0x12, 4);
-    SetTable(sym::TimedCoreSetUpMode0, 0, 40000);
-    SetTable(sym::TimedCoreSetUpMode1, 1, 30000);
-    SetTable(sym::TimedCoreSetUpMode2, 0, 20000);
-    SetTable(sym::TimedCoreSetUpMode2Low, 0, 10000);
-    for (uint32_t m = 0; m < 3; ++m) SetWord(sym::TimedCoreScores, 1000 * (m + 1), m);
-    SetWord(sym::DefeatSwitch, 1);
-    SetWord(sym::BulletManagerPtr, Alloc(296024));
-    player_ = PlayerRecord(0);
-    for (uint32_t w : {20u, 164u, 168u, 176u, 184u, 196u}) Poke<uint32_t>(player_ + w, 0x1000 + w);
   }
 
-  void SetTable(DataSymbol table, uint32_t block, int32_t health) {
-    SetRow(Addr(table), block, health, sym::TimedCoreHitAlt);
-  }
   void Init() {
     Call(sym::TimedCoreInit, object_);
     work_ = Peek<uint32_t>(object_ + 2304);
   }
   uint32_t Late(uint32_t offset) { return offset + Build().timed_core.late_shift; }
-  uint32_t Entry(uint32_t block) { return WorkWord(block); }
-  uint32_t Node(uint32_t block, uint32_t k) { return NodeOf(Entry(block), k); }
   int32_t Health() { return static_cast<int32_t>(WorkWord(kBlock0 + kHealth)); }
   void SetHealth(int32_t h) { SetWorkWord(kBlock0 + kHealth, static_cast<uint32_t>(h)); }
   uint32_t Hit(int32_t damage, uint32_t source = 0) {
     return Call<uint32_t>(sym::TimedCoreHitAlt, HitRecordOf(damage, source), 0u, object_);
   }
-  std::vector<uint32_t> Tasks5() { return Tasks5Of(WorkWord(28)); }
 
-  uint32_t player_ = 0, serial_ = 0;
-  bool list_full_ = false, attach_full_ = false;
+  uint32_t serial_ = 0;
+  bool attach_full_ = false;
 };
 
 TEST_F(TimedCoreTest, SetsUpItsBlocksNodesTasksAndGauge) {
@@ -114,18 +95,7 @@ TEST_F(TimedCoreTest, SetsUpItsBlocksNodesTasksAndGauge) {
   EXPECT_EQ(WorkWord(kBlock0 + kTint), 0x808080u);
   EXPECT_EQ(WorkWord(kBlock1 + kTint), 0x808080u);
   // The group: owner, hit routine, nodes from their entries.
-  ASSERT_NE(Entry(kBlock0), 0u);
-  EXPECT_EQ(Peek<uint32_t>(Entry(kBlock0) + 36), object_);
-  EXPECT_EQ(Peek<uint32_t>(Entry(kBlock0) + 32), Addr(sym::TimedCoreHitAlt));
-  const uint32_t node = Node(kBlock0, 0);
-  EXPECT_EQ(Peek<uint32_t>(node + 24), 0x11u);
-  EXPECT_EQ(Peek<int32_t>(node + 32), -16);
-  EXPECT_EQ(Peek<uint32_t>(node + 48), 0x77u);
-  EXPECT_EQ(Peek<uint32_t>(node + 52), 0x50000u);
-  EXPECT_EQ(Peek<uint32_t>(node + 56), 0x60000u);
-  EXPECT_EQ(Peek<uint32_t>(node + 60), work_ + kBlock0 + 4 + 8 * 3);
-  EXPECT_EQ(Peek<uint32_t>(Node(kBlock0, 1) + 60), work_ + kBlock1 + 4 + 8 * 11);
-  EXPECT_EQ(Entry(kBlock1), 0u);
+  ExpectMode0Group(kBlock0, kBlock1);
   // The gauge cleared and flagged; the successor started with the core's address.
   EXPECT_EQ(Gauge(kGaugeValues + 4 * 7), 0u);
   EXPECT_EQ(Peek<uint16_t>(Addr(sym::GaugeBlock) + kGaugeHalves + 14), 0u);
