@@ -56,8 +56,8 @@ void PieceBurstAtElement(GuestContext& c, gp<ObjectRecord> object, uint32_t k) {
   const ElementRecord& r = *work.at<ElementRecord>(offsetof(TwinBlockCoreWork, elements) + sizeof(ElementRecord) * k);
   StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
   const gp<BurstPosition> centre = frame.Alloc<BurstPosition>();
-  centre->x = r.x.get();
-  centre->y = AddWrap(r.y, kPieceBurstDrop);
+  centre->x = r.pos_x.get();
+  centre->y = AddWrap(r.pos_y, kPieceBurstDrop);
   PieceBurst(c, centre, BaseDrawOrder(object), work->start_layer);
   SpawnBurstMark(c, centre->x, centre->y, kPieceBurstDebrisKind);
 }

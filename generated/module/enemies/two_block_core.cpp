@@ -108,10 +108,10 @@ void TwinBlockCoreInit(GuestContext& c, gp<ObjectRecord> object) {
     BuildPartEntry(c, gp<PartTableEntry>(c.Address(set_up.table)), o, TwinCoreBlocks(work), TwinBlockCoreWork::kBlocks);
   }
   for (TwinBlock& b : w.blocks) b.colour = kPartColour;
-  w.elements[0].step_value = kTwinCoreElementFull;
-  w.elements[1].step_value = 0;
-  w.elements[2].step_value = 0;
-  w.elements[3].step_value = kTwinCoreElementFull;
+  w.elements[0].step = kTwinCoreElementFull;
+  w.elements[1].step = 0;
+  w.elements[2].step = 0;
+  w.elements[3].step = kTwinCoreElementFull;
   for (uint32_t k = 4; k <= TwinBlockCoreWork::kCoreElement; ++k) w.elements[k].ready = kTwinCoreElementReady;
   w.elements[TwinBlockCoreWork::kCoreElement].word_72 = 1;
   w.course_angle = kTwinCoreCourseAngle;

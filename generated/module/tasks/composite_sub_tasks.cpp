@@ -211,12 +211,12 @@ uint32_t CoreCloseWorker(GuestContext& c, uint32_t object, uint32_t manager, uin
     }
     if (r.mode.get() != kCoreClosing) return run.End();
     if (!SubTaskDue(m->countdown, m->period)) return 1;
-    const int32_t value = SubWrap(r.step_value, 1);
+    const int32_t value = SubWrap(r.step, 1);
     if (value > 0) {
-      r.step_value = value;
+      r.step = value;
       return 1;
     }
-    r.step_value = 0;
+    r.step = 0;
     r.mode = kCoreShut;
     return run.End();
   });
@@ -240,12 +240,12 @@ uint32_t CoreOpenWorker(GuestContext& c, uint32_t object, uint32_t manager, uint
     ElementRecord& r = *gp<ElementRecord>(m->record);
     if (r.mode.get() != kCoreOpening) return run.End();
     if (!SubTaskDue(m->countdown, m->period)) return 1;
-    const int32_t value = AddWrap(r.step_value, 1);
+    const int32_t value = AddWrap(r.step, 1);
     if (value < kCoreFullyOpen) {
-      r.step_value = value;
+      r.step = value;
       return 1;
     }
-    r.step_value = kCoreFullyOpen;
+    r.step = kCoreFullyOpen;
     r.mode = kCoreOpen;
     r.ready = kCoreReady;
     return run.End();
@@ -406,12 +406,12 @@ uint32_t RunTrio(GuestContext& c, uint32_t object, uint32_t manager, uint32_t ha
 
 uint32_t TrioDownWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunTrio(c, object, manager, handle, kTrioDown, [](ElementRecord& r, bool first) {
-    const int32_t value = SubWrap(r.step_value, 1);
+    const int32_t value = SubWrap(r.step, 1);
     if (value > 0) {
-      r.step_value = value;
+      r.step = value;
       return false;
     }
-    r.step_value = 0;
+    r.step = 0;
     // The first record's mode lets go of the trio as it reaches 0.
     if (first) r.mode = kTrioIdle;
     return true;
@@ -420,8 +420,8 @@ uint32_t TrioDownWorker(GuestContext& c, uint32_t object, uint32_t manager, uint
 
 uint32_t TrioUpWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunTrio(c, object, manager, handle, kTrioUp, [](ElementRecord& r, bool) {
-    const int32_t value = AddWrap(r.step_value, 1);
-    r.step_value = value < kTrioTop ? value : kTrioTop;
+    const int32_t value = AddWrap(r.step, 1);
+    r.step = value < kTrioTop ? value : kTrioTop;
     return value >= kTrioTop;
   });
 }
