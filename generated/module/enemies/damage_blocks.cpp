@@ -3,6 +3,7 @@
 #include "generated/module/enemies/damage_blocks.h"
 
 #include "generated/module/objects/game_block.h"
+#include "xrt/base/logging.h"
 
 namespace orvane::module {
 
@@ -10,6 +11,19 @@ void TintTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count, bool 
   for (uint32_t i = 0; i < count; ++i) {
     FlashOrBlink(c, blocks + static_cast<int32_t>(i), hit_frame, blocks, count);
   }
+}
+
+bool SetUpTwinBlock(const PartTableEntry& row, gp<TwinBlock> blocks, uint32_t count, const char* enemy) {
+  const uint32_t index = row.part;
+  if (index >= count) {
+    XRT_LOG_WARN(GameLog(), "{} set-up names block {}; the row is skipped", enemy, index);
+    return false;
+  }
+  TwinBlock& b = blocks[index];
+  b.health = row.health.get();
+  b.initial_health = row.health.get();
+  if (b.linked.get() == 0) b.low_health = row.health.get() / 4;
+  return true;
 }
 
 bool MainHitPointsRunOut(GuestContext& c, TwinBlock& main) {

@@ -53,6 +53,13 @@ inline constexpr int32_t kBlockSpareHitPoints = 512;
 // warning. A block without a collision group only takes the warning.
 void TintTwinBlocks(GuestContext& c, gp<TwinBlock> blocks, uint32_t count, bool hit_frame);
 
+// Step of an init over the first row of its set-up table: the block the row
+// names gets the row's hit points as its start and, unless it is joined, a
+// warning threshold of a quarter of them. The block number comes from the
+// game's table: a row naming a block the enemy lacks is skipped and logged.
+// True when the row names one of the `count` blocks.
+bool SetUpTwinBlock(const PartTableEntry& row, gp<TwinBlock> blocks, uint32_t count, const char* enemy);
+
 // The defeat switch for main hit points at 0 or below, once the enemy may
 // be defeated: while the switch is 0 they become 512 again and the answer
 // is false; true when the enemy is to be defeated.

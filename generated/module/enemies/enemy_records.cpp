@@ -6,6 +6,7 @@
 
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/objects/bullet_requests.h"
+#include "xrt/base/logging.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -103,6 +104,9 @@ void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
     if (part < count && slot < Type1a3Part::kAnchorSlots) {
       cell->params.position = (parts + static_cast<int32_t>(part)).address() +
                        static_cast<uint32_t>(offsetof(Type1a3Part, anchors)) + 8 * slot;
+    } else {
+      XRT_LOG_WARN(GameLog(), "part layout row {} names anchor {} of part {}; the cell follows none", k, slot,
+                   part);
     }
   }
 }

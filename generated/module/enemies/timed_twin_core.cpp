@@ -12,7 +12,6 @@
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
-#include "xrt/base/logging.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -108,17 +107,9 @@ void TimedCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   w.blocks[0].low_health = set_up.gauge / 4;
   late->gauge_maximum = set_up.gauge;
   const PartTableEntry& row = *c.Data<PartTableEntry>(set_up.table);
-  // The block number comes from the game's table: a row that names a block
-  // the core lacks gives no block its hit points or collision group.
-  const bool row_fits = row.part.get() < TimedCoreWork::kBlocks;
-  if (row_fits) {
-    TwinBlock& b = w.blocks[row.part.get()];
-    b.health = row.health.get();
-    b.initial_health = row.health.get();
-    if (b.linked.get() == 0) b.low_health = row.health.get() / 4;
-  } else {
-    XRT_LOG_WARN(GameLog(), "timed core set-up names block {}; the row is skipped", row.part.get());
-  }
+  // A row that names a block the core lacks gives no block its hit points
+  // or collision group.
+  const bool row_fits = SetUpTwinBlock(row, TimedCoreBlocks(work), TimedCoreWork::kBlocks, "timed core");
 
   // Without a task manager the tasks have nowhere to run: none is started.
   if (manager != 0) c.Call(sym::StartTask5, manager, c.Address(sym::TimedCoreEntryStart), 0u);

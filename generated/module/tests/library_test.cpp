@@ -467,6 +467,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The timed twin-block core's eleven routines and the formation unit's
   // set-up, update, motion and hit, in the base build.
   const size_t block_cores = base ? 11 + 4 : 0;
+  // The three-phase core's fourteen routines and the segment ring's nine,
+  // its release routine at three addresses, in the base build.
+  const size_t three_phase_core = base ? 14 + 9 + 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -478,7 +481,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
-                          screen_effects + burst_unit + screen_sequences + screen_frame + block_cores;
+                          screen_effects + burst_unit + screen_sequences + screen_frame + block_cores +
+                          three_phase_core;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
