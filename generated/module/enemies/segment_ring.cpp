@@ -325,8 +325,9 @@ void SegmentRingUpdate(GuestContext& c, uint32_t object) {
   if (core == 0 || gp<ThreePhaseCoreWork>(core)->requests[kRingBreakPhase].kind.get() != 0 ||
       block.player(0)->end_signal.get() != 0 || block.player(1)->end_signal.get() != 0) {
     for (uint32_t i = 0; i < SegmentRingWork::kSegments; ++i) {
-      SegmentRingBurst(c, work.address(), (work.at<RingSegment>(offsetof(SegmentRingWork, segments)) +
-                                           static_cast<int32_t>(i)).address(), i);
+      SegmentRingBurst(c, work.address(),
+                       (work.at<RingSegment>(offsetof(SegmentRingWork, segments)) + static_cast<int32_t>(i)).address(),
+                       i);
     }
     SetEntryActive(group, 0);
     c.Call(sym::EnlistObject, object);
@@ -509,8 +510,7 @@ uint32_t SegmentRingHit(GuestContext& c, uint32_t hit_address, uint32_t node, ui
 
   const gp<HitEntry> group(w.group);
   if (const gp<HitShape> n = FindCell(group, i)) n->enabled = 0;
-  CancelEnemyBullets(c, kRingRequestValue, kPhaseEndedByDamage, w.hitter_word_20, w.hitter,
-                     record->free_words[1]);
+  CancelEnemyBullets(c, kRingRequestValue, kPhaseEndedByDamage, w.hitter_word_20, w.hitter, record->free_words[1]);
   // The other fifteen burst in turn, two frames apart.
   for (uint32_t m = 1; m < SegmentRingWork::kSegments; ++m) {
     const uint32_t j = (i + m) % SegmentRingWork::kSegments;

@@ -61,7 +61,7 @@ struct ThreePhaseFixedWord {
 };
 constexpr uint32_t kTaskSizeWord = 1684;
 constexpr ThreePhaseFixedWord kTaskFixedWords[] = {{31612, 2}, {30468, 7}, {164, 256},          {168, 1},
-                                                  {968, 256}, {972, 1},   {kTaskSizeWord, 256}};
+                                                   {968, 256}, {972, 1},   {kTaskSizeWord, 256}};
 
 gp<ThreePhaseCoreWork> ThreePhaseWorkOf(uint32_t object) {
   return gp<ThreePhaseCoreWork>(gp<ObjectRecord>(object)->work_address);
@@ -72,9 +72,7 @@ gp<TwinBlock> ThreePhaseBlocks(gp<ThreePhaseCoreWork> work) {
 gp<DefeatRequest> ThreePhaseRequestOf(gp<ThreePhaseCoreWork> work, uint32_t index) {
   return work.at<DefeatRequest>(offsetof(ThreePhaseCoreWork, requests) + sizeof(DefeatRequest) * index);
 }
-be<int32_t>& ThreePhaseTaskWord(gp<ThreePhaseCoreWork> work, uint32_t offset) {
-  return *work.at<be<int32_t>>(offset);
-}
+be<int32_t>& ThreePhaseTaskWord(gp<ThreePhaseCoreWork> work, uint32_t offset) { return *work.at<be<int32_t>>(offset); }
 
 void ThreePhaseFillTaskTables(gp<ThreePhaseCoreWork> work) {
   for (uint32_t r = 0; r < 2; ++r) {
@@ -192,8 +190,7 @@ void UnitAccessorC(GuestContext&, uint32_t object, uint32_t value) {
 }
 
 // A node's offsets and box (right, left, below, above) in its new shape.
-void ThreePhaseReshapeNode(gp<HitShape> node, int32_t offset_y, int32_t right, int32_t left, int32_t down,
-                           int32_t up) {
+void ThreePhaseReshapeNode(gp<HitShape> node, int32_t offset_y, int32_t right, int32_t left, int32_t down, int32_t up) {
   if (!node) return;  // the group has fewer nodes
   HitShapeParams& p = node->params;
   p.offset_word_x = 0;

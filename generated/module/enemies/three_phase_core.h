@@ -42,16 +42,16 @@ struct ThreePhaseCoreWork {
   be<int32_t> spawn_words[2];  // the record's spawn words +132 and +136
   TwinBlock blocks[kBlocks];
   uint8_t unused_35028[8];
-  be<uint32_t> defeated;       // after the last phase: the update only publishes the gauge
-  be<uint32_t> phase_change;   // from a phase end until the tasks clear it: no damage is taken
-  be<uint32_t> phase;          // 0, 1 or 2
-  be<uint32_t> phase_ended;    // raised by a phase end, read and cleared by the tasks
-  be<int32_t> pending_damage;  // handed in by the children, taken by the update
-  HitRecord pending_hit;       // the last hit a child handed in
-  be<int32_t> thresholds[2];   // main hit points at which phases 0 and 1 end
+  be<uint32_t> defeated;        // after the last phase: the update only publishes the gauge
+  be<uint32_t> phase_change;    // from a phase end until the tasks clear it: no damage is taken
+  be<uint32_t> phase;           // 0, 1 or 2
+  be<uint32_t> phase_ended;     // raised by a phase end, read and cleared by the tasks
+  be<int32_t> pending_damage;   // handed in by the children, taken by the update
+  HitRecord pending_hit;        // the last hit a child handed in
+  be<int32_t> thresholds[2];    // main hit points at which phases 0 and 1 end
   be<int32_t> shares[kPhases];  // each phase's share of the hit points (the gauge maxima)
   uint8_t unused_35108[4];
-  be<int32_t> timers[kPhases];  // each phase's countdown
+  be<int32_t> timers[kPhases];       // each phase's countdown
   be<uint32_t> phase_over[kPhases];  // a phase's timer runs only while its word is 0
   DefeatRequest requests[kPhases];
   uint8_t unused_35196[8];

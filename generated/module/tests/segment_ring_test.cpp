@@ -524,7 +524,8 @@ TEST_F(SegmentRingTest, VolleysFollowTheModeAndThePlayerState) {
     size_t shots;
     uint32_t angle;
   };
-  const Mode1 rows[] = {{0, 9, 3, 16, ((41 + 1) & 510) + 128}, {0, 10, 3, 0, 0}, {1, 10, -3, 16, static_cast<uint32_t>(42 - 128)}};
+  const Mode1 rows[] = {
+      {0, 9, 3, 16, ((41 + 1) & 510) + 128}, {0, 10, 3, 0, 0}, {1, 10, -3, 16, static_cast<uint32_t>(42 - 128)}};
   for (const Mode1& m : rows) {
     SCOPED_TRACE(m.frame);
     InitRing(1, 3);

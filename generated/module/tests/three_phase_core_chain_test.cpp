@@ -65,7 +65,8 @@ TEST_F(ThreePhaseChainTest, RingHitsEndTheCoresPhasesUntilTheSecondEndBreaksTheR
   Frame();
   EXPECT_EQ(Health(), kTotal0 - kShare0 + 300);
   EXPECT_EQ(CoreWord(kPhase), 0u);
-  EXPECT_EQ(GaugeValues(), (std::vector<uint32_t>{300, static_cast<uint32_t>(kShare1), static_cast<uint32_t>(kShare2)}));
+  EXPECT_EQ(GaugeValues(),
+            (std::vector<uint32_t>{300, static_cast<uint32_t>(kShare1), static_cast<uint32_t>(kShare2)}));
   EXPECT_EQ(Maxima(), maxima_);
 
   // Past the hit-proof frames a hit destroys segment 3 and ends phase 0

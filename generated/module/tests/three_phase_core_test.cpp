@@ -66,12 +66,30 @@ TEST_F(ThreePhaseCoreTest, SetsUpItsWorkAreaBlocksNodesAndFirstTask) {
     uint32_t offset, value;
   };
   const Word words[] = {
-      {472, 256},           {472 + 48 * 8, 608},   {472 + 804, 300},      {472 + 804 + 48 * 8, 652},
-      {1856, 256},          {1860 + 2216 * 7, 389}, {3100, 256},          {3100 + 2216 * 7 + 48 * 15, 428},
-      {19576, 256},         {19576 + 288 * 23, 652}, {19576 + 288 * 29, 0}, {19576 + 288 * 32, 0},
-      {19576 + 288 * 34, 316}, {30468, 7},          {31612, 2},           {164, 256},
-      {168, 1},             {968, 256},            {972, 1},             {1684, 256},
-      {33068, 304},         {33072, 304},          {33156, 208},         {33160, 208},
+      {472, 256},
+      {472 + 48 * 8, 608},
+      {472 + 804, 300},
+      {472 + 804 + 48 * 8, 652},
+      {1856, 256},
+      {1860 + 2216 * 7, 389},
+      {3100, 256},
+      {3100 + 2216 * 7 + 48 * 15, 428},
+      {19576, 256},
+      {19576 + 288 * 23, 652},
+      {19576 + 288 * 29, 0},
+      {19576 + 288 * 32, 0},
+      {19576 + 288 * 34, 316},
+      {30468, 7},
+      {31612, 2},
+      {164, 256},
+      {168, 1},
+      {968, 256},
+      {972, 1},
+      {1684, 256},
+      {33068, 304},
+      {33072, 304},
+      {33156, 208},
+      {33160, 208},
   };
   for (const Word& w : words) {
     SCOPED_TRACE(w.offset);
@@ -127,9 +145,8 @@ TEST_F(ThreePhaseCoreTest, EachModeTakesItsSharesAndTable) {
     int32_t share0, share1, share2, total;
   };
   const Case cases[] = {
-      {0, 179104, 163328, 124352, 466784}, {1, 211584, 263552, 144768, 619904},
-      {2, 224576, 259840, 146624, 631040}, {3, 179104, 163328, 124352, 466784},
-      {9, 179104, 163328, 124352, 466784},
+      {0, 179104, 163328, 124352, 466784}, {1, 211584, 263552, 144768, 619904}, {2, 224576, 259840, 146624, 631040},
+      {3, 179104, 163328, 124352, 466784}, {9, 179104, 163328, 124352, 466784},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.mode);
@@ -371,14 +388,12 @@ TEST_F(ThreePhaseCoreTest, TheRequestStopsActiveAttacksAndCancelsBulletsByHowThe
     const char* name;
     uint32_t kind, word_20, mode;
     bool manager;
-    bool by_request;    // SetRequestWord(176, hitter, word 20, word 176)
-    int32_t cancel;     // ApplyRequestWord's flag, or 1 for none
+    bool by_request;  // SetRequestWord(176, hitter, word 20, word 176)
+    int32_t cancel;   // ApplyRequestWord's flag, or 1 for none
   };
   const Case cases[] = {
-      {"timed out", 2, 5, 1, true, false, -1},
-      {"hit in mode 1", 1, 5, 1, true, true, 1},
-      {"hit in mode 0", 1, 5, 0, true, false, 0},
-      {"no chain word", 1, 0, 1, true, false, 0},
+      {"timed out", 2, 5, 1, true, false, -1},         {"hit in mode 1", 1, 5, 1, true, true, 1},
+      {"hit in mode 0", 1, 5, 0, true, false, 0},      {"no chain word", 1, 0, 1, true, false, 0},
       {"no bullet manager", 2, 0, 0, false, false, 1},
   };
   const uint32_t manager = WordAt(sym::BulletManagerPtr);
@@ -566,8 +581,7 @@ TEST_F(ThreePhaseCoreTest, EscortPointsFollowTheFormation) {
   auto point = [&](int32_t i, int32_t t) {
     Poke<int32_t>(x, 111);
     Poke<int32_t>(y, 222);
-    return Call<uint32_t>(sym::ThreePhaseCoreEscortPoint, static_cast<uint32_t>(i), static_cast<uint32_t>(t), x,
-                          y);
+    return Call<uint32_t>(sym::ThreePhaseCoreEscortPoint, static_cast<uint32_t>(i), static_cast<uint32_t>(t), x, y);
   };
   EXPECT_EQ(point(0, 0), 0u);  // no live core
   EXPECT_EQ(Peek<int32_t>(x), 111);

@@ -21,10 +21,10 @@ namespace core_words {
 constexpr uint32_t kBlocks = 34308, kBlockSize = 144;
 constexpr uint32_t kHealth = 100, kStart = 104, kThreshold = 108, kLatch = 112, kNoBlink = 116, kTint = 120,
                    kFlashes = 124, kJoined = 136;
-constexpr uint32_t kDefeated = 35036, kPhaseChange = 35040, kPhase = 35044, kPhaseEnded = 35048,
-                   kPending = 35052, kPendingHit = 35056;
-constexpr uint32_t kT1 = 35088, kT2 = 35092, kShares = 35096, kTimers = 35112, kPhaseOver = 35124,
-                   kRequests = 35136, kRandomBit = 35204, kSignal = 35244, kAttacks = 35296;
+constexpr uint32_t kDefeated = 35036, kPhaseChange = 35040, kPhase = 35044, kPhaseEnded = 35048, kPending = 35052,
+                   kPendingHit = 35056;
+constexpr uint32_t kT1 = 35088, kT2 = 35092, kShares = 35096, kTimers = 35112, kPhaseOver = 35124, kRequests = 35136,
+                   kRandomBit = 35204, kSignal = 35244, kAttacks = 35296;
 }  // namespace core_words
 
 // Gauge block offsets.
@@ -59,8 +59,7 @@ class ThreePhaseTest : public EnemyTest {
     for (CodeSymbol s : {sym::StartTask5, sym::KillAllTasks5, sym::KillAllTasks20, sym::KillAllTasks30,
                          sym::CoreAttackStep, sym::AwardKillScore, sym::SetRequestWord, sym::ApplyRequestWord,
                          sym::StopSlot0AndFlagEntries, sym::SignalOneShotEvent, sym::SetVelocityFromAngle,
-                         sym::SetObjectTarget, sym::SpawnEffect, sym::PushSoundCommandB,
-                         sym::FireEnemyBulletChecked}) {
+                         sym::SetObjectTarget, sym::SpawnEffect, sym::PushSoundCommandB, sym::FireEnemyBulletChecked}) {
       RegisterRoutine(ThisImage(), s);
     }
     nodes_ = Alloc(32 * kSetUpNodes);
@@ -102,12 +101,7 @@ class ThreePhaseTest : public EnemyTest {
 
   // The heaps and lists free again, so that each core set up is a fresh one.
   void Fresh() {
-    std::memset(HostOf(Addr(sym::WorkBlockMap)), 0, 1500);
-    std::memset(HostOf(Addr(sym::TaskManagerArray)), 0, 88480);
-    Poke<uint32_t>(object_ + 112, 0);
-    Poke<uint32_t>(object_ + 2304, 0);
-    SetWord(sym::RemovalCount, 0);
-    SetWord(sym::HitRemovalCount, 0);
+    FreeHeaps();
     groups_.clear();
   }
   // The core set up in `mode` on the fixture's object record (after Fresh()

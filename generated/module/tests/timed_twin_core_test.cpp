@@ -72,14 +72,7 @@ class TimedCoreTest : public EnemyTest {
     Poke<uint32_t>(t + 16, 2);
   }
   // The heaps free again, so that each row of a table sets up a fresh core.
-  void Fresh() {
-    std::memset(HostOf(Addr(sym::WorkBlockMap)), 0, 1500);
-    std::memset(HostOf(Addr(sym::TaskManagerArray)), 0, 88480);
-    Poke<uint32_t>(object_ + 112, 0);
-    Poke<uint32_t>(object_ + 2304, 0);
-    SetWord(sym::RemovalCount, 0);
-    SetWord(sym::HitRemovalCount, 0);
-  }
+  void Fresh() { FreeHeaps(); }
   void Init() {
     Call(sym::TimedCoreInit, object_);
     work_ = Peek<uint32_t>(object_ + 2304);
