@@ -78,14 +78,7 @@ class BlockCoreTest : public EnemyTest {
     SetRow(Addr(table), block, health, tables_.hit_routine);
   }
   // The heaps free again, so that each row of a table sets up a fresh core.
-  void Fresh() {
-    std::memset(HostOf(Addr(sym::WorkBlockMap)), 0, 1500);
-    std::memset(HostOf(Addr(sym::TaskManagerArray)), 0, 88480);
-    Poke<uint32_t>(object_ + 112, 0);
-    Poke<uint32_t>(object_ + 2304, 0);
-    SetWord(sym::RemovalCount, 0);
-    SetWord(sym::HitRemovalCount, 0);
-  }
+  void Fresh() { FreeHeaps(); }
   // The collision group of the block at `block` (its work-area offset), and
   // its node k.
   uint32_t Entry(uint32_t block) { return WorkWord(block); }

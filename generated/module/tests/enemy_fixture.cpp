@@ -1,6 +1,7 @@
 #include "generated/module/tests/enemy_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace orvane::module {
@@ -33,6 +34,15 @@ EnemyTest::EnemyTest(const BuildDescriptor& build) : ModuleTest(build) {
 
 int32_t GameSine(uint32_t a) {
   return static_cast<int32_t>(std::trunc(4096 * std::sin(2 * std::numbers::pi * (a & 511) / 512)));
+}
+
+void EnemyTest::FreeHeaps() {
+  std::memset(HostOf(Addr(sym::WorkBlockMap)), 0, 1500);
+  std::memset(HostOf(Addr(sym::TaskManagerArray)), 0, 88480);
+  Poke<uint32_t>(object_ + 112, 0);
+  Poke<uint32_t>(object_ + 2304, 0);
+  SetWord(sym::RemovalCount, 0);
+  SetWord(sym::HitRemovalCount, 0);
 }
 
 void EnemyTest::UseGameSineTable() {

@@ -43,6 +43,11 @@ class EnemyTest : public ModuleTest {
   // under test hands on unzeroed would show it.
   void DirtyStack();
 
+  // The work-block heap, the task managers and the removal lists free
+  // again, and the fixture's object neither enlisted nor holding a work
+  // area, so that a test can set up one fresh object after another.
+  void FreeHeaps();
+
   // Fills the image's sine table as the game's holds it (GameSine).
   void UseGameSineTable();
 

@@ -107,12 +107,8 @@ class PartSlotUnitTest : public EnemyTest {
   }
   // The heaps and managers free again, so that each row sets up a fresh unit.
   void FreeHeaps() {
-    std::memset(HostOf(Addr(sym::WorkBlockMap)), 0, 1500);
-    std::memset(HostOf(Addr(sym::TaskManagerArray)), 0, 88480);
+    EnemyTest::FreeHeaps();
     Poke<uint32_t>(object_ + 64, Addr(sym::PartSlotUnitInit));
-    Poke<uint32_t>(object_ + 112, 0);
-    Poke<uint32_t>(object_ + 2304, 0);
-    SetWord(sym::RemovalCount, 0);
   }
   void Init(uint32_t mode = 0) {
     FreeHeaps();
