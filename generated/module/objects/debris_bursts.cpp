@@ -4,12 +4,30 @@
 // player who hit it. The sway bursts also swing the owner's sway value
 // along the sine curve while their pieces burst.
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/effects/effect_pool.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sound/sound_ring.h"
 
 namespace orvane::module {
+
+// One particle of kind 0 and two of kind 24, each turned from the heading
+// by up to 32 units; the draw is made whether or not the ring had a
+// particle.
+void ThrowTurnedParticles(GuestContext& c, int32_t x, int32_t y, int32_t layer, int32_t heading) {
+  CreationWords& spawn = Creation(c);
+  spawn.kind = 24;
+  for (uint32_t k = 0; k < 3; ++k) {
+    if (k == 2) spawn.number = layer;
+    spawn.x = x;
+    spawn.y = y;
+    const uint32_t particle = c.Call<uint32_t>(sym::SpawnPooledEffect, k == 0 ? 0u : 24u, layer);
+    const int32_t turn = static_cast<int32_t>(DebrisDraw(c, 65));
+    if (particle) gp<PooledEffectRecord>(particle)->word_26 = static_cast<uint16_t>(heading + turn - 32);
+  }
+}
+
 namespace {
 
 struct DebrisTaskBlock {
@@ -66,20 +84,6 @@ void Aim(const DebrisStep& s, gp<DebrisRecord> r) {
                    pair.attacker.get(), pair.word.get(), pair.power.get());
 }
 
-// One particle of kind 0 and two of kind 24, each turned from a.
-void ThrowParticles(const DebrisStep& s, int32_t layer, int32_t a) {
-  GuestContext& c = s.t.c;
-  CreationWords& spawn = Creation(c);
-  spawn.kind = 24;
-  for (uint32_t k = 0; k < 3; ++k) {
-    if (k == 2) spawn.number = layer;
-    spawn.x = s.x;
-    spawn.y = s.y;
-    const uint32_t particle = c.Call<uint32_t>(sym::SpawnPooledEffect, k == 0 ? 0u : 24u, layer);
-    const int32_t turn = static_cast<int32_t>(DebrisDraw(c, 65));
-    if (particle) *gp<be<uint16_t>>(particle + 26) = static_cast<uint16_t>(a + turn - 32);
-  }
-}
 
 void StepA(const DebrisStep& s) {
   GuestContext& c = s.t.c;
@@ -133,7 +137,7 @@ void StepB(const DebrisStep& s) {
     second->value = 10;
   }
   Aim(s, second);
-  ThrowParticles(s, layer, a);
+  ThrowTurnedParticles(c, s.x, s.y, layer, a);
 }
 
 void StepC(const DebrisStep& s) {
@@ -152,7 +156,7 @@ void StepC(const DebrisStep& s) {
     r->link = s.t.work()->layer_index.get();
   }
   Aim(s, r);
-  ThrowParticles(s, layer, a);
+  ThrowTurnedParticles(c, s.x, s.y, layer, a);
 }
 
 // A burst task: its table, its step count, its step and set-up.
