@@ -8,8 +8,8 @@
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kX = 100 * kPx, kY = 60 * kPx;
-constexpr int32_t kLayer = 13;  // the owner's depth base 10 plus its offset 3
+constexpr int32_t kStepX = 100 * kPx, kStepY = 60 * kPx;
+constexpr int32_t kStepLayer = 13;  // the owner's depth base 10 plus its offset 3
 
 class PartStepParticlesTest : public UnitCPartsTest {
  protected:
@@ -43,7 +43,7 @@ class PartStepSprayTest : public PartStepParticlesTest, public ::testing::WithPa
 TEST_P(PartStepSprayTest, SpraysEverySecondRunTurningWithTheFrame) {
   const SprayCase& k = GetParam();
   SetPart(k.part, 6, 0);
-  SetPartAt(k.part, kX, kY);
+  SetPartAt(k.part, kStepX, kStepY);
   std::vector<size_t> per_run;
   EXPECT_EQ(RunToEnd(Start(k.starter), &per_run), 31);
   EXPECT_EQ(Frame(k.part), 31);
@@ -61,13 +61,13 @@ TEST_P(PartStepSprayTest, SpraysEverySecondRunTurningWithTheFrame) {
       const int32_t dx = static_cast<int32_t>(seed.Mod(33)) - 16, dy = static_cast<int32_t>(seed.Mod(33)) - 16;
       const uint32_t heading = base + seed.Mod(33) - 16;
       EXPECT_EQ(p.kind, 4u);
-      EXPECT_EQ(p.depth, kLayer + 5);
+      EXPECT_EQ(p.depth, kStepLayer + 5);
       EXPECT_EQ(p.heading, heading);
       EXPECT_EQ(p.fourth, 16 + g);
-      EXPECT_EQ(p.x, kX + dx * kPx);
-      EXPECT_EQ(p.y, kY + dy * kPx);
+      EXPECT_EQ(p.x, kStepX + dx * kPx);
+      EXPECT_EQ(p.y, kStepY + dy * kPx);
       EXPECT_EQ(p.value, heading);
-      EXPECT_EQ(p.number, static_cast<uint32_t>(kLayer + 5));
+      EXPECT_EQ(p.number, static_cast<uint32_t>(kStepLayer + 5));
       EXPECT_EQ(p.arg_kind, 4u);
       EXPECT_EQ(p.extra, 16 + g);
     }
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Starters, PartStepSprayTest,
 // Eight sparks fanned between 128 and 384 on each of the first six runs.
 TEST_F(PartStepParticlesTest, SparksOnTheFirstSixFramesAndEndsAtFrame11) {
   SetPart(1, 3, 0);
-  SetPartAt(1, kX, kY);
+  SetPartAt(1, kStepX, kStepY);
   std::vector<size_t> per_run;
   EXPECT_EQ(RunToEnd(Start(sym::PartStepSparkStarter1), &per_run), 11);
   EXPECT_EQ(per_run, (std::vector<size_t>{8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0}));
@@ -96,13 +96,13 @@ TEST_F(PartStepParticlesTest, SparksOnTheFirstSixFramesAndEndsAtFrame11) {
   for (const SpawnCall& p : particles_b_) {
     const uint32_t heading = seed.Mod(257) + 128;
     EXPECT_EQ(p.kind, 4u);
-    EXPECT_EQ(p.depth, kLayer + 9);
+    EXPECT_EQ(p.depth, kStepLayer + 9);
     EXPECT_EQ(p.heading, heading);
     EXPECT_EQ(p.fourth, 8u);
-    EXPECT_EQ(p.x, kX);
-    EXPECT_EQ(p.y, kY);
+    EXPECT_EQ(p.x, kStepX);
+    EXPECT_EQ(p.y, kStepY);
     EXPECT_EQ(p.value, heading);
-    EXPECT_EQ(p.number, static_cast<uint32_t>(kLayer + 9));
+    EXPECT_EQ(p.number, static_cast<uint32_t>(kStepLayer + 9));
     EXPECT_EQ(p.arg_kind, 4u);
     EXPECT_EQ(p.extra, 8u);
   }
@@ -131,7 +131,7 @@ class PartStepBurstTest : public PartStepParticlesTest, public ::testing::WithPa
 TEST_P(PartStepBurstTest, ThrowsTheScatterBurstAboveThePartAtFrame23) {
   const BurstCase& k = GetParam();
   SetPart(k.part, 0, 0);
-  SetPartAt(k.part, kX, kY);
+  SetPartAt(k.part, kStepX, kStepY);
   const uint32_t handle = Start(k.starter);
   ASSERT_EQ(RunTask(handle), 1u);
   for (int run = 1; run < 23; ++run) {
@@ -145,8 +145,8 @@ TEST_P(PartStepBurstTest, ThrowsTheScatterBurstAboveThePartAtFrame23) {
   const auto calls = CallsOf(sym::PartScatterBurst);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].r[0], object_);
-  EXPECT_EQ(static_cast<int32_t>(calls[0].r[1]), kX);
-  EXPECT_EQ(static_cast<int32_t>(calls[0].r[2]), kY - 16 * kPx);
+  EXPECT_EQ(static_cast<int32_t>(calls[0].r[1]), kStepX);
+  EXPECT_EQ(static_cast<int32_t>(calls[0].r[2]), kStepY - 16 * kPx);
   EXPECT_EQ(static_cast<uint32_t>(calls[0].r[3]), k.heading);
 }
 
