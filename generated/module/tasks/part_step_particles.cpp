@@ -74,45 +74,36 @@ void PartSprayBurst(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t 
 }
 
 uint32_t PartStepBurstRun(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  const TaskRun run(c, owner, manager, handle);
-  return RunWorker<PartStepSideBlock>(run, [&](gp<PartStepSideBlock> b) -> uint32_t {
-    UnitPartRecord& part = *gp<UnitPartRecord>(b->part.get());
-    if (part.anim_state.get() != kBurstRule.state) return run.End();
-    if (!StepPartFrame(part, b->countdown, b->period, kBurstRule)) return 1;
-    const uint32_t heading = static_cast<uint32_t>(256 - 48 * b->side.get());
-    c.Call(sym::PartScatterBurst, owner, part.pos_x.get(), SubWrap(part.pos_y.get(), kBurstRise), heading);
-    return run.End();
-  });
+  return RunPartStep<PartStepSideBlock>(TaskRun(c, owner, manager, handle), kBurstRule, kNoStepWork,
+                                        [&](const PartStepSideBlock& b, const UnitPartRecord& part) {
+                                          const uint32_t heading = static_cast<uint32_t>(256 - 48 * b.side.get());
+                                          c.Call(sym::PartScatterBurst, owner, part.pos_x.get(),
+                                                 SubWrap(part.pos_y.get(), kBurstRise), heading);
+                                        });
 }
 
+// The sparks come on every run of the first frames, whatever the countdown.
 uint32_t PartStepSparkRun(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  const TaskRun run(c, owner, manager, handle);
-  return RunWorker<PartStepBlock>(run, [&](gp<PartStepBlock> b) -> uint32_t {
-    UnitPartRecord& part = *gp<UnitPartRecord>(b->part.get());
-    if (part.anim_state.get() != kSparkRule.state) return run.End();
-    // The sparks come on every run of the first frames, whatever the countdown.
-    if (part.anim_frame.get() <= kSparkLastFrame) {
-      PartSparkBurst(c, gp<ObjectRecord>(owner), part.pos_x.get(), part.pos_y.get());
-    }
-    if (!StepPartFrame(part, b->countdown, b->period, kSparkRule)) return 1;
-    return run.End();
-  });
+  return RunPartStep<PartStepBlock>(
+      TaskRun(c, owner, manager, handle), kSparkRule,
+      [&](const PartStepBlock&, const UnitPartRecord& part) {
+        if (part.anim_frame.get() > kSparkLastFrame) return;
+        PartSparkBurst(c, gp<ObjectRecord>(owner), part.pos_x.get(), part.pos_y.get());
+      },
+      kNoStepWork);
 }
 
+// The spray turns with the frame before this run's step.
 uint32_t PartStepSprayRun(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  const TaskRun run(c, owner, manager, handle);
-  return RunWorker<SprayStepBlock>(run, [&](gp<SprayStepBlock> b) -> uint32_t {
-    UnitPartRecord& part = *gp<UnitPartRecord>(b->part.get());
-    if (part.anim_state.get() != kSprayRule.state) return run.End();
-    if (IntervalStepPastZero(b->spray_countdown, b->spray_period)) {
-      // The spray turns with the frame before this run's step.
-      const int32_t turn = MulWrap(b->spray_side.get(), AddWrap(part.anim_frame.get(), 32));
-      const uint32_t base = (static_cast<uint32_t>(turn) & 127) * 4;
-      PartSprayBurst(c, gp<ObjectRecord>(owner), part.pos_x.get(), part.pos_y.get(), base);
-    }
-    if (!StepPartFrame(part, b->countdown, b->period, kSprayRule)) return 1;
-    return run.End();
-  });
+  return RunPartStep<SprayStepBlock>(
+      TaskRun(c, owner, manager, handle), kSprayRule,
+      [&](SprayStepBlock& b, const UnitPartRecord& part) {
+        if (!IntervalStepPastZero(b.spray_countdown, b.spray_period)) return;
+        const int32_t turn = MulWrap(b.spray_side.get(), AddWrap(part.anim_frame.get(), 32));
+        const uint32_t base = (static_cast<uint32_t>(turn) & 127) * 4;
+        PartSprayBurst(c, gp<ObjectRecord>(owner), part.pos_x.get(), part.pos_y.get(), base);
+      },
+      kNoStepWork);
 }
 
 // Every starter restarts a part at rest from frame 0 and raises it.

@@ -33,24 +33,7 @@ constexpr PartStepRule kRunO{1, +1, 13, 13, kUnchanged, false};
 
 template <const PartStepRule& R, typename Block>
 uint32_t PartStepRun(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  const TaskRun run(c, owner, manager, handle);
-  return RunWorker<Block>(run, [&](gp<Block> b) -> uint32_t {
-    UnitPartRecord& part = *gp<UnitPartRecord>(b->part.get());
-    if (part.anim_state.get() != R.state) return run.End();
-    uint32_t link = 0;
-    if constexpr (std::is_same_v<Block, PartStepLinkedBlock>) link = b->link.get();
-    if (!StepPartFrame(part, b->countdown, b->period, R, link)) return 1;
-    return run.End();
-  });
-}
-
-template <const PartStepRule& R>
-uint32_t PartStepRunS(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  return PartStepRun<R, PartStepBlock>(c, owner, manager, handle);
-}
-template <const PartStepRule& R>
-uint32_t PartStepRunL(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  return PartStepRun<R, PartStepLinkedBlock>(c, owner, manager, handle);
+  return RunPartStep<Block>(TaskRun(c, owner, manager, handle), R, kNoStepWork, kNoStepWork);
 }
 
 // A starter: its block (whose size it asks of the task memory), its part
@@ -95,7 +78,9 @@ constexpr StepStarter kStartO15{{15, 0, 0, 1, 2, 2}, sym::PartStepRunO};
 constexpr StepStarter kStartO14{{14, 0, 0, 1, 2, 2}, sym::PartStepRunO};
 
 // Without task memory for its block the starter ends its own task and
-// leaves the part as it was.
+// leaves the part as it was. The inner parts' starters ask for a 16-byte
+// block, the outer parts' for 20 bytes of the same words, and J to O for
+// the linked layout.
 template <const StepStarter& S, typename Block>
 uint32_t PartStepStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
@@ -107,65 +92,50 @@ uint32_t PartStepStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint
   });
 }
 
-// The 16-byte block of the inner parts' starters, the 20-byte one of the
-// outer parts' (the same words), and the linked layout.
-template <const StepStarter& S>
-uint32_t StarterS(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  return PartStepStarter<S, PartStepBlock>(c, owner, manager, handle);
-}
-template <const StepStarter& S>
-uint32_t StarterS20(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  return PartStepStarter<S, PartStepSideBlock>(c, owner, manager, handle);
-}
-template <const StepStarter& S>
-uint32_t StarterL(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  return PartStepStarter<S, PartStepLinkedBlock>(c, owner, manager, handle);
-}
+XRT_GUEST_ROUTINE(sym::PartStepRunA, (PartStepRun<kRunA, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunB, (PartStepRun<kRunB, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunC, (PartStepRun<kRunC, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunD, (PartStepRun<kRunD, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunE, (PartStepRun<kRunE, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunF, (PartStepRun<kRunF, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunG, (PartStepRun<kRunG, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunH, (PartStepRun<kRunH, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunI, (PartStepRun<kRunI, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunJ, (PartStepRun<kRunJ, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunK, (PartStepRun<kRunK, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunL, (PartStepRun<kRunL, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunM, (PartStepRun<kRunM, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunN, (PartStepRun<kRunN, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepRunO, (PartStepRun<kRunO, PartStepLinkedBlock>));
 
-XRT_GUEST_ROUTINE(sym::PartStepRunA, PartStepRunS<kRunA>);
-XRT_GUEST_ROUTINE(sym::PartStepRunB, PartStepRunS<kRunB>);
-XRT_GUEST_ROUTINE(sym::PartStepRunC, PartStepRunS<kRunC>);
-XRT_GUEST_ROUTINE(sym::PartStepRunD, PartStepRunS<kRunD>);
-XRT_GUEST_ROUTINE(sym::PartStepRunE, PartStepRunS<kRunE>);
-XRT_GUEST_ROUTINE(sym::PartStepRunF, PartStepRunS<kRunF>);
-XRT_GUEST_ROUTINE(sym::PartStepRunG, PartStepRunS<kRunG>);
-XRT_GUEST_ROUTINE(sym::PartStepRunH, PartStepRunS<kRunH>);
-XRT_GUEST_ROUTINE(sym::PartStepRunI, PartStepRunS<kRunI>);
-XRT_GUEST_ROUTINE(sym::PartStepRunJ, PartStepRunL<kRunJ>);
-XRT_GUEST_ROUTINE(sym::PartStepRunK, PartStepRunL<kRunK>);
-XRT_GUEST_ROUTINE(sym::PartStepRunL, PartStepRunL<kRunL>);
-XRT_GUEST_ROUTINE(sym::PartStepRunM, PartStepRunL<kRunM>);
-XRT_GUEST_ROUTINE(sym::PartStepRunN, PartStepRunL<kRunN>);
-XRT_GUEST_ROUTINE(sym::PartStepRunO, PartStepRunL<kRunO>);
-
-XRT_GUEST_ROUTINE(sym::PartStepStarterA0, StarterS<kStartA0>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterB0, StarterS<kStartB0>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterC3, StarterS<kStartC3>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterC2, StarterS<kStartC2>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterD5, StarterS<kStartD5>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterD4, StarterS<kStartD4>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterE5, StarterS<kStartE5>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterE4, StarterS<kStartE4>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterF9, StarterS<kStartF9>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterF8, StarterS<kStartF8>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterG9, StarterS<kStartG9>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterG8, StarterS<kStartG8>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterH30, StarterS20<kStartH30>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterH29, StarterS20<kStartH29>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterI30, StarterS20<kStartI30>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterI29, StarterS20<kStartI29>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterJ24, StarterL<kStartJ24>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterJ23, StarterL<kStartJ23>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterK24, StarterL<kStartK24>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterK23, StarterL<kStartK23>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterL22, StarterL<kStartL22>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterL21, StarterL<kStartL21>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterM22, StarterL<kStartM22>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterM21, StarterL<kStartM21>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterN15, StarterL<kStartN15>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterN14, StarterL<kStartN14>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterO15, StarterL<kStartO15>);
-XRT_GUEST_ROUTINE(sym::PartStepStarterO14, StarterL<kStartO14>);
+XRT_GUEST_ROUTINE(sym::PartStepStarterA0, (PartStepStarter<kStartA0, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterB0, (PartStepStarter<kStartB0, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterC3, (PartStepStarter<kStartC3, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterC2, (PartStepStarter<kStartC2, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterD5, (PartStepStarter<kStartD5, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterD4, (PartStepStarter<kStartD4, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterE5, (PartStepStarter<kStartE5, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterE4, (PartStepStarter<kStartE4, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterF9, (PartStepStarter<kStartF9, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterF8, (PartStepStarter<kStartF8, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterG9, (PartStepStarter<kStartG9, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterG8, (PartStepStarter<kStartG8, PartStepBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterH30, (PartStepStarter<kStartH30, PartStepSideBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterH29, (PartStepStarter<kStartH29, PartStepSideBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterI30, (PartStepStarter<kStartI30, PartStepSideBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterI29, (PartStepStarter<kStartI29, PartStepSideBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterJ24, (PartStepStarter<kStartJ24, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterJ23, (PartStepStarter<kStartJ23, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterK24, (PartStepStarter<kStartK24, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterK23, (PartStepStarter<kStartK23, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterL22, (PartStepStarter<kStartL22, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterL21, (PartStepStarter<kStartL21, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterM22, (PartStepStarter<kStartM22, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterM21, (PartStepStarter<kStartM21, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterN15, (PartStepStarter<kStartN15, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterN14, (PartStepStarter<kStartN14, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterO15, (PartStepStarter<kStartO15, PartStepLinkedBlock>));
+XRT_GUEST_ROUTINE(sym::PartStepStarterO14, (PartStepStarter<kStartO14, PartStepLinkedBlock>));
 
 }  // namespace step_runs
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/object_table.h"
@@ -85,6 +86,27 @@ inline bool StepPartFrame(UnitPartRecord& part, be<int32_t>& countdown, const be
   if (rule.final_state != PartStepRule::kStateUnchanged) part.anim_state = rule.final_state;
   if (rule.quick_start) gp<UnitPartRecord>(link)->anim_frame = 0;
   return true;
+}
+
+// The particle work of a step task that has none.
+inline constexpr auto kNoStepWork = [](auto&&...) {};
+
+// One run of a step task over its `Block`: a part that has been given
+// another state ends the task untouched; otherwise `before` runs (the
+// particle work of the run), then the step, and at the limit `at_limit`
+// runs before the task ends.
+template <typename Block, typename Before, typename AtLimit>
+uint32_t RunPartStep(const TaskRun& run, const PartStepRule& rule, Before&& before, AtLimit&& at_limit) {
+  return RunWorker<Block>(run, [&](gp<Block> b) -> uint32_t {
+    UnitPartRecord& part = *gp<UnitPartRecord>(b->part.get());
+    if (part.anim_state.get() != rule.state) return run.End();
+    before(*b, part);
+    uint32_t link = 0;
+    if constexpr (std::is_same_v<Block, PartStepLinkedBlock>) link = b->link.get();
+    if (!StepPartFrame(part, b->countdown, b->period, rule, link)) return 1;
+    at_limit(*b, part);
+    return run.End();
+  });
 }
 
 // What a starter does to its part: points the block at it, restarts its

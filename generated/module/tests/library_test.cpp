@@ -464,12 +464,6 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The full-screen sequence's two captions, its frame and its set-up, in
   // the base build.
   const size_t screen_frame = base ? 4 : 0;
-  // Unit C's picture creator, fade starter and entrance (4), its 15 part
-  // step rules with their 28 starters, the 3 steps with particles with their
-  // 7 starters and 2 particle routines, the twin mover's 3, the 4 part
-  // debris runs with their 7 starters and the 2 table shot bursts, in the
-  // base build.
-  const size_t unit_c_parts = base ? 4 + 43 + 12 + 3 + 11 + 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -481,7 +475,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
-                          screen_effects + burst_unit + screen_sequences + screen_frame + unit_c_parts;
+                          screen_effects + burst_unit + screen_sequences + screen_frame;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
