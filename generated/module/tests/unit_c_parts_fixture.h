@@ -118,10 +118,12 @@ class UnitCPartsTest : public ModuleTest {
  private:
   uint32_t Spawned(std::vector<SpawnCall>& log, const PPCContext& ctx, uint32_t record) {
     const uint32_t words = Addr(sym::CreationWords);
+    const auto word = [&](size_t offset) { return Peek<uint32_t>(words + static_cast<uint32_t>(offset)); };
     log.push_back(SpawnCall{static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
-                            static_cast<int32_t>(Peek<uint32_t>(words)),
-                            static_cast<int32_t>(Peek<uint32_t>(words + 8)), Peek<uint32_t>(words + 4),
-                            Peek<uint32_t>(words + 12), Peek<uint32_t>(words + 16), Peek<uint32_t>(words + 20),
+                            static_cast<int32_t>(word(offsetof(CreationWords, x))),
+                            static_cast<int32_t>(word(offsetof(CreationWords, y))),
+                            word(offsetof(CreationWords, value)), word(offsetof(CreationWords, number)),
+                            word(offsetof(CreationWords, kind)), word(offsetof(CreationWords, extra)),
                             static_cast<uint32_t>(ctx.r5), static_cast<uint32_t>(ctx.r6), record});
     return record;
   }
