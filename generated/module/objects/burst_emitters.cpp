@@ -29,12 +29,16 @@ struct EmitterStyle {
   bool particle_direction;  // each particle gets a direction of its own
   bool layer_by_height;     // the layer rises by the entry's height over 64 pixels
   Spark spark;
+  bool layer_word_first = true;  // the creation words take the layer before the first entry
 };
 
 constexpr EmitterStyle kEmitterA{true, 2, true, true, false, Spark::kNone};
 constexpr EmitterStyle kEmitterB{false, 1, true, false, false, Spark::kNone};
 constexpr EmitterStyle kEmitterC{false, 0, false, false, true, Spark::kHeavy};
 constexpr EmitterStyle kEmitterD{false, 0, false, false, false, Spark::kLight};
+// The table shot bursts; the raised one sets the layer word only per entry.
+constexpr EmitterStyle kShotTableRaised{false, 0, false, false, true, Spark::kNone, false};
+constexpr EmitterStyle kShotTableFlat{false, 0, false, false, false, Spark::kNone};
 constexpr uint32_t kEmitterAEntries = 5;
 constexpr uint32_t kEmitterBEntries = 4;
 constexpr uint32_t kEmitterCEntries = 6;
@@ -81,7 +85,7 @@ void ThrowSpark(GuestContext& c, gp<ObjectRecord> owner, const DebrisEntry& e, S
 void Emit(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count,
           gp<BurstPosition> at, int32_t layer, uint32_t link, const EmitterStyle& style) {
   CreationWords& spawn = Creation(c);
-  spawn.number = layer;
+  if (style.layer_word_first) spawn.number = layer;
   const int32_t x = at->x.get();
   const int32_t y = at->y.get();
   for (int32_t i = 0; i < count; ++i) {
@@ -181,6 +185,11 @@ void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<BurstPosition> at
 void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count,
                    gp<BurstPosition> at, int32_t layer, uint32_t link) {
   Emit(c, owner, table, count, at, layer, link, kEmitterD);
+}
+
+void EmitShotTable(GuestContext& c, gp<DebrisEntry> table, int32_t count, gp<BurstPosition> at, int32_t layer,
+                   uint32_t link, bool layer_by_height) {
+  Emit(c, gp<ObjectRecord>(0u), table, count, at, layer, link, layer_by_height ? kShotTableRaised : kShotTableFlat);
 }
 
 namespace {

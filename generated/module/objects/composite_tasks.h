@@ -113,13 +113,18 @@ void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<BurstPosition> at
                    uint32_t link);
 void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count,
                    gp<BurstPosition> at, int32_t layer, uint32_t link);
+// Three particles (kind 0, then two of kind 24) at (x, y) on `layer`, each
+// turned up to 32 units from `heading`.
+void ThrowTurnedParticles(GuestContext& c, int32_t x, int32_t y, int32_t layer, int32_t heading);
+// A table shot burst: per row an object flying out of the row's direction
+// sector, a second one from the burst's centre in a random direction and
+// the row's particles; `layer_by_height` raises a row's layer by its height
+// over 64 pixels.
+void EmitShotTable(GuestContext& c, gp<DebrisEntry> table, int32_t count, gp<BurstPosition> at, int32_t layer,
+                   uint32_t link, bool layer_by_height);
 // The effect-kind record shared with other object routines: the kind and
 // the kind's word from its table.
 void SetEffectKind(GuestContext& c, uint32_t kind);
-// One particle of kind 0 and two of kind 24 at (x, y) on `layer`, each
-// turned from direction a by a draw of -32..32; the seed advances once per
-// particle whether or not the pool gave one.
-void ThrowTurnedParticles(GuestContext& c, int32_t x, int32_t y, int32_t layer, int32_t a);
 // The pool record of `kind` that marks where a piece bursts, at (x, y).
 inline constexpr uint32_t kBurstMarkKind = 3;
 void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y, uint32_t kind = kBurstMarkKind);

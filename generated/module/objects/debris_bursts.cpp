@@ -11,6 +11,23 @@
 #include "generated/module/sound/sound_ring.h"
 
 namespace orvane::module {
+
+// One particle of kind 0 and two of kind 24, each turned from the heading
+// by up to 32 units; the draw is made whether or not the ring had a
+// particle.
+void ThrowTurnedParticles(GuestContext& c, int32_t x, int32_t y, int32_t layer, int32_t heading) {
+  CreationWords& spawn = Creation(c);
+  spawn.kind = 24;
+  for (uint32_t k = 0; k < 3; ++k) {
+    if (k == 2) spawn.number = layer;
+    spawn.x = x;
+    spawn.y = y;
+    const uint32_t particle = c.Call<uint32_t>(sym::SpawnPooledEffect, k == 0 ? 0u : 24u, layer);
+    const int32_t turn = static_cast<int32_t>(DebrisDraw(c, 65));
+    if (particle) gp<PooledEffectRecord>(particle)->word_26 = static_cast<uint16_t>(heading + turn - 32);
+  }
+}
+
 namespace {
 
 struct DebrisTaskBlock {
@@ -67,9 +84,6 @@ void Aim(const DebrisStep& s, gp<DebrisRecord> r) {
                    pair.attacker.get(), pair.word.get(), pair.power.get());
 }
 
-void ThrowParticles(const DebrisStep& s, int32_t layer, int32_t a) {
-  ThrowTurnedParticles(s.t.c, s.x, s.y, layer, a);
-}
 
 void StepA(const DebrisStep& s) {
   GuestContext& c = s.t.c;
@@ -123,7 +137,7 @@ void StepB(const DebrisStep& s) {
     second->value = 10;
   }
   Aim(s, second);
-  ThrowParticles(s, layer, a);
+  ThrowTurnedParticles(c, s.x, s.y, layer, a);
 }
 
 void StepC(const DebrisStep& s) {
@@ -142,7 +156,7 @@ void StepC(const DebrisStep& s) {
     r->link = s.t.work()->layer_index.get();
   }
   Aim(s, r);
-  ThrowParticles(s, layer, a);
+  ThrowTurnedParticles(c, s.x, s.y, layer, a);
 }
 
 // A burst task: its table, its step count, its step and set-up.
@@ -407,19 +421,6 @@ uint32_t SwayFollowBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
 }
 
 }  // namespace
-
-void ThrowTurnedParticles(GuestContext& c, int32_t x, int32_t y, int32_t layer, int32_t a) {
-  CreationWords& spawn = Creation(c);
-  spawn.kind = 24;
-  for (uint32_t k = 0; k < 3; ++k) {
-    if (k == 2) spawn.number = layer;
-    spawn.x = x;
-    spawn.y = y;
-    const gp<PooledEffectRecord> particle(c.Call<uint32_t>(sym::SpawnPooledEffect, k == 0 ? 0u : 24u, layer));
-    const int32_t turn = static_cast<int32_t>(DebrisDraw(c, 65));
-    if (particle) particle->word_26 = static_cast<uint16_t>(a + turn - 32);
-  }
-}
 
 XRT_GUEST_ROUTINE(sym::BurstTaskA, DebrisBurstTask<kBurstA>);
 XRT_GUEST_ROUTINE(sym::BurstTaskB, DebrisBurstTask<kBurstB>);
