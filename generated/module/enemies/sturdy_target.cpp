@@ -92,7 +92,7 @@ constexpr uint32_t kSturdyPriority = 112;
 constexpr int32_t kGraceFrames = 64;
 constexpr int32_t kGraceCountsFromY = 320 * kUnit;  // the grace runs out only once this high
 constexpr int32_t kSturdyLeaveY = -64 * kUnit;
-constexpr int32_t kKillScore = 680;
+constexpr int32_t kSturdyTargetKillScore = 680;
 constexpr uint32_t kSturdySprite = 915;
 constexpr uint32_t kSturdyHitMask = 0xC3F;
 constexpr uint32_t kSturdyBlinkFrames = 0xE;
@@ -350,7 +350,7 @@ uint32_t Unit29_103OnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Sturdy
   w.killer_word = killer ? PlayerBlock(killer)->chain_hold.get() : 0;
   w.killer = killer;
   KeepKillerWords(object, killer);
-  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
+  c.Call<uint32_t>(sym::AwardKillScore, object, hit, kSturdyTargetKillScore);
   w.destroyed = 1;
   SetEntryActive(gp<HitEntry>(w.hit_entry), 0);
   return 0;

@@ -464,6 +464,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The full-screen sequence's two captions, its frame and its set-up, in
   // the base build.
   const size_t screen_frame = base ? 4 : 0;
+  // The satellites' draw routine, two firing motions and break-up step, in
+  // the base build.
+  const size_t part_objects = base ? 4 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -475,7 +478,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
-                          screen_effects + burst_unit + screen_sequences + screen_frame;
+                          screen_effects + burst_unit + screen_sequences + screen_frame + part_objects;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
