@@ -10,7 +10,7 @@
 
 #include "generated/module/tests/part_objects_fixture.h"
 
-namespace orvane::module {
+namespace orvane::module::drifting_part_tests {
 namespace {
 
 constexpr uint32_t kParentWork = 0, kAdjust = 4, kX = 8, kY = 12, kSize = 16, kShrink = 20, kShrinkPeriod = 24,
@@ -366,4 +366,4 @@ TEST_F(DriftPartTest, ReleaseQueuesTheRecordOrSwitchesItOff) {
 }
 
 }  // namespace
-}  // namespace orvane::module
+}  // namespace orvane::module::drifting_part_tests

@@ -11,7 +11,7 @@
 
 #include "generated/module/tests/part_objects_fixture.h"
 
-namespace orvane::module {
+namespace orvane::module::part_break_up_tests {
 namespace {
 
 struct Member {
@@ -141,4 +141,4 @@ TEST_F(BreakUpDepthTest, SatelliteWithoutListRecordClearsNothing) {
 }
 
 }  // namespace
-}  // namespace orvane::module
+}  // namespace orvane::module::part_break_up_tests
