@@ -274,57 +274,40 @@ void QuadRingUpdate(GuestContext& c, gp<ObjectRecord> object) {
   }
 }
 
-void QuadRingMotionA(GuestContext& c, gp<ObjectRecord> object) {
+// The three modes' motions: the grow phase, then states 1 and 2 by turns.
+// Only mode 1 spends state 1 on its tracking bursts; modes 0 and 2 pass on
+// to state 2 at the next call.
+enum class RingMode : uint8_t { kMixedSets, kTrackingBursts, kRingSets };
+
+void RingMotion(GuestContext& c, gp<ObjectRecord> object, RingMode mode) {
   QuadRingWork& w = *WorkOf(object);
   switch (w.ring_state.get()) {
     case kGrowing:
-      w.aimed_param = kAimedParamStart;
+      if (mode == RingMode::kMixedSets) w.aimed_param = kAimedParamStart;
       Grow(w);
       break;
     case kBetweenSets:
-      w.ring_state = kAttacking;
+      if (mode == RingMode::kTrackingBursts) {
+        TrackingBurst(c, object, w);
+      } else {
+        w.ring_state = kAttacking;
+      }
       break;
     case kAttacking:
-      MixedVolleys(c, object, w);
+      if (mode == RingMode::kMixedSets) {
+        MixedVolleys(c, object, w);
+      } else {
+        RingVolleys(c, w, mode == RingMode::kTrackingBursts ? kMode1SetTop : kMode2SetTop);
+      }
       break;
     default:
       break;
   }
 }
 
-void QuadRingMotionB(GuestContext& c, gp<ObjectRecord> object) {
-  QuadRingWork& w = *WorkOf(object);
-  switch (w.ring_state.get()) {
-    case kGrowing:
-      Grow(w);
-      break;
-    case kBetweenSets:
-      TrackingBurst(c, object, w);
-      break;
-    case kAttacking:
-      RingVolleys(c, w, kMode1SetTop);
-      break;
-    default:
-      break;
-  }
-}
-
-void QuadRingMotionC(GuestContext& c, gp<ObjectRecord> object) {
-  QuadRingWork& w = *WorkOf(object);
-  switch (w.ring_state.get()) {
-    case kGrowing:
-      Grow(w);
-      break;
-    case kBetweenSets:
-      w.ring_state = kAttacking;
-      break;
-    case kAttacking:
-      RingVolleys(c, w, kMode2SetTop);
-      break;
-    default:
-      break;
-  }
-}
+void QuadRingMotionA(GuestContext& c, gp<ObjectRecord> object) { RingMotion(c, object, RingMode::kMixedSets); }
+void QuadRingMotionB(GuestContext& c, gp<ObjectRecord> object) { RingMotion(c, object, RingMode::kTrackingBursts); }
+void QuadRingMotionC(GuestContext& c, gp<ObjectRecord> object) { RingMotion(c, object, RingMode::kRingSets); }
 
 // Each orb: its core, and its glow with the ring's glow level. The loop
 // animation moves on once a frame, with the first orb.
