@@ -99,6 +99,16 @@ TEST_F(QuadRingTest, SetUpPerMode) {
   EXPECT_EQ(W(kBurstLength), 20);
 }
 
+TEST_F(QuadRingTest, FullHeapEnlistsAndInstallsNothing) {
+  FillHeap();
+  Spawn(100 * kU, 150 * kU, {1});
+  Poke<uint32_t>(object_ + 64, 0xAAAA);
+  Call(sym::QuadRingInit, object_);
+  EXPECT_EQ(Calls(sym::EnlistObject), 1u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0xAAAAu);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 72), 0u);
+}
+
 TEST_F(QuadRingTest, RidesBesideTheParentWithItsOrbsOnTheRing) {
   const struct {
     uint32_t side;
