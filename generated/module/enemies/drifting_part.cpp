@@ -11,7 +11,6 @@
 
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
-#include "generated/module/enemies/drifters.h"
 #include "generated/module/enemies/part_objects.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -62,8 +61,6 @@ constexpr int32_t kTwinShotRadius = 384;
 constexpr int32_t kTwinShotSlowSpeed = -25;
 constexpr int32_t kTopLine = 16 * kUnit;
 constexpr uint32_t kTopPopTemplate = 48;
-
-constexpr DriftArea kVisibleArea{kPartMargin, kPartLeft, kPartRight};
 
 constexpr uint32_t kCorePriority = 210;
 constexpr uint32_t kGlowPriority = 211;
@@ -216,10 +213,7 @@ void DriftPartUpdate(GuestContext& c, gp<ObjectRecord> object) {
     }
   }
 
-  const int32_t x = AddWrap(w.x, GameBlock::Current(c).layer_x_offset(static_cast<uint32_t>(LayerIndex(object))));
-  if (InsideDriftArea(x, w.y, kVisibleArea)) {
-    w.shown = 1;
-  } else if (w.shown != 0) {
+  if (PartHasLeft(c, object, w.x, w.y, w.shown)) {
     if (const gp<HitEntry> list(w.list_record); list) list->enabled = 0;
     c.Call(sym::EnlistObject, object);
     return;

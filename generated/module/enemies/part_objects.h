@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/enemies/drifters.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/enemies/unit_parts.h"
 #include "generated/module/objects/object_table.h"
@@ -157,11 +158,18 @@ inline gp<ParentLinkRecord> PartEndLinkOf(uint32_t parent_work, PartEndLink link
 void PartBreakStepB(GuestContext& c, gp<DriftPartWork> work, uint32_t quiet);
 void PartBreakStepC(GuestContext& c, gp<QuadRingWork> work);
 
-// The inside of the visible area, as the parts test it at their position
-// moved by their layer's offset.
-inline constexpr int32_t kPartMargin = 16 * 0x10000;
-inline constexpr int32_t kPartLeft = -40 * 0x10000;
-inline constexpr int32_t kPartRight = 280 * 0x10000;
+// The visible-area test of a part at (x, y), moved by its layer's offset:
+// inside, it is marked as shown; true once a part that was shown is outside,
+// which then leaves. A part that was never inside stays.
+inline constexpr DriftArea kPartVisibleArea{16 * kUnit, -40 * kUnit, 280 * kUnit};
+inline bool PartHasLeft(const GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, be<uint32_t>& shown) {
+  const int32_t layer_x = AddWrap(x, GameBlock::Current(c).layer_x_offset(static_cast<uint32_t>(LayerIndex(object))));
+  if (InsideDriftArea(layer_x, y, kPartVisibleArea)) {
+    shown = 1;
+    return false;
+  }
+  return shown != 0;
+}
 
 // The core sprite at a size step: a growth strip of 31 levels (31 x step /
 // 47), each offset by its pair of the core-offset table, and at level 31 an

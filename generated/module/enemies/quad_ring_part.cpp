@@ -11,7 +11,6 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
-#include "generated/module/enemies/drifters.h"
 #include "generated/module/enemies/part_objects.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -28,7 +27,6 @@ constexpr int32_t kParentSideOffset = 72 * kUnit;
 constexpr int32_t kParentBelow = 32 * kUnit;
 constexpr uint32_t kSpinStep = 4;
 constexpr int32_t kOrbRadiusScale = 12;
-constexpr DriftArea kVisibleArea{kPartMargin, kPartLeft, kPartRight};
 
 enum RingState : int32_t { kGrowing = 0, kBetweenSets = 1, kAttacking = 2 };
 constexpr int32_t kGrownStep = 47;
@@ -256,11 +254,7 @@ void QuadRingUpdate(GuestContext& c, gp<ObjectRecord> object) {
   w.centre_x = w.side != 0 ? AddWrap(parent.origin_x, kParentSideOffset) : SubWrap(parent.origin_x, kParentSideOffset);
   w.centre_y = AddWrap(parent.origin_y, kParentBelow);
 
-  const int32_t x =
-      AddWrap(w.centre_x, GameBlock::Current(c).layer_x_offset(static_cast<uint32_t>(LayerIndex(object))));
-  if (InsideDriftArea(x, w.centre_y, kVisibleArea)) {
-    w.shown = 1;
-  } else if (w.shown != 0) {
+  if (PartHasLeft(c, object, w.centre_x, w.centre_y, w.shown)) {
     c.Call(sym::EnlistObject, object);
     return;
   }
