@@ -13,6 +13,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/part_objects.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/pool_task_frame.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
 
@@ -170,10 +171,8 @@ void DriftPartUpdate(GuestContext& c, gp<ObjectRecord> object) {
   w.colour = kPartColour;
 
   if (w.mode != 2) {
-    w.shrink_countdown = SubWrap(w.shrink_countdown, 1);
-    if (w.shrink_countdown.get() <= 0) {
+    if (IntervalStep(w.shrink_countdown, w.shrink_period)) {
       w.size_step = std::max(SubWrap(w.size_step, 1), kSmallestStep);
-      w.shrink_countdown = w.shrink_period.get();
     }
   }
 
@@ -197,10 +196,9 @@ void DriftPartUpdate(GuestContext& c, gp<ObjectRecord> object) {
 
   if (w.mode == 2) {
     w.shot_angle = w.shot_angle.get() + static_cast<uint32_t>(w.shot_angle_step.get());
-    w.shot_countdown = SubWrap(w.shot_countdown, 1);
-    if (w.shot_countdown.get() < 0) {
-      w.shot_countdown = w.shot_period.get();
-      if (strong || c.Call<uint32_t>(sym::RandomInt, 3u) == 0) FireTwinShots(c, object, w);
+    if (IntervalStepPastZero(w.shot_countdown, w.shot_period) &&
+        (strong || c.Call<uint32_t>(sym::RandomInt, 3u) == 0)) {
+      FireTwinShots(c, object, w);
     }
     if (w.y.get() <= kTopLine) {
       PartBreakStepB(c, work, 0);

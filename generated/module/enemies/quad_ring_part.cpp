@@ -13,6 +13,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/part_objects.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/pool_task_frame.h"
 #include "generated/module/sprites/sprite_drawing.h"
 
 namespace orvane::module {
@@ -78,14 +79,6 @@ gp<QuadRingWork> WorkOf(gp<ObjectRecord> object) { return gp<QuadRingWork>(objec
 
 bool StrongFire(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
 
-// A countdown that acts when it drops below 0, and then reloads.
-bool Expired(be<int32_t>& countdown, int32_t reload) {
-  countdown = SubWrap(countdown, 1);
-  if (countdown.get() >= 0) return false;
-  countdown = reload;
-  return true;
-}
-
 void FireRingShot(GuestContext& c, const QuadRingWork& w, uint32_t k, int32_t speed, uint32_t heading, uint32_t param4,
                   uint32_t param5) {
   StackFrame frame(c.ctx, c.base, 4 * kRingShotWords);
@@ -103,10 +96,8 @@ void FireRingShot(GuestContext& c, const QuadRingWork& w, uint32_t k, int32_t sp
 // The grow phase, the same in every mode: one step whenever the countdown
 // expires, until the orbs have reached their full size.
 void Grow(QuadRingWork& w) {
-  w.grow_countdown = SubWrap(w.grow_countdown, 1);
-  if (w.grow_countdown.get() >= 0) return;
+  if (!IntervalStepPastZero(w.grow_countdown, w.grow_period)) return;
   w.radius = AddWrap(w.radius, 1);
-  w.grow_countdown = w.grow_period.get();
   w.glow_level = std::min(AddWrap(w.glow_level, kGlowStep), kGlowTop);
   w.size_step = AddWrap(w.size_step, 1);
   if (w.size_step.get() > kGrownStep - 1) {
@@ -119,13 +110,13 @@ void Grow(QuadRingWork& w) {
 // one volley larger than the last, up to `set_top`.
 void RingVolleys(GuestContext& c, QuadRingWork& w, int32_t set_top) {
   if (w.volleys_left == 0) {
-    if (Expired(w.pause_countdown, w.pause_period)) {
+    if (IntervalStepPastZero(w.pause_countdown, w.pause_period)) {
       w.volleys_left = w.set_size.get();
       w.set_size = std::min(AddWrap(w.set_size, 1), set_top);
     }
     return;
   }
-  if (!Expired(w.volley_countdown, w.volley_interval)) return;
+  if (!IntervalStepPastZero(w.volley_countdown, w.volley_interval)) return;
   for (uint32_t k = 0; k < QuadRingWork::kOrbs; ++k) FireRingShot(c, w, k, w.shot_speed, w.orb_angle[k], 0, 0);
   w.volleys_left = SubWrap(w.volleys_left, 1);
   if (w.volleys_left.get() <= 0) w.ring_state = kBetweenSets;
@@ -151,7 +142,7 @@ void MixedVolleys(GuestContext& c, gp<ObjectRecord> object, QuadRingWork& w) {
     w.shot_speed = std::min(AddWrap(w.shot_speed, kSpeedGain), kFastestShot);
     return;
   }
-  if (!Expired(w.volley_countdown, w.volley_interval)) return;
+  if (!IntervalStepPastZero(w.volley_countdown, w.volley_interval)) return;
   for (uint32_t k = 0; k < QuadRingWork::kOrbs; ++k) {
     const uint32_t aim = c.Call<uint32_t>(sym::AimAtPlayer, object, w.orbs[k].x.get(), w.orbs[k].y.get());
     if (radial) {
@@ -174,13 +165,13 @@ void MixedVolleys(GuestContext& c, gp<ObjectRecord> object, QuadRingWork& w) {
 // guns turn toward the player by 2 a volley, each volley a little faster.
 void TrackingBurst(GuestContext& c, gp<ObjectRecord> object, QuadRingWork& w) {
   if (w.burst_left == 0) {
-    if (Expired(w.burst_pause, w.burst_pause_reload)) {
+    if (IntervalStepPastZero(w.burst_pause, w.burst_pause_reload)) {
       w.burst_left = w.burst_length.get();
       w.burst_param = w.burst_param_start.get();
     }
     return;
   }
-  if (!Expired(w.track_interval, w.track_interval_reload)) return;
+  if (!IntervalStepPastZero(w.track_interval, w.track_interval_reload)) return;
   const bool first = w.burst_left == w.burst_length;
   for (uint32_t k = 0; k < QuadRingWork::kOrbs; ++k) {
     const int32_t x = w.orbs[k].x, y = w.orbs[k].y;

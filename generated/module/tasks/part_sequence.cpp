@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tasks/layer_offsets.h"
@@ -89,8 +90,7 @@ uint32_t PartSequenceWorker(GuestContext& c, uint32_t owner, uint32_t manager, u
       if (s.state == block->state) step = &s;
     }
     if (step == nullptr) return 1;
-    block->countdown = SubWrap(block->countdown, 1);
-    if (block->countdown.get() >= 0) return 1;
+    if (!CountDown(block->countdown)) return 1;
 
     const gp<UnitCWork> work = UnitWorkOf(run);
     if (step->move) MoveToCentre(run, work);
@@ -157,11 +157,6 @@ void FireTableBursts(GuestContext& c, gp<UnitCWork> work, int32_t d) {
   c.Call(sym::TableShotBurstA, point, AddWrap(d, kBurstLayerA), copy);
 }
 
-bool Expired(be<int32_t>& countdown) {
-  countdown = SubWrap(countdown, 1);
-  return countdown.get() < 0;
-}
-
 uint32_t TableBurstTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
   return RunWorker<TableBurstBlock>(run, [&](gp<TableBurstBlock> block) -> uint32_t {
@@ -169,7 +164,7 @@ uint32_t TableBurstTask(GuestContext& c, uint32_t owner, uint32_t manager, uint3
     const int32_t d = BaseDrawOrder(gp<ObjectRecord>(owner));
     switch (block->state.get()) {
       case kWaiting:
-        if (!Expired(block->countdown)) return 1;
+        if (!CountDown(block->countdown)) return 1;
         block->state = kFired;
         block->word_8 = 0;
         block->countdown = kPictureDelay;
@@ -177,13 +172,13 @@ uint32_t TableBurstTask(GuestContext& c, uint32_t owner, uint32_t manager, uint3
         FireTableBursts(c, work, d);
         return 1;
       case kFired:
-        if (!Expired(block->countdown)) return 1;
+        if (!CountDown(block->countdown)) return 1;
         c.Call<uint32_t>(sym::SetOwnTaskStateD, work->unit_task_manager.get(), kPictureAwake);
         block->state = kEnding;
         block->countdown = kEndDelay;
         return 1;
       case kEnding:
-        if (!Expired(block->countdown)) return 1;
+        if (!CountDown(block->countdown)) return 1;
         return run.End();
       default:
         return 1;
