@@ -162,7 +162,8 @@ void MixedVolleys(GuestContext& c, gp<ObjectRecord> object, QuadRingWork& w) {
 }
 
 // Mode 1's tracking burst: after a pause, volleys of single bullets whose
-// guns turn toward the player by 2 a volley, each volley a little faster.
+// guns turn toward the player by 2 a volley, each volley's first bullet
+// word 2 higher than the last.
 void TrackingBurst(GuestContext& c, gp<ObjectRecord> object, QuadRingWork& w) {
   if (w.burst_left == 0) {
     if (IntervalStepPastZero(w.burst_pause, w.burst_pause_reload)) {
