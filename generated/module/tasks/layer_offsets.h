@@ -19,8 +19,10 @@ struct LayerOffsetRecord {
   be<int32_t> polar_radius;
   be<int32_t> offset_sin;  // radius x sine(angle)
   be<int32_t> offset_cos;  // radius x cosine(angle)
-  uint8_t others_16[196];
+  be<uint32_t> word_16, word_20, word_24, word_28;
+  uint8_t others_32[180];
 };
+XRT_CHECK_OFFSET(LayerOffsetRecord, word_28, 28);
 XRT_CHECK_SIZE(LayerOffsetRecord, 212);
 
 struct LayerOffsetBlock {
