@@ -471,6 +471,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // 7 twin bursts, the 28 part step, level ramp, fade restart and spray
   // routines, and the triple fade, in the base build.
   const size_t core_sub_tasks = base ? 61 : 0;
+  // The two-block core's element burst starter and worker, the orbit ring's
+  // five routines and the landers' eleven (two inits, updates and draws,
+  // the hit and release routines at two addresses each, the break-up), in
+  // the base build.
+  const size_t landers = base ? 2 + 5 + 11 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -483,7 +488,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
-                           block_cores + core_sub_tasks;
+                           block_cores + core_sub_tasks + landers;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
