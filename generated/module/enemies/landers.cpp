@@ -156,10 +156,7 @@ const LanderSpawnWords& SpawnOf(gp<ObjectRecord> object) {
   return *reinterpret_cast<const LanderSpawnWords*>(object->parameters);
 }
 gp<LanderWork> LanderOf(gp<ObjectRecord> object) { return gp<LanderWork>(object->work_address.get()); }
-uint32_t AddressOf(gp<LanderWork> w, const be<int32_t>& word) {
-  return w.address() + static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(&word) -
-                                             reinterpret_cast<const uint8_t*>(w.operator->()));
-}
+uint32_t WordAt(gp<LanderWork> w, size_t offset) { return w.address() + static_cast<uint32_t>(offset); }
 
 DefeatRequest RequestOf(const LanderWork& w) {
   const gp<ObjectRecord> object(w.object.get());
@@ -193,7 +190,7 @@ void LanderInit(GuestContext& c, gp<ObjectRecord> object, const LanderTwin& t) {
       node->params.extent_left = kNodeBox;
       node->params.extent_down = kNodeBox;
       node->params.extent_up = kNodeBox;
-      node->params.position = AddressOf(work, w.x);
+      node->params.position = WordAt(work, offsetof(LanderWork, x));
     }
   }
 
@@ -254,14 +251,14 @@ void Move(GuestContext& c, LanderWork& w, uint32_t direction) {
 }
 
 void ScrollPosition(GuestContext& c, gp<LanderWork> w) {
-  const uint32_t x = AddressOf(w, w->x);
-  c.Call(sym::ApplyLayerScroll, w->scroll_layer.get(), x, x, AddressOf(w, w->y));
+  const uint32_t x = WordAt(w, offsetof(LanderWork, x));
+  c.Call(sym::ApplyLayerScroll, w->scroll_layer.get(), x, x, WordAt(w, offsetof(LanderWork, y)));
 }
 // The target point keeps in step with the scroll as the game has it: its y
 // word takes both offsets and its x word the layer's step.
 void ScrollTarget(GuestContext& c, gp<LanderWork> w) {
-  const uint32_t y = AddressOf(w, w->target_y);
-  c.Call(sym::ApplyLayerScroll, w->scroll_layer.get(), AddressOf(w, w->target_x), y, y);
+  const uint32_t y = WordAt(w, offsetof(LanderWork, target_y));
+  c.Call(sym::ApplyLayerScroll, w->scroll_layer.get(), WordAt(w, offsetof(LanderWork, target_x)), y, y);
 }
 
 // Counts a countdown down; true when it went below 0 (and is reloaded).

@@ -109,10 +109,7 @@ constexpr int32_t kBoxTop = -0x780000, kBoxBottom = 0x1B80000, kBoxLeft = -0xA00
 
 gp<OrbitRingWork> RingOf(gp<ObjectRecord> object) { return gp<OrbitRingWork>(object->work_address.get()); }
 gp<HitEntry> EntryOf(gp<OrbitRingWork> w) { return gp<HitEntry>(w->entry.get()); }
-uint32_t AddressOf(gp<OrbitRingWork> w, const be<int32_t>& word) {
-  return w.address() + static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(&word) -
-                                             reinterpret_cast<const uint8_t*>(w.operator->()));
-}
+uint32_t WordAt(gp<OrbitRingWork> w, size_t offset) { return w.address() + static_cast<uint32_t>(offset); }
 
 DefeatRequest RequestOf(gp<OrbitRingWork> w) {
   const gp<ObjectRecord> object(w->object.get());
@@ -143,7 +140,8 @@ void OrbitRingInit(GuestContext& c, gp<ObjectRecord> object) {
     node->params.extent_left = kNodeBox;
     node->params.extent_down = kNodeBox;
     node->params.extent_up = kNodeBox;
-    node->params.position = AddressOf(w, w->part[k].x);
+    node->params.position =
+        WordAt(w, offsetof(OrbitRingWork, part) + sizeof(OrbitPart) * static_cast<size_t>(k) + offsetof(OrbitPart, x));
   }
 
   object->draw_order = kDrawOrder;
@@ -255,8 +253,8 @@ void OrbitRingUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t h = static_cast<uint32_t>(w.direction.get());
   w.centre_x = AddWrap(w.centre_x, MulWrap(Sine(c, h), w.speed.get()));
   w.centre_y = AddWrap(w.centre_y, MulWrap(Sine(c, h + 128), w.speed.get()));
-  const uint32_t x = AddressOf(work, w.centre_x);
-  c.Call(sym::ApplyLayerScroll, w.scroll_layer.get(), x, x, AddressOf(work, w.centre_y));
+  const uint32_t x = WordAt(work, offsetof(OrbitRingWork, centre_x));
+  c.Call(sym::ApplyLayerScroll, w.scroll_layer.get(), x, x, WordAt(work, offsetof(OrbitRingWork, centre_y)));
 
   GrowAndTurn(c, w);
 
