@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
@@ -89,38 +90,38 @@ struct LanderTwin {
   int32_t box_posture;  // the screen box counts from this posture on
   int32_t top_speed;    // moving off
   const LanderStage* stages;
-  int32_t stage_count;
+  size_t stage_count;
   const LandingVolleys& volleys;
 };
 
-constexpr LanderTwin kLanderA{true,
-                              sym::LanderAHit,
-                              sym::LanderAUpdate,
-                              sym::LanderADraw,
-                              sym::ReleaseListedEntryQ,
-                              0,
-                              14,
-                              256,
-                              320,
-                              1,
-                              10,
-                              kLanderAStages,
-                              4,
-                              kLanderAVolleys};
-constexpr LanderTwin kLanderB{false,
-                              sym::LanderBHit,
-                              sym::LanderBUpdate,
-                              sym::LanderBDraw,
-                              sym::ReleaseListedEntryQTwin,
-                              1,
-                              48,
-                              0,
-                              256,
-                              2,
-                              12,
-                              kLanderBStages,
-                              5,
-                              kLanderBVolleys};
+constexpr LanderTwin kLanderA{.lobbed = true,
+                              .hit = sym::LanderAHit,
+                              .update = sym::LanderAUpdate,
+                              .draw = sym::LanderADraw,
+                              .release = sym::ReleaseListedEntryQ,
+                              .entry_active = 0,
+                              .speed = 14,
+                              .aim_frames = 256,
+                              .hit_points = 320,
+                              .box_posture = kLanderLanded,
+                              .top_speed = 10,
+                              .stages = kLanderAStages,
+                              .stage_count = std::size(kLanderAStages),
+                              .volleys = kLanderAVolleys};
+constexpr LanderTwin kLanderB{.lobbed = false,
+                              .hit = sym::LanderBHit,
+                              .update = sym::LanderBUpdate,
+                              .draw = sym::LanderBDraw,
+                              .release = sym::ReleaseListedEntryQTwin,
+                              .entry_active = 1,
+                              .speed = 48,
+                              .aim_frames = 0,
+                              .hit_points = 256,
+                              .box_posture = kLanderTakenOff,
+                              .top_speed = 12,
+                              .stages = kLanderBStages,
+                              .stage_count = std::size(kLanderBStages),
+                              .volleys = kLanderBVolleys};
 
 // The spawn words a lander starts from (object words +132 to +156).
 struct LanderSpawnWords {
@@ -354,7 +355,7 @@ void Crouch(GuestContext& c, gp<ObjectRecord> object, LanderWork& w, const Lande
 void StepPhase(GuestContext& c, gp<ObjectRecord> object, gp<LanderWork> work, const LanderTwin& t) {
   LanderWork& w = *work;
   const int32_t phase = w.phase.get();
-  if (phase < 0 || phase >= t.stage_count) return;
+  if (phase < 0 || static_cast<size_t>(phase) >= t.stage_count) return;
   switch (t.stages[phase]) {
     case LanderStage::kApproach:
       Approach(c, object, work, t);

@@ -2,6 +2,9 @@
 // throws ten steps of objects and effects as the timed core's first element
 // burst does; both objects of every step follow the player who defeated the
 // core.
+#include <cstddef>
+#include <cstdint>
+
 #include "generated/module/enemies/two_block_children.h"
 #include "generated/module/tasks/burst_worker.h"
 
