@@ -101,7 +101,7 @@ constexpr int32_t kLeastDirection = 224, kMostDirection = 288;
 // The part count whose turn pauses on every other frame once grown.
 constexpr int32_t kHalfTurnParts = 11;
 constexpr int32_t kFrames = 24;
-constexpr int32_t kReach = 3;  // the radius is in thirds of the drawn distance
+constexpr int32_t kReach = 3;  // a part stands 3 x radius x sine from the centre
 
 // The box the centre must have been inside (16.16; x with the layer's
 // offset added).
