@@ -4,103 +4,17 @@
 // twin-block core's element bursts and the three-block core's twin bursts
 // share the worker's frame, its timing, the second object and the effects.
 //
-// Sections: [block and frame] [shared throws] [element bursts] [twin bursts]
+// Sections: [shared throws] [element bursts] [twin bursts]
 #include "generated/module/effects/effect_pool.h"
 #include "generated/module/math/random_angles.h"
-#include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
-#include "generated/module/objects/object_table.h"
-#include "generated/module/objects/pool_task_frame.h"
-#include "generated/module/tasks/sub_task_records.h"
-#include "generated/module/tasks/task_run.h"
+#include "generated/module/tasks/burst_worker.h"
 
 namespace orvane::module {
-namespace {
 
-// ---- [block and frame] ------------------------------------------------------
+// ---- [shared throws] ------------------------------------------------------
 
-struct BurstBlock {
-  be<int32_t> state;  // 0 before the first run, 1 while stepping, else idle
-  be<uint32_t> record;
-  be<int32_t> layer;  // the thrown objects' layer is one above
-  be<int32_t> work_copy;
-  be<int32_t> countdown;
-  be<int32_t> reload;
-  be<int32_t> step;
-  be<int32_t> direction;  // +1 or -1
-  uint8_t unused_32[24];
-};
-XRT_CHECK_OFFSET(BurstBlock, countdown, 16);
-XRT_CHECK_OFFSET(BurstBlock, direction, 28);
-XRT_CHECK_SIZE(BurstBlock, 56);
-
-// The twin bursts' block names the link slot their objects follow.
-struct TwinBurstBlock {
-  BurstBlock burst;
-  be<uint32_t> link_slot;
-};
-XRT_CHECK_OFFSET(TwinBurstBlock, link_slot, 56);
-XRT_CHECK_SIZE(TwinBurstBlock, 60);
-
-uint32_t LinkSlotOf(gp<BurstBlock>) { return 0; }
-uint32_t LinkSlotOf(gp<TwinBurstBlock> b) { return b->link_slot.get(); }
-
-// One step of a burst: where its objects start and what it throws.
-struct BurstStep {
-  GuestContext& c;
-  gp<BurstBlock> m;
-  uint32_t work;
-  const DebrisEntry& e;
-  int32_t x, y;
-  uint32_t link_slot;
-};
-
-template <typename Record>
-struct BurstPlan {
-  DataSymbol table;
-  int32_t steps;
-  int32_t reload;  // a step on the first run and then every reload + 1 runs
-  void (*set_up)(GuestContext&, gp<BurstBlock>, gp<Record>, uint32_t work);
-  void (*step)(const BurstStep&);
-  bool mirrored;   // the table's x offsets follow the direction
-  int32_t lane_x;  // added per unit of direction to every x
-};
-
-template <typename Block, typename Record, const BurstPlan<Record>& B>
-uint32_t RunBurst(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  const TaskRun run(c, owner, manager, handle);
-  const uint32_t work = gp<ObjectRecord>(owner)->work_address.get();
-  return RunWorker<Block>(run, [&](gp<Block> block) -> uint32_t {
-    const gp<BurstBlock> m = block.template at<BurstBlock>();
-    const int32_t state = m->state.get();
-    if (state != 0 && state != 1) return 1;
-    // The first run sets the record up and takes the first step at once.
-    if (state == 0) {
-      if constexpr (B.set_up != nullptr) B.set_up(c, m, gp<Record>(m->record.get()), work);
-      m->countdown = 0;
-      m->reload = B.reload;
-      m->step = 0;
-      m->state = 1;
-    }
-
-    if (!IntervalStepPastZero(m->countdown, m->reload)) return 1;
-    const int32_t i = m->step.get();
-    const DebrisEntry& e = c.Data<DebrisEntry>(B.table)[i];
-    const gp<Record> p(m->record.get());
-    const int32_t d = m->direction.get();
-    const int32_t offset_x = B.mirrored ? MulWrap(e.offset_x.get(), d) : e.offset_x.get();
-    const int32_t x = AddWrap(AddWrap(offset_x, p->pos_x.get()), MulWrap(B.lane_x, d));
-    const int32_t y = AddWrap(e.offset_y.get(), p->pos_y.get());
-    B.step(BurstStep{c, m, work, e, x, y, LinkSlotOf(block)});
-
-    m->step = i + 1;
-    if (i + 1 < B.steps) return 1;
-    m->step = 0;
-    return run.End();
-  });
-}
-
-// ---- [shared throws] --------------------------------------------------------
+namespace burst_worker {
 
 int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
@@ -115,11 +29,6 @@ void SetVelocity(GuestContext& c, gp<DebrisRecord> o, int32_t speed, int32_t dir
   c.Call<uint32_t>(sym::SetVelocityFromAngle, o, speed, direction);
 }
 
-uint16_t EntryValue(const DebrisEntry& e) { return static_cast<uint16_t>(e.value.get()); }
-
-// The second object of a step, one layer up: it looks 2 and flies near the
-// first one's direction `d`, twice as fast in most bursts. Its value word is
-// the entry's where `entry_value` is set.
 gp<DebrisRecord> ThrowSecond(const BurstStep& s, int32_t d, bool doubled, bool entry_value) {
   GuestContext& c = s.c;
   const gp<DebrisRecord> o = ThrowObject(s, s.m->layer.get() + 1);
@@ -133,8 +42,6 @@ gp<DebrisRecord> ThrowSecond(const BurstStep& s, int32_t d, bool doubled, bool e
   return o;
 }
 
-// Three effects at the step's position, each turned from `d` by a spread
-// drawn inline; the seed moves on for a missing effect too.
 void ThrowEffects(const BurstStep& s, int32_t d) {
   GuestContext& c = s.c;
   const int32_t layer = s.m->layer.get() + 1;
@@ -150,6 +57,23 @@ void ThrowEffects(const BurstStep& s, int32_t d) {
   }
 }
 
+void MarkElementBursting(GuestContext&, gp<BurstBlock>, gp<ElementRecord> p, uint32_t) {
+  p->burst_flag_a = 1;
+  p->burst_flag_b = 1;
+}
+
+constexpr uint32_t kBurstSoundCommand = 5;
+
+void PushBurstSound(GuestContext& c, uint8_t a, uint8_t b, uint8_t priority) {
+  c.Call<uint32_t>(sym::PushSoundCommandC, kBurstSoundCommand, uint32_t{a}, uint32_t{b}, uint32_t{priority});
+}
+
+}  // namespace burst_worker
+
+namespace {
+
+using namespace burst_worker;
+
 // ---- [element bursts] -------------------------------------------------------
 
 // Links the first object to the player who defeated the core; a library
@@ -164,11 +88,6 @@ void LinkToDefeatingPlayer(GuestContext& c, uint32_t work, gp<DebrisRecord> o) {
   const gp<ObjectRecord> core(w->object.get());
   c.Call<uint32_t>(sym::SetObjectTarget, o, core->class_word.get(), hitter->hitter_word_20.get(), hitter->hitter.get(),
                    core->free_words[0].get(), core->free_words[1].get());
-}
-
-void MarkElementBursting(GuestContext&, gp<BurstBlock>, gp<ElementRecord> p, uint32_t) {
-  p->burst_flag_a = 1;
-  p->burst_flag_b = 1;
 }
 
 // A side element also takes mode 3 and turns the core's sway outward.
@@ -228,12 +147,6 @@ constexpr CodeSymbol kElementBurstWorkerB = sym::ElementBurstWorkerB;
 constexpr ElementBurstStarter kElementBurstStarterA{11, 0, true, 94, 60, 33, &kElementBurstWorkerA};
 constexpr ElementBurstStarter kElementBurstStarterB{5, 1, false, 95, 50, 35, &kElementBurstWorkerB};
 constexpr ElementBurstStarter kElementBurstStarterC{4, -1, false, 95, 50, 35, &kElementBurstWorkerB};
-
-constexpr uint32_t kBurstSoundCommand = 5;
-
-void PushBurstSound(GuestContext& c, uint8_t a, uint8_t b, uint8_t priority) {
-  c.Call<uint32_t>(sym::PushSoundCommandC, kBurstSoundCommand, uint32_t{a}, uint32_t{b}, uint32_t{priority});
-}
 
 template <const ElementBurstStarter& S>
 uint32_t StartElementBurst(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {

@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         BurstCase{"ElementA", sym::ElementBurstStarterA, {}, 6000, sym::ElementBurstTableA, 10, {1, 4, 7, 28}, 24, 24, 1, 0, 240, 32, 0, true, true, 0, false, 0, 1},
         BurstCase{"ElementBRight", sym::ElementBurstStarterB, {}, 5496, sym::ElementBurstTableB, 13, {1, 4, 7, 37}, 24, 24, 1, 0, 240, 32, -96, false, false, 1, false, 0, 1},
         BurstCase{"ElementBLeftMirrors", sym::ElementBurstStarterC, {}, 5412, sym::ElementBurstTableB, 13, {1, 4, 7, 37}, 24, 24, -1, 0, 240, 32, 96, false, false, 1, false, 0, 1},
+        BurstCase{"TwoBlockElementC", sym::ElementBurstStarterD, {}, 7988, sym::ElementBurstTableC, 10, {1, 4, 7, 28}, 24, 24, 1, 0, 240, 32, 0, true, true, 0, false, 0, 1},
         BurstCase{"TwinA", sym::TwinBurstStarterA, {1}, 10784 + 88, sym::TwinBurstTableA, 8, {1, 3, 5, 15}, 25, 26, 1, 0, 240, 32, 0, false, true, 0, true, 2, 2},
         BurstCase{"TwinBLeftLane", sym::TwinBurstStarterB, {1}, 10784 + 88 * 30, sym::TwinBurstTableB, 12, {1, 4, 7, 34}, 25, 26, 1, -0x140000, 248, 16, 96, false, true, 1, true, 10, 2},
         BurstCase{"TwinBRightLane", sym::TwinBurstStarterC, {1}, 10784 + 88 * 29, sym::TwinBurstTableB, 12, {1, 4, 7, 34}, 25, 26, 1, 0x140000, 248, 16, -96, false, true, 1, true, 10, 2},
@@ -228,6 +229,48 @@ TEST_F(BurstSetUpTest, OnlyALinkSlotWithFlagOneLinksTheFirstObjects) {
   for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(links[i].r[0], records_[2 * i]);
   EXPECT_EQ(std::vector<uint64_t>(links[0].r + 1, links[0].r + 6),
             (std::vector<uint64_t>{0xAB, 0x500, 0x501, 0x502, 0x503}));
+}
+
+// The two-block core's burst marks element 6, keeps the core's word +32
+// and links both objects of every step to the hitter of the core's defeat
+// request; a missing second object is left alone.
+TEST_F(BurstSetUpTest, TheTwoBlockBurstLinksBothObjectsToTheCoreHitter) {
+  FillTable(sym::ElementBurstTableC, 10);
+  const uint32_t p = work_ + 7988;
+  Poke<int32_t>(p + kMode64, 7);
+  SetWork(32, 0x3232);
+  for (uint32_t w = 0; w < 4; ++w) SetWork(9072 + 4 * w, static_cast<int32_t>(0x900 + w));
+  const uint32_t handle = Start(sym::ElementBurstStarterD);
+  RunTask(handle);
+  EXPECT_EQ(Peek<int32_t>(BlockOf(handle) + 12), 0x3232);
+  EXPECT_EQ(Peek<uint32_t>(BlockOf(handle) + 4), p);
+  const auto sound = CallsOf(sym::PushSoundCommandC);
+  ASSERT_EQ(sound.size(), 1u);
+  EXPECT_EQ(std::vector<uint64_t>(sound[0].r, sound[0].r + 4), (std::vector<uint64_t>{5, 94, 60, 33}));
+  EXPECT_EQ(RunToEnd(handle), 28);
+  EXPECT_EQ(Peek<uint32_t>(p + kFlags60), 1u);
+  EXPECT_EQ(Peek<uint32_t>(p + kFlags68), 1u);
+  EXPECT_EQ(Peek<int32_t>(p + kMode64), 7);
+
+  const auto links = CallsOf(sym::SetObjectTarget);
+  ASSERT_EQ(links.size(), 20u);
+  for (uint32_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(links[i].r[0], records_[i]) << i;
+    EXPECT_EQ(std::vector<uint64_t>(links[i].r + 1, links[i].r + 6),
+              (std::vector<uint64_t>{0xAB, 0x900, 0x901, 0x902, 0x903}));
+  }
+  EXPECT_TRUE(CallsOf(sym::SetObjectTargetTwoWords).empty());
+
+  // With the pool full both links go to no record and nothing is written.
+  ring_full_ = true;
+  records_.clear();
+  const uint32_t again = Start(sym::ElementBurstStarterD);
+  RunTask(again);
+  RunTask(again);
+  const auto full = CallsOf(sym::SetObjectTarget);
+  ASSERT_EQ(full.size(), 22u);
+  EXPECT_EQ(full[20].r[0], 0u);
+  EXPECT_EQ(full[21].r[0], 0u);
 }
 
 TEST_F(BurstSetUpTest, AFullPoolStillDrawsAndSteps) {

@@ -478,6 +478,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The satellites' draw routine, two firing motions and break-up step, in
   // the base build.
   const size_t part_objects = base ? 4 : 0;
+  // The two-block core's element burst starter and worker, the orbit ring's
+  // five routines and the landers' eleven (two inits, updates and draws,
+  // the hit and release routines at two addresses each, the break-up), in
+  // the base build.
+  const size_t landers = base ? 2 + 5 + 11 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -491,7 +496,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
-                          two_block_core + three_phase_core + part_objects;
+                          two_block_core + three_phase_core + part_objects + landers;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
