@@ -146,7 +146,7 @@ void TimedCoreInit(GuestContext& c, gp<ObjectRecord> object) {
     BuildPartEntry(c, gp<PartTableEntry>(c.Address(set_up.table)), o, TimedCoreBlocks(work), TimedCoreWork::kBlocks);
   }
   for (TwinBlock& b : w.blocks) b.colour = kPartColour;
-  for (const TimedCoreStep& s : kTimedCoreSteps) w.elements[s.element].step_value = s.value;
+  for (const TimedCoreStep& s : kTimedCoreSteps) w.elements[s.element].step = s.value;
   ResetGauge(c);
 
   StackFrame frame(c.ctx, c.base, 44);

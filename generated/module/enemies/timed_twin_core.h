@@ -6,25 +6,9 @@
 #include <cstdint>
 
 #include "generated/module/enemies/damage_blocks.h"
+#include "generated/module/tasks/sub_task_records.h"
 
 namespace orvane::module {
-
-// One of the twenty records the core's sub-tasks animate.
-struct ElementRecord {
-  be<int32_t> step_value;
-  uint8_t task_owned_4[8];
-  be<int32_t> x, y;  // 16.16
-  uint8_t task_owned_20[40];
-  be<uint32_t> burst_flag_a;
-  be<int32_t> mode;  // 0 idle, 1 to 3
-  be<uint32_t> burst_flag_b;
-  uint8_t task_owned_72[12];
-};
-XRT_CHECK_OFFSET(ElementRecord, x, 12);
-XRT_CHECK_OFFSET(ElementRecord, burst_flag_a, 60);
-XRT_CHECK_OFFSET(ElementRecord, mode, 64);
-XRT_CHECK_OFFSET(ElementRecord, burst_flag_b, 68);
-XRT_CHECK_SIZE(ElementRecord, 84);
 
 // The core's words from +7680 on, which one build keeps 4 bytes later
 // (TimedCoreRules::late_shift).
@@ -36,10 +20,13 @@ struct TimedCoreLateWords {
   uint8_t unused_16[4];
   be<uint32_t> hitter_word_20;  // the defeating hitter's chain_hold
   be<uint32_t> hitter;          // the defeating hitter's record
+  // Two further words the core's children hand to SetObjectTarget with
+  // the hitter's; the core leaves them as they are.
+  be<uint32_t> target_word_c, target_word_d;
 };
 XRT_CHECK_OFFSET(TimedCoreLateWords, time_up, 8);
 XRT_CHECK_OFFSET(TimedCoreLateWords, hitter_word_20, 20);
-XRT_CHECK_SIZE(TimedCoreLateWords, 28);
+XRT_CHECK_SIZE(TimedCoreLateWords, 36);
 
 struct TimedCoreWork {
   static constexpr uint32_t kBaseSize = 7716;
@@ -65,8 +52,8 @@ struct TimedCoreWork {
   ElementRecord elements[kElements];
   be<int32_t> history[kHistory][2];
   TwinBlock blocks[kBlocks];
-  be<int32_t> fade_level;
-  uint8_t unused_7624[4];
+  be<int32_t> fade_level;  // its fading controller's level, 255 down to 0
+  be<uint32_t> fade_tint;  // and its colour, 0x00RRGGBB
   be<uint32_t> defeated;        // the update then only publishes the gauge
   be<uint32_t> defeat_started;  // later hits and pending damage do nothing
   be<uint32_t> defeat_blocked;  // hit points running out do nothing in the hit routine

@@ -8,6 +8,7 @@
 #include "generated/module/enemies/assembly_frame.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/tasks/task_run.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 namespace {
