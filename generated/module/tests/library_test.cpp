@@ -471,6 +471,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // 7 twin bursts, the 28 part step, level ramp, fade restart and spray
   // routines, and the triple fade, in the base build.
   const size_t core_sub_tasks = base ? 61 : 0;
+  // The cores' three fading controller starters and three fades, the drift
+  // pod's 9 routines at 10 addresses, the swoop craft's 9 at 11 and the
+  // ricochet drone's 7, in the base build.
+  const size_t core_children = base ? 6 + 10 + 11 + 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -483,7 +487,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
-                           block_cores + core_sub_tasks;
+                           block_cores + core_sub_tasks + core_children;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
