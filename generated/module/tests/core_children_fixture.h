@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "generated/module/tests/child_fixture.h"
+#include "xrt/kit/args.h"
 
 namespace orvane::module {
 
@@ -31,8 +32,13 @@ class CoreChildTest : public ChildTest {
     });
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [](PPCContext& ctx, uint8_t*) { ctx.r3 = kAim; });
     RegisterRoutine(ThisImage(), sym::AttachObjectEntry, [](PPCContext& ctx, uint8_t*) { ctx.r3 = kSerial; });
-    for (CodeSymbol s :
-         {sym::SpawnPooledEffect, sym::SetVelocityFromAngle, sym::PushSoundCommandB, sym::FireEnemyBulletVariant3}) {
+    RegisterRoutine(ThisImage(), sym::FireEnemyBulletVariant3, [this](PPCContext& ctx, uint8_t* base) {
+      for (int slot : {8, 9}) {
+        stack_words.push_back(
+            static_cast<uint32_t>(xrt::LoadBE<uint64_t>(base, xrt::kit::detail::StackSlot(ctx, slot))));
+      }
+    });
+    for (CodeSymbol s : {sym::SpawnPooledEffect, sym::SetVelocityFromAngle, sym::PushSoundCommandB}) {
       RegisterRoutine(ThisImage(), s);
     }
     SetWord(sym::RandomSeed, kSeed);
@@ -67,6 +73,8 @@ class CoreChildTest : public ChildTest {
     uint32_t record;
   };
   std::vector<Thrown> thrown;
+  // The two stack words of each FireEnemyBulletVariant3 call.
+  std::vector<uint32_t> stack_words;
   bool pool_full = false;
   static constexpr uint32_t kSeed = 0x2468ACE1;
 };
