@@ -19,6 +19,14 @@ constexpr uint32_t kMarkEffectLayer = 140;
 
 }  // namespace
 
+gp<DelayedEffectRecord> ThrowFragment(GuestContext& c, int32_t x, int32_t y, uint32_t kind, uint32_t layer) {
+  Creation(c).x = x;
+  Creation(c).y = y;
+  const gp<DelayedEffectRecord> fragment(c.Call<uint32_t>(sym::SpawnPoolObject, kind, layer));
+  if (fragment) fragment->flags = kFragmentLook;
+  return fragment;
+}
+
 void SetFragmentFlight(const GuestContext& c, gp<DelayedEffectRecord> fragment, int32_t speed, uint32_t direction) {
   if (!fragment) return;
   fragment->speed1 = speed;
@@ -34,7 +42,7 @@ bool InsideChildScreenBox(GuestContext& c, gp<ObjectRecord> object, int32_t x, i
 
 ParentLinkRecord CoreLinkSignal(uint32_t parent_work, uint32_t parent_record, uint32_t slot) {
   const uint32_t live = LiveParentWork(parent_record, parent_work);
-  if (live == 0 || slot >= kCoreLinkSlots) {
+  if (live == 0) {
     ParentLinkRecord gone{};
     gone.enabled = kPlainBreakUp;
     return gone;

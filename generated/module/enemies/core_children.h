@@ -7,10 +7,32 @@
 #include <cstdint>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/enemies/parent_pods.h"
 #include "generated/module/enemies/unit_parts.h"
+#include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
 
 namespace orvane::module {
+
+// The spawn words a child of the three-block core starts from: its kept
+// word, direction and speed (spawn words 3 to 5) and its parent record
+// (spawn word `parent_word`), whose work area it keeps beside it.
+inline constexpr uint32_t kCoreChildKeptWord = 3, kCoreChildDirectionWord = 4, kCoreChildSpeedWord = 5;
+template <typename Work>
+void TakeCoreChildSpawn(Work& w, gp<ObjectRecord> object, uint32_t parent_word) {
+  const uint32_t parent = SpawnParameter(object, parent_word).get();
+  w.x = object->x.get();
+  w.y = object->y.get();
+  w.parent_work = PodParentAtSetUp(parent);
+  w.parent = parent;
+  w.spawn_word = SpawnParameter(object, kCoreChildKeptWord).get();
+  w.direction = static_cast<int32_t>(SpawnParameter(object, kCoreChildDirectionWord).get());
+  w.speed = static_cast<int32_t>(SpawnParameter(object, kCoreChildSpeedWord).get());
+}
+
+// A fragment of `kind` from the pool at (x, y) on `layer`, given the
+// fragments' look; 0 when the pool has none.
+gp<DelayedEffectRecord> ThrowFragment(GuestContext& c, int32_t x, int32_t y, uint32_t kind, uint32_t layer);
 
 // A fragment's speed and direction and the velocity they give, as the
 // velocity routine sets them (nothing for no fragment).

@@ -13,7 +13,6 @@
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_children.h"
-#include "generated/module/enemies/drifters.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/parent_pods.h"
 #include "generated/module/enemies/timed_twin_core.h"
@@ -99,7 +98,7 @@ constexpr int32_t kSlowestSpeed = 3;
 constexpr int32_t kWanderSpeed = 32, kWanderPeriod = 2;
 constexpr int32_t kWanderStep = 0x80000;
 constexpr uint32_t kFrameBlinkBits = 0xE;
-constexpr DriftArea kScreenBox{32 * kUnit, -40 * kUnit, 280 * kUnit};
+constexpr int32_t kScreenMargin = 32 * kUnit;
 
 constexpr uint32_t kMode1BulletKind = 30, kMode1BulletSpeed = 8;
 constexpr uint32_t kMode2BulletKind = 35;
@@ -233,7 +232,7 @@ void DriftPodUpdate(GuestContext& c, gp<ObjectRecord> object) {
   w.y = AddWrap(w.y, MulWrap(Sine(c, a + 128), w.speed.get()));
   if (!ModulePaused(c)) w.x = AddWrap(w.x, DriftPodLayerStep(c, w));
 
-  if (InsideChildScreenBox(c, object, w.x, w.y, kScreenBox.margin)) {
+  if (InsideChildScreenBox(c, object, w.x, w.y, kScreenMargin)) {
     w.seen = 1;
   } else if (w.seen.get() == 1) {
     EndChild(c, object, entry.address());

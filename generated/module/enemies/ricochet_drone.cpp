@@ -16,7 +16,6 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_children.h"
 #include "generated/module/enemies/enemy_records.h"
-#include "generated/module/enemies/parent_pods.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -81,8 +80,8 @@ struct RicochetShotBlock {
 };
 XRT_CHECK_SIZE(RicochetShotBlock, 72);
 
-// The spawn words: a kept word, direction, speed and parent record.
-constexpr uint32_t kKeptParameter = 3, kDirectionParameter = 4, kSpeedParameter = 5, kParentParameter = 6;
+// The spawn word of the parent record.
+constexpr uint32_t kParentParameter = 6;
 // The core's link slot the drone watches.
 constexpr uint32_t kSignalSlot = 1;
 
@@ -107,7 +106,6 @@ constexpr RicochetNode kNodes[] = {{1, 8, 0}, {0, 20, 1}};
 
 constexpr uint32_t kBurstSound = 5;
 constexpr uint32_t kBurstSoundArguments[3] = {90, 40, 32};
-constexpr uint32_t kFragmentLook = 2;
 
 constexpr uint32_t kBulletKind = 25;
 constexpr int32_t kMode0Speed = -24, kMode0Spread = 20;
@@ -132,15 +130,8 @@ void RicochetDroneInit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<RicochetDroneWork> work(TakeWorkOrLeave(c, object, RicochetDroneWork::kSize, sym::RicochetDroneInit));
   if (!work) return;
   RicochetDroneWork& w = *work;
-  const uint32_t parent = SpawnParameter(object, kParentParameter).get();
-  const int32_t direction = static_cast<int32_t>(SpawnParameter(object, kDirectionParameter).get());
-  w.x = object->x.get();
-  w.y = object->y.get();
-  w.parent_work = PodParentAtSetUp(parent);
-  w.parent = parent;
-  w.spawn_word = SpawnParameter(object, kKeptParameter).get();
-  w.direction = direction;
-  w.speed = static_cast<int32_t>(SpawnParameter(object, kSpeedParameter).get());
+  TakeCoreChildSpawn(w, object, kParentParameter);
+  const int32_t direction = w.direction;
   w.dash_direction = direction;
   w.side = direction > 256 ? -1 : 1;
 
@@ -275,14 +266,6 @@ uint32_t RicochetDroneHit(GuestContext& c, uint32_t hit_address, uint32_t node_p
 
 // ---- burst ------------------------------------------------------------------
 
-gp<DelayedEffectRecord> DroneThrow(GuestContext& c, const RicochetDroneWork& w, uint32_t kind, uint32_t layer) {
-  Creation(c).x = w.x.get();
-  Creation(c).y = w.y.get();
-  const gp<DelayedEffectRecord> fragment(c.Call<uint32_t>(sym::SpawnPoolObject, kind, layer));
-  if (fragment) fragment->flags = kFragmentLook;
-  return fragment;
-}
-
 void DroneShot(GuestContext& c, const RicochetDroneWork& w) {
   const gp<ObjectRecord> object(w.object);
   const int32_t direction = w.direction;
@@ -327,18 +310,18 @@ void RicochetDroneBurst(GuestContext& c, gp<RicochetDroneWork> work) {
   const int32_t spread = BurstSpread((AdvanceRandomSeed(c) >> 16) % 15);
   const uint32_t direction = static_cast<uint32_t>(w.direction.get());
 
-  if (const gp<DelayedEffectRecord> f = DroneThrow(c, w, 4, layer)) {
+  if (const gp<DelayedEffectRecord> f = ThrowFragment(c, w.x, w.y, 4, layer)) {
     SetFragmentFlight(c, f, w.speed, direction + static_cast<uint32_t>(4 * spread));
     f->alpha = 144;
   }
-  if (const gp<DelayedEffectRecord> f = DroneThrow(c, w, 0, layer)) {
+  if (const gp<DelayedEffectRecord> f = ThrowFragment(c, w.x, w.y, 0, layer)) {
     SetFragmentFlight(c, f, w.speed.get() / 2, direction);
     f->start_delay = 2;
     f->alpha = 80;
   }
   Creation(c).kind = 0;
   Creation(c).number = layer;
-  const gp<DelayedEffectRecord> f = DroneThrow(c, w, 0, layer);
+  const gp<DelayedEffectRecord> f = ThrowFragment(c, w.x, w.y, 0, layer);
   // The draw is made with or without a fragment.
   const uint32_t a = ((AdvanceRandomSeed(c) >> 16) & 63) * 8;
   if (f) {

@@ -17,7 +17,6 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_children.h"
 #include "generated/module/enemies/enemy_records.h"
-#include "generated/module/enemies/parent_pods.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -96,8 +95,8 @@ XRT_CHECK_OFFSET(SwoopAttachment, layer, 16);
 XRT_CHECK_OFFSET(SwoopAttachment, facing, 24);
 XRT_CHECK_SIZE(SwoopAttachment, 36);
 
-// The spawn words: a kept word, direction, speed and parent record.
-constexpr uint32_t kKeptParameter = 3, kDirectionParameter = 4, kSpeedParameter = 5, kParentParameter = 7;
+// The spawn word of the parent record.
+constexpr uint32_t kParentParameter = 7;
 // The core's link slot the craft watches.
 constexpr uint32_t kSignalSlot = 0;
 
@@ -130,7 +129,6 @@ constexpr int32_t kAimedSpeed = -16, kAimedHeldSpeed = -26;
 
 constexpr uint32_t kBurstSound = 5;
 constexpr uint32_t kBurstSoundArguments[3] = {90, 40, 32};
-constexpr uint32_t kFragmentLook = 2;
 constexpr uint32_t kPartingBulletKind = 25;
 constexpr int32_t kPartingSpeedMode0 = -7;
 
@@ -152,16 +150,8 @@ void SwoopCraftInit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SwoopCraftWork> work(TakeWorkOrLeave(c, object, SwoopCraftWork::kSize, sym::SwoopCraftInit));
   if (!work) return;
   SwoopCraftWork& w = *work;
-  const uint32_t parent = SpawnParameter(object, kParentParameter).get();
-  const int32_t direction = static_cast<int32_t>(SpawnParameter(object, kDirectionParameter).get());
-  w.x = object->x.get();
-  w.y = object->y.get();
-  w.parent_work = PodParentAtSetUp(parent);
-  w.parent = parent;
-  w.spawn_word = SpawnParameter(object, kKeptParameter).get();
-  w.direction = direction;
-  w.speed = static_cast<int32_t>(SpawnParameter(object, kSpeedParameter).get());
-  w.facing = direction;
+  TakeCoreChildSpawn(w, object, kParentParameter);
+  w.facing = w.direction.get();
   w.first_aim =
       static_cast<int32_t>(c.Call<uint32_t>(sym::AimAtTargetPlayer, object, object->x.get(), object->y.get()));
 
@@ -326,14 +316,6 @@ void SwoopCraftAimedShot(GuestContext& c, gp<ObjectRecord> object) {
 
 // ---- hit --------------------------------------------------------------------
 
-gp<DelayedEffectRecord> SwoopThrow(GuestContext& c, const SwoopCraftWork& w, uint32_t kind, uint32_t layer) {
-  Creation(c).x = w.x.get();
-  Creation(c).y = w.y.get();
-  const gp<DelayedEffectRecord> fragment(c.Call<uint32_t>(sym::SpawnPoolObject, kind, layer));
-  if (fragment) fragment->flags = kFragmentLook;
-  return fragment;
-}
-
 uint32_t SwoopCraftHit(GuestContext& c, uint32_t hit_address, uint32_t, uint32_t object_address) {
   const gp<ObjectRecord> object(object_address);
   const gp<HitRecord> hit(hit_address);
@@ -348,11 +330,11 @@ uint32_t SwoopCraftHit(GuestContext& c, uint32_t hit_address, uint32_t, uint32_t
   const int32_t spread = BurstSpread(c.Call<uint32_t>(sym::RandomInt, 14u));
   const uint32_t direction = static_cast<uint32_t>(w.direction.get());
 
-  gp<DelayedEffectRecord> fragment = SwoopThrow(c, w, 4, layer);
+  gp<DelayedEffectRecord> fragment = ThrowFragment(c, w.x, w.y, 4, layer);
   c.Call(sym::SetVelocityFromAngle, fragment, w.speed.get(), direction + static_cast<uint32_t>(4 * spread));
   if (fragment) fragment->alpha = 144;
 
-  fragment = SwoopThrow(c, w, 0, layer);
+  fragment = ThrowFragment(c, w.x, w.y, 0, layer);
   c.Call(sym::SetVelocityFromAngle, fragment, w.speed.get() / 2, direction);
   if (fragment) {
     fragment->start_delay = 2;
@@ -361,7 +343,7 @@ uint32_t SwoopCraftHit(GuestContext& c, uint32_t hit_address, uint32_t, uint32_t
 
   Creation(c).kind = 0;
   Creation(c).number = layer;
-  fragment = SwoopThrow(c, w, 0, layer);
+  fragment = ThrowFragment(c, w.x, w.y, 0, layer);
   c.Call(sym::SetVelocityFromAngle, fragment, 20u, 8 * c.Call<uint32_t>(sym::RandomInt, 63u));
   if (fragment) {
     fragment->start_delay = 1;

@@ -55,6 +55,12 @@ class CoreChildTest : public ChildTest {
     for (int i = 0; i < n; ++i) out.push_back(static_cast<uint32_t>(call.r[i]));
     return out;
   }
+  // The three-block core's link slot at `offset` of its work area: the
+  // signal, the hitter word and three further link words.
+  void SetCoreSignal(uint32_t offset, uint32_t signal, uint32_t value) {
+    const uint32_t words[5] = {signal, value, 0x5000, 0xC, 0xD};
+    for (uint32_t i = 0; i < 5; ++i) Poke<uint32_t>(parent_work() + offset + 4 * i, words[i]);
+  }
   // A fresh work-block heap, so that each set-up takes its own blocks.
   void FreshHeap(uint8_t fill = 0) {
     std::memset(HostOf(Addr(sym::WorkBlockMap)), fill, 1500);

@@ -71,7 +71,9 @@ TEST_F(DriftPodTest, SetsUpByTheMode) {
     EXPECT_EQ(SWork(kX), kStartX);
     EXPECT_EQ(SWork(kY), kStartY);
     EXPECT_EQ(Work(kScrollIndex), 1u);
-    for (uint32_t w : {kFacing, kHeading, 108u}) EXPECT_EQ(SWork(w), kDirection) << w;
+    for (uint32_t w : {kFacing, kHeading, 108u}) {
+      EXPECT_EQ(SWork(w), kDirection) << w;
+    }
     EXPECT_EQ(Work(kKept), 0x77u);
     EXPECT_EQ(Work(kSpeed), 0u);
     EXPECT_EQ(Work(kStepCountdown), 1u);
@@ -100,7 +102,9 @@ TEST_F(DriftPodTest, SetsUpByTheMode) {
     EXPECT_EQ(Peek<uint32_t>(entry + 32), Addr(sym::DriftPodHit));
     EXPECT_EQ(Peek<uint32_t>(entry + 36), ChildWork());
     EXPECT_EQ(Peek<uint32_t>(Node(0) + 28), 1u);
-    for (uint32_t w = 32; w <= 44; w += 4) EXPECT_EQ(Peek<uint32_t>(Node(0) + w), 18u);
+    for (uint32_t w = 32; w <= 44; w += 4) {
+      EXPECT_EQ(Peek<uint32_t>(Node(0) + w), 18u);
+    }
     EXPECT_EQ(Peek<uint32_t>(Node(0) + 60), ChildWork() + kX);
     EXPECT_EQ(ObjectWord(64), Addr(sym::DriftPodUpdate));
     EXPECT_EQ(ObjectWord(68), Addr(sym::DriftPodDraw));
@@ -417,7 +421,9 @@ TEST_F(DriftPodTest, TheShotsCarryTheirKindsSpeedsAndFacing) {
   EXPECT_EQ(copy[0].r[0], 0x9000u);
   const auto block = static_cast<uint32_t>(copy[0].r[1]);
   EXPECT_EQ(Peek<uint32_t>(block), child());
-  for (uint32_t i = 4; i < 72; i += 4) EXPECT_EQ(Peek<uint32_t>(block + i), 0u) << i;
+  for (uint32_t i = 4; i < 72; i += 4) {
+    EXPECT_EQ(Peek<uint32_t>(block + i), 0u) << i;
+  }
 
   // Below y 160 only the player-state byte lets mode 1 shoot.
   SetPlayerState(0);
@@ -547,7 +553,9 @@ TEST_F(DriftPodTest, TheReleaseQueuesTheEntryOrSwitchesItOff) {
     Run(sym::ReleaseListedEntryE);
     EXPECT_EQ(Peek<uint32_t>(Entry() + 8), 0u);
     EXPECT_EQ(ReleaseCount(), k.queued ? k.count + 1 : k.count);
-    if (k.queued) EXPECT_EQ(Released(k.count), Entry());
+    if (k.queued) {
+      EXPECT_EQ(Released(k.count), Entry());
+    }
   }
   // The same body serves the second address.
   Init(1);

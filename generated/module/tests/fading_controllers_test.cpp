@@ -73,7 +73,9 @@ TEST_P(FadingControllerTest, TheStarterLightsTheControllerInWhiteAndTurnsIntoThe
   const uint32_t params = controller + offsetof(PriorityTask, parameters);
   EXPECT_EQ(Peek<uint32_t>(params), work_ + row.level + 4);
   EXPECT_EQ(Peek<uint32_t>(params + 4), work_ + row.level);
-  for (uint32_t i = 8; i < kTaskParameterSize; i += 4) EXPECT_EQ(Peek<uint32_t>(params + i), 0u) << i;
+  for (uint32_t i = 8; i < kTaskParameterSize; i += 4) {
+    EXPECT_EQ(Peek<uint32_t>(params + i), 0u) << i;
+  }
   EXPECT_EQ(RoutineOf(task), Addr(row.fade));
   EXPECT_TRUE(CallsOf(row.stop).empty());
 }

@@ -36,10 +36,7 @@ class RicochetDroneTest : public CoreChildTest {
   uint32_t HitOn(uint32_t node, int32_t damage) {
     return Call<uint32_t>(sym::RicochetDroneHit, HitOf(damage), Node(node) + 24, child());
   }
-  void Signal(uint32_t signal, uint32_t value) {
-    const uint32_t words[5] = {signal, value, 0x5000, 0xC, 0xD};
-    for (uint32_t i = 0; i < 5; ++i) Poke<uint32_t>(parent_work() + kSignal + 4 * i, words[i]);
-  }
+  void Signal(uint32_t signal, uint32_t value) { SetCoreSignal(kSignal, signal, value); }
 };
 
 // Only modes 1 and 3 up take a collision entry: two nodes, the small one
@@ -66,7 +63,9 @@ TEST_F(RicochetDroneTest, SetsUpByTheMode) {
     EXPECT_EQ(Work(kSpeed), kSpawnSpeed);
     EXPECT_EQ(SWork(kSide), k.side);
     EXPECT_EQ(Work(kObject), child());
-    for (uint32_t w : {28u, 32u, 44u, 48u, 116u}) EXPECT_EQ(Work(w), 1u) << w;
+    for (uint32_t w : {28u, 32u, 44u, 48u, 116u}) {
+      EXPECT_EQ(Work(w), 1u) << w;
+    }
     EXPECT_EQ(Work(kDash), 48u);
     EXPECT_EQ(Work(kEdgeSwitch), 0u);
     EXPECT_EQ(Work(kScrollIndex), 2u);
@@ -92,7 +91,9 @@ TEST_F(RicochetDroneTest, SetsUpByTheMode) {
     for (uint32_t i = 0; i < 2; ++i) {
       EXPECT_EQ(Peek<uint32_t>(Node(i) + 60), ChildWork() + kX);
       EXPECT_EQ(Peek<uint32_t>(Node(i) + 24), flags[i]);
-      for (uint32_t w = 32; w <= 44; w += 4) EXPECT_EQ(Peek<uint32_t>(Node(i) + w), extent[i]);
+      for (uint32_t w = 32; w <= 44; w += 4) {
+        EXPECT_EQ(Peek<uint32_t>(Node(i) + w), extent[i]);
+      }
       EXPECT_EQ(Peek<uint32_t>(Node(i) + 64), damage[i]);
     }
   }
@@ -139,8 +140,12 @@ TEST_F(RicochetDroneTest, TheDashDiesTheFramesTurnAndTheGlowGrows) {
     Run(sym::RicochetDroneBehaviour);
     if (i <= 13) dash.push_back(SWork(kDash));
     if (i <= 7) frames.push_back(SWork(kFrame));
-    if (i == 1) EXPECT_EQ(SWork(kGlowSize), SineAt(4) * 256 / 0x10000);
-    if (i == 16) EXPECT_EQ(SWork(kGlowSize), SineAt(64) * 256 / 0x10000);
+    if (i == 1) {
+      EXPECT_EQ(SWork(kGlowSize), SineAt(4) * 256 / 0x10000);
+    }
+    if (i == 16) {
+      EXPECT_EQ(SWork(kGlowSize), SineAt(64) * 256 / 0x10000);
+    }
   }
   EXPECT_EQ(dash, (std::vector<int32_t>{44, 40, 36, 32, 28, 24, 20, 16, 12, 8, 4, 0, 0}));
   EXPECT_EQ(frames, (std::vector<int32_t>{0, 1, 1, 2, 2, 0, 0}));
@@ -351,7 +356,9 @@ TEST_F(RicochetDroneTest, TheBurstThrowsThreeFragmentsAndTheModesShot) {
                 (std::vector<uint32_t>{child(), 144, kStartX, kStartY, q3 % 5 - 2, (224 + q1 % 65) & 511}));
       const auto block = static_cast<uint32_t>(s.r[6]);
       const uint32_t words[18] = {0, 0, 1, 4, 4, 252 + q2 % 9, 0, 1, 16, 56, 56, 0, 0, 0, 0, 0, 0, 0};
-      for (uint32_t i = 0; i < 18; ++i) EXPECT_EQ(Peek<uint32_t>(block + 4 * i), words[i]) << i;
+      for (uint32_t i = 0; i < 18; ++i) {
+        EXPECT_EQ(Peek<uint32_t>(block + 4 * i), words[i]) << i;
+      }
     } else {
       const bool held = k.state == 0;
       EXPECT_EQ(ArgsOf(s, 8),

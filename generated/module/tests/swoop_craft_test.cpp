@@ -37,10 +37,7 @@ class SwoopCraftTest : public CoreChildTest {
   int32_t SWork(uint32_t offset) { return static_cast<int32_t>(ChildWord(offset)); }
   uint32_t Entry() { return Work(kEntry); }
   uint32_t Hit(int32_t damage) { return Call<uint32_t>(sym::SwoopCraftHit, HitOf(damage), 0u, child()); }
-  void Signal(uint32_t signal, uint32_t value) {
-    const uint32_t words[5] = {signal, value, 0x5000, 0xC, 0xD};
-    for (uint32_t i = 0; i < 5; ++i) Poke<uint32_t>(parent_work() + kSignal + 4 * i, words[i]);
-  }
+  void Signal(uint32_t signal, uint32_t value) { SetCoreSignal(kSignal, signal, value); }
 };
 
 struct ModeRow {
@@ -90,7 +87,9 @@ TEST_F(SwoopCraftTest, SetsUpByTheMode) {
     EXPECT_EQ(SWork(kWait), k.wait);
     EXPECT_EQ(SWork(kShotReload), k.shot_reload);
     EXPECT_EQ(SWork(kShootingValue), k.shooting_value);
-    if (k.slot_written) EXPECT_EQ(Work(kWaitReload), 64u);
+    if (k.slot_written) {
+      EXPECT_EQ(Work(kWaitReload), 64u);
+    }
     EXPECT_EQ(Work(kShot), 0u);
     EXPECT_EQ(Work(kShooting), 0u);
     EXPECT_EQ(ObjectWord(72), k.slot_written ? Addr(k.slot) : 0x1234u);
@@ -101,7 +100,9 @@ TEST_F(SwoopCraftTest, SetsUpByTheMode) {
     EXPECT_EQ(Peek<uint32_t>(entry + 32), Addr(sym::SwoopCraftHit));
     EXPECT_EQ(Peek<uint32_t>(entry + 36), child());
     EXPECT_EQ(Peek<uint32_t>(Node(0) + 24), 1u);
-    for (uint32_t w = 32; w <= 44; w += 4) EXPECT_EQ(Peek<uint32_t>(Node(0) + w), 16u);
+    for (uint32_t w = 32; w <= 44; w += 4) {
+      EXPECT_EQ(Peek<uint32_t>(Node(0) + w), 16u);
+    }
     EXPECT_EQ(Peek<uint32_t>(Node(0) + 60), ChildWork() + kX);
 
     // The attached entry follows the position pair and the facing, one
@@ -111,7 +112,9 @@ TEST_F(SwoopCraftTest, SetsUpByTheMode) {
     EXPECT_EQ(attach[0].r[0], child());
     const auto block = static_cast<uint32_t>(attach[0].r[1]);
     const uint32_t expected[9] = {3, ChildWork() + kX, 0, 0, 129, 0, ChildWork() + kFacing, 0, 0};
-    for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(Peek<uint32_t>(block + 4 * i), expected[i]) << i;
+    for (uint32_t i = 0; i < 9; ++i) {
+      EXPECT_EQ(Peek<uint32_t>(block + 4 * i), expected[i]) << i;
+    }
     EXPECT_EQ(Work(kAttached), kSerial);
 
     EXPECT_EQ(ObjectWord(64), Addr(sym::SwoopCraftUpdate));
@@ -340,7 +343,9 @@ TEST_F(SwoopCraftTest, TheAimedShotWaitsThenKeepsShooting) {
       EXPECT_EQ(ArgsOf(shot, 7), (std::vector<uint32_t>{child(), 17, kStartX, static_cast<uint32_t>(k.y),
                                                         static_cast<uint32_t>(k.speed), kAim, 1}));
     }
-    if (k.no_fire) EXPECT_EQ(CallsOf(sym::AimAtTargetPlayer).size(), 15u);
+    if (k.no_fire) {
+      EXPECT_EQ(CallsOf(sym::AimAtTargetPlayer).size(), 15u);
+    }
   }
   SetWord(sym::NoFireTimer, 0);
 }
@@ -458,7 +463,9 @@ TEST_F(SwoopCraftTest, TheDrawMirrorsTheLeftFacings) {
     ASSERT_EQ(sprites.size(), 3u);
     const int32_t x = kStartX + (k.mirrored ? -2 : 2) * 0x10000, y = kStartY - 3 * 0x10000;
     const uint32_t mirror = k.mirrored ? 0x04000000 : 0;
-    for (const Sprite& s : sprites) EXPECT_EQ(s.id, 33999 + n);
+    for (const Sprite& s : sprites) {
+      EXPECT_EQ(s.id, 33999 + n);
+    }
     EXPECT_EQ(sprites[0].x, x + 0x180000);
     EXPECT_EQ(sprites[0].y, y - 0x580000);
     EXPECT_EQ(sprites[0].layer, 129u);
@@ -495,7 +502,9 @@ TEST_F(SwoopCraftTest, TheReleaseAndRemoveGiveTheEntryUp) {
     Run(k.routine);
     EXPECT_EQ(Peek<uint32_t>(Entry() + 8), 0u);
     EXPECT_EQ(ReleaseCount(), k.queued ? k.count + 1 : k.count);
-    if (k.queued) EXPECT_EQ(Released(k.count), Entry());
+    if (k.queued) {
+      EXPECT_EQ(Released(k.count), Entry());
+    }
     EXPECT_FALSE(Enlisted());
   }
   Init(1);
