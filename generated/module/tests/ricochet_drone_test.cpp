@@ -188,6 +188,8 @@ TEST_F(RicochetDroneTest, ASideEdgeBouncesOrBurstsTheDrone) {
     const uint32_t r = (SeedAfter(kSeed, 1) >> 16) % 9;
     EXPECT_EQ(Work(kDirection), k.bounced ? (r - 100 - 4) & 511 : 100u);
     EXPECT_EQ(Work(kLatch), k.latch_after);
+    // The bounce's draw, and the burst's two more.
+    EXPECT_EQ(Seed(), SeedAfter(kSeed, k.burst ? 3 : k.bounced ? 1 : 0));
     EXPECT_EQ(CallsOf(sym::PushSoundCommandB).size(), k.burst ? 1u : 0u);
     EXPECT_EQ(Enlisted(), k.burst);
   }
