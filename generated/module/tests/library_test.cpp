@@ -472,9 +472,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // routines, and the triple fade, in the base build.
   const size_t core_sub_tasks = base ? 61 : 0;
   // The cores' three fading controller starters and three fades, the drift
-  // pod's 9 routines at 10 addresses, the swoop craft's 9 at 11 and the
-  // ricochet drone's 7, in the base build.
-  const size_t core_children = base ? 6 + 10 + 11 + 7 : 0;
+  // pod's 8 routines at 9 addresses, the swoop craft's 8 at 9 with its empty
+  // routine, and the ricochet drone's 7, in the base build.
+  const size_t core_children = base ? 6 + 9 + 10 + 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
