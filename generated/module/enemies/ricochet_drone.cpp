@@ -16,6 +16,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_children.h"
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"

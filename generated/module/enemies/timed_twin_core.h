@@ -52,8 +52,8 @@ struct TimedCoreWork {
   ElementRecord elements[kElements];
   be<int32_t> history[kHistory][2];
   TwinBlock blocks[kBlocks];
-  be<int32_t> fade_level;  // its fading controller's level, 255 down to 0
-  be<uint32_t> fade_tint;  // and its colour, 0x00RRGGBB
+  be<int32_t> fade_level;       // its fading controller's level, 255 down to 0
+  be<uint32_t> fade_tint;       // and its colour, 0x00RRGGBB
   be<uint32_t> defeated;        // the update then only publishes the gauge
   be<uint32_t> defeat_started;  // later hits and pending damage do nothing
   be<uint32_t> defeat_blocked;  // hit points running out do nothing in the hit routine
