@@ -100,7 +100,8 @@ ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, Type1a3Phase
 }
 
 void EndChild(GuestContext& c, gp<ObjectRecord> object, uint32_t entry) {
-  gp<HitEntry>(entry)->enabled = 0;
+  // A child whose collision list was full has no entry to switch off.
+  SetEntryActive(gp<HitEntry>(entry), 0);
   c.Call(sym::EnlistObject, object);
 }
 

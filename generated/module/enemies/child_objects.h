@@ -52,7 +52,8 @@ uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word,
 // parent's work area as the child took it at its set-up.
 ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, Type1a3Phase phase);
 
-// Switches the display entry off and enlists the object for removal.
+// Switches the display entry off (when there is one) and enlists the object
+// for removal.
 void EndChild(GuestContext& c, gp<ObjectRecord> object, uint32_t entry);
 
 // Where a child keeps the words of its move; x and y are always work words

@@ -42,10 +42,13 @@ struct TimedCoreLateWords {
   uint8_t unused_16[4];
   be<uint32_t> hitter_word_20;  // the defeating hitter's chain_hold
   be<uint32_t> hitter;          // the defeating hitter's record
+  // Two further words the core's children hand to SetObjectTarget with
+  // the hitter's; the core leaves them as they are.
+  be<uint32_t> target_word_c, target_word_d;
 };
 XRT_CHECK_OFFSET(TimedCoreLateWords, time_up, 8);
 XRT_CHECK_OFFSET(TimedCoreLateWords, hitter_word_20, 20);
-XRT_CHECK_SIZE(TimedCoreLateWords, 28);
+XRT_CHECK_SIZE(TimedCoreLateWords, 36);
 
 struct TimedCoreWork {
   static constexpr uint32_t kBaseSize = 7716;
@@ -72,8 +75,8 @@ struct TimedCoreWork {
   ElementRecord elements[kElements];
   be<int32_t> history[kHistory][2];
   TwinBlock blocks[kBlocks];
-  be<int32_t> fade_level;
-  uint8_t unused_7624[4];
+  be<int32_t> fade_level;       // its fading controller's level, 255 down to 0
+  be<uint32_t> fade_tint;       // and its colour, 0x00RRGGBB
   be<uint32_t> defeated;        // the update then only publishes the gauge
   be<uint32_t> defeat_started;  // later hits and pending damage do nothing
   be<uint32_t> defeat_blocked;  // hit points running out do nothing in the hit routine

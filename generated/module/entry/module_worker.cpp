@@ -247,6 +247,9 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineTileLayers, EmptyRoutine);
 // The rising wave emitter's release routine
 XRT_GUEST_ROUTINE(sym::EmptyRoutineWaveEmitter, EmptyRoutine);
 
+// The swoop craft's alternate motion in the modes where it doesn't shoot
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSwoopCraft, EmptyRoutine);
+
 // The release routines of the layer-bound sprite groups, the pattern mover
 // and the tile structure
 XRT_GUEST_ROUTINE(sym::EmptyRoutineSpriteGroupA, EmptyRoutine);

@@ -45,7 +45,8 @@ struct PartCoreWork {
   be<uint32_t> third_linked;
   uint8_t owner_15444[140];
   be<int32_t> fade_level_b;  // the level of its fading controller
-  uint8_t owner_15588[108];
+  be<uint32_t> fade_tint_b;  // and its colour, 0x00RRGGBB
+  uint8_t owner_15592[104];
   ParentLinkRecord link_slots[kCoreLinkSlots];
 };
 XRT_CHECK_OFFSET(PartCoreWork, task_manager, 24);
