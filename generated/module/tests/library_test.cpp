@@ -465,6 +465,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Unit C's pattern curves, its init and its phase end by damage, in the
   // base build.
   const size_t unit_c = base ? 3 : 0;
+  // The composite body's layout step and its entry, its seven movement
+  // phase routines and its eight arm accessors, in the base build.
+  const size_t composite_body = base ? 2 + 7 + 8 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -477,7 +480,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
-                          block_cores + core_sub_tasks + part_slot_unit + unit_c;
+                          block_cores + core_sub_tasks + part_slot_unit + unit_c + composite_body;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
