@@ -57,112 +57,99 @@ void GuestDirection(PPCContext& ctx, uint8_t*) {
                           static_cast<int32_t>(ctx.r6));
 }
 
-// The start of body b, the same on both sides: the words of the work area
-// that the step starts from, by a setter per field.
+// The value of a guest word or a host field.
+int32_t Value(const be<int32_t>& v) { return v.get(); }
+int32_t Value(const be<uint32_t>& v) { return static_cast<int32_t>(v.get()); }
+int32_t Value(int32_t v) { return v; }
+int32_t Value(uint32_t v) { return static_cast<int32_t>(v); }
+
+// The start of body b, the same on both sides: the words the step starts
+// from (the guest's work area and the host's structure name them alike).
 template <typename Body>
 void FillBody(Body& w, uint32_t b) {
   const int32_t i = static_cast<int32_t>(b);
-  w.x(100 * kUnit + i * kUnit);
-  w.y(80 * kUnit + 2 * i * kUnit);
-  w.speed(1);
-  w.heading(static_cast<int32_t>((b * 37) & 511));
-  w.impulse(2 * i + 1, static_cast<int32_t>((b * 11) & 511));
-  w.joint_base(i * 5);
-  w.timer_35_runs(1);
-  for (uint32_t a = 0; a < 4; ++a) w.anchor(a, (a + 1) * kUnit * 10, i * kUnit, static_cast<int32_t>(a * 64), 1, 5);
-  for (uint32_t k = 0; k < 37; ++k) w.segment(k, static_cast<int32_t>((k * 13 + b) & 511), i * 4096, 0);
-  for (uint32_t q = 0; q < 40; ++q) w.part(q, static_cast<int32_t>(q % 3), static_cast<int32_t>(q % 2));
-  w.part_state(0, 0);
-  w.part_state(1, 3);
-  w.part_state(2, 3);
-  w.part_state(17, 2);
-  w.part_state(35, 3);
-  w.part_state(38, 1);
-  w.part_state(39, 1);
-  w.part_angles(1, 280, 280);
-  w.part_angles(2, 220, 220);
-  w.part_angles(38, 240, 240);
-  w.part_angles(39, 260, 260);
-  w.part_place(38, 90 * kUnit, 120 * kUnit);
-  w.part_place(39, 150 * kUnit, 120 * kUnit);
-  w.part_place(1, 100 * kUnit, 100 * kUnit);
-  w.part_place(2, 140 * kUnit, 100 * kUnit);
+  w.x = 100 * kUnit + i * kUnit;
+  w.y = 80 * kUnit + 2 * i * kUnit;
+  w.speed = 1;
+  w.heading = static_cast<int32_t>((b * 37) & 511);
+  w.impulse_speed = 2 * i + 1;
+  w.impulse_heading = static_cast<int32_t>((b * 11) & 511);
+  w.joint_base = i * 5;
+  w.timer_35_runs = 1;
+  for (uint32_t a = 0; a < 4; ++a) {
+    w.anchor_pos[a][0] = static_cast<int32_t>(a + 1) * kUnit * 10;
+    w.anchor_pos[a][1] = i * kUnit;
+    w.anchor_heading[a] = static_cast<int32_t>(a * 64);
+    w.anchor_speed[a] = 1;
+    w.anchor_impulse[a] = 5;
+    w.anchor_impulse_heading[a] = static_cast<int32_t>(a * 64 + 100);
+  }
+  for (uint32_t k = 0; k < 37; ++k) {
+    w.segments[k].slots[0].angle = static_cast<int32_t>((k * 13 + b) & 511);
+    w.segments[k].slots[0].x = i * 4096;
+  }
+  for (uint32_t q = 0; q < 40; ++q) {
+    w.parts[q].frame_countdown = static_cast<int32_t>(q % 3);
+    w.parts[q].countdown_reload = static_cast<int32_t>(q % 2);
+  }
+  // Turrets, the stage-2 body with timer 35, both tentacle bases live.
+  const struct {
+    uint32_t q;
+    int32_t state;
+    uint32_t angle;
+    int32_t x, y;
+  } kParts[] = {{1, 3, 280, 100, 100}, {2, 3, 220, 140, 100}, {17, 2, 0, 0, 0},
+                {35, 3, 0, 0, 0},      {38, 1, 240, 90, 120}, {39, 1, 260, 150, 120}};
+  for (const auto& part : kParts) {
+    w.parts[part.q].anim_state = part.state;
+    w.parts[part.q].turn_angle = part.angle;
+    w.parts[part.q].angle_b = part.angle;
+    w.parts[part.q].pos_x = part.x * kUnit;
+    w.parts[part.q].pos_y = part.y * kUnit;
+  }
   for (uint32_t p = 0; p < 2; ++p) {
-    w.arm(p, 120 * kUnit + static_cast<int32_t>(p) * 40 * kUnit, 140 * kUnit, (200 + 20 * i) * kUnit,
-          (160 + static_cast<int32_t>(p) * 10) * kUnit, static_cast<int32_t>(b % kReachEntries), 8 + i);
-  }
-  for (uint32_t t = 0; t < 8; ++t) {
-    w.tentacle(t, (80 + static_cast<int32_t>(t) * 8) * kUnit, (200 + i) * kUnit, static_cast<int32_t>(t * 60),
-               static_cast<int32_t>(t % 3 == 0 ? 2 : 0));
-  }
-}
-
-// --- the guest frame -------------------------------------------------------
-
-// The setters of FillBody over a guest work area.
-struct GuestBodyFill {
-  BodyWork& w;
-  void x(int32_t v) { w.x = v; }
-  void y(int32_t v) { w.y = v; }
-  void speed(int32_t v) { w.speed = v; }
-  void heading(int32_t v) { w.heading = v; }
-  void impulse(int32_t s, int32_t h) {
-    w.impulse_speed = s;
-    w.impulse_heading = h;
-  }
-  void joint_base(int32_t v) { w.joint_base = v; }
-  void timer_35_runs(int32_t v) { w.timer_35_runs = v; }
-  void anchor(uint32_t a, int32_t x, int32_t y, int32_t heading, int32_t speed, int32_t impulse) {
-    w.anchor_pos[a][0] = x;
-    w.anchor_pos[a][1] = y;
-    w.anchor_heading[a] = heading;
-    w.anchor_speed[a] = speed;
-    w.anchor_impulse[a] = impulse;
-    w.anchor_impulse_heading[a] = heading + 100;
-  }
-  void segment(uint32_t k, int32_t angle, int32_t x, int32_t y) {
-    w.segments[k].slots[0].angle = angle;
-    w.segments[k].slots[0].x = x;
-    w.segments[k].slots[0].y = y;
-  }
-  void part(uint32_t q, int32_t countdown, int32_t reload) {
-    w.parts[q].frame_countdown = countdown;
-    w.parts[q].countdown_reload = reload;
-  }
-  void part_state(uint32_t q, int32_t state) { w.parts[q].anim_state = state; }
-  void part_angles(uint32_t q, uint32_t a, uint32_t b) {
-    w.parts[q].turn_angle = a;
-    w.parts[q].angle_b = b;
-  }
-  void part_place(uint32_t q, int32_t x, int32_t y) {
-    w.parts[q].pos_x = x;
-    w.parts[q].pos_y = y;
-  }
-  void arm(uint32_t p, int32_t hx, int32_t hy, int32_t tx, int32_t ty, int32_t index, int32_t retraction) {
-    ArmRecord& a = w.arms[p];
+    auto& a = w.arms[p];
+    const int32_t side = static_cast<int32_t>(p);
     a.active = 1;
     a.chain = 1;
     a.elbow_mode = 1;
-    a.hand_x = hx;
-    a.hand_y = hy;
+    a.hand_x = (120 + 40 * side) * kUnit;
+    a.hand_y = 140 * kUnit;
     a.shoulder_dx = 4 * kUnit;
     a.shoulder_dy = 2 * kUnit;
-    a.target_x = tx;
-    a.target_y = ty;
-    a.reach_index = index;
-    a.retraction = retraction;
+    a.target_x = (200 + 20 * i) * kUnit;
+    a.target_y = (160 + 10 * side) * kUnit;
+    a.reach_index = static_cast<int32_t>(b % kReachEntries);
+    a.retraction = 8 + i;
     a.push_speed = 9;
     a.push_heading = 300;
   }
-  void tentacle(uint32_t t, int32_t x, int32_t y, int32_t facing, int32_t state) {
-    TentacleRecord& r = w.tentacles[t];
-    r.tip_x = x;
-    r.tip_y = y;
+  for (uint32_t t = 0; t < 8; ++t) {
+    auto& r = w.tentacles[t];
+    r.tip_x = (80 + static_cast<int32_t>(t) * 8) * kUnit;
+    r.tip_y = (200 + i) * kUnit;
     r.speed = 4;
-    r.facing = facing;
-    r.extension_state = state;
+    r.facing = static_cast<int32_t>(t * 60);
+    r.extension_state = t % 3 == 0 ? 2 : 0;
   }
-};
+}
+
+// What both sides compare after their first run.
+template <typename Body>
+void AddPositions(const Body& w, std::vector<int32_t>& out) {
+  out.insert(out.end(), {Value(w.x), Value(w.y), Value(w.trail[71][0]), Value(w.anchor_pos[2][0]),
+                         Value(w.segments[5].slots[0].x), Value(w.segments[20].slots[3].y)});
+  for (const auto& a : w.arms) {
+    out.insert(out.end(), {Value(a.hand_x), Value(a.hand_y), Value(a.aim), Value(a.reach_state), Value(a.elbow[1][0]),
+                           Value(a.history[2][5][0]), Value(a.links)});
+  }
+  for (const auto& t : w.tentacles) {
+    out.insert(out.end(), {Value(t.tip_x), Value(t.tip_y), Value(t.speed), Value(t.control[1][0]), Value(t.extension)});
+  }
+  for (const auto& p : w.parts) out.insert(out.end(), {Value(p.anim_frame), Value(p.turn_angle), Value(p.pos_x)});
+}
+
+// --- the guest frame -------------------------------------------------------
 
 class GuestFrame {
  public:
@@ -187,8 +174,7 @@ class GuestFrame {
       BodyWork& w = *BodyWorkOf(o);
       w.owner = o.address();
       w.layer = static_cast<int32_t>(kLayer);
-      GuestBodyFill fill{w};
-      FillBody(fill, b);
+      FillBody(w, b);
       bodies_[b] = o->work_address.get();
     }
   }
@@ -201,21 +187,7 @@ class GuestFrame {
   std::vector<int32_t> Positions() {
     GuestContext c = Context();
     std::vector<int32_t> out;
-    for (const uint32_t address : bodies_) {
-      const BodyWork& w = *gp<BodyWork>(address);
-      out.insert(out.end(), {w.x.get(), w.y.get(), w.trail[71][0].get(), w.anchor_pos[2][0].get(),
-                             w.segments[5].slots[0].x.get(), w.segments[20].slots[3].y.get()});
-      for (const ArmRecord& a : w.arms) {
-        out.insert(out.end(), {a.hand_x.get(), a.hand_y.get(), a.aim.get(), a.reach_state.get(), a.elbow[1][0].get(),
-                               a.history[2][5][0].get(), a.links.get()});
-      }
-      for (const TentacleRecord& t : w.tentacles) {
-        out.insert(out.end(), {t.tip_x.get(), t.tip_y.get(), t.speed.get(), t.control[1][0].get(), t.extension.get()});
-      }
-      for (const UnitPartRecord& p : w.parts) {
-        out.insert(out.end(), {p.anim_frame.get(), static_cast<int32_t>(p.turn_angle.get()), p.pos_x.get()});
-      }
-    }
+    for (const uint32_t address : bodies_) AddPositions(*gp<BodyWork>(address), out);
     out.push_back(static_cast<int32_t>(Word(c, sym::RandomSeed).get()));
     return out;
   }
@@ -229,10 +201,11 @@ class GuestFrame {
 
 // --- the same frame in host code ------------------------------------------
 
+// The host structures name their fields as the guest's records do.
 struct HostPart {
-  int32_t frame = 0, countdown = 0, reload = 0, x = 0, y = 0;
-  uint32_t angle = 0, angle_b = 0;
-  int32_t rotate = 0, state = 0, hold = 0;
+  int32_t anim_frame = 0, frame_countdown = 0, countdown_reload = 0, pos_x = 0, pos_y = 0;
+  uint32_t turn_angle = 0, angle_b = 0;
+  int32_t burst_flag = 0, anim_state = 0, hold_flag = 0;
 };
 // A segment's 48-byte slot, its angle and position among the owner's words.
 struct HostSlot {
@@ -241,96 +214,37 @@ struct HostSlot {
   int32_t owner_tail[2] = {};
 };
 static_assert(sizeof(HostSlot) == 48);
+struct HostSegment {
+  HostSlot slots[6];
+};
 struct HostWave {
   int32_t angle = 0, y = 0;
 };
 struct HostArm {
   int32_t active = 0, chain = 0, hand_x = 0, hand_y = 0, shoulder_dx = 0, shoulder_dy = 0, heading = 0, speed = 0;
-  int32_t state = 0, target_x = 0, target_y = 0, step = 0, index = 0, half = 0, countdown = 0, reload = 0;
-  int32_t saved_x = 0, saved_y = 0, aim = 0, hold = 0, push = 0, push_heading = 0, push_decay = 0;
+  int32_t reach_state = 0, target_x = 0, target_y = 0, speed_step = 0, reach_index = 0, half_distance = 0;
+  int32_t countdown = 0, reload = 0, saved_x = 0, saved_y = 0, aim = 0, aim_hold = 0;
+  int32_t push_speed = 0, push_heading = 0, push_decay = 0;
   int32_t history[4][6][2] = {};
-  int32_t links = 0, elbow[2][2] = {}, settled[2] = {}, mode = 0, hand_dx = 0, hand_dy = 0, retraction = 0;
+  int32_t links = 0, elbow[2][2] = {}, settled[2] = {}, elbow_mode = 0, hand_dx = 0, hand_dy = 0, retraction = 0;
   HostWave waves[9];
 };
 struct HostTentacle {
-  int32_t words[2] = {}, tip_x = 0, tip_y = 0, heading = 0, speed = 0, facing = 0;
+  int32_t retract_words[2] = {}, tip_x = 0, tip_y = 0, heading = 0, speed = 0, facing = 0;
   int32_t control[4][2] = {}, links = 0, wobble_a[2] = {}, wobble_b[2] = {}, phase_a = 0, phase_b = 0;
-  int32_t ext_state = 0, extension = 0;
+  int32_t extension_state = 0, extension = 0;
   HostWave waves[16];
 };
 struct HostBody {
-  int32_t x = 0, y = 0, speed = 0, heading = 0, impulse = 0, impulse_heading = 0, joint_base = 0, timer_35 = 0;
+  int32_t x = 0, y = 0, speed = 0, heading = 0, impulse_speed = 0, impulse_heading = 0, joint_base = 0;
+  int32_t timer_35_runs = 0;
   HostArm arms[2];
   HostTentacle tentacles[8];
-  int32_t anchor[4][2] = {}, anchor_heading[4] = {}, anchor_speed[4] = {}, anchor_impulse[4] = {},
+  int32_t anchor_pos[4][2] = {}, anchor_heading[4] = {}, anchor_speed[4] = {}, anchor_impulse[4] = {},
           anchor_impulse_heading[4] = {};
-  HostSlot segments[37][6];
+  HostSegment segments[37];
   HostPart parts[40];
   int32_t trail[72][2] = {};
-};
-
-struct HostBodyFill {
-  HostBody& w;
-  void x(int32_t v) { w.x = v; }
-  void y(int32_t v) { w.y = v; }
-  void speed(int32_t v) { w.speed = v; }
-  void heading(int32_t v) { w.heading = v; }
-  void impulse(int32_t s, int32_t h) {
-    w.impulse = s;
-    w.impulse_heading = h;
-  }
-  void joint_base(int32_t v) { w.joint_base = v; }
-  void timer_35_runs(int32_t v) { w.timer_35 = v; }
-  void anchor(uint32_t a, int32_t x, int32_t y, int32_t heading, int32_t speed, int32_t impulse) {
-    w.anchor[a][0] = x;
-    w.anchor[a][1] = y;
-    w.anchor_heading[a] = heading;
-    w.anchor_speed[a] = speed;
-    w.anchor_impulse[a] = impulse;
-    w.anchor_impulse_heading[a] = heading + 100;
-  }
-  void segment(uint32_t k, int32_t angle, int32_t x, int32_t y) {
-    w.segments[k][0].angle = angle;
-    w.segments[k][0].x = x;
-    w.segments[k][0].y = y;
-  }
-  void part(uint32_t q, int32_t countdown, int32_t reload) {
-    w.parts[q].countdown = countdown;
-    w.parts[q].reload = reload;
-  }
-  void part_state(uint32_t q, int32_t state) { w.parts[q].state = state; }
-  void part_angles(uint32_t q, uint32_t a, uint32_t b) {
-    w.parts[q].angle = a;
-    w.parts[q].angle_b = b;
-  }
-  void part_place(uint32_t q, int32_t x, int32_t y) {
-    w.parts[q].x = x;
-    w.parts[q].y = y;
-  }
-  void arm(uint32_t p, int32_t hx, int32_t hy, int32_t tx, int32_t ty, int32_t index, int32_t retraction) {
-    HostArm& a = w.arms[p];
-    a.active = 1;
-    a.chain = 1;
-    a.mode = 1;
-    a.hand_x = hx;
-    a.hand_y = hy;
-    a.shoulder_dx = 4 * kUnit;
-    a.shoulder_dy = 2 * kUnit;
-    a.target_x = tx;
-    a.target_y = ty;
-    a.index = index;
-    a.retraction = retraction;
-    a.push = 9;
-    a.push_heading = 300;
-  }
-  void tentacle(uint32_t t, int32_t x, int32_t y, int32_t facing, int32_t state) {
-    HostTentacle& r = w.tentacles[t];
-    r.tip_x = x;
-    r.tip_y = y;
-    r.speed = 4;
-    r.facing = facing;
-    r.ext_state = state;
-  }
 };
 
 struct HostPoint {
@@ -342,8 +256,7 @@ class HostFrame {
   HostFrame() {
     for (uint32_t a = 0; a < 512; ++a) sine_[a] = SineValue(a);
     for (uint32_t b = 0; b < kBodies; ++b) {
-      HostBodyFill fill{bodies_[b]};
-      FillBody(fill, b);
+      FillBody(bodies_[b], b);
     }
   }
 
@@ -353,16 +266,7 @@ class HostFrame {
 
   std::vector<int32_t> Positions() const {
     std::vector<int32_t> out;
-    for (const HostBody& w : bodies_) {
-      out.insert(out.end(), {w.x, w.y, w.trail[71][0], w.anchor[2][0], w.segments[5][0].x, w.segments[20][3].y});
-      for (const HostArm& a : w.arms) {
-        out.insert(out.end(), {a.hand_x, a.hand_y, a.aim, a.state, a.elbow[1][0], a.history[2][5][0], a.links});
-      }
-      for (const HostTentacle& t : w.tentacles) {
-        out.insert(out.end(), {t.tip_x, t.tip_y, t.speed, t.control[1][0], t.extension});
-      }
-      for (const HostPart& p : w.parts) out.insert(out.end(), {p.frame, static_cast<int32_t>(p.angle), p.x});
-    }
+    for (const HostBody& w : bodies_) AddPositions(w, out);
     out.push_back(static_cast<int32_t>(seed_));
     return out;
   }
@@ -385,16 +289,15 @@ class HostFrame {
     angle = static_cast<int32_t>((static_cast<uint32_t>(angle) + 8) & 511);
     y = AddWrap(y, CosTimes(static_cast<uint32_t>(angle), amplitude));
   }
-  static void Timer(HostPart& r, int32_t period, int32_t limit, int32_t wrap = 0) {
-    if (--r.countdown >= 0) return;
-    r.reload = r.countdown = period;
-    if (++r.frame >= limit) r.frame = wrap;
-  }
   template <typename Reload>
-  static void RandomTimer(HostPart& r, Reload reload, int32_t limit) {
-    if (--r.countdown >= 0) return;
-    r.reload = r.countdown = reload();
-    if (++r.frame >= limit) r.frame = 0;
+  static void RandomTimer(HostPart& r, Reload reload, int32_t limit, int32_t wrap = 0) {
+    if (--r.frame_countdown >= 0) return;
+    r.countdown_reload = r.frame_countdown = reload();
+    if (++r.anim_frame >= limit) r.anim_frame = wrap;
+  }
+  static void Timer(HostPart& r, int32_t period, int32_t limit, int32_t wrap = 0) {
+    RandomTimer(
+        r, [period] { return period; }, limit, wrap);
   }
   static int32_t Clamp(int32_t a, int32_t lo, int32_t hi) { return a >= hi ? hi : a <= lo ? lo : a; }
   HostPoint Toward(HostPoint p, uint32_t a, int32_t n) const {
@@ -404,19 +307,19 @@ class HostFrame {
   void MoveAndLayout(HostBody& w) {
     Move(w.x, w.y, static_cast<uint32_t>(w.heading), w.speed);
     for (uint32_t i = 0; i < 4; ++i) {
-      if (w.anchor_speed[i] != 0) Move(w.anchor[i][0], w.anchor[i][1], w.anchor_heading[i], w.anchor_speed[i]);
+      if (w.anchor_speed[i] != 0) Move(w.anchor_pos[i][0], w.anchor_pos[i][1], w.anchor_heading[i], w.anchor_speed[i]);
     }
     Layout(w);
   }
 
   void Layout(HostBody& w) {
     const int32_t dx = kScrollStep;
-    const int32_t stage = w.parts[17].state;
+    const int32_t stage = w.parts[17].anim_state;
     const bool arms = stage == 1 || stage == 2;
-    if (w.impulse != 0) Move(w.x, w.y, w.impulse_heading, w.impulse);
+    if (w.impulse_speed != 0) Move(w.x, w.y, w.impulse_heading, w.impulse_speed);
     for (uint32_t i = 0; i < 4; ++i) {
       if (w.anchor_impulse[i] != 0)
-        Move(w.anchor[i][0], w.anchor[i][1], w.anchor_impulse_heading[i], w.anchor_impulse[i]);
+        Move(w.anchor_pos[i][0], w.anchor_pos[i][1], w.anchor_impulse_heading[i], w.anchor_impulse[i]);
     }
     w.x = AddWrap(w.x, dx);
     for (uint32_t n = 71; n > 0; --n) {
@@ -425,7 +328,7 @@ class HostFrame {
     }
     w.trail[0][0] = w.x;
     w.trail[0][1] = w.y;
-    for (auto& s : w.segments) std::memmove(&s[1], &s[0], sizeof(HostSlot) * 5);
+    for (HostSegment& s : w.segments) std::memmove(&s.slots[1], &s.slots[0], sizeof(HostSlot) * 5);
     Segments(w, stage);
     Timers(w, stage);
     if (arms) Joints(w);
@@ -433,12 +336,12 @@ class HostFrame {
     if (arms) {
       for (uint32_t p = 0; p < 2; ++p) ArmMotion(w.arms[p], w.parts[32 + p], dx);
     }
-    Decay(w.impulse);
+    Decay(w.impulse_speed);
     for (int32_t& impulse : w.anchor_impulse) Decay(impulse);
     if (arms) {
       for (uint32_t p = 0; p < 2; ++p) Reach(w, w.arms[p], w.parts[32 + p]);
     }
-    if (w.parts[38].state > 0) {
+    if (w.parts[38].anim_state > 0) {
       for (uint32_t i = 0; i < 8; ++i) Tentacle(w, i, dx);
     }
   }
@@ -463,9 +366,9 @@ class HostFrame {
         {44, 22, 1, 1},  {36, 18, 1, -1}, {36, 18, 1, 1},  {36, 18, 1, -1}, {36, 18, 1, 1}};
     const auto run = [&](uint32_t first, uint32_t last) {
       for (uint32_t k = first; k <= last; ++k)
-        Swing(w.segments[k][0], kRows[k][0], kRows[k][1], kRows[k][2], kRows[k][3]);
+        Swing(w.segments[k].slots[0], kRows[k][0], kRows[k][1], kRows[k][2], kRows[k][3]);
     };
-    if (w.parts[0].state == 0) run(0, 13);
+    if (w.parts[0].anim_state == 0) run(0, 13);
     if (stage >= 2) run(14, 24);
     if (stage != 2) return;
     run(25, 28);
@@ -475,20 +378,20 @@ class HostFrame {
   }
 
   void Turret(HostPart& t, int32_t lo, int32_t hi, bool rising) {
-    if (t.state != 3) return;
+    if (t.anim_state != 3) return;
     uint32_t angle;
-    if (t.hold == 0) {
-      angle = Turn(static_cast<uint32_t>(Clamp(static_cast<int32_t>(aim_(t.x, t.y)), lo, hi)), t.angle, 2);
-      t.angle = t.angle_b = angle;
+    if (t.hold_flag == 0) {
+      angle = Turn(static_cast<uint32_t>(Clamp(static_cast<int32_t>(aim_(t.pos_x, t.pos_y)), lo, hi)), t.turn_angle, 2);
+      t.turn_angle = t.angle_b = angle;
     } else {
-      angle = Turn(static_cast<uint32_t>(Clamp(static_cast<int32_t>(t.angle_b), lo, hi)), t.angle, 2);
-      t.angle = angle;
+      angle = Turn(static_cast<uint32_t>(Clamp(static_cast<int32_t>(t.angle_b), lo, hi)), t.turn_angle, 2);
+      t.turn_angle = angle;
     }
-    t.frame = (rising ? static_cast<int32_t>(angle) - 256 : 256 - static_cast<int32_t>(angle)) / 4 + 10;
+    t.anim_frame = (rising ? static_cast<int32_t>(angle) - 256 : 256 - static_cast<int32_t>(angle)) / 4 + 10;
   }
   void Timers(HostBody& w, int32_t stage) {
     HostPart* p = w.parts;
-    if (p[0].state == 0) {
+    if (p[0].anim_state == 0) {
       Turret(p[1], 256, 320, true);
       Turret(p[2], 192, 256, false);
       for (uint32_t q = 15; q <= 16; ++q) Timer(p[q], 1, 15);
@@ -505,31 +408,31 @@ class HostFrame {
     }
     if (stage == 2 || stage == 3) {
       Timer(p[17], 1, 26);
-      if (w.timer_35 != 0 && p[35].state == 3) Timer(p[35], 0, 28, 15);
+      if (w.timer_35_runs != 0 && p[35].anim_state == 3) Timer(p[35], 0, 28, 15);
     }
   }
   void Joints(HostBody& w) const {
     for (uint32_t j = 0; j < 2; ++j) {
       HostPart& joint = w.parts[32 + j];
-      if (joint.rotate != 0) {
+      if (joint.burst_flag != 0) {
         w.arms[j].aim = static_cast<int32_t>((static_cast<uint32_t>(w.arms[j].aim) + (j == 0 ? 504u : 8u)) & 511);
         continue;
       }
       const uint32_t b = static_cast<uint32_t>(w.joint_base + 48 - 96 * static_cast<int32_t>(j)) & 511;
-      joint.x = AddWrap(w.x, SinTimes(b, 1024));
-      joint.y = SubWrap(AddWrap(w.y, CosTimes(b, 1024)), 0x200000);
-      joint.angle = Turn(joint.angle_b, joint.angle, 2);
+      joint.pos_x = AddWrap(w.x, SinTimes(b, 1024));
+      joint.pos_y = SubWrap(AddWrap(w.y, CosTimes(b, 1024)), 0x200000);
+      joint.turn_angle = Turn(joint.angle_b, joint.turn_angle, 2);
     }
   }
   void Bases(HostBody& w) {
     for (uint32_t j = 0; j < 2; ++j) {
       HostPart& base = w.parts[38 + j];
-      if (base.state <= 0) continue;
-      Wave(w.segments[33 + j][0].angle, w.segments[33 + j][0].y, 44);
+      if (base.anim_state <= 0) continue;
+      Wave(w.segments[33 + j].slots[0].angle, w.segments[33 + j].slots[0].y, 44);
       Timer(base, 3, 8);
-      if (base.hold == 0) {
-        base.angle_b =
-            Turn(static_cast<uint32_t>(Clamp(static_cast<int32_t>(aim_(base.x, base.y)), 192, 320)), base.angle_b, 2);
+      if (base.hold_flag == 0) {
+        base.angle_b = Turn(static_cast<uint32_t>(Clamp(static_cast<int32_t>(aim_(base.pos_x, base.pos_y)), 192, 320)),
+                            base.angle_b, 2);
       }
     }
   }
@@ -537,29 +440,29 @@ class HostFrame {
   void ArmMotion(HostArm& a, const HostPart& joint, int32_t dx) {
     Move(a.hand_x, a.hand_y, static_cast<uint32_t>(a.heading), a.speed);
     a.hand_x = AddWrap(a.hand_x, dx);
-    if (a.push != 0) Move(a.hand_x, a.hand_y, a.push_heading, a.push);
-    if (a.active == 1 && a.hold == 0) a.aim = static_cast<int32_t>(Turn(aim_(a.hand_x, a.hand_y), a.aim, 2));
+    if (a.push_speed != 0) Move(a.hand_x, a.hand_y, a.push_heading, a.push_speed);
+    if (a.active == 1 && a.aim_hold == 0) a.aim = static_cast<int32_t>(Turn(aim_(a.hand_x, a.hand_y), a.aim, 2));
     if (a.chain != 1) return;
-    const HostPoint s{AddWrap(joint.x, a.shoulder_dx) / 65536, AddWrap(joint.y, a.shoulder_dy) / 65536};
+    const HostPoint s{AddWrap(joint.pos_x, a.shoulder_dx) / 65536, AddWrap(joint.pos_y, a.shoulder_dy) / 65536};
     const HostPoint h{a.hand_x / 65536, a.hand_y / 65536};
     const uint32_t theta =
         direction_(MulWrap(h.x, 65536), MulWrap(h.y, 65536), MulWrap(s.x, 65536), MulWrap(s.y, 65536));
     const int32_t d = Dist(h.x, h.y, s.x, s.y);
     a.links = std::min(d / 2, 9);
     HostPoint e[2];
-    if (a.mode < 2) {
-      e[0] = Toward(s, joint.angle, MulWrap(d, 8));
+    if (a.elbow_mode < 2) {
+      e[0] = Toward(s, joint.turn_angle, MulWrap(d, 8));
       e[1] = Toward(h, (static_cast<uint32_t>(a.aim) & 511) ^ 256, MulWrap(d, 8));
-      if (a.mode == 1) {
+      if (a.elbow_mode == 1) {
         a.settled[0] = a.settled[1] = 0;
         for (uint32_t k = 0; k < 2; ++k) {
           a.elbow[k][0] = MulWrap(e[k].x, 65536);
           a.elbow[k][1] = MulWrap(e[k].y, 65536);
         }
-        a.mode = 2;
+        a.elbow_mode = 2;
       }
     }
-    if (a.mode == 2) {
+    if (a.elbow_mode == 2) {
       const int32_t third = MulWrap(d, 16) / 3;
       e[0] = Toward(s, theta, third);
       e[1] = Toward(h, theta + 256, third);
@@ -599,11 +502,11 @@ class HostFrame {
   }
 
   void Reach(HostBody& w, HostArm& a, const HostPart& joint) {
-    if (a.push != 0) {
-      const int32_t lowered = SubWrap(a.push, a.push_decay == 0 ? 3 : a.push_decay);
-      a.push = lowered > 0 ? lowered : 0;
+    if (a.push_speed != 0) {
+      const int32_t lowered = SubWrap(a.push_speed, a.push_decay == 0 ? 3 : a.push_decay);
+      a.push_speed = lowered > 0 ? lowered : 0;
     }
-    if ((a.active != 1 && a.mode == 0) || a.state >= 7) return;
+    if ((a.active != 1 && a.elbow_mode == 0) || a.reach_state >= 7) return;
     const int32_t offset = kLayerOffset;
     const auto tx = [&] { return SubWrap(a.target_x, offset); };
     const auto dist = [&] { return Dist(tx(), a.target_y, a.hand_x, a.hand_y); };
@@ -615,43 +518,43 @@ class HostFrame {
       a.countdown = a.reload;
       return true;
     };
-    switch (a.state) {
+    switch (a.reach_state) {
       case 0: {
         if (a.target_x == 0 && a.target_y == 0) {
           a.target_x = a.hand_x;
           a.target_y = a.hand_y;
         }
-        const uint32_t n = static_cast<uint32_t>(a.index);
+        const uint32_t n = static_cast<uint32_t>(a.reach_index);
         a.countdown = a.reload = ReachReload(n);
-        a.step = ReachStep(n);
+        a.speed_step = ReachStep(n);
         if (w.speed == 0) w.speed = 1;
-        a.half = dist() / 2;
+        a.half_distance = dist() / 2;
         a.heading = static_cast<int32_t>(direction_(tx(), a.target_y, a.hand_x, a.hand_y));
-        a.state = 1;
+        a.reach_state = 1;
         [[fallthrough]];
       }
       case 1: {
         steer();
         const int32_t d = dist();
-        if (d <= a.half) {
-          a.state = 2;
+        if (d <= a.half_distance) {
+          a.reach_state = 2;
           break;
         }
-        if (ramp()) a.speed = AddWrap(a.speed, a.step);
-        if (d <= 0x80000) a.state = 2;
+        if (ramp()) a.speed = AddWrap(a.speed, a.speed_step);
+        if (d <= 0x80000) a.reach_state = 2;
         break;
       }
       case 2:
-        if (ramp()) a.speed = SubWrap(a.speed, a.step);
+        if (ramp()) a.speed = SubWrap(a.speed, a.speed_step);
         if (a.speed <= 0 || dist() < 0x40000) {
           a.speed = 4;
-          a.state = 3;
+          a.reach_state = 3;
         }
         break;
       case 3:
         a.saved_x = a.target_x = AddWrap(a.hand_x, offset);
         a.saved_y = a.target_y = a.hand_y;
-        a.state = 4;
+        a.reach_state = 4;
         break;
       case 4:
         steer();
@@ -661,13 +564,13 @@ class HostFrame {
         }
         break;
       case 5:
-        a.hand_dx = SubWrap(SubWrap(a.hand_x, a.shoulder_dx), joint.x);
-        a.hand_dy = SubWrap(SubWrap(a.hand_y, a.shoulder_dy), joint.y);
-        a.state = 6;
+        a.hand_dx = SubWrap(SubWrap(a.hand_x, a.shoulder_dx), joint.pos_x);
+        a.hand_dy = SubWrap(SubWrap(a.hand_y, a.shoulder_dy), joint.pos_y);
+        a.reach_state = 6;
         [[fallthrough]];
       case 6:
-        a.hand_x = AddWrap(AddWrap(joint.x, a.shoulder_dx), MulWrap(a.retraction, a.hand_dx / 128));
-        a.hand_y = AddWrap(AddWrap(joint.y, a.shoulder_dy), MulWrap(a.retraction, a.hand_dy) / 128);
+        a.hand_x = AddWrap(AddWrap(joint.pos_x, a.shoulder_dx), MulWrap(a.retraction, a.hand_dx / 128));
+        a.hand_y = AddWrap(AddWrap(joint.pos_y, a.shoulder_dy), MulWrap(a.retraction, a.hand_dy) / 128);
         break;
       default:
         break;
@@ -682,13 +585,13 @@ class HostFrame {
     const uint32_t ba = base.angle_b;
     t.tip_x = AddWrap(t.tip_x, dx);
     const uint32_t a = ba - static_cast<uint32_t>(12 * sigma * k);
-    const HostPoint root{AddWrap(base.x, SinTimes(a, 544)) / 65536, AddWrap(base.y, CosTimes(a, 544)) / 65536};
+    const HostPoint root{AddWrap(base.pos_x, SinTimes(a, 544)) / 65536, AddWrap(base.pos_y, CosTimes(a, 544)) / 65536};
     const int32_t qx = AddWrap(MulWrap(root.x, 65536), SinTimes(ba, 928));
     const int32_t qy = AddWrap(MulWrap(root.y, 65536), CosTimes(ba, 928));
     const uint32_t theta = direction_(qx, qy, t.tip_x, t.tip_y);
     const int32_t dq = Dist(qx, qy, t.tip_x, t.tip_y);
     t.heading = static_cast<int32_t>(Turn(theta, static_cast<uint32_t>(t.heading), dq < 0x100000 ? 8 : 4));
-    if (t.ext_state == 0) Move(t.tip_x, t.tip_y, static_cast<uint32_t>(t.heading), t.speed);
+    if (t.extension_state == 0) Move(t.tip_x, t.tip_y, static_cast<uint32_t>(t.heading), t.speed);
     uint32_t off = (theta - static_cast<uint32_t>(t.heading)) & 511;
     if (off >= 256) off = 512 - off;
     t.speed = off == 0 || off > 16 ? std::min(t.speed + 1, 16) : std::max(t.speed - 2, 1);
@@ -710,15 +613,15 @@ class HostFrame {
       t.control[n][1] = control[n].y;
     }
     for (HostWave& e : t.waves) Wave(e.angle, e.y, 28);
-    if (t.ext_state == 2) {
+    if (t.extension_state == 2) {
       t.extension += 6;
       if (t.extension > 128) {
         t.extension = 128;
-        t.ext_state = 3;
+        t.extension_state = 3;
       }
-    } else if (t.ext_state == 4) {
+    } else if (t.extension_state == 4) {
       t.extension -= 6;
-      if (t.extension < 0) t.extension = t.ext_state = t.words[0] = t.words[1] = 0;
+      if (t.extension < 0) t.extension = t.extension_state = t.retract_words[0] = t.retract_words[1] = 0;
     }
   }
 
