@@ -230,6 +230,7 @@ TEST_F(BodyMovementTest, TheWanderTargetIsAStageXUnlessTheBodySaysScreen) {
       uint32_t seed = kSeed;
       EXPECT_EQ(M(kTargetX), (NextDraw(seed) % 49 - 24) * kPixel);
       EXPECT_EQ(M(kTargetY), (NextDraw(seed) % 25 - 12) * kPixel);
+      EXPECT_EQ(Seed(), seed);
     }
   }
 }
