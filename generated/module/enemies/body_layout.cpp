@@ -67,10 +67,10 @@ void StepPartTimer(UnitPartRecord& r, Reload reload, int32_t limit, int32_t wrap
   if (r.anim_frame.get() >= limit) r.anim_frame = wrap;
 }
 
-void StepPartTimers(UnitPartRecord* first, uint32_t count, int32_t period, int32_t limit) {
-  for (uint32_t i = 0; i < count; ++i)
-    StepPartTimer(
-        first[i], [period] { return period; }, limit);
+// `count` timers from `first` on with the fixed reload `period`.
+void StepPartTimers(UnitPartRecord* first, uint32_t count, int32_t period, int32_t limit, int32_t wrap = 0) {
+  const auto fixed = [period] { return period; };
+  for (uint32_t i = 0; i < count; ++i) StepPartTimer(first[i], fixed, limit, wrap);
 }
 
 // The upper half of the next seed.
@@ -201,23 +201,20 @@ void StepTimersAndTurrets(GuestContext& c, BodyWork& w) {
     AimTurret(c, w, parts[kBodyTurretA], 256, 320, true);
     AimTurret(c, w, parts[kBodyTurretB], 192, 256, false);
     StepPartTimers(&parts[15], 2, 1, 15);
-    for (uint32_t q = 5; q <= 12; ++q)
-      StepPartTimer(
-          parts[q], [&c] { return BodyDraw(c) % 3; }, 27);
+    const auto draw_0_to_2 = [&c] { return BodyDraw(c) % 3; };
+    for (uint32_t q = 5; q <= 12; ++q) StepPartTimer(parts[q], draw_0_to_2, 27);
   }
   if (stage == 2) {
     StepPartTimers(&parts[26], 2, 1, 26);
-    for (uint32_t q = 18; q <= 25; ++q)
-      StepPartTimer(
-          parts[q], [&c] { return (BodyDraw(c) & 1) + 1; }, 25);
+    const auto draw_1_or_2 = [&c] { return (BodyDraw(c) & 1) + 1; };
+    for (uint32_t q = 18; q <= 25; ++q) StepPartTimer(parts[q], draw_1_or_2, 25);
     StepPartTimers(&parts[28], 4, 1, 6);
   }
   if (stage == 2 || stage == 3) {
     StepPartTimers(&parts[kBodyStage], 1, 1, 26);
     // Once past 27 the frame runs 15 to 27 again, one a frame.
     if (w.timer_35_runs.get() != 0 && parts[kBodyTimer35].anim_state.get() == 3) {
-      StepPartTimer(
-          parts[kBodyTimer35], [] { return 0; }, 28, 15);
+      StepPartTimers(&parts[kBodyTimer35], 1, 0, 28, 15);
     }
   }
 }
