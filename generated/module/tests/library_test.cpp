@@ -465,6 +465,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Unit C's pattern curves, its init and its phase end by damage, in the
   // base build.
   const size_t unit_c = base ? 3 : 0;
+  // The three-phase core's escorts: the pivot dasher's seven routines and
+  // its empty contact routine, the nine addresses of the release and remove
+  // family, the shutter pod's eight and the escort flyer's five, in the base
+  // build.
+  const size_t core_escorts = base ? 7 + 1 + 9 + 8 + 5 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -477,7 +482,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           type3_options + type0_options + type1_options + effect_manager + worker_main +
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
-                          block_cores + core_sub_tasks + part_slot_unit + unit_c;
+                          block_cores + core_sub_tasks + part_slot_unit + unit_c + core_escorts;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
