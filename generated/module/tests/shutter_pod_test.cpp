@@ -415,7 +415,7 @@ TEST_F(PodTest, DrawPlacesTheShadowAndMirrorsThePartByFacing) {
     EXPECT_EQ(Header(drawn_[1]), kEntryHeader | 0x2210000 | 4 << 8);
     EXPECT_EQ(Colour(drawn_[1]), 0x800080u);
     EXPECT_EQ(drawn_[2].id, 32543u + 3);
-    EXPECT_EQ(drawn_[2].x, Work(kX) + (4 * facing << 16));
+    EXPECT_EQ(drawn_[2].x, Work(kX) + 4 * facing * kPx);
     EXPECT_EQ(drawn_[2].y, Work(kY) + (2 << 16));
     EXPECT_EQ(drawn_[2].layer, 210u);
     EXPECT_EQ(Colour(drawn_[2]), 0xC0C000u);
