@@ -66,18 +66,36 @@ void RemoveEscort(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry);
 
 // x += speed sin(direction), y += speed cos(direction).
 void MoveAlong(const GuestContext& c, be<int32_t>& x, be<int32_t>& y, int32_t speed, int32_t direction);
+// One frame's move: the scroll step of layer `scroll_index`, the main
+// motion, and a second motion while its speed is not 0.
+void MoveEscort(const GuestContext& c, be<int32_t>& x, be<int32_t>& y, uint32_t scroll_index, int32_t speed,
+                int32_t direction, int32_t second_speed, int32_t second_direction);
 // The draw offset pair: length sin(direction), length cos(direction).
 void SetOffsetPair(const GuestContext& c, be<int32_t>& ox, be<int32_t>& oy, int32_t length, int32_t direction);
 // The scroll step of game-block layer `index`; 0 while paused.
 int32_t EscortScrollStep(const GuestContext& c, uint32_t index);
 
-// Inside the screen box of a unit of half size 8.0 on the object's scroll
-// layer.
-bool EscortOnScreen(const GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y);
+// The end of an escort's frame: outside the screen box of a unit of half
+// size 8.0 on its scroll layer it is removed; inside, the contact
+// flags of its group's nodes (cleared) give the hit flash, or else the
+// low-health blink (nothing without a group).
+void KeepEscortOnScreen(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, gp<HitEntry> entry,
+                        be<uint32_t>& tint, be<int32_t>& flashes, bool low_health);
 
-// The hit flash, or else the low-health blink, from the contact flags of
-// the group's nodes (cleared); nothing without a group.
-void FlashEscort(const GuestContext& c, gp<HitEntry> entry, be<uint32_t>& tint, be<int32_t>& flashes, bool low_health);
+// The parent's request `which` or a player's clear-out word ends the escort.
+bool EscortEnds(const GuestContext& c, gp<ThreePhaseCoreEscortView> core, uint32_t which);
+
+// The 72-byte parameter block the escorts hand their bullets: the shooter
+// and a halfword the bullet routines write, and the words from +8 on.
+struct EscortBulletBlock {
+  be<uint32_t> shooter;
+  uint8_t unset_4[2];
+  be<uint16_t> word_6;
+  be<int32_t> words[11];  // +8 to +48
+  uint8_t unset_52[20];
+};
+XRT_CHECK_OFFSET(EscortBulletBlock, words, 8);
+XRT_CHECK_SIZE(EscortBulletBlock, 72);
 
 // The spread of a break-up's fragment from a draw m of 0 to 14: -11..-5
 // or 4..11.

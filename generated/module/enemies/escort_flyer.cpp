@@ -206,36 +206,21 @@ void EscortFlyerUpdate(GuestContext& c, gp<ObjectRecord> object) {
   }
   if (!ModulePaused(c)) {
     EscortFlyerSteer(c, object);
-    w.x = AddWrap(w.x, EscortScrollStep(c, w.scroll_index));
-    MoveAlong(c, w.x, w.y, w.speed, w.heading);
-    if (w.push_speed.get() != 0) MoveAlong(c, w.x, w.y, w.push_speed, w.push_direction);
+    MoveEscort(c, w.x, w.y, w.scroll_index, w.speed, w.heading, w.push_speed, w.push_direction);
     SetOffsetPair(c, w.offset_x, w.offset_y, w.offset_length, w.offset_direction);
   }
-  if (!EscortOnScreen(c, object, w.x, w.y)) {
-    RemoveEscort(c, object, gp<HitEntry>(w.entry));
-    return;
-  }
-  FlashEscort(c, gp<HitEntry>(w.entry), w.tint, w.flashes, w.health.get() < kFlyerLowHealth);
+  KeepEscortOnScreen(c, object, w.x, w.y, gp<HitEntry>(w.entry), w.tint, w.flashes, w.health.get() < kFlyerLowHealth);
 }
 
-// The ring of eight shots a lead flyer leaves in mode 1.
-struct RingShotBlock {
-  be<uint32_t> shooter;
-  uint8_t unset_4[2];
-  be<uint16_t> word_6;
-  be<int32_t> words[10];  // +8 to +44
-  uint8_t unset_48[24];
-};
-XRT_CHECK_OFFSET(RingShotBlock, words, 8);
-XRT_CHECK_SIZE(RingShotBlock, 72);
-
+// The ring of eight shots a lead flyer leaves in mode 1 (its block's
+// words from +8 to +44).
 constexpr uint32_t kRingShotKind = 145;
 constexpr int32_t kRingLowestY = 160 * kUnit;  // with the player-state byte clear, no shots above it
 
 void EscortFlyerDeathRing(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
   if (Word(c, sym::NoFireTimer).get() != 0) return;
-  StackFrame frame(c.ctx, c.base, sizeof(RingShotBlock));
-  const gp<RingShotBlock> block = frame.Alloc<RingShotBlock>();
+  StackFrame frame(c.ctx, c.base, sizeof(EscortBulletBlock));
+  const gp<EscortBulletBlock> block = frame.Alloc<EscortBulletBlock>();
   block->shooter = object.address();
   block->word_6 = 0;
   const int32_t words[10] = {
@@ -247,7 +232,7 @@ void EscortFlyerDeathRing(GuestContext& c, gp<ObjectRecord> object, int32_t x, i
     const gp<uint8_t> bullet(c.Call<uint32_t>(sym::AllocBullet, kRingShotKind, x, y, 0u, direction));
     if (!bullet) continue;
     *gp<be<uint32_t>>(bullet.address() + 32) = 1;
-    std::memcpy(gp<uint8_t>(bullet.address() + 36).operator->(), block.operator->(), sizeof(RingShotBlock));
+    std::memcpy(gp<uint8_t>(bullet.address() + 36).operator->(), block.operator->(), sizeof(EscortBulletBlock));
   }
 }
 

@@ -66,6 +66,17 @@ int32_t EscortScrollStep(const GuestContext& c, uint32_t index) {
   return ModulePaused(c) ? 0 : GameBlock::Current(c).layer_step(index).get();
 }
 
+void MoveEscort(const GuestContext& c, be<int32_t>& x, be<int32_t>& y, uint32_t scroll_index, int32_t speed,
+                int32_t direction, int32_t second_speed, int32_t second_direction) {
+  x = AddWrap(x, EscortScrollStep(c, scroll_index));
+  MoveAlong(c, x, y, speed, direction);
+  if (second_speed != 0) MoveAlong(c, x, y, second_speed, second_direction);
+}
+
+bool EscortEnds(const GuestContext& c, gp<ThreePhaseCoreEscortView> core, uint32_t which) {
+  return ParentRequestKind(core, which) != kPhaseRunning || PlayersClearedOut(c);
+}
+
 namespace {
 
 constexpr int32_t kEscortHalf = 8 * kUnit;
@@ -77,14 +88,15 @@ constexpr uint32_t kEscortEffectLayer = 140;
 
 }  // namespace
 
-bool EscortOnScreen(const GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
+void KeepEscortOnScreen(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, gp<HitEntry> entry,
+                        be<uint32_t>& tint, be<int32_t>& flashes, bool low_health) {
   const int32_t h = AddWrap(x, GameBlock::Current(c).layer_x_offset(static_cast<uint32_t>(LayerIndex(object))));
   const int32_t right = AddWrap(h, kEscortHalf);
-  return AddWrap(y, kEscortHalf) > 0 && SubWrap(y, kEscortHalf) < kEscortBottom && right > kEscortLeft &&
-         SubWrap(right, 2 * kEscortHalf) < kEscortRight;
-}
-
-void FlashEscort(const GuestContext& c, gp<HitEntry> entry, be<uint32_t>& tint, be<int32_t>& flashes, bool low_health) {
+  if (!(AddWrap(y, kEscortHalf) > 0 && SubWrap(y, kEscortHalf) < kEscortBottom && right > kEscortLeft &&
+        SubWrap(right, 2 * kEscortHalf) < kEscortRight)) {
+    RemoveEscort(c, object, entry);
+    return;
+  }
   if (!entry) return;
   const uint32_t flags = TakeHitContactFlags(entry);
   tint = kPartColour;
@@ -413,23 +425,16 @@ void PivotDasherUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<PivotDasherWork> work = DasherOf(object);
   PivotDasherWork& w = *work;
   const gp<ThreePhaseCoreEscortView> core = LiveParentCore(w.parent, w.parent_work);
-  if (ParentRequestKind(core, kDasherRequest) != kPhaseRunning || PlayersClearedOut(c)) {
+  if (EscortEnds(c, core, kDasherRequest)) {
     PivotDasherBreakUp(c, work);
     RemoveEscort(c, object, gp<HitEntry>(w.entry));
     return;
   }
   PivotDasherBehaviour(c, object);
 
-  w.x = AddWrap(w.x, EscortScrollStep(c, w.scroll_index));
-  MoveAlong(c, w.x, w.y, w.speed, w.direction);
-  if (w.side_speed.get() != 0) MoveAlong(c, w.x, w.y, w.side_speed, w.side_direction);
+  MoveEscort(c, w.x, w.y, w.scroll_index, w.speed, w.direction, w.side_speed, w.side_direction);
   SetOffsetPair(c, w.offset_x, w.offset_y, w.offset_length, w.offset_direction);
-
-  if (!EscortOnScreen(c, object, w.x, w.y)) {
-    RemoveEscort(c, object, gp<HitEntry>(w.entry));
-    return;
-  }
-  FlashEscort(c, gp<HitEntry>(w.entry), w.tint, w.flashes, w.gauge.get() < kDasherLowGauge);
+  KeepEscortOnScreen(c, object, w.x, w.y, gp<HitEntry>(w.entry), w.tint, w.flashes, w.gauge.get() < kDasherLowGauge);
 }
 
 // The shot countdown of the dash; true when it ran out (and is reloaded).

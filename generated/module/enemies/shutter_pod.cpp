@@ -94,17 +94,6 @@ struct PodSpawnWords {
 XRT_CHECK_OFFSET(PodSpawnWords, spawn_word, 12);
 XRT_CHECK_OFFSET(PodSpawnWords, speed_base, 24);
 
-// The kind-146 shots' parameter block.
-struct PodShotBlock {
-  be<uint32_t> shooter;
-  uint8_t unset_4[2];
-  be<uint16_t> word_6;
-  be<int32_t> words[11];  // +8 to +48
-  uint8_t unset_52[20];
-};
-XRT_CHECK_OFFSET(PodShotBlock, words, 8);
-XRT_CHECK_SIZE(PodShotBlock, 72);
-
 constexpr int32_t kPodDrawOrder = 127;
 constexpr int32_t kPodOffsetLength = 1536, kPodOffsetDirection = 206;
 constexpr int32_t kPodStartSpeed = 2, kPodStartDirection = 256;
@@ -290,19 +279,15 @@ void ShutterPodUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<ShutterPodWork> work = PodOf(object);
   ShutterPodWork& w = *work;
   const gp<ThreePhaseCoreEscortView> core = LiveParentCore(w.parent, w.parent_work);
-  if (ParentRequestKind(core, kPodRequest) != kPhaseRunning || PlayersClearedOut(c)) {
+  if (EscortEnds(c, core, kPodRequest)) {
     ShutterPodBreakUp(c, work);
     RemoveEscort(c, object, gp<HitEntry>(w.entry));
     return;
   }
-  w.x = AddWrap(w.x, EscortScrollStep(c, w.scroll_index));
-  MoveAlong(c, w.x, w.y, w.speed, w.direction);
+  MoveEscort(c, w.x, w.y, w.scroll_index, w.speed, w.direction, 0, 0);
   SetOffsetPair(c, w.offset_x, w.offset_y, w.offset_length, w.offset_direction);
-  if (!EscortOnScreen(c, object, w.x, w.y)) {
-    RemoveEscort(c, object, gp<HitEntry>(w.entry));
-    return;
-  }
-  FlashEscort(c, gp<HitEntry>(w.entry), w.tint, w.flashes, w.health.get() < w.start_health.get() / 4);
+  KeepEscortOnScreen(c, object, w.x, w.y, gp<HitEntry>(w.entry), w.tint, w.flashes,
+                     w.health.get() < w.start_health.get() / 4);
 }
 
 // ---- [volleys] ----------------------------------------------------------------
@@ -358,7 +343,7 @@ void StepPassingPod(ShutterPodWork& w) {
 
 enum class PodVolley { kA, kB, kC };
 
-void FillPodShotBlock(GuestContext& c, const ShutterPodWork& w, gp<PodShotBlock> block) {
+void FillEscortBulletBlock(GuestContext& c, const ShutterPodWork& w, gp<EscortBulletBlock> block) {
   const int32_t n = SubWrap(w.volleys, w.volleys_left);
   const int32_t words[11] = {
       -1,
@@ -376,7 +361,7 @@ void FillPodShotBlock(GuestContext& c, const ShutterPodWork& w, gp<PodShotBlock>
 }
 
 void FireSweepShot(GuestContext& c, gp<ObjectRecord> object, const ShutterPodWork& w, int32_t speed, int32_t direction,
-                   gp<PodShotBlock> block) {
+                   gp<EscortBulletBlock> block) {
   c.Call(sym::FireEnemyBulletBasic, object.address(), kPodSweepKind, w.x.get(), w.y.get(), static_cast<uint32_t>(speed),
          static_cast<uint32_t>(direction), block.address());
 }
@@ -425,9 +410,9 @@ void FirePodVolley(GuestContext& c, gp<ObjectRecord> object, ShutterPodWork& w, 
       break;
   }
   if (Word(c, sym::NoFireTimer).get() != 0) return;
-  StackFrame frame(c.ctx, c.base, sizeof(PodShotBlock));
-  const gp<PodShotBlock> block = frame.Alloc<PodShotBlock>();
-  FillPodShotBlock(c, w, block);
+  StackFrame frame(c.ctx, c.base, sizeof(EscortBulletBlock));
+  const gp<EscortBulletBlock> block = frame.Alloc<EscortBulletBlock>();
+  FillEscortBulletBlock(c, w, block);
   const int32_t sp = w.spread_speed, sw = w.sweep;
   if (volley == PodVolley::kB) {
     if (s) {
