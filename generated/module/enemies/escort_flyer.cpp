@@ -78,15 +78,18 @@ bool LeadFlyer(const EscortFlyerWork& w) { return (w.escort_index.get() & 3) == 
 
 int32_t RandomBelow(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
-// A fragment from the pool at the flyer's position, flying with the speed
-// and direction (the setter does nothing without a fragment).
-gp<DelayedEffectRecord> FlyerFragment(GuestContext& c, const EscortFlyerWork& w, uint32_t kind, int32_t layer,
-                                      int32_t speed, int32_t direction) {
+// A fragment from the pool at the flyer's position, in the pool's flying
+// mode.
+gp<DelayedEffectRecord> SpawnFlyerFragment(GuestContext& c, const EscortFlyerWork& w, uint32_t kind, int32_t layer) {
   PlaceEscortSpawn(c, w.x, w.y);
   const gp<DelayedEffectRecord> f(c.Call<uint32_t>(sym::SpawnPoolObject, kind, layer));
   if (f) f->flags = 2;
-  c.Call(sym::SetVelocityFromAngle, f.address(), static_cast<uint32_t>(speed), static_cast<uint32_t>(direction));
   return f;
+}
+// Its velocity from the speed and direction (the setter does nothing
+// without a fragment).
+void FlyFlyerFragment(GuestContext& c, gp<DelayedEffectRecord> f, int32_t speed, int32_t direction) {
+  c.Call(sym::SetVelocityFromAngle, f.address(), static_cast<uint32_t>(speed), static_cast<uint32_t>(direction));
 }
 
 void SetFragmentLook(gp<DelayedEffectRecord> f, int32_t delay, int32_t alpha) {
@@ -102,10 +105,15 @@ int32_t DrawFlyerSpread(GuestContext& c) { return FragmentSpread(static_cast<uin
 // particles; with `mark_third` the third particle's spawn words carry its
 // layer first.
 void ScatterFlyer(GuestContext& c, const EscortFlyerWork& w, int32_t v, int32_t d, bool mark_third) {
-  SetFragmentLook(FlyerFragment(c, w, 4, v, w.speed, AddWrap(w.heading, 4 * d)), 0, 144);
-  SetFragmentLook(FlyerFragment(c, w, 0, v, w.speed.get() / 2, w.heading), 2, 80);
-  const int32_t angle = 8 * RandomBelow(c, 63);
-  SetFragmentLook(FlyerFragment(c, w, 0, v, 20, angle), 1, 64);
+  const gp<DelayedEffectRecord> second = SpawnFlyerFragment(c, w, 4, v);
+  FlyFlyerFragment(c, second, w.speed, AddWrap(w.heading, 4 * d));
+  SetFragmentLook(second, 0, 144);
+  const gp<DelayedEffectRecord> third = SpawnFlyerFragment(c, w, 0, v);
+  FlyFlyerFragment(c, third, w.speed.get() / 2, w.heading);
+  SetFragmentLook(third, 2, 80);
+  const gp<DelayedEffectRecord> fourth = SpawnFlyerFragment(c, w, 0, v);
+  FlyFlyerFragment(c, fourth, 20, 8 * RandomBelow(c, 63));
+  SetFragmentLook(fourth, 1, 64);
 
   // The particle spawner of the effect pool's small particles.
   const uint32_t layer = static_cast<uint32_t>(SubWrap(v, 1));
@@ -124,9 +132,10 @@ void ScatterFlyer(GuestContext& c, const EscortFlyerWork& w, int32_t v, int32_t 
 void BreakUpFlyer(GuestContext& c, gp<ObjectRecord> object, const EscortFlyerWork& w) {
   const int32_t v = EscortLayer(object);
   const int32_t d = DrawFlyerSpread(c);
+  const gp<DelayedEffectRecord> first = SpawnFlyerFragment(c, w, 1, v);
   const int32_t speed = AddWrap(14, RandomBelow(c, 4));
-  const int32_t direction = AddWrap(w.heading, RandomBelow(c, 16) - 8);
-  SetFragmentLook(FlyerFragment(c, w, 1, v, speed, direction), 1, 64);
+  FlyFlyerFragment(c, first, speed, AddWrap(w.heading, RandomBelow(c, 16) - 8));
+  SetFragmentLook(first, 1, 64);
   ScatterFlyer(c, w, v, d, true);
 }
 
