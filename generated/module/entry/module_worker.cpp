@@ -270,4 +270,7 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineSidewaysShooter, EmptyRoutine);
 // The player entry sequence's release routine
 XRT_GUEST_ROUTINE(sym::EmptyRoutinePlayerEntry, EmptyRoutine);
 
+// The pivot dasher's contact routine: its hits only flash it
+XRT_GUEST_ROUTINE(sym::EmptyRoutinePivotDasher, EmptyRoutine);
+
 }  // namespace orvane::module

@@ -490,6 +490,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The composite body's layout step and its entry, its seven movement
   // phase routines and its eight arm accessors, in the base build.
   const size_t composite_body = base ? 2 + 7 + 8 : 0;
+  // The three-phase core's escorts: the pivot dasher's seven routines and
+  // its empty contact routine, the nine addresses of the release and remove
+  // family, the shutter pod's eight and the escort flyer's five, in the base
+  // build.
+  const size_t core_escorts = base ? 7 + 1 + 9 + 8 + 5 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -503,7 +508,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
-                          two_block_core + three_phase_core + part_objects + landers + core_children + composite_body;
+                          two_block_core + three_phase_core + part_objects + landers + core_children +
+                          composite_body + core_escorts;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
