@@ -141,7 +141,7 @@ void BreakUpFlyer(GuestContext& c, gp<ObjectRecord> object, const EscortFlyerWor
 
 // The live core's signal word; 0 without a live core.
 uint32_t CoreSignal(GuestContext& c) {
-  const gp<ObjectRecord> core(Word(c, sym::LiveThreePhaseCore).get());
+  const gp<ObjectRecord> core(Word(c, sym::ThreePhaseCoreLive).get());
   if (!core || core->work_address.get() == 0) return 0;
   return gp<ThreePhaseCoreEscortView>(core->work_address)->signal.get();
 }

@@ -7,6 +7,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
@@ -187,5 +188,6 @@ XRT_GUEST_ROUTINE(sym::UnitUpdateC, UnitUpdateC);
 XRT_GUEST_ROUTINE(sym::UnitHitC, UnitHitC);
 XRT_GUEST_ROUTINE(sym::UnitHitEntryC, UnitHitEntryC);
 XRT_GUEST_ROUTINE(sym::PhaseEndByDamage, PhaseEndByDamage);
+XRT_GUEST_ROUTINE(sym::PhaseTimerStep, PhaseTimerStep);
 
 }  // namespace orvane::module

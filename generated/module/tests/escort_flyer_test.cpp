@@ -24,7 +24,7 @@ class FlyerTest : public CoreEscortTest {
     core_ = object_ + 3 * 2336;
     Poke<uint32_t>(core_, 1);
     Poke<uint32_t>(core_ + 2304, parent_work_);
-    SetWord(sym::LiveThreePhaseCore, core_);
+    SetWord(sym::ThreePhaseCoreLive, core_);
   }
   // A flyer as its init leaves it.
   void Make(int32_t type, int32_t index = 1) {
@@ -220,7 +220,7 @@ TEST_F(FlyerTest, TheFadingFlyerKeepsSteeringAndLeavesAfterItsFade) {
   // Without a live core there is no signal to read.
   Make(0);
   ClearCalls();
-  SetWord(sym::LiveThreePhaseCore, 0);
+  SetWord(sym::ThreePhaseCoreLive, 0);
   Update();
   EXPECT_EQ(Enlisted(), 0u);
 }
