@@ -3,6 +3,7 @@
 // box.
 #include <cstdint>
 
+#include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_a_to_d.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -14,7 +15,7 @@ namespace class_a {
 namespace {
 
 constexpr int32_t kUnitAKind0Depth = 127, kUnitAKind1Depth = 121;
-constexpr uint32_t kUnitABoxExtent = 4;
+constexpr int32_t kUnitABoxExtent = 4;
 constexpr uint32_t kUnitAStrongPower = 5376, kUnitAWeakPower = 512;
 
 // The low two bits of the spawn word choose the strong or the weak value.
@@ -30,14 +31,8 @@ bool GiveUnitAHitBox(GuestContext& c, gp<ObjectRecord> object, gp<UnitAWork> wor
   entry->handler = c.Address(sym::UnitAHit);
   entry->enabled = 1;
   if (const gp<HitShape> box = LayoutCell(entry, 0)) {
-    HitShapeParams& p = box->params;
-    p.flags = 1;
-    p.extent_right = kUnitABoxExtent;
-    p.extent_left = kUnitABoxExtent;
-    p.extent_down = kUnitABoxExtent;
-    p.extent_up = kUnitABoxExtent;
-    p.position = work.address() + static_cast<uint32_t>(offsetof(UnitAWork, x));
-    p.value = UnitAByBits(*work);
+    SetUpHitCell(box, {1, kUnitABoxExtent, 0}, work.address() + static_cast<uint32_t>(offsetof(UnitAWork, x)));
+    box->params.value = UnitAByBits(*work);
   }
   return true;
 }

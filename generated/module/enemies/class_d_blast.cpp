@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_a_to_d.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -61,15 +62,10 @@ void UnitDInit(GuestContext& c, gp<ObjectRecord> object) {
   entry->context = o;
   entry->handler = c.Address(sym::ReturnOneRoutine);
   if (const gp<HitShape> box = LayoutCell(entry, 0)) {
-    HitShapeParams& p = box->params;
-    p.position = work.address() + static_cast<uint32_t>(offsetof(UnitDWork, x));
-    p.extent_right = kBlastStartExtent;
-    p.extent_left = kBlastStartExtent;
-    p.extent_down = kBlastStartExtent;
-    p.extent_up = kBlastStartExtent;
-    p.copy_word = kBlastBoxClassWord;
-    p.flags = kBlastBoxFlags;
-    p.value = kUnsetContactValue;
+    SetUpHitCell(box, {kBlastBoxFlags, kBlastStartExtent, 0},
+                 work.address() + static_cast<uint32_t>(offsetof(UnitDWork, x)));
+    box->params.copy_word = kBlastBoxClassWord;
+    box->params.value = kUnsetContactValue;
   }
 
   w.random_angle = (AdvanceRandomSeed(c) >> 16) & kAngleMask;
