@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "generated/module/tests/first_classes_fixture.h"
 
@@ -69,23 +70,32 @@ TEST_F(ClassATest, SetsUpByKindAndMode) {
   }
 }
 
-// Without a work area, or (kind 0) without a hit entry, the object gives up
-// its set-up and is enlisted at once.
-TEST_F(ClassATest, EndsAtOnceWithoutItsWorkAreaOrHitEntry) {
+// Every init of the four classes gives up without a work area: the object
+// is enlisted at once and nothing is installed.
+TEST_F(ClassATest, EveryInitEndsAtOnceWithoutAWorkArea) {
+  for (CodeSymbol init : {sym::UnitAInit, sym::UnitBInit, sym::UnitCInit, sym::UnitDInit}) {
+    SCOPED_TRACE(Addr(init));
+    FreeHeaps();
+    ClearCalls();
+    std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
+    Call(init, object_);
+    EXPECT_TRUE(Enlisted());
+    EXPECT_EQ(Peek<uint32_t>(object_ + 2304), 0u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 68), 0u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 84), 0u);
+    EXPECT_TRUE(layers_.empty());
+    EXPECT_TRUE(CallsOf(sym::StartListedObject).empty());
+    EXPECT_EQ(WordAt(sym::RandomSeed), kSeed);
+  }
+}
+
+// Kind 0 without a hit entry gives up its set-up and is enlisted at once.
+TEST_F(ClassATest, EndsAtOnceWithoutItsHitEntry) {
   registry_full_ = true;
   Init(sym::UnitAInit, {0, 0, 0});
   EXPECT_TRUE(Enlisted());
   EXPECT_EQ(Entry(kEntry), 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 84), 0u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 68), 0u);
-
-  FreeHeaps();
-  registry_full_ = false;
-  std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-  Poke<uint32_t>(object_ + 2304, 0);
-  Call(sym::UnitAInit, object_);
-  EXPECT_TRUE(Enlisted());
-  EXPECT_EQ(Peek<uint32_t>(object_ + 2304), 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 68), 0u);
 }
 

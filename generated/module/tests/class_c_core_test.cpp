@@ -49,6 +49,7 @@ class ClassCTest : public FirstClassesTest {
 TEST_F(ClassCTest, SetsUpItsBoxesGaugeTasksAndCompanion) {
   for (uint32_t i = 0; i < 8; ++i) Poke<uint8_t>(Addr(sym::UnitCClearedBytes) + i, 0xEE);
   SetWord(sym::GaugeBlock, 5, kGaugeValues / 4 + 3);
+  DirtyStack();
   InitCore(1);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2320), Addr(sym::UnitCInit));
   EXPECT_EQ(Peek<uint32_t>(Addr(sym::UnitCClearedBytes)), 0u);
@@ -310,6 +311,26 @@ TEST_P(ClassCBuildTest, DeathWordsAndRequests) {
         EXPECT_EQ(applied[0].r[0], 0u);
         EXPECT_EQ(applied[0].r[1], 0u);
       }
+    }
+  }
+}
+
+// The release queues the hit entry; with the library's queue full the entry
+// is switched off all the same.
+TEST_P(ClassCBuildTest, ReleaseQueuesOrSwitchesOffItsEntry) {
+  const uint32_t limit = GetParam()->sprite_list_entries;
+  for (const uint32_t count : {0u, limit - 1, limit}) {
+    SCOPED_TRACE(count);
+    FreeHeaps();
+    InitCore(0);
+    const uint32_t entry = WorkWord(kEntry);
+    Call(sym::UnitCSetHitActive, object_, 1u);
+    SetWord(sym::HitRemovalCount, count);
+    Call(sym::UnitCRelease, object_);
+    EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
+    EXPECT_EQ(WordAt(sym::HitRemovalCount), count == limit ? limit : count + 1);
+    if (count != limit) {
+      EXPECT_EQ(WordAt(sym::HitRemovalQueue, count), entry);
     }
   }
 }
