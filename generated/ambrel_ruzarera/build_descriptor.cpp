@@ -299,6 +299,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .formation_end_signal = 15472,
     .hit_source_words = {.value = 20, .b = 184, .c = 196},
     .kill_score_from_report = false,
+    .emitter_ring_mode1 = {.volleys = 30, .volley_reload = 3, .turn = 3, .drift_base = 4, .start_frame = 88},
+    .boss_core_request_any_mode = true,
 };
 
 }  // namespace orvane::module

@@ -293,6 +293,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .formation_end_signal = 15476,
     .hit_source_words = {.value = 20, .b = 168, .c = 184},
     .kill_score_from_report = true,
+    .emitter_ring_mode1 = {.volleys = 30, .volley_reload = 3, .turn = 3, .drift_base = 4, .start_frame = 88},
+    .boss_core_request_any_mode = false,
 };
 
 }  // namespace orvane::module

@@ -293,6 +293,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .formation_end_signal = 15472,
     .hit_source_words = {.value = 20, .b = 164, .c = 176},
     .kill_score_from_report = false,
+    .emitter_ring_mode1 = {.volleys = 28, .volley_reload = 2, .turn = 2, .drift_base = 6, .start_frame = 94},
+    .boss_core_request_any_mode = false,
 };
 
 }  // namespace orvane::module

@@ -404,6 +404,18 @@ struct TimedCoreRules {
 };
 enum class TimedCoreRequestVersion : uint8_t { kBase, kCommon };
 
+// The emitter ring's mode-1 set-up: its volleys, the reload of its volley
+// interval, the turn of its drift angle per frame (either way), the base
+// from which its drift speed is taken (four times the base less the spawn
+// speed word, at least 4) and its first countdown frame.
+struct EmitterRingMode1 {
+  int32_t volleys;
+  int32_t volley_reload;
+  int32_t turn;
+  int32_t drift_base;
+  int32_t start_frame;
+};
+
 // The formation unit: its hit routine (the base one, or the common build's,
 // not built yet), and the parent's work word that signals its end.
 enum class FormationUnitHitVersion : uint8_t { kBase, kCommon };
@@ -841,6 +853,12 @@ struct BuildDescriptor {
   // object).
   HitSourceWords hit_source_words;
   bool kill_score_from_report;
+
+  // The enemy classes of the first batch: the emitter ring's mode-1 set-up,
+  // and whether the boss core's death request goes through the request word
+  // in every mode above 0 (else in mode 1 only).
+  EmitterRingMode1 emitter_ring_mode1;
+  bool boss_core_request_any_mode;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -1,0 +1,229 @@
+#pragma once
+// The work areas of the first enemy classes: class A (a small destructible
+// enemy whose routines other than its init belong to its own object types),
+// class B (the emitter ring of a large parent), class C (the boss core that
+// carries a composite enemy's hit points, read by the composite's tasks) and
+// class D (the blast), and the words of a large parent's work area that
+// class B watches.
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+
+namespace orvane::module {
+
+inline constexpr uint32_t kUnitAWorkSize = 192;
+inline constexpr uint32_t kUnitBWorkSize = 580;
+inline constexpr uint32_t kUnitCWorkSize = 3852;
+inline constexpr uint32_t kUnitDWorkSize = 208;
+
+struct UnitAWork {
+  be<uint32_t> spawn_bits;  // its two low bits choose the box power and, in mode 1, the hit points
+  uint8_t unused_4[4];
+  be<uint32_t> kind;  // 0, 1 or another
+  be<int32_t> x, y;   // the position the hit box follows
+  be<int32_t> word_20, word_24, word_28, word_32;
+  uint8_t unused_36[4];
+  be<int32_t> word_40, word_44;
+  uint8_t unused_48[4];
+  be<int32_t> mover_speed[2];  // the movers' speed of the hit routine
+  be<uint32_t> mover_angle;    // their base angle
+  be<int32_t> mode_word_64, mode_word_68, mode_word_72, mode_word_76, mode_word_80, mode_word_84;
+  uint8_t unused_88[4];
+  be<int32_t> mode_words_92[8];  // +92 .. +120
+  be<int32_t> hit_points;
+  be<uint32_t> object;
+  be<int32_t> word_132;
+  uint8_t unused_136[4];
+  be<int32_t> word_140;
+  be<uint32_t> entry;  // the HitEntry (kind 0 only)
+  be<uint32_t> colour;
+  uint8_t unused_152[4];
+  be<uint32_t> spawn_word_16;
+  be<int32_t> word_160;
+  be<uint32_t> has_entry;  // 1 for kind 0
+  uint8_t unused_168[8];
+  be<int32_t> kind1_words[4];  // +176 .. +188
+};
+XRT_CHECK_OFFSET(UnitAWork, x, 12);
+XRT_CHECK_OFFSET(UnitAWork, mover_speed, 52);
+XRT_CHECK_OFFSET(UnitAWork, mode_word_64, 64);
+XRT_CHECK_OFFSET(UnitAWork, mode_words_92, 92);
+XRT_CHECK_OFFSET(UnitAWork, hit_points, 124);
+XRT_CHECK_OFFSET(UnitAWork, entry, 144);
+XRT_CHECK_OFFSET(UnitAWork, spawn_word_16, 156);
+XRT_CHECK_OFFSET(UnitAWork, kind1_words, 176);
+XRT_CHECK_SIZE(UnitAWork, kUnitAWorkSize);
+
+// One point of the ring: where it fires from and the angle it fires at
+// (kept unmasked).
+struct RingPoint {
+  be<int32_t> x, y;
+  be<int32_t> angle;
+};
+
+struct UnitBWork {
+  static constexpr uint32_t kPoints = 33;  // the table ends where the centre begins
+
+  be<uint32_t> parent_work;
+  be<uint32_t> parent;
+  RingPoint points[kPoints];
+  be<int32_t> centre_x, centre_y;
+  be<int32_t> frame;  // the countdown frame: the ring's radius factor and sprite frame
+  be<int32_t> frame_step;
+  be<int32_t> countdown, countdown_reload;
+  be<int32_t> opacity;
+  uint8_t unused_432[4];
+  be<int32_t> drift_speed;
+  uint8_t unused_440[4];
+  be<int32_t> word_444, word_448;
+  be<int32_t> drift_angle;
+  be<int32_t> rotation;  // per frame; also the slow volleys' speed step
+  be<int32_t> base_angle;
+  be<int32_t> point_count;
+  be<int32_t> volley_timer, volley_reload;
+  uint8_t unused_476[16];
+  be<int32_t> volleys;  // left to fire
+  be<int32_t> volley_speed;
+  be<int32_t> final_speed;
+  be<int32_t> final_words[2];  // +504, +508
+  be<int32_t> drift_turn;      // mode 1 only
+  uint8_t unused_516[4];
+  be<uint32_t> object;
+  be<uint32_t> state;  // 0 ring, 1 final shot
+  be<int32_t> word_528;
+  be<uint32_t> scroll_layer;
+  uint8_t unused_536[12];
+  be<int32_t> word_548;
+  uint8_t unused_552[8];
+  be<uint32_t> mode;
+  be<int32_t> word_564;
+  uint8_t unused_568[12];
+};
+XRT_CHECK_OFFSET(UnitBWork, points, 8);
+XRT_CHECK_OFFSET(UnitBWork, centre_x, 404);
+XRT_CHECK_OFFSET(UnitBWork, opacity, 428);
+XRT_CHECK_OFFSET(UnitBWork, drift_speed, 436);
+XRT_CHECK_OFFSET(UnitBWork, drift_angle, 452);
+XRT_CHECK_OFFSET(UnitBWork, volley_timer, 468);
+XRT_CHECK_OFFSET(UnitBWork, volleys, 492);
+XRT_CHECK_OFFSET(UnitBWork, final_words, 504);
+XRT_CHECK_OFFSET(UnitBWork, drift_turn, 512);
+XRT_CHECK_OFFSET(UnitBWork, object, 520);
+XRT_CHECK_OFFSET(UnitBWork, scroll_layer, 532);
+XRT_CHECK_OFFSET(UnitBWork, word_548, 548);
+XRT_CHECK_OFFSET(UnitBWork, mode, 560);
+XRT_CHECK_SIZE(UnitBWork, kUnitBWorkSize);
+
+// The words of a large parent's work area that its emitter rings watch: the
+// stop word (non-zero: the rings end) and the two words their movers take
+// as their target link.
+struct RingParentWords {
+  static constexpr uint32_t kOffset = 35176;
+  be<uint32_t> stop;
+  be<uint32_t> link_a, link_b;
+};
+
+struct UnitCWork {
+  static constexpr uint32_t kPositions = 12;
+  static constexpr uint32_t kBoxes = 3;
+
+  be<uint32_t> object;
+  be<int32_t> x, y;  // the position the boxes follow
+  be<int32_t> word_12;
+  uint8_t task_owned_16[4];
+  be<uint32_t> task_manager;
+  be<uint32_t> mode;  // the game block's mode word at set-up
+  uint8_t task_owned_28[4];
+  be<int32_t> word_32;
+  uint8_t task_owned_36[32];
+  be<int32_t> word_68, word_72, word_76;
+  uint8_t task_owned_80[144];
+  be<int32_t> word_224;
+  uint8_t task_owned_228[44];
+  be<int32_t> word_272;
+  uint8_t task_owned_276[284];
+  be<int32_t> positions[kPositions][2];
+  uint8_t task_owned_656[64];
+  be<uint32_t> spawn_words[2];  // spawn parameters +12 and +16
+  uint8_t task_owned_728[3000];
+  be<uint32_t> entry;  // the HitEntry
+  uint8_t task_owned_3732[40];
+  be<int32_t> hit_points;
+  be<int32_t> start_hit_points;  // the gauge maximum
+  be<int32_t> low_hit_points;    // a quarter of the start value
+  be<uint32_t> hit_frame;        // 1 from each hit; cleared as the update sees hit flags
+  be<uint32_t> overlay_level;    // 0: no overlay
+  be<uint32_t> tint;
+  be<uint32_t> flash_counter;
+  uint8_t task_owned_3800[8];
+  be<uint32_t> blink_enable;  // the low-hit-point blink shows while it is set or the overlay is off
+  uint8_t task_owned_3812[12];
+  be<uint32_t> dead;
+  be<uint32_t> dying;
+  be<uint32_t> invulnerable;  // hits count but cannot kill
+  be<uint32_t> hitter_word;   // the killing hitter's chain word, 0 without one
+  be<uint32_t> hitter;
+  be<uint32_t> end_task_started;
+  uint8_t task_owned_3848[4];
+};
+XRT_CHECK_OFFSET(UnitCWork, task_manager, 20);
+XRT_CHECK_OFFSET(UnitCWork, word_32, 32);
+XRT_CHECK_OFFSET(UnitCWork, word_68, 68);
+XRT_CHECK_OFFSET(UnitCWork, word_224, 224);
+XRT_CHECK_OFFSET(UnitCWork, word_272, 272);
+XRT_CHECK_OFFSET(UnitCWork, positions, 560);
+XRT_CHECK_OFFSET(UnitCWork, spawn_words, 720);
+XRT_CHECK_OFFSET(UnitCWork, entry, 3728);
+XRT_CHECK_OFFSET(UnitCWork, hit_points, 3772);
+XRT_CHECK_OFFSET(UnitCWork, flash_counter, 3796);
+XRT_CHECK_OFFSET(UnitCWork, blink_enable, 3808);
+XRT_CHECK_OFFSET(UnitCWork, dead, 3824);
+XRT_CHECK_OFFSET(UnitCWork, end_task_started, 3844);
+XRT_CHECK_SIZE(UnitCWork, kUnitCWorkSize);
+
+struct UnitDWork {
+  be<int32_t> x, y;  // the position the box follows and the sprite is drawn at
+  be<uint32_t> random_angle;
+  be<uint32_t> direction_copy;
+  uint8_t unused_16[20];
+  be<int32_t> word_36;
+  uint8_t unused_40[4];
+  be<int32_t> word_44;
+  uint8_t unused_48[8];
+  be<int32_t> speed;  // falls by 1 per decay step to 0
+  be<int32_t> word_60;
+  be<uint32_t> direction;
+  uint8_t unused_68[8];
+  be<int32_t> word_76, word_80;
+  uint8_t unused_84[44];
+  be<uint32_t> state;  // 0 growing, 1 full or shrinking
+  be<int32_t> hold;
+  be<int32_t> size;  // 0, 8, .. 47
+  be<uint32_t> spawn_word_24;
+  be<int32_t> word_144, word_148;
+  uint8_t unused_152[4];
+  be<int32_t> word_156;
+  be<uint32_t> object;
+  be<uint32_t> spawn_word_12;
+  uint8_t unused_168[4];
+  be<uint32_t> tint;
+  be<uint32_t> flash_counter;
+  be<uint32_t> seen;  // 1 once it has been on the screen
+  be<uint32_t> scroll_layer;
+  be<int32_t> decay_timer, decay_reload;
+  be<int32_t> step_timer, step_reload;
+  be<uint32_t> entry;  // the HitEntry
+};
+XRT_CHECK_OFFSET(UnitDWork, word_36, 36);
+XRT_CHECK_OFFSET(UnitDWork, speed, 56);
+XRT_CHECK_OFFSET(UnitDWork, direction, 64);
+XRT_CHECK_OFFSET(UnitDWork, word_76, 76);
+XRT_CHECK_OFFSET(UnitDWork, state, 128);
+XRT_CHECK_OFFSET(UnitDWork, word_156, 156);
+XRT_CHECK_OFFSET(UnitDWork, tint, 172);
+XRT_CHECK_OFFSET(UnitDWork, decay_timer, 188);
+XRT_CHECK_OFFSET(UnitDWork, entry, 204);
+XRT_CHECK_SIZE(UnitDWork, kUnitDWorkSize);
+
+}  // namespace orvane::module
