@@ -226,9 +226,8 @@ uint32_t StepRamp(const TaskRun& run, uint32_t record, be<int32_t>& countdown, i
 uint32_t RunRamp(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, const RampRule& rule) {
   const TaskRun run(c, object, manager, handle);
   if (rule.extra == kPartAngle) {
-    return RunWorker<PartRampBlock>(run, [&](gp<PartRampBlock> m) {
-      return StepRamp(run, m->record, m->countdown, m->reload, m->part, rule);
-    });
+    return RunWorker<PartRampBlock>(
+        run, [&](gp<PartRampBlock> m) { return StepRamp(run, m->record, m->countdown, m->reload, m->part, rule); });
   }
   return RunWorker<RampBlock>(
       run, [&](gp<RampBlock> m) { return StepRamp(run, m->record, m->countdown, m->reload, 0, rule); });
