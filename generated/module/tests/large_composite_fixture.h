@@ -42,8 +42,12 @@ class LargeCompositeTest : public CompositeOwnerTest {
       RegisterRoutine(ThisImage(), s);
     }
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
-    RegisterRoutine(ThisImage(), sym::AttachObjectEntry,
-                    [this](PPCContext& c, uint8_t*) { c.r3 = attach_full_ ? 0 : ++serial_; });
+    RegisterRoutine(ThisImage(), sym::AttachObjectEntry, [this](PPCContext& c, uint8_t*) {
+      std::vector<uint32_t> block;
+      for (uint32_t i = 0; i < 9; ++i) block.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * i));
+      attached_.push_back(block);
+      c.r3 = attach_full_ ? 0 : ++serial_;
+    });
   }
 
   void SetSeed(uint32_t seed) { SetWord(sym::RandomSeed, seed); }
@@ -75,6 +79,7 @@ class LargeCompositeTest : public CompositeOwnerTest {
   std::vector<SpawnedRecord> movers_, particles_, sparks_;
   bool pools_full_ = false, attach_full_ = false;
   uint32_t aim_ = 0, serial_ = 0;
+  std::vector<std::vector<uint32_t>> attached_;  // the blocks attached, word by word
 
  private:
   void Spawner(CodeSymbol symbol, uint32_t size, std::vector<SpawnedRecord>& out) {
