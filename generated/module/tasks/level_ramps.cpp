@@ -175,15 +175,9 @@ uint32_t StartRampWith(const TaskRun& run, uint32_t parameters, const RampStart&
 uint32_t StartRamp(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters,
                    const RampStart& s) {
   const TaskRun run(c, object, manager, handle);
-  switch (s.block) {
-    case kPlain:
-      return StartRampWith<RampBlock>(run, parameters, s);
-    case kScaled:
-      return StartRampWith<ScaledRampBlock>(run, parameters, s);
-    case kPart:
-      return StartRampWith<PartRampBlock>(run, parameters, s);
-  }
-  return run.End();
+  if (s.block == kPart) return StartRampWith<PartRampBlock>(run, parameters, s);
+  if (s.block == kScaled) return StartRampWith<ScaledRampBlock>(run, parameters, s);
+  return StartRampWith<RampBlock>(run, parameters, s);
 }
 
 // One frame of a ramp on `record` under `rule`, with its countdown words;

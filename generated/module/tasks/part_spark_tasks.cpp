@@ -175,7 +175,7 @@ XRT_CHECK_OFFSET(PartThrowBlock, parameter, 56);
 XRT_CHECK_SIZE(PartThrowBlock, 60);
 
 constexpr int32_t kThrowDepth = 11;
-constexpr int32_t kThrowMotionMode = 20, kThrowMotionSpeed = 4;
+constexpr int32_t kThrowMotionMode = 20, kThrowMotionWord = 4;
 constexpr int32_t kThrowTargetRight = 272 * kUnit, kThrowTargetLeft = -32 * kUnit;
 constexpr int32_t kThrowFirstEntry = 8, kArcSprayEntries = 23, kThrowSteps = 7;
 constexpr int32_t kComposingPhase = 3;  // the part turns with the throw while the composite is in it
@@ -236,7 +236,7 @@ uint32_t PartThrowTask(GuestContext& c, uint32_t object, uint32_t manager, uint3
       part.target_y = 0;
       part.motion_mode = kThrowMotionMode;
       part.target_x = s == 1 ? kThrowTargetRight : kThrowTargetLeft;
-      part.motion_speed = kThrowMotionSpeed;
+      part.motion_word_140 = kThrowMotionWord;
       part.motion_word = 0;
       m->phase = 1;
     } else if (m->phase.get() != 1) {

@@ -61,7 +61,7 @@ struct CompositePart {
   be<int32_t> motion_word;
   be<int32_t> target_x, target_y;
   uint8_t owner_60[4];
-  be<int32_t> motion_speed;
+  be<int32_t> motion_word_140;
   uint8_t owner_68[20];
   be<int32_t> angle;  // 0..511
   be<int32_t> turn_flag;
@@ -78,7 +78,7 @@ struct CompositePart {
   uint8_t owner_356[448];
 };
 XRT_CHECK_OFFSET(CompositePart, motion_mode, 44);
-XRT_CHECK_OFFSET(CompositePart, motion_speed, 64);
+XRT_CHECK_OFFSET(CompositePart, motion_word_140, 64);
 XRT_CHECK_OFFSET(CompositePart, angle, 88);
 XRT_CHECK_OFFSET(CompositePart, step, 104);
 XRT_CHECK_OFFSET(CompositePart, saved_angle, 116);

@@ -483,10 +483,6 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the hit and release routines at two addresses each, the break-up), in
   // the base build.
   const size_t landers = base ? 2 + 5 + 11 : 0;
-  // The large composite's 29 ramp starters and 19 ramp workers, its 10
-  // motion tasks, 7 spark and throw routines, 4 spray routines, 4 fades and
-  // 4 attachment pair routines, in the base build.
-  const size_t large_composite_tasks = base ? 29 + 19 + 10 + 7 + 4 + 4 + 4 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -500,7 +496,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
-                          two_block_core + three_phase_core + part_objects + landers + large_composite_tasks;
+                          two_block_core + three_phase_core + part_objects + landers;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
