@@ -11,6 +11,7 @@
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/object_attachments.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -47,19 +48,8 @@ constexpr TimedCoreStep kTimedCoreSteps[] = {{0, 2}, {1, 3}, {2, 4}, {3, 5},  {4
                                              {7, 0}, {8, 1}, {9, 5}, {18, 0}, {19, 1}};
 
 // One attached sprite entry's parameter block.
-struct TimedCoreAttachment {
-  be<uint32_t> kind;
-  be<uint32_t> position;  // the core's x, y pair
-  be<int32_t> offset_x, offset_y;
-  be<int32_t> layer_a, layer_b;
-  be<uint32_t> word;  // the core's attachment word
-  be<uint32_t> direction;
-  uint8_t unused_32[4];
-};
-XRT_CHECK_SIZE(TimedCoreAttachment, 36);
 constexpr uint32_t kTimedCoreAttachmentKind = 5;
 constexpr int32_t kTimedCoreAttachmentDx = 64 * kUnit, kTimedCoreAttachmentDy = 32 * kUnit;
-constexpr uint32_t kTimedCoreAttachmentDirections[2] = {232, 280};
 
 gp<TimedCoreWork> TimedCoreWorkOf(uint32_t object) { return gp<TimedCoreWork>(gp<ObjectRecord>(object)->work_address); }
 gp<TwinBlock> TimedCoreBlocks(gp<TimedCoreWork> work) { return work.at<TwinBlock>(offsetof(TimedCoreWork, blocks)); }
@@ -267,28 +257,15 @@ void TimedCoreRequest(GuestContext& c, uint32_t object) {
 }
 
 void TimedCoreAddAttachments(GuestContext& c, uint32_t object) {
-  const gp<ObjectRecord> record(object);
   const gp<TimedCoreWork> work = TimedCoreWorkOf(object);
-  const int32_t layer = AddWrap(record->draw_order, record->draw_order_offset);
-  for (uint32_t i = 0; i < 2; ++i) {
-    StackFrame frame(c.ctx, c.base, sizeof(TimedCoreAttachment));
-    const gp<TimedCoreAttachment> block = frame.Alloc<TimedCoreAttachment>();
-    block->kind = kTimedCoreAttachmentKind;
-    block->position = work.address() + static_cast<uint32_t>(offsetof(TimedCoreWork, x));
-    block->offset_x = i == 0 ? -kTimedCoreAttachmentDx : kTimedCoreAttachmentDx;
-    block->offset_y = kTimedCoreAttachmentDy;
-    block->layer_a = layer;
-    block->layer_b = layer;
-    block->word = work.address() + static_cast<uint32_t>(offsetof(TimedCoreWork, attachment_word));
-    block->direction = kTimedCoreAttachmentDirections[i];
-    work->attachments[i] = c.Call<uint32_t>(sym::AttachObjectEntry, object, block.address());
-  }
+  AttachEntryPair(c, object, kTimedCoreAttachmentKind,
+                  work.address() + static_cast<uint32_t>(offsetof(TimedCoreWork, x)), kTimedCoreAttachmentDx,
+                  kTimedCoreAttachmentDy,
+                  work.address() + static_cast<uint32_t>(offsetof(TimedCoreWork, attachment_word)), work->attachments);
 }
 
 void TimedCoreEndAttachments(GuestContext& c, uint32_t object) {
-  for (const auto& serial : TimedCoreWorkOf(object)->attachments) {
-    if (serial.get() != 0) c.Call(sym::DetachObjectEntry, object, serial.get());
-  }
+  DetachEntryPair(c, object, TimedCoreWorkOf(object)->attachments);
 }
 
 }  // namespace
