@@ -293,6 +293,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .formation_end_signal = 15476,
     .hit_source_words = {.value = 20, .b = 168, .c = 184},
     .kill_score_from_report = true,
+    .unit_j_calm_mode_2 = false,
+    .unit_j_weapons = UnitJWeaponsVersion::kOwn,
+    .unit_j_hit = UnitJHitVersion::kOwn,
 };
 
 }  // namespace orvane::module

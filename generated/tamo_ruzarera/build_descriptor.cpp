@@ -289,6 +289,9 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .formation_end_signal = 15472,
     .hit_source_words = {.value = 20, .b = 164, .c = 176},
     .kill_score_from_report = false,
+    .unit_j_calm_mode_2 = false,
+    .unit_j_weapons = UnitJWeaponsVersion::kOwn,
+    .unit_j_hit = UnitJHitVersion::kBase,
 };
 
 }  // namespace orvane::module
