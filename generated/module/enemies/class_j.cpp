@@ -43,8 +43,7 @@ struct UnitJBox {
   uint32_t offset_y;
 };
 constexpr UnitJBox kUnitJBoxes[] = {
-    {64, 64, 32, 20, 0},
-    {12, 12, 8, 8, 0xFFEC0000},  // 20 pixels above the centre
+    {64, 64, 32, 20, 0}, {12, 12, 8, 8, 0xFFEC0000},  // 20 pixels above the centre
 };
 
 // The two emitters beside the body, turned by the script's angle word.
@@ -107,10 +106,10 @@ constexpr uint32_t kUnitJKillScore = 4800;
 // A column of the destruction: its piece, then two debris.
 struct UnitJColumn {
   uint32_t piece_kind;
-  int32_t dx;           // 16.16
+  int32_t dx;  // 16.16
   uint32_t piece_angle;
-  int32_t delay;        // the movers' start delay
-  int32_t debris_x;     // whole pixels, added to a draw of 0..15
+  int32_t delay;     // the movers' start delay
+  int32_t debris_x;  // whole pixels, added to a draw of 0..15
   uint32_t first_speed_range;
   int32_t first_speed_base;
   int32_t first_angle_base;
@@ -118,9 +117,9 @@ struct UnitJColumn {
   int32_t second_speed_base;
 };
 constexpr UnitJColumn kUnitJColumns[] = {
-    {2, 0x140000, 48, 3, 12, 4, 8, 40, 16, 24},       {5, 0x280000, 64, 6, 32, 4, 8, 56, 16, 24},
-    {1, 0x3C0000, 80, 9, 52, 4, 8, 72, 16, 24},       {2, -0x140000, 464, 3, -28, 8, 4, -56, 24, 16},
-    {5, -0x280000, 448, 6, -48, 8, 4, -72, 24, 16},   {1, -0x3C0000, 432, 9, -68, 8, 4, -88, 24, 16},
+    {2, 0x140000, 48, 3, 12, 4, 8, 40, 16, 24},     {5, 0x280000, 64, 6, 32, 4, 8, 56, 16, 24},
+    {1, 0x3C0000, 80, 9, 52, 4, 8, 72, 16, 24},     {2, -0x140000, 464, 3, -28, 8, 4, -56, 24, 16},
+    {5, -0x280000, 448, 6, -48, 8, 4, -72, 24, 16}, {1, -0x3C0000, 432, 9, -68, 8, 4, -88, 24, 16},
 };
 constexpr int32_t kUnitJSecondDebrisAngle = 248;
 constexpr int32_t kUnitJPieceSpeed = 5;
@@ -140,10 +139,11 @@ constexpr uint32_t kUnitJLastWord16 = 5;
 
 void UnitJAttachEmitters(GuestContext& c, gp<ObjectRecord> o) {
   const gp<UnitJWork> w = UnitJWorkOf(o);
-  StackFrame frame(c.ctx, c.base, 2 * sizeof(EmitterParameters));
-  const gp<EmitterParameters> blocks[] = {frame.Alloc<EmitterParameters>(), frame.Alloc<EmitterParameters>()};
-  for (uint32_t i = 0; i < std::size(kUnitJEmitters); ++i) {
-    EmitterParameters& p = *blocks[i];
+  constexpr uint32_t n = static_cast<uint32_t>(std::size(kUnitJEmitters));
+  StackFrame frame(c.ctx, c.base, n * sizeof(EmitterParameters));
+  const gp<EmitterParameters> blocks = frame.Alloc<EmitterParameters>(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    EmitterParameters& p = blocks[i];
     p.sprite_set = kUnitJEmitterType;
     p.follow = w.address() + static_cast<uint32_t>(offsetof(UnitJWork, centre));
     p.offset_x = kUnitJEmitters[i].offset_x;
@@ -156,7 +156,8 @@ void UnitJAttachEmitters(GuestContext& c, gp<ObjectRecord> o) {
   }
   // A record with all its emitters in use goes without one; the serials are
   // not kept.
-  for (const gp<EmitterParameters>& p : blocks) c.Call<uint32_t>(sym::AddObjectEmitter, o, p);
+  for (uint32_t i = 0; i < n; ++i)
+    c.Call<uint32_t>(sym::AddObjectEmitter, o, blocks.address() + i * sizeof(EmitterParameters));
 }
 
 void UnitJInit(GuestContext& c, gp<ObjectRecord> o) {
@@ -165,8 +166,8 @@ void UnitJInit(GuestContext& c, gp<ObjectRecord> o) {
   if (!w) return;
   w->owner = o.address();
 
-  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, static_cast<uint32_t>(std::size(kUnitJBoxes)),
-                                            kUnitJHitGroup));
+  const gp<HitEntry> entry(
+      c.Call<uint32_t>(sym::RegisterHitEntry, static_cast<uint32_t>(std::size(kUnitJBoxes)), kUnitJHitGroup));
   w->hit_entry = entry.address();
   // Without a hit entry the object can't be shot and would never be
   // destroyed: it leaves at once too.
@@ -236,8 +237,7 @@ void UnitJInit(GuestContext& c, gp<ObjectRecord> o) {
 
 // ---- [script] --------------------------------------------------------------
 
-uint32_t UnitJScriptMotion(GuestContext&, uint32_t event, int32_t speed, int32_t angle, uint32_t,
-                           gp<ObjectRecord> o) {
+uint32_t UnitJScriptMotion(GuestContext&, uint32_t event, int32_t speed, int32_t angle, uint32_t, gp<ObjectRecord> o) {
   const gp<UnitJWork> w = UnitJWorkOf(o);
   w->script_angle = angle;
   w->script_speed = angle < 512 ? speed : 0;
@@ -288,7 +288,8 @@ void SwayUnitJ(const GuestContext& c, gp<UnitJWork> w) {
 bool UnitJInsideBounds(int32_t x, int32_t y, int32_t layer_offset) {
   const int32_t ys = AddWrap(y, kUnitJBoundsShift);
   const int32_t xs = AddWrap(AddWrap(x, layer_offset), kUnitJBoundsShift);
-  return ys > 0 && SubWrap(ys, kUnitJBoundsSpan) < kUnitJBoundsBottom && xs > kUnitJBoundsLeft && SubWrap(xs, kUnitJBoundsSpan) < kUnitJBoundsRight;
+  return ys > 0 && SubWrap(ys, kUnitJBoundsSpan) < kUnitJBoundsBottom && xs > kUnitJBoundsLeft &&
+         SubWrap(xs, kUnitJBoundsSpan) < kUnitJBoundsRight;
 }
 
 // The phase of a cycled animation: it steps once its countdown drops below
@@ -338,7 +339,8 @@ void UnitJUpdate(GuestContext& c, gp<ObjectRecord> o) {
 
   int32_t t = static_cast<int32_t>(c.Call<uint32_t>(sym::AimAtTargetPlayer, o, x, y));
   t = ClampUnitJAim(t);
-  w->aim = static_cast<int32_t>(TurnAngle(static_cast<uint32_t>(t), static_cast<uint32_t>(w->aim.get()), kUnitJAimTurn));
+  w->aim =
+      static_cast<int32_t>(TurnAngle(static_cast<uint32_t>(t), static_cast<uint32_t>(w->aim.get()), kUnitJAimTurn));
 
   StepUnitJPhase(w->step_countdown, w->step_period, w->step_phase, kUnitJStepPhases);
   StepUnitJPhase(w->core_countdown, w->core_period, w->core_phase, kUnitJCorePhases);

@@ -47,46 +47,46 @@ XRT_CHECK_SIZE(UnitJPoint, 8);
 // A weapon's burst cycle: a countdown to the burst, then shots at a fixed
 // interval until the burst's shots are spent.
 struct UnitJBurstCycle {
-  be<int32_t> countdown;      // to the next burst
-  be<int32_t> reload;         // the countdown after a burst starts
+  be<int32_t> countdown;       // to the next burst
+  be<int32_t> reload;          // the countdown after a burst starts
   be<int32_t> shot_countdown;  // to the next shot; 0 at creation
   be<int32_t> shot_interval;
-  be<int32_t> shots_left;     // 0: not in a burst
+  be<int32_t> shots_left;  // 0: not in a burst
   be<int32_t> burst_length;
 };
 XRT_CHECK_SIZE(UnitJBurstCycle, 24);
 
 struct UnitJWork {
-  be<uint32_t> owner;       // the object record
-  UnitJPoint centre;        // both hit boxes and both emitters follow it
+  be<uint32_t> owner;  // the object record
+  UnitJPoint centre;   // both hit boxes and both emitters follow it
   uint8_t unused_12[8];
   be<int32_t> script_speed;  // 0 while the script's angle word is 512 or more
   be<int32_t> script_angle;  // as the script gave it; the emitters read it
   be<int32_t> hit_points;
   be<int32_t> max_hit_points;
-  be<int32_t> aim;          // 0..511
+  be<int32_t> aim;  // 0..511
   uint8_t unused_40[4];
   UnitJBurstCycle weapon_a;  // single aimed shots from the front gun
-  be<int32_t> a_speed;      // of the burst's shots
+  be<int32_t> a_speed;       // of the burst's shots
   uint8_t unused_72[4];
-  be<int32_t> a_level;      // sent with each shot in modes 1 and 2
+  be<int32_t> a_level;       // sent with each shot in modes 1 and 2
   UnitJBurstCycle weapon_b;  // volleys from the two side guns
   be<int32_t> b_left_angle, b_right_angle;
   uint8_t unused_112[4];
-  be<int32_t> b_spread;     // mode 0
+  be<int32_t> b_spread;  // mode 0
   uint8_t unused_120[4];
-  be<int32_t> b_bias;       // mode 0
+  be<int32_t> b_bias;  // mode 0
   uint8_t unused_128[68];
   be<int32_t> step_countdown, step_period, step_phase;  // phase 0..21
   be<int32_t> core_countdown, core_period, core_phase;  // phase 0..13
-  be<uint32_t> tint;        // 0x00RRGGBB of every sprite but the shadow
+  be<uint32_t> tint;                                    // 0x00RRGGBB of every sprite but the shadow
   be<uint32_t> flash_count;
-  be<uint32_t> on_screen;   // 1 once the centre has been inside the screen bounds
+  be<uint32_t> on_screen;  // 1 once the centre has been inside the screen bounds
   be<int32_t> layer;
-  be<int32_t> protection;   // frames the hits are still ignored
+  be<int32_t> protection;    // frames the hits are still ignored
   be<uint32_t> killer_word;  // the attacker's chain word, 0 without one
-  be<uint32_t> killer;      // the attacker, 0 without one
-  be<uint32_t> hit_entry;   // a HitEntry
+  be<uint32_t> killer;       // the attacker, 0 without one
+  be<uint32_t> hit_entry;    // a HitEntry
   UnitJSwayHistory sway[kUnitJSwayRecords];
   UnitJPoint trail[kUnitJTrailLength];  // pair i: the centre of i update frames before
 };

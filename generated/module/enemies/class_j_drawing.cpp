@@ -41,15 +41,15 @@ constexpr int8_t kNoSway = -1;
 struct UnitJPart {
   uint32_t sprite;
   UnitJFrame frame;
-  int8_t m, k;          // the step frame's scale and phase offset
-  int8_t offsets;       // index of kUnitJOffsetTables, or kNoOffsets
-  int8_t anchor;        // trail pair, or kUnitJCentre
-  int8_t facing;        // 1, or -1 for the mirrored copy of a table part
+  int8_t m, k;     // the step frame's scale and phase offset
+  int8_t offsets;  // index of kUnitJOffsetTables, or kNoOffsets
+  int8_t anchor;   // trail pair, or kUnitJCentre
+  int8_t facing;   // 1, or -1 for the mirrored copy of a table part
   int16_t fx, fy;
-  int8_t sway, age;     // the sway record and entry, or kNoSway
-  int8_t sway_x;        // 1, -1, or 0 for no x sway
-  int8_t aim_age;       // entry of the aim offset record, or kNoSway
-  int8_t aim_divisor;   // 10 for D, 20 and 30 for the far parts
+  int8_t sway, age;    // the sway record and entry, or kNoSway
+  int8_t sway_x;       // 1, -1, or 0 for no x sway
+  int8_t aim_age;      // entry of the aim offset record, or kNoSway
+  int8_t aim_divisor;  // 10 for D, 20 and 30 for the far parts
   bool mirrored;
 };
 
@@ -96,9 +96,7 @@ int32_t UnitJFrameOf(const GuestContext& c, gp<UnitJWork> w, const UnitJPart& pa
     const int32_t i = (w->step_phase.get() + part.k) % kUnitJStepPhases;
     return static_cast<int32_t>(*gp<int8_t>(c.Address(sym::UnitJStepTable) + static_cast<uint32_t>(i)));
   };
-  const auto aim = [&] {
-    return ClampUnitJAim(w->aim.get() & 511) - kUnitJLowestAim;
-  };
+  const auto aim = [&] { return ClampUnitJAim(w->aim.get() & 511) - kUnitJLowestAim; };
   switch (part.frame) {
     case UnitJFrame::kFixed:
       return 0;
@@ -124,8 +122,7 @@ void DrawUnitJPart(GuestContext& c, gp<UnitJWork> w, const UnitJPart& part, uint
   const int32_t frame = UnitJFrameOf(c, w, part);
   int32_t dx = part.fx, dy = part.fy;
   if (part.offsets != kNoOffsets) {
-    const BodyOffset o =
-        FramePixels(c.Address(kUnitJOffsetTables[part.offsets]), static_cast<uint32_t>(frame));
+    const BodyOffset o = FramePixels(c.Address(kUnitJOffsetTables[part.offsets]), static_cast<uint32_t>(frame));
     dx += o.dx;
     dy += o.dy;
   }
