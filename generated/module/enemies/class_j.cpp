@@ -10,6 +10,7 @@
 
 #include "generated/module/enemies/class_j.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "generated/module/build/routine_versions.h"
@@ -268,9 +269,7 @@ void TintUnitJ(GuestContext& c, gp<UnitJWork> w, uint32_t hit_bits) {
 }
 
 void SwayUnitJ(const GuestContext& c, gp<UnitJWork> w) {
-  for (UnitJSwayHistory& h : w->sway) {
-    for (uint32_t j = kUnitJSwayAges - 1; j > 0; --j) h.e[j] = h.e[j - 1];
-  }
+  for (UnitJSwayHistory& h : w->sway) std::memmove(&h.e[1], &h.e[0], sizeof(UnitJSwayState) * (kUnitJSwayAges - 1));
   for (uint32_t k = 0; k < kUnitJOscillators; ++k) {
     const UnitJOscillator& r = kUnitJSwayTable[k];
     UnitJSwayState& s = w->sway[k].e[0];
@@ -320,9 +319,11 @@ void UnitJUpdate(GuestContext& c, gp<ObjectRecord> o) {
   x = AddWrap(x, d);
   w->centre.x = x;
   w->centre.y = y;
-  for (uint32_t i = kUnitJTrailLength - 1; i > 0; --i) {
-    w->trail[i].x = AddWrap(w->trail[i - 1].x, d);
-    w->trail[i].y = w->trail[i - 1].y.get();
+  // Every pair moves one place on (the big-endian pairs move as bytes), and
+  // then with the scroll.
+  std::memmove(&w->trail[1], &w->trail[0], sizeof(UnitJPoint) * (kUnitJTrailLength - 1));
+  if (d != 0) {
+    for (uint32_t i = 1; i < kUnitJTrailLength; ++i) w->trail[i].x = AddWrap(w->trail[i].x, d);
   }
   w->trail[0] = w->centre;
 
