@@ -483,9 +483,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the hit and release routines at two addresses each, the break-up), in
   // the base build.
   const size_t landers = base ? 2 + 5 + 11 : 0;
-  // Class J's ten routines (set-up, emitters, script motion, release,
-  // update, drawing, hit and the three weapons), in the base build.
-  const size_t class_j = base ? 10 : 0;
+  // Class J's ten routines have no address in any library yet: none of
+  // them stands in a table.
+  const size_t class_j = 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
