@@ -88,6 +88,7 @@ constexpr int32_t kUnitJSwayStep = 8;
 constexpr int32_t kUnitJAimGain = 1280;
 constexpr int32_t kUnitJAimLift = 4096;
 constexpr uint32_t kUnitJAimTurn = 2;
+constexpr uint32_t kUnitJNeutralTint = 0x808080;
 constexpr uint32_t kUnitJFlashTint = 0xC0C000, kUnitJLowTint = 0xFF1010;
 constexpr uint32_t kUnitJBlinkFrames = 14;
 

@@ -114,7 +114,6 @@ inline gp<HitEntry> UnitJEntry(gp<UnitJWork> w) { return gp<HitEntry>(w->hit_ent
 
 // ---- [shared] --------------------------------------------------------------
 
-inline constexpr uint32_t kUnitJNeutralTint = 0x808080;
 inline constexpr int32_t kUnitJStepPhases = 22, kUnitJCorePhases = 14;
 
 // The aim's range: the body turns toward the target only within 192 to 320
@@ -123,13 +122,5 @@ inline constexpr int32_t kUnitJLowestAim = 192, kUnitJHighestAim = 320;
 inline int32_t ClampUnitJAim(int32_t t) {
   return t >= kUnitJHighestAim ? kUnitJHighestAim : t <= kUnitJLowestAim ? kUnitJLowestAim : t;
 }
-
-// The body of the update's frame and of the drawing, the steps the entries
-// run (the benchmark runs them too).
-void UnitJUpdate(GuestContext& c, gp<ObjectRecord> o);
-void UnitJDraw(GuestContext& c, gp<ObjectRecord> o);
-void UnitJAttackMode0(GuestContext& c, gp<ObjectRecord> o);
-void UnitJAttackMode1(GuestContext& c, gp<ObjectRecord> o);
-void UnitJAttackMode2(GuestContext& c, gp<ObjectRecord> o);
 
 }  // namespace orvane::module

@@ -199,8 +199,10 @@ TEST_F(ClassJTest, TintFlashesOnHitsAndBlinksRedAtLowHitPoints) {
       {0x800, 0, 3584, 0, 0x808080},  // counter 2
       {0x1000, 0, 895, 0, 0xFF1010},  // bits outside 0xC3F don't count
       {0, 0, 895, 1, 0xFF1010},       // frames 0 and 1 of every 16
-      {0, 0, 895, 2, 0x808080},      {0, 0, 895, 16, 0xFF1010}, {0, 0, 896, 0, 0x808080},  // not below a quarter
-      {0x20, 0, 100, 0, 0xC0C000},  // counter 3: a frame with hits doesn't blink
+      {0, 0, 895, 2, 0x808080},       // frame 2
+      {0, 0, 895, 16, 0xFF1010},      // frame 16
+      {0, 0, 896, 0, 0x808080},       // not below a quarter
+      {0x20, 0, 100, 0, 0xC0C000},    // counter 3: a frame with hits doesn't blink
   };
   for (const Row& r : rows) {
     Poke<uint32_t>(box0 + 20, r.bits0);

@@ -108,7 +108,9 @@ TEST_F(ClassJWeaponsTest, Mode1OpensFansAndRaisesTheLevel) {
     EXPECT_EQ(front[i].angle, 250);
     EXPECT_EQ(front[i].a, levels[i]) << i;
     EXPECT_EQ(front[i].b, 32);
-    if (i < 4) EXPECT_EQ(front[i].frame, frames[i]) << i;
+    if (i < 4) {
+      EXPECT_EQ(front[i].frame, frames[i]) << i;
+    }
   }
 }
 
