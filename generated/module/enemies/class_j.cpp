@@ -92,8 +92,10 @@ constexpr uint32_t kUnitJNeutralTint = 0x808080;
 constexpr uint32_t kUnitJFlashTint = 0xC0C000, kUnitJLowTint = 0xFF1010;
 constexpr uint32_t kUnitJBlinkFrames = 14;
 
-// The screen bounds the centre must reach before it may leave them.
-constexpr int32_t kUnitJBoundsShift = 0x400000;  // 64 pixels
+// The screen bounds the centre must reach before it may leave them:
+// -64 < y < 384 and -104 < x + the layer's offset < 344 pixels, tested as the
+// game does on the centre shifted by 64 pixels and by a span of 128.
+constexpr int32_t kUnitJBoundsShift = 0x400000;
 constexpr int32_t kUnitJBoundsSpan = 0x800000;
 constexpr int32_t kUnitJBoundsBottom = 0x1400000, kUnitJBoundsLeft = -0x280000, kUnitJBoundsRight = 0x1180000;
 
