@@ -291,6 +291,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .kill_score_from_report = false,
     .emitter_ring_mode1 = {.volleys = 30, .volley_reload = 3, .turn = 3, .drift_base = 4, .start_frame = 88},
     .boss_core_request_any_mode = false,
+    .unit_j_calm_mode_2 = true,
+    .unit_j_weapons = UnitJWeaponsVersion::kBase,
+    .unit_j_hit = UnitJHitVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -295,6 +295,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .kill_score_from_report = false,
     .emitter_ring_mode1 = {.volleys = 28, .volley_reload = 2, .turn = 2, .drift_base = 6, .start_frame = 94},
     .boss_core_request_any_mode = false,
+    .unit_j_calm_mode_2 = false,
+    .unit_j_weapons = UnitJWeaponsVersion::kOwn,
+    .unit_j_hit = UnitJHitVersion::kBase,
 };
 
 }  // namespace orvane::module

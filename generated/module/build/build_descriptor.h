@@ -419,6 +419,10 @@ struct EmitterRingMode1 {
 // The formation unit: its hit routine (the base one, or the common build's,
 // not built yet), and the parent's work word that signals its end.
 enum class FormationUnitHitVersion : uint8_t { kBase, kCommon };
+// Class J: its weapons and its hit routine (the base ones, or the build's
+// own, not built yet).
+enum class UnitJWeaponsVersion : uint8_t { kBase, kOwn };
+enum class UnitJHitVersion : uint8_t { kBase, kOwn };
 // Where a hit's attacker record keeps the three words that the units copy
 // into their link records.
 struct HitSourceWords {
@@ -859,6 +863,11 @@ struct BuildDescriptor {
   // in every mode above 0 (else in mode 1 only).
   EmitterRingMode1 emitter_ring_mode1;
   bool boss_core_request_any_mode;
+  // Class J: whether its set-up's mode 2 turns calmer while the player
+  // state byte is 0, and the versions of its weapons and hit routine.
+  bool unit_j_calm_mode_2;
+  UnitJWeaponsVersion unit_j_weapons;
+  UnitJHitVersion unit_j_hit;
 };
 
 // Runs the version that `version` names of a routine with the functions
