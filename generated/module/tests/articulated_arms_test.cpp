@@ -404,8 +404,22 @@ TEST_F(ArmCurveTest, EveryCurveMode) {
       a.control[j][1] = 6 * kPx;
     }
     for (auto& t : a.trail) std::memset(&t, 0, sizeof(t));
+    ClearCalls();
     Move();
     EXPECT_EQ(a.curve_mode.get(), k.mode_after);
+    // The direction from the anchor to the end, then from each control
+    // point to its ideal point (the fourth is the movement machine's).
+    const auto angles = CallsOf(sym::AngleStep);
+    ASSERT_EQ(angles.size(), 4u);
+    EXPECT_EQ(static_cast<int32_t>(angles[0].r[0]), E().x * kPx);
+    EXPECT_EQ(static_cast<int32_t>(angles[0].r[1]), E().y * kPx);
+    EXPECT_EQ(static_cast<int32_t>(angles[0].r[2]), A().x * kPx);
+    EXPECT_EQ(static_cast<int32_t>(angles[0].r[3]), A().y * kPx);
+    for (uint32_t j = 0; j < 2; ++j) {
+      const Point ideal = Ideal(k.mode == 0 ? 0 : 2, j);
+      EXPECT_EQ(static_cast<int32_t>(angles[1 + j].r[0]), ideal.x * kPx) << j;
+      EXPECT_EQ(static_cast<int32_t>(angles[1 + j].r[1]), ideal.y * kPx) << j;
+    }
     EXPECT_EQ(a.reach.get(), 30);
     for (uint32_t j = 0; j < 2; ++j) {
       SCOPED_TRACE(j);
