@@ -48,18 +48,20 @@ constexpr int32_t kRetreatSpeed = 13, kRetreatPhaseRate = 15, kRetreatDrift = 48
 enum RetreatState : int32_t { kRetreatWaitDrift = 0, kRetreatPausing = 1, kRetreatRunning = 2 };
 enum MovingState : int32_t { kMoveAccelerate = 0, kMoveDecelerate = 1 };
 
-// The record's block: a set-up routine asks for its size, a running routine
-// for 0 and so gets the block its set-up took. Without a block (the task
-// memory is full) the routine stays idle for the frame and is run again
-// with the next.
-gp<BodyMoveMemory> TakeMoveMemory(GuestContext& c, gp<MainTaskRecord> record, uint32_t size) {
+// Runs a routine's step over the record's block: a set-up routine asks for
+// its size, a running routine for 0 and so gets the block its set-up took.
+// Without a block (the task memory is full) the routine stays idle for the
+// frame and is run again with the next.
+template <typename Step>
+uint32_t WithMoveMemory(GuestContext& c, gp<ObjectRecord> object, gp<MainTaskRecord> record, uint32_t size,
+                        Step&& step) {
   c.Call<uint32_t>(sym::AllocTaskMemoryUnits, record.address() + offsetof(MainTaskRecord, memory), size);
-  return gp<BodyMoveMemory>(record->memory.address.get());
+  const gp<BodyMoveMemory> memory(record->memory.address.get());
+  if (memory) step(*memory, *ArticulatedBodyOf(object));
+  return 1;
 }
 
 void HandOver(const GuestContext& c, gp<MainTaskRecord> record, CodeSymbol next) { record->routine = c.Address(next); }
-
-ArticulatedBody& BodyOf(gp<ObjectRecord> object) { return *ArticulatedBodyOf(object); }
 
 // ---- [move] -----------------------------------------------------------------
 
@@ -69,63 +71,57 @@ int32_t ScreenToLayer(const GuestContext& c, const ArticulatedBody& body, int32_
 
 uint32_t BodyMoveToTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager>, gp<MainTaskRecord> record,
                         gp<be<int32_t>> params) {
-  const gp<BodyMoveMemory> memory = TakeMoveMemory(c, record, kSetUpMemory);
-  if (!memory) return 1;
-  BodyMoveMemory& m = *memory;
-  ArticulatedBody& body = BodyOf(object);
-  m.state = kMoveAccelerate;
+  return WithMoveMemory(c, object, record, kSetUpMemory, [&](BodyMoveMemory& m, ArticulatedBody& body) {
+    m.state = kMoveAccelerate;
 
-  const auto profile = static_cast<uint32_t>(std::clamp(params[0].get(), 0, kLastMoveProfile));
-  const auto reload = static_cast<int32_t>(Word(c, sym::BodyMoveProfileTable, 2 * profile).get());
-  m.step_countdown = reload;
-  m.countdown_reload = reload;
-  m.speed_step = static_cast<int32_t>(Word(c, sym::BodyMoveProfileTable, 2 * profile + 1).get());
-  m.target_x = params[1].get();
-  m.target_y = params[2].get();
-  if (body.speed.get() == 0) body.speed = 1;
+    const auto profile = static_cast<uint32_t>(std::clamp(params[0].get(), 0, kLastMoveProfile));
+    const auto reload = static_cast<int32_t>(Word(c, sym::BodyMoveProfileTable, 2 * profile).get());
+    m.step_countdown = reload;
+    m.countdown_reload = reload;
+    m.speed_step = static_cast<int32_t>(Word(c, sym::BodyMoveProfileTable, 2 * profile + 1).get());
+    m.target_x = params[1].get();
+    m.target_y = params[2].get();
+    if (body.speed.get() == 0) body.speed = 1;
 
-  const int32_t tx = ScreenToLayer(c, body, m.target_x);
-  m.half_distance = EstimatedDistance(tx, m.target_y, body.x, body.y) / 2;
-  body.heading = PointAngle(c, tx, m.target_y, body.x, body.y);
-  HandOver(c, record, sym::BodyMovingTask);
-  return 1;
+    const int32_t tx = ScreenToLayer(c, body, m.target_x);
+    m.half_distance = EstimatedDistance(tx, m.target_y, body.x, body.y) / 2;
+    body.heading = PointAngle(c, tx, m.target_y, body.x, body.y);
+    HandOver(c, record, sym::BodyMovingTask);
+  });
 }
 
 uint32_t BodyMovingTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager> manager, gp<MainTaskRecord> record,
                         gp<be<int32_t>>) {
-  const gp<BodyMoveMemory> memory = TakeMoveMemory(c, record, 0);
-  if (!memory) return 1;
-  BodyMoveMemory& m = *memory;
-  ArticulatedBody& body = BodyOf(object);
-  MoveArticulatedBody(c, ArticulatedBodyOf(object));
+  return WithMoveMemory(c, object, record, 0, [&](BodyMoveMemory& m, ArticulatedBody& body) {
+    MoveArticulatedBody(c, ArticulatedBodyOf(object));
 
-  const int32_t tx = ScreenToLayer(c, body, m.target_x);
-  const int32_t d = EstimatedDistance(tx, m.target_y, body.x, body.y);
-  bool decelerates = m.state.get() == kMoveDecelerate;
-  if (m.state.get() == kMoveAccelerate) {
-    body.heading = PointAngle(c, tx, m.target_y, body.x, body.y);
-    if (d > m.half_distance.get()) {
-      if (CountDown(m.step_countdown, m.countdown_reload)) body.speed = AddWrap(body.speed, m.speed_step);
+    const int32_t tx = ScreenToLayer(c, body, m.target_x);
+    const int32_t d = EstimatedDistance(tx, m.target_y, body.x, body.y);
+    bool decelerates = m.state.get() == kMoveDecelerate;
+    if (m.state.get() == kMoveAccelerate) {
+      body.heading = PointAngle(c, tx, m.target_y, body.x, body.y);
+      if (d > m.half_distance.get()) {
+        if (CountDown(m.step_countdown, m.countdown_reload)) body.speed = AddWrap(body.speed, m.speed_step);
+      }
+      if (d <= m.half_distance.get() || d <= kSlowDownWithin) {
+        m.state = kMoveDecelerate;
+        decelerates = true;
+      }
     }
-    if (d <= m.half_distance.get() || d <= kSlowDownWithin) {
-      m.state = kMoveDecelerate;
-      decelerates = true;
+    if (decelerates && CountDown(m.step_countdown, m.countdown_reload)) {
+      body.speed = SubWrap(body.speed, m.speed_step);
     }
-  }
-  if (decelerates && CountDown(m.step_countdown, m.countdown_reload)) {
-    body.speed = SubWrap(body.speed, m.speed_step);
-  }
 
-  if (body.speed.get() > 0 && d >= kArrivedWithin) return 1;
-  body.speed = 0;
-  if (record->initial.get() != c.Address(sym::BodyHoverSetupTask)) {
-    // The restart frees this routine's block: nothing of it is read after.
-    StackFrame frame(c.ctx, c.base, kTaskParameterSize);
-    const gp<be<int32_t>> hover = frame.Alloc<be<int32_t>>(kTaskParameterSize / 4);
-    hover[0] = kHoverSpeedAfterMove;
-    c.Call(sym::InitMainTaskRecord, manager, c.Address(sym::BodyHoverSetupTask), hover);
-  }
-  return 1;
+    if (body.speed.get() > 0 && d >= kArrivedWithin) return;
+    body.speed = 0;
+    if (record->initial.get() != c.Address(sym::BodyHoverSetupTask)) {
+      // The restart frees this routine's block: nothing of it is read after.
+      StackFrame frame(c.ctx, c.base, kTaskParameterSize);
+      const gp<be<int32_t>> hover = frame.Alloc<be<int32_t>>(kTaskParameterSize / 4);
+      hover[0] = kHoverSpeedAfterMove;
+      c.Call(sym::InitMainTaskRecord, manager, c.Address(sym::BodyHoverSetupTask), hover);
+    }
+  });
 }
 
 // ---- [hover] ----------------------------------------------------------------
@@ -140,44 +136,36 @@ void DrawHoverTarget(GuestContext& c, BodyMoveMemory& m) {
 
 uint32_t BodyHoverSetupTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager>, gp<MainTaskRecord> record,
                             gp<be<int32_t>> params) {
-  const gp<BodyMoveMemory> memory = TakeMoveMemory(c, record, kSetUpMemory);
-  if (!memory) return 1;
-  BodyMoveMemory& m = *memory;
-  ArticulatedBody& body = BodyOf(object);
-  m.home_x = body.x.get();
-  m.home_y = body.y.get();
-  DrawHoverTarget(c, m);
-  body.speed = params[0].get();
-  HandOver(c, record, sym::BodyHoverTask);
-  return 1;
+  return WithMoveMemory(c, object, record, kSetUpMemory, [&](BodyMoveMemory& m, ArticulatedBody& body) {
+    m.home_x = body.x.get();
+    m.home_y = body.y.get();
+    DrawHoverTarget(c, m);
+    body.speed = params[0].get();
+    HandOver(c, record, sym::BodyHoverTask);
+  });
 }
 
 uint32_t BodyHoverTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager>, gp<MainTaskRecord> record,
                        gp<be<int32_t>>) {
-  const gp<BodyMoveMemory> memory = TakeMoveMemory(c, record, 0);
-  if (!memory) return 1;
-  BodyMoveMemory& m = *memory;
-  ArticulatedBody& body = BodyOf(object);
-  MoveArticulatedBody(c, ArticulatedBodyOf(object));
+  return WithMoveMemory(c, object, record, 0, [&](BodyMoveMemory& m, ArticulatedBody& body) {
+    MoveArticulatedBody(c, ArticulatedBodyOf(object));
 
-  const int32_t tx = body.hover_in_layer.get() == 0 ? ScreenToLayer(c, body, m.target_x) : m.target_x.get();
-  body.heading = TurnToward(PointAngle(c, tx, m.target_y, body.x, body.y), body.heading, kHoverTurn);
-  if (EstimatedDistance(tx, m.target_y, body.x, body.y) <= kHoverWithin) DrawHoverTarget(c, m);
-  return 1;
+    const int32_t tx = body.hover_in_layer.get() == 0 ? ScreenToLayer(c, body, m.target_x) : m.target_x.get();
+    body.heading = TurnToward(PointAngle(c, tx, m.target_y, body.x, body.y), body.heading, kHoverTurn);
+    if (EstimatedDistance(tx, m.target_y, body.x, body.y) <= kHoverWithin) DrawHoverTarget(c, m);
+  });
 }
 
 // ---- [retreat] --------------------------------------------------------------
 
 uint32_t BodyRetreatSetupTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager>, gp<MainTaskRecord> record,
                               gp<be<int32_t>>) {
-  const gp<BodyMoveMemory> memory = TakeMoveMemory(c, record, kSetUpMemory);
-  if (!memory) return 1;
-  ArticulatedBody& body = BodyOf(object);
-  memory->state = kRetreatWaitDrift;
-  body.speed = 1;
-  body.heading = kRetreatHeading;
-  HandOver(c, record, sym::BodyRetreatTask);
-  return 1;
+  return WithMoveMemory(c, object, record, kSetUpMemory, [&](BodyMoveMemory& m, ArticulatedBody& body) {
+    m.state = kRetreatWaitDrift;
+    body.speed = 1;
+    body.heading = kRetreatHeading;
+    HandOver(c, record, sym::BodyRetreatTask);
+  });
 }
 
 // Waits for the drift of the previous motion to run out, pauses, then runs
@@ -185,32 +173,28 @@ uint32_t BodyRetreatSetupTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskM
 // body's parts ramps up.
 uint32_t BodyRetreatTask(GuestContext& c, gp<ObjectRecord> object, gp<TaskManager>, gp<MainTaskRecord> record,
                          gp<be<int32_t>>) {
-  const gp<BodyMoveMemory> memory = TakeMoveMemory(c, record, 0);
-  if (!memory) return 1;
-  BodyMoveMemory& m = *memory;
-  ArticulatedBody& body = BodyOf(object);
-
-  if (m.state.get() == kRetreatWaitDrift && body.drift_speed.get() <= 0) {
-    m.state = kRetreatPausing;
-    m.countdown = kRetreatPause;
-  }
-  if (m.state.get() == kRetreatPausing) {
-    m.countdown = SubWrap(m.countdown, 1);
-    if (m.countdown.get() < 0) {
-      body.speed = kRetreatSpeed;
-      body.part_phase_rate_target = kRetreatPhaseRate;
-      StackFrame frame(c.ctx, c.base, kTaskParameterSize);
-      const gp<be<int32_t>> ramp = frame.Alloc<be<int32_t>>(kTaskParameterSize / 4);
-      // No free record in the pool leaves the rate where it is; the retreat
-      // goes on.
-      c.Call<uint32_t>(sym::StartTask20, body.task_manager.get(), c.Address(sym::RampPartPhaseRateTask), ramp);
-      body.drift_speed = kRetreatDrift;
-      body.drift_heading = kRetreatHeading;
-      m.state = kRetreatRunning;
+  return WithMoveMemory(c, object, record, 0, [&](BodyMoveMemory& m, ArticulatedBody& body) {
+    if (m.state.get() == kRetreatWaitDrift && body.drift_speed.get() <= 0) {
+      m.state = kRetreatPausing;
+      m.countdown = kRetreatPause;
     }
-  }
-  MoveArticulatedBody(c, ArticulatedBodyOf(object));
-  return 1;
+    if (m.state.get() == kRetreatPausing) {
+      m.countdown = SubWrap(m.countdown, 1);
+      if (m.countdown.get() < 0) {
+        body.speed = kRetreatSpeed;
+        body.part_phase_rate_target = kRetreatPhaseRate;
+        StackFrame frame(c.ctx, c.base, kTaskParameterSize);
+        const gp<be<int32_t>> ramp = frame.Alloc<be<int32_t>>(kTaskParameterSize / 4);
+        // No free record in the pool leaves the rate where it is; the retreat
+        // goes on.
+        c.Call<uint32_t>(sym::StartTask20, body.task_manager.get(), c.Address(sym::RampPartPhaseRateTask), ramp);
+        body.drift_speed = kRetreatDrift;
+        body.drift_heading = kRetreatHeading;
+        m.state = kRetreatRunning;
+      }
+    }
+    MoveArticulatedBody(c, ArticulatedBodyOf(object));
+  });
 }
 
 // ---- [drift] ----------------------------------------------------------------
