@@ -439,6 +439,19 @@ TEST_F(ArmCurveTest, EveryCurveMode) {
   }
 }
 
+// Whole pixels and the end's bob divide toward zero: a sway of -12.0 and a
+// little puts the end 2 pixels up, not 3.
+TEST_F(ArmCurveTest, NegativeValuesDivideTowardZero) {
+  BodyArm& a = Arm(0);
+  a.curve_mode = 2;
+  a.move_state = kArmParked;
+  a.y = -(120 * kPx) - 5;
+  for (uint32_t age = 0; age < 6; ++age) Segment(14, age).sway_y = -(12 * kPx) - 3;
+  Move();
+  EXPECT_EQ(static_cast<int32_t>(Trail(3, 0, 0)), 200 + 3);
+  EXPECT_EQ(static_cast<int32_t>(Trail(3, 0, 1)), -120 - 2 - 4);
+}
+
 // A control point within 2 pixels of its ideal point stops and, while the
 // arm is active, settles; a settled point lies on its ideal point.
 TEST_F(ArmCurveTest, ControlPointsSettle) {
