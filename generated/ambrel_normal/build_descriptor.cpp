@@ -299,6 +299,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .formation_end_signal = 15472,
     .hit_source_words = {.value = 20, .b = 184, .c = 196},
     .kill_score_from_report = false,
+    .twin_child_boxes = {.thrown_inner_extent = 4, .rising_inner_extent = 4, .rising_boxes = 2},
+    .unshootable_child_update = UnshootableChildUpdateVersion::kOwn,
 };
 
 }  // namespace orvane::module

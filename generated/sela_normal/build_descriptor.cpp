@@ -293,6 +293,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .formation_end_signal = 15476,
     .hit_source_words = {.value = 20, .b = 168, .c = 184},
     .kill_score_from_report = true,
+    .twin_child_boxes = {.thrown_inner_extent = 4, .rising_inner_extent = 4, .rising_boxes = 2},
+    .unshootable_child_update = UnshootableChildUpdateVersion::kOwn,
 };
 
 }  // namespace orvane::module

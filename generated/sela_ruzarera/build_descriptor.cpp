@@ -289,6 +289,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .formation_end_signal = 15472,
     .hit_source_words = {.value = 20, .b = 164, .c = 176},
     .kill_score_from_report = false,
+    .twin_child_boxes = {.thrown_inner_extent = 4, .rising_inner_extent = 4, .rising_boxes = 2},
+    .unshootable_child_update = UnshootableChildUpdateVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -293,6 +293,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .formation_end_signal = 15472,
     .hit_source_words = {.value = 20, .b = 164, .c = 176},
     .kill_score_from_report = false,
+    .twin_child_boxes = {.thrown_inner_extent = 16, .rising_inner_extent = 32, .rising_boxes = 1},
+    .unshootable_child_update = UnshootableChildUpdateVersion::kOwn,
 };
 
 }  // namespace orvane::module
