@@ -23,8 +23,8 @@ uint32_t TakeWorkOrLeave(GuestContext& c, gp<ObjectRecord> object, uint32_t size
   return work;
 }
 
-void SetClassRoutines(const GuestContext& c, gp<ObjectRecord> object, CodeSymbol update, CodeSymbol draw,
-                      CodeSymbol release) {
+void SetClassRoutines(const GuestContext& c, gp<ObjectRecord> object, CodeSymbol update,
+                      CodeSymbol draw, CodeSymbol release) {
   object->update = c.Address(update);
   object->draw = c.Address(draw);
   object->release = c.Address(release);
