@@ -7,6 +7,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/game_block.h"
+#include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
