@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -229,6 +230,29 @@ TEST_F(ParentChildTest, ThrownPullTurnsBackBentAQuarter) {
     MakeClass(kThrown, 0, 0, row.angle, 0);
     EXPECT_EQ(ChildWord(84), row.pull) << row.angle;
   }
+}
+
+// Thrown down the screen, the pull (straight back up in this table) grows
+// by one per speed tick: the child stops and comes back past its spawn
+// point, and is not removed while it stays in the field.
+TEST_F(ParentChildTest, ThrownFliesOutAndComesBack) {
+  SetWord(sym::SineTable512, 0x100, 128);                          // heading 0: down
+  SetWord(sym::SineTable512, static_cast<uint32_t>(-0x100), 320);  // the pull of heading 0: up
+  const int32_t start = 100 * kPixel;
+  MakeClass(kThrown, 100 * kPixel, start, 0, 40);
+  SetChildWord(76, 0);  // no spread of the drift
+  SetChildWord(164, 1);
+  SetChildWord(168, 1);  // a tick every frame
+  int32_t furthest = start;
+  for (int t = 1; t <= 100; ++t) {
+    Run(kThrown.update);
+    const int32_t y = static_cast<int32_t>(ChildWord(8));
+    EXPECT_EQ(y, start + 0x100 * (40 * t - t * (t + 1) / 2)) << t;
+    furthest = std::max(furthest, y);
+  }
+  EXPECT_GT(furthest, start);
+  EXPECT_LT(static_cast<int32_t>(ChildWord(8)), start);
+  EXPECT_FALSE(Enlisted());
 }
 
 TEST_F(ParentChildTest, RisingStartsBelowTheField) {
