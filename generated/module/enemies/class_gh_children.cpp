@@ -87,8 +87,8 @@ namespace {
 
 // ---- work areas ---------------------------------------------------------------
 
-// The thrown child.
-struct ThrownWork {
+// The words at the head of both children's work areas.
+struct TwinWorkHead {
   be<uint32_t> parent_work;
   be<int32_t> x, y;  // the hit boxes follow this pair
   be<uint32_t> unread_12;
@@ -101,6 +101,14 @@ struct ThrownWork {
   uint8_t unused_56[4];
   be<uint32_t> unread_60;
   uint8_t unused_64[8];
+};
+XRT_CHECK_OFFSET(TwinWorkHead, unread_28, 28);
+XRT_CHECK_OFFSET(TwinWorkHead, unread_52, 52);
+XRT_CHECK_SIZE(TwinWorkHead, 72);
+
+// The thrown child.
+struct ThrownWork {
+  TwinWorkHead head;
   be<int32_t> drift_speed;
   be<uint32_t> drift_angle;
   be<int32_t> pull_speed;
@@ -130,8 +138,6 @@ struct ThrownWork {
   int32_t mover_speed() const { return end_speed; }
   uint32_t mover_angle() const { return end_angle; }
 };
-XRT_CHECK_OFFSET(ThrownWork, unread_28, 28);
-XRT_CHECK_OFFSET(ThrownWork, unread_52, 52);
 XRT_CHECK_OFFSET(ThrownWork, drift_speed, 72);
 XRT_CHECK_OFFSET(ThrownWork, end_angle, 96);
 XRT_CHECK_OFFSET(ThrownWork, unread_112, 112);
@@ -144,18 +150,7 @@ XRT_CHECK_SIZE(ThrownWork, ThrownWork::kSize);
 
 // The rising child.
 struct RisingWork {
-  be<uint32_t> parent_work;
-  be<int32_t> x, y;
-  be<uint32_t> unread_12;
-  be<uint32_t> mirror;
-  be<uint32_t> variant;
-  uint8_t unused_24[4];
-  be<uint32_t> unread_28;
-  uint8_t unused_32[20];
-  be<uint32_t> unread_52;
-  uint8_t unused_56[4];
-  be<uint32_t> unread_60;
-  uint8_t unused_64[8];
+  TwinWorkHead head;
   be<int32_t> speed;
   be<uint32_t> unread_76;
   be<uint32_t> heading;
@@ -244,9 +239,9 @@ void Advance(const GuestContext& c, be<int32_t>& x, be<int32_t>& y, uint32_t ang
 // and is pulled; the rising one climbs along its heading and scrolls.
 void Move(const GuestContext& c, ThrownWork& w, bool tick) {
   if (tick) w.pull_speed = AddWrap(w.pull_speed, 1);
-  Advance(c, w.x, w.y, w.drift_angle, w.drift_speed);
-  Scroll(c, w.x, w.layer);
-  Advance(c, w.x, w.y, w.pull_angle, w.pull_speed);
+  Advance(c, w.head.x, w.head.y, w.drift_angle, w.drift_speed);
+  Scroll(c, w.head.x, w.layer);
+  Advance(c, w.head.x, w.head.y, w.pull_angle, w.pull_speed);
 }
 
 void Move(const GuestContext& c, RisingWork& w, bool tick) {
@@ -255,8 +250,8 @@ void Move(const GuestContext& c, RisingWork& w, bool tick) {
     if (w.heading_offset > 0) w.heading_offset = w.heading_offset - 1;
     if (w.heading_offset < 0) w.heading_offset = w.heading_offset + 1;
   }
-  Advance(c, w.x, w.y, w.heading.get() + static_cast<uint32_t>(w.heading_offset.get()), w.speed);
-  Scroll(c, w.x, w.layer);
+  Advance(c, w.head.x, w.head.y, w.heading.get() + static_cast<uint32_t>(w.heading_offset.get()), w.speed);
+  Scroll(c, w.head.x, w.layer);
 }
 
 // The thrown child's pull: the spawn angle turned half round, bent by a
@@ -269,8 +264,8 @@ uint32_t PullAngle(uint32_t spawn_angle) {
 // The set-up's random draws and spawn words; the draws are in the order
 // the game makes them.
 void SetUpMotion(GuestContext& c, gp<ObjectRecord> object, ThrownWork& w) {
-  w.x = object->x.get();
-  w.y = object->y.get();
+  w.head.x = object->x.get();
+  w.head.y = object->y.get();
   w.drift_speed = static_cast<int32_t>(SpawnParameter(object, 5).get());
   const uint32_t angle = SpawnParameter(object, 4);
   w.drift_angle = angle + 2 * (ClassRandom(c, 16) - 8);
@@ -279,23 +274,23 @@ void SetUpMotion(GuestContext& c, gp<ObjectRecord> object, ThrownWork& w) {
   w.tick_timer = static_cast<int32_t>(ClassRandom(c, 1) + 2);
   w.tick_reload = static_cast<int32_t>(ClassRandom(c, 1) + 1);
   w.end_speed = static_cast<int32_t>(ClassRandom(c, 12) + 10);
-  w.unread_12 = ClassRandom(c, 14) + 32;
-  w.unread_28 = w.end_angle.get() + ClassRandom(c, 16) - 8;
+  w.head.unread_12 = ClassRandom(c, 14) + 32;
+  w.head.unread_28 = w.end_angle.get() + ClassRandom(c, 16) - 8;
 }
 
 void SetUpMotion(GuestContext& c, gp<ObjectRecord> object, RisingWork& w) {
   const int32_t x = object->x.get();
   w.heading = 2 * (120 + ClassRandom(c, 16));
-  w.y = kRisingStartY;
+  w.head.y = kRisingStartY;
   w.tick_timer = static_cast<int32_t>(ClassRandom(c, 3) + 3);
   w.tick_reload = static_cast<int32_t>(ClassRandom(c, 1) + 2);
   // It starts at its spawn x on the screen, whatever the first scroll
   // layer's offset.
-  w.x = SubWrap(x, GameBlock::Current(c).layer_x_offset(1).get());
+  w.head.x = SubWrap(x, GameBlock::Current(c).layer_x_offset(1).get());
   w.heading_offset = 0;
   w.speed = static_cast<int32_t>(ClassRandom(c, 12) + 10);
-  w.unread_12 = ClassRandom(c, 14) + 32;
-  w.unread_28 = w.heading.get() + ClassRandom(c, 16) - 8;
+  w.head.unread_12 = ClassRandom(c, 14) + 32;
+  w.head.unread_28 = w.heading.get() + ClassRandom(c, 16) - 8;
 }
 
 std::span<const ClassBox> Boxes(const ThrownWork&, std::array<ClassBox, 2>& boxes) {
@@ -311,21 +306,21 @@ std::span<const ClassBox> Boxes(const RisingWork&, std::array<ClassBox, 2>& boxe
 
 void SetUpLast(GuestContext& c, ThrownWork& w) {
   w.unread_112 = ClassRandom(c, 32) - 16;
-  w.mirror = ClassRandom(c, 3);
-  w.variant = ClassRandom(c, 3);
+  w.head.mirror = ClassRandom(c, 3);
+  w.head.variant = ClassRandom(c, 3);
 }
 
 void SetUpLast(GuestContext& c, RisingWork& w) {
   w.unread_96 = ClassRandom(c, 32) + 112;
-  w.mirror = ClassRandom(c, 3);
-  w.variant = ClassRandom(c, 3);
+  w.head.mirror = ClassRandom(c, 3);
+  w.head.variant = ClassRandom(c, 3);
   w.unread_148 = GameBlock::Current(c)->mode.get();
 }
 
 void MarkUnread(ThrownWork& w) { w.unread_92 = 8; }
 void MarkUnread(RisingWork& w) {
   w.unread_76 = 8;
-  w.unread_92 = w.unread_12 == 46 ? 1 : 0;
+  w.unread_92 = w.head.unread_12 == 46 ? 1 : 0;
 }
 
 // ---- routines ------------------------------------------------------------------
@@ -339,8 +334,8 @@ void Kill(GuestContext& c, uint32_t work, uint32_t link) {
   const gp<ObjectRecord> object(w.object);
   const int32_t d = BaseDrawOrder(object);
   CreationWords& spawn = Creation(c);
-  spawn.x = w.x.get();
-  spawn.y = w.y.get();
+  spawn.x = w.head.x.get();
+  spawn.y = w.head.y.get();
   spawn.kind = kEndMoverKind;
   spawn.number = static_cast<uint32_t>(d + 1);
   const gp<DelayedEffectRecord> mover(c.Call<uint32_t>(sym::SpawnDelayedEffect, kEndMoverKind, d + 1));
@@ -353,9 +348,9 @@ void Kill(GuestContext& c, uint32_t work, uint32_t link) {
     mover->vx1 = MulWrap(speed, Sine(c, angle));
   }
   if (link != 1) return;
-  const DefeatRequest end = ParentEndWords(w.parent_object, w.parent_work, Work::kEnd);
+  const DefeatRequest end = ParentEndWords(w.parent_object, w.head.parent_work, Work::kEnd);
   if (end.kind == kPhaseTimedOut) return;
-  LinkChildEndMover(c, object, mover.address(), end, w.x, w.y);
+  LinkChildEndMover(c, object, mover.address(), end, w.head.x, w.head.y);
 }
 
 template <typename Work>
@@ -374,24 +369,24 @@ void Init(GuestContext& c, gp<ObjectRecord> object) {
   w.object = object.address();
   object->draw_order = kDepth;
 
-  w.parent_work = SpawnParameter(object, 3).get();
+  w.head.parent_work = SpawnParameter(object, 3).get();
   // A child spawned without a parent work area has no parent record.
-  w.parent_object = w.parent_work != 0 ? gp<ChildEndWords>(w.parent_work)->object.get() : 0;
+  w.parent_object = w.head.parent_work != 0 ? gp<ChildEndWords>(w.head.parent_work)->object.get() : 0;
   SetUpMotion(c, object, w);
 
   std::array<ClassBox, 2> boxes;
   const gp<HitEntry> entry = TakeClassHitEntry(c, object, Boxes(w, boxes), kHitGroup, c.Address(Class::kHit), 1,
-                                               work.address() + offsetof(Work, x));
+                                               work.address() + offsetof(Work, head) + offsetof(TwinWorkHead, x));
   if (!entry) return;
   w.entry = entry.address();
 
   w.hit_points = kHitPoints;
-  w.unread_52 = 8;
-  w.unread_60 = 384;
+  w.head.unread_52 = 8;
+  w.head.unread_60 = 384;
   w.frame_timer = 1;
   w.frame_reload = 1;
   MarkUnread(w);
-  w.mirror = 0;
+  w.head.mirror = 0;
   SetUpLast(c, w);
 
   SetClassRoutines(c, object, Class::kUpdate, Class::kDraw, Class::kRelease);
@@ -403,7 +398,7 @@ void Update(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Work> work = WorkOf<Work>(object);
   Work& w = *work;
 
-  if (ParentEndWords(w.parent_object, w.parent_work, Work::kEnd).kind != 0) {
+  if (ParentEndWords(w.parent_object, w.head.parent_work, Work::kEnd).kind != 0) {
     EndAndLeave<Work>(c, object, work.address(), 1);
     return;
   }
@@ -424,7 +419,7 @@ void Update(GuestContext& c, gp<ObjectRecord> object) {
   if (tick) w.tick_timer = w.tick_reload.get();
   Move(c, w, tick);
 
-  if (InsideEnemyField(c, object, w.x, w.y)) {
+  if (InsideEnemyField(c, object, w.head.x, w.head.y)) {
     w.visited = 1;
   } else if (w.visited != 0) {
     gp<HitEntry>(w.entry)->enabled = 0;
@@ -443,13 +438,13 @@ template <typename Class>
 void Draw(GuestContext& c, gp<ObjectRecord> object) {
   const typename Class::Work& w = *WorkOf<typename Class::Work>(object);
   const int32_t d = BaseDrawOrder(object);
-  const uint32_t variant = w.variant & 3;
+  const uint32_t variant = w.head.variant & 3;
   const uint32_t frame = w.frame;
   // One table of 24 offset pairs per variant, the four back to back.
   const PixelOffset offset = OffsetPairAt(c, sym::TwinChildFrameOffsets, variant * kFrames + frame);
-  const uint32_t mirror = w.mirror;
-  const int32_t x = AddWrap(w.x, (mirror & 1) != 0 ? SubWrap(0, offset.dx) : offset.dx);
-  const int32_t y = AddWrap(w.y, (mirror & 2) != 0 ? SubWrap(0, offset.dy) : offset.dy);
+  const uint32_t mirror = w.head.mirror;
+  const int32_t x = AddWrap(w.head.x, (mirror & 1) != 0 ? SubWrap(0, offset.dx) : offset.dx);
+  const int32_t y = AddWrap(w.head.y, (mirror & 2) != 0 ? SubWrap(0, offset.dy) : offset.dy);
 
   FlagSprite(c, DrawSprite(c, kGlowSprite, x, y, static_cast<uint32_t>(d - 1)), kGlowPattern, kGlowColour);
 
