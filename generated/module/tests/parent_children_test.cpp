@@ -107,7 +107,9 @@ TEST_F(ParentChildTest, ParentSignalsEndTheChildren) {
       Run(k->update);
       EXPECT_EQ(Enlisted(), row.ends);
       ASSERT_EQ(movers.size(), row.ends ? 1u : 0u);
-      if (row.ends) EXPECT_EQ(movers[0].kind, k->mover_kind);
+      if (row.ends) {
+        EXPECT_EQ(movers[0].kind, k->mover_kind);
+      }
       const auto link = CallsOf(sym::SetObjectTarget);
       ASSERT_EQ(link.size(), row.link ? 1u : 0u);
       if (row.link) {
@@ -120,7 +122,9 @@ TEST_F(ParentChildTest, ParentSignalsEndTheChildren) {
       }
       const auto effect = CallsOf(sym::SpawnEffect);
       ASSERT_EQ(effect.size(), row.effect ? 1u : 0u);
-      if (row.effect) EXPECT_EQ(effect[0].r[1], 140u);
+      if (row.effect) {
+        EXPECT_EQ(effect[0].r[1], 140u);
+      }
       // The unshootable child leaves its entry to the release routine when
       // it ends without a link.
       const bool entry_off = row.ends && (k->kind != Kind::kUnshootable || row.link);
@@ -474,6 +478,28 @@ class PulsingPartTest : public ParentChildTest {
   uint32_t HitE(uint32_t box, int32_t damage) { return Hit(sym::UnitEHit, box, damage); }
   uint32_t core_work_ = 0;
 };
+
+TEST_F(PulsingPartTest, SetUpDrawsInOrder) {
+  SetWord(sym::RandomSeed, 0xCAFE);
+  MakeChild(100 * kPixel, 100 * kPixel, 64, 0);
+  Run(sym::UnitEInit);
+  std::vector<uint32_t> r;
+  for (int i = 1; i <= 4; ++i) r.push_back(SeedAfter(0xCAFE, i) >> 16);
+  EXPECT_EQ(ChildWord(192), 3 + r[0] % 9);
+  EXPECT_EQ(ChildWord(60), 56 + r[1] % 17);
+  EXPECT_EQ(ChildWord(200), r[2] % 5);
+  EXPECT_EQ(ChildWord(12), r[3] & 511);
+  EXPECT_EQ(Seed(), SeedAfter(0xCAFE, 4));
+  EXPECT_EQ(ChildWord(0), Peek<uint32_t>(parent() + 2304));
+  EXPECT_EQ(ChildWord(160), parent());
+  EXPECT_EQ(ChildWord(68), 64u);
+  EXPECT_EQ(Peek<uint32_t>(EntryE() + 32), Addr(sym::UnitEHit));
+  EXPECT_EQ(Peek<uint32_t>(EntryE() + 36), child());
+  // The burst draws four more: two bits, the kind and the spread.
+  Poke<uint32_t>(core_work_ + 3844, 2);
+  Run(sym::UnitEUpdate);
+  EXPECT_EQ(Seed(), SeedAfter(0xCAFE, 8));
+}
 
 TEST_F(PulsingPartTest, OnlyTheLargerBoxTakesDamage) {
   MakePart();
