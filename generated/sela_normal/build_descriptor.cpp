@@ -298,6 +298,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_j_calm_mode_2 = false,
     .unit_j_weapons = UnitJWeaponsVersion::kOwn,
     .unit_j_hit = UnitJHitVersion::kOwn,
+    .twin_child_boxes = {.thrown_inner_extent = 4, .rising_inner_extent = 4, .rising_boxes = 2},
+    .unshootable_child_update = UnshootableChildUpdateVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -294,6 +294,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_j_calm_mode_2 = true,
     .unit_j_weapons = UnitJWeaponsVersion::kBase,
     .unit_j_hit = UnitJHitVersion::kBase,
+    .twin_child_boxes = {.thrown_inner_extent = 4, .rising_inner_extent = 4, .rising_boxes = 2},
+    .unshootable_child_update = UnshootableChildUpdateVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -298,6 +298,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit_j_calm_mode_2 = false,
     .unit_j_weapons = UnitJWeaponsVersion::kOwn,
     .unit_j_hit = UnitJHitVersion::kBase,
+    .twin_child_boxes = {.thrown_inner_extent = 16, .rising_inner_extent = 32, .rising_boxes = 1},
+    .unshootable_child_update = UnshootableChildUpdateVersion::kOwn,
 };
 
 }  // namespace orvane::module

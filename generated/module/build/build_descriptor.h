@@ -429,6 +429,18 @@ struct HitSourceWords {
   uint32_t value, b, c;
 };
 
+// The twin child classes' first hit box, flags 1 and taking no damage: the
+// thrown child's extent to each side, the rising child's extent, and the
+// rising child's box count (with one box it has only that one).
+struct TwinChildBoxes {
+  int32_t thrown_inner_extent;
+  int32_t rising_inner_extent;
+  uint32_t rising_boxes;
+};
+// The unshootable child's update: the base build's, or the library's own
+// (not built yet).
+enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -868,6 +880,11 @@ struct BuildDescriptor {
   bool unit_j_calm_mode_2;
   UnitJWeaponsVersion unit_j_weapons;
   UnitJHitVersion unit_j_hit;
+  // The twin child classes' hit boxes (their second box where they have
+  // one is the same everywhere), and whether the unshootable child's update
+  // is the base build's or the library's own.
+  TwinChildBoxes twin_child_boxes;
+  UnshootableChildUpdateVersion unshootable_child_update;
 };
 
 // Runs the version that `version` names of a routine with the functions
