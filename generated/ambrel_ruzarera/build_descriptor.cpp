@@ -299,6 +299,16 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .formation_end_signal = 15472,
     .hit_source_words = {.value = 20, .b = 184, .c = 196},
     .kill_score_from_report = false,
+    .composition = {.block_size = 17988,
+                     .field_shift = 4,
+                     .hold_counter = true,
+                     .comet_fields = true,
+                     .comet = false,
+                     .ticker = true,
+                     .header_row_sprites = 24,
+                     .header_row_x = 20,
+                     .sprite_shift = 16,
+                     .fixed_particle_colours = true},
 };
 
 }  // namespace orvane::module

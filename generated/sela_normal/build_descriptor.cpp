@@ -293,6 +293,16 @@ const BuildDescriptor kSelaNormalBuild = {
     .formation_end_signal = 15476,
     .hit_source_words = {.value = 20, .b = 168, .c = 184},
     .kill_score_from_report = true,
+    .composition = {.block_size = 17976,
+                     .field_shift = 0,
+                     .hold_counter = false,
+                     .comet_fields = true,
+                     .comet = false,
+                     .ticker = false,
+                     .header_row_sprites = 19,
+                     .header_row_x = 40,
+                     .sprite_shift = 0,
+                     .fixed_particle_colours = false},
 };
 
 }  // namespace orvane::module

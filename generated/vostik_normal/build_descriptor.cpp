@@ -293,6 +293,16 @@ const BuildDescriptor kVostikNormalBuild = {
     .formation_end_signal = 15472,
     .hit_source_words = {.value = 20, .b = 164, .c = 176},
     .kill_score_from_report = false,
+    .composition = {.block_size = 17940,
+                     .field_shift = 0,
+                     .hold_counter = false,
+                     .comet_fields = false,
+                     .comet = false,
+                     .ticker = true,
+                     .header_row_sprites = 24,
+                     .header_row_x = 20,
+                     .sprite_shift = 0,
+                     .fixed_particle_colours = false},
 };
 
 }  // namespace orvane::module
