@@ -70,7 +70,7 @@ void StepDrift(GuestContext& c, CompositionScene& s, uint32_t k) {
       s.drift_push = std::max(s.drift_push.get() - 1, 0);
     }
   }
-  MoveAlong(c, d.x, d.y, d.speed.get(), d.heading.get());
+  MoveCompositionPoint(c, d.x, d.y, d.speed.get(), d.heading.get());
   WrapDrift(d.x);
   WrapDrift(d.y);
   const uint32_t a = c.Call<uint32_t>(sym::AngleStep, Fixed(120 + 32 * static_cast<int32_t>(k)), Fixed(160),

@@ -88,7 +88,7 @@ void StepWanderer(const GuestContext& c, CompositionScene& s) {
     s.wanderer.x = Fixed(-32);
     s.wanderer.y = Fixed(static_cast<int32_t>(q4 % 33));
   }
-  MoveAlong(c, s.wanderer.x, s.wanderer.y, s.wanderer_speed.get(), s.wanderer_heading.get());
+  MoveCompositionPoint(c, s.wanderer.x, s.wanderer.y, s.wanderer_speed.get(), s.wanderer_heading.get());
 }
 
 // Each group turns toward the wanderer: 3 units a frame while the angle to
@@ -182,7 +182,7 @@ void DrawComet(GuestContext& c, Composition b) {
   const int32_t tx = AddWrap(Fixed(164), MulWrap(80, Sine(c, o)) / 2);
   const int32_t ty = AddWrap(Fixed(110), MulWrap(80, Sine(c, o + 128)));
   CompositionAim(c, b.comet_mover(), tx, ty);
-  MoveAlong(c, m.position.x, m.position.y, m.speed.get(), m.heading.get());
+  MoveCompositionPoint(c, m.position.x, m.position.y, m.speed.get(), m.heading.get());
 
   const int32_t x = m.position.x.get(), y = m.position.y.get();
   Put(c, Shifted(kCometGlowSprite), x, y, kLayer, kGlow, 128 + Sine(c, Frame(c) / 2) / 128);

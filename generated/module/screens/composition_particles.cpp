@@ -79,7 +79,7 @@ void Move(GuestContext& c, CompositionScene& s, CompositionParticle& p) {
     const uint32_t a = c.Call<uint32_t>(sym::AngleStep, p.x.get(), p.y.get(), s.wanderer.x.get(), s.wanderer.y.get());
     p.heading = static_cast<int32_t>(TurnAngle(a, static_cast<uint32_t>(p.heading.get()), 3));
   }
-  MoveAlong(c, p.x, p.y, p.speed.get(), static_cast<uint32_t>(p.heading.get()));
+  MoveCompositionPoint(c, p.x, p.y, p.speed.get(), static_cast<uint32_t>(p.heading.get()));
   const int32_t amplitude = p.wobble_amplitude.get();
   p.wobble_countdown = p.wobble_countdown.get() - 1;
   if (p.wobble_countdown.get() < 0) {
@@ -134,7 +134,7 @@ void DropTrail(GuestContext& c, CompositionScene& s, CompositionParticle& p) {
 void StepTrail(GuestContext& c, CompositionScene& s, Composition b, uint32_t i) {
   CompositionTrail& t = s.trails[i];
   t.speed = std::max(t.speed.get() - 1, 0);
-  MoveAlong(c, t.x, t.y, t.speed.get(), static_cast<uint32_t>(t.heading.get()));
+  MoveCompositionPoint(c, t.x, t.y, t.speed.get(), static_cast<uint32_t>(t.heading.get()));
   const gp<SpriteCommand> image = DrawSprite(c, t.sprite.get(), t.x.get(), t.y.get(), Layer(t.variant.get()));
   FlagSprite(c, image, BodyPattern(t.life.get(), t.drawing_variant.get()), BodyColour(t.halo.get()));
   t.life = t.life.get() - kTrailLifeFall;

@@ -17,7 +17,7 @@
 
 namespace orvane::module {
 
-void MoveAlong(const GuestContext& c, be<int32_t>& x, be<int32_t>& y, int32_t speed, uint32_t angle) {
+void MoveCompositionPoint(const GuestContext& c, be<int32_t>& x, be<int32_t>& y, int32_t speed, uint32_t angle) {
   x = AddWrap(x.get(), MulWrap(Sine(c, angle), speed));
   y = AddWrap(y.get(), MulWrap(Sine(c, angle + 128), speed));
 }

@@ -244,7 +244,7 @@ class Composition {
 };
 
 // The block's 16.16 sine-table move: s x sin a to x and s x cos a to y.
-void MoveAlong(const GuestContext& c, be<int32_t>& x, be<int32_t>& y, int32_t speed, uint32_t angle);
+void MoveCompositionPoint(const GuestContext& c, be<int32_t>& x, be<int32_t>& y, int32_t speed, uint32_t angle);
 // Sprites of the block's drawing: flagged with a pattern and an alpha, and
 // counted.
 void FlagComposition(GuestContext& c, gp<SpriteCommand> sprite, uint32_t pattern, int32_t alpha);
