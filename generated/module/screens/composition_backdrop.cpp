@@ -5,6 +5,7 @@
 // fly-in pieces take their step here first.
 #include <algorithm>
 
+#include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/screens/composition_screen.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -25,8 +26,6 @@ constexpr int32_t kPushX = 4017, kPushY = 799;
 constexpr int32_t kWrap = 256 * kPixel;
 constexpr int32_t kTileSpan = 256 * kPixel, kTileHalf = 128 * kPixel;
 
-int32_t Fixed(int32_t pixels) { return static_cast<int32_t>(static_cast<uint32_t>(pixels) << 16); }
-
 void WrapDrift(be<int32_t>& v) {
   if (v.get() <= -kWrap) {
     v = v.get() + kWrap;
@@ -42,7 +41,7 @@ void DrawStrip(GuestContext& c, CompositionState& st) {
   const uint32_t colour = grey * 0x010101u;
   const int32_t s = st.strip_scroll.get();
   for (uint32_t j = 0; j < kStripRows; ++j) {
-    const int32_t y = Fixed(288 - 32 * static_cast<int32_t>(j));
+    const int32_t y = PixelsToFixed(288 - 32 * static_cast<int32_t>(j));
     const uint32_t a = static_cast<uint32_t>(static_cast<int32_t>(kStripA + j) + shift);
     const uint32_t b = static_cast<uint32_t>(static_cast<int32_t>(kStripB + j) + shift);
     const struct {
@@ -50,7 +49,7 @@ void DrawStrip(GuestContext& c, CompositionState& st) {
       int32_t x;
     } tiles[] = {{a, -8}, {b, 232}, {a, 472}};
     for (const auto& tile : tiles) {
-      const gp<SpriteCommand> sprite = DrawSprite(c, tile.id, AddWrap(s, Fixed(tile.x)), y, kLayer);
+      const gp<SpriteCommand> sprite = DrawSprite(c, tile.id, AddWrap(s, PixelsToFixed(tile.x)), y, kLayer);
       if (!sprite) continue;
       sprite->colour = colour;
       PlaceByCorner(sprite);
@@ -73,8 +72,8 @@ void StepDrift(GuestContext& c, CompositionScene& s, uint32_t k) {
   MoveCompositionPoint(c, d.x, d.y, d.speed.get(), d.heading.get());
   WrapDrift(d.x);
   WrapDrift(d.y);
-  const uint32_t a = c.Call<uint32_t>(sym::AngleStep, Fixed(120 + 32 * static_cast<int32_t>(k)), Fixed(160),
-                                      s.wanderer.x.get(), s.wanderer.y.get()) &
+  const uint32_t a = c.Call<uint32_t>(sym::AngleStep, PixelsToFixed(120 + 32 * static_cast<int32_t>(k)),
+                                      PixelsToFixed(160), s.wanderer.x.get(), s.wanderer.y.get()) &
                      kAngleMask;
   d.heading = TurnAngle(a, d.heading.get(), 2);
 }

@@ -5,6 +5,7 @@
 // ticker. The fly-in pieces are set up and moved here, and the comet's aim.
 #include <algorithm>
 
+#include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/screens/composition_screen.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -64,7 +65,6 @@ constexpr int32_t kEchoCentres[kEchoGroups][2] = {{120, 176}, {94, 190}, {142, 1
 uint32_t Shifted(uint32_t id) {
   return static_cast<uint32_t>(static_cast<int32_t>(id) + Build().composition.sprite_shift);
 }
-int32_t Fixed(int32_t pixels) { return static_cast<int32_t>(static_cast<uint32_t>(pixels) << 16); }
 uint32_t Frame(const GuestContext& c) { return Word(c, sym::StageFrameCounter).get(); }
 uint32_t EmblemDraw(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
@@ -85,8 +85,8 @@ void StepWanderer(const GuestContext& c, CompositionScene& s) {
     s.wanderer_countdown = static_cast<int32_t>(2 * (q1 % 81) + 96);
     s.wanderer_heading = 144 - q2 % 33;
     s.wanderer_speed = static_cast<int32_t>(4 + q3 % 33);
-    s.wanderer.x = Fixed(-32);
-    s.wanderer.y = Fixed(static_cast<int32_t>(q4 % 33));
+    s.wanderer.x = PixelsToFixed(-32);
+    s.wanderer.y = PixelsToFixed(static_cast<int32_t>(q4 % 33));
   }
   MoveCompositionPoint(c, s.wanderer.x, s.wanderer.y, s.wanderer_speed.get(), s.wanderer_heading.get());
 }
@@ -102,8 +102,8 @@ void TurnEchoes(GuestContext& c, CompositionScene& s) {
 }
 
 void StoreCentre(CompositionScene& s, uint32_t g) {
-  s.echo_centres[g].x = Fixed(kEchoCentres[g][0]);
-  s.echo_centres[g].y = Fixed(kEchoCentres[g][1]);
+  s.echo_centres[g].x = PixelsToFixed(kEchoCentres[g][0]);
+  s.echo_centres[g].y = PixelsToFixed(kEchoCentres[g][1]);
 }
 
 // The echo phase of echo j.
@@ -115,8 +115,8 @@ void DrawLetters(GuestContext& c, Composition b) {
   CompositionScene& s = b.scene();
   const Offset8* offsets = c.Data<Offset8>(sym::CompositionLetterOffsets).get();
   const int32_t level = st.emblem_level.get();
-  auto x_of = [&](uint32_t k) { return Fixed(kLettersX + offsets[k].x); };
-  auto y_of = [&](uint32_t k) { return Fixed(kLettersY + offsets[k].y); };
+  auto x_of = [&](uint32_t k) { return PixelsToFixed(kLettersX + offsets[k].x); };
+  auto y_of = [&](uint32_t k) { return PixelsToFixed(kLettersY + offsets[k].y); };
 
   const int32_t glow = level * (160 + Sine(c, Frame(c)) / 128) / 255;
   for (uint32_t k = 0; k < kLetters; ++k) Put(c, Shifted(kGlowSprite) + k, x_of(k), y_of(k), kLayer, kGlow, glow);
@@ -165,12 +165,13 @@ void DrawEmblemRow(GuestContext& c, CompositionScene& s, const EmblemRow& row) {
     const int32_t dx = MulWrap(reach, Sine(c, d)), dy = MulWrap(reach, Sine(c, d + 128));
     const int32_t alpha = EchoAlpha(base, p, row.strength);
     for (uint32_t i = 0; i < row.count; ++i) {
-      Put(c, Shifted(row.sprites[i]), SubWrap(AddWrap(Fixed(row.x[i]), ox), dx),
-          SubWrap(AddWrap(Fixed(row.y[i]), oy), dy), row.echo_layer, kGlow, alpha);
+      Put(c, Shifted(row.sprites[i]), SubWrap(AddWrap(PixelsToFixed(row.x[i]), ox), dx),
+          SubWrap(AddWrap(PixelsToFixed(row.y[i]), oy), dy), row.echo_layer, kGlow, alpha);
     }
   }
   for (uint32_t i = 0; i < row.count; ++i) {
-    Put(c, Shifted(row.sprites[i]), AddWrap(Fixed(row.x[i]), ox), AddWrap(Fixed(row.y[i]), oy), kLayer, kSolid, main);
+    Put(c, Shifted(row.sprites[i]), AddWrap(PixelsToFixed(row.x[i]), ox), AddWrap(PixelsToFixed(row.y[i]), oy), kLayer,
+        kSolid, main);
   }
 }
 
@@ -179,8 +180,8 @@ void DrawComet(GuestContext& c, Composition b) {
   CompositionMover& m = comet.mover;
   m.orbit_angle = static_cast<uint16_t>((m.orbit_angle.get() + m.orbit_step.get()) & kAngleMask);
   const uint32_t o = m.orbit_angle.get();
-  const int32_t tx = AddWrap(Fixed(164), MulWrap(80, Sine(c, o)) / 2);
-  const int32_t ty = AddWrap(Fixed(110), MulWrap(80, Sine(c, o + 128)));
+  const int32_t tx = AddWrap(PixelsToFixed(164), MulWrap(80, Sine(c, o)) / 2);
+  const int32_t ty = AddWrap(PixelsToFixed(110), MulWrap(80, Sine(c, o + 128)));
   CompositionAim(c, b.comet_mover(), tx, ty);
   MoveCompositionPoint(c, m.position.x, m.position.y, m.speed.get(), m.heading.get());
 
@@ -205,13 +206,13 @@ void DrawComet(GuestContext& c, Composition b) {
 
 void DrawHeader(GuestContext& c, CompositionScene& s) {
   const int32_t alpha = s.pieces[3].alpha.get();
-  Put(c, kHeaderSprite, Fixed(120), Fixed(12), kLayer, kSolid, alpha);
+  Put(c, kHeaderSprite, PixelsToFixed(120), PixelsToFixed(12), kLayer, kSolid, alpha);
   const CompositionValues& v = Build().composition;
   for (uint32_t k = 0; k < v.header_row_sprites; ++k) {
     const uint32_t id = Word(c, sym::CompositionHeaderRow, k).get();
     if (id == 0) continue;
     const int32_t x = v.header_row_x + 9 * static_cast<int32_t>(k) - (k == 0 ? 4 : 0);
-    Put(c, id, Fixed(x), Fixed(38), kLayer, kSolid, alpha);
+    Put(c, id, PixelsToFixed(x), PixelsToFixed(38), kLayer, kSolid, alpha);
   }
 }
 

@@ -47,13 +47,6 @@ struct DriftStart {
 };
 constexpr DriftStart kDriftStarts[2] = {{0, 128, 112, 0}, {8, 128, 144, 256}};
 
-void SetFade(const GuestContext& c, int32_t level, uint32_t colour, uint32_t layer) {
-  const gp<ScreenFade> fade = c.Data<ScreenFade>(sym::ScreenFadeWords);
-  fade->level = level;
-  fade->colour = colour;
-  fade->layer = layer;
-}
-
 // The block, cleared; 0 when there is none, and then the entry asks for its
 // own end and gets none of the screen's routines.
 uint32_t NewBlock(GuestContext& c, uint32_t id) {
@@ -84,7 +77,7 @@ void CompositionInitA(GuestContext& c, uint32_t id) {
   const uint32_t block = NewBlock(c, id);
   if (block == 0) return;
   Composition(block).state().white_level = kCompositionFull;
-  SetFade(c, kCompositionFull, kWhite, kOpeningFadeLayer);
+  SetScreenFade(c, kCompositionFull, kWhite, kOpeningFadeLayer);
   CompositionSetUp(c, block);
   Install(c, id, block, sym::FreeBlockIfSet, sym::CompositionStepA);
 }
@@ -103,7 +96,7 @@ void CompositionInitB(GuestContext& c, uint32_t id) {
   c.Call(sym::HostChannelRequest64);
 
   for (uint32_t i = 0; i < kClearedWords; ++i) Word(c, sym::CompositionClearedWords, i) = 0;
-  SetFade(c, 0, 0, 0);
+  SetScreenFade(c, 0, 0, 0);
   Install(c, id, block, sym::CompositionCleanupB, sym::CompositionStepB);
 }
 
@@ -168,7 +161,7 @@ void CompositionStepA(GuestContext& c, uint32_t id) {
   DrawScene(c, block);
   if (b.state().particles_on.get() != 0) CompositionParticles(c, block);
   StepVariantA(c, id, b);
-  SetFade(c, b.state().white_level.get(), kWhite, kFadeLayer);
+  SetScreenFade(c, b.state().white_level.get(), kWhite, kFadeLayer);
 }
 
 void CompositionStepB(GuestContext& c, uint32_t id) {
