@@ -167,6 +167,45 @@ TEST_F(CompositionDrawingTest, TheTickerQueuesWhatIsOnScreenAndStartsAgain) {
   EXPECT_FALSE(shows_third());
 }
 
+// The wanderer restarts from the left edge with four inline draws when its
+// countdown runs out, and the echo groups turn toward it: 3 units a frame
+// while the angle to it is below 257, else 1.
+TEST_F(CompositionDrawingTest, TheWandererRestartsAndTheEchoesTurnTowardIt) {
+  NewBlock(0);
+  refuse_all_ = true;
+  Poke<int32_t>(Addr(sym::CompositionAimTable) + 8, -1);
+  SetWord(sym::RandomSeed, 0x600DCAFE);
+  Scene().echo_directions[0] = 100;
+  Scene().echo_directions[1] = 100;
+  Scene().echo_directions[2] = 101;
+  angle_ = 256;
+  State().emblem_level = 4;  // the comet moves while the emblem shows
+  const uint32_t orbit = Scene().comet.mover.orbit_angle.get();
+  Call(sym::CompositionDraw, block_);
+
+  uint32_t seed = 0x600DCAFE;
+  const uint32_t q1 = NextDraw(seed), q2 = NextDraw(seed), q3 = NextDraw(seed), q4 = NextDraw(seed);
+  EXPECT_EQ(WordAt(sym::RandomSeed), seed);
+  EXPECT_EQ(Scene().wanderer_countdown.get(), static_cast<int32_t>(2 * (q1 % 81) + 96));
+  const uint32_t heading = 144 - q2 % 33;
+  const int32_t speed = static_cast<int32_t>(4 + q3 % 33);
+  EXPECT_EQ(Scene().wanderer_heading.get(), heading);
+  EXPECT_EQ(Scene().wanderer_speed.get(), speed);
+  EXPECT_EQ(Scene().wanderer.x.get(), -32 * kPixel + Sine(heading) * speed);
+  EXPECT_EQ(Scene().wanderer.y.get(), static_cast<int32_t>(q4 % 33) * kPixel + Cosine(heading) * speed);
+  EXPECT_EQ(Scene().echo_directions[0].get(), 103u);
+  EXPECT_EQ(Scene().echo_directions[2].get(), 104u);
+  // The centres are set once the groups' sprites are drawn.
+  EXPECT_EQ(Scene().echo_centres[1].x.get(), 94 * kPixel);
+  EXPECT_EQ(Scene().echo_centres[2].y.get(), 140 * kPixel);
+  EXPECT_EQ(Scene().comet.mover.orbit_angle.get(), (orbit + Scene().comet.mover.orbit_step.get()) & 511);
+
+  angle_ = 257;
+  Call(sym::CompositionDraw, block_);
+  EXPECT_EQ(WordAt(sym::RandomSeed), seed);  // no restart while it counts down
+  EXPECT_EQ(Scene().echo_directions[0].get(), 104u);
+}
+
 // The particles, with a kind table whose sprites name their kind.
 class CompositionParticlesTest : public CompositionDrawingTest {
  protected:
