@@ -458,12 +458,13 @@ struct EmblemRow {
   size_t row_sprites;
   int32_t row_first_x;
   uint32_t letter;
+  uint32_t strip;  // the strip's first tile
 };
 const std::vector<EmblemRow> kEmblemRows = {
-    {&kSelaRuzareraBuild, true, true, 19, 36, 5549},    {&kSelaNormalBuild, false, false, 19, 36, 5549},
-    {&kTamoRuzareraBuild, true, true, 24, 16, 5549},    {&kTamoNormalBuild, true, true, 24, 16, 5549},
-    {&kAmbrelRuzareraBuild, false, true, 24, 16, 5565}, {&kAmbrelNormalBuild, false, true, 24, 16, 5565},
-    {&kVostikRuzareraBuild, false, true, 24, 16, 5549}, {&kVostikNormalBuild, false, true, 24, 16, 5549},
+    {&kSelaRuzareraBuild, true, true, 19, 36, 5549, 5527},    {&kSelaNormalBuild, false, false, 19, 36, 5549, 5527},
+    {&kTamoRuzareraBuild, true, true, 24, 16, 5549, 5527},    {&kTamoNormalBuild, true, true, 24, 16, 5549, 5527},
+    {&kAmbrelRuzareraBuild, false, true, 24, 16, 5565, 5543}, {&kAmbrelNormalBuild, false, true, 24, 16, 5565, 5543},
+    {&kVostikRuzareraBuild, false, true, 24, 16, 5549, 5527}, {&kVostikNormalBuild, false, true, 24, 16, 5549, 5527},
 };
 
 class CompositionEmblemTest : public CompositionDrawingTest,
@@ -492,6 +493,11 @@ TEST_P(CompositionEmblemTest, DrawsTheLibrarysEmblem) {
   EXPECT_EQ(DrawnOf(row.letter).size(), 9u);
   EXPECT_EQ(Header(DrawnOf(row.letter).back()), 0x11000000u | 0x02230000u | 170u << 8);
   EXPECT_EQ(DrawnOf(row.letter + 8).size(), 1u);  // the first glow sprite
+
+  Forget();
+  Call(sym::CompositionBackdrop, block_);
+  EXPECT_EQ(DrawnOf(row.strip).size(), 2u);
+  EXPECT_EQ(DrawnOf(row.strip + 19).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, CompositionEmblemTest, ::testing::ValuesIn(AllBuilds()), BuildName);
