@@ -111,12 +111,13 @@ void DrawParticle(GuestContext& c, CompositionParticle& p) {
 
 // Every trail interval the particle leaves an image of itself, while fewer
 // than 90 are shown.
-void DropTrail(GuestContext& c, CompositionScene& s, CompositionParticle& p) {
+void DropTrail(GuestContext& c, Composition b, CompositionParticle& p) {
   p.trail_countdown = p.trail_countdown.get() - 1;
   if (p.trail_countdown.get() >= 0) return;
   p.trail_countdown = p.trail_interval.get();
-  if (s.trail_count.get() > static_cast<int32_t>(kCompositionTrails) - 1) return;
-  CompositionTrail& t = *gp<CompositionTrail>(c.Data<TrailRing>(sym::CompositionTrailRing)->Take());
+  const gp<CompositionTrail> taken(b.trail_ring(c).Take());
+  if (!taken) return;
+  CompositionTrail& t = *taken;
   t.life = p.life.get();
   t.x = p.x.get();
   t.y = p.y.get();
@@ -126,13 +127,12 @@ void DropTrail(GuestContext& c, CompositionScene& s, CompositionParticle& p) {
   t.speed = p.speed.get();
   t.heading = p.heading.get();
   t.halo = p.halo.get();
-  s.trail_count = s.trail_count.get() + 1;
 }
 
 // A trail that has faded is given back with its life at 0, so that it is
 // neither drawn nor given back again in later frames.
-void StepTrail(GuestContext& c, CompositionScene& s, Composition b, uint32_t i) {
-  CompositionTrail& t = s.trails[i];
+void StepTrail(GuestContext& c, Composition b, uint32_t i) {
+  CompositionTrail& t = b.scene().trails[i];
   t.speed = std::max(t.speed.get() - 1, 0);
   MoveCompositionPoint(c, t.x, t.y, t.speed.get(), static_cast<uint32_t>(t.heading.get()));
   const gp<SpriteCommand> image = DrawSprite(c, t.sprite.get(), t.x.get(), t.y.get(), Layer(t.variant.get()));
@@ -140,8 +140,7 @@ void StepTrail(GuestContext& c, CompositionScene& s, Composition b, uint32_t i) 
   t.life = t.life.get() - kTrailLifeFall;
   if (t.life.get() > 0) return;
   t.life = 0;
-  c.Data<TrailRing>(sym::CompositionTrailRing)->GiveBack(b.trail_address(i));
-  s.trail_count = s.trail_count.get() - 1;
+  b.trail_ring(c).Return(b.trail_address(i));
 }
 
 }  // namespace composition_particles
@@ -157,10 +156,7 @@ void CompositionParticles(GuestContext& c, uint32_t block) {
   s.spawn_countdown = s.spawn_countdown.get() - 1;
   if (s.spawn_countdown.get() < 0) {
     s.spawn_countdown = s.spawn_interval.get();
-    if (s.particle_count.get() <= static_cast<int32_t>(kCompositionParticles) - 1) {
-      Spawn(c, *gp<CompositionParticle>(c.Data<ParticleRing>(sym::CompositionParticleRing)->Take()));
-      s.particle_count = s.particle_count.get() + 1;
-    }
+    if (const gp<CompositionParticle> taken(b.particle_ring(c).Take()); taken) Spawn(c, *taken);
   }
 
   for (uint32_t i = 0; i < kCompositionParticles; ++i) {
@@ -170,16 +166,15 @@ void CompositionParticles(GuestContext& c, uint32_t block) {
     DrawParticle(c, p);
     p.life = p.life.get() - kLifeFall;
     if (p.life.get() <= 0) {
-      c.Data<ParticleRing>(sym::CompositionParticleRing)->GiveBack(b.particle_address(i));
+      b.particle_ring(c).Return(b.particle_address(i));
       p.active = 0;
-      s.particle_count = s.particle_count.get() - 1;
       continue;
     }
-    DropTrail(c, s, p);
+    DropTrail(c, b, p);
   }
 
   for (uint32_t i = 0; i < kCompositionTrails; ++i) {
-    if (s.trails[i].life.get() != 0) StepTrail(c, s, b, i);
+    if (s.trails[i].life.get() != 0) StepTrail(c, b, i);
   }
 }
 

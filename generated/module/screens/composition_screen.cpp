@@ -213,19 +213,8 @@ void CompositionSetUp(GuestContext& c, uint32_t block) {
   CompositionScene& s = b.scene();
   s.spawn_countdown = 0;
   s.spawn_interval = 1;
-  s.particle_count = 0;
-  s.trail_count = 0;
-
-  ParticleRing& particles = *c.Data<ParticleRing>(sym::CompositionParticleRing);
-  for (uint32_t i = 0; i < kCompositionParticles; ++i) {
-    particles.records[i] = b.particle_address(i);
-  }
-  particles.take = 0;
-  particles.give_back = 0;
-  TrailRing& trails = *c.Data<TrailRing>(sym::CompositionTrailRing);
-  for (uint32_t i = 0; i < kCompositionTrails; ++i) trails.records[i] = b.trail_address(i);
-  trails.take = 0;
-  trails.give_back = 0;
+  b.particle_ring(c).Reset(b.particle_address(0), sizeof(CompositionParticle));
+  b.trail_ring(c).Reset(b.trail_address(0), sizeof(CompositionTrail));
 
   s.drift_factor = 16;
   s.drift_push = 48;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/effects/free_ring.h"
 #include "generated/module/module_image.h"
 #include "generated/module/sprites/sprite_pool.h"
 
@@ -154,29 +155,6 @@ XRT_CHECK_SIZE(ProgressRecord, 24);
 
 inline ProgressRecord& Progress(const GuestContext& c) { return *c.Data<ProgressRecord>(sym::ProgressRecord); }
 
-// A ring of record pointers in module data: records are taken at the take
-// index and given back at the give-back index, both running round the ring.
-template <uint32_t kSize>
-struct PointerRing {
-  be<uint32_t> records[kSize];
-  be<uint32_t> take;
-  be<uint32_t> give_back;
-
-  uint32_t Take() {
-    const uint32_t record = records[take.get() % kSize].get();
-    take = (take.get() + 1) % kSize;
-    return record;
-  }
-  void GiveBack(uint32_t record) {
-    records[give_back.get() % kSize] = record;
-    give_back = (give_back.get() + 1) % kSize;
-  }
-};
-using ParticleRing = PointerRing<kCompositionParticles>;
-using TrailRing = PointerRing<kCompositionTrails>;
-XRT_CHECK_SIZE(ParticleRing, 728);
-XRT_CHECK_SIZE(TrailRing, 368);
-
 inline constexpr size_t kSceneStart = sizeof(CompositionState);
 
 // The scene, from the pieces on; its offsets are the base block's less the
@@ -232,6 +210,15 @@ class Composition {
   uint32_t trail_address(uint32_t i) const {
     return scene_address() + offsetof(CompositionScene, trails) + i * sizeof(CompositionTrail);
   }
+  // The rings of free particle and trail records, in module data (the
+  // record addresses, then the take and give-back indices), with the
+  // block's live counts.
+  FreeRing particle_ring(const GuestContext& c) const {
+    return RingAt(c, sym::CompositionParticleRing, kCompositionParticles, offsetof(CompositionScene, particle_count));
+  }
+  FreeRing trail_ring(const GuestContext& c) const {
+    return RingAt(c, sym::CompositionTrailRing, kCompositionTrails, offsetof(CompositionScene, trail_count));
+  }
   gp<CompositionMover> comet_mover() const {
     return gp<CompositionMover>(scene_address() + offsetof(CompositionScene, comet));
   }
@@ -240,6 +227,12 @@ class Composition {
   static bool HasCometFields() { return Build().composition.comet_fields; }
 
  private:
+  FreeRing RingAt(const GuestContext& c, DataSymbol ring, uint32_t size, size_t count) const {
+    const uint32_t at = c.Address(ring);
+    return FreeRing{gp<be<uint32_t>>(at), gp<be<uint32_t>>(at + 4 * size), gp<be<uint32_t>>(at + 4 * size + 4),
+                    gp<be<uint32_t>>(scene_address() + static_cast<uint32_t>(count)), size};
+  }
+
   uint32_t block_;
 };
 

@@ -220,8 +220,8 @@ class CompositionParticlesTest : public CompositionDrawingTest {
   }
   // RandomInt's draw, on a copy of the seed.
   static int32_t RandomOf(uint32_t& seed, uint32_t n) { return static_cast<int32_t>(NextDraw(seed) % (n + 1)); }
-  ParticleRing& Particles() { return *gp<ParticleRing>(Addr(sym::CompositionParticleRing)); }
-  TrailRing& Trails() { return *gp<TrailRing>(Addr(sym::CompositionTrailRing)); }
+  FreeRing Particles() { return Screen().particle_ring(Guest()); }
+  FreeRing Trails() { return Screen().trail_ring(Guest()); }
   void Run() { Call(sym::CompositionParticles, block_); }
 };
 
@@ -238,7 +238,7 @@ TEST_F(CompositionParticlesTest, TheFirstCallStartsAParticleAndEverySecondCallAn
   const CompositionParticle& p = Scene().particles[0];
   EXPECT_EQ(p.active.get(), 1u);
   EXPECT_EQ(Scene().particle_count.get(), 1);
-  EXPECT_EQ(Particles().take.get(), 1u);
+  EXPECT_EQ(Particles().take->get(), 1u);
   EXPECT_EQ(p.speed.get(), speed);
   EXPECT_EQ(p.sprite_base.get(), 3000 + 100 * static_cast<int32_t>(kind));
   EXPECT_EQ(p.drawing_variant.get(), drawing);
@@ -264,6 +264,16 @@ TEST_F(CompositionParticlesTest, TheFirstCallStartsAParticleAndEverySecondCallAn
   Run();
   EXPECT_EQ(Scene().particle_count.get(), 2);
   EXPECT_EQ(Scene().particles[1].active.get(), 1u);
+}
+
+TEST_F(CompositionParticlesTest, AFullPoolStartsNothingButKeepsItsRhythm) {
+  Scene().particle_count = 180;
+  Run();
+  EXPECT_EQ(Scene().spawn_countdown.get(), 1);
+  EXPECT_EQ(Scene().particle_count.get(), 180);
+  EXPECT_EQ(Particles().take->get(), 0u);
+  EXPECT_EQ(WordAt(sym::RandomSeed), 0x12345678u);
+  EXPECT_EQ(Scene().particles[0].active.get(), 0u);
 }
 
 // A particle steers once below 64.0; its halo grows once at 16.0 or below.
@@ -311,25 +321,25 @@ TEST_F(CompositionParticlesTest, ATrailTakenAtLifeThreeShowsOneFrameAndIsGivenBa
   const std::vector<Drawn> images = DrawnOf(3004);
   ASSERT_EQ(images.size(), 2u);  // the particle, then its trail
   EXPECT_EQ(Header(images[1]) >> 8 & 0xFF, 3u);
-  EXPECT_EQ(Trails().take.get(), 1u);
+  EXPECT_EQ(Trails().take->get(), 1u);
   EXPECT_EQ(t.life.get(), 0);
   EXPECT_EQ(Scene().trail_count.get(), 0);
-  EXPECT_EQ(Trails().give_back.get(), 1u);
-  EXPECT_EQ(Trails().records[0].get(), Screen().trail_address(0));
+  EXPECT_EQ(Trails().give->get(), 1u);
+  EXPECT_EQ(Trails().ring[0].get(), Screen().trail_address(0));
 
   // Given back once: the faded trail is not drawn or given back again.
   for (int frame = 0; frame < 2; ++frame) {
     Forget();
     Run();
     EXPECT_EQ(DrawnOf(3004).size(), 1u);
-    EXPECT_EQ(Trails().give_back.get(), 1u);
+    EXPECT_EQ(Trails().give->get(), 1u);
     EXPECT_EQ(Scene().trail_count.get(), 0);
   }
   // The particle drew its last frame at life 1.
   EXPECT_EQ(p.active.get(), 0u);
   EXPECT_EQ(Scene().particle_count.get(), 0);
-  EXPECT_EQ(Particles().give_back.get(), 1u);
-  EXPECT_EQ(Particles().records[0].get(), Screen().particle_address(0));
+  EXPECT_EQ(Particles().give->get(), 1u);
+  EXPECT_EQ(Particles().ring[0].get(), Screen().particle_address(0));
 }
 
 // The halo's and the body's colours at halo 112, by library.

@@ -54,10 +54,14 @@ TEST_F(CompositionScreenTest, VariantASetsUpAWhiteScreenAndInstallsItsStep) {
   EXPECT_EQ(Scene().drift[1].alpha_factor.get(), 144);
   EXPECT_EQ(Scene().drift[1].further.get(), 256);
   EXPECT_EQ(Scene().drift[0].heading.get(), 128u);
-  const auto& particles = *gp<ParticleRing>(Addr(sym::CompositionParticleRing));
-  EXPECT_EQ(particles.records[179].get(), block + 176 + 179 * 80);
-  const auto& trails = *gp<TrailRing>(Addr(sym::CompositionTrailRing));
-  EXPECT_EQ(trails.records[89].get(), block + 14576 + 89 * 36);
+  // The rings in module data: the records in order, then the take and
+  // give-back indices; the live counts in the block.
+  const uint32_t particles = Addr(sym::CompositionParticleRing), trails = Addr(sym::CompositionTrailRing);
+  EXPECT_EQ(Peek<uint32_t>(particles + 4 * 179), block + 176 + 179 * 80);
+  EXPECT_EQ(Peek<uint32_t>(particles + 720), 0u);
+  EXPECT_EQ(Peek<uint32_t>(particles + 724), 0u);
+  EXPECT_EQ(Peek<uint32_t>(trails + 4 * 89), block + 14576 + 89 * 36);
+  EXPECT_EQ(Peek<uint32_t>(block + 17816), 0u);
   uint32_t s = kScreenSeed;
   const uint32_t angle = NextDraw(s), step = NextDraw(s);
   EXPECT_EQ(WordAt(sym::RandomSeed), s);
