@@ -306,6 +306,16 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit_j_hit = UnitJHitVersion::kBase,
     .twin_child_boxes = {.thrown_inner_extent = 4, .rising_inner_extent = 4, .rising_boxes = 2},
     .unshootable_child_update = UnshootableChildUpdateVersion::kOwn,
+    .composition = {.block_size = 17988,
+                     .field_shift = 4,
+                     .hold_counter = true,
+                     .comet_fields = true,
+                     .comet = false,
+                     .ticker = true,
+                     .header_row_sprites = 24,
+                     .header_row_x = 20,
+                     .sprite_shift = 16,
+                     .fixed_particle_colours = true},
 };
 
 }  // namespace orvane::module

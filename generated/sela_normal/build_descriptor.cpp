@@ -300,6 +300,16 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_j_hit = UnitJHitVersion::kOwn,
     .twin_child_boxes = {.thrown_inner_extent = 4, .rising_inner_extent = 4, .rising_boxes = 2},
     .unshootable_child_update = UnshootableChildUpdateVersion::kOwn,
+    .composition = {.block_size = 17976,
+                     .field_shift = 0,
+                     .hold_counter = false,
+                     .comet_fields = true,
+                     .comet = false,
+                     .ticker = false,
+                     .header_row_sprites = 19,
+                     .header_row_x = 40,
+                     .sprite_shift = 0,
+                     .fixed_particle_colours = false},
 };
 
 }  // namespace orvane::module

@@ -296,6 +296,16 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_j_hit = UnitJHitVersion::kBase,
     .twin_child_boxes = {.thrown_inner_extent = 4, .rising_inner_extent = 4, .rising_boxes = 2},
     .unshootable_child_update = UnshootableChildUpdateVersion::kBase,
+    .composition = {.block_size = 17976,
+                     .field_shift = 0,
+                     .hold_counter = false,
+                     .comet_fields = true,
+                     .comet = true,
+                     .ticker = true,
+                     .header_row_sprites = 19,
+                     .header_row_x = 40,
+                     .sprite_shift = 0,
+                     .fixed_particle_colours = false},
 };
 
 }  // namespace orvane::module

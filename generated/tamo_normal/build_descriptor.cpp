@@ -296,6 +296,16 @@ const BuildDescriptor kTamoNormalBuild = {
     .unit_j_hit = UnitJHitVersion::kBase,
     .twin_child_boxes = {.thrown_inner_extent = 4, .rising_inner_extent = 4, .rising_boxes = 2},
     .unshootable_child_update = UnshootableChildUpdateVersion::kOwn,
+    .composition = {.block_size = 17976,
+                     .field_shift = 0,
+                     .hold_counter = false,
+                     .comet_fields = true,
+                     .comet = true,
+                     .ticker = true,
+                     .header_row_sprites = 24,
+                     .header_row_x = 20,
+                     .sprite_shift = 0,
+                     .fixed_particle_colours = false},
 };
 
 }  // namespace orvane::module

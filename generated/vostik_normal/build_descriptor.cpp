@@ -300,6 +300,16 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit_j_hit = UnitJHitVersion::kBase,
     .twin_child_boxes = {.thrown_inner_extent = 16, .rising_inner_extent = 32, .rising_boxes = 1},
     .unshootable_child_update = UnshootableChildUpdateVersion::kOwn,
+    .composition = {.block_size = 17940,
+                     .field_shift = 0,
+                     .hold_counter = false,
+                     .comet_fields = false,
+                     .comet = false,
+                     .ticker = true,
+                     .header_row_sprites = 24,
+                     .header_row_x = 20,
+                     .sprite_shift = 0,
+                     .fixed_particle_colours = false},
 };
 
 }  // namespace orvane::module

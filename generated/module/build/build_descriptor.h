@@ -386,6 +386,27 @@ struct BurstUnitValues {
   bool box_player_word;
 };
 
+// The composition screen of a library: its block's size; how far the
+// block's fields from the fly-in pieces on lie behind the base layout, and
+// whether the word they make room for is the hold counter (counted up to
+// 128 while variant A's picture holds); whether the block has the comet's
+// fields at its end and whether the emblem draws the comet; whether the
+// emblem runs the ticker; the header row's sprite count and the x of its
+// first sprite; how far the emblem's and the strip's sprite ids lie above
+// the base build's; and whether the particles' colours are fixed.
+struct CompositionValues {
+  uint32_t block_size;
+  uint32_t field_shift;
+  bool hold_counter;
+  bool comet_fields;
+  bool comet;
+  bool ticker;
+  uint32_t header_row_sprites;
+  int32_t header_row_x;
+  int32_t sprite_shift;
+  bool fixed_particle_colours;
+};
+
 // The timed twin-block core: its gauge maximum by mode (mode 0 and 3 or
 // more, mode 1, mode 2, and mode 2 with the player-state byte at 0), how far
 // its work words from +7680 on lie behind the base layout, the offsets of the
@@ -885,6 +906,8 @@ struct BuildDescriptor {
   // is the base build's or the library's own.
   TwinChildBoxes twin_child_boxes;
   UnshootableChildUpdateVersion unshootable_child_update;
+  // The composition screen.
+  CompositionValues composition;
 };
 
 // Runs the version that `version` names of a routine with the functions

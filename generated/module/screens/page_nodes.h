@@ -1,8 +1,8 @@
 #pragma once
-// What the local ranking's event-node screens (the text page, the page
-// sequence and the ranking board) share: their node found by its key, the
-// words their init fills in it, and the end request a screen queues for its
-// own node.
+// What the event-node screens (the local ranking's text page, page sequence
+// and ranking board, the composition screen and the notice texts) share:
+// their node found by its key, the words their init fills in it, and the end
+// request a screen queues for its own node.
 
 #include <cstdint>
 

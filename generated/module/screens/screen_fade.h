@@ -17,11 +17,14 @@ XRT_CHECK_SIZE(ScreenFade, 12);
 
 inline constexpr uint32_t kScreenFadeLayer = 248;
 
-inline void SetScreenFade(const GuestContext& c, int32_t level, uint32_t colour) {
+inline void SetScreenFade(const GuestContext& c, int32_t level, uint32_t colour, uint32_t layer) {
   const gp<ScreenFade> fade = c.Data<ScreenFade>(sym::ScreenFadeWords);
   fade->level = level;
   fade->colour = colour;
-  fade->layer = kScreenFadeLayer;
+  fade->layer = layer;
+}
+inline void SetScreenFade(const GuestContext& c, int32_t level, uint32_t colour) {
+  SetScreenFade(c, level, colour, kScreenFadeLayer);
 }
 
 }  // namespace orvane::module
