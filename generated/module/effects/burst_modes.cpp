@@ -79,7 +79,7 @@ void DrawBurstCloud(GuestContext& c, gp<BurstRecord> r, PlayerBlock p, uint32_t 
   r->y = AddWrap(p.y().get(), kBurstCloudDrop);
   const uint32_t step = static_cast<uint32_t>(r->step.get());
   if (r->sub_state.get() < kBurstFade) {
-    const PixelOffset d = PixelOffsetAt(c, sym::BurstCloudOffsets, step);
+    const BytePixelOffset d = PixelOffsetAt(c, sym::BurstCloudOffsets, step);
     DrawSpriteGroupGrey(c, SpriteGroupAt(c, sym::BurstCloudFrames, step), ShiftedBy(r->x.get(), d.dx),
                         ShiftedBy(r->y.get(), d.dy), kBurstCloudLayer, kBurstCloudLevel);
   }
@@ -104,7 +104,7 @@ void DrawBurstAura(GuestContext& c, gp<BurstRecord> r, PlayerBlock p) {
     }
   }
   const uint32_t frame = static_cast<uint32_t>(r->aura_frame.get());
-  const PixelOffset d = PixelOffsetAt(c, sym::BurstAuraOffsets, frame);
+  const BytePixelOffset d = PixelOffsetAt(c, sym::BurstAuraOffsets, frame);
   DrawBurstSpriteGroup(c, SpriteGroupAt(c, sym::BurstAuraFrames, frame), ShiftedBy(p.x().get(), d.dx),
                        ShiftedBy(p.y().get(), d.dy + kBurstAuraRise), kBurstAuraLayer, 0);
 }

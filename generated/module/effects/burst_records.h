@@ -151,15 +151,15 @@ struct SparkLook {
 XRT_CHECK_SIZE(SparkLook, 4);
 
 // An entry of the tables of whole-pixel offset pairs (cloud and aura frames).
-struct PixelOffset {
+struct BytePixelOffset {
   int8_t dx, dy;
 };
 
 inline gp<SpriteGroup> SpriteGroupAt(const GuestContext& c, DataSymbol table, uint32_t index) {
   return gp<SpriteGroup>(c.Address(table) + index * sizeof(SpriteGroup));
 }
-inline PixelOffset PixelOffsetAt(const GuestContext& c, DataSymbol table, uint32_t index) {
-  return *gp<PixelOffset>(c.Address(table) + index * sizeof(PixelOffset));
+inline BytePixelOffset PixelOffsetAt(const GuestContext& c, DataSymbol table, uint32_t index) {
+  return *gp<BytePixelOffset>(c.Address(table) + index * sizeof(BytePixelOffset));
 }
 // A whole-pixel offset added to a 16.16 coordinate.
 inline int32_t ShiftedBy(int32_t at, int32_t pixels) {

@@ -116,7 +116,7 @@ void UpdateBurstCloud(GuestContext& c, gp<ParticleBlock> block, BurstParticle& p
     if (p.frame.get() >= kBurstCloudFrameEnd) p.frame = kBurstCloudFirstFrame;
   }
   const uint32_t frame = static_cast<uint32_t>(p.frame.get());
-  const PixelOffset d = PixelOffsetAt(c, sym::BurstCloudOffsets, frame);
+  const BytePixelOffset d = PixelOffsetAt(c, sym::BurstCloudOffsets, frame);
   DrawSpriteGroupGrey(c, SpriteGroupAt(c, sym::BurstCloudFrames, frame), ShiftedBy(p.x.get(), d.dx),
                       ShiftedBy(p.y.get(), d.dy), kParticleCloudLayer, static_cast<uint32_t>(p.fade.get()));
 }

@@ -9,6 +9,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_children.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/objects/creation_words.h"

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_attachments.h"
 #include "generated/module/tasks/ramp_records.h"
 #include "generated/module/tasks/task_run.h"
