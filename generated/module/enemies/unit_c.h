@@ -154,10 +154,6 @@ static_assert(offsetof(UnitCWork, main_part) + 4 + 8 * UnitCWork::kDamageSlot ==
 void UnitPatternStep(GuestContext& c, int32_t curve, uint32_t t, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y,
                      gp<UnitCWork> work);
 
-// Thirty particles within 16 pixels of (x, y), at headings within 16 units
-// of `heading`, at the depth of the object `owner` plus 5.
-void PartScatterBurst(GuestContext& c, uint32_t owner, int32_t x, int32_t y, uint32_t heading);
-
 // The unit's phase clock, run by its task manager's master routine on every
 // unpaused frame: a phase whose time runs out ends without score.
 void PhaseTimerStep(GuestContext& c, gp<UnitCWork> work, uint32_t manager);

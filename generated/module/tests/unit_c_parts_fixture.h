@@ -53,8 +53,8 @@ class UnitCPartsTest : public ModuleTest {
     RegisterRoutine(ThisImage(), sym::NewParticleB, [this](PPCContext& ctx, uint8_t*) {
       ctx.r3 = Spawned(particles_b_, ctx, particles_full_ ? 0 : Alloc(64));
     });
-    for (CodeSymbol s : {sym::SetObjectTarget, sym::PushSoundCommandC, sym::PartScatterBurst, sym::StartEmitterSlots47C,
-                         sym::ResumeUnitPriorityTaskC}) {
+    for (CodeSymbol s :
+         {sym::SetObjectTarget, sym::PushSoundCommandC, sym::StartEmitterSlots47C, sym::ResumeUnitPriorityTaskC}) {
       RegisterRoutine(ThisImage(), s, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
     }
   }
