@@ -148,18 +148,18 @@ void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 void UnitMasterC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager) {
-  PhaseTimerStep(c, gp<UnitCWork>(owner->work_address.get()), manager);
+  PhaseTimerStep(c, UnitCWorkOf(owner.address()), manager);
 }
 
 void SetMainSpriteWord(GuestContext&, gp<ObjectRecord> object, uint32_t value) {
-  const gp<UnitCWork> work(object->work_address.get());
+  const gp<UnitCWork> work = UnitCWorkOf(object.address());
   SetEntryActive(gp<HitEntry>(work->main_part.entry), value);
 }
 
 // The body's record goes back to the list; with the return list full it is
 // switched off all the same, so that no hit reaches the freed unit.
 void UnitRemoveC(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<UnitCWork> work(object->work_address.get());
+  const gp<UnitCWork> work = UnitCWorkOf(object.address());
   RetireHitEntry(c, gp<HitEntry>(work->main_part.entry));
   Word(c, sym::CurrentCompositeWord) = 0;
 }

@@ -145,7 +145,7 @@ gp<DelayedEffectRecord> NewDebrisObject(GuestContext& c, uint32_t kind, int32_t 
 // when its first word is 1.
 void LinkFirstDebris(GuestContext& c, gp<ObjectRecord> owner, const PartDebrisMember& member, const PartDebrisBlock& b,
                      gp<DelayedEffectRecord> first) {
-  const gp<UnitCWork> work = StepOwnerWork(owner.address());
+  const gp<UnitCWork> work = UnitCWorkOf(owner.address());
   if (member.link == DebrisLink::kParentLink) {
     // The caller's index is used as it comes, as the game does.
     const ParentLinkRecord& link =
@@ -162,7 +162,7 @@ void LinkFirstDebris(GuestContext& c, gp<ObjectRecord> owner, const PartDebrisMe
 }
 
 void FirePartDebrisPhase(GuestContext& c, gp<ObjectRecord> owner, const PartDebrisMember& member, PartDebrisBlock& b) {
-  const gp<UnitCWork> work = StepOwnerWork(owner.address());
+  const gp<UnitCWork> work = UnitCWorkOf(owner.address());
   const UnitPartRecord& part = *gp<UnitPartRecord>(b.part.get());
   const int32_t depth = b.depth.get();
   const int32_t side = member.sided ? b.side.get() : 0;
@@ -209,7 +209,7 @@ uint32_t PartDebrisRun(GuestContext& c, uint32_t owner, uint32_t manager, uint32
     PartDebrisBlock& b = *block;
     const PartDebrisMember member = MemberOf(M);
     if (b.state.get() == 0) {
-      const gp<UnitCWork> work = StepOwnerWork(owner);
+      const gp<UnitCWork> work = UnitCWorkOf(owner);
       if (member.lights_part7) {
         work->part_records[kLitPart].anim_state = member.set_up_state;
       } else {
@@ -272,7 +272,7 @@ uint32_t PartDebrisStarter(GuestContext& c, uint32_t owner, uint32_t manager, ui
   const TaskRun run(c, owner, manager, handle);
   return StartWorker<PartDebrisBlock>(run, S.worker, [&](gp<PartDebrisBlock> b) {
     const gp<ObjectRecord> o(owner);
-    const gp<UnitCWork> work = StepOwnerWork(owner);
+    const gp<UnitCWork> work = UnitCWorkOf(owner);
     b->state = 0;
     b->part = UnitCPartAddress(work, S.part);
     b->depth = BaseDrawOrder(o) + S.layer;

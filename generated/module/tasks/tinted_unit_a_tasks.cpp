@@ -187,7 +187,7 @@ uint32_t SideOffsetDrainWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 
 XRT_GUEST_ROUTINE(sym::UnitFadeStarterA, UnitFadeStarterA);
 XRT_GUEST_ROUTINE(sym::UnitFadeWorkerA, UnitFadeWorkerA);
-XRT_GUEST_ROUTINE(sym::StartEmitterSlot8, StartPartEmitters<kEmitterSlot8>);
+XRT_GUEST_ROUTINE(sym::StartEmitterSlot8, StartEmitterSlot8);
 XRT_GUEST_ROUTINE(sym::StartEmitterSlots45, StartPartEmitters<kEmitterSlots45>);
 XRT_GUEST_ROUTINE(sym::StartEmitterSlots01, StartPartEmitters<kEmitterSlots01>);
 XRT_GUEST_ROUTINE(sym::StopEmitterSlot8, (StopPartEmitters<8, 1>));
@@ -199,3 +199,11 @@ XRT_GUEST_ROUTINE(sym::SideOffsetDrainStarterB, SideOffsetDrainStarter<kSideDrai
 XRT_GUEST_ROUTINE(sym::SideOffsetDrainWorker, SideOffsetDrainWorker);
 
 }  // namespace orvane::module::tinted_unit_a_tasks
+
+namespace orvane::module {
+
+void StartEmitterSlot8(GuestContext& c, gp<ObjectRecord> owner) {
+  tinted_unit_a_tasks::StartPartEmitters<tinted_unit_a_tasks::kEmitterSlot8>(c, owner);
+}
+
+}  // namespace orvane::module

@@ -28,7 +28,7 @@ struct PictureParameters {
 XRT_CHECK_SIZE(PictureParameters, kTaskParameterSize);
 
 uint32_t TintedUnitCreatorC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  const gp<UnitCWork> work = StepOwnerWork(owner);
+  const gp<UnitCWork> work = UnitCWorkOf(owner);
   work->fade_level = kFullLevel;
   work->fade_colour = kPictureColour;
 
@@ -45,7 +45,7 @@ uint32_t TintedUnitCreatorC(GuestContext& c, uint32_t owner, uint32_t manager, u
 }
 
 uint32_t UnitFadeStarterC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  StepOwnerWork(owner)->fade_level = kFullLevel;
+  UnitCWorkOf(owner)->fade_level = kFullLevel;
   c.Call(sym::ResumeUnitPriorityTaskC, manager);
   return TaskRun(c, owner, manager, handle).SwitchTo(sym::UnitFadeWorkerC);
 }
@@ -79,7 +79,7 @@ void StartPartTask(GuestContext& c, gp<UnitCWork> work, CodeSymbol starter) {
 uint32_t EntranceSequencer(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
   return RunWorker<EntranceBlock>(run, [&](gp<EntranceBlock> b) -> uint32_t {
-    const gp<UnitCWork> work = StepOwnerWork(owner);
+    const gp<UnitCWork> work = UnitCWorkOf(owner);
     const int32_t state = b->state.get();
     if (state >= 11) {
       work->entrance_level = std::min(AddWrap(work->entrance_level.get(), kLevelStep), kFullLevel);
@@ -112,7 +112,7 @@ uint32_t EntranceSequencer(GuestContext& c, uint32_t owner, uint32_t manager, ui
         return next(64, 10);
       case 10: {
         StartPartTask(c, work, sym::PartStepSprayStarter16);
-        c.Call(sym::StartEmitterSlots47C, owner);
+        StartEmitterSlots47C(c, gp<ObjectRecord>(owner));
         const int32_t direction = c.Call<int32_t>(sym::AimAtPlayer, owner, work->origin_x.get(), work->origin_y.get());
         b->side = direction >= kPlayerSide ? -1 : 1;
         return next(2, 11);

@@ -54,7 +54,7 @@ class UnitCPartsTest : public ModuleTest {
       ctx.r3 = Spawned(particles_b_, ctx, particles_full_ ? 0 : Alloc(64));
     });
     for (CodeSymbol s :
-         {sym::SetObjectTarget, sym::PushSoundCommandC, sym::StartEmitterSlots47C, sym::ResumeUnitPriorityTaskC}) {
+         {sym::SetObjectTarget, sym::PushSoundCommandC, sym::AddObjectEmitter, sym::ResumeUnitPriorityTaskC}) {
       RegisterRoutine(ThisImage(), s, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
     }
   }
