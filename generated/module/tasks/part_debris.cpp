@@ -18,7 +18,7 @@ struct PartDebrisBlock {
   be<int32_t> state;  // 0 before the first run, then 1
   be<uint32_t> part;  // the UnitPartRecord the debris comes from
   be<int32_t> depth;
-  be<int32_t> copy;  // the unit's burst copy word (starter A only), not read here
+  be<int32_t> copy;  // the unit's burst copy word (starters A and E), not read here
   be<int32_t> countdown;
   be<int32_t> period;
   be<uint32_t> phase;  // the next table entry
@@ -134,13 +134,6 @@ constexpr uint32_t kLinked = 1;
 
 uint32_t DebrisRandomInt(GuestContext& c, uint32_t n) { return c.Call<uint32_t>(sym::RandomInt, n); }
 
-gp<DelayedEffectRecord> NewDebrisObject(GuestContext& c, uint32_t kind, int32_t depth, int32_t x, int32_t y) {
-  CreationWords& args = Creation(c);
-  args.x = x;
-  args.y = y;
-  return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::NewSpawnedObject, kind, depth));
-}
-
 // The first object's link: the block's parent link or the unit's shot link,
 // when its first word is 1.
 void LinkFirstDebris(GuestContext& c, gp<ObjectRecord> owner, const PartDebrisMember& member, const PartDebrisBlock& b,
@@ -173,7 +166,7 @@ void FirePartDebrisPhase(GuestContext& c, gp<ObjectRecord> owner, const PartDebr
       member.mirrored ? AddWrap(MulWrap(side, AddWrap(dx, kSideGap)), part.pos_x.get()) : AddWrap(part.pos_x.get(), dx);
   const int32_t y = AddWrap(AddWrap(part.pos_y.get(), dy), member.rise);
 
-  const gp<DelayedEffectRecord> first = NewDebrisObject(c, e.kind.get(), depth + member.first_layer, x, y);
+  const gp<DelayedEffectRecord> first = SpawnDebrisAt(c, e.kind.get(), depth + member.first_layer, x, y);
   const uint32_t heading = member.heading_base + DebrisRandomInt(c, member.heading_spread) -
                            static_cast<uint32_t>(MulWrap(member.side_turn, side));
   const int32_t speed = member.speed_scale * (static_cast<int32_t>(DebrisRandomInt(c, 16)) + kSpeedBase);
@@ -185,7 +178,7 @@ void FirePartDebrisPhase(GuestContext& c, gp<ObjectRecord> owner, const PartDebr
   LinkFirstDebris(c, owner, member, b, first);
 
   if (member.second != SecondDebris::kNone) {
-    const gp<DelayedEffectRecord> second = NewDebrisObject(c, e.kind.get(), depth + 1, x, y);
+    const gp<DelayedEffectRecord> second = SpawnDebrisAt(c, e.kind.get(), depth + 1, x, y);
     if (second) {
       second->start_delay = kSecondDelay;
       if (member.second == SecondDebris::kEntryValue) second->flags = e.value.get() & 0xFFFF;

@@ -232,13 +232,6 @@ constexpr uint32_t kLinked = 1;
 
 int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
-gp<DelayedEffectRecord> NewDebris(GuestContext& c, uint32_t kind, int32_t depth, int32_t x, int32_t y) {
-  CreationWords& at = Creation(c);
-  at.x = x;
-  at.y = y;
-  return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::NewSpawnedObject, kind, depth));
-}
-
 void SetVelocity(GuestContext& c, gp<DelayedEffectRecord> r, int32_t speed, int32_t heading) {
   c.Call<uint32_t>(sym::SetVelocityFromAngle, r, speed, heading);
 }
@@ -292,7 +285,7 @@ void FireBurstPhase(const TaskRun& run, Burst kind, gp<BurstBlock> b) {
     y = AddWrap(AddWrap(part->pos_y, e->offset_y / 4), b->extra_y);
   }
 
-  const gp<DelayedEffectRecord> d1 = NewDebris(c, e->kind, kind == Burst::kZ ? AddWrap(depth, 1) : depth, x, y);
+  const gp<DelayedEffectRecord> d1 = SpawnDebrisAt(c, e->kind, kind == Burst::kZ ? AddWrap(depth, 1) : depth, x, y);
   int32_t a = 0;
   switch (kind) {
     case Burst::kX:
@@ -311,7 +304,7 @@ void FireBurstPhase(const TaskRun& run, Burst kind, gp<BurstBlock> b) {
   if (kind != Burst::kX) LinkDebris(run, w, b->link_index, d1);
 
   if (kind != Burst::kZ) {
-    const gp<DelayedEffectRecord> d2 = NewDebris(c, e->kind, AddWrap(depth, 1), x, y);
+    const gp<DelayedEffectRecord> d2 = SpawnDebrisAt(c, e->kind, AddWrap(depth, 1), x, y);
     if (d2) d2->start_delay = 2;
     const int32_t speed = 2 * (72 + Draw(c, 16));
     SetVelocity(c, d2, speed, a + Draw(c, 32) - 16);
