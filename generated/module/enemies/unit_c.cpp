@@ -4,9 +4,11 @@
 // body's record back.
 #include "generated/module/enemies/unit_c.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/damage_blocks.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -113,11 +115,7 @@ void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
   const PartTableEntry& layout = *UnitCLayout(c, mode);
   // The unit has one main part: a layout naming another has no record to
   // take its health.
-  if (layout.part.get() == 0) {
-    body.health = layout.health.get();
-    body.initial_health = layout.health.get();
-    if (body.linked.get() == 0) body.low_health = layout.health.get() / 4;
-  }
+  ApplyBlockSetUpRow(work.at<TwinBlock>(offsetof(UnitCWork, main_part)), 1, layout, "unit C");
 
   // Without a task manager the unit has no opening to run.
   if (manager != 0) c.Call<uint32_t>(sym::StartTask5, manager, c.Address(sym::OpeningStarter), 0u);
