@@ -83,21 +83,13 @@ void StartPartEmitters(GuestContext& c, gp<ObjectRecord> owner) {
     p->angle_word = e.turns_with_part ? part.address() + offsetof(UnitPartRecord, turn_angle) : 0;
     p->base_angle = e.base_angle;
     p->effect_lane = 0;
-    be<uint32_t>& slot = work->emitter_slots[e.slot];
-    if (slot.get() == 0) slot = c.Call<uint32_t>(sym::AddObjectEmitter, owner, p);
+    AddSlotEmitter(c, owner, work->emitter_slots[e.slot], p);
   }
 }
 
-// Removes the emitters of the slots in ascending order and frees every slot;
-// a serial that no longer names an emitter is cleared all the same.
 template <uint32_t First, uint32_t Count>
 void StopPartEmitters(GuestContext& c, gp<ObjectRecord> owner) {
-  const gp<TintedUnitAWork> work = TintedUnitAWorkOf(owner);
-  for (uint32_t slot = First; slot < First + Count; ++slot) {
-    const uint32_t serial = work->emitter_slots[slot].get();
-    if (serial != 0) c.Call(sym::RemoveObjectEmitter, owner, serial);
-  }
-  for (uint32_t slot = First; slot < First + Count; ++slot) work->emitter_slots[slot] = 0;
+  StopSlotEmitters(c, owner, TintedUnitAWorkOf(owner)->emitter_slots + First, Count);
 }
 
 // ---- [side drain] -------------------------------------------------------------

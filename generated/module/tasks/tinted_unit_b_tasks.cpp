@@ -105,18 +105,12 @@ void StartEmitterSlotsAB(GuestContext& c, gp<ObjectRecord> owner) {
     p->particle_priority = AddWrap(depth, place.depth_shift);
     p->angle_word = w.address() + offsetof(TintedUnitBWork, origin_angle);
     p->base_angle = kEmitterAngleBase;
-    // A full emitter table leaves the slot free for a later call.
-    if (w->emitter_slots[slot] == 0) w->emitter_slots[slot] = c.Call<uint32_t>(sym::AddObjectEmitter, owner, p);
+    AddSlotEmitter(c, owner, w->emitter_slots[slot], p);
   }
 }
 
 void StopEmitterSlotsAB(GuestContext& c, gp<ObjectRecord> owner) {
-  const gp<TintedUnitBWork> w = TintedUnitBOf(owner.address());
-  for (uint32_t slot = 0; slot < 2; ++slot) {
-    if (w->emitter_slots[slot] != 0) c.Call(sym::RemoveObjectEmitter, owner, w->emitter_slots[slot].get());
-  }
-  w->emitter_slots[0] = 0;
-  w->emitter_slots[1] = 0;
+  StopSlotEmitters(c, owner, TintedUnitBOf(owner.address())->emitter_slots, 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -43,19 +43,14 @@ void StartUnitCEmitters(GuestContext& c, gp<ObjectRecord> owner, const UnitCEmit
     p->particle_priority = depth + row.depth;
     p->angle_word = work.address() + static_cast<uint32_t>(offsetof(UnitCWork, move_heading));
     p->base_angle = row.angle;
-    be<uint32_t>& slot = work->emitter_slots[row.slot];
-    if (slot.get() == 0) slot = c.Call<uint32_t>(sym::AddObjectEmitter, owner, p);
+    AddSlotEmitter(c, owner, work->emitter_slots[row.slot], p);
   }
 }
 
+// The rows of a set name its slots in ascending order.
 template <size_t N>
 void StopUnitCEmitters(GuestContext& c, gp<ObjectRecord> owner, const UnitCEmitterRow (&rows)[N]) {
-  const gp<UnitCWork> work = UnitCWorkOf(owner.address());
-  for (const UnitCEmitterRow& row : rows) {
-    const uint32_t serial = work->emitter_slots[row.slot];
-    if (serial != 0) c.Call(sym::RemoveObjectEmitter, owner, serial);
-  }
-  for (const UnitCEmitterRow& row : rows) work->emitter_slots[row.slot] = 0;
+  StopSlotEmitters(c, owner, UnitCWorkOf(owner.address())->emitter_slots + rows[0].slot, N);
 }
 
 void StartEmitterSlots01C(GuestContext& c, gp<ObjectRecord> owner) { StartUnitCEmitters(c, owner, kUnitCEmitters01); }
