@@ -18,7 +18,6 @@ void AimPartSlotDebris(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisRecord>
 namespace {
 
 constexpr int32_t kFadeStartLevel = 255;
-constexpr int32_t kFadeStep = 8;
 constexpr uint32_t kFadeColour = 0x00FFFFFF;
 
 constexpr uint32_t kSlotBurstPhases = 13;
@@ -43,13 +42,8 @@ uint32_t TintedUnitCreatorE(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 }
 
 uint32_t UnitFadeWorkerE(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
-  const gp<PartSlotUnitWork> w = PartSlotUnitOf(owner);
-  const int32_t level = SubWrap(w->fade_level, kFadeStep);
-  w->fade_level = level;
-  if (level > 0) return 1;
-  w->fade_level = 0;
-  c.Call(sym::SuspendType1a1OverlayTask, manager);
-  return TaskRun(c, owner.address(), manager, handle).End();
+  return FadeOutFrame(TaskRun(c, owner.address(), manager, handle), PartSlotUnitOf(owner)->fade_level,
+                      sym::SuspendType1a1OverlayTask);
 }
 
 // The four slot bursts differ in their part, side and heading.

@@ -21,7 +21,6 @@ namespace {
 // ---- [fade] -------------------------------------------------------------------
 
 constexpr int32_t kFullFade = 255;
-constexpr int32_t kFadeStep = 8;
 
 uint32_t UnitFadeStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   TintedUnitAWorkOf(owner)->fade_level = kFullFade;
@@ -31,13 +30,8 @@ uint32_t UnitFadeStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 
 // From 255 the level reads 247, 239, ... 7 and reaches 0 on the 32nd frame.
 uint32_t UnitFadeWorkerA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
-  const gp<TintedUnitAWork> work = TintedUnitAWorkOf(owner);
-  const int32_t level = SubWrap(work->fade_level.get(), kFadeStep);
-  work->fade_level = level;
-  if (level > 0) return 1;
-  work->fade_level = 0;
-  c.Call(sym::SuspendUnitPriorityTaskA, manager);
-  return TaskRun(c, owner.address(), manager, handle).End();
+  return FadeOutFrame(TaskRun(c, owner.address(), manager, handle), TintedUnitAWorkOf(owner)->fade_level,
+                      sym::SuspendUnitPriorityTaskA);
 }
 
 // ---- [emitters] ---------------------------------------------------------------

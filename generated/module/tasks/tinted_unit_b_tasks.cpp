@@ -37,7 +37,6 @@ uint32_t MainPartAddress(gp<TintedUnitBWork> w) { return w.address() + offsetof(
 
 constexpr uint32_t kPictureColour = 0x00FFFFFF;
 constexpr int32_t kFullLevel = 255;
-constexpr int32_t kFadeStep = 8;
 constexpr uint32_t kPicturePriority = 30;
 
 uint32_t TintedUnitCreatorB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
@@ -61,12 +60,7 @@ uint32_t TintedUnitCreatorB(GuestContext& c, uint32_t owner, uint32_t manager, u
 
 uint32_t UnitFadeWorkerB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  const gp<TintedUnitBWork> w = WorkOf(run);
-  w->fade_level = SubWrap(w->fade_level, kFadeStep);
-  if (w->fade_level > 0) return 1;
-  w->fade_level = 0;
-  c.Call(sym::SuspendUnitPriorityTaskB, manager);
-  return run.End();
+  return FadeOutFrame(run, WorkOf(run)->fade_level, sym::SuspendUnitPriorityTaskB);
 }
 
 uint32_t UnitFadeStarterB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {

@@ -14,7 +14,6 @@ namespace orvane::module {
 namespace {
 
 constexpr int32_t kUnitCEmitterStyle = 5;
-constexpr int32_t kUnitCFadeStep = 8;
 
 // One emitter of a pair: its slot, the part it follows, its depth above the
 // unit's and its base angle (the pairs lean 24 units either side of 256).
@@ -62,12 +61,8 @@ void StopEmitterSlots47C(GuestContext& c, gp<ObjectRecord> owner) { StopUnitCEmi
 // Fades the picture out by 8 a frame; at 0 the picture is suspended and the
 // task ends.
 uint32_t UnitFadeWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  UnitCWork& w = *UnitCWorkOf(owner.address());
-  w.fade_level = SubWrap(w.fade_level, kUnitCFadeStep);
-  if (w.fade_level.get() > 0) return 1;
-  w.fade_level = 0;
-  c.Call(sym::SuspendUnitPriorityTaskC, manager);
-  return TaskRun(c, owner.address(), manager, handle).End();
+  return FadeOutFrame(TaskRun(c, owner.address(), manager, handle), UnitCWorkOf(owner.address())->fade_level,
+                      sym::SuspendUnitPriorityTaskC);
 }
 
 }  // namespace
