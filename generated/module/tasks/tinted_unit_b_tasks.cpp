@@ -11,6 +11,7 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/effects/sprite_effect_pool.h"
+#include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/enemies/tinted_unit_b.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
@@ -37,7 +38,6 @@ uint32_t MainPartAddress(gp<TintedUnitBWork> w) { return w.address() + offsetof(
 
 constexpr uint32_t kPictureColour = 0x00FFFFFF;
 constexpr int32_t kFullLevel = 255;
-constexpr uint32_t kPicturePriority = 30;
 
 uint32_t TintedUnitCreatorB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
@@ -46,15 +46,11 @@ uint32_t TintedUnitCreatorB(GuestContext& c, uint32_t owner, uint32_t manager, u
   w->fade_level = kFullLevel;
 
   // The picture reads its colour and level through the first two words of
-  // its block; the rest stays zeroed.
-  StackFrame frame(c.ctx, c.base, kTaskParameterSize);
-  const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
-  block[0] = w.address() + offsetof(TintedUnitBWork, fade_colour);
-  block[1] = w.address() + offsetof(TintedUnitBWork, fade_level);
-  // A full priority list gives handle 0; it is kept all the same, and the
-  // suspend and resume then find nothing.
-  Word(c, sym::TypeTaskHandleB) = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kPicturePriority,
-                                                   c.Address(sym::TintedPictureRoutineB), block);
+  // its block. A full priority list gives handle 0; it is kept all the same,
+  // and the suspend and resume then find nothing.
+  Word(c, sym::TypeTaskHandleB) =
+      StartTintedDrawTask(c, manager, sym::TintedPictureRoutineB, w.address() + offsetof(TintedUnitBWork, fade_colour),
+                          w.address() + offsetof(TintedUnitBWork, fade_level));
   return run.SwitchTo(sym::UnitFadeWorkerB);
 }
 

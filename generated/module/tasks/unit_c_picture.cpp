@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tasks/part_steps.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -17,30 +17,15 @@ namespace unit_c_picture {
 
 constexpr int32_t kFullLevel = 255;
 constexpr uint32_t kPictureColour = 0x00FFFFFF;
-constexpr uint32_t kPicturePriority = 30;
-
-// The picture task's parameters: where its colour and level words are.
-struct PictureParameters {
-  be<uint32_t> colour;
-  be<uint32_t> level;
-  uint8_t unused_8[72];
-};
-XRT_CHECK_SIZE(PictureParameters, kTaskParameterSize);
 
 uint32_t TintedUnitCreatorC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const gp<UnitCWork> work = UnitCWorkOf(owner);
   work->fade_level = kFullLevel;
   work->fade_colour = kPictureColour;
 
-  // The block is zeroed, so that the words the picture doesn't read hold
-  // no stack leftovers once copied into the task.
-  StackFrame frame(c.ctx, c.base, sizeof(PictureParameters));
-  const gp<PictureParameters> parameters = frame.Alloc<PictureParameters>();
-  parameters->colour = work.address() + static_cast<uint32_t>(offsetof(UnitCWork, fade_colour));
-  parameters->level = work.address() + static_cast<uint32_t>(offsetof(UnitCWork, fade_level));
-  const uint32_t picture = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kPicturePriority,
-                                            c.Address(sym::TintedPictureRoutineC), parameters);
-  Word(c, sym::TypeTaskHandleC) = picture;
+  Word(c, sym::TypeTaskHandleC) = StartTintedDrawTask(
+      c, manager, sym::TintedPictureRoutineC, work.address() + static_cast<uint32_t>(offsetof(UnitCWork, fade_colour)),
+      work.address() + static_cast<uint32_t>(offsetof(UnitCWork, fade_level)));
   return TaskRun(c, owner, manager, handle).SwitchTo(sym::UnitFadeWorkerC);
 }
 
