@@ -61,4 +61,21 @@ struct EmitterSprites {
 };
 XRT_CHECK_SIZE(EmitterSprites, 8);
 
+// The emitter slots of the composite enemies, each holding the serial of one
+// emitter of the object or 0. An emitter is added only where its slot is
+// free; a slot stays free when the object's table is full, so that a later
+// call tries again.
+inline void AddSlotEmitter(GuestContext& c, gp<ObjectRecord> owner, be<uint32_t>& slot, gp<EmitterParameters> p) {
+  if (slot.get() == 0) slot = c.Call<uint32_t>(sym::AddObjectEmitter, owner, p);
+}
+// Removes the emitters of `count` slots from `first` on in ascending order and
+// frees every slot; a serial that no longer names an emitter is cleared all
+// the same.
+inline void StopSlotEmitters(GuestContext& c, gp<ObjectRecord> owner, be<uint32_t>* first, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (first[i].get() != 0) c.Call(sym::RemoveObjectEmitter, owner, first[i].get());
+  }
+  for (uint32_t i = 0; i < count; ++i) first[i] = 0;
+}
+
 }  // namespace orvane::module

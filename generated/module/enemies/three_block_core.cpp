@@ -16,7 +16,6 @@
 
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/objects/game_block.h"
-#include "xrt/base/logging.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -102,15 +101,7 @@ void TriBlockCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   // the core lacks gives no block its hit points or collision group.
   const gp<PartTableEntry> rows(c.Address(set_up.table));
   for (uint32_t r = 0; r < TriBlockCoreWork::kBlocks; ++r) {
-    const PartTableEntry& row = rows[r];
-    if (row.part.get() >= TriBlockCoreWork::kBlocks) {
-      XRT_LOG_WARN(GameLog(), "three-block core set-up row {} names block {}; the row is skipped", r, row.part.get());
-      continue;
-    }
-    TwinBlock& b = w.blocks[row.part.get()];
-    b.initial_health = row.health.get();
-    b.health = row.health.get();
-    if (b.linked.get() == 0) b.low_health = row.health.get() / 4;
+    ApplyBlockSetUpRow(TriBlockCoreBlocks(work), TriBlockCoreWork::kBlocks, rows[r], "three-block core");
   }
 
   // Without a task manager the tasks have nowhere to run: none is started.

@@ -88,6 +88,10 @@ inline gp<ParentLinkRecord> TintedUnitAParentLink(gp<TintedUnitAWork> work, uint
                               sizeof(ParentLinkRecord) * index);
 }
 
+// The emitter at the dropping piece's part (slot 8), added when its slot is
+// free.
+void StartEmitterSlot8(GuestContext& c, gp<ObjectRecord> owner);
+
 // The block of a part burst task (60 bytes).
 struct PartBurstBlock {
   be<int32_t> burst_state;  // 0 started, 1 running

@@ -4,9 +4,11 @@
 // body's record back.
 #include "generated/module/enemies/unit_c.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/damage_blocks.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -113,11 +115,7 @@ void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
   const PartTableEntry& layout = *UnitCLayout(c, mode);
   // The unit has one main part: a layout naming another has no record to
   // take its health.
-  if (layout.part.get() == 0) {
-    body.health = layout.health.get();
-    body.initial_health = layout.health.get();
-    if (body.linked.get() == 0) body.low_health = layout.health.get() / 4;
-  }
+  ApplyBlockSetUpRow(work.at<TwinBlock>(offsetof(UnitCWork, main_part)), 1, layout, "unit C");
 
   // Without a task manager the unit has no opening to run.
   if (manager != 0) c.Call<uint32_t>(sym::StartTask5, manager, c.Address(sym::OpeningStarter), 0u);
@@ -148,18 +146,18 @@ void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 void UnitMasterC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager) {
-  PhaseTimerStep(c, gp<UnitCWork>(owner->work_address.get()), manager);
+  PhaseTimerStep(c, UnitCWorkOf(owner.address()), manager);
 }
 
 void SetMainSpriteWord(GuestContext&, gp<ObjectRecord> object, uint32_t value) {
-  const gp<UnitCWork> work(object->work_address.get());
+  const gp<UnitCWork> work = UnitCWorkOf(object.address());
   SetEntryActive(gp<HitEntry>(work->main_part.entry), value);
 }
 
 // The body's record goes back to the list; with the return list full it is
 // switched off all the same, so that no hit reaches the freed unit.
 void UnitRemoveC(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<UnitCWork> work(object->work_address.get());
+  const gp<UnitCWork> work = UnitCWorkOf(object.address());
   RetireHitEntry(c, gp<HitEntry>(work->main_part.entry));
   Word(c, sym::CurrentCompositeWord) = 0;
 }

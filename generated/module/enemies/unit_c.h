@@ -9,9 +9,11 @@
 
 #include <cstdint>
 
+#include "generated/module/enemies/burst_table.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/unit_parts.h"
 #include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
 #include "generated/module/objects/phased_target_work.h"
 
 namespace orvane::module {
@@ -144,6 +146,13 @@ XRT_CHECK_OFFSET(UnitCWork, curve_angle, 15532);
 XRT_CHECK_OFFSET(UnitCWork, satellites_released, 15536);
 XRT_CHECK_SIZE(UnitCWork, UnitCWork::kSize);
 
+// The work area of the unit whose ObjectRecord is at `owner`.
+inline gp<UnitCWork> UnitCWorkOf(uint32_t owner) { return gp<UnitCWork>(gp<ObjectRecord>(owner)->work_address.get()); }
+// The address of part `index` of the unit's picture.
+inline uint32_t UnitCPartAddress(gp<UnitCWork> work, uint32_t index) {
+  return work.address() + static_cast<uint32_t>(offsetof(UnitCWork, part_records) + sizeof(UnitPartRecord) * index);
+}
+
 inline uint32_t UnitCWork::PairAddress(uint32_t work, uint32_t pair) {
   return work + uint32_t(offsetof(UnitCWork, main_part)) + 4 + 8 * pair;
 }
@@ -154,9 +163,16 @@ static_assert(offsetof(UnitCWork, main_part) + 4 + 8 * UnitCWork::kDamageSlot ==
 void UnitPatternStep(GuestContext& c, int32_t curve, uint32_t t, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y,
                      gp<UnitCWork> work);
 
-// Thirty particles within 16 pixels of (x, y), at headings within 16 units
-// of `heading`, at the depth of the object `owner` plus 5.
-void PartScatterBurst(GuestContext& c, uint32_t owner, int32_t x, int32_t y, uint32_t heading);
+// The emitter pairs at the unit's lower side parts (slots 2 and 3) and at
+// its core (slots 4 to 7), added where their slots are free.
+void StartEmitterSlots23C(GuestContext& c, gp<ObjectRecord> owner);
+void StartEmitterSlots47C(GuestContext& c, gp<ObjectRecord> owner);
+
+// The two table shot bursts of the unit's end about `point`: every row of
+// their table throws its objects and particles on `layer` (burst A's lower
+// rows higher), linked by `copy_word`.
+void TableShotBurstA(GuestContext& c, gp<BurstPosition> point, int32_t layer, uint32_t copy_word);
+void TableShotBurstB(GuestContext& c, gp<BurstPosition> point, int32_t layer, uint32_t copy_word);
 
 // The unit's phase clock, run by its task manager's master routine on every
 // unpaused frame: a phase whose time runs out ends without score.

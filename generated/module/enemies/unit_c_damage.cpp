@@ -26,8 +26,6 @@ const DataSymbol kUnitCPhaseScores[UnitCWork::kPhases] = {sym::UnitCPhaseScores1
 
 bool UnitCEndAllowed(const GuestContext& c) { return GameBlock::Current(c)->clear_test_word.get() != 0; }
 
-gp<UnitCWork> UnitCOf(gp<ObjectRecord> owner) { return gp<UnitCWork>(owner->work_address.get()); }
-
 // The result of an end by damage: the hitter's words (0 without a hitter),
 // also kept in the owner's two hitter words for the debris it links.
 void RecordUnitCHitter(gp<UnitCWork> work, RequestPair& result, uint32_t hitter) {
@@ -114,7 +112,7 @@ bool ApplyUnitCDamage(GuestContext& c, gp<UnitCWork> work, uint32_t hitter) {
 }
 
 void UnitUpdateC(GuestContext& c, gp<ObjectRecord> owner) {
-  const gp<UnitCWork> work = UnitCOf(owner);
+  const gp<UnitCWork> work = UnitCWorkOf(owner.address());
   UnitCWork& w = *work;
   const gp<Type1a3Part> body = work.at<Type1a3Part>(static_cast<uint32_t>(offsetof(UnitCWork, main_part)));
   if (w.defeated.get() == 0) {
@@ -131,7 +129,7 @@ void UnitUpdateC(GuestContext& c, gp<ObjectRecord> owner) {
 }
 
 uint32_t UnitHitC(GuestContext& c, gp<HitRecord> shot, gp<ObjectRecord> owner) {
-  const gp<UnitCWork> work = UnitCOf(owner);
+  const gp<UnitCWork> work = UnitCWorkOf(owner.address());
   UnitCWork& w = *work;
   w.main_part.hit_latch = 1;
   if (w.damage_lock.get() != 0 || w.main_part.health <= 0) return 1;

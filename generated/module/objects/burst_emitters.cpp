@@ -43,13 +43,6 @@ constexpr uint32_t kEmitterAEntries = 5;
 constexpr uint32_t kEmitterBEntries = 4;
 constexpr uint32_t kEmitterCEntries = 6;
 
-gp<DebrisRecord> SpawnRingAt(GuestContext& c, uint32_t kind, int32_t layer, int32_t x, int32_t y) {
-  CreationWords& spawn = Creation(c);
-  spawn.x = x;
-  spawn.y = y;
-  return gp<DebrisRecord>(c.Call<uint32_t>(sym::SpawnRingRecord, kind, layer));
-}
-
 void MarkRecord(GuestContext& c, gp<DebrisRecord> r) {
   const uint32_t mark = Word(c, sym::DebrisMarks, DebrisDraw(c, 4));
   if (r) r->mark = mark;
@@ -57,8 +50,8 @@ void MarkRecord(GuestContext& c, gp<DebrisRecord> r) {
 
 // A spark of the owner's ring below an entry at p, thrown back toward the
 // burst's centre.
-void ThrowSpark(GuestContext& c, gp<ObjectRecord> owner, const DebrisEntry& e, Spark kind,
-                int32_t centre_x, int32_t px, int32_t py, int32_t layer) {
+void ThrowSpark(GuestContext& c, gp<ObjectRecord> owner, const DebrisEntry& e, Spark kind, int32_t centre_x, int32_t px,
+                int32_t py, int32_t layer) {
   const bool heavy = kind == Spark::kHeavy;
   const int32_t x = AddWrap(px, (static_cast<int32_t>(DebrisDraw(c, 17)) - 8) * kUnit);
   const int32_t y = AddWrap(py, (static_cast<int32_t>(DebrisDraw(c, 17)) + (heavy ? 64 : 32)) * kUnit);
@@ -82,8 +75,8 @@ void ThrowSpark(GuestContext& c, gp<ObjectRecord> owner, const DebrisEntry& e, S
   c.Call(sym::SparkRingAdd, owner, x, y, layer - 1, angle, speed, word_28);
 }
 
-void Emit(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count,
-          gp<BurstPosition> at, int32_t layer, uint32_t link, const EmitterStyle& style) {
+void Emit(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count, gp<BurstPosition> at,
+          int32_t layer, uint32_t link, const EmitterStyle& style) {
   CreationWords& spawn = Creation(c);
   if (style.layer_word_first) spawn.number = layer;
   const int32_t x = at->x.get();
@@ -93,7 +86,7 @@ void Emit(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_
     const int32_t px = AddWrap(x, e.offset_x.get());
     const int32_t py = AddWrap(y, e.offset_y.get());
     const int32_t entry_layer = style.layer_by_height ? layer + WholePixels(e.offset_y.get()) / 64 : layer;
-    const gp<DebrisRecord> first = SpawnRingAt(c, e.kind.get(), entry_layer, px, py);
+    const gp<DebrisRecord> first = SpawnDebrisAt<DebrisRecord>(c, e.kind.get(), entry_layer, px, py);
     const int32_t u = e.direction.get();
     int32_t direction;
     int32_t speed = e.speed.get();
@@ -117,7 +110,7 @@ void Emit(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_
 
     if (style.layer_by_height) spawn.number = entry_layer;
     spawn.kind = kCentreKind;
-    const gp<DebrisRecord> centre = SpawnRingAt(c, kCentreKind, entry_layer, x, y);
+    const gp<DebrisRecord> centre = SpawnDebrisAt<DebrisRecord>(c, kCentreKind, entry_layer, x, y);
     if (centre) centre->link = link;
     const uint32_t centre_angle = DebrisDraw(c, 512);
     if (centre) SetDebrisMotion(centre, c, kCentreSpeed, centre_angle);
@@ -170,20 +163,17 @@ void SpawnBurstMark(GuestContext& c, int32_t x, int32_t y, uint32_t kind) {
   }
 }
 
-void BurstEmitterA(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer,
-                   uint32_t link) {
+void BurstEmitterA(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer, uint32_t link) {
   Emit(c, gp<ObjectRecord>(0u), table, kEmitterAEntries, at, layer, link, kEmitterA);
 }
-void BurstEmitterB(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer,
-                   uint32_t link) {
+void BurstEmitterB(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer, uint32_t link) {
   Emit(c, gp<ObjectRecord>(0u), table, kEmitterBEntries, at, layer, link, kEmitterB);
 }
-void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<BurstPosition> at, int32_t layer,
-                   uint32_t link) {
+void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<BurstPosition> at, int32_t layer, uint32_t link) {
   Emit(c, owner, c.Data<DebrisEntry>(sym::EmitterCTable), kEmitterCEntries, at, layer, link, kEmitterC);
 }
-void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count,
-                   gp<BurstPosition> at, int32_t layer, uint32_t link) {
+void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count, gp<BurstPosition> at,
+                   int32_t layer, uint32_t link) {
   Emit(c, owner, table, count, at, layer, link, kEmitterD);
 }
 
@@ -205,8 +195,7 @@ void UnitHelperC(GuestContext& c, gp<ObjectRecord> owner, uint32_t index) {
   const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
   at->x = part->x.get();
   at->y = SubWrap(part->y.get(), 32 * kUnit);
-  const DataSymbol table =
-      part->x.get() > kScreenMiddle ? sym::PartBurstTableRight : sym::PartBurstTableLeft;
+  const DataSymbol table = part->x.get() > kScreenMiddle ? sym::PartBurstTableRight : sym::PartBurstTableLeft;
   BurstEmitterA(c, c.Data<DebrisEntry>(table), at, BaseDrawOrder(owner) + 5, work->layer_index);
 }
 
@@ -230,9 +219,7 @@ struct FinalBurstBlock {
 };
 XRT_CHECK_SIZE(FinalBurstBlock, 24);
 
-
-uint32_t StartFinalBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                         uint32_t handle) {
+uint32_t StartFinalBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<FinalBurstBlock> b = t.Allocate<FinalBurstBlock>();
   if (!b) return t.End();
@@ -252,8 +239,8 @@ uint32_t StartFinalBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
     const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
     at->x = kScreenMiddle;
     at->y = kFinalBurstY;
-    BurstEmitterD(c, owner, c.Data<DebrisEntry>(sym::FinalBurstOpenTable), 4, at,
-                  BaseDrawOrder(owner) + 9, work->layer_index);
+    BurstEmitterD(c, owner, c.Data<DebrisEntry>(sym::FinalBurstOpenTable), 4, at, BaseDrawOrder(owner) + 9,
+                  work->layer_index);
   }
   SetEffectKind(c, 4);
   RequestAnimOpen(c, owner, 320, 1);
@@ -266,8 +253,7 @@ bool Waits(gp<FinalBurstBlock> b) {
   return left >= 0;
 }
 
-uint32_t FinalBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                        uint32_t handle) {
+uint32_t FinalBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<FinalBurstBlock> b = t.Memory<FinalBurstBlock>();
   if (!b) return t.End();

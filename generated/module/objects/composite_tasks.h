@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/burst_table.h"
 #include "generated/module/math/random_angles.h"
+#include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/phased_target_work.h"
 #include "generated/module/objects/pool_task_frame.h"
@@ -59,12 +61,12 @@ XRT_CHECK_SIZE(DebrisRecord, 176);
 // A debris table entry (game data).
 struct DebrisEntry {
   be<uint32_t> kind;
-  be<uint32_t> value;       // its low half becomes the record's value word
-  be<int32_t> offset_x;     // from the burst position, 16.16
+  be<uint32_t> value;    // its low half becomes the record's value word
+  be<int32_t> offset_x;  // from the burst position, 16.16
   be<int32_t> offset_y;
   be<int32_t> speed;
-  be<int32_t> direction;    // in eighths of the angle
-  be<int32_t> look;         // base of the records' look word
+  be<int32_t> direction;  // in eighths of the angle
+  be<int32_t> look;       // base of the records' look word
   be<uint32_t> particle_kind;
   be<int32_t> particle_count;
 };
@@ -99,20 +101,24 @@ struct PoolTask {
 
 // Draws made with the generator's own arithmetic: the seed's upper half
 // modulo n, and its lowest bit.
-inline uint32_t DebrisDraw(const GuestContext& c, uint32_t n) {
-  return (AdvanceRandomSeed(c) >> 16) % n;
-}
+inline uint32_t DebrisDraw(const GuestContext& c, uint32_t n) { return (AdvanceRandomSeed(c) >> 16) % n; }
 inline uint32_t DebrisBit(const GuestContext& c) { return (AdvanceRandomSeed(c) >> 16) & 1; }
 
 uint32_t RequestAnimOpen(GuestContext& c, gp<ObjectRecord> owner, int32_t a, int32_t b);
-void BurstEmitterA(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer,
-                   uint32_t link);
-void BurstEmitterB(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer,
-                   uint32_t link);
-void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<BurstPosition> at, int32_t layer,
-                   uint32_t link);
-void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count,
-                   gp<BurstPosition> at, int32_t layer, uint32_t link);
+void BurstEmitterA(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer, uint32_t link);
+void BurstEmitterB(GuestContext& c, gp<DebrisEntry> table, gp<BurstPosition> at, int32_t layer, uint32_t link);
+void BurstEmitterC(GuestContext& c, gp<ObjectRecord> owner, gp<BurstPosition> at, int32_t layer, uint32_t link);
+void BurstEmitterD(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisEntry> table, int32_t count, gp<BurstPosition> at,
+                   int32_t layer, uint32_t link);
+// A spawn-ring record of `kind` on `depth` at (x, y), seen through `Record`;
+// 0 when the ring is full.
+template <typename Record = DelayedEffectRecord>
+gp<Record> SpawnDebrisAt(GuestContext& c, uint32_t kind, int32_t depth, int32_t x, int32_t y) {
+  CreationWords& spawn = Creation(c);
+  spawn.x = x;
+  spawn.y = y;
+  return gp<Record>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
+}
 // Three particles (kind 0, then two of kind 24) at (x, y) on `layer`, each
 // turned up to 32 units from `heading`.
 void ThrowTurnedParticles(GuestContext& c, int32_t x, int32_t y, int32_t layer, int32_t heading);

@@ -32,15 +32,15 @@ namespace {
 
 struct DebrisTaskBlock {
   be<int32_t> phase;
-  be<uint32_t> record;   // the bursting piece's animation record
+  be<uint32_t> record;  // the bursting piece's animation record
   be<int32_t> layer;
   be<uint32_t> link;
   be<int32_t> countdown;
   be<int32_t> interval;
   be<int32_t> step;
-  be<int32_t> side;      // +1 right, -1 left
+  be<int32_t> side;  // +1 right, -1 left
   uint8_t unused_32[24];
-  be<uint32_t> pair;     // the request pair that aims the debris
+  be<uint32_t> pair;  // the request pair that aims the debris
 };
 XRT_CHECK_OFFSET(DebrisTaskBlock, step, 24);
 XRT_CHECK_OFFSET(DebrisTaskBlock, pair, 56);
@@ -55,13 +55,6 @@ struct DebrisStep {
   const DebrisEntry& e;
   int32_t x, y;  // where this step's debris starts
 };
-
-gp<DebrisRecord> SpawnDebris(GuestContext& c, uint32_t kind, int32_t layer, int32_t x, int32_t y) {
-  CreationWords& spawn = Creation(c);
-  spawn.x = x;
-  spawn.y = y;
-  return gp<DebrisRecord>(c.Call<uint32_t>(sym::SpawnRingRecord, kind, layer));
-}
 
 void SetVelocity(GuestContext& c, gp<DebrisRecord> r, int32_t speed, int32_t angle) {
   c.Call<uint32_t>(sym::SetVelocityFromAngle, r, speed, angle);
@@ -80,16 +73,15 @@ void Aim(const DebrisStep& s, gp<DebrisRecord> r) {
     c.Call<uint32_t>(sym::SetObjectTargetTwoWords, r, pair.value.get(), pair.attacker.get());
     return;
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, r, s.t.owner->class_word.get(), pair.value.get(),
-                   pair.attacker.get(), pair.word.get(), pair.power.get());
+  c.Call<uint32_t>(sym::SetObjectTarget, r, s.t.owner->class_word.get(), pair.value.get(), pair.attacker.get(),
+                   pair.word.get(), pair.power.get());
 }
-
 
 void StepA(const DebrisStep& s) {
   GuestContext& c = s.t.c;
   const int32_t layer = s.block->layer.get() + 1;
   const uint32_t link = s.block->link.get();
-  const gp<DebrisRecord> first = SpawnDebris(c, s.e.kind.get(), layer, s.x, s.y);
+  const gp<DebrisRecord> first = SpawnDebrisAt<DebrisRecord>(c, s.e.kind.get(), layer, s.x, s.y);
   if (first) first->value = s.e.value.get() & 0xFFFF;
   const int32_t a = DrawInt(c, 63) * 8;
   if (first) {
@@ -97,7 +89,7 @@ void StepA(const DebrisStep& s) {
     first->link = link;
   }
   SetVelocity(c, first, DrawInt(c, 16) + 8, a);
-  const gp<DebrisRecord> second = SpawnDebris(c, s.e.kind.get(), layer, s.x, s.y);
+  const gp<DebrisRecord> second = SpawnDebrisAt<DebrisRecord>(c, s.e.kind.get(), layer, s.x, s.y);
   if (second) {
     second->look = 2;
     second->value = s.e.value.get() & 0xFFFF;
@@ -121,13 +113,13 @@ void StepA(const DebrisStep& s) {
 void StepB(const DebrisStep& s) {
   GuestContext& c = s.t.c;
   const int32_t layer = s.block->layer.get() + 1;
-  const gp<DebrisRecord> first = SpawnDebris(c, s.e.kind.get(), s.block->layer.get(), s.x, s.y);
+  const gp<DebrisRecord> first = SpawnDebrisAt<DebrisRecord>(c, s.e.kind.get(), s.block->layer.get(), s.x, s.y);
   const int32_t a = 240 + DrawInt(c, 32);
   const int32_t speed = 72 + DrawInt(c, 16);
   SetVelocity(c, first, speed, a);
   if (first) first->value = s.e.value.get() & 0xFFFF;
   Aim(s, first);
-  const gp<DebrisRecord> second = SpawnDebris(c, s.e.kind.get(), layer, s.x, s.y);
+  const gp<DebrisRecord> second = SpawnDebrisAt<DebrisRecord>(c, s.e.kind.get(), layer, s.x, s.y);
   if (second) second->look = 2;
   const int32_t second_speed = (72 + DrawInt(c, 16)) * 2;
   const int32_t second_angle = a - 16 + DrawInt(c, 32);
@@ -144,7 +136,7 @@ void StepC(const DebrisStep& s) {
   GuestContext& c = s.t.c;
   const int32_t layer = s.block->layer.get() + 1;
   const int32_t d = s.block->side.get();
-  const gp<DebrisRecord> r = SpawnDebris(c, s.e.kind.get(), layer, s.x, s.y);
+  const gp<DebrisRecord> r = SpawnDebrisAt<DebrisRecord>(c, s.e.kind.get(), layer, s.x, s.y);
   const int32_t a = DrawInt(c, 16) - 16 * d + 248;
   const int32_t speed = (DrawInt(c, 16) + 72) * 2;
   SetVelocity(c, r, speed, a);
@@ -198,8 +190,7 @@ constexpr DebrisBurst kBurstB{sym::BurstTaskBTable, 12, StepB, SetUpB, false};
 constexpr DebrisBurst kBurstC{sym::BurstTaskCTable, 17, StepC, SetUpC, true};
 
 template <const DebrisBurst& B>
-uint32_t DebrisBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                         uint32_t handle) {
+uint32_t DebrisBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<DebrisTaskBlock> b = t.Memory<DebrisTaskBlock>();
   if (!b) return t.End();
@@ -246,8 +237,8 @@ constexpr DebrisStarter kStartCRight{kRightPiece, 9, 1, false, true, 95, 50, 35,
 constexpr DebrisStarter kStartCLeft{kLeftPiece, 9, -1, false, true, 95, 50, 35, &kWorkerC};
 
 template <const DebrisStarter& S>
-uint32_t StartDebrisBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                          uint32_t handle, gp<be<uint32_t>> parameters) {
+uint32_t StartDebrisBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle,
+                          gp<be<uint32_t>> parameters) {
   const PoolTask t{c, owner, manager, handle};
   const gp<DebrisTaskBlock> b = t.Allocate<DebrisTaskBlock>();
   if (!b) return t.End();
@@ -267,7 +258,7 @@ uint32_t StartDebrisBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
 struct SwayBlock {
   be<int32_t> phase;
   be<int32_t> progress;
-  be<int32_t> follow;     // frames the follow pair still follows the view
+  be<int32_t> follow;  // frames the follow pair still follows the view
   be<int32_t> countdown;
   be<int32_t> interval;
 };
@@ -287,8 +278,7 @@ void SpawnPass(GuestContext& c, gp<ObjectRecord> owner, bool follows) {
     const int32_t spread = static_cast<int32_t>(DebrisDraw(c, 49)) - 24;
     spawn.x = AddWrap(x, spread * kUnit);
     spawn.y = SubWrap(y, 48 * kUnit);
-    const uint32_t kind =
-        follows ? kFollowKind : Word(c, sym::SwayBurstKinds, DebrisDraw(c, 4)).get();
+    const uint32_t kind = follows ? kFollowKind : Word(c, sym::SwayBurstKinds, DebrisDraw(c, 4)).get();
     const gp<DebrisRecord> r(c.Call<uint32_t>(sym::SpawnRingRecord, kind, BaseDrawOrder(owner)));
     if (r) r->link = 0;
     const uint32_t angle = 128 + DebrisDraw(c, 257);
@@ -324,8 +314,7 @@ void SwayUpdate(GuestContext& c, gp<PhasedTargetWork> work, gp<SwayBlock> b) {
   b->progress = v + (v < 129 ? 2 : v < 289 ? 24 : 1);
 }
 
-uint32_t StartSwayBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                        uint32_t handle) {
+uint32_t StartSwayBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<SwayBlock> b = t.Allocate<SwayBlock>();
   if (!b) return t.End();
@@ -335,8 +324,7 @@ uint32_t StartSwayBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>
   return t.SwitchTo(sym::SwayBurstTask);
 }
 
-uint32_t SwayBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                       uint32_t handle) {
+uint32_t SwayBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<SwayBlock> b = t.Memory<SwayBlock>();
   if (!b) return t.End();
@@ -363,8 +351,7 @@ uint32_t SwayBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> 
   return 1;
 }
 
-uint32_t StartSwayFollowBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                              uint32_t handle) {
+uint32_t StartSwayFollowBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<SwayBlock> b = t.Allocate<SwayBlock>();
   if (!b) return t.End();
@@ -388,8 +375,7 @@ uint32_t StartSwayFollowBurst(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMa
   return t.SwitchTo(sym::SwayFollowBurstTask);
 }
 
-uint32_t SwayFollowBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                             uint32_t handle) {
+uint32_t SwayFollowBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PoolTask t{c, owner, manager, handle};
   const gp<SwayBlock> b = t.Memory<SwayBlock>();
   if (!b) return t.End();
@@ -411,9 +397,7 @@ uint32_t SwayFollowBurstTask(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMan
   }
   if (b->phase.get() != 1) return 1;
   const int32_t v = b->progress.get();
-  work->sway = v <= 256   ? Swing(c, v - 256, 14)
-               : v <= 272 ? Swing(c, v - 256, 13)
-                          : Swing(c, -224 - v, 13);
+  work->sway = v <= 256 ? Swing(c, v - 256, 14) : v <= 272 ? Swing(c, v - 256, 13) : Swing(c, -224 - v, 13);
   const int32_t next = v + (v < 129 ? 24 : v <= 272 ? 2 : 1);
   b->progress = next;
   if (next > 288) return t.End();

@@ -92,7 +92,7 @@ void ThrowSparkPairs(GuestContext& c, gp<TintedUnitAWork> work, gp<DropSwingBloc
 }
 
 void StartDrop(GuestContext& c, gp<ObjectRecord> owner, gp<TintedUnitAWork> work, gp<DropSwingBlock> b) {
-  c.Call(sym::StartEmitterSlot8, owner);
+  StartEmitterSlot8(c, owner);
   TintedUnitAPart(work, kDropPiece)->anim_state = kDroppingState;
   TintedUnitAPart(work, kHiddenWhileDropping)->hidden_flag = 1;
   b->rest_offset_x = kRestX;

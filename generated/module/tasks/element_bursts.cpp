@@ -19,10 +19,7 @@ namespace burst_worker {
 int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
 gp<DebrisRecord> ThrowObject(const BurstStep& s, int32_t layer) {
-  CreationWords& spawn = Creation(s.c);
-  spawn.x = s.x;
-  spawn.y = s.y;
-  return gp<DebrisRecord>(s.c.Call<uint32_t>(sym::SpawnPoolObject, s.e.kind.get(), layer));
+  return SpawnDebrisAt<DebrisRecord>(s.c, s.e.kind.get(), layer, s.x, s.y);
 }
 
 void SetVelocity(GuestContext& c, gp<DebrisRecord> o, int32_t speed, int32_t direction) {
@@ -42,20 +39,7 @@ gp<DebrisRecord> ThrowSecond(const BurstStep& s, int32_t d, bool doubled, bool e
   return o;
 }
 
-void ThrowEffects(const BurstStep& s, int32_t d) {
-  GuestContext& c = s.c;
-  const int32_t layer = s.m->layer.get() + 1;
-  CreationWords& spawn = Creation(c);
-  spawn.x = s.x;
-  spawn.y = s.y;
-  spawn.kind = 24;
-  for (uint32_t k = 0; k < 3; ++k) {
-    if (k == 2) spawn.number = layer;
-    const gp<PooledEffectRecord> effect(c.Call<uint32_t>(sym::SpawnPooledEffect, k == 0 ? 0u : 24u, layer));
-    const uint32_t seed = AdvanceRandomSeed(c);
-    if (effect) effect->word_26 = static_cast<uint16_t>(d + static_cast<int32_t>((seed >> 16) % 65) - 32);
-  }
-}
+void ThrowEffects(const BurstStep& s, int32_t d) { ThrowTurnedParticles(s.c, s.x, s.y, s.m->layer.get() + 1, d); }
 
 void MarkElementBursting(GuestContext&, gp<BurstBlock>, gp<ElementRecord> p, uint32_t) {
   p->burst_flag_a = 1;

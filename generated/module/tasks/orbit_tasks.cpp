@@ -105,7 +105,6 @@ namespace {
 
 constexpr int32_t kUnitDPictureFullLevel = 255;
 constexpr uint32_t kUnitDPictureColour = 0x00FFFFFF;
-constexpr int32_t kUnitDPictureFadeStep = 8;
 
 }  // namespace
 
@@ -125,13 +124,8 @@ uint32_t TintedUnitCreatorD(GuestContext& c, uint32_t owner, uint32_t manager, u
 // From 255 the picture is gone on the 32nd frame; its task then stays
 // suspended.
 uint32_t UnitFadeWorkerD(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
-  const TaskRun run(c, owner, manager, handle);
-  const gp<OrbitingUnitWork> w = OrbitingUnitOf(owner);
-  w->fade_level = SubWrap(w->fade_level, kUnitDPictureFadeStep);
-  if (w->fade_level > 0) return 1;
-  w->fade_level = 0;
-  c.Call(sym::SuspendUnitPriorityTaskD, manager);
-  return run.End();
+  return FadeOutFrame(TaskRun(c, owner, manager, handle), OrbitingUnitOf(owner)->fade_level,
+                      sym::SuspendUnitPriorityTaskD);
 }
 
 // ---- [level] ---------------------------------------------------------------

@@ -111,13 +111,6 @@ constexpr uint32_t kHiddenWithC[] = {7, 19, 20};
 
 uint32_t BurstDraw(GuestContext& c, uint32_t n) { return c.Call<uint32_t>(sym::RandomInt, n); }
 
-gp<DelayedEffectRecord> SpawnBurstDebris(GuestContext& c, uint32_t kind, int32_t depth, int32_t x, int32_t y) {
-  CreationWords& spawn = Creation(c);
-  spawn.x = x;
-  spawn.y = y;
-  return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
-}
-
 // The parent link of the task, where it is live, aims the debris at the
 // parent's target. The common build keeps its live mark in the link's second
 // word and hands its target routine only the two words after it.
@@ -170,7 +163,7 @@ void RunBurstPhase(GuestContext& c, gp<ObjectRecord> owner, gp<TintedUnitAWork> 
   const int32_t x = AddWrap(part->pos_x.get(), dx);
   const int32_t y = AddWrap(part->pos_y.get(), AddWrap(e.offset_y.get() / B.divisor, B.drop_y));
 
-  const gp<DelayedEffectRecord> first = SpawnBurstDebris(c, kind, B.pushes ? raised : depth, x, y);
+  const gp<DelayedEffectRecord> first = SpawnDebrisAt(c, kind, B.pushes ? raised : depth, x, y);
   const int32_t a = AddWrap(AddWrap(B.direction.base, MulWrap(B.direction.turn, side)),
                             static_cast<int32_t>(BurstDraw(c, B.direction.spread)));
   const int32_t speed = kBurstSpeed + static_cast<int32_t>(BurstDraw(c, 16));
@@ -183,7 +176,7 @@ void RunBurstPhase(GuestContext& c, gp<ObjectRecord> owner, gp<TintedUnitAWork> 
   if constexpr (B.links) LinkBurstDebris(c, owner, work, b, first);
 
   if constexpr (B.second_value != 0) {
-    const gp<DelayedEffectRecord> second = SpawnBurstDebris(c, kind, raised, x, y);
+    const gp<DelayedEffectRecord> second = SpawnDebrisAt(c, kind, raised, x, y);
     if (second) second->start_delay = kSecondDebrisDelay;
     const int32_t second_speed = (kBurstSpeed + static_cast<int32_t>(BurstDraw(c, 16))) * 2;
     const int32_t turned = AddWrap(SubWrap(a, 16), static_cast<int32_t>(BurstDraw(c, 32)));

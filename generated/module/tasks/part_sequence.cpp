@@ -21,8 +21,6 @@ namespace orvane::module {
 namespace part_sequence {
 namespace {
 
-gp<UnitCWork> UnitWorkOf(const TaskRun& run) { return gp<UnitCWork>(gp<ObjectRecord>(run.owner())->work_address); }
-
 // ---- Part sequence -----------------------------------------------------------
 
 struct SequenceBlock {
@@ -92,12 +90,12 @@ uint32_t PartSequenceWorker(GuestContext& c, uint32_t owner, uint32_t manager, u
     if (step == nullptr) return 1;
     if (!CountDown(block->countdown)) return 1;
 
-    const gp<UnitCWork> work = UnitWorkOf(run);
+    const gp<UnitCWork> work = UnitCWorkOf(run.owner());
     if (step->move) MoveToCentre(run, work);
     for (uint32_t i = 0; i < step->task_count; ++i) {
       c.Call<uint32_t>(sym::StartTask20, work->unit_task_manager.get(), c.Address(step->tasks[i]), 0u);
     }
-    if (step->emitters) c.Call(sym::StartEmitterSlots23C, work->owner.get());
+    if (step->emitters) StartEmitterSlots23C(c, gp<ObjectRecord>(work->owner.get()));
 
     block->state = step->next;
     block->countdown = step->countdown;
@@ -143,19 +141,19 @@ void SetBurstOffset(const GuestContext& c) {
 }
 
 void FireTableBursts(GuestContext& c, gp<UnitCWork> work, int32_t d) {
-  StackFrame frame(c.ctx, c.base, 8);
-  const gp<be<int32_t>> point = frame.Alloc<be<int32_t>>(2);
-  point[0] = kBurstX;
-  point[1] = kBurstY;
+  StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
+  const gp<BurstPosition> point = frame.Alloc<BurstPosition>();
+  point->x = kBurstX;
+  point->y = kBurstY;
   const uint32_t copy = static_cast<uint32_t>(work->burst_copy_word.get());
-  c.Call(sym::TableShotBurstB, point, AddWrap(d, kBurstLayerB), copy);
-  c.Call(sym::TableShotBurstA, point, AddWrap(d, kBurstLayerA), copy);
+  TableShotBurstB(c, point, AddWrap(d, kBurstLayerB), copy);
+  TableShotBurstA(c, point, AddWrap(d, kBurstLayerA), copy);
 }
 
 uint32_t TableBurstTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
   return RunWorker<TableBurstBlock>(run, [&](gp<TableBurstBlock> block) -> uint32_t {
-    const gp<UnitCWork> work = UnitWorkOf(run);
+    const gp<UnitCWork> work = UnitCWorkOf(run.owner());
     const int32_t d = BaseDrawOrder(gp<ObjectRecord>(owner));
     switch (block->state.get()) {
       case kWaiting:

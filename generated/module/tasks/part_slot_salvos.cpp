@@ -66,10 +66,10 @@ void Spray(GuestContext& c, gp<ObjectRecord> owner, const MuzzleRecord& m, const
            int32_t depth, bool aim_second) {
   const gp<PartSlotUnitWork> w = PartSlotUnitOf(owner);
   const int32_t d = AddWrap(depth, 1);
-  const gp<DebrisRecord> first = SpawnPartSlotDebris(c, e.kind, d, m.x, m.y);
+  const gp<DebrisRecord> first = SpawnDebrisAt<DebrisRecord>(c, e.kind, d, m.x, m.y);
   c.Call<uint32_t>(sym::SetVelocityFromAngle, first, DoubledShotSpeed(c), h);
   AimPartSlotDebris(c, owner, first, BodyLink(w));
-  const gp<DebrisRecord> second = SpawnPartSlotDebris(c, e.kind, d, m.x, m.y);
+  const gp<DebrisRecord> second = SpawnDebrisAt<DebrisRecord>(c, e.kind, d, m.x, m.y);
   if (second) {
     second->look = kShotDelay;
     second->value = e.value.get() & 0xFFFF;
@@ -79,7 +79,7 @@ void Spray(GuestContext& c, gp<ObjectRecord> owner, const MuzzleRecord& m, const
   c.Call<uint32_t>(sym::SetVelocityFromAngle, second, speed, heading);
   if (second) second->alpha = kSprayLevel;
   if (aim_second) AimPartSlotDebris(c, owner, second, BodyLink(w));
-  ThrowPartSlotParticles(c, m.x, m.y, h, d);
+  ThrowTurnedParticles(c, m.x, m.y, d, h);
 }
 
 // A volley from muzzle `index`: its debris burst, one shot and the
@@ -92,7 +92,7 @@ void Volley(GuestContext& c, gp<ObjectRecord> owner, uint32_t index, gp<PartSlot
   DebrisBurst(c, gp<be<int32_t>>(w.address() + offsetof(PartSlotUnitWork, muzzles) + sizeof(MuzzleRecord) * index), a,
               b->depth, b->copy);
   const int32_t d = AddWrap(b->depth, 1);
-  const gp<DebrisRecord> shot = SpawnPartSlotDebris(c, kVolleyKind, d, x, y);
+  const gp<DebrisRecord> shot = SpawnDebrisAt<DebrisRecord>(c, kVolleyKind, d, x, y);
   if (shot) {
     shot->value = kVolleyValue;
     shot->look = kShotDelay;
@@ -102,7 +102,7 @@ void Volley(GuestContext& c, gp<ObjectRecord> owner, uint32_t index, gp<PartSlot
   c.Call<uint32_t>(sym::SetVelocityFromAngle, shot, speed, heading);
   if (shot) shot->alpha = kVolleyLevel;
   AimPartSlotDebris(c, owner, shot, BodyLink(w));
-  ThrowPartSlotParticles(c, x, y, a, d);
+  ThrowTurnedParticles(c, x, y, d, a);
 }
 
 const DebrisEntry& SprayEntry(const GuestContext& c, int32_t k) { return c.Data<DebrisEntry>(sym::SprayTable)[k]; }

@@ -10,26 +10,6 @@
 
 namespace orvane::module {
 
-gp<DebrisRecord> SpawnPartSlotDebris(GuestContext& c, uint32_t kind, int32_t depth, int32_t x, int32_t y) {
-  CreationWords& spawn = Creation(c);
-  spawn.x = x;
-  spawn.y = y;
-  return gp<DebrisRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
-}
-
-void ThrowPartSlotParticles(GuestContext& c, int32_t x, int32_t y, int32_t h, int32_t depth) {
-  CreationWords& spawn = Creation(c);
-  spawn.x = x;
-  spawn.y = y;
-  spawn.kind = 24;
-  for (uint32_t k = 0; k < 3; ++k) {
-    if (k == 2) spawn.number = static_cast<uint32_t>(depth);
-    const gp<PooledEffectRecord> particle(c.Call<uint32_t>(sym::SpawnPooledEffect, k == 0 ? 0u : 24u, depth));
-    const int32_t r = static_cast<int32_t>(RandomInt(c, 64));
-    if (particle) particle->word_26 = static_cast<uint16_t>(AddWrap(SubWrap(h, 32), r));
-  }
-}
-
 void AimPartSlotDebris(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisRecord> r, gp<ParentLinkRecord> link) {
   c.Call<uint32_t>(sym::SetObjectTarget, r, owner->class_word.get(), link->link_value.get(), link->link_a.get(),
                    link->link_b.get(), link->link_c.get());
@@ -38,7 +18,6 @@ void AimPartSlotDebris(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisRecord>
 namespace {
 
 constexpr int32_t kFadeStartLevel = 255;
-constexpr int32_t kFadeStep = 8;
 constexpr uint32_t kFadeColour = 0x00FFFFFF;
 
 constexpr uint32_t kSlotBurstPhases = 13;
@@ -63,13 +42,8 @@ uint32_t TintedUnitCreatorE(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 }
 
 uint32_t UnitFadeWorkerE(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
-  const gp<PartSlotUnitWork> w = PartSlotUnitOf(owner);
-  const int32_t level = SubWrap(w->fade_level, kFadeStep);
-  w->fade_level = level;
-  if (level > 0) return 1;
-  w->fade_level = 0;
-  c.Call(sym::SuspendType1a1OverlayTask, manager);
-  return TaskRun(c, owner.address(), manager, handle).End();
+  return FadeOutFrame(TaskRun(c, owner.address(), manager, handle), PartSlotUnitOf(owner)->fade_level,
+                      sym::SuspendType1a1OverlayTask);
 }
 
 // The four slot bursts differ in their part, side and heading.
@@ -108,14 +82,14 @@ uint32_t SlotBurstPhase(GuestContext& c, const TaskRun& run, const SlotBurstMemb
   const int32_t y = AddWrap(part->y, e.offset_y.get());
   const int32_t d = AddWrap(b->depth, 1);
 
-  const gp<DebrisRecord> first = SpawnPartSlotDebris(c, e.kind, d, x, y);
+  const gp<DebrisRecord> first = SpawnDebrisAt<DebrisRecord>(c, e.kind, d, x, y);
   const int32_t base = m.muzzle_heading ? w->muzzles[kSlotBurstMuzzle].angle.get() : 0;
   const int32_t h = AddWrap(AddWrap(base, static_cast<int32_t>(RandomInt(c, 32))),
                             SubWrap(kSlotBurstHeading, MulWrap(kSlotBurstTurn, k)));
   c.Call<uint32_t>(sym::SetVelocityFromAngle, first, static_cast<int32_t>(RandomInt(c, 16)) + kSlotBurstSpeed, h);
   AimPartSlotDebris(c, owner, first, PartLink(w, m.part));
 
-  const gp<DebrisRecord> second = SpawnPartSlotDebris(c, e.kind, d, x, y);
+  const gp<DebrisRecord> second = SpawnDebrisAt<DebrisRecord>(c, e.kind, d, x, y);
   if (second) {
     second->look = kSlotBurstDelay;
     second->value = e.value.get() & 0xFFFF;
@@ -124,7 +98,7 @@ uint32_t SlotBurstPhase(GuestContext& c, const TaskRun& run, const SlotBurstMemb
   const int32_t heading = AddWrap(h, static_cast<int32_t>(RandomInt(c, 32)) - 16);
   c.Call<uint32_t>(sym::SetVelocityFromAngle, second, speed, heading);
   if (second) second->alpha = kSlotBurstLevel;
-  ThrowPartSlotParticles(c, x, y, h, d);
+  ThrowTurnedParticles(c, x, y, d, h);
 
   b->phase = k + 1;
   if (k + 1 < static_cast<int32_t>(kSlotBurstPhases)) return 1;

@@ -42,11 +42,6 @@ inline void PushPartSlotSound(GuestContext& c, uint32_t a, uint32_t b, uint32_t 
   c.Call(sym::PushSoundCommandC, 5u, a, b, d);
 }
 
-// A debris object of `kind` at (x, y), 0 when its ring is full.
-gp<DebrisRecord> SpawnPartSlotDebris(GuestContext& c, uint32_t kind, int32_t depth, int32_t x, int32_t y);
-// The three particles thrown around heading `h` from (x, y), each turned by
-// its own draw.
-void ThrowPartSlotParticles(GuestContext& c, int32_t x, int32_t y, int32_t h, int32_t depth);
 // Links a debris object to the hitter `link` names, through the owner's link
 // word.
 void AimPartSlotDebris(GuestContext& c, gp<ObjectRecord> owner, gp<DebrisRecord> r, gp<ParentLinkRecord> link);

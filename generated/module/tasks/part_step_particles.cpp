@@ -2,7 +2,8 @@
 // they step: the burst step throws the scatter burst from its part at the
 // last frame, the spark step throws sparks on its first frames and the
 // spray step sprays particles every second run, turning with the frame.
-// Every draw advances the module's one seed.
+// The scatter burst and the spray are one scatter of particles about a
+// point. Every draw advances the module's one seed.
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/tasks/part_steps.h"
@@ -21,8 +22,7 @@ constexpr uint32_t kParticleKind = 4;
 constexpr int32_t kSparkLayer = 9;
 constexpr uint32_t kSparkCount = 8;
 constexpr uint32_t kSparkStyle = 8;
-constexpr int32_t kSprayLayer = 5;
-constexpr uint32_t kSprayFirstStyle = 16, kSprayEndStyle = 20;
+constexpr int32_t kScatterLayer = 5;
 
 struct SprayStepBlock {
   be<uint32_t> unused_0;
@@ -53,32 +53,51 @@ void PartSparkBurst(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t 
   }
 }
 
-// Four particles of styles 16 to 19 scattered up to 16 pixels about the
-// point, each turned up to 16 units from `base`.
-void PartSprayBurst(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, uint32_t base) {
-  const int32_t layer = BaseDrawOrder(owner) + kSprayLayer;
+// Particles of the styles from `first_style` up to `end_style`, scattered up
+// to 16 pixels about the point and turned from `heading` by a draw; the
+// spray turns by -16 to +16, the scatter burst by -16 to +15.
+struct ParticleScatter {
+  uint32_t first_style, end_style;
+  bool masked_turn;  // the turn is (draw AND 31) - 16, else (draw mod 33) - 16
+};
+constexpr ParticleScatter kSprayScatter{16, 20, false};
+constexpr ParticleScatter kBurstScatter{16, 46, true};
+
+void ScatterParticles(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, uint32_t heading,
+                      const ParticleScatter& scatter) {
+  const int32_t layer = BaseDrawOrder(owner) + kScatterLayer;
   CreationWords& args = Creation(c);
   args.kind = kParticleKind;
   args.number = static_cast<uint32_t>(layer);
-  for (uint32_t style = kSprayFirstStyle; style < kSprayEndStyle; ++style) {
+  for (uint32_t style = scatter.first_style; style < scatter.end_style; ++style) {
     args.extra = style;
     const int32_t r1 = static_cast<int32_t>(DrawSeed(c) % 33);
     const int32_t r2 = static_cast<int32_t>(DrawSeed(c) % 33);
-    const uint32_t r3 = DrawSeed(c) % 33;
+    const uint32_t r3 = DrawSeed(c);
     args.x = AddWrap(x, MulWrap(r1 - 16, 0x10000));
     args.y = AddWrap(y, MulWrap(r2 - 16, 0x10000));
-    const uint32_t heading = base + r3 - 16;
-    args.value = heading;
-    c.Call<uint32_t>(sym::NewParticleB, kParticleKind, layer, heading, style);
+    const uint32_t h = heading + (scatter.masked_turn ? r3 & 31 : r3 % 33) - 16;
+    args.value = h;
+    c.Call<uint32_t>(sym::NewParticleB, kParticleKind, layer, h, style);
   }
+}
+
+// Four particles of styles 16 to 19 about the point.
+void PartSprayBurst(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, uint32_t base) {
+  ScatterParticles(c, owner, x, y, base, kSprayScatter);
+}
+
+// Thirty particles of styles 16 to 45 about the point.
+void PartScatterBurst(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, uint32_t heading) {
+  ScatterParticles(c, owner, x, y, heading, kBurstScatter);
 }
 
 uint32_t PartStepBurstRun(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   return RunPartStep<PartStepSideBlock>(TaskRun(c, owner, manager, handle), kBurstRule, kNoStepWork,
                                         [&](const PartStepSideBlock& b, const UnitPartRecord& part) {
                                           const uint32_t heading = static_cast<uint32_t>(256 - 48 * b.side.get());
-                                          c.Call(sym::PartScatterBurst, owner, part.pos_x.get(),
-                                                 SubWrap(part.pos_y.get(), kBurstRise), heading);
+                                          PartScatterBurst(c, gp<ObjectRecord>(owner), part.pos_x.get(),
+                                                           SubWrap(part.pos_y.get(), kBurstRise), heading);
                                         });
 }
 
@@ -139,6 +158,7 @@ uint32_t PartStepSprayStarter(GuestContext& c, uint32_t owner, uint32_t manager,
 
 XRT_GUEST_ROUTINE(sym::PartSparkBurst, PartSparkBurst);
 XRT_GUEST_ROUTINE(sym::PartSprayBurst, PartSprayBurst);
+XRT_GUEST_ROUTINE(sym::PartScatterBurst, PartScatterBurst);
 XRT_GUEST_ROUTINE(sym::PartStepBurstRun, PartStepBurstRun);
 XRT_GUEST_ROUTINE(sym::PartStepSparkRun, PartStepSparkRun);
 XRT_GUEST_ROUTINE(sym::PartStepSprayRun, PartStepSprayRun);

@@ -63,14 +63,6 @@ struct PartStepLinkedBlock {
 };
 XRT_CHECK_SIZE(PartStepLinkedBlock, 20);
 
-inline gp<UnitCWork> StepOwnerWork(uint32_t owner) {
-  return gp<UnitCWork>(gp<ObjectRecord>(owner)->work_address.get());
-}
-// The address of part `index` of the unit's picture.
-inline uint32_t UnitCPartAddress(gp<UnitCWork> work, uint32_t index) {
-  return work.address() + static_cast<uint32_t>(offsetof(UnitCWork, part_records) + sizeof(UnitPartRecord) * index);
-}
-
 // One run's countdown and step of `rule` on `part`, after the state test:
 // true once the part has reached the rule's limit (its end frame and state
 // are then set and the task ends).
@@ -124,7 +116,7 @@ struct PartStepStart {
 
 template <typename Block>
 gp<UnitPartRecord> ClaimStepPart(const TaskRun& run, gp<Block> block, const PartStepStart& s) {
-  const gp<UnitCWork> work = StepOwnerWork(run.owner());
+  const gp<UnitCWork> work = UnitCWorkOf(run.owner());
   block->part = UnitCPartAddress(work, s.part);
   UnitPartRecord& part = work->part_records[s.part];
   const int32_t state = part.anim_state.get();

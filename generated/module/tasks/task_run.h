@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "generated/module/module_image.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 
@@ -68,8 +69,8 @@ class TaskRun {
 
  private:
   uint32_t Memory(uint32_t size) const {
-    return c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::AllocTaskMemory5 : sym::AllocTaskMemory20, manager_,
-                             handle_, size);
+    return c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::AllocTaskMemory5 : sym::AllocTaskMemory20, manager_, handle_,
+                             size);
   }
 
   GuestContext& c_;
@@ -85,6 +86,19 @@ uint32_t StartWorker(const TaskRun& run, CodeSymbol worker, Fill&& fill) {
   if (!block) return run.End();
   fill(block);
   return run.SwitchTo(worker);
+}
+
+// One frame of a picture's fade-out task: the level falls by 8; once it is
+// 0 or less it is held at 0, the picture's task is suspended (`suspend`,
+// called with the manager) and the fade task ends. From 255 the picture is
+// gone on the 32nd frame.
+inline uint32_t FadeOutFrame(const TaskRun& run, be<int32_t>& level, CodeSymbol suspend) {
+  constexpr int32_t kFadeOutStep = 8;
+  level = xrt::kit::SubWrap(level.get(), kFadeOutStep);
+  if (level.get() > 0) return 1;
+  level = 0;
+  run.c().Call(suspend, run.manager());
+  return run.End();
 }
 
 // The worker of a pair: runs `step` over its block and returns what it

@@ -21,7 +21,6 @@ namespace {
 // ---- [fade] -------------------------------------------------------------------
 
 constexpr int32_t kFullFade = 255;
-constexpr int32_t kFadeStep = 8;
 
 uint32_t UnitFadeStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   TintedUnitAWorkOf(owner)->fade_level = kFullFade;
@@ -31,13 +30,8 @@ uint32_t UnitFadeStarterA(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 
 // From 255 the level reads 247, 239, ... 7 and reaches 0 on the 32nd frame.
 uint32_t UnitFadeWorkerA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
-  const gp<TintedUnitAWork> work = TintedUnitAWorkOf(owner);
-  const int32_t level = SubWrap(work->fade_level.get(), kFadeStep);
-  work->fade_level = level;
-  if (level > 0) return 1;
-  work->fade_level = 0;
-  c.Call(sym::SuspendUnitPriorityTaskA, manager);
-  return TaskRun(c, owner.address(), manager, handle).End();
+  return FadeOutFrame(TaskRun(c, owner.address(), manager, handle), TintedUnitAWorkOf(owner)->fade_level,
+                      sym::SuspendUnitPriorityTaskA);
 }
 
 // ---- [emitters] ---------------------------------------------------------------
@@ -83,21 +77,13 @@ void StartPartEmitters(GuestContext& c, gp<ObjectRecord> owner) {
     p->angle_word = e.turns_with_part ? part.address() + offsetof(UnitPartRecord, turn_angle) : 0;
     p->base_angle = e.base_angle;
     p->effect_lane = 0;
-    be<uint32_t>& slot = work->emitter_slots[e.slot];
-    if (slot.get() == 0) slot = c.Call<uint32_t>(sym::AddObjectEmitter, owner, p);
+    AddSlotEmitter(c, owner, work->emitter_slots[e.slot], p);
   }
 }
 
-// Removes the emitters of the slots in ascending order and frees every slot;
-// a serial that no longer names an emitter is cleared all the same.
 template <uint32_t First, uint32_t Count>
 void StopPartEmitters(GuestContext& c, gp<ObjectRecord> owner) {
-  const gp<TintedUnitAWork> work = TintedUnitAWorkOf(owner);
-  for (uint32_t slot = First; slot < First + Count; ++slot) {
-    const uint32_t serial = work->emitter_slots[slot].get();
-    if (serial != 0) c.Call(sym::RemoveObjectEmitter, owner, serial);
-  }
-  for (uint32_t slot = First; slot < First + Count; ++slot) work->emitter_slots[slot] = 0;
+  StopSlotEmitters(c, owner, TintedUnitAWorkOf(owner)->emitter_slots + First, Count);
 }
 
 // ---- [side drain] -------------------------------------------------------------
@@ -187,7 +173,7 @@ uint32_t SideOffsetDrainWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t
 
 XRT_GUEST_ROUTINE(sym::UnitFadeStarterA, UnitFadeStarterA);
 XRT_GUEST_ROUTINE(sym::UnitFadeWorkerA, UnitFadeWorkerA);
-XRT_GUEST_ROUTINE(sym::StartEmitterSlot8, StartPartEmitters<kEmitterSlot8>);
+XRT_GUEST_ROUTINE(sym::StartEmitterSlot8, StartEmitterSlot8);
 XRT_GUEST_ROUTINE(sym::StartEmitterSlots45, StartPartEmitters<kEmitterSlots45>);
 XRT_GUEST_ROUTINE(sym::StartEmitterSlots01, StartPartEmitters<kEmitterSlots01>);
 XRT_GUEST_ROUTINE(sym::StopEmitterSlot8, (StopPartEmitters<8, 1>));
@@ -199,3 +185,11 @@ XRT_GUEST_ROUTINE(sym::SideOffsetDrainStarterB, SideOffsetDrainStarter<kSideDrai
 XRT_GUEST_ROUTINE(sym::SideOffsetDrainWorker, SideOffsetDrainWorker);
 
 }  // namespace orvane::module::tinted_unit_a_tasks
+
+namespace orvane::module {
+
+void StartEmitterSlot8(GuestContext& c, gp<ObjectRecord> owner) {
+  tinted_unit_a_tasks::StartPartEmitters<tinted_unit_a_tasks::kEmitterSlot8>(c, owner);
+}
+
+}  // namespace orvane::module

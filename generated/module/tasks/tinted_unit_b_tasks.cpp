@@ -11,6 +11,7 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/effects/sprite_effect_pool.h"
+#include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/enemies/tinted_unit_b.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
@@ -37,8 +38,6 @@ uint32_t MainPartAddress(gp<TintedUnitBWork> w) { return w.address() + offsetof(
 
 constexpr uint32_t kPictureColour = 0x00FFFFFF;
 constexpr int32_t kFullLevel = 255;
-constexpr int32_t kFadeStep = 8;
-constexpr uint32_t kPicturePriority = 30;
 
 uint32_t TintedUnitCreatorB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
@@ -47,26 +46,17 @@ uint32_t TintedUnitCreatorB(GuestContext& c, uint32_t owner, uint32_t manager, u
   w->fade_level = kFullLevel;
 
   // The picture reads its colour and level through the first two words of
-  // its block; the rest stays zeroed.
-  StackFrame frame(c.ctx, c.base, kTaskParameterSize);
-  const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
-  block[0] = w.address() + offsetof(TintedUnitBWork, fade_colour);
-  block[1] = w.address() + offsetof(TintedUnitBWork, fade_level);
-  // A full priority list gives handle 0; it is kept all the same, and the
-  // suspend and resume then find nothing.
-  Word(c, sym::TypeTaskHandleB) = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kPicturePriority,
-                                                   c.Address(sym::TintedPictureRoutineB), block);
+  // its block. A full priority list gives handle 0; it is kept all the same,
+  // and the suspend and resume then find nothing.
+  Word(c, sym::TypeTaskHandleB) =
+      StartTintedDrawTask(c, manager, sym::TintedPictureRoutineB, w.address() + offsetof(TintedUnitBWork, fade_colour),
+                          w.address() + offsetof(TintedUnitBWork, fade_level));
   return run.SwitchTo(sym::UnitFadeWorkerB);
 }
 
 uint32_t UnitFadeWorkerB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle);
-  const gp<TintedUnitBWork> w = WorkOf(run);
-  w->fade_level = SubWrap(w->fade_level, kFadeStep);
-  if (w->fade_level > 0) return 1;
-  w->fade_level = 0;
-  c.Call(sym::SuspendUnitPriorityTaskB, manager);
-  return run.End();
+  return FadeOutFrame(run, WorkOf(run)->fade_level, sym::SuspendUnitPriorityTaskB);
 }
 
 uint32_t UnitFadeStarterB(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
@@ -105,18 +95,12 @@ void StartEmitterSlotsAB(GuestContext& c, gp<ObjectRecord> owner) {
     p->particle_priority = AddWrap(depth, place.depth_shift);
     p->angle_word = w.address() + offsetof(TintedUnitBWork, origin_angle);
     p->base_angle = kEmitterAngleBase;
-    // A full emitter table leaves the slot free for a later call.
-    if (w->emitter_slots[slot] == 0) w->emitter_slots[slot] = c.Call<uint32_t>(sym::AddObjectEmitter, owner, p);
+    AddSlotEmitter(c, owner, w->emitter_slots[slot], p);
   }
 }
 
 void StopEmitterSlotsAB(GuestContext& c, gp<ObjectRecord> owner) {
-  const gp<TintedUnitBWork> w = TintedUnitBOf(owner.address());
-  for (uint32_t slot = 0; slot < 2; ++slot) {
-    if (w->emitter_slots[slot] != 0) c.Call(sym::RemoveObjectEmitter, owner, w->emitter_slots[slot].get());
-  }
-  w->emitter_slots[0] = 0;
-  w->emitter_slots[1] = 0;
+  StopSlotEmitters(c, owner, TintedUnitBOf(owner.address())->emitter_slots, 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,13 +216,6 @@ constexpr uint32_t kLinked = 1;
 
 int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
-gp<DelayedEffectRecord> NewDebris(GuestContext& c, uint32_t kind, int32_t depth, int32_t x, int32_t y) {
-  CreationWords& at = Creation(c);
-  at.x = x;
-  at.y = y;
-  return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::NewSpawnedObject, kind, depth));
-}
-
 void SetVelocity(GuestContext& c, gp<DelayedEffectRecord> r, int32_t speed, int32_t heading) {
   c.Call<uint32_t>(sym::SetVelocityFromAngle, r, speed, heading);
 }
@@ -292,7 +269,7 @@ void FireBurstPhase(const TaskRun& run, Burst kind, gp<BurstBlock> b) {
     y = AddWrap(AddWrap(part->pos_y, e->offset_y / 4), b->extra_y);
   }
 
-  const gp<DelayedEffectRecord> d1 = NewDebris(c, e->kind, kind == Burst::kZ ? AddWrap(depth, 1) : depth, x, y);
+  const gp<DelayedEffectRecord> d1 = SpawnDebrisAt(c, e->kind, kind == Burst::kZ ? AddWrap(depth, 1) : depth, x, y);
   int32_t a = 0;
   switch (kind) {
     case Burst::kX:
@@ -311,7 +288,7 @@ void FireBurstPhase(const TaskRun& run, Burst kind, gp<BurstBlock> b) {
   if (kind != Burst::kX) LinkDebris(run, w, b->link_index, d1);
 
   if (kind != Burst::kZ) {
-    const gp<DelayedEffectRecord> d2 = NewDebris(c, e->kind, AddWrap(depth, 1), x, y);
+    const gp<DelayedEffectRecord> d2 = SpawnDebrisAt(c, e->kind, AddWrap(depth, 1), x, y);
     if (d2) d2->start_delay = 2;
     const int32_t speed = 2 * (72 + Draw(c, 16));
     SetVelocity(c, d2, speed, a + Draw(c, 32) - 16);

@@ -69,14 +69,14 @@ gp<UnitCMover> MoverOf(gp<UnitCWork> work, bool b) {
 // words.
 uint32_t TwinMoverStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   return StartWorker<TwinMoverBlock>(TaskRun(c, owner, manager, handle), sym::TwinMoverWorker, [&](gp<TwinMoverBlock>) {
-    const gp<UnitCWork> work = StepOwnerWork(owner);
+    const gp<UnitCWork> work = UnitCWorkOf(owner);
     work->mover_a.mover_hold = 0;
     work->mover_b.mover_hold = 0;
   });
 }
 
 uint32_t TwinMoverWorker(GuestContext& c, uint32_t owner, uint32_t, uint32_t) {
-  const gp<UnitCWork> work = StepOwnerWork(owner);
+  const gp<UnitCWork> work = UnitCWorkOf(owner);
   MoveToward(c, MoverOf(work, false), kParamA, work->part_records[kPartA], -kTargetSideOffset);
   MoveToward(c, MoverOf(work, true), kParamB, work->part_records[kPartB], kTargetSideOffset);
   return 1;

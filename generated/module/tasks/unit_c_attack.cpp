@@ -45,8 +45,6 @@ XRT_CHECK_SIZE(AttackCycleBlock, 52);
 
 enum CycleMove : int32_t { kNarrowMove = 0, kNarrowMoving = 1, kWideMove = 2, kWideMoving = 3 };
 
-gp<UnitCWork> CycleWork(const TaskRun& run) { return gp<UnitCWork>(gp<ObjectRecord>(run.owner())->work_address.get()); }
-
 // A task started with a parameter area whose first words are given and
 // whose others are 0; its handle (0 when the pool is full).
 uint32_t StartCycleTask(const TaskRun& run, CodeSymbol starter, CodeSymbol routine,
@@ -83,7 +81,7 @@ int32_t CycleRandom(const TaskRun& run, uint32_t n) {
 int32_t Steps8(int32_t steps) { return static_cast<int32_t>(static_cast<uint32_t>(steps) << 19); }
 
 void HeadHome(const TaskRun& run, int32_t y) {
-  UnitCWork& w = *CycleWork(run);
+  UnitCWork& w = *UnitCWorkOf(run.owner());
   w.move_param = kCycleMoveParam;
   w.move_heading = 0;
   MoveUnitC(run, kCycleHomeMode, kCycleHomeX, y);
@@ -248,7 +246,7 @@ uint32_t SatelliteWaveStarter(GuestContext& c, uint32_t owner, uint32_t manager,
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<SatelliteWaveBlock> b = run.TakeZeroed<SatelliteWaveBlock>();
   if (!b) return run.End();
-  UnitCWork& w = *CycleWork(run);
+  UnitCWork& w = *UnitCWorkOf(run.owner());
   w.curve_angle = kCurveFacing;
   w.curve_scale = static_cast<int32_t>(kCurveFacing);
   b->wave_timer = 1;
@@ -424,7 +422,7 @@ uint32_t SatelliteWaveWorker(GuestContext& c, uint32_t owner, uint32_t manager, 
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<SatelliteWaveBlock> b = run.Resume<SatelliteWaveBlock>();
   if (!b) return run.End();
-  const gp<UnitCWork> work = CycleWork(run);
+  const gp<UnitCWork> work = UnitCWorkOf(run.owner());
   if (b->orbit_flag.get() != 0) OrbitStep(run, *b, *work);
   HoldSatellites(run, work);
   WaveStep(run, *b, *work);

@@ -14,7 +14,6 @@ namespace orvane::module {
 namespace {
 
 constexpr int32_t kUnitCEmitterStyle = 5;
-constexpr int32_t kUnitCFadeStep = 8;
 
 // One emitter of a pair: its slot, the part it follows, its depth above the
 // unit's and its base angle (the pairs lean 24 units either side of 256).
@@ -28,53 +27,32 @@ constexpr UnitCEmitterRow kUnitCEmitters01[] = {{0, 29, 7, 280}, {1, 30, 7, 232}
 constexpr UnitCEmitterRow kUnitCEmitters23[] = {{2, 31, 5, 280}, {3, 32, 5, 232}};
 constexpr UnitCEmitterRow kUnitCEmitters47[] = {{4, 18, 3, 280}, {5, 19, 3, 232}, {6, 16, 3, 280}, {7, 17, 3, 232}};
 
-gp<UnitCWork> UnitCWorkOf(gp<ObjectRecord> owner) { return gp<UnitCWork>(owner->work_address.get()); }
-
 // Adds the rows' emitters whose slots are free; a slot stays free when the
 // owner's emitter table is full, so that a later call tries again.
 template <size_t N>
 void StartUnitCEmitters(GuestContext& c, gp<ObjectRecord> owner, const UnitCEmitterRow (&rows)[N]) {
-  const gp<UnitCWork> work = UnitCWorkOf(owner);
+  const gp<UnitCWork> work = UnitCWorkOf(owner.address());
   const int32_t depth = owner->draw_order.get() + owner->draw_order_offset.get();
   for (const UnitCEmitterRow& row : rows) {
     StackFrame frame(c.ctx, c.base, sizeof(EmitterParameters));
     const gp<EmitterParameters> p = frame.Alloc<EmitterParameters>(1);
     p->sprite_set = kUnitCEmitterStyle;
-    p->follow =
-        work.address() + static_cast<uint32_t>(offsetof(UnitCWork, part_records) + row.part * sizeof(UnitPartRecord) +
-                                               offsetof(UnitPartRecord, pos_x));
+    p->follow = UnitCPartAddress(work, row.part) + static_cast<uint32_t>(offsetof(UnitPartRecord, pos_x));
     p->priority = depth + row.depth;
     p->particle_priority = depth + row.depth;
     p->angle_word = work.address() + static_cast<uint32_t>(offsetof(UnitCWork, move_heading));
     p->base_angle = row.angle;
-    be<uint32_t>& slot = work->emitter_slots[row.slot];
-    if (slot.get() == 0) slot = c.Call<uint32_t>(sym::AddObjectEmitter, owner, p);
+    AddSlotEmitter(c, owner, work->emitter_slots[row.slot], p);
   }
 }
 
+// The rows of a set name its slots in ascending order.
 template <size_t N>
 void StopUnitCEmitters(GuestContext& c, gp<ObjectRecord> owner, const UnitCEmitterRow (&rows)[N]) {
-  const gp<UnitCWork> work = UnitCWorkOf(owner);
-  for (const UnitCEmitterRow& row : rows) {
-    const uint32_t serial = work->emitter_slots[row.slot];
-    if (serial != 0) c.Call(sym::RemoveObjectEmitter, owner, serial);
-  }
-  for (const UnitCEmitterRow& row : rows) work->emitter_slots[row.slot] = 0;
+  StopSlotEmitters(c, owner, UnitCWorkOf(owner.address())->emitter_slots + rows[0].slot, N);
 }
 
 void StartEmitterSlots01C(GuestContext& c, gp<ObjectRecord> owner) { StartUnitCEmitters(c, owner, kUnitCEmitters01); }
-void StartEmitterSlots23C(GuestContext& c, gp<ObjectRecord> owner) { StartUnitCEmitters(c, owner, kUnitCEmitters23); }
-
-// The core's four emitters follow parts that sit at the unit's reference
-// point; they are put there first, free slots or not.
-void StartEmitterSlots47C(GuestContext& c, gp<ObjectRecord> owner) {
-  UnitCWork& w = *UnitCWorkOf(owner);
-  for (const UnitCEmitterRow& row : kUnitCEmitters47) {
-    w.part_records[row.part].pos_x = w.origin_x.get();
-    w.part_records[row.part].pos_y = w.origin_y.get();
-  }
-  StartUnitCEmitters(c, owner, kUnitCEmitters47);
-}
 
 void StopEmitterSlots01C(GuestContext& c, gp<ObjectRecord> owner) { StopUnitCEmitters(c, owner, kUnitCEmitters01); }
 void StopEmitterSlots23C(GuestContext& c, gp<ObjectRecord> owner) { StopUnitCEmitters(c, owner, kUnitCEmitters23); }
@@ -83,15 +61,24 @@ void StopEmitterSlots47C(GuestContext& c, gp<ObjectRecord> owner) { StopUnitCEmi
 // Fades the picture out by 8 a frame; at 0 the picture is suspended and the
 // task ends.
 uint32_t UnitFadeWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  UnitCWork& w = *UnitCWorkOf(owner);
-  w.fade_level = SubWrap(w.fade_level, kUnitCFadeStep);
-  if (w.fade_level.get() > 0) return 1;
-  w.fade_level = 0;
-  c.Call(sym::SuspendUnitPriorityTaskC, manager);
-  return TaskRun(c, owner.address(), manager, handle).End();
+  return FadeOutFrame(TaskRun(c, owner.address(), manager, handle), UnitCWorkOf(owner.address())->fade_level,
+                      sym::SuspendUnitPriorityTaskC);
 }
 
 }  // namespace
+
+void StartEmitterSlots23C(GuestContext& c, gp<ObjectRecord> owner) { StartUnitCEmitters(c, owner, kUnitCEmitters23); }
+
+// The core's four emitters follow parts that sit at the unit's reference
+// point; they are put there first, free slots or not.
+void StartEmitterSlots47C(GuestContext& c, gp<ObjectRecord> owner) {
+  UnitCWork& w = *UnitCWorkOf(owner.address());
+  for (const UnitCEmitterRow& row : kUnitCEmitters47) {
+    w.part_records[row.part].pos_x = w.origin_x.get();
+    w.part_records[row.part].pos_y = w.origin_y.get();
+  }
+  StartUnitCEmitters(c, owner, kUnitCEmitters47);
+}
 
 XRT_GUEST_ROUTINE(sym::StartEmitterSlots01C, StartEmitterSlots01C);
 XRT_GUEST_ROUTINE(sym::StartEmitterSlots23C, StartEmitterSlots23C);

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "generated/module/enemies/draw_task_slots.h"
 #include "generated/module/objects/task_manager.h"
 #include "generated/module/tasks/part_steps.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -17,35 +17,20 @@ namespace unit_c_picture {
 
 constexpr int32_t kFullLevel = 255;
 constexpr uint32_t kPictureColour = 0x00FFFFFF;
-constexpr uint32_t kPicturePriority = 30;
-
-// The picture task's parameters: where its colour and level words are.
-struct PictureParameters {
-  be<uint32_t> colour;
-  be<uint32_t> level;
-  uint8_t unused_8[72];
-};
-XRT_CHECK_SIZE(PictureParameters, kTaskParameterSize);
 
 uint32_t TintedUnitCreatorC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  const gp<UnitCWork> work = StepOwnerWork(owner);
+  const gp<UnitCWork> work = UnitCWorkOf(owner);
   work->fade_level = kFullLevel;
   work->fade_colour = kPictureColour;
 
-  // The block is zeroed, so that the words the picture doesn't read hold
-  // no stack leftovers once copied into the task.
-  StackFrame frame(c.ctx, c.base, sizeof(PictureParameters));
-  const gp<PictureParameters> parameters = frame.Alloc<PictureParameters>();
-  parameters->colour = work.address() + static_cast<uint32_t>(offsetof(UnitCWork, fade_colour));
-  parameters->level = work.address() + static_cast<uint32_t>(offsetof(UnitCWork, fade_level));
-  const uint32_t picture = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kPicturePriority,
-                                            c.Address(sym::TintedPictureRoutineC), parameters);
-  Word(c, sym::TypeTaskHandleC) = picture;
+  Word(c, sym::TypeTaskHandleC) = StartTintedDrawTask(
+      c, manager, sym::TintedPictureRoutineC, work.address() + static_cast<uint32_t>(offsetof(UnitCWork, fade_colour)),
+      work.address() + static_cast<uint32_t>(offsetof(UnitCWork, fade_level)));
   return TaskRun(c, owner, manager, handle).SwitchTo(sym::UnitFadeWorkerC);
 }
 
 uint32_t UnitFadeStarterC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  StepOwnerWork(owner)->fade_level = kFullLevel;
+  UnitCWorkOf(owner)->fade_level = kFullLevel;
   c.Call(sym::ResumeUnitPriorityTaskC, manager);
   return TaskRun(c, owner, manager, handle).SwitchTo(sym::UnitFadeWorkerC);
 }
@@ -79,7 +64,7 @@ void StartPartTask(GuestContext& c, gp<UnitCWork> work, CodeSymbol starter) {
 uint32_t EntranceSequencer(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
   return RunWorker<EntranceBlock>(run, [&](gp<EntranceBlock> b) -> uint32_t {
-    const gp<UnitCWork> work = StepOwnerWork(owner);
+    const gp<UnitCWork> work = UnitCWorkOf(owner);
     const int32_t state = b->state.get();
     if (state >= 11) {
       work->entrance_level = std::min(AddWrap(work->entrance_level.get(), kLevelStep), kFullLevel);
@@ -112,7 +97,7 @@ uint32_t EntranceSequencer(GuestContext& c, uint32_t owner, uint32_t manager, ui
         return next(64, 10);
       case 10: {
         StartPartTask(c, work, sym::PartStepSprayStarter16);
-        c.Call(sym::StartEmitterSlots47C, owner);
+        StartEmitterSlots47C(c, gp<ObjectRecord>(owner));
         const int32_t direction = c.Call<int32_t>(sym::AimAtPlayer, owner, work->origin_x.get(), work->origin_y.get());
         b->side = direction >= kPlayerSide ? -1 : 1;
         return next(2, 11);

@@ -56,7 +56,7 @@ class DropSwingTest : public TintedUnitATest {
     W()->origin_x = kOriginX;
     W()->origin_y = kOriginY;
     W()->spark_owner = kSparkOwner;
-    for (CodeSymbol s : {sym::StartEmitterSlot8, sym::SetVelocityFromAngleB, sym::CallSequenceStarterB}) {
+    for (CodeSymbol s : {sym::SetVelocityFromAngleB, sym::CallSequenceStarterB}) {
       RegisterRoutine(ThisImage(), s, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
     }
     SetTick(1);
@@ -104,10 +104,12 @@ TEST_F(DropSwingTest, TheFirstFrameSetsThePieceUpAndFallsAtOnce) {
   Frame();
   EXPECT_EQ(RoutineOf(handle), Addr(sym::DropSwingWorker));
   EXPECT_EQ(BlockOf<DropWords>(handle)->state.get(), 0);
-  EXPECT_TRUE(CallsOf(sym::StartEmitterSlot8).empty());
+  EXPECT_TRUE(CallsOf(sym::AddObjectEmitter).empty());
 
   Frame();
-  ASSERT_EQ(Args(sym::StartEmitterSlot8, 1), (std::vector<std::vector<uint32_t>>{{object_}}));
+  // The emitter at the dropping piece (slot 8).
+  ASSERT_EQ(Args(sym::AddObjectEmitter, 1), (std::vector<std::vector<uint32_t>>{{object_}}));
+  EXPECT_EQ(W()->emitter_slots[8].get(), emitter_serial_);
   EXPECT_EQ(P(5).anim_state.get(), 2);
   EXPECT_EQ(P(8).hidden_flag.get(), 1u);
   EXPECT_EQ(W()->drop_param_a.get(), 64);
@@ -306,7 +308,7 @@ TEST_F(DropSwingTest, ABlockInNoKnownStateGoesOnDoingNothing) {
   EXPECT_TRUE(Running(handle));
   EXPECT_EQ(W()->drop_offset_y.get(), 20 * kPx);
   EXPECT_TRUE(CallsOf(sym::SpawnSpriteEffect).empty());
-  EXPECT_TRUE(CallsOf(sym::StartEmitterSlot8).empty());
+  EXPECT_TRUE(CallsOf(sym::AddObjectEmitter).empty());
 }
 
 TEST_F(DropSwingTest, TheStarterWithoutTaskMemoryEnds) {
@@ -314,7 +316,7 @@ TEST_F(DropSwingTest, TheStarterWithoutTaskMemoryEnds) {
   const uint32_t handle = Start(sym::DropSwingStarter);
   Frame();
   EXPECT_FALSE(Running(handle));
-  EXPECT_TRUE(CallsOf(sym::StartEmitterSlot8).empty());
+  EXPECT_TRUE(CallsOf(sym::AddObjectEmitter).empty());
 }
 
 }  // namespace

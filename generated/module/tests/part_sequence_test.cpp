@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/objects/composite_tasks.h"
 #include "generated/module/tests/part_objects_fixture.h"
 
 namespace orvane::module::part_sequence_tests {
@@ -17,11 +18,6 @@ namespace {
 struct UnitStart {
   int run;
   uint32_t routine;
-};
-struct BurstCall {
-  int run;
-  uint32_t routine;
-  uint32_t point_x, point_y, layer, copy;
 };
 
 class PartSequenceTest : public PartObjectTest {
@@ -44,18 +40,12 @@ class PartSequenceTest : public PartObjectTest {
       EXPECT_EQ(c.r4, Addr(sym::MoveToPointStart));
       for (uint32_t i = 0; i < 20; ++i) move_block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r5) + 4 * i));
     });
-    RegisterRoutine(ThisImage(), sym::StartEmitterSlots23C, [this](PPCContext& c, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::AddObjectEmitter, [this](PPCContext& c, uint8_t*) {
       EXPECT_EQ(c.r3, parent_);
       emitter_runs_.push_back(run_);
       emitters_after_starts_ = unit_starts_.size();
+      c.r3 = static_cast<uint32_t>(emitter_runs_.size());
     });
-    for (const CodeSymbol burst : {sym::TableShotBurstA, sym::TableShotBurstB}) {
-      RegisterRoutine(ThisImage(), burst, [this, burst](PPCContext& c, uint8_t*) {
-        const uint32_t point = static_cast<uint32_t>(c.r3);
-        bursts_.push_back({run_, Addr(burst), Peek<uint32_t>(point), Peek<uint32_t>(point + 4),
-                           static_cast<uint32_t>(c.r4), static_cast<uint32_t>(c.r5)});
-      });
-    }
     RegisterRoutine(ThisImage(), sym::SetOwnTaskStateD, [this](PPCContext& c, uint8_t*) {
       EXPECT_EQ(c.r3, unit_manager_);
       EXPECT_EQ(c.r4, 1u);
@@ -82,7 +72,6 @@ class PartSequenceTest : public PartObjectTest {
   std::vector<uint32_t> move_block_;
   std::vector<UnitStart> unit_starts_;
   std::vector<int> emitter_runs_, picture_runs_;
-  std::vector<BurstCall> bursts_;
 };
 
 TEST_F(PartSequenceTest, SequenceRuns93TimesStartingItsPartTasks) {
@@ -117,7 +106,8 @@ TEST_F(PartSequenceTest, SequenceRuns93TimesStartingItsPartTasks) {
     EXPECT_EQ(unit_starts_[i].run, expected[i].first) << i;
     EXPECT_EQ(unit_starts_[i].routine, Addr(expected[i].second)) << i;
   }
-  EXPECT_EQ(emitter_runs_, (std::vector<int>{34}));
+  // The emitter pair at parts 31 and 32, after the run's part tasks.
+  EXPECT_EQ(emitter_runs_, (std::vector<int>{34, 34}));
   EXPECT_EQ(emitters_after_starts_, 2u);
   EXPECT_EQ(WordAt(sym::RandomSeed), kSeed);
 }
@@ -170,27 +160,36 @@ TEST_F(TableBurstTest, FiresThenWakesThePictureThenEnds) {
   for (run_ = 1; run_ <= 3; ++run_) Run(sym::TableBurstTask, handle);
   Poke<int32_t>(parent_ + 184, 7);
   int ended = 0;
+  std::vector<int> fired;
   for (run_ = 4; run_ <= 60 && ended == 0; ++run_) {
+    const size_t before = pieces_.size();
     if (Run(sym::TableBurstTask, handle) == 0) ended = run_;
+    if (pieces_.size() != before) fired.push_back(run_);
   }
   EXPECT_EQ(ended, 6 + 21 + 13);
   EXPECT_EQ(Running(handle), 0u);
-  ASSERT_EQ(bursts_.size(), 2u);
-  EXPECT_EQ(bursts_[0].routine, Addr(sym::TableShotBurstB));
-  EXPECT_EQ(bursts_[0].layer, 112u);
-  EXPECT_EQ(bursts_[1].routine, Addr(sym::TableShotBurstA));
-  EXPECT_EQ(bursts_[1].layer, 111u);
-  for (const BurstCall& b : bursts_) {
-    EXPECT_EQ(b.run, 6);
-    EXPECT_EQ(b.point_x, 0x00780000u);
-    EXPECT_EQ(b.point_y, 0x00C00000u);
-    EXPECT_EQ(b.copy, 0x55u);
+  EXPECT_EQ(fired, (std::vector<int>{6}));
+  // Burst B's 12 rows on layer 112, then burst A's 29 on layer 111 (rows of
+  // no height): each an object at the row's offset, here none, and one from
+  // the centre, both linked by the copy word.
+  ASSERT_EQ(pieces_.size(), 2u * (12 + 29));
+  for (size_t i = 0; i < pieces_.size(); ++i) {
+    const SpawnedPiece& p = pieces_[i];
+    EXPECT_EQ(p.parameter, i < 2 * 12 ? 112u : 111u) << i;
+    EXPECT_EQ(p.kind, i % 2 == 0 ? 0u : 13u) << i;
+    EXPECT_EQ(p.x, 0x00780000) << i;
+    EXPECT_EQ(p.y, 0x00C00000) << i;
+    EXPECT_EQ(gp<DebrisRecord>(p.record)->link.get(), 0x55u) << i;
   }
   EXPECT_EQ(picture_runs_, (std::vector<int>{27}));
 
   const uint32_t kRecord[] = {256, 80, 0, 0xFFFB0000, 0, 0, 0, 0x0A000000};
   for (uint32_t i = 0; i < 8; ++i) EXPECT_EQ(Offsets(160 + 4 * i), kRecord[i]) << i;
-  EXPECT_EQ(WordAt(sym::RandomSeed), kSeed);
+  // Four draws a row: the object's direction and look, the centre's angle
+  // and look.
+  SeedModel seed{kSeed};
+  for (int n = 0; n < 4 * (12 + 29); ++n) seed.Step();
+  EXPECT_EQ(WordAt(sym::RandomSeed), seed.seed);
 }
 
 TEST_F(TableBurstTest, ClearsItsThirdWordAsItFires) {
@@ -234,7 +233,7 @@ TEST_F(TableBurstTest, WithoutItsBlockTheTaskEnds) {
   RegisterRoutine(ThisImage(), sym::AllocTaskMemory20, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
   EXPECT_EQ(Run(sym::TableBurstTask, handle), 0u);
   EXPECT_EQ(Running(handle), 0u);
-  EXPECT_TRUE(bursts_.empty());
+  EXPECT_TRUE(pieces_.empty());
 }
 
 }  // namespace

@@ -128,6 +128,8 @@ struct BurstCase {
 
 class PartStepBurstTest : public PartStepParticlesTest, public ::testing::WithParamInterface<BurstCase> {};
 
+// Thirty particles of styles 16 to 45 scattered up to 16 pixels about the
+// point 16.0 above the part, turned -16 to +15 from the burst's heading.
 TEST_P(PartStepBurstTest, ThrowsTheScatterBurstAboveThePartAtFrame23) {
   const BurstCase& k = GetParam();
   SetPart(k.part, 0, 0);
@@ -136,18 +138,29 @@ TEST_P(PartStepBurstTest, ThrowsTheScatterBurstAboveThePartAtFrame23) {
   ASSERT_EQ(RunTask(handle), 1u);
   for (int run = 1; run < 23; ++run) {
     ASSERT_EQ(RunTask(handle), 1u);
-    EXPECT_TRUE(CallsOf(sym::PartScatterBurst).empty());
+    EXPECT_TRUE(particles_b_.empty());
   }
   EXPECT_EQ(RunTask(handle), 0u);
   EXPECT_FALSE(Running(handle));
   EXPECT_EQ(Frame(k.part), 23);
   EXPECT_EQ(State(k.part), 1);
-  const auto calls = CallsOf(sym::PartScatterBurst);
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].r[0], object_);
-  EXPECT_EQ(static_cast<int32_t>(calls[0].r[1]), kStepX);
-  EXPECT_EQ(static_cast<int32_t>(calls[0].r[2]), kStepY - 16 * kPx);
-  EXPECT_EQ(static_cast<uint32_t>(calls[0].r[3]), k.heading);
+
+  HostSeed seed{kSeed};
+  ASSERT_EQ(particles_b_.size(), 30u);
+  for (uint32_t n = 0; n < 30; ++n) {
+    const SpawnCall& p = particles_b_[n];
+    const int32_t dx = static_cast<int32_t>(seed.Mod(33)) - 16, dy = static_cast<int32_t>(seed.Mod(33)) - 16;
+    const uint32_t heading = k.heading + (seed.Next() & 31) - 16;
+    EXPECT_EQ(p.kind, 4u);
+    EXPECT_EQ(p.depth, kStepLayer + 5);
+    EXPECT_EQ(p.heading, heading);
+    EXPECT_EQ(p.fourth, 16 + n);
+    EXPECT_EQ(p.x, kStepX + dx * kPx);
+    EXPECT_EQ(p.y, kStepY - 16 * kPx + dy * kPx);
+    EXPECT_EQ(p.value, heading);
+    EXPECT_EQ(p.extra, 16 + n);
+  }
+  EXPECT_EQ(Seed(), seed.seed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starters, PartStepBurstTest,

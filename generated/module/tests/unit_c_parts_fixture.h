@@ -15,6 +15,7 @@
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
+#include "generated/module/tests/composite_owner_fixture.h"
 #include "generated/module/tests/composite_task_fixture.h"
 
 namespace orvane::module {
@@ -30,16 +31,13 @@ struct SpawnCall {
   uint32_t record;           // what the double returned
 };
 
-class UnitCPartsTest : public ModuleTest {
+class UnitCPartsTest : public CompositeOwnerTest {
  protected:
   static constexpr uint32_t kSeed = 0x2468ACE1;
 
-  explicit UnitCPartsTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
-    object_ = Addr(sym::ObjectTable);
+  explicit UnitCPartsTest(const BuildDescriptor& build = kSelaRuzareraBuild) : CompositeOwnerTest(build) {
     work_ = Alloc(UnitCWork::kSize);
-    Poke<uint32_t>(object_ + offsetof(ObjectRecord, active), 1);
     Poke<uint32_t>(object_ + offsetof(ObjectRecord, work_address), work_);
-    manager_ = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
     Poke<uint32_t>(work_ + offsetof(UnitCWork, owner), object_);
     Poke<uint32_t>(work_ + offsetof(UnitCWork, unit_task_manager), manager_);
     SetWord(sym::RandomSeed, kSeed);
@@ -53,41 +51,16 @@ class UnitCPartsTest : public ModuleTest {
     RegisterRoutine(ThisImage(), sym::NewParticleB, [this](PPCContext& ctx, uint8_t*) {
       ctx.r3 = Spawned(particles_b_, ctx, particles_full_ ? 0 : Alloc(64));
     });
-    for (CodeSymbol s : {sym::SetObjectTarget, sym::PushSoundCommandC, sym::PartScatterBurst, sym::StartEmitterSlots47C,
-                         sym::ResumeUnitPriorityTaskC}) {
+    for (CodeSymbol s :
+         {sym::SetObjectTarget, sym::PushSoundCommandC, sym::AddObjectEmitter, sym::ResumeUnitPriorityTaskC}) {
       RegisterRoutine(ThisImage(), s, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 1; });
     }
   }
 
-  // A 20-pool task of `routine` with a parameter block of `words`.
-  uint32_t Start(CodeSymbol routine, std::vector<uint32_t> words = {}) {
-    const uint32_t block = Alloc(kTaskParameterSize);
-    for (uint32_t i = 0; i < words.size(); ++i) Poke<uint32_t>(block + 4 * i, words[i]);
-    return Call<uint32_t>(sym::StartTask20, manager_, Addr(routine), block);
-  }
-  // Runs the task's current routine once, as the task runner does; its result.
-  uint32_t RunTask(uint32_t handle) {
-    const uint32_t record = Call<uint32_t>(sym::FindTaskRecord20, manager_, handle);
-    EXPECT_NE(record, 0u);
-    if (record == 0) return 0;
-    GuestContext c = Guest();
-    return c.Call<uint32_t>(Peek<uint32_t>(record + offsetof(TaskRecord, routine)), object_, manager_, handle,
-                            record + offsetof(TaskRecord, parameters));
-  }
-  uint32_t RoutineOf(uint32_t handle) {
-    const uint32_t record = Call<uint32_t>(sym::FindTaskRecord20, manager_, handle);
-    return record ? Peek<uint32_t>(record + offsetof(TaskRecord, routine)) : 0;
-  }
-  bool Running(uint32_t handle) { return Call<uint32_t>(sym::HasRunningTask20, manager_, handle) != 0; }
   // The task's block as the task memory holds it (0 when it has none).
   uint32_t BlockOf(uint32_t handle) {
     const uint32_t record = Call<uint32_t>(sym::FindTaskRecord20, manager_, handle);
     return record ? Peek<uint32_t>(record + offsetof(TaskRecord, memory)) : 0;
-  }
-  // Takes every unit of task memory, so that no later task gets a block.
-  void FillTaskMemory() {
-    const uint32_t hog = Start(sym::GuestReturnOne);
-    ASSERT_NE(Call<uint32_t>(sym::AllocTaskMemory20, manager_, hog, (kTaskMemoryUnits - 1) * kTaskMemoryUnitSize), 0u);
   }
 
   uint32_t Part(uint32_t k) const {
@@ -103,15 +76,12 @@ class UnitCPartsTest : public ModuleTest {
     Poke<int32_t>(Part(k) + offsetof(UnitPartRecord, pos_x), x);
     Poke<int32_t>(Part(k) + offsetof(UnitPartRecord, pos_y), y);
   }
-  int32_t Work(size_t offset) { return Peek<int32_t>(work_ + static_cast<uint32_t>(offset)); }
-  void SetWork(size_t offset, int32_t value) { Poke<int32_t>(work_ + static_cast<uint32_t>(offset), value); }
   void SetDepth(int32_t base, int32_t offset) {
     Poke<int32_t>(object_ + offsetof(ObjectRecord, draw_order), base);
     Poke<int32_t>(object_ + offsetof(ObjectRecord, draw_order_offset), offset);
   }
   uint32_t Seed() { return WordAt(sym::RandomSeed); }
 
-  uint32_t object_ = 0, work_ = 0, manager_ = 0;
   bool objects_full_ = false, particles_full_ = false;
   std::vector<SpawnCall> objects_, particles_, particles_b_;
 

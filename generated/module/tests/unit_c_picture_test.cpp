@@ -142,9 +142,10 @@ TEST_P(EntranceSequenceTest, StartsNinePartTasksOnItsTimelineAndTurnsAwayFromThe
   for (int f = 67; f <= 81; ++f) turning.push_back(f);
   EXPECT_EQ(turned, turning);
 
-  const auto emitters = CallsOf(sym::StartEmitterSlots47C);
-  ASSERT_EQ(emitters.size(), 1u);
-  EXPECT_EQ(emitters[0].r[0], object_);
+  // The core's four emitters, once.
+  const auto emitters = CallsOf(sym::AddObjectEmitter);
+  ASSERT_EQ(emitters.size(), 4u);
+  for (const auto& e : emitters) EXPECT_EQ(e.r[0], object_);
   const auto aims = CallsOf(sym::AimAtPlayer);
   ASSERT_EQ(aims.size(), 1u);
   EXPECT_EQ(aims[0].r[0], object_);

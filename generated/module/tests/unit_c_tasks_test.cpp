@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/effect_pool.h"
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/unit_c.h"
 #include "generated/module/objects/creation_words.h"
@@ -420,10 +421,13 @@ TEST_F(UnitCDebrisTest, RunEThrowsSixPhasesOffPartSix) {
     EXPECT_EQ(a.speed, speed);
     EXPECT_EQ(b.speed, 2 * (host.Int(16) + 72));
     EXPECT_EQ(b.heading, heading + static_cast<uint32_t>(host.Int(32)) - 16);
+    // The particle's angle word, as every member of the family sets it.
     for (int i = 0; i < 3; ++i) {
       host.Next();
       const uint32_t particle = particles_[3 * phase + i];
-      EXPECT_EQ(Peek<uint16_t>(particle + 14), static_cast<uint16_t>(heading + (host.seed >> 16) % 65 - 32));
+      EXPECT_EQ(Peek<uint16_t>(particle + offsetof(PooledEffectRecord, word_26)),
+                static_cast<uint16_t>(heading + (host.seed >> 16) % 65 - 32));
+      EXPECT_EQ(Peek<uint16_t>(particle + 14), 0u);
     }
     const DelayedEffectRecord& ra = *gp<DelayedEffectRecord>(a.record);
     const DelayedEffectRecord& rb = *gp<DelayedEffectRecord>(b.record);
