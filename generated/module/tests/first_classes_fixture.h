@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -34,7 +35,7 @@ class FirstClassesTest : public EnemyTest {
           sym::FireEnemyBulletChecked, sym::FireEnemyBulletBasic, sym::SetObjectTarget, sym::SpawnEffect}) {
       RegisterRoutine(ThisImage(), s);
     }
-    SetWord(sym::BulletManagerPtr, Alloc(296024));
+    SetWord(sym::BulletManagerPtr, Alloc(BulletManager::Size()));
     SetWord(sym::RandomSeed, kSeed);
   }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/tests/block_core_fixture.h"
 
 namespace orvane::module {
@@ -47,7 +48,7 @@ class TriBlockCoreTest : public BlockCoreTest {
       for (uint32_t m = 0; m < 4; ++m) SetWord(scores[n], 1000 * (n + 1) + m, m);
     }
     SetWord(sym::DefeatSwitch, 1);
-    bullets_ = Alloc(296024);
+    bullets_ = Alloc(BulletManager::Size());
     SetWord(sym::BulletManagerPtr, bullets_);
     player_ = PlayerRecord(0);
     for (uint32_t w : {20u, 160u, 164u, 176u}) Poke<uint32_t>(player_ + w, w);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -72,7 +73,7 @@ class ThreePhaseTest : public EnemyTest {
       for (uint32_t m = 0; m < 4; ++m) SetWord(sym::ThreePhaseCoreScores, 1000 * (p + 1) + m, 4 * p + m);
     }
     SetWord(sym::DefeatSwitch, 1);
-    SetWord(sym::BulletManagerPtr, Alloc(296024));
+    SetWord(sym::BulletManagerPtr, Alloc(BulletManager::Size()));
     SetWord(sym::RandomSeed, 0x1234);
     player_ = PlayerRecord(0);
     for (uint32_t w : {20u, 160u, 164u, 176u}) Poke<uint32_t>(player_ + w, 0x1000 + w);
