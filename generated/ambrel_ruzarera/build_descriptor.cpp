@@ -299,6 +299,11 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .formation_end_signal = 15472,
     .hit_source_words = {.value = 20, .b = 184, .c = 196},
     .kill_score_from_report = false,
+    .unit_k_fire_mode0 = UnitKFireMode0Version::kBase,
+    .unit_l_set_up = UnitLSetUpVersion::kMode2Fixed,
+    .unit_l_attacks = UnitLRoutineVersion::kOwn,
+    .unit_l_hit = UnitLRoutineVersion::kBase,
+    .unit_l_end_effect = 125,
 };
 
 }  // namespace orvane::module

@@ -293,6 +293,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .formation_end_signal = 15476,
     .hit_source_words = {.value = 20, .b = 168, .c = 184},
     .kill_score_from_report = true,
+    .unit_k_fire_mode0 = UnitKFireMode0Version::kDirectShots,
+    .unit_l_set_up = UnitLSetUpVersion::kMode2StateSet,
+    .unit_l_attacks = UnitLRoutineVersion::kOwn,
+    .unit_l_hit = UnitLRoutineVersion::kOwn,
+    .unit_l_end_effect = 140,
 };
 
 }  // namespace orvane::module

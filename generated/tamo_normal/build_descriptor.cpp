@@ -289,6 +289,11 @@ const BuildDescriptor kTamoNormalBuild = {
     .formation_end_signal = 15472,
     .hit_source_words = {.value = 20, .b = 164, .c = 176},
     .kill_score_from_report = false,
+    .unit_k_fire_mode0 = UnitKFireMode0Version::kBase,
+    .unit_l_set_up = UnitLSetUpVersion::kMode2StateSet,
+    .unit_l_attacks = UnitLRoutineVersion::kOwn,
+    .unit_l_hit = UnitLRoutineVersion::kBase,
+    .unit_l_end_effect = 140,
 };
 
 }  // namespace orvane::module

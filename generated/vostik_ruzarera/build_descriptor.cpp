@@ -293,6 +293,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .formation_end_signal = 15472,
     .hit_source_words = {.value = 20, .b = 164, .c = 176},
     .kill_score_from_report = false,
+    .unit_k_fire_mode0 = UnitKFireMode0Version::kDirectShotsUnbounded,
+    .unit_l_set_up = UnitLSetUpVersion::kLevelStreams,
+    .unit_l_attacks = UnitLRoutineVersion::kOwn,
+    .unit_l_hit = UnitLRoutineVersion::kBase,
+    .unit_l_end_effect = 140,
 };
 
 }  // namespace orvane::module
