@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "generated/module/tests/enemy_fixture.h"
@@ -238,6 +240,233 @@ TEST_F(ClassKTest, HatchClosesInThePauseAndOpensBeforeTheVolley) {
   }
   EXPECT_EQ(frames, (std::vector<int32_t>{3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 7, 7}));
   EXPECT_FALSE(shots_.empty());
+}
+
+class ClassKBodyTest : public ClassKTest {
+ protected:
+  ClassKBodyTest() {
+    for (CodeSymbol s : {sym::ScriptInterpreter, sym::EnlistObject, sym::ApplyLayerScroll, sym::PushSoundCommandC,
+                         sym::SpawnPooledEffect, sym::SetObjectTarget, sym::AwardKillScore}) {
+      RegisterRoutine(ThisImage(), s);
+    }
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry,
+                    [this](PPCContext& c, uint8_t*) { c.r3 = entry_fails_ ? 0 : NewHitArea(1); });
+    RegisterRoutine(ThisImage(), sym::SpawnDelayedEffect, [this](PPCContext& c, uint8_t*) {
+      c.r3 = movers_left_-- > 0 ? Alloc(176) : 0;
+      movers_.push_back(static_cast<uint32_t>(c.r3));
+    });
+    RegisterRoutine(ThisImage(), sym::SpawnLayerSprite, [this](PPCContext& c, uint8_t*) { c.r3 = blast_; });
+    RegisterRoutine(ThisImage(), sym::SpawnEffect, [this](PPCContext& c, uint8_t*) {
+      c.r3 = Alloc(32);
+      effects_.push_back(static_cast<uint32_t>(c.r3));
+    });
+    Poke<uint32_t>(object_ + 4, 66);
+  }
+  void Init() {
+    FreeHeaps();
+    Call(sym::UnitKInit, object_);
+    work_ = Peek<uint32_t>(object_ + 2304);
+  }
+  void Update() { Call(sym::UnitKUpdate, object_); }
+  bool entry_fails_ = false;
+  int movers_left_ = 11;
+  std::vector<uint32_t> movers_;
+  uint32_t blast_ = 0;
+  std::vector<uint32_t> effects_;
+};
+
+TEST_F(ClassKBodyTest, InitSetsUpByModeAndLeavesWithoutRoomOrEntry) {
+  struct Row {
+    uint32_t mode;
+    int32_t hit_points;
+    CodeSymbol weapon;
+  };
+  for (const Row& r : {Row{0, 1536, sym::UnitKFireMode0}, Row{1, 1536, sym::UnitKFireMode1},
+                       Row{2, 1536, sym::UnitKFireMode2}, Row{3, 0, sym::UnitKInit}}) {
+    SCOPED_TRACE(r.mode);
+    SetGameWord(84, r.mode);
+    Poke<uint32_t>(object_ + 72, 0);
+    Poke<int32_t>(object_ + 100, 2);
+    Init();
+    ASSERT_NE(work_, 0u);
+    EXPECT_EQ(W(12), 66);
+    EXPECT_EQ(W(kHitPoints), r.hit_points);
+    EXPECT_EQ(W(kStartHp), r.hit_points);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 72), r.mode < 3 ? Addr(r.weapon) : 0u);
+    EXPECT_EQ(W(48), 1);
+    EXPECT_EQ(W(kState), 2);
+    EXPECT_EQ(W(kSwing), 344);
+    EXPECT_EQ(W(kSwing + 72 * 8), 432);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::UnitKUpdate));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::UnitKRelease));
+    const uint32_t entry = W(kGroup);
+    EXPECT_EQ(Peek<uint32_t>(entry + 36), work_);
+    EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u);
+  }
+  for (bool heap : {true, false}) {
+    SCOPED_TRACE(heap);
+    ClearCalls();
+    entry_fails_ = !heap;
+    Poke<uint32_t>(object_ + 64, 0x1111);
+    if (heap) RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+    Init();
+    if (heap) UseModuleRoutine(sym::AllocWorkBlocks);
+    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
+    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
+  }
+}
+
+TEST_F(ClassKBodyTest, ScriptMotionStoresTheWalkAndSwitchesHits) {
+  struct Row {
+    uint32_t event;
+    int32_t speed, angle;
+    int32_t walk_speed;
+    uint32_t active;
+  };
+  for (const Row& r : {Row{0, 3, 511, 3, 7}, Row{3, 3, 512, 0, 7}, Row{4, 2, 10, 2, 1}, Row{5, 2, 10, 2, 0}}) {
+    SCOPED_TRACE(r.event);
+    Poke<uint32_t>(group_ + 8, 7);
+    EXPECT_EQ(Call<uint32_t>(sym::UnitKScriptMotion, r.event, r.speed, r.angle, 0u, object_), 1u);
+    EXPECT_EQ(W(kSpeed), r.walk_speed);
+    EXPECT_EQ(W(kWalkAngle), r.angle);
+    EXPECT_EQ(Peek<uint32_t>(group_ + 8), r.active);
+  }
+}
+
+TEST_F(ClassKBodyTest, UpdateFlashesTurnsTheTurretAndLeavesOnceSeen) {
+  const uint32_t box = Peek<uint32_t>(group_ + 28);
+  SetW(kY, 100 << 16);
+  SetW(kX, 100 << 16);
+  SetW(kStartHp, 1536);
+  // Hits on consecutive frames alternate the flash, from the neutral tint.
+  std::vector<uint32_t> tints;
+  for (uint32_t f = 0; f < 3; ++f) {
+    Poke<uint32_t>(box + 20, 1);
+    SetW(kHitPoints, 1536);
+    Update();
+    tints.push_back(WorkWord(kTint));
+  }
+  EXPECT_EQ(tints, (std::vector<uint32_t>{0x808080, 0xC0C000, 0x808080}));
+  for (const auto& [hp, counter, tint] :
+       {std::tuple{383, 0u, 0xFF1010u}, std::tuple{383, 2u, 0x808080u}, std::tuple{384, 0u, 0x808080u}}) {
+    SetW(kHitPoints, hp);
+    SetWord(sym::StageFrameCounter, counter);
+    Update();
+    EXPECT_EQ(WorkWord(kTint), tint) << hp << " " << counter;
+  }
+  // The turret: a target of 100 clamps to 144.
+  aim_ = 100;
+  for (const auto& [from, to] :
+       {std::pair{0u, 2u}, std::pair{143u, 144u}, std::pair{144u, 144u}, std::pair{300u, 298u}}) {
+    SetW(kTurret, static_cast<int32_t>(from));
+    Update();
+    EXPECT_EQ(WorkWord(kTurret), to) << from;
+  }
+  // Standing: the first leg settles the short way round.
+  SetW(kSpeed, 0);
+  for (const auto& [from, to] : {std::pair{5, 4}, std::pair{17, 18}, std::pair{31, 0}, std::pair{0, 0}}) {
+    SetW(kLimbs, from);
+    SetW(kRestCountdown, 0);
+    Update();
+    EXPECT_EQ(W(kLimbs), to) << from;
+  }
+  // Below the screen before it was ever in: it stays; once seen it leaves.
+  SetW(kVisited, 0);
+  SetW(kY, 368 << 16);
+  Update();
+  EXPECT_TRUE(CallsOf(sym::EnlistObject).empty());
+  SetW(kY, 100 << 16);
+  Update();
+  EXPECT_EQ(W(kVisited), 1);
+  SetW(kY, 368 << 16);
+  Update();
+  EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
+  EXPECT_EQ(Peek<uint32_t>(group_ + 8), 0u);
+}
+
+TEST_F(ClassKBodyTest, KillRunsTheDeathSequenceByMode) {
+  for (uint32_t i = 0; i < 11; ++i) {
+    Poke<uint32_t>(Addr(sym::UnitKDebrisTable) + 40 * i, i + 1);
+    Poke<uint32_t>(Addr(sym::UnitKDebrisTable) + 40 * i + 20, 128);
+    Poke<int32_t>(Addr(sym::UnitKDebrisTable) + 40 * i + 16, 2);
+  }
+  Poke<int32_t>(object_ + 168, 100);
+  Poke<int32_t>(object_ + 172, -1);
+  Poke<int32_t>(object_ + 176, -1);
+  const uint32_t player = Alloc(256);
+  Poke<uint32_t>(player + 20, 1);
+  struct Row {
+    uint32_t mode;
+    uint32_t source;
+    size_t effects;
+  };
+  for (const Row& r : {Row{0, player, 5}, Row{1, player, 0}, Row{1, 0, 5}}) {
+    SCOPED_TRACE(r.mode);
+    ClearCalls();
+    movers_.clear();
+    movers_left_ = 10;
+    blast_ = Alloc(48);
+    SetGameWord(84, r.mode);
+    SetW(48, 1);
+    SetW(kHitPoints, 0);
+    EXPECT_EQ(Call<uint32_t>(sym::UnitKHit, Words({0, 5, r.source, 0, 0, 0, 0, 0}), 0u, work_), 1u);
+    EXPECT_TRUE(CallsOf(sym::AwardKillScore).empty());
+    SetW(kHitPoints, 5);
+    Poke<uint32_t>(group_ + 8, 1);
+    EXPECT_EQ(Call<uint32_t>(sym::UnitKHit, Words({0, 5, r.source, 0, 0, 0, 0, 0}), 0u, work_), 0u);
+    EXPECT_EQ(CallsOf(sym::AwardKillScore)[0].r[2], 2600u);
+    EXPECT_EQ(CallsOf(sym::SpawnPooledEffect).size(), 6u);
+    EXPECT_EQ(CallsOf(sym::SpawnPooledEffect)[0].r[1], 101u);
+    ASSERT_EQ(movers_.size(), 11u);
+    EXPECT_EQ(movers_[10], 0u);
+    EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), 11u);
+    EXPECT_EQ(Peek<int32_t>(movers_[0] + 40), 2 * GameSine(256) * 16);  // the sine table is 16.16
+    EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), r.effects);
+    for (uint32_t e : effects_) EXPECT_EQ(Peek<uint32_t>(e + 16), 1u);
+    effects_.clear();
+    EXPECT_EQ(Peek<uint8_t>(blast_ + 24), 1u);
+    EXPECT_EQ(CallsOf(sym::SpawnLayerSprite)[0].r[1], 99u);
+    EXPECT_EQ(Peek<uint32_t>(group_ + 8), 0u);
+    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
+  }
+}
+
+TEST_F(ClassKBodyTest, DrawingPicksTheViewAndItsLooks) {
+  for (uint32_t g = 0; g < 8; ++g) SetW(kSwing + 8 + 72 * g, g == 3 ? -19 : 190);
+  SetW(kX, 100 << 16);
+  SetW(kY, 50 << 16);
+  SetWorkWord(kTint, 0x123456);
+  SetW(kTurret, 300);
+  Poke<uint32_t>(object_ + 2300, game_block_);
+  SetGameWord(160, static_cast<uint32_t>(-0x18000));  // a camera x of -1.5: SX = x + 1.0
+  struct Row {
+    uint32_t type;
+    size_t parts;
+    uint32_t turret_id;
+    uint32_t glow_header;
+  };
+  for (const Row& r :
+       {Row{66, 12, 10443, 0x02060000}, Row{68, 12, 10443, 0x06060000}, Row{67, 14, 10487 + 6, 0}, Row{70, 0, 0, 0}}) {
+    SCOPED_TRACE(r.type);
+    drawn_.clear();
+    SetW(12, static_cast<int32_t>(r.type));
+    Call(sym::UnitKDraw, object_);
+    ASSERT_EQ(drawn_.size(), r.parts);
+    if (r.parts == 0) continue;
+    EXPECT_EQ(drawn_.back().id, r.turret_id);
+    EXPECT_EQ(Colour(drawn_[1]), 0x123456u);
+    if (r.glow_header != 0) {
+      EXPECT_EQ(Header(drawn_[0]), kEntryHeader | r.glow_header);
+    }
+  }
+  // Type 66's third part: the swing of group 3 (-19 / 10 = -1) once in x,
+  // twice in y.
+  SetW(12, 66);
+  drawn_.clear();
+  Call(sym::UnitKDraw, object_);
+  EXPECT_EQ(drawn_[2].x, (100 + 1 - 4) * 65536 - 1);
+  EXPECT_EQ(drawn_[2].y, (50 + 20) * 65536 - 2);
 }
 
 }  // namespace class_k_test

@@ -77,12 +77,15 @@ TEST_F(ClassLTest, SideVolleysPerModeAndStateByte) {
     int32_t rest;  // the volley countdown after it (level 64)
   };
   const std::vector<Row> rows = {
-      {0, true, 1,
+      {0,
+       true,
+       1,
        {{kChecked, {25, 70, 199, 8, 300, 0}},
         {kChecked, {25, 70, 199, 8, 304, 0}},
         {kChecked, {25, 130, 199, 8, 320, 0}},
         {kChecked, {25, 130, 199, 8, 316, 0}}},
-       true, 31},
+       true,
+       31},
       {0, false, 2, {}, false, 4},
       {1, true, 1, {{kAlloc, {25, 70, 199, 10, 300}}, {kAlloc, {25, 130, 199, 10, 320}}}, false, 4},
       {1, false, 2, {{kAlloc, {25, 70, 199, 10, 300}}, {kAlloc, {25, 130, 199, 10, 320}}}, false, 4},
@@ -177,8 +180,10 @@ TEST_F(ClassLTest, ShotRoutineFiresByTheModeCopy) {
     std::vector<int32_t> args;  // empty: nothing fired
   };
   const std::vector<Row> rows = {
-      {2, true, 10, {25, 5, 10, -11, 77, 5, 18, 0}}, {2, false, 10, {25, 5, 10, -11, 77, 3, 72, 0}},
-      {0, false, 150, {}},                           {1, false, 170, {25, 5, 170, -11, 77}},
+      {2, true, 10, {25, 5, 10, -11, 77, 5, 18, 0}},
+      {2, false, 10, {25, 5, 10, -11, 77, 3, 72, 0}},
+      {0, false, 150, {}},
+      {1, false, 170, {25, 5, 170, -11, 77}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.mode_copy);
@@ -209,8 +214,7 @@ class ClassLHitTest : public ClassLTest {
     Poke<int32_t>(object_ + 184, 2);
   }
   uint32_t Hit(int32_t damage, uint32_t source = 0) {
-    return Call<uint32_t>(sym::UnitLHit, Words({0, static_cast<uint32_t>(damage), source, 0, 0, 0, 0, 0}), 0u,
-                          work_);
+    return Call<uint32_t>(sym::UnitLHit, Words({0, static_cast<uint32_t>(damage), source, 0, 0, 0, 0, 0}), 0u, work_);
   }
   int movers_left_ = 6;
   std::vector<uint32_t> movers_;
@@ -308,9 +312,13 @@ TEST_P(ClassLInitTest, ModeSetUpFollowsTheLibrary) {
   };
   const Expect set = {5, 6, 3, 58, 15, 256};
   const std::vector<Row> rows = {
-      {&kSelaRuzareraBuild, {3, 4, 5, 128, 16, 256}}, {&kSelaNormalBuild, set},  {&kTamoRuzareraBuild, set},
-      {&kTamoNormalBuild, set},                       {&kAmbrelRuzareraBuild, {5, 4, 3, 58, 15, 256}},
-      {&kAmbrelNormalBuild, {5, 4, 3, 58, 15, 256}},  {&kVostikRuzareraBuild, {5, 6, 4, 58, 15, 256}},
+      {&kSelaRuzareraBuild, {3, 4, 5, 128, 16, 256}},
+      {&kSelaNormalBuild, set},
+      {&kTamoRuzareraBuild, set},
+      {&kTamoNormalBuild, set},
+      {&kAmbrelRuzareraBuild, {5, 4, 3, 58, 15, 256}},
+      {&kAmbrelNormalBuild, {5, 4, 3, 58, 15, 256}},
+      {&kVostikRuzareraBuild, {5, 6, 4, 58, 15, 256}},
       {&kVostikNormalBuild, {5, 6, 4, 58, 15, 256}},
   };
   const Expect& e = LibraryRow(rows, GetParam()).mode2_clear;
@@ -340,12 +348,11 @@ TEST_P(ClassLInitTest, SuppressedOrWithoutRoomTheEnemyLeaves) {
     bool heap_fails, entry_fails;
     bool set_up;
   };
-  for (const Row& r : {Row{"special phase", 0, 2, 0, 0, false, false, false},
-                       Row{"special phase later", 1, 2, 0, 0, false, false, true},
-                       Row{"met", 1, 0, 1, 1, false, false, false},
-                       Row{"not met", 1, 0, 1, 0, false, false, true},
-                       Row{"no room", 1, 0, 0, 0, true, false, false},
-                       Row{"no entry", 1, 0, 0, 0, false, true, false}}) {
+  for (const Row& r :
+       {Row{"special phase", 0, 2, 0, 0, false, false, false},
+        Row{"special phase later", 1, 2, 0, 0, false, false, true}, Row{"met", 1, 0, 1, 1, false, false, false},
+        Row{"not met", 1, 0, 1, 0, false, false, true}, Row{"no room", 1, 0, 0, 0, true, false, false},
+        Row{"no entry", 1, 0, 0, 0, false, true, false}}) {
     SCOPED_TRACE(r.what);
     ClearCalls();
     SetGameWord(88, r.section);
