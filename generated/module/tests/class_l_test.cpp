@@ -200,7 +200,7 @@ TEST_F(ClassLTest, ShotRoutineFiresByTheModeCopy) {
 
 class ClassLHitTest : public ClassLTest {
  protected:
-  ClassLHitTest() {
+  explicit ClassLHitTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ClassLTest(build) {
     RegisterRoutine(ThisImage(), sym::SpawnDelayedEffect, [this](PPCContext& c, uint8_t*) {
       c.r3 = movers_left_-- > 0 ? Alloc(176) : 0;
       movers_.push_back(static_cast<uint32_t>(c.r3));
@@ -373,6 +373,86 @@ TEST_P(ClassLInitTest, SuppressedOrWithoutRoomTheEnemyLeaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, ClassLInitTest, testing::ValuesIn(AllBuilds()), BuildName);
+
+// What differs between the libraries: which of the enemy's routines (and
+// the walking machine's mode-0 weapon) each registers, the ids it draws and
+// the effect its kill leaves.
+class ClassLLibraryTest : public ClassLHitTest, public testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ClassLLibraryTest() : ClassLHitTest(*GetParam()) {}
+};
+
+TEST_P(ClassLLibraryTest, RoutinesIdsAndEndEffectFollowTheLibrary) {
+  struct Row {
+    const BuildDescriptor* build;
+    bool attacks, hit, k_mode0;
+    int32_t id_shift;
+    uint32_t end_effect;
+  };
+  const std::vector<Row> rows = {
+      {&kSelaRuzareraBuild, true, true, true, 0, 140},      {&kSelaNormalBuild, false, false, false, 0, 0},
+      {&kTamoRuzareraBuild, false, true, true, 0, 140},     {&kTamoNormalBuild, false, true, true, 0, 140},
+      {&kAmbrelRuzareraBuild, false, true, true, 19, 125},  {&kAmbrelNormalBuild, false, true, true, 19, 125},
+      {&kVostikRuzareraBuild, false, true, false, -2, 140}, {&kVostikNormalBuild, false, true, true, -2, 140},
+  };
+  const Row& r = LibraryRow(rows, GetParam());
+  for (CodeSymbol s : {sym::UnitLAttackMode0, sym::UnitLAttackMode1, sym::UnitLAttackMode2}) {
+    EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, r.attacks);
+  }
+  EXPECT_EQ(ThisImage().RoutineOf(sym::UnitLHit) != nullptr, r.hit);
+  EXPECT_EQ(ThisImage().RoutineOf(sym::UnitKFireMode0) != nullptr, r.k_mode0);
+  EXPECT_NE(ThisImage().RoutineOf(sym::UnitLFire), nullptr);
+
+  // The turret sprite: 17 ids over the clamped arc.
+  for (const auto& [angle, id] : {std::pair{100u, 10291u}, std::pair{256u, 10299u}, std::pair{400u, 10307u}}) {
+    drawn_.clear();
+    SetWorkWord(108, angle);
+    Call(sym::UnitLDraw, object_);
+    ASSERT_EQ(drawn_.size(), 8u);
+    EXPECT_EQ(drawn_[7].id, static_cast<uint32_t>(static_cast<int32_t>(id) + r.id_shift)) << angle;
+    EXPECT_EQ(drawn_[0].id, static_cast<uint32_t>(10308 + r.id_shift));
+  }
+  if (!r.hit) return;
+  SetW(kHitPoints, 1);
+  EXPECT_EQ(Hit(1), 0u);
+  ASSERT_EQ(CallsOf(sym::SpawnEffect).size(), 1u);
+  EXPECT_EQ(CallsOf(sym::SpawnEffect)[0].r[1], r.end_effect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ClassLLibraryTest, testing::ValuesIn(AllBuilds()), BuildName);
+
+TEST_F(ClassLTest, UpdateSwaysScrollsTurnsAndLeaves) {
+  for (CodeSymbol s : {sym::EnlistObject}) RegisterRoutine(ThisImage(), s);
+  SetGameWord(208 + 8, static_cast<uint32_t>(3 * 65536));  // layer 2's step
+  SetWorkWord(164, 2);
+  SetWorkWord(108, 256);
+  SetW(kHitPoints, 832);
+  aim_ = 400;
+  SetWord(sym::ModulePauseWord, 0);
+  Call(sym::UnitLUpdate, object_);
+  // The turret turns by 2 toward the clamped 320; the history takes the
+  // scrolled position before the sway.
+  EXPECT_EQ(WorkWord(108), 258u);
+  EXPECT_EQ(Peek<int32_t>(work_ + 760), 103 * 65536);
+  EXPECT_EQ(W(kX), 103 * 65536 + Peek<int32_t>(work_ + 188) / 80);
+  EXPECT_EQ(Peek<int32_t>(work_ + 768), 3 * 65536);
+  // A frozen frame adds no scroll to the history.
+  SetWord(sym::ModulePauseWord, 1);
+  const int32_t before = Peek<int32_t>(work_ + 760);
+  Call(sym::UnitLUpdate, object_);
+  EXPECT_EQ(Peek<int32_t>(work_ + 768), before);
+  SetWord(sym::ModulePauseWord, 0);
+  // Leaving after having been inside: the flag is raised once the
+  // encounter countdown has run out.
+  EXPECT_EQ(W(160), 1);
+  SetW(kEncounter, 0);
+  SetWord(sym::UnitLEncounterFlag, 0);
+  SetW(kY, 400 << 16);
+  Call(sym::UnitLUpdate, object_);
+  EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
+  EXPECT_EQ(WordAt(sym::UnitLEncounterFlag), 1u);
+  EXPECT_EQ(Peek<uint32_t>(group_ + 8), 0u);
+}
 
 }  // namespace class_l_test
 }  // namespace orvane::module
