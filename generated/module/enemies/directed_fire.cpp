@@ -75,9 +75,7 @@ template <const auto& kShots>
 void DirectedFire(GuestContext& c, gp<ObjectRecord> object) {
   DirectedFireWork& w = *DirectedFireWorkOf(object);
   if (w.fire_disabled != 0) return;
-  // A turret without a hit entry counts as switched off.
-  const gp<HitEntry> entry(w.hit_entry);
-  if (!entry || entry->enabled == 0) return;
+  if (gp<HitEntry>(w.hit_entry)->enabled == 0) return;
   if (Word(c, sym::SpecialPhaseWord) == kDirectedSpecialPhase || Word(c, sym::ShotHoldWordB) != 0) {
     w.burst_left = w.burst_length.get();
     w.shot_countdown = DirectedBurstPause(c);

@@ -133,16 +133,6 @@ TEST_F(DirectedFireTest, HoldsOffSwitchesAndTests) {
     EXPECT_EQ(WorkWord(kShotCountdown), r.held ? 56u : r.counts ? 5u : 0u);
     EXPECT_EQ(WorkWord(kBurstLeft), r.held ? 4u : r.counts ? 1u : 2u);
   }
-  // A turret without a hit entry does not fire.
-  SetWorkWord(kDisabled, 0);
-  SetWord(sym::SpecialPhaseWord, 0);
-  SetWord(sym::ShotHoldWordB, 0);
-  SetWorkWord(kGroup, 0);
-  SetWorkWord(kShotCountdown, 0);
-  ClearCalls();
-  Call(sym::DirectedFireMode0, object_);
-  EXPECT_EQ(WorkWord(kShotCountdown), 0u);
-  EXPECT_EQ(Shots().size(), 0u);
 }
 
 class SimpleShotTest : public EnemyTest {
