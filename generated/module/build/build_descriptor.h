@@ -141,6 +141,15 @@ enum class AimedItemSlowVersion : uint8_t { kBase, kNone };
 // the pieces' velocity set in the other record layout); or the third
 // character's five-bullet steps (not built yet).
 enum class SturdyTargetVersion : uint8_t { kBase, kPoolBullet, kFiveBullets };
+// The walking machine's mode-0 weapon: the base cycle, or one that makes its
+// shots itself (with the lower band bound, or without it).
+enum class UnitKFireMode0Version : uint8_t { kBase, kDirectShots, kDirectShotsUnbounded };
+// The large swaying enemy's per-mode set-up: the base rows; mode 2 always on
+// the row of a set player-state byte; mode 2 on fixed volleys and streams;
+// every mode's streams and waits from the level.
+enum class UnitLSetUpVersion : uint8_t { kBase, kMode2StateSet, kMode2Fixed, kLevelStreams };
+// Its attack routines and hit routine: the base ones, or the build's own.
+enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
 // The parent-guided path follower and the braking spinner: which of their
 // routines a library has built (kOwn: the library's own, not built yet). The
 // follower's attack routines for modes 1 and 2 are the base build's alone;
@@ -908,6 +917,14 @@ struct BuildDescriptor {
   UnshootableChildUpdateVersion unshootable_child_update;
   // The composition screen.
   CompositionValues composition;
+  // The walking machine's mode-0 weapon.
+  UnitKFireMode0Version unit_k_fire_mode0;
+  // The large swaying enemy: its per-mode set-up, its attack and hit
+  // routines, and the effect its kill leaves without a chain.
+  UnitLSetUpVersion unit_l_set_up;
+  UnitLRoutineVersion unit_l_attacks;
+  UnitLRoutineVersion unit_l_hit;
+  uint32_t unit_l_end_effect;
 };
 
 // Runs the version that `version` names of a routine with the functions
