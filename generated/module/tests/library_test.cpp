@@ -483,6 +483,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the hit and release routines at two addresses each, the break-up), in
   // the base build.
   const size_t landers = base ? 2 + 5 + 11 : 0;
+  // The large composites' phase tasks: the limb reach's two starters and
+  // task, the eight routines of the deployment, launch, part control,
+  // colour effect and pulse, and the ten of the spray, counter, swing and
+  // thrust, in the base build.
+  const size_t phase_tasks = base ? 3 + 8 + 10 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -496,7 +501,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
                           screen_effects + burst_unit + screen_sequences + screen_frame +
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
-                          two_block_core + three_phase_core + part_objects + landers;
+                          two_block_core + three_phase_core + part_objects + landers + phase_tasks;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
