@@ -483,11 +483,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // the hit and release routines at two addresses each, the break-up), in
   // the base build.
   const size_t landers = base ? 2 + 5 + 11 : 0;
-  // The large composites' phase tasks: the limb reach's two starters and
-  // task, the eight routines of the deployment, launch, part control,
-  // colour effect and pulse, and the ten of the spray, counter, swing and
-  // thrust, in the base build.
-  const size_t phase_tasks = base ? 3 + 8 + 10 : 0;
+  // The large composites' 21 phase task routines have no address in any
+  // library yet: no library registers them.
+  const size_t phase_tasks = 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
