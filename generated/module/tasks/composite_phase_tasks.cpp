@@ -12,23 +12,18 @@
 #include "generated/module/tasks/large_composite.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module::composite_phases {
 namespace {
 
-constexpr uint32_t kSpawnParameterSize = 44;
-constexpr uint32_t kTaskParameterSize = 80;
 constexpr int32_t kOne = 0x10000;
 
 // Starts the listed object `kind` at (x, y) with a spawn parameter block
 // that `fill` writes (the rest stays 0).
 template <typename Fill>
 uint32_t StartObject(GuestContext& c, uint32_t kind, int32_t x, int32_t y, Fill&& fill) {
-  xrt::kit::StackFrame frame(c.ctx, c.base, kSpawnParameterSize);
-  const gp<be<int32_t>> parameters = frame.Alloc<be<int32_t>>(kSpawnParameterSize / 4);
-  fill(parameters);
-  return c.Call<uint32_t>(sym::StartListedObject, kind, x, y, parameters);
+  return WithParameterBlock(c, kSpawnParameterBytes, fill,
+                            [&](gp<be<int32_t>> p) { return c.Call<uint32_t>(sym::StartListedObject, kind, x, y, p); });
 }
 
 uint32_t StartTask(GuestContext& c, uint32_t manager, CodeSymbol routine) {
@@ -318,12 +313,16 @@ uint32_t StartColourEffectA(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   const LargeComposite work = LargeComposite::Of(owner);
   work.effect_level() = kFullLevel;
   work.effect_colour() = kWhite;
-  xrt::kit::StackFrame frame(c.ctx, c.base, kTaskParameterSize);
-  const gp<be<uint32_t>> parameters = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
-  parameters[0] = work.effect_colour_address();
-  parameters[1] = work.effect_level_address();
-  Word(c, sym::PriorityEffectHandle) = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kColourEffectPriority,
-                                                        c.Address(sym::ColourEffectTaskA), parameters);
+  Word(c, sym::PriorityEffectHandle) = WithParameterBlock(
+      c, kTaskParameterBytes,
+      [&](gp<be<int32_t>> p) {
+        p[0] = static_cast<int32_t>(work.effect_colour_address());
+        p[1] = static_cast<int32_t>(work.effect_level_address());
+      },
+      [&](gp<be<int32_t>> p) {
+        return c.Call<uint32_t>(sym::CreatePriorityTask, manager, kColourEffectPriority,
+                                c.Address(sym::ColourEffectTaskA), p);
+      });
   return run.SwitchTo(sym::EffectFadeTaskA);
 }
 

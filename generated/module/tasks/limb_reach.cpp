@@ -4,13 +4,13 @@
 // task runs for a limb while it reaches and another once it starts back.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "generated/module/math/bezier_point.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tasks/large_composite.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module::limb_reach {
 namespace {
@@ -72,7 +72,6 @@ constexpr int32_t kControlBias = 512;
 constexpr int32_t kHeadingPoint = 4;
 constexpr int32_t kBusyHolding = 2;
 constexpr uint32_t kAngleHalfTurn = 256;
-constexpr uint32_t kTaskParameterSize = 80;
 
 // Path point t: the cubic through the limb's control points at u = 127 t / 128.
 void ComputePathPoint(gp<LimbRecord> limb, uint32_t t) {
@@ -106,15 +105,18 @@ int32_t Steer(GuestContext& c, gp<LimbRecord> limb, int32_t t) {
   return d;
 }
 
-// Starts one of the limb's shot tasks in the 30-pool; its handle (0 when the
-// pool was full).
-uint32_t StartShot(GuestContext& c, const TaskRun& run, CodeSymbol routine, uint32_t limb, const uint32_t* extra,
-                   uint32_t extra_words) {
-  xrt::kit::StackFrame frame(c.ctx, c.base, kTaskParameterSize);
-  const gp<be<uint32_t>> parameters = frame.Alloc<be<uint32_t>>(kTaskParameterSize / 4);
-  parameters[0] = limb;
-  for (uint32_t w = 0; w < extra_words; ++w) parameters[1 + w] = extra[w];
-  return c.Call<uint32_t>(sym::StartTask30, run.manager(), c.Address(routine), parameters);
+// Starts one of the limb's shot tasks in the 30-pool with the limb and the
+// further words; its handle (0 when the pool was full).
+uint32_t StartShot(GuestContext& c, const TaskRun& run, CodeSymbol routine, uint32_t limb,
+                   std::initializer_list<uint32_t> extra) {
+  return WithParameterBlock(
+      c, kTaskParameterBytes,
+      [&](gp<be<int32_t>> p) {
+        p[0] = static_cast<int32_t>(limb);
+        uint32_t w = 1;
+        for (uint32_t word : extra) p[w++] = static_cast<int32_t>(word);
+      },
+      [&](gp<be<int32_t>> p) { return c.Call<uint32_t>(sym::StartTask30, run.manager(), c.Address(routine), p); });
 }
 
 bool VariantShots(const LargeComposite& work) { return work.mode().get() == 2; }
@@ -142,10 +144,9 @@ void StepLimb(GuestContext& c, const TaskRun& run, gp<ObjectRecord> owner, gp<Li
     case kWaiting:
       if (m->timer[i].get() == 0) {
         m->state[i] = kExtending;
-        const uint32_t extra[] = {m->shot_direction.get(), kSlots / 2 - 1 - i};
         m->reach_shot[i] =
             StartShot(c, run, VariantShots(work) ? sym::LimbReachShotStartVariant : sym::LimbReachShotStart,
-                      limb.address(), extra, 2);
+                      limb.address(), {m->shot_direction.get(), kSlots / 2 - 1 - i});
       } else {
         m->timer[i] = std::max(SubWrap(m->timer[i], 1), 0);
       }
@@ -179,7 +180,7 @@ void StepLimb(GuestContext& c, const TaskRun& run, gp<ObjectRecord> owner, gp<Li
           m->timer[i] = 0;
           m->retract_shot[i] =
               StartShot(c, run, VariantShots(work) ? sym::LimbRetractShotStartVariant : sym::LimbRetractShotStart,
-                        limb.address(), nullptr, 0);
+                        limb.address(), {});
         }
         return;
       }

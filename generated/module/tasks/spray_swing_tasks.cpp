@@ -14,30 +14,17 @@
 #include "generated/module/tasks/large_composite.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module::spray_swing {
 namespace {
 
-constexpr uint32_t kSpawnParameterSize = 44;
-constexpr uint32_t kTaskParameterSize = 80;
 constexpr int32_t kOne = 0x10000;
 
 int32_t Cosine(const GuestContext& c, uint32_t a) { return Sine(c, a + 128); }
 
-// A parameter block in a guest frame of its own, zeroed and then filled by
-// `fill`, handed to `use`.
-template <typename Fill, typename Use>
-uint32_t WithParameters(GuestContext& c, uint32_t size, Fill&& fill, Use&& use) {
-  xrt::kit::StackFrame frame(c.ctx, c.base, size);
-  const gp<be<int32_t>> parameters = frame.Alloc<be<int32_t>>(size / 4);
-  fill(parameters);
-  return use(parameters);
-}
-
 uint32_t StartTask20With(GuestContext& c, uint32_t manager, CodeSymbol routine, std::initializer_list<int32_t> words) {
-  return WithParameters(
-      c, kTaskParameterSize,
+  return WithParameterBlock(
+      c, kTaskParameterBytes,
       [&](gp<be<int32_t>> p) {
         uint32_t i = 0;
         for (int32_t w : words) p[i++] = w;
@@ -199,8 +186,8 @@ uint32_t RisingCounterTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
       work.spawn_serial() = AddWrap(n, 1);
       const int32_t x = AddWrap(work.x(), MulWrap(m->side, kCounterSpawnDx));
       const int32_t y = AddWrap(work.y(), kCounterSpawnDy);
-      WithParameters(
-          c, kSpawnParameterSize,
+      WithParameterBlock(
+          c, kSpawnParameterBytes,
           [&](gp<be<int32_t>> p) {
             p[3] = n;
             p[4] = m->side.get();
@@ -363,8 +350,8 @@ uint32_t PartSwingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
         // Modes 1 and 2 fire from the turning point.
         const int32_t mode = work.mode();
         if (mode == 1 || mode == 2) {
-          WithParameters(
-              c, kTaskParameterSize,
+          WithParameterBlock(
+              c, kTaskParameterBytes,
               [&](gp<be<int32_t>> q) {
                 q[0] = m->shot_word.get();
                 q[1] = side >= 0 ? 1 : 0;
@@ -441,8 +428,8 @@ void FireFan(GuestContext& c, gp<PartThrustMemory> m, gp<LevelRampRecord> r) {
   for (int32_t n = 0; n < kFanObjects; ++n) {
     const int32_t serial = m->serial;
     m->serial = AddWrap(serial, 1);
-    WithParameters(
-        c, kSpawnParameterSize,
+    WithParameterBlock(
+        c, kSpawnParameterBytes,
         [&](gp<be<int32_t>> p) {
           p[3] = serial;
           p[4] = (m->angle.get() & kAngleMask) <= 256 ? 1 : -1;
