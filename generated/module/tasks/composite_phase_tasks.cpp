@@ -44,7 +44,6 @@ XRT_CHECK_SIZE(BurstDeployMemory, 20);
 enum BurstDeployState : int32_t { kBursting = 0, kOpening = 1, kDeployed = 2 };
 
 constexpr uint32_t kBurstKind = 179;
-constexpr uint32_t kEmitters = 4;
 constexpr int32_t kBurstFrames = 16;
 constexpr int32_t kOpeningFrames = 60;
 constexpr int32_t kDeployedFrames = 50;
@@ -74,7 +73,7 @@ uint32_t BurstDeployStart(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 
 // One object of kind 179 from each emitter, its heading and speed drawn.
 void EmitBursts(GuestContext& c, const LargeComposite& work, gp<BurstDeployMemory> m) {
-  for (uint32_t i = 0; i < kEmitters; ++i) {
+  for (uint32_t i = 0; i < LargeComposite::kEmitters; ++i) {
     const int32_t a = static_cast<int32_t>(Word(c, sym::BurstAngleTable, i).get());
     uint32_t u[4];
     for (uint32_t& draw : u) draw = AdvanceRandomSeed(c) >> 16;

@@ -133,10 +133,8 @@ struct CompositeEmitter {
 class LargeComposite {
  public:
   static constexpr uint32_t kLimbs = 8;
-  static constexpr uint32_t kRamps = 8;
   static constexpr uint32_t kStepCounters = 8;
   static constexpr uint32_t kEmitters = 4;
-  static constexpr uint32_t kHitGroups = 5;
   static constexpr uint32_t kEffectLevel = 35028;
   static constexpr uint32_t kEffectColour = 35032;
 
