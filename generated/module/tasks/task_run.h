@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "generated/module/module_image.h"
+#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 
@@ -68,8 +69,8 @@ class TaskRun {
 
  private:
   uint32_t Memory(uint32_t size) const {
-    return c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::AllocTaskMemory5 : sym::AllocTaskMemory20, manager_,
-                             handle_, size);
+    return c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::AllocTaskMemory5 : sym::AllocTaskMemory20, manager_, handle_,
+                             size);
   }
 
   GuestContext& c_;
@@ -94,6 +95,19 @@ uint32_t RunWorker(const TaskRun& run, Step&& step) {
   const gp<Block> block = run.Resume<Block>();
   if (!block) return run.End();
   return step(block);
+}
+
+// The parameter blocks a task hands to the tasks and objects it starts:
+// `size` bytes in a guest frame, zeroed, with the words `fill` writes; `use`
+// makes the call and its result is returned.
+inline constexpr uint32_t kTaskParameterBytes = 80;
+inline constexpr uint32_t kSpawnParameterBytes = 44;
+template <typename Fill, typename Use>
+uint32_t WithParameterBlock(GuestContext& c, uint32_t size, Fill&& fill, Use&& use) {
+  xrt::kit::StackFrame frame(c.ctx, c.base, size);
+  const gp<be<int32_t>> block = frame.Alloc<be<int32_t>>(size / 4);
+  fill(block);
+  return use(block);
 }
 
 }  // namespace orvane::module
