@@ -275,20 +275,11 @@ uint32_t PartLaunchTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
 
 // ---- [part control] ---------------------------------------------------------
 
-struct PartControlMemory {
-  be<int32_t> phase;
-  be<uint32_t> part;
-  be<int32_t> countdown;
-  be<int32_t> reload;
-  uint8_t spark_owned_16[80];
-};
-XRT_CHECK_SIZE(PartControlMemory, 96);
-
 // Takes part p over for the spark task, ending the task that controlled it.
 template <uint32_t kPart>
 uint32_t PartControlStart(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner.address(), manager, handle);
-  return StartWorker<PartControlMemory>(run, sym::PartSparkTask, [&](gp<PartControlMemory> m) {
+  return StartWorker<PartSparkBlock>(run, sym::PartSparkTask, [&](gp<PartSparkBlock> m) {
     m->phase = 0;
     m->part = kPart;
     m->countdown = 1;

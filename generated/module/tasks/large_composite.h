@@ -11,13 +11,19 @@
 // runs only while the state is still the one it needs, so the newest
 // starter on a record wins.
 //
+// The header, the hit groups' entries, the drift position, the phase-change
+// word and the colour effect's words are the three-phase core's own words
+// (`ThreePhaseCoreWork`); the view reads them there.
+//
 // In the first character's normal-style module the words from +35,232 on
 // lie 4 bytes later and the target link records 12 bytes later (the
 // build descriptor's `composite_late_shift` and `composite_link_shift`).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/enemies/three_phase_core.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
 
@@ -184,6 +190,16 @@ struct CompositeEmitter {
   be<int32_t> x, y;
 };
 
+// The block of a part's spark run, filled by the part's control starter.
+struct PartSparkBlock {
+  be<int32_t> phase;
+  be<uint32_t> part;  // 0 left, 1 right
+  be<int32_t> countdown;
+  be<int32_t> reload;
+  uint8_t spark_owned_16[80];
+};
+XRT_CHECK_SIZE(PartSparkBlock, 96);
+
 // The words of the work area that the tasks use.
 class LargeComposite {
  public:
@@ -196,7 +212,8 @@ class LargeComposite {
   static constexpr uint32_t kPairSerialsB = 19420, kPairSerialsA = 19428;
   static constexpr uint32_t kSwept = 27900, kPhase = 31768, kRamps = 33020;
   static constexpr uint32_t kLeftBurstPoint = 34456, kRightBurstPoint = 34600;
-  static constexpr uint32_t kEffectLevel = 35028, kEffectColour = 35032;
+  static constexpr uint32_t kEffectLevel = offsetof(ThreePhaseCoreWork, effect_level);
+  static constexpr uint32_t kEffectColour = offsetof(ThreePhaseCoreWork, effect_colour);
   static constexpr uint32_t kFadeLevelA = kEffectLevel;
 
   explicit LargeComposite(uint32_t address) : address_(address) {}
@@ -209,11 +226,12 @@ class LargeComposite {
     return gp<T>(address_ + offset);
   }
 
-  be<uint32_t>& object() const { return Word<uint32_t>(0); }
-  be<int32_t>& x() const { return Word<int32_t>(8); }
-  be<int32_t>& y() const { return Word<int32_t>(12); }
-  be<uint32_t>& task_manager() const { return Word<uint32_t>(36); }
-  be<int32_t>& mode() const { return Word<int32_t>(40); }
+  gp<ThreePhaseCoreWork> core() const { return gp<ThreePhaseCoreWork>(address_); }
+  be<uint32_t>& object() const { return core()->object; }
+  be<int32_t>& x() const { return core()->x; }
+  be<int32_t>& y() const { return core()->y; }
+  be<uint32_t>& task_manager() const { return core()->task_manager; }
+  be<uint32_t>& mode() const { return core()->mode; }
   be<int32_t>& layer() const { return Word<int32_t>(44); }
   be<int32_t>& drift_speed() const { return Word<int32_t>(48); }
   be<int32_t>& drift_heading() const { return Word<int32_t>(52); }
@@ -241,24 +259,28 @@ class LargeComposite {
   }
   gp<CompositeEmitter> emitter(uint32_t i) const { return At<CompositeEmitter>(32680 + 88 * i); }
   gp<LevelRampRecord> ramp(uint32_t r) const { return At<LevelRampRecord>(kRamps + sizeof(LevelRampRecord) * r); }
-  be<int32_t>& drift_x() const { return Word<int32_t>(34300); }
-  be<int32_t>& drift_y() const { return Word<int32_t>(34304); }
-  // Hit group j's pointer.
-  be<uint32_t>& hit_group(uint32_t j) const { return Word<uint32_t>(34308 + 144 * j); }
+  be<int32_t>& drift_x() const { return core()->spawn_words[0]; }
+  be<int32_t>& drift_y() const { return core()->spawn_words[1]; }
+  // Hit group j's entry.
+  be<uint32_t>& hit_group(uint32_t j) const { return core()->blocks[j].entry; }
   // The colour effect's level and colour, handed to its task by address.
-  be<int32_t>& effect_level() const { return Word<int32_t>(kEffectLevel); }
-  be<uint32_t>& effect_colour() const { return Word<uint32_t>(kEffectColour); }
+  be<int32_t>& effect_level() const { return core()->effect_level; }
+  be<uint32_t>& effect_colour() const { return core()->effect_colour; }
   uint32_t effect_level_address() const { return address_ + kEffectLevel; }
   uint32_t effect_colour_address() const { return address_ + kEffectColour; }
-  be<int32_t>& launch_word() const { return Word<int32_t>(35040); }
-  // Target link record j: a flag (1 = link) and the four words handed on.
+  // The phase-change word, cleared as the launch ends.
+  be<uint32_t>& launch_word() const { return core()->phase_change; }
+  // Target link record j: a flag (1 = link) and the four words handed on;
+  // unshifted, the core's defeat request j.
   be<uint32_t>& link(uint32_t j, uint32_t word) const {
-    return Word<uint32_t>(35136 + Build().composite_link_shift + 20 * j + 4 * word);
+    return Word<uint32_t>(offsetof(ThreePhaseCoreWork, requests) + Build().composite_link_shift +
+                          sizeof(DefeatRequest) * j + 4 * word);
   }
   be<int32_t>& spawn_serial() const { return Late(35232); }
   be<int32_t>& deploy_word() const { return Late(35236); }
-  be<int32_t>& formation_word() const { return Late(35240); }
-  be<int32_t>& deployed() const { return Late(35244); }  // 1 while the limbs are deployed
+  be<int32_t>& formation_word() const { return Late(offsetof(ThreePhaseCoreWork, formation_mode)); }
+  // 1 while the limbs are deployed; unshifted, the core's signal word.
+  be<int32_t>& deployed() const { return Late(offsetof(ThreePhaseCoreWork, signal)); }
 
  private:
   template <typename T>

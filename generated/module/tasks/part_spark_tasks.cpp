@@ -91,16 +91,6 @@ void SpawnPieceSet(GuestContext& c, uint32_t point, int32_t depth) {
 
 // ---- part spark run ------------------------------------------------------------------
 
-// The block its starter fills (96 bytes).
-struct PartSparkBlock {
-  be<int32_t> phase;
-  be<uint32_t> part;  // 0 left, 1 right
-  be<int32_t> countdown;
-  be<int32_t> reload;
-  uint8_t unused_16[80];
-};
-XRT_CHECK_SIZE(PartSparkBlock, 96);
-
 constexpr int32_t kSparkFirstStep = 7, kSparkLastStep = 15;
 constexpr int32_t kSparkSpread = 128;
 constexpr int32_t kSparkReach = 8 * kUnit;
