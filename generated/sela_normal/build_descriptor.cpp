@@ -75,6 +75,9 @@ const BuildDescriptor kSelaNormalBuild = {
 
     .satellite_area_shift = 4,
 
+    .composite_late_shift = 4,
+    .composite_link_shift = 12,
+
     .pulse_counter = PulseCounterVersion::kClamped,
     .figure_head_chains_gated = false,
 

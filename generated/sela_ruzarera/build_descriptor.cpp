@@ -71,6 +71,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
 
     .satellite_area_shift = 0,
 
+    .composite_late_shift = 0,
+    .composite_link_shift = 0,
+
     .pulse_counter = PulseCounterVersion::kClamped,
     .figure_head_chains_gated = false,
 

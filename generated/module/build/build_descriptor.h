@@ -574,6 +574,11 @@ struct BuildDescriptor {
   // table, its cursor and the words around it lie later in the owner's work area.
   uint32_t satellite_area_shift;
 
+  // The large composite enemies' work area: bytes by which its words from
+  // +35,232 on, and its target link records (+35,136), lie later.
+  uint32_t composite_late_shift;
+  uint32_t composite_link_shift;
+
   // The composite objects' pulse counter.
   PulseCounterVersion pulse_counter;
 

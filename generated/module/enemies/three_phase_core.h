@@ -41,7 +41,9 @@ struct ThreePhaseCoreWork {
   be<int32_t> history[kHistory][2];
   be<int32_t> spawn_words[2];  // the record's spawn words +132 and +136
   TwinBlock blocks[kBlocks];
-  uint8_t unused_35028[8];
+  // The colour effect's level and colour words, handed to its task by address.
+  be<int32_t> effect_level;
+  be<uint32_t> effect_colour;
   be<uint32_t> defeated;        // after the last phase: the update only publishes the gauge
   be<uint32_t> phase_change;    // from a phase end until the tasks clear it: no damage is taken
   be<uint32_t> phase;           // 0, 1 or 2
@@ -74,6 +76,7 @@ XRT_CHECK_OFFSET(ThreePhaseCoreWork, mode, 40);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, history, 33724);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, spawn_words, 34300);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, blocks, 34308);
+XRT_CHECK_OFFSET(ThreePhaseCoreWork, effect_level, 35028);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, defeated, 35036);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, phase, 35044);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, pending_damage, 35052);

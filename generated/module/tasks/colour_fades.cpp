@@ -7,7 +7,7 @@
 
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_attachments.h"
-#include "generated/module/tasks/ramp_records.h"
+#include "generated/module/tasks/large_composite.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
@@ -28,24 +28,24 @@ struct ColourEffectParameters {
 };
 XRT_CHECK_SIZE(ColourEffectParameters, 80);
 
-be<int32_t>& FadeLevel(uint32_t object, uint32_t offset) { return *CompositeWork::Of(object).At(offset); }
+be<int32_t>& FadeLevel(uint32_t object, uint32_t offset) { return *LargeComposite::Of(object).At(offset); }
 
 uint32_t StartEffectFadeA(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  FadeLevel(object, CompositeWork::kFadeLevelA) = kFadeFull;
+  FadeLevel(object, LargeComposite::kFadeLevelA) = kFadeFull;
   c.Call(sym::SetPriorityEffectOn, manager);
   return TaskRun(c, object, manager, handle).SwitchTo(sym::EffectFadeTaskA);
 }
 
 uint32_t StartEffectFadeB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  const CompositeWork work = CompositeWork::Of(object);
-  *work.At<be<uint32_t>>(CompositeWork::kFadeColourB) = kFadeColourB;
-  *work.At(CompositeWork::kFadeLevelB) = kFadeFull;
+  const LargeComposite work = LargeComposite::Of(object);
+  *work.At<be<uint32_t>>(LargeComposite::kFadeColourB) = kFadeColourB;
+  *work.At(LargeComposite::kFadeLevelB) = kFadeFull;
   uint32_t effect;
   {
     StackFrame frame(c.ctx, c.base, sizeof(ColourEffectParameters));
     const gp<ColourEffectParameters> block = frame.Alloc<ColourEffectParameters>();
-    block->colour = work.address() + CompositeWork::kFadeColourB;
-    block->level = work.address() + CompositeWork::kFadeLevelB;
+    block->colour = work.address() + LargeComposite::kFadeColourB;
+    block->level = work.address() + LargeComposite::kFadeLevelB;
     effect = c.Call<uint32_t>(sym::CreatePriorityTask, manager, kColourEffectPriority,
                               c.Address(sym::ColourEffectTaskB), block.address());
   }
@@ -64,10 +64,10 @@ uint32_t RunEffectFade(GuestContext& c, uint32_t object, uint32_t manager, uint3
 }
 
 uint32_t EffectFadeTaskA(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunEffectFade(c, object, manager, handle, CompositeWork::kFadeLevelA, sym::SetPriorityEffectOff);
+  return RunEffectFade(c, object, manager, handle, LargeComposite::kFadeLevelA, sym::SetPriorityEffectOff);
 }
 uint32_t EffectFadeTaskB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunEffectFade(c, object, manager, handle, CompositeWork::kFadeLevelB, sym::SetPriorityEffectOffB);
+  return RunEffectFade(c, object, manager, handle, LargeComposite::kFadeLevelB, sym::SetPriorityEffectOffB);
 }
 
 // ---- attachment pairs -------------------------------------------------------------
@@ -77,26 +77,26 @@ constexpr uint32_t kPairAnchor = 8, kPairWord = 32;  // work words the entries f
 
 // The pair's two serial words.
 be<uint32_t>* PairSerials(uint32_t object, uint32_t offset) {
-  return CompositeWork::Of(object).At<be<uint32_t>>(offset).get();
+  return LargeComposite::Of(object).At<be<uint32_t>>(offset).get();
 }
 
 void AddPair(GuestContext& c, uint32_t object, uint32_t serials, int32_t dx, int32_t dy) {
-  const CompositeWork work = CompositeWork::Of(object);
+  const LargeComposite work = LargeComposite::Of(object);
   AttachEntryPair(c, object, kPairKind, work.address() + kPairAnchor, dx, dy, work.address() + kPairWord,
                   PairSerials(object, serials));
 }
 
 void AddAttachmentPairA(GuestContext& c, uint32_t object) {
-  AddPair(c, object, CompositeWork::kPairSerialsA, 48 * kUnit, -32 * kUnit);
+  AddPair(c, object, LargeComposite::kPairSerialsA, 48 * kUnit, -32 * kUnit);
 }
 void AddAttachmentPairB(GuestContext& c, uint32_t object) {
-  AddPair(c, object, CompositeWork::kPairSerialsB, 64 * kUnit, 32 * kUnit);
+  AddPair(c, object, LargeComposite::kPairSerialsB, 64 * kUnit, 32 * kUnit);
 }
 void RemoveAttachmentPairA(GuestContext& c, uint32_t object) {
-  DetachEntryPair(c, object, PairSerials(object, CompositeWork::kPairSerialsA));
+  DetachEntryPair(c, object, PairSerials(object, LargeComposite::kPairSerialsA));
 }
 void RemoveAttachmentPairB(GuestContext& c, uint32_t object) {
-  DetachEntryPair(c, object, PairSerials(object, CompositeWork::kPairSerialsB));
+  DetachEntryPair(c, object, PairSerials(object, LargeComposite::kPairSerialsB));
 }
 
 }  // namespace colour_fades

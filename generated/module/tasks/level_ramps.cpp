@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "generated/module/tasks/ramp_records.h"
+#include "generated/module/tasks/large_composite.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 
@@ -31,7 +31,7 @@ XRT_CHECK_SIZE(ScaledRampBlock, 36);
 struct PartRampBlock {
   be<int32_t> phase;  // the turning ramp: 0 turning, 1 ramping
   be<uint32_t> record;
-  be<uint32_t> part;  // its CompositePart
+  be<uint32_t> part;  // its CompositePart, by its word +76
   be<int32_t> countdown;
   be<int32_t> reload;
   be<int32_t> start_angle;
@@ -145,7 +145,7 @@ constexpr CodeSymbol kRampWorkers[19] = {
 
 template <typename Block>
 uint32_t StartRampWith(const TaskRun& run, uint32_t parameters, const RampStart& s) {
-  const CompositeWork work = CompositeWork::Of(run.owner());
+  const LargeComposite work = LargeComposite::Of(run.owner());
   const uint32_t record = work.address() + s.record;
   return StartWorker<Block>(run, kRampWorkers[s.worker - 1], [&](gp<Block> block) {
     const int32_t countdown =
@@ -154,12 +154,12 @@ uint32_t StartRampWith(const TaskRun& run, uint32_t parameters, const RampStart&
       const gp<CompositePart> part = work.part(static_cast<uint32_t>(s.part));
       block->phase = 0;
       block->record = record;
-      block->part = part.address();
+      block->part = part.address() + CompositePart::kHeld;
       block->countdown = countdown;
       block->reload = s.reload;
       if (s.turn) {
-        block->start_angle = part->angle.get();
-        part->turn_flag = 1;
+        block->start_angle = part->turn_angle.get();
+        part->swing_flag = 1;
       }
     } else {
       RampBlock& b = *gp<RampBlock>(block.address());
@@ -202,13 +202,13 @@ uint32_t StepRamp(const TaskRun& run, uint32_t record, be<int32_t>& countdown, i
   const gp<LevelRampRecord> r(record);
   switch (rule.extra) {
     case kPartAngle:
-      gp<CompositePart>(part)->angle = kPartRest;
+      CompositePart::Held(part)->turn_angle = kPartRest;
       break;
     case kBothScales:
-      r->scale_b = kPartRest;
+      r->angle = kPartRest;
       [[fallthrough]];
     case kFirstScale:
-      r->scale_a = kPartRest;
+      r->scale = kPartRest;
       break;
     case kNone:
     case kPulseWrap:
@@ -246,10 +246,11 @@ uint32_t LevelRamp05(GuestContext& c, uint32_t object, uint32_t manager, uint32_
     switch (m->phase.get()) {
       case 0: {
         if (r->state.get() != 0) return run.End();
-        const gp<CompositePart> part(m->part);
-        part->angle = static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, static_cast<uint32_t>(kPartRest),
-                                                            static_cast<uint32_t>(part->angle.get()), kPartTurnStep));
-        if (part->angle.get() == kPartRest) {
+        const gp<CompositePart> part = CompositePart::Held(m->part);
+        part->turn_angle =
+            static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, static_cast<uint32_t>(kPartRest),
+                                                  static_cast<uint32_t>(part->turn_angle.get()), kPartTurnStep));
+        if (part->turn_angle.get() == kPartRest) {
           m->phase = 1;
           r->state = 1;
         }

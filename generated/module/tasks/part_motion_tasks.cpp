@@ -7,7 +7,7 @@
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
-#include "generated/module/tasks/ramp_records.h"
+#include "generated/module/tasks/large_composite.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 
@@ -45,7 +45,7 @@ uint32_t StartTurnPartTask(GuestContext& c, uint32_t object, uint32_t manager, u
 uint32_t TurnPartTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, object, manager, handle);
   return RunWorker<TurnPartBlock>(run, [&](gp<TurnPartBlock> m) -> uint32_t {
-    be<int32_t>& angle = CompositeWork::Of(object).part(m->part)->angle;
+    be<int32_t>& angle = LargeComposite::Of(object).part(m->part)->turn_angle;
     angle =
         static_cast<int32_t>(TurnToward(c, static_cast<uint32_t>(m->target.get()), static_cast<uint32_t>(angle.get())));
     return angle.get() == m->target.get() ? run.End() : 1;
@@ -75,7 +75,7 @@ constexpr int32_t kSweepRestReach = 3;
 uint32_t StartSweep(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t j, int32_t angle,
                     int32_t delay) {
   return StartWorker<SweepBlock>(TaskRun(c, object, manager, handle), sym::SweepOffsetTask, [&](gp<SweepBlock> m) {
-    const gp<SweptRecord> r = CompositeWork::Of(object).swept(j);
+    const gp<SweptRecord> r = LargeComposite::Of(object).swept(j);
     m->word_0 = 0;
     m->record = r.address();
     r->phase = 0;
@@ -136,7 +136,7 @@ constexpr int32_t kLimbHandedState = 4;
 
 struct SlotCountdownBlock {
   be<int32_t> counting[kSlots];  // 1 counting, 0 done
-  be<uint32_t> limb[kSlots];     // its LimbBusyWords
+  be<uint32_t> limb[kSlots];     // its LimbRecord
   uint8_t unused_64[32];
   be<int32_t> delay[kSlots];
   uint8_t unused_128[32];
@@ -152,7 +152,7 @@ XRT_CHECK_SIZE(SlotCountdownBlock, 336);
 uint32_t StartSlotCountdownTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return StartWorker<SlotCountdownBlock>(TaskRun(c, object, manager, handle), sym::SlotCountdownTask,
                                          [&](gp<SlotCountdownBlock> m) {
-                                           const CompositeWork work = CompositeWork::Of(object);
+                                           const LargeComposite work = LargeComposite::Of(object);
                                            m->count = kSlots;
                                            m->word_164 = 0;
                                            m->word_168 = 0;
@@ -177,7 +177,7 @@ uint32_t SlotCountdownTask(GuestContext& c, uint32_t object, uint32_t manager, u
       const int32_t delay = SubWrap(m->delay[i], 1);
       m->delay[i] = delay;
       if (delay >= 0) continue;
-      be<int32_t>& busy = gp<LimbBusyWords>(m->limb[i])->busy;
+      be<int32_t>& busy = gp<LimbRecord>(m->limb[i])->busy;
       if (busy.get() > kLimbBusyFrom) busy = kLimbHandedState;
       m->counting[i] = 0;
     }
@@ -204,7 +204,7 @@ constexpr int32_t kHomingTurnPeriod = 3;
 uint32_t HomingPointTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, object, manager, handle);
   return RunWorker<HomingBlock>(run, [&](gp<HomingBlock> m) -> uint32_t {
-    HomingPointRecord& p = *CompositeWork::Of(object).point(m->point);
+    HomingPointRecord& p = *LargeComposite::Of(object).point(m->point);
     switch (m->phase.get()) {
       case 0:
         p.speed = kHomingSpeed;

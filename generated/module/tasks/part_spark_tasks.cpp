@@ -10,7 +10,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
-#include "generated/module/tasks/ramp_records.h"
+#include "generated/module/tasks/large_composite.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 
@@ -91,16 +91,6 @@ void SpawnPieceSet(GuestContext& c, uint32_t point, int32_t depth) {
 
 // ---- part spark run ------------------------------------------------------------------
 
-// The block its starter fills (96 bytes).
-struct PartSparkBlock {
-  be<int32_t> phase;
-  be<uint32_t> part;  // 0 left, 1 right
-  be<int32_t> countdown;
-  be<int32_t> reload;
-  uint8_t unused_16[80];
-};
-XRT_CHECK_SIZE(PartSparkBlock, 96);
-
 constexpr int32_t kSparkFirstStep = 7, kSparkLastStep = 15;
 constexpr int32_t kSparkSpread = 128;
 constexpr int32_t kSparkReach = 8 * kUnit;
@@ -111,7 +101,7 @@ constexpr int32_t kSparkReach = 8 * kUnit;
 uint32_t PartSparkTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, object, manager, handle);
   return RunWorker<PartSparkBlock>(run, [&](gp<PartSparkBlock> m) -> uint32_t {
-    const CompositeWork work = CompositeWork::Of(object);
+    const LargeComposite work = LargeComposite::Of(object);
     CompositePart& part = *work.part(m->part);
     if (m->phase.get() == 0) {
       part.step = kSparkFirstStep;
@@ -136,18 +126,18 @@ uint32_t PartSparkTask(GuestContext& c, uint32_t object, uint32_t manager, uint3
       part.copies[2] = part.x.get();
       part.copies[3] = part.y.get();
       for (be<int32_t>& w : part.words_420) w = 0;
-      part.turn_flag = 0;
+      part.swing_flag = 0;
       for (be<int32_t>& w : part.run_words) w = 0;
-      part.saved_angle = part.angle.get();
-      SparkBurst(c, object, x, y, part.angle);
+      part.saved_angle = part.turn_angle.get();
+      SparkBurst(c, object, x, y, part.turn_angle);
     }
     if (step >= 8 && step <= 11) SparkBurst(c, object, x, y, part.saved_angle);
     part.step = AddWrap(step, 1);
     if (part.step.get() <= 14) return 1;
     part.step = kSparkLastStep;
-    part.driver = 0;
+    part.control_task = 0;
     part.ready = 1;
-    part.motion_word = 0;
+    part.motion_state = 0;
     return run.End();
   });
 }
@@ -187,7 +177,7 @@ uint32_t StartPartThrow(GuestContext& c, uint32_t object, uint32_t manager, uint
   return StartWorker<PartThrowBlock>(TaskRun(c, object, manager, handle), sym::PartThrowTask,
                                      [&](gp<PartThrowBlock> m) {
                                        m->phase = 0;
-                                       m->record = CompositeWork::Of(object).ramp(ramp).address();
+                                       m->record = LargeComposite::Of(object).ramp(ramp).address();
                                        m->side = side;
                                        m->depth = AddWrap(BaseDrawOrder(gp<ObjectRecord>(object)), kThrowDepth);
                                        m->parameter = *gp<be<uint32_t>>(parameters);
@@ -202,10 +192,10 @@ uint32_t StartPartThrowB(GuestContext& c, uint32_t object, uint32_t manager, uin
 
 // The end of a throw: a sound, the piece set at the side's burst point and
 // one more piece thrown back along the last heading.
-void EndPartThrow(GuestContext& c, const CompositeWork& work, gp<PartThrowBlock> m, int32_t h) {
+void EndPartThrow(GuestContext& c, const LargeComposite& work, gp<PartThrowBlock> m, int32_t h) {
   c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 95u, 50u, 35u);
   const uint32_t point =
-      work.address() + (m->side.get() == 1 ? CompositeWork::kRightBurstPoint : CompositeWork::kLeftBurstPoint);
+      work.address() + (m->side.get() == 1 ? LargeComposite::kRightBurstPoint : LargeComposite::kLeftBurstPoint);
   SpawnPieceSet(c, point, AddWrap(m->depth, 2));
   const int32_t depth = AddWrap(m->depth, 1);
   CreationWords& spawn = Creation(c);
@@ -223,7 +213,7 @@ void EndPartThrow(GuestContext& c, const CompositeWork& work, gp<PartThrowBlock>
 uint32_t PartThrowTask(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, object, manager, handle);
   return RunWorker<PartThrowBlock>(run, [&](gp<PartThrowBlock> m) -> uint32_t {
-    const CompositeWork work = CompositeWork::Of(object);
+    const LargeComposite work = LargeComposite::Of(object);
     LevelRampRecord& r = *gp<LevelRampRecord>(m->record);
     const int32_t s = m->side.get();
     CompositePart& part = *work.part(s == 1 ? 1 : 0);
@@ -236,17 +226,17 @@ uint32_t PartThrowTask(GuestContext& c, uint32_t object, uint32_t manager, uint3
       part.target_y = 0;
       part.motion_mode = kThrowMotionMode;
       part.target_x = s == 1 ? kThrowTargetRight : kThrowTargetLeft;
-      part.motion_word_140 = kThrowMotionWord;
-      part.motion_word = 0;
+      part.motion_step = kThrowMotionWord;
+      part.motion_state = 0;
       m->phase = 1;
     } else if (m->phase.get() != 1) {
       return 1;
     }
-    const int32_t a = SubWrap(*work.At(CompositeWork::kArcAngle), MulWrap(48, s));
+    const int32_t a = SubWrap(*work.At(LargeComposite::kArcAngle), MulWrap(48, s));
     r.x = AddWrap(r.x, MulWrap(m->speed, Sine(c, static_cast<uint32_t>(a))));
     r.y = AddWrap(r.y, MulWrap(m->speed, Sine(c, static_cast<uint32_t>(a) + 128)));
-    if (work.At(CompositeWork::kPhase)->get() == kComposingPhase) {
-      part.angle = AddWrap(part.angle, MulWrap(6, s)) & static_cast<int32_t>(kAngleMask);
+    if (work.phase().get() == kComposingPhase) {
+      part.turn_angle = AddWrap(part.turn_angle, MulWrap(6, s)) & static_cast<int32_t>(kAngleMask);
     }
     m->speed = AddWrap(m->speed, 4);
     const int32_t left = SubWrap(m->countdown, 1);
@@ -277,7 +267,7 @@ uint32_t PartThrowTask(GuestContext& c, uint32_t object, uint32_t manager, uint3
     m->steps_left = SubWrap(m->steps_left, 1);
     if (m->steps_left.get() > 0 && m->entry.get() < kArcSprayEntries) return 1;
     EndPartThrow(c, work, m, h);
-    r.thrown = 1;
+    r.hand_off = 1;
     m->entry = 0;
     return run.End();
   });

@@ -10,7 +10,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
-#include "generated/module/tasks/ramp_records.h"
+#include "generated/module/tasks/large_composite.h"
 #include "generated/module/tasks/task_run.h"
 #include "xrt/kit/numeric.h"
 
@@ -74,7 +74,7 @@ uint32_t RunPieceSpray(GuestContext& c, uint32_t object, uint32_t manager, uint3
     if (left >= 0) return 1;
     m->countdown = m->reload.get();
     const int32_t s = m->side.get();
-    const ShortRampRecord& r = *CompositeWork::Of(object).short_record(m->source);
+    const ShortRampRecord& r = *LargeComposite::Of(object).short_record(m->source);
     const int32_t depth = AddWrap(BaseDrawOrder(gp<ObjectRecord>(object)), style.depth);
     const DebrisEntry& t = c.Data<DebrisEntry>(sym::PieceSprayTable)[static_cast<uint32_t>(m->step.get())];
     const int32_t x = AddWrap(r.x, MulWrap(s, SubWrap(t.offset_x, style.x_shift)));

@@ -18,6 +18,7 @@
 
 #include "generated/module/module_image.h"
 #include "xrt/kit/numeric.h"
+#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 
@@ -108,6 +109,19 @@ uint32_t RunWorker(const TaskRun& run, Step&& step) {
   const gp<Block> block = run.Resume<Block>();
   if (!block) return run.End();
   return step(block);
+}
+
+// The parameter blocks a task hands to the tasks and objects it starts:
+// `size` bytes in a guest frame, zeroed, with the words `fill` writes; `use`
+// makes the call and its result is returned.
+inline constexpr uint32_t kTaskParameterBytes = 80;
+inline constexpr uint32_t kSpawnParameterBytes = 44;
+template <typename Fill, typename Use>
+uint32_t WithParameterBlock(GuestContext& c, uint32_t size, Fill&& fill, Use&& use) {
+  xrt::kit::StackFrame frame(c.ctx, c.base, size);
+  const gp<be<int32_t>> block = frame.Alloc<be<int32_t>>(size / 4);
+  fill(block);
+  return use(block);
 }
 
 }  // namespace orvane::module
