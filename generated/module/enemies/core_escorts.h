@@ -9,31 +9,11 @@
 
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/damage_blocks.h"
+#include "generated/module/enemies/three_phase_core.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 
 namespace orvane::module {
-
-// The three-phase core's work-area words that its escorts use: its
-// position, the damage its children hand it with a copy of the last hit,
-// its two requests (the first watched by the pivot dashers, the second by
-// the shutter pods) and the signal word the escort flyers watch.
-struct ThreePhaseCoreEscortView {
-  uint8_t core_owned_0[8];
-  be<int32_t> x, y;
-  uint8_t core_owned_16[35036];
-  be<int32_t> child_damage;
-  HitRecord child_hit;
-  uint8_t core_owned_35088[48];
-  DefeatRequest requests[2];
-  uint8_t core_owned_35176[68];
-  be<uint32_t> signal;
-};
-XRT_CHECK_OFFSET(ThreePhaseCoreEscortView, x, 8);
-XRT_CHECK_OFFSET(ThreePhaseCoreEscortView, child_damage, 35052);
-XRT_CHECK_OFFSET(ThreePhaseCoreEscortView, child_hit, 35056);
-XRT_CHECK_OFFSET(ThreePhaseCoreEscortView, requests, 35136);
-XRT_CHECK_OFFSET(ThreePhaseCoreEscortView, signal, 35244);
 
 // The request the pivot dashers and the shutter pods watch.
 inline constexpr uint32_t kDasherRequest = 0, kPodRequest = 1;
@@ -41,12 +21,12 @@ inline constexpr uint32_t kDasherRequest = 0, kPodRequest = 1;
 // The parent core's words while the parent record still holds the work
 // area the escort was given; none once the core has gone, so that an
 // escort never reads or writes a freed or reused work area.
-gp<ThreePhaseCoreEscortView> LiveParentCore(uint32_t parent, uint32_t parent_work);
+gp<ThreePhaseCoreWork> LiveParentCore(uint32_t parent, uint32_t parent_work);
 
 // The kind of the parent's request `which`. A parent that has gone counts
 // as a request of kind 2: the escort breaks up without linking its
 // fragment or spawning the effect.
-uint32_t ParentRequestKind(gp<ThreePhaseCoreEscortView> core, uint32_t which);
+uint32_t ParentRequestKind(gp<ThreePhaseCoreWork> core, uint32_t which);
 
 // Either clear-out word of the game block's players is set.
 bool PlayersClearedOut(const GuestContext& c);
@@ -83,7 +63,7 @@ void KeepEscortOnScreen(GuestContext& c, gp<ObjectRecord> object, int32_t x, int
                         be<uint32_t>& tint, be<int32_t>& flashes, bool low_health);
 
 // The parent's request `which` or a player's clear-out word ends the escort.
-bool EscortEnds(const GuestContext& c, gp<ThreePhaseCoreEscortView> core, uint32_t which);
+bool EscortEnds(const GuestContext& c, gp<ThreePhaseCoreWork> core, uint32_t which);
 
 // The 72-byte parameter block the escorts hand their bullets: the shooter
 // and a halfword the bullet routines write, and the words from +8 on.

@@ -18,15 +18,15 @@ namespace orvane::module {
 
 // ---- [escorts] ---------------------------------------------------------------
 
-gp<ThreePhaseCoreEscortView> LiveParentCore(uint32_t parent, uint32_t parent_work) {
+gp<ThreePhaseCoreWork> LiveParentCore(uint32_t parent, uint32_t parent_work) {
   const gp<ObjectRecord> record(parent);
   if (!record || parent_work == 0 || record->active.get() == 0 || record->work_address.get() != parent_work) {
-    return gp<ThreePhaseCoreEscortView>();
+    return gp<ThreePhaseCoreWork>();
   }
-  return gp<ThreePhaseCoreEscortView>(parent_work);
+  return gp<ThreePhaseCoreWork>(parent_work);
 }
 
-uint32_t ParentRequestKind(gp<ThreePhaseCoreEscortView> core, uint32_t which) {
+uint32_t ParentRequestKind(gp<ThreePhaseCoreWork> core, uint32_t which) {
   return core ? core->requests[which].kind.get() : static_cast<uint32_t>(kPhaseTimedOut);
 }
 
@@ -73,7 +73,7 @@ void MoveEscort(const GuestContext& c, be<int32_t>& x, be<int32_t>& y, uint32_t 
   if (second_speed != 0) MoveAlong(c, x, y, second_speed, second_direction);
 }
 
-bool EscortEnds(const GuestContext& c, gp<ThreePhaseCoreEscortView> core, uint32_t which) {
+bool EscortEnds(const GuestContext& c, gp<ThreePhaseCoreWork> core, uint32_t which) {
   return ParentRequestKind(core, which) != kPhaseRunning || PlayersClearedOut(c);
 }
 
@@ -413,7 +413,7 @@ void PivotDasherBreakUp(GuestContext& c, gp<PivotDasherWork> work) {
   LaunchFragment(c, fragment, w.speed, AddWrap(w.direction, 4 * d));
   if (fragment) fragment->alpha = kDasherFragmentAlpha;
 
-  const gp<ThreePhaseCoreEscortView> core = LiveParentCore(w.parent, w.parent_work);
+  const gp<ThreePhaseCoreWork> core = LiveParentCore(w.parent, w.parent_work);
   if (ParentRequestKind(core, kDasherRequest) == kPhaseTimedOut) return;
   const DefeatRequest& request = core->requests[kDasherRequest];
   c.Call(sym::SetObjectTarget, fragment.address(), object->class_word.get(), request.hitter_word_20.get(),
@@ -424,7 +424,7 @@ void PivotDasherBreakUp(GuestContext& c, gp<PivotDasherWork> work) {
 void PivotDasherUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<PivotDasherWork> work = DasherOf(object);
   PivotDasherWork& w = *work;
-  const gp<ThreePhaseCoreEscortView> core = LiveParentCore(w.parent, w.parent_work);
+  const gp<ThreePhaseCoreWork> core = LiveParentCore(w.parent, w.parent_work);
   if (EscortEnds(c, core, kDasherRequest)) {
     PivotDasherBreakUp(c, work);
     RemoveEscort(c, object, gp<HitEntry>(w.entry));

@@ -209,7 +209,7 @@ void ShutterPodInit(GuestContext& c, gp<ObjectRecord> object) {
       w.line_shots = 1;
       // The first aim is taken from the core's position, or from the pod's
       // own where the core is no longer there.
-      const gp<ThreePhaseCoreEscortView> core = LiveParentCore(w.parent, w.parent_work);
+      const gp<ThreePhaseCoreWork> core = LiveParentCore(w.parent, w.parent_work);
       const int32_t ax = core ? core->x.get() : w.x.get();
       const int32_t ay = core ? core->y.get() : w.y.get();
       w.direction = static_cast<int32_t>(c.Call<uint32_t>(sym::AimAtTargetPlayer, object.address(), ax, ay));
@@ -227,7 +227,7 @@ void ShutterPodBreakUp(GuestContext& c, gp<ShutterPodWork> work) {
   const ShutterPodWork& w = *work;
   const gp<ObjectRecord> object(w.object);
   const int32_t v = EscortLayer(object);
-  const gp<ThreePhaseCoreEscortView> core = LiveParentCore(w.parent, w.parent_work);
+  const gp<ThreePhaseCoreWork> core = LiveParentCore(w.parent, w.parent_work);
   const uint32_t signal = ParentRequestKind(core, kPodRequest);
   if (signal == kPhaseRunning) c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
   const int32_t d = DrawFragmentSpread(c);
@@ -278,7 +278,7 @@ void ShutterPodBreakUp(GuestContext& c, gp<ShutterPodWork> work) {
 void ShutterPodUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<ShutterPodWork> work = PodOf(object);
   ShutterPodWork& w = *work;
-  const gp<ThreePhaseCoreEscortView> core = LiveParentCore(w.parent, w.parent_work);
+  const gp<ThreePhaseCoreWork> core = LiveParentCore(w.parent, w.parent_work);
   if (EscortEnds(c, core, kPodRequest)) {
     ShutterPodBreakUp(c, work);
     RemoveEscort(c, object, gp<HitEntry>(w.entry));
@@ -498,9 +498,9 @@ uint32_t ShutterPodHit(GuestContext& c, uint32_t hit_address, uint32_t, uint32_t
   ShutterPodWork& w = *work;
   const int32_t damage = hit->damage;
   // The core counts every hit while it is there to count it.
-  if (const gp<ThreePhaseCoreEscortView> core = LiveParentCore(w.parent, w.parent_work)) {
-    core->child_damage = AddWrap(core->child_damage, damage);
-    std::memcpy(&core->child_hit, hit.operator->(), sizeof(HitRecord));
+  if (const gp<ThreePhaseCoreWork> core = LiveParentCore(w.parent, w.parent_work)) {
+    core->pending_damage = AddWrap(core->pending_damage, damage);
+    std::memcpy(&core->pending_hit, hit.operator->(), sizeof(HitRecord));
   }
   if (w.health.get() <= 0) return 1;
   if (w.immune.get() == 0) w.health = SubWrap(w.health, damage);

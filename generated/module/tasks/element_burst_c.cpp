@@ -17,7 +17,7 @@ constexpr uint32_t kBurstingElement = 6;
 
 // Links a thrown object to the hitter of the core's defeat request.
 void LinkToCoreHitter(const BurstStep& s, gp<DebrisRecord> o) {
-  const gp<TwoBlockCoreWords> w(s.work);
+  const gp<TwinBlockCoreWork> w(s.work);
   const DefeatRequest& r = w->request;
   const gp<ObjectRecord> core(w->object.get());
   s.c.Call<uint32_t>(sym::SetObjectTarget, o, core->class_word.get(), r.hitter_word_20.get(), r.hitter.get(),
@@ -45,13 +45,13 @@ constexpr BurstPlan<ElementRecord> kElementBurstC{
 uint32_t ElementBurstStarterD(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
   const gp<ObjectRecord> object(owner);
-  const gp<TwoBlockCoreWords> work(object->work_address.get());
+  const gp<TwinBlockCoreWork> work(object->work_address.get());
   return StartWorker<BurstBlock>(run, sym::ElementBurstWorkerC, [&](gp<BurstBlock> m) {
     m->state = 0;
     m->record = work.address() +
-                static_cast<uint32_t>(offsetof(TwoBlockCoreWords, elements) + sizeof(ElementRecord) * kBurstingElement);
+                static_cast<uint32_t>(offsetof(TwinBlockCoreWork, elements) + sizeof(ElementRecord) * kBurstingElement);
     m->layer = AddWrap(BaseDrawOrder(object), 3);
-    m->work_copy = work->layer_index.get();
+    m->work_copy = work->start_layer.get();
     PushBurstSound(c, 94, 60, 33);
   });
 }
