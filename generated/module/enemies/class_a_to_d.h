@@ -124,7 +124,7 @@ struct RingParentWords {
   be<uint32_t> link_a, link_b;
 };
 
-struct UnitCWork {
+struct UnitCCoreWork {
   static constexpr uint32_t kPositions = 12;
   static constexpr uint32_t kBoxes = 3;
 
@@ -167,20 +167,20 @@ struct UnitCWork {
   be<uint32_t> end_task_started;
   uint8_t task_owned_3848[4];
 };
-XRT_CHECK_OFFSET(UnitCWork, task_manager, 20);
-XRT_CHECK_OFFSET(UnitCWork, word_32, 32);
-XRT_CHECK_OFFSET(UnitCWork, word_68, 68);
-XRT_CHECK_OFFSET(UnitCWork, word_224, 224);
-XRT_CHECK_OFFSET(UnitCWork, word_272, 272);
-XRT_CHECK_OFFSET(UnitCWork, positions, 560);
-XRT_CHECK_OFFSET(UnitCWork, spawn_words, 720);
-XRT_CHECK_OFFSET(UnitCWork, entry, 3728);
-XRT_CHECK_OFFSET(UnitCWork, hit_points, 3772);
-XRT_CHECK_OFFSET(UnitCWork, flash_counter, 3796);
-XRT_CHECK_OFFSET(UnitCWork, blink_enable, 3808);
-XRT_CHECK_OFFSET(UnitCWork, dead, 3824);
-XRT_CHECK_OFFSET(UnitCWork, end_task_started, 3844);
-XRT_CHECK_SIZE(UnitCWork, kUnitCWorkSize);
+XRT_CHECK_OFFSET(UnitCCoreWork, task_manager, 20);
+XRT_CHECK_OFFSET(UnitCCoreWork, word_32, 32);
+XRT_CHECK_OFFSET(UnitCCoreWork, word_68, 68);
+XRT_CHECK_OFFSET(UnitCCoreWork, word_224, 224);
+XRT_CHECK_OFFSET(UnitCCoreWork, word_272, 272);
+XRT_CHECK_OFFSET(UnitCCoreWork, positions, 560);
+XRT_CHECK_OFFSET(UnitCCoreWork, spawn_words, 720);
+XRT_CHECK_OFFSET(UnitCCoreWork, entry, 3728);
+XRT_CHECK_OFFSET(UnitCCoreWork, hit_points, 3772);
+XRT_CHECK_OFFSET(UnitCCoreWork, flash_counter, 3796);
+XRT_CHECK_OFFSET(UnitCCoreWork, blink_enable, 3808);
+XRT_CHECK_OFFSET(UnitCCoreWork, dead, 3824);
+XRT_CHECK_OFFSET(UnitCCoreWork, end_task_started, 3844);
+XRT_CHECK_SIZE(UnitCCoreWork, kUnitCWorkSize);
 
 struct UnitDWork {
   be<int32_t> x, y;  // the position the box follows and the sprite is drawn at

@@ -46,7 +46,7 @@ struct CoreBox {
   int32_t offset_x, offset_y;
   int32_t right, left, down, up;
 };
-constexpr CoreBox kCoreBoxes[UnitCWork::kBoxes] = {
+constexpr CoreBox kCoreBoxes[UnitCCoreWork::kBoxes] = {
     {0, -44 * kUnit, 8, 8, 32, 16},
     {0, 0, 136, 136, 8, 8},
     {0, 0, 72, 72, 16, 24},
@@ -57,7 +57,7 @@ constexpr CoreBox kCoreBoxes[UnitCWork::kBoxes] = {
 constexpr uint32_t kCorePartWordBase = 876, kCorePartWordStride = 288;
 constexpr int32_t kCorePartWords[] = {256, 300, 308, 300, 308, 300, 352, 344, 256, 256};
 
-gp<UnitCWork> CoreWorkOf(uint32_t object) { return gp<UnitCWork>(gp<ObjectRecord>(object)->work_address.get()); }
+gp<UnitCCoreWork> CoreWorkOf(uint32_t object) { return gp<UnitCCoreWork>(gp<ObjectRecord>(object)->work_address.get()); }
 
 void StartCoreCompanion(GuestContext& c, uint32_t object) {
   StackFrame frame(c.ctx, c.base, sizeof(ObjectRecord::parameters));
@@ -67,13 +67,13 @@ void StartCoreCompanion(GuestContext& c, uint32_t object) {
 }
 
 // The boxes follow the core's position and deal its start hit points.
-void LayOutCoreBoxes(gp<UnitCWork> work, gp<HitEntry> entry) {
-  for (uint32_t k = 0; k < UnitCWork::kBoxes; ++k) {
+void LayOutCoreBoxes(gp<UnitCCoreWork> work, gp<HitEntry> entry) {
+  for (uint32_t k = 0; k < UnitCCoreWork::kBoxes; ++k) {
     const gp<HitShape> box = LayoutCell(entry, k);
     if (!box) continue;
     const CoreBox& b = kCoreBoxes[k];
     HitShapeParams& p = box->params;
-    p.position = work.address() + static_cast<uint32_t>(offsetof(UnitCWork, x));
+    p.position = work.address() + static_cast<uint32_t>(offsetof(UnitCCoreWork, x));
     p.flags = kCoreBoxFlags;
     p.value = static_cast<uint32_t>(work->start_hit_points.get());
     p.offset_word_x = static_cast<uint32_t>(b.offset_x);
@@ -87,9 +87,9 @@ void LayOutCoreBoxes(gp<UnitCWork> work, gp<HitEntry> entry) {
 
 void UnitCInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t o = object.address();
-  const gp<UnitCWork> work(TakeWorkOrLeave(c, object, kUnitCWorkSize, sym::UnitCInit));
+  const gp<UnitCCoreWork> work(TakeWorkOrLeave(c, object, kUnitCWorkSize, sym::UnitCInit));
   if (!work) return;
-  UnitCWork& w = *work;
+  UnitCCoreWork& w = *work;
   std::memset(c.Data<uint8_t>(sym::UnitCClearedBytes).get(), 0, 8);
   object->class_word = kCoreCategory;
   w.word_12 = static_cast<int32_t>(kCoreCategory);
@@ -128,7 +128,7 @@ void UnitCInit(GuestContext& c, gp<ObjectRecord> object) {
   // The boxes stay inactive until the composite's tasks switch them on.
   // Without room for them the core gives up its set-up and goes with the
   // next frame step.
-  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, UnitCWork::kBoxes, kCoreHitLayer));
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, UnitCCoreWork::kBoxes, kCoreHitLayer));
   if (!entry) {
     c.Call(sym::EnlistObject, o);
     return;
@@ -154,7 +154,7 @@ void UnitCSetHitActive(GuestContext&, uint32_t object, uint32_t value) {
 
 // A hit shows as a flash on every second hit frame; below a quarter of its
 // hit points the enemy blinks red on 2 frames of 16.
-void TintCore(GuestContext& c, UnitCWork& w) {
+void TintCore(GuestContext& c, UnitCCoreWork& w) {
   const uint32_t flags = TakeHitContactFlags(gp<HitEntry>(w.entry));
   w.tint = kPartColour;
   if ((flags & kCellHitFlags) != 0) {
@@ -170,7 +170,7 @@ void TintCore(GuestContext& c, UnitCWork& w) {
 
 // The full-screen overlay of the death: an 8 x 10 grid of cells placed by
 // their corners.
-void DrawCoreOverlay(GuestContext& c, const UnitCWork& w) {
+void DrawCoreOverlay(GuestContext& c, const UnitCCoreWork& w) {
   const uint32_t mode = kAdditivePatternB | (w.overlay_level.get() & 0xFF) << kFadeShift;
   for (uint32_t i = 0; i < kCoreOverlayCells; ++i) {
     const int32_t x = static_cast<int32_t>(i % kCoreOverlayColumns) * kCoreOverlayCell;
@@ -182,14 +182,14 @@ void DrawCoreOverlay(GuestContext& c, const UnitCWork& w) {
 }
 
 void UnitCUpdate(GuestContext& c, uint32_t object) {
-  UnitCWork& w = *CoreWorkOf(object);
+  UnitCCoreWork& w = *CoreWorkOf(object);
   if (w.dead.get() == 0) TintCore(c, w);
   if (w.overlay_level.get() != 0) DrawCoreOverlay(c, w);
 }
 
 // The bullet cancel of the death: through the request word for a hitter
 // with a chain word in the request modes, else plainly.
-void RequestCoreCancel(GuestContext& c, gp<ObjectRecord> object, const UnitCWork& w) {
+void RequestCoreCancel(GuestContext& c, gp<ObjectRecord> object, const UnitCCoreWork& w) {
   const uint32_t mode = GameBlock::Current(c)->mode.get();
   const bool request_mode = Build().boss_core_request_any_mode ? mode != 0 : mode == kCoreRequestMode;
   if (w.hitter_word.get() != 0 && request_mode) {
@@ -202,7 +202,7 @@ void RequestCoreCancel(GuestContext& c, gp<ObjectRecord> object, const UnitCWork
 uint32_t UnitCHit(GuestContext& c, uint32_t hit_address, uint32_t, uint32_t object_address) {
   const gp<ObjectRecord> object(object_address);
   const gp<HitRecord> hit(hit_address);
-  UnitCWork& w = *CoreWorkOf(object_address);
+  UnitCCoreWork& w = *CoreWorkOf(object_address);
   w.hit_frame = 1;
   if (w.dying.get() != 0 || w.hit_points.get() <= 0) return 1;
   w.hit_points = SubWrap(w.hit_points, hit->damage);
@@ -233,7 +233,7 @@ uint32_t UnitCHit(GuestContext& c, uint32_t hit_address, uint32_t, uint32_t obje
 }
 
 void UnitCControl(GuestContext& c, uint32_t object, uint32_t, uint32_t) {
-  const UnitCWork& w = *CoreWorkOf(object);
+  const UnitCCoreWork& w = *CoreWorkOf(object);
   GaugeBlock& gauge = *c.Data<GaugeBlock>(sym::GaugeBlock);
   gauge.values[0] = w.hit_points.get();
   gauge.maxima[0] = w.start_hit_points.get();
@@ -243,7 +243,7 @@ void UnitCControl(GuestContext& c, uint32_t object, uint32_t, uint32_t) {
   }
 }
 
-void UnitCRelease(GuestContext& c, gp<ObjectRecord> object) { RemoveChildEntry(c, object, offsetof(UnitCWork, entry)); }
+void UnitCRelease(GuestContext& c, gp<ObjectRecord> object) { RemoveChildEntry(c, object, offsetof(UnitCCoreWork, entry)); }
 
 }  // namespace
 }  // namespace class_c_core

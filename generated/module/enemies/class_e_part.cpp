@@ -9,6 +9,7 @@
 
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/child_objects.h"
+#include "generated/module/enemies/class_a_to_d.h"
 #include "generated/module/enemies/class_children.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -69,17 +70,6 @@ XRT_CHECK_OFFSET(PulsingPartWork, pulse_timer, 200);
 XRT_CHECK_OFFSET(PulsingPartWork, entry, 208);
 XRT_CHECK_SIZE(PulsingPartWork, PulsingPartWork::kSize);
 
-// What the part reads of the core's work area: who hit the core last and
-// whether its end task has started.
-struct CoreEndWords {
-  uint8_t core_owned_0[3836];
-  be<uint32_t> hitter;
-  uint8_t core_owned_3840[4];
-  be<uint32_t> end_started;
-};
-XRT_CHECK_OFFSET(CoreEndWords, hitter, 3836);
-XRT_CHECK_OFFSET(CoreEndWords, end_started, 3844);
-
 // The follow-up object's spawn parameters.
 struct FollowUpParameters {
   uint8_t unused_0[12];
@@ -119,7 +109,7 @@ gp<PulsingPartWork> WorkOf(gp<ObjectRecord> object) { return gp<PulsingPartWork>
 
 // The core's end words while the core is still the object whose work area
 // the part took; 0 once it has gone.
-gp<CoreEndWords> LiveCore(const PulsingPartWork& w) { return gp<CoreEndWords>(LiveParentWork(w.core, w.core_work)); }
+gp<UnitCCoreWork> LiveCore(const PulsingPartWork& w) { return gp<UnitCCoreWork>(LiveParentWork(w.core, w.core_work)); }
 
 gp<DelayedEffectRecord> SpawnMover(GuestContext& c, uint32_t kind, uint32_t priority, int32_t speed, uint32_t angle) {
   const gp<DelayedEffectRecord> mover(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, priority));
@@ -218,10 +208,10 @@ void UnitEUpdate(GuestContext& c, gp<ObjectRecord> object) {
 
   // A core that has gone has ended for its parts too: they burst, without
   // the core's end effect, whose words went with it.
-  const gp<CoreEndWords> core = LiveCore(w);
-  if (!core || core->end_started != 0) {
+  const gp<UnitCCoreWork> core = LiveCore(w);
+  if (!core || core->end_task_started != 0) {
     Burst(c, w);
-    if (core && core->end_started == 1 && core->hitter == 0) {
+    if (core && core->end_task_started == 1 && core->hitter_word == 0) {
       CreationWords& spawn = Creation(c);
       spawn.kind = 0;
       spawn.number = kCoreEndEffect;

@@ -132,14 +132,14 @@ struct OptionPoint {
 XRT_CHECK_SIZE(OptionPoint, 8);
 
 // A point of a type-1 option's trail.
-struct TrailPoint {
+struct OptionTrailPoint {
   uint8_t unit_owned_0[4];
   be<int32_t> x, y;
   uint8_t flip;               // OR-ed into bit 26 of the trail sprite's first word
   uint8_t unit_owned_13[3];
 };
-XRT_CHECK_OFFSET(TrailPoint, flip, 12);
-XRT_CHECK_SIZE(TrailPoint, 16);
+XRT_CHECK_OFFSET(OptionTrailPoint, flip, 12);
+XRT_CHECK_SIZE(OptionTrailPoint, 16);
 
 // The type-0 unit's block of one side.
 struct Type0OptionBlock {
@@ -175,7 +175,7 @@ struct Type1OptionBlockLayout {
   be<uint32_t> formation_heading;  // 0..511, hold mode
   be<int32_t> hold;           // 1 while the hold-fire mode runs
   OptionPoint history[HistoryPoints];
-  TrailPoint trails[kOptionsPerSide][kType1TrailPoints];
+  OptionTrailPoint trails[kOptionsPerSide][kType1TrailPoints];
   OptionPoint positions[kOptionsPerSide][kType1PositionPoints];
   OptionLink links[kOptionsPerSide];
   uint8_t unit_owned_after_links[4];

@@ -248,9 +248,9 @@ void ResetType1Blocks(GuestContext& c) {
   std::memset(Type1BlockOf(c, 0).operator->(), 0, 2 * Build().type1_option_block_size);
 }
 
-void ResetOptionTrail(GuestContext&, gp<OptionEntry> option, gp<TrailPoint> trail) {
+void ResetOptionTrail(GuestContext&, gp<OptionEntry> option, gp<OptionTrailPoint> trail) {
   for (uint32_t i = 0; i < kType1TrailPoints; ++i) {
-    TrailPoint& point = trail.get()[i];
+    OptionTrailPoint& point = trail.get()[i];
     std::memset(point.unit_owned_0, 0, sizeof(point.unit_owned_0));
     point.x = option->x.get();
     point.y = option->y.get();
@@ -328,8 +328,8 @@ uint32_t SteerOptionToPoint(GuestContext& c, gp<OptionEntry> option, int32_t x, 
 
 uint32_t AlphaBits(int32_t alpha) { return (static_cast<uint32_t>(alpha) & 255) << kFadeShift; }
 
-void DrawOptionTrail(GuestContext& c, gp<OptionEntry> option, gp<TrailPoint> trail, int32_t shift) {
-  TrailPoint* points = trail.get();
+void DrawOptionTrail(GuestContext& c, gp<OptionEntry> option, gp<OptionTrailPoint> trail, int32_t shift) {
+  OptionTrailPoint* points = trail.get();
   for (uint32_t i = 0; i + 1 < kType1TrailPoints; ++i) {
     points[i] = points[i + 1];
     points[i].x = AddWrap(points[i].x.get(), shift);
@@ -341,7 +341,7 @@ void DrawOptionTrail(GuestContext& c, gp<OptionEntry> option, gp<TrailPoint> tra
   const int32_t step = option->alpha.get() / 9;
   const uint32_t colour = option->lock_target.get() != 0 ? kLockedTrailColour : kTrailColour;
   for (uint32_t j = 0; j < kTrailSprites; ++j) {
-    const TrailPoint& point = points[3 * j];
+    const OptionTrailPoint& point = points[3 * j];
     const gp<SpriteCommand> sprite =
         DrawSprite(c, kTrailSprite + 2 * j, point.x.get(), SubWrap(point.y.get(), kSpriteLift), kTrailLayer);
     FlagSprite(c, sprite, kAdditivePattern | AlphaBits(alpha) | static_cast<uint32_t>(point.flip) << kTopBitsShift,
@@ -586,7 +586,7 @@ template <class Block>
 void StepOption(GuestContext& c, const SideFrame<Block>& side, uint32_t k) {
   const gp<Block> block = side.block;
   const gp<OptionEntry> option(block.address() + sizeof(OptionEntry) * k);
-  const gp<TrailPoint> trail(block.address() + offsetof(Block, trails) + sizeof(TrailPoint) * kType1TrailPoints * k);
+  const gp<OptionTrailPoint> trail(block.address() + offsetof(Block, trails) + sizeof(OptionTrailPoint) * kType1TrailPoints * k);
   const bool hold = block->hold.get() == 1;
   if (!hold) {
     option->lock_target = 0;

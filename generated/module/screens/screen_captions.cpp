@@ -67,21 +67,21 @@ int32_t Part(const GuestContext& c, const Style& style, uint32_t angle, int32_t 
 
 // [Glyphs] ------------------------------------------------------------------
 
-gp<TextGlyph> FreeGlyph(gp<TextGlyph> glyphs) {
+gp<CaptionGlyph> FreeGlyph(gp<CaptionGlyph> glyphs) {
   for (uint32_t i = 0; i < kCaptionGlyphs; ++i) {
     if (glyphs[i].sprite == 0) return glyphs + i;
   }
-  return gp<TextGlyph>(0u);
+  return gp<CaptionGlyph>(0u);
 }
 
 // A glyph per character of the line. A glyph starts out along its angle
 // where undoing its flight steps one by one brings it to rest.
 void CreateLineGlyphs(GuestContext& c, gp<ScreenWorkBlock> block, const Style& style, const TextLineEntry& line) {
-  const gp<TextGlyph> glyphs = CaptionGlyphs(block);
+  const gp<CaptionGlyph> glyphs = CaptionGlyphs(block);
   int32_t made = 0;
   int32_t k = 0;
   for (uint32_t at = line.text; *gp<int8_t>(at) != 0; ++at, ++k) {
-    const gp<TextGlyph> g = FreeGlyph(glyphs);
+    const gp<CaptionGlyph> g = FreeGlyph(glyphs);
     if (!g) continue;
     const int8_t character = *gp<int8_t>(at);
     g->sprite = static_cast<uint16_t>(character + static_cast<int32_t>(kSpriteBias));
@@ -118,11 +118,11 @@ void CreateLineGlyphs(GuestContext& c, gp<ScreenWorkBlock> block, const Style& s
   }
 }
 
-int32_t DrawnX(const TextGlyph& g) { return AddWrap(g.x, g.offset_x); }
-int32_t DrawnY(const TextGlyph& g) { return AddWrap(g.y, g.offset_y); }
+int32_t DrawnX(const CaptionGlyph& g) { return AddWrap(g.x, g.offset_x); }
+int32_t DrawnY(const CaptionGlyph& g) { return AddWrap(g.y, g.offset_y); }
 uint32_t Back(uint32_t angle) { return (angle - kAngleHalfTurn) & kAngleMask; }
 
-void FlyIn(GuestContext& c, gp<ScreenWorkBlock> block, const Style& style, TextGlyph& g) {
+void FlyIn(GuestContext& c, gp<ScreenWorkBlock> block, const Style& style, CaptionGlyph& g) {
   if (g.steps != 0) {
     const uint16_t step = style.roll ? 1 : g.speed_step.get();
     const int32_t speed = static_cast<uint16_t>(g.speed - step);
@@ -153,7 +153,7 @@ void FlyIn(GuestContext& c, gp<ScreenWorkBlock> block, const Style& style, TextG
   }
 }
 
-void FlyOut(GuestContext& c, gp<ScreenWorkBlock> block, const Style& style, TextGlyph& g) {
+void FlyOut(GuestContext& c, gp<ScreenWorkBlock> block, const Style& style, CaptionGlyph& g) {
   if (g.delay != 0) {
     g.delay = static_cast<uint16_t>(g.delay - 1);
     return;
@@ -178,7 +178,7 @@ void FlyOut(GuestContext& c, gp<ScreenWorkBlock> block, const Style& style, Text
 
 // The roll's glyphs drift down half a pixel a frame until it stops them,
 // and fade out over the picture's last 64 lines.
-void Drift(const gp<ScreenWorkBlock> block, TextGlyph& g) {
+void Drift(const gp<ScreenWorkBlock> block, CaptionGlyph& g) {
   if (block->drift_stopped == 0 && g.drifts != 0) g.y = AddWrap(g.y, kPixel / 2);
   if (g.y < 264 * kPixel) return;
   const int32_t left = SubWrap(328 * kPixel, g.y);
@@ -190,7 +190,7 @@ void Drift(const gp<ScreenWorkBlock> block, TextGlyph& g) {
 }
 
 // Two black shadows down to the left, then the glyph.
-void DrawGlyph(GuestContext& c, const Style& style, const TextGlyph& g) {
+void DrawGlyph(GuestContext& c, const Style& style, const CaptionGlyph& g) {
   const int32_t alpha = g.alpha;
   const int32_t x = DrawnX(g), y = DrawnY(g);
   FlagSprite(c, DrawSprite(c, g.sprite, AddWrap(x, 8 * kPixel), SubWrap(y, 8 * kPixel), kShadowLayer),
@@ -211,9 +211,9 @@ void DrawGlyph(GuestContext& c, const Style& style, const TextGlyph& g) {
 }
 
 void RunGlyphs(GuestContext& c, gp<ScreenWorkBlock> block, const Style& style) {
-  const gp<TextGlyph> glyphs = CaptionGlyphs(block);
+  const gp<CaptionGlyph> glyphs = CaptionGlyphs(block);
   for (uint32_t i = 0; i < kCaptionGlyphs; ++i) {
-    TextGlyph& g = glyphs[i];
+    CaptionGlyph& g = glyphs[i];
     if (g.sprite == 0) continue;
     if (style.roll) Drift(block, g);
 
@@ -270,7 +270,7 @@ void RunLines(GuestContext& c, gp<ScreenWorkBlock> block, const Style& style) {
         b.drift_stopped = 0;
       } else {
         // The pages' bytes become glyph records from here on.
-        const gp<TextGlyph> glyphs = CaptionGlyphs(block);
+        const gp<CaptionGlyph> glyphs = CaptionGlyphs(block);
         for (uint32_t i = 0; i < kCaptionGlyphs; ++i) glyphs[i].sprite = 0;
       }
       break;
@@ -292,9 +292,9 @@ void RunLines(GuestContext& c, gp<ScreenWorkBlock> block, const Style& style) {
         b.drift_stopped = 1;
         b.sparkles_stopped = 1;
       } else {
-        const gp<TextGlyph> glyphs = CaptionGlyphs(block);
+        const gp<CaptionGlyph> glyphs = CaptionGlyphs(block);
         for (uint32_t i = 0; i < kCaptionGlyphs; ++i) {
-          TextGlyph& g = glyphs[i];
+          CaptionGlyph& g = glyphs[i];
           if (g.sprite != 0 && static_cast<uint8_t>(g.group) == line.group) g.phase = kGlyphFlyOutRequested;
         }
       }

@@ -52,7 +52,7 @@ enum GlyphPhase : uint16_t {
 
 // A glyph: drawn at its resting place plus its flight offset; free while
 // its sprite is 0.
-struct TextGlyph {
+struct CaptionGlyph {
   be<uint16_t> drifts;  // 1: the roll's glyph, drifting down while the roll runs
   be<uint16_t> alpha;   // 0 is not drawn
   be<uint16_t> alpha_step;
@@ -70,20 +70,20 @@ struct TextGlyph {
   be<uint16_t> steps;   // flight steps left
   uint8_t unused_44[4];
 };
-XRT_CHECK_OFFSET(TextGlyph, speed_step, 10);
-XRT_CHECK_OFFSET(TextGlyph, offset_x, 20);
-XRT_CHECK_OFFSET(TextGlyph, index, 28);
-XRT_CHECK_OFFSET(TextGlyph, phase, 32);
-XRT_CHECK_OFFSET(TextGlyph, sprite, 40);
-XRT_CHECK_SIZE(TextGlyph, 48);
+XRT_CHECK_OFFSET(CaptionGlyph, speed_step, 10);
+XRT_CHECK_OFFSET(CaptionGlyph, offset_x, 20);
+XRT_CHECK_OFFSET(CaptionGlyph, index, 28);
+XRT_CHECK_OFFSET(CaptionGlyph, phase, 32);
+XRT_CHECK_OFFSET(CaptionGlyph, sprite, 40);
+XRT_CHECK_SIZE(CaptionGlyph, 48);
 
 // The glyph records lie from +404 of the block, over the sequence's pages
 // (which start two bytes further on) and the bytes after them.
 inline constexpr uint32_t kCaptionGlyphsAt = 404;
 static_assert(offsetof(ScreenWorkBlock, pages) == kCaptionGlyphsAt + 2);
-static_assert(kCaptionGlyphsAt + kCaptionGlyphs * sizeof(TextGlyph) == offsetof(ScreenWorkBlock, end_choice));
-inline gp<TextGlyph> CaptionGlyphs(gp<ScreenWorkBlock> block) {
-  return gp<TextGlyph>(block.address() + kCaptionGlyphsAt);
+static_assert(kCaptionGlyphsAt + kCaptionGlyphs * sizeof(CaptionGlyph) == offsetof(ScreenWorkBlock, end_choice));
+inline gp<CaptionGlyph> CaptionGlyphs(gp<ScreenWorkBlock> block) {
+  return gp<CaptionGlyph>(block.address() + kCaptionGlyphsAt);
 }
 
 void RunTextPages(GuestContext& c, gp<ScreenWorkBlock> block);

@@ -52,7 +52,7 @@ class CaptionsTest : public ScreenEffectsTest {
     GuestContext c = Guest();
     caption.run(c, block_);
   }
-  TextGlyph& Glyph(uint32_t i) { return CaptionGlyphs(block_)[i]; }
+  CaptionGlyph& Glyph(uint32_t i) { return CaptionGlyphs(block_)[i]; }
   uint32_t LiveGlyphs() {
     uint32_t n = 0;
     for (uint32_t i = 0; i < kCaptionGlyphs; ++i) n += Glyph(i).sprite != 0 ? 1 : 0;
@@ -147,7 +147,7 @@ TEST_F(CaptionsTest, GlyphsTakeTheirPlacesAndStartFarOutAlongTheirAngle) {
     const auto [ox, oy] = Flight(row.angle, row.steps, row.speed_step, row.caption->roll);
     for (const auto& [record, character, made] : {std::tuple{0u, 'A', 0}, std::tuple{2u, ' ', 1}}) {
       SCOPED_TRACE(record);
-      const TextGlyph& g = Glyph(record);
+      const CaptionGlyph& g = Glyph(record);
       EXPECT_EQ(g.sprite, static_cast<uint16_t>(character + 96));
       EXPECT_EQ(g.drifts, row.caption->roll ? 1 : 0);
       EXPECT_EQ(g.x, 20 * kPixel + made * 11 * kPixel);
@@ -206,7 +206,7 @@ TEST_F(CaptionsTest, APageGlyphFliesInToRestAndStaysFlying) {
   Run(kPages);
   Run(kPages);
   // A delay of 0 counts below 0 and starts the flight in the creating frame.
-  const TextGlyph& g = Glyph(0);
+  const CaptionGlyph& g = Glyph(0);
   ASSERT_EQ(g.phase, kGlyphFlyingIn);
   ASSERT_EQ(g.alpha, 0);
   for (int frame = 1; frame <= 32; ++frame) {
@@ -225,7 +225,7 @@ TEST_F(CaptionsTest, ARollGlyphRestsOnceOpaqueAndFadesOutAtTheBottom) {
   SetLine(kRoll, 1, kEndKind, 0, 60000);
   Run(kRoll);
   Run(kRoll);
-  const TextGlyph& g = Glyph(0);
+  const CaptionGlyph& g = Glyph(0);
   for (int frame = 0; frame < 17 + 64; ++frame) Run(kRoll);
   EXPECT_EQ(g.phase, kGlyphResting);
   EXPECT_EQ(g.alpha, 255);
@@ -363,7 +363,7 @@ TEST_F(CaptionsTest, AGlyphIsDrawnOverTwoShadows) {
     drawn_.clear();
     SetWord(sym::FrameTallies, 0, kFlaggedSpriteTally);
     Block().sequence_state = 9;
-    TextGlyph& g = Glyph(0);
+    CaptionGlyph& g = Glyph(0);
     g.sprite = 161;
     g.phase = kGlyphResting;
     g.alpha = 200;
@@ -424,8 +424,8 @@ TEST_F(CaptionsTest, FlyingGlyphsLeaveSparksAndAfterimagesOnTheirFrames) {
     for (FadeSprite& e : Block().fade_sprites) e.kind = 0;
     for (ScreenParticle& p : Block().particles) p.state = 0;
     SetWord(sym::StageFrameCounter, row.counter);
-    TextGlyph& g = Glyph(0);
-    g = TextGlyph{};
+    CaptionGlyph& g = Glyph(0);
+    g = CaptionGlyph{};
     g.sprite = 40;
     g.phase = row.phase;
     g.angle = 100;

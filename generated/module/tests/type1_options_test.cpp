@@ -102,7 +102,7 @@ class Type1OptionTest : public ShotUnitTest {
   gp<OptionEntry> Option(uint32_t k) { return gp<OptionEntry>(Block().address() + sizeof(OptionEntry) * k); }
   uint32_t Link(uint32_t k) { return Block().address() + offsetof(Type1OptionBlock, links) + sizeof(OptionLink) * k; }
   uint32_t Trail(uint32_t k) {
-    return Block().address() + offsetof(Type1OptionBlock, trails) + sizeof(TrailPoint) * kType1TrailPoints * k;
+    return Block().address() + offsetof(Type1OptionBlock, trails) + sizeof(OptionTrailPoint) * kType1TrailPoints * k;
   }
   uint32_t Patched() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
 
@@ -287,9 +287,9 @@ TEST_F(Type1OptionTest, PositionAndTrailResetReadTheOption) {
   EXPECT_EQ(Peek<int32_t>(x), 7 * kPx);
   EXPECT_EQ(Peek<int32_t>(y), 9 * kPx);
 
-  std::memset(Block()->trails[3], 0xEE, sizeof(TrailPoint) * kType1TrailPoints);
+  std::memset(Block()->trails[3], 0xEE, sizeof(OptionTrailPoint) * kType1TrailPoints);
   Call(sym::ResetOptionTrail, Option(3).address(), Trail(3));
-  for (const TrailPoint& point : Block()->trails[3]) {
+  for (const OptionTrailPoint& point : Block()->trails[3]) {
     for (uint8_t byte : point.unit_owned_0) EXPECT_EQ(byte, 0);
     EXPECT_EQ(point.x.get(), 7 * kPx);
     EXPECT_EQ(point.y.get(), 9 * kPx);
@@ -390,7 +390,7 @@ TEST_F(Type1OptionTest, TheTrailMovesUpAPointAndDrawsSevenFadingSprites) {
   option->alpha = 128;
   option->x = 50 * kPx;
   option->y = 70 * kPx;
-  TrailPoint* trail = Block()->trails[0];
+  OptionTrailPoint* trail = Block()->trails[0];
   for (uint32_t i = 0; i < kType1TrailPoints; ++i) {
     trail[i].x = static_cast<int32_t>(i) * kPx;
     trail[i].y = static_cast<int32_t>(100 + i) * kPx;
@@ -549,10 +549,10 @@ INSTANTIATE_TEST_SUITE_P(States, Type1StateTest,
 
 TEST_F(Type1OptionTest, AStartedOptionResetsItsTrailToItsPosition) {
   Start(kTwoOptions);
-  std::memset(Block()->trails[1], 0xEE, sizeof(TrailPoint) * kType1TrailPoints);
+  std::memset(Block()->trails[1], 0xEE, sizeof(OptionTrailPoint) * kType1TrailPoints);
   Step();
   // Outside the hold mode the trail follows the option after its move too.
-  for (const TrailPoint& point : Block()->trails[1]) {
+  for (const OptionTrailPoint& point : Block()->trails[1]) {
     EXPECT_EQ(point.x.get(), Option(1)->x.get());
     EXPECT_EQ(point.y.get(), Option(1)->y.get());
   }
