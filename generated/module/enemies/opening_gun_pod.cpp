@@ -609,6 +609,15 @@ bool PodCountedDown(be<int32_t>& delay, int32_t period) {
   return true;
 }
 
+void PodSetBurst(OpeningGunPodWork& w, int32_t shots) {
+  w.burst_left = shots;
+  w.burst_total = shots;
+}
+void PodSetPairs(OpeningGunPodWork& w, int32_t pairs) {
+  w.pairs_left = pairs;
+  w.pairs_total = pairs;
+}
+
 // Mode 0: volleys of single-muzzle shots turning after the player, then
 // pairs through the plain routine.
 struct PodMode0 {
@@ -645,9 +654,7 @@ struct PodMode0 {
     w.pair_period = 5;
     w.pair_aim = 0;
     w.pair_speed = 12;
-    const int32_t pairs = PodStateSet(c) ? 5 : 3;
-    w.pairs_left = pairs;
-    w.pairs_total = pairs;
+    PodSetPairs(w, PodStateSet(c) ? 5 : 3);
   }
   static void Pair(GuestContext& c, gp<ObjectRecord> object, OpeningGunPodWork& w) {
     AimPairFromCentre(c, object, w);
@@ -688,11 +695,6 @@ bool PodSteppedVolleys(GuestContext& c, gp<ObjectRecord> object, OpeningGunPodWo
 PodVolleyShot PodMode1Volley(bool) { return {8, 0, 2, {3, 44}}; }
 PodVolleyShot PodMode2Volley(bool b) { return b ? PodVolleyShot{8, 0, 4, {7, 26}} : PodVolleyShot{1, 10, 1, {4, 34}}; }
 
-void PodSetBurst(OpeningGunPodWork& w, int32_t shots) {
-  w.burst_left = shots;
-  w.burst_total = shots;
-}
-
 struct PodMode1 {
   static void SetUpVolleys(const GuestContext& c, OpeningGunPodWork& w) {
     w.shot_speed = 0;
@@ -706,8 +708,7 @@ struct PodMode1 {
   static void SetUpPairs(const GuestContext&, OpeningGunPodWork& w) {
     w.pair_period = 3;
     w.pair_aim = 0;
-    w.pairs_left = 12;
-    w.pairs_total = 12;
+    PodSetPairs(w, 12);
   }
   static void Pair(GuestContext& c, gp<ObjectRecord> object, OpeningGunPodWork& w) {
     PodMode0::AimPairFromCentre(c, object, w);
@@ -735,9 +736,7 @@ struct PodMode2 {
     w.pair_period = 2;
     w.left_aim = 0;
     w.right_aim = 0;
-    const int32_t pairs = PodStateSet(c) ? 16 : 6;
-    w.pairs_left = pairs;
-    w.pairs_total = pairs;
+    PodSetPairs(w, PodStateSet(c) ? 16 : 6);
   }
   // Each muzzle turns after the player on its own.
   static void Pair(GuestContext& c, gp<ObjectRecord> object, OpeningGunPodWork& w) {

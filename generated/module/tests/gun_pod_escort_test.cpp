@@ -341,6 +341,75 @@ TEST_F(GunPodTest, TheFinalBurstSkipsItsExplosionsInModeOneForAChainedKill) {
   }
 }
 
+TEST_F(GunPodTest, TheScriptSteersItAndSwitchesItsTarget) {
+  struct Row {
+    uint32_t event, speed, angle;
+    int32_t speed_after;
+    uint32_t hittable;
+  };
+  for (const Row& r : {Row{0, 16, 100, 16, 1}, Row{5, 16, 511, 16, 0}, Row{4, 16, 512, 0, 1}, Row{3, 9, 600, 0, 1}}) {
+    SCOPED_TRACE(r.event);
+    FreeHeaps();
+    SetMode(0);
+    const uint32_t w = NewPod();
+    Poke<uint32_t>(W(w, kPodTarget) + 8, r.event == 4 ? 0 : 1);
+    EXPECT_EQ(Call<uint32_t>(sym::OpeningGunPod_AnimEvent, r.event, r.speed, r.angle, 0u, object_), 1u);
+    EXPECT_EQ(SW(w, kPodSpeed), r.speed_after);
+    EXPECT_EQ(W(w, kPodDirection), r.angle);
+    EXPECT_EQ(Hittable(W(w, kPodTarget)), r.hittable);
+  }
+}
+
+// From the opening through the pairs and the closing back to the volleys'
+// set-up, with the script paused meanwhile.
+TEST_F(GunPodTest, TheShellOpensFiresItsPairsClosesAndResumesTheScript) {
+  struct Row {
+    uint32_t mode;
+    bool byte;
+    uint32_t frame_counter;
+    size_t pair_shots;  // over the whole run of pairs
+    int32_t speed;
+    std::vector<uint32_t> extras;
+  };
+  const Row rows[] = {
+      {1, true, 1, 24, -14, {1, 0, 2}},
+      // Mode 1 with the byte clear fires only on frames divisible by 3.
+      {1, false, 1, 0, 0, {}},
+      {1, false, 3, 24, -14, {1, 0, 2}},
+      {2, true, 1, 32, -24, {2, 8, 1}},
+      {2, false, 1, 12, -29, {1, 8, 2}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "mode " << r.mode << " byte " << r.byte << " frame " << r.frame_counter);
+    FreeHeaps();
+    SetMode(r.mode, r.byte);
+    const uint32_t w = NewPod();
+    SetWord(sym::StageFrameCounter, r.frame_counter);
+    SetW(w, kPodY, 200 * kPx);
+    SetW(w, kPodAttack, 3);
+    SetW(w, kPodOpened, 1);
+    Poke<uint32_t>(object_ + 96, 0);
+    ClearCalls();
+    variant7_extras_.clear();
+    const CodeSymbol attack = r.mode == 1 ? sym::OpeningGunPod_AltMotionMode1 : sym::OpeningGunPod_AltMotionMode2;
+    int frames = 0;
+    while (SW(w, kPodAttack) != 1 && frames < 400) {
+      Call(attack, object_);
+      ++frames;
+    }
+    EXPECT_EQ(W(w, kPodAttack), 1u);
+    EXPECT_EQ(W(w, kPodOpened), 0u);
+    EXPECT_EQ(W(w, 60), 0u);  // the opening step
+    EXPECT_EQ(Peek<uint32_t>(object_ + 96), 1u);
+    const auto shots = CallsOf(sym::FireEnemyBulletVariant7);
+    ASSERT_EQ(shots.size(), r.pair_shots);
+    if (shots.empty()) continue;
+    EXPECT_EQ(shots[0].r[1], 54u);
+    EXPECT_EQ(static_cast<int32_t>(shots[0].r[4]), r.speed);
+    EXPECT_EQ(variant7_extras_[0], r.extras);
+  }
+}
+
 TEST_F(GunPodTest, ItLeavesAtFortyEightPixelsAboveTheScreen) {
   for (const int32_t y : {-48 * kPx, -48 * kPx + 1}) {
     SCOPED_TRACE(y);
