@@ -66,7 +66,14 @@ class GunPodEscortTest : public EnemyTest {
       c.r3 = target_fails_ ? 0 : NewHitArea(1);
     });
     for (CodeSymbol s : {sym::SpawnDelayedEffect, sym::SpawnLayerSprite, sym::SpawnEffect}) {
-      RegisterRoutine(ThisImage(), s, [this](PPCContext& c, uint8_t*) { c.r3 = spawns_fail_ ? 0 : Alloc(200); });
+      RegisterRoutine(ThisImage(), s, [this](PPCContext& c, uint8_t*) {
+        const uint32_t words = Addr(sym::CreationWords);
+        const uint32_t record = spawns_fail_ ? 0 : Alloc(200);
+        spawned_at_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(Peek<uint32_t>(words)),
+                               static_cast<int32_t>(Peek<uint32_t>(words + 8)), Peek<uint32_t>(words + 12),
+                               Peek<uint32_t>(words + 16), static_cast<uint32_t>(c.r4), record});
+        c.r3 = record;
+      });
     }
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
     RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& c, uint8_t*) { c.r3 = Alloc(108); });
@@ -82,6 +89,7 @@ class GunPodEscortTest : public EnemyTest {
     SetWord(sym::RandomSeed, kSeed);
     Poke<uint32_t>(object_ + 100, 2);  // scroll layer 2: index 1
     Poke<uint32_t>(object_ + 2300, game_block_);
+    for (uint32_t k = 0; k < 3; ++k) Poke<uint32_t>(object_ + 172 + 4 * k, 0xFFFFFFFF);  // no depth overrides
   }
 
   void SetMode(uint32_t mode, bool state_byte = true) {
@@ -106,6 +114,14 @@ class GunPodEscortTest : public EnemyTest {
     return seed;
   }
 
+  // A spawn's kind and the spawn words it found.
+  struct SpawnedAt {
+    uint32_t kind;
+    int32_t x, y;
+    uint32_t depth_word, kind_word;
+    uint32_t depth, record;
+  };
+  std::vector<SpawnedAt> spawned_at_;
   uint32_t asked_boxes_ = 0, asked_layer_ = 0, aim_ = 100;
   bool target_fails_ = false, spawns_fail_ = false;
   std::vector<std::vector<uint32_t>> variant7_extras_;
@@ -293,10 +309,19 @@ TEST_F(GunPodTest, HitsTakeNothingOffBehindTheShieldAndTheFatalOneStartsTheDeath
 TEST_F(GunPodTest, TheStagedDestructionBlastsThroughBothTablesAndEndsInTheFinalBurst) {
   SetMode(0);
   const uint32_t w = NewPod();
-  for (int i = 0; i < 18; ++i) Poke<uint32_t>(Addr(sym::OpeningGunPodBlastsB) + 40 * i + 24, 0);
+  // First table entry 0 and second table entry 0 (kind, variant, dx, dy,
+  // speed, angle, delay, .., .., mirror); the other entries are zero.
+  const uint32_t first = Addr(sym::OpeningGunPodBlastsA), second = Addr(sym::OpeningGunPodBlastsB);
+  const uint32_t first_entry[] = {7, 0x12345, 0, 0, 3, 9, 0, 0, 0, 2};
+  const uint32_t second_entry[] = {11, 4, 8 * kPx, static_cast<uint32_t>(-4 * kPx), 2, 33, 0, 0, 0, 5};
+  for (uint32_t k = 0; k < 10; ++k) {
+    Poke<uint32_t>(first + 4 * k, first_entry[k]);
+    Poke<uint32_t>(second + 4 * k, second_entry[k]);
+  }
   SetW(w, kPodDeath, 1);
   SetWord(sym::RandomSeed, kSeed);
   ClearCalls();
+  spawned_at_.clear();
   int frames = 0;
   while (!Enlisted() && frames < 100) {
     Call(sym::OpeningGunPod_Update, object_);
@@ -310,6 +335,24 @@ TEST_F(GunPodTest, TheStagedDestructionBlastsThroughBothTablesAndEndsInTheFinalB
   EXPECT_EQ(frames, 9 + 18);
   EXPECT_EQ(CallsOf(sym::SpawnDelayedEffect).size(), 2u + 18u);
   EXPECT_EQ(CallsOf(sym::SpawnLayerSprite).size(), 2u);
+  // The first blast lands at the debris offset of the second and third
+  // draws; the first table blast at its entry's offset, 16 pixels lower.
+  const uint32_t u1 = Steps(kSeed, 2) >> 16, u2 = Steps(kSeed, 3) >> 16;
+  ASSERT_GE(spawned_at_.size(), 3u);
+  EXPECT_EQ(spawned_at_[0].kind, 7u);
+  EXPECT_EQ(spawned_at_[0].x, 120 * kPx + (static_cast<int32_t>(u1 % 65) - 32) * kPx);
+  EXPECT_EQ(spawned_at_[0].y, 200 * kPx + (static_cast<int32_t>(u2 % 65) - 24) * kPx);
+  EXPECT_EQ(spawned_at_[0].depth_word, 95u);
+  EXPECT_EQ(spawned_at_[0].kind_word, 7u);
+  EXPECT_EQ(spawned_at_[2].kind, 11u);
+  EXPECT_EQ(spawned_at_[2].x, 128 * kPx);
+  EXPECT_EQ(spawned_at_[2].y, 212 * kPx);
+  const auto velocities = CallsOf(sym::SetVelocityFromAngle);
+  ASSERT_GE(velocities.size(), 3u);
+  EXPECT_EQ(velocities[0].r[1], 12u);  // 3 x 4
+  EXPECT_EQ(velocities[0].r[2], 9u);
+  EXPECT_EQ(velocities[2].r[1], 12u);  // 2 x 6
+  EXPECT_EQ(velocities[2].r[2], 33u);
   EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), 2u);
   // Three inline steps per first blast, one RandomInt draw per table blast.
   EXPECT_EQ(WordAt(sym::RandomSeed), Steps(kSeed, 2 * 3 + 18));
@@ -629,11 +672,27 @@ TEST_F(EscortTest, ThePieceFliesAtTheDrawnAngleEvenWhenThePoolsAreFull) {
     Poke<uint32_t>(owner_work_ + 308, 2);
     SetWord(sym::RandomSeed, kSeed);
     spawns_fail_ = full;
+    spawned_at_.clear();
     Call(sym::BouncingEscort_Update, object_);
     spawns_fail_ = false;
     EXPECT_EQ(WordAt(sym::RandomSeed), Steps(kSeed, 1));
     EXPECT_TRUE(Enlisted());
     EXPECT_NE(w, 0u);
+    ASSERT_EQ(spawned_at_.size(), 2u);
+    EXPECT_EQ(spawned_at_[1].depth, 132u);
+    EXPECT_EQ(spawned_at_[1].depth_word, 132u);
+    EXPECT_EQ(spawned_at_[1].kind_word, 5u);
+    if (full) continue;
+    const uint32_t piece = spawned_at_[1].record;
+    const uint32_t a = ((Steps(kSeed, 1) >> 16) & 63) * 8;
+    EXPECT_EQ(Peek<uint32_t>(piece + 104), 12u);
+    EXPECT_EQ(Peek<uint32_t>(piece + 108), a);
+    EXPECT_EQ(static_cast<int32_t>(Peek<uint32_t>(piece + 36)),
+              12 * static_cast<int32_t>(WordAt(sym::SineTable512, a)));
+    EXPECT_EQ(static_cast<int32_t>(Peek<uint32_t>(piece + 40)),
+              12 * static_cast<int32_t>(WordAt(sym::SineTable512, (a + 128) & 511)));
+    EXPECT_EQ(Peek<uint32_t>(piece + 140), 96u);
+    EXPECT_EQ(Peek<uint32_t>(piece + 112), 2u);
   }
 }
 
