@@ -555,6 +555,19 @@ TEST_P(GunPodBuildTest, TheShellAndCoreTakeTheLibrarysSpriteIds) {
   EXPECT_EQ(Colour(drawn_[11]), 0x00C0C000u);
 }
 
+TEST_P(GunPodBuildTest, TheFatalHitKeepsTheLibrarysAttackerWords) {
+  const BuildDescriptor& build = *GetParam();
+  SetMode(0);
+  const uint32_t w = NewPod();
+  SetW(w, kPodShield, 0);
+  const uint32_t attacker = PlayerRecord(1);
+  for (uint32_t offset = 160; offset < 200; offset += 4) Poke<uint32_t>(attacker + offset, offset);
+  const uint32_t hit = Words({0, 100000, attacker, 0, 0, 0, 0, 0});
+  EXPECT_EQ(Call<uint32_t>(sym::OpeningGunPod_OnHit, hit, 0u, w), 0u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), build.target_attacker_word);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), build.target_attacker_power);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, GunPodBuildTest, testing::ValuesIn(AllBuilds()), BuildName);
 
 // ---- the bouncing escort ----------------------------------------------------
@@ -833,6 +846,31 @@ TEST_P(EscortBuildTest, OnlyTheBaseLibraryRegistersTheSetUpAndFrame) {
                              sym::OpeningGunPod_Init, sym::OpeningGunPod_Update, sym::ReleaseListedEntryHSecond}) {
     EXPECT_NE(ThisImage().RoutineOf(routine), nullptr);
   }
+}
+
+TEST_P(EscortBuildTest, ItsDrawTakesTheLibrarysSpriteIdsAndItsReleaseTheLibrarysQueue) {
+  const BuildDescriptor& build = *GetParam();
+  const uint32_t w = Alloc(200);
+  Poke<uint32_t>(object_ + 2304, w);
+  const uint32_t target = NewHitArea(1);
+  Poke<uint32_t>(target + 8, 1);
+  Poke<uint32_t>(w + kEscTarget, target);
+  Call(sym::BouncingEscort_Draw, object_);
+  ASSERT_EQ(drawn_.size(), 4u);
+  const auto shift = static_cast<uint32_t>(build.sprite_id_shift);
+  EXPECT_EQ(drawn_[0].id, 11377 + shift);
+  EXPECT_EQ(drawn_[2].id, 11038 + shift);
+  EXPECT_EQ(drawn_[3].id, 11401 + shift);
+
+  SetWord(sym::HitRemovalCount, build.sprite_list_entries - 1);
+  Call(sym::BouncingEscort_OnRelease, object_);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), build.sprite_list_entries);
+  EXPECT_EQ(WordAt(sym::HitRemovalQueue, build.sprite_list_entries - 1), target);
+  // A full queue leaves the target switched off all the same.
+  Poke<uint32_t>(target + 8, 1);
+  Call(sym::BouncingEscort_OnRelease, object_);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), build.sprite_list_entries);
+  EXPECT_EQ(Hittable(target), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, EscortBuildTest, testing::ValuesIn(AllBuilds()), BuildName);
