@@ -169,6 +169,11 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 enum class HeavyAttackerInitVersion : uint8_t { kBase, kRandomSpin, kFastSpin };
 enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 
+// The bouncing escort's set-up and frame: the base build's, or the
+// library's own (not built yet; registered through the routine version
+// table).
+enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -930,6 +935,8 @@ struct BuildDescriptor {
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
   uint32_t unit_l_end_effect;
+  // The bouncing escort's set-up and frame.
+  BouncingEscortVersion bouncing_escort;
 };
 
 // Runs the version that `version` names of a routine with the functions

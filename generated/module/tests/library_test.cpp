@@ -500,6 +500,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t directed_fire = base ? 3 + 3 + 1 : 0;
   // The object utilities the enemy units call, placed with them.
   const size_t unit_utilities = base ? 15 : 0;
+  // The opening gun pod's eight routines (its release is the segment
+  // ring's) and the bouncing escort's five, in the base build.
+  const size_t gun_pod_escort = base ? 8 + 5 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -515,7 +518,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
                           two_block_core + three_phase_core + part_objects + landers + core_children +
                           composite_body + core_escorts + directed_fire +
-                          unit_utilities;
+                          unit_utilities + gun_pod_escort;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
