@@ -471,6 +471,10 @@ struct TwinChildBoxes {
 // (not built yet).
 enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
 
+// The turret crawlers' inits: the base build's, or the library's own (not
+// built yet; registered through the routine version table).
+enum class TurretCrawlerInitVersion : uint8_t { kBase, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -930,6 +934,8 @@ struct BuildDescriptor {
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
   uint32_t unit_l_end_effect;
+  // The turret crawlers' inits.
+  TurretCrawlerInitVersion turret_crawler_init;
 };
 
 // Runs the version that `version` names of a routine with the functions
