@@ -179,9 +179,9 @@ void DrawCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerLooks& l
 
   const uint32_t f = 6 * d + static_cast<uint32_t>(w.track_frame.get());
   const BodyOffset h = FramePixels(c.Address(looks.hull_offsets), f);
-  if (const gp<SpriteCommand> sprite = DrawSprite(c, BuildSpriteId(looks.hull_sprites) + f,
-                                                  AddWrap(hull.x, (h.dx + looks.hull_dx) * kUnit),
-                                                  AddWrap(hull.y, h.dy * kUnit), depth)) {
+  if (const gp<SpriteCommand> sprite =
+          DrawSprite(c, BuildSpriteId(looks.hull_sprites) + f, AddWrap(hull.x, (h.dx + looks.hull_dx) * kUnit),
+                     AddWrap(hull.y, h.dy * kUnit), depth)) {
     sprite->colour = w.colour.get();
   }
 
@@ -307,22 +307,47 @@ constexpr CrawlerLooks kHeavyCrawlerLooks = {
 };
 
 constexpr CrawlerEffect kHeavyTurretEffects[] = {
-    {.kind = 8, .depth_step = 1, .at_gun = true, .dy = 0, .fixed_layer = -1, .speed = 12, .extra = CrawlerEffect::kNone},
-    {.kind = 0, .depth_step = 1, .at_gun = true, .dy = 0, .fixed_layer = 1, .speed = 36, .extra = CrawlerEffect::kTrail},
+    {.kind = 8,
+     .depth_step = 1,
+     .at_gun = true,
+     .dy = 0,
+     .fixed_layer = -1,
+     .speed = 12,
+     .extra = CrawlerEffect::kNone},
+    {.kind = 0,
+     .depth_step = 1,
+     .at_gun = true,
+     .dy = 0,
+     .fixed_layer = 1,
+     .speed = 36,
+     .extra = CrawlerEffect::kTrail},
 };
 constexpr CrawlerEffect kHeavyHullEffects[] = {
-    {.kind = 1, .depth_step = 2, .at_gun = false, .dy = 0, .fixed_layer = -1, .speed = 0,
+    {.kind = 1,
+     .depth_step = 2,
+     .at_gun = false,
+     .dy = 0,
+     .fixed_layer = -1,
+     .speed = 0,
      .extra = CrawlerEffect::kAttribution},
-    {.kind = 9, .depth_step = 2, .at_gun = false, .dy = 24, .fixed_layer = -1, .speed = 12,
+    {.kind = 9,
+     .depth_step = 2,
+     .at_gun = false,
+     .dy = 24,
+     .fixed_layer = -1,
+     .speed = 12,
      .extra = CrawlerEffect::kNone},
-    {.kind = 0, .depth_step = 2, .at_gun = false, .dy = 4, .fixed_layer = -1, .speed = 36,
+    {.kind = 0,
+     .depth_step = 2,
+     .at_gun = false,
+     .dy = 4,
+     .fixed_layer = -1,
+     .speed = 36,
      .extra = CrawlerEffect::kTrail},
 };
 constexpr CrawlerDeath kHeavyCrawlerDeath = {
-    .turret = {.score = 220, .effects = kHeavyTurretEffects, .particles = 4, .wreck_dy = 0,
-               .explosion = 0},
-    .hull = {.score = 450, .effects = kHeavyHullEffects, .particles = 6, .wreck_dy = 0,
-             .explosion = 3},
+    .turret = {.score = 220, .effects = kHeavyTurretEffects, .particles = 4, .wreck_dy = 0, .explosion = 0},
+    .hull = {.score = 450, .effects = kHeavyHullEffects, .particles = 6, .wreck_dy = 0, .explosion = 3},
 };
 
 void HeavyTurretCrawlerInit(GuestContext& c, gp<ObjectRecord> object) {

@@ -48,14 +48,35 @@ constexpr CrawlerLooks kSwayingCrawlerLooks = {
 };
 
 constexpr CrawlerEffect kSwayingTurretEffects[] = {
-    {.kind = 7, .depth_step = 1, .at_gun = true, .dy = -2, .fixed_layer = -1, .speed = 0, .extra = CrawlerEffect::kNone},
-    {.kind = 0, .depth_step = 1, .at_gun = true, .dy = -2, .fixed_layer = -1, .speed = 24,
+    {.kind = 7,
+     .depth_step = 1,
+     .at_gun = true,
+     .dy = -2,
+     .fixed_layer = -1,
+     .speed = 0,
+     .extra = CrawlerEffect::kNone},
+    {.kind = 0,
+     .depth_step = 1,
+     .at_gun = true,
+     .dy = -2,
+     .fixed_layer = -1,
+     .speed = 24,
      .extra = CrawlerEffect::kFrameBase},
 };
 constexpr CrawlerEffect kSwayingHullEffects[] = {
-    {.kind = 8, .depth_step = 2, .at_gun = false, .dy = -2, .fixed_layer = -1, .speed = 0,
+    {.kind = 8,
+     .depth_step = 2,
+     .at_gun = false,
+     .dy = -2,
+     .fixed_layer = -1,
+     .speed = 0,
      .extra = CrawlerEffect::kAttribution},
-    {.kind = 0, .depth_step = 2, .at_gun = false, .dy = -2, .fixed_layer = -1, .speed = 24,
+    {.kind = 0,
+     .depth_step = 2,
+     .at_gun = false,
+     .dy = -2,
+     .fixed_layer = -1,
+     .speed = 24,
      .extra = CrawlerEffect::kTrail},
 };
 constexpr CrawlerDeath kSwayingCrawlerDeath = {
