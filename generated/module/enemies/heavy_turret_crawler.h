@@ -58,6 +58,7 @@ XRT_CHECK_OFFSET(HeavyTurretCrawlerWork, gun_angle, 28);
 XRT_CHECK_OFFSET(HeavyTurretCrawlerWork, track_frame, 48);
 XRT_CHECK_OFFSET(HeavyTurretCrawlerWork, fire_delay, 52);
 XRT_CHECK_OFFSET(HeavyTurretCrawlerWork, burst_left, 60);
+XRT_CHECK_OFFSET(HeavyTurretCrawlerWork, burst_length, 64);
 XRT_CHECK_OFFSET(HeavyTurretCrawlerWork, turret_lost, 68);
 XRT_CHECK_OFFSET(HeavyTurretCrawlerWork, colour, 84);
 XRT_CHECK_OFFSET(HeavyTurretCrawlerWork, layer, 96);

@@ -630,6 +630,7 @@ TEST_F(CrawlerHitTest, TheTurretsLossLeavesDebrisParticlesAndFlames) {
     SetUp(*r.k, 1, 0);
     SetWord(sym::RandomSeed, 0x13579BDF);
     uint32_t seed = 0x13579BDF;
+    DirtyStack();  // the flames' block goes out zeroed but for its words
     EXPECT_EQ(Hit(*r.k, 1, player_), 1u);
     ASSERT_EQ(effects_.size(), r.effects.size());
     const auto velocities = CallsOf(sym::SetVelocityFromAngle);
