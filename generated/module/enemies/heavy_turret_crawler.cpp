@@ -26,36 +26,36 @@
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kCrawlerDepth = 100, kCrawlerLowLayerDepth = 120;
-constexpr uint32_t kCrawlerLowLayer = 3;
-constexpr int32_t kCrawlerHoldFireDelay = 64;
-constexpr uint32_t kCrawlerGunTurn = 4;
-constexpr int32_t kCrawlerMuzzleDy = 4 * kUnit;
-constexpr int32_t kCrawlerSwayGain = 13, kCrawlerSwayScale = 10;
-constexpr int32_t kCrawlerTrackFrames = 6, kCrawlerSlowTrackSpeed = 8, kCrawlerSlowTrackPeriod = 5;
-constexpr uint32_t kCrawlerShadowSprites = 15721;
-constexpr int32_t kCrawlerShadowDx = 4;
-constexpr uint32_t kCrawlerDirections = 31;
+constexpr int32_t kSwayCrawlerDepth = 100, kSwayCrawlerLowLayerDepth = 120;
+constexpr uint32_t kSwayCrawlerLowLayer = 3;
+constexpr int32_t kSwayCrawlerHoldFireDelay = 64;
+constexpr uint32_t kSwayCrawlerGunTurn = 4;
+constexpr int32_t kSwayCrawlerMuzzleDy = 4 * kUnit;
+constexpr int32_t kSwayCrawlerSwayGain = 13, kSwayCrawlerSwayScale = 10;
+constexpr int32_t kSwayCrawlerTrackFrames = 6, kSwayCrawlerSlowTrackSpeed = 8, kSwayCrawlerSlowTrackPeriod = 5;
+constexpr uint32_t kSwayCrawlerShadowSprites = 15721;
+constexpr int32_t kSwayCrawlerShadowDx = 4;
+constexpr uint32_t kSwayCrawlerDirections = 31;
 // The burning overlay a lost turret leaves on the hull.
-constexpr int32_t kCrawlerFireOffsetY = 12 * kUnit;
-constexpr uint32_t kCrawlerFireDepth = 101;
-constexpr uint32_t kCrawlerWreckKind = 1;
+constexpr int32_t kSwayCrawlerFireOffsetY = 12 * kUnit;
+constexpr uint32_t kSwayCrawlerFireDepth = 101;
+constexpr uint32_t kSwayCrawlerWreckKind = 1;
 
 // A countdown runs out when it goes below 0.
-bool CrawlerRunsOut(be<int32_t>& countdown) {
+bool SwayCrawlerRunsOut(be<int32_t>& countdown) {
   countdown = SubWrap(countdown, 1);
   return countdown < 0;
 }
 
 template <typename Work>
-void SpawnCrawlerEffects(GuestContext& c, gp<ObjectRecord> object, const Work& w, const CrawlerStage& stage,
-                         int32_t depth) {
-  for (const CrawlerEffect& e : stage.effects) {
+void SpawnSwayCrawlerEffects(GuestContext& c, gp<ObjectRecord> object, const Work& w, const SwayCrawlerStage& stage,
+                             int32_t depth) {
+  for (const SwayCrawlerEffect& e : stage.effects) {
     SetSpawnPosition(c, e.at_gun ? w.gun_x.get() : w.x.get(),
                      AddWrap(e.at_gun ? w.gun_y.get() : w.y.get(), e.dy * kUnit));
     const gp<DebrisRecord> fx(c.Call<uint32_t>(sym::SpawnDelayedEffect, e.kind, AddWrap(depth, e.depth_step)));
     if (fx) fx->link = e.fixed_layer < 0 ? w.layer.get() : static_cast<uint32_t>(e.fixed_layer);
-    if (e.extra == CrawlerEffect::kAttribution) {
+    if (e.extra == SwayCrawlerEffect::kAttribution) {
       c.Call<uint32_t>(sym::SetObjectTarget, fx, object->class_word.get(), w.killer_word.get(), w.killer.get(),
                        object->free_words[0].get(), object->free_words[1].get());
     }
@@ -64,9 +64,9 @@ void SpawnCrawlerEffects(GuestContext& c, gp<ObjectRecord> object, const Work& w
       const uint32_t angle = c.Call<uint32_t>(sym::RandomInt, 63u) * 8;
       c.Call<uint32_t>(sym::SetVelocityFromAngle, fx, e.speed, angle);
     }
-    if (!fx || e.extra == CrawlerEffect::kNone || e.extra == CrawlerEffect::kAttribution) continue;
+    if (!fx || e.extra == SwayCrawlerEffect::kNone || e.extra == SwayCrawlerEffect::kAttribution) continue;
     fx->look = 2;
-    if (e.extra == CrawlerEffect::kTrail) {
+    if (e.extra == SwayCrawlerEffect::kTrail) {
       fx->value = 2;
       fx->alpha = 80;
     }
@@ -75,19 +75,19 @@ void SpawnCrawlerEffects(GuestContext& c, gp<ObjectRecord> object, const Work& w
 
 // The overlay of flames that follows the hull once the turret is lost.
 template <typename Work>
-void AttachCrawlerFire(GuestContext& c, gp<ObjectRecord> object, gp<Work> work) {
+void AttachSwayCrawlerFire(GuestContext& c, gp<ObjectRecord> object, gp<Work> work) {
   StackFrame frame(c.ctx, c.base, sizeof(OverlayParams));
   const gp<OverlayParams> p = frame.Alloc<OverlayParams>();
   p->anchor = work.address() + static_cast<uint32_t>(offsetof(Work, x));
-  p->offset_y = kCrawlerFireOffsetY;
-  p->draw_param = kCrawlerFireDepth;
+  p->offset_y = kSwayCrawlerFireOffsetY;
+  p->draw_param = kSwayCrawlerFireDepth;
   work->link_key = c.Call<uint32_t>(sym::AddChildLink, object, p);
 }
 
 }  // namespace
 
 template <typename Work>
-gp<Work> SetUpCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerSetUp& s) {
+gp<Work> SetUpSwayCrawler(GuestContext& c, gp<ObjectRecord> object, const SwayCrawlerSetUp& s) {
   const gp<UnitHead> head = TakeUnitWork(c, object, Work::kSize);
   if (!head) return gp<Work>();
   const gp<Work> work(head.address());
@@ -97,12 +97,12 @@ gp<Work> SetUpCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerSet
   if (!entry) return gp<Work>();
   w.hit_target = entry.address();
 
-  object->draw_order = kCrawlerDepth;
+  object->draw_order = kSwayCrawlerDepth;
   w.x = object->x.get();
   w.y = object->y.get();
   StartScriptNow(c, object, s.anim_event);
   w.layer = StartLayer(object);
-  if (w.layer == kCrawlerLowLayer) object->draw_order = kCrawlerLowLayerDepth;
+  if (w.layer == kSwayCrawlerLowLayer) object->draw_order = kSwayCrawlerLowLayerDepth;
 
   w.track_period = 4;
   w.gun_x = AddWrap(w.x, s.gun_dx * kUnit);
@@ -123,14 +123,14 @@ gp<Work> SetUpCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerSet
                              : AddWrap(SubWrap(r, static_cast<int32_t>(MulWrap(3u, level) >> 4)), s.later_delay);
   }
   SetModeRoutine(c, object, mode, s.fire_modes[0], s.fire_modes[1], s.fire_modes[2]);
-  if (PlayerStateHoldsFire(c)) w.fire_delay = AddWrap(w.fire_delay, kCrawlerHoldFireDelay);
+  if (PlayerStateHoldsFire(c)) w.fire_delay = AddWrap(w.fire_delay, kSwayCrawlerHoldFireDelay);
   w.max_strength = w.strength.get();
   SetClassRoutines(c, object, s.update, s.draw, s.release);
   return work;
 }
 
 template <typename Work>
-void UpdateCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerMotion& m) {
+void UpdateSwayCrawler(GuestContext& c, gp<ObjectRecord> object, const SwayCrawlerMotion& m) {
   const gp<Work> work(object->work_address);
   Work& w = *work;
   const gp<HitEntry> entry(w.hit_target);
@@ -143,37 +143,39 @@ void UpdateCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerMotion
     MoveUnit(c, gp<UnitHead>(work.address()), w.speed, static_cast<uint32_t>(w.direction.get()), w.layer);
     if (w.speed != 0) {
       w.sway_phase = AddWrap(w.sway_phase, m.sway_step) & static_cast<int32_t>(kAngleMask);
-      w.sway_offset =
-          AddWrap(w.sway_offset, MulWrap(kCrawlerSwayGain, Sine(c, static_cast<uint32_t>(w.sway_phase.get()) + 128)));
+      w.sway_offset = AddWrap(w.sway_offset,
+                              MulWrap(kSwayCrawlerSwayGain, Sine(c, static_cast<uint32_t>(w.sway_phase.get()) + 128)));
     }
     if (LeaveWhenOutOfSight(c, object, entry, w.seen, w.x, w.y, w.layer)) return;
   }
 
   w.gun_x = w.x.get();
-  w.gun_y = AddWrap(w.y, kCrawlerMuzzleDy);
-  if (CrawlerRunsOut(w.gun_turn_delay)) {
+  w.gun_y = AddWrap(w.y, kSwayCrawlerMuzzleDy);
+  if (SwayCrawlerRunsOut(w.gun_turn_delay)) {
     w.gun_turn_delay = w.gun_turn_period.get();
     const uint32_t aim = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, w.x.get(), w.y.get());
-    w.gun_angle = TurnAngle(aim, w.gun_angle, kCrawlerGunTurn);
+    w.gun_angle = TurnAngle(aim, w.gun_angle, kSwayCrawlerGunTurn);
   }
 
-  if (w.speed != 0 && CrawlerRunsOut(w.track_delay)) {
-    w.track_delay = m.slow_tracks && w.speed <= kCrawlerSlowTrackSpeed ? kCrawlerSlowTrackPeriod : w.track_period.get();
+  if (w.speed != 0 && SwayCrawlerRunsOut(w.track_delay)) {
+    w.track_delay =
+        m.slow_tracks && w.speed <= kSwayCrawlerSlowTrackSpeed ? kSwayCrawlerSlowTrackPeriod : w.track_period.get();
     w.track_frame = AddWrap(w.track_frame, 1);
-    if (w.track_frame == kCrawlerTrackFrames) w.track_frame = 0;
+    if (w.track_frame == kSwayCrawlerTrackFrames) w.track_frame = 0;
   }
 }
 
 template <typename Work>
-void DrawCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerLooks& looks) {
+void DrawSwayCrawler(GuestContext& c, gp<ObjectRecord> object, const SwayCrawlerLooks& looks) {
   const Work& w = *gp<Work>(object->work_address);
   const auto depth = static_cast<uint32_t>(BaseDrawOrder(object));
-  const uint32_t d = static_cast<uint32_t>(AddWrap(w.direction, 8) >> 4) & kCrawlerDirections;
+  const uint32_t d = static_cast<uint32_t>(AddWrap(w.direction, 8) >> 4) & kSwayCrawlerDirections;
   const ScreenPoint hull = ToScreen(object, w.x, w.y);
 
   const BodyOffset s = FramePixels(c.Address(looks.shadow_offsets), d);
   FlagSprite(c,
-             DrawSprite(c, BuildSpriteId(kCrawlerShadowSprites) + d, AddWrap(hull.x, (s.dx + kCrawlerShadowDx) * kUnit),
+             DrawSprite(c, BuildSpriteId(kSwayCrawlerShadowSprites) + d,
+                        AddWrap(hull.x, (s.dx + kSwayCrawlerShadowDx) * kUnit),
                         AddWrap(hull.y, (s.dy + looks.shadow_dy) * kUnit), depth),
              kShadowPattern);
 
@@ -188,7 +190,7 @@ void DrawCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerLooks& l
   if (w.turret_lost != 0) return;
   const ScreenPoint gun = ToScreen(object, w.gun_x, w.gun_y);
   const BodyOffset t = FramePixels(c.Address(looks.turret_offsets), d);
-  const int32_t y = AddWrap(AddWrap(gun.y, (t.dy + looks.turret_dy) * kUnit), w.sway_offset / kCrawlerSwayScale);
+  const int32_t y = AddWrap(AddWrap(gun.y, (t.dy + looks.turret_dy) * kUnit), w.sway_offset / kSwayCrawlerSwayScale);
   if (const gp<SpriteCommand> sprite =
           DrawSprite(c, BuildSpriteId(looks.turret_sprites) + d, AddWrap(gun.x, t.dx * kUnit), y, depth)) {
     sprite->colour = w.colour.get();
@@ -196,8 +198,8 @@ void DrawCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerLooks& l
 }
 
 template <typename Work>
-uint32_t HitCrawler(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp<Work> work,
-                    const CrawlerDeath& death) {
+uint32_t HitSwayCrawler(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp<Work> work,
+                        const SwayCrawlerDeath& death) {
   Work& w = *work;
   if (w.strength <= 0) return 1;
   w.strength = SubWrap(w.strength, hit->damage);
@@ -209,14 +211,14 @@ uint32_t HitCrawler(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, 
   CreationWords& spawn = Creation(c);
 
   if (w.turret_lost == 0) {
-    const CrawlerStage& stage = death.turret;
+    const SwayCrawlerStage& stage = death.turret;
     w.strength = w.hull_strength.get();
     box->value = static_cast<uint32_t>(w.hull_strength.get());
     w.turret_lost = 1;
     w.max_strength = w.strength.get();
     c.Call<uint32_t>(sym::AwardKillScore, object, hit, stage.score);
     c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
-    SpawnCrawlerEffects(c, object, w, stage, depth);
+    SpawnSwayCrawlerEffects(c, object, w, stage, depth);
     const auto particle_depth = static_cast<uint32_t>(AddWrap(depth, 1));
     spawn.number = particle_depth;
     spawn.kind = 0;
@@ -224,24 +226,24 @@ uint32_t HitCrawler(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, 
       SetSpawnPosition(c, w.gun_x, w.gun_y);
       c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, particle_depth);
     }
-    AttachCrawlerFire(c, object, work);
+    AttachSwayCrawlerFire(c, object, work);
     return 1;
   }
 
-  const CrawlerStage& stage = death.hull;
+  const SwayCrawlerStage& stage = death.hull;
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, stage.score);
   for (uint32_t i = 0; i < stage.particles; ++i) {
     SetSpawnPosition(c, w.x, w.y);
     c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, static_cast<uint32_t>(AddWrap(depth, 1)));
   }
-  SpawnCrawlerEffects(c, object, w, stage, depth);
+  SpawnSwayCrawlerEffects(c, object, w, stage, depth);
 
   const auto wreck_depth = static_cast<uint32_t>(SubWrap(DrawOrderOverride(object, 1), 2));
   SetSpawnPosition(c, w.x, AddWrap(w.y, stage.wreck_dy * kUnit));
-  spawn.kind = kCrawlerWreckKind;
+  spawn.kind = kSwayCrawlerWreckKind;
   spawn.number = wreck_depth;
-  if (const gp<LayerSpriteEntry> wreck{c.Call<uint32_t>(sym::SpawnLayerSprite, kCrawlerWreckKind, wreck_depth)}) {
+  if (const gp<LayerSpriteEntry> wreck{c.Call<uint32_t>(sym::SpawnLayerSprite, kSwayCrawlerWreckKind, wreck_depth)}) {
     wreck->layer = static_cast<uint8_t>(w.layer.get());
   }
   SetEntryActive(gp<HitEntry>(w.hit_target), 0);
@@ -260,20 +262,20 @@ uint32_t HitCrawler(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, 
   return 0;
 }
 
-template gp<HeavyTurretCrawlerWork> SetUpCrawler(GuestContext&, gp<ObjectRecord>, const CrawlerSetUp&);
-template gp<SwayingTurretCrawlerWork> SetUpCrawler(GuestContext&, gp<ObjectRecord>, const CrawlerSetUp&);
-template void UpdateCrawler<HeavyTurretCrawlerWork>(GuestContext&, gp<ObjectRecord>, const CrawlerMotion&);
-template void UpdateCrawler<SwayingTurretCrawlerWork>(GuestContext&, gp<ObjectRecord>, const CrawlerMotion&);
-template void DrawCrawler<HeavyTurretCrawlerWork>(GuestContext&, gp<ObjectRecord>, const CrawlerLooks&);
-template void DrawCrawler<SwayingTurretCrawlerWork>(GuestContext&, gp<ObjectRecord>, const CrawlerLooks&);
-template uint32_t HitCrawler(GuestContext&, gp<HitRecord>, gp<HitShapeParams>, gp<HeavyTurretCrawlerWork>,
-                             const CrawlerDeath&);
-template uint32_t HitCrawler(GuestContext&, gp<HitRecord>, gp<HitShapeParams>, gp<SwayingTurretCrawlerWork>,
-                             const CrawlerDeath&);
+template gp<HeavyTurretCrawlerWork> SetUpSwayCrawler(GuestContext&, gp<ObjectRecord>, const SwayCrawlerSetUp&);
+template gp<SwayingTurretCrawlerWork> SetUpSwayCrawler(GuestContext&, gp<ObjectRecord>, const SwayCrawlerSetUp&);
+template void UpdateSwayCrawler<HeavyTurretCrawlerWork>(GuestContext&, gp<ObjectRecord>, const SwayCrawlerMotion&);
+template void UpdateSwayCrawler<SwayingTurretCrawlerWork>(GuestContext&, gp<ObjectRecord>, const SwayCrawlerMotion&);
+template void DrawSwayCrawler<HeavyTurretCrawlerWork>(GuestContext&, gp<ObjectRecord>, const SwayCrawlerLooks&);
+template void DrawSwayCrawler<SwayingTurretCrawlerWork>(GuestContext&, gp<ObjectRecord>, const SwayCrawlerLooks&);
+template uint32_t HitSwayCrawler(GuestContext&, gp<HitRecord>, gp<HitShapeParams>, gp<HeavyTurretCrawlerWork>,
+                                 const SwayCrawlerDeath&);
+template uint32_t HitSwayCrawler(GuestContext&, gp<HitRecord>, gp<HitShapeParams>, gp<SwayingTurretCrawlerWork>,
+                                 const SwayCrawlerDeath&);
 
 namespace {
 
-constexpr CrawlerSetUp kHeavyCrawlerSetUp = {
+constexpr SwayCrawlerSetUp kHeavyCrawlerSetUp = {
     .box_extent = 28,
     .gun_dx = -4,
     .gun_dy = 8,
@@ -293,9 +295,9 @@ constexpr CrawlerSetUp kHeavyCrawlerSetUp = {
 };
 constexpr int32_t kHeavyCrawlerBurst = 2;
 
-constexpr CrawlerMotion kHeavyCrawlerMotion = {.sway_step = 8, .pause_stops_travel = true, .slow_tracks = true};
+constexpr SwayCrawlerMotion kHeavyCrawlerMotion = {.sway_step = 8, .pause_stops_travel = true, .slow_tracks = true};
 
-constexpr CrawlerLooks kHeavyCrawlerLooks = {
+constexpr SwayCrawlerLooks kHeavyCrawlerLooks = {
     .shadow_offsets = sym::HeavyCrawlerShadowOffsets,
     .hull_offsets = sym::HeavyCrawlerHullOffsets,
     .turret_offsets = sym::HeavyCrawlerTurretOffsets,
@@ -306,52 +308,52 @@ constexpr CrawlerLooks kHeavyCrawlerLooks = {
     .turret_dy = 0,
 };
 
-constexpr CrawlerEffect kHeavyTurretEffects[] = {
+constexpr SwayCrawlerEffect kHeavyTurretEffects[] = {
     {.kind = 8,
      .depth_step = 1,
      .at_gun = true,
      .dy = 0,
      .fixed_layer = -1,
      .speed = 12,
-     .extra = CrawlerEffect::kNone},
+     .extra = SwayCrawlerEffect::kNone},
     {.kind = 0,
      .depth_step = 1,
      .at_gun = true,
      .dy = 0,
      .fixed_layer = 1,
      .speed = 36,
-     .extra = CrawlerEffect::kTrail},
+     .extra = SwayCrawlerEffect::kTrail},
 };
-constexpr CrawlerEffect kHeavyHullEffects[] = {
+constexpr SwayCrawlerEffect kHeavyHullEffects[] = {
     {.kind = 1,
      .depth_step = 2,
      .at_gun = false,
      .dy = 0,
      .fixed_layer = -1,
      .speed = 0,
-     .extra = CrawlerEffect::kAttribution},
+     .extra = SwayCrawlerEffect::kAttribution},
     {.kind = 9,
      .depth_step = 2,
      .at_gun = false,
      .dy = 24,
      .fixed_layer = -1,
      .speed = 12,
-     .extra = CrawlerEffect::kNone},
+     .extra = SwayCrawlerEffect::kNone},
     {.kind = 0,
      .depth_step = 2,
      .at_gun = false,
      .dy = 4,
      .fixed_layer = -1,
      .speed = 36,
-     .extra = CrawlerEffect::kTrail},
+     .extra = SwayCrawlerEffect::kTrail},
 };
-constexpr CrawlerDeath kHeavyCrawlerDeath = {
+constexpr SwayCrawlerDeath kHeavyCrawlerDeath = {
     .turret = {.score = 220, .effects = kHeavyTurretEffects, .particles = 4, .wreck_dy = 0, .explosion = 0},
     .hull = {.score = 450, .effects = kHeavyHullEffects, .particles = 6, .wreck_dy = 0, .explosion = 3},
 };
 
 void HeavyTurretCrawlerInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<HeavyTurretCrawlerWork> work = SetUpCrawler<HeavyTurretCrawlerWork>(c, object, kHeavyCrawlerSetUp);
+  const gp<HeavyTurretCrawlerWork> work = SetUpSwayCrawler<HeavyTurretCrawlerWork>(c, object, kHeavyCrawlerSetUp);
   if (!work) return;
   HeavyTurretCrawlerWork& w = *work;
   // One shot time per burst while the player-state byte holds fire back.
@@ -372,16 +374,16 @@ uint32_t TurretCrawlerAnimEvent(GuestContext&, uint32_t event, int32_t speed, in
 }
 
 void HeavyTurretCrawlerUpdate(GuestContext& c, gp<ObjectRecord> object) {
-  UpdateCrawler<HeavyTurretCrawlerWork>(c, object, kHeavyCrawlerMotion);
+  UpdateSwayCrawler<HeavyTurretCrawlerWork>(c, object, kHeavyCrawlerMotion);
 }
 
 void HeavyTurretCrawlerDraw(GuestContext& c, gp<ObjectRecord> object) {
-  DrawCrawler<HeavyTurretCrawlerWork>(c, object, kHeavyCrawlerLooks);
+  DrawSwayCrawler<HeavyTurretCrawlerWork>(c, object, kHeavyCrawlerLooks);
 }
 
 uint32_t HeavyTurretCrawlerOnHit(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box,
                                  gp<HeavyTurretCrawlerWork> work) {
-  return HitCrawler(c, hit, box, work, kHeavyCrawlerDeath);
+  return HitSwayCrawler(c, hit, box, work, kHeavyCrawlerDeath);
 }
 
 }  // namespace

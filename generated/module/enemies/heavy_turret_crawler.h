@@ -2,7 +2,8 @@
 // The two turret crawlers: the heavy one and the swaying one. Both travel
 // with their scroll layer along the script's course, turn a gun toward the
 // target player, sway their turret while they move and lose the turret
-// before the hull. Their work areas keep the words of these shared steps in
+// before the hull; the steps they share go by the name of sway crawlers.
+// Their work areas keep the words of these shared steps in
 // the same order (the swaying crawler has no burst words, so its later
 // words lie 8 bytes lower); the script event routine, the release routine
 // and the heavy crawler's firing routines read the words that lie at one
@@ -120,7 +121,7 @@ static_assert(offsetof(SwayingTurretCrawlerWork, sway_offset) == offsetof(HeavyT
 // random 0..15 less the level shifted right by `mode0_level_shift` plus
 // `mode0_delay` in mode 0, less three sixteenths of the level plus
 // `later_delay` in modes 1 and 2.
-struct CrawlerSetUp {
+struct SwayCrawlerSetUp {
   int32_t box_extent;
   int32_t gun_dx, gun_dy;  // pixels
   bool random_track_frame;
@@ -136,7 +137,7 @@ struct CrawlerSetUp {
 // frame, whether the pause word stops its travel (the frame step does not
 // run the update while paused in any case) and whether its tracks run
 // slower at low speed.
-struct CrawlerMotion {
+struct SwayCrawlerMotion {
   int32_t sway_step;
   bool pause_stops_travel;
   bool slow_tracks;
@@ -146,7 +147,7 @@ struct CrawlerMotion {
 // shadow's and turret's by direction, the hull's by direction and track
 // frame), the first hull and turret sprites, and where the shadow, hull and
 // turret stand off their tables' offsets (pixels).
-struct CrawlerLooks {
+struct SwayCrawlerLooks {
   DataSymbol shadow_offsets, hull_offsets, turret_offsets;
   uint32_t hull_sprites, turret_sprites;
   int32_t shadow_dy, hull_dx, turret_dy;
@@ -158,7 +159,7 @@ struct CrawlerLooks {
 // speed along a random angle (0: none given), and what else it is given:
 // the kill attribution, frame base 2, or frame base 2 with variant 2 and
 // life 80.
-struct CrawlerEffect {
+struct SwayCrawlerEffect {
   enum Extra : uint8_t { kNone, kAttribution, kFrameBase, kTrail };
   uint32_t kind;
   int32_t depth_step;
@@ -172,27 +173,27 @@ struct CrawlerEffect {
 // A destruction stage: its score, its effect objects, its particles (off
 // the muzzle on the first stage, off the hull on the last), and on the last
 // the wreck's offset and the explosion kind.
-struct CrawlerStage {
+struct SwayCrawlerStage {
   int32_t score;
-  std::span<const CrawlerEffect> effects;
+  std::span<const SwayCrawlerEffect> effects;
   uint32_t particles;
   int32_t wreck_dy;
   uint32_t explosion;
 };
-struct CrawlerDeath {
-  CrawlerStage turret, hull;
+struct SwayCrawlerDeath {
+  SwayCrawlerStage turret, hull;
 };
 
 // The shared steps, for either work area. The init stops without a work
 // area or hit target (the object is then enlisted) and returns 0.
 template <typename Work>
-gp<Work> SetUpCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerSetUp& s);
+gp<Work> SetUpSwayCrawler(GuestContext& c, gp<ObjectRecord> object, const SwayCrawlerSetUp& s);
 template <typename Work>
-void UpdateCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerMotion& m);
+void UpdateSwayCrawler(GuestContext& c, gp<ObjectRecord> object, const SwayCrawlerMotion& m);
 template <typename Work>
-void DrawCrawler(GuestContext& c, gp<ObjectRecord> object, const CrawlerLooks& looks);
+void DrawSwayCrawler(GuestContext& c, gp<ObjectRecord> object, const SwayCrawlerLooks& looks);
 template <typename Work>
-uint32_t HitCrawler(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp<Work> work,
-                    const CrawlerDeath& death);
+uint32_t HitSwayCrawler(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp<Work> work,
+                        const SwayCrawlerDeath& death);
 
 }  // namespace orvane::module

@@ -15,7 +15,7 @@
 namespace orvane::module {
 namespace {
 
-constexpr CrawlerSetUp kSwayingCrawlerSetUp = {
+constexpr SwayCrawlerSetUp kSwayingCrawlerSetUp = {
     .box_extent = 18,
     .gun_dx = 0,
     .gun_dy = 4,
@@ -34,9 +34,10 @@ constexpr CrawlerSetUp kSwayingCrawlerSetUp = {
                    sym::SwayingTurretCrawler_AltMotionMode2},
 };
 
-constexpr CrawlerMotion kSwayingCrawlerMotion = {.sway_step = 10, .pause_stops_travel = false, .slow_tracks = false};
+constexpr SwayCrawlerMotion kSwayingCrawlerMotion = {
+    .sway_step = 10, .pause_stops_travel = false, .slow_tracks = false};
 
-constexpr CrawlerLooks kSwayingCrawlerLooks = {
+constexpr SwayCrawlerLooks kSwayingCrawlerLooks = {
     .shadow_offsets = sym::SwayingCrawlerShadowOffsets,
     .hull_offsets = sym::SwayingCrawlerHullOffsets,
     .turret_offsets = sym::SwayingCrawlerTurretOffsets,
@@ -47,39 +48,39 @@ constexpr CrawlerLooks kSwayingCrawlerLooks = {
     .turret_dy = 1,
 };
 
-constexpr CrawlerEffect kSwayingTurretEffects[] = {
+constexpr SwayCrawlerEffect kSwayingTurretEffects[] = {
     {.kind = 7,
      .depth_step = 1,
      .at_gun = true,
      .dy = -2,
      .fixed_layer = -1,
      .speed = 0,
-     .extra = CrawlerEffect::kNone},
+     .extra = SwayCrawlerEffect::kNone},
     {.kind = 0,
      .depth_step = 1,
      .at_gun = true,
      .dy = -2,
      .fixed_layer = -1,
      .speed = 24,
-     .extra = CrawlerEffect::kFrameBase},
+     .extra = SwayCrawlerEffect::kFrameBase},
 };
-constexpr CrawlerEffect kSwayingHullEffects[] = {
+constexpr SwayCrawlerEffect kSwayingHullEffects[] = {
     {.kind = 8,
      .depth_step = 2,
      .at_gun = false,
      .dy = -2,
      .fixed_layer = -1,
      .speed = 0,
-     .extra = CrawlerEffect::kAttribution},
+     .extra = SwayCrawlerEffect::kAttribution},
     {.kind = 0,
      .depth_step = 2,
      .at_gun = false,
      .dy = -2,
      .fixed_layer = -1,
      .speed = 24,
-     .extra = CrawlerEffect::kTrail},
+     .extra = SwayCrawlerEffect::kTrail},
 };
-constexpr CrawlerDeath kSwayingCrawlerDeath = {
+constexpr SwayCrawlerDeath kSwayingCrawlerDeath = {
     .turret = {.score = 160, .effects = kSwayingTurretEffects, .particles = 4, .wreck_dy = 0, .explosion = 0},
     .hull = {.score = 380, .effects = kSwayingHullEffects, .particles = 4, .wreck_dy = -2, .explosion = 2},
 };
@@ -153,20 +154,20 @@ void SwayingTurretCrawlerFire(GuestContext& c, gp<ObjectRecord> object) {
 // ---- routines -----------------------------------------------------------------
 
 void SwayingTurretCrawlerInit(GuestContext& c, gp<ObjectRecord> object) {
-  SetUpCrawler<SwayingTurretCrawlerWork>(c, object, kSwayingCrawlerSetUp);
+  SetUpSwayCrawler<SwayingTurretCrawlerWork>(c, object, kSwayingCrawlerSetUp);
 }
 
 void SwayingTurretCrawlerUpdate(GuestContext& c, gp<ObjectRecord> object) {
-  UpdateCrawler<SwayingTurretCrawlerWork>(c, object, kSwayingCrawlerMotion);
+  UpdateSwayCrawler<SwayingTurretCrawlerWork>(c, object, kSwayingCrawlerMotion);
 }
 
 void SwayingTurretCrawlerDraw(GuestContext& c, gp<ObjectRecord> object) {
-  DrawCrawler<SwayingTurretCrawlerWork>(c, object, kSwayingCrawlerLooks);
+  DrawSwayCrawler<SwayingTurretCrawlerWork>(c, object, kSwayingCrawlerLooks);
 }
 
 uint32_t SwayingTurretCrawlerOnHit(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box,
                                    gp<SwayingTurretCrawlerWork> work) {
-  return HitCrawler(c, hit, box, work, kSwayingCrawlerDeath);
+  return HitSwayCrawler(c, hit, box, work, kSwayingCrawlerDeath);
 }
 
 }  // namespace
