@@ -325,6 +325,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 125,
     .bouncing_escort = BouncingEscortVersion::kOwn,
+    .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
 };
 
 }  // namespace orvane::module

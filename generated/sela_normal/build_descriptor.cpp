@@ -319,6 +319,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_l_hit = UnitLRoutineVersion::kOwn,
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kOwn,
+    .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -315,6 +315,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kBase,
+    .turret_crawler_init = TurretCrawlerInitVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -315,6 +315,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kOwn,
+    .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -319,6 +319,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kOwn,
+    .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
 };
 
 }  // namespace orvane::module

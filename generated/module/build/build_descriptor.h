@@ -476,6 +476,10 @@ struct TwinChildBoxes {
 // (not built yet).
 enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
 
+// The turret crawlers' inits: the base build's, or the library's own (not
+// built yet; registered through the routine version table).
+enum class TurretCrawlerInitVersion : uint8_t { kBase, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -937,6 +941,8 @@ struct BuildDescriptor {
   uint32_t unit_l_end_effect;
   // The bouncing escort's set-up and frame.
   BouncingEscortVersion bouncing_escort;
+  // The turret crawlers' inits.
+  TurretCrawlerInitVersion turret_crawler_init;
 };
 
 // Runs the version that `version` names of a routine with the functions
