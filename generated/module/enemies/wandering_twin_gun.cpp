@@ -96,6 +96,8 @@ constexpr uint32_t kFighterBlockSize = 44;
 TwinGunWork& WorkOf(gp<ObjectRecord> object) { return *gp<TwinGunWork>(object->work_address); }
 gp<HitEntry> TargetOf(const TwinGunWork& w) { return gp<HitEntry>(w.hit_target); }
 bool PlayerStateSet(const GuestContext& c) { return !PlayerStateHoldsFire(c); }
+// A draw of RandomInt: 0 to n.
+uint32_t Roll(GuestContext& c, uint32_t n) { return c.Call<uint32_t>(sym::RandomInt, n); }
 uint32_t AimFrom(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
   return c.Call<uint32_t>(sym::AimAtTargetPlayer, object, x, y);
 }
@@ -320,8 +322,8 @@ void FireAimedShot(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, uin
 }
 
 void ChooseGlide(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, uint32_t mode) {
-  w.speed = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 8u)) + 8;
-  int32_t direction = 4 * static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 16u)) - 96;
+  w.speed = static_cast<int32_t>(Roll(c, 8)) + 8;
+  int32_t direction = 4 * static_cast<int32_t>(Roll(c, 16)) - 96;
   if (w.angle_step < 0) direction += 128;
   w.direction = direction;
   w.glide_delay = 16;
@@ -522,7 +524,6 @@ uint32_t SpawnDebris(GuestContext& c, const TwinGunWork& w, uint32_t kind, int32
   SetSpawnPosition(c, AddWrap(w.head.x, dx * kUnit), AddWrap(w.head.y, dy * kUnit));
   return c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth);
 }
-uint32_t Roll(GuestContext& c, uint32_t n) { return c.Call<uint32_t>(sym::RandomInt, n); }
 void Launch(GuestContext& c, uint32_t effect, int32_t speed, int32_t angle) {
   c.Call(sym::SetVelocityFromAngle, effect, speed, angle);
 }

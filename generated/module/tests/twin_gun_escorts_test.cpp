@@ -558,6 +558,16 @@ class FighterTest : public EscortHitTest {
     Poke<uint32_t>(craft_ + 2304, gun_);
     Poke<uint32_t>(craft_ + 2312, 4);
   }
+  // A fighter standing at (100, 200) in its firing state, its shot due.
+  uint32_t StartFiringFighter() {
+    if (StartFighter() == 0) return 0;
+    SetF(kFighterState, 1);
+    SetF(kFighterTimer, 0);
+    SetF(kFighterSpeed, 0);
+    SetF(kFighterX, 100 * kPx);
+    SetF(kFighterY, 200 * kPx);
+    return work_;
+  }
 };
 
 TEST_F(FighterTest, SetUpByModeAndSeed) {
@@ -699,12 +709,7 @@ TEST_F(FighterTest, ModeOneBulletsTakeTheNearestDirectionTwoOn) {
   SetMode(1, true);
   for (const auto& [aim, angle] : {std::pair{0u, 32u}, {504u, 32u}, {7u, 32u}, {8u, 48u}, {260u, 288u}}) {
     SCOPED_TRACE(aim);
-    ASSERT_NE(StartFighter(), 0u);
-    SetF(kFighterState, 1);
-    SetF(kFighterTimer, 0);
-    SetF(kFighterSpeed, 0);
-    SetF(kFighterX, 100 * kPx);
-    SetF(kFighterY, 200 * kPx);
+    ASSERT_NE(StartFiringFighter(), 0u);
     aim_ = aim;
     UpdateFighter();
     const auto shots = Logged(sym::FireEnemyBullet);
@@ -785,11 +790,7 @@ TEST_P(EscortBuildTest, FighterShotsAndEndsByLibrary) {
   // (speed 5 only with the byte set); the others make the bullet
   // themselves at speed 5 whatever the byte.
   SetMode(0, false);
-  ASSERT_NE(StartFighter(), 0u);
-  SetF(kFighterState, 1);
-  SetF(kFighterSpeed, 0);
-  SetF(kFighterX, 100 * kPx);
-  SetF(kFighterY, 200 * kPx);
+  ASSERT_NE(StartFiringFighter(), 0u);
   SetWord(sym::StageFrameCounter, 8);
   UpdateFighter();
   if (Base()) {
@@ -815,12 +816,7 @@ TEST_P(EscortBuildTest, FighterShotsAndEndsByLibrary) {
   // Mode 1's bullet in the other libraries: marked and given both words
   // as they stand.
   SetMode(1, false);
-  ASSERT_NE(StartFighter(), 0u);
-  SetF(kFighterState, 1);
-  SetF(kFighterTimer, 0);
-  SetF(kFighterSpeed, 0);
-  SetF(kFighterX, 100 * kPx);
-  SetF(kFighterY, 200 * kPx);
+  ASSERT_NE(StartFiringFighter(), 0u);
   UpdateFighter();
   if (Base()) {
     const auto shots = Logged(sym::FireEnemyBullet);
