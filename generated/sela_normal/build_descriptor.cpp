@@ -70,6 +70,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .orbit_pair_update = OrbitPairVersion::kCommon,
     .target_link = TargetLinkVersion::kTwoWords,
     .part_burst_link = TargetLinkVersion::kTwoWords,
+    .twin_gun = TwinGunVersion::kOwn,
+    .short_kill_calls = true,
 
     .assembly4_ring_shift = 4,
 

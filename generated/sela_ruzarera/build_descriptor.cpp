@@ -66,6 +66,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .orbit_pair_update = OrbitPairVersion::kBase,
     .target_link = TargetLinkVersion::kFourWords,
     .part_burst_link = TargetLinkVersion::kFourWords,
+    .twin_gun = TwinGunVersion::kBase,
+    .short_kill_calls = false,
 
     .assembly4_ring_shift = 0,
 

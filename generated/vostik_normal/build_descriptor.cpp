@@ -70,6 +70,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .orbit_pair_update = OrbitPairVersion::kCommon,
     .target_link = TargetLinkVersion::kFourWords,
     .part_burst_link = TargetLinkVersion::kTwoWords,
+    .twin_gun = TwinGunVersion::kOwn,
+    .short_kill_calls = false,
 
     .assembly4_ring_shift = 0,
 

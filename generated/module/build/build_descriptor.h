@@ -46,6 +46,9 @@ enum class RankingImageVersion : uint8_t { kShared, kCommon };
 // The orbit pair's update: the base build's own, or the common build's
 // (registered through the routine version table).
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
+// The wandering twin-gun craft's set-up and mode 0 and 1 motions: the base
+// library's, or a library's own (values of their own, not built).
+enum class TwinGunVersion : uint8_t { kBase, kOwn };
 
 // The three collision-free bullet inits that the normal style of the first
 // character has as common-build routines: the base build's own, or the
@@ -573,6 +576,10 @@ struct BuildDescriptor {
   TargetLinkVersion target_link;   // the bursts' link of their particles to the target
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
+  TwinGunVersion twin_gun;
+  bool short_kill_calls;  // the escort fighter scores its kill with the hit alone and links its
+                          // craft's kill with the craft's two attacker words (the library's own
+                          // score and target routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
