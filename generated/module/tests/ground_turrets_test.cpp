@@ -145,6 +145,25 @@ class TurretTest : public EnemyTest {
       if ((Draw(t, n) == 0) == zero) return s;
     }
   }
+  // The init's hit target: hittable through `hit` with the work area, its
+  // box with the flags, hit word and four extents, following x, y with the
+  // target's link value.
+  void ExpectHitTarget(uint32_t entry, CodeSymbol hit, uint32_t flags, uint32_t hit_word, uint32_t extent) {
+    const uint32_t box = Peek<uint32_t>(entry + 28);
+    EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u);
+    EXPECT_EQ(Peek<uint32_t>(entry + 32), Addr(hit));
+    EXPECT_EQ(Peek<uint32_t>(entry + 36), work_);
+    EXPECT_EQ(Peek<uint32_t>(box + 24), flags);
+    EXPECT_EQ(Peek<uint32_t>(box + 28), hit_word);
+    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<uint32_t>(box + 32 + 4 * k), extent);
+    EXPECT_EQ(Peek<uint32_t>(box + 60), work_ + 4);
+    EXPECT_EQ(Peek<uint32_t>(box + 64), 0x55u);
+  }
+  void ExpectSlots(CodeSymbol update, CodeSymbol draw, CodeSymbol release) {
+    EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(update));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(draw));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(release));
+  }
   uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
 
   static constexpr uint32_t kSeed = 0x1234567;
@@ -188,16 +207,7 @@ TEST_F(TurretTest, GroundTurretInitSetsUpByModeAndPlayerState) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 2320), 0xFEDCBA98u);
     EXPECT_EQ(WorkWord(0), object_);
     EXPECT_EQ(Peek<uint32_t>(object_ + 12), 0u);
-    const uint32_t entry = WorkWord(gt::kTarget);
-    const uint32_t box = Peek<uint32_t>(entry + 28);
-    EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u);
-    EXPECT_EQ(Peek<uint32_t>(entry + 32), Addr(sym::GroundTurret_OnHit));
-    EXPECT_EQ(Peek<uint32_t>(entry + 36), work_);
-    EXPECT_EQ(Peek<uint32_t>(box + 24), 1u);  // box flags, no hit word
-    EXPECT_EQ(Peek<uint32_t>(box + 28), 0u);
-    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<uint32_t>(box + 32 + 4 * k), 8u);
-    EXPECT_EQ(Peek<uint32_t>(box + 60), work_ + 4);
-    EXPECT_EQ(Peek<uint32_t>(box + 64), 0x55u);
+    ExpectHitTarget(WorkWord(gt::kTarget), sym::GroundTurret_OnHit, 1, 0, 8);  // box flags, no hit word
     EXPECT_EQ(WorkWord(gt::kLayer), r.layer);
     EXPECT_EQ(Peek<int32_t>(object_ + 168), r.depth);
     EXPECT_EQ(SignedWork(gt::kX), 50 * kPx);
@@ -215,9 +225,7 @@ TEST_F(TurretTest, GroundTurretInitSetsUpByModeAndPlayerState) {
     EXPECT_EQ(WorkWord(gt::kStrength), r.strength);
     EXPECT_EQ(WorkWord(gt::kMax), r.strength);
     EXPECT_EQ(Peek<uint32_t>(object_ + 72), r.mode < 3 ? Addr(r.fire) : 0u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::GroundTurret_Update));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::GroundTurret_Draw));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::GroundTurret_OnRelease));
+    ExpectSlots(sym::GroundTurret_Update, sym::GroundTurret_Draw, sym::GroundTurret_OnRelease);
   }
 }
 
@@ -593,13 +601,7 @@ TEST_F(TurretTest, TurretCrawlerInitSetsUpByModeAndPlayerState) {
     Init(sym::TurretCrawler_Init, r.mode);
     ASSERT_NE(work_, 0u);
     EXPECT_EQ(WorkWord(0), object_);
-    const uint32_t entry = WorkWord(tc::kTarget);
-    const uint32_t box = Peek<uint32_t>(entry + 28);
-    EXPECT_EQ(Peek<uint32_t>(entry + 8), 1u);
-    EXPECT_EQ(Peek<uint32_t>(entry + 32), Addr(sym::TurretCrawler_OnHit));
-    EXPECT_EQ(Peek<uint32_t>(box + 28), 1u);
-    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<uint32_t>(box + 32 + 4 * k), 18u);
-    EXPECT_EQ(Peek<uint32_t>(box + 60), work_ + 4);
+    ExpectHitTarget(WorkWord(tc::kTarget), sym::TurretCrawler_OnHit, 0, 1, 18);
     EXPECT_EQ(WorkWord(tc::kSpawnKind), 40u);
     EXPECT_EQ(WorkWord(tc::kLayer), 2u);
     EXPECT_EQ(Peek<int32_t>(object_ + 168), 120);
@@ -623,9 +625,7 @@ TEST_F(TurretTest, TurretCrawlerInitSetsUpByModeAndPlayerState) {
     EXPECT_EQ(WorkWord(tc::kHull), r.mode < 3 ? 80u : 0u);
     EXPECT_EQ(WorkWord(tc::kMax), r.strength);
     EXPECT_EQ(Peek<uint32_t>(object_ + 72), r.mode < 3 ? Addr(r.fire) : 0u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::TurretCrawler_Update));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::TurretCrawler_Draw));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::TurretCrawler_OnRelease));
+    ExpectSlots(sym::TurretCrawler_Update, sym::TurretCrawler_Draw, sym::TurretCrawler_OnRelease);
   }
 }
 
@@ -1098,6 +1098,15 @@ TEST_P(TurretBuildTest, OnlyTheBaseLibraryReadsThePlayerStateByte) {
     EXPECT_EQ(CallsOf(sym::CopyBulletTemplate).size(), 1u);
   }
   EXPECT_EQ(SignedWork(gt::kFireDelay), Base() ? 128 : 52);
+
+  // The crawler's mode-2 delay: a second draw only where the byte is read.
+  SetWord(sym::RandomSeed, kSeed);
+  Init(sym::TurretCrawler_Init, 2);
+  uint32_t seed = kSeed;
+  int32_t delay = static_cast<int32_t>(Draw(seed, 15)) + 48;
+  if (Base()) delay = static_cast<int32_t>(Draw(seed, 15)) + 64;
+  EXPECT_EQ(SignedWork(tc::kFireDelay), delay);
+  EXPECT_EQ(WordAt(sym::RandomSeed), seed);
 
   // The crawler's own shot from above 160 pixels.
   ClearCalls();
