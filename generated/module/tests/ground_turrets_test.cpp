@@ -304,21 +304,21 @@ TEST_F(TurretTest, GroundTurretShotsByModeAndPlayerState) {
   };
   // The level is 40: mode 1 pauses 40 - 5, mode 2 52 - 7.
   const Row rows[] = {
-      {"mode 0", sym::GroundTurret_AltMotionMode0, 1, 192 * kPx, 1, false, 0, true, 17, -7, 103, 1, 64, 0},
+      {"mode 0", sym::GroundTurret_AltMotionMode0, 1, 192 * kPx, 1, false, 0, true, 17, -7, 104, 1, 64, 0},
       {"mode 0 too high", sym::GroundTurret_AltMotionMode0, 1, 192 * kPx - 1, 1, false, 0, false, 0, 0, 0, 0, 64, 0},
       {"mode 0 near", sym::GroundTurret_AltMotionMode0, 1, 200 * kPx, 0, false, 0, false, 0, 0, 0, 0, 64, 0},
-      {"mode 0 calm", sym::GroundTurret_AltMotionMode0, 0, 200 * kPx, 1, true, 5, true, 17, -12, 103, 1, 64, 0},
+      {"mode 0 calm", sym::GroundTurret_AltMotionMode0, 0, 200 * kPx, 1, true, 5, true, 17, -12, 104, 1, 64, 0},
       {"mode 0 calm, no luck", sym::GroundTurret_AltMotionMode0, 0, 200 * kPx, 1, false, 5, false, 0, 0, 0, 0, 64, 0},
-      {"mode 1", sym::GroundTurret_AltMotionMode1, 1, 160 * kPx, 1, false, 0, true, 34, -9, 103, 1, 35, 1},
+      {"mode 1", sym::GroundTurret_AltMotionMode1, 1, 160 * kPx, 1, false, 0, true, 34, -9, 104, 1, 35, 1},
       {"mode 1 too high", sym::GroundTurret_AltMotionMode1, 1, 160 * kPx - 1, 1, false, 0, false, 0, 0, 0, 1, 35, 1},
-      {"mode 1 calm", sym::GroundTurret_AltMotionMode1, 0, 170 * kPx, 1, true, 4, true, 34, -9, 103, 1, 35, 1},
-      {"mode 2", sym::GroundTurret_AltMotionMode2, 1, 144 * kPx, 1, false, 0, true, 35, -9, 96, 1, 45, 1},
+      {"mode 1 calm", sym::GroundTurret_AltMotionMode1, 0, 170 * kPx, 1, true, 4, true, 34, -9, 104, 1, 35, 1},
+      {"mode 2", sym::GroundTurret_AltMotionMode2, 1, 144 * kPx, 1, false, 0, true, 35, -9, 112, 1, 45, 1},
       {"mode 2 near", sym::GroundTurret_AltMotionMode2, 1, 144 * kPx, 0, false, 0, false, 0, 0, 0, 1, 45, 1},
-      {"mode 2 calm", sym::GroundTurret_AltMotionMode2, 0, 150 * kPx, 1, true, 3, true, 35, -32, 96, 1, 128, 1},
+      {"mode 2 calm", sym::GroundTurret_AltMotionMode2, 0, 150 * kPx, 1, true, 3, true, 35, -32, 112, 1, 128, 1},
       {"mode 2 calm, no luck", sym::GroundTurret_AltMotionMode2, 0, 150 * kPx, 1, false, 3, false, 0, 0, 0, 1, 128, 1},
   };
   SetWord(sym::DifficultyLevel, 40);
-  aim_ = 103;
+  aim_ = 104;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     SetPlayerState(r.state);
@@ -786,14 +786,14 @@ TEST_F(TurretTest, TurretCrawlerFiringByMode) {
     uint32_t angle;
     int32_t delay;  // the fire delay after the call
   };
-  // The level is 48: 53 - 9, 136 - 24. The gun angle is 100.
+  // The level is 48: 53 - 9, 136 - 24. The gun angle is 116 (120 for mode 2).
   const std::vector<Row> rows = {
-      {"mode 0", sym::TurretCrawler_AltMotionMode0, 1, 0, 0, 1, 1, 192 * kPx, false, {4}, false, 100, 112},
+      {"mode 0", sym::TurretCrawler_AltMotionMode0, 1, 0, 0, 1, 1, 192 * kPx, false, {4}, false, 116, 112},
       {"mode 0 too high", sym::TurretCrawler_AltMotionMode0, 1, 0, 0, 1, 1, 192 * kPx - 1, false, {}, false, 0, 112},
-      {"mode 0 calm", sym::TurretCrawler_AltMotionMode0, 0, 0, 0, 1, 1, 200 * kPx, true, {-1}, false, 100, 112},
+      {"mode 0 calm", sym::TurretCrawler_AltMotionMode0, 0, 0, 0, 1, 1, 200 * kPx, true, {-1}, false, 116, 112},
       {"mode 0 calm, no luck", sym::TurretCrawler_AltMotionMode0, 0, 0, 0, 1, 1, 200 * kPx, false, {}, false, 0, 112},
       {"mode 0 held", sym::TurretCrawler_AltMotionMode0, 1, 2, 0, 1, 1, 200 * kPx, false, {}, false, 0, 112},
-      {"mode 0 other hold word",
+      {"mode 0, other hold word",
        sym::TurretCrawler_AltMotionMode0,
        1,
        0,
@@ -804,15 +804,15 @@ TEST_F(TurretTest, TurretCrawlerFiringByMode) {
        false,
        {4},
        false,
-       100,
+       116,
        112},
-      {"mode 1", sym::TurretCrawler_AltMotionMode1, 1, 0, 0, 1, 1, 180 * kPx, false, {-10}, false, 96, 44},
+      {"mode 1", sym::TurretCrawler_AltMotionMode1, 1, 0, 0, 1, 1, 180 * kPx, false, {-10}, false, 128, 44},
       {"mode 1 near", sym::TurretCrawler_AltMotionMode1, 1, 0, 0, 1, 0, 180 * kPx, false, {}, false, 0, 44},
-      {"mode 1 calm", sym::TurretCrawler_AltMotionMode1, 0, 0, 0, 1, 1, 180 * kPx, true, {-10}, false, 96, 44},
+      {"mode 1 calm", sym::TurretCrawler_AltMotionMode1, 0, 0, 0, 1, 1, 180 * kPx, true, {-10}, false, 128, 44},
       {"mode 1 held", sym::TurretCrawler_AltMotionMode1, 1, 2, 0, 1, 1, 180 * kPx, false, {}, false, 0, 44},
-      {"mode 2", sym::TurretCrawler_AltMotionMode2, 1, 0, 0, 1, 1, 10 * kPx, false, {-10, -8}, true, 96, 44},
+      {"mode 2", sym::TurretCrawler_AltMotionMode2, 1, 0, 0, 1, 1, 10 * kPx, false, {-10, -8}, true, 128, 44},
       {"mode 2 outside", sym::TurretCrawler_AltMotionMode2, 1, 0, 0, 0, 1, 10 * kPx, false, {}, true, 0, 44},
-      {"mode 2 calm", sym::TurretCrawler_AltMotionMode2, 0, 0, 0, 1, 1, 10 * kPx, true, {-20}, true, 96, 53},
+      {"mode 2 calm", sym::TurretCrawler_AltMotionMode2, 0, 0, 0, 1, 1, 10 * kPx, true, {-20}, true, 128, 53},
       {"mode 2 held by the other word",
        sym::TurretCrawler_AltMotionMode2,
        1,
@@ -839,13 +839,13 @@ TEST_F(TurretTest, TurretCrawlerFiringByMode) {
     inside_ = r.inside;
     clear_ = r.clear;
     SetWorkWord(tc::kGunY, static_cast<uint32_t>(r.gun_y));
-    SetWorkWord(tc::kGunAngle, 100);
     SetWorkWord(tc::kFireDelay, 0);
     const uint32_t routine = Addr(r.routine);
     const uint32_t chance = routine == Addr(sym::TurretCrawler_AltMotionMode0)   ? 5
                             : routine == Addr(sym::TurretCrawler_AltMotionMode1) ? 4
                                                                                  : 3;
     const uint32_t seed = SeedDrawing(chance, r.draw_zero);
+    SetWorkWord(tc::kGunAngle, chance == 3 ? 120 : 116);
     SetWord(sym::RandomSeed, seed);
     ClearCalls();
     Call(r.routine, object_);
