@@ -175,12 +175,6 @@ void AimGroundTurretPiece(GuestContext& c, gp<DelayedEffectRecord> e, int32_t sp
   SetDelayedEffectVelocity(c, e->vx1, e->vy1, speed, static_cast<uint32_t>(a));
 }
 
-gp<DelayedEffectRecord> SpawnGroundTurretPiece(GuestContext& c, uint32_t kind, int32_t depth, uint32_t layer) {
-  const gp<DelayedEffectRecord> e(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
-  if (e) e->anchor = static_cast<int32_t>(layer);
-  return e;
-}
-
 }  // namespace
 
 void GroundTurretInit(GuestContext& c, gp<ObjectRecord> object) {
@@ -272,21 +266,20 @@ uint32_t GroundTurretOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/,
   }
 
   SetSpawnPosition(c, AddWrap(x, 4 * kUnit), AddWrap(y, 4 * kUnit));
-  if (const gp<DelayedEffectRecord> e = SpawnGroundTurretPiece(c, 7, piece_depth + 2, layer)) e->flags = 8;
+  if (const gp<DelayedEffectRecord> e = SpawnTurretPiece(c, 7, piece_depth + 2, layer)) e->flags = 8;
 
   SetSpawnPosition(c, x, y);
-  const gp<DelayedEffectRecord> flash = SpawnGroundTurretPiece(c, 9, piece_depth + 2, layer);
+  const gp<DelayedEffectRecord> flash = SpawnTurretPiece(c, 9, piece_depth + 2, layer);
   const uint32_t s = StepUnitSeed(c);
   if (flash) {
     AimGroundTurretPiece(c, flash, 8, static_cast<int32_t>(s % 9) - 4);
     flash->flags = 8;
   }
-  c.Call<uint32_t>(sym::SetObjectTarget, flash, object->class_word.get(), w->killer_word.get(), w->killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
+  HandTurretKill(c, flash, object, w->killer_word, w->killer);
 
   for (uint32_t j = 0; j < 2; ++j) {
     SetSpawnPosition(c, x, y);
-    const gp<DelayedEffectRecord> e = SpawnGroundTurretPiece(c, 4, piece_depth + 2, layer);
+    const gp<DelayedEffectRecord> e = SpawnTurretPiece(c, 4, piece_depth + 2, layer);
     const uint32_t u = StepUnitSeed(c), v = StepUnitSeed(c);
     if (!e) continue;
     AimGroundTurretPiece(c, e, 16 - static_cast<int32_t>(u % 5), static_cast<int32_t>(v % 257) - 128);

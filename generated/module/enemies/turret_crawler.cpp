@@ -173,20 +173,26 @@ void CrawlerFire(GuestContext& c, gp<ObjectRecord> object) {
   }
 }
 
-// Makes the spawn position (x, y) and spawns a delayed effect on the
-// crawler's layer.
+// A piece of the crawler at (x, y).
 gp<DelayedEffectRecord> SpawnCrawlerPiece(GuestContext& c, int32_t x, int32_t y, uint32_t kind, int32_t depth,
                                           uint32_t layer) {
   SetSpawnPosition(c, x, y);
-  const gp<DelayedEffectRecord> e(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
-  if (e) e->anchor = static_cast<int32_t>(layer);
-  return e;
+  return SpawnTurretPiece(c, kind, depth, layer);
 }
 
 // Sends a piece off at `speed` along a random angle of 64 directions.
 void ThrowCrawlerPiece(GuestContext& c, gp<DelayedEffectRecord> e, int32_t speed) {
   const uint32_t angle = c.Call<uint32_t>(sym::RandomInt, 63u) * 8;
   c.Call<uint32_t>(sym::SetVelocityFromAngle, e, speed, angle);
+}
+
+// The same for a plate that starts two frames late and fades from `alpha`.
+void ThrowCrawlerPlate(GuestContext& c, gp<DelayedEffectRecord> e, int32_t alpha) {
+  ThrowCrawlerPiece(c, e, 12);
+  if (!e) return;
+  e->start_delay = 2;
+  e->alpha = alpha;
+  e->flags = 2;
 }
 
 void SpawnCrawlerParticles(GuestContext& c, int32_t x, int32_t y, int32_t depth) {
@@ -211,13 +217,7 @@ void LoseCrawlerTurret(GuestContext& c, gp<ObjectRecord> object, gp<TurretCrawle
     e->alpha = 112;
     e->flags = 2;
   }
-  const gp<DelayedEffectRecord> plate = SpawnCrawlerPiece(c, x, y, 7, depth + 3, layer);
-  ThrowCrawlerPiece(c, plate, 12);
-  if (plate) {
-    plate->start_delay = 2;
-    plate->alpha = 112;
-    plate->flags = 2;
-  }
+  ThrowCrawlerPlate(c, SpawnCrawlerPiece(c, x, y, 7, depth + 3, layer), 112);
   ThrowCrawlerPiece(c, SpawnCrawlerPiece(c, x, y, 0, depth + 3, layer), 12);
   SpawnCrawlerParticles(c, w->gun_x, w->gun_y, depth + 1);
 
@@ -242,15 +242,8 @@ void DestroyCrawlerHull(GuestContext& c, gp<ObjectRecord> object, gp<TurretCrawl
   const gp<DelayedEffectRecord> wreck = SpawnCrawlerPiece(c, x, top, 8, depth + 2, layer);
   const auto drift = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 8u)) - 4;
   c.Call<uint32_t>(sym::SetVelocityFromAngle, wreck, 4, drift);
-  c.Call<uint32_t>(sym::SetObjectTarget, wreck, object->class_word.get(), w->killer_word.get(), w->killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
-  const gp<DelayedEffectRecord> piece = SpawnCrawlerPiece(c, x, top, 4, depth + 2, layer);
-  ThrowCrawlerPiece(c, piece, 12);
-  if (piece) {
-    piece->start_delay = 2;
-    piece->flags = 2;
-    piece->alpha = 96;
-  }
+  HandTurretKill(c, wreck, object, w->killer_word, w->killer);
+  ThrowCrawlerPlate(c, SpawnCrawlerPiece(c, x, top, 4, depth + 2, layer), 96);
 
   const int32_t own_depth = BaseDrawOrder(object);
   const uint32_t carrier = CrawlerCarried(w) ? w->carrier_motion.get() : 0;
