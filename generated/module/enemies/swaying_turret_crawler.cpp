@@ -38,7 +38,7 @@ constexpr SwayCrawlerMotion kSwayingCrawlerMotion = {
     .sway_step = 10, .pause_stops_travel = false, .slow_tracks = false};
 
 constexpr SwayCrawlerLooks kSwayingCrawlerLooks = {
-    .shadow_offsets = sym::SwayingCrawlerShadowOffsets,
+    .shadow_offsets = sym::CrawlerShadowOffsets,
     .hull_offsets = sym::SwayingCrawlerHullOffsets,
     .turret_offsets = sym::SwayingCrawlerTurretOffsets,
     .hull_sprites = 9759,

@@ -381,7 +381,7 @@ void TurretCrawlerDraw(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t d = static_cast<uint32_t>(AddWrap(w->direction.get(), 8) >> 4) & 31;
   const ScreenPoint hull = ToScreen(object, w->head.x, w->head.y);
 
-  const BodyOffset shadow = FrameOffset(c, sym::TurretCrawlerShadowOffsets, d);
+  const BodyOffset shadow = FrameOffset(c, sym::CrawlerShadowOffsets, d);
   FlagSprite(
       c,
       DrawSprite(c, BuildSpriteId(kCrawlerShadowSprite) + d, AddWrap(AddWrap(hull.x, shadow.dx), kCrawlerGunRise),

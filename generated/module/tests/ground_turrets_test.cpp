@@ -1028,8 +1028,8 @@ TEST_F(TurretTest, TurretCrawlerDrawsShadowHullAndTurret) {
   GameBlock::Current(c).view_x() = 3 * kPx;
   GameBlock::Current(c).view_y() = 5 * kPx;
   // Direction 100 is direction index 6; track frame 4 makes hull frame 40.
-  Poke<int8_t>(Addr(sym::TurretCrawlerShadowOffsets) + 12, 2);
-  Poke<int8_t>(Addr(sym::TurretCrawlerShadowOffsets) + 13, -1);
+  Poke<int8_t>(Addr(sym::CrawlerShadowOffsets) + 12, 2);
+  Poke<int8_t>(Addr(sym::CrawlerShadowOffsets) + 13, -1);
   Poke<int8_t>(Addr(sym::TurretCrawlerHullOffsets) + 80, -4);
   Poke<int8_t>(Addr(sym::TurretCrawlerHullOffsets) + 81, 6);
   Poke<int8_t>(Addr(sym::TurretCrawlerTurretOffsets) + 12, 1);

@@ -466,7 +466,7 @@ TEST_P(CrawlerLibraryTest, DrawsShadowHullAndTurretAtTheirOffsets) {
   const Looks kLooks[] = {
       {&kHeavy, sym::HeavyCrawlerShadowOffsets, sym::HeavyCrawlerHullOffsets, sym::HeavyCrawlerTurretOffsets, 10051,
        10243, -12, -4, 0},
-      {&kSwaying, sym::SwayingCrawlerShadowOffsets, sym::SwayingCrawlerHullOffsets, sym::SwayingCrawlerTurretOffsets,
+      {&kSwaying, sym::CrawlerShadowOffsets, sym::SwayingCrawlerHullOffsets, sym::SwayingCrawlerTurretOffsets,
        9759, 9951, -6, 0, 1},
   };
   auto pair = [this](DataSymbol table, uint32_t i, int8_t dx, int8_t dy) {
