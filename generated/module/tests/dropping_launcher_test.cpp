@@ -10,17 +10,16 @@
 #include "generated/module/tests/launcher_fixture.h"
 
 namespace orvane::module {
-namespace {
+namespace launcher_cases {
 
 constexpr int32_t kX = 100 * 0x10000, kY = 40 * 0x10000;
 constexpr uint32_t kSpawnOption = 0x5A;
 
 // Work-area words.
-constexpr uint32_t kHeight = 12, kSettle = 16, kVSpeed = 20, kMotion = 24, kGround = 28, kWait = 32,
-                   kInvulnerable = 36, kSide = 48, kLaunching = 56, kPoints = 60, kArmed = 828, kStrength = 884,
-                   kMaxStrength = 892, kStep = 896, kMode = 904, kRingShots = 908, kColour = 916, kRemoval = 932,
-                   kRemovalCountdown = 936, kKillerWord = 940, kKiller = 944, kKillerWords = 948, kTarget = 956,
-                   kDeathPhase = 960;
+constexpr uint32_t kHeight = 12, kSettle = 16, kVSpeed = 20, kMotion = 24, kGround = 28, kWait = 32, kInvulnerable = 36,
+                   kSide = 48, kLaunching = 56, kPoints = 60, kArmed = 828, kStrength = 884, kMaxStrength = 892,
+                   kStep = 896, kMode = 904, kRingShots = 908, kColour = 916, kRemoval = 932, kRemovalCountdown = 936,
+                   kKillerWord = 940, kKiller = 944, kKillerWords = 948, kTarget = 956, kDeathPhase = 960;
 
 class DropLauncherTest : public LauncherTest {
  protected:
@@ -186,9 +185,7 @@ TEST_F(DropLauncherTest, HitsDoNothingWhileInvulnerableAndKillWithTheAttackersWo
     uint32_t result;
     int32_t strength;
   };
-  const Case cases[] = {{"invulnerable", 5, 9000, 1, 5376},
-                        {"wounding", 0, 5375, 1, 1},
-                        {"fatal", 0, 5376, 0, 0}};
+  const Case cases[] = {{"invulnerable", 5, 9000, 1, 5376}, {"wounding", 0, 5375, 1, 1}, {"fatal", 0, 5376, 0, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     FreeHeaps();
@@ -389,8 +386,7 @@ TEST_F(DropLauncherTest, DrawShowsTheShadowWhileInTheAirAndTheBodyByGroundState)
 
 // The other libraries read no player-state byte: their rings are made
 // directly with the byte clear, and their sprite ids are their own.
-class DropLauncherBuildTest : public DropLauncherTest,
-                              public ::testing::WithParamInterface<const BuildDescriptor*> {
+class DropLauncherBuildTest : public DropLauncherTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   DropLauncherBuildTest() : DropLauncherTest(*GetParam()) {}
 };
@@ -424,5 +420,5 @@ TEST_P(DropLauncherBuildTest, TheKillKeepsTheLibrarysAttackerWords) {
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DropLauncherBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
-}  // namespace
+}  // namespace launcher_cases
 }  // namespace orvane::module

@@ -24,6 +24,7 @@ class LauncherTest : public EnemyTest {
 
   explicit LauncherTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
     FreeHeaps();
+    UseGameSineTable();
     SetWord(sym::RandomSeed, kSeed);
     RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
       c.r3 = hit_fails ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
