@@ -328,6 +328,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit_l_end_effect = 125,
     .bouncing_escort = BouncingEscortVersion::kOwn,
     .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
+    .swarm_drone = SwarmDroneVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -318,6 +318,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kBase,
     .turret_crawler_init = TurretCrawlerInitVersion::kBase,
+    .swarm_drone = SwarmDroneVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -318,6 +318,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kOwn,
     .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
+    .swarm_drone = SwarmDroneVersion::kOwn,
 };
 
 }  // namespace orvane::module

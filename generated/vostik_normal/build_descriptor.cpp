@@ -322,6 +322,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kOwn,
     .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
+    .swarm_drone = SwarmDroneVersion::kOwn,
 };
 
 }  // namespace orvane::module

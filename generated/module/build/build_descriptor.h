@@ -202,6 +202,10 @@ enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 // The collision pass's side-body test: the base rules; the gauge moving on
 // every touch of an untagged body shape; the longer reports with their own
 // scaling; or the character code's own.
+// The swarm drone's update and its burst with its parent: the base rules,
+// or a library's own constants and steps.
+enum class SwarmDroneVersion : uint8_t { kBase, kOwn };
+
 enum class SideBodyTestVersion : uint8_t { kBase, kGaugeOnEveryTouch, kLongReports, kCharacter };
 // The stage change: the one-shot events its set-up raises (the counted
 // event 1 on a real stage change, nothing, or the first character's normal
@@ -950,6 +954,8 @@ struct BuildDescriptor {
   BouncingEscortVersion bouncing_escort;
   // The turret crawlers' inits.
   TurretCrawlerInitVersion turret_crawler_init;
+  // The swarm drone's update and its burst with the parent.
+  SwarmDroneVersion swarm_drone;
 };
 
 // Runs the version that `version` names of a routine with the functions

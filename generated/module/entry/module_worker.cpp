@@ -270,6 +270,9 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineSidewaysShooter, EmptyRoutine);
 // The player entry sequence's release routine
 XRT_GUEST_ROUTINE(sym::EmptyRoutinePlayerEntry, EmptyRoutine);
 
+// The dropping launcher's alternate motion in the modes without bullet rings
+XRT_GUEST_ROUTINE(sym::EmptyRoutineDropLauncher, EmptyRoutine);
+
 // The pivot dasher's contact routine: its hits only flash it
 XRT_GUEST_ROUTINE(sym::EmptyRoutinePivotDasher, EmptyRoutine);
 

@@ -514,6 +514,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // event are other types' bodies) and the turret crawler's nine (its
   // release is the turret classes' shared one), in the base build.
   const size_t ground_turrets = base ? 7 + 9 : 0;
+  // The swarm drone's seven routines, the dropping launcher's nine and its
+  // empty alternate motion, in the base build.
+  const size_t launcher_drones = base ? 7 + 9 + 1 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -529,7 +532,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
                           two_block_core + three_phase_core + part_objects + landers + core_children +
                           composite_body + core_escorts + directed_fire +
-                          unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets;
+                          unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
+                          launcher_drones;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
