@@ -1,0 +1,132 @@
+// The steps the enemy units share (enemy_unit.h).
+#include "generated/module/enemies/enemy_unit.h"
+
+#include <cstdint>
+
+#include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/layer_riders.h"
+#include "generated/module/math/random_angles.h"
+#include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
+#include "xrt/kit/numeric.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr int32_t kSightTop = -16 * kUnit, kSightBottom = 336 * kUnit;
+constexpr int32_t kSightLeft = -56 * kUnit, kSightRight = 296 * kUnit;
+constexpr uint32_t kBlinkFrameBits = 14;
+constexpr uint32_t kChainWordOffset = offsetof(PlayerBlockFixed, chain_hold);
+
+gp<UnitHead> OwnedUnitWork(gp<ObjectRecord> object, uint32_t work) {
+  const gp<UnitHead> unit(work);
+  if (!unit) return unit;
+  unit->owner = object.address();
+  object->class_word = 0;
+  return unit;
+}
+
+}  // namespace
+
+gp<UnitHead> TakeUnitWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag) {
+  return OwnedUnitWork(object, TakeWorkOrLeave(c, object, size, tag));
+}
+
+gp<UnitHead> TakeUnitWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init) {
+  return OwnedUnitWork(object, TakeWorkOrLeave(c, object, size, init));
+}
+
+void SetUpUnitBox(gp<HitEntry> entry, uint32_t k, gp<UnitHead> work, const UnitBox& box, uint32_t hit_word) {
+  const gp<HitShape> shape = LayoutCell(entry, k);
+  if (!shape) return;
+  HitShapeParams& p = shape->params;
+  p.tag = hit_word;
+  p.extent_right = box.right;
+  p.extent_left = box.left;
+  p.extent_down = box.down;
+  p.extent_up = box.up;
+  p.position = UnitXAddress(work);
+}
+
+gp<HitEntry> GiveUnitHitTarget(GuestContext& c, gp<ObjectRecord> object, gp<UnitHead> work, uint32_t boxes,
+                               uint32_t layer, CodeSymbol on_hit, const UnitBox& box, uint32_t hit_word) {
+  const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, boxes, layer));
+  if (!entry) {
+    c.Call(sym::EnlistObject, object);
+    return entry;
+  }
+  entry->context = work.address();
+  entry->handler = c.Address(on_hit);
+  entry->enabled = 1;
+  SetUpUnitBox(entry, 0, work, box, hit_word);
+  return entry;
+}
+
+void SetModeRoutine(const GuestContext& c, gp<ObjectRecord> object, uint32_t mode, CodeSymbol mode0, CodeSymbol mode1,
+                    CodeSymbol mode2) {
+  const CodeSymbol routines[] = {mode0, mode1, mode2};
+  if (mode < 3) object->second_update = c.Address(routines[mode]);
+}
+
+uint32_t UnitHitFlash(gp<HitEntry> entry, be<uint32_t>& colour, be<int32_t>& hit_count, uint32_t mask) {
+  const uint32_t bits = TakeHitContactFlags(entry);
+  colour = kPartColour;
+  if ((bits & mask) != 0) {
+    const int32_t old = hit_count.get();
+    hit_count = AddWrap(old, 1);
+    if ((old & 1) != 0) colour = kHitFlashColour;
+  }
+  return bits;
+}
+
+bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_strength) {
+  return strength < max_strength / 4 && (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0;
+}
+
+bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer) {
+  const int32_t shifted = AddWrap(x, GameBlock::Current(c).layer_x_offset(layer).get());
+  return kSightTop < y && y < kSightBottom && kSightLeft < shifted && shifted < kSightRight;
+}
+
+bool LeaveWhenOutOfSight(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry, be<uint32_t>& seen, int32_t x,
+                         int32_t y, uint32_t layer) {
+  if (InUnitVisibleArea(c, x, y, layer)) {
+    seen = 1;
+    return false;
+  }
+  if (seen == 0) return false;
+  if (entry) entry->enabled = 0;
+  c.Call(sym::EnlistObject, object);
+  return true;
+}
+
+void MoveUnit(GuestContext& c, gp<UnitHead> unit, int32_t speed, uint32_t angle, uint32_t layer) {
+  const CourseStep step = StepAlong(c, static_cast<int32_t>(angle), speed);
+  unit->x = AddWrap(unit->x.get(), step.x);
+  unit->y = AddWrap(unit->y.get(), step.y);
+  const uint32_t x = UnitXAddress(unit);
+  c.Call(sym::ApplyLayerScroll, layer, x, x, x + 4);
+}
+
+void TakeKillAttribution(gp<ObjectRecord> object, gp<HitRecord> hit, be<uint32_t>& killer_word, be<uint32_t>& killer) {
+  const uint32_t attacker = hit->source;
+  killer_word = attacker ? gp<be<uint32_t>>(attacker + kChainWordOffset)->get() : 0;
+  killer = attacker;
+  const BuildDescriptor& b = Build();
+  object->free_words[0] = attacker ? gp<be<uint32_t>>(attacker + b.target_attacker_word)->get() : 0;
+  object->free_words[1] = attacker ? gp<be<uint32_t>>(attacker + b.target_attacker_power)->get() : 0;
+}
+
+void SetSpawnPosition(const GuestContext& c, int32_t x, int32_t y) {
+  CreationWords& words = Creation(c);
+  words.x = x;
+  words.y = y;
+}
+
+uint32_t StepUnitSeed(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
+
+bool PlayerStateHoldsFire(const GuestContext& c) {
+  return Build().player_state_fire_rules && GameBlock::Current(c)->fire_anywhere == 0;
+}
+
+}  // namespace orvane::module
