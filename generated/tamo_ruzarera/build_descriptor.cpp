@@ -314,6 +314,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
+    .small_gunner_hit = SmallGunnerHitVersion::kOwn,
 };
 
 }  // namespace orvane::module

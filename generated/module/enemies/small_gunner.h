@@ -57,6 +57,13 @@ XRT_CHECK_OFFSET(SmallGunnerWork, attacker_word, 124);
 XRT_CHECK_OFFSET(SmallGunnerWork, hit_target, 136);
 XRT_CHECK_SIZE(SmallGunnerWork, 144);
 
+// The wait every firing delay gains while the player-state byte holds fire
+// in a mode above 0; the heading from which the script's course is a marker;
+// the mask that rounds a heading down to a multiple of 32.
+inline constexpr int32_t kGunnerHeldFireWait = 64;
+inline constexpr int32_t kGunnerMarkerHeading = 512;
+inline constexpr uint32_t kGunnerHeadingSnap = 480;
+
 inline gp<SmallGunnerWork> SmallGunnerWorkOf(gp<ObjectRecord> object) {
   return gp<SmallGunnerWork>(object->work_address);
 }
@@ -74,7 +81,11 @@ void SmallGunnerFireShot(GuestContext& c, gp<SmallGunnerWork> w, gp<ObjectRecord
 // One bullet of `kind` owned by `object`: through the checked firing routine
 // in the library that keeps the player-state rules, else made straight from
 // the bullet pool, held back only by the no-fire word.
-void FireSmallGunnerBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y,
-                           int32_t speed, uint32_t angle);
+void FireSmallGunnerBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
+                           uint32_t angle);
+// The same for a spread of `count` bullets `spacing` apart, through the
+// spread firing routine or straight from the pool.
+void FireSmallGunnerSpread(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
+                           uint32_t angle, uint32_t count, uint32_t spacing);
 
 }  // namespace orvane::module
