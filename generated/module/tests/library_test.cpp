@@ -498,6 +498,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The turret classes' shared release (one body at three addresses), their
   // three directed-fire routines and their shot, in the base build.
   const size_t directed_fire = base ? 3 + 3 + 1 : 0;
+  // The small gunners: eight script events (one body at five of them), the
+  // part record, the gate, the frame step, the shot, eight updates, the hit
+  // and draw routines, the common init, eight inits and sixteen creation
+  // routines, in the base build.
+  const size_t small_gunners = base ? 8 + 1 + 1 + 1 + 1 + 8 + 1 + 1 + 1 + 8 + 16 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -512,7 +517,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           screen_effects + burst_unit + screen_sequences + screen_frame +
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
                           two_block_core + three_phase_core + part_objects + landers + core_children +
-                          composite_body + core_escorts + directed_fire;
+                          composite_body + core_escorts + directed_fire + small_gunners;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
