@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -813,6 +814,332 @@ TEST_F(GunnerTest, TheStage4OverlayIsDrawnWithoutTheBody) {
             (std::vector<uint64_t>{120u * kPx, 208u * kPx, 40, 0x808080}));
   EXPECT_EQ(WordAt(sym::FrameTallies, 9), 0u);
 }
+
+// ---- The eight types' updates ------------------------------------------------
+
+// Every update runs the frame step, then moves along the low 9 bits of its
+// heading and drifts with scroll layer 2; a unit that left moves no more.
+TEST_F(GunnerTest, EveryUpdateMovesAndDriftsAfterTheFrameStep) {
+  for (size_t type = 0; type < 8; ++type) {
+    for (bool leaves : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << (leaves ? " leaving" : ""));
+      Fly();
+      ClearCalls();
+      SetGameWord(216, static_cast<uint32_t>(3 * kPx));
+      SetWork(kSpeed, 16);
+      SetWork(kHeading, 512 + 64);
+      SetWork(kFire, 100);
+      SetWorkWord(kSeen, 1);
+      if (leaves) SetWork(kY, 400 * kPx);
+      Update(type);
+      const int32_t y0 = leaves ? 400 * kPx : 200 * kPx;
+      EXPECT_EQ(Work(kX), leaves ? 120 * kPx : 120 * kPx + 16 * GameSine(64) + 3 * kPx);
+      EXPECT_EQ(Work(kY), leaves ? y0 : y0 + 16 * GameSine(192));
+      EXPECT_EQ(Enlisted(), leaves ? 1u : 0u);
+    }
+  }
+}
+
+// A to D fire as their counter reaches 0, E to H a frame later as it drops
+// below 0.
+TEST_F(GunnerTest, EachTypeFiresOnItsFrame) {
+  struct Row {
+    size_t type;
+    std::vector<std::pair<uint32_t, int32_t>> words;
+    int frame;
+  };
+  for (const Row& row : {Row{0, {{kBurst, 2}}, 2}, Row{1, {{kTurns, 2}, {kSpeedTimer, 50}}, 2}, Row{2, {}, 2},
+                         Row{3, {{kSpeedTimer, 50}}, 2}, Row{4, {{kSpeed, 40}, {kSpeedTimer, 50}}, 3},
+                         Row{5, {{kSpeed, 40}, {kSpeedTimer, 50}}, 3}, Row{6, {{kState, 1}, {kTurns, 50}}, 3},
+                         Row{7, {{kTurns, 50}}, 3}}) {
+    SCOPED_TRACE(row.type);
+    Fly(0);
+    shots_.clear();
+    SetWork(kFire, 2);
+    SetWork(kTurnTimer, 50);
+    SetWork(kAimInterval, 80);
+    for (const auto& [offset, value] : row.words) SetWork(offset, value);
+    int fired = 0;
+    for (int frame = 1; frame <= 4 && fired == 0; ++frame) {
+      Update(row.type);
+      if (!shots_.empty()) fired = frame;
+    }
+    EXPECT_EQ(fired, row.frame);
+  }
+}
+
+// A negative aim or the no-fire word skips the shot but keeps the reload.
+TEST_F(GunnerTest, ASkippedShotKeepsItsReload) {
+  for (bool no_fire : {false, true}) {
+    Fly(1);
+    shots_.clear();
+    aim_ = no_fire ? 100 : -1;
+    SetWord(sym::NoFireTimer, no_fire ? 1 : 0);
+    SetWork(kFire, 0);
+    SetWork(kTurnTimer, 50);
+    Update(7);
+    EXPECT_TRUE(shots_.empty());
+    EXPECT_EQ(Work(kFire), 38);
+  }
+}
+
+TEST_F(GunnerTest, TypeAFiresTwoShotBurstsAndTracksBetweenThem) {
+  Fly(1);
+  SetWork(kFire, 1);
+  SetWork(kBurst, 2);
+  SetWork(kState, 1);
+  SetWork(kTurnInterval, 4);
+  SetWork(kTurns, 50);
+  SetWork(kSpeed, 0);
+  SetWord(sym::DifficultyLevel, 0x40);  // 8 frames off the burst's wait
+  aim_ = 200;
+  std::vector<int> frames;
+  for (int frame = 1; frame <= 40; ++frame) {
+    const size_t before = shots_.size();
+    Update(0);
+    if (shots_.size() != before) frames.push_back(frame);
+  }
+  EXPECT_EQ(frames, (std::vector<int>{1, 5, 35, 39}));
+  for (const Shot& s : shots_) {
+    EXPECT_EQ(s.address, Addr(sym::FireEnemyBulletChecked));
+    EXPECT_EQ(s.speed, 12 - 14);
+  }
+  // It turns only while tracking: 5 frames a turn, at most 8 units.
+  EXPECT_EQ(Work(kTurns), 50 - 1 - 6);
+  EXPECT_EQ(WorkWord(kState), 1u);
+}
+
+TEST_F(GunnerTest, TypeDBrakesWaitsAndAcceleratesTo64) {
+  Fly(1);
+  SetWork(kSpeed, 4);
+  SetWork(kSpeedTimer, 0);
+  SetWork(kSpeedInterval, 2);
+  SetWork(kExit, 0x120);
+  SetWork(kFire, 500);
+  std::vector<int32_t> speeds;
+  for (int frame = 0; frame < 120; ++frame) {
+    Update(3);
+    speeds.push_back(Work(kSpeed));
+  }
+  // 4, then 2 three frames on, then the stop with its turn to the exit.
+  EXPECT_EQ(speeds[0], 2);
+  EXPECT_EQ(speeds[3], 0);
+  EXPECT_EQ(Work(kHeading), 0x120);
+  EXPECT_EQ(Work(kPhase), 1);
+  // 48 frames of waiting, then 4 more every third frame up to 64.
+  std::vector<int32_t> after(speeds.begin() + 3, speeds.end());
+  EXPECT_EQ(std::count(after.begin(), after.end(), 0), 49);
+  EXPECT_EQ(after[49], 4);
+  EXPECT_EQ(after[52], 8);
+  EXPECT_EQ(after[49 + 3 * 15], 64);
+  EXPECT_EQ(speeds.back(), 64);
+}
+
+TEST_F(GunnerTest, TheExitTurnOfTypesBAndF) {
+  struct Row {
+    size_t type;
+    int32_t heading, exit, step;
+    int frames;  // to the end of the turn: its first step at once, eight steps for a half turn
+  };
+  for (const Row& row :
+       {Row{1, 0, 256, 32, 36}, Row{5, 0, 256, 32, 22}, Row{1, 256, 0, -32, 36}, Row{5, 0x100, 0x100, 0, 1}}) {
+    SCOPED_TRACE(testing::Message() << "type " << row.type << " exit " << row.exit);
+    Fly(1);
+    SetWork(kPhase, 1);
+    SetWork(kSpeed, 56);
+    SetWork(kHeading, row.heading);
+    SetWork(kExit, row.exit);
+    SetWork(kTurnStep, row.step);
+    SetWork(kTurnInterval, row.type == 1 ? 4 : 2);
+    int frames = 0;
+    while (WorkWord(kState) == 0 && frames < 100) {
+      Update(row.type);
+      ++frames;
+    }
+    EXPECT_EQ(frames, row.frames);
+    EXPECT_EQ(Work(kHeading), row.exit);
+    EXPECT_EQ(Work(kGun), row.exit);
+  }
+}
+
+// At the stop B faces its gun rounded to 32 units and picks the side of its
+// exit turn, then fires its burst of 4.
+TEST_F(GunnerTest, TypeBStopsFiresItsBurstAndTurnsBack) {
+  struct Row {
+    int32_t gun, exit, step;
+  };
+  for (const Row& row : {Row{0x57, 0x100, 32}, Row{0x57, 0x20, -32}, Row{0x47, 0x40, 0}}) {
+    SCOPED_TRACE(row.exit);
+    Fly(1);
+    shots_.clear();
+    aim_ = row.gun;
+    SetWork(kGun, row.gun);
+    SetWork(kSpeed, 2);
+    SetWork(kSpeedTimer, 0);
+    SetWork(kTurns, 500);
+    SetWork(kBurst, 4);
+    SetWork(kBurstInterval, 4);
+    SetWork(kExit, row.exit);
+    Update(1);
+    EXPECT_EQ(Work(kPhase), 1);
+    EXPECT_EQ(Work(kHeading), row.gun & 480);
+    EXPECT_EQ(Work(kTurnStep), row.step);
+    EXPECT_EQ(Work(kTurnTimer), 48);
+    std::vector<int> frames;
+    for (int frame = 1; frame <= 20; ++frame) {
+      const size_t before = shots_.size();
+      Update(1);
+      if (shots_.size() != before) frames.push_back(frame);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{1, 5, 9, 13}));
+  }
+}
+
+// Once engaged, G turns 50 times, one every third frame, and fires only
+// while turns are left.
+TEST_F(GunnerTest, TypeGFiresWhileItsTurnsLast) {
+  Fly(1);
+  SetWork(kState, 1);
+  SetWork(kTurns, 50);
+  SetWork(kTurnInterval, 2);
+  SetWork(kTurnTimer, 2);
+  SetWork(kFire, 0);
+  aim_ = 64;
+  int last_turn = 0;
+  for (int frame = 1; frame <= 200; ++frame) {
+    const int32_t before = Work(kTurns);
+    Update(6);
+    if (Work(kTurns) != before) last_turn = frame;
+  }
+  EXPECT_EQ(last_turn, 150);
+  EXPECT_EQ(Work(kTurns), 0);
+  const auto spreads = ShotsBy(sym::FireEnemyBullet);
+  ASSERT_EQ(spreads.size(), 2u);  // frames 1 and 134
+  const Shot& s = spreads[0];
+  EXPECT_EQ(s.kind, 15u);
+  EXPECT_EQ(s.speed, 8);
+  EXPECT_EQ(s.angle, 64u);
+  EXPECT_EQ((std::vector<uint32_t>{s.a, s.b, s.extra}), (std::vector<uint32_t>{3, 24, 0}));
+  EXPECT_EQ(s.x, 120 * kPx + 120 * GameSine(64));
+  EXPECT_EQ(s.y, 200 * kPx + 120 * GameSine(192));
+}
+
+TEST_F(GunnerTest, TypeCFollowsItsScriptAndHoldsFireInMode1) {
+  for (uint32_t mode : {0u, 1u}) {
+    Fly(mode);
+    shots_.clear();
+    SetWork(kFire, 1);
+    for (int frame = 0; frame < 140; ++frame) Update(2);
+    EXPECT_EQ(shots_.size(), mode == 1 ? 0u : 2u);
+    EXPECT_EQ(Work(kFire), mode == 1 ? 1 : 132 - 139 + 132);
+  }
+}
+
+TEST_F(GunnerTest, TypeEDashesWithTenHomingTurns) {
+  Fly(1);
+  SetWork(kPhase, 1);
+  SetWork(kSpeed, 0);
+  SetWork(kSpeedInterval, 2);
+  SetWork(kTurnTimer, 48);
+  SetWork(kTurnInterval, 1);
+  SetWork(kTurns, 10);
+  aim_ = 200;
+  for (int frame = 0; frame < 48; ++frame) Update(4);
+  EXPECT_EQ(Work(kTurns), 10);
+  Update(4);
+  EXPECT_EQ(Work(kTurns), 9);
+  EXPECT_EQ(Work(kHeading), 8);
+  EXPECT_EQ(Work(kGun), 8);
+  for (int frame = 0; frame < 40; ++frame) Update(4);
+  EXPECT_EQ(Work(kTurns), 0);
+  EXPECT_EQ(Work(kSpeed), 60);
+  EXPECT_TRUE(shots_.empty());
+}
+
+// ---- Rows per library ----------------------------------------------------------
+
+// Only the base library reads the player-state byte: the others fire as for
+// a set byte, straight from the bullet pool, held back by the no-fire word
+// alone.
+TEST_P(GunnerBuildTest, TheShotAndTheWaitsByLibrary) {
+  const BuildDescriptor& build = *GetParam();
+  const bool base = build.player_state_fire_rules;
+  for (bool no_fire : {false, true}) {
+    SCOPED_TRACE(no_fire);
+    Fly(1);
+    SetMode(1, 0);
+    SetWork(kStage, 0);
+    shots_.clear();
+    bullets_.clear();
+    SetWord(sym::NoFireTimer, no_fire ? 1 : 0);
+    const uint32_t seed = WordAt(sym::RandomSeed);
+    Call(sym::SmallGunner_FireShot, work_, object_, 5 * kPx, 7 * kPx, 20, 77u);
+    if (base) {
+      EXPECT_NE(WordAt(sym::RandomSeed), seed);  // the byte's chance is drawn
+      EXPECT_TRUE(bullets_.empty());
+      continue;
+    }
+    EXPECT_EQ(WordAt(sym::RandomSeed), seed);
+    if (no_fire) {
+      EXPECT_TRUE(shots_.empty());
+      continue;
+    }
+    ASSERT_EQ(shots_.size(), 1u);
+    EXPECT_EQ(shots_[0].address, Addr(sym::AllocBullet));
+    EXPECT_EQ((std::vector<int32_t>{static_cast<int32_t>(shots_[0].kind), shots_[0].x, shots_[0].y, shots_[0].speed}),
+              (std::vector<int32_t>{15, 5 * kPx, 7 * kPx, 6}));
+    ASSERT_EQ(template_words_.size(), 18u);
+    EXPECT_EQ(template_words_[0], object_);
+    for (size_t k = 1; k < 18; ++k) EXPECT_EQ(template_words_[k], 0u) << k;
+  }
+  SetMode(1, 0);
+  Create(sym::SmallGunnerB_Create);
+  EXPECT_EQ(Work(kFire), base ? 100 : 36);
+  EXPECT_EQ(Work(kBurstInterval), base ? 68 : 4);
+}
+
+// G's spread straight from the pool carries its count and spacing.
+TEST_P(GunnerBuildTest, TypeGsSpreadByLibrary) {
+  const bool base = GetParam()->player_state_fire_rules;
+  Fly(2);
+  SetWork(kState, 1);
+  SetWork(kTurns, 50);
+  SetWork(kTurnTimer, 5);
+  SetWork(kFire, 0);
+  aim_ = 64;
+  Update(6);
+  ASSERT_EQ(shots_.size(), 1u);
+  EXPECT_EQ(shots_[0].address, Addr(base ? sym::FireEnemyBullet : sym::AllocBullet));
+  if (!base) {
+    ASSERT_EQ(bullets_.size(), 1u);
+    EXPECT_EQ(Peek<uint8_t>(bullets_[0]), 2u);
+    EXPECT_EQ(Peek<uint16_t>(bullets_[0] + 18), 3u);
+    EXPECT_EQ(Peek<uint16_t>(bullets_[0] + 20), 24u);
+  }
+}
+
+// The libraries' sprite ids and layer offsets; the hit routine's parting
+// shots are the base library's alone, so the others register none there.
+TEST_P(GunnerBuildTest, SpritesLayerOffsetsAndTheHitRoutineByLibrary) {
+  const BuildDescriptor& build = *GetParam();
+  Fly(1);
+  SetWork(kStage, 1);
+  Call(sym::SmallGunner_Draw, object_);
+  ASSERT_EQ(drawn_.size(), 2u);
+  EXPECT_EQ(drawn_[0].id, static_cast<uint32_t>(15785 + build.sprite_id_shift));
+  EXPECT_EQ(drawn_[1].id, static_cast<uint32_t>(9983 + build.sprite_id_shift));
+
+  ClearCalls();
+  SetWorkWord(kSeen, 1);
+  SetWork(kX, 0x1180000);
+  SetGameWord(build.layer_x_offsets + 4, 0x100000);
+  EXPECT_EQ(Call<uint32_t>(sym::SmallGunner_Step, object_, work_), 0u);
+
+  EXPECT_EQ(ThisImage().RoutineOf(sym::SmallGunner_OnHit) != nullptr,
+            build.small_gunner_hit == SmallGunnerHitVersion::kBase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, GunnerBuildTest, testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module::small_gunners_tests
