@@ -85,8 +85,6 @@ constexpr GunnerType kGunnerTypes[] = {
 };
 constexpr size_t kTypeF = 5;
 
-}  // namespace
-
 void SmallGunnerAddPartRecord(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SmallGunnerWork> w = SmallGunnerWorkOf(object);
   const int32_t depth = BaseDrawOrder(object);
@@ -123,8 +121,6 @@ bool SmallGunnerCommonInit(GuestContext& c, gp<ObjectRecord> object, gp<SmallGun
   SmallGunnerAddPartRecord(c, object);
   return true;
 }
-
-namespace {
 
 void SmallGunnerCommonInitEntry(GuestContext& c, gp<ObjectRecord> object, gp<SmallGunnerWork> w) {
   SmallGunnerCommonInit(c, object, w);

@@ -311,6 +311,7 @@ TEST_F(GunnerTest, ThePartRecordTakesItsKindAndDepthByStage) {
     SCOPED_TRACE(row.stage);
     SetStage(row.stage);
     Poke<int32_t>(object_ + 184, 4);
+    DirtyStack();  // the block goes out zeroed but for its words
     const uint32_t w = Create(sym::SmallGunnerC_Create);
     ASSERT_EQ(part_block_.size(), 9u);
     const std::vector<uint32_t> expected = {row.kind, w + kX,   0, 0, static_cast<uint32_t>(row.depth),
@@ -1073,6 +1074,7 @@ TEST_P(GunnerBuildTest, TheShotAndTheWaitsByLibrary) {
     bullets_.clear();
     SetWord(sym::NoFireTimer, no_fire ? 1 : 0);
     const uint32_t seed = WordAt(sym::RandomSeed);
+    DirtyStack();
     Call(sym::SmallGunner_FireShot, work_, object_, 5 * kPx, 7 * kPx, 20, 77u);
     if (base) {
       EXPECT_NE(WordAt(sym::RandomSeed), seed);  // the byte's chance is drawn
