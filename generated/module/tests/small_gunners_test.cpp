@@ -997,23 +997,37 @@ TEST_F(GunnerTest, TypeBStopsFiresItsBurstAndTurnsBack) {
 }
 
 // Once engaged, G turns 50 times, one every third frame, and fires only
-// while turns are left.
+// while turns are left; H makes its 50 turns from the start, with its gun
+// along the heading.
 TEST_F(GunnerTest, TypeGFiresWhileItsTurnsLast) {
+  for (size_t type : {6u, 7u}) {
+    SCOPED_TRACE(type);
+    Fly(1);
+    shots_.clear();
+    SetWork(kState, 1);
+    SetWork(kTurns, 50);
+    SetWork(kTurnInterval, 2);
+    SetWork(kTurnTimer, 2);
+    SetWork(kFire, type == 6 ? 0 : 1000);
+    aim_ = 64;
+    int last_turn = 0;
+    for (int frame = 1; frame <= 200; ++frame) {
+      const int32_t before = Work(kTurns);
+      Update(type);
+      if (Work(kTurns) != before) last_turn = frame;
+    }
+    EXPECT_EQ(last_turn, 150);
+    EXPECT_EQ(Work(kTurns), 0);
+    EXPECT_EQ(Work(kGun), Work(kHeading));
+  }
   Fly(1);
+  shots_.clear();
   SetWork(kState, 1);
   SetWork(kTurns, 50);
   SetWork(kTurnInterval, 2);
   SetWork(kTurnTimer, 2);
   SetWork(kFire, 0);
-  aim_ = 64;
-  int last_turn = 0;
-  for (int frame = 1; frame <= 200; ++frame) {
-    const int32_t before = Work(kTurns);
-    Update(6);
-    if (Work(kTurns) != before) last_turn = frame;
-  }
-  EXPECT_EQ(last_turn, 150);
-  EXPECT_EQ(Work(kTurns), 0);
+  for (int frame = 1; frame <= 200; ++frame) Update(6);
   const auto spreads = ShotsBy(sym::FireEnemyBullet);
   ASSERT_EQ(spreads.size(), 2u);  // frames 1 and 134
   const Shot& s = spreads[0];
