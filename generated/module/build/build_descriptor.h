@@ -173,6 +173,11 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 enum class HeavyAttackerInitVersion : uint8_t { kBase, kRandomSpin, kFastSpin };
 enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 
+// The bouncing escort's set-up and frame: the base build's, or the
+// library's own (not built yet; registered through the routine version
+// table).
+enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -474,6 +479,10 @@ struct TwinChildBoxes {
 // The unshootable child's update: the base build's, or the library's own
 // (not built yet).
 enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
+
+// The turret crawlers' inits: the base build's, or the library's own (not
+// built yet; registered through the routine version table).
+enum class TurretCrawlerInitVersion : uint8_t { kBase, kOwn };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -934,6 +943,10 @@ struct BuildDescriptor {
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
   uint32_t unit_l_end_effect;
+  // The bouncing escort's set-up and frame.
+  BouncingEscortVersion bouncing_escort;
+  // The turret crawlers' inits.
+  TurretCrawlerInitVersion turret_crawler_init;
   // The small gunners' hit routine.
   SmallGunnerHitVersion small_gunner_hit;
 };

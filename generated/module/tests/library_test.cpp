@@ -498,6 +498,15 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The turret classes' shared release (one body at three addresses), their
   // three directed-fire routines and their shot, in the base build.
   const size_t directed_fire = base ? 3 + 3 + 1 : 0;
+  // The object utilities the enemy units call, placed with them.
+  const size_t unit_utilities = base ? 15 : 0;
+  // The opening gun pod's eight routines (its release is the segment
+  // ring's) and the bouncing escort's five, in the base build.
+  const size_t gun_pod_escort = base ? 8 + 5 : 0;
+  // The turret crawlers: the heavy crawler's five routines (its script
+  // event routine at a second address for the swaying crawler), the swaying
+  // crawler's seven, in the base build.
+  const size_t turret_crawlers = base ? 5 + 1 + 7 : 0;
   // The small gunners: eight script events (one body at five of them), the
   // part record, the gate, the frame step, the shot, eight updates, the hit
   // and draw routines, the common init, eight inits and sixteen creation
@@ -517,7 +526,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           screen_effects + burst_unit + screen_sequences + screen_frame +
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
                           two_block_core + three_phase_core + part_objects + landers + core_children +
-                          composite_body + core_escorts + directed_fire + small_gunners;
+                          composite_body + core_escorts + directed_fire +
+                          unit_utilities + gun_pod_escort + turret_crawlers + small_gunners;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
