@@ -329,6 +329,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .bouncing_escort = BouncingEscortVersion::kOwn,
     .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
     .swarm_drone = SwarmDroneVersion::kOwn,
+    .small_gunner_hit = SmallGunnerHitVersion::kOwn,
 };
 
 }  // namespace orvane::module

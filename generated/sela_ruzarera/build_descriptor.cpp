@@ -319,6 +319,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .bouncing_escort = BouncingEscortVersion::kBase,
     .turret_crawler_init = TurretCrawlerInitVersion::kBase,
     .swarm_drone = SwarmDroneVersion::kBase,
+    .small_gunner_hit = SmallGunnerHitVersion::kBase,
 };
 
 }  // namespace orvane::module

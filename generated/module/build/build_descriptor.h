@@ -153,6 +153,10 @@ enum class UnitKFireMode0Version : uint8_t { kBase, kDirectShots, kDirectShotsUn
 enum class UnitLSetUpVersion : uint8_t { kBase, kMode2StateSet, kMode2Fixed, kLevelStreams };
 // Its attack routines and hit routine: the base ones, or the build's own.
 enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
+// The small gunners' hit routine: the base build's parting shots, or a
+// library's own (not built yet; registered through the routine version
+// table).
+enum class SmallGunnerHitVersion : uint8_t { kBase, kOwn };
 // The parent-guided path follower and the braking spinner: which of their
 // routines a library has built (kOwn: the library's own, not built yet). The
 // follower's attack routines for modes 1 and 2 are the base build's alone;
@@ -956,6 +960,8 @@ struct BuildDescriptor {
   TurretCrawlerInitVersion turret_crawler_init;
   // The swarm drone's update and its burst with the parent.
   SwarmDroneVersion swarm_drone;
+  // The small gunners' hit routine.
+  SmallGunnerHitVersion small_gunner_hit;
 };
 
 // Runs the version that `version` names of a routine with the functions

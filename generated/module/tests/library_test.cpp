@@ -517,6 +517,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The swarm drone's seven routines, the dropping launcher's nine and its
   // empty alternate motion, in the base build.
   const size_t launcher_drones = base ? 7 + 9 + 1 : 0;
+  // The small gunners: eight script events (one body at five of them), the
+  // part record, the gate, the frame step, the shot, eight updates, the hit
+  // and draw routines, the common init, eight inits and sixteen creation
+  // routines, in the base build.
+  const size_t small_gunners = base ? 8 + 1 + 1 + 1 + 1 + 8 + 1 + 1 + 1 + 8 + 16 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -533,7 +538,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           two_block_core + three_phase_core + part_objects + landers + core_children +
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
-                          launcher_drones;
+                          launcher_drones + small_gunners;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
