@@ -324,6 +324,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 125,
+    .hover_gunship_init = HoverGunshipInitVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -318,6 +318,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kOwn,
     .unit_l_end_effect = 140,
+    .hover_gunship_init = HoverGunshipInitVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -314,6 +314,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kBase,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
+    .hover_gunship_init = HoverGunshipInitVersion::kBase,
 };
 
 }  // namespace orvane::module

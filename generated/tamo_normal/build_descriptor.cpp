@@ -314,6 +314,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
+    .hover_gunship_init = HoverGunshipInitVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -157,6 +157,10 @@ enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
 // update softens those shots by the player-state byte or fires them fixed.
 enum class FollowerUpdateVersion : uint8_t { kCommon, kOwn };
 enum class FollowerAttackVersion : uint8_t { kBase, kOwn };
+
+// The hover gunship's init: the base build's, or the other libraries' own
+// set-up (not built).
+enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
 enum class SpinnerSetUpVersion : uint8_t { kLongFireDelay, kShortFireDelay, kOwn };
 enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 
@@ -930,6 +934,8 @@ struct BuildDescriptor {
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
   uint32_t unit_l_end_effect;
+  // The hover gunship's init.
+  HoverGunshipInitVersion hover_gunship_init;
 };
 
 // Runs the version that `version` names of a routine with the functions
