@@ -25,7 +25,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
-#include "generated/module/enemies/script_course_event.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
@@ -436,12 +436,8 @@ void HoverLaunch(GuestContext& c, gp<DelayedEffectRecord> piece, uint32_t speed,
 
 uint32_t HoverGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<HoverWork> work) {
   HoverWork& w = *work;
-  if (w.strength <= 0) return 1;
-  w.strength = SubWrap(w.strength, hit->damage);
-  if (w.strength > 0) return 1;
-
+  if (!TakeFatalHit(hit, w)) return 1;
   const gp<ObjectRecord> object(w.head.owner);
-  TakeKillAttribution(object, hit, w.killer_word, w.killer);
   const int32_t depth = DrawOrderOverride(object, 0);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, 10000u);

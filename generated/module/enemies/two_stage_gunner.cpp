@@ -25,7 +25,7 @@
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/layer_targets.h"
-#include "generated/module/enemies/script_course_event.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_overlays.h"
@@ -350,13 +350,27 @@ gp<DelayedEffectRecord> TwoStageSpawnPiece(GuestContext& c, uint32_t kind, int32
   return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
 }
 
-// The piece that flies off at a random one of 64 directions.
-void TwoStageThrowPiece(GuestContext& c, gp<DelayedEffectRecord> piece, uint32_t direction, int32_t life) {
+// Two pieces: the first with the unit's layer, the second (on `layer`)
+// flying off at a random one of 64 directions, drawn after its spawn
+// through RandomInt or inline; both get the kill.
+void TwoStageThrowPieces(GuestContext& c, gp<ObjectRecord> object, const TwoStageWork& w, uint32_t first_kind,
+                         uint32_t second_kind, int32_t depth, int32_t layer, bool inline_draw, int32_t life) {
+  const gp<DelayedEffectRecord> first = TwoStageSpawnPiece(c, first_kind, depth);
+  if (first) {
+    first->flags = 8;
+    first->anchor = w.layer.get();
+  }
+  TwoStageHandOverKill(c, object, w, first.address());
+  const gp<DelayedEffectRecord> piece = TwoStageSpawnPiece(c, second_kind, depth);
+  if (piece) piece->anchor = layer;
+  const uint32_t direction = inline_draw ? StepUnitSeed(c) & 63 : c.Call<uint32_t>(sym::RandomInt, 63u);
   c.Call<uint32_t>(sym::SetVelocityFromAngle, piece, 12u, 8 * direction);
-  if (!piece) return;
-  piece->start_delay = 2;
-  piece->flags = 2;
-  piece->alpha = life;
+  if (piece) {
+    piece->start_delay = 2;
+    piece->flags = 2;
+    piece->alpha = life;
+  }
+  TwoStageHandOverKill(c, object, w, piece.address());
 }
 
 void TwoStageSparks(GuestContext& c, int32_t depth) {
@@ -375,16 +389,7 @@ uint32_t TwoStageLoseGun(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord>
   c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
 
   SetSpawnPosition(c, w.gun_x, w.gun_y);
-  const gp<DelayedEffectRecord> first = TwoStageSpawnPiece(c, 1, AddWrap(depth, 3));
-  if (first) {
-    first->flags = 8;
-    first->anchor = w.layer.get();
-  }
-  TwoStageHandOverKill(c, object, w, first.address());
-  const gp<DelayedEffectRecord> piece = TwoStageSpawnPiece(c, 4, AddWrap(depth, 3));
-  if (piece) piece->anchor = 1;
-  TwoStageThrowPiece(c, piece, c.Call<uint32_t>(sym::RandomInt, 63u), 112);
-  TwoStageHandOverKill(c, object, w, piece.address());
+  TwoStageThrowPieces(c, object, w, 1, 4, AddWrap(depth, 3), 1, false, 112);
 
   CreationWords& spawn = Creation(c);
   spawn.number = static_cast<uint32_t>(AddWrap(depth, 1));
@@ -408,16 +413,7 @@ uint32_t TwoStageDestroy(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord>
 
   SetSpawnPosition(c, w.head.x, w.head.y);
   TwoStageSparks(c, AddWrap(depth, 1));
-  const gp<DelayedEffectRecord> first = TwoStageSpawnPiece(c, 5, AddWrap(depth, 2));
-  if (first) {
-    first->flags = 8;
-    first->anchor = w.layer.get();
-  }
-  TwoStageHandOverKill(c, object, w, first.address());
-  const gp<DelayedEffectRecord> piece = TwoStageSpawnPiece(c, 5, AddWrap(depth, 2));
-  if (piece) piece->anchor = w.layer.get();
-  TwoStageThrowPiece(c, piece, StepUnitSeed(c) & 63, 96);
-  TwoStageHandOverKill(c, object, w, piece.address());
+  TwoStageThrowPieces(c, object, w, 5, 5, AddWrap(depth, 2), w.layer, true, 96);
 
   CreationWords& spawn = Creation(c);
   spawn.kind = 17;
@@ -446,12 +442,8 @@ uint32_t TwoStageDestroy(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord>
 
 uint32_t TwoStageGunnerOnHit(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp<TwoStageWork> work) {
   TwoStageWork& w = *work;
-  if (w.strength <= 0) return 1;
-  w.strength = SubWrap(w.strength, hit->damage);
-  if (w.strength > 0) return 1;
-
+  if (!TakeFatalHit(hit, w)) return 1;
   const gp<ObjectRecord> object(w.head.owner);
-  TakeKillAttribution(object, hit, w.killer_word, w.killer);
   const int32_t depth = DrawOrderOverride(object, 0);
   if (w.gun_lost == 0) return TwoStageLoseGun(c, object, hit, box, w, depth);
   return TwoStageDestroy(c, object, hit, w, depth);

@@ -196,6 +196,35 @@ class UnitTest : public EnemyTest {
     return hit;
   }
   uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
+  // The init's hit target: hittable through `on_hit` with the work area,
+  // its box 36 by 36 pixels on the unit's position.
+  void ExpectHitTarget(CodeSymbol on_hit) {
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 1u);
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(on_hit));
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 36), work_);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 28), 1u);
+    for (uint32_t k : {32u, 36u, 40u, 44u}) EXPECT_EQ(Peek<uint32_t>(Box() + k), 18u) << k;
+    EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + 4);
+  }
+  // An attacker whose word at each offset k is 0x1000 + k.
+  uint32_t NumberedAttacker() {
+    const uint32_t attacker = Alloc(256);
+    for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
+    return attacker;
+  }
+  // The record's two attacker words from a NumberedAttacker, and the sprite
+  // id shift, of the library in force.
+  void ExpectKillWords(const BuildDescriptor& b) {
+    const bool ambrel = &b == &kAmbrelRuzareraBuild || &b == &kAmbrelNormalBuild;
+    const bool sela_normal = &b == &kSelaNormalBuild;
+    EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 0x1000u + (ambrel ? 196 : sela_normal ? 184 : 176));
+    EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 0x1000u + (ambrel ? 184 : sela_normal ? 168 : 164));
+  }
+  static int32_t SpriteShift(const BuildDescriptor& b) {
+    if (&b == &kAmbrelRuzareraBuild || &b == &kAmbrelNormalBuild) return 19;
+    if (&b == &kVostikRuzareraBuild || &b == &kVostikNormalBuild) return -2;
+    return 0;
+  }
   void ClearLogs() {
     spawns_.clear();
     shots_.clear();
@@ -263,12 +292,7 @@ TEST_F(TwoStageTest, InitSetsUpTheUnitItsTargetAndScript) {
   EXPECT_EQ(Peek<uint32_t>(object_ + kEvent), Addr(sym::TwoStageGunner_AnimEvent));
 
   EXPECT_EQ(WorkWord(ts::kHitTarget), entry_);
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 1u);
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(sym::TwoStageGunner_OnHit));
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 36), work_);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 28), 1u);
-  for (uint32_t k : {32u, 36u, 40u, 44u}) EXPECT_EQ(Peek<uint32_t>(Box() + k), 18u) << k;
-  EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + ts::kX);
+  ExpectHitTarget(sym::TwoStageGunner_OnHit);
 
   EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), Addr(sym::TwoStageGunner_Update));
   EXPECT_EQ(Peek<uint32_t>(object_ + kDraw), Addr(sym::TwoStageGunner_Draw));
@@ -908,22 +932,15 @@ TEST_P(TwoStageBuildTest, PlayerStateRulesOnlyInTheBase) {
 
 TEST_P(TwoStageBuildTest, KillWordsAndSpriteIds) {
   Init();
-  const uint32_t attacker = Alloc(256);
-  for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
   SetWorkWord(ts::kStrength, 1);
-  OnHit(Hit(1, attacker));
-  const BuildDescriptor& b = *GetParam();
-  const bool ambrel = &b == &kAmbrelRuzareraBuild || &b == &kAmbrelNormalBuild;
-  const bool sela_normal = &b == &kSelaNormalBuild;
-  EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 0x1000u + (ambrel ? 196 : sela_normal ? 184 : 176));
-  EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 0x1000u + (ambrel ? 184 : sela_normal ? 168 : 164));
+  OnHit(Hit(1, NumberedAttacker()));
+  ExpectKillWords(*GetParam());
 
-  const bool vostik = &b == &kVostikRuzareraBuild || &b == &kVostikNormalBuild;
   SetWorkWord(ts::kDirection, 248);
   SetWorkWord(ts::kAnimFrame, 0);
   drawn_.clear();
   Call(sym::TwoStageGunner_Draw, object_);
-  const int32_t shift = ambrel ? 19 : vostik ? -2 : 0;
+  const int32_t shift = SpriteShift(*GetParam());
   ASSERT_EQ(drawn_.size(), 2u);
   EXPECT_EQ(drawn_[0].id, U(15753 + shift));
   EXPECT_EQ(drawn_[1].id, U(11682 + shift));
@@ -977,14 +994,9 @@ TEST_F(HoverTest, InitSetsUpTheUnit) {
   EXPECT_EQ(Peek<uint32_t>(object_ + kEvent), Addr(sym::HoverGunship_AnimEvent));
 
   EXPECT_EQ(WorkWord(hg::kHitTarget), entry_);
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 1u);
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(sym::HoverGunship_OnHit));
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 36), work_);
+  ExpectHitTarget(sym::HoverGunship_OnHit);
   EXPECT_EQ(Peek<uint32_t>(Box() + 24), 1u);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 28), 1u);
-  for (uint32_t k : {32u, 36u, 40u, 44u}) EXPECT_EQ(Peek<uint32_t>(Box() + k), 18u) << k;
   EXPECT_EQ(Peek<uint32_t>(Box() + 48), 0x7FFFu);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + hg::kX);
 
   EXPECT_EQ(block_, (std::vector<uint32_t>{0, work_ + hg::kX, 0, 0, 132, 0, 0, 0, 0}));
   EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), Addr(sym::HoverGunship_UpdateStraight));
@@ -1443,20 +1455,13 @@ TEST_P(HoverBuildTest, KillWordsAndSpriteIds) {
   SetWorkWord(0, object_);
   SetWorkWord(hg::kHitTarget, entry);
   SetWorkWord(hg::kStrength, 1);
-  const uint32_t attacker = Alloc(256);
-  for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
-  Call<uint32_t>(sym::HoverGunship_OnHit, Hit(1, attacker), Peek<uint32_t>(entry + 28) + 24, work_);
-  const BuildDescriptor& b = *GetParam();
-  const bool ambrel = &b == &kAmbrelRuzareraBuild || &b == &kAmbrelNormalBuild;
-  const bool sela_normal = &b == &kSelaNormalBuild;
-  const bool vostik = &b == &kVostikRuzareraBuild || &b == &kVostikNormalBuild;
-  EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 0x1000u + (ambrel ? 196 : sela_normal ? 184 : 176));
-  EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 0x1000u + (ambrel ? 184 : sela_normal ? 168 : 164));
+  Call<uint32_t>(sym::HoverGunship_OnHit, Hit(1, NumberedAttacker()), Peek<uint32_t>(entry + 28) + 24, work_);
+  ExpectKillWords(*GetParam());
 
   Call(sym::HoverGunship_Draw, object_);
   ASSERT_EQ(drawn_.size(), 2u);
   EXPECT_EQ(drawn_[0].id, 389u);
-  EXPECT_EQ(drawn_[1].id, U(11038 + (ambrel ? 19 : vostik ? -2 : 0)));
+  EXPECT_EQ(drawn_[1].id, U(11038 + SpriteShift(*GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBuilds, HoverBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
