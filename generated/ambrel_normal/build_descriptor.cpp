@@ -324,6 +324,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 125,
+    .bouncing_escort = BouncingEscortVersion::kOwn,
+    .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
 };
 

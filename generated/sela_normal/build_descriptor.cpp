@@ -318,6 +318,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kOwn,
     .unit_l_end_effect = 140,
+    .bouncing_escort = BouncingEscortVersion::kOwn,
+    .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
 };
 

@@ -314,6 +314,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kBase,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
+    .bouncing_escort = BouncingEscortVersion::kBase,
+    .turret_crawler_init = TurretCrawlerInitVersion::kBase,
     .hover_gunship_init = HoverGunshipInitVersion::kBase,
 };
 

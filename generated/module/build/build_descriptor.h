@@ -157,12 +157,12 @@ enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
 // update softens those shots by the player-state byte or fires them fixed.
 enum class FollowerUpdateVersion : uint8_t { kCommon, kOwn };
 enum class FollowerAttackVersion : uint8_t { kBase, kOwn };
+enum class SpinnerSetUpVersion : uint8_t { kLongFireDelay, kShortFireDelay, kOwn };
+enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 
 // The hover gunship's init: the base build's, or the other libraries' own
 // set-up (not built).
 enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
-enum class SpinnerSetUpVersion : uint8_t { kLongFireDelay, kShortFireDelay, kOwn };
-enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
@@ -172,6 +172,11 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // the bullet pool with the other record layout's velocity setter.
 enum class HeavyAttackerInitVersion : uint8_t { kBase, kRandomSpin, kFastSpin };
 enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
+
+// The bouncing escort's set-up and frame: the base build's, or the
+// library's own (not built yet; registered through the routine version
+// table).
+enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
@@ -474,6 +479,10 @@ struct TwinChildBoxes {
 // The unshootable child's update: the base build's, or the library's own
 // (not built yet).
 enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
+
+// The turret crawlers' inits: the base build's, or the library's own (not
+// built yet; registered through the routine version table).
+enum class TurretCrawlerInitVersion : uint8_t { kBase, kOwn };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -934,6 +943,10 @@ struct BuildDescriptor {
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
   uint32_t unit_l_end_effect;
+  // The bouncing escort's set-up and frame.
+  BouncingEscortVersion bouncing_escort;
+  // The turret crawlers' inits.
+  TurretCrawlerInitVersion turret_crawler_init;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
 };

@@ -320,7 +320,7 @@ void TwoStageGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t depth = BaseDrawOrder(object);
 
   const gp<SpriteCommand> shadow =
-      DrawTwoStagePart(c, object, kTwoStageShadowSprite, sym::TwoStageGunnerShadowOffsets, f,
+      DrawTwoStagePart(c, object, kTwoStageShadowSprite, sym::HeavyCrawlerShadowOffsets, f,
                        AddWrap(w.head.x.get(), kTwoStageShadowDx * kUnit),
                        AddWrap(w.head.y.get(), kTwoStageShadowDy * kUnit), SubWrap(depth, 1));
   FlagSprite(c, shadow, kShadowPattern);

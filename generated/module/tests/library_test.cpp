@@ -498,6 +498,15 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The turret classes' shared release (one body at three addresses), their
   // three directed-fire routines and their shot, in the base build.
   const size_t directed_fire = base ? 3 + 3 + 1 : 0;
+  // The object utilities the enemy units call, placed with them.
+  const size_t unit_utilities = base ? 15 : 0;
+  // The opening gun pod's eight routines (its release is the segment
+  // ring's) and the bouncing escort's five, in the base build.
+  const size_t gun_pod_escort = base ? 8 + 5 : 0;
+  // The turret crawlers: the heavy crawler's five routines (its script
+  // event routine at a second address for the swaying crawler), the swaying
+  // crawler's seven, in the base build.
+  const size_t turret_crawlers = base ? 5 + 1 + 7 : 0;
   // The two-stage gunner's 10 routines and the hover gunship's 9 (its
   // release is the path follower's second one), in the base build.
   const size_t two_stage_hover = base ? 10 + 9 : 0;
@@ -515,7 +524,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           screen_effects + burst_unit + screen_sequences + screen_frame +
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
                           two_block_core + three_phase_core + part_objects + landers + core_children +
-                          composite_body + core_escorts + directed_fire + two_stage_hover;
+                          composite_body + core_escorts + directed_fire +
+                          unit_utilities + gun_pod_escort + turret_crawlers + two_stage_hover;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

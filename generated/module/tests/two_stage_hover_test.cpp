@@ -853,7 +853,7 @@ TEST_F(TwoStageTest, ReleaseEndsTheOverlayAndTheTarget) {
 
 TEST_F(TwoStageTest, DrawShadowBodyAndGun) {
   Init();
-  for (uint32_t i = 0; i < 16; ++i) Poke<uint16_t>(Addr(sym::TwoStageGunnerShadowOffsets) + 2 * i, 0x01FE);
+  for (uint32_t i = 0; i < 16; ++i) Poke<uint16_t>(Addr(sym::HeavyCrawlerShadowOffsets) + 2 * i, 0x01FE);
   Poke<uint16_t>(Addr(sym::TwoStageGunnerBodyOffsets) + 2 * (6 * 1 + 2), 0x0304);
   Poke<uint16_t>(Addr(sym::TwoStageGunnerGunOffsets) + 2 * 1, 0xFF02);
   Game().view_x() = 3 * kPx + 5;
