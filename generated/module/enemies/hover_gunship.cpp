@@ -436,8 +436,8 @@ void HoverLaunch(GuestContext& c, gp<DelayedEffectRecord> piece, uint32_t speed,
 
 uint32_t HoverGunshipOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<HoverWork> work) {
   HoverWork& w = *work;
-  if (!TakeFatalHit(hit, w)) return 1;
   const gp<ObjectRecord> object(w.head.owner);
+  if (!TakeFatalHit(object, hit, w)) return 1;
   const int32_t depth = DrawOrderOverride(object, 0);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, 10000u);

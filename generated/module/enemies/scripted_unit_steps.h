@@ -4,8 +4,8 @@
 // script's angle and speed become the unit's direction and speed, no speed
 // for an angle of 512 or more, and the flag events switch the unit's hit
 // target on (4) and off (5)), and the start of a hit routine. The unit's
-// work area starts with a UnitHead `head` and names the words `direction`,
-// `speed`, `hit_target`, `strength`, `killer_word` and `killer`.
+// work area names the words `direction`, `speed`, `hit_target`, `strength`,
+// `killer_word` and `killer`.
 
 #include <cstdint>
 
@@ -28,13 +28,14 @@ uint32_t FollowScriptCourse(GuestContext&, uint32_t event, int32_t speed, int32_
 }
 
 // The hit's damage, unless the strength is already used up; true when this
-// hit used it up, and then the kill's attribution is kept.
+// hit used it up, and then the kill's attribution is kept in the unit's
+// work area and its object's record.
 template <typename Work>
-bool TakeFatalHit(gp<HitRecord> hit, Work& w) {
+bool TakeFatalHit(gp<ObjectRecord> object, gp<HitRecord> hit, Work& w) {
   if (w.strength <= 0) return false;
   w.strength = SubWrap(w.strength, hit->damage);
   if (w.strength > 0) return false;
-  TakeKillAttribution(gp<ObjectRecord>(w.head.owner), hit, w.killer_word, w.killer);
+  TakeKillAttribution(object, hit, w.killer_word, w.killer);
   return true;
 }
 

@@ -442,8 +442,8 @@ uint32_t TwoStageDestroy(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord>
 
 uint32_t TwoStageGunnerOnHit(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp<TwoStageWork> work) {
   TwoStageWork& w = *work;
-  if (!TakeFatalHit(hit, w)) return 1;
   const gp<ObjectRecord> object(w.head.owner);
+  if (!TakeFatalHit(object, hit, w)) return 1;
   const int32_t depth = DrawOrderOverride(object, 0);
   if (w.gun_lost == 0) return TwoStageLoseGun(c, object, hit, box, w, depth);
   return TwoStageDestroy(c, object, hit, w, depth);
