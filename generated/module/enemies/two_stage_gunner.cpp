@@ -451,12 +451,7 @@ uint32_t TwoStageGunnerOnHit(GuestContext& c, gp<HitRecord> hit, gp<HitShapePara
 
 void TwoStageGunnerRelease(GuestContext& c, gp<ObjectRecord> object) {
   const TwoStageWork& w = *TwoStageWorkOf(object);
-  if (const uint32_t key = w.link_key; key != 0) {
-    for (uint32_t k = 0; k < kObjectOverlays; ++k) {
-      ObjectOverlay& smoke = *OverlayOf(object, k);
-      if (smoke.in_use != 0 && smoke.serial == key) smoke.in_use = 0;
-    }
-  }
+  if (const uint32_t key = w.link_key; key != 0) EndObjectOverlays(object, key);
   // With the release queue full the target is switched off where it stands.
   RetireHitEntry(c, gp<HitEntry>(w.hit_target));
 }
