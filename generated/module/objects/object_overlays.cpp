@@ -38,9 +38,7 @@ uint32_t AddObjectOverlay(GuestContext& c, gp<ObjectRecord> object, gp<OverlayPa
   return serial;
 }
 
-void RemoveObjectOverlay(GuestContext&, gp<ObjectRecord> object, uint32_t serial) {
-  EndObjectOverlays(object, serial);
-}
+void RemoveObjectOverlay(GuestContext&, gp<ObjectRecord> object, uint32_t serial) { EndObjectOverlays(object, serial); }
 
 void DrawObjectOverlays(GuestContext& c, gp<ObjectRecord> object) {
   be<uint32_t>& flagged = Word(c, sym::FrameTallies, kFlaggedSpriteTally);
