@@ -164,15 +164,13 @@ void TwoStageGunnerInit(GuestContext& c, gp<ObjectRecord> object) {
   if (object->type == kTwoStageAttachedType) {
     w->layer = kTwoStageAttachedLayer;
     w->follow_source = object->script_register(1).get();
-    // A script index past the table starts no script: the script the init
-    // started is stopped rather than one read from beyond the table.
+    // A script index past the table starts no script of its own: the unit
+    // keeps the one it was started with.
     const uint32_t script = object->script_register(0);
     if (script < kTwoStageScriptCount) {
       object->script = Word(c, sym::TwoStageGunnerScripts, script).get();
       object->script_position = 0;
       object->script_running = 1;
-    } else {
-      object->script_running = 0;
     }
   }
 

@@ -354,7 +354,7 @@ TEST_F(TwoStageTest, InitLayerAndDepthBySpawnVariant) {
 
 // The attached form takes its script from the table by its first register
 // and follows the pair its second register names; an index past the table
-// starts no script.
+// starts no script of its own.
 TEST_F(TwoStageTest, AttachedFormScriptAndCarrier) {
   for (uint32_t k = 0; k < 9; ++k) SetWord(sym::TwoStageGunnerScripts, 0x8A000000 + 16 * k, k);
   const uint32_t pair = Alloc(8);
@@ -375,7 +375,7 @@ TEST_F(TwoStageTest, AttachedFormScriptAndCarrier) {
     EXPECT_EQ(WorkWord(ts::kFollow), pair);
     EXPECT_EQ(Peek<uint32_t>(object_ + kScript), r.started ? 0x8A000000 + 16 * r.index : 0x12345678u) << r.index;
     EXPECT_EQ(Peek<uint32_t>(object_ + kScriptIndex), r.started ? 0u : 33u) << r.index;
-    EXPECT_EQ(Peek<uint32_t>(object_ + kRunning), r.started ? 1u : 0u) << r.index;
+    EXPECT_EQ(Peek<uint32_t>(object_ + kRunning), 1u) << r.index;
   }
 }
 
