@@ -324,6 +324,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
     .swarm_drone = SwarmDroneVersion::kOwn,
     .small_gunner_hit = SmallGunnerHitVersion::kOwn,
+    .hover_gunship_init = HoverGunshipInitVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -320,6 +320,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .turret_crawler_init = TurretCrawlerInitVersion::kBase,
     .swarm_drone = SwarmDroneVersion::kBase,
     .small_gunner_hit = SmallGunnerHitVersion::kBase,
+    .hover_gunship_init = HoverGunshipInitVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -167,6 +167,10 @@ enum class FollowerAttackVersion : uint8_t { kBase, kOwn };
 enum class SpinnerSetUpVersion : uint8_t { kLongFireDelay, kShortFireDelay, kOwn };
 enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 
+// The hover gunship's init: the base build's, or the other libraries' own
+// set-up (not built).
+enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -962,6 +966,8 @@ struct BuildDescriptor {
   SwarmDroneVersion swarm_drone;
   // The small gunners' hit routine.
   SmallGunnerHitVersion small_gunner_hit;
+  // The hover gunship's init.
+  HoverGunshipInitVersion hover_gunship_init;
 };
 
 // Runs the version that `version` names of a routine with the functions

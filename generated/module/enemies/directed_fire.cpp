@@ -105,12 +105,7 @@ void DirectedFire(GuestContext& c, gp<ObjectRecord> object) {
 
 void ReleaseHitGroupAndSprite(GuestContext& c, gp<ObjectRecord> object) {
   const DirectedFireWork& w = *DirectedFireWorkOf(object);
-  if (const uint32_t serial = w.sprite_serial; serial != 0) {
-    for (uint32_t k = 0; k < kObjectOverlays; ++k) {
-      ObjectOverlay& sprite = *OverlayOf(object, k);
-      if (sprite.in_use != 0 && sprite.serial == serial) sprite.in_use = 0;
-    }
-  }
+  if (const uint32_t serial = w.sprite_serial; serial != 0) EndObjectOverlays(object, serial);
   // With the release queue full the entry is switched off where it stands.
   RetireHitEntry(c, gp<HitEntry>(w.hit_entry));
 }

@@ -14,6 +14,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/layer_targets.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
@@ -201,12 +202,9 @@ template <typename Work>
 uint32_t HitSwayCrawler(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp<Work> work,
                         const SwayCrawlerDeath& death) {
   Work& w = *work;
-  if (w.strength <= 0) return 1;
-  w.strength = SubWrap(w.strength, hit->damage);
-  if (w.strength > 0) return 1;
-
   const gp<ObjectRecord> object(w.owner);
-  TakeKillAttribution(object, hit, w.killer_word, w.killer);
+  if (!TakeFatalHit(object, hit, w)) return 1;
+
   const int32_t depth = DrawOrderOverride(object, 0);
   CreationWords& spawn = Creation(c);
 
@@ -362,17 +360,6 @@ void HeavyTurretCrawlerInit(GuestContext& c, gp<ObjectRecord> object) {
   w.burst_length = w.burst_left.get();
 }
 
-// The script steers the crawler (either one: their course and target words
-// lie at one place) and switches its target on and off.
-uint32_t TurretCrawlerAnimEvent(GuestContext&, uint32_t event, int32_t speed, int32_t angle, uint32_t,
-                                gp<ObjectRecord> object) {
-  HeavyTurretCrawlerWork& w = *gp<HeavyTurretCrawlerWork>(object->work_address);
-  SetCourseOfFrame(w.direction, w.speed, static_cast<uint32_t>(speed), static_cast<uint32_t>(angle));
-  if (event == 4) SetEntryActive(gp<HitEntry>(w.hit_target), 1);
-  if (event == 5) SetEntryActive(gp<HitEntry>(w.hit_target), 0);
-  return 1;
-}
-
 void HeavyTurretCrawlerUpdate(GuestContext& c, gp<ObjectRecord> object) {
   UpdateSwayCrawler<HeavyTurretCrawlerWork>(c, object, kHeavyCrawlerMotion);
 }
@@ -388,8 +375,10 @@ uint32_t HeavyTurretCrawlerOnHit(GuestContext& c, gp<HitRecord> hit, gp<HitShape
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::HeavyTurretCrawler_AnimEvent, TurretCrawlerAnimEvent);
-XRT_GUEST_ROUTINE(sym::SwayingTurretCrawler_AnimEvent, TurretCrawlerAnimEvent);
+// The script steers the crawler (either one: their course and target words
+// lie at one place) and switches its target on and off.
+XRT_GUEST_ROUTINE(sym::HeavyTurretCrawler_AnimEvent, FollowScriptCourse<HeavyTurretCrawlerWork>);
+XRT_GUEST_ROUTINE(sym::SwayingTurretCrawler_AnimEvent, FollowScriptCourse<HeavyTurretCrawlerWork>);
 XRT_GUEST_ROUTINE(sym::HeavyTurretCrawler_Draw, HeavyTurretCrawlerDraw);
 XRT_GUEST_ROUTINE(sym::HeavyTurretCrawler_Update, HeavyTurretCrawlerUpdate);
 XRT_GUEST_ROUTINE(sym::HeavyTurretCrawler_OnHit, HeavyTurretCrawlerOnHit);

@@ -38,13 +38,7 @@ uint32_t AddObjectOverlay(GuestContext& c, gp<ObjectRecord> object, gp<OverlayPa
   return serial;
 }
 
-void RemoveObjectOverlay(GuestContext&, gp<ObjectRecord> object, uint32_t serial) {
-  // Every slot of the serial is freed; the count is not lowered.
-  for (uint32_t i = 0; i < kObjectOverlays; ++i) {
-    const gp<ObjectOverlay> o = OverlayOf(object, i);
-    if (o->in_use.get() != 0 && o->serial.get() == serial) o->in_use = 0;
-  }
-}
+void RemoveObjectOverlay(GuestContext&, gp<ObjectRecord> object, uint32_t serial) { EndObjectOverlays(object, serial); }
 
 void DrawObjectOverlays(GuestContext& c, gp<ObjectRecord> object) {
   be<uint32_t>& flagged = Word(c, sym::FrameTallies, kFlaggedSpriteTally);

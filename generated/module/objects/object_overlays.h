@@ -41,4 +41,12 @@ inline gp<ObjectOverlay> OverlayOf(gp<ObjectRecord> object, uint32_t slot) {
   return gp<ObjectOverlay>(object.address() + offsetof(ObjectRecord, overlays) + slot * sizeof(ObjectOverlay));
 }
 
+// Frees every overlay slot of the serial; the count is not lowered.
+inline void EndObjectOverlays(gp<ObjectRecord> object, uint32_t serial) {
+  for (uint32_t k = 0; k < kObjectOverlays; ++k) {
+    ObjectOverlay& overlay = *OverlayOf(object, k);
+    if (overlay.in_use != 0 && overlay.serial == serial) overlay.in_use = 0;
+  }
+}
+
 }  // namespace orvane::module
