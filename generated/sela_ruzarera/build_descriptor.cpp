@@ -321,6 +321,11 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .swarm_drone = SwarmDroneVersion::kBase,
     .small_gunner_hit = SmallGunnerHitVersion::kBase,
     .hover_gunship_init = HoverGunshipInitVersion::kBase,
+    .enemy_42a = {.both_presence_words = true,
+                  .attacks = Enemy42AAttackVersion::kBase,
+                  .request_with_level = true,
+                  .request_any_mode = false,
+                  .direct_cancel_flag = 0},
 };
 
 }  // namespace orvane::module

@@ -325,6 +325,11 @@ const BuildDescriptor kVostikNormalBuild = {
     .swarm_drone = SwarmDroneVersion::kOwn,
     .small_gunner_hit = SmallGunnerHitVersion::kOwn,
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
+    .enemy_42a = {.both_presence_words = false,
+                  .attacks = Enemy42AAttackVersion::kOwn,
+                  .request_with_level = false,
+                  .request_any_mode = false,
+                  .direct_cancel_flag = 0},
 };
 
 }  // namespace orvane::module

@@ -171,6 +171,22 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // set-up (not built).
 enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
 
+// The large swaying gunship (Enemy42A) of a library: whether its set-up
+// raises both presence words in modes 1 and 2 (else the second hold-fire
+// word alone); its attack routines, the base build's (by the player-state
+// byte) or the library's own (not built yet, stored by their own symbols);
+// and the bullet cancel of its fatal hit: through the request word with the
+// scorer's level or without it, in mode 1 only or in every mode above 0, and
+// the flag word of the direct cancel otherwise.
+enum class Enemy42AAttackVersion : uint8_t { kBase, kOwn };
+struct Enemy42ARules {
+  bool both_presence_words;
+  Enemy42AAttackVersion attacks;
+  bool request_with_level;
+  bool request_any_mode;
+  uint32_t direct_cancel_flag;
+};
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -589,9 +605,9 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter scores its kill with the hit alone and links its
-                          // craft's kill with the craft's two attacker words (the library's own
-                          // score and target routines)
+  bool short_kill_calls;  // kills are scored with the hit alone and debris linked with the two
+                          // attacker words alone (the library's own score and target routines:
+                          // the escort fighter, the large swaying gunship)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -968,6 +984,8 @@ struct BuildDescriptor {
   SmallGunnerHitVersion small_gunner_hit;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
+  // The large swaying gunship's set-up, attacks and bullet cancel.
+  Enemy42ARules enemy_42a;
 };
 
 // Runs the version that `version` names of a routine with the functions
