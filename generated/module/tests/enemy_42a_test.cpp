@@ -925,6 +925,7 @@ TEST_F(Enemy42ATest, ModesOneAndTwoLaunchFromTheArmsAndStartAVolleyWithEveryRun)
     EXPECT_EQ(WorkWord(kVolleyLeft), row.volley);
     EXPECT_EQ(WorkWord(kVolleySize), row.volley);
     SetWorkWord(kArmDelay, 0);
+    DirtyStack();
     Call(attack, object_);
     const int32_t right = static_cast<int32_t>(WorkWord(kRightArm)), left = static_cast<int32_t>(WorkWord(kLeftArm));
     ASSERT_EQ(blocks_.size(), row.launches);
@@ -932,6 +933,8 @@ TEST_F(Enemy42ATest, ModesOneAndTwoLaunchFromTheArmsAndStartAVolleyWithEveryRun)
       EXPECT_EQ(block[3], object_);
       EXPECT_EQ(static_cast<int32_t>(block[4]), row.launch_word);
       EXPECT_EQ(block[6], 1u);
+      // The words the routine leaves alone go out zeroed.
+      for (const size_t i : {0u, 1u, 2u, 7u, 8u, 9u, 10u}) EXPECT_EQ(block[i], 0u) << i;
     }
     if (row.launches == 2) {
       EXPECT_EQ(blocks_[0][5], 300u - 128);  // the right arm first
