@@ -324,6 +324,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 125,
+    .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
+    .hatch_gunship = HatchGunshipVersion::kOwn,
+    .unit_end_effect_depth = 125,
 };
 
 }  // namespace orvane::module

@@ -318,6 +318,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kOwn,
     .unit_l_end_effect = 140,
+    .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
+    .hatch_gunship = HatchGunshipVersion::kOwn,
+    .unit_end_effect_depth = 125,
 };
 
 }  // namespace orvane::module

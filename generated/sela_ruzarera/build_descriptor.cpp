@@ -314,6 +314,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kBase,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
+    .hopping_gunner_init = HoppingGunnerInitVersion::kBase,
+    .hatch_gunship = HatchGunshipVersion::kBase,
+    .unit_end_effect_depth = 140,
 };
 
 }  // namespace orvane::module

@@ -314,6 +314,9 @@ const BuildDescriptor kTamoNormalBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
+    .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
+    .hatch_gunship = HatchGunshipVersion::kOwn,
+    .unit_end_effect_depth = 140,
 };
 
 }  // namespace orvane::module

@@ -150,6 +150,11 @@ enum class UnitKFireMode0Version : uint8_t { kBase, kDirectShots, kDirectShotsUn
 enum class UnitLSetUpVersion : uint8_t { kBase, kMode2StateSet, kMode2Fixed, kLevelStreams };
 // Its attack routines and hit routine: the base ones, or the build's own.
 enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
+// The hopping gunner's init and the hatch gunship's init, draw and hit
+// routine: the base build's, or the library's own (not built yet;
+// registered through the routine version table).
+enum class HoppingGunnerInitVersion : uint8_t { kBase, kCommon };
+enum class HatchGunshipVersion : uint8_t { kBase, kOwn };
 // The parent-guided path follower and the braking spinner: which of their
 // routines a library has built (kOwn: the library's own, not built yet). The
 // follower's attack routines for modes 1 and 2 are the base build's alone;
@@ -930,6 +935,12 @@ struct BuildDescriptor {
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
   uint32_t unit_l_end_effect;
+  // The hopping gunner and the hatch gunship: their versions, and the depth
+  // of the explosion effect a kill without a chain leaves (the hopping
+  // gunner's and the escort fighter's).
+  HoppingGunnerInitVersion hopping_gunner_init;
+  HatchGunshipVersion hatch_gunship;
+  uint32_t unit_end_effect_depth;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -498,6 +498,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The turret classes' shared release (one body at three addresses), their
   // three directed-fire routines and their shot, in the base build.
   const size_t directed_fire = base ? 3 + 3 + 1 : 0;
+  // The hopping gunner's nine routines and the hatch gunship's eight (its
+  // release is the shared one), in the base build.
+  const size_t hopper_hatch = base ? 9 + 8 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -512,7 +515,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           screen_effects + burst_unit + screen_sequences + screen_frame +
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
                           two_block_core + three_phase_core + part_objects + landers + core_children +
-                          composite_body + core_escorts + directed_fire;
+                          composite_body + core_escorts + directed_fire + hopper_hatch;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
