@@ -139,25 +139,12 @@ void HatchGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
   SetClassRoutines(c, object, sym::HatchGunship_Update, sym::HatchGunship_Draw, sym::HatchGunship_OnRelease);
 }
 
-uint32_t HatchGunshipAnimEvent(GuestContext&, uint32_t event, int32_t speed, uint32_t angle, uint32_t /*operand*/,
-                               gp<ObjectRecord> object) {
-  const gp<HatchGunshipWork> w = hatch_gunship::WorkOf(object);
-  return TakeScriptCourse(w->direction, w->speed, hatch_gunship::TargetOf(w), event, speed, angle);
-}
-
 // ---- [frame] ---------------------------------------------------------------
 
 void HatchGunshipUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace hatch_gunship;
   const gp<HatchGunshipWork> w = WorkOf(object);
-  const gp<HitEntry> target = TargetOf(w);
-  const uint32_t bits = UnitHitFlash(target, w->colour, w->hit_count);
-  if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w->strength, w->max_strength)) {
-    w->colour = kLowHealthColour;
-  }
-
-  MoveUnit(c, gp<UnitHead>(w.address()), w->speed, static_cast<uint32_t>(w->direction.get()), w->layer);
-  if (LeaveWhenOutOfSight(c, object, target, w->seen, w->head.x, w->head.y, w->layer)) return;
+  if (!StepScriptedUnit(c, object, w)) return;
 
   if (CountedOut(w->anim_countdown)) {
     w->anim_frame = (w->anim_frame.get() + 1) % kAnimFrames;
@@ -370,10 +357,7 @@ void BurstApart(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork> w
 
   gp<DelayedEffectRecord> e = SpawnUnitEffect(c, 3, p + 2, x, y);
   if (e) {
-    e->speed1 = 4;
-    e->angle1 = 0;
-    e->vx1 = 0;
-    e->vy1 = 0x4000;
+    SetEffectDrop(e, 4, 0x4000);
     e->flags = 8;
   }
   finish(e);
@@ -427,7 +411,7 @@ ORVANE_ROUTINE_VERSIONS(sym::HatchGunship_Init, &BuildDescriptor::hatch_gunship,
 ORVANE_ROUTINE_VERSIONS(sym::HatchGunship_Draw, &BuildDescriptor::hatch_gunship, &HatchGunshipDraw, kNotBuilt);
 ORVANE_ROUTINE_VERSIONS(sym::HatchGunship_OnHit, &BuildDescriptor::hatch_gunship, &HatchGunshipHit, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::HatchGunship_Update, HatchGunshipUpdate);
-XRT_GUEST_ROUTINE(sym::HatchGunship_AnimEvent, HatchGunshipAnimEvent);
+XRT_GUEST_ROUTINE(sym::HatchGunship_AnimEvent, TakeScriptEvent<HatchGunshipWork>);
 XRT_GUEST_ROUTINE(sym::HatchGunship_AltMotionMode2, hatch_gunship::RunHatch<hatch_gunship::kMode2>);
 XRT_GUEST_ROUTINE(sym::HatchGunship_AltMotionMode1, hatch_gunship::RunHatch<hatch_gunship::kMode1>);
 XRT_GUEST_ROUTINE(sym::HatchGunship_AltMotionMode0, hatch_gunship::RunHatch<hatch_gunship::kMode0>);

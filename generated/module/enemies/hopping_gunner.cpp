@@ -146,12 +146,6 @@ void HoppingGunnerInit(GuestContext& c, gp<ObjectRecord> object) {
   SetClassRoutines(c, object, sym::HoppingGunner_Update, sym::HoppingGunner_Draw, sym::HoppingGunner_OnRelease);
 }
 
-uint32_t HoppingGunnerAnimEvent(GuestContext&, uint32_t event, int32_t speed, uint32_t angle, uint32_t /*operand*/,
-                                gp<ObjectRecord> object) {
-  const gp<HoppingGunnerWork> w = hopping_gunner::WorkOf(object);
-  return TakeScriptCourse(w->direction, w->speed, hopping_gunner::TargetOf(w), event, speed, angle);
-}
-
 // With the release queue full the target is switched off where it stands.
 void HoppingGunnerRelease(GuestContext& c, gp<ObjectRecord> object) {
   RetireHitEntry(c, hopping_gunner::TargetOf(hopping_gunner::WorkOf(object)));
@@ -345,15 +339,7 @@ void EmitInTheAir(GuestContext& c, gp<ObjectRecord> object, gp<HoppingGunnerWork
 void HoppingGunnerUpdate(GuestContext& c, gp<ObjectRecord> object) {
   using namespace hopping_gunner;
   const gp<HoppingGunnerWork> w = WorkOf(object);
-  const gp<HitEntry> target = TargetOf(w);
-  const uint32_t bits = UnitHitFlash(target, w->colour, w->hit_count);
-  if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w->strength, w->max_strength)) {
-    w->colour = kLowHealthColour;
-  }
-
-  const gp<UnitHead> head(w.address());
-  MoveUnit(c, head, w->speed, static_cast<uint32_t>(w->direction.get()), w->layer);
-  if (LeaveWhenOutOfSight(c, object, target, w->seen, w->head.x, w->head.y, w->layer)) return;
+  if (!StepScriptedUnit(c, object, w)) return;
 
   const int32_t rx = w->head.x;
   const int32_t ry = SubWrap(AddWrap(w->head.y.get(), w->lift.get()), kCompanionRise);
@@ -441,10 +427,7 @@ void BurstApart(GuestContext& c, gp<ObjectRecord> object, gp<HoppingGunnerWork> 
 
   e = SpawnUnitEffect(c, 7, p + 2, x, low);
   if (e) {
-    e->speed1 = 2;
-    e->angle1 = 0;
-    e->vx1 = 0;
-    e->vy1 = 8192;
+    SetEffectDrop(e, 2, 8192);
     layer(e);
   }
   link(e);
@@ -470,10 +453,7 @@ void BurstApart(GuestContext& c, gp<ObjectRecord> object, gp<HoppingGunnerWork> 
 
   e = SpawnUnitEffect(c, 0, p - 1, x, under);
   if (e) {
-    e->speed1 = 15;
-    e->angle1 = 0;
-    e->vx1 = 0;
-    e->vy1 = 61440;
+    SetEffectDrop(e, 15, 61440);
     SetWords(e, kKeep, 2, kKeep, kKeep);
   }
   link(e);
@@ -545,7 +525,7 @@ uint32_t HoppingGunnerHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, 
 
 ORVANE_ROUTINE_VERSIONS(sym::HoppingGunner_Init, &BuildDescriptor::hopping_gunner_init, &HoppingGunnerInit, kNotBuilt);
 XRT_GUEST_ROUTINE(sym::HoppingGunner_OnRelease, HoppingGunnerRelease);
-XRT_GUEST_ROUTINE(sym::HoppingGunner_AnimEvent, HoppingGunnerAnimEvent);
+XRT_GUEST_ROUTINE(sym::HoppingGunner_AnimEvent, TakeScriptEvent<HoppingGunnerWork>);
 XRT_GUEST_ROUTINE(sym::HoppingGunner_Draw, HoppingGunnerDraw);
 XRT_GUEST_ROUTINE(sym::HoppingGunner_AltMotionMode2, hopping_gunner::Hop<hopping_gunner::ShootMode2>);
 XRT_GUEST_ROUTINE(sym::HoppingGunner_AltMotionMode1, hopping_gunner::Hop<hopping_gunner::ShootMode1>);

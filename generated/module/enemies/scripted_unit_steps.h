@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -17,15 +19,33 @@ namespace orvane::module {
 inline constexpr uint32_t kScriptEventHittable = 4;
 inline constexpr uint32_t kScriptEventUnhittable = 5;
 
-// The script's course for the unit (speed 0 for an angle of 512 or more)
-// and, on events 4 and 5, its target switched on or off. The result the
-// interpreter expects, 1.
-inline uint32_t TakeScriptCourse(be<int32_t>& direction, be<int32_t>& speed, gp<HitEntry> entry, uint32_t event,
-                                 int32_t script_speed, uint32_t script_angle) {
-  SetCourseOfFrame(direction, speed, static_cast<uint32_t>(script_speed), script_angle);
+// The script event of a unit whose work area W names its course words
+// (`direction`, `speed`) and its target (`hit_target`): the script's course
+// (speed 0 for an angle of 512 or more) and, on events 4 and 5, the target
+// switched on or off. The result the interpreter expects, 1.
+template <typename W>
+uint32_t TakeScriptEvent(GuestContext&, uint32_t event, int32_t speed, uint32_t angle, uint32_t /*operand*/,
+                         gp<ObjectRecord> object) {
+  const gp<W> w(object->work_address);
+  SetCourseOfFrame(w->direction, w->speed, static_cast<uint32_t>(speed), angle);
+  const gp<HitEntry> entry(w->hit_target);
   if (event == kScriptEventHittable) entry->enabled = 1;
   if (event == kScriptEventUnhittable) entry->enabled = 0;
   return 1;
+}
+
+// The start of such a unit's frame: the hit flash or else the low-strength
+// blink, the move along its course with its layer, and the exit once out of
+// sight after having been seen. False when the unit left.
+template <typename W>
+bool StepScriptedUnit(GuestContext& c, gp<ObjectRecord> object, gp<W> w) {
+  const gp<HitEntry> target(w->hit_target);
+  const uint32_t bits = UnitHitFlash(target, w->colour, w->hit_count);
+  if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w->strength, w->max_strength)) {
+    w->colour = kLowHealthColour;
+  }
+  MoveUnit(c, gp<UnitHead>(w.address()), w->speed, static_cast<uint32_t>(w->direction.get()), w->layer);
+  return !LeaveWhenOutOfSight(c, object, target, w->seen, w->head.x, w->head.y, w->layer);
 }
 
 // One shot of `kind` from (x, y). `words` shots carry the bullet's two
@@ -52,6 +72,13 @@ gp<DelayedEffectRecord> SpawnUnitEffect(GuestContext& c, uint32_t kind, int32_t 
 // An effect's speed and angle with the velocity they give (the angle's low
 // 9 bits pick the sine).
 void SetEffectCourse(const GuestContext& c, gp<DelayedEffectRecord> effect, int32_t speed, int32_t angle);
+// A speed at angle 0 with a velocity straight down (vy) of its own.
+inline void SetEffectDrop(gp<DelayedEffectRecord> effect, int32_t speed, int32_t vy) {
+  effect->speed1 = speed;
+  effect->angle1 = 0;
+  effect->vx1 = 0;
+  effect->vy1 = vy;
+}
 // Hands an effect (or none) the kill attribution, in the library's form of
 // the target call.
 void LinkEffectToKill(GuestContext& c, gp<DelayedEffectRecord> effect, gp<ObjectRecord> object, uint32_t killer_word,

@@ -260,6 +260,35 @@ TEST_P(BaseUnitTest, InitsMirrorByTheFirstDirectionAndGiveUpWithoutATarget) {
   }
 }
 
+// The script's course: its speed only below angle 512 (the angle is kept
+// either way), and events 4 and 5 switch the target.
+TEST_P(LibraryUnitTest, ScriptEventsSteerAndSwitchTheTarget) {
+  struct Row {
+    uint32_t event, angle;
+    int32_t speed;
+    uint32_t enabled;
+  };
+  const Row rows[] = {{0, 100, 24, 1}, {0, 511, 24, 1}, {0, 512, 0, 1}, {4, 600, 0, 1}, {5, 100, 24, 0}};
+  struct Type {
+    CodeSymbol event;
+    uint32_t speed, target;
+  };
+  for (const Type& t :
+       {Type{sym::HoppingGunner_AnimEvent, kHSpeed, kHTarget}, Type{sym::HatchGunship_AnimEvent, kGSpeed, kGTarget}}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(testing::Message() << r.event << " " << r.angle);
+      Poke<uint32_t>(object_ + 2304, work_);
+      SetW(t.target, static_cast<int32_t>(target_));
+      SetW(t.speed, 99);
+      Poke<uint32_t>(target_ + 8, r.event == 4 ? 0 : 1);
+      EXPECT_EQ(Call<uint32_t>(t.event, r.event, 24u, r.angle, 7u, object_), 1u);
+      EXPECT_EQ(W(t.speed), r.speed);
+      EXPECT_EQ(static_cast<uint32_t>(W(t.speed + 4)), r.angle);
+      EXPECT_EQ(Peek<uint32_t>(target_ + 8), r.enabled);
+    }
+  }
+}
+
 // A hop in mode 1 with the player-state byte set, from the frame the
 // script stops the gunner: 62 frames in the air, six aimed shots, the
 // take-off dust and sound once, the box armed in the air only.
