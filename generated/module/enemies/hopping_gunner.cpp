@@ -356,13 +356,13 @@ void HoppingGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
   uint32_t id;
   BodyOffset at;
   if (w->state == kWalking) {
-    id = kWalkSprites + static_cast<uint32_t>(w->walk_frame.get());
+    id = BuildSpriteId(kWalkSprites) + static_cast<uint32_t>(w->walk_frame.get());
     at = FrameOffset(c, sym::HoppingGunnerWalkOffsets, static_cast<uint32_t>(w->walk_frame.get()));
   } else if (w->high_enough == 0) {
-    id = kHopSprites + static_cast<uint32_t>(w->hop_frame.get());
+    id = BuildSpriteId(kHopSprites) + static_cast<uint32_t>(w->hop_frame.get());
     at = FrameOffset(c, sym::HoppingGunnerHopOffsets, static_cast<uint32_t>(w->hop_frame.get()));
   } else {
-    id = kFireSprites + static_cast<uint32_t>(w->fire_frame.get());
+    id = BuildSpriteId(kFireSprites) + static_cast<uint32_t>(w->fire_frame.get());
     at = FrameOffset(c, sym::HoppingGunnerFireOffsets, static_cast<uint32_t>(w->fire_frame.get()));
   }
   const bool mirrored = w->mirrored != 0;
@@ -374,7 +374,7 @@ void HoppingGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
     x = p.x;
     y = p.y;
   }
-  const gp<SpriteCommand> sprite = DrawSprite(c, BuildSpriteId(id), x, y, static_cast<uint32_t>(BaseDrawOrder(object)));
+  const gp<SpriteCommand> sprite = DrawSprite(c, id, x, y, static_cast<uint32_t>(BaseDrawOrder(object)));
   if (!sprite) return;
   MirrorSprite(sprite, mirrored ? 1 : 0);
   sprite->colour = w->colour.get();

@@ -598,11 +598,21 @@ TEST_P(LibraryUnitTest, HopperCompanionAndEmissions) {
   EXPECT_EQ(W(88), 6);
 }
 
-TEST_P(BaseUnitTest, HopperDrawsItsSetsMirroredAndScrolledOnTheGround) {
+TEST_P(LibraryUnitTest, HopperDrawsItsSetsMirroredAndScrolledOnTheGround) {
+  // The library's sprite ids lie 19 higher in the third character's
+  // modules and 2 lower in the fourth's.
+  struct Shift {
+    const BuildDescriptor* build;
+    int32_t shift;
+  };
+  const std::vector<Shift> shifts = {
+      {&kSelaRuzareraBuild, 0},    {&kSelaNormalBuild, 0},    {&kTamoRuzareraBuild, 0},    {&kTamoNormalBuild, 0},
+      {&kAmbrelRuzareraBuild, 19}, {&kAmbrelNormalBuild, 19}, {&kVostikRuzareraBuild, -2}, {&kVostikNormalBuild, -2}};
+  const int32_t shift = LibraryRow(shifts, GetParam()).shift;
   Poke<uint32_t>(object_ + 2304, work_);
   Poke<uint32_t>(object_ + 168, 51);
-  SetGameWord(160, 0x38000);  // 3.5 pixels of scroll: 3 are taken off
-  SetGameWord(164, 0x10000);
+  SetGameWord(Build().view_offsets, 0x38000);  // 3.5 pixels of scroll: 3 are taken off
+  SetGameWord(Build().view_offsets + 4, 0x10000);
   const uint32_t walk = Addr(sym::HoppingGunnerWalkOffsets), hop = Addr(sym::HoppingGunnerHopOffsets),
                  fire = Addr(sym::HoppingGunnerFireOffsets);
   Poke<uint8_t>(walk + 2 * 5, 3);
@@ -635,7 +645,7 @@ TEST_P(BaseUnitTest, HopperDrawsItsSetsMirroredAndScrolledOnTheGround) {
     SetW(kHColour, 0xC0C000);
     Call(sym::HoppingGunner_Draw, object_);
     ASSERT_EQ(drawn_.size(), 1u);
-    EXPECT_EQ(drawn_[0].id, r.id);
+    EXPECT_EQ(drawn_[0].id, r.id + shift);
     EXPECT_EQ(drawn_[0].x, r.x << 16);
     EXPECT_EQ(drawn_[0].y, r.y << 16);
     EXPECT_EQ(drawn_[0].layer, 51u);
