@@ -754,8 +754,12 @@ TEST_P(LibraryUnitTest, HopperDestructionInSeedOrder) {
       }
       if (chain == 0) {
         EXPECT_EQ(spawned_.back().spawner, "explosion");
-        EXPECT_EQ(spawned_.back().depth, static_cast<int32_t>(build.unit_end_effect_depth));
-        EXPECT_EQ(WordAt(sym::CreationWords, 3), build.unit_end_effect_depth);
+        // 125 in the first character's normal module and the third
+        // character's, 140 elsewhere.
+        const bool low =
+            &build == &kSelaNormalBuild || &build == &kAmbrelRuzareraBuild || &build == &kAmbrelNormalBuild;
+        EXPECT_EQ(spawned_.back().depth, low ? 125 : 140);
+        EXPECT_EQ(WordAt(sym::CreationWords, 3), low ? 125u : 140u);
       }
       // The library's forms of the score and the attribution.
       const auto score = CallsOf(sym::AwardKillScore);
