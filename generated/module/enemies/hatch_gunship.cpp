@@ -385,23 +385,14 @@ void BurstApart(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork> w
 
 uint32_t HatchGunshipHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<HatchGunshipWork> w) {
   using namespace hatch_gunship;
-  if (w->strength <= 0) return 1;
-  w->strength = SubWrap(w->strength.get(), hit->damage.get());
-  if (w->strength > 0) return 1;
+  if (!TakeFatalHit(w, hit)) return 1;
 
   const gp<ObjectRecord> object(w->head.owner);
-  TakeKillAttribution(object, hit, w->killer_word, w->killer);
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
   c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
   BurstApart(c, object, w);
   TargetOf(w)->enabled = 0;
-  if (w->killer_word == 0) {
-    SetSpawnPosition(c, w->head.x, w->head.y);
-    CreationWords& spawn = Creation(c);
-    spawn.number = kEndEffectDepth;
-    spawn.kind = 0;
-    c.Call<uint32_t>(sym::SpawnEffect, 0u, kEndEffectDepth, 0u);
-  }
+  if (w->killer_word == 0) SpawnClosingEffect(c, w->head.x, w->head.y, kEndEffectDepth);
   c.Call(sym::EnlistObject, object);
   return 0;
 }

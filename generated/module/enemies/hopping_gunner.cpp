@@ -496,12 +496,9 @@ void BurstApart(GuestContext& c, gp<ObjectRecord> object, gp<HoppingGunnerWork> 
 
 uint32_t HoppingGunnerHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, gp<HoppingGunnerWork> w) {
   using namespace hopping_gunner;
-  if (w->strength <= 0) return 1;
-  w->strength = SubWrap(w->strength.get(), hit->damage.get());
-  if (w->strength > 0) return 1;
+  if (!TakeFatalHit(w, hit)) return 1;
 
   const gp<ObjectRecord> object(w->head.owner);
-  TakeKillAttribution(object, hit, w->killer_word, w->killer);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
   if (Build().kill_score_from_report) {
     c.Call<uint32_t>(sym::AwardKillScore, hit, kKillScore);
@@ -510,14 +507,7 @@ uint32_t HoppingGunnerHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, 
   }
   BurstApart(c, object, w);
 
-  if (w->killer_word == 0) {
-    const uint32_t depth = Build().unit_end_effect_depth;
-    SetSpawnPosition(c, w->head.x, w->head.y);
-    CreationWords& spawn = Creation(c);
-    spawn.number = depth;
-    spawn.kind = 0;
-    c.Call<uint32_t>(sym::SpawnEffect, 0u, depth, 0u);
-  }
+  if (w->killer_word == 0) SpawnClosingEffect(c, w->head.x, w->head.y, Build().unit_end_effect_depth);
   TargetOf(w)->enabled = 0;
   c.Call(sym::EnlistObject, object);
   return 0;

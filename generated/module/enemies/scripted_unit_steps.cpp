@@ -56,6 +56,14 @@ gp<DelayedEffectRecord> SpawnUnitEffect(GuestContext& c, uint32_t kind, int32_t 
   return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
 }
 
+void SpawnClosingEffect(GuestContext& c, int32_t x, int32_t y, uint32_t depth) {
+  SetSpawnPosition(c, x, y);
+  CreationWords& spawn = Creation(c);
+  spawn.number = depth;
+  spawn.kind = 0;
+  c.Call<uint32_t>(sym::SpawnEffect, 0u, depth, 0u);
+}
+
 void SetEffectCourse(const GuestContext& c, gp<DelayedEffectRecord> effect, int32_t speed, int32_t angle) {
   const uint32_t a = static_cast<uint32_t>(angle);
   effect->speed1 = speed;

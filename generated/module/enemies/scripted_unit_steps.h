@@ -13,6 +13,7 @@
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
+#include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 
@@ -48,6 +49,18 @@ bool StepScriptedUnit(GuestContext& c, gp<ObjectRecord> object, gp<W> w) {
   return !LeaveWhenOutOfSight(c, object, target, w->seen, w->head.x, w->head.y, w->layer);
 }
 
+// The hit's damage taken off the unit's strength (none once it is at 0 or
+// below): true when this hit destroyed the unit, whose kill attribution is
+// then kept.
+template <typename W>
+bool TakeFatalHit(gp<W> w, gp<HitRecord> hit) {
+  if (w->strength <= 0) return false;
+  w->strength = SubWrap(w->strength.get(), hit->damage.get());
+  if (w->strength > 0) return false;
+  TakeKillAttribution(gp<ObjectRecord>(w->head.owner), hit, w->killer_word, w->killer);
+  return true;
+}
+
 // One shot of `kind` from (x, y). `words` shots carry the bullet's two
 // words (the checked routine's long form).
 struct UnitShot {
@@ -72,6 +85,8 @@ gp<DelayedEffectRecord> SpawnUnitEffect(GuestContext& c, uint32_t kind, int32_t 
 // An effect's speed and angle with the velocity they give (the angle's low
 // 9 bits pick the sine).
 void SetEffectCourse(const GuestContext& c, gp<DelayedEffectRecord> effect, int32_t speed, int32_t angle);
+// The explosion a kill without a chain leaves at (x, y).
+void SpawnClosingEffect(GuestContext& c, int32_t x, int32_t y, uint32_t depth);
 // A speed at angle 0 with a velocity straight down (vy) of its own.
 inline void SetEffectDrop(gp<DelayedEffectRecord> effect, int32_t speed, int32_t vy) {
   effect->speed1 = speed;
