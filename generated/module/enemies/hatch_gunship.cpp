@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/effects/burst_records.h"
 #include "generated/module/effects/effect_pool.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -86,11 +87,6 @@ bool StateByteSet(const GuestContext& c) { return !PlayerStateHoldsFire(c); }
 bool FacesRight(gp<HatchGunshipWork> w) { return (static_cast<uint32_t>(w->direction.get()) & kAngleMask) < 256; }
 int32_t Pixels(int32_t n) { return n * kUnit; }
 
-bool CountedOut(be<int32_t>& countdown) {
-  countdown = SubWrap(countdown.get(), 1);
-  return countdown.get() < 0;
-}
-
 }  // namespace hatch_gunship
 
 using hatch_gunship::HatchGunshipWork;
@@ -104,15 +100,7 @@ void HatchGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
   const gp<HatchGunshipWork> w(TakeWorkOrLeave(c, object, sizeof(HatchGunshipWork), kUnitWorkTag));
   if (!w) return;
   w->head.owner = object.address();
-  const gp<HitEntry> target =
-      GiveUnitHitTarget(c, object, gp<UnitHead>(w.address()), 1, 0, sym::HatchGunship_OnHit, kBox, 0);
-  w->hit_target = target.address();
-  if (!target) return;
-
-  object->draw_order = kDepth;
-  w->head.x = object->x.get();
-  w->head.y = object->y.get();
-  StartScriptNow(c, object, sym::HatchGunship_AnimEvent);
+  if (!StartScriptedUnit(c, object, w, sym::HatchGunship_OnHit, kBox, kDepth, sym::HatchGunship_AnimEvent)) return;
 
   w->layer = static_cast<uint32_t>(LayerIndex(object));
   w->spawn_kind = object->type.get();
@@ -146,7 +134,7 @@ void HatchGunshipUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<HatchGunshipWork> w = WorkOf(object);
   if (!StepScriptedUnit(c, object, w)) return;
 
-  if (CountedOut(w->anim_countdown)) {
+  if (CountDown(w->anim_countdown)) {
     w->anim_frame = (w->anim_frame.get() + 1) % kAnimFrames;
     w->anim_countdown = w->anim_period.get();
   }
@@ -240,7 +228,7 @@ void FireFromHatch(GuestContext& c, gp<ObjectRecord> object, gp<HatchGunshipWork
     if (rules.closes) w->hatch_state = kClosing;
     return;
   }
-  if (!CountedOut(w->fire_countdown)) return;
+  if (!CountDown(w->fire_countdown)) return;
   w->fire_countdown = kShotGap;
 
   const int32_t x = w->head.x, y = w->head.y;
@@ -286,13 +274,13 @@ void RunHatch(GuestContext& c, gp<ObjectRecord> object) {
   if (TargetOf(w)->enabled != 1 || w->hatch_state > kClosing) return;
   switch (w->hatch_state.get()) {
     case kClosed:
-      if (CountedOut(w->fire_countdown)) {
+      if (CountDown(w->fire_countdown)) {
         w->hatch_state = kOpening;
         w->fire_countdown = 0;
       }
       break;
     case kOpening:
-      if (CountedOut(w->hatch_countdown)) {
+      if (CountDown(w->hatch_countdown)) {
         w->hatch_step = AddWrap(w->hatch_step.get(), 1);
         w->hatch_countdown = w->hatch_period.get();
       }
@@ -302,7 +290,7 @@ void RunHatch(GuestContext& c, gp<ObjectRecord> object) {
       }
       break;
     case kClosing:
-      if (CountedOut(w->hatch_countdown)) {
+      if (CountDown(w->hatch_countdown)) {
         w->hatch_step = SubWrap(w->hatch_step.get(), 1);
         w->hatch_countdown = w->hatch_period.get();
       }

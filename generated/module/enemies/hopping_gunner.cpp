@@ -15,6 +15,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/effects/burst_records.h"
 #include "generated/module/effects/effect_pool.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -94,12 +95,6 @@ gp<HoppingGunnerWork> WorkOf(gp<ObjectRecord> object) { return gp<HoppingGunnerW
 gp<HitEntry> TargetOf(gp<HoppingGunnerWork> w) { return gp<HitEntry>(w->hit_target); }
 bool StateByteSet(const GuestContext& c) { return !PlayerStateHoldsFire(c); }
 
-// A countdown runs out when it goes below 0.
-bool CountedOut(be<int32_t>& countdown) {
-  countdown = SubWrap(countdown.get(), 1);
-  return countdown.get() < 0;
-}
-
 // The shots per hop and the speed adjustment of a game mode, with the
 // player-state byte set and clear.
 struct HopFire {
@@ -119,15 +114,8 @@ void HoppingGunnerInit(GuestContext& c, gp<ObjectRecord> object) {
   // Without room for the work area or the target the object leaves at once.
   const gp<HoppingGunnerWork> w(TakeUnitWork(c, object, sizeof(HoppingGunnerWork)).address());
   if (!w) return;
-  const gp<HitEntry> target =
-      GiveUnitHitTarget(c, object, gp<UnitHead>(w.address()), 1, 0, sym::HoppingGunner_OnHit, kBox, 0);
-  w->hit_target = target.address();
-  if (!target) return;
-
-  object->draw_order = kGroundDepth;
-  w->head.x = object->x.get();
-  w->head.y = object->y.get();
-  StartScriptNow(c, object, sym::HoppingGunner_AnimEvent);
+  if (!StartScriptedUnit(c, object, w, sym::HoppingGunner_OnHit, kBox, kGroundDepth, sym::HoppingGunner_AnimEvent))
+    return;
 
   w->walk_delay = kWalkDelay;
   w->layer = static_cast<uint32_t>(LayerIndex(object));
@@ -230,7 +218,7 @@ void Hop(GuestContext& c, gp<ObjectRecord> object) {
   const gp<HitEntry> target = TargetOf(w);
 
   if (w->state == kWalking) {
-    if (CountedOut(w->walk_countdown)) {
+    if (CountDown(w->walk_countdown)) {
       w->walk_frame = (w->walk_frame.get() + 1) % kWalkFrames;
       w->walk_countdown = w->walk_delay.get();
     }
@@ -271,7 +259,7 @@ void Hop(GuestContext& c, gp<ObjectRecord> object) {
     w->fire_frame = (w->fire_frame.get() + 1) % kFireFrames;
     // The countdown is never reset between hops, so the first shot of a
     // later hop may come a frame later than the first hop's.
-    if (w->shots_left > 0 && CountedOut(w->shot_countdown)) {
+    if (w->shots_left > 0 && CountDown(w->shot_countdown)) {
       w->shot_countdown = 1;
       Shoot(c, object, w, kShoot);
       w->shots_left = SubWrap(w->shots_left.get(), 1);
@@ -310,7 +298,7 @@ void EmitInTheAir(GuestContext& c, gp<ObjectRecord> object, gp<HoppingGunnerWork
   const int32_t d = BaseDrawOrder(object);
   if (w->companion_alpha < kCompanionTop) w->companion_alpha = w->companion_alpha.get() + kCompanionStep;
   DrawCompanion(c, object, w, kAirCompanion, rx, ry);
-  if (CountedOut(w->emission_countdown)) {
+  if (CountDown(w->emission_countdown)) {
     w->emission_countdown = kEmissionReload;
     const uint32_t kind = c.Call<uint32_t>(sym::RandomInt, 1u) == 0 ? 15 : 0;
     SetSpawnPosition(c, rx, ry);

@@ -35,6 +35,23 @@ uint32_t TakeScriptEvent(GuestContext&, uint32_t event, int32_t speed, uint32_t 
   return 1;
 }
 
+// An init's steps after the work area: the hit target (its hit word left
+// 0) kept in `hit_target`, the draw depth, the position from the record
+// and the script's first step through the unit's event routine. False
+// without a target: the object leaves and the init goes no further.
+template <typename W>
+bool StartScriptedUnit(GuestContext& c, gp<ObjectRecord> object, gp<W> w, CodeSymbol on_hit, const UnitBox& box,
+                       int32_t depth, CodeSymbol event) {
+  const gp<HitEntry> target = GiveUnitHitTarget(c, object, gp<UnitHead>(w.address()), 1, 0, on_hit, box, 0);
+  w->hit_target = target.address();
+  if (!target) return false;
+  object->draw_order = depth;
+  w->head.x = object->x.get();
+  w->head.y = object->y.get();
+  StartScriptNow(c, object, event);
+  return true;
+}
+
 // The start of such a unit's frame: the hit flash or else the low-strength
 // blink, the move along its course with its layer, and the exit once out of
 // sight after having been seen. False when the unit left.
