@@ -157,6 +157,21 @@ class UnitTest : public EnemyTest, public testing::WithParamInterface<const Buil
     Poke<uint32_t>(object_ + 72, 0);
     Call(init, object_);
   }
+  // The fixture's object with the fixture's work area, not enlisted, as a
+  // unit at (x, y) pixels on `layer` with draw depth `depth`, its target
+  // (kept at work area +`target`) hittable.
+  void PlaceUnit(uint32_t target, uint32_t layer_word, int32_t x, int32_t y, int32_t layer, uint32_t depth) {
+    Poke<uint32_t>(object_ + 2304, work_);
+    Poke<uint32_t>(object_ + 112, 0);
+    SetWord(sym::RemovalCount, 0);
+    Poke<uint32_t>(object_ + 168, depth);
+    SetW(0, static_cast<int32_t>(object_));
+    SetW(target, static_cast<int32_t>(target_));
+    SetW(4, x << 16);
+    SetW(8, y << 16);
+    SetW(layer_word, layer);
+    Poke<uint32_t>(target_ + 8, 1);
+  }
   bool Enlisted() { return Peek<uint32_t>(object_ + 112) != 0; }
   uint32_t Slot(uint32_t offset) { return Peek<uint32_t>(object_ + offset); }
   uint32_t Box(uint32_t offset) { return Peek<uint32_t>(Peek<uint32_t>(target_ + 28) + offset); }
@@ -549,13 +564,8 @@ TEST_P(BaseUnitTest, UpdatesFlashAndBlink) {
 // in the air it fades in and debris falls every seventh frame, with the
 // draws of its kind and angle.
 TEST_P(LibraryUnitTest, HopperCompanionAndEmissions) {
-  Poke<uint32_t>(object_ + 2304, work_);
-  Poke<uint32_t>(object_ + 168, 90);
+  PlaceUnit(kHTarget, kHLayer, 100, 150, 1, 90);
   Poke<uint32_t>(object_ + 184, 2);
-  SetW(kHTarget, static_cast<int32_t>(target_));
-  SetW(kHx, 100 << 16);
-  SetW(kHy, 150 << 16);
-  SetW(kHLayer, 1);
   // On the ground, frame 8.
   SetW(kAlpha, 10);
   SetWord(sym::StageFrameCounter, 8);
@@ -662,20 +672,11 @@ TEST_P(LibraryUnitTest, HopperDestructionInSeedOrder) {
   for (bool full_pools : {false, true}) {
     for (uint32_t chain : {0u, 5u}) {
       SCOPED_TRACE(testing::Message() << "chain " << chain << " full " << full_pools);
-      Poke<uint32_t>(object_ + 2304, work_);
+      PlaceUnit(kHTarget, kHLayer, 100, 50, 2, 51);
       Poke<uint32_t>(object_ + 12, 3);
-      Poke<uint32_t>(object_ + 168, 51);
       Poke<uint32_t>(object_ + 172, 0xFFFFFFFF);
-      SetW(0, static_cast<int32_t>(object_));
-      SetW(kHTarget, static_cast<int32_t>(target_));
-      SetW(kHx, 100 << 16);
-      SetW(kHy, 50 << 16);
       SetW(kLift, 10 << 16);
-      SetW(kHLayer, 2);
       SetW(kHStrength, 20);
-      Poke<uint32_t>(object_ + 112, 0);
-      Poke<uint32_t>(target_ + 8, 1);
-      SetWord(sym::RemovalCount, 0);
       spawned_.clear();
       spawns_fail_ = full_pools;
       ClearCalls();
@@ -982,12 +983,7 @@ TEST_P(HatchCycleTest, BurstSpeedsAndHeldFire) {
 }
 
 TEST_P(LibraryUnitTest, HatchTrailsExhaustAndAnimates) {
-  Poke<uint32_t>(object_ + 2304, work_);
-  Poke<uint32_t>(object_ + 168, 70);
-  SetW(kGTarget, static_cast<int32_t>(target_));
-  SetW(kGx, 100 << 16);
-  SetW(kGy, 100 << 16);
-  SetW(kGLayer, 1);
+  PlaceUnit(kGTarget, kGLayer, 100, 100, 1, 70);
   SetW(kAnimFrame, 15);
   for (uint32_t frame : {7u, 8u}) {
     spawned_.clear();
@@ -1065,20 +1061,11 @@ TEST_P(BaseUnitTest, HatchDrawsItsVariants) {
 TEST_P(BaseUnitTest, HatchDestructionInSeedOrder) {
   for (uint32_t chain : {0u, 9u}) {
     SCOPED_TRACE(chain);
-    Poke<uint32_t>(object_ + 2304, work_);
+    PlaceUnit(kGTarget, kGLayer, 100, 50, 2, 70);
     Poke<uint32_t>(object_ + 12, 1);
-    Poke<uint32_t>(object_ + 168, 70);
     Poke<uint32_t>(object_ + 172, 20);
     Poke<uint32_t>(object_ + 188, 1);
-    Poke<uint32_t>(object_ + 112, 0);
-    SetW(0, static_cast<int32_t>(object_));
-    SetW(kGTarget, static_cast<int32_t>(target_));
-    SetW(kGx, 100 << 16);
-    SetW(kGy, 50 << 16);
-    SetW(kGLayer, 2);
     SetW(kGStrength, 10);
-    Poke<uint32_t>(target_ + 8, 1);
-    SetWord(sym::RemovalCount, 0);
     SetWord(sym::RandomSeed, 0xABC);
     spawned_.clear();
     ClearCalls();
