@@ -76,6 +76,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .orbit_pair_update = OrbitPairVersion::kCommon,
     .target_link = TargetLinkVersion::kFourWords,
     .part_burst_link = TargetLinkVersion::kTwoWords,
+    .twin_gun = TwinGunVersion::kOwn,
+    .short_kill_calls = false,
 
     .assembly4_ring_shift = 0,
 
@@ -324,9 +326,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 125,
+    .bouncing_escort = BouncingEscortVersion::kOwn,
+    .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
     .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
     .hatch_gunship = HatchGunshipVersion::kOwn,
-    .unit_end_effect_depth = 125,
 };
 
 }  // namespace orvane::module

@@ -70,6 +70,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .orbit_pair_update = OrbitPairVersion::kCommon,
     .target_link = TargetLinkVersion::kTwoWords,
     .part_burst_link = TargetLinkVersion::kTwoWords,
+    .twin_gun = TwinGunVersion::kOwn,
+    .short_kill_calls = true,
 
     .assembly4_ring_shift = 4,
 
@@ -318,9 +320,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kOwn,
     .unit_l_end_effect = 140,
+    .bouncing_escort = BouncingEscortVersion::kOwn,
+    .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
     .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
     .hatch_gunship = HatchGunshipVersion::kOwn,
-    .unit_end_effect_depth = 125,
 };
 
 }  // namespace orvane::module

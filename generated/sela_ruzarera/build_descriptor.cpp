@@ -66,6 +66,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .orbit_pair_update = OrbitPairVersion::kBase,
     .target_link = TargetLinkVersion::kFourWords,
     .part_burst_link = TargetLinkVersion::kFourWords,
+    .twin_gun = TwinGunVersion::kBase,
+    .short_kill_calls = false,
 
     .assembly4_ring_shift = 0,
 
@@ -314,9 +316,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kBase,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
+    .bouncing_escort = BouncingEscortVersion::kBase,
+    .turret_crawler_init = TurretCrawlerInitVersion::kBase,
     .hopping_gunner_init = HoppingGunnerInitVersion::kBase,
     .hatch_gunship = HatchGunshipVersion::kBase,
-    .unit_end_effect_depth = 140,
 };
 
 }  // namespace orvane::module

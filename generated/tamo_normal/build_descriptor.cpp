@@ -66,6 +66,8 @@ const BuildDescriptor kTamoNormalBuild = {
     .orbit_pair_update = OrbitPairVersion::kCommon,
     .target_link = TargetLinkVersion::kFourWords,
     .part_burst_link = TargetLinkVersion::kTwoWords,
+    .twin_gun = TwinGunVersion::kOwn,
+    .short_kill_calls = false,
 
     .assembly4_ring_shift = 0,
 
@@ -314,9 +316,10 @@ const BuildDescriptor kTamoNormalBuild = {
     .unit_l_attacks = UnitLRoutineVersion::kOwn,
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
+    .bouncing_escort = BouncingEscortVersion::kOwn,
+    .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
     .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
     .hatch_gunship = HatchGunshipVersion::kOwn,
-    .unit_end_effect_depth = 140,
 };
 
 }  // namespace orvane::module

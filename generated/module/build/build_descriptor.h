@@ -46,6 +46,9 @@ enum class RankingImageVersion : uint8_t { kShared, kCommon };
 // The orbit pair's update: the base build's own, or the common build's
 // (registered through the routine version table).
 enum class OrbitPairVersion : uint8_t { kBase, kCommon };
+// The wandering twin-gun craft's set-up and mode 0 and 1 motions: the base
+// library's, or a library's own (values of their own, not built).
+enum class TwinGunVersion : uint8_t { kBase, kOwn };
 
 // The three collision-free bullet inits that the normal style of the first
 // character has as common-build routines: the base build's own, or the
@@ -173,6 +176,11 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // the bullet pool with the other record layout's velocity setter.
 enum class HeavyAttackerInitVersion : uint8_t { kBase, kRandomSpin, kFastSpin };
 enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
+
+// The bouncing escort's set-up and frame: the base build's, or the
+// library's own (not built yet; registered through the routine version
+// table).
+enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
@@ -476,6 +484,10 @@ struct TwinChildBoxes {
 // (not built yet).
 enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
 
+// The turret crawlers' inits: the base build's, or the library's own (not
+// built yet; registered through the routine version table).
+enum class TurretCrawlerInitVersion : uint8_t { kBase, kOwn };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -569,6 +581,10 @@ struct BuildDescriptor {
   TargetLinkVersion target_link;   // the bursts' link of their particles to the target
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
+  TwinGunVersion twin_gun;
+  bool short_kill_calls;  // the escort fighter scores its kill with the hit alone and links its
+                          // craft's kill with the craft's two attacker words (the library's own
+                          // score and target routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -935,12 +951,14 @@ struct BuildDescriptor {
   UnitLRoutineVersion unit_l_attacks;
   UnitLRoutineVersion unit_l_hit;
   uint32_t unit_l_end_effect;
-  // The hopping gunner and the hatch gunship: their versions, and the depth
-  // of the explosion effect a kill without a chain leaves (the hopping
-  // gunner's and the escort fighter's).
+  // The bouncing escort's set-up and frame.
+  BouncingEscortVersion bouncing_escort;
+  // The turret crawlers' inits.
+  TurretCrawlerInitVersion turret_crawler_init;
+  // The hopping gunner's init, and the hatch gunship's init, draw and hit
+  // routine.
   HoppingGunnerInitVersion hopping_gunner_init;
   HatchGunshipVersion hatch_gunship;
-  uint32_t unit_end_effect_depth;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -270,6 +270,7 @@ XRT_GUEST_ROUTINE(sym::GuestReturnOneType1a7, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneIdleTask, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneArrivalMarker, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::GuestReturnOneDriftingPod, GuestReturnOne);
+XRT_GUEST_ROUTINE(sym::BouncingEscort_OnHit, GuestReturnOne);
 XRT_GUEST_ROUTINE(sym::RemoveEntry96, RemoveEntry96);
 XRT_GUEST_ROUTINE(sym::RemoveEntry96Type1a5, RemoveEntry96);
 XRT_GUEST_ROUTINE(sym::RemoveEntry96Type1a6, RemoveEntry96);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_overlays.h"
 #include "generated/module/objects/object_table.h"
@@ -49,7 +50,9 @@ constexpr int32_t kDirectedPause = 56, kDirectedPauseLow = 64;
 
 gp<DirectedFireWork> DirectedFireWorkOf(gp<ObjectRecord> object) { return gp<DirectedFireWork>(object->work_address); }
 
-bool DirectedPlayerStateSet(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
+// Only the base build reads the player-state byte; the others fire as for a
+// byte that is set.
+bool DirectedPlayerStateSet(const GuestContext& c) { return !PlayerStateHoldsFire(c); }
 
 // The pause before a burst: shorter as the level rises, longer while the
 // player-state byte is clear.

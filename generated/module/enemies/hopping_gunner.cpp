@@ -495,7 +495,7 @@ uint32_t HoppingGunnerHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/, 
   }
   BurstApart(c, object, w);
 
-  if (w->killer_word == 0) SpawnClosingEffect(c, w->head.x, w->head.y, Build().unit_end_effect_depth);
+  if (w->killer_word == 0) SpawnClosingEffect(c, w->head.x, w->head.y, Build().end_effect_value);
   TargetOf(w)->enabled = 0;
   c.Call(sym::EnlistObject, object);
   return 0;

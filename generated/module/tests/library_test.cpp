@@ -498,6 +498,22 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The turret classes' shared release (one body at three addresses), their
   // three directed-fire routines and their shot, in the base build.
   const size_t directed_fire = base ? 3 + 3 + 1 : 0;
+  // The object utilities the enemy units call, placed with them.
+  const size_t unit_utilities = base ? 15 : 0;
+  // The opening gun pod's eight routines (its release is the segment
+  // ring's) and the bouncing escort's five, in the base build.
+  const size_t gun_pod_escort = base ? 8 + 5 : 0;
+  // The turret crawlers: the heavy crawler's five routines (its script
+  // event routine at a second address for the swaying crawler), the swaying
+  // crawler's seven, in the base build.
+  const size_t turret_crawlers = base ? 5 + 1 + 7 : 0;
+  // The twin-gun craft's eight routines, its escort fighter's five and the
+  // fire-holding enemy's hit recorder and release, in the base build.
+  const size_t twin_gun_escorts = base ? 8 + 5 + 2 : 0;
+  // The ground turret's seven routines of its own (its release and script
+  // event are other types' bodies) and the turret crawler's nine (its
+  // release is the turret classes' shared one), in the base build.
+  const size_t ground_turrets = base ? 7 + 9 : 0;
   // The hopping gunner's nine routines and the hatch gunship's eight (its
   // release is the shared one), in the base build.
   const size_t hopper_hatch = base ? 9 + 8 : 0;
@@ -515,7 +531,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           screen_effects + burst_unit + screen_sequences + screen_frame +
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
                           two_block_core + three_phase_core + part_objects + landers + core_children +
-                          composite_body + core_escorts + directed_fire + hopper_hatch;
+                          composite_body + core_escorts + directed_fire +
+                          unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
+                          hopper_hatch;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -1,0 +1,45 @@
+#pragma once
+// What the ground turret (ground_turret.cpp) and the turret crawler
+// (turret_crawler.cpp) share: the aimed bullet they fire by the library's
+// rules, the pieces of their destruction and the kill attribution they
+// hand to one of them.
+
+#include <cstdint>
+
+#include "generated/module/build/build_descriptor.h"
+#include "generated/module/effects/delayed_effects.h"
+#include "generated/module/enemies/directed_fire.h"
+#include "generated/module/objects/object_table.h"
+
+namespace orvane::module {
+
+// A bullet of `kind` at (x, y) with the speed word and angle, owned by
+// `shooter`. Where the library applies the player-state rules it goes
+// through the checked firing routine; the other libraries make it directly,
+// held back only by the no-fire word.
+inline void FireTurretBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y,
+                             int32_t speed, uint32_t angle) {
+  if (Build().player_state_fire_rules) {
+    c.Call(sym::FireEnemyBulletChecked, shooter, kind, x, y, speed, angle, 0u);
+  } else {
+    FireSimpleShot(c, shooter, kind, x, y, speed, angle);
+  }
+}
+
+// A delayed effect of `kind` at the spawn position, on the turret's scroll
+// layer; none when the pool is full.
+inline gp<DelayedEffectRecord> SpawnTurretPiece(GuestContext& c, uint32_t kind, int32_t depth, uint32_t layer) {
+  const gp<DelayedEffectRecord> e(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
+  if (e) e->anchor = static_cast<int32_t>(layer);
+  return e;
+}
+
+// Hands the kill to the piece (nothing happens for none): the record's
+// score link and attacker words and the killer the work area kept.
+inline void HandTurretKill(GuestContext& c, gp<DelayedEffectRecord> piece, gp<ObjectRecord> object,
+                           uint32_t killer_word, uint32_t killer) {
+  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), killer_word, killer,
+                   object->free_words[0].get(), object->free_words[1].get());
+}
+
+}  // namespace orvane::module
