@@ -321,6 +321,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .swarm_drone = SwarmDroneVersion::kBase,
     .small_gunner_hit = SmallGunnerHitVersion::kBase,
     .hover_gunship_init = HoverGunshipInitVersion::kBase,
+    .hopping_gunner_init = HoppingGunnerInitVersion::kBase,
+    .hatch_gunship = HatchGunshipVersion::kBase,
 };
 
 }  // namespace orvane::module

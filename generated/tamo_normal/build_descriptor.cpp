@@ -321,6 +321,8 @@ const BuildDescriptor kTamoNormalBuild = {
     .swarm_drone = SwarmDroneVersion::kOwn,
     .small_gunner_hit = SmallGunnerHitVersion::kOwn,
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
+    .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
+    .hatch_gunship = HatchGunshipVersion::kOwn,
 };
 
 }  // namespace orvane::module

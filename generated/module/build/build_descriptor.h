@@ -157,6 +157,11 @@ enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
 // library's own (not built yet; registered through the routine version
 // table).
 enum class SmallGunnerHitVersion : uint8_t { kBase, kOwn };
+// The hopping gunner's init and the hatch gunship's init, draw and hit
+// routine: the base build's, or the library's own (not built yet;
+// registered through the routine version table).
+enum class HoppingGunnerInitVersion : uint8_t { kBase, kCommon };
+enum class HatchGunshipVersion : uint8_t { kBase, kOwn };
 // The parent-guided path follower and the braking spinner: which of their
 // routines a library has built (kOwn: the library's own, not built yet). The
 // follower's attack routines for modes 1 and 2 are the base build's alone;
@@ -968,6 +973,10 @@ struct BuildDescriptor {
   SmallGunnerHitVersion small_gunner_hit;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
+  // The hopping gunner's init, and the hatch gunship's init, draw and hit
+  // routine.
+  HoppingGunnerInitVersion hopping_gunner_init;
+  HatchGunshipVersion hatch_gunship;
 };
 
 // Runs the version that `version` names of a routine with the functions
