@@ -13,31 +13,7 @@
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
-namespace {
-
-constexpr uint8_t kScriptedShotMoving = 2;
-
-}  // namespace
-
-void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot) {
-  if (Build().player_state_fire_rules) {
-    if (shot.words) {
-      c.Call(sym::FireEnemyBullet, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.word_a, shot.word_b,
-             0u);
-    } else {
-      c.Call(sym::FireEnemyBulletChecked, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, 0u);
-    }
-    return;
-  }
-  if (Word(c, sym::NoFireTimer).get() != 0) return;
-  const gp<BulletRequest> bullet(
-      TakeBullet(c, shooter, shot.kind & 0xFF, shot.x, shot.y,
-                 static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(shot.speed))), shot.angle & 0xFFFF));
-  if (!bullet || !shot.words) return;
-  bullet->state = kScriptedShotMoving;
-  bullet->fan_count = static_cast<uint16_t>(shot.word_a);
-  bullet->fan_spacing = static_cast<uint16_t>(shot.word_b);
-}
+namespace {}  // namespace
 
 void SpawnLayerParticle(GuestContext& c, int32_t x, int32_t y, uint32_t kind, int32_t depth, uint32_t layer) {
   CreationWords& spawn = Creation(c);

@@ -81,21 +81,6 @@ bool TakeFatalHit(gp<ObjectRecord> object, gp<HitRecord> hit, W& w) {
   return true;
 }
 
-// One shot of `kind` from (x, y). `words` shots carry the bullet's two
-// words (the checked routine's long form).
-struct UnitShot {
-  uint32_t kind;
-  int32_t x, y;
-  int32_t speed;
-  uint32_t angle;
-  bool words;
-  uint32_t word_a, word_b;
-};
-// The base build fires through the checked firing routines; the others
-// take the bullet from the pool themselves, held back by the no-fire word
-// alone.
-void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot);
-
 // A particle of the 64-record pool at (x, y), every other spawn word 0,
 // riding scroll layer `layer`.
 void SpawnLayerParticle(GuestContext& c, int32_t x, int32_t y, uint32_t kind, int32_t depth, uint32_t layer);
