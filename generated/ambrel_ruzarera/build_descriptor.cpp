@@ -325,6 +325,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 125,
     .bouncing_escort = BouncingEscortVersion::kOwn,
+    .walker = {.cancel = WalkerCancelRule::kAnyModeRequest,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = false,
+               .mode_1_volley_turn = 327,
+               .fans_ignore_no_fire = false},
 };
 
 }  // namespace orvane::module

@@ -319,6 +319,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_l_hit = UnitLRoutineVersion::kOwn,
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kOwn,
+    .walker = {.cancel = WalkerCancelRule::kModeOneRequest,
+               .cancel_kind = 1,
+               .request_counter = false,
+               .mode_2_apart = false,
+               .mode_1_volley_turn = 327,
+               .fans_ignore_no_fire = true},
 };
 
 }  // namespace orvane::module

@@ -315,6 +315,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kBase,
+    .walker = {.cancel = WalkerCancelRule::kModeOneRequest,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = true,
+               .mode_1_volley_turn = 314,
+               .fans_ignore_no_fire = false},
 };
 
 }  // namespace orvane::module

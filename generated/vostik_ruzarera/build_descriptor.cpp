@@ -319,6 +319,12 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit_l_hit = UnitLRoutineVersion::kBase,
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kOwn,
+    .walker = {.cancel = WalkerCancelRule::kNone,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = false,
+               .mode_1_volley_turn = 327,
+               .fans_ignore_no_fire = false},
 };
 
 }  // namespace orvane::module

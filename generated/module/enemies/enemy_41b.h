@@ -108,7 +108,7 @@ struct WalkerWork {
   be<int32_t> full_hit_points;
   WalkerGauge gauges[kWalkerGauges];
   uint8_t unused_280[8];
-  be<uint32_t> leg_phases[kWalkerLegs];  // 0..447
+  be<uint32_t> leg_phases[kWalkerLegs];      // 0..447
   be<uint32_t> gauge_states[kWalkerGauges];  // 0 idle, 1 stepping, 2 open
   be<uint32_t> fast_step;
   be<int32_t> leg_delays[kWalkerLegs];

@@ -503,6 +503,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The opening gun pod's eight routines (its release is the segment
   // ring's) and the bouncing escort's five, in the base build.
   const size_t gun_pod_escort = base ? 8 + 5 : 0;
+  // The six-legged walker's eleven routines, in the base build.
+  const size_t walker = base ? 11 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -518,7 +520,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
                           two_block_core + three_phase_core + part_objects + landers + core_children +
                           composite_body + core_escorts + directed_fire +
-                          unit_utilities + gun_pod_escort;
+                          unit_utilities + gun_pod_escort + walker;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
