@@ -672,26 +672,43 @@ TEST_F(WalkerFrameTest, PhaseTwoDebrisComesEverySecondFrameThenEveryFifth) {
 }
 
 // With a full piece ring nothing is written to a missing piece, but the
-// random draws of its speed and direction are still taken.
+// random draws of its speed and direction are still taken: the whole
+// destruction runs as long and leaves the seed where it does with pieces.
 TEST_F(WalkerFrameTest, AFullPieceRingSkipsThePiecesButKeepsTheDraws) {
-  // The final explosion's draws: one for each large piece, three for each
-  // of the 18 table pieces and one for each of the six bursts (the table
-  // of the test image has no sparks).
+  std::vector<uint32_t> seeds;
+  std::vector<int> frames;
   for (const bool fail : {false, true}) {
     SCOPED_TRACE(fail);
     spawns_fail_ = fail;
     const uint32_t w = Walking();
-    SetW(w, kDeathPhase, 4);
-    SetW(w, kDeathTimer, 0);
+    SetW(w, kDeathPhase, 1);
     SetWord(sym::RandomSeed, kSeed);
-    Frame();
-    EXPECT_TRUE(Enlisted());
-    EXPECT_EQ(WordAt(sym::RandomSeed), Steps(kSeed, 2 + 18 * 3 + 6));
-    const auto velocities = CallsOf(sym::SetVelocityFromAngle);
-    EXPECT_EQ(velocities.size(), 2u + 18u + 6u);
-    EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), 2u + 18u);
     ClearCalls();
+    int frame = 0;
+    while (!Enlisted() && frame < 200) {
+      Frame();
+      ++frame;
+    }
+    frames.push_back(frame);
+    seeds.push_back(WordAt(sym::RandomSeed));
+    EXPECT_EQ(CallsOf(sym::PushSoundCommandC).back().r[1], 130u);
   }
+  EXPECT_EQ(frames[0], frames[1]);
+  EXPECT_EQ(seeds[0], seeds[1]);
+
+  // The final explosion alone: one draw for each large piece, three for
+  // each of the 18 table pieces and one for each of the six bursts (the
+  // test image's table has no sparks).
+  spawns_fail_ = true;
+  const uint32_t w = Walking();
+  SetW(w, kDeathPhase, 4);
+  SetWord(sym::RandomSeed, kSeed);
+  ClearCalls();
+  Frame();
+  EXPECT_TRUE(Enlisted());
+  EXPECT_EQ(WordAt(sym::RandomSeed), Steps(kSeed, 2 + 18 * 3 + 6));
+  EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle).size(), 2u + 18u + 6u);
+  EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), 2u + 18u);
 }
 
 TEST_F(WalkerFrameTest, TheFinalEffectIsLeftOutForAModeOneKillWithAScorer) {
@@ -1006,12 +1023,24 @@ TEST_P(WalkerLibraryTest, ModeOneVolleysTurnByTheLibrarysAngles) {
   SetW(w, 112, 0);  // the shot countdown runs out
   SetW(w, 180, 84);
   SetW(w, 184, static_cast<uint32_t>(-84));
+  // The launch blocks as the spawner finds them.
+  std::vector<std::vector<uint32_t>> blocks;
+  RegisterRoutine(ThisImage(), sym::StartListedObject, [this, &blocks](PPCContext& c, uint8_t*) {
+    std::vector<uint32_t> words;
+    for (uint32_t k = 0; k < 11; ++k) words.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r6) + 4 * k));
+    blocks.push_back(words);
+  });
   ClearCalls();
+  DirtyStack();
   Call(sym::Enemy41BAttackB, object_);
   const auto launches = CallsOf(sym::StartListedObject);
   ASSERT_EQ(launches.size(), 2u);
   EXPECT_EQ(launches[0].r[0], 57u);
   EXPECT_EQ(static_cast<int32_t>(launches[0].r[1]), 120 * kPx - 0x180000);
+  // Zeroed but for the words the walker fills.
+  const uint32_t minus_one = static_cast<uint32_t>(-1);
+  EXPECT_EQ(blocks[0], std::vector<uint32_t>({0, 0, 0, object_, 96, 84 + 256, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(blocks[1], std::vector<uint32_t>({0, 0, 0, object_, 96, 256 - 84, minus_one, 0, 0, 0, 0}));
   const int32_t turn = Base() ? 314 : 327;
   if (Base()) {
     const auto shots = CallsOf(sym::FireEnemyBulletChecked);
@@ -1040,6 +1069,38 @@ TEST_P(WalkerLibraryTest, TheDrawTakesTheLibrarysSpriteIdsAndViewOffsets) {
   EXPECT_EQ(drawn_[0].y, 97 * kPx - 0x140000);
   EXPECT_EQ(drawn_.back().id, 0x33BB + shift);
   (void)w;
+}
+
+TEST_P(WalkerLibraryTest, TheDestructionTakesTheLibrarysEffectTargetAndEndRules) {
+  const BuildDescriptor& build = *GetParam();
+  const bool ambrel = build.walker.cancel == WalkerCancelRule::kAnyModeRequest;
+  const bool two_words = build.target_link == TargetLinkVersion::kTwoWords;
+  // A phase-3 group: its blast takes the library's effect value, its piece
+  // the library's form of the target call.
+  uint32_t w = NewWalker(0);
+  Poke<uint32_t>(object_ + 116, 300);
+  SetW(w, kDeathPhase, 3);
+  SetW(w, kDeathTimer, 10);
+  SetW(w, kScorerTag, 5);
+  ClearCalls();
+  spawned_.clear();
+  Call(sym::Enemy41BUpdate, object_);
+  ASSERT_EQ(SpawnsOf(sym::SpawnEffect), 1u);
+  const auto effects = CallsOf(sym::SpawnEffect);
+  EXPECT_EQ(effects[0].r[1], build.end_effect_value);
+  EXPECT_EQ(CallsOf(sym::SetObjectTargetTwoWords).size(), two_words ? 1u : 0u);
+  EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), two_words ? 0u : 1u);
+  if (two_words) {
+    EXPECT_EQ(CallsOf(sym::SetObjectTargetTwoWords)[0].r[1], 5u);
+  }
+  // The final effect of a mode-2 kill with a chain word: left out only
+  // where every mode above 0 hands the cancel to the request routine.
+  w = NewWalker(2);
+  SetW(w, kDeathPhase, 4);
+  SetW(w, kScorerTag, 5);
+  spawned_.clear();
+  Call(sym::Enemy41BUpdate, object_);
+  EXPECT_EQ(SpawnsOf(sym::SpawnEffect), ambrel ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, WalkerLibraryTest, testing::ValuesIn(AllBuilds()), BuildName);
