@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -164,6 +165,15 @@ inline gp<HitEntry> WalkerEntry(const WalkerWork& w) { return gp<HitEntry>(w.hit
 inline gp<ObjectRecord> WalkerRecord(const WalkerWork& w) { return gp<ObjectRecord>(w.owner); }
 // The layer the walker draws on: its base plus the record's offset word.
 inline int32_t WalkerDrawLayer(gp<ObjectRecord> object) { return BaseDrawOrder(object); }
+// A kill whose scorer has a chain word in the modes where the library hands
+// its bullet cancel to the request routine (mode 1, or every mode above 0):
+// the fatal hit requests the cancel, and the final explosion leaves its
+// effect out.
+inline bool WalkerChainKill(const WalkerWork& w) {
+  const auto mode = static_cast<int32_t>(w.game_mode.get());
+  const bool any_mode = Build().walker.cancel == WalkerCancelRule::kAnyModeRequest;
+  return w.scorer_tag != 0 && (any_mode ? mode > 0 : mode == 1);
+}
 // Value B of a swinging part's current sample, a tenth of it as the body
 // parts take it.
 inline int32_t WalkerSwingTenth(const WalkerWork& w, uint32_t swing, uint32_t sample = 0) {

@@ -189,9 +189,7 @@ void Enemy41BInit(GuestContext& c, gp<ObjectRecord> object) {
 void CancelWalkerBullets(GuestContext& c, const WalkerWork& w) {
   const WalkerRules& rules = Build().walker;
   if (rules.cancel == WalkerCancelRule::kNone) return;
-  const auto mode = static_cast<int32_t>(w.game_mode.get());
-  const bool any_mode = rules.cancel == WalkerCancelRule::kAnyModeRequest;
-  if (w.scorer_tag != 0 && (any_mode ? mode > 0 : mode == 1)) {
+  if (WalkerChainKill(w)) {
     if (rules.request_counter) {
       c.Call(sym::SetRequestWord, 8u, w.scorer.get(), w.scorer_tag.get(), w.scorer_counters[1].get());
     } else {
@@ -199,8 +197,9 @@ void CancelWalkerBullets(GuestContext& c, const WalkerWork& w) {
     }
     return;
   }
+  const auto mode = static_cast<int32_t>(w.game_mode.get());
   uint32_t frames = 6;
-  if (any_mode) {
+  if (rules.cancel == WalkerCancelRule::kAnyModeRequest) {
     if (mode > 0) frames = 8;
   } else if (mode == 1) {
     frames = 8;

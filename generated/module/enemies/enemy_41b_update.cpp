@@ -255,9 +255,7 @@ void WalkerFinalExplosion(GuestContext& c, gp<ObjectRecord> object, WalkerWork& 
   const gp<LayerSpriteEntry> item(c.Call<uint32_t>(sym::SpawnLayerSprite, 3u, low));
   if (item) item->layer = static_cast<uint8_t>(w.layer.get());
 
-  const auto mode = static_cast<int32_t>(w.game_mode.get());
-  const bool any_mode = Build().walker.cancel == WalkerCancelRule::kAnyModeRequest;
-  if (!(w.scorer_tag != 0 && (any_mode ? mode > 0 : mode == 1))) {
+  if (!WalkerChainKill(w)) {
     // The effect stands above the item; without an item, above where the
     // item would have been.
     const int32_t y = item ? item->y.get() : item_y;
