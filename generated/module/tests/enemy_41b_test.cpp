@@ -789,6 +789,80 @@ TEST_F(WalkerTest, ModeOneBurstsFireNothingWhileTheByteIsZero) {
   }
 }
 
+// Mode 0's second weapon: its pair of fans once the body is 128 pixels
+// down (its countdown reloads either way), and no new volley once it is
+// armed, though one in progress completes.
+TEST_F(WalkerTest, ModeZeroSecondWeaponHoldsBackNewVolleys) {
+  struct Row {
+    int32_t y;
+    bool fires;
+  };
+  for (const Row& r : {Row{0x800000 - 1, false}, Row{0x800000, true}}) {
+    SCOPED_TRACE(r.y);
+    const uint32_t w = NewWalker(0, true);
+    SetW(w, kAttackState, 3);
+    SetW(w, kY, static_cast<uint32_t>(r.y));
+    SetW(w, 144, 4);  // armed
+    SetW(w, 136, 0);  // the second countdown runs out
+    SetW(w, 120, 1);  // one volley shot left
+    SetW(w, 112, 0);
+    ClearCalls();
+    Call(sym::Enemy41BAttackA, object_);
+    EXPECT_EQ(SW(w, 136), 7);
+    EXPECT_EQ(CallsOf(sym::FireEnemyBulletChecked).size(), 1u);
+    EXPECT_EQ(SW(w, 120), 0);
+    const auto pairs = CallsOf(sym::FireEnemyBullet);
+    ASSERT_EQ(pairs.size(), r.fires ? 2u : 0u);
+    if (r.fires) {
+      EXPECT_EQ(pairs[0].r[1], 37u);
+      EXPECT_EQ(static_cast<int32_t>(pairs[0].r[4]), 6);
+      EXPECT_EQ(static_cast<int32_t>(pairs[0].r[5]), static_cast<int32_t>(aim_) + 192);
+      EXPECT_EQ(static_cast<int32_t>(pairs[1].r[5]), static_cast<int32_t>(aim_) - 192);
+      EXPECT_EQ(pairs[0].r[6], 4u);
+      EXPECT_EQ(pairs[0].r[7], 2u);
+      EXPECT_EQ(SW(w, kSecondSpread), 172);
+    }
+    // The volley is over and, armed, none starts again.
+    for (int frame = 0; frame < 20; ++frame) Call(sym::Enemy41BAttackA, object_);
+    EXPECT_EQ(SW(w, 120), 0);
+    EXPECT_EQ(CallsOf(sym::FireEnemyBulletChecked).size(), 1u);
+  }
+}
+
+// The low fan of modes 1 and 2 at a volley's first shot, once the gun
+// under the body is 64 pixels down.
+TEST_F(WalkerTest, TheLowFanNeedsTheGunLowEnough) {
+  struct Row {
+    uint32_t mode;
+    bool byte;
+    int32_t y;
+    std::vector<int32_t> speeds;
+  };
+  const int32_t edge = 0x400000 - 0x340000;
+  const Row rows[] = {
+      {1, true, edge - 1, {}},
+      {1, true, edge, {-12}},
+      {2, false, edge, {-30, -36}},
+      {2, true, edge, {-12, -16, -20, -24}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.mode << " " << r.byte << " " << r.y);
+    const uint32_t w = NewWalker(r.mode, r.byte);
+    SetW(w, kAttackState, 3);
+    SetW(w, kY, static_cast<uint32_t>(r.y));
+    SetW(w, 120, W(w, kVolleySize));
+    SetW(w, 112, 0);
+    ClearCalls();
+    Call(r.mode == 1 ? sym::Enemy41BAttackB : sym::Enemy41BAttackC, object_);
+    const auto fans = CallsOf(sym::FireEnemyBullet);
+    ASSERT_EQ(fans.size(), r.speeds.size());
+    for (size_t k = 0; k < fans.size(); ++k) {
+      EXPECT_EQ(static_cast<int32_t>(fans[k].r[4]), r.speeds[k]);
+      EXPECT_EQ(static_cast<int32_t>(fans[k].r[3]), r.y + 0x340000);
+    }
+  }
+}
+
 TEST_F(WalkerTest, TheAttacksWaitWhileTheWalkerDies) {
   const uint32_t w = NewWalker(0);
   SetW(w, kDeathPhase, 2);
@@ -1101,6 +1175,20 @@ TEST_P(WalkerLibraryTest, TheDestructionTakesTheLibrarysEffectTargetAndEndRules)
   spawned_.clear();
   Call(sym::Enemy41BUpdate, object_);
   EXPECT_EQ(SpawnsOf(sym::SpawnEffect), ambrel ? 0u : 1u);
+}
+
+TEST_P(WalkerLibraryTest, TheFrameReadsTheLibrarysLayerWords) {
+  const BuildDescriptor& build = *GetParam();
+  const uint32_t w = NewWalker(0, true, 2);  // layer 1
+  Poke<uint32_t>(object_ + 116, 300);
+  Poke<uint32_t>(game_block_ + build.layer_step_words + 4, static_cast<uint32_t>(3 * kPx));
+  Poke<uint32_t>(game_block_ + build.layer_x_offsets + 4, static_cast<uint32_t>(200 * kPx));
+  SetW(w, kSeen, 1);
+  Call(sym::Enemy41BUpdate, object_);
+  // The trail's second entry is the spawn point carried by the layer's step.
+  EXPECT_EQ(SW(w, kTrail + 8), 123 * kPx);
+  // 120 + 200 pixels lies past the right edge.
+  EXPECT_EQ(W(w, kExitState), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, WalkerLibraryTest, testing::ValuesIn(AllBuilds()), BuildName);
