@@ -61,8 +61,11 @@ struct WalkerModeSetUp {
   uint32_t draws;  // inline random draws; the last picks the volley side
 };
 constexpr WalkerModeSetUp kWalkerModes[3] = {
+    // mode 0: the first attack, with its second weapon
     {32, 32, 1, 1, 3, 3, 2, 2, 8, 8, 16, 16, 3, false, 2, 6, 3, 15872, 15872, true, 3},
+    // mode 1: the second attack
     {32, 32, 1, 1, 3, 3, 3, 3, 8, 8, 16, 16, 2, true, 4, 3, 3, 15360, 13360, false, 2},
+    // mode 2: the third attack, slower while calm
     {32, 64, 1, 9, 3, 11, 3, 2, 8, 48, 16, 32, 2, true, 4, 3, 3, 15360, 13360, false, 2},
 };
 // The mode-0 second weapon: its delay, its period (calm, else), its arm
@@ -121,8 +124,7 @@ void SetUpWalkerAttacks(GuestContext& c, gp<ObjectRecord> object, WalkerWork& w,
   for (uint32_t k = 1; k + 1 < m.draws; ++k) StepUnitSeed(c);
   if ((StepUnitSeed(c) & 1) != 0) w.volley_side = -1;
 
-  const CodeSymbol attacks[] = {sym::Enemy41BAttackA, sym::Enemy41BAttackB, sym::Enemy41BAttackC};
-  object->second_update = c.Address(attacks[WalkerSetUpMode(mode)]);
+  SetModeRoutine(c, object, WalkerSetUpMode(mode), sym::Enemy41BAttackA, sym::Enemy41BAttackB, sym::Enemy41BAttackC);
 }
 
 void Enemy41BInit(GuestContext& c, gp<ObjectRecord> object) {
