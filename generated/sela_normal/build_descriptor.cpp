@@ -327,6 +327,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
     .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
     .hatch_gunship = HatchGunshipVersion::kOwn,
+    .walker = {.cancel = WalkerCancelRule::kModeOneRequest,
+               .cancel_kind = 1,
+               .request_counter = false,
+               .mode_2_apart = false,
+               .mode_1_volley_turn = 327,
+               .fans_ignore_no_fire = true},
 };
 
 }  // namespace orvane::module

@@ -323,6 +323,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .hover_gunship_init = HoverGunshipInitVersion::kBase,
     .hopping_gunner_init = HoppingGunnerInitVersion::kBase,
     .hatch_gunship = HatchGunshipVersion::kBase,
+    .walker = {.cancel = WalkerCancelRule::kModeOneRequest,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = true,
+               .mode_1_volley_turn = 314,
+               .fans_ignore_no_fire = false},
 };
 
 }  // namespace orvane::module

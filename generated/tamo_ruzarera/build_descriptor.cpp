@@ -323,6 +323,12 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
     .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
     .hatch_gunship = HatchGunshipVersion::kOwn,
+    .walker = {.cancel = WalkerCancelRule::kModeOneRequest,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = false,
+               .mode_1_volley_turn = 327,
+               .fans_ignore_no_fire = false},
 };
 
 }  // namespace orvane::module

@@ -190,6 +190,24 @@ enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 // table).
 enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 
+// The six-legged walker: when its fatal hit hands the bullet cancel to the
+// request routine (the kill has a scorer's chain word and the game mode is
+// 1, or above 0) or cancels nothing at all; the effect kind its direct
+// cancel gives the bullets (also handed to the cancel routine); whether the
+// request takes the scorer's counter as its fourth word; whether its
+// set-up and attack tell game mode 2 from mode 1 (else mode 2 runs mode
+// 1's); the turn of the right sweep's volley shots in mode 1 with the
+// player-state byte set; and whether its fans skip the no-fire word.
+enum class WalkerCancelRule : uint8_t { kModeOneRequest, kAnyModeRequest, kNone };
+struct WalkerRules {
+  WalkerCancelRule cancel;
+  uint32_t cancel_kind;
+  bool request_counter;
+  bool mode_2_apart;
+  int32_t mode_1_volley_turn;
+  bool fans_ignore_no_fire;
+};
+
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
   uint32_t base_id;  // as the first two characters' modules have it
@@ -977,6 +995,8 @@ struct BuildDescriptor {
   // routine.
   HoppingGunnerInitVersion hopping_gunner_init;
   HatchGunshipVersion hatch_gunship;
+  // The six-legged walker.
+  WalkerRules walker;
 };
 
 // Runs the version that `version` names of a routine with the functions
