@@ -328,6 +328,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit_l_end_effect = 125,
     .bouncing_escort = BouncingEscortVersion::kOwn,
     .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = false,
 };
 
 }  // namespace orvane::module

@@ -318,6 +318,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kBase,
     .turret_crawler_init = TurretCrawlerInitVersion::kBase,
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kBase,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = false,
 };
 
 }  // namespace orvane::module

@@ -322,6 +322,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kOwn,
     .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = true,
 };
 
 }  // namespace orvane::module
