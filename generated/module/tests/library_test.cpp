@@ -510,6 +510,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The twin-gun craft's eight routines, its escort fighter's five and the
   // fire-holding enemy's hit recorder and release, in the base build.
   const size_t twin_gun_escorts = base ? 8 + 5 + 2 : 0;
+  // The hatch enemy's seven routines (its hit routine and release are the
+  // fire holder's), in the base build.
+  const size_t enemy_41a = base ? 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -525,7 +528,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
                           two_block_core + three_phase_core + part_objects + landers + core_children +
                           composite_body + core_escorts + directed_fire +
-                          unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts;
+                          unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts +
+                          enemy_41a;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
