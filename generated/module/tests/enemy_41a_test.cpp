@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -616,6 +617,331 @@ TEST_F(Enemy41ATest, TheFrameAdvancesEverySecondFrame) {
   }
   EXPECT_EQ(frames, (std::vector<uint32_t>{1, 1, 2, 2}));
 }
+
+// ---- destruction -----------------------------------------------------------------
+
+// RandomInt(n) on a copy of the seed, as the landed routine draws.
+struct SeedModel {
+  uint32_t seed;
+  int32_t Draw(uint32_t n) {
+    seed = NextSeed(seed);
+    return static_cast<int32_t>(((seed >> 16) % (n + 1)) & 0xFFFF);
+  }
+};
+
+class Enemy41ADestructionTest : public Enemy41ATest {
+ protected:
+  explicit Enemy41ADestructionTest(const BuildDescriptor& build = kSelaRuzareraBuild) : Enemy41ATest(build) {
+    UseGameSineTable();  // the wreck drifts a pixel a frame at most
+    SetMode(0);
+    NewUnit(100, 200);
+    Poke<uint32_t>(object_ + 12, 5);
+    Poke<uint32_t>(object_ + 172, 40);  // the destruction depth E = 40 + 2
+    Poke<uint32_t>(object_ + 188, 2);
+    Poke<uint32_t>(object_ + 2328, 61);
+    Poke<uint32_t>(object_ + 2332, 62);
+    SetW(kScorer, 0x5000);
+    for (uint32_t i = 0; i < 4; ++i) {
+      const uint32_t entry = Addr(sym::Enemy41ADebris) + 40 * i;
+      Poke<uint32_t>(entry, 11 + i);
+      Poke<uint32_t>(entry + 4, 0x70000 + 20 + i);
+      Poke<uint32_t>(entry + 16, 2 + i);
+      Poke<uint32_t>(entry + 20, 100 + i);
+      Poke<uint32_t>(entry + 36, 1 + i);
+    }
+    for (uint32_t i = 0; i < 8; ++i) SetWord(sym::Enemy41AItemKinds, 201 + i, i);
+    SetWord(sym::Enemy41AFinalItemKind, 300);
+  }
+  std::vector<Spawned> SpawnsOf(CodeSymbol s) const {
+    std::vector<Spawned> out;
+    for (const Spawned& x : spawned_) {
+      if (x.routine == ThisImage().Address(s)) out.push_back(x);
+    }
+    return out;
+  }
+  // The kill credit a piece got: the record of each SetObjectTarget call.
+  std::vector<uint32_t> Credited() const {
+    std::vector<uint32_t> out;
+    for (const auto& call : CallsOf(sym::SetObjectTarget)) out.push_back(static_cast<uint32_t>(call.r[0]));
+    return out;
+  }
+  void ExpectCredit(const xrt::testkit::RecordedCall& call) {
+    if (Build().short_kill_calls) {
+      EXPECT_EQ(call.r[1], W(kScorerWord));
+      EXPECT_EQ(call.r[2], 0x5000u);
+    } else {
+      EXPECT_EQ(call.r[1], 5u);
+      EXPECT_EQ(call.r[2], W(kScorerWord));
+      EXPECT_EQ(call.r[3], 0x5000u);
+      EXPECT_EQ(call.r[4], 61u);
+      EXPECT_EQ(call.r[5], 62u);
+    }
+  }
+};
+
+class Enemy41ADestructionBuildTest : public Enemy41ADestructionTest,
+                                     public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  Enemy41ADestructionBuildTest() : Enemy41ADestructionTest(*GetParam()) {}
+};
+
+TEST_P(Enemy41ADestructionBuildTest, TheDyingStageDriftsCracklesAndThrowsTheTableInTurn) {
+  SetW(kGrace, 0);
+  Poke<uint32_t>(HitCopy(0) + 4, 5000);
+  const uint32_t x = W(kX);
+  SeedModel model{WordAt(sym::RandomSeed)};
+  struct Throw {
+    size_t frame;
+    int32_t dx, dy;
+    bool fast;
+  };
+  std::vector<Throw> throws;
+  std::vector<uint32_t> crackles, speeds;
+  int32_t crackle = 4, tick = 0, timer = 64, drift = 256;
+  for (;;) {
+    speeds.push_back(static_cast<uint32_t>(drift / 16));
+    if (--crackle < 0) {
+      crackle = 8;
+      crackles.push_back(model.Draw(1) == 0 ? 94 : 91);
+    }
+    if (--tick < 0) {
+      tick = timer > 32 ? 1 : 4;
+      const int32_t dx = model.Draw(128) - 64;
+      throws.push_back({speeds.size() - 1, dx, model.Draw(64) - 24, timer > 32});
+      drift -= 8;
+    }
+    if (--timer < 0) break;
+  }
+  ASSERT_EQ(speeds.size(), 65u);
+  ASSERT_EQ(throws.size(), 23u);
+
+  // The wreck drifts: each tick throws from where the frame found it.
+  std::vector<int32_t> ys;
+  ClearCalls();
+  for (size_t frame = 0; frame < speeds.size(); ++frame) {
+    SCOPED_TRACE(frame);
+    ys.push_back(SW(kY));
+    Update();
+    ASSERT_EQ(W(kLifeState), frame + 1 < speeds.size() ? 2u : 3u);
+    EXPECT_EQ(W(kHeading), 256u);
+    EXPECT_EQ(W(kSpeed), speeds[frame]);
+    EXPECT_FALSE(Enlisted());
+  }
+  EXPECT_EQ(WordAt(sym::RandomSeed), model.seed);
+
+  const auto explosions = SpawnsOf(sym::SpawnPooledEffect);
+  const auto pieces = SpawnsOf(sym::SpawnDelayedEffect);
+  const auto velocities = CallsOf(sym::SetVelocityFromAngle);
+  const auto credits = CallsOf(sym::SetObjectTarget);
+  ASSERT_EQ(explosions.size(), 23u);
+  ASSERT_EQ(pieces.size(), 23u);
+  ASSERT_EQ(velocities.size(), 23u);
+  ASSERT_EQ(credits.size(), 23u);
+  for (size_t i = 0; i < throws.size(); ++i) {
+    SCOPED_TRACE(i);
+    const uint32_t t = i % 4;  // the entries in turn
+    EXPECT_EQ(explosions[i].kind, 0u);
+    EXPECT_EQ(explosions[i].depth, 43u);
+    EXPECT_EQ(explosions[i].x, static_cast<int32_t>(x));
+    EXPECT_EQ(pieces[i].kind, 11 + t);
+    EXPECT_EQ(pieces[i].depth, 131u);
+    EXPECT_EQ(pieces[i].number_word, 131u);
+    EXPECT_EQ(pieces[i].kind_word, 11 + t);
+    EXPECT_EQ(pieces[i].x, static_cast<int32_t>(x) + throws[i].dx * kPx);
+    EXPECT_EQ(pieces[i].y, ys[throws[i].frame] + throws[i].dy * kPx);
+    const uint32_t r = pieces[i].record;
+    EXPECT_EQ(Peek<uint32_t>(r + 140), 192u);
+    EXPECT_EQ(Peek<uint32_t>(r + 148), 1 + t);
+    EXPECT_EQ(Peek<uint32_t>(r + 100), throws[i].fast ? 20 + t : 0u);
+    EXPECT_EQ(Peek<uint32_t>(r + 144), 1u);
+    EXPECT_EQ(velocities[i].r[0], r);
+    EXPECT_EQ(velocities[i].r[1], 4 * (2 + t));
+    EXPECT_EQ(velocities[i].r[2], 100 + t);
+    EXPECT_EQ(credits[i].r[0], r);
+    ExpectCredit(credits[i]);
+  }
+  std::vector<uint32_t> sounds;
+  for (const auto& call : CallsOf(sym::PushSoundCommandC)) sounds.push_back(static_cast<uint32_t>(call.r[1]));
+  ASSERT_GE(sounds.size(), 2u);
+  EXPECT_EQ(sounds[0], 91u);
+  EXPECT_EQ(sounds[1], 92u);
+  EXPECT_EQ(std::vector<uint32_t>(sounds.begin() + 2, sounds.end()), crackles);
+
+  // The final burst, in the next frame, ends the unit.
+  Update();
+  EXPECT_TRUE(Enlisted());
+}
+
+// The final burst's pieces: kind (-1 one of the item kinds, -2 the final
+// item kind), x offset d(xn) + xb, y offset ym d(yn) + yb, the layer above E,
+// speed d(sn) + sb, angle am d(an) + ab, the piece's words (-1 unset) and
+// whether it is credited; d(0) is 0 and draws nothing.
+struct PieceRow {
+  int32_t kind;
+  uint32_t xn;
+  int32_t xb, ym;
+  uint32_t yn;
+  int32_t yb, layer;
+  uint32_t sn;
+  int32_t sb, am;
+  uint32_t an;
+  int32_t ab;
+  int32_t delay, alpha, flags, mirror;
+  bool credited;
+};
+constexpr int32_t kA = -1, kK = -2;
+constexpr PieceRow kPieceRows[] = {
+    {3, 0, -32, 0, 0, 24, 2, 0, 5, 1, 15, -16, -1, 192, 10, 1, true},
+    {3, 0, 32, 0, 0, 24, 2, 0, 5, 1, 15, 16, 6, 192, 10, -1, false},
+    {2, 0, 40, 0, 0, 0, 2, 0, 10, 0, 0, 48, -1, 160, 10, -1, true},
+    {2, 0, 40, 0, 0, 0, 2, 0, 10, 0, 0, 48, 3, 160, 10, -1, false},
+    {kA, 16, 32, 2, 16, -16, 2, 4, 8, 2, 8, 40, 3, 160, 10, -1, true},
+    {kK, 16, 32, 2, 16, -16, 2, 16, 32, 1, 8, 204, 3, 160, 10, -1, false},
+    {5, 0, 80, 0, 0, 0, 2, 0, 5, 0, 0, 64, 6, 160, 10, -1, true},
+    {5, 0, 80, 0, 0, 0, 1, 0, 20, 0, 0, 96, 6, 144, 10, -1, false},
+    {5, 0, 80, 0, 0, 0, 1, 0, 20, 0, 0, 144, 6, 144, 10, -1, false},
+    {kA, 16, 72, 2, 16, -16, 2, 4, 16, 2, 8, 56, 6, 160, 10, -1, true},
+    {kA, 16, 72, 2, 16, -16, 2, 16, 4, 2, 8, 248, 6, 160, 10, -1, false},
+    {1, 0, 120, 0, 0, 0, 2, 0, 5, 0, 0, 80, 9, 160, 10, -1, true},
+    {kA, 16, 112, 2, 16, -16, 2, 4, 16, 2, 8, 72, 9, 160, 10, -1, true},
+    {kA, 16, 112, 2, 16, -16, 2, 16, 4, 2, 8, 248, 9, 160, 10, -1, false},
+    {2, 0, -40, 0, 0, 0, 2, 0, 10, 0, 0, 464, -1, 160, 10, -1, true},
+    {2, 0, -40, 0, 0, 0, 2, 0, 10, 0, 0, 464, 3, 160, 10, -1, false},
+    {kA, 16, -48, 2, 16, -16, 2, 4, 8, 2, 8, -56, 3, 160, 10, -1, true},
+    {kK, 16, -48, 2, 16, -16, 2, 16, 32, 1, 8, 300, 3, 160, 10, -1, false},
+    {5, 0, -80, 0, 0, 0, 2, 0, 5, 0, 0, 448, 6, 160, 10, -1, true},
+    {5, 0, -80, 0, 0, 0, 1, 0, 20, 0, 0, 416, 6, 144, 10, -1, false},
+    {5, 0, -80, 0, 0, 0, 1, 0, 20, 0, 0, 368, 6, 144, 10, -1, false},
+    {kA, 16, -88, 2, 16, -16, 2, 4, 16, 2, 8, -72, 6, 160, 10, -1, true},
+    {kA, 16, -88, 2, 16, -16, 2, 16, 4, 2, 8, 248, 6, 160, 10, -1, false},
+    {1, 0, -120, 0, 0, 0, 2, 0, 5, 0, 0, 432, 9, 160, 10, -1, true},
+    {kA, 16, -128, 2, 16, -16, 2, 4, 16, 2, 8, -88, 9, 160, 10, -1, true},
+    {kA, 16, -128, 2, 16, -16, 2, 16, 4, 2, 8, 248, 9, 160, 10, -1, false},
+    {3, 0, 0, 0, 0, -32, 2, 0, 3, 0, 0, 80, -1, -1, 10, -1, true},
+    {6, 0, -4, 0, 0, -32, 2, 0, 3, 0, 0, 432, -1, -1, -1, -1, true},
+};
+
+TEST_P(Enemy41ADestructionBuildTest, TheFinalBurstThrowsItsTwentyEightPiecesInOrder) {
+  const uint32_t x = W(kX), y = W(kY);
+  for (uint32_t scorer_word : {0u, 7u}) {
+    SCOPED_TRACE(scorer_word);
+    SetW(kScorerWord, scorer_word);
+    SetW(kLifeState, 3);
+    Poke<uint32_t>(object_ + 112, 0);
+    SetWord(sym::RemovalCount, 0);
+    spawned_.clear();
+    ClearCalls();
+    SeedModel model{WordAt(sym::RandomSeed)};
+    const int32_t first_kind = model.Draw(1);
+    Update();
+    EXPECT_TRUE(Enlisted());
+
+    const auto sounds = CallsOf(sym::PushSoundCommandC);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0].r[0], 5u);
+    EXPECT_EQ(sounds[0].r[1], 92u);
+    EXPECT_EQ(sounds[1].r[0], 6u);
+    EXPECT_EQ(sounds[1].r[1], 102u);
+    const auto explosions = SpawnsOf(sym::SpawnPooledEffect);
+    ASSERT_EQ(explosions.size(), 2u);
+    EXPECT_EQ(explosions[0].kind, static_cast<uint32_t>(first_kind));
+    EXPECT_EQ(explosions[1].kind, 0u);
+    EXPECT_EQ(explosions[0].depth, 43u);
+
+    const auto pieces = SpawnsOf(sym::SpawnDelayedEffect);
+    const auto velocities = CallsOf(sym::SetVelocityFromAngle);
+    const auto credits = CallsOf(sym::SetObjectTarget);
+    ASSERT_EQ(pieces.size(), 28u);
+    ASSERT_EQ(velocities.size(), 28u);
+    size_t credit = 0;
+    for (size_t i = 0; i < 28; ++i) {
+      SCOPED_TRACE(i + 1);
+      const PieceRow& row = kPieceRows[i];
+      const int32_t dx = (row.xn ? model.Draw(row.xn) : 0) + row.xb;
+      const int32_t dy = row.ym * (row.yn ? model.Draw(row.yn) : 0) + row.yb;
+      const uint32_t kind = row.kind == kA   ? 201 + static_cast<uint32_t>(model.Draw(7))
+                            : row.kind == kK ? 300
+                                             : static_cast<uint32_t>(row.kind);
+      const int32_t speed = (row.sn ? model.Draw(row.sn) : 0) + row.sb;
+      const int32_t angle = row.am * (row.an ? model.Draw(row.an) : 0) + row.ab;
+      EXPECT_EQ(pieces[i].kind, kind);
+      EXPECT_EQ(pieces[i].depth, static_cast<uint32_t>(42 + row.layer));
+      EXPECT_EQ(pieces[i].x, static_cast<int32_t>(x) + dx * kPx);
+      EXPECT_EQ(pieces[i].y, static_cast<int32_t>(y) + dy * kPx);
+      if (i == 27) {
+        EXPECT_EQ(pieces[i].number_word, 44u);
+        EXPECT_EQ(pieces[i].kind_word, 6u);
+      }
+      const uint32_t r = pieces[i].record;
+      EXPECT_EQ(velocities[i].r[0], r);
+      EXPECT_EQ(static_cast<int32_t>(velocities[i].r[1]), speed);
+      EXPECT_EQ(static_cast<int32_t>(velocities[i].r[2]), angle);
+      EXPECT_EQ(Peek<uint32_t>(r + 112), static_cast<uint32_t>(std::max(row.delay, 0)));
+      EXPECT_EQ(Peek<uint32_t>(r + 140), static_cast<uint32_t>(std::max(row.alpha, 0)));
+      EXPECT_EQ(Peek<uint32_t>(r + 100), static_cast<uint32_t>(std::max(row.flags, 0)));
+      EXPECT_EQ(Peek<uint32_t>(r + 148), static_cast<uint32_t>(std::max(row.mirror, 0)));
+      if (row.credited) {
+        ASSERT_LT(credit, credits.size());
+        EXPECT_EQ(credits[credit].r[0], r);
+        ExpectCredit(credits[credit]);
+        ++credit;
+      }
+    }
+    EXPECT_EQ(credit, credits.size());
+    EXPECT_EQ(WordAt(sym::RandomSeed), model.seed);
+
+    // The closing effect only for a kill no chaining scorer made.
+    const auto effects = SpawnsOf(sym::SpawnEffect);
+    ASSERT_EQ(effects.size(), scorer_word == 0 ? 1u : 0u);
+    if (scorer_word == 0) {
+      const uint32_t value = GetParam()->end_effect_value;
+      EXPECT_EQ(effects[0].kind, 0u);
+      EXPECT_EQ(effects[0].depth, value);
+      EXPECT_EQ(effects[0].number_word, value);
+      EXPECT_EQ(effects[0].kind_word, 0u);
+      EXPECT_EQ(effects[0].x, static_cast<int32_t>(x));
+      EXPECT_EQ(CallsOf(sym::SpawnEffect)[0].r[3], 0x5000u);
+    }
+  }
+}
+
+TEST_F(Enemy41ADestructionTest, APoolWithoutRoomLosesPiecesButNotTheSequence) {
+  spawns_fail_ = true;
+  SetW(kLifeState, 3);
+  Update();
+  EXPECT_TRUE(Enlisted());
+  EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle).size(), 28u);
+  for (uint32_t record : Credited()) EXPECT_EQ(record, 0u);
+
+  // With the removal list full the burst runs again in the next frame.
+  SetWord(sym::RemovalCount, 128);
+  Poke<uint32_t>(object_ + 112, 0);
+  spawned_.clear();
+  Update();
+  EXPECT_FALSE(Enlisted());
+  EXPECT_EQ(W(kLifeState), 3u);
+  Update();
+  EXPECT_EQ(SpawnsOf(sym::SpawnDelayedEffect).size(), 56u);
+}
+
+TEST_F(Enemy41ADestructionTest, ADyingUnitThatDriftsOutOfSightIsRemovedWithoutItsBurst) {
+  SetW(kGrace, 0);
+  SetW(kSeen, 1);
+  SetW(kY, static_cast<uint32_t>(-40 * kPx));
+  Poke<uint32_t>(HitCopy(1) + 4, 5000);
+  int frames = 0;
+  while (!Enlisted() && frames < 100) {
+    Update();
+    ++frames;
+  }
+  ASSERT_TRUE(Enlisted());
+  EXPECT_LT(frames, 65);
+  EXPECT_EQ(W(kExitState), 2u);
+  EXPECT_EQ(SpawnsOf(sym::SpawnEffect).size(), 0u);
+  EXPECT_EQ(CallsOf(sym::PushSoundCommandC).back().r[0], 5u);  // no burst sound (6, 102)
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, Enemy41ADestructionBuildTest, testing::ValuesIn(AllBuilds()), BuildName);
 
 INSTANTIATE_TEST_SUITE_P(Builds, Enemy41ABuildTest, testing::ValuesIn(AllBuilds()), BuildName);
 
