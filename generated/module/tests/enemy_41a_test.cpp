@@ -943,6 +943,369 @@ TEST_F(Enemy41ADestructionTest, ADyingUnitThatDriftsOutOfSightIsRemovedWithoutIt
 
 INSTANTIATE_TEST_SUITE_P(Builds, Enemy41ADestructionBuildTest, testing::ValuesIn(AllBuilds()), BuildName);
 
+// ---- attacks ---------------------------------------------------------------------
+
+// A bullet as the library fired it: through the firing routines in the base
+// library, straight from the pool in the others.
+struct Shot {
+  uint32_t kind;
+  int32_t x, y;
+  int16_t speed;
+  uint16_t angle;
+  uint32_t directions, step;  // 0 for a single bullet
+  bool operator==(const Shot&) const = default;
+};
+
+class Enemy41AAttackTest : public Enemy41ATest {
+ protected:
+  explicit Enemy41AAttackTest(const BuildDescriptor& build = kSelaRuzareraBuild) : Enemy41ATest(build) {
+    RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& c, uint8_t*) {
+      const uint32_t bullet = Alloc(148);
+      pool_.push_back({static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
+                       static_cast<int16_t>(c.r6), static_cast<uint16_t>(c.r7), 0, 0});
+      pool_bullets_.push_back(bullet);
+      c.r3 = bullet;
+    });
+  }
+  void Run(int frames) {
+    for (int i = 0; i < frames; ++i) Attack();
+  }
+  // The bullets of `kind` fired so far.
+  std::vector<Shot> Shots(uint32_t kind) {
+    std::vector<Shot> out;
+    if (!Build().player_state_fire_rules) {
+      for (size_t i = 0; i < pool_.size(); ++i) {
+        if (pool_[i].kind != kind) continue;
+        Shot s = pool_[i];
+        if (Peek<uint8_t>(pool_bullets_[i]) == 2) {
+          s.directions = Peek<uint16_t>(pool_bullets_[i] + 18);
+          s.step = Peek<uint16_t>(pool_bullets_[i] + 20);
+        }
+        out.push_back(s);
+      }
+      return out;
+    }
+    for (const auto& call : CallsOf(sym::FireEnemyBulletChecked)) {
+      if (call.r[1] == kind) out.push_back(ShotOf(call, false));
+    }
+    for (const auto& call : CallsOf(sym::FireEnemyBullet)) {
+      if (call.r[1] == kind) out.push_back(ShotOf(call, true));
+    }
+    return out;
+  }
+  static Shot ShotOf(const xrt::testkit::RecordedCall& call, bool pattern) {
+    return {static_cast<uint32_t>(call.r[1]),
+            static_cast<int32_t>(call.r[2]),
+            static_cast<int32_t>(call.r[3]),
+            static_cast<int16_t>(call.r[4]),
+            static_cast<uint16_t>(call.r[5]),
+            pattern ? static_cast<uint32_t>(call.r[6]) : 0,
+            pattern ? static_cast<uint32_t>(call.r[7]) : 0};
+  }
+  // Brings a mode 1 or 2 unit whose burst is due to rest after moving fast,
+  // to the end of that burst: the hatch starts opening and the launcher
+  // starts.
+  void RestAfterFastMove() {
+    SetW(kBurstCountdown, 0);
+    SetW(kSpeed, 16);
+    Run(1);  // the burst starts
+    EXPECT_EQ(W(kMovedFast), 1u);
+    SetW(kSpeed, 8);
+    Run(1 + (SW(kVolleyInterval) + 1) * (SW(kVolleysPerBurst) - 1));
+    EXPECT_EQ(W(kHatchState), 1u);
+    EXPECT_EQ(W(kLauncherOn), 1u);
+  }
+  void ClearShots() {
+    ClearCalls();
+    pool_.clear();
+    pool_bullets_.clear();
+  }
+  static Shot Volley(int32_t x, int32_t y, int32_t speed, int32_t angle) {
+    return {25, x, y - 16 * kPx, static_cast<int16_t>(speed), static_cast<uint16_t>(angle), 0, 0};
+  }
+
+  std::vector<Shot> pool_;
+  std::vector<uint32_t> pool_bullets_;
+};
+
+class Enemy41AAttackBuildTest : public Enemy41AAttackTest,
+                                public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  Enemy41AAttackBuildTest() : Enemy41AAttackTest(*GetParam()) {}
+};
+
+TEST_F(Enemy41AAttackTest, NoAttackRunsOnceTheUnitIsDestroyed) {
+  for (uint32_t mode : {0u, 1u, 2u}) {
+    SCOPED_TRACE(mode);
+    SetMode(mode);
+    ASSERT_NE(NewUnit(), 0u);
+    SetW(kSeen, 1);
+    SetW(kBurstCountdown, 0);
+    SetW(kLifeState, 1);
+    const uint32_t seed = WordAt(sym::RandomSeed);
+    Run(40);
+    EXPECT_EQ(W(kBurstCountdown), 0u);
+    EXPECT_EQ(W(kHatchState), 0u);
+    EXPECT_EQ(WordAt(sym::RandomSeed), seed);
+  }
+}
+
+TEST_P(Enemy41AAttackBuildTest, ModeZeroBurstsFireTheirVolleysOrCountOnWhileFireIsHeld) {
+  const BuildDescriptor& build = *GetParam();
+  for (bool state_byte : {true, false}) {
+    SCOPED_TRACE(state_byte);
+    SetMode(0, state_byte);
+    ASSERT_NE(NewUnit(100, 200), 0u);
+    ClearShots();
+    const int32_t x = 100 * kPx, y = 200 * kPx;
+    // The first burst starts on the 17th frame; a volley every third frame
+    // from the next.
+    Run(17);
+    EXPECT_EQ(W(kVolleysLeft), 4u);
+    EXPECT_TRUE(Shots(25).empty());
+    Run(10);
+    EXPECT_EQ(W(kVolleysLeft), 0u);
+    EXPECT_EQ(W(kBurstCountdown), 8u);
+    std::vector<Shot> expected;
+    if (state_byte || !build.player_state_fire_rules) {
+      for (int32_t v = 0; v < 4; ++v) {
+        const int32_t wo = -v, speed = 1 + 3 * v;
+        if (build.enemy41a_four_gun_volleys) {
+          for (int32_t a : {272 + wo, 308 + wo}) expected.push_back(Volley(x - 48 * kPx, y, speed, a));
+          for (int32_t a : {240 - wo, 204 - wo}) expected.push_back(Volley(x + 48 * kPx, y, speed, a));
+        } else {
+          expected.push_back(Volley(x - 48 * kPx, y, speed, 290 + wo));
+          expected.push_back(Volley(x + 48 * kPx, y, speed, 222 - wo));
+        }
+      }
+    }
+    EXPECT_EQ(Shots(25), expected);
+  }
+}
+
+TEST_P(Enemy41AAttackBuildTest, ModeZeroOpensOnceSeenAndFiresAimedSpreadsFromAlternatingSides) {
+  const BuildDescriptor& build = *GetParam();
+  for (bool state_byte : {true, false}) {
+    SCOPED_TRACE(state_byte);
+    SetMode(0, state_byte);
+    ASSERT_NE(NewUnit(100, 200), 0u);
+    SetW(kBurstCountdown, 100000);  // no volleys meanwhile
+    Run(5);
+    EXPECT_EQ(W(kHatchState), 0u);
+    SetW(kSeen, 1);
+    const uint32_t seed = WordAt(sym::RandomSeed);
+    Run(143);
+    EXPECT_EQ(W(kHatchState), 1u);
+    EXPECT_EQ(W(kHatchFrame), 14u);
+    Run(1);
+    ASSERT_EQ(W(kHatchState), 2u);
+    EXPECT_EQ(WordAt(sym::RandomSeed), Steps(seed, 1));
+    const uint32_t side = W(kSideCounter);
+    EXPECT_EQ(side, (Steps(seed, 1) >> 16) % 2);
+
+    const bool held = build.player_state_fire_rules && !state_byte;
+    const int32_t period = held ? 32 : 17;
+    ClearShots();
+    Run(1);
+    EXPECT_TRUE(Shots(46).empty());
+    Run(1);  // the first shot on the second frame
+    Run(2 * period);
+    const auto shots = Shots(46);
+    ASSERT_EQ(shots.size(), 3u);
+    const int32_t speed = held ? -11 : build.enemy41a_four_gun_volleys ? 8 : 4;
+    const uint32_t directions = held ? 3 : 5, step = held ? 62 : build.enemy41a_four_gun_volleys ? 24 : 32;
+    const auto aims = CallsOf(sym::AimAtTargetPlayer);
+    ASSERT_EQ(aims.size(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const int32_t gun_x = 100 * kPx + (((side + i) & 1) == 0 ? 16 : -16) * kPx;
+      EXPECT_EQ(shots[i], (Shot{46, gun_x, 200 * kPx, static_cast<int16_t>(speed), 200, directions, step}));
+      EXPECT_EQ(static_cast<int32_t>(aims[i].r[1]), gun_x);
+    }
+    // Exactly one period apart.
+    Run(period - 1);
+    EXPECT_EQ(Shots(46).size(), 3u);
+    Run(1);
+    EXPECT_EQ(Shots(46).size(), 4u);
+  }
+}
+
+TEST_P(Enemy41AAttackBuildTest, ModeOneFiresFourGunVolleysUntilItRestsAfterMovingFast) {
+  const BuildDescriptor& build = *GetParam();
+  SetMode(1);
+  ASSERT_NE(NewUnit(100, 200), 0u);
+  const int32_t x = 100 * kPx, y = 200 * kPx;
+  // A unit that never moves fast keeps its hatch shut.
+  SetW(kSpeed, 15);
+  Run(27);
+  EXPECT_EQ(W(kVolleysLeft), 0u);
+  Run(40);
+  EXPECT_EQ(W(kHatchState), 0u);
+  const auto shots = Shots(25);
+  ASSERT_GE(shots.size(), 4u * 4u);
+  const int32_t left = build.enemy41a_four_gun_volleys ? 272 : 288, right = build.enemy41a_four_gun_volleys ? 240 : 224;
+  const int32_t spread = build.enemy41a_four_gun_volleys ? 36 : 32;
+  for (int32_t v = 0; v < 4; ++v) {
+    SCOPED_TRACE(v);
+    const int32_t wo = -3 * v, speed = 1 + v;
+    EXPECT_EQ(shots[4 * v], Volley(x - 48 * kPx, y, speed, left + wo));
+    EXPECT_EQ(shots[4 * v + 1], Volley(x - 48 * kPx, y, speed, left + spread + wo));
+    EXPECT_EQ(shots[4 * v + 2], Volley(x + 48 * kPx, y, speed, right - wo));
+    EXPECT_EQ(shots[4 * v + 3], Volley(x + 48 * kPx, y, speed, right - spread - wo));
+  }
+}
+
+TEST_P(Enemy41AAttackBuildTest, ModeOneOpensLaunchesFiresFansAndClosesAgain) {
+  const BuildDescriptor& build = *GetParam();
+  SetMode(1);
+  ASSERT_NE(NewUnit(100, 200), 0u);
+  DirtyStack();
+  RestAfterFastMove();
+  // The launcher's first launch comes in the frame it starts, at the sweep's
+  // start for a unit left of 120 pixels.
+  ASSERT_EQ(launched_.size(), 1u);
+  EXPECT_EQ(launched_[0], (std::array<uint32_t, 11>{0, 0, 0, 64, 352, 3, 0, 0xFFFFFFFF, object_, 0, 0}));
+
+  // Fifteen frames open the hatch, one frame each; the side is drawn.
+  const uint32_t seed = WordAt(sym::RandomSeed);
+  Run(14);
+  EXPECT_EQ(W(kHatchFrame), 14u);
+  Run(1);
+  ASSERT_EQ(W(kHatchState), 2u);
+  EXPECT_EQ(W(kMovedFast), 0u);
+  EXPECT_EQ(WordAt(sym::RandomSeed), Steps(seed, 1));
+  const uint32_t side = W(kSideCounter);
+
+  // Launches every fifth frame; the sweep moves toward 0 every second one.
+  std::vector<uint32_t> angles, numbers;
+  for (const auto& block : launched_) {
+    angles.push_back(block[4]);
+    numbers.push_back(block[6]);
+  }
+  EXPECT_EQ(angles, (std::vector<uint32_t>{352, 352, 351, 351}));
+  EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 1, 2, 3}));
+
+  const bool narrow = build.enemy41a_four_gun_volleys;
+  const int32_t interval = narrow ? 8 : 20;
+  ClearShots();
+  Run(2);  // the first fan on the second frame
+  Run(interval + 1);
+  Run(1 + 8 + interval + 1);  // the pause before the next salvo
+  const auto fans = Shots(58);
+  const uint32_t bullets = 6;
+  ASSERT_EQ(fans.size(), 3 * bullets);
+  const int32_t step = narrow ? 20 : 26, speed = narrow ? -12 : -15;
+  const int32_t bases[] = {0, 0, 16};
+  for (uint32_t f = 0; f < 3; ++f) {
+    for (uint32_t i = 0; i < bullets; ++i) {
+      SCOPED_TRACE(testing::Message() << "fan " << f << " bullet " << i);
+      const bool right = ((side + f) & 1) == 0;
+      const int32_t angle =
+          right ? bases[f] + 160 + step * static_cast<int32_t>(i) : 352 - bases[f] - step * static_cast<int32_t>(i);
+      EXPECT_EQ(fans[f * bullets + i],
+                (Shot{58, 100 * kPx + (right ? 16 : -16) * kPx, 200 * kPx - 2 * static_cast<int32_t>(i) * kPx,
+                      static_cast<int16_t>(speed), static_cast<uint16_t>(angle), 0, 0}));
+    }
+  }
+  EXPECT_EQ(W(kFanAngle), 16u);
+
+  // Moving fast and coming to rest again closes the hatch and stops the
+  // launcher; the bursts resume once it is shut.
+  SetW(kSpeed, 16);
+  Run(1);
+  EXPECT_EQ(W(kHatchState), 2u);
+  SetW(kSpeed, 8);
+  Run(1);
+  EXPECT_EQ(W(kHatchState), 3u);
+  EXPECT_EQ(W(kLauncherOn), 0u);
+  const size_t launches = launched_.size();
+  Run(14);
+  EXPECT_EQ(W(kHatchFrame), 1u);
+  Run(1);
+  EXPECT_EQ(W(kHatchState), 0u);
+  EXPECT_EQ(W(kHatchFrame), 0u);
+  EXPECT_EQ(launched_.size(), launches);
+}
+
+TEST_F(Enemy41AAttackTest, ModeOneFansNarrowWhileFireIsHeld) {
+  SetMode(1, false);
+  ASSERT_NE(NewUnit(100, 200), 0u);
+  RestAfterFastMove();
+  Run(15);
+  ASSERT_EQ(W(kHatchState), 2u);
+  const uint32_t side = W(kSideCounter);
+  ClearShots();
+  Run(2);
+  const auto fans = Shots(58);
+  ASSERT_EQ(fans.size(), 3u);
+  for (int32_t i = 0; i < 3; ++i) {
+    const bool right = (side & 1) == 0;
+    EXPECT_EQ(fans[static_cast<size_t>(i)].angle, static_cast<uint16_t>(right ? 160 + 52 * i : 352 - 52 * i));
+  }
+}
+
+TEST_F(Enemy41AAttackTest, TheLauncherSweepStartsOnTheFarSideOfTheMiddle) {
+  struct Row {
+    int32_t x;
+    uint32_t first_angle;
+    uint32_t step;
+  };
+  for (const Row& r : {Row{119, 352, 0xFFFFFFFF}, Row{120, 160, 1}}) {
+    SCOPED_TRACE(r.x);
+    launched_.clear();
+    SetMode(1);
+    ASSERT_NE(NewUnit(r.x, 200), 0u);
+    RestAfterFastMove();
+    ASSERT_EQ(launched_.size(), 1u);
+    EXPECT_EQ(launched_[0][4], r.first_angle);
+    EXPECT_EQ(launched_[0][7], r.step);
+  }
+}
+
+TEST_F(Enemy41AAttackTest, ModeTwoFiresWideVolleysAndLaunchesByTheStateByte) {
+  struct Row {
+    bool state_byte;
+    int32_t count, left, right, spread, offset_step, start_speed, speed_step, volleys;
+    uint32_t launch_word;
+  };
+  for (const Row& r : {Row{true, 10, 160, 352, 28, -1, -9, 1, 6, 96}, Row{false, 6, 152, 360, 60, 0, -24, 0, 4, 32}}) {
+    SCOPED_TRACE(r.state_byte);
+    SetMode(2, r.state_byte);
+    ASSERT_NE(NewUnit(100, 200), 0u);
+    ClearShots();
+    launched_.clear();
+    const uint32_t seed = WordAt(sym::RandomSeed);
+    RestAfterFastMove();
+    const auto shots = Shots(25);
+    ASSERT_EQ(shots.size(), static_cast<size_t>(2 * r.count * r.volleys));
+    for (int32_t v = 0; v < r.volleys; ++v) {
+      const int32_t wo = r.offset_step * v, speed = r.start_speed + r.speed_step * v;
+      for (int32_t i = 0; i < r.count; ++i) {
+        SCOPED_TRACE(testing::Message() << "volley " << v << " bullet " << i);
+        const size_t at = static_cast<size_t>(2 * r.count * v);
+        EXPECT_EQ(shots[at + i], Volley(100 * kPx - 48 * kPx, 200 * kPx, speed, r.left + r.spread * i + wo));
+        EXPECT_EQ(shots[at + r.count + i], Volley(100 * kPx + 48 * kPx, 200 * kPx, speed, r.right - r.spread * i - wo));
+      }
+    }
+    ASSERT_EQ(launched_.size(), 1u);
+    EXPECT_EQ(launched_[0][3], r.launch_word);
+    // Every fourth frame; the side drawn as the hatch opens goes unused.
+    Run(4);
+    EXPECT_EQ(launched_.size(), 2u);
+    Run(11);
+    EXPECT_EQ(W(kHatchState), 2u);
+    EXPECT_EQ(WordAt(sym::RandomSeed), Steps(seed, 1));
+    EXPECT_EQ(W(kSideCounter), 0u);
+    // The open hatch fires nothing of its own.
+    ClearShots();
+    Run(40);
+    EXPECT_TRUE(Shots(58).empty());
+    EXPECT_TRUE(Shots(25).empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, Enemy41AAttackBuildTest, testing::ValuesIn(AllBuilds()), BuildName);
+
 INSTANTIATE_TEST_SUITE_P(Builds, Enemy41ABuildTest, testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace enemy_41a_test
