@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/enemies/articulated_body.h"
 #include "generated/module/enemies/enemy_41a.h"
 #include "generated/module/enemies/wandering_twin_gun.h"
 #include "xrt/kit/numeric.h"
@@ -24,12 +25,8 @@ namespace orvane::module {
 namespace enemy_41a {
 namespace {
 
-bool Enemy41AAttackCountedDown(be<int32_t>& countdown, int32_t reload) {
-  countdown = SubWrap(countdown.get(), 1);
-  if (countdown >= 0) return false;
-  countdown = reload;
-  return true;
-}
+// The countdowns reload once they drop below 0.
+using articulated::CountDown;
 
 int32_t Px(int32_t pixels) { return pixels * kUnit; }
 
@@ -72,14 +69,14 @@ void FireVolley(GuestContext& c, const Enemy41A& u, const Enemy41AVolley& v) {
 bool RunVolleys(GuestContext& c, const Enemy41A& u, const Enemy41AVolley& v, bool fires = true) {
   Enemy41AState& w = *u.state;
   if (w.volleys_left != 0) {
-    if (!Enemy41AAttackCountedDown(w.volley_countdown, w.volley_interval)) return false;
+    if (!CountDown(w.volley_countdown, w.volley_interval)) return false;
     if (fires) FireVolley(c, u, v);
     w.volleys_left = SubWrap(w.volleys_left.get(), 1);
     w.angle_offset = AddWrap(w.angle_offset.get(), v.offset_step);
     w.volley_speed = AddWrap(w.volley_speed.get(), v.speed_step);
     return w.volleys_left == 0;
   }
-  if (Enemy41AAttackCountedDown(w.burst_countdown, w.burst_interval)) {
+  if (CountDown(w.burst_countdown, w.burst_interval)) {
     w.angle_offset = 0;
     w.volley_speed = v.start_speed;
     w.volleys_left = w.volleys_per_burst.get();
@@ -94,13 +91,13 @@ enum HatchState : int32_t { kClosed = 0, kOpening = 1, kOpen = 2, kClosing = 3 }
 
 // One frame of the opening; true when the hatch has just opened fully.
 bool OpenHatch(Enemy41AState& w) {
-  if (!Enemy41AAttackCountedDown(w.hatch_countdown, w.hatch_step)) return false;
+  if (!CountDown(w.hatch_countdown, w.hatch_step)) return false;
   w.hatch_frame = AddWrap(w.hatch_frame.get(), 1);
   return w.hatch_frame == kHatchOpen;
 }
 
 void CloseHatch(Enemy41AState& w) {
-  if (!Enemy41AAttackCountedDown(w.hatch_countdown, w.hatch_step)) return;
+  if (!CountDown(w.hatch_countdown, w.hatch_step)) return;
   w.hatch_frame = SubWrap(w.hatch_frame.get(), 1);
   if (w.hatch_frame <= 0) {
     w.hatch_frame = 0;
@@ -123,10 +120,10 @@ void StartSalvos(GuestContext& c, Enemy41AState& w, int32_t shot_interval) {
 // interval (plus `slower`). True in the frames it shoots.
 bool SalvoShotDue(Enemy41AState& w, int32_t slower = 0) {
   if (w.shots_left == 0) {
-    if (Enemy41AAttackCountedDown(w.salvo_pause, w.salvo_pause_length)) w.shots_left = w.shots_per_salvo.get();
+    if (CountDown(w.salvo_pause, w.salvo_pause_length)) w.shots_left = w.shots_per_salvo.get();
     return false;
   }
-  return Enemy41AAttackCountedDown(w.shot_countdown, AddWrap(w.shot_interval.get(), slower));
+  return CountDown(w.shot_countdown, AddWrap(w.shot_interval.get(), slower));
 }
 
 // The gun of the next shot: right of the unit on an even side count.
@@ -222,7 +219,7 @@ void StartLauncher(Enemy41AState& w, const Enemy41A& u, int32_t interval) {
 
 void RunLauncher(GuestContext& c, const Enemy41A& u, uint32_t word_a) {
   Enemy41AState& w = *u.state;
-  if (!Enemy41AAttackCountedDown(w.launch_countdown, w.launch_interval)) return;
+  if (!CountDown(w.launch_countdown, w.launch_interval)) return;
   {
     StackFrame frame(c.ctx, c.base, sizeof(Enemy41ALaunch));
     const gp<Enemy41ALaunch> block = frame.Alloc<Enemy41ALaunch>();
@@ -235,7 +232,7 @@ void RunLauncher(GuestContext& c, const Enemy41A& u, uint32_t word_a) {
     c.Call<uint32_t>(sym::StartListedObject, kLaunchedKind, u.head->x.get(), SubWrap(u.head->y.get(), Px(16)), block);
   }
   w.launch_counter = AddWrap(w.launch_counter.get(), 1);
-  if (Enemy41AAttackCountedDown(w.sweep_countdown, w.sweep_interval)) {
+  if (CountDown(w.sweep_countdown, w.sweep_interval)) {
     w.sweep_offset = AddWrap(w.sweep_offset.get(), w.sweep_step.get());
   }
 }

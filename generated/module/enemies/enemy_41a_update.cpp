@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "generated/module/effects/delayed_effects.h"
+#include "generated/module/enemies/articulated_body.h"
 #include "generated/module/enemies/drifters.h"
 #include "generated/module/enemies/enemy_41a.h"
 #include "generated/module/objects/bullet_requests.h"
@@ -23,6 +24,9 @@ namespace orvane::module {
 namespace enemy_41a {
 namespace {
 
+// The countdowns reload once they drop below 0.
+using articulated::CountDown;
+
 // Life states.
 constexpr int32_t kAlive = 0, kDestroyed = 1, kDying = 2, kFinalBurst = 3;
 constexpr uint32_t kLeaving = 2;
@@ -31,13 +35,6 @@ constexpr uint32_t kChainMode = 1;
 constexpr uint32_t kCancelValue = 96;
 constexpr uint32_t kKillScore = 13980;
 constexpr uint32_t kDestroyedTint = 0x00FFFFFF;
-
-bool Enemy41ACountedDown(be<int32_t>& countdown, int32_t reload) {
-  countdown = SubWrap(countdown.get(), 1);
-  if (countdown >= 0) return false;
-  countdown = reload;
-  return true;
-}
 
 // The spawn words of a throw: the position and the throw's depth and kind.
 void SetThrow(const GuestContext& c, int32_t x, int32_t y, int32_t depth, uint32_t kind) {
@@ -84,7 +81,7 @@ void DyingStep(GuestContext& c, const Enemy41A& u) {
   w.heading = 256;
   w.speed = w.drift / 16;
 
-  if (Enemy41ACountedDown(w.crackle_countdown, w.crackle_interval)) {
+  if (CountDown(w.crackle_countdown, w.crackle_interval)) {
     if (c.Call<uint32_t>(sym::RandomInt, 1u) == 0) {
       c.Call(sym::PushSoundCommandC, 5u, 94u, 50u, 33u);
     } else {
@@ -93,7 +90,7 @@ void DyingStep(GuestContext& c, const Enemy41A& u) {
   }
 
   const bool fast = w.dying_timer > kFastTicks;
-  if (Enemy41ACountedDown(w.tick_countdown, fast ? 1 : w.tick_interval.get())) {
+  if (CountDown(w.tick_countdown, fast ? 1 : w.tick_interval.get())) {
     const int32_t x = u.head->x, y = u.head->y;
     SetSpawnPosition(c, x, y);
     c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, AddWrap(DrawOrderOverride(u.object, 0), 1));
@@ -350,7 +347,7 @@ void Enemy41AUpdate(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
 
-  if (Enemy41ACountedDown(w.frame_countdown, w.frame_period)) w.frame = AddWrap(w.frame.get(), 1);
+  if (CountDown(w.frame_countdown, w.frame_period)) w.frame = AddWrap(w.frame.get(), 1);
 }
 
 }  // namespace
