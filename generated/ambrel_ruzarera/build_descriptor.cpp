@@ -339,6 +339,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
                .mode_2_apart = false,
                .mode_1_volley_turn = 327,
                .fans_ignore_no_fire = false},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = false,
 };
 
 }  // namespace orvane::module

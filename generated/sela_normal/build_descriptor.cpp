@@ -333,6 +333,9 @@ const BuildDescriptor kSelaNormalBuild = {
                .mode_2_apart = false,
                .mode_1_volley_turn = 327,
                .fans_ignore_no_fire = true},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
+    .enemy41a_unscored_cancel_flag = 1,
+    .enemy41a_four_gun_volleys = false,
 };
 
 }  // namespace orvane::module

@@ -329,6 +329,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
                .mode_2_apart = true,
                .mode_1_volley_turn = 314,
                .fans_ignore_no_fire = false},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kBase,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = false,
 };
 
 }  // namespace orvane::module

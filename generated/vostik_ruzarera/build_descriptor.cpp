@@ -333,6 +333,9 @@ const BuildDescriptor kVostikRuzareraBuild = {
                .mode_2_apart = false,
                .mode_1_volley_turn = 327,
                .fans_ignore_no_fire = false},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = true,
 };
 
 }  // namespace orvane::module

@@ -518,6 +518,11 @@ enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
 // built yet; registered through the routine version table).
 enum class TurretCrawlerInitVersion : uint8_t { kBase, kOwn };
 
+// The hatch enemy's mode-2 attack: the base build's own, or the common
+// build's (a routine of its own, not built yet; nothing is registered at
+// either symbol in a library that lacks it).
+enum class Enemy41AAttackCVersion : uint8_t { kBase, kCommon };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -612,9 +617,10 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter scores its kill with the hit alone and links its
-                          // craft's kill with the craft's two attacker words (the library's own
-                          // score and target routines)
+  bool short_kill_calls;  // the escort fighter and the hatch enemy score their kills with the hit
+                          // alone; the fighter links its craft's kill with the craft's two
+                          // attacker words, the hatch enemy its debris with its scorer and its word
+                          // (the library's own score and target routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -997,6 +1003,13 @@ struct BuildDescriptor {
   HatchGunshipVersion hatch_gunship;
   // The six-legged walker.
   WalkerRules walker;
+  // The hatch enemy: its mode-2 attack, the flag word of the bullet cancel
+  // it makes when no chaining scorer destroyed it, and whether its mode 0
+  // and 1 attacks fire four-gun volleys with their tighter aimed spreads
+  // and fans.
+  Enemy41AAttackCVersion enemy41a_attack_c;
+  uint32_t enemy41a_unscored_cancel_flag;
+  bool enemy41a_four_gun_volleys;
 };
 
 // Runs the version that `version` names of a routine with the functions
