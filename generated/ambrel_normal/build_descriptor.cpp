@@ -336,6 +336,17 @@ const BuildDescriptor kAmbrelNormalBuild = {
                   .request_with_level = true,
                   .request_any_mode = true,
                   .direct_cancel_flag = 0},
+    .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
+    .hatch_gunship = HatchGunshipVersion::kOwn,
+    .walker = {.cancel = WalkerCancelRule::kAnyModeRequest,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = false,
+               .mode_1_volley_turn = 327,
+               .fans_ignore_no_fire = false},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = false,
 };
 
 }  // namespace orvane::module

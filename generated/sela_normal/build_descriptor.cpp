@@ -330,6 +330,17 @@ const BuildDescriptor kSelaNormalBuild = {
                   .request_with_level = false,
                   .request_any_mode = false,
                   .direct_cancel_flag = 1},
+    .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
+    .hatch_gunship = HatchGunshipVersion::kOwn,
+    .walker = {.cancel = WalkerCancelRule::kModeOneRequest,
+               .cancel_kind = 1,
+               .request_counter = false,
+               .mode_2_apart = false,
+               .mode_1_volley_turn = 327,
+               .fans_ignore_no_fire = true},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
+    .enemy41a_unscored_cancel_flag = 1,
+    .enemy41a_four_gun_volleys = false,
 };
 
 }  // namespace orvane::module

@@ -326,6 +326,17 @@ const BuildDescriptor kSelaRuzareraBuild = {
                   .request_with_level = true,
                   .request_any_mode = false,
                   .direct_cancel_flag = 0},
+    .hopping_gunner_init = HoppingGunnerInitVersion::kBase,
+    .hatch_gunship = HatchGunshipVersion::kBase,
+    .walker = {.cancel = WalkerCancelRule::kModeOneRequest,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = true,
+               .mode_1_volley_turn = 314,
+               .fans_ignore_no_fire = false},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kBase,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = false,
 };
 
 }  // namespace orvane::module

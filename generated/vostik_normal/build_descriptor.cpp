@@ -330,6 +330,17 @@ const BuildDescriptor kVostikNormalBuild = {
                   .request_with_level = false,
                   .request_any_mode = false,
                   .direct_cancel_flag = 0},
+    .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
+    .hatch_gunship = HatchGunshipVersion::kOwn,
+    .walker = {.cancel = WalkerCancelRule::kNone,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = false,
+               .mode_1_volley_turn = 327,
+               .fans_ignore_no_fire = false},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = true,
 };
 
 }  // namespace orvane::module

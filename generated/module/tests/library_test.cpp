@@ -528,6 +528,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The large swaying gunship's nine routines (its script event routine is
   // another type's), in the base build.
   const size_t enemy_42a = base ? 9 : 0;
+  // The hopping gunner's nine routines and the hatch gunship's eight (its
+  // release is the shared one), in the base build.
+  const size_t hopper_hatch = base ? 9 + 8 : 0;
+  // The six-legged walker's eleven routines, in the base build.
+  const size_t walker = base ? 11 : 0;
+  // The hatch enemy's seven routines (its hit routine and release are the
+  // fire holder's), in the base build.
+  const size_t enemy_41a = base ? 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -544,7 +552,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           two_block_core + three_phase_core + part_objects + landers + core_children +
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
-                          launcher_drones + small_gunners + two_stage_hover + enemy_42a;
+                          launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
+                          enemy_42a;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
