@@ -13,6 +13,7 @@
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
 #include "generated/module/enemies/enemy_42a.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
@@ -85,34 +86,19 @@ int32_t RollSigned(GuestContext& c, uint32_t n) { return static_cast<int32_t>(Ro
 // The layer of the effects: the first drawing group's, else the unit's.
 int32_t EffectLayer(gp<ObjectRecord> object) { return DrawOrderOverride(object, 0); }
 
-// The words the spawners read: the kind and layer of the next record, and
-// its place.
-void SetSpawnWords(const GuestContext& c, uint32_t kind, int32_t layer, int32_t x, int32_t y) {
+// The kind and layer words the spawners read beside the position.
+void SetEffectWords(const GuestContext& c, uint32_t kind, int32_t layer) {
   CreationWords& words = Creation(c);
   words.kind = kind;
   words.number = static_cast<uint32_t>(layer);
-  SetSpawnPosition(c, x, y);
 }
 
 uint32_t Spark(GuestContext& c, uint32_t kind, int32_t layer) {
   return c.Call<uint32_t>(sym::SpawnPooledEffect, kind, layer);
 }
-gp<DelayedEffectRecord> Piece(GuestContext& c, uint32_t kind, int32_t layer) {
-  return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, layer));
-}
 void Launch(GuestContext& c, gp<DelayedEffectRecord> piece, int32_t speed, int32_t angle) {
   c.Call(sym::SetVelocityFromAngle, piece, speed, angle);
 }
-// The piece's share of the kill.
-void LinkToScorer(GuestContext& c, gp<ObjectRecord> object, const Enemy42AWork& w, gp<DelayedEffectRecord> piece) {
-  if (Build().short_kill_calls) {
-    c.Call(sym::SetObjectTarget, piece, w.scorer_word.get(), w.scorer.get());
-    return;
-  }
-  c.Call(sym::SetObjectTarget, piece, object->class_word.get(), w.scorer_word.get(), w.scorer.get(),
-         object->free_words[0].get(), object->free_words[1].get());
-}
-
 // The enemy bullets go with the unit: through the request word when a
 // chaining player scored it in the chain mode, else cancelled outright.
 void CancelBullets(GuestContext& c, const Enemy42AWork& w) {
@@ -199,12 +185,12 @@ void FirstDyingPhase(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w) 
     const Enemy42ABurst burst = StartBurst(c, object, w);
     const Enemy42ADebris& t = burst.entry;
     const int32_t q = BaseDrawOrder(object);
-    SetSpawnWords(c, t.kind, q + 1, burst.x, burst.y);
-    const gp<DelayedEffectRecord> e = Piece(c, t.kind, q + 1);
+    SetEffectWords(c, t.kind, q + 1);
+    const gp<DelayedEffectRecord> e = SpawnUnitEffect(c, t.kind, q + 1, burst.x, burst.y);
     if (e) e->alpha = 192;
     Launch(c, e, MulWrap(4, t.speed), t.angle);
     if (e) e->mirror = t.mirror.get();
-    LinkToScorer(c, object, w, e);
+    LinkEffectToKill(c, e, object, w.scorer_word, w.scorer);
     if (e) {
       if (w.phase_countdown >= kQuickBursts) e->flags = static_cast<uint32_t>(t.flags.get());
       e->anchor = static_cast<int32_t>(w.scroll_index.get());
@@ -232,18 +218,17 @@ void SecondDyingPhase(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w)
     const Enemy42ABurst burst = StartBurst(c, object, w);
     const Enemy42ADebris& t = burst.entry;
     const int32_t q = BaseDrawOrder(object);
-    SetSpawnPosition(c, burst.x, burst.y);
-    const gp<DelayedEffectRecord> e = Piece(c, t.kind, q + 1);
+    const gp<DelayedEffectRecord> e = SpawnUnitEffect(c, t.kind, q + 1, burst.x, burst.y);
     if (e) e->alpha = 192;
     ThrowLoose(c, e);
     if (e) {
       e->mirror = t.mirror.get();
       e->anchor = static_cast<int32_t>(w.scroll_index.get());
     }
-    LinkToScorer(c, object, w, e);
+    LinkEffectToKill(c, e, object, w.scorer_word, w.scorer);
 
-    SetSpawnWords(c, 6, q, burst.x, burst.y);
-    const gp<DelayedEffectRecord> e2 = Piece(c, 6, q);
+    SetEffectWords(c, 6, q);
+    const gp<DelayedEffectRecord> e2 = SpawnUnitEffect(c, 6, q, burst.x, burst.y);
     ThrowLoose(c, e2);
     if (e2) e2->anchor = static_cast<int32_t>(w.scroll_index.get());
     NextDebrisEntry(w, 8);
@@ -258,8 +243,7 @@ void SecondDyingPhase(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w)
 void ThrowHeavyPiece(GuestContext& c, gp<ObjectRecord> object, const Enemy42AWork& w, int32_t dx, int32_t angle_base,
                      bool right) {
   const int32_t p = EffectLayer(object);
-  SetSpawnPosition(c, AddWrap(w.head.x, dx), AddWrap(w.head.y, 24 * kUnit));
-  const gp<DelayedEffectRecord> e = Piece(c, 3, p);
+  const gp<DelayedEffectRecord> e = SpawnUnitEffect(c, 3, p, AddWrap(w.head.x, dx), AddWrap(w.head.y, 24 * kUnit));
   Launch(c, e, 10, RollSigned(c, 15) + angle_base);
   if (e) {
     e->alpha = 192;
@@ -270,7 +254,7 @@ void ThrowHeavyPiece(GuestContext& c, gp<ObjectRecord> object, const Enemy42AWor
       e->mirror = 1;
     }
   }
-  LinkToScorer(c, object, w, e);
+  LinkEffectToKill(c, e, object, w.scorer_word, w.scorer);
 }
 
 void FinalBurst(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w) {
@@ -295,8 +279,8 @@ void FinalBurst(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w) {
     const int32_t px = AddWrap(x, d.x);
     // The piece flies from a quarter of the entry's drop, its sparks from
     // all of it.
-    SetSpawnWords(c, d.kind, p, px, AddWrap(y0, d.y / 4));
-    const gp<DelayedEffectRecord> e = Piece(c, d.kind, p);
+    SetEffectWords(c, d.kind, p);
+    const gp<DelayedEffectRecord> e = SpawnUnitEffect(c, d.kind, p, px, AddWrap(y0, d.y / 4));
     if (e) e->flags = static_cast<uint32_t>(d.flags.get());
     const int32_t speed = MulWrap(9, d.speed) / 10 + RollSigned(c, 16);
     Launch(c, e, speed, d.angle + RollSigned(c, 16) - 40);
@@ -306,11 +290,11 @@ void FinalBurst(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w) {
       e->alpha = 112;
       e->mirror = d.mirror.get();
     }
-    LinkToScorer(c, object, w, e);
+    LinkEffectToKill(c, e, object, w.scorer_word, w.scorer);
 
     if (i % 3 == 0) {
-      SetSpawnWords(c, 11, p + 1, x, y0);
-      const gp<DelayedEffectRecord> shard = Piece(c, 11, p + 1);
+      SetEffectWords(c, 11, p + 1);
+      const gp<DelayedEffectRecord> shard = SpawnUnitEffect(c, 11, p + 1, x, y0);
       if (shard) shard->flags = 4;
       Launch(c, shard, 48, RollSigned(c, 511));
       if (shard) {
@@ -320,7 +304,8 @@ void FinalBurst(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w) {
     }
 
     for (int32_t n = 0; n < d.sparks; ++n) {
-      SetSpawnWords(c, d.spark_kind, p + 1, px, AddWrap(y0, d.y));
+      SetEffectWords(c, d.spark_kind, p + 1);
+      SetSpawnPosition(c, px, AddWrap(y0, d.y));
       const gp<PooledEffectRecord> s(Spark(c, d.spark_kind, p + 1));
       // The spark's life comes from the seed stepped in place, drawn or not.
       const uint32_t seed = AdvanceRandomSeed(c);

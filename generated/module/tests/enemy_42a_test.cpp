@@ -69,9 +69,9 @@ class Enemy42ATest : public EnemyTest {
       Log(c, sym::AimAtTargetPlayer, 3);
       c.r3 = static_cast<uint32_t>(aim_);
     });
-    for (CodeSymbol s : {sym::SetObjectTarget, sym::SetVelocityFromAngle, sym::PushSoundCommandC, sym::AwardKillScore,
-                         sym::SetRequestWord, sym::ApplyRequestWord, sym::FireEnemyBullet, sym::FireEnemyBulletChecked,
-                         sym::FireEnemyBulletVariant6}) {
+    for (CodeSymbol s : {sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::SetVelocityFromAngle,
+                         sym::PushSoundCommandC, sym::AwardKillScore, sym::SetRequestWord, sym::ApplyRequestWord,
+                         sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletVariant6}) {
       Double(s, 11);
     }
     Double(sym::SpawnPooledEffect, 2, [this] { return spawns_fail_ ? 0u : Alloc(56); });
@@ -694,8 +694,9 @@ TEST_P(Enemy42ALibraryTest, FatalHitScoresAndCancelsTheLibrarysWay) {
       EXPECT_EQ(Logged(sym::ApplyRequestWord)[0][0], row.direct_flag);
     }
     // The dying pieces are linked to the scorer with the library's words.
-    const auto links = Logged(sym::SetObjectTarget);
+    const auto links = Logged(row.short_calls ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
     ASSERT_FALSE(links.empty());
+    EXPECT_EQ(Count(row.short_calls ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords), 0u);
     if (row.short_calls) {
       EXPECT_EQ(links[0][1], 0x11u);
       EXPECT_EQ(links[0][2], scorer);
