@@ -29,12 +29,15 @@ namespace {
 constexpr uint32_t kObjects = 40;
 constexpr uint32_t kAim = 250;
 constexpr uint32_t kStartSeed = 0x2468ACE1;
+using bench::CountShot;
 using bench::DrawnSprite;
 using bench::g_guest_drawn;
+using bench::g_hit_areas;
 using bench::g_sprite_entries;
 using bench::kSpriteEntries;
 using bench::RecordSprite;
 using bench::ReturnsZero;
+using bench::TakeTwoBoxHitArea;
 
 int32_t SineValue(uint32_t a) {
   return static_cast<int32_t>(std::trunc(std::sin(2 * std::numbers::pi * (a & 511) / 512) * 4096));
@@ -58,18 +61,7 @@ constexpr int32_t kSwayPhases[14] = {256, 388, 392, 396, 400, 300, 344, 388, 256
 
 // --- the guest frame -------------------------------------------------------
 
-uint32_t g_hit_areas = 0;
-uint32_t g_guest_shots = 0;
-
-void TakeHitArea(PPCContext& ctx, uint8_t* base) {
-  const uint32_t entry = g_hit_areas;
-  g_hit_areas += 40 + 2 * 100;
-  xrt::StoreBE<uint32_t>(base, entry + 28, entry + 40);
-  xrt::StoreBE<uint32_t>(base, entry + 40, entry + 140);
-  ctx.r3 = entry;
-}
 void Aim(PPCContext& ctx, uint8_t*) { ctx.r3 = kAim; }
-void CountShot(PPCContext&, uint8_t*) { ++g_guest_shots; }
 
 class GuestFrame {
  public:
@@ -78,7 +70,7 @@ class GuestFrame {
     g_sprite_entries = space_.Alloc(bench::kSpriteEntrySize * kSpriteEntries);
     g_hit_areas = space_.Alloc(240 * kObjects);
     space_.code().RegisterFunction(c.Address(sym::DrawSpriteById), &RecordSprite);
-    space_.code().RegisterFunction(c.Address(sym::RegisterHitEntry), &TakeHitArea);
+    space_.code().RegisterFunction(c.Address(sym::RegisterHitEntry), &TakeTwoBoxHitArea);
     space_.code().RegisterFunction(c.Address(sym::ScriptInterpreter), &ReturnsZero);
     space_.code().RegisterFunction(c.Address(sym::AddObjectEmitter), &ReturnsZero);
     space_.code().RegisterFunction(c.Address(sym::AimAtTargetPlayer), &Aim);
