@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "generated/module/build/build_descriptor.h"
@@ -18,7 +17,6 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/enemy_fixture.h"
-#include "xrt/kit/args.h"
 
 namespace orvane::module {
 namespace {
@@ -34,11 +32,6 @@ constexpr uint32_t kX = 4, kY = 8, kSpeed = 12, kHeading = 16, kAimHeading = 20,
                    kTurret = 212, kFlareFrame = 224, kGroup1 = 240, kFlareRunning = 288, kEntry = 296, kSway = 300,
                    kHistory = 1308, kLife = 1980, kPhase = 1984, kSink = 2008, kDrift = 2012, kExitCountdown = 2020,
                    kScorerWord = 2024, kScorer = 2028, kScorerChain = 2032, kScorerLevel = 2036;
-
-struct LoggedCall {
-  uint32_t routine;
-  std::vector<uint32_t> args;
-};
 
 class Enemy42ATest : public EnemyTest {
  protected:
@@ -65,22 +58,19 @@ class Enemy42ATest : public EnemyTest {
       Poke<int32_t>(work + kSpeed, heading < 512 ? static_cast<int32_t>(c.r4) : 0);
       c.r3 = 1;
     });
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) {
-      Log(c, sym::AimAtTargetPlayer, 3);
-      c.r3 = static_cast<uint32_t>(aim_);
-    });
+    Log(sym::AimAtTargetPlayer, 3, [this] { return static_cast<uint32_t>(aim_); });
     for (CodeSymbol s : {sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::SetVelocityFromAngle,
                          sym::PushSoundCommandC, sym::AwardKillScore, sym::SetRequestWord, sym::ApplyRequestWord,
                          sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletVariant6}) {
-      Double(s, 11);
+      Log(s, 11);
     }
-    Double(sym::SpawnPooledEffect, 2, [this] { return spawns_fail_ ? 0u : Alloc(56); });
-    Double(sym::SpawnDelayedEffect, 2, [this] { return spawns_fail_ ? 0u : Alloc(200); });
-    Double(sym::StartListedObject, 4, [this] {
+    Log(sym::SpawnPooledEffect, 2, [this] { return spawns_fail_ ? 0u : Alloc(56); });
+    Log(sym::SpawnDelayedEffect, 2, [this] { return spawns_fail_ ? 0u : Alloc(200); });
+    Log(sym::StartListedObject, 4, [this] {
       blocks_.push_back(Block(static_cast<uint32_t>(ctx().r6), 11));
       return 0u;
     });
-    Double(sym::AddObjectEmitter, 2, [this] {
+    Log(sym::AddObjectEmitter, 2, [this] {
       blocks_.push_back(Block(static_cast<uint32_t>(ctx().r4), 9));
       return 1u;
     });
@@ -94,29 +84,6 @@ class Enemy42ATest : public EnemyTest {
     for (uint32_t i = 0; i < words; ++i) out.push_back(Peek<uint32_t>(address + 4 * i));
     return out;
   }
-  void Log(PPCContext& c, CodeSymbol s, unsigned args) {
-    const uint64_t regs[8] = {c.r3, c.r4, c.r5, c.r6, c.r7, c.r8, c.r9, c.r10};
-    LoggedCall call{Addr(s), {}};
-    for (unsigned i = 0; i < args; ++i) {
-      call.args.push_back(
-          static_cast<uint32_t>(i < 8 ? regs[i] : xrt::LoadBE<uint64_t>(base(), xrt::kit::detail::StackSlot(c, i))));
-    }
-    log_.push_back(call);
-  }
-  void Double(CodeSymbol s, unsigned args, std::function<uint32_t()> result = {}) {
-    RegisterRoutine(ThisImage(), s, [this, s, args, result](PPCContext& c, uint8_t*) {
-      Log(c, s, args);
-      c.r3 = result ? result() : 0;
-    });
-  }
-  std::vector<std::vector<uint32_t>> Logged(CodeSymbol s) {
-    std::vector<std::vector<uint32_t>> out;
-    for (const LoggedCall& call : log_) {
-      if (call.routine == Addr(s)) out.push_back(call.args);
-    }
-    return out;
-  }
-  size_t Count(CodeSymbol s) { return Logged(s).size(); }
 
   void SetMode(uint32_t mode, bool p) {
     SetGameWord(84, mode);
@@ -154,7 +121,6 @@ class Enemy42ATest : public EnemyTest {
   }
   uint32_t Seed() { return WordAt(sym::RandomSeed); }
 
-  std::vector<LoggedCall> log_;
   std::vector<std::vector<uint32_t>> blocks_;
   std::vector<uint32_t> enlisted_;
   bool hit_entries_fail_ = false, spawns_fail_ = false;
