@@ -326,6 +326,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .unit_l_end_effect = 125,
     .bouncing_escort = BouncingEscortVersion::kOwn,
     .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
+    .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
+    .enemy_42b_return_volley = false,
+    .enemy_42b_points = 21330,
 };
 
 }  // namespace orvane::module

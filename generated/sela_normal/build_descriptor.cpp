@@ -320,6 +320,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kOwn,
     .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
+    .enemy_42_set_up = Enemy42SetUpVersion::kFixedMode2,
+    .enemy_42b_return_volley = true,
+    .enemy_42b_points = 21330,
 };
 
 }  // namespace orvane::module

@@ -316,6 +316,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kBase,
     .turret_crawler_init = TurretCrawlerInitVersion::kBase,
+    .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
+    .enemy_42b_return_volley = true,
+    .enemy_42b_points = 21330,
 };
 
 }  // namespace orvane::module

@@ -316,6 +316,9 @@ const BuildDescriptor kTamoNormalBuild = {
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kOwn,
     .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
+    .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
+    .enemy_42b_return_volley = true,
+    .enemy_42b_points = 21330,
 };
 
 }  // namespace orvane::module

@@ -320,6 +320,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .unit_l_end_effect = 140,
     .bouncing_escort = BouncingEscortVersion::kOwn,
     .turret_crawler_init = TurretCrawlerInitVersion::kOwn,
+    .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
+    .enemy_42b_return_volley = true,
+    .enemy_42b_points = 420,
 };
 
 }  // namespace orvane::module

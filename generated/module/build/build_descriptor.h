@@ -480,6 +480,12 @@ enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
 // built yet; registered through the routine version table).
 enum class TurretCrawlerInitVersion : uint8_t { kBase, kOwn };
 
+// The mode-2 set-up of Enemy42B and its drones: by the player-state byte
+// (42B's strength, the drone's first shot wait and reload), with 42B's two
+// sign draws after both angles; or fixed, as for a set byte, with each sign
+// drawn right after its angle.
+enum class Enemy42SetUpVersion : uint8_t { kByPlayerState, kFixedMode2 };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -943,6 +949,11 @@ struct BuildDescriptor {
   BouncingEscortVersion bouncing_escort;
   // The turret crawlers' inits.
   TurretCrawlerInitVersion turret_crawler_init;
+  // Enemy42B and its drones: their mode-2 set-up, whether the wreck fires
+  // its return volley, and the points of 42B's kill.
+  Enemy42SetUpVersion enemy_42_set_up;
+  bool enemy_42b_return_volley;
+  int32_t enemy_42b_points;
 };
 
 // Runs the version that `version` names of a routine with the functions
