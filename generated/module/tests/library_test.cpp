@@ -507,6 +507,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // event routine at a second address for the swaying crawler), the swaying
   // crawler's seven, in the base build.
   const size_t turret_crawlers = base ? 5 + 1 + 7 : 0;
+  // Enemy42B's six routines and its drones' eleven (their removal routine
+  // at a second address), in the base build.
+  const size_t enemy_42b_drones = base ? 6 + 11 + 1 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -522,7 +525,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
                           two_block_core + three_phase_core + part_objects + landers + core_children +
                           composite_body + core_escorts + directed_fire +
-                          unit_utilities + gun_pod_escort + turret_crawlers;
+                          unit_utilities + gun_pod_escort + turret_crawlers + enemy_42b_drones;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
