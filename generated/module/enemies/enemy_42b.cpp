@@ -23,7 +23,8 @@ uint32_t Enemy42GroupTimer(const GuestContext& c, uint32_t group) {
   // The spawn word's group field reaches 15: the groups past the table have
   // no timer.
   if (group >= kEnemy42Groups) return 0;
-  return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(c.Data<uint8_t>(sym::Enemy42GroupTimers)[group])));
+  return static_cast<uint32_t>(
+      static_cast<int32_t>(static_cast<int8_t>(c.Data<uint8_t>(sym::Enemy42GroupTimers)[group])));
 }
 
 void SetEnemy42GroupTimer(const GuestContext& c, uint32_t group, int32_t value) {
@@ -90,8 +91,7 @@ void Enemy42BInit(GuestContext& c, gp<ObjectRecord> object) {
   Enemy42BWork& w = *work;
   w.owner = object.address();
   const gp<UnitHead> head(work.address());
-  const gp<HitEntry> target =
-      GiveUnitHitTarget(c, object, head, 1, 0, sym::Enemy42BHitRoutine, kEnemy42BReach, 0);
+  const gp<HitEntry> target = GiveUnitHitTarget(c, object, head, 1, 0, sym::Enemy42BHitRoutine, kEnemy42BReach, 0);
   w.hit_target = target.address();
   if (!target) return;
 
@@ -154,8 +154,10 @@ void Enemy42BDraw(GuestContext& c, gp<ObjectRecord> object) {
   for (const Enemy42BShellLayer& s : kEnemy42BShell) {
     const int32_t dx = MulWrap(w.shake_x.get(), s.numerator) / s.denominator;
     const int32_t dy = MulWrap(w.shake_y.get(), s.numerator) / s.denominator;
-    FlagSprite(c, DrawSprite(c, s.id, AddWrap(at.x, dx), AddWrap(at.y, dy), static_cast<uint32_t>(AddWrap(order, s.order_step))),
-               s.mode);
+    FlagSprite(
+        c,
+        DrawSprite(c, s.id, AddWrap(at.x, dx), AddWrap(at.y, dy), static_cast<uint32_t>(AddWrap(order, s.order_step))),
+        s.mode);
   }
 }
 

@@ -29,7 +29,7 @@ struct Enemy42BKill {
   GuestContext& c;
   gp<ObjectRecord> object;
   Enemy42BWork& w;
-  int32_t base;   // the unit's draw order
+  int32_t base;    // the unit's draw order
   int32_t pair_b;  // its second drawing group's order
 
   gp<DelayedEffectRecord> Piece(uint32_t kind, int32_t order, int32_t x, int32_t y) const {

@@ -14,9 +14,9 @@
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kEnemy42BVolleyLowest = 0x500000;   // the wreck fires its volley from 80 pixels down
-constexpr int32_t kEnemy42BPassiveAbove = 0x600000;   // above 96 pixels it stops answering hits
-constexpr int32_t kEnemy42BRingsLowest = 0xC00000;    // held rings only from 192 pixels down
+constexpr int32_t kEnemy42BVolleyLowest = 0x500000;  // the wreck fires its volley from 80 pixels down
+constexpr int32_t kEnemy42BPassiveAbove = 0x600000;  // above 96 pixels it stops answering hits
+constexpr int32_t kEnemy42BRingsLowest = 0xC00000;   // held rings only from 192 pixels down
 constexpr int32_t kEnemy42BLeaveFrames = 16;
 constexpr int32_t kEnemy42BTimerFrames = 5;
 constexpr uint32_t kEnemy42DroneType = 79;
@@ -56,8 +56,7 @@ void ReleaseEnemy42Drone(GuestContext& c, gp<ObjectRecord> object, const Enemy42
   block->target_y = AddWrap(w.y.get(), reach.y);
   block->group = w.group.get();
   block->parent = object.address();
-  c.Call<uint32_t>(sym::StartListedObject, kEnemy42DroneType, AddWrap(w.x.get(), dx), AddWrap(w.y.get(), dy),
-                   block);
+  c.Call<uint32_t>(sym::StartListedObject, kEnemy42DroneType, AddWrap(w.x.get(), dx), AddWrap(w.y.get(), dy), block);
 }
 
 void Enemy42BUpdate(GuestContext& c, gp<ObjectRecord> object) {
@@ -158,10 +157,10 @@ void Enemy42BMotion(GuestContext& c, gp<ObjectRecord> object) {
                       {35, x, y, speed, static_cast<uint32_t>(AddWrap(w.ring_direction.get(), 21 * k)), 0, 0, 1});
     }
   }
-  w.ring_position = static_cast<int32_t>(static_cast<uint32_t>(SubWrap(w.ring_position, w.ring_position_step)) &
-                                         kAngleMask);
-  w.ring_direction = static_cast<int32_t>(
-      static_cast<uint32_t>(AddWrap(w.ring_direction, w.ring_direction_step)) & kAngleMask);
+  w.ring_position =
+      static_cast<int32_t>(static_cast<uint32_t>(SubWrap(w.ring_position, w.ring_position_step)) & kAngleMask);
+  w.ring_direction =
+      static_cast<int32_t>(static_cast<uint32_t>(AddWrap(w.ring_direction, w.ring_direction_step)) & kAngleMask);
 }
 
 }  // namespace

@@ -194,11 +194,9 @@ void FlyEnemy42C(GuestContext& c, gp<Enemy42CWork> work) {
   }
   if (w.flight != kEnemy42CWandering) return;
   if (w.returning != 0) {
-    w.target_heading =
-        static_cast<int32_t>(c.Call<uint32_t>(sym::AngleStep, w.return_x.get(), w.return_y.get(), x, y));
+    w.target_heading = static_cast<int32_t>(c.Call<uint32_t>(sym::AngleStep, w.return_x.get(), w.return_y.get(), x, y));
   }
-  w.heading = static_cast<int32_t>(
-      c.Call<uint32_t>(sym::TurnAngleToward, w.target_heading.get(), w.heading.get(), 4u));
+  w.heading = static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, w.target_heading.get(), w.heading.get(), 4u));
   w.leg_timer = SubWrap(w.leg_timer.get(), 1);
   if (w.leg_timer < 0) {
     Enemy42CWander(c, work);

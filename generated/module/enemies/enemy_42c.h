@@ -16,8 +16,8 @@ struct Enemy42CWork {
 
   be<uint32_t> parent_work;  // the releasing unit's work area, as at the set-up
   uint8_t unused_4[4];
-  be<uint32_t> detached;  // 1 once it flies on without its parent
-  UnitHead head;          // its record and position; the hit box follows it
+  be<uint32_t> detached;           // 1 once it flies on without its parent
+  UnitHead head;                   // its record and position; the hit box follows it
   be<int32_t> home_x, home_y;      // the point the parent chose; scrolled with the layer
   be<int32_t> return_x, return_y;  // near the home point, while returning there
   be<uint32_t> flight;             // Enemy42CFlight

@@ -45,7 +45,9 @@ namespace {
 
 constexpr uint32_t kEnemy42CShotKind = 48, kEnemy42CLastShotKind = 44;
 
-int32_t Enemy42CRandom(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
+int32_t Enemy42CRandom(GuestContext& c, uint32_t n) {
+  return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n));
+}
 
 // Shots only from inside the mode's firing area and away from the players.
 bool Enemy42CMayFire(GuestContext& c, const Enemy42CWork& w) {
@@ -108,8 +110,7 @@ void Enemy42CMotionC(GuestContext& c, gp<ObjectRecord> object) {
   if (PlayerStateHoldsFire(c)) {
     FireEnemy42Shot(c, object, {kEnemy42CShotKind, w.head.x, w.head.y, -42, heading, 3, 48, 0});
   } else {
-    FireEnemy42Shot(c, object,
-                    {kEnemy42CShotKind, w.head.x, w.head.y, Enemy42CRandom(c, 16) - 32, heading, 3, 32, 0});
+    FireEnemy42Shot(c, object, {kEnemy42CShotKind, w.head.x, w.head.y, Enemy42CRandom(c, 16) - 32, heading, 3, 32, 0});
   }
 }
 

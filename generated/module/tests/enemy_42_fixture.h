@@ -20,20 +20,72 @@ constexpr uint32_t kSeed = 0x2468ACE1;
 
 // 42B's work words.
 enum BWord : uint32_t {
-  kBX = 4, kBY = 8, kBGroundX = 12, kBGroundY = 16, kBReaction = 20, kBSpeed = 24, kBDirection = 28,
-  kBDelay = 56, kBReload = 60, kBRingPos = 64, kBRingPosStep = 68, kBRingDir = 72, kBRingDirStep = 76,
-  kBHitFlag = 80, kBHitPoints = 84, kBSeen = 104, kBLayer = 108, kBSpawnWord = 112, kBGroup = 116,
-  kBTarget = 120, kBShakeX = 128, kBShakeY = 132, kBNextShakeX = 136, kBNextShakeY = 140, kBDestroyed = 144,
-  kBLife = 148, kBLeave = 152, kBKillerWord = 156, kBKiller = 160, kBKillerWordA = 164, kBKillerWordB = 168,
-  kBMode = 172, kBVolley = 176,
+  kBX = 4,
+  kBY = 8,
+  kBGroundX = 12,
+  kBGroundY = 16,
+  kBReaction = 20,
+  kBSpeed = 24,
+  kBDirection = 28,
+  kBDelay = 56,
+  kBReload = 60,
+  kBRingPos = 64,
+  kBRingPosStep = 68,
+  kBRingDir = 72,
+  kBRingDirStep = 76,
+  kBHitFlag = 80,
+  kBHitPoints = 84,
+  kBSeen = 104,
+  kBLayer = 108,
+  kBSpawnWord = 112,
+  kBGroup = 116,
+  kBTarget = 120,
+  kBShakeX = 128,
+  kBShakeY = 132,
+  kBNextShakeX = 136,
+  kBNextShakeY = 140,
+  kBDestroyed = 144,
+  kBLife = 148,
+  kBLeave = 152,
+  kBKillerWord = 156,
+  kBKiller = 160,
+  kBKillerWordA = 164,
+  kBKillerWordB = 168,
+  kBMode = 172,
+  kBVolley = 176,
 };
 // The drone's work words.
 enum CWord : uint32_t {
-  kCParent = 0, kCDetached = 8, kCOwner = 12, kCX = 16, kCY = 20, kCHomeX = 24, kCHomeY = 28, kCReturnX = 32,
-  kCReturnY = 36, kCFlight = 40, kCSpeed = 44, kCHeading = 48, kCTargetHeading = 52, kCLeg = 56,
-  kCReturning = 60, kCAnimDelay = 72, kCAnimReload = 76, kCFrame = 80, kCShotDelay = 84, kCShotReload = 88,
-  kCHitPoints = 96, kCFull = 100, kCColour = 104, kCHitCount = 108, kCSeen = 112, kCLayer = 116, kCGroup = 128,
-  kCTarget = 132, kCKillerWord = 136, kCKiller = 140,
+  kCParent = 0,
+  kCDetached = 8,
+  kCOwner = 12,
+  kCX = 16,
+  kCY = 20,
+  kCHomeX = 24,
+  kCHomeY = 28,
+  kCReturnX = 32,
+  kCReturnY = 36,
+  kCFlight = 40,
+  kCSpeed = 44,
+  kCHeading = 48,
+  kCTargetHeading = 52,
+  kCLeg = 56,
+  kCReturning = 60,
+  kCAnimDelay = 72,
+  kCAnimReload = 76,
+  kCFrame = 80,
+  kCShotDelay = 84,
+  kCShotReload = 88,
+  kCHitPoints = 96,
+  kCFull = 100,
+  kCColour = 104,
+  kCHitCount = 108,
+  kCSeen = 112,
+  kCLayer = 116,
+  kCGroup = 128,
+  kCTarget = 132,
+  kCKillerWord = 136,
+  kCKiller = 140,
 };
 
 // A spawner's call and the spawn words it found.
@@ -68,8 +120,9 @@ class Enemy42Test : public EnemyTest {
         const uint32_t words = Addr(sym::CreationWords);
         const uint32_t record = spawns_fail_ ? 0 : Alloc(200);
         spawned_.push_back({address, static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4),
-                            static_cast<int32_t>(Peek<uint32_t>(words)), static_cast<int32_t>(Peek<uint32_t>(words + 8)),
-                            Peek<uint32_t>(words + 12), Peek<uint32_t>(words + 16), record});
+                            static_cast<int32_t>(Peek<uint32_t>(words)),
+                            static_cast<int32_t>(Peek<uint32_t>(words + 8)), Peek<uint32_t>(words + 12),
+                            Peek<uint32_t>(words + 16), record});
         c.r3 = record;
       });
     }
@@ -97,8 +150,7 @@ class Enemy42Test : public EnemyTest {
       const uint32_t event = Peek<uint32_t>(object + 76);
       if (event != 0) {
         GuestContext g{c, base, ThisImage()};
-        g.Call<uint32_t>(event, script_event_, Peek<uint32_t>(object + 104), Peek<uint32_t>(object + 108), 0u,
-                         object);
+        g.Call<uint32_t>(event, script_event_, Peek<uint32_t>(object + 104), Peek<uint32_t>(object + 108), 0u, object);
       }
       c.r3 = 1;
     });
@@ -106,8 +158,9 @@ class Enemy42Test : public EnemyTest {
     RegisterRoutine(ThisImage(), sym::AngleStep, [this](PPCContext& c, uint8_t*) { c.r3 = angle_; });
     RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = in_area_ ? 1 : 0; });
     RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_ ? 1 : 0; });
-    for (CodeSymbol s : {sym::ApplyLayerScroll, sym::StartListedObject, sym::SetRequestWord, sym::SetObjectTarget,
-                         sym::PushSoundCommandB, sym::PushSoundCommandC, sym::AwardKillScore, sym::CopyBulletTemplate}) {
+    for (CodeSymbol s :
+         {sym::ApplyLayerScroll, sym::StartListedObject, sym::SetRequestWord, sym::SetObjectTarget,
+          sym::PushSoundCommandB, sym::PushSoundCommandC, sym::AwardKillScore, sym::CopyBulletTemplate}) {
       RegisterRoutine(ThisImage(), s);
     }
     SetWord(sym::RandomSeed, kSeed);

@@ -169,8 +169,7 @@ TEST_F(Enemy42BTest, TheScriptSteersOrHoldsTheUnitAndSwitchesItsTarget) {
     int32_t speed;
     uint32_t hittable;
   };
-  for (const Row& r : {Row{5, 7, 511, 7, 0}, Row{0, 7, 512, 0, 0}, Row{4, 9, 0xFFFFFFFF, 9, 1},
-                       Row{3, 4, 100, 4, 1}}) {
+  for (const Row& r : {Row{5, 7, 511, 7, 0}, Row{0, 7, 512, 0, 0}, Row{4, 9, 0xFFFFFFFF, 9, 1}, Row{3, 4, 100, 4, 1}}) {
     SCOPED_TRACE(r.angle);
     EXPECT_EQ(Call<uint32_t>(sym::Enemy42BAnimEvent, r.event, r.value, r.angle, 0u, object_), 1u);
     EXPECT_EQ(W(w, kBDirection), r.angle);
@@ -253,9 +252,8 @@ TEST_F(Enemy42BTest, TheViewHoldsTheUnitWithinItsBoundsAndALeavingOneCountsDownT
     int32_t ground_y, x;
     bool in_view;
   };
-  const Row rows[] = {{-16 * kPx + 1, 0, true},  {-16 * kPx, 0, false},       {336 * kPx - 1, 0, true},
-                      {336 * kPx, 0, false},     {0, -56 * kPx + 1, true},    {0, -56 * kPx, false},
-                      {0, 296 * kPx - 1, true},  {0, 296 * kPx, false}};
+  const Row rows[] = {{-16 * kPx + 1, 0, true}, {-16 * kPx, 0, false}, {336 * kPx - 1, 0, true}, {336 * kPx, 0, false},
+                      {0, -56 * kPx + 1, true}, {0, -56 * kPx, false}, {0, 296 * kPx - 1, true}, {0, 296 * kPx, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.ground_y << " " << r.x);
     const uint32_t w = Unit();
@@ -362,9 +360,9 @@ TEST_F(Enemy42BTest, TheDroneBlockNamesTheTargetPointGroupAndParentOnAZeroedBloc
   ASSERT_EQ(block.size(), 11u);
   EXPECT_EQ(static_cast<int32_t>(block[3]),
             120 * kPx + static_cast<int32_t>(static_cast<uint32_t>(WordAt(sym::SineTable512, a)) * 0x380));
-  EXPECT_EQ(static_cast<int32_t>(block[4]),
-            200 * kPx +
-                static_cast<int32_t>(static_cast<uint32_t>(WordAt(sym::SineTable512, (a + 128) & 511)) * 0x380));
+  EXPECT_EQ(
+      static_cast<int32_t>(block[4]),
+      200 * kPx + static_cast<int32_t>(static_cast<uint32_t>(WordAt(sym::SineTable512, (a + 128) & 511)) * 0x380));
   EXPECT_EQ(block[5], 5u);
   EXPECT_EQ(block[6], object_);
   for (uint32_t k : {0u, 1u, 2u, 7u, 8u, 9u, 10u}) EXPECT_EQ(block[k], 0u) << k;
@@ -414,11 +412,10 @@ TEST_F(Enemy42BTest, TheWreckFiresItsReturnVolleyOnceWhenItsCountdownRunsOut) {
       int32_t speed;
       uint32_t angle, ways, step;
     };
-    const std::vector<Fan> fans = r.mode == 1 ? std::vector<Fan>{{59, -12, a, 32, 16}, {42, -18, a + 8, 32, 16}}
-                                              : std::vector<Fan>{{59, 10, a, 64, 8},
-                                                                 {59, 0, a + 4, 64, 8},
-                                                                 {59, -10, a, 64, 8},
-                                                                 {59, -20, a + 4, 64, 8}};
+    const std::vector<Fan> fans =
+        r.mode == 1
+            ? std::vector<Fan>{{59, -12, a, 32, 16}, {42, -18, a + 8, 32, 16}}
+            : std::vector<Fan>{{59, 10, a, 64, 8}, {59, 0, a + 4, 64, 8}, {59, -10, a, 64, 8}, {59, -20, a + 4, 64, 8}};
     ASSERT_EQ(shots_.size(), fans.size());
     for (size_t i = 0; i < fans.size(); ++i) {
       EXPECT_EQ(shots_[i].routine, Addr(sym::FireEnemyBullet));
@@ -446,8 +443,8 @@ TEST_F(Enemy42BTest, TheRingsTurnBetweenVolleysAndWaitForHeightWhileTheByteHolds
     bool fired;
     int32_t speed;
   };
-  for (const Row& r : {Row{true, 10 * kPx, true, -10}, Row{false, 0xC00000, true, -42},
-                       Row{false, 0xC00000 - 1, false, 0}}) {
+  for (const Row& r :
+       {Row{true, 10 * kPx, true, -10}, Row{false, 0xC00000, true, -42}, Row{false, 0xC00000 - 1, false, 0}}) {
     SCOPED_TRACE(testing::Message() << r.state_byte << " " << r.y);
     const uint32_t w = Unit(2);
     SetMode(2, r.state_byte);
@@ -723,8 +720,8 @@ TEST_F(Enemy42BTest, TheCancelAndTheReturnVolleyFollowTheModeAndTheScorersChainW
     bool by_scorer;
     int32_t volley;
   };
-  for (const Row& r : {Row{1, 0, 16, false, 18}, Row{1, 6, 16, true, 18}, Row{2, 6, 32, false, 34},
-                       Row{0, 6, 16, false, 0}}) {
+  for (const Row& r :
+       {Row{1, 0, 16, false, 18}, Row{1, 6, 16, true, 18}, Row{2, 6, 32, false, 34}, Row{0, 6, 16, false, 0}}) {
     SCOPED_TRACE(testing::Message() << r.mode << " " << r.chain_word);
     const uint32_t w = Unit(r.mode);
     SetW(w, kBHitPoints, 1);

@@ -58,8 +58,10 @@ TEST_F(Enemy42CTest, TheSetUpTakesItsShotWaitsAndStrengthByModeLevelAndByte) {
     CodeSymbol motion;
   };
   SetWord(sym::DifficultyLevel, 43);  // 10 after the shift
-  const Row rows[] = {{0, false, 32, 64, 128, sym::Enemy42CMotionA}, {1, true, 32, 66, 128, sym::Enemy42CMotionB},
-                      {2, true, 16, 62, 128, sym::Enemy42CMotionC},  {2, false, 96, 128, 128, sym::Enemy42CMotionC},
+  const Row rows[] = {{0, false, 32, 64, 128, sym::Enemy42CMotionA},
+                      {1, true, 32, 66, 128, sym::Enemy42CMotionB},
+                      {2, true, 16, 62, 128, sym::Enemy42CMotionC},
+                      {2, false, 96, 128, 128, sym::Enemy42CMotionC},
                       {3, true, 0, 0, 0, sym::Enemy42CMotionA}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "mode " << r.mode << " byte " << r.state_byte);
@@ -165,8 +167,8 @@ TEST_F(Enemy42CTest, TheDrawPicksTheDirectionAndFrameAndTakesTheColour) {
     int32_t target_heading;
     uint32_t frame, id;
   };
-  for (const Row& r : {Row{0, 0, 12849}, Row{7, 1, 12850}, Row{8, 3, 12856}, Row{511, 2, 12851},
-                       Row{-9, 0, 12849 + 4 * 31}}) {
+  for (const Row& r :
+       {Row{0, 0, 12849}, Row{7, 1, 12850}, Row{8, 3, 12856}, Row{511, 2, 12851}, Row{-9, 0, 12849 + 4 * 31}}) {
     SCOPED_TRACE(r.target_heading);
     const uint32_t w = Drone();
     drawn_.clear();
@@ -340,7 +342,7 @@ TEST_F(Enemy42CTest, TheDroneAndItsHomeRideTheLayerAndTheGroupsChannel) {
     const uint32_t w = Drone(1, r.group);
     SetWord(sym::MotionChannelTable, static_cast<uint32_t>(3 * kPx), 4);   // channel 2's x step
     SetWord(sym::MotionChannelTable, static_cast<uint32_t>(-2 * kPx), 6);  // channel 3's
-    SetW(w, kCFlight, 5);  // no flight rule moves it
+    SetW(w, kCFlight, 5);                                                  // no flight rule moves it
     SetW(w, kCSpeed, 2);
     SetW(w, kCHeading, 384 + 512);
     ClearCalls();
@@ -398,8 +400,7 @@ TEST_F(Enemy42CTest, TheDroneFliesHomeThenWandersFromWithinSixteenPixels) {
     bool arrives;
   };
   // The estimate: the larger difference plus half the smaller.
-  for (const Row& r : {Row{-12 * kPx, -8 * kPx, true}, Row{12 * kPx, 8 * kPx + 2, false},
-                       Row{16 * kPx, 0, true}}) {
+  for (const Row& r : {Row{-12 * kPx, -8 * kPx, true}, Row{12 * kPx, 8 * kPx + 2, false}, Row{16 * kPx, 0, true}}) {
     SCOPED_TRACE(testing::Message() << r.dx << " " << r.dy);
     const uint32_t w = Drone(1);
     SetW(w, kCX, static_cast<uint32_t>(130 * kPx + r.dx));
@@ -693,7 +694,7 @@ TEST_F(Enemy42CTest, TheFatalHitBurstsTheDroneWithItsScorerAndAwards110) {
     SCOPED_TRACE(r.mode);
     const uint32_t w = Drone(r.mode, r.group);
     Poke<uint32_t>(object_ + 12, 0x55);
-    Poke<uint32_t>(object_ + 184, 5);  // base order 75 (81 for groups 3 and 4)
+    Poke<uint32_t>(object_ + 184, 5);   // base order 75 (81 for groups 3 and 4)
     Poke<uint32_t>(object_ + 176, 20);  // the third group's order: 20 + 1
     Poke<uint32_t>(object_ + 192, 1);
     const uint32_t scorer = Scorer(r.chain_word);
@@ -757,8 +758,11 @@ TEST_F(Enemy42CTest, TheLastShotsFollowTheModeAndThePlayerStateByte) {
     bool state_byte, in_area;
     std::vector<int32_t> angle_steps;  // from the aim
   };
-  const Row rows[] = {{0, true, true, {0}},  {1, false, true, {0}},  {1, true, true, {0, 24, -24}},
-                      {2, true, true, {}},   {1, true, false, {}}};
+  const Row rows[] = {{0, true, true, {0}},
+                      {1, false, true, {0}},
+                      {1, true, true, {0, 24, -24}},
+                      {2, true, true, {}},
+                      {1, true, false, {}}};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.mode << " " << r.state_byte << " " << r.in_area);
     const uint32_t w = Drone(r.mode);
