@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -169,17 +170,22 @@ class Enemy42Test : public EnemyTest {
     for (uint32_t k = 0; k < 3; ++k) Poke<uint32_t>(object_ + 172 + 4 * k, 0xFFFFFFFF);  // no group orders
   }
 
-  void SetMode(uint32_t mode, bool state_byte = true) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state_byte ? 1 : 0);
+  // The hit target an init took: one box from list 0, hittable, with its
+  // hit routine and the work area; its first box's hit word, reach (right,
+  // left, down, up) and the position it follows.
+  void ExpectHitTarget(uint32_t target, CodeSymbol routine, uint32_t work, uint32_t hit_word,
+                       const std::array<uint32_t, 4>& reach, uint32_t position) {
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].boxes, 1u);
+    EXPECT_EQ(asked_[0].list, 0u);
+    EXPECT_EQ(Peek<uint32_t>(target + 8), 1u);
+    EXPECT_EQ(Peek<uint32_t>(target + 32), Addr(routine));
+    EXPECT_EQ(Peek<uint32_t>(target + 36), work);
+    const uint32_t box = Peek<uint32_t>(target + 28);
+    EXPECT_EQ(Peek<uint32_t>(box + 28), hit_word);
+    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<uint32_t>(box + 32 + 4 * k), reach[k]) << k;
+    EXPECT_EQ(Peek<uint32_t>(box + 60), position);
   }
-  uint32_t Init(CodeSymbol init) {
-    Call(init, object_);
-    return Peek<uint32_t>(object_ + 2304);
-  }
-  uint32_t W(uint32_t work, uint32_t offset) { return Peek<uint32_t>(work + offset); }
-  int32_t SW(uint32_t work, uint32_t offset) { return static_cast<int32_t>(W(work, offset)); }
-  void SetW(uint32_t work, uint32_t offset, uint32_t value) { Poke<uint32_t>(work + offset, value); }
   bool Enlisted(uint32_t object) { return Peek<uint32_t>(object + 112) != 0; }
   uint32_t GroupTimer(uint32_t group) { return Peek<uint8_t>(Addr(sym::Enemy42GroupTimers) + group); }
   void SetGroupTimer(uint32_t group, uint8_t value) { Poke<uint8_t>(Addr(sym::Enemy42GroupTimers) + group, value); }
@@ -200,10 +206,6 @@ class Enemy42Test : public EnemyTest {
     return p;
   }
 
-  static uint32_t Steps(uint32_t seed, int n) {
-    for (int i = 0; i < n; ++i) seed = NextSeed(seed);
-    return seed;
-  }
   // The draws of RandomInt(n) from `seed`, advancing it.
   static uint32_t Draw(uint32_t& seed, uint32_t n) {
     seed = NextSeed(seed);

@@ -77,17 +77,7 @@ TEST_F(Enemy42BTest, TheSetUpTakesItsStrengthAndRingsByModeAndPlayerStateByte) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::Enemy42BDraw));
     EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::Unit29XI_ReleaseTwinA));
     EXPECT_EQ(Peek<uint32_t>(object_ + 72), r.rings ? Addr(sym::Enemy42BMotion) : 0u);
-    ASSERT_EQ(asked_.size(), 1u);
-    EXPECT_EQ(asked_[0].boxes, 1u);
-    EXPECT_EQ(asked_[0].list, 0u);
-    const uint32_t target = W(w, kBTarget);
-    EXPECT_EQ(Peek<uint32_t>(target + 8), 1u);
-    EXPECT_EQ(Peek<uint32_t>(target + 32), Addr(sym::Enemy42BHitRoutine));
-    EXPECT_EQ(Peek<uint32_t>(target + 36), w);
-    const uint32_t box = Peek<uint32_t>(target + 28);
-    EXPECT_EQ(Peek<uint32_t>(box + 28), 0u);
-    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<uint32_t>(box + 32 + 4 * k), k < 2 ? 56u : 40u);
-    EXPECT_EQ(Peek<uint32_t>(box + 60), w + 4);
+    ExpectHitTarget(W(w, kBTarget), sym::Enemy42BHitRoutine, w, 0, {56, 56, 40, 40}, w + kBX);
 
     // Mode 2 draws its ring start and turns, then every mode steps the seed.
     uint32_t seed = kSeed;

@@ -95,17 +95,7 @@ TEST_F(Enemy42CTest, TheSetUpTakesItsShotWaitsAndStrengthByModeLevelAndByte) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::Enemy42CUpdate));
     EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::Enemy42CDraw));
     EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::Enemy42CRelease));
-    ASSERT_EQ(asked_.size(), 1u);
-    EXPECT_EQ(asked_[0].boxes, 1u);
-    EXPECT_EQ(asked_[0].list, 0u);
-    const uint32_t target = W(w, kCTarget);
-    EXPECT_EQ(Peek<uint32_t>(target + 8), 1u);
-    EXPECT_EQ(Peek<uint32_t>(target + 32), Addr(sym::Enemy42CHitRoutine));
-    EXPECT_EQ(Peek<uint32_t>(target + 36), w);
-    const uint32_t box = Peek<uint32_t>(target + 28);
-    EXPECT_EQ(Peek<uint32_t>(box + 28), 1u);
-    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<uint32_t>(box + 32 + 4 * k), 18u);
-    EXPECT_EQ(Peek<uint32_t>(box + 60), w + kCX);
+    ExpectHitTarget(W(w, kCTarget), sym::Enemy42CHitRoutine, w, 1, {18, 18, 18, 18}, w + kCX);
   }
 }
 
