@@ -103,6 +103,11 @@ TEST_F(Enemy42BTest, TheRightAttachmentDrawsOverAndAGroupPastTheTimersTouchesNon
   const uint32_t w = NewUnit(0xF3);
   EXPECT_EQ(Peek<uint32_t>(object_ + 168), 51u);
   EXPECT_EQ(W(w, kBGroup), 15u);
+  // Its frames count no timer down and its hits set none.
+  SetW(w, kBSeen, 1);
+  SetW(w, kBHitFlag, 1);
+  Update();
+  EXPECT_EQ(W(w, kBReaction), 1u);
   for (uint32_t k = 0; k < 16; ++k) EXPECT_EQ(Peek<uint8_t>(timers + k), 0x33u) << k;
 }
 

@@ -557,6 +557,14 @@ TEST_F(Enemy42CTest, ModeZeroFiresAimedShotsOnlyWhileTheGroupWasHitLately) {
     // The aim is taken on every expired wait, shot or not.
     EXPECT_EQ(CallsOf(sym::AimAtTargetPlayer).size(), r.counts ? 10u : 0u);
   }
+  // A group past the timer table has no timer: its drones never fire.
+  const uint32_t w = Drone(0, 9);
+  Poke<uint8_t>(Addr(sym::Enemy42GroupTimers) + 9, 5);
+  SetW(w, kCShotDelay, 0);
+  shots_.clear();
+  Call(sym::Enemy42CMotionA, object_);
+  EXPECT_TRUE(shots_.empty());
+  EXPECT_EQ(SW(w, kCShotDelay), 0);
 }
 
 TEST_F(Enemy42CTest, ModesOneAndTwoFireThreeWayBurstsAlongTheHeading) {
