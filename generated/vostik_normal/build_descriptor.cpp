@@ -325,6 +325,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .swarm_drone = SwarmDroneVersion::kOwn,
     .small_gunner_hit = SmallGunnerHitVersion::kOwn,
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
+    .enemy_41e_attacks = Enemy41EAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module
