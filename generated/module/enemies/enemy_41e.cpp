@@ -171,20 +171,20 @@ struct Enemy41EDebris {
   int32_t layer;  // from the unit's layer
   int32_t dx, dy;
   uint32_t speed;
-  int32_t angle;        // kRandomAngle: a random angle of -16 to 15
-  int32_t start_delay;  // kKeep: left as the spawner set it
+  int32_t angle;        // kEnemy41ERandomAngle: a random angle of -16 to 15
+  int32_t start_delay;  // kEnemy41EKeep: left as the spawner set it
   uint32_t flags;
   int32_t alpha;
   uint32_t words;  // the spawn parameter words set first, 0 for none
 };
-constexpr int32_t kRandomAngle = -1000, kKeep = -1;
+constexpr int32_t kEnemy41ERandomAngle = -1000, kEnemy41EKeep = -1;
 constexpr Enemy41EDebris kEnemy41EDebris[] = {
-    {4, -2, 16 * kUnit, -8 * kUnit, 6, kRandomAngle, 6, 2, 192, 0},
-    {5, -2, -16 * kUnit, -6 * kUnit, 6, kRandomAngle, 6, 2, 192, 0},
-    {5, -3, 18 * kUnit, -32 * kUnit, 6, kRandomAngle, 3, 2, 176, 0},
+    {4, -2, 16 * kUnit, -8 * kUnit, 6, kEnemy41ERandomAngle, 6, 2, 192, 0},
+    {5, -2, -16 * kUnit, -6 * kUnit, 6, kEnemy41ERandomAngle, 6, 2, 192, 0},
+    {5, -3, 18 * kUnit, -32 * kUnit, 6, kEnemy41ERandomAngle, 3, 2, 176, 0},
     {2, -3, 32 * kUnit, 8 * kUnit, 5, 96, 3, 10, 160, 0},
     {2, -3, -32 * kUnit, -20 * kUnit, 3, 432, 2, 10, 128, 0},
-    {6, -1, 0, 4 * kUnit, 4, 0, kKeep, 10, 64, 6},
+    {6, -1, 0, 4 * kUnit, 4, 0, kEnemy41EKeep, 10, 64, 6},
 };
 constexpr uint32_t kEnemy41EPoints = 3140;
 constexpr uint32_t kEnemy41EEndEffect = 140;
@@ -213,10 +213,10 @@ void Enemy41EBurst(GuestContext& c, gp<ObjectRecord> object, const Enemy41EWork&
     }
     const gp<DelayedEffectRecord> piece(c.Call<uint32_t>(sym::SpawnDelayedEffect, d.kind, AddWrap(layer, d.layer)));
     const int32_t angle =
-        d.angle == kRandomAngle ? static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 31u)) - 16 : d.angle;
+        d.angle == kEnemy41ERandomAngle ? static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 31u)) - 16 : d.angle;
     c.Call<uint32_t>(sym::SetVelocityFromAngle, piece, d.speed, angle);
     if (piece) {
-      if (d.start_delay != kKeep) piece->start_delay = d.start_delay;
+      if (d.start_delay != kEnemy41EKeep) piece->start_delay = d.start_delay;
       piece->flags = d.flags;
       piece->alpha = d.alpha;
     }

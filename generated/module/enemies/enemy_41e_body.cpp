@@ -12,8 +12,7 @@
 
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/enemy_41e.h"
-#include "generated/module/enemies/enemy_records.h"
-#include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -25,8 +24,7 @@ namespace {
 
 // ---- [update] --------------------------------------------------------------
 
-// The damage blink starts below 208 hit points (the shared blink's quarter
-// of a reference strength).
+// The damage blink starts below 208 hit points.
 constexpr int32_t kEnemy41EBlinkBelow = 208;
 
 // The sway of each body part per phase step: its x offset moves by kx
@@ -41,17 +39,13 @@ constexpr Enemy41ESway kEnemy41ESway[Enemy41EWork::kParts] = {
 };
 constexpr uint32_t kEnemy41EPhaseStep = 8;
 
-// The field the unit stays in: -32 < y < 352 and -72 < x < 312 pixels, x
-// moved by the plane's offset.
-constexpr int32_t kEnemy41EFieldMargin = 32 * kUnit;
-constexpr int32_t kEnemy41EFieldBottom = 384 * kUnit;
-constexpr int32_t kEnemy41EFieldLeft = -40 * kUnit, kEnemy41EFieldRight = 344 * kUnit;
+// The unit is in the field while a body 32 pixels each way from its
+// centre, x moved by the plane's offset, touches it.
+constexpr int32_t kEnemy41EReach = 32;
 
 bool Enemy41EInField(const GuestContext& c, const Enemy41EWork& w) {
-  const int32_t yw = AddWrap(w.head.y.get(), kEnemy41EFieldMargin);
-  const int32_t xw =
-      AddWrap(AddWrap(w.head.x.get(), kEnemy41EFieldMargin), GameBlock::Current(c).layer_x_offset(w.layer).get());
-  return 0 < yw && yw < kEnemy41EFieldBottom && kEnemy41EFieldLeft < xw && xw < kEnemy41EFieldRight;
+  const int32_t x = AddWrap(w.head.x.get(), GameBlock::Current(c).layer_x_offset(w.layer).get());
+  return TouchesField(x, w.head.y, kEnemy41EReach, kEnemy41EReach);
 }
 
 uint32_t Enemy41EAim(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
@@ -75,10 +69,7 @@ void Enemy41EUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Enemy41EWork> work = Enemy41EWorkOf(object);
   Enemy41EWork& w = *work;
 
-  const uint32_t bits = UnitHitFlash(gp<HitEntry>(w.hit_target), w.colour, w.hit_count);
-  if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w.strength, 4 * kEnemy41EBlinkBelow)) {
-    w.colour = kLowHealthColour;
-  }
+  w.colour = FrameTint(c, gp<HitEntry>(w.hit_target), w.hit_count, w.strength < kEnemy41EBlinkBelow);
 
   const CourseStep step = StepAlong(c, w.direction, w.speed);
   const int32_t drift = ModulePaused(c) ? 0 : GameBlock::Current(c).layer_step(w.layer).get();
