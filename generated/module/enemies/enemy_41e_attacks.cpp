@@ -141,8 +141,8 @@ void Enemy41EMotion(GuestContext& c, gp<ObjectRecord> object) {
 
 }  // namespace
 
-ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionA, &BuildDescriptor::enemy_41e_attacks, &Enemy41EMotion<0>, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionB, &BuildDescriptor::enemy_41e_attacks, &Enemy41EMotion<1>, kNotBuilt);
-ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionC, &BuildDescriptor::enemy_41e_attacks, &Enemy41EMotion<2>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionA, &BuildDescriptor::enemy41e_attacks, &Enemy41EMotion<0>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionB, &BuildDescriptor::enemy41e_attacks, &Enemy41EMotion<1>, kNotBuilt);
+ORVANE_ROUTINE_VERSIONS(sym::Enemy41EMotionC, &BuildDescriptor::enemy41e_attacks, &Enemy41EMotion<2>, kNotBuilt);
 
 }  // namespace orvane::module
