@@ -57,8 +57,8 @@ struct Enemy41AState {
   be<int32_t> exit_countdown;
   be<uint32_t> scorer_word;  // +316: word +20 of the last hit's scorer
   be<uint32_t> scorer;
-  uint8_t unused_324[4];
-  be<uint32_t> scorer_level;  // +328
+  be<uint32_t> scorer_word_b;  // +324: the record's lastHitB as the hit left it
+  be<uint32_t> scorer_level;   // +328: and its lastHitA
   uint8_t unused_332[20];
   be<int32_t> life_state;  // +352: 0 alive, 1 destroyed, 2 dying, 3 final burst
   be<int32_t> dying_timer, tick_countdown, tick_interval;

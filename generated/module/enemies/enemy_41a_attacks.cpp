@@ -55,12 +55,14 @@ void FireVolley(GuestContext& c, const Enemy41A& u, const Enemy41AVolley& v) {
   const int32_t x = u.head->x, gun_y = SubWrap(u.head->y.get(), Px(16));
   const int32_t speed = w.volley_speed, offset = w.angle_offset;
   for (int32_t i = 0; i < v.count; ++i) {
-    FireUnitShot(c, u.object, kVolleyKind, SubWrap(x, Px(kGunReach)), gun_y, speed,
-                 static_cast<uint32_t>(AddWrap(v.left + v.spread * i, offset)), 0);
+    FireUnitShot(c, u.object,
+                 {kVolleyKind, SubWrap(x, Px(kGunReach)), gun_y, speed,
+                  static_cast<uint32_t>(AddWrap(v.left + v.spread * i, offset))});
   }
   for (int32_t i = 0; i < v.count; ++i) {
-    FireUnitShot(c, u.object, kVolleyKind, AddWrap(x, Px(kGunReach)), gun_y, speed,
-                 static_cast<uint32_t>(SubWrap(v.right - v.spread * i, offset)), 0);
+    FireUnitShot(c, u.object,
+                 {kVolleyKind, AddWrap(x, Px(kGunReach)), gun_y, speed,
+                  static_cast<uint32_t>(SubWrap(v.right - v.spread * i, offset))});
   }
 }
 
@@ -142,9 +144,9 @@ void AimedSpread(GuestContext& c, const Enemy41A& u, bool holds) {
   const uint32_t aim = c.Call<uint32_t>(sym::AimAtTargetPlayer, u.object, x, y);
   const uint32_t step = Build().enemy41a_four_gun_volleys ? 24 : 32;
   if (holds) {
-    FireUnitBullet(c, u.object, kAimedKind, x, y, SubWrap(w.aimed_speed.get(), kSlowerShots), aim, 3, 62, 0);
+    FireUnitShot(c, u.object, {kAimedKind, x, y, SubWrap(w.aimed_speed.get(), kSlowerShots), aim, true, 3, 62, 0});
   } else {
-    FireUnitBullet(c, u.object, kAimedKind, x, y, w.aimed_speed, aim, 5, step, 0);
+    FireUnitShot(c, u.object, {kAimedKind, x, y, w.aimed_speed, aim, true, 5, step, 0});
   }
   w.side_counter = w.side_counter.get() + 1;
   // The salvo never runs out: the hatch fires for the rest of the unit's life.
@@ -267,7 +269,7 @@ struct Enemy41AFanAttack {
     const int32_t base = w.fan_angle;
     for (int32_t i = 0; i < fan.bullets; ++i) {
       const int32_t angle = right ? AddWrap(base, 160 + fan.step * i) : SubWrap(352 - fan.step * i, base);
-      FireUnitShot(c, u.object, 58, x, SubWrap(u.head->y.get(), Px(2 * i)), fan.speed, static_cast<uint32_t>(angle), 0);
+      FireUnitShot(c, u.object, {58, x, SubWrap(u.head->y.get(), Px(2 * i)), fan.speed, static_cast<uint32_t>(angle)});
     }
     w.side_counter = w.side_counter.get() + 1;
     w.shots_left = SubWrap(w.shots_left.get(), 1);
