@@ -47,9 +47,10 @@ struct Enemy41EAttackSetUp {
   int32_t shield;
 };
 // By game mode 0 to 2: as the modules start it, and, where the player-state
-// byte is 0 in the library that reads it, the gentler form.
+// byte is 0 in the library that reads it, the gentler form. Columns: the
+// volley's delay and period, the guns' period and pairs, the spray's delay,
+// period, shot period and shots, the shield.
 constexpr Enemy41EAttackSetUp kEnemy41EAttacks[3][2] = {
-    //  volley  gun    spray        shots  shield
     {{48, 96, 3, 4, 72, 96, 6, 2, 48}, {48, 96, 3, 2, 72, 96, 6, 1, 48}},
     {{48, 96, 4, 4, 72, 96, 2, 6, 64}, {48, 96, 4, 2, 72, 96, 2, 3, 64}},
     {{48, 96, 4, 4, 72, 96, 2, 8, 48}, {80, 160, 4, 4, 152, 160, 2, 4, 48}},
