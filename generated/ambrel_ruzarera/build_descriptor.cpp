@@ -345,6 +345,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
     .enemy_42b_return_volley = false,
     .enemy_42b_points = 21330,
+    .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -339,6 +339,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .enemy_42_set_up = Enemy42SetUpVersion::kFixedMode2,
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 21330,
+    .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

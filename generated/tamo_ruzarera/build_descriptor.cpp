@@ -335,6 +335,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 21330,
+    .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -339,6 +339,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 420,
+    .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

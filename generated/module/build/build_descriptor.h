@@ -176,6 +176,10 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // set-up (not built).
 enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
 
+// The large mirrored enemy 41E's three attack routines: the base build's,
+// or the common build's own (not built).
+enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -1020,6 +1024,8 @@ struct BuildDescriptor {
   Enemy42SetUpVersion enemy_42_set_up;
   bool enemy_42b_return_volley;
   int32_t enemy_42b_points;
+  // The large mirrored enemy 41E's attack routines.
+  Enemy41EAttackVersion enemy41e_attacks;
 };
 
 // Runs the version that `version` names of a routine with the functions
