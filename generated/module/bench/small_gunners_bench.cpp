@@ -11,12 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
+#include "generated/module/bench/game_sine.h"
 #include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -36,17 +35,8 @@ constexpr uint32_t kGunners = 128;
 constexpr uint32_t kLevel = 288;  // the intensity word: a shot every six frames
 constexpr uint32_t kDriftLayer = 2;
 constexpr int32_t kDrift = -4096;  // one speed step along +x, taken back
-using bench::DrawnSprite;
-using bench::g_guest_drawn;
-using bench::g_sprite_entries;
-using bench::kSpriteEntries;
-using bench::RecordSprite;
-using bench::ReturnsZero;
 
 // The set-up both sides start from.
-int32_t SineValue(uint32_t a) {
-  return static_cast<int32_t>(std::trunc(std::sin(2 * std::numbers::pi * (a & 511) / 512) * 4096));
-}
 int32_t MuzzleValue(uint32_t j) { return static_cast<int32_t>((j * 37) % 41) * kUnit / 4 - 5 * kUnit; }
 int8_t OffsetByte(uint32_t j) { return static_cast<int8_t>((j * 13) % 23) - 11; }
 uint32_t AnimFrameValue(uint32_t i) { return i % 4; }
@@ -93,23 +83,23 @@ class GuestFrame {
  public:
   GuestFrame() {
     GuestContext c = Context();
-    g_sprite_entries = space_.Alloc(bench::kSpriteEntrySize * kSpriteEntries);
+    bench::g_sprite_entries = space_.Alloc(bench::kSpriteEntrySize * bench::kSpriteEntries);
     g_hit_areas = space_.Alloc(140 * kGunners);
-    space_.code().RegisterFunction(c.Address(sym::DrawSpriteById), &RecordSprite);
+    space_.code().RegisterFunction(c.Address(sym::DrawSpriteById), &bench::RecordSprite);
     space_.code().RegisterFunction(c.Address(sym::RegisterHitEntry), &TakeGunnerHitArea);
-    space_.code().RegisterFunction(c.Address(sym::ScriptInterpreter), &ReturnsZero);
-    space_.code().RegisterFunction(c.Address(sym::AddObjectEmitter), &ReturnsZero);
-    space_.code().RegisterFunction(c.Address(sym::SetObjectEmitterPosition), &ReturnsZero);
+    space_.code().RegisterFunction(c.Address(sym::ScriptInterpreter), &bench::ReturnsZero);
+    space_.code().RegisterFunction(c.Address(sym::AddObjectEmitter), &bench::ReturnsZero);
+    space_.code().RegisterFunction(c.Address(sym::SetObjectEmitterPosition), &bench::ReturnsZero);
     space_.code().RegisterFunction(c.Address(sym::AimAtTargetPlayer), &AimFromPosition);
     space_.code().RegisterFunction(c.Address(sym::FireEnemyBulletChecked), &RecordShot);
-    space_.code().RegisterFunction(c.Address(sym::EnlistObject), &ReturnsZero);
+    space_.code().RegisterFunction(c.Address(sym::EnlistObject), &bench::ReturnsZero);
     const GameBlock game(space_.Alloc(4096));
     *c.Data<be<uint32_t>>(sym::GameBlockPointer) = game.address();
     game->mode = 0;
     game->fire_anywhere = 1;
     game.layer_step(kDriftLayer) = kDrift;
     Word(c, sym::DifficultyLevel) = kLevel;
-    for (uint32_t a = 0; a < 512; ++a) Word(c, sym::SineTable512, a) = static_cast<uint32_t>(SineValue(a));
+    bench::FillGameSineTable(c);
     for (uint32_t j = 0; j < 64; ++j) Word(c, sym::SmallGunnerMuzzleOffsets, j) = static_cast<uint32_t>(MuzzleValue(j));
     for (uint32_t i = 0; i < 6; ++i) Word(c, sym::SmallGunnerAnimFrames, i) = AnimFrameValue(i);
     for (uint32_t s = 0; s < 8; ++s) Word(c, sym::SmallGunnerFiringLines, s) = static_cast<uint32_t>(FiringLine(s));
@@ -137,7 +127,7 @@ class GuestFrame {
 
   void Run() {
     GuestContext c = Context();
-    g_guest_drawn.clear();
+    bench::g_guest_drawn.clear();
     g_guest_shots.clear();
     for (uint32_t object : objects_) {
       const gp<ObjectRecord> o(object);
@@ -145,7 +135,7 @@ class GuestFrame {
       c.Call(o->draw.get(), object);
     }
   }
-  const std::vector<DrawnSprite>& Positions() const { return g_guest_drawn; }
+  const std::vector<bench::DrawnSprite>& Positions() const { return bench::g_guest_drawn; }
   const std::vector<ShotMade>& Shots() const { return g_guest_shots; }
 
  private:
@@ -184,7 +174,7 @@ constexpr int32_t kHostSightLeft = -56 * kUnit, kHostSightRight = 296 * kUnit;
 class HostFrame {
  public:
   HostFrame() {
-    for (uint32_t a = 0; a < 512; ++a) sine_[a] = SineValue(a);
+    for (uint32_t a = 0; a < 512; ++a) sine_[a] = bench::GameSineValue(a);
     for (uint32_t j = 0; j < 64; ++j) muzzle_[j] = MuzzleValue(j);
     for (uint32_t i = 0; i < 6; ++i) anim_frames_[i] = AnimFrameValue(i);
     for (uint32_t s = 0; s < 8; ++s) firing_lines_[s] = FiringLine(s);
@@ -222,7 +212,7 @@ class HostFrame {
       Draw(g);
     }
   }
-  const std::vector<DrawnSprite>& Positions() const { return list_.drawn; }
+  const std::vector<bench::DrawnSprite>& Positions() const { return list_.drawn; }
   const std::vector<ShotMade>& Shots() const { return shots_; }
 
  private:
