@@ -6,12 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
+#include "generated/module/bench/game_sine.h"
 #include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/enemies/enemy_42a.h"
@@ -39,9 +38,6 @@ using bench::RecordSprite;
 using bench::ReturnsZero;
 using bench::TakeTwoBoxHitArea;
 
-int32_t SineValue(uint32_t a) {
-  return static_cast<int32_t>(std::trunc(std::sin(2 * std::numbers::pi * (a & 511) / 512) * 4096));
-}
 int8_t GroupFrame(uint32_t i) { return static_cast<int8_t>(i % 4); }
 int8_t FlareFrame(uint32_t i) { return static_cast<int8_t>(i % 3); }
 int8_t OffsetValue(uint32_t t, uint32_t i) { return static_cast<int8_t>(2 * t + i - 3); }
@@ -81,7 +77,7 @@ class GuestFrame {
     *c.Data<be<uint32_t>>(sym::GameBlockPointer) = block;
     *gp<uint8_t>(block + 144) = 1;
     Word(c, sym::RandomSeed) = kStartSeed;
-    for (uint32_t a = 0; a < 512; ++a) Word(c, sym::SineTable512, a) = static_cast<uint32_t>(SineValue(a));
+    bench::FillGameSineTable(c);
     for (DataSymbol t : {sym::Enemy42AGroup1Frames, sym::Enemy42AGroup2Frames}) {
       for (uint32_t i = 0; i < 14; ++i) *gp<int8_t>(c.Address(t) + i) = GroupFrame(i);
     }
@@ -203,7 +199,7 @@ constexpr HostSwayRule kHostSway[14] = {{24, 0}, {64, -16}, {64, 16}, {64, -16},
 class HostFrame {
  public:
   HostFrame() {
-    for (uint32_t a = 0; a < 512; ++a) sine_[a] = SineValue(a);
+    for (uint32_t a = 0; a < 512; ++a) sine_[a] = bench::GameSineValue(a);
     for (uint32_t i = 0; i < 14; ++i) group_frames_[i] = GroupFrame(i);
     for (uint32_t i = 0; i < 38; ++i) flare_frames_[i] = FlareFrame(i);
     for (uint32_t t = 0; t < kOffsetTables; ++t) {

@@ -150,7 +150,7 @@ void Enemy42AInit(GuestContext& c, gp<ObjectRecord> object) {
   object->draw_order = kDrawLayer;
   w.head.x = object->x.get();
   w.head.y = object->y.get();
-  StartScriptNow(c, object, sym::Enemy41EAnimEvent);
+  StartScriptNow(c, object, sym::Enemy41EAnimEventTwin);
 
   w.aim_delay = 1;
   w.aim_period = 1;

@@ -51,7 +51,7 @@ class Enemy42ATest : public EnemyTest {
       c.r3 = g.Call<uint32_t>(Peek<uint32_t>(object + 76), 0u, script_speed_, script_heading_, 0u, object);
     });
     // The event routine as Enemy41E's sets the course of the unit.
-    RegisterRoutine(ThisImage(), sym::Enemy41EAnimEvent, [this](PPCContext& c, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::Enemy41EAnimEventTwin, [this](PPCContext& c, uint8_t*) {
       const uint32_t work = Peek<uint32_t>(static_cast<uint32_t>(c.r7) + 2304);
       const auto heading = static_cast<int32_t>(c.r5);
       Poke<int32_t>(work + kHeading, heading);
@@ -85,10 +85,6 @@ class Enemy42ATest : public EnemyTest {
     return out;
   }
 
-  void SetMode(uint32_t mode, bool p) {
-    SetGameWord(84, mode);
-    SetGameWord(144, p ? 0x01000000 : 0);
-  }
   // A fresh gunship at (x, y) pixels; its work area.
   uint32_t Spawn(int32_t x = 160, int32_t y = 100) {
     FreeHeaps();
@@ -182,7 +178,7 @@ TEST_F(Enemy42ATest, InitLaysOutTheUnitItsBoxesEmittersAndScript) {
   EXPECT_EQ(static_cast<int32_t>(WorkWord(kX)), 100 * kPx);
   EXPECT_EQ(static_cast<int32_t>(WorkWord(kY)), 40 * kPx);
   EXPECT_EQ(Peek<int32_t>(object_ + 168), 130);
-  EXPECT_EQ(Peek<uint32_t>(object_ + 76), Addr(sym::Enemy41EAnimEvent));
+  EXPECT_EQ(Peek<uint32_t>(object_ + 76), Addr(sym::Enemy41EAnimEventTwin));
   EXPECT_EQ(Peek<uint32_t>(object_ + 96), 1u);
   EXPECT_EQ(script_steps_, 1);
   EXPECT_EQ(WorkWord(kHeading), 300u);
