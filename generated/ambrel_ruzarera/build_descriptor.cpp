@@ -331,6 +331,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .swarm_drone = SwarmDroneVersion::kOwn,
     .small_gunner_hit = SmallGunnerHitVersion::kOwn,
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
+    .enemy41f_chain_any_mode = true,
+    .enemy41g_mode2_rings = Enemy41GMode2Rings::kTwoRings,
 };
 
 }  // namespace orvane::module

@@ -325,6 +325,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .swarm_drone = SwarmDroneVersion::kOwn,
     .small_gunner_hit = SmallGunnerHitVersion::kOwn,
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
+    .enemy41f_chain_any_mode = false,
+    .enemy41g_mode2_rings = Enemy41GMode2Rings::kFourRings,
 };
 
 }  // namespace orvane::module

@@ -321,6 +321,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .swarm_drone = SwarmDroneVersion::kBase,
     .small_gunner_hit = SmallGunnerHitVersion::kBase,
     .hover_gunship_init = HoverGunshipInitVersion::kBase,
+    .enemy41f_chain_any_mode = false,
+    .enemy41g_mode2_rings = Enemy41GMode2Rings::kFourRings,
 };
 
 }  // namespace orvane::module

@@ -170,6 +170,9 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // The hover gunship's init: the base build's, or the other libraries' own
 // set-up (not built).
 enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
+// The rings Enemy41G's kill leaves in game mode 2 (without the player-state
+// rules' slower form): four rings of 32 steps, or two rings of 32 steps.
+enum class Enemy41GMode2Rings : uint8_t { kFourRings, kTwoRings };
 
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
@@ -589,9 +592,9 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter scores its kill with the hit alone and links its
-                          // craft's kill with the craft's two attacker words (the library's own
-                          // score and target routines)
+  bool short_kill_calls;  // the escort fighter, Enemy41F and Enemy41G score their kills with the
+                          // hit alone, and the escort fighter and Enemy41F link a kill with the
+                          // two attacker words alone (the library's own score and target routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -968,6 +971,11 @@ struct BuildDescriptor {
   SmallGunnerHitVersion small_gunner_hit;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
+  // Enemy41F: whether a kill with a chain leaves its item effect out in
+  // every game mode above 0 (else in mode 1 only). Enemy41G: its mode-2
+  // revenge rings.
+  bool enemy41f_chain_any_mode;
+  Enemy41GMode2Rings enemy41g_mode2_rings;
 };
 
 // Runs the version that `version` names of a routine with the functions
