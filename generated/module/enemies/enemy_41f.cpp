@@ -12,12 +12,12 @@
 
 #include <cstdint>
 
-#include "generated/module/build/sprite_ids.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/layer_targets.h"
+#include "generated/module/enemies/offset_frames.h"
 #include "generated/module/enemies/scenery_sequence.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/game_block.h"
@@ -175,13 +175,6 @@ namespace {
 
 constexpr uint32_t kEnemy41FShadowSprite = 15721, kEnemy41FBodySprite = 12497, kEnemy41FGunSprite = 12689;
 
-gp<SpriteCommand> DrawEnemy41FPart(GuestContext& c, gp<ObjectRecord> object, uint32_t sprite, DataSymbol offsets,
-                                   uint32_t i, int32_t x, int32_t y, int32_t depth) {
-  const BodyOffset at = FrameOffset(c, offsets, i);
-  const ScreenPoint p = ToScreen(object, AddWrap(x, at.dx), AddWrap(y, at.dy));
-  return gp<SpriteCommand>(c.Call<uint32_t>(sym::DrawSpriteById, BuildSpriteId(sprite) + i, p.x, p.y, depth));
-}
-
 }  // namespace
 
 void Enemy41FDraw(GuestContext& c, gp<ObjectRecord> object) {
@@ -191,18 +184,18 @@ void Enemy41FDraw(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t depth = BaseDrawOrder(object);
 
   const gp<SpriteCommand> shadow =
-      DrawEnemy41FPart(c, object, kEnemy41FShadowSprite, sym::HeavyCrawlerShadowOffsets, f,
-                       AddWrap(w.head.x, 4 * kUnit), SubWrap(w.head.y, 12 * kUnit), SubWrap(depth, 1));
+      DrawOffsetFrame(c, object, kEnemy41FShadowSprite, sym::HeavyCrawlerShadowOffsets, f, AddWrap(w.head.x, 4 * kUnit),
+                      SubWrap(w.head.y, 12 * kUnit), SubWrap(depth, 1));
   FlagSprite(c, shadow, kShadowPattern);
 
   const uint32_t i = 6 * f + static_cast<uint32_t>(w.anim_frame.get());
-  const gp<SpriteCommand> body = DrawEnemy41FPart(c, object, kEnemy41FBodySprite, sym::Enemy41FBodyOffsets, i,
-                                                  SubWrap(w.head.x, 4 * kUnit), w.head.y, depth);
+  const gp<SpriteCommand> body = DrawOffsetFrame(c, object, kEnemy41FBodySprite, sym::Enemy41FBodyOffsets, i,
+                                                 SubWrap(w.head.x, 4 * kUnit), w.head.y, depth);
   if (body) body->colour = w.tint.get();
 
   if (w.broken == 0) {
     const gp<SpriteCommand> gun =
-        DrawEnemy41FPart(c, object, kEnemy41FGunSprite, sym::Enemy41FGunOffsets, f, w.gun_x, w.gun_y, depth);
+        DrawOffsetFrame(c, object, kEnemy41FGunSprite, sym::Enemy41FGunOffsets, f, w.gun_x, w.gun_y, depth);
     if (gun) gun->colour = w.tint.get();
   }
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
@@ -186,23 +185,7 @@ TEST_F(Enemy41FTest, InitLayerSideAndDepth) {
   }
 }
 
-TEST_F(Enemy41FTest, InitWithoutWorkAreaOrTargetLeaves) {
-  for (bool heap_full : {true, false}) {
-    SCOPED_TRACE(heap_full);
-    FreeHeaps();
-    ClearLogs();
-    if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-    list_full_ = !heap_full;
-    Poke<uint32_t>(object_ + kUpdate, 0x1234);
-    Init(0, 1);
-    EXPECT_EQ(Enlisted(), 1u);
-    EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), heap_full ? 0u : 1u);
-    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kSecond), 0u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
-  }
-}
+TEST_F(Enemy41FTest, InitWithoutWorkAreaOrHitEntryLeaves) { ExpectInitLeavesWithoutRoom(sym::Enemy41FInit); }
 
 TEST_F(Enemy41FTest, AnimEventSetsTheCourseAndHittable) {
   Init();

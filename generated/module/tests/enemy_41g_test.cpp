@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
@@ -133,23 +132,7 @@ TEST_F(Enemy41GTest, InitGraceByMode) {
   }
 }
 
-TEST_F(Enemy41GTest, InitWithoutWorkAreaOrHitEntryLeaves) {
-  for (bool heap_full : {true, false}) {
-    SCOPED_TRACE(heap_full);
-    FreeHeaps();
-    ClearLogs();
-    if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-    list_full_ = !heap_full;
-    Poke<uint32_t>(object_ + kUpdate, 0x1234);
-    const uint32_t seed = Seed();
-    Init();
-    EXPECT_EQ(Enlisted(), 1u);
-    EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), heap_full ? 0u : 1u);
-    EXPECT_EQ(Seed(), seed);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
-  }
-}
+TEST_F(Enemy41GTest, InitWithoutWorkAreaOrHitEntryLeaves) { ExpectInitLeavesWithoutRoom(sym::Enemy41GInit); }
 
 // ---- the parent watch --------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "generated/module/tests/enemy_fixture.h"
@@ -163,6 +164,30 @@ class SpinnerWalkerTest : public EnemyTest {
     EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 0x1000u + b.target_attacker_power);
   }
   static int32_t SpriteShift(const BuildDescriptor& b) { return b.sprite_id_shift; }
+  // Without room in the heap, or without a hit entry, an init enlists its
+  // object and goes no further: no slot written, no script step, no draw.
+  void ExpectInitLeavesWithoutRoom(CodeSymbol init) {
+    for (bool heap_full : {true, false}) {
+      SCOPED_TRACE(heap_full);
+      FreeHeaps();
+      ClearLogs();
+      if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
+      list_full_ = !heap_full;
+      Poke<uint32_t>(object_ + kUpdate, 0x1234);
+      Poke<uint32_t>(object_ + kSecond, 0);
+      SetMode(1, 1);
+      const uint32_t seed = Seed();
+      Call(init, object_);
+      EXPECT_EQ(Enlisted(), 1u);
+      EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), heap_full ? 0u : 1u);
+      EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
+      EXPECT_EQ(Seed(), seed);
+      EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
+      EXPECT_EQ(Peek<uint32_t>(object_ + kSecond), 0u);
+      EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
+    }
+    list_full_ = false;
+  }
   void ClearLogs() {
     spawns_.clear();
     shots_.clear();
