@@ -120,10 +120,6 @@ void Enemy41FScore(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, 
   }
 }
 
-gp<DelayedEffectRecord> Enemy41FPiece(GuestContext& c, uint32_t kind, int32_t depth) {
-  return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
-}
-
 void Enemy41FSparks(GuestContext& c, int32_t depth, int count) {
   for (int k = 0; k < count; ++k) c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, depth);
 }
@@ -141,8 +137,7 @@ uint32_t Enemy41FLoseGun(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord>
   Enemy41FScore(c, object, hit, kEnemy41FGunScore);
   c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
 
-  SetSpawnPosition(c, w.gun_x, w.gun_y);
-  if (const gp<DelayedEffectRecord> piece = Enemy41FPiece(c, 1, AddWrap(depth, 3))) {
+  if (const gp<DelayedEffectRecord> piece = SpawnUnitEffect(c, 1, AddWrap(depth, 3), w.gun_x, w.gun_y)) {
     piece->alpha = 112;
     piece->flags = 10;
     piece->anchor = w.layer.get();
@@ -182,20 +177,15 @@ uint32_t Enemy41FDestroy(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord>
   SetSpawnPosition(c, w.head.x, w.head.y);
   Enemy41FSparks(c, AddWrap(depth, 1), 2);
 
-  const gp<DelayedEffectRecord> wreck = Enemy41FPiece(c, 1, AddWrap(depth, 3));
+  const gp<DelayedEffectRecord> wreck = SpawnUnitEffect(c, 1, AddWrap(depth, 3), w.head.x, w.head.y);
   if (wreck) {
     wreck->flags = 2;
     wreck->alpha = 128;
     wreck->anchor = w.layer.get();
   }
-  if (Build().short_kill_calls) {
-    c.Call<uint32_t>(sym::SetObjectTarget, wreck, w.killer_word.get(), w.killer.get());
-  } else {
-    c.Call<uint32_t>(sym::SetObjectTarget, wreck, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                     object->free_words[0].get(), object->free_words[1].get());
-  }
+  LinkEffectToKill(c, wreck, object, w.killer_word, w.killer);
 
-  const gp<DelayedEffectRecord> piece = Enemy41FPiece(c, 9, AddWrap(depth, 3));
+  const gp<DelayedEffectRecord> piece = SpawnUnitEffect(c, 9, AddWrap(depth, 3), w.head.x, w.head.y);
   if (piece) piece->anchor = w.layer.get();
   const uint32_t direction = 8 * c.Call<uint32_t>(sym::RandomInt, 63u);
   c.Call<uint32_t>(sym::SetVelocityFromAngle, piece, 12u, direction);

@@ -22,6 +22,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -104,15 +105,6 @@ gp<Enemy41GParentWork> Enemy41GParent(const Enemy41GWork& w) {
 }
 
 bool Enemy41GModeRings(uint32_t mode) { return mode == 1 || mode == 2; }
-
-// The item effect at the spinner.
-void Enemy41GItemEffect(GuestContext& c, const Enemy41GWork& w, uint32_t depth) {
-  SetSpawnPosition(c, w.x, w.y);
-  CreationWords& spawn = Creation(c);
-  spawn.kind = 0;
-  spawn.number = depth;
-  c.Call<uint32_t>(sym::SpawnEffect, 0u, depth, 0u);
-}
 
 }  // namespace
 
@@ -200,7 +192,7 @@ void Enemy41GUpdate(GuestContext& c, gp<ObjectRecord> object) {
     c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
     Enemy41GBurst(c, work);
     if (parent && parent->state == kEnemy41GParentDestroyed && parent->kill_words[0] == 0) {
-      Enemy41GItemEffect(c, w, kEnemy41GItemDepth);
+      SpawnClosingEffect(c, w.x, w.y, kEnemy41GItemDepth);
     }
     c.Call(sym::EnlistObject, object);
     return;
@@ -290,39 +282,26 @@ namespace {
 constexpr uint32_t kEnemy41GFragment = 18, kEnemy41GShard = 21;
 constexpr int32_t kEnemy41GFragmentDepth = 126;
 
-// A fragment flying on along `heading` at `speed`.
-void Enemy41GLaunch(GuestContext& c, gp<DelayedEffectRecord> piece, int32_t heading, int32_t speed) {
-  const auto a = static_cast<uint32_t>(heading);
-  piece->angle1 = a;
-  piece->speed1 = speed;
-  piece->vy1 = MulWrap(speed, Sine(c, a + 128));
-  piece->vx1 = MulWrap(speed, Sine(c, a));
-}
-
 }  // namespace
 
 void Enemy41GBurst(GuestContext& c, gp<Enemy41GWork> work) {
   const Enemy41GWork& w = *work;
   const gp<ObjectRecord> object(w.owner);
 
-  SetSpawnPosition(c, w.x, w.y);
-  const gp<DelayedEffectRecord> fragment(
-      c.Call<uint32_t>(sym::SpawnDelayedEffect, kEnemy41GFragment, kEnemy41GFragmentDepth));
-  if (fragment) {
-    Enemy41GLaunch(c, fragment, w.heading, w.speed / 3);
+  if (const gp<DelayedEffectRecord> fragment =
+          SpawnUnitEffect(c, kEnemy41GFragment, kEnemy41GFragmentDepth, w.x, w.y)) {
+    SetEffectCourse(c, fragment, w.speed / 3, w.heading);
     fragment->flags = 8;
   }
 
-  SetSpawnPosition(c, w.x, w.y);
   CreationWords& spawn = Creation(c);
   spawn.kind = kEnemy41GShard;
   spawn.number = static_cast<uint32_t>(kEnemy41GFragmentDepth);
-  const gp<DelayedEffectRecord> shard(
-      c.Call<uint32_t>(sym::SpawnDelayedEffect, kEnemy41GShard, kEnemy41GFragmentDepth));
+  const gp<DelayedEffectRecord> shard = SpawnUnitEffect(c, kEnemy41GShard, kEnemy41GFragmentDepth, w.x, w.y);
   // The draw as RandomInt(16) makes it, taken whether or not a shard came.
   const auto r = static_cast<int32_t>(StepUnitSeed(c) % 17);
   const int32_t h = AddWrap(w.heading, 2 * (r - 8));
-  if (shard) Enemy41GLaunch(c, shard, h, w.speed / 2);
+  if (shard) SetEffectCourse(c, shard, w.speed / 2, h);
 
   // A destroyed parent passes its own killer's credit on to the shard; a
   // parent that has gone passes nothing.
@@ -446,7 +425,7 @@ uint32_t Enemy41GHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/
 
   Enemy41GRevenge(c, object, w);
 
-  if (w.killer_word == 0) Enemy41GItemEffect(c, w, Build().end_effect_value);
+  if (w.killer_word == 0) SpawnClosingEffect(c, w.x, w.y, Build().end_effect_value);
 
   c.Call(sym::PushSoundCommandB, 5u, 90u, 30u, 32u);
   c.Call(sym::EnlistObject, object);

@@ -664,10 +664,13 @@ TEST_P(Enemy41FKillBuildTest, SecondKillDestroysTheUnit) {
   EXPECT_EQ(velocity[0].r[1], 12u);
   EXPECT_EQ(velocity[0].r[2], 8 * r);
 
-  const auto targets = CallsOf(sym::SetObjectTarget);
+  // The library's form of the target call.
+  const bool two_words = b.target_link == TargetLinkVersion::kTwoWords;
+  EXPECT_TRUE(CallsOf(two_words ? sym::SetObjectTarget : sym::SetObjectTargetTwoWords).empty());
+  const auto targets = CallsOf(two_words ? sym::SetObjectTargetTwoWords : sym::SetObjectTarget);
   ASSERT_EQ(targets.size(), 1u);
   EXPECT_EQ(targets[0].r[0], pieces[0].record);
-  if (b.short_kill_calls) {
+  if (two_words) {
     EXPECT_EQ(targets[0].r[1], 0x1014u);
     EXPECT_EQ(targets[0].r[2], attacker);
   } else {

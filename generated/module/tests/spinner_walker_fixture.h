@@ -110,8 +110,9 @@ class SpinnerWalkerTest : public EnemyTest {
       for (uint32_t k = 0; k < 7; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
       c.r3 = link_key_;
     });
-    for (CodeSymbol s : {sym::EnlistObject, sym::SetObjectTarget, sym::SetVelocityFromAngle, sym::AwardKillScore,
-                         sym::PushSoundCommandB, sym::PushSoundCommandC, sym::ApplyLayerScroll}) {
+    for (CodeSymbol s :
+         {sym::EnlistObject, sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::SetVelocityFromAngle,
+          sym::AwardKillScore, sym::PushSoundCommandB, sym::PushSoundCommandC, sym::ApplyLayerScroll}) {
       RegisterRoutine(ThisImage(), s);
     }
   }
