@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "generated/module/build/sprite_ids.h"
+#include "generated/module/bullets/bullet_template.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
@@ -30,7 +31,6 @@
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 
@@ -321,7 +321,6 @@ namespace {
 constexpr uint32_t kEnemy41GScore = 370;
 constexpr int32_t kEnemy41GNear = 64 * kUnit, kEnemy41GNearHeld = 112 * kUnit;
 constexpr int32_t kEnemy41GRingTop = 96 * kUnit;
-constexpr uint32_t kEnemy41GShotRecordSize = 72;
 
 // One bullet of a ring step: its kind, its distance from the wreck along the
 // step's angle turned by `turn`, its speed, and either aimed from where it
@@ -359,16 +358,12 @@ const Enemy41GRingForm& Enemy41GRings(uint32_t mode, bool held) {
 }
 
 // A ring bullet made directly: none while the no-fire word is set; the
-// extra word goes into the new bullet.
+// extra word goes into the new bullet's layer word.
 void Enemy41GDirectShot(GuestContext& c, gp<ObjectRecord> object, const Enemy41GRingShot& s, int32_t x, int32_t y,
                         uint32_t direction) {
   if (Word(c, sym::NoFireTimer) != 0) return;
-  const uint32_t bullet = c.Call<uint32_t>(sym::AllocBullet, s.kind, x, y, s.speed, direction);
-  StackFrame frame(c.ctx, c.base, kEnemy41GShotRecordSize);
-  const gp<be<uint32_t>> record = frame.Alloc<be<uint32_t>>(kEnemy41GShotRecordSize / 4);
-  record[0] = object.address();
-  c.Call<uint32_t>(sym::CopyBulletTemplate, bullet, record.address());
-  if (bullet != 0 && s.extra != 0) *gp<be<int16_t>>(bullet + 16) = static_cast<int16_t>(s.extra);
+  const gp<BulletRequest> bullet(TakeBullet(c, object, s.kind, x, y, static_cast<uint32_t>(s.speed), direction));
+  if (bullet && s.extra != 0) bullet->layer_offset = static_cast<int16_t>(s.extra);
 }
 
 void Enemy41GFireRings(GuestContext& c, gp<ObjectRecord> object, const Enemy41GWork& w, const Enemy41GRingForm& form,
