@@ -37,7 +37,7 @@ class Enemy41FTest : public SpinnerWalkerTest {
   }
 
   void Init(uint32_t mode = 0, uint8_t state = 1) {
-    SetMode(mode, state);
+    SetMode(mode, state != 0);
     Call(sym::Enemy41FInit, object_);
     work_ = Peek<uint32_t>(object_ + 2304);
   }

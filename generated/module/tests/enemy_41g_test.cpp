@@ -41,7 +41,7 @@ class Enemy41GTest : public SpinnerWalkerTest {
   }
 
   void Init(uint32_t mode = 1, uint8_t state = 1) {
-    SetMode(mode, state);
+    SetMode(mode, state != 0);
     Call(sym::Enemy41GInit, object_);
     work_ = Peek<uint32_t>(object_ + 2304);
   }

@@ -124,10 +124,6 @@ class SpinnerWalkerTest : public EnemyTest {
     return (seed >> 16) % (n + 1);
   }
 
-  void SetMode(uint32_t mode, uint8_t state) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state);
-  }
   uint32_t Seed() { return WordAt(sym::RandomSeed); }
   uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
   uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
