@@ -533,6 +533,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The hatch enemy's seven routines (its hit routine and release are the
   // fire holder's), in the base build.
   const size_t enemy_41a = base ? 7 : 0;
+  // Enemy42B's six routines and its drones' eleven (their removal routine
+  // at a second address), in the base build.
+  const size_t enemy_42b_drones = base ? 6 + 11 + 1 : 0;
+  // The enemy 41E's ten routines and its script event routine's second
+  // address, in the base build.
+  const size_t enemy_41e = base ? 10 + 1 : 0;
   // Enemy41F's 10 routines and Enemy41G's 6, in the base build.
   const size_t enemy_41f_41g = base ? 10 + 6 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
@@ -552,7 +558,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
-                          enemy_41f_41g;
+                          enemy_42b_drones + enemy_41e + enemy_41f_41g;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
