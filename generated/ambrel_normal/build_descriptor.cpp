@@ -351,6 +351,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .enemy_42b_return_volley = false,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .enemy41f_chain_any_mode = true,
+    .enemy41g_mode2_rings = Enemy41GMode2Rings::kTwoRings,
 };
 
 }  // namespace orvane::module

@@ -341,6 +341,8 @@ const BuildDescriptor kTamoNormalBuild = {
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .enemy41f_chain_any_mode = false,
+    .enemy41g_mode2_rings = Enemy41GMode2Rings::kFourRings,
 };
 
 }  // namespace orvane::module

@@ -175,6 +175,9 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // The hover gunship's init: the base build's, or the other libraries' own
 // set-up (not built).
 enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
+// The rings Enemy41G's kill leaves in game mode 2 (without the player-state
+// rules' slower form): four rings of 32 steps, or two rings of 32 steps.
+enum class Enemy41GMode2Rings : uint8_t { kFourRings, kTwoRings };
 
 // The large swaying gunship (Enemy42A) of a library: whether its set-up
 // raises both presence words in modes 1 and 2 (else the second hold-fire
@@ -647,6 +650,10 @@ struct BuildDescriptor {
                           // with the craft's two attacker words, the hatch enemy and the gunship
                           // their debris with the scorer and its word (the library's own score
                           // and target routines)
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, Enemy41F and Enemy41G score their
+                          // kills with the hit alone; the fighter links its craft's kill with the
+                          // craft's two attacker words, the hatch enemy its debris with its scorer
+                          // and its word (the library's own score and target routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -1045,6 +1052,11 @@ struct BuildDescriptor {
   int32_t enemy_42b_points;
   // The large mirrored enemy 41E's attack routines.
   Enemy41EAttackVersion enemy41e_attacks;
+  // Enemy41F: whether a kill with a chain leaves its item effect out in
+  // every game mode above 0 (else in mode 1 only). Enemy41G: its mode-2
+  // revenge rings.
+  bool enemy41f_chain_any_mode;
+  Enemy41GMode2Rings enemy41g_mode2_rings;
 };
 
 // Runs the version that `version` names of a routine with the functions

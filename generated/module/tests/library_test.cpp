@@ -542,6 +542,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The enemy 41E's ten routines and its script event routine's second
   // address, in the base build.
   const size_t enemy_41e = base ? 10 + 1 : 0;
+  // Enemy41F's 10 routines and Enemy41G's 6, in the base build.
+  const size_t enemy_41f_41g = base ? 10 + 6 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -559,7 +561,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
-                          enemy_42a + enemy_42b_drones + enemy_41e;
+                          enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
