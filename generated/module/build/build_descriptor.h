@@ -645,15 +645,11 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter, the hatch enemy and the large swaying gunship score
-                          // their kills with the hit alone; the fighter links its craft's kill
-                          // with the craft's two attacker words, the hatch enemy and the gunship
-                          // their debris with the scorer and its word (the library's own score
-                          // and target routines)
-  bool short_kill_calls;  // the escort fighter, the hatch enemy, Enemy41F and Enemy41G score their
-                          // kills with the hit alone; the fighter links its craft's kill with the
-                          // craft's two attacker words, the hatch enemy its debris with its scorer
-                          // and its word (the library's own score and target routines)
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F
+                          // and Enemy41G score their kills with the hit alone; the fighter links
+                          // its craft's kill with the craft's two attacker words, the others their
+                          // debris with the scorer and its word (the library's own score and
+                          // target routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
