@@ -321,6 +321,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .swarm_drone = SwarmDroneVersion::kBase,
     .small_gunner_hit = SmallGunnerHitVersion::kBase,
     .hover_gunship_init = HoverGunshipInitVersion::kBase,
+    .enemy_42d_attacks = Enemy42DAttackVersion::kBase,
 };
 
 }  // namespace orvane::module

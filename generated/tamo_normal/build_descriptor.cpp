@@ -321,6 +321,7 @@ const BuildDescriptor kTamoNormalBuild = {
     .swarm_drone = SwarmDroneVersion::kOwn,
     .small_gunner_hit = SmallGunnerHitVersion::kOwn,
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
+    .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

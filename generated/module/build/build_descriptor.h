@@ -171,6 +171,11 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // set-up (not built).
 enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
 
+// The small walker 42D's three attack routines: the base build's, or the
+// common build's own (not built yet; registered through the routine version
+// table).
+enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -968,6 +973,8 @@ struct BuildDescriptor {
   SmallGunnerHitVersion small_gunner_hit;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
+  // The small walker 42D's attack routines.
+  Enemy42DAttackVersion enemy_42d_attacks;
 };
 
 // Runs the version that `version` names of a routine with the functions
