@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "generated/module/sprites/sprite_pool.h"
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/enemy_42_fixture.h"
 #include "xrt/kit/args.h"
 
 namespace orvane::module::enemy_42d_tests {
@@ -31,23 +31,9 @@ constexpr uint32_t kX = 4, kY = 8, kSpeed = 12, kHeading = 16, kTurnStep = 24, k
                    kWalkFrame = 36, kSpawnTimer = 40, kStrength = 52, kMaxStrength = 60, kTint = 64, kHitCount = 68,
                    kEntered = 72, kLayer = 76, kHitTarget = 88, kKillerWord = 92, kKiller = 96;
 
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-
-// The first n arguments (r3 on) of a recorded call.
-std::vector<uint32_t> Args(const xrt::testkit::RecordedCall& call, size_t n) {
-  std::vector<uint32_t> out;
-  for (size_t k = 0; k < n; ++k) out.push_back(static_cast<uint32_t>(call.r[k]));
-  return out;
-}
-
-uint32_t RandomDraw(uint32_t& seed, uint32_t n) {
-  seed = seed * 1103515245u + 12345u;
-  return (seed >> 16) % (n + 1);
-}
-
-class WalkerTest : public EnemyTest {
+class WalkerTest : public SpawningEnemyTest {
  protected:
-  explicit WalkerTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
+  explicit WalkerTest(const BuildDescriptor& build = kSelaRuzareraBuild) : SpawningEnemyTest(build) {
     SetWord(sym::RandomSeed, kSeed);
     Poke<int32_t>(object_ + kSpawnX, 100 * kPx);
     Poke<int32_t>(object_ + kSpawnY, 200 * kPx);
@@ -60,25 +46,6 @@ class WalkerTest : public EnemyTest {
       entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
       c.r3 = entry_;
     });
-    auto spawner = [this](CodeSymbol routine) {
-      return [this, routine](PPCContext& c, uint8_t*) {
-        const uint32_t creation = Addr(sym::CreationWords);
-        Spawn s{Addr(routine),
-                static_cast<uint32_t>(c.r3),
-                static_cast<int32_t>(c.r4),
-                Peek<int32_t>(creation),
-                Peek<int32_t>(creation + 8),
-                Peek<uint32_t>(creation + 12),
-                Peek<uint32_t>(creation + 16),
-                static_cast<uint32_t>(c.r8),
-                pools_full_ ? 0 : Alloc(200)};
-        spawns_.push_back(s);
-        c.r3 = s.record;
-      };
-    };
-    for (CodeSymbol s : {sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect}) {
-      RegisterRoutine(ThisImage(), s, spawner(s));
-    }
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
     for (CodeSymbol fire : {sym::FireEnemyBullet, sym::FireEnemyBulletChecked}) {
       RegisterRoutine(ThisImage(), fire, [this, fire](PPCContext& c, uint8_t* base) {
@@ -103,12 +70,6 @@ class WalkerTest : public EnemyTest {
 
   static constexpr uint32_t kSeed = 0x13579BDF;
 
-  struct Spawn {
-    uint32_t routine, kind;
-    int32_t depth, x, y;
-    uint32_t number_word, kind_word, r8;
-    uint32_t record;
-  };
   struct Shot {
     uint32_t routine, shooter, kind;
     int32_t x, y, speed;
@@ -138,9 +99,6 @@ class WalkerTest : public EnemyTest {
     SetWorkWord(kMaxStrength, 128);
     SetMode(0);
   }
-  uint32_t Seed() { return WordAt(sym::RandomSeed); }
-  uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
-  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
   uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
     const uint32_t hit = Alloc(32);
     Poke<int32_t>(hit + 4, damage);
@@ -154,13 +112,6 @@ class WalkerTest : public EnemyTest {
     for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
     return attacker;
   }
-  std::vector<Spawn> SpawnsOf(CodeSymbol routine) const {
-    std::vector<Spawn> out;
-    for (const Spawn& s : spawns_) {
-      if (s.routine == ThisImage().Address(routine)) out.push_back(s);
-    }
-    return out;
-  }
   void ClearLogs() {
     spawns_.clear();
     shots_.clear();
@@ -168,10 +119,9 @@ class WalkerTest : public EnemyTest {
     ClearCalls();
   }
 
-  bool list_full_ = false, pools_full_ = false;
-  uint32_t aim_ = 0, entry_ = 0;
+  bool list_full_ = false;
+  uint32_t aim_ = 0;
   int32_t script_speed_ = 3, script_heading_ = 40;
-  std::vector<Spawn> spawns_;
   std::vector<Shot> shots_;
 };
 

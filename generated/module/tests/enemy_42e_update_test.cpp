@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/enemy_42_fixture.h"
 
 namespace orvane::module::enemy_42e_tests {
 namespace {
@@ -27,20 +27,6 @@ constexpr uint32_t kX = 4, kY = 8, kBaseX = 12, kBaseY = 16, kSpeed = 28, kHeadi
                    kHitCount = 196, kLayer = 204, kLayerKind = 208, kHitTarget = 212, kOscillators = 216,
                    kDestruction = 1536, kTimer = 1540, kBurstIndex = 1552, kKillerWord = 1568, kKiller = 1572;
 
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-
-uint32_t NextSeed(uint32_t& seed) {
-  seed = seed * 1103515245u + 12345u;
-  return seed >> 16;
-}
-uint32_t RandomDraw(uint32_t& seed, uint32_t n) { return NextSeed(seed) % (n + 1); }
-
-std::vector<uint32_t> Args(const xrt::testkit::RecordedCall& call, size_t n) {
-  std::vector<uint32_t> out;
-  for (size_t k = 0; k < n; ++k) out.push_back(static_cast<uint32_t>(call.r[k]));
-  return out;
-}
-
 // The oscillators' start phases and amplitudes.
 constexpr int32_t kPhases[11] = {264, 260, 344, 256, 388, 344, 304, 308, 300, 348, 352};
 constexpr int32_t kAmplitudes[11] = {39, 39, 25, 39, 43, 46, 0, 0, 43, 0, 0};
@@ -55,9 +41,9 @@ struct DebrisRow {
   uint32_t link;
 };
 
-class GiantTest : public EnemyTest {
+class GiantTest : public SpawningEnemyTest {
  protected:
-  explicit GiantTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
+  explicit GiantTest(const BuildDescriptor& build = kSelaRuzareraBuild) : SpawningEnemyTest(build) {
     SetWord(sym::RandomSeed, kSeed);
     Poke<uint32_t>(object_ + kClassWord, 1);
     Poke<int32_t>(object_ + kDepth, 70);
@@ -97,25 +83,6 @@ class GiantTest : public EnemyTest {
       SetDebris(i, {40 + i, 0x20000 + i, (k - 9) * kPx, (5 - k) * kPx, 10 + k, 8 * k, k % 3, 7, k % 3, 90 + i});
     }
 
-    auto spawner = [this](CodeSymbol routine) {
-      return [this, routine](PPCContext& c, uint8_t*) {
-        const uint32_t creation = Addr(sym::CreationWords);
-        Spawn s{Addr(routine),
-                static_cast<uint32_t>(c.r3),
-                static_cast<int32_t>(c.r4),
-                Peek<int32_t>(creation),
-                Peek<int32_t>(creation + 8),
-                Peek<uint32_t>(creation + 12),
-                Peek<uint32_t>(creation + 16),
-                pools_full_ ? 0 : Alloc(200),
-                frame_};
-        spawns_.push_back(s);
-        c.r3 = s.record;
-      };
-    };
-    for (CodeSymbol s : {sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect}) {
-      RegisterRoutine(ThisImage(), s, spawner(s));
-    }
     RegisterRoutine(ThisImage(), sym::PushSoundCommandC, [this](PPCContext& c, uint8_t*) {
       sounds_.push_back({frame_, static_cast<uint32_t>(c.r3), static_cast<uint32_t>(c.r4)});
     });
@@ -127,13 +94,6 @@ class GiantTest : public EnemyTest {
 
   static constexpr uint32_t kSeed = 0x0BADF00D;
 
-  struct Spawn {
-    uint32_t routine, kind;
-    int32_t depth, x, y;
-    uint32_t number_word, kind_word;
-    uint32_t record;
-    int frame;
-  };
   struct Sound {
     int frame;
     uint32_t command, argument;
@@ -145,26 +105,12 @@ class GiantTest : public EnemyTest {
     for (uint32_t k = 0; k < 10; ++k) SetWord(sym::Enemy42EDebrisTable, words[k], 10 * i + k);
   }
   void Update() { Call(sym::Enemy42EUpdate, object_); }
-  uint32_t Seed() { return WordAt(sym::RandomSeed); }
-  uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
-  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
-  std::vector<Spawn> SpawnsOf(CodeSymbol routine) const {
-    std::vector<Spawn> out;
-    for (const Spawn& s : spawns_) {
-      if (s.routine == ThisImage().Address(routine)) out.push_back(s);
-    }
-    return out;
-  }
   // Runs the destruction from its request to the blast (66 frames).
   void RunDestruction() {
     SetWorkWord(kDestruction, 1);
     for (frame_ = 0; frame_ < 66; ++frame_) Update();
   }
 
-  bool pools_full_ = false;
-  int frame_ = 0;
-  uint32_t entry_ = 0;
-  std::vector<Spawn> spawns_;
   std::vector<Sound> sounds_;
 };
 
@@ -314,7 +260,7 @@ TEST_F(GiantTest, DestructionTimeline) {
     }
     if ((f <= 32 && f % 2 == 0) || (f > 32 && f % 5 == 2)) {
       burst_frames.push_back(f);
-      const auto a = static_cast<int32_t>(NextSeed(seed) % 129), b = static_cast<int32_t>(NextSeed(seed) % 65);
+      const auto a = static_cast<int32_t>(NextSeedHalf(seed) % 129), b = static_cast<int32_t>(NextSeedHalf(seed) % 65);
       burst_offsets.push_back({(a - 64) * kPx, (b - 24) * kPx});
     }
   }
@@ -371,7 +317,7 @@ TEST_F(GiantTest, DestructionTimeline) {
     RandomDraw(seed, 16);
     RandomDraw(seed, 1);
     if (i % 3 == 0) RandomDraw(seed, 511);
-    for (uint32_t k = 0; k < i % 3; ++k) NextSeed(seed);
+    for (uint32_t k = 0; k < i % 3; ++k) NextSeedHalf(seed);
   }
   EXPECT_EQ(Seed(), seed);
   EXPECT_EQ(WorkWord(kDestruction), 4u);
@@ -458,7 +404,7 @@ TEST_F(GiantTest, FinalBlastPieces) {
     EXPECT_EQ(explosions[k].depth, 23);
     EXPECT_EQ(explosions[k].x, 120 * kPx);
     EXPECT_EQ(explosions[k].y, 100 * kPx);
-    EXPECT_EQ(Peek<uint16_t>(explosions[k].record + 26), 480 + (NextSeed(seed) & 63));
+    EXPECT_EQ(Peek<uint16_t>(explosions[k].record + 26), 480 + (NextSeedHalf(seed) & 63));
   }
   const Spawn& d1 = pieces[4];
   EXPECT_EQ(d1.x, 120 * kPx - 10);
