@@ -321,6 +321,17 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .swarm_drone = SwarmDroneVersion::kBase,
     .small_gunner_hit = SmallGunnerHitVersion::kBase,
     .hover_gunship_init = HoverGunshipInitVersion::kBase,
+    .hopping_gunner_init = HoppingGunnerInitVersion::kBase,
+    .hatch_gunship = HatchGunshipVersion::kBase,
+    .walker = {.cancel = WalkerCancelRule::kModeOneRequest,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = true,
+               .mode_1_volley_turn = 314,
+               .fans_ignore_no_fire = false},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kBase,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = false,
     .enemy_42d_attacks = Enemy42DAttackVersion::kBase,
 };
 

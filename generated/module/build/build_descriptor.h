@@ -157,6 +157,11 @@ enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
 // library's own (not built yet; registered through the routine version
 // table).
 enum class SmallGunnerHitVersion : uint8_t { kBase, kOwn };
+// The hopping gunner's init and the hatch gunship's init, draw and hit
+// routine: the base build's, or the library's own (not built yet;
+// registered through the routine version table).
+enum class HoppingGunnerInitVersion : uint8_t { kBase, kCommon };
+enum class HatchGunshipVersion : uint8_t { kBase, kOwn };
 // The parent-guided path follower and the braking spinner: which of their
 // routines a library has built (kOwn: the library's own, not built yet). The
 // follower's attack routines for modes 1 and 2 are the base build's alone;
@@ -189,6 +194,24 @@ enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 // library's own (not built yet; registered through the routine version
 // table).
 enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
+
+// The six-legged walker: when its fatal hit hands the bullet cancel to the
+// request routine (the kill has a scorer's chain word and the game mode is
+// 1, or above 0) or cancels nothing at all; the effect kind its direct
+// cancel gives the bullets (also handed to the cancel routine); whether the
+// request takes the scorer's counter as its fourth word; whether its
+// set-up and attack tell game mode 2 from mode 1 (else mode 2 runs mode
+// 1's); the turn of the right sweep's volley shots in mode 1 with the
+// player-state byte set; and whether its fans skip the no-fire word.
+enum class WalkerCancelRule : uint8_t { kModeOneRequest, kAnyModeRequest, kNone };
+struct WalkerRules {
+  WalkerCancelRule cancel;
+  uint32_t cancel_kind;
+  bool request_counter;
+  bool mode_2_apart;
+  int32_t mode_1_volley_turn;
+  bool fans_ignore_no_fire;
+};
 
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
@@ -500,6 +523,11 @@ enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
 // built yet; registered through the routine version table).
 enum class TurretCrawlerInitVersion : uint8_t { kBase, kOwn };
 
+// The hatch enemy's mode-2 attack: the base build's own, or the common
+// build's (a routine of its own, not built yet; nothing is registered at
+// either symbol in a library that lacks it).
+enum class Enemy41AAttackCVersion : uint8_t { kBase, kCommon };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -594,9 +622,10 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter scores its kill with the hit alone and links its
-                          // craft's kill with the craft's two attacker words (the library's own
-                          // score and target routines)
+  bool short_kill_calls;  // the escort fighter and the hatch enemy score their kills with the hit
+                          // alone; the fighter links its craft's kill with the craft's two
+                          // attacker words, the hatch enemy its debris with its scorer and its word
+                          // (the library's own score and target routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -973,6 +1002,19 @@ struct BuildDescriptor {
   SmallGunnerHitVersion small_gunner_hit;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
+  // The hopping gunner's init, and the hatch gunship's init, draw and hit
+  // routine.
+  HoppingGunnerInitVersion hopping_gunner_init;
+  HatchGunshipVersion hatch_gunship;
+  // The six-legged walker.
+  WalkerRules walker;
+  // The hatch enemy: its mode-2 attack, the flag word of the bullet cancel
+  // it makes when no chaining scorer destroyed it, and whether its mode 0
+  // and 1 attacks fire four-gun volleys with their tighter aimed spreads
+  // and fans.
+  Enemy41AAttackCVersion enemy41a_attack_c;
+  uint32_t enemy41a_unscored_cancel_flag;
+  bool enemy41a_four_gun_volleys;
   // The small walker 42D's attack routines.
   Enemy42DAttackVersion enemy_42d_attacks;
 };

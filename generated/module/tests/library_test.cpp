@@ -525,6 +525,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The two-stage gunner's 10 routines and the hover gunship's 9 (its
   // release is the path follower's second one), in the base build.
   const size_t two_stage_hover = base ? 10 + 9 : 0;
+  // The hopping gunner's nine routines and the hatch gunship's eight (its
+  // release is the shared one), in the base build.
+  const size_t hopper_hatch = base ? 9 + 8 : 0;
+  // The six-legged walker's eleven routines, in the base build.
+  const size_t walker = base ? 11 : 0;
+  // The hatch enemy's seven routines (its hit routine and release are the
+  // fire holder's), in the base build.
+  const size_t enemy_41a = base ? 7 : 0;
   // The small walker 42D's eight routines (its release is the trail
   // shooter's fourth registration), the jointed giant's update and the +212
   // entry release at its two addresses, in the base build.
@@ -545,7 +553,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           two_block_core + three_phase_core + part_objects + landers + core_children +
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
-                          launcher_drones + small_gunners + two_stage_hover + enemy_42de;
+                          launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
+                          enemy_42de;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
