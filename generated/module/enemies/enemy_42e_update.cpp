@@ -22,6 +22,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -35,21 +36,6 @@ constexpr int32_t kPieceAlpha = 192, kDebrisAlpha = 112, kSparkAlpha = 160;
 
 const GiantPieceRow& GiantRow(GuestContext& c, DataSymbol table, uint32_t i) {
   return gp<GiantPieceRow>(c.Address(table))[i];
-}
-
-// The bonus of a piece: the killer's words, and in the library whose target
-// routine takes only two of them, those two.
-void LinkGiantPiece(GuestContext& c, gp<ObjectRecord> object, const JointedGiantWork& w, uint32_t piece) {
-  if (Build().target_link == TargetLinkVersion::kTwoWords) {
-    c.Call<uint32_t>(sym::SetObjectTargetTwoWords, piece, w.killer_word.get(), w.killer.get());
-    return;
-  }
-  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
-                   object->free_words[0].get(), object->free_words[1].get());
-}
-
-gp<DelayedEffectRecord> SpawnGiantPiece(GuestContext& c, uint32_t kind, int32_t depth) {
-  return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
 }
 
 // ---- [exploding] --------------------------------------------------------------
@@ -88,11 +74,11 @@ void GiantBurst(GuestContext& c, gp<ObjectRecord> object, JointedGiantWork& w) {
   SetSpawnPosition(c, AddWrap(x, (a - 64) * kUnit), AddWrap(y, (b - 24) * kUnit));
   Creation(c).number = static_cast<uint32_t>(AddWrap(depth, 1));
   Creation(c).kind = row.kind;
-  const gp<DelayedEffectRecord> piece = SpawnGiantPiece(c, row.kind, AddWrap(depth, 1));
+  const gp<DelayedEffectRecord> piece(c.Call<uint32_t>(sym::SpawnDelayedEffect, row.kind.get(), AddWrap(depth, 1)));
   if (piece) piece->alpha = kPieceAlpha;
   c.Call<uint32_t>(sym::SetVelocityFromAngle, piece, MulWrap(4, row.speed.get()), row.heading.get());
   if (piece) piece->mirror = row.link.get();
-  LinkGiantPiece(c, object, w, piece.address());
+  LinkEffectToKill(c, piece, object, w.killer_word, w.killer);
   if (piece) {
     if (w.destruction_timer > kFastBurstTimer) piece->flags = row.parameter.get() & 0xFFFF;
     piece->anchor = static_cast<int32_t>(w.layer.get());
@@ -138,8 +124,8 @@ constexpr uint32_t kBlastMarkKind = 2, kBlastEffectKind = 3;
 // left one's link word, the right one takes a variant.
 void ThrowFlank(GuestContext& c, gp<ObjectRecord> object, JointedGiantWork& w, int32_t heading, bool left) {
   const int32_t side = left ? -1 : 1;
-  SetSpawnPosition(c, AddWrap(w.x, side * kFlankDx), AddWrap(w.y, kFlankDy));
-  const gp<DelayedEffectRecord> piece = SpawnGiantPiece(c, kFlankKind, DrawOrderOverride(object, 0));
+  const gp<DelayedEffectRecord> piece = SpawnUnitEffect(c, kFlankKind, DrawOrderOverride(object, 0),
+                                                        AddWrap(w.x, side * kFlankDx), AddWrap(w.y, kFlankDy));
   const auto turn = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 15u));
   c.Call<uint32_t>(sym::SetVelocityFromAngle, piece, kFlankSpeed, AddWrap(AddWrap(heading, turn), side * kFlankTurn));
   if (piece) {
@@ -152,7 +138,7 @@ void ThrowFlank(GuestContext& c, gp<ObjectRecord> object, JointedGiantWork& w, i
     }
     piece->anchor = static_cast<int32_t>(w.layer.get());
   }
-  LinkGiantPiece(c, object, w, piece.address());
+  LinkEffectToKill(c, piece, object, w.killer_word, w.killer);
 }
 
 // Piece i of the debris table at 7/10 of its x offset and a quarter of its
@@ -161,8 +147,7 @@ void ThrowDebris(GuestContext& c, gp<ObjectRecord> object, JointedGiantWork& w, 
   const GiantPieceRow& row = GiantRow(c, sym::Enemy42EDebrisTable, i);
   const int32_t depth = DrawOrderOverride(object, 0);
   const int32_t px = AddWrap(w.x, MulWrap(7, row.dx.get()) / 10), py = AddWrap(w.y, row.dy.get() / 4);
-  SetSpawnPosition(c, px, py);
-  const gp<DelayedEffectRecord> piece = SpawnGiantPiece(c, row.kind, depth);
+  const gp<DelayedEffectRecord> piece = SpawnUnitEffect(c, row.kind, depth, px, py);
   if (piece) piece->flags = row.parameter.get() & 0xFFFF;
 
   const auto speed_extra = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 16u));
@@ -179,11 +164,10 @@ void ThrowDebris(GuestContext& c, gp<ObjectRecord> object, JointedGiantWork& w, 
     piece->mirror = row.link.get();
     piece->anchor = static_cast<int32_t>(w.layer.get());
   }
-  LinkGiantPiece(c, object, w, piece.address());
+  LinkEffectToKill(c, piece, object, w.killer_word, w.killer);
 
   if (i % 3 == 0) {
-    SetSpawnPosition(c, w.x, w.y);
-    const gp<DelayedEffectRecord> spark = SpawnGiantPiece(c, kSparkKind, AddWrap(depth, 1));
+    const gp<DelayedEffectRecord> spark = SpawnUnitEffect(c, kSparkKind, AddWrap(depth, 1), w.x, w.y);
     if (spark) spark->flags = 4;
     c.Call<uint32_t>(sym::SetVelocityFromAngle, spark, kSparkSpeed, c.Call<uint32_t>(sym::RandomInt, 511u));
     if (spark) {
