@@ -73,7 +73,7 @@ gp<Enemy42DWork> Enemy42DWorkOf(gp<ObjectRecord> object) { return gp<Enemy42DWor
 // ---- [init] -----------------------------------------------------------------
 
 constexpr UnitBox kWalkerBox{18, 18, 18, 18};
-constexpr uint32_t kWalkerHitLayer = 0;
+constexpr uint32_t kWalkerHitWord = 1;
 constexpr int32_t kWalkerDrawOrder = 70, kFarLayerDrawOrder = 100;
 constexpr uint32_t kFarLayer = 2;
 constexpr int32_t kWalkPeriod = 2;
@@ -87,16 +87,10 @@ void Enemy42DInit(GuestContext& c, gp<ObjectRecord> object) {
   w->head.owner = object.address();
 
   // Without a hit entry the walker is on its way out and installs nothing.
-  const gp<UnitHead> head(w.address());
-  const gp<HitEntry> entry =
-      GiveUnitHitTarget(c, object, head, 1, kWalkerHitLayer, sym::Enemy42DHitRoutine, kWalkerBox);
-  w->hit_target = entry.address();
-  if (!entry) return;
-
-  object->draw_order = kWalkerDrawOrder;
-  w->head.x = object->x.get();
-  w->head.y = object->y.get();
-  StartScriptNow(c, object, sym::Enemy42DAnimEvent);
+  if (!StartScriptedUnit(c, object, w, sym::Enemy42DHitRoutine, kWalkerBox, kWalkerDrawOrder, sym::Enemy42DAnimEvent,
+                         kWalkerHitWord)) {
+    return;
+  }
 
   w->layer = StartLayer(object);
   if (w->layer == kFarLayer) object->draw_order = kFarLayerDrawOrder;

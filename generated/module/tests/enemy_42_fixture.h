@@ -74,6 +74,36 @@ class SpawningEnemyTest : public EnemyTest {
   // The first box of the unit's hit entry.
   uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
 
+  // A frame of the tint: the contact flags on the first box, the flash
+  // count, the strength and its full value and the frame counter before the
+  // update, and the tint and count after it.
+  struct TintRow {
+    uint32_t flags;
+    int32_t count, strength, max;
+    uint32_t frame;
+    uint32_t tint;
+    int32_t count_after;
+  };
+  // The work words of a unit's tint.
+  struct TintWords {
+    uint32_t tint, count, strength, max;
+  };
+  // Runs `update` once on each row; the box's flags are cleared.
+  void CheckTint(CodeSymbol update, const TintWords& at, const std::vector<TintRow>& rows) {
+    for (const TintRow& r : rows) {
+      SCOPED_TRACE(testing::Message() << "flags " << r.flags << " strength " << r.strength << " frame " << r.frame);
+      SetWorkWord(at.count, U(r.count));
+      SetWorkWord(at.strength, U(r.strength));
+      SetWorkWord(at.max, U(r.max));
+      SetWord(sym::StageFrameCounter, r.frame);
+      Poke<uint32_t>(Box() + 20, r.flags);
+      Call(update, object_);
+      EXPECT_EQ(WorkWord(at.tint), r.tint);
+      EXPECT_EQ(WorkWord(at.count), U(r.count_after));
+      EXPECT_EQ(Peek<uint32_t>(Box() + 20), 0u);
+    }
+  }
+
   bool pools_full_ = false;
   int frame_ = 0;
   uint32_t entry_ = 0;

@@ -251,32 +251,20 @@ TEST_F(WalkerTest, ScriptEventsSetTheCourseAndSwitchTheEntry) {
 // after it, and the red blink below a quarter of the full strength on the
 // frames whose counter has bits 1 to 3 clear, never on a contact frame.
 TEST_F(WalkerTest, UpdateTint) {
-  struct Row {
-    uint32_t flags;
-    int32_t count, strength, max;
-    uint32_t frame;
-    uint32_t tint;
-    int32_t count_after;
-  };
-  const Row rows[] = {
-      {0x001, 0, 128, 128, 0, 0xC0C000, 1},  {0x800, 1, 128, 128, 0, 0x808080, 2}, {0x400, 2, 128, 128, 0, 0xC0C000, 3},
-      {0x1000, 0, 128, 128, 0, 0x808080, 0}, {0, 0, 31, 128, 0, 0xFF1010, 0},      {0, 0, 31, 128, 0x10, 0xFF1010, 0},
-      {0, 0, 31, 128, 2, 0x808080, 0},       {0, 0, 32, 128, 0, 0x808080, 0},      {0x002, 1, 31, 128, 0, 0x808080, 2},
-      {0, 0, 0, 0, 0, 0x808080, 0},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.flags * 1000 + static_cast<uint32_t>(r.strength));
-    Place();
-    SetWorkWord(kHitCount, U(r.count));
-    SetWorkWord(kStrength, U(r.strength));
-    SetWorkWord(kMaxStrength, U(r.max));
-    SetWord(sym::StageFrameCounter, r.frame);
-    Poke<uint32_t>(Box() + 20, r.flags);
-    Call(sym::Enemy42DUpdate, object_);
-    EXPECT_EQ(WorkWord(kTint), r.tint);
-    EXPECT_EQ(WorkWord(kHitCount), U(r.count_after));
-    EXPECT_EQ(Peek<uint32_t>(Box() + 20), 0u);
-  }
+  Place();
+  CheckTint(sym::Enemy42DUpdate, {kTint, kHitCount, kStrength, kMaxStrength},
+            {
+                {0x001, 0, 128, 128, 0, 0xC0C000, 1},
+                {0x800, 1, 128, 128, 0, 0x808080, 2},
+                {0x400, 2, 128, 128, 0, 0xC0C000, 3},
+                {0x1000, 0, 128, 128, 0, 0x808080, 0},
+                {0, 0, 31, 128, 0, 0xFF1010, 0},
+                {0, 0, 31, 128, 0x10, 0xFF1010, 0},
+                {0, 0, 31, 128, 2, 0x808080, 0},
+                {0, 0, 32, 128, 0, 0x808080, 0},
+                {0x002, 1, 31, 128, 0, 0x808080, 2},
+                {0, 0, 0, 0, 0, 0x808080, 0},
+            });
 }
 
 // The move along the heading's low 9 bits, then the layer's scroll on x, x

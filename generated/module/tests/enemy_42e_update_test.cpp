@@ -121,36 +121,18 @@ class GiantTest : public SpawningEnemyTest {
 // 2 of every 16 frames, never on a contact frame and never with both
 // strengths 0.
 TEST_F(GiantTest, Tint) {
-  struct Row {
-    uint32_t flags;
-    int32_t count, strength, max;
-    uint32_t frame;
-    uint32_t tint;
-    int32_t count_after;
-  };
-  const Row rows[] = {
-      {0x001, 0, 7168, 7168, 0, 0x808080, 1},
-      {0x020, 1, 7168, 7168, 0, 0xC0C000, 2},
-      {0x1000, 1, 7168, 7168, 0, 0x808080, 1},
-      {0, 0, 1792, 7168, 0, 0x808080, 0},
-      {0, 0, 1791, 7168, 0, 0xFF1010, 0},
-      {0, 0, 1791, 7168, 0x11, 0xFF1010, 0},
-      {0, 0, 1791, 7168, 8, 0x808080, 0},
-      {0x400, 0, 1791, 7168, 0, 0x808080, 1},
-      {0, 0, 0, 0, 0, 0x808080, 0},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.flags * 10000 + static_cast<uint32_t>(r.strength));
-    SetWorkWord(kHitCount, U(r.count));
-    SetWorkWord(kStrength, U(r.strength));
-    SetWorkWord(kMaxStrength, U(r.max));
-    SetWord(sym::StageFrameCounter, r.frame);
-    Poke<uint32_t>(Box() + 20, r.flags);
-    Update();
-    EXPECT_EQ(WorkWord(kTint), r.tint);
-    EXPECT_EQ(WorkWord(kHitCount), U(r.count_after));
-    EXPECT_EQ(Peek<uint32_t>(Box() + 20), 0u);
-  }
+  CheckTint(sym::Enemy42EUpdate, {kTint, kHitCount, kStrength, kMaxStrength},
+            {
+                {0x001, 0, 7168, 7168, 0, 0x808080, 1},
+                {0x020, 1, 7168, 7168, 0, 0xC0C000, 2},
+                {0x1000, 1, 7168, 7168, 0, 0x808080, 1},
+                {0, 0, 1792, 7168, 0, 0x808080, 0},
+                {0, 0, 1791, 7168, 0, 0xFF1010, 0},
+                {0, 0, 1791, 7168, 0x11, 0xFF1010, 0},
+                {0, 0, 1791, 7168, 8, 0x808080, 0},
+                {0x400, 0, 1791, 7168, 0, 0x808080, 1},
+                {0, 0, 0, 0, 0, 0x808080, 0},
+            });
 }
 
 // ---- motion ---------------------------------------------------------------------
