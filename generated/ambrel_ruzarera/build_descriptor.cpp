@@ -342,6 +342,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
     .enemy41a_unscored_cancel_flag = 0,
     .enemy41a_four_gun_volleys = false,
+    .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
+    .enemy_42b_return_volley = false,
+    .enemy_42b_points = 21330,
+    .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
     .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
 };
 

@@ -332,6 +332,10 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
     .enemy41a_unscored_cancel_flag = 0,
     .enemy41a_four_gun_volleys = false,
+    .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
+    .enemy_42b_return_volley = true,
+    .enemy_42b_points = 21330,
+    .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
     .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
 };
 

@@ -336,6 +336,10 @@ const BuildDescriptor kVostikNormalBuild = {
     .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
     .enemy41a_unscored_cancel_flag = 0,
     .enemy41a_four_gun_volleys = true,
+    .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
+    .enemy_42b_return_volley = true,
+    .enemy_42b_points = 420,
+    .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
     .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
 };
 

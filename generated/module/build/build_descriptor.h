@@ -176,6 +176,9 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // set-up (not built).
 enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
 
+// The large mirrored enemy 41E's three attack routines: the base build's,
+// or the common build's own (not built).
+enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 // The small walker 42D's three attack routines: the base build's, or the
 // common build's own (not built yet; registered through the routine version
 // table).
@@ -527,6 +530,11 @@ enum class TurretCrawlerInitVersion : uint8_t { kBase, kOwn };
 // build's (a routine of its own, not built yet; nothing is registered at
 // either symbol in a library that lacks it).
 enum class Enemy41AAttackCVersion : uint8_t { kBase, kCommon };
+// The mode-2 set-up of Enemy42B and its drones: by the player-state byte
+// (42B's strength, the drone's first shot wait and reload), with 42B's two
+// sign draws after both angles; or fixed, as for a set byte, with each sign
+// drawn right after its angle.
+enum class Enemy42SetUpVersion : uint8_t { kByPlayerState, kFixedMode2 };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1015,6 +1023,13 @@ struct BuildDescriptor {
   Enemy41AAttackCVersion enemy41a_attack_c;
   uint32_t enemy41a_unscored_cancel_flag;
   bool enemy41a_four_gun_volleys;
+  // Enemy42B and its drones: their mode-2 set-up, whether the wreck fires
+  // its return volley, and the points of 42B's kill.
+  Enemy42SetUpVersion enemy_42_set_up;
+  bool enemy_42b_return_volley;
+  int32_t enemy_42b_points;
+  // The large mirrored enemy 41E's attack routines.
+  Enemy41EAttackVersion enemy41e_attacks;
   // The small walker 42D's attack routines.
   Enemy42DAttackVersion enemy_42d_attacks;
 };

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "generated/module/sprites/sprite_pool.h"
-#include "generated/module/tests/enemy_42_fixture.h"
+#include "generated/module/tests/enemy_42de_fixture.h"
 #include "xrt/kit/args.h"
 
 namespace orvane::module::enemy_42d_tests {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "generated/module/tests/enemy_42_fixture.h"
+#include "generated/module/tests/enemy_42de_fixture.h"
 
 namespace orvane::module::enemy_42e_tests {
 namespace {

@@ -533,6 +533,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The hatch enemy's seven routines (its hit routine and release are the
   // fire holder's), in the base build.
   const size_t enemy_41a = base ? 7 : 0;
+  // Enemy42B's six routines and its drones' eleven (their removal routine
+  // at a second address), in the base build.
+  const size_t enemy_42b_drones = base ? 6 + 11 + 1 : 0;
+  // The enemy 41E's ten routines and its script event routine's second
+  // address, in the base build.
+  const size_t enemy_41e = base ? 10 + 1 : 0;
   // The small walker 42D's eight routines (its release is the trail
   // shooter's fourth registration), the jointed giant's update and the +212
   // entry release at its two addresses, in the base build.
@@ -554,6 +560,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
+                          enemy_42b_drones + enemy_41e +
                           enemy_42de;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
