@@ -353,6 +353,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
     .enemy41f_chain_any_mode = true,
     .enemy41g_mode2_rings = Enemy41GMode2Rings::kTwoRings,
+    .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -347,6 +347,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
     .enemy41f_chain_any_mode = false,
     .enemy41g_mode2_rings = Enemy41GMode2Rings::kFourRings,
+    .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

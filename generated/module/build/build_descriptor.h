@@ -198,6 +198,10 @@ struct Enemy42ARules {
 // The large mirrored enemy 41E's three attack routines: the base build's,
 // or the common build's own (not built).
 enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
+// The small walker 42D's three attack routines: the base build's, or the
+// common build's own (not built yet; registered through the routine version
+// table).
+enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
 
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
@@ -1053,6 +1057,8 @@ struct BuildDescriptor {
   // revenge rings.
   bool enemy41f_chain_any_mode;
   Enemy41GMode2Rings enemy41g_mode2_rings;
+  // The small walker 42D's attack routines.
+  Enemy42DAttackVersion enemy_42d_attacks;
 };
 
 // Runs the version that `version` names of a routine with the functions
