@@ -589,9 +589,11 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter scores its kill with the hit alone and links its
-                          // craft's kill with the craft's two attacker words (the library's own
-                          // score and target routines)
+  bool short_kill_calls;  // the escort fighter, the gun carrier Enemy41C and the side turret
+                          // Enemy41D score their kills with the hit alone, the fighter and the
+                          // carrier link a kill's debris with two attacker words, and the turret's
+                          // chain request takes the attacker and its chain word alone (the
+                          // library's own score, target and request routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -968,6 +970,12 @@ struct BuildDescriptor {
   SmallGunnerHitVersion small_gunner_hit;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
+  // The side turret Enemy41D's fatal hit: the effect kind its direct bullet
+  // cancel gives every cancelled bullet, and whether its chain request goes
+  // through the library's own request routine (not built yet) instead of
+  // the shared one.
+  uint32_t enemy41d_cancel_kind;
+  bool enemy41d_own_request;
 };
 
 // Runs the version that `version` names of a routine with the functions
