@@ -525,6 +525,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The two-stage gunner's 10 routines and the hover gunship's 9 (its
   // release is the path follower's second one), in the base build.
   const size_t two_stage_hover = base ? 10 + 9 : 0;
+  // The gun carrier's 9 routines (its script event and release at two
+  // addresses each) and the side turret's 5 (its release is the listed-entry
+  // release's second one), in the base build.
+  const size_t gun_carrier_side_turret = base ? 9 + 2 + 5 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -541,7 +545,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           two_block_core + three_phase_core + part_objects + landers + core_children +
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
-                          launcher_drones + small_gunners + two_stage_hover;
+                          launcher_drones + small_gunners + two_stage_hover +
+                          gun_carrier_side_turret;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
