@@ -14,7 +14,7 @@
 #include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/enemy_41cd_fixture.h"
 
-namespace orvane::module::enemy_41cd_tests {
+namespace orvane::module::enemy_41cd_tests::carrier {
 namespace {
 
 // The carrier's work area.
@@ -745,4 +745,4 @@ TEST_F(CarrierTest, ReleaseEndsTheSmokeAndGivesBackTheTarget) {
 INSTANTIATE_TEST_SUITE_P(Libraries, CarrierBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
-}  // namespace orvane::module::enemy_41cd_tests
+}  // namespace orvane::module::enemy_41cd_tests::carrier
