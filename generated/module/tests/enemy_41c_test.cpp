@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "generated/module/sprites/sprite_pool.h"
-#include "generated/module/tests/enemy_41cd_fixture.h"
+#include "generated/module/tests/scripted_unit_fixture.h"
 
-namespace orvane::module::enemy_41cd_tests::carrier {
+namespace orvane::module::scripted_unit_tests::carrier {
 namespace {
 
 // The carrier's work area.
@@ -24,9 +24,9 @@ constexpr uint32_t kX = 4, kY = 8, kBaseX = 12, kBaseY = 16, kGunX = 20, kGunY =
                    kEntered = 92, kLayer = 96, kSideWord = 100, kShadeTarget = 104, kShade = 108, kEntry = 120,
                    kSmoke = 124, kTag = 136, kAttacker = 140;
 
-class CarrierTest : public UnitFixture {
+class CarrierTest : public ScriptedUnitTest {
  protected:
-  explicit CarrierTest(const BuildDescriptor& build = kSelaRuzareraBuild) : UnitFixture(build) {}
+  explicit CarrierTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedUnitTest(build) {}
 
   void Init(uint32_t mode = 0, uint8_t state = 1) {
     SetMode(mode, state);
@@ -77,13 +77,7 @@ TEST_F(CarrierTest, InitSetsUpTheUnitItsTargetAndScript) {
   EXPECT_EQ(Peek<uint32_t>(object_ + kEvent), Addr(sym::Enemy41CAnimEvent));
 
   EXPECT_EQ(WorkWord(kEntry), entry_);
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 1u);
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(sym::Enemy41CHitRoutine));
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 36), work_);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 28), 1u);
-  for (uint32_t k : {32u, 36u, 40u, 44u}) EXPECT_EQ(Peek<uint32_t>(Box() + k), 18u) << k;
-  EXPECT_EQ(Peek<uint32_t>(Box() + 48), 0x7FFFu);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + kX);
+  ExpectHitTarget(sym::Enemy41CHitRoutine);
 
   // Mode 3: no strength and no attack routine.
   EXPECT_EQ(WorkWord(kHitPoints), 0u);
@@ -522,7 +516,7 @@ TEST_F(CarrierTest, FinalDestruction) {
     bool effect;
     int32_t item_depth;
   } rows[] = {
-      {0, 0, true, true, 128},  {2, 0, false, true, 128}, {3, 1, false, true, 128},
+      {0, 0, true, true, 128}, {2, 0, false, true, 128}, {3, 1, false, true, 128},
       {4, 1, true, false, 50}, {4, 2, true, true, 50},
   };
   for (const auto& r : rows) {
@@ -745,4 +739,4 @@ TEST_F(CarrierTest, ReleaseEndsTheSmokeAndGivesBackTheTarget) {
 INSTANTIATE_TEST_SUITE_P(Libraries, CarrierBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
-}  // namespace orvane::module::enemy_41cd_tests::carrier
+}  // namespace orvane::module::scripted_unit_tests::carrier

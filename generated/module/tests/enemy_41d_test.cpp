@@ -14,9 +14,9 @@
 
 #include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/sprites/sprite_pool.h"
-#include "generated/module/tests/enemy_41cd_fixture.h"
+#include "generated/module/tests/scripted_unit_fixture.h"
 
-namespace orvane::module::enemy_41cd_tests::turret {
+namespace orvane::module::scripted_unit_tests::turret {
 namespace {
 
 // The turret's work area.
@@ -32,9 +32,9 @@ constexpr uint32_t kX = 4, kY = 8, kOpenStage = 20, kVulnerable = 28, kDelayInde
 // The side record words.
 constexpr uint32_t kSideX = 0, kSideY = 4, kSideDestroyed = 8, kSideLeft = 12, kSidePulse = 16;
 
-class TurretTest : public UnitFixture {
+class TurretTest : public ScriptedUnitTest {
  protected:
-  explicit TurretTest(const BuildDescriptor& build = kSelaRuzareraBuild) : UnitFixture(build) {}
+  explicit TurretTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedUnitTest(build) {}
 
   void Init(uint32_t mode = 0, uint8_t state = 1) {
     SetMode(mode, state);
@@ -89,16 +89,7 @@ TEST_F(TurretTest, InitSetsUpTheTurretItsTargetAndSideRecord) {
   EXPECT_EQ(WorkWord(kSpawnPeriod), 0u);
 
   EXPECT_EQ(WorkWord(kEntry), entry_);
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 1u);
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(sym::Enemy41DHitRoutine));
-  EXPECT_EQ(Peek<uint32_t>(entry_ + 36), work_);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 28), 0u);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 32), 48u);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 36), 48u);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 40), 32u);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 44), 26u);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 48), 0x7FFFu);
-  EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + kX);
+  ExpectHitTarget(sym::Enemy41DHitRoutine, 0, {48, 48, 32, 26});
 
   EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), Addr(sym::Enemy41DUpdate));
   EXPECT_EQ(Peek<uint32_t>(object_ + kDraw), Addr(sym::Enemy41DDraw));
@@ -816,4 +807,4 @@ TEST_P(TurretBuildTest, PlayAreaTakesTheLibrarysLayerOffset) {
 INSTANTIATE_TEST_SUITE_P(Libraries, TurretBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
-}  // namespace orvane::module::enemy_41cd_tests::turret
+}  // namespace orvane::module::scripted_unit_tests::turret

@@ -1,13 +1,15 @@
 #pragma once
-// Fixture of the gun carrier's and the side turret's tests: the enemy
-// fixture's object and game block with doubles at the hit list, the
-// spawners (which log the creation words they were handed), the aim and
-// area tests, the firing routines and the bullet pool, the script step
-// (which raises the fixture's event), the overlay and object spawners and
-// the recorded services. RandomInt is the module's own, on the shared seed.
+// Fixture of the scripted enemy units' tests (the two-stage gunner, the
+// hover gunship, the gun carrier, the side turret): the enemy fixture's
+// object and game block with doubles at the hit list, the spawners (which
+// log the creation words they were handed), the aim and area tests, the
+// firing routines and the bullet pool, the script step (which raises the
+// fixture's event), the overlay, emitter and object spawners and the
+// recorded services. RandomInt is the module's own, on the shared seed.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +17,7 @@
 #include "generated/module/tests/enemy_fixture.h"
 #include "xrt/kit/args.h"
 
-namespace orvane::module::enemy_41cd_tests {
+namespace orvane::module::scripted_unit_tests {
 
 inline constexpr int32_t kPx = 0x10000;
 
@@ -44,9 +46,9 @@ inline bool IsVostik(const BuildDescriptor& b) { return &b == &kVostikRuzareraBu
 inline bool IsSelaNormal(const BuildDescriptor& b) { return &b == &kSelaNormalBuild; }
 inline bool IsBase(const BuildDescriptor& b) { return &b == &kSelaRuzareraBuild; }
 
-class UnitFixture : public EnemyTest {
+class ScriptedUnitTest : public EnemyTest {
  protected:
-  explicit UnitFixture(const BuildDescriptor& build) : EnemyTest(build) {
+  explicit ScriptedUnitTest(const BuildDescriptor& build) : EnemyTest(build) {
     UseGameSineTable();
     SetWord(sym::RandomSeed, kSeed);
     Poke<int32_t>(object_ + kSpawnX, 100 * kPx);
@@ -81,7 +83,8 @@ class UnitFixture : public EnemyTest {
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
     RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = window_; });
     RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
-    for (CodeSymbol fire : {sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletCommon}) {
+    for (CodeSymbol fire : {sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletNoHeight,
+                            sym::FireEnemyBulletCommon}) {
       RegisterRoutine(ThisImage(), fire, [this, fire](PPCContext& c, uint8_t* base) {
         shots_.push_back({Addr(fire),
                           static_cast<uint32_t>(c.r4),
@@ -126,6 +129,10 @@ class UnitFixture : public EnemyTest {
     RegisterRoutine(ThisImage(), sym::AddChildLink, [this](PPCContext& c, uint8_t*) {
       for (uint32_t k = 0; k < 7; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
       c.r3 = link_key_;
+    });
+    RegisterRoutine(ThisImage(), sym::AddObjectEmitter, [this](PPCContext& c, uint8_t*) {
+      for (uint32_t k = 0; k < 9; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
+      c.r3 = 7;
     });
     RegisterRoutine(ThisImage(), sym::StartListedObject, [this](PPCContext& c, uint8_t*) {
       Listed l{static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5), {}};
@@ -193,6 +200,19 @@ class UnitFixture : public EnemyTest {
     return hit;
   }
   uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
+  // The init's hit target: hittable through `on_hit` with the work area,
+  // its box with the hit word and extents (right, left, down, up) given on
+  // the unit's position.
+  void ExpectHitTarget(CodeSymbol on_hit, uint32_t hit_word = 1,
+                       const std::array<uint32_t, 4>& extents = {18, 18, 18, 18}) {
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 1u);
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(on_hit));
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 36), work_);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 28), hit_word);
+    for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<uint32_t>(Box() + 32 + 4 * k), extents[k]) << k;
+    EXPECT_EQ(Peek<uint32_t>(Box() + 48), 0x7FFFu);
+    EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + 4);
+  }
   // An attacker whose word at each offset k is 0x1000 + k.
   uint32_t NumberedAttacker() {
     const uint32_t attacker = Alloc(256);
@@ -228,4 +248,4 @@ class UnitFixture : public EnemyTest {
   std::vector<Listed> listed_;
 };
 
-}  // namespace orvane::module::enemy_41cd_tests
+}  // namespace orvane::module::scripted_unit_tests
