@@ -28,11 +28,7 @@ class CarrierTest : public ScriptedUnitTest {
  protected:
   explicit CarrierTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedUnitTest(build) {}
 
-  void Init(uint32_t mode = 0, uint8_t state = 1) {
-    SetMode(mode, state);
-    Call(sym::Enemy41CInit, object_);
-    work_ = Peek<uint32_t>(object_ + 2304);
-  }
+  void Init(uint32_t mode = 0, uint8_t state = 1) { RunInit(sym::Enemy41CInit, mode, state); }
   void Update() { Call(sym::Enemy41CUpdate, object_); }
   void Attack(uint32_t mode) {
     const CodeSymbol routines[] = {sym::Enemy41CAttackA, sym::Enemy41CAttackB, sym::Enemy41CAttackC};
@@ -150,20 +146,7 @@ TEST_F(CarrierTest, InitDepthAndPositionBySide) {
 // Without room in the heap or a hit target the object leaves before its
 // routines are set.
 TEST_F(CarrierTest, InitWithoutWorkAreaOrTargetLeaves) {
-  for (bool heap_full : {true, false}) {
-    FreeHeaps();
-    ClearLogs();
-    if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-    list_full_ = !heap_full;
-    Poke<uint32_t>(object_ + kUpdate, 0x1234);
-    Init();
-    EXPECT_EQ(Enlisted(), 1u) << heap_full;
-    EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), heap_full ? 0u : 1u);
-    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kSecond), 0u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
-  }
+  ExpectInitLeavesWithoutRoom([this] { Init(); });
 }
 
 TEST_F(CarrierTest, AnimEventSetsTheCourseAndHittable) {
@@ -731,7 +714,9 @@ TEST_F(CarrierTest, ReleaseEndsTheSmokeAndGivesBackTheTarget) {
       EXPECT_EQ(Peek<uint32_t>(overlays + 96), 0u);
       EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u) << full;
       EXPECT_EQ(WordAt(sym::HitRemovalCount), full ? 3000u : 8u);
-      if (!full) EXPECT_EQ(WordAt(sym::HitRemovalQueue, 7), entry_);
+      if (!full) {
+        EXPECT_EQ(WordAt(sym::HitRemovalQueue, 7), entry_);
+      }
     }
   }
 }

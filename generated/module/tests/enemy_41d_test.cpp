@@ -36,11 +36,7 @@ class TurretTest : public ScriptedUnitTest {
  protected:
   explicit TurretTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedUnitTest(build) {}
 
-  void Init(uint32_t mode = 0, uint8_t state = 1) {
-    SetMode(mode, state);
-    Call(sym::Enemy41DInit, object_);
-    work_ = Peek<uint32_t>(object_ + 2304);
-  }
+  void Init(uint32_t mode = 0, uint8_t state = 1) { RunInit(sym::Enemy41DInit, mode, state); }
   void Update() { Call(sym::Enemy41DUpdate, object_); }
   uint32_t OnHit(uint32_t hit) { return Call<uint32_t>(sym::Enemy41DHitRoutine, hit, Box() + 24, work_); }
   uint32_t Side(uint32_t side, uint32_t offset) {
@@ -135,17 +131,7 @@ TEST_F(TurretTest, InitByGameModeAndPlayerState) {
 // Without room in the heap or a hit target the object leaves before its
 // routines are set.
 TEST_F(TurretTest, InitWithoutWorkAreaOrTargetLeaves) {
-  for (bool heap_full : {true, false}) {
-    FreeHeaps();
-    ClearLogs();
-    if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-    list_full_ = !heap_full;
-    Poke<uint32_t>(object_ + kUpdate, 0x1234);
-    Init();
-    EXPECT_EQ(Enlisted(), 1u) << heap_full;
-    EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
-  }
+  ExpectInitLeavesWithoutRoom([this] { Init(); });
 }
 
 // A side index past the eleven side records publishes nothing: the init,
@@ -166,7 +152,9 @@ TEST_F(TurretTest, SideIndexPastTheTableTouchesNoRecord) {
     std::memcpy(after.data(), HostOf(Addr(sym::SideRecordTable)), after.size());
     for (size_t k = 0; k < after.size(); ++k) {
       const bool own = side == 10 && k >= 200 && k < 220;
-      if (!own) ASSERT_EQ(after[k], 0x5A) << side << " byte " << k;
+      if (!own) {
+        ASSERT_EQ(after[k], 0x5A) << side << " byte " << k;
+      }
     }
     if (side == 10) {
       EXPECT_EQ(Side(10, kSideX), U(100 * kPx));
@@ -311,7 +299,9 @@ TEST_P(TurretBuildTest, FatalHitCancelOfTheLibrary) {
       EXPECT_EQ(request[0].r[0], 32u);
       EXPECT_EQ(request[0].r[1], attacker);
       EXPECT_EQ(request[0].r[2], 0x1014u);
-      if (!IsSelaNormal(b) && !IsVostik(b)) EXPECT_EQ(request[0].r[3], 0x1000u + (IsAmbrel(b) ? 196 : 176));
+      if (!IsSelaNormal(b) && !IsVostik(b)) {
+        EXPECT_EQ(request[0].r[3], 0x1000u + (IsAmbrel(b) ? 196 : 176));
+      }
       continue;
     }
     const uint32_t kind = IsSelaNormal(b) ? 1 : 0;
@@ -783,7 +773,9 @@ TEST_P(TurretBuildTest, RingsOfTheLibrary) {
       EXPECT_EQ(rings[0].words[1], 11u);
       EXPECT_EQ(rings[0].words[2], 0xFFFFFFFFu);
       ASSERT_EQ(made.size(), no_fire ? 0u : 1u);
-      if (!no_fire) EXPECT_EQ(made[0].speed, -20);
+      if (!no_fire) {
+        EXPECT_EQ(made[0].speed, -20);
+      }
     }
   }
   // The init ignores the byte there too.

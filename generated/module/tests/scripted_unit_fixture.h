@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
@@ -174,6 +175,33 @@ class ScriptedUnitTest : public EnemyTest {
   void SetMode(uint32_t mode, uint8_t state) {
     SetGameWord(84, mode);
     Poke<uint8_t>(game_block_ + 144, state);
+  }
+  // Runs the unit's init in game mode `mode` with the player-state byte
+  // `state`; work_ is then the work area it took.
+  void RunInit(CodeSymbol init, uint32_t mode, uint8_t state) {
+    SetMode(mode, state);
+    Call(init, object_);
+    work_ = Peek<uint32_t>(object_ + 2304);
+  }
+  // Without room in the heap, then without a hit target, `init` enlists the
+  // object and leaves before the script starts and its routines are set.
+  template <typename Init>
+  void ExpectInitLeavesWithoutRoom(Init init) {
+    for (bool heap_full : {true, false}) {
+      FreeHeaps();
+      ClearLogs();
+      if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
+      list_full_ = !heap_full;
+      Poke<uint32_t>(object_ + kUpdate, 0x1234);
+      init();
+      EXPECT_EQ(Enlisted(), 1u) << heap_full;
+      EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), heap_full ? 0u : 1u);
+      EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
+      EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
+      EXPECT_EQ(Peek<uint32_t>(object_ + kSecond), 0u);
+      EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
+    }
+    list_full_ = false;
   }
   GameBlock Game() { return GameBlock(game_block_); }
   uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }

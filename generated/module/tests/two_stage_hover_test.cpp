@@ -63,11 +63,7 @@ class TwoStageTest : public UnitTest {
  protected:
   explicit TwoStageTest(const BuildDescriptor& build = kSelaRuzareraBuild) : UnitTest(build) {}
 
-  void Init(uint32_t mode = 0, uint8_t state = 1) {
-    SetMode(mode, state);
-    Call(sym::TwoStageGunner_Init, object_);
-    work_ = Peek<uint32_t>(object_ + 2304);
-  }
+  void Init(uint32_t mode = 0, uint8_t state = 1) { RunInit(sym::TwoStageGunner_Init, mode, state); }
   void Update() { Call(sym::TwoStageGunner_Update, object_); }
   void Fire(uint32_t mode) {
     const CodeSymbol routines[] = {sym::TwoStageGunner_AltMotionMode0, sym::TwoStageGunner_AltMotionMode1,
@@ -192,19 +188,7 @@ TEST_F(TwoStageTest, AttachedFormScriptAndCarrier) {
 // Without room in the heap or a hit target the object leaves before its
 // routines are set.
 TEST_F(TwoStageTest, InitWithoutWorkAreaOrTargetLeaves) {
-  for (bool heap_full : {true, false}) {
-    FreeHeaps();
-    ClearLogs();
-    if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-    list_full_ = !heap_full;
-    Poke<uint32_t>(object_ + kUpdate, 0x1234);
-    Init();
-    EXPECT_EQ(Enlisted(), 1u) << heap_full;
-    EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), heap_full ? 0u : 1u);
-    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
-  }
+  ExpectInitLeavesWithoutRoom([this] { Init(); });
 }
 
 TEST_F(TwoStageTest, AnimEventSetsTheCourseAndHittable) {
@@ -768,11 +752,7 @@ class HoverTest : public UnitTest {
     Poke<uint32_t>(object_ + kType, 25);
   }
 
-  void Init(uint32_t mode = 0, uint8_t state = 1) {
-    SetMode(mode, state);
-    Call(sym::HoverGunship_Init, object_);
-    work_ = Peek<uint32_t>(object_ + 2304);
-  }
+  void Init(uint32_t mode = 0, uint8_t state = 1) { RunInit(sym::HoverGunship_Init, mode, state); }
   void Update(CodeSymbol routine) { Call(routine, object_); }
   void Spread(int32_t speed, uint32_t angle) {
     Call(sym::HoverGunship_FireSpread, work_, object_, U(10 * kPx), U(20 * kPx), U(speed), angle);
