@@ -221,28 +221,8 @@ TEST_F(CarrierTest, UpdateAnimatesShadesAndTurnsTheGun) {
 // The carrier leaves once it is out of sight after having been inside; the
 // bounds are exclusive.
 TEST_F(CarrierTest, UpdateLeavesOutOfSightOnceEntered) {
-  const struct {
-    int32_t x, y;
-    uint32_t entered;
-    bool leaves;
-  } rows[] = {
-      {100 * kPx, -16 * kPx, 1, true},      {100 * kPx, -16 * kPx + 1, 1, false}, {100 * kPx, 336 * kPx, 1, true},
-      {100 * kPx, 336 * kPx - 1, 1, false}, {-56 * kPx, 100 * kPx, 1, true},      {-56 * kPx + 1, 100 * kPx, 1, false},
-      {296 * kPx, 100 * kPx, 1, true},      {296 * kPx - 1, 100 * kPx, 1, false}, {296 * kPx, 100 * kPx, 0, false},
-  };
-  for (const auto& r : rows) {
-    FreeHeaps();
-    ClearLogs();
-    Init();
-    SetWorkWord(kBaseX, U(r.x));
-    SetWorkWord(kBaseY, U(r.y));
-    SetWorkWord(kEntered, r.entered);
-    SetWorkWord(kGunX, 0);
-    Update();
-    EXPECT_EQ(Enlisted(), r.leaves ? 1u : 0u) << r.x << "," << r.y;
-    EXPECT_EQ(Peek<uint32_t>(entry_ + 8), r.leaves ? 0u : 1u) << r.x << "," << r.y;
-    EXPECT_EQ(WorkWord(kGunX), r.leaves ? 0u : U(r.x)) << r.x << "," << r.y;
-  }
+  ExpectLeavesOutOfSight(
+      kBaseX, kEntered, kGunX, [this] { Init(); }, [this] { Update(); });
 }
 
 // The flash on every second hit frame, and the red blink only once the gun

@@ -203,6 +203,39 @@ class ScriptedUnitTest : public EnemyTest {
     }
     list_full_ = false;
   }
+  // The common visible area's exit: for each case the unit stands at
+  // (x, y) (the work words at `position`), seen before or not; `update`
+  // makes it leave exactly when it was seen and stands outside (the bounds
+  // exclusive), and then ends before the gun's x word at `gun_x` follows the
+  // unit. The seen word at `seen` keeps its value in every case.
+  template <typename Init, typename Update>
+  void ExpectLeavesOutOfSight(uint32_t position, uint32_t seen, uint32_t gun_x, Init init, Update update) {
+    const struct {
+      int32_t x, y;
+      uint32_t seen_before;
+      bool leaves;
+    } rows[] = {
+        {100 * kPx, -16 * kPx, 1, true},  {100 * kPx, -16 * kPx + 1, 1, false},
+        {100 * kPx, 336 * kPx, 1, true},  {100 * kPx, 336 * kPx - 1, 1, false},
+        {-56 * kPx, 100 * kPx, 1, true},  {-56 * kPx + 1, 100 * kPx, 1, false},
+        {296 * kPx, 100 * kPx, 1, true},  {296 * kPx - 1, 100 * kPx, 1, false},
+        {296 * kPx, 100 * kPx, 0, false},
+    };
+    for (const auto& r : rows) {
+      FreeHeaps();
+      ClearLogs();
+      init();
+      SetWorkWord(position, U(r.x));
+      SetWorkWord(position + 4, U(r.y));
+      SetWorkWord(seen, r.seen_before);
+      SetWorkWord(gun_x, 0);
+      update();
+      EXPECT_EQ(Enlisted(), r.leaves ? 1u : 0u) << r.x << "," << r.y;
+      EXPECT_EQ(Peek<uint32_t>(entry_ + 8), r.leaves ? 0u : 1u) << r.x << "," << r.y;
+      EXPECT_EQ(WorkWord(gun_x), r.leaves ? 0u : U(r.x)) << r.x << "," << r.y;
+      EXPECT_EQ(WorkWord(seen), r.seen_before);
+    }
+  }
   GameBlock Game() { return GameBlock(game_block_); }
   uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
   uint32_t Seed() { return WordAt(sym::RandomSeed); }

@@ -265,30 +265,8 @@ TEST_F(TwoStageTest, AttachedFormFollowsItsCarrierPair) {
 // The unit leaves once it is out of sight after having been seen; the
 // bounds are exclusive.
 TEST_F(TwoStageTest, UpdateLeavesOutOfSightOnceSeen) {
-  const struct {
-    int32_t x, y;
-    uint32_t seen_before;
-    bool leaves;
-  } rows[] = {
-      {100 * kPx, -16 * kPx, 1, true},      {100 * kPx, -16 * kPx + 1, 1, false}, {100 * kPx, 336 * kPx, 1, true},
-      {100 * kPx, 336 * kPx - 1, 1, false}, {-56 * kPx, 100 * kPx, 1, true},      {-56 * kPx + 1, 100 * kPx, 1, false},
-      {296 * kPx, 100 * kPx, 1, true},      {296 * kPx - 1, 100 * kPx, 1, false}, {296 * kPx, 100 * kPx, 0, false},
-  };
-  for (const auto& r : rows) {
-    FreeHeaps();
-    ClearLogs();
-    Init();
-    SetWorkWord(ts::kX, U(r.x));
-    SetWorkWord(ts::kY, U(r.y));
-    SetWorkWord(ts::kSeen, r.seen_before);
-    SetWorkWord(ts::kGunX, 0);
-    Update();
-    EXPECT_EQ(Enlisted(), r.leaves ? 1u : 0u) << r.x << "," << r.y;
-    EXPECT_EQ(Peek<uint32_t>(entry_ + 8), r.leaves ? 0u : 1u) << r.x << "," << r.y;
-    // The update ends there: the gun stays where it was.
-    EXPECT_EQ(WorkWord(ts::kGunX), r.leaves ? 0u : U(r.x)) << r.x << "," << r.y;
-    EXPECT_EQ(WorkWord(ts::kSeen), r.seen_before);
-  }
+  ExpectLeavesOutOfSight(
+      ts::kX, ts::kSeen, ts::kGunX, [this] { Init(); }, [this] { Update(); });
 }
 
 // The flash on hit frames, and the red blink only once the gun is lost.
