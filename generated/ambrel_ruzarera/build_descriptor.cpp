@@ -333,6 +333,21 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
     .enemy41d_cancel_kind = 0,
     .enemy41d_own_request = false,
+    .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
+    .hatch_gunship = HatchGunshipVersion::kOwn,
+    .walker = {.cancel = WalkerCancelRule::kAnyModeRequest,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = false,
+               .mode_1_volley_turn = 327,
+               .fans_ignore_no_fire = false},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = false,
+    .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
+    .enemy_42b_return_volley = false,
+    .enemy_42b_points = 21330,
+    .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -323,6 +323,21 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .hover_gunship_init = HoverGunshipInitVersion::kBase,
     .enemy41d_cancel_kind = 0,
     .enemy41d_own_request = false,
+    .hopping_gunner_init = HoppingGunnerInitVersion::kBase,
+    .hatch_gunship = HatchGunshipVersion::kBase,
+    .walker = {.cancel = WalkerCancelRule::kModeOneRequest,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = true,
+               .mode_1_volley_turn = 314,
+               .fans_ignore_no_fire = false},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kBase,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = false,
+    .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
+    .enemy_42b_return_volley = true,
+    .enemy_42b_points = 21330,
+    .enemy41e_attacks = Enemy41EAttackVersion::kBase,
 };
 
 }  // namespace orvane::module

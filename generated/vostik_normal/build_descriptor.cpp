@@ -327,6 +327,21 @@ const BuildDescriptor kVostikNormalBuild = {
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
     .enemy41d_cancel_kind = 0,
     .enemy41d_own_request = true,
+    .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
+    .hatch_gunship = HatchGunshipVersion::kOwn,
+    .walker = {.cancel = WalkerCancelRule::kNone,
+               .cancel_kind = 0,
+               .request_counter = true,
+               .mode_2_apart = false,
+               .mode_1_volley_turn = 327,
+               .fans_ignore_no_fire = false},
+    .enemy41a_attack_c = Enemy41AAttackCVersion::kCommon,
+    .enemy41a_unscored_cancel_flag = 0,
+    .enemy41a_four_gun_volleys = true,
+    .enemy_42_set_up = Enemy42SetUpVersion::kByPlayerState,
+    .enemy_42b_return_volley = true,
+    .enemy_42b_points = 420,
+    .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -8,13 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <numbers>
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
+#include "generated/module/bench/game_sine.h"
 #include "generated/module/bench/paired_runs.h"
 #include "generated/module/enemies/body_layout.h"
 #include "generated/module/objects/game_block.h"
@@ -33,9 +32,6 @@ constexpr int32_t kLayerOffset = 16 * kUnit;
 constexpr uint32_t kLayer = 1;
 constexpr uint32_t kReachEntries = 16;
 
-int32_t SineValue(uint32_t a) {
-  return static_cast<int32_t>(std::trunc(4096 * std::sin(2 * std::numbers::pi * (a & 511) / 512)));
-}
 int32_t ReachReload(uint32_t n) { return static_cast<int32_t>(n % 4); }
 int32_t ReachStep(uint32_t n) { return 2 + static_cast<int32_t>(n % 3); }
 
@@ -161,7 +157,7 @@ class GuestFrame {
     *c.Data<be<uint32_t>>(sym::GameBlockPointer) = block;
     GameBlock(block).layer_step(kLayer) = kScrollStep;
     GameBlock(block).layer_x_offset(kLayer) = kLayerOffset;
-    for (uint32_t a = 0; a < 512; ++a) Word(c, sym::SineTable512, a) = static_cast<uint32_t>(SineValue(a));
+    bench::FillGameSineTable(c);
     for (uint32_t n = 0; n < kReachEntries; ++n) {
       Word(c, sym::ArmReachTable, 2 * n) = static_cast<uint32_t>(ReachReload(n));
       Word(c, sym::ArmReachTable, 2 * n + 1) = static_cast<uint32_t>(ReachStep(n));
@@ -254,7 +250,7 @@ struct HostPoint {
 class HostFrame {
  public:
   HostFrame() {
-    for (uint32_t a = 0; a < 512; ++a) sine_[a] = SineValue(a);
+    for (uint32_t a = 0; a < 512; ++a) sine_[a] = bench::GameSineValue(a);
     for (uint32_t b = 0; b < kBodies; ++b) {
       FillBody(bodies_[b], b);
     }

@@ -5,12 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
+#include "generated/module/bench/game_sine.h"
 #include "generated/module/bench/paired_runs.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/enemies/class_j.h"
@@ -33,9 +32,6 @@ using bench::kSpriteEntries;
 using bench::RecordSprite;
 using bench::ReturnsZero;
 
-int32_t SineValue(uint32_t a) {
-  return static_cast<int32_t>(std::trunc(std::sin(2 * std::numbers::pi * (a & 511) / 512) * 4096));
-}
 int8_t StepValue(uint32_t i) { return static_cast<int8_t>(i % 12); }
 int8_t CoreFrame(uint32_t c) { return static_cast<int8_t>(c % 10); }
 int8_t OffsetValue(uint32_t t, uint32_t i) { return static_cast<int8_t>(t * 3 + i); }
@@ -78,7 +74,7 @@ class GuestFrame {
     *c.Data<be<uint32_t>>(sym::GameBlockPointer) = block;
     *gp<be<uint32_t>>(block + 84) = 1;
     *gp<uint8_t>(block + 144) = 1;
-    for (uint32_t a = 0; a < 512; ++a) Word(c, sym::SineTable512, a) = static_cast<uint32_t>(SineValue(a));
+    bench::FillGameSineTable(c);
     for (uint32_t i = 0; i < 22; ++i) *gp<int8_t>(c.Address(sym::UnitJStepTable) + i) = StepValue(i);
     for (uint32_t k = 0; k < 14; ++k) *gp<int8_t>(c.Address(sym::UnitJCoreFrames) + k) = CoreFrame(k);
     const DataSymbol tables[] = {sym::UnitJOffsetsA, sym::UnitJOffsetsB, sym::UnitJOffsetsC, sym::UnitJOffsetsD,
@@ -204,7 +200,7 @@ using ShotRoutine = void (*)(uint32_t&, int32_t, int32_t, int32_t, int32_t);
 class HostFrame {
  public:
   HostFrame() {
-    for (uint32_t a = 0; a < 512; ++a) sine_[a] = SineValue(a);
+    for (uint32_t a = 0; a < 512; ++a) sine_[a] = bench::GameSineValue(a);
     for (uint32_t i = 0; i < 22; ++i) step_[i] = StepValue(i);
     for (uint32_t k = 0; k < 14; ++k) core_[k] = CoreFrame(k);
     for (uint32_t t = 0; t < 8; ++t) {

@@ -14,15 +14,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "generated/module/bench/first_build.h"
+#include "generated/module/bench/game_sine.h"
 #include "generated/module/bench/recorded_sprites.h"
 #include "generated/module/enemies/shadowed_drifters.h"
 #include "generated/module/enemies/unit29_132_work.h"
@@ -41,8 +40,8 @@ using bench::g_guest_drawn;
 using bench::g_sprite_entries;
 using bench::kSpriteEntries;
 using bench::RecordSprite;
-using bench::SameSprites;
 using bench::ReturnsZero;
+using bench::SameSprites;
 
 // How many objects of each kind a frame has; the table holds the targets
 // first, then the drifters, then the attackers.
@@ -89,10 +88,6 @@ struct FiredBullet {
   bool operator==(const FiredBullet&) const = default;
 };
 
-int32_t SineValue(uint32_t a) {
-  return static_cast<int32_t>(std::trunc(4096 * std::sin(2 * std::numbers::pi * a / 512)));
-}
-
 // The two-bar attacker's drawing tables, the same on both sides: the core's
 // frame steps (8 frames) and offsets, the upper side piece's offset, the
 // lower side piece's steps (4 frames) and offsets, the centre legs' offsets.
@@ -130,9 +125,8 @@ void TakeEntry(PPCContext& ctx, uint8_t*) {
 
 std::vector<FiredBullet> g_guest_bullets;
 void RecordBullet(PPCContext& ctx, uint8_t*) {
-  g_guest_bullets.push_back({static_cast<uint32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
-                             static_cast<int32_t>(ctx.r6), static_cast<int32_t>(ctx.r7),
-                             static_cast<uint32_t>(ctx.r8), static_cast<uint32_t>(ctx.r9),
+  g_guest_bullets.push_back({static_cast<uint32_t>(ctx.r4), static_cast<int32_t>(ctx.r5), static_cast<int32_t>(ctx.r6),
+                             static_cast<int32_t>(ctx.r7), static_cast<uint32_t>(ctx.r8), static_cast<uint32_t>(ctx.r9),
                              static_cast<uint32_t>(ctx.r10)});
   ctx.r3 = 0;
 }
@@ -161,7 +155,7 @@ class GuestFrame {
     space_.code().RegisterFunction(c.Address(sym::StartListedObject), &MakeChild);
     const uint32_t block = space_.Alloc(4096);
     *c.Data<be<uint32_t>>(sym::GameBlockPointer) = block;
-    for (uint32_t a = 0; a < 512; ++a) Word(c, sym::SineTable512, a) = static_cast<uint32_t>(SineValue(a));
+    bench::FillGameSineTable(c);
     FillBytes(c, sym::TwoBarCoreSteps, kTwoBarTables.core_steps, sizeof kTwoBarTables.core_steps);
     FillBytes(c, sym::TwoBarCoreOffsets, kTwoBarTables.core_offsets, sizeof kTwoBarTables.core_offsets);
     FillBytes(c, sym::TwoBarUpperSideOffset, kTwoBarTables.upper_offset, sizeof kTwoBarTables.upper_offset);
@@ -293,7 +287,7 @@ struct HostWorld : bench::HostSpriteList {
   std::vector<FiredBullet> bullets;
 
   HostWorld() {
-    for (uint32_t a = 0; a < 512; ++a) sine[a] = SineValue(a);
+    for (uint32_t a = 0; a < 512; ++a) sine[a] = bench::GameSineValue(a);
   }
   static bool Inside(int32_t x, int32_t y, int32_t m, int32_t left, int32_t right) {
     return y + m > 0 && y - m < 320 * kUnit && x + m > left && x - m < right;
@@ -487,8 +481,10 @@ class HostDrifters {
       uint32_t body, shadow, alpha;
       const int8_t* offsets;
     };
-    const Look looks[4] = {{10894, 419, 160, offsets_a_}, {11014, 404, 144, offsets_b_[0]},
-                           {10990, 416, 160, offsets_b_[1]}, {10966, 419, 160, offsets_b_[2]}};
+    const Look looks[4] = {{10894, 419, 160, offsets_a_},
+                           {11014, 404, 144, offsets_b_[0]},
+                           {10990, 416, 160, offsets_b_[1]},
+                           {10966, 419, 160, offsets_b_[2]}};
     const bool a = o.kind == kDrifterA;
     const Look& look = looks[a ? 0 : 1 + o.variant];
     const int32_t dx = look.offsets[2 * o.frame] * kUnit, dy = look.offsets[2 * o.frame + 1] * kUnit;
@@ -579,7 +575,8 @@ class HostTwoBars {
 
     constexpr int32_t kSwingX[HostTwoBar::kParts] = {0, 0, 0, 0, -40, 40, 36, -36};
     constexpr int32_t kSwingY[HostTwoBar::kParts] = {44, 48, 44, 44, 40, 40, 36, 36};
-    for (auto& part : b.parts) std::memmove(&part[1], &part[0], sizeof(HostTwoBar::Snapshot) * (HostTwoBar::kSnapshots - 1));
+    for (auto& part : b.parts)
+      std::memmove(&part[1], &part[0], sizeof(HostTwoBar::Snapshot) * (HostTwoBar::kSnapshots - 1));
     for (uint32_t k = 0; k < HostTwoBar::kParts; ++k) {
       HostTwoBar::Snapshot& now = b.parts[k][0];
       now.phase = (now.phase + 8) & 511;
@@ -588,8 +585,8 @@ class HostTwoBars {
     }
 
     const int32_t fx = b.x + world.layers.offset[b.layer];
-    const bool outside = b.y + 0x300000 <= 0 || b.y - 0x300000 >= 0x1400000 || fx + 0x500000 <= -0x280000 ||
-                         fx - 0x500000 >= 0x1180000;
+    const bool outside =
+        b.y + 0x300000 <= 0 || b.y - 0x300000 >= 0x1400000 || fx + 0x500000 <= -0x280000 || fx - 0x500000 >= 0x1180000;
     if (!outside) {
       b.attacking = true;
     } else if (b.attacking && std::all_of(std::begin(b.child_alive), std::end(b.child_alive),
@@ -782,9 +779,9 @@ void BM_HostObjects(benchmark::State& state, Mix mix) {
   state.SetItemsProcessed(state.iterations() * mix.Objects());
 }
 
-#define ORVANE_OBJECTS_BENCH(name, mix, what)                                                           \
-  BENCHMARK_CAPTURE(BM_GuestObjects, name, mix);                                                       \
-  BENCHMARK_CAPTURE(BM_HostObjects, name, mix);                                                        \
+#define ORVANE_OBJECTS_BENCH(name, mix, what)                                                         \
+  BENCHMARK_CAPTURE(BM_GuestObjects, name, mix);                                                      \
+  BENCHMARK_CAPTURE(BM_HostObjects, name, mix);                                                       \
   ORVANE_BENCH_RATIO("one frame of " what ", guest code against host code", "BM_GuestObjects/" #name, \
                      "BM_HostObjects/" #name, 3.0)
 

@@ -157,6 +157,11 @@ enum class UnitLRoutineVersion : uint8_t { kBase, kOwn };
 // library's own (not built yet; registered through the routine version
 // table).
 enum class SmallGunnerHitVersion : uint8_t { kBase, kOwn };
+// The hopping gunner's init and the hatch gunship's init, draw and hit
+// routine: the base build's, or the library's own (not built yet;
+// registered through the routine version table).
+enum class HoppingGunnerInitVersion : uint8_t { kBase, kCommon };
+enum class HatchGunshipVersion : uint8_t { kBase, kOwn };
 // The parent-guided path follower and the braking spinner: which of their
 // routines a library has built (kOwn: the library's own, not built yet). The
 // follower's attack routines for modes 1 and 2 are the base build's alone;
@@ -171,6 +176,10 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // set-up (not built).
 enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
 
+// The large mirrored enemy 41E's three attack routines: the base build's,
+// or the common build's own (not built).
+enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -184,6 +193,24 @@ enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 // library's own (not built yet; registered through the routine version
 // table).
 enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
+
+// The six-legged walker: when its fatal hit hands the bullet cancel to the
+// request routine (the kill has a scorer's chain word and the game mode is
+// 1, or above 0) or cancels nothing at all; the effect kind its direct
+// cancel gives the bullets (also handed to the cancel routine); whether the
+// request takes the scorer's counter as its fourth word; whether its
+// set-up and attack tell game mode 2 from mode 1 (else mode 2 runs mode
+// 1's); the turn of the right sweep's volley shots in mode 1 with the
+// player-state byte set; and whether its fans skip the no-fire word.
+enum class WalkerCancelRule : uint8_t { kModeOneRequest, kAnyModeRequest, kNone };
+struct WalkerRules {
+  WalkerCancelRule cancel;
+  uint32_t cancel_kind;
+  bool request_counter;
+  bool mode_2_apart;
+  int32_t mode_1_volley_turn;
+  bool fans_ignore_no_fire;
+};
 
 // A sprite whose id in a library differs from the common shift.
 struct SpriteIdException {
@@ -495,6 +522,16 @@ enum class UnshootableChildUpdateVersion : uint8_t { kBase, kOwn };
 // built yet; registered through the routine version table).
 enum class TurretCrawlerInitVersion : uint8_t { kBase, kOwn };
 
+// The hatch enemy's mode-2 attack: the base build's own, or the common
+// build's (a routine of its own, not built yet; nothing is registered at
+// either symbol in a library that lacks it).
+enum class Enemy41AAttackCVersion : uint8_t { kBase, kCommon };
+// The mode-2 set-up of Enemy42B and its drones: by the player-state byte
+// (42B's strength, the drone's first shot wait and reload), with 42B's two
+// sign draws after both angles; or fixed, as for a set byte, with each sign
+// drawn right after its angle.
+enum class Enemy42SetUpVersion : uint8_t { kByPlayerState, kFixedMode2 };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -589,10 +626,11 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter, the gun carrier Enemy41C and the side turret
-                          // Enemy41D score their kills with the hit alone, the fighter and the
-                          // carrier link a kill's debris with two attacker words, and the turret's
-                          // chain request takes the attacker and its chain word alone (the
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, the gun carrier Enemy41C and the
+                          // side turret Enemy41D score their kills with the hit alone; the fighter
+                          // links its craft's kill with the craft's two attacker words, the hatch
+                          // enemy and the carrier their debris with the scorer and its word, and
+                          // the turret's chain request takes the scorer and its word alone (the
                           // library's own score, target and request routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
@@ -976,6 +1014,26 @@ struct BuildDescriptor {
   // the shared one.
   uint32_t enemy41d_cancel_kind;
   bool enemy41d_own_request;
+  // The hopping gunner's init, and the hatch gunship's init, draw and hit
+  // routine.
+  HoppingGunnerInitVersion hopping_gunner_init;
+  HatchGunshipVersion hatch_gunship;
+  // The six-legged walker.
+  WalkerRules walker;
+  // The hatch enemy: its mode-2 attack, the flag word of the bullet cancel
+  // it makes when no chaining scorer destroyed it, and whether its mode 0
+  // and 1 attacks fire four-gun volleys with their tighter aimed spreads
+  // and fans.
+  Enemy41AAttackCVersion enemy41a_attack_c;
+  uint32_t enemy41a_unscored_cancel_flag;
+  bool enemy41a_four_gun_volleys;
+  // Enemy42B and its drones: their mode-2 set-up, whether the wreck fires
+  // its return volley, and the points of 42B's kill.
+  Enemy42SetUpVersion enemy_42_set_up;
+  bool enemy_42b_return_volley;
+  int32_t enemy_42b_points;
+  // The large mirrored enemy 41E's attack routines.
+  Enemy41EAttackVersion enemy41e_attacks;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "generated/module/bullets/bullet_template.h"
+#include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/math/random_angles.h"
@@ -16,6 +18,7 @@ namespace {
 constexpr int32_t kSightTop = -16 * kUnit, kSightBottom = 336 * kUnit;
 constexpr int32_t kSightLeft = -56 * kUnit, kSightRight = 296 * kUnit;
 constexpr uint32_t kBlinkFrameBits = 14;
+constexpr uint8_t kFanState = 2;
 constexpr uint32_t kChainWordOffset = offsetof(PlayerBlockFixed, chain_hold);
 
 gp<UnitHead> OwnedUnitWork(gp<ObjectRecord> object, uint32_t work) {
@@ -124,6 +127,29 @@ void SetSpawnPosition(const GuestContext& c, int32_t x, int32_t y) {
 }
 
 uint32_t StepUnitSeed(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
+
+void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot) {
+  if (Build().player_state_fire_rules) {
+    if (shot.words) {
+      c.Call(sym::FireEnemyBullet, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.word_a, shot.word_b,
+             shot.extra);
+    } else {
+      c.Call(sym::FireEnemyBulletChecked, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.extra);
+    }
+    return;
+  }
+  if (Word(c, sym::NoFireTimer).get() != 0) return;
+  const gp<BulletRequest> bullet(
+      TakeBullet(c, shooter, shot.kind & 0xFF, shot.x, shot.y,
+                 static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(shot.speed))), shot.angle & 0xFFFF));
+  if (!bullet) return;
+  if (shot.words) {
+    bullet->state = kFanState;
+    bullet->fan_count = static_cast<uint16_t>(shot.word_a);
+    bullet->fan_spacing = static_cast<uint16_t>(shot.word_b);
+  }
+  if (shot.extra != 0) bullet->layer_offset = static_cast<int16_t>(shot.extra);
+}
 
 bool PlayerStateHoldsFire(const GuestContext& c) {
   return Build().player_state_fire_rules && GameBlock::Current(c)->fire_anywhere == 0;

@@ -92,6 +92,23 @@ void SetSpawnPosition(const GuestContext& c, int32_t x, int32_t y);
 // seed.
 uint32_t StepUnitSeed(const GuestContext& c);
 
+// One shot of `kind` from (x, y) with the speed word and angle; `words`
+// shots carry the bullet's two motion words (a fan: bullets per way and
+// their spacing), and a non-zero `extra` goes into the bullet's layer word.
+struct UnitShot {
+  uint32_t kind;
+  int32_t x, y;
+  int32_t speed;
+  uint32_t angle;
+  bool words = false;
+  uint32_t word_a = 0, word_b = 0;
+  uint32_t extra = 0;
+};
+// Where the library applies the player-state rules the shot goes through
+// the checked firing routines (the long form for `words` shots); the other
+// libraries make the bullet themselves, held back by the no-fire word alone.
+void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot);
+
 // True where the library applies the player-state rules and the game
 // block's player-state byte is 0: longer waits, and no shots from above
 // 160 pixels.

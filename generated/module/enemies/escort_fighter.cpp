@@ -183,13 +183,13 @@ void Fire(GuestContext& c, gp<ObjectRecord> object, FighterWork& w, uint32_t tar
     if (w.shot_timer >= 0) return;
     w.shot_timer = w.shot_period.get();
     if (w.shots_left == w.shots_per_burst) w.aim = target;
-    FireUnitBullet(c, object, 35, x, y, -30, ChainShotAngle(w.aim), 8, 64, 0);
+    FireUnitShot(c, object, {35, x, y, -30, ChainShotAngle(w.aim), true, 8, 64, 0});
     EndShot(w);
     return;
   }
   TurnAim(c, w, target);
   if ((frame & 7) != 0) return;
-  FireUnitShot(c, object, 67, x, y, engaged ? 5 : -40, w.aim, 0);
+  FireUnitShot(c, object, {67, x, y, engaged ? 5 : -40, w.aim});
   EndShot(w);
 }
 
@@ -201,13 +201,13 @@ void Leave(GuestContext& c, gp<ObjectRecord> object, FighterWork& w, uint32_t ta
     if (w.shot_timer > 0) {
       w.shot_timer = SubWrap(w.shot_timer, 1);
     } else if ((frame & 15) == 0) {
-      FireUnitShot(c, object, 35, x, y, -15, w.aim, 0);
+      FireUnitShot(c, object, {35, x, y, -15, w.aim});
     }
     return;
   }
   if (y >= kPartingLimit || (frame & 7) != 0) return;
   w.aim = target;
-  if (engaged) FireUnitShot(c, object, 67, x, y, -7, (w.aim + 8) & 0x1F0, 0);
+  if (engaged) FireUnitShot(c, object, {67, x, y, -7, (w.aim + 8) & 0x1F0});
 }
 
 void Explode(GuestContext& c, gp<FighterWork> work);

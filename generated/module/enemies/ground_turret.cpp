@@ -156,8 +156,8 @@ void GroundTurretFire(GuestContext& c, gp<ObjectRecord> object) {
     if (!held || c.Call<uint32_t>(sym::RandomInt, shot.chance) == 0) {
       const uint32_t aim =
           shot.aims_per_burst ? w->burst_aim.get() : c.Call<uint32_t>(sym::AimAtTargetPlayer, object, x, y);
-      FireTurretBullet(c, object, shot.kind, x, y, held ? shot.speed_clear : shot.speed_set,
-                       (aim + shot.round) & shot.mask);
+      FireUnitShot(c, object,
+                   {shot.kind, x, y, held ? shot.speed_clear : shot.speed_set, (aim + shot.round) & shot.mask});
     }
   }
   w->shots_left = SubWrap(w->shots_left.get(), 1);

@@ -1,42 +1,107 @@
 #pragma once
 // Steps of the units that take their course from their command script each
-// frame and lose their strength to hits: the script event routine (the
-// script's angle and speed become the unit's direction and speed, no speed
-// for an angle of 512 or more, and the flag events switch the unit's hit
-// target on (4) and off (5)), and the start of a hit routine. The unit's
-// work area names the words `direction`, `speed`, `hit_target`, `strength`,
-// `killer_word` and `killer`.
+// frame and lose their strength to hits (the turret crawlers, the hopping
+// and two-stage gunners, the hatch and hover gunships): the script event
+// that steers them, their init after the work area, the start of their
+// frame and of their hit routine, their shots (through the firing routines
+// that apply the player-state rules, or straight from the bullet pool where
+// the library has no such rules), the exhaust particle that rides their
+// layer, and the words of the effect objects their destruction throws out.
+// A unit's work area names the words these steps use (`direction`,
+// `speed`, `hit_target`, `strength`, `killer_word`, `killer`, ...).
 
 #include <cstdint>
 
+#include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
 
-template <typename Work>
-uint32_t FollowScriptCourse(GuestContext&, uint32_t event, int32_t speed, int32_t angle, uint32_t,
+inline constexpr uint32_t kScriptEventHittable = 4;
+inline constexpr uint32_t kScriptEventUnhittable = 5;
+
+// The script event of a unit: the script's course (speed 0 for an angle of
+// 512 or more) and, on events 4 and 5, its target switched on or off. The
+// result the interpreter expects, 1.
+template <typename W>
+uint32_t FollowScriptCourse(GuestContext&, uint32_t event, int32_t speed, uint32_t angle, uint32_t /*operand*/,
                             gp<ObjectRecord> object) {
-  Work& w = *gp<Work>(object->work_address);
-  SetCourseOfFrame(w.direction, w.speed, static_cast<uint32_t>(speed), static_cast<uint32_t>(angle));
-  if (event == 4) SetEntryActive(gp<HitEntry>(w.hit_target), 1);
-  if (event == 5) SetEntryActive(gp<HitEntry>(w.hit_target), 0);
+  const gp<W> w(object->work_address);
+  SetCourseOfFrame(w->direction, w->speed, static_cast<uint32_t>(speed), angle);
+  if (event == kScriptEventHittable) SetEntryActive(gp<HitEntry>(w->hit_target), 1);
+  if (event == kScriptEventUnhittable) SetEntryActive(gp<HitEntry>(w->hit_target), 0);
   return 1;
 }
 
-// The hit's damage, unless the strength is already used up; true when this
-// hit used it up, and then the kill's attribution is kept in the unit's
-// work area and its object's record.
-template <typename Work>
-bool TakeFatalHit(gp<ObjectRecord> object, gp<HitRecord> hit, Work& w) {
+// An init's steps after the work area: the hit target (its hit word left
+// 0) kept in `hit_target`, the draw depth, the position from the record
+// and the script's first step through the unit's event routine. False
+// without a target: the object leaves and the init goes no further.
+template <typename W>
+bool StartScriptedUnit(GuestContext& c, gp<ObjectRecord> object, gp<W> w, CodeSymbol on_hit, const UnitBox& box,
+                       int32_t depth, CodeSymbol event) {
+  const gp<HitEntry> target = GiveUnitHitTarget(c, object, gp<UnitHead>(w.address()), 1, 0, on_hit, box, 0);
+  w->hit_target = target.address();
+  if (!target) return false;
+  object->draw_order = depth;
+  w->head.x = object->x.get();
+  w->head.y = object->y.get();
+  StartScriptNow(c, object, event);
+  return true;
+}
+
+// The start of such a unit's frame: the hit flash or else the low-strength
+// blink, the move along its course with its layer, and the exit once out of
+// sight after having been seen. False when the unit left.
+template <typename W>
+bool StepScriptedUnit(GuestContext& c, gp<ObjectRecord> object, gp<W> w) {
+  const gp<HitEntry> target(w->hit_target);
+  const uint32_t bits = UnitHitFlash(target, w->colour, w->hit_count);
+  if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w->strength, w->max_strength)) {
+    w->colour = kLowHealthColour;
+  }
+  MoveUnit(c, gp<UnitHead>(w.address()), w->speed, static_cast<uint32_t>(w->direction.get()), w->layer);
+  return !LeaveWhenOutOfSight(c, object, target, w->seen, w->head.x, w->head.y, w->layer);
+}
+
+// The hit's damage taken off the unit's strength (none once it is at 0 or
+// below): true when this hit destroyed the unit, whose kill attribution is
+// then kept in its work area and its object's record.
+template <typename W>
+bool TakeFatalHit(gp<ObjectRecord> object, gp<HitRecord> hit, W& w) {
   if (w.strength <= 0) return false;
-  w.strength = SubWrap(w.strength, hit->damage);
+  w.strength = SubWrap(w.strength.get(), hit->damage.get());
   if (w.strength > 0) return false;
   TakeKillAttribution(object, hit, w.killer_word, w.killer);
   return true;
 }
+
+// A particle of the 64-record pool at (x, y), every other spawn word 0,
+// riding scroll layer `layer`.
+void SpawnLayerParticle(GuestContext& c, int32_t x, int32_t y, uint32_t kind, int32_t depth, uint32_t layer);
+
+// An effect object of `kind` at (x, y), or none.
+gp<DelayedEffectRecord> SpawnUnitEffect(GuestContext& c, uint32_t kind, int32_t depth, int32_t x, int32_t y);
+// An effect's speed and angle with the velocity they give (the angle's low
+// 9 bits pick the sine).
+void SetEffectCourse(const GuestContext& c, gp<DelayedEffectRecord> effect, int32_t speed, int32_t angle);
+// The explosion a kill without a chain leaves at (x, y).
+void SpawnClosingEffect(GuestContext& c, int32_t x, int32_t y, uint32_t depth);
+// A speed at angle 0 with a velocity straight down (vy) of its own.
+inline void SetEffectDrop(gp<DelayedEffectRecord> effect, int32_t speed, int32_t vy) {
+  effect->speed1 = speed;
+  effect->angle1 = 0;
+  effect->vx1 = 0;
+  effect->vy1 = vy;
+}
+// Hands an effect (or none) the kill attribution, in the library's form of
+// the target call.
+void LinkEffectToKill(GuestContext& c, gp<DelayedEffectRecord> effect, gp<ObjectRecord> object, uint32_t killer_word,
+                      uint32_t killer);
 
 }  // namespace orvane::module

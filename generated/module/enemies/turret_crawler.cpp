@@ -434,7 +434,7 @@ void CrawlerShot(GuestContext& c, gp<ObjectRecord> object, gp<TurretCrawlerWork>
   if (f.through_fire_shot) {
     TurretCrawlerFireShot(c, object, w->gun_x, w->gun_y, speed, angle);
   } else {
-    FireTurretBullet(c, object, kCrawlerShotKind, w->gun_x, w->gun_y, speed, angle);
+    FireUnitShot(c, object, {kCrawlerShotKind, w->gun_x, w->gun_y, speed, angle});
   }
 }
 

@@ -2,9 +2,8 @@
 // (twin-gun bursts in mode 0, volleys that start escort fighters in modes 1
 // and 2), then stops its script and wanders in short glides; two strength
 // stocks, the first changing its side parts, the second ending it after a
-// burst of debris. Also the two shots it and its fighters fire.
+// burst of debris.
 //
-//   [shots]     FireUnitBullet, FireUnitShot
 //   [set-up]    Init and its mode table
 //   [frame]     AnimEvent, Update
 //   [motion]    the alternate motions of modes 0, 1 and 2
@@ -32,52 +31,6 @@
 namespace orvane::module {
 
 // ---- [shots] -----------------------------------------------------------------
-
-namespace {
-
-constexpr uint32_t kUnitBulletOffsetTag = 16;
-constexpr uint32_t kUnitBulletOffsetWordA = 18;
-constexpr uint32_t kUnitBulletOffsetWordB = 20;
-constexpr uint8_t kUnitBulletMoving = 2;
-
-// The bullet as the libraries without the player-state rules make it.
-uint32_t TakeUnitBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                        uint32_t angle) {
-  return TakeBullet(c, shooter, kind & 0xFF, x, y,
-                    static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(speed))), angle & 0xFFFF);
-}
-
-void TagUnitBullet(uint32_t bullet, uint32_t extra) {
-  if (bullet != 0 && extra != 0) *gp<be<uint16_t>>(bullet + kUnitBulletOffsetTag) = static_cast<uint16_t>(extra);
-}
-
-}  // namespace
-
-void FireUnitBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                    uint32_t angle, uint32_t word_a, uint32_t word_b, uint32_t extra) {
-  if (Build().player_state_fire_rules) {
-    c.Call(sym::FireEnemyBullet, shooter, kind, x, y, speed, angle, word_a, word_b, extra);
-    return;
-  }
-  if (Word(c, sym::NoFireTimer) != 0) return;
-  const uint32_t bullet = TakeUnitBullet(c, shooter, kind, x, y, speed, angle);
-  if (bullet != 0) {
-    *HostOf(bullet) = kUnitBulletMoving;
-    *gp<be<uint16_t>>(bullet + kUnitBulletOffsetWordA) = static_cast<uint16_t>(word_a);
-    *gp<be<uint16_t>>(bullet + kUnitBulletOffsetWordB) = static_cast<uint16_t>(word_b);
-  }
-  TagUnitBullet(bullet, extra);
-}
-
-void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                  uint32_t angle, uint32_t extra) {
-  if (Build().player_state_fire_rules) {
-    c.Call(sym::FireEnemyBulletChecked, shooter, kind, x, y, speed, angle, extra);
-    return;
-  }
-  if (Word(c, sym::NoFireTimer) != 0) return;
-  TagUnitBullet(TakeUnitBullet(c, shooter, kind, x, y, speed, angle), extra);
-}
 
 namespace wandering_twin_gun {
 namespace {
@@ -300,7 +253,8 @@ constexpr TwinGunPair kGlidePairs[2] = {
 void FireTwinGunPair(GuestContext& c, gp<ObjectRecord> object, const TwinGunWork& w, uint32_t aim, int32_t y,
                      const TwinGunPair& pair) {
   for (const TwinGunShot& s : {pair.first, pair.second}) {
-    FireUnitBullet(c, object, s.kind, w.head.x, y, AddWrap(w.shot_speed, s.speed), aim + s.turn, s.word_a, s.word_b, 0);
+    FireUnitShot(c, object,
+                 {s.kind, w.head.x, y, AddWrap(w.shot_speed, s.speed), aim + s.turn, true, s.word_a, s.word_b, 0});
   }
 }
 
@@ -312,8 +266,9 @@ void FireAimedShot(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, uin
   const int32_t y = SubWrap(w.head.y, kMuzzleRise);
   const uint32_t aim = AimFrom(c, object, w.head.x, y);
   if (mode == 0) {
-    FireUnitBullet(c, object, 18, w.head.x, y, p ? w.shot_speed.get() : SubWrap(w.shot_speed, slowed), aim,
-                   p ? 3 : word_a_clear, 5, 0);
+    FireUnitShot(c, object,
+                 {18, w.head.x, y, p ? w.shot_speed.get() : SubWrap(w.shot_speed, slowed), aim, true,
+                  p ? 3 : word_a_clear, 5, 0});
   } else {
     c.Call(sym::FireEnemyBulletVariant6, object, 61u, w.head.x.get(), y, SubWrap(w.shot_speed, 20), aim, 5u, 24u, 4u,
            2u, 0u);
@@ -374,7 +329,7 @@ void FireBursts(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w) {
   const int32_t x = (w.gun_side & 1) == 0 ? SubWrap(w.head.x, kGunSpread) : AddWrap(w.head.x, kGunSpread);
   const int32_t y = SubWrap(w.head.y, kMuzzleRise);
   if (w.burst_shots_left == w.burst_size) w.volley_angle = static_cast<int32_t>(AimFrom(c, object, x, y));
-  FireUnitShot(c, object, 61, x, y, PlayerStateSet(c) ? 0 : -10, static_cast<uint32_t>(w.volley_angle.get()), 0);
+  FireUnitShot(c, object, {61, x, y, PlayerStateSet(c) ? 0 : -10, static_cast<uint32_t>(w.volley_angle.get())});
   w.burst_shots_left = SubWrap(w.burst_shots_left, 1);
   if (w.burst_shots_left != 0) return;
   w.gun_side = w.gun_side + 1;
@@ -655,8 +610,8 @@ void Wreck(GuestContext& c, gp<ObjectRecord> object, TwinGunWork& w, gp<HitRecor
     const uint32_t aim = AimFrom(c, object, w.head.x, y);
     const bool p = PlayerStateSet(c);
     if (mode == 0) {
-      FireUnitBullet(c, object, 18, w.head.x, y, p ? w.shot_speed.get() : SubWrap(w.shot_speed, 10), aim, p ? 3 : 1, 10,
-                     0);
+      FireUnitShot(c, object,
+                   {18, w.head.x, y, p ? w.shot_speed.get() : SubWrap(w.shot_speed, 10), aim, true, p ? 3 : 1, 10, 0});
     } else if (mode == 1) {
       c.Call(sym::FireEnemyBulletVariant6, object, 61u, w.head.x.get(), y, SubWrap(w.shot_speed, 20), aim, 5u, 24u, 4u,
              2u, 0u);

@@ -74,13 +74,4 @@ XRT_CHECK_SIZE(TwinGunWork, 236);
 inline constexpr uint32_t kTwinGunDestroyed = 1;
 inline constexpr uint32_t kTwinGunLeft = 2;
 
-// A shot with motion words A and B, as FireEnemyBullet fires it; the
-// libraries without the player-state rules make the bullet themselves, held
-// back only by the no-fire word.
-void FireUnitBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                    uint32_t angle, uint32_t word_a, uint32_t word_b, uint32_t extra);
-// A plain shot, as FireEnemyBulletChecked fires it, or made the same way.
-void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                  uint32_t angle, uint32_t extra);
-
 }  // namespace orvane::module

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generated/module/math/random_angles.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -50,6 +51,26 @@ class EnemyTest : public ModuleTest {
 
   // Fills the image's sine table as the game's holds it (GameSine).
   void UseGameSineTable();
+
+  // The game mode word and the player-state byte of the game block.
+  void SetMode(uint32_t mode, bool state_byte = true) {
+    SetGameWord(84, mode);
+    Poke<uint8_t>(game_block_ + 144, state_byte ? 1 : 0);
+  }
+  // Runs an init on the fixture's object; its work area.
+  uint32_t Init(CodeSymbol init) {
+    Call(init, object_);
+    return Peek<uint32_t>(object_ + 2304);
+  }
+  // Words of a work area.
+  uint32_t W(uint32_t work, uint32_t offset) { return Peek<uint32_t>(work + offset); }
+  int32_t SW(uint32_t work, uint32_t offset) { return static_cast<int32_t>(W(work, offset)); }
+  void SetW(uint32_t work, uint32_t offset, uint32_t value) { Poke<uint32_t>(work + offset, value); }
+  // The seed after `n` draws or inline steps from `seed`.
+  static uint32_t Steps(uint32_t seed, int n) {
+    for (int i = 0; i < n; ++i) seed = NextSeed(seed);
+    return seed;
+  }
 
   // Words of the work area and of the game block.
   uint32_t WorkWord(uint32_t offset) { return Peek<uint32_t>(work_ + offset); }

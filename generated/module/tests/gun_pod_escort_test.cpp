@@ -92,27 +92,10 @@ class GunPodEscortTest : public EnemyTest {
     for (uint32_t k = 0; k < 3; ++k) Poke<uint32_t>(object_ + 172 + 4 * k, 0xFFFFFFFF);  // no depth overrides
   }
 
-  void SetMode(uint32_t mode, bool state_byte = true) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state_byte ? 1 : 0);
-  }
-  // Runs an init on the fixture's object; its work area.
-  uint32_t Init(CodeSymbol init) {
-    Call(init, object_);
-    return Peek<uint32_t>(object_ + 2304);
-  }
-  uint32_t W(uint32_t work, uint32_t offset) { return Peek<uint32_t>(work + offset); }
-  int32_t SW(uint32_t work, uint32_t offset) { return static_cast<int32_t>(W(work, offset)); }
-  void SetW(uint32_t work, uint32_t offset, uint32_t value) { Poke<uint32_t>(work + offset, value); }
   bool Enlisted() { return Peek<uint32_t>(object_ + 112) != 0; }
   uint32_t Hittable(uint32_t target) { return Peek<uint32_t>(target + 8); }
   uint32_t FirstBox(uint32_t target) { return Peek<uint32_t>(target + 28); }
 
-  // The seed after the inline steps and RandomInt draws of a routine.
-  static uint32_t Steps(uint32_t seed, int n) {
-    for (int i = 0; i < n; ++i) seed = NextSeed(seed);
-    return seed;
-  }
 
   // A spawn's kind and the spawn words it found.
   struct SpawnedAt {

@@ -529,6 +529,20 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // addresses each) and the side turret's 5 (its release is the listed-entry
   // release's second one), in the base build.
   const size_t gun_carrier_side_turret = base ? 9 + 2 + 5 : 0;
+  // The hopping gunner's nine routines and the hatch gunship's eight (its
+  // release is the shared one), in the base build.
+  const size_t hopper_hatch = base ? 9 + 8 : 0;
+  // The six-legged walker's eleven routines, in the base build.
+  const size_t walker = base ? 11 : 0;
+  // The hatch enemy's seven routines (its hit routine and release are the
+  // fire holder's), in the base build.
+  const size_t enemy_41a = base ? 7 : 0;
+  // Enemy42B's six routines and its drones' eleven (their removal routine
+  // at a second address), in the base build.
+  const size_t enemy_42b_drones = base ? 6 + 11 + 1 : 0;
+  // The enemy 41E's ten routines and its script event routine's second
+  // address, in the base build.
+  const size_t enemy_41e = base ? 10 + 1 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -545,8 +559,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           two_block_core + three_phase_core + part_objects + landers + core_children +
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
-                          launcher_drones + small_gunners + two_stage_hover +
-                          gun_carrier_side_turret;
+                          launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
+                          enemy_42b_drones + enemy_41e + gun_carrier_side_turret;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -1,0 +1,338 @@
+// The six-legged walker's three attacks, one per game mode, on one plan:
+// bursts from two guns beside the body while it walks, aimed fans once it
+// has stopped, one frame that starts the stepping parts opening, and then
+// sweeping volleys (with launches of type-57 objects in modes 1 and 2).
+//
+// The base library fires through the firing family, which applies the
+// player-state rules; the others make each bullet straight from the pool,
+// held back only by the no-fire word, and never read the player-state byte.
+
+#include <cstdint>
+
+#include "generated/module/enemies/child_objects.h"
+#include "generated/module/enemies/enemy_41b.h"
+#include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/objects/object_table.h"
+#include "xrt/kit/numeric.h"
+#include "xrt/kit/stack_frame.h"
+
+namespace orvane::module {
+namespace walker_attacks {
+
+constexpr uint32_t kWalkerAttackStates = 3;
+constexpr int32_t kBurstGunSide = 0xC0000, kBurstGunRise = -0x200000, kFanGunRise = -0x100000;
+constexpr int32_t kVolleyGunSide = 0x180000, kCentreGunDrop = 0x200000, kLowGunDrop = 0x340000;
+constexpr uint32_t kLaunchKind = 57;
+
+struct WalkerGun {
+  int32_t x, y;
+};
+
+// The walker's firing in a frame: the object, its work area and whether the
+// player-state byte counts as set (always where the library doesn't read it).
+struct WalkerFire {
+  GuestContext& c;
+  gp<ObjectRecord> object;
+  WalkerWork& w;
+  bool set;
+
+  int32_t body_y() const { return AddWrap(w.y.get(), w.y_offset.get()); }
+  WalkerGun gun(int32_t dx, int32_t dy) const { return {AddWrap(w.x.get(), dx), AddWrap(body_y(), dy)}; }
+
+  int32_t Aim(WalkerGun from) const {
+    return static_cast<int32_t>(c.Call<uint32_t>(sym::AimAtTargetPlayer, object, from.x, from.y));
+  }
+
+  // A bullet straight from the pool; a fan's bullet also takes its
+  // direction count and step.
+  void MakeBullet(uint32_t kind, WalkerGun at, int32_t speed, int32_t direction, const int32_t* fan,
+                  bool checks_no_fire) const {
+    if (checks_no_fire && Word(c, sym::NoFireTimer).get() != 0) return;
+    const uint32_t bullet = TakeBullet(c, object, kind, at.x, at.y, static_cast<uint32_t>(static_cast<int16_t>(speed)),
+                                       static_cast<uint32_t>(direction) & 0xFFFF);
+    if (bullet == 0 || fan == nullptr) return;
+    *HostOf(bullet) = 2;
+    *gp<be<uint16_t>>(bullet + 18) = static_cast<uint16_t>(fan[0]);
+    *gp<be<uint16_t>>(bullet + 20) = static_cast<uint16_t>(fan[1]);
+  }
+
+  void Shot(uint32_t kind, WalkerGun at, int32_t speed, int32_t direction) const {
+    if (!Build().player_state_fire_rules) {
+      MakeBullet(kind, at, speed, direction, nullptr, true);
+      return;
+    }
+    c.Call(sym::FireEnemyBulletChecked, object, kind, at.x, at.y, speed, direction, 0u);
+  }
+
+  void Fan(uint32_t kind, WalkerGun at, int32_t speed, int32_t direction, int32_t directions, int32_t step,
+           bool checks_no_fire = true) const {
+    if (!Build().player_state_fire_rules) {
+      const int32_t fan[2] = {directions, step};
+      MakeBullet(kind, at, speed, direction, fan, checks_no_fire);
+      return;
+    }
+    c.Call(sym::FireEnemyBullet, object, kind, at.x, at.y, speed, direction, directions, step, 0u);
+  }
+
+  void Stream(uint32_t kind, WalkerGun at, int32_t speed, int32_t direction, int32_t per_direction) const {
+    c.Call(sym::FireEnemyBulletVariant5, object, kind, at.x, at.y, speed, direction, per_direction, -2, 0u);
+  }
+
+  void Groups(WalkerGun at, int32_t speed, int32_t direction, int32_t step) const {
+    c.Call(sym::FireEnemyBulletAlt, object, 18u, at.x, at.y, speed, direction, AddWrap(w.fan_count.get(), 7), step, 3u,
+           2u, 0u);
+  }
+};
+
+// Counts a countdown down; when it runs out it is reloaded and true.
+bool WalkerCountdown(be<int32_t>& countdown, int32_t period) {
+  countdown = SubWrap(countdown.get(), 1);
+  if (countdown >= 0) return false;
+  countdown = period;
+  return true;
+}
+
+// ---- state 0: bursts --------------------------------------------------------
+
+void WalkerBurstShot(const WalkerFire& f, uint32_t mode) {
+  WalkerWork& w = f.w;
+  const uint32_t side = static_cast<uint32_t>(w.side_counter.get()) & 1;
+  const WalkerGun side_1 = f.gun(-kBurstGunSide, kBurstGunRise), side_0 = f.gun(kBurstGunSide, kBurstGunRise);
+  const WalkerGun gun = side == 0 ? side_0 : side_1;
+  be<int32_t>& aim = w.aims[side == 0 ? 1 : 0];
+  const bool first = w.burst_counter == w.burst_size;
+  if (mode == 1) {
+    if (first) aim = f.Aim(gun);
+    if (f.set) f.Shot(18, gun, 4, aim);
+  } else if (!f.set) {
+    if (first) {
+      w.aims[0] = f.Aim(side_1);
+      w.aims[1] = f.Aim(side_0);
+    }
+    f.Stream(19, gun, -16, aim, 2);
+  } else {
+    if (first) aim = f.Aim(gun);
+    f.Stream(19, gun, 4, aim, 3);
+  }
+}
+
+void WalkerBursts(const WalkerFire& f, uint32_t mode) {
+  WalkerWork& w = f.w;
+  if (w.burst_counter == 0) {
+    if (WalkerCountdown(w.wait_countdown, w.wait_period)) w.burst_counter = w.burst_size.get();
+    return;
+  }
+  if (!WalkerCountdown(w.shot_countdown, w.shot_period)) return;
+  if (mode != 0) {
+    WalkerBurstShot(f, mode);
+    w.side_counter = AddWrap(w.side_counter.get(), 1);
+  }
+  w.burst_counter = SubWrap(w.burst_counter.get(), 1);
+  // A burst that ends while the walker stands is followed by the fans.
+  if (w.burst_counter <= 0 && w.speed == 0) {
+    w.attack_state = 1;
+    if (mode == 0) w.fan_speed = 0;
+  }
+}
+
+// ---- state 1: aimed fans -----------------------------------------------------
+
+void WalkerFans(const WalkerFire& f, uint32_t mode) {
+  WalkerWork& w = f.w;
+  if (!WalkerCountdown(w.fan_countdown, w.fan_period)) return;
+  if (mode == 0 && !f.set) w.fan_countdown = AddWrap(w.fan_countdown.get(), 20);
+  const bool right = (w.fan_count.get() & 1) != 0;
+  const WalkerGun gun = f.gun(right ? kBurstGunSide : -kBurstGunSide, kFanGunRise);
+  const int32_t d = f.Aim(gun);
+  const bool checks = !Build().walker.fans_ignore_no_fire;
+  const int32_t count = w.fan_count.get();
+  switch (mode) {
+    case 0:
+      if (f.set) {
+        f.Fan(19, gun, w.fan_speed, d, AddWrap(count, 7), 16, checks);
+      } else {
+        f.Fan(19, gun, SubWrap(w.fan_speed.get(), 15), d, AddWrap(count, 2), 36, checks);
+      }
+      break;
+    case 1:
+      f.Fan(18, gun, -10, d, AddWrap(count, 7), 16, checks);
+      break;
+    default:
+      if (f.set) {
+        for (const int32_t speed : {-6, -14, -22}) f.Groups(gun, speed, d, 16);
+      } else {
+        for (const int32_t speed : {-16, -20}) f.Groups(gun, speed, d, 32);
+      }
+      break;
+  }
+  w.fan_count = AddWrap(count, 1);
+  if (mode == 0) w.fan_speed = AddWrap(w.fan_speed.get(), 8);
+  w.fans = SubWrap(w.fans.get(), 1);
+  if (w.fans <= 0) {
+    w.attack_state = 2;
+    Word(f.c, sym::VolleyStartWord) = 1;
+  }
+}
+
+// ---- state 2: the stepping parts start ---------------------------------------
+
+constexpr int32_t kGaugeStarts[kWalkerGauges] = {0, 1, 6, 7};
+
+void StartWalkerVolleys(const WalkerFire& f, uint32_t mode) {
+  WalkerWork& w = f.w;
+  w.attack_state = 3;
+  w.volley_countdown = 24;
+  for (uint32_t g = 0; g < kWalkerGauges; ++g) {
+    w.gauge_states[g] = 1;
+    w.gauges[g].countdown = kGaugeStarts[g];
+  }
+  if (mode == 0) {
+    w.volley_spread = 16;
+    w.volley_aim = 256;
+  } else {
+    f.Aim(f.gun(0, kCentreGunDrop));  // only to choose the target anew
+  }
+}
+
+// ---- state 3: volleys ---------------------------------------------------------
+
+void WalkerVolleysMode0(const WalkerFire& f) {
+  WalkerWork& w = f.w;
+  const WalkerGun centre = f.gun(0, kCentreGunDrop);
+  const WalkerGun left = f.gun(-kVolleyGunSide, kCentreGunDrop), right = f.gun(kVolleyGunSide, kCentreGunDrop);
+  if (w.volley_shots_left != 0) {
+    if (WalkerCountdown(w.volley_shot_countdown, w.volley_shot_period)) {
+      const int32_t d = f.Aim(centre);
+      w.volley_aim = static_cast<int32_t>(f.c.Call<uint32_t>(sym::TurnAngleToward, d, w.volley_aim.get(), 1u));
+      const int32_t spread = w.volley_side < 0 ? SubWrap(0, w.volley_spread.get()) : w.volley_spread.get();
+      const int32_t v = AddWrap(w.volley_aim.get(), spread);
+      w.right_sweep = AddWrap(w.right_sweep.get(), 3);
+      w.left_sweep = SubWrap(w.left_sweep.get(), 3);
+      const int32_t speed = f.set ? -4 : -14;
+      if (w.volley_side > 0) {
+        f.Shot(18, left, speed, AddWrap(AddWrap(v, w.right_sweep.get()), 64));
+      } else {
+        f.Shot(18, right, speed, SubWrap(AddWrap(v, w.left_sweep.get()), 64));
+      }
+      w.volley_shots_left = SubWrap(w.volley_shots_left.get(), 1);
+      if (w.volley_shots_left < 1) w.volley_side = SubWrap(0, w.volley_side.get());
+    }
+  } else if (w.second_armed == 0) {
+    // Once the second weapon is armed no new volley starts.
+    if (WalkerCountdown(w.volley_countdown, w.volley_period)) {
+      w.left_sweep = 104;
+      w.right_sweep = -104;
+      w.volley_shots_left = w.volley_size.get();
+    }
+  }
+
+  if (w.second_armed != 0) {
+    if (WalkerCountdown(w.second_countdown, w.second_period) && w.y >= 0x800000) {
+      const int32_t d = f.Aim(centre);
+      w.second_armed = w.arm_value.get();
+      if (w.arm_value != 0) w.second_aim = d;
+      const int32_t speed = f.set ? 6 : -4, n = f.set ? 4 : 1;
+      f.Fan(37, left, speed, AddWrap(w.second_aim.get(), w.second_spread.get()), n, 2);
+      f.Fan(37, right, speed, SubWrap(w.second_aim.get(), w.second_spread.get()), n, 2);
+      w.second_spread = SubWrap(w.second_spread.get(), 20);
+    }
+  } else if (WalkerCountdown(w.second_delay_countdown, w.second_delay_period)) {
+    w.second_armed = w.arm_value.get();
+  }
+}
+
+// Launches the pair of type-57 objects of a volley shot, one from each
+// volley gun, with the sweeps as their headings.
+void LaunchWalkerPair(const WalkerFire& f, WalkerGun left, WalkerGun right) {
+  StackFrame frame(f.c.ctx, f.c.base, sizeof(ObjectRecord::parameters));
+  const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(sizeof(ObjectRecord::parameters) / 4);
+  block[3] = f.object.address();
+  block[4] = 96;
+  block[5] = static_cast<uint32_t>(AddWrap(f.w.left_sweep.get(), 256));
+  block[6] = 1;
+  f.c.Call<uint32_t>(sym::StartListedObject, kLaunchKind, left.x, left.y, block.address());
+  block[5] = static_cast<uint32_t>(AddWrap(f.w.right_sweep.get(), 256));
+  block[6] = static_cast<uint32_t>(-1);
+  f.c.Call<uint32_t>(sym::StartListedObject, kLaunchKind, right.x, right.y, block.address());
+}
+
+void WalkerVolleysMode12(const WalkerFire& f, uint32_t mode) {
+  WalkerWork& w = f.w;
+  const WalkerGun centre = f.gun(0, kCentreGunDrop), low = f.gun(0, kLowGunDrop);
+  const WalkerGun left = f.gun(-kVolleyGunSide, kCentreGunDrop), right = f.gun(kVolleyGunSide, kCentreGunDrop);
+  if (w.volley_shots_left == 0) {
+    if (WalkerCountdown(w.volley_countdown, w.volley_period)) {
+      w.left_sweep = 84;
+      w.right_sweep = -84;
+      w.volley_shots_left = w.volley_size.get();
+      f.Aim(centre);  // only to choose the target anew
+    }
+    return;
+  }
+  if (!WalkerCountdown(w.volley_shot_countdown, w.volley_shot_period)) return;
+
+  LaunchWalkerPair(f, left, right);
+  w.left_sweep = SubWrap(w.left_sweep.get(), 13);
+  w.right_sweep = AddWrap(w.right_sweep.get(), 13);
+  if (mode == 1) {
+    const int32_t a = f.set ? Build().walker.mode_1_volley_turn : 344, b = f.set ? 198 : 168;
+    f.Shot(18, left, -10, AddWrap(w.right_sweep.get(), a));
+    f.Shot(18, right, -10, AddWrap(w.left_sweep.get(), b));
+  } else {
+    const int32_t speed = f.set ? -6 : -16, a = f.set ? 327 : 337, b = f.set ? 198 : 188;
+    f.Stream(18, left, speed, AddWrap(w.right_sweep.get(), a), 3);
+    f.Stream(18, right, speed, AddWrap(w.left_sweep.get(), b), 3);
+  }
+
+  // The first shot of a volley also fans from under the body, once that is
+  // low enough on the screen.
+  if (w.volley_shots_left == w.volley_size && low.y >= 0x400000) {
+    const int32_t d = f.Aim(low);
+    if (mode == 1) {
+      f.Fan(19, low, -12, AddWrap(d, 8), 32, 16);
+    } else if (!f.set) {
+      for (const int32_t speed : {-30, -36}) f.Fan(18, low, speed, d, 16, 32);
+    } else {
+      struct LowFan {
+        int32_t speed, n;
+      };
+      for (const LowFan& r : {LowFan{-12, 32}, LowFan{-16, 31}, LowFan{-20, 32}, LowFan{-24, 31}}) {
+        f.Fan(18, low, r.speed, d, r.n, 16);
+      }
+    }
+  }
+  w.volley_shots_left = SubWrap(w.volley_shots_left.get(), 1);
+}
+
+template <uint32_t Mode>
+void Enemy41BAttack(GuestContext& c, gp<ObjectRecord> object) {
+  WalkerWork& w = *WalkerOf(object);
+  if (w.death_phase != 0 || w.attack_state > kWalkerAttackStates) return;
+  const WalkerFire f{c, object, w, !PlayerStateHoldsFire(c)};
+  switch (w.attack_state.get()) {
+    case 0:
+      WalkerBursts(f, Mode);
+      return;
+    case 1:
+      WalkerFans(f, Mode);
+      return;
+    case 2:
+      StartWalkerVolleys(f, Mode);
+      return;
+    default:
+      if (Mode == 0) {
+        WalkerVolleysMode0(f);
+      } else {
+        WalkerVolleysMode12(f, Mode);
+      }
+      return;
+  }
+}
+
+}  // namespace walker_attacks
+
+XRT_GUEST_ROUTINE(sym::Enemy41BAttackA, walker_attacks::Enemy41BAttack<0>);
+XRT_GUEST_ROUTINE(sym::Enemy41BAttackB, walker_attacks::Enemy41BAttack<1>);
+XRT_GUEST_ROUTINE(sym::Enemy41BAttackC, walker_attacks::Enemy41BAttack<2>);
+
+}  // namespace orvane::module

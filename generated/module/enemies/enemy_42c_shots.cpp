@@ -1,0 +1,174 @@
+// Enemy42C's shots by game mode, its hit routine with its last shots, and
+// its burst.
+
+#include <cstdint>
+
+#include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/effect_record.h"
+#include "generated/module/effects/layer_sprites.h"
+#include "generated/module/enemies/enemy_42c.h"
+#include "generated/module/enemies/enemy_records.h"
+#include "generated/module/enemies/part_slot_unit.h"
+#include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
+#include "xrt/kit/numeric.h"
+
+namespace orvane::module {
+
+void Enemy42CBurst(GuestContext& c, gp<Enemy42CWork> work) {
+  Enemy42CWork& w = *work;
+  const gp<ObjectRecord> object = Enemy42COwner(work);
+  const int32_t x = w.head.x, y = w.head.y;
+
+  SetSpawnPosition(c, x, y);
+  const gp<DelayedEffectRecord> piece(
+      c.Call<uint32_t>(sym::SpawnDelayedEffect, 4u, AddWrap(DrawOrderOverride(object, 0), 2)));
+  if (piece) piece->anchor = static_cast<int32_t>(w.layer.get());
+  c.Call<uint32_t>(sym::SetObjectTarget, piece, object->class_word.get(), w.killer_word.get(), w.killer.get(),
+                   object->free_words[0].get(), object->free_words[1].get());
+
+  CreationWords& at = Creation(c);
+  at.kind = 0;
+  SetSpawnPosition(c, x, y);
+  const int32_t mark_order = SubWrap(DrawOrderOverride(object, 1), 2);
+  at.number = static_cast<uint32_t>(mark_order);
+  if (const gp<LayerSpriteEntry> mark{c.Call<uint32_t>(sym::SpawnLayerSprite, 0u, mark_order)}) {
+    mark->layer = static_cast<uint8_t>(w.layer.get());
+    if (w.group == 3) mark->follow = Enemy42ChannelStep(c, kEnemy42LeftChannel);
+    if (w.group == 4) mark->follow = Enemy42ChannelStep(c, kEnemy42RightChannel);
+  }
+  SetEntryActive(gp<HitEntry>(w.hit_target), 0);
+  c.Call(sym::EnlistObject, object);
+}
+
+namespace {
+
+constexpr uint32_t kEnemy42CShotKind = 48, kEnemy42CLastShotKind = 44;
+
+int32_t Enemy42CRandom(GuestContext& c, uint32_t n) {
+  return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n));
+}
+
+// Shots only from inside the mode's firing area and away from the players.
+bool Enemy42CMayFire(GuestContext& c, const Enemy42CWork& w) {
+  return c.Call<uint32_t>(sym::IsInActiveArea, w.head.x.get(), w.head.y.get()) != 0 &&
+         c.Call<uint32_t>(sym::IsAwayFromPlayers, w.head.x.get(), w.head.y.get()) != 0;
+}
+
+// The shot wait, counted while the drone may fire; true as it runs out.
+bool Enemy42CShotDue(GuestContext& c, Enemy42CWork& w) {
+  if (!Enemy42CMayFire(c, w)) return false;
+  w.shot_delay = SubWrap(w.shot_delay.get(), 1);
+  if (w.shot_delay >= 0) return false;
+  w.shot_delay = w.shot_reload.get();
+  return true;
+}
+
+uint32_t Enemy42CAim(GuestContext& c, gp<ObjectRecord> object, const Enemy42CWork& w) {
+  return c.Call<uint32_t>(sym::AimAtTargetPlayer, object, w.head.x.get(), w.head.y.get());
+}
+
+// One aimed bullet; while the player-state byte holds fire back, only one
+// time in nine and a little faster.
+void FireEnemy42CAimed(GuestContext& c, gp<ObjectRecord> object, const Enemy42CWork& w, uint32_t angle) {
+  int32_t speed;
+  if (PlayerStateHoldsFire(c)) {
+    if (Enemy42CRandom(c, 8) != 0) return;
+    speed = -40 + Enemy42CRandom(c, 8);
+  } else {
+    speed = -35 + Enemy42CRandom(c, 8);
+  }
+  FireEnemy42Shot(c, object, {kEnemy42CShotKind, w.head.x, w.head.y, speed, angle, 0, 0, 0});
+}
+
+// Mode 0: aimed shots, only while the parent's group has been hit lately.
+void Enemy42CMotionA(GuestContext& c, gp<ObjectRecord> object) {
+  Enemy42CWork& w = *Enemy42CWorkOf(object);
+  if (Enemy42GroupTimer(c, w.group) == 0) return;
+  if (!Enemy42CShotDue(c, w)) return;
+  // The aim is taken (and the target chosen) whether or not a shot follows.
+  FireEnemy42CAimed(c, object, w, Enemy42CAim(c, object, w));
+}
+
+// Mode 1: three-way bursts along its heading; while the player-state byte
+// holds fire back, one time in four.
+void Enemy42CMotionB(GuestContext& c, gp<ObjectRecord> object) {
+  Enemy42CWork& w = *Enemy42CWorkOf(object);
+  if (!Enemy42CShotDue(c, w)) return;
+  if (PlayerStateHoldsFire(c) && Enemy42CRandom(c, 3) != 0) return;
+  FireEnemy42Shot(c, object,
+                  {kEnemy42CShotKind, w.head.x, w.head.y, Enemy42CRandom(c, 16) - 32,
+                   static_cast<uint32_t>(w.heading.get()), 3, 24, 0});
+}
+
+// Mode 2: wider three-way bursts along its heading, fixed and slower while
+// the player-state byte holds fire back.
+void Enemy42CMotionC(GuestContext& c, gp<ObjectRecord> object) {
+  Enemy42CWork& w = *Enemy42CWorkOf(object);
+  if (!Enemy42CShotDue(c, w)) return;
+  const auto heading = static_cast<uint32_t>(w.heading.get());
+  if (PlayerStateHoldsFire(c)) {
+    FireEnemy42Shot(c, object, {kEnemy42CShotKind, w.head.x, w.head.y, -42, heading, 3, 48, 0});
+  } else {
+    FireEnemy42Shot(c, object, {kEnemy42CShotKind, w.head.x, w.head.y, Enemy42CRandom(c, 16) - 32, heading, 3, 32, 0});
+  }
+}
+
+// The last shots of a destroyed drone in modes 0 and 1, aimed at the player.
+void FireEnemy42CLastShots(GuestContext& c, gp<ObjectRecord> object, Enemy42CWork& w, uint32_t mode) {
+  if (mode >= 2 || !Enemy42CMayFire(c, w)) return;
+  w.heading = static_cast<int32_t>(Enemy42CAim(c, object, w));
+  const auto heading = static_cast<uint32_t>(w.heading.get());
+  if (mode == 0) {
+    FireEnemy42CAimed(c, object, w, heading);
+    return;
+  }
+  const auto shot = [&](uint32_t angle) {
+    FireEnemy42Shot(c, object,
+                    {kEnemy42CLastShotKind, w.head.x, w.head.y, Enemy42CRandom(c, 16) - 32, angle, 0, 0, 0xFFFFFFFF});
+  };
+  shot(heading);
+  if (PlayerStateHoldsFire(c)) return;
+  shot(heading + 24);
+  shot(heading - 24);
+}
+
+uint32_t Enemy42CHitRoutine(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams>, gp<Enemy42CWork> work) {
+  Enemy42CWork& w = *work;
+  if (w.hit_points < 1) return 1;
+  w.hit_points = SubWrap(w.hit_points.get(), hit->damage.get());
+  if (w.hit_points > 0) return 1;
+
+  const gp<ObjectRecord> object = Enemy42COwner(work);
+  TakeKillAttribution(object, hit, w.killer_word, w.killer);
+  Enemy42CBurst(c, work);
+
+  const uint32_t mode = GameBlock::Current(c)->mode.get();
+  if (!(mode == 1 && w.killer_word != 0)) {
+    CreationWords& at = Creation(c);
+    const int32_t blast = SubWrap(BaseDrawOrder(object), 1);
+    at.kind = 2;
+    SetSpawnPosition(c, w.head.x, w.head.y);
+    at.number = static_cast<uint32_t>(blast);
+    if (const uint32_t e = c.Call<uint32_t>(sym::SpawnEffect, 2u, blast, 0u)) {
+      const EffectRecord effect(e);
+      effect->shift_index = w.layer;
+      if (w.group == 3) effect.offset_pair() = Enemy42ChannelStep(c, kEnemy42LeftChannel);
+      if (w.group == 4) effect.offset_pair() = Enemy42ChannelStep(c, kEnemy42RightChannel);
+    }
+  }
+  c.Call(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);
+  FireEnemy42CLastShots(c, object, w, mode);
+  AwardPartSlotScore(c, object.address(), hit.address(), 110);
+  return 0;
+}
+
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::Enemy42CBurst, Enemy42CBurst);
+XRT_GUEST_ROUTINE(sym::Enemy42CMotionA, Enemy42CMotionA);
+XRT_GUEST_ROUTINE(sym::Enemy42CMotionB, Enemy42CMotionB);
+XRT_GUEST_ROUTINE(sym::Enemy42CMotionC, Enemy42CMotionC);
+XRT_GUEST_ROUTINE(sym::Enemy42CHitRoutine, Enemy42CHitRoutine);
+
+}  // namespace orvane::module
