@@ -229,26 +229,7 @@ TEST_F(CarrierTest, UpdateLeavesOutOfSightOnceEntered) {
 // is lost, below a quarter of the strength it was given back.
 TEST_F(CarrierTest, UpdateFlashAndLowStrengthBlink) {
   Init();
-  const struct {
-    uint32_t broken, hit_bits, old_count, frame;
-    int32_t strength;
-    uint32_t tint;
-  } rows[] = {
-      {0, 0x1, 1, 0, 10, 0xC0C000}, {0, 0x1, 2, 0, 10, 0x808080}, {0, 0x1000, 1, 0, 10, 0x808080},
-      {0, 0, 0, 0, 10, 0x808080},   {1, 0, 0, 0, 19, 0xFF1010},   {1, 0, 0, 2, 19, 0x808080},
-      {1, 0, 0, 0, 20, 0x808080},   {1, 0x2, 1, 0, 19, 0xC0C000},
-  };
-  for (const auto& r : rows) {
-    SetWorkWord(kBroken, r.broken);
-    SetWorkWord(kHitPoints, U(r.strength));
-    SetWorkWord(kBreak, 80);
-    SetWorkWord(kFlash, r.old_count);
-    SetWord(sym::StageFrameCounter, r.frame);
-    Poke<uint32_t>(Box() + 20, r.hit_bits);
-    Update();
-    EXPECT_EQ(WorkWord(kTint), r.tint) << r.broken << "/" << r.hit_bits << "/" << r.strength;
-    EXPECT_EQ(Peek<uint32_t>(Box() + 20), 0u);
-  }
+  ExpectTints({kBroken, kHitPoints, kBreak, kFlash, kTint}, [this] { Update(); });
 }
 
 // ---- attack routines -----------------------------------------------------------

@@ -24,8 +24,8 @@ constexpr uint32_t kX = 4, kY = 8, kOpenStage = 20, kVulnerable = 28, kDelayInde
                    kBrightness = 40, kSpawnTimer = 44, kSpawnPeriod = 48, kEdgeToggle = 56, kAnimTimer = 60,
                    kAnimFrame = 68, kShotSpeed = 76, kShotAngle = 80, kRingTurn = 84, kVolleyTimer = 88,
                    kVolleyPeriod = 92, kRingsLeft = 96, kRingsPerVolley = 100, kPulseTimer = 104, kPulsePeriod = 108,
-                   kHitPoints = 116, kBreak = 120, kTint = 124, kEntered = 132, kLayer = 136, kSideWord = 140,
-                   kEntry = 144, kMode = 148, kDeathStage = 152, kDeathTimer = 156, kBlastTimer = 160,
+                   kHitPoints = 116, kBreak = 120, kTint = 124, kFlashCount = 128, kEntered = 132, kLayer = 136,
+                   kSideWord = 140, kEntry = 144, kMode = 148, kDeathStage = 152, kDeathTimer = 156, kBlastTimer = 160,
                    kBlastPeriod = 164, kBlastIndex = 168, kBlastOffsetY = 172, kExitState = 176, kExitTimer = 180,
                    kTag = 184, kAttacker = 188, kChain = 196;
 
@@ -480,6 +480,13 @@ TEST_F(TurretTest, LeavesThePlayArea) {
   SetWorkWord(kEntered, 0);
   Update();
   EXPECT_EQ(WorkWord(kExitState), 0u);
+}
+
+// The update keeps a tint (which the draw does not use) with the flash and
+// the blink, the blink without a gate.
+TEST_F(TurretTest, UpdateKeepsTheTint) {
+  Init();
+  ExpectTints({0, kHitPoints, kBreak, kFlashCount, kTint}, [this] { Update(); });
 }
 
 // Mode 0 adds to the two module counters every frame, the second up to 200.

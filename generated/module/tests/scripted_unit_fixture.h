@@ -236,6 +236,43 @@ class ScriptedUnitTest : public EnemyTest {
       EXPECT_EQ(WorkWord(seen), r.seen_before);
     }
   }
+  // The work words of a unit's tint: the word that must be 1 before the
+  // low-strength blink shows (0: the unit has none), the strength and its
+  // reference, the count of hit frames and the tint itself.
+  struct TintWords {
+    uint32_t blink_gate, strength, reference, hit_count, tint;
+  };
+  // The tint table every unit runs: the flash on every second frame with a
+  // counted hit, the blink below a quarter of the reference strength on the
+  // frames whose counter has bits 1 to 3 clear (once the gate is set), the
+  // normal colour otherwise; the boxes' hit bits are cleared each time.
+  template <typename Update>
+  void ExpectTints(const TintWords& words, Update update) {
+    constexpr uint32_t kNormal = 0x808080, kFlash = 0xC0C000, kBlink = 0xFF1010;
+    const struct {
+      uint32_t gate, hit_bits, old_count, frame;
+      int32_t strength;
+      uint32_t gated, ungated;  // the tint with and without a blink gate
+    } rows[] = {
+        {0, 0x1, 1, 0, 10, kFlash, kFlash},     {0, 0x1, 2, 0, 10, kNormal, kNormal},
+        {0, 0x1000, 1, 0, 10, kNormal, kBlink}, {0, 0, 0, 0, 10, kNormal, kBlink},
+        {1, 0, 0, 0, 19, kBlink, kBlink},       {1, 0, 0, 2, 19, kNormal, kNormal},
+        {1, 0, 0, 16, 19, kBlink, kBlink},      {1, 0, 0, 0, 20, kNormal, kNormal},
+        {1, 0x2, 1, 0, 19, kFlash, kFlash},
+    };
+    for (const auto& r : rows) {
+      if (words.blink_gate != 0) SetWorkWord(words.blink_gate, r.gate);
+      SetWorkWord(words.strength, U(r.strength));
+      SetWorkWord(words.reference, 80);
+      SetWorkWord(words.hit_count, r.old_count);
+      SetWord(sym::StageFrameCounter, r.frame);
+      Poke<uint32_t>(Box() + 20, r.hit_bits);
+      update();
+      EXPECT_EQ(WorkWord(words.tint), words.blink_gate != 0 ? r.gated : r.ungated)
+          << r.gate << "/" << r.hit_bits << "/" << r.frame << "/" << r.strength;
+      EXPECT_EQ(Peek<uint32_t>(Box() + 20), 0u);
+    }
+  }
   GameBlock Game() { return GameBlock(game_block_); }
   uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
   uint32_t Seed() { return WordAt(sym::RandomSeed); }

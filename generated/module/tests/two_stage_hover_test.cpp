@@ -272,26 +272,7 @@ TEST_F(TwoStageTest, UpdateLeavesOutOfSightOnceSeen) {
 // The flash on hit frames, and the red blink only once the gun is lost.
 TEST_F(TwoStageTest, UpdateFlashAndLowStrengthBlink) {
   Init();
-  const struct {
-    uint32_t gun_lost, hit_bits, old_count, frame;
-    int32_t strength;
-    uint32_t colour;
-  } rows[] = {
-      {0, 0x1, 1, 0, 10, 0xC0C000}, {0, 0x1, 2, 0, 10, 0x808080}, {0, 0x1000, 1, 0, 10, 0x808080},
-      {0, 0, 0, 0, 10, 0x808080},   {1, 0, 0, 0, 19, 0xFF1010},   {1, 0, 0, 2, 19, 0x808080},
-      {1, 0, 0, 0, 20, 0x808080},   {1, 0x2, 1, 0, 19, 0xC0C000},
-  };
-  for (const auto& r : rows) {
-    SetWorkWord(ts::kGunLost, r.gun_lost);
-    SetWorkWord(ts::kStrength, U(r.strength));
-    SetWorkWord(ts::kMax, 80);
-    SetWorkWord(ts::kHitCount, r.old_count);
-    SetWord(sym::StageFrameCounter, r.frame);
-    Poke<uint32_t>(Box() + 20, r.hit_bits);
-    Update();
-    EXPECT_EQ(WorkWord(ts::kColour), r.colour) << r.gun_lost << "/" << r.hit_bits << "/" << r.strength;
-    EXPECT_EQ(Peek<uint32_t>(Box() + 20), 0u);
-  }
+  ExpectTints({ts::kGunLost, ts::kStrength, ts::kMax, ts::kHitCount, ts::kColour}, [this] { Update(); });
 }
 
 // ---- firing --------------------------------------------------------------------
