@@ -26,7 +26,6 @@
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/enemies/scenery_sequence.h"
-#include "generated/module/enemies/small_gunner.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_overlays.h"
@@ -247,7 +246,7 @@ uint32_t Snapped16(const Enemy41CWork& w) { return (w.aim_angle.get() + 16) & 0x
 
 void FireShot(GuestContext& c, gp<ObjectRecord> object, const Enemy41CWork& w, uint32_t kind, int32_t speed,
               uint32_t angle) {
-  FireSmallGunnerBullet(c, object, kind, w.gun_x, w.gun_y, speed, angle);
+  FireUnitShot(c, object, {kind, w.gun_x, w.gun_y, speed, angle});
 }
 
 // Mode 0: a slow shot along the gun from below 112 pixels; under the

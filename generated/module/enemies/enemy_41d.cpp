@@ -24,7 +24,6 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_targets.h"
-#include "generated/module/enemies/small_gunner.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
@@ -574,9 +573,10 @@ constexpr int32_t kHeldVolleyWait = 20;
 
 // A ring of `count` directions `step` apart from the muzzle.
 void FireRing(GuestContext& c, gp<ObjectRecord> object, const Enemy41DWork& w, int32_t speed, int32_t angle,
-              uint32_t count, uint32_t step) {
-  FireSmallGunnerSpread(c, object, kRingKind, w.head.x, AddWrap(w.head.y, kMuzzleDy), speed,
-                        static_cast<uint32_t>(angle), count, step);
+              uint32_t count, uint32_t step, uint32_t extra = kNoExtra) {
+  FireUnitShot(c, object,
+               {kRingKind, w.head.x, AddWrap(w.head.y, kMuzzleDy), speed, static_cast<uint32_t>(angle), true, count,
+                step, extra});
 }
 
 // Mode 0: two rings a volley 21 units apart, faster each; the player-state
@@ -638,8 +638,9 @@ void FireMode2(GuestContext& c, gp<ObjectRecord> object, Enemy41DWork& w) {
     const CodeSymbol ring = Build().player_state_fire_rules ? sym::FireEnemyBullet : sym::FireEnemyBulletCommon;
     c.Call(ring, object, kRingKind, w.head.x.get(), muzzle_y, w.shot_speed.get(), w.shot_angle.get(), 46u, 11u,
            kMode2Extra);
-    FireSmallGunnerBullet(c, object, kRingKind, w.head.x, muzzle_y, w.shot_speed,
-                          static_cast<uint32_t>(SubWrap(w.shot_angle, 5)), kMode2Extra);
+    FireUnitShot(c, object,
+                 {kRingKind, w.head.x, muzzle_y, w.shot_speed, static_cast<uint32_t>(SubWrap(w.shot_angle, 5)), false,
+                  0, 0, kMode2Extra});
     w.shot_speed = AddWrap(w.shot_speed, 5);
     w.rings_left = SubWrap(w.rings_left, 1);
     if (w.rings_left > 0) return;
@@ -649,10 +650,7 @@ void FireMode2(GuestContext& c, gp<ObjectRecord> object, Enemy41DWork& w) {
     return;
   }
 
-  if (w.head.y >= kSpawnLine) {
-    c.Call(sym::FireEnemyBullet, object, kRingKind, w.head.x.get(), muzzle_y, w.shot_speed.get(), w.shot_angle.get(),
-           16u, 32u, kMode2Extra);
-  }
+  if (w.head.y >= kSpawnLine) FireRing(c, object, w, w.shot_speed, w.shot_angle, 16, 32, kMode2Extra);
   w.rings_left = SubWrap(w.rings_left, 1);
   w.shot_speed = AddWrap(w.shot_speed, 2);
   if (w.rings_left > 0) return;

@@ -56,9 +56,9 @@ void MakeGunnerBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, i
 }  // namespace
 
 void FireSmallGunnerBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                           uint32_t angle, uint32_t extra) {
+                           uint32_t angle) {
   if (!Build().player_state_fire_rules) return MakeGunnerBullet(c, object, kind, x, y, speed, angle, nullptr);
-  c.Call(sym::FireEnemyBulletChecked, object, kind, x, y, speed, angle, extra);
+  c.Call(sym::FireEnemyBulletChecked, object, kind, x, y, speed, angle, 0u);
 }
 
 void FireSmallGunnerSpread(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
