@@ -176,6 +176,22 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // set-up (not built).
 enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
 
+// The large swaying gunship (Enemy42A) of a library: whether its set-up
+// raises both presence words in modes 1 and 2 (else the second hold-fire
+// word alone); its attack routines, the base build's (by the player-state
+// byte) or the library's own (not built yet, stored by their own symbols);
+// and the bullet cancel of its fatal hit: through the request word with the
+// scorer's level or without it, in mode 1 only or in every mode above 0, and
+// the flag word of the direct cancel otherwise.
+enum class Enemy42AAttackVersion : uint8_t { kBase, kOwn };
+struct Enemy42ARules {
+  bool both_presence_words;
+  Enemy42AAttackVersion attacks;
+  bool request_with_level;
+  bool request_any_mode;
+  uint32_t direct_cancel_flag;
+};
+
 // The large mirrored enemy 41E's three attack routines: the base build's,
 // or the common build's own (not built).
 enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
@@ -626,12 +642,13 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter, the hatch enemy, the gun carrier Enemy41C and the
-                          // side turret Enemy41D score their kills with the hit alone; the fighter
-                          // links its craft's kill with the craft's two attacker words, the hatch
-                          // enemy and the carrier their debris with the scorer and its word, and
-                          // the turret's chain request takes the scorer and its word alone (the
-                          // library's own score, target and request routines)
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, the gun
+                          // carrier Enemy41C and the side turret Enemy41D score their kills with
+                          // the hit alone; the fighter links its craft's kill with the craft's two
+                          // attacker words, the hatch enemy, the gunship and the carrier their
+                          // debris with the scorer and its word, and the turret's chain request
+                          // takes the scorer and its word alone (the library's own score, target
+                          // and request routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -1014,6 +1031,8 @@ struct BuildDescriptor {
   // the shared one.
   uint32_t enemy41d_cancel_kind;
   bool enemy41d_own_request;
+  // The large swaying gunship's set-up, attacks and bullet cancel.
+  Enemy42ARules enemy_42a;
   // The hopping gunner's init, and the hatch gunship's init, draw and hit
   // routine.
   HoppingGunnerInitVersion hopping_gunner_init;

@@ -529,6 +529,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // addresses each) and the side turret's 5 (its release is the listed-entry
   // release's second one), in the base build.
   const size_t gun_carrier_side_turret = base ? 9 + 2 + 5 : 0;
+  // The large swaying gunship's nine routines (its script event routine is
+  // another type's), in the base build.
+  const size_t enemy_42a = base ? 9 : 0;
   // The hopping gunner's nine routines and the hatch gunship's eight (its
   // release is the shared one), in the base build.
   const size_t hopper_hatch = base ? 9 + 8 : 0;
@@ -560,7 +563,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
-                          enemy_42b_drones + enemy_41e + gun_carrier_side_turret;
+                          enemy_42a + enemy_42b_drones + enemy_41e + gun_carrier_side_turret;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
