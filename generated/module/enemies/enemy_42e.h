@@ -39,25 +39,47 @@ enum GiantDestruction : int32_t {
 };
 
 inline constexpr uint32_t kGiantOscillators = 11;
+inline constexpr uint32_t kGiantTrailPoints = 66;
+
+// The poses the facing picks: front, turned to one side, to the other.
+enum GiantPose : int32_t { kGiantFront = 0, kGiantTurnedA = 1, kGiantTurnedB = 2 };
+
+struct GiantTrailPoint {
+  be<int32_t> x, y;
+};
 
 // The giant's work area: 1,576 bytes from the work heap, zeroed at init.
 struct JointedGiantWork {
   be<uint32_t> owner;
   be<int32_t> x, y;            // the base position plus the layer kind's drop
   be<int32_t> base_x, base_y;  // moved by speed and heading
-  be<int32_t> layer_drop;      // 1, 2 or 3 for the layer kinds 6, 7 and 8
-  uint8_t unused_24[4];
-  be<int32_t> speed;
-  be<int32_t> heading;  // used & 511
-  uint8_t unused_36[60];
-  be<uint32_t> stopped;  // set by the script's marker heading
-  uint8_t unused_100[16];
+  be<int32_t> layer_drop;      // 1, 2 or 3 for the layer kinds 6, 7 and 8: the spray's variant
+  be<int32_t> pose;            // a GiantPose
+  be<int32_t> speed;           // also the countdown of the attack's state 1
+  be<int32_t> heading;         // used & 511
+  be<int32_t> start_heading;
+  be<int32_t> set_up_words[2];  // 1, 1
+  be<int32_t> attack_state;     // 0 waiting for the spray, 1 rising, 2 firing
+  uint8_t unused_52[4];
+  be<int32_t> pause, pause_reload;  // before the next burst
+  be<int32_t> shot_countdown, shot_reload;
+  be<int32_t> shots_left, shots_per_burst;
+  be<uint32_t> burst_aim;
+  be<int32_t> shot_step;       // +8 a shot (modes 1 and 2)
+  be<int32_t> burst_shots;     // mode 0: the side bit, then bursts fired; modes 1 and 2: the shot of the burst
+  be<int32_t> bursts_left;     // mode 0
+  be<uint32_t> stopped;        // set by the script's marker heading
+  be<int32_t> mode0_steps[2];  // 8, 8
+  be<uint32_t> burst_ended;    // mode 0: set at each burst's end
+  uint8_t unused_112[4];
   GiantAnimation animation_a;  // frames 0 to 5, once
   GiantAnimation animation_b;
   GiantAnimation animation_c;     // frames 0 to 4, repeating
   be<int32_t> animation_a_state;  // 0 idle, 1 running, 2 finished
   be<int32_t> animation_b_state;
-  uint8_t unused_160[20];
+  uint8_t unused_160[8];
+  be<int32_t> word_168, word_168_copy;
+  uint8_t unused_176[4];
   be<int32_t> strength;
   uint8_t unused_184[4];
   be<int32_t> max_strength;
@@ -68,18 +90,25 @@ struct JointedGiantWork {
   be<int32_t> layer_kind;   // 6, 7 or 8 drop it by their layer offset
   be<uint32_t> hit_target;  // a HitEntry
   GiantOscillator oscillators[kGiantOscillators];
-  uint8_t unused_1008[528];
-  be<int32_t> destruction;  // GiantDestruction
+  GiantTrailPoint trail[kGiantTrailPoints];  // set at init, never moved
+  be<int32_t> destruction;                   // GiantDestruction
   be<int32_t> destruction_timer;
   be<int32_t> burst_countdown, burst_interval;
   be<int32_t> burst_index;  // 0 to 3
-  uint8_t unused_1556[4];
+  be<uint32_t> spray_done;
   be<int32_t> crackle_countdown, crackle_interval;
   be<uint32_t> killer_word;  // word +20 of the killing player's record
   be<uint32_t> killer;       // that record, 0 without one
 };
 XRT_CHECK_OFFSET(JointedGiantWork, layer_drop, 20);
 XRT_CHECK_OFFSET(JointedGiantWork, speed, 28);
+XRT_CHECK_OFFSET(JointedGiantWork, attack_state, 48);
+XRT_CHECK_OFFSET(JointedGiantWork, pause, 56);
+XRT_CHECK_OFFSET(JointedGiantWork, bursts_left, 92);
+XRT_CHECK_OFFSET(JointedGiantWork, burst_ended, 108);
+XRT_CHECK_OFFSET(JointedGiantWork, word_168, 168);
+XRT_CHECK_OFFSET(JointedGiantWork, trail, 1008);
+XRT_CHECK_OFFSET(JointedGiantWork, spray_done, 1556);
 XRT_CHECK_OFFSET(JointedGiantWork, stopped, 96);
 XRT_CHECK_OFFSET(JointedGiantWork, animation_a, 116);
 XRT_CHECK_OFFSET(JointedGiantWork, animation_b, 128);

@@ -413,6 +413,8 @@ class GameBlock {
   // words that stop the runner.
   be<int32_t>& stage_progress() const { return At(Late(184)); }
   be<int32_t>& stage_word_176() const { return At(Late(176)); }
+  // The play's frame count: the jointed giant's spray waits for it.
+  be<int32_t>& play_counter() const { return At(Late(180)); }
   be<uint32_t>& player_choice_mode() const { return At<uint32_t>(Late(328)); }
   be<uint32_t>& runner_stop_mode() const { return At<uint32_t>(Build().runner_stop_mode_word); }
   be<uint32_t>& runner_stop_hold() const { return At<uint32_t>(Build().runner_stop_hold_word); }
