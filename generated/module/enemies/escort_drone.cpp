@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_escorts.h"
@@ -350,12 +351,13 @@ void EscortDroneDraw(GuestContext& c, gp<ObjectRecord> object) {
   const auto depth = static_cast<uint32_t>(BaseDrawOrder(object));
   const auto f = static_cast<uint32_t>(w.frame.get());
 
-  const gp<SpriteCommand> glow = DrawSprite(c, kGlowSprite + 2 * f, w.head.x, w.head.y, depth);
+  const gp<SpriteCommand> glow = DrawSprite(c, BuildSpriteId(kGlowSprite + 2 * f), w.head.x, w.head.y, depth);
   FlagSprite(c, glow, kGlowPattern | (static_cast<uint32_t>(w.glow.get()) & 255) << kFadeShift, kGlowColour);
 
   const FrameOffset offset = gp<FrameOffset>(c.Address(sym::EscortDroneFrames))[f];
   const int32_t x = AddWrap(w.head.x.get(), offset.dx * kUnit), y = AddWrap(w.head.y.get(), offset.dy * kUnit);
-  if (const gp<SpriteCommand> body = DrawSprite(c, kBodySprite + f, x, y, depth)) body->colour = w.tint.get();
+  if (const gp<SpriteCommand> body = DrawSprite(c, BuildSpriteId(kBodySprite + f), x, y, depth))
+    body->colour = w.tint.get();
 }
 
 // ---- [hits] ----------------------------------------------------------------
