@@ -184,15 +184,14 @@ enum class Enemy41GMode2Rings : uint8_t { kFourRings, kTwoRings };
 // word alone); its attack routines, the base build's (by the player-state
 // byte) or the library's own (not built yet, stored by their own symbols);
 // and the bullet cancel of its fatal hit: through the request word with the
-// scorer's level or without it, in mode 1 only or in every mode above 0, and
-// the flag word of the direct cancel otherwise.
+// scorer's level or without it, in mode 1 only or in every mode above 0
+// (the direct cancel otherwise sets `unit_cancel_flag`).
 enum class Enemy42AAttackVersion : uint8_t { kBase, kOwn };
 struct Enemy42ARules {
   bool both_presence_words;
   Enemy42AAttackVersion attacks;
   bool request_with_level;
   bool request_any_mode;
-  uint32_t direct_cancel_flag;
 };
 
 // The large mirrored enemy 41E's three attack routines: the base build's,
@@ -219,8 +218,8 @@ enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 
 // The six-legged walker: when its fatal hit hands the bullet cancel to the
 // request routine (the kill has a scorer's chain word and the game mode is
-// 1, or above 0) or cancels nothing at all; the effect kind its direct
-// cancel gives the bullets (also handed to the cancel routine); whether the
+// 1, or above 0) or cancels nothing at all (its direct cancel sets
+// `unit_cancel_flag`); whether the
 // request takes the scorer's counter as its fourth word; whether its
 // set-up and attack tell game mode 2 from mode 1 (else mode 2 runs mode
 // 1's); the turn of the right sweep's volley shots in mode 1 with the
@@ -228,7 +227,6 @@ enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 enum class WalkerCancelRule : uint8_t { kModeOneRequest, kAnyModeRequest, kNone };
 struct WalkerRules {
   WalkerCancelRule cancel;
-  uint32_t cancel_kind;
   bool request_counter;
   bool mode_2_apart;
   int32_t mode_1_volley_turn;
@@ -649,18 +647,15 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F
-                          // and Enemy41G score their kills with the hit alone; the fighter links
-                          // its craft's kill with the craft's two attacker words, the others their
-                          // debris with the scorer and its word (the library's own score and
-                          // target routines)
-  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, the gun
-                          // carrier Enemy41C and the side turret Enemy41D score their kills with
-                          // the hit alone; the fighter links its craft's kill with the craft's two
-                          // attacker words, the hatch enemy, the gunship and the carrier their
-                          // debris with the scorer and its word, and the turret's chain request
-                          // takes the scorer and its word alone (the library's own score, target
-                          // and request routines)
+  // The enemy units of the first character's common build score their kills
+  // with the hit alone, link their debris with the scorer and its word only
+  // (the fighter its craft's kill with the craft's two attacker words), make
+  // their chain requests with the scorer and its word alone (the library's
+  // own score, target and request routines), and their direct bullet cancel
+  // of a fatal hit without a chaining scorer sets the flag word
+  // `unit_cancel_flag` (1 there, 0 elsewhere).
+  bool short_kill_calls;
+  uint32_t unit_cancel_flag;
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -1037,11 +1032,9 @@ struct BuildDescriptor {
   SmallGunnerHitVersion small_gunner_hit;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
-  // The side turret Enemy41D's fatal hit: the effect kind its direct bullet
-  // cancel gives every cancelled bullet, and whether its chain request goes
+  // The side turret Enemy41D's fatal hit: whether its chain request goes
   // through the library's own request routine (not built yet) instead of
   // the shared one.
-  uint32_t enemy41d_cancel_kind;
   bool enemy41d_own_request;
   // The large swaying gunship's set-up, attacks and bullet cancel.
   Enemy42ARules enemy_42a;
@@ -1051,12 +1044,10 @@ struct BuildDescriptor {
   HatchGunshipVersion hatch_gunship;
   // The six-legged walker.
   WalkerRules walker;
-  // The hatch enemy: its mode-2 attack, the flag word of the bullet cancel
-  // it makes when no chaining scorer destroyed it, and whether its mode 0
+  // The hatch enemy: its mode-2 attack, and whether its mode 0
   // and 1 attacks fire four-gun volleys with their tighter aimed spreads
   // and fans.
   Enemy41AAttackCVersion enemy41a_attack_c;
-  uint32_t enemy41a_unscored_cancel_flag;
   bool enemy41a_four_gun_volleys;
   // Enemy42B and its drones: their mode-2 set-up, whether the wreck fires
   // its return volley, and the points of 42B's kill.

@@ -208,7 +208,7 @@ void CancelWalkerBullets(GuestContext& c, const WalkerWork& w) {
   } else if (mode == 2) {
     frames = 12;
   }
-  ApplyBulletRequest(c, frames, rules.cancel_kind);
+  ApplyBulletRequest(c, frames, Build().unit_cancel_flag);
 }
 
 uint32_t Enemy41BHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ObjectRecord> object) {

@@ -482,7 +482,7 @@ TEST_P(Enemy41ABuildTest, TheFatalHitCancelsTheBulletsByModeAndScorer) {
       EXPECT_EQ(requests[0].r[2], 9u);
       EXPECT_EQ(requests[0].r[3], 41u);
     } else {
-      const uint32_t flag = build.enemy41a_unscored_cancel_flag;
+      const uint32_t flag = build.unit_cancel_flag;
       EXPECT_EQ(cancels[0].r[0], flag);
       EXPECT_EQ(cancels[0].r[1], 0u);
       EXPECT_EQ(BulletManager(manager)->cancel_countdown.get(), 96);

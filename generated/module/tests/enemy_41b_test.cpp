@@ -1048,8 +1048,8 @@ TEST_P(WalkerLibraryTest, TheFatalHitCancelsByTheLibrarysRules) {
     int32_t frames = r.mode == 1 ? 8 : r.mode == 2 ? 12 : 6;
     if (ambrel) frames = r.mode > 0 ? 8 : 6;
     EXPECT_EQ(BulletManager(manager)->cancel_countdown.get(), frames);
-    EXPECT_EQ(static_cast<uint32_t>(BulletManager(manager)->cancel_value.get()), build.walker.cancel_kind);
-    EXPECT_EQ(cancels[0].r[0], build.walker.cancel_kind);
+    EXPECT_EQ(static_cast<uint32_t>(BulletManager(manager)->cancel_value.get()), build.unit_cancel_flag);
+    EXPECT_EQ(cancels[0].r[0], build.unit_cancel_flag);
   }
 }
 
