@@ -537,34 +537,20 @@ void OpeningGunPodDraw(GuestContext& c, gp<ObjectRecord> object) {
 
 // ---- [attack] --------------------------------------------------------------
 
-// The pod's shots. The base library fires through the firing family, which
-// applies the player-state rules; the others make the bullet straight from
-// the pool, held back by the no-fire word alone.
+// The pod's shots, with the bullet's two motion words or none.
 struct PodMotionWords {
   uint32_t a, b;
 };
 
-void MakePodBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                   int32_t angle, const PodMotionWords* words) {
-  if (Word(c, sym::NoFireTimer).get() != 0) return;
-  const uint32_t bullet = TakeBullet(c, object, kind, x, y, static_cast<uint32_t>(static_cast<int16_t>(speed)),
-                                     static_cast<uint32_t>(angle) & 0xFFFF);
-  if (bullet == 0 || words == nullptr) return;
-  *HostOf(bullet) = 2;
-  *gp<be<uint16_t>>(bullet + 18) = static_cast<uint16_t>(words->a);
-  *gp<be<uint16_t>>(bullet + 20) = static_cast<uint16_t>(words->b);
-}
-
-// A shot through the checked routine (no motion words) or the plain one.
 void PodShot(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
              int32_t angle, const PodMotionWords* words = nullptr) {
-  if (!Build().player_state_fire_rules) {
-    MakePodBullet(c, object, kind, x, y, speed, angle, words);
-  } else if (words == nullptr) {
-    c.Call(sym::FireEnemyBulletChecked, object, kind, x, y, speed, angle, 0u);
-  } else {
-    c.Call(sym::FireEnemyBullet, object, kind, x, y, speed, angle, words->a, words->b, 0u);
+  UnitShot shot{kind, x, y, speed, static_cast<uint32_t>(angle)};
+  if (words != nullptr) {
+    shot.words = true;
+    shot.word_a = words->a;
+    shot.word_b = words->b;
   }
+  FireUnitShot(c, object, shot);
 }
 
 // A pair shot through the third variant of the firing family.
