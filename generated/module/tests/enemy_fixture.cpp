@@ -16,12 +16,11 @@ EnemyTest::EnemyTest(const BuildDescriptor& build) : ModuleTest(build) {
   // A sine table of 16.16 values, as the game's.
   for (uint32_t a = 0; a < 512; ++a) {
     const double s = std::sin(2 * std::numbers::pi * a / 512);
-    SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s * 65536))),
-            a);
+    SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s * 65536))), a);
   }
   RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
-    DrawnSprite s{static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4),
-                  static_cast<int32_t>(c.r5), static_cast<uint32_t>(c.r6), 0};
+    DrawnSprite s{static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
+                  static_cast<uint32_t>(c.r6), 0};
     if (!draw_fails_) {
       s.entry = Alloc(52);
       Poke<uint32_t>(s.entry, kEntryHeader);
@@ -47,6 +46,18 @@ void EnemyTest::FreeHeaps() {
 
 void EnemyTest::UseGameSineTable() {
   for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(GameSine(a)), a);
+}
+
+void EnemyTest::UseScriptCourseDouble(const ScriptCourse& course) {
+  RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this, &course](PPCContext& c, uint8_t* base) {
+    const auto object = static_cast<uint32_t>(c.r3);
+    const uint32_t event = Peek<uint32_t>(object + 76);
+    if (event != 0 && Peek<uint32_t>(object + 96) != 0) {
+      GuestContext g{c, base, ThisImage()};
+      g.Call<uint32_t>(event, 0u, static_cast<uint32_t>(course.speed), static_cast<uint32_t>(course.angle), 0u, object);
+    }
+    c.r3 = 1;
+  });
 }
 
 std::vector<DrawnSprite> EnemyTest::DrawnWithIds(uint32_t first, uint32_t count) const {

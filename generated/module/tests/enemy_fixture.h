@@ -52,6 +52,15 @@ class EnemyTest : public ModuleTest {
   // Fills the image's sine table as the game's holds it (GameSine).
   void UseGameSineTable();
 
+  // The course the script double hands the object's event routine.
+  struct ScriptCourse {
+    int32_t speed = 0, angle = 0;
+  };
+  // The script interpreter double: while the object's script runs (record
+  // word +96) it raises the object's event routine (word +76), if it has
+  // one, with event 0 and `course` as it stands then; every step reports 1.
+  void UseScriptCourseDouble(const ScriptCourse& course);
+
   // The game mode word and the player-state byte of the game block.
   void SetMode(uint32_t mode, bool state_byte = true) {
     SetGameWord(84, mode);
@@ -70,6 +79,11 @@ class EnemyTest : public ModuleTest {
   static uint32_t Steps(uint32_t seed, int n) {
     for (int i = 0; i < n; ++i) seed = NextSeed(seed);
     return seed;
+  }
+  // The value of RandomInt(n) drawn from `seed`, advancing it.
+  static uint32_t Draw(uint32_t& seed, uint32_t n) {
+    seed = NextSeed(seed);
+    return (seed >> 16) % (n + 1);
   }
 
   // Words of the work area and of the game block.

@@ -137,7 +137,6 @@ class TurretTest : public EnemyTest {
     seed = seed * 1103515245u + 12345u;
     return seed >> 16;
   }
-  static uint32_t Draw(uint32_t& seed, uint32_t n) { return Step(seed) % (n + 1); }
   // A seed whose next RandomInt(n) is 0 (or not).
   static uint32_t SeedDrawing(uint32_t n, bool zero) {
     for (uint32_t s = 1;; ++s) {

@@ -127,10 +127,6 @@ class GunnerTest : public EnemyTest {
     }
   }
 
-  void SetMode(uint32_t mode, uint8_t state_byte) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state_byte);
-  }
   void SetStage(uint32_t stage) { SetGameWord(88, stage); }
   int32_t Work(uint32_t offset) { return static_cast<int32_t>(WorkWord(offset)); }
   void SetWork(uint32_t offset, int32_t value) { SetWorkWord(offset, static_cast<uint32_t>(value)); }
@@ -174,11 +170,6 @@ class GunnerTest : public EnemyTest {
       if (s.address == Addr(routine)) out.push_back(s);
     }
     return out;
-  }
-
-  static uint32_t RandomDraw(uint32_t& seed, uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % (n + 1);
   }
 
   bool list_full_ = false, effects_full_ = false;
@@ -591,10 +582,10 @@ TEST_F(GunnerTest, AKillBurstsInOrderWithTheSeed) {
     Poke<int32_t>(object_ + 184, 2);
     Poke<uint32_t>(object_ + 12, 9);
     uint32_t seed = WordAt(sym::RandomSeed);
-    int32_t d = static_cast<int32_t>(RandomDraw(seed, 14)) - 7;
+    int32_t d = static_cast<int32_t>(Draw(seed, 14)) - 7;
     d += d >= 0 ? 4 : -4;
-    const int32_t r = 100 + 2 * (static_cast<int32_t>(RandomDraw(seed, 63)) - 32);
-    const int32_t spread = stage <= 2 ? static_cast<int32_t>(RandomDraw(seed, 16)) : 0;
+    const int32_t r = 100 + 2 * (static_cast<int32_t>(Draw(seed, 63)) - 32);
+    const int32_t spread = stage <= 2 ? static_cast<int32_t>(Draw(seed, 16)) : 0;
 
     const uint32_t hit = Words({0x1, 70, player, 0, 0, 0, 0, 0});
     EXPECT_EQ(Call<uint32_t>(sym::SmallGunner_OnHit, hit, Box() + 24, work_), 0u);
@@ -664,7 +655,7 @@ TEST_F(GunnerTest, AKillWithFullPoolsStillDrawsItsNumbers) {
   SetWork(kStage, 0);
   SetWork(kSpeed, 72);
   uint32_t seed = WordAt(sym::RandomSeed);
-  for (uint32_t n : {14u, 63u, 16u}) RandomDraw(seed, n);
+  for (uint32_t n : {14u, 63u, 16u}) Draw(seed, n);
   const uint32_t hit = Words({0x1, 70, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(Call<uint32_t>(sym::SmallGunner_OnHit, hit, Box() + 24, work_), 0u);
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);

@@ -48,11 +48,6 @@ constexpr uint32_t kX = 4, kY = 8, kKind = 12, kSpeed = 16, kDirection = 20, kCr
 
 uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
 
-// The module generator's value for RandomInt(n), advancing the seed.
-uint32_t RandomDraw(uint32_t& seed, uint32_t n) {
-  seed = seed * 1103515245u + 12345u;
-  return (seed >> 16) % (n + 1);
-}
 // An inline step: the upper half of the next seed.
 uint32_t InlineDraw(uint32_t& seed) {
   seed = seed * 1103515245u + 12345u;
@@ -125,16 +120,7 @@ class UnitTest : public EnemyTest {
       templates_.push_back(
           {static_cast<uint32_t>(c.r3), Peek<uint32_t>(t), Peek<uint32_t>(t + 4), Peek<uint32_t>(t + 68)});
     });
-    // The script double raises the fixture's event with its course.
-    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t* base) {
-      const auto object = static_cast<uint32_t>(c.r3);
-      const uint32_t event = Peek<uint32_t>(object + kEvent);
-      if (event != 0 && Peek<uint32_t>(object + kRunning) != 0) {
-        GuestContext g{c, base, ThisImage()};
-        g.Call<uint32_t>(event, script_event_, U(script_speed_), U(script_angle_), 0u, object);
-      }
-      c.r3 = 1;
-    });
+    UseScriptCourseDouble(script_);
     RegisterRoutine(ThisImage(), sym::AddChildLink, [this](PPCContext& c, uint8_t*) {
       for (uint32_t k = 0; k < 7; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
       c.r3 = link_key_;
@@ -167,10 +153,6 @@ class UnitTest : public EnemyTest {
     uint32_t bullet, owner, word_4, word_68;
   };
 
-  void SetMode(uint32_t mode, uint8_t state) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state);
-  }
   GameBlock Game() { return GameBlock(game_block_); }
   uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
   uint32_t Seed() { return WordAt(sym::RandomSeed); }
@@ -236,8 +218,7 @@ class UnitTest : public EnemyTest {
 
   bool list_full_ = false, pools_full_ = false, bullets_full_ = false;
   uint32_t aim_ = 256, window_ = 1, clear_ = 1, link_key_ = 5;
-  uint32_t script_event_ = 0;
-  int32_t script_speed_ = 0, script_angle_ = 0;
+  ScriptCourse script_;
   uint32_t entry_ = 0;
   std::vector<Spawn> spawns_;
   std::vector<Shot> shots_;
@@ -268,8 +249,7 @@ class TwoStageTest : public UnitTest {
 };
 
 TEST_F(TwoStageTest, InitSetsUpTheUnitItsTargetAndScript) {
-  script_angle_ = 40;
-  script_speed_ = 3;
+  script_ = {3, 40};
   Init(0, 1);
   ASSERT_NE(work_, 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2304 + 16), 0xFEDCBA98u);
@@ -325,7 +305,7 @@ TEST_F(TwoStageTest, InitByGameModeAndPlayerState) {
     SetWord(sym::DifficultyLevel, r.level);
     uint32_t seed = Seed();
     uint32_t draw = 0;
-    for (int k = 0; k < r.draws; ++k) draw = RandomDraw(seed, 15);
+    for (int k = 0; k < r.draws; ++k) draw = Draw(seed, 15);
     Init(r.mode, r.state);
     EXPECT_EQ(WorkWord(ts::kBurstLeft), U(r.burst)) << r.mode << "/" << int(r.state);
     EXPECT_EQ(WorkWord(ts::kStrength), U(r.strength)) << r.mode;
@@ -625,7 +605,7 @@ TEST_F(TwoStageTest, ShotsByModeAndPlayerState) {
     SetWorkWord(ts::kGunX, U(50 * kPx));
     SetWorkWord(ts::kGunY, U(r.gun_y * kPx));
     uint32_t seed = Seed();
-    const bool drawn_hit = r.draws == 0 || RandomDraw(seed, 4) == 0;
+    const bool drawn_hit = r.draws == 0 || Draw(seed, 4) == 0;
     Fire(r.mode);
     EXPECT_EQ(Seed(), seed) << r.mode << "/" << int(r.state);
     const auto aimed = ShotsOf(sym::FireEnemyBullet);
@@ -709,7 +689,7 @@ TEST_F(TwoStageTest, FirstStageLosesTheGun) {
   Poke<uint32_t>(attacker + 176, 0x176);
   ClearLogs();
   uint32_t seed = Seed();
-  const uint32_t r = RandomDraw(seed, 63);
+  const uint32_t r = Draw(seed, 63);
   const uint32_t hit = Hit(100, attacker);
   EXPECT_EQ(OnHit(hit), 1u);
   EXPECT_EQ(Seed(), seed);
@@ -903,8 +883,8 @@ class TwoStageBuildTest : public TwoStageTest, public ::testing::WithParamInterf
 // bullet is made directly.
 TEST_P(TwoStageBuildTest, PlayerStateRulesOnlyInTheBase) {
   uint32_t seed = Seed();
-  RandomDraw(seed, 15);
-  const uint32_t second = RandomDraw(seed, 15);
+  Draw(seed, 15);
+  const uint32_t second = Draw(seed, 15);
   Init(2, 0);
   EXPECT_EQ(WorkWord(ts::kFireDelay) == 64 + second, Base());
 
@@ -1056,7 +1036,7 @@ TEST_F(HoverTest, InitByGameModeAndPlayerState) {
     uint32_t seed = Seed();
     for (int k = 0; k < 4; ++k) InlineDraw(seed);
     const bool draws = r.base >= 0 || (r.mode == 2 && r.state == 0);
-    const uint32_t draw = draws ? RandomDraw(seed, 15) : 0;
+    const uint32_t draw = draws ? Draw(seed, 15) : 0;
     Init(r.mode, r.state);
     EXPECT_EQ(Seed(), seed) << r.mode << "/" << int(r.state) << "/" << r.type;
     EXPECT_EQ(WorkWord(hg::kFireDelay), r.base >= 0 ? U(r.base + static_cast<int32_t>(draw)) : U(r.fixed))
@@ -1263,12 +1243,12 @@ TEST_F(HoverTest, SpreadByModeAndPlayerState) {
     std::vector<Want> want;
     const uint32_t a = 0x47;
     if (r.mode < 2) {
-      if (r.state || RandomDraw(seed, r.mode == 0 ? 3 : 4) == 0) want.push_back({-12, a});
+      if (r.state || Draw(seed, r.mode == 0 ? 3 : 4) == 0) want.push_back({-12, a});
     } else if (r.mode == 2 && r.state) {
       want.push_back({-12, (a + 8) & 0x1F0});
-      want.push_back({-10, (a + 2 * RandomDraw(seed, 8)) & 0x1F0});
-      want.push_back({-8, (a + 2 * RandomDraw(seed, 8)) & 0x1F0});
-    } else if (r.mode == 2 && RandomDraw(seed, 3) == 0) {
+      want.push_back({-10, (a + 2 * Draw(seed, 8)) & 0x1F0});
+      want.push_back({-8, (a + 2 * Draw(seed, 8)) & 0x1F0});
+    } else if (r.mode == 2 && Draw(seed, 3) == 0) {
       want.push_back({-12, (a + 8) & 0x1F0});
       want.push_back({-11, (a + 8) & 0x1F0});
     }
@@ -1335,12 +1315,12 @@ TEST_F(HoverTest, DestructionPiecesAndSeedOrder) {
     Poke<uint32_t>(attacker + 20, killer_word);
     ClearLogs();
     uint32_t seed = Seed();
-    const int32_t o = static_cast<int32_t>(RandomDraw(seed, 14));
+    const int32_t o = static_cast<int32_t>(Draw(seed, 14));
     const int32_t spread = o < 7 ? o - 11 : o - 3;
-    const uint32_t side = 200 + 2 * RandomDraw(seed, 63) - 64;
-    const uint32_t trail = side + 4 * RandomDraw(seed, 16);
-    const int32_t dx = static_cast<int32_t>(RandomDraw(seed, 8)) - 4;
-    const int32_t dy = static_cast<int32_t>(RandomDraw(seed, 7)) - 4;
+    const uint32_t side = 200 + 2 * Draw(seed, 63) - 64;
+    const uint32_t trail = side + 4 * Draw(seed, 16);
+    const int32_t dx = static_cast<int32_t>(Draw(seed, 8)) - 4;
+    const int32_t dy = static_cast<int32_t>(Draw(seed, 7)) - 4;
     EXPECT_EQ(Call<uint32_t>(sym::HoverGunship_OnHit, Hit(9, attacker), Box() + 24, work_), 0u);
     EXPECT_EQ(Seed(), seed);
 
@@ -1399,7 +1379,7 @@ TEST_F(HoverTest, DestructionWithFullPools) {
   SetWorkWord(hg::kStrength, 1);
   pools_full_ = true;
   uint32_t seed = Seed();
-  for (uint32_t n : {14u, 63u, 16u, 8u, 7u}) RandomDraw(seed, n);
+  for (uint32_t n : {14u, 63u, 16u, 8u, 7u}) Draw(seed, n);
   EXPECT_EQ(Call<uint32_t>(sym::HoverGunship_OnHit, Hit(1), Box() + 24, work_), 0u);
   EXPECT_EQ(Seed(), seed);
   EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle).size(), 4u);
@@ -1440,7 +1420,7 @@ TEST_P(HoverBuildTest, VersionsAndPlayerStateRules) {
   Spread(-34, 0x40);
   const auto checked = ShotsOf(sym::FireEnemyBulletChecked);
   const auto direct = ShotsOf(sym::FireEnemyBulletNoHeight);
-  const size_t base_shots = RandomDraw(seed, 3) == 0 ? 2 : 0;
+  const size_t base_shots = Draw(seed, 3) == 0 ? 2 : 0;
   EXPECT_EQ(checked.size(), Base() ? base_shots : 0u);
   EXPECT_EQ(direct.size(), Base() ? 0u : 3u);
 
