@@ -48,6 +48,32 @@ void EnemyTest::UseGameSineTable() {
   for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(GameSine(a)), a);
 }
 
+void EnemyTest::UseSpawnerDoubles(std::initializer_list<CodeSymbol> spawners) {
+  for (CodeSymbol spawner : spawners) {
+    RegisterRoutine(ThisImage(), spawner, [this, spawner](PPCContext& c, uint8_t*) {
+      const uint32_t creation = Addr(sym::CreationWords);
+      const EffectSpawn s{Addr(spawner),
+                          static_cast<uint32_t>(c.r3),
+                          static_cast<int32_t>(c.r4),
+                          Peek<int32_t>(creation),
+                          Peek<int32_t>(creation + 8),
+                          Peek<uint32_t>(creation + 12),
+                          Peek<uint32_t>(creation + 16),
+                          spawners_full_ ? 0 : Alloc(200)};
+      effect_spawns_.push_back(s);
+      c.r3 = s.record;
+    });
+  }
+}
+
+std::vector<EnemyTest::EffectSpawn> EnemyTest::SpawnsOf(CodeSymbol spawner) const {
+  std::vector<EffectSpawn> out;
+  for (const EffectSpawn& s : effect_spawns_) {
+    if (s.routine == ThisImage().Address(spawner)) out.push_back(s);
+  }
+  return out;
+}
+
 void EnemyTest::UseScriptCourseDouble(const ScriptCourse& course) {
   RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this, &course](PPCContext& c, uint8_t* base) {
     const auto object = static_cast<uint32_t>(c.r3);

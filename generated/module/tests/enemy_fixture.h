@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
@@ -61,6 +62,18 @@ class EnemyTest : public ModuleTest {
   // one, with event 0 and `course` as it stands then; every step reports 1.
   void UseScriptCourseDouble(const ScriptCourse& course);
 
+  // A spawner's call: the spawner, its two arguments, the creation words it
+  // found and the record it handed back.
+  struct EffectSpawn {
+    uint32_t routine, kind;
+    int32_t depth, x, y;
+    uint32_t number_word, kind_word, record;
+  };
+  // Doubles of `spawners`: each call is kept in effect_spawns_ and handed a
+  // fresh 200-byte record, or 0 while spawners_full_ is set.
+  void UseSpawnerDoubles(std::initializer_list<CodeSymbol> spawners);
+  std::vector<EffectSpawn> SpawnsOf(CodeSymbol spawner) const;
+
   // The game mode word and the player-state byte of the game block.
   void SetMode(uint32_t mode, bool state_byte = true) {
     SetGameWord(84, mode);
@@ -95,6 +108,8 @@ class EnemyTest : public ModuleTest {
   uint32_t object_ = 0, work_ = 0, game_block_ = 0;
   std::vector<DrawnSprite> drawn_;
   bool draw_fails_ = false;  // the double then draws nothing
+  std::vector<EffectSpawn> effect_spawns_;
+  bool spawners_full_ = false;
 };
 
 }  // namespace orvane::module

@@ -163,6 +163,16 @@ class GunnerTest : public EnemyTest {
     SetMode(mode, 1);
   }
   void Update(size_t type) { Call(kGunners[type].update, object_); }
+  // The frames, from 1 to `frames`, on which the updates of `type` fired.
+  std::vector<int> FiringFrames(size_t type, int frames) {
+    std::vector<int> out;
+    for (int frame = 1; frame <= frames; ++frame) {
+      const size_t before = shots_.size();
+      Update(type);
+      if (shots_.size() != before) out.push_back(frame);
+    }
+    return out;
+  }
 
   std::vector<Shot> ShotsBy(CodeSymbol routine) {
     std::vector<Shot> out;
@@ -885,13 +895,7 @@ TEST_F(GunnerTest, TypeAFiresTwoShotBurstsAndTracksBetweenThem) {
   SetWork(kSpeed, 0);
   SetWord(sym::DifficultyLevel, 0x40);  // 8 frames off the burst's wait
   aim_ = 200;
-  std::vector<int> frames;
-  for (int frame = 1; frame <= 40; ++frame) {
-    const size_t before = shots_.size();
-    Update(0);
-    if (shots_.size() != before) frames.push_back(frame);
-  }
-  EXPECT_EQ(frames, (std::vector<int>{1, 5, 35, 39}));
+  EXPECT_EQ(FiringFrames(0, 40), (std::vector<int>{1, 5, 35, 39}));
   for (const Shot& s : shots_) {
     EXPECT_EQ(s.address, Addr(sym::FireEnemyBulletChecked));
     EXPECT_EQ(s.speed, 12 - 14);
@@ -977,13 +981,7 @@ TEST_F(GunnerTest, TypeBStopsFiresItsBurstAndTurnsBack) {
     EXPECT_EQ(Work(kHeading), row.gun & 480);
     EXPECT_EQ(Work(kTurnStep), row.step);
     EXPECT_EQ(Work(kTurnTimer), 48);
-    std::vector<int> frames;
-    for (int frame = 1; frame <= 20; ++frame) {
-      const size_t before = shots_.size();
-      Update(1);
-      if (shots_.size() != before) frames.push_back(frame);
-    }
-    EXPECT_EQ(frames, (std::vector<int>{1, 5, 9, 13}));
+    EXPECT_EQ(FiringFrames(1, 20), (std::vector<int>{1, 5, 9, 13}));
   }
 }
 

@@ -70,24 +70,7 @@ class UnitTest : public EnemyTest {
       entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
       c.r3 = entry_;
     });
-    auto spawner = [this](CodeSymbol routine, uint32_t size) {
-      return [this, routine, size](PPCContext& c, uint8_t*) {
-        const uint32_t creation = Addr(sym::CreationWords);
-        Spawn s{Addr(routine),
-                static_cast<uint32_t>(c.r3),
-                static_cast<int32_t>(c.r4),
-                Peek<int32_t>(creation),
-                Peek<int32_t>(creation + 8),
-                Peek<uint32_t>(creation + 12),
-                Peek<uint32_t>(creation + 16),
-                pools_full_ ? 0 : Alloc(size)};
-        spawns_.push_back(s);
-        c.r3 = s.record;
-      };
-    };
-    for (CodeSymbol s : {sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect}) {
-      RegisterRoutine(ThisImage(), s, spawner(s, 200));
-    }
+    UseSpawnerDoubles({sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect});
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
     RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = window_; });
     RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
@@ -137,12 +120,6 @@ class UnitTest : public EnemyTest {
 
   static constexpr uint32_t kSeed = 0x2468ACE1;
 
-  struct Spawn {
-    uint32_t routine, kind;
-    int32_t depth, x, y;
-    uint32_t number_word, kind_word;
-    uint32_t record;
-  };
   struct Shot {
     uint32_t routine, kind;
     int32_t x, y, speed;
@@ -156,13 +133,6 @@ class UnitTest : public EnemyTest {
   GameBlock Game() { return GameBlock(game_block_); }
   uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
   uint32_t Seed() { return WordAt(sym::RandomSeed); }
-  std::vector<Spawn> SpawnsOf(CodeSymbol routine) const {
-    std::vector<Spawn> out;
-    for (const Spawn& s : spawns_) {
-      if (s.routine == ThisImage().Address(routine)) out.push_back(s);
-    }
-    return out;
-  }
   std::vector<Shot> ShotsOf(CodeSymbol routine) const {
     std::vector<Shot> out;
     for (const Shot& s : shots_) {
@@ -208,7 +178,7 @@ class UnitTest : public EnemyTest {
     return 0;
   }
   void ClearLogs() {
-    spawns_.clear();
+    effect_spawns_.clear();
     shots_.clear();
     templates_.clear();
     block_.clear();
@@ -216,11 +186,10 @@ class UnitTest : public EnemyTest {
     ClearCalls();
   }
 
-  bool list_full_ = false, pools_full_ = false, bullets_full_ = false;
+  bool list_full_ = false, bullets_full_ = false;
   uint32_t aim_ = 256, window_ = 1, clear_ = 1, link_key_ = 5;
   ScriptCourse script_;
   uint32_t entry_ = 0;
-  std::vector<Spawn> spawns_;
   std::vector<Shot> shots_;
   std::vector<Template> templates_;
   std::vector<uint32_t> block_;
@@ -709,7 +678,7 @@ TEST_F(TwoStageTest, FirstStageLosesTheGun) {
 
   const auto pieces = SpawnsOf(sym::SpawnDelayedEffect);
   ASSERT_EQ(pieces.size(), 2u);
-  for (const Spawn& p : pieces) {
+  for (const EffectSpawn& p : pieces) {
     EXPECT_EQ(p.depth, 57);
     EXPECT_EQ(p.x, 70 * kPx);
     EXPECT_EQ(p.y, 60 * kPx);
@@ -737,7 +706,7 @@ TEST_F(TwoStageTest, FirstStageLosesTheGun) {
 
   const auto sparks = SpawnsOf(sym::SpawnPooledEffect);
   ASSERT_EQ(sparks.size(), 4u);
-  for (const Spawn& s : sparks) {
+  for (const EffectSpawn& s : sparks) {
     EXPECT_EQ(s.kind, 0u);
     EXPECT_EQ(s.depth, 55);
     EXPECT_EQ(s.number_word, 55u);
@@ -766,7 +735,7 @@ TEST_F(TwoStageTest, SecondStageDestroysTheUnit) {
     Poke<int32_t>(object_ + kDepthC, 70);
     const uint32_t attacker = Alloc(256);
     Poke<uint32_t>(attacker + 20, r.killer_word);
-    pools_full_ = r.pools_full;
+    spawners_full_ = r.pools_full;
     ClearLogs();
     uint32_t seed = Seed();
     const uint32_t dir = InlineDraw(seed) & 63;
@@ -806,7 +775,7 @@ TEST_F(TwoStageTest, SecondStageDestroysTheUnit) {
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
     EXPECT_EQ(Enlisted(), 1u);
   }
-  pools_full_ = false;
+  spawners_full_ = false;
 }
 
 // The release ends the smoke overlay of its key and gives the target back;
@@ -1377,7 +1346,7 @@ TEST_F(HoverTest, DestructionPiecesAndSeedOrder) {
 TEST_F(HoverTest, DestructionWithFullPools) {
   Init();
   SetWorkWord(hg::kStrength, 1);
-  pools_full_ = true;
+  spawners_full_ = true;
   uint32_t seed = Seed();
   for (uint32_t n : {14u, 63u, 16u, 8u, 7u}) Draw(seed, n);
   EXPECT_EQ(Call<uint32_t>(sym::HoverGunship_OnHit, Hit(1), Box() + 24, work_), 0u);
