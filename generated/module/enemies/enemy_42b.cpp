@@ -9,6 +9,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -102,10 +103,7 @@ void Enemy42BInit(GuestContext& c, gp<ObjectRecord> object) {
 uint32_t Enemy42BAnimEvent(GuestContext&, uint32_t event, uint32_t value, uint32_t angle, uint32_t,
                            gp<ObjectRecord> object) {
   Enemy42BWork& w = *Enemy42BWorkOf(object);
-  SetCourseOfFrame(w.direction, w.speed, value, angle);
-  if (event == 4) SetEntryActive(gp<HitEntry>(w.hit_target), 1);
-  if (event == 5) SetEntryActive(gp<HitEntry>(w.hit_target), 0);
-  return 1;
+  return FollowScriptEvent(event, w.direction, w.speed, value, angle, gp<HitEntry>(w.hit_target));
 }
 
 // The body, and while it lives the three layers of its shell, shaken by the

@@ -31,6 +31,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -204,10 +205,7 @@ void OpeningGunPodInit(GuestContext& c, gp<ObjectRecord> object) {
 uint32_t OpeningGunPodAnimEvent(GuestContext&, uint32_t event, uint32_t speed, uint32_t angle, uint32_t,
                                 gp<ObjectRecord> object) {
   OpeningGunPodWork& w = *PodWorkOf(object);
-  SetCourseOfFrame(w.direction, w.speed, speed, angle);
-  if (event == 4) SetEntryActive(PodTarget(w), 1);
-  if (event == 5) SetEntryActive(PodTarget(w), 0);
-  return 1;
+  return FollowScriptEvent(event, w.direction, w.speed, speed, angle, PodTarget(w));
 }
 
 // ---- [hit] -----------------------------------------------------------------
