@@ -48,9 +48,9 @@ void EnemyTest::UseGameSineTable() {
   for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(GameSine(a)), a);
 }
 
-void EnemyTest::UseSpawnerDoubles(std::initializer_list<CodeSymbol> spawners) {
+void EnemyTest::UseSpawnerDoubles(std::initializer_list<CodeSymbol> spawners, uint32_t record_size) {
   for (CodeSymbol spawner : spawners) {
-    RegisterRoutine(ThisImage(), spawner, [this, spawner](PPCContext& c, uint8_t*) {
+    RegisterRoutine(ThisImage(), spawner, [this, spawner, record_size](PPCContext& c, uint8_t*) {
       const uint32_t creation = Addr(sym::CreationWords);
       const EffectSpawn s{Addr(spawner),
                           static_cast<uint32_t>(c.r3),
@@ -59,7 +59,7 @@ void EnemyTest::UseSpawnerDoubles(std::initializer_list<CodeSymbol> spawners) {
                           Peek<int32_t>(creation + 8),
                           Peek<uint32_t>(creation + 12),
                           Peek<uint32_t>(creation + 16),
-                          spawners_full_ ? 0 : Alloc(200)};
+                          spawners_full_ ? 0 : Alloc(record_size)};
       effect_spawns_.push_back(s);
       c.r3 = s.record;
     });

@@ -70,8 +70,8 @@ class EnemyTest : public ModuleTest {
     uint32_t number_word, kind_word, record;
   };
   // Doubles of `spawners`: each call is kept in effect_spawns_ and handed a
-  // fresh 200-byte record, or 0 while spawners_full_ is set.
-  void UseSpawnerDoubles(std::initializer_list<CodeSymbol> spawners);
+  // fresh record of `record_size` bytes, or 0 while spawners_full_ is set.
+  void UseSpawnerDoubles(std::initializer_list<CodeSymbol> spawners, uint32_t record_size = 200);
   std::vector<EffectSpawn> SpawnsOf(CodeSymbol spawner) const;
 
   // The game mode word and the player-state byte of the game block.
