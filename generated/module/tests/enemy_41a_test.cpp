@@ -126,15 +126,6 @@ class Enemy41ATest : public EnemyTest {
     for (uint32_t k = 0; k < 3; ++k) Poke<uint32_t>(object_ + 172 + 4 * k, 0xFFFFFFFF);  // no depth overrides
   }
 
-  static uint32_t Steps(uint32_t seed, int n) {
-    for (int i = 0; i < n; ++i) seed = NextSeed(seed);
-    return seed;
-  }
-
-  void SetMode(uint32_t mode, bool state_byte = true) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state_byte ? 1 : 0);
-  }
   // A new unit at (x, y) pixels; its work area.
   uint32_t NewUnit(int32_t x = 100, int32_t y = 100) {
     FreeHeaps();
