@@ -346,6 +346,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .enemy_42b_return_volley = false,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .takeoff_gunship = TakeoffGunshipVersion::kCommon,
+    .takeoff_gunship_scores_itself = false,
+    .takeoff_gunship_end_effect = 140,
 };
 
 }  // namespace orvane::module

@@ -340,6 +340,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .takeoff_gunship = TakeoffGunshipVersion::kCommon,
+    .takeoff_gunship_scores_itself = true,
+    .takeoff_gunship_end_effect = 125,
 };
 
 }  // namespace orvane::module

@@ -336,6 +336,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kBase,
+    .takeoff_gunship = TakeoffGunshipVersion::kBase,
+    .takeoff_gunship_scores_itself = false,
+    .takeoff_gunship_end_effect = 140,
 };
 
 }  // namespace orvane::module

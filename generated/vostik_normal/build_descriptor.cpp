@@ -340,6 +340,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 420,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .takeoff_gunship = TakeoffGunshipVersion::kCommon,
+    .takeoff_gunship_scores_itself = false,
+    .takeoff_gunship_end_effect = 140,
 };
 
 }  // namespace orvane::module

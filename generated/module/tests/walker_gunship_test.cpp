@@ -1,0 +1,1 @@
+#include "generated/module/tests/enemy_fixture.h"
