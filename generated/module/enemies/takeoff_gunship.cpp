@@ -181,8 +181,7 @@ void TakeoffGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
   if (!w) return;
   w->head.owner = object.address();
   const gp<UnitHead> head(w.address());
-  const gp<HitEntry> target =
-      GiveUnitHitTarget(c, object, head, 2, 0, sym::TakeoffGunshipOnHit, kHullBox, 0);
+  const gp<HitEntry> target = GiveUnitHitTarget(c, object, head, 2, 0, sym::TakeoffGunshipOnHit, kHullBox, 0);
   w->hit_target = target.address();
   if (!target) return;
   if (const gp<HitShape> hull = LayoutCell(target, 0)) {
@@ -371,8 +370,7 @@ void TakeoffGunshipDraw(GuestContext& c, gp<ObjectRecord> object) {
     const auto frame = static_cast<uint32_t>(piece.frame->get());
     const BodyOffset b = FrameOffset(c, piece.offsets, frame);
     const int32_t bx = piece.mirrored ? SubWrap(Pixels(piece.dx), b.dx) : AddWrap(b.dx, Pixels(piece.dx));
-    body(BuildSpriteId(piece.id) + frame, AddWrap(x, bx), AddWrap(y, AddWrap(b.dy, Pixels(piece.dy))),
-         piece.mirrored);
+    body(BuildSpriteId(piece.id) + frame, AddWrap(x, bx), AddWrap(y, AddWrap(b.dy, Pixels(piece.dy))), piece.mirrored);
   }
 }
 
@@ -441,8 +439,7 @@ void Fly(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w) {
 // is 0 at the shot.
 struct ModeShots {
   void (*gun)(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim, bool held);
-  void (*burst)(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim,
-                bool held);
+  void (*burst)(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim, bool held);
   int32_t volley_count_after;  // the volley counter once the volleys give way to the burst
 };
 
@@ -462,8 +459,7 @@ void GunMode2(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w
 }
 
 // Mode 0's burst sweeps toward the player by 2 a shot, each shot 2 faster.
-void BurstMode0(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim,
-                bool held) {
+void BurstMode0(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim, bool held) {
   if (w->burst_left == w->burst_size) {
     w->burst_direction = aim;
     w->burst_speed = -4;
@@ -483,8 +479,7 @@ void BurstMode1(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork>
   w->burst_direction = aim;
   FireUnitShot(c, object, {18, at.x, at.y, 10, aim, true, 9, 22});
 }
-void BurstMode2(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim,
-                bool held) {
+void BurstMode2(GuestContext& c, gp<ObjectRecord> object, gp<TakeoffGunshipWork> w, Point at, uint32_t aim, bool held) {
   w->burst_speed = 5;
   w->burst_direction = aim;
   if (held) {
@@ -567,8 +562,8 @@ struct Fragment {
   uint32_t flags;
 };
 constexpr Fragment kFragments[] = {
-    {16, -8, 4, 132, 6, true, 0, 6, 192, 2},   {-16, -6, 5, 132, 6, true, 0, 6, 192, 2},
-    {18, -32, 5, 131, 6, true, 0, 3, 176, 2},  {32, 8, 2, 131, 5, false, 96, 3, 160, 10},
+    {16, -8, 4, 132, 6, true, 0, 6, 192, 2},       {-16, -6, 5, 132, 6, true, 0, 6, 192, 2},
+    {18, -32, 5, 131, 6, true, 0, 3, 176, 2},      {32, 8, 2, 131, 5, false, 96, 3, 160, 10},
     {-32, -20, 2, 131, 3, false, 432, 2, 128, 10}, {0, 4, 6, 133, 4, false, 0, -1, 64, 10},
 };
 
