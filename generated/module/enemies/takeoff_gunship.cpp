@@ -17,10 +17,10 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/effects/delayed_effects.h"
-#include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/exhaust_emitters.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/own_kill_score.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
@@ -28,7 +28,6 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace takeoff_gunship {
@@ -121,7 +120,6 @@ constexpr uint32_t kKillScore = 7650;
 gp<TakeoffGunshipWork> WorkOf(gp<ObjectRecord> object) { return gp<TakeoffGunshipWork>(object->work_address); }
 gp<HitEntry> TargetOf(gp<TakeoffGunshipWork> w) { return gp<HitEntry>(w->hit_target); }
 int32_t Pixels(int32_t n) { return n * kUnit; }
-uint32_t HeadXAddress(gp<TakeoffGunshipWork> w) { return UnitXAddress(gp<UnitHead>(w.address())); }
 
 // The mode's firing values, with the gentler ones where the player-state
 // byte is 0 at the set-up.
@@ -145,32 +143,14 @@ using takeoff_gunship::TakeoffGunshipWork;
 
 // ---- [set-up] --------------------------------------------------------------
 
-// The two exhausts, 28 pixels either side of the centre and 16 below it,
-// turned with the flight direction.
+// The two exhausts, turned with the flight direction.
 void TakeoffGunshipAddParts(GuestContext& c, gp<ObjectRecord> object) {
   using namespace takeoff_gunship;
-  struct Exhaust {
-    int32_t offset_x, angle;
-  };
-  constexpr Exhaust kExhausts[] = {{-28 * kUnit, 232}, {28 * kUnit, 280}};
-  constexpr int32_t kExhaustKind = 4, kExhaustDrop = 16 * kUnit;
-
+  constexpr int32_t kExhaustKind = 4;
   const gp<TakeoffGunshipWork> w = WorkOf(object);
-  const int32_t p = BaseDrawOrder(object);
-  for (const Exhaust& e : kExhausts) {
-    StackFrame frame(c.ctx, c.base, sizeof(EmitterParameters));
-    const gp<EmitterParameters> block = frame.Alloc<EmitterParameters>();
-    block->sprite_set = kExhaustKind;
-    block->follow = HeadXAddress(w);
-    block->offset_x = e.offset_x;
-    block->offset_y = kExhaustDrop;
-    block->priority = SubWrap(p, 1);
-    block->particle_priority = SubWrap(p, 1);
-    block->angle_word = w.address() + static_cast<uint32_t>(offsetof(TakeoffGunshipWork, direction));
-    block->base_angle = e.angle;
-    block->effect_lane = 0;
-    c.Call<uint32_t>(sym::AddObjectEmitter, object, block);
-  }
+  const int32_t p = SubWrap(BaseDrawOrder(object), 1);
+  AttachExhausts(c, object, gp<UnitHead>(w.address()),
+                 w.address() + static_cast<uint32_t>(offsetof(TakeoffGunshipWork, direction)), kExhaustKind, p, p);
 }
 
 void TakeoffGunshipInit(GuestContext& c, gp<ObjectRecord> object) {

@@ -868,9 +868,15 @@ TEST_P(BaseUnitTest, GunshipTakesItsBoxesAndParts) {
   EXPECT_TRUE(Hittable());
   ASSERT_EQ(emitters_.size(), 2u);
   for (uint32_t k = 0; k < 2; ++k) {
-    const std::vector<uint32_t> want = {4,   Work() + 4, static_cast<uint32_t>((k == 0 ? -28 : 28) * kPx),
-                                        static_cast<uint32_t>(16 * kPx), 134, 134, Work() + 16,
-                                        k == 0 ? 232u : 280u, 0};
+    const std::vector<uint32_t> want = {4,
+                                        Work() + 4,
+                                        static_cast<uint32_t>((k == 0 ? -28 : 28) * kPx),
+                                        static_cast<uint32_t>(16 * kPx),
+                                        134,
+                                        134,
+                                        Work() + 16,
+                                        k == 0 ? 232u : 280u,
+                                        0};
     EXPECT_EQ(emitters_[k], want) << k;
   }
 }
@@ -1094,8 +1100,8 @@ TEST_P(BaseUnitTest, GunshipShotsByMode) {
     const int32_t gun_x[] = {x - 20 * kPx + 32 * static_cast<int32_t>(WordAt(sym::SineTable512, 300)),
                              x + 20 * kPx + 32 * static_cast<int32_t>(WordAt(sym::SineTable512, 300))};
     for (size_t i = 0; i < 2; ++i) {
-      EXPECT_EQ(shots_[i], (Shot{Addr(r.gun_routine), r.mode == 0 ? 33u : 25u, gun_x[i], y - 18 * kPx, r.gun_speed,
-                                 300, r.ga, r.gb, r.gc, 0, 0}))
+      EXPECT_EQ(shots_[i], (Shot{Addr(r.gun_routine), r.mode == 0 ? 33u : 25u, gun_x[i], y - 18 * kPx, r.gun_speed, 300,
+                                 r.ga, r.gb, r.gc, 0, 0}))
           << i;
     }
     // A burst shot on its own.
@@ -1193,9 +1199,9 @@ TEST_P(LibraryUnitTest, GunshipBreaksUp) {
     };
     const auto spread = [&](int n) { return static_cast<int32_t>(draw(n) % 32) - 16; };
     const Piece pieces[] = {
-        {4, 132, 16, -8, 6, spread(3), 6, 192, 2},    {5, 132, -16, -6, 6, spread(4), 6, 192, 2},
-        {5, 131, 18, -32, 6, spread(5), 3, 176, 2},   {2, 131, 32, 8, 5, 96, 3, 160, 10},
-        {2, 131, -32, -20, 3, 432, 2, 128, 10},       {6, 133, 0, 4, 4, 0, 0, 64, 10},
+        {4, 132, 16, -8, 6, spread(3), 6, 192, 2},  {5, 132, -16, -6, 6, spread(4), 6, 192, 2},
+        {5, 131, 18, -32, 6, spread(5), 3, 176, 2}, {2, 131, 32, 8, 5, 96, 3, 160, 10},
+        {2, 131, -32, -20, 3, 432, 2, 128, 10},     {6, 133, 0, 4, 4, 0, 0, 64, 10},
     };
     const auto fragments = SpawnedBy("fragment");
     ASSERT_EQ(fragments.size(), 10u);
@@ -1352,8 +1358,7 @@ TEST_P(LibraryUnitTest, GunshipDrawsItsTakeoffAndBody) {
 
   SetW(kTakeoffDone, 1);
   for (const auto& [offset, value] : {std::pair{kAnimA + 8, 1}, std::pair{kAnimA + 12, 2}, std::pair{kAnimB + 8, 3},
-                                      std::pair{kAnimB + 12, 4}, std::pair{kAnimC + 8, 5},
-                                      std::pair{kAnimD + 8, 6}}) {
+                                      std::pair{kAnimB + 12, 4}, std::pair{kAnimC + 8, 5}, std::pair{kAnimD + 8, 6}}) {
     SetW(offset, value);
   }
   drawn_.clear();
