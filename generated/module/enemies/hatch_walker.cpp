@@ -18,6 +18,7 @@
 #include "generated/module/effects/effect_record.h"
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/enemy_41cd_kills.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_targets.h"
@@ -294,11 +295,7 @@ void BreakUp(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, gp<Hat
   const int32_t pa = DrawOrderOverride(object, 0);
 
   c.Call(sym::PushSoundCommandC, 5u, 94u, 60u, 33u);
-  if (Build().kill_score_from_report) {
-    c.Call<uint32_t>(sym::AwardKillScore, hit, kKillScore);
-  } else {
-    c.Call<uint32_t>(sym::AwardKillScore, object, hit, kKillScore);
-  }
+  AwardUnitKill(c, object, hit, kKillScore);
 
   for (int i = 0; i < 6; ++i) {
     SetSpawnPosition(c, x, y);

@@ -21,6 +21,7 @@
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/exhaust_emitters.h"
+#include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/own_kill_score.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
@@ -228,13 +229,12 @@ void TakeoffGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
 
 namespace takeoff_gunship {
 
-// The gunship's wider sight: -32 < y < 352 and -72 < x < 296 + 16 pixels,
-// x moved by its layer's horizontal offset.
+// The gunship is in sight while its 32-pixel reach, x moved by its layer's
+// horizontal offset, touches the field.
 bool InSight(const GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y) {
-  constexpr int32_t kTop = -32 * kUnit, kBottom = 352 * kUnit, kLeft = -72 * kUnit, kRight = 312 * kUnit;
-  const int32_t shifted =
-      AddWrap(x, GameBlock::Current(c).layer_x_offset(static_cast<uint32_t>(LayerIndex(object))).get());
-  return kTop < y && y < kBottom && kLeft < shifted && shifted < kRight;
+  constexpr int32_t kReach = 32;
+  const int32_t offset = GameBlock::Current(c).layer_x_offset(static_cast<uint32_t>(LayerIndex(object))).get();
+  return TouchesField(AddWrap(x, offset), y, kReach, kReach);
 }
 
 template <int N>
