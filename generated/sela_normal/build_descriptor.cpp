@@ -347,6 +347,9 @@ const BuildDescriptor kSelaNormalBuild = {
     .enemy41f_chain_any_mode = false,
     .enemy41g_mode2_rings = Enemy41GMode2Rings::kFourRings,
     .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
+    .takeoff_gunship = TakeoffGunshipVersion::kCommon,
+    .takeoff_gunship_scores_itself = true,
+    .takeoff_gunship_end_effect = 125,
 };
 
 }  // namespace orvane::module

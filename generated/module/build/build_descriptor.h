@@ -202,6 +202,10 @@ enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 // table).
 enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
 
+// The takeoff gunship's set-up and flight routines: the base build's, or the
+// common build's own (not built).
+enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -656,6 +660,13 @@ struct BuildDescriptor {
   // `unit_cancel_flag` (1 there, 0 elsewhere).
   bool short_kill_calls;
   uint32_t unit_cancel_flag;
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F,
+                          // Enemy41G, the gun carrier Enemy41C and the side turret Enemy41D score
+                          // their kills with the hit alone; the fighter links its craft's kill with the craft's two
+                          // attacker words, the hatch enemy, the gunship and the carrier their
+                          // debris with the scorer and its word, and the turret's chain request
+                          // takes the scorer and its word alone (the library's own score, target
+                          // and request routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -1063,6 +1074,12 @@ struct BuildDescriptor {
   Enemy41GMode2Rings enemy41g_mode2_rings;
   // The small walker 42D's attack routines.
   Enemy42DAttackVersion enemy_42d_attacks;
+  // The takeoff gunship: its set-up and flight routines, whether its kill
+  // adds the score itself (else through the kill score routine), and the
+  // draw order of the effect a kill without a chain leaves.
+  TakeoffGunshipVersion takeoff_gunship;
+  bool takeoff_gunship_scores_itself;
+  uint32_t takeoff_gunship_end_effect;
 };
 
 // Runs the version that `version` names of a routine with the functions
