@@ -351,6 +351,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .enemy_42b_return_volley = false,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .waypoint_gunship_set_up = WaypointGunshipVersion::kOwn,
+    .waypoint_gunship_draw = WaypointGunshipVersion::kOwn,
+    .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
+    .burst_emitter_clears_variant = true,
 };
 
 }  // namespace orvane::module

@@ -345,6 +345,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 420,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .waypoint_gunship_set_up = WaypointGunshipVersion::kOwn,
+    .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
+    .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
+    .burst_emitter_clears_variant = false,
 };
 
 }  // namespace orvane::module

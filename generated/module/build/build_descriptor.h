@@ -196,6 +196,11 @@ struct Enemy42ARules {
 // or the common build's own (not built).
 enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 
+// The waypoint gunship's routines that a library may have as its own (not
+// built): its set-up and attack routines, its draw routine and its hit
+// routine; the base build's serve where the library has no own version.
+enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -1045,6 +1050,14 @@ struct BuildDescriptor {
   int32_t enemy_42b_points;
   // The large mirrored enemy 41E's attack routines.
   Enemy41EAttackVersion enemy41e_attacks;
+  // The waypoint gunship's set-up with its three attack routines, its draw
+  // routine and its hit routine.
+  WaypointGunshipVersion waypoint_gunship_set_up;
+  WaypointGunshipVersion waypoint_gunship_draw;
+  WaypointGunshipVersion waypoint_gunship_hit;
+  // Whether the burst emitter clears the spawn variant word of each object
+  // it starts itself (a library whose start service does it leaves it).
+  bool burst_emitter_clears_variant;
 };
 
 // Runs the version that `version` names of a routine with the functions
