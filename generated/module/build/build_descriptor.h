@@ -175,6 +175,9 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // The hover gunship's init: the base build's, or the other libraries' own
 // set-up (not built).
 enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
+// The rings Enemy41G's kill leaves in game mode 2 (without the player-state
+// rules' slower form): four rings of 32 steps, or two rings of 32 steps.
+enum class Enemy41GMode2Rings : uint8_t { kFourRings, kTwoRings };
 
 // The large swaying gunship (Enemy42A) of a library: whether its set-up
 // raises both presence words in modes 1 and 2 (else the second hold-fire
@@ -195,6 +198,10 @@ struct Enemy42ARules {
 // The large mirrored enemy 41E's three attack routines: the base build's,
 // or the common build's own (not built).
 enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
+// The small walker 42D's three attack routines: the base build's, or the
+// common build's own (not built yet; registered through the routine version
+// table).
+enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
 
 // The waypoint gunship's routines that a library may have as its own (not
 // built): its set-up and attack routines, its draw routine and its hit
@@ -647,11 +654,18 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter, the hatch enemy and the large swaying gunship score
-                          // their kills with the hit alone; the fighter links its craft's kill
-                          // with the craft's two attacker words, the hatch enemy and the gunship
-                          // their debris with the scorer and its word (the library's own score
-                          // and target routines)
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F
+                          // and Enemy41G score their kills with the hit alone; the fighter links
+                          // its craft's kill with the craft's two attacker words, the others their
+                          // debris with the scorer and its word (the library's own score and
+                          // target routines)
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, the gun
+                          // carrier Enemy41C and the side turret Enemy41D score their kills with
+                          // the hit alone; the fighter links its craft's kill with the craft's two
+                          // attacker words, the hatch enemy, the gunship and the carrier their
+                          // debris with the scorer and its word, and the turret's chain request
+                          // takes the scorer and its word alone (the library's own score, target
+                          // and request routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -1028,6 +1042,12 @@ struct BuildDescriptor {
   SmallGunnerHitVersion small_gunner_hit;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
+  // The side turret Enemy41D's fatal hit: the effect kind its direct bullet
+  // cancel gives every cancelled bullet, and whether its chain request goes
+  // through the library's own request routine (not built yet) instead of
+  // the shared one.
+  uint32_t enemy41d_cancel_kind;
+  bool enemy41d_own_request;
   // The large swaying gunship's set-up, attacks and bullet cancel.
   Enemy42ARules enemy_42a;
   // The hopping gunner's init, and the hatch gunship's init, draw and hit
@@ -1050,6 +1070,13 @@ struct BuildDescriptor {
   int32_t enemy_42b_points;
   // The large mirrored enemy 41E's attack routines.
   Enemy41EAttackVersion enemy41e_attacks;
+  // Enemy41F: whether a kill with a chain leaves its item effect out in
+  // every game mode above 0 (else in mode 1 only). Enemy41G: its mode-2
+  // revenge rings.
+  bool enemy41f_chain_any_mode;
+  Enemy41GMode2Rings enemy41g_mode2_rings;
+  // The small walker 42D's attack routines.
+  Enemy42DAttackVersion enemy_42d_attacks;
   // The waypoint gunship's set-up with its three attack routines, its draw
   // routine and its hit routine.
   WaypointGunshipVersion waypoint_gunship_set_up;
