@@ -15,13 +15,12 @@
 
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/enemy_42de_fixture.h"
 
 namespace orvane::module::waypoint_emitter_tests {
 namespace {
 
 constexpr int32_t kPx = 0x10000;
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
 
 // Object record words.
 constexpr uint32_t kSpawnX = 32, kSpawnY = 36, kUpdate = 64, kDraw = 68, kSecond = 72, kEvent = 76, kScriptWord = 80,
@@ -36,9 +35,9 @@ constexpr uint32_t kX = 4, kY = 8, kSpeed = 12, kDirection = 16, kStrength = 20,
                    kColour = 164, kHitCount = 168, kSeen = 172, kLayer = 176, kImmunity = 180, kVariantCopy = 184,
                    kEntry = 188, kKillerWord = 192, kKiller = 196;
 
-class WaypointTest : public EnemyTest {
+class WaypointTest : public SpawningEnemyTest {
  protected:
-  explicit WaypointTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
+  explicit WaypointTest(const BuildDescriptor& build = kSelaRuzareraBuild) : SpawningEnemyTest(build) {
     SetWord(sym::RandomSeed, kSeed);
     Poke<int32_t>(object_ + kSpawnX, 100 * kPx);
     Poke<int32_t>(object_ + kSpawnY, 150 * kPx);
@@ -63,15 +62,6 @@ class WaypointTest : public EnemyTest {
       emitters_.push_back(words);
       return 7u;
     });
-    for (CodeSymbol s : {sym::SpawnPooledEffect, sym::SpawnDelayedEffect, sym::SpawnEffect}) {
-      RegisterRoutine(ThisImage(), s, [this, s](PPCContext& c, uint8_t*) {
-        const uint32_t words = Addr(sym::CreationWords);
-        spawns_.push_back({Addr(s), static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), Peek<int32_t>(words),
-                           Peek<int32_t>(words + 8), Peek<uint32_t>(words + 12), Peek<uint32_t>(words + 16),
-                           pools_full_ ? 0 : Alloc(200)});
-        c.r3 = spawns_.back().record;
-      });
-    }
     Log(sym::AimAtTargetPlayer, 3,
         [this] { return log_.back().args[1] > U(Peek<int32_t>(work_ + kX)) ? aim_r_ : aim_l_; });
     Log(sym::FireEnemyBulletChecked, 7);
@@ -86,12 +76,6 @@ class WaypointTest : public EnemyTest {
 
   static constexpr uint32_t kSeed = 0x13579BDF;
 
-  struct Spawn {
-    uint32_t routine, kind;
-    int32_t depth, x, y;
-    uint32_t number, kind_word, record;
-  };
-
   void SetLayerOffset(int32_t v) { GameBlock(game_block_).layer_x_offset(1) = v; }
   void SetLayerStep(int32_t v) { GameBlock(game_block_).layer_step(1) = v; }
   uint32_t Init(uint32_t variant = 0) {
@@ -103,9 +87,7 @@ class WaypointTest : public EnemyTest {
   uint16_t H(uint32_t offset) { return Peek<uint16_t>(work_ + offset); }
   void SetB(uint32_t offset, uint8_t v) { Poke<uint8_t>(work_ + offset, v); }
   void SetH(uint32_t offset, uint16_t v) { Poke<uint16_t>(work_ + offset, v); }
-  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
   void Update() { Call(sym::WaypointGunshipUpdate, object_); }
-  uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
   // A hit of `damage` from `attacker` (0 = none).
   uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
     const uint32_t hit = Alloc(32);
@@ -114,12 +96,10 @@ class WaypointTest : public EnemyTest {
     return hit;
   }
 
-  uint32_t entry_ = 0;
-  bool list_full_ = false, pools_full_ = false;
+  bool list_full_ = false;
   int32_t script_speed_ = 6, script_angle_ = 300;
   uint32_t aim_r_ = 200, aim_l_ = 260;
   std::vector<std::vector<uint32_t>> emitters_;
-  std::vector<Spawn> spawns_;
 };
 
 // ---- set-up -----------------------------------------------------------------
@@ -259,30 +239,17 @@ TEST_F(WaypointTest, ScriptEventSetsTheCourse) {
 // a quarter of the spawn strength (1,598 / 4 = 399) on 2 of 16 frames.
 TEST_F(WaypointTest, UpdateTint) {
   SetMode(1, false);
-  const struct {
-    uint32_t bits;
-    int32_t count, strength;
-    uint32_t frame, colour;
-    int32_t new_count;
-  } rows[] = {
-      {0x01, 0, 1598, 0, 0x00808080, 1}, {0x01, 1, 1598, 0, 0x00C0C000, 2}, {0x40, 1, 10, 0, 0x00FF1010, 1},
-      {0x00, 0, 398, 0, 0x00FF1010, 0},  {0x00, 0, 398, 1, 0x00FF1010, 0},  {0x00, 0, 399, 0, 0x00808080, 0},
-      {0x00, 0, 398, 2, 0x00808080, 0},  {0x01, 1, 10, 0, 0x00C0C000, 2},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.bits << " " << r.strength << " " << r.frame);
-    FreeHeaps();
-    Init(1);
-    SetW(work_, kSpeed, 0);
-    SetW(work_, kHitCount, U(r.count));
-    SetW(work_, kStrength, U(r.strength));
-    SetWord(sym::StageFrameCounter, r.frame);
-    Poke<uint32_t>(Box() + 20, r.bits);
-    Update();
-    EXPECT_EQ(WorkWord(kColour), r.colour);
-    EXPECT_EQ(SW(work_, kHitCount), r.new_count);
-    EXPECT_EQ(Peek<uint32_t>(Box() + 20), 0u);
-  }
+  Init(1);
+  SetW(work_, kSpeed, 0);
+  CheckTint(sym::WaypointGunshipUpdate, {kColour, kHitCount, kStrength, kMax},
+            {{0x01, 0, 1598, 1598, 0, 0x00808080, 1},
+             {0x01, 1, 1598, 1598, 0, 0x00C0C000, 2},
+             {0x40, 1, 10, 1598, 0, 0x00FF1010, 1},
+             {0x00, 0, 398, 1598, 0, 0x00FF1010, 0},
+             {0x00, 0, 398, 1598, 1, 0x00FF1010, 0},
+             {0x00, 0, 399, 1598, 0, 0x00808080, 0},
+             {0x00, 0, 398, 1598, 2, 0x00808080, 0},
+             {0x01, 1, 10, 1598, 0, 0x00C0C000, 2}});
 }
 
 // The move along the course, then the drift of the layer unless paused.
@@ -807,7 +774,7 @@ TEST_F(WaypointHitTest, DestructionThrowsDebrisAndFragments) {
       EXPECT_EQ(s.x, x + f.dx * kPx);
       EXPECT_EQ(s.y, y + f.dy * kPx);
       if (k == 5) {
-        EXPECT_EQ(s.number, 130u);
+        EXPECT_EQ(s.number_word, 130u);
         EXPECT_EQ(s.kind_word, 6u);
       }
       if (k < 5) {
@@ -830,7 +797,7 @@ TEST_F(WaypointHitTest, DestructionThrowsDebrisAndFragments) {
       EXPECT_EQ(e.routine, Addr(sym::SpawnEffect));
       EXPECT_EQ(e.kind, 0u);
       EXPECT_EQ(e.depth, 140);
-      EXPECT_EQ(e.number, 140u);
+      EXPECT_EQ(e.number_word, 140u);
       EXPECT_EQ(e.kind_word, 0u);
       EXPECT_EQ(e.x, x);
       EXPECT_EQ(e.y, y);
@@ -932,9 +899,9 @@ constexpr uint32_t kBurstCountdown = 16, kBurstPeriod = 20, kShotCountdownE = 24
                    kShotsPerBurstE = 36, kNumber = 44, kDirectionE = 48, kBase = 52, kBaseStep = 56, kShotStep = 60,
                    kSpeedE = 64, kLayerE = 68;
 
-class BurstEmitterTest : public EnemyTest {
+class BurstEmitterTest : public SpawningEnemyTest {
  protected:
-  explicit BurstEmitterTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
+  explicit BurstEmitterTest(const BuildDescriptor& build = kSelaRuzareraBuild) : SpawningEnemyTest(build) {
     SetWord(sym::RandomSeed, 0x2468ACE1);
     Poke<int32_t>(object_ + kSpawnX, 60 * kPx);
     Poke<int32_t>(object_ + kSpawnY, 200 * kPx);
@@ -967,7 +934,6 @@ class BurstEmitterTest : public EnemyTest {
     DirtyStack();
     Call(sym::BurstEmitterUpdate, object_);
   }
-  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
   std::vector<Start> starts_;
   bool full_ = false;
 };
