@@ -27,6 +27,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/first_hit_flash.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
@@ -364,10 +365,7 @@ void WaypointGunshipUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<WaypointWork> work = WaypointWorkOf(object);
   WaypointWork& w = *work;
   const gp<HitEntry> entry(w.hit_target);
-  const uint32_t bits = UnitHitFlash(entry, w.colour, w.hit_count);
-  if ((bits & kCellHitFlags) == 0 && UnitLowStrengthBlink(c, w.strength, w.max_strength)) {
-    w.colour = kLowHealthColour;
-  }
+  TintFromFirstHitFrame(c, entry, w.colour, w.hit_count, w.strength, w.max_strength);
 
   const CourseStep step = StepAlong(c, w.direction, w.speed);
   w.head.x = AddWrap(w.head.x.get(), step.x);

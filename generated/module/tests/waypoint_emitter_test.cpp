@@ -235,21 +235,23 @@ TEST_F(WaypointTest, ScriptEventSetsTheCourse) {
 
 // ---- update -----------------------------------------------------------------
 
-// Yellow on odd hit counts, grey on even ones, red only without hits below
-// a quarter of the spawn strength (1,598 / 4 = 399) on 2 of 16 frames.
+// Yellow when a hit makes the count odd (the first hit frame on), grey when
+// it makes it even, red only without hits (bit 0x40 is none) below a
+// quarter of the spawn strength (1,598 / 4 = 399) on 2 of 16 frames.
 TEST_F(WaypointTest, UpdateTint) {
   SetMode(1, false);
   Init(1);
   SetW(work_, kSpeed, 0);
   CheckTint(sym::WaypointGunshipUpdate, {kColour, kHitCount, kStrength, kMax},
-            {{0x01, 0, 1598, 1598, 0, 0x00808080, 1},
-             {0x01, 1, 1598, 1598, 0, 0x00C0C000, 2},
+            {{0x01, 0, 1598, 1598, 0, 0x00C0C000, 1},
+             {0x01, 1, 1598, 1598, 0, 0x00808080, 2},
+             {0x800, 2, 1598, 1598, 0, 0x00C0C000, 3},
              {0x40, 1, 10, 1598, 0, 0x00FF1010, 1},
              {0x00, 0, 398, 1598, 0, 0x00FF1010, 0},
              {0x00, 0, 398, 1598, 1, 0x00FF1010, 0},
              {0x00, 0, 399, 1598, 0, 0x00808080, 0},
              {0x00, 0, 398, 1598, 2, 0x00808080, 0},
-             {0x01, 1, 10, 1598, 0, 0x00C0C000, 2}});
+             {0x01, 0, 10, 1598, 0, 0x00C0C000, 1}});
 }
 
 // The move along the course, then the drift of the layer unless paused.
