@@ -652,6 +652,34 @@ TEST_F(WaypointFireTest, ShotsByModeAndByte) {
   }
 }
 
+// Later shots of a burst keep the guns' angles and turn both on toward the
+// right gun's new aim; the left gun's own aim only starts a burst.
+TEST_F(WaypointFireTest, LaterShotsTurnTheGunsOn) {
+  SetMode(1, true);
+  Init();
+  SetW(work_, kShotsLeft, WorkWord(kShotsPerBurst));
+  SetW(work_, kShotCountdown, 0);
+  aim_r_ = 204;
+  aim_l_ = 256;
+  Attack(1);
+  aim_r_ = 220;
+  aim_l_ = 100;
+  SetW(work_, kShotCountdown, 0);
+  log_.clear();
+  Attack(1);
+  EXPECT_EQ(WorkWord(kRightAngle), 206u);
+  EXPECT_EQ(WorkWord(kLeftAngle), 252u);
+  const auto shots = Logged(sym::FireEnemyBulletChecked);
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_EQ(shots[0][5], 206u);
+  EXPECT_EQ(shots[1][5], 252u);
+  EXPECT_EQ(shots[2][5], 206u);
+  // The speed base 5, raised by 2 after the first shot.
+  EXPECT_EQ(shots[0][4], U(7 - 8));
+  EXPECT_EQ(shots[2][4], 7u);
+  EXPECT_EQ(WorkWord(kShotsLeft), 4u);
+}
+
 // At 112 pixels or higher up the guns hold their fire, the shot still
 // counts; mode 0 raises the two counters on every call.
 TEST_F(WaypointFireTest, NoShotsFromTooHighUpAndModeZeroCounters) {
