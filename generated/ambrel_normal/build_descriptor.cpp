@@ -356,6 +356,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .takeoff_gunship = TakeoffGunshipVersion::kCommon,
     .takeoff_gunship_scores_itself = false,
     .takeoff_gunship_end_effect = 140,
+    .waypoint_gunship_set_up = WaypointGunshipVersion::kOwn,
+    .waypoint_gunship_draw = WaypointGunshipVersion::kOwn,
+    .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
+    .burst_emitter_clears_variant = true,
 };
 
 }  // namespace orvane::module

@@ -350,6 +350,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .takeoff_gunship = TakeoffGunshipVersion::kCommon,
     .takeoff_gunship_scores_itself = true,
     .takeoff_gunship_end_effect = 125,
+    .waypoint_gunship_set_up = WaypointGunshipVersion::kOwn,
+    .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
+    .waypoint_gunship_hit = WaypointGunshipVersion::kOwn,
+    .burst_emitter_clears_variant = true,
 };
 
 }  // namespace orvane::module

@@ -346,6 +346,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .takeoff_gunship = TakeoffGunshipVersion::kBase,
     .takeoff_gunship_scores_itself = false,
     .takeoff_gunship_end_effect = 140,
+    .waypoint_gunship_set_up = WaypointGunshipVersion::kBase,
+    .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
+    .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
+    .burst_emitter_clears_variant = true,
 };
 
 }  // namespace orvane::module

@@ -350,6 +350,10 @@ const BuildDescriptor kVostikNormalBuild = {
     .takeoff_gunship = TakeoffGunshipVersion::kCommon,
     .takeoff_gunship_scores_itself = false,
     .takeoff_gunship_end_effect = 140,
+    .waypoint_gunship_set_up = WaypointGunshipVersion::kOwn,
+    .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
+    .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
+    .burst_emitter_clears_variant = false,
 };
 
 }  // namespace orvane::module

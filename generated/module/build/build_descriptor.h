@@ -205,6 +205,10 @@ enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
 // The takeoff gunship's set-up and flight routines: the base build's, or the
 // common build's own (not built).
 enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
+// The waypoint gunship's routines that a library may have as its own (not
+// built): its set-up and attack routines, its draw routine and its hit
+// routine; the base build's serve where the library has no own version.
+enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
@@ -664,6 +668,10 @@ struct BuildDescriptor {
                           // Enemy41G, the gun carrier Enemy41C and the side turret Enemy41D score
                           // their kills with the hit alone; the fighter links its craft's kill with the craft's two
                           // attacker words, the hatch enemy, the gunship and the carrier their
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship,
+                          // Enemy41F, Enemy41G, the gun carrier Enemy41C and the side turret
+                          // Enemy41D score their kills with the hit alone; the fighter links its
+                          // craft's kill with the craft's two attacker words, the others their
                           // debris with the scorer and its word, and the turret's chain request
                           // takes the scorer and its word alone (the library's own score, target
                           // and request routines)
@@ -1080,6 +1088,14 @@ struct BuildDescriptor {
   TakeoffGunshipVersion takeoff_gunship;
   bool takeoff_gunship_scores_itself;
   uint32_t takeoff_gunship_end_effect;
+  // The waypoint gunship's set-up with its three attack routines, its draw
+  // routine and its hit routine.
+  WaypointGunshipVersion waypoint_gunship_set_up;
+  WaypointGunshipVersion waypoint_gunship_draw;
+  WaypointGunshipVersion waypoint_gunship_hit;
+  // Whether the burst emitter clears the spawn variant word of each object
+  // it starts itself (a library whose start service does it leaves it).
+  bool burst_emitter_clears_variant;
 };
 
 // Runs the version that `version` names of a routine with the functions

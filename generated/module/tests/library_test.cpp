@@ -555,6 +555,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The hatch walker's five routines and its hatch routine at three
   // addresses, and the takeoff gunship's nine, in the base build.
   const size_t walker_gunship = base ? 5 + 3 + 9 : 0;
+  // The waypoint gunship's nine routines (its release is the drift pod's
+  // second one) and the burst emitter's init, update and empty release, in
+  // the base build.
+  const size_t waypoint_emitter = base ? 9 + 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -573,7 +577,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
                           enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
-                          gun_carrier_side_turret + walker_gunship;
+                          gun_carrier_side_turret + walker_gunship + waypoint_emitter;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
