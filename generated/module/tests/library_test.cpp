@@ -555,6 +555,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The jointed giant's seven other routines and the escort drone's eleven
   // (its release at a second address), in the base build.
   const size_t giant_drone = base ? 7 + 11 + 1 : 0;
+  // The hatch walker's five routines and its hatch routine at three
+  // addresses, and the takeoff gunship's nine, in the base build.
+  const size_t walker_gunship = base ? 5 + 3 + 9 : 0;
+  // The waypoint gunship's nine routines (its release is the drift pod's
+  // second one) and the burst emitter's init, update and empty release, in
+  // the base build.
+  const size_t waypoint_emitter = base ? 9 + 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -572,8 +579,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
-                          enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de + giant_drone +
-                          gun_carrier_side_turret;
+                          enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
+                          gun_carrier_side_turret + walker_gunship + waypoint_emitter + giant_drone;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
