@@ -346,6 +346,12 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .enemy_42b_return_volley = false,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower_cancel = {.request_any_mode = true,
+                          .request_counter = true,
+                          .cancel_flag = 0,
+                          .mode_2_cancel_only = false},
+    .haze_tile_scroll = -0x40000,
 };
 
 }  // namespace orvane::module

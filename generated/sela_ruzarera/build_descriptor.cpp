@@ -336,6 +336,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kBase,
+    .ring_tower = RingTowerVersion::kBase,
+    .ring_tower_cancel = {.request_any_mode = false,
+                          .request_counter = true,
+                          .cancel_flag = 0,
+                          .mode_2_cancel_only = false},
+    .haze_tile_scroll = 0x4000,
 };
 
 }  // namespace orvane::module

@@ -340,6 +340,12 @@ const BuildDescriptor kVostikNormalBuild = {
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 420,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower_cancel = {.request_any_mode = false,
+                          .request_counter = false,
+                          .cancel_flag = 0,
+                          .mode_2_cancel_only = true},
+    .haze_tile_scroll = 0x4000,
 };
 
 }  // namespace orvane::module

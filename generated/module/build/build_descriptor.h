@@ -194,6 +194,21 @@ enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 // table).
 enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 
+// The ring tower: its init and attack routines (the base build's, or the
+// library's own, not built), and the bullet cancel of its kill: whether a
+// killer with a chain word cancels through the request word in every mode
+// above 0 (else in mode 1 only), whether that request takes the killer's
+// counter as its fourth word, the flag of the direct cancel, and whether the
+// direct cancel follows the closing effect in mode 2 only (else in every
+// mode).
+enum class RingTowerVersion : uint8_t { kBase, kOwn };
+struct RingTowerCancel {
+  bool request_any_mode;
+  bool request_counter;
+  uint32_t cancel_flag;
+  bool mode_2_cancel_only;
+};
+
 // The six-legged walker: when its fatal hit hands the bullet cancel to the
 // request routine (the kill has a scorer's chain word and the game mode is
 // 1, or above 0) or cancels nothing at all; the effect kind its direct
@@ -1026,6 +1041,12 @@ struct BuildDescriptor {
   int32_t enemy_42b_points;
   // The large mirrored enemy 41E's attack routines.
   Enemy41EAttackVersion enemy41e_attacks;
+  // The ring tower's routines and its kill's bullet cancel, and the haze
+  // layer's tile scroll per frame (16.16: forward it wraps once past 256.0,
+  // backward once no longer above 0).
+  RingTowerVersion ring_tower;
+  RingTowerCancel ring_tower_cancel;
+  int32_t haze_tile_scroll;
 };
 
 // Runs the version that `version` names of a routine with the functions

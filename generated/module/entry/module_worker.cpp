@@ -276,4 +276,10 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineDropLauncher, EmptyRoutine);
 // The pivot dasher's contact routine: its hits only flash it
 XRT_GUEST_ROUTINE(sym::EmptyRoutinePivotDasher, EmptyRoutine);
 
+// The release routines of the sliding panel, the layer decoration and the
+// haze layer
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSlidingPanel, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineLayerDecoration, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineHazeLayer, EmptyRoutine);
+
 }  // namespace orvane::module

@@ -539,6 +539,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The enemy 41E's ten routines and its script event routine's second
   // address, in the base build.
   const size_t enemy_41e = base ? 10 + 1 : 0;
+  // The ring tower's ten routines, and the panel's, the decoration's and the
+  // haze layer's three each with their empty release routines, in the base
+  // build.
+  const size_t ring_tower_scenery = base ? 10 + 3 * 4 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -556,7 +560,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
-                          enemy_42b_drones + enemy_41e;
+                          enemy_42b_drones + enemy_41e + ring_tower_scenery;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
