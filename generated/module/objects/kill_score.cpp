@@ -19,10 +19,6 @@ struct AwardRecord {
   be<uint32_t> player;  // the PlayerBlock that gets the points
 };
 
-bool ChainMode(uint32_t mode) {
-  return Build().chain_in_every_mode ? static_cast<int32_t>(mode) >= 1 : mode == 1;
-}
-
 // A kill charges the player's chain counter (the gauge): fully for an
 // enemy, short for anything else, and only its level while kills are held.
 void StepChain(uint32_t source, PlayerBlock player) {
@@ -35,7 +31,7 @@ uint32_t AwardKillScore(GuestContext& c, uint32_t source, gp<AwardRecord> award,
   if (flags & kNoAward) return 0;
   const uint32_t player = award->player;
   // The chain lives in the player block: an award without one has no chain.
-  if (ChainMode(GameBlock::Current(c)->mode) && player != 0) StepChain(source, PlayerBlock(player));
+  if (IsChainMode(GameBlock::Current(c)->mode) && player != 0) StepChain(source, PlayerBlock(player));
   if (flags & kTenthPoints) points /= 10;
   c.Call<uint32_t>(sym::AddScore, player, points, 0u);
   return 1;
