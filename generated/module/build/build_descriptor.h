@@ -218,15 +218,13 @@ enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 
 // The ring tower: its init and attack routines (the base build's, or the
-// library's own, not built), and the bullet cancel of its kill: whether a
-// killer with a chain word cancels through the request word in every mode
-// above 0 (else in mode 1 only), whether that request takes the killer's
-// counter as its fourth word, the flag of the direct cancel, and whether the
-// direct cancel follows the closing effect in mode 2 only (else in every
-// mode).
+// library's own, not built), and the bullet cancel of its kill (a kill with
+// a chain word in the chain's modes cancels through the request word):
+// whether that request takes the killer's counter as its fourth word, the
+// flag of the direct cancel, and whether the direct cancel follows the
+// closing effect in mode 2 only (else in every mode).
 enum class RingTowerVersion : uint8_t { kBase, kOwn };
 struct RingTowerCancel {
-  bool request_any_mode;
   bool request_counter;
   uint32_t cancel_flag;
   bool mode_2_cancel_only;

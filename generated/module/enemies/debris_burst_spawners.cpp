@@ -21,7 +21,7 @@ struct DebrisBurstEntry {
   be<int32_t> dx, dy;       // offset from the burst point
   be<int32_t> speed;        // half the piece's speed
   be<int32_t> angle;
-  be<int32_t> timer_base;  // the credited burst's piece timer, halved
+  be<int32_t> timer_base;   // the credited burst's piece timer, halved
   be<uint32_t> smoke_kind;
   be<int32_t> smoke_count;  // half the number of puffs
   be<uint32_t> piece_extra_word;

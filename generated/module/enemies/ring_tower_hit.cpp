@@ -15,6 +15,7 @@
 #include "generated/module/enemies/ring_tower.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
@@ -26,7 +27,6 @@ constexpr uint32_t kKillScore = 15720;
 constexpr uint32_t kBreakPattern = 6;
 constexpr uint32_t kExplosionKind = 2, kClosingEffectKind = 3;
 constexpr uint32_t kCancelCountdown = 16;
-constexpr uint32_t kRequestMode = 1;
 
 // The effect pieces round the wreck: two of kind 1, three of kind 0, the
 // spawn words' kind and priority set only before the last.
@@ -92,9 +92,8 @@ uint32_t RingTowerOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t /*shape*/, 
   // modes does not) and cancel them directly.
   const RingTowerCancel& rule = Build().ring_tower_cancel;
   const uint32_t mode = w->mode;
-  const bool request_mode = rule.request_any_mode ? mode >= kRequestMode : mode == kRequestMode;
   bool cancel = true;
-  if (request_mode) {
+  if (IsChainMode(mode)) {
     if (w->killer_word.get() != 0) {
       if (rule.request_counter) {
         c.Call(sym::SetRequestWord, kCancelCountdown, w->killer.get(), w->killer_word.get(),

@@ -697,7 +697,7 @@ TEST_P(RingTowerHitTest, FullPoolsLeaveOnlyTheDraws) {
 // the direct cancel (with the library's flag), or the effect alone.
 TEST_P(RingTowerHitTest, TheKillCancelsTheBulletsByTheLibrarysRules) {
   const BuildDescriptor& b = *GetParam();
-  const bool ambrel = b.ring_tower_cancel.request_any_mode, vostik = b.ring_tower_cancel.mode_2_cancel_only;
+  const bool ambrel = b.chain_in_every_mode, vostik = b.ring_tower_cancel.mode_2_cancel_only;
   const uint32_t flag = b.ring_tower_cancel.cancel_flag;
   struct Row {
     uint32_t mode, chain_word;
