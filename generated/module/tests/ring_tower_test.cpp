@@ -761,6 +761,30 @@ TEST_P(RingTowerHitTest, NoManagerNoDirectCancel) {
   EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
 }
 
+// The draw and the release behave alike everywhere, with the library's view
+// words, sprite ids and release queue.
+TEST_P(RingTowerHitTest, DrawAndReleaseFollowTheLibrarysLayout) {
+  const BuildDescriptor& b = *GetParam();
+  SetGameWord(b.view_offsets, static_cast<uint32_t>(10 * kPx));
+  SetGameWord(b.view_offsets + 4, static_cast<uint32_t>(30 * kPx));
+  drawn_.clear();
+  Call(sym::RingTowerDraw, object_);
+  ASSERT_EQ(drawn_.size(), 7u);
+  EXPECT_EQ(drawn_[2].id, static_cast<uint32_t>(1406 + b.sprite_id_shift));
+  EXPECT_EQ(drawn_[2].x, 60 * kPx);
+  EXPECT_EQ(drawn_[2].y, 60 * kPx);
+
+  const uint32_t limit = b.sprite_list_entries;
+  for (const uint32_t count : {limit - 1, limit}) {
+    SCOPED_TRACE(count);
+    Poke<uint32_t>(entry_ + 8, 1);
+    SetWord(sym::HitRemovalCount, count);
+    Call(sym::RingTowerRelease, object_);
+    EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
+    EXPECT_EQ(WordAt(sym::HitRemovalCount), count < limit ? count + 1 : limit);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Libraries, RingTowerHitTest, testing::ValuesIn(AllBuilds()), BuildName);
 
 // The init and the attack routines are the base library's alone: the other
