@@ -224,6 +224,19 @@ enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 // table).
 enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 
+// The ring tower: its init and attack routines (the base build's, or the
+// library's own, not built), and the bullet cancel of its kill (a kill with
+// a chain word in the chain's modes cancels through the request word):
+// whether that request takes the killer's counter as its fourth word, the
+// flag of the direct cancel, and whether the direct cancel follows the
+// closing effect in mode 2 only (else in every mode).
+enum class RingTowerVersion : uint8_t { kBase, kOwn };
+struct RingTowerCancel {
+  bool request_counter;
+  uint32_t cancel_flag;
+  bool mode_2_cancel_only;
+};
+
 // The six-legged walker: when its fatal hit hands the bullet cancel to the
 // request routine (the kill has a scorer's chain word and the game mode is
 // 1, or above 0) or cancels nothing at all (its direct cancel sets
@@ -664,6 +677,12 @@ struct BuildDescriptor {
   // `unit_cancel_flag` (1 there, 0 elsewhere).
   bool short_kill_calls;
   uint32_t unit_cancel_flag;
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F,
+                          // Enemy41G, the gun carrier Enemy41C and the side turret Enemy41D score
+                          // their kills with the hit alone; the fighter links its craft's kill with
+                          // the craft's two attacker words, the others their debris with the scorer
+                          // and its word, and the turret's chain request takes the scorer and its
+                          // word alone (the library's own score, target and request routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -1085,6 +1104,12 @@ struct BuildDescriptor {
   // Whether the burst emitter clears the spawn variant word of each object
   // it starts itself (a library whose start service does it leaves it).
   bool burst_emitter_clears_variant;
+  // The ring tower's routines and its kill's bullet cancel, and the haze
+  // layer's tile scroll per frame (16.16: forward it wraps once past 256.0,
+  // backward once no longer above 0).
+  RingTowerVersion ring_tower;
+  RingTowerCancel ring_tower_cancel;
+  int32_t haze_tile_scroll;
 };
 
 // Runs the version that `version` names of a routine with the functions
