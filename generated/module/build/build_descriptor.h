@@ -677,12 +677,6 @@ struct BuildDescriptor {
   // `unit_cancel_flag` (1 there, 0 elsewhere).
   bool short_kill_calls;
   uint32_t unit_cancel_flag;
-  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F,
-                          // Enemy41G, the gun carrier Enemy41C and the side turret Enemy41D score
-                          // their kills with the hit alone; the fighter links its craft's kill with
-                          // the craft's two attacker words, the others their debris with the scorer
-                          // and its word, and the turret's chain request takes the scorer and its
-                          // word alone (the library's own score, target and request routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
