@@ -346,6 +346,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .enemy_42b_return_volley = false,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -336,6 +336,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kBase,
+    .cruiser_gunner_fire = CruiserGunnerFireVersion::kBase,
 };
 
 }  // namespace orvane::module

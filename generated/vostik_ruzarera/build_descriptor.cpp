@@ -340,6 +340,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 420,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
 };
 
 }  // namespace orvane::module

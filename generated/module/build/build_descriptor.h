@@ -180,6 +180,10 @@ enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
 // or the common build's own (not built).
 enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 
+// The turning cruiser's and the burst gunner's firing routines of the three
+// game modes: the base build's, or the common build's own (not built).
+enum class CruiserGunnerFireVersion : uint8_t { kBase, kCommon };
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -1026,6 +1030,8 @@ struct BuildDescriptor {
   int32_t enemy_42b_points;
   // The large mirrored enemy 41E's attack routines.
   Enemy41EAttackVersion enemy41e_attacks;
+  // The turning cruiser's and the burst gunner's firing routines.
+  CruiserGunnerFireVersion cruiser_gunner_fire;
 };
 
 // Runs the version that `version` names of a routine with the functions

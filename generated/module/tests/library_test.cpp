@@ -539,6 +539,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The enemy 41E's ten routines and its script event routine's second
   // address, in the base build.
   const size_t enemy_41e = base ? 10 + 1 : 0;
+  // The turning cruiser's eight routines and the burst gunner's eight
+  // (their releases are shared ones), in the base build.
+  const size_t cruiser_gunner = base ? 8 + 8 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -556,7 +559,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
-                          enemy_42b_drones + enemy_41e;
+                          enemy_42b_drones + enemy_41e + cruiser_gunner;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
