@@ -331,6 +331,11 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .swarm_drone = SwarmDroneVersion::kOwn,
     .small_gunner_hit = SmallGunnerHitVersion::kOwn,
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
+    .enemy_42a = {.both_presence_words = false,
+                  .attacks = Enemy42AAttackVersion::kOwn,
+                  .request_with_level = true,
+                  .request_any_mode = true,
+                  .direct_cancel_flag = 0},
     .hopping_gunner_init = HoppingGunnerInitVersion::kCommon,
     .hatch_gunship = HatchGunshipVersion::kOwn,
     .walker = {.cancel = WalkerCancelRule::kAnyModeRequest,
@@ -346,6 +351,9 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .enemy_42b_return_volley = false,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kCommon,
+    .enemy41f_chain_any_mode = true,
+    .enemy41g_mode2_rings = Enemy41GMode2Rings::kTwoRings,
+    .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
 };
 

@@ -321,6 +321,11 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .swarm_drone = SwarmDroneVersion::kBase,
     .small_gunner_hit = SmallGunnerHitVersion::kBase,
     .hover_gunship_init = HoverGunshipInitVersion::kBase,
+    .enemy_42a = {.both_presence_words = true,
+                  .attacks = Enemy42AAttackVersion::kBase,
+                  .request_with_level = true,
+                  .request_any_mode = false,
+                  .direct_cancel_flag = 0},
     .hopping_gunner_init = HoppingGunnerInitVersion::kBase,
     .hatch_gunship = HatchGunshipVersion::kBase,
     .walker = {.cancel = WalkerCancelRule::kModeOneRequest,
@@ -336,6 +341,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .enemy_42b_return_volley = true,
     .enemy_42b_points = 21330,
     .enemy41e_attacks = Enemy41EAttackVersion::kBase,
+    .enemy41f_chain_any_mode = false,
+    .enemy41g_mode2_rings = Enemy41GMode2Rings::kFourRings,
+    .enemy_42d_attacks = Enemy42DAttackVersion::kBase,
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kBase,
 };
 

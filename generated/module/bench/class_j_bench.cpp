@@ -25,12 +25,15 @@ namespace {
 
 constexpr uint32_t kObjects = 32;
 constexpr uint32_t kAim = 250;
+using bench::CountShot;
 using bench::DrawnSprite;
 using bench::g_guest_drawn;
+using bench::g_hit_areas;
 using bench::g_sprite_entries;
 using bench::kSpriteEntries;
 using bench::RecordSprite;
 using bench::ReturnsZero;
+using bench::TakeTwoBoxHitArea;
 
 int8_t StepValue(uint32_t i) { return static_cast<int8_t>(i % 12); }
 int8_t CoreFrame(uint32_t c) { return static_cast<int8_t>(c % 10); }
@@ -42,19 +45,7 @@ int32_t StartY(uint32_t i) { return static_cast<int32_t>(150 + 3 * i) * kUnit; }
 
 // --- the guest frame -------------------------------------------------------
 
-uint32_t g_hit_areas = 0;
-uint32_t g_guest_shots = 0;
-
-// Hit areas of two boxes, laid out one after another.
-void TakeHitArea(PPCContext& ctx, uint8_t* base) {
-  const uint32_t entry = g_hit_areas;
-  g_hit_areas += 40 + 2 * 100;
-  xrt::StoreBE<uint32_t>(base, entry + 28, entry + 40);
-  xrt::StoreBE<uint32_t>(base, entry + 40, entry + 140);
-  ctx.r3 = entry;
-}
 void Aim(PPCContext& ctx, uint8_t*) { ctx.r3 = kAim; }
-void CountShot(PPCContext&, uint8_t*) { ++g_guest_shots; }
 
 class GuestFrame {
  public:
@@ -63,7 +54,7 @@ class GuestFrame {
     g_sprite_entries = space_.Alloc(bench::kSpriteEntrySize * kSpriteEntries);
     g_hit_areas = space_.Alloc(240 * kObjects);
     space_.code().RegisterFunction(c.Address(sym::DrawSpriteById), &RecordSprite);
-    space_.code().RegisterFunction(c.Address(sym::RegisterHitEntry), &TakeHitArea);
+    space_.code().RegisterFunction(c.Address(sym::RegisterHitEntry), &TakeTwoBoxHitArea);
     space_.code().RegisterFunction(c.Address(sym::ScriptInterpreter), &ReturnsZero);
     space_.code().RegisterFunction(c.Address(sym::AddObjectEmitter), &ReturnsZero);
     space_.code().RegisterFunction(c.Address(sym::AimAtTargetPlayer), &Aim);

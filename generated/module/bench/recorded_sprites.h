@@ -1,14 +1,15 @@
 #pragma once
 // The doubles the object-code benchmarks register: the sprite draw, which
 // records every drawn sprite and hands out sprite entries from a buffer of
-// guest memory that every frame reuses, and a routine that returns 0. And
-// the same sprite draw for their host code, with the comparison of both
-// sides' drawn sprites.
+// guest memory that every frame reuses, a routine that returns 0, a hit area
+// of two boxes and a shot counter. And the same sprite draw for their host
+// code, with the comparison of both sides' drawn sprites.
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "xrt/guest/memory.h"
 #include "xrt/kit/routine.h"
 
 namespace orvane::module::bench {
@@ -28,12 +29,27 @@ inline std::vector<DrawnSprite> g_guest_drawn;
 inline uint32_t g_sprite_entries = 0;
 
 inline void RecordSprite(PPCContext& ctx, uint8_t*) {
-  g_guest_drawn.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4),
-                           static_cast<int32_t>(ctx.r5), static_cast<uint32_t>(ctx.r6)});
+  g_guest_drawn.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
+                           static_cast<uint32_t>(ctx.r6)});
   ctx.r3 = g_sprite_entries + kSpriteEntrySize * (g_guest_drawn.size() % kSpriteEntries);
 }
 
 inline void ReturnsZero(PPCContext& ctx, uint8_t*) { ctx.r3 = 0; }
+
+// Hit areas of two boxes (240 bytes each), laid out one after another from
+// g_hit_areas, which the benchmark points at a buffer of guest memory.
+inline uint32_t g_hit_areas = 0;
+inline void TakeTwoBoxHitArea(PPCContext& ctx, uint8_t* base) {
+  const uint32_t entry = g_hit_areas;
+  g_hit_areas += 40 + 2 * 100;
+  xrt::StoreBE<uint32_t>(base, entry + 28, entry + 40);
+  xrt::StoreBE<uint32_t>(base, entry + 40, entry + 140);
+  ctx.r3 = entry;
+}
+
+// The shots the guest side's firing doubles count.
+inline uint32_t g_guest_shots = 0;
+inline void CountShot(PPCContext&, uint8_t*) { ++g_guest_shots; }
 
 inline bool SameSprites(const std::vector<DrawnSprite>& a, const std::vector<DrawnSprite>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const DrawnSprite& l, const DrawnSprite& r) {

@@ -175,10 +175,33 @@ enum class SpinnerUpdateVersion : uint8_t { kPlayerState, kFixedShot, kOwn };
 // The hover gunship's init: the base build's, or the other libraries' own
 // set-up (not built).
 enum class HoverGunshipInitVersion : uint8_t { kBase, kOwn };
+// The rings Enemy41G's kill leaves in game mode 2 (without the player-state
+// rules' slower form): four rings of 32 steps, or two rings of 32 steps.
+enum class Enemy41GMode2Rings : uint8_t { kFourRings, kTwoRings };
+
+// The large swaying gunship (Enemy42A) of a library: whether its set-up
+// raises both presence words in modes 1 and 2 (else the second hold-fire
+// word alone); its attack routines, the base build's (by the player-state
+// byte) or the library's own (not built yet, stored by their own symbols);
+// and the bullet cancel of its fatal hit: through the request word with the
+// scorer's level or without it, in mode 1 only or in every mode above 0, and
+// the flag word of the direct cancel otherwise.
+enum class Enemy42AAttackVersion : uint8_t { kBase, kOwn };
+struct Enemy42ARules {
+  bool both_presence_words;
+  Enemy42AAttackVersion attacks;
+  bool request_with_level;
+  bool request_any_mode;
+  uint32_t direct_cancel_flag;
+};
 
 // The large mirrored enemy 41E's three attack routines: the base build's,
 // or the common build's own (not built).
 enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
+// The small walker 42D's three attack routines: the base build's, or the
+// common build's own (not built yet; registered through the routine version
+// table).
+enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
 
 // The turning cruiser's and the burst gunner's firing routines of the three
 // game modes: the base build's, or the common build's own (not built).
@@ -630,10 +653,11 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter and the hatch enemy score their kills with the hit
-                          // alone; the fighter links its craft's kill with the craft's two
-                          // attacker words, the hatch enemy its debris with its scorer and its word
-                          // (the library's own score and target routines)
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F
+                          // and Enemy41G score their kills with the hit alone; the fighter links
+                          // its craft's kill with the craft's two attacker words, the others their
+                          // debris with the scorer and its word (the library's own score and
+                          // target routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -1010,6 +1034,8 @@ struct BuildDescriptor {
   SmallGunnerHitVersion small_gunner_hit;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
+  // The large swaying gunship's set-up, attacks and bullet cancel.
+  Enemy42ARules enemy_42a;
   // The hopping gunner's init, and the hatch gunship's init, draw and hit
   // routine.
   HoppingGunnerInitVersion hopping_gunner_init;
@@ -1030,6 +1056,13 @@ struct BuildDescriptor {
   int32_t enemy_42b_points;
   // The large mirrored enemy 41E's attack routines.
   Enemy41EAttackVersion enemy41e_attacks;
+  // Enemy41F: whether a kill with a chain leaves its item effect out in
+  // every game mode above 0 (else in mode 1 only). Enemy41G: its mode-2
+  // revenge rings.
+  bool enemy41f_chain_any_mode;
+  Enemy41GMode2Rings enemy41g_mode2_rings;
+  // The small walker 42D's attack routines.
+  Enemy42DAttackVersion enemy_42d_attacks;
   // The turning cruiser's and the burst gunner's firing routines.
   CruiserGunnerFireVersion cruiser_gunner_fire;
 };

@@ -29,7 +29,6 @@
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
-#include "generated/module/objects/kill_chain.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -379,7 +378,7 @@ uint32_t BurstGunnerOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Burst
   }
 
   // A kill that chains leaves no closing effect.
-  if (!(KillChainMode(GameBlock::Current(c)->mode) && w.killer_word != 0)) {
+  if (!(IsChainMode(GameBlock::Current(c)->mode) && w.killer_word != 0)) {
     const int32_t effect_depth = SubWrap(BaseDrawOrder(object), 1);
     spawn.kind = 3;
     SetSpawnPosition(c, w.head.x, w.head.y);

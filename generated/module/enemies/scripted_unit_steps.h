@@ -38,14 +38,15 @@ uint32_t FollowScriptCourse(GuestContext&, uint32_t event, int32_t speed, uint32
   return 1;
 }
 
-// An init's steps after the work area: the hit target (its hit word left
-// 0) kept in `hit_target`, the draw depth, the position from the record
-// and the script's first step through the unit's event routine. False
-// without a target: the object leaves and the init goes no further.
+// An init's steps after the work area: the hit target (its hit word 0
+// unless the unit gives one) kept in `hit_target`, the draw depth, the
+// position from the record and the script's first step through the unit's
+// event routine. False without a target: the object leaves and the init goes
+// no further.
 template <typename W>
 bool StartScriptedUnit(GuestContext& c, gp<ObjectRecord> object, gp<W> w, CodeSymbol on_hit, const UnitBox& box,
-                       int32_t depth, CodeSymbol event) {
-  const gp<HitEntry> target = GiveUnitHitTarget(c, object, gp<UnitHead>(w.address()), 1, 0, on_hit, box, 0);
+                       int32_t depth, CodeSymbol event, uint32_t hit_word = 0) {
+  const gp<HitEntry> target = GiveUnitHitTarget(c, object, gp<UnitHead>(w.address()), 1, 0, on_hit, box, hit_word);
   w->hit_target = target.address();
   if (!target) return false;
   object->draw_order = depth;

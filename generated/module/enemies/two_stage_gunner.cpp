@@ -25,6 +25,7 @@
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/layer_targets.h"
+#include "generated/module/enemies/offset_frames.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -303,13 +304,6 @@ void TwoStageFire(GuestContext& c, gp<ObjectRecord> object) {
 constexpr uint32_t kTwoStageShadowSprite = 15753, kTwoStageBodySprite = 11682, kTwoStageGunSprite = 11874;
 constexpr int32_t kTwoStageShadowDx = 2, kTwoStageShadowDy = -5;
 
-gp<SpriteCommand> DrawTwoStagePart(GuestContext& c, gp<ObjectRecord> object, uint32_t sprite, DataSymbol offsets,
-                                   uint32_t i, int32_t x, int32_t y, int32_t depth) {
-  const BodyOffset at = FrameOffset(c, offsets, i);
-  const ScreenPoint p = ToScreen(object, AddWrap(x, at.dx), AddWrap(y, at.dy));
-  return gp<SpriteCommand>(c.Call<uint32_t>(sym::DrawSpriteById, BuildSpriteId(sprite) + i, p.x, p.y, depth));
-}
-
 }  // namespace
 
 void TwoStageGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
@@ -318,19 +312,19 @@ void TwoStageGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t depth = BaseDrawOrder(object);
 
   const gp<SpriteCommand> shadow =
-      DrawTwoStagePart(c, object, kTwoStageShadowSprite, sym::HeavyCrawlerShadowOffsets, f,
-                       AddWrap(w.head.x.get(), kTwoStageShadowDx * kUnit),
-                       AddWrap(w.head.y.get(), kTwoStageShadowDy * kUnit), SubWrap(depth, 1));
+      DrawOffsetFrame(c, object, kTwoStageShadowSprite, sym::HeavyCrawlerShadowOffsets, f,
+                      AddWrap(w.head.x.get(), kTwoStageShadowDx * kUnit),
+                      AddWrap(w.head.y.get(), kTwoStageShadowDy * kUnit), SubWrap(depth, 1));
   FlagSprite(c, shadow, kShadowPattern);
 
   const uint32_t i = 6 * f + static_cast<uint32_t>(w.anim_frame.get());
   const gp<SpriteCommand> body =
-      DrawTwoStagePart(c, object, kTwoStageBodySprite, sym::TwoStageGunnerBodyOffsets, i, w.head.x, w.head.y, depth);
+      DrawOffsetFrame(c, object, kTwoStageBodySprite, sym::TwoStageGunnerBodyOffsets, i, w.head.x, w.head.y, depth);
   if (body) body->colour = w.colour.get();
 
   if (w.gun_lost == 0) {
     const gp<SpriteCommand> gun =
-        DrawTwoStagePart(c, object, kTwoStageGunSprite, sym::TwoStageGunnerGunOffsets, f, w.gun_x, w.gun_y, depth);
+        DrawOffsetFrame(c, object, kTwoStageGunSprite, sym::TwoStageGunnerGunOffsets, f, w.gun_x, w.gun_y, depth);
     if (gun) gun->colour = w.colour.get();
   }
 }

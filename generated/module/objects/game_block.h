@@ -18,6 +18,13 @@ inline constexpr int32_t kFieldWidth = 240 * kUnit;
 // fraction comes out one unit nearer zero than a shift would make it.
 inline int32_t WholeUnits(int32_t v) { return v / kUnit * kUnit; }
 
+// Whether game mode `mode` runs the kill chain: mode 1, or every mode from 1
+// up in the libraries whose chain runs in all of them. A kill that carries a
+// chain word there leaves out the effects the chain makes of its own.
+inline bool IsChainMode(uint32_t mode) {
+  return Build().chain_in_every_mode ? static_cast<int32_t>(mode) >= 1 : mode == 1;
+}
+
 // The game block's fields at the same offset in every build.
 struct GameBlockFixed {
   // The game flow's job slots (ids of the module's job list, 0 for none).

@@ -1,7 +1,6 @@
 // Kill score awards: points to a player, and in the chain mode the player's
 // chain counter (0 to 48) with its level (1, 3 or 6).
 #include "generated/module/objects/game_block.h"
-#include "generated/module/objects/kill_chain.h"
 #include "generated/module/players/player_score.h"
 
 namespace orvane::module {
@@ -32,18 +31,20 @@ uint32_t AwardKillScore(GuestContext& c, uint32_t source, gp<AwardRecord> award,
   if (flags & kNoAward) return 0;
   const uint32_t player = award->player;
   // The chain lives in the player block: an award without one has no chain.
-  if (KillChainMode(GameBlock::Current(c)->mode) && player != 0) StepChain(source, PlayerBlock(player));
+  if (IsChainMode(GameBlock::Current(c)->mode) && player != 0) StepChain(source, PlayerBlock(player));
   if (flags & kTenthPoints) points /= 10;
   c.Call<uint32_t>(sym::AddScore, player, points, 0u);
   return 1;
 }
 
-uint32_t AwardKillScoreWithBonus(GuestContext& c, uint32_t source, gp<AwardRecord> award, uint32_t points) {
+uint32_t AwardKillScoreWithBonus(GuestContext& c, uint32_t source, gp<AwardRecord> award,
+                                 uint32_t points) {
   const GameBlock block = GameBlock::Current(c);
   if (block->mode.get() != 1) {
     const BuildDescriptor& build = Build();
-    const uint32_t player =
-        build.bonus_player_from_source ? gp<be<uint32_t>>(source + kSourcePlayer)->get() : award->player.get();
+    const uint32_t player = build.bonus_player_from_source
+                                ? gp<be<uint32_t>>(source + kSourcePlayer)->get()
+                                : award->player.get();
     if (player != 0) {
       const uint32_t late = static_cast<uint32_t>(block->stage.get()) < kBonusStages ? 0 : 1;
       points += kBonusScale * static_cast<uint32_t>(PlayerBlock(player).bonus(late).get());

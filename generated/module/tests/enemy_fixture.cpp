@@ -4,6 +4,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "xrt/kit/args.h"
+
 namespace orvane::module {
 
 EnemyTest::EnemyTest(const BuildDescriptor& build) : ModuleTest(build) {
@@ -16,12 +18,11 @@ EnemyTest::EnemyTest(const BuildDescriptor& build) : ModuleTest(build) {
   // A sine table of 16.16 values, as the game's.
   for (uint32_t a = 0; a < 512; ++a) {
     const double s = std::sin(2 * std::numbers::pi * a / 512);
-    SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s * 65536))),
-            a);
+    SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(s * 65536))), a);
   }
   RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& c, uint8_t*) {
-    DrawnSprite s{static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4),
-                  static_cast<int32_t>(c.r5), static_cast<uint32_t>(c.r6), 0};
+    DrawnSprite s{static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5),
+                  static_cast<uint32_t>(c.r6), 0};
     if (!draw_fails_) {
       s.entry = Alloc(52);
       Poke<uint32_t>(s.entry, kEntryHeader);
@@ -67,6 +68,27 @@ uint32_t EnemyTest::NewHitArea(uint32_t nodes) {
     previous = node;
   }
   return entry;
+}
+
+void EnemyTest::Log(CodeSymbol s, unsigned args, std::function<uint32_t()> result) {
+  RegisterRoutine(ThisImage(), s, [this, s, args, result](PPCContext& c, uint8_t* b) {
+    const uint64_t regs[8] = {c.r3, c.r4, c.r5, c.r6, c.r7, c.r8, c.r9, c.r10};
+    LoggedCall call{Addr(s), {}};
+    for (unsigned i = 0; i < args; ++i) {
+      call.args.push_back(
+          static_cast<uint32_t>(i < 8 ? regs[i] : xrt::LoadBE<uint64_t>(b, xrt::kit::detail::StackSlot(c, i))));
+    }
+    log_.push_back(call);
+    c.r3 = result ? result() : 0;
+  });
+}
+
+std::vector<std::vector<uint32_t>> EnemyTest::Logged(CodeSymbol s) {
+  std::vector<std::vector<uint32_t>> out;
+  for (const LoggedCall& call : log_) {
+    if (call.routine == Addr(s)) out.push_back(call.args);
+  }
+  return out;
 }
 
 void EnemyTest::DirtyStack() {

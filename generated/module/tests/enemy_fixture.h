@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
@@ -19,6 +20,13 @@ struct DrawnSprite {
   int32_t x, y;
   uint32_t layer;
   uint32_t entry;  // 0 when the double drew nothing
+};
+
+// A call that a logging double took: the routine's address and its
+// argument words.
+struct LoggedCall {
+  uint32_t routine;
+  std::vector<uint32_t> args;
 };
 
 // An entry of the game's sine table: trunc(4096 sin(2 pi a / 512)), the
@@ -52,6 +60,13 @@ class EnemyTest : public ModuleTest {
   // Fills the image's sine table as the game's holds it (GameSine).
   void UseGameSineTable();
 
+  // A double at `s` that logs `args` argument words (those past r10 from
+  // the caller's parameter area) and answers result(), or 0.
+  void Log(CodeSymbol s, unsigned args, std::function<uint32_t()> result = {});
+  // The logged argument words of the calls of `s`, in order, and their
+  // count.
+  std::vector<std::vector<uint32_t>> Logged(CodeSymbol s);
+  size_t Count(CodeSymbol s) { return Logged(s).size(); }
   // The game mode word and the player-state byte of the game block.
   void SetMode(uint32_t mode, bool state_byte = true) {
     SetGameWord(84, mode);
@@ -80,6 +95,7 @@ class EnemyTest : public ModuleTest {
 
   uint32_t object_ = 0, work_ = 0, game_block_ = 0;
   std::vector<DrawnSprite> drawn_;
+  std::vector<LoggedCall> log_;
   bool draw_fails_ = false;  // the double then draws nothing
 };
 

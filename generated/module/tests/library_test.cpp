@@ -525,6 +525,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The two-stage gunner's 10 routines and the hover gunship's 9 (its
   // release is the path follower's second one), in the base build.
   const size_t two_stage_hover = base ? 10 + 9 : 0;
+  // The large swaying gunship's nine routines (its script event routine is
+  // another type's), in the base build.
+  const size_t enemy_42a = base ? 9 : 0;
   // The hopping gunner's nine routines and the hatch gunship's eight (its
   // release is the shared one), in the base build.
   const size_t hopper_hatch = base ? 9 + 8 : 0;
@@ -539,6 +542,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The enemy 41E's ten routines and its script event routine's second
   // address, in the base build.
   const size_t enemy_41e = base ? 10 + 1 : 0;
+  // Enemy41F's 10 routines and Enemy41G's 6, in the base build.
+  const size_t enemy_41f_41g = base ? 10 + 6 : 0;
+  // The small walker 42D's eight routines (its release is the trail
+  // shooter's fourth registration), the jointed giant's update and the +212
+  // entry release at its two addresses, in the base build.
+  const size_t enemy_42de = base ? 8 + 1 + 2 : 0;
   // The turning cruiser's eight routines and the burst gunner's eight
   // (their releases are shared ones), in the base build.
   const size_t cruiser_gunner = base ? 8 + 8 : 0;
@@ -559,7 +568,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
-                          enemy_42b_drones + enemy_41e + cruiser_gunner;
+                          enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de + cruiser_gunner;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

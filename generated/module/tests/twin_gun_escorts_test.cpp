@@ -35,11 +35,6 @@ constexpr uint32_t kFighterParent = 0, kFighterX = 8, kFighterY = 12, kFighterSp
                    kFighterState = 96, kFighterTimer = 100, kFighterPeriod = 104, kFighterShots = 108,
                    kFighterBursts = 116, kFighterAim = 120;
 
-struct LoggedCall {
-  uint32_t routine;
-  std::vector<uint32_t> args;
-};
-
 class EscortTest : public EnemyTest {
  protected:
   static constexpr uint32_t kSeed = 0x2468ACE1;
@@ -88,28 +83,6 @@ class EscortTest : public EnemyTest {
                     [this](PPCContext& c, uint8_t*) { enlisted_.push_back(static_cast<uint32_t>(c.r3)); });
     SetMode(0, true);
   }
-
-  // A recording double of `args` words (those past r10 from the stack).
-  void Log(CodeSymbol s, unsigned args, std::function<uint32_t()> result = {}) {
-    RegisterRoutine(ThisImage(), s, [this, s, args, result](PPCContext& c, uint8_t* b) {
-      const uint64_t regs[8] = {c.r3, c.r4, c.r5, c.r6, c.r7, c.r8, c.r9, c.r10};
-      LoggedCall call{Addr(s), {}};
-      for (unsigned i = 0; i < args; ++i) {
-        call.args.push_back(
-            static_cast<uint32_t>(i < 8 ? regs[i] : xrt::LoadBE<uint64_t>(b, xrt::kit::detail::StackSlot(c, i))));
-      }
-      log_.push_back(call);
-      c.r3 = result ? result() : 0;
-    });
-  }
-  std::vector<std::vector<uint32_t>> Logged(CodeSymbol s) {
-    std::vector<std::vector<uint32_t>> out;
-    for (const LoggedCall& call : log_) {
-      if (call.routine == Addr(s)) out.push_back(call.args);
-    }
-    return out;
-  }
-  size_t Count(CodeSymbol s) { return Logged(s).size(); }
 
   void SetMode(uint32_t mode, bool p) {
     SetGameWord(84, mode);
@@ -169,7 +142,6 @@ class EscortTest : public EnemyTest {
   uint32_t aim_ = 256, script_speed_ = 24;
   int32_t script_angle_ = 300;
   bool hit_entries_fail_ = false, spawns_fail_ = false;
-  std::vector<LoggedCall> log_;
   std::vector<std::vector<uint32_t>> blocks_;
   std::vector<uint32_t> enlisted_, bullets_;
 };
