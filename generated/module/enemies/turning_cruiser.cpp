@@ -16,14 +16,12 @@
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/effects/delayed_effects.h"
-#include "generated/module/effects/effect_record.h"
-#include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
-#include "generated/module/objects/creation_words.h"
+#include "generated/module/enemies/unit_kill_effects.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -363,27 +361,9 @@ uint32_t TurningCruiserOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Tu
   }
   LinkEffectToKill(c, shard, object, w.killer_word, w.killer);
 
-  CreationWords& spawn = Creation(c);
-  spawn.kind = 1;
-  SetSpawnPosition(c, w.head.x, w.head.y);
-  const int32_t blast_depth = SubWrap(DrawOrderOverride(object, 1), 2);
-  spawn.number = static_cast<uint32_t>(blast_depth);
-  if (const gp<LayerSpriteEntry> blast{c.Call<uint32_t>(sym::SpawnLayerSprite, 1u, blast_depth)}) {
-    blast->layer = static_cast<uint8_t>(w.layer.get());
-  }
-
+  SpawnKillExplosion(c, object, w.head.x, w.head.y, w.layer, 0);
   gp<HitEntry>(w.hit_target)->enabled = 0;
-
-  // A kill that chains leaves no closing effect.
-  if (!(IsChainMode(GameBlock::Current(c)->mode) && w.killer_word != 0)) {
-    const int32_t effect_depth = SubWrap(BaseDrawOrder(object), 1);
-    spawn.kind = 2;
-    SetSpawnPosition(c, w.head.x, w.head.y);
-    spawn.number = static_cast<uint32_t>(effect_depth);
-    if (const uint32_t effect = c.Call<uint32_t>(sym::SpawnEffect, 2u, effect_depth, 0u)) {
-      EffectRecord(effect)->shift_index = w.layer.get();
-    }
-  }
+  SpawnKillEffect(c, object, w.head.x, w.head.y, w.layer, 2, w.killer_word, 0);
 
   c.Call(sym::EnlistObject, object);
   return 0;

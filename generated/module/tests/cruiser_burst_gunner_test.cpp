@@ -187,6 +187,63 @@ class UnitsTest : public EnemyTest {
 };
 
 // ============================================================================
+// What both types share
+// ============================================================================
+
+// The two types' inits, hit routines and strength words.
+struct UnitType {
+  CodeSymbol init, on_hit;
+  uint32_t strength;
+};
+const UnitType kUnitTypes[] = {{sym::TurningCruiserInit, sym::TurningCruiserOnHit, tc::kStrength},
+                               {sym::BurstGunnerInit, sym::BurstGunnerOnHit, bg::kStrength}};
+
+// Without room in the heap or a hit target the object leaves before its
+// routines are set.
+TEST_F(UnitsTest, InitWithoutWorkAreaOrTargetLeaves) {
+  for (const UnitType& type : kUnitTypes) {
+    for (bool heap_full : {true, false}) {
+      SCOPED_TRACE(testing::Message() << Addr(type.init) << (heap_full ? " heap" : " list"));
+      FreeHeaps();
+      ClearLogs();
+      std::memset(HostOf(Addr(sym::WorkBlockMap)), heap_full ? 1 : 0, 1500);
+      list_full_ = !heap_full;
+      Poke<uint32_t>(object_ + kUpdate, 0x1234);
+      Start(type.init);
+      EXPECT_EQ(Enlisted(), 1u);
+      EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), heap_full ? 0u : 1u);
+      EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
+      EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
+      EXPECT_EQ(Peek<uint32_t>(object_ + kSecond), 0u);
+      EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
+    }
+  }
+}
+
+// A hit that brings the strength to 0 destroys the unit; one on a unit at
+// 0 or below changes nothing.
+TEST_F(UnitsTest, HitTakesStrength) {
+  const struct {
+    int32_t strength, damage;
+    uint32_t result;
+    int32_t after;
+  } rows[] = {{10, 9, 1, 1}, {10, 10, 0, 0}, {10, 25, 0, -15}, {0, 5, 1, 0}, {-3, 5, 1, -3}};
+  for (const UnitType& type : kUnitTypes) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(testing::Message() << Addr(type.init) << ": " << r.strength << "-" << r.damage);
+      FreeHeaps();
+      Start(type.init);
+      ClearLogs();
+      SetWorkWord(type.strength, U(r.strength));
+      EXPECT_EQ(Call<uint32_t>(type.on_hit, Hit(r.damage), 0u, work_), r.result);
+      EXPECT_EQ(SW(work_, type.strength), r.after);
+      EXPECT_EQ(Enlisted(), r.result == 0 ? 1u : 0u);
+      EXPECT_EQ(Peek<uint32_t>(entry_ + 8), r.result == 0 ? 0u : 1u);
+    }
+  }
+}
+
+// ============================================================================
 // The turning cruiser
 // ============================================================================
 
@@ -273,24 +330,6 @@ TEST_F(CruiserTest, InitByGameModeAndPlayerState) {
     EXPECT_EQ(SW(work_, tc::kMax), r.strength);
     EXPECT_EQ(Peek<uint32_t>(object_ + kSecond), Addr(r.routine));
     EXPECT_EQ(Seed(), seed);
-  }
-}
-
-// Without room in the heap or a hit target the object leaves before its
-// routines are set.
-TEST_F(CruiserTest, InitWithoutWorkAreaOrTargetLeaves) {
-  for (bool heap_full : {true, false}) {
-    FreeHeaps();
-    ClearLogs();
-    if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-    list_full_ = !heap_full;
-    Poke<uint32_t>(object_ + kUpdate, 0x1234);
-    Start(0);
-    EXPECT_EQ(Enlisted(), 1u) << heap_full;
-    EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), heap_full ? 0u : 1u);
-    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
   }
 }
 
@@ -596,23 +635,6 @@ TEST_F(CruiserFireTest, Mode0Bursts) {
 
 // ---- hits --------------------------------------------------------------------
 
-TEST_F(CruiserTest, HitTakesStrength) {
-  const struct {
-    int32_t strength, damage;
-    uint32_t result;
-    int32_t after;
-  } rows[] = {{10, 9, 1, 1}, {10, 10, 0, 0}, {10, 25, 0, -15}, {0, 5, 1, 0}, {-3, 5, 1, -3}};
-  for (const auto& r : rows) {
-    FreeHeaps();
-    Start(0);
-    ClearLogs();
-    SetWorkWord(tc::kStrength, U(r.strength));
-    EXPECT_EQ(OnHit(Hit(r.damage)), r.result) << r.strength << "-" << r.damage;
-    EXPECT_EQ(SW(work_, tc::kStrength), r.after);
-    EXPECT_EQ(Enlisted(), r.result == 0 ? 1u : 0u);
-  }
-}
-
 TEST_F(CruiserTest, DestructionThrowsItsPieces) {
   UseGameSineTable();
   Start(0);
@@ -858,22 +880,6 @@ TEST_F(GunnerTest, InitByGameModeAndPlayerState) {
   }
 }
 
-TEST_F(GunnerTest, InitWithoutWorkAreaOrTargetLeaves) {
-  for (bool heap_full : {true, false}) {
-    FreeHeaps();
-    ClearLogs();
-    if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-    list_full_ = !heap_full;
-    Poke<uint32_t>(object_ + kUpdate, 0x1234);
-    Start(0);
-    EXPECT_EQ(Enlisted(), 1u) << heap_full;
-    EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), heap_full ? 0u : 1u);
-    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
-  }
-}
-
 // The anchor moves and rides its layer; the position follows it, kinds 9
 // and 10 lifted by their channel.
 TEST_F(GunnerTest, UpdateMovesTheAnchor) {
@@ -1086,21 +1092,6 @@ TEST_F(GunnerTest, BurstWaitsBelowTheLineAndWhileBlocked) {
 }
 
 // ---- hits --------------------------------------------------------------------
-
-TEST_F(GunnerTest, HitTakesStrength) {
-  const struct {
-    int32_t strength, damage;
-    uint32_t result;
-  } rows[] = {{10, 9, 1}, {10, 10, 0}, {0, 5, 1}, {-1, 5, 1}};
-  for (const auto& r : rows) {
-    FreeHeaps();
-    Start(0);
-    ClearLogs();
-    SetWorkWord(bg::kStrength, U(r.strength));
-    EXPECT_EQ(OnHit(Hit(r.damage)), r.result) << r.strength << "-" << r.damage;
-    EXPECT_EQ(Enlisted(), r.result == 0 ? 1u : 0u);
-  }
-}
 
 TEST_F(GunnerTest, DestructionThrowsItsPieces) {
   Poke<uint32_t>(object_ + kSpawnKind, 9);
