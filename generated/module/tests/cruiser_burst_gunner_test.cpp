@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "generated/module/tests/enemy_fixture.h"
 #include "xrt/kit/args.h"
@@ -765,13 +766,27 @@ TEST_P(CruiserBuildTest, LibraryRules) {
   EXPECT_EQ(WorkWord(tc::kWaitPeriod), Base() ? 16u : 38u);
   EXPECT_EQ(Peek<uint32_t>(object_ + kSecond), Addr(sym::TurningCruiserFireMode2));
 
+  // The view position and the layers' offsets lie where the library keeps
+  // them.
+  const GameBlock game(game_block_);
+  game.view_x() = 10 * kPx;
+  game.view_y() = 20 * kPx;
   SetWorkWord(tc::kDirection, 0);
   SetWorkWord(tc::kFrame, 0);
   drawn_.clear();
   Call(sym::TurningCruiserDraw, object_);
   ASSERT_EQ(drawn_.size(), 2u);
   EXPECT_EQ(drawn_[0].id, U(13019 + SpriteShift(GetParam())));
+  EXPECT_EQ(drawn_[0].x, 90 * kPx);
+  EXPECT_EQ(drawn_[0].y, 180 * kPx);
   EXPECT_EQ(drawn_[1].id, 409u);
+
+  game.layer_x_offset(1) = -10 * kPx;
+  SetWorkWord(tc::kSpeed, 0);
+  SetWorkWord(tc::kX, U(-50 * kPx));  // inside but for the offset
+  SetWorkWord(tc::kSeen, 1);
+  Update();
+  EXPECT_EQ(Enlisted(), 1u);
 
   // The kill: the library's attacker words and link form; in the ambrel
   // libraries a mode-2 chain leaves no effect either.
