@@ -321,6 +321,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .swarm_drone = SwarmDroneVersion::kBase,
     .small_gunner_hit = SmallGunnerHitVersion::kBase,
     .hover_gunship_init = HoverGunshipInitVersion::kBase,
+    .enemy41d_cancel_kind = 0,
+    .enemy41d_own_request = false,
     .enemy_42a = {.both_presence_words = true,
                   .attacks = Enemy42AAttackVersion::kBase,
                   .request_with_level = true,

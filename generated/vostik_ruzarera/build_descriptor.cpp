@@ -325,6 +325,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .swarm_drone = SwarmDroneVersion::kOwn,
     .small_gunner_hit = SmallGunnerHitVersion::kOwn,
     .hover_gunship_init = HoverGunshipInitVersion::kOwn,
+    .enemy41d_cancel_kind = 0,
+    .enemy41d_own_request = true,
     .enemy_42a = {.both_presence_words = false,
                   .attacks = Enemy42AAttackVersion::kOwn,
                   .request_with_level = false,

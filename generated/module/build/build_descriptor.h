@@ -653,11 +653,13 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F
-                          // and Enemy41G score their kills with the hit alone; the fighter links
-                          // its craft's kill with the craft's two attacker words, the others their
-                          // debris with the scorer and its word (the library's own score and
-                          // target routines)
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F,
+                          // Enemy41G, the gun carrier Enemy41C and the side turret Enemy41D score
+                          // their kills with the hit alone; the fighter links its craft's kill with
+                          // the craft's two attacker words, the others their debris with the
+                          // scorer and its word, and the turret's chain request takes the scorer
+                          // and its word alone (the library's own score, target and request
+                          // routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -1034,6 +1036,12 @@ struct BuildDescriptor {
   SmallGunnerHitVersion small_gunner_hit;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
+  // The side turret Enemy41D's fatal hit: the effect kind its direct bullet
+  // cancel gives every cancelled bullet, and whether its chain request goes
+  // through the library's own request routine (not built yet) instead of
+  // the shared one.
+  uint32_t enemy41d_cancel_kind;
+  bool enemy41d_own_request;
   // The large swaying gunship's set-up, attacks and bullet cancel.
   Enemy42ARules enemy_42a;
   // The hopping gunner's init, and the hatch gunship's init, draw and hit

@@ -525,6 +525,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The two-stage gunner's 10 routines and the hover gunship's 9 (its
   // release is the path follower's second one), in the base build.
   const size_t two_stage_hover = base ? 10 + 9 : 0;
+  // The gun carrier's 9 routines (its script event and release at two
+  // addresses each) and the side turret's 5 (its release is the listed-entry
+  // release's second one), in the base build.
+  const size_t gun_carrier_side_turret = base ? 9 + 2 + 5 : 0;
   // The large swaying gunship's nine routines (its script event routine is
   // another type's), in the base build.
   const size_t enemy_42a = base ? 9 : 0;
@@ -568,7 +572,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_body + core_escorts + directed_fire +
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
-                          enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de + cruiser_gunner;
+                          enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
+                          gun_carrier_side_turret + cruiser_gunner;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

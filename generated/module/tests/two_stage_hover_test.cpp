@@ -14,7 +14,7 @@
 
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_pool.h"
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/scripted_unit_fixture.h"
 #include "xrt/kit/args.h"
 
 namespace orvane::module::two_stage_hover_tests {
@@ -46,203 +46,13 @@ constexpr uint32_t kX = 4, kY = 8, kKind = 12, kSpeed = 16, kDirection = 20, kCr
                    kLayer = 116, kKillerWord = 120, kKiller = 124, kHitTarget = 148;
 }  // namespace hg
 
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
+using scripted_unit_tests::InlineDraw;
+using scripted_unit_tests::RandomDraw;
+using scripted_unit_tests::U;
 
-// The module generator's value for RandomInt(n), advancing the seed.
-uint32_t RandomDraw(uint32_t& seed, uint32_t n) {
-  seed = seed * 1103515245u + 12345u;
-  return (seed >> 16) % (n + 1);
-}
-// An inline step: the upper half of the next seed.
-uint32_t InlineDraw(uint32_t& seed) {
-  seed = seed * 1103515245u + 12345u;
-  return seed >> 16;
-}
-
-class UnitTest : public EnemyTest {
+class UnitTest : public scripted_unit_tests::ScriptedUnitTest {
  protected:
-  explicit UnitTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
-    UseGameSineTable();
-    SetWord(sym::RandomSeed, kSeed);
-    Poke<int32_t>(object_ + kSpawnX, 100 * kPx);
-    Poke<int32_t>(object_ + kSpawnY, 200 * kPx);
-    Poke<int32_t>(object_ + kVariant, 2);
-    Poke<int32_t>(object_ + kDepth, 130);
-    for (uint32_t k = 0; k < 3; ++k) Poke<int32_t>(object_ + kDepthB + 4 * k, -1);
-    Poke<uint32_t>(object_ + 2300, game_block_);  // its view record
-
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-      c.r3 = entry_;
-    });
-    auto spawner = [this](CodeSymbol routine, uint32_t size) {
-      return [this, routine, size](PPCContext& c, uint8_t*) {
-        const uint32_t creation = Addr(sym::CreationWords);
-        Spawn s{Addr(routine),
-                static_cast<uint32_t>(c.r3),
-                static_cast<int32_t>(c.r4),
-                Peek<int32_t>(creation),
-                Peek<int32_t>(creation + 8),
-                Peek<uint32_t>(creation + 12),
-                Peek<uint32_t>(creation + 16),
-                pools_full_ ? 0 : Alloc(size)};
-        spawns_.push_back(s);
-        c.r3 = s.record;
-      };
-    };
-    for (CodeSymbol s : {sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect}) {
-      RegisterRoutine(ThisImage(), s, spawner(s, 200));
-    }
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
-    RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = window_; });
-    RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
-    for (CodeSymbol fire : {sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletNoHeight}) {
-      RegisterRoutine(ThisImage(), fire, [this, fire](PPCContext& c, uint8_t* base) {
-        shots_.push_back({Addr(fire),
-                          static_cast<uint32_t>(c.r4),
-                          static_cast<int32_t>(c.r5),
-                          static_cast<int32_t>(c.r6),
-                          static_cast<int32_t>(c.r7),
-                          static_cast<uint32_t>(c.r8),
-                          static_cast<uint32_t>(c.r3),
-                          {static_cast<uint32_t>(c.r9), static_cast<uint32_t>(c.r10),
-                           static_cast<uint32_t>(xrt::kit::detail::ReadPosition(c, base, 8))}});
-      });
-    }
-    RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& c, uint8_t*) {
-      shots_.push_back({Addr(sym::AllocBullet),
-                        static_cast<uint32_t>(c.r3),
-                        static_cast<int32_t>(c.r4),
-                        static_cast<int32_t>(c.r5),
-                        static_cast<int32_t>(c.r6),
-                        static_cast<uint32_t>(c.r7),
-                        0,
-                        {}});
-      c.r3 = bullets_full_ ? 0 : Alloc(108);
-    });
-    RegisterRoutine(ThisImage(), sym::CopyBulletTemplate, [this](PPCContext& c, uint8_t*) {
-      const auto t = static_cast<uint32_t>(c.r4);
-      templates_.push_back(
-          {static_cast<uint32_t>(c.r3), Peek<uint32_t>(t), Peek<uint32_t>(t + 4), Peek<uint32_t>(t + 68)});
-    });
-    // The script double raises the fixture's event with its course.
-    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t* base) {
-      const auto object = static_cast<uint32_t>(c.r3);
-      const uint32_t event = Peek<uint32_t>(object + kEvent);
-      if (event != 0 && Peek<uint32_t>(object + kRunning) != 0) {
-        GuestContext g{c, base, ThisImage()};
-        g.Call<uint32_t>(event, script_event_, U(script_speed_), U(script_angle_), 0u, object);
-      }
-      c.r3 = 1;
-    });
-    RegisterRoutine(ThisImage(), sym::AddChildLink, [this](PPCContext& c, uint8_t*) {
-      for (uint32_t k = 0; k < 7; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
-      c.r3 = link_key_;
-    });
-    RegisterRoutine(ThisImage(), sym::AddObjectEmitter, [this](PPCContext& c, uint8_t*) {
-      for (uint32_t k = 0; k < 9; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
-      c.r3 = 7;
-    });
-    for (CodeSymbol s : {sym::EnlistObject, sym::SetObjectTarget, sym::SetVelocityFromAngle, sym::AwardKillScore,
-                         sym::PushSoundCommandB, sym::PushSoundCommandC, sym::ApplyLayerScroll}) {
-      RegisterRoutine(ThisImage(), s);
-    }
-  }
-
-  static constexpr uint32_t kSeed = 0x2468ACE1;
-
-  struct Spawn {
-    uint32_t routine, kind;
-    int32_t depth, x, y;
-    uint32_t number_word, kind_word;
-    uint32_t record;
-  };
-  struct Shot {
-    uint32_t routine, kind;
-    int32_t x, y, speed;
-    uint32_t angle, shooter;
-    uint32_t words[3];
-  };
-  struct Template {
-    uint32_t bullet, owner, word_4, word_68;
-  };
-
-  void SetMode(uint32_t mode, uint8_t state) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state);
-  }
-  GameBlock Game() { return GameBlock(game_block_); }
-  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
-  uint32_t Seed() { return WordAt(sym::RandomSeed); }
-  std::vector<Spawn> SpawnsOf(CodeSymbol routine) const {
-    std::vector<Spawn> out;
-    for (const Spawn& s : spawns_) {
-      if (s.routine == ThisImage().Address(routine)) out.push_back(s);
-    }
-    return out;
-  }
-  std::vector<Shot> ShotsOf(CodeSymbol routine) const {
-    std::vector<Shot> out;
-    for (const Shot& s : shots_) {
-      if (s.routine == ThisImage().Address(routine)) out.push_back(s);
-    }
-    return out;
-  }
-  // A hit of `damage` from `attacker` (0 = none).
-  uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
-    const uint32_t hit = Alloc(32);
-    Poke<int32_t>(hit + 4, damage);
-    Poke<uint32_t>(hit + 8, attacker);
-    return hit;
-  }
-  uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
-  // The init's hit target: hittable through `on_hit` with the work area,
-  // its box 36 by 36 pixels on the unit's position.
-  void ExpectHitTarget(CodeSymbol on_hit) {
-    EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 1u);
-    EXPECT_EQ(Peek<uint32_t>(entry_ + 32), Addr(on_hit));
-    EXPECT_EQ(Peek<uint32_t>(entry_ + 36), work_);
-    EXPECT_EQ(Peek<uint32_t>(Box() + 28), 1u);
-    for (uint32_t k : {32u, 36u, 40u, 44u}) EXPECT_EQ(Peek<uint32_t>(Box() + k), 18u) << k;
-    EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + 4);
-  }
-  // An attacker whose word at each offset k is 0x1000 + k.
-  uint32_t NumberedAttacker() {
-    const uint32_t attacker = Alloc(256);
-    for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
-    return attacker;
-  }
-  // The record's two attacker words from a NumberedAttacker, and the sprite
-  // id shift, of the library in force.
-  void ExpectKillWords(const BuildDescriptor& b) {
-    const bool ambrel = &b == &kAmbrelRuzareraBuild || &b == &kAmbrelNormalBuild;
-    const bool sela_normal = &b == &kSelaNormalBuild;
-    EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 0x1000u + (ambrel ? 196 : sela_normal ? 184 : 176));
-    EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 0x1000u + (ambrel ? 184 : sela_normal ? 168 : 164));
-  }
-  static int32_t SpriteShift(const BuildDescriptor& b) {
-    if (&b == &kAmbrelRuzareraBuild || &b == &kAmbrelNormalBuild) return 19;
-    if (&b == &kVostikRuzareraBuild || &b == &kVostikNormalBuild) return -2;
-    return 0;
-  }
-  void ClearLogs() {
-    spawns_.clear();
-    shots_.clear();
-    templates_.clear();
-    block_.clear();
-    drawn_.clear();
-    ClearCalls();
-  }
-
-  bool list_full_ = false, pools_full_ = false, bullets_full_ = false;
-  uint32_t aim_ = 256, window_ = 1, clear_ = 1, link_key_ = 5;
-  uint32_t script_event_ = 0;
-  int32_t script_speed_ = 0, script_angle_ = 0;
-  uint32_t entry_ = 0;
-  std::vector<Spawn> spawns_;
-  std::vector<Shot> shots_;
-  std::vector<Template> templates_;
-  std::vector<uint32_t> block_;
+  explicit UnitTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedUnitTest(build) {}
 };
 
 // ============================================================================
@@ -253,11 +63,7 @@ class TwoStageTest : public UnitTest {
  protected:
   explicit TwoStageTest(const BuildDescriptor& build = kSelaRuzareraBuild) : UnitTest(build) {}
 
-  void Init(uint32_t mode = 0, uint8_t state = 1) {
-    SetMode(mode, state);
-    Call(sym::TwoStageGunner_Init, object_);
-    work_ = Peek<uint32_t>(object_ + 2304);
-  }
+  void Init(uint32_t mode = 0, uint8_t state = 1) { RunInit(sym::TwoStageGunner_Init, mode, state); }
   void Update() { Call(sym::TwoStageGunner_Update, object_); }
   void Fire(uint32_t mode) {
     const CodeSymbol routines[] = {sym::TwoStageGunner_AltMotionMode0, sym::TwoStageGunner_AltMotionMode1,
@@ -382,19 +188,7 @@ TEST_F(TwoStageTest, AttachedFormScriptAndCarrier) {
 // Without room in the heap or a hit target the object leaves before its
 // routines are set.
 TEST_F(TwoStageTest, InitWithoutWorkAreaOrTargetLeaves) {
-  for (bool heap_full : {true, false}) {
-    FreeHeaps();
-    ClearLogs();
-    if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-    list_full_ = !heap_full;
-    Poke<uint32_t>(object_ + kUpdate, 0x1234);
-    Init();
-    EXPECT_EQ(Enlisted(), 1u) << heap_full;
-    EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), heap_full ? 0u : 1u);
-    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
-  }
+  ExpectInitLeavesWithoutRoom([this] { Init(); });
 }
 
 TEST_F(TwoStageTest, AnimEventSetsTheCourseAndHittable) {
@@ -471,55 +265,14 @@ TEST_F(TwoStageTest, AttachedFormFollowsItsCarrierPair) {
 // The unit leaves once it is out of sight after having been seen; the
 // bounds are exclusive.
 TEST_F(TwoStageTest, UpdateLeavesOutOfSightOnceSeen) {
-  const struct {
-    int32_t x, y;
-    uint32_t seen_before;
-    bool leaves;
-  } rows[] = {
-      {100 * kPx, -16 * kPx, 1, true},      {100 * kPx, -16 * kPx + 1, 1, false}, {100 * kPx, 336 * kPx, 1, true},
-      {100 * kPx, 336 * kPx - 1, 1, false}, {-56 * kPx, 100 * kPx, 1, true},      {-56 * kPx + 1, 100 * kPx, 1, false},
-      {296 * kPx, 100 * kPx, 1, true},      {296 * kPx - 1, 100 * kPx, 1, false}, {296 * kPx, 100 * kPx, 0, false},
-  };
-  for (const auto& r : rows) {
-    FreeHeaps();
-    ClearLogs();
-    Init();
-    SetWorkWord(ts::kX, U(r.x));
-    SetWorkWord(ts::kY, U(r.y));
-    SetWorkWord(ts::kSeen, r.seen_before);
-    SetWorkWord(ts::kGunX, 0);
-    Update();
-    EXPECT_EQ(Enlisted(), r.leaves ? 1u : 0u) << r.x << "," << r.y;
-    EXPECT_EQ(Peek<uint32_t>(entry_ + 8), r.leaves ? 0u : 1u) << r.x << "," << r.y;
-    // The update ends there: the gun stays where it was.
-    EXPECT_EQ(WorkWord(ts::kGunX), r.leaves ? 0u : U(r.x)) << r.x << "," << r.y;
-    EXPECT_EQ(WorkWord(ts::kSeen), r.seen_before);
-  }
+  ExpectLeavesOutOfSight(
+      ts::kX, ts::kSeen, ts::kGunX, [this] { Init(); }, [this] { Update(); });
 }
 
 // The flash on hit frames, and the red blink only once the gun is lost.
 TEST_F(TwoStageTest, UpdateFlashAndLowStrengthBlink) {
   Init();
-  const struct {
-    uint32_t gun_lost, hit_bits, old_count, frame;
-    int32_t strength;
-    uint32_t colour;
-  } rows[] = {
-      {0, 0x1, 1, 0, 10, 0xC0C000}, {0, 0x1, 2, 0, 10, 0x808080}, {0, 0x1000, 1, 0, 10, 0x808080},
-      {0, 0, 0, 0, 10, 0x808080},   {1, 0, 0, 0, 19, 0xFF1010},   {1, 0, 0, 2, 19, 0x808080},
-      {1, 0, 0, 0, 20, 0x808080},   {1, 0x2, 1, 0, 19, 0xC0C000},
-  };
-  for (const auto& r : rows) {
-    SetWorkWord(ts::kGunLost, r.gun_lost);
-    SetWorkWord(ts::kStrength, U(r.strength));
-    SetWorkWord(ts::kMax, 80);
-    SetWorkWord(ts::kHitCount, r.old_count);
-    SetWord(sym::StageFrameCounter, r.frame);
-    Poke<uint32_t>(Box() + 20, r.hit_bits);
-    Update();
-    EXPECT_EQ(WorkWord(ts::kColour), r.colour) << r.gun_lost << "/" << r.hit_bits << "/" << r.strength;
-    EXPECT_EQ(Peek<uint32_t>(Box() + 20), 0u);
-  }
+  ExpectTints({ts::kGunLost, ts::kStrength, ts::kMax, ts::kHitCount, ts::kColour}, [this] { Update(); });
 }
 
 // ---- firing --------------------------------------------------------------------
@@ -958,11 +711,7 @@ class HoverTest : public UnitTest {
     Poke<uint32_t>(object_ + kType, 25);
   }
 
-  void Init(uint32_t mode = 0, uint8_t state = 1) {
-    SetMode(mode, state);
-    Call(sym::HoverGunship_Init, object_);
-    work_ = Peek<uint32_t>(object_ + 2304);
-  }
+  void Init(uint32_t mode = 0, uint8_t state = 1) { RunInit(sym::HoverGunship_Init, mode, state); }
   void Update(CodeSymbol routine) { Call(routine, object_); }
   void Spread(int32_t speed, uint32_t angle) {
     Call(sym::HoverGunship_FireSpread, work_, object_, U(10 * kPx), U(20 * kPx), U(speed), angle);

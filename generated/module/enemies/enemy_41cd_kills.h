@@ -1,0 +1,34 @@
+#pragma once
+// The kill steps the gun carrier Enemy41C and the side turret Enemy41D
+// share: the kill score in the library's form of the call, and the test of a
+// kill that goes through the killer's chain.
+
+#include <cstdint>
+
+#include "generated/module/build/build_descriptor.h"
+#include "generated/module/enemies/enemy_records.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/object_table.h"
+
+namespace orvane::module {
+
+// The kill score: the object, the hit and the points, or, where the
+// library's score routine takes the short form, the hit and the points.
+inline void AwardUnitKill(GuestContext& c, gp<ObjectRecord> object, gp<HitRecord> hit, uint32_t points) {
+  if (Build().short_kill_calls) {
+    c.Call<uint32_t>(sym::AwardKillScore, hit, points);
+  } else {
+    c.Call<uint32_t>(sym::AwardKillScore, object, hit, points);
+  }
+}
+
+// A kill by a player whose chain word is set counts for the chain in the
+// chain mode: game mode 1, or any mode above 0 where the library chains in
+// every mode.
+inline bool IsChainKill(const GuestContext& c, uint32_t attacker_tag) {
+  const uint32_t mode = GameBlock::Current(c)->mode;
+  const bool chain_mode = Build().chain_in_every_mode ? static_cast<int32_t>(mode) > 0 : mode == 1;
+  return chain_mode && attacker_tag != 0;
+}
+
+}  // namespace orvane::module
