@@ -8,23 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
-#include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/scripted_unit_fixture.h"
 #include "xrt/kit/args.h"
 
-namespace orvane::module::cruiser_gunner_tests {
+namespace orvane::module::scripted_unit_tests::cruiser_gunner {
 namespace {
-
-constexpr int32_t kPx = 0x10000;
-
-// Object record words.
-constexpr uint32_t kClassWord = 12, kSpawnX = 32, kSpawnY = 36, kUpdate = 64, kDraw = 68, kSecond = 72, kEvent = 76,
-                   kRelease = 84, kRunning = 96, kVariant = 100, kSpawnKind = 164, kDepth = 168, kDepthB = 172,
-                   kDepthC = 176, kDepthBase = 184, kDepthOffsetB = 188, kLastHitB = 2328, kLastHitA = 2332;
 
 // The turning cruiser's work area.
 namespace tc {
@@ -39,152 +30,50 @@ namespace bg {
 constexpr uint32_t kX = 4, kY = 8, kAnchorX = 12, kAnchorY = 16, kSpeed = 20, kDirection = 24, kFacing = 28,
                    kAnimDelay = 44, kAnimPeriod = 48, kFrame = 52, kWait = 56, kWaitPeriod = 60, kShotDelay = 64,
                    kShotPeriod = 68, kLeft = 72, kBurst = 76, kAngle = 80, kStep = 84, kStrength = 92, kMax = 100,
-                   kColour = 104, kSeen = 112, kLayer = 116, kKind = 120, kEntry = 132, kKillerWord = 140,
-                   kKiller = 144;
+                   kColour = 104, kHitCount = 108, kSeen = 112, kLayer = 116, kKind = 120, kEntry = 132,
+                   kKillerWord = 140, kKiller = 144;
 }  // namespace bg
 
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-
-// The module generator's value for RandomInt(n), advancing the seed.
-uint32_t RandomDraw(uint32_t& seed, uint32_t n) {
-  seed = NextSeed(seed);
-  return (seed >> 16) % (n + 1);
-}
-// An inline step: the upper half of the next seed.
-uint32_t InlineDraw(uint32_t& seed) {
-  seed = NextSeed(seed);
-  return seed >> 16;
-}
-
-bool IsAmbrel(const BuildDescriptor* b) { return b == &kAmbrelRuzareraBuild || b == &kAmbrelNormalBuild; }
-bool IsVostik(const BuildDescriptor* b) { return b == &kVostikRuzareraBuild || b == &kVostikNormalBuild; }
-int32_t SpriteShift(const BuildDescriptor* b) { return IsAmbrel(b) ? 19 : IsVostik(b) ? -2 : 0; }
-
-class UnitsTest : public EnemyTest {
+// The scripted units' fixture with the firing routines' doubles recording
+// every argument (the gunner's bullet call takes eleven), the spawner's
+// class word and draw order base, and a course for the script's first
+// step.
+class UnitsTest : public ScriptedUnitTest {
  protected:
-  explicit UnitsTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
-    SetWord(sym::RandomSeed, kSeed);
-    Poke<int32_t>(object_ + kSpawnX, 100 * kPx);
-    Poke<int32_t>(object_ + kSpawnY, 200 * kPx);
-    Poke<int32_t>(object_ + kVariant, 2);
+  explicit UnitsTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedUnitTest(build) {
     Poke<uint32_t>(object_ + kClassWord, 0x77);
-    for (uint32_t k = 0; k < 3; ++k) Poke<int32_t>(object_ + kDepthB + 4 * k, -1);
-    Poke<int32_t>(object_ + kDepthBase, 10);
-    Poke<uint32_t>(object_ + 2300, game_block_);
-
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-      c.r3 = entry_;
-    });
-    for (CodeSymbol s : {sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect}) {
-      RegisterRoutine(ThisImage(), s, [this, s](PPCContext& c, uint8_t*) {
-        const uint32_t creation = Addr(sym::CreationWords);
-        const Spawn spawn{Addr(s),
-                          static_cast<uint32_t>(c.r3),
-                          static_cast<int32_t>(c.r4),
-                          Peek<int32_t>(creation),
-                          Peek<int32_t>(creation + 8),
-                          Peek<uint32_t>(creation + 12),
-                          Peek<uint32_t>(creation + 16),
-                          pools_full_ ? 0 : Alloc(200)};
-        spawns_.push_back(spawn);
-        c.r3 = spawn.record;
-      });
-    }
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
-    RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = area_; });
-    RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
+    Poke<int32_t>(object_ + kOffset, 10);
+    script_speed_ = 3;
+    script_angle_ = 256;
     for (CodeSymbol fire : {sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletVariant6}) {
       RegisterRoutine(ThisImage(), fire, [this, fire](PPCContext& c, uint8_t* base) {
-        Shot shot{Addr(fire), {}};
+        Fired shot{Addr(fire), {}};
         for (unsigned k = 0; k < 11; ++k) {
           shot.args[k] = static_cast<uint32_t>(xrt::kit::detail::ReadPosition(c, base, k));
         }
-        shots_.push_back(shot);
+        fired_.push_back(shot);
       });
     }
-    // The script double raises the unit's event with the fixture's course.
-    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t* base) {
-      const auto object = static_cast<uint32_t>(c.r3);
-      if (Peek<uint32_t>(object + kRunning) != 0) {
-        GuestContext g{c, base, ThisImage()};
-        g.Call<uint32_t>(Peek<uint32_t>(object + kEvent), 0u, U(script_speed_), U(script_angle_), 0u, object);
-      }
-      c.r3 = 1;
-    });
-    for (CodeSymbol s :
-         {sym::EnlistObject, sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::SetVelocityFromAngle,
-          sym::AwardKillScore, sym::PushSoundCommandC, sym::ApplyLayerScroll}) {
-      RegisterRoutine(ThisImage(), s);
-    }
+    RegisterRoutine(ThisImage(), sym::SetObjectTargetTwoWords);
   }
 
-  static constexpr uint32_t kSeed = 0x2468ACE1;
-
-  struct Spawn {
-    uint32_t routine, kind;
-    int32_t depth, x, y;
-    uint32_t number_word, kind_word;
-    uint32_t record;
-  };
   // Bullet arguments: shooter, kind, x, y, speed, angle, then the rest.
-  struct Shot {
+  struct Fired {
     uint32_t routine;
     uint32_t args[11];
   };
 
-  void Mode(uint32_t mode, uint8_t state) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state);
-  }
   uint32_t Start(CodeSymbol init, uint32_t mode = 0, uint8_t state = 1) {
-    Mode(mode, state);
-    work_ = Init(init);
+    RunInit(init, mode, state);
     return work_;
   }
-  uint32_t Seed() { return WordAt(sym::RandomSeed); }
-  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
-  uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
-  uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
-    const uint32_t hit = Alloc(32);
-    Poke<int32_t>(hit + 4, damage);
-    Poke<uint32_t>(hit + 8, attacker);
-    return hit;
-  }
-  // An attacker whose word at each offset k is 0x1000 + k.
-  uint32_t NumberedAttacker() {
-    const uint32_t attacker = Alloc(256);
-    for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
-    return attacker;
-  }
-  // The record's two attacker words from a NumberedAttacker in the library
-  // in force.
-  void ExpectKillWords(const BuildDescriptor* b) {
-    const bool sela_normal = b == &kSelaNormalBuild;
-    EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitA), 0x1000u + (IsAmbrel(b) ? 196 : sela_normal ? 184 : 176));
-    EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 0x1000u + (IsAmbrel(b) ? 184 : sela_normal ? 168 : 164));
-  }
-  std::vector<Spawn> SpawnsOf(CodeSymbol routine) const {
-    std::vector<Spawn> out;
-    for (const Spawn& s : spawns_) {
-      if (s.routine == ThisImage().Address(routine)) out.push_back(s);
-    }
-    return out;
-  }
   void ClearLogs() {
-    spawns_.clear();
-    shots_.clear();
-    drawn_.clear();
-    ClearCalls();
+    ScriptedUnitTest::ClearLogs();
+    fired_.clear();
   }
   uint32_t Tally() { return WordAt(sym::FrameTallies, kFlaggedSpriteTally); }
 
-  bool list_full_ = false, pools_full_ = false;
-  uint32_t aim_ = 256, area_ = 1, clear_ = 1;
-  int32_t script_speed_ = 3, script_angle_ = 256;
-  uint32_t entry_ = 0;
-  std::vector<Spawn> spawns_;
-  std::vector<Shot> shots_;
+  std::vector<Fired> fired_;
 };
 
 // ============================================================================
@@ -203,21 +92,8 @@ const UnitType kUnitTypes[] = {{sym::TurningCruiserInit, sym::TurningCruiserOnHi
 // routines are set.
 TEST_F(UnitsTest, InitWithoutWorkAreaOrTargetLeaves) {
   for (const UnitType& type : kUnitTypes) {
-    for (bool heap_full : {true, false}) {
-      SCOPED_TRACE(testing::Message() << Addr(type.init) << (heap_full ? " heap" : " list"));
-      FreeHeaps();
-      ClearLogs();
-      std::memset(HostOf(Addr(sym::WorkBlockMap)), heap_full ? 1 : 0, 1500);
-      list_full_ = !heap_full;
-      Poke<uint32_t>(object_ + kUpdate, 0x1234);
-      Start(type.init);
-      EXPECT_EQ(Enlisted(), 1u);
-      EXPECT_EQ(CallsOf(sym::RegisterHitEntry).size(), heap_full ? 0u : 1u);
-      EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-      EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
-      EXPECT_EQ(Peek<uint32_t>(object_ + kSecond), 0u);
-      EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
-    }
+    SCOPED_TRACE(Addr(type.init));
+    ExpectInitLeavesWithoutRoom([&] { Start(type.init); });
   }
 }
 
@@ -395,7 +271,7 @@ TEST_F(CruiserTest, UpdateMovesAlongItsHeadingWithTheLayer) {
   SetWorkWord(tc::kDirection, 512 + 128);  // the low 9 bits: along +x
   SetWorkWord(tc::kSpeed, 2);
   Update();
-  EXPECT_EQ(SW(work_, tc::kX), 100 * kPx + 2 * 65536);
+  EXPECT_EQ(SW(work_, tc::kX), 100 * kPx + 2 * GameSine(128));
   EXPECT_EQ(SW(work_, tc::kY), 200 * kPx);
   const auto scroll = CallsOf(sym::ApplyLayerScroll);
   ASSERT_EQ(scroll.size(), 1u);
@@ -435,27 +311,7 @@ TEST_F(CruiserTest, UpdateAnimatesAndTints) {
   EXPECT_EQ(WorkWord(tc::kFrame), 0u);
   EXPECT_EQ(WorkWord(tc::kAnimDelay), 2u);
 
-  const struct {
-    uint32_t bits;
-    int32_t hit_count, strength;
-    uint32_t frame;
-    uint32_t colour;
-  } rows[] = {
-      {0x1, 1, 320, 0, 0xC0C000},   // the second hit frame flashes
-      {0x1, 0, 320, 0, 0x808080},   // the first does not
-      {0x40, 1, 79, 16, 0xFF1010},  // other bits flash nothing: the blink shows
-      {0, 0, 80, 16, 0x808080},     // not below a quarter
-      {0, 0, 79, 2, 0x808080},      // the blink wants bits 1-3 of the counter clear
-  };
-  for (const auto& r : rows) {
-    Poke<uint32_t>(Box() + 20, r.bits);
-    SetWorkWord(tc::kHitCount, U(r.hit_count));
-    SetWorkWord(tc::kStrength, U(r.strength));
-    SetWord(sym::StageFrameCounter, r.frame);
-    Update();
-    EXPECT_EQ(WorkWord(tc::kColour), r.colour) << r.bits << "/" << r.strength;
-    EXPECT_EQ(Peek<uint32_t>(Box() + 20), 0u);
-  }
+  ExpectTints({0, tc::kStrength, tc::kMax, tc::kHitCount, tc::kColour}, [&] { Update(); });
 }
 
 // The heading sector picks the sprite set; the sector is centred on its
@@ -537,18 +393,18 @@ TEST_F(CruiserFireTest, Mode2Bursts) {
     EXPECT_EQ(SW(work_, tc::kWait), SW(work_, tc::kWaitPeriod));
     EXPECT_EQ(WorkWord(tc::kLeft), 1u);
     EXPECT_EQ(SW(work_, tc::kShotSpeed), r.start_speed);
-    EXPECT_TRUE(shots_.empty());
+    EXPECT_TRUE(fired_.empty());
 
     Fire(sym::TurningCruiserFireMode2);
     EXPECT_EQ(WorkWord(tc::kLeft), 0u);
     EXPECT_EQ(WorkWord(tc::kBurstHeading), 77u);
     EXPECT_EQ(WorkWord(tc::kShotDelay), 0u);
-    ASSERT_EQ(shots_.size(), r.fires ? 1u : 0u);
+    ASSERT_EQ(fired_.size(), r.fires ? 1u : 0u);
     const bool spreads = r.fires && r.state != 0;
     EXPECT_EQ(WorkWord(tc::kSpread), spreads ? 32u : 0u);
     EXPECT_EQ(SW(work_, tc::kShotSpeed), r.start_speed + (spreads ? 4 : 0));
     if (!r.fires) continue;
-    const Shot& s = shots_[0];
+    const Fired& s = fired_[0];
     EXPECT_EQ(s.routine, Addr(sym::FireEnemyBullet));
     const uint32_t want[] = {object_, 48, 100 * kPx, U(r.y), U(r.start_speed), 0x60, r.count, r.spacing, 1};
     for (unsigned k = 0; k < 9; ++k) EXPECT_EQ(s.args[k], want[k]) << k;
@@ -578,11 +434,11 @@ TEST_F(CruiserFireTest, Mode1Bursts) {
     EXPECT_EQ(WorkWord(tc::kShotDelay), state ? 0u : 5u);
     EXPECT_EQ(WorkWord(tc::kSpread), 32u);
     EXPECT_EQ(SW(work_, tc::kShotSpeed), -12);
-    ASSERT_EQ(shots_.size(), state ? 1u : 0u);
+    ASSERT_EQ(fired_.size(), state ? 1u : 0u);
     if (state) {
-      EXPECT_EQ(shots_[0].routine, Addr(sym::FireEnemyBulletChecked));
+      EXPECT_EQ(fired_[0].routine, Addr(sym::FireEnemyBulletChecked));
       const uint32_t want[] = {object_, 48, 100 * kPx, 200 * kPx, U(-16), 0x60, 2};
-      for (unsigned k = 0; k < 7; ++k) EXPECT_EQ(shots_[0].args[k], want[k]) << k;
+      for (unsigned k = 0; k < 7; ++k) EXPECT_EQ(fired_[0].args[k], want[k]) << k;
     }
   }
 }
@@ -600,10 +456,10 @@ TEST_F(CruiserFireTest, Mode0Bursts) {
   EXPECT_EQ(WorkWord(tc::kLeft), 1u);
   EXPECT_EQ(WorkWord(tc::kWait), WorkWord(tc::kWaitPeriod));
   Fire(sym::TurningCruiserFireMode0);
-  ASSERT_EQ(shots_.size(), 1u);
-  EXPECT_EQ(shots_[0].routine, Addr(sym::FireEnemyBulletChecked));
+  ASSERT_EQ(fired_.size(), 1u);
+  EXPECT_EQ(fired_[0].routine, Addr(sym::FireEnemyBulletChecked));
   const uint32_t want[] = {object_, 53, 100 * kPx, 200 * kPx, U(-6), 0x57, 0};
-  for (unsigned k = 0; k < 7; ++k) EXPECT_EQ(shots_[0].args[k], want[k]) << k;
+  for (unsigned k = 0; k < 7; ++k) EXPECT_EQ(fired_[0].args[k], want[k]) << k;
   EXPECT_EQ(WorkWord(tc::kShotDelay), 4u);
 
   // Seeds whose draw is 0 and not 0.
@@ -621,15 +477,15 @@ TEST_F(CruiserFireTest, Mode0Bursts) {
     FreeHeaps();
     Ready(0, 0);
     SetWorkWord(tc::kLeft, 1);
-    area_ = r.area;
+    window_ = r.area;
     clear_ = r.clear;
     SetWord(sym::RandomSeed, r.seed);
     Fire(sym::TurningCruiserFireMode0);
     EXPECT_EQ(WorkWord(tc::kLeft), 0u);
     EXPECT_EQ(Seed(), r.draws ? NextSeed(r.seed) : r.seed);
-    ASSERT_EQ(shots_.size(), r.fires ? 1u : 0u) << r.seed;
+    ASSERT_EQ(fired_.size(), r.fires ? 1u : 0u) << r.seed;
     if (r.fires) {
-      EXPECT_EQ(shots_[0].args[4], U(-6 - 15));
+      EXPECT_EQ(fired_[0].args[4], U(-6 - 15));
     }
   }
 }
@@ -637,10 +493,9 @@ TEST_F(CruiserFireTest, Mode0Bursts) {
 // ---- hits --------------------------------------------------------------------
 
 TEST_F(CruiserTest, DestructionThrowsItsPieces) {
-  UseGameSineTable();
   Start(0);
   Poke<int32_t>(object_ + kDepthB, 40);
-  Poke<int32_t>(object_ + kDepthOffsetB, 3);
+  Poke<int32_t>(object_ + kOffsetB, 3);
   SetWorkWord(tc::kX, U(50 * kPx));
   SetWorkWord(tc::kY, U(60 * kPx));
   SetWorkWord(tc::kStrength, 5);
@@ -653,7 +508,7 @@ TEST_F(CruiserTest, DestructionThrowsItsPieces) {
   EXPECT_EQ(Seed(), seed);
   EXPECT_EQ(WorkWord(tc::kKillerWord), 0x1000u + 20);
   EXPECT_EQ(WorkWord(tc::kKiller), attacker);
-  ExpectKillWords(&kSelaRuzareraBuild);
+  ExpectKillWords(kSelaRuzareraBuild);
 
   const auto sound = CallsOf(sym::PushSoundCommandC);
   ASSERT_EQ(sound.size(), 1u);
@@ -752,7 +607,7 @@ TEST_F(CruiserTest, ChainedKillLeavesNoEffect) {
 class CruiserBuildTest : public CruiserTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   CruiserBuildTest() : CruiserTest(*GetParam()) {}
-  bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
+  bool Base() const { return IsBase(*GetParam()); }
 };
 
 TEST_P(CruiserBuildTest, LibraryRules) {
@@ -776,7 +631,7 @@ TEST_P(CruiserBuildTest, LibraryRules) {
   drawn_.clear();
   Call(sym::TurningCruiserDraw, object_);
   ASSERT_EQ(drawn_.size(), 2u);
-  EXPECT_EQ(drawn_[0].id, U(13019 + SpriteShift(GetParam())));
+  EXPECT_EQ(drawn_[0].id, U(13019 + SpriteShift(*GetParam())));
   EXPECT_EQ(drawn_[0].x, 90 * kPx);
   EXPECT_EQ(drawn_[0].y, 180 * kPx);
   EXPECT_EQ(drawn_[1].id, 409u);
@@ -793,11 +648,11 @@ TEST_P(CruiserBuildTest, LibraryRules) {
   SetWorkWord(tc::kStrength, 1);
   ClearLogs();
   OnHit(Hit(1, NumberedAttacker()));
-  ExpectKillWords(GetParam());
+  ExpectKillWords(*GetParam());
   const bool two_words = GetParam() == &kSelaNormalBuild;
   EXPECT_EQ(CallsOf(sym::SetObjectTargetTwoWords).size(), two_words ? 2u : 0u);
   EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), two_words ? 0u : 2u);
-  EXPECT_EQ(SpawnsOf(sym::SpawnEffect).size(), IsAmbrel(GetParam()) ? 0u : 1u);
+  EXPECT_EQ(SpawnsOf(sym::SpawnEffect).size(), IsAmbrel(*GetParam()) ? 0u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllBuilds, CruiserBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
@@ -859,7 +714,7 @@ TEST_F(GunnerTest, InitLayerDepthAndChannel) {
   for (const auto& r : rows) {
     FreeHeaps();
     Poke<int32_t>(object_ + kVariant, r.variant);
-    Poke<uint32_t>(object_ + kSpawnKind, r.kind);
+    Poke<uint32_t>(object_ + kSide, r.kind);
     Start(0);
     EXPECT_EQ(WorkWord(bg::kLayer), r.layer) << r.variant;
     EXPECT_EQ(Peek<uint32_t>(object_ + kDepth), r.depth) << r.variant;
@@ -899,16 +754,16 @@ TEST_F(GunnerTest, InitByGameModeAndPlayerState) {
 // and 10 lifted by their channel.
 TEST_F(GunnerTest, UpdateMovesTheAnchor) {
   SetChannelY(10, 5 * kPx);
-  Poke<uint32_t>(object_ + kSpawnKind, 10);
+  Poke<uint32_t>(object_ + kSide, 10);
   Start(0);
   SetWorkWord(bg::kDirection, 0);  // along +y
   SetWorkWord(bg::kSpeed, 3);
   SetChannelY(10, 6 * kPx);
   Update();
   EXPECT_EQ(SW(work_, bg::kAnchorX), 100 * kPx);
-  EXPECT_EQ(SW(work_, bg::kAnchorY), 200 * kPx + 3 * 65536);
+  EXPECT_EQ(SW(work_, bg::kAnchorY), 200 * kPx + 3 * GameSine(128));
   EXPECT_EQ(SW(work_, bg::kX), 100 * kPx);
-  EXPECT_EQ(SW(work_, bg::kY), 194 * kPx + 3 * 65536);
+  EXPECT_EQ(SW(work_, bg::kY), 194 * kPx + 3 * GameSine(128));
   const auto scroll = CallsOf(sym::ApplyLayerScroll);
   ASSERT_EQ(scroll.size(), 1u);
   EXPECT_EQ(scroll[0].r[1], work_ + 12);
@@ -936,7 +791,7 @@ TEST_F(GunnerTest, UpdateSightAndAnimation) {
     ClearLogs();
     SetWorkWord(bg::kDirection, 0);
     SetWorkWord(bg::kSpeed, U(r.speed));
-    SetWorkWord(bg::kAnchorY, U(r.y - r.speed * 65536));
+    SetWorkWord(bg::kAnchorY, U(r.y - r.speed * GameSine(128)));
     SetWorkWord(bg::kSeen, r.seen);
     SetWorkWord(bg::kFrame, r.frame);
     SetWorkWord(bg::kAnimDelay, r.delay);
@@ -945,6 +800,12 @@ TEST_F(GunnerTest, UpdateSightAndAnimation) {
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), r.left ? 0u : 1u);
     EXPECT_EQ(WorkWord(bg::kFrame), r.want_frame);
   }
+}
+
+TEST_F(GunnerTest, UpdateTints) {
+  Start(0);
+  SetWorkWord(bg::kSpeed, 0);
+  ExpectTints({0, bg::kStrength, bg::kMax, bg::kHitCount, bg::kColour}, [&] { Update(); });
 }
 
 // Five facings have a sprite set; the mirrored ones take their x offsets
@@ -1043,7 +904,7 @@ TEST_F(GunnerTest, BurstsByModeAndPlayerState) {
     if (r.mode == 0) {
       EXPECT_EQ(WorkWord(bg::kStep), 4u);
     }
-    EXPECT_TRUE(shots_.empty());
+    EXPECT_TRUE(fired_.empty());
 
     aim_ = 0x40;
     Call(r.routine, object_);
@@ -1052,12 +913,12 @@ TEST_F(GunnerTest, BurstsByModeAndPlayerState) {
     aim_ = 0x90;
     SetWorkWord(bg::kShotDelay, 0);
     Call(r.routine, object_);
-    ASSERT_EQ(shots_.size(), 2u);
+    ASSERT_EQ(fired_.size(), 2u);
     EXPECT_EQ(WorkWord(bg::kLeft), shots - 2);
     for (unsigned s = 0; s < 2; ++s) {
       const int32_t* words = s == 0 ? r.first : r.second;
-      const uint32_t* a = shots_[s].args;
-      EXPECT_EQ(shots_[s].routine, Addr(sym::FireEnemyBulletVariant6));
+      const uint32_t* a = fired_[s].args;
+      EXPECT_EQ(fired_[s].routine, Addr(sym::FireEnemyBulletVariant6));
       EXPECT_EQ(a[0], object_);
       EXPECT_EQ(a[1], 61u);
       EXPECT_EQ(a[2], U(100 * kPx));
@@ -1093,7 +954,7 @@ TEST_F(GunnerTest, BurstWaitsBelowTheLineAndWhileBlocked) {
     SetWorkWord(bg::kY, U(r.y));
     Call(routines[r.mode], object_);
     EXPECT_EQ(WorkWord(bg::kShotDelay), WorkWord(bg::kShotPeriod));
-    EXPECT_EQ(shots_.size(), r.fires ? 1u : 0u) << r.mode << " " << r.y;
+    EXPECT_EQ(fired_.size(), r.fires ? 1u : 0u) << r.mode << " " << r.y;
     EXPECT_EQ(WorkWord(bg::kLeft), WorkWord(bg::kBurst) - (r.fires ? 1 : 0));
     EXPECT_EQ(WorkWord(bg::kAngle), r.fires ? 256u : 0x123u);
   }
@@ -1109,7 +970,7 @@ TEST_F(GunnerTest, BurstWaitsBelowTheLineAndWhileBlocked) {
 // ---- hits --------------------------------------------------------------------
 
 TEST_F(GunnerTest, DestructionThrowsItsPieces) {
-  Poke<uint32_t>(object_ + kSpawnKind, 9);
+  Poke<uint32_t>(object_ + kSide, 9);
   Start(0);
   Poke<int32_t>(object_ + kDepthC, 30);
   Poke<int32_t>(object_ + kDepthC + 16, 2);
@@ -1125,7 +986,7 @@ TEST_F(GunnerTest, DestructionThrowsItsPieces) {
   EXPECT_EQ(Seed(), seed);
   EXPECT_EQ(WorkWord(bg::kKillerWord), 0x1000u + 20);
   EXPECT_EQ(WorkWord(bg::kKiller), attacker);
-  ExpectKillWords(&kSelaRuzareraBuild);
+  ExpectKillWords(kSelaRuzareraBuild);
   const auto sound = CallsOf(sym::PushSoundCommandC);
   ASSERT_EQ(sound.size(), 1u);
   EXPECT_EQ(sound[0].r[1], 94u);
@@ -1187,7 +1048,7 @@ TEST_F(GunnerTest, DeathPairBySpawnKind) {
   const struct { uint32_t kind, pair; } rows[] = {{9, 9}, {10, 10}, {8, 0}, {11, 0}};
   for (const auto& r : rows) {
     FreeHeaps();
-    Poke<uint32_t>(object_ + kSpawnKind, r.kind);
+    Poke<uint32_t>(object_ + kSide, r.kind);
     Start(0);
     SetWorkWord(bg::kStrength, 1);
     ClearLogs();
@@ -1215,20 +1076,20 @@ TEST_F(GunnerTest, DeathPairBySpawnKind) {
 class GunnerBuildTest : public GunnerTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
  protected:
   GunnerBuildTest() : GunnerTest(*GetParam()) {}
-  bool Base() const { return GetParam() == &kSelaRuzareraBuild; }
+  bool Base() const { return IsBase(*GetParam()); }
 };
 
 TEST_P(GunnerBuildTest, LibraryRules) {
   for (CodeSymbol s : {sym::BurstGunnerFireMode0, sym::BurstGunnerFireMode1, sym::BurstGunnerFireMode2}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, Base());
   }
-  Poke<uint32_t>(object_ + kSpawnKind, 10);
+  Poke<uint32_t>(object_ + kSide, 10);
   Start(2, 0);
   EXPECT_EQ(WorkWord(bg::kWaitPeriod), Base() ? 64u : 32u);
   EXPECT_EQ(WorkWord(bg::kShotPeriod), Base() ? 16u : 4u);
   EXPECT_EQ(WorkWord(bg::kBurst), Base() ? 2u : 4u);
 
-  const int32_t shift = SpriteShift(GetParam());
+  const int32_t shift = SpriteShift(*GetParam());
   const struct { uint32_t facing, sprite; } sets[] = {{256, 12977}, {192, 12983}, {128, 12989}};
   SetWorkWord(bg::kFrame, 0);
   for (const auto& s : sets) {
@@ -1245,12 +1106,12 @@ TEST_P(GunnerBuildTest, LibraryRules) {
   SetWorkWord(bg::kStrength, 1);
   ClearLogs();
   OnHit(Hit(1, NumberedAttacker()));
-  ExpectKillWords(GetParam());
+  ExpectKillWords(*GetParam());
   EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), 2u);
   const auto effects = SpawnsOf(sym::SpawnEffect);
-  ASSERT_EQ(effects.size(), IsAmbrel(GetParam()) ? 0u : 1u);
+  ASSERT_EQ(effects.size(), IsAmbrel(*GetParam()) ? 0u : 1u);
   if (!effects.empty()) {
-    const uint32_t pair = IsVostik(GetParam()) ? 172 : GetParam() == &kSelaNormalBuild ? 188 : 176;
+    const uint32_t pair = IsVostik(*GetParam()) ? 172 : GetParam() == &kSelaNormalBuild ? 188 : 176;
     EXPECT_EQ(Peek<uint32_t>(effects[0].record + pair), StepPair(10));
   }
 }
@@ -1258,4 +1119,4 @@ TEST_P(GunnerBuildTest, LibraryRules) {
 INSTANTIATE_TEST_SUITE_P(AllBuilds, GunnerBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
-}  // namespace orvane::module::cruiser_gunner_tests
+}  // namespace orvane::module::scripted_unit_tests::cruiser_gunner
