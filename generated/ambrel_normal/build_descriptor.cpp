@@ -365,6 +365,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
                           .cancel_flag = 0,
                           .mode_2_cancel_only = false},
     .haze_tile_scroll = -0x40000,
+    .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
 };
 
 }  // namespace orvane::module

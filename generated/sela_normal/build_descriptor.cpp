@@ -359,6 +359,7 @@ const BuildDescriptor kSelaNormalBuild = {
                           .cancel_flag = 1,
                           .mode_2_cancel_only = false},
     .haze_tile_scroll = 0x4000,
+    .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
 };
 
 }  // namespace orvane::module

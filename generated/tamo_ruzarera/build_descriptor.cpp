@@ -355,6 +355,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
                           .cancel_flag = 0,
                           .mode_2_cancel_only = false},
     .haze_tile_scroll = 0x4000,
+    .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
 };
 
 }  // namespace orvane::module

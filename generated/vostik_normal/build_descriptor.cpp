@@ -359,6 +359,7 @@ const BuildDescriptor kVostikNormalBuild = {
                           .cancel_flag = 0,
                           .mode_2_cancel_only = true},
     .haze_tile_scroll = 0x4000,
+    .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -210,6 +210,10 @@ enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
 // routine; the base build's serve where the library has no own version.
 enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 
+// The turning cruiser's and the burst gunner's firing routines of the three
+// game modes: the base build's, or the common build's own (not built).
+enum class CruiserGunnerFireVersion : uint8_t { kBase, kCommon };
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -1104,6 +1108,8 @@ struct BuildDescriptor {
   RingTowerVersion ring_tower;
   RingTowerCancel ring_tower_cancel;
   int32_t haze_tile_scroll;
+  // The turning cruiser's and the burst gunner's firing routines.
+  CruiserGunnerFireVersion cruiser_gunner_fire;
 };
 
 // Runs the version that `version` names of a routine with the functions
