@@ -198,7 +198,7 @@ void Approach(GuestContext& c, gp<EscortDroneWork> work, const SideRecord& slot)
   const int32_t dy = std::abs(SubWrap(slot.y.get(), w.head.y.get()));
   if (AddWrap(std::max(dx, dy), std::min(dx, dy) / 2) <= kHoverReach) {
     w.state = kHover;
-    c.Call(sym::EscortDroneRollWander, work);
+    EscortDroneRollWander(c, work);
     w.speed = kHoverSpeed;
     w.wander_speed = kHoverSpeed;
   }
@@ -219,7 +219,7 @@ void Hover(GuestContext& c, gp<EscortDroneWork> work, const SideRecord& slot) {
   TurnDrone(c, w, w.wander_heading);
   w.wander_countdown = SubWrap(w.wander_countdown.get(), 1);
   if (w.wander_countdown < 0) {
-    c.Call(sym::EscortDroneRollWander, work);
+    EscortDroneRollWander(c, work);
     w.wandering = 0;
   }
   if (w.wandering == 0 && (std::abs(SubWrap(w.head.x.get(), w.slot_x.get())) > kWanderReach ||
@@ -227,9 +227,11 @@ void Hover(GuestContext& c, gp<EscortDroneWork> work, const SideRecord& slot) {
     w.wander_x = AddWrap(w.slot_x.get(), static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 4u) << 19));
     w.wander_y = AddWrap(w.slot_y.get(), static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 4u) << 19));
     w.wandering = 1;
-    c.Call(sym::EscortDroneRollWander, work);
+    EscortDroneRollWander(c, work);
   }
 }
+
+void EscortDroneFollowParent(GuestContext& c, gp<EscortDroneWork> work);
 
 void EscortDroneUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<EscortDroneWork> work = DroneWorkOf(object);
@@ -243,7 +245,7 @@ void EscortDroneUpdate(GuestContext& c, gp<ObjectRecord> object) {
       w.detached = 1;
     } else if (parent->exit_state == enemy41d::kDestroyed) {
       w.detached = 1;
-      c.Call(sym::EscortDroneFollowParent, work);
+      EscortDroneFollowParent(c, work);
       c.Call(sym::EnlistObject, object);
       return;
     }
@@ -412,7 +414,7 @@ uint32_t EscortDroneOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Escor
   const gp<ObjectRecord> object = DroneObject(w);
   if (!TakeFatalHit(object, hit, w)) return 1;
   if (w.state == kHover) object->class_word = 1;
-  c.Call(sym::EscortDroneDebris, work);
+  EscortDroneDebris(c, work);
   AwardUnitKill(c, object, hit, kKillPoints);
   if (w.killer_word == 0) CloseDrone(c, w);
   c.Call<uint32_t>(sym::PushSoundCommandB, 5u, 90u, 40u, 32u);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "generated/module/objects/game_block.h"
-#include "generated/module/tests/enemy_42de_fixture.h"
+#include "generated/module/tests/giant_drone_fixture.h"
 
 namespace orvane::module::escort_drone_tests {
 namespace {
@@ -36,9 +36,9 @@ constexpr uint32_t kParentWork = 0, kParent = 4, kDetached = 8, kOwner = 12, kX 
 // The turret's work words the drone reads.
 constexpr uint32_t kParentState = 176, kParentAttackerTag = 184;
 
-class DroneTest : public SpawningEnemyTest {
+class DroneTest : public LeavingUnitTest {
  protected:
-  explicit DroneTest(const BuildDescriptor& build = kSelaRuzareraBuild) : SpawningEnemyTest(build) {
+  explicit DroneTest(const BuildDescriptor& build = kSelaRuzareraBuild) : LeavingUnitTest(build) {
     SetWord(sym::RandomSeed, kSeed);
     parent_ = object_ + 2336;
     parent_work_ = Alloc(200);
@@ -55,10 +55,6 @@ class DroneTest : public SpawningEnemyTest {
     Poke<uint32_t>(object_ + 2300, game_block_);
     SetSlot(3, 160 * kPx, 120 * kPx, 0, 0);
 
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-      c.r3 = entry_;
-    });
     Log(sym::AimAtTargetPlayer, 3, [this] { return aim_; });
     Log(sym::IsInActiveArea, 2, [this] { return in_area_ ? 1u : 0u; });
     Log(sym::FireEnemyBulletChecked, 7);
@@ -67,7 +63,6 @@ class DroneTest : public SpawningEnemyTest {
     Log(sym::SetObjectTarget, 6);
     Log(sym::SetObjectTargetTwoWords, 3);
     Log(sym::AwardKillScore, 3);
-    Log(sym::EnlistObject, 1);
     Log(sym::PushSoundCommandB, 4);
   }
 
@@ -79,10 +74,6 @@ class DroneTest : public SpawningEnemyTest {
     Poke<int32_t>(record + 4, y);
     Poke<uint32_t>(record + 12, leave);
     Poke<uint32_t>(record + 16, fire);
-  }
-  void SetMode(uint32_t mode, uint8_t state = 1) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state);
   }
   void Init(uint32_t mode = 0, uint8_t state = 1) {
     SetMode(mode, state);
@@ -108,29 +99,13 @@ class DroneTest : public SpawningEnemyTest {
     SetWorkWord(kLayer, 1);
     SetMode(0);
   }
-  uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
-    const uint32_t hit = Alloc(32);
-    Poke<int32_t>(hit + 4, damage);
-    Poke<uint32_t>(hit + 8, attacker);
-    return hit;
-  }
   uint32_t OnHit(uint32_t hit) { return Call<uint32_t>(sym::EscortDroneOnHit, hit, Box() + 24, work_); }
-  uint32_t NumberedAttacker() {
-    const uint32_t attacker = Alloc(256);
-    for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
-    return attacker;
-  }
-  void ClearLogs() {
-    spawns_.clear();
-    drawn_.clear();
-    log_.clear();
-  }
   uint32_t Angle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return Call<uint32_t>(sym::AngleStep, x1, y1, x2, y2);
   }
 
   uint32_t parent_ = 0, parent_work_ = 0;
-  bool list_full_ = false, in_area_ = true;
+  bool in_area_ = true;
   uint32_t aim_ = 77;
 };
 
@@ -218,24 +193,11 @@ TEST_F(DroneTest, InitByGameModeAndPlayerState) {
 // as an empty record, and a drone without a turret keeps no turret work
 // area.
 TEST_F(DroneTest, InitWithoutRoomOrEntryAndUnsoundSpawnWords) {
-  std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-  Poke<uint32_t>(object_ + 2304, 0);
-  Call(sym::EscortDroneInit, object_);
-  EXPECT_EQ(Count(sym::EnlistObject), 1u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0u);
-
-  FreeHeaps();
-  log_.clear();
-  list_full_ = true;
-  Init(0);
-  EXPECT_EQ(Count(sym::EnlistObject), 1u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + kSecond), 0u);
+  CheckInitLeaves(sym::EscortDroneInit);
 
   for (uint32_t slot : {11u, 0x80000000u}) {
     SCOPED_TRACE(slot);
     FreeHeaps();
-    list_full_ = false;
     Poke<uint32_t>(object_ + kSlotWord, slot);
     Poke<uint32_t>(object_ + kParentWord, 0);
     Init(0);

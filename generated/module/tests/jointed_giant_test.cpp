@@ -12,7 +12,7 @@
 
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/objects/game_block.h"
-#include "generated/module/tests/enemy_42de_fixture.h"
+#include "generated/module/tests/giant_drone_fixture.h"
 
 namespace orvane::module::jointed_giant_tests {
 namespace {
@@ -35,9 +35,9 @@ constexpr uint32_t kX = 4, kY = 8, kBaseX = 12, kBaseY = 16, kVariant = 20, kPos
 
 constexpr int32_t kPhases[11] = {264, 260, 344, 256, 388, 344, 304, 308, 300, 348, 352};
 
-class JointedGiantTest : public SpawningEnemyTest {
+class JointedGiantTest : public LeavingUnitTest {
  protected:
-  explicit JointedGiantTest(const BuildDescriptor& build = kSelaRuzareraBuild) : SpawningEnemyTest(build) {
+  explicit JointedGiantTest(const BuildDescriptor& build = kSelaRuzareraBuild) : LeavingUnitTest(build) {
     SetWord(sym::RandomSeed, kSeed);
     Poke<int32_t>(object_ + kSpawnX, 120 * kPx);
     Poke<int32_t>(object_ + kSpawnY, 40 * kPx);
@@ -47,10 +47,6 @@ class JointedGiantTest : public SpawningEnemyTest {
     Poke<int32_t>(object_ + kDepthB, -1);
     Poke<uint32_t>(object_ + 2300, game_block_);
 
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-      c.r3 = entry_;
-    });
     RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t* base) {
       const auto object = static_cast<uint32_t>(c.r3);
       GuestContext g{c, base, ThisImage()};
@@ -62,16 +58,11 @@ class JointedGiantTest : public SpawningEnemyTest {
     Log(sym::FireEnemyBulletChecked, 7);
     Log(sym::SetVelocityFromAngle, 3);
     Log(sym::AwardKillScore, 3);
-    Log(sym::EnlistObject, 1);
     Log(sym::PushSoundCommandC, 4);
   }
 
   static constexpr uint32_t kSeed = 0x0BADF00D;
 
-  void SetMode(uint32_t mode, uint8_t state = 1) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state);
-  }
   void Init(uint32_t mode = 0, uint8_t state = 1) {
     SetMode(mode, state);
     Call(sym::JointedGiantInit, object_);
@@ -89,19 +80,7 @@ class JointedGiantTest : public SpawningEnemyTest {
     SetWorkWord(kStrength, 7168);
     SetMode(mode, state);
   }
-  uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
-    const uint32_t hit = Alloc(32);
-    Poke<int32_t>(hit + 4, damage);
-    Poke<uint32_t>(hit + 8, attacker);
-    return hit;
-  }
-  void ClearLogs() {
-    spawns_.clear();
-    drawn_.clear();
-    log_.clear();
-  }
 
-  bool list_full_ = false;
   uint32_t aim_ = 300;
   int32_t script_speed_ = 2, script_heading_ = 256;
 };
@@ -230,21 +209,7 @@ TEST_F(JointedGiantTest, InitByGameModeAndPlayerState) {
   }
 }
 
-TEST_F(JointedGiantTest, InitWithoutRoomOrEntryInstallsNothing) {
-  std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-  Poke<uint32_t>(object_ + 2304, 0);
-  Call(sym::JointedGiantInit, object_);
-  EXPECT_EQ(Count(sym::EnlistObject), 1u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0u);
-
-  FreeHeaps();
-  log_.clear();
-  list_full_ = true;
-  Init(0);
-  EXPECT_EQ(Count(sym::EnlistObject), 1u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0u);
-  EXPECT_EQ(Peek<uint32_t>(object_ + kEvent), 0u);
-}
+TEST_F(JointedGiantTest, InitWithoutRoomOrEntryInstallsNothing) { CheckInitLeaves(sym::JointedGiantInit); }
 
 // ---- script events and hits ---------------------------------------------------
 
@@ -284,8 +249,7 @@ TEST_F(JointedGiantTest, HitsAndTheKill) {
     Poke<uint32_t>(entry_ + 8, 1);
     SetWorkWord(kStrength, U(r.strength));
     SetWorkWord(kDestruction, 0);
-    const uint32_t attacker = Alloc(256);
-    for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
+    const uint32_t attacker = NumberedAttacker();
     const uint32_t hit = Hit(r.damage, attacker);
     EXPECT_EQ(Call<uint32_t>(sym::JointedGiantOnHit, hit, Box() + 24, object_), 1u);
     EXPECT_EQ(SW(work_, kStrength), r.strength > 0 ? r.strength - r.damage : 0);
@@ -668,8 +632,7 @@ TEST_P(JointedGiantDrawTest, KillWordsByLibrary) {
   const bool ambrel = GetParam() == &kAmbrelRuzareraBuild || GetParam() == &kAmbrelNormalBuild;
   Place();
   SetWorkWord(kStrength, 1);
-  const uint32_t attacker = Alloc(256);
-  for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
+  const uint32_t attacker = NumberedAttacker();
   const uint32_t hit = Hit(1, attacker);
   Call<uint32_t>(sym::JointedGiantOnHit, hit, Box() + 24, object_);
   EXPECT_EQ(Peek<uint32_t>(object_ + kLastHitB), 0x1000u + (ambrel ? 184 : sela_normal ? 168 : 164));
