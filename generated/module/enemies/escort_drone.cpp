@@ -23,6 +23,7 @@
 #include "generated/module/enemies/enemy_41d.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/first_hit_flash.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
@@ -251,10 +252,7 @@ void EscortDroneUpdate(GuestContext& c, gp<ObjectRecord> object) {
     }
   }
 
-  if ((UnitHitFlash(entry, w.tint, w.hit_count) & kCellHitFlags) == 0 &&
-      UnitLowStrengthBlink(c, w.strength, w.max_strength)) {
-    w.tint = kLowHealthColour;
-  }
+  TintFromFirstHitFrame(c, entry, w.tint, w.hit_count, w.strength, w.max_strength);
 
   const CourseStep step = StepAlong(c, w.heading, w.speed);
   w.head.x = AddWrap(w.head.x.get(), step.x);

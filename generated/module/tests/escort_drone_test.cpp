@@ -30,8 +30,8 @@ constexpr uint32_t kParentWork = 0, kParent = 4, kDetached = 8, kOwner = 12, kX 
                    kWanderX = 32, kWanderY = 36, kState = 40, kSpeed = 44, kApproachAngle = 52, kHeading = 56,
                    kWanderHeading = 60, kWanderSpeed = 64, kWanderCountdown = 68, kWandering = 72, kFrameCountdown = 76,
                    kFrameReload = 80, kFrame = 84, kFireCountdown = 88, kStrength = 108, kMaxStrength = 116,
-                   kTint = 120, kSeen = 128, kLayer = 132, kSlot = 136, kHitTarget = 140, kGlow = 144, kMode = 148,
-                   kKillerWord = 152, kKiller = 156;
+                   kTint = 120, kHitCount = 124, kSeen = 128, kLayer = 132, kSlot = 136, kHitTarget = 140, kGlow = 144,
+                   kMode = 148, kKillerWord = 152, kKiller = 156;
 
 // The turret's work words the drone reads.
 constexpr uint32_t kParentState = 176, kParentAttackerTag = 184;
@@ -265,6 +265,21 @@ TEST_F(DroneTest, FollowsItsTurretUntilLetGo) {
   SetWorkWord(kDetached, 1);
   Call(sym::EscortDroneUpdate, object_);
   EXPECT_EQ(Count(sym::EnlistObject), 0u);
+}
+
+// The tint: the flash on the first frame of a hit and every second one
+// after it (bits of 0xC3F only), else the blink below a quarter of the
+// strength on frames with bits 1 to 3 of the counter clear.
+TEST_F(DroneTest, HitFlashAndLowStrengthBlink) {
+  Place();
+  CheckTint(sym::EscortDroneUpdate, {kTint, kHitCount, kStrength, kMaxStrength},
+            {{0, 0, 80, 80, 0, 0x808080, 0},
+             {1, 0, 80, 80, 0, 0xC0C000, 1},
+             {0x800, 1, 80, 80, 0, 0x808080, 2},
+             {0x40, 0, 80, 80, 0, 0x808080, 0},
+             {0, 0, 19, 80, 0, 0xFF1010, 0},
+             {0, 0, 19, 80, 2, 0x808080, 0},
+             {0, 0, 20, 80, 0, 0x808080, 0}});
 }
 
 // ---- the states -------------------------------------------------------------
