@@ -649,18 +649,13 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F
-                          // and Enemy41G score their kills with the hit alone; the fighter links
-                          // its craft's kill with the craft's two attacker words, the others their
-                          // debris with the scorer and its word (the library's own score and
-                          // target routines)
-  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, the gun
-                          // carrier Enemy41C and the side turret Enemy41D score their kills with
-                          // the hit alone; the fighter links its craft's kill with the craft's two
-                          // attacker words, the hatch enemy, the gunship and the carrier their
-                          // debris with the scorer and its word, and the turret's chain request
-                          // takes the scorer and its word alone (the library's own score, target
-                          // and request routines)
+  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F,
+                          // Enemy41G, the gun carrier Enemy41C, the side turret Enemy41D, the rising
+                          // hoverer and the trail hopper score their kills with the hit alone; the
+                          // fighter links its craft's kill with the craft's two attacker words, the
+                          // hatch enemy, the gunship and the carrier their debris with the scorer
+                          // and its word, and the turret's chain request takes the scorer and its
+                          // word alone (the library's own score, target and request routines)
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.

@@ -276,4 +276,9 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineDropLauncher, EmptyRoutine);
 // The pivot dasher's contact routine: its hits only flash it
 XRT_GUEST_ROUTINE(sym::EmptyRoutinePivotDasher, EmptyRoutine);
 
+// The rising hoverer's alternate motion in each game mode
+XRT_GUEST_ROUTINE(sym::EmptyRoutineHovererMode2, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineHovererMode1, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineHovererMode0, EmptyRoutine);
+
 }  // namespace orvane::module
