@@ -121,20 +121,17 @@ void RisingHovererInit(GuestContext& c, gp<ObjectRecord> object) {
   if (!head) return;
   const gp<RisingHovererWork> work(head.address());
   RisingHovererWork& w = *work;
-  const gp<HitEntry> entry = GiveUnitHitTarget(c, object, head, 1, 0, sym::RisingHovererOnHit, kHovererBox);
-  w.hit_target = entry.address();
-  if (!entry) return;
+  // The script serves only to hand over the launch speed and direction.
+  if (!StartScriptedUnit(c, object, work, sym::RisingHovererOnHit, kHovererBox, kLaunchDepth,
+                         sym::Unit29_132_AnimEventTwin, 1)) {
+    return;
+  }
   // Not hittable while it is thrown out.
+  const gp<HitEntry> entry = HovererTarget(w);
   entry->enabled = 0;
   FindCell(entry, 0)->params.flags = kHovererBoxFlags;
 
-  w.head.x = object->x.get();
-  w.head.y = object->y.get();
-  // The script serves only to hand over the launch speed and direction.
-  StartScriptNow(c, object, sym::Unit29_132_AnimEventTwin);
-
   w.layer = LayerIndex(object);
-  object->draw_order = kLaunchDepth;
   w.slow_reload = 4;
   w.slow_countdown = 4;
   w.anim_reload = 2;

@@ -120,15 +120,12 @@ void TrailHopperInit(GuestContext& c, gp<ObjectRecord> object) {
   if (!head) return;
   const gp<TrailHopperWork> work(head.address());
   TrailHopperWork& w = *work;
-  const gp<HitEntry> entry = GiveUnitHitTarget(c, object, head, 1, 0, sym::TrailHopperOnHit, kHopperBox);
-  w.hit_target = entry.address();
-  if (!entry) return;
-  FindCell(entry, 0)->params.position = work.address() + offsetof(TrailHopperWork, hopper_x);
-
-  object->draw_order = kHopperDepth;
-  w.head.x = object->x.get();
-  w.head.y = object->y.get();
-  StartScriptNow(c, object, sym::Enemy41CAnimEventTwin);
+  if (!StartScriptedUnit(c, object, work, sym::TrailHopperOnHit, kHopperBox, kHopperDepth, sym::Enemy41CAnimEventTwin,
+                         1)) {
+    return;
+  }
+  // The box is the hopper's, not the leader's.
+  FindCell(HopperTarget(w), 0)->params.position = work.address() + offsetof(TrailHopperWork, hopper_x);
 
   w.layer = LayerIndex(object);
   if (w.layer == 2) object->draw_order = kLayer2Depth;

@@ -17,6 +17,26 @@
 namespace orvane::module::scripted_unit_tests::hoverer_hopper {
 namespace {
 
+// The fixture of the two units' tests: a kill by a numbered attacker,
+// taken in the library's form.
+class HovererHopperTest : public ScriptedUnitTest {
+ protected:
+  explicit HovererHopperTest(const BuildDescriptor& build) : ScriptedUnitTest(build) {}
+  // The library's attacker words in the record and its form of the score
+  // call, for the last hit of `on_hit` on a unit of strength 1.
+  void ExpectLibraryKill(const BuildDescriptor& b, CodeSymbol on_hit, uint32_t strength, uint32_t points) {
+    SetWorkWord(strength, 1);
+    const uint32_t hit = Hit(1, NumberedAttacker());
+    ClearLogs();
+    EXPECT_EQ(Call<uint32_t>(on_hit, hit, Box() + 24, work_), 0u);
+    ExpectKillWords(b);
+    const auto score = CallsOf(sym::AwardKillScore);
+    ASSERT_EQ(score.size(), 1u);
+    EXPECT_EQ(score[0].r[0], IsSelaNormal(b) ? hit : object_);
+    EXPECT_EQ(score[0].r[IsSelaNormal(b) ? 1 : 2], points);
+  }
+};
+
 // ---- the rising hoverer ----------------------------------------------------
 
 constexpr uint32_t kX = 4, kY = 8, kAnchorX = 12, kAnchorY = 16, kWaypointX = 20, kWaypointY = 24, kPhase = 28,
@@ -26,9 +46,9 @@ constexpr uint32_t kX = 4, kY = 8, kAnchorX = 12, kAnchorY = 16, kWaypointX = 20
                    kSeen = 128, kLayer = 132, kStage = 136, kEntry = 140, kKillerWord = 144, kKiller = 148,
                    kModeCopy = 152, kGlow = 156;
 
-class HovererTest : public ScriptedUnitTest {
+class HovererTest : public HovererHopperTest {
  protected:
-  explicit HovererTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedUnitTest(build) {
+  explicit HovererTest(const BuildDescriptor& build = kSelaRuzareraBuild) : HovererHopperTest(build) {
     RegisterRoutine(ThisImage(), sym::SetObjectEmitterPriority);
     RegisterRoutine(ThisImage(), sym::FireEnemyBulletVariant5);
   }
@@ -147,7 +167,7 @@ TEST_F(HovererTest, LaunchGrowsRisesAndBecomesHittable) {
     int32_t speed;
     uint32_t stage, depth, told, hittable;
   } rows[] = {
-      {17, 0, 30, 0, 0}, {16, 0, 30, 0, 0}, {14, 1, 30, 0, 0}, {9, 3, 30, 0, 0},  {8, 4, 130, 1, 0},
+      {17, 0, 30, 0, 0}, {16, 0, 30, 0, 0}, {14, 1, 30, 0, 0}, {9, 3, 30, 0, 0},   {8, 4, 130, 1, 0},
       {3, 6, 130, 1, 0}, {2, 7, 130, 1, 1}, {0, 8, 130, 1, 1}, {-2, 8, 130, 1, 1}, {-40, 8, 130, 1, 1},
   };
   for (const auto& r : rows) {
@@ -321,9 +341,7 @@ TEST_F(HovererTest, DrawsBodyByStageAndGlow) {
   Init();
   Poke<int32_t>(object_ + kOffset, 5);
   SetWorkWord(kColour, 0xC0C000);
-  const struct {
-    uint32_t stage, frame, index;
-  } rows[] = {{0, 2, 2}, {1, 3, 3}, {2, 1, 5}, {8, 3, 31}};
+  const struct { uint32_t stage, frame, index; } rows[] = {{0, 2, 2}, {1, 3, 3}, {2, 1, 5}, {8, 3, 31}};
   for (const auto& r : rows) {
     drawn_.clear();
     const uint32_t flagged = WordAt(sym::FrameTallies, kFlaggedSpriteTally);
@@ -495,33 +513,23 @@ class HovererBuildTest : public HovererTest, public ::testing::WithParamInterfac
 };
 
 TEST_P(HovererBuildTest, KillOfTheLibrary) {
-  const BuildDescriptor& b = *GetParam();
   Init(3, 1);
-  SetWorkWord(kStrength, 1);
-  const uint32_t hit = Hit(1, NumberedAttacker());
-  ClearLogs();
-  OnHit(hit);
-  ExpectKillWords(b);
-  const auto score = CallsOf(sym::AwardKillScore);
-  ASSERT_EQ(score.size(), 1u);
-  EXPECT_EQ(score[0].r[0], IsSelaNormal(b) ? hit : object_);
-  EXPECT_EQ(score[0].r[IsSelaNormal(b) ? 1 : 2], 180u);
+  ExpectLibraryKill(*GetParam(), sym::RisingHovererOnHit, kStrength, 180);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, HovererBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // ---- the trail hopper ------------------------------------------------------
 
-constexpr uint32_t kLeaderX = 4, kLeaderY = 8, kHopperX = 12, kHopperY = 16, kHeight = 24, kSpeed = 28,
-                   kDirection = 32, kHopSpeed = 36, kHopDirection = 40, kFacing = 48, kState = 52, kRest = 56,
-                   kStepCountdown = 64, kStepReload = 68, kStep = 72, kShotCountdown = 76, kShotReload = 80,
-                   kShotsLeft = 84, kShotsPerHop = 88, kShotSpeed = 92, kHopStrength = 96, kHopMax = 100,
-                   kTint = 104, kFlashes = 108, kEntered = 112, kHopLayer = 116, kHopEntry = 120, kHopKillerWord = 128,
-                   kHopKiller = 132;
+constexpr uint32_t kLeaderX = 4, kLeaderY = 8, kHopperX = 12, kHopperY = 16, kHeight = 24, kSpeed = 28, kDirection = 32,
+                   kHopSpeed = 36, kHopDirection = 40, kFacing = 48, kState = 52, kRest = 56, kStepCountdown = 64,
+                   kStepReload = 68, kStep = 72, kShotCountdown = 76, kShotReload = 80, kShotsLeft = 84,
+                   kShotsPerHop = 88, kShotSpeed = 92, kHopStrength = 96, kHopMax = 100, kTint = 104, kFlashes = 108,
+                   kEntered = 112, kHopLayer = 116, kHopEntry = 120, kHopKillerWord = 128, kHopKiller = 132;
 
-class HopperTest : public ScriptedUnitTest {
+class HopperTest : public HovererHopperTest {
  protected:
-  explicit HopperTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedUnitTest(build) {}
+  explicit HopperTest(const BuildDescriptor& build = kSelaRuzareraBuild) : HovererHopperTest(build) {}
   void Init(uint32_t mode = 0, uint8_t state = 1) { RunInit(sym::TrailHopperInit, mode, state); }
   void Update() { Call(sym::TrailHopperUpdate, object_); }
   void Fire(uint32_t mode) {
@@ -713,8 +721,8 @@ TEST_F(HopperTest, FiresTheShotsOfAHop) {
     bool draws;
     int32_t reload;
   } rows[] = {
-      {0, 1, 1, 44, 7, false, 3}, {0, 0, 1, 44, 7 - 15, true, 3}, {1, 1, 1, 44, 7, false, 3},
-      {1, 0, 1, 44, 7, true, 8},  {2, 1, 1, 34, 7, false, 3},     {2, 0, 1, 34, -30, false, 3},
+      {0, 1, 1, 44, 7, false, 3}, {0, 0, 1, 44, 7 - 15, true, 3},  {1, 1, 1, 44, 7, false, 3},
+      {1, 0, 1, 44, 7, true, 8},  {2, 1, 1, 34, 7, false, 3},      {2, 0, 1, 34, -30, false, 3},
       {2, 1, 0, 34, 7, false, 3}, {0, 0, 0, 44, 7 - 15, false, 3},
   };
   aim_ = 300;
@@ -922,17 +930,8 @@ TEST_P(HopperBuildTest, DrawsTheLibrarysSpritesAtItsView) {
 }
 
 TEST_P(HopperBuildTest, KillOfTheLibrary) {
-  const BuildDescriptor& b = *GetParam();
   Init();
-  SetWorkWord(kHopStrength, 1);
-  const uint32_t hit = Hit(1, NumberedAttacker());
-  ClearLogs();
-  OnHit(hit);
-  ExpectKillWords(b);
-  const auto score = CallsOf(sym::AwardKillScore);
-  ASSERT_EQ(score.size(), 1u);
-  EXPECT_EQ(score[0].r[0], IsSelaNormal(b) ? hit : object_);
-  EXPECT_EQ(score[0].r[IsSelaNormal(b) ? 1 : 2], 210u);
+  ExpectLibraryKill(*GetParam(), sym::TrailHopperOnHit, kHopStrength, 210);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, HopperBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
