@@ -276,6 +276,14 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineDropLauncher, EmptyRoutine);
 // The pivot dasher's contact routine: its hits only flash it
 XRT_GUEST_ROUTINE(sym::EmptyRoutinePivotDasher, EmptyRoutine);
 
+// The burst emitter's release routine
+XRT_GUEST_ROUTINE(sym::EmptyRoutineBurstEmitter, EmptyRoutine);
+// The release routines of the sliding panel, the layer decoration and the
+// haze layer
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSlidingPanel, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineLayerDecoration, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineHazeLayer, EmptyRoutine);
+
 // The rising hoverer's alternate motion in each game mode
 XRT_GUEST_ROUTINE(sym::EmptyRoutineHovererMode2, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineHovererMode1, EmptyRoutine);

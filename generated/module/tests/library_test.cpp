@@ -552,6 +552,20 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // shooter's fourth registration), the jointed giant's update and the +212
   // entry release at its two addresses, in the base build.
   const size_t enemy_42de = base ? 8 + 1 + 2 : 0;
+  // The hatch walker's five routines and its hatch routine at three
+  // addresses, and the takeoff gunship's nine, in the base build.
+  const size_t walker_gunship = base ? 5 + 3 + 9 : 0;
+  // The waypoint gunship's nine routines (its release is the drift pod's
+  // second one) and the burst emitter's init, update and empty release, in
+  // the base build.
+  const size_t waypoint_emitter = base ? 9 + 3 : 0;
+  // The ring tower's ten routines, and the panel's, the decoration's and the
+  // haze layer's three each with their empty release routines, in the base
+  // build.
+  const size_t ring_tower_scenery = base ? 10 + 3 * 4 : 0;
+  // The turning cruiser's eight routines and the burst gunner's eight
+  // (their releases are shared ones), in the base build.
+  const size_t cruiser_gunner = base ? 8 + 8 : 0;
   // The rising hoverer's five routines and its three empty alternate
   // motions, the trail hopper's seven (its release and script event are the
   // gun carrier's second ones) and the pair shooter's two firing routines,
@@ -575,7 +589,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
                           enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
-                          gun_carrier_side_turret + hoverer_hopper;
+                          gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
+                          cruiser_gunner + hoverer_hopper;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
