@@ -512,6 +512,27 @@ class HovererBuildTest : public HovererTest, public ::testing::WithParamInterfac
   HovererBuildTest() : HovererTest(*GetParam()) {}
 };
 
+// The game block's per-layer horizontal offsets start at word 56, one word
+// earlier in the second to fourth characters' libraries.
+bool LateWordsShifted(const BuildDescriptor& b) {
+  return IsAmbrel(b) || IsVostik(b) || &b == &kTamoRuzareraBuild || &b == &kTamoNormalBuild;
+}
+
+TEST_P(HovererBuildTest, SightByTheLibrarysLayerOffset) {
+  const uint32_t word = LateWordsShifted(*GetParam()) ? 55 : 56;
+  for (int32_t offset : {5 * kPx, 7 * kPx}) {
+    FreeHeaps();
+    ClearLogs();
+    Init();
+    Hover();
+    SetWorkWord(kX, U(290 * kPx));
+    SetWorkWord(kSeen, 1);
+    SetGameWord(4 * (word + 1), U(offset));  // the layer index is 1
+    Update();
+    EXPECT_EQ(Enlisted(), offset > 6 * kPx ? 1u : 0u) << offset;
+  }
+}
+
 TEST_P(HovererBuildTest, KillOfTheLibrary) {
   Init(3, 1);
   ExpectLibraryKill(*GetParam(), sym::RisingHovererOnHit, kStrength, 180);
@@ -916,8 +937,9 @@ TEST_P(HopperBuildTest, InitShotsOfTheLibrary) {
 TEST_P(HopperBuildTest, DrawsTheLibrarysSpritesAtItsView) {
   const BuildDescriptor& b = *GetParam();
   Init();
-  Game().view_x() = 10 * kPx;
-  Game().view_y() = 20 * kPx;
+  const uint32_t view = LateWordsShifted(b) ? 156 : 160;
+  SetGameWord(view, U(10 * kPx));
+  SetGameWord(view + 4, U(20 * kPx));
   SetWorkWord(kFacing, 256);
   SetWorkWord(kStep, 2);
   Call(sym::TrailHopperDraw, object_);
