@@ -342,10 +342,6 @@ void EscortDroneFireMode2(GuestContext& c, gp<ObjectRecord> object) {
 constexpr uint32_t kGlowSprite = 396, kBodySprite = 12721;
 constexpr uint32_t kGlowColour = 0x806010, kGlowPattern = 0x02210000;
 
-struct FrameOffset {
-  int8_t dx, dy;
-};
-
 void EscortDroneDraw(GuestContext& c, gp<ObjectRecord> object) {
   const EscortDroneWork& w = *DroneWorkOf(object);
   const auto depth = static_cast<uint32_t>(BaseDrawOrder(object));
@@ -354,8 +350,9 @@ void EscortDroneDraw(GuestContext& c, gp<ObjectRecord> object) {
   const gp<SpriteCommand> glow = DrawSprite(c, BuildSpriteId(kGlowSprite + 2 * f), w.head.x, w.head.y, depth);
   FlagSprite(c, glow, kGlowPattern | (static_cast<uint32_t>(w.glow.get()) & 255) << kFadeShift, kGlowColour);
 
-  const FrameOffset offset = gp<FrameOffset>(c.Address(sym::EscortDroneFrames))[f];
-  const int32_t x = AddWrap(w.head.x.get(), offset.dx * kUnit), y = AddWrap(w.head.y.get(), offset.dy * kUnit);
+  // The body's offsets are the first rows of the rising hoverer's table.
+  const BodyOffset offset = FrameOffset(c, sym::RisingHovererFrameOffsets, f);
+  const int32_t x = AddWrap(w.head.x.get(), offset.dx), y = AddWrap(w.head.y.get(), offset.dy);
   if (const gp<SpriteCommand> body = DrawSprite(c, BuildSpriteId(kBodySprite + f), x, y, depth))
     body->colour = w.tint.get();
 }

@@ -412,10 +412,6 @@ constexpr DataSymbol kGiantTables[] = {sym::GiantFramesA, sym::GiantFramesB, sym
                                        sym::GiantFramesE, sym::GiantFramesF, sym::GiantFramesG, sym::GiantFramesH};
 constexpr GiantFrame kTableFrames[] = {kFrame0, kFrame0, kFrame1, kFrame2, kFrame0, kFrame0, kFrame1, kFrame2};
 
-struct GiantFrameOffset {
-  int8_t dx, dy;
-};
-
 int32_t GiantFrameOf(const JointedGiantWork& w, GiantFrame f) {
   const GiantAnimation* animations[] = {&w.animation_a, &w.animation_b, &w.animation_c};
   return f == kNoFrame ? 0 : animations[f]->frame.get();
@@ -426,9 +422,9 @@ void DrawGiantPart(GuestContext& c, const JointedGiantWork& w, const GiantPart& 
   int32_t dx = part.dx * kUnit, dy = part.dy * kUnit;
   if (part.table != kNoTable) {
     const auto row = static_cast<uint32_t>(GiantFrameOf(w, kTableFrames[part.table]));
-    const GiantFrameOffset o = gp<GiantFrameOffset>(c.Address(kGiantTables[part.table]))[row];
-    dx = AddWrap(dx, o.dx * kUnit);
-    dy = AddWrap(dy, o.dy * kUnit);
+    const BodyOffset o = FrameOffset(c, kGiantTables[part.table], row);
+    dx = AddWrap(dx, o.dx);
+    dy = AddWrap(dy, o.dy);
   }
   if (mirrored) dx = -dx;
   if (part.x_joint != kNoJoint) dx = AddWrap(dx, w.oscillators[part.x_joint].side_word / 10);

@@ -501,7 +501,7 @@ TEST_F(DroneTest, DrawsGlowAndBody) {
   SetWorkWord(kGlow, 0x1A3);
   SetWorkWord(kTint, 0xC0C000);
   const int8_t offsets[] = {0, 0, 1, -1, -3, 5, 2, 2};
-  std::memcpy(HostOf(Addr(sym::EscortDroneFrames)), offsets, sizeof offsets);
+  std::memcpy(HostOf(Addr(sym::RisingHovererFrameOffsets)), offsets, sizeof offsets);
   Call(sym::EscortDroneDraw, object_);
   ASSERT_EQ(drawn_.size(), 2u);
   EXPECT_EQ(drawn_[0].id, 400u);
