@@ -356,6 +356,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .enemy41f_chain_any_mode = true,
     .enemy41g_mode2_rings = Enemy41GMode2Rings::kTwoRings,
     .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
+    .opening_turret_fire = OpeningTurretFireVersion::kCommon,
+    .flank_gunner_effect_layer = 140,
 };
 
 }  // namespace orvane::module

@@ -350,6 +350,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .enemy41f_chain_any_mode = false,
     .enemy41g_mode2_rings = Enemy41GMode2Rings::kFourRings,
     .enemy_42d_attacks = Enemy42DAttackVersion::kCommon,
+    .opening_turret_fire = OpeningTurretFireVersion::kCommon,
+    .flank_gunner_effect_layer = 125,
 };
 
 }  // namespace orvane::module

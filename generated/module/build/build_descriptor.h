@@ -202,6 +202,8 @@ enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 // common build's own (not built yet; registered through the routine version
 // table).
 enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
+// The opening turret's firing routines of game modes 1 and 2.
+enum class OpeningTurretFireVersion : uint8_t { kBase, kCommon };
 
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
@@ -649,11 +651,6 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, Enemy41F
-                          // and Enemy41G score their kills with the hit alone; the fighter links
-                          // its craft's kill with the craft's two attacker words, the others their
-                          // debris with the scorer and its word (the library's own score and
-                          // target routines)
   bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, the gun
                           // carrier Enemy41C and the side turret Enemy41D score their kills with
                           // the hit alone; the fighter links its craft's kill with the craft's two
@@ -1072,6 +1069,11 @@ struct BuildDescriptor {
   Enemy41GMode2Rings enemy41g_mode2_rings;
   // The small walker 42D's attack routines.
   Enemy42DAttackVersion enemy_42d_attacks;
+  // The opening turret's firing routines of game modes 1 and 2.
+  OpeningTurretFireVersion opening_turret_fire;
+  // The layer of the effect a flank gunner leaves when it dies without a
+  // chain word, or with its parent.
+  uint32_t flank_gunner_effect_layer;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -552,6 +552,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // shooter's fourth registration), the jointed giant's update and the +212
   // entry release at its two addresses, in the base build.
   const size_t enemy_42de = base ? 8 + 1 + 2 : 0;
+  // The opening turret's eight routines (its release is the listed-entry
+  // release's third one) and the flank gunner's nine, in the base build.
+  const size_t turret_flank = base ? 8 + 9 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -570,7 +573,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
                           enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
-                          gun_carrier_side_turret;
+                          gun_carrier_side_turret + turret_flank;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
