@@ -184,15 +184,14 @@ enum class Enemy41GMode2Rings : uint8_t { kFourRings, kTwoRings };
 // word alone); its attack routines, the base build's (by the player-state
 // byte) or the library's own (not built yet, stored by their own symbols);
 // and the bullet cancel of its fatal hit: through the request word with the
-// scorer's level or without it, in mode 1 only or in every mode above 0, and
-// the flag word of the direct cancel otherwise.
+// scorer's level or without it, in mode 1 only or in every mode above 0
+// (the direct cancel otherwise sets `unit_cancel_flag`).
 enum class Enemy42AAttackVersion : uint8_t { kBase, kOwn };
 struct Enemy42ARules {
   bool both_presence_words;
   Enemy42AAttackVersion attacks;
   bool request_with_level;
   bool request_any_mode;
-  uint32_t direct_cancel_flag;
 };
 
 // The large mirrored enemy 41E's three attack routines: the base build's,
@@ -204,6 +203,14 @@ enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
 // The opening turret's firing routines of game modes 1 and 2.
 enum class OpeningTurretFireVersion : uint8_t { kBase, kCommon };
+
+// The takeoff gunship's set-up and flight routines: the base build's, or the
+// common build's own (not built).
+enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
+// The waypoint gunship's routines that a library may have as its own (not
+// built): its set-up and attack routines, its draw routine and its hit
+// routine; the base build's serve where the library has no own version.
+enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
@@ -221,8 +228,8 @@ enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 
 // The six-legged walker: when its fatal hit hands the bullet cancel to the
 // request routine (the kill has a scorer's chain word and the game mode is
-// 1, or above 0) or cancels nothing at all; the effect kind its direct
-// cancel gives the bullets (also handed to the cancel routine); whether the
+// 1, or above 0) or cancels nothing at all (its direct cancel sets
+// `unit_cancel_flag`); whether the
 // request takes the scorer's counter as its fourth word; whether its
 // set-up and attack tell game mode 2 from mode 1 (else mode 2 runs mode
 // 1's); the turn of the right sweep's volley shots in mode 1 with the
@@ -230,7 +237,6 @@ enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
 enum class WalkerCancelRule : uint8_t { kModeOneRequest, kAnyModeRequest, kNone };
 struct WalkerRules {
   WalkerCancelRule cancel;
-  uint32_t cancel_kind;
   bool request_counter;
   bool mode_2_apart;
   int32_t mode_1_volley_turn;
@@ -651,13 +657,15 @@ struct BuildDescriptor {
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
-  bool short_kill_calls;  // the escort fighter, the hatch enemy, the large swaying gunship, the gun
-                          // carrier Enemy41C and the side turret Enemy41D score their kills with
-                          // the hit alone; the fighter links its craft's kill with the craft's two
-                          // attacker words, the hatch enemy, the gunship and the carrier their
-                          // debris with the scorer and its word, and the turret's chain request
-                          // takes the scorer and its word alone (the library's own score, target
-                          // and request routines)
+  // The enemy units of the first character's common build score their kills
+  // with the hit alone, link their debris with the scorer and its word only
+  // (the fighter its craft's kill with the craft's two attacker words), make
+  // their chain requests with the scorer and its word alone (the library's
+  // own score, target and request routines), and their direct bullet cancel
+  // of a fatal hit without a chaining scorer sets the flag word
+  // `unit_cancel_flag` (1 there, 0 elsewhere).
+  bool short_kill_calls;
+  uint32_t unit_cancel_flag;
 
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
@@ -1034,11 +1042,9 @@ struct BuildDescriptor {
   SmallGunnerHitVersion small_gunner_hit;
   // The hover gunship's init.
   HoverGunshipInitVersion hover_gunship_init;
-  // The side turret Enemy41D's fatal hit: the effect kind its direct bullet
-  // cancel gives every cancelled bullet, and whether its chain request goes
+  // The side turret Enemy41D's fatal hit: whether its chain request goes
   // through the library's own request routine (not built yet) instead of
   // the shared one.
-  uint32_t enemy41d_cancel_kind;
   bool enemy41d_own_request;
   // The large swaying gunship's set-up, attacks and bullet cancel.
   Enemy42ARules enemy_42a;
@@ -1048,12 +1054,10 @@ struct BuildDescriptor {
   HatchGunshipVersion hatch_gunship;
   // The six-legged walker.
   WalkerRules walker;
-  // The hatch enemy: its mode-2 attack, the flag word of the bullet cancel
-  // it makes when no chaining scorer destroyed it, and whether its mode 0
+  // The hatch enemy: its mode-2 attack, and whether its mode 0
   // and 1 attacks fire four-gun volleys with their tighter aimed spreads
   // and fans.
   Enemy41AAttackCVersion enemy41a_attack_c;
-  uint32_t enemy41a_unscored_cancel_flag;
   bool enemy41a_four_gun_volleys;
   // Enemy42B and its drones: their mode-2 set-up, whether the wreck fires
   // its return volley, and the points of 42B's kill.
@@ -1069,6 +1073,20 @@ struct BuildDescriptor {
   Enemy41GMode2Rings enemy41g_mode2_rings;
   // The small walker 42D's attack routines.
   Enemy42DAttackVersion enemy_42d_attacks;
+  // The takeoff gunship: its set-up and flight routines, whether its kill
+  // adds the score itself (else through the kill score routine), and the
+  // draw order of the effect a kill without a chain leaves.
+  TakeoffGunshipVersion takeoff_gunship;
+  bool takeoff_gunship_scores_itself;
+  uint32_t takeoff_gunship_end_effect;
+  // The waypoint gunship's set-up with its three attack routines, its draw
+  // routine and its hit routine.
+  WaypointGunshipVersion waypoint_gunship_set_up;
+  WaypointGunshipVersion waypoint_gunship_draw;
+  WaypointGunshipVersion waypoint_gunship_hit;
+  // Whether the burst emitter clears the spawn variant word of each object
+  // it starts itself (a library whose start service does it leaves it).
+  bool burst_emitter_clears_variant;
   // The opening turret's firing routines of game modes 1 and 2.
   OpeningTurretFireVersion opening_turret_fire;
   // The layer of the effect a flank gunner leaves when it dies without a

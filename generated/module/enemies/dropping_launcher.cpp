@@ -98,7 +98,6 @@ constexpr uint32_t kRingBulletKind = 46;
 constexpr int32_t kRingHeldSpeed = -25;
 constexpr int32_t kRingReachX = 384, kRingReachY = 192, kRingDrop = 224 * kUnit;
 constexpr uint32_t kRingBullets = 16, kRingStep = 32, kRingShots = 3;
-constexpr uint32_t kShotRecordSize = 72;
 
 constexpr uint32_t kShadowBase = 419, kPointSprite = 11038;
 constexpr uint32_t kShadowBits = 0x02070000;
@@ -462,17 +461,6 @@ void LandLauncher(GuestContext& c, gp<ObjectRecord> object, DropLauncherWork& w)
 
 // ---- ring fire --------------------------------------------------------------
 
-// A ring bullet made directly: none while the no-fire word is set.
-void LauncherRingBullet(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, uint32_t angle) {
-  if (Word(c, sym::NoFireTimer) != 0) return;
-  const uint32_t bullet = c.Call<uint32_t>(sym::AllocBullet, kRingBulletKind, x, y, 0u, angle & 0xFFFF);
-  StackFrame frame(c.ctx, c.base, kShotRecordSize);
-  const gp<be<uint32_t>> record = frame.Alloc<be<uint32_t>>(kShotRecordSize / 4);
-  for (uint32_t i = 0; i < kShotRecordSize / 4; ++i) record[i] = 0;
-  record[0] = object.address();
-  c.Call<uint32_t>(sym::CopyBulletTemplate, bullet, record.address());
-}
-
 void DropLauncherRingFire(GuestContext& c, gp<ObjectRecord> object) {
   DropLauncherWork& w = *LauncherWorkOf(object);
   if (w.armed.get() != 1 || w.ring_shots.get() <= 0) return;
@@ -490,10 +478,9 @@ void DropLauncherRingFire(GuestContext& c, gp<ObjectRecord> object) {
     const int32_t x = AddWrap(w.head.x, MulWrap(kRingReachX, Sine(c, angle)));
     const int32_t y = AddWrap(AddWrap(w.head.y, MulWrap(kRingReachY, Sine(c, (angle & kAngleMask) + 128))), kRingDrop);
     if (direct) {
-      LauncherRingBullet(c, object, x, y, angle);
+      MakeUnitBullet(c, object, {kRingBulletKind, x, y, 0, angle});
     } else {
-      c.Call(sym::FireEnemyBulletChecked, object, kRingBulletKind, x, y, static_cast<uint32_t>(kRingHeldSpeed), angle,
-             0u);
+      FireUnitShot(c, object, {kRingBulletKind, x, y, kRingHeldSpeed, angle});
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
@@ -123,10 +124,7 @@ void Enemy41AInit(GuestContext& c, gp<ObjectRecord> object) {
 uint32_t Enemy41AAnimEvent(GuestContext&, uint32_t event, uint32_t speed, uint32_t heading, uint32_t,
                            gp<ObjectRecord> object) {
   const Enemy41A u = Enemy41A::Of(object);
-  SetCourseOfFrame(u.state->heading, u.state->speed, speed, heading);
-  if (event == 4) SetEntryActive(u.hit_entry(), 1);
-  if (event == 5) SetEntryActive(u.hit_entry(), 0);
-  return 1;
+  return FollowScriptEvent(event, u.state->heading, u.state->speed, speed, heading, u.hit_entry());
 }
 
 // ---- drawing ---------------------------------------------------------------

@@ -269,7 +269,7 @@ void TakeDamage(GuestContext& c, const Enemy41A& u) {
   if (GameBlock::Current(c)->mode == kChainMode && w.scorer_word != 0) {
     c.Call(sym::SetRequestWord, kCancelValue, w.scorer.get(), w.scorer_word.get(), w.scorer_level.get());
   } else {
-    ApplyBulletRequest(c, kCancelValue, Build().enemy41a_unscored_cancel_flag);
+    ApplyBulletRequest(c, kCancelValue, Build().unit_cancel_flag);
   }
   c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
   if (Build().short_kill_calls) {

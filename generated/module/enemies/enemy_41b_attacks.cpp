@@ -43,35 +43,15 @@ struct WalkerFire {
     return static_cast<int32_t>(c.Call<uint32_t>(sym::AimAtTargetPlayer, object, from.x, from.y));
   }
 
-  // A bullet straight from the pool; a fan's bullet also takes its
-  // direction count and step.
-  void MakeBullet(uint32_t kind, WalkerGun at, int32_t speed, int32_t direction, const int32_t* fan,
-                  bool checks_no_fire) const {
-    if (checks_no_fire && Word(c, sym::NoFireTimer).get() != 0) return;
-    const uint32_t bullet = TakeBullet(c, object, kind, at.x, at.y, static_cast<uint32_t>(static_cast<int16_t>(speed)),
-                                       static_cast<uint32_t>(direction) & 0xFFFF);
-    if (bullet == 0 || fan == nullptr) return;
-    *HostOf(bullet) = 2;
-    *gp<be<uint16_t>>(bullet + 18) = static_cast<uint16_t>(fan[0]);
-    *gp<be<uint16_t>>(bullet + 20) = static_cast<uint16_t>(fan[1]);
-  }
-
   void Shot(uint32_t kind, WalkerGun at, int32_t speed, int32_t direction) const {
-    if (!Build().player_state_fire_rules) {
-      MakeBullet(kind, at, speed, direction, nullptr, true);
-      return;
-    }
-    c.Call(sym::FireEnemyBulletChecked, object, kind, at.x, at.y, speed, direction, 0u);
+    FireUnitShot(c, object, {kind, at.x, at.y, speed, static_cast<uint32_t>(direction)});
   }
 
   void Fan(uint32_t kind, WalkerGun at, int32_t speed, int32_t direction, int32_t directions, int32_t step,
            bool checks_no_fire = true) const {
-    if (!Build().player_state_fire_rules) {
-      const int32_t fan[2] = {directions, step};
-      MakeBullet(kind, at, speed, direction, fan, checks_no_fire);
-      return;
-    }
-    c.Call(sym::FireEnemyBullet, object, kind, at.x, at.y, speed, direction, directions, step, 0u);
+    FireUnitShot(c, object,
+                 {kind, at.x, at.y, speed, static_cast<uint32_t>(direction), true, static_cast<uint32_t>(directions),
+                  static_cast<uint32_t>(step), 0, !checks_no_fire});
   }
 
   void Stream(uint32_t kind, WalkerGun at, int32_t speed, int32_t direction, int32_t per_direction) const {

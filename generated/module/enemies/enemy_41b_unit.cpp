@@ -12,6 +12,7 @@
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/part_slot_unit.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -208,7 +209,7 @@ void CancelWalkerBullets(GuestContext& c, const WalkerWork& w) {
   } else if (mode == 2) {
     frames = 12;
   }
-  ApplyBulletRequest(c, frames, rules.cancel_kind);
+  ApplyBulletRequest(c, frames, Build().unit_cancel_flag);
 }
 
 uint32_t Enemy41BHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ObjectRecord> object) {
@@ -234,10 +235,7 @@ uint32_t Enemy41BHitRoutine(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Obj
 uint32_t Enemy41BAnimEvent(GuestContext&, uint32_t event, uint32_t speed, uint32_t heading, uint32_t,
                            gp<ObjectRecord> object) {
   WalkerWork& w = *WalkerOf(object);
-  SetCourseOfFrame(w.heading, w.speed, speed, heading);
-  if (event == 4) SetEntryActive(WalkerEntry(w), 1);
-  if (event == 5) SetEntryActive(WalkerEntry(w), 0);
-  return 1;
+  return FollowScriptEvent(event, w.heading, w.speed, speed, heading, WalkerEntry(w));
 }
 
 void Enemy41BRelease(GuestContext& c, gp<ObjectRecord> object) {

@@ -250,7 +250,7 @@ constexpr uint32_t kCancelValue = 32;
 void CancelBullets(GuestContext& c, const Enemy41DWork& w) {
   const BuildDescriptor& b = Build();
   if (!IsChainKill(c, w.attacker_tag)) {
-    ApplyBulletRequest(c, kCancelValue, b.enemy41d_cancel_kind);
+    ApplyBulletRequest(c, kCancelValue, Build().unit_cancel_flag);
   } else if (b.enemy41d_own_request) {
     c.Call(sym::SetRequestWordOwn, kCancelValue, w.attacker.get(), w.attacker_tag.get());
   } else if (b.short_kill_calls) {

@@ -13,17 +13,16 @@
 #include <cstdint>
 
 #include "generated/module/effects/delayed_effects.h"
-#include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/exhaust_emitters.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -56,33 +55,12 @@ constexpr Enemy41EAttackSetUp kEnemy41EAttacks[3][2] = {
     {{48, 96, 4, 4, 72, 96, 2, 8, 48}, {80, 160, 4, 4, 152, 160, 2, 4, 48}},
 };
 
+// Its exhausts, kind 3, throw their particles at its own draw order.
 void Enemy41EAttachEmitters(GuestContext& c, gp<ObjectRecord> object) {
-  // The two exhausts sit 28 pixels either side of the centre and 16 below
-  // it, aimed back along the heading, turned 24 units outward.
-  struct Exhaust {
-    int32_t offset_x;
-    int32_t angle;
-  };
-  constexpr Exhaust kExhausts[] = {{-28 * kUnit, 232}, {28 * kUnit, 280}};
-  constexpr int32_t kExhaustKind = 3, kExhaustDrop = 16 * kUnit;
-
   const gp<Enemy41EWork> w = Enemy41EWorkOf(object);
   const int32_t layer = BaseDrawOrder(object);
-  StackFrame frame(c.ctx, c.base, 2 * sizeof(EmitterParameters));
-  const gp<EmitterParameters> blocks = frame.Alloc<EmitterParameters>(2);
-  for (uint32_t k = 0; k < 2; ++k) {
-    EmitterParameters& p = blocks[k];
-    p.sprite_set = kExhaustKind;
-    p.follow = UnitXAddress(gp<UnitHead>(w.address()));
-    p.offset_x = kExhausts[k].offset_x;
-    p.offset_y = kExhaustDrop;
-    p.priority = SubWrap(layer, 1);
-    p.particle_priority = layer;
-    p.angle_word = w.address() + static_cast<uint32_t>(offsetof(Enemy41EWork, direction));
-    p.base_angle = kExhausts[k].angle;
-    p.effect_lane = 0;
-    c.Call<uint32_t>(sym::AddObjectEmitter, object, blocks + static_cast<int32_t>(k));
-  }
+  AttachExhausts(c, object, gp<UnitHead>(w.address()),
+                 w.address() + static_cast<uint32_t>(offsetof(Enemy41EWork, direction)), 3, SubWrap(layer, 1), layer);
 }
 
 void Enemy41EInit(GuestContext& c, gp<ObjectRecord> object) {

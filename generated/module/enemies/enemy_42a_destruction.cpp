@@ -113,7 +113,7 @@ void CancelBullets(GuestContext& c, const Enemy42AWork& w) {
     }
     return;
   }
-  ApplyBulletRequest(c, kCancelValue, rules.direct_cancel_flag, 0);
+  ApplyBulletRequest(c, kCancelValue, Build().unit_cancel_flag, 0);
 }
 
 void StartDestruction(GuestContext& c, Enemy42AWork& w) {

@@ -1,15 +1,15 @@
-// Enemy42B's set-up, script events and drawing, and the group timers and
-// shots it shares with its drones.
+// Enemy42B's set-up, script events and drawing, and the group timers it
+// shares with its drones.
 
 #include "generated/module/enemies/enemy_42b.h"
 
 #include <cstdint>
 
-#include "generated/module/bullets/bullet_manager.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
@@ -30,28 +30,6 @@ uint32_t Enemy42GroupTimer(const GuestContext& c, uint32_t group) {
 void SetEnemy42GroupTimer(const GuestContext& c, uint32_t group, int32_t value) {
   if (group >= kEnemy42Groups) return;
   c.Data<uint8_t>(sym::Enemy42GroupTimers)[group] = static_cast<uint8_t>(value);
-}
-
-void FireEnemy42Shot(GuestContext& c, gp<ObjectRecord> object, const Enemy42Shot& s) {
-  if (Build().player_state_fire_rules) {
-    if (s.ways == 0) {
-      c.Call(sym::FireEnemyBulletChecked, object, s.kind, s.x, s.y, s.speed, s.angle, s.extra);
-    } else {
-      c.Call(sym::FireEnemyBullet, object, s.kind, s.x, s.y, s.speed, s.angle, s.ways, s.step, s.extra);
-    }
-    return;
-  }
-  if (Word(c, sym::NoFireTimer).get() != 0) return;
-  const gp<BulletRequest> bullet(TakeBullet(c, object, s.kind & 0xFF, s.x, s.y,
-                                            static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(s.speed))),
-                                            s.angle & 0xFFFF));
-  if (!bullet) return;
-  if (s.ways != 0) {
-    bullet->state = kRequestPattern;
-    bullet->fan_count = static_cast<uint16_t>(s.ways);
-    bullet->fan_spacing = static_cast<uint16_t>(s.step);
-  }
-  if (s.extra != 0) bullet->layer_offset = static_cast<int16_t>(s.extra);
 }
 
 namespace {
@@ -125,10 +103,7 @@ void Enemy42BInit(GuestContext& c, gp<ObjectRecord> object) {
 uint32_t Enemy42BAnimEvent(GuestContext&, uint32_t event, uint32_t value, uint32_t angle, uint32_t,
                            gp<ObjectRecord> object) {
   Enemy42BWork& w = *Enemy42BWorkOf(object);
-  SetCourseOfFrame(w.direction, w.speed, value, angle);
-  if (event == 4) SetEntryActive(gp<HitEntry>(w.hit_target), 1);
-  if (event == 5) SetEntryActive(gp<HitEntry>(w.hit_target), 0);
-  return 1;
+  return FollowScriptEvent(event, w.direction, w.speed, value, angle, gp<HitEntry>(w.hit_target));
 }
 
 // The body, and while it lives the three layers of its shell, shaken by the

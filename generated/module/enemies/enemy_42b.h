@@ -1,8 +1,8 @@
 #pragma once
 // Enemy42B, the layer rider that answers every hit it survives by releasing
 // an Enemy42C drone, and what its drones share with it: its work area (the
-// drones watch its life state and take its scorer's words when it dies),
-// the hit timers of the unit groups, and the shots both make.
+// drones watch its life state and take its scorer's words when it dies)
+// and the hit timers of the unit groups.
 
 #include <cstddef>
 #include <cstdint>
@@ -99,19 +99,5 @@ inline uint32_t Enemy42ChannelStep(const GuestContext& c, uint32_t channel) {
 // number past it has no timer (0, and nothing is written).
 uint32_t Enemy42GroupTimer(const GuestContext& c, uint32_t group);
 void SetEnemy42GroupTimer(const GuestContext& c, uint32_t group, int32_t value);
-
-// A shot of the unit or its drones: one bullet, or a fan of `ways` bullets
-// `step` apart. The base library fires through the firing routines (with
-// their rules); the others make the bullet straight from the pool, held
-// back by the no-fire word alone.
-struct Enemy42Shot {
-  uint32_t kind;
-  int32_t x, y;
-  int32_t speed;
-  uint32_t angle;
-  uint32_t ways, step;  // 0 ways: a single bullet
-  uint32_t extra;
-};
-void FireEnemy42Shot(GuestContext& c, gp<ObjectRecord> object, const Enemy42Shot& shot);
 
 }  // namespace orvane::module

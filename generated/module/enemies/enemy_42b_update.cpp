@@ -31,14 +31,14 @@ void FireEnemy42BVolley(GuestContext& c, gp<ObjectRecord> object, Enemy42BWork& 
   const uint32_t r = c.Call<uint32_t>(sym::RandomInt, 255u) * 2;
   const int32_t x = w.x, y = w.y;
   if (w.mode == 1) {
-    FireEnemy42Shot(c, object, {59, x, y, -12, r, 32, 16, 0});
-    FireEnemy42Shot(c, object, {42, x, y, -18, r + 8, 32, 16, 0});
+    FireUnitShot(c, object, {59, x, y, -12, r, true, 32, 16});
+    FireUnitShot(c, object, {42, x, y, -18, r + 8, true, 32, 16});
     return;
   }
-  FireEnemy42Shot(c, object, {59, x, y, 10, r, 64, 8, 0});
-  FireEnemy42Shot(c, object, {59, x, y, 0, r + 4, 64, 8, 0});
-  FireEnemy42Shot(c, object, {59, x, y, -10, r, 64, 8, 0});
-  FireEnemy42Shot(c, object, {59, x, y, -20, r + 4, 64, 8, 0});
+  FireUnitShot(c, object, {59, x, y, 10, r, true, 64, 8});
+  FireUnitShot(c, object, {59, x, y, 0, r + 4, true, 64, 8});
+  FireUnitShot(c, object, {59, x, y, -10, r, true, 64, 8});
+  FireUnitShot(c, object, {59, x, y, -20, r + 4, true, 64, 8});
 }
 
 // A drone released beside the unit, to fly to a point at a random one of
@@ -153,8 +153,8 @@ void Enemy42BMotion(GuestContext& c, gp<ObjectRecord> object) {
       const auto p = static_cast<uint32_t>(AddWrap(w.ring_position.get(), 21 * k)) & kAngleMask;
       const int32_t x = AddWrap(w.x.get(), MulWrap(Sine(c, p), 576));
       const int32_t y = AddWrap(w.y.get(), MulWrap(Sine(c, p + 128), 432));
-      FireEnemy42Shot(c, object,
-                      {35, x, y, speed, static_cast<uint32_t>(AddWrap(w.ring_direction.get(), 21 * k)), 0, 0, 1});
+      FireUnitShot(c, object,
+                   {35, x, y, speed, static_cast<uint32_t>(AddWrap(w.ring_direction.get(), 21 * k)), false, 0, 0, 1});
     }
   }
   w.ring_position =

@@ -78,7 +78,7 @@ void FireEnemy42CAimed(GuestContext& c, gp<ObjectRecord> object, const Enemy42CW
   } else {
     speed = -35 + Enemy42CRandom(c, 8);
   }
-  FireEnemy42Shot(c, object, {kEnemy42CShotKind, w.head.x, w.head.y, speed, angle, 0, 0, 0});
+  FireUnitShot(c, object, {kEnemy42CShotKind, w.head.x, w.head.y, speed, angle});
 }
 
 // Mode 0: aimed shots, only while the parent's group has been hit lately.
@@ -96,9 +96,9 @@ void Enemy42CMotionB(GuestContext& c, gp<ObjectRecord> object) {
   Enemy42CWork& w = *Enemy42CWorkOf(object);
   if (!Enemy42CShotDue(c, w)) return;
   if (PlayerStateHoldsFire(c) && Enemy42CRandom(c, 3) != 0) return;
-  FireEnemy42Shot(c, object,
-                  {kEnemy42CShotKind, w.head.x, w.head.y, Enemy42CRandom(c, 16) - 32,
-                   static_cast<uint32_t>(w.heading.get()), 3, 24, 0});
+  FireUnitShot(c, object,
+               {kEnemy42CShotKind, w.head.x, w.head.y, Enemy42CRandom(c, 16) - 32,
+                static_cast<uint32_t>(w.heading.get()), true, 3, 24});
 }
 
 // Mode 2: wider three-way bursts along its heading, fixed and slower while
@@ -108,9 +108,9 @@ void Enemy42CMotionC(GuestContext& c, gp<ObjectRecord> object) {
   if (!Enemy42CShotDue(c, w)) return;
   const auto heading = static_cast<uint32_t>(w.heading.get());
   if (PlayerStateHoldsFire(c)) {
-    FireEnemy42Shot(c, object, {kEnemy42CShotKind, w.head.x, w.head.y, -42, heading, 3, 48, 0});
+    FireUnitShot(c, object, {kEnemy42CShotKind, w.head.x, w.head.y, -42, heading, true, 3, 48});
   } else {
-    FireEnemy42Shot(c, object, {kEnemy42CShotKind, w.head.x, w.head.y, Enemy42CRandom(c, 16) - 32, heading, 3, 32, 0});
+    FireUnitShot(c, object, {kEnemy42CShotKind, w.head.x, w.head.y, Enemy42CRandom(c, 16) - 32, heading, true, 3, 32});
   }
 }
 
@@ -124,8 +124,9 @@ void FireEnemy42CLastShots(GuestContext& c, gp<ObjectRecord> object, Enemy42CWor
     return;
   }
   const auto shot = [&](uint32_t angle) {
-    FireEnemy42Shot(c, object,
-                    {kEnemy42CLastShotKind, w.head.x, w.head.y, Enemy42CRandom(c, 16) - 32, angle, 0, 0, 0xFFFFFFFF});
+    FireUnitShot(
+        c, object,
+        {kEnemy42CLastShotKind, w.head.x, w.head.y, Enemy42CRandom(c, 16) - 32, angle, false, 0, 0, 0xFFFFFFFF});
   };
   shot(heading);
   if (PlayerStateHoldsFire(c)) return;

@@ -22,6 +22,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/first_hit_flash.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
@@ -132,14 +133,7 @@ void Enemy42DUpdate(GuestContext& c, gp<ObjectRecord> object) {
 
   // The walker flashes on the first frame of a hit, and every second one
   // after it.
-  w->tint = kPartColour;
-  if ((TakeHitContactFlags(entry) & kCellHitFlags) != 0) {
-    const int32_t count = AddWrap(w->hit_count.get(), 1);
-    w->hit_count = count;
-    if ((count & 1) != 0) w->tint = kHitFlashColour;
-  } else if (UnitLowStrengthBlink(c, w->strength, w->max_strength)) {
-    w->tint = kLowHealthColour;
-  }
+  TintFromFirstHitFrame(c, entry, w->tint, w->hit_count, w->strength, w->max_strength);
 
   const gp<UnitHead> head(w.address());
   MoveUnit(c, head, w->speed, static_cast<uint32_t>(w->direction.get()), w->layer);

@@ -138,7 +138,11 @@ void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& sho
     }
     return;
   }
-  if (Word(c, sym::NoFireTimer).get() != 0) return;
+  MakeUnitBullet(c, shooter, shot);
+}
+
+void MakeUnitBullet(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot) {
+  if (!shot.ignores_no_fire && Word(c, sym::NoFireTimer).get() != 0) return;
   const gp<BulletRequest> bullet(
       TakeBullet(c, shooter, shot.kind & 0xFF, shot.x, shot.y,
                  static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(shot.speed))), shot.angle & 0xFFFF));

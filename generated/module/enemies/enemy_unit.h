@@ -95,6 +95,7 @@ uint32_t StepUnitSeed(const GuestContext& c);
 // One shot of `kind` from (x, y) with the speed word and angle; `words`
 // shots carry the bullet's two motion words (a fan: bullets per way and
 // their spacing), and a non-zero `extra` goes into the bullet's layer word.
+// A shot that ignores the no-fire word is made even while it is set.
 struct UnitShot {
   uint32_t kind;
   int32_t x, y;
@@ -103,11 +104,15 @@ struct UnitShot {
   bool words = false;
   uint32_t word_a = 0, word_b = 0;
   uint32_t extra = 0;
+  bool ignores_no_fire = false;
 };
 // Where the library applies the player-state rules the shot goes through
 // the checked firing routines (the long form for `words` shots); the other
-// libraries make the bullet themselves, held back by the no-fire word alone.
+// libraries make the bullet themselves as MakeUnitBullet does.
 void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot);
+// The bullet made straight from the pool, held back by the no-fire word
+// alone (unless the shot ignores it).
+void MakeUnitBullet(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot);
 
 // True where the library applies the player-state rules and the game
 // block's player-state byte is 0: longer waits, and no shots from above

@@ -31,6 +31,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -204,10 +205,7 @@ void OpeningGunPodInit(GuestContext& c, gp<ObjectRecord> object) {
 uint32_t OpeningGunPodAnimEvent(GuestContext&, uint32_t event, uint32_t speed, uint32_t angle, uint32_t,
                                 gp<ObjectRecord> object) {
   OpeningGunPodWork& w = *PodWorkOf(object);
-  SetCourseOfFrame(w.direction, w.speed, speed, angle);
-  if (event == 4) SetEntryActive(PodTarget(w), 1);
-  if (event == 5) SetEntryActive(PodTarget(w), 0);
-  return 1;
+  return FollowScriptEvent(event, w.direction, w.speed, speed, angle, PodTarget(w));
 }
 
 // ---- [hit] -----------------------------------------------------------------
@@ -537,34 +535,20 @@ void OpeningGunPodDraw(GuestContext& c, gp<ObjectRecord> object) {
 
 // ---- [attack] --------------------------------------------------------------
 
-// The pod's shots. The base library fires through the firing family, which
-// applies the player-state rules; the others make the bullet straight from
-// the pool, held back by the no-fire word alone.
+// The pod's shots, with the bullet's two motion words or none.
 struct PodMotionWords {
   uint32_t a, b;
 };
 
-void MakePodBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                   int32_t angle, const PodMotionWords* words) {
-  if (Word(c, sym::NoFireTimer).get() != 0) return;
-  const uint32_t bullet = TakeBullet(c, object, kind, x, y, static_cast<uint32_t>(static_cast<int16_t>(speed)),
-                                     static_cast<uint32_t>(angle) & 0xFFFF);
-  if (bullet == 0 || words == nullptr) return;
-  *HostOf(bullet) = 2;
-  *gp<be<uint16_t>>(bullet + 18) = static_cast<uint16_t>(words->a);
-  *gp<be<uint16_t>>(bullet + 20) = static_cast<uint16_t>(words->b);
-}
-
-// A shot through the checked routine (no motion words) or the plain one.
 void PodShot(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
              int32_t angle, const PodMotionWords* words = nullptr) {
-  if (!Build().player_state_fire_rules) {
-    MakePodBullet(c, object, kind, x, y, speed, angle, words);
-  } else if (words == nullptr) {
-    c.Call(sym::FireEnemyBulletChecked, object, kind, x, y, speed, angle, 0u);
-  } else {
-    c.Call(sym::FireEnemyBullet, object, kind, x, y, speed, angle, words->a, words->b, 0u);
+  UnitShot shot{kind, x, y, speed, static_cast<uint32_t>(angle)};
+  if (words != nullptr) {
+    shot.words = true;
+    shot.word_a = words->a;
+    shot.word_b = words->b;
   }
+  FireUnitShot(c, object, shot);
 }
 
 // A pair shot through the third variant of the firing family.

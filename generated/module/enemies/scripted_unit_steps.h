@@ -25,17 +25,24 @@ namespace orvane::module {
 inline constexpr uint32_t kScriptEventHittable = 4;
 inline constexpr uint32_t kScriptEventUnhittable = 5;
 
-// The script event of a unit: the script's course (speed 0 for an angle of
-// 512 or more) and, on events 4 and 5, its target switched on or off. The
-// result the interpreter expects, 1.
+// A script event's steps: the script's course for the frame (speed 0 for
+// an angle of 512 or more) and, on events 4 and 5, the unit's target
+// switched on or off. The result the interpreter expects, 1.
+inline uint32_t FollowScriptEvent(uint32_t event, be<int32_t>& heading, be<int32_t>& speed, uint32_t value,
+                                  uint32_t angle, gp<HitEntry> target) {
+  SetCourseOfFrame(heading, speed, value, angle);
+  if (event == kScriptEventHittable) SetEntryActive(target, 1);
+  if (event == kScriptEventUnhittable) SetEntryActive(target, 0);
+  return 1;
+}
+
+// The script event of a unit whose work area names its course and target.
 template <typename W>
 uint32_t FollowScriptCourse(GuestContext&, uint32_t event, int32_t speed, uint32_t angle, uint32_t /*operand*/,
                             gp<ObjectRecord> object) {
   const gp<W> w(object->work_address);
-  SetCourseOfFrame(w->direction, w->speed, static_cast<uint32_t>(speed), angle);
-  if (event == kScriptEventHittable) SetEntryActive(gp<HitEntry>(w->hit_target), 1);
-  if (event == kScriptEventUnhittable) SetEntryActive(gp<HitEntry>(w->hit_target), 0);
-  return 1;
+  return FollowScriptEvent(event, w->direction, w->speed, static_cast<uint32_t>(speed), angle,
+                           gp<HitEntry>(w->hit_target));
 }
 
 // An init's steps after the work area: the hit target (its hit word 0

@@ -23,51 +23,19 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
-#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
-namespace {
-
-constexpr uint32_t kGunnerTemplateSize = 72;
-constexpr uint32_t kSpreadState = 2;
-constexpr uint32_t kSpreadCountWord = 18, kSpreadSpacingWord = 20;
 
 // ---- [bullets] --------------------------------------------------------------
 
-// A bullet made straight from the pool, as the libraries without the
-// player-state rules fire: only the no-fire word holds it back.
-void MakeGunnerBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                      uint32_t angle, const uint32_t* spread) {
-  if (Word(c, sym::NoFireTimer) != 0) return;
-  const uint32_t bullet = c.Call<uint32_t>(sym::AllocBullet, kind & 0xFF, x, y,
-                                           static_cast<int32_t>(static_cast<int16_t>(speed)), angle & 0xFFFF);
-  if (bullet != 0 && spread != nullptr) {
-    *gp<uint8_t>(bullet) = kSpreadState;
-    *gp<be<uint16_t>>(bullet + kSpreadCountWord) = static_cast<uint16_t>(spread[0]);
-    *gp<be<uint16_t>>(bullet + kSpreadSpacingWord) = static_cast<uint16_t>(spread[1]);
-  }
-  // The template goes out zeroed but for its shooter word.
-  StackFrame frame(c.ctx, c.base, kGunnerTemplateSize);
-  const gp<be<uint32_t>> bullet_template = frame.Alloc<be<uint32_t>>(kGunnerTemplateSize / 4);
-  bullet_template[0] = object.address();
-  c.Call<uint32_t>(sym::CopyBulletTemplate, bullet, bullet_template.address());
-}
-
-}  // namespace
-
 void FireSmallGunnerBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
                            uint32_t angle) {
-  if (!Build().player_state_fire_rules) return MakeGunnerBullet(c, object, kind, x, y, speed, angle, nullptr);
-  c.Call(sym::FireEnemyBulletChecked, object, kind, x, y, speed, angle, 0u);
+  FireUnitShot(c, object, {kind, x, y, speed, angle});
 }
 
 void FireSmallGunnerSpread(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
                            uint32_t angle, uint32_t count, uint32_t spacing) {
-  if (!Build().player_state_fire_rules) {
-    const uint32_t spread[] = {count, spacing};
-    return MakeGunnerBullet(c, object, kind, x, y, speed, angle, spread);
-  }
-  c.Call(sym::FireEnemyBullet, object, kind, x, y, speed, angle, count, spacing, 0u);
+  FireUnitShot(c, object, {kind, x, y, speed, angle, true, count, spacing});
 }
 
 // ---- [step] -----------------------------------------------------------------

@@ -392,8 +392,7 @@ void StartOffspring(GuestContext& c, gp<ObjectRecord> object, SwarmDroneWork& w)
 }
 
 void DroneShot(GuestContext& c, gp<ObjectRecord> object, const SwarmDroneWork& w, int32_t speed, uint32_t angle) {
-  c.Call(sym::FireEnemyBulletChecked, object, kBulletKind, w.head.x.get(), w.head.y.get(), static_cast<uint32_t>(speed),
-         angle, 0u);
+  FireUnitShot(c, object, {kBulletKind, w.head.x, w.head.y, speed, angle});
 }
 
 uint32_t DroneDraw(GuestContext& c, uint32_t n) { return c.Call<uint32_t>(sym::RandomInt, n); }

@@ -117,20 +117,6 @@ int32_t SwayingFireInterval(const GuestContext& c, const SwayingFire& fire) {
   return PlayerStateHoldsFire(c) ? AddWrap(interval, kSwayingHoldFireInterval) : interval;
 }
 
-// The base library fires through the checked routine, with its height rule
-// while the player-state byte is 0; the others take the bullet straight
-// from the pool, held back by the no-fire word alone.
-void FireSwayingShot(GuestContext& c, gp<ObjectRecord> object, const SwayingShot& shot, int32_t x, int32_t y,
-                     uint32_t angle) {
-  if (Build().player_state_fire_rules) {
-    c.Call(sym::FireEnemyBulletChecked, object, shot.kind, x, y, shot.speed, angle, 0u);
-    return;
-  }
-  if (Word(c, sym::NoFireTimer).get() != 0) return;
-  TakeBullet(c, object, shot.kind, x, y, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(shot.speed))),
-             angle & 0xFFFF);
-}
-
 template <const SwayingFire& kFire>
 void SwayingTurretCrawlerFire(GuestContext& c, gp<ObjectRecord> object) {
   SwayingTurretCrawlerWork& w = *gp<SwayingTurretCrawlerWork>(object->work_address);
@@ -148,7 +134,7 @@ void SwayingTurretCrawlerFire(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
   const uint32_t angle = (w.gun_angle.get() + kFire.round) & kFire.mask;
-  for (const SwayingShot& shot : kFire.shots) FireSwayingShot(c, object, shot, x, y, angle);
+  for (const SwayingShot& shot : kFire.shots) FireUnitShot(c, object, {shot.kind, x, y, shot.speed, angle});
 }
 
 // ---- routines -----------------------------------------------------------------

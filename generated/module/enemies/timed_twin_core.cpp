@@ -8,6 +8,7 @@
 
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/own_kill_score.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -29,8 +30,6 @@ constexpr int32_t kTimedCoreDrawOrder = 120;
 constexpr uint32_t kTimedCoreSuccessorKind = 142;
 constexpr uint32_t kTimedCoreRequestValue = 176;
 constexpr uint32_t kTimedCoreRequestMode = 1;
-constexpr uint32_t kTimedCoreNoScoreFlag = 0x400;
-constexpr uint32_t kTimedCoreTenthScoreFlag = 0x20;
 constexpr uint32_t kTimedCoreSpawnObjectWord = 3;  // the spawn block's word +12
 
 // The words of the core's task records (one in each 288-byte record from
@@ -141,15 +140,6 @@ void SpawnTimedCoreEffect(GuestContext& c, const TimedCoreWork& w, uint32_t laye
   c.Call<uint32_t>(sym::SpawnEffect, 0u, layer, 0u);
 }
 
-// The score rule of the library that scores the defeat itself: nothing for
-// a hit flagged unscored, a tenth for one flagged so, credited to the hitter.
-void AwardTimedCoreScore(GuestContext& c, gp<HitRecord> hit, uint32_t points) {
-  const uint32_t flags = hit->flags;
-  if ((flags & kTimedCoreNoScoreFlag) != 0) return;
-  if ((flags & kTimedCoreTenthScoreFlag) != 0) points /= 10;
-  if (hit->source.get() != 0) c.Call<uint32_t>(sym::AddScore, hit->source.get(), points, 0u);
-}
-
 void TimedCoreDefeat(GuestContext& c, uint32_t work_address, uint32_t hit_address) {
   const gp<TimedCoreWork> work(work_address);
   const gp<HitRecord> hit(hit_address);
@@ -167,7 +157,7 @@ void TimedCoreDefeat(GuestContext& c, uint32_t work_address, uint32_t hit_addres
 
   const uint32_t points = Word(c, sym::TimedCoreScores, BlockScoreIndex(w.mode)).get();
   if (rules.own_score) {
-    AwardTimedCoreScore(c, hit, points);
+    AddOwnKillScore(c, hit, points);
   } else {
     c.Call<uint32_t>(sym::AwardKillScore, object.address(), hit.address(), points);
   }

@@ -25,6 +25,7 @@
 #include "generated/module/enemies/ground_turrets.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/layer_targets.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -331,9 +332,8 @@ void TurretCrawlerInit(GuestContext& c, gp<ObjectRecord> object) {
 uint32_t TurretCrawlerAnimEvent(GuestContext&, uint32_t event, int32_t speed, int32_t angle, uint32_t /*operand*/,
                                 gp<ObjectRecord> object) {
   const gp<TurretCrawlerWork> w = CrawlerOf(object);
-  SetCourseOfFrame(w->direction, w->speed, static_cast<uint32_t>(speed), static_cast<uint32_t>(angle));
-  if (event == 4 || event == 5) SetEntryActive(gp<HitEntry>(w->hit_target), event == 4 ? 1 : 0);
-  return 1;
+  return FollowScriptEvent(event, w->direction, w->speed, static_cast<uint32_t>(speed), static_cast<uint32_t>(angle),
+                           gp<HitEntry>(w->hit_target));
 }
 
 void TurretCrawlerUpdate(GuestContext& c, gp<ObjectRecord> object) {

@@ -227,17 +227,10 @@ void TwoStageGunnerUpdate(GuestContext& c, gp<ObjectRecord> object) {
 
 void TwoStageGunnerFireSingle(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, int32_t speed,
                               uint32_t angle) {
-  constexpr uint32_t kShotKind = 18, kTemplateSize = 72;
+  constexpr uint32_t kShotKind = 18;
   constexpr int32_t kLowestShotY = 160 * kUnit;
-  if (Word(c, sym::NoFireTimer) != 0) return;
   if (PlayerStateHoldsFire(c) && y < kLowestShotY) return;
-  const uint32_t bullet = c.Call<uint32_t>(sym::AllocBullet, kShotKind, x, y,
-                                           static_cast<int32_t>(static_cast<int16_t>(speed)), angle & 0xFFFF);
-  // The template goes out zeroed but for its owner word.
-  StackFrame frame(c.ctx, c.base, kTemplateSize);
-  const gp<be<uint32_t>> shot_template = frame.Alloc<be<uint32_t>>(kTemplateSize / 4);
-  shot_template[0] = object.address();
-  c.Call<uint32_t>(sym::CopyBulletTemplate, bullet, shot_template.address());
+  MakeUnitBullet(c, object, {kShotKind, x, y, speed, angle});
 }
 
 namespace {

@@ -276,4 +276,7 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineDropLauncher, EmptyRoutine);
 // The pivot dasher's contact routine: its hits only flash it
 XRT_GUEST_ROUTINE(sym::EmptyRoutinePivotDasher, EmptyRoutine);
 
+// The burst emitter's release routine
+XRT_GUEST_ROUTINE(sym::EmptyRoutineBurstEmitter, EmptyRoutine);
+
 }  // namespace orvane::module

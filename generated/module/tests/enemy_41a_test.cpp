@@ -126,15 +126,6 @@ class Enemy41ATest : public EnemyTest {
     for (uint32_t k = 0; k < 3; ++k) Poke<uint32_t>(object_ + 172 + 4 * k, 0xFFFFFFFF);  // no depth overrides
   }
 
-  static uint32_t Steps(uint32_t seed, int n) {
-    for (int i = 0; i < n; ++i) seed = NextSeed(seed);
-    return seed;
-  }
-
-  void SetMode(uint32_t mode, bool state_byte = true) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state_byte ? 1 : 0);
-  }
   // A new unit at (x, y) pixels; its work area.
   uint32_t NewUnit(int32_t x = 100, int32_t y = 100) {
     FreeHeaps();
@@ -482,7 +473,7 @@ TEST_P(Enemy41ABuildTest, TheFatalHitCancelsTheBulletsByModeAndScorer) {
       EXPECT_EQ(requests[0].r[2], 9u);
       EXPECT_EQ(requests[0].r[3], 41u);
     } else {
-      const uint32_t flag = build.enemy41a_unscored_cancel_flag;
+      const uint32_t flag = build.unit_cancel_flag;
       EXPECT_EQ(cancels[0].r[0], flag);
       EXPECT_EQ(cancels[0].r[1], 0u);
       EXPECT_EQ(BulletManager(manager)->cancel_countdown.get(), 96);

@@ -107,10 +107,6 @@ class WalkerTest : public EnemyTest {
     Poke<uint32_t>(object_ + 172, 0xFFFFFFFF);  // no draw layer override
   }
 
-  void SetMode(uint32_t mode, bool byte = true) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, byte ? 1 : 0);
-  }
   // A walker set up at (120, 100) pixels; its work area.
   uint32_t NewWalker(uint32_t mode = 0, bool byte = true, uint32_t plane = 2) {
     FreeHeaps();
@@ -121,14 +117,7 @@ class WalkerTest : public EnemyTest {
     Call(sym::Enemy41BInit, object_);
     return Peek<uint32_t>(object_ + 2304);
   }
-  uint32_t W(uint32_t w, uint32_t offset) { return Peek<uint32_t>(w + offset); }
-  int32_t SW(uint32_t w, uint32_t offset) { return static_cast<int32_t>(W(w, offset)); }
-  void SetW(uint32_t w, uint32_t offset, uint32_t value) { Poke<uint32_t>(w + offset, value); }
   bool Enlisted() { return Peek<uint32_t>(object_ + 112) != 0; }
-  static uint32_t Steps(uint32_t seed, int n) {
-    for (int i = 0; i < n; ++i) seed = NextSeed(seed);
-    return seed;
-  }
   uint32_t Hit(uint32_t damage, uint32_t scorer) {
     const uint32_t hit = Words({0, damage, scorer, 0, 0, 0, 0, 0});
     return Call<uint32_t>(sym::Enemy41BHitRoutine, hit, 0u, object_);
@@ -1048,8 +1037,8 @@ TEST_P(WalkerLibraryTest, TheFatalHitCancelsByTheLibrarysRules) {
     int32_t frames = r.mode == 1 ? 8 : r.mode == 2 ? 12 : 6;
     if (ambrel) frames = r.mode > 0 ? 8 : 6;
     EXPECT_EQ(BulletManager(manager)->cancel_countdown.get(), frames);
-    EXPECT_EQ(static_cast<uint32_t>(BulletManager(manager)->cancel_value.get()), build.walker.cancel_kind);
-    EXPECT_EQ(cancels[0].r[0], build.walker.cancel_kind);
+    EXPECT_EQ(static_cast<uint32_t>(BulletManager(manager)->cancel_value.get()), build.unit_cancel_flag);
+    EXPECT_EQ(cancels[0].r[0], build.unit_cancel_flag);
   }
 }
 

@@ -42,17 +42,6 @@ constexpr uint32_t kPartSize = 72, kTrailPairs = 78;
 // The unit's layer once the init set its base order: 130 + the offset.
 constexpr int32_t kLayerOffset = 10, kL = 130 + kLayerOffset;
 
-uint32_t RandomDraw(uint32_t& seed, uint32_t n) {
-  seed = seed * 1103515245u + 12345u;
-  return (seed >> 16) % (n + 1);
-}
-
-struct Spawn {
-  uint32_t routine, kind;
-  int32_t layer, x, y;
-  uint32_t number, kind_word, record;
-};
-
 struct Shot {
   uint32_t frame, routine, kind;
   int32_t x, y, speed;
@@ -80,24 +69,7 @@ class Enemy41ETest : public EnemyTest {
       if (entry_) Poke<uint32_t>(entry_ + 24, link_value_);
       c.r3 = entry_;
     });
-    auto spawner = [this](CodeSymbol routine) {
-      return [this, routine](PPCContext& c, uint8_t*) {
-        const uint32_t creation = Addr(sym::CreationWords);
-        Spawn s{Addr(routine),
-                static_cast<uint32_t>(c.r3),
-                static_cast<int32_t>(c.r4),
-                Peek<int32_t>(creation),
-                Peek<int32_t>(creation + 8),
-                Peek<uint32_t>(creation + 12),
-                Peek<uint32_t>(creation + 16),
-                pools_full_ ? 0 : Alloc(200)};
-        spawns_.push_back(s);
-        c.r3 = s.record;
-      };
-    };
-    for (CodeSymbol s : {sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnEffect}) {
-      RegisterRoutine(ThisImage(), s, spawner(s));
-    }
+    UseSpawnerDoubles({sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnEffect});
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) {
       aims_.push_back({static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5)});
       c.r3 = aim_;
@@ -118,16 +90,7 @@ class Enemy41ETest : public EnemyTest {
                            static_cast<uint32_t>(xrt::kit::detail::ReadPosition(c, base, 10))}});
       });
     }
-    // The script double raises the fixture's event with its course.
-    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t* base) {
-      const auto object = static_cast<uint32_t>(c.r3);
-      const uint32_t event = Peek<uint32_t>(object + kEvent);
-      if (event != 0 && Peek<uint32_t>(object + kRunning) != 0) {
-        GuestContext g{c, base, ThisImage()};
-        g.Call<uint32_t>(event, script_event_, U(script_speed_), U(script_angle_), 0u, object);
-      }
-      c.r3 = 1;
-    });
+    UseScriptCourseDouble(script_);
     RegisterRoutine(ThisImage(), sym::AddObjectEmitter, [this](PPCContext& c, uint8_t*) {
       std::vector<uint32_t> block;
       for (uint32_t k = 0; k < 9; ++k) block.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
@@ -160,10 +123,6 @@ class Enemy41ETest : public EnemyTest {
     return hit;
   }
   uint32_t HitUnit(uint32_t hit) { return Call<uint32_t>(sym::Enemy41EHitRoutine, hit, Box() + 24, object_); }
-  void SetMode(uint32_t mode, uint8_t state_byte) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state_byte);
-  }
   // Runs the attack routine the init chose for `frames` frames, numbering
   // the shots from frame 1.
   void RunAttack(uint32_t frames) {
@@ -175,10 +134,8 @@ class Enemy41ETest : public EnemyTest {
   }
 
   uint32_t entry_ = 0, link_value_ = 0, aim_ = 100, frame_ = 0;
-  bool list_full_ = false, pools_full_ = false;
-  uint32_t script_event_ = 0;
-  int32_t script_speed_ = 3, script_angle_ = 64;
-  std::vector<Spawn> spawns_;
+  bool list_full_ = false;
+  ScriptCourse script_{3, 64};
   std::vector<Shot> shots_;
   std::vector<std::vector<uint32_t>> emitters_;
   struct Point {
@@ -191,8 +148,7 @@ class Enemy41ETest : public EnemyTest {
 
 TEST_F(Enemy41ETest, InitSetsUpTheUnit) {
   link_value_ = 0x55;
-  script_speed_ = 5;
-  script_angle_ = 200;
+  script_ = {5, 200};
   Init();
 
   ASSERT_NE(entry_, 0u);
@@ -387,7 +343,7 @@ TEST_F(Enemy41ETest, HitsBeforeTheFatalOne) {
     EXPECT_EQ(Hittable(), 1u);
   }
   EXPECT_EQ(Enlisted(), 0u);
-  EXPECT_TRUE(spawns_.empty());
+  EXPECT_TRUE(effect_spawns_.empty());
   EXPECT_EQ(Seed(), kSeed);
 }
 
@@ -422,7 +378,7 @@ TEST_F(Enemy41ETest, FatalHitBurstsTheUnit) {
     uint32_t number, kind_word;
   };
   std::vector<Want> want;
-  for (int i = 0; i < 2; ++i) want.push_back({pooled, RandomDraw(seed, 1), kL + 1, 0, 0, 0, 0});
+  for (int i = 0; i < 2; ++i) want.push_back({pooled, Draw(seed, 1), kL + 1, 0, 0, 0, 0});
   for (int i = 0; i < 2; ++i) want.push_back({pooled, 0, kL - 3, 0, 0, 0, 0});
   want.push_back({delayed, 4, kL - 2, 16 * kPx, -8 * kPx, 0, 0});
   want.push_back({delayed, 5, kL - 2, -16 * kPx, -6 * kPx, 0, 0});
@@ -431,16 +387,16 @@ TEST_F(Enemy41ETest, FatalHitBurstsTheUnit) {
   want.push_back({delayed, 2, kL - 3, -32 * kPx, -20 * kPx, 0, 0});
   want.push_back({delayed, 6, kL - 1, 0, 4 * kPx, 6, 6});
   want.push_back({Addr(sym::SpawnEffect), 0, 140, 0, 0, 140, 0});
-  ASSERT_EQ(spawns_.size(), want.size());
+  ASSERT_EQ(effect_spawns_.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(spawns_[i].routine, want[i].routine);
-    EXPECT_EQ(spawns_[i].kind, want[i].kind);
-    EXPECT_EQ(spawns_[i].layer, want[i].layer);
-    EXPECT_EQ(spawns_[i].x, x + want[i].dx);
-    EXPECT_EQ(spawns_[i].y, y + want[i].dy);
-    EXPECT_EQ(spawns_[i].number, want[i].number);
-    EXPECT_EQ(spawns_[i].kind_word, want[i].kind_word);
+    EXPECT_EQ(effect_spawns_[i].routine, want[i].routine);
+    EXPECT_EQ(effect_spawns_[i].kind, want[i].kind);
+    EXPECT_EQ(effect_spawns_[i].depth, want[i].layer);
+    EXPECT_EQ(effect_spawns_[i].x, x + want[i].dx);
+    EXPECT_EQ(effect_spawns_[i].y, y + want[i].dy);
+    EXPECT_EQ(effect_spawns_[i].number_word, want[i].number);
+    EXPECT_EQ(effect_spawns_[i].kind_word, want[i].kind_word);
   }
 
   struct Piece {
@@ -456,8 +412,8 @@ TEST_F(Enemy41ETest, FatalHitBurstsTheUnit) {
   ASSERT_EQ(targets.size(), 6u);
   for (uint32_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    const uint32_t record = spawns_[4 + i].record;
-    const int32_t angle = pieces[i].angle == 99 ? static_cast<int32_t>(RandomDraw(seed, 31)) - 16 : pieces[i].angle;
+    const uint32_t record = effect_spawns_[4 + i].record;
+    const int32_t angle = pieces[i].angle == 99 ? static_cast<int32_t>(Draw(seed, 31)) - 16 : pieces[i].angle;
     EXPECT_EQ(velocities[i].r[0], record);
     EXPECT_EQ(velocities[i].r[1], pieces[i].speed);
     EXPECT_EQ(static_cast<int32_t>(velocities[i].r[2]), angle);
@@ -485,9 +441,9 @@ TEST_F(Enemy41ETest, FatalHitWithFullPoolsKeepsItsDraws) {
   Init();
   SetWorkWord(kStrength, 1);
   SetWorkWord(kShield, 0);
-  pools_full_ = true;
+  spawners_full_ = true;
   uint32_t seed = Seed();
-  for (uint32_t n : {1u, 1u, 31u, 31u, 31u}) RandomDraw(seed, n);
+  for (uint32_t n : {1u, 1u, 31u, 31u, 31u}) Draw(seed, n);
   EXPECT_EQ(HitUnit(Hit(1)), 0u);
   EXPECT_EQ(Seed(), seed);
   EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle).size(), 6u);

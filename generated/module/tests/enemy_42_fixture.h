@@ -206,12 +206,6 @@ class Enemy42Test : public EnemyTest {
     return p;
   }
 
-  // The draws of RandomInt(n) from `seed`, advancing it.
-  static uint32_t Draw(uint32_t& seed, uint32_t n) {
-    seed = NextSeed(seed);
-    return ((seed >> 16) % (n + 1)) & 0xFFFF;
-  }
-
   std::vector<Spawned> SpawnedBy(CodeSymbol s) {
     std::vector<Spawned> out;
     for (const Spawned& r : spawned_) {

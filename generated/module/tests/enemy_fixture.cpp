@@ -50,6 +50,44 @@ void EnemyTest::UseGameSineTable() {
   for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(GameSine(a)), a);
 }
 
+void EnemyTest::UseSpawnerDoubles(std::initializer_list<CodeSymbol> spawners, uint32_t record_size) {
+  for (CodeSymbol spawner : spawners) {
+    RegisterRoutine(ThisImage(), spawner, [this, spawner, record_size](PPCContext& c, uint8_t*) {
+      const uint32_t creation = Addr(sym::CreationWords);
+      const EffectSpawn s{Addr(spawner),
+                          static_cast<uint32_t>(c.r3),
+                          static_cast<int32_t>(c.r4),
+                          Peek<int32_t>(creation),
+                          Peek<int32_t>(creation + 8),
+                          Peek<uint32_t>(creation + 12),
+                          Peek<uint32_t>(creation + 16),
+                          spawners_full_ ? 0 : Alloc(record_size)};
+      effect_spawns_.push_back(s);
+      c.r3 = s.record;
+    });
+  }
+}
+
+std::vector<EnemyTest::EffectSpawn> EnemyTest::SpawnsOf(CodeSymbol spawner) const {
+  std::vector<EffectSpawn> out;
+  for (const EffectSpawn& s : effect_spawns_) {
+    if (s.routine == ThisImage().Address(spawner)) out.push_back(s);
+  }
+  return out;
+}
+
+void EnemyTest::UseScriptCourseDouble(const ScriptCourse& course) {
+  RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this, &course](PPCContext& c, uint8_t* base) {
+    const auto object = static_cast<uint32_t>(c.r3);
+    const uint32_t event = Peek<uint32_t>(object + 76);
+    if (event != 0 && Peek<uint32_t>(object + 96) != 0) {
+      GuestContext g{c, base, ThisImage()};
+      g.Call<uint32_t>(event, 0u, static_cast<uint32_t>(course.speed), static_cast<uint32_t>(course.angle), 0u, object);
+    }
+    c.r3 = 1;
+  });
+}
+
 std::vector<DrawnSprite> EnemyTest::DrawnWithIds(uint32_t first, uint32_t count) const {
   std::vector<DrawnSprite> out;
   for (const DrawnSprite& s : drawn_) {

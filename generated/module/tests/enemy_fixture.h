@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
@@ -67,6 +68,27 @@ class EnemyTest : public ModuleTest {
   // count.
   std::vector<std::vector<uint32_t>> Logged(CodeSymbol s);
   size_t Count(CodeSymbol s) { return Logged(s).size(); }
+  // The course the script double hands the object's event routine.
+  struct ScriptCourse {
+    int32_t speed = 0, angle = 0;
+  };
+  // The script interpreter double: while the object's script runs (record
+  // word +96) it raises the object's event routine (word +76), if it has
+  // one, with event 0 and `course` as it stands then; every step reports 1.
+  void UseScriptCourseDouble(const ScriptCourse& course);
+
+  // A spawner's call: the spawner, its two arguments, the creation words it
+  // found and the record it handed back.
+  struct EffectSpawn {
+    uint32_t routine, kind;
+    int32_t depth, x, y;
+    uint32_t number_word, kind_word, record;
+  };
+  // Doubles of `spawners`: each call is kept in effect_spawns_ and handed a
+  // fresh record of `record_size` bytes, or 0 while spawners_full_ is set.
+  void UseSpawnerDoubles(std::initializer_list<CodeSymbol> spawners, uint32_t record_size = 200);
+  std::vector<EffectSpawn> SpawnsOf(CodeSymbol spawner) const;
+
   // The game mode word and the player-state byte of the game block.
   void SetMode(uint32_t mode, bool state_byte = true) {
     SetGameWord(84, mode);
@@ -86,6 +108,11 @@ class EnemyTest : public ModuleTest {
     for (int i = 0; i < n; ++i) seed = NextSeed(seed);
     return seed;
   }
+  // The value of RandomInt(n) drawn from `seed`, advancing it.
+  static uint32_t Draw(uint32_t& seed, uint32_t n) {
+    seed = NextSeed(seed);
+    return (seed >> 16) % (n + 1);
+  }
 
   // Words of the work area and of the game block.
   uint32_t WorkWord(uint32_t offset) { return Peek<uint32_t>(work_ + offset); }
@@ -97,6 +124,8 @@ class EnemyTest : public ModuleTest {
   std::vector<DrawnSprite> drawn_;
   std::vector<LoggedCall> log_;
   bool draw_fails_ = false;  // the double then draws nothing
+  std::vector<EffectSpawn> effect_spawns_;
+  bool spawners_full_ = false;
 };
 
 }  // namespace orvane::module

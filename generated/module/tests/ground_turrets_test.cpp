@@ -36,16 +36,6 @@ constexpr uint32_t kX = 4, kY = 8, kSpawnKind = 12, kCarrier = 16, kGunX = 20, k
                    kTarget = 108, kLinkKey = 112;
 }
 
-// What a spawner was asked for, with the spawn words as they stood.
-struct Spawn {
-  uint32_t routine;
-  uint32_t kind;
-  int32_t depth;
-  int32_t x, y;
-  uint32_t depth_word, kind_word;
-  uint32_t record;  // 0 when the pool was full
-};
-
 class TurretTest : public EnemyTest {
  protected:
   explicit TurretTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
@@ -74,32 +64,13 @@ class TurretTest : public EnemyTest {
       for (uint32_t i = 0; i < 7; ++i) link_block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * i));
       c.r3 = 0x2B;
     });
-    Spawner(sym::SpawnPooledEffect, 64);
-    Spawner(sym::SpawnDelayedEffect, 188);
-    Spawner(sym::SpawnLayerSprite, 40);
-    Spawner(sym::SpawnEffect, 192);
+    UseSpawnerDoubles({sym::SpawnPooledEffect}, 64);
+    UseSpawnerDoubles({sym::SpawnDelayedEffect}, 188);
+    UseSpawnerDoubles({sym::SpawnLayerSprite}, 40);
+    UseSpawnerDoubles({sym::SpawnEffect}, 192);
     SetGameWord(144, 0x01000000);  // the player-state byte set
     SetWord(sym::RandomSeed, kSeed);
     Poke<uint32_t>(object_ + 2300, game_block_);
-  }
-
-  void Spawner(CodeSymbol symbol, uint32_t size) {
-    const uint32_t address = Addr(symbol);
-    RegisterRoutine(ThisImage(), symbol, [this, address, size](PPCContext& c, uint8_t*) {
-      const uint32_t record = pools_full_ ? 0 : Alloc(size);
-      spawns_.push_back({address, static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4),
-                         static_cast<int32_t>(WordAt(sym::CreationWords, 0)),
-                         static_cast<int32_t>(WordAt(sym::CreationWords, 2)), WordAt(sym::CreationWords, 3),
-                         WordAt(sym::CreationWords, 4), record});
-      c.r3 = record;
-    });
-  }
-  std::vector<Spawn> SpawnsOf(CodeSymbol symbol) const {
-    std::vector<Spawn> out;
-    for (const Spawn& s : spawns_) {
-      if (s.routine == ThisImage().Address(symbol)) out.push_back(s);
-    }
-    return out;
   }
 
   // A fresh heap, then the init; the work area it took.
@@ -137,7 +108,6 @@ class TurretTest : public EnemyTest {
     seed = seed * 1103515245u + 12345u;
     return seed >> 16;
   }
-  static uint32_t Draw(uint32_t& seed, uint32_t n) { return Step(seed) % (n + 1); }
   // A seed whose next RandomInt(n) is 0 (or not).
   static uint32_t SeedDrawing(uint32_t n, bool zero) {
     for (uint32_t s = 1;; ++s) {
@@ -167,11 +137,10 @@ class TurretTest : public EnemyTest {
   uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
 
   static constexpr uint32_t kSeed = 0x1234567;
-  bool list_full_ = false, pools_full_ = false;
+  bool list_full_ = false;
   uint32_t aim_ = 100, clear_ = 1, inside_ = 1;
   int32_t script_speed_ = 6;
   uint32_t script_angle_ = 136;
-  std::vector<Spawn> spawns_;
   std::vector<uint32_t> link_block_;
 };
 
@@ -436,8 +405,8 @@ TEST_F(TurretTest, GroundTurretHitsAndItsDestruction) {
     Poke<int32_t>(object_ + 188, 1);
     Poke<int32_t>(object_ + 176, -1);  // the blast takes D
     Poke<uint32_t>(object_ + 12, 7);
-    pools_full_ = r.pools_full;
-    spawns_.clear();
+    spawners_full_ = r.pools_full;
+    effect_spawns_.clear();
     SetWord(sym::RandomSeed, kSeed);
     ClearCalls();
     const uint32_t attacker = r.attacker ? Attacker() : 0;
@@ -445,7 +414,7 @@ TEST_F(TurretTest, GroundTurretHitsAndItsDestruction) {
     EXPECT_EQ(Call<uint32_t>(sym::GroundTurret_OnHit, hit, 0u, work_), r.destroyed ? 0u : 1u);
     if (!r.destroyed) {
       EXPECT_EQ(SignedWork(gt::kStrength), r.strength > 0 ? r.strength - r.damage : r.strength);
-      EXPECT_TRUE(spawns_.empty());
+      EXPECT_TRUE(effect_spawns_.empty());
       EXPECT_EQ(Enlisted(), 0u);
       continue;
     }
@@ -465,7 +434,7 @@ TEST_F(TurretTest, GroundTurretHitsAndItsDestruction) {
 
     const auto particles = SpawnsOf(sym::SpawnPooledEffect);
     ASSERT_EQ(particles.size(), 4u);
-    for (const Spawn& s : particles) {
+    for (const EffectSpawn& s : particles) {
       EXPECT_EQ(s.kind, 0u);
       EXPECT_EQ(s.depth, 52);
       EXPECT_EQ(s.x, 80 * kPx);
@@ -478,7 +447,7 @@ TEST_F(TurretTest, GroundTurretHitsAndItsDestruction) {
     EXPECT_EQ(pieces[1].kind, 9u);
     EXPECT_EQ(pieces[2].kind, 4u);
     EXPECT_EQ(pieces[3].kind, 4u);
-    for (const Spawn& s : pieces) EXPECT_EQ(s.depth, 53);
+    for (const EffectSpawn& s : pieces) EXPECT_EQ(s.depth, 53);
     EXPECT_EQ(pieces[1].x, 80 * kPx);
 
     uint32_t seed = kSeed;
@@ -524,7 +493,7 @@ TEST_F(TurretTest, GroundTurretHitsAndItsDestruction) {
     EXPECT_EQ(blast[0].kind, 10u);
     EXPECT_EQ(blast[0].depth, 100);
     EXPECT_EQ(blast[0].kind_word, 10u);
-    EXPECT_EQ(blast[0].depth_word, 100u);
+    EXPECT_EQ(blast[0].number_word, 100u);
     if (blast[0].record) {
       EXPECT_EQ(*HostOf(blast[0].record + 24), 3u);
     }
@@ -536,7 +505,7 @@ TEST_F(TurretTest, GroundTurretHitsAndItsDestruction) {
       EXPECT_EQ(closing[0].kind, 2u);
       EXPECT_EQ(closing[0].depth, 101);
       EXPECT_EQ(closing[0].kind_word, 2u);
-      EXPECT_EQ(closing[0].depth_word, 101u);
+      EXPECT_EQ(closing[0].number_word, 101u);
       if (closing[0].record) {
         EXPECT_EQ(Peek<uint32_t>(closing[0].record + 16), 3u);
       }
@@ -920,11 +889,11 @@ TEST_F(TurretTest, TurretCrawlerLosesItsTurretThenItsHull) {
     Poke<int32_t>(object_ + 168, 100);  // P = 100 + 2
     Poke<int32_t>(object_ + 184, 2);
     Poke<int32_t>(object_ + 172, -1);  // D = P
-    pools_full_ = r.pools_full;
+    spawners_full_ = r.pools_full;
     const uint32_t attacker = r.chained ? Attacker() : 0;
 
     // The exact strength: the turret goes, the hull starts at 80 all the same.
-    spawns_.clear();
+    effect_spawns_.clear();
     link_block_.clear();
     SetWord(sym::RandomSeed, kSeed);
     ClearCalls();
@@ -962,7 +931,7 @@ TEST_F(TurretTest, TurretCrawlerLosesItsTurretThenItsHull) {
       EXPECT_EQ(Peek<uint32_t>(first[0].record + 140), 112u);
       EXPECT_EQ(Peek<uint32_t>(first[0].record + 100), 2u);
       EXPECT_EQ(Peek<uint32_t>(first[1].record + 112), 2u);
-      for (const Spawn& s : first) EXPECT_EQ(Peek<uint32_t>(s.record + 144), 2u);
+      for (const EffectSpawn& s : first) EXPECT_EQ(Peek<uint32_t>(s.record + 144), 2u);
     }
     EXPECT_EQ(link_block_, (std::vector<uint32_t>{0, 0, 0, work_ + 4, 0, 0xC0000, 101}));
     EXPECT_EQ(WorkWord(tc::kLinkKey), 0x2Bu);
@@ -971,7 +940,7 @@ TEST_F(TurretTest, TurretCrawlerLosesItsTurretThenItsHull) {
 
     // The hull.
     EXPECT_EQ(Call<uint32_t>(sym::TurretCrawler_OnHit, HitOf(79, attacker), box + 24, work_), 1u);
-    spawns_.clear();
+    effect_spawns_.clear();
     SetWord(sym::RandomSeed, kSeed);
     ClearCalls();
     EXPECT_EQ(Call<uint32_t>(sym::TurretCrawler_OnHit, HitOf(5, attacker), box + 24, work_), 0u);

@@ -138,10 +138,6 @@ class UnitTest : public EnemyTest, public testing::WithParamInterface<const Buil
   uint32_t Work() { return Peek<uint32_t>(object_ + 2304); }
   int32_t W(uint32_t offset) { return static_cast<int32_t>(Peek<uint32_t>(Work() + offset)); }
   void SetW(uint32_t offset, int32_t value) { Poke<uint32_t>(Work() + offset, static_cast<uint32_t>(value)); }
-  void SetMode(uint32_t mode, uint8_t state_byte) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state_byte);
-  }
   // A fresh object of `type` started by `init`.
   void Start(CodeSymbol init, uint32_t type = 80) {
     FreeHeaps();

@@ -552,6 +552,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // shooter's fourth registration), the jointed giant's update and the +212
   // entry release at its two addresses, in the base build.
   const size_t enemy_42de = base ? 8 + 1 + 2 : 0;
+  // The hatch walker's five routines and its hatch routine at three
+  // addresses, and the takeoff gunship's nine, in the base build.
+  const size_t walker_gunship = base ? 5 + 3 + 9 : 0;
+  // The waypoint gunship's nine routines (its release is the drift pod's
+  // second one) and the burst emitter's init, update and empty release, in
+  // the base build.
+  const size_t waypoint_emitter = base ? 9 + 3 : 0;
   // The opening turret's eight routines (its release is the listed-entry
   // release's third one) and the flank gunner's nine, in the base build.
   const size_t turret_flank = base ? 8 + 9 : 0;
@@ -573,7 +580,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
                           enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
-                          gun_carrier_side_turret + turret_flank;
+                          gun_carrier_side_turret + walker_gunship + waypoint_emitter + turret_flank;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -127,10 +127,6 @@ class GunnerTest : public EnemyTest {
     }
   }
 
-  void SetMode(uint32_t mode, uint8_t state_byte) {
-    SetGameWord(84, mode);
-    Poke<uint8_t>(game_block_ + 144, state_byte);
-  }
   void SetStage(uint32_t stage) { SetGameWord(88, stage); }
   int32_t Work(uint32_t offset) { return static_cast<int32_t>(WorkWord(offset)); }
   void SetWork(uint32_t offset, int32_t value) { SetWorkWord(offset, static_cast<uint32_t>(value)); }
@@ -167,6 +163,16 @@ class GunnerTest : public EnemyTest {
     SetMode(mode, 1);
   }
   void Update(size_t type) { Call(kGunners[type].update, object_); }
+  // The frames, from 1 to `frames`, on which the updates of `type` fired.
+  std::vector<int> FiringFrames(size_t type, int frames) {
+    std::vector<int> out;
+    for (int frame = 1; frame <= frames; ++frame) {
+      const size_t before = shots_.size();
+      Update(type);
+      if (shots_.size() != before) out.push_back(frame);
+    }
+    return out;
+  }
 
   std::vector<Shot> ShotsBy(CodeSymbol routine) {
     std::vector<Shot> out;
@@ -174,11 +180,6 @@ class GunnerTest : public EnemyTest {
       if (s.address == Addr(routine)) out.push_back(s);
     }
     return out;
-  }
-
-  static uint32_t RandomDraw(uint32_t& seed, uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % (n + 1);
   }
 
   bool list_full_ = false, effects_full_ = false;
@@ -591,10 +592,10 @@ TEST_F(GunnerTest, AKillBurstsInOrderWithTheSeed) {
     Poke<int32_t>(object_ + 184, 2);
     Poke<uint32_t>(object_ + 12, 9);
     uint32_t seed = WordAt(sym::RandomSeed);
-    int32_t d = static_cast<int32_t>(RandomDraw(seed, 14)) - 7;
+    int32_t d = static_cast<int32_t>(Draw(seed, 14)) - 7;
     d += d >= 0 ? 4 : -4;
-    const int32_t r = 100 + 2 * (static_cast<int32_t>(RandomDraw(seed, 63)) - 32);
-    const int32_t spread = stage <= 2 ? static_cast<int32_t>(RandomDraw(seed, 16)) : 0;
+    const int32_t r = 100 + 2 * (static_cast<int32_t>(Draw(seed, 63)) - 32);
+    const int32_t spread = stage <= 2 ? static_cast<int32_t>(Draw(seed, 16)) : 0;
 
     const uint32_t hit = Words({0x1, 70, player, 0, 0, 0, 0, 0});
     EXPECT_EQ(Call<uint32_t>(sym::SmallGunner_OnHit, hit, Box() + 24, work_), 0u);
@@ -664,7 +665,7 @@ TEST_F(GunnerTest, AKillWithFullPoolsStillDrawsItsNumbers) {
   SetWork(kStage, 0);
   SetWork(kSpeed, 72);
   uint32_t seed = WordAt(sym::RandomSeed);
-  for (uint32_t n : {14u, 63u, 16u}) RandomDraw(seed, n);
+  for (uint32_t n : {14u, 63u, 16u}) Draw(seed, n);
   const uint32_t hit = Words({0x1, 70, 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(Call<uint32_t>(sym::SmallGunner_OnHit, hit, Box() + 24, work_), 0u);
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
@@ -894,13 +895,7 @@ TEST_F(GunnerTest, TypeAFiresTwoShotBurstsAndTracksBetweenThem) {
   SetWork(kSpeed, 0);
   SetWord(sym::DifficultyLevel, 0x40);  // 8 frames off the burst's wait
   aim_ = 200;
-  std::vector<int> frames;
-  for (int frame = 1; frame <= 40; ++frame) {
-    const size_t before = shots_.size();
-    Update(0);
-    if (shots_.size() != before) frames.push_back(frame);
-  }
-  EXPECT_EQ(frames, (std::vector<int>{1, 5, 35, 39}));
+  EXPECT_EQ(FiringFrames(0, 40), (std::vector<int>{1, 5, 35, 39}));
   for (const Shot& s : shots_) {
     EXPECT_EQ(s.address, Addr(sym::FireEnemyBulletChecked));
     EXPECT_EQ(s.speed, 12 - 14);
@@ -986,13 +981,7 @@ TEST_F(GunnerTest, TypeBStopsFiresItsBurstAndTurnsBack) {
     EXPECT_EQ(Work(kHeading), row.gun & 480);
     EXPECT_EQ(Work(kTurnStep), row.step);
     EXPECT_EQ(Work(kTurnTimer), 48);
-    std::vector<int> frames;
-    for (int frame = 1; frame <= 20; ++frame) {
-      const size_t before = shots_.size();
-      Update(1);
-      if (shots_.size() != before) frames.push_back(frame);
-    }
-    EXPECT_EQ(frames, (std::vector<int>{1, 5, 9, 13}));
+    EXPECT_EQ(FiringFrames(1, 20), (std::vector<int>{1, 5, 9, 13}));
   }
 }
 

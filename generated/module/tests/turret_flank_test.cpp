@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -689,20 +688,7 @@ TEST_F(GunnerTest, InitByGameMode) {
 }
 
 TEST_F(GunnerTest, InitWithoutWorkAreaOrTargetLeaves) {
-  for (bool heap_full : {true, false}) {
-    FreeHeaps();
-    ClearLogs();
-    if (heap_full) std::memset(HostOf(Addr(sym::WorkBlockMap)), 1, 1500);
-    list_full_ = !heap_full;
-    Poke<uint32_t>(object_ + kUpdate, 0x1234);
-    Init();
-    EXPECT_EQ(Enlisted(), 1u) << heap_full;
-    EXPECT_TRUE(block_.empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + kUpdate), 0x1234u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kSecond), 0u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + kRelease), 0u);
-  }
-  list_full_ = false;
+  ExpectInitLeavesWithoutRoom([this] { Init(); });
 }
 
 // ---- update ------------------------------------------------------------------
