@@ -28,7 +28,7 @@
 #include "generated/module/enemies/enemy_41cd_kills.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
-#include "generated/module/enemies/hit_tint.h"
+#include "generated/module/enemies/first_hit_flash.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
@@ -246,7 +246,7 @@ void FlankGunnerUpdate(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
 
-  TintOnFirstHitFrame(c, w);
+  TintFromFirstHitFrame(c, GunnerTarget(w), w.colour, w.hit_count, w.strength, w.max_strength);
   const CourseStep step = StepAlong(c, w.direction, w.speed);
   w.head.x = AddWrap(w.head.x.get(), step.x);
   w.head.y = AddWrap(w.head.y.get(), step.y);

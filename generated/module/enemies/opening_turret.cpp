@@ -27,7 +27,7 @@
 #include "generated/module/enemies/enemy_41cd_kills.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
-#include "generated/module/enemies/hit_tint.h"
+#include "generated/module/enemies/first_hit_flash.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/creation_words.h"
@@ -167,7 +167,7 @@ void OpeningTurretUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<OpeningTurretWork> work = TurretWorkOf(object);
   OpeningTurretWork& w = *work;
   const gp<HitEntry> target = TurretTarget(w);
-  TintOnFirstHitFrame(c, w);
+  TintFromFirstHitFrame(c, target, w.colour, w.hit_count, w.strength, w.max_strength);
 
   MoveUnit(c, gp<UnitHead>(work.address()), w.speed, static_cast<uint32_t>(w.direction.get()),
            static_cast<uint32_t>(w.layer.get()));
