@@ -360,6 +360,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .waypoint_gunship_draw = WaypointGunshipVersion::kOwn,
     .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
     .burst_emitter_clears_variant = true,
+    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower_cancel = {.request_counter = true,
+                          .cancel_flag = 0,
+                          .mode_2_cancel_only = false},
+    .haze_tile_scroll = -0x40000,
+    .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
     .opening_turret_fire = OpeningTurretFireVersion::kCommon,
     .flank_gunner_effect_layer = 140,
 };

@@ -354,6 +354,12 @@ const BuildDescriptor kSelaNormalBuild = {
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kOwn,
     .burst_emitter_clears_variant = true,
+    .ring_tower = RingTowerVersion::kOwn,
+    .ring_tower_cancel = {.request_counter = false,
+                          .cancel_flag = 1,
+                          .mode_2_cancel_only = false},
+    .haze_tile_scroll = 0x4000,
+    .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
     .opening_turret_fire = OpeningTurretFireVersion::kCommon,
     .flank_gunner_effect_layer = 125,
 };

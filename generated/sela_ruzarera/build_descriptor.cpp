@@ -350,6 +350,12 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .waypoint_gunship_draw = WaypointGunshipVersion::kBase,
     .waypoint_gunship_hit = WaypointGunshipVersion::kBase,
     .burst_emitter_clears_variant = true,
+    .ring_tower = RingTowerVersion::kBase,
+    .ring_tower_cancel = {.request_counter = true,
+                          .cancel_flag = 0,
+                          .mode_2_cancel_only = false},
+    .haze_tile_scroll = 0x4000,
+    .cruiser_gunner_fire = CruiserGunnerFireVersion::kBase,
     .opening_turret_fire = OpeningTurretFireVersion::kBase,
     .flank_gunner_effect_layer = 140,
 };

@@ -212,6 +212,10 @@ enum class TakeoffGunshipVersion : uint8_t { kBase, kCommon };
 // routine; the base build's serve where the library has no own version.
 enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 
+// The turning cruiser's and the burst gunner's firing routines of the three
+// game modes: the base build's, or the common build's own (not built).
+enum class CruiserGunnerFireVersion : uint8_t { kBase, kCommon };
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -225,6 +229,19 @@ enum class HeavyAttackerUpdateVersion : uint8_t { kBase, kFullRings };
 // library's own (not built yet; registered through the routine version
 // table).
 enum class BouncingEscortVersion : uint8_t { kBase, kOwn };
+
+// The ring tower: its init and attack routines (the base build's, or the
+// library's own, not built), and the bullet cancel of its kill (a kill with
+// a chain word in the chain's modes cancels through the request word):
+// whether that request takes the killer's counter as its fourth word, the
+// flag of the direct cancel, and whether the direct cancel follows the
+// closing effect in mode 2 only (else in every mode).
+enum class RingTowerVersion : uint8_t { kBase, kOwn };
+struct RingTowerCancel {
+  bool request_counter;
+  uint32_t cancel_flag;
+  bool mode_2_cancel_only;
+};
 
 // The six-legged walker: when its fatal hit hands the bullet cancel to the
 // request routine (the kill has a scorer's chain word and the game mode is
@@ -1087,6 +1104,14 @@ struct BuildDescriptor {
   // Whether the burst emitter clears the spawn variant word of each object
   // it starts itself (a library whose start service does it leaves it).
   bool burst_emitter_clears_variant;
+  // The ring tower's routines and its kill's bullet cancel, and the haze
+  // layer's tile scroll per frame (16.16: forward it wraps once past 256.0,
+  // backward once no longer above 0).
+  RingTowerVersion ring_tower;
+  RingTowerCancel ring_tower_cancel;
+  int32_t haze_tile_scroll;
+  // The turning cruiser's and the burst gunner's firing routines.
+  CruiserGunnerFireVersion cruiser_gunner_fire;
   // The opening turret's firing routines of game modes 1 and 2.
   OpeningTurretFireVersion opening_turret_fire;
   // The layer of the effect a flank gunner leaves when it dies without a

@@ -101,13 +101,12 @@ BurstPoint ReadPoint(uint32_t point) {
 
 }  // namespace
 
-void SpawnDebrisBurst(GuestContext& c, uint32_t point, uint32_t priority, uint32_t layer,
-                      uint32_t credit_a, uint32_t credit_b, uint32_t credit_c, uint32_t credit_d,
-                      uint32_t credit_e, int32_t delay) {
+void ThrowCreditedDebris(GuestContext& c, DataSymbol table, uint32_t point, uint32_t priority, uint32_t layer,
+                         const DebrisCredit& credit, int32_t delay) {
   const BurstPoint at = ReadPoint(point);
   CreationWords& spawn = Creation(c);
   for (uint32_t i = 0; i < kCreditedBurstRows; ++i) {
-    const DebrisBurstEntry& row = *BurstRow(c, sym::DebrisBurstRows, i);
+    const DebrisBurstEntry& row = *BurstRow(c, table, i);
     const int32_t x = AddWrap(at.x, row.dx.get()), y = AddWrap(at.y, row.dy.get());
     spawn.x = x;
     spawn.y = y;
@@ -126,10 +125,20 @@ void SpawnDebrisBurst(GuestContext& c, uint32_t point, uint32_t priority, uint32
     }
     // The link is asked for also without a piece: the target routine then
     // does nothing.
-    c.Call<uint32_t>(sym::SetObjectTarget, piece.address(), credit_a, credit_b, credit_c, credit_d,
-                     credit_e);
+    if (credit.two_words) {
+      c.Call<uint32_t>(sym::SetObjectTargetTwoWords, piece.address(), credit.words[1], credit.words[2]);
+    } else {
+      c.Call<uint32_t>(sym::SetObjectTarget, piece.address(), credit.words[0], credit.words[1], credit.words[2],
+                       credit.words[3], credit.words[4]);
+    }
     ThrowSmoke(c, row, x, y, priority);
   }
+}
+
+void SpawnDebrisBurst(GuestContext& c, uint32_t point, uint32_t priority, uint32_t layer, uint32_t credit_a,
+                      uint32_t credit_b, uint32_t credit_c, uint32_t credit_d, uint32_t credit_e, int32_t delay) {
+  ThrowCreditedDebris(c, sym::DebrisBurstRows, point, priority, layer,
+                      {{credit_a, credit_b, credit_c, credit_d, credit_e}, false}, delay);
 }
 
 void SpawnDebrisBurstB(GuestContext& c, uint32_t point, uint32_t priority, uint32_t layer) {

@@ -24,34 +24,21 @@ constexpr uint32_t kTrailCopies = 8;
 
 // ---- [sprites] -------------------------------------------------------------
 
-gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y,
-                                  uint32_t layer, uint32_t level) {
-  const gp<SpriteCommand> sprite =
-      DrawSprite(c, id, static_cast<uint32_t>(x), static_cast<uint32_t>(y), layer);
+gp<SpriteCommand> DrawFadedSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer, uint32_t level) {
+  const gp<SpriteCommand> sprite = DrawSprite(c, id, static_cast<uint32_t>(x), static_cast<uint32_t>(y), layer);
   if (sprite) FlagSprite(c, sprite, kAdditivePattern | (level & 0xFF) << kFadeShift);
   return sprite;
 }
 
-void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
-                     int32_t fade_base, uint32_t colour, uint32_t t) {
+void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer, int32_t fade_base,
+                     uint32_t colour, uint32_t t) {
   for (uint32_t k = 0; k < kTrailCopies; ++k) {
     const uint32_t j = (t + 2 * k) & 15;
     const int32_t level = MulWrap(fade_base, static_cast<int32_t>((15 - j) * 111 / 15)) / 255;
     const int32_t copy_y = AddWrap(y, static_cast<int32_t>(3 * j) * kUnit);
-    const gp<SpriteCommand> copy =
-        DrawFadedSprite(c, id, x, copy_y, layer, static_cast<uint32_t>(level));
+    const gp<SpriteCommand> copy = DrawFadedSprite(c, id, x, copy_y, layer, static_cast<uint32_t>(level));
     if (copy && colour != 0) copy->colour = gp<be<uint32_t>>(colour)->get();
   }
-}
-
-BodyOffset FramePixels(uint32_t table, uint32_t i) {
-  const uint32_t at = table + 2 * i;
-  return {static_cast<int8_t>(*HostOf(at)), static_cast<int8_t>(*HostOf(at + 1))};
-}
-
-BodyOffset FrameOffset(GuestContext& c, DataSymbol table, uint32_t i) {
-  const BodyOffset p = FramePixels(c.Address(table), i);
-  return {p.dx * kUnit, p.dy * kUnit};
 }
 
 int32_t ScrollWord(GuestContext& c) { return GameBlock::Current(c).layer_x_offset(0); }
@@ -79,8 +66,7 @@ void SetEntryActive(gp<HitEntry> entry, uint32_t value) {
   if (entry) entry->enabled = value;
 }
 
-void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
-                    gp<Type1a3Part> parts, uint32_t count) {
+void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner, gp<Type1a3Part> parts, uint32_t count) {
   // The part number comes from the game's table: one the owner lacks has
   // no part record to keep its entry in.
   const uint32_t index = table->part;
@@ -103,7 +89,7 @@ void BuildPartEntry(GuestContext& c, gp<PartTableEntry> table, uint32_t owner,
     const uint32_t slot = layout.anchor_slot;
     if (part < count && slot < Type1a3Part::kAnchorSlots) {
       cell->params.position = (parts + static_cast<int32_t>(part)).address() +
-                       static_cast<uint32_t>(offsetof(Type1a3Part, anchors)) + 8 * slot;
+                              static_cast<uint32_t>(offsetof(Type1a3Part, anchors)) + 8 * slot;
     } else {
       XRT_LOG_WARN(GameLog(), "cell {} of a part entry names anchor {}, slot {}; it follows none", k, part, slot);
     }
@@ -121,8 +107,8 @@ void ApplyCellLayout(gp<HitShape> cell, const CellLayout& layout) {
   cell->params.value = layout.value.get();
 }
 
-void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all,
-                  uint32_t count, uint32_t unlinked_blink) {
+void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp<Type1a3Part> all, uint32_t count,
+                  uint32_t unlinked_blink) {
   part->colour = kPartColour;
   const uint32_t flags = TakeHitContactFlags(gp<HitEntry>(part->entry));
   if ((flags & kCellHitFlags) != 0 || pending_damage) {
@@ -132,8 +118,7 @@ void FlashOrBlink(GuestContext& c, gp<Type1a3Part> part, bool pending_damage, gp
     if (flashes & 1) part->colour = kHitFlashColour;
     return;
   }
-  if (part->health.get() < part->low_health.get() &&
-      (Word(c, sym::StageFrameCounter).get() & kBlinkFrames) == 0) {
+  if (part->health.get() < part->low_health.get() && (Word(c, sym::StageFrameCounter).get() & kBlinkFrames) == 0) {
     if (part->linked.get() != 0) {
       for (uint32_t i = 0; i < count; ++i) all[i].colour = kLowHealthColour;
     } else if (part->no_blink.get() == 0) {
@@ -154,8 +139,7 @@ void ClearGauge(GuestContext& c) {
   }
 }
 
-void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2,
-                   const be<int32_t> (&maxima)[3]) {
+void ShowGaugeBars(GuestContext& c, int32_t health, int32_t t1, int32_t t2, const be<int32_t> (&maxima)[3]) {
   int32_t bars[3];
   if (health > t1) {
     bars[0] = SubWrap(health, t1);
@@ -209,8 +193,8 @@ void RecordPhaseEndByDamage(gp<PhaseEndRecord> record, gp<HitRecord> hit) {
   record->source_word_b = source ? PlayerBlock(source).phase_end_word_b().get() : 0;
 }
 
-void CancelEnemyBullets(GuestContext& c, uint32_t value, uint32_t kind, uint32_t source_word_c,
-                        uint32_t source, uint32_t request_argument) {
+void CancelEnemyBullets(GuestContext& c, uint32_t value, uint32_t kind, uint32_t source_word_c, uint32_t source,
+                        uint32_t request_argument) {
   if (kind == kPhaseTimedOut) {
     ApplyBulletRequest(c, value, kCancelAll);
   } else if (source_word_c != 0 && GameBlock::Current(c)->mode.get() == kChainMode) {

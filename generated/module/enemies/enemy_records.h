@@ -135,8 +135,15 @@ void DrawTrailCopies(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_
 struct BodyOffset {
   int32_t dx, dy;
 };
-BodyOffset FramePixels(uint32_t table, uint32_t i);
-BodyOffset FrameOffset(GuestContext& c, DataSymbol table, uint32_t i);
+// (Inline: the draws of every frame read several pairs each.)
+inline BodyOffset FramePixels(uint32_t table, uint32_t i) {
+  const uint32_t at = table + 2 * i;
+  return {static_cast<int8_t>(*HostOf(at)), static_cast<int8_t>(*HostOf(at + 1))};
+}
+inline BodyOffset FrameOffset(const GuestContext& c, DataSymbol table, uint32_t i) {
+  const BodyOffset p = FramePixels(c.Address(table), i);
+  return {p.dx * kUnit, p.dy * kUnit};
+}
 
 // The looks of a body by its mode, which draw component 1a-8's body and
 // draw task 1a-11's attachment share: the first sprite (the frame is added),

@@ -471,6 +471,17 @@ void KeepKillerWords(gp<ObjectRecord> object, uint32_t attacker);
 void SpawnDebrisBurst(GuestContext& c, uint32_t point, uint32_t priority, uint32_t layer,
                       uint32_t credit_a, uint32_t credit_b, uint32_t credit_c, uint32_t credit_d,
                       uint32_t credit_e, int32_t delay);
+// The kill a credited burst's pieces are linked to: the five words of the
+// target routine's long form, or, where the library's target routine takes
+// two words, the second and third of them (the killer's chain word and the
+// killer).
+struct DebrisCredit {
+  uint32_t words[5];
+  bool two_words;
+};
+// The credited burst of the 11 rows of `table`.
+void ThrowCreditedDebris(GuestContext& c, DataSymbol table, uint32_t point, uint32_t priority, uint32_t layer,
+                         const DebrisCredit& credit, int32_t delay);
 // The smaller burst: jittered pieces without credit.
 void SpawnDebrisBurstB(GuestContext& c, uint32_t point, uint32_t priority, uint32_t layer);
 

@@ -78,11 +78,5 @@ uint32_t SmallGunnerStep(GuestContext& c, gp<ObjectRecord> object, gp<SmallGunne
 // player-state byte.
 void SmallGunnerFireShot(GuestContext& c, gp<SmallGunnerWork> w, gp<ObjectRecord> object, int32_t x, int32_t y,
                          int32_t b, uint32_t angle);
-// One bullet of `kind` owned by `object`, fired as FireUnitShot fires.
-void FireSmallGunnerBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                           uint32_t angle);
-// The same for a spread of `count` bullets `spacing` apart.
-void FireSmallGunnerSpread(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                           uint32_t angle, uint32_t count, uint32_t spacing);
 
 }  // namespace orvane::module

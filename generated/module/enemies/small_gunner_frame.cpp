@@ -26,18 +26,6 @@
 
 namespace orvane::module {
 
-// ---- [bullets] --------------------------------------------------------------
-
-void FireSmallGunnerBullet(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                           uint32_t angle) {
-  FireUnitShot(c, object, {kind, x, y, speed, angle});
-}
-
-void FireSmallGunnerSpread(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, int32_t x, int32_t y, int32_t speed,
-                           uint32_t angle, uint32_t count, uint32_t spacing) {
-  FireUnitShot(c, object, {kind, x, y, speed, angle, true, count, spacing});
-}
-
 // ---- [step] -----------------------------------------------------------------
 
 namespace {
@@ -94,7 +82,7 @@ void SmallGunnerFireShot(GuestContext& c, gp<SmallGunnerWork> w, gp<ObjectRecord
                          int32_t b, uint32_t angle) {
   const uint32_t stage = w->stage_index;
   const uint32_t kind = stage <= 1 ? kLowStageTemplate : kHighStageTemplate;
-  const auto shot = [&](int32_t p) { FireSmallGunnerBullet(c, object, kind, x, y, p, angle); };
+  const auto shot = [&](int32_t p) { FireUnitShot(c, object, {kind, x, y, p, angle}); };
   const auto burst = [&](int32_t p) {
     c.Call(sym::FireEnemyBulletVariant5, object, kind, x, y, p, angle, kBurstCount, kBurstSpacing, 0u);
   };

@@ -282,14 +282,14 @@ void MachineG(const Gunner& g) {
   const bool held = PlayerStateHoldsFire(g.c);
   if (w.mode_word == 0) {
     if (!held) {
-      FireSmallGunnerBullet(g.c, g.object, kEngagedTemplate, mx, my, 8, ua);
+      FireUnitShot(g.c, g.object, {kEngagedTemplate, mx, my, 8, ua});
     } else if (g.c.Call<uint32_t>(sym::RandomInt, 6u) == 0) {
-      FireSmallGunnerBullet(g.c, g.object, kEngagedTemplate, mx, my, -15, ua);
+      FireUnitShot(g.c, g.object, {kEngagedTemplate, mx, my, -15, ua});
     }
   } else if (!held) {
-    FireSmallGunnerSpread(g.c, g.object, kEngagedTemplate, mx, my, 8, ua, 3, 24);
+    FireUnitShot(g.c, g.object, {kEngagedTemplate, mx, my, 8, ua, true, 3, 24});
   } else if (my >= kLowestHeldShotY) {
-    FireSmallGunnerBullet(g.c, g.object, kEngagedTemplate, mx, my, -15, ua);
+    FireUnitShot(g.c, g.object, {kEngagedTemplate, mx, my, -15, ua});
   }
 }
 

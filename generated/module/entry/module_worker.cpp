@@ -278,5 +278,10 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutinePivotDasher, EmptyRoutine);
 
 // The burst emitter's release routine
 XRT_GUEST_ROUTINE(sym::EmptyRoutineBurstEmitter, EmptyRoutine);
+// The release routines of the sliding panel, the layer decoration and the
+// haze layer
+XRT_GUEST_ROUTINE(sym::EmptyRoutineSlidingPanel, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineLayerDecoration, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineHazeLayer, EmptyRoutine);
 
 }  // namespace orvane::module

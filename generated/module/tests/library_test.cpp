@@ -559,6 +559,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // second one) and the burst emitter's init, update and empty release, in
   // the base build.
   const size_t waypoint_emitter = base ? 9 + 3 : 0;
+  // The ring tower's ten routines, and the panel's, the decoration's and the
+  // haze layer's three each with their empty release routines, in the base
+  // build.
+  const size_t ring_tower_scenery = base ? 10 + 3 * 4 : 0;
+  // The turning cruiser's eight routines and the burst gunner's eight
+  // (their releases are shared ones), in the base build.
+  const size_t cruiser_gunner = base ? 8 + 8 : 0;
   // The opening turret's eight routines (its release is the listed-entry
   // release's third one) and the flank gunner's nine, in the base build.
   const size_t turret_flank = base ? 8 + 9 : 0;
@@ -580,7 +587,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
                           enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
-                          gun_carrier_side_turret + walker_gunship + waypoint_emitter + turret_flank;
+                          gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
+                          cruiser_gunner + turret_flank;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -883,6 +883,17 @@ TEST_F(GunnerTest, SteersTowardItsSlot) {
 // A burst starts only while the carrier's fire word is set, and switches
 // the sight rule on; the mode-1 burst grows its fan and speed each time,
 // the speed word stopping at 12.
+// In a mode of 3 or more the burst has no shots: a fire word only switches
+// the sight rule on.
+TEST_F(GunnerTest, ModeAboveTwoNeverFires) {
+  Init(3);
+  SetWorkWord(fg::kSteeringOff, 1);
+  Poke<uint32_t>(carrier_work_ + kFireWord, 1);
+  for (int f = 0; f < 40; ++f) Fire(0);
+  EXPECT_TRUE(shots_.empty());
+  EXPECT_EQ(WorkWord(fg::kWatch), 1u);
+}
+
 TEST_F(GunnerTest, FireWordStartsBurstsThatGrow) {
   Init(1);
   SetWorkWord(fg::kSteeringOff, 1);

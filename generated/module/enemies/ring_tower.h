@@ -1,0 +1,78 @@
+#pragma once
+// The ring tower's work area, shared by its frame routines (ring_tower.cpp)
+// and its hit and destruction (ring_tower_hit.cpp).
+
+#include <cstdint>
+
+#include "generated/module/module_image.h"
+#include "generated/module/objects/object_table.h"
+
+namespace orvane::module {
+
+// How far the tower has unfolded: its two segments slide out one after the
+// other.
+enum RingTowerUnfold : int32_t {
+  kRingTowerFolded = 0,
+  kRingTowerFirstSegment = 1,
+  kRingTowerSecondSegment = 2,
+  kRingTowerUnfolded = 3,
+};
+
+struct RingTowerWork {
+  be<int32_t> pos_x, pos_y;  // the box follows them
+  uint8_t unused_8[12];
+  be<int32_t> speed;      // the script's drift speed, 0 while it stands
+  be<int32_t> direction;  // the script's direction (its low 9 bits)
+  uint8_t unused_28[24];
+  be<uint32_t> colour;  // the tint of all seven sprites
+  be<int32_t> hit_count;
+  uint8_t unused_60[4];
+  be<uint32_t> layer;
+  be<int32_t> strength;
+  be<int32_t> max_strength;
+  be<uint32_t> owner;        // the object record
+  be<uint32_t> damage_lock;  // no damage until the tower has come down far enough
+  uint8_t unused_84[24];
+  be<uint32_t> hit_target;
+  be<int32_t> unfold;        // RingTowerUnfold
+  be<int32_t> extension[2];  // the two segments, 16.16
+  be<int32_t> spin_second;   // the frame counter of the second sprite drawn
+  be<int32_t> spin_first;    // the frame counter of the first sprite drawn
+  uint8_t unused_132[20];
+  be<int32_t> phase;  // the attack's: start, unfolding, firing
+  uint8_t unused_156[40];
+  be<int32_t> ring_countdown;
+  be<int32_t> ring_interval;
+  be<int32_t> firing;  // the attacks fire only while it is non-zero
+  uint8_t unused_208[4];
+  be<int32_t> second_countdown;
+  be<int32_t> second_interval;
+  be<int32_t> ring_angle;
+  be<int32_t> ring_step;
+  be<int32_t> second_angle;
+  be<int32_t> second_step;
+  be<uint32_t> killer_word;
+  be<uint32_t> killer;
+  be<uint32_t> mode;  // the game mode at the init
+};
+XRT_CHECK_OFFSET(RingTowerWork, speed, 20);
+XRT_CHECK_OFFSET(RingTowerWork, colour, 52);
+XRT_CHECK_OFFSET(RingTowerWork, layer, 64);
+XRT_CHECK_OFFSET(RingTowerWork, owner, 76);
+XRT_CHECK_OFFSET(RingTowerWork, damage_lock, 80);
+XRT_CHECK_OFFSET(RingTowerWork, hit_target, 108);
+XRT_CHECK_OFFSET(RingTowerWork, extension, 116);
+XRT_CHECK_OFFSET(RingTowerWork, spin_first, 128);
+XRT_CHECK_OFFSET(RingTowerWork, phase, 152);
+XRT_CHECK_OFFSET(RingTowerWork, ring_countdown, 196);
+XRT_CHECK_OFFSET(RingTowerWork, firing, 204);
+XRT_CHECK_OFFSET(RingTowerWork, second_countdown, 212);
+XRT_CHECK_OFFSET(RingTowerWork, ring_angle, 220);
+XRT_CHECK_OFFSET(RingTowerWork, second_step, 232);
+XRT_CHECK_OFFSET(RingTowerWork, killer_word, 236);
+XRT_CHECK_OFFSET(RingTowerWork, mode, 244);
+XRT_CHECK_SIZE(RingTowerWork, 248);
+
+inline gp<RingTowerWork> RingTowerOf(gp<ObjectRecord> object) { return gp<RingTowerWork>(object->work_address); }
+
+}  // namespace orvane::module
