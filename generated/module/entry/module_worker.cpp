@@ -284,4 +284,9 @@ XRT_GUEST_ROUTINE(sym::EmptyRoutineSlidingPanel, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineLayerDecoration, EmptyRoutine);
 XRT_GUEST_ROUTINE(sym::EmptyRoutineHazeLayer, EmptyRoutine);
 
+// The rising hoverer's alternate motion in each game mode
+XRT_GUEST_ROUTINE(sym::EmptyRoutineHovererMode2, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineHovererMode1, EmptyRoutine);
+XRT_GUEST_ROUTINE(sym::EmptyRoutineHovererMode0, EmptyRoutine);
+
 }  // namespace orvane::module

@@ -566,6 +566,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The turning cruiser's eight routines and the burst gunner's eight
   // (their releases are shared ones), in the base build.
   const size_t cruiser_gunner = base ? 8 + 8 : 0;
+  // The rising hoverer's five routines and its three empty alternate
+  // motions, the trail hopper's seven (its release and script event are the
+  // gun carrier's second ones) and the pair shooter's two firing routines,
+  // in the base build.
+  const size_t hoverer_hopper = base ? 5 + 3 + 7 + 2 : 0;
   // The opening turret's eight routines (its release is the listed-entry
   // release's third one) and the flank gunner's nine, in the base build.
   const size_t turret_flank = base ? 8 + 9 : 0;
@@ -588,7 +593,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
                           enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
-                          cruiser_gunner + turret_flank;
+                          cruiser_gunner + hoverer_hopper + turret_flank;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
