@@ -366,6 +366,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
                           .mode_2_cancel_only = false},
     .haze_tile_scroll = -0x40000,
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
+    .opening_turret_fire = OpeningTurretFireVersion::kCommon,
+    .flank_gunner_effect_layer = 140,
 };
 
 }  // namespace orvane::module

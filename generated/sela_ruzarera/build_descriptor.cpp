@@ -356,6 +356,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
                           .mode_2_cancel_only = false},
     .haze_tile_scroll = 0x4000,
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kBase,
+    .opening_turret_fire = OpeningTurretFireVersion::kBase,
+    .flank_gunner_effect_layer = 140,
 };
 
 }  // namespace orvane::module

@@ -356,6 +356,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
                           .mode_2_cancel_only = false},
     .haze_tile_scroll = 0x4000,
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
+    .opening_turret_fire = OpeningTurretFireVersion::kCommon,
+    .flank_gunner_effect_layer = 140,
 };
 
 }  // namespace orvane::module

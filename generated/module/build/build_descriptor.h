@@ -201,6 +201,8 @@ enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 // common build's own (not built yet; registered through the routine version
 // table).
 enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
+// The opening turret's firing routines of game modes 1 and 2.
+enum class OpeningTurretFireVersion : uint8_t { kBase, kCommon };
 
 // The takeoff gunship's set-up and flight routines: the base build's, or the
 // common build's own (not built).
@@ -1110,6 +1112,11 @@ struct BuildDescriptor {
   int32_t haze_tile_scroll;
   // The turning cruiser's and the burst gunner's firing routines.
   CruiserGunnerFireVersion cruiser_gunner_fire;
+  // The opening turret's firing routines of game modes 1 and 2.
+  OpeningTurretFireVersion opening_turret_fire;
+  // The layer of the effect a flank gunner leaves when it dies without a
+  // chain word, or with its parent.
+  uint32_t flank_gunner_effect_layer;
 };
 
 // Runs the version that `version` names of a routine with the functions

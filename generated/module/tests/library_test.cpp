@@ -574,6 +574,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // gun carrier's second ones) and the pair shooter's two firing routines,
   // in the base build.
   const size_t hoverer_hopper = base ? 5 + 3 + 7 + 2 : 0;
+  // The opening turret's eight routines (its release is the listed-entry
+  // release's third one) and the flank gunner's nine, in the base build.
+  const size_t turret_flank = base ? 8 + 9 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -593,7 +596,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
                           enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
-                          cruiser_gunner + hoverer_hopper + giant_drone;
+                          cruiser_gunner + hoverer_hopper + giant_drone + turret_flank;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
