@@ -518,7 +518,7 @@ TEST_F(Enemy41FTest, HitsWithoutEffectWhileStrengthLastsOrIsNone) {
     EXPECT_EQ(WorkWord(kHitPoints), mode == 0 ? 1u : 0u);
     EXPECT_EQ(WorkWord(kBroken), 0u);
     EXPECT_TRUE(CallsOf(sym::AwardKillScore).empty());
-    EXPECT_TRUE(spawns_.empty());
+    EXPECT_TRUE(effect_spawns_.empty());
   }
 }
 
@@ -587,7 +587,7 @@ TEST_F(Enemy41FTest, FirstKillTakesTheGun) {
 
 TEST_F(Enemy41FTest, FirstKillWithPoolsFullStillLosesTheGun) {
   Init(0, 1);
-  pools_full_ = true;
+  spawners_full_ = true;
   link_key_ = 0;
   EXPECT_EQ(OnHit(FatalHit()), 1u);
   EXPECT_EQ(WorkWord(kBroken), 1u);
@@ -640,7 +640,7 @@ TEST_P(Enemy41FKillBuildTest, SecondKillDestroysTheUnit) {
 
   const auto sparks = SpawnsOf(sym::SpawnPooledEffect);
   ASSERT_EQ(sparks.size(), 2u);
-  for (const Spawn& s : sparks) {
+  for (const EffectSpawn& s : sparks) {
     EXPECT_EQ(s.depth, 82);
     EXPECT_EQ(s.x, 40 * kPx);
     EXPECT_EQ(s.y, 50 * kPx);
@@ -765,7 +765,7 @@ TEST_F(Enemy41FTest, WreckBySide) {
 TEST_F(Enemy41FTest, FinalKillWithPoolsFull) {
   Init(0, 1);
   SetWorkWord(kBroken, 1);
-  pools_full_ = true;
+  spawners_full_ = true;
   ClearLogs();
   uint32_t seed = Seed();
   RandomDraw(seed, 63);

@@ -63,24 +63,7 @@ class ScriptedUnitTest : public EnemyTest {
       entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
       c.r3 = entry_;
     });
-    auto spawner = [this](CodeSymbol routine) {
-      return [this, routine](PPCContext& c, uint8_t*) {
-        const uint32_t creation = Addr(sym::CreationWords);
-        Spawn s{Addr(routine),
-                static_cast<uint32_t>(c.r3),
-                static_cast<int32_t>(c.r4),
-                Peek<int32_t>(creation),
-                Peek<int32_t>(creation + 8),
-                Peek<uint32_t>(creation + 12),
-                Peek<uint32_t>(creation + 16),
-                pools_full_ ? 0 : Alloc(200)};
-        spawns_.push_back(s);
-        c.r3 = s.record;
-      };
-    };
-    for (CodeSymbol s : {sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect}) {
-      RegisterRoutine(ThisImage(), s, spawner(s));
-    }
+    UseSpawnerDoubles({sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect});
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
     RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = window_; });
     RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
@@ -150,12 +133,6 @@ class ScriptedUnitTest : public EnemyTest {
 
   static constexpr uint32_t kSeed = 0x2468ACE1;
 
-  struct Spawn {
-    uint32_t routine, kind;
-    int32_t depth, x, y;
-    uint32_t number_word, kind_word;
-    uint32_t record;
-  };
   struct Shot {
     uint32_t routine, kind;
     int32_t x, y, speed;
@@ -276,13 +253,6 @@ class ScriptedUnitTest : public EnemyTest {
   GameBlock Game() { return GameBlock(game_block_); }
   uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
   uint32_t Seed() { return WordAt(sym::RandomSeed); }
-  std::vector<Spawn> SpawnsOf(CodeSymbol routine) const {
-    std::vector<Spawn> out;
-    for (const Spawn& s : spawns_) {
-      if (s.routine == ThisImage().Address(routine)) out.push_back(s);
-    }
-    return out;
-  }
   std::vector<Shot> ShotsOf(CodeSymbol routine) const {
     std::vector<Shot> out;
     for (const Shot& s : shots_) {
@@ -325,7 +295,7 @@ class ScriptedUnitTest : public EnemyTest {
   }
   static int32_t SpriteShift(const BuildDescriptor& b) { return IsAmbrel(b) ? 19 : IsVostik(b) ? -2 : 0; }
   void ClearLogs() {
-    spawns_.clear();
+    effect_spawns_.clear();
     shots_.clear();
     templates_.clear();
     block_.clear();
@@ -334,12 +304,11 @@ class ScriptedUnitTest : public EnemyTest {
     ClearCalls();
   }
 
-  bool list_full_ = false, pools_full_ = false, bullets_full_ = false;
+  bool list_full_ = false, bullets_full_ = false;
   uint32_t aim_ = 256, window_ = 1, clear_ = 1, link_key_ = 5;
   uint32_t script_event_ = 0;
   int32_t script_speed_ = 0, script_angle_ = 0;
   uint32_t entry_ = 0;
-  std::vector<Spawn> spawns_;
   std::vector<Shot> shots_;
   std::vector<Template> templates_;
   std::vector<uint32_t> block_;
