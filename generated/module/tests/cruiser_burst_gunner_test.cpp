@@ -43,8 +43,8 @@ class UnitsTest : public ScriptedUnitTest {
   explicit UnitsTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedUnitTest(build) {
     Poke<uint32_t>(object_ + kClassWord, 0x77);
     Poke<int32_t>(object_ + kOffset, 10);
-    script_speed_ = 3;
-    script_angle_ = 256;
+    script_.speed = 3;
+    script_.angle = 256;
     for (CodeSymbol fire : {sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletVariant6}) {
       RegisterRoutine(ThisImage(), fire, [this, fire](PPCContext& c, uint8_t* base) {
         Fired shot{Addr(fire), {}};
@@ -675,7 +675,7 @@ class GunnerTest : public UnitsTest {
 TEST_F(GunnerTest, InitSetsUpTheGunner) {
   uint32_t seed = Seed();
   const uint32_t frame = InlineDraw(seed) % 6;
-  script_angle_ = 512 + 320;
+  script_.angle = 512 + 320;
   Start(0);
   EXPECT_EQ(W(work_, 0), object_);
   // The spawner's class word stays.

@@ -43,8 +43,8 @@ class CarrierTest : public ScriptedUnitTest {
 };
 
 TEST_F(CarrierTest, InitSetsUpTheUnitItsTargetAndScript) {
-  script_angle_ = 40;
-  script_speed_ = 3;
+  script_.angle = 40;
+  script_.speed = 3;
   Poke<uint32_t>(object_ + kClassWord, 9);
   uint32_t seed = Seed();
   const uint32_t frame = InlineDraw(seed) % 6;

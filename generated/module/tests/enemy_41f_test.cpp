@@ -63,8 +63,8 @@ class Enemy41FTest : public SpinnerWalkerTest {
 // ---- set-up ----------------------------------------------------------------
 
 TEST_F(Enemy41FTest, InitSetsUpTheUnitItsTargetAndScript) {
-  script_angle_ = 40;
-  script_speed_ = 3;
+  script_.angle = 40;
+  script_.speed = 3;
   Poke<uint32_t>(object_ + kClassWord, 0x55);
   Init();
   ASSERT_NE(work_, 0u);

@@ -73,8 +73,8 @@ class HovererTest : public HovererHopperTest {
 };
 
 TEST_F(HovererTest, InitThrowsItOutUnhittableAtTheScriptsCourse) {
-  script_speed_ = 3;
-  script_angle_ = 40;
+  script_.speed = 3;
+  script_.angle = 40;
   uint32_t seed = Seed();
   const uint32_t frame = InlineDraw(seed) % 6;
   const int32_t speed = 3 + static_cast<int32_t>(InlineDraw(seed) % 5) + 6;
@@ -566,10 +566,10 @@ TEST_F(HopperTest, InitSetsUpBothPointsAndItsFacing) {
     uint32_t facing;
   } rows[] = {{159, 128}, {160, 192}, {224, 192}, {225, 256}, {287, 256},
               {288, 320}, {352, 320}, {353, 384}, {-5, 128}};
-  script_speed_ = 4;
+  script_.speed = 4;
   for (const auto& r : rows) {
     FreeHeaps();
-    script_angle_ = r.direction;
+    script_.angle = r.direction;
     Init(1, 1);
     EXPECT_EQ(WorkWord(kFacing), r.facing) << r.direction;
     EXPECT_EQ(WorkWord(kHopDirection), U(r.direction));
@@ -642,8 +642,8 @@ TEST_F(HopperTest, InitWithoutWorkAreaOrTargetLeaves) {
 // on the sine arc for 32 frames, the rest lasts 8 frames, then it aims
 // again. A leader that has stopped halts the hopper for good.
 TEST_F(HopperTest, HopsAfterTheLeader) {
-  script_speed_ = 2;
-  script_angle_ = 128;
+  script_.speed = 2;
+  script_.angle = 128;
   Init();
   SetWorkWord(kShotsPerHop, 3);
   SetWorkWord(kLeaderX, U(150 * kPx));

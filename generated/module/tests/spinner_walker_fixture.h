@@ -72,17 +72,7 @@ class SpinnerWalkerTest : public EnemyTest {
       for (uint32_t k = 4; k < 72; k += 4) rest_zero = rest_zero && Peek<uint32_t>(t + k) == 0;
       templates_.push_back({static_cast<uint32_t>(c.r3), Peek<uint32_t>(t), rest_zero});
     });
-    // The script double raises the fixture's event with its course.
-    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t* base) {
-      const auto object = static_cast<uint32_t>(c.r3);
-      const uint32_t event = Peek<uint32_t>(object + kEvent);
-      if (event != 0 && Peek<uint32_t>(object + kRunning) != 0) {
-        GuestContext g{c, base, ThisImage()};
-        g.Call<uint32_t>(event, script_event_, static_cast<uint32_t>(script_speed_),
-                         static_cast<uint32_t>(script_angle_), 0u, object);
-      }
-      c.r3 = 1;
-    });
+    UseScriptCourseDouble(script_);
     RegisterRoutine(ThisImage(), sym::AddChildLink, [this](PPCContext& c, uint8_t*) {
       for (uint32_t k = 0; k < 7; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
       c.r3 = link_key_;
@@ -166,8 +156,7 @@ class SpinnerWalkerTest : public EnemyTest {
 
   bool list_full_ = false, bullets_full_ = false;
   uint32_t aim_ = 256, window_ = 1, clear_ = 1, link_key_ = 5;
-  uint32_t script_event_ = 0;
-  int32_t script_speed_ = 0, script_angle_ = 0;
+  ScriptCourse script_;
   uint32_t entry_ = 0;
   std::vector<Shot> shots_;
   std::vector<Template> templates_;

@@ -74,8 +74,8 @@ class TwoStageTest : public UnitTest {
 };
 
 TEST_F(TwoStageTest, InitSetsUpTheUnitItsTargetAndScript) {
-  script_angle_ = 40;
-  script_speed_ = 3;
+  script_.angle = 40;
+  script_.speed = 3;
   Init(0, 1);
   ASSERT_NE(work_, 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2304 + 16), 0xFEDCBA98u);

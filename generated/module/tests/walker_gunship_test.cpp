@@ -110,16 +110,7 @@ class UnitTest : public EntryUnitTest {
     target_ = NewHitArea(2);
     RegisterRoutine(ThisImage(), sym::RegisterHitEntry,
                     [this](PPCContext& c, uint8_t*) { c.r3 = targets_fail_ ? 0 : target_; });
-    // The script double raises the object's event with the fixture's course.
-    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t* base) {
-      const auto object = static_cast<uint32_t>(c.r3);
-      const uint32_t event = Peek<uint32_t>(object + 76);
-      if (event != 0 && Peek<uint32_t>(object + 96) != 0) {
-        GuestContext g{c, base, ThisImage()};
-        g.Call<uint32_t>(event, 0u, script_speed_, script_angle_, 0u, object);
-      }
-      c.r3 = 1;
-    });
+    UseScriptCourseDouble(script_);
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) {
       aims_.push_back({static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5)});
       c.r3 = aim_;
@@ -235,7 +226,7 @@ class UnitTest : public EntryUnitTest {
   }
 
   bool targets_fail_ = false;
-  uint32_t script_speed_ = 3, script_angle_ = 100;
+  ScriptCourse script_{3, 100};
   uint32_t aim_ = 40, launch_result_ = 1;
   struct Point {
     int32_t x, y;
@@ -270,7 +261,7 @@ TEST_P(LibraryUnitTest, WalkerInitTakesItsModeRow) {
     SCOPED_TRACE(r.mode);
     SetMode(r.mode);
     SetWord(sym::RandomSeed, 77);
-    script_angle_ = 0x2FF;  // standing, facing 255
+    script_.angle = 0x2FF;  // standing, facing 255
     Start(sym::HatchWalkerInit);
     EXPECT_EQ(Slot(72), r.mode < 3 ? Addr(r.hatch) : 0u);
     EXPECT_EQ(W(kWStrength), r.strength);
@@ -365,7 +356,7 @@ TEST_P(BaseUnitTest, WalkerHatchOpensAndLaunchesOnce) {
   for (const Row& r : {Row{224, 2, 1}, Row{225, 0, 1}, Row{287, 0, 0}, Row{288, 1, 1}}) {
     SCOPED_TRACE(r.facing);
     SetMode(0);
-    script_angle_ = r.facing;
+    script_.angle = r.facing;
     launch_result_ = r.result;
     Start(sym::HatchWalkerInit);
     SetW(4, 50 * kPx);
