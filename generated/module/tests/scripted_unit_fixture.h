@@ -4,8 +4,10 @@
 // object and game block with doubles at the hit list, the spawners (which
 // log the creation words they were handed), the aim and area tests, the
 // firing routines and the bullet pool, the script step (which raises the
-// fixture's event), the overlay, emitter and object spawners and the
-// recorded services. RandomInt is the module's own, on the shared seed.
+// object's event routine with the fixture's course), the overlay, emitter
+// and object spawners and the recorded services. RandomInt is the module's
+// own, on the shared seed. The doubles the spinner and walker fixture
+// shares stand in ScriptedDoublesTest.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,65 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/tests/enemy_fixture.h"
 #include "xrt/kit/args.h"
+
+namespace orvane::module {
+
+// The doubles both scripted-unit fixtures stand on: the game's sine table,
+// the object's view record, the hit list (none while list_full_), the
+// spawners (records of `record_size` bytes), the aim and area tests, the
+// script course and the child links (whose blocks are kept in block_).
+class ScriptedDoublesTest : public EnemyTest {
+ protected:
+  ScriptedDoublesTest(const BuildDescriptor& build, uint32_t record_size) : EnemyTest(build) {
+    UseGameSineTable();
+    Poke<uint32_t>(object_ + 2300, game_block_);
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
+      entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
+      c.r3 = entry_;
+    });
+    UseSpawnerDoubles({sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect},
+                      record_size);
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
+    RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = window_; });
+    RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
+    UseScriptCourseDouble(script_);
+    RegisterRoutine(ThisImage(), sym::AddChildLink, [this](PPCContext& c, uint8_t*) {
+      for (uint32_t k = 0; k < 7; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
+      c.r3 = link_key_;
+    });
+  }
+
+  uint32_t Seed() { return WordAt(sym::RandomSeed); }
+  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
+  uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
+  // A hit of `damage` from `attacker` (0 = none).
+  uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
+    const uint32_t hit = Alloc(32);
+    Poke<int32_t>(hit + 4, damage);
+    Poke<uint32_t>(hit + 8, attacker);
+    return hit;
+  }
+  // An attacker whose word at each offset k is 0x1000 + k.
+  uint32_t NumberedAttacker() {
+    const uint32_t attacker = Alloc(256);
+    for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
+    return attacker;
+  }
+  void ClearLogs() {
+    effect_spawns_.clear();
+    block_.clear();
+    drawn_.clear();
+    ClearCalls();
+  }
+
+  bool list_full_ = false;
+  uint32_t aim_ = 256, window_ = 1, clear_ = 1, link_key_ = 5;
+  ScriptCourse script_;
+  uint32_t entry_ = 0;
+  std::vector<uint32_t> block_;
+};
+
+}  // namespace orvane::module
 
 namespace orvane::module::scripted_unit_tests {
 
@@ -47,26 +108,16 @@ inline bool IsVostik(const BuildDescriptor& b) { return &b == &kVostikRuzareraBu
 inline bool IsSelaNormal(const BuildDescriptor& b) { return &b == &kSelaNormalBuild; }
 inline bool IsBase(const BuildDescriptor& b) { return &b == &kSelaRuzareraBuild; }
 
-class ScriptedUnitTest : public EnemyTest {
+class ScriptedUnitTest : public ScriptedDoublesTest {
  protected:
-  explicit ScriptedUnitTest(const BuildDescriptor& build) : EnemyTest(build) {
-    UseGameSineTable();
+  explicit ScriptedUnitTest(const BuildDescriptor& build) : ScriptedDoublesTest(build, 200) {
     SetWord(sym::RandomSeed, kSeed);
     Poke<int32_t>(object_ + kSpawnX, 100 * kPx);
     Poke<int32_t>(object_ + kSpawnY, 200 * kPx);
     Poke<int32_t>(object_ + kVariant, 2);
     Poke<int32_t>(object_ + kDepth, 130);
     for (uint32_t k = 0; k < 3; ++k) Poke<int32_t>(object_ + kDepthB + 4 * k, -1);
-    Poke<uint32_t>(object_ + 2300, game_block_);
 
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-      c.r3 = entry_;
-    });
-    UseSpawnerDoubles({sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect});
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
-    RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = window_; });
-    RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
     for (CodeSymbol fire : {sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletNoHeight,
                             sym::FireEnemyBulletCommon}) {
       RegisterRoutine(ThisImage(), fire, [this, fire](PPCContext& c, uint8_t* base) {
@@ -99,11 +150,6 @@ class ScriptedUnitTest : public EnemyTest {
       const auto t = static_cast<uint32_t>(c.r4);
       templates_.push_back(
           {static_cast<uint32_t>(c.r3), Peek<uint32_t>(t), Peek<uint32_t>(t + 4), Peek<uint32_t>(t + 68)});
-    });
-    UseScriptCourseDouble(script_);
-    RegisterRoutine(ThisImage(), sym::AddChildLink, [this](PPCContext& c, uint8_t*) {
-      for (uint32_t k = 0; k < 7; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
-      c.r3 = link_key_;
     });
     RegisterRoutine(ThisImage(), sym::AddObjectEmitter, [this](PPCContext& c, uint8_t*) {
       for (uint32_t k = 0; k < 9; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
@@ -242,8 +288,6 @@ class ScriptedUnitTest : public EnemyTest {
     }
   }
   GameBlock Game() { return GameBlock(game_block_); }
-  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
-  uint32_t Seed() { return WordAt(sym::RandomSeed); }
   std::vector<Shot> ShotsOf(CodeSymbol routine) const {
     std::vector<Shot> out;
     for (const Shot& s : shots_) {
@@ -251,14 +295,6 @@ class ScriptedUnitTest : public EnemyTest {
     }
     return out;
   }
-  // A hit of `damage` from `attacker` (0 = none).
-  uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
-    const uint32_t hit = Alloc(32);
-    Poke<int32_t>(hit + 4, damage);
-    Poke<uint32_t>(hit + 8, attacker);
-    return hit;
-  }
-  uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
   // The init's hit target: hittable through `on_hit` with the work area,
   // its box with the hit word and extents (right, left, down, up) given on
   // the unit's position.
@@ -272,12 +308,6 @@ class ScriptedUnitTest : public EnemyTest {
     EXPECT_EQ(Peek<uint32_t>(Box() + 48), 0x7FFFu);
     EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + 4);
   }
-  // An attacker whose word at each offset k is 0x1000 + k.
-  uint32_t NumberedAttacker() {
-    const uint32_t attacker = Alloc(256);
-    for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
-    return attacker;
-  }
   // The record's two attacker words from a NumberedAttacker in the library
   // in force.
   void ExpectKillWords(const BuildDescriptor& b) {
@@ -286,22 +316,15 @@ class ScriptedUnitTest : public EnemyTest {
   }
   static int32_t SpriteShift(const BuildDescriptor& b) { return IsAmbrel(b) ? 19 : IsVostik(b) ? -2 : 0; }
   void ClearLogs() {
-    effect_spawns_.clear();
+    ScriptedDoublesTest::ClearLogs();
     shots_.clear();
     templates_.clear();
-    block_.clear();
     listed_.clear();
-    drawn_.clear();
-    ClearCalls();
   }
 
-  bool list_full_ = false, bullets_full_ = false;
-  uint32_t aim_ = 256, window_ = 1, clear_ = 1, link_key_ = 5;
-  ScriptCourse script_;
-  uint32_t entry_ = 0;
+  bool bullets_full_ = false;
   std::vector<Shot> shots_;
   std::vector<Template> templates_;
-  std::vector<uint32_t> block_;
   std::vector<Listed> listed_;
 };
 

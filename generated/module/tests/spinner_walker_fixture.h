@@ -11,12 +11,12 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/scripted_unit_fixture.h"
 #include "xrt/kit/args.h"
 
 namespace orvane::module {
 
-class SpinnerWalkerTest : public EnemyTest {
+class SpinnerWalkerTest : public ScriptedDoublesTest {
  protected:
   static constexpr int32_t kPx = 0x10000;
   static constexpr uint32_t kSeed = 0x13579BDF;
@@ -39,21 +39,11 @@ class SpinnerWalkerTest : public EnemyTest {
     bool rest_zero;
   };
 
-  explicit SpinnerWalkerTest(const BuildDescriptor& build) : EnemyTest(build) {
-    UseGameSineTable();
+  explicit SpinnerWalkerTest(const BuildDescriptor& build) : ScriptedDoublesTest(build, 256) {
     SetWord(sym::RandomSeed, kSeed);
-    Poke<uint32_t>(object_ + 2300, game_block_);  // its view record
     Poke<int32_t>(object_ + kDepthB, -1);
     Poke<int32_t>(object_ + kDepthC, -1);
 
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-      c.r3 = entry_;
-    });
-    UseSpawnerDoubles({sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect}, 256);
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
-    RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = window_; });
-    RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
     RegisterRoutine(ThisImage(), sym::IsAwayFromPlayersBy, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
     RegisterRoutine(ThisImage(), sym::FireEnemyBulletChecked, [this](PPCContext& c, uint8_t*) {
       shots_.push_back({Addr(sym::FireEnemyBulletChecked), static_cast<uint32_t>(c.r4), static_cast<int32_t>(c.r5),
@@ -72,11 +62,6 @@ class SpinnerWalkerTest : public EnemyTest {
       for (uint32_t k = 4; k < 72; k += 4) rest_zero = rest_zero && Peek<uint32_t>(t + k) == 0;
       templates_.push_back({static_cast<uint32_t>(c.r3), Peek<uint32_t>(t), rest_zero});
     });
-    UseScriptCourseDouble(script_);
-    RegisterRoutine(ThisImage(), sym::AddChildLink, [this](PPCContext& c, uint8_t*) {
-      for (uint32_t k = 0; k < 7; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
-      c.r3 = link_key_;
-    });
     for (CodeSymbol s :
          {sym::EnlistObject, sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::SetVelocityFromAngle,
           sym::AwardKillScore, sym::PushSoundCommandB, sym::PushSoundCommandC, sym::ApplyLayerScroll}) {
@@ -91,28 +76,12 @@ class SpinnerWalkerTest : public EnemyTest {
     return (seed >> 16) % (n + 1);
   }
 
-  uint32_t Seed() { return WordAt(sym::RandomSeed); }
-  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
-  uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
   std::vector<Shot> ShotsOf(CodeSymbol routine) {
     std::vector<Shot> out;
     for (const Shot& s : shots_) {
       if (s.routine == Addr(routine)) out.push_back(s);
     }
     return out;
-  }
-  // A hit of `damage` from `attacker` (0 = none).
-  uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
-    const uint32_t hit = Alloc(32);
-    Poke<int32_t>(hit + 4, damage);
-    Poke<uint32_t>(hit + 8, attacker);
-    return hit;
-  }
-  // An attacker whose word at each offset k is 0x1000 + k.
-  uint32_t NumberedAttacker() {
-    const uint32_t attacker = Alloc(256);
-    for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
-    return attacker;
   }
   // The attacker words the library keeps in the record, from a
   // NumberedAttacker.
@@ -146,21 +115,14 @@ class SpinnerWalkerTest : public EnemyTest {
     list_full_ = false;
   }
   void ClearLogs() {
-    effect_spawns_.clear();
+    ScriptedDoublesTest::ClearLogs();
     shots_.clear();
     templates_.clear();
-    block_.clear();
-    drawn_.clear();
-    ClearCalls();
   }
 
-  bool list_full_ = false, bullets_full_ = false;
-  uint32_t aim_ = 256, window_ = 1, clear_ = 1, link_key_ = 5;
-  ScriptCourse script_;
-  uint32_t entry_ = 0;
+  bool bullets_full_ = false;
   std::vector<Shot> shots_;
   std::vector<Template> templates_;
-  std::vector<uint32_t> block_;
 };
 
 }  // namespace orvane::module
