@@ -143,7 +143,7 @@ TEST_P(Enemy41FInitBuildTest, InitByGameModeAndPlayerState) {
     Poke<uint32_t>(object_ + kSecond, 0x1234);
     SetWord(sym::DifficultyLevel, 100);
     uint32_t seed = Seed();
-    const int32_t draw = r.draws ? static_cast<int32_t>(RandomDraw(seed, 15)) : 0;
+    const int32_t draw = r.draws ? static_cast<int32_t>(Draw(seed, 15)) : 0;
     Init(r.mode, r.state);
     EXPECT_EQ(Seed(), seed);
     EXPECT_EQ(WorkWord(kShotTimer), U(r.base + draw));
@@ -619,7 +619,7 @@ TEST_P(Enemy41FKillBuildTest, SecondKillDestroysTheUnit) {
   const uint32_t attacker = NumberedAttacker();
   ClearLogs();
   uint32_t seed = Seed();
-  const uint32_t r = RandomDraw(seed, 63);
+  const uint32_t r = Draw(seed, 63);
   const uint32_t hit = Hit(176, attacker);
   EXPECT_EQ(OnHit(hit), 0u);
   EXPECT_EQ(Seed(), seed);
@@ -768,7 +768,7 @@ TEST_F(Enemy41FTest, FinalKillWithPoolsFull) {
   spawners_full_ = true;
   ClearLogs();
   uint32_t seed = Seed();
-  RandomDraw(seed, 63);
+  Draw(seed, 63);
   EXPECT_EQ(OnHit(FatalHit()), 0u);
   EXPECT_EQ(Seed(), seed);
   EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), 1u);

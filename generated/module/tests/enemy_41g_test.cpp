@@ -75,8 +75,8 @@ class Enemy41GTest : public SpinnerWalkerTest {
 
 TEST_F(Enemy41GTest, InitSetsUpTheSpinner) {
   uint32_t seed = Seed();
-  RandomDraw(seed, 7);
-  const uint32_t frame = RandomDraw(seed, 7);
+  Draw(seed, 7);
+  const uint32_t frame = Draw(seed, 7);
   Poke<uint32_t>(object_ + kSecond, 0x1234);
   Init();
   EXPECT_EQ(Seed(), seed);
@@ -389,7 +389,7 @@ TEST_F(Enemy41GTest, BurstThrowsTwoFragments) {
     SetWorkWord(kY, U(50 * kPx));
     spawners_full_ = r.pools_full;
     uint32_t seed = Seed();
-    const auto d = static_cast<int32_t>(RandomDraw(seed, 16));
+    const auto d = static_cast<int32_t>(Draw(seed, 16));
     Call(sym::Enemy41GBurst, work_);
     spawners_full_ = false;
     EXPECT_EQ(Seed(), seed);
@@ -463,7 +463,7 @@ TEST_P(Enemy41GKillBuildTest, KillBurstsAndScores) {
     if (!chain) Poke<uint32_t>(attacker + 20, 0);
     const uint32_t hit = Hit(256, attacker);
     uint32_t seed = Seed();
-    RandomDraw(seed, 16);
+    Draw(seed, 16);
     EXPECT_EQ(OnHit(hit), 0u);
     EXPECT_EQ(Seed(), seed);
     EXPECT_EQ(WorkWord(kAttackerTag), chain ? 0x1014u : 0u);

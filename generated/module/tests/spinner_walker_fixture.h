@@ -70,11 +70,6 @@ class SpinnerWalkerTest : public ScriptedDoublesTest {
   }
 
   static uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-  // The generator's value for RandomInt(n), advancing the seed.
-  static uint32_t RandomDraw(uint32_t& seed, uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % (n + 1);
-  }
 
   std::vector<Shot> ShotsOf(CodeSymbol routine) {
     std::vector<Shot> out;
