@@ -43,8 +43,8 @@ class UnitsTest : public ScriptedUnitTest {
   explicit UnitsTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedUnitTest(build) {
     Poke<uint32_t>(object_ + kClassWord, 0x77);
     Poke<int32_t>(object_ + kOffset, 10);
-    script_speed_ = 3;
-    script_angle_ = 256;
+    script_.speed = 3;
+    script_.angle = 256;
     for (CodeSymbol fire : {sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletVariant6}) {
       RegisterRoutine(ThisImage(), fire, [this, fire](PPCContext& c, uint8_t* base) {
         Fired shot{Addr(fire), {}};
@@ -527,26 +527,26 @@ TEST_F(CruiserTest, DestructionThrowsItsPieces) {
   } order[] = {{sym::SpawnPooledEffect, 0, 44},  {sym::SpawnPooledEffect, 0, 44},  {sym::SpawnPooledEffect, 0, 44},
                {sym::SpawnPooledEffect, 0, 44},  {sym::SpawnDelayedEffect, 5, 45}, {sym::SpawnDelayedEffect, 1, 45},
                {sym::SpawnDelayedEffect, 4, 45}, {sym::SpawnLayerSprite, 1, 90},   {sym::SpawnEffect, 2, 91}};
-  ASSERT_EQ(spawns_.size(), std::size(order));
-  for (size_t k = 0; k < spawns_.size(); ++k) {
-    EXPECT_EQ(spawns_[k].routine, Addr(order[k].routine)) << k;
-    EXPECT_EQ(spawns_[k].kind, order[k].kind) << k;
-    EXPECT_EQ(spawns_[k].depth, order[k].depth) << k;
-    EXPECT_EQ(spawns_[k].x, 50 * kPx) << k;
-    EXPECT_EQ(spawns_[k].y, 60 * kPx) << k;
+  ASSERT_EQ(effect_spawns_.size(), std::size(order));
+  for (size_t k = 0; k < effect_spawns_.size(); ++k) {
+    EXPECT_EQ(effect_spawns_[k].routine, Addr(order[k].routine)) << k;
+    EXPECT_EQ(effect_spawns_[k].kind, order[k].kind) << k;
+    EXPECT_EQ(effect_spawns_[k].depth, order[k].depth) << k;
+    EXPECT_EQ(effect_spawns_[k].x, 50 * kPx) << k;
+    EXPECT_EQ(effect_spawns_[k].y, 60 * kPx) << k;
   }
-  EXPECT_EQ(spawns_[7].kind_word, 1u);
-  EXPECT_EQ(spawns_[7].number_word, 90u);
-  EXPECT_EQ(spawns_[8].kind_word, 2u);
-  EXPECT_EQ(spawns_[8].number_word, 91u);
+  EXPECT_EQ(effect_spawns_[7].kind_word, 1u);
+  EXPECT_EQ(effect_spawns_[7].number_word, 90u);
+  EXPECT_EQ(effect_spawns_[8].kind_word, 2u);
+  EXPECT_EQ(effect_spawns_[8].number_word, 91u);
 
   const struct {
     uint32_t record, flags, delay, alpha;
     int32_t speed;
     uint32_t angle;
-  } pieces[] = {{spawns_[4].record, 8, 0, 0, 4, v1 % 9 + 508},
-                {spawns_[5].record, 10, 2, 96, 12, (v2 >> 5) & 0x1F8},
-                {spawns_[6].record, 2, 4, 128, 24, (v3 >> 5) & 0x1F8}};
+  } pieces[] = {{effect_spawns_[4].record, 8, 0, 0, 4, v1 % 9 + 508},
+                {effect_spawns_[5].record, 10, 2, 96, 12, (v2 >> 5) & 0x1F8},
+                {effect_spawns_[6].record, 2, 4, 128, 24, (v3 >> 5) & 0x1F8}};
   for (const auto& p : pieces) {
     EXPECT_EQ(Peek<uint32_t>(p.record + 100), p.flags);
     EXPECT_EQ(Peek<uint32_t>(p.record + 112), p.delay);
@@ -559,12 +559,12 @@ TEST_F(CruiserTest, DestructionThrowsItsPieces) {
   }
   const auto links = CallsOf(sym::SetObjectTarget);
   ASSERT_EQ(links.size(), 2u);
-  EXPECT_EQ(links[0].r[0], spawns_[4].record);
-  EXPECT_EQ(links[1].r[0], spawns_[6].record);
+  EXPECT_EQ(links[0].r[0], effect_spawns_[4].record);
+  EXPECT_EQ(links[1].r[0], effect_spawns_[6].record);
   const uint64_t link_words[] = {0, 0x1000 + 20, attacker, 0x1000 + 164, 0x1000 + 176};
   for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(links[1].r[1 + k], link_words[k]) << k;
-  EXPECT_EQ(Peek<uint8_t>(spawns_[7].record + 24), 1u);
-  EXPECT_EQ(Peek<uint32_t>(spawns_[8].record + 16), 1u);
+  EXPECT_EQ(Peek<uint8_t>(effect_spawns_[7].record + 24), 1u);
+  EXPECT_EQ(Peek<uint32_t>(effect_spawns_[8].record + 16), 1u);
   EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
   EXPECT_EQ(Enlisted(), 1u);
 }
@@ -575,11 +575,11 @@ TEST_F(CruiserTest, DestructionWithFullPools) {
   Start(0);
   SetWorkWord(tc::kStrength, 1);
   ClearLogs();
-  pools_full_ = true;
+  spawners_full_ = true;
   const uint32_t seed = Seed();
   EXPECT_EQ(OnHit(Hit(1)), 0u);
   EXPECT_EQ(Seed(), Steps(seed, 3));
-  EXPECT_EQ(spawns_.size(), 9u);
+  EXPECT_EQ(effect_spawns_.size(), 9u);
   const auto links = CallsOf(sym::SetObjectTarget);
   ASSERT_EQ(links.size(), 2u);
   EXPECT_EQ(links[0].r[0], 0u);
@@ -675,7 +675,7 @@ class GunnerTest : public UnitsTest {
 TEST_F(GunnerTest, InitSetsUpTheGunner) {
   uint32_t seed = Seed();
   const uint32_t frame = InlineDraw(seed) % 6;
-  script_angle_ = 512 + 320;
+  script_.angle = 512 + 320;
   Start(0);
   EXPECT_EQ(W(work_, 0), object_);
   // The spawner's class word stays.
@@ -1000,29 +1000,32 @@ TEST_F(GunnerTest, DestructionThrowsItsPieces) {
   } order[] = {{sym::SpawnPooledEffect, 0, 81, 60},  {sym::SpawnDelayedEffect, 5, 82, 60},
                {sym::SpawnDelayedEffect, 5, 82, 60}, {sym::SpawnDelayedEffect, 1, 82, 68},
                {sym::SpawnLayerSprite, 1, 30, 60},   {sym::SpawnEffect, 3, 79, 60}};
-  ASSERT_EQ(spawns_.size(), std::size(order));
-  for (size_t k = 0; k < spawns_.size(); ++k) {
-    EXPECT_EQ(spawns_[k].routine, Addr(order[k].routine)) << k;
-    EXPECT_EQ(spawns_[k].kind, order[k].kind) << k;
-    EXPECT_EQ(spawns_[k].depth, order[k].depth) << k;
-    EXPECT_EQ(spawns_[k].x, 50 * kPx) << k;
-    EXPECT_EQ(spawns_[k].y, order[k].y * kPx) << k;
+  ASSERT_EQ(effect_spawns_.size(), std::size(order));
+  for (size_t k = 0; k < effect_spawns_.size(); ++k) {
+    EXPECT_EQ(effect_spawns_[k].routine, Addr(order[k].routine)) << k;
+    EXPECT_EQ(effect_spawns_[k].kind, order[k].kind) << k;
+    EXPECT_EQ(effect_spawns_[k].depth, order[k].depth) << k;
+    EXPECT_EQ(effect_spawns_[k].x, 50 * kPx) << k;
+    EXPECT_EQ(effect_spawns_[k].y, order[k].y * kPx) << k;
   }
-  EXPECT_EQ(spawns_[4].kind_word, 1u);
-  EXPECT_EQ(spawns_[4].number_word, 30u);
-  EXPECT_EQ(spawns_[5].kind_word, 3u);
-  EXPECT_EQ(spawns_[5].number_word, 79u);
+  EXPECT_EQ(effect_spawns_[4].kind_word, 1u);
+  EXPECT_EQ(effect_spawns_[4].number_word, 30u);
+  EXPECT_EQ(effect_spawns_[5].kind_word, 3u);
+  EXPECT_EQ(effect_spawns_[5].number_word, 79u);
 
   const auto launches = CallsOf(sym::SetVelocityFromAngle);
   ASSERT_EQ(launches.size(), 3u);
-  const uint64_t launch[3][3] = {
-      {spawns_[1].record, 4, d1 + 508}, {spawns_[2].record, 12, d2 * 8}, {spawns_[3].record, 16, d3 * 8}};
+  const uint64_t launch[3][3] = {{effect_spawns_[1].record, 4, d1 + 508},
+                                 {effect_spawns_[2].record, 12, d2 * 8},
+                                 {effect_spawns_[3].record, 16, d3 * 8}};
   for (unsigned k = 0; k < 3; ++k) {
     for (unsigned a = 0; a < 3; ++a) EXPECT_EQ(launches[k].r[a], launch[k][a]) << k << ":" << a;
   }
   const struct {
     uint32_t record, flags, delay, alpha;
-  } pieces[] = {{spawns_[1].record, 8, 0, 0}, {spawns_[2].record, 10, 2, 96}, {spawns_[3].record, 10, 3, 96}};
+  } pieces[] = {{effect_spawns_[1].record, 8, 0, 0},
+                {effect_spawns_[2].record, 10, 2, 96},
+                {effect_spawns_[3].record, 10, 3, 96}};
   for (const auto& p : pieces) {
     EXPECT_EQ(Peek<uint32_t>(p.record + 100), p.flags);
     EXPECT_EQ(Peek<uint32_t>(p.record + 112), p.delay);
@@ -1031,15 +1034,15 @@ TEST_F(GunnerTest, DestructionThrowsItsPieces) {
   }
   const auto links = CallsOf(sym::SetObjectTarget);
   ASSERT_EQ(links.size(), 2u);
-  EXPECT_EQ(links[0].r[0], spawns_[1].record);
-  EXPECT_EQ(links[1].r[0], spawns_[3].record);
+  EXPECT_EQ(links[0].r[0], effect_spawns_[1].record);
+  EXPECT_EQ(links[1].r[0], effect_spawns_[3].record);
   const uint64_t link_words[] = {0x77, 0x1000 + 20, attacker, 0x1000 + 164, 0x1000 + 176};
   for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(links[0].r[1 + k], link_words[k]) << k;
   // Kind 9 hands its channel's step pair to the explosion and the effect.
-  EXPECT_EQ(Peek<uint8_t>(spawns_[4].record + 24), 1u);
-  EXPECT_EQ(Peek<uint32_t>(spawns_[4].record + 36), StepPair(9));
-  EXPECT_EQ(Peek<uint32_t>(spawns_[5].record + 16), 1u);
-  EXPECT_EQ(Peek<uint32_t>(spawns_[5].record + 176), StepPair(9));
+  EXPECT_EQ(Peek<uint8_t>(effect_spawns_[4].record + 24), 1u);
+  EXPECT_EQ(Peek<uint32_t>(effect_spawns_[4].record + 36), StepPair(9));
+  EXPECT_EQ(Peek<uint32_t>(effect_spawns_[5].record + 16), 1u);
+  EXPECT_EQ(Peek<uint32_t>(effect_spawns_[5].record + 176), StepPair(9));
   EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
   EXPECT_EQ(Enlisted(), 1u);
 }
@@ -1053,17 +1056,17 @@ TEST_F(GunnerTest, DeathPairBySpawnKind) {
     SetWorkWord(bg::kStrength, 1);
     ClearLogs();
     OnHit(Hit(1));
-    ASSERT_EQ(spawns_.size(), 6u);
+    ASSERT_EQ(effect_spawns_.size(), 6u);
     const uint32_t want = r.pair ? StepPair(r.pair) : 0;
-    EXPECT_EQ(Peek<uint32_t>(spawns_[4].record + 36), want) << r.kind;
-    EXPECT_EQ(Peek<uint32_t>(spawns_[5].record + 176), want) << r.kind;
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[4].record + 36), want) << r.kind;
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[5].record + 176), want) << r.kind;
   }
   // Full pools: the draws and launches go on without records.
   FreeHeaps();
   Start(0);
   SetWorkWord(bg::kStrength, 1);
   ClearLogs();
-  pools_full_ = true;
+  spawners_full_ = true;
   const uint32_t seed = Seed();
   EXPECT_EQ(OnHit(Hit(1)), 0u);
   EXPECT_EQ(Seed(), Steps(seed, 3));

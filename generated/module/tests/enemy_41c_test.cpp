@@ -43,8 +43,8 @@ class CarrierTest : public ScriptedUnitTest {
 };
 
 TEST_F(CarrierTest, InitSetsUpTheUnitItsTargetAndScript) {
-  script_angle_ = 40;
-  script_speed_ = 3;
+  script_.angle = 40;
+  script_.speed = 3;
   Poke<uint32_t>(object_ + kClassWord, 9);
   uint32_t seed = Seed();
   const uint32_t frame = InlineDraw(seed) % 6;
@@ -432,8 +432,8 @@ TEST_F(CarrierTest, FirstDestructionTakesTheGun) {
   EXPECT_EQ(sound[0].r[1], 90u);
   EXPECT_EQ(sound[0].r[2], 30u);
 
-  ASSERT_EQ(spawns_.size(), 1u);
-  const Spawn& debris = spawns_[0];
+  ASSERT_EQ(effect_spawns_.size(), 1u);
+  const EffectSpawn& debris = effect_spawns_[0];
   EXPECT_EQ(debris.routine, Addr(sym::SpawnDelayedEffect));
   EXPECT_EQ(debris.kind, 4u);
   EXPECT_EQ(debris.depth, 45);
@@ -489,7 +489,7 @@ TEST_F(CarrierTest, FinalDestruction) {
 
     const auto explosions = SpawnsOf(sym::SpawnPooledEffect);
     ASSERT_EQ(explosions.size(), 2u);
-    for (const Spawn& e : explosions) {
+    for (const EffectSpawn& e : explosions) {
       EXPECT_EQ(e.kind, 8u);
       EXPECT_EQ(e.depth, depth + 1);
     }
@@ -535,7 +535,7 @@ TEST_F(CarrierTest, FinalDestructionWithFullPools) {
   Init(0, 1);
   SetWorkWord(kBroken, 1);
   SetWorkWord(kHitPoints, 1);
-  pools_full_ = true;
+  spawners_full_ = true;
   EXPECT_EQ(OnHit(Hit(9)), 0u);
   EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle)[0].r[0], 0u);
   EXPECT_EQ(CallsOf(sym::SetObjectTarget)[0].r[0], 0u);

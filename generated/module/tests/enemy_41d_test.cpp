@@ -472,7 +472,7 @@ TEST_F(TurretTest, LeavesThePlayArea) {
       Update();
       EXPECT_EQ(Enlisted(), f == 16 ? 1u : 0u) << f;
     }
-    EXPECT_TRUE(spawns_.empty());
+    EXPECT_TRUE(effect_spawns_.empty());
   }
   // Never inside: no exit.
   FreeHeaps();
@@ -587,7 +587,7 @@ TEST_F(TurretTest, DeathSequence) {
 
   // The final blast: two heavy pieces, five fragments with sparks after the
   // first and the fourth, the item, one closing sound.
-  const std::vector<Spawn> last(pieces.begin() + static_cast<std::ptrdiff_t>(want.size()), pieces.end());
+  const std::vector<EffectSpawn> last(pieces.begin() + static_cast<std::ptrdiff_t>(want.size()), pieces.end());
   ASSERT_EQ(last.size(), 2u + 5u + 2u);
   EXPECT_EQ(last[0].x, 68 * kPx);
   EXPECT_EQ(last[0].y, 222 * kPx);

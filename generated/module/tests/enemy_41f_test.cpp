@@ -63,8 +63,8 @@ class Enemy41FTest : public SpinnerWalkerTest {
 // ---- set-up ----------------------------------------------------------------
 
 TEST_F(Enemy41FTest, InitSetsUpTheUnitItsTargetAndScript) {
-  script_angle_ = 40;
-  script_speed_ = 3;
+  script_.angle = 40;
+  script_.speed = 3;
   Poke<uint32_t>(object_ + kClassWord, 0x55);
   Init();
   ASSERT_NE(work_, 0u);
@@ -143,7 +143,7 @@ TEST_P(Enemy41FInitBuildTest, InitByGameModeAndPlayerState) {
     Poke<uint32_t>(object_ + kSecond, 0x1234);
     SetWord(sym::DifficultyLevel, 100);
     uint32_t seed = Seed();
-    const int32_t draw = r.draws ? static_cast<int32_t>(RandomDraw(seed, 15)) : 0;
+    const int32_t draw = r.draws ? static_cast<int32_t>(Draw(seed, 15)) : 0;
     Init(r.mode, r.state);
     EXPECT_EQ(Seed(), seed);
     EXPECT_EQ(WorkWord(kShotTimer), U(r.base + draw));
@@ -518,7 +518,7 @@ TEST_F(Enemy41FTest, HitsWithoutEffectWhileStrengthLastsOrIsNone) {
     EXPECT_EQ(WorkWord(kHitPoints), mode == 0 ? 1u : 0u);
     EXPECT_EQ(WorkWord(kBroken), 0u);
     EXPECT_TRUE(CallsOf(sym::AwardKillScore).empty());
-    EXPECT_TRUE(spawns_.empty());
+    EXPECT_TRUE(effect_spawns_.empty());
   }
 }
 
@@ -587,7 +587,7 @@ TEST_F(Enemy41FTest, FirstKillTakesTheGun) {
 
 TEST_F(Enemy41FTest, FirstKillWithPoolsFullStillLosesTheGun) {
   Init(0, 1);
-  pools_full_ = true;
+  spawners_full_ = true;
   link_key_ = 0;
   EXPECT_EQ(OnHit(FatalHit()), 1u);
   EXPECT_EQ(WorkWord(kBroken), 1u);
@@ -619,7 +619,7 @@ TEST_P(Enemy41FKillBuildTest, SecondKillDestroysTheUnit) {
   const uint32_t attacker = NumberedAttacker();
   ClearLogs();
   uint32_t seed = Seed();
-  const uint32_t r = RandomDraw(seed, 63);
+  const uint32_t r = Draw(seed, 63);
   const uint32_t hit = Hit(176, attacker);
   EXPECT_EQ(OnHit(hit), 0u);
   EXPECT_EQ(Seed(), seed);
@@ -640,7 +640,7 @@ TEST_P(Enemy41FKillBuildTest, SecondKillDestroysTheUnit) {
 
   const auto sparks = SpawnsOf(sym::SpawnPooledEffect);
   ASSERT_EQ(sparks.size(), 2u);
-  for (const Spawn& s : sparks) {
+  for (const EffectSpawn& s : sparks) {
     EXPECT_EQ(s.depth, 82);
     EXPECT_EQ(s.x, 40 * kPx);
     EXPECT_EQ(s.y, 50 * kPx);
@@ -765,10 +765,10 @@ TEST_F(Enemy41FTest, WreckBySide) {
 TEST_F(Enemy41FTest, FinalKillWithPoolsFull) {
   Init(0, 1);
   SetWorkWord(kBroken, 1);
-  pools_full_ = true;
+  spawners_full_ = true;
   ClearLogs();
   uint32_t seed = Seed();
-  RandomDraw(seed, 63);
+  Draw(seed, 63);
   EXPECT_EQ(OnHit(FatalHit()), 0u);
   EXPECT_EQ(Seed(), seed);
   EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), 1u);

@@ -75,8 +75,8 @@ class Enemy41GTest : public SpinnerWalkerTest {
 
 TEST_F(Enemy41GTest, InitSetsUpTheSpinner) {
   uint32_t seed = Seed();
-  RandomDraw(seed, 7);
-  const uint32_t frame = RandomDraw(seed, 7);
+  Draw(seed, 7);
+  const uint32_t frame = Draw(seed, 7);
   Poke<uint32_t>(object_ + kSecond, 0x1234);
   Init();
   EXPECT_EQ(Seed(), seed);
@@ -170,7 +170,7 @@ TEST_F(Enemy41GTest, UpdateEndsWithTheParent) {
     EXPECT_EQ(CallsOf(sym::PushSoundCommandC).size(), r.ends ? 1u : 0u);
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), r.ends ? 0u : 1u);
     if (!r.ends) {
-      EXPECT_TRUE(spawns_.empty());
+      EXPECT_TRUE(effect_spawns_.empty());
       EXPECT_EQ(WorkWord(kPhase), 1u);
       continue;
     }
@@ -387,11 +387,11 @@ TEST_F(Enemy41GTest, BurstThrowsTwoFragments) {
     SetWorkWord(kHeading, 100);
     SetWorkWord(kX, U(40 * kPx));
     SetWorkWord(kY, U(50 * kPx));
-    pools_full_ = r.pools_full;
+    spawners_full_ = r.pools_full;
     uint32_t seed = Seed();
-    const auto d = static_cast<int32_t>(RandomDraw(seed, 16));
+    const auto d = static_cast<int32_t>(Draw(seed, 16));
     Call(sym::Enemy41GBurst, work_);
-    pools_full_ = false;
+    spawners_full_ = false;
     EXPECT_EQ(Seed(), seed);
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
     const auto pieces = SpawnsOf(sym::SpawnDelayedEffect);
@@ -439,7 +439,7 @@ TEST_F(Enemy41GTest, HitsIgnoredInGraceOrWhileStrengthLasts) {
     SetWorkWord(kGraceTimer, U(r.grace));
     EXPECT_EQ(OnHit(Hit(r.damage)), 1u);
     EXPECT_EQ(WorkWord(kHitPoints), U(r.after));
-    EXPECT_TRUE(spawns_.empty());
+    EXPECT_TRUE(effect_spawns_.empty());
     EXPECT_EQ(Enlisted(), 0u);
   }
 }
@@ -463,7 +463,7 @@ TEST_P(Enemy41GKillBuildTest, KillBurstsAndScores) {
     if (!chain) Poke<uint32_t>(attacker + 20, 0);
     const uint32_t hit = Hit(256, attacker);
     uint32_t seed = Seed();
-    RandomDraw(seed, 16);
+    Draw(seed, 16);
     EXPECT_EQ(OnHit(hit), 0u);
     EXPECT_EQ(Seed(), seed);
     EXPECT_EQ(WorkWord(kAttackerTag), chain ? 0x1014u : 0u);

@@ -13,7 +13,7 @@
 
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/math/random_angles.h"
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/entry_unit_fixture.h"
 
 namespace orvane::module {
 namespace hopper_hatch_test {
@@ -75,19 +75,9 @@ enum Hatch : uint32_t {
   kGTarget = 136,
 };
 
-struct Spawned {
-  std::string spawner;
-  uint32_t kind;
-  int32_t depth;
-  int32_t x, y;
-  uint32_t record;
-  uint32_t seed;  // the seed when the spawner was called
-};
-
-class UnitTest : public EnemyTest, public testing::WithParamInterface<const BuildDescriptor*> {
+class UnitTest : public EntryUnitTest {
  protected:
-  UnitTest() : EnemyTest(GetParam() ? *GetParam() : kSelaRuzareraBuild) {
-    Poke<uint32_t>(object_ + 2300, game_block_);
+  UnitTest() {
     target_ = NewHitArea(1);
     Poke<uint32_t>(target_ + 8, 1);
     RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t*) {
@@ -110,34 +100,12 @@ class UnitTest : public EnemyTest, public testing::WithParamInterface<const Buil
     RegisterRoutine(ThisImage(), sym::CopyBulletTemplate);
     Spawner(sym::SpawnPooledEffect, "particle", 60);
     Spawner(sym::SpawnParticle, "particle64", 64);
-    Spawner(sym::SpawnDelayedEffect, "effect", 188);
+    Spawner(sym::SpawnDelayedEffect, "effect", 188,
+            [this](uint32_t record) { Poke<uint32_t>(record + 144, 0xFFFFFFFF); });
     Spawner(sym::SpawnSpriteEffect, "debris", 96);
     Spawner(sym::SpawnEffect, "explosion", 200);
   }
 
-  // A spawner double that hands out fresh records (none while
-  // spawns_fail_) and records what it was asked for.
-  void Spawner(CodeSymbol symbol, const char* name, uint32_t size) {
-    RegisterRoutine(ThisImage(), symbol, [this, name, size](PPCContext& c, uint8_t*) {
-      const uint32_t record = spawns_fail_ ? 0 : Alloc(size);
-      if (record && size == 188) Poke<uint32_t>(record + 144, 0xFFFFFFFF);
-      spawned_.push_back({name, static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4),
-                          static_cast<int32_t>(WordAt(sym::CreationWords, 0)),
-                          static_cast<int32_t>(WordAt(sym::CreationWords, 2)), record, WordAt(sym::RandomSeed)});
-      c.r3 = record;
-    });
-  }
-  std::vector<Spawned> SpawnedBy(const std::string& name) const {
-    std::vector<Spawned> out;
-    for (const Spawned& s : spawned_) {
-      if (s.spawner == name) out.push_back(s);
-    }
-    return out;
-  }
-
-  uint32_t Work() { return Peek<uint32_t>(object_ + 2304); }
-  int32_t W(uint32_t offset) { return static_cast<int32_t>(Peek<uint32_t>(Work() + offset)); }
-  void SetW(uint32_t offset, int32_t value) { Poke<uint32_t>(Work() + offset, static_cast<uint32_t>(value)); }
   // A fresh object of `type` started by `init`.
   void Start(CodeSymbol init, uint32_t type = 80) {
     FreeHeaps();
@@ -168,30 +136,12 @@ class UnitTest : public EnemyTest, public testing::WithParamInterface<const Buil
     SetW(layer_word, layer);
     Poke<uint32_t>(target_ + 8, 1);
   }
-  bool Enlisted() { return Peek<uint32_t>(object_ + 112) != 0; }
-  uint32_t Slot(uint32_t offset) { return Peek<uint32_t>(object_ + offset); }
   uint32_t Box(uint32_t offset) { return Peek<uint32_t>(Peek<uint32_t>(target_ + 28) + offset); }
-  bool Hittable() { return Peek<uint32_t>(target_ + 8) != 0; }
-  uint32_t Hit(int32_t damage, uint32_t attacker) { return Words({0, static_cast<uint32_t>(damage), attacker}); }
-  // An attacker record with its chain word and the build's two words.
-  uint32_t Attacker(uint32_t chain_word) {
-    const uint32_t a = Alloc(400);
-    Poke<uint32_t>(a + 20, chain_word);
-    Poke<uint32_t>(a + Build().target_attacker_word, 0x1111);
-    Poke<uint32_t>(a + Build().target_attacker_power, 0x2222);
-    return a;
-  }
-  void SetLayerOffset(uint32_t layer, int32_t value) {
-    SetGameWord(Build().layer_x_offsets + 4 * layer, static_cast<uint32_t>(value));
-  }
   std::vector<xrt::testkit::RecordedCall> Bullets(CodeSymbol s) { return CallsOf(s); }
 
-  uint32_t target_ = 0;
   uint32_t script_words_ = kHSpeed;  // where the script double writes speed, angle
   uint32_t script_speed_ = 16, script_angle_ = 100;
   uint32_t aim_ = 200, inside_ = 1;
-  bool spawns_fail_ = false;
-  std::vector<Spawned> spawned_;
 };
 
 // The base library's own tests.

@@ -73,8 +73,8 @@ class HovererTest : public HovererHopperTest {
 };
 
 TEST_F(HovererTest, InitThrowsItOutUnhittableAtTheScriptsCourse) {
-  script_speed_ = 3;
-  script_angle_ = 40;
+  script_.speed = 3;
+  script_.angle = 40;
   uint32_t seed = Seed();
   const uint32_t frame = InlineDraw(seed) % 6;
   const int32_t speed = 3 + static_cast<int32_t>(InlineDraw(seed) % 5) + 6;
@@ -415,16 +415,16 @@ TEST_F(HovererTest, KillThrowsFragmentsAndTheEffect) {
     EXPECT_EQ(score[0].r[1], hit);
     EXPECT_EQ(score[0].r[2], 180u);
 
-    ASSERT_EQ(spawns_.size(), attacker ? 4u : 5u);
-    EXPECT_EQ(spawns_[0].routine, Addr(sym::SpawnPooledEffect));
-    EXPECT_EQ(spawns_[0].depth, 43);
+    ASSERT_EQ(effect_spawns_.size(), attacker ? 4u : 5u);
+    EXPECT_EQ(effect_spawns_[0].routine, Addr(sym::SpawnPooledEffect));
+    EXPECT_EQ(effect_spawns_[0].depth, 43);
     const uint32_t kinds[] = {8, 0, 0};
     for (uint32_t f = 0; f < 3; ++f) {
-      EXPECT_EQ(spawns_[1 + f].routine, Addr(sym::SpawnDelayedEffect));
-      EXPECT_EQ(spawns_[1 + f].kind, kinds[f]);
-      EXPECT_EQ(spawns_[1 + f].depth, 41);
-      EXPECT_EQ(spawns_[1 + f].x, 100 * kPx);
-      EXPECT_EQ(spawns_[1 + f].y, 200 * kPx);
+      EXPECT_EQ(effect_spawns_[1 + f].routine, Addr(sym::SpawnDelayedEffect));
+      EXPECT_EQ(effect_spawns_[1 + f].kind, kinds[f]);
+      EXPECT_EQ(effect_spawns_[1 + f].depth, 41);
+      EXPECT_EQ(effect_spawns_[1 + f].x, 100 * kPx);
+      EXPECT_EQ(effect_spawns_[1 + f].y, 200 * kPx);
     }
     const auto velocity = CallsOf(sym::SetVelocityFromAngle);
     ASSERT_EQ(velocity.size(), 3u);
@@ -434,23 +434,23 @@ TEST_F(HovererTest, KillThrowsFragmentsAndTheEffect) {
     EXPECT_EQ(velocity[1].r[2], 100u);
     EXPECT_EQ(velocity[2].r[1], 16u);
     EXPECT_EQ(velocity[2].r[2], U(100 + 2 * (side - 32)));
-    EXPECT_EQ(Peek<uint32_t>(spawns_[1].record + 100), 8u);
-    EXPECT_EQ(Peek<uint32_t>(spawns_[2].record + 100), 8u);
-    EXPECT_EQ(Peek<uint32_t>(spawns_[2].record + 112), 2u);
-    EXPECT_EQ(Peek<uint32_t>(spawns_[3].record + 112), 1u);
-    EXPECT_EQ(Peek<uint32_t>(spawns_[3].record + 148), 1u);
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[1].record + 100), 8u);
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[2].record + 100), 8u);
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[2].record + 112), 2u);
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[3].record + 112), 1u);
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[3].record + 148), 1u);
     const auto link = CallsOf(sym::SetObjectTarget);
     ASSERT_EQ(link.size(), 1u);
-    EXPECT_EQ(link[0].r[0], spawns_[1].record);
+    EXPECT_EQ(link[0].r[0], effect_spawns_[1].record);
     EXPECT_EQ(link[0].r[2], attacker ? 0x1014u : 0u);
     EXPECT_EQ(link[0].r[3], who);
     EXPECT_EQ(link[0].r[4], attacker ? 0x1000u + 164 : 0u);
     EXPECT_EQ(link[0].r[5], attacker ? 0x1000u + 176 : 0u);
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
     if (!attacker) {
-      EXPECT_EQ(spawns_[4].routine, Addr(sym::SpawnEffect));
-      EXPECT_EQ(spawns_[4].kind, 0u);
-      EXPECT_EQ(spawns_[4].depth, 140);
+      EXPECT_EQ(effect_spawns_[4].routine, Addr(sym::SpawnEffect));
+      EXPECT_EQ(effect_spawns_[4].kind, 0u);
+      EXPECT_EQ(effect_spawns_[4].depth, 140);
     }
   }
 }
@@ -566,10 +566,10 @@ TEST_F(HopperTest, InitSetsUpBothPointsAndItsFacing) {
     uint32_t facing;
   } rows[] = {{159, 128}, {160, 192}, {224, 192}, {225, 256}, {287, 256},
               {288, 320}, {352, 320}, {353, 384}, {-5, 128}};
-  script_speed_ = 4;
+  script_.speed = 4;
   for (const auto& r : rows) {
     FreeHeaps();
-    script_angle_ = r.direction;
+    script_.angle = r.direction;
     Init(1, 1);
     EXPECT_EQ(WorkWord(kFacing), r.facing) << r.direction;
     EXPECT_EQ(WorkWord(kHopDirection), U(r.direction));
@@ -642,8 +642,8 @@ TEST_F(HopperTest, InitWithoutWorkAreaOrTargetLeaves) {
 // on the sine arc for 32 frames, the rest lasts 8 frames, then it aims
 // again. A leader that has stopped halts the hopper for good.
 TEST_F(HopperTest, HopsAfterTheLeader) {
-  script_speed_ = 2;
-  script_angle_ = 128;
+  script_.speed = 2;
+  script_.angle = 128;
   Init();
   SetWorkWord(kShotsPerHop, 3);
   SetWorkWord(kLeaderX, U(150 * kPx));
@@ -875,34 +875,34 @@ TEST_F(HopperTest, KillThrowsFragmentsExplosionAndEffect) {
     EXPECT_EQ(sound[0].r[1], 93u);
     EXPECT_EQ(CallsOf(sym::AwardKillScore)[0].r[2], 210u);
 
-    ASSERT_EQ(spawns_.size(), r.effect ? 5u : 4u) << r.mode;
+    ASSERT_EQ(effect_spawns_.size(), r.effect ? 5u : 4u) << r.mode;
     const CodeSymbol routines[] = {sym::SpawnPooledEffect, sym::SpawnDelayedEffect, sym::SpawnDelayedEffect,
                                    sym::SpawnLayerSprite, sym::SpawnEffect};
     const uint32_t kinds[] = {8, 0, 4, 1, 2};
     const int32_t depths[] = {71, 72, 72, 49, 69};
-    for (size_t k = 0; k < spawns_.size(); ++k) {
-      EXPECT_EQ(spawns_[k].routine, Addr(routines[k])) << k;
-      EXPECT_EQ(spawns_[k].kind, kinds[k]) << k;
-      EXPECT_EQ(spawns_[k].depth, depths[k]) << k;
-      EXPECT_EQ(spawns_[k].x, 60 * kPx) << k;
-      EXPECT_EQ(spawns_[k].y, 200 * kPx) << k;
+    for (size_t k = 0; k < effect_spawns_.size(); ++k) {
+      EXPECT_EQ(effect_spawns_[k].routine, Addr(routines[k])) << k;
+      EXPECT_EQ(effect_spawns_[k].kind, kinds[k]) << k;
+      EXPECT_EQ(effect_spawns_[k].depth, depths[k]) << k;
+      EXPECT_EQ(effect_spawns_[k].x, 60 * kPx) << k;
+      EXPECT_EQ(effect_spawns_[k].y, 200 * kPx) << k;
     }
-    EXPECT_EQ(Peek<uint32_t>(spawns_[1].record + 144), 1u);
-    EXPECT_EQ(Peek<uint32_t>(spawns_[2].record + 144), 1u);
-    EXPECT_EQ(Peek<uint32_t>(spawns_[2].record + 112), 2u);
-    EXPECT_EQ(Peek<uint32_t>(spawns_[2].record + 100), 2u);
-    EXPECT_EQ(Peek<uint32_t>(spawns_[2].record + 140), 96u);
-    EXPECT_EQ(Peek<uint8_t>(spawns_[3].record + 24), 1u);
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[1].record + 144), 1u);
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[2].record + 144), 1u);
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[2].record + 112), 2u);
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[2].record + 100), 2u);
+    EXPECT_EQ(Peek<uint32_t>(effect_spawns_[2].record + 140), 96u);
+    EXPECT_EQ(Peek<uint8_t>(effect_spawns_[3].record + 24), 1u);
     const auto velocity = CallsOf(sym::SetVelocityFromAngle);
     ASSERT_EQ(velocity.size(), 1u);
-    EXPECT_EQ(velocity[0].r[0], spawns_[2].record);
+    EXPECT_EQ(velocity[0].r[0], effect_spawns_[2].record);
     EXPECT_EQ(velocity[0].r[1], 12u);
     EXPECT_EQ(velocity[0].r[2], 8 * spin);
     const auto link = CallsOf(sym::SetObjectTarget);
     ASSERT_EQ(link.size(), 1u);
-    EXPECT_EQ(link[0].r[0], spawns_[1].record);
+    EXPECT_EQ(link[0].r[0], effect_spawns_[1].record);
     EXPECT_EQ(link[0].r[3], who);
-    if (r.effect) EXPECT_EQ(Peek<uint32_t>(spawns_[4].record + 16), 1u);
+    if (r.effect) EXPECT_EQ(Peek<uint32_t>(effect_spawns_[4].record + 16), 1u);
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
   }
 }
@@ -911,12 +911,12 @@ TEST_F(HopperTest, KillThrowsFragmentsExplosionAndEffect) {
 TEST_F(HopperTest, KillWithFullPools) {
   Init();
   SetWorkWord(kHopStrength, 1);
-  pools_full_ = true;
+  spawners_full_ = true;
   EXPECT_EQ(OnHit(Hit(1)), 0u);
   EXPECT_EQ(CallsOf(sym::SetVelocityFromAngle)[0].r[0], 0u);
   EXPECT_EQ(CallsOf(sym::SetObjectTarget)[0].r[0], 0u);
   EXPECT_EQ(Enlisted(), 1u);
-  pools_full_ = false;
+  spawners_full_ = false;
 }
 
 class HopperBuildTest : public HopperTest, public ::testing::WithParamInterface<const BuildDescriptor*> {

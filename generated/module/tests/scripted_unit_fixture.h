@@ -4,8 +4,10 @@
 // object and game block with doubles at the hit list, the spawners (which
 // log the creation words they were handed), the aim and area tests, the
 // firing routines and the bullet pool, the script step (which raises the
-// fixture's event), the overlay, emitter and object spawners and the
-// recorded services. RandomInt is the module's own, on the shared seed.
+// object's event routine with the fixture's course), the overlay, emitter
+// and object spawners and the recorded services. RandomInt is the module's
+// own, on the shared seed. The doubles the spinner and walker fixture
+// shares stand in ScriptedDoublesTest.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,65 @@
 #include "generated/module/objects/game_block.h"
 #include "generated/module/tests/enemy_fixture.h"
 #include "xrt/kit/args.h"
+
+namespace orvane::module {
+
+// The doubles both scripted-unit fixtures stand on: the game's sine table,
+// the object's view record, the hit list (none while list_full_), the
+// spawners (records of `record_size` bytes), the aim and area tests, the
+// script course and the child links (whose blocks are kept in block_).
+class ScriptedDoublesTest : public EnemyTest {
+ protected:
+  ScriptedDoublesTest(const BuildDescriptor& build, uint32_t record_size) : EnemyTest(build) {
+    UseGameSineTable();
+    Poke<uint32_t>(object_ + 2300, game_block_);
+    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
+      entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
+      c.r3 = entry_;
+    });
+    UseSpawnerDoubles({sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect},
+                      record_size);
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
+    RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = window_; });
+    RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
+    UseScriptCourseDouble(script_);
+    RegisterRoutine(ThisImage(), sym::AddChildLink, [this](PPCContext& c, uint8_t*) {
+      for (uint32_t k = 0; k < 7; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
+      c.r3 = link_key_;
+    });
+  }
+
+  uint32_t Seed() { return WordAt(sym::RandomSeed); }
+  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
+  uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
+  // A hit of `damage` from `attacker` (0 = none).
+  uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
+    const uint32_t hit = Alloc(32);
+    Poke<int32_t>(hit + 4, damage);
+    Poke<uint32_t>(hit + 8, attacker);
+    return hit;
+  }
+  // An attacker whose word at each offset k is 0x1000 + k.
+  uint32_t NumberedAttacker() {
+    const uint32_t attacker = Alloc(256);
+    for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
+    return attacker;
+  }
+  void ClearLogs() {
+    effect_spawns_.clear();
+    block_.clear();
+    drawn_.clear();
+    ClearCalls();
+  }
+
+  bool list_full_ = false;
+  uint32_t aim_ = 256, window_ = 1, clear_ = 1, link_key_ = 5;
+  ScriptCourse script_;
+  uint32_t entry_ = 0;
+  std::vector<uint32_t> block_;
+};
+
+}  // namespace orvane::module
 
 namespace orvane::module::scripted_unit_tests {
 
@@ -47,43 +108,16 @@ inline bool IsVostik(const BuildDescriptor& b) { return &b == &kVostikRuzareraBu
 inline bool IsSelaNormal(const BuildDescriptor& b) { return &b == &kSelaNormalBuild; }
 inline bool IsBase(const BuildDescriptor& b) { return &b == &kSelaRuzareraBuild; }
 
-class ScriptedUnitTest : public EnemyTest {
+class ScriptedUnitTest : public ScriptedDoublesTest {
  protected:
-  explicit ScriptedUnitTest(const BuildDescriptor& build) : EnemyTest(build) {
-    UseGameSineTable();
+  explicit ScriptedUnitTest(const BuildDescriptor& build) : ScriptedDoublesTest(build, 200) {
     SetWord(sym::RandomSeed, kSeed);
     Poke<int32_t>(object_ + kSpawnX, 100 * kPx);
     Poke<int32_t>(object_ + kSpawnY, 200 * kPx);
     Poke<int32_t>(object_ + kVariant, 2);
     Poke<int32_t>(object_ + kDepth, 130);
     for (uint32_t k = 0; k < 3; ++k) Poke<int32_t>(object_ + kDepthB + 4 * k, -1);
-    Poke<uint32_t>(object_ + 2300, game_block_);
 
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-      c.r3 = entry_;
-    });
-    auto spawner = [this](CodeSymbol routine) {
-      return [this, routine](PPCContext& c, uint8_t*) {
-        const uint32_t creation = Addr(sym::CreationWords);
-        Spawn s{Addr(routine),
-                static_cast<uint32_t>(c.r3),
-                static_cast<int32_t>(c.r4),
-                Peek<int32_t>(creation),
-                Peek<int32_t>(creation + 8),
-                Peek<uint32_t>(creation + 12),
-                Peek<uint32_t>(creation + 16),
-                pools_full_ ? 0 : Alloc(200)};
-        spawns_.push_back(s);
-        c.r3 = s.record;
-      };
-    };
-    for (CodeSymbol s : {sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect}) {
-      RegisterRoutine(ThisImage(), s, spawner(s));
-    }
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
-    RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = window_; });
-    RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
     for (CodeSymbol fire : {sym::FireEnemyBullet, sym::FireEnemyBulletChecked, sym::FireEnemyBulletNoHeight,
                             sym::FireEnemyBulletCommon}) {
       RegisterRoutine(ThisImage(), fire, [this, fire](PPCContext& c, uint8_t* base) {
@@ -117,20 +151,6 @@ class ScriptedUnitTest : public EnemyTest {
       templates_.push_back(
           {static_cast<uint32_t>(c.r3), Peek<uint32_t>(t), Peek<uint32_t>(t + 4), Peek<uint32_t>(t + 68)});
     });
-    // The script double raises the fixture's event with its course.
-    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t* base) {
-      const auto object = static_cast<uint32_t>(c.r3);
-      const uint32_t event = Peek<uint32_t>(object + kEvent);
-      if (event != 0 && Peek<uint32_t>(object + kRunning) != 0) {
-        GuestContext g{c, base, ThisImage()};
-        g.Call<uint32_t>(event, script_event_, U(script_speed_), U(script_angle_), 0u, object);
-      }
-      c.r3 = 1;
-    });
-    RegisterRoutine(ThisImage(), sym::AddChildLink, [this](PPCContext& c, uint8_t*) {
-      for (uint32_t k = 0; k < 7; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
-      c.r3 = link_key_;
-    });
     RegisterRoutine(ThisImage(), sym::AddObjectEmitter, [this](PPCContext& c, uint8_t*) {
       for (uint32_t k = 0; k < 9; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
       c.r3 = 7;
@@ -150,12 +170,6 @@ class ScriptedUnitTest : public EnemyTest {
 
   static constexpr uint32_t kSeed = 0x2468ACE1;
 
-  struct Spawn {
-    uint32_t routine, kind;
-    int32_t depth, x, y;
-    uint32_t number_word, kind_word;
-    uint32_t record;
-  };
   struct Shot {
     uint32_t routine, kind;
     int32_t x, y, speed;
@@ -274,15 +288,6 @@ class ScriptedUnitTest : public EnemyTest {
     }
   }
   GameBlock Game() { return GameBlock(game_block_); }
-  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
-  uint32_t Seed() { return WordAt(sym::RandomSeed); }
-  std::vector<Spawn> SpawnsOf(CodeSymbol routine) const {
-    std::vector<Spawn> out;
-    for (const Spawn& s : spawns_) {
-      if (s.routine == ThisImage().Address(routine)) out.push_back(s);
-    }
-    return out;
-  }
   std::vector<Shot> ShotsOf(CodeSymbol routine) const {
     std::vector<Shot> out;
     for (const Shot& s : shots_) {
@@ -290,14 +295,6 @@ class ScriptedUnitTest : public EnemyTest {
     }
     return out;
   }
-  // A hit of `damage` from `attacker` (0 = none).
-  uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
-    const uint32_t hit = Alloc(32);
-    Poke<int32_t>(hit + 4, damage);
-    Poke<uint32_t>(hit + 8, attacker);
-    return hit;
-  }
-  uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
   // The init's hit target: hittable through `on_hit` with the work area,
   // its box with the hit word and extents (right, left, down, up) given on
   // the unit's position.
@@ -311,12 +308,6 @@ class ScriptedUnitTest : public EnemyTest {
     EXPECT_EQ(Peek<uint32_t>(Box() + 48), 0x7FFFu);
     EXPECT_EQ(Peek<uint32_t>(Box() + 60), work_ + 4);
   }
-  // An attacker whose word at each offset k is 0x1000 + k.
-  uint32_t NumberedAttacker() {
-    const uint32_t attacker = Alloc(256);
-    for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
-    return attacker;
-  }
   // The record's two attacker words from a NumberedAttacker in the library
   // in force.
   void ExpectKillWords(const BuildDescriptor& b) {
@@ -325,24 +316,15 @@ class ScriptedUnitTest : public EnemyTest {
   }
   static int32_t SpriteShift(const BuildDescriptor& b) { return IsAmbrel(b) ? 19 : IsVostik(b) ? -2 : 0; }
   void ClearLogs() {
-    spawns_.clear();
+    ScriptedDoublesTest::ClearLogs();
     shots_.clear();
     templates_.clear();
-    block_.clear();
     listed_.clear();
-    drawn_.clear();
-    ClearCalls();
   }
 
-  bool list_full_ = false, pools_full_ = false, bullets_full_ = false;
-  uint32_t aim_ = 256, window_ = 1, clear_ = 1, link_key_ = 5;
-  uint32_t script_event_ = 0;
-  int32_t script_speed_ = 0, script_angle_ = 0;
-  uint32_t entry_ = 0;
-  std::vector<Spawn> spawns_;
+  bool bullets_full_ = false;
   std::vector<Shot> shots_;
   std::vector<Template> templates_;
-  std::vector<uint32_t> block_;
   std::vector<Listed> listed_;
 };
 

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <vector>
 
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/scripted_unit_fixture.h"
 #include "xrt/kit/args.h"
 
 namespace orvane::module {
 
-class SpinnerWalkerTest : public EnemyTest {
+class SpinnerWalkerTest : public ScriptedDoublesTest {
  protected:
   static constexpr int32_t kPx = 0x10000;
   static constexpr uint32_t kSeed = 0x13579BDF;
@@ -28,12 +28,6 @@ class SpinnerWalkerTest : public EnemyTest {
                             kDepthOffsetB = 188, kDepthOffsetC = 192, kOverlays = 1808, kLastHitB = 2328,
                             kLastHitA = 2332;
 
-  struct Spawn {
-    uint32_t routine, kind;
-    int32_t depth, x, y;
-    uint32_t number_word, kind_word;
-    uint32_t record;
-  };
   struct Shot {
     uint32_t routine, kind;
     int32_t x, y, speed;
@@ -45,38 +39,11 @@ class SpinnerWalkerTest : public EnemyTest {
     bool rest_zero;
   };
 
-  explicit SpinnerWalkerTest(const BuildDescriptor& build) : EnemyTest(build) {
-    UseGameSineTable();
+  explicit SpinnerWalkerTest(const BuildDescriptor& build) : ScriptedDoublesTest(build, 256) {
     SetWord(sym::RandomSeed, kSeed);
-    Poke<uint32_t>(object_ + 2300, game_block_);  // its view record
     Poke<int32_t>(object_ + kDepthB, -1);
     Poke<int32_t>(object_ + kDepthC, -1);
 
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      entry_ = list_full_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-      c.r3 = entry_;
-    });
-    auto spawner = [this](CodeSymbol routine) {
-      return [this, routine](PPCContext& c, uint8_t*) {
-        const uint32_t creation = Addr(sym::CreationWords);
-        const Spawn s{Addr(routine),
-                      static_cast<uint32_t>(c.r3),
-                      static_cast<int32_t>(c.r4),
-                      Peek<int32_t>(creation),
-                      Peek<int32_t>(creation + 8),
-                      Peek<uint32_t>(creation + 12),
-                      Peek<uint32_t>(creation + 16),
-                      pools_full_ ? 0 : Alloc(256)};
-        spawns_.push_back(s);
-        c.r3 = s.record;
-      };
-    };
-    for (CodeSymbol s : {sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect}) {
-      RegisterRoutine(ThisImage(), s, spawner(s));
-    }
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
-    RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = window_; });
-    RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
     RegisterRoutine(ThisImage(), sym::IsAwayFromPlayersBy, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
     RegisterRoutine(ThisImage(), sym::FireEnemyBulletChecked, [this](PPCContext& c, uint8_t*) {
       shots_.push_back({Addr(sym::FireEnemyBulletChecked), static_cast<uint32_t>(c.r4), static_cast<int32_t>(c.r5),
@@ -95,21 +62,6 @@ class SpinnerWalkerTest : public EnemyTest {
       for (uint32_t k = 4; k < 72; k += 4) rest_zero = rest_zero && Peek<uint32_t>(t + k) == 0;
       templates_.push_back({static_cast<uint32_t>(c.r3), Peek<uint32_t>(t), rest_zero});
     });
-    // The script double raises the fixture's event with its course.
-    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t* base) {
-      const auto object = static_cast<uint32_t>(c.r3);
-      const uint32_t event = Peek<uint32_t>(object + kEvent);
-      if (event != 0 && Peek<uint32_t>(object + kRunning) != 0) {
-        GuestContext g{c, base, ThisImage()};
-        g.Call<uint32_t>(event, script_event_, static_cast<uint32_t>(script_speed_),
-                         static_cast<uint32_t>(script_angle_), 0u, object);
-      }
-      c.r3 = 1;
-    });
-    RegisterRoutine(ThisImage(), sym::AddChildLink, [this](PPCContext& c, uint8_t*) {
-      for (uint32_t k = 0; k < 7; ++k) block_.push_back(Peek<uint32_t>(static_cast<uint32_t>(c.r4) + 4 * k));
-      c.r3 = link_key_;
-    });
     for (CodeSymbol s :
          {sym::EnlistObject, sym::SetObjectTarget, sym::SetObjectTargetTwoWords, sym::SetVelocityFromAngle,
           sym::AwardKillScore, sym::PushSoundCommandB, sym::PushSoundCommandC, sym::ApplyLayerScroll}) {
@@ -118,41 +70,13 @@ class SpinnerWalkerTest : public EnemyTest {
   }
 
   static uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-  // The generator's value for RandomInt(n), advancing the seed.
-  static uint32_t RandomDraw(uint32_t& seed, uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % (n + 1);
-  }
 
-  uint32_t Seed() { return WordAt(sym::RandomSeed); }
-  uint32_t Enlisted() { return static_cast<uint32_t>(CallsOf(sym::EnlistObject).size()); }
-  uint32_t Box() { return Peek<uint32_t>(entry_ + 28); }
-  std::vector<Spawn> SpawnsOf(CodeSymbol routine) {
-    std::vector<Spawn> out;
-    for (const Spawn& s : spawns_) {
-      if (s.routine == Addr(routine)) out.push_back(s);
-    }
-    return out;
-  }
   std::vector<Shot> ShotsOf(CodeSymbol routine) {
     std::vector<Shot> out;
     for (const Shot& s : shots_) {
       if (s.routine == Addr(routine)) out.push_back(s);
     }
     return out;
-  }
-  // A hit of `damage` from `attacker` (0 = none).
-  uint32_t Hit(int32_t damage, uint32_t attacker = 0) {
-    const uint32_t hit = Alloc(32);
-    Poke<int32_t>(hit + 4, damage);
-    Poke<uint32_t>(hit + 8, attacker);
-    return hit;
-  }
-  // An attacker whose word at each offset k is 0x1000 + k.
-  uint32_t NumberedAttacker() {
-    const uint32_t attacker = Alloc(256);
-    for (uint32_t k = 0; k < 64; ++k) Poke<uint32_t>(attacker + 4 * k, 0x1000 + 4 * k);
-    return attacker;
   }
   // The attacker words the library keeps in the record, from a
   // NumberedAttacker.
@@ -186,23 +110,14 @@ class SpinnerWalkerTest : public EnemyTest {
     list_full_ = false;
   }
   void ClearLogs() {
-    spawns_.clear();
+    ScriptedDoublesTest::ClearLogs();
     shots_.clear();
     templates_.clear();
-    block_.clear();
-    drawn_.clear();
-    ClearCalls();
   }
 
-  bool list_full_ = false, pools_full_ = false, bullets_full_ = false;
-  uint32_t aim_ = 256, window_ = 1, clear_ = 1, link_key_ = 5;
-  uint32_t script_event_ = 0;
-  int32_t script_speed_ = 0, script_angle_ = 0;
-  uint32_t entry_ = 0;
-  std::vector<Spawn> spawns_;
+  bool bullets_full_ = false;
   std::vector<Shot> shots_;
   std::vector<Template> templates_;
-  std::vector<uint32_t> block_;
 };
 
 }  // namespace orvane::module

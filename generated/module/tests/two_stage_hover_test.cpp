@@ -74,8 +74,8 @@ class TwoStageTest : public UnitTest {
 };
 
 TEST_F(TwoStageTest, InitSetsUpTheUnitItsTargetAndScript) {
-  script_angle_ = 40;
-  script_speed_ = 3;
+  script_.angle = 40;
+  script_.speed = 3;
   Init(0, 1);
   ASSERT_NE(work_, 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + 2304 + 16), 0xFEDCBA98u);
@@ -482,7 +482,7 @@ TEST_F(TwoStageTest, FirstStageLosesTheGun) {
 
   const auto pieces = SpawnsOf(sym::SpawnDelayedEffect);
   ASSERT_EQ(pieces.size(), 2u);
-  for (const Spawn& p : pieces) {
+  for (const EffectSpawn& p : pieces) {
     EXPECT_EQ(p.depth, 57);
     EXPECT_EQ(p.x, 70 * kPx);
     EXPECT_EQ(p.y, 60 * kPx);
@@ -510,7 +510,7 @@ TEST_F(TwoStageTest, FirstStageLosesTheGun) {
 
   const auto sparks = SpawnsOf(sym::SpawnPooledEffect);
   ASSERT_EQ(sparks.size(), 4u);
-  for (const Spawn& s : sparks) {
+  for (const EffectSpawn& s : sparks) {
     EXPECT_EQ(s.kind, 0u);
     EXPECT_EQ(s.depth, 55);
     EXPECT_EQ(s.number_word, 55u);
@@ -539,7 +539,7 @@ TEST_F(TwoStageTest, SecondStageDestroysTheUnit) {
     Poke<int32_t>(object_ + kDepthC, 70);
     const uint32_t attacker = Alloc(256);
     Poke<uint32_t>(attacker + 20, r.killer_word);
-    pools_full_ = r.pools_full;
+    spawners_full_ = r.pools_full;
     ClearLogs();
     uint32_t seed = Seed();
     const uint32_t dir = InlineDraw(seed) & 63;
@@ -579,7 +579,7 @@ TEST_F(TwoStageTest, SecondStageDestroysTheUnit) {
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
     EXPECT_EQ(Enlisted(), 1u);
   }
-  pools_full_ = false;
+  spawners_full_ = false;
 }
 
 // The release ends the smoke overlay of its key and gives the target back;
@@ -1146,7 +1146,7 @@ TEST_F(HoverTest, DestructionPiecesAndSeedOrder) {
 TEST_F(HoverTest, DestructionWithFullPools) {
   Init();
   SetWorkWord(hg::kStrength, 1);
-  pools_full_ = true;
+  spawners_full_ = true;
   uint32_t seed = Seed();
   for (uint32_t n : {14u, 63u, 16u, 8u, 7u}) RandomDraw(seed, n);
   EXPECT_EQ(Call<uint32_t>(sym::HoverGunship_OnHit, Hit(1), Box() + 24, work_), 0u);

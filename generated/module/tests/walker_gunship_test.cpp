@@ -17,7 +17,7 @@
 #include "generated/module/build/sprite_ids.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/sprites/sprite_pool.h"
-#include "generated/module/tests/enemy_fixture.h"
+#include "generated/module/tests/entry_unit_fixture.h"
 #include "xrt/kit/args.h"
 
 namespace orvane::module {
@@ -90,15 +90,6 @@ enum Gunship : uint32_t {
   kGKiller = 244,
 };
 
-struct Spawned {
-  std::string spawner;
-  uint32_t kind;
-  int32_t depth;
-  int32_t x, y;
-  uint32_t record;
-  uint32_t seed;  // the seed when the spawner was called
-};
-
 struct Shot {
   uint32_t routine, kind;
   int32_t x, y, speed;
@@ -113,23 +104,13 @@ struct Launch {
   uint32_t block[11];
 };
 
-class UnitTest : public EnemyTest, public testing::WithParamInterface<const BuildDescriptor*> {
+class UnitTest : public EntryUnitTest {
  protected:
-  UnitTest() : EnemyTest(GetParam() ? *GetParam() : kSelaRuzareraBuild) {
-    Poke<uint32_t>(object_ + 2300, game_block_);
+  UnitTest() {
     target_ = NewHitArea(2);
     RegisterRoutine(ThisImage(), sym::RegisterHitEntry,
                     [this](PPCContext& c, uint8_t*) { c.r3 = targets_fail_ ? 0 : target_; });
-    // The script double raises the object's event with the fixture's course.
-    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t* base) {
-      const auto object = static_cast<uint32_t>(c.r3);
-      const uint32_t event = Peek<uint32_t>(object + 76);
-      if (event != 0 && Peek<uint32_t>(object + 96) != 0) {
-        GuestContext g{c, base, ThisImage()};
-        g.Call<uint32_t>(event, 0u, script_speed_, script_angle_, 0u, object);
-      }
-      c.r3 = 1;
-    });
+    UseScriptCourseDouble(script_);
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) {
       aims_.push_back({static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5)});
       c.r3 = aim_;
@@ -195,51 +176,12 @@ class UnitTest : public EnemyTest, public testing::WithParamInterface<const Buil
     }
   }
 
-  // A spawner double that hands out fresh records (none while
-  // spawns_fail_) and records what it was asked for.
-  void Spawner(CodeSymbol symbol, const char* name, uint32_t size) {
-    RegisterRoutine(ThisImage(), symbol, [this, name, size](PPCContext& c, uint8_t*) {
-      const uint32_t record = spawns_fail_ ? 0 : Alloc(size);
-      spawned_.push_back({name, static_cast<uint32_t>(c.r3), static_cast<int32_t>(c.r4),
-                          static_cast<int32_t>(WordAt(sym::CreationWords, 0)),
-                          static_cast<int32_t>(WordAt(sym::CreationWords, 2)), record, WordAt(sym::RandomSeed)});
-      c.r3 = record;
-    });
-  }
-  std::vector<Spawned> SpawnedBy(const std::string& name) const {
-    std::vector<Spawned> out;
-    for (const Spawned& s : spawned_) {
-      if (s.spawner == name) out.push_back(s);
-    }
-    return out;
-  }
-
-  uint32_t Work() { return Peek<uint32_t>(object_ + 2304); }
-  int32_t W(uint32_t offset) { return static_cast<int32_t>(Peek<uint32_t>(Work() + offset)); }
-  void SetW(uint32_t offset, int32_t value) { Poke<uint32_t>(Work() + offset, static_cast<uint32_t>(value)); }
-  uint32_t Slot(uint32_t offset) { return Peek<uint32_t>(object_ + offset); }
   uint32_t Shape(uint32_t k) {
     uint32_t shape = Peek<uint32_t>(target_ + 28);
     for (uint32_t i = 0; i < k; ++i) shape = Peek<uint32_t>(shape);
     return shape;
   }
   uint32_t ShapeWord(uint32_t k, uint32_t offset) { return Peek<uint32_t>(Shape(k) + offset); }
-  bool Hittable() { return Peek<uint32_t>(target_ + 8) != 0; }
-  bool Enlisted() { return Peek<uint32_t>(object_ + 112) != 0; }
-  uint32_t Hit(int32_t damage, uint32_t attacker, uint32_t flags = 0) {
-    return Words({flags, static_cast<uint32_t>(damage), attacker});
-  }
-  // An attacker record with its chain word and the build's two words.
-  uint32_t Attacker(uint32_t chain_word) {
-    const uint32_t a = Alloc(400);
-    Poke<uint32_t>(a + 20, chain_word);
-    Poke<uint32_t>(a + Build().target_attacker_word, 0x1111);
-    Poke<uint32_t>(a + Build().target_attacker_power, 0x2222);
-    return a;
-  }
-  void SetLayerOffset(uint32_t layer, int32_t value) {
-    SetGameWord(Build().layer_x_offsets + 4 * layer, static_cast<uint32_t>(value));
-  }
 
   // A fresh object started by `init` at (120, 200) pixels on layer number 3.
   void Start(CodeSymbol init, uint32_t layer_number = 3) {
@@ -283,9 +225,8 @@ class UnitTest : public EnemyTest, public testing::WithParamInterface<const Buil
     Poke<uint32_t>(target_ + 8, 1);
   }
 
-  uint32_t target_ = 0;
-  bool targets_fail_ = false, spawns_fail_ = false;
-  uint32_t script_speed_ = 3, script_angle_ = 100;
+  bool targets_fail_ = false;
+  ScriptCourse script_{3, 100};
   uint32_t aim_ = 40, launch_result_ = 1;
   struct Point {
     int32_t x, y;
@@ -294,7 +235,6 @@ class UnitTest : public EnemyTest, public testing::WithParamInterface<const Buil
   std::vector<Shot> shots_;
   std::vector<Launch> launches_;
   std::vector<std::vector<uint32_t>> emitters_;
-  std::vector<Spawned> spawned_;
 };
 
 class BaseUnitTest : public UnitTest {};
@@ -321,7 +261,7 @@ TEST_P(LibraryUnitTest, WalkerInitTakesItsModeRow) {
     SCOPED_TRACE(r.mode);
     SetMode(r.mode);
     SetWord(sym::RandomSeed, 77);
-    script_angle_ = 0x2FF;  // standing, facing 255
+    script_.angle = 0x2FF;  // standing, facing 255
     Start(sym::HatchWalkerInit);
     EXPECT_EQ(Slot(72), r.mode < 3 ? Addr(r.hatch) : 0u);
     EXPECT_EQ(W(kWStrength), r.strength);
@@ -416,7 +356,7 @@ TEST_P(BaseUnitTest, WalkerHatchOpensAndLaunchesOnce) {
   for (const Row& r : {Row{224, 2, 1}, Row{225, 0, 1}, Row{287, 0, 0}, Row{288, 1, 1}}) {
     SCOPED_TRACE(r.facing);
     SetMode(0);
-    script_angle_ = r.facing;
+    script_.angle = r.facing;
     launch_result_ = r.result;
     Start(sym::HatchWalkerInit);
     SetW(4, 50 * kPx);
