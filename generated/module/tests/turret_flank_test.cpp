@@ -83,8 +83,8 @@ class TurretTest : public TurretFlankTest {
 };
 
 TEST_F(TurretTest, InitSetsUpAnUnhittableTurret) {
-  script_speed_ = 3;
-  script_angle_ = 40;
+  script_.speed = 3;
+  script_.angle = 40;
   Init();
   ASSERT_NE(work_, 0u);
   EXPECT_EQ(Peek<uint32_t>(object_ + kWorkTag), 0xFEDCBA98u);
@@ -443,7 +443,7 @@ TEST_F(TurretTest, DestructionThrowsOutItsPieces) {
   EXPECT_EQ(score[1], hit);
   EXPECT_EQ(score[2], 560u);
 
-  ASSERT_EQ(spawns_.size(), 6u);
+  ASSERT_EQ(effect_spawns_.size(), 6u);
   const struct {
     CodeSymbol routine;
     uint32_t kind;
@@ -451,18 +451,18 @@ TEST_F(TurretTest, DestructionThrowsOutItsPieces) {
   } want[] = {{sym::SpawnPooledEffect, 8, 121},  {sym::SpawnPooledEffect, 8, 121}, {sym::SpawnDelayedEffect, 5, 122},
               {sym::SpawnDelayedEffect, 4, 122}, {sym::SpawnLayerSprite, 1, 41},   {sym::SpawnEffect, 2, 71}};
   for (size_t k = 0; k < 6; ++k) {
-    EXPECT_EQ(spawns_[k].routine, Addr(want[k].routine)) << k;
-    EXPECT_EQ(spawns_[k].kind, want[k].kind) << k;
-    EXPECT_EQ(spawns_[k].depth, want[k].depth) << k;
-    EXPECT_EQ(spawns_[k].x, 100 * kPx) << k;
-    EXPECT_EQ(spawns_[k].y, 200 * kPx) << k;
+    EXPECT_EQ(effect_spawns_[k].routine, Addr(want[k].routine)) << k;
+    EXPECT_EQ(effect_spawns_[k].kind, want[k].kind) << k;
+    EXPECT_EQ(effect_spawns_[k].depth, want[k].depth) << k;
+    EXPECT_EQ(effect_spawns_[k].x, 100 * kPx) << k;
+    EXPECT_EQ(effect_spawns_[k].y, 200 * kPx) << k;
   }
-  EXPECT_EQ(spawns_[4].kind_word, 1u);
-  EXPECT_EQ(spawns_[4].number_word, 41u);
-  EXPECT_EQ(spawns_[5].kind_word, 2u);
-  EXPECT_EQ(spawns_[5].number_word, 71u);
+  EXPECT_EQ(effect_spawns_[4].kind_word, 1u);
+  EXPECT_EQ(effect_spawns_[4].number_word, 41u);
+  EXPECT_EQ(effect_spawns_[5].kind_word, 2u);
+  EXPECT_EQ(effect_spawns_[5].number_word, 71u);
 
-  const uint32_t flash = spawns_[2].record, shard = spawns_[3].record, blast = spawns_[4].record;
+  const uint32_t flash = effect_spawns_[2].record, shard = effect_spawns_[3].record, blast = effect_spawns_[4].record;
   EXPECT_EQ(Peek<uint32_t>(flash + 100), 8u);
   EXPECT_EQ(Peek<uint32_t>(flash + 144), 1u);
   EXPECT_EQ(Peek<uint32_t>(shard + 100), 8u);
@@ -470,7 +470,7 @@ TEST_F(TurretTest, DestructionThrowsOutItsPieces) {
   EXPECT_EQ(Peek<uint32_t>(shard + 140), 96u);
   EXPECT_EQ(Peek<uint32_t>(shard + 144), 1u);
   EXPECT_EQ(Peek<uint8_t>(blast + 24), 1u);
-  EXPECT_EQ(Peek<uint32_t>(spawns_[5].record + 16), 1u);
+  EXPECT_EQ(Peek<uint32_t>(effect_spawns_[5].record + 16), 1u);
   EXPECT_EQ(ArgsOf(sym::SetVelocityFromAngle)[0], shard);
   EXPECT_EQ(ArgsOf(sym::SetVelocityFromAngle)[1], 12u);
   EXPECT_EQ(ArgsOf(sym::SetVelocityFromAngle)[2], 8 * r);
@@ -771,7 +771,7 @@ TEST_F(GunnerTest, SightRuleOnceFiring) {
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), r.leaves ? 0u : 1u);
     EXPECT_EQ(TableWord(), r.leaves ? 0u : 0xABCDu);
     EXPECT_EQ(WorkWord(fg::kFrame), r.leaves ? 16u : 17u);
-    EXPECT_TRUE(spawns_.empty());
+    EXPECT_TRUE(effect_spawns_.empty());
   }
 }
 
