@@ -21,22 +21,22 @@ constexpr uint32_t kBlinkFrameBits = 14;
 constexpr uint8_t kFanState = 2;
 constexpr uint32_t kChainWordOffset = offsetof(PlayerBlockFixed, chain_hold);
 
-gp<UnitHead> OwnedUnitWork(gp<ObjectRecord> object, uint32_t work) {
+gp<UnitHead> OwnedUnitWork(gp<ObjectRecord> object, uint32_t work, ScoreLink link) {
   const gp<UnitHead> unit(work);
   if (!unit) return unit;
   unit->owner = object.address();
-  object->class_word = 0;
+  if (link == ScoreLink::kClear) object->class_word = 0;
   return unit;
 }
 
 }  // namespace
 
-gp<UnitHead> TakeUnitWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag) {
-  return OwnedUnitWork(object, TakeWorkOrLeave(c, object, size, tag));
+gp<UnitHead> TakeUnitWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag, ScoreLink link) {
+  return OwnedUnitWork(object, TakeWorkOrLeave(c, object, size, tag), link);
 }
 
-gp<UnitHead> TakeUnitWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init) {
-  return OwnedUnitWork(object, TakeWorkOrLeave(c, object, size, init));
+gp<UnitHead> TakeUnitWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init, ScoreLink link) {
+  return OwnedUnitWork(object, TakeWorkOrLeave(c, object, size, init), link);
 }
 
 void SetUpUnitBox(gp<HitEntry> entry, uint32_t k, gp<UnitHead> work, const UnitBox& box, uint32_t hit_word) {

@@ -28,12 +28,19 @@ XRT_CHECK_SIZE(UnitHead, 12);
 
 inline constexpr uint32_t kUnitWorkTag = 0xFEDCBA98;
 
+// What taking the work area does to the record's score link (+12): most
+// units clear it, the units that score through it keep the value their
+// spawner gave.
+enum class ScoreLink { kClear, kKeep };
+
 // The work area of `size` bytes, tagged `tag` (or the init's own address),
-// zeroed, with its owner set and the record's score link cleared. Without
-// room in the heap the object is enlisted for removal and the result is 0:
-// the init goes no further.
-gp<UnitHead> TakeUnitWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag = kUnitWorkTag);
-gp<UnitHead> TakeUnitWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init);
+// zeroed, with its owner set and the record's score link cleared or kept.
+// Without room in the heap the object is enlisted for removal and the result
+// is 0: the init goes no further.
+gp<UnitHead> TakeUnitWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, uint32_t tag = kUnitWorkTag,
+                          ScoreLink link = ScoreLink::kClear);
+gp<UnitHead> TakeUnitWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init,
+                          ScoreLink link = ScoreLink::kClear);
 
 // The address of a unit's x word; y follows it.
 inline uint32_t UnitXAddress(gp<UnitHead> unit) { return unit.address() + offsetof(UnitHead, x); }

@@ -1,6 +1,7 @@
 // The enemy units' shared steps: the visible area at its bounds, leaving it,
-// the hit flash, the kill attribution per library and the set-up that gives
-// up without a work area or hit target.
+// the hit flash, the kill attribution per library, the score link the work
+// area clears or keeps and the set-up that gives up without a work area or
+// hit target.
 #include "generated/module/enemies/enemy_unit.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,19 @@ TEST_F(EnemyUnitTest, WithoutAWorkAreaOrHitTargetTheObjectIsEnlistedAndSetUpStop
   RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
   EXPECT_FALSE(GiveUnitHitTarget(c, object, gp<UnitHead>(work_), 1, 0, sym::ApplyLayerScroll, {4, 4, 4, 4}));
   EXPECT_EQ(enlisted_, (std::vector<uint32_t>{object_, object_}));
+}
+
+TEST_F(EnemyUnitTest, TakingTheWorkAreaClearsOrKeepsTheScoreLink) {
+  GuestContext c = Guest();
+  UseModuleRoutine(sym::AllocWorkBlocks);
+  const gp<ObjectRecord> object(object_);
+  for (const ScoreLink link : {ScoreLink::kClear, ScoreLink::kKeep}) {
+    object->class_word = 7;
+    const gp<UnitHead> unit = TakeUnitWork(c, object, 64, kUnitWorkTag, link);
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->owner, object_);
+    EXPECT_EQ(object->class_word, link == ScoreLink::kKeep ? 7u : 0u);
+  }
 }
 
 TEST_F(EnemyUnitTest, AHitTargetCarriesTheWorkAreaAndItsFirstBoxFollowsThePosition) {
