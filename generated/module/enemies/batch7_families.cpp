@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "generated/module/effects/object_emitters.h"
+#include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_overlays.h"
 #include "generated/module/objects/object_table.h"
@@ -29,21 +30,16 @@ struct AnimEventRow {
   uint32_t heading, speed, hit_entry;
 };
 
-constexpr uint32_t kHittableEvent = 4, kUnhittableEvent = 5;
-// The script adds this to the direction while the unit is to stand still.
-constexpr int32_t kStandStill = 512;
-
+// The heading is the script's direction word (512 added while the unit
+// stands still, its speed then 0); events 4 and 5 switch the unit's hit
+// entry on and off, and a unit that got none has nothing to switch.
 template <const AnimEventRow& R>
 uint32_t FamilyAnimEvent(GuestContext&, uint32_t event, int32_t speed, int32_t direction, uint32_t,
                          gp<ObjectRecord> object) {
-  UnitWorkWord(object, R.heading) = static_cast<uint32_t>(direction);
-  UnitWorkWord(object, R.speed) = static_cast<uint32_t>(direction < kStandStill ? speed : 0);
-
-  // A unit that got no hit entry has nothing for the script to switch.
-  const gp<HitEntry> entry(UnitWorkWord(object, R.hit_entry));
-  if (entry && event == kHittableEvent) entry->enabled = 1;
-  if (entry && event == kUnhittableEvent) entry->enabled = 0;
-  return 1;
+  const uint32_t work = object->work_address;
+  return FollowScriptEvent(event, *gp<be<int32_t>>(work + R.heading), *gp<be<int32_t>>(work + R.speed),
+                           static_cast<uint32_t>(speed), static_cast<uint32_t>(direction),
+                           gp<HitEntry>(UnitWorkWord(object, R.hit_entry)));
 }
 
 constexpr AnimEventRow kTwinGunCannonAnim = {48, 44, 420};
