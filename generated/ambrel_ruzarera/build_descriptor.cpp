@@ -368,6 +368,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
     .opening_turret_fire = OpeningTurretFireVersion::kCommon,
     .flank_gunner_effect_layer = 140,
+    .cannon_tank_full_bursts = false,
 };
 
 }  // namespace orvane::module

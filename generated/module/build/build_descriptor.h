@@ -1117,6 +1117,9 @@ struct BuildDescriptor {
   // The layer of the effect a flank gunner leaves when it dies without a
   // chain word, or with its parent.
   uint32_t flank_gunner_effect_layer;
+  // Whether the cannon tank's init takes the bursts of the player-state
+  // byte set whatever the byte holds (else the shorter ones while it is 0).
+  bool cannon_tank_full_bursts;
 };
 
 // Runs the version that `version` names of a routine with the functions
