@@ -1117,6 +1117,10 @@ struct BuildDescriptor {
   // The layer of the effect a flank gunner leaves when it dies without a
   // chain word, or with its parent.
   uint32_t flank_gunner_effect_layer;
+
+  // The chain-hook enemy: its core's burst also sends a request word (the
+  // killer's, or a plain bullet cancel without a chaining killer).
+  bool chain_hook_core_request;
 };
 
 // Runs the version that `version` names of a routine with the functions
