@@ -14,6 +14,7 @@
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
+namespace chain_hook_test {
 namespace {
 
 constexpr int32_t kPx = 0x10000;
@@ -653,4 +654,5 @@ TEST_F(ChainHookTest, ScriptHooks) {
 }
 
 }  // namespace
+}  // namespace chain_hook_test
 }  // namespace orvane::module
