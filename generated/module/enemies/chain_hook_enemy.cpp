@@ -3,6 +3,7 @@
 // (chain_hook_enemy.h).
 #include "generated/module/enemies/chain_hook_enemy.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "generated/module/build/sprite_ids.h"
@@ -217,12 +218,12 @@ ChainHookPoint ChainCurvePoint(const ChainHookEnemyWork& w, int32_t k, int32_t n
 // The chain's segments along the curve: each with its shadow (unless it
 // hangs loose) and its sprite, graded from dark to normal while the body
 // has its normal tint.
-void DrawChainSegments(GuestContext& c, ChainHookEnemyWork& w, int32_t n, int32_t depth) {
+void DrawChainSegments(GuestContext& c, gp<ChainHookEnemyWork> work, int32_t n, int32_t depth) {
+  const ChainHookEnemyWork& w = *work;
   const uint32_t tint = w.body_tint;
-  // The segment records hold nine; a larger count draws no further.
-  const int32_t drawn = n < static_cast<int32_t>(kChainHookHookSegments) ? n : kChainHookHookSegments;
-  for (int32_t k = 0; k < drawn; ++k) {
-    ChainHookHookSegment& s = w.hook_segment[k];
+  const gp<ChainHookHookSegment> segments(work.address() + offsetof(ChainHookEnemyWork, hook_segment));
+  for (int32_t k = 0; k < n; ++k) {
+    ChainHookHookSegment& s = segments[k];
     const ChainHookPoint point = ChainCurvePoint(w, k, n);
     const int32_t divisor = 28 - 2 * k;
     s.x = AddWrap(point.x, 2 * kUnit);
@@ -280,7 +281,7 @@ void DrawHookHead(GuestContext& c, const ChainHookEnemyWork& w, int32_t depth) {
 void ChainHookDrawChain(GuestContext& c, gp<ChainHookEnemyWork> work, int32_t depth) {
   ChainHookEnemyWork& w = *work;
   const int32_t n = static_cast<int32_t>(w.hook_segment_count.get());
-  if (n > 0) DrawChainSegments(c, w, n, depth);
+  if (n > 0) DrawChainSegments(c, work, n, depth);
   DrawHookHead(c, w, n > 0 ? AddWrap(depth, n) : depth);
 }
 

@@ -331,6 +331,34 @@ TEST_F(ChainHookAttackTest, Modes1And2CoreGuns) {
   }
 }
 
+// The end of a gun B burst: the cycle's last burst reloads the bursts and
+// takes the long rest, another only counts down; in mode 0 it also arms gun
+// A's burst.
+TEST_F(ChainHookAttackTest, GunBBurstEnd) {
+  for (uint32_t mode : {0u, 1u, 2u}) {
+    for (int32_t bursts : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << mode << "/" << bursts);
+      Arm(mode, true);
+      ChainHookEnemyWork& w = Work();
+      w.first_form_step = 1;
+      w.gun_a_timer = 5;
+      w.gun_a_shot_count = 9;
+      w.gun_b_shots_left = 1;
+      w.gun_b_burst_size = 4;
+      w.gun_b_bursts_left = bursts;
+      w.gun_b_rest_timer = 99;
+      w.gun_b_long_rest = 70;
+      ASSERT_EQ(Frame().size(), 1u);
+      EXPECT_EQ(w.gun_b_shots_left, 0);
+      EXPECT_EQ(w.gun_b_bursts_left, bursts == 1 ? 5 : bursts - 1);
+      EXPECT_EQ(w.gun_b_rest_timer, bursts == 1 ? 70 : 99);
+      EXPECT_EQ(w.gun_a_timer, mode == 0 ? 16 : 5);
+      EXPECT_EQ(w.gun_a_shot_count, mode == 0 ? 0u : 9u);
+      EXPECT_EQ(w.gun_a_shots_left, mode == 0 ? w.gun_a_burst_size.get() : 0);
+    }
+  }
+}
+
 // ---- the second form ------------------------------------------------------
 
 // The rise: 1 pixel up a frame for 128 frames with the core shielded, 16
