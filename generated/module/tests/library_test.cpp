@@ -577,6 +577,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The opening turret's eight routines (its release is the listed-entry
   // release's third one) and the flank gunner's nine, in the base build.
   const size_t turret_flank = base ? 8 + 9 : 0;
+  // The launched pod's five routines (its release is the listed child
+  // release's second one, its firing routines the pair shooter's) and the
+  // twin-gun cannon's seven (its script event and release are the shared
+  // families' members), in the base build.
+  const size_t pod_cannon = base ? 5 + 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -596,7 +601,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
                           enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
-                          cruiser_gunner + hoverer_hopper + giant_drone + turret_flank;
+                          cruiser_gunner + hoverer_hopper + giant_drone + turret_flank + pod_cannon;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
