@@ -137,7 +137,7 @@ void TwinGunCannonInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t mode = block->mode;
   const bool byte_set = block->fire_anywhere != 0;
   if (mode < 3) {
-    Word(c, sym::Unit29_132Word) = 1;
+    Word(c, sym::HoldFireWordA) = 1;
     SetModeRoutine(c, object, mode, sym::TwinGunCannonEnemy_AttackMode0, sym::TwinGunCannonEnemy_AttackMode1,
                    sym::TwinGunCannonEnemy_AttackMode2);
     w.gun_burst_count = c.Call<uint32_t>(sym::RandomInt, 1u);
@@ -641,7 +641,7 @@ uint32_t TwinGunCannonHitHandler(GuestContext& c, gp<HitRecord> contact, uint32_
   }
   SetEntryActive(CannonEntry(w), 0);
   w.removal_state = kCannonDestroyed;
-  Word(c, sym::Unit29_132Word) = 0;
+  Word(c, sym::HoldFireWordA) = 0;
   w.removal_countdown = 0;
   w.death_state = 1;
   return 0;

@@ -62,7 +62,7 @@ class CannonTest : public scripted_unit_tests::ScriptedUnitTest {
     return Call<uint32_t>(sym::TwinGunCannonEnemy_HitHandler, contact, Box() + 24, object_);
   }
   size_t Calls(CodeSymbol s) { return CallsOf(s).size(); }
-  uint32_t HoldA() { return WordAt(sym::Unit29_132Word); }
+  uint32_t HoldA() { return WordAt(sym::HoldFireWordA); }
 
   // The shots of one firing routine.
   std::vector<Shot> ShotsOf(CodeSymbol s) {
@@ -136,7 +136,7 @@ TEST_F(CannonTest, InitByModeAndPlayerStateByte) {
   };
   for (const auto& r : rows) {
     FreeHeaps();
-    SetWord(sym::Unit29_132Word, 0);
+    SetWord(sym::HoldFireWordA, 0);
     SetWord(sym::RandomSeed, kSeed);
     Init(r.mode, r.state);
     SCOPED_TRACE(r.mode * 10 + r.state);
@@ -163,7 +163,7 @@ TEST_F(CannonTest, InitByModeAndPlayerStateByte) {
 
   // Any other mode: no attack, no hit points, hold-fire word untouched.
   FreeHeaps();
-  SetWord(sym::Unit29_132Word, 0);
+  SetWord(sym::HoldFireWordA, 0);
   SetWord(sym::RandomSeed, kSeed);
   Poke<uint32_t>(object_ + 72, 0);
   Init(3);
@@ -219,7 +219,7 @@ class CannonHitTest : public CannonTest {
   void Ready(uint32_t mode, uint32_t form, int32_t hit_points) {
     FreeHeaps();
     ClearLogs();
-    SetWord(sym::Unit29_132Word, 1);
+    SetWord(sym::HoldFireWordA, 1);
     Init(mode);
     SetWorkWord(kForm, form);
     SetWorkWord(kHitPoints, U(hit_points));
