@@ -19,6 +19,8 @@
 #include "generated/module/effects/delayed_effects.h"
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
+#include "generated/module/effects/effect_record.h"
+#include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
 #include "generated/module/enemies/enemy_records.h"
@@ -413,8 +415,8 @@ void CannonFinalBurst(GuestContext& c, gp<ObjectRecord> object, TwinGunCannonWor
   for (uint32_t k = 0; k < 4; ++k) {
     SetSpawnPosition(c, AddWrap(x, corners[k][0]), AddWrap(y, corners[k][1]));
     if (k == 3) SetCannonSpawnWords(c, 3, s);
-    if (const uint32_t r = c.Call<uint32_t>(sym::SpawnLayerSprite, 3u, s)) {
-      *gp<uint8_t>(r + 24) = static_cast<uint8_t>(w.layer.get());
+    if (const gp<LayerSpriteEntry> r{c.Call<uint32_t>(sym::SpawnLayerSprite, 3u, s)}) {
+      r->layer = static_cast<uint8_t>(w.layer.get());
     }
   }
 
@@ -635,7 +637,7 @@ uint32_t TwinGunCannonHitHandler(GuestContext& c, gp<HitRecord> contact, uint32_
       SetSpawnPosition(c, AddWrap(w.head.x, corners[k][0]), AddWrap(w.head.y, corners[k][1]));
       if (k == 3) SetCannonSpawnWords(c, 3, s);
       if (const uint32_t effect = c.Call<uint32_t>(sym::SpawnEffect, 3u, s, 0u)) {
-        *gp<be<uint32_t>>(effect + 16) = w.layer.get();
+        EffectRecord(effect)->shift_index = w.layer.get();
       }
     }
   }

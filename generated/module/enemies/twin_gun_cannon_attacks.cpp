@@ -29,7 +29,7 @@ namespace {
 // ---- [modes] ---------------------------------------------------------------
 
 constexpr int32_t kCannonHighLine = 0xA00000, kCannonLowLine = 0xC00000;  // 160.0 and 192.0
-constexpr int32_t kCannonPivotRise = 0x280000;             // the cannon's pivot 40.0 above the body
+constexpr int32_t kCannonPivotRise = 0x280000;                            // the cannon's pivot 40.0 above the body
 constexpr int32_t kSpreadMuzzleDx = 0x100000, kSpreadMuzzleDy = 0x80000;
 constexpr uint32_t kCannonGunKind = 61, kCannonSpreadKind = 59, kCannonAimedKind = 19, kCannonPodKind = 94;
 constexpr uint32_t kSharedCounterTop = 9999, kSharedCounterStep = 1000;
@@ -47,11 +47,13 @@ CannonShotPoint CannonMuzzle(const GuestContext& c, int32_t x, int32_t y, uint32
 }
 
 void CannonFire(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, CannonShotPoint p, int32_t speed, uint32_t d,
-              uint32_t extra = 0) {
+                uint32_t extra = 0) {
   FireUnitShot(c, object, {.kind = kind, .x = p.x, .y = p.y, .speed = speed, .angle = d, .extra = extra});
 }
-void CannonFirePattern(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, CannonShotPoint p, int32_t speed, uint32_t d,
-                     int32_t a, int32_t b, uint32_t extra = 0) {
+// A shot with its two pattern words; the speed-step shots (the spread
+// pairs of mode 0) are made without the no-fire word's test.
+void CannonFirePattern(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, CannonShotPoint p, int32_t speed,
+                       uint32_t d, int32_t a, int32_t b, uint32_t extra = 0, bool speed_steps = false) {
   FireUnitShot(c, object,
                {.kind = kind,
                 .x = p.x,
@@ -61,7 +63,9 @@ void CannonFirePattern(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, 
                 .words = true,
                 .word_a = static_cast<uint32_t>(a),
                 .word_b = static_cast<uint32_t>(b),
-                .extra = extra});
+                .extra = extra,
+                .ignores_no_fire = speed_steps,
+                .speed_steps = speed_steps});
 }
 
 uint32_t CannonAttackRoll(GuestContext& c, uint32_t n) { return c.Call<uint32_t>(sym::RandomInt, n); }
@@ -175,7 +179,7 @@ void CannonBarrelVolley(GuestContext& c, gp<ObjectRecord> object, TwinGunCannonW
     const CannonRequest& shot = kCannonRequests[mode];
     const int b = CannonByteSet(c) ? 0 : 1;
     CannonFirePattern(c, object, shot.kind, CannonMuzzle(c, w.head.x, pivot_y, d), shot.speed[b], d, shot.first[b],
-                    shot.second[b]);
+                      shot.second[b]);
   }
 
   w.cannon_firing = 1;
@@ -221,18 +225,7 @@ void FireSpreadCannonMuzzle(GuestContext& c, gp<ObjectRecord> object, TwinGunCan
     case 0: {
       const bool set = CannonByteSet(c);
       const int32_t speed = set ? -10 : left ? -25 : -20;
-      const CannonShotPoint p = CannonMuzzle(c, mx, my, m);
-      FireUnitShot(c, object,
-                   {.kind = kCannonSpreadKind,
-                    .x = p.x,
-                    .y = p.y,
-                    .speed = speed,
-                    .angle = m,
-                    .words = true,
-                    .word_a = 2,
-                    .word_b = static_cast<uint32_t>(set ? -8 : -4),
-                    .ignores_no_fire = true,
-                    .speed_steps = true});
+      CannonFirePattern(c, object, kCannonSpreadKind, CannonMuzzle(c, mx, my, m), speed, m, 2, set ? -8 : -4, 0, true);
       return;
     }
     case 1: {
@@ -326,7 +319,9 @@ void LaunchCannonPods(GuestContext& c, gp<ObjectRecord> object, TwinGunCannonWor
             block[5] = static_cast<int32_t>(d + static_cast<uint32_t>(kFan[k]));
             block[6] = static_cast<int32_t>(w.launch_count & 1);
           },
-          [&](gp<be<int32_t>> block) { return c.Call<uint32_t>(sym::StartListedObject, kCannonPodKind, p.x, p.y, block); });
+          [&](gp<be<int32_t>> block) {
+            return c.Call<uint32_t>(sym::StartListedObject, kCannonPodKind, p.x, p.y, block);
+          });
     }
   }
   w.launch_count = w.launch_count + 1;
