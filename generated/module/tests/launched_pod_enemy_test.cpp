@@ -296,7 +296,9 @@ TEST_F(PodTest, BurstsWithItsOwnOrTheLaunchersCredit) {
     }
     const auto effects = SpawnsOf(sym::SpawnEffect);
     ASSERT_EQ(effects.size(), r.effect ? 1u : 0u);
-    if (r.effect) EXPECT_EQ(effects[0].depth, 140);
+    if (r.effect) {
+      EXPECT_EQ(effects[0].depth, 140);
+    }
     EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u);
   }
 }

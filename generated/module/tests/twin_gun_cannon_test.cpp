@@ -916,7 +916,9 @@ TEST_P(CannonBuildTest, FormEndsByLibrary) {
   // kill in any mode above 0 there).
   const auto requests = CallsOf(sym::SetRequestWord);
   ASSERT_EQ(requests.size(), IsAmbrel(b) ? 1u : 0u);
-  if (IsAmbrel(b)) EXPECT_EQ(requests[0].r[0], 4u);
+  if (IsAmbrel(b)) {
+    EXPECT_EQ(requests[0].r[0], 4u);
+  }
 
   ClearLogs();
   SetWorkWord(kHitPoints, 1);
