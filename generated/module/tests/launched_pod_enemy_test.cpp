@@ -235,9 +235,10 @@ TEST_F(PodTest, HitsAreRelayedToTheLauncher) {
 // The burst: sound, ring record and its credit, the effect without a
 // chain word, the entry off. Its credit is the pod's own killer's or, from
 // the update, the destroyed launcher's; a launcher that left, or whose
-// record has gone or holds another work area, gives none.
+// record has gone or holds another work area, gives none, nor does a pod
+// started without one.
 TEST_F(PodTest, BurstsWithItsOwnOrTheLaunchersCredit) {
-  enum Cause { kOwnHit, kLauncherDestroyed, kLauncherLeft, kLauncherFreed, kLauncherReused };
+  enum Cause { kOwnHit, kLauncherDestroyed, kLauncherLeft, kLauncherFreed, kLauncherReused, kNoLauncher };
   const struct {
     Cause cause;
     uint32_t killer_word;
@@ -250,10 +251,12 @@ TEST_F(PodTest, BurstsWithItsOwnOrTheLaunchersCredit) {
       {kLauncherLeft, 0, false, false},
       {kLauncherFreed, 0, false, false},
       {kLauncherReused, 0, false, false},
+      {kNoLauncher, 0, false, false},
   };
   for (const auto& r : rows) {
     FreeHeaps();
     ClearLogs();
+    Poke<uint32_t>(object_ + 132, r.cause == kNoLauncher ? 0 : launcher_);
     Init();
     Poke<uint32_t>(object_ + 12, 0x77);
     Poke<uint32_t>(launcher_, 1);
