@@ -280,6 +280,10 @@ enum class ShotHitScore : uint8_t { kLevel, kLevelPositionLaunch };
 // spreading shot's delay counts down under a trailing echo of its body, or
 // holds with the body alone.
 enum class CarrierShotVersion : uint8_t { kPlayerGroups, kRequestGroups };
+// The turret carrier's routines: the base build's, the common steps of the
+// other libraries (their attack routines are their own), and the carrier
+// with two hit boxes and a longer work area (its draw is its own too).
+enum class TurretCarrierVersion : uint8_t { kBase, kCommon, kTwoBoxes };
 enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 
 // The collision pass's side-body test: the base rules; the gauge moving on
@@ -1117,6 +1121,8 @@ struct BuildDescriptor {
   // The layer of the effect a flank gunner leaves when it dies without a
   // chain word, or with its parent.
   uint32_t flank_gunner_effect_layer;
+  // The turret carrier's version of its routines.
+  TurretCarrierVersion turret_carrier;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -15,8 +15,6 @@
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kSightTop = -16 * kUnit, kSightBottom = 336 * kUnit;
-constexpr int32_t kSightLeft = -56 * kUnit, kSightRight = 296 * kUnit;
 constexpr uint32_t kBlinkFrameBits = 14;
 constexpr uint8_t kFanState = 2;
 constexpr uint32_t kChainWordOffset = offsetof(PlayerBlockFixed, chain_hold);
@@ -86,14 +84,14 @@ bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_s
   return strength < max_strength / 4 && (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0;
 }
 
-bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer) {
+bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, const UnitSightArea& area) {
   const int32_t shifted = AddWrap(x, GameBlock::Current(c).layer_x_offset(layer).get());
-  return kSightTop < y && y < kSightBottom && kSightLeft < shifted && shifted < kSightRight;
+  return area.top < y && y < area.bottom && area.left < shifted && shifted < area.right;
 }
 
 bool LeaveWhenOutOfSight(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry, be<uint32_t>& seen, int32_t x,
-                         int32_t y, uint32_t layer) {
-  if (InUnitVisibleArea(c, x, y, layer)) {
+                         int32_t y, uint32_t layer, const UnitSightArea& area) {
+  if (InUnitVisibleArea(c, x, y, layer, area)) {
     seen = 1;
     return false;
   }
