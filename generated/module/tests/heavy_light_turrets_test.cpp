@@ -212,7 +212,9 @@ TEST_F(TurretTest, InitWithoutRoomOrHitTargetLeavesAtOnce) {
       EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
       EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
       EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
-      if (!heap) EXPECT_EQ(WorkWord(k->at.hit_target), 0u);
+      if (!heap) {
+        EXPECT_EQ(WorkWord(k->at.hit_target), 0u);
+      }
       entry_fails_ = false;
     }
   }
@@ -511,7 +513,9 @@ TEST_F(TurretBurstTest, WithThePlayerStateByteClearTheShotsMayBeSkipped) {
       EXPECT_EQ(WordAt(sym::RandomSeed), s);
       const auto shots = Shots();
       ASSERT_EQ(shots.size(), fires ? (r.mode == 2 ? 2u : 1u) : 0u);
-      if (fires) EXPECT_EQ(shots[0][3], r.speed);
+      if (fires) {
+        EXPECT_EQ(shots[0][3], r.speed);
+      }
       // A pass counts as a shot of the burst, fired or not.
       EXPECT_EQ(W(kShotsLeft), 1);
       EXPECT_EQ(WorkWord(kBurst), 1u);

@@ -174,7 +174,9 @@ TEST_P(CarrierLibraryTest, InitSetsUpByModeWithTheLibrarysBoxesAndNumbers) {
     }
     // The two-box carrier's draw angle: one draw, a multiple of 8.
     uint32_t seed = 0x2468ACE1;
-    if (two_boxes_) EXPECT_EQ(WorkWord(984), Draw(seed, 63) * 8);
+    if (two_boxes_) {
+      EXPECT_EQ(WorkWord(984), Draw(seed, 63) * 8);
+    }
     EXPECT_EQ(WordAt(sym::RandomSeed), seed);
   }
 }
