@@ -101,6 +101,13 @@ void TakeKillAttribution(gp<ObjectRecord> object, gp<HitRecord> hit, be<uint32_t
 // The position the effect spawners take for their next record.
 void SetSpawnPosition(const GuestContext& c, int32_t x, int32_t y);
 
+// A unit's countdown word lowered by one: it runs out (true) when it goes
+// below 0, so that an interval of n acts every n + 1 frames.
+inline bool UnitCountdownRunsOut(be<int32_t>& countdown) {
+  countdown = static_cast<int32_t>(static_cast<uint32_t>(countdown.get()) - 1);
+  return countdown < 0;
+}
+
 // One inline step of the shared random seed: the upper 16 bits of the new
 // seed.
 uint32_t StepUnitSeed(const GuestContext& c);

@@ -85,7 +85,7 @@ struct TurretDebris {
 };
 
 struct TurretUnit {
-  CodeSymbol anim_event, on_hit, update, draw, release;
+  CodeSymbol init, anim_event, on_hit, update, draw, release;
   CodeSymbol modes[3];
   int32_t anchor_dx, anchor_dy;  // 16.16
   int32_t layer3_depth;          // 0: the unit keeps its depth on layer 3
@@ -109,12 +109,6 @@ gp<Work> TurretWorkOf(gp<ObjectRecord> object) {
   return gp<Work>(object->work_address);
 }
 
-// A countdown runs out when it goes below 0.
-bool TurretCountdownRunsOut(be<int32_t>& countdown) {
-  countdown = SubWrap(countdown, 1);
-  return countdown < 0;
-}
-
 int32_t TurretLevelQuarter(const GuestContext& c) {
   return static_cast<int32_t>(Word(c, sym::DifficultyLevel).get() >> 2);
 }
@@ -124,8 +118,8 @@ bool TurretPlayerStateSet(const GuestContext& c) { return GameBlock::Current(c)-
 // ---- [set-up] --------------------------------------------------------------
 
 template <typename Work>
-void SetUpTurret(GuestContext& c, gp<ObjectRecord> object, CodeSymbol init, const TurretUnit& u) {
-  const gp<UnitHead> head = TakeUnitWork(c, object, Work::kSize, init);
+void SetUpTurret(GuestContext& c, gp<ObjectRecord> object, const TurretUnit& u) {
+  const gp<UnitHead> head = TakeUnitWork(c, object, Work::kSize, u.init);
   if (!head) return;
   Work& w = *gp<Work>(head.address());
   TurretUnitHead& t = w.t;
@@ -189,13 +183,13 @@ void UpdateTurret(GuestContext& c, gp<ObjectRecord> object, const TurretUnit& u)
   t.anchor_y = AddWrap(t.head.y, u.anchor_dy);
 
   // The turret holds still through a burst.
-  if (t.burst == 0 && TurretCountdownRunsOut(t.aim_countdown)) {
+  if (t.burst == 0 && UnitCountdownRunsOut(t.aim_countdown)) {
     t.aim_countdown = t.aim_interval.get();
     const uint32_t aim = c.Call<uint32_t>(sym::AimAtPlayer, object, t.head.x.get(), t.head.y.get());
     t.turret_direction = c.Call<uint32_t>(sym::TurnAngleToward, aim, t.turret_direction.get(), kTurretAimTurn) & 0xFFFF;
   }
 
-  if (t.speed != 0 && TurretCountdownRunsOut(t.tread_countdown)) {
+  if (t.speed != 0 && UnitCountdownRunsOut(t.tread_countdown)) {
     t.tread_frame = AddWrap(t.tread_frame, 1);
     if (t.tread_frame == kTurretTreadFrames) t.tread_frame = 0;
     t.tread_countdown = t.tread_interval.get();
@@ -263,7 +257,7 @@ void FireTurretBurst(GuestContext& c, gp<ObjectRecord> object, const TurretUnit&
     t.shot_countdown = pause;
     return;
   }
-  if (!TurretCountdownRunsOut(t.shot_countdown)) return;
+  if (!UnitCountdownRunsOut(t.shot_countdown)) return;
   t.shot_countdown = u.shot_interval;
 
   // Out of the field or near a player the shot waits another interval.
@@ -434,7 +428,8 @@ constexpr TurretDebris kLightBodyDebris[] = {
     {D::kPiece, false, -2, 0, 2, -1, 24, false, D::kLateFaded, false},
 };
 
-const TurretUnit kHeavyTurret = {
+constexpr TurretUnit kHeavyTurret = {
+    .init = sym::HeavyTurretEnemy_Init,
     .anim_event = sym::HeavyTurretEnemy_CommonAnimEvent,
     .on_hit = sym::HeavyTurretEnemy_HitHandler,
     .update = sym::HeavyTurretEnemy_Update,
@@ -468,7 +463,8 @@ const TurretUnit kHeavyTurret = {
     .body_debris = kHeavyBodyDebris,
 };
 
-const TurretUnit kLightTurret = {
+constexpr TurretUnit kLightTurret = {
+    .init = sym::LightTurretEnemy_Init,
     .anim_event = sym::LightTurretEnemy_CommonAnimEvent,
     .on_hit = sym::LightTurretEnemy_HitHandler,
     .update = sym::LightTurretEnemy_Update,
@@ -502,61 +498,38 @@ const TurretUnit kLightTurret = {
     .body_debris = kLightBodyDebris,
 };
 
-void HeavyTurretInit(GuestContext& c, gp<ObjectRecord> object) {
-  SetUpTurret<HeavyTurretWork>(c, object, sym::HeavyTurretEnemy_Init, kHeavyTurret);
-}
-void HeavyTurretUpdate(GuestContext& c, gp<ObjectRecord> object) {
-  UpdateTurret<HeavyTurretWork>(c, object, kHeavyTurret);
-}
-void HeavyTurretDraw(GuestContext& c, gp<ObjectRecord> object) { DrawTurret<HeavyTurretWork>(c, object, kHeavyTurret); }
-uint32_t HeavyTurretHit(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp<ObjectRecord> object) {
-  return HitTurret<HeavyTurretWork>(c, hit, box, object, kHeavyTurret);
-}
-void HeavyTurretFire0(GuestContext& c, gp<ObjectRecord> object) {
-  FireTurretBurst<HeavyTurretWork>(c, object, kHeavyTurret, 0);
-}
-void HeavyTurretFire1(GuestContext& c, gp<ObjectRecord> object) {
-  FireTurretBurst<HeavyTurretWork>(c, object, kHeavyTurret, 1);
-}
-void HeavyTurretFire2(GuestContext& c, gp<ObjectRecord> object) {
-  FireTurretBurst<HeavyTurretWork>(c, object, kHeavyTurret, 2);
-}
-
-void LightTurretInit(GuestContext& c, gp<ObjectRecord> object) {
-  SetUpTurret<LightTurretWork>(c, object, sym::LightTurretEnemy_Init, kLightTurret);
-}
-void LightTurretUpdate(GuestContext& c, gp<ObjectRecord> object) {
-  UpdateTurret<LightTurretWork>(c, object, kLightTurret);
-}
-void LightTurretDraw(GuestContext& c, gp<ObjectRecord> object) { DrawTurret<LightTurretWork>(c, object, kLightTurret); }
-uint32_t LightTurretHit(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp<ObjectRecord> object) {
-  return HitTurret<LightTurretWork>(c, hit, box, object, kLightTurret);
-}
-void LightTurretFire0(GuestContext& c, gp<ObjectRecord> object) {
-  FireTurretBurst<LightTurretWork>(c, object, kLightTurret, 0);
-}
-void LightTurretFire1(GuestContext& c, gp<ObjectRecord> object) {
-  FireTurretBurst<LightTurretWork>(c, object, kLightTurret, 1);
-}
-void LightTurretFire2(GuestContext& c, gp<ObjectRecord> object) {
-  FireTurretBurst<LightTurretWork>(c, object, kLightTurret, 2);
-}
+// The routines of one unit: its work area and numbers.
+template <typename Work, const TurretUnit& U>
+struct TurretRoutines {
+  static void Init(GuestContext& c, gp<ObjectRecord> object) { SetUpTurret<Work>(c, object, U); }
+  static void Update(GuestContext& c, gp<ObjectRecord> object) { UpdateTurret<Work>(c, object, U); }
+  static void Draw(GuestContext& c, gp<ObjectRecord> object) { DrawTurret<Work>(c, object, U); }
+  static uint32_t Hit(GuestContext& c, gp<HitRecord> hit, gp<HitShapeParams> box, gp<ObjectRecord> object) {
+    return HitTurret<Work>(c, hit, box, object, U);
+  }
+  template <uint32_t Mode>
+  static void Fire(GuestContext& c, gp<ObjectRecord> object) {
+    FireTurretBurst<Work>(c, object, U, Mode);
+  }
+};
+using Heavy = TurretRoutines<HeavyTurretWork, kHeavyTurret>;
+using Light = TurretRoutines<LightTurretWork, kLightTurret>;
 
 }  // namespace
 
-XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_AttackMode2, HeavyTurretFire2);
-XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_AttackMode1, HeavyTurretFire1);
-XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_AttackMode0, HeavyTurretFire0);
-XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_Draw, HeavyTurretDraw);
-XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_Update, HeavyTurretUpdate);
-XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_HitHandler, HeavyTurretHit);
-XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_Init, HeavyTurretInit);
-XRT_GUEST_ROUTINE(sym::LightTurretEnemy_AttackMode2, LightTurretFire2);
-XRT_GUEST_ROUTINE(sym::LightTurretEnemy_AttackMode1, LightTurretFire1);
-XRT_GUEST_ROUTINE(sym::LightTurretEnemy_AttackMode0, LightTurretFire0);
-XRT_GUEST_ROUTINE(sym::LightTurretEnemy_Draw, LightTurretDraw);
-XRT_GUEST_ROUTINE(sym::LightTurretEnemy_Update, LightTurretUpdate);
-XRT_GUEST_ROUTINE(sym::LightTurretEnemy_HitHandler, LightTurretHit);
-XRT_GUEST_ROUTINE(sym::LightTurretEnemy_Init, LightTurretInit);
+XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_AttackMode2, Heavy::Fire<2>);
+XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_AttackMode1, Heavy::Fire<1>);
+XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_AttackMode0, Heavy::Fire<0>);
+XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_Draw, Heavy::Draw);
+XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_Update, Heavy::Update);
+XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_HitHandler, Heavy::Hit);
+XRT_GUEST_ROUTINE(sym::HeavyTurretEnemy_Init, Heavy::Init);
+XRT_GUEST_ROUTINE(sym::LightTurretEnemy_AttackMode2, Light::Fire<2>);
+XRT_GUEST_ROUTINE(sym::LightTurretEnemy_AttackMode1, Light::Fire<1>);
+XRT_GUEST_ROUTINE(sym::LightTurretEnemy_AttackMode0, Light::Fire<0>);
+XRT_GUEST_ROUTINE(sym::LightTurretEnemy_Draw, Light::Draw);
+XRT_GUEST_ROUTINE(sym::LightTurretEnemy_Update, Light::Update);
+XRT_GUEST_ROUTINE(sym::LightTurretEnemy_HitHandler, Light::Hit);
+XRT_GUEST_ROUTINE(sym::LightTurretEnemy_Init, Light::Init);
 
 }  // namespace orvane::module

@@ -146,11 +146,6 @@ gp<Work> CarrierWorkOf(gp<ObjectRecord> object) {
   return gp<Work>(object->work_address);
 }
 
-bool CarrierCountdownRunsOut(be<int32_t>& countdown) {
-  countdown = SubWrap(countdown, 1);
-  return countdown < 0;
-}
-
 // ---- [set-up] --------------------------------------------------------------
 
 // The numbers of a game mode. Waits are shortened by a quarter of the level.
@@ -257,7 +252,7 @@ void TwoBoxCarrierInit(GuestContext& c, gp<ObjectRecord> object) {
 // A counter's step: the frame moves on (0 again at 16) as the countdown
 // runs out; true then.
 bool StepCarrierCounter(be<int32_t>& countdown, be<int32_t> interval, be<int32_t>& frame) {
-  if (!CarrierCountdownRunsOut(countdown)) return false;
+  if (!UnitCountdownRunsOut(countdown)) return false;
   frame = AddWrap(frame, 1);
   if (frame == kCarrierFrames) frame = 0;
   countdown = interval.get();
@@ -387,14 +382,14 @@ void AttackWithCarrier(GuestContext& c, gp<ObjectRecord> object, uint32_t mode) 
   }
 
   if (f.shots_left == 0) {
-    if (CarrierCountdownRunsOut(f.burst_wait)) {
+    if (UnitCountdownRunsOut(f.burst_wait)) {
       f.turret_speed = kCarrierTurretSpeeds[mode];
       f.burst_wait = f.burst_wait_interval.get();
       f.shots_left = f.shots_per_burst.get();
       // In modes 1 and 2 each burst arms a volley of the second gun.
       if (mode != 0) f.gun_shots_left = f.gun_shots_per_volley.get();
     }
-  } else if (CarrierCountdownRunsOut(f.shot_countdown)) {
+  } else if (UnitCountdownRunsOut(f.shot_countdown)) {
     f.burst = 1;
     f.shot_countdown = f.shot_interval.get();
     // The muzzle by the nearest of 32 directions; the shot keeps the
@@ -416,12 +411,12 @@ void AttackWithCarrier(GuestContext& c, gp<ObjectRecord> object, uint32_t mode) 
   }
 
   const int32_t gun_x = f.head.x, gun_y = AddWrap(f.head.y, kCarrierGunDy);
-  if (f.gun_firing == 0 && CarrierCountdownRunsOut(f.gun_aim_countdown)) {
+  if (f.gun_firing == 0 && UnitCountdownRunsOut(f.gun_aim_countdown)) {
     f.gun_aim_countdown = w.b.gun_aim_interval.get();
     const uint32_t aim = c.Call<uint32_t>(sym::AimAtPlayer, object, gun_x, gun_y);
     f.gun_aim = c.Call<uint32_t>(sym::TurnAngleToward, aim, f.gun_aim.get(), kCarrierGunAimTurns[mode]) & 0xFFFF;
   }
-  if (f.gun_shots_left == 0 || !CarrierCountdownRunsOut(f.gun_shot_countdown)) return;
+  if (f.gun_shots_left == 0 || !UnitCountdownRunsOut(f.gun_shot_countdown)) return;
   f.gun_shot_countdown = f.gun_shot_interval.get();
   if (mode != 0) f.gun_firing = 1;
   FireCarrierGun(c, object, f, mode, gun_x, gun_y);
