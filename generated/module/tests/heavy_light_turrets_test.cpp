@@ -646,6 +646,7 @@ TEST_F(TurretHitTest, TheTurretFallsFirstThenTheBody) {
     SCOPED_TRACE(testing::Message() << r.k->name << " " << r.strength << " lost " << r.lost << " -" << r.damage);
     SetUp(*r.k, r.strength, r.lost);
     SetW(kSecond, r.k->second);
+    DirtyStack();  // the flames' block goes out zeroed but for its words
     EXPECT_EQ(Hit(*r.k, r.damage, player_, r.flags), 1u);
     EXPECT_EQ(W(kStrength), r.strength_after);
     const auto scores = CallsOf(sym::AwardKillScore);
@@ -667,7 +668,7 @@ TEST_F(TurretHitTest, TheTurretFallsFirstThenTheBody) {
       EXPECT_EQ(W(kMax), r.k->second);
       EXPECT_EQ(Peek<uint32_t>(Box(*r.k) + 48), static_cast<uint32_t>(r.k->second));
       EXPECT_EQ(WorkWord(r.k->at.link), 7u);
-      // The flames follow the body; the block goes out zeroed but for its words.
+      // The flames follow the body.
       EXPECT_EQ(overlay_,
                 (std::vector<uint32_t>{0, 0, 0, work_ + kX, static_cast<uint32_t>(r.k == &kHeavy ? -4 * kPx : 0),
                                        static_cast<uint32_t>((r.k == &kHeavy ? 16 : 10) * kPx), 104}));
