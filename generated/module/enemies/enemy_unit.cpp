@@ -15,6 +15,8 @@
 namespace orvane::module {
 namespace {
 
+constexpr int32_t kSightTop = -16 * kUnit, kSightBottom = 336 * kUnit;
+constexpr int32_t kSightLeft = -56 * kUnit, kSightRight = 296 * kUnit;
 constexpr uint32_t kBlinkFrameBits = 14;
 constexpr uint8_t kFanState = 2;
 constexpr uint32_t kChainWordOffset = offsetof(PlayerBlockFixed, chain_hold);
@@ -84,14 +86,16 @@ bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_s
   return strength < max_strength / 4 && (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0;
 }
 
-bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, const UnitSightArea& area) {
+bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach,
+                       int32_t side_reach) {
   const int32_t shifted = AddWrap(x, GameBlock::Current(c).layer_x_offset(layer).get());
-  return area.top < y && y < area.bottom && area.left < shifted && shifted < area.right;
+  return kSightTop - reach < y && y < kSightBottom + reach && kSightLeft - side_reach < shifted &&
+         shifted < kSightRight + side_reach;
 }
 
 bool LeaveWhenOutOfSight(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry, be<uint32_t>& seen, int32_t x,
-                         int32_t y, uint32_t layer, const UnitSightArea& area) {
-  if (InUnitVisibleArea(c, x, y, layer, area)) {
+                         int32_t y, uint32_t layer, int32_t reach, int32_t side_reach) {
+  if (InUnitVisibleArea(c, x, y, layer, reach, side_reach)) {
     seen = 1;
     return false;
   }

@@ -430,11 +430,11 @@ constexpr TurretDebris kLightBodyDebris[] = {
 
 constexpr TurretUnit kHeavyTurret = {
     .init = sym::HeavyTurretEnemy_Init,
-    .anim_event = sym::HeavyTurretEnemy_CommonAnimEvent,
+    .anim_event = sym::HeavyTurretEnemy_AnimEvent,
     .on_hit = sym::HeavyTurretEnemy_HitHandler,
     .update = sym::HeavyTurretEnemy_Update,
     .draw = sym::HeavyTurretEnemy_Draw,
-    .release = sym::HeavyTurretEnemy_CommonMessageHandler,
+    .release = sym::HeavyTurretEnemy_MessageHandler,
     .modes = {sym::HeavyTurretEnemy_AttackMode0, sym::HeavyTurretEnemy_AttackMode1, sym::HeavyTurretEnemy_AttackMode2},
     .anchor_dx = -4 * kUnit,
     .anchor_dy = 12 * kUnit,
@@ -465,11 +465,11 @@ constexpr TurretUnit kHeavyTurret = {
 
 constexpr TurretUnit kLightTurret = {
     .init = sym::LightTurretEnemy_Init,
-    .anim_event = sym::LightTurretEnemy_CommonAnimEvent,
+    .anim_event = sym::LightTurretEnemy_AnimEvent,
     .on_hit = sym::LightTurretEnemy_HitHandler,
     .update = sym::LightTurretEnemy_Update,
     .draw = sym::LightTurretEnemy_Draw,
-    .release = sym::LightTurretEnemy_CommonMessageHandler,
+    .release = sym::LightTurretEnemy_MessageHandler,
     .modes = {sym::LightTurretEnemy_AttackMode0, sym::LightTurretEnemy_AttackMode1, sym::LightTurretEnemy_AttackMode2},
     .anchor_dx = 0,
     .anchor_dy = 6 * kUnit,

@@ -136,7 +136,8 @@ constexpr uint32_t kCarrierTurretTurn = 2;
 // Neither gun counts or fires while the body is this high or higher.
 constexpr int32_t kCarrierQuietLine = 112 * kUnit;
 constexpr int32_t kCarrierMode0GunDelay = 12;
-constexpr UnitSightArea kCarrierSightArea = {-32 * kUnit, 352 * kUnit, -72 * kUnit, 312 * kUnit};
+// The carrier stays in sight 16 pixels further on every side.
+constexpr int32_t kCarrierSightReach = 16 * kUnit;
 constexpr uint32_t kCarrierHarmlessBit = 0x400;
 constexpr uint32_t kCarrierKillScore = 6890;
 constexpr uint32_t kCarrierEndEffectDepth = 140;
@@ -197,7 +198,7 @@ gp<Work> SetUpCarrier(GuestContext& c, gp<ObjectRecord> object, std::span<const 
   object->draw_order = kCarrierDepth;
   w.f.head.x = object->x.get();
   w.f.head.y = object->y.get();
-  StartScriptNow(c, object, sym::TurretCarrierEnemy_CommonAnimEvent);
+  StartScriptNow(c, object, sym::TurretCarrierEnemy_AnimEvent);
 
   w.f.anchor_x = w.f.head.x.get();
   w.f.anchor_y = AddWrap(w.f.head.y, kCarrierAnchorDy);
@@ -211,7 +212,7 @@ gp<Work> SetUpCarrier(GuestContext& c, gp<ObjectRecord> object, std::span<const 
   w.b.layer = StartLayer(object);
   w.f.turret_direction = static_cast<uint32_t>(w.f.direction.get());
   w.f.gun_aim = static_cast<uint32_t>(w.f.direction.get());
-  c.Call(sym::TurretCarrierEnemy_CommonDefaultsSetup, object);
+  c.Call(sym::TurretCarrierEnemy_DefaultsSetup, object);
 
   // The level is read once: the carrier keeps its waits for its life.
   w.b.strength = kCarrierStartStrength;
@@ -270,7 +271,7 @@ void UpdateCarrier(GuestContext& c, gp<ObjectRecord> object) {
   f.head.x = AddWrap(f.head.x, step.x);
   f.head.y = AddWrap(f.head.y, step.y);
   if (!ModulePaused(c)) f.head.x = AddWrap(f.head.x, GameBlock::Current(c).layer_step(w.b.layer).get());
-  if (LeaveWhenOutOfSight(c, object, entry, w.b.seen, f.head.x, f.head.y, w.b.layer, kCarrierSightArea)) return;
+  if (LeaveWhenOutOfSight(c, object, entry, w.b.seen, f.head.x, f.head.y, w.b.layer, kCarrierSightReach, kCarrierSightReach)) return;
 
   f.anchor_x = f.head.x.get();
   f.anchor_y = AddWrap(f.head.y, kCarrierAnchorDy);

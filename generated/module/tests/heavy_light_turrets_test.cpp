@@ -42,8 +42,8 @@ const Turret kHeavy = {
     sym::HeavyTurretEnemy_Update,
     sym::HeavyTurretEnemy_Draw,
     sym::HeavyTurretEnemy_HitHandler,
-    sym::HeavyTurretEnemy_CommonAnimEvent,
-    sym::HeavyTurretEnemy_CommonMessageHandler,
+    sym::HeavyTurretEnemy_AnimEvent,
+    sym::HeavyTurretEnemy_MessageHandler,
     {sym::HeavyTurretEnemy_AttackMode0, sym::HeavyTurretEnemy_AttackMode1, sym::HeavyTurretEnemy_AttackMode2},
     {100, 104, 108, 112, 116},
     -4,
@@ -59,8 +59,8 @@ const Turret kLight = {
     sym::LightTurretEnemy_Update,
     sym::LightTurretEnemy_Draw,
     sym::LightTurretEnemy_HitHandler,
-    sym::LightTurretEnemy_CommonAnimEvent,
-    sym::LightTurretEnemy_CommonMessageHandler,
+    sym::LightTurretEnemy_AnimEvent,
+    sym::LightTurretEnemy_MessageHandler,
     {sym::LightTurretEnemy_AttackMode0, sym::LightTurretEnemy_AttackMode1, sym::LightTurretEnemy_AttackMode2},
     {104, 108, 112, 116, 100},
     0,
@@ -85,7 +85,7 @@ class TurretTest : public EnemyTest {
       GuestContext g = Guest();
       g.Call<uint32_t>(Peek<uint32_t>(object_ + 76), 0u, 3, script_angle_, 0u, object_);
     });
-    for (CodeSymbol event : {sym::HeavyTurretEnemy_CommonAnimEvent, sym::LightTurretEnemy_CommonAnimEvent}) {
+    for (CodeSymbol event : {sym::HeavyTurretEnemy_AnimEvent, sym::LightTurretEnemy_AnimEvent}) {
       RegisterRoutine(ThisImage(), event, [this](PPCContext& c, uint8_t*) {
         const uint32_t work = Peek<uint32_t>(static_cast<uint32_t>(c.r7) + 2304);
         Poke<uint32_t>(work + kSpeed, static_cast<uint32_t>(c.r4));

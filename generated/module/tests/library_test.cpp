@@ -577,6 +577,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The opening turret's eight routines (its release is the listed-entry
   // release's third one) and the flank gunner's nine, in the base build.
   const size_t turret_flank = base ? 8 + 9 : 0;
+  const size_t batch7_families = base ? 8 + 7 + 4 : 0;
+  const size_t cannon_tank = base ? 7 : 0;
   // The heavy and light turrets' seven routines each and the turret
   // carrier's seven (its release and family members are shared ones), in
   // the base build.
@@ -600,7 +602,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
                           enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
-                          cruiser_gunner + hoverer_hopper + giant_drone + turret_flank + turrets_carrier;
+                          cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
+                          batch7_families + cannon_tank + turrets_carrier;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -45,7 +45,7 @@ class CarrierTest : public EnemyTest {
     at_ = two_boxes_ ? Late().Shifted() : Late();
     for (CodeSymbol s : {sym::EnlistObject, sym::PushSoundCommandC, sym::AwardKillScore, sym::SetObjectTarget,
                          sym::SetObjectTargetTwoWords, sym::SetVelocityFromAngle, sym::DrawDirectionSpriteA,
-                         sym::TurretCarrierEnemy_CommonDefaultsSetup}) {
+                         sym::TurretCarrierEnemy_DefaultsSetup}) {
       RegisterRoutine(ThisImage(), s);
     }
     Log(sym::FireEnemyBullet, 9);
@@ -54,7 +54,7 @@ class CarrierTest : public EnemyTest {
       GuestContext g = Guest();
       g.Call<uint32_t>(Peek<uint32_t>(object_ + 76), 0u, 3, 100, 0u, object_);
     });
-    RegisterRoutine(ThisImage(), sym::TurretCarrierEnemy_CommonAnimEvent, [this](PPCContext& c, uint8_t*) {
+    RegisterRoutine(ThisImage(), sym::TurretCarrierEnemy_AnimEvent, [this](PPCContext& c, uint8_t*) {
       const uint32_t work = Peek<uint32_t>(static_cast<uint32_t>(c.r7) + 2304);
       Poke<uint32_t>(work + kSpeed, static_cast<uint32_t>(c.r4));
       Poke<uint32_t>(work + kDirection, static_cast<uint32_t>(c.r5));
@@ -144,9 +144,9 @@ TEST_P(CarrierLibraryTest, InitSetsUpByModeWithTheLibrarysBoxesAndNumbers) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 12), 5u);
     EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::TurretCarrierEnemy_Update));
     EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::TurretCarrierEnemy_Draw));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 76), Addr(sym::TurretCarrierEnemy_CommonAnimEvent));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 76), Addr(sym::TurretCarrierEnemy_AnimEvent));
     EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::ReleaseHitEntryMessageHandlerB));
-    const auto defaults = CallsOf(sym::TurretCarrierEnemy_CommonDefaultsSetup);
+    const auto defaults = CallsOf(sym::TurretCarrierEnemy_DefaultsSetup);
     ASSERT_EQ(defaults.size(), 1u);
     EXPECT_EQ(defaults[0].r[0], object_);
 
@@ -209,7 +209,7 @@ TEST_F(CarrierTest, InitWithoutRoomOrHitTargetLeavesAtOnce) {
     if (heap) UseModuleRoutine(sym::AllocWorkBlocks);
     EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
     EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-    EXPECT_TRUE(CallsOf(sym::TurretCarrierEnemy_CommonDefaultsSetup).empty());
+    EXPECT_TRUE(CallsOf(sym::TurretCarrierEnemy_DefaultsSetup).empty());
     EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
     EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
     entry_fails_ = false;
