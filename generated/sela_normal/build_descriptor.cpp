@@ -362,6 +362,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
     .opening_turret_fire = OpeningTurretFireVersion::kCommon,
     .flank_gunner_effect_layer = 125,
+    .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
+    .diagonal_carrier_shift = 8,
 };
 
 }  // namespace orvane::module

@@ -358,6 +358,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kBase,
     .opening_turret_fire = OpeningTurretFireVersion::kBase,
     .flank_gunner_effect_layer = 140,
+    .diagonal_carrier_set_up = DiagonalCarrierVersion::kBase,
+    .diagonal_carrier_shift = 0,
 };
 
 }  // namespace orvane::module
