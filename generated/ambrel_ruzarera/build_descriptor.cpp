@@ -368,6 +368,12 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
     .opening_turret_fire = OpeningTurretFireVersion::kCommon,
     .flank_gunner_effect_layer = 140,
+    .cannon_killer_words = 508,
+    .cannon_first_form_request = true,
+    .cannon_debris_velocity_b = false,
+    .cannon_aimed_shot_anywhere = false,
+    .pod_burst_effect = 140,
+    .cannon_tank_full_bursts = false,
     .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
     .diagonal_carrier_shift = 0,
 };

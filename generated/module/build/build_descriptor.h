@@ -1121,6 +1121,21 @@ struct BuildDescriptor {
   // The layer of the effect a flank gunner leaves when it dies without a
   // chain word, or with its parent.
   uint32_t flank_gunner_effect_layer;
+  // The twin-gun cannon and its launched pods: where the cannon's work area
+  // keeps the killer's words B and C (it ends with them, and the pods copy
+  // their contacts up to them), whether the first form's end also makes the
+  // chain request of word 4, whether the destruction's debris take their
+  // velocity through the other record layout's setter, whether mode 0's
+  // aimed shot at a spread cycle's end is made at any height, and the
+  // effect a pod's burst leaves.
+  uint32_t cannon_killer_words;
+  bool cannon_first_form_request;
+  bool cannon_debris_velocity_b;
+  bool cannon_aimed_shot_anywhere;
+  uint32_t pod_burst_effect;
+  // Whether the cannon tank's init takes the bursts of the player-state
+  // byte set whatever the byte holds (else the shorter ones while it is 0).
+  bool cannon_tank_full_bursts;
   // The diagonal carrier: its set-up and firing routines, and how many
   // bytes further its work-area words from +136 on lie (its flank gunners
   // read them there too).
