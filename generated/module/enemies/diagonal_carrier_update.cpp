@@ -111,11 +111,11 @@ XRT_CHECK_SIZE(CarrierDebrisRow, 40);
 constexpr uint32_t kCarrierDebrisRows = 4, kCarrierFragmentRows = 10;
 
 enum CarrierDeathPhase : uint32_t {
-  kDeathStart = 1,
-  kDeathDebris = 2,
-  kDeathRumble = 3,
-  kDeathBlast = 4,
-  kDeathOver = 5
+  kCarrierDeathStart = 1,
+  kCarrierDeathDebris = 2,
+  kCarrierDeathRumble = 3,
+  kCarrierDeathBlast = 4,
+  kCarrierDeathOver = 5
 };
 constexpr int32_t kFastDebrisTimer = 33;
 
@@ -211,7 +211,7 @@ void CarrierDebrisPhase(const CarrierDeath& d) {
     w.death_timer = 32;
     w.debris_reload = 4;
     w.debris_row = 0;
-    w.death_phase = kDeathRumble;
+    w.death_phase = kCarrierDeathRumble;
     w.debris_countdown = 0;
   }
 }
@@ -230,7 +230,7 @@ void CarrierRumblePhase(const CarrierDeath& d) {
   if (CarrierDebrisDue(w, w.debris_reload)) ThrowCarrierDebris(d, true);
   w.death_timer = SubWrap(w.death_timer.get(), 1);
   if (w.death_timer < 0) {
-    w.death_phase = kDeathBlast;
+    w.death_phase = kCarrierDeathBlast;
     w.death_timer = 0;
   }
 }
@@ -353,7 +353,7 @@ void CarrierBlastPhase(const CarrierDeath& d) {
   // A kill the chain scores leaves the line out.
   if (!(IsChainMode(w.mode) && w.killer_word != 0)) CarrierEndLine(d);
   w.death_done = 1;
-  w.death_phase = kDeathOver;
+  w.death_phase = kCarrierDeathOver;
 }
 
 void RunCarrierDeath(GuestContext& c, gp<ObjectRecord> object, const CarrierWork& work) {
@@ -361,23 +361,23 @@ void RunCarrierDeath(GuestContext& c, gp<ObjectRecord> object, const CarrierWork
   const CarrierDeath d{
       c, object, w, work.front->head.x, work.front->head.y, BaseDrawOrder(object), DrawOrderOverride(object, 0)};
   switch (w.death_phase.get()) {
-    case kDeathStart:
+    case kCarrierDeathStart:
       w.debris_reload = 4;
       w.sound_countdown = 4;
       w.debris_row = 0;
       w.death_timer = 64;
-      w.death_phase = kDeathDebris;
+      w.death_phase = kCarrierDeathDebris;
       w.debris_countdown = 0;
       w.sound_reload = 8;
       CarrierDebrisPhase(d);
       return;
-    case kDeathDebris:
+    case kCarrierDeathDebris:
       CarrierDebrisPhase(d);
       return;
-    case kDeathRumble:
+    case kCarrierDeathRumble:
       CarrierRumblePhase(d);
       return;
-    case kDeathBlast:
+    case kCarrierDeathBlast:
       CarrierBlastPhase(d);
       return;
     default:
@@ -584,7 +584,7 @@ void DiagonalCarrierUpdate(GuestContext& c, gp<ObjectRecord> object) {
       w.pool_b_state = 2;
       if (w.dead == 0) {
         w.pool_b_kill = 1;
-        w.death_phase = kDeathStart;
+        w.death_phase = kCarrierDeathStart;
         SetEntryActive(entry, 0);
         w.dead = 1;
       }
@@ -603,7 +603,7 @@ void DiagonalCarrierUpdate(GuestContext& c, gp<ObjectRecord> object) {
       w.dead = 1;
       AwardUnitKill(c, object, gp<HitRecord>(work.front.address() + offsetof(CarrierWorkFront, kept_hit)),
                     kCarrierKillPoints);
-      w.death_phase = kDeathStart;
+      w.death_phase = kCarrierDeathStart;
       SetEntryActive(entry, 0);
     }
   }
