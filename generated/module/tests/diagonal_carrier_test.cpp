@@ -876,6 +876,150 @@ TEST_F(CarrierTest, DrawDeadUnknownFacingAndFailedDraws) {
 
 // ---- death -------------------------------------------------------------------
 
+// The debris pieces take their row: in phase 2 its course (four times its
+// speed kept) and, while the timer is 33 or more, its parameter; in phase 3
+// a random course with a second piece of kind 6; each at a random point off
+// the carrier, linked to the kill and riding the carrier's layer.
+TEST_F(CarrierTest, DebrisPiecesTakeTheirRow) {
+  using scripted_unit_tests::InlineDraw;
+  const uint32_t row = Addr(sym::DiagonalCarrierDebrisRows);
+  const struct {
+    uint32_t phase;
+    int32_t timer;
+    bool fast;
+  } cases[] = {{1, 0, true}, {2, 40, true}, {2, 20, false}, {3, 20, false}};
+  for (const auto& k : cases) {
+    FreeHeaps();
+    Spawn();
+    Poke<uint32_t>(object_ + 12, 0x77);
+    Poke<uint32_t>(row, 20);
+    Poke<uint32_t>(row + 4, 0x12345);
+    Poke<int32_t>(row + 16, 3);
+    Poke<int32_t>(row + 20, 100);
+    Poke<int32_t>(row + 36, 2);
+    Set(dc::kPhase, k.phase);
+    SetS(dc::kTimer, k.timer);
+    Set(dc::kDebrisCountdown, 0);
+    Set(dc::kDebrisReload, 4);
+    Set(dc::kSoundCountdown, 5);
+    Set(dc::kKillerWord, 0x31);
+    Set(dc::kKiller, 0x32);
+    const bool rumble = k.phase == 3;
+    uint32_t seed = Seed();
+    const int32_t dx = static_cast<int32_t>(InlineDraw(seed) % 129) - 64;
+    const int32_t dy = static_cast<int32_t>(InlineDraw(seed) % 65) - 24;
+    Update();
+
+    const auto rings = SpawnsOf(sym::SpawnPooledEffect);
+    ASSERT_EQ(rings.size(), 2u) << k.phase;
+    EXPECT_EQ(rings[0].x, 100 * kPx);
+    EXPECT_EQ(rings[0].depth, 76);
+    const auto pieces = SpawnsOf(sym::SpawnDelayedEffect);
+    ASSERT_EQ(pieces.size(), rumble ? 2u : 1u) << k.phase;
+    EXPECT_EQ(pieces[0].kind, 20u);
+    EXPECT_EQ(pieces[0].depth, 76);
+    EXPECT_EQ(pieces[0].x, (100 + dx) * kPx) << k.phase;
+    EXPECT_EQ(pieces[0].y, (200 + dy) * kPx) << k.phase;
+    const uint32_t o = pieces[0].record;
+    EXPECT_EQ(Peek<uint32_t>(o + 140), 192u);
+    EXPECT_EQ(Peek<uint32_t>(o + 148), 2u);
+    EXPECT_EQ(Peek<uint32_t>(o + 144), 1u);
+    EXPECT_EQ(Peek<uint32_t>(o + 100), k.fast && !rumble ? 0x2345u : 0u) << k.phase << "/" << k.timer;
+    const auto link = CallsOf(sym::SetObjectTarget);
+    ASSERT_EQ(link.size(), 1u);
+    EXPECT_EQ(link[0].r[0], o);
+    EXPECT_EQ(link[0].r[1], 0x77u);
+    EXPECT_EQ(link[0].r[2], 0x31u);
+    EXPECT_EQ(link[0].r[3], 0x32u);
+    EXPECT_EQ(Get(dc::kDebrisRow), 1u);
+    if (!rumble) {
+      EXPECT_EQ(pieces[0].number_word, 76u);
+      EXPECT_EQ(pieces[0].kind_word, 20u);
+      EXPECT_EQ(Peek<uint32_t>(o + 108), 100u);
+      EXPECT_EQ(Peek<uint32_t>(o + 104), 12u);
+      EXPECT_EQ(Peek<int32_t>(o + 36), 3 * GameSine(100));
+      EXPECT_EQ(Peek<int32_t>(o + 40), 3 * GameSine(228));
+      EXPECT_EQ(GetS(dc::kDebrisCountdown), k.fast ? 1 : 4) << k.phase << "/" << k.timer;
+      EXPECT_EQ(Seed(), seed);
+      continue;
+    }
+    EXPECT_TRUE(CallsOf(sym::PushSoundCommandC).empty());
+    const auto courses = CallsOf(sym::SetVelocityFromAngle);
+    ASSERT_EQ(courses.size(), 2u);
+    for (size_t n = 0; n < 2; ++n) {
+      const uint32_t speed = InlineDraw(seed) % 17 + 16, angle = InlineDraw(seed) & 511;
+      EXPECT_EQ(courses[n].r[0], pieces[n].record);
+      EXPECT_EQ(courses[n].r[1], speed) << n;
+      EXPECT_EQ(courses[n].r[2], angle) << n;
+    }
+    EXPECT_EQ(pieces[1].kind, 6u);
+    EXPECT_EQ(pieces[1].depth, 75);
+    EXPECT_EQ(pieces[1].kind_word, 6u);
+    EXPECT_EQ(pieces[1].number_word, 75u);
+    EXPECT_EQ(pieces[1].x, pieces[0].x);
+    EXPECT_EQ(Peek<uint32_t>(pieces[1].record + 144), 1u);
+    EXPECT_EQ(Seed(), seed);
+  }
+}
+
+// A fragment row of the final explosion: its point off the carrier, its
+// parameter, a course and start delay partly drawn at random, a spark from
+// the centre on every third row and its effects with their random word.
+TEST_F(CarrierTest, FragmentRowOfTheFinalExplosion) {
+  using scripted_unit_tests::InlineDraw;
+  using scripted_unit_tests::RandomDraw;
+  Spawn();
+  const uint32_t row = Addr(sym::DiagonalCarrierFragmentRows);
+  const int32_t words[10] = {30, 0x10007, 25, -9, 25, 60, 3, 9, 2, 1};
+  for (uint32_t k = 0; k < 10; ++k) Poke<int32_t>(row + 4 * k, words[k]);
+  Set(dc::kPhase, 4);
+  Set(dc::kTimer, 0);
+  uint32_t seed = Seed();
+  for (int k = 0; k < 4; ++k) RandomDraw(seed, k < 2 ? 1 : 15);  // the rings and side pieces
+  const uint32_t r1 = InlineDraw(seed) % 17, r2 = InlineDraw(seed) % 17, r3 = InlineDraw(seed);
+  const uint32_t spark_angle = RandomDraw(seed, 511);
+  const uint32_t e1 = InlineDraw(seed), e2 = InlineDraw(seed);
+  Update();
+
+  const auto pieces = SpawnsOf(sym::SpawnDelayedEffect);
+  ASSERT_GE(pieces.size(), 4u);
+  const auto& f = pieces[2];
+  EXPECT_EQ(f.kind, 30u);
+  EXPECT_EQ(f.depth, 77);
+  EXPECT_EQ(f.x, (100 + 7 * 25 / 10) * kPx);
+  EXPECT_EQ(f.y, (200 - 9 / 4) * kPx);
+  EXPECT_EQ(f.kind_word, 30u);
+  EXPECT_EQ(Peek<uint32_t>(f.record + 100), 7u);
+  EXPECT_EQ(Peek<uint32_t>(f.record + 112), 6 + (r3 & 1));
+  EXPECT_EQ(Peek<uint32_t>(f.record + 148), 1u);
+  EXPECT_EQ(Peek<uint32_t>(f.record + 140), 112u);
+  EXPECT_EQ(Peek<uint32_t>(f.record + 144), 1u);
+  const auto courses = CallsOf(sym::SetVelocityFromAngle);
+  ASSERT_GE(courses.size(), 4u);
+  EXPECT_EQ(courses[2].r[0], f.record);
+  EXPECT_EQ(courses[2].r[1], 15 + r1);
+  EXPECT_EQ(courses[2].r[2], 20 + r2);
+
+  const auto& spark = pieces[3];
+  EXPECT_EQ(spark.kind, 11u);
+  EXPECT_EQ(spark.depth, 78);
+  EXPECT_EQ(spark.x, 100 * kPx);
+  EXPECT_EQ(Peek<uint32_t>(spark.record + 100), 4u);
+  EXPECT_EQ(Peek<uint32_t>(spark.record + 140), 160u);
+  EXPECT_EQ(courses[3].r[1], 48u);
+  EXPECT_EQ(courses[3].r[2], spark_angle);
+
+  const auto effects = SpawnsOf(sym::SpawnPooledEffect);
+  ASSERT_GE(effects.size(), 6u);
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(effects[4 + k].kind, 9u);
+    EXPECT_EQ(effects[4 + k].depth, 78);
+    EXPECT_EQ(effects[4 + k].x, f.x);
+    EXPECT_EQ(effects[4 + k].y, f.y);
+    EXPECT_EQ(Peek<uint16_t>(effects[4 + k].record + 26), 480 + ((k == 0 ? e1 : e2) & 63)) << k;
+  }
+}
+
 // The final explosion's line of effects: left out for a kill the chain
 // scores in mode 1; the effects take the death objects' order (+172 +
 // +188) unless +172 is negative.
