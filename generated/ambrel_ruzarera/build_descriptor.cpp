@@ -376,6 +376,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .cannon_tank_full_bursts = false,
     .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
     .diagonal_carrier_shift = 0,
+    .chain_hook_core_request = true,
 };
 
 }  // namespace orvane::module

@@ -370,6 +370,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .cannon_tank_full_bursts = true,
     .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
     .diagonal_carrier_shift = 8,
+    .chain_hook_core_request = false,
 };
 
 }  // namespace orvane::module

@@ -366,6 +366,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .cannon_tank_full_bursts = false,
     .diagonal_carrier_set_up = DiagonalCarrierVersion::kBase,
     .diagonal_carrier_shift = 0,
+    .chain_hook_core_request = false,
 };
 
 }  // namespace orvane::module

@@ -1141,6 +1141,10 @@ struct BuildDescriptor {
   // read them there too).
   DiagonalCarrierVersion diagonal_carrier_set_up;
   uint32_t diagonal_carrier_shift;
+
+  // The chain-hook enemy: its core's burst also sends a request word (the
+  // killer's, or a plain bullet cancel without a chaining killer).
+  bool chain_hook_core_request;
 };
 
 // Runs the version that `version` names of a routine with the functions
