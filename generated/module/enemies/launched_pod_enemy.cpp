@@ -142,7 +142,7 @@ void LaunchedPodUpdate(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
 
-  FlashFromFirstHitFrame(gp<HitEntry>(w.hit_entry), w.tint, w.flash_count);
+  TintFromFirstHitFrame(c, gp<HitEntry>(w.hit_entry), w.tint, w.flash_count, 0, 0, kCellHitFlags, false);
   MoveChild(c, object, work.address(), kChildMotionA);
 }
 

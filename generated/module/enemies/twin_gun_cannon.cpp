@@ -491,10 +491,8 @@ void TwinGunCannonUpdate(GuestContext& c, gp<ObjectRecord> object) {
     w.relayed_damage = 0;
   }
 
-  if (!FlashFromFirstHitFrame(entry, w.tint, w.flash_count, kCannonHitFlags) && w.form != 0 &&
-      UnitLowStrengthBlink(c, w.hit_points, w.full_hit_points)) {
-    w.tint = kLowHealthColour;
-  }
+  // Without a hit, the second form blinks red below a quarter of its pool.
+  TintFromFirstHitFrame(c, entry, w.tint, w.flash_count, w.hit_points, w.full_hit_points, kCannonHitFlags, w.form != 0);
   if (static_cast<int32_t>(w.death_state.get()) > 0) w.tint = kDyingColour;
   if (w.death_state != 0) w.speed = 0;
 
