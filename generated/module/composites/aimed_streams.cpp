@@ -96,10 +96,8 @@ StreamStep StreamFrame(GuestContext& c, gp<ObjectRecord> owner, AimedStreamWords
 // The end of a step: one segment on, one step less; after the last step of
 // the last wave the task ends.
 uint32_t EndStreamStep(const TaskRun& run, AimedStreamWords& s) {
-  SubTaskCounters& n = s.counters;
-  n.segment_step = AddWrap(n.segment_step.get(), 1);
-  n.steps_left = n.steps_left.get() - 1;
-  if (n.steps_left.get() > 0) return 1;
+  NextSegment(s.counters);
+  if (CountStep(s.counters)) return 1;
   s.waves_left = s.waves_left.get() - 1;
   if (s.waves_left.get() > 0) return 1;
   return run.End();

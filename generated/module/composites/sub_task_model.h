@@ -209,6 +209,16 @@ inline bool SubTaskStepDue(SubTaskCounters& b, int32_t interval) {
   return true;
 }
 
+// One step done; true while steps are left in the wave.
+inline bool CountStep(SubTaskCounters& b) {
+  b.steps_left = b.steps_left.get() - 1;
+  return b.steps_left.get() > 0;
+}
+
+// The streams and rings walk down the trail: their next step fires one
+// segment further on.
+inline void NextSegment(SubTaskCounters& b) { b.segment_step = AddWrap(b.segment_step.get(), 1); }
+
 // The trail segment that step k fires from.
 inline TrailSegment& StepSegment(gp<ObjectRecord> owner, int32_t k) {
   return SubTaskAreaOf(owner)->trail[static_cast<uint32_t>(k) + 1];
