@@ -12,6 +12,7 @@
 //
 // This header holds the blocks of the pairs and the steps they share.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -176,7 +177,9 @@ inline TaskRun SubTaskRun(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
   return TaskRun(c, owner.address(), manager, handle, TaskPool::k30);
 }
 
-// While the player-state byte is clear, most patterns are thinned out.
+// The game block's player-state byte (the byte that also lets enemy
+// bullets fire at any height): while it is clear, most patterns are
+// thinned out.
 inline bool PlayerStateSet(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
 
 // The starter of a pair: takes the block, lets `fill` write it, flips the
@@ -219,9 +222,12 @@ inline bool CountStep(SubTaskCounters& b) {
 // segment further on.
 inline void NextSegment(SubTaskCounters& b) { b.segment_step = AddWrap(b.segment_step.get(), 1); }
 
-// The trail segment that step k fires from.
+// The trail segment that step k fires from. A burst's k comes from its
+// parameter block, so the segment is found as the game finds it, by its
+// offset in the work area.
 inline TrailSegment& StepSegment(gp<ObjectRecord> owner, int32_t k) {
-  return SubTaskAreaOf(owner)->trail[static_cast<uint32_t>(k) + 1];
+  const uint32_t segment = static_cast<uint32_t>(k) + 1;
+  return *gp<TrailSegment>(owner->work_address + offsetof(SubTaskArea, trail) + sizeof(TrailSegment) * segment);
 }
 
 // The heading from (x, y) toward the owner's target player (256 with no
