@@ -91,7 +91,7 @@ uint32_t RunRingBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     FireRandomRing(c, owner, *b, x, y, players ? 0 : 15, players ? 64 : 32, players ? 8 : 16);
     for (const int32_t side : {kSideRingOffset, -kSideRingOffset}) {
       const int32_t sx = AddWrap(x, side);
-      const uint32_t aim = AimFrom(c, owner, sx, y);
+      const uint32_t aim = SubTaskAim(c, owner, sx, y);
       FireSubTaskFan(c, owner,
                      {kSideRingKind, sx, y, players ? -12 : -22, static_cast<int32_t>(aim), players ? 64 : 21,
                       players ? 8 : 24, 0});
@@ -121,7 +121,7 @@ uint32_t RunRingBurstTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     const int32_t x = segment.x, y = segment.y;
     FireRandomRing(c, owner, *b, x, y, players ? 0 : 10, 32, 16);
     // Only refreshes the owner's target.
-    AimFrom(c, owner, x, y);
+    SubTaskAim(c, owner, x, y);
     // The whole volley keeps the direction its first segment had.
     if (n.steps_left.get() == n.steps.get()) b->ring_angle = segment.direction.get();
 
@@ -219,7 +219,7 @@ uint32_t RunListedVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
 
     const gp<SubTaskArea> area = SubTaskAreaOf(owner);
     // Only refreshes the owner's target.
-    AimFrom(c, owner, area->anchor_x, SubWrap(area->anchor_y.get(), kVolleyAimRise));
+    SubTaskAim(c, owner, area->anchor_x, SubWrap(area->anchor_y.get(), kVolleyAimRise));
     const TrailSegment& head = area->trail[0];
     if (n.steps_left.get() == n.steps.get()) b->launch = head.direction.get();
     const bool fast = p[kFastWord].get() != 0;

@@ -232,7 +232,7 @@ inline TrailSegment& StepSegment(gp<ObjectRecord> owner, int32_t k) {
 
 // The heading from (x, y) toward the owner's target player (256 with no
 // player in play).
-uint32_t AimFrom(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y);
+uint32_t SubTaskAim(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y);
 
 // A fan of `ways` bullets `spacing` angle units apart, centred on `angle`.
 struct SubTaskFan {
