@@ -35,17 +35,22 @@ XRT_CHECK_SIZE(ScissorTemplate, kScissorTemplateBytes);
 constexpr int32_t kFanKind = 46;
 constexpr int32_t kFanInterval = 2;
 
+// The counters of a burst: no wait, steps `interval` + 1 frames apart, the
+// burst's steps from parameter word 4 and its segment from word 0.
+void FillBurstCounters(SubTaskCounters& n, gp<be<int32_t>> p, int32_t interval, int32_t steps_base) {
+  n.wait = 0;
+  n.step_countdown = 0;
+  n.step_interval = interval;
+  n.steps_left = 0;
+  n.steps = AddWrap(p[kStepWord].get(), steps_base);
+  n.segment_step = p[kSegmentWord].get();
+}
+
 uint32_t StartScissorBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>> p) {
   return StartSubTask<ScissorBurstBlock>(c, owner, manager, handle, sym::RunScissorBurstTask,
                                          [&](gp<ScissorBurstBlock> b) {
-                                           SubTaskCounters& n = b->counters;
-                                           n.wait = 0;
-                                           n.step_countdown = 0;
-                                           n.step_interval = kScissorInterval;
-                                           n.steps_left = 0;
-                                           n.steps = AddWrap(p[kStepWord].get(), 8);
-                                           n.segment_step = p[kSegmentWord].get();
+                                           FillBurstCounters(b->counters, p, kScissorInterval, 8);
                                            b->arm_a = p[kAngleWord].get();
                                            b->arm_b = p[kAngleWord].get();
                                            b->arm_bit = p[kArmWord].get();
@@ -100,13 +105,7 @@ uint32_t RunScissorBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 uint32_t StartFanBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                            gp<be<int32_t>> p) {
   return StartSubTask<FanBurstBlock>(c, owner, manager, handle, sym::RunFanBurstTask, [&](gp<FanBurstBlock> b) {
-    SubTaskCounters& n = b->counters;
-    n.wait = 0;
-    n.step_countdown = 0;
-    n.step_interval = kFanInterval;
-    n.steps_left = 0;
-    n.steps = AddWrap(p[kStepWord].get(), 5);
-    n.segment_step = p[kSegmentWord].get();
+    FillBurstCounters(b->counters, p, kFanInterval, 5);
     b->angle = p[kAngleWord].get();
     b->angle_step = p[kTurnWord].get();
     b->kind = kFanKind;

@@ -181,7 +181,8 @@ TEST_F(SubTaskTest, StartersFillTheirBlocksFlipTheTargetPlayerAndSwitchToTheirWo
     std::vector<uint32_t> params;
     bool players;
     int draws;
-    std::vector<std::pair<uint32_t, int32_t>> words;  // offset, value; -100 for the random bit
+    std::vector<std::pair<uint32_t, int32_t>>
+        words;  // offset, value: kBit for the random bit, kSign for the sign it picks
   };
   constexpr int32_t kBit = -100, kSign = -101;
   const std::vector<Case> cases = {
