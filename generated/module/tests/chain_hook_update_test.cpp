@@ -480,7 +480,9 @@ TEST_F(ChainHookTest, BurstsDrawTheSameNumbersWithRingsFullOrEmpty) {
       if (full) continue;
       for (const EffectSpawn& chip : SpawnsOf(sym::SpawnPooledEffect)) {
         const uint16_t life = Peek<uint16_t>(chip.record + 26);
-        if (k.death_state == 3) EXPECT_LE(life, 268);
+        if (k.death_state == 3) {
+          EXPECT_LE(life, 268);
+        }
         if (k.death_state == 4 && chip.depth == kE + 1 && chip.kind == 5) {
           EXPECT_GE(life, 480);
           EXPECT_LE(life, 543);
@@ -561,6 +563,7 @@ TEST_F(ChainHookTest, SegmentBurstsLoosenFromTheLastSegmentAndStayAtTheFirst) {
     w.debris_stage = 10;
     w.debris_timer = 0;
     w.debris_count = count;
+    SetWord(sym::CreationWords, 0xDEAD, 3);  // the spawn depth word
     Update();
     EXPECT_EQ(w.hook_segment[segment].loose.get(), 1u);
     EXPECT_EQ(w.debris_count.get(), count == 8 ? 8 : count + 1);
@@ -576,6 +579,9 @@ TEST_F(ChainHookTest, SegmentBurstsLoosenFromTheLastSegmentAndStayAtTheFirst) {
     EXPECT_EQ(chips[1].kind, 24u);
     EXPECT_EQ(chips[2].kind, 24u);
     EXPECT_EQ(chips[0].kind_word, 24u);
+    // Only the third chip has the spawn depth set before it.
+    EXPECT_EQ(chips[0].number_word, 0xDEADu);
+    EXPECT_EQ(chips[1].number_word, 0xDEADu);
     EXPECT_EQ(chips[2].number_word, static_cast<uint32_t>(kE - count + 12));
     if (count == 8) {
       // Debris row 2 at segment 0.
