@@ -25,6 +25,7 @@
 #include "generated/module/enemies/enemy_41cd_kills.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/object_table.h"
@@ -123,12 +124,6 @@ void Credit(GuestContext& c, gp<ObjectRecord> object, const ChainHookEnemyWork& 
                    object->free_words[0].get(), object->free_words[1].get());
 }
 
-void SetSpawnWords(const GuestContext& c, int32_t x, int32_t y, int32_t depth, uint32_t kind) {
-  SetSpawnPosition(c, x, y);
-  Creation(c).number = static_cast<uint32_t>(depth);
-  Creation(c).kind = kind;
-}
-
 // ---- [death] -----------------------------------------------------------------
 
 enum DeathState : int32_t { kAlive = 0, kStart = 1, kFirstPhase = 2, kSecondPhase = 3, kFinalBurst = 4, kInert = 7 };
@@ -148,11 +143,7 @@ void Boom(GuestContext& c, ChainHookEnemyWork& w) {
   w.boom_timer = SubWrap(w.boom_timer.get(), 1);
   if (w.boom_timer >= 0) return;
   w.boom_timer = w.boom_interval.get();
-  if (Draw(c, 1) == 0) {
-    c.Call(sym::PushSoundCommandC, 5u, 94u, 50u, 33u);
-  } else {
-    c.Call(sym::PushSoundCommandC, 5u, 91u, 30u, 33u);
-  }
+  PlayDeathCrackle(c);
 }
 
 // The bullets go: through the killer's chain request for a chain kill,
@@ -168,16 +159,23 @@ void RequestCancel(GuestContext& c, gp<ObjectRecord> object, const ChainHookEnem
   }
 }
 
+// A blast phase of `frames` + 1 frames begins, with a blast in its first
+// frame from the piece table's first row at a spot drawn among the first
+// eight.
+void BeginBlastPhase(GuestContext& c, ChainHookEnemyWork& w, int32_t state, int32_t frames) {
+  w.death_state = state;
+  w.death_timer = frames;
+  w.piece_index = 0;
+  w.blast_spot_index = static_cast<uint32_t>(Draw(c, 7));
+  w.blast_timer = 0;
+  w.blast_interval = 4;
+}
+
 void StartDeath(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w) {
   w.debris_stage = kDebrisArmed;
   RequestCancel(c, object, w);
   w.drift_side = w.anchor_x <= kDriftLeftOf ? 1 : -1;
-  w.piece_index = 0;
-  w.death_timer = 128;
-  w.death_state = kFirstPhase;
-  w.blast_spot_index = static_cast<uint32_t>(Draw(c, 7));
-  w.blast_timer = 0;
-  w.blast_interval = 4;
+  BeginBlastPhase(c, w, kFirstPhase, 128);
   w.drift_speed = 384;
   w.boom_timer = 4;
   w.boom_interval = 8;
@@ -266,12 +264,7 @@ void BlastPhase(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w)
   w.death_timer = SubWrap(w.death_timer.get(), 1);
   if (w.death_timer >= 0) return;
   if (first) {
-    w.death_timer = 16;
-    w.piece_index = 0;
-    w.death_state = kSecondPhase;
-    w.blast_spot_index = static_cast<uint32_t>(Draw(c, 7));
-    w.blast_timer = 0;
-    w.blast_interval = 4;
+    BeginBlastPhase(c, w, kSecondPhase, 16);
     w.debris_stage = kDebrisStopped;
   } else {
     w.death_timer = 0;
