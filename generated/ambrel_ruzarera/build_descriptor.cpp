@@ -374,6 +374,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 140,
     .chain_hook_death_request = {.value = 256, .counter = true},
+    .cannon_tank_full_bursts = false,
 };
 
 }  // namespace orvane::module

@@ -368,6 +368,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 125,
     .chain_hook_death_request = {.value = 256, .counter = false},
+    .cannon_tank_full_bursts = true,
 };
 
 }  // namespace orvane::module

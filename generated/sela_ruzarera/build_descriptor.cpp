@@ -364,6 +364,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 140,
     .chain_hook_death_request = {.value = 256, .counter = true},
+    .cannon_tank_full_bursts = false,
 };
 
 }  // namespace orvane::module

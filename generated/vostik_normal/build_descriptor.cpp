@@ -368,6 +368,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .cannon_aimed_shot_anywhere = true,
     .pod_burst_effect = 140,
     .chain_hook_death_request = {.value = 64, .counter = false},
+    .cannon_tank_full_bursts = false,
 };
 
 }  // namespace orvane::module

@@ -1139,6 +1139,9 @@ struct BuildDescriptor {
   // through the request word for a chain kill (with the killer's counter as
   // its fourth word where `counter` is set) and as a direct cancel otherwise.
   ChainHookDeathRequest chain_hook_death_request;
+  // Whether the cannon tank's init takes the bursts of the player-state
+  // byte set whatever the byte holds (else the shorter ones while it is 0).
+  bool cannon_tank_full_bursts;
 };
 
 // Runs the version that `version` names of a routine with the functions
