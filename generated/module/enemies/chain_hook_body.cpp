@@ -152,14 +152,14 @@ void StepMounts(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w)
 void StepCover(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w) {
   // A close request waits for the cover to be open; the cover turns back to
   // rest before it closes.
-  if (w.cover_close_request != 0 && w.cover_state == kCoverOpen) {
+  if (w.cover_close_request != 0 && w.cover_state == kChainHookCoverOpen) {
     w.cover_angle = TurnAngle(kCoverRest, w.cover_angle, kCoverCloseTurn);
     if (w.cover_angle == kCoverRest) {
       w.cover_close_request = 0;
-      w.cover_state = kCoverClosing;
+      w.cover_state = kChainHookCoverClosing;
     }
   }
-  if (w.cover_state == kCoverOpening) {
+  if (w.cover_state == kChainHookCoverOpening) {
     w.cover_timer = SubWrap(w.cover_timer.get(), 1);
     if (w.cover_timer < 0) {
       w.cover_step = AddWrap(w.cover_step.get(), 1);
@@ -167,10 +167,10 @@ void StepCover(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w) 
     }
     if (w.cover_step > kCoverSteps) {
       w.cover_step = kCoverSteps;
-      w.cover_state = kCoverOpen;
+      w.cover_state = kChainHookCoverOpen;
     }
   }
-  if (w.cover_state == kCoverClosing) {
+  if (w.cover_state == kChainHookCoverClosing) {
     w.cover_timer = SubWrap(w.cover_timer.get(), 1);
     if (w.cover_timer < 0) {
       w.cover_step = SubWrap(w.cover_step.get(), 1);
@@ -178,10 +178,10 @@ void StepCover(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w) 
     }
     if (w.cover_step <= 0) {
       w.cover_step = 0;
-      w.cover_state = kCoverClosed;
+      w.cover_state = kChainHookCoverClosed;
     }
   }
-  if (w.cover_state == kCoverOpen) {
+  if (w.cover_state == kChainHookCoverOpen) {
     const auto a = static_cast<int32_t>(AimFrom(c, object, w.anchor_x, w.anchor_y));
     const int32_t aim = std::clamp(a, kCoverAimLow, kCoverAimHigh);
     w.cover_angle = TurnAngle(static_cast<uint32_t>(aim), w.cover_angle, kCoverAimTurn);
