@@ -379,6 +379,26 @@ TEST_P(ChainHookRequestTest, CreditsPiecesInTheLibrarysForm) {
   }
 }
 
+// The field words lie four bytes lower outside the first character's
+// modules: the body and the hook ride the library's scroll word, and the
+// bounds take the library's offset word.
+TEST_P(ChainHookRequestTest, RidesTheLibrarysFieldWords) {
+  const BuildDescriptor& b = *GetParam();
+  SetGameWord(b.layer_step_words + 4 * kField, 3 * kPx);
+  ChainHookEnemyWork& w = W();
+  w.hook_x = 10 * kPx;
+  const int32_t x = w.anchor_x;
+  Update();
+  EXPECT_EQ(w.anchor_x.get(), x + 3 * kPx);
+  EXPECT_EQ(w.hook_x.get(), 13 * kPx);
+  EXPECT_FALSE(Enlisted());
+
+  // An offset that puts the body past the right edge removes it.
+  SetGameWord(b.layer_x_offsets + 4 * kField, 400 * kPx);
+  Update();
+  EXPECT_TRUE(Enlisted());
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLibraries, ChainHookRequestTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // A first-phase blast: two chips at the anchor, the row's piece at the
