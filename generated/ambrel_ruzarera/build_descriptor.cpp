@@ -375,6 +375,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .pod_burst_effect = 140,
     .chain_hook_death_request = {.value = 256, .counter = true},
     .cannon_tank_full_bursts = false,
+    .chain_hook_core_request = true,
 };
 
 }  // namespace orvane::module

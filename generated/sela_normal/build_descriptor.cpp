@@ -369,6 +369,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .pod_burst_effect = 125,
     .chain_hook_death_request = {.value = 256, .counter = false},
     .cannon_tank_full_bursts = true,
+    .chain_hook_core_request = false,
 };
 
 }  // namespace orvane::module

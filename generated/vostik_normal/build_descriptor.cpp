@@ -369,6 +369,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .pod_burst_effect = 140,
     .chain_hook_death_request = {.value = 64, .counter = false},
     .cannon_tank_full_bursts = false,
+    .chain_hook_core_request = false,
 };
 
 }  // namespace orvane::module
