@@ -128,6 +128,13 @@ void SetSpawnPosition(const GuestContext& c, int32_t x, int32_t y) {
   words.y = y;
 }
 
+void SetSpawnWords(const GuestContext& c, int32_t x, int32_t y, int32_t depth, uint32_t kind) {
+  SetSpawnPosition(c, x, y);
+  CreationWords& words = Creation(c);
+  words.number = static_cast<uint32_t>(depth);
+  words.kind = kind;
+}
+
 uint32_t StepUnitSeed(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
 void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot) {
