@@ -358,6 +358,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kBase,
     .opening_turret_fire = OpeningTurretFireVersion::kBase,
     .flank_gunner_effect_layer = 140,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kBase,
+    .turning_charger_mode2 = TurningChargerMode2Version::kShared,
 };
 
 }  // namespace orvane::module

@@ -362,6 +362,8 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
     .opening_turret_fire = OpeningTurretFireVersion::kCommon,
     .flank_gunner_effect_layer = 140,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
+    .turning_charger_mode2 = TurningChargerMode2Version::kShared,
 };
 
 }  // namespace orvane::module
