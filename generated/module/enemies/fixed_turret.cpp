@@ -15,6 +15,7 @@
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
 #include "generated/module/enemies/first_hit_flash.h"
+#include "generated/module/enemies/heavy_light_turrets.h"
 #include "generated/module/enemies/layer_targets.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/enemies/unit_kill_effects.h"
@@ -27,45 +28,8 @@
 namespace orvane::module {
 namespace {
 
-struct FixedTurretWork {
-  static constexpr uint32_t kSize = 128;
-
-  UnitHead head;  // the box follows the position
-  uint8_t unused_12[16];
-  be<uint32_t> turret_direction;  // 0 to 511
-  be<int32_t> aim_countdown, aim_interval;
-  be<uint32_t> burst;  // raised and lowered within the shot's frame
-  uint8_t unused_44[12];
-  be<int32_t> shot_countdown;
-  uint8_t unused_60[4];
-  be<int32_t> shots_left;
-  uint8_t unused_68[4];
-  be<int32_t> strength;
-  uint8_t unused_76[4];
-  be<int32_t> max_strength;
-  be<uint32_t> colour;
-  be<int32_t> hit_count;
-  be<uint32_t> seen;
-  be<uint32_t> layer;
-  uint8_t unused_100[4];
-  be<uint32_t> hit_target;  // a HitEntry
-  uint8_t unused_108[4];
-  be<int32_t> recoil_length;
-  be<uint32_t> recoil_direction;
-  be<uint32_t> killer_word;
-  be<uint32_t> killer;
-};
-XRT_CHECK_OFFSET(FixedTurretWork, turret_direction, 28);
-XRT_CHECK_OFFSET(FixedTurretWork, burst, 40);
-XRT_CHECK_OFFSET(FixedTurretWork, shot_countdown, 56);
-XRT_CHECK_OFFSET(FixedTurretWork, shots_left, 64);
-XRT_CHECK_OFFSET(FixedTurretWork, strength, 72);
-XRT_CHECK_OFFSET(FixedTurretWork, max_strength, 80);
-XRT_CHECK_OFFSET(FixedTurretWork, layer, 96);
-XRT_CHECK_OFFSET(FixedTurretWork, hit_target, 104);
-XRT_CHECK_OFFSET(FixedTurretWork, recoil_length, 112);
-XRT_CHECK_OFFSET(FixedTurretWork, killer, 124);
-XRT_CHECK_SIZE(FixedTurretWork, FixedTurretWork::kSize);
+// The turret keeps its words where the light turret keeps them.
+using FixedTurretWork = LightTurretWork;
 
 constexpr int32_t kFixedTurretBox = 18;
 constexpr int32_t kFixedTurretDepth = 70, kFixedTurretMiddleDepth = 100, kFixedTurretLowDepth = 120;
@@ -113,27 +77,27 @@ void FixedTurretInit(GuestContext& c, gp<ObjectRecord> object) {
   w.hit_target = entry.address();
 
   object->draw_order = kFixedTurretDepth;
-  w.head.x = object->x.get();
-  w.head.y = object->y.get();
-  w.layer = StartLayer(object);
-  if (w.layer == 2) object->draw_order = kFixedTurretMiddleDepth;
-  if (w.layer == 3) object->draw_order = kFixedTurretLowDepth;
+  w.t.head.x = object->x.get();
+  w.t.head.y = object->y.get();
+  w.t.layer = StartLayer(object);
+  if (w.t.layer == 2) object->draw_order = kFixedTurretMiddleDepth;
+  if (w.t.layer == 3) object->draw_order = kFixedTurretLowDepth;
 
   // A step of the shared seed whose value the turret does not use.
   StepUnitSeed(c);
-  w.turret_direction = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, w.head.x.get(), w.head.y.get());
-  w.aim_countdown = 1;
-  w.aim_interval = 1;
+  w.t.turret_direction = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, w.t.head.x.get(), w.t.head.y.get());
+  w.t.aim_countdown = 1;
+  w.t.aim_interval = 1;
 
   const uint32_t mode = GameBlock::Current(c)->mode.get();
   if (mode < 3) {
-    w.shots_left = 1;
-    w.strength = kFixedTurretStrength;
-    w.shot_countdown = FixedTurretPause(c, kFixedTurretFirstShot);
+    w.t.shots_left = 1;
+    w.t.strength = kFixedTurretStrength;
+    w.t.shot_countdown = FixedTurretPause(c, kFixedTurretFirstShot);
   }
   SetModeRoutine(c, object, mode, sym::FixedTurretEnemy_AttackMode0, sym::FixedTurretEnemy_AttackMode1,
                  sym::FixedTurretEnemy_AttackMode2);
-  w.max_strength = w.strength.get();
+  w.t.max_strength = w.t.strength.get();
   SetClassRoutines(c, object, sym::FixedTurretEnemy_Update, sym::FixedTurretEnemy_Draw,
                    sym::FixedTurretEnemy_CommonMessageHandler);
 }
@@ -144,19 +108,20 @@ void FixedTurretUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<FixedTurretWork> work = FixedTurretOf(object);
   FixedTurretWork& w = *work;
   const gp<HitEntry> entry(w.hit_target);
-  FlashFromFirstHitFrame(entry, w.colour, w.hit_count, kDamageHitFlags);
+  FlashFromFirstHitFrame(entry, w.t.colour, w.t.hit_count, kDamageHitFlags);
 
   const uint32_t x = UnitXAddress(gp<UnitHead>(work.address()));
-  c.Call(sym::ApplyLayerScroll, w.layer.get(), x, x, x + 4);
-  if (LeaveWhenOutOfSight(c, object, entry, w.seen, w.head.x, w.head.y, static_cast<uint32_t>(LayerIndex(object)))) {
+  c.Call(sym::ApplyLayerScroll, w.t.layer.get(), x, x, x + 4);
+  if (LeaveWhenOutOfSight(c, object, entry, w.t.seen, w.t.head.x, w.t.head.y,
+                          static_cast<uint32_t>(LayerIndex(object)))) {
     return;
   }
 
-  if (w.burst == 0 && FixedTurretRunsOut(w.aim_countdown)) {
-    w.aim_countdown = w.aim_interval.get();
-    const uint32_t aim = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, w.head.x.get(), w.head.y.get());
-    w.turret_direction =
-        c.Call<uint32_t>(sym::TurnAngleToward, aim, w.turret_direction.get(), kFixedTurretTurn) & 0xFFFF;
+  if (w.t.burst == 0 && FixedTurretRunsOut(w.t.aim_countdown)) {
+    w.t.aim_countdown = w.t.aim_interval.get();
+    const uint32_t aim = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, w.t.head.x.get(), w.t.head.y.get());
+    w.t.turret_direction =
+        c.Call<uint32_t>(sym::TurnAngleToward, aim, w.t.turret_direction.get(), kFixedTurretTurn) & 0xFFFF;
   }
 
   if (w.recoil_length != 0) {
@@ -168,7 +133,7 @@ void FixedTurretUpdate(GuestContext& c, gp<ObjectRecord> object) {
 void FixedTurretDraw(GuestContext& c, gp<ObjectRecord> object) {
   const FixedTurretWork& w = *FixedTurretOf(object);
   const int32_t depth = BaseDrawOrder(object);
-  const ScreenPoint at = ToScreen(object, w.head.x, w.head.y);
+  const ScreenPoint at = ToScreen(object, w.t.head.x, w.t.head.y);
 
   FlagSprite(c,
              DrawSprite(c, kFixedTurretBaseSprite, AddWrap(at.x, kFixedTurretBaseDx), AddWrap(at.y, kFixedTurretBaseDy),
@@ -182,7 +147,7 @@ void FixedTurretDraw(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t dx = MulWrap(Sine(c, r), length) / kUnit;
   const int32_t dy = MulWrap(Sine(c, r + 128), length) / kUnit;
   c.Call<uint32_t>(sym::DrawDirectionSpriteA, AddWrap(at.x, MulWrap(dx, kUnit)), AddWrap(at.y, MulWrap(dy, kUnit)),
-                   w.turret_direction.get(), depth, w.colour.get());
+                   w.t.turret_direction.get(), depth, w.t.colour.get());
 }
 
 // ---- [attack] -----------------------------------------------------------------
@@ -203,19 +168,19 @@ void FixedTurretAttack(GuestContext& c, gp<ObjectRecord> object, const FixedTurr
   FixedTurretWork& w = *FixedTurretOf(object);
   if (gp<HitEntry>(w.hit_target)->enabled == 0) return;
   if (Word(c, sym::SpawnVetoWord).get() == kFixedTurretHoldSpawnWord || Word(c, sym::Unit29_132Word).get() != 0) {
-    w.shot_countdown = FixedTurretPause(c, kFixedTurretPause);
+    w.t.shot_countdown = FixedTurretPause(c, kFixedTurretPause);
     return;
   }
-  if (!FixedTurretRunsOut(w.shot_countdown)) return;
-  w.shot_countdown = kFixedTurretRetry;
-  if (w.head.y < kFixedTurretLowestShot) return;
-  if (c.Call<uint32_t>(sym::IsClearOfPlayers, w.head.x.get(), w.head.y.get()) == 0) return;
+  if (!FixedTurretRunsOut(w.t.shot_countdown)) return;
+  w.t.shot_countdown = kFixedTurretRetry;
+  if (w.t.head.y < kFixedTurretLowestShot) return;
+  if (c.Call<uint32_t>(sym::IsClearOfPlayers, w.t.head.x.get(), w.t.head.y.get()) == 0) return;
 
-  const uint32_t a = (w.turret_direction.get() + 8) & 0x1F0;
+  const uint32_t a = (w.t.turret_direction.get() + 8) & 0x1F0;
   w.recoil_length = kFixedTurretRecoil;
   w.recoil_direction = a ^ 256;
-  const int32_t muzzle_x = AddWrap(w.head.x.get(), MulWrap(Sine(c, a), 128));
-  const int32_t muzzle_y = AddWrap(w.head.y.get(), MulWrap(Sine(c, a + 128), 128));
+  const int32_t muzzle_x = AddWrap(w.t.head.x.get(), MulWrap(Sine(c, a), 128));
+  const int32_t muzzle_y = AddWrap(w.t.head.y.get(), MulWrap(Sine(c, a + 128), 128));
 
   const bool byte_set = !PlayerStateHoldsFire(c);
   const bool fires = byte_set || mode.clear_draw == 0 || c.Call<uint32_t>(sym::RandomInt, mode.clear_draw) == 0;
@@ -225,12 +190,12 @@ void FixedTurretAttack(GuestContext& c, gp<ObjectRecord> object, const FixedTurr
   }
 
   // One shot per burst: the burst ends in the frame it starts, fired or not.
-  w.burst = 1;
-  w.shots_left = SubWrap(w.shots_left.get(), 1);
-  if (w.shots_left <= 0) {
-    w.shots_left = 1;
-    w.burst = 0;
-    w.shot_countdown = FixedTurretPause(c, kFixedTurretPause);
+  w.t.burst = 1;
+  w.t.shots_left = SubWrap(w.t.shots_left.get(), 1);
+  if (w.t.shots_left <= 0) {
+    w.t.shots_left = 1;
+    w.t.burst = 0;
+    w.t.shot_countdown = FixedTurretPause(c, kFixedTurretPause);
   }
 }
 
@@ -250,10 +215,10 @@ uint32_t FixedTurretHitHandler(GuestContext& c, gp<HitRecord> hit, gp<HitShapePa
                                gp<ObjectRecord> object) {
   const gp<FixedTurretWork> work = FixedTurretOf(object);
   FixedTurretWork& w = *work;
-  if (!TakeFatalHit(object, hit, w)) return 1;
+  if (!TakeFatalHit(object, hit, w.t.strength, w.killer_word, w.killer)) return 1;
 
   const int32_t d = DrawOrderOverride(object, 0);
-  const int32_t x = w.head.x.get(), y = w.head.y.get();
+  const int32_t x = w.t.head.x.get(), y = w.t.head.y.get();
   const int32_t debris_y = AddWrap(y, kFixedTurretDebrisDy);
   c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
   AwardUnitKill(c, object, hit, kFixedTurretScore);
@@ -268,13 +233,13 @@ uint32_t FixedTurretHitHandler(GuestContext& c, gp<HitRecord> hit, gp<HitShapePa
   if (piece) {
     piece->flags = 2;
     piece->alpha = 112;
-    piece->anchor = static_cast<int32_t>(w.layer.get());
+    piece->anchor = static_cast<int32_t>(w.t.layer.get());
   }
   LinkEffectToKill(c, piece, object, w.killer_word, w.killer);
 
   SetSpawnPosition(c, x, debris_y);
   const gp<DelayedEffectRecord> shard(c.Call<uint32_t>(sym::SpawnDelayedEffect, 4u, AddWrap(d, 2)));
-  if (shard) shard->anchor = static_cast<int32_t>(w.layer.get());
+  if (shard) shard->anchor = static_cast<int32_t>(w.t.layer.get());
   // The shard's direction is drawn whether or not there is a shard.
   const int32_t direction = static_cast<int32_t>(((AdvanceRandomSeed(c) >> 16) & 63) * 8);
   if (shard) {
@@ -284,7 +249,7 @@ uint32_t FixedTurretHitHandler(GuestContext& c, gp<HitRecord> hit, gp<HitShapePa
     shard->alpha = 96;
   }
 
-  SpawnKillExplosion(c, object, x, debris_y, w.layer, 0);
+  SpawnKillExplosion(c, object, x, debris_y, w.t.layer, 0);
   SetEntryActive(gp<HitEntry>(w.hit_target), 0);
   // In mode 1 a kill that carries a chain word makes no effect (in every
   // library: the ones that chain in every mode test mode 1 here too).
@@ -295,7 +260,7 @@ uint32_t FixedTurretHitHandler(GuestContext& c, gp<HitRecord> hit, gp<HitShapePa
     SetSpawnPosition(c, x, y);
     spawn.number = depth;
     if (const gp<EffectRecordFixed> effect{c.Call<uint32_t>(sym::SpawnEffect, kFixedTurretEffectKind, depth, 0u)}) {
-      effect->shift_index = w.layer.get();
+      effect->shift_index = w.t.layer.get();
     }
   }
   c.Call(sym::EnlistObject, object);

@@ -343,33 +343,55 @@ void ChargerAimedSideGuns(const ChargerFire& f, uint32_t angle) {
 void ChargerChargeSideGuns(const ChargerFire& f, uint32_t angle) { f.Shot({33, 0, 0, -4, angle, false, 0, 0, 1}); }
 
 constexpr ChargerAttackMode kChargerMode0 = {
-    &ChargerApproachMode0, nullptr, &ChargerChargeMode0, kChargerBraking, 15, 0, 0, 0, 15, 0, 4, true};
+    .approach = &ChargerApproachMode0,
+    .aimed = nullptr,
+    .charge = &ChargerChargeMode0,
+    .after_approach = kChargerBraking,
+    .approach_delay = 15,
+    .approach_wait_delay = 0,
+    .aimed_delay = 0,
+    .aimed_wait_delay = 0,
+    .charge_delay = 15,
+    .charge_wait_delay = 0,
+    .charge_turn = 4,
+    .growing_charge_bursts = true,
+};
 constexpr ChargerAttackMode kChargerMode1 = {
-    &ChargerApproachMode1, &ChargerAimedMode1, &ChargerChargeMode1, kChargerAimedBurst, 15, 0, 15, 0, 15, 0, 1, false};
-constexpr ChargerAttackMode kChargerMode2 = {&ChargerApproachMode2,
-                                             &ChargerAimedMode2,
-                                             &ChargerChargeMode2,
-                                             kChargerAimedBurst,
-                                             20,
-                                             30,
-                                             30,
-                                             40,
-                                             30,
-                                             40,
-                                             1,
-                                             false};
-constexpr ChargerAttackMode kChargerMode2SideGuns = {&ChargerApproachMode2,
-                                                     &ChargerAimedSideGuns,
-                                                     &ChargerChargeSideGuns,
-                                                     kChargerAimedBurst,
-                                                     20,
-                                                     30,
-                                                     30,
-                                                     40,
-                                                     30,
-                                                     40,
-                                                     1,
-                                                     false};
+    .approach = &ChargerApproachMode1,
+    .aimed = &ChargerAimedMode1,
+    .charge = &ChargerChargeMode1,
+    .after_approach = kChargerAimedBurst,
+    .approach_delay = 15,
+    .approach_wait_delay = 0,
+    .aimed_delay = 15,
+    .aimed_wait_delay = 0,
+    .charge_delay = 15,
+    .charge_wait_delay = 0,
+    .charge_turn = 1,
+    .growing_charge_bursts = false,
+};
+constexpr ChargerAttackMode kChargerMode2 = {
+    .approach = &ChargerApproachMode2,
+    .aimed = &ChargerAimedMode2,
+    .charge = &ChargerChargeMode2,
+    .after_approach = kChargerAimedBurst,
+    .approach_delay = 20,
+    .approach_wait_delay = 30,
+    .aimed_delay = 30,
+    .aimed_wait_delay = 40,
+    .charge_delay = 30,
+    .charge_wait_delay = 40,
+    .charge_turn = 1,
+    .growing_charge_bursts = false,
+};
+// The side-gun mode 2: the shared one with its own aimed and charge
+// requests.
+constexpr ChargerAttackMode WithSideGuns(ChargerAttackMode m) {
+  m.aimed = &ChargerAimedSideGuns;
+  m.charge = &ChargerChargeSideGuns;
+  return m;
+}
+constexpr ChargerAttackMode kChargerMode2SideGuns = WithSideGuns(kChargerMode2);
 
 // The shot countdown of a burst; true when it ran out (reloaded with the
 // interval and `delay`).
@@ -531,15 +553,16 @@ uint32_t TurningChargerHitHandler(GuestContext& c, gp<HitRecord> hit, gp<HitShap
   }
 
   const auto chip_depth = static_cast<uint32_t>(SubWrap(d, 1));
-  for (int i = 0; i < 3; ++i) {
-    if (i == 2) {
-      CreationWords& spawn = Creation(c);
-      spawn.kind = 0;
-      spawn.number = chip_depth;
-    }
+  const auto take_chip = [&] {
     SetSpawnPosition(c, x, y);
     c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, chip_depth);
-  }
+  };
+  take_chip();
+  take_chip();
+  CreationWords& spawn = Creation(c);
+  spawn.kind = 0;
+  spawn.number = chip_depth;
+  take_chip();
 
   SetEntryActive(gp<HitEntry>(w.hit_target), 0);
   if (w.killer_word == 0) SpawnClosingEffect(c, x, y, Build().end_effect_value);
