@@ -118,8 +118,8 @@ bool ChargerRunsOut(be<int32_t>& countdown) {
 
 // ---- [set-up] -----------------------------------------------------------------
 
-// What the init sets by game mode; the first approach wait, the intervals
-// and the burst lengths not listed are the same in every mode.
+// What the init sets by game mode (the approach and aimed bursts' intervals,
+// lengths and the aimed wait's reload are the same in every mode).
 struct ChargerSetUp {
   CodeSymbol attack;
   int32_t strength;
