@@ -373,6 +373,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .cannon_debris_velocity_b = false,
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 140,
+    .cannon_tank_full_bursts = false,
+    .chain_hook_core_request = true,
     .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
     .turning_charger_mode2 = TurningChargerMode2Version::kSideGuns,
 };

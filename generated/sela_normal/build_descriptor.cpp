@@ -367,6 +367,8 @@ const BuildDescriptor kSelaNormalBuild = {
     .cannon_debris_velocity_b = true,
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 125,
+    .cannon_tank_full_bursts = true,
+    .chain_hook_core_request = false,
     .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
     .turning_charger_mode2 = TurningChargerMode2Version::kShared,
 };

@@ -1137,6 +1137,13 @@ struct BuildDescriptor {
   bool cannon_debris_velocity_b;
   bool cannon_aimed_shot_anywhere;
   uint32_t pod_burst_effect;
+  // Whether the cannon tank's init takes the bursts of the player-state
+  // byte set whatever the byte holds (else the shorter ones while it is 0).
+  bool cannon_tank_full_bursts;
+
+  // The chain-hook enemy: its core's burst also sends a request word (the
+  // killer's, or a plain bullet cancel without a chaining killer).
+  bool chain_hook_core_request;
   // The fixed turret's attack routines and the turning charger's mode-2
   // attack.
   FixedTurretAttackVersion fixed_turret_attacks;

@@ -99,7 +99,7 @@ void FixedTurretInit(GuestContext& c, gp<ObjectRecord> object) {
                  sym::FixedTurretEnemy_AttackMode2);
   w.t.max_strength = w.t.strength.get();
   SetClassRoutines(c, object, sym::FixedTurretEnemy_Update, sym::FixedTurretEnemy_Draw,
-                   sym::FixedTurretEnemy_CommonMessageHandler);
+                   sym::FixedTurretEnemy_MessageHandler);
 }
 
 // ---- [frame] ------------------------------------------------------------------

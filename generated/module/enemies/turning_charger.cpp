@@ -159,13 +159,13 @@ void TurningChargerInit(GuestContext& c, gp<ObjectRecord> object) {
   object->draw_order = kChargerDepth;
   w.head.x = object->x.get();
   w.head.y = object->y.get();
-  StartScriptNow(c, object, sym::TurningChargerEnemy_CommonAnimEvent);
+  StartScriptNow(c, object, sym::TurningChargerEnemy_AnimEvent);
 
   w.anim_interval = 2;
   w.anim_frame = static_cast<int32_t>((AdvanceRandomSeed(c) >> 16) & 3);
   w.layer = StartLayer(object);
   w.approach.wait = static_cast<int32_t>(16 + ((AdvanceRandomSeed(c) >> 17) & 31));
-  c.Call(sym::TurningChargerEnemy_SetupDefaults, object);
+  c.Call(sym::TurningChargerEnemy_DefaultsSetup, object);
 
   w.strength = kChargerStrength;
   if (mode < 3) {

@@ -117,7 +117,7 @@ TEST_F(FixedTurretTest, InitSetsUpByModeAndLayer) {
     EXPECT_EQ(Peek<uint32_t>(object_ + 2320), Addr(sym::FixedTurretEnemy_Init));
     EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::FixedTurretEnemy_Update));
     EXPECT_EQ(Peek<uint32_t>(object_ + 68), Addr(sym::FixedTurretEnemy_Draw));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::FixedTurretEnemy_CommonMessageHandler));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 84), Addr(sym::FixedTurretEnemy_MessageHandler));
   }
 }
 

@@ -34,7 +34,7 @@ const CodeSymbol kReleases[] = {sym::ReleaseHitEntryMessageHandler, sym::Release
 class ChargerTest : public EnemyTest {
  protected:
   explicit ChargerTest(const BuildDescriptor& build = kSelaRuzareraBuild) : EnemyTest(build) {
-    for (CodeSymbol s : {sym::EnlistObject, sym::ScriptInterpreter, sym::TurningChargerEnemy_SetupDefaults,
+    for (CodeSymbol s : {sym::EnlistObject, sym::ScriptInterpreter, sym::TurningChargerEnemy_DefaultsSetup,
                          sym::PushSoundCommandB, sym::AwardKillScore, sym::SetObjectTarget,
                          sym::SetObjectTargetTwoWords, sym::SetVelocityFromAngle, sym::CopyBulletTemplate}) {
       RegisterRoutine(ThisImage(), s);
@@ -166,11 +166,11 @@ TEST_F(ChargerTest, InitSetsUpByModeAndPlayerStateByteInTheSeedsOrder) {
     EXPECT_EQ(W(kX), 50 * kPx);
     EXPECT_EQ(W(kY), 170 * kPx);
     EXPECT_EQ(Peek<int32_t>(object_ + 168), 130);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 76), Addr(sym::TurningChargerEnemy_CommonAnimEvent));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 76), Addr(sym::TurningChargerEnemy_AnimEvent));
     EXPECT_EQ(Peek<uint32_t>(object_ + 96), 1u);
     EXPECT_EQ(Peek<uint32_t>(object_ + 80), 0u);
     EXPECT_EQ(Peek<uint32_t>(object_ + 12), 6u);
-    const auto defaults = CallsOf(sym::TurningChargerEnemy_SetupDefaults);
+    const auto defaults = CallsOf(sym::TurningChargerEnemy_DefaultsSetup);
     ASSERT_EQ(defaults.size(), 1u);
     EXPECT_EQ(defaults[0].r[0], object_);
 
@@ -739,7 +739,7 @@ TEST_F(ChargerHitTest, FullPoolsSkipThePiecesWordsButNotTheDraws) {
 
 // ---- the release --------------------------------------------------------------
 
-TEST_F(ChargerTest, TheReleaseQueuesTheEntryAt200AndSwitchesItOffWhenTheQueueIsFull) {
+TEST_F(ChargerTest, TheReleaseQueuesTheEntryAt200AndDisarmsItWhenTheQueueIsFull) {
   struct Row {
     uint32_t queued;
     bool queues;
@@ -749,10 +749,13 @@ TEST_F(ChargerTest, TheReleaseQueuesTheEntryAt200AndSwitchesItOffWhenTheQueueIsF
       SCOPED_TRACE(testing::Message() << Addr(release) << " queued " << r.queued);
       const uint32_t entry = NewHitArea(1);
       Poke<uint32_t>(entry + 8, 1);
+      Poke<uint32_t>(entry + 32, 0x1234);
       SetWorkWord(kEntry, entry);
       SetWord(sym::HitRemovalCount, r.queued);
       Call(release, object_);
       EXPECT_EQ(Peek<uint32_t>(entry + 8), 0u);
+      // An entry the full queue refused calls no handler any more.
+      EXPECT_EQ(Peek<uint32_t>(entry + 32), r.queues ? 0x1234u : 0u);
       EXPECT_EQ(WordAt(sym::HitRemovalCount), r.queues ? r.queued + 1 : r.queued);
       if (r.queues) {
         EXPECT_EQ(WordAt(sym::HitRemovalQueue, r.queued), entry);
