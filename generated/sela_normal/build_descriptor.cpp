@@ -368,7 +368,10 @@ const BuildDescriptor kSelaNormalBuild = {
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 125,
     .cannon_tank_full_bursts = true,
+    .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
+    .diagonal_carrier_shift = 8,
     .chain_hook_core_request = false,
+    .turret_carrier = TurretCarrierVersion::kCommon,
     .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
     .turning_charger_mode2 = TurningChargerMode2Version::kShared,
 };

@@ -364,7 +364,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 140,
     .cannon_tank_full_bursts = false,
+    .diagonal_carrier_set_up = DiagonalCarrierVersion::kBase,
+    .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
+    .turret_carrier = TurretCarrierVersion::kBase,
     .fixed_turret_attacks = FixedTurretAttackVersion::kBase,
     .turning_charger_mode2 = TurningChargerMode2Version::kShared,
 };

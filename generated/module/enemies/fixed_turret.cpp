@@ -108,7 +108,8 @@ void FixedTurretUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<FixedTurretWork> work = FixedTurretOf(object);
   FixedTurretWork& w = *work;
   const gp<HitEntry> entry(w.hit_target);
-  FlashFromFirstHitFrame(entry, w.t.colour, w.t.hit_count, kDamageHitFlags);
+  // The flash alone: the turret does not blink when low.
+  TintFromFirstHitFrame(c, entry, w.t.colour, w.t.hit_count, w.t.strength, w.t.max_strength, kDamageHitFlags, false);
 
   const uint32_t x = UnitXAddress(gp<UnitHead>(work.address()));
   c.Call(sym::ApplyLayerScroll, w.t.layer.get(), x, x, x + 4);

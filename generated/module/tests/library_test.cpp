@@ -579,9 +579,15 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t turret_flank = base ? 8 + 9 : 0;
   const size_t batch7_families = base ? 8 + 7 + 4 : 0;
   const size_t cannon_tank = base ? 7 : 0;
+  // The diagonal carrier's twelve routines, in the base build.
+  const size_t diagonal_carrier = base ? 12 : 0;
   // The chain-hook enemy's core hit handler, two bursts, chain drawing,
   // four script hooks and three attack routines, in the base build.
   const size_t chain_hook = base ? 1 + 2 + 1 + 4 + 3 : 0;
+  // The heavy and light turrets' seven routines each and the turret
+  // carrier's seven (its release and family members are shared ones), in
+  // the base build.
+  const size_t turrets_carrier = base ? 7 + 7 + 7 : 0;
   // The fixed turret's seven routines (its release is a family member) and
   // the turning charger's seven (its script event and defaults set-up are
   // family members), with the release routine of the units whose hit entry
@@ -608,7 +614,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
-                          chain_hook + fixed_charger;
+                          chain_hook + turrets_carrier + diagonal_carrier + fixed_charger;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
