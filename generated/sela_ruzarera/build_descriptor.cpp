@@ -358,6 +358,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kBase,
     .opening_turret_fire = OpeningTurretFireVersion::kBase,
     .flank_gunner_effect_layer = 140,
+    .fortress_attacks = FortressAttackVersion::kBase,
 };
 
 }  // namespace orvane::module

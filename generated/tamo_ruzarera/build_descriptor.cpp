@@ -358,6 +358,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
     .opening_turret_fire = OpeningTurretFireVersion::kCommon,
     .flank_gunner_effect_layer = 140,
+    .fortress_attacks = FortressAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

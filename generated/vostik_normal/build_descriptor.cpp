@@ -362,6 +362,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
     .opening_turret_fire = OpeningTurretFireVersion::kCommon,
     .flank_gunner_effect_layer = 140,
+    .fortress_attacks = FortressAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module
