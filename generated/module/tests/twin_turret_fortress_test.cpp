@@ -1168,6 +1168,27 @@ TEST_P(FortressBuildTest, AttacksAndKillScoreByLibrary) {
   }
 }
 
+// The layer words lie where the library keeps them, and the death's pieces
+// are credited in the library's form of the target call.
+TEST_P(FortressBuildTest, LayerWordsAndPieceCreditByLibrary) {
+  const BuildDescriptor& build = *GetParam();
+  ASSERT_NE(NewUnit(0, true, 120, 100), 0u);
+  SetGameWord(build.layer_step_words + 4, static_cast<uint32_t>(3 * kPx));
+  SetGameWord(build.layer_x_offsets + 4, static_cast<uint32_t>(-300 * kPx));
+  Set(kSeen, 1);
+  Update();
+  EXPECT_EQ(SW(kX), 123 * kPx);
+  EXPECT_TRUE(Enlisted());  // moved out of the field by the layer's offset
+
+  ASSERT_NE(NewUnit(0, true, 120, -400), 0u);
+  Set(kDeathState, 1);
+  const size_t four = CallsOf(sym::SetObjectTarget).size(), two = CallsOf(sym::SetObjectTargetTwoWords).size();
+  Update();
+  const bool two_words = build.target_link == TargetLinkVersion::kTwoWords;
+  EXPECT_EQ(CallsOf(sym::SetObjectTarget).size() - four, two_words ? 0u : 1u);
+  EXPECT_EQ(CallsOf(sym::SetObjectTargetTwoWords).size() - two, two_words ? 1u : 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(AllBuilds, FortressBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace twin_turret_fortress_test
