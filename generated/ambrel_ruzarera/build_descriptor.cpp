@@ -368,6 +368,11 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
     .opening_turret_fire = OpeningTurretFireVersion::kCommon,
     .flank_gunner_effect_layer = 140,
+    .cannon_killer_words = 508,
+    .cannon_first_form_request = true,
+    .cannon_debris_velocity_b = false,
+    .cannon_aimed_shot_anywhere = false,
+    .pod_burst_effect = 140,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

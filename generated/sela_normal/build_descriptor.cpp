@@ -362,6 +362,11 @@ const BuildDescriptor kSelaNormalBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
     .opening_turret_fire = OpeningTurretFireVersion::kCommon,
     .flank_gunner_effect_layer = 125,
+    .cannon_killer_words = 512,
+    .cannon_first_form_request = false,
+    .cannon_debris_velocity_b = true,
+    .cannon_aimed_shot_anywhere = false,
+    .pod_burst_effect = 125,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

@@ -362,6 +362,11 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .cruiser_gunner_fire = CruiserGunnerFireVersion::kCommon,
     .opening_turret_fire = OpeningTurretFireVersion::kCommon,
     .flank_gunner_effect_layer = 140,
+    .cannon_killer_words = 508,
+    .cannon_first_form_request = false,
+    .cannon_debris_velocity_b = false,
+    .cannon_aimed_shot_anywhere = true,
+    .pod_burst_effect = 140,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

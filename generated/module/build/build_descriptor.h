@@ -1121,6 +1121,18 @@ struct BuildDescriptor {
   // The layer of the effect a flank gunner leaves when it dies without a
   // chain word, or with its parent.
   uint32_t flank_gunner_effect_layer;
+  // The twin-gun cannon and its launched pods: where the cannon's work area
+  // keeps the killer's words B and C (it ends with them, and the pods copy
+  // their contacts up to them), whether the first form's end also makes the
+  // chain request of word 4, whether the destruction's debris take their
+  // velocity through the other record layout's setter, whether mode 0's
+  // aimed shot at a spread cycle's end is made at any height, and the
+  // effect a pod's burst leaves.
+  uint32_t cannon_killer_words;
+  bool cannon_first_form_request;
+  bool cannon_debris_velocity_b;
+  bool cannon_aimed_shot_anywhere;
+  uint32_t pod_burst_effect;
   // The twin-turret fortress's three attack routines.
   FortressAttackVersion fortress_attacks;
 };

@@ -130,10 +130,10 @@ void BurstGunnerInit(GuestContext& c, gp<ObjectRecord> object) {
   // The record's class word stays as the spawner set it. Without room in
   // the heap or a hit target the object is enlisted and the init goes no
   // further.
-  const gp<BurstGunnerWork> work(TakeWorkOrLeave(c, object, sizeof(BurstGunnerWork), kUnitWorkTag));
+  const gp<BurstGunnerWork> work(
+      TakeUnitWork(c, object, sizeof(BurstGunnerWork), kUnitWorkTag, ScoreLink::kKeep).address());
   if (!work) return;
   BurstGunnerWork& w = *work;
-  w.head.owner = object.address();
   if (!StartScriptedUnit(c, object, work, sym::BurstGunnerOnHit, kGunnerBox, kGunnerDepth, sym::BurstGunnerAnimEvent)) {
     return;
   }

@@ -20,6 +20,7 @@
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/core_children.h"
+#include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -110,11 +111,11 @@ gp<HitEntry> LauncherTarget(const DropLauncherWork& w) { return gp<HitEntry>(w.h
 
 void DropLauncherInit(GuestContext& c, gp<ObjectRecord> object) {
   // The launcher keeps its record's score link: it hands it to its blasts.
-  const gp<DropLauncherWork> work(TakeWorkOrLeave(c, object, DropLauncherWork::kSize, sym::DropLauncher_Init));
+  const gp<DropLauncherWork> work(
+      TakeUnitWork(c, object, DropLauncherWork::kSize, sym::DropLauncher_Init, ScoreLink::kKeep).address());
   if (!work) return;
   DropLauncherWork& w = *work;
   const gp<UnitHead> head(work.address());
-  w.head.owner = object.address();
 
   const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, 1u, 0u));
   // Without a hit target the launcher leaves at once.

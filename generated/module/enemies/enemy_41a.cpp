@@ -14,6 +14,7 @@
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/objects/game_block.h"
@@ -74,9 +75,8 @@ void Enemy41AInit(GuestContext& c, gp<ObjectRecord> object) {
 
   // Without room for the work area or a hit entry the unit is enlisted for
   // removal and installs no routine.
-  const gp<UnitHead> head(TakeWorkOrLeave(c, object, Enemy41AWorkSize(), sym::Enemy41AInit));
+  const gp<UnitHead> head = TakeUnitWork(c, object, Enemy41AWorkSize(), sym::Enemy41AInit, ScoreLink::kKeep);
   if (!head) return;
-  head->owner = object.address();
   const Enemy41A u = Enemy41A::Of(object);
   Enemy41AState& w = *u.state;
 

@@ -129,10 +129,9 @@ void SetUpWalkerAttacks(GuestContext& c, gp<ObjectRecord> object, WalkerWork& w,
 }
 
 void Enemy41BInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<WalkerWork> work(TakeWorkOrLeave(c, object, kWalkerWorkSize, sym::Enemy41BInit));
+  const gp<WalkerWork> work(TakeUnitWork(c, object, kWalkerWorkSize, sym::Enemy41BInit, ScoreLink::kKeep).address());
   if (!work) return;
   WalkerWork& w = *work;
-  w.owner = object.address();
 
   // Without a hit entry the walker could never be hit or removed cleanly:
   // it leaves at once, with no routine installed.

@@ -94,10 +94,10 @@ constexpr int32_t kHeldMode2ShotSpeed = -30;
 void Enemy41DInit(GuestContext& c, gp<ObjectRecord> object) {
   // Without room in the heap or a hit target the object is enlisted and
   // the init goes no further.
-  const gp<Enemy41DWork> work(TakeWorkOrLeave(c, object, sizeof(Enemy41DWork), sym::Enemy41DInit));
+  const gp<Enemy41DWork> work(
+      TakeUnitWork(c, object, sizeof(Enemy41DWork), sym::Enemy41DInit, ScoreLink::kKeep).address());
   if (!work) return;
   Enemy41DWork& w = *work;
-  w.head.owner = object.address();
   const gp<HitEntry> entry =
       GiveUnitHitTarget(c, object, gp<UnitHead>(work.address()), 1, 0, sym::Enemy41DHitRoutine, kBox, kBoxHitWord);
   w.entry = entry.address();

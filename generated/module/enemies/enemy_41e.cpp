@@ -73,9 +73,9 @@ void Enemy41EInit(GuestContext& c, gp<ObjectRecord> object) {
   // Without room in the heap or a hit target the object is enlisted and
   // the init goes no further. The record's word +12 is left as the spawn
   // set it: the debris of the unit's end takes it.
-  const gp<Enemy41EWork> w(TakeWorkOrLeave(c, object, sizeof(Enemy41EWork), sym::Enemy41EInit));
+  const gp<Enemy41EWork> w(
+      TakeUnitWork(c, object, sizeof(Enemy41EWork), sym::Enemy41EInit, ScoreLink::kKeep).address());
   if (!w) return;
-  w->head.owner = object.address();
   const gp<UnitHead> head(w.address());
   const gp<HitEntry> entry =
       GiveUnitHitTarget(c, object, head, 1, 0, sym::Enemy41EHitRoutine, kEnemy41EBox, /*hit_word=*/0);

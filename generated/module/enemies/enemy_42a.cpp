@@ -13,6 +13,7 @@
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -134,10 +135,10 @@ void SetModeWords(GuestContext& c, gp<ObjectRecord> object, Enemy42AWork& w) {
 
 void Enemy42AInit(GuestContext& c, gp<ObjectRecord> object) {
   // The record keeps the score link its creation gave it.
-  const gp<Enemy42AWork> work(TakeWorkOrLeave(c, object, sizeof(Enemy42AWork), sym::Enemy42AInit));
+  const gp<Enemy42AWork> work(
+      TakeUnitWork(c, object, sizeof(Enemy42AWork), sym::Enemy42AInit, ScoreLink::kKeep).address());
   if (!work) return;
   Enemy42AWork& w = *work;
-  w.head.owner = object.address();
   const gp<UnitHead> head(work.address());
   const gp<HitEntry> entry = GiveUnitHitTarget(c, object, head, 2, 0, sym::Enemy42AHitRoutine, kBodyBox, 0);
   if (!entry) return;

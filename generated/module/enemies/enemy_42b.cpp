@@ -64,10 +64,10 @@ void SetUpEnemy42BRings(GuestContext& c, Enemy42BWork& w) {
 }
 
 void Enemy42BInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<Enemy42BWork> work(TakeWorkOrLeave(c, object, Enemy42BWork::kSize, sym::Enemy42BInit));
+  const gp<Enemy42BWork> work(
+      TakeUnitWork(c, object, Enemy42BWork::kSize, sym::Enemy42BInit, ScoreLink::kKeep).address());
   if (!work) return;
   Enemy42BWork& w = *work;
-  w.owner = object.address();
   const gp<UnitHead> head(work.address());
   const gp<HitEntry> target = GiveUnitHitTarget(c, object, head, 1, 0, sym::Enemy42BHitRoutine, kEnemy42BReach, 0);
   w.hit_target = target.address();

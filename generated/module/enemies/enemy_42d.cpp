@@ -83,9 +83,8 @@ constexpr int32_t kSpawnTimerBase = 80;
 constexpr uint32_t kSpawnTimerMask = 0x0FFFFFFF;
 
 void Enemy42DInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<Enemy42DWork> w(TakeWorkOrLeave(c, object, sizeof(Enemy42DWork), kUnitWorkTag));
+  const gp<Enemy42DWork> w(TakeUnitWork(c, object, sizeof(Enemy42DWork), kUnitWorkTag, ScoreLink::kKeep).address());
   if (!w) return;
-  w->head.owner = object.address();
 
   // Without a hit entry the walker is on its way out and installs nothing.
   if (!StartScriptedUnit(c, object, w, sym::Enemy42DHitRoutine, kWalkerBox, kWalkerDrawOrder, sym::Enemy42DAnimEvent,

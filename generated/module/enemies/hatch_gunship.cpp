@@ -97,9 +97,9 @@ void HatchGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
   using namespace hatch_gunship;
   // The gunship keeps its score link. Without room for the work area or
   // the target the object leaves at once.
-  const gp<HatchGunshipWork> w(TakeWorkOrLeave(c, object, sizeof(HatchGunshipWork), kUnitWorkTag));
+  const gp<HatchGunshipWork> w(
+      TakeUnitWork(c, object, sizeof(HatchGunshipWork), kUnitWorkTag, ScoreLink::kKeep).address());
   if (!w) return;
-  w->head.owner = object.address();
   if (!StartScriptedUnit(c, object, w, sym::HatchGunship_OnHit, kBox, kDepth, sym::HatchGunship_AnimEvent)) return;
 
   w->layer = static_cast<uint32_t>(LayerIndex(object));

@@ -124,9 +124,9 @@ void HatchWalkerInit(GuestContext& c, gp<ObjectRecord> object) {
   using namespace hatch_walker;
   // The walker keeps its score link. Without room for the work area or the
   // target the object leaves at once.
-  const gp<HatchWalkerWork> w(TakeWorkOrLeave(c, object, sizeof(HatchWalkerWork), kUnitWorkTag));
+  const gp<HatchWalkerWork> w(
+      TakeUnitWork(c, object, sizeof(HatchWalkerWork), kUnitWorkTag, ScoreLink::kKeep).address());
   if (!w) return;
-  w->head.owner = object.address();
   const int32_t depth = LayerIndex(object) == kDeepLayer ? kDeepLayerDepth : kDepth;
   if (!StartScriptedUnit(c, object, w, sym::HatchWalkerOnHit, kBox, depth, sym::HatchWalkerAnimEvent)) return;
 

@@ -58,10 +58,10 @@ constexpr BurstSetUp kBurstSetUps[3][2] = {
 };
 
 void JointedGiantInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<JointedGiantWork> work(TakeWorkOrLeave(c, object, sizeof(JointedGiantWork), sym::JointedGiantInit));
+  const gp<JointedGiantWork> work(
+      TakeUnitWork(c, object, sizeof(JointedGiantWork), sym::JointedGiantInit, ScoreLink::kKeep).address());
   if (!work) return;
   JointedGiantWork& w = *work;
-  w.owner = object.address();
 
   // The giant takes hits once its attack starts (or its script says so).
   const gp<HitEntry> entry =

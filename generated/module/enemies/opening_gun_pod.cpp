@@ -147,10 +147,9 @@ constexpr PodModeSetUp kPodModes[] = {
 };
 
 void OpeningGunPodInit(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<OpeningGunPodWork> work(TakeWorkOrLeave(c, object, kPodWorkSize, kUnitWorkTag));
+  const gp<OpeningGunPodWork> work(TakeUnitWork(c, object, kPodWorkSize, kUnitWorkTag, ScoreLink::kKeep).address());
   if (!work) return;
   OpeningGunPodWork& w = *work;
-  w.head.owner = object.address();
 
   // Without a hit target the pod lives on unhittable: every use of the
   // target is skipped.

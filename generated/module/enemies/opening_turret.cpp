@@ -112,10 +112,10 @@ constexpr TurretModeSetUp kTurretModes[] = {
 void OpeningTurretInit(GuestContext& c, gp<ObjectRecord> object) {
   // Without room in the heap or a hit target the object is enlisted and
   // the init goes no further.
-  const gp<OpeningTurretWork> work(TakeWorkOrLeave(c, object, sizeof(OpeningTurretWork), kUnitWorkTag));
+  const gp<OpeningTurretWork> work(
+      TakeUnitWork(c, object, sizeof(OpeningTurretWork), kUnitWorkTag, ScoreLink::kKeep).address());
   if (!work) return;
   OpeningTurretWork& w = *work;
-  w.head.owner = object.address();
   const gp<UnitHead> head(work.address());
   const gp<HitEntry> target = GiveUnitHitTarget(c, object, head, 1, 0, sym::OpeningTurretOnHit, kTurretBox, 0);
   w.hit_target = target.address();

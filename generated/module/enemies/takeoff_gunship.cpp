@@ -158,9 +158,9 @@ void TakeoffGunshipInit(GuestContext& c, gp<ObjectRecord> object) {
   using namespace takeoff_gunship;
   // The gunship keeps its score link. Without room for the work area or
   // the target the object leaves at once.
-  const gp<TakeoffGunshipWork> w(TakeWorkOrLeave(c, object, sizeof(TakeoffGunshipWork), kUnitWorkTag));
+  const gp<TakeoffGunshipWork> w(
+      TakeUnitWork(c, object, sizeof(TakeoffGunshipWork), kUnitWorkTag, ScoreLink::kKeep).address());
   if (!w) return;
-  w->head.owner = object.address();
   const gp<UnitHead> head(w.address());
   const gp<HitEntry> target = GiveUnitHitTarget(c, object, head, 2, 0, sym::TakeoffGunshipOnHit, kHullBox, 0);
   w->hit_target = target.address();

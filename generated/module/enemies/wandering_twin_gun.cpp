@@ -20,6 +20,7 @@
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
 #include "generated/module/enemies/drifters.h"
+#include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
@@ -103,10 +104,10 @@ void TwinGunInit(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
   // The craft keeps the score link its creation gave it.
-  const gp<TwinGunWork> work(TakeWorkOrLeave(c, object, kWorkSize, sym::WanderingTwinGun_Init));
+  const gp<TwinGunWork> work(
+      TakeUnitWork(c, object, kWorkSize, sym::WanderingTwinGun_Init, ScoreLink::kKeep).address());
   if (!work) return;
   TwinGunWork& w = *work;
-  w.head.owner = object.address();
   const gp<UnitHead> head(work.address());
   const gp<HitEntry> entry = GiveUnitHitTarget(c, object, head, 2, 0, sym::WanderingTwinGun_OnHit, kBodyBox, 0);
   if (!entry) return;
