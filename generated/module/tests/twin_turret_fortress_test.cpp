@@ -910,6 +910,12 @@ TEST_F(FortressTest, VolleysByModeEndPhaseOne) {
     Attack(r.mode);
     EXPECT_EQ(SW(kVolleysLeft), 0);
     EXPECT_EQ(SW(kAttackPhase), 2);
+    // The second volley starts again from the volley's speed, with the
+    // pattern value the first left.
+    const auto second = Logged(sym::FireEnemyBullet);
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(second[2][4], shots[0][4]);
+    EXPECT_EQ(static_cast<int32_t>(second[2][6]), r.pattern_after_first);
   }
 }
 
@@ -1025,6 +1031,32 @@ TEST_F(FortressTest, BurstsByMode) {
     EXPECT_EQ(fired, r.shots_per_burst_shot * static_cast<size_t>(shots));
     if (r.mode != 0) EXPECT_EQ(Logged(sym::FireEnemyBulletAlt).size(), r.closing_pairs * 4);
   }
+}
+
+// The byte is read afresh at each shot: a change in the middle of a burst
+// changes the next shot's pattern value and the wait after it.
+TEST_F(FortressTest, TheByteChangingMidBurst) {
+  ASSERT_NE(NewUnit(1, true), 0u);
+  Set(kAttackPhase, 3);
+  Set(kBurstWaitCountdown, 0);
+  Set(kBurstLength, 3);
+  Set(kBurstShotInterval, 3);
+  std::vector<int> frames;
+  std::vector<uint32_t> patterns;
+  for (int frame = 1; frame <= 20; ++frame) {
+    if (frame == 3) SetMode(1, false);
+    const size_t before = Logged(sym::FireEnemyBullet).size();
+    Attack(1);
+    if (Logged(sym::FireEnemyBullet).size() != before) {
+      frames.push_back(frame);
+      patterns.push_back(Logged(sym::FireEnemyBullet).back()[7]);
+    }
+  }
+  // The first shot one frame after the burst's start (the countdown still
+  // 0), the second 3 + 1 frames later with the byte 0, the third 3 + 5 + 1.
+  EXPECT_EQ(frames, (std::vector<int>{2, 6, 15}));
+  EXPECT_EQ(patterns, (std::vector<uint32_t>{40, 70, 70}));
+  EXPECT_EQ(SW(kBurstShotsLeft), 0);
 }
 
 // The burst shots of each mode and byte: arms, speeds, pattern values.
