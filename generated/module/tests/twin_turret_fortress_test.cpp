@@ -349,8 +349,8 @@ TEST_F(FortressTest, HitsTakeDamageAndTheFatalOneStartsTheDeath) {
       EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x7777u);
     }
     const bool fatal = r.death_state == 1;
-    EXPECT_EQ(CallsOf(sym::PushSoundCommandC).size() - sounds, fatal ? 2u : 0u);
-    EXPECT_EQ(CallsOf(sym::AwardKillScore).size() - awards, fatal ? 1u : 0u);
+    ASSERT_EQ(CallsOf(sym::PushSoundCommandC).size() - sounds, fatal ? 2u : 0u);
+    ASSERT_EQ(CallsOf(sym::AwardKillScore).size() - awards, fatal ? 1u : 0u);
     EXPECT_EQ(Peek<uint32_t>(W(kHitEntry) + 8), fatal ? 0u : 1u);
     EXPECT_EQ(WordAt(sym::ThirdHoldWord), fatal ? 0u : 1u);
     if (fatal) {
