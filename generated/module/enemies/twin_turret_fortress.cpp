@@ -82,6 +82,14 @@ constexpr FortressModeValues kFortressModes[3] = {
     {63488, 16, 8, 4, {1, 1}, 32, {2, 2}, {5, 19}, 5, 320, 192, true},
 };
 
+// The turrets sit 12 and 36 pixels below the body's centre.
+void PlaceTurretAnchors(FortressWork& w) {
+  w.turret2_x = w.head.x.get();
+  w.turret2_y = AddWrap(w.head.y.get(), 12 * kUnit);
+  w.turret1_x = w.head.x.get();
+  w.turret1_y = AddWrap(w.head.y.get(), 36 * kUnit);
+}
+
 void SetUpFortressBox(gp<HitEntry> entry, uint32_t k, gp<FortressWork> w) {
   const gp<HitShape> box = LayoutCell(entry, k);
   if (!box) return;
@@ -131,10 +139,7 @@ void FortressInit(GuestContext& c, gp<ObjectRecord> object) {
   w.hatch.countdown = 1;
   w.hatch.interval = 1;
   w.layer = LayerIndex(object);
-  w.turret2_x = w.head.x.get();
-  w.turret2_y = AddWrap(w.head.y.get(), 12 * kUnit);
-  w.turret1_x = w.head.x.get();
-  w.turret1_y = AddWrap(w.head.y.get(), 36 * kUnit);
+  PlaceTurretAnchors(w);
 
   c.Call(sym::TwinTurretFortressEnemy_DefaultsSetup, object);
 
@@ -545,10 +550,7 @@ void FortressUpdate(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
 
-  w.turret2_x = w.head.x.get();
-  w.turret2_y = AddWrap(w.head.y.get(), 12 * kUnit);
-  w.turret1_x = w.head.x.get();
-  w.turret1_y = AddWrap(w.head.y.get(), 36 * kUnit);
+  PlaceTurretAnchors(w);
 
   StepFramePair(w.body_1);
   StepFramePair(w.body_2);
