@@ -1177,8 +1177,9 @@ class FortressBuildTest : public FortressTest, public ::testing::WithParamInterf
   FortressBuildTest() : FortressTest(*GetParam()) {}
 };
 
-// Only the base library has these attack routines; the hit routine calls
-// the library's form of the kill score with its killer words.
+// Only the base library has these attack routines and reads the byte in
+// its set-up; the hit routine calls the library's form of the kill score
+// with its killer words.
 TEST_P(FortressBuildTest, AttacksAndKillScoreByLibrary) {
   const BuildDescriptor& build = *GetParam();
   const bool base = build.fortress_attacks == FortressAttackVersion::kBase;
@@ -1186,6 +1187,13 @@ TEST_P(FortressBuildTest, AttacksAndKillScoreByLibrary) {
                        sym::TwinTurretFortressEnemy_AttackMode2}) {
     EXPECT_EQ(ThisImage().RoutineOf(s) != nullptr, base);
   }
+  // Without the player-state rules the set-up takes the values of the byte
+  // set.
+  const bool rules = build.player_state_fire_rules;
+  ASSERT_NE(NewUnit(1, false), 0u);
+  EXPECT_EQ(SW(kBurstLength), rules ? 1 : 3);
+  EXPECT_EQ(SW(kVolleyLength), rules ? 4 : 12);
+
   ASSERT_NE(NewUnit(0), 0u);
   Set(kStrength, 1);
   EXPECT_EQ(Hit(0, 1), 0u);
