@@ -367,6 +367,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .cannon_debris_velocity_b = true,
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 125,
+    .cannon_tank_full_bursts = true,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

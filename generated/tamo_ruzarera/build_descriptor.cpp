@@ -363,6 +363,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .cannon_debris_velocity_b = false,
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 140,
+    .cannon_tank_full_bursts = false,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

@@ -367,6 +367,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .cannon_debris_velocity_b = false,
     .cannon_aimed_shot_anywhere = true,
     .pod_burst_effect = 140,
+    .cannon_tank_full_bursts = false,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

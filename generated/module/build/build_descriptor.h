@@ -1133,6 +1133,9 @@ struct BuildDescriptor {
   bool cannon_debris_velocity_b;
   bool cannon_aimed_shot_anywhere;
   uint32_t pod_burst_effect;
+  // Whether the cannon tank's init takes the bursts of the player-state
+  // byte set whatever the byte holds (else the shorter ones while it is 0).
+  bool cannon_tank_full_bursts;
   // The twin-turret fortress's three attack routines.
   FortressAttackVersion fortress_attacks;
 };

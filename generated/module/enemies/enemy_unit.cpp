@@ -86,14 +86,14 @@ bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_s
   return strength < max_strength / 4 && (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0;
 }
 
-bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer) {
+bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach) {
   const int32_t shifted = AddWrap(x, GameBlock::Current(c).layer_x_offset(layer).get());
-  return kSightTop < y && y < kSightBottom && kSightLeft < shifted && shifted < kSightRight;
+  return kSightTop - reach < y && y < kSightBottom + reach && kSightLeft < shifted && shifted < kSightRight;
 }
 
 bool LeaveWhenOutOfSight(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry, be<uint32_t>& seen, int32_t x,
-                         int32_t y, uint32_t layer) {
-  if (InUnitVisibleArea(c, x, y, layer)) {
+                         int32_t y, uint32_t layer, int32_t reach) {
+  if (InUnitVisibleArea(c, x, y, layer, reach)) {
     seen = 1;
     return false;
   }

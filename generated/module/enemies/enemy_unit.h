@@ -76,12 +76,13 @@ uint32_t UnitHitFlash(gp<HitEntry> entry, be<uint32_t>& colour, be<int32_t>& hit
 bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_strength);
 
 // The area in which units are in sight: -16 < y < 336 and -56 < x < 296
-// pixels, x moved by the horizontal offset of the unit's layer.
-bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer);
+// pixels, x moved by the horizontal offset of the unit's layer; a unit with
+// a `reach` (16.16) stays in sight that much further above and below.
+bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach = 0);
 // Inside, the unit has been seen; once outside after that, its target takes
 // no more hits and the object is enlisted for removal: true then.
 bool LeaveWhenOutOfSight(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry, be<uint32_t>& seen, int32_t x,
-                         int32_t y, uint32_t layer);
+                         int32_t y, uint32_t layer, int32_t reach = 0);
 
 // One frame's move by `speed` along `angle`, then the ride with the scroll
 // layer.

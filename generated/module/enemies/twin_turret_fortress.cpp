@@ -167,7 +167,7 @@ void FortressInit(GuestContext& c, gp<ObjectRecord> object) {
     w.turret1_direction = m.turret1_direction;
     SetModeRoutine(c, object, mode, sym::TwinTurretFortressEnemy_AttackMode0, sym::TwinTurretFortressEnemy_AttackMode1,
                    sym::TwinTurretFortressEnemy_AttackMode2);
-    if (m.holds_fire) Word(c, sym::ThirdHoldWord) = 1;
+    if (m.holds_fire) Word(c, sym::HoldFireWordB) = 1;
   }
 
   w.max_strength = w.strength.get();
@@ -195,7 +195,7 @@ uint32_t FortressHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/
     c.Call<uint32_t>(sym::AwardKillScore, object, hit, kFortressKillScore);
   }
   SetEntryActive(gp<HitEntry>(w.hit_target), 0);
-  Word(c, sym::ThirdHoldWord) = 0;
+  Word(c, sym::HoldFireWordB) = 0;
   w.death_state = kDeathStart;
   return 0;
 }

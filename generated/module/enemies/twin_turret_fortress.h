@@ -3,8 +3,8 @@
 // turrets that fire fans and turn after every shot, and two arm guns that
 // unfold once the turrets are done. Its set-up, frame, drawing and hit
 // routine are in twin_turret_fortress.cpp, its three attack routines (one
-// per game mode) in twin_turret_fortress_attacks.cpp. The unit holds the
-// third hold-fire word while it lives.
+// per game mode) in twin_turret_fortress_attacks.cpp. The unit holds
+// hold-fire word B while it lives.
 
 #include <cstdint>
 

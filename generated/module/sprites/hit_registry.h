@@ -225,10 +225,12 @@ inline bool QueueHitEntryRemoval(const GuestContext& c, gp<HitEntry> entry) {
 }
 
 // Gives an entry back: queued for removal, or, with the queue full, left
-// registered but switched off, so that it never calls its handler on a
-// record that has gone or been reused.
+// registered but switched off and without its handler, so that it never
+// calls a handler on a record that has gone or been reused.
 inline void RetireHitEntry(const GuestContext& c, gp<HitEntry> entry) {
-  if (!QueueHitEntryRemoval(c, entry) && entry) entry->enabled = 0;
+  if (QueueHitEntryRemoval(c, entry) || !entry) return;
+  entry->enabled = 0;
+  entry->handler = 0;
 }
 
 // The contact flags that the pass left in an entry's shapes this frame, all

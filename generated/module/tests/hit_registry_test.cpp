@@ -227,12 +227,14 @@ TEST_P(HitRegistryTest, AnEntryQueuedTwiceIsFreedOnce) {
 TEST_P(HitRegistryTest, AFullQueueTakesNothingAndRetiringSwitchesTheEntryOff) {
   const uint32_t entry = Register(1, 0);
   E(entry)->enabled = 1;
+  E(entry)->handler = 0x1234;
   SetWord(sym::HitRemovalCount, capacity());
   EXPECT_EQ(Call<uint32_t>(sym::QueueHitEntryRemoval, entry), 0u);
   EXPECT_EQ(E(entry)->enabled.get(), 1u);
   EXPECT_EQ(Call<uint32_t>(sym::QueueHitEntryRemoval, 0u), 0u);
   RetireHitEntry(Guest(), gp<HitEntry>(entry));
   EXPECT_EQ(E(entry)->enabled.get(), 0u);
+  EXPECT_EQ(E(entry)->handler.get(), 0u);
   EXPECT_EQ(E(entry)->in_use.get(), 1u);
   EXPECT_EQ(WordAt(sym::HitRemovalCount), capacity());
   SetWord(sym::HitRemovalCount, 0);

@@ -191,7 +191,7 @@ TEST_F(FortressTest, SetUpByModeAndPlayerStateByte) {
                                 sym::TwinTurretFortressEnemy_AttackMode2};
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "mode " << r.mode << " byte " << r.byte);
-    SetWord(sym::ThirdHoldWord, 7);
+    SetWord(sym::HoldFireWordB, 7);
     Poke<uint32_t>(object_ + 72, 0);
     Poke<uint32_t>(object_ + 12, 0x5C0);
     ASSERT_NE(NewUnit(r.mode, r.byte), 0u);
@@ -214,7 +214,7 @@ TEST_F(FortressTest, SetUpByModeAndPlayerStateByte) {
     EXPECT_EQ(SW(kTurret2Direction), r.turret2);
     EXPECT_EQ(SW(kTurret1Direction), r.turret1);
     EXPECT_EQ(Peek<uint32_t>(object_ + 72), r.attack < 0 ? 0u : Addr(attacks[r.attack]));
-    EXPECT_EQ(WordAt(sym::ThirdHoldWord), r.hold_word);
+    EXPECT_EQ(WordAt(sym::HoldFireWordB), r.hold_word);
     // The record's score link stays as the spawner gave it.
     EXPECT_EQ(Peek<uint32_t>(object_ + 12), 0x5C0u);
   }
@@ -286,7 +286,7 @@ TEST_F(FortressTest, SetUpWithoutWorkAreaOrHitEntryIsEnlistedAndInstallsNothing)
     SCOPED_TRACE(work_fails);
     FreeHeaps();
     SetMode(0);
-    SetWord(sym::ThirdHoldWord, 0);
+    SetWord(sym::HoldFireWordB, 0);
     entry_fails_ = !work_fails;
     asked_boxes_ = 0;
     Poke<uint32_t>(object_ + 64, Addr(sym::TwinTurretFortressEnemy_Init));
@@ -297,7 +297,7 @@ TEST_F(FortressTest, SetUpWithoutWorkAreaOrHitEntryIsEnlistedAndInstallsNothing)
     EXPECT_EQ(asked_boxes_, work_fails ? 0u : 3u);
     EXPECT_EQ(Peek<uint32_t>(object_ + 64), Addr(sym::TwinTurretFortressEnemy_Init));
     for (uint32_t slot : {68u, 72u, 76u, 84u}) EXPECT_EQ(Peek<uint32_t>(object_ + slot), 0u) << slot;
-    EXPECT_EQ(WordAt(sym::ThirdHoldWord), 0u);
+    EXPECT_EQ(WordAt(sym::HoldFireWordB), 0u);
     EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
     EXPECT_TRUE(CallsOf(sym::TwinTurretFortressEnemy_DefaultsSetup).empty());
   }
@@ -326,7 +326,7 @@ TEST_F(FortressTest, HitsTakeDamageAndTheFatalOneStartsTheDeath) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     ASSERT_NE(NewUnit(), 0u);
-    SetWord(sym::ThirdHoldWord, 1);
+    SetWord(sym::HoldFireWordB, 1);
     Set(kStrength, r.strength);
     for (uint32_t at : {kKillerWord, kKiller}) Set(at, 0x7777);
     Poke<uint32_t>(object_ + 2328, 0x7777);
@@ -352,7 +352,7 @@ TEST_F(FortressTest, HitsTakeDamageAndTheFatalOneStartsTheDeath) {
     ASSERT_EQ(CallsOf(sym::PushSoundCommandC).size() - sounds, fatal ? 2u : 0u);
     ASSERT_EQ(CallsOf(sym::AwardKillScore).size() - awards, fatal ? 1u : 0u);
     EXPECT_EQ(Peek<uint32_t>(W(kHitEntry) + 8), fatal ? 0u : 1u);
-    EXPECT_EQ(WordAt(sym::ThirdHoldWord), fatal ? 0u : 1u);
+    EXPECT_EQ(WordAt(sym::HoldFireWordB), fatal ? 0u : 1u);
     if (fatal) {
       const auto sound = CallsOf(sym::PushSoundCommandC);
       EXPECT_EQ(sound[sounds].r[0], 5u);
