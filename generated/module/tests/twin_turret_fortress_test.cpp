@@ -1170,6 +1170,42 @@ TEST_F(FortressTest, DyingStopsTheAttacks) {
   EXPECT_TRUE(Logged(sym::FireEnemyBulletVariant5).empty());
 }
 
+// ---- with the shared members ---------------------------------------------------
+
+// The unit with its real shared members: the set-up attaches its two
+// emitters, the script's course reaches the motion through the anim event,
+// and once it has left the field the release clears hold-fire word B and
+// queues its hit entry.
+TEST_F(FortressTest, ALifeWithTheSharedMembers) {
+  for (CodeSymbol s : {sym::TwinTurretFortressEnemy_AnimEvent, sym::TwinTurretFortressEnemy_MessageHandler,
+                       sym::TwinTurretFortressEnemy_DefaultsSetup}) {
+    UseModuleRoutine(s);
+  }
+  RegisterRoutine(ThisImage(), sym::AddObjectEmitter);
+  const ScriptCourse course{4, 128};
+  UseScriptCourseDouble(course);
+  ASSERT_NE(NewUnit(2, true, 300, 100), 0u);
+  EXPECT_EQ(CallsOf(sym::AddObjectEmitter).size(), 2u);
+  EXPECT_EQ(WordAt(sym::HoldFireWordB), 1u);
+  EXPECT_EQ(SW(kSpeed), 4);
+  EXPECT_EQ(SW(kDirection), 128);
+
+  // Speed 4 to the right: the body leaves past x = 360 after being seen.
+  int frames = 0;
+  while (!Enlisted() && frames < 40) {
+    Call<uint32_t>(sym::ScriptInterpreter, object_);
+    Update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 15);
+  EXPECT_EQ(Peek<uint32_t>(W(kHitEntry) + 8), 0u);
+
+  SetWord(sym::HitRemovalCount, 0);
+  Call(sym::TwinTurretFortressEnemy_MessageHandler, object_);
+  EXPECT_EQ(WordAt(sym::HoldFireWordB), 0u);
+  EXPECT_EQ(WordAt(sym::HitRemovalCount), 1u);
+}
+
 // ---- the other libraries -------------------------------------------------------
 
 class FortressBuildTest : public FortressTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
