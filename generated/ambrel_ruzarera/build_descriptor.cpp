@@ -374,6 +374,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 140,
     .cannon_tank_full_bursts = false,
+    .chain_hook_core_request = true,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

@@ -368,6 +368,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 125,
     .cannon_tank_full_bursts = true,
+    .chain_hook_core_request = false,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

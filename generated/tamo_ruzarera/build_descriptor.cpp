@@ -364,6 +364,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 140,
     .cannon_tank_full_bursts = false,
+    .chain_hook_core_request = false,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

@@ -368,6 +368,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .cannon_aimed_shot_anywhere = true,
     .pod_burst_effect = 140,
     .cannon_tank_full_bursts = false,
+    .chain_hook_core_request = false,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

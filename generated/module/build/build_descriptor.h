@@ -1136,6 +1136,10 @@ struct BuildDescriptor {
   // Whether the cannon tank's init takes the bursts of the player-state
   // byte set whatever the byte holds (else the shorter ones while it is 0).
   bool cannon_tank_full_bursts;
+
+  // The chain-hook enemy: its core's burst also sends a request word (the
+  // killer's, or a plain bullet cancel without a chaining killer).
+  bool chain_hook_core_request;
   // The twin-turret fortress's three attack routines.
   FortressAttackVersion fortress_attacks;
 };

@@ -20,81 +20,81 @@
 namespace orvane::module {
 namespace {
 
-be<uint32_t>& UnitWorkWord(gp<ObjectRecord> object, uint32_t offset) {
+be<uint32_t>& FamilyWorkWord(gp<ObjectRecord> object, uint32_t offset) {
   return *gp<be<uint32_t>>(object->work_address.get() + offset);
 }
 
 // ---- [anim event] -------------------------------------------------------------
 
-struct AnimEventRow {
+struct FamilyAnimRow {
   uint32_t heading, speed, hit_entry;
 };
 
 // The heading is the script's direction word (512 added while the unit
 // stands still, its speed then 0); events 4 and 5 switch the unit's hit
 // entry on and off, and a unit that got none has nothing to switch.
-template <const AnimEventRow& R>
+template <const FamilyAnimRow& R>
 uint32_t FamilyAnimEvent(GuestContext&, uint32_t event, int32_t speed, int32_t direction, uint32_t,
                          gp<ObjectRecord> object) {
   const uint32_t work = object->work_address;
   return FollowScriptEvent(event, *gp<be<int32_t>>(work + R.heading), *gp<be<int32_t>>(work + R.speed),
                            static_cast<uint32_t>(speed), static_cast<uint32_t>(direction),
-                           gp<HitEntry>(UnitWorkWord(object, R.hit_entry)));
+                           gp<HitEntry>(FamilyWorkWord(object, R.hit_entry)));
 }
 
-constexpr AnimEventRow kTwinGunCannonAnim = {48, 44, 420};
-constexpr AnimEventRow kCannonTankAnim = {24, 20, 172};
-constexpr AnimEventRow kHeavyTurretAnim = {24, 20, 100};
-constexpr AnimEventRow kLightTurretAnim = {24, 20, 104};
-constexpr AnimEventRow kTurretCarrierAnim = {24, 20, 224};
-constexpr AnimEventRow kTwinTurretFortressAnim = {48, 44, 320};
-constexpr AnimEventRow kTurningChargerAnim = {24, 20, 200};
+constexpr FamilyAnimRow kTwinGunCannonAnim = {48, 44, 420};
+constexpr FamilyAnimRow kCannonTankAnim = {24, 20, 172};
+constexpr FamilyAnimRow kHeavyTurretAnim = {24, 20, 100};
+constexpr FamilyAnimRow kLightTurretAnim = {24, 20, 104};
+constexpr FamilyAnimRow kTurretCarrierAnim = {24, 20, 224};
+constexpr FamilyAnimRow kTwinTurretFortressAnim = {48, 44, 320};
+constexpr FamilyAnimRow kTurningChargerAnim = {24, 20, 200};
 // Hit entry B.
-constexpr AnimEventRow kChainHookAnim = {16, 12, 364};
+constexpr FamilyAnimRow kChainHookAnim = {16, 12, 364};
 
 // ---- [release] ----------------------------------------------------------------
 
-enum class HoldFire : uint8_t { kNone, kA, kB };
+enum class FamilyHoldFire : uint8_t { kNone, kA, kB };
 
-struct ReleaseRow {
+struct FamilyReleaseRow {
   uint32_t part_link;  // 0: the unit keeps no overlay
-  HoldFire hold_fire;
+  FamilyHoldFire hold_fire;
   uint32_t hit_entries[2];  // in the order they are queued; 0 ends the list
 };
 
-template <const ReleaseRow& R>
+template <const FamilyReleaseRow& R>
 void FamilyMessageHandler(GuestContext& c, gp<ObjectRecord> object) {
   if (R.part_link != 0) {
-    const uint32_t link = UnitWorkWord(object, R.part_link);
+    const uint32_t link = FamilyWorkWord(object, R.part_link);
     if (link != 0) EndObjectOverlays(object, link);
   }
 
-  if (R.hold_fire == HoldFire::kA) Word(c, sym::HoldFireWordA) = 0;
-  if (R.hold_fire == HoldFire::kB) Word(c, sym::HoldFireWordB) = 0;
+  if (R.hold_fire == FamilyHoldFire::kA) Word(c, sym::HoldFireWordA) = 0;
+  if (R.hold_fire == FamilyHoldFire::kB) Word(c, sym::HoldFireWordB) = 0;
 
   // An entry that a full queue refuses is switched off all the same, so
   // that no contact reaches the handler of a record that is being cleared.
   for (const uint32_t offset : R.hit_entries) {
     if (offset == 0) break;
-    RetireHitEntry(c, gp<HitEntry>(UnitWorkWord(object, offset)));
+    RetireHitEntry(c, gp<HitEntry>(FamilyWorkWord(object, offset)));
   }
 }
 
-constexpr ReleaseRow kTwinGunCannonRelease = {424, HoldFire::kA, {420, 0}};
-constexpr ReleaseRow kCannonTankRelease = {176, HoldFire::kNone, {172, 0}};
-constexpr ReleaseRow kHeavyTurretRelease = {104, HoldFire::kNone, {100, 0}};
-constexpr ReleaseRow kLightTurretRelease = {108, HoldFire::kNone, {104, 0}};
-constexpr ReleaseRow kTwinTurretFortressRelease = {324, HoldFire::kB, {320, 0}};
-constexpr ReleaseRow kFixedTurretRelease = {0, HoldFire::kNone, {104, 0}};
+constexpr FamilyReleaseRow kTwinGunCannonRelease = {424, FamilyHoldFire::kA, {420, 0}};
+constexpr FamilyReleaseRow kCannonTankRelease = {176, FamilyHoldFire::kNone, {172, 0}};
+constexpr FamilyReleaseRow kHeavyTurretRelease = {104, FamilyHoldFire::kNone, {100, 0}};
+constexpr FamilyReleaseRow kLightTurretRelease = {108, FamilyHoldFire::kNone, {104, 0}};
+constexpr FamilyReleaseRow kTwinTurretFortressRelease = {324, FamilyHoldFire::kB, {320, 0}};
+constexpr FamilyReleaseRow kFixedTurretRelease = {0, FamilyHoldFire::kNone, {104, 0}};
 // Hit entry A, then hit entry B.
-constexpr ReleaseRow kChainHookRelease = {372, HoldFire::kB, {368, 364}};
+constexpr FamilyReleaseRow kChainHookRelease = {372, FamilyHoldFire::kB, {368, 364}};
 
 // ---- [emitters] ---------------------------------------------------------------
 
 // One emitter, at the object's draw depth S less one. Its particles leave
 // at S plus `particle_depth`, or, where the row says so, at the emitter's
 // own depth (a particle depth of 0).
-struct EmitterRow {
+struct FamilyEmitterRow {
   int32_t kind;
   uint32_t position;  // work-area offset of the followed x, y pair
   int32_t offset_x, offset_y;
@@ -104,17 +104,17 @@ struct EmitterRow {
   int32_t direction;
 };
 
-struct DefaultsRow {
-  EmitterRow emitters[2];
+struct FamilyDefaultsRow {
+  FamilyEmitterRow emitters[2];
   uint32_t count;
 };
 
-template <const DefaultsRow& R>
+template <const FamilyDefaultsRow& R>
 void FamilyDefaultsSetup(GuestContext& c, gp<ObjectRecord> object) {
   const int32_t s = BaseDrawOrder(object);
   const uint32_t work = object->work_address;
   for (uint32_t k = 0; k < R.count; ++k) {
-    const EmitterRow& e = R.emitters[k];
+    const FamilyEmitterRow& e = R.emitters[k];
     StackFrame frame(c.ctx, c.base, sizeof(EmitterParameters));
     const gp<EmitterParameters> p = frame.Alloc<EmitterParameters>();
     p->sprite_set = e.kind;
@@ -130,16 +130,21 @@ void FamilyDefaultsSetup(GuestContext& c, gp<ObjectRecord> object) {
   }
 }
 
-constexpr int32_t kExhaustSide = 28 * kUnit, kExhaustRise = -16 * kUnit;
-constexpr int32_t kHookSide = 64 * kUnit, kHookDrop = 64 * kUnit;
+constexpr int32_t kFamilyExhaustSide = 28 * kUnit, kFamilyExhaustRise = -16 * kUnit;
+constexpr int32_t kFamilyHookSide = 64 * kUnit, kFamilyHookDrop = 64 * kUnit;
 
-constexpr DefaultsRow kTurretCarrierDefaults = {
-    {{0, 4, -kExhaustSide, kExhaustRise, false, 0, 24, 232}, {0, 4, kExhaustSide, kExhaustRise, false, 0, 24, 280}}, 2};
-constexpr DefaultsRow kTwinTurretFortressDefaults = {
-    {{0, 4, -kExhaustSide, kExhaustRise, false, 0, 48, 232}, {0, 4, kExhaustSide, kExhaustRise, false, 0, 48, 280}}, 2};
-constexpr DefaultsRow kTurningChargerDefaults = {{{0, 4, 0, 0, true, 0, 36, 0}}, 1};
-constexpr DefaultsRow kChainHookDefaults = {
-    {{2, 4364, -kHookSide, kHookDrop, false, -2, 16, 488}, {2, 4372, kHookSide, kHookDrop, false, -2, 16, 536}}, 2};
+constexpr FamilyDefaultsRow kTurretCarrierDefaults = {
+    {{0, 4, -kFamilyExhaustSide, kFamilyExhaustRise, false, 0, 24, 232},
+     {0, 4, kFamilyExhaustSide, kFamilyExhaustRise, false, 0, 24, 280}},
+    2};
+constexpr FamilyDefaultsRow kTwinTurretFortressDefaults = {
+    {{0, 4, -kFamilyExhaustSide, kFamilyExhaustRise, false, 0, 48, 232},
+     {0, 4, kFamilyExhaustSide, kFamilyExhaustRise, false, 0, 48, 280}},
+    2};
+constexpr FamilyDefaultsRow kTurningChargerDefaults = {{{0, 4, 0, 0, true, 0, 36, 0}}, 1};
+constexpr FamilyDefaultsRow kChainHookDefaults = {{{2, 4364, -kFamilyHookSide, kFamilyHookDrop, false, -2, 16, 488},
+                                                   {2, 4372, kFamilyHookSide, kFamilyHookDrop, false, -2, 16, 536}},
+                                                  2};
 
 }  // namespace
 

@@ -108,14 +108,14 @@ XRT_CHECK_SIZE(CannonTankWork, 196);
 gp<CannonTankWork> TankWorkOf(gp<ObjectRecord> object) { return gp<CannonTankWork>(object->work_address); }
 
 constexpr UnitBox kTankBox{32, 32, 32, 32};
-constexpr int32_t kTankDepth = 70, kLayer2Depth = 100, kLayer3Depth = 120;
-constexpr int32_t kAnchorDrop = 14 * kUnit;
+constexpr int32_t kTankDepth = 70, kTankLayer2Depth = 100, kTankLayer3Depth = 120;
+constexpr int32_t kTankAnchorDrop = 14 * kUnit;
 // The tank stays in sight 8 pixels further above and below than most units.
 constexpr int32_t kTankSightReach = 8 * kUnit;
-constexpr uint32_t kHitBits = 0x83F;
-constexpr int32_t kTreadFrames = 14;
-constexpr uint32_t kCannonLow = 214, kCannonHigh = 298, kCannonStart = 256, kCannonStep = 7;
-constexpr uint32_t kTurretTurn = 4;
+constexpr uint32_t kTankHitBits = 0x83F;
+constexpr int32_t kTankTreadFrames = 14;
+constexpr uint32_t kTankCannonLow = 214, kTankCannonHigh = 298, kTankCannonStart = 256, kTankCannonStep = 7;
+constexpr uint32_t kTankTurretTurn = 4;
 
 // ---- [set-up] --------------------------------------------------------------
 
@@ -133,10 +133,12 @@ constexpr CannonTankModeRow kTankModes[] = {
     {2688, 4, 12, 12, 72, TankReload::kQuarterLevel},
     {2048, 3, 5, 2, 104, TankReload::kThreeSixteenths},
 };
-constexpr int32_t kFirstWaitBase = 80;
+constexpr int32_t kTankFirstWaitBase = 80;
 
-int32_t QuarterLevel(const GuestContext& c) { return static_cast<int32_t>(Word(c, sym::DifficultyLevel).get() >> 2); }
-int32_t ThreeSixteenthsLevel(const GuestContext& c) {
+int32_t TankQuarterLevel(const GuestContext& c) {
+  return static_cast<int32_t>(Word(c, sym::DifficultyLevel).get() >> 2);
+}
+int32_t TankThreeSixteenthsLevel(const GuestContext& c) {
   return static_cast<int32_t>((3 * Word(c, sym::DifficultyLevel).get()) >> 4);
 }
 
@@ -152,8 +154,8 @@ void SetTankMode(GuestContext& c, gp<ObjectRecord> object, CannonTankWork& w) {
   w.strength = row.strength;
   w.shot_interval = row.shot_interval;
   w.shots_per_burst = byte_set ? row.shots_byte_set : row.shots_byte_0;
-  w.burst_wait = SubWrap(kFirstWaitBase, QuarterLevel(c));
-  const int32_t less = row.reload_less == TankReload::kQuarterLevel ? QuarterLevel(c) : ThreeSixteenthsLevel(c);
+  w.burst_wait = SubWrap(kTankFirstWaitBase, TankQuarterLevel(c));
+  const int32_t less = row.reload_less == TankReload::kQuarterLevel ? TankQuarterLevel(c) : TankThreeSixteenthsLevel(c);
   w.burst_reload = SubWrap(row.reload_base, less);
 }
 
@@ -175,8 +177,8 @@ void CannonTankInit(GuestContext& c, gp<ObjectRecord> object) {
   FindCell(entry, 0)->params.value = 0;
 
   w.layer = LayerIndex(object);
-  if (w.layer == 2) object->draw_order = kLayer2Depth;
-  if (w.layer == 3) object->draw_order = kLayer3Depth;
+  if (w.layer == 2) object->draw_order = kTankLayer2Depth;
+  if (w.layer == 3) object->draw_order = kTankLayer3Depth;
 
   w.turret_direction = static_cast<uint32_t>(w.direction.get());
   w.burst_flag = 0;
@@ -192,8 +194,8 @@ void CannonTankInit(GuestContext& c, gp<ObjectRecord> object) {
   w.tread_c.interval = 3;
   w.tread_c.frames[0] = 7;
   w.anchor_x = w.head.x.get();
-  w.anchor_y = AddWrap(w.head.y, kAnchorDrop);
-  w.cannon_direction = kCannonStart;
+  w.anchor_y = AddWrap(w.head.y, kTankAnchorDrop);
+  w.cannon_direction = kTankCannonStart;
 
   SetTankMode(c, object, w);
   w.max_strength = w.strength.get();
@@ -204,19 +206,19 @@ void CannonTankInit(GuestContext& c, gp<ObjectRecord> object) {
 // ---- [update] --------------------------------------------------------------
 
 template <uint32_t N>
-void StepTread(CannonTankTread<N>& t) {
+void StepTankTread(CannonTankTread<N>& t) {
   t.countdown = SubWrap(t.countdown, 1);
   if (t.countdown >= 0) return;
   t.countdown = t.interval.get();
-  for (be<int32_t>& frame : t.frames) frame = (frame + 1) % kTreadFrames;
+  for (be<int32_t>& frame : t.frames) frame = (frame + 1) % kTankTreadFrames;
 }
 
 // The cannon follows the player's direction, parked at the nearer end of
 // its arc: two units a frame, or onto it once within two.
-void TurnCannon(GuestContext& c, gp<ObjectRecord> object, CannonTankWork& w) {
+void TurnTankCannon(GuestContext& c, gp<ObjectRecord> object, CannonTankWork& w) {
   uint32_t to = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, w.head.x.get(), w.head.y.get());
-  if (static_cast<int32_t>(to) > static_cast<int32_t>(kCannonHigh - 1)) to = kCannonHigh;
-  if (static_cast<int32_t>(to) < static_cast<int32_t>(kCannonLow + 1)) to = kCannonLow;
+  if (static_cast<int32_t>(to) > static_cast<int32_t>(kTankCannonHigh - 1)) to = kTankCannonHigh;
+  if (static_cast<int32_t>(to) < static_cast<int32_t>(kTankCannonLow + 1)) to = kTankCannonLow;
   const uint32_t d = (to - w.cannon_direction) & kAngleMask;
   if (d == 0) return;
   if (d <= 2 || d >= 510) {
@@ -232,40 +234,42 @@ void CannonTankUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<CannonTankWork> work = TankWorkOf(object);
   CannonTankWork& w = *work;
   const gp<HitEntry> entry(w.hit_target);
-  const uint32_t bits = UnitHitFlash(entry, w.colour, w.hit_count, kHitBits);
-  if ((bits & kHitBits) == 0 && UnitLowStrengthBlink(c, w.strength, w.max_strength)) w.colour = kLowHealthColour;
+  const uint32_t bits = UnitHitFlash(entry, w.colour, w.hit_count, kTankHitBits);
+  if ((bits & kTankHitBits) == 0 && UnitLowStrengthBlink(c, w.strength, w.max_strength)) w.colour = kLowHealthColour;
 
   const auto layer = static_cast<uint32_t>(w.layer.get());
   MoveUnit(c, gp<UnitHead>(work.address()), w.speed, static_cast<uint32_t>(w.direction.get()), layer);
   if (LeaveWhenOutOfSight(c, object, entry, w.seen, w.head.x, w.head.y, layer, kTankSightReach)) return;
 
   w.anchor_x = w.head.x.get();
-  w.anchor_y = AddWrap(w.head.y, kAnchorDrop);
+  w.anchor_y = AddWrap(w.head.y, kTankAnchorDrop);
 
   if (w.burst_flag == 0) {
     w.aim_countdown = SubWrap(w.aim_countdown, 1);
     if (w.aim_countdown < 0) {
       w.aim_countdown = w.aim_interval.get();
       const uint32_t aim = c.Call<uint32_t>(sym::AimAtTargetPlayer, object, w.head.x.get(), w.head.y.get());
-      w.turret_direction = c.Call<uint32_t>(sym::TurnAngleToward, aim, w.turret_direction.get(), kTurretTurn) & 0xFFFF;
+      w.turret_direction =
+          c.Call<uint32_t>(sym::TurnAngleToward, aim, w.turret_direction.get(), kTankTurretTurn) & 0xFFFF;
     }
   }
 
   if (w.speed != 0) {
-    StepTread(w.tread_a);
-    StepTread(w.tread_b);
-    StepTread(w.tread_c);
+    StepTankTread(w.tread_a);
+    StepTankTread(w.tread_b);
+    StepTankTread(w.tread_c);
   }
 
-  TurnCannon(c, object, w);
+  TurnTankCannon(c, object, w);
 }
 
 // ---- [drawing] -------------------------------------------------------------
 
-constexpr uint32_t kShadowSprite = 15441, kHullSprite = 15442, kBodySprite = 15443, kRearSprites = 15444;
-constexpr uint32_t kTreadBSprites = 15453, kTreadASprites = 15461, kCannonSprites = 15469;
+constexpr uint32_t kTankShadowSprite = 15441, kTankHullSprite = 15442, kTankBodySprite = 15443,
+                   kTankRearSprites = 15444;
+constexpr uint32_t kTankTreadBSprites = 15453, kTankTreadASprites = 15461, kTankCannonSprites = 15469;
 
-int32_t TableByte(const GuestContext& c, DataSymbol table, int32_t frame) {
+int32_t TankTableByte(const GuestContext& c, DataSymbol table, int32_t frame) {
   return static_cast<int8_t>(*HostOf(c.Address(table) + static_cast<uint32_t>(frame)));
 }
 
@@ -284,7 +288,7 @@ gp<SpriteCommand> DrawTankSprite(GuestContext& c, uint32_t id, ScreenPoint p, in
 void DrawTreadPair(GuestContext& c, const CannonTankTread<2>& t, DataSymbol sprites, DataSymbol offsets, uint32_t first,
                    ScreenPoint p, int32_t side, int32_t drop, int32_t depth, uint32_t colour) {
   for (uint32_t k = 0; k < 2; ++k) {
-    const int32_t i = TableByte(c, sprites, t.frames[1 - k]);
+    const int32_t i = TankTableByte(c, sprites, t.frames[1 - k]);
     const BodyOffset o = FramePixels(c.Address(offsets), static_cast<uint32_t>(i));
     const int32_t dx = AddWrap(o.dx, side);
     DrawTankSprite(c, first + static_cast<uint32_t>(i), p, k == 0 ? dx : -dx, AddWrap(o.dy, drop), depth, colour, k);
@@ -297,20 +301,21 @@ void CannonTankDraw(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t colour = w.colour;
   const ScreenPoint p = ToScreen(object, w.head.x, w.head.y);
 
-  FlagSprite(c, DrawSprite(c, kShadowSprite, AddWrap(p.x, 4 * kUnit), SubWrap(p.y, 12 * kUnit), SubWrap(s, 1)),
+  FlagSprite(c, DrawSprite(c, kTankShadowSprite, AddWrap(p.x, 4 * kUnit), SubWrap(p.y, 12 * kUnit), SubWrap(s, 1)),
              kShadowPattern);
-  DrawTankSprite(c, kRearSprites + static_cast<uint32_t>(TableByte(c, sym::CannonTankHullSprites, w.tread_c.frames[0])),
-                 p, 0, 24, s, colour);
-  DrawTreadPair(c, w.tread_b, sym::CannonTankTreadBSprites, sym::CannonTankTreadBOffsets, kTreadBSprites, p, 12, 4, s,
-                colour);
-  DrawTankSprite(c, kHullSprite, p, 0, 8, s, colour);
-  DrawTreadPair(c, w.tread_a, sym::CannonTankTreadASprites, sym::CannonTankTreadAOffsets, kTreadASprites, p, 16, -16, s,
-                colour);
-  DrawTankSprite(c, kBodySprite, p, 0, 0, s, colour);
+  DrawTankSprite(
+      c, kTankRearSprites + static_cast<uint32_t>(TankTableByte(c, sym::CannonTankHullSprites, w.tread_c.frames[0])), p,
+      0, 24, s, colour);
+  DrawTreadPair(c, w.tread_b, sym::CannonTankTreadBSprites, sym::CannonTankTreadBOffsets, kTankTreadBSprites, p, 12, 4,
+                s, colour);
+  DrawTankSprite(c, kTankHullSprite, p, 0, 8, s, colour);
+  DrawTreadPair(c, w.tread_a, sym::CannonTankTreadASprites, sym::CannonTankTreadAOffsets, kTankTreadASprites, p, 16,
+                -16, s, colour);
+  DrawTankSprite(c, kTankBodySprite, p, 0, 0, s, colour);
 
-  const uint32_t k = (w.cannon_direction - kCannonLow) / kCannonStep;
+  const uint32_t k = (w.cannon_direction - kTankCannonLow) / kTankCannonStep;
   const BodyOffset o = FramePixels(c.Address(sym::CannonTankCannonOffsets), k);
-  DrawTankSprite(c, kCannonSprites + k, p, -o.dx, SubWrap(o.dy, 8), s, colour);
+  DrawTankSprite(c, kTankCannonSprites + k, p, -o.dx, SubWrap(o.dy, 8), s, colour);
 
   const ScreenPoint turret = ToScreen(object, w.anchor_x, w.anchor_y);
   c.Call(sym::DrawDirectionSpriteB, turret.x, turret.y, w.turret_direction.get(), s, colour);
@@ -321,16 +326,16 @@ void CannonTankDraw(GuestContext& c, gp<ObjectRecord> object) {
 // Between bursts the wait runs down; a burst fires a shot every interval
 // from the turret's muzzle, 128 sine units out along its direction, while
 // the turret is low enough on screen and the tank can be hit.
-constexpr int32_t kMuzzleReach = 128;
-constexpr int32_t kFireLines[] = {160 * kUnit, 152 * kUnit, 144 * kUnit};
-constexpr uint32_t kMode0Shot = 19, kBurstShot = 18;
+constexpr int32_t kTankMuzzleReach = 128;
+constexpr int32_t kTankFireLines[] = {160 * kUnit, 152 * kUnit, 144 * kUnit};
+constexpr uint32_t kTankMode0Shot = 19, kTankBurstShot = 18;
 
 bool TankStateByteSet(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
 
 void FireTankBurst(GuestContext& c, gp<ObjectRecord> object, uint32_t mode) {
   CannonTankWork& w = *TankWorkOf(object);
   const gp<HitEntry> entry(w.hit_target);
-  if (w.anchor_y < kFireLines[mode] || !entry || entry->enabled == 0) return;
+  if (w.anchor_y < kTankFireLines[mode] || !entry || entry->enabled == 0) return;
 
   if (w.shots_left == 0) {
     w.burst_wait = SubWrap(w.burst_wait, 1);
@@ -349,20 +354,21 @@ void FireTankBurst(GuestContext& c, gp<ObjectRecord> object, uint32_t mode) {
   if (w.shot_countdown > 0) return;
   w.shot_countdown = mode == 0 && !TankStateByteSet(c) ? AddWrap(w.shot_interval, 10) : w.shot_interval.get();
   const uint32_t angle = w.turret_direction;
-  const int32_t x = AddWrap(w.anchor_x, MulWrap(Sine(c, angle), kMuzzleReach));
-  const int32_t y = AddWrap(w.anchor_y, MulWrap(Sine(c, angle + 128), kMuzzleReach));
+  const int32_t x = AddWrap(w.anchor_x, MulWrap(Sine(c, angle), kTankMuzzleReach));
+  const int32_t y = AddWrap(w.anchor_y, MulWrap(Sine(c, angle + 128), kTankMuzzleReach));
   if (mode == 0) {
     const int32_t speed = TankStateByteSet(c) ? -4 : -14;
-    c.Call(sym::FireEnemyBullet, object, kMode0Shot, x, y, speed, angle, 1u, 4u, 0u);
+    c.Call(sym::FireEnemyBullet, object, kTankMode0Shot, x, y, speed, angle, 1u, 4u, 0u);
   } else if (mode == 1) {
-    c.Call(sym::FireEnemyBulletChecked, object, kBurstShot, x, y, 4, angle, 0u);
+    c.Call(sym::FireEnemyBulletChecked, object, kTankBurstShot, x, y, 4, angle, 0u);
     w.burst_flag = 1;
   } else {
     const int32_t pattern = AddWrap(w.pattern_base, static_cast<int32_t>(w.random_bit & 1));
     if (TankStateByteSet(c)) {
-      c.Call(sym::FireEnemyBullet, object, kBurstShot, x, y, w.shot_speed.get(), angle, pattern, 24u, 0u);
+      c.Call(sym::FireEnemyBullet, object, kTankBurstShot, x, y, w.shot_speed.get(), angle, pattern, 24u, 0u);
     } else {
-      c.Call(sym::FireEnemyBullet, object, kBurstShot, x, y, SubWrap(w.shot_speed, 10), angle, pattern / 2, 39u, 0u);
+      c.Call(sym::FireEnemyBullet, object, kTankBurstShot, x, y, SubWrap(w.shot_speed, 10), angle, pattern / 2, 39u,
+             0u);
     }
     w.shot_speed = AddWrap(w.shot_speed, 8);
     w.burst_flag = 1;
@@ -380,12 +386,12 @@ void CannonTankAttackMode2(GuestContext& c, gp<ObjectRecord> object) { FireTankB
 
 // ---- [hits] ----------------------------------------------------------------
 
-constexpr uint32_t kIgnoredHit = 0x400;
+constexpr uint32_t kTankIgnoredHit = 0x400;
 constexpr uint32_t kTankPoints = 7410;
 
 // The random draws of the debris, inline on the shared seed.
-uint32_t DrawNine(const GuestContext& c) { return StepUnitSeed(c) % 9; }
-uint32_t DrawSixtyFour(const GuestContext& c) { return StepUnitSeed(c) & 63; }
+uint32_t TankDrawNine(const GuestContext& c) { return StepUnitSeed(c) % 9; }
+uint32_t TankDrawSixtyFour(const GuestContext& c) { return StepUnitSeed(c) & 63; }
 
 // A piece of `kind` at the spawn position riding the tank's layer (none
 // when the ring is full).
@@ -397,13 +403,13 @@ gp<DelayedEffectRecord> TankPiece(GuestContext& c, const CannonTankWork& w, uint
 
 // Speed draw first, then direction; a piece of 0 takes the draws all the
 // same.
-void ThrowPiece(GuestContext& c, gp<DelayedEffectRecord> piece, uint32_t speed_base) {
-  const uint32_t speed = speed_base + DrawNine(c);
-  const uint32_t angle = DrawSixtyFour(c) * 8;
+void ThrowTankPiece(GuestContext& c, gp<DelayedEffectRecord> piece, uint32_t speed_base) {
+  const uint32_t speed = speed_base + TankDrawNine(c);
+  const uint32_t angle = TankDrawSixtyFour(c) * 8;
   c.Call<uint32_t>(sym::SetVelocityFromAngle, piece, speed, angle);
 }
 
-void MarkFallingPiece(gp<DelayedEffectRecord> piece, int32_t delay) {
+void MarkFallingTankPiece(gp<DelayedEffectRecord> piece, int32_t delay) {
   if (!piece) return;
   piece->alpha = 96;
   piece->flags = 10;
@@ -415,7 +421,7 @@ void MarkFallingPiece(gp<DelayedEffectRecord> piece, int32_t delay) {
 uint32_t CannonTankHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<ObjectRecord> object) {
   const gp<CannonTankWork> work = TankWorkOf(object);
   CannonTankWork& w = *work;
-  if ((hit->flags & kIgnoredHit) != 0) return 1;
+  if ((hit->flags & kTankIgnoredHit) != 0) return 1;
   const int32_t depth = DrawOrderOverride(object, 0);
   if (!TakeFatalHit(object, hit, w)) return 1;
 
@@ -433,17 +439,17 @@ uint32_t CannonTankHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<O
   SetSpawnPosition(c, x, y);
   const gp<DelayedEffectRecord> hull = TankPiece(c, w, 10, AddWrap(depth, 1));
   if (hull) hull->flags = 8;
-  c.Call<uint32_t>(sym::SetVelocityFromAngle, hull, 4u, 508 + DrawNine(c));
+  c.Call<uint32_t>(sym::SetVelocityFromAngle, hull, 4u, 508 + TankDrawNine(c));
   LinkEffectToKill(c, hull, object, w.killer_word, w.killer);
 
   const gp<DelayedEffectRecord> spark = TankPiece(c, w, 5, AddWrap(depth, 2));
-  ThrowPiece(c, spark, 12);
-  MarkFallingPiece(spark, 2);
+  ThrowTankPiece(c, spark, 12);
+  MarkFallingTankPiece(spark, 2);
 
   SetSpawnPosition(c, x, AddWrap(y, 8 * kUnit));
   const gp<DelayedEffectRecord> turret = TankPiece(c, w, 2, AddWrap(depth, 2));
-  ThrowPiece(c, turret, 16);
-  MarkFallingPiece(turret, 3);
+  ThrowTankPiece(c, turret, 16);
+  MarkFallingTankPiece(turret, 3);
   LinkEffectToKill(c, turret, object, w.killer_word, w.killer);
 
   SetSpawnPosition(c, x, SubWrap(y, 2 * kUnit));

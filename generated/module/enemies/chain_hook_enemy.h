@@ -26,7 +26,12 @@ inline constexpr uint32_t kChainHookHookSegments = 9;
 inline constexpr uint32_t kChainHookMounts = 4;
 
 // The cover's states (+52).
-enum ChainHookCover : uint32_t { kCoverClosed = 0, kCoverOpening = 1, kCoverClosing = 2, kCoverOpen = 3 };
+enum ChainHookCover : uint32_t {
+  kChainHookCoverClosed = 0,
+  kChainHookCoverOpening = 1,
+  kChainHookCoverClosing = 2,
+  kChainHookCoverOpen = 3
+};
 
 struct ChainHookPoint {
   be<int32_t> x, y;

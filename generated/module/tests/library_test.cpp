@@ -579,6 +579,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t turret_flank = base ? 8 + 9 : 0;
   const size_t batch7_families = base ? 8 + 7 + 4 : 0;
   const size_t cannon_tank = base ? 7 : 0;
+  // The chain-hook enemy's core hit handler, two bursts, chain drawing,
+  // four script hooks and three attack routines, in the base build.
+  const size_t chain_hook = base ? 1 + 2 + 1 + 4 + 3 : 0;
   // The twin-turret fortress's seven routines, in the base build.
   const size_t twin_turret_fortress = base ? 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
@@ -601,7 +604,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
-                          batch7_families + cannon_tank + twin_turret_fortress;
+                          batch7_families + cannon_tank +
+                          chain_hook + twin_turret_fortress;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
