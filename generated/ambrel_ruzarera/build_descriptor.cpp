@@ -375,6 +375,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .pod_burst_effect = 140,
     .cannon_tank_full_bursts = false,
     .chain_hook_core_request = true,
+    .turret_carrier = TurretCarrierVersion::kTwoBoxes,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

@@ -369,6 +369,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .pod_burst_effect = 125,
     .cannon_tank_full_bursts = true,
     .chain_hook_core_request = false,
+    .turret_carrier = TurretCarrierVersion::kCommon,
     .fortress_attacks = FortressAttackVersion::kCommon,
 };
 

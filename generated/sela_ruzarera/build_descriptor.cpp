@@ -365,6 +365,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .pod_burst_effect = 140,
     .cannon_tank_full_bursts = false,
     .chain_hook_core_request = false,
+    .turret_carrier = TurretCarrierVersion::kBase,
     .fortress_attacks = FortressAttackVersion::kBase,
 };
 

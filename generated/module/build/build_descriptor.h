@@ -284,6 +284,10 @@ enum class ShotHitScore : uint8_t { kLevel, kLevelPositionLaunch };
 // spreading shot's delay counts down under a trailing echo of its body, or
 // holds with the body alone.
 enum class CarrierShotVersion : uint8_t { kPlayerGroups, kRequestGroups };
+// The turret carrier's routines: the base build's, the common steps of the
+// other libraries (their attack routines are their own), and the carrier
+// with two hit boxes and a longer work area (its draw is its own too).
+enum class TurretCarrierVersion : uint8_t { kBase, kCommon, kTwoBoxes };
 enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 
 // The collision pass's side-body test: the base rules; the gauge moving on
@@ -1140,6 +1144,8 @@ struct BuildDescriptor {
   // The chain-hook enemy: its core's burst also sends a request word (the
   // killer's, or a plain bullet cancel without a chaining killer).
   bool chain_hook_core_request;
+  // The turret carrier's version of its routines.
+  TurretCarrierVersion turret_carrier;
   // The twin-turret fortress's three attack routines.
   FortressAttackVersion fortress_attacks;
 };

@@ -86,14 +86,16 @@ bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_s
   return strength < max_strength / 4 && (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0;
 }
 
-bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach) {
+bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach,
+                       int32_t side_reach) {
   const int32_t shifted = AddWrap(x, GameBlock::Current(c).layer_x_offset(layer).get());
-  return kSightTop - reach < y && y < kSightBottom + reach && kSightLeft < shifted && shifted < kSightRight;
+  return kSightTop - reach < y && y < kSightBottom + reach && kSightLeft - side_reach < shifted &&
+         shifted < kSightRight + side_reach;
 }
 
 bool LeaveWhenOutOfSight(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry, be<uint32_t>& seen, int32_t x,
-                         int32_t y, uint32_t layer, int32_t reach) {
-  if (InUnitVisibleArea(c, x, y, layer, reach)) {
+                         int32_t y, uint32_t layer, int32_t reach, int32_t side_reach) {
+  if (InUnitVisibleArea(c, x, y, layer, reach, side_reach)) {
     seen = 1;
     return false;
   }

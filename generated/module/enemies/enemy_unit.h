@@ -77,12 +77,14 @@ bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_s
 
 // The area in which units are in sight: -16 < y < 336 and -56 < x < 296
 // pixels, x moved by the horizontal offset of the unit's layer; a unit with
-// a `reach` (16.16) stays in sight that much further above and below.
-bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach = 0);
+// a `reach` (16.16) stays in sight that much further above and below, one
+// with a `side_reach` that much further left and right.
+bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach = 0,
+                       int32_t side_reach = 0);
 // Inside, the unit has been seen; once outside after that, its target takes
 // no more hits and the object is enlisted for removal: true then.
 bool LeaveWhenOutOfSight(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry, be<uint32_t>& seen, int32_t x,
-                         int32_t y, uint32_t layer, int32_t reach = 0);
+                         int32_t y, uint32_t layer, int32_t reach = 0, int32_t side_reach = 0);
 
 // One frame's move by `speed` along `angle`, then the ride with the scroll
 // layer.
@@ -95,6 +97,13 @@ void TakeKillAttribution(gp<ObjectRecord> object, gp<HitRecord> hit, be<uint32_t
 
 // The position the effect spawners take for their next record.
 void SetSpawnPosition(const GuestContext& c, int32_t x, int32_t y);
+
+// A unit's countdown word lowered by one: it runs out (true) when it goes
+// below 0, so that an interval of n acts every n + 1 frames.
+inline bool UnitCountdownRunsOut(be<int32_t>& countdown) {
+  countdown = static_cast<int32_t>(static_cast<uint32_t>(countdown.get()) - 1);
+  return countdown < 0;
+}
 
 // One inline step of the shared random seed: the upper 16 bits of the new
 // seed.

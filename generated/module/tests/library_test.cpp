@@ -582,6 +582,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The chain-hook enemy's core hit handler, two bursts, chain drawing,
   // four script hooks and three attack routines, in the base build.
   const size_t chain_hook = base ? 1 + 2 + 1 + 4 + 3 : 0;
+  // The heavy and light turrets' seven routines each and the turret
+  // carrier's seven (its release and family members are shared ones), in
+  // the base build.
+  const size_t turrets_carrier = base ? 7 + 7 + 7 : 0;
   // The twin-turret fortress's seven routines, in the base build.
   const size_t twin_turret_fortress = base ? 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
@@ -605,7 +609,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
-                          chain_hook + twin_turret_fortress;
+                          chain_hook + turrets_carrier + twin_turret_fortress;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
