@@ -579,6 +579,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t turret_flank = base ? 8 + 9 : 0;
   const size_t batch7_families = base ? 8 + 7 + 4 : 0;
   const size_t cannon_tank = base ? 7 : 0;
+  // The diagonal carrier's twelve routines, in the base build.
+  const size_t diagonal_carrier = base ? 12 : 0;
   // The chain-hook enemy's core hit handler, two bursts, chain drawing,
   // four script hooks and three attack routines, in the base build.
   const size_t chain_hook = base ? 1 + 2 + 1 + 4 + 3 : 0;
@@ -609,7 +611,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
-                          chain_hook + turrets_carrier + twin_turret_fortress;
+                          chain_hook + turrets_carrier + diagonal_carrier + twin_turret_fortress;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
