@@ -600,6 +600,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // family members), with the release routine of the units whose hit entry
   // lies at +200 at its three addresses, in the base build.
   const size_t fixed_charger = base ? 7 + 7 + 3 : 0;
+  // The twin-turret fortress's seven routines, in the base build.
+  const size_t twin_turret_fortress = base ? 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -622,7 +624,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
-                          fixed_charger;
+                          fixed_charger + twin_turret_fortress;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
