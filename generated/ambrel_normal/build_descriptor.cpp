@@ -378,6 +378,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = true,
     .turret_carrier = TurretCarrierVersion::kTwoBoxes,
+    .part_layout_c_wander_box = 10216,
+    .pulse_flag_words = 0,
+    .pulse_flags_task = PulseFlagsTaskVersion::kNone,
+    .seek_hover_starter = SeekHoverStarterVersion::kOwn,
 };
 
 }  // namespace orvane::module

@@ -368,6 +368,10 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kBase,
+    .part_layout_c_wander_box = 10216,
+    .pulse_flag_words = 1692,
+    .pulse_flags_task = PulseFlagsTaskVersion::kBase,
+    .seek_hover_starter = SeekHoverStarterVersion::kNone,
 };
 
 }  // namespace orvane::module

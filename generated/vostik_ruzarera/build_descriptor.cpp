@@ -372,6 +372,10 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kCommon,
+    .part_layout_c_wander_box = 10216,
+    .pulse_flag_words = 1692,
+    .pulse_flags_task = PulseFlagsTaskVersion::kBase,
+    .seek_hover_starter = SeekHoverStarterVersion::kNone,
 };
 
 }  // namespace orvane::module

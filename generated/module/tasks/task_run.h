@@ -23,7 +23,7 @@
 namespace orvane::module {
 
 // The pool a task runs in, which names its manager calls.
-enum class TaskPool : uint8_t { k5, k20 };
+enum class TaskPool : uint8_t { k5, k20, k30 };
 
 // One run of a task routine.
 class TaskRun {
@@ -58,20 +58,24 @@ class TaskRun {
 
   // Ends the task; a task routine returns what this returns.
   uint32_t End() const {
-    c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::KillTask5 : sym::KillTask20, manager_, handle_);
+    c_.Call<uint32_t>(PoolSymbol(sym::KillTask5, sym::KillTask20, sym::KillTask30), manager_, handle_);
     return 0;
   }
   // Runs `worker` as the task's routine from the next frame on.
   uint32_t SwitchTo(CodeSymbol worker) const {
-    c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::SetTaskRoutine5 : sym::SetTaskRoutine20, manager_, handle_,
+    c_.Call<uint32_t>(PoolSymbol(sym::SetTaskRoutine5, sym::SetTaskRoutine20, sym::SetTaskRoutine30), manager_, handle_,
                       c_.Address(worker));
     return 1;
   }
 
  private:
   uint32_t Memory(uint32_t size) const {
-    return c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::AllocTaskMemory5 : sym::AllocTaskMemory20, manager_, handle_,
-                             size);
+    return c_.Call<uint32_t>(PoolSymbol(sym::AllocTaskMemory5, sym::AllocTaskMemory20, sym::AllocTaskMemory30),
+                             manager_, handle_, size);
+  }
+  // The manager's routine of the task's pool.
+  CodeSymbol PoolSymbol(CodeSymbol five, CodeSymbol twenty, CodeSymbol thirty) const {
+    return pool_ == TaskPool::k5 ? five : pool_ == TaskPool::k20 ? twenty : thirty;
   }
 
   GuestContext& c_;
