@@ -133,6 +133,11 @@ inline gp<PartLayoutAreaC> LayoutAreaCOf(gp<ObjectRecord> owner) {
   return gp<PartLayoutAreaC>(owner->work_address.get());
 }
 
+// Point 1 is the goal, point 2 the mover: stores the heading from the mover
+// toward the goal at `heading_word` (when not 0) and the table speed for
+// their distance at `speed_word`.
+void SeekSpeedByDistance(GuestContext& c, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t speed_word,
+                         uint32_t heading_word);
 // The library's layout and mover (work area address; the mover returns 1).
 void LayoutPartsC(GuestContext& c, gp<PartLayoutAreaC> area);
 uint32_t MovePartLayoutC(GuestContext& c, gp<PartLayoutAreaC> area);
