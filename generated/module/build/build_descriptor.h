@@ -255,6 +255,12 @@ struct RingTowerCancel {
   bool mode_2_cancel_only;
 };
 
+// The chain-hook enemy's death request (see `chain_hook_death_request`).
+struct ChainHookDeathRequest {
+  uint32_t value;
+  bool counter;
+};
+
 // The six-legged walker: when its fatal hit hands the bullet cancel to the
 // request routine (the kill has a scorer's chain word and the game mode is
 // 1, or above 0) or cancels nothing at all (its direct cancel sets
@@ -1145,6 +1151,10 @@ struct BuildDescriptor {
   bool cannon_debris_velocity_b;
   bool cannon_aimed_shot_anywhere;
   uint32_t pod_burst_effect;
+  // The chain-hook enemy's death: the value of its bullet request, made
+  // through the request word for a chain kill (with the killer's counter as
+  // its fourth word where `counter` is set) and as a direct cancel otherwise.
+  ChainHookDeathRequest chain_hook_death_request;
   // Whether the cannon tank's init takes the bursts of the player-state
   // byte set whatever the byte holds (else the shorter ones while it is 0).
   bool cannon_tank_full_bursts;

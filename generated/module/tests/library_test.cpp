@@ -577,6 +577,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The opening turret's eight routines (its release is the listed-entry
   // release's third one) and the flank gunner's nine, in the base build.
   const size_t turret_flank = base ? 8 + 9 : 0;
+  // The launched pod's five routines (its release is the listed child
+  // release's second one, its firing routines the pair shooter's) and the
+  // twin-gun cannon's seven (its script event and release are the shared
+  // families' members), in the base build.
+  const size_t pod_cannon = base ? 5 + 7 : 0;
   const size_t batch7_families = base ? 8 + 7 + 4 : 0;
   const size_t cannon_tank = base ? 7 : 0;
   // The diagonal carrier's twelve routines, in the base build.
@@ -588,6 +593,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // carrier's seven (its release and family members are shared ones), in
   // the base build.
   const size_t turrets_carrier = base ? 7 + 7 + 7 : 0;
+  // The chain-hook enemy's update, in the base build.
+  const size_t chain_hook_update = base ? 1 : 0;
   // Part-layout library C's fifteen routines in the base build, and the
   // starter of its hovering seek motion in the libraries that have one.
   const size_t part_layout_c = base ? 15 : build.seek_hover_starter == SeekHoverStarterVersion::kOwn ? 1 : 0;
@@ -612,7 +619,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
-                          chain_hook + turrets_carrier + diagonal_carrier + part_layout_c;
+                          chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
+                          part_layout_c;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
