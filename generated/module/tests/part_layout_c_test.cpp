@@ -685,16 +685,30 @@ class PartLayoutCBuildTest : public PartLayoutCTest, public ::testing::WithParam
 
 struct LibraryRowC {
   const BuildDescriptor* build;
+  uint32_t drift;  // the game block's word of layer 0's drift
   uint32_t box;    // where the wander box lies
   uint32_t flags;  // the pulse flags, 0 without the task
   bool hover_starter;
 };
 const std::vector<LibraryRowC> kLibraryRowsC = {
-    {&kSelaRuzareraBuild, 10216, 1692, false},   {&kSelaNormalBuild, 10220, 1696, false},
-    {&kTamoRuzareraBuild, 10216, 1692, false},   {&kTamoNormalBuild, 10216, 1692, false},
-    {&kAmbrelRuzareraBuild, 10216, 0, true},     {&kAmbrelNormalBuild, 10216, 0, true},
-    {&kVostikRuzareraBuild, 10216, 1692, false}, {&kVostikNormalBuild, 10216, 1692, false},
+    {&kSelaRuzareraBuild, 208, 10216, 1692, false},   {&kSelaNormalBuild, 208, 10220, 1696, false},
+    {&kTamoRuzareraBuild, 204, 10216, 1692, false},   {&kTamoNormalBuild, 204, 10216, 1692, false},
+    {&kAmbrelRuzareraBuild, 204, 10216, 0, true},     {&kAmbrelNormalBuild, 204, 10216, 0, true},
+    {&kVostikRuzareraBuild, 204, 10216, 1692, false}, {&kVostikNormalBuild, 204, 10216, 1692, false},
 };
+
+TEST_P(PartLayoutCBuildTest, AnchorAndHandDriftByTheLibrarysLayerWord) {
+  const LibraryRowC& row = LibraryRow(kLibraryRowsC, GetParam());
+  Poke<int32_t>(game_block_ + row.drift + 4 * kLayer, kDrift);
+  W().arm_control = 2;
+  W().arm.hand_speed = 0;
+  W().arm.hand_x = 0;
+  Layout();
+  EXPECT_EQ(W().x.get(), kDrift);
+  EXPECT_EQ(W().trail[0].x.get(), kDrift);
+  // The hand took its table speed toward the goal, then the drift.
+  EXPECT_EQ(W().arm.hand_x.get(), MulWrap(W().arm.hand_speed.get(), SineOf(W().arm.hand_heading.get())) + kDrift);
+}
 
 TEST_P(PartLayoutCBuildTest, WanderBoxLiesAtTheLibrarysOffset) {
   const LibraryRowC& row = LibraryRow(kLibraryRowsC, GetParam());
