@@ -409,6 +409,46 @@ TEST_F(PartLayoutCTest, ApproachArrivesAndTheRecordWandersAroundTheTarget) {
   EXPECT_EQ(W().wander_box().smallest_y.get(), -2 * kUnit);
 }
 
+TEST_F(PartLayoutCTest, ApproachFramesSpeedUpOnlyWhenAimedAndSlowDownNearTheTarget) {
+  struct Row {
+    const char* what;
+    int32_t state;
+    uint32_t heading;
+    int32_t countdown, target_y, half;
+    int32_t expected_state;
+    uint32_t expected_heading;
+    int32_t expected_countdown, expected_speed;
+  };
+  const Row rows[] = {
+      {"turn above 63: reload, no rise", 0, 256, 0, 100 * kUnit, 10 * kUnit, 0, 252, 9, 2},
+      {"aimed: the speed rises", 0, 0, 0, 100 * kUnit, 10 * kUnit, 0, 0, 9, 7},
+      {"within 8 units: slows down on the same frame", 0, 0, 5, 6 * kUnit, 0, 1, 0, 3, 2},
+      {"slowing down: the heading holds", 1, 100, 0, 100 * kUnit, 10 * kUnit, 1, 100, 9, -3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    W().x = 0;
+    W().y = 0;
+    Start(sym::StartMotionApproachC, {0, 0, 0, 0, 0});
+    Frame();
+    const gp<be<int32_t>> m = Block();
+    m[0] = row.state;
+    m[5] = row.target_y;
+    m[6] = row.countdown;
+    m[7] = 9;
+    m[8] = 5;
+    m[9] = row.half;
+    W().heading = row.heading;
+    W().speed = 2;
+    Frame();
+    EXPECT_EQ(m[0].get(), row.expected_state);
+    EXPECT_EQ(W().heading.get(), row.expected_heading);
+    EXPECT_EQ(m[6].get(), row.expected_countdown);
+    // A speed that falls to 0 or below is an arrival.
+    EXPECT_EQ(W().speed.get(), row.expected_speed > 0 ? row.expected_speed : 0);
+  }
+}
+
 TEST_F(PartLayoutCTest, ApproachWithStepZeroEndsOnlyNearTheTarget) {
   W().speed = 0;
   Start(sym::StartMotionApproachC, {0, 0, 20 * kUnit, 0, 0});  // profile 0: step 0
