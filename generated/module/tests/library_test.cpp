@@ -604,6 +604,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t twin_turret_fortress = base ? 7 : 0;
   // The composite enemies' attack sub-tasks: eight pairs, in the base build.
   const size_t attack_sub_tasks = base ? 8 * 2 : 0;
+  // Part-layout library C's fifteen routines in the base build, and the
+  // starter of its hovering seek motion in the libraries that have one.
+  const size_t part_layout_c = base ? 15 : build.seek_hover_starter == SeekHoverStarterVersion::kOwn ? 1 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -626,7 +629,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
-                          fixed_charger + twin_turret_fortress + attack_sub_tasks;
+                          fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
