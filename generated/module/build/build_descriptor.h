@@ -150,6 +150,12 @@ enum class PulseFlagsTaskVersion : uint8_t { kBase, kNone };
 // The starter of library C's hovering seek motion: none (the motion is
 // reached through the module's data only), or the library's own.
 enum class SeekHoverStarterVersion : uint8_t { kNone, kOwn };
+// Composite enemy B's end phase starter: when it installs the variant end
+// (and with which flag). The base test (the last break by a hit, both
+// players' continue words 0, play mode 2), play mode 2 alone, or the ambrel
+// modules' test (play mode 2 and either the module's variant word or the
+// last break by a hit with four player words 0; flag 2).
+enum class CompositeBEndTestVersion : uint8_t { kBase, kModeOnly, kAmbrel };
 
 // The slow aimed item's set-up: the base build's, or none in a module whose
 // items have four kinds (registered through the routine version table).
@@ -1196,6 +1202,13 @@ struct BuildDescriptor {
   uint32_t pulse_flag_words;
   PulseFlagsTaskVersion pulse_flags_task;
   SeekHoverStarterVersion seek_hover_starter;
+  // Composite enemy B: bytes by which its end phases' glow level and last
+  // break record lie later in the work area; the end phase starter's test;
+  // the work-area word of the signalled object that the variant end's final
+  // explosion sets.
+  uint32_t composite_b_end_shift;
+  CompositeBEndTestVersion composite_b_end_test;
+  uint32_t composite_b_signal_word;
 };
 
 // Runs the version that `version` names of a routine with the functions

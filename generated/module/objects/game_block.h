@@ -307,6 +307,10 @@ class PlayerBlock {
   // The score items: the word that sends a homing item back to drifting
   // while it is not 0.
   be<uint32_t>& item_busy() const { return At<uint32_t>(Build().player_busy_word); }
+  // The two words the ambrel modules' composite enemy B tests, with the
+  // last break, before it lets its owner go instead of ending the fight.
+  be<uint32_t>& end_word_a() const { return At<uint32_t>(kEndWordA); }
+  be<uint32_t>& end_word_b() const { return At<uint32_t>(kEndWordB); }
 
  private:
   static constexpr uint32_t kSubEntrySize = 312;
@@ -314,6 +318,8 @@ class PlayerBlock {
   static constexpr uint32_t kSubEntryFace = 208;
   static constexpr uint32_t kEventWord = 12;
   static constexpr uint32_t kThirdPhaseHold = 28;
+  static constexpr uint32_t kEndWordA = 48;
+  static constexpr uint32_t kEndWordB = 56;
   static constexpr uint32_t kPhaseEndWordB = 176;
   static constexpr uint32_t kScore = 24;
   static constexpr uint32_t kContinueWait = 140;

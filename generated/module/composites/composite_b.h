@@ -1,0 +1,188 @@
+#pragma once
+// Composite enemy B: a large enemy whose body part-layout library C lays out
+// in its owner's work area, and whose life is a chain of phase tasks on the
+// owner's 5-record pool: the entry, two breaks and the end (or its variant,
+// which lets the owner go instead of ending the fight).
+//
+// The work area is library C's (PartLayoutAreaC); this header adds the
+// enemy's own words of it, the records of its breaks and the debris bursts
+// its phases throw.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "generated/module/build/build_descriptor.h"
+#include "generated/module/composites/part_layout_c.h"
+#include "generated/module/enemies/burst_table.h"
+#include "generated/module/module_image.h"
+#include "generated/module/objects/composite_tasks.h"
+#include "generated/module/objects/object_table.h"
+#include "generated/module/sprites/hit_registry.h"
+#include "generated/module/tasks/task_run.h"
+#include "xrt/kit/numeric.h"
+#include "xrt/kit/stack_frame.h"
+
+namespace orvane::module {
+
+// How a break came about, and the words its debris is linked with.
+struct BreakRecord {
+  be<uint32_t> mode;    // 1 by a hit (link the pieces), 2 by the time limit
+  be<uint32_t> source;  // a word of the hit's source, 0 for none
+  be<uint32_t> link_b, link_c, link_d;
+};
+XRT_CHECK_SIZE(BreakRecord, 20);
+inline constexpr uint32_t kBreakByHit = 1;
+
+// The enemy's own words of its work area (library C's are in
+// PartLayoutAreaC).
+struct CompositeBWords {
+  uint8_t layout_owned_0[4];
+  be<uint32_t> game_block;  // the GameBlock
+  uint8_t layout_owned_8[16];
+  be<uint32_t> manager;  // the owner's TaskManager
+  be<uint32_t> mode;     // the play mode, 0..2
+  uint8_t layout_owned_32[16];
+  be<int32_t> sound_countdown;
+  be<int32_t> sound_reload;
+  be<int32_t> white_out;  // the overlay's alpha, 0 for none
+  uint8_t layout_owned_60[9676];
+  be<uint32_t> hit_entry;  // the owner's HitEntry, or 0
+  uint8_t layout_owned_9740[116];
+  be<uint32_t> tint;  // the body's colour, which the tint task applies
+  uint8_t layout_owned_9860[32];
+  be<uint32_t> breaking_a;  // set by the damage event, cleared as a break ends
+  uint8_t layout_owned_9896[4];
+  be<uint32_t> breaking_b;
+  uint8_t layout_owned_9904[84];
+  BreakRecord first_break;
+  BreakRecord second_break;
+  uint8_t last_break_and_owned[24];
+};
+XRT_CHECK_OFFSET(CompositeBWords, game_block, 4);
+XRT_CHECK_OFFSET(CompositeBWords, manager, 24);
+XRT_CHECK_OFFSET(CompositeBWords, sound_countdown, 48);
+XRT_CHECK_OFFSET(CompositeBWords, white_out, 56);
+XRT_CHECK_OFFSET(CompositeBWords, hit_entry, 9736);
+XRT_CHECK_OFFSET(CompositeBWords, tint, 9856);
+XRT_CHECK_OFFSET(CompositeBWords, breaking_a, 9892);
+XRT_CHECK_OFFSET(CompositeBWords, breaking_b, 9900);
+XRT_CHECK_OFFSET(CompositeBWords, first_break, 9988);
+XRT_CHECK_OFFSET(CompositeBWords, second_break, 10008);
+XRT_CHECK_SIZE(CompositeBWords, 10052);
+
+inline gp<CompositeBWords> CompositeBWordsOf(gp<ObjectRecord> owner) {
+  return gp<CompositeBWords>(owner->work_address.get());
+}
+
+// The glow level 0..255 and the last break's record, which one build keeps
+// a word later than the others.
+inline constexpr uint32_t kCompositeBGlow = 9960, kCompositeBLastBreak = 10028;
+inline be<int32_t>& CompositeBGlow(gp<CompositeBWords> w) {
+  return *w.at<be<int32_t>>(kCompositeBGlow + Build().composite_b_end_shift);
+}
+inline gp<BreakRecord> CompositeBLastBreak(gp<CompositeBWords> w) {
+  return w.at<BreakRecord>(kCompositeBLastBreak + Build().composite_b_end_shift);
+}
+
+// The owner's draw-priority base.
+inline int32_t CompositeBPriority(gp<ObjectRecord> owner) {
+  return xrt::kit::AddWrap(owner->draw_order.get(), owner->draw_order_offset.get());
+}
+
+// ---- debris bursts --------------------------------------------------------------
+
+// The burst's table of `count` DebrisEntry records, thrown from the x/y pair
+// at `at` on `priority`; `layer` goes into the pieces' layer word.
+struct CompositeBBurst {
+  uint32_t table;
+  int32_t count;
+  uint32_t at;
+  int32_t priority;
+  int32_t layer;
+};
+
+// SpawnBreakDebrisBurst and SpawnBreakDebrisBurstB with the work area
+// `area`, and SpawnDebrisBurstList, as the phases call them directly.
+void SpawnBreakDebrisBurst(GuestContext& c, uint32_t area, gp<BreakRecord> record, const CompositeBBurst& burst);
+void SpawnBreakDebrisBurstB(GuestContext& c, uint32_t area, gp<BreakRecord> record, const CompositeBBurst& burst);
+void SpawnDebrisBurstList(GuestContext& c, const CompositeBBurst& burst);
+
+// The white-out overlay: 80 tiles over the screen at `alpha`, nothing at 0.
+void DrawWhiteOut(GuestContext& c, int32_t alpha);
+
+// ---- the phases' frame ------------------------------------------------------------
+
+// One run of a phase routine on the owner's 5-record pool, with the two
+// views of the owner's work area.
+struct CompositeBPhase {
+  GuestContext& c;
+  gp<ObjectRecord> owner;
+  uint32_t manager;
+  TaskRun run;
+  gp<CompositeBWords> words;
+  gp<PartLayoutAreaC> area;
+
+  CompositeBPhase(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle)
+      : c(c),
+        owner(owner),
+        manager(manager),
+        run(c, owner.address(), manager, handle, TaskPool::k5),
+        words(CompositeBWordsOf(owner)),
+        area(LayoutAreaCOf(owner)) {}
+
+  // R(n): 0..n.
+  int32_t Random(uint32_t n) const { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
+  // A sub-task on the 20-record pool of `on`, without parameters or with
+  // the first parameter word `first`; its handle, 0 when the pool is full.
+  uint32_t StartSubTask(CodeSymbol starter, uint32_t on) const;
+  uint32_t StartSubTask(CodeSymbol starter, uint32_t on, int32_t first) const;
+  bool SubTaskRuns(uint32_t handle) const { return c.Call<uint32_t>(sym::HasRunningTask20, manager, handle) != 0; }
+  // Starts the next phase or attack routine on the 5-record pool.
+  void StartPhase(CodeSymbol starter) const { c.Call<uint32_t>(sym::StartTask5, manager, c.Address(starter), 0u); }
+  // Starts the mode's routine of `starters` (none for a mode outside 0..2).
+  void StartByMode(const CodeSymbol (&starters)[3]) const;
+  // The body's motion: library C's approach toward (x, y) with speed class
+  // `speed_class`.
+  void Approach(int32_t speed_class, int32_t x, int32_t y) const;
+  // The main task record set up for `starter` without parameters, unless it
+  // was started with it already: its task memory is freed, its parameters
+  // stay.
+  void InstallMotion(CodeSymbol starter) const;
+  bool MotionIs(CodeSymbol starter) const;
+  // The spark effect of a break that came from a hit without a source.
+  void BreakSpark(gp<BreakRecord> record, int32_t x, int32_t y) const;
+};
+
+// A countdown that runs its action in the frame in which it reaches 0 (and
+// does nothing at 0).
+inline bool CountDownToZero(be<int32_t>& countdown) {
+  if (countdown.get() <= 0) return false;
+  countdown = countdown.get() - 1;
+  return countdown.get() == 0;
+}
+// A countdown stepped once a frame, due when it goes below `floor`.
+inline bool StepCountdown(be<int32_t>& countdown, int32_t floor) {
+  countdown = xrt::kit::SubWrap(countdown.get(), 1);
+  return countdown.get() < floor;
+}
+
+// Burst points the phases hand to the debris bursts: x/y pairs in a guest
+// frame.
+class CompositeBPoints {
+ public:
+  CompositeBPoints(GuestContext& c, uint32_t count) : frame_(c.ctx, c.base, 8 * count) {
+    for (uint32_t i = 0; i < count; ++i) points_[i] = frame_.Alloc<BurstPosition>();
+  }
+  uint32_t Set(uint32_t i, int32_t x, int32_t y) {
+    points_[i]->x = x;
+    points_[i]->y = y;
+    return points_[i].address();
+  }
+
+ private:
+  static constexpr uint32_t kMaxPoints = 4;
+  xrt::kit::StackFrame frame_;
+  gp<BurstPosition> points_[kMaxPoints];
+};
+
+}  // namespace orvane::module
