@@ -1,0 +1,336 @@
+// Composite enemy B: the debris bursts on a synthetic table, and the entry,
+// break and end phases frame by frame on the owner's task manager, with
+// doubles at the pools, sounds, sub-task starters and motion starters.
+
+#include "generated/module/composites/composite_b.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <numbers>
+#include <vector>
+
+#include "generated/module/math/random_angles.h"
+#include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/task_manager.h"
+#include "generated/module/tests/module_fixture.h"
+
+namespace orvane::module {
+namespace {
+
+constexpr int32_t kUnit = 0x10000;
+constexpr uint32_t kSeed = 0x2468ACE1;
+
+class CompositeBTest : public ModuleTest {
+ protected:
+  explicit CompositeBTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
+    for (uint32_t i = 0; i < 512; ++i) {
+      const double s = std::sin(2 * std::numbers::pi * i / 512);
+      SetWord(sym::SineTable512, static_cast<uint32_t>(static_cast<int32_t>(std::lround(4096 * s))), i);
+    }
+    SetWord(sym::RandomSeed, kSeed);
+    game_block_ = Alloc(4096);
+    SetWord(sym::GameBlockPointer, game_block_);
+    owner_ = gp<ObjectRecord>(Addr(sym::ObjectTable));
+    owner_->active = 1;
+    owner_->draw_order = 20;
+    owner_->draw_order_offset = 5;
+    area_ = Alloc(10400);
+    owner_->work_address = area_;
+    manager_ = Call<uint32_t>(sym::InitTaskManager, owner_.address(), 0u);
+    W().owner = owner_.address();
+    B()->game_block = game_block_;
+    B()->manager = manager_;
+    W().x = 100 * kUnit;
+    W().y = 80 * kUnit;
+    W().layer = 3;
+
+    RegisterRoutine(ThisImage(), sym::SpawnDelayedEffect, [this](PPCContext& ctx, uint8_t*) {
+      const CreationWords& s = Creation(Guest());
+      Spawned r{static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), s.x, s.y, s.number, s.kind, 0};
+      r.record = fragments_full_ ? 0 : Alloc(192);
+      fragments_.push_back(r);
+      ctx.r3 = r.record;
+    });
+    RegisterRoutine(ThisImage(), sym::SpawnSmallEffect, [this](PPCContext& ctx, uint8_t*) {
+      const CreationWords& s = Creation(Guest());
+      Spawned r{static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), s.x, s.y, s.number, s.kind, 0};
+      r.record = effects_full_ ? 0 : Alloc(64);
+      effects_.push_back(r);
+      ctx.r3 = r.record;
+    });
+    RegisterRoutine(ThisImage(), sym::SpawnParticle, [this](PPCContext& ctx, uint8_t*) {
+      const CreationWords& s = Creation(Guest());
+      large_.push_back({static_cast<uint32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), s.x, s.y, s.number, s.kind, 0});
+      ctx.r3 = 0;
+    });
+    RegisterRoutine(ThisImage(), sym::RandomInt, [this](PPCContext& ctx, uint8_t*) {
+      const uint32_t n = static_cast<uint32_t>(ctx.r3);
+      uint32_t v = draws_.empty() ? draw_ : draws_.front();
+      if (!draws_.empty()) draws_.pop_front();
+      ctx.r3 = v > n ? n : v;
+    });
+    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
+    for (CodeSymbol s :
+         {sym::SetObjectTarget, sym::SpawnEffect, sym::PushSoundCommand, sym::PushSoundCommandC,
+          sym::StartOwnerPriorityTasksB, sym::CreateCompanionObjectsB1, sym::CreateCompanionObjectsB2,
+          sym::ReleaseCompanionObjectsB1, sym::ReleaseCompanionObjectsB2, sym::AddUnitAttachment,
+          sym::RemoveUnitAttachments, sym::RemoveObjectEmitter, sym::SetOwnTaskStateB, sym::EnlistObject})
+      RegisterRoutine(ThisImage(), s);
+    for (CodeSymbol s : SubTaskStarters()) RegisterRoutine(ThisImage(), s);
+  }
+
+  static std::vector<CodeSymbol> SubTaskStarters() {
+    return {sym::StartCompositeBSequenceA,
+            sym::StartCompositeBSequenceB,
+            sym::StartCompositeBFlashTask,
+            sym::StartBodyAnimationTask4B,
+            sym::StartPartOpenTaskA,
+            sym::StartPartOpenTaskB,
+            sym::StartPartOpenTaskC,
+            sym::StartPartOpenTaskD,
+            sym::StartPartOpenTaskE,
+            sym::StartPartBreakTaskD,
+            sym::StartPartBreakTaskE,
+            sym::StartPartBreakTaskF,
+            sym::StartPartBreakTaskG,
+            sym::StartPartBreakTaskH,
+            sym::StartPartBreakTaskI,
+            sym::StartSparkEmitterTaskA,
+            sym::StartSparkEmitterTaskB,
+            sym::StartPieceRunToState5,
+            sym::StartPieceRunToState7,
+            sym::StartPieceBreakG,
+            sym::StartPieceBreakH,
+            sym::StartPieceBreakI,
+            sym::StartTimedEventListTask,
+            sym::StartMotionApproachC,
+            sym::StartMotionCoastBareC,
+            sym::StartMotionSeekC,
+            sym::StartMotionSeekReleaseC,
+            sym::StartMotionSeekHoverReleaseC,
+            sym::StartCompositeBAttack1Mode0,
+            sym::StartCompositeBAttack1Mode1,
+            sym::StartCompositeBAttack1Mode2,
+            sym::StartCompositeBAttack2Mode0,
+            sym::StartCompositeBAttack2Mode1,
+            sym::StartCompositeBAttack2Mode2,
+            sym::StartCompositeBAttack3Mode0,
+            sym::StartCompositeBAttack3Mode1,
+            sym::StartCompositeBAttack3Mode2};
+  }
+
+  struct Spawned {
+    uint32_t kind;
+    int32_t priority;
+    int32_t x, y;
+    uint32_t spawn_priority, spawn_kind;
+    uint32_t record;
+  };
+
+  PartLayoutAreaC& W() { return *gp<PartLayoutAreaC>(area_); }
+  gp<CompositeBWords> B() { return gp<CompositeBWords>(area_); }
+  TaskManager& M() { return *gp<TaskManager>(manager_); }
+  uint32_t Seed() { return WordAt(sym::RandomSeed); }
+  static uint32_t SeedAfter(uint32_t steps) {
+    uint32_t s = kSeed;
+    for (uint32_t i = 0; i < steps; ++i) s = NextSeed(s);
+    return s;
+  }
+
+  // A debris table of `n` records: kind 30 + i, value 0xABC0000 + i,
+  // offsets (i, -i) pixels, speed 5, direction 2 + i, look 7, and `effects`
+  // small effects of kind 40 each.
+  uint32_t Table(uint32_t n, int32_t effects) {
+    const uint32_t t = Alloc(36 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+      DebrisEntry& d = gp<DebrisEntry>(t)[i];
+      d.kind = 30 + i;
+      d.value = 0xABC0000 + i;
+      d.offset_x = static_cast<int32_t>(i) * kUnit;
+      d.offset_y = -static_cast<int32_t>(i) * kUnit;
+      d.speed = 5;
+      d.direction = 2 + static_cast<int32_t>(i);
+      d.look = 7;
+      d.particle_kind = 40;
+      d.particle_count = effects;
+    }
+    return t;
+  }
+  uint32_t Point(int32_t x, int32_t y) { return Words({static_cast<uint32_t>(x), static_cast<uint32_t>(y)}); }
+
+  // The phases run on the task manager: the starter in the first frame.
+  uint32_t StartPhase(CodeSymbol starter) { return Call<uint32_t>(sym::StartTask5, manager_, Addr(starter), 0u); }
+  void Frame() { Call(sym::RunTasks, owner_.address(), manager_); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  // The routine of the 5-pool's first running record (0 for none).
+  uint32_t Phase() {
+    for (const TaskRecord& r : M().pool5)
+      if (r.state.get() != 0) return r.routine;
+    return 0;
+  }
+  gp<be<int32_t>> PhaseBlock() {
+    for (const TaskRecord& r : M().pool5)
+      if (r.state.get() != 0) return gp<be<int32_t>>(r.memory.address.get());
+    return gp<be<int32_t>>(0);
+  }
+  // Running 20-pool records of `starter`, and their first parameter word.
+  std::vector<int32_t> SubTasks(CodeSymbol starter) {
+    std::vector<int32_t> out;
+    for (const TaskRecord& r : M().pool20)
+      if (r.state.get() != 0 && r.routine.get() == Addr(starter))
+        out.push_back(static_cast<int32_t>(reinterpret_cast<const be<uint32_t>*>(r.parameters)->get()));
+    return out;
+  }
+  void EndSubTasks(CodeSymbol starter) {
+    for (TaskRecord& r : M().pool20)
+      if (r.state.get() != 0 && r.routine.get() == Addr(starter)) Call(sym::KillTask20, manager_, r.handle.get());
+  }
+  // The attack routines started on the 5-pool.
+  size_t Started(CodeSymbol starter) {
+    size_t n = 0;
+    for (const TaskRecord& r : M().pool5)
+      if (r.state.get() != 0 && r.routine.get() == Addr(starter)) ++n;
+    return n;
+  }
+
+  gp<ObjectRecord> owner_;
+  uint32_t game_block_ = 0, area_ = 0, manager_ = 0;
+  bool fragments_full_ = false, effects_full_ = false;
+  uint32_t draw_ = 0;
+  std::deque<uint32_t> draws_;
+  std::vector<Spawned> fragments_, effects_, large_;
+};
+
+// ---- debris bursts ------------------------------------------------------------------
+
+TEST_F(CompositeBTest, BurstsThrowPiecesSparksAndEffects) {
+  struct Row {
+    const char* name;
+    CodeSymbol burst;
+    uint32_t count;
+    size_t sparks;
+    bool marked;  // B's sparks get their speed step words
+  };
+  const Row rows[] = {{"break", sym::SpawnBreakDebrisBurst, 3, 3, false},
+                      {"break B", sym::SpawnBreakDebrisBurstB, 3, 3, true},
+                      {"list, odd count", sym::SpawnDebrisBurstList, 3, 2, false},
+                      {"list, one", sym::SpawnDebrisBurstList, 1, 1, false},
+                      {"nothing", sym::SpawnBreakDebrisBurst, 0, 0, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetWord(sym::RandomSeed, kSeed);
+    fragments_.clear();
+    effects_.clear();
+    const uint32_t table = Table(3, 2), at = Point(50 * kUnit, 60 * kUnit);
+    const uint32_t record = Words({2, 0, 0, 0, 0});
+    if (Addr(row.burst) == Addr(sym::SpawnDebrisBurstList))
+      Call(row.burst, table, row.count, at, 7, 3);
+    else
+      Call(row.burst, area_, record, table, row.count, at, 7, 3);
+
+    // Every record draws once for its piece and three times per spark.
+    EXPECT_EQ(Seed(), SeedAfter(row.count + 3 * static_cast<uint32_t>(row.sparks)));
+    ASSERT_EQ(fragments_.size(), row.count + row.sparks);
+    EXPECT_EQ(effects_.size(), 2 * row.count);
+    uint32_t seed = kSeed;
+    size_t f = 0;
+    for (uint32_t i = 0; i < row.count; ++i) {
+      const Spawned& piece = fragments_[f++];
+      EXPECT_EQ(piece.kind, 30 + i);
+      EXPECT_EQ(piece.priority, 7);
+      EXPECT_EQ(piece.x, (50 + static_cast<int32_t>(i)) * kUnit);
+      EXPECT_EQ(piece.y, (60 - static_cast<int32_t>(i)) * kUnit);
+      if (Addr(row.burst) == Addr(sym::SpawnDebrisBurstList)) {
+        EXPECT_EQ(piece.spawn_kind, 30 + i);
+        EXPECT_EQ(piece.spawn_priority, 7u);
+      }
+      seed = NextSeed(seed);
+      const int32_t angle = 8 * (2 + static_cast<int32_t>(i)) + static_cast<int32_t>((seed >> 16) % 17) - 8;
+      const DebrisRecord& p = *gp<DebrisRecord>(piece.record);
+      EXPECT_EQ(p.angle.get(), static_cast<uint32_t>(angle));
+      EXPECT_EQ(p.speed.get(), 5);
+      EXPECT_EQ(p.velocity_x.get(), 5 * Sine(Guest(), angle));
+      EXPECT_EQ(p.value.get(), i);
+      EXPECT_EQ(p.link.get(), 3u);
+      EXPECT_EQ(p.alpha.get(), 112);
+      EXPECT_EQ(p.look.get(), 7);
+      if (Addr(row.burst) == Addr(sym::SpawnDebrisBurstList) && i % 2 == 1) continue;
+      const Spawned& spark = fragments_[f++];
+      const uint32_t u1 = (NextSeed(seed) >> 16) % 9, u2 = (NextSeed(NextSeed(seed)) >> 16) % 9;
+      seed = NextSeed(NextSeed(NextSeed(seed)));
+      EXPECT_EQ(spark.kind, 11u);
+      EXPECT_EQ(spark.priority, 8);
+      EXPECT_EQ(spark.x, 50 * kUnit + (static_cast<int32_t>(u1) - 4) * kUnit);
+      EXPECT_EQ(spark.y, 60 * kUnit + (static_cast<int32_t>(u2) - 4) * kUnit);
+      const DebrisRecord& s = *gp<DebrisRecord>(spark.record);
+      EXPECT_EQ(s.angle.get(), (seed >> 16) & 511);
+      EXPECT_EQ(s.speed.get(), 32);
+      EXPECT_EQ(s.value.get(), 4u);
+      EXPECT_EQ(s.alpha.get(), 80);
+      EXPECT_EQ(s.word_164.get(), row.marked ? 1 : 0);
+    }
+    for (size_t e = 0; e < effects_.size(); ++e) {
+      EXPECT_EQ(effects_[e].kind, 40u);
+      EXPECT_EQ(effects_[e].priority, 7);
+      EXPECT_EQ(effects_[e].x, (50 + static_cast<int32_t>(e / 2)) * kUnit);
+    }
+  }
+}
+
+TEST_F(CompositeBTest, FullPoolsDrawTheSameSeed) {
+  fragments_full_ = true;
+  effects_full_ = true;
+  Call(sym::SpawnBreakDebrisBurstB, area_, Words({1, 0, 0, 0, 0}), Table(4, 1), 4u, Point(0, 0), 7, 3);
+  EXPECT_EQ(Seed(), SeedAfter(16));
+  EXPECT_EQ(fragments_.size(), 8u);
+  // The link is still asked for, with no piece.
+  const auto links = CallsOf(sym::SetObjectTarget);
+  ASSERT_EQ(links.size(), 4u);
+  EXPECT_EQ(links[0].r[0], 0u);
+}
+
+TEST_F(CompositeBTest, BreakBurstsLinkOnlyPiecesOfAHitBreak) {
+  const uint32_t source = Alloc(sizeof(ObjectRecord));
+  gp<ObjectRecord>(source)->class_word = 0x55;
+  W().owner = source;
+  struct Row {
+    const char* name;
+    CodeSymbol burst;
+    bool with_area;
+    uint32_t mode;
+    size_t links;
+  };
+  const Row rows[] = {{"hit", sym::SpawnBreakDebrisBurst, true, 1, 2},
+                      {"hit, B", sym::SpawnBreakDebrisBurstB, true, 1, 2},
+                      {"time limit", sym::SpawnBreakDebrisBurst, true, 2, 0},
+                      {"time limit, B", sym::SpawnBreakDebrisBurstB, true, 2, 0},
+                      {"no area", sym::SpawnBreakDebrisBurst, false, 1, 0},
+                      // B is handed a work area always; without one it links nothing
+                      // rather than read its first word from address 0.
+                      {"no area, B", sym::SpawnBreakDebrisBurstB, false, 1, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearCalls();
+    fragments_.clear();
+    const uint32_t record = Words({row.mode, 0x11, 0x22, 0x33, 0x44});
+    Call(row.burst, row.with_area ? area_ : 0u, record, Table(2, 0), 2u, Point(0, 0), 7, 3);
+    const auto links = CallsOf(sym::SetObjectTarget);
+    ASSERT_EQ(links.size(), row.links);
+    for (size_t i = 0; i < links.size(); ++i) {
+      EXPECT_EQ(links[i].r[0], fragments_[2 * i].record);
+      EXPECT_EQ(links[i].r[1], 0x55u);
+      EXPECT_EQ(links[i].r[2], 0x11u);
+      EXPECT_EQ(links[i].r[5], 0x44u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvane::module
