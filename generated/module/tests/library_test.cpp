@@ -593,6 +593,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // carrier's seven (its release and family members are shared ones), in
   // the base build.
   const size_t turrets_carrier = base ? 7 + 7 + 7 : 0;
+  // Composite enemy A's four phase starters and four phase routines and its
+  // three debris bursts, in the base build.
+  const size_t composite_a = base ? 4 + 4 + 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -614,7 +617,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
-                          chain_hook + turrets_carrier + diagonal_carrier + pod_cannon;
+                          chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + composite_a;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
