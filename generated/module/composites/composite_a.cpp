@@ -58,57 +58,60 @@ constexpr uint32_t kFinalLink = 2;
 constexpr int32_t kFinalPriority = 9;
 constexpr uint32_t kFinalPhaseLevel = 96;
 constexpr uint32_t kFinalHeading = 256;
-constexpr int32_t kBreakUpBursts = 34;
-constexpr int32_t kBreakUpInterval = 4;
-constexpr int32_t kSideBurstOffset = 0x400000;
+constexpr int32_t kFinalBreakUpBursts = 34;
+constexpr int32_t kFinalBreakUpInterval = 4;
+constexpr int32_t kFinalSideBurstOffset = 0x400000;
 constexpr int32_t kFinalRecords = 45;
-constexpr uint32_t kOverlaySprite = 368;
-constexpr uint32_t kOverlayTiles = 80;
-constexpr uint32_t kOverlayColumns = 8;
-constexpr int32_t kOverlayTileSize = 0x200000;
-constexpr uint32_t kOverlayDepth = 135;
-constexpr uint32_t kOverlayPattern = 0x02230000;
-constexpr uint32_t kOverlayColour = 0x00FFFFFF;
-constexpr uint32_t kExplosionPattern = 4;
+constexpr uint32_t kWhiteOutSprite = 368;
+constexpr uint32_t kWhiteOutTiles = 80;
+constexpr uint32_t kWhiteOutColumns = 8;
+constexpr int32_t kWhiteOutTileSize = 0x200000;
+constexpr uint32_t kWhiteOutDepth = 135;
+constexpr uint32_t kWhiteOutPattern = 0x02230000;
+constexpr uint32_t kWhiteOutColour = 0x00FFFFFF;
+constexpr uint32_t kFinalExplosionPattern = 4;
 
 enum FinalState : int32_t {
-  kEntry = 0,
-  kTimedBursts = 1,
-  kBreakUpSetUp = 2,
-  kBreakUp = 10,
-  kGlow = 20,
-  kSmoke = 25,
-  kExplosion = 30,
-  kFadeSmoke = 34,
-  kLateSmoke = 35,
-  kWhiteOut = 40,
+  kFinalEntry = 0,
+  kFinalTimedBursts = 1,
+  kFinalBreakUpSetUp = 2,
+  kFinalBreakUp = 10,
+  kFinalGlow = 20,
+  kFinalSmoke = 25,
+  kFinalExplosion = 30,
+  kFinalFadeSmoke = 34,
+  kFinalLateSmoke = 35,
+  kFinalWhiteOut = 40,
 };
 
 // Lowers a countdown and tells whether it went below 0.
-bool RanOut(be<int32_t>& countdown) {
+bool FinalCountdownRanOut(be<int32_t>& countdown) {
   countdown = SubWrap(countdown.get(), 1);
   return countdown.get() < 0;
 }
 
 // The stage's three switch words, set together.
-void SetStageSwitches(GuestContext& c, uint32_t a, uint32_t b, uint32_t d) {
+void SetFinalStageSwitches(GuestContext& c, uint32_t a, uint32_t b, uint32_t d) {
   Word(c, sym::StageSwitchWords, 0) = a;
   Word(c, sym::StageSwitchWords, 1) = b;
   Word(c, sym::StageSwitchWords, 3) = d;
 }
 
-StageControlBlock& StageControl(const GuestContext& c) { return *c.Data<StageControlBlock>(sym::StageControlBlock); }
+StageControlBlock& FinalStageControl(const GuestContext& c) {
+  return *c.Data<StageControlBlock>(sym::StageControlBlock);
+}
 
-uint32_t ColourFromLevel(int32_t v) {
+uint32_t FinalFlashColour(int32_t v) {
   const uint32_t u = static_cast<uint32_t>(v);
   return ((u << 8 | u) << 8) | u;
 }
 
-struct FinalPhase : CompositeAPhase {
-  gp<FinalPhaseBlock> block;
+struct CompositeAFinalPhase : CompositeAPhase {
+  gp<CompositeAFinalBlock> block;
   int32_t x0, y0, p;
 
-  FinalPhase(GuestContext& context, uint32_t owner_address, uint32_t manager, uint32_t handle, gp<FinalPhaseBlock> b)
+  CompositeAFinalPhase(GuestContext& context, uint32_t owner_address, uint32_t manager, uint32_t handle,
+                       gp<CompositeAFinalBlock> b)
       : CompositeAPhase(context, owner_address, manager, handle), block(b) {
     x0 = work->x.get();
     y0 = work->y.get();
@@ -160,13 +163,13 @@ struct FinalPhase : CompositeAPhase {
   uint32_t Run() const;
 };
 
-void FinalPhase::Entry() const {
+void CompositeAFinalPhase::Entry() const {
   c.Call(sym::PushSoundCommandC, 5u, 95u, 50u, 35u);
   EnsureMotion(sym::StartMotionHomeB);
   Burst(SpawnLinkedDebrisBurst, kFinalLink, sym::CompositeAFinalShellTable, 4, x0, y0, p + 1);
   Burst(SpawnLinkedDebrisBurst, kFinalLink, sym::CompositeAShellTableA, 6, x0, y0, p);
   Burst(SpawnLinkedDebrisBurst, kFinalLink, sym::CompositeAShellTableB, 6, x0, y0, p);
-  FinalPhaseBlock& b = *block;
+  CompositeAFinalBlock& b = *block;
   b.countdown = Random(4) + 34;
   b.second_burst = Random(4) + 10;
   b.third_burst = Random(16) + 16;
@@ -175,21 +178,21 @@ void FinalPhase::Entry() const {
   work->push_heading = static_cast<uint32_t>(Random(16) - 8) & kAngleMask;
   b.word_56 = 0;
   StartSubTask(run.manager(), sym::CompositeAFinalSubTask);
-  StageControl(c).toggle_flag = 0;
-  b.state = kTimedBursts;
+  FinalStageControl(c).toggle_flag = 0;
+  b.phase.state = kFinalTimedBursts;
 }
 
-void FinalPhase::TimedBursts() const {
-  FinalPhaseBlock& b = *block;
+void CompositeAFinalPhase::TimedBursts() const {
+  CompositeAFinalBlock& b = *block;
   if (b.switch_countdown.get() != 0) {
     b.switch_countdown = SubWrap(b.switch_countdown.get(), 1);
     if (b.switch_countdown.get() <= 0) {
       b.switch_countdown = 0;
-      SetStageSwitches(c, 1, 1, 0);
+      SetFinalStageSwitches(c, 1, 1, 0);
     }
   }
   const int32_t qx = work->body_x.get(), qy = work->body_y.get();
-  const int32_t offsets[3] = {0, -kSideBurstOffset, kSideBurstOffset};
+  const int32_t offsets[3] = {0, -kFinalSideBurstOffset, kFinalSideBurstOffset};
   be<int32_t>* countdowns[3] = {&b.countdown, &b.second_burst, &b.third_burst};
   for (uint32_t k = 0; k < 3; ++k) {
     be<int32_t>& left = *countdowns[k];
@@ -201,31 +204,31 @@ void FinalPhase::TimedBursts() const {
   }
   if (AddWrap(AddWrap(b.countdown.get(), b.second_burst.get()), b.third_burst.get()) == 0) {
     b.countdown = 0;
-    b.state = kBreakUpSetUp;
+    b.phase.state = kFinalBreakUpSetUp;
   }
 }
 
-void FinalPhase::BreakUpSetUp() const {
-  FinalPhaseBlock& b = *block;
+void CompositeAFinalPhase::BreakUpSetUp() const {
+  CompositeAFinalBlock& b = *block;
   b.countdown = SubWrap(b.countdown.get(), 1);
   b.burst_countdown = 0;
-  b.burst_reload = kBreakUpInterval;
+  b.burst_reload = kFinalBreakUpInterval;
   b.record_index = 0;
   b.word_56 = 0;
   b.offset_index = Random(7);
-  b.bursts_left = kBreakUpBursts;
+  b.bursts_left = kFinalBreakUpBursts;
   Word(c, sym::StageSwitchWords, 0) = 0;
   work->push_speed = 32;
   work->push_heading = static_cast<uint32_t>(Random(16) - 8) & kAngleMask;
   work->sound_reload = 4;
   work->sound_countdown = 4;
-  b.state = kBreakUp;
+  b.phase.state = kFinalBreakUp;
 }
 
-void FinalPhase::BreakUp() const {
-  FinalPhaseBlock& b = *block;
+void CompositeAFinalPhase::BreakUp() const {
+  CompositeAFinalBlock& b = *block;
   Type1a3Work& w = *work;
-  if (RanOut(w.sound_countdown)) {
+  if (FinalCountdownRanOut(w.sound_countdown)) {
     w.sound_countdown = w.sound_reload.get();
     if (Random(1) == 0) {
       c.Call(sym::PushSoundCommandC, 5u, 91u, 60u, 33u);
@@ -233,7 +236,7 @@ void FinalPhase::BreakUp() const {
       c.Call(sym::PushSoundCommandC, 5u, 93u, 40u, 32u);
     }
   }
-  if (!RanOut(b.burst_countdown)) return;
+  if (!FinalCountdownRanOut(b.burst_countdown)) return;
   b.burst_countdown = b.burst_reload.get();
 
   const int32_t i = b.offset_index.get() & 7, j = b.record_index.get() & 7;
@@ -275,18 +278,18 @@ void FinalPhase::BreakUp() const {
                     });
 
   w.flash_level = std::min(AddWrap(w.flash_level.get(), 1), 255);
-  SetColours(ColourFromLevel(AddWrap(w.flash_level.get(), 128)));
+  SetColours(FinalFlashColour(AddWrap(w.flash_level.get(), 128)));
 
   b.bursts_left = SubWrap(b.bursts_left.get(), 1);
   if (b.bursts_left.get() > 0) return;
   b.countdown = 16;
   c.Call(sym::PushSoundCommand, 6u, 219u, 140u, 254u);
   w.flash_level = SubWrap(128, w.flash_level.get());
-  b.state = kGlow;
+  b.phase.state = kFinalGlow;
 }
 
-void FinalPhase::Glow() const {
-  FinalPhaseBlock& b = *block;
+void CompositeAFinalPhase::Glow() const {
+  CompositeAFinalBlock& b = *block;
   Type1a3Work& w = *work;
   if (b.countdown.get() > 0) {
     if ((Word(c, sym::StageFrameCounter).get() & 1) == 0) SmokePuff();
@@ -297,14 +300,14 @@ void FinalPhase::Glow() const {
     if (w.flash_level.get() >= 255) {
       w.flash_level = 255;
       b.countdown = 50;
-      b.state = kSmoke;
-      SetStageSwitches(c, 1, 1, 0);
+      b.phase.state = kFinalSmoke;
+      SetFinalStageSwitches(c, 1, 1, 0);
     }
   }
-  SetColours(ColourFromLevel(w.flash_level.get()));
+  SetColours(FinalFlashColour(w.flash_level.get()));
 }
 
-void FinalPhase::Explosion() const {
+void CompositeAFinalPhase::Explosion() const {
   c.Call(sym::PushSoundCommandC, 5u, 97u, 70u, 37u);
   c.Call(sym::PushSoundCommand, 6u, 217u, 125u, 254u);
   const gp<FinalDebrisRecord> table = c.Data<FinalDebrisRecord>(sym::FinalDebrisTable);
@@ -338,92 +341,92 @@ void FinalPhase::Explosion() const {
   SpawnDebrisBurstFixed(c, gp<BurstPosition>(work.address() + offsetof(Type1a3Work, x)), p + 5, work->word_32.get());
   work->push_speed = 48;
   work->push_heading = static_cast<uint32_t>(Random(8) - 4) & kAngleMask;
-  StartEffectPattern(c, kExplosionPattern);
-  SetStageSwitches(c, 1, 1, 1);
+  StartEffectPattern(c, kFinalExplosionPattern);
+  SetFinalStageSwitches(c, 1, 1, 1);
   c.Call(sym::SuspendType1a8BaseTask, run.manager());
   c.Call(sym::ReleaseCompanionObjects, owner.address());
-  block->state = kFadeSmoke;
+  block->phase.state = kFinalFadeSmoke;
   block->countdown = 18;
   work->overlay_alpha = 208;
 }
 
 // The overlay: 80 tiles placed by their corners over the screen, blended
 // at the overlay's alpha.
-void FinalPhase::DrawOverlay() const {
+void CompositeAFinalPhase::DrawOverlay() const {
   const uint32_t alpha = static_cast<uint32_t>(work->overlay_alpha.get()) & 0xFF;
   uint32_t drawn = 0;
-  for (uint32_t t = 0; t < kOverlayTiles; ++t) {
-    const int32_t x = static_cast<int32_t>(t % kOverlayColumns) * kOverlayTileSize;
-    const int32_t y = static_cast<int32_t>(t / kOverlayColumns) * kOverlayTileSize;
-    const gp<SpriteCommand> tile(c.Call<uint32_t>(sym::DrawSpriteById, kOverlaySprite, x, y, kOverlayDepth));
+  for (uint32_t t = 0; t < kWhiteOutTiles; ++t) {
+    const int32_t x = static_cast<int32_t>(t % kWhiteOutColumns) * kWhiteOutTileSize;
+    const int32_t y = static_cast<int32_t>(t / kWhiteOutColumns) * kWhiteOutTileSize;
+    const gp<SpriteCommand> tile(c.Call<uint32_t>(sym::DrawSpriteById, kWhiteOutSprite, x, y, kWhiteOutDepth));
     if (!tile) continue;
-    tile->header = tile->header.get() | kOverlayPattern | alpha << 8;
+    tile->header = tile->header.get() | kWhiteOutPattern | alpha << 8;
     tile->x = tile->reference_x.get();
     tile->y = tile->reference_y.get();
-    tile->colour = kOverlayColour;
+    tile->colour = kWhiteOutColour;
     ++drawn;
   }
   be<uint32_t>& tally = Word(c, sym::FrameTallies, kFlaggedSpriteTally);
   tally = tally.get() + drawn;
 }
 
-uint32_t FinalPhase::Run() const {
-  FinalPhaseBlock& b = *block;
+uint32_t CompositeAFinalPhase::Run() const {
+  CompositeAFinalBlock& b = *block;
   Type1a3Work& w = *work;
-  switch (b.state.get()) {
-    case kEntry:
+  switch (b.phase.state.get()) {
+    case kFinalEntry:
       Entry();
       TimedBursts();
       break;
-    case kTimedBursts:
+    case kFinalTimedBursts:
       TimedBursts();
       break;
-    case kBreakUpSetUp:
+    case kFinalBreakUpSetUp:
       BreakUpSetUp();
       break;
-    case kBreakUp:
+    case kFinalBreakUp:
       BreakUp();
       break;
-    case kGlow:
+    case kFinalGlow:
       Glow();
       break;
-    case kSmoke:
+    case kFinalSmoke:
       SmokePair(32);
-      if (RanOut(b.countdown)) {
+      if (FinalCountdownRanOut(b.countdown)) {
         Word(c, sym::StageSwitchWords, 0) = 0;
         b.countdown = 0;
-        b.state = kExplosion;
+        b.phase.state = kFinalExplosion;
       }
       break;
-    case kExplosion:
+    case kFinalExplosion:
       SmokePair(32);
-      if (RanOut(b.countdown)) Explosion();
+      if (FinalCountdownRanOut(b.countdown)) Explosion();
       break;
-    case kFadeSmoke:
-    case kLateSmoke:
+    case kFinalFadeSmoke:
+    case kFinalLateSmoke:
       SmokePair(48);
       w.overlay_alpha = std::max(SubWrap(w.overlay_alpha.get(), 2), 0);
-      if (RanOut(b.countdown)) {
-        if (b.state.get() == kFadeSmoke) {
+      if (FinalCountdownRanOut(b.countdown)) {
+        if (b.phase.state.get() == kFinalFadeSmoke) {
           w.particles_off = 1;
-          b.state = kLateSmoke;
+          b.phase.state = kFinalLateSmoke;
           b.countdown = 72;
         } else {
-          b.state = kWhiteOut;
+          b.phase.state = kFinalWhiteOut;
           b.countdown = 90;
         }
       }
       break;
-    case kWhiteOut:
+    case kFinalWhiteOut:
       w.overlay_alpha = std::min(AddWrap(w.overlay_alpha.get(), 3), 255);
       if (b.countdown.get() == 16) {
         Word(c, sym::TransitionClearWord) = 1;
         Word(c, sym::StageSwitchWords, 0) = 0;
       }
-      if (RanOut(b.countdown)) {
+      if (FinalCountdownRanOut(b.countdown)) {
         // The fight is over; the phase stays here and says so every frame.
         *HostOf(c.Address(sym::StageSegmentRequest)) = 1;
-        StageControl(c).toggle_flag = 1;
+        FinalStageControl(c).toggle_flag = 1;
         return 0;
       }
       break;
@@ -436,9 +439,9 @@ uint32_t FinalPhase::Run() const {
 
 uint32_t StartCompositeAPhase4(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const CompositeAPhase phase(c, owner, manager, handle);
-  const gp<FinalPhaseBlock> block = phase.run.Take<FinalPhaseBlock>();
+  const gp<CompositeAFinalBlock> block = phase.run.Take<CompositeAFinalBlock>();
   if (!block) return phase.run.End();
-  block->state = kEntry;
+  block->phase.state = kFinalEntry;
   Type1a3Work& w = *phase.work;
   w.controller_word = kFinalPhaseLevel;
   phase.owner->script_running = 0;
@@ -453,8 +456,9 @@ uint32_t StartCompositeAPhase4(GuestContext& c, uint32_t owner, uint32_t manager
 
 uint32_t CompositeAPhase4(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
-  return RunWorker<FinalPhaseBlock>(
-      run, [&](gp<FinalPhaseBlock> block) { return FinalPhase(c, owner, manager, handle, block).Run(); });
+  return RunWorker<CompositeAFinalBlock>(run, [&](gp<CompositeAFinalBlock> block) {
+    return CompositeAFinalPhase(c, owner, manager, handle, block).Run();
+  });
 }
 
 }  // namespace

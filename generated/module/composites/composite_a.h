@@ -18,29 +18,29 @@
 namespace orvane::module {
 
 // Phase 1's block.
-struct OpeningPhaseBlock {
-  be<int32_t> state;  // 0, 1, 10, 20
+struct CompositeAOpeningBlock {
+  PhaseBlock phase;  // states 0, 1, 10, 20
   be<int32_t> countdown;
   be<uint32_t> sub_task;  // handle of the running sub-task (pool of 20)
 };
-XRT_CHECK_SIZE(OpeningPhaseBlock, 12);
+XRT_CHECK_SIZE(CompositeAOpeningBlock, 12);
 
 // The block of phases 2 and 3.
-struct BreakPhaseBlock {
-  be<int32_t> state;
+struct CompositeABreakBlock {
+  PhaseBlock phase;
   be<int32_t> countdowns[3];  // the timed bursts; +4 is then the wait of the later states
   be<int32_t> spare[2];       // phase 3: written 0, counted in the sum that ends its bursts
   uint8_t unused_24[8];
   be<uint32_t> approach_restarted;  // phase 3
   be<uint32_t> awaited_task;        // a sub-task whose end the hand-over waits for
 };
-XRT_CHECK_OFFSET(BreakPhaseBlock, spare, 16);
-XRT_CHECK_OFFSET(BreakPhaseBlock, approach_restarted, 32);
-XRT_CHECK_SIZE(BreakPhaseBlock, 40);
+XRT_CHECK_OFFSET(CompositeABreakBlock, spare, 16);
+XRT_CHECK_OFFSET(CompositeABreakBlock, approach_restarted, 32);
+XRT_CHECK_SIZE(CompositeABreakBlock, 40);
 
 // Phase 4's block.
-struct FinalPhaseBlock {
-  be<int32_t> state;
+struct CompositeAFinalBlock {
+  PhaseBlock phase;  // states 0 to 40
   be<int32_t> burst_countdown, burst_reload;
   be<int32_t> offset_index, record_index;  // 0..7
   be<int32_t> bursts_left;
@@ -50,9 +50,9 @@ struct FinalPhaseBlock {
   uint8_t unused_40[16];
   be<int32_t> word_56;
 };
-XRT_CHECK_OFFSET(FinalPhaseBlock, countdown, 24);
-XRT_CHECK_OFFSET(FinalPhaseBlock, switch_countdown, 36);
-XRT_CHECK_SIZE(FinalPhaseBlock, 60);
+XRT_CHECK_OFFSET(CompositeAFinalBlock, countdown, 24);
+XRT_CHECK_OFFSET(CompositeAFinalBlock, switch_countdown, 36);
+XRT_CHECK_SIZE(CompositeAFinalBlock, 60);
 
 // The owner's view that the phases work on.
 struct CompositeAPhase {

@@ -14,31 +14,31 @@ namespace {
 using xrt::kit::AddWrap;
 using xrt::kit::SubWrap;
 
-constexpr uint32_t kLaterPhaseLevel = 96;
-constexpr uint32_t kHandOverLevel = 128;
-constexpr int32_t kBreakPriority = 6;
-constexpr int32_t kApproachX = 0x780000;
-constexpr uint32_t kStartUpEffectValue = 140;
+constexpr uint32_t kCompositeALaterLevel = 96;
+constexpr uint32_t kCompositeAHandOverLevel = 128;
+constexpr int32_t kCompositeABreakPriority = 6;
+constexpr int32_t kCompositeAApproachX = 0x780000;
+constexpr uint32_t kCompositeAStartUpValue = 140;
 
 // The stage's view of how far the fight has come, in the game block and
 // the flow's status bytes.
-void SetStageAdvance(const CompositeAPhase& phase, uint8_t value) {
+void SetCompositeAStageAdvance(const CompositeAPhase& phase, uint8_t value) {
   phase.c.Data<FlowStatusBlock>(sym::FlowStatusBlock)->bytes[2] = value;
 }
-void SetCompanionPhase(const CompositeAPhase& phase, uint32_t value) {
+void SetCompositeACompanionPhase(const CompositeAPhase& phase, uint32_t value) {
   GameBlock(phase.work->game_block.get())->segment_word_104 = value;
 }
 
 // Lowers a countdown and tells whether it reached 0 or below.
-bool CountedDown(be<int32_t>& countdown) {
+bool CompositeACountedDown(be<int32_t>& countdown) {
   countdown = SubWrap(countdown.get(), 1);
   return countdown.get() <= 0;
 }
 
 uint32_t StartCompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
-  return StartWorker<OpeningPhaseBlock>(run, sym::CompositeAPhase1, [](gp<OpeningPhaseBlock> b) {
-    b->state = 0;
+  return StartWorker<CompositeAOpeningBlock>(run, sym::CompositeAPhase1, [](gp<CompositeAOpeningBlock> b) {
+    b->phase.state = 0;
     b->countdown = 0;
     b->sub_task = 0;
   });
@@ -46,10 +46,10 @@ uint32_t StartCompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager
 
 uint32_t CompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const CompositeAPhase phase(c, owner, manager, handle);
-  return RunWorker<OpeningPhaseBlock>(phase.run, [&](gp<OpeningPhaseBlock> block) -> uint32_t {
-    OpeningPhaseBlock& b = *block;
+  return RunWorker<CompositeAOpeningBlock>(phase.run, [&](gp<CompositeAOpeningBlock> block) -> uint32_t {
+    CompositeAOpeningBlock& b = *block;
     Type1a3Work& w = *phase.work;
-    switch (b.state.get()) {
+    switch (b.phase.state.get()) {
       case 0:
         b.countdown = SubWrap(b.countdown.get(), 1);
         if (b.countdown.get() >= 0) break;
@@ -58,11 +58,11 @@ uint32_t CompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager, uin
         b.sub_task = phase.StartSubTask(manager, sym::CompositeAOpeningSubTask);
         w.word_16 = 4;
         w.heading = 0;
-        phase.StartApproach({4, kApproachX, 0xF00000}, true);
+        phase.StartApproach({4, kCompositeAApproachX, 0xF00000}, true);
         Word(c, sym::EncounterFlag) = 1;
         c.Call(sym::CreateCompanionObjects, owner);
         b.countdown = 0;
-        b.state = 1;
+        b.phase.state = 1;
         break;
       case 1:
         if (phase.SubTaskRunning(b.sub_task.get())) break;
@@ -70,18 +70,18 @@ uint32_t CompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager, uin
         phase.SetPartEnabled(kBodyPart, 1);
         phase.SetPartEnabled(kShieldPart, 0);
         b.countdown = 0;
-        b.state = 10;
+        b.phase.state = 10;
         break;
       case 10:
         // Waits until the approach has ended in its resting motion.
         if (phase.manager()->main.routine.get() != c.Address(sym::MotionWanderNearB)) break;
         b.countdown = SubWrap(b.countdown.get(), 1);
         if (b.countdown.get() >= 0) break;
-        SetCompanionPhase(phase, 2);
+        SetCompositeACompanionPhase(phase, 2);
         Word(c, sym::EnemyDefeatWord) = 2;
-        SetStageAdvance(phase, 2);
+        SetCompositeAStageAdvance(phase, 2);
         b.countdown = 0;
-        b.state = 20;
+        b.phase.state = 20;
         break;
       case 20:
         c.Call(sym::StartTask5, manager, c.Address(sym::CompositeAHoldTask), 0u);
@@ -94,7 +94,7 @@ uint32_t CompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager, uin
 }
 
 // What sets phases 2 and 3 apart.
-struct BreakPhaseStyle {
+struct CompositeABreakStyle {
   uint32_t link;
   LinkedDebrisBurst opening_burst;
   int32_t opening_priority[3];
@@ -111,13 +111,13 @@ struct BreakPhaseStyle {
   uint32_t task_word;  // first word of the sub-tasks' parameters
 };
 
-const BreakPhaseStyle kSecondPhase{
+const CompositeABreakStyle kCompositeASecondPhase{
     0,
     SpawnLinkedDebrisBurst,
     {3, 2, 2},
     48,
     {4, 7, 10},
-    {4, kApproachX, 0xC80000},
+    {4, kCompositeAApproachX, 0xC80000},
     SpawnLinkedDebrisBurstB,
     {0, -0x200000, 0x200000},
     {1, 1, 1},
@@ -125,13 +125,13 @@ const BreakPhaseStyle kSecondPhase{
     false,
     0,
 };
-const BreakPhaseStyle kThirdPhase{
+const CompositeABreakStyle kCompositeAThirdPhase{
     1,
     SpawnLinkedDebrisBurstB,
     {1, 0, 0},
     64,
     {4, 10, 16},
-    {2, kApproachX, 0xDC0000},
+    {2, kCompositeAApproachX, 0xDC0000},
     SpawnLinkedDebrisBurst,
     {-0x300000, 0x300000, 0},
     {2, 2, 1},
@@ -140,19 +140,19 @@ const BreakPhaseStyle kThirdPhase{
     1,
 };
 
-struct BreakPhase : CompositeAPhase {
-  const BreakPhaseStyle& style;
-  gp<BreakPhaseBlock> block;
+struct CompositeABreakPhase : CompositeAPhase {
+  const CompositeABreakStyle& style;
+  gp<CompositeABreakBlock> block;
   int32_t x0, y0, p;
 
-  BreakPhase(GuestContext& context, uint32_t owner_address, uint32_t manager_address, uint32_t handle,
-             const BreakPhaseStyle& s, gp<BreakPhaseBlock> b)
+  CompositeABreakPhase(GuestContext& context, uint32_t owner_address, uint32_t manager_address, uint32_t handle,
+                       const CompositeABreakStyle& s, gp<CompositeABreakBlock> b)
       : CompositeAPhase(context, owner_address, manager_address, handle), style(s), block(b) {
     x0 = work->x.get();
     y0 = work->y.get();
-    p = Priority(kBreakPriority);
+    p = Priority(kCompositeABreakPriority);
   }
-  bool Third() const { return &style == &kThirdPhase; }
+  bool Third() const { return &style == &kCompositeAThirdPhase; }
 
   void Opening() const;
   void TimedBursts() const;
@@ -161,8 +161,8 @@ struct BreakPhase : CompositeAPhase {
   uint32_t Run() const;
 };
 
-void BreakPhase::Opening() const {
-  BreakPhaseBlock& b = *block;
+void CompositeABreakPhase::Opening() const {
+  CompositeABreakBlock& b = *block;
   c.Call(sym::PushSoundCommandC, 5u, 95u, 50u, 35u);
   c.Call(sym::PushSoundCommand, 6u, 217u, 125u, 254u);
   const int32_t* q = style.opening_priority;
@@ -180,20 +180,20 @@ void BreakPhase::Opening() const {
     b.spare[1] = 0;
     b.approach_restarted = 0;
   }
-  b.state = 1;
+  b.phase.state = 1;
   const gp<PartLink> link = Link(style.link);
   if (link->enabled.get() == 1 && link->words[0].get() == 0) {
     CreationWords& spawn = Creation(c);
     spawn.x = x0;
     spawn.y = y0;
     spawn.kind = 0;
-    spawn.number = kStartUpEffectValue;
-    c.Call(sym::SpawnEffect, 0u, kStartUpEffectValue, 0u);
+    spawn.number = kCompositeAStartUpValue;
+    c.Call(sym::SpawnEffect, 0u, kCompositeAStartUpValue, 0u);
   }
 }
 
-void BreakPhase::TimedBursts() const {
-  BreakPhaseBlock& b = *block;
+void CompositeABreakPhase::TimedBursts() const {
+  CompositeABreakBlock& b = *block;
   const int32_t qx = work->body_x.get(), qy = work->body_y.get();
   for (uint32_t k = 0; k < 3; ++k) {
     be<int32_t>& left = b.countdowns[k];
@@ -212,7 +212,7 @@ void BreakPhase::TimedBursts() const {
   for (const auto& left : b.countdowns) sum = AddWrap(sum, left.get());
   if (Third()) sum = AddWrap(sum, AddWrap(b.spare[0].get(), b.spare[1].get()));
   if (sum != 0) return;
-  b.state = 2;
+  b.phase.state = 2;
   if (Third()) {
     b.countdowns[0] = 10;
     return;
@@ -223,16 +223,16 @@ void BreakPhase::TimedBursts() const {
   b.countdowns[0] = 60;
 }
 
-bool BreakPhase::HandOverDue() const {
-  BreakPhaseBlock& b = *block;
+bool CompositeABreakPhase::HandOverDue() const {
+  CompositeABreakBlock& b = *block;
   if (SubTaskRunning(b.awaited_task.get())) return false;
   b.countdowns[0] = SubWrap(b.countdowns[0].get(), 1);
   return b.countdowns[0].get() <= 0;
 }
 
-uint32_t BreakPhase::Run() const {
-  BreakPhaseBlock& b = *block;
-  const int32_t state = b.state.get();
+uint32_t CompositeABreakPhase::Run() const {
+  CompositeABreakBlock& b = *block;
+  const int32_t state = b.phase.state.get();
   // Phase 3 sends the body on once its push has died away, once a phase.
   if (Third() && state >= 1 && state <= 3 && work->push_speed.get() == 0 && b.approach_restarted.get() == 0) {
     b.approach_restarted = 1;
@@ -246,29 +246,29 @@ uint32_t BreakPhase::Run() const {
       TimedBursts();
       break;
     case 2:
-      if (!CountedDown(b.countdowns[0])) break;
+      if (!CompositeACountedDown(b.countdowns[0])) break;
       if (Third()) {
         b.countdowns[0] = 16;
-        b.state = 3;
+        b.phase.state = 3;
         break;
       }
       b.awaited_task = 0;
       b.countdowns[0] = 0;
-      b.state = 3;
+      b.phase.state = 3;
       break;
     case 3:
       if (Third()) {
-        if (!CountedDown(b.countdowns[0])) break;
+        if (!CompositeACountedDown(b.countdowns[0])) break;
         b.awaited_task = 0;
         b.countdowns[0] = 0;
-        b.state = 4;
+        b.phase.state = 4;
         break;
       }
       if (!HandOverDue()) break;
       c.Call(sym::StartTask5, run.manager(), c.Address(sym::CycleAPhase1Init), 0u);
       work->no_damage = 0;
       work->phase_ended = 0;
-      work->requested_level = kHandOverLevel;
+      work->requested_level = kCompositeAHandOverLevel;
       StartSubTask(run.manager(), sym::StartFadeFromFull);
       SetPartEnabled(kBodyPart, 1);
       SetPartEnabled(kShieldPart, 0);
@@ -278,7 +278,7 @@ uint32_t BreakPhase::Run() const {
       c.Call(sym::StartTask5, run.manager(), c.Address(sym::MoveCueInit), 0u);
       work->no_damage = 0;
       work->phase_ended = 0;
-      work->requested_level = kHandOverLevel;
+      work->requested_level = kCompositeAHandOverLevel;
       return run.End();
     default:
       break;
@@ -288,10 +288,10 @@ uint32_t BreakPhase::Run() const {
 
 uint32_t StartCompositeAPhase2(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const CompositeAPhase phase(c, owner, manager, handle);
-  const gp<BreakPhaseBlock> block = phase.run.Take<BreakPhaseBlock>();
+  const gp<CompositeABreakBlock> block = phase.run.Take<CompositeABreakBlock>();
   if (!block) return phase.run.End();
-  block->state = 0;
-  phase.work->controller_word = kLaterPhaseLevel;
+  block->phase.state = 0;
+  phase.work->controller_word = kCompositeALaterLevel;
   phase.SetPartEnabled(kBodyPart, 0);
   phase.SetPartEnabled(kShieldPart, 0);
   return phase.run.SwitchTo(sym::CompositeAPhase2);
@@ -299,13 +299,13 @@ uint32_t StartCompositeAPhase2(GuestContext& c, uint32_t owner, uint32_t manager
 
 uint32_t StartCompositeAPhase3(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const CompositeAPhase phase(c, owner, manager, handle);
-  const gp<BreakPhaseBlock> block = phase.run.Take<BreakPhaseBlock>();
+  const gp<CompositeABreakBlock> block = phase.run.Take<CompositeABreakBlock>();
   if (!block) return phase.run.End();
-  block->state = 0;
+  block->phase.state = 0;
   block->awaited_task = 0;
-  phase.work->controller_word = kLaterPhaseLevel;
-  SetCompanionPhase(phase, 3);
-  SetStageAdvance(phase, 3);
+  phase.work->controller_word = kCompositeALaterLevel;
+  SetCompositeACompanionPhase(phase, 3);
+  SetCompositeAStageAdvance(phase, 3);
   phase.run.SwitchTo(sym::CompositeAPhase3);
   Word(c, sym::EnemyStartWordA) = 1;
   phase.SetPartEnabled(kBodyPart, 0);
@@ -313,11 +313,12 @@ uint32_t StartCompositeAPhase3(GuestContext& c, uint32_t owner, uint32_t manager
   return 1;
 }
 
-template <const BreakPhaseStyle& kStyle>
-uint32_t RunBreakPhase(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
+template <const CompositeABreakStyle& kStyle>
+uint32_t RunCompositeABreakPhase(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle, uint32_t) {
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
-  return RunWorker<BreakPhaseBlock>(
-      run, [&](gp<BreakPhaseBlock> block) { return BreakPhase(c, owner, manager, handle, kStyle, block).Run(); });
+  return RunWorker<CompositeABreakBlock>(run, [&](gp<CompositeABreakBlock> block) {
+    return CompositeABreakPhase(c, owner, manager, handle, kStyle, block).Run();
+  });
 }
 
 }  // namespace
@@ -325,8 +326,8 @@ uint32_t RunBreakPhase(GuestContext& c, uint32_t owner, uint32_t manager, uint32
 XRT_GUEST_ROUTINE(sym::Type1a3StartController, StartCompositeAPhase1);
 XRT_GUEST_ROUTINE(sym::CompositeAPhase1, CompositeAPhase1);
 XRT_GUEST_ROUTINE(sym::Type1a3AfterPhaseAController, StartCompositeAPhase2);
-XRT_GUEST_ROUTINE(sym::CompositeAPhase2, RunBreakPhase<kSecondPhase>);
+XRT_GUEST_ROUTINE(sym::CompositeAPhase2, RunCompositeABreakPhase<kCompositeASecondPhase>);
 XRT_GUEST_ROUTINE(sym::Type1a3AfterPhaseBController, StartCompositeAPhase3);
-XRT_GUEST_ROUTINE(sym::CompositeAPhase3, RunBreakPhase<kThirdPhase>);
+XRT_GUEST_ROUTINE(sym::CompositeAPhase3, RunCompositeABreakPhase<kCompositeAThirdPhase>);
 
 }  // namespace orvane::module

@@ -13,14 +13,14 @@ namespace {
 using xrt::kit::AddWrap;
 using xrt::kit::MulWrap;
 
-constexpr uint32_t kSparkKind = 11;
-constexpr int32_t kPieceAlpha = 112;
-constexpr int32_t kSparkAlpha = 80;
-constexpr int32_t kSparkSpeed = 32;
-constexpr uint32_t kSparkValue = 4;
-constexpr int32_t kFixedBurstRecords = 12;
+constexpr uint32_t kDebrisSparkKind = 11;
+constexpr int32_t kDebrisPieceAlpha = 112;
+constexpr int32_t kDebrisSparkAlpha = 80;
+constexpr int32_t kDebrisSparkSpeed = 32;
+constexpr uint32_t kDebrisSparkValue = 4;
+constexpr int32_t kFixedDebrisRecords = 12;
 
-int32_t SeedHalf(const GuestContext& c) { return static_cast<int32_t>(AdvanceRandomSeed(c) >> 16); }
+int32_t DebrisSeedHalf(const GuestContext& c) { return static_cast<int32_t>(AdvanceRandomSeed(c) >> 16); }
 
 // Hands a piece or spark the link's words to follow.
 void LinkDebris(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisRecord> debris, BurstLinking linking) {
@@ -46,7 +46,7 @@ void SpawnLinkedDebrisBurstB(GuestContext& c, uint32_t work, gp<PartLink> link, 
 }
 
 void SpawnDebrisBurstFixed(GuestContext& c, gp<BurstPosition> at, int32_t priority, uint32_t burst_flag) {
-  ThrowDebrisBurst(c, 0, gp<PartLink>(0), c.Data<DebrisEntry>(sym::FixedDebrisTable), kFixedBurstRecords, at, priority,
+  ThrowDebrisBurst(c, 0, gp<PartLink>(0), c.Data<DebrisEntry>(sym::FixedDebrisTable), kFixedDebrisRecords, at, priority,
                    burst_flag, {BurstLinking::kNever, false});
 }
 
@@ -66,28 +66,28 @@ void ThrowDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<Debr
     const int32_t py = AddWrap(y, e.offset_y.get());
 
     const gp<DebrisRecord> piece = SpawnDebrisAt<DebrisRecord>(c, e.kind.get(), priority, px, py);
-    const int32_t angle = AddWrap(MulWrap(e.direction.get(), 8), SeedHalf(c) % 17 - 8);
+    const int32_t angle = AddWrap(MulWrap(e.direction.get(), 8), DebrisSeedHalf(c) % 17 - 8);
     if (piece) {
       SetDebrisMotion(piece, c, e.speed.get(), static_cast<uint32_t>(angle));
       piece->value = e.value.get() & 0xFFFF;
       piece->link = burst_flag;
-      piece->alpha = kPieceAlpha;
+      piece->alpha = kDebrisPieceAlpha;
       piece->look = e.look.get();
     }
     LinkDebris(c, work, link, piece, style.linking);
 
-    const int32_t dx = SeedHalf(c) % 9 - 4;
-    const int32_t dy = SeedHalf(c) % 9 - 4;
+    const int32_t dx = DebrisSeedHalf(c) % 9 - 4;
+    const int32_t dy = DebrisSeedHalf(c) % 9 - 4;
     const gp<DebrisRecord> spark =
-        SpawnPhaseFragment(c, kSparkKind, priority + 1, AddWrap(x, dx * kUnit), AddWrap(y, dy * kUnit));
+        SpawnPhaseFragment(c, kDebrisSparkKind, priority + 1, AddWrap(x, dx * kUnit), AddWrap(y, dy * kUnit));
     if (spark) {
-      spark->value = kSparkValue;
+      spark->value = kDebrisSparkValue;
       spark->link = burst_flag;
     }
     const uint32_t spark_angle = AdvanceRandomSeed(c) >> 16 & kAngleMask;
     if (spark) {
-      SetDebrisMotion(spark, c, kSparkSpeed, spark_angle);
-      spark->alpha = kSparkAlpha;
+      SetDebrisMotion(spark, c, kDebrisSparkSpeed, spark_angle);
+      spark->alpha = kDebrisSparkAlpha;
       if (style.slowing_sparks) {
         spark->word_164 = 1;
         spark->word_168 = 1;

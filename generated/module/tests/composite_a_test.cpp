@@ -9,12 +9,12 @@
 
 #include "generated/module/enemies/type_1a3.h"
 #include "generated/module/objects/task_manager.h"
+#include "generated/module/tests/composite_task_fixture.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kPx = 0x10000;
 // Work-area words.
 constexpr uint32_t kX = 8, kY = 12, kSpeed = 16, kHeading = 20, kBurstFlag = 32, kPushSpeed = 36, kPushHeading = 40,
                    kSoundCountdown = 48, kAlpha = 56, kLevel = 64, kRequestedLevel = 68, kParticlesOff = 76,
@@ -25,15 +25,6 @@ constexpr uint32_t kVx = 36, kVy = 40, kValue = 100, kFragSpeed = 104, kFragAngl
                    kFragLink = 144, kMark = 148, kStep = 164;
 constexpr uint32_t kClassWord = 0x5151;
 constexpr int32_t kBase = 20;  // the owner's draw-priority base
-
-struct HostSeed {
-  uint32_t seed;
-  uint32_t Next() {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  }
-  int32_t Int(uint32_t n) { return static_cast<int32_t>(Next() % (n + 1)); }
-};
 
 struct Spawn {
   uint32_t kind;
