@@ -446,7 +446,16 @@ TEST_F(FinalPhaseTest, EntryThrowsThreeBurstsAndJoltsTheBody) {
   const uint32_t handle = StartPhase(sym::Type1a3DefeatController);
   RunPhase(handle);
   ClearLogs();
+  HostSeed h = Host();
   RunPhase(handle);
+  // Four steps a burst record, then the countdowns and the push heading
+  // (the countdowns already lowered by the same frame's state 1).
+  for (int i = 0; i < 4 * 16; ++i) h.Next();
+  EXPECT_EQ(BlockWord(handle, 24), h.Int(4) + 33);
+  EXPECT_EQ(BlockWord(handle, 28), h.Int(4) + 9);
+  EXPECT_EQ(BlockWord(handle, 32), h.Int(16) + 15);
+  EXPECT_EQ(Work(kPushHeading), (h.Int(16) - 8) & 511);
+  EXPECT_EQ(Seed(), h.seed);
   ASSERT_EQ(fragments_.size(), 2u * (4 + 6 + 6));
   EXPECT_EQ(fragments_[0].kind, 50u);
   EXPECT_EQ(fragments_[0].priority, kBase + 10);
@@ -456,8 +465,6 @@ TEST_F(FinalPhaseTest, EntryThrowsThreeBurstsAndJoltsTheBody) {
   EXPECT_EQ(fragments_[20].kind, 70u);
   EXPECT_EQ(Args(CallsOf(sym::PushSoundCommandC).at(0), 4), (std::vector<uint32_t>{5, 95, 50, 35}));
   EXPECT_EQ(Work(kPushSpeed), 48);
-  const uint32_t heading = static_cast<uint32_t>(Work(kPushHeading));
-  EXPECT_TRUE(heading <= 8 || heading >= 504) << heading;
   EXPECT_EQ(BlockWord(handle, 36), 15);
   EXPECT_EQ(State(handle), 1);
 }
