@@ -586,6 +586,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // carrier's seven (its release and family members are shared ones), in
   // the base build.
   const size_t turrets_carrier = base ? 7 + 7 + 7 : 0;
+  // The part-layout libraries A and B: twelve routines each, in the base
+  // build.
+  const size_t part_layouts_ab = base ? 12 + 12 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -607,7 +610,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
-                          chain_hook + turrets_carrier;
+                          chain_hook + turrets_carrier +
+                          part_layouts_ab;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
