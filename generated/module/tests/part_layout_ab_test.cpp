@@ -589,5 +589,525 @@ TEST_F(PartLayoutTest, ApproachFramesWithoutTaskMemoryOnlyMoveTheBody) {
   EXPECT_EQ(Record().memory.address.get(), 0u);
 }
 
+// ---- Library B: layout ---------------------------------------------------
+
+// An anchor at (100, 50) and a second point at (10, 20), both still; the
+// trail's point k at (k, 0).
+class LayoutBTest : public PartLayoutTest {
+ protected:
+  LayoutBTest() { Reset(); }
+  void Reset() {
+    PartLayoutAreaB& w = B();
+    w.layer = kLayer;
+    w.push_speed = 0;  // where library A keeps its layer
+    w.second_push_speed = 0;
+    w.x = 100 * kPixel;
+    w.y = 50 * kPixel;
+    w.second_x = 10 * kPixel;
+    w.second_y = 20 * kPixel;
+    w.push_heading = 128;
+    w.second_push_heading = 0;
+    w.particles_off = 1;
+    w.anim_mode = 5;
+    for (uint32_t k = 0; k < PartLayoutAreaB::kTrailPoints; ++k) {
+      w.trail[k].x = static_cast<int32_t>(k) * kPixel;
+      w.trail[k].y = 0;
+    }
+  }
+  void Layout() { Call(sym::LayoutPartsB, owner_->work_address.get()); }
+};
+
+TEST_F(LayoutBTest, PushesMoveBothPointsAndDieAwayAndTheTrailGrowsEveryFrame) {
+  struct Row {
+    const char* name;
+    int32_t push, expect_push;
+  };
+  const Row rows[] = {
+      {"no push: only the drift moves the body", 0, 0},
+      {"a push of 1 is gone after a frame", 1, 0},
+      {"a negative push moves once and stops", -3, 0},
+      {"a push loses 2", 5, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reset();
+    SetDrift(3 * kPixel);
+    B().push_speed = row.push;
+    B().second_push_speed = row.push;
+    Layout();
+    const PartLayoutAreaB& w = B();
+    EXPECT_EQ(w.x.get(), 100 * kPixel + row.push * 4096 + 3 * kPixel);
+    EXPECT_EQ(w.y.get(), 50 * kPixel);
+    // The second point takes its push but not the drift.
+    EXPECT_EQ(w.second_x.get(), 10 * kPixel);
+    EXPECT_EQ(w.second_y.get(), 20 * kPixel + row.push * 4096);
+    EXPECT_EQ(w.push_speed.get(), row.expect_push);
+    EXPECT_EQ(w.second_push_speed.get(), row.expect_push);
+    EXPECT_EQ(w.trail[0].x.get(), w.x.get());
+    EXPECT_EQ(w.trail[0].y.get(), w.y.get());
+    EXPECT_EQ(w.trail[1].x.get(), 3 * kPixel);  // the old point 0, drifted
+    EXPECT_EQ(w.trail[71].x.get(), 73 * kPixel);
+  }
+
+  // Standing still, the trail still takes a point every frame.
+  Reset();
+  SetDrift(0);
+  Layout();
+  Layout();
+  EXPECT_EQ(B().trail[1].x.get(), 100 * kPixel);
+  EXPECT_EQ(B().trail[2].x.get(), 0);
+}
+
+TEST_F(LayoutBTest, TheAnimationAdvancesEveryThirdFrameAndWrapsByItsMode) {
+  struct Row {
+    int32_t mode, frame, countdown;
+    int32_t expect_frame, expect_countdown, expect_mark;
+  };
+  for (const Row row : {Row{0, 15, 0, 0, 2, 2}, Row{7, 3, 0, 4, 2, 2}, Row{7, 15, 0, 0, 2, 2}, Row{2, 7, 0, 0, 2, 2},
+                        Row{2, 5, 2, 5, 1, 9}, Row{3, 5, 0, 5, 0, 9}}) {
+    SCOPED_TRACE(testing::Message() << row.mode << "/" << row.frame);
+    Reset();
+    B().anim_mode = row.mode;
+    B().anim_frame = row.frame;
+    B().anim_countdown = row.countdown;
+    B().anim_mark = 9;
+    Layout();
+    EXPECT_EQ(B().anim_frame.get(), row.expect_frame);
+    EXPECT_EQ(B().anim_countdown.get(), row.expect_countdown);
+    EXPECT_EQ(B().anim_mark.get(), row.expect_mark);
+  }
+  Reset();
+  B().anim_mode = 0;
+  B().anim_frame = 0;
+  B().anim_countdown = 2;
+  std::vector<int32_t> frames;
+  for (int n = 0; n < 7; ++n) {
+    Layout();
+    frames.push_back(B().anim_frame.get());
+  }
+  EXPECT_EQ(frames, (std::vector<int32_t>{0, 0, 1, 1, 1, 2, 2}));
+}
+
+TEST_F(LayoutBTest, ParticlesComeOnEvenFramesWhileSwitchedOn) {
+  struct Row {
+    int32_t off;
+    uint32_t counter;
+    bool emits;
+  };
+  for (const Row row : {Row{0, 4, true}, Row{0, 5, false}, Row{1, 4, false}}) {
+    SCOPED_TRACE(testing::Message() << row.off << "/" << row.counter);
+    Reset();
+    ClearCalls();
+    B().particles_off = row.off;
+    B().particle_x = 7 * kPixel;
+    B().particle_y = 9 * kPixel;
+    SetWord(sym::StageFrameCounter, row.counter);
+    uint32_t seed = Seed();
+    const uint32_t life = row.emits ? 1 + NextDraw(seed, 4) : 0;
+    Layout();
+    EXPECT_EQ(Seed(), seed);
+    const auto calls = CallsOf(sym::AddBodyParticle);
+    ASSERT_EQ(calls.size(), row.emits ? 1u : 0u);
+    if (!row.emits) continue;
+    const uint64_t expected[8] = {owner_.address(), 0, 7 * kPixel, 9 * kPixel + 0x40000, 35, 256, life, 0};
+    for (uint32_t n = 0; n < 8; ++n) EXPECT_EQ(static_cast<uint32_t>(calls[0].r[n]), expected[n]) << n;
+  }
+}
+
+TEST_F(LayoutBTest, AHeldSecondPointUndoesTheAnchorsOwnMoveButNotTheDrift) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    Reset();
+    SetDrift(3 * kPixel);
+    B().trail[0].x = B().x;
+    B().trail[0].y = B().y;
+    B().push_speed = 5;         // 5 x 4096 along +x
+    B().second_push_speed = 4;  // the point's own push along +y stays
+    B().second_hold = held ? 1 : 0;
+    Layout();
+    EXPECT_EQ(B().second_x.get(), 10 * kPixel - (held ? 5 * 4096 : 0));
+    EXPECT_EQ(B().second_y.get(), 20 * kPixel + 4 * 4096);
+  }
+}
+
+TEST_F(LayoutBTest, TheLevelStepsByTwoTowardTheRequestAndSnapsNearIt) {
+  struct Row {
+    int32_t level, request;
+    int32_t expect_level, expect_request;
+  };
+  for (const Row row : {Row{0, 300, 2, 255},  // cut to 255
+                        Row{250, 255, 252, 255}, Row{253, 255, 255, 0}, Row{0, 1, 1, 0}, Row{10, 5, 8, 5},
+                        Row{1000, 10, 1002, 10},  // the short way round the circle
+                        Row{1023, 1, 1, 0}, Row{40, 40, 40, 0}, Row{77, 0, 77, 0}}) {
+    SCOPED_TRACE(testing::Message() << row.level << " -> " << row.request);
+    Reset();
+    B().level = row.level;
+    B().requested_level = row.request;
+    Layout();
+    EXPECT_EQ(B().level.get(), row.expect_level);
+    EXPECT_EQ(B().requested_level.get(), row.expect_request);
+  }
+}
+
+TEST_F(LayoutBTest, TheMoverMovesTheSecondPointOnlyWithASpeed) {
+  for (const int32_t speed : {0, 3}) {
+    SCOPED_TRACE(speed);
+    Reset();
+    B().speed = 2;
+    B().heading = 128 + 512;
+    B().second_speed = speed;
+    B().second_heading = 0;
+    EXPECT_EQ(Call<uint32_t>(sym::MovePartLayoutB, owner_->work_address.get()), 1u);
+    EXPECT_EQ(B().x.get(), 100 * kPixel + 2 * 4096);
+    EXPECT_EQ(B().second_y.get(), 20 * kPixel + speed * 4096);
+    EXPECT_EQ(B().trail[0].x.get(), B().x.get());
+  }
+}
+
+// ---- Library B: motions --------------------------------------------------
+
+// Library B's motions on the owner's main task record.
+class MotionBTest : public LayoutBTest {
+ protected:
+  // The record started and its starter run (box: speed 0 around (100, 100),
+  // 8 pixels either way in x, 4 in y).
+  void StartWanderBox() {
+    Start(sym::StartMotionWanderBoxB,
+          {0, 100 * kPixel, 100 * kPixel, 8 * kPixel, -8 * kPixel, 4 * kPixel, -4 * kPixel});
+    Run(sym::StartMotionWanderBoxB);
+  }
+  LayoutWanderB& Wander() { return Memory<LayoutWanderB>(); }
+  LayoutApproachB& Approach() { return Memory<LayoutApproachB>(); }
+  int32_t Parameter(uint32_t n) {
+    return Peek<int32_t>(RecordAddress() + offsetof(MainTaskRecord, parameters) + 4 * n);
+  }
+};
+
+TEST_F(MotionBTest, WanderBoxStartClearsAReusedBlocksTurnAndTakesItsBox) {
+  Start(sym::StartMotionWanderBoxB, {6, 100 * kPixel, 110 * kPixel, 8 * kPixel, -8 * kPixel, 4 * kPixel, -4 * kPixel});
+  // The block an earlier owner left behind.
+  Call<uint32_t>(sym::AllocTaskMemoryUnits, RecordAddress() + offsetof(MainTaskRecord, memory), 52u);
+  Wander().turn_heading = 0x1234;
+  Wander().turning = 1;
+  EXPECT_EQ(Run(sym::StartMotionWanderBoxB), 1u);
+  EXPECT_EQ(Wander().turning, 0);
+  EXPECT_EQ(Wander().turn_heading.get(), 0);
+  EXPECT_EQ(Wander().target_x.get(), 100 * kPixel);
+  EXPECT_EQ(Wander().target_y.get(), 110 * kPixel);
+  EXPECT_EQ(B().speed.get(), 6);
+  EXPECT_EQ(B().box_max_x.get(), 8 * kPixel);
+  EXPECT_EQ(B().box_min_x.get(), -8 * kPixel);
+  EXPECT_EQ(B().box_max_y.get(), 4 * kPixel);
+  EXPECT_EQ(B().box_min_y.get(), -4 * kPixel);
+  EXPECT_EQ(Record().routine.get(), Addr(sym::MotionWanderBoxB));
+}
+
+TEST_F(MotionBTest, WanderBoxTurnsBackIntoTheBoxFromTheFirstSideLeft) {
+  struct Row {
+    const char* name;
+    int32_t x, y;
+    int32_t base;  // 0: inside
+  };
+  const Row rows[] = {
+      {"inside", 100, 100, 0},
+      {"left", 91, 100, 120},
+      {"right", 109, 100, 376},
+      {"below", 100, 105, 248},
+      {"above", 100, 95, -8},
+      {"left and below: left first", 91, 105, 120},
+      {"on the edge is inside", 92, 104, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    StartWanderBox();
+    B().x = row.x * kPixel;
+    B().y = row.y * kPixel;
+    B().heading = 40;
+    uint32_t seed = Seed();
+    const int32_t draw = row.base ? static_cast<int32_t>(NextDraw(seed, 15)) : 0;
+    EXPECT_EQ(Run(sym::MotionWanderBoxB), 1u);
+    EXPECT_EQ(Seed(), seed);
+    EXPECT_EQ(B().heading.get(), 40u);  // the turn starts next frame
+    EXPECT_EQ(Wander().turning, row.base ? 1 : 0);
+    if (row.base) EXPECT_EQ(Wander().turn_heading.get(), row.base + draw);
+    EXPECT_EQ(B().trail[0].x.get(), B().x.get());
+  }
+}
+
+TEST_F(MotionBTest, WanderBoxTurnsBy8AndClearsItsFlagOnTheTarget) {
+  struct Row {
+    int16_t target;
+    uint32_t heading, expect_heading;
+    bool still_turning;
+  };
+  for (const Row row :
+       {Row{130, 100, 108, true}, Row{130, 126, 130, false}, Row{-5, 3, 507, true}, Row{-5, 507, 507, true}}) {
+    SCOPED_TRACE(testing::Message() << row.target << " from " << row.heading);
+    StartWanderBox();
+    B().x = 100 * kPixel;
+    B().y = 100 * kPixel;
+    Wander().turning = 1;
+    Wander().turn_heading = row.target;
+    B().heading = row.heading;
+    Run(sym::MotionWanderBoxB);
+    EXPECT_EQ(B().heading.get(), row.expect_heading);
+    EXPECT_EQ(Wander().turning != 0, row.still_turning);
+  }
+}
+
+TEST_F(MotionBTest, HomingSpeedsUpWhenFarTurnsBy4AndRaisesTheGlowInMode7) {
+  Start(sym::StartMotionHomeB);
+  EXPECT_EQ(Run(sym::StartMotionHomeB), 1u);
+  EXPECT_EQ(B().speed.get(), 4);
+  EXPECT_EQ(B().heading.get(), 256u);
+  EXPECT_EQ(Wander().target_x.get(), 0x780000);
+  EXPECT_EQ(Wander().target_y.get(), 0xC00000);
+  EXPECT_EQ(Record().routine.get(), Addr(sym::MotionHomeB));
+
+  struct Row {
+    int32_t dx;  // from the homing target, pixels
+    int32_t mode, glow;
+    int32_t expect_speed, expect_glow;
+  };
+  for (const Row row : {Row{17, 0, 100, 6, 100}, Row{16, 7, 100, 4, 104}, Row{-40, 7, 253, 6, 255}}) {
+    SCOPED_TRACE(row.dx);
+    B().x = 0x780000 + row.dx * kPixel;
+    B().y = 0xC00000;
+    B().heading = 0;
+    B().anim_mode = row.mode;
+    B().homing_glow = row.glow;
+    Run(sym::MotionHomeB);
+    EXPECT_EQ(B().speed.get(), row.expect_speed);
+    EXPECT_EQ(B().heading.get(), row.dx > 0 ? 508u : 4u);
+    EXPECT_EQ(B().homing_glow.get(), row.expect_glow);
+  }
+}
+
+TEST_F(MotionBTest, WanderNearDrawsEveryTargetAroundItsStartingPoint) {
+  SetLayerOffset(10 * kPixel);
+  B().x = 50 * kPixel;
+  B().y = 60 * kPixel;
+  Start(sym::StartMotionWanderNearB, {2});
+  uint32_t seed = Seed();
+  const int32_t a = static_cast<int32_t>(NextDraw(seed, 48)), b = static_cast<int32_t>(NextDraw(seed, 24));
+  EXPECT_EQ(Run(sym::StartMotionWanderNearB), 1u);
+  EXPECT_EQ(Seed(), seed);
+  EXPECT_EQ(Wander().start_x.get(), 50 * kPixel);
+  EXPECT_EQ(Wander().start_y.get(), 60 * kPixel);
+  EXPECT_EQ(Wander().target_x.get(), (50 + a - 24) * kPixel);
+  EXPECT_EQ(Wander().target_y.get(), (60 + b - 12) * kPixel);
+  EXPECT_EQ(B().speed.get(), 2);
+  EXPECT_EQ(Record().routine.get(), Addr(sym::MotionWanderNearB));
+
+  // The target is a layer x unless the area's flag says body x; within 16
+  // pixels a new one is drawn around the start, not the current place.
+  struct Row {
+    int32_t flag, target_x;
+    bool redraws;
+  };
+  for (const Row row : {Row{0, 127, false}, Row{0, 126, true}, Row{1, 116, true}, Row{1, 117, false}}) {
+    SCOPED_TRACE(testing::Message() << row.flag << "/" << row.target_x);
+    B().near_target_in_body = row.flag;
+    B().speed = 0;
+    B().x = 100 * kPixel;
+    B().y = 60 * kPixel;
+    B().heading = 0;
+    Wander().target_x = row.target_x * kPixel;
+    Wander().target_y = 60 * kPixel;
+    seed = Seed();
+    const int32_t na = static_cast<int32_t>(NextDraw(seed, 48)), nb = static_cast<int32_t>(NextDraw(seed, 24));
+    Run(sym::MotionWanderNearB);
+    EXPECT_EQ(B().heading.get(), 4u);  // toward +x, by 4
+    if (row.redraws) {
+      EXPECT_EQ(Seed(), seed);
+      EXPECT_EQ(Wander().target_x.get(), (50 + na - 24) * kPixel);
+      EXPECT_EQ(Wander().target_y.get(), (60 + nb - 12) * kPixel);
+    } else {
+      EXPECT_EQ(Wander().target_x.get(), row.target_x * kPixel);
+    }
+  }
+}
+
+TEST_F(MotionBTest, ApproachStartTakesItsClampedEntryAndAtLeastSpeed1) {
+  struct Row {
+    int32_t index, entry, speed, expect_speed;
+  };
+  for (const Row row : {Row{2, 2, 0, 1}, Row{20, 15, 5, 5}, Row{-4, 0, 0, 1}}) {
+    SCOPED_TRACE(row.index);
+    SetLayerOffset(10 * kPixel);
+    B().x = 20 * kPixel;
+    B().y = 20 * kPixel;
+    B().speed = row.speed;
+    Start(sym::StartMotionApproachB, {row.index, 90 * kPixel, 60 * kPixel});
+    EXPECT_EQ(Run(sym::StartMotionApproachB), 1u);
+    const LayoutApproachB& m = Approach();
+    EXPECT_EQ(m.state.get(), 0);
+    EXPECT_EQ(m.countdown.get(), 20 + row.entry);
+    EXPECT_EQ(m.reload.get(), 20 + row.entry);
+    EXPECT_EQ(m.step.get(), 200 + row.entry);
+    EXPECT_EQ(m.target_x.get(), 90 * kPixel);
+    EXPECT_EQ(m.half_distance.get(), 40 * kPixel);
+    EXPECT_EQ(B().speed.get(), row.expect_speed);
+    EXPECT_EQ(B().heading.get(), HeadingOf(80 * kPixel, 60 * kPixel, 20 * kPixel, 20 * kPixel));
+    EXPECT_EQ(Record().routine.get(), Addr(sym::MotionApproachB));
+  }
+}
+
+// One frame of either approach: the body ends its move at the origin, the
+// target lies `distance` pixels along +x (a layer x for MotionApproachB,
+// with offset 0).
+struct ApproachBRow {
+  const char* name;
+  bool box;
+  int32_t state, distance, countdown, speed, step;
+  uint32_t heading;
+  int32_t expect_countdown, expect_speed;
+  uint32_t expect_heading;
+  bool arrives;
+};
+class ApproachBTest : public MotionBTest, public ::testing::WithParamInterface<ApproachBRow> {};
+
+TEST_P(ApproachBTest, Frame) {
+  const ApproachBRow& row = GetParam();
+  const CodeSymbol motion = row.box ? sym::MotionApproachBoxB : sym::MotionApproachB;
+  Start(sym::StartMotionHomeB);
+  Record().routine = Addr(motion);
+  Call<uint32_t>(sym::AllocTaskMemoryUnits, RecordAddress() + offsetof(MainTaskRecord, memory), 48u);
+  LayoutApproachB& m = Approach();
+  m.state = row.state;
+  m.target_x = row.distance * kPixel;
+  m.target_y = 0;
+  m.half_distance = 0;
+  m.countdown = row.countdown;
+  m.reload = 2;
+  m.step = row.step;
+  B().box_max_x = 1;
+  B().box_min_x = 2;
+  B().box_max_y = 3;
+  B().box_min_y = 4;
+  B().speed = row.speed;
+  B().heading = row.heading;
+  B().x = -row.speed * SineOf(row.heading);
+  B().y = -row.speed * CosOf(row.heading);
+
+  EXPECT_EQ(Run(motion), 1u);
+
+  EXPECT_EQ(B().heading.get(), row.expect_heading);
+  if (row.arrives) {
+    EXPECT_EQ(B().speed.get(), 0);
+    const CodeSymbol wander = row.box ? sym::StartMotionWanderBoxB : sym::StartMotionWanderNearB;
+    EXPECT_EQ(Record().routine.get(), Addr(wander));
+    EXPECT_EQ(Parameter(0), 3);
+    const std::vector<int32_t> box = {row.distance * kPixel, 0, 1, 2, 3, 4};
+    for (uint32_t n = 0; n < 6; ++n) EXPECT_EQ(Parameter(1 + n), row.box ? box[n] : 0) << n;
+    return;
+  }
+  EXPECT_EQ(Record().routine.get(), Addr(motion));
+  EXPECT_EQ(m.countdown.get(), row.expect_countdown);
+  EXPECT_EQ(B().speed.get(), row.expect_speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ApproachBTest,
+    ::testing::Values(ApproachBRow{"aimed: speeds up", false, 0, 100, 0, 17, 3, 128, 2, 20, 128, false},
+                      ApproachBRow{"64 or more off: no speed gain", false, 0, 100, 0, 17, 3, 60, 2, 17, 64, false},
+                      ApproachBRow{"within 64: speeds up", false, 0, 100, 0, 17, 3, 70, 2, 20, 74, false},
+                      ApproachBRow{"capped at 28", false, 0, 100, 0, 27, 3, 128, 2, 28, 128, false},
+                      ApproachBRow{"the box approach has no cap", true, 0, 100, 0, 27, 3, 128, 2, 30, 128, false},
+                      ApproachBRow{"near: slows on the same frame", false, 0, 8, 0, 20, 3, 128, 1, 23, 128, false},
+                      ApproachBRow{"slowing keeps the heading", false, 1, 50, 0, 20, 3, 100, 2, 17, 100, false},
+                      ApproachBRow{"arrives into the near wander", false, 1, 50, 0, 2, 3, 128, 0, 0, 128, true},
+                      ApproachBRow{"arrives into the box wander", true, 0, 3, 5, 20, 3, 128, 0, 0, 128, true}),
+    [](const ::testing::TestParamInfo<ApproachBRow>& info) { return "Row" + std::to_string(info.index); });
+
+TEST_F(MotionBTest, AnArrivalAlreadyStartedWithTheWanderDoesNotRestart) {
+  for (const bool box : {false, true}) {
+    SCOPED_TRACE(box);
+    Start(box ? sym::StartMotionWanderBoxB : sym::StartMotionWanderNearB);
+    const CodeSymbol motion = box ? sym::MotionApproachBoxB : sym::MotionApproachB;
+    Record().routine = Addr(motion);
+    Call<uint32_t>(sym::AllocTaskMemoryUnits, RecordAddress() + offsetof(MainTaskRecord, memory), 48u);
+    Approach().state = 1;
+    Approach().countdown = 5;
+    Approach().target_x = 90 * kPixel;
+    B().speed = 0;
+    Run(motion);
+    EXPECT_EQ(Record().routine.get(), Addr(motion));
+  }
+}
+
+// Without task memory the starters keep their place and write nothing; the
+// motions only move the body.
+TEST_F(MotionBTest, WithTheTaskMemoryFullNothingIsSteered) {
+  FillTaskMemory();
+  for (const CodeSymbol starter :
+       {sym::StartMotionWanderBoxB, sym::StartMotionHomeB, sym::StartMotionWanderNearB, sym::StartMotionApproachB}) {
+    SCOPED_TRACE(Addr(starter));
+    Start(starter, {7, 1, 2, 3, 4, 5, 6});
+    B().speed = 9;
+    B().heading = 100;
+    const uint32_t seed = Seed();
+    EXPECT_EQ(Run(starter), 1u);
+    EXPECT_EQ(Record().routine.get(), Addr(starter));
+    EXPECT_EQ(B().speed.get(), 9);
+    EXPECT_EQ(B().heading.get(), 100u);
+    EXPECT_EQ(B().box_max_x.get(), 0);
+    EXPECT_EQ(Seed(), seed);
+  }
+  for (const CodeSymbol motion : {sym::MotionWanderBoxB, sym::MotionHomeB, sym::MotionWanderNearB, sym::MotionApproachB,
+                                  sym::MotionApproachBoxB, sym::MotionCoastBareB}) {
+    SCOPED_TRACE(Addr(motion));
+    Reset();
+    B().speed = 2;
+    B().heading = 128;
+    B().x = 0;
+    B().y = 0;
+    B().anim_mode = 7;
+    B().homing_glow = 0;
+    const uint32_t seed = Seed();
+    EXPECT_EQ(Run(motion), 1u);
+    EXPECT_EQ(B().x.get(), 2 * 4096);
+    EXPECT_EQ(B().speed.get(), 2);
+    EXPECT_EQ(B().heading.get(), 128u);
+    EXPECT_EQ(B().homing_glow.get(), 0);
+    EXPECT_EQ(Seed(), seed);
+  }
+}
+
+// The chain on the landed task system: the approach hands over to the near
+// wander at speed 3 around the arrival point; a full task memory only
+// delays each start.
+TEST_F(MotionBTest, ApproachChainHandsOverToTheNearWander) {
+  B().x = 20 * kPixel;
+  B().y = 100 * kPixel;
+  B().speed = 0;
+  FillTaskMemory();
+  Start(sym::StartMotionApproachB, {2, 120 * kPixel, 100 * kPixel});
+  Frame();
+  EXPECT_EQ(Record().routine.get(), Addr(sym::StartMotionApproachB));
+  EXPECT_EQ(B().speed.get(), 0);
+  FreeTaskMemory();
+
+  int frames = 0;
+  while (Record().initial.get() == Addr(sym::StartMotionApproachB) && frames < 400) {
+    Frame();
+    ++frames;
+  }
+  ASSERT_LT(frames, 400);
+  EXPECT_EQ(Record().routine.get(), Addr(sym::StartMotionWanderNearB));
+  EXPECT_EQ(B().speed.get(), 0);
+  const int32_t x = B().x.get(), y = B().y.get();
+  Frame();
+  EXPECT_EQ(Record().routine.get(), Addr(sym::MotionWanderNearB));
+  EXPECT_EQ(B().speed.get(), 3);
+  EXPECT_EQ(Wander().start_x.get(), x);
+  EXPECT_EQ(Wander().start_y.get(), y);
+  for (int n = 0; n < 100; ++n) {
+    Frame();
+    EXPECT_LE(std::abs(Wander().target_x.get() - x), 24 * kPixel);
+    EXPECT_LE(std::abs(Wander().target_y.get() - y), 12 * kPixel);
+  }
+}
+
 }  // namespace
 }  // namespace orvane::module
