@@ -266,8 +266,6 @@ uint32_t StartMotionCoastBareA(GuestContext& c, gp<ObjectRecord>, gp<TaskManager
 constexpr int32_t kApproachBaseSpeed = 16;
 constexpr uint32_t kApproachSpeedDraw = 8;
 constexpr int32_t kApproachMaxSpeed = 24;
-constexpr int32_t kApproachNear = 0x80000;
-constexpr int32_t kApproachArrived = 0x40000;
 
 int32_t ApproachTargetX(const GuestContext& c, const PartLayoutArea& w, const LayoutApproachA& m) {
   return SubWrap(m.target_x.get(), PartLayoutLayerOffset(c, w.layer.get()));
@@ -310,25 +308,12 @@ uint32_t MotionApproachA(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
 
   const int32_t tx = ApproachTargetX(c, w, m), ty = m.target_y.get();
   const int32_t d = EstimatedDistance(tx, ty, w.x.get(), w.y.get());
-  // Speeding up, re-aimed every frame, until halfway or near; from that
-  // frame on slowing down.
-  bool slowing = m.state.get() == 1;
-  if (m.state.get() == 0) {
+  // Re-aimed every frame while speeding up.
+  const bool arrived = ApproachSpeedFrame(w.speed, m, d, kApproachMaxSpeed, [&] {
     w.heading = c.Call<uint32_t>(sym::AngleStep, tx, ty, w.x.get(), w.y.get());
-    if (d <= m.half_distance.get()) {
-      slowing = true;
-    } else {
-      if (SpeedCountdownElapsed(m.countdown, m.reload)) {
-        w.speed = AddWrap(w.speed.get(), m.step.get());
-        if (w.speed.get() >= kApproachMaxSpeed) w.speed = kApproachMaxSpeed;
-      }
-      slowing = d <= kApproachNear;
-    }
-    if (slowing) m.state = 1;
-  }
-  if (slowing && SpeedCountdownElapsed(m.countdown, m.reload)) w.speed = SubWrap(w.speed.get(), m.step.get());
-
-  if (w.speed.get() > 0 && d >= kApproachArrived) return 1;
+    return true;
+  });
+  if (!arrived) return 1;
   w.speed = 0;
   RestartMotion(c, manager, sym::StartMotionCoastA, [](gp<be<int32_t>>) {});
   return 1;

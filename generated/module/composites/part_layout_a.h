@@ -73,6 +73,34 @@ inline bool SpeedCountdownElapsed(be<int32_t>& countdown, const be<int32_t>& rel
   return true;
 }
 
+// One frame of an approach's speed ramp, after the body has moved, with
+// the target `d` away: while speeding up, `aim` steers the body and says
+// whether it is aimed closely enough to gain speed, and each run of the
+// countdown adds the step (at most `max_speed`); from halfway, or within 8
+// units, each run takes the step off. True once the approach has arrived:
+// no speed left, or within 4 units.
+inline constexpr int32_t kApproachNear = 0x80000;
+inline constexpr int32_t kApproachArrived = 0x40000;
+template <typename Block, typename Aim>
+bool ApproachSpeedFrame(be<int32_t>& speed, Block& m, int32_t d, int32_t max_speed, Aim&& aim) {
+  bool slowing = m.state.get() == 1;
+  if (m.state.get() == 0) {
+    const bool aimed = aim();
+    if (d <= m.half_distance.get()) {
+      slowing = true;
+    } else {
+      if (SpeedCountdownElapsed(m.countdown, m.reload) && aimed) {
+        speed = AddWrap(speed.get(), m.step.get());
+        if (speed.get() > max_speed) speed = max_speed;
+      }
+      slowing = d <= kApproachNear;
+    }
+    if (slowing) m.state = 1;
+  }
+  if (slowing && SpeedCountdownElapsed(m.countdown, m.reload)) speed = SubWrap(speed.get(), m.step.get());
+  return speed.get() <= 0 || d < kApproachArrived;
+}
+
 // ---- Library A's work area ---------------------------------------------
 
 // A segment of the chain, at every 22nd trail point.

@@ -8,6 +8,7 @@
 
 #include "generated/module/composites/part_layout_b.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "generated/module/math/random_angles.h"
@@ -301,8 +302,6 @@ uint32_t StartMotionWanderNearB(GuestContext& c, gp<ObjectRecord> owner, gp<Task
 constexpr uint32_t kApproachTurnStep = 4;
 constexpr uint32_t kApproachAimedWithin = 64;
 constexpr int32_t kApproachMaxSpeed = 28;
-constexpr int32_t kApproachNear = 0x80000;
-constexpr int32_t kApproachArrived = 0x40000;
 constexpr int32_t kArrivalWanderSpeed = 3;
 
 int32_t LayerTargetX(const GuestContext& c, const PartLayoutAreaB& w, const LayoutApproachB& m) {
@@ -354,26 +353,15 @@ uint32_t ApproachFrame(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> 
   const int32_t tx = kind.layer_target ? LayerTargetX(c, w, m) : m.target_x.get();
   const int32_t ty = m.target_y.get();
   const int32_t d = EstimatedDistance(tx, ty, w.x.get(), w.y.get());
-  bool slowing = m.state.get() == 1;
-  if (m.state.get() == 0) {
+  const int32_t max_speed = kind.capped ? kApproachMaxSpeed : INT32_MAX;
+  const bool arrived = ApproachSpeedFrame(w.speed, m, d, max_speed, [&] {
     const uint32_t to = Toward(c, tx, ty, w);
     w.heading = Turn(c, to, w.heading.get(), kApproachTurnStep);
     const uint32_t off = (to - w.heading.get()) & kAngleMask;
     const uint32_t aim_error = off > 256 ? 512 - off : off;
-    if (d <= m.half_distance.get()) {
-      slowing = true;
-    } else {
-      if (SpeedCountdownElapsed(m.countdown, m.reload) && aim_error < kApproachAimedWithin) {
-        w.speed = AddWrap(w.speed.get(), m.step.get());
-        if (kind.capped && w.speed.get() > kApproachMaxSpeed) w.speed = kApproachMaxSpeed;
-      }
-      slowing = d <= kApproachNear;
-    }
-    if (slowing) m.state = 1;
-  }
-  if (slowing && SpeedCountdownElapsed(m.countdown, m.reload)) w.speed = SubWrap(w.speed.get(), m.step.get());
-
-  if (w.speed.get() > 0 && d >= kApproachArrived) return 1;
+    return aim_error < kApproachAimedWithin;
+  });
+  if (!arrived) return 1;
   w.speed = 0;
   // The wander starts around the target with the box the area holds.
   const int32_t centre_x = m.target_x.get(), centre_y = m.target_y.get();
