@@ -267,10 +267,6 @@ constexpr int32_t kApproachBaseSpeed = 16;
 constexpr uint32_t kApproachSpeedDraw = 8;
 constexpr int32_t kApproachMaxSpeed = 24;
 
-int32_t ApproachTargetX(const GuestContext& c, const PartLayoutArea& w, const LayoutApproachA& m) {
-  return SubWrap(m.target_x.get(), PartLayoutLayerOffset(c, w.layer.get()));
-}
-
 // Without its block (the task memory is full) the starter writes nothing
 // and stays the record's routine, so the approach is tried again next
 // frame and the body keeps standing as on any start frame.
@@ -281,18 +277,9 @@ uint32_t StartMotionApproachA(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMa
   LayoutApproachA& m = *block;
   PartLayoutArea& w = *PartLayoutAreaOf(owner);
 
-  m.state = 0;
-  const gp<SpeedRampEntry> entry = ApproachEntry(c, sym::ApproachTableA, parameters[0].get());
-  m.countdown = entry->reload;
-  m.reload = entry->reload;
-  m.step = entry->step;
+  FillApproach(c, m, sym::ApproachTableA, parameters);
   w.speed = kApproachBaseSpeed + static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kApproachSpeedDraw));
-  m.target_x = parameters[1];
-  m.target_y = parameters[2];
-
-  const int32_t tx = ApproachTargetX(c, w, m), ty = m.target_y.get();
-  m.half_distance = EstimatedDistance(tx, ty, w.x.get(), w.y.get()) / 2;
-  w.heading = c.Call<uint32_t>(sym::AngleStep, tx, ty, w.x.get(), w.y.get());
+  AimApproach(c, w, m, ApproachLayerTargetX(c, w, m), m.target_y.get());
   return InstallMotion(c, record, sym::MotionApproachA);
 }
 
@@ -306,7 +293,7 @@ uint32_t MotionApproachA(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
   LayoutApproachA& m = *block;
   PartLayoutArea& w = *area;
 
-  const int32_t tx = ApproachTargetX(c, w, m), ty = m.target_y.get();
+  const int32_t tx = ApproachLayerTargetX(c, w, m), ty = m.target_y.get();
   const int32_t d = EstimatedDistance(tx, ty, w.x.get(), w.y.get());
   // Re-aimed every frame while speeding up.
   const bool arrived = ApproachSpeedFrame(w.speed, m, d, kApproachMaxSpeed, [&] {

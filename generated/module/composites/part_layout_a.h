@@ -73,6 +73,31 @@ inline bool SpeedCountdownElapsed(be<int32_t>& countdown, const be<int32_t>& rel
   return true;
 }
 
+// An approach's start from its starter's parameters (table index, target
+// x in layer coordinates, target y): state 0 and the ramp of the clamped
+// table entry.
+template <typename Block>
+void FillApproach(GuestContext& c, Block& m, DataSymbol table, gp<be<int32_t>> parameters) {
+  m.state = 0;
+  const gp<SpeedRampEntry> entry = ApproachEntry(c, table, parameters[0].get());
+  m.countdown = entry->reload;
+  m.reload = entry->reload;
+  m.step = entry->step;
+  m.target_x = parameters[1];
+  m.target_y = parameters[2];
+}
+// The approach's target x in the body's coordinates.
+template <typename Area, typename Block>
+int32_t ApproachLayerTargetX(const GuestContext& c, const Area& w, const Block& m) {
+  return SubWrap(m.target_x.get(), PartLayoutLayerOffset(c, w.layer.get()));
+}
+// Heads the body for the target (tx, ty) and keeps half its distance.
+template <typename Area, typename Block>
+void AimApproach(GuestContext& c, Area& w, Block& m, int32_t tx, int32_t ty) {
+  m.half_distance = EstimatedDistance(tx, ty, w.x.get(), w.y.get()) / 2;
+  w.heading = c.Call<uint32_t>(sym::AngleStep, tx, ty, w.x.get(), w.y.get());
+}
+
 // One frame of an approach's speed ramp, after the body has moved, with
 // the target `d` away: while speeding up, `aim` steers the body and says
 // whether it is aimed closely enough to gain speed, and each run of the

@@ -304,10 +304,6 @@ constexpr uint32_t kApproachAimedWithin = 64;
 constexpr int32_t kApproachMaxSpeed = 28;
 constexpr int32_t kArrivalWanderSpeed = 3;
 
-int32_t LayerTargetX(const GuestContext& c, const PartLayoutAreaB& w, const LayoutApproachB& m) {
-  return SubWrap(m.target_x.get(), PartLayoutLayerOffset(c, w.layer.get()));
-}
-
 uint32_t StartMotionApproachB(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>, gp<MainTaskRecord> record,
                               gp<be<int32_t>> parameters) {
   const gp<LayoutApproachB> block = MotionMemory<LayoutApproachB>(c, record, sizeof(LayoutApproachB));
@@ -315,18 +311,9 @@ uint32_t StartMotionApproachB(GuestContext& c, gp<ObjectRecord> owner, gp<TaskMa
   LayoutApproachB& m = *block;
   PartLayoutAreaB& w = *PartLayoutAreaBOf(owner);
 
-  m.state = 0;
-  const gp<SpeedRampEntry> entry = ApproachEntry(c, sym::ApproachTableB, parameters[0].get());
-  m.countdown = entry->reload;
-  m.reload = entry->reload;
-  m.step = entry->step;
-  m.target_x = parameters[1];
-  m.target_y = parameters[2];
+  FillApproach(c, m, sym::ApproachTableB, parameters);
   if (w.speed.get() == 0) w.speed = 1;
-
-  const int32_t tx = LayerTargetX(c, w, m), ty = m.target_y.get();
-  m.half_distance = EstimatedDistance(tx, ty, w.x.get(), w.y.get()) / 2;
-  w.heading = Toward(c, tx, ty, w);
+  AimApproach(c, w, m, ApproachLayerTargetX(c, w, m), m.target_y.get());
   return InstallMotion(c, record, sym::MotionApproachB);
 }
 
@@ -350,7 +337,7 @@ uint32_t ApproachFrame(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> 
   LayoutApproachB& m = *block;
   PartLayoutAreaB& w = *area;
 
-  const int32_t tx = kind.layer_target ? LayerTargetX(c, w, m) : m.target_x.get();
+  const int32_t tx = kind.layer_target ? ApproachLayerTargetX(c, w, m) : m.target_x.get();
   const int32_t ty = m.target_y.get();
   const int32_t d = EstimatedDistance(tx, ty, w.x.get(), w.y.get());
   const int32_t max_speed = kind.capped ? kApproachMaxSpeed : INT32_MAX;
