@@ -71,7 +71,7 @@ XRT_CHECK_SIZE(ChainHookHookSegment, 24);
 struct ChainHookMount {
   be<int32_t> x, y;
   be<int32_t> recoil;
-  uint8_t unused_12[4];
+  be<uint32_t> recoil_direction;  // the recoil pushes the drawn gun along it
   be<uint32_t> aim;
   be<int32_t> aim_timer;
   be<uint32_t> aim_lock;  // non-zero: the aim is kept for the rest of a volley
@@ -152,7 +152,7 @@ struct ChainHookEnemyWork {
   uint8_t unused_308[4];
   be<uint32_t> body_down;  // the body's hit points have run out
   be<int32_t> body_hit_points;
-  uint8_t unused_320[4];
+  be<int32_t> body_start_hit_points;
   be<int32_t> body_full_hit_points;
   be<uint32_t> second_form;  // 1 from the core's burst on
   be<int32_t> core_hit_points;

@@ -582,6 +582,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The chain-hook enemy's core hit handler, two bursts, chain drawing,
   // four script hooks and three attack routines, in the base build.
   const size_t chain_hook = base ? 1 + 2 + 1 + 4 + 3 : 0;
+  // The chain-hook enemy's init, body hit handler and drawing, and the small
+  // target's five routines, in the base build.
+  const size_t chain_hook_init = base ? 3 + 5 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -603,7 +606,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
-                          chain_hook;
+                          chain_hook + chain_hook_init;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
