@@ -216,6 +216,10 @@ enum class WaypointGunshipVersion : uint8_t { kBase, kOwn };
 // game modes: the base build's, or the common build's own (not built).
 enum class CruiserGunnerFireVersion : uint8_t { kBase, kCommon };
 
+// The diagonal carrier's set-up and firing routines: the base build's, or
+// the library's own (not built).
+enum class DiagonalCarrierVersion : uint8_t { kBase, kOwn };
+
 // The heavy scripted attacker's set-up of its mode-2 rings: the first
 // character's (spin and pace by the player-state byte and its side of the
 // field), the spin's sign drawn at random at the faster pace, or a faster
@@ -241,6 +245,12 @@ struct RingTowerCancel {
   bool request_counter;
   uint32_t cancel_flag;
   bool mode_2_cancel_only;
+};
+
+// The chain-hook enemy's death request (see `chain_hook_death_request`).
+struct ChainHookDeathRequest {
+  uint32_t value;
+  bool counter;
 };
 
 // The six-legged walker: when its fatal hit hands the bullet cancel to the
@@ -280,6 +290,10 @@ enum class ShotHitScore : uint8_t { kLevel, kLevelPositionLaunch };
 // spreading shot's delay counts down under a trailing echo of its body, or
 // holds with the body alone.
 enum class CarrierShotVersion : uint8_t { kPlayerGroups, kRequestGroups };
+// The turret carrier's routines: the base build's, the common steps of the
+// other libraries (their attack routines are their own), and the carrier
+// with two hit boxes and a longer work area (its draw is its own too).
+enum class TurretCarrierVersion : uint8_t { kBase, kCommon, kTwoBoxes };
 enum class SpreadingShotDelayVersion : uint8_t { kCountedWithEcho, kHeld };
 
 // The collision pass's side-body test: the base rules; the gauge moving on
@@ -1129,13 +1143,24 @@ struct BuildDescriptor {
   bool cannon_debris_velocity_b;
   bool cannon_aimed_shot_anywhere;
   uint32_t pod_burst_effect;
+  // The chain-hook enemy's death: the value of its bullet request, made
+  // through the request word for a chain kill (with the killer's counter as
+  // its fourth word where `counter` is set) and as a direct cancel otherwise.
+  ChainHookDeathRequest chain_hook_death_request;
   // Whether the cannon tank's init takes the bursts of the player-state
   // byte set whatever the byte holds (else the shorter ones while it is 0).
   bool cannon_tank_full_bursts;
+  // The diagonal carrier: its set-up and firing routines, and how many
+  // bytes further its work-area words from +136 on lie (its flank gunners
+  // read them there too).
+  DiagonalCarrierVersion diagonal_carrier_set_up;
+  uint32_t diagonal_carrier_shift;
 
   // The chain-hook enemy: its core's burst also sends a request word (the
   // killer's, or a plain bullet cancel without a chaining killer).
   bool chain_hook_core_request;
+  // The turret carrier's version of its routines.
+  TurretCarrierVersion turret_carrier;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -1,8 +1,8 @@
 #include "generated/module/enemies/child_objects.h"
 
+#include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
-#include "generated/module/enemies/part_sprites.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/work_block_heap.h"
 #include "generated/module/sprites/sprite_pool.h"
@@ -14,7 +14,11 @@ namespace {
 constexpr uint32_t kChildDisplayLayer = 21;
 constexpr uint32_t kParentParameter = 3;
 constexpr uint32_t kRingEntryKind = 1;
-constexpr uint32_t kBurstEffect = 140;
+// The small firing children's body and glow strips.
+constexpr uint32_t kSmallChildFirstFrame = 64;
+constexpr uint32_t kSmallChildBody = 10750;
+constexpr uint32_t kSmallChildGlow = 10878;
+constexpr uint32_t kSmallChildGlowMode = 0x0221F000;  // additive, fade level 240
 // A draw pattern (bits 16 to 25) makes a flagged sprite.
 constexpr uint32_t kDrawPatternBits = 0x03FF0000;
 
@@ -53,8 +57,8 @@ uint32_t ParentWorkAtSetUp(gp<ObjectRecord> child) {
   return parent ? parent->work_address.get() : 0;
 }
 
-void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
-                const ChildPhaseEnd& end) {
+void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, const ChildPhaseEnd& end,
+                const ChildBurstForm& form) {
   const uint32_t number = static_cast<uint32_t>(DrawOrderOverride(object, 0)) + 2;
   CreationWords& words = Creation(c);
   words.x = x;
@@ -63,26 +67,37 @@ void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
   words.kind = 1;
   const uint32_t entry = c.Call<uint32_t>(sym::StartRingEntry, kRingEntryKind, number);
   if (end.kind != kPhaseEndedByDamage) return;
-  c.Call(sym::SetObjectTarget, entry, object->class_word.get(), end.word_c, end.record, end.word_a,
-         end.word_b);
+  if (form.link == TargetLinkVersion::kTwoWords) {
+    c.Call(sym::SetObjectTargetTwoWords, entry, end.word_c, end.record);
+  } else {
+    c.Call(sym::SetObjectTarget, entry, object->class_word.get(), end.word_c, end.record, end.word_a, end.word_b);
+  }
   if (end.word_c != 0) return;
   words.x = x;
   words.y = y;
   words.kind = 0;
-  words.number = kBurstEffect;
-  c.Call(sym::SpawnEffect, 0u, kBurstEffect, 0u);
+  words.number = form.effect;
+  c.Call(sym::SpawnEffect, 0u, form.effect, 0u);
 }
 
-uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0,
-                              uint32_t target1, uint32_t target2, uint32_t target3) {
+void DrawBodyAndGlow(GuestContext& c, uint32_t frame, int32_t x, int32_t y, uint32_t layer, uint32_t colour) {
+  const uint32_t i = frame + kSmallChildFirstFrame;
+  const PixelOffset body = OffsetPairAt(c, sym::Type1a2BodyOffsets, i);
+  DrawChildSprite(c, kSmallChildBody + i, AddWrap(x, body.dx), AddWrap(y, body.dy), layer, 0, colour);
+  const PixelOffset glow = OffsetPairAt(c, sym::Type1a2GlowOffsets, i);
+  DrawChildSprite(c, kSmallChildGlow + i, AddWrap(x, glow.dx), AddWrap(y, glow.dy), layer, kSmallChildGlowMode, colour);
+}
+
+uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0, uint32_t target1,
+                              uint32_t target2, uint32_t target3) {
   if (Build().target_link == TargetLinkVersion::kTwoWords) {
     return c.Call<uint32_t>(sym::SetObjectTargetTwoWords, particle, word, target0, target1);
   }
   return c.Call<uint32_t>(sym::SetObjectTarget, particle, word, target0, target1, target2, target3);
 }
 
-uint32_t TakeBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y,
-                    uint32_t parameter, uint32_t angle) {
+uint32_t TakeBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y, uint32_t parameter,
+                    uint32_t angle) {
   const uint32_t bullet = c.Call<uint32_t>(sym::AllocBullet, kind, x, y, parameter, angle);
   StackFrame frame(c.ctx, c.base, sizeof(ShotBlock));
   const gp<ShotBlock> block = frame.Alloc<ShotBlock>();
@@ -95,8 +110,7 @@ ChildPhaseEnd ParentPhaseEnd(gp<ObjectRecord> child, uint32_t kept, Type1a3Phase
   const uint32_t parent = LiveParentWork(child, kept);
   if (!parent) return kParentGone;
   const PhaseEndRecord& record = gp<Type1a3Work>(parent)->phase_ends[phase];
-  return {record.kind, record.source_word_c, record.source, record.source_word_a,
-          record.source_word_b};
+  return {record.kind, record.source_word_c, record.source, record.source_word_a, record.source_word_b};
 }
 
 void EndChild(GuestContext& c, gp<ObjectRecord> object, uint32_t entry) {
@@ -105,8 +119,7 @@ void EndChild(GuestContext& c, gp<ObjectRecord> object, uint32_t entry) {
   c.Call(sym::EnlistObject, object);
 }
 
-bool MoveChild(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
-               const ChildMotionFields& f) {
+bool MoveChild(GuestContext& c, gp<ObjectRecord> object, uint32_t work, const ChildMotionFields& f) {
   be<int32_t>& x = WorkWord(work, 8);
   be<int32_t>& y = WorkWord(work, 12);
   const int32_t speed = WorkWord(work, f.speed);
@@ -122,8 +135,7 @@ bool MoveChild(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
   // The drift above used the layer kept at set-up; the visible area takes
   // the record's layer as it is now.
   const int32_t shifted = AddWrap(x, block.layer_x_offset(static_cast<uint32_t>(LayerIndex(object))));
-  const bool visible = kVisibleTop < y && y < kVisibleBottom && kVisibleLeft < shifted &&
-                       shifted < kVisibleRight;
+  const bool visible = kVisibleTop < y && y < kVisibleBottom && kVisibleLeft < shifted && shifted < kVisibleRight;
   if (visible) {
     WorkWord(work, f.seen) = 1;
   } else if (WorkWord(work, f.seen) != 0) {
@@ -153,8 +165,7 @@ uint32_t SetUpChildWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size,
   return work;
 }
 
-gp<HitEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group,
-                                 CodeSymbol hit) {
+gp<HitEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group, CodeSymbol hit) {
   const gp<HitEntry> entry(c.Call<uint32_t>(sym::RegisterHitEntry, nodes, group));
   if (!entry) return entry;
   entry->context = work;
@@ -163,8 +174,7 @@ gp<HitEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, u
   return entry;
 }
 
-gp<HitEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
-                                    uint32_t cells, CodeSymbol hit) {
+gp<HitEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work, uint32_t cells, CodeSymbol hit) {
   const gp<HitEntry> entry = TakeHittableEntry(c, work, cells, kChildDisplayLayer, hit);
   // Without a display entry the object can neither be hit nor given back:
   // it is not set up and goes with the next frame step.
@@ -183,10 +193,9 @@ void SetUpHitCell(gp<HitShape> cell, const HitBox& box, uint32_t anchor) {
   cell->params.position = anchor;
 }
 
-uint32_t DrawChildSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
-                         uint32_t mode_bits, uint32_t colour) {
-  const gp<SpriteCommand> sprite =
-      DrawSprite(c, id, static_cast<uint32_t>(x), static_cast<uint32_t>(y), layer);
+uint32_t DrawChildSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer, uint32_t mode_bits,
+                         uint32_t colour) {
+  const gp<SpriteCommand> sprite = DrawSprite(c, id, static_cast<uint32_t>(x), static_cast<uint32_t>(y), layer);
   if (!sprite) return 0;
   if (colour != kKeepColour) sprite->colour = colour;
   if (mode_bits & kDrawPatternBits) {
@@ -229,8 +238,7 @@ void ReleaseAtPhaseB(GuestContext& c, gp<ChildWorkA> w) {
 
 // The shared update: the child ends with the parent's phase (or when its
 // parent has gone), else it moves on.
-template <Type1a3Phase kPhase, const ChildMotionFields& kFields,
-          void (*kRelease)(GuestContext&, gp<ChildWorkA>)>
+template <Type1a3Phase kPhase, const ChildMotionFields& kFields, void (*kRelease)(GuestContext&, gp<ChildWorkA>)>
 void UpdateChild(GuestContext& c, gp<ObjectRecord> object) {
   const gp<ChildWorkA> w(object->work_address);
   if (ParentPhaseEnd(object, w->parent, kPhase).kind != kPhaseRunning) {

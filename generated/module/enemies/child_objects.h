@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "generated/module/build/build_descriptor.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/type_1a3.h"
 #include "generated/module/objects/object_table.h"
@@ -34,18 +35,26 @@ uint32_t LiveParentWork(gp<ObjectRecord> child, uint32_t kept);
 // The same for a child that keeps its parent record elsewhere.
 uint32_t LiveParentWork(uint32_t parent_record, uint32_t kept);
 
+// How a burst links its ring entry to the target and which effect it
+// leaves: the target routine with the four target words and effect 140,
+// unless a child's library has another form.
+struct ChildBurstForm {
+  uint32_t effect = 140;
+  TargetLinkVersion link = TargetLinkVersion::kFourWords;
+};
+
 // The burst at (x, y): a ring-pool entry on the object's sprite number
 // plus 2 and, for a phase ended by damage, the target link and, without
 // source word C, an effect.
-void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y,
-                const ChildPhaseEnd& end);
+void BurstChild(GuestContext& c, gp<ObjectRecord> object, int32_t x, int32_t y, const ChildPhaseEnd& end,
+                const ChildBurstForm& form = {});
 
 // Links a burst's particle to the target that ended its parent: through the
 // target routine with the four target words, or, in a library with a
 // target routine of its own, with the first two; the target routine's
 // result.
-uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0,
-                              uint32_t target1, uint32_t target2, uint32_t target3);
+uint32_t LinkParticleToTarget(GuestContext& c, uint32_t particle, uint32_t word, uint32_t target0, uint32_t target1,
+                              uint32_t target2, uint32_t target3);
 
 // The parent's phase-end record of `phase` (its work area laid out as type
 // 1a-3's), while the parent is there; kParentGone otherwise. `kept` is the
@@ -71,8 +80,7 @@ inline constexpr ChildMotionFields kChildMotionB{128, 132, 152, 156, 160, 196, 2
 // One frame's move: along the travel angle, with the layer's drift unless
 // paused; a child that has been on the screen and has left it ends (false);
 // otherwise the animation counts on.
-bool MoveChild(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
-               const ChildMotionFields& f);
+bool MoveChild(GuestContext& c, gp<ObjectRecord> object, uint32_t work, const ChildMotionFields& f);
 
 // The work area of `size` bytes, zeroed, with the object at +4 and tagged
 // with the initialiser; 0 when the heap has no room, and the object is then
@@ -80,13 +88,11 @@ bool MoveChild(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
 uint32_t SetUpChildWork(GuestContext& c, gp<ObjectRecord> object, uint32_t size, CodeSymbol init);
 // A collision entry of `nodes` nodes in list `group`, owned by the work
 // area and hittable through its hit routine; 0 when the list is full.
-gp<HitEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group,
-                                 CodeSymbol hit);
+gp<HitEntry> TakeHittableEntry(GuestContext& c, uint32_t work, uint32_t nodes, uint32_t group, CodeSymbol hit);
 // The display entry with `cells` cells on the children's display layer,
 // owned by the work area and active with its hit routine; 0 when the list
 // has no room, and the object is then enlisted for removal.
-gp<HitEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work,
-                                    uint32_t cells, CodeSymbol hit);
+gp<HitEntry> SetUpChildEntry(GuestContext& c, gp<ObjectRecord> object, uint32_t work, uint32_t cells, CodeSymbol hit);
 
 // A hit cell's box around its anchor; nothing for a missing cell.
 struct HitBox {
@@ -100,8 +106,8 @@ void SetUpHitCell(gp<HitShape> cell, const HitBox& box, uint32_t anchor);
 // its colour unless kKeepColour, and is counted among the flagged sprites
 // when a draw pattern is among the bits.
 inline constexpr uint32_t kKeepColour = 0xFFFFFFFF;
-uint32_t DrawChildSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer,
-                         uint32_t mode_bits, uint32_t colour = kKeepColour);
+uint32_t DrawChildSprite(GuestContext& c, uint32_t id, int32_t x, int32_t y, uint32_t layer, uint32_t mode_bits,
+                         uint32_t colour = kKeepColour);
 
 // Pair i of a table of signed byte offsets (dx, dy) in whole pixels, as
 // 16.16 values.
@@ -121,12 +127,16 @@ struct ChildSprite {
   uint32_t colour;
 };
 template <size_t N>
-void DrawChildSprites(GuestContext& c, const ChildSprite (&group)[N], uint32_t frame, int32_t x,
-                      int32_t y) {
+void DrawChildSprites(GuestContext& c, const ChildSprite (&group)[N], uint32_t frame, int32_t x, int32_t y) {
   for (const ChildSprite& s : group) {
     DrawChildSprite(c, s.animated ? s.id + frame : s.id, x, y, s.layer, s.mode, s.colour);
   }
 }
+
+// The pair of sprites of the small firing children: the body and its glow,
+// eight frames from frame 64 of their strips, each moved by its frame's
+// offset pair, both in `colour` on `layer`; the glow is additive.
+void DrawBodyAndGlow(GuestContext& c, uint32_t frame, int32_t x, int32_t y, uint32_t layer, uint32_t colour);
 
 // The draw order the children set up with: their sprite number, and so
 // their bursts' ring entries on 218.
@@ -138,7 +148,7 @@ inline constexpr int32_t kChildSpriteNumber = 216;
 struct ShotBlock {
   be<uint32_t> shooter;
   uint8_t firing_owned_4[4];
-  be<int32_t> side;       // 1 or -1
+  be<int32_t> side;  // 1 or -1
   be<int32_t> parameter;
   uint8_t unused_16[56];
 };
@@ -148,8 +158,8 @@ XRT_CHECK_SIZE(ShotBlock, 72);
 // A bullet taken straight from the pool with the pool's own arguments, its
 // template a zeroed block that names the shooter; the bullet, or 0. No
 // fire rule is applied: the caller makes its own.
-uint32_t TakeBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y,
-                    uint32_t parameter, uint32_t angle);
+uint32_t TakeBullet(GuestContext& c, gp<ObjectRecord> shooter, uint32_t kind, int32_t x, int32_t y, uint32_t parameter,
+                    uint32_t angle);
 
 // The small shooters' sprites: the body and its glow from two eight-frame
 // strips, and a halo. The body leads; the glow and the halo trail it (they

@@ -86,14 +86,16 @@ bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_s
   return strength < max_strength / 4 && (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0;
 }
 
-bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach) {
+bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach,
+                       int32_t side_reach) {
   const int32_t shifted = AddWrap(x, GameBlock::Current(c).layer_x_offset(layer).get());
-  return kSightTop - reach < y && y < kSightBottom + reach && kSightLeft < shifted && shifted < kSightRight;
+  return kSightTop - reach < y && y < kSightBottom + reach && kSightLeft - side_reach < shifted &&
+         shifted < kSightRight + side_reach;
 }
 
 bool LeaveWhenOutOfSight(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry, be<uint32_t>& seen, int32_t x,
-                         int32_t y, uint32_t layer, int32_t reach) {
-  if (InUnitVisibleArea(c, x, y, layer, reach)) {
+                         int32_t y, uint32_t layer, int32_t reach, int32_t side_reach) {
+  if (InUnitVisibleArea(c, x, y, layer, reach, side_reach)) {
     seen = 1;
     return false;
   }
@@ -126,11 +128,21 @@ void SetSpawnPosition(const GuestContext& c, int32_t x, int32_t y) {
   words.y = y;
 }
 
+void SetSpawnWords(const GuestContext& c, int32_t x, int32_t y, int32_t depth, uint32_t kind) {
+  SetSpawnPosition(c, x, y);
+  CreationWords& words = Creation(c);
+  words.number = static_cast<uint32_t>(depth);
+  words.kind = kind;
+}
+
 uint32_t StepUnitSeed(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
 void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot) {
   if (Build().player_state_fire_rules) {
-    if (shot.words) {
+    if (shot.speed_steps) {
+      c.Call(sym::FireEnemyBulletVariant5, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.word_a,
+             shot.word_b, shot.extra);
+    } else if (shot.words) {
       c.Call(sym::FireEnemyBullet, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.word_a, shot.word_b,
              shot.extra);
     } else {
@@ -147,7 +159,11 @@ void MakeUnitBullet(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& s
       TakeBullet(c, shooter, shot.kind & 0xFF, shot.x, shot.y,
                  static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(shot.speed))), shot.angle & 0xFFFF));
   if (!bullet) return;
-  if (shot.words) {
+  if (shot.speed_steps) {
+    bullet->state = kFanState;
+    bullet->speed_steps = static_cast<uint16_t>(shot.word_a);
+    bullet->speed_increment = static_cast<int16_t>(shot.word_b);
+  } else if (shot.words) {
     bullet->state = kFanState;
     bullet->fan_count = static_cast<uint16_t>(shot.word_a);
     bullet->fan_spacing = static_cast<uint16_t>(shot.word_b);

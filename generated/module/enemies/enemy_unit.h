@@ -77,12 +77,14 @@ bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_s
 
 // The area in which units are in sight: -16 < y < 336 and -56 < x < 296
 // pixels, x moved by the horizontal offset of the unit's layer; a unit with
-// a `reach` (16.16) stays in sight that much further above and below.
-bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach = 0);
+// a `reach` (16.16) stays in sight that much further above and below, one
+// with a `side_reach` that much further left and right.
+bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach = 0,
+                       int32_t side_reach = 0);
 // Inside, the unit has been seen; once outside after that, its target takes
 // no more hits and the object is enlisted for removal: true then.
 bool LeaveWhenOutOfSight(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry, be<uint32_t>& seen, int32_t x,
-                         int32_t y, uint32_t layer, int32_t reach = 0);
+                         int32_t y, uint32_t layer, int32_t reach = 0, int32_t side_reach = 0);
 
 // One frame's move by `speed` along `angle`, then the ride with the scroll
 // layer.
@@ -95,6 +97,16 @@ void TakeKillAttribution(gp<ObjectRecord> object, gp<HitRecord> hit, be<uint32_t
 
 // The position the effect spawners take for their next record.
 void SetSpawnPosition(const GuestContext& c, int32_t x, int32_t y);
+// The position with the depth and kind the spawners take for their next
+// record.
+void SetSpawnWords(const GuestContext& c, int32_t x, int32_t y, int32_t depth, uint32_t kind);
+
+// A unit's countdown word lowered by one: it runs out (true) when it goes
+// below 0, so that an interval of n acts every n + 1 frames.
+inline bool UnitCountdownRunsOut(be<int32_t>& countdown) {
+  countdown = static_cast<int32_t>(static_cast<uint32_t>(countdown.get()) - 1);
+  return countdown < 0;
+}
 
 // One inline step of the shared random seed: the upper 16 bits of the new
 // seed.
@@ -102,7 +114,8 @@ uint32_t StepUnitSeed(const GuestContext& c);
 
 // One shot of `kind` from (x, y) with the speed word and angle; `words`
 // shots carry the bullet's two motion words (a fan: bullets per way and
-// their spacing), and a non-zero `extra` goes into the bullet's layer word.
+// their spacing, or, for `speed_steps` shots, bullets at rising speeds and
+// the rise), and a non-zero `extra` goes into the bullet's layer word.
 // A shot that ignores the no-fire word is made even while it is set.
 struct UnitShot {
   uint32_t kind;
@@ -113,10 +126,12 @@ struct UnitShot {
   uint32_t word_a = 0, word_b = 0;
   uint32_t extra = 0;
   bool ignores_no_fire = false;
+  bool speed_steps = false;
 };
 // Where the library applies the player-state rules the shot goes through
-// the checked firing routines (the long form for `words` shots); the other
-// libraries make the bullet themselves as MakeUnitBullet does.
+// the checked firing routines (the long form for `words` shots, the speed
+// step form for `speed_steps` shots); the other libraries make the bullet
+// themselves as MakeUnitBullet does.
 void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot);
 // The bullet made straight from the pool, held back by the no-fire word
 // alone (unless the shot ignores it).

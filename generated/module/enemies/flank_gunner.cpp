@@ -15,8 +15,6 @@
 //   [drawing]  the gun
 //   [hits]     the destruction and the release
 
-#include "generated/module/enemies/flank_gunner.h"
-
 #include <algorithm>
 #include <cstdint>
 
@@ -25,6 +23,7 @@
 #include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/child_objects.h"
 #include "generated/module/enemies/class_set_up.h"
+#include "generated/module/enemies/diagonal_carrier.h"
 #include "generated/module/enemies/enemy_41cd_kills.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
@@ -41,12 +40,6 @@
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
-
-CarrierOfGunner ParentOfGunner(uint32_t record, uint32_t kept) {
-  const uint32_t work = LiveParentWork(record, kept);
-  if (work == 0) return {};
-  return {work, gp<ObjectRecord>(record)->work_size.get()};
-}
 
 namespace {
 
@@ -99,8 +92,8 @@ constexpr uint32_t kSpawnSpeed = 3, kSpawnDirection = 4, kSpawnSlot = 5, kSpawnC
 
 gp<FlankGunnerWork> GunnerWorkOf(gp<ObjectRecord> object) { return gp<FlankGunnerWork>(object->work_address); }
 gp<HitEntry> GunnerTarget(const FlankGunnerWork& w) { return gp<HitEntry>(w.hit_target); }
-CarrierOfGunner GunnerCarrier(gp<ObjectRecord> object, const FlankGunnerWork& w) {
-  return ParentOfGunner(SpawnParameter(object, kSpawnCarrier).get(), w.carrier_work);
+CarrierView GunnerCarrier(gp<ObjectRecord> object, const FlankGunnerWork& w) {
+  return CarrierOf(SpawnParameter(object, kSpawnCarrier).get(), w.carrier_work);
 }
 void FreeGunnerPlace(gp<ObjectRecord> object, const FlankGunnerWork& w) {
   GunnerCarrier(object, w).ClearGunner(static_cast<uint32_t>(w.gunner_index.get()));
@@ -212,7 +205,7 @@ bool GunnerInSight(const GuestContext& c, gp<ObjectRecord> object, const FlankGu
 // The carrier has ended (or gone): one fragment linked to the carrier's
 // kill, an effect when that kill carries no chain word, and the gunner
 // leaves. No score.
-void DismissGunner(GuestContext& c, gp<ObjectRecord> object, FlankGunnerWork& w, const CarrierOfGunner& carrier) {
+void DismissGunner(GuestContext& c, gp<ObjectRecord> object, FlankGunnerWork& w, const CarrierView& carrier) {
   carrier.ClearGunner(static_cast<uint32_t>(w.gunner_index.get()));
   const int32_t depth = AddWrap(DrawOrderOverride(object, 0), 1);
   SetSpawnPosition(c, AddWrap(w.head.x.get(), 32 * kUnit), SubWrap(w.head.y.get(), 4 * kUnit));
@@ -240,7 +233,7 @@ void DismissGunner(GuestContext& c, gp<ObjectRecord> object, FlankGunnerWork& w,
 void FlankGunnerUpdate(GuestContext& c, gp<ObjectRecord> object) {
   const gp<FlankGunnerWork> work = GunnerWorkOf(object);
   FlankGunnerWork& w = *work;
-  const CarrierOfGunner carrier = GunnerCarrier(object, w);
+  const CarrierView carrier = GunnerCarrier(object, w);
   if (!carrier.present() || carrier.end_word() != 0) {
     DismissGunner(c, object, w, carrier);
     return;
@@ -277,7 +270,7 @@ void FlankGunnerUpdate(GuestContext& c, gp<ObjectRecord> object) {
 
 // Toward the point beside its slot, turning 4 units a frame at speed 16.
 // Without a slot to read it holds its course.
-void SteerGunner(GuestContext& c, FlankGunnerWork& w, const CarrierOfGunner& carrier) {
+void SteerGunner(GuestContext& c, FlankGunnerWork& w, const CarrierView& carrier) {
   int32_t slot_x = 0, slot_y = 0;
   if (!carrier.SlotPosition(static_cast<uint32_t>(w.slot.get()), slot_x, slot_y)) return;
   const int32_t target_x = w.side == 0 ? SubWrap(slot_x, 48 * kUnit) : AddWrap(slot_x, 48 * kUnit);
@@ -341,7 +334,7 @@ struct GunnerMode2 {
 template <typename Mode>
 void FlankGunnerFire(GuestContext& c, gp<ObjectRecord> object) {
   FlankGunnerWork& w = *GunnerWorkOf(object);
-  const CarrierOfGunner carrier = GunnerCarrier(object, w);
+  const CarrierView carrier = GunnerCarrier(object, w);
   if (w.steering_off == 0) SteerGunner(c, w, carrier);
 
   if (w.shots_left == 0) {

@@ -1,7 +1,13 @@
 #pragma once
-// The launched pod (the pair shooter): the words of its work area that its
-// firing routines run on. Its init fills them by game mode; its update
-// keeps the position.
+// The launched pod (the pair shooter): a small unit that the twin-gun
+// cannon launches in its second form. It flies straight along the course
+// it was given, drifts with its layer, fires in modes 1 and 2 and hands
+// every hit on to its launcher; it bursts when its own hit points run out
+// or its launcher is destroyed or leaves.
+//
+// Its work area: its init fills it by game mode, its update keeps the
+// position, its firing routines (pair_shooter_fire.cpp) run on the burst
+// words.
 
 #include <cstdint>
 
@@ -13,7 +19,21 @@ struct LaunchedPodEnemyWork {
   be<uint32_t> parent_work;  // the launcher's work area
   be<uint32_t> object;
   be<int32_t> x, y;  // 16.16
-  uint8_t unused_16[84];
+  uint8_t unused_16[4];
+  be<int32_t> speed;
+  be<uint32_t> direction;  // low 9 bits
+  uint8_t unused_28[16];
+  be<int32_t> frame_countdown;
+  be<int32_t> frame_interval;
+  be<uint32_t> frame;  // 0..7
+  uint8_t unused_56[16];
+  be<int32_t> hit_points;  // 0 outside modes 1 and 2: hits then take none off
+  uint8_t unused_76[4];
+  be<uint32_t> tint;
+  be<int32_t> flash_count;
+  be<uint32_t> entered;  // 1 once inside the active area
+  be<uint32_t> layer;
+  be<uint32_t> hit_entry;
   be<int32_t> rest_countdown;  // frames to the next burst
   be<int32_t> rest_reload;
   be<int32_t> step_countdown;  // frames to the next step of a burst
@@ -27,14 +47,22 @@ struct LaunchedPodEnemyWork {
   uint8_t unused_140[32];
   be<int32_t> shot_speed;  // the speed word of the burst's shots
   be<int32_t> shot_speed_start;
-  uint8_t unused_180[12];
+  uint8_t unused_180[4];
+  be<uint32_t> killer_word, killer;  // of the latest hit
 };
 XRT_CHECK_OFFSET(LaunchedPodEnemyWork, x, 8);
+XRT_CHECK_OFFSET(LaunchedPodEnemyWork, speed, 20);
+XRT_CHECK_OFFSET(LaunchedPodEnemyWork, frame_countdown, 44);
+XRT_CHECK_OFFSET(LaunchedPodEnemyWork, hit_points, 72);
+XRT_CHECK_OFFSET(LaunchedPodEnemyWork, tint, 80);
+XRT_CHECK_OFFSET(LaunchedPodEnemyWork, entered, 88);
+XRT_CHECK_OFFSET(LaunchedPodEnemyWork, hit_entry, 96);
 XRT_CHECK_OFFSET(LaunchedPodEnemyWork, rest_countdown, 100);
 XRT_CHECK_OFFSET(LaunchedPodEnemyWork, steps_left, 116);
 XRT_CHECK_OFFSET(LaunchedPodEnemyWork, heading, 128);
 XRT_CHECK_OFFSET(LaunchedPodEnemyWork, spread_start, 136);
 XRT_CHECK_OFFSET(LaunchedPodEnemyWork, shot_speed, 172);
+XRT_CHECK_OFFSET(LaunchedPodEnemyWork, killer_word, 184);
 XRT_CHECK_SIZE(LaunchedPodEnemyWork, 192);
 
 inline gp<LaunchedPodEnemyWork> LaunchedPodWorkOf(gp<ObjectRecord> object) {

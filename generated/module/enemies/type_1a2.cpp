@@ -15,7 +15,7 @@ namespace {
 struct Type1a2Work {
   be<uint32_t> parent;  // the parent's work area: where hits go
   be<uint32_t> object;
-  be<int32_t> x, y;     // the hit cell's anchor
+  be<int32_t> x, y;  // the hit cell's anchor
   uint8_t unused_16[4];
   be<int32_t> speed;
   be<uint32_t> angle;
@@ -32,8 +32,8 @@ struct Type1a2Work {
   uint8_t unused_68[4];
   be<uint32_t> word_72;
   be<uint32_t> word_76;
-  be<uint32_t> colour;       // of both sprites, every frame
-  be<uint32_t> hit_frames;   // frames with a hit: odd ones flash
+  be<uint32_t> colour;      // of both sprites, every frame
+  be<uint32_t> hit_frames;  // frames with a hit: odd ones flash
   be<uint32_t> seen;
   be<uint32_t> layer;
   be<uint32_t> entry;
@@ -45,7 +45,7 @@ struct Type1a2Work {
   uint8_t unused_120[4];
   be<int32_t> sense;
   be<uint32_t> base_angle;
-  be<uint32_t> spread;       // grows with every volley
+  be<uint32_t> spread;  // grows with every volley
   be<uint32_t> word_136, word_140, word_144, word_148;
   uint8_t unused_152[8];
   be<uint32_t> word_160, word_164, word_168, word_172;
@@ -67,8 +67,7 @@ XRT_CHECK_OFFSET(Type1a2Work, bullet_parameter, 184);
 XRT_CHECK_SIZE(Type1a2Work, 208);
 static_assert(kChildMotionA.speed == offsetof(Type1a2Work, speed) &&
               kChildMotionA.frame == offsetof(Type1a2Work, frame) &&
-              kChildMotionA.seen == offsetof(Type1a2Work, seen) &&
-              kChildMotionA.entry == offsetof(Type1a2Work, entry));
+              kChildMotionA.seen == offsetof(Type1a2Work, seen) && kChildMotionA.entry == offsetof(Type1a2Work, entry));
 
 gp<Type1a2Work> WorkOf(gp<ObjectRecord> object) { return gp<Type1a2Work>(object->work_address); }
 // The parent's work area while the parent is still there (0 otherwise).
@@ -82,12 +81,7 @@ constexpr uint32_t kHitBits = 0xC3F;
 constexpr uint32_t kPlainColour = 0x00808080;
 constexpr uint32_t kFlashColour = 0x00C0C000;
 
-// The two sprites: body and glow, eight frames from frame 64 of each strip.
-constexpr uint32_t kFirstFrame = 64;
-constexpr uint32_t kBodySprite = 10750;
-constexpr uint32_t kGlowSprite = 10878;
 constexpr uint32_t kSpriteLayer = 214;
-constexpr uint32_t kGlowMode = 0x0221F000;  // additive, fade level 240
 
 // Both patterns fire bullets of kind 49 in pairs that start 192 units either
 // side of the base angle and close in.
@@ -188,13 +182,7 @@ void Type1a2Update(GuestContext& c, gp<ObjectRecord> object) {
 
 void Type1a2Draw(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Type1a2Work> w = WorkOf(object);
-  const uint32_t i = w->frame + kFirstFrame;
-  const PixelOffset body = OffsetPairAt(c, sym::Type1a2BodyOffsets, i);
-  DrawChildSprite(c, kBodySprite + i, AddWrap(w->x, body.dx), AddWrap(w->y, body.dy), kSpriteLayer,
-                  0, w->colour);
-  const PixelOffset glow = OffsetPairAt(c, sym::Type1a2GlowOffsets, i);
-  DrawChildSprite(c, kGlowSprite + i, AddWrap(w->x, glow.dx), AddWrap(w->y, glow.dy), kSpriteLayer,
-                  kGlowMode, w->colour);
+  DrawBodyAndGlow(c, w->frame, w->x, w->y, kSpriteLayer, w->colour);
 }
 
 // Whether this frame fires a volley (and counts it).
@@ -212,10 +200,10 @@ void Type1a2MotionA(GuestContext& c, gp<ObjectRecord> object) {
   const bool state = GameBlock::Current(c)->fire_anywhere != 0;
   w->volley_countdown = state ? w->volley_reload.get() : AddWrap(w->volley_reload, 4);
   const uint32_t b = w->base_angle, s = w->spread;
-  c.Call(sym::FireEnemyBulletChecked, object, kBulletKind, w->x.get(), w->y.get(),
-         w->bullet_parameter.get(), b - s + kPairAngle, 0u);
-  c.Call(sym::FireEnemyBulletChecked, object, kBulletKind, w->x.get(), w->y.get(),
-         w->bullet_parameter.get(), b + s - kPairAngle, 0u);
+  c.Call(sym::FireEnemyBulletChecked, object, kBulletKind, w->x.get(), w->y.get(), w->bullet_parameter.get(),
+         b - s + kPairAngle, 0u);
+  c.Call(sym::FireEnemyBulletChecked, object, kBulletKind, w->x.get(), w->y.get(), w->bullet_parameter.get(),
+         b + s - kPairAngle, 0u);
   w->spread = s + 12;
   w->volleys_left = w->volleys_left.get() - 1;
 }
@@ -230,10 +218,10 @@ void Type1a2MotionB(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t b = w->base_angle, s = w->spread;
   const uint32_t p = state ? 8 : 5;
   const uint32_t q = static_cast<uint32_t>(state ? -3 : -2);
-  c.Call(sym::FireEnemyBulletVariant5, object, kBulletKind, w->x.get(), w->y.get(),
-         w->bullet_parameter.get(), b - s + kPairAngle, p, q, 0u);
-  c.Call(sym::FireEnemyBulletVariant5, object, kBulletKind, w->x.get(), w->y.get(),
-         w->bullet_parameter.get(), b + s - kPairAngle, p, q, 0u);
+  c.Call(sym::FireEnemyBulletVariant5, object, kBulletKind, w->x.get(), w->y.get(), w->bullet_parameter.get(),
+         b - s + kPairAngle, p, q, 0u);
+  c.Call(sym::FireEnemyBulletVariant5, object, kBulletKind, w->x.get(), w->y.get(), w->bullet_parameter.get(),
+         b + s - kPairAngle, p, q, 0u);
   w->spread = s + (state ? 8 : 13);
   w->volleys_left = w->volleys_left.get() - 1;
 }

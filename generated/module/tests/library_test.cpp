@@ -577,11 +577,24 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The opening turret's eight routines (its release is the listed-entry
   // release's third one) and the flank gunner's nine, in the base build.
   const size_t turret_flank = base ? 8 + 9 : 0;
+  // The launched pod's five routines (its release is the listed child
+  // release's second one, its firing routines the pair shooter's) and the
+  // twin-gun cannon's seven (its script event and release are the shared
+  // families' members), in the base build.
+  const size_t pod_cannon = base ? 5 + 7 : 0;
   const size_t batch7_families = base ? 8 + 7 + 4 : 0;
   const size_t cannon_tank = base ? 7 : 0;
+  // The diagonal carrier's twelve routines, in the base build.
+  const size_t diagonal_carrier = base ? 12 : 0;
   // The chain-hook enemy's core hit handler, two bursts, chain drawing,
   // four script hooks and three attack routines, in the base build.
   const size_t chain_hook = base ? 1 + 2 + 1 + 4 + 3 : 0;
+  // The heavy and light turrets' seven routines each and the turret
+  // carrier's seven (its release and family members are shared ones), in
+  // the base build.
+  const size_t turrets_carrier = base ? 7 + 7 + 7 : 0;
+  // The chain-hook enemy's update, in the base build.
+  const size_t chain_hook_update = base ? 1 : 0;
   // The chain-hook enemy's init, body hit handler and drawing, and the small
   // target's five routines, in the base build.
   const size_t chain_hook_init = base ? 3 + 5 : 0;
@@ -606,7 +619,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
-                          chain_hook + chain_hook_init;
+                          chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
+                          chain_hook_init;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

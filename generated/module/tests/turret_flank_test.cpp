@@ -581,9 +581,10 @@ constexpr uint32_t kX = 4, kY = 8, kCarrierWork = 12, kSlot = 16, kSide = 20, kI
                    kKillerWord = 140, kKiller = 144;
 }  // namespace fg
 
-// The carrier's words.
+// The carrier's words (where the base library keeps them) and a work area
+// that holds them in every library.
 constexpr uint32_t kFireWord = 556, kEndWord = 568, kGunners = 572, kSlots = 636, kKillWords = 2416;
-constexpr uint32_t kCarrierSize = 2432;
+constexpr uint32_t kCarrierSize = 2440;
 
 class GunnerTest : public TurretFlankTest {
  protected:
@@ -612,6 +613,8 @@ class GunnerTest : public TurretFlankTest {
   }
   uint32_t OnHit(uint32_t hit) { return Call<uint32_t>(sym::FlankGunnerOnHit, hit, Box() + 24, object_); }
   uint32_t TableWord() { return Peek<uint32_t>(carrier_work_ + kGunners + 4 * 5); }
+  // A carrier word where the library in force keeps it.
+  uint32_t CarrierAt(uint32_t offset) { return carrier_work_ + offset + Build().diagonal_carrier_shift; }
   // A gunner in the middle of a burst, the next shot due this frame.
   void ShotDue(uint32_t mode, uint8_t state) {
     Init(mode, state);
@@ -1097,8 +1100,9 @@ class GunnerBuildTest : public GunnerTest, public ::testing::WithParamInterface<
 };
 
 // Without the player-state rules every mode shoots straight from the pool
-// whatever the byte (mode 2 with no longer wait); the effect layer, the
-// dismissed gunner's link and the kill words by library.
+// whatever the byte (mode 2 with no longer wait); the carrier's words where
+// the library keeps them (the normal style's lie 8 bytes further), the
+// effect layer, the dismissed gunner's link and the kill words by library.
 TEST_P(GunnerBuildTest, ShotsLinksAndEffectsByLibrary) {
   const BuildDescriptor& b = *GetParam();
   const bool base = IsBase(b);
@@ -1121,9 +1125,18 @@ TEST_P(GunnerBuildTest, ShotsLinksAndEffectsByLibrary) {
   Init();
   ClearLogs();
   Poke<uint32_t>(carrier_work_ + kEndWord, 1);
-  for (uint32_t k = 0; k < 4; ++k) Poke<uint32_t>(carrier_work_ + kKillWords + 4 * k, k == 0 ? 0 : 0x70 + k);
   Update();
+  EXPECT_EQ(Enlisted(), b.diagonal_carrier_shift == 0 ? 1u : 0u);
   Poke<uint32_t>(carrier_work_ + kEndWord, 0);
+
+  FreeHeaps();
+  Init();
+  ClearLogs();
+  Poke<uint32_t>(CarrierAt(kEndWord), 1);
+  for (uint32_t k = 0; k < 4; ++k) Poke<uint32_t>(CarrierAt(kKillWords + 4 * k), k == 0 ? 0 : 0x70 + k);
+  Update();
+  EXPECT_EQ(Enlisted(), 1u);
+  Poke<uint32_t>(CarrierAt(kEndWord), 0);
   const bool two_words = IsSelaNormal(b);
   EXPECT_EQ(CallsOf(sym::SetObjectTarget).size(), two_words ? 0u : 1u);
   const auto two = ArgsOf(sym::SetObjectTargetTwoWords);
