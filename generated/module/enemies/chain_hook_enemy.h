@@ -286,6 +286,9 @@ void ChainHookBurstCore(GuestContext& c, gp<ChainHookEnemyWork> work, uint32_t p
 // Bursts the hook at the pair (x, y) whose guest address is `pair`: the
 // pieces, sparks and chips of the hook burst table at depth `depth`.
 void ChainHookBurstHook(GuestContext& c, uint32_t pair, int32_t depth);
+// The five chips the core's and the body's bursts leave at the anchor, at
+// depth `depth` + 1.
+void ChainHookAnchorChips(GuestContext& c, const ChainHookEnemyWork& w, int32_t depth);
 // Draws the chain's segments along the curve through the four links and
 // the hook's head, from depth `depth` on.
 void ChainHookDrawChain(GuestContext& c, gp<ChainHookEnemyWork> work, int32_t depth);

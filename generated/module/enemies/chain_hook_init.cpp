@@ -96,10 +96,7 @@ bool SetUpBox(gp<HitEntry> entry, uint32_t k, const UnitBox& reach, uint32_t y_o
   if (!shape) return false;
   HitShapeParams& p = shape->params;
   p.flags = kChainHookBoxPower;
-  p.extent_right = reach.right;
-  p.extent_left = reach.left;
-  p.extent_down = reach.down;
-  p.extent_up = reach.up;
+  SetBoxReach(p, reach);
   p.offset_word_y = y_offset;
   p.position = follows;
   return true;
@@ -250,10 +247,6 @@ struct WreckOverlay {
 constexpr WreckOverlay kWreckOverlays[] = {{2, -40, 1, 64}, {3, 40, -1, 64}, {4, -32, 1, -4}, {5, 32, -1, -4}};
 constexpr uint32_t kWreckXRange = 4, kWreckYRange = 8;
 
-// The chips the burst leaves at the anchor, in order; before the last one
-// the spawn parameters are set.
-constexpr uint32_t kAnchorChipKinds[] = {1, 1, 0, 0, 0};
-
 gp<DelayedEffectRecord> TakeMountPiece(GuestContext& c, uint32_t kind, int32_t depth) {
   return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
 }
@@ -327,15 +320,7 @@ uint32_t HitLargeEnemyCore(GuestContext& c, gp<HitRecord> hit, uint32_t /*box*/,
   ChainHookBurstCore(c, work, work.address() + offsetof(ChainHookEnemyWork, core_x), AddWrap(depth, 3), w.debris_tag);
   StartEffectPattern(c, kBodyEffectPattern);
 
-  const uint32_t last = sizeof(kAnchorChipKinds) / sizeof(kAnchorChipKinds[0]) - 1;
-  for (uint32_t i = 0; i <= last; ++i) {
-    SetSpawnPosition(c, w.anchor_x, w.anchor_y);
-    if (i == last) {
-      spawn.number = static_cast<uint32_t>(AddWrap(depth, 1));
-      spawn.kind = 0;
-    }
-    c.Call<uint32_t>(sym::SpawnPooledEffect, kAnchorChipKinds[i], AddWrap(depth, 1));
-  }
+  ChainHookAnchorChips(c, w, depth);
   if (GameBlock::Current(c)->fire_anywhere == 0) {
     c.Call(sym::SpawnItem, kBurstDirector, w.anchor_x.get(), w.anchor_y.get());
   }

@@ -84,10 +84,7 @@ void InitSmallTarget(GuestContext& c, gp<ObjectRecord> object) {
     return;
   }
   HitShapeParams& p = box->params;
-  p.extent_right = kBox.right;
-  p.extent_left = kBox.left;
-  p.extent_down = kBox.down;
-  p.extent_up = kBox.up;
+  SetBoxReach(p, kBox);
   p.position = UnitXAddress(gp<UnitHead>(work.address()));
   p.value = static_cast<uint32_t>(w.hit_points.get());
 
