@@ -23,7 +23,7 @@ uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
 
 class ChainHookInitTest : public ScriptedDoublesTest {
  protected:
-  ChainHookInitTest() : ScriptedDoublesTest(kSelaRuzareraBuild, 200) {
+  explicit ChainHookInitTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedDoublesTest(build, 200) {
     SetWord(sym::RandomSeed, kSeed);
     Poke<int32_t>(object_ + 32, 100 * kPx);
     Poke<int32_t>(object_ + 36, 40 * kPx);
@@ -256,7 +256,7 @@ TEST_F(ChainHookInitTest, InitWithoutRoomLeaves) {
 
 class ChainHookBodyHitTest : public ChainHookInitTest {
  protected:
-  ChainHookBodyHitTest() {
+  explicit ChainHookBodyHitTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ChainHookInitTest(build) {
     RunInit(0, true);
     ClearCalls();
     log_.clear();
@@ -429,6 +429,30 @@ TEST_F(ChainHookBodyHitTest, Destruction) {
     }
   }
 }
+
+class ChainHookBodyHitBuildTest : public ChainHookBodyHitTest,
+                                  public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  ChainHookBodyHitBuildTest() : ChainHookBodyHitTest(*GetParam()) {}
+};
+
+// The attacker's words each library keeps in the record, and its form of
+// the score call.
+TEST_P(ChainHookBodyHitBuildTest, BodyKillByLibrary) {
+  const BuildDescriptor& b = *GetParam();
+  Work().body_hit_points = 1;
+  const uint32_t hit = Contact(0, 1, NumberedAttacker());
+  ASSERT_EQ(OnBodyHit(hit), 0u);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2328), 0x1000u + b.target_attacker_word);
+  EXPECT_EQ(Peek<uint32_t>(object_ + 2332), 0x1000u + b.target_attacker_power);
+  const std::vector<uint32_t> score =
+      b.short_kill_calls ? std::vector<uint32_t>{hit, 58450, 0} : std::vector<uint32_t>{object_, hit, 58450};
+  ASSERT_EQ(Count(sym::AwardKillScore), 1u);
+  const auto logged = Logged(sym::AwardKillScore)[0];
+  for (size_t k = 0; k < (b.short_kill_calls ? 2u : 3u); ++k) EXPECT_EQ(logged[k], score[k]) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ChainHookBodyHitBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // ---- drawing ---------------------------------------------------------------
 

@@ -25,7 +25,7 @@ constexpr uint32_t kNormal = 0x808080, kFlash = 0xC0C000;
 
 class SmallTargetTest : public ScriptedDoublesTest {
  protected:
-  SmallTargetTest() : ScriptedDoublesTest(kSelaRuzareraBuild, 200) {
+  explicit SmallTargetTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ScriptedDoublesTest(build, 200) {
     Poke<int32_t>(object_ + 32, 100 * kPx);
     Poke<int32_t>(object_ + 36, 50 * kPx);
     Poke<int32_t>(object_ + 100, 3);
@@ -46,12 +46,14 @@ class SmallTargetTest : public ScriptedDoublesTest {
   }
   uint32_t OnHit(int32_t damage) { return Call<uint32_t>(sym::HitSmallTarget, Hit(damage), Box(), work_); }
   // The words of layer 2 (the target's): drift and x offset in the game
-  // block, the frame's movement in the layer record (here the game block).
+  // block, the frame's movement in the layer record (here the game block),
+  // where the library has them.
   void SetLayerWords(int32_t drift, int32_t move_x, int32_t move_y, int32_t offset) {
-    SetGameWord(208 + 8, U(drift));
-    SetGameWord(272 + 16, U(move_x));
-    SetGameWord(276 + 16, U(move_y));
-    SetGameWord(224 + 8, U(offset));
+    const BuildDescriptor& b = Build();
+    SetGameWord(b.layer_step_words + 8, U(drift));
+    SetGameWord(b.layer_positions + 16, U(move_x));
+    SetGameWord(b.layer_positions + 20, U(move_y));
+    SetGameWord(b.layer_x_offsets + 8, U(offset));
   }
 };
 
@@ -186,6 +188,25 @@ TEST_F(SmallTargetTest, RideAndScreenTest) {
     EXPECT_EQ(Count(sym::EnlistObject), r.removed ? 1u : 0u);
   }
 }
+
+class SmallTargetBuildTest : public SmallTargetTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  SmallTargetBuildTest() : SmallTargetTest(*GetParam()) {}
+};
+
+// Each library's game block has the layer words where its view puts them
+// (one word lower in some): the ride and the screen test read them there.
+TEST_P(SmallTargetBuildTest, RideByLibrary) {
+  const BuildDescriptor& b = *GetParam();
+  SetW(work_, kSeen, 1);
+  SetLayerWords(3 * kPx, kPx, -2 * kPx, -300 * kPx);
+  Update();
+  EXPECT_EQ(SW(work_, kX), 102 * kPx);
+  EXPECT_EQ(SW(work_, kY), 52 * kPx);
+  EXPECT_EQ(Peek<uint32_t>(entry_ + 8), 0u) << b.library;
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, SmallTargetBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // The flash sprite: its frame counter steps on odd play frames; sprite 901
 // plus the counter's low bits, flagged and counted; a sprite that could not
