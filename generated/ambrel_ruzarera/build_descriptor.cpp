@@ -379,6 +379,9 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = true,
     .turret_carrier = TurretCarrierVersion::kTwoBoxes,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
+    .turning_charger_mode2 = TurningChargerMode2Version::kSideGuns,
+    .fortress_attacks = FortressAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -369,6 +369,9 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kBase,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kBase,
+    .turning_charger_mode2 = TurningChargerMode2Version::kShared,
+    .fortress_attacks = FortressAttackVersion::kBase,
 };
 
 }  // namespace orvane::module

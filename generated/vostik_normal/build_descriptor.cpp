@@ -373,6 +373,9 @@ const BuildDescriptor kVostikNormalBuild = {
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kCommon,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
+    .turning_charger_mode2 = TurningChargerMode2Version::kShared,
+    .fortress_attacks = FortressAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -595,6 +595,13 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t turrets_carrier = base ? 7 + 7 + 7 : 0;
   // The chain-hook enemy's update, in the base build.
   const size_t chain_hook_update = base ? 1 : 0;
+  // The fixed turret's seven routines (its release is a family member) and
+  // the turning charger's seven (its script event and defaults set-up are
+  // family members), with the release routine of the units whose hit entry
+  // lies at +200 at its three addresses, in the base build.
+  const size_t fixed_charger = base ? 7 + 7 + 3 : 0;
+  // The twin-turret fortress's seven routines, in the base build.
+  const size_t twin_turret_fortress = base ? 7 : 0;
   // The chain-hook enemy's init, body hit handler and drawing, and the small
   // target's five routines, in the base build.
   const size_t chain_hook_init = base ? 3 + 5 : 0;
@@ -620,7 +627,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
-                          chain_hook_init;
+                          chain_hook_init + fixed_charger + twin_turret_fortress;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
