@@ -136,7 +136,12 @@ TEST_F(ChainHookInitTest, InitByModeAndPlayerState) {
 // words, the mounts from their offsets, the history, the phases, the script
 // started before the side parts and the routine slots.
 TEST_F(ChainHookInitTest, InitSetsUpTheBody) {
-  Log(sym::ScriptInterpreter, 1, [] { return 1u; });
+  // The script's first step sets the body's direction, which the mounts
+  // start aimed along.
+  RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext& c, uint8_t*) {
+    Poke<uint32_t>(Peek<uint32_t>(object_ + 2304) + 16, 77);
+    c.r3 = 1;
+  });
   RunInit(1, true);
   ChainHookEnemyWork& w = Work();
   ASSERT_NE(work_, 0u);
@@ -191,6 +196,7 @@ TEST_F(ChainHookInitTest, InitSetsUpTheBody) {
     const int32_t s = static_cast<int32_t>(i);
     EXPECT_EQ(w.mount[i].x, (100 + 10 * s) * kPx);
     EXPECT_EQ(w.mount[i].y, (40 - 5 * s) * kPx);
+    EXPECT_EQ(w.mount[i].aim, 77u);
     EXPECT_EQ(w.mount[i].aim_timer, 1);
   }
   EXPECT_EQ(w.hook_direction, 256u);
