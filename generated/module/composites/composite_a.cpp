@@ -49,14 +49,14 @@ void CompositeAPhase::Burst(LinkedDebrisBurst burst, uint32_t link, DataSymbol t
   const gp<BurstPosition> at = frame.Alloc<BurstPosition>();
   at->x = x;
   at->y = y;
-  burst(c, work.address(), Link(link), c.Data<DebrisEntry>(table), count, at, priority, work->word_32.get());
+  burst(c, work.address(), Link(link), c.Data<DebrisEntry>(table), count, at, priority, body->layer.get());
 }
 
 namespace {
 
 constexpr uint32_t kFinalLink = 2;
 constexpr int32_t kFinalPriority = 9;
-constexpr uint32_t kFinalPhaseLevel = 96;
+constexpr int32_t kFinalPhaseLevel = 96;
 constexpr uint32_t kFinalHeading = 256;
 constexpr int32_t kFinalBreakUpBursts = 34;
 constexpr int32_t kFinalBreakUpInterval = 4;
@@ -113,8 +113,8 @@ struct CompositeAFinalPhase : CompositeAPhase {
   CompositeAFinalPhase(GuestContext& context, uint32_t owner_address, uint32_t manager, uint32_t handle,
                        gp<CompositeAFinalBlock> b)
       : CompositeAPhase(context, owner_address, manager, handle), block(b) {
-    x0 = work->x.get();
-    y0 = work->y.get();
+    x0 = body->x.get();
+    y0 = body->y.get();
     p = Priority(kFinalPriority);
   }
 
@@ -174,8 +174,8 @@ void CompositeAFinalPhase::Entry() const {
   b.second_burst = Random(4) + 10;
   b.third_burst = Random(16) + 16;
   b.switch_countdown = 16;
-  work->push_speed = 48;
-  work->push_heading = static_cast<uint32_t>(Random(16) - 8) & kAngleMask;
+  body->push_speed = 48;
+  body->push_heading = static_cast<uint32_t>(Random(16) - 8) & kAngleMask;
   b.word_56 = 0;
   StartSubTask(run.manager(), sym::CompositeAFinalSubTask);
   FinalStageControl(c).toggle_flag = 0;
@@ -218,8 +218,8 @@ void CompositeAFinalPhase::BreakUpSetUp() const {
   b.offset_index = Random(7);
   b.bursts_left = kFinalBreakUpBursts;
   Word(c, sym::StageSwitchWords, 0) = 0;
-  work->push_speed = 32;
-  work->push_heading = static_cast<uint32_t>(Random(16) - 8) & kAngleMask;
+  body->push_speed = 32;
+  body->push_heading = static_cast<uint32_t>(Random(16) - 8) & kAngleMask;
   work->sound_reload = 4;
   work->sound_countdown = 4;
   b.phase.state = kFinalBreakUp;
@@ -338,9 +338,9 @@ void CompositeAFinalPhase::Explosion() const {
       if (effect) *gp<be<uint16_t>>(effect + 26) = static_cast<uint16_t>(turn);
     });
   }
-  SpawnDebrisBurstFixed(c, gp<BurstPosition>(work.address() + offsetof(Type1a3Work, x)), p + 5, work->word_32.get());
-  work->push_speed = 48;
-  work->push_heading = static_cast<uint32_t>(Random(8) - 4) & kAngleMask;
+  SpawnDebrisBurstFixed(c, gp<BurstPosition>(body.address() + offsetof(PartLayoutAreaB, x)), p + 5, body->layer.get());
+  body->push_speed = 48;
+  body->push_heading = static_cast<uint32_t>(Random(8) - 4) & kAngleMask;
   StartEffectPattern(c, kFinalExplosionPattern);
   SetFinalStageSwitches(c, 1, 1, 1);
   c.Call(sym::SuspendType1a8BaseTask, run.manager());
@@ -408,7 +408,7 @@ uint32_t CompositeAFinalPhase::Run() const {
       w.overlay_alpha = std::max(SubWrap(w.overlay_alpha.get(), 2), 0);
       if (FinalCountdownRanOut(b.countdown)) {
         if (b.phase.state.get() == kFinalFadeSmoke) {
-          w.particles_off = 1;
+          body->particles_off = 1;
           b.phase.state = kFinalLateSmoke;
           b.countdown = 72;
         } else {
@@ -442,11 +442,11 @@ uint32_t StartCompositeAPhase4(GuestContext& c, uint32_t owner, uint32_t manager
   const gp<CompositeAFinalBlock> block = phase.run.Take<CompositeAFinalBlock>();
   if (!block) return phase.run.End();
   block->phase.state = kFinalEntry;
-  Type1a3Work& w = *phase.work;
-  w.controller_word = kFinalPhaseLevel;
+  PartLayoutAreaB& b = *phase.body;
+  b.level = kFinalPhaseLevel;
   phase.owner->script_running = 0;
-  if (static_cast<int32_t>(w.word_16.get()) > 0) w.word_16 = 1;
-  w.heading = kFinalHeading;
+  if (b.speed.get() > 0) b.speed = 1;
+  b.heading = kFinalHeading;
   Word(c, sym::EncounterFlag) = 0;
   Word(c, sym::EnemyDefeatWord) = 1;
   phase.run.SwitchTo(sym::CompositeAPhase4);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "generated/module/composites/composite_debris.h"
+#include "generated/module/composites/part_layout_b.h"
 #include "generated/module/enemies/type_1a3.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
@@ -54,18 +55,21 @@ XRT_CHECK_OFFSET(CompositeAFinalBlock, countdown, 24);
 XRT_CHECK_OFFSET(CompositeAFinalBlock, switch_countdown, 36);
 XRT_CHECK_SIZE(CompositeAFinalBlock, 60);
 
-// The owner's view that the phases work on.
+// What the phases work on: the owner, its work area with the enemy's words
+// and library B's.
 struct CompositeAPhase {
   GuestContext& c;
   TaskRun run;
   gp<ObjectRecord> owner;
   gp<Type1a3Work> work;
+  gp<PartLayoutAreaB> body;  // the same work area, as library B lays it out
 
   CompositeAPhase(GuestContext& context, uint32_t owner_address, uint32_t manager, uint32_t handle)
       : c(context),
         run(context, owner_address, manager, handle, TaskPool::k5),
         owner(owner_address),
-        work(Type1a3WorkOf(owner_address)) {}
+        work(Type1a3WorkOf(owner_address)),
+        body(work.address()) {}
 
   gp<TaskManager> manager() const { return gp<TaskManager>(run.manager()); }
   // The owner's draw-priority base plus `k`.

@@ -14,8 +14,8 @@ namespace {
 using xrt::kit::AddWrap;
 using xrt::kit::SubWrap;
 
-constexpr uint32_t kCompositeALaterLevel = 96;
-constexpr uint32_t kCompositeAHandOverLevel = 128;
+constexpr int32_t kCompositeALaterLevel = 96;
+constexpr int32_t kCompositeAHandOverLevel = 128;
 constexpr int32_t kCompositeABreakPriority = 6;
 constexpr int32_t kCompositeAApproachX = 0x780000;
 constexpr uint32_t kCompositeAStartUpValue = 140;
@@ -48,7 +48,6 @@ uint32_t CompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager, uin
   const CompositeAPhase phase(c, owner, manager, handle);
   return RunWorker<CompositeAOpeningBlock>(phase.run, [&](gp<CompositeAOpeningBlock> block) -> uint32_t {
     CompositeAOpeningBlock& b = *block;
-    Type1a3Work& w = *phase.work;
     switch (b.phase.state.get()) {
       case 0:
         b.countdown = SubWrap(b.countdown.get(), 1);
@@ -56,8 +55,8 @@ uint32_t CompositeAPhase1(GuestContext& c, uint32_t owner, uint32_t manager, uin
         Word(c, sym::EnemyDefeatWord) = 1;
         c.Call(sym::CreateBodyAndEffectTasks, manager, phase.work.address());
         b.sub_task = phase.StartSubTask(manager, sym::CompositeAOpeningSubTask);
-        w.word_16 = 4;
-        w.heading = 0;
+        phase.body->speed = 4;
+        phase.body->heading = 0;
         phase.StartApproach({4, kCompositeAApproachX, 0xF00000}, true);
         Word(c, sym::EncounterFlag) = 1;
         c.Call(sym::CreateCompanionObjects, owner);
@@ -148,8 +147,8 @@ struct CompositeABreakPhase : CompositeAPhase {
   CompositeABreakPhase(GuestContext& context, uint32_t owner_address, uint32_t manager_address, uint32_t handle,
                        const CompositeABreakStyle& s, gp<CompositeABreakBlock> b)
       : CompositeAPhase(context, owner_address, manager_address, handle), style(s), block(b) {
-    x0 = work->x.get();
-    y0 = work->y.get();
+    x0 = body->x.get();
+    y0 = body->y.get();
     p = Priority(kCompositeABreakPriority);
   }
   bool Third() const { return &style == &kCompositeAThirdPhase; }
@@ -169,9 +168,9 @@ void CompositeABreakPhase::Opening() const {
   Burst(style.opening_burst, style.link, sym::CompositeATimedBurstTable, 7, x0, y0, p + q[0]);
   Burst(style.opening_burst, style.link, sym::CompositeAShellTableA, 6, x0, y0, p + q[1]);
   Burst(style.opening_burst, style.link, sym::CompositeAShellTableB, 6, x0, y0, p + q[2]);
-  work->push_speed = style.push_speed;
+  body->push_speed = style.push_speed;
   // Phase 3 turns the body by 496..528, not reduced to one turn.
-  work->push_heading =
+  body->push_heading =
       Third() ? static_cast<uint32_t>(Random(32) + 496) : static_cast<uint32_t>(Random(32) - 16) & kAngleMask;
   StartSubTask(run.manager(), sym::CompositeAShellSubTask);
   for (uint32_t k = 0; k < 3; ++k) b.countdowns[k] = Random(4) + style.countdown_base[k];
@@ -217,8 +216,8 @@ void CompositeABreakPhase::TimedBursts() const {
     b.countdowns[0] = 10;
     return;
   }
-  work->word_16 = 4;
-  work->heading = 0;
+  body->speed = 4;
+  body->heading = 0;
   StartApproach(style.approach, false);
   b.countdowns[0] = 60;
 }
@@ -234,7 +233,7 @@ uint32_t CompositeABreakPhase::Run() const {
   CompositeABreakBlock& b = *block;
   const int32_t state = b.phase.state.get();
   // Phase 3 sends the body on once its push has died away, once a phase.
-  if (Third() && state >= 1 && state <= 3 && work->push_speed.get() == 0 && b.approach_restarted.get() == 0) {
+  if (Third() && state >= 1 && state <= 3 && body->push_speed.get() == 0 && b.approach_restarted.get() == 0) {
     b.approach_restarted = 1;
     StartApproach(style.approach, false);
   }
@@ -268,7 +267,7 @@ uint32_t CompositeABreakPhase::Run() const {
       c.Call(sym::StartTask5, run.manager(), c.Address(sym::CycleAPhase1Init), 0u);
       work->no_damage = 0;
       work->phase_ended = 0;
-      work->requested_level = kCompositeAHandOverLevel;
+      body->requested_level = kCompositeAHandOverLevel;
       StartSubTask(run.manager(), sym::StartFadeFromFull);
       SetPartEnabled(kBodyPart, 1);
       SetPartEnabled(kShieldPart, 0);
@@ -278,7 +277,7 @@ uint32_t CompositeABreakPhase::Run() const {
       c.Call(sym::StartTask5, run.manager(), c.Address(sym::MoveCueInit), 0u);
       work->no_damage = 0;
       work->phase_ended = 0;
-      work->requested_level = kCompositeAHandOverLevel;
+      body->requested_level = kCompositeAHandOverLevel;
       return run.End();
     default:
       break;
@@ -291,7 +290,7 @@ uint32_t StartCompositeAPhase2(GuestContext& c, uint32_t owner, uint32_t manager
   const gp<CompositeABreakBlock> block = phase.run.Take<CompositeABreakBlock>();
   if (!block) return phase.run.End();
   block->phase.state = 0;
-  phase.work->controller_word = kCompositeALaterLevel;
+  phase.body->level = kCompositeALaterLevel;
   phase.SetPartEnabled(kBodyPart, 0);
   phase.SetPartEnabled(kShieldPart, 0);
   return phase.run.SwitchTo(sym::CompositeAPhase2);
@@ -303,7 +302,7 @@ uint32_t StartCompositeAPhase3(GuestContext& c, uint32_t owner, uint32_t manager
   if (!block) return phase.run.End();
   block->phase.state = 0;
   block->awaited_task = 0;
-  phase.work->controller_word = kCompositeALaterLevel;
+  phase.body->level = kCompositeALaterLevel;
   SetCompositeACompanionPhase(phase, 3);
   SetCompositeAStageAdvance(phase, 3);
   phase.run.SwitchTo(sym::CompositeAPhase3);

@@ -30,22 +30,20 @@ struct Type1a3Work {
   be<uint32_t> object;
   be<uint32_t> game_block;  // at set-up
   be<int32_t> x, y;         // the owner's point
-  be<uint32_t> word_16;     // 16; the composite body's motion speed
-  be<uint32_t> heading;     // the composite body's motion heading
+  be<uint32_t> word_16;     // 16
+  uint8_t unused_20[4];
   be<uint32_t> task_manager;
-  be<uint32_t> mode;       // the game block's mode word at set-up
-  be<uint32_t> word_32;    // the composite's burst flag, handed to its debris
-  be<int32_t> push_speed;  // the body's push, lowered by 2 a frame by its layout
-  be<uint32_t> push_heading;
+  be<uint32_t> mode;  // the game block's mode word at set-up
+  be<uint32_t> word_32;
+  uint8_t unused_36[8];
   be<uint32_t> word_44;
-  be<int32_t> sound_countdown, sound_reload;
-  be<int32_t> overlay_alpha;  // 0..255; the phase draws its overlay while non-zero
+  be<int32_t> sound_countdown, sound_reload;  // the composite's crackle
+  be<int32_t> overlay_alpha;                  // 0..255; the composite draws its overlay while non-zero
   uint8_t unused_60[4];
-  be<uint32_t> controller_word;  // 128 at set-up; the phase controllers rewrite it (the body's level)
-  be<int32_t> requested_level;   // the level the body moves toward
-  be<int32_t> trail_fade;        // 0..255
-  be<uint32_t> particles_off;    // the body throws particles only while 0
-  be<uint32_t> companions[2];    // the companion objects, 0 = none
+  be<uint32_t> controller_word;  // 128 at set-up; the phase controllers rewrite it
+  uint8_t unused_68[4];
+  be<int32_t> trail_fade;  // 0..255
+  uint8_t unused_76[12];
   be<uint32_t> word_88, word_92;
   uint8_t unused_96[16];
   be<uint32_t> word_112;
@@ -82,7 +80,7 @@ struct Type1a3Work {
   be<int32_t> bar_maxima[3];
   be<uint32_t> gauge_reset;  // GaugeResetState
   be<int32_t> gauge_reset_timer;
-  be<int32_t> flash_level;   // 0..255
+  be<int32_t> flash_level;   // 0..255, the composite's break-up flash
   be<int32_t> time_left[3];  // phases A, B, C
   be<uint32_t> phase_done[3];
   PhaseEndRecord phase_ends[3];
@@ -95,14 +93,9 @@ struct Type1a3Work {
   be<uint32_t> fire_hold;  // while non-zero the orbit effects don't fire
 };
 XRT_CHECK_OFFSET(Type1a3Work, task_manager, 24);
-XRT_CHECK_OFFSET(Type1a3Work, heading, 20);
-XRT_CHECK_OFFSET(Type1a3Work, push_speed, 36);
 XRT_CHECK_OFFSET(Type1a3Work, sound_countdown, 48);
 XRT_CHECK_OFFSET(Type1a3Work, overlay_alpha, 56);
 XRT_CHECK_OFFSET(Type1a3Work, controller_word, 64);
-XRT_CHECK_OFFSET(Type1a3Work, requested_level, 68);
-XRT_CHECK_OFFSET(Type1a3Work, particles_off, 76);
-XRT_CHECK_OFFSET(Type1a3Work, companions, 80);
 XRT_CHECK_OFFSET(Type1a3Work, trail_fade, 72);
 XRT_CHECK_OFFSET(Type1a3Work, word_112, 112);
 XRT_CHECK_OFFSET(Type1a3Work, bob, 152);

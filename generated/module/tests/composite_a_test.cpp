@@ -580,7 +580,9 @@ TEST_P(FinalExplosionTest, ExplodesAndDrawsTheOverlay) {
   for (const Spawn& e : effects_) {
     const uint32_t turn = 480 + (h.Next() & 63);
     EXPECT_EQ(e.priority, kBase + 9 + 5);
-    if (e.record) EXPECT_EQ(Peek<uint16_t>(e.record + 26), turn);
+    if (e.record) {
+      EXPECT_EQ(Peek<uint16_t>(e.record + 26), turn);
+    }
   }
   if (!GetParam()) {
     EXPECT_EQ(Peek<uint32_t>(fragments_[0].record + kValue), 0u);
@@ -857,8 +859,9 @@ TEST_F(BreakPhaseTest, PhasesRunTheirStatesAndHandOver) {
       for (uint32_t i = 0; i < 20; ++i) {
         const uint32_t r = manager_ + offsetof(TaskManager, pool20) + sizeof(TaskRecord) * i;
         if (Peek<uint32_t>(r + offsetof(TaskRecord, routine)) == Addr(s)) {
-          if (Addr(s) != Addr(sym::CompositeAShellSubTask) && Addr(s) != Addr(sym::StartFadeFromFull))
+          if (Addr(s) != Addr(sym::CompositeAShellSubTask) && Addr(s) != Addr(sym::StartFadeFromFull)) {
             EXPECT_EQ(Peek<uint32_t>(r + offsetof(TaskRecord, parameters)), third ? 1u : 0u);
+          }
           Call(sym::KillTask20, manager_, static_cast<uint32_t>(Peek<uint16_t>(r + 4)));
         }
       }
