@@ -1,12 +1,7 @@
-// Composite enemy B's debris bursts: per record of a debris table one piece
-// of the fragment pool thrown out of the record's direction, a spark beside
-// the burst point and the record's small effects. The break bursts link
-// their pieces (not the sparks) to the break's source when the break came
-// from a hit; the list burst links nothing and throws a spark for every
-// other record only.
-//
-// Every record draws the seed four times, pieces and sparks or not, so the
-// random sequence doesn't depend on how full the pools are.
+// Composite enemy B's debris bursts and the steps its phases share. The
+// break bursts link their pieces (not the sparks) to the break's source
+// when the break came from a hit; the list burst links nothing and throws
+// a spark for every other record only.
 #include "generated/module/composites/composite_b.h"
 
 #include <cstddef>
@@ -19,93 +14,6 @@
 namespace orvane::module {
 namespace {
 namespace composite_b_bursts {
-
-using xrt::kit::AddWrap;
-using xrt::kit::MulWrap;
-
-enum class BurstKind { kBreak, kBreakB, kList };
-
-constexpr uint32_t kSparkKind = 11;
-constexpr int32_t kPieceAlpha = 112, kSparkAlpha = 80;
-constexpr int32_t kSparkSpeed = 32;
-constexpr uint32_t kSparkValue = 4;
-constexpr uint32_t kPieceSpread = 17;  // the piece turns -8..+8 units off its direction
-constexpr uint32_t kSparkShake = 9;    // the spark sits -4..+4 pixels off the point
-
-uint32_t SeedDraw(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
-
-template <BurstKind kKind>
-void SpawnBurst(GuestContext& c, uint32_t area, gp<BreakRecord> record, const CompositeBBurst& burst) {
-  CreationWords& spawn = Creation(c);
-  const gp<DebrisEntry> table(burst.table);
-  const gp<BurstPosition> at(burst.at);
-  for (int32_t i = 0; i < burst.count; ++i) {
-    const DebrisEntry& d = table[i];
-    const int32_t x = at->x, y = at->y;
-
-    spawn.x = AddWrap(x, d.offset_x.get());
-    spawn.y = AddWrap(y, d.offset_y.get());
-    if constexpr (kKind == BurstKind::kList) {
-      spawn.number = static_cast<uint32_t>(burst.priority);
-      spawn.kind = d.kind;
-    }
-    const gp<DebrisRecord> piece(c.Call<uint32_t>(sym::SpawnDelayedEffect, d.kind.get(), burst.priority));
-    const int32_t angle = AddWrap(MulWrap(d.direction.get(), 8), static_cast<int32_t>(SeedDraw(c) % kPieceSpread) - 8);
-    if (piece) {
-      SetDebrisMotion(piece, c, d.speed, static_cast<uint32_t>(angle));
-      piece->value = d.value.get() & 0xFFFF;
-      piece->link = static_cast<uint32_t>(burst.layer);
-      piece->alpha = kPieceAlpha;
-      piece->look = d.look.get();
-    }
-
-    // The break bursts link the piece to the break's source. B's calls come
-    // with a work area always; it is tested all the same, as the other
-    // break burst tests it, before its first word is read.
-    if constexpr (kKind != BurstKind::kList) {
-      if (area != 0 && record->mode.get() == kBreakByHit) {
-        const gp<ObjectRecord> object(*gp<be<uint32_t>>(area));
-        c.Call<uint32_t>(sym::SetObjectTarget, piece.address(), object->class_word.get(), record->source.get(),
-                         record->link_b.get(), record->link_c.get(), record->link_d.get());
-      }
-    }
-
-    if (kKind != BurstKind::kList || i % 2 == 0) {
-      const int32_t spark_priority = AddWrap(burst.priority, 1);
-      spawn.number = static_cast<uint32_t>(spark_priority);
-      const int32_t dx = static_cast<int32_t>(SeedDraw(c) % kSparkShake) - 4;
-      const int32_t dy = static_cast<int32_t>(SeedDraw(c) % kSparkShake) - 4;
-      spawn.x = AddWrap(x, MulWrap(dx, 0x10000));
-      spawn.y = AddWrap(y, MulWrap(dy, 0x10000));
-      spawn.kind = kSparkKind;
-      const gp<DebrisRecord> spark(c.Call<uint32_t>(sym::SpawnDelayedEffect, kSparkKind, spark_priority));
-      if (spark) {
-        spark->value = kSparkValue;
-        spark->link = static_cast<uint32_t>(burst.layer);
-      }
-      const uint32_t heading = SeedDraw(c) & kAngleMask;
-      if (spark) {
-        SetDebrisMotion(spark, c, kSparkSpeed, heading);
-        spark->alpha = kSparkAlpha;
-        if constexpr (kKind == BurstKind::kBreakB) {
-          spark->word_164 = 1;
-          spark->word_168 = 1;
-          spark->word_172 = 1;
-        }
-      }
-    }
-
-    if (d.particle_count.get() > 0) {
-      spawn.number = static_cast<uint32_t>(burst.priority);
-      for (int32_t n = 0; n < d.particle_count.get(); ++n) {
-        spawn.x = AddWrap(x, d.offset_x.get());
-        spawn.y = AddWrap(y, d.offset_y.get());
-        spawn.kind = d.particle_kind;
-        c.Call<uint32_t>(sym::SpawnSmallEffect, d.particle_kind.get(), burst.priority);
-      }
-    }
-  }
-}
 
 void SpawnBreakDebrisBurstEntry(GuestContext& c, uint32_t area, gp<BreakRecord> record, uint32_t table, int32_t count,
                                 uint32_t at, int32_t priority, int32_t layer) {
@@ -170,29 +78,6 @@ void CompositeBPhase::InstallMotion(CodeSymbol starter) const {
     c.Call(sym::FreeTaskMemory, manager + offsetof(TaskManager, main) + offsetof(MainTaskRecord, memory));
 }
 
-void DrawWhiteOut(GuestContext& c, int32_t alpha) {
-  constexpr uint32_t kTileSprite = 368, kTilePriority = 135;
-  constexpr uint32_t kColumns = 8, kTiles = 80;
-  constexpr int32_t kTileSize = 0x200000;
-  constexpr uint32_t kBlendBits = 0x02230000, kWhite = 0x00FFFFFF;
-  if (alpha == 0) return;
-  uint32_t drawn = 0;
-  for (uint32_t t = 0; t < kTiles; ++t) {
-    const int32_t x = static_cast<int32_t>(t % kColumns) * kTileSize;
-    const int32_t y = static_cast<int32_t>(t / kColumns) * kTileSize;
-    const gp<be<uint32_t>> entry(c.Call<uint32_t>(sym::DrawSpriteById, kTileSprite, x, y, kTilePriority));
-    if (!entry) continue;
-    ++drawn;
-    entry[0] = entry[0].get() | kBlendBits | ((static_cast<uint32_t>(alpha) & 0xFF) << 8);
-    // Placed by its corner, not by its centre as the draw placed it.
-    entry[1] = entry[3].get();
-    entry[2] = entry[4].get();
-    entry[12] = kWhite;
-  }
-  be<uint32_t>& count = Word(c, sym::ModuleSpriteCount);
-  count = count.get() + drawn;
-}
-
 void CompositeBPhase::BreakSpark(gp<BreakRecord> record, int32_t x, int32_t y) const {
   constexpr uint32_t kSparkEffect = 0, kSparkPriority = 140;
   if (record->mode.get() != kBreakByHit || record->source.get() != 0) return;
@@ -204,14 +89,26 @@ void CompositeBPhase::BreakSpark(gp<BreakRecord> record, int32_t x, int32_t y) c
   c.Call<uint32_t>(sym::SpawnEffect, kSparkEffect, kSparkPriority, 0u);
 }
 
+// B's bursts link only their pieces; its list burst throws a spark for
+// every other record.
 void SpawnBreakDebrisBurst(GuestContext& c, uint32_t area, gp<BreakRecord> record, const CompositeBBurst& burst) {
-  composite_b_bursts::SpawnBurst<composite_b_bursts::BurstKind::kBreak>(c, area, record, burst);
+  ThrowDebrisBurst(c, area, BreakLink(record), gp<DebrisEntry>(burst.table), burst.count, gp<BurstPosition>(burst.at),
+                   burst.priority, static_cast<uint32_t>(burst.layer),
+                   {.linking = BurstLinking::kWithWorkArea, .slowing_sparks = false, .links_sparks = false});
 }
 void SpawnBreakDebrisBurstB(GuestContext& c, uint32_t area, gp<BreakRecord> record, const CompositeBBurst& burst) {
-  composite_b_bursts::SpawnBurst<composite_b_bursts::BurstKind::kBreakB>(c, area, record, burst);
+  ThrowDebrisBurst(c, area, BreakLink(record), gp<DebrisEntry>(burst.table), burst.count, gp<BurstPosition>(burst.at),
+                   burst.priority, static_cast<uint32_t>(burst.layer),
+                   {.linking = BurstLinking::kWhenEnabled, .slowing_sparks = true, .links_sparks = false});
 }
 void SpawnDebrisBurstList(GuestContext& c, const CompositeBBurst& burst) {
-  composite_b_bursts::SpawnBurst<composite_b_bursts::BurstKind::kList>(c, 0, gp<BreakRecord>(0), burst);
+  ThrowDebrisBurst(c, 0, gp<PartLink>(0), gp<DebrisEntry>(burst.table), burst.count, gp<BurstPosition>(burst.at),
+                   burst.priority, static_cast<uint32_t>(burst.layer),
+                   {.linking = BurstLinking::kNever,
+                    .slowing_sparks = false,
+                    .links_sparks = false,
+                    .even_sparks_only = true,
+                    .piece_spawn_words = true});
 }
 
 XRT_GUEST_ROUTINE(sym::SpawnBreakDebrisBurst, composite_b_bursts::SpawnBreakDebrisBurstEntry);

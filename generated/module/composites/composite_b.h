@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "generated/module/build/build_descriptor.h"
+#include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/part_layout_c.h"
 #include "generated/module/enemies/burst_table.h"
 #include "generated/module/module_image.h"
@@ -32,6 +33,11 @@ struct BreakRecord {
 };
 XRT_CHECK_SIZE(BreakRecord, 20);
 inline constexpr uint32_t kBreakByHit = 1;
+// A break record is a link record without its first two words.
+inline gp<PartLink> BreakLink(gp<BreakRecord> record) {
+  return gp<PartLink>(record.address() - offsetof(PartLink, enabled));
+}
+static_assert(offsetof(PartLink, words) - offsetof(PartLink, enabled) == offsetof(BreakRecord, source));
 
 // The enemy's own words of its work area (library C's are in
 // PartLayoutAreaC).
@@ -106,9 +112,6 @@ struct CompositeBBurst {
 void SpawnBreakDebrisBurst(GuestContext& c, uint32_t area, gp<BreakRecord> record, const CompositeBBurst& burst);
 void SpawnBreakDebrisBurstB(GuestContext& c, uint32_t area, gp<BreakRecord> record, const CompositeBBurst& burst);
 void SpawnDebrisBurstList(GuestContext& c, const CompositeBBurst& burst);
-
-// The white-out overlay: 80 tiles over the screen at `alpha`, nothing at 0.
-void DrawWhiteOut(GuestContext& c, int32_t alpha);
 
 // ---- the phases' frame ------------------------------------------------------------
 

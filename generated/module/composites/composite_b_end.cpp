@@ -36,7 +36,8 @@ constexpr int32_t kShardEvery = 8;
 constexpr int32_t kWhiteOut = 208, kFlash = 192;
 constexpr uint32_t kFinalPattern = 4;
 constexpr int32_t kBodyFallen = 8;
-constexpr int32_t kRunToState = 2;
+constexpr uint32_t kOwnPathFlag = 2;   // the ambrel modules' variant flag
+constexpr uint32_t kEffectAngle = 26;  // a small effect's u16 angle word
 
 // Layout elements (of library C's layout, from element 0).
 constexpr uint32_t kAimedElement = 0, kSeekElement = 2, kElement10 = 10, kElement11 = 11, kElement15 = 15,
@@ -71,14 +72,6 @@ struct EndBlock {
 XRT_CHECK_OFFSET(EndBlock, countdown, 24);
 XRT_CHECK_OFFSET(EndBlock, variant, 56);
 XRT_CHECK_SIZE(EndBlock, 60);
-
-// The final explosion's records: a debris record with a value for the
-// piece's mark word.
-struct FinalDebrisEntry {
-  DebrisEntry entry;
-  be<int32_t> mark;
-};
-XRT_CHECK_SIZE(FinalDebrisEntry, 40);
 
 // ---- the starter's test -------------------------------------------------------------
 
@@ -138,7 +131,7 @@ struct EndFrame {
   }
 };
 
-be<uint32_t>& EndSceneWord(const GuestContext& c, uint32_t index) { return Word(c, sym::EndSceneWords, index); }
+be<uint32_t>& EndSceneWord(const GuestContext& c, uint32_t index) { return Word(c, sym::StageSwitchWords, index); }
 // The end scene's words A, B and D (0x884F6924, +4 and +12).
 void SetEndScene(const GuestContext& c, uint32_t a, uint32_t b, uint32_t d) {
   EndSceneWord(c, 0) = a;
@@ -242,16 +235,10 @@ void Explode(const EndFrame& e) {
   b.offset_index = static_cast<int32_t>((i + 1) % kExplosionPoints);
   b.record_index = static_cast<int32_t>((j + 1) % kExplosionPoints);
 
-  if (d.particle_count.get() > 0) {
-    spawn.number = static_cast<uint32_t>(p1);
-    for (int32_t n = 0; n < d.particle_count.get(); ++n) {
-      spawn.x = AddWrap(e.x0, d.offset_x.get());
-      spawn.y = AddWrap(SubWrap(e.y0, kUpperRise), d.offset_y.get());
-      spawn.kind = d.particle_kind;
-      const gp<be<uint16_t>> effect(c.Call<uint32_t>(sym::SpawnSmallEffect, d.particle_kind.get(), p1));
-      if (effect) effect.at<be<uint16_t>>(26)[0] = static_cast<uint16_t>(a);
-    }
-  }
+  SpawnSmallEffects(c, d.particle_kind, d.particle_count, p1, AddWrap(e.x0, d.offset_x.get()),
+                    AddWrap(SubWrap(e.y0, kUpperRise), d.offset_y.get()), [&](uint32_t effect) {
+                      if (effect != 0) gp<be<uint16_t>>(effect + kEffectAngle)[0] = static_cast<uint16_t>(a);
+                    });
 }
 
 // The explosion countdown: an explosion when it runs out, then reloaded.
@@ -267,7 +254,7 @@ void BeginEnd(const EndFrame& e) {
   const CompositeBPhase& f = e.f;
   GuestContext& c = f.c;
   PartLayoutAreaC& area = *f.area;
-  const bool own_path = kVariant && e.b.variant.get() == kRunToState;
+  const bool own_path = kVariant && e.b.variant.get() == kOwnPathFlag;
   c.Call(sym::PushSoundCommandC, 5u, 95u, 50u, 35u);
   if (!kVariant) c.Call(sym::PushSoundCommandC, 6u, 100u, 110u, 50u);
   f.InstallMotion(!kVariant  ? sym::StartMotionSeekC
@@ -332,22 +319,21 @@ void FinalExplosion(const EndFrame& e) {
     c.Call(sym::PushSoundCommand, 6u, 217u, 125u, 254u);
   const int32_t q = AddWrap(e.p, 4), q1 = AddWrap(q, 1);
 
-  const gp<FinalDebrisEntry> table = c.Data<FinalDebrisEntry>(sym::CompositeBFinalDebris);
+  const gp<FinalDebrisRecord> table = c.Data<FinalDebrisRecord>(sym::CompositeBFinalDebris);
   for (int32_t k = 0; k < kFinalPieces; ++k) {
-    const FinalDebrisEntry& fr = table[k];
-    const DebrisEntry& d = fr.entry;
+    const FinalDebrisRecord& d = table[k];
     spawn.number = static_cast<uint32_t>(q);
     spawn.x = AddWrap(e.x0, d.offset_x.get());
     spawn.y = AddWrap(e.y0, d.offset_y.get());
     spawn.kind = d.kind;
     const gp<DebrisRecord> piece = Spawn(c, d.kind, q);
     if (piece) piece->value = d.value.get() & 0xFFFF;
-    const int32_t s = d.speed;
+    const int32_t s = d.speed_factor;
     Throw(c, piece, (MulWrap(3, s) / 2 + 80) / 2, AddWrap(d.direction.get(), 480));
     if (piece) {
       piece->look = d.look.get();
       piece->alpha = 112;
-      piece->mark = static_cast<uint32_t>(fr.mark.get());
+      piece->mark = d.mark.get();
     }
     if (k % kShardEvery == 0) {
       spawn.y = SubWrap(e.y0, kUpperRise);
@@ -362,17 +348,12 @@ void FinalExplosion(const EndFrame& e) {
         shard->look = 0;
       }
     }
-    if (d.particle_count.get() > 0) {
-      spawn.number = static_cast<uint32_t>(q1);
-      for (int32_t n = 0; n < d.particle_count.get(); ++n) {
-        spawn.x = AddWrap(e.x0, d.offset_x.get());
-        spawn.y = AddWrap(e.y0, d.offset_y.get());
-        spawn.kind = d.particle_kind;
-        const gp<be<uint16_t>> effect(c.Call<uint32_t>(sym::SpawnSmallEffect, d.particle_kind.get(), q1));
-        const uint32_t seed = AdvanceRandomSeed(c);
-        if (effect) effect.at<be<uint16_t>>(26)[0] = static_cast<uint16_t>(480 + ((seed >> 16) & 63));
-      }
-    }
+    SpawnSmallEffects(c, d.effect_kind, d.effect_count, q1, AddWrap(e.x0, d.offset_x.get()),
+                      AddWrap(e.y0, d.offset_y.get()), [&](uint32_t effect) {
+                        const uint32_t seed = AdvanceRandomSeed(c);
+                        if (effect != 0)
+                          gp<be<uint16_t>>(effect + kEffectAngle)[0] = static_cast<uint16_t>(480 + ((seed >> 16) & 63));
+                      });
   }
 
   e.ListBurst(sym::CompositeBAnchorDebris, 12, e.anchor, q1);
@@ -519,7 +500,7 @@ bool EndStep(const EndFrame& e) {
         EndSceneWord(c, 0) = 0;
       }
       if (StepCountdown(b.countdown, 0)) {
-        *c.Data<uint8_t>(sym::EndOfFightByte) = 1;
+        *c.Data<uint8_t>(sym::StageSegmentRequest) = 1;
         return false;
       }
       break;
@@ -546,7 +527,7 @@ uint32_t RunEndPhase(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
                0};
     e.second = points.Set(2, e.second_x(), e.second_y());
     if (!EndStep<kVariant>(e)) return 0;
-    DrawWhiteOut(c, f.words->white_out);
+    if (f.words->white_out.get() != 0) DrawWhiteOutOverlay(c, f.words->white_out);
     return 1;
   });
 }

@@ -306,15 +306,16 @@ TEST_F(CompositeBTest, BreakBurstsLinkOnlyPiecesOfAHitBreak) {
     bool with_area;
     uint32_t mode;
     size_t links;
+    uint32_t value;  // the class word handed on
   };
-  const Row rows[] = {{"hit", sym::SpawnBreakDebrisBurst, true, 1, 2},
-                      {"hit, B", sym::SpawnBreakDebrisBurstB, true, 1, 2},
-                      {"time limit", sym::SpawnBreakDebrisBurst, true, 2, 0},
-                      {"time limit, B", sym::SpawnBreakDebrisBurstB, true, 2, 0},
-                      {"no area", sym::SpawnBreakDebrisBurst, false, 1, 0},
-                      // B is handed a work area always; without one it links nothing
-                      // rather than read its first word from address 0.
-                      {"no area, B", sym::SpawnBreakDebrisBurstB, false, 1, 0}};
+  const Row rows[] = {{"hit", sym::SpawnBreakDebrisBurst, true, 1, 2, 0x55},
+                      {"hit, B", sym::SpawnBreakDebrisBurstB, true, 1, 2, 0x55},
+                      {"time limit", sym::SpawnBreakDebrisBurst, true, 2, 0, 0},
+                      {"time limit, B", sym::SpawnBreakDebrisBurstB, true, 2, 0, 0},
+                      {"no area", sym::SpawnBreakDebrisBurst, false, 1, 0, 0},
+                      // B is handed a work area always; without one it still links,
+                      // with no class word, rather than read it through address 0.
+                      {"no area, B", sym::SpawnBreakDebrisBurstB, false, 1, 2, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ClearCalls();
@@ -325,7 +326,7 @@ TEST_F(CompositeBTest, BreakBurstsLinkOnlyPiecesOfAHitBreak) {
     ASSERT_EQ(links.size(), row.links);
     for (size_t i = 0; i < links.size(); ++i) {
       EXPECT_EQ(links[i].r[0], fragments_[2 * i].record);
-      EXPECT_EQ(links[i].r[1], 0x55u);
+      EXPECT_EQ(links[i].r[1], row.value);
       EXPECT_EQ(links[i].r[2], 0x11u);
       EXPECT_EQ(links[i].r[5], 0x44u);
     }

@@ -607,6 +607,15 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Part-layout library C's fifteen routines in the base build, and the
   // starter of its hovering seek motion in the libraries that have one.
   const size_t part_layout_c = base ? 15 : build.seek_hover_starter == SeekHoverStarterVersion::kOwn ? 1 : 0;
+  // The part-layout libraries A and B: twelve routines each, in the base
+  // build.
+  const size_t part_layouts_ab = base ? 12 + 12 : 0;
+  // The chain-hook enemy's init, body hit handler and drawing, and the small
+  // target's five routines, in the base build.
+  const size_t chain_hook_init = base ? 3 + 5 : 0;
+  // Composite enemy A's four phase starters and four phase routines and its
+  // three debris bursts, in the base build.
+  const size_t composite_a = base ? 4 + 4 + 3 : 0;
   // Composite enemy B's three debris bursts, six entry and break phase
   // routines and three end phase routines, in the base build.
   const size_t composite_b = base ? 3 + 6 + 3 : 0;
@@ -632,8 +641,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
-                          fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c +
-                          composite_b;
+                          fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
+                          chain_hook_init + composite_a + composite_b;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
