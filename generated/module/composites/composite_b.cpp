@@ -8,7 +8,6 @@
 
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
-#include "generated/module/objects/task_manager.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -48,7 +47,7 @@ void CompositeBPhase::StartByMode(const CodeSymbol (&starters)[3]) const {
   if (mode < 3) StartPhase(starters[mode]);
 }
 
-void CompositeBPhase::Approach(int32_t speed_class, int32_t x, int32_t y) const {
+void CompositeBPhase::Approach(int32_t speed_class, int32_t x, int32_t y, bool unless_running) const {
   constexpr int32_t kApproachReach = 0x180000;
   WithParameterBlock(
       c, kTaskParameterBytes,
@@ -60,22 +59,13 @@ void CompositeBPhase::Approach(int32_t speed_class, int32_t x, int32_t y) const 
         p[4] = kApproachReach;
       },
       [&](gp<be<int32_t>> p) {
-        return c.Call<uint32_t>(sym::InitMainTaskRecord, manager, c.Address(sym::StartMotionApproachC), p.address());
+        return c.Call<uint32_t>(unless_running ? sym::EnsureMainTask : sym::InitMainTaskRecord, manager,
+                                c.Address(sym::StartMotionApproachC), p.address());
       });
 }
 
-bool CompositeBPhase::MotionIs(CodeSymbol starter) const {
-  return gp<TaskManager>(manager)->main.initial.get() == c.Address(starter);
-}
-
 void CompositeBPhase::InstallMotion(CodeSymbol starter) const {
-  if (MotionIs(starter)) return;
-  MainTaskRecord& record = gp<TaskManager>(manager)->main;
-  record.manager = manager;
-  record.routine = c.Address(starter);
-  record.initial = c.Address(starter);
-  if (record.memory.address.get() != 0)
-    c.Call(sym::FreeTaskMemory, manager + offsetof(TaskManager, main) + offsetof(MainTaskRecord, memory));
+  c.Call<uint32_t>(sym::EnsureMainTask, manager, c.Address(starter), 0u);
 }
 
 void CompositeBPhase::BreakSpark(gp<BreakRecord> record, int32_t x, int32_t y) const {

@@ -145,13 +145,11 @@ struct CompositeBPhase {
   // Starts the mode's routine of `starters` (none for a mode outside 0..2).
   void StartByMode(const CodeSymbol (&starters)[3]) const;
   // The body's motion: library C's approach toward (x, y) with speed class
-  // `speed_class`.
-  void Approach(int32_t speed_class, int32_t x, int32_t y) const;
+  // `speed_class`, left alone when `unless_running` and it runs already.
+  void Approach(int32_t speed_class, int32_t x, int32_t y, bool unless_running = false) const;
   // The main task record set up for `starter` without parameters, unless it
-  // was started with it already: its task memory is freed, its parameters
-  // stay.
+  // was started with it already.
   void InstallMotion(CodeSymbol starter) const;
-  bool MotionIs(CodeSymbol starter) const;
   // The spark effect of a break that came from a hit without a source.
   void BreakSpark(gp<BreakRecord> record, int32_t x, int32_t y) const;
 };

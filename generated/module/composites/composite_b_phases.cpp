@@ -110,7 +110,7 @@ void BeginEntry(const CompositeBPhase& f, EntryBlock& b) {
   } else {
     area.heading = 0;
     area.speed = 4;
-    if (!f.MotionIs(sym::StartMotionApproachC)) f.Approach(4, kStationX, kEntryStationY);
+    f.Approach(4, kStationX, kEntryStationY, true);
   }
   area.elements[kElement0].hidden_flag = 1;
   area.elements[kElement1].hidden_flag = 1;

@@ -17,6 +17,7 @@
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/task_manager.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
@@ -330,6 +331,190 @@ TEST_F(CompositeBTest, BreakBurstsLinkOnlyPiecesOfAHitBreak) {
       EXPECT_EQ(links[i].r[2], 0x11u);
       EXPECT_EQ(links[i].r[5], 0x44u);
     }
+  }
+}
+
+// ---- break phases -------------------------------------------------------------------
+
+TEST_F(CompositeBTest, FirstBreakStarterCutsTheHitBoxInsideTheEntryTest) {
+  struct Row {
+    const char* name;
+    bool entry;
+    uint32_t copy_word;
+  };
+  for (const Row& row : {Row{"entry", true, 0x77}, Row{"entry without a value", true, 0}, Row{"no entry", false, 0}}) {
+    SCOPED_TRACE(row.name);
+    SetWord(sym::BreakUpSignal, 0);
+    const uint32_t entry = Alloc(sizeof(HitEntry)), part = Alloc(sizeof(HitShape));
+    gp<HitEntry>(entry)->enabled = 1;
+    gp<HitEntry>(entry)->copy_word = row.copy_word;
+    gp<HitEntry>(entry)->first_shape = part;
+    gp<HitShape>(part)->params.copy_word = 0x99;
+    B()->hit_entry = row.entry ? entry : 0;
+    const uint32_t handle = StartPhase(sym::StartCompositeBBreakPhase1);
+    Frame();
+    EXPECT_EQ(Phase(), Addr(sym::CompositeBBreakPhase1));
+    EXPECT_EQ(WordAt(sym::BreakUpSignal), 1u);
+    EXPECT_EQ(gp<HitEntry>(entry)->enabled.get(), row.entry ? 0u : 1u);
+    EXPECT_EQ(gp<HitShape>(part)->params.copy_word.get(), row.entry && row.copy_word ? row.copy_word : 0x99u);
+    EXPECT_EQ(gp<HitShape>(part)->params.extent_up.get(), row.entry ? 37 : 0);
+    Call(sym::KillTask5, manager_, handle);
+  }
+}
+
+TEST_F(CompositeBTest, FirstBreakBreaksPartsOpensAndHandsOverByMode) {
+  struct Row {
+    uint32_t mode;
+    CodeSymbol next;
+  };
+  const Row rows[] = {{0, sym::StartCompositeBAttack2Mode0},
+                      {1, sym::StartCompositeBAttack2Mode1},
+                      {2, sym::StartCompositeBAttack2Mode2},
+                      {3, sym::StartCompositeBSequenceA}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mode);
+    Call(sym::ResetTaskSystem);
+    manager_ = Call<uint32_t>(sym::InitTaskManager, owner_.address(), 0u);
+    B()->manager = manager_;
+    B()->mode = row.mode;
+    B()->breaking_a = 1;
+    B()->breaking_b = 1;
+    B()->first_break.mode = 1;
+    B()->first_break.source = 0;
+    ClearCalls();
+    StartPhase(sym::StartCompositeBBreakPhase1);
+    Frames(2);  // the starter, then state 0 (all draws 0: countdowns 4, 7 and 10)
+    EXPECT_EQ(W().kick_speed.get(), 48);
+    EXPECT_EQ(W().kick_heading.get(), 496u);
+    EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), 1u);
+    EXPECT_EQ(SubTasks(sym::StartBodyAnimationTask4B).size(), 1u);
+    // Each part breaks in the frame its countdown reaches 0.
+    Frames(3);
+    EXPECT_TRUE(SubTasks(sym::StartPartBreakTaskD).empty());
+    Frame();
+    EXPECT_EQ(SubTasks(sym::StartPartBreakTaskD), std::vector<int32_t>{0});
+    Frames(3);
+    EXPECT_EQ(SubTasks(sym::StartPartBreakTaskH), std::vector<int32_t>{0});
+    EXPECT_EQ(SubTasks(sym::StartSparkEmitterTaskB).size(), 1u);
+    EXPECT_NE(M().main.initial.get(), Addr(sym::StartMotionApproachC));
+    Frames(3);
+    EXPECT_EQ(SubTasks(sym::StartPartBreakTaskG), std::vector<int32_t>{0});
+    EXPECT_EQ(M().main.initial.get(), Addr(sym::StartMotionApproachC));
+    EXPECT_EQ(W().speed.get(), 4);
+    // 60 frames later the openings start; the phase waits for the first.
+    Frames(59);
+    EXPECT_TRUE(SubTasks(sym::StartPartOpenTaskE).empty());
+    Frame();
+    EXPECT_EQ(SubTasks(sym::StartPartOpenTaskE).size(), 1u);
+    EXPECT_EQ(SubTasks(sym::StartPartOpenTaskD).size(), 1u);
+    Frames(5);
+    EXPECT_EQ(Phase(), Addr(sym::CompositeBBreakPhase1));
+    EndSubTasks(sym::StartPartOpenTaskE);
+    Frame();
+    EXPECT_EQ(Started(sym::CompositeBBreakPhase1), 0u);
+    EXPECT_EQ(Started(row.next), row.mode < 3 ? 1u : 0u);
+    EXPECT_EQ(B()->breaking_a.get(), 0u);
+    EXPECT_EQ(B()->breaking_b.get(), 0u);
+  }
+}
+
+TEST_F(CompositeBTest, BreakSparkOnlyForAHitWithoutSource) {
+  struct Row {
+    uint32_t mode, source;
+    size_t sparks;
+  };
+  for (const Row& row : {Row{1, 0, 1}, Row{1, 5, 0}, Row{2, 0, 0}}) {
+    SCOPED_TRACE(row.mode * 10 + row.source);
+    ClearCalls();
+    Call(sym::ResetTaskSystem);
+    manager_ = Call<uint32_t>(sym::InitTaskManager, owner_.address(), 0u);
+    B()->second_break.mode = row.mode;
+    B()->second_break.source = row.source;
+    StartPhase(sym::StartCompositeBBreakPhase2);
+    Frames(2);
+    EXPECT_EQ(CallsOf(sym::SpawnEffect).size(), row.sparks);
+    EXPECT_EQ(WordAt(sym::EnemyStartWordA), 1u);
+  }
+}
+
+TEST_F(CompositeBTest, SecondBreakSetsUpItsStationOnceAndWaitsForTheTail) {
+  W().kick_speed = 0;
+  StartPhase(sym::StartCompositeBBreakPhase2);
+  Frames(2);
+  EXPECT_EQ(W().kick_speed.get(), 64);
+  EXPECT_EQ(W().kick_heading.get(), 496u);  // not reduced
+  EXPECT_EQ(SubTasks(sym::StartCompositeBSequenceA).size(), 1u);
+  // The layout lowers the kick; once it is 0 the station move starts, once.
+  W().kick_speed = 0;
+  Frame();
+  EXPECT_EQ(M().main.initial.get(), Addr(sym::StartMotionApproachC));
+  const gp<be<int32_t>> params(manager_ + offsetof(TaskManager, main) + offsetof(MainTaskRecord, parameters));
+  EXPECT_EQ(params[0].get(), 2);
+  EXPECT_EQ(params[2].get(), 0xDC0000);
+  M().main.initial = 0;
+  Frames(25);  // the three parts break (4, 10 and 16 frames), then 10 frames
+  EXPECT_EQ(M().main.initial.get(), 0u);
+  EXPECT_EQ(SubTasks(sym::StartPartBreakTaskF), std::vector<int32_t>{1});
+  EXPECT_EQ(SubTasks(sym::StartPartBreakTaskE), std::vector<int32_t>{1});
+  EXPECT_EQ(SubTasks(sym::StartPartBreakTaskI), std::vector<int32_t>{1});
+  // 16 frames after the sequence has ended.
+  Frames(3);
+  EndSubTasks(sym::StartCompositeBSequenceA);
+  Frames(15);
+  EXPECT_TRUE(SubTasks(sym::StartPartOpenTaskA).empty());
+  Frame();
+  EXPECT_EQ(SubTasks(sym::StartPartOpenTaskA).size(), 1u);
+  EXPECT_EQ(W().elements[0].anim_state.get(), 2);
+  EndSubTasks(sym::StartPartOpenTaskA);
+  Frames(3);
+  EXPECT_EQ(Phase(), Addr(sym::CompositeBBreakPhase2));
+  W().elements[15].anim_state = 2;
+  Frame();
+  EXPECT_EQ(Started(sym::StartCompositeBAttack3Mode0), 1u);
+  EXPECT_EQ(Started(sym::CompositeBBreakPhase2), 0u);
+}
+
+// ---- entry ---------------------------------------------------------------------------
+
+TEST_F(CompositeBTest, EntryWaitsForTheChoreographyOfType217Only) {
+  struct Row {
+    uint32_t type;
+    CodeSymbol motion;
+  };
+  for (const Row& row : {Row{217, sym::StartMotionCoastBareC}, Row{5, sym::StartMotionApproachC}}) {
+    SCOPED_TRACE(row.type);
+    Call(sym::ResetTaskSystem);
+    manager_ = Call<uint32_t>(sym::InitTaskManager, owner_.address(), 0u);
+    B()->manager = manager_;
+    owner_->type = row.type;
+    B()->mode = 1;
+    const uint32_t entry = Alloc(sizeof(HitEntry));
+    B()->hit_entry = entry;
+    GameBlock(game_block_)->segment_word_104 = 0;
+    ClearCalls();
+    StartPhase(sym::StartCompositeBEntryPhase);
+    Frames(2);
+    EXPECT_EQ(WordAt(sym::EnemyDefeatWord), 1u);
+    EXPECT_EQ(M().main.initial.get(), Addr(row.motion));
+    EXPECT_EQ(W().elements[0].hidden_flag.get(), 1u);
+    EXPECT_EQ(W().own_elements[2].hidden_flag.get(), 1u);
+    EXPECT_EQ(CallsOf(sym::CreateCompanionObjectsB1).size(), 1u);
+    if (row.type == 217) {
+      Frames(3);
+      EXPECT_EQ(gp<HitEntry>(entry)->enabled.get(), 0u);
+      EndSubTasks(sym::StartCompositeBSequenceB);
+    }
+    Frame();
+    EXPECT_EQ(gp<HitEntry>(entry)->enabled.get(), 1u);
+    EXPECT_EQ(WordAt(sym::EncounterFlag), 1u);
+    EXPECT_EQ(SubTasks(sym::StartCompositeBFlashTask).size(), 1u);
+    Frame();
+    EXPECT_EQ(WordAt(sym::EnemyDefeatWord), 2u);
+    EXPECT_EQ(GameBlock(game_block_)->segment_word_104.get(), 1u);
+    EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageAdvanceByte)), 1u);
+    Frame();
+    EXPECT_EQ(Started(sym::CompositeBEntryPhase), 0u);
+    EXPECT_EQ(Started(sym::StartCompositeBAttack1Mode1), 1u);
   }
 }
 
