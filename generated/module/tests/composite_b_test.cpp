@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "generated/module/math/random_angles.h"
@@ -517,6 +518,207 @@ TEST_F(CompositeBTest, EntryWaitsForTheChoreographyOfType217Only) {
     EXPECT_EQ(Started(sym::StartCompositeBAttack1Mode1), 1u);
   }
 }
+
+// ---- end phases -------------------------------------------------------------------
+
+// With every draw 0 the three elements break in frames 15, 23 and 47 (the
+// starter runs in frame 1), the 34 explosions run from frame 49 every 5
+// frames, and the glow starts its rise from 128 - 34.
+TEST_F(CompositeBTest, EndPhaseStatesLastAsLong) {
+  struct Row {
+    int frame;
+    int32_t state;
+  };
+  const Row rows[] = {{2, 1},    {46, 1},   {47, 2},   {48, 10},  {213, 10}, {214, 20}, {310, 20}, {311, 25},
+                      {361, 25}, {362, 30}, {363, 34}, {381, 34}, {382, 35}, {454, 35}, {455, 40}, {545, 40}};
+  B()->mode = 0;
+  StartPhase(sym::StartCompositeBEndPhase);
+  int frame = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.frame);
+    while (frame < row.frame) {
+      Frame();
+      ++frame;
+    }
+    EXPECT_EQ(Phase(), Addr(sym::CompositeBEndPhase));
+    EXPECT_EQ(PhaseBlock()[0].get(), row.state);
+  }
+  EXPECT_EQ(SubTasks(sym::StartPieceBreakG).size(), 1u);
+  EXPECT_EQ(SubTasks(sym::StartPieceRunToState7).size(), 1u);
+  EXPECT_EQ(SubTasks(sym::StartTimedEventListTask).size(), 1u);
+  EXPECT_EQ(WordAt(sym::TransitionClearWord), 1u);
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageSegmentRequest)), 0u);
+  Frame();
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageSegmentRequest)), 1u);
+  // The phase never ends; the byte is set again every frame.
+  Poke<uint8_t>(Addr(sym::StageSegmentRequest), 0);
+  Frame();
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageSegmentRequest)), 1u);
+  EXPECT_EQ(Phase(), Addr(sym::CompositeBEndPhase));
+}
+
+TEST_F(CompositeBTest, FinalExplosionThrowsItsPiecesShardsAndBursts) {
+  StartPhase(sym::StartCompositeBEndPhase);
+  Frames(362);
+  const size_t before = fragments_.size();
+  ClearCalls();
+  Frame();
+  // 45 pieces and 6 shards, then list bursts of 12, 18 and 12 records with a
+  // spark for every other record.
+  EXPECT_EQ(fragments_.size() - before, 45u + 6u + 12u + 6u + 18u + 9u + 12u + 6u);
+  EXPECT_EQ(CallsOf(sym::SetOwnTaskStateB).size(), 1u);
+  EXPECT_EQ(W().elements[19].anim_state.get(), 8);
+  EXPECT_EQ(B()->white_out.get(), 208);
+  EXPECT_EQ(WordAt(sym::StageSwitchWords, 0), 1u);
+  EXPECT_EQ(WordAt(sym::StageSwitchWords, 3), 1u);
+}
+
+TEST_F(CompositeBTest, VariantFadesAndLetsTheOwnerGo) {
+  struct Row {
+    const char* name;
+    bool object, work;
+  };
+  for (const Row& row :
+       {Row{"no object", false, false}, Row{"object without work area", true, false}, Row{"object", true, true}}) {
+    SCOPED_TRACE(row.name);
+    Call(sym::ResetTaskSystem);
+    manager_ = Call<uint32_t>(sym::InitTaskManager, owner_.address(), 0u);
+    B()->manager = manager_;
+    B()->mode = 2;
+    CompositeBLastBreak(B())->mode = 1;
+    W().elements[19].anim_state = 0;
+    CompositeBGlow(B()) = 0;
+    const uint32_t other = Alloc(sizeof(ObjectRecord)), work = Alloc(128);
+    gp<ObjectRecord>(other)->work_address = row.work ? work : 0;
+    SetWord(sym::Type1a9LiveObject, row.object ? other : 0);
+    ClearCalls();
+    StartPhase(sym::StartCompositeBEndPhase);
+    Frames(2);
+    EXPECT_EQ(Phase(), Addr(sym::CompositeBEndPhaseAlt));
+    EXPECT_EQ(M().main.initial.get(), Addr(sym::StartMotionSeekReleaseC));
+    EXPECT_EQ(SubTasks(sym::StartPieceRunToState5).size(), 1u);
+    Frames(248);
+    EXPECT_EQ(PhaseBlock()[0].get(), 20);
+    Frame();
+    EXPECT_EQ(PhaseBlock()[0].get(), 25);
+    Frames(17);
+    EXPECT_EQ(PhaseBlock()[0].get(), 30);
+    const size_t before = fragments_.size();
+    Frame();
+    EXPECT_EQ(fragments_.size() - before, 45u + 6u + 12u + 6u);
+    EXPECT_EQ(B()->white_out.get(), 192);
+    EXPECT_EQ(gp<be<uint32_t>>(work + 84)->get(), row.object && row.work ? 1u : 0u);
+    Frames(19 + 73);
+    EXPECT_EQ(PhaseBlock()[0].get(), 36);
+    EXPECT_EQ(B()->white_out.get(), 0);
+    Frames(120);
+    EXPECT_TRUE(CallsOf(sym::EnlistObject).empty());
+    Frame();
+    ASSERT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
+    EXPECT_EQ(CallsOf(sym::EnlistObject)[0].r[0], owner_.address());
+    EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageSegmentRequest)), 0u);
+    EXPECT_TRUE(large_.empty());  // no smoke or fire
+  }
+}
+
+TEST_F(CompositeBTest, VariantReplacesTheSeekMotionButKeepsItsOwn) {
+  B()->mode = 2;
+  CompositeBLastBreak(B())->mode = 1;
+  for (CodeSymbol running : {sym::StartMotionSeekC, sym::StartMotionSeekReleaseC}) {
+    Call(sym::InitMainTaskRecord, manager_, Addr(running), 0u);
+    const uint32_t memory = manager_ + offsetof(TaskManager, main) + offsetof(MainTaskRecord, memory);
+    Call(sym::AllocTaskMemoryUnits, memory, 64u);
+    const uint32_t block = M().main.memory.address;
+    const uint32_t handle = StartPhase(sym::StartCompositeBEndPhase);
+    Frames(2);
+    EXPECT_EQ(M().main.initial.get(), Addr(sym::StartMotionSeekReleaseC));
+    EXPECT_EQ(M().main.memory.address.get(), Addr(running) == Addr(sym::StartMotionSeekC) ? 0u : block);
+    Call(sym::KillTask5, manager_, handle);
+  }
+}
+
+// The variant test of the end phase starter, per library.
+class CompositeBEndTest : public CompositeBTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  CompositeBEndTest() : CompositeBTest(*GetParam()) {}
+};
+
+TEST_P(CompositeBEndTest, StarterPicksTheEndByItsLibrarysTest) {
+  const std::string library = GetParam()->library;
+  const bool ambrel = library.find("ambrel") != std::string::npos;
+  const bool mode_only = library == "orvane_sela_normal";
+  const uint32_t variant = ambrel ? 2 : 1;
+  struct Row {
+    const char* name;
+    uint32_t mode, last_break, player_word, ambrel_word;
+    uint32_t base, mode_only, ambrel;  // the flag each test gives
+  };
+  const Row rows[] = {{"quiet hit end in mode 2", 2, 1, 0, 0, 1, 1, 1},
+                      {"mode 1", 1, 1, 0, 0, 0, 0, 0},
+                      {"time limit end", 2, 2, 0, 0, 0, 1, 0},
+                      {"a player word set", 2, 1, 1, 0, 0, 1, 0},
+                      {"time limit end with the module's word", 2, 2, 0, 1, 0, 1, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call(sym::ResetTaskSystem);
+    manager_ = Call<uint32_t>(sym::InitTaskManager, owner_.address(), 0u);
+    B()->manager = manager_;
+    B()->mode = row.mode;
+    CompositeBLastBreak(B())->mode = row.last_break;
+    const GameBlock block(game_block_);
+    for (uint32_t p = 0; p < 2; ++p) {
+      block.player(p).continues() = 0;
+      block.player(p).end_word_a() = 0;
+      block.player(p).end_word_b() = 0;
+    }
+    if (ambrel)
+      block.player(1).end_word_b() = row.player_word;
+    else
+      block.player(1).continues() = row.player_word;
+    if (ambrel) SetWord(sym::CompositeBEndVariantWord, row.ambrel_word);
+    W().speed = 6;
+    owner_->script_running = 1;
+    StartPhase(sym::StartCompositeBEndPhase);
+    Frame();
+    const uint32_t expected = (ambrel ? row.ambrel : mode_only ? row.mode_only : row.base) * variant;
+    EXPECT_EQ(PhaseBlock()[14].get(), static_cast<int32_t>(expected));
+    EXPECT_EQ(Phase(), Addr(expected != 0 ? sym::CompositeBEndPhaseAlt : sym::CompositeBEndPhase));
+    EXPECT_EQ(W().speed.get(), 1);
+    EXPECT_EQ(W().heading.get(), 256u);
+    EXPECT_EQ(owner_->script_running.get(), 0u);
+    EXPECT_EQ(WordAt(sym::EnemyDefeatWordB), 1u);
+  }
+}
+
+// The glow level lies a word later in one library; the explosions raise it.
+TEST_P(CompositeBEndTest, ExplosionsRaiseTheLibrarysGlowWord) {
+  const uint32_t shift = GetParam()->library == std::string("orvane_sela_normal") ? 4 : 0;
+  StartPhase(sym::StartCompositeBEndPhase);
+  Frames(49);
+  EXPECT_EQ(Peek<int32_t>(area_ + 9960 + shift), 1);
+  EXPECT_EQ(Peek<int32_t>(area_ + 9960 + (4 - shift)), 0);
+  EXPECT_EQ(B()->tint.get(), 0x818181u);
+}
+
+// The ambrel modules' flag 2 takes their own seek motion and the run to
+// state 7, and signals the other object through its work word +80.
+TEST_P(CompositeBEndTest, VariantPathFollowsTheLibrarysFlag) {
+  const bool ambrel = std::string(GetParam()->library).find("ambrel") != std::string::npos;
+  B()->mode = 2;
+  CompositeBLastBreak(B())->mode = 1;
+  const uint32_t other = Alloc(sizeof(ObjectRecord)), work = Alloc(128);
+  gp<ObjectRecord>(other)->work_address = work;
+  SetWord(sym::Type1a9LiveObject, other);
+  StartPhase(sym::StartCompositeBEndPhase);
+  Frames(2);
+  EXPECT_EQ(M().main.initial.get(), Addr(ambrel ? sym::StartMotionSeekHoverReleaseC : sym::StartMotionSeekReleaseC));
+  EXPECT_EQ(SubTasks(ambrel ? sym::StartPieceRunToState7 : sym::StartPieceRunToState5).size(), 1u);
+  Frames(267);
+  EXPECT_EQ(gp<be<uint32_t>>(work + (ambrel ? 80 : 84))->get(), 1u);
+  EXPECT_EQ(gp<be<uint32_t>>(work + (ambrel ? 84 : 80))->get(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, CompositeBEndTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 }  // namespace
 }  // namespace orvane::module
