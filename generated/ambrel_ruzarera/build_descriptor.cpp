@@ -373,11 +373,15 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .cannon_debris_velocity_b = false,
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 140,
+    .chain_hook_death_request = {.value = 256, .counter = true},
     .cannon_tank_full_bursts = false,
     .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = true,
     .turret_carrier = TurretCarrierVersion::kTwoBoxes,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
+    .turning_charger_mode2 = TurningChargerMode2Version::kSideGuns,
+    .fortress_attacks = FortressAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

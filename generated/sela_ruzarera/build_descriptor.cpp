@@ -363,11 +363,15 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .cannon_debris_velocity_b = false,
     .cannon_aimed_shot_anywhere = false,
     .pod_burst_effect = 140,
+    .chain_hook_death_request = {.value = 256, .counter = true},
     .cannon_tank_full_bursts = false,
     .diagonal_carrier_set_up = DiagonalCarrierVersion::kBase,
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kBase,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kBase,
+    .turning_charger_mode2 = TurningChargerMode2Version::kShared,
+    .fortress_attacks = FortressAttackVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -367,11 +367,15 @@ const BuildDescriptor kVostikNormalBuild = {
     .cannon_debris_velocity_b = false,
     .cannon_aimed_shot_anywhere = true,
     .pod_burst_effect = 140,
+    .chain_hook_death_request = {.value = 64, .counter = false},
     .cannon_tank_full_bursts = false,
     .diagonal_carrier_set_up = DiagonalCarrierVersion::kOwn,
     .diagonal_carrier_shift = 0,
     .chain_hook_core_request = false,
     .turret_carrier = TurretCarrierVersion::kCommon,
+    .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
+    .turning_charger_mode2 = TurningChargerMode2Version::kShared,
+    .fortress_attacks = FortressAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -79,6 +79,14 @@ enum class BulletTrail : uint8_t { kShared, kTinted };
 // in a library with a target routine of its own, with the first two.
 enum class TargetLinkVersion : uint8_t { kFourWords, kTwoWords };
 
+// The fixed turret's attack routines: the base build's, or a library's own
+// (not built here; registered through the routine version table).
+enum class FixedTurretAttackVersion : uint8_t { kBase, kOwn };
+// The turning charger's mode-2 attack: the shared one, or the side-gun one
+// whose aimed burst fires from two side points and the nose and whose
+// charge fires one nose shot.
+enum class TurningChargerMode2Version : uint8_t { kShared, kSideGuns };
+
 // The stage lead-in: three screens (the first sub-process, the drum choice
 // and the player choice), or two in a module without the player choice's
 // start (the sequencer then raises its finished word itself).
@@ -203,6 +211,10 @@ enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
 // The opening turret's firing routines of game modes 1 and 2.
 enum class OpeningTurretFireVersion : uint8_t { kBase, kCommon };
+// The twin-turret fortress's attack routines: the base build's (by the
+// player-state byte), or the common build's own (not built yet; registered
+// through the routine version table).
+enum class FortressAttackVersion : uint8_t { kBase, kCommon };
 
 // The takeoff gunship's set-up and flight routines: the base build's, or the
 // common build's own (not built).
@@ -245,6 +257,12 @@ struct RingTowerCancel {
   bool request_counter;
   uint32_t cancel_flag;
   bool mode_2_cancel_only;
+};
+
+// The chain-hook enemy's death request (see `chain_hook_death_request`).
+struct ChainHookDeathRequest {
+  uint32_t value;
+  bool counter;
 };
 
 // The six-legged walker: when its fatal hit hands the bullet cancel to the
@@ -1137,6 +1155,10 @@ struct BuildDescriptor {
   bool cannon_debris_velocity_b;
   bool cannon_aimed_shot_anywhere;
   uint32_t pod_burst_effect;
+  // The chain-hook enemy's death: the value of its bullet request, made
+  // through the request word for a chain kill (with the killer's counter as
+  // its fourth word where `counter` is set) and as a direct cancel otherwise.
+  ChainHookDeathRequest chain_hook_death_request;
   // Whether the cannon tank's init takes the bursts of the player-state
   // byte set whatever the byte holds (else the shorter ones while it is 0).
   bool cannon_tank_full_bursts;
@@ -1151,6 +1173,12 @@ struct BuildDescriptor {
   bool chain_hook_core_request;
   // The turret carrier's version of its routines.
   TurretCarrierVersion turret_carrier;
+  // The fixed turret's attack routines and the turning charger's mode-2
+  // attack.
+  FixedTurretAttackVersion fixed_turret_attacks;
+  TurningChargerMode2Version turning_charger_mode2;
+  // The twin-turret fortress's three attack routines.
+  FortressAttackVersion fortress_attacks;
 };
 
 // Runs the version that `version` names of a routine with the functions

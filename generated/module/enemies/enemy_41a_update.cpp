@@ -15,6 +15,8 @@
 #include "generated/module/enemies/articulated_body.h"
 #include "generated/module/enemies/drifters.h"
 #include "generated/module/enemies/enemy_41a.h"
+#include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/objects/bullet_requests.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -35,14 +37,6 @@ constexpr uint32_t kChainMode = 1;
 constexpr uint32_t kCancelValue = 96;
 constexpr uint32_t kKillScore = 13980;
 constexpr uint32_t kDestroyedTint = 0x00FFFFFF;
-
-// The spawn words of a throw: the position and the throw's depth and kind.
-void SetThrow(const GuestContext& c, int32_t x, int32_t y, int32_t depth, uint32_t kind) {
-  SetSpawnPosition(c, x, y);
-  CreationWords& words = Creation(c);
-  words.number = static_cast<uint32_t>(depth);
-  words.kind = kind;
-}
 
 // Hands the kill's scorer to a thrown piece (nothing for none).
 void CreditPiece(GuestContext& c, const Enemy41A& u, uint32_t piece) {
@@ -81,13 +75,7 @@ void DyingStep(GuestContext& c, const Enemy41A& u) {
   w.heading = 256;
   w.speed = w.drift / 16;
 
-  if (CountDown(w.crackle_countdown, w.crackle_interval)) {
-    if (c.Call<uint32_t>(sym::RandomInt, 1u) == 0) {
-      c.Call(sym::PushSoundCommandC, 5u, 94u, 50u, 33u);
-    } else {
-      c.Call(sym::PushSoundCommandC, 5u, 91u, 30u, 33u);
-    }
-  }
+  if (CountDown(w.crackle_countdown, w.crackle_interval)) PlayDeathCrackle(c);
 
   const bool fast = w.dying_timer > kFastTicks;
   if (CountDown(w.tick_countdown, fast ? 1 : w.tick_interval.get())) {
@@ -100,7 +88,7 @@ void DyingStep(GuestContext& c, const Enemy41A& u) {
     const auto dx = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 128u)) - 64;
     const auto dy = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 64u)) - 24;
     const int32_t depth = AddWrap(BaseDrawOrder(u.object), 1);
-    SetThrow(c, AddWrap(x, dx * kUnit), AddWrap(y, dy * kUnit), depth, t.kind);
+    SetSpawnWords(c, AddWrap(x, dx * kUnit), AddWrap(y, dy * kUnit), depth, t.kind);
     const gp<DelayedEffectRecord> piece(c.Call<uint32_t>(sym::SpawnDelayedEffect, t.kind.get(), depth));
     if (piece) piece->alpha = 192;
     c.Call<uint32_t>(sym::SetVelocityFromAngle, piece, MulWrap(4, t.speed.get()), t.angle.get());
@@ -244,7 +232,7 @@ void FinalBurst(GuestContext& c, const Enemy41A& u) {
   // The closing effect goes only with a kill that no chaining scorer made.
   if (w.scorer_word == 0) {
     const uint32_t value = Build().end_effect_value;
-    SetThrow(c, u.head->x, u.head->y, static_cast<int32_t>(value), 0);
+    SetSpawnWords(c, u.head->x, u.head->y, static_cast<int32_t>(value), 0);
     c.Call<uint32_t>(sym::SpawnEffect, 0u, value, 0u, w.scorer.get());
   }
   c.Call(sym::EnlistObject, u.object);

@@ -18,6 +18,7 @@
 #include "generated/module/effects/layer_sprites.h"
 #include "generated/module/enemies/enemy_41b.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
@@ -84,11 +85,7 @@ void WalkerRumble(GuestContext& c, WalkerWork& w) {
   w.rumble_countdown = SubWrap(w.rumble_countdown.get(), 1);
   if (w.rumble_countdown >= 0) return;
   w.rumble_countdown = w.rumble_period.get();
-  if (WalkerDraw(c, 1) == 0) {
-    c.Call(sym::PushSoundCommandC, 5u, 94u, 50u, 33u);
-  } else {
-    c.Call(sym::PushSoundCommandC, 5u, 91u, 30u, 33u);
-  }
+  PlayDeathCrackle(c);
 }
 
 void NextWalkerDebris(WalkerWork& w) {

@@ -13,6 +13,7 @@
 #include "generated/module/effects/effect_pattern.h"
 #include "generated/module/effects/effect_pool.h"
 #include "generated/module/enemies/enemy_42a.h"
+#include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/bullet_requests.h"
@@ -139,11 +140,7 @@ void SinkAndCrackle(GuestContext& c, Enemy42AWork& w) {
   w.speed = w.sink / 16;
   if (w.crackle_delay = SubWrap(w.crackle_delay, 1); w.crackle_delay >= 0) return;
   w.crackle_delay = w.crackle_period.get();
-  if (Roll(c, 1) == 0) {
-    c.Call(sym::PushSoundCommandC, 5u, 94u, 50u, 33u);
-  } else {
-    c.Call(sym::PushSoundCommandC, 5u, 91u, 30u, 33u);
-  }
+  PlayDeathCrackle(c);
 }
 
 // The burst countdown of a dying phase: true when a burst is due. Bursts

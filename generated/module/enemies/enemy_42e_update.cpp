@@ -21,6 +21,7 @@
 #include "generated/module/enemies/enemy_42e.h"
 #include "generated/module/enemies/enemy_records.h"
 #include "generated/module/enemies/enemy_unit.h"
+#include "generated/module/enemies/large_enemy_steps.h"
 #include "generated/module/enemies/layer_riders.h"
 #include "generated/module/enemies/scripted_unit_steps.h"
 #include "generated/module/math/random_angles.h"
@@ -92,11 +93,7 @@ void ExplodingStep(GuestContext& c, gp<ObjectRecord> object, JointedGiantWork& w
   w.crackle_countdown = SubWrap(w.crackle_countdown.get(), 1);
   if (w.crackle_countdown < 0) {
     w.crackle_countdown = w.crackle_interval.get();
-    if (c.Call<uint32_t>(sym::RandomInt, 1u) == 0) {
-      c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 94u, 50u, 33u);
-    } else {
-      c.Call<uint32_t>(sym::PushSoundCommandC, 5u, 91u, 30u, 33u);
-    }
+    PlayDeathCrackle(c);
   }
 
   w.burst_countdown = SubWrap(w.burst_countdown.get(), 1);

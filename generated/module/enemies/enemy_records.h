@@ -110,6 +110,8 @@ inline constexpr uint32_t kHitFlashColour = 0xC0C000;
 inline constexpr uint32_t kLowHealthColour = 0xFF1010;
 // Cell hit flags that count as a hit.
 inline constexpr uint32_t kCellHitFlags = 0xC3F;
+// The hit bits that the later batches' units count as a hit (0x400 left out).
+inline constexpr uint32_t kDamageHitFlags = 0x83F;
 
 // ---- [sprites] -------------------------------------------------------------
 

@@ -132,9 +132,12 @@ uint32_t StepUnitSeed(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16
 
 void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot) {
   if (Build().player_state_fire_rules) {
-    if (shot.speed_steps) {
-      c.Call(sym::FireEnemyBulletVariant5, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.word_a,
-             shot.word_b, shot.extra);
+    if (shot.words && shot.steps) {
+      c.Call(sym::FireEnemyBulletVariant6, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.word_a,
+             shot.word_b, shot.step_a, shot.step_b, shot.extra);
+    } else if (shot.steps) {
+      c.Call(sym::FireEnemyBulletVariant5, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.step_a,
+             shot.step_b, shot.extra);
     } else if (shot.words) {
       c.Call(sym::FireEnemyBullet, shooter, shot.kind, shot.x, shot.y, shot.speed, shot.angle, shot.word_a, shot.word_b,
              shot.extra);
@@ -152,14 +155,14 @@ void MakeUnitBullet(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& s
       TakeBullet(c, shooter, shot.kind & 0xFF, shot.x, shot.y,
                  static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(shot.speed))), shot.angle & 0xFFFF));
   if (!bullet) return;
-  if (shot.speed_steps) {
-    bullet->state = kFanState;
-    bullet->speed_steps = static_cast<uint16_t>(shot.word_a);
-    bullet->speed_increment = static_cast<int16_t>(shot.word_b);
-  } else if (shot.words) {
-    bullet->state = kFanState;
+  if (shot.words || shot.steps) bullet->state = kFanState;
+  if (shot.words) {
     bullet->fan_count = static_cast<uint16_t>(shot.word_a);
     bullet->fan_spacing = static_cast<uint16_t>(shot.word_b);
+  }
+  if (shot.steps) {
+    bullet->speed_steps = static_cast<uint16_t>(shot.step_a);
+    bullet->speed_increment = static_cast<int16_t>(shot.step_b);
   }
   if (shot.extra != 0) bullet->layer_offset = static_cast<int16_t>(shot.extra);
 }

@@ -111,9 +111,10 @@ uint32_t StepUnitSeed(const GuestContext& c);
 
 // One shot of `kind` from (x, y) with the speed word and angle; `words`
 // shots carry the bullet's two motion words (a fan: bullets per way and
-// their spacing, or, for `speed_steps` shots, bullets at rising speeds and
-// the rise), and a non-zero `extra` goes into the bullet's layer word.
-// A shot that ignores the no-fire word is made even while it is set.
+// their spacing), `steps` shots its two speed-step words (bullets at rising
+// speeds and the speed increment), and a non-zero `extra` goes into the
+// bullet's layer word. A shot that ignores the no-fire word is made even
+// while it is set.
 struct UnitShot {
   uint32_t kind;
   int32_t x, y;
@@ -123,12 +124,13 @@ struct UnitShot {
   uint32_t word_a = 0, word_b = 0;
   uint32_t extra = 0;
   bool ignores_no_fire = false;
-  bool speed_steps = false;
+  bool steps = false;
+  uint32_t step_a = 0, step_b = 0;
 };
 // Where the library applies the player-state rules the shot goes through
-// the checked firing routines (the long form for `words` shots, the speed
-// step form for `speed_steps` shots); the other libraries make the bullet
-// themselves as MakeUnitBullet does.
+// the checked firing routines (the long form for `words` shots, the fifth
+// variant for `steps` shots, the sixth for shots with both); the other
+// libraries make the bullet themselves as MakeUnitBullet does.
 void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot);
 // The bullet made straight from the pool, held back by the no-fire word
 // alone (unless the shot ignores it).

@@ -27,6 +27,16 @@ inline uint32_t FrameTint(const GuestContext& c, gp<HitEntry> entry, be<int32_t>
   return kPartColour;
 }
 
+// One crackle of a dying large enemy: one of its two explosion sounds,
+// drawn at random.
+inline void PlayDeathCrackle(GuestContext& c) {
+  if (c.Call<uint32_t>(sym::RandomInt, 1u) == 0) {
+    c.Call(sym::PushSoundCommandC, 5u, 94u, 50u, 33u);
+  } else {
+    c.Call(sym::PushSoundCommandC, 5u, 91u, 30u, 33u);
+  }
+}
+
 // Whether a body reaching `half_x` and `half_y` pixels from its centre
 // (x on screen, y) touches the field: 320 pixels high, from -40 to 280
 // pixels across.

@@ -216,13 +216,6 @@ void PodAttribute(GuestContext& c, const OpeningGunPodWork& w, uint32_t effect) 
                    object->free_words[0].get(), object->free_words[1].get());
 }
 
-// The spawn words of the next spawn: its position, depth and kind.
-void SetPodSpawn(const GuestContext& c, int32_t x, int32_t y, int32_t depth, uint32_t kind) {
-  SetSpawnPosition(c, x, y);
-  Creation(c).number = static_cast<uint32_t>(depth);
-  Creation(c).kind = kind;
-}
-
 uint32_t OpeningGunPodOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<OpeningGunPodWork> work) {
   OpeningGunPodWork& w = *work;
   if (w.strength <= 0) return 1;
@@ -256,7 +249,7 @@ uint32_t OpeningGunPodOnHit(GuestContext& c, gp<HitRecord> hit, uint32_t, gp<Ope
   }
   PodAttribute(c, w, shard.address());
 
-  SetPodSpawn(c, x, y, depth, 0);
+  SetSpawnWords(c, x, y, depth, 0);
   for (int i = 0; i < 4; ++i) c.Call<uint32_t>(sym::SpawnPooledEffect, 0u, depth);
 
   w.death_state = 1;
@@ -302,7 +295,7 @@ void PodFirstBlasts(GuestContext& c, OpeningGunPodWork& w, int32_t depth) {
     const auto dx = static_cast<int32_t>(StepUnitSeed(c) % 65) - 32;
     const auto dy = static_cast<int32_t>(StepUnitSeed(c) % 65) - 24;
     const PodBlast& e = PodBlastAt(c, sym::OpeningGunPodBlastsA, w.blast_index);
-    SetPodSpawn(c, AddWrap(w.head.x.get(), PodPx(dx)), AddWrap(w.head.y.get(), PodPx(dy)), depth, e.kind);
+    SetSpawnWords(c, AddWrap(w.head.x.get(), PodPx(dx)), AddWrap(w.head.y.get(), PodPx(dy)), depth, e.kind);
     PodBlastEffect(c, w, e, depth, 4);
     w.blast_index = AddWrap(w.blast_index.get(), 1);
     if (w.blast_index == kFirstBlasts) w.blast_index = 0;
@@ -341,12 +334,12 @@ void PodFinalBurst(GuestContext& c, gp<ObjectRecord> object, OpeningGunPodWork& 
     const int32_t x1 = AddWrap(x, PodPx(20)), y1 = AddWrap(y, PodPx(20));
     SetSpawnPosition(c, x0, y0);
     PodMark(c, w, mark_depth);
-    SetPodSpawn(c, x1, y1, mark_depth, 19);
+    SetSpawnWords(c, x1, y1, mark_depth, 19);
     PodMark(c, w, mark_depth);
     if (effects) {
       SetSpawnPosition(c, x1, y1);
       if (const uint32_t e = PodExplosion(c, blast_depth)) EffectRecord(e)->shift_index = layer;
-      SetPodSpawn(c, x0, y0, blast_depth, 3);
+      SetSpawnWords(c, x0, y0, blast_depth, 3);
       if (const uint32_t e = PodExplosion(c, blast_depth)) EffectRecord(e)->shift_index = layer;
     }
   } else {
@@ -355,7 +348,7 @@ void PodFinalBurst(GuestContext& c, gp<ObjectRecord> object, OpeningGunPodWork& 
     const int32_t above = SubWrap(y, PodPx(32)), below = AddWrap(y, PodPx(16));
     SetSpawnPosition(c, x, above);
     PodMark(c, w, mark_depth);
-    SetPodSpawn(c, x, below, mark_depth, 19);
+    SetSpawnWords(c, x, below, mark_depth, 19);
     PodMark(c, w, mark_depth);
     c.Call(sym::PushSoundCommandC, 5u, 95u, 50u, 35u);
     if (effects) {
@@ -364,7 +357,7 @@ void PodFinalBurst(GuestContext& c, gp<ObjectRecord> object, OpeningGunPodWork& 
         EffectRecord(e)->shift_index = layer;
         if (carried && carrier != 0) EffectRecord(e).offset_pair() = carrier;
       }
-      SetPodSpawn(c, x, above, blast_depth, 3);
+      SetSpawnWords(c, x, above, blast_depth, 3);
       if (const uint32_t e = PodExplosion(c, blast_depth)) {
         if (!carried) {
           EffectRecord(e)->shift_index = layer;
@@ -389,8 +382,8 @@ bool PodTableBlasts(GuestContext& c, gp<ObjectRecord> object, OpeningGunPodWork&
   const uint32_t r = c.Call<uint32_t>(sym::RandomInt, 1u);
   SetSpawnPosition(c, w.head.x, w.head.y);
   c.Call<uint32_t>(sym::SpawnPooledEffect, r == 0 ? 1u : 0u, depth);
-  SetPodSpawn(c, AddWrap(w.head.x.get(), e.dx.get()), AddWrap(AddWrap(w.head.y.get(), e.dy.get()), PodPx(16)), depth,
-              e.kind);
+  SetSpawnWords(c, AddWrap(w.head.x.get(), e.dx.get()), AddWrap(AddWrap(w.head.y.get(), e.dy.get()), PodPx(16)), depth,
+                e.kind);
   PodBlastEffect(c, w, e, depth, 6);
   w.blast_index = AddWrap(w.blast_index.get(), 1);
   if (w.blast_index != kTableBlasts) return false;

@@ -80,13 +80,19 @@ bool StepScriptedUnit(GuestContext& c, gp<ObjectRecord> object, gp<W> w) {
 // The hit's damage taken off the unit's strength (none once it is at 0 or
 // below): true when this hit destroyed the unit, whose kill attribution is
 // then kept in its work area and its object's record.
+inline bool TakeFatalHit(gp<ObjectRecord> object, gp<HitRecord> hit, be<int32_t>& strength, be<uint32_t>& killer_word,
+                         be<uint32_t>& killer) {
+  if (strength <= 0) return false;
+  strength = SubWrap(strength.get(), hit->damage.get());
+  if (strength > 0) return false;
+  TakeKillAttribution(object, hit, killer_word, killer);
+  return true;
+}
+// The same for a work area that names the words `strength`, `killer_word`
+// and `killer`.
 template <typename W>
 bool TakeFatalHit(gp<ObjectRecord> object, gp<HitRecord> hit, W& w) {
-  if (w.strength <= 0) return false;
-  w.strength = SubWrap(w.strength.get(), hit->damage.get());
-  if (w.strength > 0) return false;
-  TakeKillAttribution(object, hit, w.killer_word, w.killer);
-  return true;
+  return TakeFatalHit(object, hit, w.strength, w.killer_word, w.killer);
 }
 
 // A particle of the 64-record pool at (x, y), every other spawn word 0,

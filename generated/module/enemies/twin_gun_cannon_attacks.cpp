@@ -54,18 +54,18 @@ void CannonFire(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, CannonS
 // pairs of mode 0) are made without the no-fire word's test.
 void CannonFirePattern(GuestContext& c, gp<ObjectRecord> object, uint32_t kind, CannonShotPoint p, int32_t speed,
                        uint32_t d, int32_t a, int32_t b, uint32_t extra = 0, bool speed_steps = false) {
-  FireUnitShot(c, object,
-               {.kind = kind,
-                .x = p.x,
-                .y = p.y,
-                .speed = speed,
-                .angle = d,
-                .words = true,
-                .word_a = static_cast<uint32_t>(a),
-                .word_b = static_cast<uint32_t>(b),
-                .extra = extra,
-                .ignores_no_fire = speed_steps,
-                .speed_steps = speed_steps});
+  UnitShot shot{
+      .kind = kind, .x = p.x, .y = p.y, .speed = speed, .angle = d, .extra = extra, .ignores_no_fire = speed_steps};
+  if (speed_steps) {
+    shot.steps = true;
+    shot.step_a = static_cast<uint32_t>(a);
+    shot.step_b = static_cast<uint32_t>(b);
+  } else {
+    shot.words = true;
+    shot.word_a = static_cast<uint32_t>(a);
+    shot.word_b = static_cast<uint32_t>(b);
+  }
+  FireUnitShot(c, object, shot);
 }
 
 uint32_t CannonAttackRoll(GuestContext& c, uint32_t n) { return c.Call<uint32_t>(sym::RandomInt, n); }

@@ -595,6 +595,16 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t turrets_carrier = base ? 7 + 7 + 7 : 0;
   // The composite enemies' attack sub-tasks: eight pairs, in the base build.
   const size_t attack_sub_tasks = base ? 8 * 2 : 0;
+
+  // The chain-hook enemy's update, in the base build.
+  const size_t chain_hook_update = base ? 1 : 0;
+  // The fixed turret's seven routines (its release is a family member) and
+  // the turning charger's seven (its script event and defaults set-up are
+  // family members), with the release routine of the units whose hit entry
+  // lies at +200 at its three addresses, in the base build.
+  const size_t fixed_charger = base ? 7 + 7 + 3 : 0;
+  // The twin-turret fortress's seven routines, in the base build.
+  const size_t twin_turret_fortress = base ? 7 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -616,7 +626,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
-                          chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + attack_sub_tasks;
+                          chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
+                          fixed_charger + twin_turret_fortress + attack_sub_tasks;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
