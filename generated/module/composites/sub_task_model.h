@@ -40,10 +40,15 @@ XRT_CHECK_SIZE(TrailSegment, 20);
 struct SubTaskArea {
   uint8_t layout_owned_0[8];
   be<int32_t> anchor_x, anchor_y;
-  uint8_t layout_owned_16[9612];
+  uint8_t layout_owned_16[1804];
+  be<int32_t> signal_flags[8];  // 1 on the pulse signal's step frames
+  be<int32_t> fan_flags[8];     // 1 on the double fan's first-step frame
+  uint8_t layout_owned_1884[7744];
   TrailSegment trail[kSubTaskTrailSegments];
 };
 XRT_CHECK_OFFSET(SubTaskArea, anchor_x, 8);
+XRT_CHECK_OFFSET(SubTaskArea, signal_flags, 1820);
+XRT_CHECK_OFFSET(SubTaskArea, fan_flags, 1852);
 XRT_CHECK_OFFSET(SubTaskArea, trail, 9628);
 
 inline gp<SubTaskArea> SubTaskAreaOf(gp<ObjectRecord> owner) { return gp<SubTaskArea>(owner->work_address); }
@@ -194,8 +199,8 @@ uint32_t StartSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
 // The worker's wait: while no steps are left, lowers the wait countdown
 // and, when it runs out, lets `begin` start the steps; true while waiting
 // (the frame is then spent).
-template <typename Begin>
-bool SubTaskWaits(SubTaskCounters& b, Begin&& begin) {
+template <typename Counters, typename Begin>
+bool SubTaskWaits(Counters& b, Begin&& begin) {
   if (b.steps_left.get() != 0) return false;
   if (CountDown(b.wait)) begin();
   return true;
@@ -203,7 +208,8 @@ bool SubTaskWaits(SubTaskCounters& b, Begin&& begin) {
 
 // The worker's step counting: lowers the step countdown and, when it runs
 // out, reloads it with `interval`; false while the step isn't due.
-inline bool SubTaskStepDue(SubTaskCounters& b, int32_t interval) {
+template <typename Counters>
+bool SubTaskStepDue(Counters& b, int32_t interval) {
   if (!CountDown(b.step_countdown)) return false;
   b.step_countdown = interval;
   return true;

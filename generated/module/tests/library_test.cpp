@@ -595,6 +595,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t turrets_carrier = base ? 7 + 7 + 7 : 0;
   // The composite enemies' attack sub-tasks: eight pairs, in the base build.
   const size_t attack_sub_tasks = base ? 8 * 2 : 0;
+  // The second group's eight pairs and its cross fan, the third group's
+  // four pairs, in the base build.
+  const size_t attack_sub_tasks_bc = base ? 8 * 2 + 1 + 4 * 2 : 0;
 
   // The chain-hook enemy's update, in the base build.
   const size_t chain_hook_update = base ? 1 : 0;
@@ -627,7 +630,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
-                          fixed_charger + twin_turret_fortress + attack_sub_tasks;
+                          fixed_charger + twin_turret_fortress + attack_sub_tasks +
+                          attack_sub_tasks_bc;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -1,0 +1,636 @@
+// The second and third groups of attack sub-tasks, frame by frame on the
+// owner's 30-record pool: their starters' blocks and draws, and each
+// worker's calls as rows of (frame, routine, arguments), with the
+// player-state byte set and clear.
+#include "generated/module/tests/sub_task_fixture.h"
+
+namespace orvane::module {
+namespace sub_task_tests {
+
+// The shots of the second group leave 16 units above the anchor.
+constexpr int32_t kShotY = kAnchorY - 0x100000;
+const int32_t kShotAim = Aim(kAnchorX, kShotY);
+
+class SubTaskGroupTest : public SubTaskTest {
+ protected:
+  SubTaskGroupTest() {
+    Record(sym::FireEnemyBulletBasic, 7, [this](Logged& l) {
+      for (uint32_t i = 0; i < 18; ++i) l.args.push_back(Peek<int32_t>(static_cast<uint32_t>(l.args[6]) + 4 * i));
+    });
+    Record(sym::FireEnemyBulletVariant5, 9);
+    Record(sym::AllocBullet, 5);
+    Record(sym::StartBodyAnimationTask1, 0);
+    Record(sym::StartBodyAnimationTask3, 0);
+  }
+  int32_t Flag(uint32_t first, uint32_t i) { return Peek<int32_t>(area_ + first + 4 * i); }
+  bool FlagsAre(uint32_t first, int32_t value) {
+    for (uint32_t i = 0; i < 8; ++i) {
+      if (Flag(first, i) != value) return false;
+    }
+    return true;
+  }
+  void Stop(uint32_t handle) { Call<uint32_t>(sym::MarkTask30, manager_, handle); }
+  int32_t Owner() const { return static_cast<int32_t>(object_); }
+};
+
+// ---- [starters] ----------------------------------------------------------------
+
+TEST_F(SubTaskGroupTest, StartersFillTheirBlocksDrawAndLeaveTheTargetPlayerAlone) {
+  constexpr int32_t kDraw7 = -100, kSign = -101, kBit = -102;
+  struct Case {
+    const char* name;
+    CodeSymbol starter, worker;
+    std::vector<uint32_t> params;
+    int draws;
+    std::vector<std::pair<uint32_t, int32_t>> words;
+  };
+  const std::vector<Case> cases = {
+      {"pulse signal",
+       sym::StartPulseSignalTask,
+       sym::RunPulseSignalTask,
+       {},
+       1,
+       {{0, 0},
+        {4, 128},
+        {8, 0},
+        {12, 3},
+        {16, 0},
+        {20, 4},
+        {24, 37},
+        {28, -32},
+        {32, -32},
+        {44, 0},
+        {48, kDraw7},
+        {52, 1},
+        {56, 48}}},
+      {"sway fan, p0 clear",
+       sym::StartSwayFanTask,
+       sym::RunSwayFanTask,
+       {0},
+       1,
+       {{4, 64},
+        {12, 8},
+        {20, 128},
+        {24, 37},
+        {36, 320},
+        {44, 45},
+        {48, -40},
+        {52, 0},
+        {60, 0},
+        {64, 0},
+        {68, 1},
+        {72, 1},
+        {76, 1},
+        {80, kSign}}},
+      {"sway fan, p0 set", sym::StartSwayFanTask, sym::RunSwayFanTask, {5}, 1, {{36, 192}, {68, 1}}},
+      {"double fan",
+       sym::StartDoubleFanTask,
+       sym::RunDoubleFanTask,
+       {},
+       0,
+       {{4, 0}, {12, 16}, {20, 2}, {24, 19}, {28, -40}, {44, 19}, {48, -28}, {52, 0}}},
+      {"sweep shot",
+       sym::StartSweepShotTask,
+       sym::RunSweepShotTask,
+       {1, 33},
+       0,
+       {{4, 8}, {12, 10}, {20, 16}, {24, 71}, {28, -16}, {36, 256}, {40, 33}, {44, -20}}},
+      {"turning ring",
+       sym::StartTurningRingTask,
+       sym::RunTurningRingTask,
+       {},
+       0,
+       {{4, 8}, {12, 16}, {20, 32}, {24, 17}, {28, -40}, {36, 256}}},
+      {"waving ring",
+       sym::StartWavingRingTask,
+       sym::RunWavingRingTask,
+       {},
+       1,
+       {{4, 8},
+        {12, 2},
+        {20, 32},
+        {24, 33},
+        {28, -12},
+        {36, 256},
+        {40, 0},
+        {44, 0},
+        {48, 64},
+        {52, 0},
+        {56, 0},
+        {60, 32},
+        {64, 32},
+        {68, kSign},
+        {72, 72},
+        {84, 32},
+        {88, 32},
+        {92, kSign}}},
+      {"listed spawn",
+       sym::StartListedSpawnTask,
+       sym::RunListedSpawnTask,
+       {9},
+       1,
+       {{4, 64}, {12, 2}, {20, 1}, {24, 72}, {28, 44}, {32, 44}, {36, 9}, {44, 0}, {52, kDraw7}, {56, 1}, {60, 48}}},
+      {"listed ring",
+       sym::StartListedRingTask,
+       sym::RunListedRingTask,
+       {3},
+       0,
+       {{4, 8}, {12, 64}, {20, 3}, {24, 17}, {28, 32}, {36, 256}, {40, 32}}},
+      {"aimed curtain",
+       sym::StartAimedCurtainTask,
+       sym::RunAimedCurtainTask,
+       {},
+       1,
+       {{0, 64},
+        {8, 32},
+        {12, 1},
+        {16, 1},
+        {20, 15},
+        {24, 24},
+        {40, 53},
+        {44, 7},
+        {48, 21},
+        {52, 13},
+        {56, 16},
+        {60, kBit},
+        {64, 0},
+        {72, 8},
+        {76, 1}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    Poke<uint32_t>(object_ + 8, 1);
+    SetSeed(4321);
+    const uint32_t handle = Launch(k.starter, k.params);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(k.worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
+    EXPECT_EQ(Seed(), SeedAfter(4321, k.draws));
+    HostSeed s{4321};
+    const uint32_t drawn = s.Next();
+    for (const auto& [offset, value] : k.words) {
+      SCOPED_TRACE(offset);
+      const int32_t expected = value == kDraw7  ? static_cast<int32_t>(drawn % 8)
+                               : value == kSign ? (drawn % 2 == 1 ? -1 : 1)
+                               : value == kBit  ? static_cast<int32_t>(drawn % 2)
+                                                : value;
+      EXPECT_EQ(BlockWord(handle, offset), expected);
+    }
+  }
+}
+
+TEST_F(SubTaskGroupTest, AStarterWithoutTaskMemoryEndsItsTaskWithoutDrawing) {
+  for (CodeSymbol starter :
+       {sym::StartPulseSignalTask, sym::StartSwayFanTask, sym::StartWavingRingTask, sym::StartListedSpawnTask,
+        sym::StartTwinStreamTask, sym::StartAimedCurtainTask, sym::StartSpiralPairTask, sym::StartCrossfireTask}) {
+    SCOPED_TRACE(Addr(starter));
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    FillTaskMemory();
+    SetSeed(99);
+    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(starter), Alloc(80));
+    EXPECT_EQ(Run(handle), 0u);
+    EXPECT_EQ(Call<uint32_t>(sym::HasRunningTask30, manager_, handle), 0u);
+    EXPECT_EQ(Seed(), 99u);
+    Call<uint32_t>(sym::KillAllTasks20, manager_);
+  }
+  EXPECT_TRUE(Of(sym::StartBodyAnimationTask1).empty());
+}
+
+// ---- [signals and fans] -----------------------------------------------------------
+
+TEST_F(SubTaskGroupTest, PulseSignalRaisesItsFlagsEveryFourthFrameUntilStopped) {
+  Poke<int32_t>(area_ + 1820, 7);
+  const uint32_t handle = Launch(sym::StartPulseSignalTask);
+  const int32_t phase = BlockWord(handle, 48);
+  for (int f = 1; f <= 14; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(Run(handle), 1u);
+    EXPECT_TRUE(FlagsAre(1820, f >= 2 && (f - 2) % 4 == 0 ? 1 : 0));
+  }
+  // Steps on frames 2, 6, 10 and 14.
+  EXPECT_EQ(BlockWord(handle, 44), 8);
+  EXPECT_EQ(BlockWord(handle, 56), 48 + 64);
+  EXPECT_EQ(BlockWord(handle, 48), phase + 4);
+  EXPECT_TRUE(log_.empty());
+  // A stop on a due step's frame ends the task before the step, flags down.
+  Run(handle);
+  Run(handle);
+  Run(handle);
+  Stop(handle);
+  EXPECT_EQ(Run(handle), 0u);
+  EXPECT_TRUE(FlagsAre(1820, 0));
+  EXPECT_EQ(BlockWord(handle, 44), 0);
+  EXPECT_EQ(Call<uint32_t>(sym::HasRunningTask30, manager_, handle), 0u);
+}
+
+TEST_F(SubTaskGroupTest, DoubleFanFiresAWideThenANarrowFanAlongTheFirstAim) {
+  struct Row {
+    bool players;
+    Args wide, narrow;
+  };
+  for (const Row& row : std::vector<Row>{{true, {26, 8}, {11, 4}}, {false, {8, 32}, {3, 16}}}) {
+    SCOPED_TRACE(row.players);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    log_.clear();
+    SetPlayers(row.players);
+    const uint32_t handle = Launch(sym::StartDoubleFanTask);
+    std::vector<int> flagged;
+    while (frame_ < 40) {
+      const uint32_t r = Run(handle);
+      if (FlagsAre(1852, 1)) flagged.push_back(frame_);
+      if (r == 0) break;
+    }
+    EXPECT_EQ(frame_, 19);
+    EXPECT_EQ(flagged, (std::vector<int>{2}));
+    const std::vector<Logged> fans = Of(sym::FireEnemyBullet);
+    ASSERT_EQ(fans.size(), 2u);
+    EXPECT_EQ(fans[0].frame, 2);
+    EXPECT_EQ(fans[0].args, (Args{Owner(), 19, kAnchorX, kShotY, -40, kShotAim, row.wide[0], row.wide[1], 0}));
+    EXPECT_EQ(fans[1].frame, 19);
+    EXPECT_EQ(fans[1].args, (Args{Owner(), 19, kAnchorX, kShotY, -28, kShotAim, row.narrow[0], row.narrow[1], 0}));
+  }
+}
+
+// With the byte clear the fans wait for a frame counter that is a multiple
+// of 5; the odd steps' bursts and the sway go on regardless.
+TEST_F(SubTaskGroupTest, SwayFanThinsItsFansButNotItsBurstsWhileTheByteIsClear) {
+  struct Row {
+    bool players;
+    uint32_t counter;
+    size_t fans_first_two_steps;
+    std::vector<int32_t> burst_turns;
+    uint32_t layers, step;
+  };
+  const std::vector<Row> rows = {{true, 3, 3, {128, 192, 256, 320, 384}, 6, 2},
+                                 {false, 3, 0, {128, 256, 384}, 2, 1},
+                                 {false, 10, 3, {128, 256, 384}, 2, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.counter);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    log_.clear();
+    SetPlayers(row.players);
+    SetWord(sym::StageFrameCounter, row.counter);
+    const uint32_t handle = Launch(sym::StartSwayFanTask, {0});
+    // The round starts on frame 1; steps come on frames 10 and 19.
+    for (int f = 0; f < 19; ++f) EXPECT_EQ(Run(handle), 1u);
+    const std::vector<Logged> fans = Of(sym::FireEnemyBullet);
+    ASSERT_EQ(fans.size(), row.fans_first_two_steps);
+    if (!fans.empty()) {
+      EXPECT_EQ(fans[0].frame, 10);
+      EXPECT_EQ(fans[0].args[6], row.players ? 22 : 11);
+      EXPECT_EQ(fans[1].args, (Args{Owner(), 45, kAnchorX, kShotY, -40, 320, row.players ? 21 : 10, 8, 1}));
+      EXPECT_EQ(fans[2].frame, 19);
+    }
+    const std::vector<Logged> bursts = Of(sym::FireEnemyBulletVariant6);
+    ASSERT_EQ(bursts.size(), row.burst_turns.size());
+    for (size_t i = 0; i < bursts.size(); ++i) {
+      EXPECT_EQ(bursts[i].frame, 19);
+      EXPECT_EQ(bursts[i].args, (Args{Owner(), 27, kAnchorX, kShotY, -32, 320 + row.burst_turns[i], 5, 7,
+                                      static_cast<int32_t>(row.layers), static_cast<int32_t>(row.step), 2}));
+    }
+    // The sway phase grows by 1 every 2 frames: 9 after 19 frames.
+    EXPECT_EQ(BlockWord(handle, 64), 9);
+    EXPECT_EQ(BlockWord(handle, 36), 320 + ((WordAt(sym::SineTable512, 9) * 16) >> 11));
+  }
+}
+
+TEST_F(SubTaskGroupTest, SweepShotSweepsFromTheSideItMovesAwayFrom) {
+  struct Row {
+    uint32_t side;
+    bool players;
+    int32_t sweep;
+    int gap;
+    int32_t reach;
+    int32_t small_ways;
+  };
+  for (const Row& row : std::vector<Row>{{0, true, 20, 11, 31, 4}, {1, false, -20, 26, 10, 2}}) {
+    SCOPED_TRACE(row.side);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    log_.clear();
+    SetPlayers(row.players);
+    DirtyStack();
+    const uint32_t handle = Launch(sym::StartSweepShotTask, {row.side, 31});
+    EXPECT_EQ(RunToEnd(handle), 10 + row.gap * 15);
+    const std::vector<Logged> shots = Of(sym::FireEnemyBulletBasic);
+    const std::vector<Logged> fans = Of(sym::FireEnemyBullet);
+    ASSERT_EQ(shots.size(), 16u);
+    ASSERT_EQ(fans.size(), 16u);
+    for (int32_t n = 0; n < 16; ++n) {
+      SCOPED_TRACE(n);
+      const int32_t angle = kShotAim - 8 * row.sweep + n * row.sweep;
+      const Logged& s = shots[static_cast<size_t>(n)];
+      EXPECT_EQ(s.frame, 10 + row.gap * n);
+      EXPECT_EQ(Args(s.args.begin(), s.args.begin() + 6), (Args{Owner(), 71, kAnchorX, kShotY, -16, angle}));
+      Args words(s.args.begin() + 7, s.args.end());
+      Args expected(18, 0);
+      expected[2] = row.sweep / 20;
+      expected[3] = kShotAim;
+      expected[12] = row.reach;
+      // The family writes the owner and its flag itself.
+      words[0] = 0;
+      words[1] = 0;
+      EXPECT_EQ(words, expected);
+      EXPECT_EQ(fans[static_cast<size_t>(n)].args,
+                (Args{Owner(), 18, kAnchorX, kShotY, -40, angle, row.small_ways, 8, 0xFFFF}));
+    }
+  }
+}
+
+// ---- [rings] ----------------------------------------------------------------------
+
+TEST_F(SubTaskGroupTest, RingsFireWholeTurnsUntilTheOwnerStopsThem) {
+  struct Row {
+    const char* name;
+    CodeSymbol starter;
+    bool players;
+    std::vector<int> frames;
+    int32_t kind, speed, ways, spacing;
+  };
+  const std::vector<Row> rows = {
+      {"turning, set", sym::StartTurningRingTask, true, {10, 27, 44}, 17, -40, 64, 8},
+      {"turning, clear", sym::StartTurningRingTask, false, {10, 27, 44}, 17, -40, 16, 32},
+      {"waving, set",
+       sym::StartWavingRingTask,
+       true,
+       {10, 13, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43},
+       33,
+       -12,
+       16,
+       32},
+      {"waving, clear",
+       sym::StartWavingRingTask,
+       false,
+       {10, 13, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43},
+       33,
+       -12,
+       8,
+       64},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    log_.clear();
+    SetPlayers(row.players);
+    const uint32_t handle = Launch(row.starter);
+    // The round of 32 steps never runs out: far more than 32 steps pass.
+    for (int f = 0; f < 44; ++f) EXPECT_EQ(Run(handle), 1u);
+    const std::vector<Logged> rings = Of(sym::FireEnemyBullet);
+    ASSERT_EQ(rings.size(), row.frames.size());
+    for (size_t i = 0; i < rings.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(rings[i].frame, row.frames[i]);
+      const Args& a = rings[i].args;
+      EXPECT_EQ((Args{a[0], a[1], a[2], a[3], a[4], a[6], a[7], a[8]}),
+                (Args{Owner(), row.kind, kAnchorX, kShotY, row.speed, row.ways, row.spacing, 0}));
+    }
+    // The turning ring's angle word carries the bias above the 16 bits the
+    // bullet keeps; the angle turns toward the aim by 4 a step.
+    if (row.kind == 17) {
+      const uint32_t toward = static_cast<uint32_t>(kShotAim);
+      uint32_t angle = 256;
+      for (const Logged& r : rings) {
+        angle = TurnAngle(toward, angle, 4);
+        EXPECT_EQ(static_cast<uint32_t>(r.args[5]), angle + 0x0C46A6A4u);
+      }
+    }
+    Stop(handle);
+    EXPECT_EQ(Run(handle), 0u);
+    EXPECT_EQ(Call<uint32_t>(sym::HasRunningTask30, manager_, handle), 0u);
+  }
+}
+
+// The wave holds for 64 frames, then its speed creeps by the direction every
+// 33 frames until it sticks at 4 or -4.
+TEST_F(SubTaskGroupTest, WavingRingWaveSpeedCreepsToItsBound) {
+  for (const auto& [seed, bound] : std::vector<std::pair<uint32_t, int32_t>>{{1, 0}, {2, 0}}) {
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    SetSeed(seed);
+    const uint32_t handle = Launch(sym::StartWavingRingTask);
+    const int32_t direction = BlockWord(handle, 68);
+    for (int f = 0; f < 64 + 33 * 3; ++f) Run(handle);
+    EXPECT_EQ(BlockWord(handle, 56), 3 * direction);
+    EXPECT_EQ(BlockWord(handle, 44), bound);
+    for (int f = 0; f < 33 * 2; ++f) Run(handle);
+    EXPECT_EQ(BlockWord(handle, 56), 4 * direction);
+    EXPECT_EQ(BlockWord(handle, 44), 1);
+  }
+}
+
+// ---- [listed objects] -------------------------------------------------------------
+
+TEST_F(SubTaskGroupTest, ListedObjectsCarryTheirSpawnWordsAndNothingElse) {
+  struct Row {
+    const char* name;
+    CodeSymbol starter;
+    uint32_t p0;
+    bool players;
+    int end;
+  };
+  for (const Row& row : std::vector<Row>{{"spawn, set", sym::StartListedSpawnTask, 9, true, 2},
+                                         {"spawn, clear", sym::StartListedSpawnTask, 9, false, 2},
+                                         {"ring", sym::StartListedRingTask, 4, true, 10 + 65 * 3}}) {
+    SCOPED_TRACE(row.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    log_.clear();
+    SetPlayers(row.players);
+    DirtyStack();
+    const uint32_t handle = Launch(row.starter, {row.p0});
+    EXPECT_EQ(RunToEnd(handle), row.end);
+    const std::vector<Logged> objects = Of(sym::StartListedObject);
+    if (row.starter == sym::StartListedSpawnTask) {
+      ASSERT_EQ(objects.size(), 1u);
+      EXPECT_EQ(objects[0].args,
+                (Args{247, kAnchorX, kShotY, objects[0].args[3], 0, 0, 0, Owner(), 44, 9, 0, 0, 0, 0, 0}));
+      continue;
+    }
+    ASSERT_EQ(objects.size(), 4u * 8u);
+    const int32_t speeds[] = {32, 24, 16, 16};
+    for (size_t i = 0; i < objects.size(); ++i) {
+      SCOPED_TRACE(i);
+      const int32_t step = static_cast<int32_t>(i / 8), k = static_cast<int32_t>(i % 8);
+      EXPECT_EQ(objects[i].frame, 10 + 65 * step);
+      EXPECT_EQ(objects[i].args, (Args{245, kAnchorX, kShotY, objects[i].args[3], 0, 0, 0, Owner(), 32,
+                                       kShotAim + 32 + 64 * k, speeds[step], 0, 0, 0, 0}));
+    }
+  }
+}
+
+// The listed spawn's step waits 17 frames with the byte clear: the one
+// object comes on the 18th frame of its round.
+TEST_F(SubTaskGroupTest, ListedSpawnStepsLaterWhileTheByteIsClear) {
+  SetPlayers(false);
+  const uint32_t handle = Launch(sym::StartListedSpawnTask, {1});
+  Poke<int32_t>(Block(handle) + 12, 2);
+  // The first step is due on the worker's second frame whatever the
+  // interval; the interval shows in the reload only.
+  EXPECT_EQ(RunToEnd(handle), 2);
+  EXPECT_EQ(Of(sym::StartListedObject).size(), 1u);
+}
+
+TEST_F(SubTaskGroupTest, CrossFanFiresFourAimedFansAQuarterTurnApart) {
+  const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::RunCrossFanTask), 0u);
+  const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory30, manager_, handle, 40u);
+  const int32_t start[] = {0, 3, 0, 5, 0, 2, 44, -30};
+  for (uint32_t i = 0; i < 8; ++i) Poke<int32_t>(block + 4 * i, start[i]);
+  EXPECT_EQ(RunToEnd(handle), 8);
+  const std::vector<Logged> fans = Of(sym::FireEnemyBullet);
+  ASSERT_EQ(fans.size(), 8u);
+  for (size_t i = 0; i < fans.size(); ++i) {
+    EXPECT_EQ(fans[i].frame, i < 4 ? 2 : 8);
+    EXPECT_EQ(fans[i].args,
+              (Args{Owner(), 44, kAnchorX, kShotY, -30, kShotAim + 128 * static_cast<int32_t>(i % 4), 31, 4, 0}));
+  }
+}
+
+// ---- [twin streams and curtains] ---------------------------------------------------
+
+class MuzzleTaskTest : public SubTaskGroupTest {
+ protected:
+  MuzzleTaskTest() {
+    for (uint32_t i = 0; i < 7; ++i) {
+      Poke<int32_t>(area_ + 10060 + 8 * i, (100 + 20 * static_cast<int32_t>(i)) * kPx);
+      Poke<int32_t>(area_ + 10064 + 8 * i, (200 + 10 * static_cast<int32_t>(i)) * kPx);
+    }
+  }
+};
+
+// 40 lines, the first on frame 97 and then every 25 frames; with the byte
+// clear only the lower two bullets of each line are considered.
+TEST_F(MuzzleTaskTest, TwinStreamFiresFortyLinesAndEndsWithTheLast) {
+  for (bool players : {true, false}) {
+    SCOPED_TRACE(players);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    log_.clear();
+    SetPlayers(players);
+    SetSeed(77);
+    const uint32_t handle = Launch(sym::StartTwinStreamTask);
+    EXPECT_EQ(Seed(), SeedAfter(77, 4));
+    int end = 0;
+    while (frame_ < 1200) {
+      const uint32_t r = Run(handle);
+      EXPECT_EQ(r, 1u);
+      if (Call<uint32_t>(sym::HasRunningTask30, manager_, handle) == 0) {
+        end = frame_;
+        break;
+      }
+    }
+    EXPECT_EQ(end, 97 + 25 * 39);
+    size_t lines = 0;
+    for (const Logged& l : Of(sym::AllocBullet)) {
+      if (l.args[0] == 17 || l.args[0] == 15 || l.args[0] == 18 || l.args[0] == 19) ++lines;
+      // Every stream bullet lies inside 64..448.
+      if (l.args[0] == 61 || l.args[0] == 35) {
+        EXPECT_GE(l.args[4], 64);
+        EXPECT_LE(l.args[4], 448);
+      }
+    }
+    EXPECT_EQ(lines, 40u * (players ? 8u : 4u));
+  }
+}
+
+TEST_F(MuzzleTaskTest, TwinStreamFiresNothingUnderTheNoFireWordAndEndsOnTime) {
+  SetWord(sym::NoFireTimer, 1);
+  const uint32_t handle = Launch(sym::StartTwinStreamTask);
+  while (frame_ < 1200 && Call<uint32_t>(sym::HasRunningTask30, manager_, handle) != 0) Run(handle);
+  EXPECT_EQ(frame_, 97 + 25 * 39);
+  EXPECT_TRUE(Of(sym::AllocBullet).empty());
+}
+
+TEST_F(MuzzleTaskTest, TwinStreamBlockFollowsItsDraws) {
+  for (bool players : {true, false}) {
+    SCOPED_TRACE(players);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    SetPlayers(players);
+    SetSeed(1234);
+    const uint32_t handle = Launch(sym::StartTwinStreamTask);
+    HostSeed s{1234};
+    const uint32_t longer = s.Next() & 1, flip = s.Next() & 1;
+    const int32_t a = static_cast<int32_t>(s.Next() & 511), r = static_cast<int32_t>(s.Next() & 63);
+    const int32_t b = (a + 128) & (r + 479);
+    const std::vector<std::pair<uint32_t, int32_t>> words = {{0, 32},
+                                                             {4, players ? 13 : 38},
+                                                             {8, 1},
+                                                             {12, players && longer == 1 ? 12 : 6},
+                                                             {24, b},
+                                                             {28, a},
+                                                             {32, -30},
+                                                             {36, -18},
+                                                             {40, flip ? -2 : 2},
+                                                             {44, flip ? -4 : 4},
+                                                             {48, 32},
+                                                             {52, players ? 13 : 38},
+                                                             {60, players && longer == 0 ? 12 : 6},
+                                                             {64, b},
+                                                             {68, a},
+                                                             {72, 96},
+                                                             {76, 9},
+                                                             {80, 9},
+                                                             {84, 3},
+                                                             {88, 2}};
+    for (const auto& [offset, value] : words) {
+      SCOPED_TRACE(offset);
+      EXPECT_EQ(BlockWord(handle, offset), value);
+    }
+  }
+}
+
+TEST_F(MuzzleTaskTest, AimedCurtainEndsAfterItsWaves) {
+  for (const auto& [players, waves] : std::vector<std::pair<bool, size_t>>{{true, 16}, {false, 8}}) {
+    SCOPED_TRACE(players);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    log_.clear();
+    SetPlayers(players);
+    const uint32_t handle = Launch(sym::StartAimedCurtainTask);
+    while (frame_ < 3000 && Call<uint32_t>(sym::HasRunningTask30, manager_, handle) != 0) Run(handle);
+    EXPECT_LT(frame_, 3000);
+    // The first wave is aimed: 7 or 8 bullets of the 3-way variant.
+    const std::vector<Logged> aimed = Of(sym::FireEnemyBulletVariant5);
+    ASSERT_FALSE(aimed.empty());
+    EXPECT_EQ(aimed[0].frame, 65);
+    EXPECT_EQ(aimed[0].args[4], 53 - 68);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), waves % 2);
+  }
+}
+
+TEST_F(MuzzleTaskTest, CrossfireEnablesTheHitEntryOnlyWhenThereIsOne) {
+  const uint32_t entry = Alloc(40);
+  for (const uint32_t at : {entry, 0u}) {
+    SCOPED_TRACE(at);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    Poke<uint32_t>(area_ + 9736, at);
+    Poke<uint32_t>(entry + 8, 0);
+    Launch(sym::StartCrossfireTask);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(entry + 8), at != 0 ? 1u : 0u);
+  }
+}
+
+TEST_F(MuzzleTaskTest, CrossfireEndsWhenItsFanSeriesRunOut) {
+  const uint32_t handle = Launch(sym::StartCrossfireTask);
+  while (frame_ < 5000 && Call<uint32_t>(sym::HasRunningTask30, manager_, handle) != 0) Run(handle);
+  EXPECT_LT(frame_, 5000);
+  // Three series of three fans; a body animation with each series and one
+  // 32 frames after each but the last.
+  const std::vector<Logged> fans = Of(sym::FireEnemyBullet);
+  size_t below = 0;
+  for (const Logged& f : fans) below += f.args[1] == 37 ? 1 : 0;
+  EXPECT_EQ(below, 9u);
+  EXPECT_EQ(Of(sym::StartBodyAnimationTask1).size(), 3u);
+  EXPECT_EQ(Of(sym::StartBodyAnimationTask3).size(), 2u);
+}
+
+TEST_F(MuzzleTaskTest, SpiralPairStartsItsAnimationAndEndsAfterTwoCycles) {
+  const uint32_t handle = Launch(sym::StartSpiralPairTask);
+  EXPECT_EQ(Of(sym::StartBodyAnimationTask1).size(), 1u);
+  while (frame_ < 5000 && Call<uint32_t>(sym::HasRunningTask30, manager_, handle) != 0) Run(handle);
+  EXPECT_LT(frame_, 5000);
+  size_t streams = 0;
+  for (const Logged& f : Of(sym::FireEnemyBullet)) streams += f.args[1] == 19 ? 1 : 0;
+  // 25 volleys from each muzzle in the first cycle, 39 in the second.
+  EXPECT_EQ(streams, 2u * (25u + 39u));
+}
+
+}  // namespace sub_task_tests
+}  // namespace orvane::module
