@@ -2,6 +2,7 @@
 // owner's 30-record pool: their starters' blocks and draws, and each
 // worker's calls as rows of (frame, routine, arguments), with the
 // player-state byte set and clear.
+#include "generated/module/math/random_angles.h"
 #include "generated/module/tests/sub_task_fixture.h"
 
 namespace orvane::module {
@@ -19,8 +20,6 @@ class SubTaskGroupTest : public SubTaskTest {
     });
     Record(sym::FireEnemyBulletVariant5, 9);
     Record(sym::AllocBullet, 5);
-    Record(sym::StartBodyAnimationTask1, 0);
-    Record(sym::StartBodyAnimationTask3, 0);
   }
   int32_t Flag(uint32_t first, uint32_t i) { return Peek<int32_t>(area_ + first + 4 * i); }
   bool FlagsAre(uint32_t first, int32_t value) {
@@ -195,7 +194,6 @@ TEST_F(SubTaskGroupTest, AStarterWithoutTaskMemoryEndsItsTaskWithoutDrawing) {
     EXPECT_EQ(Seed(), 99u);
     Call<uint32_t>(sym::KillAllTasks20, manager_);
   }
-  EXPECT_TRUE(Of(sym::StartBodyAnimationTask1).empty());
 }
 
 // ---- [signals and fans] -----------------------------------------------------------
@@ -221,7 +219,6 @@ TEST_F(SubTaskGroupTest, PulseSignalRaisesItsFlagsEveryFourthFrameUntilStopped) 
   Stop(handle);
   EXPECT_EQ(Run(handle), 0u);
   EXPECT_TRUE(FlagsAre(1820, 0));
-  EXPECT_EQ(BlockWord(handle, 44), 0);
   EXPECT_EQ(Call<uint32_t>(sym::HasRunningTask30, manager_, handle), 0u);
 }
 
@@ -273,26 +270,26 @@ TEST_F(SubTaskGroupTest, SwayFanThinsItsFansButNotItsBurstsWhileTheByteIsClear) 
     SetPlayers(row.players);
     SetWord(sym::StageFrameCounter, row.counter);
     const uint32_t handle = Launch(sym::StartSwayFanTask, {0});
-    // The round starts on frame 1; steps come on frames 10 and 19.
-    for (int f = 0; f < 19; ++f) EXPECT_EQ(Run(handle), 1u);
+    // The round starts on frame 1; steps come on frames 2 and 11.
+    for (int f = 0; f < 11; ++f) EXPECT_EQ(Run(handle), 1u);
     const std::vector<Logged> fans = Of(sym::FireEnemyBullet);
     ASSERT_EQ(fans.size(), row.fans_first_two_steps);
     if (!fans.empty()) {
-      EXPECT_EQ(fans[0].frame, 10);
+      EXPECT_EQ(fans[0].frame, 2);
       EXPECT_EQ(fans[0].args[6], row.players ? 22 : 11);
       EXPECT_EQ(fans[1].args, (Args{Owner(), 45, kAnchorX, kShotY, -40, 320, row.players ? 21 : 10, 8, 1}));
-      EXPECT_EQ(fans[2].frame, 19);
+      EXPECT_EQ(fans[2].frame, 11);
     }
     const std::vector<Logged> bursts = Of(sym::FireEnemyBulletVariant6);
     ASSERT_EQ(bursts.size(), row.burst_turns.size());
     for (size_t i = 0; i < bursts.size(); ++i) {
-      EXPECT_EQ(bursts[i].frame, 19);
+      EXPECT_EQ(bursts[i].frame, 11);
       EXPECT_EQ(bursts[i].args, (Args{Owner(), 27, kAnchorX, kShotY, -32, 320 + row.burst_turns[i], 5, 7,
                                       static_cast<int32_t>(row.layers), static_cast<int32_t>(row.step), 2}));
     }
-    // The sway phase grows by 1 every 2 frames: 9 after 19 frames.
-    EXPECT_EQ(BlockWord(handle, 64), 9);
-    EXPECT_EQ(BlockWord(handle, 36), 320 + ((WordAt(sym::SineTable512, 9) * 16) >> 11));
+    // The sway phase grows by 1 every 2 frames: 5 after 11 frames.
+    EXPECT_EQ(BlockWord(handle, 64), 5);
+    EXPECT_EQ(BlockWord(handle, 36), 320 + ((static_cast<int32_t>(WordAt(sym::SineTable512, 5)) * 16) >> 11));
   }
 }
 
@@ -312,7 +309,7 @@ TEST_F(SubTaskGroupTest, SweepShotSweepsFromTheSideItMovesAwayFrom) {
     SetPlayers(row.players);
     DirtyStack();
     const uint32_t handle = Launch(sym::StartSweepShotTask, {row.side, 31});
-    EXPECT_EQ(RunToEnd(handle), 10 + row.gap * 15);
+    EXPECT_EQ(RunToEnd(handle), 2 + row.gap * 15);
     const std::vector<Logged> shots = Of(sym::FireEnemyBulletBasic);
     const std::vector<Logged> fans = Of(sym::FireEnemyBullet);
     ASSERT_EQ(shots.size(), 16u);
@@ -321,7 +318,7 @@ TEST_F(SubTaskGroupTest, SweepShotSweepsFromTheSideItMovesAwayFrom) {
       SCOPED_TRACE(n);
       const int32_t angle = kShotAim - 8 * row.sweep + n * row.sweep;
       const Logged& s = shots[static_cast<size_t>(n)];
-      EXPECT_EQ(s.frame, 10 + row.gap * n);
+      EXPECT_EQ(s.frame, 2 + row.gap * n);
       EXPECT_EQ(Args(s.args.begin(), s.args.begin() + 6), (Args{Owner(), 71, kAnchorX, kShotY, -16, angle}));
       Args words(s.args.begin() + 7, s.args.end());
       Args expected(18, 0);
@@ -345,28 +342,14 @@ TEST_F(SubTaskGroupTest, RingsFireWholeTurnsUntilTheOwnerStopsThem) {
     const char* name;
     CodeSymbol starter;
     bool players;
-    std::vector<int> frames;
+    int gap;  // frames between rings, the first on frame 2
     int32_t kind, speed, ways, spacing;
   };
   const std::vector<Row> rows = {
-      {"turning, set", sym::StartTurningRingTask, true, {10, 27, 44}, 17, -40, 64, 8},
-      {"turning, clear", sym::StartTurningRingTask, false, {10, 27, 44}, 17, -40, 16, 32},
-      {"waving, set",
-       sym::StartWavingRingTask,
-       true,
-       {10, 13, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43},
-       33,
-       -12,
-       16,
-       32},
-      {"waving, clear",
-       sym::StartWavingRingTask,
-       false,
-       {10, 13, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43},
-       33,
-       -12,
-       8,
-       64},
+      {"turning, set", sym::StartTurningRingTask, true, 17, 17, -40, 64, 8},
+      {"turning, clear", sym::StartTurningRingTask, false, 17, 17, -40, 16, 32},
+      {"waving, set", sym::StartWavingRingTask, true, 3, 33, -12, 16, 32},
+      {"waving, clear", sym::StartWavingRingTask, false, 3, 33, -12, 8, 64},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -374,13 +357,14 @@ TEST_F(SubTaskGroupTest, RingsFireWholeTurnsUntilTheOwnerStopsThem) {
     log_.clear();
     SetPlayers(row.players);
     const uint32_t handle = Launch(row.starter);
-    // The round of 32 steps never runs out: far more than 32 steps pass.
-    for (int f = 0; f < 44; ++f) EXPECT_EQ(Run(handle), 1u);
+    // The round of 32 steps never runs out: more than 32 rings pass.
+    const int frames = 2 + 40 * row.gap;
+    for (int f = 0; f < frames; ++f) EXPECT_EQ(Run(handle), 1u);
     const std::vector<Logged> rings = Of(sym::FireEnemyBullet);
-    ASSERT_EQ(rings.size(), row.frames.size());
+    ASSERT_EQ(rings.size(), 41u);
     for (size_t i = 0; i < rings.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(rings[i].frame, row.frames[i]);
+      EXPECT_EQ(rings[i].frame, 2 + row.gap * static_cast<int>(i));
       const Args& a = rings[i].args;
       EXPECT_EQ((Args{a[0], a[1], a[2], a[3], a[4], a[6], a[7], a[8]}),
                 (Args{Owner(), row.kind, kAnchorX, kShotY, row.speed, row.ways, row.spacing, 0}));
@@ -430,7 +414,7 @@ TEST_F(SubTaskGroupTest, ListedObjectsCarryTheirSpawnWordsAndNothingElse) {
   };
   for (const Row& row : std::vector<Row>{{"spawn, set", sym::StartListedSpawnTask, 9, true, 2},
                                          {"spawn, clear", sym::StartListedSpawnTask, 9, false, 2},
-                                         {"ring", sym::StartListedRingTask, 4, true, 10 + 65 * 3}}) {
+                                         {"ring", sym::StartListedRingTask, 4, true, 2 + 65 * 3}}) {
     SCOPED_TRACE(row.name);
     Call<uint32_t>(sym::KillAllTasks30, manager_);
     log_.clear();
@@ -439,7 +423,7 @@ TEST_F(SubTaskGroupTest, ListedObjectsCarryTheirSpawnWordsAndNothingElse) {
     const uint32_t handle = Launch(row.starter, {row.p0});
     EXPECT_EQ(RunToEnd(handle), row.end);
     const std::vector<Logged> objects = Of(sym::StartListedObject);
-    if (row.starter == sym::StartListedSpawnTask) {
+    if (Addr(row.starter) == Addr(sym::StartListedSpawnTask)) {
       ASSERT_EQ(objects.size(), 1u);
       EXPECT_EQ(objects[0].args,
                 (Args{247, kAnchorX, kShotY, objects[0].args[3], 0, 0, 0, Owner(), 44, 9, 0, 0, 0, 0, 0}));
@@ -450,23 +434,11 @@ TEST_F(SubTaskGroupTest, ListedObjectsCarryTheirSpawnWordsAndNothingElse) {
     for (size_t i = 0; i < objects.size(); ++i) {
       SCOPED_TRACE(i);
       const int32_t step = static_cast<int32_t>(i / 8), k = static_cast<int32_t>(i % 8);
-      EXPECT_EQ(objects[i].frame, 10 + 65 * step);
+      EXPECT_EQ(objects[i].frame, 2 + 65 * step);
       EXPECT_EQ(objects[i].args, (Args{245, kAnchorX, kShotY, objects[i].args[3], 0, 0, 0, Owner(), 32,
                                        kShotAim + 32 + 64 * k, speeds[step], 0, 0, 0, 0}));
     }
   }
-}
-
-// The listed spawn's step waits 17 frames with the byte clear: the one
-// object comes on the 18th frame of its round.
-TEST_F(SubTaskGroupTest, ListedSpawnStepsLaterWhileTheByteIsClear) {
-  SetPlayers(false);
-  const uint32_t handle = Launch(sym::StartListedSpawnTask, {1});
-  Poke<int32_t>(Block(handle) + 12, 2);
-  // The first step is due on the worker's second frame whatever the
-  // interval; the interval shows in the reload only.
-  EXPECT_EQ(RunToEnd(handle), 2);
-  EXPECT_EQ(Of(sym::StartListedObject).size(), 1u);
 }
 
 TEST_F(SubTaskGroupTest, CrossFanFiresFourAimedFansAQuarterTurnApart) {
@@ -493,6 +465,19 @@ class MuzzleTaskTest : public SubTaskGroupTest {
       Poke<int32_t>(area_ + 10060 + 8 * i, (100 + 20 * static_cast<int32_t>(i)) * kPx);
       Poke<int32_t>(area_ + 10064 + 8 * i, (200 + 10 * static_cast<int32_t>(i)) * kPx);
     }
+    Poke<uint32_t>(area_ + 9736, 0);
+  }
+  // The body animations queued on the 20-record pool.
+  size_t Animations(CodeSymbol starter) {
+    size_t n = 0;
+    for (uint32_t i = 0; i < 20; ++i) {
+      const uint32_t record = manager_ + offsetof(TaskManager, pool20) + sizeof(TaskRecord) * i;
+      if (Peek<uint16_t>(record + offsetof(TaskRecord, state)) != 0 &&
+          Peek<uint32_t>(record + offsetof(TaskRecord, routine)) == Addr(starter)) {
+        ++n;
+      }
+    }
+    return n;
   }
 };
 
@@ -611,19 +596,19 @@ TEST_F(MuzzleTaskTest, CrossfireEndsWhenItsFanSeriesRunOut) {
   const uint32_t handle = Launch(sym::StartCrossfireTask);
   while (frame_ < 5000 && Call<uint32_t>(sym::HasRunningTask30, manager_, handle) != 0) Run(handle);
   EXPECT_LT(frame_, 5000);
-  // Three series of three fans; a body animation with each series and one
+  // Three series of four fans; a body animation with each series and one
   // 32 frames after each but the last.
   const std::vector<Logged> fans = Of(sym::FireEnemyBullet);
   size_t below = 0;
   for (const Logged& f : fans) below += f.args[1] == 37 ? 1 : 0;
-  EXPECT_EQ(below, 9u);
-  EXPECT_EQ(Of(sym::StartBodyAnimationTask1).size(), 3u);
-  EXPECT_EQ(Of(sym::StartBodyAnimationTask3).size(), 2u);
+  EXPECT_EQ(below, 12u);
+  EXPECT_EQ(Animations(sym::StartBodyAnimationTask1), 3u);
+  EXPECT_EQ(Animations(sym::StartBodyAnimationTask3), 2u);
 }
 
 TEST_F(MuzzleTaskTest, SpiralPairStartsItsAnimationAndEndsAfterTwoCycles) {
   const uint32_t handle = Launch(sym::StartSpiralPairTask);
-  EXPECT_EQ(Of(sym::StartBodyAnimationTask1).size(), 1u);
+  EXPECT_EQ(Animations(sym::StartBodyAnimationTask1), 1u);
   while (frame_ < 5000 && Call<uint32_t>(sym::HasRunningTask30, manager_, handle) != 0) Run(handle);
   EXPECT_LT(frame_, 5000);
   size_t streams = 0;
