@@ -20,7 +20,11 @@ class SubTaskGroupTest : public SubTaskTest {
     });
     Record(sym::FireEnemyBulletVariant5, 9);
     Record(sym::AllocBullet, 5);
+    // A sine table whose entries differ: 1000 a - 256000.
+    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sin(a)), a);
   }
+  static int32_t Sin(uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; }
+  static int32_t Cos(uint32_t a) { return Sin(a + 128); }
   int32_t Flag(uint32_t first, uint32_t i) { return Peek<int32_t>(area_ + first + 4 * i); }
   bool FlagsAre(uint32_t first, int32_t value) {
     for (uint32_t i = 0; i < 8; ++i) {
@@ -289,7 +293,7 @@ TEST_F(SubTaskGroupTest, SwayFanThinsItsFansButNotItsBurstsWhileTheByteIsClear) 
     }
     // The sway phase grows by 1 every 2 frames: 5 after 11 frames.
     EXPECT_EQ(BlockWord(handle, 64), 5);
-    EXPECT_EQ(BlockWord(handle, 36), 320 + ((static_cast<int32_t>(WordAt(sym::SineTable512, 5)) * 16) >> 11));
+    EXPECT_EQ(BlockWord(handle, 36), 320 + ((Sin(5) * 16) >> 11));
   }
 }
 
@@ -325,9 +329,6 @@ TEST_F(SubTaskGroupTest, SweepShotSweepsFromTheSideItMovesAwayFrom) {
       expected[2] = row.sweep / 20;
       expected[3] = kShotAim;
       expected[12] = row.reach;
-      // The family writes the owner and its flag itself.
-      words[0] = 0;
-      words[1] = 0;
       EXPECT_EQ(words, expected);
       EXPECT_EQ(fans[static_cast<size_t>(n)].args,
                 (Args{Owner(), 18, kAnchorX, kShotY, -40, angle, row.small_ways, 8, 0xFFFF}));
@@ -615,6 +616,132 @@ TEST_F(MuzzleTaskTest, SpiralPairStartsItsAnimationAndEndsAfterTwoCycles) {
   for (const Logged& f : Of(sym::FireEnemyBullet)) streams += f.args[1] == 19 ? 1 : 0;
   // 25 volleys from each muzzle in the first cycle, 39 in the second.
   EXPECT_EQ(streams, 2u * (25u + 39u));
+}
+
+// The points of the test's work area, in pixels.
+constexpr int32_t kC1X = 100 * kPx, kC1Y = 200 * kPx, kC2X = 120 * kPx, kC2Y = 210 * kPx;
+constexpr int32_t kP1X = 140 * kPx, kP1Y = 220 * kPx, kP2X = 160 * kPx, kP2Y = 230 * kPx;
+constexpr int32_t kQX = 180 * kPx, kQY = 240 * kPx, kM2X = 200 * kPx, kM2Y = 250 * kPx, kM1X = 220 * kPx;
+
+// Bullets taken from the pool straight: each entry starts filled with 0xEE.
+class TwinStreamTest : public MuzzleTaskTest {
+ protected:
+  TwinStreamTest() {
+    RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& ctx, uint8_t*) {
+      const uint32_t entry = Alloc(108);
+      for (uint32_t i = 0; i < 108; ++i) Poke<uint8_t>(entry + i, 0xEE);
+      log_.push_back({frame_,
+                      Addr(sym::AllocBullet),
+                      {static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
+                       static_cast<int32_t>(ctx.r6), static_cast<int32_t>(ctx.r7), static_cast<int32_t>(entry)}});
+      ctx.r3 = entry;
+    });
+  }
+  std::vector<Args> BulletsOn(int frame) {
+    std::vector<Args> out;
+    for (const Logged& l : Of(sym::AllocBullet)) {
+      if (l.frame == frame) out.push_back(Args(l.args.begin(), l.args.begin() + 5));
+    }
+    return out;
+  }
+};
+
+// Both streams' first volleys on frame 33: the 2-way half a turn apart, the
+// 3-way 170 units apart, each bullet outside 64..448 skipped.
+TEST_F(TwinStreamTest, FirstVolleysSkipTheBulletsOutsideTheArcAndCarryTheTemplate) {
+  for (uint32_t seed : {5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE(seed);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    log_.clear();
+    SetSeed(seed);
+    const uint32_t handle = Launch(sym::StartTwinStreamTask);
+    HostSeed s{seed};
+    s.Next();
+    s.Next();
+    const int32_t a = static_cast<int32_t>(s.Next() & 511);
+    const int32_t b = (a + 128) & (static_cast<int32_t>(s.Next() & 63) + 479);
+    for (int f = 0; f < 33; ++f) {
+      DirtyStack();
+      Run(handle);
+    }
+    std::vector<Args> expected;
+    auto volley = [&](int32_t x, int32_t y, int32_t two, int32_t three) {
+      for (int32_t i = 0, t = two & 511; i < 2; ++i, t = (t - 256) & 511) {
+        if (t >= 64 && t <= 448) expected.push_back({61, x, y, -18, t});
+      }
+      for (int32_t i = 0, t = three & 511; i < 3; ++i, t = (t + 170) & 511) {
+        if (t >= 64 && t <= 448) expected.push_back({35, x, y, -30, t});
+      }
+    };
+    volley(kM1X, Peek<int32_t>(area_ + 10112), a, b);
+    volley(kM2X, kM2Y, a + 128, b + 85);
+    EXPECT_EQ(BulletsOn(33), expected);
+    for (const Logged& l : Of(sym::AllocBullet)) {
+      const uint32_t entry = static_cast<uint32_t>(l.args[5]);
+      EXPECT_EQ(Peek<uint32_t>(entry + 32), 1u);
+      EXPECT_EQ(Peek<uint32_t>(entry + 36), object_);
+      for (uint32_t i = 40; i < 108; ++i) EXPECT_EQ(Peek<uint8_t>(entry + i), 0u);
+      EXPECT_EQ(Peek<uint16_t>(entry + 16), l.args[0] == 35 ? 1u : 0xEEEEu);
+    }
+  }
+}
+
+// With the byte clear a bullet must start at 160 pixels or lower: here M1
+// sits at 128, so its streams and all but its lowest line bullet are
+// skipped; the lines' upper two bullets aren't considered at all.
+TEST_F(TwinStreamTest, WithTheByteClearOnlyLowBulletsAreFired) {
+  SetPlayers(false);
+  Poke<int32_t>(area_ + 10112, 128 * kPx);
+  const uint32_t handle = Launch(sym::StartTwinStreamTask);
+  for (int f = 0; f < 97; ++f) Run(handle);
+  for (const Logged& l : Of(sym::AllocBullet)) {
+    if (l.args[0] == 61 || l.args[0] == 35) EXPECT_EQ(l.args[1], kM2X);
+  }
+  EXPECT_EQ(BulletsOn(97), (std::vector<Args>{{18, kM2X - 0xA0000, kM2Y + 0x170000, -17, 260},
+                                              {19, kM2X - 0x100000, kM2Y + 0x240000, -14, 260},
+                                              {19, kM1X + 0x100000, 128 * kPx + 0x240000, -14, 252}}));
+  EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
+}
+
+// The wall's ten bullets from around the two corners, on frames 17, 21 and
+// 25 and then after a pause of 20.
+TEST_F(MuzzleTaskTest, CrossfireWallsAndCorners) {
+  const uint32_t handle = Launch(sym::StartCrossfireTask);
+  for (int f = 0; f < 97; ++f) Run(handle);
+  std::vector<int> walls;
+  std::vector<Args> first;
+  for (const Logged& l : Of(sym::FireEnemyBullet)) {
+    if (l.args[1] != 15) continue;
+    if (walls.empty() || walls.back() != l.frame) walls.push_back(l.frame);
+    if (l.frame == 17) first.push_back(Args(l.args.begin() + 2, l.args.end()));
+  }
+  EXPECT_EQ(walls, (std::vector<int>{17, 21, 25, 46, 50, 54, 75, 79, 83}));
+  constexpr int32_t ox = 0x180000, oy = 0xE0000, s = -23;
+  EXPECT_EQ(first, (std::vector<Args>{{kC2X - ox, kC2Y - oy, s, 292, 1, 16, 0},
+                                      {kC1X + ox, kC1Y - oy, s, 220, 1, 16, 0},
+                                      {kC2X, kC2Y, s + 2, 279, 1, 16, 0},
+                                      {kC2X, kC2Y, s + 3, 259, 1, 16, 0},
+                                      {kC1X, kC1Y, s + 2, 233, 1, 16, 0},
+                                      {kC1X, kC1Y, s + 3, 253, 1, 16, 0},
+                                      {kC2X + ox, kC2Y + oy, s, 253, 1, 16, 0},
+                                      {kC2X + ox, kC2Y + oy, s + 2, 235, 1, 16, 0},
+                                      {kC1X - ox, kC1Y + oy, s, 259, 1, 16, 0},
+                                      {kC1X - ox, kC1Y + oy, s + 2, 277, 1, 16, 0}}));
+  // Only the first wall of a series turns the heading, by 4 toward the aim.
+  uint32_t heading = 256;
+  for (int turn = 0; turn < 3; ++turn) heading = TurnAngle(static_cast<uint32_t>(Aim(kAnchorX, kAnchorY)), heading, 4);
+  EXPECT_EQ(static_cast<uint32_t>(BlockWord(handle, 60)), heading);
+  // The first corner shot on frame 97, from the first or the last corner
+  // as the order bit says.
+  std::vector<Logged> corners;
+  for (const Logged& l : Of(sym::FireEnemyBullet)) {
+    if (l.args[1] == 61) corners.push_back(l);
+  }
+  ASSERT_EQ(corners.size(), 1u);
+  EXPECT_EQ(corners[0].frame, 97);
+  const bool reversed = BlockWord(handle, 76) != 0;
+  const int32_t x = reversed ? kC1X - ox : kC2X - ox, y = reversed ? kC1Y + oy : kC2Y - oy;
+  EXPECT_EQ(corners[0].args, (Args{Owner(), 61, x, y, -24, Aim(x, y), 5, 2, 1}));
 }
 
 }  // namespace sub_task_tests
