@@ -744,5 +744,166 @@ TEST_F(MuzzleTaskTest, CrossfireWallsAndCorners) {
   EXPECT_EQ(corners[0].args, (Args{Owner(), 61, x, y, -24, Aim(x, y), 5, 2, 1}));
 }
 
+TEST_F(MuzzleTaskTest, SpiralPairAndCrossfireStartersFillTheirBlocksFromTheirDraws) {
+  for (bool players : {true, false}) {
+    SCOPED_TRACE(players);
+    SetPlayers(players);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    SetSeed(2024);
+    uint32_t handle = Launch(sym::StartSpiralPairTask);
+    HostSeed s{2024};
+    const int32_t rings = static_cast<int32_t>(s.Next() % 5) + (players ? 40 : 20);
+    const int32_t angle = static_cast<int32_t>(s.Next() & 511);
+    const int32_t bit = static_cast<int32_t>(s.Next() & 1);
+    EXPECT_EQ(Seed(), s.seed);
+    const std::vector<std::pair<uint32_t, int32_t>> spiral = {
+        {0, bit},  {4, 0},    {8, 64},  {12, 3}, {16, rings}, {20, rings},          {24, 1},
+        {32, -17}, {36, -17}, {40, 5},  {44, 5}, {48, angle}, {52, (-angle) & 511}, {56, 96},
+        {60, 24},  {64, 24},  {68, -5}, {72, -5}};
+    for (const auto& [offset, value] : spiral) {
+      SCOPED_TRACE(offset);
+      EXPECT_EQ(BlockWord(handle, offset), value);
+    }
+
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    SetSeed(2024);
+    handle = Launch(sym::StartCrossfireTask);
+    EXPECT_EQ(Seed(), SeedAfter(2024, 1));
+    const std::vector<std::pair<uint32_t, int32_t>> crossfire = {
+        {0, 16},   {8, 3},    {12, 2},   {16, 2},
+        {20, 0},   {28, 2},   {32, -5},  {36, 7},
+        {40, 7},   {44, 14},  {48, 0},   {60, 256},
+        {64, 5},   {68, 2},   {72, -24}, {76, static_cast<int32_t>(HostSeed{2024}.Next() & 1)},
+        {84, -23}, {88, -23}, {96, 96},  {100, 128},
+        {104, 28}, {108, 0},  {112, 0},  {116, 3}};
+    for (const auto& [offset, value] : crossfire) {
+      SCOPED_TRACE(offset);
+      EXPECT_EQ(BlockWord(handle, offset), value);
+    }
+  }
+}
+
+// Rings of 5 from both muzzles, turning apart by 10 a ring, the speed 3
+// faster on odd counts.
+TEST_F(MuzzleTaskTest, SpiralPairRingsTurnApart) {
+  SetSeed(31);
+  const uint32_t handle = Launch(sym::StartSpiralPairTask);
+  const int32_t rings = BlockWord(handle, 20), bit = BlockWord(handle, 0);
+  int32_t a1 = BlockWord(handle, 52), a2 = BlockWord(handle, 48);
+  const int32_t turn = bit % 2 != 0 ? 10 : -10;
+  for (int f = 0; f < 65 + 4 * 2; ++f) Run(handle);
+  const std::vector<Logged> shots = Of(sym::FireEnemyBullet);
+  ASSERT_EQ(shots.size(), 6u);
+  for (int32_t ring = 0; ring < 3; ++ring) {
+    SCOPED_TRACE(ring);
+    const int32_t speed = -17 - ((rings - ring) % 2 != 0 ? 3 : 0);
+    const Logged& one = shots[static_cast<size_t>(2 * ring)];
+    const Logged& two = shots[static_cast<size_t>(2 * ring + 1)];
+    EXPECT_EQ(one.frame, 65 + 4 * ring);
+    EXPECT_EQ(one.args, (Args{Owner(), 46, kP1X, kP1Y, speed, a1, 5, 102, 0}));
+    EXPECT_EQ(two.args, (Args{Owner(), 46, kP2X, kP2Y, speed, a2, 5, 102, 0}));
+    a1 = (a1 - turn) & 511;
+    a2 = (a2 + turn) & 511;
+  }
+}
+
+class AimedCurtainTest : public MuzzleTaskTest {
+ protected:
+  static constexpr int32_t kTargetX = 150 * kPx, kTargetY = 400 * kPx;
+  static constexpr uint32_t kHeading = 77;
+  AimedCurtainTest() {
+    RegisterRoutine(ThisImage(), sym::GetTargetPlayerPosition, [this](PPCContext& ctx, uint8_t*) {
+      Poke<int32_t>(static_cast<uint32_t>(ctx.r4), kTargetX);
+      Poke<int32_t>(static_cast<uint32_t>(ctx.r5), kTargetY);
+      ctx.r3 = 1;
+    });
+    RegisterRoutine(ThisImage(), sym::AngleStep, [this](PPCContext& ctx, uint8_t*) {
+      log_.push_back({frame_,
+                      Addr(sym::AngleStep),
+                      {static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
+                       static_cast<int32_t>(ctx.r6)}});
+      ctx.r3 = kHeading;
+    });
+  }
+  static constexpr int32_t kLowQ = kQY + 0x180000;
+};
+
+// The aimed volleys: n bullets spread by 21 about the aim taken from a
+// point ahead of the muzzle, each the 3-way variant; n alternates between
+// 7 and 8 with the parity word.
+TEST_F(AimedCurtainTest, AimedVolleysSpreadAboutTheAimFromAheadOfTheMuzzle) {
+  SetSeed(11);
+  const uint32_t handle = Launch(sym::StartAimedCurtainTask);
+  const int32_t parity = BlockWord(handle, 60);
+  for (int f = 0; f < 98; ++f) Run(handle);
+  const std::vector<Logged> shots = Of(sym::FireEnemyBulletVariant5);
+  const int32_t a0 = Aim(kQX, kLowQ);
+  const int32_t a1 =
+      Aim(kQX + 768 * Sin(static_cast<uint32_t>(a0)), kLowQ + 0x180000 + 576 * Cos(static_cast<uint32_t>(a0)));
+  size_t at = 0;
+  for (int volley = 0; volley < 2; ++volley) {
+    SCOPED_TRACE(volley);
+    const int32_t n = 7 + ((parity + 1 + volley) & 1);
+    int32_t angle = n % 2 != 0 ? a1 - 21 * ((n - 1) / 2) : a1 - (21 * (n - 1)) / 2;
+    for (int32_t i = 0; i < n; ++i, angle += 21, ++at) {
+      SCOPED_TRACE(i);
+      ASSERT_LT(at, shots.size());
+      EXPECT_EQ(shots[at].frame, volley == 0 ? 65 : 98);
+      EXPECT_EQ(shots[at].args, (Args{Owner(), n % 2 != 0 ? 37 : 19, kQX + 768 * Sin(static_cast<uint32_t>(angle)),
+                                      kLowQ + 384 * Cos(static_cast<uint32_t>(angle)), 53 - 68, angle, 3, -5, 0}));
+    }
+  }
+  EXPECT_EQ(at, shots.size());
+}
+
+// A converging volley: the bullets leave an arc below the muzzle centred on
+// 256 and head for a point near the target.
+TEST_F(AimedCurtainTest, ConvergingVolleysHeadForAPointNearTheTarget) {
+  SetSeed(12);
+  const uint32_t handle = Launch(sym::StartAimedCurtainTask);
+  for (int f = 0; f < 65; ++f) Run(handle);
+  const int32_t parity = BlockWord(handle, 60);
+  Poke<int32_t>(Block(handle) + 76, 0);
+  log_.clear();
+  for (int f = 0; f < 33; ++f) Run(handle);
+  const int32_t n = 7 + ((parity + 1) & 1);
+  const int32_t k = n % 2 != 0 ? 110 : 95;
+  const int32_t high = kLowQ + 0x100000;
+  const int32_t aim_x = kQX + (kTargetX - kQX) * k / 100, aim_y = high + (kTargetY - high) * k / 100;
+  const std::vector<Logged> shots = Of(sym::FireEnemyBullet);
+  const std::vector<Logged> headings = Of(sym::AngleStep);
+  ASSERT_EQ(shots.size(), static_cast<size_t>(n));
+  ASSERT_EQ(headings.size(), static_cast<size_t>(n));
+  int32_t arc = 256 - (13 * (n - 1)) / 2;
+  for (int32_t i = 0; i < n; ++i, arc += 13) {
+    SCOPED_TRACE(i);
+    const int32_t x = kQX + 1536 * Sin(static_cast<uint32_t>(arc));
+    const int32_t y = kLowQ + 0x780000 + 2304 * Cos(static_cast<uint32_t>(arc));
+    EXPECT_EQ(headings[static_cast<size_t>(i)].args, (Args{x, y, aim_x, aim_y}));
+    EXPECT_EQ(shots[static_cast<size_t>(i)].args, (Args{Owner(), n % 2 != 0 ? 37 : 19, x, y, 53 * 95 / 100 - 68,
+                                                        static_cast<int32_t>(kHeading), 9, 16, 1}));
+  }
+}
+
+// The waves' mode is drawn only once their speed passes 61: from the third
+// wave's end on.
+TEST_F(AimedCurtainTest, TheModeIsDrawnOnceTheSpeedPassesSixtyOne) {
+  SetSeed(13);
+  const uint32_t handle = Launch(sym::StartAimedCurtainTask);
+  const uint32_t started = Seed();
+  std::vector<uint32_t> seeds;
+  uint32_t target = Peek<uint32_t>(object_ + 8);
+  while (seeds.size() < 4 && frame_ < 2000) {
+    Run(handle);
+    if (Peek<uint32_t>(object_ + 8) != target) {
+      target = Peek<uint32_t>(object_ + 8);
+      seeds.push_back(Seed());
+    }
+  }
+  EXPECT_EQ(seeds, (std::vector<uint32_t>{started, started, SeedAfter(started, 1), SeedAfter(started, 2)}));
+}
+
 }  // namespace sub_task_tests
 }  // namespace orvane::module
