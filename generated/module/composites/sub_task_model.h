@@ -184,17 +184,33 @@ inline TaskRun SubTaskRun(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 // While the player-state byte is clear, most patterns are thinned out.
 inline bool PlayerStateSet(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
 
+// Flips the owner's target player: 0 to 1, 1 to 0.
+inline void ToggleTargetPlayer(gp<ObjectRecord> owner) {
+  owner->preferred_player = (owner->preferred_player.get() - 1) & 1;
+}
+
 // The starter of a pair: takes the block, lets `fill` write it, flips the
-// owner's target player (0 to 1, 1 to 0) and switches to `worker`. Without
-// a block the task ends and the owner is left as it was.
+// owner's target player and switches to `worker`. Without a block the task
+// ends and the owner is left as it was.
 template <typename Block, typename Fill>
 uint32_t StartSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
                       Fill&& fill) {
   return StartWorker<Block>(SubTaskRun(c, owner, manager, handle), worker, [&](gp<Block> block) {
     fill(block);
-    owner->preferred_player = (owner->preferred_player.get() - 1) & 1;
+    ToggleTargetPlayer(owner);
   });
 }
+
+// The same for the pairs whose starters leave the owner alone; `fill` gets
+// the block itself.
+template <typename Block, typename Fill>
+uint32_t StartQuietSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           CodeSymbol worker, Fill&& fill) {
+  return StartWorker<Block>(SubTaskRun(c, owner, manager, handle), worker, [&](gp<Block> block) { fill(*block); });
+}
+
+// `current` turned toward `aim` by at most `step` angle units.
+int32_t TurnSubTaskAngle(GuestContext& c, uint32_t aim, int32_t current, uint32_t step);
 
 // The worker's wait: while no steps are left, lowers the wait countdown
 // and, when it runs out, lets `begin` start the steps; true while waiting

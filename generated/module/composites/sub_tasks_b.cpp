@@ -146,14 +146,6 @@ void FillHead(StepTaskHead& h, int32_t pause, int32_t interval, int32_t steps, i
   h.start_speed = start_speed;
 }
 
-// The starter of a pair: takes the block, lets `fill` write it and switches
-// to `worker`; without a block the task ends.
-template <typename Block, typename Fill>
-uint32_t StartStepTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
-                       Fill&& fill) {
-  return StartWorker<Block>(SubTaskRun(c, owner, manager, handle), worker, [&](gp<Block> block) { fill(*block); });
-}
-
 // The wait between rounds; true while waiting.
 bool RoundWaits(StepTaskHead& h) {
   return SubTaskWaits(h, [&] {
@@ -176,10 +168,11 @@ uint32_t EndStep(const TaskRun& run, StepTaskHead& h) {
 int32_t RandomTo(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
 // +1, or -1 when a draw of 0..1 gives 1.
-int32_t RandomSign(GuestContext& c) { return RandomTo(c, 1) == 1 ? -1 : 1; }
+int32_t RandomSign(const GuestContext& c) { return SubTaskRandomBit(c) == 1 ? -1 : 1; }
 
+// The turned angle as the rings keep it, in 16 bits.
 int32_t TurnToward(GuestContext& c, uint32_t aim, int32_t current, uint32_t step) {
-  return static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, aim, current, step) & 0xFFFF);
+  return TurnSubTaskAngle(c, aim, current, step) & 0xFFFF;
 }
 
 // Starts a listed object of `type` at `at` with the spawn words +12 (the
@@ -202,13 +195,14 @@ void StartListed(GuestContext& c, gp<ObjectRecord> owner, uint32_t type, ShotPoi
 
 uint32_t StartPulseSignalTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>>) {
-  return StartStepTask<PulseSignalBlock>(c, owner, manager, handle, sym::RunPulseSignalTask, [&](PulseSignalBlock& b) {
-    FillHead(b.head, 128, 3, 4, 37, -32, -32);
-    b.pulse = 0;
-    b.phase = RandomTo(c, 7);
-    b.phase_step = 1;
-    b.size = 48;
-  });
+  return StartQuietSubTask<PulseSignalBlock>(c, owner, manager, handle, sym::RunPulseSignalTask,
+                                             [&](PulseSignalBlock& b) {
+                                               FillHead(b.head, 128, 3, 4, 37, -32, -32);
+                                               b.pulse = 0;
+                                               b.phase = RandomTo(c, 7);
+                                               b.phase_step = 1;
+                                               b.size = 48;
+                                             });
 }
 
 // Never counts its steps down: once its round has begun it steps every
@@ -234,7 +228,7 @@ uint32_t RunPulseSignalTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 
 uint32_t StartSwayFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           gp<be<int32_t>> p) {
-  return StartStepTask<SwayFanBlock>(c, owner, manager, handle, sym::RunSwayFanTask, [&](SwayFanBlock& b) {
+  return StartQuietSubTask<SwayFanBlock>(c, owner, manager, handle, sym::RunSwayFanTask, [&](SwayFanBlock& b) {
     FillHead(b.head, 64, 8, 128, 37, -32, -32);
     b.head.angle = p[0].get() != 0 ? 192 : 320;
     b.second_kind = 45;
@@ -290,7 +284,7 @@ uint32_t RunSwayFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
 
 uint32_t StartDoubleFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>>) {
-  return StartStepTask<DoubleFanBlock>(c, owner, manager, handle, sym::RunDoubleFanTask, [&](DoubleFanBlock& b) {
+  return StartQuietSubTask<DoubleFanBlock>(c, owner, manager, handle, sym::RunDoubleFanTask, [&](DoubleFanBlock& b) {
     FillHead(b.head, 0, 16, 2, 19, -40, -40);
     b.second_kind = 19;
     b.second_speed = -28;
@@ -333,7 +327,7 @@ enum SweepWord : uint32_t { kSweepSideWord, kSweepReachWord };
 
 uint32_t StartSweepShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>> p) {
-  return StartStepTask<SweepShotBlock>(c, owner, manager, handle, sym::RunSweepShotTask, [&](SweepShotBlock& b) {
+  return StartQuietSubTask<SweepShotBlock>(c, owner, manager, handle, sym::RunSweepShotTask, [&](SweepShotBlock& b) {
     FillHead(b.head, 8, 10, 16, 71, -16, -16);
     b.head.angle = 256;
     b.reach = p[kSweepReachWord].get();
@@ -377,7 +371,7 @@ uint32_t RunSweepShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 
 uint32_t StartTurningRingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>>) {
-  return StartStepTask<StepTaskHead>(c, owner, manager, handle, sym::RunTurningRingTask, [&](StepTaskHead& h) {
+  return StartQuietSubTask<StepTaskHead>(c, owner, manager, handle, sym::RunTurningRingTask, [&](StepTaskHead& h) {
     FillHead(h, 8, 16, 32, 17, -40, -40);
     h.angle = 256;
   });
@@ -404,7 +398,7 @@ uint32_t RunTurningRingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 
 uint32_t StartWavingRingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
-  return StartStepTask<WavingRingBlock>(c, owner, manager, handle, sym::RunWavingRingTask, [&](WavingRingBlock& b) {
+  return StartQuietSubTask<WavingRingBlock>(c, owner, manager, handle, sym::RunWavingRingTask, [&](WavingRingBlock& b) {
     FillHead(b.head, 8, 2, 32, 33, -12, -12);
     b.head.angle = 256;
     b.base = 0;
@@ -469,14 +463,15 @@ constexpr uint32_t kListedSpawnType = 247, kListedRingType = 245;
 
 uint32_t StartListedSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
-  return StartStepTask<ListedSpawnBlock>(c, owner, manager, handle, sym::RunListedSpawnTask, [&](ListedSpawnBlock& b) {
-    FillHead(b.head, 64, 2, 1, 72, 44, 44);
-    b.head.angle = p[0].get();
-    b.done = 0;
-    b.drawn = RandomTo(c, 7);
-    b.one = 1;
-    b.size = 48;
-  });
+  return StartQuietSubTask<ListedSpawnBlock>(c, owner, manager, handle, sym::RunListedSpawnTask,
+                                             [&](ListedSpawnBlock& b) {
+                                               FillHead(b.head, 64, 2, 1, 72, 44, 44);
+                                               b.head.angle = p[0].get();
+                                               b.done = 0;
+                                               b.drawn = RandomTo(c, 7);
+                                               b.one = 1;
+                                               b.size = 48;
+                                             });
 }
 
 uint32_t RunListedSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -503,7 +498,7 @@ uint32_t RunListedSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 // The parameter word: the rounds.
 uint32_t StartListedRingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> p) {
-  return StartStepTask<ListedRingBlock>(c, owner, manager, handle, sym::RunListedRingTask, [&](ListedRingBlock& b) {
+  return StartQuietSubTask<ListedRingBlock>(c, owner, manager, handle, sym::RunListedRingTask, [&](ListedRingBlock& b) {
     FillHead(b.head, 8, 64, p[0].get(), 17, 32, 32);
     b.head.angle = 256;
     b.ring_speed = 32;

@@ -42,8 +42,6 @@ XRT_CHECK_OFFSET(MuzzleArea, m1, 10108);
 
 gp<MuzzleArea> MuzzleAreaOf(gp<ObjectRecord> owner) { return gp<MuzzleArea>(owner->work_address); }
 
-void ToggleTarget(gp<ObjectRecord> owner) { owner->preferred_player = (owner->preferred_player.get() - 1) & 1; }
-
 // The upper half of the seed after one inline step.
 uint32_t DrawSeed(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
@@ -57,18 +55,8 @@ uint32_t StartAnimation(GuestContext& c, uint32_t manager, CodeSymbol starter) {
   return c.Call<uint32_t>(sym::StartTask20, manager, c.Address(starter), 0u);
 }
 
-int32_t TurnToward(GuestContext& c, uint32_t aim, int32_t current, uint32_t step) {
-  return static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, aim, current, step));
-}
-
 int32_t Aim(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y) {
   return static_cast<int32_t>(AimFrom(c, owner, x, y));
-}
-
-template <typename Block, typename Fill>
-uint32_t StartMuzzleTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
-                         Fill&& fill) {
-  return StartWorker<Block>(SubTaskRun(c, owner, manager, handle), worker, [&](gp<Block> b) { fill(*b); });
 }
 
 // ---- twin streams ----------------------------------------------------------------
@@ -108,7 +96,7 @@ constexpr uint8_t kTwoWayKind = 61, kThreeWayKind = 35;
 
 uint32_t StartTwinStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
-  return StartMuzzleTask<TwinStreamBlock>(c, owner, manager, handle, sym::RunTwinStreamTask, [&](TwinStreamBlock& b) {
+  return StartQuietSubTask<TwinStreamBlock>(c, owner, manager, handle, sym::RunTwinStreamTask, [&](TwinStreamBlock& b) {
     const bool players = PlayerStateSet(c);
     // The first draw picks the stream with the longer first burst, the
     // second the turns' signs; then the two base angles.
@@ -249,7 +237,7 @@ uint32_t RunTwinStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     if (!CountDown(b->line_countdown)) return 1;
     b->line_countdown = 24;
     FireLines(shoot, area, b->line_speed);
-    ToggleTarget(owner);
+    ToggleTargetPlayer(owner);
     if (CountDown(b->lines_left)) {
       if (CountDown(b->waves_left)) return EndTask(run);
       b->line_countdown = 24;
@@ -287,27 +275,27 @@ XRT_CHECK_SIZE(AimedCurtainBlock, 80);
 
 uint32_t StartAimedCurtainTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>>) {
-  return StartMuzzleTask<AimedCurtainBlock>(c, owner, manager, handle, sym::RunAimedCurtainTask,
-                                            [&](AimedCurtainBlock& b) {
-                                              b.wait = 64;
-                                              b.unused_4 = 32;
-                                              b.wave_interval = 32;
-                                              b.volleys_left = 1;
-                                              b.volleys = 1;
-                                              b.waves_left = PlayerStateSet(c) ? 15 : 7;
-                                              b.wave_wait = 24;
-                                              b.unused_36 = 37;
-                                              b.speed = 53;
-                                              b.fan_size = 7;
-                                              b.fan_spacing = 21;
-                                              b.arc_step = 13;
-                                              b.arc_spacing = 16;
-                                              b.parity = static_cast<int32_t>(DrawSeed(c) & 1);
-                                              b.arc_parity = 0;
-                                              b.unused_68 = 8;
-                                              b.shrinking = 8;
-                                              b.aimed = 1;
-                                            });
+  return StartQuietSubTask<AimedCurtainBlock>(c, owner, manager, handle, sym::RunAimedCurtainTask,
+                                              [&](AimedCurtainBlock& b) {
+                                                b.wait = 64;
+                                                b.unused_4 = 32;
+                                                b.wave_interval = 32;
+                                                b.volleys_left = 1;
+                                                b.volleys = 1;
+                                                b.waves_left = PlayerStateSet(c) ? 15 : 7;
+                                                b.wave_wait = 24;
+                                                b.unused_36 = 37;
+                                                b.speed = 53;
+                                                b.fan_size = 7;
+                                                b.fan_spacing = 21;
+                                                b.arc_step = 13;
+                                                b.arc_spacing = 16;
+                                                b.parity = static_cast<int32_t>(DrawSeed(c) & 1);
+                                                b.arc_parity = 0;
+                                                b.unused_68 = 8;
+                                                b.shrinking = 8;
+                                                b.aimed = 1;
+                                              });
 }
 
 uint32_t RunAimedCurtainTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -362,7 +350,7 @@ uint32_t RunAimedCurtainTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 
     if (!CountDown(b->volleys_left)) return 1;
     // The wave is over: the next comes sooner, faster and wider.
-    ToggleTarget(owner);
+    ToggleTargetPlayer(owner);
     b->volleys_left = b->volleys.get();
     b->wave_interval = std::max(SubWrap(b->wave_interval.get(), 2), 14);
     b->wave_wait = SubWrap(b->wave_wait.get(), 1);
@@ -426,7 +414,7 @@ XRT_CHECK_SIZE(SpiralPairBlock, 120);
 
 uint32_t StartSpiralPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
-  return StartMuzzleTask<SpiralPairBlock>(c, owner, manager, handle, sym::RunSpiralPairTask, [&](SpiralPairBlock& b) {
+  return StartQuietSubTask<SpiralPairBlock>(c, owner, manager, handle, sym::RunSpiralPairTask, [&](SpiralPairBlock& b) {
     b.ring_speed = -17;
     b.ring_base_speed = -17;
     b.ring_ways = 5;
@@ -469,7 +457,7 @@ uint32_t RunSpiralPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
         b->angle_1 = SubWrap(b->angle_1.get(), b->turn.get()) & 511;
         b->angle_2 = AddWrap(b->angle_2.get(), b->turn.get()) & 511;
         if (CountDown(b->rings_left)) {
-          ToggleTarget(owner);
+          ToggleTargetPlayer(owner);
           b->ring_ways = b->next_ring_ways.get();
           b->rings = std::min(AddWrap(b->rings.get(), 20), 80);
           b->ring_countdown = b->ring_reload.get();
@@ -491,15 +479,15 @@ uint32_t RunSpiralPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
       b->aim_1 = aim_1;
       b->aim_2 = aim_2;
     } else {
-      b->aim_1 = TurnToward(c, static_cast<uint32_t>(aim_1), b->aim_1, 1);
-      b->aim_2 = TurnToward(c, static_cast<uint32_t>(aim_2), b->aim_2, 1);
+      b->aim_1 = TurnSubTaskAngle(c, static_cast<uint32_t>(aim_1), b->aim_1, 1);
+      b->aim_2 = TurnSubTaskAngle(c, static_cast<uint32_t>(aim_2), b->aim_2, 1);
     }
     FireSubTaskFan(c, owner, {19, area.p1.x, area.p1.y, b->stream_speed, b->aim_1, 5, 24, 0});
     FireSubTaskFan(c, owner, {19, area.p2.x, area.p2.y, b->stream_speed, b->aim_2, 5, 24, 0});
     b->stream_speed = std::min(AddWrap(b->stream_speed.get(), 4), 50);
     if (!CountDown(b->volleys_left)) return 1;
     if (CountDown(b->cycles_left)) return EndTask(run);
-    ToggleTarget(owner);
+    ToggleTargetPlayer(owner);
     b->stream_countdown = 80;
     b->phase = 0;
     b->stream_base_speed = AddWrap(b->stream_base_speed.get(), 15);
@@ -552,7 +540,7 @@ constexpr int32_t kCornerX = 0x180000, kCornerY = 0xE0000;
 
 uint32_t StartCrossfireTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>>) {
-  return StartMuzzleTask<CrossfireBlock>(c, owner, manager, handle, sym::RunCrossfireTask, [&](CrossfireBlock& b) {
+  return StartQuietSubTask<CrossfireBlock>(c, owner, manager, handle, sym::RunCrossfireTask, [&](CrossfireBlock& b) {
     b.wall_countdown = 16;
     b.unused_4 = 128;
     b.wall_reload = 3;
@@ -678,13 +666,13 @@ uint32_t RunCrossfireTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
     b->wall_countdown = b->wall_reload.get();
     if (b->walls_left.get() == 2) {
       const int32_t aim = Aim(c, owner, area.anchor_x, area.anchor_y);
-      b->heading = TurnToward(c, static_cast<uint32_t>(aim), b->heading, 4);
+      b->heading = TurnSubTaskAngle(c, static_cast<uint32_t>(aim), b->heading, 4);
     }
     b->wall_right = 244;
     b->wall_left = 268;
     FireWall(c, owner, *b, area);
     if (CountDown(b->walls_left)) {
-      ToggleTarget(owner);
+      ToggleTargetPlayer(owner);
       b->wall_countdown = 20;
       b->walls_left = b->walls.get();
       b->wall_speed = b->next_wall_speed.get();
