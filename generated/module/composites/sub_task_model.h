@@ -1,9 +1,9 @@
 #pragma once
 // The composite enemies' attack sub-tasks: short-lived task pairs on the
 // 30-record pool of the owner's task manager. A starter takes and fills the
-// task's block, flips the owner's target player and switches to its worker;
-// the worker counts frames, fires from the points of the body's trail and
-// ends its task after its last step.
+// task's block, flips the owner's target player (the first group's do) and
+// switches to its worker; the worker counts frames, fires from the points of
+// the owner's work area and ends its task after its last step.
 //
 // Every pair counts with the same two countdowns: a wait (+0) before each
 // wave and a step countdown (+8) between steps, each lowered once a frame

@@ -703,9 +703,13 @@ TEST_F(TwinStreamTest, WithTheByteClearOnlyLowBulletsAreFired) {
   EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
 }
 
+class CrossfireTest : public MuzzleTaskTest, public testing::WithParamInterface<bool> {};
+
 // The wall's ten bullets from around the two corners, on frames 17, 21 and
 // 25 and then after a pause of 20.
-TEST_F(MuzzleTaskTest, CrossfireWallsAndCorners) {
+TEST_P(CrossfireTest, WallsAndCorners) {
+  const bool players = GetParam();
+  SetPlayers(players);
   const uint32_t handle = Launch(sym::StartCrossfireTask);
   for (int f = 0; f < 97; ++f) Run(handle);
   std::vector<int> walls;
@@ -741,8 +745,10 @@ TEST_F(MuzzleTaskTest, CrossfireWallsAndCorners) {
   EXPECT_EQ(corners[0].frame, 97);
   const bool reversed = BlockWord(handle, 76) != 0;
   const int32_t x = reversed ? kC1X - ox : kC2X - ox, y = reversed ? kC1Y + oy : kC2Y - oy;
-  EXPECT_EQ(corners[0].args, (Args{Owner(), 61, x, y, -24, Aim(x, y), 5, 2, 1}));
+  EXPECT_EQ(corners[0].args, (Args{Owner(), 61, x, y, -24, Aim(x, y), players ? 5 : 10, 2, 1}));
 }
+
+INSTANTIATE_TEST_SUITE_P(ByteSetAndClear, CrossfireTest, testing::Bool());
 
 TEST_F(MuzzleTaskTest, SpiralPairAndCrossfireStartersFillTheirBlocksFromTheirDraws) {
   for (bool players : {true, false}) {
@@ -788,24 +794,30 @@ TEST_F(MuzzleTaskTest, SpiralPairAndCrossfireStartersFillTheirBlocksFromTheirDra
 // Rings of 5 from both muzzles, turning apart by 10 a ring, the speed 3
 // faster on odd counts.
 TEST_F(MuzzleTaskTest, SpiralPairRingsTurnApart) {
-  SetSeed(31);
-  const uint32_t handle = Launch(sym::StartSpiralPairTask);
-  const int32_t rings = BlockWord(handle, 20), bit = BlockWord(handle, 0);
-  int32_t a1 = BlockWord(handle, 52), a2 = BlockWord(handle, 48);
-  const int32_t turn = bit % 2 != 0 ? 10 : -10;
-  for (int f = 0; f < 65 + 4 * 2; ++f) Run(handle);
-  const std::vector<Logged> shots = Of(sym::FireEnemyBullet);
-  ASSERT_EQ(shots.size(), 6u);
-  for (int32_t ring = 0; ring < 3; ++ring) {
-    SCOPED_TRACE(ring);
-    const int32_t speed = -17 - ((rings - ring) % 2 != 0 ? 3 : 0);
-    const Logged& one = shots[static_cast<size_t>(2 * ring)];
-    const Logged& two = shots[static_cast<size_t>(2 * ring + 1)];
-    EXPECT_EQ(one.frame, 65 + 4 * ring);
-    EXPECT_EQ(one.args, (Args{Owner(), 46, kP1X, kP1Y, speed, a1, 5, 102, 0}));
-    EXPECT_EQ(two.args, (Args{Owner(), 46, kP2X, kP2Y, speed, a2, 5, 102, 0}));
-    a1 = (a1 - turn) & 511;
-    a2 = (a2 + turn) & 511;
+  for (const auto& [players, gap] : std::vector<std::pair<bool, int>>{{true, 4}, {false, 14}}) {
+    SCOPED_TRACE(players);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    log_.clear();
+    SetPlayers(players);
+    SetSeed(31);
+    const uint32_t handle = Launch(sym::StartSpiralPairTask);
+    const int32_t rings = BlockWord(handle, 20), bit = BlockWord(handle, 0);
+    int32_t a1 = BlockWord(handle, 52), a2 = BlockWord(handle, 48);
+    const int32_t turn = bit % 2 != 0 ? 10 : -10;
+    for (int f = 0; f < 65 + gap * 2; ++f) Run(handle);
+    const std::vector<Logged> shots = Of(sym::FireEnemyBullet);
+    ASSERT_EQ(shots.size(), 6u);
+    for (int32_t ring = 0; ring < 3; ++ring) {
+      SCOPED_TRACE(ring);
+      const int32_t speed = -17 - ((rings - ring) % 2 != 0 ? 3 : 0);
+      const Logged& one = shots[static_cast<size_t>(2 * ring)];
+      const Logged& two = shots[static_cast<size_t>(2 * ring + 1)];
+      EXPECT_EQ(one.frame, 65 + gap * ring);
+      EXPECT_EQ(one.args, (Args{Owner(), 46, kP1X, kP1Y, speed, a1, 5, 102, 0}));
+      EXPECT_EQ(two.args, (Args{Owner(), 46, kP2X, kP2Y, speed, a2, 5, 102, 0}));
+      a1 = (a1 - turn) & 511;
+      a2 = (a2 + turn) & 511;
+    }
   }
 }
 
