@@ -83,7 +83,7 @@ StreamStep StreamFrame(GuestContext& c, gp<ObjectRecord> owner, AimedStreamWords
   const int32_t k = n.segment_step;
   const TrailSegment& segment = StepSegment(owner, k);
   const int32_t x = segment.x, y = segment.y;
-  const uint32_t aim = AimFrom(c, owner, x, y);
+  const uint32_t aim = SubTaskAim(c, owner, x, y);
   // The first step of a wave sets the sweep on the aim; it then follows the
   // aim by a few units a step. The fan itself always points at the aim.
   if (n.steps_left.get() == kWaveSteps) s.sweep = static_cast<int32_t>(aim);
@@ -96,10 +96,8 @@ StreamStep StreamFrame(GuestContext& c, gp<ObjectRecord> owner, AimedStreamWords
 // The end of a step: one segment on, one step less; after the last step of
 // the last wave the task ends.
 uint32_t EndStreamStep(const TaskRun& run, AimedStreamWords& s) {
-  SubTaskCounters& n = s.counters;
-  n.segment_step = AddWrap(n.segment_step.get(), 1);
-  n.steps_left = n.steps_left.get() - 1;
-  if (n.steps_left.get() > 0) return 1;
+  NextSegment(s.counters);
+  if (CountStep(s.counters)) return 1;
   s.waves_left = s.waves_left.get() - 1;
   if (s.waves_left.get() > 0) return 1;
   return run.End();
@@ -136,10 +134,10 @@ uint32_t RunAimedStreamTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
         b->burst_arm = AddWrap(b->burst_arm.get(), 1);
       }
     } else if (left >= kMiddleBand) {
-      AimFrom(c, owner, step.x, step.y);
+      SubTaskAim(c, owner, step.x, step.y);
       s.late_speed = AddWrap(s.late_speed.get(), kLateSpeedGrowth);
     } else {
-      const uint32_t aim = AimFrom(c, owner, step.x, step.y);
+      const uint32_t aim = SubTaskAim(c, owner, step.x, step.y);
       c.Call(sym::FireEnemyBulletVariant6, owner.address(), static_cast<uint32_t>(kLateKind), step.x, step.y,
              static_cast<uint32_t>(AddWrap(s.late_speed.get(), 2)), aim, static_cast<uint32_t>(19 + (step.k & 1)), 8u,
              static_cast<uint32_t>(b->layers.get()), 4u, 0u);
@@ -176,11 +174,11 @@ uint32_t RunAimedStreamTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
       b->bursts = AddWrap(b->bursts.get(), 1);
       b->burst_turn = AddWrap(b->burst_turn.get(), 2);
     } else if (left >= kMiddleBand) {
-      const uint32_t aim = AimFrom(c, owner, step.x, step.y);
+      const uint32_t aim = SubTaskAim(c, owner, step.x, step.y);
       FireSubTaskFan(c, owner, {18, step.x, step.y, s.late_speed, static_cast<int32_t>(aim), 6, 4, 0});
       s.late_speed = AddWrap(s.late_speed.get(), kLateSpeedGrowth);
     } else {
-      const uint32_t aim = AimFrom(c, owner, step.x, step.y);
+      const uint32_t aim = SubTaskAim(c, owner, step.x, step.y);
       FireSubTaskFan(c, owner,
                      {kLateKind, step.x, step.y, AddWrap(s.late_speed.get(), 2), static_cast<int32_t>(aim),
                       11 + (step.k & 1), 12, 0});

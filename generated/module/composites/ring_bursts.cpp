@@ -30,11 +30,12 @@ constexpr int32_t kRingSlowIntervalB = 10;
 // The start values the two ring bursts share; the random bit picks the
 // side the second and third rings of B turn to first.
 void FillRingBurst(const GuestContext& c, RingBurstBlock& b, int32_t interval, int32_t steps, int32_t start_speed) {
-  b.counters.wait = kRingWait;
-  b.counters.step_countdown = 0;
-  b.counters.step_interval = interval;
-  b.counters.steps_left = 0;
-  b.counters.steps = steps;
+  SubTaskCounters& n = b.counters;
+  n.wait = kRingWait;
+  n.step_countdown = 0;
+  n.step_interval = interval;
+  n.steps_left = 0;
+  n.steps = steps;
   b.sign = SubTaskRandomBit(c) == 1 ? -1 : 1;
   b.ring_angle = kRingFirstAngle;
   b.kind = kRandomRingKind;
@@ -42,9 +43,10 @@ void FillRingBurst(const GuestContext& c, RingBurstBlock& b, int32_t interval, i
 }
 
 void BeginVolley(RingBurstBlock& b) {
-  b.counters.segment_step = 0;
+  SubTaskCounters& n = b.counters;
+  n.segment_step = 0;
   b.step_counter = 0;
-  b.counters.steps_left = b.counters.steps.get();
+  n.steps_left = n.steps.get();
   b.speed = b.start_speed.get();
 }
 
@@ -61,9 +63,8 @@ void FireRandomRing(GuestContext& c, gp<ObjectRecord> owner, RingBurstBlock& b, 
 // The end of a step: one segment on; after the volley's last step the task
 // ends.
 uint32_t EndRingStep(const TaskRun& run, RingBurstBlock& b) {
-  b.counters.segment_step = AddWrap(b.counters.segment_step.get(), 1);
-  b.counters.steps_left = b.counters.steps_left.get() - 1;
-  return b.counters.steps_left.get() > 0 ? 1 : run.End();
+  NextSegment(b.counters);
+  return CountStep(b.counters) ? 1 : run.End();
 }
 
 uint32_t StartRingBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -78,18 +79,19 @@ uint32_t RunRingBurstTaskA(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
                            gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<RingBurstBlock>(run, [&](gp<RingBurstBlock> b) -> uint32_t {
-    if (SubTaskWaits(b->counters, [&] { BeginVolley(*b); })) return 1;
-    if (!SubTaskStepDue(b->counters, b->counters.step_interval)) return 1;
+    SubTaskCounters& n = b->counters;
+    if (SubTaskWaits(n, [&] { BeginVolley(*b); })) return 1;
+    if (!SubTaskStepDue(n, n.step_interval)) return 1;
 
     // The byte is read afresh at every step; the interval and the steps
     // stay as the starter chose them.
     const bool players = PlayerStateSet(c);
-    const TrailSegment& segment = StepSegment(owner, b->counters.segment_step);
+    const TrailSegment& segment = StepSegment(owner, n.segment_step);
     const int32_t x = segment.x, y = segment.y;
     FireRandomRing(c, owner, *b, x, y, players ? 0 : 15, players ? 64 : 32, players ? 8 : 16);
     for (const int32_t side : {kSideRingOffset, -kSideRingOffset}) {
       const int32_t sx = AddWrap(x, side);
-      const uint32_t aim = AimFrom(c, owner, sx, y);
+      const uint32_t aim = SubTaskAim(c, owner, sx, y);
       FireSubTaskFan(c, owner,
                      {kSideRingKind, sx, y, players ? -12 : -22, static_cast<int32_t>(aim), players ? 64 : 21,
                       players ? 8 : 24, 0});
@@ -109,18 +111,19 @@ uint32_t RunRingBurstTaskB(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
                            gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<RingBurstBlock>(run, [&](gp<RingBurstBlock> b) -> uint32_t {
-    if (SubTaskWaits(b->counters, [&] { BeginVolley(*b); })) return 1;
+    SubTaskCounters& n = b->counters;
+    if (SubTaskWaits(n, [&] { BeginVolley(*b); })) return 1;
     const bool players = PlayerStateSet(c);
-    const int32_t interval = b->counters.step_interval;
-    if (!SubTaskStepDue(b->counters, players ? interval : AddWrap(interval, kRingSlowIntervalB))) return 1;
+    const int32_t interval = n.step_interval;
+    if (!SubTaskStepDue(n, players ? interval : AddWrap(interval, kRingSlowIntervalB))) return 1;
 
-    const TrailSegment& segment = StepSegment(owner, b->counters.segment_step);
+    const TrailSegment& segment = StepSegment(owner, n.segment_step);
     const int32_t x = segment.x, y = segment.y;
     FireRandomRing(c, owner, *b, x, y, players ? 0 : 10, 32, 16);
     // Only refreshes the owner's target.
-    AimFrom(c, owner, x, y);
+    SubTaskAim(c, owner, x, y);
     // The whole volley keeps the direction its first segment had.
-    if (b->counters.steps_left.get() == b->counters.steps.get()) b->ring_angle = segment.direction.get();
+    if (n.steps_left.get() == n.steps.get()) b->ring_angle = segment.direction.get();
 
     // The second and third rings turn away from the first by a growing
     // angle (2, 3, 4, ... units, once and twice), to the other side every
@@ -170,14 +173,15 @@ XRT_CHECK_SIZE(VolleySpawnBlock, kSpawnParameterBytes);
 uint32_t StartListedVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                            gp<be<int32_t>> p, CodeSymbol worker) {
   return StartSubTask<ListedVolleyBlock>(c, owner, manager, handle, worker, [&](gp<ListedVolleyBlock> b) {
-    b->counters.wait = 0;
-    b->counters.pause = p[kFastWord].get() != 0 ? kVolleyFastPause : kVolleyPause;
-    b->counters.step_countdown = 0;
-    b->counters.step_interval = kVolleyInterval;
-    b->counters.steps_left = 0;
-    b->counters.steps = kVolleySteps;
-    // Left unset, the counter would start from whatever the heap held; the
-    // fans of B alternate from 8 ways either way.
+    SubTaskCounters& n = b->counters;
+    n.wait = 0;
+    n.pause = p[kFastWord].get() != 0 ? kVolleyFastPause : kVolleyPause;
+    n.step_countdown = 0;
+    n.step_interval = kVolleyInterval;
+    n.steps_left = 0;
+    n.steps = kVolleySteps;
+    // The heap doesn't clear the block: unset, the counter would leave which
+    // of B's fans has 8 ways to what the block held before.
     b->step_counter = 0;
     b->launch = kVolleyFirstLaunch;
     b->waves_left = p[kWavesWord].get();
@@ -200,24 +204,24 @@ uint32_t RunListedVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
                          gp<be<int32_t>> p) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<ListedVolleyBlock>(run, [&](gp<ListedVolleyBlock> b) -> uint32_t {
+    SubTaskCounters& n = b->counters;
     // Each wave's pause is 4 frames shorter than the last, down to 8.
-    const bool waiting = SubTaskWaits(b->counters, [&] {
-      b->counters.wait = b->counters.pause.get();
-      b->counters.pause = std::max(SubWrap(b->counters.pause.get(), kVolleyPauseShrink), kVolleyFastPause);
-      b->counters.steps_left = b->counters.steps.get();
+    const bool waiting = SubTaskWaits(n, [&] {
+      n.wait = n.pause.get();
+      n.pause = std::max(SubWrap(n.pause.get(), kVolleyPauseShrink), kVolleyFastPause);
+      n.steps_left = n.steps.get();
       b->fan_speed = b->fan_start_speed.get();
     });
     if (waiting) return 1;
     const bool players = PlayerStateSet(c);
-    const int32_t interval = b->counters.step_interval;
-    if (!SubTaskStepDue(b->counters, kVariantB && !players ? AddWrap(interval, kVolleySlowInterval) : interval))
-      return 1;
+    const int32_t interval = n.step_interval;
+    if (!SubTaskStepDue(n, kVariantB && !players ? AddWrap(interval, kVolleySlowInterval) : interval)) return 1;
 
     const gp<SubTaskArea> area = SubTaskAreaOf(owner);
     // Only refreshes the owner's target.
-    AimFrom(c, owner, area->anchor_x, SubWrap(area->anchor_y.get(), kVolleyAimRise));
+    SubTaskAim(c, owner, area->anchor_x, SubWrap(area->anchor_y.get(), kVolleyAimRise));
     const TrailSegment& head = area->trail[0];
-    if (b->counters.steps_left.get() == b->counters.steps.get()) b->launch = head.direction.get();
+    if (n.steps_left.get() == n.steps.get()) b->launch = head.direction.get();
     const bool fast = p[kFastWord].get() != 0;
     if (kVariantB && !fast) {
       // The way count alternates, so the 7-way fans fall between the 8-way
@@ -226,8 +230,7 @@ uint32_t RunListedVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
       FireSubTaskFan(c, owner, {kVolleyFanKind, head.x, head.y, b->fan_speed, b->launch, ways, players ? 24 : 34, 0});
     }
     b->step_counter = AddWrap(b->step_counter.get(), 1);
-    b->counters.steps_left = b->counters.steps_left.get() - 1;
-    if (b->counters.steps_left.get() > 0) return 1;
+    if (CountStep(n)) return 1;
 
     const int32_t reach = fast ? 64 : kVariantB && !players ? 24 : 48;
     WithParameterBlock(

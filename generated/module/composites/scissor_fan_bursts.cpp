@@ -35,16 +35,22 @@ XRT_CHECK_SIZE(ScissorTemplate, kScissorTemplateBytes);
 constexpr int32_t kFanKind = 46;
 constexpr int32_t kFanInterval = 2;
 
+// The counters of a burst: no wait, steps `interval` + 1 frames apart, the
+// burst's steps from parameter word 4 and its segment from word 0.
+void FillBurstCounters(SubTaskCounters& n, gp<be<int32_t>> p, int32_t interval, int32_t steps_base) {
+  n.wait = 0;
+  n.step_countdown = 0;
+  n.step_interval = interval;
+  n.steps_left = 0;
+  n.steps = AddWrap(p[kStepWord].get(), steps_base);
+  n.segment_step = p[kSegmentWord].get();
+}
+
 uint32_t StartScissorBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                gp<be<int32_t>> p) {
   return StartSubTask<ScissorBurstBlock>(c, owner, manager, handle, sym::RunScissorBurstTask,
                                          [&](gp<ScissorBurstBlock> b) {
-                                           b->counters.wait = 0;
-                                           b->counters.step_countdown = 0;
-                                           b->counters.step_interval = kScissorInterval;
-                                           b->counters.steps_left = 0;
-                                           b->counters.steps = AddWrap(p[kStepWord].get(), 8);
-                                           b->counters.segment_step = p[kSegmentWord].get();
+                                           FillBurstCounters(b->counters, p, kScissorInterval, 8);
                                            b->arm_a = p[kAngleWord].get();
                                            b->arm_b = p[kAngleWord].get();
                                            b->arm_bit = p[kArmWord].get();
@@ -58,21 +64,22 @@ uint32_t RunScissorBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
                              gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<ScissorBurstBlock>(run, [&](gp<ScissorBurstBlock> b) -> uint32_t {
-    if (SubTaskWaits(b->counters, [&] {
-          b->counters.steps_left = b->counters.steps.get();
+    SubTaskCounters& n = b->counters;
+    if (SubTaskWaits(n, [&] {
+          n.steps_left = n.steps.get();
           b->speed = b->start_speed.get();
         })) {
       return 1;
     }
     const bool players = PlayerStateSet(c);
-    const int32_t interval = b->counters.step_interval;
-    if (!SubTaskStepDue(b->counters, players ? interval : AddWrap(interval, kScissorSlowInterval))) return 1;
+    const int32_t interval = n.step_interval;
+    if (!SubTaskStepDue(n, players ? interval : AddWrap(interval, kScissorSlowInterval))) return 1;
 
-    const TrailSegment& segment = StepSegment(owner, b->counters.segment_step);
+    const TrailSegment& segment = StepSegment(owner, n.segment_step);
     const int32_t x = segment.x, y = segment.y;
     const bool arm_b = b->arm_bit.get() != 0;
     const int32_t arm = arm_b ? b->arm_b.get() : b->arm_a.get();
-    if (b->counters.steps_left.get() != 1) {
+    if (n.steps_left.get() != 1) {
       if (players) {
         FireSubTaskFan(c, owner, {b->kind, x, y, b->speed, arm, 5, 36, -1});
       } else {
@@ -91,20 +98,14 @@ uint32_t RunScissorBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
     b->arm_b = AddWrap(b->arm_b.get(), b->arm_step.get());
     b->arm_a = SubWrap(b->arm_a.get(), b->arm_step.get());
     b->speed = AddWrap(b->speed.get(), 1);
-    b->counters.steps_left = b->counters.steps_left.get() - 1;
-    return b->counters.steps_left.get() > 0 ? 1 : run.End();
+    return CountStep(n) ? 1 : run.End();
   });
 }
 
 uint32_t StartFanBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                            gp<be<int32_t>> p) {
   return StartSubTask<FanBurstBlock>(c, owner, manager, handle, sym::RunFanBurstTask, [&](gp<FanBurstBlock> b) {
-    b->counters.wait = 0;
-    b->counters.step_countdown = 0;
-    b->counters.step_interval = kFanInterval;
-    b->counters.steps_left = 0;
-    b->counters.steps = AddWrap(p[kStepWord].get(), 5);
-    b->counters.segment_step = p[kSegmentWord].get();
+    FillBurstCounters(b->counters, p, kFanInterval, 5);
     b->angle = p[kAngleWord].get();
     b->angle_step = p[kTurnWord].get();
     b->kind = kFanKind;
@@ -115,19 +116,19 @@ uint32_t StartFanBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 uint32_t RunFanBurstTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<FanBurstBlock>(run, [&](gp<FanBurstBlock> b) -> uint32_t {
-    if (SubTaskWaits(b->counters, [&] {
-          b->counters.steps_left = b->counters.steps.get();
+    SubTaskCounters& n = b->counters;
+    if (SubTaskWaits(n, [&] {
+          n.steps_left = n.steps.get();
           b->speed = b->start_speed.get();
         })) {
       return 1;
     }
-    if (!SubTaskStepDue(b->counters, b->counters.step_interval)) return 1;
+    if (!SubTaskStepDue(n, n.step_interval)) return 1;
 
-    const TrailSegment& segment = StepSegment(owner, b->counters.segment_step);
+    const TrailSegment& segment = StepSegment(owner, n.segment_step);
     FireSubTaskFan(c, owner, {b->kind, segment.x, segment.y, b->speed, b->angle, 5, 36, -1});
     b->angle = AddWrap(b->angle.get(), b->angle_step.get());
-    b->counters.steps_left = b->counters.steps_left.get() - 1;
-    return b->counters.steps_left.get() > 0 ? 1 : run.End();
+    return CountStep(n) ? 1 : run.End();
   });
 }
 

@@ -5,7 +5,7 @@
 
 namespace orvane::module {
 
-uint32_t AimFrom(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y) {
+uint32_t SubTaskAim(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y) {
   return c.Call<uint32_t>(sym::AimAtTargetPlayer, owner.address(), x, y);
 }
 

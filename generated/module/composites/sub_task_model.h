@@ -12,6 +12,7 @@
 //
 // This header holds the blocks of the pairs and the steps they share.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -181,7 +182,9 @@ inline TaskRun SubTaskRun(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
   return TaskRun(c, owner.address(), manager, handle, TaskPool::k30);
 }
 
-// While the player-state byte is clear, most patterns are thinned out.
+// The game block's player-state byte (the byte that also lets enemy
+// bullets fire at any height): while it is clear, most patterns are
+// thinned out.
 inline bool PlayerStateSet(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
 
 // Flips the owner's target player: 0 to 1, 1 to 0.
@@ -231,14 +234,27 @@ bool SubTaskStepDue(Counters& b, int32_t interval) {
   return true;
 }
 
-// The trail segment that step k fires from.
+// One step done; true while steps are left in the wave.
+inline bool CountStep(SubTaskCounters& b) {
+  b.steps_left = b.steps_left.get() - 1;
+  return b.steps_left.get() > 0;
+}
+
+// The streams and rings walk down the trail: their next step fires one
+// segment further on.
+inline void NextSegment(SubTaskCounters& b) { b.segment_step = AddWrap(b.segment_step.get(), 1); }
+
+// The trail segment that step k fires from. A burst's k comes from its
+// parameter block, so the segment is found as the game finds it, by its
+// offset in the work area.
 inline TrailSegment& StepSegment(gp<ObjectRecord> owner, int32_t k) {
-  return SubTaskAreaOf(owner)->trail[static_cast<uint32_t>(k) + 1];
+  const uint32_t segment = static_cast<uint32_t>(k) + 1;
+  return *gp<TrailSegment>(owner->work_address + offsetof(SubTaskArea, trail) + sizeof(TrailSegment) * segment);
 }
 
 // The heading from (x, y) toward the owner's target player (256 with no
 // player in play).
-uint32_t AimFrom(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y);
+uint32_t SubTaskAim(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y);
 
 // A fan of `ways` bullets `spacing` angle units apart, centred on `angle`.
 struct SubTaskFan {

@@ -302,7 +302,7 @@ uint32_t RunDoubleFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
     if (RoundWaits(h)) return 1;
     if (!SubTaskStepDue(h, h.step_interval)) return 1;
     const ShotPoint at = ShotPointOf(owner);
-    const int32_t aim = static_cast<int32_t>(AimFrom(c, owner, at.x, at.y));
+    const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
     if (h.steps_left.get() == h.steps.get()) {
       h.angle = aim;
       SetFlags(flags, 1);
@@ -346,7 +346,7 @@ uint32_t RunSweepShotTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
     const int32_t interval = h.step_interval;
     if (!SubTaskStepDue(h, players ? interval : AddWrap(interval, 15))) return 1;
     const ShotPoint at = ShotPointOf(owner);
-    const int32_t aim = static_cast<int32_t>(AimFrom(c, owner, at.x, at.y));
+    const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
     if (h.steps_left.get() == h.steps.get()) h.angle = SubWrap(aim, MulWrap(8, b->sweep.get()));
     const int32_t angle = h.angle;
     WithParameterBlock(
@@ -387,7 +387,7 @@ uint32_t RunTurningRingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
     if (RoundWaits(*h)) return 1;
     if (!SubTaskStepDue(*h, h->step_interval)) return 1;
     const ShotPoint at = ShotPointOf(owner);
-    h->angle = TurnToward(c, AimFrom(c, owner, at.x, at.y), h->angle, 4);
+    h->angle = TurnToward(c, SubTaskAim(c, owner, at.x, at.y), h->angle, 4);
     const bool players = PlayerStateSet(c);
     FireSubTaskFan(c, owner,
                    {h->kind, at.x, at.y, h->speed, AddWrap(h->angle.get(), kRingAngleBias), players ? 64 : 16,
@@ -449,7 +449,7 @@ uint32_t RunWavingRingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     if (RoundWaits(h)) return 1;
     if (!SubTaskStepDue(h, h.step_interval)) return 1;
     const ShotPoint at = ShotPointOf(owner);
-    h.angle = TurnToward(c, AimFrom(c, owner, at.x, at.y), h.angle, 1);
+    h.angle = TurnToward(c, SubTaskAim(c, owner, at.x, at.y), h.angle, 1);
     const bool players = PlayerStateSet(c);
     FireSubTaskFan(c, owner,
                    {h.kind, at.x, at.y, h.speed, AddWrap(base, h.angle.get()), players ? 16 : 8, players ? 32 : 64, 0});
@@ -516,7 +516,7 @@ uint32_t RunListedRingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     if (RoundWaits(h)) return 1;
     if (!SubTaskStepDue(h, h.step_interval)) return 1;
     const ShotPoint at = ShotPointOf(owner);
-    const int32_t aim = static_cast<int32_t>(AimFrom(c, owner, at.x, at.y));
+    const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
     const int32_t v = b->ring_speed;
     const int32_t slower = SubWrap(v, 8);
     b->ring_speed = slower < kSlowest + 1 ? kSlowest : slower;
@@ -536,7 +536,7 @@ uint32_t RunCrossFanTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
     if (RoundWaits(*h)) return 1;
     if (!SubTaskStepDue(*h, h->step_interval)) return 1;
     const ShotPoint at = ShotPointOf(owner);
-    const int32_t aim = static_cast<int32_t>(AimFrom(c, owner, at.x, at.y));
+    const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
     for (int32_t quarter = 0; quarter < 4; ++quarter) {
       FireSubTaskFan(c, owner, {h->kind, at.x, at.y, h->speed, AddWrap(aim, 128 * quarter), 31, 4, 0});
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/part_layout_c.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/sprites/hit_registry.h"
@@ -17,30 +18,6 @@
 namespace orvane::module {
 namespace {
 namespace sub_tasks_c {
-
-struct MuzzlePoint {
-  be<int32_t> x, y;
-};
-
-// The words of the owner's work area these tasks read.
-struct MuzzleArea {
-  uint8_t layout_owned_0[8];
-  be<int32_t> anchor_x, anchor_y;
-  uint8_t layout_owned_16[9720];
-  be<uint32_t> hit_entry;  // +9736
-  uint8_t layout_owned_9740[320];
-  MuzzlePoint c1, c2;  // the crossfire's corners
-  MuzzlePoint p1, p2;  // the spiral pair's muzzles
-  MuzzlePoint q;       // the curtain's muzzle
-  MuzzlePoint m2, m1;  // the twin streams' muzzles
-};
-XRT_CHECK_OFFSET(MuzzleArea, hit_entry, 9736);
-XRT_CHECK_OFFSET(MuzzleArea, c1, 10060);
-XRT_CHECK_OFFSET(MuzzleArea, p1, 10076);
-XRT_CHECK_OFFSET(MuzzleArea, q, 10092);
-XRT_CHECK_OFFSET(MuzzleArea, m1, 10108);
-
-gp<MuzzleArea> MuzzleAreaOf(gp<ObjectRecord> owner) { return gp<MuzzleArea>(owner->work_address); }
 
 // The upper half of the seed after one inline step.
 uint32_t DrawSeed(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
@@ -56,7 +33,7 @@ uint32_t StartAnimation(GuestContext& c, uint32_t manager, CodeSymbol starter) {
 }
 
 int32_t Aim(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y) {
-  return static_cast<int32_t>(AimFrom(c, owner, x, y));
+  return static_cast<int32_t>(SubTaskAim(c, owner, x, y));
 }
 
 // ---- twin streams ----------------------------------------------------------------
@@ -158,7 +135,7 @@ struct TwinShooter {
   }
 
   // A 2-way and a 3-way volley; the bullets outside 64..448 are skipped.
-  void Volley(const MuzzlePoint& at, int32_t two_angle, int32_t three_angle, int32_t two_speed, int32_t three_speed,
+  void Volley(const MuzzlePointC& at, int32_t two_angle, int32_t three_angle, int32_t two_speed, int32_t three_speed,
               bool two_through_copy) const {
     auto fires = [](int32_t a) { return a >= 64 && a <= 448; };
     int32_t a = two_angle & 511;
@@ -174,7 +151,7 @@ struct TwinShooter {
 
 // A slanted line of four bullets from each muzzle, the upper two only with
 // the byte set.
-void FireLines(const TwinShooter& shoot, const MuzzleArea& area, int32_t s) {
+void FireLines(const TwinShooter& shoot, const PartLayoutAreaC& area, int32_t s) {
   struct LineBullet {
     uint8_t kind;
     int32_t dx, dy, speed;
@@ -185,7 +162,7 @@ void FireLines(const TwinShooter& shoot, const MuzzleArea& area, int32_t s) {
                                          {18, 0xA0000, 0x170000, -19, false},
                                          {19, 0x100000, 0x240000, -16, false}};
   struct Muzzle {
-    const MuzzlePoint& at;
+    const MuzzlePointC& at;
     int32_t side, angle;
   };
   for (const Muzzle& m : {Muzzle{area.m2, -1, 260}, Muzzle{area.m1, 1, 252}}) {
@@ -201,7 +178,7 @@ uint32_t RunTwinStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
                            gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<TwinStreamBlock>(run, [&](gp<TwinStreamBlock> b) -> uint32_t {
-    const MuzzleArea& area = *MuzzleAreaOf(owner);
+    const PartLayoutAreaC& area = *LayoutAreaCOf(owner);
     xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
     const gp<BulletTemplate> t = frame.Alloc<BulletTemplate>();
     std::memset(t.get(), 0, sizeof(BulletTemplate));
@@ -306,7 +283,7 @@ uint32_t RunAimedCurtainTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
     const bool players = PlayerStateSet(c);
     b->wait = AddWrap(b->wave_interval.get(), players ? 0 : 10);
 
-    const MuzzlePoint& q = MuzzleAreaOf(owner)->q;
+    const MuzzlePointC& q = LayoutAreaCOf(owner)->q;
     const int32_t qx = q.x, qy = AddWrap(q.y.get(), 0x180000);
     const int32_t a0 = Aim(c, owner, qx, qy);
     const int32_t a1 = Aim(c, owner, AddWrap(qx, MulWrap(768, Sine(c, a0))),
@@ -443,7 +420,7 @@ uint32_t RunSpiralPairTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
                            gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<SpiralPairBlock>(run, [&](gp<SpiralPairBlock> b) -> uint32_t {
-    const MuzzleArea& area = *MuzzleAreaOf(owner);
+    const PartLayoutAreaC& area = *LayoutAreaCOf(owner);
     const bool players = PlayerStateSet(c);
     const bool streams = b->phase.get() != 0;
     if (CountDown(b->ring_countdown)) {
@@ -568,14 +545,14 @@ uint32_t StartCrossfireTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
     b.corner = 0;
     b.first_corner = 0;
     b.last_corner = 3;
-    const uint32_t entry = MuzzleAreaOf(owner)->hit_entry;
+    const uint32_t entry = LayoutAreaCOf(owner)->hit_entry;
     if (entry != 0) gp<HitEntry>(entry)->enabled = 1;
   });
 }
 
 // The corner shots walk the four points around the corners, one way round
 // or the other as the order bit says.
-void FireCorner(GuestContext& c, gp<ObjectRecord> owner, CrossfireBlock& b, const MuzzleArea& area, bool players) {
+void FireCorner(GuestContext& c, gp<ObjectRecord> owner, CrossfireBlock& b, const PartLayoutAreaC& area, bool players) {
   struct Corner {
     int32_t x, y;
   };
@@ -589,7 +566,7 @@ void FireCorner(GuestContext& c, gp<ObjectRecord> owner, CrossfireBlock& b, cons
   FireSubTaskFan(c, owner, {61, at.x, at.y, b.corner_speed, Aim(c, owner, at.x, at.y), ways, b.corner_spacing, 1});
 }
 
-void FireWall(GuestContext& c, gp<ObjectRecord> owner, CrossfireBlock& b, const MuzzleArea& area) {
+void FireWall(GuestContext& c, gp<ObjectRecord> owner, CrossfireBlock& b, const PartLayoutAreaC& area) {
   const int32_t right = b.wall_right, left = b.wall_left, s = b.wall_speed;
   const int32_t c1x = area.c1.x, c1y = area.c1.y, c2x = area.c2.x, c2y = area.c2.y;
   struct WallBullet {
@@ -613,7 +590,7 @@ void FireWall(GuestContext& c, gp<ObjectRecord> owner, CrossfireBlock& b, const 
 uint32_t RunCrossfireTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<CrossfireBlock>(run, [&](gp<CrossfireBlock> b) -> uint32_t {
-    const MuzzleArea& area = *MuzzleAreaOf(owner);
+    const PartLayoutAreaC& area = *LayoutAreaCOf(owner);
     const bool players = PlayerStateSet(c);
 
     if (CountDown(b->corner_countdown)) {
@@ -638,7 +615,7 @@ uint32_t RunCrossfireTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
     if (b->fan_countdown.get() > 0) {
       b->fan_countdown = b->fan_countdown.get() - 1;
       if (b->fan_countdown.get() == 0) {
-        const int32_t x = area.anchor_x, y = AddWrap(area.anchor_y.get(), 0x340000);
+        const int32_t x = area.x, y = AddWrap(area.y.get(), 0x340000);
         const int32_t fans_left = b->fans_left;
         const int32_t angle = fans_left == 3 ? 256 : Aim(c, owner, x, y);
         FireSubTaskFan(c, owner,
@@ -665,7 +642,7 @@ uint32_t RunCrossfireTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
     if (!CountDown(b->wall_countdown)) return 1;
     b->wall_countdown = b->wall_reload.get();
     if (b->walls_left.get() == 2) {
-      const int32_t aim = Aim(c, owner, area.anchor_x, area.anchor_y);
+      const int32_t aim = Aim(c, owner, area.x, area.y);
       b->heading = TurnSubTaskAngle(c, static_cast<uint32_t>(aim), b->heading, 4);
     }
     b->wall_right = 244;

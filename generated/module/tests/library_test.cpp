@@ -593,12 +593,6 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // carrier's seven (its release and family members are shared ones), in
   // the base build.
   const size_t turrets_carrier = base ? 7 + 7 + 7 : 0;
-  // The composite enemies' attack sub-tasks: eight pairs, in the base build.
-  const size_t attack_sub_tasks = base ? 8 * 2 : 0;
-  // The second group's eight pairs and its cross fan, the third group's
-  // four pairs, in the base build.
-  const size_t attack_sub_tasks_bc = base ? 8 * 2 + 1 + 4 * 2 : 0;
-
   // The chain-hook enemy's update, in the base build.
   const size_t chain_hook_update = base ? 1 : 0;
   // The fixed turret's seven routines (its release is a family member) and
@@ -608,6 +602,20 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t fixed_charger = base ? 7 + 7 + 3 : 0;
   // The twin-turret fortress's seven routines, in the base build.
   const size_t twin_turret_fortress = base ? 7 : 0;
+  // The composite enemies' attack sub-tasks: eight pairs, in the base build.
+  const size_t attack_sub_tasks = base ? 8 * 2 : 0;
+  // The second group's eight pairs and its cross fan, the third group's
+  // four pairs, in the base build.
+  const size_t attack_sub_tasks_bc = base ? 8 * 2 + 1 + 4 * 2 : 0;
+  // Part-layout library C's fifteen routines in the base build, and the
+  // starter of its hovering seek motion in the libraries that have one.
+  const size_t part_layout_c = base ? 15 : build.seek_hover_starter == SeekHoverStarterVersion::kOwn ? 1 : 0;
+  // The part-layout libraries A and B: twelve routines each, in the base
+  // build.
+  const size_t part_layouts_ab = base ? 12 + 12 : 0;
+  // The chain-hook enemy's init, body hit handler and drawing, and the small
+  // target's five routines, in the base build.
+  const size_t chain_hook_init = base ? 3 + 5 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -630,8 +638,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
-                          fixed_charger + twin_turret_fortress + attack_sub_tasks +
-                          attack_sub_tasks_bc;
+                          fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
+                          chain_hook_init + attack_sub_tasks_bc;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -39,7 +39,7 @@ struct Logged {
 class SubTaskTest : public CompositeOwnerTest {
  protected:
   SubTaskTest() {
-    area_ = Alloc(10120);
+    area_ = Alloc(10240);
     Poke<uint32_t>(object_ + 2304, area_);
     Poke<int32_t>(area_ + 8, kAnchorX);
     Poke<int32_t>(area_ + 12, kAnchorY);
@@ -129,6 +129,10 @@ class SubTaskTest : public CompositeOwnerTest {
       if (Run(handle) == 0) return frame_;
     }
     return 0;
+  }
+  // Frames of the owner's whole task manager, counted from 1.
+  void RunFrames(int frames) {
+    for (frame_ = 1; frame_ <= frames; ++frame_) Frame();
   }
   uint32_t Block(uint32_t handle) { return Call<uint32_t>(sym::AllocTaskMemory30, manager_, handle, 0u); }
   int32_t BlockWord(uint32_t handle, uint32_t offset) { return Peek<int32_t>(Block(handle) + offset); }

@@ -15,7 +15,8 @@ TEST_F(SubTaskTest, StartersFillTheirBlocksFlipTheTargetPlayerAndSwitchToTheirWo
     std::vector<uint32_t> params;
     bool players;
     int draws;
-    std::vector<std::pair<uint32_t, int32_t>> words;  // offset, value; -100 for the random bit
+    std::vector<std::pair<uint32_t, int32_t>>
+        words;  // offset, value: kBit for the random bit, kSign for the sign it picks
   };
   constexpr int32_t kBit = -100, kSign = -101;
   const std::vector<Case> cases = {
@@ -289,6 +290,71 @@ TEST_F(SubTaskTest, AimedStreamBChainsFanBurstsFromItsFirstStep) {
                 (Args{static_cast<int32_t>(object_), 19, SegX(m), SegY(m), 22, AimAt(m), 11 + ((m - 1) & 1), 12, 0}));
     }
   }
+}
+
+// ---- [chained bursts on the pool] ---------------------------------------------------
+
+// The streams' bursts run on the pool beside them: each starter runs in the
+// frame its stream started it (a later record) and fires from the
+// stream's segment along the words handed on.
+TEST_F(SubTaskTest, StreamsChainTheirBurstsOnThePool) {
+  SetSeed(8);
+  const int32_t bit = static_cast<int32_t>(HostSeed{8}.Next() % 2);
+  const uint32_t a = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::StartAimedStreamTaskA), Words({1}));
+  RunFrames(400);
+  EXPECT_EQ(Call<uint32_t>(sym::HasRunningTask30, manager_, a), 0u);
+  // Consecutive bursts fire along alternate arms.
+  const std::vector<Logged> specials = Of(sym::FireEnemyBulletKind2);
+  ASSERT_EQ(specials.size(), 10u);
+  for (int32_t m = 0; m < 10; ++m) {
+    SCOPED_TRACE(m);
+    EXPECT_EQ(specials[static_cast<size_t>(m)].args[11], ((bit + m) & 1) != 0 ? 1 : -1);
+  }
+  // The first burst: started by the stream's second step (frame 84, the
+  // stream's starter having run on frame 1), its starter runs at once, its
+  // worker begins on 85 and fires on 86.
+  std::vector<Logged> scissor;
+  for (const Logged& l : Of(sym::FireEnemyBullet)) {
+    if (l.args[1] == 26) scissor.push_back(l);
+  }
+  ASSERT_EQ(scissor.size(), 70u);
+  const int32_t arm = bit == 0 ? 6 : -6;
+  EXPECT_EQ(scissor[0].frame, 86);
+  EXPECT_EQ(scissor[0].args, (Args{static_cast<int32_t>(object_), 26, SegX(2), SegY(2), -24, AimAt(1) + 4, 5, 36, -1}));
+  EXPECT_EQ(scissor[1].args[5], AimAt(1) + 4 + arm);
+
+  // B over two waves: the burst speed counts on across the waves, the turn
+  // starts again.
+  log_.clear();
+  const uint32_t b = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::StartAimedStreamTaskB), Words({2}));
+  RunFrames(800);
+  EXPECT_EQ(Call<uint32_t>(sym::HasRunningTask30, manager_, b), 0u);
+  std::vector<Logged> fans;
+  for (const Logged& l : Of(sym::FireEnemyBullet)) {
+    if (l.args[1] == 46) fans.push_back(l);
+  }
+  ASSERT_EQ(fans.size(), 22u * 5u);
+  struct Burst {
+    size_t index;
+    int32_t speed, turn;
+  };
+  for (const Burst& k : std::vector<Burst>{{0, -8, -3}, {10, 2, 3}, {11, 3, -3}}) {
+    SCOPED_TRACE(k.index);
+    const Logged& first = fans[5 * k.index];
+    EXPECT_EQ(first.args[4], k.speed);
+    for (size_t i = 1; i < 5; ++i)
+      EXPECT_EQ(fans[5 * k.index + i].args[5] - first.args[5], k.turn * static_cast<int32_t>(i));
+  }
+}
+
+TEST_F(SubTaskTest, AStreamGoesOnWhenThePoolHasNoRoomForItsBursts) {
+  const uint32_t a = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::StartAimedStreamTaskA), Words({1}));
+  for (uint32_t i = 0; i < 29; ++i) Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
+  RunFrames(400);
+  EXPECT_EQ(Call<uint32_t>(sym::HasRunningTask30, manager_, a), 0u);
+  EXPECT_EQ(Of(sym::FireEnemyBullet).size(), 19u);
+  EXPECT_EQ(Of(sym::FireEnemyBulletVariant6).size(), 4u);
+  EXPECT_TRUE(Of(sym::FireEnemyBulletKind2).empty());
 }
 
 // ---- [scissor and fan bursts] ----------------------------------------------------
