@@ -381,6 +381,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .turret_carrier = TurretCarrierVersion::kTwoBoxes,
     .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
     .turning_charger_mode2 = TurningChargerMode2Version::kSideGuns,
+    .fortress_attacks = FortressAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

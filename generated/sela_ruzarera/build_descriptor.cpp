@@ -371,6 +371,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .turret_carrier = TurretCarrierVersion::kBase,
     .fixed_turret_attacks = FixedTurretAttackVersion::kBase,
     .turning_charger_mode2 = TurningChargerMode2Version::kShared,
+    .fortress_attacks = FortressAttackVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -371,6 +371,7 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .turret_carrier = TurretCarrierVersion::kCommon,
     .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
     .turning_charger_mode2 = TurningChargerMode2Version::kShared,
+    .fortress_attacks = FortressAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

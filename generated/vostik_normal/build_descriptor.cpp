@@ -375,6 +375,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .turret_carrier = TurretCarrierVersion::kCommon,
     .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
     .turning_charger_mode2 = TurningChargerMode2Version::kShared,
+    .fortress_attacks = FortressAttackVersion::kCommon,
 };
 
 }  // namespace orvane::module

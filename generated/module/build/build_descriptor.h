@@ -211,6 +211,10 @@ enum class Enemy41EAttackVersion : uint8_t { kBase, kCommon };
 enum class Enemy42DAttackVersion : uint8_t { kBase, kCommon };
 // The opening turret's firing routines of game modes 1 and 2.
 enum class OpeningTurretFireVersion : uint8_t { kBase, kCommon };
+// The twin-turret fortress's attack routines: the base build's (by the
+// player-state byte), or the common build's own (not built yet; registered
+// through the routine version table).
+enum class FortressAttackVersion : uint8_t { kBase, kCommon };
 
 // The takeoff gunship's set-up and flight routines: the base build's, or the
 // common build's own (not built).
@@ -1173,6 +1177,8 @@ struct BuildDescriptor {
   // attack.
   FixedTurretAttackVersion fixed_turret_attacks;
   TurningChargerMode2Version turning_charger_mode2;
+  // The twin-turret fortress's three attack routines.
+  FortressAttackVersion fortress_attacks;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -33,27 +33,15 @@ constexpr uint32_t kCoreRequestWord = 64;
 // last one the spawn parameters are set.
 constexpr uint32_t kCoreChipKinds[] = {1, 1, 0, 0, 0};
 
-struct CoreBurstRow {
-  be<uint32_t> piece_kind;
-  be<uint32_t> piece_value;
-  be<int32_t> dx, dy;
-  be<int32_t> speed;
-  be<int32_t> direction;
-  be<int32_t> delay;  // half the piece's start delay, less a random 0 or 1
-  be<uint32_t> chip_kind;
-  be<int32_t> chip_pairs;
-  be<uint32_t> mirror;
-};
-XRT_CHECK_SIZE(CoreBurstRow, 40);
 constexpr uint32_t kCoreBurstRows = 11;
 
 struct HookBurstRow {
-  be<uint32_t> piece_kind;
-  be<uint32_t> piece_value;
+  be<uint32_t> kind;
+  be<uint32_t> value;
   be<int32_t> dx, dy;
   be<int32_t> speed;
   be<int32_t> direction;  // in eighths
-  be<int32_t> delay;
+  be<int32_t> start_delay;
   be<uint32_t> chip_kind;
   be<int32_t> chip_count;
 };
@@ -91,13 +79,6 @@ class BurstSeed {
   uint32_t seed_;
 };
 
-gp<DelayedEffectRecord> TakePiece(GuestContext& c, uint32_t kind, int32_t depth) {
-  return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
-}
-gp<PooledEffectRecord> TakeChip(GuestContext& c, uint32_t kind, int32_t value) {
-  return gp<PooledEffectRecord>(c.Call<uint32_t>(sym::SpawnPooledEffect, kind, value));
-}
-
 }  // namespace
 }  // namespace chain_hook_core
 
@@ -106,17 +87,17 @@ using namespace chain_hook_core;
 void ChainHookBurstCore(GuestContext& c, gp<ChainHookEnemyWork> work, uint32_t pair, int32_t depth, int32_t tag) {
   const gp<ObjectRecord> object(work->owner);
   const gp<ChainHookPoint> p(pair);
-  const gp<CoreBurstRow> rows(c.Address(sym::ChainHookCoreBurstTable));
+  const gp<ChainHookBurstRow> rows(c.Address(sym::ChainHookCoreBurstTable));
   CreationWords& spawn = Creation(c);
   BurstSeed seed(c);
   for (uint32_t i = 0; i < kCoreBurstRows; ++i) {
-    const CoreBurstRow& r = rows[i];
+    const ChainHookBurstRow& r = rows[i];
     const int32_t x = AddWrap(p->x, r.dx);
     const int32_t y = AddWrap(p->y, r.dy);
     SetSpawnPosition(c, x, y);
     spawn.number = static_cast<uint32_t>(depth);
-    spawn.kind = r.piece_kind.get();
-    const gp<DelayedEffectRecord> piece = TakePiece(c, r.piece_kind, depth);
+    spawn.kind = r.kind.get();
+    const gp<DelayedEffectRecord> piece = ChainHookTakePiece(c, r.kind, depth);
     const int32_t direction = static_cast<int32_t>(r.direction.get() + seed.Next() % 17 - 8);
     if (piece) {
       SetEffectCourse(c, piece, r.speed, direction);
@@ -126,18 +107,18 @@ void ChainHookBurstCore(GuestContext& c, gp<ChainHookEnemyWork> work, uint32_t p
     if (piece) {
       piece->anchor = tag;
       piece->alpha = kPieceAlpha;
-      piece->start_delay = static_cast<int32_t>(2 * (static_cast<uint32_t>(r.delay.get()) + (h & 1)));
-      piece->flags = r.piece_value & 0xFFFF;
+      piece->start_delay = static_cast<int32_t>(2 * (static_cast<uint32_t>(r.start_delay.get()) + (h & 1)));
+      piece->flags = r.value & 0xFFFF;
     }
     LinkEffectToKill(c, piece, object, work->killer_word, work->killer);
 
-    const int32_t chips = MulWrap(2, r.chip_pairs.get());
+    const int32_t chips = MulWrap(2, r.chips.get());
     if (chips <= 0) continue;
     spawn.number = static_cast<uint32_t>(AddWrap(depth, 1));
     for (int32_t k = 0; k < chips; ++k) {
       SetSpawnPosition(c, x, y);
       spawn.kind = r.chip_kind.get();
-      const gp<PooledEffectRecord> chip = TakeChip(c, r.chip_kind, AddWrap(depth, 1));
+      const gp<PooledEffectRecord> chip = ChainHookTakeChip(c, r.chip_kind, AddWrap(depth, 1));
       const uint32_t life = seed.Next() % 81 + 8;
       if (chip) chip->word_26 = static_cast<uint16_t>(life);
     }
@@ -154,14 +135,14 @@ void ChainHookBurstHook(GuestContext& c, uint32_t pair, int32_t depth) {
     const int32_t x = AddWrap(p->x, r.dx);
     const int32_t y = AddWrap(p->y, r.dy);
     SetSpawnPosition(c, x, y);
-    const gp<DelayedEffectRecord> piece = TakePiece(c, r.piece_kind, depth);
+    const gp<DelayedEffectRecord> piece = ChainHookTakePiece(c, r.kind, depth);
     const int32_t direction = static_cast<int32_t>(static_cast<uint32_t>(r.direction.get()) * 8 + seed.Next() % 17 - 8);
     if (piece) {
       SetEffectCourse(c, piece, r.speed, direction);
-      piece->flags = r.piece_value & 0xFFFF;
+      piece->flags = r.value & 0xFFFF;
       piece->anchor = 0;
       piece->alpha = kPieceAlpha;
-      piece->start_delay = r.delay.get();
+      piece->start_delay = r.start_delay.get();
     }
 
     // A spark up to 4 pixels off the hook, thrown a random way.
@@ -170,7 +151,7 @@ void ChainHookBurstHook(GuestContext& c, uint32_t pair, int32_t depth) {
     spawn.number = static_cast<uint32_t>(AddWrap(depth, 1));
     SetSpawnPosition(c, AddWrap(p->x, PixelsToFixed(dx)), AddWrap(p->y, PixelsToFixed(dy)));
     spawn.kind = kSparkKind;
-    const gp<DelayedEffectRecord> spark = TakePiece(c, kSparkKind, AddWrap(depth, 1));
+    const gp<DelayedEffectRecord> spark = ChainHookTakePiece(c, kSparkKind, AddWrap(depth, 1));
     if (spark) {
       spark->anchor = 0;
       spark->flags = kSparkFlags;
@@ -187,7 +168,7 @@ void ChainHookBurstHook(GuestContext& c, uint32_t pair, int32_t depth) {
     for (int32_t k = 0; k < chips; ++k) {
       SetSpawnPosition(c, x, y);
       spawn.kind = r.chip_kind.get();
-      TakeChip(c, r.chip_kind, depth);
+      ChainHookTakeChip(c, r.chip_kind, depth);
     }
   }
 }
@@ -337,7 +318,7 @@ uint32_t ChainHookCoreHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t /*
       spawn.kind = 0;
       spawn.number = static_cast<uint32_t>(AddWrap(depth, 1));
     }
-    TakeChip(c, kCoreChipKinds[i], AddWrap(depth, 1));
+    ChainHookTakeChip(c, kCoreChipKinds[i], AddWrap(depth, 1));
   }
   if (Build().chain_hook_core_request) SendCoreRequest(c, object, w);
 

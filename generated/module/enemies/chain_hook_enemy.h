@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "generated/module/effects/delayed_effects.h"
+#include "generated/module/effects/effect_pool.h"
 #include "generated/module/enemies/enemy_unit.h"
 #include "generated/module/objects/object_table.h"
 
@@ -278,6 +280,34 @@ inline constexpr uint32_t kChainHookBodyBoxYOffset[kChainHookBodyBoxes] = {0x001
 
 // The body's tint while it is neither flashing nor low.
 inline constexpr uint32_t kChainHookNormalTint = 0x808080;
+
+// A row of the burst tables the core's burst and the death sequence throw
+// pieces from. The core's table holds half of each piece's start delay and
+// its chips in pairs; the death's piece table leaves the offsets and the
+// start delay unused and holds a quarter of the speed.
+struct ChainHookBurstRow {
+  be<uint32_t> kind;
+  be<uint32_t> value;  // its low half goes to the piece
+  be<int32_t> dx, dy;
+  be<int32_t> speed;
+  be<int32_t> direction;
+  be<int32_t> start_delay;
+  be<uint32_t> chip_kind;
+  be<int32_t> chips;
+  be<uint32_t> mirror;
+};
+XRT_CHECK_OFFSET(ChainHookBurstRow, speed, 16);
+XRT_CHECK_OFFSET(ChainHookBurstRow, chip_kind, 28);
+XRT_CHECK_SIZE(ChainHookBurstRow, 40);
+
+// The piece (delayed effect) and chip (pooled effect) of `kind` on `depth`
+// at the spawn words; 0 when the effect's ring or pool is full.
+inline gp<DelayedEffectRecord> ChainHookTakePiece(GuestContext& c, uint32_t kind, int32_t depth) {
+  return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
+}
+inline gp<PooledEffectRecord> ChainHookTakeChip(GuestContext& c, uint32_t kind, int32_t depth) {
+  return gp<PooledEffectRecord>(c.Call<uint32_t>(sym::SpawnPooledEffect, kind, depth));
+}
 
 // Bursts the core at the pair (x, y) whose guest address is `pair`: the
 // pieces and chips of the core burst table at depth `depth`, each piece

@@ -73,24 +73,6 @@ void TintChainHook(const GuestContext& c, ChainHookEnemyWork& w) {
 
 // ---- [pieces] ----------------------------------------------------------------
 
-// A row of the piece table and of the final burst table (the piece table
-// leaves the offsets and the start delay word unused and holds a quarter
-// of its speed).
-struct BurstRow {
-  be<uint32_t> kind;
-  be<uint32_t> value;  // its low half goes to the piece
-  be<int32_t> dx, dy;
-  be<int32_t> speed;
-  be<int32_t> direction;
-  be<int32_t> start_delay;
-  be<uint32_t> chip_kind;
-  be<int32_t> chips;
-  be<uint32_t> mirror;
-};
-XRT_CHECK_OFFSET(BurstRow, speed, 16);
-XRT_CHECK_OFFSET(BurstRow, chip_kind, 28);
-XRT_CHECK_SIZE(BurstRow, 40);
-
 // A row of the debris burst table.
 struct DebrisRow {
   be<uint32_t> kind;
@@ -103,12 +85,6 @@ XRT_CHECK_SIZE(DebrisRow, 36);
 constexpr uint32_t kBlastSpots = 16, kBlastPieces = 8, kFinalBurstRows = 45, kDebrisRows = 6;
 constexpr uint32_t kSmokeKind = 6, kSlabKind = 3, kSparkKind = 11, kDebrisChipKind = 24;
 
-gp<DelayedEffectRecord> TakePiece(GuestContext& c, uint32_t kind, int32_t depth) {
-  return gp<DelayedEffectRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, depth));
-}
-gp<PooledEffectRecord> TakeChip(GuestContext& c, uint32_t kind, int32_t depth) {
-  return gp<PooledEffectRecord>(c.Call<uint32_t>(sym::SpawnPooledEffect, kind, depth));
-}
 void Launch(GuestContext& c, gp<DelayedEffectRecord> piece, int32_t speed, int32_t direction) {
   c.Call<uint32_t>(sym::SetVelocityFromAngle, piece, speed, direction);
 }
@@ -186,16 +162,16 @@ void StartDeath(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w)
 // A blast of the first phase: two chips at the anchor and a piece of the
 // table at the spot; while the phase is young the piece takes the table's
 // value as well.
-void FirstPhaseBlast(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w, const BurstRow& row, int32_t x,
-                     int32_t y) {
+void FirstPhaseBlast(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w, const ChainHookBurstRow& row,
+                     int32_t x, int32_t y) {
   const int32_t depth = DrawOrderOverride(object, 0);
   SetSpawnPosition(c, w.anchor_x, w.anchor_y);
-  TakeChip(c, 1, AddWrap(depth, 1));
-  TakeChip(c, 1, AddWrap(depth, 1));
+  ChainHookTakeChip(c, 1, AddWrap(depth, 1));
+  ChainHookTakeChip(c, 1, AddWrap(depth, 1));
 
   const int32_t level = AddWrap(BaseDrawOrder(object), 1);
   SetSpawnWords(c, x, y, level, row.kind);
-  const gp<DelayedEffectRecord> p = TakePiece(c, row.kind, level);
+  const gp<DelayedEffectRecord> p = ChainHookTakePiece(c, row.kind, level);
   if (p) p->alpha = 192;
   Launch(c, p, MulWrap(row.speed.get(), 4), row.direction);
   if (p) p->mirror = row.mirror.get();
@@ -206,11 +182,11 @@ void FirstPhaseBlast(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWor
 
 // A blast of the second phase: a piece of the table and a puff of smoke
 // flung anywhere from the spot, and the row's chips.
-void SecondPhaseBlast(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w, const BurstRow& row, int32_t x,
-                      int32_t y) {
+void SecondPhaseBlast(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w, const ChainHookBurstRow& row,
+                      int32_t x, int32_t y) {
   const int32_t base = BaseDrawOrder(object);
   SetSpawnPosition(c, x, y);
-  const gp<DelayedEffectRecord> p = TakePiece(c, row.kind, AddWrap(base, 1));
+  const gp<DelayedEffectRecord> p = ChainHookTakePiece(c, row.kind, AddWrap(base, 1));
   if (p) p->alpha = 192;
   int32_t speed = AddWrap(Draw(c, 16), 16);
   Launch(c, p, speed, Draw(c, 511));
@@ -221,7 +197,7 @@ void SecondPhaseBlast(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWo
   Credit(c, object, w, p);
 
   SetSpawnWords(c, x, y, base, kSmokeKind);
-  const gp<DelayedEffectRecord> smoke = TakePiece(c, kSmokeKind, base);
+  const gp<DelayedEffectRecord> smoke = ChainHookTakePiece(c, kSmokeKind, base);
   speed = AddWrap(Draw(c, 16), 16);
   Launch(c, smoke, speed, Draw(c, 511));
   if (smoke) smoke->anchor = w.debris_tag.get();
@@ -232,7 +208,7 @@ void SecondPhaseBlast(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWo
     Creation(c).kind = row.chip_kind.get();
     const int32_t depth = AddWrap(DrawOrderOverride(object, 0), Draw(c, 2));
     Creation(c).number = static_cast<uint32_t>(depth);
-    const gp<PooledEffectRecord> chip = TakeChip(c, row.chip_kind, depth);
+    const gp<PooledEffectRecord> chip = ChainHookTakeChip(c, row.chip_kind, depth);
     const int32_t life = Draw(c, 268);
     if (chip) chip->word_26 = static_cast<uint16_t>(life);
   }
@@ -248,7 +224,7 @@ void BlastPhase(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w)
     w.blast_timer = w.death_timer >= kDenseBlasts ? 1 : w.blast_interval.get();
     const uint32_t i = w.blast_spot_index, j = w.piece_index;
     const ChainHookPoint& spot = c.Data<ChainHookPoint>(sym::ChainHookBlastSpots)[i];
-    const BurstRow& row = c.Data<BurstRow>(sym::ChainHookBlastPieces)[j];
+    const ChainHookBurstRow& row = c.Data<ChainHookBurstRow>(sym::ChainHookBlastPieces)[j];
     const int32_t x = AddWrap(w.anchor_x.get(), spot.x.get());
     const int32_t y = AddWrap(w.anchor_y.get(), spot.y.get());
     if (first) {
@@ -276,7 +252,7 @@ void BlastPhase(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w)
 void ThrowSlab(GuestContext& c, gp<ObjectRecord> object, const ChainHookEnemyWork& w, int32_t side) {
   const int32_t depth = DrawOrderOverride(object, 0);
   SetSpawnPosition(c, AddWrap(w.anchor_x.get(), side * 0x200000), AddWrap(w.anchor_y.get(), 0x180000));
-  const gp<DelayedEffectRecord> p = TakePiece(c, kSlabKind, depth);
+  const gp<DelayedEffectRecord> p = ChainHookTakePiece(c, kSlabKind, depth);
   Launch(c, p, 10, AddWrap(Draw(c, 15), side * 24));
   if (p) {
     p->alpha = 192;
@@ -293,12 +269,12 @@ void ThrowSlab(GuestContext& c, gp<ObjectRecord> object, const ChainHookEnemyWor
 // Row i of the final burst table: its piece (every fourth credited), a
 // spark from the anchor on every third row, and the row's chips.
 void ThrowFinalRow(GuestContext& c, gp<ObjectRecord> object, const ChainHookEnemyWork& w, uint32_t i) {
-  const BurstRow& row = c.Data<BurstRow>(sym::ChainHookFinalBurst)[i];
+  const ChainHookBurstRow& row = c.Data<ChainHookBurstRow>(sym::ChainHookFinalBurst)[i];
   const int32_t depth = DrawOrderOverride(object, 0);
   const int32_t x = AddWrap(w.anchor_x.get(), row.dx.get());
   const int32_t y = AddWrap(w.anchor_y.get(), row.dy.get());
   SetSpawnWords(c, x, y, depth, row.kind);
-  const gp<DelayedEffectRecord> p = TakePiece(c, row.kind, depth);
+  const gp<DelayedEffectRecord> p = ChainHookTakePiece(c, row.kind, depth);
   if (p) p->flags = row.value.get() & 0xFFFF;
   const int32_t t = MulWrap(3, row.speed.get()) / 2;
   Launch(c, p, AddWrap(t, 80) / 4, AddWrap(row.direction.get(), 480));
@@ -312,7 +288,7 @@ void ThrowFinalRow(GuestContext& c, gp<ObjectRecord> object, const ChainHookEnem
   if (i % 3 == 0) {
     const int32_t spark_depth = AddWrap(DrawOrderOverride(object, 0), 1);
     SetSpawnWords(c, w.anchor_x, w.anchor_y, spark_depth, kSparkKind);
-    const gp<DelayedEffectRecord> spark = TakePiece(c, kSparkKind, spark_depth);
+    const gp<DelayedEffectRecord> spark = ChainHookTakePiece(c, kSparkKind, spark_depth);
     if (spark) spark->flags = 4;
     Launch(c, spark, 48, Draw(c, 511));
     if (spark) {
@@ -327,7 +303,7 @@ void ThrowFinalRow(GuestContext& c, gp<ObjectRecord> object, const ChainHookEnem
   for (int32_t n = 0; n < row.chips; ++n) {
     SetSpawnPosition(c, x, y);
     Creation(c).kind = row.chip_kind.get();
-    const gp<PooledEffectRecord> chip = TakeChip(c, row.chip_kind, chip_depth);
+    const gp<PooledEffectRecord> chip = ChainHookTakeChip(c, row.chip_kind, chip_depth);
     const uint32_t h = StepUnitSeed(c);
     if (chip) chip->word_26 = static_cast<uint16_t>(480 + (h & 63));
   }
@@ -340,7 +316,7 @@ void FinalBurst(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& w)
   for (int n = 0; n < 4; ++n) {
     SetSpawnPosition(c, w.anchor_x, w.anchor_y);
     const uint32_t kind = n < 2 ? static_cast<uint32_t>(Draw(c, 1)) : 0;
-    TakeChip(c, kind, AddWrap(DrawOrderOverride(object, 0), 1));
+    ChainHookTakeChip(c, kind, AddWrap(DrawOrderOverride(object, 0), 1));
   }
   ThrowSlab(c, object, w, -1);
   ThrowSlab(c, object, w, 1);
@@ -397,13 +373,13 @@ void BurstSegment(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& 
   SetSpawnPosition(c, AddWrap(segment.x.get(), row.dx.get()), AddWrap(segment.y.get(), row.dy.get()));
   const int32_t depth = AddWrap(SubWrap(DrawOrderOverride(object, 0), n), 12);
 
-  gp<DelayedEffectRecord> p = TakePiece(c, row.kind, depth);
+  gp<DelayedEffectRecord> p = ChainHookTakePiece(c, row.kind, depth);
   if (p) p->alpha = 192;
   int32_t speed = AddWrap(Draw(c, 16), 16);
   Launch(c, p, speed, Draw(c, 511));
   if (p) p->flags = row.value.get() & 0xFFFF;
 
-  p = TakePiece(c, row.kind, depth);
+  p = ChainHookTakePiece(c, row.kind, depth);
   if (p) p->start_delay = 2;
   speed = MulWrap(AddWrap(Draw(c, 16), 72), 2);
   Launch(c, p, speed, AddWrap(Draw(c, 32), 240));
@@ -412,7 +388,7 @@ void BurstSegment(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& 
     p->alpha = 112;
   }
 
-  p = TakePiece(c, 0, depth);
+  p = ChainHookTakePiece(c, 0, depth);
   if (p) p->flags = 10;
   Launch(c, p, 20, MulWrap(Draw(c, 63), 8));
   if (p) {
@@ -425,7 +401,7 @@ void BurstSegment(GuestContext& c, gp<ObjectRecord> object, ChainHookEnemyWork& 
   constexpr uint32_t kChipKinds[] = {0, kDebrisChipKind, kDebrisChipKind};
   for (uint32_t k = 0; k < std::size(kChipKinds); ++k) {
     if (k == 2) Creation(c).number = static_cast<uint32_t>(depth);
-    const gp<PooledEffectRecord> chip = TakeChip(c, kChipKinds[k], depth);
+    const gp<PooledEffectRecord> chip = ChainHookTakeChip(c, kChipKinds[k], depth);
     const auto spread = static_cast<int32_t>(StepUnitSeed(c) % 65);
     if (chip) chip->word_26 = static_cast<uint16_t>(life + spread - 32);
   }

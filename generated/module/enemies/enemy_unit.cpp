@@ -130,6 +130,13 @@ void SetSpawnPosition(const GuestContext& c, int32_t x, int32_t y) {
 
 uint32_t StepUnitSeed(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
+void SetSpawnWords(const GuestContext& c, int32_t x, int32_t y, int32_t depth, uint32_t kind) {
+  SetSpawnPosition(c, x, y);
+  CreationWords& words = Creation(c);
+  words.number = static_cast<uint32_t>(depth);
+  words.kind = kind;
+}
+
 void FireUnitShot(GuestContext& c, gp<ObjectRecord> shooter, const UnitShot& shot) {
   if (Build().player_state_fire_rules) {
     if (shot.words && shot.steps) {

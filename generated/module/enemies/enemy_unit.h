@@ -98,6 +98,10 @@ void TakeKillAttribution(gp<ObjectRecord> object, gp<HitRecord> hit, be<uint32_t
 // The position the effect spawners take for their next record.
 void SetSpawnPosition(const GuestContext& c, int32_t x, int32_t y);
 
+// The position with the depth and kind the spawners take for their next
+// record.
+void SetSpawnWords(const GuestContext& c, int32_t x, int32_t y, int32_t depth, uint32_t kind);
+
 // A unit's countdown word lowered by one: it runs out (true) when it goes
 // below 0, so that an interval of n acts every n + 1 frames.
 inline bool UnitCountdownRunsOut(be<int32_t>& countdown) {

@@ -23,7 +23,7 @@
 namespace orvane::module {
 
 // The pool a task runs in, which names its manager calls.
-enum class TaskPool : uint8_t { k5, k20 };
+enum class TaskPool : uint8_t { k5, k20, k30 };
 
 // One run of a task routine.
 class TaskRun {
@@ -58,20 +58,24 @@ class TaskRun {
 
   // Ends the task; a task routine returns what this returns.
   uint32_t End() const {
-    c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::KillTask5 : sym::KillTask20, manager_, handle_);
+    c_.Call<uint32_t>(Pick(sym::KillTask5, sym::KillTask20, sym::KillTask30), manager_, handle_);
     return 0;
   }
   // Runs `worker` as the task's routine from the next frame on.
   uint32_t SwitchTo(CodeSymbol worker) const {
-    c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::SetTaskRoutine5 : sym::SetTaskRoutine20, manager_, handle_,
+    c_.Call<uint32_t>(Pick(sym::SetTaskRoutine5, sym::SetTaskRoutine20, sym::SetTaskRoutine30), manager_, handle_,
                       c_.Address(worker));
     return 1;
   }
 
  private:
   uint32_t Memory(uint32_t size) const {
-    return c_.Call<uint32_t>(pool_ == TaskPool::k5 ? sym::AllocTaskMemory5 : sym::AllocTaskMemory20, manager_, handle_,
-                             size);
+    return c_.Call<uint32_t>(Pick(sym::AllocTaskMemory5, sym::AllocTaskMemory20, sym::AllocTaskMemory30), manager_,
+                             handle_, size);
+  }
+  // The manager's routine of this task's pool.
+  CodeSymbol Pick(CodeSymbol pool5, CodeSymbol pool20, CodeSymbol pool30) const {
+    return pool_ == TaskPool::k5 ? pool5 : pool_ == TaskPool::k20 ? pool20 : pool30;
   }
 
   GuestContext& c_;

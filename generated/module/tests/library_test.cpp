@@ -600,6 +600,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // family members), with the release routine of the units whose hit entry
   // lies at +200 at its three addresses, in the base build.
   const size_t fixed_charger = base ? 7 + 7 + 3 : 0;
+  // The twin-turret fortress's seven routines, in the base build.
+  const size_t twin_turret_fortress = base ? 7 : 0;
+  // The composite enemies' attack sub-tasks: eight pairs, in the base build.
+  const size_t attack_sub_tasks = base ? 8 * 2 : 0;
   // The debug menu's sound test and memory check pages, a starter and a
   // page routine each, in the base build.
   const size_t debug_pages = base ? 2 + 2 : 0;
@@ -625,7 +629,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
-                          fixed_charger + debug_pages;
+                          fixed_charger + twin_turret_fortress + attack_sub_tasks + debug_pages;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
