@@ -50,11 +50,13 @@ constexpr uint32_t kTextLines = 2;
 constexpr uint32_t kTopPageEntry = 7;
 
 void PlainStore(volatile uint8_t* host, uint32_t pattern) {
-  *reinterpret_cast<volatile uint32_t*>(host) = ByteSwap(pattern);
+  *reinterpret_cast<volatile uint32_t*>(host) = xrt::ByteSwap(pattern);
 }
 MemoryCheckStore g_store = &PlainStore;
 
-uint32_t LoadWord(volatile const uint8_t* host) { return ByteSwap(*reinterpret_cast<volatile const uint32_t*>(host)); }
+uint32_t LoadWord(volatile const uint8_t* host) {
+  return xrt::ByteSwap(*reinterpret_cast<volatile const uint32_t*>(host));
+}
 
 // What backs the words of one page at a time, asked once per page.
 class PageCursor {

@@ -11,6 +11,8 @@ namespace orvane::module {
 namespace {
 
 constexpr uint32_t kGrey = 0x80808080, kLit = 0x80808000;
+// The colour a page finds set when it starts.
+constexpr uint32_t kFound = 0x12345678;
 constexpr uint32_t kUp = 0x1, kDown = 0x2, kLeft = 0x4, kRight = 0x8, kRun = 0x10, kStop = 0x20;
 constexpr uint32_t kBackChord = 0x8010;
 
@@ -63,6 +65,7 @@ class DebugPageTest : public ModuleTest {
     Poke<uint32_t>(Addr(sym::PadStates) + 4, held);
     Poke<uint32_t>(Addr(sym::PadStates) + 8, pressed);
     Poke<uint32_t>(Addr(sym::PadStates) + 12, repeat);
+    SetWord(sym::DebugTextColour, kFound);
     lines_.clear();
     GuestContext c = Guest();
     EXPECT_EQ(c.Call<uint32_t>(WordAt(sym::StepState, 3), WordAt(sym::StepState, 4)), 1u);
@@ -95,9 +98,6 @@ TEST_F(DebugPageTest, SoundTestStarterClearsTheRingAndItsWordsAndInstallsThePage
   EXPECT_EQ(WordAt(sym::HeldSoundFlags, 1), 0u);
   for (uint32_t w = 0; w < 6; ++w) EXPECT_EQ(WordAt(sym::SoundTestState, w), 0u) << w;
   EXPECT_EQ(Slot(), Installed(sym::SoundTestPage, 7));
-  // The busy word the pushes wait on, and the write index.
-  EXPECT_EQ(Addr(sym::SoundRingBusyWord), 0x8850B42Cu);
-  EXPECT_EQ(Addr(sym::SoundRingWriteIndex), 0x8850A154u);
 }
 
 TEST_F(DebugPageTest, SoundTestCursorAndChoicesWrapWithUpAndLeftFirst) {
@@ -193,7 +193,6 @@ TEST_F(DebugPageTest, SoundTestBackChordRunsTheEntryFirstThenStopsAndReturnsToEn
   Frame(0, kRun, kBackChord);
   EXPECT_EQ(events_, (std::vector<std::string>{"A6", "stop"}));
   EXPECT_EQ(Slot(), Installed(sym::ReturnToDebugMenu, 2));
-  EXPECT_EQ(Addr(sym::ReturnToDebugMenu), 0x88248698u);
   EXPECT_EQ(lines_.size(), 12u) << "the page still draws";
 
   // Either button alone held does not leave.
@@ -280,8 +279,8 @@ TEST_F(MemoryCheckTest, ReadPassCountsEveryWordAndDrawsOnlyItsLine) {
   EXPECT_EQ(Check(1), 8192u);
   EXPECT_EQ(Check(2), 2u * 16384);
   const std::vector<Line> want = {
-      {0, 88, Addr(sym::MemoryCheckReadLabel), kGrey},
-      {104, 88, 0, kGrey, 2 * 16384, 8},
+      {0, 88, Addr(sym::MemoryCheckReadLabel), kFound},
+      {104, 88, 0, kFound, 2 * 16384, 8},
       {0, 100 + 24, 0x1000, kGrey},
       {1, 116 + 24, 0x1001, kGrey},
   };
@@ -302,8 +301,8 @@ TEST_F(MemoryCheckTest, ReadPassEndsIntoThePatternPassOverTheNullGuard) {
   EXPECT_EQ(Check(3), 4u * 3996);
   EXPECT_TRUE(stores_.empty());
   EXPECT_TRUE(lines_.end() !=
-              std::find(lines_.begin(), lines_.end(), Line{0, 88, Addr(sym::MemoryCheckReadDoneMark), kGrey}));
-  EXPECT_TRUE(lines_.end() != std::find(lines_.begin(), lines_.end(), Line{104, 104, 0, kGrey, 4 * 3996, 8}));
+              std::find(lines_.begin(), lines_.end(), Line{0, 88, Addr(sym::MemoryCheckReadDoneMark), kFound}));
+  EXPECT_TRUE(lines_.end() != std::find(lines_.begin(), lines_.end(), Line{104, 104, 0, kFound, 4 * 3996, 8}));
 }
 
 TEST_F(MemoryCheckTest, PatternPassTestsPlainPagesSkipsTheHoleAndRunsIntoTheLastPass) {
@@ -325,7 +324,7 @@ TEST_F(MemoryCheckTest, PatternPassTestsPlainPagesSkipsTheHoleAndRunsIntoTheLast
     EXPECT_TRUE((a >= kFirstPage && a < kHole) || (a >= kLastPage && a < kLastPage + 0x1000)) << std::hex << a;
   }
   EXPECT_TRUE(lines_.end() !=
-              std::find(lines_.begin(), lines_.end(), Line{0, 104, Addr(sym::MemoryCheckPatternDoneMark), kGrey}));
+              std::find(lines_.begin(), lines_.end(), Line{0, 104, Addr(sym::MemoryCheckPatternDoneMark), kFound}));
   // The check stays done.
   stores_.clear();
   Frame();
@@ -347,12 +346,12 @@ TEST_F(MemoryCheckTest, AFailingWordIsReportedGivenBackItsValueAndStopsTheCheck)
   EXPECT_EQ(Check(0), 1u);
   EXPECT_TRUE(WordsKeepTheirValues());
   const std::vector<Line> want = {
-      {0, 88, Addr(sym::MemoryCheckReadLabel), kGrey},
-      {104, 88, 0, kGrey, 0, 8},
-      {0, 104, Addr(sym::MemoryCheckPatternLabel), kGrey},
-      {104, 104, 0, kGrey, 4 * ((failing - kFirstPage) / 4), 8},
-      {104, 112, 0, kGrey, failing, 8},
-      {0, 112, Addr(sym::MemoryCheckFailureLabel), kGrey},
+      {0, 88, Addr(sym::MemoryCheckReadLabel), kFound},
+      {104, 88, 0, kFound, 0, 8},
+      {0, 104, Addr(sym::MemoryCheckPatternLabel), kFound},
+      {104, 104, 0, kFound, 4 * ((failing - kFirstPage) / 4), 8},
+      {104, 112, 0, kFound, failing, 8},
+      {0, 112, Addr(sym::MemoryCheckFailureLabel), kFound},
       {0, 100 + 24, 0x1000, kGrey},
       {1, 116 + 24, 0x1001, kGrey},
   };
