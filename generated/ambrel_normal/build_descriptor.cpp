@@ -382,6 +382,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
     .turning_charger_mode2 = TurningChargerMode2Version::kSideGuns,
     .fortress_attacks = FortressAttackVersion::kCommon,
+    .part_layout_c_wander_box = 10216,
+    .pulse_flag_words = 0,
+    .pulse_flags_task = PulseFlagsTaskVersion::kNone,
+    .seek_hover_starter = SeekHoverStarterVersion::kOwn,
 };
 
 }  // namespace orvane::module

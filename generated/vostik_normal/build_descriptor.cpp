@@ -376,6 +376,10 @@ const BuildDescriptor kVostikNormalBuild = {
     .fixed_turret_attacks = FixedTurretAttackVersion::kOwn,
     .turning_charger_mode2 = TurningChargerMode2Version::kShared,
     .fortress_attacks = FortressAttackVersion::kCommon,
+    .part_layout_c_wander_box = 10216,
+    .pulse_flag_words = 1692,
+    .pulse_flags_task = PulseFlagsTaskVersion::kBase,
+    .seek_hover_starter = SeekHoverStarterVersion::kNone,
 };
 
 }  // namespace orvane::module

@@ -143,6 +143,14 @@ enum class SelectionScreenVersion : uint8_t { kCommon, kThirdRowSubEvent, kOwnCo
 // (registered through the routine version table).
 enum class EventRunnerSetUpVersion : uint8_t { kCommon, kOwn };
 
+// Part-layout library C's pulse flag task: the common one, or none in the
+// libraries that have no such task (registered through the routine version
+// table).
+enum class PulseFlagsTaskVersion : uint8_t { kBase, kNone };
+// The starter of library C's hovering seek motion: none (the motion is
+// reached through the module's data only), or the library's own.
+enum class SeekHoverStarterVersion : uint8_t { kNone, kOwn };
+
 // The slow aimed item's set-up: the base build's, or none in a module whose
 // items have four kinds (registered through the routine version table).
 enum class AimedItemSlowVersion : uint8_t { kBase, kNone };
@@ -1179,6 +1187,15 @@ struct BuildDescriptor {
   TurningChargerMode2Version turning_charger_mode2;
   // The twin-turret fortress's three attack routines.
   FortressAttackVersion fortress_attacks;
+  // Part-layout library C: the work-area offset of its four wander box
+  // words (a word later in one library), the work-area offset of the eight
+  // words its pulse flag task raises (0 where there is no such task), and
+  // which libraries have the pulse flag task and the starter that installs
+  // the hovering seek motion.
+  uint32_t part_layout_c_wander_box;
+  uint32_t pulse_flag_words;
+  PulseFlagsTaskVersion pulse_flags_task;
+  SeekHoverStarterVersion seek_hover_starter;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -604,6 +604,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t twin_turret_fortress = base ? 7 : 0;
   // The composite enemies' attack sub-tasks: eight pairs, in the base build.
   const size_t attack_sub_tasks = base ? 8 * 2 : 0;
+  // Part-layout library C's fifteen routines in the base build, and the
+  // starter of its hovering seek motion in the libraries that have one.
+  const size_t part_layout_c = base ? 15 : build.seek_hover_starter == SeekHoverStarterVersion::kOwn ? 1 : 0;
+  // The part-layout libraries A and B: twelve routines each, in the base
+  // build.
+  const size_t part_layouts_ab = base ? 12 + 12 : 0;
   // The debug menu's sound test and memory check pages, a starter and a
   // page routine each, in the base build.
   const size_t debug_pages = base ? 2 + 2 : 0;
@@ -629,7 +635,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
-                          fixed_charger + twin_turret_fortress + attack_sub_tasks + debug_pages;
+                          fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab + debug_pages;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
