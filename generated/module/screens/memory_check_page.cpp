@@ -102,6 +102,14 @@ bool WordHoldsPatterns(volatile uint8_t* host) {
   return holds;
 }
 
+// Counts the handled word and moves to the next; true when it was the
+// phase's last (the index then starts again at 0).
+bool CountWord(MemoryCheckState& s, be<uint32_t>& bytes, uint32_t index, uint32_t words) {
+  bytes = bytes.get() + 4;
+  s.index = index + 1 == words ? 0 : index + 1;
+  return index + 1 == words;
+}
+
 // The slice of one frame. Returns early when a word fails, or when the
 // other guest threads cannot be held for the pattern pass (the slice is
 // then taken up again next frame).
@@ -113,12 +121,9 @@ void RunSteps(GuestContext& c, MemoryCheckState& s) {
     switch (s.phase.get()) {
       case 0:
         ReadWord(pages, kReadStart + 4 * index);
-        s.read_bytes = s.read_bytes.get() + 4;
-        s.index = index + 1;
-        if (index + 1 == kReadWords) {
+        if (CountWord(s, s.read_bytes, index, kReadWords)) {
           s.phase = 1;
           s.read_done = 1;
-          s.index = 0;
         }
         break;
       case 1: {
@@ -131,23 +136,15 @@ void RunSteps(GuestContext& c, MemoryCheckState& s) {
             return;
           }
         }
-        s.pattern_bytes = s.pattern_bytes.get() + 4;
-        s.index = index + 1;
-        if (index + 1 == kPatternWords) {
+        if (CountWord(s, s.pattern_bytes, index, kPatternWords)) {
           s.pattern_done = 1;
           s.phase = 2;
-          s.index = 0;
         }
         break;
       }
       case 2:
         ReadWord(pages, kTailStart + 4 * index);
-        s.pattern_bytes = s.pattern_bytes.get() + 4;
-        s.index = index + 1;
-        if (index + 1 == kTailWords) {
-          s.phase = 3;
-          s.index = 0;
-        }
+        if (CountWord(s, s.pattern_bytes, index, kTailWords)) s.phase = 3;
         break;
       default:
         break;

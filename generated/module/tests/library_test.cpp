@@ -635,7 +635,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
-                          fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab + debug_pages;
+                          fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
+                          debug_pages;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
