@@ -610,6 +610,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The part-layout libraries A and B: twelve routines each, in the base
   // build.
   const size_t part_layouts_ab = base ? 12 + 12 : 0;
+  // The chain-hook enemy's init, body hit handler and drawing, and the small
+  // target's five routines, in the base build.
+  const size_t chain_hook_init = base ? 3 + 5 : 0;
+  // Composite enemy A's four phase starters and four phase routines and its
+  // three debris bursts, in the base build.
+  const size_t composite_a = base ? 4 + 4 + 3 : 0;
   // The debug menu's sound test and memory check pages, a starter and a
   // page routine each, in the base build.
   const size_t debug_pages = base ? 2 + 2 : 0;
@@ -636,7 +642,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
-                          debug_pages;
+                          chain_hook_init + composite_a + debug_pages;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
