@@ -619,6 +619,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite enemy A's four phase starters and four phase routines and its
   // three debris bursts, in the base build.
   const size_t composite_a = base ? 4 + 4 + 3 : 0;
+  // The debug menu's sound test and memory check pages, a starter and a
+  // page routine each, in the base build.
+  const size_t debug_pages = base ? 2 + 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -642,7 +645,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
-                          chain_hook_init + composite_a + attack_sub_tasks_bc;
+                          chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
