@@ -127,6 +127,12 @@ uint32_t BaseHeap::AllocationSize(uint32_t address) const {
   return count == kFollowingPage ? 0 : count * page_size_;
 }
 
+bool BaseHeap::IsPageInUse(uint32_t address) const {
+  if (!Contains(address)) return false;
+  std::lock_guard lock(mutex_);
+  return pages_[(address - heap_base_) / page_size_] != 0;
+}
+
 PhysicalHeap::PhysicalHeap(Memory& memory, BaseHeap& physical_pages, uint32_t heap_base,
                            uint32_t heap_size, uint32_t page_size, uint32_t host_address_offset)
     : BaseHeap(memory, heap_base, heap_size, page_size, host_address_offset, true),

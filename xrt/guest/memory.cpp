@@ -82,6 +82,15 @@ BaseHeap* Memory::LookupHeap(uint32_t address) {
   return nullptr;
 }
 
+PageKind Memory::QueryPage(uint32_t address) {
+  if (address < kLowGuard) return PageKind::kNullGuard;
+  if (IsMmioAddress(address)) return PageKind::kGpuWindow;
+  const BaseHeap* heap = LookupHeap(address);
+  if (!heap) return PageKind::kUnmapped;
+  if (heap->is_physical()) return PageKind::kPhysicalView;
+  return heap->IsPageInUse(address) && IsCommitted(address) ? PageKind::kAllocated : PageKind::kUnmapped;
+}
+
 BaseHeap* Memory::LookupHeapByType(bool physical, uint32_t page_size) {
   for (auto& heap : heaps_) {
     if (heap->is_physical() == physical && heap->page_size() == page_size) return heap.get();

@@ -65,6 +65,8 @@ class BaseHeap {
   virtual bool Release(uint32_t address, uint32_t* out_size = nullptr);
   // Size of the allocation that starts at `address`, or 0.
   uint32_t AllocationSize(uint32_t address) const;
+  // True when the page holding `address` belongs to an allocation.
+  bool IsPageInUse(uint32_t address) const;
   // Takes a free range within [low, high) without committing it.
   bool AllocRange(uint32_t low, uint32_t high, uint32_t size, uint32_t alignment, bool top_down,
                   uint32_t* out_address);
@@ -120,6 +122,17 @@ inline bool IsMmioAddress(uint32_t address) {
   return address - kGpuRegisterWindow < kGpuRegisterWindowSize;
 }
 
+// What stands behind a guest page, for code that walks the whole space.
+// Only allocated and physical-view pages are plain memory; the others fault
+// or reach devices.
+enum class PageKind : uint8_t {
+  kNullGuard,     // the first 64 KB, kept inaccessible
+  kGpuWindow,     // the GPU register window: stores are register writes
+  kUnmapped,      // no heap covers the page, or its heap has not handed it out
+  kAllocated,     // a virtual heap has handed the page out
+  kPhysicalView,  // a physical view, backed in full
+};
+
 class Memory {
  public:
   Memory();
@@ -145,6 +158,7 @@ class Memory {
   uint32_t HostToGuestVirtual(const void* host) const;
 
   BaseHeap* LookupHeap(uint32_t address);
+  PageKind QueryPage(uint32_t address);
   BaseHeap* LookupHeapByType(bool physical, uint32_t page_size);
 
   // Makes a range usable. The virtual heaps call this for what they hand out;
@@ -157,6 +171,9 @@ class Memory {
  private:
   bool MapGuestSpace();
   void UnmapGuestSpace();
+  // True when the host backs the page of a virtual heap's address (hosts
+  // that commit lazily back every page).
+  bool IsCommitted(uint32_t address) const;
 
   uint8_t* virtual_membase_ = nullptr;
   uint8_t* physical_membase_ = nullptr;

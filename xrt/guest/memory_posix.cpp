@@ -62,4 +62,6 @@ void Memory::UnmapGuestSpace() {
 
 bool Memory::Commit(uint32_t, uint32_t) { return true; }
 
+bool Memory::IsCommitted(uint32_t) const { return true; }
+
 }  // namespace xrt::memory

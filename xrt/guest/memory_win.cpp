@@ -76,4 +76,10 @@ bool Memory::Commit(uint32_t address, uint32_t size) {
   return VirtualAlloc(virtual_membase_ + address, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
 }
 
+bool Memory::IsCommitted(uint32_t address) const {
+  MEMORY_BASIC_INFORMATION info = {};
+  if (VirtualQuery(TranslateVirtual(address), &info, sizeof(info)) != sizeof(info)) return false;
+  return info.State == MEM_COMMIT;
+}
+
 }  // namespace xrt::memory

@@ -83,6 +83,7 @@ uint32_t Dispatcher::Wait(std::span<system::XObject* const> objects, WaitType wa
                           bool alertable, const int64_t* timeout) {
   system::XThread* const thread = system::XThread::GetCurrentThread();
   const auto deadline = DeadlineOf(timeout);
+  system::XThread::StopIfHeld();
 
   std::unique_lock guard(lock());
   // Asking a thread to end takes this lock, so the request is either seen
@@ -116,6 +117,9 @@ uint32_t Dispatcher::Wait(std::span<system::XObject* const> objects, WaitType wa
     thread->waiter_ = &waiter;
   }
   guard.unlock();
+  // A hold may stand while the thread sleeps; it stays stopped on waking
+  // until the hold ends.
+  if (thread) thread->CountAsStopped();
 
   // A wake may be left over from an earlier wait whose completion raced its
   // time-out; only `done` tells.
@@ -129,6 +133,7 @@ uint32_t Dispatcher::Wait(std::span<system::XObject* const> objects, WaitType wa
     }
     guard.unlock();
   }
+  system::XThread::StopIfHeld();
 
   if (waiter.status == kStatusThreadIsTerminating) {
     system::XThread::ExitCurrentThread(system::XThread::kTerminatedExitCode);

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <bitset>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "xrt/guest/memory.h"
@@ -45,6 +47,8 @@ class KernelState {
   // How long the threads asked to end are given before each one that has
   // not is logged.
   static constexpr std::chrono::milliseconds kThreadEndPatience{1000};
+  // How long a hold of the guest threads waits for them to stop.
+  static constexpr std::chrono::milliseconds kHoldPatience{250};
 
   // Becomes the process's kernel state (kernel_state()) until destroyed.
   explicit KernelState(memory::Memory& memory);
@@ -106,6 +110,17 @@ class KernelState {
   void TerminateTitle();
   bool title_terminated() const { return terminated_.load(std::memory_order_acquire); }
 
+  // Holds every other guest thread of the title (host threads registered
+  // with the kernel are not held): each one stops at its next kernel call or wait, and
+  // one in a wait stays in it, until ReleaseOtherThreads. True once none of
+  // them runs guest code. False, holding nothing, when one has not stopped
+  // within kHoldPatience (a thread that runs guest code without ever calling
+  // the kernel); the threads that kept running are logged. One hold at a
+  // time: a second caller stops until the first releases. A thread asked to
+  // end leaves a hold to end.
+  bool HoldOtherThreads();
+  void ReleaseOtherThreads();
+
  private:
   friend class XThread;
 
@@ -120,6 +135,13 @@ class KernelState {
   // Waits up to kThreadEndPatience for the threads to end and logs each one
   // that has not.
   void WaitForThreadsToEnd(const std::vector<kernel::object_ref<XThread>>& threads);
+  // The hold points of a kernel thread: it stops while another thread
+  // holds, then runs on; a thread that enters a wait (or ends) counts as
+  // stopped until its next hold point.
+  void StopWhileHeld(XThread& thread);
+  void MarkStoppedForHold(XThread& thread);
+  void WakeHeldThreads();
+  bool OtherThreadsStoppedLocked(const XThread* self) const;
 
   memory::Memory& memory_;
   kernel::ObjectTable object_table_;
@@ -127,6 +149,12 @@ class KernelState {
   mutable std::mutex threads_mutex_;
   std::vector<kernel::object_ref<XThread>> threads_;
   std::atomic<bool> terminated_{false};  // AddThread reads it under threads_mutex_
+  // The hold of the guest threads; each thread's hold_stopped_ is kept
+  // under hold_mutex_ too.
+  std::mutex hold_mutex_;
+  std::condition_variable hold_changed_;
+  std::atomic<bool> hold_active_{false};  // written under hold_mutex_
+  std::thread::id hold_owner_;
   mutable std::mutex tls_mutex_;
   std::bitset<kTlsSlotCount> tls_slots_;
   vfs::VirtualFileSystem file_system_;
@@ -136,5 +164,23 @@ class KernelState {
 
 // The process's kernel state, or null when there is none.
 KernelState* kernel_state();
+
+// Holds the other guest threads for its lifetime. Without a kernel state
+// there are no kernel threads, and the hold stands at once.
+class OtherThreadsHold {
+ public:
+  explicit OtherThreadsHold(KernelState* state) : state_(state), held_(!state || state->HoldOtherThreads()) {}
+  ~OtherThreadsHold() {
+    if (state_ && held_) state_->ReleaseOtherThreads();
+  }
+  OtherThreadsHold(const OtherThreadsHold&) = delete;
+  OtherThreadsHold& operator=(const OtherThreadsHold&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  KernelState* state_;
+  bool held_;
+};
 
 }  // namespace xrt::system

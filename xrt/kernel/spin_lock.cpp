@@ -46,6 +46,7 @@ uint8_t AcquireSpinLock(uint8_t* base, uint32_t address) {
     }
     if (spins % kSpinsPerYield == kSpinsPerYield - 1) {
       system::XThread::EndIfAsked();
+      system::XThread::StopIfHeld();
       std::this_thread::yield();
     } else {
       CpuRelax();

@@ -83,6 +83,7 @@ uint32_t XThread::Run() {
     return kTerminatedExitCode;
   }
   t_current_thread = this;
+  StopIfHeld();
   uint32_t exit_code = 0;
   try {
     exit_code = body_();
@@ -99,6 +100,7 @@ uint32_t XThread::Run() {
 
 void XThread::End(uint32_t exit_code, bool stopped) {
   t_current_thread = nullptr;
+  CountAsStopped();
   std::deque<std::function<void()>> dropped;
   kernel::Dispatcher::Guard guard;
   exit_code_ = exit_code;
@@ -118,6 +120,7 @@ void XThread::AskToEnd() {
     end_requested_.store(true, std::memory_order_release);
     if (waiter_) kernel::Dispatcher::EndWait(guard, *waiter_, kernel::kStatusThreadIsTerminating);
   }
+  kernel_state_->WakeHeldThreads();
   std::lock_guard guard(mutex_);
   resumed_.notify_all();
 }

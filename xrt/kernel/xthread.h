@@ -71,6 +71,10 @@ class XThread : public XObject {
   // Ends the calling kernel thread with kTerminatedExitCode when it has been
   // asked to end; every kernel call and wait begins with this.
   static void EndIfAsked();
+  // Stops the calling kernel thread while another thread holds the title's
+  // guest threads (KernelState::HoldOtherThreads); every kernel call and
+  // wait begins with this, and a wait ends with it.
+  static void StopIfHeld();
 
   KernelState* kernel_state() const { return kernel_state_; }
   // A host thread registered with the kernel (XHostThread), as opposed to
@@ -134,6 +138,9 @@ class XThread : public XObject {
   void AskToEnd();
   bool HasQueuedCallsLocked() const { return !queued_calls_.empty(); }
   void RunQueuedCalls();
+  // The thread enters a wait or ends: it counts as stopped for a hold
+  // until its next StopIfHeld.
+  void CountAsStopped();
 
   KernelState* const kernel_state_;
   const uint32_t stack_size_;
@@ -160,6 +167,10 @@ class XThread : public XObject {
   bool stopped_ = false;
   std::atomic<bool> ended_{false};
   std::atomic<bool> end_requested_{false};  // set under the dispatcher lock
+  // Not running guest code: not started yet, in a wait, stopped by a hold
+  // or ended. Under the kernel state's hold mutex; read by the thread itself
+  // without it.
+  bool hold_stopped_ = true;
 };
 
 // A host thread registered as a kernel thread.

@@ -118,7 +118,11 @@ void SoundRingStep(GuestContext& c) {
   Store(c, sym::SoundRingBusyWord, 0);
 }
 
-void ResetSoundRing(GuestContext& c) {
+void ResetSoundRing(GuestContext& c) { ClearSoundRingState(c); }
+
+}  // namespace
+
+void ClearSoundRingState(GuestContext& c) {
   for (DataSymbol word : {sym::SoundRingBusyWord, sym::SoundRingGuardWord, sym::SoundRepeatGuardA,
                           sym::SoundRepeatGuardB, sym::SoundRepeatGuardC, sym::SoundRepeatGuardD,
                           sym::SoundRingReadIndex, sym::SoundRingWriteIndex}) {
@@ -127,8 +131,6 @@ void ResetSoundRing(GuestContext& c) {
   Word(c, sym::HeldSoundFlags, 0) = 0;
   Word(c, sym::HeldSoundFlags, 1) = 0;
 }
-
-}  // namespace
 
 void PushSoundCommandC(GuestContext& c, uint32_t slot, uint32_t sound, uint32_t volume,
                        uint32_t priority) {

@@ -37,4 +37,9 @@ void PushSoundCommandD(GuestContext& c, uint32_t slot, uint32_t sound, uint32_t 
                        uint32_t priority);
 void PushSoundCommandE(GuestContext& c, uint32_t held);
 
+// Clears the ring's ten state words: its indices, its busy and guard words,
+// the repeat guards and the held sounds' flags. The ring's reset does this,
+// and so does the sound test page when it is entered.
+void ClearSoundRingState(GuestContext& c);
+
 }  // namespace orvane::module

@@ -604,6 +604,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t twin_turret_fortress = base ? 7 : 0;
   // The composite enemies' attack sub-tasks: eight pairs, in the base build.
   const size_t attack_sub_tasks = base ? 8 * 2 : 0;
+  // The second group's eight pairs and its cross fan, the third group's
+  // four pairs, in the base build.
+  const size_t attack_sub_tasks_bc = base ? 8 * 2 + 1 + 4 * 2 : 0;
   // Part-layout library C's fifteen routines in the base build, and the
   // starter of its hovering seek motion in the libraries that have one.
   const size_t part_layout_c = base ? 15 : build.seek_hover_starter == SeekHoverStarterVersion::kOwn ? 1 : 0;
@@ -616,6 +619,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite enemy A's four phase starters and four phase routines and its
   // three debris bursts, in the base build.
   const size_t composite_a = base ? 4 + 4 + 3 : 0;
+  // The debug menu's sound test and memory check pages, a starter and a
+  // page routine each, in the base build.
+  const size_t debug_pages = base ? 2 + 2 : 0;
   // Composite enemy B's three debris bursts, six entry and break phase
   // routines and three end phase routines, in the base build.
   const size_t composite_b = base ? 3 + 6 + 3 : 0;
@@ -642,7 +648,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
-                          chain_hook_init + composite_a + composite_b;
+                          chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
+                          composite_b;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -129,6 +129,31 @@ TEST_F(MemoryTest, PhysicalViewsShareOnePageTable) {
   EXPECT_TRUE(view4k->AllocFixed(0xE0000000u + physical - 0x1000, 0x1000, 3, 3));
 }
 
+TEST_F(MemoryTest, PageQueryTellsWhatBacksEachPage) {
+  using memory::PageKind;
+  constexpr uint32_t kType = memory::kAllocReserve | memory::kAllocCommit;
+  ASSERT_TRUE(memory().LookupHeap(0x0C7FE000)->AllocFixed(0x0C7FE000, 0x1000, kType, 3));
+  struct Case {
+    uint32_t address;
+    PageKind kind;
+  };
+  const Case cases[] = {
+      {0x00000000, PageKind::kNullGuard},    {0x0000FFFC, PageKind::kNullGuard},
+      {0x0C000000, PageKind::kUnmapped},     {0x0C7FDFFC, PageKind::kUnmapped},
+      {0x0C7FE000, PageKind::kAllocated},    {0x0C7FEFFC, PageKind::kAllocated},
+      {0x0C7FF000, PageKind::kUnmapped},     {0x7F000000, PageKind::kUnmapped},  // between the heaps
+      {0x7FC80000, PageKind::kGpuWindow},    {0x7FCFFFFC, PageKind::kGpuWindow},
+      {0x7FD00000, PageKind::kUnmapped},     {0xA0000000, PageKind::kPhysicalView},
+      {0xC1234560, PageKind::kPhysicalView}, {0xFFFFFFFC, PageKind::kPhysicalView},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(memory().QueryPage(c.address), c.kind) << std::hex << c.address;
+  }
+  // A page given back is no longer plain memory.
+  ASSERT_TRUE(memory().LookupHeap(0x0C7FE000)->Release(0x0C7FE000));
+  EXPECT_EQ(memory().QueryPage(0x0C7FE000), PageKind::kUnmapped);
+}
+
 TEST_F(MemoryTest, HostPointersMapBackToGuestAddresses) {
   for (uint32_t address : {0x00010000u, 0x82000000u, 0xA0001000u, 0xDFFFFFF0u, 0xE0000010u,
                            0xFFFFF000u}) {

@@ -24,11 +24,12 @@ struct Export {
 };
 
 // Each export first ends the calling thread when it has been asked to end
-// (the title was terminated).
+// (the title was terminated), and stops it while the guest threads are held.
 inline void RegisterAll(std::span<const Export> exports) {
   for (const Export& e : exports) {
     runtime::RegisterImport(e.name, [function = e.function](PPCContext& ctx, uint8_t* base) {
       system::XThread::EndIfAsked();
+      system::XThread::StopIfHeld();
       function(ctx, base);
     });
   }
