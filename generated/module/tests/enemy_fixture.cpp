@@ -88,6 +88,31 @@ void EnemyTest::UseScriptCourseDouble(const ScriptCourse& course) {
   });
 }
 
+void EnemyTest::RefuseWorkBlocks(bool refuse) {
+  if (refuse) {
+    RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+  } else {
+    UseModuleRoutine(sym::AllocWorkBlocks);
+  }
+}
+
+void EnemyTest::UseHitEntryDouble() {
+  RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
+    c.r3 = entry_fails_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
+  });
+}
+
+void EnemyTest::UseCourseKeepingEvents(std::initializer_list<CodeSymbol> events) {
+  for (CodeSymbol event : events) {
+    RegisterRoutine(ThisImage(), event, [this](PPCContext& c, uint8_t*) {
+      const uint32_t work = Peek<uint32_t>(static_cast<uint32_t>(c.r7) + 2304);
+      Poke<uint32_t>(work + 20, static_cast<uint32_t>(c.r4));
+      Poke<uint32_t>(work + 24, static_cast<uint32_t>(c.r5));
+      c.r3 = 1;
+    });
+  }
+}
+
 std::vector<DrawnSprite> EnemyTest::DrawnWithIds(uint32_t first, uint32_t count) const {
   std::vector<DrawnSprite> out;
   for (const DrawnSprite& s : drawn_) {
