@@ -88,11 +88,20 @@ void EnemyTest::UseScriptCourseDouble(const ScriptCourse& course) {
   });
 }
 
-void EnemyTest::RefuseWorkBlocks(bool refuse) {
-  if (refuse) {
-    RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
-  } else {
-    UseModuleRoutine(sym::AllocWorkBlocks);
+void EnemyTest::ExpectInitLeavesAtOnce(const std::function<void()>& init, const std::function<void(bool)>& check) {
+  for (bool heap : {true, false}) {
+    SCOPED_TRACE(heap ? "no room" : "no hit entry");
+    ClearCalls();
+    entry_fails_ = !heap;
+    Poke<uint32_t>(object_ + 64, 0x1111);
+    if (heap) RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+    init();
+    if (heap) UseModuleRoutine(sym::AllocWorkBlocks);
+    entry_fails_ = false;
+    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
+    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
+    EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
+    if (check) check(heap);
   }
 }
 

@@ -105,9 +105,12 @@ class EnemyTest : public ModuleTest {
     FreeHeaps();
     work_ = Init(init);
   }
-  // While `refuse`, the work-block heap has no room for an init; else the
-  // module's own allocator stands again.
-  void RefuseWorkBlocks(bool refuse);
+  // Runs `init` twice: with no room in the work-block heap (heap true) and
+  // with no hit entry (heap false), each time on an object whose update
+  // word is 0x1111. The object leaves at once: it is enlisted for removal,
+  // no script starts and the update word stands. `check(heap)` holds the
+  // unit's own checks.
+  void ExpectInitLeavesAtOnce(const std::function<void()>& init, const std::function<void(bool heap)>& check = {});
   // The hit list double: a fresh hit area of as many nodes as asked for, or
   // none while entry_fails_.
   void UseHitEntryDouble();

@@ -115,24 +115,16 @@ TEST_F(FixedTurretTest, InitSetsUpByModeAndLayer) {
 
 TEST_F(FixedTurretTest, InitWithoutRoomOrHitEntryLeavesAtOnce) {
   SetMode(1);
-  for (bool heap : {true, false}) {
-    SCOPED_TRACE(heap ? "heap" : "hit entry");
-    ClearCalls();
-    entry_fails_ = !heap;
-    Poke<uint32_t>(object_ + 64, 0x1111);
-    Poke<uint32_t>(object_ + 72, 0x2222);
-    RefuseWorkBlocks(heap);
-    Init();
-    RefuseWorkBlocks(false);
-    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
-    EXPECT_TRUE(CallsOf(sym::AimAtTargetPlayer).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 72), 0x2222u);
-    if (!heap) {
-      EXPECT_EQ(Entry(), 0u);
-    }
-    entry_fails_ = false;
-  }
+  ExpectInitLeavesAtOnce(
+      [&] {
+        Poke<uint32_t>(object_ + 72, 0x2222);
+        Init();
+      },
+      [&](bool heap) {
+        EXPECT_TRUE(CallsOf(sym::AimAtTargetPlayer).empty());
+        EXPECT_EQ(Peek<uint32_t>(object_ + 72), 0x2222u);
+        if (!heap) EXPECT_EQ(Entry(), 0u);
+      });
 }
 
 // ---- the frame ----------------------------------------------------------------

@@ -181,24 +181,16 @@ TEST_F(TurretTest, InitSetsUpByModeInTheSeedsOrder) {
 
 TEST_F(TurretTest, InitWithoutRoomOrHitTargetLeavesAtOnce) {
   for (const Turret* k : {&kHeavy, &kLight}) {
-    for (bool heap : {true, false}) {
-      SCOPED_TRACE(testing::Message() << k->name << (heap ? " heap" : " target"));
-      ClearCalls();
-      entry_fails_ = !heap;
-      Poke<uint32_t>(object_ + 64, 0x1111);
-      Poke<uint32_t>(object_ + 76, 0);
-      RefuseWorkBlocks(heap);
-      Init(*k);
-      RefuseWorkBlocks(false);
-      EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
-      EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-      EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
-      EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
-      if (!heap) {
-        EXPECT_EQ(WorkWord(k->at.hit_target), 0u);
-      }
-      entry_fails_ = false;
-    }
+    SCOPED_TRACE(k->name);
+    ExpectInitLeavesAtOnce(
+        [&] {
+          Poke<uint32_t>(object_ + 76, 0);
+          Init(*k);
+        },
+        [&](bool heap) {
+          EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
+          if (!heap) EXPECT_EQ(WorkWord(k->at.hit_target), 0u);
+        });
   }
 }
 

@@ -193,19 +193,7 @@ TEST_F(ChargerTest, InitSetsUpByModeAndPlayerStateByteInTheSeedsOrder) {
 
 TEST_F(ChargerTest, InitWithoutRoomOrHitEntryLeavesAtOnce) {
   SetMode(1);
-  for (bool heap : {true, false}) {
-    SCOPED_TRACE(heap ? "heap" : "hit entry");
-    ClearCalls();
-    entry_fails_ = !heap;
-    Poke<uint32_t>(object_ + 64, 0x1111);
-    RefuseWorkBlocks(heap);
-    Init();
-    RefuseWorkBlocks(false);
-    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
-    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
-    entry_fails_ = false;
-  }
+  ExpectInitLeavesAtOnce([&] { Init(); });
 }
 
 // ---- the frame ----------------------------------------------------------------

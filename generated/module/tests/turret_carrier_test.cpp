@@ -184,22 +184,15 @@ TEST_P(CarrierLibraryTest, RegistersTheLibrarysVersions) {
 }
 
 TEST_F(CarrierTest, InitWithoutRoomOrHitTargetLeavesAtOnce) {
-  for (bool heap : {true, false}) {
-    SCOPED_TRACE(heap ? "heap" : "target");
-    ClearCalls();
-    entry_fails_ = !heap;
-    Poke<uint32_t>(object_ + 64, 0x1111);
-    Poke<uint32_t>(object_ + 76, 0);
-    RefuseWorkBlocks(heap);
-    Init();
-    RefuseWorkBlocks(false);
-    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
-    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-    EXPECT_TRUE(CallsOf(sym::TurretCarrierEnemy_DefaultsSetup).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
-    entry_fails_ = false;
-  }
+  ExpectInitLeavesAtOnce(
+      [&] {
+        Poke<uint32_t>(object_ + 76, 0);
+        Init();
+      },
+      [&](bool) {
+        EXPECT_TRUE(CallsOf(sym::TurretCarrierEnemy_DefaultsSetup).empty());
+        EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
+      });
 }
 
 // ---- the frame ----------------------------------------------------------------
