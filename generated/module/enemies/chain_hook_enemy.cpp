@@ -29,8 +29,8 @@ constexpr uint32_t kCoreScore = 23450;
 constexpr uint32_t kCoreEffectPattern = 6;
 // The request a core burst leaves where the library cancels bullets on it.
 constexpr uint32_t kCoreRequestWord = 64;
-// The chips the core's burst leaves at the anchor, in order; before the
-// last one the spawn parameters are set.
+// The chips a burst of the core or the body leaves at the anchor, in
+// order; before the last one the spawn parameters are set.
 constexpr uint32_t kCoreChipKinds[] = {1, 1, 0, 0, 0};
 
 constexpr uint32_t kCoreBurstRows = 11;
@@ -310,6 +310,15 @@ uint32_t ChainHookCoreHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t /*
   }
   StartEffectPattern(c, kCoreEffectPattern);
 
+  ChainHookAnchorChips(c, w, depth);
+  if (Build().chain_hook_core_request) SendCoreRequest(c, object, w);
+
+  SetEntryActive(gp<HitEntry>(w.hit_entry_a), 0);
+  w.second_form = 1;
+  return 0;
+}
+
+void ChainHookAnchorChips(GuestContext& c, const ChainHookEnemyWork& w, int32_t depth) {
   CreationWords& spawn = Creation(c);
   const uint32_t last = sizeof(kCoreChipKinds) / sizeof(kCoreChipKinds[0]) - 1;
   for (uint32_t i = 0; i <= last; ++i) {
@@ -320,11 +329,6 @@ uint32_t ChainHookCoreHitHandler(GuestContext& c, gp<HitRecord> hit, uint32_t /*
     }
     ChainHookTakeChip(c, kCoreChipKinds[i], AddWrap(depth, 1));
   }
-  if (Build().chain_hook_core_request) SendCoreRequest(c, object, w);
-
-  SetEntryActive(gp<HitEntry>(w.hit_entry_a), 0);
-  w.second_form = 1;
-  return 0;
 }
 
 // ---- [script hooks] --------------------------------------------------------

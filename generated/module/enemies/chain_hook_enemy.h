@@ -73,7 +73,7 @@ XRT_CHECK_SIZE(ChainHookHookSegment, 24);
 struct ChainHookMount {
   be<int32_t> x, y;
   be<int32_t> recoil;
-  uint8_t unused_12[4];
+  be<uint32_t> recoil_direction;  // the recoil pushes the drawn gun along it
   be<uint32_t> aim;
   be<int32_t> aim_timer;
   be<uint32_t> aim_lock;  // non-zero: the aim is kept for the rest of a volley
@@ -154,7 +154,7 @@ struct ChainHookEnemyWork {
   uint8_t unused_308[4];
   be<uint32_t> body_down;  // the body's hit points have run out
   be<int32_t> body_hit_points;
-  uint8_t unused_320[4];
+  be<int32_t> body_start_hit_points;
   be<int32_t> body_full_hit_points;
   be<uint32_t> second_form;  // 1 from the core's burst on
   be<int32_t> core_hit_points;
@@ -316,6 +316,9 @@ void ChainHookBurstCore(GuestContext& c, gp<ChainHookEnemyWork> work, uint32_t p
 // Bursts the hook at the pair (x, y) whose guest address is `pair`: the
 // pieces, sparks and chips of the hook burst table at depth `depth`.
 void ChainHookBurstHook(GuestContext& c, uint32_t pair, int32_t depth);
+// The five chips the core's and the body's bursts leave at the anchor, at
+// depth `depth` + 1.
+void ChainHookAnchorChips(GuestContext& c, const ChainHookEnemyWork& w, int32_t depth);
 // Draws the chain's segments along the curve through the four links and
 // the hook's head, from depth `depth` on.
 void ChainHookDrawChain(GuestContext& c, gp<ChainHookEnemyWork> work, int32_t depth);

@@ -42,10 +42,7 @@ void SetUpUnitBox(gp<HitEntry> entry, uint32_t k, gp<UnitHead> work, const UnitB
   if (!shape) return;
   HitShapeParams& p = shape->params;
   p.tag = hit_word;
-  p.extent_right = box.right;
-  p.extent_left = box.left;
-  p.extent_down = box.down;
-  p.extent_up = box.up;
+  SetBoxReach(p, box);
   p.position = UnitXAddress(work);
 }
 

@@ -50,6 +50,12 @@ inline uint32_t UnitXAddress(gp<UnitHead> unit) { return unit.address() + offset
 struct UnitBox {
   int32_t right, left, down, up;
 };
+inline void SetBoxReach(HitShapeParams& p, const UnitBox& box) {
+  p.extent_right = box.right;
+  p.extent_left = box.left;
+  p.extent_down = box.down;
+  p.extent_up = box.up;
+}
 
 // A hit target of `boxes` boxes on `layer`, hittable, whose hit routine
 // `on_hit` is handed the work area; its first box is set up as SetUpUnitBox

@@ -37,7 +37,9 @@ struct Type1a3Work {
   be<uint32_t> word_32;
   uint8_t unused_36[8];
   be<uint32_t> word_44;
-  uint8_t unused_48[16];
+  be<int32_t> sound_countdown, sound_reload;  // the composite's crackle
+  be<int32_t> overlay_alpha;                  // 0..255; the composite draws its overlay while non-zero
+  uint8_t unused_60[4];
   be<uint32_t> controller_word;  // 128 at set-up; the phase controllers rewrite it
   uint8_t unused_68[4];
   be<int32_t> trail_fade;  // 0..255
@@ -78,12 +80,12 @@ struct Type1a3Work {
   be<int32_t> bar_maxima[3];
   be<uint32_t> gauge_reset;  // GaugeResetState
   be<int32_t> gauge_reset_timer;
-  uint8_t unused_1556[4];
+  be<int32_t> flash_level;   // 0..255, the composite's break-up flash
   be<int32_t> time_left[3];  // phases A, B, C
   be<uint32_t> phase_done[3];
   PhaseEndRecord phase_ends[3];
   uint8_t unused_1668[20];
-  be<uint32_t> step_signal;     // a phase cycle's owner: raised when its second phase ends
+  be<uint32_t> step_signal;  // a phase cycle's owner: raised when its second phase ends
   uint8_t unused_1692[192];
   EffectArray work_array_a;
   EffectArray work_array_b;
@@ -91,6 +93,8 @@ struct Type1a3Work {
   be<uint32_t> fire_hold;  // while non-zero the orbit effects don't fire
 };
 XRT_CHECK_OFFSET(Type1a3Work, task_manager, 24);
+XRT_CHECK_OFFSET(Type1a3Work, sound_countdown, 48);
+XRT_CHECK_OFFSET(Type1a3Work, overlay_alpha, 56);
 XRT_CHECK_OFFSET(Type1a3Work, controller_word, 64);
 XRT_CHECK_OFFSET(Type1a3Work, trail_fade, 72);
 XRT_CHECK_OFFSET(Type1a3Work, word_112, 112);
@@ -110,6 +114,7 @@ XRT_CHECK_OFFSET(Type1a3Work, pending_damage, 1492);
 XRT_CHECK_OFFSET(Type1a3Work, pending_hit, 1496);
 XRT_CHECK_OFFSET(Type1a3Work, t1, 1528);
 XRT_CHECK_OFFSET(Type1a3Work, gauge_reset, 1548);
+XRT_CHECK_OFFSET(Type1a3Work, flash_level, 1556);
 XRT_CHECK_OFFSET(Type1a3Work, time_left, 1560);
 XRT_CHECK_OFFSET(Type1a3Work, phase_done, 1572);
 XRT_CHECK_OFFSET(Type1a3Work, phase_ends, 1584);
@@ -121,9 +126,7 @@ XRT_CHECK_SIZE(Type1a3Work, 26500);
 
 // An owner's work area, with the layout of type 1a-3's where the effect
 // arrays and the body draw read it.
-inline gp<Type1a3Work> Type1a3WorkOf(uint32_t object) {
-  return gp<Type1a3Work>(WorkBlocksOf(object)->address);
-}
+inline gp<Type1a3Work> Type1a3WorkOf(uint32_t object) { return gp<Type1a3Work>(WorkBlocksOf(object)->address); }
 
 // Routines of the type that its other files call.
 void Type1a3LayoutShield(GuestContext& c, gp<Type1a3Work> work);

@@ -1,0 +1,107 @@
+// The debris bursts of the composite enemies' phases.
+#include "generated/module/composites/composite_debris.h"
+
+#include "generated/module/objects/creation_words.h"
+#include "generated/module/objects/game_block.h"
+#include "generated/module/objects/object_table.h"
+#include "xrt/kit/numeric.h"
+#include "xrt/kit/stack_frame.h"
+
+namespace orvane::module {
+namespace {
+
+using xrt::kit::AddWrap;
+using xrt::kit::MulWrap;
+
+constexpr uint32_t kDebrisSparkKind = 11;
+constexpr int32_t kDebrisPieceAlpha = 112;
+constexpr int32_t kDebrisSparkAlpha = 80;
+constexpr int32_t kDebrisSparkSpeed = 32;
+constexpr uint32_t kDebrisSparkValue = 4;
+constexpr int32_t kFixedDebrisRecords = 12;
+
+int32_t DebrisSeedHalf(const GuestContext& c) { return static_cast<int32_t>(AdvanceRandomSeed(c) >> 16); }
+
+// Hands a piece or spark the link's words to follow.
+void LinkDebris(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisRecord> debris, BurstLinking linking) {
+  if (linking == BurstLinking::kNever || link->enabled.get() != 1) return;
+  if (linking == BurstLinking::kWithWorkArea && work == 0) return;
+  // The owner's class word goes with the link; without a work area there is
+  // no owner to read it from.
+  const uint32_t value = work == 0 ? 0 : gp<ObjectRecord>(*gp<be<uint32_t>>(work))->class_word.get();
+  c.Call(sym::SetObjectTarget, debris.address(), value, link->words[0].get(), link->words[1].get(),
+         link->words[2].get(), link->words[3].get());
+}
+
+}  // namespace
+
+void SpawnLinkedDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisEntry> table, int32_t count,
+                            gp<BurstPosition> at, int32_t priority, uint32_t burst_flag) {
+  ThrowDebrisBurst(c, work, link, table, count, at, priority, burst_flag, {BurstLinking::kWithWorkArea, false});
+}
+
+void SpawnLinkedDebrisBurstB(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisEntry> table, int32_t count,
+                             gp<BurstPosition> at, int32_t priority, uint32_t burst_flag) {
+  ThrowDebrisBurst(c, work, link, table, count, at, priority, burst_flag, {BurstLinking::kWhenEnabled, true});
+}
+
+void SpawnDebrisBurstFixed(GuestContext& c, gp<BurstPosition> at, int32_t priority, uint32_t burst_flag) {
+  ThrowDebrisBurst(c, 0, gp<PartLink>(0), c.Data<DebrisEntry>(sym::FixedDebrisTable), kFixedDebrisRecords, at, priority,
+                   burst_flag, {BurstLinking::kNever, false});
+}
+
+gp<DebrisRecord> SpawnPhaseFragment(GuestContext& c, uint32_t kind, int32_t priority, int32_t x, int32_t y) {
+  CreationWords& spawn = Creation(c);
+  spawn.kind = kind;
+  spawn.number = static_cast<uint32_t>(priority);
+  return SpawnDebrisAt<DebrisRecord>(c, kind, priority, x, y);
+}
+
+void ThrowDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisEntry> table, int32_t count,
+                      gp<BurstPosition> at, int32_t priority, uint32_t burst_flag, const DebrisBurstStyle& style) {
+  const int32_t x = at->x.get(), y = at->y.get();
+  for (int32_t i = 0; i < count; ++i) {
+    const DebrisEntry& e = table[i];
+    const int32_t px = AddWrap(x, e.offset_x.get());
+    const int32_t py = AddWrap(y, e.offset_y.get());
+
+    const gp<DebrisRecord> piece = SpawnDebrisAt<DebrisRecord>(c, e.kind.get(), priority, px, py);
+    const int32_t angle = AddWrap(MulWrap(e.direction.get(), 8), DebrisSeedHalf(c) % 17 - 8);
+    if (piece) {
+      SetDebrisMotion(piece, c, e.speed.get(), static_cast<uint32_t>(angle));
+      piece->value = e.value.get() & 0xFFFF;
+      piece->link = burst_flag;
+      piece->alpha = kDebrisPieceAlpha;
+      piece->look = e.look.get();
+    }
+    LinkDebris(c, work, link, piece, style.linking);
+
+    const int32_t dx = DebrisSeedHalf(c) % 9 - 4;
+    const int32_t dy = DebrisSeedHalf(c) % 9 - 4;
+    const gp<DebrisRecord> spark =
+        SpawnPhaseFragment(c, kDebrisSparkKind, priority + 1, AddWrap(x, dx * kUnit), AddWrap(y, dy * kUnit));
+    if (spark) {
+      spark->value = kDebrisSparkValue;
+      spark->link = burst_flag;
+    }
+    const uint32_t spark_angle = AdvanceRandomSeed(c) >> 16 & kAngleMask;
+    if (spark) {
+      SetDebrisMotion(spark, c, kDebrisSparkSpeed, spark_angle);
+      spark->alpha = kDebrisSparkAlpha;
+      if (style.slowing_sparks) {
+        spark->word_164 = 1;
+        spark->word_168 = 1;
+        spark->word_172 = 1;
+      }
+    }
+    LinkDebris(c, work, link, spark, style.linking);
+
+    SpawnSmallEffects(c, e.particle_kind.get(), e.particle_count.get(), priority, px, py, [](uint32_t) {});
+  }
+}
+
+XRT_GUEST_ROUTINE(sym::SpawnLinkedDebrisBurst, SpawnLinkedDebrisBurst);
+XRT_GUEST_ROUTINE(sym::SpawnLinkedDebrisBurstB, SpawnLinkedDebrisBurstB);
+XRT_GUEST_ROUTINE(sym::SpawnDebrisBurstFixed, SpawnDebrisBurstFixed);
+
+}  // namespace orvane::module
