@@ -64,6 +64,11 @@ struct TrailPointC {
 };
 XRT_CHECK_SIZE(TrailPointC, 8);
 
+struct MuzzlePointC {
+  be<int32_t> x, y;
+};
+XRT_CHECK_SIZE(MuzzlePointC, 8);
+
 // The wander box: offsets from the box's centre.
 struct WanderBoxC {
   be<int32_t> largest_x, smallest_x, largest_y, smallest_y;
@@ -106,10 +111,19 @@ struct PartLayoutAreaC {
   UnitPartRecord own_elements[3];  // the enemy's own, ahead of element 0
   UnitPartRecord elements[kElements];
   TrailPointC trail[kTrail];  // point 0 the newest
-  uint8_t owner_owned_9728[232];
+  uint8_t owner_owned_9728[8];
+  be<uint32_t> hit_entry;  // the owner's hit-box list entry, 0 for none
+  uint8_t owner_owned_9740[220];
   be<int32_t> release_word;  // handed on with the seek motions' released object
+  uint8_t owner_owned_9964[96];
+  // The muzzle points the second composite enemy's attack sub-tasks fire
+  // from, kept by its layout.
+  MuzzlePointC c1, c2;  // the crossfire's corners
+  MuzzlePointC p1, p2;  // the spiral pair's muzzles
+  MuzzlePointC q;       // the aimed curtain's muzzle
+  MuzzlePointC m2, m1;  // the twin streams' muzzles
   // From here the wander box, at the library's offset (wander_box()).
-  uint8_t box_and_owner_owned[272];
+  uint8_t box_and_owner_owned[120];
 
   // The four wander box offsets (the library's own place for them).
   WanderBoxC& wander_box() {
@@ -126,7 +140,12 @@ XRT_CHECK_OFFSET(PartLayoutAreaC, arm_control, 7108);
 XRT_CHECK_OFFSET(PartLayoutAreaC, own_elements, 7128);
 XRT_CHECK_OFFSET(PartLayoutAreaC, elements, 7392);
 XRT_CHECK_OFFSET(PartLayoutAreaC, trail, 9152);
+XRT_CHECK_OFFSET(PartLayoutAreaC, hit_entry, 9736);
 XRT_CHECK_OFFSET(PartLayoutAreaC, release_word, 9960);
+XRT_CHECK_OFFSET(PartLayoutAreaC, c1, 10060);
+XRT_CHECK_OFFSET(PartLayoutAreaC, p1, 10076);
+XRT_CHECK_OFFSET(PartLayoutAreaC, q, 10092);
+XRT_CHECK_OFFSET(PartLayoutAreaC, m1, 10108);
 XRT_CHECK_SIZE(PartLayoutAreaC, 10236);
 
 inline gp<PartLayoutAreaC> LayoutAreaCOf(gp<ObjectRecord> owner) {

@@ -26,6 +26,10 @@ uint32_t StartChainedSubTask(GuestContext& c, uint32_t manager, CodeSymbol start
       [&](gp<be<int32_t>> p) { return c.Call<uint32_t>(sym::StartTask30, manager, c.Address(starter), p); });
 }
 
+int32_t TurnSubTaskAngle(GuestContext& c, uint32_t aim, int32_t current, uint32_t step) {
+  return static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, aim, current, step));
+}
+
 uint32_t SubTaskRandomBit(const GuestContext& c) { return (AdvanceRandomSeed(c) >> 16) % 2; }
 
 }  // namespace orvane::module

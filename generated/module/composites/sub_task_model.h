@@ -1,9 +1,9 @@
 #pragma once
 // The composite enemies' attack sub-tasks: short-lived task pairs on the
 // 30-record pool of the owner's task manager. A starter takes and fills the
-// task's block, flips the owner's target player and switches to its worker;
-// the worker counts frames, fires from the points of the body's trail and
-// ends its task after its last step.
+// task's block, flips the owner's target player (the first group's do) and
+// switches to its worker; the worker counts frames, fires from the points of
+// the owner's work area and ends its task after its last step.
 //
 // Every pair counts with the same two countdowns: a wait (+0) before each
 // wave and a step countdown (+8) between steps, each lowered once a frame
@@ -41,10 +41,15 @@ XRT_CHECK_SIZE(TrailSegment, 20);
 struct SubTaskArea {
   uint8_t layout_owned_0[8];
   be<int32_t> anchor_x, anchor_y;
-  uint8_t layout_owned_16[9612];
+  uint8_t layout_owned_16[1804];
+  be<int32_t> signal_flags[8];  // 1 on the pulse signal's step frames
+  be<int32_t> fan_flags[8];     // 1 on the double fan's first-step frame
+  uint8_t layout_owned_1884[7744];
   TrailSegment trail[kSubTaskTrailSegments];
 };
 XRT_CHECK_OFFSET(SubTaskArea, anchor_x, 8);
+XRT_CHECK_OFFSET(SubTaskArea, signal_flags, 1820);
+XRT_CHECK_OFFSET(SubTaskArea, fan_flags, 1852);
 XRT_CHECK_OFFSET(SubTaskArea, trail, 9628);
 
 inline gp<SubTaskArea> SubTaskAreaOf(gp<ObjectRecord> owner) { return gp<SubTaskArea>(owner->work_address); }
@@ -182,23 +187,39 @@ inline TaskRun SubTaskRun(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 // thinned out.
 inline bool PlayerStateSet(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
 
+// Flips the owner's target player: 0 to 1, 1 to 0.
+inline void ToggleTargetPlayer(gp<ObjectRecord> owner) {
+  owner->preferred_player = (owner->preferred_player.get() - 1) & 1;
+}
+
 // The starter of a pair: takes the block, lets `fill` write it, flips the
-// owner's target player (0 to 1, 1 to 0) and switches to `worker`. Without
-// a block the task ends and the owner is left as it was.
+// owner's target player and switches to `worker`. Without a block the task
+// ends and the owner is left as it was.
 template <typename Block, typename Fill>
 uint32_t StartSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
                       Fill&& fill) {
   return StartWorker<Block>(SubTaskRun(c, owner, manager, handle), worker, [&](gp<Block> block) {
     fill(block);
-    owner->preferred_player = (owner->preferred_player.get() - 1) & 1;
+    ToggleTargetPlayer(owner);
   });
 }
+
+// The same for the pairs whose starters leave the owner alone; `fill` gets
+// the block itself.
+template <typename Block, typename Fill>
+uint32_t StartQuietSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           CodeSymbol worker, Fill&& fill) {
+  return StartWorker<Block>(SubTaskRun(c, owner, manager, handle), worker, [&](gp<Block> block) { fill(*block); });
+}
+
+// `current` turned toward `aim` by at most `step` angle units.
+int32_t TurnSubTaskAngle(GuestContext& c, uint32_t aim, int32_t current, uint32_t step);
 
 // The worker's wait: while no steps are left, lowers the wait countdown
 // and, when it runs out, lets `begin` start the steps; true while waiting
 // (the frame is then spent).
-template <typename Begin>
-bool SubTaskWaits(SubTaskCounters& b, Begin&& begin) {
+template <typename Counters, typename Begin>
+bool SubTaskWaits(Counters& b, Begin&& begin) {
   if (b.steps_left.get() != 0) return false;
   if (CountDown(b.wait)) begin();
   return true;
@@ -206,7 +227,8 @@ bool SubTaskWaits(SubTaskCounters& b, Begin&& begin) {
 
 // The worker's step counting: lowers the step countdown and, when it runs
 // out, reloads it with `interval`; false while the step isn't due.
-inline bool SubTaskStepDue(SubTaskCounters& b, int32_t interval) {
+template <typename Counters>
+bool SubTaskStepDue(Counters& b, int32_t interval) {
   if (!CountDown(b.step_countdown)) return false;
   b.step_countdown = interval;
   return true;

@@ -604,6 +604,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t twin_turret_fortress = base ? 7 : 0;
   // The composite enemies' attack sub-tasks: eight pairs, in the base build.
   const size_t attack_sub_tasks = base ? 8 * 2 : 0;
+  // The second group's eight pairs and its cross fan, the third group's
+  // four pairs, in the base build.
+  const size_t attack_sub_tasks_bc = base ? 8 * 2 + 1 + 4 * 2 : 0;
   // Part-layout library C's fifteen routines in the base build, and the
   // starter of its hovering seek motion in the libraries that have one.
   const size_t part_layout_c = base ? 15 : build.seek_hover_starter == SeekHoverStarterVersion::kOwn ? 1 : 0;
@@ -639,7 +642,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           batch7_families + cannon_tank +
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
-                          chain_hook_init + composite_a;
+                          chain_hook_init + composite_a + attack_sub_tasks_bc;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
