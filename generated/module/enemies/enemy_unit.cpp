@@ -15,8 +15,6 @@
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kSightTop = -16 * kUnit, kSightBottom = 336 * kUnit;
-constexpr int32_t kSightLeft = -56 * kUnit, kSightRight = 296 * kUnit;
 constexpr uint32_t kBlinkFrameBits = 14;
 constexpr uint8_t kFanState = 2;
 constexpr uint32_t kChainWordOffset = offsetof(PlayerBlockFixed, chain_hold);
@@ -68,26 +66,8 @@ void SetModeRoutine(const GuestContext& c, gp<ObjectRecord> object, uint32_t mod
   if (mode < 3) object->second_update = c.Address(routines[mode]);
 }
 
-uint32_t UnitHitFlash(gp<HitEntry> entry, be<uint32_t>& colour, be<int32_t>& hit_count, uint32_t mask) {
-  const uint32_t bits = TakeHitContactFlags(entry);
-  colour = kPartColour;
-  if ((bits & mask) != 0) {
-    const int32_t old = hit_count.get();
-    hit_count = AddWrap(old, 1);
-    if ((old & 1) != 0) colour = kHitFlashColour;
-  }
-  return bits;
-}
-
 bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_strength) {
   return strength < max_strength / 4 && (Word(c, sym::StageFrameCounter).get() & kBlinkFrameBits) == 0;
-}
-
-bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach,
-                       int32_t side_reach) {
-  const int32_t shifted = AddWrap(x, GameBlock::Current(c).layer_x_offset(layer).get());
-  return kSightTop - reach < y && y < kSightBottom + reach && kSightLeft - side_reach < shifted &&
-         shifted < kSightRight + side_reach;
 }
 
 bool LeaveWhenOutOfSight(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry, be<uint32_t>& seen, int32_t x,

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "generated/module/enemies/enemy_records.h"
+#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/sprites/hit_registry.h"
 
@@ -75,8 +76,19 @@ void SetModeRoutine(const GuestContext& c, gp<ObjectRecord> object, uint32_t mod
 // The hit flash at the start of an update: ORs and clears the hit bits of
 // the target's boxes, then the normal colour or, when a bit of `mask` was
 // hit, one more hit frame and the flash colour on every second one. The
-// bits that were hit.
-uint32_t UnitHitFlash(gp<HitEntry> entry, be<uint32_t>& colour, be<int32_t>& hit_count, uint32_t mask = kCellHitFlags);
+// bits that were hit. (Inline, as the visible area below: every unit takes
+// both each frame.)
+inline uint32_t UnitHitFlash(gp<HitEntry> entry, be<uint32_t>& colour, be<int32_t>& hit_count,
+                             uint32_t mask = kCellHitFlags) {
+  const uint32_t bits = TakeHitContactFlags(entry);
+  colour = kPartColour;
+  if ((bits & mask) != 0) {
+    const int32_t old = hit_count.get();
+    hit_count = AddWrap(old, 1);
+    if ((old & 1) != 0) colour = kHitFlashColour;
+  }
+  return bits;
+}
 // The low-strength blink: below a quarter of the reference strength, on
 // the frames whose counter has bits 1 to 3 clear.
 bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_strength);
@@ -85,8 +97,14 @@ bool UnitLowStrengthBlink(const GuestContext& c, int32_t strength, int32_t max_s
 // pixels, x moved by the horizontal offset of the unit's layer; a unit with
 // a `reach` (16.16) stays in sight that much further above and below, one
 // with a `side_reach` that much further left and right.
-bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach = 0,
-                       int32_t side_reach = 0);
+inline constexpr int32_t kUnitSightTop = -16 * kUnit, kUnitSightBottom = 336 * kUnit;
+inline constexpr int32_t kUnitSightLeft = -56 * kUnit, kUnitSightRight = 296 * kUnit;
+inline bool InUnitVisibleArea(const GuestContext& c, int32_t x, int32_t y, uint32_t layer, int32_t reach = 0,
+                              int32_t side_reach = 0) {
+  const int32_t shifted = AddWrap(x, GameBlock::Current(c).layer_x_offset(layer).get());
+  return kUnitSightTop - reach < y && y < kUnitSightBottom + reach && kUnitSightLeft - side_reach < shifted &&
+         shifted < kUnitSightRight + side_reach;
+}
 // Inside, the unit has been seen; once outside after that, its target takes
 // no more hits and the object is enlisted for removal: true then.
 bool LeaveWhenOutOfSight(GuestContext& c, gp<ObjectRecord> object, gp<HitEntry> entry, be<uint32_t>& seen, int32_t x,

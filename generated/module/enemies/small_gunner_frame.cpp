@@ -36,19 +36,21 @@ constexpr uint32_t kGunnerAnimFrames = 6;
 
 }  // namespace
 
-uint32_t SmallGunnerStep(GuestContext& c, gp<ObjectRecord> object, gp<SmallGunnerWork> w) {
-  w->owner = object.address();
+uint32_t SmallGunnerStep(GuestContext& c, gp<ObjectRecord> object, gp<SmallGunnerWork> work) {
+  // One translation of the work area for the whole step.
+  SmallGunnerWork& w = *work;
+  w.owner = object.address();
 
   // A unit that has been in sight leaves on its first frame outside; one
   // that never came in leaves after 300 frames.
-  const gp<HitEntry> entry(w->hit_target);
-  if (InUnitVisibleArea(c, w->x, w->y, static_cast<uint32_t>(LayerIndex(object)))) {
-    w->seen = 1;
+  const gp<HitEntry> entry(w.hit_target);
+  if (InUnitVisibleArea(c, w.x, w.y, static_cast<uint32_t>(LayerIndex(object)))) {
+    w.seen = 1;
   } else {
-    bool leaves = w->seen == 1;
+    bool leaves = w.seen == 1;
     if (!leaves) {
-      w->unseen_frames = AddWrap(w->unseen_frames.get(), 1);
-      leaves = w->unseen_frames == kUnseenFramesToLeave;
+      w.unseen_frames = AddWrap(w.unseen_frames.get(), 1);
+      leaves = w.unseen_frames == kUnseenFramesToLeave;
     }
     if (leaves) {
       if (entry) entry->enabled = 0;
@@ -57,13 +59,13 @@ uint32_t SmallGunnerStep(GuestContext& c, gp<ObjectRecord> object, gp<SmallGunne
     }
   }
 
-  UnitHitFlash(entry, w->tint, w->flash_count, kGunnerFlashFlags);
+  UnitHitFlash(entry, w.tint, w.flash_count, kGunnerFlashFlags);
 
-  w->anim_tick = SubWrap(w->anim_tick.get(), 1);
-  if (w->anim_tick < 0) {
-    w->anim_frame = AddWrap(w->anim_frame.get(), 1);
-    w->anim_tick = w->anim_tick_reload.get();
-    if (static_cast<uint32_t>(w->anim_frame.get()) >= kGunnerAnimFrames) w->anim_frame = 0;
+  w.anim_tick = SubWrap(w.anim_tick.get(), 1);
+  if (w.anim_tick < 0) {
+    w.anim_frame = AddWrap(w.anim_frame.get(), 1);
+    w.anim_tick = w.anim_tick_reload.get();
+    if (static_cast<uint32_t>(w.anim_frame.get()) >= kGunnerAnimFrames) w.anim_frame = 0;
   }
   return 1;
 }
@@ -231,9 +233,9 @@ constexpr uint32_t kLoadWordA = 150, kLoadWordB = 100;
 constexpr int32_t kOverlayDrop = 8 * kUnit;
 
 void SmallGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<SmallGunnerWork> w = SmallGunnerWorkOf(object);
+  const SmallGunnerWork& w = *SmallGunnerWorkOf(object);
   const int32_t depth = BaseDrawOrder(object);
-  const int32_t gun = w->gun_angle, x = w->x, y = w->y;
+  const int32_t gun = w.gun_angle, x = w.x, y = w.y;
 
   // The left half of the circle draws the right half mirrored.
   uint32_t k = static_cast<uint32_t>(AddWrap(gun, 8) / 16) & 31;
@@ -250,14 +252,14 @@ void SmallGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
 
   // The part points away from the gun.
   const uint32_t back = static_cast<uint32_t>(SubWrap(gun, 256));
-  c.Call(sym::SetObjectEmitterPosition, object, w->part_serial.get(),
+  c.Call(sym::SetObjectEmitterPosition, object, w.part_serial.get(),
          static_cast<int32_t>(MulWrap(kPartReach, Sine(c, back))),
          static_cast<int32_t>(MulWrap(kPartReach, Sine(c, back + 128))));
 
-  const uint32_t f = Word(c, sym::SmallGunnerAnimFrames, static_cast<uint32_t>(w->anim_frame.get()));
-  const uint32_t stage = w->stage_index;
+  const uint32_t f = Word(c, sym::SmallGunnerAnimFrames, static_cast<uint32_t>(w.anim_frame.get()));
+  const uint32_t stage = w.stage_index;
   if (stage == 4) {
-    if (w->mode_word == 0) {
+    if (w.mode_word == 0) {
       be<uint32_t>& load_a = Word(c, sym::ArrivalMarkerCounter);
       be<uint32_t>& load_b = Word(c, sym::ChainModeCounter);
       load_a = load_a.get() + kLoadWordA;
@@ -267,20 +269,20 @@ void SmallGunnerDraw(GuestContext& c, gp<ObjectRecord> object) {
     const gp<SpriteCommand> body = DrawSprite(c, BuildSpriteId(kStageCSprite + 4 * k + f), AddWrap(x, s * o.dx * kUnit),
                                               AddWrap(y, o.dy * kUnit), depth);
     MirrorSprite(body, mirrored ? 1 : 0);
-    if (body) body->colour = w->tint.get();
-    c.Call(sym::DrawDirectionSpriteB, x, AddWrap(y, kOverlayDrop), gun, depth, w->tint.get());
+    if (body) body->colour = w.tint.get();
+    c.Call(sym::DrawDirectionSpriteB, x, AddWrap(y, kOverlayDrop), gun, depth, w.tint.get());
   } else if (stage == 2 || stage == 3) {
     const uint32_t k2 = static_cast<uint32_t>(AddWrap(gun, 8) >> 4) & 31;
     const BodyOffset o = FramePixels(c.Address(sym::SmallGunnerBodyOffsetsB), 4 * k2 + f);
     const gp<SpriteCommand> body = DrawSprite(c, BuildSpriteId(kStageBSprite + 4 * k2 + f), AddWrap(x, o.dx * kUnit),
                                               AddWrap(y, o.dy * kUnit), depth);
-    if (body) body->colour = w->tint.get();
+    if (body) body->colour = w.tint.get();
   } else {
     const BodyOffset o = FramePixels(c.Address(sym::SmallGunnerBodyOffsets), 4 * k + f);
     const gp<SpriteCommand> body = DrawSprite(c, BuildSpriteId(kBodySprite + 4 * k + f), AddWrap(x, s * o.dx * kUnit),
                                               AddWrap(y, o.dy * kUnit), depth);
     MirrorSprite(body, mirrored ? 1 : 0);
-    if (body) body->colour = w->tint.get();
+    if (body) body->colour = w.tint.get();
   }
 }
 

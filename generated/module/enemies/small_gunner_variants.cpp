@@ -312,15 +312,16 @@ void MachineH(const Gunner& g) {
 
 template <void (*kMachine)(const Gunner&)>
 void SmallGunnerUpdate(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<SmallGunnerWork> w = SmallGunnerWorkOf(object);
-  if (SmallGunnerStep(c, object, w) == 0) return;
+  const gp<SmallGunnerWork> work = SmallGunnerWorkOf(object);
+  if (SmallGunnerStep(c, object, work) == 0) return;
 
-  const auto a = static_cast<uint32_t>(w->heading.get()) & kAngleMask;
-  w->x = AddWrap(w->x, MulWrap(Sine(c, a), w->speed.get()));
-  w->y = AddWrap(w->y, MulWrap(Sine(c, a + 128), w->speed.get()));
-  w->x = AddWrap(w->x, GameBlock::Current(c).layer_step(w->drift_layer).get());
+  SmallGunnerWork& w = *work;
+  const auto a = static_cast<uint32_t>(w.heading.get()) & kAngleMask;
+  w.x = AddWrap(w.x, MulWrap(Sine(c, a), w.speed.get()));
+  w.y = AddWrap(w.y, MulWrap(Sine(c, a + 128), w.speed.get()));
+  w.x = AddWrap(w.x, GameBlock::Current(c).layer_step(w.drift_layer).get());
 
-  kMachine(Gunner{c, object, w});
+  kMachine(Gunner{c, object, work});
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 // The three pools of a manager.
 struct Pool {
-  uint32_t offset;   // in the manager
+  uint32_t offset;  // in the manager
   uint32_t count;
   uint32_t tally;    // the frame tally of its routine calls
   bool clears_mark;  // a new task's mark word starts at 0
@@ -53,9 +53,11 @@ void CountRun(be<uint32_t>* tallies, uint32_t tally) {
 gp<TaskRecord> FindTask(gp<TaskManager> manager, const Pool& pool, uint32_t handle) {
   const uint16_t wanted = static_cast<uint16_t>(handle);
   if (wanted == 0) return gp<TaskRecord>();
+  // The pool's records lie one after another inside the manager, so one
+  // translation serves the whole walk.
+  const TaskRecord* records = &*Record(manager, pool, 0);
   for (uint32_t i = 0; i < pool.count; ++i) {
-    const gp<TaskRecord> record = Record(manager, pool, i);
-    if (record->state.get() != 0 && record->handle.get() == wanted) return record;
+    if (records[i].state.get() != 0 && records[i].handle.get() == wanted) return Record(manager, pool, i);
   }
   return gp<TaskRecord>();
 }
@@ -65,13 +67,10 @@ gp<TaskMemoryDescriptor> MemoryOf(gp<TaskRecord> record) {
 }
 
 gp<TaskMemoryDescriptor> MainMemory(gp<TaskManager> manager) {
-  return gp<TaskMemoryDescriptor>(manager.address() + offsetof(TaskManager, main) +
-                                  offsetof(MainTaskRecord, memory));
+  return gp<TaskMemoryDescriptor>(manager.address() + offsetof(TaskManager, main) + offsetof(MainTaskRecord, memory));
 }
 
-uint32_t MainRecordAddress(gp<TaskManager> manager) {
-  return manager.address() + offsetof(TaskManager, main);
-}
+uint32_t MainRecordAddress(gp<TaskManager> manager) { return manager.address() + offsetof(TaskManager, main); }
 
 uint32_t NextHandle(gp<TaskManager> manager) {
   uint16_t serial = static_cast<uint16_t>(manager->serial.get() + 1);
@@ -162,8 +161,7 @@ uint32_t FindTaskRecord(GuestContext&, gp<TaskManager> manager, uint32_t handle)
   return FindTask(manager, kPools[kPool], handle).address();
 }
 
-uint32_t InitMainTaskRecord(GuestContext& c, gp<TaskManager> manager, uint32_t routine,
-                            uint32_t parameters) {
+uint32_t InitMainTaskRecord(GuestContext& c, gp<TaskManager> manager, uint32_t routine, uint32_t parameters) {
   MainTaskRecord& main = manager->main;
   main.manager = manager.address();
   main.routine = routine;
@@ -173,8 +171,7 @@ uint32_t InitMainTaskRecord(GuestContext& c, gp<TaskManager> manager, uint32_t r
   return MainRecordAddress(manager);
 }
 
-uint32_t EnsureMainTask(GuestContext& c, gp<TaskManager> manager, uint32_t routine,
-                        uint32_t parameters) {
+uint32_t EnsureMainTask(GuestContext& c, gp<TaskManager> manager, uint32_t routine, uint32_t parameters) {
   if (manager->main.initial.get() == routine) return MainRecordAddress(manager);
   return InitMainTaskRecord(c, manager, routine, parameters);
 }
@@ -201,8 +198,7 @@ uint32_t ClearPriorityList(GuestContext&, gp<TaskManager> manager) {
   return 1;
 }
 
-uint32_t SetPriorityTaskState(GuestContext&, gp<TaskManager> manager, uint32_t handle,
-                              uint32_t state) {
+uint32_t SetPriorityTaskState(GuestContext&, gp<TaskManager> manager, uint32_t handle, uint32_t state) {
   if (manager->priority_count.get() == 0 || manager->head.get() == 0) return 0;
   const uint16_t wanted = static_cast<uint16_t>(handle);
   for (uint32_t at = manager->head; at != 0; at = gp<PriorityTask>(at)->next) {
@@ -222,8 +218,7 @@ uint32_t AllocMainTaskMemory(GuestContext& c, gp<MainTaskRecord> main, uint32_t 
 }
 
 // The owner routine, the main task and the three pools.
-void RunPoolTasks(GuestContext& c, uint32_t object, gp<TaskManager> manager,
-                  be<uint32_t>* tallies) {
+void RunPoolTasks(GuestContext& c, uint32_t object, gp<TaskManager> manager, be<uint32_t>* tallies) {
   if (const uint32_t owner = manager->owner) c.Call(owner, object, manager, 0u);
   if (const uint32_t routine = manager->main.routine) {
     const uint32_t main = MainRecordAddress(manager);
@@ -301,13 +296,12 @@ void ResetTaskSystem(GuestContext& c) {
   std::memset(UnitMap(c), 0, kTaskMemoryUnits);
 }
 
-uint32_t CreatePriorityTask(GuestContext&, gp<TaskManager> manager, uint32_t priority,
-                            uint32_t routine, uint32_t parameters) {
+uint32_t CreatePriorityTask(GuestContext&, gp<TaskManager> manager, uint32_t priority, uint32_t routine,
+                            uint32_t parameters) {
   const uint32_t count = manager->priority_count;
   if (count >= kPriorityTaskCount) return 0;
   PriorityTask& entry = manager->entries[count];
-  const uint32_t address = manager.address() + offsetof(TaskManager, entries) +
-                           count * sizeof(PriorityTask);
+  const uint32_t address = manager.address() + offsetof(TaskManager, entries) + count * sizeof(PriorityTask);
   entry.state = 1;
   const uint32_t handle = NextHandle(manager);
   const uint16_t rank = static_cast<uint16_t>(priority);

@@ -17,15 +17,8 @@
 namespace orvane::module::cannon_tank_tests {
 namespace {
 
-using scripted_unit_tests::InlineDraw;
-using scripted_unit_tests::IsSelaNormal;
-using scripted_unit_tests::kPx;
-using scripted_unit_tests::RandomDraw;
-using scripted_unit_tests::U;
-
-constexpr uint32_t kUpdate = 64, kDraw = 68, kSecond = 72, kEvent = 76, kScriptWord = 80, kRelease = 84, kRunning = 96,
-                   kVariant = 100, kDepth = 168, kDepthB = 172, kDepthC = 176, kOffset = 184, kOffsetB = 188,
-                   kOffsetC = 192, kWorkTag = 2304 + 16;
+// The object record words, draws and library tests the scripted units share.
+using namespace scripted_unit_tests;
 
 // Work-area words.
 constexpr uint32_t kX = 4, kY = 8, kAnchorX = 12, kAnchorY = 16, kSpeed = 20, kHeading = 24, kTurret = 28,

@@ -19,15 +19,11 @@
 namespace orvane::module::diagonal_carrier_tests {
 namespace {
 
-using scripted_unit_tests::IsAmbrel;
-using scripted_unit_tests::IsBase;
-using scripted_unit_tests::IsSelaNormal;
-using scripted_unit_tests::kLastHitA;
-using scripted_unit_tests::kLastHitB;
+// The object record words and library tests the scripted units share.
+using namespace scripted_unit_tests;
 
-constexpr uint32_t kUpdate = 64, kDraw = 68, kSecond = 72, kEvent = 76, kScriptWord = 80, kRelease = 84, kRunning = 96,
-                   kVariant = 100, kPathShape = 164, kDepth = 168, kDepthB = 172, kWorkTag = 2304 + 16,
-                   kWorkSize = 2304 + 12;
+// The record word that picks the carrier's path.
+constexpr uint32_t kPathShape = 164;
 
 // ---- set-up ------------------------------------------------------------------
 

@@ -88,6 +88,40 @@ void EnemyTest::UseScriptCourseDouble(const ScriptCourse& course) {
   });
 }
 
+void EnemyTest::ExpectInitLeavesAtOnce(const std::function<void()>& init, const std::function<void(bool)>& check) {
+  for (bool heap : {true, false}) {
+    SCOPED_TRACE(heap ? "no room" : "no hit entry");
+    ClearCalls();
+    entry_fails_ = !heap;
+    Poke<uint32_t>(object_ + 64, 0x1111);
+    if (heap) RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
+    init();
+    if (heap) UseModuleRoutine(sym::AllocWorkBlocks);
+    entry_fails_ = false;
+    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
+    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
+    EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
+    if (check) check(heap);
+  }
+}
+
+void EnemyTest::UseHitEntryDouble() {
+  RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
+    c.r3 = entry_fails_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
+  });
+}
+
+void EnemyTest::UseCourseKeepingEvents(std::initializer_list<CodeSymbol> events) {
+  for (CodeSymbol event : events) {
+    RegisterRoutine(ThisImage(), event, [this](PPCContext& c, uint8_t*) {
+      const uint32_t work = Peek<uint32_t>(static_cast<uint32_t>(c.r7) + 2304);
+      Poke<uint32_t>(work + 20, static_cast<uint32_t>(c.r4));
+      Poke<uint32_t>(work + 24, static_cast<uint32_t>(c.r5));
+      c.r3 = 1;
+    });
+  }
+}
+
 std::vector<DrawnSprite> EnemyTest::DrawnWithIds(uint32_t first, uint32_t count) const {
   std::vector<DrawnSprite> out;
   for (const DrawnSprite& s : drawn_) {

@@ -99,6 +99,25 @@ class EnemyTest : public ModuleTest {
     Call(init, object_);
     return Peek<uint32_t>(object_ + 2304);
   }
+  // A fresh object set up by `init` (the heaps freed first); work_ is its
+  // work area.
+  void InitFresh(CodeSymbol init) {
+    FreeHeaps();
+    work_ = Init(init);
+  }
+  // Runs `init` twice: with no room in the work-block heap (heap true) and
+  // with no hit entry (heap false), each time on an object whose update
+  // word is 0x1111. The object leaves at once: it is enlisted for removal,
+  // no script starts and the update word stands. `check(heap)` holds the
+  // unit's own checks.
+  void ExpectInitLeavesAtOnce(const std::function<void()>& init, const std::function<void(bool heap)>& check = {});
+  // The hit list double: a fresh hit area of as many nodes as asked for, or
+  // none while entry_fails_.
+  void UseHitEntryDouble();
+  // Doubles of units' event routines that keep the course they are handed
+  // (speed and direction) as words +20 and +24 of the unit's work area and
+  // answer 1.
+  void UseCourseKeepingEvents(std::initializer_list<CodeSymbol> events);
   // Words of a work area.
   uint32_t W(uint32_t work, uint32_t offset) { return Peek<uint32_t>(work + offset); }
   int32_t SW(uint32_t work, uint32_t offset) { return static_cast<int32_t>(W(work, offset)); }
@@ -117,13 +136,16 @@ class EnemyTest : public ModuleTest {
   // Words of the work area and of the game block.
   uint32_t WorkWord(uint32_t offset) { return Peek<uint32_t>(work_ + offset); }
   void SetWorkWord(uint32_t offset, uint32_t value) { Poke<uint32_t>(work_ + offset, value); }
+  int32_t W(uint32_t offset) { return static_cast<int32_t>(WorkWord(offset)); }
+  void SetW(uint32_t offset, int32_t value) { SetWorkWord(offset, static_cast<uint32_t>(value)); }
   void SetGameWord(uint32_t offset, uint32_t value) { Poke<uint32_t>(game_block_ + offset, value); }
   uint32_t PlayerRecord(uint32_t number) { return game_block_ + (number == 0 ? 1452 : 1648); }
 
   uint32_t object_ = 0, work_ = 0, game_block_ = 0;
   std::vector<DrawnSprite> drawn_;
   std::vector<LoggedCall> log_;
-  bool draw_fails_ = false;  // the double then draws nothing
+  bool draw_fails_ = false;   // the double then draws nothing
+  bool entry_fails_ = false;  // the hit list double then hands out none
   std::vector<EffectSpawn> effect_spawns_;
   bool spawners_full_ = false;
 };

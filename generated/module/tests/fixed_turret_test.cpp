@@ -33,8 +33,7 @@ class FixedTurretTest : public EnemyTest {
           sym::SetObjectTargetTwoWords, sym::FireEnemyBulletChecked, sym::DrawDirectionSpriteA}) {
       RegisterRoutine(ThisImage(), s);
     }
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry,
-                    [this](PPCContext& c, uint8_t*) { c.r3 = entry_fails_ ? 0 : NewHitArea(1); });
+    UseHitEntryDouble();
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
     RegisterRoutine(ThisImage(), sym::IsClearOfPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
     UseSpawnerDoubles({sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnLayerSprite, sym::SpawnEffect});
@@ -44,17 +43,10 @@ class FixedTurretTest : public EnemyTest {
   }
 
   // A fresh turret set up by its init.
-  void Init() {
-    FreeHeaps();
-    Call(sym::FixedTurretEnemy_Init, object_);
-    work_ = Peek<uint32_t>(object_ + 2304);
-  }
-  int32_t W(uint32_t offset) { return static_cast<int32_t>(WorkWord(offset)); }
-  void SetW(uint32_t offset, int32_t v) { SetWorkWord(offset, static_cast<uint32_t>(v)); }
+  void Init() { InitFresh(sym::FixedTurretEnemy_Init); }
   uint32_t Entry() { return WorkWord(kEntry); }
   uint32_t Box() { return Peek<uint32_t>(Entry() + 28); }
 
-  bool entry_fails_ = false;
   uint32_t aim_ = 256, clear_ = 1;
 };
 
@@ -123,24 +115,16 @@ TEST_F(FixedTurretTest, InitSetsUpByModeAndLayer) {
 
 TEST_F(FixedTurretTest, InitWithoutRoomOrHitEntryLeavesAtOnce) {
   SetMode(1);
-  for (bool heap : {true, false}) {
-    SCOPED_TRACE(heap ? "heap" : "hit entry");
-    ClearCalls();
-    entry_fails_ = !heap;
-    Poke<uint32_t>(object_ + 64, 0x1111);
-    Poke<uint32_t>(object_ + 72, 0x2222);
-    if (heap) RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
-    Init();
-    if (heap) UseModuleRoutine(sym::AllocWorkBlocks);
-    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
-    EXPECT_TRUE(CallsOf(sym::AimAtTargetPlayer).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 72), 0x2222u);
-    if (!heap) {
-      EXPECT_EQ(Entry(), 0u);
-    }
-    entry_fails_ = false;
-  }
+  ExpectInitLeavesAtOnce(
+      [&] {
+        Poke<uint32_t>(object_ + 72, 0x2222);
+        Init();
+      },
+      [&](bool heap) {
+        EXPECT_TRUE(CallsOf(sym::AimAtTargetPlayer).empty());
+        EXPECT_EQ(Peek<uint32_t>(object_ + 72), 0x2222u);
+        if (!heap) EXPECT_EQ(Entry(), 0u);
+      });
 }
 
 // ---- the frame ----------------------------------------------------------------

@@ -81,20 +81,9 @@ class TurretTest : public EnemyTest {
     }
     // The script's first step steers the turret through its event routine,
     // whose double keeps the course as the shared one does.
-    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext&, uint8_t*) {
-      GuestContext g = Guest();
-      g.Call<uint32_t>(Peek<uint32_t>(object_ + 76), 0u, 3, script_angle_, 0u, object_);
-    });
-    for (CodeSymbol event : {sym::HeavyTurretEnemy_AnimEvent, sym::LightTurretEnemy_AnimEvent}) {
-      RegisterRoutine(ThisImage(), event, [this](PPCContext& c, uint8_t*) {
-        const uint32_t work = Peek<uint32_t>(static_cast<uint32_t>(c.r7) + 2304);
-        Poke<uint32_t>(work + kSpeed, static_cast<uint32_t>(c.r4));
-        Poke<uint32_t>(work + kDirection, static_cast<uint32_t>(c.r5));
-        c.r3 = 1;
-      });
-    }
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry,
-                    [this](PPCContext& c, uint8_t*) { c.r3 = entry_fails_ ? 0 : NewHitArea(1); });
+    UseScriptCourseDouble(course_);
+    UseCourseKeepingEvents({sym::HeavyTurretEnemy_AnimEvent, sym::LightTurretEnemy_AnimEvent});
+    UseHitEntryDouble();
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
     RegisterRoutine(ThisImage(), sym::IsInActiveArea, [this](PPCContext& c, uint8_t*) { c.r3 = inside_; });
     RegisterRoutine(ThisImage(), sym::IsAwayFromPlayers, [this](PPCContext& c, uint8_t*) { c.r3 = clear_; });
@@ -110,17 +99,10 @@ class TurretTest : public EnemyTest {
     Poke<int32_t>(object_ + 100, 2);  // layer 1
   }
 
-  void Init(const Turret& k) {
-    FreeHeaps();
-    Call(k.init, object_);
-    work_ = Peek<uint32_t>(object_ + 2304);
-  }
-  int32_t W(uint32_t offset) { return static_cast<int32_t>(WorkWord(offset)); }
-  void SetW(uint32_t offset, int32_t v) { SetWorkWord(offset, static_cast<uint32_t>(v)); }
+  void Init(const Turret& k) { InitFresh(k.init); }
   uint32_t Box(const Turret& k) { return Peek<uint32_t>(WorkWord(k.at.hit_target) + 28); }
 
-  bool entry_fails_ = false;
-  int32_t script_angle_ = 100;
+  ScriptCourse course_{3, 100};
   uint32_t aim_ = 256, inside_ = 1, clear_ = 1;
   std::vector<uint32_t> overlay_;
 };
@@ -199,24 +181,16 @@ TEST_F(TurretTest, InitSetsUpByModeInTheSeedsOrder) {
 
 TEST_F(TurretTest, InitWithoutRoomOrHitTargetLeavesAtOnce) {
   for (const Turret* k : {&kHeavy, &kLight}) {
-    for (bool heap : {true, false}) {
-      SCOPED_TRACE(testing::Message() << k->name << (heap ? " heap" : " target"));
-      ClearCalls();
-      entry_fails_ = !heap;
-      Poke<uint32_t>(object_ + 64, 0x1111);
-      Poke<uint32_t>(object_ + 76, 0);
-      if (heap) RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
-      Init(*k);
-      if (heap) UseModuleRoutine(sym::AllocWorkBlocks);
-      EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
-      EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-      EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
-      EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
-      if (!heap) {
-        EXPECT_EQ(WorkWord(k->at.hit_target), 0u);
-      }
-      entry_fails_ = false;
-    }
+    SCOPED_TRACE(k->name);
+    ExpectInitLeavesAtOnce(
+        [&] {
+          Poke<uint32_t>(object_ + 76, 0);
+          Init(*k);
+        },
+        [&](bool heap) {
+          EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
+          if (!heap) EXPECT_EQ(WorkWord(k->at.hit_target), 0u);
+        });
   }
 }
 

@@ -47,8 +47,7 @@ class ChargerTest : public EnemyTest {
       requests_.push_back(Alloc(108));
       c.r3 = requests_.back();
     });
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry,
-                    [this](PPCContext& c, uint8_t*) { c.r3 = entry_fails_ ? 0 : NewHitArea(2); });
+    UseHitEntryDouble();
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) {
       aimed_from_.push_back({static_cast<int32_t>(c.r4), static_cast<int32_t>(c.r5)});
       c.r3 = aim_;
@@ -59,13 +58,7 @@ class ChargerTest : public EnemyTest {
   }
 
   // A fresh charger set up by its init.
-  void Init() {
-    FreeHeaps();
-    Call(sym::TurningChargerEnemy_Init, object_);
-    work_ = Peek<uint32_t>(object_ + 2304);
-  }
-  int32_t W(uint32_t offset) { return static_cast<int32_t>(WorkWord(offset)); }
-  void SetW(uint32_t offset, int32_t v) { SetWorkWord(offset, static_cast<uint32_t>(v)); }
+  void Init() { InitFresh(sym::TurningChargerEnemy_Init); }
   uint32_t Entry() { return WorkWord(kEntry); }
   uint32_t Box(uint32_t k) {
     uint32_t box = Peek<uint32_t>(Entry() + 28);
@@ -76,7 +69,6 @@ class ChargerTest : public EnemyTest {
   struct Point {
     int32_t x, y;
   };
-  bool entry_fails_ = false;
   uint32_t aim_ = 256;
   std::vector<Point> aimed_from_;
   std::vector<uint32_t> requests_;
@@ -201,19 +193,7 @@ TEST_F(ChargerTest, InitSetsUpByModeAndPlayerStateByteInTheSeedsOrder) {
 
 TEST_F(ChargerTest, InitWithoutRoomOrHitEntryLeavesAtOnce) {
   SetMode(1);
-  for (bool heap : {true, false}) {
-    SCOPED_TRACE(heap ? "heap" : "hit entry");
-    ClearCalls();
-    entry_fails_ = !heap;
-    Poke<uint32_t>(object_ + 64, 0x1111);
-    if (heap) RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
-    Init();
-    if (heap) UseModuleRoutine(sym::AllocWorkBlocks);
-    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
-    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
-    entry_fails_ = false;
-  }
+  ExpectInitLeavesAtOnce([&] { Init(); });
 }
 
 // ---- the frame ----------------------------------------------------------------

@@ -50,19 +50,10 @@ class CarrierTest : public EnemyTest {
     }
     Log(sym::FireEnemyBullet, 9);
     Log(sym::FireEnemyBulletAlt, 11);
-    RegisterRoutine(ThisImage(), sym::ScriptInterpreter, [this](PPCContext&, uint8_t*) {
-      GuestContext g = Guest();
-      g.Call<uint32_t>(Peek<uint32_t>(object_ + 76), 0u, 3, 100, 0u, object_);
-    });
-    RegisterRoutine(ThisImage(), sym::TurretCarrierEnemy_AnimEvent, [this](PPCContext& c, uint8_t*) {
-      const uint32_t work = Peek<uint32_t>(static_cast<uint32_t>(c.r7) + 2304);
-      Poke<uint32_t>(work + kSpeed, static_cast<uint32_t>(c.r4));
-      Poke<uint32_t>(work + kDirection, static_cast<uint32_t>(c.r5));
-      c.r3 = 1;
-    });
-    RegisterRoutine(ThisImage(), sym::RegisterHitEntry, [this](PPCContext& c, uint8_t*) {
-      c.r3 = entry_fails_ ? 0 : NewHitArea(static_cast<uint32_t>(c.r3));
-    });
+    // The script's first step steers the carrier through its event routine.
+    UseScriptCourseDouble(course_);
+    UseCourseKeepingEvents({sym::TurretCarrierEnemy_AnimEvent});
+    UseHitEntryDouble();
     RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [this](PPCContext& c, uint8_t*) { c.r3 = aim_; });
     UseSpawnerDoubles({sym::SpawnDelayedEffect, sym::SpawnPooledEffect, sym::SpawnEffect});
     Poke<uint32_t>(object_ + 32, 50 * kPx);
@@ -70,13 +61,7 @@ class CarrierTest : public EnemyTest {
     Poke<int32_t>(object_ + 100, 2);  // layer 1
   }
 
-  void Init() {
-    FreeHeaps();
-    Call(sym::TurretCarrierEnemy_Init, object_);
-    work_ = Peek<uint32_t>(object_ + 2304);
-  }
-  int32_t W(uint32_t offset) { return static_cast<int32_t>(WorkWord(offset)); }
-  void SetW(uint32_t offset, int32_t v) { SetWorkWord(offset, static_cast<uint32_t>(v)); }
+  void Init() { InitFresh(sym::TurretCarrierEnemy_Init); }
   uint32_t Entry() { return WorkWord(at_.hit_target); }
   uint32_t Box(uint32_t k = 0) {
     uint32_t box = Peek<uint32_t>(Entry() + 28);
@@ -84,8 +69,9 @@ class CarrierTest : public EnemyTest {
     return box;
   }
 
-  bool two_boxes_ = false, entry_fails_ = false;
+  bool two_boxes_ = false;
   Late at_;
+  ScriptCourse course_{3, 100};
   uint32_t aim_ = 256;
 };
 
@@ -198,22 +184,15 @@ TEST_P(CarrierLibraryTest, RegistersTheLibrarysVersions) {
 }
 
 TEST_F(CarrierTest, InitWithoutRoomOrHitTargetLeavesAtOnce) {
-  for (bool heap : {true, false}) {
-    SCOPED_TRACE(heap ? "heap" : "target");
-    ClearCalls();
-    entry_fails_ = !heap;
-    Poke<uint32_t>(object_ + 64, 0x1111);
-    Poke<uint32_t>(object_ + 76, 0);
-    if (heap) RegisterRoutine(ThisImage(), sym::AllocWorkBlocks, [](PPCContext& c, uint8_t*) { c.r3 = 0; });
-    Init();
-    if (heap) UseModuleRoutine(sym::AllocWorkBlocks);
-    EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
-    EXPECT_TRUE(CallsOf(sym::ScriptInterpreter).empty());
-    EXPECT_TRUE(CallsOf(sym::TurretCarrierEnemy_DefaultsSetup).empty());
-    EXPECT_EQ(Peek<uint32_t>(object_ + 64), 0x1111u);
-    EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
-    entry_fails_ = false;
-  }
+  ExpectInitLeavesAtOnce(
+      [&] {
+        Poke<uint32_t>(object_ + 76, 0);
+        Init();
+      },
+      [&](bool) {
+        EXPECT_TRUE(CallsOf(sym::TurretCarrierEnemy_DefaultsSetup).empty());
+        EXPECT_EQ(Peek<uint32_t>(object_ + 76), 0u);
+      });
 }
 
 // ---- the frame ----------------------------------------------------------------

@@ -18,15 +18,8 @@
 namespace orvane::module::turret_flank_tests {
 namespace {
 
-using scripted_unit_tests::IsBase;
-using scripted_unit_tests::IsSelaNormal;
-using scripted_unit_tests::kPx;
-using scripted_unit_tests::RandomDraw;
-using scripted_unit_tests::U;
-
-constexpr uint32_t kUpdate = 64, kDraw = 68, kSecond = 72, kEvent = 76, kRelease = 84, kRunning = 96, kVariant = 100,
-                   kDepthB = 172, kDepthC = 176, kOffset = 184, kOffsetB = 188, kOffsetC = 192, kWorkSize = 2304 + 12,
-                   kWorkTag = 2304 + 16;
+// The object record words, draws and library tests the scripted units share.
+using namespace scripted_unit_tests;
 
 class TurretFlankTest : public scripted_unit_tests::ScriptedUnitTest {
  protected:

@@ -162,7 +162,6 @@ class FortressTest : public EnemyTest {
 
   uint32_t aim_ = 200;
   uint32_t asked_boxes_ = 0;
-  bool entry_fails_ = false;
 };
 
 // ---- set-up --------------------------------------------------------------------
