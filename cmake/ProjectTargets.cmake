@@ -10,12 +10,12 @@ function(orvane_add_test name)
   orvane_register_gtest(${name} ${name})
 endfunction()
 
-# Test programs carry line tables for their own sources and no debug
-# information of what they link: each one links a whole component (the
+# Test and benchmark programs carry line tables for their own sources and no
+# debug information of what they link: each one links a whole component (the
 # guest images most of all), and full debug information in every test
 # program would make the links slow and the build tree many times the size
 # of what it tests. ORVANE_TEST_DEBUG_INFO=ON keeps it, for debugging a
-# test.
+# test or profiling a benchmark.
 option(ORVANE_TEST_DEBUG_INFO "Full debug information in test programs" OFF)
 function(orvane_test_debug_info target)
   if(NOT ORVANE_TEST_DEBUG_INFO)
@@ -50,6 +50,7 @@ function(orvane_add_benchmark name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} orvane_benchmark_main orvane_warnings)
+  orvane_test_debug_info(${name})
   set_property(GLOBAL APPEND PROPERTY ORVANE_BENCHMARKS ${name})
 endfunction()
 
