@@ -242,7 +242,7 @@ void QuadRingUpdate(GuestContext& c, gp<ObjectRecord> object) {
   }
 
   w.spin = w.spin.get() + (w.side != 0 ? kSpinStep : static_cast<uint32_t>(-kSpinStep));
-  const UnitCWork& parent = *gp<UnitCWork>(w.parent_work);
+  const G2AWorkArea& parent = *gp<G2AWorkArea>(w.parent_work);
   w.centre_x = w.side != 0 ? AddWrap(parent.origin_x, kParentSideOffset) : SubWrap(parent.origin_x, kParentSideOffset);
   w.centre_y = AddWrap(parent.origin_y, kParentBelow);
 

@@ -59,7 +59,7 @@ void FireBullet(GuestContext& c, const SatelliteWork& w, const BulletRule& rule,
 }
 
 gp<SatelliteSlot> SlotOf(const SatelliteWork& w) {
-  return gp<SatelliteSlot>(w.parent_work + offsetof(UnitCWork, satellite_slots) +
+  return gp<SatelliteSlot>(w.parent_work + offsetof(G2AWorkArea, satellite_slots) +
                            sizeof(SatelliteSlot) * static_cast<uint32_t>(w.slot_index.get()));
 }
 

@@ -31,7 +31,7 @@ constexpr uint32_t kTriBlockDefeatEvent = 3;
 constexpr uint32_t kTriBlockScoreModes = 4;  // the score tables' words, one per mode
 
 // The first words of the tasks' records.
-constexpr int32_t kTriBlockTaskWords[TriBlockCoreWork::kTaskRecords] = {
+constexpr int32_t kTriBlockTaskWords[G2CWorkArea::kTaskRecords] = {
     328, 332, 330, 334, 292, 364, 220, 224, 256, 292, 328, 364, 400, 292,
     400, 436, 544, 580, 472, 508, 436, 472, 364, 400, 364, 328, 256, 256};
 
@@ -60,24 +60,24 @@ struct TriBlockStageRow {
   DataSymbol scores;
   CodeSymbol next_task;
 };
-constexpr TriBlockStageRow kTriBlockStages[TriBlockCoreWork::kStages] = {
+constexpr TriBlockStageRow kTriBlockStages[G2CWorkArea::kStages] = {
     {sym::TriBlockCoreScores1, sym::G2CPhaseTaskAStarter},
     {sym::TriBlockCoreScores2, sym::G2CPhaseTaskBStarter},
     {sym::TriBlockCoreScores3, sym::G2CMainTaskStarter},
 };
 
-TwinBlock& TriBlockMain(gp<TriBlockCoreWork> work) { return work->blocks[0]; }
-gp<DefeatRequest> TriBlockRequestOf(gp<TriBlockCoreWork> work, uint32_t stage) {
-  return work.at<DefeatRequest>(offsetof(TriBlockCoreWork, requests) + sizeof(DefeatRequest) * stage);
+TwinBlock& TriBlockMain(gp<G2CWorkArea> work) { return work->blocks[0]; }
+gp<DefeatRequest> TriBlockRequestOf(gp<G2CWorkArea> work, uint32_t stage) {
+  return work.at<DefeatRequest>(offsetof(G2CWorkArea, requests) + sizeof(DefeatRequest) * stage);
 }
 
 // ---- [set-up] ----------------------------------------------------------------
 
 void TriBlockCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   const uint32_t o = object.address();
-  const gp<TriBlockCoreWork> work(TakeWorkOrLeave(c, object, TriBlockCoreWork::kSize, sym::TriBlockCoreInit));
+  const gp<G2CWorkArea> work(TakeWorkOrLeave(c, object, G2CWorkArea::kSize, sym::TriBlockCoreInit));
   if (!work) return;
-  TriBlockCoreWork& w = *work;
+  G2CWorkArea& w = *work;
   for (uint32_t i = 0; i < 6; ++i) Word(c, sym::TriBlockCoreHandleWords, i) = 0;
 
   const GameBlock block = GameBlock::Current(c);
@@ -100,8 +100,8 @@ void TriBlockCoreInit(GuestContext& c, gp<ObjectRecord> object) {
   // The block numbers come from the game's table: a row that names a block
   // the core lacks gives no block its hit points or collision group.
   const gp<PartTableEntry> rows(c.Address(set_up.table));
-  for (uint32_t r = 0; r < TriBlockCoreWork::kBlocks; ++r) {
-    ApplyBlockSetUpRow(TriBlockCoreBlocks(work), TriBlockCoreWork::kBlocks, rows[r], "three-block core");
+  for (uint32_t r = 0; r < G2CWorkArea::kBlocks; ++r) {
+    ApplyBlockSetUpRow(TriBlockCoreBlocks(work), G2CWorkArea::kBlocks, rows[r], "three-block core");
   }
 
   // Without a task manager the tasks have nowhere to run: none is started.
@@ -118,17 +118,17 @@ void TriBlockCoreInit(GuestContext& c, gp<ObjectRecord> object) {
     pair[0] = x;
     pair[1] = kTriBlockStartY;
   }
-  for (uint32_t k = 0; k < TriBlockCoreWork::kTaskRecords; ++k) w.task_records[k].first_word = kTriBlockTaskWords[k];
+  for (uint32_t k = 0; k < G2CWorkArea::kTaskRecords; ++k) w.task_records[k].first_word = kTriBlockTaskWords[k];
   object->update = c.Address(sym::TriBlockCoreUpdate);
   object->release = c.Address(sym::TriBlockCoreRelease);
 
-  for (uint32_t r = 0; r < TriBlockCoreWork::kBlocks; ++r) {
-    BuildPartEntry(c, rows + static_cast<int32_t>(r), o, TriBlockCoreBlocks(work), TriBlockCoreWork::kBlocks);
+  for (uint32_t r = 0; r < G2CWorkArea::kBlocks; ++r) {
+    BuildPartEntry(c, rows + static_cast<int32_t>(r), o, TriBlockCoreBlocks(work), G2CWorkArea::kBlocks);
   }
-  SetTwinBlocksActive(TriBlockCoreBlocks(work) + 1, TriBlockCoreWork::kBlocks - 1, 0);
+  SetTwinBlocksActive(TriBlockCoreBlocks(work) + 1, G2CWorkArea::kBlocks - 1, 0);
   for (TwinBlock& b : w.blocks) b.colour = kPartColour;
 
-  for (uint32_t i = 0; i < TriBlockCoreWork::kStages; ++i) {
+  for (uint32_t i = 0; i < G2CWorkArea::kStages; ++i) {
     w.stage_timers[i] = static_cast<int32_t>(Word(c, sym::TriBlockCoreStageTimes, i).get());
   }
   for (const TriBlockPartFrame& f : kTriBlockPartFrames) w.parts[f.part].anim_frame = f.frame;
@@ -145,14 +145,14 @@ void TriBlockCoreInit(GuestContext& c, gp<ObjectRecord> object) {
 
 // ---- [frame] -----------------------------------------------------------------
 
-void TriBlockStageCheck(GuestContext& c, gp<TriBlockCoreWork> work, gp<HitRecord> hit, bool* defeated);
+void TriBlockStageCheck(GuestContext& c, gp<G2CWorkArea> work, gp<HitRecord> hit, bool* defeated);
 
 void TriBlockCoreUpdate(GuestContext& c, uint32_t object) {
-  const gp<TriBlockCoreWork> work = TriBlockCoreWorkOf(object);
-  TriBlockCoreWork& w = *work;
+  const gp<G2CWorkArea> work = G2CWorkAreaOf(object);
+  G2CWorkArea& w = *work;
   c.Call(sym::StepCoreProjectiles, object);
   if (w.defeated.get() == 0) {
-    TintTwinBlocks(c, TriBlockCoreBlocks(work), TriBlockCoreWork::kBlocks, w.pending_damage.get() != 0);
+    TintTwinBlocks(c, TriBlockCoreBlocks(work), G2CWorkArea::kBlocks, w.pending_damage.get() != 0);
     if (w.pending_damage.get() != 0) {
       // Damage handed in during a stage change, or after the main hit points
       // are used up, is dropped; the sum of one frame's damage is applied
@@ -160,7 +160,7 @@ void TriBlockCoreUpdate(GuestContext& c, uint32_t object) {
       TwinBlock& main = TriBlockMain(work);
       if (w.stage_change.get() == 0 && main.health.get() > 0) {
         main.health = SubWrap(main.health, w.pending_damage);
-        TriBlockStageCheck(c, work, work.at<HitRecord>(offsetof(TriBlockCoreWork, pending_hit)), nullptr);
+        TriBlockStageCheck(c, work, work.at<HitRecord>(offsetof(G2CWorkArea, pending_hit)), nullptr);
       }
       w.pending_damage = 0;
     }
@@ -169,16 +169,16 @@ void TriBlockCoreUpdate(GuestContext& c, uint32_t object) {
 }
 
 void TriBlockCoreRelease(GuestContext& c, uint32_t object) {
-  ReleaseTwinBlocks(c, TriBlockCoreBlocks(TriBlockCoreWorkOf(object)), TriBlockCoreWork::kBlocks);
+  ReleaseTwinBlocks(c, TriBlockCoreBlocks(G2CWorkAreaOf(object)), G2CWorkArea::kBlocks);
   Word(c, sym::CurrentEnemyWord) = 0;
 }
 
 void TriBlockCoreSetActive(GuestContext&, uint32_t object, uint32_t value) {
-  SetTwinBlocksActive(TriBlockCoreBlocks(TriBlockCoreWorkOf(object)), TriBlockCoreWork::kBlocks, value);
+  SetTwinBlocksActive(TriBlockCoreBlocks(G2CWorkAreaOf(object)), G2CWorkArea::kBlocks, value);
 }
 
 void TriBlockCoreClearSides(GuestContext&, uint32_t object) {
-  SetTwinBlocksActive(TriBlockCoreBlocks(TriBlockCoreWorkOf(object)) + 1, TriBlockCoreWork::kBlocks - 1, 0);
+  SetTwinBlocksActive(TriBlockCoreBlocks(G2CWorkAreaOf(object)) + 1, G2CWorkArea::kBlocks - 1, 0);
 }
 
 void TriBlockCoreTimers(GuestContext& c, uint32_t work_address);
@@ -190,7 +190,7 @@ void TriBlockCoreTick(GuestContext& c, uint32_t object) {
 // ---- [stages] ----------------------------------------------------------------
 
 void TriBlockCoreRequest(GuestContext& c, uint32_t object, uint32_t request_address) {
-  for (TriBlockProjectile& p : TriBlockCoreWorkOf(object)->projectiles) {
+  for (TriBlockProjectile& p : G2CWorkAreaOf(object)->projectiles) {
     if (p.active.get() == 1) p.active = 0;
   }
   const DefeatRequest& r = *gp<DefeatRequest>(request_address);
@@ -199,7 +199,7 @@ void TriBlockCoreRequest(GuestContext& c, uint32_t object, uint32_t request_addr
 
 // Ends every task of the core's manager and starts the stage's next task;
 // nothing without a manager.
-void TriBlockNextTask(GuestContext& c, gp<TriBlockCoreWork> work, uint32_t stage) {
+void TriBlockNextTask(GuestContext& c, gp<G2CWorkArea> work, uint32_t stage) {
   const uint32_t manager = work->task_manager;
   if (manager == 0) return;
   EndAllPhaseTasks(c, manager);
@@ -208,21 +208,21 @@ void TriBlockNextTask(GuestContext& c, gp<TriBlockCoreWork> work, uint32_t stage
 
 // The defeat's common steps, by damage or by time-out (the score and the
 // request kind are the caller's).
-void TriBlockDefeat(gp<TriBlockCoreWork> work) {
-  TriBlockCoreWork& w = *work;
+void TriBlockDefeat(gp<G2CWorkArea> work) {
+  G2CWorkArea& w = *work;
   w.defeated = 1;
   TwinBlock& main = TriBlockMain(work);
   main.health = 0;
   main.no_blink = 1;
-  SetTwinBlocksActive(TriBlockCoreBlocks(work), TriBlockCoreWork::kBlocks, 0);
+  SetTwinBlocksActive(TriBlockCoreBlocks(work), G2CWorkArea::kBlocks, 0);
 }
 
 void TriBlockCoreStage(GuestContext& c, uint32_t n, uint32_t work_address, uint32_t hit_address) {
-  const gp<TriBlockCoreWork> work(work_address);
+  const gp<G2CWorkArea> work(work_address);
   const gp<HitRecord> hit(hit_address);
-  TriBlockCoreWork& w = *work;
+  G2CWorkArea& w = *work;
   w.stage_ended_notice = 1;
-  if (n < 1 || n > TriBlockCoreWork::kStages) return;
+  if (n < 1 || n > G2CWorkArea::kStages) return;
   const uint32_t stage = n - 1;
   const uint32_t o = w.object;
 
@@ -252,7 +252,7 @@ void TriBlockCoreStage(GuestContext& c, uint32_t n, uint32_t work_address, uint3
 
 // Fills the stage's request from the hit and copies its hitter's two words
 // into the object.
-void TriBlockRecordEnd(gp<TriBlockCoreWork> work, uint32_t stage, gp<HitRecord> hit) {
+void TriBlockRecordEnd(gp<G2CWorkArea> work, uint32_t stage, gp<HitRecord> hit) {
   const gp<DefeatRequest> request = TriBlockRequestOf(work, stage);
   RecordDefeatRequest(request, kPhaseEndedByDamage, hit);
   const gp<ObjectRecord> object(work->object);
@@ -263,7 +263,7 @@ void TriBlockRecordEnd(gp<TriBlockCoreWork> work, uint32_t stage, gp<HitRecord> 
 // After main hit points were lowered: the end of the stage being fought,
 // when they reached its end. `defeated` is set when the check defeated
 // the core.
-void TriBlockStageCheck(GuestContext& c, gp<TriBlockCoreWork> work, gp<HitRecord> hit, bool* defeated) {
+void TriBlockStageCheck(GuestContext& c, gp<G2CWorkArea> work, gp<HitRecord> hit, bool* defeated) {
   TwinBlock& main = TriBlockMain(work);
   const int32_t health = main.health;
   const uint32_t phase = work->phase;
@@ -289,10 +289,10 @@ void TriBlockStageCheck(GuestContext& c, gp<TriBlockCoreWork> work, gp<HitRecord
 
 void TriBlockCoreTimers(GuestContext& c, uint32_t work_address) {
   if (ModulePaused(c)) return;
-  const gp<TriBlockCoreWork> work(work_address);
-  TriBlockCoreWork& w = *work;
+  const gp<G2CWorkArea> work(work_address);
+  G2CWorkArea& w = *work;
   const uint32_t stage = w.phase;
-  if (stage >= TriBlockCoreWork::kStages || w.stage_ended[stage].get() != 0) return;
+  if (stage >= G2CWorkArea::kStages || w.stage_ended[stage].get() != 0) return;
   be<int32_t>& timer = w.stage_timers[stage];
   timer = SubWrap(timer, 1);
   if (timer.get() >= 0) return;
@@ -326,7 +326,7 @@ void TriBlockCoreTimers(GuestContext& c, uint32_t work_address) {
 }
 
 uint32_t TriBlockCoreHit(GuestContext& c, uint32_t hit, uint32_t object) {
-  const gp<TriBlockCoreWork> work = TriBlockCoreWorkOf(object);
+  const gp<G2CWorkArea> work = G2CWorkAreaOf(object);
   TwinBlock& main = TriBlockMain(work);
   main.hit_latch = 1;
   if (work->stage_change.get() != 0 || main.health.get() <= 0) return 1;
@@ -343,7 +343,7 @@ uint32_t TriBlockCoreHitAlt(GuestContext& c, uint32_t hit, uint32_t, uint32_t ob
 }  // namespace
 
 void SetPartNodeBoxWide(GuestContext&, uint32_t object) {
-  const gp<HitShape> node = LayoutCell(gp<HitEntry>(TriBlockCoreWorkOf(object)->blocks[0].entry), 1);
+  const gp<HitShape> node = LayoutCell(gp<HitEntry>(G2CWorkAreaOf(object)->blocks[0].entry), 1);
   if (!node) return;  // no group, or a group of one node
   HitShapeParams& p = node->params;
   p.extent_right = 96;

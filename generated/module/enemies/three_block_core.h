@@ -29,7 +29,7 @@ struct TriBlockProjectile {
 };
 XRT_CHECK_SIZE(TriBlockProjectile, 80);
 
-struct TriBlockCoreWork {
+struct G2CWorkArea {
   static constexpr uint32_t kSize = 26064;
   static constexpr uint32_t kTaskRecords = 28;
   // As many part records as lie between the task records' area and the
@@ -80,33 +80,33 @@ struct TriBlockCoreWork {
   TriBlockProjectile projectiles[kProjectiles];
   uint8_t task_owned_26024[40];
 };
-XRT_CHECK_OFFSET(TriBlockCoreWork, word_16, 16);
-XRT_CHECK_OFFSET(TriBlockCoreWork, task_manager, 24);
-XRT_CHECK_OFFSET(TriBlockCoreWork, start_layer, 32);
-XRT_CHECK_OFFSET(TriBlockCoreWork, word_52, 52);
-XRT_CHECK_OFFSET(TriBlockCoreWork, word_100, 100);
-XRT_CHECK_OFFSET(TriBlockCoreWork, word_124, 124);
-XRT_CHECK_OFFSET(TriBlockCoreWork, task_records, 2460);
-XRT_CHECK_OFFSET(TriBlockCoreWork, parts, 10784);
-XRT_CHECK_OFFSET(TriBlockCoreWork, history, 14568);
-XRT_CHECK_OFFSET(TriBlockCoreWork, blocks, 15152);
-XRT_CHECK_OFFSET(TriBlockCoreWork, fade_level, 15584);
-XRT_CHECK_OFFSET(TriBlockCoreWork, defeated, 15592);
-XRT_CHECK_OFFSET(TriBlockCoreWork, pending_damage, 15608);
-XRT_CHECK_OFFSET(TriBlockCoreWork, pending_hit, 15612);
-XRT_CHECK_OFFSET(TriBlockCoreWork, stage_end, 15648);
-XRT_CHECK_OFFSET(TriBlockCoreWork, segments, 15656);
-XRT_CHECK_OFFSET(TriBlockCoreWork, stage_timers, 15672);
-XRT_CHECK_OFFSET(TriBlockCoreWork, stage_ended, 15684);
-XRT_CHECK_OFFSET(TriBlockCoreWork, requests, 15696);
-XRT_CHECK_OFFSET(TriBlockCoreWork, projectiles, 15784);
-XRT_CHECK_SIZE(TriBlockCoreWork, TriBlockCoreWork::kSize);
+XRT_CHECK_OFFSET(G2CWorkArea, word_16, 16);
+XRT_CHECK_OFFSET(G2CWorkArea, task_manager, 24);
+XRT_CHECK_OFFSET(G2CWorkArea, start_layer, 32);
+XRT_CHECK_OFFSET(G2CWorkArea, word_52, 52);
+XRT_CHECK_OFFSET(G2CWorkArea, word_100, 100);
+XRT_CHECK_OFFSET(G2CWorkArea, word_124, 124);
+XRT_CHECK_OFFSET(G2CWorkArea, task_records, 2460);
+XRT_CHECK_OFFSET(G2CWorkArea, parts, 10784);
+XRT_CHECK_OFFSET(G2CWorkArea, history, 14568);
+XRT_CHECK_OFFSET(G2CWorkArea, blocks, 15152);
+XRT_CHECK_OFFSET(G2CWorkArea, fade_level, 15584);
+XRT_CHECK_OFFSET(G2CWorkArea, defeated, 15592);
+XRT_CHECK_OFFSET(G2CWorkArea, pending_damage, 15608);
+XRT_CHECK_OFFSET(G2CWorkArea, pending_hit, 15612);
+XRT_CHECK_OFFSET(G2CWorkArea, stage_end, 15648);
+XRT_CHECK_OFFSET(G2CWorkArea, segments, 15656);
+XRT_CHECK_OFFSET(G2CWorkArea, stage_timers, 15672);
+XRT_CHECK_OFFSET(G2CWorkArea, stage_ended, 15684);
+XRT_CHECK_OFFSET(G2CWorkArea, requests, 15696);
+XRT_CHECK_OFFSET(G2CWorkArea, projectiles, 15784);
+XRT_CHECK_SIZE(G2CWorkArea, G2CWorkArea::kSize);
 
-inline gp<TriBlockCoreWork> TriBlockCoreWorkOf(uint32_t object) {
-  return gp<TriBlockCoreWork>(gp<ObjectRecord>(object)->work_address);
+inline gp<G2CWorkArea> G2CWorkAreaOf(uint32_t object) {
+  return gp<G2CWorkArea>(gp<ObjectRecord>(object)->work_address);
 }
-inline gp<TwinBlock> TriBlockCoreBlocks(gp<TriBlockCoreWork> work) {
-  return work.at<TwinBlock>(offsetof(TriBlockCoreWork, blocks));
+inline gp<TwinBlock> TriBlockCoreBlocks(gp<G2CWorkArea> work) {
+  return work.at<TwinBlock>(offsetof(G2CWorkArea, blocks));
 }
 
 // Widens the hit box of block 0's second node, as the part sequence does

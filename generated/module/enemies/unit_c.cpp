@@ -26,7 +26,7 @@ constexpr uint32_t kUnitCModes = 3;
 // thresholds are the health left for the later phases, the low-health blink
 // runs below a quarter of the last phase.
 struct UnitCHealth {
-  int32_t segments[UnitCWork::kPhases];
+  int32_t segments[G2AWorkArea::kPhases];
 };
 constexpr UnitCHealth kUnitCHealth[kUnitCModes] = {
     {{276544, 296960, 189312}},
@@ -34,7 +34,7 @@ constexpr UnitCHealth kUnitCHealth[kUnitCModes] = {
     {{508544, 434304, 196736}},
 };
 
-constexpr int32_t kUnitCPictureWords[UnitCWork::kPictures] = {256, 328, 336, 292, 300, 292, 256, 256, 264, 256,
+constexpr int32_t kUnitCPictureWords[G2AWorkArea::kPictures] = {256, 328, 336, 292, 300, 292, 256, 256, 264, 256,
                                                               264, 292, 300, 328, 336, 256, 264, 292, 300, 328,
                                                               336, 328, 292, 300, 328, 336, 364, 372, 400, 408};
 
@@ -70,7 +70,7 @@ gp<PartTableEntry> UnitCLayout(const GuestContext& c, uint32_t mode) {
 // at a two-word pair of the body, counted from the body record's second
 // word; the pairs run on into the damage words after the record, but a pair
 // that the game's layout places outside the work area is left unset.
-void MakeUnitCBody(GuestContext& c, gp<ObjectRecord> object, gp<UnitCWork> work, const PartTableEntry& layout) {
+void MakeUnitCBody(GuestContext& c, gp<ObjectRecord> object, gp<G2AWorkArea> work, const PartTableEntry& layout) {
   const uint32_t count = layout.cells;
   const gp<HitEntry> entry(c.Call<uint32_t>(sym::AddSpriteToList, count, kUnitCListLayer));
   work->main_part.entry = entry.address();
@@ -78,22 +78,22 @@ void MakeUnitCBody(GuestContext& c, gp<ObjectRecord> object, gp<UnitCWork> work,
   entry->handler = layout.hit_routine.get();
   entry->context = object.address();
   const gp<CellLayout> boxes(layout.layout);
-  const uint32_t pairs_end = work.address() + UnitCWork::kSize;
+  const uint32_t pairs_end = work.address() + G2AWorkArea::kSize;
   for (uint32_t n = 0; n < count; ++n) {
     const gp<HitShape> node = LayoutCell(entry, n);
     if (!node) break;  // the chain is shorter: no later node is found either
     const CellLayout& box = boxes[static_cast<int32_t>(n)];
     ApplyCellLayout(node, box);
     const uint64_t pair = 18ull * box.anchor_part.get() + box.anchor_slot.get();
-    const uint64_t address = UnitCWork::PairAddress(work.address(), 0) + 8 * pair;
+    const uint64_t address = G2AWorkArea::PairAddress(work.address(), 0) + 8 * pair;
     if (address + 8 <= pairs_end) node->params.position = static_cast<uint32_t>(address);
   }
 }
 
 void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<UnitCWork> work(TakeWorkOrLeave(c, object, UnitCWork::kSize, sym::UnitInitC));
+  const gp<G2AWorkArea> work(TakeWorkOrLeave(c, object, G2AWorkArea::kSize, sym::UnitInitC));
   if (!work) return;
-  UnitCWork& w = *work;
+  G2AWorkArea& w = *work;
   for (uint32_t i = 0; i < 3; ++i) Word(c, sym::UnitCTypeGlobals, i) = 0;
   Word(c, sym::CurrentCompositeWord) = object.address();
 
@@ -111,11 +111,11 @@ void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
   body.low_health = health.segments[2] / 4;
   w.threshold_a = health.segments[1] + health.segments[2];
   w.threshold_b = health.segments[2];
-  for (uint32_t i = 0; i < UnitCWork::kPhases; ++i) w.segments[i] = health.segments[i];
+  for (uint32_t i = 0; i < G2AWorkArea::kPhases; ++i) w.segments[i] = health.segments[i];
   const PartTableEntry& layout = *UnitCLayout(c, mode);
   // The unit has one main part: a layout naming another has no record to
   // take its health.
-  ApplyBlockSetUpRow(work.at<TwinBlock>(offsetof(UnitCWork, main_part)), 1, layout, "unit C");
+  ApplyBlockSetUpRow(work.at<TwinBlock>(offsetof(G2AWorkArea, main_part)), 1, layout, "unit C");
 
   // Without a task manager the unit has no opening to run.
   if (manager != 0) c.Call<uint32_t>(sym::StartTask5, manager, c.Address(sym::OpeningStarter), 0u);
@@ -130,7 +130,7 @@ void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
     point[0] = x;
     point[1] = y;
   }
-  for (uint32_t i = 0; i < UnitCWork::kPictures; ++i) w.picture_records[i].picture_word = kUnitCPictureWords[i];
+  for (uint32_t i = 0; i < G2AWorkArea::kPictures; ++i) w.picture_records[i].picture_word = kUnitCPictureWords[i];
   StartUnitCMover(w.mover_a, kUnitCMoverA, x, y);
   StartUnitCMover(w.mover_b, kUnitCMoverB, x, y);
   for (int32_t i = 0; i < kUnitCFramedCount; ++i) w.part_records[kUnitCFramedParts + i].anim_frame = i;
@@ -140,24 +140,24 @@ void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
   MakeUnitCBody(c, object, work, layout);
 
   body.colour = kPartColour;
-  for (uint32_t i = 0; i < UnitCWork::kPhases; ++i) w.phase_timers[i] = Word(c, sym::UnitCPhaseTimes, i).get();
+  for (uint32_t i = 0; i < G2AWorkArea::kPhases; ++i) w.phase_timers[i] = Word(c, sym::UnitCPhaseTimes, i).get();
   ClearGauge(c);
   for (uint32_t i = 0; i < 3; ++i) Word(c, sym::UnitCClearedWords, i) = 0;
 }
 
 void UnitMasterC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager) {
-  PhaseTimerStep(c, UnitCWorkOf(owner.address()), manager);
+  PhaseTimerStep(c, G2AWorkAreaOf(owner.address()), manager);
 }
 
 void SetMainSpriteWord(GuestContext&, gp<ObjectRecord> object, uint32_t value) {
-  const gp<UnitCWork> work = UnitCWorkOf(object.address());
+  const gp<G2AWorkArea> work = G2AWorkAreaOf(object.address());
   SetEntryActive(gp<HitEntry>(work->main_part.entry), value);
 }
 
 // The body's record goes back to the list; with the return list full it is
 // switched off all the same, so that no hit reaches the freed unit.
 void UnitRemoveC(GuestContext& c, gp<ObjectRecord> object) {
-  const gp<UnitCWork> work = UnitCWorkOf(object.address());
+  const gp<G2AWorkArea> work = G2AWorkAreaOf(object.address());
   RetireHitEntry(c, gp<HitEntry>(work->main_part.entry));
   Word(c, sym::CurrentCompositeWord) = 0;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The work area of unit C, the composite enemy with three health phases: its
+// The work area of unit C (G2A), the composite enemy with three health phases: its
 // reference position and heading, its task manager, the two movers, the
 // satellite slots of the satellite wave, the emitter keys, the picture and
 // part records of its picture, the position trail, the body's main part with
@@ -61,7 +61,7 @@ struct UnitCPicture {
 };
 XRT_CHECK_SIZE(UnitCPicture, 288);
 
-struct UnitCWork {
+struct G2AWorkArea {
   static constexpr uint32_t kSize = 15544;
   static constexpr uint32_t kSatellites = 18;
   static constexpr uint32_t kEmitterSlots = 8;
@@ -122,46 +122,46 @@ struct UnitCWork {
   // record's second word on.
   static uint32_t PairAddress(uint32_t work, uint32_t pair);
 };
-XRT_CHECK_OFFSET(UnitCWork, push_count, 36);
-XRT_CHECK_OFFSET(UnitCWork, mover_a, 64);
-XRT_CHECK_OFFSET(UnitCWork, mover_b, 1268);
-XRT_CHECK_OFFSET(UnitCWork, satellite_slots, 2472);
-XRT_CHECK_OFFSET(UnitCWork, entrance_level, 2832);
-XRT_CHECK_OFFSET(UnitCWork, emitter_slots, 2836);
-XRT_CHECK_OFFSET(UnitCWork, picture_records, 2896);
-XRT_CHECK_OFFSET(UnitCWork, part_records, 11536);
-XRT_CHECK_OFFSET(UnitCWork, position_trail, 14616);
-XRT_CHECK_OFFSET(UnitCWork, main_part, 15200);
-XRT_CHECK_OFFSET(UnitCWork, fade_level, 15344);
-XRT_CHECK_OFFSET(UnitCWork, damage_lock, 15356);
-XRT_CHECK_OFFSET(UnitCWork, damage_slot_flag, 15364);
-XRT_CHECK_OFFSET(UnitCWork, pending_damage, 15368);
-XRT_CHECK_OFFSET(UnitCWork, kill_info, 15372);
-XRT_CHECK_OFFSET(UnitCWork, threshold_a, 15404);
-XRT_CHECK_OFFSET(UnitCWork, phase_timers, 15428);
-XRT_CHECK_OFFSET(UnitCWork, phase_results, 15452);
-XRT_CHECK_OFFSET(UnitCWork, shot_link_value, 15512);
-XRT_CHECK_OFFSET(UnitCWork, curve_scale, 15528);
-XRT_CHECK_OFFSET(UnitCWork, curve_angle, 15532);
-XRT_CHECK_OFFSET(UnitCWork, satellites_released, 15536);
-XRT_CHECK_SIZE(UnitCWork, UnitCWork::kSize);
+XRT_CHECK_OFFSET(G2AWorkArea, push_count, 36);
+XRT_CHECK_OFFSET(G2AWorkArea, mover_a, 64);
+XRT_CHECK_OFFSET(G2AWorkArea, mover_b, 1268);
+XRT_CHECK_OFFSET(G2AWorkArea, satellite_slots, 2472);
+XRT_CHECK_OFFSET(G2AWorkArea, entrance_level, 2832);
+XRT_CHECK_OFFSET(G2AWorkArea, emitter_slots, 2836);
+XRT_CHECK_OFFSET(G2AWorkArea, picture_records, 2896);
+XRT_CHECK_OFFSET(G2AWorkArea, part_records, 11536);
+XRT_CHECK_OFFSET(G2AWorkArea, position_trail, 14616);
+XRT_CHECK_OFFSET(G2AWorkArea, main_part, 15200);
+XRT_CHECK_OFFSET(G2AWorkArea, fade_level, 15344);
+XRT_CHECK_OFFSET(G2AWorkArea, damage_lock, 15356);
+XRT_CHECK_OFFSET(G2AWorkArea, damage_slot_flag, 15364);
+XRT_CHECK_OFFSET(G2AWorkArea, pending_damage, 15368);
+XRT_CHECK_OFFSET(G2AWorkArea, kill_info, 15372);
+XRT_CHECK_OFFSET(G2AWorkArea, threshold_a, 15404);
+XRT_CHECK_OFFSET(G2AWorkArea, phase_timers, 15428);
+XRT_CHECK_OFFSET(G2AWorkArea, phase_results, 15452);
+XRT_CHECK_OFFSET(G2AWorkArea, shot_link_value, 15512);
+XRT_CHECK_OFFSET(G2AWorkArea, curve_scale, 15528);
+XRT_CHECK_OFFSET(G2AWorkArea, curve_angle, 15532);
+XRT_CHECK_OFFSET(G2AWorkArea, satellites_released, 15536);
+XRT_CHECK_SIZE(G2AWorkArea, G2AWorkArea::kSize);
 
 // The work area of the unit whose ObjectRecord is at `owner`.
-inline gp<UnitCWork> UnitCWorkOf(uint32_t owner) { return gp<UnitCWork>(gp<ObjectRecord>(owner)->work_address.get()); }
+inline gp<G2AWorkArea> G2AWorkAreaOf(uint32_t owner) { return gp<G2AWorkArea>(gp<ObjectRecord>(owner)->work_address.get()); }
 // The address of part `index` of the unit's picture.
-inline uint32_t UnitCPartAddress(gp<UnitCWork> work, uint32_t index) {
-  return work.address() + static_cast<uint32_t>(offsetof(UnitCWork, part_records) + sizeof(UnitPartRecord) * index);
+inline uint32_t UnitCPartAddress(gp<G2AWorkArea> work, uint32_t index) {
+  return work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, part_records) + sizeof(UnitPartRecord) * index);
 }
 
-inline uint32_t UnitCWork::PairAddress(uint32_t work, uint32_t pair) {
-  return work + uint32_t(offsetof(UnitCWork, main_part)) + 4 + 8 * pair;
+inline uint32_t G2AWorkArea::PairAddress(uint32_t work, uint32_t pair) {
+  return work + uint32_t(offsetof(G2AWorkArea, main_part)) + 4 + 8 * pair;
 }
-static_assert(offsetof(UnitCWork, main_part) + 4 + 8 * UnitCWork::kDamageSlot == offsetof(UnitCWork, damage_slot_flag));
+static_assert(offsetof(G2AWorkArea, main_part) + 4 + 8 * G2AWorkArea::kDamageSlot == offsetof(G2AWorkArea, damage_slot_flag));
 
 // The point at parameter t (0 to 128) of curve 1 (`curve` non-zero) or
 // curve 0 of the pattern of `work`, in whole pixels as 16.16.
 void UnitPatternStep(GuestContext& c, int32_t curve, uint32_t t, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y,
-                     gp<UnitCWork> work);
+                     gp<G2AWorkArea> work);
 
 // The emitter pairs at the unit's lower side parts (slots 2 and 3) and at
 // its core (slots 4 to 7), added where their slots are free.
@@ -176,6 +176,6 @@ void TableShotBurstB(GuestContext& c, gp<BurstPosition> point, int32_t layer, ui
 
 // The unit's phase clock, run by its task manager's master routine on every
 // unpaused frame: a phase whose time runs out ends without score.
-void PhaseTimerStep(GuestContext& c, gp<UnitCWork> work, uint32_t manager);
+void PhaseTimerStep(GuestContext& c, gp<G2AWorkArea> work, uint32_t manager);
 
 }  // namespace orvane::module

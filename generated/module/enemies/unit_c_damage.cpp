@@ -19,16 +19,16 @@ constexpr int32_t kUnitCExtraTime = 300;    // frames, likewise
 constexpr uint32_t kUnitCFinalEvent = 5;
 enum UnitCPhaseEnd : uint32_t { kUnitCEndPhase0 = 1, kUnitCEndPhase1 = 2, kUnitCEndFight = 3 };
 
-const CodeSymbol kUnitCNextPhase[UnitCWork::kPhases] = {sym::PhaseOneStarter, sym::PhaseTwoStarter,
+const CodeSymbol kUnitCNextPhase[G2AWorkArea::kPhases] = {sym::PhaseOneStarter, sym::PhaseTwoStarter,
                                                         sym::FinalPhaseStarter};
-const DataSymbol kUnitCPhaseScores[UnitCWork::kPhases] = {sym::UnitCPhaseScores1, sym::UnitCPhaseScores2,
+const DataSymbol kUnitCPhaseScores[G2AWorkArea::kPhases] = {sym::UnitCPhaseScores1, sym::UnitCPhaseScores2,
                                                           sym::UnitCPhaseScores3};
 
 bool UnitCEndAllowed(const GuestContext& c) { return GameBlock::Current(c)->clear_test_word.get() != 0; }
 
 // The result of an end by damage: the hitter's words (0 without a hitter),
 // also kept in the owner's two hitter words for the debris it links.
-void RecordUnitCHitter(gp<UnitCWork> work, RequestPair& result, uint32_t hitter) {
+void RecordUnitCHitter(gp<G2AWorkArea> work, RequestPair& result, uint32_t hitter) {
   const BuildDescriptor& b = Build();
   const uint32_t word_b = hitter ? gp<be<uint32_t>>(hitter + b.target_attacker_word)->get() : 0;
   const uint32_t word_c = hitter ? gp<be<uint32_t>>(hitter + b.target_attacker_power)->get() : 0;
@@ -43,7 +43,7 @@ void RecordUnitCHitter(gp<UnitCWork> work, RequestPair& result, uint32_t hitter)
 }
 
 // The end of the fight's last phase: the body is done with.
-void EndUnitCFight(UnitCWork& w) {
+void EndUnitCFight(G2AWorkArea& w) {
   w.defeated = 1;
   w.main_part.health = 0;
   w.main_part.no_blink = 1;
@@ -51,18 +51,18 @@ void EndUnitCFight(UnitCWork& w) {
 }
 
 // Every task of the unit stops, and the opening of phase `next` starts.
-void RestartUnitCTasks(GuestContext& c, UnitCWork& w, uint32_t next) {
+void RestartUnitCTasks(GuestContext& c, G2AWorkArea& w, uint32_t next) {
   const uint32_t manager = w.unit_task_manager;
   EndAllPhaseTasks(c, manager);
   c.Call<uint32_t>(sym::StartTask5, manager, c.Address(kUnitCNextPhase[next]), 0u);
 }
 
-gp<RequestPair> UnitCResult(gp<UnitCWork> work, uint32_t phase) {
-  return work.at<RequestPair>(static_cast<uint32_t>(offsetof(UnitCWork, phase_results) + phase * sizeof(RequestPair)));
+gp<RequestPair> UnitCResult(gp<G2AWorkArea> work, uint32_t phase) {
+  return work.at<RequestPair>(static_cast<uint32_t>(offsetof(G2AWorkArea, phase_results) + phase * sizeof(RequestPair)));
 }
 
-void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<UnitCWork> work, gp<HitRecord> kill) {
-  UnitCWork& w = *work;
+void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<G2AWorkArea> work, gp<HitRecord> kill) {
+  G2AWorkArea& w = *work;
   w.damage_slot_flag = 1;
   if (p < kUnitCEndPhase0 || p > kUnitCEndFight) return;
   const uint32_t phase = p - 1;
@@ -86,9 +86,9 @@ void PhaseEndByDamage(GuestContext& c, uint32_t p, gp<UnitCWork> work, gp<HitRec
 // Damage taken in the current phase: the phase ends when its segment is
 // spent. The last segment ends the fight only while the fight may end;
 // until then the body gets a little health back. True when the fight ended.
-bool ApplyUnitCDamage(GuestContext& c, gp<UnitCWork> work, uint32_t hitter) {
-  UnitCWork& w = *work;
-  const gp<HitRecord> kill = work.at<HitRecord>(static_cast<uint32_t>(offsetof(UnitCWork, kill_info)));
+bool ApplyUnitCDamage(GuestContext& c, gp<G2AWorkArea> work, uint32_t hitter) {
+  G2AWorkArea& w = *work;
+  const gp<HitRecord> kill = work.at<HitRecord>(static_cast<uint32_t>(offsetof(G2AWorkArea, kill_info)));
   const int32_t health = w.main_part.health;
   const int32_t phase = w.phase_index;
   if (phase == 0 && health <= w.threshold_a) {
@@ -112,9 +112,9 @@ bool ApplyUnitCDamage(GuestContext& c, gp<UnitCWork> work, uint32_t hitter) {
 }
 
 void UnitUpdateC(GuestContext& c, gp<ObjectRecord> owner) {
-  const gp<UnitCWork> work = UnitCWorkOf(owner.address());
-  UnitCWork& w = *work;
-  const gp<Type1a3Part> body = work.at<Type1a3Part>(static_cast<uint32_t>(offsetof(UnitCWork, main_part)));
+  const gp<G2AWorkArea> work = G2AWorkAreaOf(owner.address());
+  G2AWorkArea& w = *work;
+  const gp<Type1a3Part> body = work.at<Type1a3Part>(static_cast<uint32_t>(offsetof(G2AWorkArea, main_part)));
   if (w.defeated.get() == 0) {
     const int32_t pending = w.pending_damage;
     FlashOrBlink(c, body, pending != 0, body, 1);
@@ -129,8 +129,8 @@ void UnitUpdateC(GuestContext& c, gp<ObjectRecord> owner) {
 }
 
 uint32_t UnitHitC(GuestContext& c, gp<HitRecord> shot, gp<ObjectRecord> owner) {
-  const gp<UnitCWork> work = UnitCWorkOf(owner.address());
-  UnitCWork& w = *work;
+  const gp<G2AWorkArea> work = G2AWorkAreaOf(owner.address());
+  G2AWorkArea& w = *work;
   w.main_part.hit_latch = 1;
   if (w.damage_lock.get() != 0 || w.main_part.health <= 0) return 1;
   w.main_part.health = SubWrap(w.main_part.health, shot->damage);
@@ -144,8 +144,8 @@ uint32_t UnitHitEntryC(GuestContext& c, gp<HitRecord> shot, uint32_t, gp<ObjectR
 // A phase that runs out of time ends the same way as by damage, without a
 // hitter and without score. The last phase ends the fight only while it may
 // end; until then it gets more time.
-void EndUnitCPhaseByTime(GuestContext& c, gp<UnitCWork> work, uint32_t phase) {
-  UnitCWork& w = *work;
+void EndUnitCPhaseByTime(GuestContext& c, gp<G2AWorkArea> work, uint32_t phase) {
+  G2AWorkArea& w = *work;
   if (phase == 2) {
     if (!UnitCEndAllowed(c)) {
       w.phase_timers[2] = kUnitCExtraTime;
@@ -172,11 +172,11 @@ void EndUnitCPhaseByTime(GuestContext& c, gp<UnitCWork> work, uint32_t phase) {
 
 }  // namespace
 
-void PhaseTimerStep(GuestContext& c, gp<UnitCWork> work, uint32_t) {
+void PhaseTimerStep(GuestContext& c, gp<G2AWorkArea> work, uint32_t) {
   if (Word(c, sym::ModulePauseWord).get() != 0) return;
-  UnitCWork& w = *work;
+  G2AWorkArea& w = *work;
   const int32_t phase = w.phase_index;
-  if (phase < 0 || phase >= static_cast<int32_t>(UnitCWork::kPhases)) return;
+  if (phase < 0 || phase >= static_cast<int32_t>(G2AWorkArea::kPhases)) return;
   if (w.phase_done[phase].get() != 0) return;
   w.phase_timers[phase] = SubWrap(w.phase_timers[phase], 1);
   if (w.phase_timers[phase] < 0) EndUnitCPhaseByTime(c, work, static_cast<uint32_t>(phase));

@@ -37,8 +37,8 @@ void SetPatternAnchor(PatternPoint& p, const UnitPartRecord& part) { SetPatternP
 }  // namespace
 
 void UnitPatternStep(GuestContext& c, int32_t curve, uint32_t t, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y,
-                     gp<UnitCWork> work) {
-  const UnitCWork& w = *work;
+                     gp<G2AWorkArea> work) {
+  const G2AWorkArea& w = *work;
   // The four control points and the result, in that order.
   StackFrame frame(c.ctx, c.base, 5 * sizeof(PatternPoint));
   const gp<PatternPoint> p = frame.Alloc<PatternPoint>(5);

@@ -58,7 +58,7 @@ constexpr int32_t kBurstSide = 16 * kUnit;
 constexpr uint32_t kBurstLeftDirection = 352, kBurstRightDirection = 160;
 constexpr int32_t kBurstRightPause = 12, kBurstFadePause = 32;
 
-gp<TriBlockCoreWork> SequenceWork(const TaskRun& run) { return TriBlockCoreWorkOf(run.owner()); }
+gp<G2CWorkArea> SequenceWork(const TaskRun& run) { return G2CWorkAreaOf(run.owner()); }
 
 // Counts down; true once the countdown is below 0.
 bool SequenceCountdownDue(be<int32_t>& countdown) {
@@ -68,13 +68,13 @@ bool SequenceCountdownDue(be<int32_t>& countdown) {
 
 // The part a row names, or none when it names one past the work area's
 // records: such a row is skipped and counts as finished.
-gp<UnitPartRecord> RowPart(gp<TriBlockCoreWork> work, const PartAnimRow& row) {
+gp<UnitPartRecord> RowPart(gp<G2CWorkArea> work, const PartAnimRow& row) {
   const uint32_t part = row.part;
-  if (part >= TriBlockCoreWork::kParts) {
+  if (part >= G2CWorkArea::kParts) {
     XRT_LOG_WARN(GameLog(), "part table names part record {}; the row is skipped", part);
     return gp<UnitPartRecord>();
   }
-  return work.at<UnitPartRecord>(offsetof(TriBlockCoreWork, parts) + sizeof(UnitPartRecord) * part);
+  return work.at<UnitPartRecord>(offsetof(G2CWorkArea, parts) + sizeof(UnitPartRecord) * part);
 }
 
 // One row's animation step with the timer reload v: the frame advances when
@@ -89,11 +89,11 @@ bool PartAnimStep(UnitPartRecord& r, const PartAnimRow& row, int32_t v) {
   return true;
 }
 
-bool RowFinished(gp<TriBlockCoreWork> work, const PartAnimRow& row) {
+bool RowFinished(gp<G2CWorkArea> work, const PartAnimRow& row) {
   const gp<UnitPartRecord> r = RowPart(work, row);
   return !r || r->anim_frame.get() >= SubWrap(row.frames, 1);
 }
-bool RowsFinished(gp<TriBlockCoreWork> work, gp<PartAnimRow> rows, uint32_t count) {
+bool RowsFinished(gp<G2CWorkArea> work, gp<PartAnimRow> rows, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     if (!RowFinished(work, rows[i])) return false;
   }
@@ -103,7 +103,7 @@ bool RowsFinished(gp<TriBlockCoreWork> work, gp<PartAnimRow> rows, uint32_t coun
 // The animation step over a table's rows, the first row counting the ticks;
 // `reload` gives a row's timer reload.
 template <typename Reload>
-void StepRows(gp<TriBlockCoreWork> work, gp<PartAnimRow> rows, uint32_t count, PartAnimMemory& m, Reload&& reload) {
+void StepRows(gp<G2CWorkArea> work, gp<PartAnimRow> rows, uint32_t count, PartAnimMemory& m, Reload&& reload) {
   for (uint32_t i = 0; i < count; ++i) {
     const gp<UnitPartRecord> r = RowPart(work, rows[i]);
     if (!r) continue;
@@ -111,13 +111,13 @@ void StepRows(gp<TriBlockCoreWork> work, gp<PartAnimRow> rows, uint32_t count, P
   }
 }
 
-void ActivatePartEntries(gp<TriBlockCoreWork> work) {
-  SetTwinBlocksActive(TriBlockCoreBlocks(work), TriBlockCoreWork::kBlocks, 1);
+void ActivatePartEntries(gp<G2CWorkArea> work) {
+  SetTwinBlocksActive(TriBlockCoreBlocks(work), G2CWorkArea::kBlocks, 1);
 }
 
 // A sub-task on the enemy's own manager (the one at work-area +24); nothing
 // without one.
-uint32_t StartEnemySubTask(GuestContext& c, gp<TriBlockCoreWork> work, CodeSymbol starter) {
+uint32_t StartEnemySubTask(GuestContext& c, gp<G2CWorkArea> work, CodeSymbol starter) {
   const uint32_t manager = work->task_manager;
   if (manager == 0) return 0;
   return c.Call<uint32_t>(sym::StartTask20, manager, c.Address(starter), 0u);
@@ -127,7 +127,7 @@ uint32_t PartAnimSequenceWorker(GuestContext& c, uint32_t object, uint32_t manag
   const TaskRun run(c, object, manager, handle);
   return RunWorker<PartAnimMemory>(run, [&](gp<PartAnimMemory> block) -> uint32_t {
     PartAnimMemory& m = *block;
-    const gp<TriBlockCoreWork> work = SequenceWork(run);
+    const gp<G2CWorkArea> work = SequenceWork(run);
     switch (m.state.get()) {
       case kAnimOpen: {
         if (!SequenceCountdownDue(m.countdown)) return 1;
@@ -198,7 +198,7 @@ uint32_t PartAnimSequenceStarter(GuestContext& c, uint32_t object, uint32_t mana
 }
 
 // Effects sprayed from beside part 1, `side` to its right (negative: left).
-void SprayBesideBurstPart(GuestContext& c, uint32_t object, gp<TriBlockCoreWork> work, int32_t side,
+void SprayBesideBurstPart(GuestContext& c, uint32_t object, gp<G2CWorkArea> work, int32_t side,
                           uint32_t direction) {
   const UnitPartRecord& p = work->parts[kBurstPart];
   c.Call(sym::SprayEffectsA, object, AddWrap(p.pos_x, side), p.pos_y.get(), direction);
@@ -208,7 +208,7 @@ uint32_t SideBurstWorker(GuestContext& c, uint32_t object, uint32_t manager, uin
   const TaskRun run(c, object, manager, handle);
   return RunWorker<SideBurstMemory>(run, [&](gp<SideBurstMemory> block) -> uint32_t {
     SideBurstMemory& m = *block;
-    const gp<TriBlockCoreWork> work = SequenceWork(run);
+    const gp<G2CWorkArea> work = SequenceWork(run);
     switch (m.state.get()) {
       case kBurstLeft:
         if (!SequenceCountdownDue(m.countdown)) return 1;
@@ -247,7 +247,7 @@ uint32_t SideBurstStarter(GuestContext& c, uint32_t object, uint32_t manager, ui
   return StartWorker<SideBurstMemory>(run, sym::SideBurstWorker, [&](gp<SideBurstMemory> m) {
     m->state = 0;
     m->countdown = 0;
-    TriBlockCoreWork& w = *SequenceWork(run);
+    G2CWorkArea& w = *SequenceWork(run);
     w.parts[kBurstPart].anim_state = 1;
     for (uint32_t part : kBurstFlagParts) w.parts[part].hidden_flag = 1;
   });

@@ -138,11 +138,11 @@ uint32_t DebrisRandomInt(GuestContext& c, uint32_t n) { return c.Call<uint32_t>(
 // when its first word is 1.
 void LinkFirstDebris(GuestContext& c, gp<ObjectRecord> owner, const PartDebrisMember& member, const PartDebrisBlock& b,
                      gp<DelayedEffectRecord> first) {
-  const gp<UnitCWork> work = UnitCWorkOf(owner.address());
+  const gp<G2AWorkArea> work = G2AWorkAreaOf(owner.address());
   if (member.link == DebrisLink::kParentLink) {
     // The caller's index is used as it comes, as the game does.
     const ParentLinkRecord& link =
-        *gp<ParentLinkRecord>(work.address() + static_cast<uint32_t>(offsetof(UnitCWork, parent_links)) +
+        *gp<ParentLinkRecord>(work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, parent_links)) +
                               static_cast<uint32_t>(sizeof(ParentLinkRecord)) * b.link_index.get());
     if (link.enabled.get() != kLinked) return;
     c.Call<uint32_t>(sym::SetObjectTarget, first, owner->class_word.get(), link.link_value.get(), link.link_a.get(),
@@ -155,7 +155,7 @@ void LinkFirstDebris(GuestContext& c, gp<ObjectRecord> owner, const PartDebrisMe
 }
 
 void FirePartDebrisPhase(GuestContext& c, gp<ObjectRecord> owner, const PartDebrisMember& member, PartDebrisBlock& b) {
-  const gp<UnitCWork> work = UnitCWorkOf(owner.address());
+  const gp<G2AWorkArea> work = G2AWorkAreaOf(owner.address());
   const UnitPartRecord& part = *gp<UnitPartRecord>(b.part.get());
   const int32_t depth = b.depth.get();
   const int32_t side = member.sided ? b.side.get() : 0;
@@ -202,7 +202,7 @@ uint32_t PartDebrisRun(GuestContext& c, uint32_t owner, uint32_t manager, uint32
     PartDebrisBlock& b = *block;
     const PartDebrisMember member = MemberOf(M);
     if (b.state.get() == 0) {
-      const gp<UnitCWork> work = UnitCWorkOf(owner);
+      const gp<G2AWorkArea> work = G2AWorkAreaOf(owner);
       if (member.lights_part7) {
         work->part_records[kLitPart].anim_state = member.set_up_state;
       } else {
@@ -265,7 +265,7 @@ uint32_t PartDebrisStarter(GuestContext& c, uint32_t owner, uint32_t manager, ui
   const TaskRun run(c, owner, manager, handle);
   return StartWorker<PartDebrisBlock>(run, S.worker, [&](gp<PartDebrisBlock> b) {
     const gp<ObjectRecord> o(owner);
-    const gp<UnitCWork> work = UnitCWorkOf(owner);
+    const gp<G2AWorkArea> work = G2AWorkAreaOf(owner);
     b->state = 0;
     b->part = UnitCPartAddress(work, S.part);
     b->depth = BaseDrawOrder(o) + S.layer;

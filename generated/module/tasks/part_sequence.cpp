@@ -60,7 +60,7 @@ constexpr uint32_t kMoveMode = 4;
 constexpr int32_t kMoveTargetX = 0x00780000, kMoveTargetY = 0x00C80000;
 constexpr uint32_t kTaskParameterSize = 80;
 
-void MoveToCentre(const TaskRun& run, gp<UnitCWork> work) {
+void MoveToCentre(const TaskRun& run, gp<G2AWorkArea> work) {
   GuestContext& c = run.c();
   work->move_param = kMoveParam;
   work->move_heading = 0;
@@ -90,7 +90,7 @@ uint32_t PartSequenceWorker(GuestContext& c, uint32_t owner, uint32_t manager, u
     if (step == nullptr) return 1;
     if (!CountDown(block->countdown)) return 1;
 
-    const gp<UnitCWork> work = UnitCWorkOf(run.owner());
+    const gp<G2AWorkArea> work = G2AWorkAreaOf(run.owner());
     if (step->move) MoveToCentre(run, work);
     for (uint32_t i = 0; i < step->task_count; ++i) {
       c.Call<uint32_t>(sym::StartTask20, work->unit_task_manager.get(), c.Address(step->tasks[i]), 0u);
@@ -140,7 +140,7 @@ void SetBurstOffset(const GuestContext& c) {
   r.word_28 = kBurstWord28;
 }
 
-void FireTableBursts(GuestContext& c, gp<UnitCWork> work, int32_t d) {
+void FireTableBursts(GuestContext& c, gp<G2AWorkArea> work, int32_t d) {
   StackFrame frame(c.ctx, c.base, sizeof(BurstPosition));
   const gp<BurstPosition> point = frame.Alloc<BurstPosition>();
   point->x = kBurstX;
@@ -153,7 +153,7 @@ void FireTableBursts(GuestContext& c, gp<UnitCWork> work, int32_t d) {
 uint32_t TableBurstTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
   return RunWorker<TableBurstBlock>(run, [&](gp<TableBurstBlock> block) -> uint32_t {
-    const gp<UnitCWork> work = UnitCWorkOf(run.owner());
+    const gp<G2AWorkArea> work = G2AWorkAreaOf(run.owner());
     const int32_t d = BaseDrawOrder(gp<ObjectRecord>(owner));
     switch (block->state.get()) {
       case kWaiting:

@@ -87,7 +87,7 @@ uint32_t PartStepStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint
   return StartWorker<Block>(run, S.worker, [&](gp<Block> b) {
     ClaimStepPart(run, b, S.start);
     if constexpr (std::is_same_v<Block, PartStepLinkedBlock>) {
-      if (S.link_part != 0) b->link = UnitCPartAddress(UnitCWorkOf(owner), S.link_part);
+      if (S.link_part != 0) b->link = UnitCPartAddress(G2AWorkAreaOf(owner), S.link_part);
     }
   });
 }

@@ -116,7 +116,7 @@ struct PartStepStart {
 
 template <typename Block>
 gp<UnitPartRecord> ClaimStepPart(const TaskRun& run, gp<Block> block, const PartStepStart& s) {
-  const gp<UnitCWork> work = UnitCWorkOf(run.owner());
+  const gp<G2AWorkArea> work = G2AWorkAreaOf(run.owner());
   block->part = UnitCPartAddress(work, s.part);
   UnitPartRecord& part = work->part_records[s.part];
   const int32_t state = part.anim_state.get();

@@ -60,23 +60,23 @@ void MoveToward(GuestContext& c, gp<UnitCMover> mover, int32_t param, const Unit
   m.mover_y = AddWrap(m.mover_y.get(), MulWrap(speed, Sine(c, a + 128)));
 }
 
-gp<UnitCMover> MoverOf(gp<UnitCWork> work, bool b) {
+gp<UnitCMover> MoverOf(gp<G2AWorkArea> work, bool b) {
   return gp<UnitCMover>(work.address() +
-                        static_cast<uint32_t>(b ? offsetof(UnitCWork, mover_b) : offsetof(UnitCWork, mover_a)));
+                        static_cast<uint32_t>(b ? offsetof(G2AWorkArea, mover_b) : offsetof(G2AWorkArea, mover_a)));
 }
 
 // Without task memory the task ends at once and the movers keep their hold
 // words.
 uint32_t TwinMoverStarter(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   return StartWorker<TwinMoverBlock>(TaskRun(c, owner, manager, handle), sym::TwinMoverWorker, [&](gp<TwinMoverBlock>) {
-    const gp<UnitCWork> work = UnitCWorkOf(owner);
+    const gp<G2AWorkArea> work = G2AWorkAreaOf(owner);
     work->mover_a.mover_hold = 0;
     work->mover_b.mover_hold = 0;
   });
 }
 
 uint32_t TwinMoverWorker(GuestContext& c, uint32_t owner, uint32_t, uint32_t) {
-  const gp<UnitCWork> work = UnitCWorkOf(owner);
+  const gp<G2AWorkArea> work = G2AWorkAreaOf(owner);
   MoveToward(c, MoverOf(work, false), kParamA, work->part_records[kPartA], -kTargetSideOffset);
   MoveToward(c, MoverOf(work, true), kParamB, work->part_records[kPartB], kTargetSideOffset);
   return 1;

@@ -81,7 +81,7 @@ int32_t CycleRandom(const TaskRun& run, uint32_t n) {
 int32_t Steps8(int32_t steps) { return static_cast<int32_t>(static_cast<uint32_t>(steps) << 19); }
 
 void HeadHome(const TaskRun& run, int32_t y) {
-  UnitCWork& w = *UnitCWorkOf(run.owner());
+  G2AWorkArea& w = *G2AWorkAreaOf(run.owner());
   w.move_param = kCycleMoveParam;
   w.move_heading = 0;
   MoveUnitC(run, kCycleHomeMode, kCycleHomeX, y);
@@ -246,7 +246,7 @@ uint32_t SatelliteWaveStarter(GuestContext& c, uint32_t owner, uint32_t manager,
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<SatelliteWaveBlock> b = run.TakeZeroed<SatelliteWaveBlock>();
   if (!b) return run.End();
-  UnitCWork& w = *UnitCWorkOf(run.owner());
+  G2AWorkArea& w = *G2AWorkAreaOf(run.owner());
   w.curve_angle = kCurveFacing;
   w.curve_scale = static_cast<int32_t>(kCurveFacing);
   b->wave_timer = 1;
@@ -257,7 +257,7 @@ uint32_t SatelliteWaveStarter(GuestContext& c, uint32_t owner, uint32_t manager,
   b->groups_left = 1;
   b->burst_countdown = 128;
   b->burst_interval = 96;
-  b->spawns_left = static_cast<int32_t>(UnitCWork::kSatellites);
+  b->spawns_left = static_cast<int32_t>(G2AWorkArea::kSatellites);
   b->spawn_interval = 2;
   b->orbit_flag = 1;
   HeadHome(run, kWaveHomeY);
@@ -269,13 +269,13 @@ uint32_t SatelliteWaveStarter(GuestContext& c, uint32_t owner, uint32_t manager,
   return 1;
 }
 
-uint32_t AimFromOrigin(const TaskRun& run, const UnitCWork& w) {
+uint32_t AimFromOrigin(const TaskRun& run, const G2AWorkArea& w) {
   return run.c().Call<uint32_t>(sym::AimAtPlayer, run.owner(), w.origin_x.get(), w.origin_y.get());
 }
 
 // Curve 0 bends toward the player a unit every fourth frame; the curve scale
 // swings between 192 and 320.
-void OrbitStep(const TaskRun& run, SatelliteWaveBlock& b, UnitCWork& w) {
+void OrbitStep(const TaskRun& run, SatelliteWaveBlock& b, G2AWorkArea& w) {
   GuestContext& c = run.c();
   const uint32_t aim = AimFromOrigin(run, w);
   if ((Word(c, sym::StageFrameCounter).get() & 3) == 0) {
@@ -287,12 +287,12 @@ void OrbitStep(const TaskRun& run, SatelliteWaveBlock& b, UnitCWork& w) {
 
 // The slots that still follow their curves take the curve points for
 // t = 0, 16, ... 128: slots 0 to 8 on curve 0, 9 to 17 on curve 1.
-void HoldSatellites(const TaskRun& run, gp<UnitCWork> work) {
-  for (uint32_t k = 0; k < UnitCWork::kSatellites; ++k) {
+void HoldSatellites(const TaskRun& run, gp<G2AWorkArea> work) {
+  for (uint32_t k = 0; k < G2AWorkArea::kSatellites; ++k) {
     SatelliteSlot& slot = work->satellite_slots[k];
     if (slot.released.get() != 0) continue;
     const uint32_t at =
-        work.address() + static_cast<uint32_t>(offsetof(UnitCWork, satellite_slots) + k * sizeof(SatelliteSlot));
+        work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, satellite_slots) + k * sizeof(SatelliteSlot));
     const int32_t curve = k < kSatellitesPerCurve ? 0 : 1;
     UnitPatternStep(run.c(), curve, kCurveStep * (k % kSatellitesPerCurve),
                     gp<be<int32_t>>(at + offsetof(SatelliteSlot, x)), gp<be<int32_t>>(at + offsetof(SatelliteSlot, y)),
@@ -309,7 +309,7 @@ void BurstStep(const TaskRun& run, SatelliteWaveBlock& b) {
   StartCycleTask(run, sym::StartTask30, sym::CurveTaskStarterC);
 }
 
-void SpawnSatellite(const TaskRun& run, SatelliteWaveBlock& b, const UnitCWork& w) {
+void SpawnSatellite(const TaskRun& run, SatelliteWaveBlock& b, const G2AWorkArea& w) {
   GuestContext& c = run.c();
   StackFrame frame(c.ctx, c.base, sizeof(ObjectRecord::parameters));
   const gp<be<uint32_t>> block = frame.Alloc<be<uint32_t>>(sizeof(ObjectRecord::parameters) / 4);
@@ -331,7 +331,7 @@ void FireVolley(const TaskRun& run, SatelliteWaveBlock& b) {
 }
 
 // True when every slot has been released.
-bool ReleaseSatellites(const TaskRun& run, UnitCWork& w) {
+bool ReleaseSatellites(const TaskRun& run, G2AWorkArea& w) {
   bool held = false;
   for (SatelliteSlot& slot : w.satellite_slots) {
     if (slot.release_delay.get() != 0) {
@@ -353,7 +353,7 @@ uint32_t TowardFacing(uint32_t v) {
   return v < kCurveFacing ? v + 1 : v > kCurveFacing ? v - 1 : v;
 }
 
-void WaveStep(const TaskRun& run, SatelliteWaveBlock& b, UnitCWork& w) {
+void WaveStep(const TaskRun& run, SatelliteWaveBlock& b, G2AWorkArea& w) {
   be<int32_t>& timer = b.wave_timer;
   switch (b.wave_state.get()) {
     case kWaveSpawning:
@@ -422,7 +422,7 @@ uint32_t SatelliteWaveWorker(GuestContext& c, uint32_t owner, uint32_t manager, 
   const TaskRun run(c, owner, manager, handle, TaskPool::k5);
   const gp<SatelliteWaveBlock> b = run.Resume<SatelliteWaveBlock>();
   if (!b) return run.End();
-  const gp<UnitCWork> work = UnitCWorkOf(run.owner());
+  const gp<G2AWorkArea> work = G2AWorkAreaOf(run.owner());
   if (b->orbit_flag.get() != 0) OrbitStep(run, *b, *work);
   HoldSatellites(run, work);
   WaveStep(run, *b, *work);

@@ -31,7 +31,7 @@ constexpr UnitCEmitterRow kUnitCEmitters47[] = {{4, 18, 3, 280}, {5, 19, 3, 232}
 // owner's emitter table is full, so that a later call tries again.
 template <size_t N>
 void StartUnitCEmitters(GuestContext& c, gp<ObjectRecord> owner, const UnitCEmitterRow (&rows)[N]) {
-  const gp<UnitCWork> work = UnitCWorkOf(owner.address());
+  const gp<G2AWorkArea> work = G2AWorkAreaOf(owner.address());
   const int32_t depth = owner->draw_order.get() + owner->draw_order_offset.get();
   for (const UnitCEmitterRow& row : rows) {
     StackFrame frame(c.ctx, c.base, sizeof(EmitterParameters));
@@ -40,7 +40,7 @@ void StartUnitCEmitters(GuestContext& c, gp<ObjectRecord> owner, const UnitCEmit
     p->follow = UnitCPartAddress(work, row.part) + static_cast<uint32_t>(offsetof(UnitPartRecord, pos_x));
     p->priority = depth + row.depth;
     p->particle_priority = depth + row.depth;
-    p->angle_word = work.address() + static_cast<uint32_t>(offsetof(UnitCWork, move_heading));
+    p->angle_word = work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, move_heading));
     p->base_angle = row.angle;
     AddSlotEmitter(c, owner, work->emitter_slots[row.slot], p);
   }
@@ -49,7 +49,7 @@ void StartUnitCEmitters(GuestContext& c, gp<ObjectRecord> owner, const UnitCEmit
 // The rows of a set name its slots in ascending order.
 template <size_t N>
 void StopUnitCEmitters(GuestContext& c, gp<ObjectRecord> owner, const UnitCEmitterRow (&rows)[N]) {
-  StopSlotEmitters(c, owner, UnitCWorkOf(owner.address())->emitter_slots + rows[0].slot, N);
+  StopSlotEmitters(c, owner, G2AWorkAreaOf(owner.address())->emitter_slots + rows[0].slot, N);
 }
 
 void StartEmitterSlots01C(GuestContext& c, gp<ObjectRecord> owner) { StartUnitCEmitters(c, owner, kUnitCEmitters01); }
@@ -61,7 +61,7 @@ void StopEmitterSlots47C(GuestContext& c, gp<ObjectRecord> owner) { StopUnitCEmi
 // Fades the picture out by 8 a frame; at 0 the picture is suspended and the
 // task ends.
 uint32_t UnitFadeWorkerC(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  return FadeOutFrame(TaskRun(c, owner.address(), manager, handle), UnitCWorkOf(owner.address())->fade_level,
+  return FadeOutFrame(TaskRun(c, owner.address(), manager, handle), G2AWorkAreaOf(owner.address())->fade_level,
                       sym::SuspendUnitPriorityTaskC);
 }
 
@@ -72,7 +72,7 @@ void StartEmitterSlots23C(GuestContext& c, gp<ObjectRecord> owner) { StartUnitCE
 // The core's four emitters follow parts that sit at the unit's reference
 // point; they are put there first, free slots or not.
 void StartEmitterSlots47C(GuestContext& c, gp<ObjectRecord> owner) {
-  UnitCWork& w = *UnitCWorkOf(owner.address());
+  G2AWorkArea& w = *G2AWorkAreaOf(owner.address());
   for (const UnitCEmitterRow& row : kUnitCEmitters47) {
     w.part_records[row.part].pos_x = w.origin_x.get();
     w.part_records[row.part].pos_y = w.origin_y.get();

@@ -19,18 +19,18 @@ constexpr int32_t kFullLevel = 255;
 constexpr uint32_t kPictureColour = 0x00FFFFFF;
 
 uint32_t TintedUnitCreatorC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  const gp<UnitCWork> work = UnitCWorkOf(owner);
+  const gp<G2AWorkArea> work = G2AWorkAreaOf(owner);
   work->fade_level = kFullLevel;
   work->fade_colour = kPictureColour;
 
   Word(c, sym::TypeTaskHandleC) = StartTintedDrawTask(
-      c, manager, sym::TintedPictureRoutineC, work.address() + static_cast<uint32_t>(offsetof(UnitCWork, fade_colour)),
-      work.address() + static_cast<uint32_t>(offsetof(UnitCWork, fade_level)));
+      c, manager, sym::TintedPictureRoutineC, work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, fade_colour)),
+      work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, fade_level)));
   return TaskRun(c, owner, manager, handle).SwitchTo(sym::UnitFadeWorkerC);
 }
 
 uint32_t UnitFadeStarterC(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
-  UnitCWorkOf(owner)->fade_level = kFullLevel;
+  G2AWorkAreaOf(owner)->fade_level = kFullLevel;
   c.Call(sym::ResumeUnitPriorityTaskC, manager);
   return TaskRun(c, owner, manager, handle).SwitchTo(sym::UnitFadeWorkerC);
 }
@@ -57,14 +57,14 @@ uint32_t EntranceSequenceStarter(GuestContext& c, uint32_t owner, uint32_t manag
                                     });
 }
 
-void StartPartTask(GuestContext& c, gp<UnitCWork> work, CodeSymbol starter) {
+void StartPartTask(GuestContext& c, gp<G2AWorkArea> work, CodeSymbol starter) {
   c.Call<uint32_t>(sym::StartTask20, work->unit_task_manager.get(), c.Address(starter), 0u);
 }
 
 uint32_t EntranceSequencer(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t handle) {
   const TaskRun run(c, owner, manager, handle);
   return RunWorker<EntranceBlock>(run, [&](gp<EntranceBlock> b) -> uint32_t {
-    const gp<UnitCWork> work = UnitCWorkOf(owner);
+    const gp<G2AWorkArea> work = G2AWorkAreaOf(owner);
     const int32_t state = b->state.get();
     if (state >= 11) {
       work->entrance_level = std::min(AddWrap(work->entrance_level.get(), kLevelStep), kFullLevel);

@@ -24,7 +24,7 @@ class PartDebrisTest : public UnitCPartsTest {
  protected:
   PartDebrisTest() {
     SetDepth(16, 4);
-    SetWork(offsetof(UnitCWork, burst_copy_word), static_cast<int32_t>(kDebrisCopyWord));
+    SetWork(offsetof(G2AWorkArea, burst_copy_word), static_cast<int32_t>(kDebrisCopyWord));
     Poke<uint32_t>(object_ + offsetof(ObjectRecord, class_word), 0x1111);
     // Entry i: kind 40 + i, value 0xABC00000 + i, offsets that a shift
     // would round the other way.
@@ -43,7 +43,7 @@ class PartDebrisTest : public UnitCPartsTest {
     });
   }
   void SetLink(uint32_t index, uint32_t enabled) {
-    const uint32_t link = work_ + offsetof(UnitCWork, parent_links) + sizeof(ParentLinkRecord) * index;
+    const uint32_t link = work_ + offsetof(G2AWorkArea, parent_links) + sizeof(ParentLinkRecord) * index;
     Poke<uint32_t>(link + offsetof(ParentLinkRecord, enabled), enabled);
     Poke<uint32_t>(link + offsetof(ParentLinkRecord, link_value), 0x100 + index);
     Poke<uint32_t>(link + offsetof(ParentLinkRecord, link_a), 0x200 + index);
@@ -119,8 +119,8 @@ TEST_P(PartDebrisRunTest, ThrowsOnePhaseEveryThirdRunOffThePart) {
     EXPECT_EQ(Peek<uint32_t>(Part(k.part) + offsetof(UnitPartRecord, hidden_flag)), 1u);
   }
   if (k.pushes) {
-    EXPECT_EQ(Work(offsetof(UnitCWork, push_count)), 48);
-    EXPECT_EQ(Work(offsetof(UnitCWork, push_angle)), 208 * k.side + static_cast<int32_t>(seed.Int(16)) + 251);
+    EXPECT_EQ(Work(offsetof(G2AWorkArea, push_count)), 48);
+    EXPECT_EQ(Work(offsetof(G2AWorkArea, push_angle)), 208 * k.side + static_cast<int32_t>(seed.Int(16)) + 251);
   }
 
   // Every phase, drawn in the order the game draws.

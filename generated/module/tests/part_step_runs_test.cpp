@@ -134,12 +134,12 @@ TEST_F(PartStepTaskTest, TwoTasksOfOneStateBothStepThePart) {
 class PartStepStarterMemoryTest : public UnitCPartsTest, public ::testing::WithParamInterface<CodeSymbol> {};
 
 TEST_P(PartStepStarterMemoryTest, EndsWithoutABlockAndLeavesThePart) {
-  for (uint32_t k = 0; k < UnitCWork::kParts; ++k) SetPart(k, 7, 3);
+  for (uint32_t k = 0; k < G2AWorkArea::kParts; ++k) SetPart(k, 7, 3);
   FillTaskMemory();
   const uint32_t handle = Start(GetParam());
   EXPECT_EQ(RunTask(handle), 0u);
   EXPECT_FALSE(Running(handle));
-  for (uint32_t k = 0; k < UnitCWork::kParts; ++k) {
+  for (uint32_t k = 0; k < G2AWorkArea::kParts; ++k) {
     EXPECT_EQ(Frame(k), 7) << k;
     EXPECT_EQ(State(k), 3) << k;
   }

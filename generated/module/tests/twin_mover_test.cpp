@@ -7,7 +7,7 @@
 namespace orvane::module {
 namespace {
 
-constexpr size_t kMoverA = offsetof(UnitCWork, mover_a), kMoverB = offsetof(UnitCWork, mover_b);
+constexpr size_t kMoverA = offsetof(G2AWorkArea, mover_a), kMoverB = offsetof(G2AWorkArea, mover_b);
 constexpr int32_t kSideOffset = 0xE1F00, kRise = 0xEC800;
 
 class TwinMoverTest : public UnitCPartsTest {

@@ -18,7 +18,7 @@ class UnitCTest : public ModuleTest {
  protected:
   explicit UnitCTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     object_ = Addr(sym::ObjectTable);
-    work_ = Alloc(UnitCWork::kSize);
+    work_ = Alloc(G2AWorkArea::kSize);
     game_block_ = Alloc(2048);
     hitter_ = Alloc(256);
     Poke<uint32_t>(object_, 1);
@@ -32,7 +32,7 @@ class UnitCTest : public ModuleTest {
     }
   }
 
-  gp<UnitCWork> W() { return gp<UnitCWork>(work_); }
+  gp<G2AWorkArea> W() { return gp<G2AWorkArea>(work_); }
   gp<ObjectRecord> O() { return gp<ObjectRecord>(object_); }
   void SetMode(uint32_t mode) { Poke<uint32_t>(game_block_ + 84, mode); }
   void SetStage(uint32_t stage) { Poke<uint32_t>(game_block_ + 88, stage); }

@@ -36,10 +36,10 @@ class UnitCPartsTest : public CompositeOwnerTest {
   static constexpr uint32_t kSeed = 0x2468ACE1;
 
   explicit UnitCPartsTest(const BuildDescriptor& build = kSelaRuzareraBuild) : CompositeOwnerTest(build) {
-    work_ = Alloc(UnitCWork::kSize);
+    work_ = Alloc(G2AWorkArea::kSize);
     Poke<uint32_t>(object_ + offsetof(ObjectRecord, work_address), work_);
-    Poke<uint32_t>(work_ + offsetof(UnitCWork, owner), object_);
-    Poke<uint32_t>(work_ + offsetof(UnitCWork, unit_task_manager), manager_);
+    Poke<uint32_t>(work_ + offsetof(G2AWorkArea, owner), object_);
+    Poke<uint32_t>(work_ + offsetof(G2AWorkArea, unit_task_manager), manager_);
     SetWord(sym::RandomSeed, kSeed);
 
     RegisterRoutine(ThisImage(), sym::NewSpawnedObject, [this](PPCContext& ctx, uint8_t*) {
@@ -64,7 +64,7 @@ class UnitCPartsTest : public CompositeOwnerTest {
   }
 
   uint32_t Part(uint32_t k) const {
-    return work_ + static_cast<uint32_t>(offsetof(UnitCWork, part_records) + sizeof(UnitPartRecord) * k);
+    return work_ + static_cast<uint32_t>(offsetof(G2AWorkArea, part_records) + sizeof(UnitPartRecord) * k);
   }
   int32_t Frame(uint32_t k) { return Peek<int32_t>(Part(k) + offsetof(UnitPartRecord, anim_frame)); }
   int32_t State(uint32_t k) { return Peek<int32_t>(Part(k) + offsetof(UnitPartRecord, anim_state)); }

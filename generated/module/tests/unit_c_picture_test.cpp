@@ -10,8 +10,8 @@
 namespace orvane::module {
 namespace {
 
-constexpr size_t kFadeLevel = offsetof(UnitCWork, fade_level);
-constexpr size_t kFadeColour = offsetof(UnitCWork, fade_colour);
+constexpr size_t kFadeLevel = offsetof(G2AWorkArea, fade_level);
+constexpr size_t kFadeColour = offsetof(G2AWorkArea, fade_colour);
 
 class UnitCPictureTest : public UnitCPartsTest {
  protected:
@@ -88,9 +88,9 @@ class EntranceSequenceTest : public UnitCPictureTest, public ::testing::WithPara
   EntranceSequenceTest() {
     // The part tasks go to the unit's own manager, which is another one.
     part_manager_ = Call<uint32_t>(sym::InitTaskManager, object_ + kObjectRecordSize, 0u);
-    Poke<uint32_t>(work_ + offsetof(UnitCWork, unit_task_manager), part_manager_);
-    SetWork(offsetof(UnitCWork, origin_x), 120 * kPx);
-    SetWork(offsetof(UnitCWork, origin_y), 80 * kPx);
+    Poke<uint32_t>(work_ + offsetof(G2AWorkArea, unit_task_manager), part_manager_);
+    SetWork(offsetof(G2AWorkArea, origin_x), 120 * kPx);
+    SetWork(offsetof(G2AWorkArea, origin_y), 80 * kPx);
   }
   uint32_t part_manager_ = 0;
 };
@@ -107,17 +107,17 @@ TEST_P(EntranceSequenceTest, StartsNinePartTasksOnItsTimelineAndTurnsAwayFromThe
     starts.emplace_back(frame, static_cast<uint32_t>(ctx.r4));
     ctx.r3 = 0;
   });
-  SetWork(offsetof(UnitCWork, entrance_level), 0);
+  SetWork(offsetof(G2AWorkArea, entrance_level), 0);
   ASSERT_EQ(RunTask(handle), 1u);
 
   std::vector<int> turned;
   std::vector<int32_t> levels{0};  // after each frame, from the starter's on
   int ended = 0;
   for (frame = 1; frame <= 120 && ended == 0; ++frame) {
-    SetWork(offsetof(UnitCWork, move_heading), -1);
+    SetWork(offsetof(G2AWorkArea, move_heading), -1);
     if (RunTask(handle) == 0) ended = frame;
-    levels.push_back(Work(offsetof(UnitCWork, entrance_level)));
-    const int32_t heading = Work(offsetof(UnitCWork, move_heading));
+    levels.push_back(Work(offsetof(G2AWorkArea, entrance_level)));
+    const int32_t heading = Work(offsetof(G2AWorkArea, move_heading));
     if (heading != -1) {
       EXPECT_EQ(heading, k.heading) << frame;
       turned.push_back(frame);
@@ -164,12 +164,12 @@ TEST_F(UnitCPictureTest, EntranceLevelRisesFromTheOwnersValue) {
   RegisterRoutine(ThisImage(), sym::AimAtPlayer, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 256; });
   const uint32_t handle = Start(sym::EntranceSequenceStarter);
   RegisterRoutine(ThisImage(), sym::StartTask20, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
-  SetWork(offsetof(UnitCWork, entrance_level), 250);
-  SetWork(offsetof(UnitCWork, move_heading), 77);
+  SetWork(offsetof(G2AWorkArea, entrance_level), 250);
+  SetWork(offsetof(G2AWorkArea, move_heading), 77);
   RunTask(handle);
   for (int frame = 1; frame <= 67; ++frame) RunTask(handle);
-  EXPECT_EQ(Work(offsetof(UnitCWork, entrance_level)), 255);
-  EXPECT_EQ(Work(offsetof(UnitCWork, move_heading)), 77);
+  EXPECT_EQ(Work(offsetof(G2AWorkArea, entrance_level)), 255);
+  EXPECT_EQ(Work(offsetof(G2AWorkArea, move_heading)), 77);
 }
 
 // Without task memory the sequence ends at once and starts nothing.

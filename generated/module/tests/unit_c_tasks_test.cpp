@@ -40,7 +40,7 @@ class UnitCEmitterTest : public UnitCTest {
     uint32_t style, follow, depth_a, depth_b, angle_word, angle, zeros;
   };
   uint32_t PartPosition(uint32_t part) {
-    return FieldAddress(offsetof(UnitCWork, part_records) + part * sizeof(UnitPartRecord) +
+    return FieldAddress(offsetof(G2AWorkArea, part_records) + part * sizeof(UnitPartRecord) +
                         offsetof(UnitPartRecord, pos_x));
   }
   std::vector<Added> added_;
@@ -70,7 +70,7 @@ TEST_F(UnitCEmitterTest, StartsFillFreeSlotsOnly) {
       EXPECT_EQ(added_[i].follow, PartPosition(r.parts[i]));
       EXPECT_EQ(added_[i].depth_a, r.depth);
       EXPECT_EQ(added_[i].depth_b, r.depth);
-      EXPECT_EQ(added_[i].angle_word, FieldAddress(offsetof(UnitCWork, move_heading)));
+      EXPECT_EQ(added_[i].angle_word, FieldAddress(offsetof(G2AWorkArea, move_heading)));
       EXPECT_EQ(added_[i].angle, r.angles[i]);
       EXPECT_EQ(added_[i].zeros, 0u);
       EXPECT_NE(W()->emitter_slots[r.slots[i]].get(), 0u);
@@ -164,7 +164,7 @@ class AttackCycleTest : public PhaseCycleTest {
     W()->origin_x = 120 * kPixel;
     W()->origin_y = 240 * kPixel;
   }
-  gp<UnitCWork> W() { return gp<UnitCWork>(work_); }
+  gp<G2AWorkArea> W() { return gp<G2AWorkArea>(work_); }
   bool InPool5(CodeSymbol routine) { return Pool5Routines() == std::vector<uint32_t>{Addr(routine)}; }
   // A task that starts its successor and ends itself in one frame: the
   // successor may run in that frame already.
@@ -332,7 +332,7 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
 class UnitCDebrisTest : public CompositeOwnerTest {
  protected:
   UnitCDebrisTest() {
-    unit_ = Alloc(UnitCWork::kSize);
+    unit_ = Alloc(G2AWorkArea::kSize);
     Poke<uint32_t>(object_ + 2304, unit_);
     U()->owner = object_;
     Poke<int32_t>(object_ + offsetof(ObjectRecord, draw_order), 20);
@@ -377,7 +377,7 @@ class UnitCDebrisTest : public CompositeOwnerTest {
     int32_t speed;
     uint32_t heading;
   };
-  gp<UnitCWork> U() { return gp<UnitCWork>(unit_); }
+  gp<G2AWorkArea> U() { return gp<G2AWorkArea>(unit_); }
   void SetSeed(uint32_t seed) { SetWord(sym::RandomSeed, seed); }
   uint32_t Seed() { return WordAt(sym::RandomSeed); }
   // Runs the task until it ends; the frame it ended on.
@@ -457,7 +457,7 @@ TEST_F(UnitCDebrisTest, RunFLinksOnlyWhileTheShotLinkIsOne) {
     const uint32_t task = Start(sym::PartDebrisRunF);
     const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory20, manager_, task, 60u);
     Poke<uint32_t>(block, 0);
-    Poke<uint32_t>(block + 4, unit_ + offsetof(UnitCWork, part_records) + 6 * sizeof(UnitPartRecord));
+    Poke<uint32_t>(block + 4, unit_ + offsetof(G2AWorkArea, part_records) + 6 * sizeof(UnitPartRecord));
     Poke<int32_t>(block + 8, 40);
     SetSeed(5);
     HostDraws host{5};

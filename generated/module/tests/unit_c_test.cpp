@@ -174,7 +174,7 @@ TEST_F(UnitInitTest, HealthFollowsTheModeAndTheQuarterTheLastSegment) {
                             : sym::UnitCLayoutMode0,
               0, 1000000 + static_cast<int32_t>(r.mode), 3);
     Call(sym::UnitInitC, object_);
-    const UnitCWork& w = *gp<UnitCWork>(Peek<uint32_t>(object_ + offsetof(ObjectRecord, work_address)));
+    const G2AWorkArea& w = *gp<G2AWorkArea>(Peek<uint32_t>(object_ + offsetof(ObjectRecord, work_address)));
     EXPECT_EQ(w.unit_mode.get(), static_cast<int32_t>(r.mode));
     EXPECT_EQ(w.segments[0].get(), r.a);
     EXPECT_EQ(w.segments[1].get(), r.b);
@@ -192,7 +192,7 @@ TEST_F(UnitInitTest, FillsTheWorkAreaAndStartsTheOpening) {
   Call(sym::UnitInitC, object_);
   const uint32_t work = Peek<uint32_t>(object_ + offsetof(ObjectRecord, work_address));
   ASSERT_NE(work, 0u);
-  const UnitCWork& w = *gp<UnitCWork>(work);
+  const G2AWorkArea& w = *gp<G2AWorkArea>(work);
   EXPECT_EQ(w.owner.get(), object_);
   EXPECT_EQ(w.player_block_link.get(), game_block_);
   EXPECT_EQ(WordAt(sym::CurrentCompositeWord), object_);
@@ -236,8 +236,8 @@ TEST_F(UnitInitTest, FillsTheWorkAreaAndStartsTheOpening) {
   EXPECT_EQ(w.main_part.entry.get(), entry_);
   EXPECT_EQ(Peek<uint32_t>(entry_ + offsetof(HitEntry, handler)), 0x88001234u);
   EXPECT_EQ(Peek<uint32_t>(entry_ + offsetof(HitEntry, context)), object_);
-  EXPECT_EQ(NodePosition(0), work + offsetof(UnitCWork, main_part) + 4 + 16);
-  EXPECT_EQ(NodePosition(1), work + offsetof(UnitCWork, damage_slot_flag));
+  EXPECT_EQ(NodePosition(0), work + offsetof(G2AWorkArea, main_part) + 4 + 16);
+  EXPECT_EQ(NodePosition(1), work + offsetof(G2AWorkArea, damage_slot_flag));
   EXPECT_EQ(NodePosition(2), 0u);
   EXPECT_EQ(Peek<uint32_t>(node_list_[1] + offsetof(HitShape, params)), 0x11u);
   EXPECT_EQ(Peek<uint32_t>(node_list_[1] + offsetof(HitShape, params) + offsetof(HitShapeParams, copy_word)), 0x55u);
@@ -248,12 +248,12 @@ TEST_F(UnitInitTest, MissingResourcesSkipWhatNeedsThem) {
   nodes_ = 1;
   Call(sym::UnitInitC, object_);
   EXPECT_EQ(NodePosition(0),
-            Peek<uint32_t>(object_ + offsetof(ObjectRecord, work_address)) + offsetof(UnitCWork, main_part) + 20);
+            Peek<uint32_t>(object_ + offsetof(ObjectRecord, work_address)) + offsetof(G2AWorkArea, main_part) + 20);
 
   // No list record: no box is laid out and the body keeps none.
   list_full_ = true;
   Call(sym::UnitInitC, object_);
-  const gp<UnitCWork> w(Peek<uint32_t>(object_ + offsetof(ObjectRecord, work_address)));
+  const gp<G2AWorkArea> w(Peek<uint32_t>(object_ + offsetof(ObjectRecord, work_address)));
   EXPECT_EQ(w->main_part.entry.get(), 0u);
   EXPECT_EQ(O()->update.get(), Addr(sym::UnitUpdateC));
 
@@ -313,7 +313,7 @@ TEST_F(UnitCTest, MainSpriteWordIsTheRecordsSwitch) {
 class UnitDamageTest : public UnitCTest {
  protected:
   UnitDamageTest() {
-    UnitCWork& w = *W();
+    G2AWorkArea& w = *W();
     w.segments[0] = 300;
     w.segments[1] = 200;
     w.segments[2] = 100;
@@ -353,7 +353,7 @@ TEST_F(UnitDamageTest, ShotsEndEachPhaseWhenItsSegmentIsSpent) {
   W()->kill_info.source = hitter_;
   // Phase 0: more than a whole segment ends only phase 0; the surplus is lost.
   EXPECT_EQ(Shot(500, hitter_), 1u);
-  const UnitCWork& w = *W();
+  const G2AWorkArea& w = *W();
   EXPECT_EQ(w.phase_index.get(), 1);
   EXPECT_EQ(w.main_part.health.get(), 300);
   EXPECT_EQ(w.damage_lock.get(), 1);
@@ -379,7 +379,7 @@ TEST_F(UnitDamageTest, ShotsEndEachPhaseWhenItsSegmentIsSpent) {
 }
 
 TEST_F(UnitDamageTest, TheLastPhaseEndsTheFightOnlyWhileItMay) {
-  UnitCWork& w = *W();
+  G2AWorkArea& w = *W();
   w.phase_index = 2;
   w.main_part.health = 40;
   w.main_part.entry = Alloc(sizeof(HitEntry));
@@ -410,14 +410,14 @@ TEST_F(UnitDamageTest, TheLastPhaseEndsTheFightOnlyWhileItMay) {
   EXPECT_EQ(CallsOf(sym::SignalOneShotEvent)[0].r[0], 5u);
   const auto pairs = CallsOf(sym::SetRequestWordPair);
   ASSERT_EQ(pairs.size(), 1u);
-  EXPECT_EQ(pairs[0].r[0], FieldAddress(offsetof(UnitCWork, phase_results) + 2 * sizeof(RequestPair)));
+  EXPECT_EQ(pairs[0].r[0], FieldAddress(offsetof(G2AWorkArea, phase_results) + 2 * sizeof(RequestPair)));
 }
 
 TEST_F(UnitDamageTest, PhaseEndWithoutHitterScoresTheBaseScore) {
   SetMode(0);
   SetStage(5);
   W()->kill_info.source = 0;
-  Call(sym::PhaseEndByDamage, 2u, work_, FieldAddress(offsetof(UnitCWork, kill_info)));
+  Call(sym::PhaseEndByDamage, 2u, work_, FieldAddress(offsetof(G2AWorkArea, kill_info)));
   EXPECT_EQ(Scores(), (std::vector<uint32_t>{2002}));
   EXPECT_EQ(W()->phase_index.get(), 2);
   EXPECT_EQ(W()->main_part.health.get(), 100);
@@ -426,20 +426,20 @@ TEST_F(UnitDamageTest, PhaseEndWithoutHitterScoresTheBaseScore) {
   // From stage 4 on the bonus is the hitter's later word.
   ClearCalls();
   W()->kill_info.source = hitter_;
-  Call(sym::PhaseEndByDamage, 1u, work_, FieldAddress(offsetof(UnitCWork, kill_info)));
+  Call(sym::PhaseEndByDamage, 1u, work_, FieldAddress(offsetof(G2AWorkArea, kill_info)));
   EXPECT_EQ(Scores(), (std::vector<uint32_t>{1002 + 100 * 0x33}));
 
   // Another phase number only raises the slot flag.
   ClearCalls();
   W()->damage_slot_flag = 0;
-  Call(sym::PhaseEndByDamage, 4u, work_, FieldAddress(offsetof(UnitCWork, kill_info)));
+  Call(sym::PhaseEndByDamage, 4u, work_, FieldAddress(offsetof(G2AWorkArea, kill_info)));
   EXPECT_EQ(W()->damage_slot_flag.get(), 1);
   EXPECT_TRUE(Scores().empty());
   EXPECT_TRUE(Started5().empty());
 }
 
 TEST_F(UnitDamageTest, UpdateFlashesAppliesGatheredDamageAndFillsTheGauge) {
-  UnitCWork& w = *W();
+  G2AWorkArea& w = *W();
   const uint32_t entry = Alloc(sizeof(HitEntry));
   const uint32_t node = Alloc(sizeof(HitShape));
   Poke<uint32_t>(entry + offsetof(HitEntry, first_shape), node);
@@ -488,7 +488,7 @@ TEST_F(UnitDamageTest, UpdateFlashesAppliesGatheredDamageAndFillsTheGauge) {
 }
 
 TEST_F(UnitDamageTest, LowHealthBlinksOnTwoOfSixteenFrames) {
-  UnitCWork& w = *W();
+  G2AWorkArea& w = *W();
   w.phase_index = 2;
   w.main_part.health = 20;
   w.main_part.linked = 1;
@@ -507,7 +507,7 @@ TEST_F(UnitDamageTest, LowHealthBlinksOnTwoOfSixteenFrames) {
 }
 
 TEST_F(UnitDamageTest, PhasesRunOutOfTimeWithoutScore) {
-  UnitCWork& w = *W();
+  G2AWorkArea& w = *W();
   w.phase_timers[0] = 1;
   w.phase_timers[1] = 0;
   w.phase_timers[2] = 0;
@@ -567,7 +567,7 @@ TEST_P(UnitCBuildTest, PhaseEndsKeepTheHittersWordsOfTheLibrary) {
   Poke<uint32_t>(hitter_ + row.value, 0x61);
   Poke<uint32_t>(hitter_ + row.word_b, 0x62);
   Poke<uint32_t>(hitter_ + row.word_c, 0);
-  UnitCWork& w = *W();
+  G2AWorkArea& w = *W();
   w.threshold_a = 100;
   w.main_part.health = 150;
   const uint32_t shot = Alloc(sizeof(HitRecord));
