@@ -25,7 +25,7 @@ uint32_t G2BSweepFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
     const bool players = PlayerStateSet(c);
     const bool side = p[kSideWord].get() != 0;
     G2BSplitFanBlock& f = b->fan;
-    FillG2BCounters(f.counters, 128, players ? 3 : 4, 1);
+    FillSubTaskCounters(f.counters, 128, players ? 3 : 4, 1);
     const int32_t sweep = players ? 6 : 4;
     f.drift = side ? sweep : -sweep;
     f.half_gap = players ? 32 : 64;
@@ -70,7 +70,7 @@ uint32_t G2BSpawnStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t
                                gp<be<int32_t>>) {
   return StartSubTask<G2BSideLaunchBlock>(c, owner, manager, handle, sym::G2BSpawnStream,
                                           [&](gp<G2BSideLaunchBlock> b) {
-                                            FillG2BCounters(b->counters, 96, PlayerStateSet(c) ? 1 : 4, 4);
+                                            FillSubTaskCounters(b->counters, 96, PlayerStateSet(c) ? 1 : 4, 4);
                                             b->right_index() = 0;
                                             b->left_index = 0;
                                             b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));

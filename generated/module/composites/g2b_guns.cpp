@@ -25,7 +25,7 @@ uint32_t G2BTurningGunPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
                                   gp<be<int32_t>> p) {
   return StartSubTask<G2BBurstBlock>(c, owner, manager, handle, sym::G2BTurningGunPair, [&](gp<G2BBurstBlock> b) {
     const int32_t volleys = p[kVolleysWord].get();
-    FillG2BCounters(b->counters, 128, 4, PlayerStateSet(c) ? volleys : volleys / 2);
+    FillSubTaskCounters(b->counters, 128, 4, PlayerStateSet(c) ? volleys : volleys / 2);
     b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));
     b->unused_36 = 256;
     b->kind = 19;
@@ -71,7 +71,7 @@ uint32_t G2BSideSweepStreamsStarter(GuestContext& c, gp<ObjectRecord> owner, uin
                                     gp<be<int32_t>> p) {
   return StartSubTask<G2BSideSweepBlock>(c, owner, manager, handle, sym::G2BSideSweepStreams,
                                          [&](gp<G2BSideSweepBlock> b) {
-                                           FillG2BCounters(b->counters, 5, 3, PlayerStateSet(c) ? 5 : 2);
+                                           FillSubTaskCounters(b->counters, 5, 3, PlayerStateSet(c) ? 5 : 2);
                                            b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));
                                            b->aim = 256;
                                            b->unused_param = p[kSweepWord].get();
@@ -126,7 +126,7 @@ uint32_t G2BSideLauncherStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_
                                 gp<be<int32_t>>) {
   return StartSubTask<G2BSideLaunchBlock>(
       c, owner, manager, handle, sym::G2BSideLauncher, [&](gp<G2BSideLaunchBlock> b) {
-        FillG2BCounters(b->counters, 96, Version == G2BGunVersion::kBase ? 3 : 1, 4);
+        FillSubTaskCounters(b->counters, 96, Version == G2BGunVersion::kBase ? 3 : 1, 4);
         b->right_index() = 0;
         b->left_index = 0;
         b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));

@@ -28,7 +28,7 @@ uint32_t G2BGapFanVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_
   return StartSubTask<G2BSplitFanBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BSplitFanBlock> b) {
     const bool side = p[kSideWord].get() != 0;
     const int32_t drift = kBaseCopy ? 13 : 6;
-    FillG2BCounters(b->counters, 128, kBaseCopy ? 14 : 3, 1);
+    FillSubTaskCounters(b->counters, 128, kBaseCopy ? 14 : 3, 1);
     b->drift = side ? drift : -drift;
     b->half_gap = Version == G2BStarterVersion::kFirstCopyWideGap ? 46 : 32;
     b->centre = side ? 224 : 288;
@@ -71,7 +71,7 @@ uint32_t G2BTwinRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   constexpr bool kBaseCopy = Version == G2BStarterVersion::kBase;
   constexpr CodeSymbol kWorker = kBaseCopy ? sym::G2BTwinRing : sym::G2BCommonTwinRing;
   return StartSubTask<G2BBurstBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BBurstBlock> b) {
-    FillG2BCounters(b->counters, 128, kBaseCopy ? 16 : 4, kBaseCopy ? 2 : 8);
+    FillSubTaskCounters(b->counters, 128, kBaseCopy ? 16 : 4, kBaseCopy ? 2 : 8);
     b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));
     b->unused_36 = 256;
     b->kind = kBaseCopy ? 19 : 18;
@@ -117,7 +117,7 @@ uint32_t G2BAimedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   constexpr CodeSymbol kWorker =
       Version == G2BStarterVersion::kBase ? sym::G2BAimedFan : sym::CompositeUnit2BRaisedAimTask;
   return StartSubTask<G2BBurstBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BBurstBlock> b) {
-    FillG2BCounters(b->counters, 128, 4, 1);
+    FillSubTaskCounters(b->counters, 128, 4, 1);
     b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));
     b->unused_36 = 256;
     b->kind = 46;

@@ -113,16 +113,6 @@ inline G2BPoint G2BBodyPoint(gp<ObjectRecord> owner) {
   return {area->x, area->y};
 }
 
-// The starters' counters: no wait or step pending, none of the steps yet.
-inline void FillG2BCounters(SubTaskCounters& b, int32_t pause, int32_t interval, int32_t steps) {
-  b.wait = 0;
-  b.pause = pause;
-  b.step_countdown = 0;
-  b.step_interval = interval;
-  b.steps_left = 0;
-  b.steps = steps;
-}
-
 // One worker frame: the wait, which `arm` ends by setting up the burst, then
 // the step countdown, reloaded with +12 plus `thinning` while the
 // player-state byte is clear; `step` runs when it is due and its result is

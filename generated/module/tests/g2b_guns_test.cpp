@@ -1,7 +1,7 @@
 // G2B's turning gun pair, side sweep streams and side launcher, frame by
 // frame through their entries: the starters' blocks, the guns' turning, the
 // streams' sides and sweeps, the launcher's sides, tables and wobble, the
-// stop word, tasks without task memory, and the common build's copies.
+// stop word and the common build's copies.
 #include "generated/module/math/random_angles.h"
 #include "generated/module/tests/g2b_sub_task_fixture.h"
 
@@ -151,24 +151,6 @@ TEST_F(G2BGunTest, GunStartersFillTheirBlocksFlipTheTargetPlayerAndSwitchToTheir
         {64, 12}}},
   };
   for (const StarterCase& k : cases) CheckStarter(k);
-}
-
-TEST_F(G2BGunTest, WithoutTaskMemoryTheGunsEndTheirTasksAndTouchNothing) {
-  for (CodeSymbol routine : {sym::G2BTurningGunPairStarter, sym::G2BTurningGunPair, sym::G2BSideSweepStreamsStarter,
-                             sym::G2BSideSweepStreams, sym::G2BSideLauncherStarter, sym::G2BSideLauncher}) {
-    SCOPED_TRACE(Addr(routine));
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    FillTaskMemory();
-    SetSeed(99);
-    Poke<int32_t>(object_ + 8, 0);
-    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(routine), Alloc(80));
-    EXPECT_EQ(Run(handle), 0u);
-    EXPECT_EQ(Call<uint32_t>(sym::HasRunningTask30, manager_, handle), 0u);
-    EXPECT_EQ(Seed(), 99u);
-    EXPECT_EQ(Selector(), 0);
-    EXPECT_TRUE(log_.empty());
-    Call<uint32_t>(sym::KillAllTasks20, manager_);
-  }
 }
 
 // ---- [turning gun pair] -----------------------------------------------------------

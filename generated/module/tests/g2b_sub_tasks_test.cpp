@@ -98,9 +98,11 @@ TEST_F(G2BSubTaskTest, StartersFillTheirBlocksFlipTheTargetPlayerAndSwitchToThei
 }
 
 TEST_F(G2BSubTaskTest, WithoutTaskMemoryStartersAndWorkersEndTheirTasksAndTouchNothing) {
-  for (CodeSymbol routine : {sym::G2BSweepFanStarter, sym::G2BSweepFan, sym::G2BSpawnStreamStarter, sym::G2BSpawnStream,
-                             sym::G2BGapFanVolleyStarter, sym::G2BGapFanVolley, sym::G2BTwinRingStarter,
-                             sym::G2BTwinRing, sym::G2BAimedFanStarter, sym::G2BAimedFan}) {
+  for (CodeSymbol routine :
+       {sym::G2BSweepFanStarter, sym::G2BSweepFan, sym::G2BSpawnStreamStarter, sym::G2BSpawnStream,
+        sym::G2BGapFanVolleyStarter, sym::G2BGapFanVolley, sym::G2BTwinRingStarter, sym::G2BTwinRing,
+        sym::G2BAimedFanStarter, sym::G2BAimedFan, sym::G2BTurningGunPairStarter, sym::G2BTurningGunPair,
+        sym::G2BSideSweepStreamsStarter, sym::G2BSideSweepStreams, sym::G2BSideLauncherStarter, sym::G2BSideLauncher}) {
     SCOPED_TRACE(Addr(routine));
     Call<uint32_t>(sym::KillAllTasks30, manager_);
     FillTaskMemory();
