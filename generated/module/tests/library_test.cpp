@@ -625,9 +625,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite enemy B's three debris bursts, six entry and break phase
   // routines and three end phase routines, in the base build.
   const size_t composite_b = base ? 3 + 6 + 3 : 0;
-  // Composite enemy G2B's body frame (two routines) and its three movements'
-  // starters and workers, in the base build.
-  const size_t g2b = base ? 2 + 6 : 0;
+  // Composite enemy G2B's body frame (two routines), its three movements'
+  // starters and workers and its four volley pairs, in the base build.
+  const size_t g2b = base ? 2 + 6 + 4 * 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
