@@ -53,6 +53,18 @@ uint32_t G2BDirectionTo(GuestContext& c, const G2BWorkArea& w, int32_t tx, int32
   return c.Call<uint32_t>(sym::AngleStep, tx, ty, w.x.get(), w.y.get());
 }
 
+// A movement's frame: the body frame, then `steer` on the block and the
+// work area; without a block the body stays where it is.
+template <typename Steer>
+uint32_t RunG2BMovement(GuestContext& c, gp<ObjectRecord> owner, gp<MainTaskRecord> record, Steer&& steer) {
+  const gp<G2BMoveBlock> block = G2BMovementBlock(record);
+  if (!block) return 1;
+  const gp<G2BWorkArea> work = G2BWorkAreaOf(owner.address());
+  G2BStepBody(c, work);
+  steer(*block, *work);
+  return 1;
+}
+
 // ---- [rise] ------------------------------------------------------------------
 
 uint32_t G2BRiseStarter(GuestContext& c, gp<ObjectRecord>, gp<TaskManager>, gp<MainTaskRecord> record) {
@@ -93,25 +105,19 @@ uint32_t G2BMoveStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>
 // then brakes; arrives with no speed left or within 4 pixels and hovers
 // there, unless Hover is already the record's last start.
 uint32_t G2BMove(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, gp<MainTaskRecord> record) {
-  const gp<G2BMoveBlock> block = G2BMovementBlock(record);
-  if (!block) return 1;
-  G2BMoveBlock& m = *block;
-  const gp<G2BWorkArea> work = G2BWorkAreaOf(owner.address());
-  G2BWorkArea& w = *work;
-
-  G2BStepBody(c, work);
-  const int32_t tx = ApproachLayerTargetX(c, w, m), ty = m.target_y.get();
-  const int32_t d = EstimatedDistance(tx, ty, w.x.get(), w.y.get());
-  const bool arrived = ApproachSpeedFrame(w.speed, m, d, std::numeric_limits<int32_t>::max(), [&] {
-    const uint32_t aim = G2BDirectionTo(c, w, tx, ty);
-    w.direction = static_cast<int32_t>(
-        c.Call<uint32_t>(sym::TurnAngleToward, aim, static_cast<uint32_t>(w.direction.get()), kMoveTurn) & 0xFFFF);
-    return true;
+  return RunG2BMovement(c, owner, record, [&](G2BMoveBlock& m, G2BWorkArea& w) {
+    const int32_t tx = ApproachLayerTargetX(c, w, m), ty = m.target_y.get();
+    const int32_t d = EstimatedDistance(tx, ty, w.x.get(), w.y.get());
+    const bool arrived = ApproachSpeedFrame(w.speed, m, d, std::numeric_limits<int32_t>::max(), [&] {
+      const uint32_t aim = G2BDirectionTo(c, w, tx, ty);
+      w.direction = static_cast<int32_t>(
+          c.Call<uint32_t>(sym::TurnAngleToward, aim, static_cast<uint32_t>(w.direction.get()), kMoveTurn) & 0xFFFF);
+      return true;
+    });
+    if (!arrived) return;
+    w.speed = 0;
+    RestartMotion(c, manager, sym::G2BHoverStarter, [](gp<be<int32_t>> p) { p[0] = kHoverSpeed; });
   });
-  if (!arrived) return 1;
-  w.speed = 0;
-  RestartMotion(c, manager, sym::G2BHoverStarter, [](gp<be<int32_t>> p) { p[0] = kHoverSpeed; });
-  return 1;
 }
 
 // ---- [hover] -----------------------------------------------------------------
@@ -134,20 +140,14 @@ uint32_t G2BHoverStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
 // applies unless the work area's target is fixed) and picks the next one
 // within 16 pixels of it.
 uint32_t G2BHover(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>, gp<MainTaskRecord> record) {
-  const gp<G2BMoveBlock> block = G2BMovementBlock(record);
-  if (!block) return 1;
-  G2BMoveBlock& m = *block;
-  const gp<G2BWorkArea> work = G2BWorkAreaOf(owner.address());
-  G2BWorkArea& w = *work;
-
-  G2BStepBody(c, work);
-  int32_t tx = m.target_x.get();
-  if (w.fixed_target.get() == 0) tx = SubWrap(tx, PartLayoutLayerOffset(c, w.layer.get()));
-  const int32_t ty = m.target_y.get();
-  const uint32_t aim = G2BDirectionTo(c, w, tx, ty);
-  w.direction = static_cast<int32_t>(TurnAngle(aim, static_cast<uint32_t>(w.direction.get()), kHoverTurn));
-  if (EstimatedDistance(tx, ty, w.x.get(), w.y.get()) <= kHoverReached) PickHoverPoint(c, m);
-  return 1;
+  return RunG2BMovement(c, owner, record, [&](G2BMoveBlock& m, G2BWorkArea& w) {
+    int32_t tx = m.target_x.get();
+    if (w.fixed_target.get() == 0) tx = SubWrap(tx, PartLayoutLayerOffset(c, w.layer.get()));
+    const int32_t ty = m.target_y.get();
+    const uint32_t aim = G2BDirectionTo(c, w, tx, ty);
+    w.direction = static_cast<int32_t>(TurnAngle(aim, static_cast<uint32_t>(w.direction.get()), kHoverTurn));
+    if (EstimatedDistance(tx, ty, w.x.get(), w.y.get()) <= kHoverReached) PickHoverPoint(c, m);
+  });
 }
 
 }  // namespace g2b_moves

@@ -114,6 +114,31 @@ int32_t G2BTurn(GuestContext& c, int32_t aim, int32_t current) {
   return TurnSubTaskAngle(c, static_cast<uint32_t>(aim), current, kStreamTurn) & 0xFFFF;
 }
 
+// The start values the ring, the aimed shot and the twin stream share: the
+// counters, the drawn bit, the preset word, the kind and the speed.
+void FillG2BVolley(GuestContext& c, G2BVolleyBlock& b, int32_t pause, int32_t interval, int32_t volleys, int32_t kind,
+                   int32_t speed) {
+  FillG2BCounters(b.counters, pause, interval, volleys);
+  b.side = static_cast<int32_t>(SubTaskRandomBit(c));
+  b.preset = kPreset;
+  b.kind = kind;
+  b.speed = speed;
+  b.start_speed = speed;
+}
+
+// The worker of the volleys that fire one series and end: `fire` gets the
+// work area and the block on each due volley.
+template <typename Fire>
+uint32_t RunG2BOneSeries(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, Fire&& fire) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<G2BVolleyBlock>(run, [&](gp<G2BVolleyBlock> block) {
+    G2BVolleyBlock& b = *block;
+    const G2BWorkArea& w = *G2BWorkAreaOf(owner.address());
+    return G2BSeriesFrame(
+        b.counters, [&] { b.speed = b.start_speed; }, [&] { fire(w, b); }, [&] { return run.End(); });
+  });
+}
+
 // ---- [ring] --------------------------------------------------------------------
 
 constexpr uint32_t kRingBullets = 32;
@@ -140,25 +165,14 @@ void FireG2BRing(GuestContext& c, const G2BWorkArea& w, G2BVolleyBlock& b) {
 uint32_t G2BRingVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>>) {
   return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, sym::G2BRingVolley, [&](gp<G2BVolleyBlock> block) {
-    G2BVolleyBlock& b = *block;
     const bool set = PlayerStateSet(c);
-    FillG2BCounters(b.counters, kWaitPause, G2BPick(set, 4, 64), G2BPick(set, 8, 4));
-    b.side = static_cast<int32_t>(SubTaskRandomBit(c));
-    b.preset = kPreset;
-    b.kind = 18;
-    b.speed = G2BPick(set, -20, -36);
-    b.start_speed = G2BPick(set, -20, -36);
+    FillG2BVolley(c, *block, kWaitPause, G2BPick(set, 4, 64), G2BPick(set, 8, 4), 18, G2BPick(set, -20, -36));
   });
 }
 
 uint32_t G2BRingVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<G2BVolleyBlock>(run, [&](gp<G2BVolleyBlock> block) {
-    G2BVolleyBlock& b = *block;
-    const G2BWorkArea& w = *G2BWorkAreaOf(owner.address());
-    return G2BSeriesFrame(
-        b.counters, [&] { b.speed = b.start_speed; }, [&] { FireG2BRing(c, w, b); }, [&] { return run.End(); });
-  });
+  return RunG2BOneSeries(c, owner, manager, handle,
+                         [&](const G2BWorkArea& w, G2BVolleyBlock& b) { FireG2BRing(c, w, b); });
 }
 
 // ---- [aimed shot] --------------------------------------------------------------
@@ -175,27 +189,14 @@ void FireG2BAimedShot(GuestContext& c, gp<ObjectRecord> owner, const G2BWorkArea
 uint32_t G2BAimedShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>> p) {
   return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, sym::G2BAimedShot, [&](gp<G2BVolleyBlock> block) {
-    G2BVolleyBlock& b = *block;
     const bool set = PlayerStateSet(c);
-    FillG2BCounters(b.counters, kWaitPause, G2BPick(set, 4, 8), 1);
-    b.side = static_cast<int32_t>(SubTaskRandomBit(c));
-    b.preset = kPreset;
-    b.kind = 46;
-    const int32_t speed = AddWrap(p[0].get(), G2BPick(set, 6, -18));
-    b.speed = speed;
-    b.start_speed = speed;
+    FillG2BVolley(c, *block, kWaitPause, G2BPick(set, 4, 8), 1, 46, AddWrap(p[0].get(), G2BPick(set, 6, -18)));
   });
 }
 
 uint32_t G2BAimedShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<G2BVolleyBlock>(run, [&](gp<G2BVolleyBlock> block) {
-    G2BVolleyBlock& b = *block;
-    const G2BWorkArea& w = *G2BWorkAreaOf(owner.address());
-    return G2BSeriesFrame(
-        b.counters, [&] { b.speed = b.start_speed; }, [&] { FireG2BAimedShot(c, owner, w, b); },
-        [&] { return run.End(); });
-  });
+  return RunG2BOneSeries(c, owner, manager, handle,
+                         [&](const G2BWorkArea& w, G2BVolleyBlock& b) { FireG2BAimedShot(c, owner, w, b); });
 }
 
 // ---- [twin stream] -------------------------------------------------------------
@@ -225,26 +226,14 @@ void FireG2BTwinStream(GuestContext& c, gp<ObjectRecord> owner, const G2BWorkAre
 uint32_t G2BTwinStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>> p) {
   return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, sym::G2BTwinStream, [&](gp<G2BVolleyBlock> block) {
-    G2BVolleyBlock& b = *block;
     const bool set = PlayerStateSet(c);
-    FillG2BCounters(b.counters, G2BPick(set, 128, 160), G2BPick(set, 4, 5), p[0].get());
-    b.side = static_cast<int32_t>(SubTaskRandomBit(c));
-    b.preset = kPreset;
-    b.kind = 19;
-    b.speed = G2BPick(set, 4, -11);
-    b.start_speed = G2BPick(set, 4, -11);
+    FillG2BVolley(c, *block, G2BPick(set, 128, 160), G2BPick(set, 4, 5), p[0].get(), 19, G2BPick(set, 4, -11));
   });
 }
 
 uint32_t G2BTwinStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<G2BVolleyBlock>(run, [&](gp<G2BVolleyBlock> block) {
-    G2BVolleyBlock& b = *block;
-    const G2BWorkArea& w = *G2BWorkAreaOf(owner.address());
-    return G2BSeriesFrame(
-        b.counters, [&] { b.speed = b.start_speed; }, [&] { FireG2BTwinStream(c, owner, w, b); },
-        [&] { return run.End(); });
-  });
+  return RunG2BOneSeries(c, owner, manager, handle,
+                         [&](const G2BWorkArea& w, G2BVolleyBlock& b) { FireG2BTwinStream(c, owner, w, b); });
 }
 
 // ---- [side pairs] --------------------------------------------------------------
