@@ -119,11 +119,8 @@ void StepHeldCounters(G2BWorkArea& w) {
   }
 }
 
-}  // namespace g2b_body_frame
-}  // namespace
-
+// Everything that hangs on the body follows it, in this order.
 void G2BLayoutParts(GuestContext& c, gp<G2BWorkArea> work) {
-  using namespace g2b_body_frame;
   G2BWorkArea& w = *work;
   PushBody(c, w);
   ScrollWithLayer(c, w);
@@ -134,14 +131,17 @@ void G2BLayoutParts(GuestContext& c, gp<G2BWorkArea> work) {
   StepHeldCounters(w);
 }
 
+}  // namespace g2b_body_frame
+}  // namespace
+
 uint32_t G2BStepBody(GuestContext& c, gp<G2BWorkArea> work) {
   G2BWorkArea& w = *work;
   MoveAlong(c, w.x, w.y, static_cast<uint32_t>(w.direction.get()), w.speed.get());
-  G2BLayoutParts(c, work);
+  g2b_body_frame::G2BLayoutParts(c, work);
   return 1;
 }
 
-XRT_GUEST_ROUTINE(sym::G2BLayoutParts, G2BLayoutParts);
+XRT_GUEST_ROUTINE(sym::G2BLayoutParts, g2b_body_frame::G2BLayoutParts);
 XRT_GUEST_ROUTINE(sym::G2BStepBody, G2BStepBody);
 
 }  // namespace orvane::module
