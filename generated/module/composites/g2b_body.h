@@ -80,4 +80,36 @@ inline gp<G2BWorkArea> G2BWorkAreaOf(uint32_t owner) {
   return gp<G2BWorkArea>(gp<ObjectRecord>(owner)->work_address.get());
 }
 
+// An entry of the module's table of segment animations that the frame
+// steps: which segment, how many frames it cycles through, and how many
+// ticks past the first each frame lasts.
+struct G2BFrameCounter {
+  static constexpr uint32_t kEntries = 9;
+  be<int32_t> segment;
+  be<int32_t> frames;
+  be<int32_t> delay;
+};
+XRT_CHECK_SIZE(G2BFrameCounter, 12);
+
+// The movements' block in the main task record's memory: the move's speed
+// profile toward its target, or the hover's anchor and current point.
+struct G2BMoveBlock {
+  be<int32_t> state;  // move: 0 accelerate, 1 brake
+  uint8_t unused_4[4];
+  be<int32_t> anchor_x, anchor_y;  // hover
+  be<int32_t> target_x, target_y;  // move: x before the layer's offset
+  be<int32_t> countdown, reload, step;
+  be<int32_t> half_distance;  // half the distance when the move began
+  uint8_t unused_40[8];
+};
+XRT_CHECK_OFFSET(G2BMoveBlock, anchor_x, 8);
+XRT_CHECK_OFFSET(G2BMoveBlock, target_x, 16);
+XRT_CHECK_OFFSET(G2BMoveBlock, countdown, 24);
+XRT_CHECK_OFFSET(G2BMoveBlock, half_distance, 36);
+XRT_CHECK_SIZE(G2BMoveBlock, 48);
+
+// Moves the body by its speed and direction and lays out what hangs on it;
+// returns 1.
+uint32_t G2BStepBody(GuestContext& c, gp<G2BWorkArea> work);
+
 }  // namespace orvane::module
