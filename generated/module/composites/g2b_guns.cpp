@@ -23,43 +23,30 @@ constexpr uint32_t kSweepWord = 0;
 
 uint32_t G2BTurningGunPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>> p) {
-  return StartSubTask<G2BBurstBlock>(c, owner, manager, handle, sym::G2BTurningGunPair, [&](gp<G2BBurstBlock> b) {
+  return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, sym::G2BTurningGunPair, [&](gp<G2BVolleyBlock> b) {
     const int32_t volleys = p[kVolleysWord].get();
     FillSubTaskCounters(b->counters, 128, 4, PlayerStateSet(c) ? volleys : volleys / 2);
-    b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));
-    b->unused_36 = 256;
+    b->side = static_cast<int32_t>(SubTaskRandomBit(c));
+    b->preset = 256;
     b->kind = 19;
     b->speed = 4;
     b->start_speed = 4;
   });
 }
 
-// A fan from each gun, 12 pixels either side and 28 above the body; the
-// guns point along their aims on the burst's first volley and then follow
-// them by at most 2 units a volley.
+// The two guns' fans, wider in the common build's copy; the burst ends the
+// task.
 template <G2BGunVersion Version>
 uint32_t G2BTurningGunPair(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                            gp<be<int32_t>>) {
   constexpr int32_t kWays = Version == G2BGunVersion::kBase ? 7 : 11;
   constexpr int32_t kSpacing = Version == G2BGunVersion::kBase ? 38 : 22;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<G2BBurstBlock>(run, [&](gp<G2BBurstBlock> b) -> uint32_t {
+  return RunWorker<G2BVolleyBlock>(run, [&](gp<G2BVolleyBlock> b) -> uint32_t {
     return G2BWorkerFrame(
         c, b->counters, 0, [&] { b->speed = b->start_speed.get(); },
         [&] {
-          const G2BPoint body = G2BBodyPoint(owner);
-          const int32_t y = SubWrap(body.y, 0x1C0000);
-          const G2BPoint guns[2] = {{AddWrap(body.x, 0xC0000), y}, {SubWrap(body.x, 0xC0000), y}};
-          be<int32_t>* headings[2] = {&b->right_heading, &b->left_heading()};
-          uint32_t aims[2];
-          for (int g = 0; g < 2; ++g) aims[g] = SubTaskAim(c, owner, guns[g].x, guns[g].y);
-          if (b->counters.steps_left.get() == b->counters.steps.get()) {
-            for (int g = 0; g < 2; ++g) *headings[g] = static_cast<int32_t>(aims[g]);
-          }
-          for (int g = 0; g < 2; ++g) {
-            *headings[g] = TurnSubTaskAngle(c, aims[g], headings[g]->get(), 2) & 0xFFFF;
-            FireSubTaskFan(c, owner, {b->kind, guns[g].x, guns[g].y, b->speed, *headings[g], kWays, kSpacing, -1});
-          }
+          FireG2BTwinStreams(c, owner, *G2BWorkAreaOf(owner.address()), *b, kWays, kSpacing);
           return EndG2BBurstStep(run, b->counters);
         });
   });
@@ -69,16 +56,16 @@ uint32_t G2BTurningGunPair(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 
 uint32_t G2BSideSweepStreamsStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                     gp<be<int32_t>> p) {
-  return StartSubTask<G2BSideSweepBlock>(c, owner, manager, handle, sym::G2BSideSweepStreams,
-                                         [&](gp<G2BSideSweepBlock> b) {
-                                           FillSubTaskCounters(b->counters, 5, 3, PlayerStateSet(c) ? 5 : 2);
-                                           b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));
-                                           b->aim = 256;
-                                           b->unused_param = p[kSweepWord].get();
-                                           b->kind = 33;
-                                           b->speed = -16;
-                                           b->start_speed = -16;
-                                         });
+  return StartSubTask<G2BSidePairBlock>(c, owner, manager, handle, sym::G2BSideSweepStreams,
+                                        [&](gp<G2BSidePairBlock> b) {
+                                          FillSubTaskCounters(b->counters, 5, 3, PlayerStateSet(c) ? 5 : 2);
+                                          b->series = static_cast<int32_t>(SubTaskRandomBit(c));
+                                          b->aim = 256;
+                                          b->parameter = p[kSweepWord].get();
+                                          b->kind = 33;
+                                          b->speed = -16;
+                                          b->start_speed = -16;
+                                        });
 }
 
 // Each burst comes from the side after the last one's: two fans a volley
@@ -88,21 +75,21 @@ uint32_t G2BSideSweepStreamsStarter(GuestContext& c, gp<ObjectRecord> owner, uin
 uint32_t G2BSideSweepStreams(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<G2BSideSweepBlock>(run, [&](gp<G2BSideSweepBlock> b) -> uint32_t {
+  return RunWorker<G2BSidePairBlock>(run, [&](gp<G2BSidePairBlock> b) -> uint32_t {
     return G2BWorkerFrame(
         c, b->counters, 5,
         [&] {
-          b->right_sweep() = 0;
-          b->left_sweep = 0;
+          b->sweeps.right_sweep = 0;
+          b->sweeps.left_sweep = 0;
           b->speed = b->start_speed.get();
-          b->side_counter = AddWrap(b->side_counter.get(), 1);
+          b->series = AddWrap(b->series.get(), 1);
         },
         [&]() -> uint32_t {
           const G2BPoint body = G2BBodyPoint(owner);
           const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, body.x, SubWrap(body.y, 0x400000)));
-          if (b->counters.steps_left.get() == b->counters.steps.get()) b->aim = aim;
-          const bool right = (b->side_counter.get() & 1) != 0;
-          be<int32_t>& sweep = right ? b->right_sweep() : b->left_sweep;
+          if (FirstOfSeries(b->counters)) b->aim = aim;
+          const bool right = (b->series.get() & 1) != 0;
+          be<int32_t>& sweep = right ? b->sweeps.right_sweep : b->sweeps.left_sweep;
           const int32_t side = right ? 1 : -1;
           const int32_t heading = AddWrap(b->aim.get(), MulWrap(2, sweep.get()));
           const int32_t speed = PlayerStateSet(c) ? b->speed.get() : AddWrap(b->speed.get(), 10);
@@ -127,8 +114,8 @@ uint32_t G2BSideLauncherStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_
   return StartSubTask<G2BSideLaunchBlock>(
       c, owner, manager, handle, sym::G2BSideLauncher, [&](gp<G2BSideLaunchBlock> b) {
         FillSubTaskCounters(b->counters, 96, Version == G2BGunVersion::kBase ? 3 : 1, 4);
-        b->right_index() = 0;
-        b->left_index = 0;
+        b->indices.right_index = 0;
+        b->indices.left_index = 0;
         b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));
         b->wobble_phase = 0;
         b->heading = 256;

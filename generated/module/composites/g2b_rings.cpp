@@ -70,40 +70,24 @@ uint32_t G2BTwinRingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
                             gp<be<int32_t>>) {
   constexpr bool kBaseCopy = Version == G2BStarterVersion::kBase;
   constexpr CodeSymbol kWorker = kBaseCopy ? sym::G2BTwinRing : sym::G2BCommonTwinRing;
-  return StartSubTask<G2BBurstBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BBurstBlock> b) {
+  return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BVolleyBlock> b) {
     FillSubTaskCounters(b->counters, 128, kBaseCopy ? 16 : 4, kBaseCopy ? 2 : 8);
-    b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));
-    b->unused_36 = 256;
+    b->side = static_cast<int32_t>(SubTaskRandomBit(c));
+    b->preset = 256;
     b->kind = kBaseCopy ? 19 : 18;
     b->speed = -20;
     b->start_speed = -20;
   });
 }
 
-// A ring of 32 bullets laid on a circle 64 pixels beside the body, each
-// leaving outward through its place; the next ring on the other side.
+// Two rings, the second on the other side; the burst ends the task.
 uint32_t G2BTwinRing(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
-  constexpr int32_t kRingRadius = 384;
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<G2BBurstBlock>(run, [&](gp<G2BBurstBlock> b) -> uint32_t {
+  return RunWorker<G2BVolleyBlock>(run, [&](gp<G2BVolleyBlock> b) -> uint32_t {
     return G2BWorkerFrame(
         c, b->counters, 5, [&] { b->speed = b->start_speed.get(); },
         [&] {
-          const int32_t a0 = 2 * static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 255u));
-          const G2BPoint body = G2BBodyPoint(owner);
-          const bool right = (b->side_counter.get() & 1) != 0;
-          const int32_t cx = AddWrap(body.x, right ? 0x400000 : -0x400000);
-          const int32_t cy = SubWrap(body.y, 0x440000);
-          const uint32_t shooter = G2BWorkAreaOf(owner.address())->owner;
-          for (int32_t i = 0; i < 32; ++i) {
-            const int32_t heading = a0 + 16 * i;
-            const uint32_t a = static_cast<uint32_t>(heading) & kAngleMask;
-            c.Call(sym::FireEnemyBulletChecked, shooter, static_cast<uint32_t>(b->kind.get()),
-                   AddWrap(cx, MulWrap(kRingRadius, Sine(c, a))), AddWrap(cy, MulWrap(kRingRadius, Sine(c, a + 128))),
-                   static_cast<uint32_t>(b->speed.get()), static_cast<uint32_t>(heading + 256),
-                   static_cast<uint32_t>(-1));
-          }
-          b->side_counter = AddWrap(b->side_counter.get(), 1);
+          FireG2BRing(c, *G2BWorkAreaOf(owner.address()), *b, b->speed);
           return EndG2BBurstStep(run, b->counters);
         });
   });
@@ -116,10 +100,10 @@ uint32_t G2BAimedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
                             gp<be<int32_t>> p) {
   constexpr CodeSymbol kWorker =
       Version == G2BStarterVersion::kBase ? sym::G2BAimedFan : sym::CompositeUnit2BRaisedAimTask;
-  return StartSubTask<G2BBurstBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BBurstBlock> b) {
+  return StartSubTask<G2BVolleyBlock>(c, owner, manager, handle, kWorker, [&](gp<G2BVolleyBlock> b) {
     FillSubTaskCounters(b->counters, 128, 4, 1);
-    b->side_counter = static_cast<int32_t>(SubTaskRandomBit(c));
-    b->unused_36 = 256;
+    b->side = static_cast<int32_t>(SubTaskRandomBit(c));
+    b->preset = 256;
     b->kind = 46;
     const int32_t speed = AddWrap(p[kSpeedWord].get(), 6);
     b->speed = speed;
@@ -130,7 +114,7 @@ uint32_t G2BAimedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
 // One aimed fan of 11 from 40 pixels above the body, then the task ends.
 uint32_t G2BAimedFan(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<G2BBurstBlock>(run, [&](gp<G2BBurstBlock> b) -> uint32_t {
+  return RunWorker<G2BVolleyBlock>(run, [&](gp<G2BVolleyBlock> b) -> uint32_t {
     return G2BWorkerFrame(
         c, b->counters, 10, [&] { b->speed = b->start_speed.get(); },
         [&] {

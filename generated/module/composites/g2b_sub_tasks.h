@@ -46,9 +46,16 @@ XRT_CHECK_SIZE(G2BSweepFanBlock, 64);
 // The side launches: listed objects started left and right of the body in
 // turn, each side walking its own four table entries, their heading turned
 // toward the target and wobbling with a phase that moves every frame.
+struct G2BLaunchIndices {
+  uint8_t counters_0[24];
+  be<int32_t> right_index;  // +24
+  be<int32_t> left_index;   // +28
+};
 struct G2BSideLaunchBlock {
-  SubTaskCounters counters;  // its +24 is the right side's table index
-  be<int32_t> left_index;    // +28
+  union {
+    SubTaskCounters counters;
+    G2BLaunchIndices indices;
+  };
   be<int32_t> side_counter;  // +32: odd launches on the right
   be<int32_t> wobble_phase;  // +36
   uint8_t unused_40[8];
@@ -57,48 +64,68 @@ struct G2BSideLaunchBlock {
   be<int32_t> unused_kind;    // +56
   be<int32_t> unused_word;    // +60: reloaded from +64 when the wait ends
   be<int32_t> unused_reload;  // +64
-  be<int32_t>& right_index() { return counters.segment_step; }
 };
+XRT_CHECK_OFFSET(G2BSideLaunchBlock, indices.left_index, 28);
 XRT_CHECK_OFFSET(G2BSideLaunchBlock, side_counter, 32);
 XRT_CHECK_OFFSET(G2BSideLaunchBlock, heading, 48);
 XRT_CHECK_OFFSET(G2BSideLaunchBlock, unused_reload, 64);
 XRT_CHECK_SIZE(G2BSideLaunchBlock, 68);
 
-// The single bursts of the ring, the aimed fan and the turning guns.
-struct G2BBurstBlock {
-  SubTaskCounters counters;   // its +24 is the turning guns' left heading
-  be<int32_t> right_heading;  // +28: the turning guns'
-  be<int32_t> side_counter;   // +32: the ring's, odd rings on the right
-  be<int32_t> unused_36;      // 256
+// The words the two turning streams or guns keep their directions in,
+// after the counters' first six.
+struct G2BStreamWords {
+  uint8_t counters_0[24];
+  be<int32_t> left_direction;   // +24
+  be<int32_t> right_direction;  // +28
+};
+
+// The block of the single bursts and series: rings, aimed fans and the
+// turning streams and guns.
+struct G2BVolleyBlock {
+  union {
+    SubTaskCounters counters;
+    G2BStreamWords streams;
+  };
+  be<int32_t> side;    // +32: the ring's side in bit 0, +1 a ring; drawn, never read by the others
+  be<int32_t> preset;  // +36: 256, never read
   uint8_t unused_40[4];
   be<int32_t> kind;         // +44
   be<int32_t> speed;        // +48
-  be<int32_t> start_speed;  // +52
-  be<int32_t>& left_heading() { return counters.segment_step; }
+  be<int32_t> start_speed;  // +52: copied to the speed as a burst starts
 };
-XRT_CHECK_OFFSET(G2BBurstBlock, side_counter, 32);
-XRT_CHECK_OFFSET(G2BBurstBlock, kind, 44);
-XRT_CHECK_SIZE(G2BBurstBlock, 56);
+XRT_CHECK_OFFSET(G2BVolleyBlock, streams.left_direction, 24);
+XRT_CHECK_OFFSET(G2BVolleyBlock, side, 32);
+XRT_CHECK_OFFSET(G2BVolleyBlock, kind, 44);
+XRT_CHECK_SIZE(G2BVolleyBlock, 56);
 
-// The side sweep streams: bursts of paired fans from one side, the side
-// changing from burst to burst, each burst's heading sweeping away from its
-// first aim.
-struct G2BSideSweepBlock {
-  SubTaskCounters counters;  // its +24 is the right side's sweep
-  be<int32_t> left_sweep;    // +28
-  be<int32_t> side_counter;  // +32: odd bursts on the right
-  be<int32_t> aim;           // +36: the burst's first aim
-  be<int32_t> unused_param;  // +40: parameter word +0
+// The side pairs' and side streams' sweep offsets, after the counters'
+// first six.
+struct G2BSweepWords {
+  uint8_t counters_0[24];
+  be<int32_t> right_sweep;  // +24: -1 a volley
+  be<int32_t> left_sweep;   // +28: +1 a volley
+};
+
+// Bursts of shots from one side of the body, the side changing from burst
+// to burst, each burst's heading sweeping away from its first aim.
+struct G2BSidePairBlock {
+  union {
+    SubTaskCounters counters;
+    G2BSweepWords sweeps;
+  };
+  be<int32_t> series;     // +32: +1 as a burst starts; bit 0 picks the side
+  be<int32_t> aim;        // +36: the burst's direction, taken on its first volley
+  be<int32_t> parameter;  // +40: the starter's word, never read
   uint8_t unused_44[32];
   be<int32_t> kind;         // +76
-  be<int32_t> speed;        // +80: +3 a volley
+  be<int32_t> speed;        // +80
   be<int32_t> start_speed;  // +84
   uint8_t unused_88[8];
-  be<int32_t>& right_sweep() { return counters.segment_step; }
 };
-XRT_CHECK_OFFSET(G2BSideSweepBlock, left_sweep, 28);
-XRT_CHECK_OFFSET(G2BSideSweepBlock, kind, 76);
-XRT_CHECK_SIZE(G2BSideSweepBlock, 96);
+XRT_CHECK_OFFSET(G2BSidePairBlock, sweeps.right_sweep, 24);
+XRT_CHECK_OFFSET(G2BSidePairBlock, series, 32);
+XRT_CHECK_OFFSET(G2BSidePairBlock, kind, 76);
+XRT_CHECK_SIZE(G2BSidePairBlock, 96);
 
 // ---- the steps they share -------------------------------------------------------
 
@@ -138,6 +165,21 @@ inline uint32_t EndG2BBurstStep(const TaskRun& run, SubTaskCounters& b) { return
 inline uint32_t EndG2BIfStopped(const TaskRun& run) {
   return run.c().Call<uint32_t>(sym::GetTaskWord30, run.manager(), run.handle()) != 0 ? run.End() : 1;
 }
+
+// The first volley of a burst is fired with all its volleys still left.
+inline bool FirstOfSeries(const SubTaskCounters& k) { return k.steps_left.get() == k.steps.get(); }
+
+// A ring of 32 bullets at `speed`, laid on a circle 64 pixels left of the
+// body (right while the side word is odd) and 68 above it, each heading back
+// through the centre; the side word then moves on. The bullets are the work
+// area's owner's.
+void FireG2BRing(GuestContext& c, const G2BWorkArea& w, G2BVolleyBlock& b, int32_t speed);
+
+// A fan from each of two streams 12 pixels either side of the body and 28
+// above it, the right one first: they point along their aims on a burst's
+// first volley and then follow them by at most 2 units a volley.
+void FireG2BTwinStreams(GuestContext& c, gp<ObjectRecord> owner, const G2BWorkArea& w, G2BVolleyBlock& b, int32_t ways,
+                        int32_t spacing);
 
 // The two fans from the gap: `pairs` pairs of bullets, the first of each
 // pair at centre - half gap - k step, the second at centre + half gap +
