@@ -1,6 +1,6 @@
 #pragma once
 // G2B's attack sub-tasks on the sub-task fixture: the body at the work
-// area's anchor, a sine table whose entries all differ, launch tables of
+// area's anchor, the ramp sine table, launch tables of
 // distinct entries, and doubles at the bullet pool (which hands out entries
 // until it is told it is full) and at the single-bullet and layered firing
 // routines.
@@ -68,7 +68,7 @@ class G2BSubTaskTest : public sub_task_tests::SubTaskTest {
       ctx.r3 = pool_full_ ? 0 : bullet_entry_;
     });
     bullet_entry_ = Alloc(256);
-    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sin(a)), a);
+    SetRampSine();
     for (uint32_t k = 0; k < 4; ++k) {
       Poke<int8_t>(Addr(sym::G2BSpawnOffsets) + 2 * k, static_cast<int8_t>(SpawnDx(k)));
       Poke<int8_t>(Addr(sym::G2BSpawnOffsets) + 2 * k + 1, static_cast<int8_t>(SpawnDy(k)));
@@ -80,9 +80,6 @@ class G2BSubTaskTest : public sub_task_tests::SubTaskTest {
     }
   }
 
-  // The sine table: 1000 a - 256000, negative below 256.
-  static int32_t Sin(uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; }
-  static int32_t Cos(uint32_t a) { return Sin(a + 128); }
   int32_t Owner() const { return static_cast<int32_t>(object_); }
   void Stop(uint32_t handle) { Call<uint32_t>(sym::MarkTask30, manager_, handle); }
   void MoveBody(int32_t x, int32_t y) {
