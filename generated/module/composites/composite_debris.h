@@ -58,6 +58,13 @@ struct DebrisBurstStyle {
   bool links_sparks = true;        // composite B links only its pieces
   bool even_sparks_only = false;   // a spark for records 0, 2, 4, ... only
   bool piece_spawn_words = false;  // the piece's kind and priority go into the spawn block too
+  bool sets_link_word = true;      // pieces and sparks take the burst's link word
+  // Composite unit B's driven burst: the effects are unit entries of the
+  // owner `unit_entry_context` instead of small effects.
+  bool effects_as_unit_entries = false;
+  uint32_t unit_entry_context = 0;
+  // Composite unit B's effects come from the particle pool.
+  bool pooled_effects = false;
 };
 
 // One debris burst from `table` (`count` records) around `at`: per record a
@@ -83,17 +90,23 @@ using LinkedDebrisBurst = void (*)(GuestContext&, uint32_t, gp<PartLink>, gp<Deb
 gp<DebrisRecord> SpawnPhaseFragment(GuestContext& c, uint32_t kind, int32_t priority, int32_t x, int32_t y);
 // `count` small effects of `kind` at (x, y); `each` gets every effect the
 // pool returned (0 included).
+// The same through `spawner`, a particle pool's spawner.
 template <typename Each>
-void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t priority, int32_t x, int32_t y,
-                       Each&& each) {
+void SpawnEffectsWith(GuestContext& c, CodeSymbol spawner, uint32_t kind, int32_t count, int32_t priority, int32_t x,
+                      int32_t y, Each&& each) {
   CreationWords& spawn = Creation(c);
   for (int32_t k = 0; k < count; ++k) {
     spawn.x = x;
     spawn.y = y;
     spawn.number = static_cast<uint32_t>(priority);
     spawn.kind = kind;
-    each(c.Call<uint32_t>(sym::SpawnSmallEffect, kind, static_cast<uint32_t>(priority)));
+    each(c.Call<uint32_t>(spawner, kind, static_cast<uint32_t>(priority)));
   }
+}
+template <typename Each>
+void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t priority, int32_t x, int32_t y,
+                       Each&& each) {
+  SpawnEffectsWith(c, sym::SpawnSmallEffect, kind, count, priority, x, y, each);
 }
 
 // The white-out overlay over the whole screen: 80 tiles placed by their
