@@ -80,9 +80,10 @@ inline int32_t C3BRandom(GuestContext& c, uint32_t n) {
 }
 // A target link of the work area: the core's defeat request (its kind word
 // is the link's enable word).
-inline gp<PartLink> C3BLink(gp<ThreePhaseCoreWork> work, uint32_t index) {
-  return BreakLink(gp<BreakRecord>(
-      work.at<DefeatRequest>(offsetof(ThreePhaseCoreWork, requests) + sizeof(DefeatRequest) * index).address()));
+// The bursts take a link by the address of its enable word.
+inline gp<PartLink> C3BLinkAt(uint32_t link) { return BreakLink(gp<BreakRecord>(link)); }
+inline uint32_t C3BLink(gp<ThreePhaseCoreWork> work, uint32_t index) {
+  return work.address() + offsetof(ThreePhaseCoreWork, requests) + sizeof(DefeatRequest) * index;
 }
 inline constexpr uint32_t kC3BPhaseALink = 0, kC3BPhaseBLink = 1, kC3BDestructionLink = 2;
 
@@ -146,14 +147,14 @@ inline void C3BRestartPhaseMotion(GuestContext& c, uint32_t manager, int32_t goa
 
 // ---- part bursts --------------------------------------------------------------
 
-void C3BPartBurstLinked(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisEntry> table, int32_t count,
+void C3BPartBurstLinked(GuestContext& c, uint32_t work, uint32_t link, gp<DebrisEntry> table, int32_t count,
                         gp<BurstPosition> at, int32_t layer);
-void C3BPartBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisEntry> table, int32_t count,
+void C3BPartBurst(GuestContext& c, uint32_t work, uint32_t link, gp<DebrisEntry> table, int32_t count,
                   gp<BurstPosition> at, int32_t layer);
-void C3BPartBurstDriven(GuestContext& c, uint32_t work, gp<PartLink> link, uint32_t context, gp<DebrisEntry> table,
+void C3BPartBurstDriven(GuestContext& c, uint32_t work, uint32_t link, uint32_t context, gp<DebrisEntry> table,
                         int32_t count, gp<BurstPosition> at, int32_t layer);
 void C3BRingBurst(GuestContext& c, gp<BurstPosition> at, int32_t layer);
-void C3BRingBurstB(GuestContext& c, uint32_t work, gp<PartLink> link, gp<BurstPosition> at, int32_t layer);
+void C3BRingBurstB(GuestContext& c, uint32_t work, uint32_t link, gp<BurstPosition> at, int32_t layer);
 
 // A pool object of `kind` on `layer` at (x, y) (0 when the pool is full).
 inline gp<DebrisRecord> C3BPiece(GuestContext& c, uint32_t kind, int32_t layer, int32_t x, int32_t y) {
@@ -169,7 +170,7 @@ inline void C3BSetVelocity(GuestContext& c, gp<DebrisRecord> piece, int32_t spee
 // through `link` when the link is enabled; `effects`(entry, x, y) makes the
 // entry's effects.
 template <typename Position, typename Effects>
-void C3BThrowDebris(GuestContext& c, uint32_t work, gp<PartLink> link, gp<FinalDebrisRecord> table, int32_t layer,
+void C3BThrowDebris(GuestContext& c, uint32_t work, uint32_t link_address, gp<FinalDebrisRecord> table, int32_t layer,
                     Position&& position, Effects&& effects) {
   constexpr int32_t kC3BDebrisEntries = 45;
   constexpr int32_t kC3BDebrisAlpha = 112;
@@ -189,7 +190,8 @@ void C3BThrowDebris(GuestContext& c, uint32_t work, gp<PartLink> link, gp<FinalD
       p->alpha = kC3BDebrisAlpha;
       p->mark = e.mark.get();
     }
-    if (link && link->enabled.get() == 1) {
+    const gp<PartLink> link = C3BLinkAt(link_address);
+    if (link_address != 0 && link->enabled.get() == 1) {
       const uint32_t owner = gp<ObjectRecord>(*gp<be<uint32_t>>(work))->class_word.get();
       c.Call(sym::SetObjectTarget, p, owner, link->words[0].get(), link->words[1].get(), link->words[2].get(),
              link->words[3].get());

@@ -23,27 +23,27 @@ constexpr int32_t kC3BPieceAlpha = 112;
 uint32_t C3BSeedHalf(const GuestContext& c) { return AdvanceRandomSeed(c) >> 16; }
 
 // The ordinary members, which differ only in their style.
-void C3BThrow(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisEntry> table, int32_t count,
-              gp<BurstPosition> at, int32_t layer, DebrisBurstStyle style) {
+void C3BThrow(GuestContext& c, uint32_t work, uint32_t link, gp<DebrisEntry> table, int32_t count, gp<BurstPosition> at,
+              int32_t layer, DebrisBurstStyle style) {
   style.links_sparks = false;
   style.sets_link_word = false;
   style.pooled_effects = true;
-  ThrowDebrisBurst(c, work, link, table, count, at, layer, 0, style);
+  ThrowDebrisBurst(c, work, C3BLinkAt(link), table, count, at, layer, 0, style);
 }
 
 }  // namespace
 
-void C3BPartBurstLinked(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisEntry> table, int32_t count,
+void C3BPartBurstLinked(GuestContext& c, uint32_t work, uint32_t link, gp<DebrisEntry> table, int32_t count,
                         gp<BurstPosition> at, int32_t layer) {
   C3BThrow(c, work, link, table, count, at, layer, {BurstLinking::kWhenEnabled, true});
 }
 
-void C3BPartBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisEntry> table, int32_t count,
+void C3BPartBurst(GuestContext& c, uint32_t work, uint32_t link, gp<DebrisEntry> table, int32_t count,
                   gp<BurstPosition> at, int32_t layer) {
   C3BThrow(c, work, link, table, count, at, layer, {BurstLinking::kWhenEnabled, false});
 }
 
-void C3BPartBurstDriven(GuestContext& c, uint32_t work, gp<PartLink> link, uint32_t context, gp<DebrisEntry> table,
+void C3BPartBurstDriven(GuestContext& c, uint32_t work, uint32_t link, uint32_t context, gp<DebrisEntry> table,
                         int32_t count, gp<BurstPosition> at, int32_t layer) {
   DebrisBurstStyle style{BurstLinking::kWhenEnabled, true};
   style.effects_as_unit_entries = true;
@@ -52,17 +52,18 @@ void C3BPartBurstDriven(GuestContext& c, uint32_t work, gp<PartLink> link, uint3
 }
 
 void C3BRingBurst(GuestContext& c, gp<BurstPosition> at, int32_t layer) {
-  C3BThrow(c, 0, gp<PartLink>(0), c.Data<DebrisEntry>(sym::Composite3BRingTable), kC3BRingDescriptors, at, layer,
+  C3BThrow(c, 0, 0, c.Data<DebrisEntry>(sym::Composite3BRingTable), kC3BRingDescriptors, at, layer,
            {BurstLinking::kNever, false});
 }
 
 // The second ring: the pieces a sector higher, the sparks at the base
 // position itself on the pieces' layer, and each lifetime longer by a
 // random 0 or 2.
-void C3BRingBurstB(GuestContext& c, uint32_t work, gp<PartLink> link, gp<BurstPosition> at, int32_t layer) {
+void C3BRingBurstB(GuestContext& c, uint32_t work, uint32_t link, gp<BurstPosition> at, int32_t layer) {
   constexpr int32_t kSectorLift = 8;
   constexpr int32_t kSparkLifetimeLift = 2;
   const gp<DebrisEntry> table = c.Data<DebrisEntry>(sym::Composite3BRingTableB);
+  const gp<PartLink> target = C3BLinkAt(link);
   CreationWords& spawn = Creation(c);
   spawn.number = static_cast<uint32_t>(layer);
   for (int32_t i = 0; i < kC3BRingDescriptors; ++i) {
@@ -80,10 +81,10 @@ void C3BRingBurstB(GuestContext& c, uint32_t work, gp<PartLink> link, gp<BurstPo
       piece->alpha = kC3BPieceAlpha;
       piece->look = AddWrap(d.look.get(), piece_lift);
     }
-    if (link->enabled.get() == 1) {
+    if (target->enabled.get() == 1) {
       const uint32_t owner = work == 0 ? 0 : gp<ObjectRecord>(*gp<be<uint32_t>>(work))->class_word.get();
-      c.Call(sym::SetObjectTarget, piece, owner, link->words[0].get(), link->words[1].get(), link->words[2].get(),
-             link->words[3].get());
+      c.Call(sym::SetObjectTarget, piece, owner, target->words[0].get(), target->words[1].get(), target->words[2].get(),
+             target->words[3].get());
     }
 
     spawn.kind = kC3BBurstSparkKind;

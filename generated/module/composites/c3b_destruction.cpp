@@ -74,7 +74,7 @@ void C3BOpening(const C3BDestructionFrame& f) {
   if (manager->main.initial.get() != c.Address(sym::DestructionMainRoutineB)) {
     c.Call<uint32_t>(sym::InitMainTaskRecord, manager, c.Address(sym::DestructionMainRoutineB), 0u);
   }
-  const gp<PartLink> link = C3BLink(f.work, kC3BDestructionLink);
+  const uint32_t link = C3BLink(f.work, kC3BDestructionLink);
   C3BPartBurst(c, f.work.address(), link, c.Data<DebrisEntry>(sym::Composite3BBreakTable4), 4, f.base,
                AddWrap(f.layer, 1));
   C3BPartBurst(c, f.work.address(), link, c.Data<DebrisEntry>(sym::Composite3BBreakTable6A), 6, f.base, f.layer);
@@ -192,7 +192,7 @@ void C3BExplosion(const C3BDestructionFrame& f) {
   C3BSound(c, 6, 133, 100, 50);
   const int32_t pieces = AddWrap(f.layer, 4), effects = AddWrap(f.layer, 5);
   C3BThrowDebris(
-      c, f.work.address(), gp<PartLink>(0), c.Data<FinalDebrisRecord>(sym::Composite3BDebrisTable), pieces,
+      c, f.work.address(), 0, c.Data<FinalDebrisRecord>(sym::Composite3BDebrisTable), pieces,
       [&](const FinalDebrisRecord& e) {
         return BurstPosition{AddWrap(w.x.get(), e.offset_x.get()),
                              AddWrap(SubWrap(f.y, kC3BExplosionRise), e.offset_y.get())};

@@ -75,7 +75,7 @@ void C3BPhaseAOpening(const C3BPhaseFrame& f) {
   ThreePhaseCoreWork& w = *f.work;
   C3BSound(c, 5, 96, 70, 37);
   C3BSound(c, 6, 133, 100, 50);
-  const gp<PartLink> link = C3BLink(f.work, kC3BPhaseALink);
+  const uint32_t link = C3BLink(f.work, kC3BPhaseALink);
   C3BPhaseBursts(f, [&](gp<DebrisEntry> table, int32_t count, int32_t layer) {
     C3BPartBurstDriven(c, f.work.address(), link, f.object, table, count, f.base, layer);
   });
@@ -188,7 +188,7 @@ void C3BPhaseBOpening(const C3BPhaseFrame& f) {
   ThreePhaseCoreWork& w = *f.work;
   C3BPhaseEndBlock& b = *f.block;
   C3BSound(c, 5, 95, 50, 35);
-  const gp<PartLink> link = C3BLink(f.work, kC3BPhaseBLink);
+  const uint32_t link = C3BLink(f.work, kC3BPhaseBLink);
   C3BPhaseBursts(f, [&](gp<DebrisEntry> table, int32_t count, int32_t layer) {
     C3BPartBurstLinked(c, f.work.address(), link, table, count, f.base, layer);
   });
