@@ -1209,6 +1209,10 @@ struct BuildDescriptor {
   uint32_t composite_b_end_shift;
   CompositeBEndTestVersion composite_b_end_test;
   uint32_t composite_b_signal_word;
+
+  // G2A's track movement stores the target's x as it is, without holding
+  // it between 80 and 160 pixels.
+  bool g2a_track_unclamped;
 };
 
 // Runs the version that `version` names of a routine with the functions
