@@ -1225,6 +1225,10 @@ struct BuildDescriptor {
   // library carries.
   G2BStarterVersion g2b_starters;
   G2BGunVersion g2b_guns;
+
+  // G2A's track movement stores the target's x as it is, without holding
+  // it between 80 and 160 pixels.
+  bool g2a_track_unclamped;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -51,13 +51,17 @@ enum class BurstLinking : uint8_t {
   kWithWorkArea,  // only when there is a work area and the link is enabled
   kWhenEnabled,   // whenever the link is enabled
   kNever,
+  // When enabled and the work area's owner has a target word: a work area
+  // without an owner, or an owner without a target, links nothing.
+  kOwnerTarget,
 };
 struct DebrisBurstStyle {
   BurstLinking linking;
-  bool slowing_sparks;             // the sparks' speed steps (+164, +168, +172) are set to 1
-  bool links_sparks = true;        // composite B links only its pieces
-  bool even_sparks_only = false;   // a spark for records 0, 2, 4, ... only
-  bool piece_spawn_words = false;  // the piece's kind and priority go into the spawn block too
+  bool slowing_sparks;                               // the sparks' speed steps (+164, +168, +172) are set to 1
+  bool links_sparks = true;                          // composite B links only its pieces
+  bool even_sparks_only = false;                     // a spark for records 0, 2, 4, ... only
+  bool piece_spawn_words = false;                    // the piece's kind and priority go into the spawn block too
+  CodeSymbol small_effects = sym::SpawnSmallEffect;  // the allocator of the records' small effects
 };
 
 // One debris burst from `table` (`count` records) around `at`: per record a
@@ -85,14 +89,14 @@ gp<DebrisRecord> SpawnPhaseFragment(GuestContext& c, uint32_t kind, int32_t prio
 // pool returned (0 included).
 template <typename Each>
 void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t priority, int32_t x, int32_t y,
-                       Each&& each) {
+                       Each&& each, CodeSymbol allocator = sym::SpawnSmallEffect) {
   CreationWords& spawn = Creation(c);
   for (int32_t k = 0; k < count; ++k) {
     spawn.x = x;
     spawn.y = y;
     spawn.number = static_cast<uint32_t>(priority);
     spawn.kind = kind;
-    each(c.Call<uint32_t>(sym::SpawnSmallEffect, kind, static_cast<uint32_t>(priority)));
+    each(c.Call<uint32_t>(allocator, kind, static_cast<uint32_t>(priority)));
   }
 }
 
