@@ -131,14 +131,6 @@ struct EndFrame {
   }
 };
 
-be<uint32_t>& EndSceneWord(const GuestContext& c, uint32_t index) { return Word(c, sym::StageSwitchWords, index); }
-// The end scene's words A, B and D (0x884F6924, +4 and +12).
-void SetEndScene(const GuestContext& c, uint32_t a, uint32_t b, uint32_t d) {
-  EndSceneWord(c, 0) = a;
-  EndSceneWord(c, 1) = b;
-  EndSceneWord(c, 3) = d;
-}
-
 bool EvenFrame(const GuestContext& c) { return (Word(c, sym::StageFrameCounter).get() & 1) == 0; }
 
 void SetTint(gp<CompositeBWords> w, int32_t level) {

@@ -81,19 +81,36 @@ using LinkedDebrisBurst = void (*)(GuestContext&, uint32_t, gp<PartLink>, gp<Deb
 // A fragment-pool record at (x, y) with the spawn block's kind and priority
 // set too; 0 when the pool is full.
 gp<DebrisRecord> SpawnPhaseFragment(GuestContext& c, uint32_t kind, int32_t priority, int32_t x, int32_t y);
-// `count` small effects of `kind` at (x, y); `each` gets every effect the
-// pool returned (0 included).
+// `count` effects of `kind` at (x, y) from the pool `spawner` fills;
+// `each` gets every effect the pool returned (0 included).
 template <typename Each>
-void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t priority, int32_t x, int32_t y,
-                       Each&& each) {
+void SpawnPoolEffects(GuestContext& c, CodeSymbol spawner, uint32_t kind, int32_t count, int32_t priority, int32_t x,
+                      int32_t y, Each&& each) {
   CreationWords& spawn = Creation(c);
   for (int32_t k = 0; k < count; ++k) {
     spawn.x = x;
     spawn.y = y;
     spawn.number = static_cast<uint32_t>(priority);
     spawn.kind = kind;
-    each(c.Call<uint32_t>(sym::SpawnSmallEffect, kind, static_cast<uint32_t>(priority)));
+    each(c.Call<uint32_t>(spawner, kind, static_cast<uint32_t>(priority)));
   }
+}
+// The same with the small-effect pool.
+template <typename Each>
+void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t priority, int32_t x, int32_t y,
+                       Each&& each) {
+  SpawnPoolEffects(c, sym::SpawnSmallEffect, kind, count, priority, x, y, each);
+}
+
+// The end scene's words A, B and D (0x884F6924, +4 and +12) that a
+// composite's final phase sets as it blows up.
+inline be<uint32_t>& EndSceneWord(const GuestContext& c, uint32_t index) {
+  return Word(c, sym::StageSwitchWords, index);
+}
+inline void SetEndScene(const GuestContext& c, uint32_t a, uint32_t b, uint32_t d) {
+  EndSceneWord(c, 0) = a;
+  EndSceneWord(c, 1) = b;
+  EndSceneWord(c, 3) = d;
 }
 
 // The white-out overlay over the whole screen: 80 tiles placed by their
