@@ -42,8 +42,7 @@ constexpr int32_t kSparkRise = 0x320000;  // its sparks 50 pixels above that
 constexpr int32_t kUnitDrop = 0x400000;   // the scattered units 64 pixels below the core
 constexpr uint32_t kUnitOffsets = 16;
 constexpr int32_t kFlashFull = 192, kFlashStep = 3;
-constexpr int32_t kEffectAngle = 26;  // a particle's u16 angle word
-constexpr uint32_t kSceneWords = 4;   // 0x884F7EA0: the fourth camera word after the first
+constexpr uint32_t kCameraSceneWord = 4;  // the camera words' fifth, set from the module value
 
 struct MainFrame {
   const G2CPhaseRun& r;
@@ -143,7 +142,7 @@ void Volley(const MainFrame& e) {
   if (kind.particle_count.get() > 0) {
     SpawnPoolEffects(c, sym::SpawnPooledEffect, kind.particle_kind, kind.particle_count, AddWrap(e.p, 1),
                      AddWrap(e.x0, kind.offset_x.get()), AddWrap(e.y0, kind.offset_y.get()), [&](uint32_t r) {
-                       if (r != 0) gp<be<uint16_t>>(r + kEffectAngle)[0] = static_cast<uint16_t>(a);
+                       if (r != 0) gp<BurstSpark>(r)->word_26 = static_cast<uint16_t>(a);
                      });
   }
 }
@@ -228,7 +227,7 @@ void Burst(const MainFrame& e) {
   Word(c, sym::CameraTableState, 0) = 4;
   Word(c, sym::CameraTableState, 1) = 0;
   SetEndScene(c, 1, 1, 1);
-  Word(c, sym::CameraTableState, kSceneWords) = Word(c, sym::G2CFlashSceneValue).get();
+  Word(c, sym::CameraTableState, kCameraSceneWord) = Word(c, sym::G2CFlashSceneValue).get();
   e.b.state = kUnits;
   e.b.timer = 18;
   w.flash_level = kFlashFull;
