@@ -186,6 +186,9 @@ TEST_P(G2CAttackPhaseTest, APhaseBegunByDamageWithoutALinkStartsTheOpeningEffect
 }
 
 TEST_P(G2CAttackPhaseTest, CountdownsStartTheSubTasksAndRetireParts) {
+  // Part 3 has no object: retiring it leaves the object word alone (there
+  // is none; the first page of guest memory is not mapped).
+  W()->blocks[2].entry = 0;
   Begin();
   Frame();
   const std::vector<int32_t> at_start = {Block()->countdowns[0].get(), Block()->countdowns[1].get(),
