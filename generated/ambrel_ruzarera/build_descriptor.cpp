@@ -389,6 +389,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .composite_b_end_shift = 0,
     .composite_b_end_test = CompositeBEndTestVersion::kAmbrel,
     .composite_b_signal_word = 80,
+    .g2a_growing_fan_slows = false,
 };
 
 }  // namespace orvane::module
