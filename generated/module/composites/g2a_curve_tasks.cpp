@@ -76,7 +76,7 @@ uint32_t RunRow(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint3
     if (ScheduleWaits(s, [&] { b->tail.speed = b->tail.start_speed.get(); })) return 1;
     if (!SubTaskStepDue(s, s.step_interval)) return 1;
     for (int32_t k = 0; k < kRowShots; ++k) {
-      fire(k, G2ACurvePoint(c, 1, kRowStep * k, w), b->tail.speed.get(), w->curve_scale.get());
+      fire(k, G2ACurvePoint(c, 1, kRowStep * k, w), b->tail.speed.get(), static_cast<int32_t>(w->swing_angle.get()));
     }
     return G2AEndOnStop(run);
   });
@@ -136,7 +136,7 @@ G2APoint WalkPoint(GuestContext& c, const G2ACurveWalkBlock& b, gp<G2AWorkArea> 
 // After a shot: the walk ends when the walk-stop flag is up or its next t
 // would pass the curve's end.
 uint32_t WalkOn(const TaskRun& run, G2ACurveWalkBlock& b, const G2AWorkArea& w) {
-  if (w.satellites_released.get() != 0) return run.End();
+  if (w.walk_stop.get() != 0) return run.End();
   b.t = AddWrap(b.t.get(), b.t_step.get());
   return b.t.get() > kCurveEnd ? run.End() : 1;
 }
@@ -180,7 +180,7 @@ uint32_t G2ACurveSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager
     if (ScheduleWaits(s, [&] { b->tail.speed = b->tail.start_speed.get(); })) return 1;
     const int32_t interval = s.step_interval;
     if (!SubTaskStepDue(s, PlayerStateSet(c) ? interval : MulWrap(2, interval))) return 1;
-    const int32_t t = b->t, arm = static_cast<int32_t>(w->curve_angle.get());
+    const int32_t t = b->t, arm = static_cast<int32_t>(w->arm_angle.get());
     const int32_t angle = b->mirrored.get() == 0 ? SubWrap(SubWrap(arm, 32), t) : AddWrap(AddWrap(arm, 32), t);
     G2AFireChecked(c, owner, kWalkKind, WalkPoint(c, *b, w), b->tail.speed, angle, 0);
     CountStep(s);

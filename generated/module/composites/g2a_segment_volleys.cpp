@@ -15,7 +15,7 @@ constexpr uint32_t kReachPoints = 4, kFirstReachSegment = 21;
 constexpr int32_t kSpeedUp = 2;
 
 G2APoint ReachPoint(const G2AWorkArea& w, uint32_t i) {
-  const UnitPartRecord& segment = w.part_records[kFirstReachSegment + i];
+  const G2ASegment& segment = w.part_records[kFirstReachSegment + i];
   return {segment.anchor_x, segment.anchor_y};
 }
 
