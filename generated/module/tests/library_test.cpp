@@ -628,24 +628,31 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // G2A's attack sub-tasks: ten curve, eight body volley, four segment
   // volley and six side stream routines, in the base build.
   const size_t g2a_sub_tasks = base ? 10 + 8 + 4 + 6 : 0;
-  const size_t expected =
-      others + choice_screen + effect_pools + selection_screen + status_display + sprite_groups + two_bar_attacker +
-      layer_types + scenery_sequence + ground_structures + neck_unit + drifters + guided_children + stage_loading +
-      heavy_attacker + shot_units + segment_setters + player_iterators + player_score + high_scores + aimed_gun_shots +
-      timed_shooter + trail_shooter + shot_fragments + stage_segments + attract_flow + spreading_shots +
-      player_records + released_shots + hit_registry + play_step + flow_routines + result_screen + player_ship +
-      event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change + ship_fire + stage_object_hubs +
-      shooter_bullets + moving_bullets + stage_unit_b + type3_options + type0_options + type1_options + effect_manager +
-      worker_main + stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
-      screen_effects + burst_unit + screen_sequences + screen_frame + block_cores + core_sub_tasks + part_slot_unit +
-      unit_c + three_block_core + two_block_core + three_phase_core + part_objects + landers + core_children +
-      composite_body + core_escorts + directed_fire + unit_utilities + gun_pod_escort + turret_crawlers +
-      twin_gun_escorts + ground_turrets + launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker +
-      enemy_41a + enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de + gun_carrier_side_turret +
-      walker_gunship + waypoint_emitter + ring_tower_scenery + cruiser_gunner + hoverer_hopper + giant_drone +
-      turret_flank + batch7_families + cannon_tank + chain_hook + turrets_carrier + diagonal_carrier + pod_cannon +
-      chain_hook_update + fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
-      chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages + composite_b + g2a_sub_tasks;
+  const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
+                          sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
+                          ground_structures + neck_unit + drifters + guided_children + stage_loading +
+                          heavy_attacker + shot_units + segment_setters + player_iterators + player_score +
+                          high_scores + aimed_gun_shots + timed_shooter + trail_shooter + shot_fragments +
+                          stage_segments + attract_flow + spreading_shots + player_records + released_shots +
+                          hit_registry + play_step + flow_routines + result_screen + player_ship +
+                          event_tables + bullet_kinds + emitter_bullet_kinds + stage_unit_a + stage_change +
+                          ship_fire + stage_object_hubs + shooter_bullets + moving_bullets + stage_unit_b +
+                          type3_options + type0_options + type1_options + effect_manager + worker_main +
+                          stage_unit_c + score_items + score_item_kinds + bullet_manager + bullet_kind_routines +
+                          screen_effects + burst_unit + screen_sequences + screen_frame +
+                          block_cores + core_sub_tasks + part_slot_unit + unit_c + three_block_core +
+                          two_block_core + three_phase_core + part_objects + landers + core_children +
+                          composite_body + core_escorts + directed_fire +
+                          unit_utilities + gun_pod_escort + turret_crawlers + twin_gun_escorts + ground_turrets +
+                          launcher_drones + small_gunners + two_stage_hover + hopper_hatch + walker + enemy_41a +
+                          enemy_42a + enemy_42b_drones + enemy_41e + enemy_41f_41g + enemy_42de +
+                          gun_carrier_side_turret + walker_gunship + waypoint_emitter + ring_tower_scenery +
+                          cruiser_gunner + hoverer_hopper + giant_drone + turret_flank +
+                          batch7_families + cannon_tank +
+                          chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
+                          fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
+                          chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
+                          composite_b + g2a_sub_tasks;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
