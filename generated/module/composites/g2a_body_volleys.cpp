@@ -32,13 +32,7 @@ constexpr VolleyStart kSideFan{.interval = 34, .volleys = 6, .volleys_clear = 6,
 uint32_t StartVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
                      const VolleyStart& start, bool clears_counter) {
   return StartSubTask<G2AVolleyBlock>(c, owner, manager, handle, worker, [&](gp<G2AVolleyBlock> b) {
-    SubTaskSchedule& s = b->schedule;
-    s.wait = 0;
-    s.pause = 16;
-    s.step_countdown = 0;
-    s.step_interval = start.interval;
-    s.steps_left = 0;
-    s.steps = PlayerStateSet(c) ? start.volleys : start.volleys_clear;
+    FillG2ASchedule(b->schedule, 16, start.interval, PlayerStateSet(c) ? start.volleys : start.volleys_clear);
     // The pincer and the side fan count their volleys from here; a counter
     // left to what the task memory held would pick the side fan's first
     // muzzle at random.
@@ -50,20 +44,15 @@ uint32_t StartVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
   });
 }
 
-// Runs one frame of a volley worker: once armed, `volley` fires when the
-// countdown runs out, reloaded from `interval` (given the player-state
-// byte), and returns what the worker returns.
+// Runs one frame of a volley worker: `interval` reloads the countdown from
+// the block's interval and the player-state byte.
 template <typename Interval, typename Volley>
 uint32_t RunVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, Interval&& interval,
                    Volley&& volley) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<G2AWorkArea> w = G2AWorkAreaOf(owner.address());
-  return RunWorker<G2AVolleyBlock>(run, [&](gp<G2AVolleyBlock> b) -> uint32_t {
-    SubTaskSchedule& s = b->schedule;
-    if (ScheduleWaits(s, [&] { b->speed = b->start_speed.get(); })) return 1;
-    if (!SubTaskStepDue(s, interval(s.step_interval.get(), PlayerStateSet(c)))) return 1;
-    return volley(run, *b, *w);
-  });
+  return RunG2AWorker<G2AVolleyBlock>(
+      c, owner, manager, handle, ResetG2AVolleySpeed,
+      [&](const G2AVolleyBlock& b) { return interval(b.schedule.step_interval.get(), PlayerStateSet(c)); },
+      [&](const TaskRun& run, G2AVolleyBlock& b, gp<G2AWorkArea> w) { return volley(run, b, *w); });
 }
 
 // The aim from the muzzle below the body, turned toward (which leaves it

@@ -44,13 +44,10 @@ void FillCurveTail(const GuestContext& c, G2ACurveTail& tail, int32_t unused_92,
   tail.start_speed = speed;
 }
 
-void FillSchedule(SubTaskSchedule& s, int32_t pause, int32_t interval, int32_t steps) {
-  s.wait = 0;
-  s.pause = pause;
-  s.step_countdown = 0;
-  s.step_interval = interval;
-  s.steps_left = 0;
-  s.steps = steps;
+// Each wave of a curve sub-task starts at its first speed.
+template <typename Block>
+void ResetCurveSpeed(Block& b) {
+  b.tail.speed = b.tail.start_speed.get();
 }
 
 // ---- fan and line ------------------------------------------------------------------
@@ -58,7 +55,7 @@ void FillSchedule(SubTaskSchedule& s, int32_t pause, int32_t interval, int32_t s
 uint32_t StartRow(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> p,
                   CodeSymbol worker, int32_t interval) {
   return StartSubTask<G2ACurveFanBlock>(c, owner, manager, handle, worker, [&](gp<G2ACurveFanBlock> b) {
-    FillSchedule(b->schedule, 0, interval, 1);
+    FillG2ASchedule(b->schedule, 0, interval, 1);
     b->params[0] = p[0].get();
     b->params[1] = p[1].get();
     FillCurveTail(c, b->tail, 68, -32);
@@ -69,17 +66,14 @@ uint32_t StartRow(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uin
 // shoots from the k-th point of curve 1.
 template <typename Fire>
 uint32_t RunRow(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, Fire&& fire) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<G2AWorkArea> w = G2AWorkAreaOf(owner.address());
-  return RunWorker<G2ACurveFanBlock>(run, [&](gp<G2ACurveFanBlock> b) -> uint32_t {
-    SubTaskSchedule& s = b->schedule;
-    if (ScheduleWaits(s, [&] { b->tail.speed = b->tail.start_speed.get(); })) return 1;
-    if (!SubTaskStepDue(s, s.step_interval)) return 1;
-    for (int32_t k = 0; k < kRowShots; ++k) {
-      fire(k, G2ACurvePoint(c, 1, kRowStep * k, w), b->tail.speed.get(), static_cast<int32_t>(w->swing_angle.get()));
-    }
-    return G2AEndOnStop(run);
-  });
+  return RunG2AWorker<G2ACurveFanBlock>(c, owner, manager, handle, ResetCurveSpeed<G2ACurveFanBlock>, kG2AStepInterval,
+                                        [&](const TaskRun& run, G2ACurveFanBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+                                          for (int32_t k = 0; k < kRowShots; ++k) {
+                                            fire(k, G2ACurvePoint(c, 1, kRowStep * k, w), b.tail.speed.get(),
+                                                 static_cast<int32_t>(w->swing_angle.get()));
+                                          }
+                                          return G2AEndOnStop(run);
+                                        });
 }
 
 uint32_t G2ACurveFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -118,7 +112,7 @@ enum WalkWord : uint32_t { kWalkMirroredWord, kWalkCurveWord, kWalkStepWord };
 uint32_t StartWalk(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> p,
                    CodeSymbol worker, int32_t pause, int32_t interval, int32_t steps) {
   return StartSubTask<G2ACurveWalkBlock>(c, owner, manager, handle, worker, [&](gp<G2ACurveWalkBlock> b) {
-    FillSchedule(b->schedule, pause, interval, steps);
+    FillG2ASchedule(b->schedule, pause, interval, steps);
     b->t = 0;
     b->curve = p[kWalkCurveWord].get();
     b->mirrored = p[kWalkMirroredWord].get();
@@ -149,18 +143,15 @@ uint32_t G2ACurveWalkStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 // A shot straight down every 9 frames; while the player-state byte is
 // clear only one in four (by a draw of 0..3) fires.
 uint32_t G2ACurveWalk(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<G2AWorkArea> w = G2AWorkAreaOf(owner.address());
-  return RunWorker<G2ACurveWalkBlock>(run, [&](gp<G2ACurveWalkBlock> b) -> uint32_t {
-    SubTaskSchedule& s = b->schedule;
-    if (ScheduleWaits(s, [&] { b->tail.speed = b->tail.start_speed.get(); })) return 1;
-    if (!SubTaskStepDue(s, s.step_interval)) return 1;
-    const G2APoint at = WalkPoint(c, *b, w);
-    if (PlayerStateSet(c) || c.Call<uint32_t>(sym::RandomInt, 3u) == 0) {
-      G2AFireChecked(c, owner, kWalkKind, at, b->tail.speed, 256, 0);
-    }
-    return WalkOn(run, *b, *w);
-  });
+  return RunG2AWorker<G2ACurveWalkBlock>(c, owner, manager, handle, ResetCurveSpeed<G2ACurveWalkBlock>,
+                                         kG2AStepInterval,
+                                         [&](const TaskRun& run, G2ACurveWalkBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+                                           const G2APoint at = WalkPoint(c, b, w);
+                                           if (PlayerStateSet(c) || c.Call<uint32_t>(sym::RandomInt, 3u) == 0) {
+                                             G2AFireChecked(c, owner, kWalkKind, at, b.tail.speed, 256, 0);
+                                           }
+                                           return WalkOn(run, b, *w);
+                                         });
 }
 
 uint32_t G2ACurveSweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -173,19 +164,19 @@ uint32_t G2ACurveSweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t 
 // on the side the walk starts from; every 3 frames, or 5 while the
 // player-state byte is clear.
 uint32_t G2ACurveSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<G2AWorkArea> w = G2AWorkAreaOf(owner.address());
-  return RunWorker<G2ACurveWalkBlock>(run, [&](gp<G2ACurveWalkBlock> b) -> uint32_t {
-    SubTaskSchedule& s = b->schedule;
-    if (ScheduleWaits(s, [&] { b->tail.speed = b->tail.start_speed.get(); })) return 1;
-    const int32_t interval = s.step_interval;
-    if (!SubTaskStepDue(s, PlayerStateSet(c) ? interval : MulWrap(2, interval))) return 1;
-    const int32_t t = b->t, arm = static_cast<int32_t>(w->arm_angle.get());
-    const int32_t angle = b->mirrored.get() == 0 ? SubWrap(SubWrap(arm, 32), t) : AddWrap(AddWrap(arm, 32), t);
-    G2AFireChecked(c, owner, kWalkKind, WalkPoint(c, *b, w), b->tail.speed, angle, 0);
-    CountStep(s);
-    return WalkOn(run, *b, *w);
-  });
+  return RunG2AWorker<G2ACurveWalkBlock>(
+      c, owner, manager, handle, ResetCurveSpeed<G2ACurveWalkBlock>,
+      [&](const G2ACurveWalkBlock& b) {
+        const int32_t interval = b.schedule.step_interval;
+        return PlayerStateSet(c) ? interval : MulWrap(2, interval);
+      },
+      [&](const TaskRun& run, G2ACurveWalkBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+        const int32_t t = b.t, arm = static_cast<int32_t>(w->arm_angle.get());
+        const int32_t angle = b.mirrored.get() == 0 ? SubWrap(SubWrap(arm, 32), t) : AddWrap(AddWrap(arm, 32), t);
+        G2AFireChecked(c, owner, kWalkKind, WalkPoint(c, b, w), b.tail.speed, angle, 0);
+        CountStep(b.schedule);
+        return WalkOn(run, b, *w);
+      });
 }
 
 // ---- mines -------------------------------------------------------------------------
@@ -196,7 +187,7 @@ constexpr int32_t kMineAimDrop = 0x100000;
 uint32_t G2ACurveMinesStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>>) {
   return StartSubTask<G2AVolleyBlock>(c, owner, manager, handle, sym::G2ACurveMines, [&](gp<G2AVolleyBlock> b) {
-    FillSchedule(b->schedule, 0, 0, 1);
+    FillG2ASchedule(b->schedule, 0, 0, 1);
     b->fan = 1;
     b->kind = 40;
     b->speed = 0;
@@ -218,31 +209,28 @@ void LayMine(GuestContext& c, gp<BulletTemplate> bullet_template, const G2AVolle
 // clear nothing is laid: only on every third step of the stage counter are
 // curve 0's points taken and aimed from.
 uint32_t G2ACurveMines(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<G2AWorkArea> w = G2AWorkAreaOf(owner.address());
-  return RunWorker<G2AVolleyBlock>(run, [&](gp<G2AVolleyBlock> b) -> uint32_t {
-    SubTaskSchedule& s = b->schedule;
-    if (ScheduleWaits(s, [&] { b->speed = b->start_speed.get(); })) return 1;
-    if (!SubTaskStepDue(s, s.step_interval)) return 1;
-    b->angle = static_cast<int32_t>(SubTaskAim(c, owner, w->origin_x, AddWrap(w->origin_y.get(), kMineAimDrop)));
+  return RunG2AWorker<G2AVolleyBlock>(
+      c, owner, manager, handle, ResetG2AVolleySpeed, kG2AStepInterval,
+      [&](const TaskRun& run, G2AVolleyBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+        b.angle = static_cast<int32_t>(SubTaskAim(c, owner, w->origin_x, AddWrap(w->origin_y.get(), kMineAimDrop)));
 
-    xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
-    const gp<BulletTemplate> bullet_template = frame.Alloc<BulletTemplate>();
-    bullet_template->owner = owner.address();
-    for (int32_t t = 0; t < kMinePoints * kMineStep; t += kMineStep) {
-      const G2APoint on1 = G2ACurvePoint(c, 1, t, w);
-      const uint32_t aim1 = SubTaskAim(c, owner, on1.x, on1.y);
-      if (PlayerStateSet(c)) {
-        LayMine(c, bullet_template, *b, on1, aim1);
-        const G2APoint on0 = G2ACurvePoint(c, 0, t, w);
-        LayMine(c, bullet_template, *b, on0, SubTaskAim(c, owner, on0.x, on0.y));
-      } else if (static_cast<int32_t>(Word(c, sym::StageFrameCounter).get()) % 3 == 0) {
-        const G2APoint on0 = G2ACurvePoint(c, 0, t, w);
-        SubTaskAim(c, owner, on0.x, on0.y);
-      }
-    }
-    return CountStep(s) ? 1 : run.End();
-  });
+        xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
+        const gp<BulletTemplate> bullet_template = frame.Alloc<BulletTemplate>();
+        bullet_template->owner = owner.address();
+        for (int32_t t = 0; t < kMinePoints * kMineStep; t += kMineStep) {
+          const G2APoint on1 = G2ACurvePoint(c, 1, t, w);
+          const uint32_t aim1 = SubTaskAim(c, owner, on1.x, on1.y);
+          if (PlayerStateSet(c)) {
+            LayMine(c, bullet_template, b, on1, aim1);
+            const G2APoint on0 = G2ACurvePoint(c, 0, t, w);
+            LayMine(c, bullet_template, b, on0, SubTaskAim(c, owner, on0.x, on0.y));
+          } else if (static_cast<int32_t>(Word(c, sym::StageFrameCounter).get()) % 3 == 0) {
+            const G2APoint on0 = G2ACurvePoint(c, 0, t, w);
+            SubTaskAim(c, owner, on0.x, on0.y);
+          }
+        }
+        return CountStep(b.schedule) ? 1 : run.End();
+      });
 }
 
 }  // namespace g2a_curve_tasks

@@ -19,14 +19,7 @@ G2APoint ReachPoint(const G2AWorkArea& w, uint32_t i) {
   return {segment.anchor_x, segment.anchor_y};
 }
 
-void FillBurstSchedule(SubTaskSchedule& s, int32_t volleys) {
-  s.wait = 0;
-  s.pause = 32;
-  s.step_countdown = 0;
-  s.step_interval = 2;
-  s.steps_left = 0;
-  s.steps = volleys;
-}
+void FillBurstSchedule(SubTaskSchedule& s, int32_t volleys) { FillG2ASchedule(s, 32, 2, volleys); }
 
 // After a volley: at a burst's end the task ends when it has been asked to
 // stop, and otherwise waits for the next burst.
@@ -50,24 +43,24 @@ uint32_t G2ASegmentAimedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint
 uint32_t G2ASegmentAimedFan(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>>) {
   constexpr int32_t kClearSpeed = -25, kClearDelay = 20;
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<G2AWorkArea> w = G2AWorkAreaOf(owner.address());
-  return RunWorker<G2ASegmentAimedFanBlock>(run, [&](gp<G2ASegmentAimedFanBlock> b) -> uint32_t {
-    SubTaskSchedule& s = b->schedule;
-    if (ScheduleWaits(s, [&] { b->speed = b->start_speed.get(); })) return 1;
-    const bool players = PlayerStateSet(c);
-    const int32_t interval = s.step_interval;
-    if (!SubTaskStepDue(s, players ? interval : AddWrap(interval, kClearDelay))) return 1;
-    const int32_t speed = players ? b->speed.get() : kClearSpeed;
-    for (uint32_t i = 0; i < kReachPoints; ++i) {
-      const G2APoint at = ReachPoint(*w, i);
-      const uint32_t aim = SubTaskAim(c, owner, at.x, at.y);
-      if (s.steps_left.get() == s.steps.get()) b->aims[i] = static_cast<int32_t>(aim);
-      FireSubTaskFan(c, owner, {b->kind, at.x, at.y, speed, b->aims[i], 5, 32, 0});
-    }
-    b->speed = AddWrap(b->speed.get(), kSpeedUp);
-    return BurstEnd(run, s);
-  });
+  return RunG2AWorker<G2ASegmentAimedFanBlock>(
+      c, owner, manager, handle, [](G2ASegmentAimedFanBlock& b) { b.speed = b.start_speed.get(); },
+      [&](const G2ASegmentAimedFanBlock& b) {
+        const int32_t interval = b.schedule.step_interval;
+        return PlayerStateSet(c) ? interval : AddWrap(interval, kClearDelay);
+      },
+      [&](const TaskRun& run, G2ASegmentAimedFanBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+        SubTaskSchedule& s = b.schedule;
+        const int32_t speed = PlayerStateSet(c) ? b.speed.get() : kClearSpeed;
+        for (uint32_t i = 0; i < kReachPoints; ++i) {
+          const G2APoint at = ReachPoint(*w, i);
+          const uint32_t aim = SubTaskAim(c, owner, at.x, at.y);
+          if (s.steps_left.get() == s.steps.get()) b.aims[i] = static_cast<int32_t>(aim);
+          FireSubTaskFan(c, owner, {b.kind, at.x, at.y, speed, b.aims[i], 5, 32, 0});
+        }
+        b.speed = AddWrap(b.speed.get(), kSpeedUp);
+        return BurstEnd(run, s);
+      });
 }
 
 // ---- fixed -------------------------------------------------------------------------
@@ -87,19 +80,15 @@ uint32_t G2ASegmentFixedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint
 uint32_t G2ASegmentFixedFan(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>>) {
   constexpr int32_t kAngles[kReachPoints] = {272, 240, 256, 256};
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<G2AWorkArea> w = G2AWorkAreaOf(owner.address());
-  return RunWorker<G2AVolleyBlock>(run, [&](gp<G2AVolleyBlock> b) -> uint32_t {
-    SubTaskSchedule& s = b->schedule;
-    if (ScheduleWaits(s, [&] { b->speed = b->start_speed.get(); })) return 1;
-    if (!SubTaskStepDue(s, s.step_interval)) return 1;
-    for (uint32_t i = 0; i < kReachPoints; ++i) {
-      const G2APoint at = ReachPoint(*w, i);
-      FireSubTaskFan(c, owner, {b->kind, at.x, at.y, b->speed, kAngles[i], 3, 32, 0});
-    }
-    b->speed = AddWrap(b->speed.get(), kSpeedUp);
-    return BurstEnd(run, s);
-  });
+  return RunG2AWorker<G2AVolleyBlock>(c, owner, manager, handle, ResetG2AVolleySpeed, kG2AStepInterval,
+                                      [&](const TaskRun& run, G2AVolleyBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+                                        for (uint32_t i = 0; i < kReachPoints; ++i) {
+                                          const G2APoint at = ReachPoint(*w, i);
+                                          FireSubTaskFan(c, owner, {b.kind, at.x, at.y, b.speed, kAngles[i], 3, 32, 0});
+                                        }
+                                        b.speed = AddWrap(b.speed.get(), kSpeedUp);
+                                        return BurstEnd(run, b.schedule);
+                                      });
 }
 
 }  // namespace g2a_segment_volleys

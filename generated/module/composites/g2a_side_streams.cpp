@@ -14,15 +14,6 @@ namespace g2a_side_streams {
 
 constexpr int32_t kSweepStep = 24;
 
-void FillCycleSchedule(SubTaskSchedule& s, int32_t pause, int32_t interval, int32_t steps) {
-  s.wait = 0;
-  s.pause = pause;
-  s.step_countdown = 0;
-  s.step_interval = interval;
-  s.steps_left = 0;
-  s.steps = steps;
-}
-
 // The aim from the body's position.
 int32_t AimFromBody(GuestContext& c, gp<ObjectRecord> owner, const G2AWorkArea& w) {
   return static_cast<int32_t>(SubTaskAim(c, owner, w.origin_x, w.origin_y));
@@ -40,7 +31,7 @@ uint32_t G2AStreamSpawnerStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
                                  gp<be<int32_t>>) {
   return StartSubTask<G2AStreamSpawnerBlock>(c, owner, manager, handle, sym::G2AStreamSpawner,
                                              [&](gp<G2AStreamSpawnerBlock> b) {
-                                               FillCycleSchedule(b->schedule, 16, 2, PlayerStateSet(c) ? 14 : 7);
+                                               FillG2ASchedule(b->schedule, 16, 2, PlayerStateSet(c) ? 14 : 7);
                                                b->cycles_left = 3;
                                                b->stream_count = 6;
                                                b->unused_52 = 1;
@@ -56,26 +47,24 @@ uint32_t G2AStreamSpawnerStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
 // cycles, the streams twice as long each cycle. A stream the pool can't
 // take is lost.
 uint32_t G2AStreamSpawner(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<G2AWorkArea> w = G2AWorkAreaOf(owner.address());
-  return RunWorker<G2AStreamSpawnerBlock>(run, [&](gp<G2AStreamSpawnerBlock> b) -> uint32_t {
-    SubTaskSchedule& s = b->schedule;
-    const bool waiting = ScheduleWaits(s, [&] {
-      b->offset = 0;
-      b->unused_60 = b->unused_64.get();
-    });
-    if (waiting) return 1;
-    if (!SubTaskStepDue(s, s.step_interval)) return 1;
-    const int32_t aim = AimFromBody(c, owner, *w);
-    const int32_t wide = PlayerStateSet(c) ? 96 : 156;
-    const int32_t offset = b->offset, count = b->stream_count;
-    StartChainedSubTask(c, manager, sym::G2AStreamStarter, {0, AddWrap(SubWrap(aim, offset), wide), count});
-    StartChainedSubTask(c, manager, sym::G2AStreamStarter, {1, SubWrap(AddWrap(aim, offset), wide), count});
-    b->offset = AddWrap(offset, kSweepStep);
-    if (CountStep(s)) return 1;
-    b->stream_count = MulWrap(2, b->stream_count.get());
-    return CycleEnd(run, b->cycles_left);
-  });
+  return RunG2AWorker<G2AStreamSpawnerBlock>(
+      c, owner, manager, handle,
+      [](G2AStreamSpawnerBlock& b) {
+        b.offset = 0;
+        b.unused_60 = b.unused_64.get();
+      },
+      kG2AStepInterval,
+      [&](const TaskRun& run, G2AStreamSpawnerBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+        const int32_t aim = AimFromBody(c, owner, *w);
+        const int32_t wide = PlayerStateSet(c) ? 96 : 156;
+        const int32_t offset = b.offset, count = b.stream_count;
+        StartChainedSubTask(c, manager, sym::G2AStreamStarter, {0, AddWrap(SubWrap(aim, offset), wide), count});
+        StartChainedSubTask(c, manager, sym::G2AStreamStarter, {1, SubWrap(AddWrap(aim, offset), wide), count});
+        b.offset = AddWrap(offset, kSweepStep);
+        if (CountStep(b.schedule)) return 1;
+        b.stream_count = MulWrap(2, b.stream_count.get());
+        return CycleEnd(run, b.cycles_left);
+      });
 }
 
 // ---- stream ------------------------------------------------------------------------
@@ -84,7 +73,7 @@ uint32_t G2AStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
                           gp<be<int32_t>> p) {
   return StartSubTask<G2AVolleyBlock>(c, owner, manager, handle, sym::G2AStream, [&](gp<G2AVolleyBlock> b) {
     const bool players = PlayerStateSet(c);
-    FillCycleSchedule(b->schedule, players ? 16 : 32, 2, players ? p[kG2AStreamCount].get() : 4);
+    FillG2ASchedule(b->schedule, players ? 16 : 32, 2, players ? p[kG2AStreamCount].get() : 4);
     b->angle = p[kG2AStreamAngle].get();
     b->fan = p[kG2AStreamSide].get();
     b->kind = 18;
@@ -97,16 +86,13 @@ uint32_t G2AStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 // ends: a stream has a single cycle.
 uint32_t G2AStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   constexpr int32_t kClearSpeed = -20;
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<G2AWorkArea> w = G2AWorkAreaOf(owner.address());
-  return RunWorker<G2AVolleyBlock>(run, [&](gp<G2AVolleyBlock> b) -> uint32_t {
-    SubTaskSchedule& s = b->schedule;
-    if (ScheduleWaits(s, [&] { b->speed = b->start_speed.get(); })) return 1;
-    if (!SubTaskStepDue(s, s.step_interval)) return 1;
-    const G2APoint muzzle = G2ASideMuzzle(*w, b->fan.get() != 0);
-    G2AFireChecked(c, owner, b->kind, muzzle, PlayerStateSet(c) ? b->speed.get() : kClearSpeed, b->angle, 0);
-    return CountStep(s) ? 1 : run.End();
-  });
+  return RunG2AWorker<G2AVolleyBlock>(c, owner, manager, handle, ResetG2AVolleySpeed, kG2AStepInterval,
+                                      [&](const TaskRun& run, G2AVolleyBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+                                        const G2APoint muzzle = G2ASideMuzzle(*w, b.fan.get() != 0);
+                                        G2AFireChecked(c, owner, b.kind, muzzle,
+                                                       PlayerStateSet(c) ? b.speed.get() : kClearSpeed, b.angle, 0);
+                                        return CountStep(b.schedule) ? 1 : run.End();
+                                      });
 }
 
 // ---- split pair --------------------------------------------------------------------
@@ -114,7 +100,7 @@ uint32_t G2AStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, ui
 uint32_t G2ASplitPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
   return StartSubTask<G2ASplitPairBlock>(c, owner, manager, handle, sym::G2ASplitPair, [&](gp<G2ASplitPairBlock> b) {
-    FillCycleSchedule(b->schedule, 16, 4, 7);
+    FillG2ASchedule(b->schedule, 16, 4, 7);
     b->cycles_left = 3;
     b->layers = 1;
     b->kind = 19;
@@ -129,33 +115,32 @@ uint32_t G2ASplitPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
 // each cycle.
 uint32_t G2ASplitPair(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
   constexpr int32_t kClearSlower = 5, kLayerSpeedStep = -5, kWide = 96;
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  const gp<G2AWorkArea> w = G2AWorkAreaOf(owner.address());
-  return RunWorker<G2ASplitPairBlock>(run, [&](gp<G2ASplitPairBlock> b) -> uint32_t {
-    SubTaskSchedule& s = b->schedule;
-    const bool waiting = ScheduleWaits(s, [&] {
-      b->offset = 0;
-      b->speed = b->start_speed.get();
-    });
-    if (waiting) return 1;
-    const bool players = PlayerStateSet(c);
-    const int32_t interval = s.step_interval;
-    if (!SubTaskStepDue(s, players ? interval : AddWrap(interval, kClearSlower))) return 1;
-    const int32_t aim = AimFromBody(c, owner, *w);
-    const int32_t speed = players ? b->speed.get() : SubWrap(b->speed.get(), kClearSlower);
-    const int32_t offset = b->offset;
-    const auto fire = [&](G2APoint muzzle, int32_t angle) {
-      c.Call(sym::FireEnemyBulletVariant5, owner.address(), static_cast<uint32_t>(b->kind.get()), muzzle.x, muzzle.y,
-             static_cast<uint32_t>(speed), static_cast<uint32_t>(angle), static_cast<uint32_t>(b->layers.get()),
-             static_cast<uint32_t>(kLayerSpeedStep), 0u);
-    };
-    fire(G2ASideMuzzle(*w, false), AddWrap(SubWrap(aim, offset), kWide));
-    fire(G2ASideMuzzle(*w, true), SubWrap(AddWrap(aim, offset), kWide));
-    b->offset = AddWrap(offset, kSweepStep);
-    if (CountStep(s)) return 1;
-    b->layers = AddWrap(b->layers.get(), 1);
-    return CycleEnd(run, b->cycles_left);
-  });
+  return RunG2AWorker<G2ASplitPairBlock>(
+      c, owner, manager, handle,
+      [](G2ASplitPairBlock& b) {
+        b.offset = 0;
+        b.speed = b.start_speed.get();
+      },
+      [&](const G2ASplitPairBlock& b) {
+        const int32_t interval = b.schedule.step_interval;
+        return PlayerStateSet(c) ? interval : AddWrap(interval, kClearSlower);
+      },
+      [&](const TaskRun& run, G2ASplitPairBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+        const int32_t aim = AimFromBody(c, owner, *w);
+        const int32_t speed = PlayerStateSet(c) ? b.speed.get() : SubWrap(b.speed.get(), kClearSlower);
+        const int32_t offset = b.offset;
+        const auto fire = [&](G2APoint muzzle, int32_t angle) {
+          c.Call(sym::FireEnemyBulletVariant5, owner.address(), static_cast<uint32_t>(b.kind.get()), muzzle.x, muzzle.y,
+                 static_cast<uint32_t>(speed), static_cast<uint32_t>(angle), static_cast<uint32_t>(b.layers.get()),
+                 static_cast<uint32_t>(kLayerSpeedStep), 0u);
+        };
+        fire(G2ASideMuzzle(*w, false), AddWrap(SubWrap(aim, offset), kWide));
+        fire(G2ASideMuzzle(*w, true), SubWrap(AddWrap(aim, offset), kWide));
+        b.offset = AddWrap(offset, kSweepStep);
+        if (CountStep(b.schedule)) return 1;
+        b.layers = AddWrap(b.layers.get(), 1);
+        return CycleEnd(run, b.cycles_left);
+      });
 }
 
 }  // namespace g2a_side_streams

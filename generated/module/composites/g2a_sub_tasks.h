@@ -137,6 +137,40 @@ inline G2APoint G2ASideMuzzle(const G2AWorkArea& w, bool right) {
 
 // ---- the steps they share --------------------------------------------------------
 
+// A fresh schedule: armed on the first frame, waves of `steps` steps
+// `interval` + 1 frames apart, `pause` + 1 frames of waiting between them.
+inline void FillG2ASchedule(SubTaskSchedule& s, int32_t pause, int32_t interval, int32_t steps) {
+  s.wait = 0;
+  s.pause = pause;
+  s.step_countdown = 0;
+  s.step_interval = interval;
+  s.steps_left = 0;
+  s.steps = steps;
+}
+
+// The step countdown's reload of most workers: the block's own interval.
+inline constexpr auto kG2AStepInterval = [](const auto& b) { return b.schedule.step_interval.get(); };
+
+// Each wave of a 60-byte block's worker starts at its first speed.
+inline void ResetG2AVolleySpeed(G2AVolleyBlock& b) { b.speed = b.start_speed.get(); }
+
+// One frame of a worker on `Block`: while it waits, `begin` starts each
+// wave as the wait runs out; once armed, `step` fires each time the step
+// countdown runs out (reloaded with what `interval` gives) and returns what
+// the worker returns. Without a block the task ends.
+template <typename Block, typename Begin, typename Interval, typename Step>
+uint32_t RunG2AWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, Begin&& begin,
+                      Interval&& interval, Step&& step) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  const gp<G2AWorkArea> w = G2AWorkAreaOf(owner.address());
+  return RunWorker<Block>(run, [&](gp<Block> b) -> uint32_t {
+    SubTaskSchedule& s = b->schedule;
+    if (ScheduleWaits(s, [&] { begin(*b); })) return 1;
+    if (!SubTaskStepDue(s, interval(*b))) return 1;
+    return step(run, *b, w);
+  });
+}
+
 // The end of an open-ended worker's volley: it ends when its owner has asked
 // it to stop.
 inline uint32_t G2AEndOnStop(const TaskRun& run) { return SubTaskStopRequested(run) ? run.End() : 1; }
