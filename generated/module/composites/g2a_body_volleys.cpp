@@ -32,7 +32,7 @@ constexpr VolleyStart kSideFan{.interval = 34, .volleys = 6, .volleys_clear = 6,
 uint32_t StartVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
                      const VolleyStart& start, bool clears_counter) {
   return StartSubTask<G2AVolleyBlock>(c, owner, manager, handle, worker, [&](gp<G2AVolleyBlock> b) {
-    FillG2ASchedule(b->schedule, 16, start.interval, PlayerStateSet(c) ? start.volleys : start.volleys_clear);
+    FillSubTaskSchedule(b->schedule, 16, start.interval, PlayerStateSet(c) ? start.volleys : start.volleys_clear);
     // The pincer and the side fan count their volleys from here; a counter
     // left to what the task memory held would pick the side fan's first
     // muzzle at random.

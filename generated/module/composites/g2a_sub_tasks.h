@@ -137,17 +137,6 @@ inline G2APoint G2ASideMuzzle(const G2AWorkArea& w, bool right) {
 
 // ---- the steps they share --------------------------------------------------------
 
-// A fresh schedule: armed on the first frame, waves of `steps` steps
-// `interval` + 1 frames apart, `pause` + 1 frames of waiting between them.
-inline void FillG2ASchedule(SubTaskSchedule& s, int32_t pause, int32_t interval, int32_t steps) {
-  s.wait = 0;
-  s.pause = pause;
-  s.step_countdown = 0;
-  s.step_interval = interval;
-  s.steps_left = 0;
-  s.steps = steps;
-}
-
 // The step countdown's reload of most workers: the block's own interval.
 inline constexpr auto kG2AStepInterval = [](const auto& b) { return b.schedule.step_interval.get(); };
 

@@ -237,6 +237,18 @@ bool SubTaskWaits(Counters& b, Begin&& begin) {
   return true;
 }
 
+// A fresh schedule: armed on the first frame, waves of `steps` steps
+// `interval` + 1 frames apart, `pause` + 1 frames of waiting between them.
+template <typename Counters>
+void FillSubTaskSchedule(Counters& s, int32_t pause, int32_t interval, int32_t steps) {
+  s.wait = 0;
+  s.pause = pause;
+  s.step_countdown = 0;
+  s.step_interval = interval;
+  s.steps_left = 0;
+  s.steps = steps;
+}
+
 // The wait of a schedule whose waves all have `steps` steps after a wait of
 // `pause`: when it runs out, both are reloaded and `begin` starts the wave.
 template <typename Counters, typename Begin>
