@@ -265,7 +265,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // sequence's and the ranking board's, with the save image's rebuild, 28
   // the item pool's, 5 the bullet firing routines'.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 707 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 711 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base ? 5 : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4 : 1;
   // The effect pool's 6 routines, the sprite effect pool's 9 and the sprite
   // effect kinds' 37, in the base build.
@@ -625,6 +625,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite enemy B's three debris bursts, six entry and break phase
   // routines and three end phase routines, in the base build.
   const size_t composite_b = base ? 3 + 6 + 3 : 0;
+  // Composite enemy G2B's body frame (two routines), its three movements'
+  // starters and workers and its four volley pairs, in the base build.
+  const size_t g2b = base ? 2 + 6 + 4 * 2 : 0;
   // G2A's attack sub-tasks: ten curve, eight body volley, four segment
   // volley and six side stream routines, in the base build.
   const size_t g2a_sub_tasks = base ? 10 + 8 + 4 + 6 : 0;
@@ -652,7 +655,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
-                          composite_b + g2a_sub_tasks;
+                          composite_b + g2b + g2a_sub_tasks;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
