@@ -22,21 +22,25 @@ struct VolleyStart {
   int32_t fan;
   int32_t kind;
   int32_t speed;
+  bool counts_volleys;  // +28 counts the volleys from 0
 };
-constexpr VolleyStart kAimedFan{.interval = 14, .volleys = 6, .volleys_clear = 6, .fan = 13, .kind = 52, .speed = -32};
-constexpr VolleyStart kGrowingFan{.interval = 14, .volleys = 6, .volleys_clear = 6, .fan = 1, .kind = 40, .speed = -16};
+constexpr VolleyStart kAimedFan{
+    .interval = 14, .volleys = 6, .volleys_clear = 6, .fan = 13, .kind = 52, .speed = -32, .counts_volleys = false};
+constexpr VolleyStart kGrowingFan{
+    .interval = 14, .volleys = 6, .volleys_clear = 6, .fan = 1, .kind = 40, .speed = -16, .counts_volleys = false};
 constexpr VolleyStart kPincerFan{
-    .interval = 16, .volleys = 12, .volleys_clear = 6, .fan = 100, .kind = 19, .speed = -32};
-constexpr VolleyStart kSideFan{.interval = 34, .volleys = 6, .volleys_clear = 6, .fan = 5, .kind = 19, .speed = -28};
+    .interval = 16, .volleys = 12, .volleys_clear = 6, .fan = 100, .kind = 19, .speed = -32, .counts_volleys = true};
+constexpr VolleyStart kSideFan{
+    .interval = 34, .volleys = 6, .volleys_clear = 6, .fan = 5, .kind = 19, .speed = -28, .counts_volleys = true};
 
 uint32_t StartVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
-                     const VolleyStart& start, bool clears_counter) {
+                     const VolleyStart& start) {
   return StartSubTask<G2AVolleyBlock>(c, owner, manager, handle, worker, [&](gp<G2AVolleyBlock> b) {
     FillSubTaskSchedule(b->schedule, 16, start.interval, PlayerStateSet(c) ? start.volleys : start.volleys_clear);
     // The pincer and the side fan count their volleys from here; a counter
     // left to what the task memory held would pick the side fan's first
     // muzzle at random.
-    if (clears_counter) b->counter = 0;
+    if (start.counts_volleys) b->counter = 0;
     b->fan = start.fan;
     b->kind = start.kind;
     b->speed = start.speed;
@@ -71,7 +75,7 @@ int32_t Jitter(GuestContext& c) { return static_cast<int32_t>(c.Call<uint32_t>(s
 
 uint32_t G2AAimedFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                             gp<be<int32_t>>) {
-  return StartVolley(c, owner, manager, handle, sym::G2AAimedFan, kAimedFan, false);
+  return StartVolley(c, owner, manager, handle, sym::G2AAimedFan, kAimedFan);
 }
 
 // An aimed fan of 13 every 15 frames (25 while the player-state byte is
@@ -98,7 +102,7 @@ uint32_t G2AAimedFan(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
 
 uint32_t G2AGrowingFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>>) {
-  return StartVolley(c, owner, manager, handle, sym::G2AGrowingFan, kGrowingFan, false);
+  return StartVolley(c, owner, manager, handle, sym::G2AGrowingFan, kGrowingFan);
 }
 
 // An aimed fan every 15 frames, a bullet more and a unit faster each time,
@@ -126,7 +130,7 @@ constexpr int32_t kPincerClose = 7, kPincerFloor = 4;
 
 uint32_t G2APincerFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
-  return StartVolley(c, owner, manager, handle, sym::G2APincerFan, kPincerFan, true);
+  return StartVolley(c, owner, manager, handle, sym::G2APincerFan, kPincerFan);
 }
 
 // Every 17 frames a fan of 25 from each side muzzle, turned off the aim by
@@ -152,7 +156,7 @@ uint32_t G2APincerFan(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
 
 uint32_t G2ASideFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                            gp<be<int32_t>>) {
-  return StartVolley(c, owner, manager, handle, sym::G2ASideFan, kSideFan, true);
+  return StartVolley(c, owner, manager, handle, sym::G2ASideFan, kSideFan);
 }
 
 // Six straight fans from the right and left muzzles in turn, each a bullet
