@@ -288,17 +288,8 @@ TEST_F(G2ASubTaskTest, StartersFillTheirBlocksFlipTheTargetPlayerAndSwitchToThei
     for (uint32_t target : {0u, 1u}) {
       SCOPED_TRACE(k.name);
       SCOPED_TRACE(target);
-      Reset();
-      DirtyTaskMemory();
-      SetPlayers(k.players);
-      Poke<uint32_t>(object_ + 8, target);
-      SetSeed(4321);
-      const uint32_t handle = Launch(k.starter, k.params);
-      EXPECT_EQ(starter_result_, 1u);
-      EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(k.worker));
-      EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1 - target);
-      EXPECT_EQ(Seed(), SeedAfter(4321, k.draws));
-      const auto bit = static_cast<int32_t>(HostSeed{4321}.Next() % 2);
+      const uint32_t handle = LaunchStarter(k.starter, k.worker, k.params, k.players, target, k.draws);
+      const auto bit = static_cast<int32_t>(HostSeed{kStarterSeed}.Next() % 2);
       for (const auto& [offset, value] : k.words) {
         SCOPED_TRACE(offset);
         EXPECT_EQ(BlockWord(handle, offset), value == kBit ? bit : value);
