@@ -36,7 +36,7 @@ constexpr VolleyStart kSideFan{
 uint32_t StartVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, CodeSymbol worker,
                      const VolleyStart& start) {
   return StartSubTask<G2AVolleyBlock>(c, owner, manager, handle, worker, [&](gp<G2AVolleyBlock> b) {
-    FillSubTaskSchedule(b->schedule, 16, start.interval, PlayerStateSet(c) ? start.volleys : start.volleys_clear);
+    FillSubTaskCounters(b->schedule, 16, start.interval, PlayerStateSet(c) ? start.volleys : start.volleys_clear);
     // The pincer and the side fan count their volleys from here; a counter
     // left to what the task memory held would pick the side fan's first
     // muzzle at random.

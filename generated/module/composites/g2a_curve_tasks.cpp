@@ -55,7 +55,7 @@ void ResetCurveSpeed(Block& b) {
 uint32_t StartRow(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> p,
                   CodeSymbol worker, int32_t interval) {
   return StartSubTask<G2ACurveFanBlock>(c, owner, manager, handle, worker, [&](gp<G2ACurveFanBlock> b) {
-    FillSubTaskSchedule(b->schedule, 0, interval, 1);
+    FillSubTaskCounters(b->schedule, 0, interval, 1);
     b->params[0] = p[0].get();
     b->params[1] = p[1].get();
     FillCurveTail(c, b->tail, 68, -32);
@@ -112,7 +112,7 @@ enum WalkWord : uint32_t { kWalkMirroredWord, kWalkCurveWord, kWalkStepWord };
 uint32_t StartWalk(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>> p,
                    CodeSymbol worker, int32_t pause, int32_t interval, int32_t steps) {
   return StartSubTask<G2ACurveWalkBlock>(c, owner, manager, handle, worker, [&](gp<G2ACurveWalkBlock> b) {
-    FillSubTaskSchedule(b->schedule, pause, interval, steps);
+    FillSubTaskCounters(b->schedule, pause, interval, steps);
     b->t = 0;
     b->curve = p[kWalkCurveWord].get();
     b->mirrored = p[kWalkMirroredWord].get();
@@ -187,7 +187,7 @@ constexpr int32_t kMineAimDrop = 0x100000;
 uint32_t G2ACurveMinesStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>>) {
   return StartSubTask<G2AVolleyBlock>(c, owner, manager, handle, sym::G2ACurveMines, [&](gp<G2AVolleyBlock> b) {
-    FillSubTaskSchedule(b->schedule, 0, 0, 1);
+    FillSubTaskCounters(b->schedule, 0, 0, 1);
     b->fan = 1;
     b->kind = 40;
     b->speed = 0;

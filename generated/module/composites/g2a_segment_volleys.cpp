@@ -19,7 +19,7 @@ G2APoint ReachPoint(const G2AWorkArea& w, uint32_t i) {
   return {segment.anchor_x, segment.anchor_y};
 }
 
-void FillBurstSchedule(SubTaskSchedule& s, int32_t volleys) { FillSubTaskSchedule(s, 32, 2, volleys); }
+void FillBurstSchedule(SubTaskSchedule& s, int32_t volleys) { FillSubTaskCounters(s, 32, 2, volleys); }
 
 // After a volley: at a burst's end the task ends when it has been asked to
 // stop, and otherwise waits for the next burst.

@@ -31,7 +31,7 @@ uint32_t G2AStreamSpawnerStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
                                  gp<be<int32_t>>) {
   return StartSubTask<G2AStreamSpawnerBlock>(c, owner, manager, handle, sym::G2AStreamSpawner,
                                              [&](gp<G2AStreamSpawnerBlock> b) {
-                                               FillSubTaskSchedule(b->schedule, 16, 2, PlayerStateSet(c) ? 14 : 7);
+                                               FillSubTaskCounters(b->schedule, 16, 2, PlayerStateSet(c) ? 14 : 7);
                                                b->cycles_left = 3;
                                                b->stream_count = 6;
                                                b->unused_52 = 1;
@@ -73,7 +73,7 @@ uint32_t G2AStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
                           gp<be<int32_t>> p) {
   return StartSubTask<G2AVolleyBlock>(c, owner, manager, handle, sym::G2AStream, [&](gp<G2AVolleyBlock> b) {
     const bool players = PlayerStateSet(c);
-    FillSubTaskSchedule(b->schedule, players ? 16 : 32, 2, players ? p[kG2AStreamCount].get() : 4);
+    FillSubTaskCounters(b->schedule, players ? 16 : 32, 2, players ? p[kG2AStreamCount].get() : 4);
     b->angle = p[kG2AStreamAngle].get();
     b->fan = p[kG2AStreamSide].get();
     b->kind = 18;
@@ -100,7 +100,7 @@ uint32_t G2AStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, ui
 uint32_t G2ASplitPairStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                              gp<be<int32_t>>) {
   return StartSubTask<G2ASplitPairBlock>(c, owner, manager, handle, sym::G2ASplitPair, [&](gp<G2ASplitPairBlock> b) {
-    FillSubTaskSchedule(b->schedule, 16, 4, 7);
+    FillSubTaskCounters(b->schedule, 16, 4, 7);
     b->cycles_left = 3;
     b->layers = 1;
     b->kind = 19;

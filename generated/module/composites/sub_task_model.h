@@ -227,6 +227,18 @@ uint32_t StartQuietSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 // `current` turned toward `aim` by at most `step` angle units.
 int32_t TurnSubTaskAngle(GuestContext& c, uint32_t aim, int32_t current, uint32_t step);
 
+// The counters as a starter leaves them: no wait or step pending and no
+// steps left, with the wait, the step interval and the steps of a wave.
+template <typename Counters>
+void FillSubTaskCounters(Counters& b, int32_t pause, int32_t interval, int32_t steps) {
+  b.wait = 0;
+  b.pause = pause;
+  b.step_countdown = 0;
+  b.step_interval = interval;
+  b.steps_left = 0;
+  b.steps = steps;
+}
+
 // The worker's wait: while no steps are left, lowers the wait countdown
 // and, when it runs out, lets `begin` start the steps; true while waiting
 // (the frame is then spent).
@@ -235,18 +247,6 @@ bool SubTaskWaits(Counters& b, Begin&& begin) {
   if (b.steps_left.get() != 0) return false;
   if (CountDown(b.wait)) begin();
   return true;
-}
-
-// A fresh schedule: armed on the first frame, waves of `steps` steps
-// `interval` + 1 frames apart, `pause` + 1 frames of waiting between them.
-template <typename Counters>
-void FillSubTaskSchedule(Counters& s, int32_t pause, int32_t interval, int32_t steps) {
-  s.wait = 0;
-  s.pause = pause;
-  s.step_countdown = 0;
-  s.step_interval = interval;
-  s.steps_left = 0;
-  s.steps = steps;
 }
 
 // The wait of a schedule whose waves all have `steps` steps after a wait of

@@ -135,7 +135,7 @@ void SetFlags(be<int32_t> (&flags)[kFlagWords], int32_t value) {
 // The start values all the group's starters write.
 void FillHead(StepTaskHead& h, int32_t pause, int32_t interval, int32_t steps, int32_t kind, int32_t speed,
               int32_t start_speed) {
-  FillSubTaskSchedule(h, pause, interval, steps);
+  FillSubTaskCounters(h, pause, interval, steps);
   h.kind = kind;
   h.speed = speed;
   h.start_speed = start_speed;
