@@ -27,7 +27,7 @@ void C3BThrow(GuestContext& c, uint32_t work, uint32_t link, gp<DebrisEntry> tab
               int32_t layer, DebrisBurstStyle style) {
   style.links_sparks = false;
   style.sets_link_word = false;
-  style.pooled_effects = true;
+  style.small_effects = sym::SpawnPooledEffect;
   ThrowDebrisBurst(c, work, C3BLinkAt(link), table, count, at, layer, 0, style);
 }
 
@@ -98,7 +98,7 @@ void C3BRingBurstB(GuestContext& c, uint32_t work, uint32_t link, gp<BurstPositi
       spark->look = AddWrap(AddWrap(d.look.get(), kSparkLifetimeLift), spark_lift);
     }
 
-    SpawnEffectsWith(c, sym::SpawnPooledEffect, d.particle_kind.get(), d.particle_count.get(), layer, x, y,
+    SpawnPoolEffects(c, sym::SpawnPooledEffect, d.particle_kind.get(), d.particle_count.get(), layer, x, y,
                      [](uint32_t) {});
   }
 }

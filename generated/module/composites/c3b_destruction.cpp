@@ -153,7 +153,7 @@ void C3BShot(const C3BDestructionFrame& f) {
   b.offset_index = static_cast<int32_t>((i + 1) & 7);
   b.piece_index = j + 1 == kC3BPieces ? 0 : static_cast<int32_t>(j + 1);
 
-  SpawnEffectsWith(c, sym::SpawnPooledEffect, d.particle_kind.get(), d.particle_count.get(), upper,
+  SpawnPoolEffects(c, sym::SpawnPooledEffect, d.particle_kind.get(), d.particle_count.get(), upper,
                    AddWrap(f.x, d.offset_x.get()), AddWrap(base_y, d.offset_y.get()), [&](uint32_t q) {
                      if (q != 0) *gp<be<uint16_t>>(q + kC3BParticleAngle) = static_cast<uint16_t>(angle);
                    });
@@ -198,7 +198,7 @@ void C3BExplosion(const C3BDestructionFrame& f) {
                              AddWrap(SubWrap(f.y, kC3BExplosionRise), e.offset_y.get())};
       },
       [&](const FinalDebrisRecord& e, int32_t x, int32_t y) {
-        SpawnEffectsWith(
+        SpawnPoolEffects(
             c, sym::SpawnPooledEffect, e.effect_kind.get(), e.effect_count.get(), effects, x, y, [&](uint32_t q) {
               const uint32_t seed = AdvanceRandomSeed(c);
               if (q != 0) *gp<be<uint16_t>>(q + kC3BParticleAngle) = static_cast<uint16_t>(((seed >> 16) & 63) + 480);
