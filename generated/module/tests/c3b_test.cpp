@@ -63,6 +63,15 @@ class C3BTest : public EnemyTest {
     }
   }
 
+  // The heaps free again and the unit on a task manager of its own.
+  void FreshUnit() {
+    FreeHeaps();
+    Poke<uint32_t>(object_ + 2304, work_);
+    manager_ = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
+    SetWorkWord(kTaskManagerWord, manager_);
+    log_.clear();
+    effect_spawns_.clear();
+  }
   uint32_t Start5(CodeSymbol starter) { return Call<uint32_t>(sym::StartTask5, manager_, Addr(starter), 0u); }
   void Frame() { Call(sym::RunTasks, object_, manager_); }
   void Frames(int n) {
@@ -295,12 +304,8 @@ TEST_F(C3BTest, AStarterWithoutTaskMemoryEndsAndWritesNothing) {
   for (CodeSymbol starter : {sym::Composite3BDestructionStarter, sym::Composite3BPhaseAStarter,
                              sym::Composite3BPhaseBStarter, sym::Composite3BEntryStarter}) {
     SCOPED_TRACE(Addr(starter));
-    FreeHeaps();
-    Poke<uint32_t>(object_ + 2304, work_);
-    manager_ = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
-    SetWorkWord(kTaskManagerWord, manager_);
+    FreshUnit();
     SetWorkWord(kSignal, 7);
-    log_.clear();
     FillTaskMemory();
     const uint32_t handle = Start5(starter);
     Frame();
@@ -519,16 +524,11 @@ TEST_F(C3BPhaseTest, FirstPhaseEndStartsTheModesFollowUpAndItsSideTask) {
   };
   for (const Row& row : {Row{0, {sym::FollowUpA0}}, Row{1, {sym::FollowUpA1}}, Row{2, {sym::FollowUpA2}}, Row{3, {}}}) {
     SCOPED_TRACE(row.mode);
-    FreeHeaps();
-    Poke<uint32_t>(object_ + 2304, work_);
-    manager_ = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
-    SetWorkWord(kTaskManagerWord, manager_);
+    FreshUnit();
     SetWorkWord(kModeWord, row.mode);
     SetWorkWord(19420, row.mode == 0 ? 0x21 : 0);
     SetWorkWord(19424, 0x22);
     SetWorkWord(35048, 1);
-    log_.clear();
-    effect_spawns_.clear();
     const uint32_t handle = Start5(sym::Composite3BPhaseAStarter);
     Frame();
     EXPECT_EQ(WorkWord(kSignal), 1u);
@@ -570,7 +570,6 @@ TEST_F(C3BPhaseTest, SecondPhaseEndDarkensShapesOneAndTwoOfTheFirstEntry) {
     std::vector<uint32_t> shapes;
     if (row.shapes != 0) {
       entry = Alloc(40);
-      uint32_t* link = nullptr;
       uint32_t previous = 0;
       for (uint32_t k = 0; k < row.shapes; ++k) {
         const uint32_t s = Alloc(100);
@@ -579,7 +578,6 @@ TEST_F(C3BPhaseTest, SecondPhaseEndDarkensShapesOneAndTwoOfTheFirstEntry) {
         previous = s;
         shapes.push_back(s);
       }
-      (void)link;
     }
     SetWorkWord(kBlocks, entry);
     const uint32_t handle = Start5(sym::Composite3BPhaseBStarter);
@@ -594,14 +592,9 @@ TEST_F(C3BPhaseTest, SecondPhaseEndDarkensShapesOneAndTwoOfTheFirstEntry) {
 TEST_F(C3BPhaseTest, SecondPhaseEndThrowsItsPartsWaitsForItsSideTaskAndHandsOver) {
   for (uint32_t mode : {0u, 1u, 2u, 5u}) {
     SCOPED_TRACE(mode);
-    FreeHeaps();
-    Poke<uint32_t>(object_ + 2304, work_);
-    manager_ = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
-    SetWorkWord(kTaskManagerWord, manager_);
+    FreshUnit();
     SetWorkWord(kModeWord, mode);
     SetWorkWord(35040, 1);
-    log_.clear();
-    effect_spawns_.clear();
     const uint32_t handle = Start5(sym::Composite3BPhaseBStarter);
     Frames(2);
     EXPECT_EQ(W(33084), 1);
@@ -610,7 +603,12 @@ TEST_F(C3BPhaseTest, SecondPhaseEndThrowsItsPartsWaitsForItsSideTaskAndHandsOver
     EXPECT_EQ(W(1000), 1);
     // Both parts thrown, each with its fall task and a parameter word of 1.
     for (int n = 0; n < 20 && BlockWord(handle, 0) == 1; ++n) Frame();
-    EXPECT_EQ(Running20(sym::PartFallTaskA) + Count(sym::PartFallTaskA) > 0, true);
+    for (CodeSymbol fall : {sym::PartFallTaskA, sym::PartFallTaskB}) {
+      const auto runs = Logged(fall);
+      ASSERT_FALSE(runs.empty());
+      EXPECT_EQ(Peek<uint32_t>(runs[0][3]), 1u);
+      EXPECT_EQ(Peek<uint32_t>(runs[0][3] + 4), 0u);
+    }
     EXPECT_EQ(BlockWord(handle, 0), 2);
     // The smoke: ten pairs on layers 50 and 52.
     for (int n = 0; n < 20 && BlockWord(handle, 0) == 2; ++n) Frame();
@@ -637,13 +635,9 @@ TEST_F(C3BPhaseTest, SecondPhaseEndThrowsItsPartsWaitsForItsSideTaskAndHandsOver
 TEST_F(C3BTest, EntrySetsTheUnitUpWaitsAndHandsOverByMode) {
   for (uint32_t mode : {0u, 1u, 2u, 3u, 0x80000000u}) {
     SCOPED_TRACE(mode);
-    FreeHeaps();
-    Poke<uint32_t>(object_ + 2304, work_);
-    manager_ = Call<uint32_t>(sym::InitTaskManager, object_, 0u);
-    SetWorkWord(kTaskManagerWord, manager_);
+    FreshUnit();
     SetWorkWord(kModeWord, mode);
     SetGameWord(104, 0);
-    log_.clear();
     const uint32_t handle = Start5(sym::Composite3BEntryStarter);
     Frame();
     Frame();
