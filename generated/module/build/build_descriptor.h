@@ -1209,6 +1209,9 @@ struct BuildDescriptor {
   uint32_t composite_b_end_shift;
   CompositeBEndTestVersion composite_b_end_test;
   uint32_t composite_b_signal_word;
+  // G2A's entry task: the libraries whose entry clears the first stage
+  // switch word right after starting the first follow-up.
+  bool g2a_entry_clears_stage_switch;
 };
 
 // Runs the version that `version` names of a routine with the functions

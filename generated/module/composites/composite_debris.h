@@ -81,19 +81,25 @@ using LinkedDebrisBurst = void (*)(GuestContext&, uint32_t, gp<PartLink>, gp<Deb
 // A fragment-pool record at (x, y) with the spawn block's kind and priority
 // set too; 0 when the pool is full.
 gp<DebrisRecord> SpawnPhaseFragment(GuestContext& c, uint32_t kind, int32_t priority, int32_t x, int32_t y);
-// `count` small effects of `kind` at (x, y); `each` gets every effect the
-// pool returned (0 included).
+// `count` effects of `kind` at (x, y) from the pool `allocator` hands
+// out; `each` gets every effect the pool returned (0 included).
 template <typename Each>
-void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t priority, int32_t x, int32_t y,
-                       Each&& each) {
+void SpawnEffectsFrom(GuestContext& c, CodeSymbol allocator, uint32_t kind, int32_t count, int32_t priority, int32_t x,
+                      int32_t y, Each&& each) {
   CreationWords& spawn = Creation(c);
   for (int32_t k = 0; k < count; ++k) {
     spawn.x = x;
     spawn.y = y;
     spawn.number = static_cast<uint32_t>(priority);
     spawn.kind = kind;
-    each(c.Call<uint32_t>(sym::SpawnSmallEffect, kind, static_cast<uint32_t>(priority)));
+    each(c.Call<uint32_t>(allocator, kind, static_cast<uint32_t>(priority)));
   }
+}
+// The same from the small-effect pool.
+template <typename Each>
+void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t priority, int32_t x, int32_t y,
+                       Each&& each) {
+  SpawnEffectsFrom(c, sym::SpawnSmallEffect, kind, count, priority, x, y, static_cast<Each&&>(each));
 }
 
 // The white-out overlay over the whole screen: 80 tiles placed by their
