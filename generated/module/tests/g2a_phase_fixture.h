@@ -30,7 +30,7 @@ class G2APhaseTest : public ModuleTest {
     uint32_t spawner, work, link, table, count;
     int32_t x, y, order, layer;
   };
-  struct Started {
+  struct TaskStart {
     uint32_t manager, routine;
     std::optional<uint32_t> first_word;  // none without a parameter block
     uint32_t handle;
@@ -182,7 +182,7 @@ class G2APhaseTest : public ModuleTest {
   // The routines started on a pool, in order.
   std::vector<uint32_t> StartedRoutines() const {
     std::vector<uint32_t> out;
-    for (const Started& s : started_) out.push_back(s.routine);
+    for (const TaskStart& s : started_) out.push_back(s.routine);
     return out;
   }
   void ClearLogs() {
@@ -198,7 +198,7 @@ class G2APhaseTest : public ModuleTest {
   bool lights_full_ = false, particles_full_ = false, pool_full_ = false;
   std::vector<Spawned> lights_, particles_;
   std::vector<BurstCall> bursts_;
-  std::vector<Started> started_;
+  std::vector<TaskStart> started_;
   std::vector<uint32_t> tiles_;
 };
 
