@@ -383,6 +383,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .composite_b_end_shift = 4,
     .composite_b_end_test = CompositeBEndTestVersion::kModeOnly,
     .composite_b_signal_word = 84,
+    .g2a_track_unclamped = false,
     .g2a_entry_clears_stage_switch = false,
 };
 

@@ -383,6 +383,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .composite_b_end_shift = 0,
     .composite_b_end_test = CompositeBEndTestVersion::kBase,
     .composite_b_signal_word = 84,
+    .g2a_track_unclamped = true,
     .g2a_entry_clears_stage_switch = false,
 };
 

@@ -1209,6 +1209,10 @@ struct BuildDescriptor {
   uint32_t composite_b_end_shift;
   CompositeBEndTestVersion composite_b_end_test;
   uint32_t composite_b_signal_word;
+
+  // G2A's track movement stores the target's x as it is, without holding
+  // it between 80 and 160 pixels.
+  bool g2a_track_unclamped;
   // G2A's entry task: the libraries whose entry clears the first stage
   // switch word right after starting the first follow-up.
   bool g2a_entry_clears_stage_switch;

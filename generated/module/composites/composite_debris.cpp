@@ -28,6 +28,10 @@ int32_t DebrisSeedHalf(const GuestContext& c) { return static_cast<int32_t>(Adva
 void LinkDebris(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisRecord> debris, BurstLinking linking) {
   if (linking == BurstLinking::kNever || link->enabled.get() != 1) return;
   if (linking == BurstLinking::kWithWorkArea && work == 0) return;
+  if (linking == BurstLinking::kOwnerTarget) {
+    const uint32_t owner = work == 0 ? 0 : gp<be<uint32_t>>(work)->get();
+    if (owner == 0 || gp<ObjectRecord>(owner)->class_word.get() == 0) return;
+  }
   // The owner's class word goes with the link; without a work area there is
   // no owner to read it from.
   const uint32_t value = work == 0 ? 0 : gp<ObjectRecord>(*gp<be<uint32_t>>(work))->class_word.get();
@@ -102,7 +106,8 @@ void ThrowDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<Debr
       if (style.links_sparks) LinkDebris(c, work, link, spark, style.linking);
     }
 
-    SpawnSmallEffects(c, e.particle_kind.get(), e.particle_count.get(), priority, px, py, [](uint32_t) {});
+    SpawnSmallEffects(
+        c, e.particle_kind.get(), e.particle_count.get(), priority, px, py, [](uint32_t) {}, style.small_effects);
   }
 }
 

@@ -51,13 +51,17 @@ enum class BurstLinking : uint8_t {
   kWithWorkArea,  // only when there is a work area and the link is enabled
   kWhenEnabled,   // whenever the link is enabled
   kNever,
+  // When enabled and the work area's owner has a target word: a work area
+  // without an owner, or an owner without a target, links nothing.
+  kOwnerTarget,
 };
 struct DebrisBurstStyle {
   BurstLinking linking;
-  bool slowing_sparks;             // the sparks' speed steps (+164, +168, +172) are set to 1
-  bool links_sparks = true;        // composite B links only its pieces
-  bool even_sparks_only = false;   // a spark for records 0, 2, 4, ... only
-  bool piece_spawn_words = false;  // the piece's kind and priority go into the spawn block too
+  bool slowing_sparks;                               // the sparks' speed steps (+164, +168, +172) are set to 1
+  bool links_sparks = true;                          // composite B links only its pieces
+  bool even_sparks_only = false;                     // a spark for records 0, 2, 4, ... only
+  bool piece_spawn_words = false;                    // the piece's kind and priority go into the spawn block too
+  CodeSymbol small_effects = sym::SpawnSmallEffect;  // the allocator of the records' small effects
 };
 
 // One debris burst from `table` (`count` records) around `at`: per record a
@@ -81,11 +85,11 @@ using LinkedDebrisBurst = void (*)(GuestContext&, uint32_t, gp<PartLink>, gp<Deb
 // A fragment-pool record at (x, y) with the spawn block's kind and priority
 // set too; 0 when the pool is full.
 gp<DebrisRecord> SpawnPhaseFragment(GuestContext& c, uint32_t kind, int32_t priority, int32_t x, int32_t y);
-// `count` effects of `kind` at (x, y) from the pool `allocator` hands
-// out; `each` gets every effect the pool returned (0 included).
+// `count` small effects of `kind` at (x, y); `each` gets every effect the
+// pool returned (0 included).
 template <typename Each>
-void SpawnEffectsFrom(GuestContext& c, CodeSymbol allocator, uint32_t kind, int32_t count, int32_t priority, int32_t x,
-                      int32_t y, Each&& each) {
+void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t priority, int32_t x, int32_t y,
+                       Each&& each, CodeSymbol allocator = sym::SpawnSmallEffect) {
   CreationWords& spawn = Creation(c);
   for (int32_t k = 0; k < count; ++k) {
     spawn.x = x;
@@ -94,12 +98,6 @@ void SpawnEffectsFrom(GuestContext& c, CodeSymbol allocator, uint32_t kind, int3
     spawn.kind = kind;
     each(c.Call<uint32_t>(allocator, kind, static_cast<uint32_t>(priority)));
   }
-}
-// The same from the small-effect pool.
-template <typename Each>
-void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t priority, int32_t x, int32_t y,
-                       Each&& each) {
-  SpawnEffectsFrom(c, sym::SpawnSmallEffect, kind, count, priority, x, y, static_cast<Each&&>(each));
 }
 
 // The white-out overlay over the whole screen: 80 tiles placed by their

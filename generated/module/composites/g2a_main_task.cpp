@@ -148,11 +148,13 @@ void G2AMainVolleys(const G2AMainFrame& f) {
   b.offset_index = (j + 1) & static_cast<int32_t>(kG2AVolleyPairs - 1);
   b.kind_index = k + 1 == static_cast<int32_t>(kG2AVolleyPairs) ? 0 : k + 1;
 
-  SpawnEffectsFrom(c, sym::SpawnPooledEffect, kind.particle_kind.get(), kind.particle_count.get(), f.p + 1,
-                   AddWrap(w.origin_x.get(), kind.offset_x.get()), AddWrap(f.y0, kind.offset_y.get()),
-                   [&](uint32_t particle) {
-                     if (particle) gp<PooledEffectRecord>(particle)->word_26 = static_cast<uint16_t>(a);
-                   });
+  SpawnSmallEffects(
+      c, kind.particle_kind.get(), kind.particle_count.get(), f.p + 1, AddWrap(w.origin_x.get(), kind.offset_x.get()),
+      AddWrap(f.y0, kind.offset_y.get()),
+      [&](uint32_t particle) {
+        if (particle) gp<PooledEffectRecord>(particle)->word_26 = static_cast<uint16_t>(a);
+      },
+      sym::SpawnPooledEffect);
 
   w.glow_level = std::min(AddWrap(w.glow_level.get(), 1), kG2AGlowTop);
   w.main_part.colour = G2AGrey(AddWrap(w.glow_level.get(), 128));

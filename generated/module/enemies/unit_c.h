@@ -86,17 +86,17 @@ using G2ASegment = UnitPartRecord;
 // The 48-byte block of a body movement (task memory of the main task
 // record).
 struct G2AMoveBlock {
-  be<int32_t> state;
-  be<int32_t> countdown;  // the drift's
-  be<int32_t> anchor_x, anchor_y;
-  be<int32_t> target_x, target_y;
-  be<int32_t> step_countdown, step_delay;
-  be<int32_t> speed_step;
-  be<int32_t> brake_distance;  // half the distance to the target when the move began
+  be<int32_t> state;  // move and track: 0 speeding up, 1 slowing down; drift: 0 waiting, 1 counting, 2 gone
+  be<int32_t> drift_countdown;
+  be<int32_t> anchor_x, anchor_y;  // hover: where it began
+  be<int32_t> target_x, target_y;  // move: x in layer coordinates; hover: the current point
+  be<int32_t> countdown, reload;   // of the speed steps
+  be<int32_t> step;                // the speed step
+  be<int32_t> half_distance;       // half the distance to the target when the move began
   uint8_t unused_40[8];
 };
 XRT_CHECK_OFFSET(G2AMoveBlock, target_x, 16);
-XRT_CHECK_OFFSET(G2AMoveBlock, brake_distance, 36);
+XRT_CHECK_OFFSET(G2AMoveBlock, half_distance, 36);
 XRT_CHECK_SIZE(G2AMoveBlock, 48);
 
 struct G2AWorkArea {
@@ -217,6 +217,12 @@ static_assert(offsetof(G2AWorkArea, main_part) + 4 + 8 * G2AWorkArea::kDamageSlo
 // curve 0 of the pattern of `work`, in whole pixels as 16.16.
 void UnitPatternStep(GuestContext& c, int32_t curve, uint32_t t, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y,
                      gp<G2AWorkArea> work);
+
+// The body frame: G2AStepBody moves the body point and the second point by
+// their velocities and lays out the rest with G2ALayoutParts (impulses,
+// layer drift, trail, poses, sway, segment frames, arms).
+void G2ALayoutParts(GuestContext& c, gp<G2AWorkArea> area);
+uint32_t G2AStepBody(GuestContext& c, gp<G2AWorkArea> area);
 
 // The emitter pairs at the unit's lower side parts (slots 2 and 3) and at
 // its core (slots 4 to 7), added where their slots are free.

@@ -625,6 +625,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite enemy B's three debris bursts, six entry and break phase
   // routines and three end phase routines, in the base build.
   const size_t composite_b = base ? 3 + 6 + 3 : 0;
+  // G2A's three body frame routines and eight movement routines, and the
+  // six bursts of G2A and G2C, in the base build.
+  const size_t g2a_frame = base ? 3 + 8 + 6 : 0;
   // G2A's four phase starters and four phase routines, and the body-drawing
   // pair's starter and state setter they call, in the base build.
   const size_t g2a_phase_tasks = base ? 4 + 4 + 2 : 0;
@@ -652,7 +655,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
-                          composite_b + g2a_phase_tasks;
+                          composite_b + g2a_frame + g2a_phase_tasks;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
