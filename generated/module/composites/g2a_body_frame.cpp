@@ -234,16 +234,7 @@ void G2AReach(GuestContext& c, G2AArm& arm, const G2ASegment& r, int32_t side, i
   const int32_t links = G2AHalf(d);
   arm.link_count = links < kG2AMaxLinks ? links : kG2AMaxLinks;
   const int32_t m1 = MulWrap(16, d) / 3, m2 = MulWrap(32, d) / 3;
-  const int32_t joints[4][2] = {
-      {x0, y0},
-      {AddWrap(x0, SinTimes(c, h, m1) / 0x10000), AddWrap(y0, CosTimes(c, h, m1) / 0x10000)},
-      {AddWrap(x0, SinTimes(c, h, m2) / 0x10000), AddWrap(y0, CosTimes(c, h, m2) / 0x10000)},
-      {x3, y3},
-  };
-  for (uint32_t k = 0; k < 4; ++k) {
-    arm.joints[k][0] = joints[k][0];
-    arm.joints[k][1] = joints[k][1];
-  }
+  LayLimbPoints(c, arm.joints, x0, y0, x3, y3, h, m1, m2);
 }
 
 }  // namespace g2a_frame
