@@ -7,6 +7,7 @@
 
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/g2a_phase_tasks.h"
+#include "generated/module/effects/effect_pool.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -215,7 +216,7 @@ uint32_t G2AMainTask(GuestContext& c, uint32_t owner, uint32_t manager, uint32_t
   const gp<BurstPosition> origin = frame.Alloc<BurstPosition>();
   origin->x = r.work->origin_x.get();
   origin->y = SubWrap(r.work->origin_y.get(), kG2AMainAbove);
-  const G2AMainFrame f{r, block, origin.address(), origin->x.get(), origin->y.get(), r.Order(kG2AMainOrder)};
+  const G2AMainFrame f{r, block, origin.address(), origin->y.get(), r.Order(kG2AMainOrder)};
 
   switch (block->state.get()) {
     case kG2AMainOpening:

@@ -167,7 +167,7 @@ struct G2AMainFrame {
   const G2APhaseRun& run;
   gp<G2AMainTaskBlock> block;
   uint32_t origin;  // the captured pair's address
-  int32_t x0, y0, p;
+  int32_t y0, p;
 };
 
 // States 30 to 40: the burst of the body, the flash and the end. The last
