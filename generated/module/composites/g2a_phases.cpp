@@ -75,7 +75,7 @@ constexpr G2APhaseShape kG2APhaseA = {
     48,
     3,
     sym::G2APhaseAFinalTask,
-    {sym::G2APhaseAFollowUp0, sym::G2APhaseAFollowUp1, sym::CycleBPhase1Init},
+    {sym::G2APhaseAFollowUp0, sym::AttackCycleStarter, sym::CycleBPhase1Init},
 };
 
 constexpr G2APhaseShape kG2APhaseB = {

@@ -125,7 +125,7 @@ class G2APhaseTest : public ModuleTest {
             sym::G2APhaseBPieceTask2,  sym::G2APhaseBPieceTask4, sym::G2APhaseBPieceTask5,
             sym::G2APhaseBSideTask1,   sym::G2APhaseBSideTask2,  sym::G2APhaseBSideTask4,
             sym::G2APhaseBSideTask5,   sym::G2APhaseBFinalTask,  sym::G2APhaseAFollowUp0,
-            sym::G2APhaseAFollowUp1,   sym::CycleBPhase1Init,    sym::G2APhaseBFollowUp0,
+            sym::AttackCycleStarter,   sym::CycleBPhase1Init,    sym::G2APhaseBFollowUp0,
             sym::G2APhaseBFollowUp1,   sym::G2APhaseBFollowUp2,  sym::G2AEntryFollowUp0,
             sym::G2AEntryFollowUp1,    sym::G2AEntryFollowUp2};
   }

@@ -59,7 +59,7 @@ const PhaseRow kPhaseRows[] = {
      0,
      3,
      sym::G2APhaseAFinalTask,
-     {sym::G2APhaseAFollowUp0, sym::G2APhaseAFollowUp1, sym::CycleBPhase1Init},
+     {sym::G2APhaseAFollowUp0, sym::AttackCycleStarter, sym::CycleBPhase1Init},
      sym::BreakUpSignal},
     {"B",
      sym::G2APhaseTaskBStarter,
