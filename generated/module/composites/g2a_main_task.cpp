@@ -68,7 +68,7 @@ void G2AMainPieceBursts(const G2AMainFrame& f) {
     if (burst.timer.get() != 0) continue;
     r.Burst(sym::G2ASpawnBurstB, kG2AMainPhaseRecord, sym::G2APieceBurstTable, 7, r.SegmentPoint(burst.segment),
             f.p + 2);
-    if (&burst.timer == &b.timer) r.StartSubTask(r.manager.address(), sym::G2AMainPieceTask);
+    if (&burst.timer == &b.timer) r.StartSubTask(r.manager.address(), sym::PartDebrisStarterE);
   }
   if (AddWrap(AddWrap(b.timer.get(), b.second_timer.get()), b.third_timer.get()) == 0) {
     b.timer = 0;

@@ -53,10 +53,10 @@ struct G2APhaseShape {
   CodeSymbol follow_ups[3];
 };
 
-constexpr CodeSymbol kG2APhaseAPieceTasks[] = {sym::G2APhaseAPieceTask1, sym::G2APhaseAPieceTask2,
-                                               sym::G2APhaseAPieceTask3};
-constexpr CodeSymbol kG2APhaseBPieceTasks[] = {sym::G2APhaseBPieceTask1, sym::G2APhaseBPieceTask2,
-                                               sym::G2APhaseBPieceTask4, sym::G2APhaseBPieceTask5};
+constexpr CodeSymbol kG2APhaseAPieceTasks[] = {sym::PartDebrisStarterA, sym::PartDebrisStarterD14,
+                                               sym::PartDebrisStarterD15};
+constexpr CodeSymbol kG2APhaseBPieceTasks[] = {sym::PartDebrisStarterB31, sym::PartDebrisStarterB32,
+                                               sym::PartDebrisStarterC29, sym::PartDebrisStarterC30};
 constexpr CodeSymbol kG2APhaseBSideTasks[] = {sym::G2APhaseBSideTask1, sym::G2APhaseBSideTask2, sym::G2APhaseBSideTask4,
                                               sym::G2APhaseBSideTask5};
 

@@ -164,7 +164,7 @@ TEST_F(G2AMainTaskTest, PieceBurstsFollowTheirTimers) {
       seen.push_back({frame, static_cast<uint32_t>(b.x / kPx)});
     }
     EXPECT_EQ(StartedRoutines(),
-              frame == 3 ? std::vector<uint32_t>{Addr(sym::G2AMainPieceTask)} : std::vector<uint32_t>{});
+              frame == 3 ? std::vector<uint32_t>{Addr(sym::PartDebrisStarterE)} : std::vector<uint32_t>{});
     if (frame == 3) {
       EXPECT_EQ(started_[0].manager, manager_);
     }

@@ -114,19 +114,19 @@ class G2APhaseTest : public ModuleTest {
 
   // The routines of G2A's neighbours that the phases reach, doubled.
   static std::vector<CodeSymbol> G2ANeighbours() {
-    return {sym::SetVelocityFromAngle, sym::SpawnEffect,         sym::PushSoundCommandC,
-            sym::G2ADriftStarter,      sym::G2AMoveStarter,      sym::G2AHover,
-            sym::StartAssembly2Base,   sym::SetOwnTaskStateD,    sym::StopEmitterSlots01C,
-            sym::StopEmitterSlots23C,  sym::StopEmitterSlots47C, sym::StartEmitterSlots01C,
-            sym::StartPartOrderA,      sym::StartPartOrderE,     sym::StartPartOrderF,
-            sym::G2AOpeningTask,       sym::G2AArrivalTask,      sym::G2AMainPieceTask,
-            sym::G2APhaseCloseTask,    sym::G2APhaseAPieceTask1, sym::G2APhaseAPieceTask2,
-            sym::G2APhaseAPieceTask3,  sym::G2APhaseAFinalTask,  sym::G2APhaseBPieceTask1,
-            sym::G2APhaseBPieceTask2,  sym::G2APhaseBPieceTask4, sym::G2APhaseBPieceTask5,
-            sym::G2APhaseBSideTask1,   sym::G2APhaseBSideTask2,  sym::G2APhaseBSideTask4,
-            sym::G2APhaseBSideTask5,   sym::G2APhaseBFinalTask,  sym::G2APhaseAFollowUp0,
-            sym::AttackCycleStarter,   sym::CycleBPhase1Init,    sym::G2APhaseBFollowUp0,
-            sym::G2APhaseBFollowUp1,   sym::G2APhaseBFollowUp2,  sym::G2AEntryFollowUp0,
+    return {sym::SetVelocityFromAngle, sym::SpawnEffect,          sym::PushSoundCommandC,
+            sym::G2ADriftStarter,      sym::G2AMoveStarter,       sym::G2AHover,
+            sym::StartAssembly2Base,   sym::SetOwnTaskStateD,     sym::StopEmitterSlots01C,
+            sym::StopEmitterSlots23C,  sym::StopEmitterSlots47C,  sym::StartEmitterSlots01C,
+            sym::StartPartOrderA,      sym::StartPartOrderE,      sym::StartPartOrderF,
+            sym::G2AOpeningTask,       sym::G2AArrivalTask,       sym::PartDebrisStarterE,
+            sym::G2APhaseCloseTask,    sym::PartDebrisStarterA,   sym::PartDebrisStarterD14,
+            sym::PartDebrisStarterD15, sym::G2APhaseAFinalTask,   sym::PartDebrisStarterB31,
+            sym::PartDebrisStarterB32, sym::PartDebrisStarterC29, sym::PartDebrisStarterC30,
+            sym::G2APhaseBSideTask1,   sym::G2APhaseBSideTask2,   sym::G2APhaseBSideTask4,
+            sym::G2APhaseBSideTask5,   sym::G2APhaseBFinalTask,   sym::G2APhaseAFollowUp0,
+            sym::AttackCycleStarter,   sym::CycleBPhase1Init,     sym::G2APhaseBFollowUp0,
+            sym::G2APhaseBFollowUp1,   sym::G2APhaseBFollowUp2,   sym::G2AEntryFollowUp0,
             sym::G2AEntryFollowUp1,    sym::G2AEntryFollowUp2};
   }
 

@@ -628,10 +628,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // G2A's three body frame routines and eight movement routines, and the
   // six bursts of G2A and G2C, in the base build.
   const size_t g2a_frame = base ? 3 + 8 + 6 : 0;
-  // G2A's four phase starters and four phase routines, and the body-drawing
-  // pair's starter and state setter and the attack cycle's starter they
-  // call, in the base build.
-  const size_t g2a_phase_tasks = base ? 4 + 4 + 3 : 0;
+  // G2A's four phase starters and four phase routines, and the routines of
+  // unit C they call at their addresses: the body-drawing pair's starter and
+  // state setter, the attack cycle's starter and eight part-debris starters,
+  // in the base build.
+  const size_t g2a_phase_tasks = base ? 4 + 4 + 3 + 8 : 0;
   // Composite enemy G2B's body frame (two routines), its three movements'
   // starters and workers and its four volley pairs, in the base build.
   const size_t g2b = base ? 2 + 6 + 4 * 2 : 0;
