@@ -73,14 +73,12 @@ void G2AMainBurst(const G2AMainFrame& f) {
         shard->alpha = 160;
       }
     }
-    SpawnSmallEffects(
-        c, e.effect_kind.get(), e.effect_count.get(), q + 1, px, py,
-        [&c](uint32_t particle) {
-          // The seed steps whether or not the pool had room.
-          const uint32_t turn = (AdvanceRandomSeed(c) >> 16 & 63) + 480;
-          if (particle) gp<PooledEffectRecord>(particle)->word_26 = static_cast<uint16_t>(turn);
-        },
-        sym::SpawnPooledEffect);
+    SpawnPoolEffects(c, sym::SpawnPooledEffect, e.effect_kind.get(), e.effect_count.get(), q + 1, px, py,
+                     [&c](uint32_t particle) {
+                       // The seed steps whether or not the pool had room.
+                       const uint32_t turn = (AdvanceRandomSeed(c) >> 16 & 63) + 480;
+                       if (particle) gp<PooledEffectRecord>(particle)->word_26 = static_cast<uint16_t>(turn);
+                     });
   }
   c.Call(sym::G2ASpawnBurstFixed, r.BodyPoint(), q + 1, w.burst_copy_word.get());
 

@@ -8,6 +8,7 @@
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/g2a_phase_tasks.h"
 #include "generated/module/effects/effect_pool.h"
+#include "generated/module/math/random_angles.h"
 #include "generated/module/objects/composite_tasks.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/objects/game_block.h"
@@ -149,13 +150,11 @@ void G2AMainVolleys(const G2AMainFrame& f) {
   b.offset_index = (j + 1) & static_cast<int32_t>(kG2AVolleyPairs - 1);
   b.kind_index = k + 1 == static_cast<int32_t>(kG2AVolleyPairs) ? 0 : k + 1;
 
-  SpawnSmallEffects(
-      c, kind.particle_kind.get(), kind.particle_count.get(), f.p + 1, AddWrap(w.origin_x.get(), kind.offset_x.get()),
-      AddWrap(f.y0, kind.offset_y.get()),
-      [&](uint32_t particle) {
-        if (particle) gp<PooledEffectRecord>(particle)->word_26 = static_cast<uint16_t>(a);
-      },
-      sym::SpawnPooledEffect);
+  SpawnPoolEffects(c, sym::SpawnPooledEffect, kind.particle_kind.get(), kind.particle_count.get(), f.p + 1,
+                   AddWrap(w.origin_x.get(), kind.offset_x.get()), AddWrap(f.y0, kind.offset_y.get()),
+                   [&](uint32_t particle) {
+                     if (particle) gp<PooledEffectRecord>(particle)->word_26 = static_cast<uint16_t>(a);
+                   });
 
   w.glow_level = std::min(AddWrap(w.glow_level.get(), 1), kG2AGlowTop);
   w.main_part.colour = G2AGrey(AddWrap(w.glow_level.get(), 128));

@@ -37,7 +37,6 @@ constexpr int32_t kG2ADriftWait = 16;
 struct G2AMotion {
   GuestContext& c;
   gp<ObjectRecord> owner;
-  gp<TaskManager> manager;
   gp<MainTaskRecord> record;
 
   G2AWorkArea& w() const { return *G2AWorkAreaOf(owner.address()); }
@@ -80,9 +79,9 @@ bool G2AApproachFrame(const G2AMotion& t, G2AMoveBlock& m, int32_t x, int32_t y,
   });
 }
 
-uint32_t G2AMoveStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, gp<MainTaskRecord> record,
+uint32_t G2AMoveStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>, gp<MainTaskRecord> record,
                         gp<be<int32_t>> parameters) {
-  const G2AMotion t{c, owner, manager, record};
+  const G2AMotion t{c, owner, record};
   const gp<G2AMoveBlock> block = t.Block(sizeof(G2AMoveBlock));
   if (!block) return 1;
   G2AStartApproach(t, *block, parameters);
@@ -91,7 +90,7 @@ uint32_t G2AMoveStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>
 }
 
 uint32_t G2AMove(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, gp<MainTaskRecord> record) {
-  const G2AMotion t{c, owner, manager, record};
+  const G2AMotion t{c, owner, record};
   const gp<G2AMoveBlock> block = t.Block(0);
   if (!block) return 1;
   t.StepBody();
@@ -114,9 +113,9 @@ int32_t G2ATargetX(const G2AMotion& t, int32_t x) {
 
 // Without a target the track starts toward the profile index as its x, as
 // the starter has always done; the track then holds it to the left edge.
-uint32_t G2ATrackStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, gp<MainTaskRecord> record,
+uint32_t G2ATrackStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>, gp<MainTaskRecord> record,
                          gp<be<int32_t>> parameters) {
-  const G2AMotion t{c, owner, manager, record};
+  const G2AMotion t{c, owner, record};
   const gp<G2AMoveBlock> block = t.Block(sizeof(G2AMoveBlock));
   if (!block) return 1;
   G2AMoveBlock& m = *block;
@@ -128,8 +127,8 @@ uint32_t G2ATrackStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
 }
 
 // With no target the track keeps the x it followed last.
-uint32_t G2ATrack(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, gp<MainTaskRecord> record) {
-  const G2AMotion t{c, owner, manager, record};
+uint32_t G2ATrack(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>, gp<MainTaskRecord> record) {
+  const G2AMotion t{c, owner, record};
   const gp<G2AMoveBlock> block = t.Block(0);
   if (!block) return 1;
   t.StepBody();
@@ -147,9 +146,9 @@ void G2APickHoverPoint(const G2AMotion& t, G2AMoveBlock& m) {
   PickTargetNear(t.c, m.target_x, m.target_y, m.anchor_x.get(), m.anchor_y.get());
 }
 
-uint32_t G2AHoverStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, gp<MainTaskRecord> record,
+uint32_t G2AHoverStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>, gp<MainTaskRecord> record,
                          gp<be<int32_t>> parameters) {
-  const G2AMotion t{c, owner, manager, record};
+  const G2AMotion t{c, owner, record};
   const gp<G2AMoveBlock> block = t.Block(sizeof(G2AMoveBlock));
   if (!block) return 1;
   G2AMoveBlock& m = *block;
@@ -161,8 +160,8 @@ uint32_t G2AHoverStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
   return InstallMotion(c, record, sym::G2AHover);
 }
 
-uint32_t G2AHover(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, gp<MainTaskRecord> record) {
-  const G2AMotion t{c, owner, manager, record};
+uint32_t G2AHover(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>, gp<MainTaskRecord> record) {
+  const G2AMotion t{c, owner, record};
   const gp<G2AMoveBlock> block = t.Block(0);
   if (!block) return 1;
   t.StepBody();
@@ -174,8 +173,8 @@ uint32_t G2AHover(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manag
   return 1;
 }
 
-uint32_t G2ADriftStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, gp<MainTaskRecord> record) {
-  const G2AMotion t{c, owner, manager, record};
+uint32_t G2ADriftStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>, gp<MainTaskRecord> record) {
+  const G2AMotion t{c, owner, record};
   const gp<G2AMoveBlock> block = t.Block(sizeof(G2AMoveBlock));
   if (!block) return 1;
   block->state = 0;
@@ -185,8 +184,8 @@ uint32_t G2ADriftStarter(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager
   return InstallMotion(c, record, sym::G2ADrift);
 }
 
-uint32_t G2ADrift(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, gp<MainTaskRecord> record) {
-  const G2AMotion t{c, owner, manager, record};
+uint32_t G2ADrift(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager>, gp<MainTaskRecord> record) {
+  const G2AMotion t{c, owner, record};
   const gp<G2AMoveBlock> block = t.Block(0);
   if (!block) return 1;
   G2AMoveBlock& m = *block;

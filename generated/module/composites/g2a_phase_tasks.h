@@ -13,6 +13,7 @@
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/task_manager.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "generated/module/tasks/phase_task.h"
 #include "xrt/kit/stack_frame.h"
 

@@ -5,6 +5,7 @@
 // task record; once the phase's final sub-task has ended, the follow-up the
 // work area selects takes over and the phase ends.
 #include "generated/module/composites/g2a_phase_tasks.h"
+#include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "xrt/kit/numeric.h"
 #include "xrt/kit/stack_frame.h"
