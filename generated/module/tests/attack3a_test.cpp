@@ -174,18 +174,7 @@ TEST_F(Attack3ATest, WithoutTaskMemoryStartersAndWorkersEndTheirTasksAndTouchNot
         sym::AttackTask3AStagedSpreadStarter, sym::AttackTask3AStagedSpreadWorker, sym::AttackTask3ALauncherStarter,
         sym::AttackTask3ALauncherWorker, sym::AttackTask3ALauncherFanStarter, sym::AttackTask3ALauncherFanWorker,
         sym::AttackTask3ASwayStarter, sym::AttackTask3ASwayWorker}) {
-    SCOPED_TRACE(Addr(routine));
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    FillTaskMemory();
-    SetSeed(99);
-    Poke<int32_t>(object_ + 8, 0);
-    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(routine), Alloc(80));
-    Run(handle);
-    EXPECT_FALSE(Alive(handle));
-    EXPECT_EQ(Seed(), 99u);
-    EXPECT_EQ(Selector(), 0);
-    EXPECT_TRUE(log_.empty());
-    Call<uint32_t>(sym::KillAllTasks20, manager_);
+    CheckEndsWithoutTaskMemory(routine);
   }
 }
 
