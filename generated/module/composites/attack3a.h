@@ -10,7 +10,8 @@
 // reload (+4), a volley countdown (+8) and its reload (+12), the volleys
 // left in the burst (+16, 0 while pausing), the volleys of a burst (+20)
 // and, for the members that count them, the bursts left (+24). Every routine
-// of the family returns 1.
+// of the family returns 1, also on the frame it ends its task after its last
+// burst; only a task that gets no task memory ends at once, returning 0.
 
 #include <cstdint>
 
