@@ -628,6 +628,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite enemy G2B's body frame (two routines), its three movements'
   // starters and workers and its four volley pairs, in the base build.
   const size_t g2b = base ? 2 + 6 + 4 * 2 : 0;
+  // Composite unit 3A's entry, watch and destruction starters, at the
+  // two-block core's task addresses, in the base build.
+  const size_t composite_3a = base ? 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -652,7 +655,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
-                          composite_b + g2b;
+                          composite_b + g2b + composite_3a;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
