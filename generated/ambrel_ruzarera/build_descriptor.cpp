@@ -389,6 +389,10 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .composite_b_end_shift = 0,
     .composite_b_end_test = CompositeBEndTestVersion::kAmbrel,
     .composite_b_signal_word = 80,
+    .g2b_starters = G2BStarterVersion::kFirstCopyWideGap,
+    .g2b_guns = G2BGunVersion::kFirstCopy,
+    .g2a_track_unclamped = false,
+    .g2a_growing_fan_slows = false,
 };
 
 }  // namespace orvane::module

@@ -56,6 +56,18 @@ inline gp<SubTaskArea> SubTaskAreaOf(gp<ObjectRecord> owner) { return gp<SubTask
 
 // ---- the blocks ---------------------------------------------------------------
 
+// The schedule alone, for the pairs whose block goes on with words of its
+// own from +24.
+struct SubTaskSchedule {
+  be<int32_t> wait;            // +0
+  be<int32_t> pause;           // +4: the wait of the next wave
+  be<int32_t> step_countdown;  // +8
+  be<int32_t> step_interval;   // +12
+  be<int32_t> steps_left;      // +16: 0 while waiting
+  be<int32_t> steps;           // +20: the steps of a wave
+};
+XRT_CHECK_SIZE(SubTaskSchedule, 24);
+
 // The countdowns and the wave words every pair keeps at the head of its
 // block.
 struct SubTaskCounters {
@@ -215,6 +227,18 @@ uint32_t StartQuietSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 // `current` turned toward `aim` by at most `step` angle units.
 int32_t TurnSubTaskAngle(GuestContext& c, uint32_t aim, int32_t current, uint32_t step);
 
+// The counters as a starter leaves them: no wait or step pending and no
+// steps left, with the wait, the step interval and the steps of a wave.
+template <typename Counters>
+void FillSubTaskCounters(Counters& b, int32_t pause, int32_t interval, int32_t steps) {
+  b.wait = 0;
+  b.pause = pause;
+  b.step_countdown = 0;
+  b.step_interval = interval;
+  b.steps_left = 0;
+  b.steps = steps;
+}
+
 // The worker's wait: while no steps are left, lowers the wait countdown
 // and, when it runs out, lets `begin` start the steps; true while waiting
 // (the frame is then spent).
@@ -224,6 +248,20 @@ bool SubTaskWaits(Counters& b, Begin&& begin) {
   if (CountDown(b.wait)) begin();
   return true;
 }
+
+// The wait of a schedule whose waves all have `steps` steps after a wait of
+// `pause`: when it runs out, both are reloaded and `begin` starts the wave.
+template <typename Counters, typename Begin>
+bool ScheduleWaits(Counters& b, Begin&& begin) {
+  return SubTaskWaits(b, [&] {
+    b.wait = b.pause.get();
+    b.steps_left = b.steps.get();
+    begin();
+  });
+}
+
+// True when the owner has asked the task to stop (its record's stop word).
+bool SubTaskStopRequested(const TaskRun& run);
 
 // The worker's step counting: lowers the step countdown and, when it runs
 // out, reloads it with `interval`; false while the step isn't due.
@@ -235,7 +273,8 @@ bool SubTaskStepDue(Counters& b, int32_t interval) {
 }
 
 // One step done; true while steps are left in the wave.
-inline bool CountStep(SubTaskCounters& b) {
+template <typename Counters>
+bool CountStep(Counters& b) {
   b.steps_left = b.steps_left.get() - 1;
   return b.steps_left.get() > 0;
 }

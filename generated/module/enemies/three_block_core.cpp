@@ -31,9 +31,9 @@ constexpr uint32_t kTriBlockDefeatEvent = 3;
 constexpr uint32_t kTriBlockScoreModes = 4;  // the score tables' words, one per mode
 
 // The first words of the tasks' records.
-constexpr int32_t kTriBlockTaskWords[G2CWorkArea::kTaskRecords] = {
-    328, 332, 330, 334, 292, 364, 220, 224, 256, 292, 328, 364, 400, 292,
-    400, 436, 544, 580, 472, 508, 436, 472, 364, 400, 364, 328, 256, 256};
+constexpr int32_t kTriBlockTaskWords[G2CWorkArea::kTaskRecords] = {328, 332, 330, 334, 292, 364, 220, 224, 256, 292,
+                                                                   328, 364, 400, 292, 400, 436, 544, 580, 472, 508,
+                                                                   436, 472, 364, 400, 364, 328, 256, 256};
 
 // The frames the init gives four part records (part, frame).
 struct TriBlockPartFrame {
@@ -67,9 +67,6 @@ constexpr TriBlockStageRow kTriBlockStages[G2CWorkArea::kStages] = {
 };
 
 TwinBlock& TriBlockMain(gp<G2CWorkArea> work) { return work->blocks[0]; }
-gp<DefeatRequest> TriBlockRequestOf(gp<G2CWorkArea> work, uint32_t stage) {
-  return work.at<DefeatRequest>(offsetof(G2CWorkArea, requests) + sizeof(DefeatRequest) * stage);
-}
 
 // ---- [set-up] ----------------------------------------------------------------
 

@@ -17,12 +17,9 @@ class G2BVolleyTest : public SubTaskTest {
  protected:
   G2BVolleyTest() {
     Record(sym::FireEnemyBulletChecked, 7);
-    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sin(a)), a);
+    SetRampSine();
     Poke<uint32_t>(area_, kAreaOwner);
   }
-  // A sine table whose entries differ.
-  static int32_t Sin(uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; }
-  static int32_t Cos(uint32_t a) { return Sin(a + 128); }
   int32_t Owner() const { return static_cast<int32_t>(object_); }
   void MoveBody(int32_t dx) { Poke<int32_t>(area_ + 8, Peek<int32_t>(area_ + 8) + dx); }
   // The shots `routine` received, as (frame, arguments) rows.

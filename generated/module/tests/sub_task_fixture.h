@@ -38,7 +38,7 @@ struct Logged {
 
 class SubTaskTest : public CompositeOwnerTest {
  protected:
-  SubTaskTest() {
+  explicit SubTaskTest(const BuildDescriptor& build = kSelaRuzareraBuild) : CompositeOwnerTest(build) {
     area_ = Alloc(10240);
     Poke<uint32_t>(object_ + 2304, area_);
     Poke<int32_t>(area_ + 8, kAnchorX);
@@ -67,6 +67,14 @@ class SubTaskTest : public CompositeOwnerTest {
                       {static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5)}});
       ctx.r3 = static_cast<uint32_t>(Aim(static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5)));
     });
+  }
+
+  // A sine table whose entries all differ: 1000 a - 256000, negative below
+  // 256.
+  static int32_t Sin(uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; }
+  static int32_t Cos(uint32_t a) { return Sin(a + 128); }
+  void SetRampSine() {
+    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sin(a)), a);
   }
 
   uint32_t Segment(int32_t j) const { return area_ + 9628 + 20 * static_cast<uint32_t>(j); }
@@ -111,6 +119,26 @@ class SubTaskTest : public CompositeOwnerTest {
     EXPECT_NE(handle, 0u);
     starter_result_ = Run(handle);
     frame_ = 0;
+    return handle;
+  }
+  // The seed the starter tests launch with.
+  static constexpr uint32_t kStarterSeed = 4321;
+  // Launches `starter` on a dirty block of task memory, with the byte as
+  // `players` says and the owner's target player `target`, and checks its
+  // frame: it returns 1, switches to `worker`, flips the target player and
+  // draws `draws` times. The task's handle.
+  uint32_t LaunchStarter(CodeSymbol starter, CodeSymbol worker, const std::vector<uint32_t>& params, bool players,
+                         uint32_t target, int draws) {
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    SetPlayers(players);
+    Poke<uint32_t>(object_ + 8, target);
+    SetSeed(kStarterSeed);
+    const uint32_t handle = Launch(starter, params);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1 - target);
+    EXPECT_EQ(Seed(), SeedAfter(kStarterSeed, draws));
     return handle;
   }
   uint32_t Record30(uint32_t handle) { return Call<uint32_t>(sym::FindTaskRecord30, manager_, handle); }
