@@ -118,6 +118,9 @@ struct C3ADestructionFrame {
   }
 };
 
+// The heading word of an effect from the particle pool.
+be<uint16_t>& C3AEffectHeading(uint32_t effect) { return *gp<be<uint16_t>>(effect + 26); }
+
 // The shared countdown of the phases: counted down, and true while it has
 // not yet run out.
 bool C3AStillCounting(be<int32_t>& countdown) {
@@ -206,13 +209,10 @@ void C3AVolley(const C3ADestructionFrame& f, Composite3ADestructionBlock& m) {
   // The descriptor's effects at its offset from the unit, turned the
   // volley's way.
   spawn.number = static_cast<uint32_t>(AddWrap(f.kind, 1));
-  for (int32_t k = 0; k < d.particle_count; ++k) {
-    spawn.x = AddWrap(w.x, d.offset_x);
-    spawn.y = AddWrap(w.y, d.offset_y);
-    spawn.kind = d.particle_kind.get();
-    const uint32_t effect = f.c.Call<uint32_t>(sym::SpawnPooledEffect, d.particle_kind.get(), spawn.number.get());
-    if (effect) *gp<be<uint16_t>>(effect + 26) = static_cast<uint16_t>(angle);
-  }
+  SpawnPoolEffects(f.c, sym::SpawnPooledEffect, d.particle_kind, d.particle_count, AddWrap(f.kind, 1),
+                   AddWrap(w.x, d.offset_x), AddWrap(w.y, d.offset_y), [&](uint32_t effect) {
+                     if (effect) C3AEffectHeading(effect) = static_cast<uint16_t>(angle);
+                   });
 
   w.brightness = w.brightness + 1 < kFullBrightness ? w.brightness + 1 : kFullBrightness;
   f.SetBlockColours(w.brightness + 128);
@@ -301,17 +301,12 @@ void C3AFinalPiece(const C3ADestructionFrame& f, const FinalDebrisRecord& t, uin
     }
   }
 
-  if (t.effect_count <= 0) return;
-  const int32_t effect_layer = AddWrap(f.kind, 5);
-  spawn.number = static_cast<uint32_t>(effect_layer);
-  for (int32_t k = 0; k < t.effect_count; ++k) {
-    spawn.x = AddWrap(w.x, t.offset_x);
-    spawn.y = AddWrap(w.y, t.offset_y);
-    spawn.kind = t.effect_kind.get();
-    const uint32_t effect = f.c.Call<uint32_t>(sym::SpawnPooledEffect, t.effect_kind.get(), effect_layer);
-    const uint32_t seed = AdvanceRandomSeed(f.c);
-    if (effect) *gp<be<uint16_t>>(effect + 26) = static_cast<uint16_t>((seed >> 16 & 63) + 480);
-  }
+  // The effects spread upward, each drawn with the generator's own step.
+  SpawnPoolEffects(f.c, sym::SpawnPooledEffect, t.effect_kind, t.effect_count, AddWrap(f.kind, 5),
+                   AddWrap(w.x, t.offset_x), AddWrap(w.y, t.offset_y), [&](uint32_t effect) {
+                     const uint32_t seed = AdvanceRandomSeed(f.c);
+                     if (effect) C3AEffectHeading(effect) = static_cast<uint16_t>((seed >> 16 & 63) + 480);
+                   });
 }
 
 void C3AExplosion(const C3ADestructionFrame& f, Composite3ADestructionBlock& m) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generated/module/composites/c3a.h"
+#include "generated/module/composites/composite_debris.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/creation_words.h"
 #include "xrt/kit/numeric.h"
@@ -74,12 +75,8 @@ void Composite3APartBurst(GuestContext& c, gp<DebrisEntry> table, int32_t count,
       spark->look = AddWrap(d.look, static_cast<int32_t>(2 + 2 * bit));
     }
 
-    for (int32_t k = 0; k < d.particle_count; ++k) {
-      spawn.x = px;
-      spawn.y = py;
-      spawn.kind = d.particle_kind.get();
-      c.Call<uint32_t>(sym::SpawnPooledEffect, d.particle_kind.get(), kind);
-    }
+    SpawnPoolEffects(c, sym::SpawnPooledEffect, d.particle_kind, d.particle_count, static_cast<int32_t>(kind), px, py,
+                     [](uint32_t) {});
   }
 }
 
