@@ -9,12 +9,12 @@
 #include "generated/module/enemies/two_block_core.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/task_manager.h"
+#include "generated/module/tests/composite_task_fixture.h"
 #include "generated/module/tests/module_fixture.h"
 
 namespace orvane::module {
 namespace c3a_tests {
 
-constexpr int32_t kPx = 0x10000;
 // Work-area words.
 constexpr uint32_t kX = 8, kY = 12, kWord16 = 16, kWord20 = 20, kMode = 28, kLink = 32, kSoundPeriod = 44,
                    kOverlay = 48, kRampTarget = 68, kRampPeriod = 72, kCoreX = 6152, kCoreY = 6156, kSecondX = 8000,
@@ -25,16 +25,6 @@ constexpr uint32_t kVx = 36, kVy = 40, kValue = 100, kSpeed = 104, kAngle = 108,
                    kLinkWord = 144, kMarkWord = 148;
 constexpr uint32_t kClassWord = 0x5151;
 constexpr int32_t kPieceKind = 20;  // K: the object's draw order and offset, plus 5
-
-// The module's generator, stepped on the host.
-struct HostSeed {
-  uint32_t seed;
-  uint32_t Next() {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  }
-  int32_t Int(uint32_t n) { return static_cast<int32_t>(Next() % (n + 1)); }
-};
 
 // One call of a spawner, with the spawn words as they stood.
 struct Spawn {
@@ -160,21 +150,8 @@ class C3ATest : public ModuleTest {
     spawns_.clear();
     tiles_ = 0;
   }
-  // A descriptor table of `count` entries of distinct kinds.
   void Table(DataSymbol table, uint32_t count, uint32_t kind_base, int32_t effects) {
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t r = Addr(table) + 36 * i;
-      const uint32_t w[9] = {kind_base + i,
-                             0xABC0000u + i,
-                             static_cast<uint32_t>(static_cast<int32_t>(i) * kPx),
-                             static_cast<uint32_t>(-2 * kPx),
-                             20 + i,
-                             10 + i,
-                             5,
-                             40 + i,
-                             static_cast<uint32_t>(effects)};
-      for (uint32_t k = 0; k < 9; ++k) Poke<uint32_t>(r + 4 * k, w[k]);
-    }
+    FillDebrisTable(Addr(table), count, kind_base, effects);
   }
 
   uint32_t object_ = 0, work_ = 0, game_block_ = 0, manager_ = 0;
