@@ -9,6 +9,7 @@
 #include "generated/module/enemies/two_block_core.h"
 #include "generated/module/objects/game_block.h"
 #include "generated/module/objects/task_manager.h"
+#include "generated/module/sprites/sprite_pool.h"
 #include "generated/module/tests/composite_task_fixture.h"
 #include "generated/module/tests/module_fixture.h"
 
@@ -494,6 +495,9 @@ TEST_F(C3ADestructionTest, PlaysTheDestructionFrameByFrame) {
     volley_frames.push_back(frame);
     const uint32_t v = static_cast<uint32_t>(volley_frames.size() - 1);
     SCOPED_TRACE(v);
+    // The volley sound comes with every volley, in one of its two forms.
+    const auto sound = Args(sym::PushSoundCommandC, 0, 4);
+    EXPECT_TRUE(sound == (std::vector<uint32_t>{5, 91, 60, 33}) || sound == (std::vector<uint32_t>{5, 93, 40, 32}));
     const uint32_t offset = (static_cast<uint32_t>(first_offset) + v) & 7;
     EXPECT_EQ(pieces[0].a0, 150 + v % 8);
     EXPECT_EQ(pieces[0].x, (100 + static_cast<int32_t>(offset)) * kPx);
@@ -540,6 +544,7 @@ TEST_F(C3ADestructionTest, PlaysTheDestructionFrameByFrame) {
   EXPECT_EQ(RunUntilStateChanges(), 17);
   EXPECT_EQ(State(), 30);
   ClearLogs();
+  const uint32_t drawn = WordAt(sym::FrameTallies, kFlaggedSpriteTally);
   EXPECT_EQ(RunUntilStateChanges(), 1);
   EXPECT_EQ(State(), 34);
   const auto ring = SpawnsOf(sym::SpawnEffect);
@@ -573,6 +578,7 @@ TEST_F(C3ADestructionTest, PlaysTheDestructionFrameByFrame) {
   EXPECT_EQ(WordAt(sym::EffectPatternRequest), 4u);
   EXPECT_EQ(WordAt(sym::EffectPatternRequest, 4), 0xCAFE0000u);
   EXPECT_EQ(tiles_, 80);
+  EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), drawn + 80);
   EXPECT_EQ(Work(kOverlay), 192);
 
   // The white-out fades by 3 a frame; the directors come 19 frames later.
@@ -643,8 +649,15 @@ TEST_F(C3ADestructionTest, ExplosionRingAndPieceSpeeds) {
     Poke<uint32_t>(game_block_ + 84, row.mode);
     SetWork(kTargetWords, row.hitter_word);
     ClearLogs();
+    HostSeed h{WordAt(sym::RandomSeed)};
     Frame();
-    EXPECT_EQ(SpawnsOf(sym::SpawnEffect).size(), row.ring);
+    const auto ring = SpawnsOf(sym::SpawnEffect);
+    ASSERT_EQ(ring.size(), row.ring);
+    if (ring.empty()) continue;
+    // Far off the table's first pair, with no unit position added.
+    const int32_t dx = h.Int(8) - 16388, dy = h.Int(8) - 16388;
+    EXPECT_EQ(ring[0].x, static_cast<int32_t>(8u * kPx + static_cast<uint32_t>(dx) * kPx));
+    EXPECT_EQ(ring[0].y, static_cast<int32_t>(4u * kPx + static_cast<uint32_t>(dy) * kPx));
   }
   const auto calls = CallsOf(sym::SetVelocityFromAngle);
   struct Speed {
