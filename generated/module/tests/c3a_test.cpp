@@ -42,7 +42,7 @@ struct Spawn {
 // module's.
 class C3ATest : public ModuleTest {
  protected:
-  C3ATest() {
+  explicit C3ATest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     object_ = Addr(sym::ObjectTable);
     work_ = Alloc(sizeof(TwinBlockCoreWork));
     game_block_ = Alloc(2048);
@@ -357,7 +357,7 @@ TEST_F(C3ATest, TasksWithoutTaskMemoryEndAndWriteNothing) {
 
 class C3ADestructionTest : public C3ATest {
  protected:
-  C3ADestructionTest() {
+  explicit C3ADestructionTest(const BuildDescriptor& build = kSelaRuzareraBuild) : C3ATest(build) {
     Table(sym::Composite3APartsA, 4, 100, 1);
     Table(sym::Composite3APartsB, 6, 110, 0);
     Table(sym::Composite3APartsC, 6, 120, 0);
@@ -630,6 +630,31 @@ TEST_F(C3ADestructionTest, WatchedWordTurnsTheSequenceModeOff) {
     EXPECT_EQ(WordAt(sym::SequenceModeWord), row.mode_after);
   }
 }
+
+// The watched word is one of the game block's late words: 4 bytes lower in
+// the tamo, ambrel and vostik libraries.
+class C3ABuildTest : public C3ADestructionTest, public ::testing::WithParamInterface<const BuildDescriptor*> {
+ protected:
+  C3ABuildTest() : C3ADestructionTest(*GetParam()) {}
+};
+
+TEST_P(C3ABuildTest, WatchesTheLibrarysLateWord) {
+  struct Row {
+    const BuildDescriptor* build;
+    uint32_t offset;
+  };
+  const std::vector<Row> rows = {{&kSelaRuzareraBuild, 176},   {&kSelaNormalBuild, 176},     {&kTamoRuzareraBuild, 172},
+                                 {&kTamoNormalBuild, 172},     {&kAmbrelRuzareraBuild, 172}, {&kAmbrelNormalBuild, 172},
+                                 {&kVostikRuzareraBuild, 172}, {&kVostikNormalBuild, 172}};
+  const Row& row = LibraryRow(rows, GetParam());
+  StartDestruction();
+  Poke<int32_t>(game_block_ + row.offset, 346);
+  SetWord(sym::SequenceModeWord, 2);
+  Frame();
+  EXPECT_EQ(WordAt(sym::SequenceModeWord), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, C3ABuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
 
 // The explosion's ring is spared only in mode 1 with a defeating hitter's
 // word; pieces thrown up fly at half speed, those at exactly 128 or 384
