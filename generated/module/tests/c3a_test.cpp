@@ -698,6 +698,26 @@ TEST_F(C3ADestructionTest, ExplosionRingAndPieceSpeeds) {
   }
 }
 
+// With every pool full the explosion still sets the velocity and the
+// target of each missing piece (with 0) and goes on to the end of its step.
+TEST_F(C3ADestructionTest, ExplosionGoesOnWithFullPools) {
+  StartDestruction();
+  Poke<int32_t>(Block(task_), 30);
+  Poke<int32_t>(Block(task_) + 24, 0);
+  pools_full_ = true;
+  ClearLogs();
+  Frame();
+  EXPECT_EQ(State(), 34);
+  const auto velocities = CallsOf(sym::SetVelocityFromAngle);
+  ASSERT_EQ(velocities.size(), 61u + 21u);
+  for (const auto& call : velocities) EXPECT_EQ(call.r[0], 0u);
+  const auto targets = CallsOf(sym::SetObjectTarget);
+  ASSERT_EQ(targets.size(), 61u);
+  for (const auto& call : targets) EXPECT_EQ(call.r[0], 0u);
+  EXPECT_EQ(WordAt(sym::EffectPatternRequest), 4u);
+  EXPECT_EQ(Work(kOverlay), 192);
+}
+
 // ---------------------------------------------------------------------------
 // The part burst.
 
