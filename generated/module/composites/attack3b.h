@@ -6,6 +6,8 @@
 // Each family keeps its blocks in a section of its own below.
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/enemies/three_phase_core.h"
@@ -146,5 +148,117 @@ int32_t Attack3BTurnTurret(int32_t angle, int32_t goal);
 
 // The side's flash and display angle after a shot along `a`.
 void Attack3BFlash(Attack3BSideRecord& side, int32_t timer, int32_t a);
+
+// ---- family 3B7: scatter, spray, vee, sweep and launcher ----------------------
+
+// Every block of the family starts with one word of its own and the burst
+// schedule at +4: the pause countdown and its reload, the volley countdown
+// and its reload, the volleys left in the burst (0 while pausing) and the
+// volleys of a burst.
+struct Attack3B7Head {
+  be<int32_t> word0;
+  SubTaskSchedule schedule;  // +4
+};
+XRT_CHECK_SIZE(Attack3B7Head, 28);
+
+struct Attack3B7ScatterBlock {
+  Attack3B7Head head;
+  be<int32_t> unused_28[2];  // 0 and 2, never read
+  be<int32_t> angle;         // +36
+  be<int32_t> kind;          // +40
+  be<int32_t> speed;         // +44
+  be<int32_t> speed_addend;  // +48
+  be<int32_t> sign;          // +52: drawn, never read
+};
+XRT_CHECK_OFFSET(Attack3B7ScatterBlock, angle, 36);
+XRT_CHECK_SIZE(Attack3B7ScatterBlock, 56);
+
+struct Attack3B7SprayBlock {
+  Attack3B7Head head;
+  be<int32_t> unused_28;  // 7, never read
+  be<int32_t> burst_aim;  // +32: taken at a burst's start, never read
+  be<int32_t> kind;       // +36
+  be<int32_t> speed;      // +40: one step faster every few shots
+  be<int32_t> unused_44[3];
+  be<int32_t> speed_countdown;  // +56: shots until the next speed step
+};
+XRT_CHECK_OFFSET(Attack3B7SprayBlock, kind, 36);
+XRT_CHECK_OFFSET(Attack3B7SprayBlock, speed_countdown, 56);
+XRT_CHECK_SIZE(Attack3B7SprayBlock, 60);
+
+struct Attack3B7VeeBlock {
+  Attack3B7Head head;
+  be<int32_t> unused_28;
+  be<int32_t> aim;  // +32: latched at a burst's first volley
+  be<int32_t> unused_36;
+  be<int32_t> speed;  // +40
+  be<int32_t> unused_44;
+  be<int32_t> width;  // +48
+};
+XRT_CHECK_OFFSET(Attack3B7VeeBlock, aim, 32);
+XRT_CHECK_OFFSET(Attack3B7VeeBlock, width, 48);
+XRT_CHECK_SIZE(Attack3B7VeeBlock, 52);
+
+struct Attack3B7SweepBlock {
+  Attack3B7Head head;
+  be<int32_t> unused_28[2];
+  be<int32_t> aim;  // +36: replaced at a burst's first volley
+  be<int32_t> unused_40;
+  be<int32_t> kind;          // +44
+  be<int32_t> speed;         // +48
+  be<int32_t> angle_offset;  // +52: of the burst's first shot
+  be<int32_t> direction;     // +56: the side the shots step away to
+  be<int32_t> gun_dx;        // +60
+  uint8_t unused_64[4];
+  be<int32_t> unused_68[5];
+  be<uint32_t> table_entries[3];  // +88: written, never read
+};
+XRT_CHECK_OFFSET(Attack3B7SweepBlock, aim, 36);
+XRT_CHECK_OFFSET(Attack3B7SweepBlock, kind, 44);
+XRT_CHECK_OFFSET(Attack3B7SweepBlock, gun_dx, 60);
+XRT_CHECK_OFFSET(Attack3B7SweepBlock, unused_68, 68);
+XRT_CHECK_OFFSET(Attack3B7SweepBlock, table_entries, 88);
+XRT_CHECK_SIZE(Attack3B7SweepBlock, 100);
+
+struct Attack3B7LauncherBlock {
+  Attack3B7Head head;     // word0: the objects' word +12
+  be<int32_t> unused_28;  // 1, never read
+  be<int32_t> start_angle;  // +32: taken off the aim
+  be<int32_t> object_word;  // +36: the objects' word +20
+  be<int32_t> sign;         // +40: never read
+  be<int32_t> dx, dy;       // +44, +48: the launch point's offset
+  be<int32_t> groups;       // +52
+};
+XRT_CHECK_OFFSET(Attack3B7LauncherBlock, start_angle, 32);
+XRT_CHECK_OFFSET(Attack3B7LauncherBlock, groups, 52);
+XRT_CHECK_SIZE(Attack3B7LauncherBlock, 56);
+
+// ---- shared by families 3B5, 3B6 and 3B7 -------------------------------------
+
+// A random point near the unit, where the scattered unit entries start: up
+// to 32 units either side of it and 56 to 72 units above it (x drawn
+// first).
+Attack3BPoint Attack3BScatterPoint(GuestContext& c, gp<ObjectRecord> owner);
+
+// The sign some starters draw and never read: one step of the seed in
+// place, +1 when its upper half mod 11 is below 5, else -1.
+int32_t Attack3BRandomSign(const GuestContext& c);
+
+// A pause reload shortened by 4 for the next burst, but not below 16.
+inline int32_t Attack3BShorterPause(int32_t reload) {
+  const int32_t shorter = SubWrap(reload, 4);
+  return shorter < 16 ? 16 : shorter;
+}
+
+// A volley of listed objects of type 180 from (x, y): for each group
+// `group(g, block)` (false ends the volley) writes the group's words into
+// the zeroed 44-byte parameter block, then one object per angle of
+// `spread` around `base`, the angle in word +16.
+struct Attack3BVolleyWords {
+  int32_t word12, word20, owner, aim;
+};
+void Attack3BObjectVolley(GuestContext& c, int32_t x, int32_t y, const Attack3BVolleyWords& words, int32_t base,
+                          std::initializer_list<int32_t> spread,
+                          const std::function<bool(int32_t, gp<be<int32_t>>)>& group);
 
 }  // namespace orvane::module
