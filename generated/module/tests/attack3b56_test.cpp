@@ -19,7 +19,6 @@ namespace {
 using g2b_sub_task_tests::StarterCase;
 using sub_task_tests::Aim;
 using sub_task_tests::Args;
-using sub_task_tests::Logged;
 
 // The unit's position in its work area (+8, +12).
 constexpr int32_t kUnitX = 100 * kPx, kUnitY = 300 * kPx;
@@ -37,7 +36,6 @@ class Attack3B56Test : public g2b_sub_task_tests::G2BSubTaskTest {
     MoveBody(kUnitX, kUnitY);
     Record(sym::FireEnemyBulletAlt, 11);
   }
-  bool Alive(uint32_t handle) { return Call<uint32_t>(sym::HasRunningTask30, manager_, handle) != 0; }
   // One worker frame, with the stage frame counter as `counter` says for
   // the frame's number.
   void Tick(uint32_t handle) {
@@ -52,11 +50,6 @@ class Attack3B56Test : public g2b_sub_task_tests::G2BSubTaskTest {
       if (!Alive(handle)) return frame_;
     }
     return 0;
-  }
-  std::vector<Args> ArgsOf(CodeSymbol routine) const {
-    std::vector<Args> out;
-    for (const Logged& l : Of(routine)) out.push_back(l.args);
-    return out;
   }
   void Restart() {
     Call<uint32_t>(sym::KillAllTasks30, manager_);
@@ -216,23 +209,8 @@ TEST_F(Attack3B56Test, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
        0,
        {{32, 244}, {52, 1}, {56, kSide}}},
   };
-  for (const StarterCase& k : cases) {
-    SCOPED_TRACE(k.name);
-    SetPlayers(k.players);
-    SetSeed(4321);
-    Poke<int32_t>(object_ + 8, 0);
-    DirtyTaskMemory();
-    const uint32_t handle = Launch(k.starter, k.params);
-    EXPECT_EQ(starter_result_, 1u);
-    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(k.worker));
-    EXPECT_EQ(Selector(), 0);  // the target player is left alone
-    EXPECT_EQ(Seed(), 4321u);
-    for (const auto& [offset, value] : k.words) {
-      SCOPED_TRACE(offset);
-      EXPECT_EQ(BlockWord(handle, offset), value);
-    }
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-  }
+  // The starters leave the owner's target player alone.
+  for (const StarterCase& k : cases) CheckStarter(k, 0);
 }
 
 TEST_F(Attack3B56Test, WithoutTaskMemoryStartersAndWorkersEndTheirTasksAndTouchNothing) {
