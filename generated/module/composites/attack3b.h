@@ -5,6 +5,7 @@
 //
 // Each family keeps its blocks in a section of its own below.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -340,18 +341,18 @@ XRT_CHECK_SIZE(Attack3B4SubTaskBlock, 68);
 
 // ---- family 3B7: scatter, spray, vee, sweep and launcher ----------------------
 
-// Every block of the family starts with one word of its own and the burst
-// schedule at +4: the pause countdown and its reload, the volley countdown
+// Every block of the family (and the 3B5 and 3B6 object volleys') starts
+// with one word of its own and the burst schedule at +4: the pause countdown and its reload, the volley countdown
 // and its reload, the volleys left in the burst (0 while pausing) and the
 // volleys of a burst.
-struct Attack3B7Head {
+struct Attack3BHead {
   be<int32_t> word0;
   SubTaskSchedule schedule;  // +4
 };
-XRT_CHECK_SIZE(Attack3B7Head, 28);
+XRT_CHECK_SIZE(Attack3BHead, 28);
 
 struct Attack3B7ScatterBlock {
-  Attack3B7Head head;
+  Attack3BHead head;
   be<int32_t> unused_28[2];  // 0 and 2, never read
   be<int32_t> angle;         // +36
   be<int32_t> kind;          // +40
@@ -363,7 +364,7 @@ XRT_CHECK_OFFSET(Attack3B7ScatterBlock, angle, 36);
 XRT_CHECK_SIZE(Attack3B7ScatterBlock, 56);
 
 struct Attack3B7SprayBlock {
-  Attack3B7Head head;
+  Attack3BHead head;
   be<int32_t> unused_28;  // 7, never read
   be<int32_t> burst_aim;  // +32: taken at a burst's start, never read
   be<int32_t> kind;       // +36
@@ -376,7 +377,7 @@ XRT_CHECK_OFFSET(Attack3B7SprayBlock, speed_countdown, 56);
 XRT_CHECK_SIZE(Attack3B7SprayBlock, 60);
 
 struct Attack3B7VeeBlock {
-  Attack3B7Head head;
+  Attack3BHead head;
   be<int32_t> unused_28;
   be<int32_t> aim;  // +32: latched at a burst's first volley
   be<int32_t> unused_36;
@@ -389,7 +390,7 @@ XRT_CHECK_OFFSET(Attack3B7VeeBlock, width, 48);
 XRT_CHECK_SIZE(Attack3B7VeeBlock, 52);
 
 struct Attack3B7SweepBlock {
-  Attack3B7Head head;
+  Attack3BHead head;
   be<int32_t> unused_28[2];
   be<int32_t> aim;  // +36: replaced at a burst's first volley
   be<int32_t> unused_40;
@@ -409,18 +410,85 @@ XRT_CHECK_OFFSET(Attack3B7SweepBlock, unused_68, 68);
 XRT_CHECK_OFFSET(Attack3B7SweepBlock, table_entries, 88);
 XRT_CHECK_SIZE(Attack3B7SweepBlock, 100);
 
-struct Attack3B7LauncherBlock {
-  Attack3B7Head head;     // word0: the objects' word +12
-  be<int32_t> unused_28;  // 1, never read
+// ---- families 3B5 and 3B6: object volleys, unit-entry emitters, arm burst -----
+
+// The object volleys, and 3B7's launcher: one volley of listed objects a
+// side of the unit.
+struct AttackTask3B5VolleyBlock {
+  Attack3BHead head;        // word0: the objects' word +12
+  be<int32_t> unused_28;    // 1, never read
   be<int32_t> start_angle;  // +32: taken off the aim
   be<int32_t> object_word;  // +36: the objects' word +20
   be<int32_t> sign;         // +40: never read
   be<int32_t> dx, dy;       // +44, +48: the launch point's offset
-  be<int32_t> groups;       // +52
+  be<int32_t> groups;       // +52: rings of the volley
 };
-XRT_CHECK_OFFSET(Attack3B7LauncherBlock, start_angle, 32);
-XRT_CHECK_OFFSET(Attack3B7LauncherBlock, groups, 52);
-XRT_CHECK_SIZE(Attack3B7LauncherBlock, 56);
+XRT_CHECK_OFFSET(AttackTask3B5VolleyBlock, start_angle, 32);
+XRT_CHECK_OFFSET(AttackTask3B5VolleyBlock, groups, 52);
+XRT_CHECK_SIZE(AttackTask3B5VolleyBlock, 56);
+using Attack3B7LauncherBlock = AttackTask3B5VolleyBlock;
+
+// The emitters: one kind-11 unit entry.
+struct AttackTask3B5EmitterBlock {
+  SubTaskSchedule schedule;  // +0..+20
+  be<int32_t> unused_24[2];  // 1 and 256, never read
+  be<int32_t> speed;         // +32
+};
+XRT_CHECK_OFFSET(AttackTask3B5EmitterBlock, speed, 32);
+XRT_CHECK_SIZE(AttackTask3B5EmitterBlock, 36);
+
+// The emitter bursts: kind-9 unit entries at scattered points, in bursts
+// that grow and come faster.
+struct AttackTask3B5EmitterBurstBlock {
+  SubTaskSchedule schedule;  // +0..+20
+  be<int32_t> growth;        // +24: added to the burst length after a burst
+  be<int32_t> unused_28[2];  // 2 and 256, never read
+  be<int32_t> kind;          // +36: the entries' bullet kind
+  be<int32_t> speed;         // +40
+  be<int32_t> speed_addend;  // +44
+  be<int32_t> sign;          // +48: drawn, never read
+  be<int32_t> spread;        // +52: 3B5's angle spread, 3B6's entry angle
+  be<int32_t> bursts;        // +56: started so far
+};
+XRT_CHECK_OFFSET(AttackTask3B5EmitterBurstBlock, growth, 24);
+XRT_CHECK_OFFSET(AttackTask3B5EmitterBurstBlock, kind, 36);
+XRT_CHECK_OFFSET(AttackTask3B5EmitterBurstBlock, bursts, 56);
+XRT_CHECK_SIZE(AttackTask3B5EmitterBurstBlock, 60);
+
+// The arm burst: single shots from an arm's tip, closing in on the aim.
+struct AttackTask3B6ArmBlock {
+  uint8_t unused_0[4];
+  SubTaskSchedule schedule;  // +4..+24
+  be<int32_t> bursts_left;   // +28
+  be<int32_t> arm_offset;    // +32: of the firing angle from the aim
+  be<int32_t> kind;          // +36
+  be<int32_t> speed;         // +40
+  be<int32_t> unused_44;     // +1 or -1, never read
+  be<int32_t> pivot_dx;      // +48
+  uint8_t unused_52[4];
+  be<int32_t> aim;         // +56
+  be<int32_t> step_sign;   // +60
+  be<int32_t> arm;         // +64: the arm's part record, 1 or 2
+  be<int32_t> unused_68;   // 1, never read
+  be<int32_t> bursts_made;  // +72
+};
+XRT_CHECK_OFFSET(AttackTask3B6ArmBlock, bursts_left, 28);
+XRT_CHECK_OFFSET(AttackTask3B6ArmBlock, pivot_dx, 48);
+XRT_CHECK_OFFSET(AttackTask3B6ArmBlock, aim, 56);
+XRT_CHECK_OFFSET(AttackTask3B6ArmBlock, bursts_made, 72);
+XRT_CHECK_SIZE(AttackTask3B6ArmBlock, 76);
+
+// The unit's part records: 88 bytes each from work +30204 (its steps and
+// ramps are records 17 and 32 on). The arm burst turns record 1 or 2: its
+// angle word, with its held word raised at every turn.
+inline constexpr uint32_t kAttack3BPartRecords = 30204;
+static_assert(offsetof(ThreePhaseCoreWork, steps) == kAttack3BPartRecords + 17 * sizeof(LevelRampRecord));
+inline void Attack3BTurnArm(gp<ObjectRecord> owner, int32_t arm, int32_t angle) {
+  const gp<LevelRampRecord> record(owner->work_address + kAttack3BPartRecords +
+                                   sizeof(LevelRampRecord) * static_cast<uint32_t>(arm));
+  record->held = 1;
+  record->angle = angle;
+}
 
 // ---- shared by families 3B5, 3B6 and 3B7 -------------------------------------
 

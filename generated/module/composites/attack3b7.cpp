@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "generated/module/composites/attack3b.h"
+#include "generated/module/composites/attack3b56.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -56,8 +57,8 @@ namespace attack3b7 {
 constexpr int32_t kMuzzleRise = 64 * kUnit;  // the spray and vee fire from 64 units above the unit
 
 Attack3BPoint UnitPoint(gp<ObjectRecord> owner, int32_t dx, int32_t dy) {
-  const gp<ThreePhaseCoreWork> work = Attack3BWork(owner);
-  return {AddWrap(work->x.get(), dx), AddWrap(work->y.get(), dy)};
+  const AttackTask3B56Point p = AttackTask3B56UnitPoint(owner, dx, dy);
+  return {p.x, p.y};
 }
 
 int32_t AimFrom(GuestContext& c, gp<ObjectRecord> owner, Attack3BPoint p) {
@@ -74,25 +75,15 @@ void FillSchedule(SubTaskSchedule& s, int32_t pause, int32_t pause_reload, int32
   s.steps = volleys;
 }
 
-// A volley counted; true when it was the burst's last (the volleys left
-// are then 0).
-bool LastOfBurst(SubTaskSchedule& s) {
-  if (CountStep(s)) return false;
-  s.steps_left = 0;
-  return true;
-}
-
 // One frame of a worker: `before` runs first, then the burst timing; a
 // burst's start runs `begin`, a due volley `volley`.
 template <typename Block, typename Before, typename Begin, typename Volley>
 uint32_t WorkerFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, Before&& before,
                      Begin&& begin, Volley&& volley) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Block>(run, [&](gp<Block> b) -> uint32_t {
-    before(*b);
-    SubTaskSchedule& s = b->head.schedule;
-    if (ScheduleWaits(s, [&] { begin(*b); })) return 1;
-    if (SubTaskStepDue(s, s.step_interval.get())) volley(run, *b);
+  return AttackTask3B56WorkerFrame<Block>(c, owner, manager, handle, [&](const TaskRun& run, Block& b) -> uint32_t {
+    before(b);
+    SubTaskSchedule& s = b.head.schedule;
+    if (AttackTask3B56ShotDue(s, s.step_interval.get(), [&] { begin(b); })) volley(run, b);
     return 1;
   });
 }
@@ -102,8 +93,6 @@ uint32_t WorkerFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
   return WorkerFrame<Block>(
       c, owner, manager, handle, [](Block&) {}, begin, volley);
 }
-
-bool FirstVolley(const SubTaskSchedule& s) { return s.steps_left.get() == s.steps.get(); }
 
 // ---- scatter ----------------------------------------------------------------------
 
@@ -136,7 +125,7 @@ uint32_t AttackTask3B7ScatterWorker(GuestContext& c, gp<ObjectRecord> owner, uin
         const Attack3BPoint p = Attack3BScatterPoint(c, owner);
         c.Call(sym::SpawnUnitEntry, owner.address(), 9u, p.x, p.y, 130u, b.angle.get(),
                AddWrap(b.speed.get(), b.speed_addend.get()), b.kind.get());
-        if (LastOfBurst(b.head.schedule) && SubTaskStopRequested(run)) run.End();
+        if (AttackTask3B56BurstSpent(b.head.schedule) && SubTaskStopRequested(run)) run.End();
       });
 }
 
@@ -213,7 +202,7 @@ uint32_t AttackTask3B7VeeWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
       [&](const TaskRun& run, Attack3B7VeeBlock& b) {
         const Attack3BPoint m = UnitPoint(owner, 0, -kMuzzleRise);
         const int32_t aim = AimFrom(c, owner, m);
-        if (FirstVolley(b.head.schedule)) b.aim = aim;
+        if (AttackTask3B56FirstShot(b.head.schedule)) b.aim = aim;
         const int32_t base_spacing = PlayerStateSet(c) ? 16 : 106;
         const gp<ObjectRecord> shooter(Attack3BWork(owner)->object.get());
         for (int32_t widths : {2, 4}) {
@@ -221,7 +210,7 @@ uint32_t AttackTask3B7VeeWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
               c, shooter,
               {52, m.x, m.y, b.speed.get(), b.aim.get(), 2, AddWrap(MulWrap(widths, b.width.get()), base_spacing), 0});
         }
-        if (LastOfBurst(b.head.schedule)) run.End();
+        if (AttackTask3B56BurstSpent(b.head.schedule)) run.End();
       });
 }
 
@@ -269,13 +258,13 @@ uint32_t AttackTask3B7SweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
       c, owner, manager, handle, [](Attack3B7SweepBlock&) {},
       [&](const TaskRun& run, Attack3B7SweepBlock& b) {
         SubTaskSchedule& s = b.head.schedule;
-        if (FirstVolley(s)) b.aim = AimFrom(c, owner, UnitPoint(owner, 0, 0));
+        if (AttackTask3B56FirstShot(s)) b.aim = AimFrom(c, owner, UnitPoint(owner, 0, 0));
         const int32_t k = SubWrap(s.steps.get(), s.steps_left.get());
         const int32_t turn = MulWrap(b.direction.get(), AddWrap(b.angle_offset.get(), MulWrap(2, k)));
         const Attack3BPoint gun = UnitPoint(owner, b.gun_dx.get(), kGunDrop);
         c.Call(sym::FireEnemyBulletChecked, owner.address(), static_cast<uint32_t>(b.kind.get()), gun.x, gun.y,
                b.speed.get(), SubWrap(b.aim.get(), turn), 1u);
-        if (LastOfBurst(s)) run.End();
+        if (AttackTask3B56BurstSpent(s)) run.End();
       });
 }
 
@@ -329,7 +318,7 @@ uint32_t AttackTask3B7LauncherWorker(GuestContext& c, gp<ObjectRecord> owner, ui
             return g < groups / 2;
           });
         }
-        if (LastOfBurst(b.head.schedule)) run.End();
+        if (AttackTask3B56BurstSpent(b.head.schedule)) run.End();
       });
 }
 

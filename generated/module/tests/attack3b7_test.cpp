@@ -32,7 +32,6 @@ constexpr uint32_t kStarterSeed = 4321;
 class Attack3B7Test : public g2b_sub_task_tests::G2BSubTaskTest {
  protected:
   Attack3B7Test() { Record(sym::SpawnUnitEntry, 8); }
-  bool Alive(uint32_t handle) { return Call<uint32_t>(sym::HasRunningTask30, manager_, handle) != 0; }
   // Runs the worker, checking every frame returns 1, until its task ends;
   // the worker frame it ended on, or 0 within `limit`.
   int RunUntilEnded(uint32_t handle, int limit) {
@@ -41,11 +40,6 @@ class Attack3B7Test : public g2b_sub_task_tests::G2BSubTaskTest {
       if (!Alive(handle)) return frame_;
     }
     return 0;
-  }
-  std::vector<Args> ArgsOf(CodeSymbol routine) const {
-    std::vector<Args> out;
-    for (const Logged& l : Of(routine)) out.push_back(l.args);
-    return out;
   }
   // A fresh start of `starter` with the byte as `players` says.
   uint32_t Fresh(CodeSymbol starter, std::vector<uint32_t> params, bool players = true) {
