@@ -8,7 +8,7 @@
 // holding c lets c + 1 frames pass before it acts.
 //
 // Sections: the schedule, the arc (the three-bullet volley the arc workers
-// share), the blocks.
+// share), listed objects, the blocks.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +30,19 @@ struct G2CSchedule {
   be<int32_t> steps;           // +24: the volleys of a series
 };
 XRT_CHECK_SIZE(G2CSchedule, 24);
+
+// The schedule as a starter leaves it: waiting, with these start values.
+struct G2CScheduleStart {
+  int32_t wait, pause, step_countdown, step_interval, steps;
+};
+inline void StartG2CSchedule(G2CSchedule& n, const G2CScheduleStart& s) {
+  n.wait = s.wait;
+  n.pause = s.pause;
+  n.step_countdown = s.step_countdown;
+  n.step_interval = s.step_interval;
+  n.steps_left = 0;
+  n.steps = s.steps;
+}
 
 // A series armed the plain way: the wait reloaded, the volleys of a series
 // loaded.
@@ -73,6 +86,20 @@ struct G2CArcSeries {
 // grow by the growth word, to at most `most`).
 void StepG2CArcSeries(const G2CArcSeries& s, int32_t step, int32_t start, int32_t most);
 
+// ---- listed objects ----------------------------------------------------------
+
+// The words of the 44-byte block a listed object starts with (copied into
+// its record) that G2C's sub-tasks set; the rest stay zero.
+struct G2CListedObjectInit {
+  uint8_t unset_0[12];
+  be<uint32_t> owner;     // +12
+  be<int32_t> direction;  // +16: +1 or -1
+  be<int32_t> angle;      // +20
+  uint8_t unset_24[20];
+};
+XRT_CHECK_OFFSET(G2CListedObjectInit, owner, 12);
+XRT_CHECK_SIZE(G2CListedObjectInit, kSpawnParameterBytes);
+
 // ---- the blocks -------------------------------------------------------------------
 
 struct G2CArcStreamBlock {
@@ -100,11 +127,12 @@ XRT_CHECK_SIZE(G2CArcStreamBlock, 80);
 struct G2CTripleFanSpawnBlock {
   be<int32_t> unset_0;
   G2CSchedule counters;
-  be<int32_t> unused_28[3];  // 3, 256, and +36 between them
+  be<int32_t> unused_28[2];  // 3, 256
+  be<int32_t> angle;         // +36: of the next launch, set as a series is armed
   be<int32_t> unused_40;     // 0
   be<int32_t> direction;     // +44: +1 or -1
 };
-XRT_CHECK_OFFSET(G2CTripleFanSpawnBlock, unused_40, 40);
+XRT_CHECK_OFFSET(G2CTripleFanSpawnBlock, angle, 36);
 XRT_CHECK_SIZE(G2CTripleFanSpawnBlock, 48);
 
 struct G2CNarrowingPairsBlock {
