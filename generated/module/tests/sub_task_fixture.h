@@ -38,7 +38,7 @@ struct Logged {
 
 class SubTaskTest : public CompositeOwnerTest {
  protected:
-  SubTaskTest() {
+  explicit SubTaskTest(const BuildDescriptor& build = kSelaRuzareraBuild) : CompositeOwnerTest(build) {
     area_ = Alloc(10240);
     Poke<uint32_t>(object_ + 2304, area_);
     Poke<int32_t>(area_ + 8, kAnchorX);

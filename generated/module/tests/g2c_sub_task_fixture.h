@@ -1,0 +1,69 @@
+#pragma once
+// G2C's attack sub-tasks on the owner's 30-record pool: the sub-task
+// fixture over a work area of G2C's size with its attack origin set, a sine
+// table whose entries differ, and doubles that log the layered and checked
+// bullets and the work area's effect marks.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "generated/module/enemies/three_block_core.h"
+#include "generated/module/tests/sub_task_fixture.h"
+
+namespace orvane::module {
+namespace sub_task_tests {
+
+constexpr int32_t P(int32_t pixels) { return pixels * kPx; }
+constexpr int32_t kOriginX = P(120), kOriginY = P(300);
+
+// The sine table the fixture sets: 1000 a - 256000, every entry different,
+// so that the wobble's shift shows.
+inline int32_t TableSin(uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; }
+
+class G2CSubTaskTest : public SubTaskTest {
+ protected:
+  explicit G2CSubTaskTest(const BuildDescriptor& build = kSelaRuzareraBuild) : SubTaskTest(build) {
+    area_ = Alloc(G2CWorkArea::kSize);
+    Poke<uint32_t>(object_ + 2304, area_);
+    SetOrigin(kOriginX, kOriginY);
+    Record(sym::FireEnemyBulletVariant5, 9);
+    Record(sym::FireEnemyBulletChecked, 7);
+    Record(sym::AddWorkAreaEffect, 6);
+    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(TableSin(a)), a);
+  }
+
+  uint32_t Origin() const { return area_ + offsetof(G2CWorkArea, history) + 8 * G2CWorkArea::kAttackOriginEntry; }
+  void SetOrigin(int32_t x, int32_t y) {
+    Poke<int32_t>(Origin(), x);
+    Poke<int32_t>(Origin() + 4, y);
+  }
+  // The swing word the arc workers publish.
+  int32_t SwingWord() {
+    return Peek<int32_t>(area_ + offsetof(G2CWorkArea, parts) + sizeof(UnitPartRecord) * G2CWorkArea::kStreamSwingPart);
+  }
+  void SetAttackMode(uint32_t mode) { Poke<uint32_t>(area_ + offsetof(G2CWorkArea, attack_mode), mode); }
+  void Stop(uint32_t handle) { Call<uint32_t>(sym::MarkTask30, manager_, handle); }
+  int32_t Owner() const { return static_cast<int32_t>(object_); }
+  // Runs the task's frames up to `frame` (counted from the worker's first).
+  void RunUntil(uint32_t handle, int frame) {
+    while (frame_ < frame) Run(handle);
+  }
+  // Runs the task's frames while it lives (at most `limit`); the frame on
+  // which it ended, or 0.
+  int RunWhileAlive(uint32_t handle, int limit = 3000) {
+    while (frame_ < limit) {
+      Run(handle);
+      if (Record30(handle) == 0) return frame_;
+    }
+    return 0;
+  }
+  std::vector<int> FramesOf(CodeSymbol routine) const {
+    std::vector<int> frames;
+    for (const Logged& l : Of(routine)) frames.push_back(l.frame);
+    return frames;
+  }
+};
+
+}  // namespace sub_task_tests
+}  // namespace orvane::module
