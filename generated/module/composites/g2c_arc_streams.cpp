@@ -32,18 +32,13 @@ uint32_t G2CArcStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   return StartQuietSubTask<G2CArcStreamBlock>(c, owner, manager, handle, Worker, [&](G2CArcStreamBlock& b) {
     b.kept_0 = p[0].get();
     StartG2CSchedule(b.counters, {.wait = 0, .pause = 0, .step_countdown = 4, .step_interval = 0, .steps = 16});
-    b.growth = 1;
-    b.unused_32 = 2;
-    b.kind = 18;
-    b.speed = -24;
-    b.quarters = 0;
+    StartG2CArc(b.arc, {.growth = 1, .swing = Build().g2c_arc_stream_swing, .kind = 18, .speed = -24});
     b.unused_52 = -40;
     b.second_kind = 17;
     b.parity = 0;
     b.ways = 1;
     b.spacing = 24;
     b.direction = p[1].get() != 0 ? 1 : -1;
-    b.swing = Build().g2c_arc_stream_swing;
   });
 }
 
@@ -54,11 +49,11 @@ uint32_t G2CArcStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
     if (SubTaskWaits(n, [&] { ArmG2CSeries(n); })) return 1;
     if (!SubTaskStepDue(n, n.step_interval)) return 1;
 
-    const G2CArc arc = G2CArcVolleyPoints(G2CWorkAreaOf(owner.address()), b->direction, b->swing);
-    const int32_t speed = G2CArcSpeed(b->speed, b->quarters);
+    const G2CArc arc = G2CArcVolleyPoints(G2CWorkAreaOf(owner.address()), b->direction, b->arc.swing);
+    const int32_t speed = G2CArcSpeed(b->arc);
     const bool seconds = (b->parity.get() & 1) != 0;
     for (const G2CArcMuzzle& m : arc.muzzles) {
-      FireSubTaskFan(c, owner, {b->kind, m.x, m.y, speed, m.heading, b->ways, b->spacing, 0});
+      FireSubTaskFan(c, owner, {b->arc.kind, m.x, m.y, speed, m.heading, b->ways, b->spacing, 0});
       if (seconds) {
         FireSubTaskFan(
             c, owner,
@@ -67,8 +62,7 @@ uint32_t G2CArcStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
     }
 
     b->parity = AddWrap(b->parity.get(), 1);
-    StepG2CArcSeries({n, b->growth, b->swing, b->quarters, b->direction}, kStreamSwingStep, kStreamStartSwing,
-                     kLongestSeries);
+    StepG2CArcSeries(n, b->arc, b->direction, kStreamSwingStep, kStreamStartSwing, kLongestSeries);
     return 1;
   });
 }

@@ -59,16 +59,17 @@ G2CArc G2CArcVolleyPoints(gp<G2CWorkArea> area, int32_t d, int32_t w) {
   return arc;
 }
 
-void StepG2CArcSeries(const G2CArcSeries& s, int32_t step, int32_t start, int32_t most) {
-  const bool second_half = s.n.steps_left.get() <= s.n.steps.get() / 2;
-  s.swing = second_half ? AddWrap(s.swing.get(), step) : SubWrap(s.swing.get(), step);
-  if (CountStep(s.n)) return;
+void StepG2CArcSeries(G2CSchedule& n, G2CArcWords& a, be<int32_t>& direction, int32_t step, int32_t start,
+                      int32_t most) {
+  const bool second_half = n.steps_left.get() <= n.steps.get() / 2;
+  a.swing = second_half ? AddWrap(a.swing.get(), step) : SubWrap(a.swing.get(), step);
+  if (CountStep(n)) return;
 
-  s.n.steps_left = 0;
-  s.quarters = 0;
-  s.direction = SubWrap(0, s.direction.get());
-  s.n.steps = std::min(AddWrap(s.n.steps.get(), s.growth.get()), most);
-  s.swing = start;
+  n.steps_left = 0;
+  a.quarters = 0;
+  direction = SubWrap(0, direction.get());
+  n.steps = std::min(AddWrap(n.steps.get(), a.growth.get()), most);
+  a.swing = start;
 }
 
 // ---- the volleys ------------------------------------------------------------------
@@ -100,15 +101,10 @@ uint32_t G2CArcVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
   return StartQuietSubTask<G2CArcVolleyBlock>(c, owner, manager, handle, sym::G2CArcVolley, [&](G2CArcVolleyBlock& b) {
     b.kept_0 = p[0].get();
     StartG2CSchedule(b.counters, {.wait = 0, .pause = 0, .step_countdown = 4, .step_interval = 14, .steps = 32});
-    b.growth = 0;
-    b.unused_32 = 2;
-    b.kind = kArcKind;
-    b.speed = -24;
-    b.quarters = 0;
+    StartG2CArc(b.arc, {.growth = 0, .swing = kStartSwing, .kind = kArcKind, .speed = -24});
     b.ways = 3;
     b.spacing = 32;
     b.direction = DirectionOf(p);
-    b.swing = kStartSwing;
   });
 }
 
@@ -121,14 +117,14 @@ uint32_t G2CArcVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
     const int32_t interval = n.step_interval;
     if (!SubTaskStepDue(n, players ? interval : AddWrap(interval, kThinIntervalPlain))) return 1;
 
-    const G2CArc arc = G2CArcVolleyPoints(G2CWorkAreaOf(owner.address()), b->direction, b->swing);
+    const G2CArc arc = G2CArcVolleyPoints(G2CWorkAreaOf(owner.address()), b->direction, b->arc.swing);
     // Once a volley has gone while the byte was clear its fans stay single
     // bullets for the rest of the task.
     if (!players) b->ways = 0;
-    const int32_t speed = G2CArcSpeed(b->speed, b->quarters);
-    for (const G2CArcMuzzle& m : arc.muzzles) FireArcBullet(c, owner, m, b->kind, speed, b->ways, b->spacing);
+    const int32_t speed = G2CArcSpeed(b->arc);
+    for (const G2CArcMuzzle& m : arc.muzzles) FireArcBullet(c, owner, m, b->arc.kind, speed, b->ways, b->spacing);
 
-    StepG2CArcSeries({n, b->growth, b->swing, b->quarters, b->direction}, kSwingStep, kStartSwing, kUncapped);
+    StepG2CArcSeries(n, b->arc, b->direction, kSwingStep, kStartSwing, kUncapped);
     return 1;
   });
 }
@@ -138,12 +134,7 @@ uint32_t G2CArcSideVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
   return StartQuietSubTask<G2CArcSideVolleyBlock>(
       c, owner, manager, handle, sym::G2CArcSideVolley, [&](G2CArcSideVolleyBlock& b) {
         StartG2CSchedule(b.counters, {.wait = 0, .pause = 0, .step_countdown = 4, .step_interval = 4, .steps = 32});
-        b.growth = 0;
-        b.unused_32 = 2;
-        b.swing = kStartSwing;
-        b.kind = kArcKind;
-        b.speed = 0;
-        b.quarters = 0;
+        StartG2CArc(b.arc, {.growth = 0, .swing = kStartSwing, .kind = kArcKind, .speed = 0});
         b.ways = 2;
         b.spacing = 20;
         b.unused_60[0] = 4;
@@ -177,11 +168,11 @@ uint32_t G2CArcSideVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 
     // The arc swings, and publishes its swing, at every volley.
     const int32_t fired = SubWrap(n.steps.get(), n.steps_left.get());
-    const G2CArc arc = G2CArcVolleyPoints(area, b->direction, b->swing);
+    const G2CArc arc = G2CArcVolleyPoints(area, b->direction, b->arc.swing);
     if ((fired & (kSideEvery - 1)) == 0) {
       const bool players = PlayerStateSet(c);
-      const int32_t speed = G2CArcSpeed(b->speed, b->quarters);
-      const int32_t kind = b->kind, ways = b->ways, spacing = b->spacing;
+      const int32_t speed = G2CArcSpeed(b->arc);
+      const int32_t kind = b->arc.kind, ways = b->ways, spacing = b->spacing;
       const auto fire = [&](const G2CArcMuzzle& m) {
         if (players) {
           FireArcBullet(c, owner, m, kind, speed, ways, spacing);
@@ -195,7 +186,7 @@ uint32_t G2CArcSideVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
       if (third) fire(arc.muzzles[2]);
     }
 
-    StepG2CArcSeries({n, b->growth, b->swing, b->quarters, b->direction}, kSwingStep, kStartSwing, kUncapped);
+    StepG2CArcSeries(n, b->arc, b->direction, kSwingStep, kStartSwing, kUncapped);
     return 1;
   });
 }

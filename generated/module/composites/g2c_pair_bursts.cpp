@@ -45,10 +45,10 @@ uint32_t G2CNarrowingPairsStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
                                                      const bool players = PlayerStateSet(c);
                                                      b.kept_0 = p[0].get();
                                                      StartG2CSchedule(b.counters, {.wait = 30,
-                                                                   .pause = players ? 16 : 32,
-                                                                   .step_countdown = 0,
-                                                                   .step_interval = players ? 2 : 12,
-                                                                   .steps = players ? 16 : 12});
+                                                                                   .pause = players ? 16 : 32,
+                                                                                   .step_countdown = 0,
+                                                                                   .step_interval = players ? 2 : 12,
+                                                                                   .steps = players ? 16 : 12});
                                                      b.growth = 0;
                                                      b.bursts_left = p[2].get();
                                                      b.unused_40 = 49;
@@ -131,8 +131,8 @@ uint32_t G2CAimedFanBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
                                  gp<be<int32_t>> p) {
   return StartQuietSubTask<G2CAimedFanBurstBlock>(
       c, owner, manager, handle, sym::G2CAimedFanBurst, [&](G2CAimedFanBurstBlock& b) {
-        StartG2CSchedule(b.counters, {
-            .wait = 30, .pause = 16, .step_countdown = 0, .step_interval = 8, .steps = p[0].get() / 2});
+        StartG2CSchedule(b.counters,
+                         {.wait = 30, .pause = 16, .step_countdown = 0, .step_interval = 8, .steps = p[0].get() / 2});
         b.unused_28 = 0;
         b.unused_36[0] = 256;
         b.unused_36[1] = 49;

@@ -171,10 +171,10 @@ TEST_P(G2CArcStreamBuildTest, StarterSwitchesToTheLibrarysWorkerWithItsSwing) {
   EXPECT_EQ(starter_result_, 1u);
   EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)),
             Addr(row.base_worker ? sym::G2CArcStream : sym::SweepVolleyTaskB));
-  const std::vector<std::pair<uint32_t, int32_t>> words = {
-      {0, 10},  {4, 0},    {8, 0},  {12, 4},   {16, 0},  {20, 0}, {24, 16}, {28, 1},  {32, 2}, {36, row.swing},
-      {40, 18}, {44, -24}, {48, 0}, {52, -40}, {56, 17}, {60, 0}, {64, 1},  {68, 24}, {76, -1}};
-  for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+  const BlockWords words = {{0, 10},  {4, 0},  {8, 0},          {12, 4},  {16, 0},   {20, 0}, {24, 16},
+                            {28, 1},  {32, 2}, {36, row.swing}, {40, 18}, {44, -24}, {48, 0}, {52, -40},
+                            {56, 17}, {60, 0}, {64, 1},         {68, 24}, {76, -1}};
+  ExpectBlock(handle, words);
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, G2CArcStreamBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
@@ -198,10 +198,9 @@ TEST_F(G2CArcTaskTest, TripleFanSpawnStarterDrawsItsDirection) {
     SetSeed(seed);
     const uint32_t handle = Launch(sym::G2CTripleFanSpawnStarter);
     EXPECT_EQ(Seed(), SeedAfter(seed, 1));
-    const std::vector<std::pair<uint32_t, int32_t>> words = {{4, 0},  {8, k.pause},     {12, 0}, {16, k.interval},
-                                                             {20, 0}, {24, 3},          {28, 3}, {32, 256},
-                                                             {40, 0}, {44, k.direction}};
-    for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+    const BlockWords words = {{4, 0},  {8, k.pause}, {12, 0},   {16, k.interval}, {20, 0},
+                              {24, 3}, {28, 3},      {32, 256}, {40, 0},          {44, k.direction}};
+    ExpectBlock(handle, words);
     Call<uint32_t>(sym::KillTask30, manager_, handle);
   }
 }
@@ -275,12 +274,11 @@ TEST_F(G2CArcTaskTest, NarrowingPairsStarterTakesTheByteValues) {
     SCOPED_TRACE(k.players);
     SetPlayers(k.players);
     const uint32_t handle = Launch(sym::G2CNarrowingPairsStarter, {20, 0, 5});
-    const std::vector<std::pair<uint32_t, int32_t>> words = {
-        {0, 20},       {4, 30},  {8, k.pause}, {12, 0},  {16, k.interval}, {20, 0},
-        {24, k.steps}, {28, 0},  {32, 5},      {36, 64}, {40, 49},         {44, k.speed},
-        {48, 0},       {52, -1}, {56, 0},      {60, 0},  {64, 1},          {68, k.spread_step},
-        {76, 1},       {80, 1}};
-    for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+    const BlockWords words = {{0, 20},       {4, 30},  {8, k.pause}, {12, 0},  {16, k.interval}, {20, 0},
+                              {24, k.steps}, {28, 0},  {32, 5},      {36, 64}, {40, 49},         {44, k.speed},
+                              {48, 0},       {52, -1}, {56, 0},      {60, 0},  {64, 1},          {68, k.spread_step},
+                              {76, 1},       {80, 1}};
+    ExpectBlock(handle, words);
     Call<uint32_t>(sym::KillTask30, manager_, handle);
   }
 }
@@ -403,10 +401,9 @@ TEST_F(G2CArcTaskTest, AimedFanBurstWithoutVolleysWaitsForEver) {
 // on the 33rd volley; 15 frames apart.
 TEST_F(G2CArcTaskTest, ArcVolleyOpensClosesAndMirrorsItsArc) {
   const uint32_t handle = Launch(sym::G2CArcVolleyStarter, {10, 1});
-  const std::vector<std::pair<uint32_t, int32_t>> words = {{0, 10},  {4, 0},  {8, 0},   {12, 4},  {16, 14}, {20, 0},
-                                                           {24, 32}, {28, 0}, {32, 2},  {36, 64}, {40, 18}, {44, -24},
-                                                           {48, 0},  {52, 3}, {56, 32}, {64, 1}};
-  for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+  const BlockWords words = {{0, 10}, {4, 0},   {8, 0},   {12, 4},   {16, 14}, {20, 0}, {24, 32}, {28, 0},
+                            {32, 2}, {36, 64}, {40, 18}, {44, -24}, {48, 0},  {52, 3}, {56, 32}, {64, 1}};
+  ExpectBlock(handle, words);
 
   struct Case {
     int volley;

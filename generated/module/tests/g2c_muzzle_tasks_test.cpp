@@ -43,11 +43,11 @@ TEST_F(G2CMuzzleTaskTest, MirrorPairVolleyFiresOneSeriesFasterEachVolleyAndEnds)
     DirtyTaskMemory();
     const uint32_t handle = Launch(sym::G2CMirrorPairVolleyStarter, {5, k.side_word});
     EXPECT_EQ(starter_result_, 1u);
-    const std::vector<std::pair<uint32_t, int32_t>> words = {
+    const BlockWords words = {
         {0, 0},  {4, 0},  {8, 24},  {12, 0},  {16, 4}, {20, 0}, {24, 16}, {28, 2},
         {32, 3}, {36, 0}, {40, 27}, {44, -8}, {48, 0}, {52, 5}, {56, 36}, {60, k.side_word ? 1 : -1},
         {64, 0}};
-    for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+    ExpectBlock(handle, words);
 
     EXPECT_EQ(RunWhileAlive(handle), 77);
     std::vector<Args> shots, expected;
@@ -100,11 +100,11 @@ TEST_F(G2CMuzzleTaskTest, TwinTurretFansStarterAimsFromTheMuzzlesHeight) {
   const uint32_t handle = Launch(sym::G2CTwinTurretFansStarter, {7, 1});
   EXPECT_EQ(starter_result_, 1u);
   EXPECT_EQ(Of(sym::AimAtTargetPlayer).at(0).args, (Args{Owner(), kOriginX, kMuzzleY}));
-  const std::vector<std::pair<uint32_t, int32_t>> words = {
+  const BlockWords words = {
       {0, 0},   {4, 0},  {8, 24}, {12, 0}, {16, 2},  {20, 0}, {24, 16}, {28, 2}, {32, 3}, {36, Aim(kOriginX, kMuzzleY)},
       {40, 27}, {44, 0}, {48, 0}, {52, 7}, {56, 36}, {60, 1}, {64, 0},  {68, 0}, {72, 4}, {76, 22},
       {80, 88}};
-  for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+  ExpectBlock(handle, words);
 }
 
 // The first volley, on frame 2: the spread has closed to 86, each group

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "generated/module/enemies/three_block_core.h"
 #include "generated/module/tests/sub_task_fixture.h"
@@ -57,6 +59,11 @@ class G2CSubTaskTest : public SubTaskTest {
       if (Record30(handle) == 0) return frame_;
     }
     return 0;
+  }
+  // The block's words at the offsets of `words`.
+  using BlockWords = std::vector<std::pair<uint32_t, int32_t>>;
+  void ExpectBlock(uint32_t handle, const BlockWords& words) {
+    for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(handle, offset), value) << "+" << offset;
   }
   std::vector<int> FramesOf(CodeSymbol routine) const {
     std::vector<int> frames;
