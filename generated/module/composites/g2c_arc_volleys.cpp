@@ -21,7 +21,7 @@ namespace orvane::module {
 namespace {
 namespace g2c_arc_points {
 
-constexpr int32_t kBehind = 256;         // the base heading points back along the arm
+constexpr int32_t kBehind = 256;         // half a turn, from which the swing turns the base heading
 constexpr int32_t kWidestSwing = 63;     // a larger swing draws the widest arc
 constexpr int32_t kPivotOut = 0x480000;  // 72 pixels out to the side
 constexpr int32_t kPivotUp = 0x100000;   // 16 pixels up

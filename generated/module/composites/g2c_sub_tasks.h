@@ -94,7 +94,7 @@ inline void StartG2CArc(G2CArcWords& a, const G2CArcStart& s) {
 }
 
 // The arc's speed: the base, the quarter-unit addition, less 4.
-inline int32_t G2CArcSpeed(const G2CArcWords& a) { return AddWrap(a.speed.get(), a.quarters.get() / 4) - 4; }
+inline int32_t G2CArcSpeed(const G2CArcWords& a) { return SubWrap(AddWrap(a.speed.get(), a.quarters.get() / 4), 4); }
 
 // One volley's swing and count: w opens by `step` in the series' second
 // half and closes by it in the first; after the series' last volley the
