@@ -23,6 +23,10 @@ class G2CMuzzleTaskTest : public G2CSubTaskTest {
     }
     return out;
   }
+  // The wobble of worker frame f: the phase moves by 4 a frame.
+  static int32_t WobbleOn(int frame) {
+    return static_cast<int32_t>((22 * static_cast<int64_t>(Sin(static_cast<uint32_t>(4 * frame)))) >> 13);
+  }
 };
 
 // ---- [mirror pair volley] ---------------------------------------------------------
@@ -89,11 +93,6 @@ TEST_F(G2CMuzzleTaskTest, MirrorPairVolleyTurnsOnUnmarkedVolleysWithMarkWordTwen
 }
 
 // ---- [twin turret fans] -------------------------------------------------------------
-
-// The wobble of worker frame f: the phase moves by 4 a frame.
-int32_t WobbleOn(int frame) {
-  return static_cast<int32_t>((22 * static_cast<int64_t>(TableSin(static_cast<uint32_t>(4 * frame)))) >> 13);
-}
 
 TEST_F(G2CMuzzleTaskTest, TwinTurretFansStarterAimsFromTheMuzzlesHeight) {
   DirtyTaskMemory();

@@ -1,7 +1,7 @@
 #pragma once
 // G2C's attack sub-tasks on the owner's 30-record pool: the sub-task
-// fixture over a work area of G2C's size with its attack origin set, a sine
-// table whose entries differ, and doubles that log the layered and checked
+// fixture over a work area of G2C's size with its attack origin set, the
+// ramp sine table, and doubles that log the layered and checked
 // bullets and the work area's effect marks.
 #include <gtest/gtest.h>
 
@@ -19,10 +19,6 @@ namespace sub_task_tests {
 constexpr int32_t P(int32_t pixels) { return pixels * kPx; }
 constexpr int32_t kOriginX = P(120), kOriginY = P(300);
 
-// The sine table the fixture sets: 1000 a - 256000, every entry different,
-// so that the wobble's shift shows.
-inline int32_t TableSin(uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; }
-
 class G2CSubTaskTest : public SubTaskTest {
  protected:
   explicit G2CSubTaskTest(const BuildDescriptor& build = kSelaRuzareraBuild) : SubTaskTest(build) {
@@ -32,7 +28,7 @@ class G2CSubTaskTest : public SubTaskTest {
     Record(sym::FireEnemyBulletVariant5, 9);
     Record(sym::FireEnemyBulletChecked, 7);
     Record(sym::AddWorkAreaEffect, 6);
-    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(TableSin(a)), a);
+    SetRampSine();
   }
 
   uint32_t Origin() const { return area_ + offsetof(G2CWorkArea, history) + 8 * G2CWorkArea::kAttackOriginEntry; }

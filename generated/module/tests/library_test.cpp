@@ -625,6 +625,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite enemy B's three debris bursts, six entry and break phase
   // routines and three end phase routines, in the base build.
   const size_t composite_b = base ? 3 + 6 + 3 : 0;
+  // Composite enemy G2B's body frame (two routines), its three movements'
+  // starters and workers and its four volley pairs, in the base build.
+  const size_t g2b = base ? 2 + 6 + 4 * 2 : 0;
+  // Composite enemy G2B's sixteen fan, stream, ring and gun routines, in the
+  // base build (the common build's copies have no addresses there yet).
+  const size_t g2b_sub_tasks = base ? 16 : 0;
   // G2C's arc, pair and muzzle attack sub-tasks: eight pairs, in the base
   // build.
   const size_t g2c_sub_tasks_a = base ? 8 * 2 : 0;
@@ -652,7 +658,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
-                          composite_b + g2c_sub_tasks_a;
+                          composite_b + g2b + g2b_sub_tasks + g2c_sub_tasks_a;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -69,6 +69,14 @@ class SubTaskTest : public CompositeOwnerTest {
     });
   }
 
+  // A sine table whose entries all differ: 1000 a - 256000, negative below
+  // 256.
+  static int32_t Sin(uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; }
+  static int32_t Cos(uint32_t a) { return Sin(a + 128); }
+  void SetRampSine() {
+    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sin(a)), a);
+  }
+
   uint32_t Segment(int32_t j) const { return area_ + 9628 + 20 * static_cast<uint32_t>(j); }
   void SetPlayers(bool set) { Poke<uint8_t>(state_ + 144, set ? 1 : 0); }
   void SetSeed(uint32_t seed) { SetWord(sym::RandomSeed, seed); }
