@@ -1228,6 +1228,13 @@ struct BuildDescriptor {
   // library carries.
   G2BStarterVersion g2b_starters;
   G2BGunVersion g2b_guns;
+
+  // G2A's track movement stores the target's x as it is, without holding
+  // it between 80 and 160 pixels.
+  bool g2a_track_unclamped;
+  // G2A's growing fan: while the player-state byte is clear it fires half
+  // as often (the base library), or as often as ever (the others).
+  bool g2a_growing_fan_slows;
   // G2C's arc stream starter: which version the library registers, and the
   // swing value its arc starts from (80, 64 in the vostik modules).
   G2CArcStreamStarterVersion g2c_arc_stream_starter;

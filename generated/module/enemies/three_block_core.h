@@ -104,7 +104,7 @@ struct G2CWorkArea {
   be<uint32_t> next_projectile;
   uint8_t task_owned_26028[36];
 
-  UnitPartRecord& burst_origin() { return parts[kBurstOriginPart]; }
+  static constexpr uint32_t BurstOriginOffset();
   be<int32_t>& arc_swing() { return parts[kArcSwingPart].anim_frame; }
   be<int32_t>& stream_swing() { return parts[kStreamSwingPart].anim_frame; }
   be<int32_t>* attack_origin() { return history[kAttackOriginEntry]; }
@@ -144,6 +144,14 @@ XRT_CHECK_OFFSET(G2CWorkArea, phase_task_active, 15780);
 XRT_CHECK_OFFSET(G2CWorkArea, projectiles, 15784);
 XRT_CHECK_OFFSET(G2CWorkArea, next_projectile, 26024);
 XRT_CHECK_SIZE(G2CWorkArea, G2CWorkArea::kSize);
+// Where the burst origin's position pair lies in the work area.
+constexpr uint32_t G2CWorkArea::BurstOriginOffset() {
+  return offsetof(G2CWorkArea, parts) + sizeof(UnitPartRecord) * kBurstOriginPart + offsetof(UnitPartRecord, pos_x);
+}
+static_assert(G2CWorkArea::BurstOriginOffset() == 10884);
+static_assert(offsetof(G2CWorkArea, parts) + sizeof(UnitPartRecord) * G2CWorkArea::kArcSwingPart == 14040);
+static_assert(offsetof(G2CWorkArea, parts) + sizeof(UnitPartRecord) * G2CWorkArea::kStreamSwingPart == 14128);
+static_assert(offsetof(G2CWorkArea, history) + 8 * G2CWorkArea::kAttackOriginEntry == 14664);
 
 inline gp<G2CWorkArea> G2CWorkAreaOf(uint32_t object) {
   return gp<G2CWorkArea>(gp<ObjectRecord>(object)->work_address);
