@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "generated/module/composites/g2c_sub_tasks.h"
+#include "generated/module/enemies/body_layout.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -18,32 +19,17 @@ namespace orvane::module {
 
 // ---- the arc ----------------------------------------------------------------------
 
-namespace {
-namespace g2c_arc_points {
-
-constexpr int32_t kBehind = 256;         // half a turn, from which the swing turns the base heading
-constexpr int32_t kWidestSwing = 63;     // a larger swing draws the widest arc
-constexpr int32_t kPivotOut = 0x480000;  // 72 pixels out to the side
-constexpr int32_t kPivotUp = 0x100000;   // 16 pixels up
-constexpr int32_t kOuterTurn = 40;       // the outer muzzles' headings either side of the base
-constexpr int32_t kSwingWordBase = 16;   // the published swing: 16 to 31
-
-int32_t Pixels(int32_t n) { return MulWrap(n, 0x10000); }
-int32_t Heading(int32_t a) { return static_cast<int32_t>(static_cast<uint32_t>(a) & kAngleMask); }
-
-// |w|, at most the widest swing.
-int32_t Amplitude(int32_t w) {
-  if (w < -kWidestSwing || w > kWidestSwing) return kWidestSwing;
-  return w < 0 ? -w : w;
-}
-
-}  // namespace g2c_arc_points
-}  // namespace
-
 G2CArc G2CArcVolleyPoints(gp<G2CWorkArea> area, int32_t d, int32_t w) {
-  using namespace g2c_arc_points;
-  const int32_t b = Heading(SubWrap(-kBehind, MulWrap(d, w)));
-  const int32_t a = Amplitude(w);
+  constexpr int32_t kBehind = 256;         // half a turn, from which the swing turns the base heading
+  constexpr int32_t kWidestSwing = 63;     // a larger swing draws the widest arc
+  constexpr int32_t kPivotOut = 0x480000;  // 72 pixels out to the side
+  constexpr int32_t kPivotUp = 0x100000;   // 16 pixels up
+  constexpr int32_t kOuterTurn = 40;       // the outer muzzles' headings either side of the base
+  constexpr int32_t kSwingWordBase = 16;   // the published swing: 16 to 31
+
+  const int32_t b = G2CHeading(SubWrap(-kBehind, MulWrap(d, w)));
+  // |w|, at most the widest swing.
+  const int32_t a = w < -kWidestSwing || w > kWidestSwing ? kWidestSwing : w < 0 ? -w : w;
   // Both directions publish the swing in the same word.
   area->stream_swing() = a / 4 + kSwingWordBase;
 
@@ -51,11 +37,11 @@ G2CArc G2CArcVolleyPoints(gp<G2CWorkArea> area, int32_t d, int32_t w) {
   const int32_t py = SubWrap(area->attack_origin()[1].get(), kPivotUp);
   const int32_t turn = MulWrap(kOuterTurn, d);
   G2CArc arc{};
-  arc.muzzles[0] = {AddWrap(px, MulWrap(d, Pixels(38 * a / 63 - 26))), AddWrap(py, Pixels(1)),
-                    Heading(AddWrap(b, turn))};
-  arc.muzzles[1] = {AddWrap(px, MulWrap(d, Pixels(36 * a / 63))), AddWrap(py, Pixels(3 * a / 63)), b};
-  arc.muzzles[2] = {AddWrap(px, MulWrap(d, Pixels(29 * a / 63 + 24))), AddWrap(py, Pixels(20 * a / 63 + 4)),
-                    Heading(SubWrap(b, turn))};
+  arc.muzzles[0] = {AddWrap(px, MulWrap(d, FromPixels(38 * a / 63 - 26))), AddWrap(py, FromPixels(1)),
+                    G2CHeading(AddWrap(b, turn))};
+  arc.muzzles[1] = {AddWrap(px, MulWrap(d, FromPixels(36 * a / 63))), AddWrap(py, FromPixels(3 * a / 63)), b};
+  arc.muzzles[2] = {AddWrap(px, MulWrap(d, FromPixels(29 * a / 63 + 24))), AddWrap(py, FromPixels(20 * a / 63 + 4)),
+                    G2CHeading(SubWrap(b, turn))};
   return arc;
 }
 

@@ -48,8 +48,6 @@ void MarkEffect(GuestContext& c, gp<ObjectRecord> owner, const MuzzlePoint& at, 
          static_cast<uint32_t>(speed), static_cast<uint32_t>(kind));
 }
 
-int32_t Heading(int32_t a) { return static_cast<int32_t>(static_cast<uint32_t>(a) & kAngleMask); }
-
 // ---- the mirror pair volley ----------------------------------------------------------
 
 // The marks go with every fourth volley; with a mark word of 20 the other
@@ -94,8 +92,8 @@ uint32_t G2CMirrorPairVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
           {b->kind, at.x, at.y, AddWrap(b->speed.get(), b->speed_add.get()), heading, b->ways, b->spacing, 0});
       if (marks) MarkEffect(c, owner, at, heading, b->speed, b->mark_kind);
     };
-    fire(muzzles.first, Heading(SubWrap(-kStraightDown, MulWrap(d, b->swing.get()))));
-    fire(muzzles.second, Heading(MulWrap(d, b->swing.get())) ^ kStraightDown);
+    fire(muzzles.first, G2CHeading(SubWrap(-kStraightDown, MulWrap(d, b->swing.get()))));
+    fire(muzzles.second, G2CHeading(MulWrap(d, b->swing.get())) ^ kStraightDown);
 
     b->speed_add = AddWrap(b->speed_add.get(), 1);
     if (b->mark_kind.get() == kTurningMarkKind && !marks) b->swing = SubWrap(b->swing.get(), 1);

@@ -15,6 +15,7 @@
 
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/enemies/three_block_core.h"
+#include "generated/module/math/random_angles.h"
 
 namespace orvane::module {
 
@@ -50,6 +51,9 @@ inline void ArmG2CSeries(G2CSchedule& n) {
   n.wait = n.pause.get();
   n.steps_left = n.steps.get();
 }
+
+// An angle taken to 0..511.
+inline int32_t G2CHeading(int32_t a) { return static_cast<int32_t>(static_cast<uint32_t>(a) & kAngleMask); }
 
 // ---- the arc ----------------------------------------------------------------------
 
