@@ -1235,6 +1235,9 @@ struct BuildDescriptor {
   // G2A's growing fan: while the player-state byte is clear it fires half
   // as often (the base library), or as often as ever (the others).
   bool g2a_growing_fan_slows;
+  // G2A's entry task: the libraries whose entry clears the first stage
+  // switch word right after starting the first follow-up.
+  bool g2a_entry_clears_stage_switch;
   // G2C's arc stream starter: which version the library registers, and the
   // swing value its arc starts from (80, 64 in the vostik modules).
   G2CArcStreamStarterVersion g2c_arc_stream_starter;

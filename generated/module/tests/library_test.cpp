@@ -641,6 +641,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // G2A's attack sub-tasks: ten curve, eight body volley, four segment
   // volley and six side stream routines, in the base build.
   const size_t g2a_sub_tasks = base ? 10 + 8 + 4 + 6 : 0;
+  // G2A's four phase starters and four phase routines, and the routines of
+  // unit C they call at their addresses: the body-drawing pair's starter and
+  // state setter, the attack cycle's starter and eight part-debris starters,
+  // in the base build.
+  const size_t g2a_phase_tasks = base ? 4 + 4 + 3 + 8 : 0;
   // G2C's arc, pair and muzzle attack sub-tasks: eight pairs, in the base
   // build.
   const size_t g2c_sub_tasks_a = base ? 8 * 2 : 0;
@@ -669,7 +674,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
                           composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks +
-                          g2c_sub_tasks_a;
+                          g2a_phase_tasks + g2c_sub_tasks_a;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
