@@ -394,6 +394,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .g2a_track_unclamped = false,
     .g2a_growing_fan_slows = false,
     .g2a_entry_clears_stage_switch = true,
+    .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kCommon,
+    .g2c_arc_stream_swing = 80,
 };
 
 }  // namespace orvane::module

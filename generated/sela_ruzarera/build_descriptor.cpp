@@ -384,6 +384,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .g2a_track_unclamped = false,
     .g2a_growing_fan_slows = true,
     .g2a_entry_clears_stage_switch = false,
+    .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kBase,
+    .g2c_arc_stream_swing = 80,
 };
 
 }  // namespace orvane::module

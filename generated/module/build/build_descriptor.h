@@ -168,6 +168,10 @@ enum class G2BStarterVersion : uint8_t { kBase, kFirstCopy, kFirstCopyWideGap };
 // starter launches on every second frame); that build's turning gun and
 // sweep stream starters and its sweep streams are its own.
 enum class G2BGunVersion : uint8_t { kBase, kFirstCopy };
+// G2C's arc stream starter: the base build's, which switches to the base
+// build's arc worker, or the common build's copy, which switches to the
+// common build's own.
+enum class G2CArcStreamStarterVersion : uint8_t { kBase, kCommon };
 
 // The slow aimed item's set-up: the base build's, or none in a module whose
 // items have four kinds (registered through the routine version table).
@@ -1234,6 +1238,10 @@ struct BuildDescriptor {
   // G2A's entry task: the libraries whose entry clears the first stage
   // switch word right after starting the first follow-up.
   bool g2a_entry_clears_stage_switch;
+  // G2C's arc stream starter: which version the library registers, and the
+  // swing value its arc starts from (80, 64 in the vostik modules).
+  G2CArcStreamStarterVersion g2c_arc_stream_starter;
+  int32_t g2c_arc_stream_swing;
 };
 
 // Runs the version that `version` names of a routine with the functions
