@@ -253,4 +253,147 @@ XRT_CHECK_OFFSET(G2CTwinTurretFansBlock, heading, 36);
 XRT_CHECK_OFFSET(G2CTwinTurretFansBlock, wobble_phase, 68);
 XRT_CHECK_SIZE(G2CTwinTurretFansBlock, 84);
 
+// ==== the aimed sweeps and streams, the listed-object spawns =======================
+
+// ---- aimed sweeps ---------------------------------------------------------------
+
+// What both sweeps keep up to +52.
+struct G2CSweepHead {
+  be<int32_t> parameter_0;  // copied from the parameter block, not used
+  G2CSchedule counters;
+  be<int32_t> growth;       // +28: added to the shots per series at a series end
+  be<int32_t> series_left;  // the aimed sweep's; the endless sweep keeps parameter word +8 here
+  be<int32_t> heading;      // taken at each series start, not used
+  be<int32_t> unused_40;    // 49
+  be<int32_t> speed;
+  be<int32_t> cleared_48;  // cleared after each series, not used
+};
+XRT_CHECK_OFFSET(G2CSweepHead, counters, 4);
+XRT_CHECK_OFFSET(G2CSweepHead, series_left, 32);
+XRT_CHECK_OFFSET(G2CSweepHead, speed, 44);
+XRT_CHECK_SIZE(G2CSweepHead, 52);
+
+// The line a series sweeps across: from the muzzle above the attack origin,
+// each shot aimed afresh and turned by the offset, which falls by one step
+// a shot from step * (shots / 2).
+struct G2CSweepLine {
+  be<int32_t> direction;  // +1 or -1, negated after each series
+  be<int32_t> muzzle_dx, muzzle_dy;
+  be<int32_t> unused_12;  // 1
+  be<int32_t> step;
+  be<int32_t> offset;  // of the next shot
+};
+XRT_CHECK_SIZE(G2CSweepLine, 24);
+
+struct G2CAimedSweepBlock {
+  G2CSweepHead head;
+  G2CSweepLine line;         // +52
+  be<int32_t> bullet_first;  // +76: the bullets' first parameter, 1 more after each series
+};
+XRT_CHECK_OFFSET(G2CAimedSweepBlock, line, 52);
+XRT_CHECK_OFFSET(G2CAimedSweepBlock, bullet_first, 76);
+XRT_CHECK_SIZE(G2CAimedSweepBlock, 80);
+
+struct G2CEndlessSweepBlock {
+  G2CSweepHead head;
+  be<int32_t> unused_52, unused_56;  // 1, 16
+  G2CSweepLine line;                 // +60
+  be<int32_t> unused_84;             // 0
+};
+XRT_CHECK_OFFSET(G2CEndlessSweepBlock, line, 60);
+XRT_CHECK_SIZE(G2CEndlessSweepBlock, 88);
+
+// ---- aimed streams --------------------------------------------------------------
+
+// What both streams keep up to +48: the heading is taken once, at the
+// series start, and every shot of the series follows it.
+struct G2CStreamHead {
+  be<int32_t> unset_0;  // never written
+  G2CSchedule counters;
+  be<int32_t> unused_28[2];  // 0, 0
+  be<int32_t> heading;
+  be<int32_t> kind;
+  be<int32_t> speed;
+};
+XRT_CHECK_OFFSET(G2CStreamHead, counters, 4);
+XRT_CHECK_OFFSET(G2CStreamHead, heading, 36);
+XRT_CHECK_SIZE(G2CStreamHead, 48);
+
+struct G2CAimedPairStreamBlock {
+  G2CStreamHead head;
+  be<int32_t> unused_48;  // 0
+  be<int32_t> sign;       // +52: 8-way fans while not negative, 9-way while negative; negated a shot
+  be<int32_t> sign_copy;  // +56, not used
+};
+XRT_CHECK_OFFSET(G2CAimedPairStreamBlock, sign, 52);
+XRT_CHECK_SIZE(G2CAimedPairStreamBlock, 60);
+
+struct G2CAimedStreamBlock {
+  G2CStreamHead head;
+  be<int32_t> unused_48[6];  // 0, 1, 16, 2, 16, -2
+  be<int32_t> heading_copy;  // +72, not used
+  be<int32_t> sign;          // +76: as the pair stream's
+  be<int32_t> sign_copy;     // +80, not used
+};
+XRT_CHECK_OFFSET(G2CAimedStreamBlock, heading_copy, 72);
+XRT_CHECK_OFFSET(G2CAimedStreamBlock, sign, 76);
+XRT_CHECK_SIZE(G2CAimedStreamBlock, 84);
+
+// ---- listed-object spawns -------------------------------------------------------
+
+struct G2CFanSpawnBlock {
+  be<int32_t> unset_0;  // never written
+  G2CSchedule counters;
+  be<int32_t> unused_28[2];  // 3, 256
+  be<int32_t> angle_offset;  // of the next spawn
+  be<int32_t> unused_40;     // 0
+  be<int32_t> direction;     // +1 or -1, negated after each series
+};
+XRT_CHECK_OFFSET(G2CFanSpawnBlock, counters, 4);
+XRT_CHECK_OFFSET(G2CFanSpawnBlock, angle_offset, 36);
+XRT_CHECK_SIZE(G2CFanSpawnBlock, 48);
+
+struct G2CDropSpawnVolleyBlock {
+  be<int32_t> style;  // 0 one bullet, 1 to 4 a fan of style + 1, others none; odd: the nearer spawn point
+  G2CSchedule counters;
+  be<int32_t> unused_28[2];  // 4, 3
+  be<int32_t> heading;       // of the spawns
+  be<int32_t> kind;
+  be<int32_t> speed;        // of the bullets
+  be<int32_t> spawn_speed;  // added to the spawned objects' speed
+  be<int32_t> direction;
+  be<int32_t> unused_56;  // 80
+};
+XRT_CHECK_OFFSET(G2CDropSpawnVolleyBlock, counters, 4);
+XRT_CHECK_OFFSET(G2CDropSpawnVolleyBlock, heading, 36);
+XRT_CHECK_OFFSET(G2CDropSpawnVolleyBlock, direction, 52);
+XRT_CHECK_SIZE(G2CDropSpawnVolleyBlock, 60);
+
+// ---- the series schedule --------------------------------------------------------
+
+// One frame of a series. While waiting, the wait counts down and, when it
+// runs out, the series' shots are loaded and `begin` reloads the wait and
+// starts the series; otherwise the shot countdown counts down and, when it
+// runs out, is reloaded with `interval` and `shot` fires. True on the frame
+// whose shot left none in the series.
+template <typename Begin, typename Shot>
+bool G2CSeriesFrame(G2CSchedule& n, int32_t interval, Begin&& begin, Shot&& shot) {
+  const bool waiting = SubTaskWaits(n, [&] {
+    n.steps_left = n.steps.get();
+    begin();
+  });
+  if (waiting || !SubTaskStepDue(n, interval)) return false;
+  shot();
+  return !CountStep(n);
+}
+
+// The attack origin that G2C's sub-tasks fire from.
+struct G2COrigin {
+  int32_t x, y;
+};
+inline G2COrigin G2CAttackOrigin(gp<ObjectRecord> owner) {
+  const be<int32_t>* origin = G2CWorkAreaOf(owner.address())->attack_origin();
+  return {origin[0].get(), origin[1].get()};
+}
+
 }  // namespace orvane::module
