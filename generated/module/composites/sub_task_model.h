@@ -235,7 +235,8 @@ bool SubTaskStepDue(Counters& b, int32_t interval) {
 }
 
 // One step done; true while steps are left in the wave.
-inline bool CountStep(SubTaskCounters& b) {
+template <typename Counters>
+bool CountStep(Counters& b) {
   b.steps_left = b.steps_left.get() - 1;
   return b.steps_left.get() > 0;
 }
