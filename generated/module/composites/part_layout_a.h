@@ -205,7 +205,9 @@ struct PartLayoutArea {
   be<uint32_t> heading;
   uint8_t enemy_owned_28[8];
   be<int32_t> layer;
-  uint8_t enemy_owned_40[104];
+  uint8_t enemy_owned_40[40];
+  be<uint32_t> companions[2];  // the serials of the companions that follow the head, 0 for none
+  uint8_t enemy_owned_88[56];
   LayoutArmRecord arms[kArms];  // side -1, then side +1
   uint8_t enemy_owned_2416[12];
   LayoutBodyPart parts[kBodyParts];
@@ -215,6 +217,7 @@ struct PartLayoutArea {
 };
 XRT_CHECK_OFFSET(PartLayoutArea, speed, 20);
 XRT_CHECK_OFFSET(PartLayoutArea, layer, 36);
+XRT_CHECK_OFFSET(PartLayoutArea, companions, 80);
 XRT_CHECK_OFFSET(PartLayoutArea, arms, 144);
 XRT_CHECK_OFFSET(PartLayoutArea, parts, 2428);
 XRT_CHECK_OFFSET(PartLayoutArea, segments, 9628);

@@ -96,8 +96,11 @@ struct PartLayoutAreaC {
   ArmRecordC arm;
   uint8_t owner_owned_184[68];
   be<int32_t> fade;  // 0..255
-  uint8_t owner_owned_256[40];
-  be<uint32_t> attachment;         // an attachment of the owner, 0 for none
+  uint8_t owner_owned_256[8];
+  be<uint32_t> first_companions[2];   // the serials of the companions of the parts, 0 for none
+  be<uint32_t> second_companions[2];  // the same after the second break
+  be<uint32_t> part_attachments[4];
+  be<uint32_t> attachment;  // an attachment of the owner, 0 for none
   be<int32_t> second_x, second_y;  // offset from the anchor
   be<uint32_t> second_heading;
   be<int32_t> second_speed;
@@ -133,6 +136,8 @@ struct PartLayoutAreaC {
 XRT_CHECK_OFFSET(PartLayoutAreaC, layer, 32);
 XRT_CHECK_OFFSET(PartLayoutAreaC, arm, 88);
 XRT_CHECK_OFFSET(PartLayoutAreaC, fade, 252);
+XRT_CHECK_OFFSET(PartLayoutAreaC, first_companions, 264);
+XRT_CHECK_OFFSET(PartLayoutAreaC, part_attachments, 280);
 XRT_CHECK_OFFSET(PartLayoutAreaC, attachment, 296);
 XRT_CHECK_OFFSET(PartLayoutAreaC, second_follows, 324);
 XRT_CHECK_OFFSET(PartLayoutAreaC, parts, 328);

@@ -8,6 +8,7 @@
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/sprites/sprite_drawing.h"
 #include "xrt/kit/numeric.h"
+#include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
 namespace {
@@ -177,6 +178,30 @@ void UpdateObjectEmitters(GuestContext& c, gp<ObjectRecord> object) {
 }
 
 }  // namespace
+
+uint32_t AddEmitter(GuestContext& c, gp<ObjectRecord> owner, const EmitterParameters& p) {
+  StackFrame frame(c.ctx, c.base, sizeof(EmitterParameters));
+  const gp<EmitterParameters> block = frame.Alloc<EmitterParameters>(1);
+  *block = p;
+  return c.Call<uint32_t>(sym::AddObjectEmitter, owner, block);
+}
+
+void AttachCompanionPair(GuestContext& c, gp<ObjectRecord> owner, be<uint32_t>* slots, uint32_t follow,
+                         uint32_t angle_word, int32_t priority) {
+  constexpr int32_t kCompanionKind = 2, kCompanionAngle = 256;
+  constexpr int32_t kOffsets[2] = {0x100000, -0x200000};
+  for (int32_t i = 0; i < 2; ++i) {
+    EmitterParameters p{};
+    p.sprite_set = kCompanionKind;
+    p.follow = follow;
+    p.offset_y = kOffsets[i];
+    p.priority = SubWrap(priority, i);
+    p.particle_priority = SubWrap(priority, i);
+    p.angle_word = angle_word;
+    p.base_angle = kCompanionAngle;
+    AddSlotEmitter(c, owner, slots[i], p);
+  }
+}
 
 XRT_GUEST_ROUTINE(sym::AddObjectEmitter, AddObjectEmitter);
 XRT_GUEST_ROUTINE(sym::RemoveObjectEmitter, RemoveObjectEmitter);

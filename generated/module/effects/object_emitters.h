@@ -61,6 +61,10 @@ struct EmitterSprites {
 };
 XRT_CHECK_SIZE(EmitterSprites, 8);
 
+// Adds an emitter with the parameters `p`, handed over in a block of the
+// guest stack; its serial, 0 when the object's table is full.
+uint32_t AddEmitter(GuestContext& c, gp<ObjectRecord> owner, const EmitterParameters& p);
+
 // The emitter slots of the composite enemies, each holding the serial of one
 // emitter of the object or 0. An emitter is added only where its slot is
 // free; a slot stays free when the object's table is full, so that a later
@@ -68,6 +72,16 @@ XRT_CHECK_SIZE(EmitterSprites, 8);
 inline void AddSlotEmitter(GuestContext& c, gp<ObjectRecord> owner, be<uint32_t>& slot, gp<EmitterParameters> p) {
   if (slot.get() == 0) slot = c.Call<uint32_t>(sym::AddObjectEmitter, owner, p);
 }
+inline void AddSlotEmitter(GuestContext& c, gp<ObjectRecord> owner, be<uint32_t>& slot, const EmitterParameters& p) {
+  if (slot.get() == 0) slot = AddEmitter(c, owner, p);
+}
+
+// The two companions that follow a body's point (the (x, y) pair at
+// `follow`), turning with the word at `angle_word`: the first 16 pixels
+// below the point on `priority`, the second 32 pixels above it one priority
+// lower, each kept in its slot of `slots`.
+void AttachCompanionPair(GuestContext& c, gp<ObjectRecord> owner, be<uint32_t>* slots, uint32_t follow,
+                         uint32_t angle_word, int32_t priority);
 // Removes the emitters of `count` slots from `first` on in ascending order and
 // frees every slot; a serial that no longer names an emitter is cleared all
 // the same.

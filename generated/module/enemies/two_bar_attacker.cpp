@@ -2,12 +2,14 @@
 // animated parts, two sub-entries and one of three attack routines chosen
 // by the game mode. Here: its set-up, the sub-entries, the animation event
 // that takes its movement from the script, and its release.
+#include "generated/module/enemies/two_bar_attacker.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
+#include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/class_set_up.h"
-#include "generated/module/enemies/two_bar_attacker.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/stack_frame.h"
 
@@ -25,17 +27,6 @@ constexpr int32_t kPartPhases[Unit29_132Work::kParts] = {256, 284, 312, 340, 368
 
 // A sub-entry's parameter block: its kind, the point it follows with an
 // offset, two draw orders below the attacker's and the angle it turns with.
-struct TwoBarSubEntryBlock {
-  be<uint32_t> kind;
-  be<uint32_t> point;
-  be<int32_t> offset_x, offset_y;
-  be<int32_t> order_a, order_b;
-  be<uint32_t> angle;
-  be<uint32_t> phase;
-  be<uint32_t> word_8;
-};
-XRT_CHECK_SIZE(TwoBarSubEntryBlock, 36);
-
 struct TwoBarSubEntry {
   int32_t offset_x;
   uint32_t phase;
@@ -59,7 +50,7 @@ struct TwoBarModeStart {
 struct TwoBarMode {
   CodeSymbol attack;
   int32_t hit_points, second_bar_hit_points, grace_timer;
-  bool draws_burst_coin;  // else the draw picks the first sweep's side
+  bool draws_burst_coin;     // else the draw picks the first sweep's side
   TwoBarModeStart start[2];  // [0] player-state byte 0, [1] set
 };
 
@@ -118,18 +109,16 @@ void Unit29_132AddSubEntries(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Unit29_132Work> w = TwoBarWorkOf(object);
   const int32_t order = BaseDrawOrder(object);
   for (const TwoBarSubEntry& e : kSubEntries) {
-    StackFrame frame(c.ctx, c.base, sizeof(TwoBarSubEntryBlock));
-    const gp<TwoBarSubEntryBlock> block = frame.Alloc<TwoBarSubEntryBlock>();
-    block->kind = kSubEntryKind;
-    block->point = w.address() + offsetof(Unit29_132Work, pos_x);
-    block->offset_x = e.offset_x;
-    block->offset_y = kSubEntryOffsetY;
-    block->order_a = SubWrap(order, 1);
-    block->order_b = SubWrap(order, 2);
-    block->angle = w.address() + offsetof(Unit29_132Work, move_angle);
-    block->phase = e.phase;
-    block->word_8 = 0;
-    c.Call<uint32_t>(sym::AddObjectSubEntry, object, block.address());
+    EmitterParameters p{};
+    p.sprite_set = kSubEntryKind;
+    p.follow = w.address() + offsetof(Unit29_132Work, pos_x);
+    p.offset_x = e.offset_x;
+    p.offset_y = kSubEntryOffsetY;
+    p.priority = SubWrap(order, 1);
+    p.particle_priority = SubWrap(order, 2);
+    p.angle_word = w.address() + offsetof(Unit29_132Work, move_angle);
+    p.base_angle = static_cast<int32_t>(e.phase);
+    AddEmitter(c, object, p);
   }
 }
 

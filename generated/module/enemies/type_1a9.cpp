@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "generated/module/effects/object_emitters.h"
 #include "generated/module/enemies/part_sprites.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
@@ -40,55 +41,19 @@ uint32_t SpawnWord(gp<ObjectRecord> object, uint32_t n) {
 
 // A sub-entry that follows the body: kind 2 at the body's position and
 // heading, with its own offset and layer.
-struct SubEntryBlock {
-  be<uint32_t> kind;
-  be<uint32_t> position;
-  be<int32_t> offset_x;
-  be<int32_t> offset_y;
-  be<uint32_t> layer_a, layer_b;
-  be<uint32_t> heading;
-  be<uint32_t> scale;
-  be<uint32_t> flags;
-};
-XRT_CHECK_SIZE(SubEntryBlock, 36);
-
-struct SubEntryPlacement {
-  int32_t offset_y;
-  uint32_t layer_below;  // how far below the body's layer
-};
-constexpr SubEntryPlacement kSubEntries[2] = {
-    {0x100000, 0},
-    {-0x200000, 1},
-};
-
 uint32_t BodyLayer(gp<ObjectRecord> object) {
   return object->draw_order.get() + static_cast<uint32_t>(object->draw_order_offset.get());
 }
 
 void Type1a9AddSubEntries(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Type1a9Work> w = Type1a9WorkOf(object);
-  const uint32_t layer = BodyLayer(object);
-  for (uint32_t i = 0; i < 2; ++i) {
-    if (w->sub_entries[i].get() != 0) continue;
-    StackFrame frame(c.ctx, c.base, sizeof(SubEntryBlock));
-    const gp<SubEntryBlock> block = frame.Alloc<SubEntryBlock>();
-    block->kind = 2;
-    block->position = w.address() + offsetof(Type1a9Work, x);
-    block->offset_x = 0;
-    block->offset_y = kSubEntries[i].offset_y;
-    block->layer_a = layer - kSubEntries[i].layer_below;
-    block->layer_b = layer - kSubEntries[i].layer_below;
-    block->heading = w.address() + offsetof(Type1a9Work, heading);
-    block->scale = 256;
-    block->flags = 0;
-    w->sub_entries[i] = c.Call<uint32_t>(sym::AddObjectSubEntry, object, block);
-  }
+  AttachCompanionPair(c, object, w->sub_entries, w.address() + offsetof(Type1a9Work, x),
+                      w.address() + offsetof(Type1a9Work, heading), static_cast<int32_t>(BodyLayer(object)));
 }
 
 void Type1a9Init(GuestContext& c, gp<ObjectRecord> object) {
   // Without a work area the body is not created: it lists itself for removal.
-  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, kType1a9WorkSize,
-                       c.Address(sym::Type1a9Init)) == 0) {
+  if (c.Call<uint32_t>(sym::AllocWorkBlocks, object, kType1a9WorkSize, c.Address(sym::Type1a9Init)) == 0) {
     c.Call(sym::EnlistObject, object);
     return;
   }
@@ -171,12 +136,12 @@ void Type1a9Step(GuestContext& c, gp<ObjectRecord> object) {
       if (w->frame_b.get() == kFramesB) w->frame_b = 0;
     }
 
-    const int32_t distance = c.Call<int32_t>(sym::ApproxDistance, w->target_x.get(),
-                                             w->target_y.get(), w->x.get(), w->y.get());
+    const int32_t distance =
+        c.Call<int32_t>(sym::ApproxDistance, w->target_x.get(), w->target_y.get(), w->x.get(), w->y.get());
     w->speed = distance > kNearDistance ? kFarSpeed : kNearSpeed;
 
-    const uint32_t direction = c.Call<uint32_t>(sym::PointDirection, w->target_x.get(),
-                                                w->target_y.get(), w->x.get(), w->y.get());
+    const uint32_t direction =
+        c.Call<uint32_t>(sym::PointDirection, w->target_x.get(), w->target_y.get(), w->x.get(), w->y.get());
     w->heading = c.Call<uint32_t>(sym::TurnAngleToward, direction, w->heading.get(), kTurnStep);
   }
 
@@ -197,8 +162,8 @@ void Type1a9Step(GuestContext& c, gp<ObjectRecord> object) {
         // The block handed on is scratch for the new object: zeroed.
         StackFrame frame(c.ctx, c.base, sizeof(ObjectRecord::parameters));
         const gp<uint8_t> parameters = frame.Alloc<uint8_t>(sizeof(ObjectRecord::parameters));
-        c.Call<uint32_t>(sym::StartListedObject, kLeavingType, AddWrap(w->x, 0x20000),
-                         AddWrap(w->y, w->bob.get() / 10), parameters);
+        c.Call<uint32_t>(sym::StartListedObject, kLeavingType, AddWrap(w->x, 0x20000), AddWrap(w->y, w->bob.get() / 10),
+                         parameters);
         w->timer = 2;
         w->state = kEnding;
       }
@@ -235,12 +200,10 @@ struct BodySprite {
   uint32_t layer_above;  // added to the body's layer
 };
 
-void DrawBodySprite(GuestContext& c, gp<ObjectRecord> object, const BodySprite& sprite,
-                    uint32_t frame) {
+void DrawBodySprite(GuestContext& c, gp<ObjectRecord> object, const BodySprite& sprite, uint32_t frame) {
   const gp<Type1a9Work> w = Type1a9WorkOf(object);
   const gp<int8_t> offset(c.Address(sprite.offsets) + 2 * frame);
-  const uint32_t x =
-      static_cast<uint32_t>(w->x.get()) + (static_cast<uint32_t>(offset[0]) << 16) + 0x20000;
+  const uint32_t x = static_cast<uint32_t>(w->x.get()) + (static_cast<uint32_t>(offset[0]) << 16) + 0x20000;
   const uint32_t y = static_cast<uint32_t>(w->y.get()) + (static_cast<uint32_t>(offset[1]) << 16) +
                      static_cast<uint32_t>(sprite.lift) + static_cast<uint32_t>(w->bob.get() / 10);
   const gp<SpriteCommand> entry =
@@ -253,8 +216,7 @@ void DrawBodySprite(GuestContext& c, gp<ObjectRecord> object, const BodySprite& 
 
 void Type1a9Draw(GuestContext& c, gp<ObjectRecord> object) {
   const gp<Type1a9Work> w = Type1a9WorkOf(object);
-  DrawBodySprite(c, object, {kSpriteA, sym::Type1a9OffsetsA, 0x40000, 0},
-                 static_cast<uint32_t>(w->frame_a.get()));
+  DrawBodySprite(c, object, {kSpriteA, sym::Type1a9OffsetsA, 0x40000, 0}, static_cast<uint32_t>(w->frame_a.get()));
   DrawBodySprite(c, object, {kSpriteB, sym::Type1a9OffsetsB, 0, 2}, w->frame_b);
 }
 

@@ -265,7 +265,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // sequence's and the ranking board's, with the save image's rebuild, 28
   // the item pool's, 5 the bullet firing routines'.
   const bool base = &build == &kSelaRuzareraBuild;
-  const size_t others = base ? 707 : &build == &kSelaNormalBuild ? 80 : 72;
+  const size_t others = base ? 711 : &build == &kSelaNormalBuild ? 80 : 72;
   const size_t choice_screen = base ? 5 : build.stage_lead_in == StageLeadInVersion::kThreeScreens ? 4 : 1;
   // The effect pool's 6 routines, the sprite effect pool's 9 and the sprite
   // effect kinds' 37, in the base build.

@@ -269,6 +269,11 @@ TEST_F(ShaderToolModesTest, DumpModeGivesItsExitCodeAndLogsEveryNote) {
   EXPECT_FALSE(fake.dumped_to);
 }
 
+// A death test starts the test program again as a child process; under the
+// Windows build's test emulator that child now and then takes the parent
+// down with it, so the exit itself is checked in the Linux build only (the
+// exit codes are the same function's on both, checked above).
+#if !defined(_WIN32)
 TEST(ShaderToolModesDeathTest, AModeEndsTheProcessWithItsExitCode) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   FakeTools fake;
@@ -280,6 +285,7 @@ TEST(ShaderToolModesDeathTest, AModeEndsTheProcessWithItsExitCode) {
   // Without a mode it returns.
   RunStartupToolModeAndExit({}, ShaderTools{});
 }
+#endif
 
 }  // namespace
 }  // namespace orvane
