@@ -632,6 +632,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // G2C's aimed sweeps and streams and its listed-object spawns: six pairs,
   // in the base build.
   const size_t g2c_sweeps_spawns = base ? 6 * 2 : 0;
+  // G2C's fan volleys, twin-muzzle shots and object-spawning attacks: nine
+  // pairs, in the base build.
+  const size_t g2c_volleys_objects = base ? 9 * 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -656,7 +659,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
-                          composite_b + g2c_phases + g2c_sweeps_spawns;
+                          composite_b + g2c_phases + g2c_sweeps_spawns + g2c_volleys_objects;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
