@@ -56,16 +56,7 @@ class G2CObjectTest : public G2CAttackTest {
 };
 
 TEST_F(G2CObjectTest, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
-  struct Row {
-    const char* name;
-    CodeSymbol starter, worker;
-    std::vector<uint32_t> parameters;
-    bool players;
-    uint32_t seed;
-    int draws;
-    BlockWords words;
-    std::vector<uint32_t> left_alone;
-  };
+  using Row = StarterCase;
   // Seeds whose first draw of 0..1 gives 0 and 1.
   const uint32_t seed_0 = 1, seed_1 = 3;
   ASSERT_EQ(HostSeed{seed_0}.Next() % 2, 0u);
@@ -146,41 +137,13 @@ TEST_F(G2CObjectTest, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
        {{8, 80}, {16, 32}, {24, 5}, {48, -30}, {60, -1}, {64, 0}},
        {0}},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    DirtyTaskMemory();
-    log_.clear();
-    SetPlayers(row.players);
-    SetSeed(row.seed);
-    Poke<uint32_t>(object_ + 8, 1);
-    const uint32_t handle = Launch(row.starter, row.parameters);
-    EXPECT_EQ(starter_result_, 1u);
-    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
-    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
-    EXPECT_EQ(Seed(), SeedAfter(row.seed, row.draws));
-    EXPECT_TRUE(log_.empty());
-    for (const auto& [offset, value] : row.words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
-    for (uint32_t offset : row.left_alone) {
-      EXPECT_EQ(static_cast<uint32_t>(BlockWord(handle, offset)), kDirtyWord) << offset;
-    }
-  }
+  for (const Row& row : rows) ExpectStarterFills(row);
 }
 
 TEST_F(G2CObjectTest, RoutinesWithoutTaskMemoryEndTheirTask) {
   for (CodeSymbol routine : {sym::G2CSweepSpawnStarter, sym::G2CSweepSpawn, sym::G2CAlternateSpawnStarter,
                              sym::G2CAlternateSpawn, sym::G2CRingBurstStarter, sym::G2CRingBurst}) {
-    SCOPED_TRACE(Addr(routine));
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    Call<uint32_t>(sym::KillAllTasks20, manager_);
-    FillTaskMemory();
-    log_.clear();
-    SetSeed(99);
-    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(routine), Alloc(80));
-    EXPECT_EQ(Run(handle), 0u);
-    EXPECT_FALSE(Alive(handle));
-    EXPECT_TRUE(log_.empty());
-    EXPECT_EQ(Seed(), 99u);
+    ExpectEndsWithoutTaskMemory(routine);
   }
 }
 

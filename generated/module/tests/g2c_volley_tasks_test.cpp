@@ -234,24 +234,9 @@ TEST_F(G2CVolleyTest, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
        {}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    DirtyTaskMemory();
-    log_.clear();
-    SetPlayers(row.players);
-    aim_shift_ = row.aim_shift;
-    const uint32_t seed = row.bits.empty() ? 77 : SeedDrawing(row.bits);
-    SetSeed(seed);
-    Poke<uint32_t>(object_ + 8, 1);
-    const uint32_t handle = Launch(row.starter, row.parameters);
-    EXPECT_EQ(starter_result_, 1u);
-    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
-    EXPECT_EQ(Selector(), 1);
-    EXPECT_EQ(Seed(), SeedAfter(seed, static_cast<int>(row.bits.size())));
-    for (const auto& [offset, value] : row.words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
-    for (uint32_t offset : row.left_alone) {
-      EXPECT_EQ(static_cast<uint32_t>(BlockWord(handle, offset)), kDirtyWord) << offset;
-    }
+    ExpectStarterFills({row.name, row.starter, row.worker, row.parameters, row.players,
+                        row.bits.empty() ? 77 : SeedDrawing(row.bits), static_cast<int>(row.bits.size()), row.words,
+                        row.left_alone, row.aim_shift});
   }
 }
 
@@ -260,19 +245,7 @@ TEST_F(G2CVolleyTest, RoutinesWithoutTaskMemoryEndTheirTask) {
                              sym::G2CTwinFanVolley, sym::G2CSplitFanVolleyStarter, sym::G2CSplitFanVolley,
                              sym::G2CPincerStreamStarter, sym::G2CPincerStream, sym::G2CTwinScatterShotStarter,
                              sym::G2CTwinScatterShot, sym::G2CFlankStackShotStarter, sym::G2CFlankStackShot}) {
-    SCOPED_TRACE(Addr(routine));
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    Call<uint32_t>(sym::KillAllTasks20, manager_);
-    FillTaskMemory();
-    log_.clear();
-    SetSeed(99);
-    Poke<uint32_t>(object_ + 8, 1);
-    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(routine), Alloc(80));
-    EXPECT_EQ(Run(handle), 0u);
-    EXPECT_FALSE(Alive(handle));
-    EXPECT_TRUE(log_.empty());
-    EXPECT_EQ(Seed(), 99u);
-    EXPECT_EQ(Selector(), 1);
+    ExpectEndsWithoutTaskMemory(routine);
   }
 }
 
