@@ -389,6 +389,8 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .composite_b_end_shift = 0,
     .composite_b_end_test = CompositeBEndTestVersion::kAmbrel,
     .composite_b_signal_word = 80,
+    .g2b_starters = G2BStarterVersion::kFirstCopyWideGap,
+    .g2b_guns = G2BGunVersion::kFirstCopy,
 };
 
 }  // namespace orvane::module

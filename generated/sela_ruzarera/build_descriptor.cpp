@@ -379,6 +379,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .composite_b_end_shift = 0,
     .composite_b_end_test = CompositeBEndTestVersion::kBase,
     .composite_b_signal_word = 84,
+    .g2b_starters = G2BStarterVersion::kBase,
+    .g2b_guns = G2BGunVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -379,6 +379,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .composite_b_end_shift = 0,
     .composite_b_end_test = CompositeBEndTestVersion::kBase,
     .composite_b_signal_word = 84,
+    .g2b_starters = G2BStarterVersion::kFirstCopy,
+    .g2b_guns = G2BGunVersion::kFirstCopy,
 };
 
 }  // namespace orvane::module

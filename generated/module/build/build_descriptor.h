@@ -156,6 +156,18 @@ enum class SeekHoverStarterVersion : uint8_t { kNone, kOwn };
 // modules' test (play mode 2 and either the module's variant word or the
 // last break by a hit with four player words 0; flag 2).
 enum class CompositeBEndTestVersion : uint8_t { kBase, kModeOnly, kAmbrel };
+// Composite enemy G2B's gap fan, twin ring and aimed fan starters: the
+// base build's, which switch to the workers beside them, or the common
+// build's first copies (a shorter gap fan interval with a smaller drift, a
+// longer twin ring burst of another kind), which switch to that build's own
+// workers; the ambrel modules' gap fan copy also opens a wider gap.
+enum class G2BStarterVersion : uint8_t { kBase, kFirstCopy, kFirstCopyWideGap };
+// Composite enemy G2B's gun sub-tasks: the base build's, or the common
+// build's first copies (wider fans from the turning guns, a launcher whose
+// interval doesn't grow while the player-state byte is clear and whose
+// starter launches on every second frame); that build's turning gun and
+// sweep stream starters and its sweep streams are its own.
+enum class G2BGunVersion : uint8_t { kBase, kFirstCopy };
 
 // The slow aimed item's set-up: the base build's, or none in a module whose
 // items have four kinds (registered through the routine version table).
@@ -1209,6 +1221,10 @@ struct BuildDescriptor {
   uint32_t composite_b_end_shift;
   CompositeBEndTestVersion composite_b_end_test;
   uint32_t composite_b_signal_word;
+  // Composite enemy G2B: which copies of its starters and gun sub-tasks the
+  // library carries.
+  G2BStarterVersion g2b_starters;
+  G2BGunVersion g2b_guns;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -215,6 +215,18 @@ uint32_t StartQuietSubTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 // `current` turned toward `aim` by at most `step` angle units.
 int32_t TurnSubTaskAngle(GuestContext& c, uint32_t aim, int32_t current, uint32_t step);
 
+// The counters as a starter leaves them: no wait or step pending and no
+// steps left, with the wait, the step interval and the steps of a wave.
+template <typename Counters>
+void FillSubTaskCounters(Counters& b, int32_t pause, int32_t interval, int32_t steps) {
+  b.wait = 0;
+  b.pause = pause;
+  b.step_countdown = 0;
+  b.step_interval = interval;
+  b.steps_left = 0;
+  b.steps = steps;
+}
+
 // The worker's wait: while no steps are left, lowers the wait countdown
 // and, when it runs out, lets `begin` start the steps; true while waiting
 // (the frame is then spent).

@@ -135,12 +135,7 @@ void SetFlags(be<int32_t> (&flags)[kFlagWords], int32_t value) {
 // The start values all the group's starters write.
 void FillHead(StepTaskHead& h, int32_t pause, int32_t interval, int32_t steps, int32_t kind, int32_t speed,
               int32_t start_speed) {
-  h.wait = 0;
-  h.pause = pause;
-  h.step_countdown = 0;
-  h.step_interval = interval;
-  h.steps_left = 0;
-  h.steps = steps;
+  FillSubTaskCounters(h, pause, interval, steps);
   h.kind = kind;
   h.speed = speed;
   h.start_speed = start_speed;

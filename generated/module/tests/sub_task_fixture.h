@@ -38,7 +38,7 @@ struct Logged {
 
 class SubTaskTest : public CompositeOwnerTest {
  protected:
-  SubTaskTest() {
+  explicit SubTaskTest(const BuildDescriptor& build = kSelaRuzareraBuild) : CompositeOwnerTest(build) {
     area_ = Alloc(10240);
     Poke<uint32_t>(object_ + 2304, area_);
     Poke<int32_t>(area_ + 8, kAnchorX);
@@ -67,6 +67,14 @@ class SubTaskTest : public CompositeOwnerTest {
                       {static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5)}});
       ctx.r3 = static_cast<uint32_t>(Aim(static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5)));
     });
+  }
+
+  // A sine table whose entries all differ: 1000 a - 256000, negative below
+  // 256.
+  static int32_t Sin(uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; }
+  static int32_t Cos(uint32_t a) { return Sin(a + 128); }
+  void SetRampSine() {
+    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sin(a)), a);
   }
 
   uint32_t Segment(int32_t j) const { return area_ + 9628 + 20 * static_cast<uint32_t>(j); }

@@ -20,11 +20,8 @@ class SubTaskGroupTest : public SubTaskTest {
     });
     Record(sym::FireEnemyBulletVariant5, 9);
     Record(sym::AllocBullet, 5);
-    // A sine table whose entries differ: 1000 a - 256000.
-    for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sin(a)), a);
+    SetRampSine();
   }
-  static int32_t Sin(uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; }
-  static int32_t Cos(uint32_t a) { return Sin(a + 128); }
   int32_t Flag(uint32_t first, uint32_t i) { return Peek<int32_t>(area_ + first + 4 * i); }
   bool FlagsAre(uint32_t first, int32_t value) {
     for (uint32_t i = 0; i < 8; ++i) {
