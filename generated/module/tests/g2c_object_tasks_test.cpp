@@ -18,9 +18,7 @@ class G2CObjectTest : public G2CAttackTest {
   G2CObjectTest() {
     Poke<int32_t>(area_ + 8, kBodyX);
     Poke<int32_t>(area_ + 12, kBodyY);
-    // A sine table that is negative for its first 210 entries, so the
-    // sway's shift rounds down there.
-    for (uint32_t i = 0; i < 512; ++i) SetWord(sym::SineTable512, static_cast<uint32_t>(SineAt(i)), i);
+    SetRampSine();
     // The bullet pool hands out entries full of garbage, which the copied
     // template has to overwrite.
     RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& ctx, uint8_t*) {
@@ -37,7 +35,6 @@ class G2CObjectTest : public G2CAttackTest {
       ctx.r3 = entry;
     });
   }
-  static int32_t SineAt(uint32_t i) { return 61 * static_cast<int32_t>(i) - 12807; }
   // The spawn block words a listed object got.
   static Args InitOf(const Logged& l) { return Args(l.args.begin() + 4, l.args.end()); }
   // Runs the worker over fresh garbage on the stack each frame until its
@@ -306,7 +303,7 @@ TEST_F(G2CObjectTest, RingBurstFiresRingsOfObjectsAndBullets) {
       }
       if (!row.bullets) continue;
       // The phase has moved 4 a frame since the start.
-      const int32_t base = 256 + ((15 * SineAt(static_cast<uint32_t>(4 * f) & 511)) >> 10);
+      const int32_t base = 256 + ((15 * Sin(static_cast<uint32_t>(4 * f))) >> 10);
       for (int32_t i = 0; i < row.ways; ++i) {
         const size_t n = shot * static_cast<size_t>(row.ways) + static_cast<size_t>(i);
         EXPECT_EQ(bullets[n].frame, f);
