@@ -381,6 +381,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .composite_b_signal_word = 84,
     .g2b_starters = G2BStarterVersion::kBase,
     .g2b_guns = G2BGunVersion::kBase,
+    .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kBase,
+    .g2c_arc_stream_swing = 80,
 };
 
 }  // namespace orvane::module

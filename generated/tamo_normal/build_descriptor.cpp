@@ -381,6 +381,8 @@ const BuildDescriptor kTamoNormalBuild = {
     .composite_b_signal_word = 84,
     .g2b_starters = G2BStarterVersion::kFirstCopy,
     .g2b_guns = G2BGunVersion::kFirstCopy,
+    .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kCommon,
+    .g2c_arc_stream_swing = 80,
 };
 
 }  // namespace orvane::module

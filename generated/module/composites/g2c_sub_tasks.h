@@ -8,7 +8,7 @@
 // holding c lets c + 1 frames pass before it acts.
 //
 // Sections: the schedule, the arc (the three-bullet volley the arc workers
-// share), the blocks.
+// share), listed objects, the blocks.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +30,19 @@ struct G2CSchedule {
   be<int32_t> steps;           // +24: the volleys of a series
 };
 XRT_CHECK_SIZE(G2CSchedule, 24);
+
+// The schedule as a starter leaves it: waiting, with these start values.
+struct G2CScheduleStart {
+  int32_t wait, pause, step_countdown, step_interval, steps;
+};
+inline void StartG2CSchedule(G2CSchedule& n, const G2CScheduleStart& s) {
+  n.wait = s.wait;
+  n.pause = s.pause;
+  n.step_countdown = s.step_countdown;
+  n.step_interval = s.step_interval;
+  n.steps_left = 0;
+  n.steps = s.steps;
+}
 
 // A series armed the plain way: the wait reloaded, the volleys of a series
 // loaded.
@@ -55,35 +68,61 @@ struct G2CArc {
 // the swing amplitude in the work area's swing word.
 G2CArc G2CArcVolleyPoints(gp<G2CWorkArea> area, int32_t d, int32_t w);
 
-// The arc's speed: the base, the quarter-unit addition, less 4.
-inline int32_t G2CArcSpeed(int32_t base, int32_t quarters) { return AddWrap(base, quarters / 4) - 4; }
-
-// The words of an arc block that a series step moves.
-struct G2CArcSeries {
-  G2CSchedule& n;
-  be<int32_t>& growth;     // added to the volleys per series at a series end
-  be<int32_t>& swing;      // w
-  be<int32_t>& quarters;   // the speed addition, cleared at a series end
-  be<int32_t>& direction;  // d, negated at a series end
+// The words every arc block keeps from +28.
+struct G2CArcWords {
+  be<int32_t> growth;  // +28: added to the volleys per series at a series end
+  be<int32_t> unused_32;
+  be<int32_t> swing;     // +36: w
+  be<int32_t> kind;      // +40: of the (first) bullets
+  be<int32_t> speed;     // +44
+  be<int32_t> quarters;  // +48: the speed addition in quarter units, cleared at a series end
 };
+XRT_CHECK_SIZE(G2CArcWords, 24);
+
+// The arc words as a starter leaves them (+32 holds 2, the speed addition
+// 0).
+struct G2CArcStart {
+  int32_t growth, swing, kind, speed;
+};
+inline void StartG2CArc(G2CArcWords& a, const G2CArcStart& s) {
+  a.growth = s.growth;
+  a.unused_32 = 2;
+  a.swing = s.swing;
+  a.kind = s.kind;
+  a.speed = s.speed;
+  a.quarters = 0;
+}
+
+// The arc's speed: the base, the quarter-unit addition, less 4.
+inline int32_t G2CArcSpeed(const G2CArcWords& a) { return SubWrap(AddWrap(a.speed.get(), a.quarters.get() / 4), 4); }
 
 // One volley's swing and count: w opens by `step` in the series' second
 // half and closes by it in the first; after the series' last volley the
-// series is mirrored and w starts again at `start` (the volleys per series
-// grow by the growth word, to at most `most`).
-void StepG2CArcSeries(const G2CArcSeries& s, int32_t step, int32_t start, int32_t most);
+// series is mirrored (the direction negated) and w starts again at `start`
+// (the volleys per series grow by the growth word, to at most `most`).
+void StepG2CArcSeries(G2CSchedule& n, G2CArcWords& a, be<int32_t>& direction, int32_t step, int32_t start,
+                      int32_t most);
+
+// ---- listed objects ----------------------------------------------------------
+
+// The words of the 44-byte block a listed object starts with (copied into
+// its record) that G2C's sub-tasks set; the rest stay zero.
+struct G2CListedObjectInit {
+  uint8_t unset_0[12];
+  be<uint32_t> owner;     // +12
+  be<int32_t> direction;  // +16: +1 or -1
+  be<int32_t> angle;      // +20
+  uint8_t unset_24[20];
+};
+XRT_CHECK_OFFSET(G2CListedObjectInit, owner, 12);
+XRT_CHECK_SIZE(G2CListedObjectInit, kSpawnParameterBytes);
 
 // ---- the blocks -------------------------------------------------------------------
 
 struct G2CArcStreamBlock {
   be<int32_t> kept_0;  // the parameter word +0, not read
   G2CSchedule counters;
-  be<int32_t> growth;  // +28
-  be<int32_t> unused_32;
-  be<int32_t> swing;        // +36
-  be<int32_t> kind;         // +40: the first bullets
-  be<int32_t> speed;        // +44
-  be<int32_t> quarters;     // +48: the speed addition in quarter units
+  G2CArcWords arc;
   be<int32_t> unused_52;    // -40
   be<int32_t> second_kind;  // +56
   be<int32_t> parity;       // +60: the second bullets go with the odd volleys
@@ -93,18 +132,19 @@ struct G2CArcStreamBlock {
   be<int32_t> direction;  // +76
 };
 XRT_CHECK_OFFSET(G2CArcStreamBlock, counters, 4);
-XRT_CHECK_OFFSET(G2CArcStreamBlock, swing, 36);
+XRT_CHECK_OFFSET(G2CArcStreamBlock, arc, 28);
 XRT_CHECK_OFFSET(G2CArcStreamBlock, second_kind, 56);
 XRT_CHECK_SIZE(G2CArcStreamBlock, 80);
 
 struct G2CTripleFanSpawnBlock {
   be<int32_t> unset_0;
   G2CSchedule counters;
-  be<int32_t> unused_28[3];  // 3, 256, and +36 between them
+  be<int32_t> unused_28[2];  // 3, 256
+  be<int32_t> angle;         // +36: of the next launch, set as a series is armed
   be<int32_t> unused_40;     // 0
   be<int32_t> direction;     // +44: +1 or -1
 };
-XRT_CHECK_OFFSET(G2CTripleFanSpawnBlock, unused_40, 40);
+XRT_CHECK_OFFSET(G2CTripleFanSpawnBlock, angle, 36);
 XRT_CHECK_SIZE(G2CTripleFanSpawnBlock, 48);
 
 struct G2CNarrowingPairsBlock {
@@ -147,35 +187,26 @@ XRT_CHECK_SIZE(G2CAimedFanBurstBlock, 80);
 struct G2CArcVolleyBlock {
   be<int32_t> kept_0;
   G2CSchedule counters;
-  be<int32_t> growth;  // +28
-  be<int32_t> unused_32;
-  be<int32_t> swing;     // +36
-  be<int32_t> kind;      // +40
-  be<int32_t> speed;     // +44
-  be<int32_t> quarters;  // +48
-  be<int32_t> ways;      // +52: 0 for good once a volley has gone while the byte was clear
-  be<int32_t> spacing;   // +56
+  G2CArcWords arc;
+  be<int32_t> ways;     // +52: 0 for good once a volley has gone while the byte was clear
+  be<int32_t> spacing;  // +56
   be<int32_t> unset_60;
   be<int32_t> direction;  // +64
 };
-XRT_CHECK_OFFSET(G2CArcVolleyBlock, swing, 36);
+XRT_CHECK_OFFSET(G2CArcVolleyBlock, arc, 28);
 XRT_CHECK_OFFSET(G2CArcVolleyBlock, direction, 64);
 XRT_CHECK_SIZE(G2CArcVolleyBlock, 68);
 
 struct G2CArcSideVolleyBlock {
   be<int32_t> side;  // +0: 0 fires the arc's first bullet, otherwise its third
   G2CSchedule counters;
-  be<int32_t> growth;  // +28
-  be<int32_t> unused_32;
-  be<int32_t> swing;         // +36
-  be<int32_t> kind;          // +40
-  be<int32_t> speed;         // +44
-  be<int32_t> quarters;      // +48
+  G2CArcWords arc;
   be<int32_t> ways;          // +52
   be<int32_t> spacing;       // +56
   be<int32_t> unused_60[3];  // 4, 20, -2
   be<int32_t> direction;     // +72
 };
+XRT_CHECK_OFFSET(G2CArcSideVolleyBlock, arc, 28);
 XRT_CHECK_OFFSET(G2CArcSideVolleyBlock, ways, 52);
 XRT_CHECK_OFFSET(G2CArcSideVolleyBlock, direction, 72);
 XRT_CHECK_SIZE(G2CArcSideVolleyBlock, 76);

@@ -641,6 +641,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite enemy G2B's sixteen fan, stream, ring and gun routines, in the
   // base build (the common build's copies have no addresses there yet).
   const size_t g2b_sub_tasks = base ? 16 : 0;
+  // G2C's arc, pair and muzzle attack sub-tasks: eight pairs, in the base
+  // build.
+  const size_t g2c_sub_tasks_a = base ? 8 * 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -665,7 +668,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
-                          composite_b + g2c_phases + g2c_sweeps_spawns + g2c_volleys_objects + g2b + g2b_sub_tasks;
+                          composite_b + g2c_phases + g2c_sweeps_spawns + g2c_volleys_objects + g2b + g2b_sub_tasks +
+                          g2c_sub_tasks_a;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
