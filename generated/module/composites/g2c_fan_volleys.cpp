@@ -46,12 +46,7 @@ uint32_t G2CCrossVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t
       c, owner, manager, handle, sym::G2CCrossVolley, [&](G2CCrossVolleyBlock& b) {
         G2CSchedule& n = b.counters;
         const int32_t bursts = parameters[0].get();
-        n.wait = 0;
-        n.pause = 32;
-        n.step_countdown = 0;
-        n.step_interval = 4;
-        n.steps_left = 0;
-        n.steps = 4;
+        StartG2CSchedule(n, {.wait = 0, .pause = 32, .step_countdown = 0, .step_interval = 4, .steps = 4});
         b.unused_28 = 0;
         b.bursts_left = bursts;
         b.bursts = bursts;
@@ -127,23 +122,17 @@ uint32_t G2CCrossVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
 
 uint32_t G2CTwinFanVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>>) {
-  return StartQuietSubTask<G2CTwinFanVolleyBlock>(c, owner, manager, handle, sym::G2CTwinFanVolley,
-                                                  [&](G2CTwinFanVolleyBlock& b) {
-                                                    G2CSchedule& n = b.counters;
-                                                    n.wait = 0;
-                                                    n.pause = 32;
-                                                    n.step_countdown = 64;
-                                                    n.step_interval = 8;
-                                                    n.steps_left = 0;
-                                                    n.steps = 1;
-                                                    b.unused_28[0] = 1;
-                                                    b.unused_28[1] = 256;
-                                                    b.wide_kind = 59;
-                                                    b.wide_speed = -40;
-                                                    b.unused_44 = -40;
-                                                    b.dense_kind = 55;
-                                                    b.dense_speed = -32;
-                                                  });
+  return StartQuietSubTask<G2CTwinFanVolleyBlock>(
+      c, owner, manager, handle, sym::G2CTwinFanVolley, [&](G2CTwinFanVolleyBlock& b) {
+        StartG2CSchedule(b.counters, {.wait = 0, .pause = 32, .step_countdown = 64, .step_interval = 8, .steps = 1});
+        b.unused_28[0] = 1;
+        b.unused_28[1] = 256;
+        b.wide_kind = 59;
+        b.wide_speed = -40;
+        b.unused_44 = -40;
+        b.dense_kind = 55;
+        b.dense_speed = -32;
+      });
 }
 
 uint32_t G2CTwinFanVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
@@ -171,38 +160,33 @@ constexpr int32_t kSplitWaysTotal = 10;  // the two groups' bullets per directio
 
 uint32_t G2CSplitFanVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>> parameters) {
-  return StartQuietSubTask<G2CSplitFanVolleyBlock>(c, owner, manager, handle, sym::G2CSplitFanVolley,
-                                                   [&](G2CSplitFanVolleyBlock& b) {
-                                                     G2CSchedule& n = b.counters;
-                                                     n.step_countdown = 0;
-                                                     n.steps_left = 0;
-                                                     n.wait = 24;
-                                                     n.step_interval = 2;
-                                                     n.pause = 28;
-                                                     const int32_t sign = DrawnSign(c);
-                                                     n.steps = 6;
-                                                     b.kind = kSplitKind;
-                                                     b.bursts_left = parameters[0].get();
-                                                     b.bursts = parameters[0].get();
-                                                     b.speed = -16;
-                                                     b.unused_28 = 0;
-                                                     b.kept_80 = parameters[1].get();
-                                                     b.aim_offset = MulWrap(4, parameters[2].get());
-                                                     b.ways = 1;
-                                                     b.spacing = 7;
-                                                     b.cleared_64 = 0;
-                                                     b.unused_84[0] = 0;
-                                                     b.unused_84[1] = 2;
-                                                     b.unused_84[2] = 2;
-                                                     b.sign_76 = sign;
-                                                     if (!PlayerStateSet(c)) {
-                                                       n.steps = 5;
-                                                       n.wait = 40;
-                                                       n.pause = 54;
-                                                       b.speed = -30;
-                                                       b.spacing = 5;
-                                                     }
-                                                   });
+  return StartQuietSubTask<G2CSplitFanVolleyBlock>(
+      c, owner, manager, handle, sym::G2CSplitFanVolley, [&](G2CSplitFanVolleyBlock& b) {
+        G2CSchedule& n = b.counters;
+        StartG2CSchedule(n, {.wait = 24, .pause = 28, .step_countdown = 0, .step_interval = 2, .steps = 6});
+        const int32_t sign = DrawnSign(c);
+        b.kind = kSplitKind;
+        b.bursts_left = parameters[0].get();
+        b.bursts = parameters[0].get();
+        b.speed = -16;
+        b.unused_28 = 0;
+        b.kept_80 = parameters[1].get();
+        b.aim_offset = MulWrap(4, parameters[2].get());
+        b.ways = 1;
+        b.spacing = 7;
+        b.cleared_64 = 0;
+        b.unused_84[0] = 0;
+        b.unused_84[1] = 2;
+        b.unused_84[2] = 2;
+        b.sign_76 = sign;
+        if (!PlayerStateSet(c)) {
+          n.steps = 5;
+          n.wait = 40;
+          n.pause = 54;
+          b.speed = -30;
+          b.spacing = 5;
+        }
+      });
 }
 
 // One shot: the first group's fans in the three directions, then the

@@ -41,20 +41,16 @@ XRT_CHECK_SIZE(SweepSpawnInit, kSpawnParameterBytes);
 
 uint32_t G2CSweepSpawnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                               gp<be<int32_t>>) {
-  return StartQuietSubTask<G2CSweepSpawnBlock>(c, owner, manager, handle, sym::G2CSweepSpawn,
-                                               [&](G2CSweepSpawnBlock& b) {
-                                                 G2CSchedule& n = b.counters;
-                                                 n.wait = 0;
-                                                 n.pause = 16;
-                                                 n.step_countdown = 0;
-                                                 n.step_interval = 8;
-                                                 n.steps_left = 0;
-                                                 n.steps = PlayerStateSet(c) ? 5 : 4;
-                                                 b.unused_28 = 1;
-                                                 b.direction = 256;
-                                                 b.cleared_44 = 0;
-                                                 b.unused_56 = 0;
-                                               });
+  return StartQuietSubTask<G2CSweepSpawnBlock>(
+      c, owner, manager, handle, sym::G2CSweepSpawn, [&](G2CSweepSpawnBlock& b) {
+        StartG2CSchedule(
+            b.counters,
+            {.wait = 0, .pause = 16, .step_countdown = 0, .step_interval = 8, .steps = PlayerStateSet(c) ? 5 : 4});
+        b.unused_28 = 1;
+        b.direction = 256;
+        b.cleared_44 = 0;
+        b.unused_56 = 0;
+      });
 }
 
 uint32_t G2CSweepSpawn(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, gp<be<int32_t>>) {
@@ -101,23 +97,20 @@ XRT_CHECK_SIZE(AlternateSpawnInit, kSpawnParameterBytes);
 
 uint32_t G2CAlternateSpawnStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>> parameters) {
-  return StartQuietSubTask<G2CAlternateSpawnBlock>(c, owner, manager, handle, sym::G2CAlternateSpawn,
-                                                   [&](G2CAlternateSpawnBlock& b) {
-                                                     G2CSchedule& n = b.counters;
-                                                     b.unused_4 = 0;
-                                                     n.wait = 16;
-                                                     n.pause = 12;
-                                                     n.step_countdown = 4;
-                                                     n.step_interval = 96;
-                                                     n.steps_left = 8;
-                                                     n.steps = 64;
-                                                     b.unused_36[0] = 1;
-                                                     b.unused_36[1] = 256;
-                                                     b.unused_36[2] = 0;
-                                                     b.unused_52 = 0;
-                                                     b.kept_0 = parameters[0].get();
-                                                     b.flag = parameters[1].get() != 0 ? 1 : -1;
-                                                   });
+  return StartQuietSubTask<G2CAlternateSpawnBlock>(
+      c, owner, manager, handle, sym::G2CAlternateSpawn, [&](G2CAlternateSpawnBlock& b) {
+        G2CSchedule& n = b.counters;
+        b.unused_4 = 0;
+        // The first series is loaded at once: no wait before it.
+        StartG2CSchedule(n, {.wait = 16, .pause = 12, .step_countdown = 4, .step_interval = 96, .steps = 64});
+        n.steps_left = 8;
+        b.unused_36[0] = 1;
+        b.unused_36[1] = 256;
+        b.unused_36[2] = 0;
+        b.unused_52 = 0;
+        b.kept_0 = parameters[0].get();
+        b.flag = parameters[1].get() != 0 ? 1 : -1;
+      });
 }
 
 uint32_t G2CAlternateSpawn(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -180,12 +173,7 @@ uint32_t G2CRingBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t m
                              gp<be<int32_t>> parameters) {
   return StartQuietSubTask<G2CRingBurstBlock>(c, owner, manager, handle, sym::G2CRingBurst, [&](G2CRingBurstBlock& b) {
     G2CSchedule& n = b.counters;
-    n.pause = 64;
-    n.wait = 0;
-    n.step_countdown = 0;
-    n.step_interval = 8;
-    n.steps_left = 0;
-    n.steps = 10;
+    StartG2CSchedule(n, {.wait = 0, .pause = 64, .step_countdown = 0, .step_interval = 8, .steps = 10});
     const int32_t sign = SubTaskRandomBit(c) == 1 ? -1 : 1;
     b.unused_28 = 0;
     b.unused_52 = 0;

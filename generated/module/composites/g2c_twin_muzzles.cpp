@@ -32,12 +32,11 @@ uint32_t G2CPincerStreamStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_
                                                  [&](G2CPincerStreamBlock& b) {
                                                    G2CSchedule& n = b.counters;
                                                    const bool players = PlayerStateSet(c);
-                                                   n.wait = parameters[0].get();
-                                                   n.pause = players ? 16 : 32;
-                                                   n.step_countdown = 0;
-                                                   n.step_interval = players ? 2 : 3;
-                                                   n.steps_left = 0;
-                                                   n.steps = players ? 12 : 10;
+                                                   StartG2CSchedule(n, {.wait = parameters[0].get(),
+                                                                        .pause = players ? 16 : 32,
+                                                                        .step_countdown = 0,
+                                                                        .step_interval = players ? 2 : 3,
+                                                                        .steps = players ? 12 : 10});
                                                    b.unused_28[0] = 1;
                                                    b.unused_28[1] = 2;
                                                    b.aim = 256;
@@ -87,27 +86,21 @@ constexpr uint32_t kScatterDraw = 16;  // the scatter is the draw less 8
 
 uint32_t G2CTwinScatterShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>> parameters) {
-  return StartQuietSubTask<G2CTwinScatterShotBlock>(c, owner, manager, handle, sym::G2CTwinScatterShot,
-                                                    [&](G2CTwinScatterShotBlock& b) {
-                                                      G2CSchedule& n = b.counters;
-                                                      n.wait = 0;
-                                                      n.pause = 16;
-                                                      n.step_countdown = 16;
-                                                      n.step_interval = 24;
-                                                      n.steps_left = 0;
-                                                      n.steps = 4;
-                                                      b.unused_28[0] = 1;
-                                                      b.unused_28[1] = 1;
-                                                      b.aim = 256;
-                                                      b.kind = 78;
-                                                      b.speed = 0;
-                                                      b.cleared_56 = 0;
-                                                      b.unused_68 = 0;
-                                                      b.kept_0 = parameters[0].get();
-                                                      const int32_t sign = parameters[1].get() != 0 ? 1 : -1;
-                                                      b.sign_60[0] = sign;
-                                                      b.sign_60[1] = sign;
-                                                    });
+  return StartQuietSubTask<G2CTwinScatterShotBlock>(
+      c, owner, manager, handle, sym::G2CTwinScatterShot, [&](G2CTwinScatterShotBlock& b) {
+        StartG2CSchedule(b.counters, {.wait = 0, .pause = 16, .step_countdown = 16, .step_interval = 24, .steps = 4});
+        b.unused_28[0] = 1;
+        b.unused_28[1] = 1;
+        b.aim = 256;
+        b.kind = 78;
+        b.speed = 0;
+        b.cleared_56 = 0;
+        b.unused_68 = 0;
+        b.kept_0 = parameters[0].get();
+        const int32_t sign = parameters[1].get() != 0 ? 1 : -1;
+        b.sign_60[0] = sign;
+        b.sign_60[1] = sign;
+      });
 }
 
 uint32_t G2CTwinScatterShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -143,24 +136,18 @@ constexpr int32_t kFlankWideKind = 59;
 
 uint32_t G2CFlankStackShotStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>> parameters) {
-  return StartQuietSubTask<G2CFlankStackShotBlock>(c, owner, manager, handle, sym::G2CFlankStackShot,
-                                                   [&](G2CFlankStackShotBlock& b) {
-                                                     G2CSchedule& n = b.counters;
-                                                     n.wait = 0;
-                                                     n.pause = 32;
-                                                     n.step_countdown = 4;
-                                                     n.step_interval = 8;
-                                                     n.steps_left = 0;
-                                                     n.steps = 1;
-                                                     b.unused_28[0] = 0;
-                                                     b.unused_28[1] = 3;
-                                                     b.unused_28[2] = 256;
-                                                     b.kind = 40;
-                                                     b.speed = PlayerStateSet(c) ? -16 : -31;
-                                                     b.speed_offset = parameters[2].get();
-                                                     b.kept_0 = parameters[0].get();
-                                                     b.side = parameters[1].get() != 0 ? 1 : -1;
-                                                   });
+  return StartQuietSubTask<G2CFlankStackShotBlock>(
+      c, owner, manager, handle, sym::G2CFlankStackShot, [&](G2CFlankStackShotBlock& b) {
+        StartG2CSchedule(b.counters, {.wait = 0, .pause = 32, .step_countdown = 4, .step_interval = 8, .steps = 1});
+        b.unused_28[0] = 0;
+        b.unused_28[1] = 3;
+        b.unused_28[2] = 256;
+        b.kind = 40;
+        b.speed = PlayerStateSet(c) ? -16 : -31;
+        b.speed_offset = parameters[2].get();
+        b.kept_0 = parameters[0].get();
+        b.side = parameters[1].get() != 0 ? 1 : -1;
+      });
 }
 
 uint32_t G2CFlankStackShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
