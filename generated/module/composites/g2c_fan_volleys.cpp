@@ -195,7 +195,7 @@ void FireSplitFans(GuestContext& c, gp<ObjectRecord> owner, G2CSplitFanVolleyBlo
   const bool players = PlayerStateSet(c);
   const G2COrigin m = FanMuzzle(owner);
   const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, m.x, m.y));
-  if (b.counters.steps_left.get() == b.counters.steps.get()) b.aim = aim;
+  if (FirstOfG2CSeries(b.counters)) b.aim = aim;
   const int32_t base = players ? AddWrap(b.aim.get(), b.aim_offset.get()) : b.aim.get();
   const int32_t side = players ? 72 : 80;
   const int32_t second_ways = std::max(SubWrap(kSplitWaysTotal, b.ways.get()), 1);

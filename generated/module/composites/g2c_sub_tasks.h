@@ -44,6 +44,9 @@ inline void StartG2CSchedule(G2CSchedule& n, const G2CScheduleStart& s) {
   n.steps = s.steps;
 }
 
+// True while the series' first volley is due: none fired yet.
+inline bool FirstOfG2CSeries(const G2CSchedule& n) { return n.steps_left.get() == n.steps.get(); }
+
 // A series armed the plain way: the wait reloaded, the volleys of a series
 // loaded.
 inline void ArmG2CSeries(G2CSchedule& n) {

@@ -20,8 +20,6 @@ namespace g2c_twin_muzzles {
 // Both pairs' muzzles stand this far to each side of the origin.
 constexpr int32_t kTwinMuzzleSide = 0x2D0000;
 
-bool FirstShotOfBurst(const G2CSchedule& n) { return n.steps_left.get() == n.steps.get(); }
-
 // ---- pincer stream ----------------------------------------------------------------
 
 constexpr int32_t kPincerDrop = 0x290000;
@@ -62,7 +60,7 @@ uint32_t G2CPincerStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manag
           const G2COrigin o = G2CAttackOrigin(owner);
           const int32_t y = AddWrap(o.y, kPincerDrop);
           // Aimed from between the two muzzles.
-          if (FirstShotOfBurst(n)) b->aim = static_cast<int32_t>(SubTaskAim(c, owner, o.x, y));
+          if (FirstOfG2CSeries(n)) b->aim = static_cast<int32_t>(SubTaskAim(c, owner, o.x, y));
           const int32_t ways = players ? 9 : 5, spacing = players ? 16 : 32;
           FireSubTaskFan(c, owner,
                          {b->kind, AddWrap(o.x, kTwinMuzzleSide), y, b->speed,
@@ -113,7 +111,7 @@ uint32_t G2CTwinScatterShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
         [&] {
           const G2COrigin o = G2CAttackOrigin(owner);
           const int32_t y = SubWrap(o.y, kScatterRise);
-          if (FirstShotOfBurst(n)) b->aim = static_cast<int32_t>(SubTaskAim(c, owner, o.x, y));
+          if (FirstOfG2CSeries(n)) b->aim = static_cast<int32_t>(SubTaskAim(c, owner, o.x, y));
           // The right-hand muzzle first, each bullet with a draw of its own.
           for (int32_t x : {AddWrap(o.x, kTwinMuzzleSide), SubWrap(o.x, kTwinMuzzleSide)}) {
             const int32_t scatter = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kScatterDraw)) - 8;
