@@ -383,6 +383,8 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .g2b_guns = G2BGunVersion::kBase,
     .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kBase,
     .g2c_arc_stream_swing = 80,
+    .g2a_track_unclamped = false,
+    .g2a_growing_fan_slows = true,
 };
 
 }  // namespace orvane::module

@@ -383,6 +383,8 @@ const BuildDescriptor kTamoRuzareraBuild = {
     .g2b_guns = G2BGunVersion::kFirstCopy,
     .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kCommon,
     .g2c_arc_stream_swing = 80,
+    .g2a_track_unclamped = false,
+    .g2a_growing_fan_slows = false,
 };
 
 }  // namespace orvane::module

@@ -387,6 +387,8 @@ const BuildDescriptor kVostikNormalBuild = {
     .g2b_guns = G2BGunVersion::kFirstCopy,
     .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kCommon,
     .g2c_arc_stream_swing = 64,
+    .g2a_track_unclamped = true,
+    .g2a_growing_fan_slows = false,
 };
 
 }  // namespace orvane::module

@@ -1232,6 +1232,13 @@ struct BuildDescriptor {
   // swing value its arc starts from (80, 64 in the vostik modules).
   G2CArcStreamStarterVersion g2c_arc_stream_starter;
   int32_t g2c_arc_stream_swing;
+
+  // G2A's track movement stores the target's x as it is, without holding
+  // it between 80 and 160 pixels.
+  bool g2a_track_unclamped;
+  // G2A's growing fan: while the player-state byte is clear it fires half
+  // as often (the base library), or as often as ever (the others).
+  bool g2a_growing_fan_slows;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -29,7 +29,7 @@ constexpr int32_t kExplosionRise = 0xA0000;  // the explosions sit 10 pixels hig
 constexpr int32_t kExplosions = 34;
 constexpr int32_t kExplosionInterval = 4;
 constexpr uint32_t kExplosionPoints = 8;
-constexpr uint32_t kSecondPieceKind = 10, kSparkKind = 11, kSmokeKind = 12, kFireKind = 13;
+constexpr uint32_t kSecondPieceKind = 10, kSmokeKind = 12, kFireKind = 13;
 constexpr int32_t kGlowMax = 255, kGlowMirror = 128;
 constexpr int32_t kFinalPieces = 45;
 constexpr int32_t kShardEvery = 8;
@@ -184,7 +184,6 @@ void Explode(const EndFrame& e) {
   const CompositeBPhase& f = e.f;
   GuestContext& c = f.c;
   EndBlock& b = e.b;
-  CreationWords& spawn = Creation(c);
   const uint32_t i = static_cast<uint32_t>(b.offset_index.get()) % kExplosionPoints;
   const uint32_t j = static_cast<uint32_t>(b.record_index.get()) % kExplosionPoints;
   const BurstPosition& offset = c.Data<BurstPosition>(sym::CompositeBExplosionOffsets)[i];
@@ -192,37 +191,9 @@ void Explode(const EndFrame& e) {
   const int32_t ox = AddWrap(e.x0, offset.x.get() / 2);
   const int32_t oy = SubWrap(AddWrap(e.y0, offset.y.get()), kExplosionRise);
   const int32_t a = f.Random(511);
-  const int32_t p1 = AddWrap(e.p, 1), p2 = AddWrap(e.p, 2);
-
-  spawn.x = ox;
-  spawn.y = oy;
-  const gp<DebrisRecord> piece = Spawn(c, d.kind, p1);
-  if (piece) piece->value = d.value.get() & 0xFFFF;
-  Throw(c, piece, f.Random(16) + 16, a);
-  if (piece) piece->link = 0;
-  if (f.Random(10) < 5 && piece) piece->mark = 1;
-
-  spawn.x = ox;
-  spawn.y = oy;
-  const gp<DebrisRecord> second = Spawn(c, kSecondPieceKind, e.p);
-  if (second) second->value = d.value.get() & 0xFFFF;
-  Throw(c, second, f.Random(16) + 16, a);
-  if (second) second->link = 0;
-
-  spawn.kind = kSparkKind;
-  spawn.x = AddWrap(e.x0, MulWrap(f.Random(32) - 16, 0x10000));
-  spawn.y = AddWrap(SubWrap(e.y0, kUpperRise), MulWrap(f.Random(32) + 64, 0x10000));
-  spawn.number = static_cast<uint32_t>(p2);
-  const gp<DebrisRecord> spark = Spawn(c, kSparkKind, p2);
-  if (spark) {
-    spark->link = 0;
-    spark->value = 4;
-  }
-  Throw(c, spark, 28, a);
-  if (spark) {
-    spark->look = 3;
-    spark->alpha = 80;
-  }
+  const int32_t p1 = AddWrap(e.p, 1);
+  ThrowVolleyPieces(c, {d.kind, d.value, kSecondPieceKind, ox, oy, SubWrap(e.x0, 0x100000),
+                        AddWrap(SubWrap(e.y0, kUpperRise), 0x400000), e.p, a});
 
   b.offset_index = static_cast<int32_t>((i + 1) % kExplosionPoints);
   b.record_index = static_cast<int32_t>((j + 1) % kExplosionPoints);
@@ -327,25 +298,9 @@ void FinalExplosion(const EndFrame& e) {
       piece->alpha = 112;
       piece->mark = d.mark.get();
     }
-    if (k % kShardEvery == 0) {
-      spawn.y = SubWrap(e.y0, kUpperRise);
-      spawn.number = static_cast<uint32_t>(q1);
-      spawn.kind = kSparkKind;
-      spawn.x = e.x0;
-      const gp<DebrisRecord> shard = Spawn(c, kSparkKind, q1);
-      if (shard) shard->value = 4;
-      Throw(c, shard, 48, f.Random(511));
-      if (shard) {
-        shard->alpha = 160;
-        shard->look = 0;
-      }
-    }
-    SpawnSmallEffects(c, d.effect_kind, d.effect_count, q1, AddWrap(e.x0, d.offset_x.get()),
-                      AddWrap(e.y0, d.offset_y.get()), [&](uint32_t effect) {
-                        const uint32_t seed = AdvanceRandomSeed(c);
-                        if (effect != 0)
-                          gp<be<uint16_t>>(effect + kEffectAngle)[0] = static_cast<uint16_t>(480 + ((seed >> 16) & 63));
-                      });
+    if (k % kShardEvery == 0) ThrowBurstShard(c, e.x0, SubWrap(e.y0, kUpperRise), q1);
+    SpawnSeededEffects(c, sym::SpawnSmallEffect, d.effect_kind, d.effect_count, q1, AddWrap(e.x0, d.offset_x.get()),
+                       AddWrap(e.y0, d.offset_y.get()));
   }
 
   e.ListBurst(sym::CompositeBAnchorDebris, 12, e.anchor, q1);

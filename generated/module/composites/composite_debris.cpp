@@ -28,6 +28,10 @@ int32_t DebrisSeedHalf(const GuestContext& c) { return static_cast<int32_t>(Adva
 void LinkDebris(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisRecord> debris, BurstLinking linking) {
   if (linking == BurstLinking::kNever || link->enabled.get() != 1) return;
   if (linking == BurstLinking::kWithWorkArea && work == 0) return;
+  if (linking == BurstLinking::kOwnerTarget) {
+    const uint32_t owner = work == 0 ? 0 : gp<be<uint32_t>>(work)->get();
+    if (owner == 0 || gp<ObjectRecord>(owner)->class_word.get() == 0) return;
+  }
   // The owner's class word goes with the link; without a work area there is
   // no owner to read it from.
   const uint32_t value = work == 0 ? 0 : gp<ObjectRecord>(*gp<be<uint32_t>>(work))->class_word.get();
@@ -102,8 +106,80 @@ void ThrowDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<Debr
       if (style.links_sparks) LinkDebris(c, work, link, spark, style.linking);
     }
 
-    SpawnSmallEffects(c, e.particle_kind.get(), e.particle_count.get(), priority, px, py, [](uint32_t) {});
+    SpawnPoolEffects(c, style.small_effects, e.particle_kind.get(), e.particle_count.get(), priority, px, py,
+                     [](uint32_t) {});
   }
+}
+
+void ThrowVolleyPieces(GuestContext& c, const VolleyPieces& v) {
+  constexpr uint32_t kVolleySparkKind = 11, kVolleySparkValue = 4;
+  constexpr int32_t kVolleySparkSpeed = 28, kVolleySparkAlpha = 80, kVolleySparkLook = 3;
+  CreationWords& spawn = Creation(c);
+  auto draw = [&](uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); };
+  auto spawn_at = [&](uint32_t kind, int32_t order) {
+    return gp<DebrisRecord>(c.Call<uint32_t>(sym::SpawnDelayedEffect, kind, static_cast<uint32_t>(order)));
+  };
+  auto thrown = [&](gp<DebrisRecord> r, int32_t speed) {
+    c.Call<uint32_t>(sym::SetVelocityFromAngle, r.address(), speed, v.angle);
+  };
+  const int32_t p1 = AddWrap(v.order, 1), p2 = AddWrap(v.order, 2);
+
+  spawn.x = v.x;
+  spawn.y = v.y;
+  const gp<DebrisRecord> piece = spawn_at(v.kind, p1);
+  if (piece) piece->value = v.value & 0xFFFF;
+  thrown(piece, draw(16) + 16);
+  if (piece) piece->link = 0;
+  if (draw(10) < 5 && piece) piece->mark = 1;
+
+  spawn.x = v.x;
+  spawn.y = v.y;
+  const gp<DebrisRecord> second = spawn_at(v.second_kind, v.order);
+  if (second) second->value = v.value & 0xFFFF;
+  thrown(second, draw(16) + 16);
+  if (second) second->link = 0;
+
+  spawn.kind = kVolleySparkKind;
+  spawn.x = AddWrap(v.spark_x, MulWrap(draw(32), 0x10000));
+  spawn.y = AddWrap(v.spark_y, MulWrap(draw(32), 0x10000));
+  spawn.number = static_cast<uint32_t>(p2);
+  const gp<DebrisRecord> spark = spawn_at(kVolleySparkKind, p2);
+  if (spark) {
+    spark->link = 0;
+    spark->value = kVolleySparkValue;
+  }
+  thrown(spark, kVolleySparkSpeed);
+  if (spark) {
+    spark->look = kVolleySparkLook;
+    spark->alpha = kVolleySparkAlpha;
+  }
+}
+
+void ThrowBurstShard(GuestContext& c, int32_t x, int32_t y, int32_t order) {
+  constexpr int32_t kShardSpeed = 48, kShardAlpha = 160;
+  CreationWords& spawn = Creation(c);
+  spawn.y = y;
+  spawn.number = static_cast<uint32_t>(order);
+  spawn.kind = kDebrisSparkKind;
+  spawn.x = x;
+  const gp<DebrisRecord> shard(
+      c.Call<uint32_t>(sym::SpawnDelayedEffect, kDebrisSparkKind, static_cast<uint32_t>(order)));
+  if (shard) shard->value = kDebrisSparkValue;
+  c.Call<uint32_t>(sym::SetVelocityFromAngle, shard.address(), kShardSpeed, c.Call<uint32_t>(sym::RandomInt, 511u));
+  if (shard) {
+    shard->alpha = kShardAlpha;
+    shard->look = 0;
+  }
+}
+
+void SpawnSeededEffects(GuestContext& c, CodeSymbol spawner, uint32_t kind, int32_t count, int32_t order, int32_t x,
+                        int32_t y) {
+  constexpr uint32_t kSeededEffectAngle = 26;  // the effect's u16 angle word
+  SpawnPoolEffects(c, spawner, kind, count, order, x, y, [&](uint32_t effect) {
+    const uint32_t seed = AdvanceRandomSeed(c);
+    if (effect != 0)
+      gp<be<uint16_t>>(effect + kSeededEffectAngle)[0] = static_cast<uint16_t>(480 + ((seed >> 16) & 63));
+  });
 }
 
 void DrawWhiteOutOverlay(GuestContext& c, int32_t level) {

@@ -51,13 +51,17 @@ enum class BurstLinking : uint8_t {
   kWithWorkArea,  // only when there is a work area and the link is enabled
   kWhenEnabled,   // whenever the link is enabled
   kNever,
+  // When enabled and the work area's owner has a target word: a work area
+  // without an owner, or an owner without a target, links nothing.
+  kOwnerTarget,
 };
 struct DebrisBurstStyle {
   BurstLinking linking;
-  bool slowing_sparks;             // the sparks' speed steps (+164, +168, +172) are set to 1
-  bool links_sparks = true;        // composite B links only its pieces
-  bool even_sparks_only = false;   // a spark for records 0, 2, 4, ... only
-  bool piece_spawn_words = false;  // the piece's kind and priority go into the spawn block too
+  bool slowing_sparks;                               // the sparks' speed steps (+164, +168, +172) are set to 1
+  bool links_sparks = true;                          // composite B links only its pieces
+  bool even_sparks_only = false;                     // a spark for records 0, 2, 4, ... only
+  bool piece_spawn_words = false;                    // the piece's kind and priority go into the spawn block too
+  CodeSymbol small_effects = sym::SpawnSmallEffect;  // the allocator of the records' small effects
 };
 
 // One debris burst from `table` (`count` records) around `at`: per record a
@@ -101,6 +105,25 @@ void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t pr
                        Each&& each) {
   SpawnPoolEffects(c, sym::SpawnSmallEffect, kind, count, priority, x, y, each);
 }
+
+// The pieces of one volley of a composite's final phase: a piece of `kind`
+// (order `order` + 1) and one of `second_kind` (order `order`) at (x, y),
+// each with the low half of `value` and thrown on `angle` at 16 plus a draw
+// of 16, the first marked when a draw of 10 comes below 5; then a spark of
+// kind 11 (order `order` + 2, value 4) a draw of 32 pixels right of
+// `spark_x` and one down from `spark_y`, thrown on `angle` at 28.
+struct VolleyPieces {
+  uint32_t kind, value, second_kind;
+  int32_t x, y, spark_x, spark_y, order, angle;
+};
+void ThrowVolleyPieces(GuestContext& c, const VolleyPieces& v);
+// A final burst's spark: kind 11 at (x, y) with `order` and value 4, thrown
+// at 48 on a drawn heading.
+void ThrowBurstShard(GuestContext& c, int32_t x, int32_t y, int32_t order);
+// `count` effects of `kind` at (x, y) from `spawner`'s pool, each headed
+// 480 plus six bits of an inline seed step (stepped for refused ones too).
+void SpawnSeededEffects(GuestContext& c, CodeSymbol spawner, uint32_t kind, int32_t count, int32_t order, int32_t x,
+                        int32_t y);
 
 // The end scene's words A, B and D (0x884F6924, +4 and +12) that a
 // composite's final phase sets as it blows up.

@@ -34,7 +34,7 @@ enum State : int32_t {
 constexpr int32_t kVolleys = 34;
 constexpr int32_t kVolleyInterval = 4;
 constexpr uint32_t kVolleyPoints = 8;
-constexpr uint32_t kSecondPieceKind = 6, kSparkKind = 11;
+constexpr uint32_t kSecondPieceKind = 6;
 constexpr int32_t kGlowMax = 255, kGlowBase = 128, kWhitenStep = 8;
 constexpr int32_t kBurstParts = 64, kSparkEvery = 3;
 constexpr int32_t kBurstDrop = 0x100000;  // the burst's pieces start 16 pixels below the core
@@ -42,8 +42,7 @@ constexpr int32_t kSparkRise = 0x320000;  // its sparks 50 pixels above that
 constexpr int32_t kUnitDrop = 0x400000;   // the scattered units 64 pixels below the core
 constexpr uint32_t kUnitOffsets = 16;
 constexpr int32_t kFlashFull = 192, kFlashStep = 3;
-constexpr int32_t kEffectAngle = 26;  // a particle's u16 angle word
-constexpr uint32_t kSceneWords = 4;   // 0x884F7EA0: the fourth camera word after the first
+constexpr uint32_t kCameraSceneWord = 4;  // the camera words' fifth, set from the module value
 
 struct MainFrame {
   const G2CPhaseRun& r;
@@ -126,7 +125,6 @@ void Arm(const MainFrame& e) {
 void Volley(const MainFrame& e) {
   GuestContext& c = e.r.t.c;
   G2CMainTaskBlock& b = e.b;
-  CreationWords& spawn = Creation(c);
   const uint32_t j = static_cast<uint32_t>(b.offset_index.get()) % kVolleyPoints;
   const uint32_t k = static_cast<uint32_t>(b.kind_index.get()) % kVolleyPoints;
   const BurstPosition& offset = c.Data<BurstPosition>(sym::G2CVolleyOffsets)[j];
@@ -134,46 +132,17 @@ void Volley(const MainFrame& e) {
   const int32_t sx = AddWrap(e.x0, offset.x.get() / 2);
   const int32_t sy = AddWrap(e.y0, offset.y.get());
   const int32_t a = e.r.Random(511);
-  const int32_t p1 = AddWrap(e.p, 1), p2 = AddWrap(e.p, 2);
-
-  spawn.x = sx;
-  spawn.y = sy;
-  const gp<DebrisRecord> piece = SpawnLight(c, kind.kind, p1);
-  if (piece) piece->value = kind.value.get() & 0xFFFF;
-  Throw(c, piece, e.r.Random(16) + 16, a);
-  if (piece) piece->link = 0;
-  if (e.r.Random(10) < 5 && piece) piece->mark = 1;
-
-  spawn.x = sx;
-  spawn.y = sy;
-  const gp<DebrisRecord> second = SpawnLight(c, kSecondPieceKind, e.p);
-  if (second) second->value = kind.value.get() & 0xFFFF;
-  Throw(c, second, e.r.Random(16) + 16, a);
-  if (second) second->link = 0;
-
-  spawn.kind = kSparkKind;
-  spawn.x = AddWrap(e.x0, (e.r.Random(32) - 16) * 0x10000);
-  spawn.y = AddWrap(e.y0, (e.r.Random(32) - 16) * 0x10000);
-  spawn.number = static_cast<uint32_t>(p2);
-  const gp<DebrisRecord> spark = SpawnLight(c, kSparkKind, p2);
-  if (spark) {
-    spark->link = 0;
-    spark->value = 4;
-  }
-  Throw(c, spark, 28, a);
-  if (spark) {
-    spark->alpha = 80;
-    spark->look = 3;
-  }
+  ThrowVolleyPieces(c, {kind.kind, kind.value, kSecondPieceKind, sx, sy, SubWrap(e.x0, 16 * 0x10000),
+                        SubWrap(e.y0, 16 * 0x10000), e.p, a});
 
   if (StepCountdown(b.second_timer, 0)) b.second_timer = e.r.Random(5) + 40;
   b.offset_index = static_cast<int32_t>((j + 1) % kVolleyPoints);
   b.kind_index = static_cast<int32_t>((k + 1) % kVolleyPoints);
 
   if (kind.particle_count.get() > 0) {
-    SpawnPoolEffects(c, sym::SpawnPooledEffect, kind.particle_kind, kind.particle_count, p1,
+    SpawnPoolEffects(c, sym::SpawnPooledEffect, kind.particle_kind, kind.particle_count, AddWrap(e.p, 1),
                      AddWrap(e.x0, kind.offset_x.get()), AddWrap(e.y0, kind.offset_y.get()), [&](uint32_t r) {
-                       if (r != 0) gp<be<uint16_t>>(r + kEffectAngle)[0] = static_cast<uint16_t>(a);
+                       if (r != 0) gp<BurstSpark>(r)->word_26 = static_cast<uint16_t>(a);
                      });
   }
 }
@@ -248,27 +217,9 @@ void Burst(const MainFrame& e) {
       piece->word_172 = 0;
       piece->mark = d.mark.get();
     }
-    if (i % kSparkEvery == 0) {
-      spawn.y = SubWrap(yb, kSparkRise);
-      spawn.number = static_cast<uint32_t>(q1);
-      spawn.kind = kSparkKind;
-      spawn.x = x;
-      const gp<DebrisRecord> spark = SpawnLight(c, kSparkKind, q1);
-      if (spark) spark->value = 4;
-      Throw(c, spark, 48, e.r.Random(511));
-      if (spark) {
-        spark->look = 0;
-        spark->alpha = 160;
-      }
-    }
-    if (d.effect_count.get() > 0) {
-      SpawnPoolEffects(c, sym::SpawnPooledEffect, d.effect_kind, d.effect_count, q1, AddWrap(x, d.offset_x.get()),
-                       AddWrap(yb, d.offset_y.get()), [&](uint32_t r) {
-                         const uint32_t seed = AdvanceRandomSeed(c);
-                         if (r != 0)
-                           gp<be<uint16_t>>(r + kEffectAngle)[0] = static_cast<uint16_t>(((seed >> 16) & 63) + 480);
-                       });
-    }
+    if (i % kSparkEvery == 0) ThrowBurstShard(c, x, SubWrap(yb, kSparkRise), q1);
+    SpawnSeededEffects(c, sym::SpawnPooledEffect, d.effect_kind, d.effect_count, q1, AddWrap(x, d.offset_x.get()),
+                       AddWrap(yb, d.offset_y.get()));
   }
   c.Call<uint32_t>(sym::G2CSpawnBurstFixed, e.r.w.address() + offsetof(G2CWorkArea, x), q1, w.start_layer.get());
   w.speed = 48;
@@ -276,7 +227,7 @@ void Burst(const MainFrame& e) {
   Word(c, sym::CameraTableState, 0) = 4;
   Word(c, sym::CameraTableState, 1) = 0;
   SetEndScene(c, 1, 1, 1);
-  Word(c, sym::CameraTableState, kSceneWords) = Word(c, sym::G2CFlashSceneValue).get();
+  Word(c, sym::CameraTableState, kCameraSceneWord) = Word(c, sym::G2CFlashSceneValue).get();
   e.b.state = kUnits;
   e.b.timer = 18;
   w.flash_level = kFlashFull;

@@ -62,6 +62,15 @@ void RestartMotion(GuestContext& c, gp<TaskManager> manager, CodeSymbol starter,
     return c.Call<uint32_t>(sym::InitMainTaskRecord, manager, c.Address(starter), parameters);
   });
 }
+// A new target up to 24 units left or right of (x, y) and up to 12 up or
+// down, x drawn first.
+inline void PickTargetNear(GuestContext& c, be<int32_t>& target_x, be<int32_t>& target_y, int32_t x, int32_t y) {
+  constexpr uint32_t kNearDrawX = 48, kNearDrawY = 24;
+  const int32_t a = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kNearDrawX));
+  const int32_t b = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kNearDrawY));
+  target_x = AddWrap(x, MulWrap(a - 24, 65536));
+  target_y = AddWrap(y, MulWrap(b - 12, 65536));
+}
 // An approach table's entry at `index`, forced into the table's 16
 // entries.
 gp<SpeedRampEntry> ApproachEntry(GuestContext& c, DataSymbol table, int32_t index);

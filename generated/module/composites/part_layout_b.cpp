@@ -154,7 +154,6 @@ constexpr int32_t kHomeX = 0x780000, kHomeY = 0xC00000;
 constexpr int32_t kGlowMode = 7, kGlowStep = 4, kGlowMax = 255;
 constexpr uint32_t kNearTurnStep = 4;
 constexpr int32_t kNearReached = 0x100000;
-constexpr uint32_t kNearDrawX = 48, kNearDrawY = 24;
 constexpr uint32_t kWanderBytes = 48;
 
 uint32_t Turn(GuestContext& c, uint32_t target, uint32_t heading, uint32_t step) {
@@ -163,15 +162,6 @@ uint32_t Turn(GuestContext& c, uint32_t target, uint32_t heading, uint32_t step)
 
 uint32_t Toward(GuestContext& c, int32_t tx, int32_t ty, const PartLayoutAreaB& w) {
   return c.Call<uint32_t>(sym::AngleStep, tx, ty, w.x.get(), w.y.get());
-}
-
-// A point up to 24 units left or right of the start and 12 up or down
-// (x drawn first).
-void PickNearTarget(GuestContext& c, LayoutWanderB& m, int32_t around_y) {
-  const int32_t a = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kNearDrawX));
-  const int32_t b = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, kNearDrawY));
-  m.target_x = AddWrap(m.start_x.get(), FromPixels(a - 24));
-  m.target_y = AddWrap(around_y, FromPixels(b - 12));
 }
 
 // The side of the box the anchor has left, tested in this order, gives
@@ -248,7 +238,8 @@ uint32_t MotionWanderNearB(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManag
   const int32_t ty = m.target_y.get();
   w.heading = Turn(c, Toward(c, tx, ty, w), w.heading.get(), kNearTurnStep);
   // Every new target lies around the point where the motion started.
-  if (EstimatedDistance(tx, ty, w.x.get(), w.y.get()) <= kNearReached) PickNearTarget(c, m, m.start_y.get());
+  if (EstimatedDistance(tx, ty, w.x.get(), w.y.get()) <= kNearReached)
+    PickTargetNear(c, m.target_x, m.target_y, m.start_x.get(), m.start_y.get());
   return 1;
 }
 
@@ -292,7 +283,7 @@ uint32_t StartMotionWanderNearB(GuestContext& c, gp<ObjectRecord> owner, gp<Task
   PartLayoutAreaB& w = *PartLayoutAreaBOf(owner);
   m.start_x = w.x;
   m.start_y = w.y;
-  PickNearTarget(c, m, w.y.get());
+  PickTargetNear(c, m.target_x, m.target_y, m.start_x.get(), w.y.get());
   w.speed = parameters[0];
   return InstallMotion(c, record, sym::MotionWanderNearB);
 }

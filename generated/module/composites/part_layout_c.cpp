@@ -12,6 +12,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "generated/module/enemies/body_layout.h"
+#include "generated/module/enemies/body_layout.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -185,17 +187,7 @@ void LayOutArmC(GuestContext& c, PartLayoutAreaC& w, int32_t drift, uint32_t are
 
   const int32_t r1 = MulWrap(d, 720) / 100;
   const int32_t r2 = MulWrap(d, 1200) / 100;
-  const int32_t s = SinC(c, m), k = CosC(c, m);
-  const int32_t points[4][2] = {
-      {q0x, q0y},
-      {AddWrap(q0x, Whole(MulWrap(s, r1))), AddWrap(q0y, Whole(MulWrap(k, r1)))},
-      {AddWrap(q0x, Whole(MulWrap(s, r2))), AddWrap(q0y, Whole(MulWrap(k, r2)))},
-      {q3x, q3y},
-  };
-  for (uint32_t i = 0; i < 4; ++i) {
-    arm.control[i][0] = points[i][0];
-    arm.control[i][1] = points[i][1];
-  }
+  LayLimbPoints(c, arm.control, q0x, q0y, q3x, q3y, m, r1, r2);
 }
 
 }  // namespace part_layout_c

@@ -220,6 +220,22 @@ inline void MoveAlong(const GuestContext& c, be<int32_t>& x, be<int32_t>& y, uin
   x = AddWrap(x.get(), SinTimes(c, angle, speed));
   y = AddWrap(y.get(), CosTimes(c, angle, speed));
 }
+// A limb's four control points in whole pixels: its root (x0, y0), two
+// inner points `r1` and `r2` out from the root along `angle` (each product
+// with the table divided by 65,536 toward zero) and its end (x3, y3).
+inline void LayLimbPoints(const GuestContext& c, be<int32_t> (&points)[4][2], int32_t x0, int32_t y0, int32_t x3,
+                          int32_t y3, uint32_t angle, int32_t r1, int32_t r2) {
+  const int32_t laid[4][2] = {
+      {x0, y0},
+      {AddWrap(x0, SinTimes(c, angle, r1) / 0x10000), AddWrap(y0, CosTimes(c, angle, r1) / 0x10000)},
+      {AddWrap(x0, SinTimes(c, angle, r2) / 0x10000), AddWrap(y0, CosTimes(c, angle, r2) / 0x10000)},
+      {x3, y3},
+  };
+  for (uint32_t k = 0; k < 4; ++k) {
+    points[k][0] = laid[k][0];
+    points[k][1] = laid[k][1];
+  }
+}
 // The integer pixel part of a 16.16 value, toward zero.
 inline int32_t Pixels(int32_t v) { return v / 65536; }
 // A whole-pixel value as 16.16 (the guest's 32-bit product).

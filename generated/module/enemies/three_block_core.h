@@ -104,7 +104,6 @@ struct G2CWorkArea {
   be<uint32_t> next_projectile;
   uint8_t task_owned_26028[36];
 
-  UnitPartRecord& burst_origin() { return parts[kBurstOriginPart]; }
   static constexpr uint32_t BurstOriginOffset();
   be<int32_t>& arc_swing() { return parts[kArcSwingPart].anim_frame; }
   be<int32_t>& stream_swing() { return parts[kStreamSwingPart].anim_frame; }
@@ -150,6 +149,9 @@ constexpr uint32_t G2CWorkArea::BurstOriginOffset() {
   return offsetof(G2CWorkArea, parts) + sizeof(UnitPartRecord) * kBurstOriginPart + offsetof(UnitPartRecord, pos_x);
 }
 static_assert(G2CWorkArea::BurstOriginOffset() == 10884);
+static_assert(offsetof(G2CWorkArea, parts) + sizeof(UnitPartRecord) * G2CWorkArea::kArcSwingPart == 14040);
+static_assert(offsetof(G2CWorkArea, parts) + sizeof(UnitPartRecord) * G2CWorkArea::kStreamSwingPart == 14128);
+static_assert(offsetof(G2CWorkArea, history) + 8 * G2CWorkArea::kAttackOriginEntry == 14664);
 
 inline gp<G2CWorkArea> G2CWorkAreaOf(uint32_t object) {
   return gp<G2CWorkArea>(gp<ObjectRecord>(object)->work_address);

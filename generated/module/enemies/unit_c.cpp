@@ -35,25 +35,25 @@ constexpr UnitCHealth kUnitCHealth[kUnitCModes] = {
 };
 
 constexpr int32_t kUnitCPictureWords[G2AWorkArea::kPictures] = {256, 328, 336, 292, 300, 292, 256, 256, 264, 256,
-                                                              264, 292, 300, 328, 336, 256, 264, 292, 300, 328,
-                                                              336, 328, 292, 300, 328, 336, 364, 372, 400, 408};
+                                                                264, 292, 300, 328, 336, 256, 264, 292, 300, 328,
+                                                                336, 328, 292, 300, 328, 336, 364, 372, 400, 408};
 
 // The parts whose animation frames start at 0 to 5.
 constexpr uint32_t kUnitCFramedParts = 10;
 constexpr int32_t kUnitCFramedCount = 6;
 
-struct UnitCMoverStart {
+struct G2AArmStart {
   int32_t dx;
   int32_t angle, heading, param;
   int32_t preset;
 };
-constexpr int32_t kUnitCMoverRise = 0x3C0000;  // 60.0 above the unit
-constexpr UnitCMoverStart kUnitCMoverA = {-0x100000, 272, 288, 0, 256};
-constexpr UnitCMoverStart kUnitCMoverB = {0x100000, 240, 224, 4, 275};
+constexpr int32_t kG2AArmRise = 0x3C0000;  // 60.0 above the unit
+constexpr G2AArmStart kG2AArmA = {-0x100000, 272, 288, 0, 256};
+constexpr G2AArmStart kG2AArmB = {0x100000, 240, 224, 4, 275};
 
-void StartUnitCMover(UnitCMover& m, const UnitCMoverStart& s, int32_t x, int32_t y) {
+void StartG2AArm(G2AArm& m, const G2AArmStart& s, int32_t x, int32_t y) {
   m.mover_x = AddWrap(x, s.dx);
-  m.mover_y = SubWrap(y, kUnitCMoverRise);
+  m.mover_y = SubWrap(y, kG2AArmRise);
   m.mover_angle = s.angle;
   m.mover_heading = s.heading;
   m.mover_param = s.param;
@@ -130,9 +130,9 @@ void UnitInitC(GuestContext& c, gp<ObjectRecord> object) {
     point[0] = x;
     point[1] = y;
   }
-  for (uint32_t i = 0; i < G2AWorkArea::kPictures; ++i) w.picture_records[i].picture_word = kUnitCPictureWords[i];
-  StartUnitCMover(w.mover_a, kUnitCMoverA, x, y);
-  StartUnitCMover(w.mover_b, kUnitCMoverB, x, y);
+  for (uint32_t i = 0; i < G2AWorkArea::kPictures; ++i) w.part_blocks[i].poses[0].sway_phase = kUnitCPictureWords[i];
+  StartG2AArm(w.mover_a, kG2AArmA, x, y);
+  StartG2AArm(w.mover_b, kG2AArmB, x, y);
   for (int32_t i = 0; i < kUnitCFramedCount; ++i) w.part_records[kUnitCFramedParts + i].anim_frame = i;
 
   object->release = c.Address(sym::UnitRemoveC);

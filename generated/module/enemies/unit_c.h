@@ -1,11 +1,12 @@
 #pragma once
-// The work area of unit C (G2A), the composite enemy with three health phases: its
-// reference position and heading, its task manager, the two movers, the
-// satellite slots of the satellite wave, the emitter keys, the picture and
-// part records of its picture, the position trail, the body's main part with
-// its hit-box pairs, the damage, phase and gauge words and the curve words of
-// the satellite wave. The init, the damage and phase routines and every task
-// routine of the unit read this one view.
+// The work area of unit C (G2A), the composite enemy with three health
+// phases: the body point with its velocity and impulse, its task manager,
+// the two arms, the satellite slots of the satellite wave, the emitter keys,
+// the second point, the thirty swaying parts and thirty-five segments of its
+// picture, the position trail, the body's main part with its hit-box pairs,
+// the damage, phase and gauge words and the curve words of the satellite
+// wave. The init, the body frame, the damage and phase routines and every
+// task routine of the unit read this one view.
 
 #include <cstdint>
 
@@ -18,29 +19,36 @@
 
 namespace orvane::module {
 
-// One of the unit's two movers: a point that heads for a target that follows
-// one of the unit's parts, slowing down as it arrives.
-struct UnitCMover {
-  uint8_t unused_0[8];
-  be<int32_t> mover_x, mover_y;                // 16.16
+// One of the unit's two arms: a tip that heads for a point beside one of
+// the unit's segments, slowing down as it arrives, and the four joints that
+// the body frame lays out from the segment's base to the tip. The arms lie
+// kArmStride bytes apart; the eight bytes after each arm's words are the
+// work area's.
+struct G2AArm {
+  be<int32_t> mover_x, mover_y;                // the tip, 16.16
   be<int32_t> mover_target_x, mover_target_y;  // 16.16
   be<int32_t> mover_hold;                      // 0: the target follows the part every frame
   be<int32_t> mover_active;                    // cleared on every frame the mover is slow
-  uint8_t unused_32[8];
-  be<int32_t> mover_angle;  // heading to the target, low 9 bits used
-  be<int32_t> mover_speed;
-  uint8_t unused_48[4];
-  be<int32_t> mover_heading;  // set by the init beside mover_param
-  be<int32_t> mover_param;
-  uint8_t unused_60[52];
+  uint8_t unused_24[8];
+  be<int32_t> mover_angle;  // travel direction of the tip, low 9 bits used
+  be<int32_t> mover_speed;  // travel speed of the tip
+  uint8_t unused_40[4];
+  be<int32_t> mover_heading;  // the arm's heading, set by the init beside mover_param
+  be<int32_t> mover_param;    // the heading the arm turns to
+  be<int32_t> joints[4][2];   // P0 (at the segment's base) to P3 (the tip), whole pixels
+  be<int32_t> link_count;     // 0 to 7
+  uint8_t unused_88[16];
   be<int32_t> preset_a, preset_b;  // written by the init only
-  uint8_t unused_120[1084];
+  uint8_t unused_112[1084];
+
+  static constexpr uint32_t kStride = 1204;
 };
-XRT_CHECK_OFFSET(UnitCMover, mover_x, 8);
-XRT_CHECK_OFFSET(UnitCMover, mover_angle, 40);
-XRT_CHECK_OFFSET(UnitCMover, mover_param, 56);
-XRT_CHECK_OFFSET(UnitCMover, preset_a, 112);
-XRT_CHECK_SIZE(UnitCMover, 1204);
+XRT_CHECK_OFFSET(G2AArm, mover_angle, 32);
+XRT_CHECK_OFFSET(G2AArm, mover_param, 48);
+XRT_CHECK_OFFSET(G2AArm, joints, 52);
+XRT_CHECK_OFFSET(G2AArm, link_count, 84);
+XRT_CHECK_OFFSET(G2AArm, preset_a, 104);
+XRT_CHECK_SIZE(G2AArm, 1196);
 
 // A satellite's slot: the point on its curve while it follows the curve, and
 // its release data.
@@ -52,14 +60,44 @@ struct SatelliteSlot {
 };
 XRT_CHECK_SIZE(SatelliteSlot, 20);
 
-// A picture record; the unit's picture routine reads it, the init sets only
-// its picture word.
-struct UnitCPicture {
+// One pose of a part: its sway phase and offsets; the other words belong to
+// the part's drawing routines and travel along with the pose.
+struct G2APose {
   uint8_t unused_0[28];
-  be<int32_t> picture_word;
-  uint8_t unused_32[256];
+  be<int32_t> sway_phase;          // 0 to 511; the init sets the first one
+  be<int32_t> offset_x, offset_y;  // 16.16
+  uint8_t unused_40[8];
 };
-XRT_CHECK_SIZE(UnitCPicture, 288);
+XRT_CHECK_OFFSET(G2APose, sway_phase, 28);
+XRT_CHECK_SIZE(G2APose, 48);
+
+// A swaying part: its current pose and the poses of the last five frames.
+struct G2APartBlock {
+  static constexpr uint32_t kPoses = 6;
+  G2APose poses[kPoses];  // 0 the current pose, k the pose of k frames ago
+};
+XRT_CHECK_SIZE(G2APartBlock, 288);
+
+// The unit's animated segments: frame, countdown and delay, the base point
+// (+12) and the reach point (+20) that the arms use on segments 33 and 34,
+// and the state word (+68).
+using G2ASegment = UnitPartRecord;
+
+// The 48-byte block of a body movement (task memory of the main task
+// record).
+struct G2AMoveBlock {
+  be<int32_t> state;  // move and track: 0 speeding up, 1 slowing down; drift: 0 waiting, 1 counting, 2 gone
+  be<int32_t> drift_countdown;
+  be<int32_t> anchor_x, anchor_y;  // hover: where it began
+  be<int32_t> target_x, target_y;  // move: x in layer coordinates; hover: the current point
+  be<int32_t> countdown, reload;   // of the speed steps
+  be<int32_t> step;                // the speed step
+  be<int32_t> half_distance;       // half the distance to the target when the move began
+  uint8_t unused_40[8];
+};
+XRT_CHECK_OFFSET(G2AMoveBlock, target_x, 16);
+XRT_CHECK_OFFSET(G2AMoveBlock, half_distance, 36);
+XRT_CHECK_SIZE(G2AMoveBlock, 48);
 
 struct G2AWorkArea {
   static constexpr uint32_t kSize = 15544;
@@ -73,23 +111,32 @@ struct G2AWorkArea {
   static constexpr uint32_t kDamageSlot = 20;
 
   be<uint32_t> owner;
-  be<uint32_t> player_block_link;
-  be<int32_t> origin_x, origin_y;  // 16.16
-  be<int32_t> move_param;
-  be<int32_t> move_heading;  // also the emitters' angle source
+  be<uint32_t> player_block_link;  // the stage record current when the unit was made
+  be<int32_t> origin_x, origin_y;  // the body point, 16.16
+  be<int32_t> move_param;          // the body's speed
+  be<int32_t> move_heading;        // the body's direction (low 9 bits); also the emitters' angle source
   be<uint32_t> unit_task_manager;
-  be<int32_t> unit_mode;
-  be<int32_t> burst_copy_word;
-  be<int32_t> push_count, push_angle;
-  uint8_t unused_44[20];
-  UnitCMover mover_a, mover_b;
+  be<int32_t> unit_mode;               // follow-up selector of the ending phase tasks
+  be<int32_t> burst_copy_word;         // layer index of the body and of its bursts' records
+  be<int32_t> push_count, push_angle;  // the body's impulse: speed (decays by 2 a frame) and direction
+  be<int32_t> fixed_target;            // non-zero: hover points ignore the layer's x offset
+  be<int32_t> sound_countdown, sound_interval;
+  be<int32_t> flash_level;  // of the full-screen overlay, 0 to 192
+  uint8_t unused_60[12];
+  G2AArm mover_a;
+  uint8_t unused_1268[8];
+  G2AArm mover_b;
   SatelliteSlot satellite_slots[kSatellites];
   be<int32_t> entrance_level;
   be<uint32_t> emitter_slots[kEmitterSlots];  // emitter serials, 0 free
-  uint8_t unused_2868[28];
-  UnitCPicture picture_records[kPictures];
-  UnitPartRecord part_records[kParts];
-  be<int32_t> position_trail[kTrailLength][2];
+  // The second point: its position, velocity and impulse.
+  be<int32_t> second_x, second_y;  // 16.16
+  be<int32_t> second_heading, second_speed;
+  be<int32_t> second_push_count, second_push_angle;
+  uint8_t unused_2892[4];
+  G2APartBlock part_blocks[kPictures];
+  G2ASegment part_records[kParts];
+  be<int32_t> position_trail[kTrailLength][2];  // the body's last positions, 0 the newest
   uint8_t unused_15192[8];
   Type1a3Part main_part;  // the body: its list record, hit-box pairs, health and tint
   be<int32_t> fade_level;
@@ -98,8 +145,8 @@ struct G2AWorkArea {
   be<int32_t> damage_slot_flag, pending_damage;
   HitRecord kill_info;  // the hit that last damaged the body (its source the last hitter)
   be<int32_t> threshold_a, threshold_b;
-  be<int32_t> segments[kPhases];  // health of phases 0, 1 and 2
-  uint8_t unused_15424[4];
+  be<int32_t> segments[kPhases];      // health of phases 0, 1 and 2
+  be<int32_t> glow_level;             // of the body, 0 to 255
   be<int32_t> phase_timers[kPhases];  // frames left of phases 0, 1 and 2
   be<int32_t> phase_done[kPhases];
   // How each phase ended and who ended it (mode 1 by damage, 2 by time);
@@ -113,9 +160,9 @@ struct G2AWorkArea {
   be<uint32_t> shot_link_a;
   be<int32_t> shot_link_enabled;
   uint8_t unused_15524[4];
-  be<int32_t> curve_scale;
-  be<uint32_t> curve_angle;  // low 9 bits bend curve 0
-  be<int32_t> satellites_released;
+  be<uint32_t> swing_angle;  // of curve 1's volleys
+  be<uint32_t> arm_angle;    // low 9 bits bend curve 0
+  be<int32_t> walk_stop;     // non-zero ends the curve walkers; set while the satellites are released
   uint8_t unused_15540[4];
 
   // The address of the two-word pair `pair` of the body, counted from the
@@ -123,12 +170,16 @@ struct G2AWorkArea {
   static uint32_t PairAddress(uint32_t work, uint32_t pair);
 };
 XRT_CHECK_OFFSET(G2AWorkArea, push_count, 36);
-XRT_CHECK_OFFSET(G2AWorkArea, mover_a, 64);
-XRT_CHECK_OFFSET(G2AWorkArea, mover_b, 1268);
+XRT_CHECK_OFFSET(G2AWorkArea, fixed_target, 44);
+XRT_CHECK_OFFSET(G2AWorkArea, flash_level, 56);
+XRT_CHECK_OFFSET(G2AWorkArea, mover_a, 72);
+XRT_CHECK_OFFSET(G2AWorkArea, mover_b, 72 + G2AArm::kStride);
 XRT_CHECK_OFFSET(G2AWorkArea, satellite_slots, 2472);
 XRT_CHECK_OFFSET(G2AWorkArea, entrance_level, 2832);
 XRT_CHECK_OFFSET(G2AWorkArea, emitter_slots, 2836);
-XRT_CHECK_OFFSET(G2AWorkArea, picture_records, 2896);
+XRT_CHECK_OFFSET(G2AWorkArea, second_x, 2868);
+XRT_CHECK_OFFSET(G2AWorkArea, second_push_angle, 2888);
+XRT_CHECK_OFFSET(G2AWorkArea, part_blocks, 2896);
 XRT_CHECK_OFFSET(G2AWorkArea, part_records, 11536);
 XRT_CHECK_OFFSET(G2AWorkArea, position_trail, 14616);
 XRT_CHECK_OFFSET(G2AWorkArea, main_part, 15200);
@@ -138,16 +189,19 @@ XRT_CHECK_OFFSET(G2AWorkArea, damage_slot_flag, 15364);
 XRT_CHECK_OFFSET(G2AWorkArea, pending_damage, 15368);
 XRT_CHECK_OFFSET(G2AWorkArea, kill_info, 15372);
 XRT_CHECK_OFFSET(G2AWorkArea, threshold_a, 15404);
+XRT_CHECK_OFFSET(G2AWorkArea, glow_level, 15424);
 XRT_CHECK_OFFSET(G2AWorkArea, phase_timers, 15428);
 XRT_CHECK_OFFSET(G2AWorkArea, phase_results, 15452);
 XRT_CHECK_OFFSET(G2AWorkArea, shot_link_value, 15512);
-XRT_CHECK_OFFSET(G2AWorkArea, curve_scale, 15528);
-XRT_CHECK_OFFSET(G2AWorkArea, curve_angle, 15532);
-XRT_CHECK_OFFSET(G2AWorkArea, satellites_released, 15536);
+XRT_CHECK_OFFSET(G2AWorkArea, swing_angle, 15528);
+XRT_CHECK_OFFSET(G2AWorkArea, arm_angle, 15532);
+XRT_CHECK_OFFSET(G2AWorkArea, walk_stop, 15536);
 XRT_CHECK_SIZE(G2AWorkArea, G2AWorkArea::kSize);
 
 // The work area of the unit whose ObjectRecord is at `owner`.
-inline gp<G2AWorkArea> G2AWorkAreaOf(uint32_t owner) { return gp<G2AWorkArea>(gp<ObjectRecord>(owner)->work_address.get()); }
+inline gp<G2AWorkArea> G2AWorkAreaOf(uint32_t owner) {
+  return gp<G2AWorkArea>(gp<ObjectRecord>(owner)->work_address.get());
+}
 // The address of part `index` of the unit's picture.
 inline uint32_t UnitCPartAddress(gp<G2AWorkArea> work, uint32_t index) {
   return work.address() + static_cast<uint32_t>(offsetof(G2AWorkArea, part_records) + sizeof(UnitPartRecord) * index);
@@ -156,12 +210,19 @@ inline uint32_t UnitCPartAddress(gp<G2AWorkArea> work, uint32_t index) {
 inline uint32_t G2AWorkArea::PairAddress(uint32_t work, uint32_t pair) {
   return work + uint32_t(offsetof(G2AWorkArea, main_part)) + 4 + 8 * pair;
 }
-static_assert(offsetof(G2AWorkArea, main_part) + 4 + 8 * G2AWorkArea::kDamageSlot == offsetof(G2AWorkArea, damage_slot_flag));
+static_assert(offsetof(G2AWorkArea, main_part) + 4 + 8 * G2AWorkArea::kDamageSlot ==
+              offsetof(G2AWorkArea, damage_slot_flag));
 
 // The point at parameter t (0 to 128) of curve 1 (`curve` non-zero) or
 // curve 0 of the pattern of `work`, in whole pixels as 16.16.
 void UnitPatternStep(GuestContext& c, int32_t curve, uint32_t t, gp<be<int32_t>> out_x, gp<be<int32_t>> out_y,
                      gp<G2AWorkArea> work);
+
+// The body frame: G2AStepBody moves the body point and the second point by
+// their velocities and lays out the rest with G2ALayoutParts (impulses,
+// layer drift, trail, poses, sway, segment frames, arms).
+void G2ALayoutParts(GuestContext& c, gp<G2AWorkArea> area);
+uint32_t G2AStepBody(GuestContext& c, gp<G2AWorkArea> area);
 
 // The emitter pairs at the unit's lower side parts (slots 2 and 3) and at
 // its core (slots 4 to 7), added where their slots are free.

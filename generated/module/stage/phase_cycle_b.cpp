@@ -9,7 +9,7 @@ namespace orvane::module {
 namespace {
 namespace cycle_b {
 
-using OwnerWork = CycleBOwnerWork;
+using OwnerWork = G2AWorkArea;
 
 constexpr uint32_t kFacing = 256;
 
@@ -32,8 +32,7 @@ XRT_CHECK_SIZE(Phase1, 52);
 
 enum Movement : uint32_t { kSlowMove = 0, kSlowMoving = 1, kFastMove = 2, kFastMoving = 3 };
 
-uint32_t CycleBPhase1Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                          uint32_t handle) {
+uint32_t CycleBPhase1Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase1> m = t.TakeMemory<Phase1>();
   if (!m) return t.EndWithoutMemory();
@@ -49,8 +48,8 @@ uint32_t CycleBPhase1Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   m->pincer_fan_task = 0;
   m->aimed_fan_task = 0;
   const gp<OwnerWork> w = t.OwnerWork<OwnerWork>();
-  w->speed = 4;
-  w->heading = 0;
+  w->move_param = 4;
+  w->move_heading = 0;
   t.MoveOwner(sym::CycleBMoveTask, 4, Pixels(120), Pixels(240));
   t.SwitchTo(sym::CycleBPhase1Step);
   return 1;
@@ -64,8 +63,7 @@ void Wander(const PhaseTask& t, gp<Phase1> m) {
       if (CountingDown(m->movement_timer)) break;
       const int32_t rx = static_cast<int32_t>(t.c.Call<uint32_t>(sym::RandomInt, 10u));
       const int32_t ry = static_cast<int32_t>(t.c.Call<uint32_t>(sym::RandomInt, 8u));
-      t.MoveOwner(sym::CycleBMoveTask, 2, Pixels(((rx - 5) / 2 + 15) * 8),
-                  Pixels(250 + (ry - 4) / 2 * 8));
+      t.MoveOwner(sym::CycleBMoveTask, 2, Pixels(((rx - 5) / 2 + 15) * 8), Pixels(250 + (ry - 4) / 2 * 8));
       m->movement = kSlowMoving;
       break;
     }
@@ -157,8 +155,7 @@ bool RunSchedule(const PhaseTask& t, gp<Phase1> m) {
   return false;
 }
 
-uint32_t CycleBPhase1Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                          uint32_t handle) {
+uint32_t CycleBPhase1Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase1> m = t.Memory5<Phase1>();
   if (!m) return t.EndWithoutMemory();
@@ -197,8 +194,7 @@ XRT_CHECK_OFFSET(Phase2, curve_fan_task, 68);
 XRT_CHECK_OFFSET(Phase2, to_create, 80);
 XRT_CHECK_SIZE(Phase2, 100);
 
-uint32_t CycleBPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                          uint32_t handle) {
+uint32_t CycleBPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase2> m = t.TakeMemory<Phase2>();
   if (!m) return t.EndWithoutMemory();
@@ -210,7 +206,7 @@ uint32_t CycleBPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   m->launches_per_volley = 8;
   m->random_bit = (AdvanceSeed(c) >> 16) & 1;
   m->volleys_left = 1;
-  m->to_create = static_cast<int32_t>(kCycleBSatellites);
+  m->to_create = static_cast<int32_t>(G2AWorkArea::kSatellites);
   m->create_countdown = 0;
   m->create_reload = 2;
   m->next_index = 0;
@@ -223,14 +219,14 @@ uint32_t CycleBPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   m->unused_76 = 0;
   // The swing phase starts at 0 (the block is zeroed).
   const gp<OwnerWork> w = t.OwnerWork<OwnerWork>();
-  w->aim_angle = kFacing;
+  w->arm_angle = kFacing;
   w->swing_angle = kFacing;
-  w->speed = 4;
-  w->heading = 0;
+  w->move_param = 4;
+  w->move_heading = 0;
   t.MoveOwner(sym::G2ATrackStarter, 4, Pixels(120), Pixels(270));
-  for (CycleBSatellite& s : w->satellites) {
+  for (SatelliteSlot& s : w->satellite_slots) {
     s.released = 0;
-    s.delay = static_cast<int32_t>(8 + 2 * ((AdvanceSeed(c) >> 16) % 17));
+    s.release_delay = static_cast<int32_t>(8 + 2 * ((AdvanceSeed(c) >> 16) % 17));
   }
   t.SwitchTo(sym::CycleBPhase2Step);
   return 1;
@@ -238,13 +234,12 @@ uint32_t CycleBPhase2Init(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
 
 // Aims at the target a unit every fourth frame and swings.
 void AimAndSwing(const PhaseTask& t, gp<Phase2> m, gp<OwnerWork> w) {
-  const uint32_t target = t.c.Call<uint32_t>(sym::AngleToTarget, t.owner, w->x.get(), w->y.get());
+  const uint32_t target = t.c.Call<uint32_t>(sym::AngleToTarget, t.owner, w->origin_x.get(), w->origin_y.get());
   if ((Word(t.c, sym::StageFrameCounter).get() & 3) == 0) {
-    w->aim_angle = t.c.Call<uint32_t>(sym::TurnAngleToward, target, w->aim_angle.get(), 1u);
+    w->arm_angle = t.c.Call<uint32_t>(sym::TurnAngleToward, target, w->arm_angle.get(), 1u);
   }
   m->swing_phase = m->swing_phase.get() + 2;
-  w->swing_angle =
-      kFacing + static_cast<uint32_t>(MulWrap(Sine(t.c, m->swing_phase.get()), 16) >> 11);
+  w->swing_angle = kFacing + static_cast<uint32_t>(MulWrap(Sine(t.c, m->swing_phase.get()), 16) >> 11);
 }
 
 // Whole pixels plus 512 of a 16.16 coordinate, as the curve takes them.
@@ -255,24 +250,22 @@ uint32_t CurveCoordinate(int32_t value) { return static_cast<uint32_t>(value / 0
 // to its end.
 void HoldFormation(const PhaseTask& t, gp<OwnerWork> w) {
   for (uint32_t k = 0; k < kCycleBCurvePoints; ++k) {
-    CycleBSatellite& s = w->satellites[k];
+    SatelliteSlot& s = w->satellite_slots[k];
     if (s.released.get() != 0) continue;
-    const uint32_t held =
-        w.address() + offsetof(OwnerWork, satellites) + k * sizeof(CycleBSatellite);
-    t.c.Call(sym::UnitPatternStep, 0u, 16 * k, held + offsetof(CycleBSatellite, x),
-             held + offsetof(CycleBSatellite, y), w);
+    const uint32_t held = w.address() + offsetof(OwnerWork, satellite_slots) + k * sizeof(SatelliteSlot);
+    t.c.Call(sym::UnitPatternStep, 0u, 16 * k, held + offsetof(SatelliteSlot, x), held + offsetof(SatelliteSlot, y), w);
   }
   StackFrame frame(t.c.ctx, t.c.base, 5 * 8);
   const gp<be<uint32_t>> points = frame.Alloc<be<uint32_t>>(10);
-  points[0] = CurveCoordinate(w->curve2_start_x);
-  points[1] = CurveCoordinate(w->curve2_start_y);
-  points[2] = points[4] = CurveCoordinate(w->x);
-  points[3] = points[5] = CurveCoordinate(SubWrap(w->y, Pixels(48)));
-  points[6] = CurveCoordinate(w->curve2_end_x);
-  points[7] = CurveCoordinate(w->curve2_end_y);
+  points[0] = CurveCoordinate(w->part_records[21].anchor_x);
+  points[1] = CurveCoordinate(w->part_records[21].anchor_y);
+  points[2] = points[4] = CurveCoordinate(w->origin_x);
+  points[3] = points[5] = CurveCoordinate(SubWrap(w->origin_y, Pixels(48)));
+  points[6] = CurveCoordinate(w->part_records[22].anchor_x);
+  points[7] = CurveCoordinate(w->part_records[22].anchor_y);
   const uint32_t p = points.address();
   for (uint32_t k = 0; k < kCycleBCurvePoints; ++k) {
-    CycleBSatellite& s = w->satellites[kCycleBCurvePoints + k];
+    SatelliteSlot& s = w->satellite_slots[kCycleBCurvePoints + k];
     if (s.released.get() != 0) continue;
     t.c.Call(sym::BezierPoint128, 16 * k, p, p + 8, p + 16, p + 24, p + 32);
     s.x = Pixels(static_cast<int32_t>(points[8].get()) - 512);
@@ -284,12 +277,12 @@ void HoldFormation(const PhaseTask& t, gp<OwnerWork> w) {
 // when its delay runs out; true when none is held any more.
 bool ReleaseSatellites(const PhaseTask& t, gp<OwnerWork> w) {
   bool held = false;
-  for (CycleBSatellite& s : w->satellites) {
-    if (s.delay.get() != 0) {
-      s.delay = s.delay.get() - 1;
-      if (s.delay.get() == 0) {
-        s.direction = t.c.Call<uint32_t>(sym::AngleToTarget, t.owner, w->x.get(), w->y.get());
-        s.delay = 0;
+  for (SatelliteSlot& s : w->satellite_slots) {
+    if (s.release_delay.get() != 0) {
+      s.release_delay = s.release_delay.get() - 1;
+      if (s.release_delay.get() == 0) {
+        s.release_angle = t.c.Call<uint32_t>(sym::AngleToTarget, t.owner, w->origin_x.get(), w->origin_y.get());
+        s.release_delay = 0;
         s.released = 1;
       }
     }
@@ -298,8 +291,7 @@ bool ReleaseSatellites(const PhaseTask& t, gp<OwnerWork> w) {
   return !held;
 }
 
-uint32_t CycleBPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager,
-                          uint32_t handle) {
+uint32_t CycleBPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManager> manager, uint32_t handle) {
   const PhaseTask t{c, owner, manager, handle};
   const gp<Phase2> m = t.Memory5<Phase2>();
   if (!m) return t.EndWithoutMemory();
@@ -310,24 +302,22 @@ uint32_t CycleBPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
   switch (m->state.get()) {
     case 0:
       if (CountingDown(m->timer) || !RunsOut(m->create_countdown, m->create_reload)) break;
-      t.SpawnObject(212, w->x, w->y, m->next_index, 0, 6);
+      t.SpawnObject(212, w->origin_x, w->origin_y, m->next_index, 0, 6);
       m->next_index = m->next_index.get() + 1;
       m->to_create = m->to_create.get() - 1;
       if (m->to_create.get() <= 0) {
         m->state = 10;
         m->timer = 48;
-        w->releasing = 0;
+        w->walk_stop = 0;
       }
       break;
     case 10:
       if (CountingDown(m->timer)) {
-        if (m->timer.get() == 0)
-          m->curve_fan_task = t.Start(sym::StartTask30, sym::G2ACurveFanStarter);
+        if (m->timer.get() == 0) m->curve_fan_task = t.Start(sym::StartTask30, sym::G2ACurveFanStarter);
         break;
       }
       if (!RunsOut(m->launch_countdown, m->launch_reload)) break;
-      m->walk_task = t.StartWithWords(sym::StartTask30, sym::G2ACurveWalkStarter,
-                                      {m->random_bit.get(), 1, 4, 0});
+      m->walk_task = t.StartWithWords(sym::StartTask30, sym::G2ACurveWalkStarter, {m->random_bit.get(), 1, 4, 0});
       m->launches_left = m->launches_left.get() - 1;
       if (m->launches_left.get() > 0) break;
       m->volleys_left = m->volleys_left.get() - 1;
@@ -340,7 +330,7 @@ uint32_t CycleBPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
     case 20:
       if (CountingDown(m->timer)) break;
       c.Call<uint32_t>(sym::SignalTask30, manager, m->curve_fan_task.get());
-      w->releasing = 1;
+      w->walk_stop = 1;
       m->state = 30;
       m->timer = 16;
       break;
@@ -354,7 +344,7 @@ uint32_t CycleBPhase2Step(GuestContext& c, gp<ObjectRecord> owner, gp<TaskManage
       break;
     case 40:
       // Both angles come back to face ahead, a unit a frame.
-      w->aim_angle = c.Call<uint32_t>(sym::TurnAngleToward, kFacing, w->aim_angle.get(), 1u);
+      w->arm_angle = c.Call<uint32_t>(sym::TurnAngleToward, kFacing, w->arm_angle.get(), 1u);
       w->swing_angle = c.Call<uint32_t>(sym::TurnAngleToward, kFacing, w->swing_angle.get(), 1u);
       if (t.Runs30(m->curve_fan_task) || CountingDown(m->timer)) break;
       t.EndPhase(sym::CycleBPhase1Init);

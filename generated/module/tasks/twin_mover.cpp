@@ -31,8 +31,8 @@ XRT_CHECK_SIZE(TwinMoverBlock, 20);
 
 // Aims the mover at its target and picks its speed by the distance; false
 // once the mover is slow.
-uint32_t MoverApproachStep(GuestContext& c, gp<UnitCMover> mover) {
-  UnitCMover& m = *mover;
+uint32_t MoverApproachStep(GuestContext& c, gp<G2AArm> mover) {
+  G2AArm& m = *mover;
   const int32_t tx = m.mover_target_x.get(), ty = m.mover_target_y.get();
   const int32_t x = m.mover_x.get(), y = m.mover_y.get();
   m.mover_angle = static_cast<int32_t>(c.Call<uint32_t>(sym::DirectionBetween, tx, ty, x, y) & 0xFFFF);
@@ -46,8 +46,8 @@ uint32_t MoverApproachStep(GuestContext& c, gp<UnitCMover> mover) {
   return m.mover_speed.get() >= kMovingSpeed ? 1 : 0;
 }
 
-void MoveToward(GuestContext& c, gp<UnitCMover> mover, int32_t param, const UnitPartRecord& part, int32_t side_offset) {
-  UnitCMover& m = *mover;
+void MoveToward(GuestContext& c, gp<G2AArm> mover, int32_t param, const UnitPartRecord& part, int32_t side_offset) {
+  G2AArm& m = *mover;
   m.mover_param = param;
   if (m.mover_hold.get() == 0) {
     m.mover_target_x = AddWrap(part.pos_x.get(), side_offset);
@@ -60,9 +60,9 @@ void MoveToward(GuestContext& c, gp<UnitCMover> mover, int32_t param, const Unit
   m.mover_y = AddWrap(m.mover_y.get(), MulWrap(speed, Sine(c, a + 128)));
 }
 
-gp<UnitCMover> MoverOf(gp<G2AWorkArea> work, bool b) {
-  return gp<UnitCMover>(work.address() +
-                        static_cast<uint32_t>(b ? offsetof(G2AWorkArea, mover_b) : offsetof(G2AWorkArea, mover_a)));
+gp<G2AArm> MoverOf(gp<G2AWorkArea> work, bool b) {
+  return gp<G2AArm>(work.address() +
+                    static_cast<uint32_t>(b ? offsetof(G2AWorkArea, mover_b) : offsetof(G2AWorkArea, mover_a)));
 }
 
 // Without task memory the task ends at once and the movers keep their hold

@@ -247,8 +247,8 @@ uint32_t SatelliteWaveStarter(GuestContext& c, uint32_t owner, uint32_t manager,
   const gp<SatelliteWaveBlock> b = run.TakeZeroed<SatelliteWaveBlock>();
   if (!b) return run.End();
   G2AWorkArea& w = *G2AWorkAreaOf(run.owner());
-  w.curve_angle = kCurveFacing;
-  w.curve_scale = static_cast<int32_t>(kCurveFacing);
+  w.arm_angle = kCurveFacing;
+  w.swing_angle = kCurveFacing;
   b->wave_timer = 1;
   b->volley_countdown = 64;
   b->volley_interval = 128;
@@ -279,10 +279,11 @@ void OrbitStep(const TaskRun& run, SatelliteWaveBlock& b, G2AWorkArea& w) {
   GuestContext& c = run.c();
   const uint32_t aim = AimFromOrigin(run, w);
   if ((Word(c, sym::StageFrameCounter).get() & 3) == 0) {
-    w.curve_angle = c.Call<uint32_t>(sym::TurnAngleToward, aim, w.curve_angle.get(), 1u) & 0xFFFF;
+    w.arm_angle = c.Call<uint32_t>(sym::TurnAngleToward, aim, w.arm_angle.get(), 1u) & 0xFFFF;
   }
   b.orbit_phase = b.orbit_phase.get() + 2;
-  w.curve_scale = static_cast<int32_t>(kCurveFacing) + (MulWrap(16, Sine(c, b.orbit_phase.get())) >> 10);
+  w.swing_angle =
+      static_cast<uint32_t>(static_cast<int32_t>(kCurveFacing) + (MulWrap(16, Sine(c, b.orbit_phase.get())) >> 10));
 }
 
 // The slots that still follow their curves take the curve points for
@@ -362,7 +363,7 @@ void WaveStep(const TaskRun& run, SatelliteWaveBlock& b, G2AWorkArea& w) {
       if (b.spawns_left.get() <= 0) {
         b.wave_state = kWaveFiring;
         timer = 48;
-        w.satellites_released = 0;
+        w.walk_stop = 0;
       }
       break;
     case kWaveFiring:
@@ -394,7 +395,7 @@ void WaveStep(const TaskRun& run, SatelliteWaveBlock& b, G2AWorkArea& w) {
       timer = timer.get() - 1;
       if (timer.get() > 0) break;
       Signal30(run, b.sweep_task);
-      w.satellites_released = 1;
+      w.walk_stop = 1;
       b.wave_state = kWaveReleasing;
       timer = 16;
       break;
@@ -407,8 +408,8 @@ void WaveStep(const TaskRun& run, SatelliteWaveBlock& b, G2AWorkArea& w) {
       }
       break;
     case kWaveReturning:
-      w.curve_angle = TowardFacing(w.curve_angle);
-      w.curve_scale = static_cast<int32_t>(TowardFacing(static_cast<uint32_t>(w.curve_scale.get())));
+      w.arm_angle = TowardFacing(w.arm_angle);
+      w.swing_angle = TowardFacing(w.swing_angle.get());
       if (Runs30(run, b.sweep_task) || CountingDown(timer)) break;
       StartCycleTask(run, sym::StartTask5, sym::AttackCycleStarter);
       run.End();

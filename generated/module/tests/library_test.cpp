@@ -625,22 +625,28 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite enemy B's three debris bursts, six entry and break phase
   // routines and three end phase routines, in the base build.
   const size_t composite_b = base ? 3 + 6 + 3 : 0;
-  // The G2C core's entry, attack phase and final phase tasks (a starter and
-  // a worker each), and the core's two drawing-task routines now placed at
-  // their base addresses.
-  const size_t g2c_phases = base ? 8 + 2 : 0;
-  // G2C's aimed sweeps and streams and its listed-object spawns: six pairs,
-  // in the base build.
-  const size_t g2c_sweeps_spawns = base ? 6 * 2 : 0;
-  // G2C's fan volleys, twin-muzzle shots and object-spawning attacks: nine
-  // pairs, in the base build.
-  const size_t g2c_volleys_objects = base ? 9 * 2 : 0;
   // Composite enemy G2B's body frame (two routines), its three movements'
   // starters and workers and its four volley pairs, in the base build.
   const size_t g2b = base ? 2 + 6 + 4 * 2 : 0;
   // Composite enemy G2B's sixteen fan, stream, ring and gun routines, in the
   // base build (the common build's copies have no addresses there yet).
   const size_t g2b_sub_tasks = base ? 16 : 0;
+  // G2A's three body frame routines and eight movement routines, and the
+  // six bursts of G2A and G2C, in the base build.
+  const size_t g2a_frame = base ? 3 + 8 + 6 : 0;
+  // The G2C core's entry, attack phase and final phase tasks (a starter and
+  // a worker each), and the core's two drawing-task routines now placed at
+  // their base addresses.
+  const size_t g2c_phases = base ? 8 + 2 : 0;
+  // G2A's attack sub-tasks: ten curve, eight body volley, four segment
+  // volley and six side stream routines, in the base build.
+  const size_t g2a_sub_tasks = base ? 10 + 8 + 4 + 6 : 0;
+  // G2C's aimed sweeps and streams and its listed-object spawns: six pairs,
+  // in the base build.
+  const size_t g2c_sweeps_spawns = base ? 6 * 2 : 0;
+  // G2C's fan volleys, twin-muzzle shots and object-spawning attacks: nine
+  // pairs, in the base build.
+  const size_t g2c_volleys_objects = base ? 9 * 2 : 0;
   // G2C's arc, pair and muzzle attack sub-tasks: eight pairs, in the base
   // build.
   const size_t g2c_sub_tasks_a = base ? 8 * 2 : 0;
@@ -668,8 +674,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
-                          composite_b + g2c_phases + g2c_sweeps_spawns + g2c_volleys_objects + g2b + g2b_sub_tasks +
-                          g2c_sub_tasks_a;
+                          composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks +
+                          g2c_sweeps_spawns + g2c_volleys_objects + g2c_sub_tasks_a;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

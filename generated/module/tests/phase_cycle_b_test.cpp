@@ -19,12 +19,10 @@ uint32_t RandomBelow(uint32_t& seed, uint32_t n) { return (NextSeed(seed) >> 16)
 class PhaseCycleBTest : public PhaseCycleTest {
  protected:
   PhaseCycleBTest() {
-    for (CodeSymbol symbol :
-         {sym::CycleBMoveTask, sym::CycleBHoldTask, sym::G2ATrackStarter, sym::MarkTask30}) {
+    for (CodeSymbol symbol : {sym::CycleBMoveTask, sym::CycleBHoldTask, sym::G2ATrackStarter, sym::MarkTask30}) {
       RegisterRoutine(ThisImage(), symbol);
     }
-    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer,
-                    [](PPCContext& ctx, uint8_t*) { ctx.r3 = kTargetAngle; });
+    RegisterRoutine(ThisImage(), sym::AimAtTargetPlayer, [](PPCContext& ctx, uint8_t*) { ctx.r3 = kTargetAngle; });
     // Curve 1 of the owner's pattern: the point at t is (t, 7) in pixels.
     RegisterRoutine(ThisImage(), sym::UnitPatternStep, [this](PPCContext& ctx, uint8_t*) {
       Poke<uint32_t>(static_cast<uint32_t>(ctx.r5), static_cast<uint32_t>(ctx.r4) * kPx);
@@ -33,7 +31,7 @@ class PhaseCycleBTest : public PhaseCycleTest {
     for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, a * 0x100, a);
     SetWord(sym::RandomSeed, 0xBEEF);
   }
-  gp<CycleBOwnerWork> W() { return gp<CycleBOwnerWork>(work_); }
+  gp<G2AWorkArea> W() { return gp<G2AWorkArea>(work_); }
   bool InPhase(CodeSymbol step) { return Pool5Routines() == std::vector<uint32_t>{Addr(step)}; }
   std::vector<uint32_t> Signals() {
     std::vector<uint32_t> out;
@@ -66,11 +64,10 @@ TEST_F(PhaseCycleBTest, PhaseOneRunsItsScheduleOfTasks) {
     int frame;
   };
   const std::vector<Expected> expected = {
-      {sym::G2ASegmentAimedFanStarter, 66}, {sym::StartPartOrderH, 131},
-      {sym::StartPartOrderG, 131},          {sym::G2AStreamSpawnerStarter, 180},
-      {sym::G2AAimedFanStarter, 309},       {sym::StartPartOrderB, 358},
-      {sym::G2APincerFanStarter, 407},      {sym::StartPartOrderA, 472},
-      {sym::StartPartOrderF, 472},          {sym::StartPartOrderE, 472},
+      {sym::G2ASegmentAimedFanStarter, 66}, {sym::StartPartOrderH, 131},    {sym::StartPartOrderG, 131},
+      {sym::G2AStreamSpawnerStarter, 180},  {sym::G2AAimedFanStarter, 309}, {sym::StartPartOrderB, 358},
+      {sym::G2APincerFanStarter, 407},      {sym::StartPartOrderA, 472},    {sym::StartPartOrderF, 472},
+      {sym::StartPartOrderE, 472},
   };
   ASSERT_EQ(tasks_.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -106,11 +103,9 @@ TEST_F(PhaseCycleBTest, PhaseOneWandersSlowlyThenFastOnceEachMoveHasEnded) {
   uint32_t seed = WordAt(sym::RandomSeed);
   RunUntil([&] { return moves_.size() == 2; });
   EXPECT_EQ(moves_[1].frame, 5);
-  const int32_t rx = static_cast<int32_t>(RandomBelow(seed, 10)),
-                ry = static_cast<int32_t>(RandomBelow(seed, 8));
-  EXPECT_EQ(moves_[1].words,
-            (std::vector<uint32_t>{2, static_cast<uint32_t>(((rx - 5) / 2 + 15) * 8) * kPx,
-                                   static_cast<uint32_t>(250 + (ry - 4) / 2 * 8) * kPx}));
+  const int32_t rx = static_cast<int32_t>(RandomBelow(seed, 10)), ry = static_cast<int32_t>(RandomBelow(seed, 8));
+  EXPECT_EQ(moves_[1].words, (std::vector<uint32_t>{2, static_cast<uint32_t>(((rx - 5) / 2 + 15) * 8) * kPx,
+                                                    static_cast<uint32_t>(250 + (ry - 4) / 2 * 8) * kPx}));
   // A slow move ends only when the mover rests; the next follows a frame
   // later.
   for (int i = 0; i < 20; ++i) Frame();
@@ -129,8 +124,7 @@ TEST_F(PhaseCycleBTest, PhaseOneWandersSlowlyThenFastOnceEachMoveHasEnded) {
   Arrive(sym::CycleBHoldTask);
   Frame();
   ASSERT_EQ(moves_.size(), 4u);
-  const int32_t fx = static_cast<int32_t>(RandomBelow(seed, 16)),
-                fy = static_cast<int32_t>(RandomBelow(seed, 6));
+  const int32_t fx = static_cast<int32_t>(RandomBelow(seed, 16)), fy = static_cast<int32_t>(RandomBelow(seed, 6));
   EXPECT_EQ(moves_[3].words, (std::vector<uint32_t>{5, static_cast<uint32_t>((fx + 7) * 8) * kPx,
                                                     static_cast<uint32_t>(226 + fy * 8) * kPx}));
   // Each fast move follows a frame after the end of the last.
@@ -150,8 +144,8 @@ TEST_F(PhaseCycleBTest, PhaseTwoPlacesEighteenObjectsAndReleasesThemOneByOne) {
   EXPECT_EQ(moves_.back().words, (std::vector<uint32_t>{4, 120 * kPx, 270 * kPx}));
   objects_.clear();
   tasks_.clear();
-  W()->x = 100 * kPx;
-  W()->y = 80 * kPx;
+  W()->origin_x = 100 * kPx;
+  W()->origin_y = 80 * kPx;
   const int start = frame_;
   RunUntil([&] { return InPhase(sym::CycleBPhase1Step); });
   ASSERT_EQ(objects_.size(), 18u);
@@ -172,12 +166,12 @@ TEST_F(PhaseCycleBTest, PhaseTwoPlacesEighteenObjectsAndReleasesThemOneByOne) {
   for (const Started& walk : walks) EXPECT_EQ(walk.words[1], 1u);
   EXPECT_EQ(walks[0].words[2], 4u);
   // Every satellite released exactly once, aimed at the target.
-  for (const CycleBSatellite& s : W()->satellites) {
+  for (const SatelliteSlot& s : W()->satellite_slots) {
     EXPECT_EQ(s.released.get(), 1u);
-    EXPECT_EQ(s.direction.get(), kTargetAngle);
-    EXPECT_EQ(s.delay.get(), 0);
+    EXPECT_EQ(s.release_angle.get(), kTargetAngle);
+    EXPECT_EQ(s.release_delay.get(), 0);
   }
-  EXPECT_EQ(W()->releasing.get(), 1u);
+  EXPECT_EQ(W()->walk_stop.get(), 1);
   EXPECT_EQ(Signals().back(), fan[0].handle);
 }
 
@@ -193,13 +187,12 @@ TEST_F(PhaseCycleBTest, PhaseTwoDrawsItsRandomBitAndThenItsDelaysInOrder) {
   uint32_t seed = seed_before;
   const uint32_t bit = (NextSeed(seed) >> 16) & 1;
   for (uint32_t k = 0; k < 18; ++k) {
-    EXPECT_EQ(W()->satellites[k].delay.get(),
-              static_cast<int32_t>(8 + 2 * ((NextSeed(seed) >> 16) % 17)))
+    EXPECT_EQ(W()->satellite_slots[k].release_delay.get(), static_cast<int32_t>(8 + 2 * ((NextSeed(seed) >> 16) % 17)))
         << k;
-    EXPECT_EQ(W()->satellites[k].released.get(), 0u);
+    EXPECT_EQ(W()->satellite_slots[k].released.get(), 0u);
   }
   EXPECT_EQ(WordAt(sym::RandomSeed), seed);
-  EXPECT_EQ(W()->aim_angle.get(), 256u);
+  EXPECT_EQ(W()->arm_angle.get(), 256u);
   EXPECT_EQ(W()->swing_angle.get(), 256u);
   RunUntil([&] { return !TasksOf(sym::G2ACurveWalkStarter).empty(); });
   EXPECT_EQ(TasksOf(sym::G2ACurveWalkStarter)[0].words[0], bit);
@@ -207,31 +200,31 @@ TEST_F(PhaseCycleBTest, PhaseTwoDrawsItsRandomBitAndThenItsDelaysInOrder) {
 
 TEST_F(PhaseCycleBTest, TheFormationFollowsBothCurves) {
   RunPhase1();
-  W()->x = 100 * kPx;
-  W()->y = 80 * kPx;
-  W()->curve2_start_x = 10 * kPx;
-  W()->curve2_start_y = 20 * kPx + 0x8000;  // fractions are dropped
-  W()->curve2_end_x = 200 * kPx;
-  W()->curve2_end_y = -30 * kPx;
-  W()->satellites[4].released = 1;
-  W()->satellites[4].x = 0x1234;
+  W()->origin_x = 100 * kPx;
+  W()->origin_y = 80 * kPx;
+  W()->part_records[21].anchor_x = 10 * kPx;
+  W()->part_records[21].anchor_y = 20 * kPx + 0x8000;  // fractions are dropped
+  W()->part_records[22].anchor_x = 200 * kPx;
+  W()->part_records[22].anchor_y = -30 * kPx;
+  W()->satellite_slots[4].released = 1;
+  W()->satellite_slots[4].x = 0x1234;
   Frame();
   for (uint32_t k = 0; k < 9; ++k) {
     if (k == 4) continue;
-    EXPECT_EQ(static_cast<uint32_t>(W()->satellites[k].x.get()), 16 * k * kPx) << k;
-    EXPECT_EQ(W()->satellites[k].y.get(), static_cast<int32_t>(7 * kPx));
+    EXPECT_EQ(static_cast<uint32_t>(W()->satellite_slots[k].x.get()), 16 * k * kPx) << k;
+    EXPECT_EQ(W()->satellite_slots[k].y.get(), static_cast<int32_t>(7 * kPx));
   }
-  EXPECT_EQ(W()->satellites[4].x.get(), 0x1234);
+  EXPECT_EQ(W()->satellite_slots[4].x.get(), 0x1234);
   // Curve 2 runs from its start over (100, 32) twice to its end.
-  EXPECT_EQ(W()->satellites[9].x.get(), static_cast<int32_t>(10 * kPx));
-  EXPECT_EQ(W()->satellites[9].y.get(), static_cast<int32_t>(20 * kPx));
-  EXPECT_EQ(W()->satellites[17].x.get(), static_cast<int32_t>(200 * kPx));
-  EXPECT_EQ(W()->satellites[17].y.get(), -30 * static_cast<int32_t>(kPx));
+  EXPECT_EQ(W()->satellite_slots[9].x.get(), static_cast<int32_t>(10 * kPx));
+  EXPECT_EQ(W()->satellite_slots[9].y.get(), static_cast<int32_t>(20 * kPx));
+  EXPECT_EQ(W()->satellite_slots[17].x.get(), static_cast<int32_t>(200 * kPx));
+  EXPECT_EQ(W()->satellite_slots[17].y.get(), -30 * static_cast<int32_t>(kPx));
   // The middle point, t = 64: (P0 + 3 P1 + 3 P2 + P3) / 8 in pixels + 512.
   const int32_t mid_x = ((522 + 6 * 612 + 712) * 64 * 64 * 64) >> 21;
   const int32_t mid_y = ((532 + 6 * 544 + 482) * 64 * 64 * 64) >> 21;
-  EXPECT_EQ(W()->satellites[13].x.get(), (mid_x - 512) * static_cast<int32_t>(kPx));
-  EXPECT_EQ(W()->satellites[13].y.get(), (mid_y - 512) * static_cast<int32_t>(kPx));
+  EXPECT_EQ(W()->satellite_slots[13].x.get(), (mid_x - 512) * static_cast<int32_t>(kPx));
+  EXPECT_EQ(W()->satellite_slots[13].y.get(), (mid_y - 512) * static_cast<int32_t>(kPx));
 }
 
 TEST_F(PhaseCycleBTest, TheAimTurnsEveryFourthFrameAndTheSwingFollowsTheSine) {
@@ -240,7 +233,7 @@ TEST_F(PhaseCycleBTest, TheAimTurnsEveryFourthFrameAndTheSwingFollowsTheSine) {
   for (int i = 0; i < 12; ++i) {
     const uint32_t counter = WordAt(sym::StageFrameCounter);
     Frame();
-    aims.push_back(W()->aim_angle);
+    aims.push_back(W()->arm_angle);
     swings.push_back(W()->swing_angle);
     if ((counter & 3) != 0) {
       EXPECT_EQ(aims.size() > 1 ? aims[aims.size() - 2] : 256u, aims.back()) << i;
@@ -256,16 +249,16 @@ TEST_F(PhaseCycleBTest, TheAimTurnsEveryFourthFrameAndTheSwingFollowsTheSine) {
 
 TEST_F(PhaseCycleBTest, TheLastStateTurnsBothAnglesBackThroughTheShorterWay) {
   RunPhase1();
-  for (CycleBSatellite& s : W()->satellites) s.delay = 1;
-  RunUntil([&] { return W()->satellites[17].released.get() == 1; });
-  W()->aim_angle = 0;
+  for (SatelliteSlot& s : W()->satellite_slots) s.release_delay = 1;
+  RunUntil([&] { return W()->satellite_slots[17].released.get() == 1; });
+  W()->arm_angle = 0;
   W()->swing_angle = 250;
   Frame();
-  EXPECT_EQ(W()->aim_angle.get(), 511u);
+  EXPECT_EQ(W()->arm_angle.get(), 511u);
   EXPECT_EQ(W()->swing_angle.get(), 251u);
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_EQ(W()->swing_angle.get(), 256u);
-  EXPECT_EQ(W()->aim_angle.get(), 501u);
+  EXPECT_EQ(W()->arm_angle.get(), 501u);
 }
 
 TEST_F(PhaseCycleBTest, ObjectAndTaskBlocksCarryOnlyTheirWordsWhateverTheStackHeld) {
@@ -278,8 +271,7 @@ TEST_F(PhaseCycleBTest, ObjectAndTaskBlocksCarryOnlyTheirWordsWhateverTheStackHe
   SoilStack();
   RunUntil([&] { return !TasksOf(sym::G2ACurveWalkStarter).empty(); });
   const std::vector<uint32_t> words = TasksOf(sym::G2ACurveWalkStarter)[0].words;
-  EXPECT_EQ(std::vector<uint32_t>(words.begin() + 1, words.end()),
-            (std::vector<uint32_t>{1, 4, 0}));
+  EXPECT_EQ(std::vector<uint32_t>(words.begin() + 1, words.end()), (std::vector<uint32_t>{1, 4, 0}));
 }
 
 }  // namespace

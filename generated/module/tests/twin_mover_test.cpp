@@ -25,10 +25,10 @@ class TwinMoverTest : public UnitCPartsTest {
   int32_t Mover(size_t mover, size_t field) { return Work(mover + field); }
   void SetMover(size_t mover, size_t field, int32_t value) { SetWork(mover + field, value); }
   void PlaceMover(size_t mover, int32_t x, int32_t y, int32_t tx, int32_t ty) {
-    SetMover(mover, offsetof(UnitCMover, mover_x), x);
-    SetMover(mover, offsetof(UnitCMover, mover_y), y);
-    SetMover(mover, offsetof(UnitCMover, mover_target_x), tx);
-    SetMover(mover, offsetof(UnitCMover, mover_target_y), ty);
+    SetMover(mover, offsetof(G2AArm, mover_x), x);
+    SetMover(mover, offsetof(G2AArm, mover_y), y);
+    SetMover(mover, offsetof(G2AArm, mover_target_x), tx);
+    SetMover(mover, offsetof(G2AArm, mover_target_y), ty);
   }
 
   uint32_t direction_ = 0x12345;  // the mover keeps its low 16 bits
@@ -49,8 +49,8 @@ TEST_P(MoverApproachTest, PicksTheSpeedByTheDistance) {
   const ApproachCase& k = GetParam();
   PlaceMover(kMoverA, 50 * kPx, 60 * kPx, 50 * kPx + k.dx, 60 * kPx + k.dy);
   EXPECT_EQ(Call<uint32_t>(sym::MoverApproachStep, work_ + kMoverA), k.result);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_speed)), k.speed);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_angle)), 0x2345);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_speed)), k.speed);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_angle)), 0x2345);
   const auto calls = CallsOf(sym::DirectionBetween);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(static_cast<int32_t>(calls[0].r[0]), 50 * kPx + k.dx);
@@ -75,32 +75,32 @@ TEST_F(TwinMoverTest, BothMoversHeadForMirroredPointsBesideTheirParts) {
   SetPartAt(34, 600 * kPx, 52 * kPx);
   PlaceMover(kMoverA, 0, 0, 0, 0);
   PlaceMover(kMoverB, 300 * kPx, 0, 0, 0);
-  SetMover(kMoverA, offsetof(UnitCMover, mover_hold), 5);
-  SetMover(kMoverB, offsetof(UnitCMover, mover_hold), 5);
-  SetMover(kMoverA, offsetof(UnitCMover, mover_active), 1);
-  SetMover(kMoverB, offsetof(UnitCMover, mover_active), 1);
+  SetMover(kMoverA, offsetof(G2AArm, mover_hold), 5);
+  SetMover(kMoverB, offsetof(G2AArm, mover_hold), 5);
+  SetMover(kMoverA, offsetof(G2AArm, mover_active), 1);
+  SetMover(kMoverB, offsetof(G2AArm, mover_active), 1);
   const uint32_t handle = Start(sym::TwinMoverStarter);
   ASSERT_EQ(RunTask(handle), 1u);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_hold)), 0);
-  EXPECT_EQ(Mover(kMoverB, offsetof(UnitCMover, mover_hold)), 0);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_hold)), 0);
+  EXPECT_EQ(Mover(kMoverB, offsetof(G2AArm, mover_hold)), 0);
   EXPECT_EQ(RoutineOf(handle), Addr(sym::TwinMoverWorker));
 
   ASSERT_EQ(RunTask(handle), 1u);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_target_x)), 300 * kPx - kSideOffset);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_target_y)), 50 * kPx - kRise);
-  EXPECT_EQ(Mover(kMoverB, offsetof(UnitCMover, mover_target_x)), 600 * kPx + kSideOffset);
-  EXPECT_EQ(Mover(kMoverB, offsetof(UnitCMover, mover_target_y)), 52 * kPx - kRise);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_param)), 288);
-  EXPECT_EQ(Mover(kMoverB, offsetof(UnitCMover, mover_param)), 224);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_target_x)), 300 * kPx - kSideOffset);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_target_y)), 50 * kPx - kRise);
+  EXPECT_EQ(Mover(kMoverB, offsetof(G2AArm, mover_target_x)), 600 * kPx + kSideOffset);
+  EXPECT_EQ(Mover(kMoverB, offsetof(G2AArm, mover_target_y)), 52 * kPx - kRise);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_param)), 288);
+  EXPECT_EQ(Mover(kMoverB, offsetof(G2AArm, mover_param)), 224);
 
   // Both are far off: the last row's speed, along heading 0x2345 & 511.
   const int32_t sine = 3 * (0x2345 & 511) - 700, cosine = 3 * ((0x2345 + 128) & 511) - 700;
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_speed)), 46);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_x)), 46 * sine);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_y)), 46 * cosine);
-  EXPECT_EQ(Mover(kMoverB, offsetof(UnitCMover, mover_x)), 300 * kPx + 46 * sine);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_active)), 1);
-  EXPECT_EQ(Mover(kMoverB, offsetof(UnitCMover, mover_active)), 1);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_speed)), 46);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_x)), 46 * sine);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_y)), 46 * cosine);
+  EXPECT_EQ(Mover(kMoverB, offsetof(G2AArm, mover_x)), 300 * kPx + 46 * sine);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_active)), 1);
+  EXPECT_EQ(Mover(kMoverB, offsetof(G2AArm, mover_active)), 1);
 }
 
 // A held mover keeps its target and still approaches it; a slow mover is
@@ -109,34 +109,34 @@ TEST_F(TwinMoverTest, AHeldTargetStaysAndASlowMoverGoesInactive) {
   SetPartAt(33, 100 * kPx, 50 * kPx);
   SetPartAt(34, 140 * kPx, 50 * kPx);
   PlaceMover(kMoverA, 10 * kPx, 10 * kPx, 12 * kPx, 10 * kPx);
-  SetMover(kMoverA, offsetof(UnitCMover, mover_active), 1);
-  SetMover(kMoverB, offsetof(UnitCMover, mover_active), 1);
+  SetMover(kMoverA, offsetof(G2AArm, mover_active), 1);
+  SetMover(kMoverB, offsetof(G2AArm, mover_active), 1);
   const uint32_t handle = Start(sym::TwinMoverStarter);
   RunTask(handle);
-  SetMover(kMoverA, offsetof(UnitCMover, mover_hold), 1);
+  SetMover(kMoverA, offsetof(G2AArm, mover_hold), 1);
   RunTask(handle);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_target_x)), 12 * kPx);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_target_y)), 10 * kPx);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_speed)), 0);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_active)), 0);
-  EXPECT_EQ(Mover(kMoverB, offsetof(UnitCMover, mover_active)), 1);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_target_x)), 12 * kPx);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_target_y)), 10 * kPx);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_speed)), 0);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_active)), 0);
+  EXPECT_EQ(Mover(kMoverB, offsetof(G2AArm, mover_active)), 1);
 
   PlaceMover(kMoverA, 0, 0, 100 * kPx, 0);
   RunTask(handle);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_speed)), 24);
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_active)), 0);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_speed)), 24);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_active)), 0);
 }
 
 // Without task memory the task ends at once and the holds stay.
 TEST_F(TwinMoverTest, StarterWithoutABlockEndsAndKeepsTheHolds) {
-  SetMover(kMoverA, offsetof(UnitCMover, mover_hold), 5);
-  SetMover(kMoverB, offsetof(UnitCMover, mover_hold), 6);
+  SetMover(kMoverA, offsetof(G2AArm, mover_hold), 5);
+  SetMover(kMoverB, offsetof(G2AArm, mover_hold), 6);
   FillTaskMemory();
   const uint32_t handle = Start(sym::TwinMoverStarter);
   EXPECT_EQ(RunTask(handle), 0u);
   EXPECT_FALSE(Running(handle));
-  EXPECT_EQ(Mover(kMoverA, offsetof(UnitCMover, mover_hold)), 5);
-  EXPECT_EQ(Mover(kMoverB, offsetof(UnitCMover, mover_hold)), 6);
+  EXPECT_EQ(Mover(kMoverA, offsetof(G2AArm, mover_hold)), 5);
+  EXPECT_EQ(Mover(kMoverB, offsetof(G2AArm, mover_hold)), 6);
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
   const uint32_t wave = StartCycle(sym::SatelliteWaveStarter);
   Frame();
   ASSERT_TRUE(InPool5(sym::SatelliteWaveWorker));
-  EXPECT_EQ(W()->curve_angle.get(), 256u);
+  EXPECT_EQ(W()->arm_angle.get(), 256u);
   EXPECT_EQ(moves_.back().words, (std::vector<uint32_t>{4, 0x780000, 0x10E0000}));
   for (uint32_t k = 0; k < 18; ++k) EXPECT_EQ(W()->satellite_slots[k].release_delay.get(), r.Int(16) * 2 + 8) << k;
   EXPECT_EQ(Seed(), r.seed);
@@ -316,7 +316,7 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
   EXPECT_EQ(bursts[2].frame - bursts[1].frame, 65);
   EXPECT_EQ(bursts[3].frame - bursts[2].frame, 49);
   EXPECT_EQ(Signals(), std::vector<uint32_t>{sweep[0].handle});
-  EXPECT_EQ(W()->satellites_released.get(), 1);
+  EXPECT_EQ(W()->walk_stop.get(), 1);
 
   // Released toward the player one by one; then the cycle starts again.
   ASSERT_GT(RunUntil([&] { return HandedTo(sym::AttackCycleStarter, sym::AttackCycleSequencer); }), 0);
@@ -324,7 +324,7 @@ TEST_F(AttackCycleTest, TheWaveSpawnsHoldsFiresReleasesAndStartsTheCycleAgain) {
     EXPECT_EQ(s.released.get(), 1);
     EXPECT_EQ(s.release_angle.get(), kPlayerAngle);
   }
-  EXPECT_EQ(W()->curve_angle.get(), 256u);
+  EXPECT_EQ(W()->arm_angle.get(), 256u);
 }
 
 // ---- debris runs and the scatter burst -------------------------------------

@@ -49,7 +49,7 @@ TEST_F(UnitPatternTest, CurvesRunFromTheirFirstPointToTheirLast) {
   Anchor(22, 200 * kPx, 110 * kPx);          // B
   Anchor(23, -3 * kPx - 0x8000, 50 * kPx);   // C: whole(-3.5) is -3
   Anchor(24, 230 * kPx, 60 * kPx);           // D
-  W()->curve_angle = 0x200;                  // low 9 bits 0: the middle point 80 below the origin
+  W()->arm_angle = 0x200;                    // low 9 bits 0: the middle point 80 below the origin
   struct Row {
     int32_t curve;
     uint32_t t;
@@ -79,7 +79,7 @@ TEST_F(UnitPatternTest, CurveZeroBendsAlongItsAngleAndFarPointsWrap) {
   W()->origin_y = 100 * kPx;
   Anchor(23, 0, 0);
   Anchor(24, 0, 0);
-  W()->curve_angle = 128;  // along +x: the middle point 80 to the right
+  W()->arm_angle = 128;  // along +x: the middle point 80 to the right
   auto [x, y] = Step(0, 64);
   EXPECT_EQ(x, BlendPixels(64, 0, 180, 0) * kPx);
   EXPECT_EQ(y, BlendPixels(64, 0, 100, 0) * kPx);
@@ -207,9 +207,9 @@ TEST_F(UnitInitTest, FillsTheWorkAreaAndStartsTheOpening) {
   EXPECT_EQ(w.position_trail[71][0].get(), 100 * kPx);
   EXPECT_EQ(w.position_trail[71][1].get(), -20 * kPx);
   EXPECT_EQ(O()->draw_order.get(), 113);
-  EXPECT_EQ(w.picture_records[0].picture_word.get(), 256);
-  EXPECT_EQ(w.picture_records[13].picture_word.get(), 328);
-  EXPECT_EQ(w.picture_records[29].picture_word.get(), 408);
+  EXPECT_EQ(w.part_blocks[0].poses[0].sway_phase.get(), 256);
+  EXPECT_EQ(w.part_blocks[13].poses[0].sway_phase.get(), 328);
+  EXPECT_EQ(w.part_blocks[29].poses[0].sway_phase.get(), 408);
   for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(w.part_records[10 + i].anim_frame.get(), i);
   EXPECT_EQ(w.part_records[16].anim_frame.get(), 0);
   EXPECT_EQ(w.mover_a.mover_x.get(), 84 * kPx);
