@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "generated/module/composites/g2c_sub_tasks.h"
+#include "generated/module/enemies/body_layout.h"
 #include "generated/module/math/random_angles.h"
 #include "xrt/kit/numeric.h"
 
@@ -28,7 +29,6 @@ constexpr int32_t kPivotUp = 0x100000;   // 16 pixels up
 constexpr int32_t kOuterTurn = 40;       // the outer muzzles' headings either side of the base
 constexpr int32_t kSwingWordBase = 16;   // the published swing: 16 to 31
 
-int32_t Pixels(int32_t n) { return MulWrap(n, 0x10000); }
 int32_t Heading(int32_t a) { return static_cast<int32_t>(static_cast<uint32_t>(a) & kAngleMask); }
 
 // |w|, at most the widest swing.
@@ -51,10 +51,10 @@ G2CArc G2CArcVolleyPoints(gp<G2CWorkArea> area, int32_t d, int32_t w) {
   const int32_t py = SubWrap(area->attack_origin()[1].get(), kPivotUp);
   const int32_t turn = MulWrap(kOuterTurn, d);
   G2CArc arc{};
-  arc.muzzles[0] = {AddWrap(px, MulWrap(d, Pixels(38 * a / 63 - 26))), AddWrap(py, Pixels(1)),
+  arc.muzzles[0] = {AddWrap(px, MulWrap(d, FromPixels(38 * a / 63 - 26))), AddWrap(py, FromPixels(1)),
                     Heading(AddWrap(b, turn))};
-  arc.muzzles[1] = {AddWrap(px, MulWrap(d, Pixels(36 * a / 63))), AddWrap(py, Pixels(3 * a / 63)), b};
-  arc.muzzles[2] = {AddWrap(px, MulWrap(d, Pixels(29 * a / 63 + 24))), AddWrap(py, Pixels(20 * a / 63 + 4)),
+  arc.muzzles[1] = {AddWrap(px, MulWrap(d, FromPixels(36 * a / 63))), AddWrap(py, FromPixels(3 * a / 63)), b};
+  arc.muzzles[2] = {AddWrap(px, MulWrap(d, FromPixels(29 * a / 63 + 24))), AddWrap(py, FromPixels(20 * a / 63 + 4)),
                     Heading(SubWrap(b, turn))};
   return arc;
 }
