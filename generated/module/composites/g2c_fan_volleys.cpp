@@ -27,11 +27,6 @@ G2COrigin FanMuzzle(gp<ObjectRecord> owner) {
   return {o.x, SubWrap(o.y, kMuzzleRise)};
 }
 
-// True when the owner has asked the task to stop.
-bool FanVolleyStopAsked(const TaskRun& run) {
-  return run.c().Call<uint32_t>(sym::GetTaskWord30, run.manager(), run.handle()) != 0;
-}
-
 int32_t DrawnSign(const GuestContext& c) { return SubTaskRandomBit(c) == 1 ? -1 : 1; }
 
 // ---- cross volley -----------------------------------------------------------------
@@ -105,7 +100,7 @@ uint32_t G2CCrossVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manage
     b->parity = AddWrap(b->parity.get(), 1);
     n.steps_left = n.steps.get();
     b->angle = AddWrap(b->angle.get(), b->rotation.get());
-    if (FanVolleyStopAsked(run)) return run.End();
+    if (SubTaskStopRequested(run)) return run.End();
     b->bursts_left = SubWrap(b->bursts_left.get(), 1);
     if (b->bursts_left.get() > 0) return 1;
 
@@ -149,7 +144,7 @@ uint32_t G2CTwinFanVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
         });
     if (!burst_done) return 1;
     n.steps_left = 0;
-    return FanVolleyStopAsked(run) ? run.End() : 1;
+    return SubTaskStopRequested(run) ? run.End() : 1;
   });
 }
 
