@@ -396,6 +396,10 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .g2a_entry_clears_stage_switch = true,
     .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kCommon,
     .g2c_arc_stream_swing = 80,
+    .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kCommon,
+    .g2c_arc_stream_swing = 80,
+    .g2a_track_unclamped = false,
+    .g2a_growing_fan_slows = false,
 };
 
 }  // namespace orvane::module

@@ -1228,6 +1228,10 @@ struct BuildDescriptor {
   // library carries.
   G2BStarterVersion g2b_starters;
   G2BGunVersion g2b_guns;
+  // G2C's arc stream starter: which version the library registers, and the
+  // swing value its arc starts from (80, 64 in the vostik modules).
+  G2CArcStreamStarterVersion g2c_arc_stream_starter;
+  int32_t g2c_arc_stream_swing;
 
   // G2A's track movement stores the target's x as it is, without holding
   // it between 80 and 160 pixels.

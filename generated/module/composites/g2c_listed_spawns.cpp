@@ -19,15 +19,6 @@ namespace g2c_listed_spawns {
 
 int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
-// Starts a listed object at (x, y) with the init block `fill` writes over
-// zeros: the words the object's type doesn't take stay 0.
-template <typename Init, typename Fill>
-void StartSpawn(GuestContext& c, uint32_t type, int32_t x, int32_t y, Fill&& fill) {
-  WithParameterBlock(
-      c, kSpawnParameterBytes, [&](gp<be<int32_t>> words) { fill(*gp<Init>(words.address())); },
-      [&](gp<be<int32_t>> words) { return c.Call<uint32_t>(sym::StartListedObject, type, x, y, words.address()); });
-}
-
 // ---- fan spawn --------------------------------------------------------------------
 
 constexpr uint32_t kFanSpawnType = 196;
@@ -88,11 +79,12 @@ uint32_t G2CFanSpawn(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
         },
         [&] {
           const G2COrigin o = G2CAttackOrigin(owner);
-          StartSpawn<FanSpawnInit>(c, kFanSpawnType, o.x, SubWrap(o.y, kFanSpawnRise), [&](FanSpawnInit& init) {
-            init.owner = owner.address();
-            init.direction = b->direction.get();
-            init.angle_offset = b->angle_offset.get();
-          });
+          StartG2CListedObject<FanSpawnInit>(c, kFanSpawnType, o.x, SubWrap(o.y, kFanSpawnRise),
+                                             [&](FanSpawnInit& init) {
+                                               init.owner = owner.address();
+                                               init.direction = b->direction.get();
+                                               init.angle_offset = b->angle_offset.get();
+                                             });
           b->angle_offset = AddWrap(b->angle_offset.get(), MulWrap(kFanOffsetStep, b->direction.get()));
         });
     // The next series fans the other way.
@@ -193,7 +185,7 @@ uint32_t G2CDropSpawnVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
           const int32_t y = SubWrap(o.y, kDropSpawnRise);
           // With the byte clear one volley in six spawns.
           if (PlayerStateSet(c) || Draw(c, 5) == 0) {
-            StartSpawn<DropSpawnInit>(c, kDropSpawnType, x, y, [&](DropSpawnInit& init) {
+            StartG2CListedObject<DropSpawnInit>(c, kDropSpawnType, x, y, [&](DropSpawnInit& init) {
               init.style = b->style.get();
               init.heading = heading;
               const int32_t level = static_cast<int32_t>(Word(c, sym::EmitterShotSpeed).get());

@@ -45,6 +45,9 @@ inline void StartG2CSchedule(G2CSchedule& n, const G2CScheduleStart& s) {
   n.steps = s.steps;
 }
 
+// True while the series' first volley is due: none fired yet.
+inline bool FirstOfG2CSeries(const G2CSchedule& n) { return n.steps_left.get() == n.steps.get(); }
+
 // A series armed the plain way: the wait reloaded, the volleys of a series
 // loaded.
 inline void ArmG2CSeries(G2CSchedule& n) {
@@ -395,5 +398,175 @@ inline G2COrigin G2CAttackOrigin(gp<ObjectRecord> owner) {
   const be<int32_t>* origin = G2CWorkAreaOf(owner.address())->attack_origin();
   return {origin[0].get(), origin[1].get()};
 }
+
+// Starts a listed object of `type` at (x, y) with the init block `fill`
+// writes over zeros: the words the object's type doesn't take stay 0.
+template <typename Init, typename Fill>
+void StartG2CListedObject(GuestContext& c, uint32_t type, int32_t x, int32_t y, Fill&& fill) {
+  static_assert(sizeof(Init) == kSpawnParameterBytes);
+  WithParameterBlock(
+      c, kSpawnParameterBytes, [&](gp<be<int32_t>> words) { fill(*gp<Init>(words.address())); },
+      [&](gp<be<int32_t>> words) { return c.Call<uint32_t>(sym::StartListedObject, type, x, y, words.address()); });
+}
+
+// ==== the fan volleys, the twin-muzzle shots, the object-spawning attacks ========
+
+// ---- fan volleys ----------------------------------------------------------------
+
+struct G2CCrossVolleyBlock {
+  be<int32_t> unset_0;
+  G2CSchedule counters;
+  be<int32_t> unused_28;    // 0
+  be<int32_t> bursts_left;  // +32: of the cycle
+  be<int32_t> bursts;       // +36: per cycle, 2 more each cycle up to 8
+  be<int32_t> angle;        // +40: the cross's base angle
+  be<int32_t> kind;
+  be<int32_t> speed;
+  be<int32_t> unused_52;  // 0
+  be<int32_t> parity;     // +56: its low bit adds one bullet to every arm
+  be<int32_t> sign_60;    // +1 or -1, drawn, not used
+  be<int32_t> rotation;   // +64: added to the base angle after each burst
+};
+XRT_CHECK_OFFSET(G2CCrossVolleyBlock, bursts_left, 32);
+XRT_CHECK_OFFSET(G2CCrossVolleyBlock, parity, 56);
+XRT_CHECK_SIZE(G2CCrossVolleyBlock, 68);
+
+struct G2CTwinFanVolleyBlock {
+  be<int32_t> unset_0;
+  G2CSchedule counters;
+  be<int32_t> unused_28[2];  // 1, 256
+  be<int32_t> wide_kind;     // +36
+  be<int32_t> wide_speed;
+  be<int32_t> unused_44;  // -40
+  be<int32_t> unset_48[3];
+  be<int32_t> dense_kind;  // +60
+  be<int32_t> dense_speed;
+};
+XRT_CHECK_OFFSET(G2CTwinFanVolleyBlock, wide_kind, 36);
+XRT_CHECK_OFFSET(G2CTwinFanVolleyBlock, dense_kind, 60);
+XRT_CHECK_SIZE(G2CTwinFanVolleyBlock, 68);
+
+struct G2CSplitFanVolleyBlock {
+  be<int32_t> unset_0;
+  G2CSchedule counters;     // its shots per burst grow by one each burst
+  be<int32_t> unused_28;    // 0
+  be<int32_t> bursts_left;  // +32
+  be<int32_t> bursts;       // +36, not used
+  be<int32_t> aim;          // +40: of the burst
+  be<int32_t> aim_copy;     // +44, not used
+  be<int32_t> aim_offset;   // +48: added to the aim while the byte is set
+  be<int32_t> kind;
+  be<int32_t> speed;         // +56: of the first fans, faster every shot
+  be<int32_t> second_speed;  // +60: of the second fans, slower every shot
+  be<int32_t> cleared_64;    // cleared at each burst end, not used
+  be<int32_t> ways;          // +68: of the first fans, one more every shot
+  be<int32_t> spacing;       // +72: of all the fans
+  be<int32_t> sign_76;       // +1 or -1, drawn, not used
+  be<int32_t> kept_80;       // the parameter word +4, not used
+  be<int32_t> unused_84[3];  // 0, 2, 2
+  be<int32_t> unset_96;
+};
+XRT_CHECK_OFFSET(G2CSplitFanVolleyBlock, aim, 40);
+XRT_CHECK_OFFSET(G2CSplitFanVolleyBlock, ways, 68);
+XRT_CHECK_OFFSET(G2CSplitFanVolleyBlock, unused_84, 84);
+XRT_CHECK_SIZE(G2CSplitFanVolleyBlock, 100);
+
+// ---- twin-muzzle shots ----------------------------------------------------------
+
+struct G2CPincerStreamBlock {
+  be<int32_t> unset_0;
+  G2CSchedule counters;
+  be<int32_t> unused_28[2];  // 1, 2
+  be<int32_t> aim;           // +36: taken at the burst's first shot
+  be<int32_t> half_spread;   // +40: between the two streams, closing every shot
+  be<int32_t> unset_44;
+  be<int32_t> kind;
+  be<int32_t> speed;
+  be<int32_t> cleared_56;  // cleared again at the end, not used
+  be<int32_t> unset_60[2];
+  be<int32_t> unused_68;  // 0
+};
+XRT_CHECK_OFFSET(G2CPincerStreamBlock, aim, 36);
+XRT_CHECK_OFFSET(G2CPincerStreamBlock, kind, 48);
+XRT_CHECK_SIZE(G2CPincerStreamBlock, 72);
+
+struct G2CTwinScatterShotBlock {
+  be<int32_t> kept_0;  // the parameter word +0, not used
+  G2CSchedule counters;
+  be<int32_t> unused_28[2];  // 1, 1
+  be<int32_t> aim;           // +36: taken at the burst's first shot
+  be<int32_t> unset_40[2];
+  be<int32_t> kind;
+  be<int32_t> speed;
+  be<int32_t> cleared_56;  // cleared again at the end, not used
+  be<int32_t> sign_60[2];  // +1 or -1 from the parameter word +4, not used
+  be<int32_t> unused_68;   // 0
+};
+XRT_CHECK_OFFSET(G2CTwinScatterShotBlock, aim, 36);
+XRT_CHECK_OFFSET(G2CTwinScatterShotBlock, kind, 48);
+XRT_CHECK_SIZE(G2CTwinScatterShotBlock, 72);
+
+struct G2CFlankStackShotBlock {
+  be<int32_t> kept_0;  // the parameter word +0, not used
+  G2CSchedule counters;
+  be<int32_t> unused_28[3];  // 0, 3, 256
+  be<int32_t> kind;          // +40: of the layered fan
+  be<int32_t> speed;         // +44: the base speed
+  be<int32_t> speed_offset;  // +48: added to the speed; it also sets the layers
+  be<int32_t> side;          // +52: +1 right of the origin, -1 left
+};
+XRT_CHECK_OFFSET(G2CFlankStackShotBlock, kind, 40);
+XRT_CHECK_OFFSET(G2CFlankStackShotBlock, side, 52);
+XRT_CHECK_SIZE(G2CFlankStackShotBlock, 56);
+
+// ---- object-spawning attacks ----------------------------------------------------
+
+struct G2CSweepSpawnBlock {
+  be<int32_t> unset_0;
+  G2CSchedule counters;
+  be<int32_t> unused_28;  // 1
+  be<int32_t> direction;  // +32: of the next object
+  be<int32_t> step;       // +36: +20 or -20, chosen by the body's side
+  be<int32_t> unset_40;
+  be<int32_t> cleared_44;  // cleared again at the end, not used
+  be<int32_t> unset_48[2];
+  be<int32_t> unused_56;  // 0
+};
+XRT_CHECK_OFFSET(G2CSweepSpawnBlock, direction, 32);
+XRT_CHECK_OFFSET(G2CSweepSpawnBlock, cleared_44, 44);
+XRT_CHECK_SIZE(G2CSweepSpawnBlock, 60);
+
+// The one block whose schedule starts at +12; its spawns begin at once (the
+// series is loaded by the starter) and their interval shrinks.
+struct G2CAlternateSpawnBlock {
+  be<int32_t> kept_0;    // the parameter word +0, not used
+  be<int32_t> unused_4;  // 0
+  be<int32_t> unset_8;
+  G2CSchedule counters;      // +12
+  be<int32_t> unused_36[3];  // 1, 256, 0
+  be<int32_t> flag;          // +48: its low bit goes to each object, +1 a spawn
+  be<int32_t> unused_52;     // 0
+};
+XRT_CHECK_OFFSET(G2CAlternateSpawnBlock, counters, 12);
+XRT_CHECK_OFFSET(G2CAlternateSpawnBlock, flag, 48);
+XRT_CHECK_SIZE(G2CAlternateSpawnBlock, 56);
+
+struct G2CRingBurstBlock {
+  be<int32_t> unset_0;
+  G2CSchedule counters;     // its shots per burst double each burst
+  be<int32_t> unused_28;    // 0
+  be<int32_t> bursts_left;  // +32
+  be<int32_t> bursts;       // +36, not used
+  be<int32_t> unused_40;    // 256
+  be<int32_t> kind;         // +44: of the ring's bullets
+  be<int32_t> speed;        // raised after each burst
+  be<int32_t> unused_52;    // 0
+  be<int32_t> raised_56;    // +1 after each burst up to 4, not used
+  be<int32_t> sign_60;      // +1 or -1, drawn, not used
+  be<int32_t> phase;        // +64: of the bullet ring's sway, +4 a frame
+};
+XRT_CHECK_OFFSET(G2CRingBurstBlock, kind, 44);
+XRT_CHECK_OFFSET(G2CRingBurstBlock, phase, 64);
+XRT_CHECK_SIZE(G2CRingBurstBlock, 68);
 
 }  // namespace orvane::module

@@ -60,6 +60,57 @@ class G2CAttackTest : public SubTaskTest {
     }
     return 0;
   }
+  // A starter run over dirty task memory with the parameter words: it
+  // switches to its worker, leaves the target player alone, draws `draws`
+  // times from `seed` and writes `words`; the words in `left_alone` keep
+  // what the task memory held.
+  struct StarterCase {
+    const char* name;
+    CodeSymbol starter, worker;
+    std::vector<uint32_t> parameters;
+    bool players;
+    uint32_t seed;
+    int draws;
+    BlockWords words;
+    std::vector<uint32_t> left_alone;
+    int32_t aim_shift = 0;
+  };
+  void ExpectStarterFills(const StarterCase& row) {
+    SCOPED_TRACE(row.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    log_.clear();
+    SetPlayers(row.players);
+    aim_shift_ = row.aim_shift;
+    SetSeed(row.seed);
+    Poke<uint32_t>(object_ + 8, 1);
+    const uint32_t handle = Launch(row.starter, row.parameters);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
+    EXPECT_EQ(Seed(), SeedAfter(row.seed, row.draws));
+    for (const auto& [offset, value] : row.words) EXPECT_EQ(BlockWord(handle, offset), value) << offset;
+    for (uint32_t offset : row.left_alone) {
+      EXPECT_EQ(static_cast<uint32_t>(BlockWord(handle, offset)), kDirtyWord) << offset;
+    }
+  }
+  // A routine whose task gets no memory ends the task on its first run,
+  // touching nothing: no calls, no draws, the target player as it was.
+  void ExpectEndsWithoutTaskMemory(CodeSymbol routine) {
+    SCOPED_TRACE(Addr(routine));
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    Call<uint32_t>(sym::KillAllTasks20, manager_);
+    FillTaskMemory();
+    log_.clear();
+    SetSeed(99);
+    Poke<uint32_t>(object_ + 8, 1);
+    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(routine), Alloc(80));
+    EXPECT_EQ(Run(handle), 0u);
+    EXPECT_FALSE(Alive(handle));
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(Seed(), 99u);
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
+  }
   std::vector<int> FramesOf(CodeSymbol routine) const {
     std::vector<int> frames;
     for (const Logged& l : Of(routine)) frames.push_back(l.frame);

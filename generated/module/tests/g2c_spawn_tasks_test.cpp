@@ -88,18 +88,8 @@ TEST_F(G2CSpawnTest, DropSpawnVolleyStarterChoosesItsHeadingByThePlayersHeight) 
 TEST_F(G2CSpawnTest, RoutinesWithoutTaskMemoryEndTheirTask) {
   for (CodeSymbol routine :
        {sym::G2CFanSpawnStarter, sym::G2CDropSpawnVolleyStarter, sym::G2CFanSpawn, sym::G2CDropSpawnVolley}) {
-    SCOPED_TRACE(Addr(routine));
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    Call<uint32_t>(sym::KillAllTasks20, manager_);
-    FillTaskMemory();
-    log_.clear();
-    SetSeed(99);
     SetAttackMode(1);
-    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(routine), Alloc(80));
-    EXPECT_EQ(Run(handle), 0u);
-    EXPECT_FALSE(Alive(handle));
-    EXPECT_TRUE(log_.empty());
-    EXPECT_EQ(Seed(), 99u);
+    ExpectEndsWithoutTaskMemory(routine);
     EXPECT_EQ(AttackMode(), 1);
   }
 }

@@ -137,21 +137,8 @@ TEST_F(G2CSweepTest, StartersFillTheirBlocksAndSwitchToTheirWorkers) {
        {0}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    DirtyTaskMemory();
-    SetPlayers(row.players);
-    Poke<uint32_t>(object_ + 8, 1);
-    const uint32_t handle = Launch(row.starter, row.parameters);
-    EXPECT_EQ(starter_result_, 1u);
-    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
-    // These starters leave the owner's target player alone.
-    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
-    for (const auto& [offset, value] : row.words) {
-      SCOPED_TRACE(offset);
-      EXPECT_EQ(BlockWord(handle, offset), value);
-    }
-    for (uint32_t offset : row.left_alone) EXPECT_EQ(static_cast<uint32_t>(BlockWord(handle, offset)), kDirtyWord);
+    ExpectStarterFills(
+        {row.name, row.starter, row.worker, row.parameters, row.players, 77, 0, row.words, row.left_alone});
   }
 }
 
@@ -161,15 +148,7 @@ TEST_F(G2CSweepTest, RoutinesWithoutTaskMemoryEndTheirTask) {
   for (CodeSymbol routine : {sym::G2CAimedSweepStarter, sym::G2CEndlessSweepStarter, sym::G2CAimedPairStreamStarter,
                              sym::G2CAimedStreamStarter, sym::G2CAimedSweep, sym::G2CEndlessSweep,
                              sym::G2CAimedPairStream, sym::G2CAimedStream}) {
-    SCOPED_TRACE(Addr(routine));
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    Call<uint32_t>(sym::KillAllTasks20, manager_);
-    FillTaskMemory();
-    log_.clear();
-    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(routine), Alloc(80));
-    EXPECT_EQ(Run(handle), 0u);
-    EXPECT_FALSE(Alive(handle));
-    EXPECT_TRUE(log_.empty());
+    ExpectEndsWithoutTaskMemory(routine);
   }
 }
 
