@@ -381,15 +381,11 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .composite_b_signal_word = 84,
     .g2b_starters = G2BStarterVersion::kBase,
     .g2b_guns = G2BGunVersion::kBase,
+    .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kBase,
+    .g2c_arc_stream_swing = 80,
     .g2a_track_unclamped = false,
     .g2a_growing_fan_slows = true,
     .g2a_entry_clears_stage_switch = false,
-    .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kBase,
-    .g2c_arc_stream_swing = 80,
-    .g2c_arc_stream_starter = G2CArcStreamStarterVersion::kBase,
-    .g2c_arc_stream_swing = 80,
-    .g2a_track_unclamped = false,
-    .g2a_growing_fan_slows = true,
 };
 
 }  // namespace orvane::module

@@ -1242,10 +1242,6 @@ struct BuildDescriptor {
   // G2A's entry task: the libraries whose entry clears the first stage
   // switch word right after starting the first follow-up.
   bool g2a_entry_clears_stage_switch;
-  // G2C's arc stream starter: which version the library registers, and the
-  // swing value its arc starts from (80, 64 in the vostik modules).
-  G2CArcStreamStarterVersion g2c_arc_stream_starter;
-  int32_t g2c_arc_stream_swing;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -655,15 +655,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // G2C's aimed sweeps and streams and its listed-object spawns: six pairs,
   // in the base build.
   const size_t g2c_sweeps_spawns = base ? 6 * 2 : 0;
-  // G2C's aimed sweeps and streams and its listed-object spawns: six pairs,
-  // in the base build.
-  const size_t g2c_sweeps_spawns = base ? 6 * 2 : 0;
   // G2C's fan volleys, twin-muzzle shots and object-spawning attacks: nine
   // pairs, in the base build.
   const size_t g2c_volleys_objects = base ? 9 * 2 : 0;
-  // G2C's arc, pair and muzzle attack sub-tasks: eight pairs, in the base
-  // build.
-  const size_t g2c_sub_tasks_a = base ? 8 * 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
