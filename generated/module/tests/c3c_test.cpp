@@ -626,6 +626,12 @@ class C3CVolleyTest : public C3CTest {
   }
   uint32_t BlockOf(uint32_t handle) { return Call<uint32_t>(sym::AllocTaskMemory30, manager_, handle, 0u); }
   bool Running(uint32_t handle) { return Call<uint32_t>(sym::FindTaskRecord30, manager_, handle) != 0; }
+  // Leaves garbage on the guest stack below the current frame, where the
+  // step builds its bullet template.
+  void DirtyStack() {
+    const uint32_t sp = static_cast<uint32_t>(ctx().r1);
+    for (uint32_t a = sp - 4096; a < sp; a += 4) Poke<uint32_t>(a, 0xA5A5A5A5);
+  }
   std::vector<int> VolleyFrames() const {
     std::vector<int> out;
     for (const Bullet& b : bullets_) {
@@ -703,6 +709,7 @@ TEST_F(C3CVolleyTest, TheFansFollowTheirTableInOrderWithTheSwing) {
     SetPlayers(set);
     const uint32_t handle = Launch();
     Poke<int32_t>(BlockOf(handle) + 32, 100);  // the spin: 109 at the first volley
+    DirtyStack();
     Frames(2);
     const std::vector<FanRow>& fan = set ? dense : sparse;
     ASSERT_EQ(bullets_.size(), 2 * fan.size());
