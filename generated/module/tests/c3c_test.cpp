@@ -567,23 +567,32 @@ class C3CBuildTest : public C3CTest, public ::testing::WithParamInterface<const 
 };
 
 TEST_P(C3CBuildTest, TheDriftTakesItsLayersPairAndAJitterThenMoves) {
-  const uint32_t pair = 272 + 8 * kLayer - Lower();
-  Poke<int32_t>(game_block_ + pair, 3 * kPx);
-  Poke<int32_t>(game_block_ + pair + 4, 9 * kPx + 5);
-  W().x = 100 * kPx;
-  W().y = 200 * kPx;
-  W().speed = 2;
-  W().heading = 128;
-  Install(sym::Composite3CDriftStart);
-  RunMain();
-  EXPECT_EQ(Main().routine.get(), Addr(sym::Composite3CDrift));
-  EXPECT_EQ(W().x.get(), 100 * kPx);
-  RunMain();
-  uint32_t seed = kSeed;
-  const int32_t jitter = static_cast<int16_t>(NextSeed(seed) >> 16);
-  EXPECT_EQ(Seed(), seed);
-  EXPECT_EQ(W().x.get(), 100 * kPx - 3 * kPx - jitter + 2 * SineOf(128));
-  EXPECT_EQ(W().y.get(), 200 * kPx - (10 * (9 * kPx + 5)) / 9 + 2 * CosOf(128));
+  for (const uint32_t layer : {0u, 1u}) {
+    SCOPED_TRACE(layer);
+    // The other layer's pair differs, so a wrong layer shows.
+    for (uint32_t i = 0; i < 2; ++i) {
+      const uint32_t pair = 272 + 8 * i - Lower();
+      Poke<int32_t>(game_block_ + pair, (3 + 10 * static_cast<int32_t>(i)) * kPx);
+      Poke<int32_t>(game_block_ + pair + 4, 9 * kPx + 5 + static_cast<int32_t>(i));
+    }
+    const int32_t ex = (3 + 10 * static_cast<int32_t>(layer)) * kPx, ey = 9 * kPx + 5 + static_cast<int32_t>(layer);
+    SetWord(sym::RandomSeed, kSeed);
+    W().layer = static_cast<int32_t>(layer);
+    W().x = 100 * kPx;
+    W().y = 200 * kPx;
+    W().speed = 2;
+    W().heading = 128;
+    Install(sym::Composite3CDriftStart);
+    RunMain();
+    EXPECT_EQ(Main().routine.get(), Addr(sym::Composite3CDrift));
+    EXPECT_EQ(W().x.get(), 100 * kPx);
+    RunMain();
+    uint32_t seed = kSeed;
+    const int32_t jitter = static_cast<int16_t>(NextSeed(seed) >> 16);
+    EXPECT_EQ(Seed(), seed);
+    EXPECT_EQ(W().x.get(), 100 * kPx - ex - jitter + 2 * SineOf(128));
+    EXPECT_EQ(W().y.get(), 200 * kPx - (10 * ey) / 9 + 2 * CosOf(128));
+  }
 }
 
 TEST_P(C3CBuildTest, TheLayoutShiftsByTheLayersWordAndTheSeekTakesOffItsOffset) {
