@@ -138,5 +138,285 @@ TEST_F(C3DTest, WithoutTaskMemoryEveryStarterEndsAndWritesNothing) {
   }
 }
 
+// ---- break ----------------------------------------------------------------
+
+class C3DBreakTest : public C3DTest {
+ protected:
+  // Runs the starter and the first step (state 0); the step's block.
+  gp<Composite3DBreakBlock> Open() {
+    StartCycle(sym::Composite3DBreakStarter);
+    Frame();
+    Frame();
+    return BlockOf<Composite3DBreakBlock>(sym::Composite3DBreakStep);
+  }
+  // A hit entry whose shape chain has `shapes` shapes, all enabled.
+  uint32_t EntryWithShapes(uint32_t shapes) {
+    const uint32_t entry = Alloc(sizeof(HitEntry));
+    uint32_t previous = 0;
+    for (uint32_t i = 0; i < shapes; ++i) {
+      const uint32_t shape = Alloc(sizeof(HitShape));
+      gp<HitShape>(shape)->enabled = 1;
+      if (previous == 0) {
+        gp<HitEntry>(entry)->first_shape = shape;
+      } else {
+        gp<HitShape>(previous)->next = shape;
+      }
+      shapes_.push_back(shape);
+      previous = shape;
+    }
+    return entry;
+  }
+  std::vector<uint32_t> shapes_;
+};
+
+// The starter's main-record parameters carry 2, 120.0 and 360.0 and zeros
+// after them, whatever the stack held.
+TEST_F(C3DBreakTest, StarterInstallsTheSecondEntryRoutineAndHidesTheParts) {
+  std::vector<uint32_t> parameters;
+  RegisterRoutine(ThisImage(), sym::InitMainTaskRecord, [&](PPCContext& ctx, uint8_t*) {
+    EXPECT_EQ(static_cast<uint32_t>(ctx.r4), Addr(sym::Composite3DMainRoutineEntry2));
+    parameters = Block(static_cast<uint32_t>(ctx.r5), 20);
+  });
+  SoilStack();
+  StartCycle(sym::Composite3DBreakStarter);
+  Frame();
+  std::vector<uint32_t> expected(20, 0);
+  expected[0] = 2;
+  expected[1] = 0x780000;
+  expected[2] = 0x1680000;
+  EXPECT_EQ(parameters, expected);
+  EXPECT_EQ(WordAt(sym::SequenceEndFlag), 1u);
+  EXPECT_EQ(ArgumentsOf(sym::UnitHelperB, 2), (std::vector<std::vector<uint32_t>>{{owner_, 0}}));
+  EXPECT_EQ(Pool5Routines(), std::vector<uint32_t>{Addr(sym::Composite3DBreakStep)});
+  EXPECT_EQ(BlockOf<Composite3DBreakBlock>(sym::Composite3DBreakStep)->state.get(), 0);
+}
+
+TEST_F(C3DBreakTest, FirstFrameBurstsStartsTheBreakTasksAndMaybeTheSlotOpenerAndTheEffect) {
+  struct Row {
+    int32_t slot_mode;
+    uint32_t link_mode, link_value;
+    bool opener, effect;
+  };
+  for (const Row& row :
+       {Row{0, 1, 0, true, true}, Row{1, 1, 0, false, true}, Row{2, 1, 5, true, false}, Row{3, 2, 0, false, false}}) {
+    SCOPED_TRACE(row.slot_mode);
+    ClearLogs();
+    SetWord(sym::RandomSeed, kSeed);
+    W()->anims[0].mode = row.slot_mode;
+    W()->pairs[0].mode = row.link_mode;
+    W()->pairs[0].value = row.link_value;
+    const gp<Composite3DBreakBlock> b = Open();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->state.get(), 1);
+    EXPECT_GE(b->side_a_timer.get(), 4);
+    EXPECT_LE(b->side_a_timer.get(), 8);
+    EXPECT_GE(b->side_b_timer.get(), 10);
+    EXPECT_LE(b->side_b_timer.get(), 14);
+    EXPECT_EQ(b->core_timer.get(), 2);
+    EXPECT_EQ(W()->request_a.get(), 256);
+    EXPECT_EQ(W()->request_b.get(), 4);
+    EXPECT_EQ(W()->param_a.get(), 48);
+    EXPECT_GE(W()->param_b.get(), 496);  // not masked
+    EXPECT_LE(W()->param_b.get(), 528);
+    // The three bursts from 80 pixels above the core: pieces and sparks.
+    ASSERT_EQ(pieces_.size(), 2u * (7 + 6 + 6));
+    EXPECT_EQ(pieces_[1].x, kCoreX + (static_cast<int32_t>((SeedAfter(kSeed, 2) >> 16) % 9) - 4) * kPx);
+    EXPECT_EQ(pieces_[1].order, static_cast<uint32_t>(kOrder + 2));
+    EXPECT_EQ(pieces_[14].order, static_cast<uint32_t>(kOrder));
+    std::vector<uint32_t> started;
+    for (const Started& s : tasks_) started.push_back(s.routine);
+    std::vector<uint32_t> expected;
+    if (row.opener) expected.push_back(Addr(sym::PartSlot0Opener));
+    expected.push_back(Addr(sym::Composite3DBreakTaskA));
+    EXPECT_EQ(started, expected);
+    ASSERT_EQ(effects_.size(), row.effect ? 1u : 0u);
+    if (row.effect) {
+      EXPECT_EQ(ArgumentsOf(sym::SpawnEffect, 3), (std::vector<std::vector<uint32_t>>{{0, 140, 0}}));
+      EXPECT_EQ(effects_[0].x, kX);
+      EXPECT_EQ(effects_[0].y, kY);
+      EXPECT_EQ(effects_[0].number, 140u);
+      EXPECT_EQ(effects_[0].spawn_kind, 0u);
+    }
+    Call<uint32_t>(sym::KillAllTasks5, manager_);
+  }
+}
+
+// Each side's timer hides one more shape of part 0's chain (the fifth and
+// the sixth); a chain too short, or a part without an entry, has nothing
+// to hide.
+TEST_F(C3DBreakTest, TheSideTimersHideTheFifthAndSixthShapesOfPartZerosChain) {
+  struct Row {
+    uint32_t shapes;
+    std::vector<uint32_t> hidden;
+  };
+  for (const Row& row : {Row{7, {4, 5}}, Row{5, {4}}, Row{4, {}}, Row{0, {}}}) {
+    SCOPED_TRACE(row.shapes);
+    shapes_.clear();
+    W()->elements[0].entry = row.shapes ? EntryWithShapes(row.shapes) : 0;
+    const gp<Composite3DBreakBlock> b = Open();
+    b->side_a_timer = 1;
+    b->side_b_timer = 1;
+    b->core_timer = 1;
+    ClearLogs();
+    Frame();
+    std::vector<uint32_t> hidden;
+    for (uint32_t i = 0; i < shapes_.size(); ++i) {
+      if (gp<HitShape>(shapes_[i])->enabled.get() == 0) hidden.push_back(i);
+    }
+    EXPECT_EQ(hidden, row.hidden);
+    ASSERT_EQ(tasks_.size(), 3u);
+    EXPECT_EQ(tasks_[0].routine, Addr(sym::Composite3DPartBurstTaskA));
+    EXPECT_EQ(tasks_[1].routine, Addr(sym::Composite3DPartBurstTaskB));
+    EXPECT_EQ(tasks_[2].routine, Addr(sym::Composite3DCoreBurstTask));
+    for (const Started& s : tasks_) EXPECT_EQ(s.words, (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(pieces_.size(), 3u * 2 * 7);
+    EXPECT_EQ(b->state.get(), 2);
+    EXPECT_EQ(b->side_a_timer.get(), 16);
+    Call<uint32_t>(sym::KillAllTasks5, manager_);
+  }
+}
+
+TEST_F(C3DBreakTest, ThePushComesBackToZeroFromEitherSideAndTheHoldKeepsTheBreakWaiting) {
+  struct Row {
+    int32_t push, hold;
+    int frames_to_zero;
+  };
+  for (const Row& row : {Row{0x300000, 0, 2}, Row{0x310000, 0, 3}, Row{-0x200000, 0, 2}, Row{0, 1, 0}}) {
+    SCOPED_TRACE(row.push);
+    const gp<Composite3DBreakBlock> b = Open();
+    b->state = 2;
+    W()->sway = row.push;
+    W()->hold = row.hold;
+    for (int i = 0; i < row.frames_to_zero; ++i) {
+      EXPECT_NE(W()->sway.get(), 0);
+      Frame();
+    }
+    EXPECT_EQ(W()->sway.get(), 0);
+    EXPECT_EQ(b->state.get(), 2);
+    Frame();
+    EXPECT_EQ(b->state.get(), row.hold ? 2 : 3);
+    W()->hold = 0;
+    Call<uint32_t>(sym::KillAllTasks5, manager_);
+  }
+}
+
+// After its countdown the break hands over to the second form's attack of
+// the mode word (none past 2), starts the shot and resume tasks and ends.
+TEST_F(C3DBreakTest, TheHandOverStartsTheModesAttackAndTheResumeTasksAndEnds) {
+  const CodeSymbol attacks[] = {sym::Composite3DAttackSecond0, sym::Composite3DAttackSecond1,
+                                sym::Composite3DAttackSecond2};
+  for (uint32_t mode : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE(mode);
+    W()->mode = mode;
+    W()->hits_ignored = 1;
+    W()->transition = 1;
+    const gp<Composite3DBreakBlock> b = Open();
+    b->state = 3;
+    b->side_a_timer = 2;
+    ClearLogs();
+    Frame();
+    EXPECT_TRUE(tasks_.empty());
+    Frame();
+    EXPECT_EQ(W()->level_target.get(), 8);
+    EXPECT_EQ(W()->hits_ignored.get(), 0u);
+    EXPECT_EQ(W()->transition.get(), 0u);
+    EXPECT_EQ(ArgumentsOf(sym::UnitHelperB, 2), (std::vector<std::vector<uint32_t>>{{owner_, 1}}));
+    ASSERT_EQ(tasks_.size(), 3u);
+    EXPECT_EQ(tasks_[0].routine, Addr(sym::Composite3DShotTask));
+    EXPECT_EQ(tasks_[0].words, (std::vector<uint32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(tasks_[1].routine, Addr(sym::Composite3DResumeTaskA));
+    EXPECT_EQ(tasks_[2].routine, Addr(sym::Composite3DResumeTaskB));
+    std::vector<uint32_t> expected;
+    if (mode < 3) expected.push_back(Addr(attacks[mode]));
+    EXPECT_EQ(Pool5Routines(), expected);
+    Call<uint32_t>(sym::KillAllTasks5, manager_);
+  }
+}
+
+// ---- entry ------------------------------------------------------------------
+
+class C3DEntryTest : public C3DTest {
+ protected:
+  // Runs the entry until it has started the task with `routine`; that task's
+  // handle.
+  uint32_t RunUntilStarted(CodeSymbol routine) {
+    EXPECT_GE(RunUntil([&] { return !TasksOf(routine).empty(); }, 400), 0);
+    return TasksOf(routine).empty() ? 0 : TasksOf(routine)[0].handle;
+  }
+};
+
+TEST_F(C3DEntryTest, EntryRunsBothEntryTasksAndStartsTheModesAttack) {
+  const CodeSymbol attacks[] = {sym::Composite3DAttackFirst0, sym::Composite3DAttackFirst1,
+                                sym::Composite3DAttackFirst2};
+  for (uint32_t mode : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE(mode);
+    ClearLogs();
+    W()->mode = mode;
+    Manager()->main.initial = 0;
+    StartCycle(sym::Composite3DEntryStarter);
+    Frame();
+    EXPECT_EQ(Pool5Routines(), std::vector<uint32_t>{Addr(sym::Composite3DEntryStep)});
+
+    // First step: the layer tasks, the first held, the first entry task
+    // under the first entry routine.
+    const uint32_t first = RunUntilStarted(sym::Composite3DEntryTaskA);
+    const int opened = frame_;
+    EXPECT_EQ(WordAt(sym::SequenceModeWordB), 1u);
+    EXPECT_EQ(ArgumentsOf(sym::StartLayerPriorityTasksD, 2), (std::vector<std::vector<uint32_t>>{{manager_, work_}}));
+    EXPECT_EQ(ArgumentsOf(sym::SetOwnTaskStateG, 2), (std::vector<std::vector<uint32_t>>{{manager_, 0}}));
+    EXPECT_EQ(Manager()->main.initial.get(), Addr(sym::Composite3DMainRoutineEntry1));
+    running_.insert(first);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_TRUE(TasksOf(sym::Composite3DShotTask).empty());
+    running_.erase(first);
+
+    // Then the second entry routine and the shot task.
+    Frame();
+    EXPECT_EQ(W()->word_28.get(), 16u);
+    EXPECT_EQ(W()->word_32.get(), 0u);
+    EXPECT_EQ(W()->level_target.get(), 8);
+    EXPECT_EQ(WordAt(sym::HoldEndFlag), 1u);
+    EXPECT_EQ(Manager()->main.initial.get(), Addr(sym::Composite3DMainRoutineEntry2));
+    EXPECT_EQ(Block(manager_ + offsetof(TaskManager, main) + offsetof(MainTaskRecord, parameters), 4),
+              (std::vector<uint32_t>{4, 0x780000, 0x1680000, 0}));
+    ASSERT_EQ(TasksOf(sym::Composite3DShotTask).size(), 1u);
+    EXPECT_EQ(TasksOf(sym::Composite3DShotTask)[0].words, (std::vector<uint32_t>{16, 0x780000, 0x1680000, 0}));
+
+    // 129 frames later the second entry task, with the parts shown.
+    const int armed = frame_;
+    const uint32_t second = RunUntilStarted(sym::Composite3DEntryTaskB);
+    EXPECT_EQ(frame_ - armed, 129);
+    EXPECT_GT(armed, opened);
+    EXPECT_EQ(GameBlock(W()->game_block)->segment_word_104.get(), 1u);
+    EXPECT_EQ(WordAt(sym::SequenceModeWordB), 2u);
+    EXPECT_EQ(Peek<uint8_t>(Addr(sym::EntryModeByte)), 1u);
+    EXPECT_EQ(ArgumentsOf(sym::UnitHelperB, 2), (std::vector<std::vector<uint32_t>>{{owner_, 1}}));
+    running_.insert(second);
+    Frame();
+    EXPECT_EQ(Pool5Routines(), std::vector<uint32_t>{Addr(sym::Composite3DEntryStep)});
+    running_.erase(second);
+    Frame();
+    std::vector<uint32_t> expected;
+    if (mode < 3) expected.push_back(Addr(attacks[mode]));
+    EXPECT_EQ(Pool5Routines(), expected);
+    Call<uint32_t>(sym::KillAllTasks5, manager_);
+  }
+}
+
+// A main record that already runs the second entry routine keeps its
+// parameters; the shot task still gets 16, 120.0 and 360.0.
+TEST_F(C3DEntryTest, AMainRecordAlreadyOnTheSecondEntryRoutineIsKept) {
+  MainTaskRecord& main = Manager()->main;
+  StartCycle(sym::Composite3DEntryStarter);
+  RunUntilStarted(sym::Composite3DEntryTaskA);
+  main.initial = Addr(sym::Composite3DMainRoutineEntry2);
+  main.routine = Addr(sym::Composite3DMainRoutineEntry2);
+  gp<be<uint32_t>>(manager_ + offsetof(TaskManager, main) + offsetof(MainTaskRecord, parameters))[0] = 0xAB;
+  RunUntilStarted(sym::Composite3DShotTask);
+  EXPECT_EQ(gp<be<uint32_t>>(manager_ + offsetof(TaskManager, main) + offsetof(MainTaskRecord, parameters))[0].get(),
+            0xABu);
+  EXPECT_EQ(TasksOf(sym::Composite3DShotTask)[0].words, (std::vector<uint32_t>{16, 0x780000, 0x1680000, 0}));
+}
+
 }  // namespace
 }  // namespace orvane::module
