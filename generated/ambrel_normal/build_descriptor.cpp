@@ -392,6 +392,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .g2b_starters = G2BStarterVersion::kFirstCopyWideGap,
     .g2b_guns = G2BGunVersion::kFirstCopy,
     .g2a_track_unclamped = false,
+    .g2a_growing_fan_slows = false,
 };
 
 }  // namespace orvane::module

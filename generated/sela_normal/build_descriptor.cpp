@@ -386,6 +386,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .g2b_starters = G2BStarterVersion::kFirstCopy,
     .g2b_guns = G2BGunVersion::kFirstCopy,
     .g2a_track_unclamped = false,
+    .g2a_growing_fan_slows = false,
 };
 
 }  // namespace orvane::module

@@ -382,6 +382,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .g2b_starters = G2BStarterVersion::kBase,
     .g2b_guns = G2BGunVersion::kBase,
     .g2a_track_unclamped = false,
+    .g2a_growing_fan_slows = true,
 };
 
 }  // namespace orvane::module

@@ -21,8 +21,8 @@ namespace orvane::module {
 
 // What command 2 does with the second file-name buffer.
 enum class SecondFileName : uint8_t {
-  kCleared,     // filled with zeros
-  kImageText,   // the module image's second file-name text
+  kCleared,    // filled with zeros
+  kImageText,  // the module image's second file-name text
 };
 
 // Where the aiming routines find the target player's position: in the
@@ -662,46 +662,46 @@ struct BuildDescriptor {
   uint32_t routine_entry_count_offset;
 
   // Capacities.
-  uint32_t sprite_pool_capacity;    // sprite commands per frame
-  uint32_t sprite_list_entries;     // entries (and nodes) of the sprite list
-  uint32_t sprite_list_node_size;   // bytes
+  uint32_t sprite_pool_capacity;   // sprite commands per frame
+  uint32_t sprite_list_entries;    // entries (and nodes) of the sprite list
+  uint32_t sprite_list_node_size;  // bytes
 
   // Behaviour switches of the task system and the object step.
-  bool counts_task_runs;            // the task tick counts its calls in the frame tallies
-  bool doubled_pool_run;            // the pools may run twice in one tick in speed mode
-  bool marks_step_running;          // the object step keeps its running word
+  bool counts_task_runs;    // the task tick counts its calls in the frame tallies
+  bool doubled_pool_run;    // the pools may run twice in one tick in speed mode
+  bool marks_step_running;  // the object step keeps its running word
   RankingScoreVersion ranking_scores;
   RankingImageVersion ranking_image;
 
   // Game block layout of the object utilities (offsets in bytes).
-  uint32_t view_offsets;            // view offset x, then y
-  uint32_t layer_x_offsets;         // x offsets of scroll layers 1 to 3
-  uint32_t shared_game_words;       // game-wide words that a play starts with cleared
+  uint32_t view_offsets;       // view offset x, then y
+  uint32_t layer_x_offsets;    // x offsets of scroll layers 1 to 3
+  uint32_t shared_game_words;  // game-wide words that a play starts with cleared
   // Player block layout (offsets in bytes).
-  uint32_t player_position;         // x, then y
-  uint32_t player_game_block;       // back pointer to the game block
+  uint32_t player_position;    // x, then y
+  uint32_t player_game_block;  // back pointer to the game block
   uint32_t player_chain_counter;
   uint32_t player_chain_level;
-  uint32_t player_bonus_values;     // bonus below stage 4, then from stage 4 on
+  uint32_t player_bonus_values;  // bonus below stage 4, then from stage 4 on
   // Behaviour switches of the object utilities.
-  bool chain_in_every_mode;         // the kill chain runs in any mode from 1 up, not only in 1
-  bool bonus_player_from_source;    // the bonus goes to the source's player block (+8)
-  bool flags_game_block_144;        // stop-and-flag also raises the game block's word 144
+  bool chain_in_every_mode;       // the kill chain runs in any mode from 1 up, not only in 1
+  bool bonus_player_from_source;  // the bonus goes to the source's player block (+8)
+  bool flags_game_block_144;      // stop-and-flag also raises the game block's word 144
   // Sprites and hit tests.
-  uint32_t sprite_table_entries;    // valid sprite ids are below this
-  uint32_t hit_mode_word;           // the game block word the player hit pass tests for 2
-  uint32_t player_hit_percent;      // share of the probe value a player hit sends in that mode
-  uint32_t player_b_hit_flag;       // node flag of the second player pass's hits
-  uint32_t player_b_hit_kind;       // the kind it sends to the probe entry
-  bool long_hit_messages;           // hit messages carry a ninth word
+  uint32_t sprite_table_entries;  // valid sprite ids are below this
+  uint32_t hit_mode_word;         // the game block word the player hit pass tests for 2
+  uint32_t player_hit_percent;    // share of the probe value a player hit sends in that mode
+  uint32_t player_b_hit_flag;     // node flag of the second player pass's hits
+  uint32_t player_b_hit_kind;     // the kind it sends to the probe entry
+  bool long_hit_messages;         // hit messages carry a ninth word
   // The record head.
-  uint32_t record_head_size;        // bytes, also its size word
-  uint32_t record_head_flags;       // offset of the flag array
-  uint32_t record_head_values;      // offset of the value array
-  bool default_test_may_skip_3;     // a non-zero argument leaves value 3 out of the default test
+  uint32_t record_head_size;     // bytes, also its size word
+  uint32_t record_head_flags;    // offset of the flag array
+  uint32_t record_head_values;   // offset of the value array
+  bool default_test_may_skip_3;  // a non-zero argument leaves value 3 out of the default test
   // The two-choice prompt.
-  int32_t prompt_sprite_shift;      // added to its sprite ids (all but the backdrop tile)
-  bool prompt_b_arms_event;         // its second routine arms one-shot event 40 as the panel leaves
+  int32_t prompt_sprite_shift;  // added to its sprite ids (all but the backdrop tile)
+  bool prompt_b_arms_event;     // its second routine arms one-shot event 40 as the panel leaves
   TargetPositionVersion target_position;
 
   // Object types of the sprite assemblies and the object classes around them.
@@ -710,19 +710,19 @@ struct BuildDescriptor {
   // the listed ones (BuildSpriteId, build/sprite_ids.h).
   int32_t sprite_id_shift;
   std::span<const SpriteIdException> sprite_id_exceptions;
-  uint32_t end_effect_value;        // the parameter of the effect a burst with end code 1 spawns
-  uint32_t core_gauge_maximum;      // the gauged core's hit points outside mode 2
+  uint32_t end_effect_value;    // the parameter of the effect a burst with end code 1 spawns
+  uint32_t core_gauge_maximum;  // the gauged core's hit points outside mode 2
   uint32_t core_gauge_maximum_mode_2;
-  bool core_defeat_event;           // the gauged core's defeat signals its one-shot event
-  bool player_state_fire_rules;     // the classes soften their fire while the playerStateByte is 0
-  uint32_t pod_node_extent;         // the budding pod's four node extents, in pixels
-  bool barrier_counts_pairs;        // the chain barrier keeps its pair count (+180) and fires its
-                                    // risen pairs by it, not one every 33rd frame
-  bool sweep_pod_single_node;       // one hit node, and in mode 2 a spread of 6 with step +48 = 85
+  bool core_defeat_event;               // the gauged core's defeat signals its one-shot event
+  bool player_state_fire_rules;         // the classes soften their fire while the playerStateByte is 0
+  uint32_t pod_node_extent;             // the budding pod's four node extents, in pixels
+  bool barrier_counts_pairs;            // the chain barrier keeps its pair count (+180) and fires its
+                                        // risen pairs by it, not one every 33rd frame
+  bool sweep_pod_single_node;           // one hit node, and in mode 2 a spread of 6 with step +48 = 85
   bool chain_ring_ignore_flagged_hits;  // the grapple chain's and satellite ring's hit routines
                                         // ignore hit records with flag bit 0x20
   OrbitPairVersion orbit_pair_update;
-  TargetLinkVersion target_link;   // the bursts' link of their particles to the target
+  TargetLinkVersion target_link;      // the bursts' link of their particles to the target
   TargetLinkVersion part_burst_link;  // the part bursts' link of their first debris to the
                                       // parent's target
   TwinGunVersion twin_gun;
@@ -739,7 +739,6 @@ struct BuildDescriptor {
   // The sprite assemblies: bytes by which the type-4 owner's element ring,
   // its cursor and the type-4A instances' words lie later in its work area.
   uint32_t assembly4_ring_shift;
-
 
   // The satellite table of the large composite objects: bytes by which the
   // table, its cursor and the words around it lie later in the owner's work area.
@@ -759,9 +758,9 @@ struct BuildDescriptor {
 
   // The stage lead-in.
   StageLeadInVersion stage_lead_in;
-  uint32_t late_words_shift;        // bytes by which the game block's words from +156 lie lower
+  uint32_t late_words_shift;          // bytes by which the game block's words from +156 lie lower
   int32_t stage_screen_sprite_shift;  // added to the stage screens' backdrop and digit sprites
-  int32_t drum_countdown;           // the drum choice's countdown at its start and its restarts
+  int32_t drum_countdown;             // the drum choice's countdown at its start and its restarts
   DrumChoiceVersion drum_choice;
 
   // The result screen between stages: added to its sprite ids (all but the
@@ -802,8 +801,8 @@ struct BuildDescriptor {
   PlayerPanelVersion player_panel;
 
   // The effect and sprite effect pools.
-  bool spawn_load_limit;            // the effect spawns are refused under the load limit
-  uint32_t sprite_effect_pool_size; // records of the sprite effect pool
+  bool spawn_load_limit;                // the effect spawns are refused under the load limit
+  uint32_t sprite_effect_pool_size;     // records of the sprite effect pool
   int32_t sprite_effect_sprite_shift;   // added to the sprite effects' ids from 4,900 on
   int32_t sprite_effect_high_id_shift;  // added to their two ids of the 43,6xx range
 
@@ -821,7 +820,7 @@ struct BuildDescriptor {
   // The delayed effect pool.
   ObjectTargetVersion object_target;
   DelayedEffectUpdateVersion delayed_effect_update;
-  uint32_t delayed_burst_effect;    // the effect value each start burst spawns
+  uint32_t delayed_burst_effect;  // the effect value each start burst spawns
 
   // The mode selection screen.
   int32_t selection_sprite_shift;   // added to its own sprite ids (not to the grid and spark sprite)
@@ -849,9 +848,9 @@ struct BuildDescriptor {
   bool drift_field_stage_end;
 
   // The ranking board.
-  uint32_t ranking_board_words;      // where the drawing's words follow the cells in the board block
-  int32_t ranking_board_sprite_shift;  // added to the board's own sprite ids (not to the name letters)
-  bool ranking_tab_shadow;           // the last category tab's middle sprite is shadowed, not pulsed
+  uint32_t ranking_board_words;          // where the drawing's words follow the cells in the board block
+  int32_t ranking_board_sprite_shift;    // added to the board's own sprite ids (not to the name letters)
+  bool ranking_tab_shadow;               // the last category tab's middle sprite is shadowed, not pulsed
   bool ranking_third_category_optional;  // the third category is offered only while its control word is set
 
   // The item pool: the word after its entries that keeps its game block
@@ -875,8 +874,8 @@ struct BuildDescriptor {
   AimedItemSlowVersion aimed_item_slow;
 
   // The status panel and the segment gauge.
-  int32_t status_sprite_shift;      // added to the panel's strip sprites and the gauge's own sprites
-  uint32_t gauge_display_word;      // the display record's word the gauge reports its visibility in
+  int32_t status_sprite_shift;  // added to the panel's strip sprites and the gauge's own sprites
+  uint32_t gauge_display_word;  // the display record's word the gauge reports its visibility in
 
   // The sturdy target's break-up.
   SturdyTargetVersion sturdy_target;
@@ -1229,6 +1228,9 @@ struct BuildDescriptor {
   // G2A's track movement stores the target's x as it is, without holding
   // it between 80 and 160 pixels.
   bool g2a_track_unclamped;
+  // G2A's growing fan: while the player-state byte is clear it fires half
+  // as often (the base library), or as often as ever (the others).
+  bool g2a_growing_fan_slows;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -30,6 +30,10 @@ int32_t TurnSubTaskAngle(GuestContext& c, uint32_t aim, int32_t current, uint32_
   return static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, aim, current, step));
 }
 
+bool SubTaskStopRequested(const TaskRun& run) {
+  return run.handle() != 0 && run.c().Call<uint32_t>(sym::GetTaskWord30, run.manager(), run.handle()) != 0;
+}
+
 uint32_t SubTaskRandomBit(const GuestContext& c) { return (AdvanceRandomSeed(c) >> 16) % 2; }
 
 }  // namespace orvane::module

@@ -56,6 +56,18 @@ inline gp<SubTaskArea> SubTaskAreaOf(gp<ObjectRecord> owner) { return gp<SubTask
 
 // ---- the blocks ---------------------------------------------------------------
 
+// The schedule alone, for the pairs whose block goes on with words of its
+// own from +24.
+struct SubTaskSchedule {
+  be<int32_t> wait;            // +0
+  be<int32_t> pause;           // +4: the wait of the next wave
+  be<int32_t> step_countdown;  // +8
+  be<int32_t> step_interval;   // +12
+  be<int32_t> steps_left;      // +16: 0 while waiting
+  be<int32_t> steps;           // +20: the steps of a wave
+};
+XRT_CHECK_SIZE(SubTaskSchedule, 24);
+
 // The countdowns and the wave words every pair keeps at the head of its
 // block.
 struct SubTaskCounters {
@@ -237,6 +249,20 @@ bool SubTaskWaits(Counters& b, Begin&& begin) {
   return true;
 }
 
+// The wait of a schedule whose waves all have `steps` steps after a wait of
+// `pause`: when it runs out, both are reloaded and `begin` starts the wave.
+template <typename Counters, typename Begin>
+bool ScheduleWaits(Counters& b, Begin&& begin) {
+  return SubTaskWaits(b, [&] {
+    b.wait = b.pause.get();
+    b.steps_left = b.steps.get();
+    begin();
+  });
+}
+
+// True when the owner has asked the task to stop (its record's stop word).
+bool SubTaskStopRequested(const TaskRun& run);
+
 // The worker's step counting: lowers the step countdown and, when it runs
 // out, reloads it with `interval`; false while the step isn't due.
 template <typename Counters>
@@ -247,7 +273,8 @@ bool SubTaskStepDue(Counters& b, int32_t interval) {
 }
 
 // One step done; true while steps are left in the wave.
-inline bool CountStep(SubTaskCounters& b) {
+template <typename Counters>
+bool CountStep(Counters& b) {
   b.steps_left = b.steps_left.get() - 1;
   return b.steps_left.get() > 0;
 }

@@ -143,15 +143,7 @@ void FillHead(StepTaskHead& h, int32_t pause, int32_t interval, int32_t steps, i
 
 // The wait between rounds; true while waiting.
 bool RoundWaits(StepTaskHead& h) {
-  return SubTaskWaits(h, [&] {
-    h.wait = h.pause.get();
-    h.steps_left = h.steps.get();
-  });
-}
-
-// True when the owner has asked the task to stop, which then ends.
-bool StopRequested(const TaskRun& run) {
-  return run.handle() != 0 && run.c().Call<uint32_t>(sym::GetTaskWord30, run.manager(), run.handle()) != 0;
+  return ScheduleWaits(h, [] {});
 }
 
 // One step of the round done; after the round's last the task ends.
@@ -208,7 +200,7 @@ uint32_t RunPulseSignalTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   return RunWorker<PulseSignalBlock>(run, [&](gp<PulseSignalBlock> b) -> uint32_t {
     be<int32_t>(&flags)[kFlagWords] = SubTaskAreaOf(owner)->signal_flags;
     SetFlags(flags, 0);
-    if (StopRequested(run)) return run.End();
+    if (SubTaskStopRequested(run)) return run.End();
     if (RoundWaits(b->head)) return 1;
     if (!SubTaskStepDue(b->head, b->head.step_interval)) return 1;
     SetFlags(flags, 1);
@@ -378,7 +370,7 @@ uint32_t RunTurningRingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   constexpr int32_t kRingAngleBias = 0x0C46A6A4;  // the bullet keeps the low 16 bits
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<StepTaskHead>(run, [&](gp<StepTaskHead> h) -> uint32_t {
-    if (StopRequested(run)) return run.End();
+    if (SubTaskStopRequested(run)) return run.End();
     if (RoundWaits(*h)) return 1;
     if (!SubTaskStepDue(*h, h->step_interval)) return 1;
     const ShotPoint at = ShotPointOf(owner);
@@ -440,7 +432,7 @@ uint32_t RunWavingRingTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     const int32_t base = AddWrap(b->base.get(), offset);
 
     StepTaskHead& h = b->head;
-    if (StopRequested(run)) return run.End();
+    if (SubTaskStopRequested(run)) return run.End();
     if (RoundWaits(h)) return 1;
     if (!SubTaskStepDue(h, h.step_interval)) return 1;
     const ShotPoint at = ShotPointOf(owner);
@@ -474,12 +466,7 @@ uint32_t RunListedSpawnTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t ma
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
   return RunWorker<ListedSpawnBlock>(run, [&](gp<ListedSpawnBlock> b) -> uint32_t {
     StepTaskHead& h = b->head;
-    const bool waiting = SubTaskWaits(h, [&] {
-      h.wait = h.pause.get();
-      h.steps_left = h.steps.get();
-      h.speed = h.start_speed.get();
-    });
-    if (waiting) return 1;
+    if (ScheduleWaits(h, [&] { h.speed = h.start_speed.get(); })) return 1;
     const int32_t interval = h.step_interval;
     if (!SubTaskStepDue(h, PlayerStateSet(c) ? interval : AddWrap(interval, 15))) return 1;
     StartListed(c, owner, kListedSpawnType, ShotPointOf(owner), {h.speed, h.angle});

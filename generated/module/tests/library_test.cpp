@@ -638,6 +638,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // a worker each), and the core's two drawing-task routines now placed at
   // their base addresses.
   const size_t g2c_phases = base ? 8 + 2 : 0;
+  // G2A's attack sub-tasks: ten curve, eight body volley, four segment
+  // volley and six side stream routines, in the base build.
+  const size_t g2a_sub_tasks = base ? 10 + 8 + 4 + 6 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -662,7 +665,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
-                          composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases;
+                          composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

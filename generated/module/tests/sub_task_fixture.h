@@ -121,6 +121,26 @@ class SubTaskTest : public CompositeOwnerTest {
     frame_ = 0;
     return handle;
   }
+  // The seed the starter tests launch with.
+  static constexpr uint32_t kStarterSeed = 4321;
+  // Launches `starter` on a dirty block of task memory, with the byte as
+  // `players` says and the owner's target player `target`, and checks its
+  // frame: it returns 1, switches to `worker`, flips the target player and
+  // draws `draws` times. The task's handle.
+  uint32_t LaunchStarter(CodeSymbol starter, CodeSymbol worker, const std::vector<uint32_t>& params, bool players,
+                         uint32_t target, int draws) {
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    SetPlayers(players);
+    Poke<uint32_t>(object_ + 8, target);
+    SetSeed(kStarterSeed);
+    const uint32_t handle = Launch(starter, params);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1 - target);
+    EXPECT_EQ(Seed(), SeedAfter(kStarterSeed, draws));
+    return handle;
+  }
   uint32_t Record30(uint32_t handle) { return Call<uint32_t>(sym::FindTaskRecord30, manager_, handle); }
   uint32_t Run(uint32_t handle) {
     const uint32_t record = Record30(handle);

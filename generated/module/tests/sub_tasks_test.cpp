@@ -125,17 +125,8 @@ TEST_F(SubTaskTest, StartersFillTheirBlocksFlipTheTargetPlayerAndSwitchToTheirWo
     for (uint32_t target : {0u, 1u}) {
       SCOPED_TRACE(k.name);
       SCOPED_TRACE(target);
-      Call<uint32_t>(sym::KillAllTasks30, manager_);
-      DirtyTaskMemory();
-      SetPlayers(k.players);
-      Poke<uint32_t>(object_ + 8, target);
-      SetSeed(4321);
-      const uint32_t handle = Launch(k.starter, k.params);
-      EXPECT_EQ(starter_result_, 1u);
-      EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(k.worker));
-      EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1 - target);
-      EXPECT_EQ(Seed(), SeedAfter(4321, k.draws));
-      HostSeed s{4321};
+      const uint32_t handle = LaunchStarter(k.starter, k.worker, k.params, k.players, target, k.draws);
+      HostSeed s{kStarterSeed};
       const int32_t bit = static_cast<int32_t>(s.Next() % 2);
       for (const auto& [offset, value] : k.words) {
         SCOPED_TRACE(offset);
