@@ -418,5 +418,160 @@ TEST_F(C3DEntryTest, AMainRecordAlreadyOnTheSecondEntryRoutineIsKept) {
   EXPECT_EQ(TasksOf(sym::Composite3DShotTask)[0].words, (std::vector<uint32_t>{16, 0x780000, 0x1680000, 0}));
 }
 
+// ---- defeat -----------------------------------------------------------------
+
+class C3DDefeatTest : public C3DTest {
+ protected:
+  // Runs the starter; the step's block, before its first frame.
+  gp<Composite3DDefeatBlock> Start() {
+    StartCycle(sym::Composite3DDefeatStarter);
+    Frame();
+    return BlockOf<Composite3DDefeatBlock>(sym::Composite3DDefeatStep);
+  }
+};
+
+TEST_F(C3DDefeatTest, StarterClearsTheObjectsWordAndSetsTheUnitsWords) {
+  struct Row {
+    int32_t word_28, expected;
+  };
+  for (const Row& row : {Row{5, 1}, Row{1, 1}, Row{0, 0}, Row{-3, -3}}) {
+    SCOPED_TRACE(row.word_28);
+    gp<ObjectRecord>(owner_)->script_running = 9;
+    W()->word_28 = static_cast<uint32_t>(row.word_28);
+    SetWord(sym::HoldEndFlag, 1);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(gp<ObjectRecord>(owner_)->script_running.get(), 0u);
+    EXPECT_EQ(static_cast<int32_t>(W()->word_28.get()), row.expected);
+    EXPECT_EQ(W()->word_32.get(), 256u);
+    EXPECT_EQ(WordAt(sym::HoldEndFlag), 0u);
+    Call<uint32_t>(sym::KillAllTasks5, manager_);
+  }
+}
+
+// A part timer already at 0 starts nothing; the others run out on their own
+// frames.
+TEST_F(C3DDefeatTest, APartTimerAtZeroStartsNothing) {
+  const gp<Composite3DDefeatBlock> b = Start();
+  Frame();
+  b->countdown = 0;
+  b->side_a_timer = 2;
+  b->side_b_timer = 0;
+  ClearLogs();
+  Frame();
+  EXPECT_TRUE(tasks_.empty());
+  EXPECT_TRUE(pieces_.empty());
+  Frame();
+  ASSERT_EQ(tasks_.size(), 1u);
+  EXPECT_EQ(tasks_[0].routine, Addr(sym::Composite3DPartBurstTaskA));
+  EXPECT_EQ(pieces_.size(), 2u * 7);
+  EXPECT_EQ(pieces_[0].x, W()->anims[1].x.get());
+  EXPECT_EQ(b->state.get(), 2);
+}
+
+// The volley indices wrap at 8, the brightness stops at 255.
+TEST_F(C3DDefeatTest, TheVolleyIndicesWrapAndTheBrightnessStopsAt255) {
+  FillDescriptors(sym::Composite3DVolleyTable, 8, 1);
+  const gp<Composite3DDefeatBlock> b = Start();
+  b->state = 10;
+  b->volley_countdown = 0;
+  b->volley_index = 7;
+  b->offset_index = 7;
+  b->volleys_left = 5;
+  b->volley_period = 4;
+  W()->sound_countdown = 3;
+  W()->brightness = 255;
+  Guest().Data<BurstPosition>(sym::Composite3DVolleyOffsets)[7].x = -7 * kPx;
+  Frame();
+  EXPECT_EQ(b->volley_index.get(), 0);
+  EXPECT_EQ(b->offset_index.get(), 0);
+  EXPECT_EQ(b->volleys_left.get(), 4);
+  EXPECT_EQ(b->volley_countdown.get(), 4);
+  EXPECT_EQ(W()->brightness.get(), 255);
+  for (const TargetElement& e : W()->elements) EXPECT_EQ(e.colour.get(), 383u * 0x10101u);
+  // Two pieces and a spark: the first at half the offset (toward zero)
+  // with entry 7, the second of kind 10; the entry's effect above the core.
+  const DebrisEntry& d = Guest().Data<DebrisEntry>(sym::Composite3DVolleyTable)[7];
+  ASSERT_EQ(pieces_.size(), 3u);
+  EXPECT_EQ(pieces_[0].kind, d.kind.get());
+  EXPECT_EQ(pieces_[0].order, static_cast<uint32_t>(kOrder + 1));
+  EXPECT_EQ(pieces_[0].x, kCoreX - 3 * kPx - kPx / 2);
+  EXPECT_EQ(gp<DebrisRecord>(pieces_[0].record)->value.get(), d.value.get());
+  EXPECT_EQ(pieces_[1].kind, 10u);
+  EXPECT_EQ(pieces_[1].order, static_cast<uint32_t>(kOrder));
+  EXPECT_EQ(pieces_[2].kind, 11u);
+  EXPECT_EQ(pieces_[2].order, static_cast<uint32_t>(kOrder + 2));
+  ASSERT_EQ(particles_.size(), 1u);
+  EXPECT_EQ(particles_[0].x, kCoreX + d.offset_x.get());
+  EXPECT_EQ(particles_[0].y, kCoreY - 80 * kPx + d.offset_y.get());
+  EXPECT_EQ(gp<BurstSpark>(particles_[0].record)->word_26.get(), gp<DebrisRecord>(pieces_[0].record)->angle.get());
+  EXPECT_TRUE(CallsOf(sym::PushSoundCommandC).empty());
+}
+
+// The overlay: 80 tiles of sprite 368 over the screen, each blended at the
+// level's low byte, and the sprite counter raised by the tiles drawn.
+TEST_F(C3DDefeatTest, TheOverlayDrawsEightyTilesAndCountsThem) {
+  struct Row {
+    int32_t level;
+    bool sprites_full;
+    size_t calls;
+    uint32_t counted;
+  };
+  for (const Row& row : {Row{0x1C5, false, 80, 80}, Row{3, true, 80, 0}, Row{0, false, 0, 0}}) {
+    SCOPED_TRACE(row.level);
+    const gp<Composite3DDefeatBlock> b = Start();
+    b->state = 99;  // no state of the defeat: only the overlay
+    W()->overlay_level = row.level;
+    sprites_full_ = row.sprites_full;
+    SetWord(sym::FrameTallies, 5, kFlaggedSpriteTally);
+    ClearLogs();
+    std::vector<uint32_t> tiles;
+    RegisterRoutine(ThisImage(), sym::DrawSpriteById, [&](PPCContext& ctx, uint8_t*) {
+      const uint32_t tile = row.sprites_full ? 0 : NewDrawCommand();
+      if (tile) {
+        gp<SpriteCommand>(tile)->header = 0x11000000;
+        gp<SpriteCommand>(tile)->reference_x = static_cast<uint32_t>(ctx.r4) + 1;
+        gp<SpriteCommand>(tile)->reference_y = static_cast<uint32_t>(ctx.r5) + 2;
+        tiles.push_back(tile);
+      }
+      ctx.r3 = tile;
+    });
+    Frame();
+    const auto calls = ArgumentsOf(sym::DrawSpriteById, 4);
+    ASSERT_EQ(calls.size(), row.calls);
+    for (uint32_t i = 0; i < calls.size(); ++i) {
+      EXPECT_EQ(calls[i], (std::vector<uint32_t>{368, (i % 8) * 0x200000, (i / 8) * 0x200000, 135}));
+    }
+    for (uint32_t tile : tiles) {
+      const SpriteCommand& t = *gp<SpriteCommand>(tile);
+      EXPECT_EQ(t.header.get(), 0x1323C500u);
+      EXPECT_EQ(t.colour.get(), 0xFFFFFFu);
+      EXPECT_EQ(t.x.get(), t.reference_x.get());
+      EXPECT_EQ(t.y.get(), t.reference_y.get());
+    }
+    EXPECT_EQ(WordAt(sym::FrameTallies, kFlaggedSpriteTally), 5 + row.counted);
+    Call<uint32_t>(sym::KillAllTasks5, manager_);
+  }
+}
+
+// The end frame of state 40 asks for the next segment without the overlay;
+// the frames before it fade it, and the 16th from the end ends the boss.
+TEST_F(C3DDefeatTest, TheEndFrameRequestsTheSegmentWithoutTheOverlay) {
+  const gp<Composite3DDefeatBlock> b = Start();
+  b->state = 40;
+  b->countdown = 16;
+  W()->overlay_level = 100;
+  Frame();
+  EXPECT_EQ(WordAt(sym::BossEndWord), 1u);
+  EXPECT_EQ(W()->overlay_level.get(), 97);
+  EXPECT_EQ(CallsOf(sym::DrawSpriteById).size(), 80u);
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageAdvanceRequest)), 0u);
+  b->countdown = 0;
+  ClearLogs();
+  Frame();
+  EXPECT_EQ(Peek<uint8_t>(Addr(sym::StageAdvanceRequest)), 1u);
+  EXPECT_EQ(W()->overlay_level.get(), 94);
+  EXPECT_TRUE(CallsOf(sym::DrawSpriteById).empty());
+}
+
 }  // namespace
 }  // namespace orvane::module
