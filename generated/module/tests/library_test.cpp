@@ -641,6 +641,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // G2A's attack sub-tasks: ten curve, eight body volley, four segment
   // volley and six side stream routines, in the base build.
   const size_t g2a_sub_tasks = base ? 10 + 8 + 4 + 6 : 0;
+  // Composite unit D's starters of its entry, break and defeat, in the
+  // base build.
+  const size_t composite_d = base ? 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -665,7 +668,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
-                          composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks;
+                          composite_b + g2b + g2b_sub_tasks + g2a_frame + composite_d + g2c_phases + g2a_sub_tasks;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
