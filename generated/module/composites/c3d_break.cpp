@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "generated/module/composites/c3d.h"
+#include "generated/module/composites/composite_b.h"
 #include "generated/module/objects/creation_words.h"
 #include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/stack_frame.h"
@@ -71,31 +72,27 @@ void Open(const BreakFrame& f) {
 
 void PartBursts(const BreakFrame& f) {
   GuestContext& c = f.t.c;
-  // The shapes of part record 0's hit entry; a part without an entry has
-  // none to hide.
-  const uint32_t entry = f.w.elements[0].entry;
-  if (f.b.side_a_timer.get() > 0) {
-    f.b.side_a_timer = f.b.side_a_timer.get() - 1;
-    if (f.b.side_a_timer.get() == 0) {
-      f.Burst(sym::Composite3DPartBurstTable, 7, Composite3DAnimPoint(f.work, kComposite3DSideA), AddWrap(f.k, 2));
-      StartComposite3DSubTask(f.t, f.t.manager.address(), sym::Composite3DPartBurstTaskA, 0);
-      c.Call(sym::SetHitShapeEnabled, entry, kSideAShape, 0u);
-    }
-  }
-  if (f.b.side_b_timer.get() > 0) {
-    f.b.side_b_timer = f.b.side_b_timer.get() - 1;
-    if (f.b.side_b_timer.get() == 0) {
-      f.Burst(sym::Composite3DPartBurstTable, 7, Composite3DAnimPoint(f.work, kComposite3DSideB), AddWrap(f.k, 2));
-      StartComposite3DSubTask(f.t, f.t.manager.address(), sym::Composite3DPartBurstTaskB, 0);
-      c.Call(sym::SetHitShapeEnabled, entry, kSideBShape, 0u);
-    }
-  }
-  if (f.b.core_timer.get() > 0) {
-    f.b.core_timer = f.b.core_timer.get() - 1;
-    if (f.b.core_timer.get() == 0) {
-      f.Burst(sym::Composite3DPartBurstTable, 7, Composite3DAnimPoint(f.work, kComposite3DCore), AddWrap(f.k, 1));
-      StartComposite3DSubTask(f.t, f.w.manager, sym::Composite3DCoreBurstTask, 0);
-    }
+  // Each side's burst hides one more shape of part record 0's hit entry (a
+  // part without an entry has none to hide); the core's starts its task on
+  // the work area's manager.
+  struct Timer {
+    be<int32_t>& timer;
+    uint32_t at;
+    int32_t kind_offset;
+    uint32_t manager;
+    CodeSymbol task;
+    uint32_t shape;
+  };
+  constexpr uint32_t kNoShape = ~0u;
+  const Timer timers[] = {
+      {f.b.side_a_timer, kComposite3DSideA, 2, f.t.manager.address(), sym::Composite3DPartBurstTaskA, kSideAShape},
+      {f.b.side_b_timer, kComposite3DSideB, 2, f.t.manager.address(), sym::Composite3DPartBurstTaskB, kSideBShape},
+      {f.b.core_timer, kComposite3DCore, 1, f.w.manager, sym::Composite3DCoreBurstTask, kNoShape}};
+  for (const Timer& t : timers) {
+    if (!CountDownToZero(t.timer)) continue;
+    f.Burst(sym::Composite3DPartBurstTable, 7, Composite3DAnimPoint(f.work, t.at), AddWrap(f.k, t.kind_offset));
+    StartComposite3DSubTask(f.t, t.manager, t.task, 0);
+    if (t.shape != kNoShape) c.Call(sym::SetHitShapeEnabled, f.w.elements[0].entry.get(), t.shape, 0u);
   }
   if (AddWrap(AddWrap(f.b.side_a_timer.get(), f.b.side_b_timer.get()), f.b.core_timer.get()) != 0) return;
   f.b.state = kSettle;

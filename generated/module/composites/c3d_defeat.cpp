@@ -115,9 +115,7 @@ void PartBursts(const DefeatFrame& f) {
                           {f.b.side_a_timer, kComposite3DSideA, sym::Composite3DPartBurstTaskA},
                           {f.b.side_b_timer, kComposite3DSideB, sym::Composite3DPartBurstTaskB}};
   for (const Timer& t : timers) {
-    if (t.timer.get() <= 0) continue;
-    t.timer = t.timer.get() - 1;
-    if (t.timer.get() != 0) continue;
+    if (!CountDownToZero(t.timer)) continue;
     f.LinkedBurst(sym::Composite3DPartBurstTable, 7, Composite3DAnimPoint(f.work, t.at), AddWrap(f.k, 2));
     StartComposite3DSubTask(f.t, f.t.manager.address(), t.task, 1);
   }

@@ -93,13 +93,6 @@ class C3DTest : public PhaseCycleTest {
   }
 
   gp<PhasedTargetWork> W() { return gp<PhasedTargetWork>(work_); }
-  template <typename Block>
-  gp<Block> BlockOf(CodeSymbol routine) {
-    for (const TaskRecord& r : Manager()->pool5) {
-      if (r.state.get() != 0 && r.routine.get() == Addr(routine)) return gp<Block>(r.memory.address.get());
-    }
-    return gp<Block>(0u);
-  }
   // A table of `count` descriptors at `table`, each with its index in its
   // kind, value and offsets.
   void FillDescriptors(DataSymbol table, uint32_t count, int32_t effects = 2) {
@@ -115,20 +108,6 @@ class C3DTest : public PhaseCycleTest {
       d.particle_kind = 60 + i;
       d.particle_count = effects;
     }
-  }
-  static uint32_t SeedAfter(uint32_t seed, uint32_t steps) {
-    for (uint32_t i = 0; i < steps; ++i) seed = seed * 1103515245u + 12345u;
-    return seed;
-  }
-  uint32_t Seed() { return WordAt(sym::RandomSeed); }
-  std::vector<std::vector<uint32_t>> ArgumentsOf(CodeSymbol symbol, uint32_t count) const {
-    std::vector<std::vector<uint32_t>> out;
-    for (const auto& call : CallsOf(symbol)) {
-      std::vector<uint32_t> args;
-      for (uint32_t i = 0; i < count; ++i) args.push_back(static_cast<uint32_t>(call.r[i]));
-      out.push_back(args);
-    }
-    return out;
   }
   void ClearLogs() {
     ClearCalls();
