@@ -387,6 +387,7 @@ const BuildDescriptor kSelaNormalBuild = {
     .g2b_guns = G2BGunVersion::kFirstCopy,
     .g2a_track_unclamped = false,
     .g2a_growing_fan_slows = false,
+    .g2a_entry_clears_stage_switch = false,
 };
 
 }  // namespace orvane::module

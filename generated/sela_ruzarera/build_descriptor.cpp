@@ -383,6 +383,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .g2b_guns = G2BGunVersion::kBase,
     .g2a_track_unclamped = false,
     .g2a_growing_fan_slows = true,
+    .g2a_entry_clears_stage_switch = false,
 };
 
 }  // namespace orvane::module

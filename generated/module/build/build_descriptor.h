@@ -1231,6 +1231,9 @@ struct BuildDescriptor {
   // G2A's growing fan: while the player-state byte is clear it fires half
   // as often (the base library), or as often as ever (the others).
   bool g2a_growing_fan_slows;
+  // G2A's entry task: the libraries whose entry clears the first stage
+  // switch word right after starting the first follow-up.
+  bool g2a_entry_clears_stage_switch;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -641,6 +641,14 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // G2A's attack sub-tasks: ten curve, eight body volley, four segment
   // volley and six side stream routines, in the base build.
   const size_t g2a_sub_tasks = base ? 10 + 8 + 4 + 6 : 0;
+  // G2A's four phase starters and four phase routines, and the routines of
+  // unit C they call at their addresses: the body-drawing pair's starter and
+  // state setter, the attack cycle's starter and eight part-debris starters,
+  // in the base build.
+  const size_t g2a_phase_tasks = base ? 4 + 4 + 3 + 8 : 0;
+  // Composite unit 3A's entry, watch and destruction starters, at the
+  // two-block core's task addresses, in the base build.
+  const size_t composite_3a = base ? 3 : 0;
   // Composite unit D's starters of its entry, break and defeat, in the
   // base build.
   const size_t composite_d = base ? 3 : 0;
@@ -668,7 +676,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook + turrets_carrier + diagonal_carrier + pod_cannon + chain_hook_update +
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
-                          composite_b + g2b + g2b_sub_tasks + g2a_frame + composite_d + g2c_phases + g2a_sub_tasks;
+                          composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks +
+                          g2a_phase_tasks + composite_3a + composite_d;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
