@@ -353,6 +353,7 @@ TEST_F(C3DEntryTest, EntryRunsBothEntryTasksAndStartsTheModesAttack) {
     ClearLogs();
     W()->mode = mode;
     Manager()->main.initial = 0;
+    SoilStack();  // the parameter words past the third are zero all the same
     StartCycle(sym::Composite3DEntryStarter);
     Frame();
     EXPECT_EQ(Pool5Routines(), std::vector<uint32_t>{Addr(sym::Composite3DEntryStep)});
