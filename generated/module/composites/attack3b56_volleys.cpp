@@ -52,8 +52,8 @@ uint32_t RunVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, ui
         if (!AttackTask3B56ShotDue(b.head.schedule, interval, [] {})) return 1;
         const int32_t d = SubWrap(aim, b.start_angle.get());
         const AttackTask3B56Point at = AttackTask3B56UnitPoint(owner, b.dx.get(), b.dy.get());
-        const Attack3BVolleyWords words{b.head.word0.get(), b.object_word.get(),
-                                        static_cast<int32_t>(owner.address()), aim};
+        const Attack3BVolleyWords words{b.head.word0.get(), b.object_word.get(), static_cast<int32_t>(owner.address()),
+                                        aim};
         // The ring count is read again before each further index.
         const auto rings = [&](int32_t i, gp<be<int32_t>> w) {
           w[7] = MulWrap(4, i);

@@ -321,7 +321,7 @@ TEST_F(Attack3B56VolleysTest, EmitterBurstEntriesAimWithAGrowingSpreadOrTurnByTw
     SetSeed(555);
     const uint32_t handle = Fresh(k.starter, {}, k.players);
     HostSeed s{Seed()};
-    const bool family5 = k.starter == sym::AttackTask3B5EmitterBurstStarter;
+    const bool family5 = Addr(k.starter) == Addr(sym::AttackTask3B5EmitterBurstStarter);
     std::vector<Args> expected;
     for (int n = 0; n < k.first_burst + 3; ++n) {
       const int burst = n < k.first_burst ? 0 : 1;
