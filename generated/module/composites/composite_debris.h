@@ -67,6 +67,7 @@ struct DebrisBurstStyle {
   // owner `unit_entry_context` instead of small effects.
   bool effects_as_unit_entries = false;
   uint32_t unit_entry_context = 0;
+  bool whole_value = false;                          // the piece keeps the record's whole value word
 };
 
 // One debris burst from `table` (`count` records) around `at`: per record a
@@ -120,6 +121,7 @@ void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t pr
 struct VolleyPieces {
   uint32_t kind, value, second_kind;
   int32_t x, y, spark_x, spark_y, order, angle;
+  bool whole_value = false;  // the pieces keep the whole value word, not its low half
 };
 void ThrowVolleyPieces(GuestContext& c, const VolleyPieces& v);
 // A final burst's spark: kind 11 at (x, y) with `order` and value 4, thrown
