@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "generated/module/composites/attack3b.h"
-#include "generated/module/composites/attack3b56.h"
 
 namespace orvane::module {
 namespace {
@@ -34,7 +33,7 @@ uint32_t RunEmitter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, u
       c, owner, manager, handle, [&](const TaskRun& run, AttackTask3B5EmitterBlock& b) -> uint32_t {
         if (!AttackTask3B56ShotDue(b.schedule, b.schedule.step_interval.get(), [] {})) return 1;
         if (family5 || PlayerStateSet(c)) {
-          const AttackTask3B56Point p = AttackTask3B56UnitPoint(owner, 0, -64 * kUnit);
+          const Attack3BPoint p = AttackTask3B56UnitPoint(owner, 0, -64 * kUnit);
           c.Call(sym::SpawnUnitEntry, owner.address(), kEmitterKind, p.x, p.y, kEntryLayer, 0u, b.speed.get(), 0u);
         }
         if (AttackTask3B56BurstSpent(b.schedule)) run.End();

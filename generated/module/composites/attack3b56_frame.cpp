@@ -1,11 +1,11 @@
 // The steps that attack task families 3B5 and 3B6 share.
-#include "generated/module/composites/attack3b56.h"
+#include "generated/module/composites/attack3b.h"
 
 namespace orvane::module {
 
-AttackTask3B56Point AttackTask3B56UnitPoint(gp<ObjectRecord> owner, int32_t dx, int32_t dy) {
-  const gp<AttackTask3B56Area> area(owner->work_address);
-  return {AddWrap(area->x.get(), dx), AddWrap(area->y.get(), dy)};
+Attack3BPoint AttackTask3B56UnitPoint(gp<ObjectRecord> owner, int32_t dx, int32_t dy) {
+  const gp<ThreePhaseCoreWork> work = Attack3BWork(owner);
+  return {AddWrap(work->x.get(), dx), AddWrap(work->y.get(), dy)};
 }
 
 bool AttackTask3B6ShotThinned(const GuestContext& c) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "generated/module/composites/attack3b56.h"
+#include "generated/module/composites/attack3b.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -63,7 +63,7 @@ struct RingRequest {
 using RingRequests = std::span<const RingRequest>;
 
 uint32_t AimFromDrop(GuestContext& c, gp<ObjectRecord> owner) {
-  const AttackTask3B56Point at = AttackTask3B56UnitPoint(owner, 0, kRingDrop);
+  const Attack3BPoint at = AttackTask3B56UnitPoint(owner, 0, kRingDrop);
   return SubTaskAim(c, owner, at.x, at.y);
 }
 
@@ -86,7 +86,7 @@ uint32_t RunRing(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint
       });
 }
 
-void FireRings(GuestContext& c, gp<ObjectRecord> owner, const AttackTask3B5RingBlock& b, AttackTask3B56Point at,
+void FireRings(GuestContext& c, gp<ObjectRecord> owner, const AttackTask3B5RingBlock& b, Attack3BPoint at,
                RingRequests requests, int32_t extra) {
   for (const RingRequest& r : requests) {
     FireSubTaskFan(c, owner,

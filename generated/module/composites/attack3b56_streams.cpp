@@ -5,7 +5,7 @@
 // at most 1 unit a shot, and ends its task after the last.
 #include <cstdint>
 
-#include "generated/module/composites/attack3b56.h"
+#include "generated/module/composites/attack3b.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -42,7 +42,7 @@ uint32_t StartStream(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
       });
 }
 
-AttackTask3B56Point Muzzle(gp<ObjectRecord> owner) { return AttackTask3B56UnitPoint(owner, 0, -kMuzzleRise); }
+Attack3BPoint Muzzle(gp<ObjectRecord> owner) { return AttackTask3B56UnitPoint(owner, 0, -kMuzzleRise); }
 
 // The base angle shaken by (r - 8) steps for r drawn from 0..16.
 int32_t Shaken(GuestContext& c, int32_t base, int32_t step) {
@@ -81,7 +81,7 @@ uint32_t AttackTask3B5StreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint
   const bool players = PlayerStateSet(c);
   return RunStream(c, owner, manager, handle, players ? 0 : k3B5ThinnedIntervalGrowth,
                    [&](const TaskRun&, AttackTask3B5StreamBlock& b) {
-                     const AttackTask3B56Point m = Muzzle(owner);
+                     const Attack3BPoint m = Muzzle(owner);
                      b.angle = static_cast<int32_t>(SubTaskAim(c, owner, m.x, m.y));
                      const int32_t angle = Shaken(c, b.angle.get(), k3B5Shake);
                      const int32_t groups = players ? b.ways.get() : 1;
@@ -108,7 +108,7 @@ uint32_t AttackTask3B6StreamStarter(GuestContext& c, gp<ObjectRecord> owner, uin
 uint32_t AttackTask3B6StreamWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    gp<be<int32_t>>) {
   return RunStream(c, owner, manager, handle, 0, [&](const TaskRun& run, AttackTask3B5StreamBlock& b) {
-    const AttackTask3B56Point m = Muzzle(owner);
+    const Attack3BPoint m = Muzzle(owner);
     const uint32_t aim = SubTaskAim(c, owner, m.x, m.y);
     if (AttackTask3B56FirstShot(b.schedule)) b.angle = static_cast<int32_t>(aim);
     b.angle = TurnSubTaskAngle(c, aim, b.angle.get(), k3B6Turn);

@@ -7,7 +7,7 @@
 // player-state byte is clear.
 #include <cstdint>
 
-#include "generated/module/composites/attack3b56.h"
+#include "generated/module/composites/attack3b.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -44,7 +44,7 @@ uint32_t StartSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, u
     b.kind = kSweepKind;
     b.speed = start.speed;
     b.offset = params[2].get();
-    const int32_t sign = params[1].get() == 0 ? -1 : 1;
+    const int32_t sign = Attack3BSideOf(params).direction;
     b.sign = sign;
     b.side_x = sign * kMuzzleSide;
     b.unused_64 = 0;
@@ -53,7 +53,7 @@ uint32_t StartSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, u
   });
 }
 
-AttackTask3B56Point Muzzle(gp<ObjectRecord> owner, const AttackTask3B5SweepBlock& b) {
+Attack3BPoint Muzzle(gp<ObjectRecord> owner, const AttackTask3B5SweepBlock& b) {
   return AttackTask3B56UnitPoint(owner, b.side_x.get(), kMuzzleDrop);
 }
 
@@ -67,7 +67,7 @@ uint32_t RunSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uin
         SubTaskSchedule& s = b.schedule;
         if (!AttackTask3B56ShotDue(s, s.step_interval.get(), [] {})) return 1u;
         if (AttackTask3B56FirstShot(s)) {
-          const AttackTask3B56Point unit = AttackTask3B56UnitPoint(owner, 0, 0);
+          const Attack3BPoint unit = AttackTask3B56UnitPoint(owner, 0, 0);
           b.angle = static_cast<int32_t>(SubTaskAim(c, owner, unit.x, unit.y));
         }
         const int32_t k = SubWrap(s.steps.get(), s.steps_left.get());
@@ -83,7 +83,7 @@ uint32_t RunSweep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uin
 }
 
 void FireSweepShot(GuestContext& c, gp<ObjectRecord> owner, const AttackTask3B5SweepBlock& b, int32_t angle) {
-  const AttackTask3B56Point p = Muzzle(owner, b);
+  const Attack3BPoint p = Muzzle(owner, b);
   c.Call(sym::FireEnemyBulletChecked, owner.address(), static_cast<uint32_t>(b.kind.get()), p.x, p.y,
          static_cast<uint32_t>(b.speed.get()), static_cast<uint32_t>(angle), 1u);
 }
@@ -106,7 +106,7 @@ uint32_t AttackTask3B5SweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
       [&](const AttackTask3B5SweepBlock& b, int32_t angle) { FireSweepShot(c, owner, b, angle); },
       [&](const AttackTask3B5SweepBlock& b) {
         const bool players = PlayerStateSet(c);
-        const AttackTask3B56Point p = Muzzle(owner, b);
+        const Attack3BPoint p = Muzzle(owner, b);
         FireSubTaskFan(c, owner, {kRingKind, p.x, p.y, kRingSpeed, b.angle, players ? 32 : 8, players ? 16 : 64, -1});
       });
 }

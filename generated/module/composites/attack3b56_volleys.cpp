@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "generated/module/composites/attack3b.h"
-#include "generated/module/composites/attack3b56.h"
 
 namespace orvane::module {
 namespace {
@@ -45,13 +44,13 @@ uint32_t StartVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, 
 uint32_t RunVolley(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, bool family5) {
   return AttackTask3B56WorkerFrame<AttackTask3B5VolleyBlock>(
       c, owner, manager, handle, [&](const TaskRun& run, AttackTask3B5VolleyBlock& b) -> uint32_t {
-        const AttackTask3B56Point unit = AttackTask3B56UnitPoint(owner, 0, 0);
+        const Attack3BPoint unit = AttackTask3B56UnitPoint(owner, 0, 0);
         const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, unit.x, unit.y));
         const bool set = PlayerStateSet(c);
         const int32_t interval = AddWrap(b.head.schedule.step_interval.get(), family5 && !set ? kThinnedWait : 0);
         if (!AttackTask3B56ShotDue(b.head.schedule, interval, [] {})) return 1;
         const int32_t d = SubWrap(aim, b.start_angle.get());
-        const AttackTask3B56Point at = AttackTask3B56UnitPoint(owner, b.dx.get(), b.dy.get());
+        const Attack3BPoint at = AttackTask3B56UnitPoint(owner, b.dx.get(), b.dy.get());
         const Attack3BVolleyWords words{b.head.word0.get(), b.object_word.get(), static_cast<int32_t>(owner.address()),
                                         aim};
         // The ring count is read again before each further index.

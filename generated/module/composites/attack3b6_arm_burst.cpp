@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "generated/module/composites/attack3b.h"
-#include "generated/module/composites/attack3b56.h"
 #include "generated/module/math/random_angles.h"
 
 namespace orvane::module {
@@ -50,13 +49,13 @@ uint32_t AttackTask3B6ArmWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
   return AttackTask3B56WorkerFrame<AttackTask3B6ArmBlock>(
       c, owner, manager, handle, [&](const TaskRun& run, AttackTask3B6ArmBlock& b) -> uint32_t {
         const bool due = AttackTask3B56ShotDue(b.schedule, b.schedule.step_interval.get(), [&] {
-          const AttackTask3B56Point eye = AttackTask3B56UnitPoint(owner, 0, -kPivotRise);
+          const Attack3BPoint eye = AttackTask3B56UnitPoint(owner, 0, -kPivotRise);
           b.aim = static_cast<int32_t>(SubTaskAim(c, owner, eye.x, eye.y));
           Attack3BTurnArm(owner, b.arm.get(), AddWrap(b.arm_offset.get(), b.aim.get()));
         });
         if (!due) return 1;
         const int32_t a = AddWrap(b.arm_offset.get(), b.aim.get());
-        const AttackTask3B56Point pivot = AttackTask3B56UnitPoint(owner, b.pivot_dx.get(), -kPivotRise);
+        const Attack3BPoint pivot = AttackTask3B56UnitPoint(owner, b.pivot_dx.get(), -kPivotRise);
         const int32_t x = AddWrap(pivot.x, MulWrap(Sine(c, static_cast<uint32_t>(a)), kTipShift));
         const int32_t y = AddWrap(pivot.y, MulWrap(Sine(c, static_cast<uint32_t>(a) + 128), kTipShift));
         if (!AttackTask3B6ShotThinned(c)) {

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "generated/module/composites/attack3b.h"
-#include "generated/module/composites/attack3b56.h"
 #include "generated/module/math/random_angles.h"
 #include "generated/module/objects/game_block.h"
 #include "xrt/kit/numeric.h"
@@ -55,11 +54,6 @@ namespace {
 namespace attack3b7 {
 
 constexpr int32_t kMuzzleRise = 64 * kUnit;  // the spray and vee fire from 64 units above the unit
-
-Attack3BPoint UnitPoint(gp<ObjectRecord> owner, int32_t dx, int32_t dy) {
-  const AttackTask3B56Point p = AttackTask3B56UnitPoint(owner, dx, dy);
-  return {p.x, p.y};
-}
 
 int32_t AimFrom(GuestContext& c, gp<ObjectRecord> owner, Attack3BPoint p) {
   return static_cast<int32_t>(SubTaskAim(c, owner, p.x, p.y));
@@ -156,9 +150,9 @@ uint32_t AttackTask3B7SprayWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
   constexpr int32_t kDeviationStep = 3, kDeviation = 45;
   return WorkerFrame<Attack3B7SprayBlock>(
       c, owner, manager, handle,
-      [&](Attack3B7SprayBlock& b) { b.burst_aim = AimFrom(c, owner, UnitPoint(owner, 0, -kMuzzleRise)); },
+      [&](Attack3B7SprayBlock& b) { b.burst_aim = AimFrom(c, owner, AttackTask3B56UnitPoint(owner, 0, -kMuzzleRise)); },
       [&](const TaskRun& run, Attack3B7SprayBlock& b) {
-        const Attack3BPoint m = UnitPoint(owner, 0, -kMuzzleRise);
+        const Attack3BPoint m = AttackTask3B56UnitPoint(owner, 0, -kMuzzleRise);
         const int32_t aim = AimFrom(c, owner, m);
         const int32_t r = static_cast<int16_t>(c.Call<uint32_t>(sym::RandomInt, 30u));
         const int32_t angle = SubWrap(AddWrap(aim, kDeviationStep * r), kDeviation);
@@ -200,7 +194,7 @@ uint32_t AttackTask3B7VeeWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
   return WorkerFrame<Attack3B7VeeBlock>(
       c, owner, manager, handle, [](Attack3B7VeeBlock&) {},
       [&](const TaskRun& run, Attack3B7VeeBlock& b) {
-        const Attack3BPoint m = UnitPoint(owner, 0, -kMuzzleRise);
+        const Attack3BPoint m = AttackTask3B56UnitPoint(owner, 0, -kMuzzleRise);
         const int32_t aim = AimFrom(c, owner, m);
         if (AttackTask3B56FirstShot(b.head.schedule)) b.aim = aim;
         const int32_t base_spacing = PlayerStateSet(c) ? 16 : 106;
@@ -258,10 +252,10 @@ uint32_t AttackTask3B7SweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
       c, owner, manager, handle, [](Attack3B7SweepBlock&) {},
       [&](const TaskRun& run, Attack3B7SweepBlock& b) {
         SubTaskSchedule& s = b.head.schedule;
-        if (AttackTask3B56FirstShot(s)) b.aim = AimFrom(c, owner, UnitPoint(owner, 0, 0));
+        if (AttackTask3B56FirstShot(s)) b.aim = AimFrom(c, owner, AttackTask3B56UnitPoint(owner, 0, 0));
         const int32_t k = SubWrap(s.steps.get(), s.steps_left.get());
         const int32_t turn = MulWrap(b.direction.get(), AddWrap(b.angle_offset.get(), MulWrap(2, k)));
-        const Attack3BPoint gun = UnitPoint(owner, b.gun_dx.get(), kGunDrop);
+        const Attack3BPoint gun = AttackTask3B56UnitPoint(owner, b.gun_dx.get(), kGunDrop);
         c.Call(sym::FireEnemyBulletChecked, owner.address(), static_cast<uint32_t>(b.kind.get()), gun.x, gun.y,
                b.speed.get(), SubWrap(b.aim.get(), turn), 1u);
         if (AttackTask3B56BurstSpent(s)) run.End();
@@ -297,10 +291,11 @@ uint32_t AttackTask3B7LauncherWorker(GuestContext& c, gp<ObjectRecord> owner, ui
                                      gp<be<int32_t>>) {
   int32_t aim = 0;
   return WorkerFrame<Attack3B7LauncherBlock>(
-      c, owner, manager, handle, [&](Attack3B7LauncherBlock&) { aim = AimFrom(c, owner, UnitPoint(owner, 0, 0)); },
+      c, owner, manager, handle,
+      [&](Attack3B7LauncherBlock&) { aim = AimFrom(c, owner, AttackTask3B56UnitPoint(owner, 0, 0)); },
       [](Attack3B7LauncherBlock&) {},
       [&](const TaskRun& run, Attack3B7LauncherBlock& b) {
-        const Attack3BPoint p = UnitPoint(owner, b.dx.get(), b.dy.get());
+        const Attack3BPoint p = AttackTask3B56UnitPoint(owner, b.dx.get(), b.dy.get());
         const int32_t rel = SubWrap(aim, b.start_angle.get());
         const Attack3BVolleyWords words{b.head.word0.get(), b.object_word.get(), static_cast<int32_t>(owner.address()),
                                         aim};
