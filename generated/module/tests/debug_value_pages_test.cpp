@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "generated/module/services/text_queue.h"
+#include "generated/module/tests/debug_page_fixture.h"
 #include "generated/module/tests/enemy_fixture.h"
 
 namespace orvane::module {
@@ -22,35 +23,15 @@ constexpr uint32_t kBackChord = 0x8010;
 constexpr uint32_t kGrey = 0x80808080, kLabel = 0x80804000;
 constexpr uint32_t kSettingA = 10, kSettingB = 11;  // launch option bytes
 
-// A line a page queued: a text, or a number (text 0) of `width` digits.
-struct Line {
-  int32_t x, y;
-  uint32_t text, colour, value = 0, width = 0;
-  bool operator==(const Line&) const = default;
-};
+using Line = DebugLine;
 
-class DebugValuePagesTest : public EnemyTest {
+class DebugValuePagesTest : public DebugPageFixture<EnemyTest> {
  protected:
   DebugValuePagesTest() {
-    RegisterRoutine(ThisImage(), sym::QueueDebugText, [this](PPCContext& c, uint8_t*) {
-      EXPECT_EQ(c.r5, 250u);
-      lines_.push_back({static_cast<int32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<uint32_t>(c.r6),
-                        WordAt(sym::DebugTextColour)});
-    });
-    RegisterRoutine(ThisImage(), sym::QueueFormattedText, [this](PPCContext& c, uint8_t*) {
-      EXPECT_EQ(c.r5, 250u);
-      lines_.push_back({static_cast<int32_t>(c.r3), static_cast<int32_t>(c.r4), 0, WordAt(sym::DebugTextColour),
-                        static_cast<uint32_t>(c.r6), static_cast<uint32_t>(c.r7)});
-    });
     // Table line k stands at (k, 100 + 16 k) with text 0x1000 + k.
     for (uint32_t k = 0; k < 2; ++k) TextLine(sym::ValueAdjustLabels, k);
     for (uint32_t k = 0; k < 34; ++k) TextLine(sym::ColourBarsTexts, k);
     SetWord(sym::ValueAdjustFooter, 0x2000);
-  }
-  void TextLine(DataSymbol table, uint32_t k) {
-    Poke<uint32_t>(Addr(table) + 12 * k, k);
-    Poke<uint32_t>(Addr(table) + 12 * k + 4, 100 + 16 * k);
-    Poke<uint32_t>(Addr(table) + 12 * k + 8, 0x1000 + k);
   }
   void SetSettings(int8_t a, int8_t b) {
     Poke<int8_t>(Addr(sym::LaunchOptions) + kSettingA, a);
@@ -62,21 +43,11 @@ class DebugValuePagesTest : public EnemyTest {
   std::vector<int32_t> Working() {
     return {Peek<int8_t>(Addr(sym::ValueAdjustWorking)), Peek<int8_t>(Addr(sym::ValueAdjustWorking) + 1)};
   }
-  void Start(CodeSymbol entry, uint32_t argument = 0) { EXPECT_EQ(Call<uint32_t>(entry, argument), 1u); }
-  // One frame of the page in the slot, with these pad words of the first
-  // player.
-  void Frame(uint32_t repeat = 0, uint32_t held = 0) {
-    Poke<uint32_t>(Addr(sym::PadStates) + 4, held);
-    Poke<uint32_t>(Addr(sym::PadStates) + 12, repeat);
-    lines_.clear();
+  // A frame of the page with these repeat and held words.
+  void PageFrame(uint32_t repeat = 0, uint32_t held = 0) {
     drawn_.clear();
-    GuestContext c = Guest();
-    EXPECT_EQ(c.Call<uint32_t>(WordAt(sym::StepState, 3), WordAt(sym::StepState, 4)), 1u);
+    Frame(repeat, 0, held);
   }
-  std::vector<uint32_t> Slot() { return {WordAt(sym::StepState, 3), WordAt(sym::StepState, 4)}; }
-  std::vector<uint32_t> Installed(CodeSymbol routine, uint32_t argument) { return {Addr(routine), argument}; }
-
-  std::vector<Line> lines_;
 };
 
 TEST_F(DebugValuePagesTest, EnteringTheValuePageStartsFromTheStoredSettings) {
@@ -106,7 +77,7 @@ TEST_F(DebugValuePagesTest, TheRepeatWordMovesTheValuesWithinTheirBounds) {
   for (const Case& k : cases) {
     SetSettings(k.a, k.b);
     Start(sym::EnterValueAdjustPage);
-    Frame(k.repeat);
+    PageFrame(k.repeat);
     EXPECT_EQ(Working(), (std::vector<int32_t>{k.to_a, k.to_b})) << k.repeat << " " << int{k.a};
     EXPECT_EQ(Settings(), (std::vector<int32_t>{k.a, k.b})) << k.repeat;
   }
@@ -115,7 +86,7 @@ TEST_F(DebugValuePagesTest, TheRepeatWordMovesTheValuesWithinTheirBounds) {
 TEST_F(DebugValuePagesTest, TheValuePageQueuesItsBackdropLabelsValuesAndFooter) {
   SetSettings(-12, 6);
   Start(sym::EnterValueAdjustPage);
-  Frame();
+  PageFrame();
   const std::vector<Line> expected = {{0, 100, 0x1000, kLabel},
                                       {1, 116, 0x1001, kLabel},
                                       {120, 104, 0, kLabel, static_cast<uint32_t>(-12), 2},
@@ -138,10 +109,10 @@ TEST_F(DebugValuePagesTest, TheValuePageQueuesItsBackdropLabelsValuesAndFooter) 
 TEST_F(DebugValuePagesTest, LeavingTheValuePageStoresTheValues) {
   SetSettings(2, 3);
   Start(sym::EnterValueAdjustPage);
-  Frame(kDown);
-  Frame(kLeft, 0x8000);  // half the chord
+  PageFrame(kDown);
+  PageFrame(kLeft, 0x8000);  // half the chord
   EXPECT_EQ(Settings(), (std::vector<int32_t>{2, 3}));
-  Frame(kDown, kBackChord);
+  PageFrame(kDown, kBackChord);
   EXPECT_EQ(Settings(), (std::vector<int32_t>{4, 4}));
   EXPECT_EQ(Slot(), Installed(sym::FirstMenuStep, 4));
   EXPECT_EQ(lines_.size(), 5u);
@@ -154,7 +125,7 @@ TEST_F(DebugValuePagesTest, LeavingTheValuePageStoresTheValues) {
 
 TEST_F(DebugValuePagesTest, TheColourBarsShadeDownTheirRows) {
   Start(sym::EnterColourBarsPage);
-  Frame();
+  PageFrame();
   ASSERT_EQ(lines_.size(), 34u);
   for (uint32_t k = 0; k < 34; ++k) {
     EXPECT_EQ(lines_[k], (Line{static_cast<int32_t>(k), static_cast<int32_t>(100 + 16 * k), 0x1000 + k, kGrey}));
@@ -177,7 +148,7 @@ TEST_F(DebugValuePagesTest, TheColourBarsShadeDownTheirRows) {
     EXPECT_EQ(Colour(s), (128 - 4 * k) * bar.channels) << n;
   }
   EXPECT_EQ(Slot(), Installed(sym::ColourBarsPage, 0));
-  Frame(0, kBackChord);
+  PageFrame(0, kBackChord);
   EXPECT_EQ(Slot(), Installed(sym::FirstMenuStep, 3));
   EXPECT_EQ(drawn_.size(), 256u);
 }
@@ -204,7 +175,7 @@ TEST_F(DebugValuePagesTest, TilesArePlacedByTheirCornerAndMissingOnesSkipped) {
   };
   for (const Page& page : {Page{sym::EnterValueAdjustPage, 300}, Page{sym::EnterColourBarsPage, 256}}) {
     Start(page.entry);
-    Frame();
+    PageFrame();
     for (const DrawnSprite& s : drawn_) {
       if (s.entry == 0) continue;
       EXPECT_EQ(Peek<int32_t>(s.entry + 4), s.x);
@@ -241,7 +212,7 @@ TEST_F(DebugValuePagesTest, TheValuesPrintInTheModulesFormatWithinTheDebugLine) 
     Start(sym::EnterValueAdjustPage);
     const uint32_t queue = WordAt(sym::TextQueueBuffer);
     std::memset(HostOf(queue), 0, 100 * sizeof(TextEntry));
-    Frame();
+    PageFrame();
     // The labels take entries 0 and 1, A's value entry 2.
     const TextEntry& entry = *reinterpret_cast<const TextEntry*>(HostOf(queue + 2 * sizeof(TextEntry)));
     EXPECT_EQ(std::string(entry.text), k.text) << k.format;
