@@ -210,56 +210,44 @@ TEST_F(TileLayerObjectTest, LayerASwaysByTheOldAngleUntilTheClockEnds) {
   }
 }
 
-struct PulseCase {
-  int32_t clock;
-  int32_t level, step, countdown;           // layer A before
-  int32_t to_level, to_step, to_countdown;  // and after one frame
-};
-
-TEST_F(TileLayerObjectTest, LayerATransparencyPulsesFadesAndResetsByTheClock) {
-  const PulseCase cases[] = {
-      {100, 50, 1, 0, 51, 1, 2},     // a step every third frame
-      {100, 50, 1, 1, 50, 1, 0},     // waits
-      {100, 95, 1, 0, 96, -1, 2},    // turns at 96
-      {100, 33, -1, 0, 32, 1, 128},  // rests at 32
-      {100, 20, -1, 0, 32, 1, 128},  // and never below it
-      {236, 50, 1, 1, 50, 1, 0},     // before the fade window
-      {237, 50, 1, 1, 49, 1, 0},     // the fade drops it by one a frame
-      {399, 0, 1, 1, 0, 1, 0},       // to no less than 0
-      {399, 34, -1, 0, 32, 1, 128},  // fading and pulsing in one frame
-      {400, 10, -1, 50, 96, 1, 0},   // reset
-      {401, 10, -1, 0, 10, -1, 0},   // no pulse after
+// Each layer's level, step and countdown before one frame and after it.
+TEST_F(TileLayerObjectTest, TransparenciesPulseFadeAndResetByTheClock) {
+  struct Case {
+    bool layer_b;
+    int32_t clock;
+    int32_t level, step, countdown;
+    int32_t to_level, to_step, to_countdown;
   };
-  for (const PulseCase& k : cases) {
+  const Case cases[] = {
+      {false, 100, 50, 1, 0, 51, 1, 2},     // a step every third frame
+      {false, 100, 50, 1, 1, 50, 1, 0},     // waits
+      {false, 100, 95, 1, 0, 96, -1, 2},    // turns at 96
+      {false, 100, 33, -1, 0, 32, 1, 128},  // rests at 32
+      {false, 100, 20, -1, 0, 32, 1, 128},  // and never below it
+      {false, 236, 50, 1, 1, 50, 1, 0},     // before the fade window
+      {false, 237, 50, 1, 1, 49, 1, 0},     // the fade drops it by one a frame
+      {false, 399, 0, 1, 1, 0, 1, 0},       // to no less than 0
+      {false, 399, 34, -1, 0, 32, 1, 128},  // fading and pulsing in one frame
+      {false, 400, 10, -1, 50, 96, 1, 0},   // reset
+      {false, 401, 10, -1, 0, 10, -1, 0},   // no pulse after
+      {true, 100, 143, 1, 0, 144, -1, 2},   // layer B turns at 144
+      {true, 100, 49, -1, 0, 48, 1, 128},   // and rests at 48
+      {true, 237, 100, 1, 1, 99, 1, 0},
+      {true, 400, 70, -1, 9, 70, 1, 0},  // the reset gives layer B its step and countdown only
+  };
+  for (const Case& k : cases) {
     Still();
     SetClock(k.clock);
-    W().a_level = k.level;
-    W().a_step = k.step;
-    W().a_countdown = k.countdown;
+    be<int32_t>& level = k.layer_b ? W().b_level : W().a_level;
+    be<int32_t>& step = k.layer_b ? W().b_step : W().a_step;
+    be<int32_t>& countdown = k.layer_b ? W().b_countdown : W().a_countdown;
+    level = k.level;
+    step = k.step;
+    countdown = k.countdown;
     Update();
-    EXPECT_EQ(W().a_level.get(), k.to_level) << k.clock << " " << k.level;
-    EXPECT_EQ(W().a_step.get(), k.to_step) << k.clock << " " << k.level;
-    EXPECT_EQ(W().a_countdown.get(), k.to_countdown) << k.clock << " " << k.level;
-  }
-}
-
-TEST_F(TileLayerObjectTest, LayerBPulsesBetween48And144AndKeepsItsLevelAtTheReset) {
-  const PulseCase cases[] = {
-      {100, 143, 1, 0, 144, -1, 2},
-      {100, 49, -1, 0, 48, 1, 128},
-      {237, 100, 1, 1, 99, 1, 0},
-      {400, 70, -1, 9, 70, 1, 0},  // the reset gives layer B its step and countdown only
-  };
-  for (const PulseCase& k : cases) {
-    Still();
-    SetClock(k.clock);
-    W().b_level = k.level;
-    W().b_step = k.step;
-    W().b_countdown = k.countdown;
-    Update();
-    EXPECT_EQ(W().b_level.get(), k.to_level) << k.clock << " " << k.level;
-    EXPECT_EQ(W().b_step.get(), k.to_step) << k.clock << " " << k.level;
-    EXPECT_EQ(W().b_countdown.get(), k.to_countdown) << k.clock << " " << k.level;
+    EXPECT_EQ(level.get(), k.to_level) << k.layer_b << " " << k.clock << " " << k.level;
+    EXPECT_EQ(step.get(), k.to_step) << k.layer_b << " " << k.clock << " " << k.level;
+    EXPECT_EQ(countdown.get(), k.to_countdown) << k.layer_b << " " << k.clock << " " << k.level;
   }
 }
 
