@@ -39,6 +39,19 @@ void LinkDebris(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisReco
          link->words[2].get(), link->words[3].get());
 }
 
+// `count` small wreckage entries of the owner's unit-entry table at (x, y):
+// each of a random kind 6..8 and a random downward angle 224..288.
+void SpawnUnitEntryEffects(GuestContext& c, uint32_t context, int32_t count, int32_t layer, int32_t x, int32_t y) {
+  constexpr uint32_t kUnitEntryKinds = 3, kFirstUnitEntryKind = 6;
+  constexpr uint32_t kUnitEntryAngles = 65, kFirstUnitEntryAngle = 224;
+  for (int32_t k = 0; k < count; ++k) {
+    Creation(c).number = static_cast<uint32_t>(layer);
+    const uint32_t kind = static_cast<uint32_t>(DebrisSeedHalf(c)) % kUnitEntryKinds + kFirstUnitEntryKind;
+    const uint32_t angle = static_cast<uint32_t>(DebrisSeedHalf(c)) % kUnitEntryAngles + kFirstUnitEntryAngle;
+    c.Call(sym::SpawnUnitEntry, context, kind, x, y, layer, angle, 0u, 0u);
+  }
+}
+
 }  // namespace
 
 void SpawnLinkedDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<DebrisEntry> table, int32_t count,
@@ -78,7 +91,7 @@ void ThrowDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<Debr
     if (piece) {
       SetDebrisMotion(piece, c, e.speed.get(), static_cast<uint32_t>(angle));
       piece->value = style.whole_value ? e.value.get() : e.value.get() & 0xFFFF;
-      piece->link = burst_flag;
+      if (style.sets_link_word) piece->link = burst_flag;
       piece->alpha = kDebrisPieceAlpha;
       piece->look = e.look.get();
     }
@@ -91,7 +104,7 @@ void ThrowDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<Debr
           SpawnPhaseFragment(c, kDebrisSparkKind, priority + 1, AddWrap(x, dx * kUnit), AddWrap(y, dy * kUnit));
       if (spark) {
         spark->value = kDebrisSparkValue;
-        spark->link = burst_flag;
+        if (style.sets_link_word) spark->link = burst_flag;
       }
       const uint32_t spark_angle = AdvanceRandomSeed(c) >> 16 & kAngleMask;
       if (spark) {
@@ -106,8 +119,12 @@ void ThrowDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<Debr
       if (style.links_sparks) LinkDebris(c, work, link, spark, style.linking);
     }
 
-    SpawnPoolEffects(c, style.small_effects, e.particle_kind.get(), e.particle_count.get(), priority, px, py,
-                     [](uint32_t) {});
+    if (style.effects_as_unit_entries) {
+      SpawnUnitEntryEffects(c, style.unit_entry_context, e.particle_count.get(), priority + 1, px, py);
+    } else {
+      SpawnPoolEffects(c, style.small_effects, e.particle_kind.get(), e.particle_count.get(), priority, px, py,
+                       [](uint32_t) {});
+    }
   }
 }
 

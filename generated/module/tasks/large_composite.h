@@ -68,34 +68,6 @@ XRT_CHECK_OFFSET(LimbRecord, arrival_word, 208);
 XRT_CHECK_OFFSET(LimbRecord, path, 212);
 XRT_CHECK_SIZE(LimbRecord, 2216);
 
-// A level counter with the state word of the ramp that drives it, 88
-// bytes: the composite's eight at +33,020 and those of other owners further
-// down the work area (the launch phase's eight step counters among them).
-struct LevelRampRecord {
-  be<int32_t> level;
-  uint8_t owner_owned_4[8];
-  be<int32_t> x, y;  // 16.16
-  uint8_t owner_owned_20[28];
-  be<int32_t> scale;  // reset to 256 by the ramps that end on it
-  be<int32_t> angle;  // reset to 256 by the ramp that ends on both words
-  uint8_t owner_owned_56[8];
-  be<int32_t> flag;
-  be<int32_t> state;  // 0 idle, 1 or 2 a ramp running, 3 fully up
-  // Parts 0 and 1: 1 from the launch's preparation until the part's control
-  // task starts; on any record, 1 once a throw of it ended.
-  be<int32_t> hand_off;
-  be<int32_t> held;  // set by the starters of the scaled ramps and by the deployment
-  uint8_t owner_owned_80[8];
-};
-XRT_CHECK_OFFSET(LevelRampRecord, x, 12);
-XRT_CHECK_OFFSET(LevelRampRecord, scale, 48);
-XRT_CHECK_OFFSET(LevelRampRecord, angle, 52);
-XRT_CHECK_OFFSET(LevelRampRecord, flag, 64);
-XRT_CHECK_OFFSET(LevelRampRecord, state, 68);
-XRT_CHECK_OFFSET(LevelRampRecord, hand_off, 72);
-XRT_CHECK_OFFSET(LevelRampRecord, held, 76);
-XRT_CHECK_SIZE(LevelRampRecord, 88);
-
 // A 48-byte record of the array at work +80: a position, and for the
 // records 5 to 9 a level counter with its state word.
 struct ShortRampRecord {
