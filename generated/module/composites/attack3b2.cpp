@@ -149,40 +149,23 @@ uint32_t AttackTask3B2SprayStarter(GuestContext& c, gp<ObjectRecord> owner, uint
 // A group pattern along the burst's first aim, then three pairs and three
 // checked shots along the turning aim and 72 units (48 with the byte set)
 // either side of it, each shot faster.
+void FireSpray(GuestContext& c, gp<ObjectRecord> owner, Attack3B3CrossBlock& b, Attack3BPoint m, int32_t a) {
+  const bool set = PlayerStateSet(c);
+  const int32_t turn = set ? 48 : 72, faster = set ? 4 : 2;
+  c.Call(sym::FireEnemyBulletAlt, owner.address(), b.group_kind.get(), m.x, m.y, b.group_speed.get(), b.first_aim.get(),
+         set ? 2u : 1u, b.group_spacing.get(), 4u, turn, 1u);
+  for (const int32_t angle : {a, AddWrap(a, turn), SubWrap(a, turn)}) {
+    FireSubTaskFan(c, owner, {b.single_kind.get(), m.x, m.y, b.single_speed.get(), angle, 2, set ? 10 : 6, -1});
+    c.Call(sym::FireEnemyBulletChecked, owner.address(), b.single_kind.get(), m.x, m.y,
+           AddWrap(b.single_speed.get(), faster), angle, 0u);
+  }
+  b.single_speed = AddWrap(b.single_speed.get(), faster);
+  b.group_speed = SubWrap(b.group_speed.get(), set ? 2 : 1);
+}
+
 uint32_t AttackTask3B2SprayWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Attack3B3CrossBlock>(run, [&](gp<Attack3B3CrossBlock> b) {
-    Attack3BSideRecord& part = *Attack3BSide(owner, b->side.get());
-    const int32_t x = AddWrap(part.x.get(), b->muzzle_dx.get()), y = part.y.get();
-    const Attack3BFrame frame =
-        Attack3BTimerFrame(b->timers, [&] { b->aim = static_cast<int32_t>(SubTaskAim(c, owner, x, y)); });
-    if (frame != Attack3BFrame::kShot) return 1u;
-    const uint32_t aim = SubTaskAim(c, owner, x, y);
-    int32_t a = static_cast<int32_t>(aim);
-    if (b->timers.shots_left.get() == b->timers.burst_length.get()) {
-      b->first_aim = a;
-    } else {
-      a = TurnSubTaskAngle(c, aim, b->aim.get(), 2);
-    }
-    b->aim = a;
-    const bool set = PlayerStateSet(c);
-    const int32_t turn = set ? 48 : 72, faster = set ? 4 : 2;
-    c.Call(sym::FireEnemyBulletAlt, owner.address(), b->group_kind.get(), x, y, b->group_speed.get(),
-           b->first_aim.get(), set ? 2u : 1u, b->group_spacing.get(), 4u, turn, 1u);
-    for (const int32_t angle : {a, AddWrap(a, turn), SubWrap(a, turn)}) {
-      FireSubTaskFan(c, owner, {b->single_kind.get(), x, y, b->single_speed.get(), angle, 2, set ? 10 : 6, -1});
-      c.Call(sym::FireEnemyBulletChecked, owner.address(), b->single_kind.get(), x, y,
-             AddWrap(b->single_speed.get(), faster), angle, 0u);
-    }
-    b->single_speed = AddWrap(b->single_speed.get(), faster);
-    b->group_speed = SubWrap(b->group_speed.get(), set ? 2 : 1);
-    part.flash = 16;
-    part.display_angle = SubWrap(a, kUp) & kMask;
-    b->timers.shots_left = SubWrap(b->timers.shots_left.get(), 1);
-    if (b->timers.shots_left.get() <= 0) run.End();
-    return 1u;
-  });
+  return Attack3BCrossFrame(SubTaskRun(c, owner, manager, handle), owner, FireSpray);
 }
 
 // ---- triple -----------------------------------------------------------------------
