@@ -645,3 +645,36 @@ TEST_F(Attack3B14Test, SpreadMirrorsItsObjectOnlyWithTheMirrorWord) {
 }  // namespace
 }  // namespace attack3b14_tests
 }  // namespace orvane::module
+
+namespace orvane::module {
+namespace attack3b14_tests {
+namespace {
+
+// The cross and the spray keep the burst's first aim for their group
+// patterns while their single shots follow a moving target 2 units a shot.
+TEST_F(Attack3B14Test, CrossShapedAttacksLatchTheFirstAimAndTurnTheSingles) {
+  for (CodeSymbol starter : {sym::AttackTask3B3CrossStarter, sym::AttackTask3B2SprayStarter}) {
+    SCOPED_TRACE(Addr(starter));
+    log_.clear();
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    Poke<int32_t>(Side(0) + 84, 100 * kPx);
+    const int32_t first = Aim(100 * kPx, 250 * kPx);
+    const uint32_t handle = Launch(starter, {0, 0});
+    while (Of(sym::FireEnemyBulletAlt).empty()) Run(handle);
+    Poke<int32_t>(Side(0) + 84, 150 * kPx);
+    RunUntilGone(handle);
+    const std::vector<Logged> groups = Of(sym::FireEnemyBulletAlt);
+    const std::vector<Logged> singles = Of(sym::FireEnemyBulletChecked);
+    ASSERT_GE(groups.size(), 7u);
+    for (uint32_t k = 0; k < groups.size(); ++k) {
+      EXPECT_EQ(groups[k].args[5], first) << k;
+      // The spray fires three checked shots a shot, the first along the aim.
+      const Logged& single = singles[k * (singles.size() / groups.size())];
+      EXPECT_EQ(single.args[5], first + 2 * static_cast<int32_t>(k)) << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace attack3b14_tests
+}  // namespace orvane::module
