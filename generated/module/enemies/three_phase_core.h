@@ -86,7 +86,10 @@ struct ThreePhaseCoreWork {
   uint8_t task_tables_1004[18416];
   be<uint32_t> pair_keys_e[2];  // the entry's attached pair, removed at the first phase end
   be<uint32_t> pair_keys_a[2];  // the first phase end's attached pair
-  uint8_t task_tables_19436[72];
+  uint8_t task_tables_19436[16];
+  // Where the attack streams' two guns sit, relative to the body: x, y each.
+  be<int32_t> stream_guns[2][2];
+  uint8_t task_tables_19468[40];
   // The outer parts as they break off: a speed and a heading each, and four
   // words the destruction raises.
   be<int32_t> break_speeds[2];
@@ -122,7 +125,9 @@ struct ThreePhaseCoreWork {
   DefeatRequest requests[kPhases];
   uint8_t unused_35196[8];
   be<uint32_t> random_bit;
-  uint8_t task_owned_35208[32];
+  uint8_t task_owned_35208[20];
+  be<int32_t> drop_word;  // cleared as a drop attack starts
+  uint8_t task_owned_35232[8];
   // Where the escorts fly: two rings of 16 points (mode 0) or a fan (mode 1).
   be<uint32_t> formation_mode;
   be<uint32_t> signal;  // set by the tasks, read by the escorts and the query
@@ -132,7 +137,8 @@ struct ThreePhaseCoreWork {
   be<uint32_t> ring_present[kRings];
   uint8_t task_owned_35288[8];
   CoreAttackRecord attacks[kAttacks];
-  uint8_t unused_50656[8];
+  uint8_t unused_50656[4];
+  be<uint32_t> mirror_shot;  // non-zero: the spread attack also launches a mirrored object
 };
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, word_28, 28);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, task_manager, 36);
@@ -145,6 +151,7 @@ XRT_CHECK_OFFSET(ThreePhaseCoreWork, swing_a, 188);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, swing_b, 992);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, pair_keys_e, 19420);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, pair_keys_a, 19428);
+XRT_CHECK_OFFSET(ThreePhaseCoreWork, stream_guns, 19452);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, break_speeds, 19508);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, break_headings, 19524);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, break_words, 19532);
@@ -158,6 +165,8 @@ XRT_CHECK_OFFSET(ThreePhaseCoreWork, effect_level, 35028);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, defeated, 35036);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, phase, 35044);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, pending_damage, 35052);
+XRT_CHECK_OFFSET(ThreePhaseCoreWork, drop_word, 35228);
+XRT_CHECK_OFFSET(ThreePhaseCoreWork, mirror_shot, 50660);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, pending_hit, 35056);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, thresholds, 35088);
 XRT_CHECK_OFFSET(ThreePhaseCoreWork, shares, 35096);
