@@ -174,6 +174,35 @@ bool Attack3BSubTaskRunning(GuestContext& c, uint32_t manager, uint32_t handle);
 uint32_t Attack3BStartSideSubTask(GuestContext& c, gp<ObjectRecord> owner, int32_t direction,
                                   std::initializer_list<int32_t> words);
 
+// ---- sub-task chains ----------------------------------------------------------------
+
+// The block of the sub-task chains of families 3B2 and 3B3 (64 bytes): one
+// 20-record-pool task at a time on the work's manager, its handle at +60.
+struct Attack3B3SubTaskBlock {
+  be<int32_t> word0;
+  Attack3BTimers timers;
+  be<int32_t> aim;         // +36
+  be<int32_t> speed_word;  // +40
+  be<int32_t> word44;
+  be<int32_t> direction;  // +48
+  be<int32_t> word52;
+  uint8_t unused_56[4];
+  be<uint32_t> running;  // +60
+};
+XRT_CHECK_OFFSET(Attack3B3SubTaskBlock, direction, 48);
+XRT_CHECK_SIZE(Attack3B3SubTaskBlock, 64);
+
+// A chain's numbers: the frames added to each shot's countdown while the
+// player-state byte is clear, and at each burst's end the new shot interval
+// and the burst's growth.
+struct Attack3BChainShape {
+  int32_t thinning, end_interval, growth;
+};
+// One frame of a chain: nothing while its last sub-task runs; otherwise the
+// timers, each shot starting the side's next sub-task with words {1, 2, 0};
+// the task ends after its last burst.
+uint32_t Attack3BChainFrame(const TaskRun& run, gp<ObjectRecord> owner, const Attack3BChainShape& shape);
+
 // ---- family 3B1 -----------------------------------------------------------------
 
 // The unit's part records (2,216 bytes each, from the work area's start):
@@ -229,6 +258,27 @@ struct Attack3B1DropBlock {
 XRT_CHECK_OFFSET(Attack3B1DropBlock, word5, 40);
 XRT_CHECK_SIZE(Attack3B1DropBlock, 60);
 
+// ---- family 3B2 -----------------------------------------------------------------
+
+// The block of the part attacks of family 3B2 (84 bytes): the turret
+// block's head, then words each member reads its own way.
+struct Attack3B2Block {
+  be<int32_t> word0;
+  Attack3BTimers timers;
+  be<int32_t> sweep;      // +36
+  be<int32_t> kind;       // +40
+  be<int32_t> speed;      // +44
+  be<int32_t> cleared;    // +48
+  be<int32_t> direction;  // +52
+  be<int32_t> muzzle_dx;  // +56
+  be<int32_t> word60;
+  be<int32_t> ways, spacing;  // +64, +68
+  be<int32_t> word72, word76, word80;
+};
+XRT_CHECK_OFFSET(Attack3B2Block, sweep, 36);
+XRT_CHECK_OFFSET(Attack3B2Block, word80, 80);
+XRT_CHECK_SIZE(Attack3B2Block, 84);
+
 // ---- families 3B3 and 3B4 ---------------------------------------------------------
 
 // The cross attack: a group pattern along the burst's first aim and single
@@ -271,22 +321,6 @@ struct Attack3B3SpreadBlock {
 XRT_CHECK_OFFSET(Attack3B3SpreadBlock, angle_offset, 32);
 XRT_CHECK_OFFSET(Attack3B3SpreadBlock, side, 68);
 XRT_CHECK_SIZE(Attack3B3SpreadBlock, 88);
-
-// The sub-task attack: one 20-record-pool task at a time on the work's
-// manager, its handle kept at +60.
-struct Attack3B3SubTaskBlock {
-  be<int32_t> word0;
-  Attack3BTimers timers;
-  be<int32_t> aim;         // +36
-  be<int32_t> speed_word;  // +40
-  be<int32_t> word44;
-  be<int32_t> direction;  // +48
-  be<int32_t> word52;
-  uint8_t unused_56[4];
-  be<uint32_t> running;  // +60
-};
-XRT_CHECK_OFFSET(Attack3B3SubTaskBlock, direction, 48);
-XRT_CHECK_SIZE(Attack3B3SubTaskBlock, 64);
 
 // The two-channel attack: a burst channel, then a follow-up channel whose
 // way count alternates with a phase bit.

@@ -124,6 +124,25 @@ uint32_t Attack3BTwinFrame(const TaskRun& run, gp<ObjectRecord> owner, Attack3BT
   });
 }
 
+uint32_t Attack3BChainFrame(const TaskRun& run, gp<ObjectRecord> owner, const Attack3BChainShape& shape) {
+  GuestContext& c = run.c();
+  return RunWorker<Attack3B3SubTaskBlock>(run, [&](gp<Attack3B3SubTaskBlock> b) {
+    if (Attack3BSubTaskRunning(c, run.manager(), b->running.get())) return 1u;
+    Attack3BTimers& t = b->timers;
+    if (Attack3BTimerFrame(t) != Attack3BFrame::kShot) return 1u;
+    if (!PlayerStateSet(c)) t.shot = AddWrap(t.shot_interval.get(), shape.thinning);
+    b->running = Attack3BStartSideSubTask(c, owner, b->direction.get(), {1, 2, 0});
+    t.shots_left = SubWrap(t.shots_left.get(), 1);
+    if (t.shots_left.get() > 0) return 1u;
+    t.shots_left = 0;
+    t.shot_interval = shape.end_interval;
+    t.burst_length = AddWrap(t.burst_length.get(), shape.growth);
+    t.bursts_left = SubWrap(t.bursts_left.get(), 1);
+    if (t.bursts_left.get() <= 0) run.End();
+    return 1u;
+  });
+}
+
 namespace {
 namespace attack3b3 {
 
@@ -386,27 +405,11 @@ uint32_t AttackTask3B3SubTaskStarter(GuestContext& c, gp<ObjectRecord> owner, ui
       });
 }
 
-// Waits while its last sub-task runs; each shot starts the next one, the
-// shot countdown longer by 5 while the player-state byte is clear. A burst
-// over makes the next one longer by 5 shots, fired every 9 frames.
+// Each shot longer by 5 frames while the byte is clear; a burst over makes
+// the shots 9 frames apart and the next burst longer by 5.
 uint32_t AttackTask3B3SubTaskWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                     gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Attack3B3SubTaskBlock>(run, [&](gp<Attack3B3SubTaskBlock> b) {
-    if (Attack3BSubTaskRunning(c, manager, b->running.get())) return 1u;
-    Attack3BTimers& t = b->timers;
-    if (Attack3BTimerFrame(t) != Attack3BFrame::kShot) return 1u;
-    if (!PlayerStateSet(c)) t.shot = AddWrap(t.shot_interval.get(), 5);
-    b->running = Attack3BStartSideSubTask(c, owner, b->direction.get(), {1, 2, 0});
-    t.shots_left = SubWrap(t.shots_left.get(), 1);
-    if (t.shots_left.get() > 0) return 1u;
-    t.shots_left = 0;
-    t.shot_interval = 8;
-    t.burst_length = AddWrap(t.burst_length.get(), 5);
-    t.bursts_left = SubWrap(t.bursts_left.get(), 1);
-    if (t.bursts_left.get() <= 0) run.End();
-    return 1u;
-  });
+  return Attack3BChainFrame(SubTaskRun(c, owner, manager, handle), owner, {5, 8, 5});
 }
 
 }  // namespace attack3b3

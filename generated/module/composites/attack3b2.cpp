@@ -1,0 +1,216 @@
+// Attack task family 3B2: attacks from the muzzles of the unit's two parts,
+// part 0 for parameter word 1 = 0 and part 1 otherwise: a sweeping fan the
+// part turns after, aimed shots that turn 4 units a shot, turning triples
+// from a rotated muzzle, and a chain of sub-tasks.
+#include <cstdint>
+
+#include "generated/module/composites/attack3b.h"
+#include "generated/module/math/random_angles.h"
+#include "xrt/kit/numeric.h"
+
+namespace orvane::module {
+namespace {
+namespace attack3b2 {
+
+constexpr int32_t kUp = 256;
+constexpr int32_t kMask = static_cast<int32_t>(kAngleMask);
+
+// The side's part, its direction and the starter's common words.
+void FillPartAttack(Attack3B2Block& b, gp<be<int32_t>> p, int32_t interval, int32_t shots, int32_t bursts) {
+  const Attack3BSideChoice s = Attack3BSideOf(p);
+  Attack3BFillTimers(b.timers, 0, 56, 4, interval, shots, bursts);
+  b.cleared = 0;
+  b.direction = s.direction;
+  b.muzzle_dx = 0;
+}
+int32_t PartOf(gp<be<int32_t>> p) { return Attack3BSideOf(p).side; }
+
+// ---- fan --------------------------------------------------------------------------
+
+uint32_t AttackTask3B2FanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                 gp<be<int32_t>> p) {
+  return StartQuietSubTask<Attack3B2Block>(c, owner, manager, handle, sym::AttackTask3B2FanWorker,
+                                           [&](Attack3B2Block& b) {
+                                             const bool set = PlayerStateSet(c);
+                                             b.word0 = p[0].get();
+                                             FillPartAttack(b, p, 0, set ? 32 : 16, 1);
+                                             b.sweep = (4 - b.direction.get()) * 64;
+                                             b.kind = 19;
+                                             b.speed = set ? -38 : -41;
+                                             b.ways = 1;
+                                             b.spacing = 24;
+                                             b.word72 = set ? 2 : 1;    // speed steps
+                                             b.word76 = set ? 10 : 31;  // sweep step
+                                             b.word80 = PartOf(p);
+                                           });
+}
+
+// The fan sweeps by its step a shot, each shot with one more speed step;
+// the part turns after the sweep every frame and stops turning as the task
+// ends.
+uint32_t AttackTask3B2FanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                gp<be<int32_t>>) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<Attack3B2Block>(run, [&](gp<Attack3B2Block> b) {
+    Attack3BSideRecord& part = *Attack3BSide(owner, b->word80.get());
+    if (Attack3BTimerFrame(b->timers) == Attack3BFrame::kShot) {
+      const int32_t sweep = b->sweep.get();
+      const Attack3BPoint m = Attack3BMuzzle(c, part, b->muzzle_dx.get(), sweep);
+      const bool set = PlayerStateSet(c);
+      c.Call(sym::FireEnemyBulletVariant5, owner.address(), b->kind.get(), m.x, m.y, b->speed.get(), sweep,
+             set ? b->word72.get() : 3, set ? 5u : 3u, 0u);
+      b->word72 = AddWrap(b->word72.get(), 1);
+      b->speed = AddWrap(b->speed.get(), 1);
+      b->sweep = AddWrap(sweep, MulWrap(b->direction.get(), b->word76.get())) & kMask;
+      const Attack3BShot shot = Attack3BCountShot(b->timers, b->cleared);
+      if (shot != Attack3BShot::kGoesOn) b->sweep = (4 - b->direction.get()) * 64;
+      if (shot == Attack3BShot::kLast) {
+        part.busy = 0;
+        run.End();
+        return 1u;
+      }
+    }
+    part.angle = Attack3BTurnTurret(part.angle.get(), b->sweep.get() & kMask);
+    part.busy = 1;
+    return 1u;
+  });
+}
+
+// ---- aim --------------------------------------------------------------------------
+
+uint32_t AttackTask3B2AimStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                 gp<be<int32_t>> p) {
+  return StartQuietSubTask<Attack3B2Block>(c, owner, manager, handle, sym::AttackTask3B2AimWorker,
+                                           [&](Attack3B2Block& b) {
+                                             const bool set = PlayerStateSet(c);
+                                             FillPartAttack(b, p, set ? 20 : 30, set ? 13 : 9, 1);
+                                             b.sweep = kUp;
+                                             b.kind = 76;
+                                             b.speed = set ? -16 : -24;
+                                             b.ways = set ? 9 : 7;
+                                             b.spacing = set ? 24 : 40;
+                                             b.word72 = 4;
+                                             b.word76 = PartOf(p);
+                                           });
+}
+
+// Each shot a fan and a stepped fan of kind 37 along the aim, turned 4
+// units a shot toward the target; the fan narrows on odd shots left (every
+// fourth with the byte clear).
+uint32_t AttackTask3B2AimWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                gp<be<int32_t>>) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<Attack3B2Block>(run, [&](gp<Attack3B2Block> b) {
+    Attack3BSideRecord& part = *Attack3BSide(owner, b->word76.get());
+    const int32_t x = AddWrap(part.x.get(), b->muzzle_dx.get()), y = part.y.get();
+    const Attack3BFrame frame =
+        Attack3BTimerFrame(b->timers, [&] { b->sweep = static_cast<int32_t>(SubTaskAim(c, owner, x, y)); });
+    if (frame != Attack3BFrame::kShot) return 1u;
+    const int32_t a = TurnSubTaskAngle(c, SubTaskAim(c, owner, x, y), b->sweep.get(), 4);
+    b->sweep = a;
+    const bool set = PlayerStateSet(c);
+    FireSubTaskFan(c, owner, {b->kind.get(), x, y, b->speed.get(), a, b->ways.get(), b->spacing.get(), 0});
+    c.Call(sym::FireEnemyBulletVariant6, owner.address(), 37u, x, y, static_cast<uint32_t>(set ? -16 : -24), a,
+           b->ways.get(), b->spacing.get(), 3u, set ? 2u : 1u, static_cast<uint32_t>(-1));
+    const int32_t left = b->timers.shots_left.get();
+    if (set ? (left & 1) != 0 : left % 4 == 0) b->spacing = SubWrap(b->spacing.get(), 1);
+    part.flash = 16;
+    part.display_angle = SubWrap(a, kUp) & kMask;
+    const Attack3BShot shot = Attack3BCountShot(b->timers, b->cleared);
+    if (shot != Attack3BShot::kGoesOn) b->sweep = kUp;
+    if (shot == Attack3BShot::kLast) run.End();
+    return 1u;
+  });
+}
+
+// ---- triple -----------------------------------------------------------------------
+
+uint32_t AttackTask3B2TripleStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                    gp<be<int32_t>> p) {
+  return StartQuietSubTask<Attack3B2Block>(c, owner, manager, handle, sym::AttackTask3B2TripleWorker,
+                                           [&](Attack3B2Block& b) {
+                                             b.word0 = p[0].get();
+                                             FillPartAttack(b, p, 2, p[2].get(), 0);
+                                             b.sweep = kUp;
+                                             b.kind = 58;
+                                             b.speed = PlayerStateSet(c) ? -44 : -38;
+                                             b.ways = 3;
+                                             b.spacing = 8;
+                                             b.word72 = 0;  // ways added
+                                             b.word76 = 0;  // sweep step
+                                             b.word80 = PartOf(p);
+                                           });
+}
+
+// Three fans along the aim from the part's rotated muzzle, the first the
+// widest and fastest; every shot widens them.
+uint32_t AttackTask3B2TripleWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                   gp<be<int32_t>>) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<Attack3B2Block>(run, [&](gp<Attack3B2Block> b) {
+    if (Attack3BTimerFrame(b->timers) != Attack3BFrame::kShot) return 1u;
+    Attack3BSideRecord& part = *Attack3BSide(owner, b->word80.get());
+    const Attack3BPoint base = Attack3BMuzzle(c, part, b->muzzle_dx.get(), 0, false);
+    const int32_t a = static_cast<int32_t>(SubTaskAim(c, owner, base.x, base.y));
+    const Attack3BPoint m = Attack3BMuzzle(c, part, b->muzzle_dx.get(), a);
+    const bool set = PlayerStateSet(c);
+    const int32_t spacing = set ? 12 : 40, added = b->word72.get(), speed = b->speed.get();
+    struct Fan {
+      int32_t ways, speed;
+    };
+    const Fan fans[3] = {set ? Fan{16, 8} : Fan{7, 2}, set ? Fan{13, 4} : Fan{6, 1}, set ? Fan{10, 0} : Fan{5, 0}};
+    for (const Fan& f : fans) {
+      FireSubTaskFan(c, owner,
+                     {b->kind.get(), m.x, m.y, AddWrap(speed, f.speed), a, AddWrap(added, f.ways), spacing, 1});
+    }
+    part.flash = 48;
+    part.display_angle = SubWrap(a, kUp) & kMask;
+    b->sweep = AddWrap(b->sweep.get(), MulWrap(b->direction.get(), b->word76.get())) & kMask;
+    b->word72 = AddWrap(added, set ? 3 : 1);
+    const Attack3BShot shot = Attack3BCountShot(b->timers, b->cleared);
+    if (shot != Attack3BShot::kGoesOn) b->sweep = kUp;
+    if (shot == Attack3BShot::kLast) run.End();
+    return 1u;
+  });
+}
+
+// ---- chain ------------------------------------------------------------------------
+
+uint32_t AttackTask3B2ChainStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                   gp<be<int32_t>> p) {
+  return StartQuietSubTask<Attack3B3SubTaskBlock>(
+      c, owner, manager, handle, sym::AttackTask3B2ChainWorker, [&](Attack3B3SubTaskBlock& b) {
+        const Attack3BSideChoice s = Attack3BSideOf(p);
+        const bool set = PlayerStateSet(c);
+        b.word0 = p[0].get();
+        Attack3BFillTimers(b.timers, s.side == 0 ? 0 : 2, set ? 40 : 56, 4, set ? 32 : 48, set ? 4 : 2, 2);
+        b.aim = kUp;
+        b.speed_word = AddWrap(static_cast<int32_t>(Word(c, sym::BulletSpeedWord).get()), 4);
+        b.word44 = 0;
+        b.direction = s.direction;
+        b.word52 = 0;
+        b.running = 0;
+      });
+}
+
+// A burst over makes the shots 9 frames apart (33 with the byte clear) and
+// the next burst longer by 5 (2).
+uint32_t AttackTask3B2ChainWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                  gp<be<int32_t>>) {
+  const bool set = PlayerStateSet(c);
+  return Attack3BChainFrame(SubTaskRun(c, owner, manager, handle), owner, {0, set ? 8 : 32, set ? 5 : 2});
+}
+
+}  // namespace attack3b2
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::AttackTask3B2FanStarter, attack3b2::AttackTask3B2FanStarter);
+XRT_GUEST_ROUTINE(sym::AttackTask3B2FanWorker, attack3b2::AttackTask3B2FanWorker);
+XRT_GUEST_ROUTINE(sym::AttackTask3B2AimStarter, attack3b2::AttackTask3B2AimStarter);
+XRT_GUEST_ROUTINE(sym::AttackTask3B2AimWorker, attack3b2::AttackTask3B2AimWorker);
+XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleStarter, attack3b2::AttackTask3B2TripleStarter);
+XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleWorker, attack3b2::AttackTask3B2TripleWorker);
+XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainStarter, attack3b2::AttackTask3B2ChainStarter);
+XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainWorker, attack3b2::AttackTask3B2ChainWorker);
+
+}  // namespace orvane::module

@@ -1,0 +1,623 @@
+// Attack task families 3B1, 3B3 and 3B4 through their entries, on the
+// owner's 30-record pool with doubles at the firing services, the unit
+// entries and the listed objects: the starters' blocks by side and
+// player-state byte on dirty task memory, the burst timing, the spiral's
+// sweep and turret, the sub-task chains' waits and intervals, the body
+// shot's stop word, the spread's mirrored objects and tasks without task
+// memory.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "generated/module/enemies/three_phase_core.h"
+#include "generated/module/tests/sub_task_fixture.h"
+
+namespace orvane::module {
+namespace attack3b14_tests {
+namespace {
+
+using sub_task_tests::Aim;
+using sub_task_tests::Args;
+using sub_task_tests::Logged;
+
+constexpr int32_t kBodyX = 200 * kPx, kBodyY = 300 * kPx;
+// The side turrets' records lie at the work area's start, 804 bytes apart.
+constexpr uint32_t kSideStride = 804;
+
+class Attack3B14Test : public sub_task_tests::SubTaskTest {
+ protected:
+  Attack3B14Test() {
+    area_ = Alloc(ThreePhaseCoreWork::kSize);
+    Poke<uint32_t>(object_ + 2304, area_);
+    Poke<int32_t>(area_ + 8, kBodyX);
+    Poke<int32_t>(area_ + 12, kBodyY);
+    Poke<uint32_t>(area_ + 36, manager_);
+    for (uint32_t side = 0; side < 2; ++side) {
+      Poke<int32_t>(Side(side) + 84, (100 + 200 * static_cast<int32_t>(side)) * kPx);
+      Poke<int32_t>(Side(side) + 88, 250 * kPx);
+    }
+    SetRampSine();
+    Record(sym::FireEnemyBulletChecked, 7);
+    Record(sym::FireEnemyBulletVariant5, 9);
+    Record(sym::FireEnemyBulletAlt, 11);
+    Record(sym::SpawnUnitEntry, 8);
+  }
+  // The parameter words of the 20-pool tasks running `routine`.
+  std::vector<Args> SubTasksOf(CodeSymbol routine) {
+    std::vector<Args> out;
+    for (uint32_t i = 0; i < 20; ++i) {
+      const uint32_t record = manager_ + offsetof(TaskManager, pool20) + sizeof(TaskRecord) * i;
+      if (Peek<uint16_t>(record + offsetof(TaskRecord, state)) == 0 ||
+          Peek<uint32_t>(record + offsetof(TaskRecord, routine)) != Addr(routine)) {
+        continue;
+      }
+      out.push_back({Peek<int32_t>(record + 16), Peek<int32_t>(record + 20), Peek<int32_t>(record + 24)});
+    }
+    return out;
+  }
+  uint32_t Side(uint32_t side) const { return area_ + kSideStride * side; }
+  // Leaves two dirty units at the head of the task memory for the next
+  // block.
+  void DirtyTwoUnits() {
+    const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
+    const uint32_t block = Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 128u);
+    for (uint32_t i = 0; i < 32; ++i) Poke<uint32_t>(block + 4 * i, 0xDEADBEEF);
+    Call<uint32_t>(sym::KillTask30, manager_, hog);
+  }
+  bool Alive(uint32_t handle) { return Call<uint32_t>(sym::HasRunningTask30, manager_, handle) != 0; }
+  // Runs the worker until its task is gone; the frame it ended on, or 0.
+  int RunUntilGone(uint32_t handle, int limit = 3000) {
+    while (frame_ < limit) {
+      Run(handle);
+      if (!Alive(handle)) return frame_;
+    }
+    return 0;
+  }
+  std::vector<int> FramesOf(CodeSymbol routine) const {
+    std::vector<int> out;
+    for (const Logged& l : Of(routine)) out.push_back(l.frame);
+    return out;
+  }
+};
+
+// ---- [starters] -----------------------------------------------------------------------
+
+struct Word {
+  uint32_t offset;
+  int32_t value;
+};
+struct StarterRow {
+  const char* name;
+  CodeSymbol starter, worker;
+  std::vector<uint32_t> params;
+  bool players;
+  std::vector<Word> words;
+};
+
+TEST_F(Attack3B14Test, StartersFillTheirBlocksBySideAndPlayerState) {
+  SetWord(sym::BulletSpeedWord, 7);
+  const uint32_t other = 5;
+  const std::vector<StarterRow> rows = {
+      {"burst",
+       sym::AttackTask3B1BurstStarter,
+       sym::AttackTask3B1BurstWorker,
+       {3, 0},
+       true,
+       {{0, 3},
+        {4, 0},
+        {8, 12},
+        {12, 4},
+        {16, 2},
+        {20, 0},
+        {24, 3},
+        {28, 0},
+        {32, 3},
+        {44, 0},
+        {52, 0},
+        {64, static_cast<int32_t>(Addr(sym::AttackTask3B1LeftParts))}}},
+      {"burst delayed, right",
+       sym::AttackTask3B1BurstStarter,
+       sym::AttackTask3B1BurstWorker,
+       {11, other},
+       true,
+       {{4, 8}, {64, static_cast<int32_t>(Addr(sym::AttackTask3B1RightParts))}}},
+      {"stream",
+       sym::AttackTask3B1StreamStarter,
+       sym::AttackTask3B1StreamWorker,
+       {},
+       true,
+       {{0, 0}, {4, 12}, {8, 0}, {12, 4}, {16, 0}, {20, 3}, {36, 33}, {40, 24}, {60, 96}}},
+      {"drop B set, side 0",
+       sym::AttackTask3B1DropStarter,
+       sym::AttackTask3B1DropWorker,
+       {0, 0, 70, 80},
+       true,
+       {{4, 0}, {8, 8}, {12, 0}, {16, 0}, {20, 0}, {24, 1}, {40, 80}, {48, 70}, {52, -1}}},
+      {"drop B clear, other",
+       sym::AttackTask3B1DropStarter,
+       sym::AttackTask3B1DropWorker,
+       {0, other},
+       false,
+       {{8, 24}, {52, 1}}},
+      {"3B2 fan B set, side 0",
+       sym::AttackTask3B2FanStarter,
+       sym::AttackTask3B2FanWorker,
+       {4, 0},
+       true,
+       {{0, 4},
+        {8, 56},
+        {16, 0},
+        {24, 32},
+        {32, 1},
+        {36, 320},
+        {40, 19},
+        {44, -38},
+        {48, 0},
+        {52, -1},
+        {56, 0},
+        {64, 1},
+        {68, 24},
+        {72, 2},
+        {76, 10},
+        {80, 0}}},
+      {"3B2 fan B clear, other",
+       sym::AttackTask3B2FanStarter,
+       sym::AttackTask3B2FanWorker,
+       {4, other},
+       false,
+       {{24, 16}, {36, 192}, {44, -41}, {52, 1}, {72, 1}, {76, 31}, {80, 1}}},
+      {"3B2 aim B set",
+       sym::AttackTask3B2AimStarter,
+       sym::AttackTask3B2AimWorker,
+       {0, 1},
+       true,
+       {{16, 20}, {24, 13}, {36, 256}, {40, 76}, {44, -16}, {64, 9}, {68, 24}, {72, 4}, {76, 1}}},
+      {"3B2 aim B clear",
+       sym::AttackTask3B2AimStarter,
+       sym::AttackTask3B2AimWorker,
+       {0, 0},
+       false,
+       {{16, 30}, {24, 9}, {44, -24}, {64, 7}, {68, 40}, {76, 0}}},
+      {"3B2 triple B set",
+       sym::AttackTask3B2TripleStarter,
+       sym::AttackTask3B2TripleWorker,
+       {2, 1, 6},
+       true,
+       {{0, 2}, {16, 2}, {24, 6}, {32, 0}, {40, 58}, {44, -44}, {64, 3}, {68, 8}, {72, 0}, {76, 0}, {80, 1}}},
+      {"3B2 triple B clear",
+       sym::AttackTask3B2TripleStarter,
+       sym::AttackTask3B2TripleWorker,
+       {2, 0, 6},
+       false,
+       {{44, -38}, {80, 0}}},
+      {"3B2 chain B clear, side 0",
+       sym::AttackTask3B2ChainStarter,
+       sym::AttackTask3B2ChainWorker,
+       {1, 0},
+       false,
+       {{0, 1},
+        {4, 0},
+        {8, 56},
+        {12, 4},
+        {16, 48},
+        {24, 2},
+        {32, 2},
+        {36, 256},
+        {40, 11},
+        {44, 0},
+        {48, -1},
+        {52, 0},
+        {60, 0}}},
+      {"3B2 chain B set, other",
+       sym::AttackTask3B2ChainStarter,
+       sym::AttackTask3B2ChainWorker,
+       {1, other},
+       true,
+       {{4, 2}, {8, 40}, {16, 32}, {24, 4}, {48, 1}}},
+      {"3B3 spiral side 0",
+       sym::AttackTask3B3SpiralStarter,
+       sym::AttackTask3B3SpiralWorker,
+       {9, 0},
+       true,
+       {{0, 9}, {8, 56}, {16, 0}, {24, 32}, {32, 1}, {36, 320}, {40, 19}, {44, -32}, {52, -1}, {72, 16}, {76, 0}}},
+      {"3B3 spiral side 1",
+       sym::AttackTask3B3SpiralStarter,
+       sym::AttackTask3B3SpiralWorker,
+       {9, 1},
+       true,
+       {{36, 192}, {52, 1}, {76, 1}}},
+      {"3B3 aimed",
+       sym::AttackTask3B3AimedStarter,
+       sym::AttackTask3B3AimedWorker,
+       {0, other},
+       true,
+       {{16, 20}, {24, 13}, {36, 256}, {40, 37}, {44, -16}, {64, 9}, {68, 24}, {76, 1}}},
+      {"3B3 cross side 0",
+       sym::AttackTask3B3CrossStarter,
+       sym::AttackTask3B3CrossWorker,
+       {0, 0},
+       true,
+       {{16, 7}, {24, 7}, {36, 256}, {44, 20}, {48, 19}, {52, 54}, {56, -8}, {60, -4}, {68, -1}, {72, 0}, {80, 0}}},
+      {"3B3 twin",
+       sym::AttackTask3B3TwinStarter,
+       sym::AttackTask3B3TwinWorker,
+       {4, 1},
+       true,
+       {{0, 4}, {16, 2}, {24, 1}, {40, 19}, {44, -16}, {64, 3}, {72, 0}, {76, 1}}},
+      {"3B3 spread side 0",
+       sym::AttackTask3B3SpreadStarter,
+       sym::AttackTask3B3SpreadWorker,
+       {0, 0, 6},
+       true,
+       {{0, 0},
+        {4, 56},
+        {8, 4},
+        {12, 2},
+        {20, 1},
+        {28, 1},
+        {32, 48},
+        {36, 5},
+        {40, 6},
+        {44, -1},
+        {48, 0x200000},
+        {56, 1},
+        {60, 24},
+        {68, 0},
+        {72, 960},
+        {76, 0},
+        {80, 1},
+        {84, -1}}},
+      {"3B3 spread side 1",
+       sym::AttackTask3B3SpreadStarter,
+       sym::AttackTask3B3SpreadWorker,
+       {0, other},
+       true,
+       {{44, 1}, {48, -0x200000}, {68, 1}}},
+      {"3B3 sub-task side 1",
+       sym::AttackTask3B3SubTaskStarter,
+       sym::AttackTask3B3SubTaskWorker,
+       {2, 1},
+       true,
+       {{0, 2}, {4, 2}, {8, 40}, {16, 32}, {24, 4}, {32, 2}, {40, 11}, {48, 1}, {60, 0}}},
+      {"3B4 spiral B set",
+       sym::AttackTask3B4SpiralStarter,
+       sym::AttackTask3B4SpiralWorker,
+       {12, 0},
+       true,
+       {{24, 16}, {36, 320}, {44, 12}, {72, 16}}},
+      {"3B4 spiral B clear",
+       sym::AttackTask3B4SpiralStarter,
+       sym::AttackTask3B4SpiralWorker,
+       {12, 1},
+       false,
+       {{24, 8}, {36, 192}, {72, 32}}},
+      {"3B4 aimed B set",
+       sym::AttackTask3B4AimedStarter,
+       sym::AttackTask3B4AimedWorker,
+       {0, 0, 3},
+       true,
+       {{12, 8}, {16, 14}, {24, 10}, {40, 21}, {44, -10}, {64, 7}, {68, 28}, {72, 3}}},
+      {"3B4 aimed B clear", sym::AttackTask3B4AimedStarter, sym::AttackTask3B4AimedWorker, {0, 0, 3}, false, {{24, 5}}},
+      {"3B4 two-channel B clear",
+       sym::AttackTask3B4TwoChannelStarter,
+       sym::AttackTask3B4TwoChannelWorker,
+       {0, 1, 5, 2},
+       false,
+       {{16, 3}, {24, 4}, {36, 8}, {40, 8}, {44, 0}, {48, 2}, {52, 256}, {56, 21}, {60, 2}, {80, 5}, {84, 6}, {92, 1}}},
+      {"3B4 two-channel B set",
+       sym::AttackTask3B4TwoChannelStarter,
+       sym::AttackTask3B4TwoChannelWorker,
+       {0, 0, 5, 2},
+       true,
+       {{24, 9}, {92, 0}}},
+      {"3B4 body shot",
+       sym::AttackTask3B4BodyShotStarter,
+       sym::AttackTask3B4BodyShotWorker,
+       {},
+       true,
+       {{0, 0}, {4, 40}, {8, 96}, {12, 96}, {16, 0}, {20, 1}, {28, 1}, {32, 256}, {36, -32}}},
+      {"3B4 turret shot B set",
+       sym::AttackTask3B4TurretShotStarter,
+       sym::AttackTask3B4TurretShotWorker,
+       {5, 0},
+       true,
+       {{16, 2}, {24, 1}, {40, 19}, {44, -19}, {64, 5}, {76, 0}}},
+      {"3B4 sub-task B clear",
+       sym::AttackTask3B4SubTaskStarter,
+       sym::AttackTask3B4SubTaskWorker,
+       {3, 0},
+       false,
+       {{0, 3}, {4, 0}, {8, 80}, {12, 8}, {16, 96}, {24, 10}, {48, -1}, {60, 0}, {64, 0}}},
+      {"3B4 sub-task B set",
+       sym::AttackTask3B4SubTaskStarter,
+       sym::AttackTask3B4SubTaskWorker,
+       {3, other},
+       true,
+       {{4, 2}, {8, 40}, {12, 4}, {16, 48}, {48, 1}}},
+  };
+  for (const StarterRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTwoUnits();
+    SetPlayers(row.players);
+    SetSeed(kStarterSeed);
+    Poke<int32_t>(area_ + 35228, 0x1234);
+    const uint32_t handle = Launch(row.starter, row.params);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
+    for (const Word& w : row.words) EXPECT_EQ(BlockWord(handle, w.offset), w.value) << "+" << w.offset;
+    const bool two_channel = Addr(row.starter) == Addr(sym::AttackTask3B4TwoChannelStarter);
+    EXPECT_EQ(Seed(), SeedAfter(kStarterSeed, two_channel ? 1 : 0));
+    if (two_channel) {
+      EXPECT_EQ(BlockWord(handle, 68), static_cast<int32_t>((SeedAfter(kStarterSeed, 1) >> 16) & 1));
+    }
+    EXPECT_EQ(Peek<int32_t>(area_ + 35228), Addr(row.starter) == Addr(sym::AttackTask3B1DropStarter) ? 0 : 0x1234);
+  }
+}
+
+TEST_F(Attack3B14Test, WithoutTaskMemoryStartersAndWorkersEndTheirTasksAndTouchNothing) {
+  for (CodeSymbol routine :
+       {sym::AttackTask3B1BurstStarter, sym::AttackTask3B1BurstWorker, sym::AttackTask3B1DropStarter,
+        sym::AttackTask3B1StreamWorker, sym::AttackTask3B3SpiralStarter, sym::AttackTask3B3SpiralWorker,
+        sym::AttackTask3B3SpreadStarter, sym::AttackTask3B3SubTaskWorker, sym::AttackTask3B4TwoChannelStarter,
+        sym::AttackTask3B4BodyShotWorker, sym::AttackTask3B4SubTaskWorker}) {
+    SCOPED_TRACE(Addr(routine));
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    FillTaskMemory();
+    SetSeed(99);
+    Poke<int32_t>(area_ + 35228, 0x1234);
+    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(routine), Alloc(80));
+    EXPECT_EQ(Run(handle), 0u);
+    EXPECT_FALSE(Alive(handle));
+    EXPECT_EQ(Seed(), 99u);
+    EXPECT_EQ(Peek<int32_t>(area_ + 35228), 0x1234);
+    EXPECT_EQ(Peek<int32_t>(Side(0) + 168), 0);
+    EXPECT_TRUE(log_.empty());
+    Call<uint32_t>(sym::KillAllTasks20, manager_);
+  }
+}
+
+// ---- [3B1] ----------------------------------------------------------------------------
+
+// Three bursts of three unit entries from the listed parts, drawn angle
+// first, then speed, less the bullet speed word.
+TEST_F(Attack3B14Test, BurstFiresThreeBurstsFromTheListedPartsAndEnds) {
+  SetWord(sym::BulletSpeedWord, 2);
+  const uint32_t parts[4] = {3, 1, 2, 0};
+  for (uint32_t i = 0; i < 4; ++i) SetWord(sym::AttackTask3B1LeftParts, parts[i], i);
+  for (uint32_t i = 0; i < 4; ++i) {
+    Poke<int32_t>(area_ + 1700 + 2216 * i, static_cast<int32_t>(10 + i) * kPx);
+    Poke<int32_t>(area_ + 1704 + 2216 * i, static_cast<int32_t>(20 + i) * kPx);
+  }
+  SetSeed(777);
+  const uint32_t handle = Launch(sym::AttackTask3B1BurstStarter, {5, 0});
+  EXPECT_EQ(RunUntilGone(handle), 56);
+  EXPECT_EQ(FramesOf(sym::SpawnUnitEntry), (std::vector<int>{6, 9, 12, 28, 31, 34, 50, 53, 56}));
+  HostSeed s{777};
+  const std::vector<Logged> shots = Of(sym::SpawnUnitEntry);
+  ASSERT_EQ(shots.size(), 9u);
+  for (uint32_t n = 0; n < 9; ++n) {
+    SCOPED_TRACE(n);
+    const uint32_t part = parts[n % 3];
+    const int32_t angle = static_cast<int32_t>((s.Int(64) + 224) & 511);
+    const int32_t speed = static_cast<int32_t>(s.Int(4)) - 2;
+    EXPECT_EQ(shots[n].args, (Args{static_cast<int32_t>(object_), 14, static_cast<int32_t>(10 + part) * kPx,
+                                   static_cast<int32_t>(20 + part) * kPx, 130, angle, speed, 5}));
+  }
+  EXPECT_EQ(Seed(), s.seed);
+}
+
+// The stream's pair closes by 3 a pair from 96 and stays at 8; the guns sit
+// at their offsets, 32 units up.
+TEST_F(Attack3B14Test, StreamPairsCloseInAndGoOnUntilKilled) {
+  Poke<int32_t>(area_ + 19452, -20 * kPx);
+  Poke<int32_t>(area_ + 19456, 4 * kPx);
+  Poke<int32_t>(area_ + 19460, 20 * kPx);
+  Poke<int32_t>(area_ + 19464, 6 * kPx);
+  const uint32_t handle = Launch(sym::AttackTask3B1StreamStarter);
+  for (int f = 0; f < 200; ++f) Run(handle);
+  EXPECT_TRUE(Alive(handle));
+  const std::vector<Logged> shots = Of(sym::FireEnemyBulletChecked);
+  ASSERT_GE(shots.size(), 64u);
+  const int32_t aim = Aim(kBodyX, kBodyY);
+  for (uint32_t pair = 0; pair < 32; ++pair) {
+    SCOPED_TRACE(pair);
+    const int32_t spread = std::max(96 - 3 * static_cast<int32_t>(pair), 8);
+    EXPECT_EQ(shots[2 * pair].frame, 2 + 5 * static_cast<int>(pair));
+    EXPECT_EQ(shots[2 * pair].args, (Args{static_cast<int32_t>(object_), 33, kBodyX - 20 * kPx,
+                                          kBodyY + 4 * kPx - 32 * kPx, 24, aim + spread, -1}));
+    EXPECT_EQ(shots[2 * pair + 1].args, (Args{static_cast<int32_t>(object_), 33, kBodyX + 20 * kPx,
+                                              kBodyY + 6 * kPx - 32 * kPx, 24, aim - spread, -1}));
+  }
+}
+
+// The drop's object, 24 units above the body, on its second frame.
+TEST_F(Attack3B14Test, DropStartsOneListedObjectAndEnds) {
+  SetSeed(31);
+  const uint32_t handle = Launch(sym::AttackTask3B1DropStarter, {0, 0, 70, 80});
+  EXPECT_EQ(RunUntilGone(handle), 2);
+  const std::vector<Logged> drops = Of(sym::StartListedObject);
+  ASSERT_EQ(drops.size(), 1u);
+  HostSeed s{31};
+  const int32_t angle = static_cast<int32_t>(s.Int(16) * 3 + 232);
+  const int32_t y = kBodyY - 24 * kPx;
+  EXPECT_EQ(drops[0].args, (Args{185, kBodyX, y, drops[0].args[3], 0, 0, 0, angle, -1, 80,
+                                 static_cast<int32_t>(object_), 70, 0, 0, 0}));
+  EXPECT_EQ(Seed(), s.seed);
+}
+
+// ---- [3B3 and 3B4] --------------------------------------------------------------------
+
+// The spiral's 32 shots on consecutive frames cover the whole circle; the
+// turret follows the sweep 8 units a frame and is released as the task ends.
+// Held back while the byte is clear and the suppress flag is up.
+TEST_F(Attack3B14Test, SpiralSweepsTheWholeCircleAndReleasesTheTurret) {
+  struct Row {
+    bool players;
+    uint32_t suppress;
+    size_t fired;
+  };
+  for (const Row& row : {Row{true, 1, 32}, Row{false, 0, 32}, Row{false, 1, 0}}) {
+    SCOPED_TRACE(row.fired);
+    log_.clear();
+    SetPlayers(row.players);
+    SetWord(sym::FireSuppressFlags, row.suppress);
+    Poke<int32_t>(Side(0) + 164, 0);
+    const uint32_t handle = Launch(sym::AttackTask3B3SpiralStarter, {0, 0});
+    Run(handle);
+    EXPECT_EQ(Peek<int32_t>(Side(0) + 164), 504);
+    EXPECT_EQ(Peek<int32_t>(Side(0) + 168), 1);
+    EXPECT_EQ(RunUntilGone(handle), 37);
+    EXPECT_EQ(Peek<int32_t>(Side(0) + 168), 0);
+    const std::vector<Logged> shots = Of(sym::FireEnemyBulletVariant5);
+    ASSERT_EQ(shots.size(), row.fired);
+    std::vector<int32_t> angles;
+    for (uint32_t k = 0; k < shots.size(); ++k) {
+      EXPECT_EQ(shots[k].frame, 6 + static_cast<int>(k));
+      EXPECT_EQ(shots[k].args[5], (320 - 16 * static_cast<int32_t>(k)) & 511);
+      EXPECT_EQ(shots[k].args[4], -32 + static_cast<int32_t>(k));
+      angles.push_back(shots[k].args[5]);
+    }
+    std::sort(angles.begin(), angles.end());
+    if (row.fired) EXPECT_EQ(std::unique(angles.begin(), angles.end()) - angles.begin(), 32);
+  }
+}
+
+// The 3B4 spiral sweeps half a turn either way: 16 shots of 16 with the
+// byte set, 8 of 32 at a third of the speed with it clear.
+TEST_F(Attack3B14Test, HalfTurnSpiralByPlayerState) {
+  struct Row {
+    bool players;
+    size_t shots;
+    int32_t step, speed, steps;
+  };
+  for (const Row& row : {Row{true, 16, 16, 30, 2}, Row{false, 8, 32, 10, 1}}) {
+    SCOPED_TRACE(row.shots);
+    log_.clear();
+    SetPlayers(row.players);
+    const uint32_t handle = Launch(sym::AttackTask3B4SpiralStarter, {30, 1});
+    RunUntilGone(handle);
+    const std::vector<Logged> shots = Of(sym::FireEnemyBulletVariant5);
+    ASSERT_EQ(shots.size(), row.shots);
+    EXPECT_EQ(shots[0].args[4], row.speed);
+    EXPECT_EQ(shots[0].args[6], row.steps);
+    EXPECT_EQ(shots[0].args[7], -4);
+    EXPECT_EQ(shots.back().args[5], (192 + row.step * static_cast<int32_t>(row.shots - 1)) & 511);
+    EXPECT_EQ(Peek<int32_t>(Side(1) + 168), 0);
+  }
+}
+
+// A chain never starts a sub-task while the last one runs, its countdowns
+// standing still; the side's starter by direction, its parameter words, and
+// the 3B4 interval shrinking by 3 a sub-task.
+TEST_F(Attack3B14Test, SubTaskChainsWaitForTheRunningSubTask) {
+  const uint32_t handle = Launch(sym::AttackTask3B3SubTaskStarter, {0, 0});
+  for (int f = 0; f < 6; ++f) Run(handle);
+  EXPECT_EQ(SubTasksOf(sym::SideSubTaskStarter0), (std::vector<Args>{{1, 2, 0}}));
+  const int32_t countdown = BlockWord(handle, 12);
+  for (int f = 0; f < 100; ++f) Run(handle);
+  EXPECT_EQ(SubTasksOf(sym::SideSubTaskStarter0).size(), 1u);
+  EXPECT_EQ(BlockWord(handle, 12), countdown);
+  Call<uint32_t>(sym::KillAllTasks20, manager_);
+  Call<uint32_t>(sym::KillAllTasks30, manager_);
+
+  SetPlayers(false);
+  const uint32_t chain = Launch(sym::AttackTask3B4SubTaskStarter, {0, 1});
+  std::vector<int32_t> intervals;
+  std::vector<Args> words;
+  while (Alive(chain) && frame_ < 3000) {
+    Run(chain);
+    const std::vector<Args> running = SubTasksOf(sym::SideSubTaskStarter1);
+    if (running.empty()) continue;
+    words.push_back(running[0]);
+    if (Alive(chain)) intervals.push_back(BlockWord(chain, 12));
+    Call<uint32_t>(sym::KillAllTasks20, manager_);
+  }
+  EXPECT_EQ(intervals, (std::vector<int32_t>{96, 93, 90, 87, 84, 81, 78, 75, 72}));
+  ASSERT_EQ(words.size(), 10u);
+  for (int32_t n = 0; n < 10; ++n) EXPECT_EQ(words[static_cast<size_t>(n)], (Args{6, 0, n}));
+}
+
+// The interval bottoms out at 4 once it would drop below 5.
+TEST_F(Attack3B14Test, SubTaskIntervalStaysAtFour) {
+  const uint32_t chain = Launch(sym::AttackTask3B4SubTaskStarter, {0, 0});
+  Poke<int32_t>(Block(chain) + 16, 7);
+  while (Alive(chain) && SubTasksOf(sym::SideSubTaskStarter0).empty()) Run(chain);
+  EXPECT_EQ(BlockWord(chain, 16), 4);
+  EXPECT_EQ(BlockWord(chain, 12), 7);
+}
+
+// The body shot fires every 97 frames from 88 units above the body until
+// its stop word is set.
+TEST_F(Attack3B14Test, BodyShotFiresUntilItsStopWord) {
+  const uint32_t handle = Launch(sym::AttackTask3B4BodyShotStarter);
+  for (int f = 0; f < 300; ++f) EXPECT_EQ(Run(handle), 1u);
+  EXPECT_EQ(FramesOf(sym::FireEnemyBullet), (std::vector<int>{98, 195, 292}));
+  const int32_t y = kBodyY - 88 * kPx;
+  EXPECT_EQ(Of(sym::FireEnemyBullet)[0].args,
+            (Args{static_cast<int32_t>(object_), 46, kBodyX, y, -32, Aim(kBodyX, y), 9, 8, 0}));
+  Poke<uint16_t>(Record30(handle) + offsetof(TaskRecord, mark), 1);
+  EXPECT_EQ(Run(handle), 0u);
+  EXPECT_FALSE(Alive(handle));
+}
+
+// The two-channel task ends after its follow-up count of fans, whose way
+// count alternates; with a count of 0 it never ends by itself.
+TEST_F(Attack3B14Test, TwoChannelEndsAfterItsFollowUps) {
+  SetSeed(0);
+  const uint32_t handle = Launch(sym::AttackTask3B4TwoChannelStarter, {0, 0, 5, 3});
+  const int32_t phase = BlockWord(handle, 68);
+  int end = 0;
+  while (frame_ < 500 && end == 0) {
+    if (Run(handle) == 0) end = frame_;
+  }
+  EXPECT_NE(end, 0);
+  EXPECT_FALSE(Alive(handle));
+  const std::vector<Logged> fans = Of(sym::FireEnemyBullet);
+  ASSERT_EQ(fans.size(), 9u + 3u);
+  for (uint32_t k = 0; k < 3; ++k) {
+    const Args& a = fans[9 + k].args;
+    EXPECT_EQ(a[1], 18);
+    EXPECT_EQ(a[6], 7 + ((phase + static_cast<int32_t>(k)) & 1));
+  }
+  EXPECT_EQ(fans.back().frame, end);
+
+  const uint32_t endless = Launch(sym::AttackTask3B4TwoChannelStarter, {0, 0, 5, 0});
+  for (int f = 0; f < 2000; ++f) EXPECT_EQ(Run(endless), 1u);
+  EXPECT_TRUE(Alive(endless));
+}
+
+// One object per shot with no mirror; with it a second, mirrored, and the
+// word 9 the starter wrote (0 when it had no mirror to write for).
+TEST_F(Attack3B14Test, SpreadMirrorsItsObjectOnlyWithTheMirrorWord) {
+  struct Row {
+    uint32_t mirror_at_start, mirror_at_shot;
+    size_t objects;
+    int32_t word9;
+  };
+  for (const Row& row : {Row{0, 0, 1, 0}, Row{1, 1, 2, 384}, Row{0, 1, 2, 0}}) {
+    SCOPED_TRACE(row.objects);
+    log_.clear();
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTwoUnits();
+    Poke<uint32_t>(area_ + 50660, row.mirror_at_start);
+    const uint32_t handle = Launch(sym::AttackTask3B3SpreadStarter, {0, 0, 3});
+    Poke<uint32_t>(area_ + 50660, row.mirror_at_shot);
+    RunUntilGone(handle);
+    const std::vector<Logged> objects = Of(sym::StartListedObject);
+    ASSERT_EQ(objects.size(), row.objects);
+    // Word 3 onward: 50, heading, 3 * 8 + 5 - 8, owner, mirror, direction, word 9, 960.
+    const int32_t f = (256 - 48) & 511;
+    EXPECT_EQ(
+        Args(objects[0].args.begin() + 7, objects[0].args.end()),
+        (Args{50, f, 21, static_cast<int32_t>(object_), static_cast<int32_t>(row.mirror_at_shot), -1, row.word9, 960}));
+    if (row.objects == 2) {
+      EXPECT_EQ(objects[1].args[8], (-f) & 511);
+      EXPECT_EQ(objects[1].args[12], 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace attack3b14_tests
+}  // namespace orvane::module
