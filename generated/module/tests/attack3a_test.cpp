@@ -39,7 +39,6 @@ class Attack3ATest : public g2b_sub_task_tests::G2BSubTaskTest {
     Poke<int32_t>(area_ + 4, x);
     Poke<int32_t>(area_ + 8, y);
   }
-  bool Alive(uint32_t handle) { return Call<uint32_t>(sym::HasRunningTask30, manager_, handle) != 0; }
   // Runs the worker, checking every frame returns 1, until its task ends;
   // the worker frame it ended on, or 0 within `limit`.
   int RunUntilEnded(uint32_t handle, int limit) {
@@ -48,11 +47,6 @@ class Attack3ATest : public g2b_sub_task_tests::G2BSubTaskTest {
       if (!Alive(handle)) return frame_;
     }
     return 0;
-  }
-  std::vector<Args> ArgsOf(CodeSymbol routine) const {
-    std::vector<Args> out;
-    for (const Logged& l : Of(routine)) out.push_back(l.args);
-    return out;
   }
 };
 

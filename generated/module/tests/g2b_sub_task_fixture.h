@@ -86,6 +86,13 @@ class G2BSubTaskTest : public sub_task_tests::SubTaskTest {
     Poke<int32_t>(area_ + 8, x);
     Poke<int32_t>(area_ + 12, y);
   }
+  bool Alive(uint32_t handle) { return Call<uint32_t>(sym::HasRunningTask30, manager_, handle) != 0; }
+  // The arguments of every call of `routine`, in order.
+  std::vector<Args> ArgsOf(CodeSymbol routine) const {
+    std::vector<Args> out;
+    for (const Logged& l : Of(routine)) out.push_back(l.args);
+    return out;
+  }
   // The calls of `routine` made on worker frame `frame`.
   std::vector<Args> On(CodeSymbol routine, int frame) const {
     std::vector<Args> out;
@@ -114,7 +121,9 @@ class G2BSubTaskTest : public sub_task_tests::SubTaskTest {
   }
 
   // Runs the starter of `k` on a dirty block and checks what it leaves.
-  void CheckStarter(const StarterCase& k) {
+  // A starter that leaves the owner alone is checked with `selector_after`
+  // 0.
+  void CheckStarter(const StarterCase& k, int32_t selector_after = 1) {
     SCOPED_TRACE(k.name);
     SetPlayers(k.players);
     SetSeed(4321);
@@ -123,7 +132,7 @@ class G2BSubTaskTest : public sub_task_tests::SubTaskTest {
     const uint32_t handle = Launch(k.starter, k.params);
     EXPECT_EQ(starter_result_, 1u);
     EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(k.worker));
-    EXPECT_EQ(Selector(), 1);
+    EXPECT_EQ(Selector(), selector_after);
     EXPECT_EQ(Seed(), SeedAfter(4321, k.draws));
     HostSeed drawn{4321};
     const int32_t bit = static_cast<int32_t>(drawn.Next() % 2);
