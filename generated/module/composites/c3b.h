@@ -107,8 +107,6 @@ inline constexpr uint32_t kC3BParticleAngle = 26;
 
 // ---- module words -------------------------------------------------------------
 
-// The gauge's request word, which the hold of a fight keeps raised.
-inline be<uint32_t>& C3BHoldEndFlag(const GuestContext& c) { return c.Data<GaugeBlock>(sym::GaugeBlock)->refill; }
 // The boss words: gate, pulse and pulse period, set together.
 inline be<uint32_t>& C3BBossGate(const GuestContext& c) { return Word(c, sym::StageSwitchWords, 0); }
 inline void C3BBossWords(const GuestContext& c, uint32_t gate, uint32_t pulse, uint32_t period) {
