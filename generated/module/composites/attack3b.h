@@ -305,6 +305,15 @@ XRT_CHECK_OFFSET(Attack3B3CrossBlock, first_aim, 40);
 XRT_CHECK_OFFSET(Attack3B3CrossBlock, direction, 68);
 XRT_CHECK_SIZE(Attack3B3CrossBlock, 84);
 
+// One frame of the cross-shaped attacks (3B3's cross, 3B2's spray): the
+// first aim taken as the burst starts and latched on its first shot for
+// the group pattern, the single shots' aim turned toward the target 2 units
+// a shot; `fire` fires along it, the side flashes, and the task ends after
+// its one burst.
+using Attack3BCrossFire = void (*)(GuestContext& c, gp<ObjectRecord> owner, Attack3B3CrossBlock& b,
+                                   Attack3BPoint muzzle, int32_t a);
+uint32_t Attack3BCrossFrame(const TaskRun& run, gp<ObjectRecord> owner, Attack3BCrossFire fire);
+
 // The spread attack: its timers from +0, then the listed objects' words.
 struct Attack3B3SpreadBlock {
   Attack3BTimers timers;

@@ -1,6 +1,7 @@
 // Attack task family 3B2: attacks from the muzzles of the unit's two parts,
 // part 0 for parameter word 1 = 0 and part 1 otherwise: a sweeping fan the
-// part turns after, aimed shots that turn 4 units a shot, turning triples
+// part turns after, aimed shots that turn 4 units a shot, an aimed spray
+// of patterns, pairs and checked shots, turning triples
 // from a rotated muzzle, and a chain of sub-tasks.
 #include <cstdint>
 
@@ -123,6 +124,50 @@ uint32_t AttackTask3B2AimWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
   });
 }
 
+// ---- spray ------------------------------------------------------------------------
+
+uint32_t AttackTask3B2SprayStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                   gp<be<int32_t>> p) {
+  return StartQuietSubTask<Attack3B3CrossBlock>(c, owner, manager, handle, sym::AttackTask3B2SprayWorker,
+                                                [&](Attack3B3CrossBlock& b) {
+                                                  const bool set = PlayerStateSet(c);
+                                                  const Attack3BSideChoice s = Attack3BSideOf(p);
+                                                  Attack3BFillTimers(b.timers, 0, 56, 4, 3, set ? 14 : 10, 1);
+                                                  b.aim = kUp;
+                                                  b.group_spacing = 16;
+                                                  b.single_kind = 19;
+                                                  b.group_kind = 54;
+                                                  b.single_speed = set ? -12 : -18;
+                                                  b.group_speed = set ? -8 : -16;
+                                                  b.word64 = 0;
+                                                  b.direction = s.direction;
+                                                  b.muzzle_dx = 0;
+                                                  b.side = s.side;
+                                                });
+}
+
+// A group pattern along the burst's first aim, then three pairs and three
+// checked shots along the turning aim and 72 units (48 with the byte set)
+// either side of it, each shot faster.
+void FireSpray(GuestContext& c, gp<ObjectRecord> owner, Attack3B3CrossBlock& b, Attack3BPoint m, int32_t a) {
+  const bool set = PlayerStateSet(c);
+  const int32_t turn = set ? 48 : 72, faster = set ? 4 : 2;
+  c.Call(sym::FireEnemyBulletAlt, owner.address(), b.group_kind.get(), m.x, m.y, b.group_speed.get(), b.first_aim.get(),
+         set ? 2u : 1u, b.group_spacing.get(), 4u, turn, 1u);
+  for (const int32_t angle : {a, AddWrap(a, turn), SubWrap(a, turn)}) {
+    FireSubTaskFan(c, owner, {b.single_kind.get(), m.x, m.y, b.single_speed.get(), angle, 2, set ? 10 : 6, -1});
+    c.Call(sym::FireEnemyBulletChecked, owner.address(), b.single_kind.get(), m.x, m.y,
+           AddWrap(b.single_speed.get(), faster), angle, 0u);
+  }
+  b.single_speed = AddWrap(b.single_speed.get(), faster);
+  b.group_speed = SubWrap(b.group_speed.get(), set ? 2 : 1);
+}
+
+uint32_t AttackTask3B2SprayWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                  gp<be<int32_t>>) {
+  return Attack3BCrossFrame(SubTaskRun(c, owner, manager, handle), owner, FireSpray);
+}
+
 // ---- triple -----------------------------------------------------------------------
 
 uint32_t AttackTask3B2TripleStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -208,6 +253,8 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B2FanStarter, attack3b2::AttackTask3B2FanStart
 XRT_GUEST_ROUTINE(sym::AttackTask3B2FanWorker, attack3b2::AttackTask3B2FanWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2AimStarter, attack3b2::AttackTask3B2AimStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2AimWorker, attack3b2::AttackTask3B2AimWorker);
+XRT_GUEST_ROUTINE(sym::AttackTask3B2SprayStarter, attack3b2::AttackTask3B2SprayStarter);
+XRT_GUEST_ROUTINE(sym::AttackTask3B2SprayWorker, attack3b2::AttackTask3B2SprayWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleStarter, attack3b2::AttackTask3B2TripleStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleWorker, attack3b2::AttackTask3B2TripleWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainStarter, attack3b2::AttackTask3B2ChainStarter);

@@ -143,6 +143,32 @@ uint32_t Attack3BChainFrame(const TaskRun& run, gp<ObjectRecord> owner, const At
   });
 }
 
+uint32_t Attack3BCrossFrame(const TaskRun& run, gp<ObjectRecord> owner, Attack3BCrossFire fire) {
+  GuestContext& c = run.c();
+  return RunWorker<Attack3B3CrossBlock>(run, [&](gp<Attack3B3CrossBlock> b) {
+    Attack3BSideRecord& side = *Attack3BSide(owner, b->side.get());
+    const Attack3BPoint m{AddWrap(side.x.get(), b->muzzle_dx.get()), side.y.get()};
+    const Attack3BFrame frame =
+        Attack3BTimerFrame(b->timers, [&] { b->aim = static_cast<int32_t>(SubTaskAim(c, owner, m.x, m.y)); });
+    if (frame != Attack3BFrame::kShot) return 1u;
+    const uint32_t aim = SubTaskAim(c, owner, m.x, m.y);
+    if (b->timers.shots_left.get() == b->timers.burst_length.get()) {
+      b->aim = static_cast<int32_t>(aim);
+      b->first_aim = static_cast<int32_t>(aim);
+    }
+    const int32_t t = TurnSubTaskAngle(c, aim, b->aim.get(), 2);
+    b->aim = t;
+    fire(c, owner, *b, m, t);
+    Attack3BFlash(side, 16, t);
+    b->timers.shots_left = SubWrap(b->timers.shots_left.get(), 1);
+    if (b->timers.shots_left.get() < 1) {
+      b->timers.shots_left = 0;
+      run.End();
+    }
+    return 1u;
+  });
+}
+
 namespace {
 namespace attack3b3 {
 
@@ -259,39 +285,24 @@ uint32_t AttackTask3B3CrossStarter(GuestContext& c, gp<ObjectRecord> owner, uint
                                                 });
 }
 
+// The group pattern keeps the burst's first aim; the single shots turn
+// toward the target 2 units a shot.
+void FireCross(GuestContext& c, gp<ObjectRecord> owner, Attack3B3CrossBlock& b, Attack3BPoint m, int32_t t) {
+  const bool set = PlayerStateSet(c);
+  const int32_t group_spacing = set ? b.group_spacing.get() : AddWrap(b.group_spacing.get(), 20);
+  c.Call(sym::FireEnemyBulletAlt, owner.address(), b.group_kind.get(), m.x, m.y, b.group_speed.get(), b.first_aim.get(),
+         4u, group_spacing, 2u, 128u, 1u);
+  if (set) FireSubTaskFan(c, owner, {b.single_kind.get(), m.x, m.y, b.single_speed.get(), t, 2, 10, 0xFFFF});
+  c.Call(sym::FireEnemyBulletChecked, owner.address(), b.single_kind.get(), m.x, m.y, AddWrap(b.single_speed.get(), 4),
+         t, 0u);
+  b.single_speed = AddWrap(b.single_speed.get(), 4);
+  b.group_speed = SubWrap(b.group_speed.get(), 2);
+  b.group_spacing = AddWrap(b.group_spacing.get(), 2);
+}
+
 uint32_t AttackTask3B3CrossWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>>) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Attack3B3CrossBlock>(run, [&](gp<Attack3B3CrossBlock> b) {
-    const Attack3BPoint m = AimedPoint(owner, *b);
-    const Attack3BFrame frame =
-        Attack3BTimerFrame(b->timers, [&] { b->aim = static_cast<int32_t>(SubTaskAim(c, owner, m.x, m.y)); });
-    if (frame != Attack3BFrame::kShot) return 1u;
-    const uint32_t aim = SubTaskAim(c, owner, m.x, m.y);
-    if (b->timers.shots_left.get() == b->timers.burst_length.get()) {
-      b->aim = static_cast<int32_t>(aim);
-      b->first_aim = static_cast<int32_t>(aim);
-    }
-    const int32_t t = TurnSubTaskAngle(c, aim, b->aim.get(), 2);
-    b->aim = t;
-    const bool set = PlayerStateSet(c);
-    const int32_t group_spacing = set ? b->group_spacing.get() : AddWrap(b->group_spacing.get(), 20);
-    c.Call(sym::FireEnemyBulletAlt, owner.address(), b->group_kind.get(), m.x, m.y, b->group_speed.get(),
-           b->first_aim.get(), 4u, group_spacing, 2u, 128u, 1u);
-    if (set) FireSubTaskFan(c, owner, {b->single_kind.get(), m.x, m.y, b->single_speed.get(), t, 2, 10, 0xFFFF});
-    c.Call(sym::FireEnemyBulletChecked, owner.address(), b->single_kind.get(), m.x, m.y,
-           AddWrap(b->single_speed.get(), 4), t, 0u);
-    b->single_speed = AddWrap(b->single_speed.get(), 4);
-    b->group_speed = SubWrap(b->group_speed.get(), 2);
-    b->group_spacing = AddWrap(b->group_spacing.get(), 2);
-    Attack3BFlash(*Attack3BSide(owner, b->side.get()), 16, t);
-    b->timers.shots_left = SubWrap(b->timers.shots_left.get(), 1);
-    if (b->timers.shots_left.get() < 1) {
-      b->timers.shots_left = 0;
-      run.End();
-    }
-    return 1u;
-  });
+  return Attack3BCrossFrame(SubTaskRun(c, owner, manager, handle), owner, FireCross);
 }
 
 // ---- twin -------------------------------------------------------------------------

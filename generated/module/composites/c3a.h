@@ -10,6 +10,7 @@
 #include "generated/module/enemies/burst_table.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/composite_tasks.h"
+#include "generated/module/objects/game_pools.h"
 
 namespace orvane::module {
 

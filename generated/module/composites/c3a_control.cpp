@@ -97,7 +97,7 @@ uint32_t Composite3AEntrySequence(GuestContext& c, uint32_t object, uint32_t man
           m.countdown = left > 0 ? left : 0;
           return 1;
         }
-        Word(c, sym::HoldEndFlag) = 1;
+        HoldEndFlag(c) = 1;
         m.countdown = kArmingFrames;
         m.state = kArming;
         return 1;
@@ -146,7 +146,7 @@ uint32_t Composite3ATimeoutWatch(GuestContext& c, uint32_t object, uint32_t, uin
   Word(c, sym::SequenceModeWord) = 0;
   Word(c, sym::SequenceEndFlag) = 1;
   c.Call(sym::UnitAccessorB, object, 0u);
-  Word(c, sym::HoldEndFlag) = 0;
+  HoldEndFlag(c) = 0;
   return 0;
 }
 
@@ -160,7 +160,7 @@ uint32_t Composite3ADestructionStarter(GuestContext& c, uint32_t object, uint32_
   if (w.word_16 > 0) w.word_16 = 1;
   Word(c, sym::SequenceEndFlag) = 1;
   RequestComposite3ALevel(c, object, kDestroyedLevel, kDestroyedPeriod);
-  Word(c, sym::HoldEndFlag) = 0;
+  HoldEndFlag(c) = 0;
   return run.SwitchTo(sym::Composite3ADestructionStep);
 }
 

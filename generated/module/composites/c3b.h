@@ -78,9 +78,8 @@ inline int32_t C3BBaseLayer(uint32_t object) { return BaseDrawOrder(gp<ObjectRec
 inline int32_t C3BRandom(GuestContext& c, uint32_t n) {
   return static_cast<int16_t>(c.Call<uint32_t>(sym::RandomInt, n));
 }
-// A target link of the work area: the core's defeat request (its kind word
-// is the link's enable word).
-// The bursts take a link by the address of its enable word.
+// The bursts take a target link by the address of its enable word; the
+// unit's links are the core's defeat requests (the kind word enables).
 inline gp<PartLink> C3BLinkAt(uint32_t link) { return BreakLink(gp<BreakRecord>(link)); }
 inline uint32_t C3BLink(gp<ThreePhaseCoreWork> work, uint32_t index) {
   return work.address() + offsetof(ThreePhaseCoreWork, requests) + sizeof(DefeatRequest) * index;
@@ -108,8 +107,6 @@ inline constexpr uint32_t kC3BParticleAngle = 26;
 
 // ---- module words -------------------------------------------------------------
 
-// The gauge's request word, which the hold of a fight keeps raised.
-inline be<uint32_t>& C3BHoldEndFlag(const GuestContext& c) { return c.Data<GaugeBlock>(sym::GaugeBlock)->refill; }
 // The boss words: gate, pulse and pulse period, set together.
 inline be<uint32_t>& C3BBossGate(const GuestContext& c) { return Word(c, sym::StageSwitchWords, 0); }
 inline void C3BBossWords(const GuestContext& c, uint32_t gate, uint32_t pulse, uint32_t period) {

@@ -325,7 +325,7 @@ uint32_t C3BDestructionStarter(GuestContext& c, uint32_t object, uint32_t manage
     w.word_32 = 256;
     w.signal = 1;
     Word(c, sym::SequenceModeWordB) = 1;
-    C3BHoldEndFlag(c) = 0;
+    HoldEndFlag(c) = 0;
     c.Call<uint32_t>(sym::PhaseChangeBroadcast);
     c.Call<uint32_t>(sym::StartTask20, w.task_manager.get(), c.Address(sym::DestructionSideTask), 0u);
     Word(c, sym::DestructionFlagB) = 1;

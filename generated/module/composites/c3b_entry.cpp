@@ -24,7 +24,7 @@ void C3BEntrySetUp(GuestContext& c, uint32_t object, uint32_t manager, gp<C3BEnt
   w.word_28 = 4;
   w.word_32 = 0;
   C3BRestartPhaseMotion(c, manager, 120 * kUnit, 264 * kUnit);
-  C3BHoldEndFlag(c) = 1;
+  HoldEndFlag(c) = 1;
   block->side_task = c.Call<uint32_t>(sym::StartTask20, manager, c.Address(sym::EntrySideTask), 0u);
   c.Call<uint32_t>(sym::UnitAccessorC, object, 1u);
   c.Call<uint32_t>(sym::AttachPairE, object);

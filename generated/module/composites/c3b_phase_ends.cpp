@@ -22,8 +22,7 @@ constexpr int32_t kC3BSmokePairs = 10;
 constexpr uint32_t kC3BSparkEffectLayer = 140;
 
 constexpr CodeSymbol kC3BFollowUpsA[3] = {sym::FollowUpA0, sym::FollowUpA1, sym::FollowUpA2};
-// Which attack each mode word starts after the second phase is read two
-// ways elsewhere; the unit names them by mode.
+// The attacks that follow the second phase, by mode word.
 constexpr CodeSymbol kC3BFollowUpsB[3] = {sym::FollowUpB0, sym::FollowUpB1, sym::FollowUpB2};
 
 struct C3BPhaseFrame {

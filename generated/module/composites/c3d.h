@@ -12,6 +12,7 @@
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/enemies/burst_table.h"
 #include "generated/module/module_image.h"
+#include "generated/module/objects/game_pools.h"
 #include "generated/module/objects/object_table.h"
 #include "generated/module/objects/phased_target_work.h"
 #include "generated/module/tasks/phase_task.h"

@@ -390,7 +390,7 @@ uint32_t Composite3DDefeatStarter(GuestContext& c, gp<ObjectRecord> owner, gp<Ta
   w.word_32 = 256;
   Word(c, sym::SequenceModeWordB) = 1;
   Word(c, sym::PhaseBFlag) = 1;
-  Word(c, sym::HoldEndFlag) = 0;
+  HoldEndFlag(c) = 0;
   c.Call<uint32_t>(sym::PhaseChangeBroadcast);
   t.SwitchTo(sym::Composite3DDefeatStep);
   return 1;

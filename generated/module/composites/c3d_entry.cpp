@@ -60,7 +60,7 @@ void Arm(const EntryFrame& f) {
   block[0] = 16;
   f.w.level_target = 8;
   c.Call<uint32_t>(sym::StartTask20, f.w.manager.get(), c.Address(sym::Composite3DShotTask), block);
-  Word(c, sym::HoldEndFlag) = 1;
+  HoldEndFlag(c) = 1;
   f.b.countdown = kWaitFrames;
   f.b.state = kWait;
 }

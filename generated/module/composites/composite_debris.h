@@ -62,12 +62,12 @@ struct DebrisBurstStyle {
   bool even_sparks_only = false;                     // a spark for records 0, 2, 4, ... only
   bool piece_spawn_words = false;                    // the piece's kind and priority go into the spawn block too
   CodeSymbol small_effects = sym::SpawnSmallEffect;  // the allocator of the records' small effects
+  bool whole_value = false;                          // the piece keeps the record's whole value word
   bool sets_link_word = true;                        // pieces and sparks take the burst's link word
   // Composite unit B's driven burst: the effects are unit entries of the
   // owner `unit_entry_context` instead of small effects.
   bool effects_as_unit_entries = false;
   uint32_t unit_entry_context = 0;
-  bool whole_value = false;                          // the piece keeps the record's whole value word
 };
 
 // One debris burst from `table` (`count` records) around `at`: per record a

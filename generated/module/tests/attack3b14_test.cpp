@@ -178,6 +178,30 @@ TEST_F(Attack3B14Test, StartersFillTheirBlocksBySideAndPlayerState) {
        {0, 0},
        false,
        {{16, 30}, {24, 9}, {44, -24}, {64, 7}, {68, 40}, {76, 0}}},
+      {"3B2 spray B clear, other",
+       sym::AttackTask3B2SprayStarter,
+       sym::AttackTask3B2SprayWorker,
+       {0, other},
+       false,
+       {{16, 3},
+        {24, 10},
+        {32, 1},
+        {36, 256},
+        {44, 16},
+        {48, 19},
+        {52, 54},
+        {56, -18},
+        {60, -16},
+        {64, 0},
+        {68, 1},
+        {72, 0},
+        {80, 1}}},
+      {"3B2 spray B set",
+       sym::AttackTask3B2SprayStarter,
+       sym::AttackTask3B2SprayWorker,
+       {0, 0},
+       true,
+       {{24, 14}, {56, -12}, {60, -8}, {68, -1}, {80, 0}}},
       {"3B2 triple B set",
        sym::AttackTask3B2TripleStarter,
        sym::AttackTask3B2TripleWorker,
@@ -614,6 +638,39 @@ TEST_F(Attack3B14Test, SpreadMirrorsItsObjectOnlyWithTheMirrorWord) {
     if (row.objects == 2) {
       EXPECT_EQ(objects[1].args[8], (-f) & 511);
       EXPECT_EQ(objects[1].args[12], 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace attack3b14_tests
+}  // namespace orvane::module
+
+namespace orvane::module {
+namespace attack3b14_tests {
+namespace {
+
+// The cross and the spray keep the burst's first aim for their group
+// patterns while their single shots follow a moving target 2 units a shot.
+TEST_F(Attack3B14Test, CrossShapedAttacksLatchTheFirstAimAndTurnTheSingles) {
+  for (CodeSymbol starter : {sym::AttackTask3B3CrossStarter, sym::AttackTask3B2SprayStarter}) {
+    SCOPED_TRACE(Addr(starter));
+    log_.clear();
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    Poke<int32_t>(Side(0) + 84, 100 * kPx);
+    const int32_t first = Aim(100 * kPx, 250 * kPx);
+    const uint32_t handle = Launch(starter, {0, 0});
+    while (Of(sym::FireEnemyBulletAlt).empty()) Run(handle);
+    Poke<int32_t>(Side(0) + 84, 150 * kPx);
+    RunUntilGone(handle);
+    const std::vector<Logged> groups = Of(sym::FireEnemyBulletAlt);
+    const std::vector<Logged> singles = Of(sym::FireEnemyBulletChecked);
+    ASSERT_GE(groups.size(), 7u);
+    for (uint32_t k = 0; k < groups.size(); ++k) {
+      EXPECT_EQ(groups[k].args[5], first) << k;
+      // The spray fires three checked shots a shot, the first along the aim.
+      const Logged& single = singles[k * (singles.size() / groups.size())];
+      EXPECT_EQ(single.args[5], first + 2 * static_cast<int32_t>(k)) << k;
     }
   }
 }

@@ -201,9 +201,9 @@ TEST_F(C3ATest, EntryTaskArrivesHoldsArmsAndHandsOver) {
 
   Frames(384);
   EXPECT_EQ(BlockWord(task, 0), 1);
-  EXPECT_EQ(WordAt(sym::HoldEndFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
   Frame();
-  EXPECT_EQ(WordAt(sym::HoldEndFlag), 1u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 1u);
   EXPECT_EQ(BlockWord(task, 0), 10);
   EXPECT_EQ(BlockWord(task, 4), 128);
 
@@ -291,7 +291,7 @@ TEST_F(C3ATest, WatchGivesUpTheFightAfter1500Frames) {
   SetWork(kWord16, 4);
   SetWork(kWord20, 6);
   SetWord(sym::SequenceModeWord, 2);
-  SetWord(sym::HoldEndFlag, 1);
+  HoldEndFlag(Guest()) = 1;
   Frame();
   EXPECT_EQ(Record5(watch)->routine, Addr(sym::Composite3ATimeoutWatch));
   EXPECT_EQ(Work(kFightFrames), 0);
@@ -316,7 +316,7 @@ TEST_F(C3ATest, WatchGivesUpTheFightAfter1500Frames) {
   EXPECT_EQ(WordAt(sym::SequenceModeWord), 0u);
   EXPECT_EQ(WordAt(sym::SequenceEndFlag), 1u);
   EXPECT_EQ(Args(sym::UnitAccessorB, 0, 2), (std::vector<uint32_t>{object_, 0}));
-  EXPECT_EQ(WordAt(sym::HoldEndFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
   Frame();
   EXPECT_EQ(Work(kFightFrames), 1500);
 }
@@ -333,7 +333,7 @@ TEST_F(C3ATest, TasksWithoutTaskMemoryEndAndWriteNothing) {
   SetWork(kOverlay, 50);
   GameBlock(game_block_).stage_word_176() = 400;
   SetWord(sym::SequenceModeWord, 2);
-  SetWord(sym::HoldEndFlag, 1);
+  HoldEndFlag(Guest()) = 1;
   for (CodeSymbol routine : routines) {
     SCOPED_TRACE(ThisImage().Address(routine));
     ClearLogs();
@@ -344,7 +344,7 @@ TEST_F(C3ATest, TasksWithoutTaskMemoryEndAndWriteNothing) {
     EXPECT_EQ(Work(kWord16), 4);
     EXPECT_EQ(WordAt(sym::SequenceModeWord), 2u);
     EXPECT_EQ(WordAt(sym::SequenceEndFlag), 0u);
-    EXPECT_EQ(WordAt(sym::HoldEndFlag), 1u);
+    EXPECT_EQ(HoldEndFlag(Guest()).get(), 1u);
     EXPECT_TRUE(Running20().empty());
     EXPECT_EQ(M().priority_count, 0u);
     EXPECT_EQ(tiles_, 0);
@@ -412,7 +412,7 @@ class C3ADestructionTest : public C3ATest {
 
 TEST_F(C3ADestructionTest, StarterPreparesTheDestruction) {
   SetWork(kWord16, 4);
-  SetWord(sym::HoldEndFlag, 1);
+  HoldEndFlag(Guest()) = 1;
   StartDestruction();
   EXPECT_EQ(State(), 0);
   EXPECT_EQ(M().pool5[0].memory.count, 1u);
@@ -422,7 +422,7 @@ TEST_F(C3ADestructionTest, StarterPreparesTheDestruction) {
   EXPECT_EQ(WordAt(sym::SequenceEndFlag), 1u);
   EXPECT_EQ(Work(kRampTarget), 0);
   EXPECT_EQ(Work(kRampPeriod), 1);
-  EXPECT_EQ(WordAt(sym::HoldEndFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
 
   // A word 16 not above 0 stays.
   Call<uint32_t>(sym::KillAllTasks5, manager_);

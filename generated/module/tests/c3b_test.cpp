@@ -559,6 +559,74 @@ TEST_F(C3BPhaseTest, FirstPhaseEndStartsTheModesFollowUpAndItsSideTask) {
   }
 }
 
+TEST_F(C3BPhaseTest, ABreakByAHitWithoutASourceSparksAtTheUnit) {
+  struct Row {
+    uint32_t kind, source;
+    bool spark;
+  };
+  struct Phase {
+    CodeSymbol starter;
+    uint32_t link;
+  };
+  for (const Phase& phase :
+       {Phase{sym::Composite3BPhaseAStarter, kLinks}, Phase{sym::Composite3BPhaseBStarter, kLinks + 20}}) {
+    const CodeSymbol starter = phase.starter;
+    const uint32_t link = phase.link;
+    for (const Row& row : {Row{1, 0, true}, Row{1, 5, false}, Row{2, 0, false}, Row{0, 0, false}}) {
+      SCOPED_TRACE(row.kind * 10 + row.source);
+      FreshUnit();
+      SetWorkWord(link, row.kind);
+      SetWorkWord(link + 4, row.source);
+      Start5(starter);
+      Frames(2);
+      const auto sparks = Logged(sym::SpawnEffect);
+      ASSERT_EQ(sparks.size(), row.spark ? 1u : 0u);
+      if (!row.spark) continue;
+      EXPECT_EQ(sparks[0], (std::vector<uint32_t>{0, 140, 0}));
+      EXPECT_EQ(WordAt(sym::CreationWords, 0), static_cast<uint32_t>(kX));
+      EXPECT_EQ(WordAt(sym::CreationWords, 2), static_cast<uint32_t>(kY));
+      EXPECT_EQ(WordAt(sym::CreationWords, 3), 140u);
+    }
+  }
+}
+
+TEST_F(C3BPhaseTest, FirstPhaseEndFansSeventeenPairsOfWrecksOnceItsCountdownIsThirty) {
+  const uint32_t fan = Addr(sym::Composite3BFanTable);
+  for (uint32_t k = 0; k < 17; ++k) {
+    Poke<uint32_t>(fan + 24 * k, 9);
+    Poke<int32_t>(fan + 24 * k + 12, 100);
+    Poke<int32_t>(fan + 24 * k + 16, 6);
+    Poke<int32_t>(fan + 24 * k + 20, 2);
+  }
+  const uint32_t handle = Start5(sym::Composite3BPhaseAStarter);
+  Frames(2);
+  for (int n = 0; n < 40 && BlockWord(handle, 0) != 3; ++n) Frame();
+  ASSERT_EQ(BlockWord(handle, 0), 3);
+  ASSERT_EQ(BlockWord(handle, 4), 75);
+  Frames(45);
+  log_.clear();
+  SetWord(sym::RandomSeed, 0x77);
+  Frame();
+  const auto entries = Logged(sym::SpawnUnitEntry);
+  ASSERT_EQ(entries.size(), 34u);
+  uint32_t seed = 0x77;
+  for (uint32_t k = 0; k < 17; ++k) {
+    const auto& first = entries[2 * k];
+    const auto& second = entries[2 * k + 1];
+    EXPECT_EQ(first[1], 9u);
+    EXPECT_EQ(first[4], static_cast<uint32_t>(kLayer));
+    EXPECT_EQ(first[5], (100 + Draw(seed, 8) - 4) & 511);
+    const int32_t dx = static_cast<int32_t>(Draw(seed, 4)) - 2;
+    const int32_t dy = static_cast<int32_t>(Draw(seed, 4)) - 2;
+    EXPECT_EQ(second[2], static_cast<uint32_t>(kX + dx * 0x10000));
+    EXPECT_EQ(second[3], static_cast<uint32_t>(kY + dy * 0x10000));
+    EXPECT_EQ(second[1], Draw(seed, 1) + 1);
+    EXPECT_EQ(second[5], (100 + Draw(seed, 8) - 4) & 511);
+    EXPECT_EQ(second[6], 6 + Draw(seed, 2));
+    EXPECT_EQ(second[7], 2 + Draw(seed, 2));
+  }
+}
+
 TEST_F(C3BPhaseTest, SecondPhaseEndDarkensShapesOneAndTwoOfTheFirstEntry) {
   struct Row {
     uint32_t shapes;

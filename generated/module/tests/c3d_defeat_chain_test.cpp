@@ -44,7 +44,7 @@ TEST_F(C3DDefeatChainTest, TheDefeatRunsFromItsStarterToTheStageRequest) {
   Frame();
   EXPECT_EQ(WordAt(sym::SequenceModeWordB), 1u);
   EXPECT_EQ(WordAt(sym::PhaseBFlag), 1u);
-  EXPECT_EQ(WordAt(sym::HoldEndFlag), 0u);
+  EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
   EXPECT_EQ(CallsOf(sym::PhaseChangeBroadcast).size(), 1u);
   EXPECT_EQ(W()->word_32.get(), 256u);
   const gp<Composite3DDefeatBlock> b = BlockOf<Composite3DDefeatBlock>(sym::Composite3DDefeatStep);

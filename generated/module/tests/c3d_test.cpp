@@ -376,7 +376,7 @@ TEST_F(C3DEntryTest, EntryRunsBothEntryTasksAndStartsTheModesAttack) {
     EXPECT_EQ(W()->word_28.get(), 16u);
     EXPECT_EQ(W()->word_32.get(), 0u);
     EXPECT_EQ(W()->level_target.get(), 8);
-    EXPECT_EQ(WordAt(sym::HoldEndFlag), 1u);
+    EXPECT_EQ(HoldEndFlag(Guest()).get(), 1u);
     EXPECT_EQ(Manager()->main.initial.get(), Addr(sym::Composite3DMainRoutineEntry2));
     EXPECT_EQ(Block(manager_ + offsetof(TaskManager, main) + offsetof(MainTaskRecord, parameters), 4),
               (std::vector<uint32_t>{4, 0x780000, 0x1680000, 0}));
@@ -439,12 +439,12 @@ TEST_F(C3DDefeatTest, StarterClearsTheObjectsWordAndSetsTheUnitsWords) {
     SCOPED_TRACE(row.word_28);
     gp<ObjectRecord>(owner_)->script_running = 9;
     W()->word_28 = static_cast<uint32_t>(row.word_28);
-    SetWord(sym::HoldEndFlag, 1);
+    HoldEndFlag(Guest()) = 1;
     ASSERT_TRUE(Start());
     EXPECT_EQ(gp<ObjectRecord>(owner_)->script_running.get(), 0u);
     EXPECT_EQ(static_cast<int32_t>(W()->word_28.get()), row.expected);
     EXPECT_EQ(W()->word_32.get(), 256u);
-    EXPECT_EQ(WordAt(sym::HoldEndFlag), 0u);
+    EXPECT_EQ(HoldEndFlag(Guest()).get(), 0u);
     Call<uint32_t>(sym::KillAllTasks5, manager_);
   }
 }
