@@ -279,6 +279,28 @@ XRT_CHECK_OFFSET(Attack3B2Block, sweep, 36);
 XRT_CHECK_OFFSET(Attack3B2Block, word80, 80);
 XRT_CHECK_SIZE(Attack3B2Block, 84);
 
+// The drop: listed objects dropped from a part's muzzle along a row, each
+// with a ring of shots (104 bytes).
+struct Attack3B2DropBlock {
+  Attack3BTimers timers;  // +0
+  be<int32_t> word32, word36;
+  be<int32_t> speed;    // +40
+  be<int32_t> cleared;  // +44: the starter's parameter word 2, 0 at each burst end
+  be<int32_t> step;     // +48: +1 or -1, the row's direction
+  be<int32_t> drift;    // +52: 16.16, handed to the dropped objects
+  be<int32_t> part;     // +56: the part the drops fall from
+  be<int32_t> word60, word64, word68;
+  be<int32_t> row;             // +72: pixels along the row, 24 a drop
+  be<int32_t> shot_x, shot_y;  // +76, +80
+  uint8_t unused_84[4];
+  be<int32_t> fall, heading;  // +88, +92: handed to the dropped objects
+  be<int32_t> word96, word100;
+};
+XRT_CHECK_OFFSET(Attack3B2DropBlock, speed, 40);
+XRT_CHECK_OFFSET(Attack3B2DropBlock, row, 72);
+XRT_CHECK_OFFSET(Attack3B2DropBlock, fall, 88);
+XRT_CHECK_SIZE(Attack3B2DropBlock, 104);
+
 // ---- families 3B3 and 3B4 ---------------------------------------------------------
 
 // The cross attack: a group pattern along the burst's first aim and single
