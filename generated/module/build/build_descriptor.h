@@ -168,6 +168,10 @@ enum class G2BStarterVersion : uint8_t { kBase, kFirstCopy, kFirstCopyWideGap };
 // starter launches on every second frame); that build's turning gun and
 // sweep stream starters and its sweep streams are its own.
 enum class G2BGunVersion : uint8_t { kBase, kFirstCopy };
+// G2C's arc stream starter: the base build's, which switches to the base
+// build's arc worker, or the common build's copy, which switches to the
+// common build's own.
+enum class G2CArcStreamStarterVersion : uint8_t { kBase, kCommon };
 
 // The slow aimed item's set-up: the base build's, or none in a module whose
 // items have four kinds (registered through the routine version table).
@@ -1224,6 +1228,10 @@ struct BuildDescriptor {
   // library carries.
   G2BStarterVersion g2b_starters;
   G2BGunVersion g2b_guns;
+  // G2C's arc stream starter: which version the library registers, and the
+  // swing value its arc starts from (80, 64 in the vostik modules).
+  G2CArcStreamStarterVersion g2c_arc_stream_starter;
+  int32_t g2c_arc_stream_swing;
 
   // G2A's track movement stores the target's x as it is, without holding
   // it between 80 and 160 pixels.

@@ -84,7 +84,7 @@ void TwinBlockCoreInit(GuestContext& c, gp<ObjectRecord> object) {
     c.Call(sym::StartTask5, manager, c.Address(sym::TwinBlockCoreBehaviourStart), 0u);
   }
   w.hit_points_locked = 0;
-  w.word_9064 = 0;
+  w.fight_frames = 0;
 
   w.start_layer = 0;
   object->draw_order = kTwinCoreDrawOrder;

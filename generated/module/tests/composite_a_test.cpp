@@ -126,19 +126,7 @@ class CompositeATest : public ModuleTest {
 
   // Fills the debris table `table` with `count` records of distinct kinds.
   void Table(DataSymbol table, uint32_t count, uint32_t kind_base, int32_t effects = 1) {
-    for (uint32_t i = 0; i < count; ++i) {
-      const uint32_t r = Addr(table) + 36 * i;
-      const uint32_t w[9] = {kind_base + i,
-                             0xABC0000u + i,
-                             static_cast<uint32_t>(static_cast<int32_t>(i) * kPx),
-                             static_cast<uint32_t>(-2 * kPx),
-                             20 + i,
-                             10 + i,
-                             5,
-                             40 + i,
-                             static_cast<uint32_t>(effects)};
-      for (uint32_t k = 0; k < 9; ++k) Poke<uint32_t>(r + 4 * k, w[k]);
-    }
+    FillDebrisTable(Addr(table), count, kind_base, effects);
   }
   uint32_t Pair(int32_t x, int32_t y) {
     const uint32_t p = Alloc(8);

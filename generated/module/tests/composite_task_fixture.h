@@ -26,6 +26,25 @@ struct HostSeed {
   uint32_t Int(uint32_t n) { return Next() % (n + 1); }
 };
 
+// Fills `count` 36-byte debris descriptors at `table`, entry i: kind
+// kind_base + i, value 0xABC0000 + i, offset (i, -2) pixels, speed 20 + i,
+// direction 10 + i, look 5, particle kind 40 + i and `effects` particles.
+inline void FillDebrisTable(uint32_t table, uint32_t count, uint32_t kind_base, int32_t effects) {
+  const gp<be<uint32_t>> words(table);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t w[9] = {kind_base + i,
+                           0xABC0000u + i,
+                           static_cast<uint32_t>(static_cast<int32_t>(i) * kPx),
+                           static_cast<uint32_t>(-2 * kPx),
+                           20 + i,
+                           10 + i,
+                           5,
+                           40 + i,
+                           static_cast<uint32_t>(effects)};
+    for (uint32_t k = 0; k < 9; ++k) words[9 * i + k] = w[k];
+  }
+}
+
 class CompositeTaskTest : public CompositeOwnerTest {
  protected:
   explicit CompositeTaskTest(const BuildDescriptor& build = kSelaRuzareraBuild);

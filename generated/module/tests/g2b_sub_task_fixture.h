@@ -134,6 +134,24 @@ class G2BSubTaskTest : public sub_task_tests::SubTaskTest {
     Call<uint32_t>(sym::KillAllTasks30, manager_);
   }
 
+  // Runs `routine` as a task that can get no task memory: it ends its task
+  // and touches nothing, neither the seed nor the target player, and calls
+  // nothing.
+  void CheckEndsWithoutTaskMemory(CodeSymbol routine) {
+    SCOPED_TRACE(Addr(routine));
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    FillTaskMemory();
+    SetSeed(99);
+    Poke<int32_t>(object_ + 8, 0);
+    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(routine), Alloc(80));
+    EXPECT_EQ(Run(handle), 0u);
+    EXPECT_EQ(Call<uint32_t>(sym::HasRunningTask30, manager_, handle), 0u);
+    EXPECT_EQ(Seed(), 99u);
+    EXPECT_EQ(Selector(), 0);
+    EXPECT_TRUE(log_.empty());
+    Call<uint32_t>(sym::KillAllTasks20, manager_);
+  }
+
   uint32_t bullet_entry_ = 0;
   bool pool_full_ = false;
 };

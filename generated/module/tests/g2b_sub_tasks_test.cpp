@@ -103,18 +103,7 @@ TEST_F(G2BSubTaskTest, WithoutTaskMemoryStartersAndWorkersEndTheirTasksAndTouchN
         sym::G2BGapFanVolleyStarter, sym::G2BGapFanVolley, sym::G2BTwinRingStarter, sym::G2BTwinRing,
         sym::G2BAimedFanStarter, sym::G2BAimedFan, sym::G2BTurningGunPairStarter, sym::G2BTurningGunPair,
         sym::G2BSideSweepStreamsStarter, sym::G2BSideSweepStreams, sym::G2BSideLauncherStarter, sym::G2BSideLauncher}) {
-    SCOPED_TRACE(Addr(routine));
-    Call<uint32_t>(sym::KillAllTasks30, manager_);
-    FillTaskMemory();
-    SetSeed(99);
-    Poke<int32_t>(object_ + 8, 0);
-    const uint32_t handle = Call<uint32_t>(sym::StartTask30, manager_, Addr(routine), Alloc(80));
-    EXPECT_EQ(Run(handle), 0u);
-    EXPECT_EQ(Call<uint32_t>(sym::HasRunningTask30, manager_, handle), 0u);
-    EXPECT_EQ(Seed(), 99u);
-    EXPECT_EQ(Selector(), 0);
-    EXPECT_TRUE(log_.empty());
-    Call<uint32_t>(sym::KillAllTasks20, manager_);
+    CheckEndsWithoutTaskMemory(routine);
   }
 }
 

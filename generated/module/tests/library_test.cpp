@@ -646,6 +646,18 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // state setter, the attack cycle's starter and eight part-debris starters,
   // in the base build.
   const size_t g2a_phase_tasks = base ? 4 + 4 + 3 + 8 : 0;
+  // Composite unit 3A's entry, watch and destruction starters, at the
+  // two-block core's task addresses, in the base build.
+  const size_t composite_3a = base ? 3 : 0;
+  // G2C's arc, pair and muzzle attack sub-tasks: eight pairs, in the base
+  // build.
+  const size_t g2c_sub_tasks_a = base ? 8 * 2 : 0;
+  // G2C's aimed sweeps and streams and its listed-object spawns: six pairs,
+  // in the base build.
+  const size_t g2c_sweeps_spawns = base ? 6 * 2 : 0;
+  // G2C's fan volleys, twin-muzzle shots and object-spawning attacks: nine
+  // pairs, in the base build.
+  const size_t g2c_volleys_objects = base ? 9 * 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -671,7 +683,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
                           composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks +
-                          g2a_phase_tasks;
+                          g2a_phase_tasks + composite_3a + g2c_sub_tasks_a + g2c_sweeps_spawns + g2c_volleys_objects;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
