@@ -7,13 +7,16 @@
 // Every starter takes its block, fills it, flips the owner's target player
 // and switches to its worker (StartSubTask); a task without a block ends at
 // once and writes nothing. The burst pairs keep the schedule at the head of
-// their blocks: a pause (+0, reloaded from +4) while no volleys are left
-// (+16 = 0), then a volley whenever the volley countdown (+8, reloaded from
-// +12) runs out, +20 volleys to a burst.
+// their blocks and run it as the first family's do (AttackTask3ABurstFrame):
+// a pause (+0, reloaded from +4) while no volleys are left (+16 = 0), then a
+// volley whenever the volley countdown (+8, reloaded from +12) runs out, +20
+// volleys to a burst. Every routine returns 1, also on the frame it ends its
+// task; only a task without task memory returns 0.
 
 #include <cstdint>
 
 #include "generated/module/bullets/bullet_template.h"
+#include "generated/module/composites/attack3a.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/objects/phased_target_work.h"
 
@@ -199,22 +202,6 @@ XRT_CHECK_SIZE(Attack3CSweepBlock, 84);
 // ---- the steps they share --------------------------------------------------------
 
 inline constexpr int32_t kAttack3CPixel = 0x10000;
-
-// One frame of a burst pair: the pause, which `begin` ends as the burst
-// starts; then, when the volley countdown runs out, `volley`; after the
-// burst's last volley `end`, whose result is the frame's.
-template <typename Begin, typename Volley, typename End>
-uint32_t Attack3CBurstFrame(SubTaskSchedule& b, Begin&& begin, Volley&& volley, End&& end) {
-  if (ScheduleWaits(b, begin)) return 1;
-  if (!SubTaskStepDue(b, b.step_interval.get())) return 1;
-  volley();
-  if (CountStep(b)) return 1;
-  b.steps_left = 0;
-  return end();
-}
-
-// True on a burst's first volley (all of its volleys still left).
-inline bool Attack3CFirstVolley(const SubTaskSchedule& b) { return b.steps_left.get() == b.steps.get(); }
 
 // The bullet template of a direct request: the owner, the timed-motion word
 // and the words after it as the member sets them; the rest is zero.

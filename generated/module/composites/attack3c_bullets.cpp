@@ -98,21 +98,22 @@ void FireRing(GuestContext& c, gp<ObjectRecord> owner, const AnimRecord& slot) {
 }
 
 uint32_t AttackTask3CRingWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  return RunWorker<Attack3CRingBlock>(SubTaskRun(c, owner, manager, handle), [&](gp<Attack3CRingBlock> b) {
-    const gp<Attack3CArea> area = Attack3CAreaOf(owner);
-    for (uint32_t i = 0; i < 2; ++i) {
-      be<int32_t>& latch = b->latch[i];
-      if (latch.get() != 0) {
-        latch = 0;
-        continue;
-      }
-      const AnimRecord& slot = area->slots[kFirstRingSlot + i];
-      if ((slot.frame.get() / 16) % 32 != kRingPhase) continue;
-      FireRing(c, owner, slot);
-      latch = 1;
-    }
-    return 1u;
-  });
+  return AttackTask3AWorkerFrame<Attack3CRingBlock>(c, owner, manager, handle,
+                                                    [&](const TaskRun&, Attack3CRingBlock& b) {
+                                                      const gp<Attack3CArea> area = Attack3CAreaOf(owner);
+                                                      for (uint32_t i = 0; i < 2; ++i) {
+                                                        be<int32_t>& latch = b.latch[i];
+                                                        if (latch.get() != 0) {
+                                                          latch = 0;
+                                                          continue;
+                                                        }
+                                                        const AnimRecord& slot = area->slots[kFirstRingSlot + i];
+                                                        if ((slot.frame.get() / 16) % 32 != kRingPhase) continue;
+                                                        FireRing(c, owner, slot);
+                                                        latch = 1;
+                                                      }
+                                                      return 1u;
+                                                    });
 }
 
 uint32_t AttackTask3CTwinFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -136,46 +137,47 @@ uint32_t AttackTask3CTwinFanStarter(GuestContext& c, gp<ObjectRecord> owner, uin
 
 uint32_t AttackTask3CTwinFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                    uint32_t) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Attack3CTwinFanBlock>(run, [&](gp<Attack3CTwinFanBlock> block) {
-    Attack3CTwinFanBlock& b = *block;
-    const gp<Attack3CArea> area = Attack3CAreaOf(owner);
-    return Attack3CBurstFrame(
-        b.schedule, [&] { b.sweep = 0; },
-        [&] {
-          const int32_t left = SubWrap(area->x.get(), kTwinSide), right = AddWrap(area->x.get(), kTwinSide);
-          const int32_t y = SubWrap(AddWrap(area->y.get(), area->y_shift.get()), kTwinRise);
-          const int32_t left_aim = static_cast<int32_t>(SubTaskAim(c, owner, left, y));
-          const int32_t right_aim = static_cast<int32_t>(SubTaskAim(c, owner, right, y));
-          if (b.aimed.get() == 0) {
-            b.left_aim = left_aim;
-            b.right_aim = right_aim;
-            b.aimed = 1;
-          }
-          const int32_t n = b.bullets, s = b.spacing;
-          const int32_t half = MulWrap(s, n / 2);
-          const bool turned = (b.direction.get() & 1) != 0;
-          const bool players = PlayerStateSet(c);
-          const int32_t speed = SubWrap(!players && turned ? 4 : 0, BulletSpeedWord(c));
-          const int32_t sweep = turned ? SubWrap(0, b.sweep.get()) : b.sweep.get();
-          const Attack3CTemplate shape{1, 1, 16, players ? 1 : 3, -1};
-          for (const auto& [x, aim] : {std::pair<int32_t, int32_t>{left, b.left_aim}, {right, b.right_aim}}) {
-            for (int32_t j = 0; j < n; ++j) {
-              const int32_t angle = AddWrap(AddWrap(SubWrap(aim, half), MulWrap(j, s)), sweep);
-              FireAttack3CDirect(c, owner, shape, b.kind, x, y, speed, angle);
-            }
-          }
-          b.sweep = AddWrap(b.sweep.get(), 1);
-        },
-        [&] {
-          b.spacing = SubWrap(b.spacing.get(), 1);
-          b.schedule.steps = AddWrap(b.schedule.steps.get(), PlayerStateSet(c) ? 2 : 1);
-          b.bullets = AddWrap(b.bullets.get(), 1);
-          b.bursts_left = SubWrap(b.bursts_left.get(), 1);
-          b.direction = AddWrap(b.direction.get(), 1);
-          return b.bursts_left.get() < 1 ? run.End() : 1u;
-        });
-  });
+  return AttackTask3AWorkerFrame<Attack3CTwinFanBlock>(
+      c, owner, manager, handle, [&](const TaskRun& run, Attack3CTwinFanBlock& b) {
+        const gp<Attack3CArea> area = Attack3CAreaOf(owner);
+        return AttackTask3ABurstFrame(
+            b.schedule,
+            [&] {
+              // A burst's sweep starts from 0.
+              if (AttackTask3AFirstVolley(b.schedule)) b.sweep = 0;
+              const int32_t left = SubWrap(area->x.get(), kTwinSide), right = AddWrap(area->x.get(), kTwinSide);
+              const int32_t y = SubWrap(AddWrap(area->y.get(), area->y_shift.get()), kTwinRise);
+              const int32_t left_aim = static_cast<int32_t>(SubTaskAim(c, owner, left, y));
+              const int32_t right_aim = static_cast<int32_t>(SubTaskAim(c, owner, right, y));
+              if (b.aimed.get() == 0) {
+                b.left_aim = left_aim;
+                b.right_aim = right_aim;
+                b.aimed = 1;
+              }
+              const int32_t n = b.bullets, s = b.spacing;
+              const int32_t half = MulWrap(s, n / 2);
+              const bool turned = (b.direction.get() & 1) != 0;
+              const bool players = PlayerStateSet(c);
+              const int32_t speed = SubWrap(!players && turned ? 4 : 0, BulletSpeedWord(c));
+              const int32_t sweep = turned ? SubWrap(0, b.sweep.get()) : b.sweep.get();
+              const Attack3CTemplate shape{1, 1, 16, players ? 1 : 3, -1};
+              for (const auto& [x, aim] : {std::pair<int32_t, int32_t>{left, b.left_aim}, {right, b.right_aim}}) {
+                for (int32_t j = 0; j < n; ++j) {
+                  const int32_t angle = AddWrap(AddWrap(SubWrap(aim, half), MulWrap(j, s)), sweep);
+                  FireAttack3CDirect(c, owner, shape, b.kind, x, y, speed, angle);
+                }
+              }
+              b.sweep = AddWrap(b.sweep.get(), 1);
+            },
+            [&] {
+              b.spacing = SubWrap(b.spacing.get(), 1);
+              b.schedule.steps = AddWrap(b.schedule.steps.get(), PlayerStateSet(c) ? 2 : 1);
+              b.bullets = AddWrap(b.bullets.get(), 1);
+              b.bursts_left = SubWrap(b.bursts_left.get(), 1);
+              b.direction = AddWrap(b.direction.get(), 1);
+              if (b.bursts_left.get() < 1) run.End();
+            });
+      });
 }
 
 uint32_t AttackTask3CWingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -197,51 +199,50 @@ uint32_t AttackTask3CWingStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
 }
 
 uint32_t AttackTask3CWingWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Attack3CWingBlock>(run, [&](gp<Attack3CWingBlock> block) {
-    Attack3CWingBlock& b = *block;
-    const gp<Attack3CArea> area = Attack3CAreaOf(owner);
-    return Attack3CBurstFrame(
-        b.schedule, [] {},
-        [&] {
-          const bool left = (b.side.get() & 1) != 0;
-          const int32_t x = left ? SubWrap(area->x.get(), kWingSide) : AddWrap(area->x.get(), kWingSide);
-          const int32_t y = SubWrap(area->y.get(), kWingRise);
-          const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
-          be<int32_t>& stored = left ? b.left_aim : b.right_aim;
-          if (Attack3CFirstVolley(b.schedule)) stored = aim;
-          const int32_t a = stored;
-          c.Call(sym::FireEnemyBulletChecked, owner.address(), static_cast<uint32_t>(b.kind.get()), x, y,
-                 static_cast<uint32_t>(b.speed.get()), static_cast<uint32_t>(a), 0u);
-          const bool players = PlayerStateSet(c);
-          const int32_t pairs = players ? MulWrap(2, b.pairs) : b.pairs.get();
-          for (int32_t k = 1; k <= pairs; ++k) {
-            const int32_t offset = (players ? 16 : 32) * k;
-            const int32_t speed = SubWrap(b.speed.get(), (players ? 4 : 5) * k);
-            const int32_t distance = kWingStep * k;
-            const Attack3CPoint first = Attack3COut(c, x, y, distance, a + 384);
-            FireAttack3CDirect(c, owner, {}, b.kind, first.x, first.y, speed, a - offset);
-            const Attack3CPoint second = Attack3COut(c, x, y, distance, a + 128);
-            FireAttack3CDirect(c, owner, {}, b.kind, second.x, second.y, speed, a + offset);
-          }
-        },
-        [&] {
-          b.side = AddWrap(b.side.get(), 1);
-          b.growth_bursts = SubWrap(b.growth_bursts.get(), 1);
-          if (b.growth_bursts.get() < 1) {
-            b.growth_bursts = 2;
-            b.schedule.steps = AddWrap(b.schedule.steps.get(), 1);
-            b.pairs = AddWrap(b.pairs.get(), 1);
-          }
-          b.bursts_left = SubWrap(b.bursts_left.get(), 1);
-          b.speed = b.start_speed.get();
-          if (b.bursts_left.get() >= 1) return 1u;
-          // The last burst hands parts 1 and 2 back to their own routines.
-          c.Call<uint32_t>(sym::StartTask20, manager, c.Address(sym::PartSlot1Starter), 0u);
-          c.Call<uint32_t>(sym::StartTask20, manager, c.Address(sym::PartSlot2Starter), 0u);
-          return run.End();
-        });
-  });
+  return AttackTask3AWorkerFrame<Attack3CWingBlock>(
+      c, owner, manager, handle, [&](const TaskRun& run, Attack3CWingBlock& b) {
+        const gp<Attack3CArea> area = Attack3CAreaOf(owner);
+        return AttackTask3ABurstFrame(
+            b.schedule,
+            [&] {
+              const bool left = (b.side.get() & 1) != 0;
+              const int32_t x = left ? SubWrap(area->x.get(), kWingSide) : AddWrap(area->x.get(), kWingSide);
+              const int32_t y = SubWrap(area->y.get(), kWingRise);
+              const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, x, y));
+              be<int32_t>& stored = left ? b.left_aim : b.right_aim;
+              if (AttackTask3AFirstVolley(b.schedule)) stored = aim;
+              const int32_t a = stored;
+              c.Call(sym::FireEnemyBulletChecked, owner.address(), static_cast<uint32_t>(b.kind.get()), x, y,
+                     static_cast<uint32_t>(b.speed.get()), static_cast<uint32_t>(a), 0u);
+              const bool players = PlayerStateSet(c);
+              const int32_t pairs = players ? MulWrap(2, b.pairs) : b.pairs.get();
+              for (int32_t k = 1; k <= pairs; ++k) {
+                const int32_t offset = (players ? 16 : 32) * k;
+                const int32_t speed = SubWrap(b.speed.get(), (players ? 4 : 5) * k);
+                const int32_t distance = kWingStep * k;
+                const Attack3CPoint first = Attack3COut(c, x, y, distance, a + 384);
+                FireAttack3CDirect(c, owner, {}, b.kind, first.x, first.y, speed, a - offset);
+                const Attack3CPoint second = Attack3COut(c, x, y, distance, a + 128);
+                FireAttack3CDirect(c, owner, {}, b.kind, second.x, second.y, speed, a + offset);
+              }
+            },
+            [&] {
+              b.side = AddWrap(b.side.get(), 1);
+              b.growth_bursts = SubWrap(b.growth_bursts.get(), 1);
+              if (b.growth_bursts.get() < 1) {
+                b.growth_bursts = 2;
+                b.schedule.steps = AddWrap(b.schedule.steps.get(), 1);
+                b.pairs = AddWrap(b.pairs.get(), 1);
+              }
+              b.bursts_left = SubWrap(b.bursts_left.get(), 1);
+              b.speed = b.start_speed.get();
+              if (b.bursts_left.get() >= 1) return;
+              // The last burst hands parts 1 and 2 back to their own routines.
+              c.Call<uint32_t>(sym::StartTask20, manager, c.Address(sym::PartSlot1Starter), 0u);
+              c.Call<uint32_t>(sym::StartTask20, manager, c.Address(sym::PartSlot2Starter), 0u);
+              run.End();
+            });
+      });
 }
 
 }  // namespace attack3c_bullets

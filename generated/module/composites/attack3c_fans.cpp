@@ -38,31 +38,30 @@ uint32_t AttackTask3CAimedBurstStarter(GuestContext& c, gp<ObjectRecord> owner, 
 
 uint32_t AttackTask3CAimedBurstWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                       uint32_t) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Attack3CAimedBurstBlock>(run, [&](gp<Attack3CAimedBurstBlock> block) {
-    Attack3CAimedBurstBlock& b = *block;
-    const gp<Attack3CArea> area = Attack3CAreaOf(owner);
-    return Attack3CBurstFrame(
-        b.schedule, [] {},
-        [&] {
-          const int32_t y = SubWrap(area->y.get(), kMuzzleRise);
-          const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, area->x, y));
-          if (Attack3CFirstVolley(b.schedule)) b.aim = aim;
-          FireSubTaskFan(c, owner, {b.kind, area->x, y, b.speed, b.aim, b.ways, PlayerStateSet(c) ? 28 : 36, -1});
-        },
-        [&] {
-          b.ramp_bursts = b.ramp_bursts.get() + 1;
-          if (b.ramp_bursts.get() > kRampBursts) {
-            b.ramp_bursts = 0;
-            b.schedule.steps = std::min(AddWrap(b.schedule.steps.get(), 1), kMostVolleys);
-            b.ways = std::min(AddWrap(b.ways.get(), 2), kMostWays);
-          }
-          b.schedule.pause = std::max(SubWrap(b.schedule.pause.get(), 4), kShortestPause);
-          b.speed =
-              PlayerStateSet(c) ? std::min(AddWrap(b.speed.get(), 2), 24) : std::min(AddWrap(b.speed.get(), 1), 12);
-          return SubTaskStopRequested(run) ? run.End() : 1u;
-        });
-  });
+  return AttackTask3AWorkerFrame<Attack3CAimedBurstBlock>(
+      c, owner, manager, handle, [&](const TaskRun& run, Attack3CAimedBurstBlock& b) {
+        const gp<Attack3CArea> area = Attack3CAreaOf(owner);
+        return AttackTask3ABurstFrame(
+            b.schedule,
+            [&] {
+              const int32_t y = SubWrap(area->y.get(), kMuzzleRise);
+              const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, area->x, y));
+              if (AttackTask3AFirstVolley(b.schedule)) b.aim = aim;
+              FireSubTaskFan(c, owner, {b.kind, area->x, y, b.speed, b.aim, b.ways, PlayerStateSet(c) ? 28 : 36, -1});
+            },
+            [&] {
+              b.ramp_bursts = b.ramp_bursts.get() + 1;
+              if (b.ramp_bursts.get() > kRampBursts) {
+                b.ramp_bursts = 0;
+                b.schedule.steps = std::min(AddWrap(b.schedule.steps.get(), 1), kMostVolleys);
+                b.ways = std::min(AddWrap(b.ways.get(), 2), kMostWays);
+              }
+              b.schedule.pause = std::max(SubWrap(b.schedule.pause.get(), 4), kShortestPause);
+              b.speed =
+                  PlayerStateSet(c) ? std::min(AddWrap(b.speed.get(), 2), 24) : std::min(AddWrap(b.speed.get(), 1), 12);
+              if (SubTaskStopRequested(run)) run.End();
+            });
+      });
 }
 
 uint32_t AttackTask3CTrackingFanStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -80,26 +79,25 @@ uint32_t AttackTask3CTrackingFanStarter(GuestContext& c, gp<ObjectRecord> owner,
 
 uint32_t AttackTask3CTrackingFanWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                        uint32_t) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Attack3CTrackingFanBlock>(run, [&](gp<Attack3CTrackingFanBlock> block) {
-    Attack3CTrackingFanBlock& b = *block;
-    const gp<Attack3CArea> area = Attack3CAreaOf(owner);
-    return Attack3CBurstFrame(
-        b.schedule, [] {},
-        [&] {
-          const int32_t y = SubWrap(area->y.get(), kMuzzleRise);
-          const uint32_t target = SubTaskAim(c, owner, area->x, y);
-          b.aim =
-              Attack3CFirstVolley(b.schedule) ? static_cast<int32_t>(target) : TurnSubTaskAngle(c, target, b.aim, 1);
-          const bool players = PlayerStateSet(c);
-          FireSubTaskFan(c, owner, {b.kind, area->x, y, b.speed, b.aim, players ? 15 : 9, players ? 16 : 32, 0});
-          b.speed = AddWrap(b.speed.get(), players ? 3 : 1);
-        },
-        [&] {
-          b.speed = b.start_speed.get();
-          return run.End();
-        });
-  });
+  return AttackTask3AWorkerFrame<Attack3CTrackingFanBlock>(
+      c, owner, manager, handle, [&](const TaskRun& run, Attack3CTrackingFanBlock& b) {
+        const gp<Attack3CArea> area = Attack3CAreaOf(owner);
+        return AttackTask3ABurstFrame(
+            b.schedule,
+            [&] {
+              const int32_t y = SubWrap(area->y.get(), kMuzzleRise);
+              const uint32_t target = SubTaskAim(c, owner, area->x, y);
+              b.aim = AttackTask3AFirstVolley(b.schedule) ? static_cast<int32_t>(target)
+                                                          : TurnSubTaskAngle(c, target, b.aim, 1);
+              const bool players = PlayerStateSet(c);
+              FireSubTaskFan(c, owner, {b.kind, area->x, y, b.speed, b.aim, players ? 15 : 9, players ? 16 : 32, 0});
+              b.speed = AddWrap(b.speed.get(), players ? 3 : 1);
+            },
+            [&] {
+              b.speed = b.start_speed.get();
+              run.End();
+            });
+      });
 }
 
 uint32_t AttackTask3CDropStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -116,22 +114,22 @@ uint32_t AttackTask3CDropStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
 }
 
 uint32_t AttackTask3CDropWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Attack3CDropBlock>(run, [&](gp<Attack3CDropBlock> block) {
-    Attack3CDropBlock& b = *block;
-    if (!CountDown(b.countdown)) return 1u;
-    b.countdown = b.reload.get();
-    const uint32_t entry = static_cast<uint32_t>(b.index.get());
-    const int32_t x = static_cast<int32_t>(
-        static_cast<uint32_t>(gp<be<uint16_t>>(c.Address(sym::Attack3CDropTable) + 2 * entry)->get()) << 16);
-    b.index = static_cast<int32_t>((entry + 1) % kDropEntries);
-    // The spawn block carries only the owner's work area; the rest is zero.
-    WithParameterBlock(
-        c, kSpawnParameterBytes, [&](gp<be<int32_t>> s) { s[3] = static_cast<int32_t>(owner->work_address.get()); },
-        [&](gp<be<int32_t>> s) { return c.Call<uint32_t>(sym::StartListedObject, kDropKind, x, 0u, s.address()); });
-    b.drops_left = SubWrap(b.drops_left.get(), 1);
-    return b.drops_left.get() > 0 ? 1u : run.End();
-  });
+  return AttackTask3AWorkerFrame<Attack3CDropBlock>(
+      c, owner, manager, handle, [&](const TaskRun& run, Attack3CDropBlock& b) {
+        if (!CountDown(b.countdown)) return 1u;
+        b.countdown = b.reload.get();
+        const uint32_t entry = static_cast<uint32_t>(b.index.get());
+        const int32_t x = static_cast<int32_t>(
+            static_cast<uint32_t>(gp<be<uint16_t>>(c.Address(sym::Attack3CDropTable) + 2 * entry)->get()) << 16);
+        b.index = static_cast<int32_t>((entry + 1) % kDropEntries);
+        // The spawn block carries only the owner's work area; the rest is zero.
+        WithParameterBlock(
+            c, kSpawnParameterBytes, [&](gp<be<int32_t>> s) { s[3] = static_cast<int32_t>(owner->work_address.get()); },
+            [&](gp<be<int32_t>> s) { return c.Call<uint32_t>(sym::StartListedObject, kDropKind, x, 0u, s.address()); });
+        b.drops_left = SubWrap(b.drops_left.get(), 1);
+        if (b.drops_left.get() <= 0) run.End();
+        return 1u;
+      });
 }
 
 }  // namespace attack3c_fans

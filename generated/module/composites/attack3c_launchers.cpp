@@ -95,55 +95,55 @@ uint32_t AttackTask3CTurretStarter(GuestContext& c, gp<ObjectRecord> owner, uint
 
 uint32_t AttackTask3CTurretWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   uint32_t) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Attack3CTurretBlock>(run, [&](gp<Attack3CTurretBlock> block) {
-    Attack3CTurretBlock& b = *block;
-    Attack3CArea& area = *Attack3CAreaOf(owner);
-    const bool players = PlayerStateSet(c);
-    if (b.frozen.get() == 0) {
-      const AnimRecord& slot = area.slots[0];
-      const int32_t target =
-          std::clamp(static_cast<int32_t>(SubTaskAim(c, owner, slot.x, slot.y)), kLowestTurret, kHighestTurret);
-      b.angle = TurnSubTaskAngle(c, static_cast<uint32_t>(target), b.angle, 1);
-      SetTurret(c, area, AddWrap(b.angle.get(), b.angle_offset.get()));
-    }
-    bool ended = false;
-    if (CountDown(b.launch_countdown)) {
-      b.launch_countdown = b.launch_reload.get();
-      const int32_t a = AddWrap(b.angle.get(), b.angle_offset.get());
-      const int32_t w = players ? 80 : 104;
-      for (const int32_t direction : {AddWrap(a, w), SubWrap(a, w), a}) {
-        Launch(c, owner, area, a, direction, b.launch_word, 0);
-      }
-      b.launch_word =
-          players ? std::min(AddWrap(b.launch_word.get(), 4), 144) : std::min(AddWrap(b.launch_word.get(), 3), 96);
-      b.frozen = 1;
-      b.launched = AddWrap(b.launched.get(), 1);
-      b.launches_left = SubWrap(b.launches_left.get(), 1);
-      if (b.launches_left.get() <= 0) {
-        b.launched = 0;
-        b.launches = AddWrap(b.launches.get(), players ? 4 : 2);
-        b.launches_left = b.launches.get();
-        b.launch_countdown = players ? 32 : 64;
-        b.launch_word = players ? 48 : 32;
-        b.frozen = 0;
-        b.bursts_left = SubWrap(b.bursts_left.get(), 1);
-        ended = b.bursts_left.get() < 1;
-      }
-    }
-    if (CountDown(b.fan_countdown)) {
-      b.fan_countdown = b.fan_reload.get();
-      const bool odd = (b.fan_row.get() & 1) != 0;
-      const int32_t speed = odd ? b.fan_speed.get() : AddWrap(b.fan_speed.get(), 1);
-      const int32_t ways = (players ? 12 : 4) + (odd ? 1 : 0);
-      FireFanPair(c, owner, area, b.fan_kind, speed, AddWrap(b.angle.get(), b.angle_offset.get()), 80, ways,
-                  players ? 12 : 32);
-      b.fan_row = AddWrap(b.fan_row.get(), 1);
-    }
-    // The fans of the burst's last frame are fired before the task (and its
-    // block) goes.
-    return ended ? run.End() : 1u;
-  });
+  return AttackTask3AWorkerFrame<Attack3CTurretBlock>(
+      c, owner, manager, handle, [&](const TaskRun& run, Attack3CTurretBlock& b) {
+        Attack3CArea& area = *Attack3CAreaOf(owner);
+        const bool players = PlayerStateSet(c);
+        if (b.frozen.get() == 0) {
+          const AnimRecord& slot = area.slots[0];
+          const int32_t target =
+              std::clamp(static_cast<int32_t>(SubTaskAim(c, owner, slot.x, slot.y)), kLowestTurret, kHighestTurret);
+          b.angle = TurnSubTaskAngle(c, static_cast<uint32_t>(target), b.angle, 1);
+          SetTurret(c, area, AddWrap(b.angle.get(), b.angle_offset.get()));
+        }
+        bool ended = false;
+        if (CountDown(b.launch_countdown)) {
+          b.launch_countdown = b.launch_reload.get();
+          const int32_t a = AddWrap(b.angle.get(), b.angle_offset.get());
+          const int32_t w = players ? 80 : 104;
+          for (const int32_t direction : {AddWrap(a, w), SubWrap(a, w), a}) {
+            Launch(c, owner, area, a, direction, b.launch_word, 0);
+          }
+          b.launch_word =
+              players ? std::min(AddWrap(b.launch_word.get(), 4), 144) : std::min(AddWrap(b.launch_word.get(), 3), 96);
+          b.frozen = 1;
+          b.launched = AddWrap(b.launched.get(), 1);
+          b.launches_left = SubWrap(b.launches_left.get(), 1);
+          if (b.launches_left.get() <= 0) {
+            b.launched = 0;
+            b.launches = AddWrap(b.launches.get(), players ? 4 : 2);
+            b.launches_left = b.launches.get();
+            b.launch_countdown = players ? 32 : 64;
+            b.launch_word = players ? 48 : 32;
+            b.frozen = 0;
+            b.bursts_left = SubWrap(b.bursts_left.get(), 1);
+            ended = b.bursts_left.get() < 1;
+          }
+        }
+        if (CountDown(b.fan_countdown)) {
+          b.fan_countdown = b.fan_reload.get();
+          const bool odd = (b.fan_row.get() & 1) != 0;
+          const int32_t speed = odd ? b.fan_speed.get() : AddWrap(b.fan_speed.get(), 1);
+          const int32_t ways = (players ? 12 : 4) + (odd ? 1 : 0);
+          FireFanPair(c, owner, area, b.fan_kind, speed, AddWrap(b.angle.get(), b.angle_offset.get()), 80, ways,
+                      players ? 12 : 32);
+          b.fan_row = AddWrap(b.fan_row.get(), 1);
+        }
+        // The fans of the burst's last frame are fired before the task (and its
+        // block) goes.
+        if (ended) run.End();
+        return 1u;
+      });
 }
 
 uint32_t AttackTask3CSweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -175,38 +175,38 @@ uint32_t AttackTask3CSweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
 }
 
 uint32_t AttackTask3CSweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Attack3CSweepBlock>(run, [&](gp<Attack3CSweepBlock> block) {
-    Attack3CSweepBlock& b = *block;
-    Attack3CArea& area = *Attack3CAreaOf(owner);
-    if (CountDown(b.sweep_countdown)) {
-      b.sweep_countdown = b.sweep_reload.get();
-      b.angle = AddWrap(b.angle.get(), b.sweep_step.get());
-    }
-    bool ended = false;
-    if (CountDown(b.launch_countdown)) {
-      b.launch_countdown = b.launch_reload.get();
-      Launch(c, owner, area, b.angle, b.angle, b.launch_word, 1);
-      b.launch_word = std::min(AddWrap(b.launch_word.get(), 4), 128);
-      SetTurret(c, area, b.angle);
-      b.launches_left = SubWrap(b.launches_left.get(), 1);
-      ended = b.launches_left.get() <= 0;
-    }
-    if (CountDown(b.fan_countdown)) {
-      b.fan_countdown = b.fan_reload.get();
-      const bool players = PlayerStateSet(c);
-      FireFanPair(c, owner, area, b.fan_kind, b.fan_speed, b.angle, players ? 80 : 96, players ? 7 : 4,
-                  players ? 24 : 40);
-      b.fans_to_pause = SubWrap(b.fans_to_pause.get(), 1);
-      if (b.fans_to_pause.get() < 0) {
-        b.fans_to_pause = 4;
-        b.fan_countdown = b.pause_reload.get();
-      }
-    }
-    // As with the turret, the last launch's frame still fires its fans
-    // before the task goes.
-    return ended ? run.End() : 1u;
-  });
+  return AttackTask3AWorkerFrame<Attack3CSweepBlock>(
+      c, owner, manager, handle, [&](const TaskRun& run, Attack3CSweepBlock& b) {
+        Attack3CArea& area = *Attack3CAreaOf(owner);
+        if (CountDown(b.sweep_countdown)) {
+          b.sweep_countdown = b.sweep_reload.get();
+          b.angle = AddWrap(b.angle.get(), b.sweep_step.get());
+        }
+        bool ended = false;
+        if (CountDown(b.launch_countdown)) {
+          b.launch_countdown = b.launch_reload.get();
+          Launch(c, owner, area, b.angle, b.angle, b.launch_word, 1);
+          b.launch_word = std::min(AddWrap(b.launch_word.get(), 4), 128);
+          SetTurret(c, area, b.angle);
+          b.launches_left = SubWrap(b.launches_left.get(), 1);
+          ended = b.launches_left.get() <= 0;
+        }
+        if (CountDown(b.fan_countdown)) {
+          b.fan_countdown = b.fan_reload.get();
+          const bool players = PlayerStateSet(c);
+          FireFanPair(c, owner, area, b.fan_kind, b.fan_speed, b.angle, players ? 80 : 96, players ? 7 : 4,
+                      players ? 24 : 40);
+          b.fans_to_pause = SubWrap(b.fans_to_pause.get(), 1);
+          if (b.fans_to_pause.get() < 0) {
+            b.fans_to_pause = 4;
+            b.fan_countdown = b.pause_reload.get();
+          }
+        }
+        // As with the turret, the last launch's frame still fires its fans
+        // before the task goes.
+        if (ended) run.End();
+        return 1u;
+      });
 }
 
 }  // namespace attack3c_launchers

@@ -76,6 +76,15 @@ class Attack3CTest : public sub_task_tests::SubTaskTest {
   void RunFor(uint32_t handle, int frames) {
     for (int f = 0; f < frames && Record30(handle) != 0; ++f) Run(handle);
   }
+  // Runs the worker until its task is gone; the frame it ended on (every
+  // routine of the family returns 1, that frame too), or 0 within `limit`.
+  int RunUntilGone(uint32_t handle, int limit = 3000) {
+    while (frame_ < limit && Record30(handle) != 0) {
+      EXPECT_EQ(Run(handle), 1u);
+      if (Record30(handle) == 0) return frame_;
+    }
+    return 0;
+  }
   // The 20-pool tasks of `routine` in the owner's manager, in pool order.
   std::vector<uint32_t> Pool20Routines() {
     std::vector<uint32_t> out;
@@ -463,7 +472,7 @@ TEST_F(Attack3CTest, AimedBurstEndsAfterTheBurstInWhichItsTaskWordIsSet) {
   EXPECT_NE(Record30(handle), 0u);
   Call<uint32_t>(sym::MarkTask30, manager_, handle);
   // The second burst's last volley comes on frame 64.
-  EXPECT_EQ(RunToEnd(handle), 64);
+  EXPECT_EQ(RunUntilGone(handle), 64);
 }
 
 // ---- [tracking fans] -----------------------------------------------------------------
@@ -480,7 +489,7 @@ TEST_F(Attack3CTest, TrackingFanTurnsOneUnitAVolleyAndEndsAfterOneBurst) {
     const uint32_t handle = Launch(sym::AttackTask3CTrackingFanStarter, {3, 1});
     RunFor(handle, 2);
     MoveUnit(kUnitX + 20 * kPx, kUnitY);  // the target now lies 60 units further round
-    EXPECT_EQ(RunToEnd(handle), 6);
+    EXPECT_EQ(RunUntilGone(handle), 6);
     const int32_t speed = players ? -8 : -17, rise = players ? 3 : 1;
     const int32_t ways = players ? 15 : 9, spacing = players ? 16 : 32;
     EXPECT_EQ(On(sym::FireEnemyBullet, 2),
@@ -505,7 +514,7 @@ TEST_F(Attack3CTest, DropsWalkTheTableFromARandomEntryAlongTheTopEdge) {
     DirtyStack();
     const uint32_t handle = Launch(sym::AttackTask3CDropStarter, {longer});
     const int reload = longer ? 3 : 4, drops = longer ? 184 : 100;
-    EXPECT_EQ(RunToEnd(handle), 33 + (drops - 1) * reload);
+    EXPECT_EQ(RunUntilGone(handle), 33 + (drops - 1) * reload);
     const std::vector<Logged> spawned = Of(sym::StartListedObject);
     ASSERT_EQ(spawned.size(), static_cast<size_t>(drops));
     for (int i = 0; i < 32; ++i) {
@@ -666,7 +675,7 @@ TEST_F(Attack3CTest, TwinFanSweepsFromTheAimsOfItsFirstVolley) {
     ASSERT_EQ(second.size(), static_cast<size_t>(2 * (n + 1)));
     EXPECT_EQ(second[0][4], (left_aim - (s - 1) * ((n + 1) / 2)) & 0xFFFF);
     EXPECT_EQ(second[0][3], k.players ? -kSpeedWord : (k.direction ? -kSpeedWord : 4 - kSpeedWord));
-    EXPECT_EQ(RunToEnd(handle), first + 2 * (volleys + (k.players ? 2 : 1) - 1));
+    EXPECT_EQ(RunUntilGone(handle), first + 2 * (volleys + (k.players ? 2 : 1) - 1));
   }
 }
 
@@ -686,7 +695,7 @@ TEST_F(Attack3CTest, WingFiresItsPairsFromTheThirdBurstAndHandsThePartsBack) {
     const int32_t speed = players ? 18 : 6;
     const int end = players ? 53 : 35;
     const int third = players ? 38 : 26;
-    EXPECT_EQ(RunToEnd(handle), end);
+    EXPECT_EQ(RunUntilGone(handle), end);
     EXPECT_EQ(FramesOf(sym::AllocBullet).front(), third);
     // Burst 3 fires from the first burst's gun.
     const int32_t gx = left_first ? kUnitX - 80 * kPx : kUnitX + 80 * kPx, gy = kUnitY - 120 * kPx;
@@ -764,7 +773,7 @@ TEST_F(Attack3CTest, TurretLaunchesTriplesInGrowingBurstsWithTheTurretFrozen) {
     RunFor(handle, end - 1 - frame_);
     // The fans of the last frame still fire before the task goes.
     Poke<int32_t>(Block(handle) + 28, 0);
-    EXPECT_EQ(Run(handle), 0u);
+    EXPECT_EQ(Run(handle), 1u);  // also on the frame the task ends
     EXPECT_EQ(frame_, end);
     EXPECT_EQ(Record30(handle), 0u);
     EXPECT_EQ(On(sym::FireEnemyBullet, end).size(), 2u);
@@ -840,7 +849,7 @@ TEST_F(Attack3CTest, SweepLaunchesAlongItsTurningAngleAndFiresFansInGroups) {
     const int end = 65 + 5 * (k.launches - 1);
     RunFor(handle, end - 1 - frame_);
     Poke<int32_t>(Block(handle) + 24, 0);
-    EXPECT_EQ(Run(handle), 0u);
+    EXPECT_EQ(Run(handle), 1u);  // also on the frame the task ends
     EXPECT_EQ(Record30(handle), 0u);
     EXPECT_EQ(On(sym::FireEnemyBullet, end).size(), 2u);
     EXPECT_EQ(Of(sym::StartListedObject).size(), static_cast<size_t>(k.launches));
