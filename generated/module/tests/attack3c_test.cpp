@@ -5,7 +5,7 @@
 // routines they start, and tasks without task memory.
 #include <algorithm>
 
-#include "generated/module/tests/sub_task_fixture.h"
+#include "generated/module/tests/g2b_sub_task_fixture.h"
 
 namespace orvane::module {
 namespace attack3c_tests {
@@ -19,27 +19,13 @@ constexpr int32_t kBit = -100;  // a starter's random bit, in a table of words
 constexpr int32_t kUnitX = 200 * kPx, kUnitY = 400 * kPx;
 constexpr int32_t kSpeedWord = 5;
 
-class Attack3CTest : public sub_task_tests::SubTaskTest {
+class Attack3CTest : public g2b_sub_task_tests::G2BSubTaskTest {
  protected:
   Attack3CTest() {
     Poke<uint32_t>(area_ + 36, manager_);
-    MoveUnit(kUnitX, kUnitY);
+    MoveBody(kUnitX, kUnitY);
     for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, static_cast<uint32_t>(Sin(a)), a);
     SetWord(sym::BulletSpeedWord, static_cast<uint32_t>(kSpeedWord));
-    Record(sym::FireEnemyBulletChecked, 7);
-    Record(sym::FireEnemyBulletVariant5, 9);
-    Record(sym::CopyBulletTemplate, 2, [this](Logged& l) {
-      for (uint32_t i = 0; i < 6; ++i) l.args.push_back(Peek<int32_t>(static_cast<uint32_t>(l.args[1]) + 4 * i));
-      for (uint32_t i = 6; i < 18; ++i) l.args[7] |= Peek<int32_t>(static_cast<uint32_t>(l.args[1]) + 4 * i);
-    });
-    RegisterRoutine(ThisImage(), sym::AllocBullet, [this](PPCContext& ctx, uint8_t*) {
-      log_.push_back({frame_,
-                      Addr(sym::AllocBullet),
-                      {static_cast<int32_t>(ctx.r3), static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5),
-                       static_cast<int32_t>(ctx.r6), static_cast<int32_t>(ctx.r7)}});
-      ctx.r3 = pool_full_ ? 0 : bullet_entry_;
-    });
-    bullet_entry_ = Alloc(256);
     for (uint32_t k = 0; k < 30; ++k) Poke<uint16_t>(Addr(sym::Attack3CDropTable) + 2 * k, DropX(k));
   }
 
@@ -48,32 +34,13 @@ class Attack3CTest : public sub_task_tests::SubTaskTest {
   static int32_t Sin(uint32_t a) { return 10 * static_cast<int32_t>(a & 511) - 2560; }
   static int32_t Cos(uint32_t a) { return Sin(a + 128); }
   static uint16_t DropX(uint32_t k) { return static_cast<uint16_t>(7 + 11 * k); }
-  void MoveUnit(int32_t x, int32_t y) {
-    Poke<int32_t>(area_ + 8, x);
-    Poke<int32_t>(area_ + 12, y);
-  }
   uint32_t Slot(uint32_t k) const { return area_ + 6800 + 84 * k; }
   void PlaceSlot(uint32_t k, int32_t x, int32_t y) {
     Poke<int32_t>(Slot(k) + 12, x);
     Poke<int32_t>(Slot(k) + 16, y);
   }
-  int32_t Owner() const { return static_cast<int32_t>(object_); }
-  std::vector<Args> On(CodeSymbol routine, int frame) const {
-    std::vector<Args> out;
-    for (const Logged& l : Of(routine)) {
-      if (l.frame == frame) out.push_back(l.args);
-    }
-    return out;
-  }
-  std::vector<int> FramesOf(CodeSymbol routine) const {
-    std::vector<int> out;
-    for (const Logged& l : Of(routine)) {
-      if (out.empty() || out.back() != l.frame) out.push_back(l.frame);
-    }
-    return out;
-  }
   // Runs up to `frames` frames, fewer when the task ends.
-  void RunFor(uint32_t handle, int frames) {
+  void RunLive(uint32_t handle, int frames) {
     for (int f = 0; f < frames && Record30(handle) != 0; ++f) Run(handle);
   }
   // Runs the worker until its task is gone; the frame it ended on (every
@@ -105,9 +72,16 @@ class Attack3CTest : public sub_task_tests::SubTaskTest {
   static std::pair<int32_t, int32_t> Out(int32_t x, int32_t y, int32_t distance, int32_t angle) {
     return {x + distance * Sin(static_cast<uint32_t>(angle)), y + distance * Cos(static_cast<uint32_t>(angle))};
   }
-
-  uint32_t bullet_entry_ = 0;
-  bool pool_full_ = false;
+  // The words a copied template carries: the owner and `words` (from +4 on),
+  // the rest zero.
+  Args TemplateWords(std::vector<int32_t> words) const {
+    Args out = {Owner()};
+    out.insert(out.end(), words.begin(), words.end());
+    out.resize(18, 0);
+    return out;
+  }
+  // A logged template copy's words.
+  static Args Copied(const Args& row) { return Args(row.begin() + 2, row.end()); }
 };
 
 // ---- [starters] ----------------------------------------------------------------
@@ -403,7 +377,7 @@ TEST_F(Attack3CTest, BurstPairsPauseAndFireOnTheSharedSchedule) {
     Call<uint32_t>(sym::KillAllTasks30, manager_);
     SetPlayers(k.players);
     const uint32_t handle = Launch(k.starter, k.params);
-    RunFor(handle, k.frames.back() + 1);
+    RunLive(handle, k.frames.back() + 1);
     std::vector<int> frames = FramesOf(k.fires);
     frames.resize(std::min(frames.size(), k.frames.size()));
     EXPECT_EQ(frames, k.frames);
@@ -415,12 +389,12 @@ TEST_F(Attack3CTest, BurstPairsPauseAndFireOnTheSharedSchedule) {
 TEST_F(Attack3CTest, AimedBurstLatchesItsAimAndRampsUpEveryThirdBurst) {
   const uint32_t handle = Launch(sym::AttackTask3CAimedBurstStarter);
   const int32_t y = kUnitY - 104 * kPx;
-  RunFor(handle, 2);
+  RunLive(handle, 2);
   ASSERT_EQ(On(sym::FireEnemyBullet, 2).size(), 1u);
   EXPECT_EQ(On(sym::FireEnemyBullet, 2)[0], (Args{Owner(), 19, kUnitX, y, 0, Aim(kUnitX, y), 3, 28, -1}));
   // The unit moves: the rest of the burst keeps the first aim.
-  MoveUnit(kUnitX + 9 * kPx, kUnitY);
-  RunFor(handle, 3);
+  MoveBody(kUnitX + 9 * kPx, kUnitY);
+  RunLive(handle, 3);
   EXPECT_EQ(On(sym::FireEnemyBullet, 5)[0][5], Aim(kUnitX, y));
   EXPECT_EQ(On(sym::AimAtTargetPlayer, 5)[0], (Args{Owner(), kUnitX + 9 * kPx, y}));
 
@@ -434,7 +408,7 @@ TEST_F(Attack3CTest, AimedBurstLatchesItsAimAndRampsUpEveryThirdBurst) {
     Call<uint32_t>(sym::KillAllTasks30, manager_);
     SetPlayers(players);
     const uint32_t h = Launch(sym::AttackTask3CAimedBurstStarter);
-    RunFor(h, 800);
+    RunLive(h, 800);
     std::vector<Burst> out;
     int last = -100;
     for (const Logged& l : Of(sym::FireEnemyBullet)) {
@@ -468,7 +442,7 @@ TEST_F(Attack3CTest, AimedBurstLatchesItsAimAndRampsUpEveryThirdBurst) {
 
 TEST_F(Attack3CTest, AimedBurstEndsAfterTheBurstInWhichItsTaskWordIsSet) {
   const uint32_t handle = Launch(sym::AttackTask3CAimedBurstStarter);
-  RunFor(handle, 60);
+  RunLive(handle, 60);
   EXPECT_NE(Record30(handle), 0u);
   Call<uint32_t>(sym::MarkTask30, manager_, handle);
   // The second burst's last volley comes on frame 64.
@@ -483,12 +457,12 @@ TEST_F(Attack3CTest, TrackingFanTurnsOneUnitAVolleyAndEndsAfterOneBurst) {
     log_.clear();
     Call<uint32_t>(sym::KillAllTasks30, manager_);
     SetPlayers(players);
-    MoveUnit(kUnitX, kUnitY);
+    MoveBody(kUnitX, kUnitY);
     const int32_t y = kUnitY - 104 * kPx;
     const int32_t first = Aim(kUnitX, y);
     const uint32_t handle = Launch(sym::AttackTask3CTrackingFanStarter, {3, 1});
-    RunFor(handle, 2);
-    MoveUnit(kUnitX + 20 * kPx, kUnitY);  // the target now lies 60 units further round
+    RunLive(handle, 2);
+    MoveBody(kUnitX + 20 * kPx, kUnitY);  // the target now lies 60 units further round
     EXPECT_EQ(RunUntilGone(handle), 6);
     const int32_t speed = players ? -8 : -17, rise = players ? 3 : 1;
     const int32_t ways = players ? 15 : 9, spacing = players ? 16 : 32;
@@ -547,7 +521,7 @@ TEST_F(Attack3CTest, RingsFireInTheSlotsLastPhaseOnEverySecondFrame) {
     Poke<int32_t>(Slot(3), k.frame);
     Poke<int32_t>(Slot(4), 0);
     const uint32_t handle = Launch(sym::AttackTask3CRingStarter);
-    RunFor(handle, 3);
+    RunLive(handle, 3);
     const std::vector<int> want = k.fires ? std::vector<int>{1, 3} : std::vector<int>{};
     EXPECT_EQ(FramesOf(sym::AllocBullet), want);
   }
@@ -576,8 +550,8 @@ TEST_F(Attack3CTest, RingsAreEightRequestsWithTheByteClearAndSixtyFourFansWithIt
     }
   }
   // The template is the owner alone.
-  EXPECT_EQ(On(sym::CopyBulletTemplate, 1)[0],
-            (Args{static_cast<int32_t>(bullet_entry_), On(sym::CopyBulletTemplate, 1)[0][1], Owner(), 0, 0, 0, 0, 0}));
+  EXPECT_EQ(On(sym::CopyBulletTemplate, 1)[0][0], static_cast<int32_t>(bullet_entry_));
+  EXPECT_EQ(Copied(On(sym::CopyBulletTemplate, 1)[0]), TemplateWords({}));
   EXPECT_EQ(Seed(), SeedAfter(kStarterSeed, 2));
 
   log_.clear();
@@ -638,11 +612,11 @@ TEST_F(Attack3CTest, TwinFanSweepsFromTheAimsOfItsFirstVolley) {
     log_.clear();
     Call<uint32_t>(sym::KillAllTasks30, manager_);
     SetPlayers(k.players);
-    MoveUnit(kUnitX, kUnitY);
+    MoveBody(kUnitX, kUnitY);
     Poke<int32_t>(area_ + 16, kShift);
     const uint32_t handle = Launch(sym::AttackTask3CTwinFanStarter, {2});
     Poke<int32_t>(Block(handle) + 60, k.direction);
-    RunFor(handle, 2);
+    RunLive(handle, 2);
     const int32_t left = kUnitX - 40 * kPx, right = kUnitX + 40 * kPx, y = kUnitY + kShift - 160 * kPx;
     const int32_t n = k.players ? 12 : 8, s = k.players ? 24 : 40;
     const int32_t left_aim = Aim(left, y), right_aim = Aim(right, y);
@@ -657,17 +631,15 @@ TEST_F(Attack3CTest, TwinFanSweepsFromTheAimsOfItsFirstVolley) {
       return out;
     };
     EXPECT_EQ(On(sym::AllocBullet, 2), fan(0, 0, n, s));
-    EXPECT_EQ(On(sym::CopyBulletTemplate, 2)[0],
-              (Args{static_cast<int32_t>(bullet_entry_), On(sym::CopyBulletTemplate, 2)[0][1], Owner(), 1, 1, 16,
-                    k.reload, -1}));
+    EXPECT_EQ(Copied(On(sym::CopyBulletTemplate, 2)[0]), TemplateWords({1, 1, 16, k.reload, -1}));
     // The unit moves: the guns follow, their aims stay.
-    MoveUnit(kUnitX + 8 * kPx, kUnitY);
-    RunFor(handle, 2);
+    MoveBody(kUnitX + 8 * kPx, kUnitY);
+    RunLive(handle, 2);
     EXPECT_EQ(On(sym::AllocBullet, 4), fan(1, 8 * kPx, n, s));
     // The second burst: one more bullet a gun, the step one narrower, the
     // sweep the other way round from 0.
     const int volleys = k.players ? 4 : 2;
-    RunFor(handle, 2 * volleys + 3);
+    RunLive(handle, 2 * volleys + 3);
     const std::vector<int> frames = FramesOf(sym::AllocBullet);
     ASSERT_GT(frames.size(), static_cast<size_t>(volleys));
     const int first = frames[static_cast<size_t>(volleys)];
@@ -744,7 +716,7 @@ TEST_F(Attack3CTest, TurretLaunchesTriplesInGrowingBurstsWithTheTurretFrozen) {
     Poke<int32_t>(Slot(0) + 64, 1);
     PlaceSlot(0, 0, 250 * kPx);
     const uint32_t handle = Launch(sym::AttackTask3CTurretStarter);
-    RunFor(handle, 65);
+    RunLive(handle, 65);
     // Turned from 256 to the target 250, then three launches.
     const int32_t w = players ? 80 : 104;
     const auto [x, y] = Out(0, 250 * kPx, 512, 250);
@@ -761,16 +733,16 @@ TEST_F(Attack3CTest, TurretLaunchesTriplesInGrowingBurstsWithTheTurretFrozen) {
               (std::vector<Args>{launch(250 + w, first_word), launch(250 - w, first_word), launch(250, first_word)}));
     // Frozen through the burst although the target moves.
     PlaceSlot(0, 0, 300 * kPx);
-    RunFor(handle, 55);
+    RunLive(handle, 55);
     EXPECT_EQ(BlockWord(handle, 44), 250);
     EXPECT_EQ(On(sym::StartListedObject, 70)[0][9], first_word + (players ? 4 : 3));
-    RunFor(handle, 1);
+    RunLive(handle, 1);
     EXPECT_EQ(BlockWord(handle, 44), 251);
     // Bursts of growing size, the pause between them, and the end.
     const std::vector<int> firsts = players ? std::vector<int>{65, 153, 261, 389} : std::vector<int>{65, 185, 315, 455};
     const std::vector<int> sizes = players ? std::vector<int>{12, 16, 20, 24} : std::vector<int>{12, 14, 16, 18};
     const int end = firsts.back() + 5 * (sizes.back() - 1);
-    RunFor(handle, end - 1 - frame_);
+    RunLive(handle, end - 1 - frame_);
     // The fans of the last frame still fire before the task goes.
     Poke<int32_t>(Block(handle) + 28, 0);
     EXPECT_EQ(Run(handle), 1u);  // also on the frame the task ends
@@ -805,7 +777,7 @@ TEST_F(Attack3CTest, TurretFansAlternateTheirRows) {
     PlaceSlot(0, 0, 256 * kPx);
     const uint32_t handle = Launch(sym::AttackTask3CTurretStarter);
     Poke<int32_t>(Block(handle) + 80, k.row);
-    RunFor(handle, k.frame);
+    RunLive(handle, k.frame);
     const int32_t y = 280 * kPx, a = 256;
     EXPECT_EQ(On(sym::FireEnemyBullet, k.frame),
               (std::vector<Args>{{Owner(), 19, 0, y, k.speed, a + 80, k.ways, k.spacing, 0},
@@ -832,7 +804,7 @@ TEST_F(Attack3CTest, SweepLaunchesAlongItsTurningAngleAndFiresFansInGroups) {
     Poke<int32_t>(Slot(0) + 64, 3);
     PlaceSlot(0, 100 * kPx, 256 * kPx);
     const uint32_t handle = Launch(sym::AttackTask3CSweepStarter, {k.side});
-    RunFor(handle, 65);
+    RunLive(handle, 65);
     const int32_t a = k.start + k.step;
     const auto [x, y] = Out(100 * kPx, 256 * kPx, 512, a);
     Args made = On(sym::StartListedObject, 65).at(0);
@@ -840,14 +812,14 @@ TEST_F(Attack3CTest, SweepLaunchesAlongItsTurningAngleAndFiresFansInGroups) {
     EXPECT_EQ(made, (Args{162, x, y, 0, 0, 0, 0, static_cast<int32_t>(area_), a, k.word, 1, 0, 0, 0, 0}));
     EXPECT_EQ(Peek<int32_t>(area_ + 76), a);
     EXPECT_EQ(Peek<int32_t>(area_ + 80), 1);
-    RunFor(handle, 40);
+    RunLive(handle, 40);
     EXPECT_EQ(On(sym::StartListedObject, 70).at(0)[9], std::min(k.word + 4, 128));
     const int32_t at97 = k.start + 9 * k.step;
     EXPECT_EQ(On(sym::FireEnemyBullet, 97),
               (std::vector<Args>{{Owner(), 19, 100 * kPx, 280 * kPx, k.speed, at97 + k.spread, k.ways, k.spacing, 0},
                                  {Owner(), 19, 100 * kPx, 280 * kPx, k.speed, at97 - k.spread, k.ways, k.spacing, 0}}));
     const int end = 65 + 5 * (k.launches - 1);
-    RunFor(handle, end - 1 - frame_);
+    RunLive(handle, end - 1 - frame_);
     Poke<int32_t>(Block(handle) + 24, 0);
     EXPECT_EQ(Run(handle), 1u);  // also on the frame the task ends
     EXPECT_EQ(Record30(handle), 0u);
