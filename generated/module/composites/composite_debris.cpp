@@ -77,7 +77,7 @@ void ThrowDebrisBurst(GuestContext& c, uint32_t work, gp<PartLink> link, gp<Debr
     const int32_t angle = AddWrap(MulWrap(e.direction.get(), 8), DebrisSeedHalf(c) % 17 - 8);
     if (piece) {
       SetDebrisMotion(piece, c, e.speed.get(), static_cast<uint32_t>(angle));
-      piece->value = e.value.get() & 0xFFFF;
+      piece->value = style.whole_value ? e.value.get() : e.value.get() & 0xFFFF;
       piece->link = burst_flag;
       piece->alpha = kDebrisPieceAlpha;
       piece->look = e.look.get();
@@ -123,11 +123,12 @@ void ThrowVolleyPieces(GuestContext& c, const VolleyPieces& v) {
     c.Call<uint32_t>(sym::SetVelocityFromAngle, r.address(), speed, v.angle);
   };
   const int32_t p1 = AddWrap(v.order, 1), p2 = AddWrap(v.order, 2);
+  const uint32_t value = v.whole_value ? v.value : v.value & 0xFFFF;
 
   spawn.x = v.x;
   spawn.y = v.y;
   const gp<DebrisRecord> piece = spawn_at(v.kind, p1);
-  if (piece) piece->value = v.value & 0xFFFF;
+  if (piece) piece->value = value;
   thrown(piece, draw(16) + 16);
   if (piece) piece->link = 0;
   if (draw(10) < 5 && piece) piece->mark = 1;
@@ -135,7 +136,7 @@ void ThrowVolleyPieces(GuestContext& c, const VolleyPieces& v) {
   spawn.x = v.x;
   spawn.y = v.y;
   const gp<DebrisRecord> second = spawn_at(v.second_kind, v.order);
-  if (second) second->value = v.value & 0xFFFF;
+  if (second) second->value = value;
   thrown(second, draw(16) + 16);
   if (second) second->link = 0;
 

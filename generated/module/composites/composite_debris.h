@@ -62,6 +62,7 @@ struct DebrisBurstStyle {
   bool even_sparks_only = false;                     // a spark for records 0, 2, 4, ... only
   bool piece_spawn_words = false;                    // the piece's kind and priority go into the spawn block too
   CodeSymbol small_effects = sym::SpawnSmallEffect;  // the allocator of the records' small effects
+  bool whole_value = false;                          // the piece keeps the record's whole value word
 };
 
 // One debris burst from `table` (`count` records) around `at`: per record a
@@ -115,6 +116,7 @@ void SpawnSmallEffects(GuestContext& c, uint32_t kind, int32_t count, int32_t pr
 struct VolleyPieces {
   uint32_t kind, value, second_kind;
   int32_t x, y, spark_x, spark_y, order, angle;
+  bool whole_value = false;  // the pieces keep the whole value word, not its low half
 };
 void ThrowVolleyPieces(GuestContext& c, const VolleyPieces& v);
 // A final burst's spark: kind 11 at (x, y) with `order` and value 4, thrown

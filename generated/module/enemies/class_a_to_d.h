@@ -124,29 +124,61 @@ struct RingParentWords {
   be<uint32_t> link_a, link_b;
 };
 
+// One 48-byte slot of the composite's body: the two animation records of
+// the body and the six slots of each part's state history share the layout.
+// The words it doesn't name belong to the composite's set-up and drawing.
+struct Composite3CPartSlot {
+  be<int32_t> frame;      // animation records: 0..15
+  be<int32_t> countdown;  // animation records
+  be<int32_t> advanced;   // animation records: 1 once the frame has moved on
+  uint8_t owner_owned_12[16];
+  be<uint32_t> drift_angle;    // parts: 0..511
+  be<int32_t> slot_x, slot_y;  // parts
+  uint8_t owner_owned_40[8];
+};
+XRT_CHECK_OFFSET(Composite3CPartSlot, drift_angle, 28);
+XRT_CHECK_OFFSET(Composite3CPartSlot, slot_y, 36);
+XRT_CHECK_SIZE(Composite3CPartSlot, 48);
+
+// A part of the composite: slot 0 its state this frame, slots 1 to 5 its
+// states one to five frames ago.
+struct Composite3CPart {
+  static constexpr uint32_t kSlots = 6;
+  Composite3CPartSlot slots[kSlots];
+};
+XRT_CHECK_SIZE(Composite3CPart, 288);
+
+// The core's work area is also the work area of the composite body it
+// carries: the body's position, speed and heading, the push that dies down,
+// its scroll layer, the two body animations, the ten-frame trail and the ten
+// parts laid out around it.
 struct UnitCCoreWork {
-  static constexpr uint32_t kPositions = 12;
   static constexpr uint32_t kBoxes = 3;
+  static constexpr uint32_t kTrail = 10;
+  static constexpr uint32_t kParts = 10;
+  static constexpr uint32_t kBodyAnimations = 2;
 
   be<uint32_t> object;
-  be<int32_t> x, y;  // the position the boxes follow
-  be<int32_t> word_12;
-  uint8_t task_owned_16[4];
+  be<int32_t> x, y;   // the position the boxes follow
+  be<int32_t> speed;  // the factor of the sine table's entries per frame
+  be<uint32_t> heading;
   be<uint32_t> task_manager;
   be<uint32_t> mode;  // the game block's mode word at set-up
   uint8_t task_owned_28[4];
-  be<int32_t> word_32;
-  uint8_t task_owned_36[32];
+  be<int32_t> layer;  // the scroll layer the body moves with
+  uint8_t task_owned_36[8];
+  be<int32_t> push_speed;  // loses 2 per frame down to 0
+  be<uint32_t> push_angle;
+  uint8_t task_owned_52[16];
   be<int32_t> word_68, word_72, word_76;
   uint8_t task_owned_80[144];
-  be<int32_t> word_224;
-  uint8_t task_owned_228[44];
-  be<int32_t> word_272;
-  uint8_t task_owned_276[284];
-  be<int32_t> positions[kPositions][2];
-  uint8_t task_owned_656[64];
-  be<uint32_t> spawn_words[2];  // spawn parameters +12 and +16
-  uint8_t task_owned_728[3000];
+  Composite3CPartSlot body_animations[kBodyAnimations];
+  uint8_t task_owned_320[240];
+  be<int32_t> trail[kTrail][2];            // (x, y); 0 is this frame's position
+  be<int32_t> unshifted_trail[kTrail][2];  // the same points before this frame's layer shift
+  be<uint32_t> spawn_words[2];             // spawn parameters +12 and +16
+  uint8_t task_owned_728[120];
+  Composite3CPart parts[kParts];
   be<uint32_t> entry;  // the HitEntry
   uint8_t task_owned_3732[40];
   be<int32_t> hit_points;
@@ -167,13 +199,18 @@ struct UnitCCoreWork {
   be<uint32_t> end_task_started;
   uint8_t task_owned_3848[4];
 };
+XRT_CHECK_OFFSET(UnitCCoreWork, speed, 12);
+XRT_CHECK_OFFSET(UnitCCoreWork, heading, 16);
 XRT_CHECK_OFFSET(UnitCCoreWork, task_manager, 20);
-XRT_CHECK_OFFSET(UnitCCoreWork, word_32, 32);
+XRT_CHECK_OFFSET(UnitCCoreWork, layer, 32);
+XRT_CHECK_OFFSET(UnitCCoreWork, push_speed, 44);
+XRT_CHECK_OFFSET(UnitCCoreWork, push_angle, 48);
 XRT_CHECK_OFFSET(UnitCCoreWork, word_68, 68);
-XRT_CHECK_OFFSET(UnitCCoreWork, word_224, 224);
-XRT_CHECK_OFFSET(UnitCCoreWork, word_272, 272);
-XRT_CHECK_OFFSET(UnitCCoreWork, positions, 560);
+XRT_CHECK_OFFSET(UnitCCoreWork, body_animations, 224);
+XRT_CHECK_OFFSET(UnitCCoreWork, trail, 560);
+XRT_CHECK_OFFSET(UnitCCoreWork, unshifted_trail, 640);
 XRT_CHECK_OFFSET(UnitCCoreWork, spawn_words, 720);
+XRT_CHECK_OFFSET(UnitCCoreWork, parts, 848);
 XRT_CHECK_OFFSET(UnitCCoreWork, entry, 3728);
 XRT_CHECK_OFFSET(UnitCCoreWork, hit_points, 3772);
 XRT_CHECK_OFFSET(UnitCCoreWork, flash_counter, 3796);

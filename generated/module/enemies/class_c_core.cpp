@@ -52,10 +52,13 @@ constexpr CoreBox kCoreBoxes[UnitCCoreWork::kBoxes] = {
     {0, 0, 72, 72, 16, 24},
 };
 
-// The first words of the ten part records the composite's tasks run,
-// 288 bytes apart.
-constexpr uint32_t kCorePartWordBase = 876, kCorePartWordStride = 288;
-constexpr int32_t kCorePartWords[] = {256, 300, 308, 300, 308, 300, 352, 344, 256, 256};
+// The body the core carries starts at speed 5, with its ten parts' drift
+// angles.
+constexpr int32_t kCoreStartSpeed = 5;
+constexpr uint32_t kCorePartDriftAngles[UnitCCoreWork::kParts] = {256, 300, 308, 300, 308, 300, 352, 344, 256, 256};
+// The position goes into the trail and the first two points of the
+// unshifted trail.
+constexpr uint32_t kCoreUnshiftedCopies = 2;
 
 gp<UnitCCoreWork> CoreWorkOf(uint32_t object) { return gp<UnitCCoreWork>(gp<ObjectRecord>(object)->work_address.get()); }
 
@@ -92,7 +95,7 @@ void UnitCInit(GuestContext& c, gp<ObjectRecord> object) {
   UnitCCoreWork& w = *work;
   std::memset(c.Data<uint8_t>(sym::UnitCClearedBytes).get(), 0, 8);
   object->class_word = kCoreCategory;
-  w.word_12 = static_cast<int32_t>(kCoreCategory);
+  w.speed = kCoreStartSpeed;
   w.object = o;
   w.mode = GameBlock::Current(c)->mode.get();
 
@@ -114,11 +117,15 @@ void UnitCInit(GuestContext& c, gp<ObjectRecord> object) {
 
   w.x = object->x.get();
   w.y = object->y.get();
-  for (auto& pair : w.positions) {
-    pair[0] = object->x.get();
-    pair[1] = object->y.get();
+  for (auto& point : w.trail) {
+    point[0] = object->x.get();
+    point[1] = object->y.get();
   }
-  w.word_32 = 2;
+  for (uint32_t k = 0; k < kCoreUnshiftedCopies; ++k) {
+    w.unshifted_trail[k][0] = object->x.get();
+    w.unshifted_trail[k][1] = object->y.get();
+  }
+  w.layer = 2;
   object->draw_order = 130;
   w.spawn_words[0] = SpawnParameter(object, 3).get();
   w.spawn_words[1] = SpawnParameter(object, 4).get();
@@ -138,11 +145,9 @@ void UnitCInit(GuestContext& c, gp<ObjectRecord> object) {
   entry->handler = c.Address(sym::UnitCHit);
   LayOutCoreBoxes(work, entry);
 
-  for (uint32_t k = 0; k < std::size(kCorePartWords); ++k) {
-    *work.at<be<int32_t>>(kCorePartWordBase + kCorePartWordStride * k) = kCorePartWords[k];
-  }
-  w.word_224 = 0;
-  w.word_272 = 3;
+  for (uint32_t k = 0; k < UnitCCoreWork::kParts; ++k) w.parts[k].slots[0].drift_angle = kCorePartDriftAngles[k];
+  w.body_animations[0].frame = 0;
+  w.body_animations[1].frame = 3;
   w.word_68 = 0;
   w.word_72 = 3;
   w.word_76 = 3;

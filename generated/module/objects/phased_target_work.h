@@ -23,12 +23,12 @@ inline constexpr uint32_t kSparkCount = 128;
 struct AnimRecord {
   be<int32_t> frame;
   uint8_t owner_owned_4[8];
-  be<int32_t> x, y;           // the piece's position, 16.16
+  be<int32_t> x, y;  // the piece's position, 16.16
   uint8_t owner_owned_20[28];
-  be<int32_t> completion;     // 256 once an opening has finished
+  be<int32_t> completion;  // 256 once an opening has finished
   uint8_t owner_owned_52[8];
   be<int32_t> burst_flag_a;
-  be<int32_t> mode;           // 0 idle, 1 rising or opening, 2 falling or closing, 3 open
+  be<int32_t> mode;  // 0 idle, 1 rising or opening, 2 falling or closing, 3 open
   be<int32_t> burst_flag_b;
   be<int32_t> opened;
   uint8_t owner_owned_76[8];
@@ -49,21 +49,25 @@ inline constexpr int32_t kAnimComplete = 256;
 // One of the owner's two moving parts, as its open and close sequences
 // drive it.
 struct PartRecord {
-  be<int32_t> active;         // 1 once opened, 0 while closing
-  be<int32_t> opening;        // 1 while opening or open
+  be<int32_t> active;   // 1 once opened, 0 while closing
+  be<int32_t> opening;  // 1 while opening or open
   be<int32_t> x, y;
-  uint8_t owner_owned_16[32];
-  be<int32_t> stage;          // 0 opened, 5 closing, 7 closed
-  uint8_t owner_owned_52[36];
+  uint8_t owner_owned_16[28];
+  be<int32_t> fall_word_44;    // the fall the defeat sets off: 16
+  be<int32_t> stage;           // 0 opened, 5 closing, 7 closed
+  be<int32_t> fall_x, fall_y;  // where the part falls from: its x, 384.0
+  uint8_t owner_owned_60[4];
+  be<int32_t> fall_word_64;  // 4 at the defeat
+  uint8_t owner_owned_68[20];
   be<uint32_t> angle;
   be<int32_t> closing_a;
   uint8_t owner_owned_96[8];
-  be<int32_t> frame;          // 7 to 15
-  be<uint32_t> driver;        // handle of the task that drives the part, 0 = none
-  be<int32_t> word_112;
-  be<int32_t> word_116;
+  be<int32_t> frame;     // 7 to 15
+  be<uint32_t> driver;   // handle of the task that drives the part, 0 = none
+  be<int32_t> word_112;  // the defeat's throw: speed
+  be<int32_t> word_116;  // and angle
   uint8_t owner_owned_120[8];
-  be<int32_t> pairs[48];      // cleared as an opening starts
+  be<int32_t> pairs[48];  // cleared as an opening starts
   uint8_t owner_owned_320[12];
   be<int32_t> x_copy_a, y_copy_a, x_copy_b, y_copy_b;
   be<int32_t> cleared_a, cleared_b;
@@ -71,7 +75,10 @@ struct PartRecord {
   uint8_t owner_owned_360[8];
   be<int32_t> close_timer;
 };
+XRT_CHECK_OFFSET(PartRecord, fall_word_44, 44);
 XRT_CHECK_OFFSET(PartRecord, stage, 48);
+XRT_CHECK_OFFSET(PartRecord, fall_x, 52);
+XRT_CHECK_OFFSET(PartRecord, fall_word_64, 64);
 XRT_CHECK_OFFSET(PartRecord, angle, 88);
 XRT_CHECK_OFFSET(PartRecord, frame, 104);
 XRT_CHECK_OFFSET(PartRecord, pairs, 128);
@@ -97,13 +104,13 @@ struct SparkEntry {
   be<int32_t> y;
   be<uint32_t> angle;
   be<int32_t> speed;
-  be<int32_t> frame;   // stage 0: animation frame; stage 1: group variant
+  be<int32_t> frame;  // stage 0: animation frame; stage 1: group variant
   be<uint32_t> word_32;
   be<uint32_t> word_36;
   be<uint32_t> word_40;
   be<int32_t> layer;
   be<uint32_t> word_48;
-  be<int32_t> flip;    // stage 0; drawn at random as the spark is added
+  be<int32_t> flip;  // stage 0; drawn at random as the spark is added
 };
 XRT_CHECK_OFFSET(SparkEntry, x, 12);
 XRT_CHECK_OFFSET(SparkEntry, angle, 20);
@@ -136,20 +143,24 @@ struct PhasedTargetWork {
   static constexpr uint32_t kElements = 6;
   static constexpr uint32_t kHistory = 72;
 
-  be<uint32_t> object;        // the owner object record
+  be<uint32_t> object;  // the owner object record
   be<uint32_t> game_block;
   be<int32_t> x, y;
-  uint8_t owner_16[12];
+  uint8_t owner_16[8];
+  be<int32_t> hold;  // the break waits while it is non-zero
   be<uint32_t> word_28;
   be<uint32_t> word_32;
-  be<uint32_t> manager;       // the owner's task manager
-  be<uint32_t> mode;          // the game block's mode at the set-up
-  be<uint32_t> layer_index;   // also the link the debris records get
+  be<uint32_t> manager;          // the owner's task manager
+  be<uint32_t> mode;             // the game block's mode at the set-up
+  be<uint32_t> layer_index;      // also the link the debris records get
   be<int32_t> param_a, param_b;  // set by the bursts for the owner
   be<uint32_t> word_56;
-  uint8_t owner_60[16];
+  be<int32_t> sound_countdown;  // the defeat's volley sound
+  be<int32_t> sound_reload;
+  be<int32_t> overlay_level;  // the white overlay, drawn while non-zero; its low byte is the alpha
+  uint8_t owner_72[4];
   be<int32_t> request_a, request_b;  // the opening piece's request words
-  be<int32_t> level;          // 0 to 15
+  be<int32_t> level;                 // 0 to 15
   be<int32_t> level_target;
   uint8_t owner_92[8];
   PartRecord parts[2];
@@ -161,9 +172,9 @@ struct PhasedTargetWork {
   uint8_t owner_864[4076];
   PartEntry part_entries[2][6];
   uint8_t owner_5516[280];
-  be<int32_t> fade_level;     // 0 to 240
+  be<int32_t> fade_level;  // 0 to 240
   uint8_t owner_5800[12];
-  be<int32_t> fade_direction; // 0 down, 1 up
+  be<int32_t> fade_direction;  // 0 down, 1 up
   uint8_t owner_5816[564];
   be<int32_t> sway;
   uint8_t owner_6384[416];
@@ -171,24 +182,27 @@ struct PhasedTargetWork {
   TargetPoint history[kHistory];
   uint8_t owner_8132[8];
   TargetElement elements[kElements];
-  be<int32_t> alpha;          // 0 to 255
+  be<int32_t> alpha;  // 0 to 255
   uint8_t owner_9008[4];
-  be<uint32_t> ended;         // after the final blow: no more hits or flashes
+  be<uint32_t> ended;  // after the final blow: no more hits or flashes
   be<uint32_t> hits_ignored;
-  be<uint32_t> phase;         // 0 or 1
+  be<uint32_t> phase;  // 0 or 1
   be<uint32_t> transition;
-  be<int32_t> second_segment;       // the core health at which phase 0 ends
-  be<int32_t> first_segment;        // the gauge's first bar
-  be<int32_t> gauge_second_segment; // and its second
-  uint8_t owner_9040[4];
-  be<int32_t> phase_time[2];        // frames left in phases 0 and 1
+  be<int32_t> second_segment;        // the core health at which phase 0 ends
+  be<int32_t> first_segment;         // the gauge's first bar
+  be<int32_t> gauge_second_segment;  // and its second
+  be<int32_t> brightness;            // of the six part colours, 0 to 255
+  be<int32_t> phase_time[2];         // frames left in phases 0 and 1
   be<uint32_t> phase_over[2];
-  RequestPair pairs[2];             // handed on at the ends of phases 0 and 1
+  RequestPair pairs[2];  // handed on at the ends of phases 0 and 1
   uint8_t owner_9100[12];
   SparkEntry sparks[kSparkCount];
   be<uint32_t> spark_index;
 };
+XRT_CHECK_OFFSET(PhasedTargetWork, hold, 24);
 XRT_CHECK_OFFSET(PhasedTargetWork, manager, 36);
+XRT_CHECK_OFFSET(PhasedTargetWork, sound_countdown, 60);
+XRT_CHECK_OFFSET(PhasedTargetWork, overlay_level, 68);
 XRT_CHECK_OFFSET(PhasedTargetWork, word_56, 56);
 XRT_CHECK_OFFSET(PhasedTargetWork, param_a, 48);
 XRT_CHECK_OFFSET(PhasedTargetWork, request_a, 76);
@@ -208,6 +222,7 @@ XRT_CHECK_OFFSET(PhasedTargetWork, elements, 8140);
 XRT_CHECK_OFFSET(PhasedTargetWork, alpha, 9004);
 XRT_CHECK_OFFSET(PhasedTargetWork, ended, 9012);
 XRT_CHECK_OFFSET(PhasedTargetWork, second_segment, 9028);
+XRT_CHECK_OFFSET(PhasedTargetWork, brightness, 9040);
 XRT_CHECK_OFFSET(PhasedTargetWork, phase_time, 9044);
 XRT_CHECK_OFFSET(PhasedTargetWork, phase_over, 9052);
 XRT_CHECK_OFFSET(PhasedTargetWork, pairs, 9060);

@@ -97,30 +97,6 @@ class G2CPhaseTest : public PhaseCycleTest {
   }
 
   gp<G2CWorkArea> W() { return gp<G2CWorkArea>(work_); }
-  // The task memory of the running 5-pool task with `routine`.
-  template <typename Block>
-  gp<Block> BlockOf(CodeSymbol routine) {
-    for (const TaskRecord& r : Manager()->pool5) {
-      if (r.state.get() != 0 && r.routine.get() == Addr(routine)) return gp<Block>(r.memory.address.get());
-    }
-    return gp<Block>(0u);
-  }
-  // The module seed after `steps` draws from `seed`.
-  static uint32_t SeedAfter(uint32_t seed, uint32_t steps) {
-    for (uint32_t i = 0; i < steps; ++i) seed = seed * 1103515245u + 12345u;
-    return seed;
-  }
-  uint32_t Seed() { return WordAt(sym::RandomSeed); }
-  // The arguments of the recorded calls of `symbol`, r3 upward.
-  std::vector<std::vector<uint32_t>> ArgumentsOf(CodeSymbol symbol, uint32_t count) const {
-    std::vector<std::vector<uint32_t>> out;
-    for (const auto& call : CallsOf(symbol)) {
-      std::vector<uint32_t> args;
-      for (uint32_t i = 0; i < count; ++i) args.push_back(static_cast<uint32_t>(call.r[i]));
-      out.push_back(args);
-    }
-    return out;
-  }
   void ClearLogs() {
     ClearCalls();
     lights_.clear();

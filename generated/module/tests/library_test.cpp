@@ -658,6 +658,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // G2C's fan volleys, twin-muzzle shots and object-spawning attacks: nine
   // pairs, in the base build.
   const size_t g2c_volleys_objects = base ? 9 * 2 : 0;
+  // Composite unit D's starters of its entry, break and defeat, in the
+  // base build.
+  const size_t composite_d = base ? 3 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -683,7 +686,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           fixed_charger + twin_turret_fortress + attack_sub_tasks + part_layout_c + part_layouts_ab +
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
                           composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks +
-                          g2a_phase_tasks + composite_3a + g2c_sub_tasks_a + g2c_sweeps_spawns + g2c_volleys_objects;
+                          g2a_phase_tasks + composite_3a + g2c_sub_tasks_a + g2c_sweeps_spawns +
+                          g2c_volleys_objects + composite_d;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);

@@ -36,8 +36,7 @@ class PhaseCycleTest : public ModuleTest {
     for (CodeSymbol symbol : {sym::StartTask20, sym::StartTask30}) {
       RegisterRoutine(ThisImage(), symbol, [this](PPCContext& ctx, uint8_t*) {
         const uint32_t handle = next_handle_++;
-        tasks_.push_back({frame_, static_cast<uint32_t>(ctx.r4),
-                          Block(static_cast<uint32_t>(ctx.r5), 4), handle});
+        tasks_.push_back({frame_, static_cast<uint32_t>(ctx.r4), Block(static_cast<uint32_t>(ctx.r5), 4), handle});
         ctx.r3 = handle;
       });
     }
@@ -45,8 +44,7 @@ class PhaseCycleTest : public ModuleTest {
       ctx.r3 = running_.count(static_cast<uint32_t>(ctx.r4)) ? 1 : 0;
     });
     RegisterRoutine(ThisImage(), sym::InitMainTaskRecord, [this](PPCContext& ctx, uint8_t*) {
-      moves_.push_back(
-          {frame_, static_cast<uint32_t>(ctx.r4), Block(static_cast<uint32_t>(ctx.r5), 3)});
+      moves_.push_back({frame_, static_cast<uint32_t>(ctx.r4), Block(static_cast<uint32_t>(ctx.r5), 3)});
       Manager()->main.routine = static_cast<uint32_t>(ctx.r4);
     });
     RegisterRoutine(ThisImage(), sym::StartListedObject, [this](PPCContext& ctx, uint8_t*) {
@@ -55,14 +53,11 @@ class PhaseCycleTest : public ModuleTest {
       objects_.push_back({frame_, static_cast<uint32_t>(ctx.r3), words});
       ctx.r3 = 0;
     });
-    for (CodeSymbol symbol : {sym::KillTask30, sym::PushSoundCommand})
-      RegisterRoutine(ThisImage(), symbol);
+    for (CodeSymbol symbol : {sym::KillTask30, sym::PushSoundCommand}) RegisterRoutine(ThisImage(), symbol);
   }
 
   gp<TaskManager> Manager() { return gp<TaskManager>(manager_); }
-  uint32_t StartCycle(CodeSymbol first_init) {
-    return Call<uint32_t>(sym::StartTask5, manager_, Addr(first_init), 0u);
-  }
+  uint32_t StartCycle(CodeSymbol first_init) { return Call<uint32_t>(sym::StartTask5, manager_, Addr(first_init), 0u); }
   // One frame of the owner's task tick.
   void Frame() {
     ++frame_;
@@ -79,10 +74,33 @@ class PhaseCycleTest : public ModuleTest {
     }
     return out;
   }
+  // The task memory of the running 5-pool task with `routine`.
+  template <typename Block>
+  gp<Block> BlockOf(CodeSymbol routine) {
+    for (const TaskRecord& r : Manager()->pool5) {
+      if (r.state.get() != 0 && r.routine.get() == Addr(routine)) return gp<Block>(r.memory.address.get());
+    }
+    return gp<Block>(0u);
+  }
+  // The module seed after `steps` draws from `seed`.
+  static uint32_t SeedAfter(uint32_t seed, uint32_t steps) {
+    for (uint32_t i = 0; i < steps; ++i) seed = seed * 1103515245u + 12345u;
+    return seed;
+  }
+  uint32_t Seed() { return WordAt(sym::RandomSeed); }
+  // The arguments of the recorded calls of `symbol`, r3 upward.
+  std::vector<std::vector<uint32_t>> ArgumentsOf(CodeSymbol symbol, uint32_t count) const {
+    std::vector<std::vector<uint32_t>> out;
+    for (const auto& call : CallsOf(symbol)) {
+      std::vector<uint32_t> args;
+      for (uint32_t i = 0; i < count; ++i) args.push_back(static_cast<uint32_t>(call.r[i]));
+      out.push_back(args);
+    }
+    return out;
+  }
   std::vector<uint32_t> Block(uint32_t address, uint32_t words) {
     std::vector<uint32_t> out;
-    for (uint32_t i = 0; i < words; ++i)
-      out.push_back(address ? Peek<uint32_t>(address + 4 * i) : 0);
+    for (uint32_t i = 0; i < words; ++i) out.push_back(address ? Peek<uint32_t>(address + 4 * i) : 0);
     return out;
   }
   std::vector<Started> TasksOf(CodeSymbol routine) const {
