@@ -661,6 +661,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite unit D's starters of its entry, break and defeat, in the
   // base build.
   const size_t composite_d = base ? 3 : 0;
+  // Composite enemy G4's entry, time limit and debris burst, in the base
+  // build.
+  const size_t composite_g4 = base ? 5 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -687,7 +690,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
                           composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks +
                           g2a_phase_tasks + composite_3a + g2c_sub_tasks_a + g2c_sweeps_spawns +
-                          g2c_volleys_objects + composite_d;
+                          g2c_volleys_objects + composite_d + composite_g4;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
