@@ -661,9 +661,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite unit D's starters of its entry, break and defeat, in the
   // base build.
   const size_t composite_d = base ? 3 : 0;
-  // Composite enemy G4's entry, time limit and debris burst, in the base
-  // build.
-  const size_t composite_g4 = base ? 5 : 0;
+  // Composite enemy G4's entry, time limit, debris burst and attack steps,
+  // in the base build.
+  const size_t composite_g4 = base ? 5 + 8 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
