@@ -11,7 +11,9 @@
 namespace orvane::module {
 
 struct LaunchOptions {
-  uint8_t options_owned_0[12];
+  uint8_t options_owned_0[10];
+  // The two signed settings the debug menu's value-adjust page edits.
+  int8_t adjust_a, adjust_b;
   uint8_t title_option;  // copied to the ranking's third category as the title starts;
                          // non-zero, the extend settings' screen shows course 2 too
   uint8_t options_owned_13;
@@ -29,6 +31,7 @@ struct LaunchOptions {
   uint8_t start_special;
   uint8_t respawn_special;
 };
+XRT_CHECK_OFFSET(LaunchOptions, adjust_a, 10);
 XRT_CHECK_OFFSET(LaunchOptions, title_option, 12);
 XRT_CHECK_OFFSET(LaunchOptions, start_kind, 14);
 XRT_CHECK_OFFSET(LaunchOptions, continues_allowed, 15);

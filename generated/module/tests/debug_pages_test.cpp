@@ -5,40 +5,22 @@
 #include <vector>
 
 #include "generated/module/screens/memory_check_page.h"
-#include "generated/module/tests/module_fixture.h"
+#include "generated/module/tests/debug_page_fixture.h"
 
 namespace orvane::module {
 namespace {
 
 constexpr uint32_t kGrey = 0x80808080, kLit = 0x80808000;
 // The colour a page finds set when it starts.
-constexpr uint32_t kFound = 0x12345678;
+constexpr uint32_t kFound = kFoundTextColour;
 constexpr uint32_t kUp = 0x1, kDown = 0x2, kLeft = 0x4, kRight = 0x8, kRun = 0x10, kStop = 0x20;
 constexpr uint32_t kBackChord = 0x8010;
 
-// A line a page queued: a text (value 0) or a number of `width` digits.
-struct Line {
-  int32_t x, y;
-  uint32_t text, colour, value = 0, width = 0;
-  bool operator==(const Line&) const = default;
-};
+using Line = DebugLine;
 
-// The two pages under the debug menu's page slot, with recording doubles at
-// the text queue, the number lines and the channel services; every call of
-// a double or of a routine-table entry goes into events() by name.
-class DebugPageTest : public ModuleTest {
+class DebugPageTest : public DebugPageFixture<ModuleTest> {
  protected:
   DebugPageTest() {
-    RegisterRoutine(ThisImage(), sym::QueueDebugText, [this](PPCContext& c, uint8_t*) {
-      EXPECT_EQ(c.r5, 250u);
-      lines_.push_back({static_cast<int32_t>(c.r3), static_cast<int32_t>(c.r4), static_cast<uint32_t>(c.r6),
-                        WordAt(sym::DebugTextColour)});
-    });
-    RegisterRoutine(ThisImage(), sym::QueueFormattedText, [this](PPCContext& c, uint8_t*) {
-      EXPECT_EQ(c.r5, 250u);
-      lines_.push_back({static_cast<int32_t>(c.r3), static_cast<int32_t>(c.r4), 0, WordAt(sym::DebugTextColour),
-                        static_cast<uint32_t>(c.r6), static_cast<uint32_t>(c.r7)});
-    });
     RegisterRoutine(ThisImage(), sym::SendChannelLoop, [this](PPCContext&, uint8_t*) { events_.push_back("stop"); });
     RegisterRoutine(ThisImage(), sym::SetChannelLevels,
                     [this](PPCContext& c, uint8_t*) { events_.push_back("level " + std::to_string(c.r3)); });
@@ -52,32 +34,10 @@ class DebugPageTest : public ModuleTest {
   uint32_t Entry(const std::string& name) {
     return NewRoutine([this, name](PPCContext&, uint8_t*) { events_.push_back(name); });
   }
-  void TextLine(DataSymbol table, uint32_t k) {
-    Poke<uint32_t>(Addr(table) + 12 * k, k);
-    Poke<uint32_t>(Addr(table) + 12 * k + 4, 100 + 16 * k);
-    Poke<uint32_t>(Addr(table) + 12 * k + 8, 0x1000 + k);
-  }
-
-  void Start(CodeSymbol starter, uint32_t argument = 0) { EXPECT_EQ(Call<uint32_t>(starter, argument), 1u); }
-  // One frame of the page in the slot, with these pad words of the first
-  // player.
-  void Frame(uint32_t repeat = 0, uint32_t pressed = 0, uint32_t held = 0) {
-    Poke<uint32_t>(Addr(sym::PadStates) + 4, held);
-    Poke<uint32_t>(Addr(sym::PadStates) + 8, pressed);
-    Poke<uint32_t>(Addr(sym::PadStates) + 12, repeat);
-    SetWord(sym::DebugTextColour, kFound);
-    lines_.clear();
-    GuestContext c = Guest();
-    EXPECT_EQ(c.Call<uint32_t>(WordAt(sym::StepState, 3), WordAt(sym::StepState, 4)), 1u);
-  }
-  std::vector<uint32_t> Slot() { return {WordAt(sym::StepState, 3), WordAt(sym::StepState, 4)}; }
-  std::vector<uint32_t> Installed(CodeSymbol routine, uint32_t argument) { return {Addr(routine), argument}; }
-
   // Sound test words: cursor, the two choices, the level timer.
   int32_t Sound(uint32_t word) { return static_cast<int32_t>(WordAt(sym::SoundTestState, word)); }
   void SetSound(uint32_t word, int32_t value) { SetWord(sym::SoundTestState, static_cast<uint32_t>(value), word); }
 
-  std::vector<Line> lines_;
   std::vector<std::string> events_;
 };
 
