@@ -2,7 +2,8 @@
 // part 0 for parameter word 1 = 0 and part 1 otherwise: a sweeping fan the
 // part turns after, aimed shots that turn 4 units a shot, an aimed spray
 // of patterns, pairs and checked shots, turning triples
-// from a rotated muzzle, and a chain of sub-tasks.
+// from a rotated muzzle, a chain of sub-tasks, and drops along a row with
+// a ring of shots each.
 #include <cstdint>
 
 #include "generated/module/composites/attack3b.h"
@@ -246,6 +247,68 @@ uint32_t AttackTask3B2ChainWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
   return Attack3BChainFrame(SubTaskRun(c, owner, manager, handle), owner, {0, set ? 8 : 32, set ? 5 : 2});
 }
 
+// ---- drop -------------------------------------------------------------------------
+
+constexpr uint32_t kDroppedType = 182;
+constexpr int32_t kDropRingKind = 18;
+constexpr int32_t kDropRowStep = 24;
+
+uint32_t AttackTask3B2DropStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                  gp<be<int32_t>> p) {
+  return StartQuietSubTask<Attack3B2DropBlock>(c, owner, manager, handle, sym::AttackTask3B2DropWorker,
+                                               [&](Attack3B2DropBlock& b) {
+                                                 const bool set = PlayerStateSet(c);
+                                                 const bool right = p[1].get() != 0;
+                                                 Attack3BFillTimers(b.timers, 0, 56, 4, 16, set ? 4 : 3, 1);
+                                                 b.word32 = 48;
+                                                 b.word36 = 5;
+                                                 b.speed = set ? -32 : -36;
+                                                 b.cleared = p[2].get();
+                                                 b.step = right ? 1 : -1;
+                                                 b.drift = right ? -0x20000 : 0x20000;
+                                                 b.part = PartOf(p);
+                                                 b.word60 = 1;
+                                                 b.word64 = 24;
+                                                 b.word68 = 32;
+                                                 b.row = 0;
+                                                 b.fall = set ? 960 : 840;
+                                                 b.heading = 256;
+                                                 b.word96 = 1;
+                                                 b.word100 = -1;
+                                               });
+}
+
+// Each shot drops an object at the muzzle of its part, shifted along the
+// row, and fires a full ring aimed from there; the row moves on by 24
+// pixels a drop; the task ends after its last burst.
+uint32_t AttackTask3B2DropWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                 gp<be<int32_t>>) {
+  const TaskRun run = SubTaskRun(c, owner, manager, handle);
+  return RunWorker<Attack3B2DropBlock>(run, [&](gp<Attack3B2DropBlock> b) {
+    if (Attack3BTimerFrame(b->timers) != Attack3BFrame::kShot) return 1u;
+    const Attack3BSideRecord& part = *Attack3BSide(owner, b->part.get());
+    b->shot_x = AddWrap(part.x.get(), MulWrap(b->row.get(), 0x10000));
+    b->shot_y = part.y.get();
+    const int32_t x = b->shot_x.get(), y = b->shot_y.get();
+    WithParameterBlock(
+        c, kSpawnParameterBytes,
+        [&](gp<be<int32_t>> w) {
+          w[3] = static_cast<int32_t>(owner.address());
+          w[4] = b->drift.get();
+          w[5] = b->fall.get();
+          w[6] = b->heading.get();
+        },
+        [&](gp<be<int32_t>> w) { return c.Call<uint32_t>(sym::StartListedObject, kDroppedType, x, y, w.address()); });
+    const bool set = PlayerStateSet(c);
+    const uint32_t angle = SubTaskAim(c, owner, x, y);
+    FireSubTaskFan(c, owner,
+                   {kDropRingKind, x, y, b->speed.get(), static_cast<int32_t>(angle), set ? 64 : 16, set ? 8 : 32, 0});
+    b->row = AddWrap(b->row.get(), MulWrap(kDropRowStep, b->step.get()));
+    if (Attack3BCountShot(b->timers, b->cleared) == Attack3BShot::kLast) run.End();
+    return 1u;
+  });
+}
+
 }  // namespace attack3b2
 }  // namespace
 
@@ -259,5 +322,7 @@ XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleStarter, attack3b2::AttackTask3B2Tripl
 XRT_GUEST_ROUTINE(sym::AttackTask3B2TripleWorker, attack3b2::AttackTask3B2TripleWorker);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainStarter, attack3b2::AttackTask3B2ChainStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3B2ChainWorker, attack3b2::AttackTask3B2ChainWorker);
+XRT_GUEST_ROUTINE(sym::AttackTask3B2DropStarter, attack3b2::AttackTask3B2DropStarter);
+XRT_GUEST_ROUTINE(sym::AttackTask3B2DropWorker, attack3b2::AttackTask3B2DropWorker);
 
 }  // namespace orvane::module

@@ -15,6 +15,18 @@ inline constexpr uint32_t kAngleMask = 511;
 // The step of the module's generator, for the routines that advance the
 // seed themselves.
 inline uint32_t NextSeed(uint32_t seed) { return seed * 1103515245u + 12345u; }
+// The seed `steps` steps on, in closed form (the step composed with itself
+// by squaring).
+inline uint32_t SeedAfterSteps(uint32_t seed, uint32_t steps) {
+  uint32_t mul = 1103515245u, add = 12345u;
+  while (steps != 0) {
+    if (steps & 1) seed = seed * mul + add;
+    add = add * mul + add;
+    mul *= mul;
+    steps >>= 1;
+  }
+  return seed;
+}
 
 // Entry `index` (masked to an angle) of the image's sine table.
 inline int32_t Sine(const GuestContext& c, uint32_t index) {

@@ -384,7 +384,8 @@ TEST_F(Attack3B14Test, WithoutTaskMemoryStartersAndWorkersEndTheirTasksAndTouchN
        {sym::AttackTask3B1BurstStarter, sym::AttackTask3B1BurstWorker, sym::AttackTask3B1DropStarter,
         sym::AttackTask3B1StreamWorker, sym::AttackTask3B3SpiralStarter, sym::AttackTask3B3SpiralWorker,
         sym::AttackTask3B3SpreadStarter, sym::AttackTask3B3SubTaskWorker, sym::AttackTask3B4TwoChannelStarter,
-        sym::AttackTask3B4BodyShotWorker, sym::AttackTask3B4SubTaskWorker}) {
+        sym::AttackTask3B4BodyShotWorker, sym::AttackTask3B4SubTaskWorker, sym::AttackTask3B2DropStarter,
+        sym::AttackTask3B2DropWorker}) {
     SCOPED_TRACE(Addr(routine));
     Call<uint32_t>(sym::KillAllTasks30, manager_);
     FillTaskMemory();
@@ -468,6 +469,45 @@ TEST_F(Attack3B14Test, DropStartsOneListedObjectAndEnds) {
   EXPECT_EQ(drops[0].args, (Args{185, kBodyX, y, drops[0].args[3], 0, 0, 0, angle, -1, 80,
                                  static_cast<int32_t>(object_), 70, 0, 0, 0}));
   EXPECT_EQ(Seed(), s.seed);
+}
+
+// The 3B2 drop from side 1's muzzle: four drops 17 frames apart along a row
+// to the right, each with an aimed ring (64 ways while the byte is set, 16
+// while it is clear), then the task ends; the dropped objects' blocks carry
+// the owner, the drift away from the row and the fall words.
+TEST_F(Attack3B14Test, DropLaysFourObjectsAlongARowEachWithARing) {
+  struct Row {
+    bool players;
+    uint32_t side;
+    int32_t step, drift, fall, speed, ways, spacing;
+    size_t drops;
+  };
+  for (const Row& r :
+       {Row{true, 1, 24, -0x20000, 960, -32, 64, 8, 4}, Row{false, 0, -24, 0x20000, 840, -36, 16, 32, 3}}) {
+    SCOPED_TRACE(r.players);
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    log_.clear();
+    SetPlayers(r.players);
+    const uint32_t handle = Launch(sym::AttackTask3B2DropStarter, {0, r.side, 7});
+    const int gone = RunUntilGone(handle);
+    const std::vector<Logged> drops = Of(sym::StartListedObject);
+    const std::vector<Logged> rings = Of(sym::FireEnemyBullet);
+    ASSERT_EQ(drops.size(), r.drops);
+    ASSERT_EQ(rings.size(), r.drops);
+    EXPECT_EQ(gone, drops.back().frame);
+    const int32_t x0 = Peek<int32_t>(Side(r.side) + 84), y0 = Peek<int32_t>(Side(r.side) + 88);
+    for (size_t i = 0; i < drops.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(drops[i].frame, 6 + 17 * static_cast<int>(i));
+      const int32_t x = x0 + r.step * static_cast<int32_t>(i) * kPx;
+      EXPECT_EQ(drops[i].args, (Args{182, x, y0, drops[i].args[3], 0, 0, 0, static_cast<int32_t>(object_), r.drift,
+                                     r.fall, 256, 0, 0, 0, 0}));
+      const Args& ring = rings[i].args;
+      EXPECT_EQ((Args{ring[0], ring[1], ring[2], ring[3], ring[4], ring[6], ring[7], ring[8]}),
+                (Args{static_cast<int32_t>(object_), 18, x, y0, r.speed, r.ways, r.spacing, 0}));
+      EXPECT_EQ(ring[5], Aim(x, y0));
+    }
+  }
 }
 
 // ---- [3B3 and 3B4] --------------------------------------------------------------------

@@ -661,6 +661,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite unit D's starters of its entry, break and defeat, in the
   // base build.
   const size_t composite_d = base ? 3 : 0;
+  // Composite enemy G4's entry, time limit, debris burst and attack steps,
+  // in the base build.
+  const size_t composite_g4 = base ? 5 + 8 : 0;
   // The drifting tile layers' three routines and the value-adjust and
   // colour-bar pages with their entries, in the base build.
   const size_t tiles_and_value_pages = base ? 3 + 4 : 0;
@@ -690,7 +693,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           chain_hook_init + composite_a + attack_sub_tasks_bc + debug_pages +
                           composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks +
                           g2a_phase_tasks + composite_3a + g2c_sub_tasks_a + g2c_sweeps_spawns +
-                          g2c_volleys_objects + composite_d + tiles_and_value_pages;
+                          g2c_volleys_objects + composite_d + composite_g4 + tiles_and_value_pages;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
