@@ -66,7 +66,7 @@ struct G2APhaseRun : PhaseTask {
   // The owner's order value plus `k`.
   int32_t Order(int32_t k) const { return xrt::kit::AddWrap(BaseDrawOrder(owner), k); }
   int32_t Random(uint32_t n) const { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
-  // The manager the work area names, which the Parts' sub-tasks are started on.
+  // The manager the work area names, which the phases' sub-tasks are started on.
   uint32_t WorkManager() const { return work->unit_task_manager.get(); }
 
   // Addresses in the work area: phase record `k` (the bursts' link block),
