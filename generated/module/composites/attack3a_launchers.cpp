@@ -111,8 +111,7 @@ uint32_t AttackTask3ALauncherFanWorker(GuestContext& c, gp<ObjectRecord> owner, 
 
 // ---- sway streams -----------------------------------------------------------------
 
-constexpr int32_t kLowestFiringY = 0xA00000;  // with the byte clear nothing starts above it
-constexpr int32_t kSwaySpeed = 16;            // the requests' speed, less the bullet speed word
+constexpr int32_t kSwaySpeed = 16;  // the requests' speed, less the bullet speed word
 constexpr int32_t kSwayBase = 8;
 
 // The requests of each gun's fan, in order: the angle from the gun's base
@@ -155,7 +154,7 @@ int32_t SwayOffset(const GuestContext& c, int32_t phase) {
 // template goes into it when it was made.
 void RequestSwayBullet(GuestContext& c, const AttackTask3ASwayBlock& b, gp<BulletTemplate> bullet_template,
                        AttackTask3APoint at, int32_t angle) {
-  if (!PlayerStateSet(c) && at.y < kLowestFiringY) return;
+  if (!FiresAtHeight(PlayerStateSet(c), at.y)) return;
   const int32_t speed =
       static_cast<int16_t>(SubWrap(kSwaySpeed, static_cast<int32_t>(Word(c, sym::BulletSpeedWord).get())));
   const uint32_t entry = c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(b.kind.get()) & 0xFF, at.x, at.y,

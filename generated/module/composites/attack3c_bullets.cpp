@@ -10,8 +10,6 @@ namespace orvane::module {
 namespace {
 namespace attack3c_bullets {
 
-constexpr int32_t kLowestFiringY = 0xA00000;  // with the byte clear nothing starts above it
-
 // The rings fire from part slots 3 and 4, 16 pixels above them, while the
 // slot's animation is in its last phase (frame / 16 mod 32 = 31).
 constexpr uint32_t kFirstRingSlot = 3;
@@ -35,7 +33,7 @@ int32_t BulletSpeedWord(const GuestContext& c) { return static_cast<int32_t>(Wor
 void FireAttack3CDirect(GuestContext& c, gp<ObjectRecord> owner, const Attack3CTemplate& shape, int32_t kind, int32_t x,
                         int32_t y, int32_t speed, int32_t angle) {
   if (Word(c, sym::NoFireTimer).get() != 0) return;
-  if (!PlayerStateSet(c) && y < attack3c_bullets::kLowestFiringY) return;
+  if (!FiresAtHeight(PlayerStateSet(c), y)) return;
   const uint32_t entry =
       c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(kind) & 0xFF, x, y,
                        static_cast<int32_t>(static_cast<int16_t>(speed)), static_cast<uint32_t>(angle) & 0xFFFF);

@@ -20,7 +20,6 @@ namespace c3c_volley {
 
 constexpr int32_t kC3CEmitterSide = 0x440000;  // 68.0 left and right of the body
 constexpr int32_t kC3CEmitterRise = 0x180000;  // 24.0 above it
-constexpr int32_t kC3CLowestFiringY = 0xA00000;
 constexpr int32_t kC3CBulletSpeed = 16;
 constexpr int32_t kC3CSwing = 64;
 constexpr int32_t kC3CLeftCentre = 248, kC3CRightCentre = 264;
@@ -64,7 +63,7 @@ struct C3CShooter {
 
   void Fire(int32_t x, int32_t y, int32_t angle, int32_t variant) const {
     if (no_fire) return;
-    if (!PlayerStateSet(c) && y < kC3CLowestFiringY) return;
+    if (!FiresAtHeight(PlayerStateSet(c), y)) return;
     const int32_t speed = SubWrap(kC3CBulletSpeed, static_cast<int32_t>(Word(c, sym::BulletSpeedWord).get()));
     const uint32_t request =
         c.Call<uint32_t>(sym::AllocBullet, type, x, y, static_cast<int32_t>(static_cast<int16_t>(speed)),

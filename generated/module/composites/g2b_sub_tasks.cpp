@@ -11,7 +11,6 @@ namespace orvane::module {
 namespace {
 namespace g2b_sub_tasks {
 
-constexpr int32_t kLowestFiringY = 0xA00000;  // with the byte clear nothing starts above it
 constexpr uint32_t kSideLaunchType = 141;
 constexpr uint32_t kSideLaunchTableEntries = 4;
 
@@ -29,7 +28,7 @@ void FireG2BSplitFan(GuestContext& c, gp<ObjectRecord> owner, const G2BSplitFan&
   const bool blocked = Word(c, sym::NoFireTimer).get() != 0;
   auto fire = [&](int32_t heading) {
     if (blocked) return;
-    if (!PlayerStateSet(c) && fan.at.y < g2b_sub_tasks::kLowestFiringY) return;
+    if (!FiresAtHeight(PlayerStateSet(c), fan.at.y)) return;
     const uint32_t entry = c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(fan.kind) & 0xFF, fan.at.x,
                                             fan.at.y, static_cast<int32_t>(static_cast<int16_t>(fan.speed)),
                                             static_cast<uint32_t>(heading) & 0xFFFF);

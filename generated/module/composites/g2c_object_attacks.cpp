@@ -143,7 +143,6 @@ uint32_t G2CAlternateSpawn(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
 constexpr uint32_t kRingObjectType = 195;
 constexpr int32_t kRingRise = 0x480000;
 constexpr int32_t kRingSway = 15;  // the base angle's sway: 15 sine units in 1024
-constexpr int32_t kLowestFiringY = 0xA00000;
 
 // One shot's area in the worker's frame: the objects' init block in its
 // first 44 bytes, and, with the owner and the template flag written over
@@ -234,7 +233,7 @@ void FireRing(GuestContext& c, gp<ObjectRecord> owner, const G2CRingBurstBlock& 
   }
   // The bullets follow the firing family's rule for single bullets.
   if (Word(c, sym::NoFireTimer).get() != 0) return;
-  if (!players && y < kLowestFiringY) return;
+  if (!FiresAtHeight(players, y)) return;
   for (int32_t i = 0; i < count; ++i) FireRingBullet(c, owner, b, area, x, y, AddWrap(base, i * step));
 }
 

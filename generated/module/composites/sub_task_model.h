@@ -199,6 +199,14 @@ inline TaskRun SubTaskRun(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
 // thinned out.
 inline bool PlayerStateSet(const GuestContext& c) { return GameBlock::Current(c)->fire_anywhere != 0; }
 
+// The firing family's height rule, for the bullets a sub-task takes from
+// the pool itself: while the player-state byte is clear (`players` false)
+// no bullet starts above y 160.0.
+inline bool FiresAtHeight(bool players, int32_t y) {
+  constexpr int32_t kLowestFiringY = 0xA00000;
+  return players || y >= kLowestFiringY;
+}
+
 // Flips the owner's target player: 0 to 1, 1 to 0.
 inline void ToggleTargetPlayer(gp<ObjectRecord> owner) {
   owner->preferred_player = (owner->preferred_player.get() - 1) & 1;

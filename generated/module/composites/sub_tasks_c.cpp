@@ -68,7 +68,6 @@ XRT_CHECK_OFFSET(TwinStreamBlock, second, 48);
 XRT_CHECK_OFFSET(TwinStreamBlock, line_countdown, 72);
 XRT_CHECK_SIZE(TwinStreamBlock, 96);
 
-constexpr int32_t kLowestFiringY = 0xA00000;
 constexpr uint8_t kTwoWayKind = 61, kThreeWayKind = 35;
 
 uint32_t StartTwinStreamTask(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
@@ -120,7 +119,7 @@ struct TwinShooter {
 
   void Fire(uint8_t kind, int32_t x, int32_t y, int32_t speed, int32_t angle, bool through_copy = false) const {
     if (Word(c, sym::NoFireTimer).get() != 0) return;
-    if (!players && y < kLowestFiringY) return;
+    if (!FiresAtHeight(players, y)) return;
     const uint32_t entry = c.Call<uint32_t>(sym::AllocBullet, kind, x, y,
                                             static_cast<int32_t>(static_cast<int16_t>(speed)), angle & 0xFFFF);
     if (!entry) return;
