@@ -15,13 +15,7 @@
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kCompanionKind = 2, kCompanionAngle = 256;
 constexpr int32_t kAttachmentOffset = 0x100000;  // 16 pixels below the part
-
-// The owner's draw-priority base.
-int32_t CompanionPriority(gp<ObjectRecord> owner) {
-  return xrt::kit::AddWrap(owner->draw_order.get(), owner->draw_order_offset.get());
-}
 
 gp<PartLayoutAreaC> AreaCOf(gp<ObjectRecord> owner) { return gp<PartLayoutAreaC>(owner->work_address.get()); }
 
@@ -46,7 +40,7 @@ void CreateCompanionObjects(GuestContext& c, gp<ObjectRecord> owner) {
   const gp<PartLayoutArea> area(owner->work_address.get());
   constexpr uint32_t kTurnWord = 20;
   AttachCompanionPair(c, owner, area->companions, area.address() + offsetof(PartLayoutArea, x),
-                      area.address() + kTurnWord, CompanionPriority(owner));
+                      area.address() + kTurnWord, CompositeBPriority(owner));
 }
 void ReleaseCompanionObjects(GuestContext& c, gp<ObjectRecord> owner) {
   StopSlotEmitters(c, owner, gp<PartLayoutArea>(owner->work_address.get())->companions, 2);
@@ -58,7 +52,7 @@ constexpr uint32_t kFirstCompanionParts[2] = {12, 13};
 constexpr uint32_t kSecondCompanionParts[2] = {3, 2};
 void CreatePartCompanions(GuestContext& c, gp<ObjectRecord> owner, be<uint32_t>* slots, const uint32_t (&parts)[2]) {
   const gp<PartLayoutAreaC> area = AreaCOf(owner);
-  const int32_t priority = xrt::kit::AddWrap(CompanionPriority(owner), 1);
+  const int32_t priority = xrt::kit::AddWrap(CompositeBPriority(owner), 1);
   for (uint32_t i = 0; i < 2; ++i) {
     AddSlotEmitter(c, owner, slots[i], ElementCompanion(area, parts[i], priority, priority));
   }
@@ -79,7 +73,7 @@ void ReleaseCompanionObjectsB2(GuestContext& c, gp<ObjectRecord> owner) {
 // The attachment at the seeking element, 16 pixels below it.
 void AddUnitAttachment(GuestContext& c, gp<ObjectRecord> owner) {
   const gp<PartLayoutAreaC> area = AreaCOf(owner);
-  const int32_t base = CompanionPriority(owner);
+  const int32_t base = CompositeBPriority(owner);
   EmitterParameters p =
       ElementCompanion(area, PartLayoutAreaC::kSeekElement, xrt::kit::AddWrap(base, 4), xrt::kit::AddWrap(base, 8));
   p.offset_y = kAttachmentOffset;

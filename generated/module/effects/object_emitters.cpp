@@ -188,7 +188,6 @@ uint32_t AddEmitter(GuestContext& c, gp<ObjectRecord> owner, const EmitterParame
 
 void AttachCompanionPair(GuestContext& c, gp<ObjectRecord> owner, be<uint32_t>* slots, uint32_t follow,
                          uint32_t angle_word, int32_t priority) {
-  constexpr int32_t kCompanionKind = 2, kCompanionAngle = 256;
   constexpr int32_t kOffsets[2] = {0x100000, -0x200000};
   for (int32_t i = 0; i < 2; ++i) {
     EmitterParameters p{};

@@ -76,6 +76,10 @@ inline void AddSlotEmitter(GuestContext& c, gp<ObjectRecord> owner, be<uint32_t>
   if (slot.get() == 0) slot = AddEmitter(c, owner, p);
 }
 
+// The companions the composite bodies attach: emitters of kind 2 turning
+// about angle 256.
+inline constexpr int32_t kCompanionKind = 2, kCompanionAngle = 256;
+
 // The two companions that follow a body's point (the (x, y) pair at
 // `follow`), turning with the word at `angle_word`: the first 16 pixels
 // below the point on `priority`, the second 32 pixels above it one priority
