@@ -396,6 +396,8 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .g2a_track_unclamped = false,
     .g2a_growing_fan_slows = false,
     .g2a_entry_clears_stage_switch = true,
+    .step_workers_ignore_mode_byte = true,
+    .g5a_sweep_launch_word_b = 8,
 };
 
 }  // namespace orvane::module

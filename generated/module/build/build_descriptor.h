@@ -1242,6 +1242,13 @@ struct BuildDescriptor {
   // G2A's entry task: the libraries whose entry clears the first stage
   // switch word right after starting the first follow-up.
   bool g2a_entry_clears_stage_switch;
+
+  // The attack-step workers of the large composites that take the values of
+  // a non-zero mode byte whatever the byte holds (every library but the
+  // base one), and bullet word B of G5A's mode-1 sweeping launch (6 there,
+  // 8 in the others).
+  bool step_workers_ignore_mode_byte;
+  int32_t g5a_sweep_launch_word_b;
 };
 
 // Runs the version that `version` names of a routine with the functions

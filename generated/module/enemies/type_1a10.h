@@ -94,8 +94,8 @@ struct Type1a10Work {
   be<uint32_t> object;
   be<uint32_t> game_block;
   be<int32_t> x, y;  // the owner's point
-  be<int32_t> word_16;
-  uint8_t owned_20[4];
+  be<int32_t> word_16;  // the speed a wander steers with
+  be<int32_t> direction;  // 0..511, turned by the wander steering
   be<uint32_t> manager;
   be<uint32_t> mode;
   be<int32_t> word_32;
@@ -136,7 +136,9 @@ struct Type1a10Work {
   Type1a10PhaseEndRecord phase_end[3];
   uint8_t owned_10048[12];
   Type1a11Anchors anchors;
-  uint8_t owned_10212[20];
+  uint8_t owned_10212[4];
+  // The wander box's extents from its centre: +x, -x, +y, -y.
+  be<int32_t> wander_plus_x, wander_minus_x, wander_plus_y, wander_minus_y;
   be<uint32_t> glow_switch;
   be<uint32_t> glow_selector;
   be<int32_t> glow_level;
@@ -146,6 +148,7 @@ struct Type1a10Work {
   be<uint32_t> grey_switch;
   be<int32_t> grey_level;
 };
+XRT_CHECK_OFFSET(Type1a10Work, direction, 20);
 XRT_CHECK_OFFSET(Type1a10Work, manager, 24);
 XRT_CHECK_OFFSET(Type1a10Work, head_base, 96);
 XRT_CHECK_OFFSET(Type1a10Work, head_angle, 136);
@@ -165,6 +168,7 @@ XRT_CHECK_OFFSET(Type1a10Work, t1, 9940);
 XRT_CHECK_OFFSET(Type1a10Work, time_left, 9964);
 XRT_CHECK_OFFSET(Type1a10Work, phase_end, 9988);
 XRT_CHECK_OFFSET(Type1a10Work, anchors, 10060);
+XRT_CHECK_OFFSET(Type1a10Work, wander_plus_x, 10216);
 XRT_CHECK_OFFSET(Type1a10Work, glow_switch, 10232);
 XRT_CHECK_OFFSET(Type1a10Work, grey_level, 10260);
 XRT_CHECK_SIZE(Type1a10Work, kType1a10WorkSize);
