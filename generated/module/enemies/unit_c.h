@@ -29,7 +29,10 @@ struct G2AArm {
   be<int32_t> mover_target_x, mover_target_y;  // 16.16
   be<int32_t> mover_hold;                      // 0: the target follows the part every frame
   be<int32_t> mover_active;                    // cleared on every frame the mover is slow
-  uint8_t unused_24[8];
+  // Set by a step that sends the arm to a new point, with its target; the
+  // mover clears `travelling` once there, the step `relocating` when it ends.
+  be<int32_t> relocating;
+  be<int32_t> travelling;
   be<int32_t> mover_angle;  // travel direction of the tip, low 9 bits used
   be<int32_t> mover_speed;  // travel speed of the tip
   uint8_t unused_40[4];
@@ -43,6 +46,7 @@ struct G2AArm {
 
   static constexpr uint32_t kStride = 1204;
 };
+XRT_CHECK_OFFSET(G2AArm, relocating, 24);
 XRT_CHECK_OFFSET(G2AArm, mover_angle, 32);
 XRT_CHECK_OFFSET(G2AArm, mover_param, 48);
 XRT_CHECK_OFFSET(G2AArm, joints, 52);
