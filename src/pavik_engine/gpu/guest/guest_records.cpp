@@ -76,6 +76,12 @@ uint32_t AllocPhysicalBlock(uint32_t size) {
   return address;
 }
 
+void FreePhysicalBlock(uint32_t address) {
+  xrt::memory::Memory* memory = GuestMemory();
+  if (address == 0 || memory == nullptr) return;
+  if (xrt::memory::BaseHeap* owner = memory->LookupHeap(address)) owner->Release(address);
+}
+
 bool Init() {
   RecordHeap& heap = Heap();
   std::lock_guard lock(heap.mutex);
@@ -89,7 +95,7 @@ bool Init() {
   if (heap.arena == nullptr) {
     // Give the block back, so that a later attempt does not leak another
     // 64 MiB of the guest's physical memory.
-    if (xrt::memory::BaseHeap* owner = GuestMemory()->LookupHeap(block)) owner->Release(block);
+    FreePhysicalBlock(block);
     PAVIK_LOG_ERROR("Record heap: creating the heap failed");
     return false;
   }

@@ -28,6 +28,8 @@ void Free(void* block);
 // A separate block of guest physical memory (64 KiB pages and alignment,
 // from the top of the heap); its guest address, 0 on failure.
 uint32_t AllocPhysicalBlock(uint32_t size);
+// Gives such a block back; 0 is ignored.
+void FreePhysicalBlock(uint32_t address);
 
 void Register(uint32_t address, RecordKind kind);
 void Unregister(uint32_t address);

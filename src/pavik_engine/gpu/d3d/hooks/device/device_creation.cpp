@@ -10,6 +10,7 @@
 #include "src/pavik_engine/gpu/backend/queued/queued_operations.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_bits.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_setters.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_library.h"
 #include "src/pavik_engine/gpu/d3d/hooks/renderer_link.h"
@@ -312,6 +313,7 @@ uint32_t CreateGuestDevice(uint32_t type, uint32_t flags, uint32_t parameters, u
   const GuestDeviceRef device = GuestDeviceRef::FromGuest(record);
   GuestDeviceState& d = *device.host;
   std::memset(d.Bytes(), 0, kDeviceRecordSize);
+  ForgetVertexArea(record);
   std::memset(GuestToHost(DummyRing()), 0, kDummyRingSize);
 
   d.reference_count = 1;
@@ -382,6 +384,7 @@ uint32_t ReleaseGuestDevice(uint32_t device) {
   }
   PrepareGuestDeviceCapture(device);
   if (d.ring_write != 0) DeviceUnbindAll(ref);
+  ReleaseVertexArea(device);
   d.reference_count = 0;
   PAVIK_LOG_INFO("Guest D3D device at {:#010x} released", device);
   HookRendererLink* link = ActiveHookRendererLink();

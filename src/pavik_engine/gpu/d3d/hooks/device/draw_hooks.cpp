@@ -14,7 +14,7 @@ namespace pavik::gpu {
 
 namespace {
 
-// The vertex area of each device, once allocated kept for the process.
+// The vertex area of each live device, allocated at its first Begin.
 struct VertexAreas {
   std::mutex mutex;
   std::unordered_map<uint32_t, uint32_t> by_device;
@@ -23,6 +23,17 @@ struct VertexAreas {
 VertexAreas& Areas() {
   static VertexAreas areas;
   return areas;
+}
+
+// Takes the device's area out of the table; its address, 0 when it had none.
+uint32_t TakeVertexArea(uint32_t device) {
+  VertexAreas& areas = Areas();
+  std::lock_guard lock(areas.mutex);
+  const auto it = areas.by_device.find(device);
+  if (it == areas.by_device.end()) return 0;
+  const uint32_t area = it->second;
+  areas.by_device.erase(it);
+  return area;
 }
 
 // The byte count of a draw in 64 bits, or 0 when it is not 1 to 4 MiB.
@@ -87,6 +98,10 @@ void DeviceEndVertices(uint32_t device) {
   if (!d || d->saved_ring_pointer == 0) return;
   d->ring_write = d->saved_ring_pointer.get();
 }
+
+void ForgetVertexArea(uint32_t device) { TakeVertexArea(device); }
+
+void ReleaseVertexArea(uint32_t device) { records::FreePhysicalBlock(TakeVertexArea(device)); }
 
 void D3DDevice_DrawVerticesUP_hook(PPCContext& ctx, uint8_t*) {
   DeviceDrawVerticesUP(Arg(ctx.r3), Arg(ctx.r4), Arg(ctx.r5), Arg(ctx.r6), Arg(ctx.r7));

@@ -17,6 +17,11 @@ void DeviceDrawVerticesUP(uint32_t device, uint32_t primitive_type, uint32_t ver
 uint32_t DeviceBeginVertices(uint32_t device, uint32_t primitive_type, uint32_t vertex_count,
                              uint32_t stride);
 void DeviceEndVertices(uint32_t device);
+// A device record that is being created has no vertex area yet: whatever
+// the address had belongs to a guest memory that is gone.
+void ForgetVertexArea(uint32_t device);
+// The device is released: its vertex area goes back to the guest.
+void ReleaseVertexArea(uint32_t device);
 
 void D3DDevice_DrawVerticesUP_hook(PPCContext& ctx, uint8_t* base);
 void D3DDevice_BeginVertices_hook(PPCContext& ctx, uint8_t* base);

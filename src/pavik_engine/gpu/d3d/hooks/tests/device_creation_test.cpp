@@ -2,6 +2,7 @@
 
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_creation.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/device_hooks.h"
+#include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/fences.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/edram.h"
 #include "src/pavik_engine/gpu/d3d/hooks/resource/resource_objects.h"
@@ -104,6 +105,24 @@ TEST_F(CreationFixture, ReleasedRecordsAreReused) {
   ctx().r3 = 0;
   D3DDevice_Release_hook(ctx(), base());
   EXPECT_EQ(ctx().r3, 0u);
+}
+
+TEST_F(CreationFixture, AReleasedDeviceGivesItsVertexAreaBack) {
+  const uint32_t device = Create(0, 0);
+  ASSERT_NE(device, 0u);
+  const uint32_t area = DeviceBeginVertices(device, 4, 3, 16);
+  ASSERT_NE(area, 0u);
+  DeviceEndVertices(device);
+  ctx().r3 = device;
+  D3DDevice_Release_hook(ctx(), base());
+  // The block is free again: the next reservation of its size gets it.
+  const uint32_t again = records::AllocPhysicalBlock(kVertexAreaSize);
+  EXPECT_EQ(again, area);
+  records::FreePhysicalBlock(again);
+  // The record, made again, takes a fresh area at its next Begin.
+  EXPECT_EQ(Create(0, 0), device);
+  EXPECT_EQ(DeviceBeginVertices(device, 4, 3, 16), area);
+  DeviceEndVertices(device);
 }
 
 TEST_F(CreationFixture, TheRenderersDeviceIsNotReused) {

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "src/pavik_engine/gpu/d3d/hooks/device/draw_hooks.h"
 #include "src/pavik_engine/gpu/d3d/hooks/device/guest_device_state.h"
 #include "src/pavik_engine/gpu/guest/guest_records.h"
 #include "xrt/testkit/guest_fixture.h"
@@ -19,6 +20,9 @@ class DeviceTest : public xrt::testkit::GuestTest {
   DeviceTest() {
     device_ = records::AllocPhysicalBlock(kDeviceRecordSize);
     ref_ = GuestDeviceRef::FromGuest(device_);
+    // A new device: a vertex area an earlier test's device had at this
+    // address lay in that test's guest memory.
+    ForgetVertexArea(device_);
   }
 
   GuestDeviceState& d() { return *ref_.host; }

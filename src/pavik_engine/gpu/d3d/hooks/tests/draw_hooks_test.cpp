@@ -28,6 +28,9 @@ class DrawTest : public testing_support::DeviceTest {
     RewindRing(device_);
     ResetDeferredChain();
   }
+  // A Begin left pending would be sent by the next test's first call on a
+  // device at this address, with vertices from this test's guest memory.
+  ~DrawTest() override { EXPECT_EQ(PendingCaptureCount(), 0u) << "a Begin was left pending"; }
   // What the render thread received, in order.
   std::vector<DrawCapture> captures_;
   TestRenderThread::Consumer Keep() {
@@ -46,8 +49,10 @@ TEST_F(DrawTest, BeginVerticesBoundsItsSizeAndReusesTheDevicesArea) {
   ASSERT_NE(area, 0u);
   EXPECT_EQ(d().saved_ring_pointer.get(), DummyRing() + 0x40);
   EXPECT_EQ(DeviceBeginVertices(device_, 4, 3, 16), area);
+  EXPECT_EQ(PendingCaptureCount(), 1u);  // the first was sent by the second begin
+  PrepareGuestDeviceCapture(device_);
   render.Finish();
-  EXPECT_EQ(render.Log(), Log{"draw"});  // the first, sent by the second begin
+  EXPECT_EQ(render.Log(), (Log{"draw", "draw"}));
 }
 
 TEST_F(DrawTest, EndVerticesRestoresTheRingPointerOnlyAfterABegin) {
