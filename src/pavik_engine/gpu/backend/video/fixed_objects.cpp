@@ -201,8 +201,13 @@ bool Video::BuildSamplers() {
 
 bool Video::BuildNullTexture() {
   nullTexturesFilled = false;
+  // On a retried creation the views of the last attempt go before their
+  // textures: a view must never outlive the texture it reads.
   poisonView.reset();
   poisonTexture.reset();
+  nullView2D.reset();
+  nullView3D.reset();
+  nullViewCube.reset();
   nullTexture2D = CreateTexelTexture(*device, rhi::RenderTextureDimension::TEXTURE_2D, 1, rhi::RenderTextureFlag::NONE);
   nullTexture3D = CreateTexelTexture(*device, rhi::RenderTextureDimension::TEXTURE_3D, 1, rhi::RenderTextureFlag::NONE);
   nullTextureCube =
