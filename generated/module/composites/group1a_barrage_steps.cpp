@@ -22,9 +22,9 @@ void FireGunPointPoolShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t kind
                           int32_t direction) {
   if (Word(c, sym::NoFireTimer).get() != 0) return;
   if (!FiresAtHeight(PlayerStateSet(c), at.y)) return;
-  const uint32_t entry = c.Call<uint32_t>(sym::AllocBullet, kind & 0xFF, at.x, at.y,
-                                          static_cast<int32_t>(static_cast<int16_t>(speed)),
-                                          static_cast<uint32_t>(direction) & 0xFFFF);
+  const uint32_t entry =
+      c.Call<uint32_t>(sym::AllocBullet, kind & 0xFF, at.x, at.y, static_cast<int32_t>(static_cast<int16_t>(speed)),
+                       static_cast<uint32_t>(direction) & 0xFFFF);
   if (entry == 0) return;
   // The template lives in a zeroed frame: only its owner word is the shot's
   // own, so no stale stack bytes reach the bullet.
@@ -63,19 +63,19 @@ struct BarrageBlock {
   uint8_t unused_32[4];
   be<int32_t> speed_a, speed_b;  // +36, +40: less 16 when fired
   uint8_t unused_44[16];
-  be<int32_t> turn_a, turn_b;  // +60 added, +64 taken off
-  be<int32_t> random_bit;      // +68: never read
-  be<int32_t> stage_countdown;  // +72
-  be<int32_t> stage_left;       // +76: volleys left in the stage
-  be<int32_t> opening_volleys;  // +80: of a restarted cycle
-  be<int32_t> cycles_left;      // +84
+  be<int32_t> turn_a, turn_b;                               // +60 added, +64 taken off
+  be<int32_t> random_bit;                                   // +68: never read
+  be<int32_t> stage_countdown;                              // +72
+  be<int32_t> stage_left;                                   // +76: volleys left in the stage
+  be<int32_t> opening_volleys;                              // +80: of a restarted cycle
+  be<int32_t> cycles_left;                                  // +84
   be<int32_t> opening_speed, opening_reload, opening_step;  // +88, +92, +96
   be<int32_t> burst_interval;                               // +100
   uint8_t unused_104[4];
-  be<int32_t> burst_volleys;                           // +108: reload of +76
-  be<int32_t> burst_stages_left;                       // +112
-  be<int32_t> burst_speed, burst_reload, burst_step;   // +116, +120, +124
-  be<int32_t> bursting;                                // +128: 0 opening, 1 bursts
+  be<int32_t> burst_volleys;                          // +108: reload of +76
+  be<int32_t> burst_stages_left;                      // +112
+  be<int32_t> burst_speed, burst_reload, burst_step;  // +116, +120, +124
+  be<int32_t> bursting;                               // +128: 0 opening, 1 bursts
   uint8_t unused_132[4];
 };
 XRT_CHECK_OFFSET(BarrageBlock, direction_a, 24);
@@ -187,9 +187,8 @@ void ClosingFan(GuestContext& c, gp<ObjectRecord> owner) {
   const int32_t aa = static_cast<int32_t>(AimFromGunPoint(c, owner, ga));
   auto fire = [&](GunPoint gun, int32_t direction) {
     const uint32_t back = static_cast<uint32_t>(SubWrap(direction, 256));
-    c.Call(sym::FireEnemyBulletChecked, owner.address(), kFanKind,
-           AddWrap(gun.x, MulWrap(kFanRadius, Sine(c, back))), AddWrap(gun.y, MulWrap(kFanRadius, Sine(c, back + 128))),
-           kFanSpeed, direction, 0);
+    c.Call(sym::FireEnemyBulletChecked, owner.address(), kFanKind, AddWrap(gun.x, MulWrap(kFanRadius, Sine(c, back))),
+           AddWrap(gun.y, MulWrap(kFanRadius, Sine(c, back + 128))), kFanSpeed, direction, 0);
   };
   for (int32_t k = 0; k < kFanSteps; ++k) {
     fire(gb, AddWrap(SubWrap(ab, 2), 4 * k));
@@ -229,8 +228,7 @@ void Stage(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, BarrageB
     run.End();
     return;
   }
-  const bool last_burst =
-      b.stage_left.get() == 1 && b.burst_stages_left.get() == 0 && b.cycles_left.get() == 0;
+  const bool last_burst = b.stage_left.get() == 1 && b.burst_stages_left.get() == 0 && b.cycles_left.get() == 0;
   b.stage_countdown = last_burst ? AddWrap(b.burst_interval.get(), 48) : b.burst_interval.get();
   const int32_t count = b.burst_stages_left.get() == 0 ? 2 : 3;
   const int32_t base = SubWrap(b.burst_speed.get(), slower);
@@ -327,8 +325,7 @@ GunPoint Offset(GuestContext& c, GunPoint centre, int32_t rx, int32_t ry, int32_
 
 // A fan of an odd number of bullets centred on `aim`, from a narrow ellipse
 // about the centre.
-void CentredFan(GuestContext& c, gp<ObjectRecord> owner, const ArcBlock& b, GunPoint centre, int32_t n,
-                int32_t aim) {
+void CentredFan(GuestContext& c, gp<ObjectRecord> owner, const ArcBlock& b, GunPoint centre, int32_t n, int32_t aim) {
   if (n % 2 == 0) n -= 1;
   const int32_t speed = SubWrap(b.speed.get(), PlayerStateSet(c) ? 51 : 61);
   int32_t phi = SubWrap(aim, MulWrap(b.step.get(), (n - 1) / 2));

@@ -29,13 +29,20 @@ GunPoint B1(gp<Type1a10Work> w, int32_t dx = 0, int32_t dy = 0) { return Shifted
 GunPoint FanPoint(gp<Type1a10Work> w, int32_t k, int32_t order) {
   const bool mirrored = order != 0;
   switch (k) {
-    case 0: return mirrored ? B0(w, kOut, -kUp) : B1(w, -kOut, -kUp);
-    case 1: return mirrored ? B1(w, -kOut, -kUp) : B0(w, kOut, -kUp);
-    case 2: return mirrored ? B0(w) : B1(w);
-    case 3: return mirrored ? B1(w) : B0(w);
-    case 4: return mirrored ? B0(w, -0x100000, kUp) : B1(w, 0x100000, kUp);
-    case 5: return mirrored ? B1(w, 0x100000, kUp) : B0(w, -0x100000, kUp);
-    default: return B1(w);
+    case 0:
+      return mirrored ? B0(w, kOut, -kUp) : B1(w, -kOut, -kUp);
+    case 1:
+      return mirrored ? B1(w, -kOut, -kUp) : B0(w, kOut, -kUp);
+    case 2:
+      return mirrored ? B0(w) : B1(w);
+    case 3:
+      return mirrored ? B1(w) : B0(w);
+    case 4:
+      return mirrored ? B0(w, -0x100000, kUp) : B1(w, 0x100000, kUp);
+    case 5:
+      return mirrored ? B1(w, 0x100000, kUp) : B0(w, -0x100000, kUp);
+    default:
+      return B1(w);
   }
 }
 
@@ -61,14 +68,14 @@ bool ArmedCountDown(be<int32_t>& countdown) {
 struct SixFanBlock {
   be<int32_t> side_countdown;  // +0
   be<int32_t> unread_4;
-  be<int32_t> side_period;      // +8: not below 14 after a segment
-  be<int32_t> side_left, side_volleys;  // +12, +16
-  be<int32_t> low_countdown;   // +20: 0 idle
-  be<int32_t> low_left;        // +24: 1, then 0
-  be<int32_t> low_series_left;  // +28
+  be<int32_t> side_period;                     // +8: not below 14 after a segment
+  be<int32_t> side_left, side_volleys;         // +12, +16
+  be<int32_t> low_countdown;                   // +20: 0 idle
+  be<int32_t> low_left;                        // +24: 1, then 0
+  be<int32_t> low_series_left;                 // +28
   be<int32_t> low_speed, low_count, low_step;  // +32, +36, +40
-  be<int32_t> anim_countdown;  // +44: 0 idle
-  be<int32_t> side_low, side_high;  // +48, +52: the side aim less and plus 8
+  be<int32_t> anim_countdown;                  // +44: 0 idle
+  be<int32_t> side_low, side_high;             // +48, +52: the side aim less and plus 8
   be<int32_t> fan_count, fan_step, fan_speed;  // +56, +60, +64: speed less 16 when fired
   be<int32_t> order;                           // +68
   be<int32_t> unread_72;
@@ -232,12 +239,12 @@ uint32_t SixFanStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run,
 struct FourFanBlock {
   be<int32_t> side_countdown;  // +0
   be<int32_t> unread_4;
-  be<int32_t> side_period;              // +8
-  be<int32_t> side_left, side_volleys;  // +12, +16
-  be<int32_t> low_countdown;            // +20: 0 idle
-  be<int32_t> low_left;                 // +24: 9 down to 0
-  be<int32_t> low_series_left;          // +28
-  be<int32_t> low_speed;                // +32
+  be<int32_t> side_period;                // +8
+  be<int32_t> side_left, side_volleys;    // +12, +16
+  be<int32_t> low_countdown;              // +20: 0 idle
+  be<int32_t> low_left;                   // +24: 9 down to 0
+  be<int32_t> low_series_left;            // +28
+  be<int32_t> low_speed;                  // +32
   be<int32_t> low_count, next_low_count;  // +36, +40: up to 21
   be<int32_t> low_step;                   // +44
   be<int32_t> anim_countdown;             // +48: 0 idle
@@ -295,8 +302,7 @@ void FillFourFan(GuestContext& c, FourFanBlock& b) {
   b.last_index = 5;
 }
 
-void FourPointFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, FourFanBlock& b,
-                   gp<Type1a10Work> w) {
+void FourPointFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, FourFanBlock& b, gp<Type1a10Work> w) {
   if (!CountDown(b.fan_countdown)) return;
   b.fan_countdown = b.fan_interval.get();
   const int32_t k = b.fan_index.get() % 4;
@@ -307,8 +313,8 @@ void FourPointFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Fo
   const int32_t speed = b.fan_speed.get();
   c.Call(sym::FireEnemyBulletAlt, owner.address(), kFourFanKind, e.x, e.y, speed, a, a1, b.fan_a2.get(), 7,
          players ? 12 : 27, 0);
-  c.Call(sym::FireEnemyBulletAlt, owner.address(), kFourFanKind, e.x, e.y, SubWrap(speed, 8), a, a1, b.fan_a2.get(),
-         6, players ? 18 : 33, 0);
+  c.Call(sym::FireEnemyBulletAlt, owner.address(), kFourFanKind, e.x, e.y, SubWrap(speed, 8), a, a1, b.fan_a2.get(), 6,
+         players ? 18 : 33, 0);
   b.fan_index = AddWrap(b.fan_index.get(), 1);
   if (b.last_index.get() >= b.fan_index.get()) return;
   // The cycle ends: the next is two pairs longer, in a new order; the part
@@ -365,9 +371,7 @@ void FourSideVolleys(GuestContext& c, gp<ObjectRecord> owner, FourFanBlock& b, g
   const int32_t o1 = players ? 8 : 16, o2 = players ? 16 : 32;
   const int32_t first = b.side_first.get(), second = b.side_second.get();
   const int32_t speed = b.side_speed.get();
-  auto shot = [&](GunPoint at, int32_t direction) {
-    Fire(c, owner, kFourSideKind, at, speed, direction, count, step);
-  };
+  auto shot = [&](GunPoint at, int32_t direction) { Fire(c, owner, kFourSideKind, at, speed, direction, count, step); };
   shot(B1(w, -kOut, -kUp), first);
   shot(B0(w, kOut, -kUp), second);
   shot(B1(w), SubWrap(first, o1));

@@ -85,15 +85,13 @@ void Stream(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, GunPoi
     b.stream_direction = static_cast<int32_t>(aim);
     b.first_mark = SubWrap(b.first_mark.get(), 1);
   } else {
-    b.stream_direction =
-        static_cast<int32_t>(c.Call<uint32_t>(sym::TurnAngleToward, aim, b.stream_direction.get(), kStreamTurn) &
-                             0xFFFF);
+    b.stream_direction = static_cast<int32_t>(
+        c.Call<uint32_t>(sym::TurnAngleToward, aim, b.stream_direction.get(), kStreamTurn) & 0xFFFF);
   }
   FireGunPointPoolShot(c, owner, kStreamKind, s, SubWrap(b.stream_speed.get(), 16), b.stream_direction.get());
 }
 
-void PairsPhase(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, StreamRingsBlock& b,
-                gp<Type1a10Work> w) {
+void PairsPhase(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, StreamRingsBlock& b, gp<Type1a10Work> w) {
   if (!CountDown(b.pair_countdown)) return;
   b.pair_countdown = 2;
   const GunPoint e1 = PointOf(w->anchors.part8_left), e2 = PointOf(w->anchors.part8_right);
@@ -147,10 +145,8 @@ void RingsPhase(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, gp
   const int32_t bullets = b.ring_bullets.get();
   const int32_t spacing = bullets != 0 ? 512 / bullets : 0;
   const GunPoint e1 = PointOf(w->anchors.part8_left), e2 = PointOf(w->anchors.part8_right);
-  c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e1.x, e1.y, speed, b.direction_1.get(), bullets, spacing,
-         0);
-  c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e2.x, e2.y, speed, b.direction_2.get(), bullets, spacing,
-         0);
+  c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e1.x, e1.y, speed, b.direction_1.get(), bullets, spacing, 0);
+  c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e2.x, e2.y, speed, b.direction_2.get(), bullets, spacing, 0);
   b.direction_1 = SubWrap(b.direction_1.get(), b.ring_turn.get()) & 511;
   b.direction_2 = AddWrap(b.direction_2.get(), b.ring_turn.get()) & 511;
   b.ring_speed = AddWrap(b.ring_speed.get(), players ? 3 : 2);
@@ -191,8 +187,8 @@ uint32_t StreamRingsStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun&
 using namespace group1a_stream_rings;
 
 uint32_t StartStreamAndRings(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return StartQuietSubTask<StreamRingsBlock>(c, gp<ObjectRecord>(object), manager, handle,
-                                             sym::StreamAndRingsWorker, [&](StreamRingsBlock& b) {
+  return StartQuietSubTask<StreamRingsBlock>(c, gp<ObjectRecord>(object), manager, handle, sym::StreamAndRingsWorker,
+                                             [&](StreamRingsBlock& b) {
                                                FillStreamRings(c, b);
                                                StartGunPointPartAnimation(c, manager, sym::StartPartModeAnimC);
                                              });
@@ -200,8 +196,7 @@ uint32_t StartStreamAndRings(GuestContext& c, uint32_t object, uint32_t manager,
 uint32_t StreamAndRingsWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<StreamRingsBlock>(run,
-                                     [&](gp<StreamRingsBlock> b) { return StreamRingsStep(c, owner, run, *b); });
+  return RunWorker<StreamRingsBlock>(run, [&](gp<StreamRingsBlock> b) { return StreamRingsStep(c, owner, run, *b); });
 }
 
 XRT_GUEST_ROUTINE(sym::StartStreamAndRings, StartStreamAndRings);

@@ -128,9 +128,7 @@ class GunPointStepsTest : public ModuleTest {
   static int32_t Sin(uint32_t a) { return static_cast<int32_t>(a & 511) - 256; }
   static int32_t Cos(uint32_t a) { return Sin(a + 128); }
   // The aim the double gives from (x, y): different for every point used.
-  static int32_t Aim(int32_t x, int32_t y) {
-    return no_target_ ? 256 : (3 * (x >> 16) + (y >> 16)) & 511;
-  }
+  static int32_t Aim(int32_t x, int32_t y) { return no_target_ ? 256 : (3 * (x >> 16) + (y >> 16)) & 511; }
   static void Set(Type1a10Point& p, int32_t x, int32_t y) {
     p.x = x * kPixel;
     p.y = y * kPixel;
@@ -219,8 +217,8 @@ Words BarrageDraws() {
   const int32_t dir_b = d.Int(511);
   const int32_t dir_a = (dir_b + 128) & (479 + d.Int(63));
   const int32_t bit = d.Int(1);
-  return {{36, speed_a}, {40, speed_b}, {60, backward ? -s : s}, {64, backward ? -t : t},
-          {28, dir_b},   {24, dir_a},   {68, bit}};
+  return {{36, speed_a}, {40, speed_b}, {60, backward ? -s : s}, {64, backward ? -t : t}, {28, dir_b},
+          {24, dir_a},   {68, bit}};
 }
 int32_t FirstDraw(uint32_t n) { return Draws{kStepSeed}.Int(n); }
 Words With(Words a, const Words& b) {
@@ -255,62 +253,108 @@ TEST_P(GunPointStarterTest, FillsItsBlockDrawsAndSwitchesToItsWorker) {
   EXPECT_TRUE(Of(sym::KillTask30).empty());
 }
 
-const Words kBarrageCommon = {{12, 59}, {16, 59},  {72, 96},  {84, 0},   {88, 0},  {92, 0},
+const Words kBarrageCommon = {{12, 59}, {16, 59},  {72, 96}, {84, 0},  {88, 0}, {92, 0},
                               {128, 0}, {100, 20}, {112, 1}, {116, 4}, {120, 4}};
-const Words kArcCommon = {{12, 2}, {36, 37}, {40, 20}, {44, 7}, {48, 21}, {52, 3},
-                          {60, 0}, {64, 8},  {68, 8},  {72, 1}};
-const Words kStreamCommon = {{56, -23}, {60, -23}, {0, 32}, {16, 256}, {20, -10},
-                             {24, 0},   {28, 0},   {64, 1}, {68, 1}};
+const Words kArcCommon = {{12, 2}, {36, 37}, {40, 20}, {44, 7}, {48, 21}, {52, 3}, {60, 0}, {64, 8}, {68, 8}, {72, 1}};
+const Words kStreamCommon = {{56, -23}, {60, -23}, {0, 32}, {16, 256}, {20, -10}, {24, 0}, {28, 0}, {64, 1}, {68, 1}};
 Words SixFanWords() {
   Draws d{kStepSeed};
   const int32_t order = d.Int(1);
-  return {{0, 16},  {4, 128},  {8, 36},   {12, 5},   {16, 5},  {20, 0},    {28, 1},    {32, 10},  {36, 7},
-          {40, 12}, {44, 0},   {56, 5},   {60, 16},  {64, -28}, {68, order}, {72, 19},  {76, -15}, {80, -15},
-          {84, 0},  {88, 96},  {92, 192}, {96, 28},  {100, 0}, {104, 0},   {108, 11}};
+  return {{0, 16},  {4, 128}, {8, 36},   {12, 5},  {16, 5},   {20, 0},     {28, 1},  {32, 10},  {36, 7},
+          {40, 12}, {44, 0},  {56, 5},   {60, 16}, {64, -28}, {68, order}, {72, 19}, {76, -15}, {80, -15},
+          {84, 0},  {88, 96}, {92, 192}, {96, 28}, {100, 0},  {104, 0},    {108, 11}};
 }
 Words FourFanWords() {
-  return {{0, 16},  {4, 128},  {8, 3},     {12, 1},   {16, 1},    {20, 0},   {28, 1},   {32, -5},
-          {36, 7},  {40, 7},   {44, 14},   {48, 0},   {60, 256},  {64, 256}, {68, 4},   {72, 2},
-          {76, -34}, {80, FirstDraw(1)}, {84, 15}, {88, -33}, {92, -33}, {96, 0}, {100, 96}, {104, 128},
-          {108, 76}, {112, 0}, {116, 0},  {120, 5}};
+  return {{0, 16},  {4, 128},  {8, 3},    {12, 1},   {16, 1},   {20, 0},    {28, 1},   {32, -5},  {36, 7},
+          {40, 7},  {44, 14},  {48, 0},   {60, 256}, {64, 256}, {68, 4},    {72, 2},   {76, -34}, {80, FirstDraw(1)},
+          {84, 15}, {88, -33}, {92, -33}, {96, 0},   {100, 96}, {104, 128}, {108, 76}, {112, 0},  {116, 0},
+          {120, 5}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, GunPointStarterTest,
     ::testing::Values(
-        StarterRow{"BarrageByteClear", sym::StartTwinPointBarrage, sym::TwinPointBarrageWorker, false,
+        StarterRow{"BarrageByteClear",
+                   sym::StartTwinPointBarrage,
+                   sym::TwinPointBarrageWorker,
+                   false,
                    With(With(kBarrageCommon, BarrageDraws()),
                         {{0, 64}, {8, 12}, {76, 1}, {80, -1}, {96, -3}, {108, -1}, {124, -3}}),
-                   8, {}, false},
-        StarterRow{"BarrageByteSet", sym::StartTwinPointBarrage, sym::TwinPointBarrageWorker, true,
+                   8,
+                   {},
+                   false},
+        StarterRow{"BarrageByteSet",
+                   sym::StartTwinPointBarrage,
+                   sym::TwinPointBarrageWorker,
+                   true,
                    With(With(kBarrageCommon, BarrageDraws()),
                         {{0, 32}, {8, 6}, {76, 3}, {80, 3}, {96, -5}, {108, 5}, {124, -7}}),
-                   8, {}, false},
-        StarterRow{"ArcByteClear", sym::StartArcVolley, sym::ArcVolleyWorker, false,
+                   8,
+                   {},
+                   false},
+        StarterRow{"ArcByteClear",
+                   sym::StartArcVolley,
+                   sym::ArcVolleyWorker,
+                   false,
                    With(kArcCommon, {{0, 128}, {4, 64}, {8, 32}, {16, -3}, {20, 8}, {24, 72}, {56, FirstDraw(1)}}),
-                   1, {}, false},
-        StarterRow{"ArcByteSet", sym::StartArcVolley, sym::ArcVolleyWorker, true,
+                   1,
+                   {},
+                   false},
+        StarterRow{"ArcByteSet",
+                   sym::StartArcVolley,
+                   sym::ArcVolleyWorker,
+                   true,
                    With(kArcCommon, {{0, 64}, {4, 32}, {8, 16}, {16, 2}, {20, 13}, {24, 24}, {56, FirstDraw(1)}}),
-                   1, {}, false},
-        StarterRow{"StreamByteClear", sym::StartStreamAndRings, sym::StreamAndRingsWorker, false,
-                   With(kStreamCommon, {{4, 17}, {8, 3}, {12, 3}, {32, 128}, {36, 128}, {40, (8 + FirstDraw(4)) / 2},
-                                        {44, (8 + FirstDraw(4)) / 2}, {48, 2}, {72, 19}, {76, 6}, {80, 3},
-                                        {84, -25}, {88, -25}}),
-                   1, {sym::StartPartModeAnimC}, false},
-        StarterRow{"StreamByteSet", sym::StartStreamAndRings, sym::StreamAndRingsWorker, true,
-                   With(kStreamCommon, {{4, 7}, {8, 10}, {12, 10}, {32, 64}, {36, 64}, {40, 8 + FirstDraw(4)},
-                                        {44, 8 + FirstDraw(4)}, {48, 3}, {72, 24}, {76, 12}, {80, 12},
-                                        {84, -35}, {88, -35}}),
-                   1, {sym::StartPartModeAnimC}, false},
+                   1,
+                   {},
+                   false},
+        StarterRow{"StreamByteClear",
+                   sym::StartStreamAndRings,
+                   sym::StreamAndRingsWorker,
+                   false,
+                   With(kStreamCommon, {{4, 17},
+                                        {8, 3},
+                                        {12, 3},
+                                        {32, 128},
+                                        {36, 128},
+                                        {40, (8 + FirstDraw(4)) / 2},
+                                        {44, (8 + FirstDraw(4)) / 2},
+                                        {48, 2},
+                                        {72, 19},
+                                        {76, 6},
+                                        {80, 3},
+                                        {84, -25},
+                                        {88, -25}}),
+                   1,
+                   {sym::StartPartModeAnimC},
+                   false},
+        StarterRow{"StreamByteSet",
+                   sym::StartStreamAndRings,
+                   sym::StreamAndRingsWorker,
+                   true,
+                   With(kStreamCommon, {{4, 7},
+                                        {8, 10},
+                                        {12, 10},
+                                        {32, 64},
+                                        {36, 64},
+                                        {40, 8 + FirstDraw(4)},
+                                        {44, 8 + FirstDraw(4)},
+                                        {48, 3},
+                                        {72, 24},
+                                        {76, 12},
+                                        {80, 12},
+                                        {84, -35},
+                                        {88, -35}}),
+                   1,
+                   {sym::StartPartModeAnimC},
+                   false},
         // The byte is read but changes nothing.
-        StarterRow{"SixFanByteClear", sym::StartSixPointFan, sym::SixPointFanWorker, false, SixFanWords(), 2, {},
-                   true},
-        StarterRow{"SixFanByteSet", sym::StartSixPointFan, sym::SixPointFanWorker, true, SixFanWords(), 2, {},
-                   true},
-        StarterRow{"FourFanByteClear", sym::StartFourPointFan, sym::FourPointFanWorker, false, FourFanWords(), 1,
-                   {}, true},
-        StarterRow{"FourFanByteSet", sym::StartFourPointFan, sym::FourPointFanWorker, true, FourFanWords(), 1, {},
-                   true}),
+        StarterRow{"SixFanByteClear", sym::StartSixPointFan, sym::SixPointFanWorker, false, SixFanWords(), 2, {}, true},
+        StarterRow{"SixFanByteSet", sym::StartSixPointFan, sym::SixPointFanWorker, true, SixFanWords(), 2, {}, true},
+        StarterRow{
+            "FourFanByteClear", sym::StartFourPointFan, sym::FourPointFanWorker, false, FourFanWords(), 1, {}, true},
+        StarterRow{
+            "FourFanByteSet", sym::StartFourPointFan, sym::FourPointFanWorker, true, FourFanWords(), 1, {}, true}),
     [](const ::testing::TestParamInfo<StarterRow>& info) { return std::string(info.param.name); });
 
 TEST_F(GunPointStepsTest, TheSixFanStarterDrawsItsUnreadByteAfterThePointOrder) {
@@ -333,7 +377,8 @@ TEST_P(GunPointNoMemoryTest, EndsItsTaskAndTouchesNothing) {
   memory_ = false;
   EXPECT_EQ(Start(GetParam().starter), 0u);
   ASSERT_EQ(Of(sym::KillTask30).size(), 1u);
-  EXPECT_EQ(Of(sym::KillTask30)[0].args, (std::vector<int32_t>{static_cast<int32_t>(kManager), static_cast<int32_t>(kHandle)}));
+  EXPECT_EQ(Of(sym::KillTask30)[0].args,
+            (std::vector<int32_t>{static_cast<int32_t>(kManager), static_cast<int32_t>(kHandle)}));
   EXPECT_TRUE(Of(sym::SetTaskRoutine30).empty());
   EXPECT_TRUE(Of(sym::StartTask20).empty());
   EXPECT_EQ(WordAt(sym::RandomSeed), kSeed);
@@ -344,14 +389,14 @@ TEST_P(GunPointNoMemoryTest, EndsItsTaskAndTouchesNothing) {
   EXPECT_EQ(log_[0].routine, Addr(sym::KillTask30));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, GunPointNoMemoryTest,
-    ::testing::Values(PairRow{"Barrage", sym::StartTwinPointBarrage, sym::TwinPointBarrageWorker},
-                      PairRow{"Arc", sym::StartArcVolley, sym::ArcVolleyWorker},
-                      PairRow{"StreamAndRings", sym::StartStreamAndRings, sym::StreamAndRingsWorker},
-                      PairRow{"SixFan", sym::StartSixPointFan, sym::SixPointFanWorker},
-                      PairRow{"FourFan", sym::StartFourPointFan, sym::FourPointFanWorker}),
-    [](const ::testing::TestParamInfo<PairRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pairs, GunPointNoMemoryTest,
+                         ::testing::Values(PairRow{"Barrage", sym::StartTwinPointBarrage, sym::TwinPointBarrageWorker},
+                                           PairRow{"Arc", sym::StartArcVolley, sym::ArcVolleyWorker},
+                                           PairRow{"StreamAndRings", sym::StartStreamAndRings,
+                                                   sym::StreamAndRingsWorker},
+                                           PairRow{"SixFan", sym::StartSixPointFan, sym::SixPointFanWorker},
+                                           PairRow{"FourFan", sym::StartFourPointFan, sym::FourPointFanWorker}),
+                         [](const ::testing::TestParamInfo<PairRow>& info) { return std::string(info.param.name); });
 
 // ---- schedules -----------------------------------------------------------------
 
@@ -423,17 +468,17 @@ Runs FourSideVolleys(int until) {
 }
 
 ScheduleRow SixFan(bool players) {
-  return {players ? "SixFanByteSet" : "SixFanByteClear",
-          sym::StartSixPointFan,
-          sym::SixPointFanWorker,
-          players,
-          {{sym::FireEnemyBullet, 59,
-            Join({Every(97, 29, 6), Every(315, 11, 6), Every(563, 29, 6), Every(781, 11, 6)})},
-           {sym::FireEnemyBullet, 46, {393, 425, 859, 891}},
-           {sym::FireEnemyBullet, 19, Times(SixSideVolleys(891), players ? 6 : 4)}},
-          {{sym::StartPartModeAnimC, {370, 836}}, {sym::StartPartModeAnimD, {456}}},
-          891,
-          2};
+  return {
+      players ? "SixFanByteSet" : "SixFanByteClear",
+      sym::StartSixPointFan,
+      sym::SixPointFanWorker,
+      players,
+      {{sym::FireEnemyBullet, 59, Join({Every(97, 29, 6), Every(315, 11, 6), Every(563, 29, 6), Every(781, 11, 6)})},
+       {sym::FireEnemyBullet, 46, {393, 425, 859, 891}},
+       {sym::FireEnemyBullet, 19, Times(SixSideVolleys(891), players ? 6 : 4)}},
+      {{sym::StartPartModeAnimC, {370, 836}}, {sym::StartPartModeAnimD, {456}}},
+      891,
+      2};
 }
 
 ScheduleRow FourFan(bool players) {
@@ -518,8 +563,7 @@ ScheduleRow StreamAndRings(bool players) {
           phases};
 }
 
-INSTANTIATE_TEST_SUITE_P(Rings, GunPointScheduleTest,
-                         ::testing::Values(StreamAndRings(false), StreamAndRings(true)),
+INSTANTIATE_TEST_SUITE_P(Rings, GunPointScheduleTest, ::testing::Values(StreamAndRings(false), StreamAndRings(true)),
                          [](const ::testing::TestParamInfo<ScheduleRow>& info) {
                            return std::string(info.param.name);
                          });
@@ -608,8 +652,8 @@ TEST_F(GunPointStepsTest, TheBarragesSegmentEndKeepsItsLimitsAndReversesTheTurns
 
 struct ArcShapeRow {
   const char* name;
-  int32_t fan;       // +72
-  int32_t counter;   // +56: even adds a bullet
+  int32_t fan;      // +72
+  int32_t counter;  // +56: even adds a bullet
   bool target;
   size_t bullets;
 };
@@ -633,8 +677,7 @@ TEST_P(ArcShapeTest, FiresItsShape) {
     // Centred on the aim at Q, 21 apart, from the narrow ellipse.
     for (int32_t i = 0; i < n; ++i) {
       const int32_t phi = aim - 21 * ((n - 1) / 2) + 21 * i;
-      EXPECT_EQ(shots[i].args, (std::vector<int32_t>{37, cx + 768 * Sin(phi), cy + 384 * Cos(phi), -31,
-                                                     phi & 0xFFFF}));
+      EXPECT_EQ(shots[i].args, (std::vector<int32_t>{37, cx + 768 * Sin(phi), cy + 384 * Cos(phi), -31, phi & 0xFFFF}));
     }
     return;
   }
@@ -753,19 +796,20 @@ TEST_P(PointFanLastFrameTest, EndsTheTaskAfterTheFramesLastUses) {
   EXPECT_EQ(Of(sym::KillTask30).size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, PointFanLastFrameTest,
-    ::testing::Values(LastFrameRow{"SixFan",
-                                   sym::StartSixPointFan,
-                                   sym::SixPointFanWorker,
-                                   {{20, 1}, {24, 0}, {28, 0}, {44, 1}, {0, 0}, {88, 100}},
-                                   19},
-                      LastFrameRow{"FourFan",
-                                   sym::StartFourPointFan,
-                                   sym::FourPointFanWorker,
-                                   {{20, 1}, {24, 0}, {28, 0}, {48, 1}, {0, 0}, {100, 100}},
-                                   15}),
-    [](const ::testing::TestParamInfo<LastFrameRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, PointFanLastFrameTest,
+                         ::testing::Values(LastFrameRow{"SixFan",
+                                                        sym::StartSixPointFan,
+                                                        sym::SixPointFanWorker,
+                                                        {{20, 1}, {24, 0}, {28, 0}, {44, 1}, {0, 0}, {88, 100}},
+                                                        19},
+                                           LastFrameRow{"FourFan",
+                                                        sym::StartFourPointFan,
+                                                        sym::FourPointFanWorker,
+                                                        {{20, 1}, {24, 0}, {28, 0}, {48, 1}, {0, 0}, {100, 100}},
+                                                        15}),
+                         [](const ::testing::TestParamInfo<LastFrameRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(GunPointStepsTest, TheSixFansFirstLowFanFliesStraightDownAndTheSecondIsAimed) {
   Start(sym::StartSixPointFan);
