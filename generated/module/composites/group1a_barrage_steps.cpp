@@ -14,11 +14,11 @@
 
 namespace orvane::module {
 
-uint32_t AimFromGunPoint(GuestContext& c, gp<ObjectRecord> owner, GunPoint at) {
+uint32_t AimFromGunPoint(GuestContext& c, gp<ObjectRecord> owner, FiringPoint at) {
   return SubTaskAim(c, owner, at.x, at.y);
 }
 
-void FireGunPointPoolShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t kind, GunPoint at, int32_t speed,
+void FireGunPointPoolShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t kind, FiringPoint at, int32_t speed,
                           int32_t direction) {
   if (Word(c, sym::NoFireTimer).get() != 0) return;
   if (!FiresAtHeight(PlayerStateSet(c), at.y)) return;
@@ -93,8 +93,8 @@ constexpr int32_t kFanSteps = 19, kFanRadius = 640, kFanSpeed = -48;
 int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
 // Gun point A is part 22's glow, gun point B part 21's.
-GunPoint GunA(gp<ObjectRecord> owner) { return PointOf(Type1a10WorkOf(owner)->anchors.part22); }
-GunPoint GunB(gp<ObjectRecord> owner) { return PointOf(Type1a10WorkOf(owner)->anchors.part21); }
+FiringPoint GunA(gp<ObjectRecord> owner) { return PointOf(Type1a10WorkOf(owner)->anchors.part22); }
+FiringPoint GunB(gp<ObjectRecord> owner) { return PointOf(Type1a10WorkOf(owner)->anchors.part21); }
 
 // The two pairs' turns: s for A and t for B, both one way or both the other.
 void DrawTurns(GuestContext& c, BarrageBlock& b, bool backward) {
@@ -143,7 +143,7 @@ bool LastStage(const BarrageBlock& b) {
   return b.stage_left.get() == 0 && b.burst_stages_left.get() == 0 && b.cycles_left.get() == 0;
 }
 
-void SweepPair(GuestContext& c, gp<ObjectRecord> owner, GunPoint at, int32_t speed, int32_t direction, bool window) {
+void SweepPair(GuestContext& c, gp<ObjectRecord> owner, FiringPoint at, int32_t speed, int32_t direction, bool window) {
   for (const int32_t d : {direction, AddWrap(direction, 256)}) {
     const int32_t reduced = d & 511;
     if (window && (reduced < 128 || reduced > 384)) continue;
@@ -172,7 +172,7 @@ void Sweep(GuestContext& c, gp<ObjectRecord> owner, BarrageBlock& b) {
 
 // A line of `count` bullets from `at` along `direction`, each `step` faster
 // than the one before.
-void Line(GuestContext& c, gp<ObjectRecord> owner, GunPoint at, int32_t count, int32_t base, int32_t step,
+void Line(GuestContext& c, gp<ObjectRecord> owner, FiringPoint at, int32_t count, int32_t base, int32_t step,
           int32_t direction) {
   for (int32_t i = 0; i < count; ++i) {
     FireGunPointPoolShot(c, owner, kLineKind, at, AddWrap(base, MulWrap(i, step)), direction);
@@ -182,10 +182,10 @@ void Line(GuestContext& c, gp<ObjectRecord> owner, GunPoint at, int32_t count, i
 // The two fans that close a cycle: 19 bullets from each gun, starting 640
 // out on the far side of it, the two fans opening in opposite senses.
 void ClosingFan(GuestContext& c, gp<ObjectRecord> owner) {
-  const GunPoint gb = GunB(owner), ga = GunA(owner);
+  const FiringPoint gb = GunB(owner), ga = GunA(owner);
   const int32_t ab = static_cast<int32_t>(AimFromGunPoint(c, owner, gb));
   const int32_t aa = static_cast<int32_t>(AimFromGunPoint(c, owner, ga));
-  auto fire = [&](GunPoint gun, int32_t direction) {
+  auto fire = [&](FiringPoint gun, int32_t direction) {
     const uint32_t back = static_cast<uint32_t>(SubWrap(direction, 256));
     c.Call(sym::FireEnemyBulletChecked, owner.address(), kFanKind, AddWrap(gun.x, MulWrap(kFanRadius, Sine(c, back))),
            AddWrap(gun.y, MulWrap(kFanRadius, Sine(c, back + 128))), kFanSpeed, direction, 0);
@@ -204,9 +204,9 @@ void Stage(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, BarrageB
     // The opening: lines of five aimed from both guns.
     b.stage_countdown = players ? 64 : 79;
     const int32_t base = SubWrap(b.opening_speed.get(), slower);
-    const GunPoint gb = GunB(owner);
+    const FiringPoint gb = GunB(owner);
     Line(c, owner, gb, 5, base, b.opening_step.get(), static_cast<int32_t>(AimFromGunPoint(c, owner, gb)));
-    const GunPoint ga = GunA(owner);
+    const FiringPoint ga = GunA(owner);
     Line(c, owner, ga, 5, base, b.opening_step.get(), static_cast<int32_t>(AimFromGunPoint(c, owner, ga)));
     ToggleTargetPlayer(owner);
     b.stage_left = SubWrap(b.stage_left.get(), 1);
@@ -233,10 +233,10 @@ void Stage(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, BarrageB
   const int32_t count = b.burst_stages_left.get() == 0 ? 2 : 3;
   const int32_t base = SubWrap(b.burst_speed.get(), slower);
   // Each gun aims, then draws its burst's offset of -8 to +4.
-  const GunPoint gb = GunB(owner);
+  const FiringPoint gb = GunB(owner);
   const int32_t aim_b = static_cast<int32_t>(AimFromGunPoint(c, owner, gb));
   Line(c, owner, gb, count, base, b.burst_step.get(), AddWrap(aim_b, 4 * Draw(c, 3) - 8));
-  const GunPoint ga = GunA(owner);
+  const FiringPoint ga = GunA(owner);
   const int32_t aim_a = static_cast<int32_t>(AimFromGunPoint(c, owner, ga));
   Line(c, owner, ga, count, base, b.burst_step.get(), AddWrap(aim_a, 4 * Draw(c, 3) - 8));
   ToggleTargetPlayer(owner);
@@ -318,14 +318,15 @@ void FillArc(GuestContext& c, ArcBlock& b) {
   b.volley_counter = Draw(c, 1);
 }
 
-GunPoint Offset(GuestContext& c, GunPoint centre, int32_t rx, int32_t ry, int32_t angle) {
+FiringPoint Offset(GuestContext& c, FiringPoint centre, int32_t rx, int32_t ry, int32_t angle) {
   const uint32_t a = static_cast<uint32_t>(angle);
   return {AddWrap(centre.x, MulWrap(rx, Sine(c, a))), AddWrap(centre.y, MulWrap(ry, Sine(c, a + 128)))};
 }
 
 // A fan of an odd number of bullets centred on `aim`, from a narrow ellipse
 // about the centre.
-void CentredFan(GuestContext& c, gp<ObjectRecord> owner, const ArcBlock& b, GunPoint centre, int32_t n, int32_t aim) {
+void CentredFan(GuestContext& c, gp<ObjectRecord> owner, const ArcBlock& b, FiringPoint centre, int32_t n,
+                int32_t aim) {
   if (n % 2 == 0) n -= 1;
   const int32_t speed = SubWrap(b.speed.get(), PlayerStateSet(c) ? 51 : 61);
   int32_t phi = SubWrap(aim, MulWrap(b.step.get(), (n - 1) / 2));
@@ -338,8 +339,8 @@ void CentredFan(GuestContext& c, gp<ObjectRecord> owner, const ArcBlock& b, GunP
 // An arc of bullets from a wide ellipse below the centre, all aimed at one
 // point on the line toward the target: beyond it for an odd count, short of
 // it for an even one.
-void ConvergingArc(GuestContext& c, gp<ObjectRecord> owner, ArcBlock& b, GunPoint centre, int32_t n,
-                   GunPoint fallback) {
+void ConvergingArc(GuestContext& c, gp<ObjectRecord> owner, ArcBlock& b, FiringPoint centre, int32_t n,
+                   FiringPoint fallback) {
   // With no target in play the target routine writes nothing: the arc then
   // closes on the aim point instead of on whatever the words held.
   xrt::kit::StackFrame frame(c.ctx, c.base, 8);
@@ -347,11 +348,11 @@ void ConvergingArc(GuestContext& c, gp<ObjectRecord> owner, ArcBlock& b, GunPoin
   target[0] = fallback.x;
   target[1] = fallback.y;
   c.Call<uint32_t>(sym::GetTargetPosition, owner.address(), target.address(), target.address() + 4);
-  const GunPoint d{centre.x, AddWrap(centre.y, 0x100000)};
+  const FiringPoint d{centre.x, AddWrap(centre.y, 0x100000)};
   const int32_t dx = SubWrap(target[0].get(), d.x), dy = SubWrap(target[1].get(), d.y);
   const bool odd = n % 2 != 0;
-  const GunPoint v = odd ? GunPoint{AddWrap(d.x, MulWrap(3, dx) / 2), AddWrap(d.y, MulWrap(3, dy) / 2)}
-                         : GunPoint{AddWrap(d.x, MulWrap(40, dx) / 100), AddWrap(d.y, MulWrap(40, dy) / 100)};
+  const FiringPoint v = odd ? FiringPoint{AddWrap(d.x, MulWrap(3, dx) / 2), AddWrap(d.y, MulWrap(3, dy) / 2)}
+                            : FiringPoint{AddWrap(d.x, MulWrap(40, dx) / 100), AddWrap(d.y, MulWrap(40, dy) / 100)};
   b.arc_counter = AddWrap(b.arc_counter.get(), 1);
   const int32_t step = b.step.get();
   const int32_t half = odd ? MulWrap((n - 1) / 2, step) : MulWrap(n - 1, step) / 2;
@@ -359,9 +360,9 @@ void ConvergingArc(GuestContext& c, gp<ObjectRecord> owner, ArcBlock& b, GunPoin
   int32_t psi = forward ? SubWrap(256, half) : AddWrap(256, half);
   const int32_t turn = forward ? step : SubWrap(0, step);
   const int32_t speed = MulWrap(80, b.speed.get()) / 100 - 51;
-  const GunPoint low{centre.x, AddWrap(centre.y, 0x780000)};
+  const FiringPoint low{centre.x, AddWrap(centre.y, 0x780000)};
   for (int32_t i = 0; i < n; ++i) {
-    const GunPoint s = Offset(c, low, 1536, 2304, psi);
+    const FiringPoint s = Offset(c, low, 1536, 2304, psi);
     const uint32_t direction = c.Call<uint32_t>(sym::DirectionBetween, v.x, v.y, s.x, s.y) & 0xFFFF;
     FireGunPointPoolShot(c, owner, kArcKind, s, speed, static_cast<int32_t>(direction));
     psi = AddWrap(psi, turn);
@@ -373,10 +374,10 @@ uint32_t ArcStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Ar
   b.countdown = b.interval.get();
   const bool players = PlayerStateSet(c);
   // The centre hangs 24 pixels below part 9's glow.
-  const GunPoint centre = Shifted(Type1a10WorkOf(owner)->anchors.part9, 0, 0x180000);
+  const FiringPoint centre = ShiftedPoint(Type1a10WorkOf(owner)->anchors.part9, 0, 0x180000);
   const uint32_t w = AimFromGunPoint(c, owner, centre) & 511;
-  const GunPoint q{AddWrap(centre.x, MulWrap(768, Sine(c, w))),
-                   AddWrap(AddWrap(centre.y, 0x180000), MulWrap(576, Sine(c, w + 128)))};
+  const FiringPoint q{AddWrap(centre.x, MulWrap(768, Sine(c, w))),
+                      AddWrap(AddWrap(centre.y, 0x180000), MulWrap(576, Sine(c, w + 128)))};
   const int32_t aim = static_cast<int32_t>(AimFromGunPoint(c, owner, q));
   const int32_t n = AddWrap(b.count.get(), (b.volley_counter.get() & 1) == 0 ? 1 : 0);
   b.volley_counter = AddWrap(b.volley_counter.get(), 1);
@@ -429,11 +430,6 @@ uint32_t RunBarrageStep(GuestContext& c, uint32_t object, uint32_t manager, uint
   return RunWorker<Block>(run, [&](gp<Block> b) { return step(c, owner, run, *b); });
 }
 
-}  // namespace group1a_barrage_steps
-}  // namespace
-
-using namespace group1a_barrage_steps;
-
 uint32_t StartTwinPointBarrage(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return StartQuietSubTask<BarrageBlock>(c, gp<ObjectRecord>(object), manager, handle, sym::TwinPointBarrageWorker,
                                          [&](BarrageBlock& b) { FillBarrage(c, b); });
@@ -456,9 +452,12 @@ uint32_t ArcVolleyWorker(GuestContext& c, uint32_t object, uint32_t manager, uin
   return RunBarrageStep<ArcBlock>(c, object, manager, handle, ArcStep);
 }
 
-XRT_GUEST_ROUTINE(sym::StartTwinPointBarrage, StartTwinPointBarrage);
-XRT_GUEST_ROUTINE(sym::TwinPointBarrageWorker, TwinPointBarrageWorker);
-XRT_GUEST_ROUTINE(sym::StartArcVolley, StartArcVolley);
-XRT_GUEST_ROUTINE(sym::ArcVolleyWorker, ArcVolleyWorker);
+}  // namespace group1a_barrage_steps
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::StartTwinPointBarrage, group1a_barrage_steps::StartTwinPointBarrage);
+XRT_GUEST_ROUTINE(sym::TwinPointBarrageWorker, group1a_barrage_steps::TwinPointBarrageWorker);
+XRT_GUEST_ROUTINE(sym::StartArcVolley, group1a_barrage_steps::StartArcVolley);
+XRT_GUEST_ROUTINE(sym::ArcVolleyWorker, group1a_barrage_steps::ArcVolleyWorker);
 
 }  // namespace orvane::module

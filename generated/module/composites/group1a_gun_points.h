@@ -13,24 +13,24 @@
 namespace orvane::module {
 
 // A firing point, 16.16.
-struct GunPoint {
+struct FiringPoint {
   int32_t x, y;
 };
 
-inline GunPoint PointOf(const Type1a10Point& p) { return {p.x.get(), p.y.get()}; }
-inline GunPoint Shifted(const Type1a10Point& p, int32_t dx, int32_t dy) {
+inline FiringPoint PointOf(const Type1a10Point& p) { return {p.x.get(), p.y.get()}; }
+inline FiringPoint ShiftedPoint(const Type1a10Point& p, int32_t dx, int32_t dy) {
   return {xrt::kit::AddWrap(p.x.get(), dx), xrt::kit::AddWrap(p.y.get(), dy)};
 }
 
 // The heading from `at` toward the owner's target player (256 with no
 // player in play).
-uint32_t AimFromGunPoint(GuestContext& c, gp<ObjectRecord> owner, GunPoint at);
+uint32_t AimFromGunPoint(GuestContext& c, gp<ObjectRecord> owner, FiringPoint at);
 
 // One bullet of `kind` taken straight from the pool: nothing while the
 // no-fire word is set, nor, while the player-state byte is clear, from above
 // the lowest firing line. The bullet gets a template that names only its
 // owner.
-void FireGunPointPoolShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t kind, GunPoint at, int32_t speed,
+void FireGunPointPoolShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t kind, FiringPoint at, int32_t speed,
                           int32_t direction);
 
 // Starts a part animation of the owner on its 20-record pool; its handle

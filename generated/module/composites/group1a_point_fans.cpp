@@ -21,12 +21,12 @@ using xrt::kit::SubWrap;
 constexpr int32_t kOut = 0x180000, kUp = 0xE0000;
 constexpr int32_t kLowDrop = 0x340000;  // the low fans start 52 pixels below the body
 
-GunPoint B0(gp<Type1a10Work> w, int32_t dx = 0, int32_t dy = 0) { return Shifted(w->anchors.part17, dx, dy); }
-GunPoint B1(gp<Type1a10Work> w, int32_t dx = 0, int32_t dy = 0) { return Shifted(w->anchors.part18, dx, dy); }
+FiringPoint B0(gp<Type1a10Work> w, int32_t dx = 0, int32_t dy = 0) { return ShiftedPoint(w->anchors.part17, dx, dy); }
+FiringPoint B1(gp<Type1a10Work> w, int32_t dx = 0, int32_t dy = 0) { return ShiftedPoint(w->anchors.part18, dx, dy); }
 
 // The fan point of index k in the cycle (k outside the table fires from B1);
 // `order` 1 mirrors the cycle.
-GunPoint FanPoint(gp<Type1a10Work> w, int32_t k, int32_t order) {
+FiringPoint FanPoint(gp<Type1a10Work> w, int32_t k, int32_t order) {
   const bool mirrored = order != 0;
   switch (k) {
     case 0:
@@ -46,12 +46,12 @@ GunPoint FanPoint(gp<Type1a10Work> w, int32_t k, int32_t order) {
   }
 }
 
-void Fire(GuestContext& c, gp<ObjectRecord> owner, uint32_t kind, GunPoint at, int32_t speed, int32_t direction,
+void Fire(GuestContext& c, gp<ObjectRecord> owner, uint32_t kind, FiringPoint at, int32_t speed, int32_t direction,
           int32_t count, int32_t step) {
   c.Call(sym::FireEnemyBullet, owner.address(), kind, at.x, at.y, speed, direction, count, step, 0);
 }
 
-int32_t Aim(GuestContext& c, gp<ObjectRecord> owner, GunPoint at) {
+int32_t Aim(GuestContext& c, gp<ObjectRecord> owner, FiringPoint at) {
   return static_cast<int32_t>(AimFromGunPoint(c, owner, at));
 }
 
@@ -129,7 +129,7 @@ void FillSixFan(GuestContext& c, SixFanBlock& b) {
 void SixPointFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, SixFanBlock& b, gp<Type1a10Work> w) {
   if (!CountDown(b.fan_countdown)) return;
   b.fan_countdown = b.fan_interval.get();
-  const GunPoint e = FanPoint(w, b.fan_index.get() % 6, b.order.get());
+  const FiringPoint e = FanPoint(w, b.fan_index.get() % 6, b.order.get());
   const int32_t a = Aim(c, owner, e);
   const bool players = PlayerStateSet(c);
   Fire(c, owner, kSixFanKind, e, SubWrap(b.fan_speed.get(), 16), a,
@@ -167,7 +167,7 @@ void SixPointFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Six
 // True when the last series is done and the task is to end.
 bool SixLowFans(GuestContext& c, gp<ObjectRecord> owner, SixFanBlock& b, gp<Type1a10Work> w) {
   if (!ArmedCountDown(b.low_countdown)) return false;
-  const GunPoint p{w->x.get(), AddWrap(w->y.get(), kLowDrop)};
+  const FiringPoint p{w->x.get(), AddWrap(w->y.get(), kLowDrop)};
   // The series' first fan flies straight down, the second is aimed.
   const int32_t left = b.low_left.get();
   const int32_t a = left == 1 ? 256 : Aim(c, owner, p);
@@ -195,12 +195,12 @@ bool SixLowFans(GuestContext& c, gp<ObjectRecord> owner, SixFanBlock& b, gp<Type
 void SixSideVolleys(GuestContext& c, gp<ObjectRecord> owner, SixFanBlock& b, gp<Type1a10Work> w) {
   if (!CountDown(b.side_countdown)) return;
   b.side_countdown = b.side_period.get();
-  const int32_t a = Aim(c, owner, GunPoint{w->x.get(), w->y.get()});
+  const int32_t a = Aim(c, owner, FiringPoint{w->x.get(), w->y.get()});
   b.side_high = AddWrap(a, 8);
   b.side_low = SubWrap(a, 8);
   const int32_t s = b.side_speed.get();
   const bool players = PlayerStateSet(c);
-  auto shot = [&](GunPoint at, int32_t speed, int32_t direction) {
+  auto shot = [&](FiringPoint at, int32_t speed, int32_t direction) {
     Fire(c, owner, kSixSideKind, at, speed, direction, 1, 16);
   };
   shot(B1(w, -kOut, -kUp), SubWrap(s, 16), AddWrap(a, 24));
@@ -306,7 +306,7 @@ void FourPointFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Fo
   if (!CountDown(b.fan_countdown)) return;
   b.fan_countdown = b.fan_interval.get();
   const int32_t k = b.fan_index.get() % 4;
-  const GunPoint e = FanPoint(w, k, b.order.get());
+  const FiringPoint e = FanPoint(w, k, b.order.get());
   const int32_t a = Aim(c, owner, e);
   const bool players = PlayerStateSet(c);
   const int32_t a1 = players ? b.fan_a1.get() : 2;
@@ -335,7 +335,7 @@ void FourPointFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Fo
 // True when the last series is done and the task is to end.
 bool FourLowFans(GuestContext& c, gp<ObjectRecord> owner, FourFanBlock& b, gp<Type1a10Work> w) {
   if (!ArmedCountDown(b.low_countdown)) return false;
-  const GunPoint p{w->x.get(), AddWrap(w->y.get(), kLowDrop)};
+  const FiringPoint p{w->x.get(), AddWrap(w->y.get(), kLowDrop)};
   // All ten fans of a series fly the way the first was aimed.
   if (b.low_left.get() == 9) b.low_direction = Aim(c, owner, p);
   const int32_t speed = SubWrap(b.low_speed.get(), b.low_left.get());
@@ -371,7 +371,9 @@ void FourSideVolleys(GuestContext& c, gp<ObjectRecord> owner, FourFanBlock& b, g
   const int32_t o1 = players ? 8 : 16, o2 = players ? 16 : 32;
   const int32_t first = b.side_first.get(), second = b.side_second.get();
   const int32_t speed = b.side_speed.get();
-  auto shot = [&](GunPoint at, int32_t direction) { Fire(c, owner, kFourSideKind, at, speed, direction, count, step); };
+  auto shot = [&](FiringPoint at, int32_t direction) {
+    Fire(c, owner, kFourSideKind, at, speed, direction, count, step);
+  };
   shot(B1(w, -kOut, -kUp), first);
   shot(B0(w, kOut, -kUp), second);
   shot(B1(w), SubWrap(first, o1));
@@ -382,7 +384,7 @@ void FourSideVolleys(GuestContext& c, gp<ObjectRecord> owner, FourFanBlock& b, g
   if (b.side_left.get() >= 0) return;
   // The segment ends: the reference turns a little toward the aim from the
   // body.
-  const uint32_t a = AimFromGunPoint(c, owner, GunPoint{w->x.get(), w->y.get()});
+  const uint32_t a = AimFromGunPoint(c, owner, FiringPoint{w->x.get(), w->y.get()});
   b.side_reference = TurnSubTaskAngle(c, a, b.side_reference.get(), 2);
   b.side_countdown = 16;
   b.side_left = b.side_volleys.get();
@@ -417,11 +419,6 @@ uint32_t RunPointFan(GuestContext& c, uint32_t object, uint32_t manager, uint32_
   return RunWorker<Block>(run, [&](gp<Block> b) { return step(c, owner, run, *b); });
 }
 
-}  // namespace group1a_point_fans
-}  // namespace
-
-using namespace group1a_point_fans;
-
 uint32_t StartSixPointFan(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return StartPointFan<SixFanBlock>(c, object, manager, handle, sym::SixPointFanWorker, FillSixFan);
 }
@@ -436,9 +433,12 @@ uint32_t FourPointFanWorker(GuestContext& c, uint32_t object, uint32_t manager, 
   return RunPointFan<FourFanBlock>(c, object, manager, handle, FourFanStep);
 }
 
-XRT_GUEST_ROUTINE(sym::StartSixPointFan, StartSixPointFan);
-XRT_GUEST_ROUTINE(sym::SixPointFanWorker, SixPointFanWorker);
-XRT_GUEST_ROUTINE(sym::StartFourPointFan, StartFourPointFan);
-XRT_GUEST_ROUTINE(sym::FourPointFanWorker, FourPointFanWorker);
+}  // namespace group1a_point_fans
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::StartSixPointFan, group1a_point_fans::StartSixPointFan);
+XRT_GUEST_ROUTINE(sym::SixPointFanWorker, group1a_point_fans::SixPointFanWorker);
+XRT_GUEST_ROUTINE(sym::StartFourPointFan, group1a_point_fans::StartFourPointFan);
+XRT_GUEST_ROUTINE(sym::FourPointFanWorker, group1a_point_fans::FourPointFanWorker);
 
 }  // namespace orvane::module

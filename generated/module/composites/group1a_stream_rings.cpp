@@ -75,7 +75,7 @@ void FillStreamRings(GuestContext& c, StreamRingsBlock& b) {
   b.next_pair_speed = b.pair_speed.get();
 }
 
-void Stream(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, GunPoint s) {
+void Stream(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, FiringPoint s) {
   if (!CountDown(b.stream_countdown)) return;
   b.stream_countdown = b.stream_period.get();
   const uint32_t aim = AimFromGunPoint(c, owner, s);
@@ -94,7 +94,7 @@ void Stream(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, GunPoi
 void PairsPhase(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, StreamRingsBlock& b, gp<Type1a10Work> w) {
   if (!CountDown(b.pair_countdown)) return;
   b.pair_countdown = 2;
-  const GunPoint e1 = PointOf(w->anchors.part8_left), e2 = PointOf(w->anchors.part8_right);
+  const FiringPoint e1 = PointOf(w->anchors.part8_left), e2 = PointOf(w->anchors.part8_right);
   b.direction_2 = static_cast<int32_t>(AimFromGunPoint(c, owner, e1));
   b.direction_1 = static_cast<int32_t>(AimFromGunPoint(c, owner, e2));
   const int32_t speed = SubWrap(b.pair_speed.get(), 16);
@@ -126,7 +126,7 @@ void RingsPhase(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, gp
     // The phase's first volley: the two rings open about the aim at the
     // side points' height, one way round or the other.
     b.rings_phases = AddWrap(b.rings_phases.get(), 1);
-    const GunPoint p{w->x.get(), w->anchors.part8_left.y.get()};
+    const FiringPoint p{w->x.get(), w->anchors.part8_left.y.get()};
     const int32_t a = static_cast<int32_t>(AimFromGunPoint(c, owner, p));
     const int32_t a2 = static_cast<int32_t>(AimFromGunPoint(c, owner, p));
     if (b.rings_phases.get() % 2 == 0) {
@@ -144,7 +144,7 @@ void RingsPhase(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, gp
   const int32_t speed = SubWrap(b.ring_speed.get(), 16);
   const int32_t bullets = b.ring_bullets.get();
   const int32_t spacing = bullets != 0 ? 512 / bullets : 0;
-  const GunPoint e1 = PointOf(w->anchors.part8_left), e2 = PointOf(w->anchors.part8_right);
+  const FiringPoint e1 = PointOf(w->anchors.part8_left), e2 = PointOf(w->anchors.part8_right);
   c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e1.x, e1.y, speed, b.direction_1.get(), bullets, spacing, 0);
   c.Call(sym::FireEnemyBullet, owner.address(), kRingKind, e2.x, e2.y, speed, b.direction_2.get(), bullets, spacing, 0);
   b.direction_1 = SubWrap(b.direction_1.get(), b.ring_turn.get()) & 511;
@@ -171,7 +171,7 @@ void RingsPhase(GuestContext& c, gp<ObjectRecord> owner, StreamRingsBlock& b, gp
 
 uint32_t StreamRingsStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, StreamRingsBlock& b) {
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
-  Stream(c, owner, b, GunPoint{w->x.get(), AddWrap(w->y.get(), kStreamDrop)});
+  Stream(c, owner, b, FiringPoint{w->x.get(), AddWrap(w->y.get(), kStreamDrop)});
   // One phase a frame: the phase word as the frame found it.
   if (b.pairs.get() != 0) {
     PairsPhase(c, owner, run, b, w);
@@ -180,11 +180,6 @@ uint32_t StreamRingsStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun&
   }
   return 1;
 }
-
-}  // namespace group1a_stream_rings
-}  // namespace
-
-using namespace group1a_stream_rings;
 
 uint32_t StartStreamAndRings(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return StartQuietSubTask<StreamRingsBlock>(c, gp<ObjectRecord>(object), manager, handle, sym::StreamAndRingsWorker,
@@ -199,7 +194,10 @@ uint32_t StreamAndRingsWorker(GuestContext& c, uint32_t object, uint32_t manager
   return RunWorker<StreamRingsBlock>(run, [&](gp<StreamRingsBlock> b) { return StreamRingsStep(c, owner, run, *b); });
 }
 
-XRT_GUEST_ROUTINE(sym::StartStreamAndRings, StartStreamAndRings);
-XRT_GUEST_ROUTINE(sym::StreamAndRingsWorker, StreamAndRingsWorker);
+}  // namespace group1a_stream_rings
+}  // namespace
+
+XRT_GUEST_ROUTINE(sym::StartStreamAndRings, group1a_stream_rings::StartStreamAndRings);
+XRT_GUEST_ROUTINE(sym::StreamAndRingsWorker, group1a_stream_rings::StreamAndRingsWorker);
 
 }  // namespace orvane::module
