@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/defeat_sequence.h"
 #include "generated/module/composites/g4.h"
 #include "generated/module/tests/defeat_fixture.h"
@@ -13,10 +14,10 @@
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kX = 0x1000000, kY = 0x1200000;
+constexpr int32_t kBodyX = 0x1000000, kBodyY = 0x1200000;
 constexpr int32_t kCentreX = 0x1100000, kCentreY = 0x1300000;  // gun point 4
 constexpr int32_t kGunX = 0x900000, kGunY = 0xA00000;          // gun point 0
-constexpr int kLayer = 30 + 5;
+constexpr int kDefeatLayer = 30 + 5;
 
 class G4DefeatChainTest : public DefeatTest {
  protected:
@@ -25,8 +26,8 @@ class G4DefeatChainTest : public DefeatTest {
     w.head().owner = owner_;
     w.head().manager = manager_;
     w.head().player = 1;
-    w.head().x = kX;
-    w.head().y = kY;
+    w.head().x = kBodyX;
+    w.head().y = kBodyY;
     w.head().spread = 12;
     w.layout.segments[4].x = kCentreX;
     w.layout.segments[4].y = kCentreY;
@@ -121,8 +122,8 @@ TEST_F(G4DefeatChainTest, GoesDownFromTheDefeatToTheRemoval) {
   };
   const int opened = 2;
   const int first_blast = TasksOf(sym::StartPartBlastG4A).empty() ? -1 : TasksOf(sym::StartPartBlastG4A)[0].frame;
-  for (const Burst& b : {Burst{100, 6, opened, kCentreX, kLayer}, Burst{200, 6, opened, kCentreX, kLayer},
-                         Burst{300, 7, first_blast, kGunX, kLayer + 2}, Burst{500, 12, exploded, kCentreX, kLayer + 5}}) {
+  for (const Burst& b : {Burst{100, 6, opened, kCentreX, kDefeatLayer}, Burst{200, 6, opened, kCentreX, kDefeatLayer},
+                         Burst{300, 7, first_blast, kGunX, kDefeatLayer + 2}, Burst{500, 12, exploded, kCentreX, kDefeatLayer + 5}}) {
     SCOPED_TRACE(b.first);
     const auto parts = Kinds(b.first, b.rows);
     ASSERT_EQ(parts.size(), b.rows);
@@ -135,7 +136,7 @@ TEST_F(G4DefeatChainTest, GoesDownFromTheDefeatToTheRemoval) {
   // them, a row each in turn.
   const auto bursts = Kinds(400, 8);
   ASSERT_EQ(bursts.size(), 32u);
-  EXPECT_EQ(bursts[0].layer, static_cast<uint32_t>(kLayer));
+  EXPECT_EQ(bursts[0].layer, static_cast<uint32_t>(kDefeatLayer));
   EXPECT_EQ(bursts[9].kind, 401u);
 
   // Each part blast once, in their order, while the parts burst.
@@ -172,7 +173,7 @@ TEST_F(G4DefeatChainTest, GoesDownFromTheDefeatToTheRemoval) {
   // The explosion's small entries, one a row, each heading 480 to 543.
   size_t seeded = 0;
   for (const Spawned& s : smalls_)
-    if (s.frame == exploded && s.layer == static_cast<uint32_t>(kLayer + 5) && s.kind == 70) ++seeded;
+    if (s.frame == exploded && s.layer == static_cast<uint32_t>(kDefeatLayer + 5) && s.kind == 70) ++seeded;
   EXPECT_EQ(seeded, 41u);
 
   // The flash: 80 tiles a frame for 64 frames from the explosion, all

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/defeat_sequence.h"
 #include "generated/module/tests/defeat_fixture.h"
 
@@ -87,8 +88,8 @@ TEST_P(G5AControllerTest, SetsUpWaitsForTheEntryFadesInAndHandsOverToTheModesSeq
   Frame();  // the set-up, at once
   EXPECT_EQ(WordAt(sym::SpawnVetoWord), 2u);
   ASSERT_EQ(CallsOf(sym::CreatePriorityTask).size(), 1u);
-  const auto& draw = CallsOf(sym::CreatePriorityTask)[0];
-  EXPECT_EQ(draw.r[0], manager_);
+  const auto draw = CallsOf(sym::CreatePriorityTask)[0];
+  EXPECT_EQ(static_cast<uint32_t>(draw.r[0]), manager_);
   EXPECT_EQ(draw.r[1], 30u);
   EXPECT_EQ(draw.r[2], Addr(sym::UnitDrawTaskC));
   std::vector<uint32_t> words(20, 0);
@@ -510,12 +511,13 @@ TEST_F(G5ADefeatTest, RunsItsPhasesFromThePartDebrisToTheRemoval) {
   EXPECT_EQ(fade_at - explode_at, 5);
   EXPECT_EQ(ArgumentsOf(sym::SetOwnTaskStateC, 2).back(), (std::vector<uint32_t>{manager_, 0}));
   EXPECT_EQ(W()->flash_level.get(), 192 - 15);
-  const int remove_from = Until(kDefeatRemove);
-  EXPECT_EQ(remove_from - fade_at, 73);
-  EXPECT_TRUE(CallsOf(sym::EnlistObject).empty());
   const int flash_out = RunUntil([&] { return W()->flash_level.get() == 0; });
   EXPECT_EQ(flash_out - explode_at, 64);
   EXPECT_EQ(tiles(flash_out), 0u);
+  EXPECT_EQ(tiles(flash_out - 1), 80u);
+  const int remove_from = Until(kDefeatRemove);
+  EXPECT_EQ(remove_from - fade_at, 73);
+  EXPECT_TRUE(CallsOf(sym::EnlistObject).empty());
   RunUntil([&] { return !CallsOf(sym::EnlistObject).empty(); });
   EXPECT_EQ(frame_ - remove_from, 121);
   EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
