@@ -127,10 +127,10 @@ void Burst(GuestContext& c, DefeatSequenceBlock& b, DefeatUnit& unit, const Burs
   CreationWords& spawn = Creation(c);
   spawn.x = AddWrap(at.x.get(), offset.x.get() / 2);
   spawn.y = AddWrap(AddWrap(at.y.get(), offset.y.get()), kBurstDrop);
-  const gp<DebrisRecord> piece = Spawn(c, row.kind.get(), layer);
-  c.Call(sym::SetVelocityFromAngle, piece.address(), AddWrap(static_cast<int32_t>(Draw(c, kSpeedDraw)), 16), angle);
-  if (piece && unit.burst_piece_value) piece->value = row.value.get() & 0xFFFF;
-  unit.Follow(c, piece.address());
+  const gp<DebrisRecord> fragment = Spawn(c, row.kind.get(), layer);
+  c.Call(sym::SetVelocityFromAngle, fragment.address(), AddWrap(static_cast<int32_t>(Draw(c, kSpeedDraw)), 16), angle);
+  if (fragment && unit.burst_fragment_value) fragment->value = row.value.get() & 0xFFFF;
+  unit.Follow(c, fragment.address());
 
   const BurstPosition base = unit.SparkBase();
   spawn.kind = kBurstSparkKind;
@@ -190,33 +190,33 @@ void Explode(const TaskRun& run, DefeatSequenceBlock& b, DefeatUnit& unit, const
   c.Call(sym::PushSoundCommandC, 5u, 97u, 70u, 37u);
   c.Call(sym::PushSoundCommandC, unit.explosion_sound[0], unit.explosion_sound[1], unit.explosion_sound[2],
          unit.explosion_sound[3]);
-  const int32_t piece_layer = AddWrap(layer, 4), trail_layer = AddWrap(layer, 5);
+  const int32_t fragment_layer = AddWrap(layer, 4), trail_layer = AddWrap(layer, 5);
   const gp<FinalDebrisRecord> rows(c.Address(unit.explosion_rows));
   CreationWords& spawn = Creation(c);
   for (uint32_t i = 0; i < kExplosionRows; ++i) {
     const FinalDebrisRecord& row = rows[i];
     const int32_t x = AddWrap(at.x.get(), row.offset_x.get()), y = AddWrap(at.y.get(), row.offset_y.get());
-    spawn.number = static_cast<uint32_t>(piece_layer);
+    spawn.number = static_cast<uint32_t>(fragment_layer);
     spawn.kind = row.kind.get();
     spawn.x = x;
     spawn.y = y;
-    const gp<DebrisRecord> piece = Spawn(c, row.kind.get(), piece_layer);
-    c.Call(sym::SetVelocityFromAngle, piece.address(), AddWrap(row.speed_factor.get(), 16),
+    const gp<DebrisRecord> fragment = Spawn(c, row.kind.get(), fragment_layer);
+    c.Call(sym::SetVelocityFromAngle, fragment.address(), AddWrap(row.speed_factor.get(), 16),
            AddWrap(row.direction.get(), 480));
-    if (piece) {
-      piece->link = 0;
-      piece->look = row.look.get() / 2;
-      piece->alpha = 112;
-      piece->mark = row.mark.get();
-      piece->value = row.value.get() & 0xFFFF;
+    if (fragment) {
+      fragment->link = 0;
+      fragment->look = row.look.get() / 2;
+      fragment->alpha = 112;
+      fragment->mark = row.mark.get();
+      fragment->value = row.value.get() & 0xFFFF;
     }
-    unit.Follow(c, piece.address());
+    unit.Follow(c, fragment.address());
     if (i % kSparkEvery == 0) {
       spawn.y = at.y.get();
       spawn.kind = kExplosionSparkKind;
-      spawn.number = static_cast<uint32_t>(piece_layer);
+      spawn.number = static_cast<uint32_t>(fragment_layer);
       spawn.x = unit.position->x.get();
-      const gp<DebrisRecord> spark = Spawn(c, kExplosionSparkKind, piece_layer);
+      const gp<DebrisRecord> spark = Spawn(c, kExplosionSparkKind, fragment_layer);
       if (spark) spark->link = 0;
       c.Call(sym::SetVelocityFromAngle, spark.address(), kExplosionSparkSpeed,
              AddWrap(static_cast<int32_t>(Draw(c, kExplosionSparkSpread)), 480));

@@ -68,8 +68,8 @@ class DefeatUnit {
   int32_t burst_period, bursts;
   DataSymbol burst_rows, burst_offsets, explosion_rows;
   uint32_t explosion_sound[4];  // the second explosion sound's command words
-  // Whether the bursts' pieces keep their row's value word.
-  bool burst_piece_value;
+  // Whether the bursts' fragments keep their row's value word.
+  bool burst_fragment_value;
 
   // The unit's words the sequence runs on.
   gp<BurstPosition> position;  // the unit's own
@@ -88,7 +88,7 @@ class DefeatUnit {
                       int32_t layer) = 0;
   // The opening debris' pair (a pair of the work area).
   virtual gp<BurstPosition> OpeningPoint() const = 0;
-  // Called for a burst's piece and spark and the explosion's pieces; 0 is
+  // Called for a burst's fragment and spark and the explosion's fragments; 0 is
   // passed on like any other.
   virtual void Follow(GuestContext&, uint32_t) {}
   // Opening countdown `k` ran out.
@@ -96,7 +96,7 @@ class DefeatUnit {
   // A burst's spark is out (the burst's last draw of a random number).
   virtual void BurstRan(GuestContext&, DefeatSequenceBlock&) {}
   virtual void Whitened(GuestContext&) {}
-  // After the explosion's pieces and sounds, before its debris.
+  // After the explosion's fragments and sounds, before its debris.
   virtual void Exploded(GuestContext&) {}
   // The module words set once the explosion's debris is out.
   virtual void ExplosionWords(GuestContext&) {}

@@ -44,7 +44,7 @@ class G4Defeat final : public DefeatUnit {
     explosion_sound[1] = 123;
     explosion_sound[2] = 90;
     explosion_sound[3] = 50;
-    burst_piece_value = false;
+    burst_fragment_value = false;
     position = work_.at<BurstPosition>(offsetof(CompositeEnemyG4Head, x));
     brightness = work_.at<be<int32_t>>(offsetof(CompositeEnemyG4WorkArea, brightness));
     sound_countdown = work_.at<be<int32_t>>(offsetof(CompositeEnemyG4Head, sound_countdown));
@@ -61,7 +61,7 @@ class G4Defeat final : public DefeatUnit {
   void Debris(GuestContext& c, gp<DebrisEntry> rows, int32_t count, gp<BurstPosition> at, int32_t layer) override {
     BurstDebrisG4(c, work_, Link(), rows, count, at, layer, work_->head().player.get());
   }
-  // Every piece follows the attacker; the target routine ignores a refused
+  // Every fragment follows the attacker; the target routine ignores a refused
   // one.
   void Follow(GuestContext& c, uint32_t entity) override {
     const CompositeEnemyG4Link& link = *Link();

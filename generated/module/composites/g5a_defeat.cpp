@@ -53,7 +53,7 @@ class G5ADefeat final : public DefeatUnit {
     explosion_sound[1] = 133;
     explosion_sound[2] = 100;
     explosion_sound[3] = 50;
-    burst_piece_value = true;
+    burst_fragment_value = true;
     position = work_.at<BurstPosition>(offsetof(CompositeEnemyG5AWorkArea, x));
     brightness = work_.at<be<int32_t>>(offsetof(CompositeEnemyG5AWorkArea, brightness));
     sound_countdown = work_.at<be<int32_t>>(offsetof(CompositeEnemyG5AWorkArea, sound_countdown));
@@ -138,8 +138,8 @@ class G5ADefeat final : public DefeatUnit {
 }  // namespace g5a_defeat
 }  // namespace
 
-// Per part a piece thrown roughly the part's way, a spark from the point and
-// the part's small trailing entries; with the debris linked, piece and spark
+// Per part a fragment thrown roughly the part's way, a spark from the point and
+// the part's small trailing entries; with the debris linked, fragment and spark
 // follow the attacker the defeat routine recorded.
 void SpawnPartDebrisG5A(GuestContext& c, gp<CompositeEnemyG5AWorkArea> work, gp<DebrisEntry> rows, int32_t count,
                         gp<BurstPosition> at, int32_t layer, int32_t variant) {

@@ -30,7 +30,7 @@ class DefeatTest : public PhaseCycleTest {
     Poke<uint32_t>(owner_ + 12, kClassWord);
     for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, a + 1, a);
     SetWord(sym::RandomSeed, kSeed);
-    Record(sym::SpawnPoolEntity, room_, 176, pieces_);
+    Record(sym::SpawnPoolEntity, room_, 176, fragments_);
     Record(sym::SpawnSmallPoolEntity, small_room_, 56, smalls_);
     Record(sym::SpawnEffect, effect_room_, 64, effects_);
     RegisterRoutine(ThisImage(), sym::DrawSpriteById, [this](PPCContext& ctx, uint8_t*) {
@@ -64,7 +64,7 @@ class DefeatTest : public PhaseCycleTest {
 
   static constexpr uint32_t kFlaggedTally = 9;
   uint32_t room_ = 100000, small_room_ = 100000, effect_room_ = 100000, draw_room_ = 100000;
-  std::vector<Spawned> pieces_, smalls_, effects_;
+  std::vector<Spawned> fragments_, smalls_, effects_;
   struct Tile {
     int frame;
     uint32_t entry;

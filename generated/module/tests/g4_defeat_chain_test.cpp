@@ -63,10 +63,10 @@ class G4DefeatChainTest : public DefeatTest {
       e.particle_count = 1;
     }
   }
-  // The pieces of kinds `first` to `first + n - 1`, in spawn order.
+  // The fragments of kinds `first` to `first + n - 1`, in spawn order.
   std::vector<Spawned> Kinds(uint32_t first, uint32_t n) const {
     std::vector<Spawned> out;
-    for (const Spawned& s : pieces_)
+    for (const Spawned& s : fragments_)
       if (s.kind >= first && s.kind < first + n) out.push_back(s);
     return out;
   }
@@ -132,7 +132,7 @@ TEST_F(G4DefeatChainTest, GoesDownFromTheDefeatToTheRemoval) {
     EXPECT_EQ(parts[0].x, b.x);
     EXPECT_EQ(parts[0].layer, static_cast<uint32_t>(b.layer));
   }
-  // The bursts of phase 10 take their pieces from the fifth table: 32 of
+  // The bursts of phase 10 take their fragments from the fifth table: 32 of
   // them, a row each in turn.
   const auto bursts = Kinds(400, 8);
   ASSERT_EQ(bursts.size(), 32u);
@@ -149,8 +149,8 @@ TEST_F(G4DefeatChainTest, GoesDownFromTheDefeatToTheRemoval) {
   }
   EXPECT_LE(last, opened + 25);
 
-  // Every piece and spark follows the attacker: the four bursts' (31 parts,
-  // two each), the 32 burst pieces and the explosion's 41 pieces and 14
+  // Every fragment and spark follows the attacker: the four bursts' (31 parts,
+  // two each), the 32 burst fragments and the explosion's 41 fragments and 14
   // sparks.
   const auto targets = ArgumentsOf(sym::SetObjectTarget, 6);
   EXPECT_EQ(targets.size(), 62u + 32u + 55u);

@@ -231,7 +231,7 @@ struct DebrisRow {
 
 class G5APartDebrisTest : public G5ATest, public ::testing::WithParamInterface<DebrisRow> {};
 
-TEST_P(G5APartDebrisTest, ThrowsAPieceASparkAndTheTrailingEntriesPerPart) {
+TEST_P(G5APartDebrisTest, ThrowsAFragmentASparkAndTheTrailingEntriesPerPart) {
   const DebrisRow& row = GetParam();
   room_ = row.room;
   small_room_ = row.small_room;
@@ -268,19 +268,19 @@ TEST_P(G5APartDebrisTest, ThrowsAPieceASparkAndTheTrailingEntriesPerPart) {
   if (row.room < 2) return;
   uint32_t seed = kSeed;
   auto draw = [&] { return (seed = NextSeed(seed)) >> 16; };
-  const gp<DebrisRecord> piece(pieces_[0].record), spark(pieces_[1].record);
+  const gp<DebrisRecord> fragment(fragments_[0].record), spark(fragments_[1].record);
   const uint32_t d = 8 + draw() % 17;
-  EXPECT_EQ(pieces_[0].x, kPointX - 0x30001);
-  EXPECT_EQ(piece->value.get(), 0x0000u);
-  EXPECT_EQ(piece->angle.get(), d);
-  EXPECT_EQ(piece->speed.get(), 5);
-  EXPECT_EQ(piece->velocity_x.get(), static_cast<int32_t>(d + 1) * 5);
-  EXPECT_EQ(piece->velocity_y.get(), static_cast<int32_t>(d + 129) * 5);
-  EXPECT_EQ(piece->link.get(), static_cast<uint32_t>(kVariant));
-  EXPECT_EQ(piece->alpha.get(), 112);
-  EXPECT_EQ(piece->look.get(), 10);
-  EXPECT_EQ(pieces_[1].kind, 11u);
-  EXPECT_EQ(pieces_[1].x, kPointX);
+  EXPECT_EQ(fragments_[0].x, kPointX - 0x30001);
+  EXPECT_EQ(fragment->value.get(), 0x0000u);
+  EXPECT_EQ(fragment->angle.get(), d);
+  EXPECT_EQ(fragment->speed.get(), 5);
+  EXPECT_EQ(fragment->velocity_x.get(), static_cast<int32_t>(d + 1) * 5);
+  EXPECT_EQ(fragment->velocity_y.get(), static_cast<int32_t>(d + 129) * 5);
+  EXPECT_EQ(fragment->link.get(), static_cast<uint32_t>(kVariant));
+  EXPECT_EQ(fragment->alpha.get(), 112);
+  EXPECT_EQ(fragment->look.get(), 10);
+  EXPECT_EQ(fragments_[1].kind, 11u);
+  EXPECT_EQ(fragments_[1].x, kPointX);
   const uint32_t a = draw() & 511;
   const uint32_t b = draw() & 1;
   EXPECT_EQ(spark->value.get(), 4u);
@@ -375,8 +375,8 @@ TEST_F(G5ADefeatTest, RunsItsPhasesFromThePartDebrisToTheRemoval) {
   EXPECT_EQ(W()->vertical_offset.get(), 0x30000);
   EXPECT_EQ(Sounds().at(0), (std::vector<uint32_t>{5, 95, 50, 35}));
   EXPECT_EQ(Manager()->main.routine.get(), Addr(sym::InstallMoverB));
-  const auto opening = Of(pieces_, frame_);
-  ASSERT_EQ(opening.size(), 24u);  // two tables of six parts, a piece and a spark each
+  const auto opening = Of(fragments_, frame_);
+  ASSERT_EQ(opening.size(), 24u);  // two tables of six parts, a fragment and a spark each
   EXPECT_EQ(opening[0].kind, 100u);
   EXPECT_EQ(opening[12].kind, 200u);
   EXPECT_EQ(opening[0].layer, static_cast<uint32_t>(l));
@@ -408,29 +408,29 @@ TEST_F(G5ADefeatTest, RunsItsPhasesFromThePartDebrisToTheRemoval) {
   const int offset_index = B()->offset_index.get();
   const size_t sounds_before = Sounds().size();
   const int whiten_from = Until(kDefeatWhiten);
-  const auto burst_pieces = [&] {
+  const auto burst_fragments = [&] {
     std::vector<Spawned> out;
-    for (const Spawned& s : pieces_)
+    for (const Spawned& s : fragments_)
       if (s.frame > bursts_from && s.frame <= whiten_from) out.push_back(s);
     return out;
   }();
-  ASSERT_EQ(burst_pieces.size(), 40u);
-  EXPECT_EQ(burst_pieces[0].frame, bursts_from + 1);
-  EXPECT_EQ(burst_pieces[39].frame, bursts_from + 1 + 19 * 5);
+  ASSERT_EQ(burst_fragments.size(), 40u);
+  EXPECT_EQ(burst_fragments[0].frame, bursts_from + 1);
+  EXPECT_EQ(burst_fragments[39].frame, bursts_from + 1 + 19 * 5);
   EXPECT_EQ(whiten_from, bursts_from + 1 + 19 * 5);
   EXPECT_EQ(Sounds().size() - sounds_before, 19u);  // one every fifth frame
   // The first burst: half the offset (toward zero), 40 units below the body.
-  EXPECT_EQ(burst_pieces[0].kind, 400u);
-  EXPECT_EQ(burst_pieces[0].layer, static_cast<uint32_t>(l));
-  EXPECT_EQ(burst_pieces[0].x, kX + (-0x50001 + offset_index * 0x10000) / 2);
-  EXPECT_EQ(burst_pieces[0].y, kY + offset_index * 0x10000 + 0x280000);
-  EXPECT_EQ(gp<DebrisRecord>(burst_pieces[0].record)->value.get(), 0u);
-  EXPECT_EQ(gp<DebrisRecord>(burst_pieces[2].record)->value.get(), 1u);
-  const gp<DebrisRecord> spark(burst_pieces[1].record);
-  EXPECT_EQ(burst_pieces[1].kind, 1u);
-  EXPECT_EQ(burst_pieces[1].kind_word, 1u);
-  EXPECT_GE(burst_pieces[1].x, kPointX - 16 * 0x10000);
-  EXPECT_LT(burst_pieces[1].x, kPointX + 16 * 0x10000);
+  EXPECT_EQ(burst_fragments[0].kind, 400u);
+  EXPECT_EQ(burst_fragments[0].layer, static_cast<uint32_t>(l));
+  EXPECT_EQ(burst_fragments[0].x, kX + (-0x50001 + offset_index * 0x10000) / 2);
+  EXPECT_EQ(burst_fragments[0].y, kY + offset_index * 0x10000 + 0x280000);
+  EXPECT_EQ(gp<DebrisRecord>(burst_fragments[0].record)->value.get(), 0u);
+  EXPECT_EQ(gp<DebrisRecord>(burst_fragments[2].record)->value.get(), 1u);
+  const gp<DebrisRecord> spark(burst_fragments[1].record);
+  EXPECT_EQ(burst_fragments[1].kind, 1u);
+  EXPECT_EQ(burst_fragments[1].kind_word, 1u);
+  EXPECT_GE(burst_fragments[1].x, kPointX - 16 * 0x10000);
+  EXPECT_LT(burst_fragments[1].x, kPointX + 16 * 0x10000);
   EXPECT_EQ(spark->look.get(), 2);
   EXPECT_EQ(spark->value.get(), 2u);
   EXPECT_EQ(spark->alpha.get(), 48);
@@ -462,8 +462,8 @@ TEST_F(G5ADefeatTest, RunsItsPhasesFromThePartDebrisToTheRemoval) {
   auto sounds = Sounds();
   EXPECT_EQ(sounds[sounds.size() - 2], (std::vector<uint32_t>{5, 97, 70, 37}));
   EXPECT_EQ(sounds.back(), (std::vector<uint32_t>{6, 133, 100, 50}));
-  const auto blast = Of(pieces_, explode_at);
-  // 41 pieces, a spark for every third, then twelve parts' piece and spark.
+  const auto blast = Of(fragments_, explode_at);
+  // 41 fragments, a spark for every third, then twelve parts' fragment and spark.
   ASSERT_EQ(blast.size(), 41u + 14u + 24u);
   EXPECT_EQ(blast[0].kind, 500u);
   EXPECT_EQ(blast[0].layer, static_cast<uint32_t>(l + 4));
