@@ -8,6 +8,7 @@
 
 #include "generated/module/composites/composite_debris.h"
 #include "generated/module/composites/defeat_sequence.h"
+#include "generated/module/math/random_angles.h"
 #include "generated/module/tests/defeat_fixture.h"
 
 namespace orvane::module {
@@ -523,6 +524,33 @@ TEST_F(G5ADefeatTest, RunsItsPhasesFromThePartDebrisToTheRemoval) {
   EXPECT_EQ(CallsOf(sym::EnlistObject).size(), 1u);
   EXPECT_EQ(CallsOf(sym::EnlistObject)[0].r[0], owner_);
   EXPECT_EQ(FlaggedTally(), static_cast<uint32_t>(tiles_.size()));
+}
+
+// The trailing counts come from the game's tables: once the small pool
+// refuses, the rest of a count is settled at once, the seed stepped as if
+// every entry had been tried.
+TEST_F(G5ADefeatTest, TableCountsStopOnceTheSmallPoolRefuses) {
+  constexpr int32_t kHuge = 200000;
+  small_room_ = 0;
+  for (uint32_t i = 0; i < 8; ++i) gp<DebrisEntry>(Addr(sym::G5ABurstRows))[i].particle_count = kHuge;
+  gp<FinalDebrisRecord>(Addr(sym::G5AExplosionRows))->effect_count = kHuge;
+  StartCycle(sym::StartCompositeEnemyG5ADefeatSequence);
+  Frame();
+  const int bursts_from = Until(kDefeatBursts);
+  Frame();
+  const auto trails = Of(smalls_, bursts_from + 1);
+  ASSERT_EQ(trails.size(), 1u);  // the first refusal ends the row's trail
+  const CreationWords& spawn = *Guest().Data<CreationWords>(sym::CreationWords);
+  EXPECT_EQ(spawn.kind.get(), 40u);
+  EXPECT_EQ(spawn.x.get(), kX - 0x30001);
+
+  Until(kDefeatExplode);
+  const uint32_t seed = Seed();
+  Frame();
+  ASSERT_EQ(B()->phase.get(), kDefeatFlash);
+  ASSERT_EQ(Of(smalls_, frame_).size(), 1u);
+  // Fourteen spark headings, every effect's heading, three draws per part.
+  EXPECT_EQ(Seed(), SeedAfterSteps(seed, 14 + kHuge + 3 * 12));
 }
 
 // The eight point effects as the body's drawing stops: y comes out about
