@@ -88,8 +88,8 @@ class DefeatUnit {
                       int32_t layer) = 0;
   // The opening debris' pair (a pair of the work area).
   virtual gp<BurstPosition> OpeningPoint() const = 0;
-  // Called for a burst's fragment and spark and the explosion's fragments; 0 is
-  // passed on like any other.
+  // Called for each burst's fragment and for the explosion's fragments and
+  // sparks; a refused one (0) is passed on too.
   virtual void Follow(GuestContext&, uint32_t) {}
   // Opening countdown `k` ran out.
   virtual void PartBlown(GuestContext&, uint32_t) {}
