@@ -193,11 +193,23 @@ void ThrowBurstShard(GuestContext& c, int32_t x, int32_t y, int32_t order) {
 void SpawnSeededEffects(GuestContext& c, CodeSymbol spawner, uint32_t kind, int32_t count, int32_t order, int32_t x,
                         int32_t y) {
   constexpr uint32_t kSeededEffectAngle = 26;  // the effect's u16 angle word
-  SpawnPoolEffects(c, spawner, kind, count, order, x, y, [&](uint32_t effect) {
+  // The count is game data: once the pool refuses it refuses the rest of
+  // the run, so the remaining effects only step the seed, which is done at
+  // once (the spawn words already hold what they would set).
+  CreationWords& spawn = Creation(c);
+  for (int32_t k = 0; k < count; ++k) {
+    spawn.x = x;
+    spawn.y = y;
+    spawn.number = static_cast<uint32_t>(order);
+    spawn.kind = kind;
+    const uint32_t effect = c.Call<uint32_t>(spawner, kind, static_cast<uint32_t>(order));
     const uint32_t seed = AdvanceRandomSeed(c);
-    if (effect != 0)
-      gp<be<uint16_t>>(effect + kSeededEffectAngle)[0] = static_cast<uint16_t>(480 + ((seed >> 16) & 63));
-  });
+    if (effect == 0) {
+      Word(c, sym::RandomSeed) = SeedAfterSteps(seed, static_cast<uint32_t>(count - 1 - k));
+      return;
+    }
+    gp<be<uint16_t>>(effect + kSeededEffectAngle)[0] = static_cast<uint16_t>(480 + ((seed >> 16) & 63));
+  }
 }
 
 void DrawWhiteOutOverlay(GuestContext& c, int32_t level) {

@@ -89,4 +89,8 @@ struct PartDebrisTarget {
 void ThrowPartDebris(GuestContext& c, gp<DebrisEntry> rows, int32_t count, gp<BurstPosition> at, int32_t layer,
                      int32_t owner, const PartDebrisTarget& target);
 
+// G4's debris burst: every piece and spark follows the attacker of `link`.
+void BurstDebrisG4(GuestContext& c, gp<CompositeEnemyG4WorkArea> work, gp<CompositeEnemyG4Link> link,
+                   gp<DebrisEntry> rows, int32_t count, gp<BurstPosition> at, int32_t layer, int32_t owner);
+
 }  // namespace orvane::module

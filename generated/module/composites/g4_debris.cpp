@@ -42,6 +42,7 @@ void ThrowPartDebris(GuestContext& c, gp<DebrisEntry> rows, int32_t count, gp<Bu
   if (count <= 0) return;
   CreationWords& spawn = Creation(c);
   spawn.number = static_cast<uint32_t>(layer);
+  bool small_refused = false;
   for (int32_t i = 0; i < count; ++i) {
     const DebrisEntry& e = rows[i];
     const int32_t x = at->x.get(), y = at->y.get();
@@ -78,17 +79,25 @@ void ThrowPartDebris(GuestContext& c, gp<DebrisEntry> rows, int32_t count, gp<Bu
     }
     Target(c, spark, target);
 
-    bool small_refused = false;
+    // The row's count is game data: once the small pool refuses it refuses
+    // the rest of the call, and the spawn words already hold what the
+    // remaining entries would set.
     for (int32_t k = 0; k < e.particle_count.get() && !small_refused; ++k) {
       spawn.x = px;
       spawn.y = py;
       spawn.kind = e.particle_kind.get();
       small_refused = c.Call<uint32_t>(sym::SpawnSmallPoolEntity, e.particle_kind.get(), layer) == 0;
     }
-    // Once the entity pool refuses, it refuses every later row too: such
-    // rows would only step the seed and set the spawn words, so the rest of
-    // the table is settled at once.
-    if (!piece && !spark && i + 1 < count) {
+    if (e.particle_count.get() > 0) {
+      spawn.x = px;
+      spawn.y = py;
+      spawn.kind = e.particle_kind.get();
+    }
+    // Once both pools refuse, they refuse every later row too: such rows
+    // would only step the seed and set the spawn words, so the rest of the
+    // table is settled at once. While the small pool still has room the
+    // later rows' small effects are thrown as usual.
+    if (!piece && !spark && small_refused && i + 1 < count) {
       const DebrisEntry& last = rows[count - 1];
       const int32_t lx = AddWrap(at->x.get(), last.offset_x.get()), ly = AddWrap(at->y.get(), last.offset_y.get());
       Word(c, sym::RandomSeed) =

@@ -34,19 +34,6 @@ bool CountedOut(be<int32_t>& countdown) {
   return countdown.get() < 0;
 }
 
-// Re-starts the stand-alone record on `routine` in place (its parameters
-// kept), unless it was last started with it.
-void ReinstallLayout(GuestContext& c, gp<TaskManager> manager, CodeSymbol routine) {
-  MainTaskRecord& main = manager->main;
-  if (main.initial.get() == c.Address(routine)) return;
-  main.manager = manager.address();
-  main.routine = c.Address(routine);
-  main.initial = c.Address(routine);
-  if (main.memory.address.get() != 0)
-    c.Call(sym::FreeTaskMemory,
-           manager.address() + static_cast<uint32_t>(offsetof(TaskManager, main) + offsetof(MainTaskRecord, memory)));
-}
-
 void Open(GuestContext& c, gp<TaskManager> manager, gp<CompositeEnemyG4WorkArea> work, EntryBlock& b) {
   if (!CountedOut(b.countdown)) return;
   CompositeEnemyG4Head& w = work->head();

@@ -62,6 +62,18 @@ void RestartMotion(GuestContext& c, gp<TaskManager> manager, CodeSymbol starter,
     return c.Call<uint32_t>(sym::InitMainTaskRecord, manager, c.Address(starter), parameters);
   });
 }
+// Re-starts the record on `routine` in place (its parameters kept), unless
+// it was last started with it; the old motion's block is freed.
+inline void ReinstallLayout(GuestContext& c, gp<TaskManager> manager, CodeSymbol routine) {
+  MainTaskRecord& main = manager->main;
+  if (main.initial.get() == c.Address(routine)) return;
+  main.manager = manager.address();
+  main.routine = c.Address(routine);
+  main.initial = c.Address(routine);
+  if (main.memory.address.get() != 0)
+    c.Call(sym::FreeTaskMemory,
+           manager.address() + static_cast<uint32_t>(offsetof(TaskManager, main) + offsetof(MainTaskRecord, memory)));
+}
 // A new target up to 24 units left or right of (x, y) and up to 12 up or
 // down, x drawn first.
 inline void PickTargetNear(GuestContext& c, be<int32_t>& target_x, be<int32_t>& target_y, int32_t x, int32_t y) {

@@ -670,6 +670,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Type 1a-10's twin-point barrage, arc volley, stream and rings, and six-
   // and four-point fan steps: five pairs, in the base build.
   const size_t group1a_gun_point_steps = base ? 5 * 2 : 0;
+  // G4's defeat pair, G5A's controller, time-out and defeat pairs and its
+  // part debris, in the base build.
+  const size_t g5a_and_g4_defeat = base ? 2 + 3 * 2 + 1 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -697,7 +700,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks +
                           g2a_phase_tasks + composite_3a + g2c_sub_tasks_a + g2c_sweeps_spawns +
                           g2c_volleys_objects + composite_d + composite_g4 + tiles_and_value_pages +
-                          group1a_gun_point_steps;
+                          group1a_gun_point_steps +
+                          g5a_and_g4_defeat +
+                          0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
