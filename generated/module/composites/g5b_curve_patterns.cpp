@@ -34,9 +34,9 @@ struct RotatingBlock {
   uint8_t unused_24[8];
   be<int32_t> aims[kPartPoints];  // +32: each point's aim at the burst's first shot
   uint8_t unused_48[12];
-  be<int32_t> point;           // +60: the point that fires
-  be<int32_t> sense;           // +64: +1 or -1
-  be<int32_t> kind;            // +68
+  be<int32_t> point;               // +60: the point that fires
+  be<int32_t> sense;               // +64: +1 or -1
+  be<int32_t> kind;                // +68
   be<int32_t> speed, start_speed;  // +72, +76
 };
 XRT_CHECK_OFFSET(RotatingBlock, aims, 32);
@@ -84,9 +84,9 @@ G2APoint PartPoint(const G2AWorkArea& w, uint32_t k) {
 void MakeBullet(GuestContext& c, gp<BulletTemplate> bullet_template, int32_t kind, G2APoint at, int32_t speed,
                 int32_t direction) {
   if (Word(c, sym::NoFireTimer).get() != 0) return;
-  const uint32_t bullet = c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(kind) & 0xFF, at.x, at.y,
-                                           static_cast<int32_t>(static_cast<int16_t>(speed)),
-                                           static_cast<uint32_t>(direction) & 0xFFFF);
+  const uint32_t bullet =
+      c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(kind) & 0xFF, at.x, at.y,
+                       static_cast<int32_t>(static_cast<int16_t>(speed)), static_cast<uint32_t>(direction) & 0xFFFF);
   c.Call(sym::CopyBulletTemplate, bullet, bullet_template.address());
 }
 
@@ -156,8 +156,8 @@ uint32_t RotatingPointBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t 
           for (uint32_t k = 0; k < kPartPoints; ++k) b.aims[k] = G5BAim(c, owner, PartPoint(*w, k));
         }
         const uint32_t point = static_cast<uint32_t>(b.point.get()) % kPartPoints;
-        G2AFireChecked(c, owner, b.kind.get(), PartPoint(*w, point),
-                       hard ? b.speed.get() : SubWrap(b.speed.get(), 15), b.aims[point].get(), 0);
+        G2AFireChecked(c, owner, b.kind.get(), PartPoint(*w, point), hard ? b.speed.get() : SubWrap(b.speed.get(), 15),
+                       b.aims[point].get(), 0);
         if (CountStep(s)) return 1;
         b.point = AddWrap(b.point.get(), b.sense.get()) & 3;
         s.steps = hard ? std::min(AddWrap(s.steps.get(), 1), 8) : 1;

@@ -16,19 +16,30 @@ namespace g5b_gun_patterns {
 using xrt::kit::AddWrap;
 using xrt::kit::SubWrap;
 
-// The alternating shots and the crossing streams share a layout.
 struct GunBlock {
   G5BStepHead schedule;
-  be<int32_t> sweep;        // +24: the crossing streams' offset from the aim
-  be<int32_t> gun_counter;  // +28: alternating shots (odd the left gun); crossing streams: bursts left
+  uint8_t unused_24[4];
+  be<int32_t> gun_counter;  // +28: odd the left gun
   uint8_t unused_32[12];
   be<int32_t> word_b;              // +44
   be<int32_t> kind;                // +48
   be<int32_t> speed, start_speed;  // +52, +56
 };
-XRT_CHECK_OFFSET(GunBlock, sweep, 24);
+XRT_CHECK_OFFSET(GunBlock, gun_counter, 28);
 XRT_CHECK_OFFSET(GunBlock, word_b, 44);
 XRT_CHECK_SIZE(GunBlock, 60);
+
+struct CrossingBlock {
+  G5BStepHead schedule;
+  be<int32_t> sweep;        // +24: of both streams from their outside start
+  be<int32_t> bursts_left;  // +28
+  uint8_t unused_32[16];
+  be<int32_t> kind;                // +48
+  be<int32_t> speed, start_speed;  // +52, +56
+};
+XRT_CHECK_OFFSET(CrossingBlock, bursts_left, 28);
+XRT_CHECK_OFFSET(CrossingBlock, kind, 48);
+XRT_CHECK_SIZE(CrossingBlock, 60);
 
 struct PincerBlock {
   G5BStepHead schedule;
@@ -93,12 +104,13 @@ uint32_t AlternatingGunShotG5BWorker(GuestContext& c, uint32_t object, uint32_t 
 
 uint32_t StartCrossingGunStreamsG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const bool hard = G5BHardMode(c);
-  return StartG5BStep<GunBlock>(c, object, manager, handle, sym::CrossingGunStreamsG5BWorker, [&](GunBlock& b) {
-    FillSubTaskCounters(b.schedule, 16, G5BByMode(hard, 4, 8), 7);
-    b.gun_counter = 3;
-    b.kind = 19;
-    b.start_speed = -8;
-  });
+  return StartG5BStep<CrossingBlock>(c, object, manager, handle, sym::CrossingGunStreamsG5BWorker,
+                                     [&](CrossingBlock& b) {
+                                       FillSubTaskCounters(b.schedule, 16, G5BByMode(hard, 4, 8), 7);
+                                       b.bursts_left = 3;
+                                       b.kind = 19;
+                                       b.start_speed = -8;
+                                     });
 }
 
 // Three bursts of pairs: the left gun's stream starts 96 units past the aim
@@ -106,14 +118,14 @@ uint32_t StartCrossingGunStreamsG5B(GuestContext& c, uint32_t object, uint32_t m
 // every pair.
 uint32_t CrossingGunStreamsG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const gp<ObjectRecord> owner(object);
-  return RunG5BStep<GunBlock>(
+  return RunG5BStep<CrossingBlock>(
       c, object, manager, handle,
-      [](GunBlock& b) {
+      [](CrossingBlock& b) {
         b.sweep = 0;
         b.speed = b.start_speed.get();
       },
       kG2AStepInterval,
-      [&](const TaskRun& run, GunBlock& b, gp<G2AWorkArea> w) -> uint32_t {
+      [&](const TaskRun& run, CrossingBlock& b, gp<G2AWorkArea> w) -> uint32_t {
         const bool hard = G5BHardMode(c);
         const int32_t d = G5BAim(c, owner, G5BBody(*w));
         const int32_t s = b.sweep.get();
@@ -124,13 +136,12 @@ uint32_t CrossingGunStreamsG5BWorker(GuestContext& c, uint32_t object, uint32_t 
                        SubWrap(AddWrap(d, s), kStreamOutside), 0);
         b.sweep = AddWrap(s, G5BByMode(hard, 22, 44));
         if (CountStep(b.schedule)) return 1;
-        b.gun_counter = SubWrap(b.gun_counter.get(), 1);
-        return b.gun_counter.get() > 0 ? 1 : run.End();
+        b.bursts_left = SubWrap(b.bursts_left.get(), 1);
+        return b.bursts_left.get() > 0 ? 1 : run.End();
       });
 }
 
-uint32_t StartPincerSweepG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
-                             uint32_t parameters) {
+uint32_t StartPincerSweepG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters) {
   const gp<be<int32_t>> p(parameters);
   return StartG5BStep<PincerBlock>(c, object, manager, handle, sym::PincerSweepG5BWorker, [&](PincerBlock& b) {
     FillSubTaskCounters(b.schedule, 0, 0, p[4].get());
@@ -158,8 +169,8 @@ uint32_t PincerSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t manager
     const gp<G2AWorkArea> w = G2AWorkAreaOf(object);
     const bool hard = G5BHardMode(c);
     const int32_t d = G5BAim(c, owner, {w->origin_x.get(), SubWrap(w->origin_y.get(), 0x100000)});
-    b.turning = static_cast<int32_t>(
-        TurnAngle(static_cast<uint32_t>(d), static_cast<uint32_t>(b.turning.get()), kPincerTurn));
+    b.turning =
+        static_cast<int32_t>(TurnAngle(static_cast<uint32_t>(d), static_cast<uint32_t>(b.turning.get()), kPincerTurn));
 
     if (ScheduleWaits(s, [&] {
           s.pause = std::max(SubWrap(s.pause.get(), 2), 0);
@@ -173,11 +184,11 @@ uint32_t PincerSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t manager
       b.right_heading = AddWrap(b.turning.get(), kPincerOpening);
     }
     const bool right = b.gun_counter.get() % 2 == 0;
-    const int32_t direction = right ? SubWrap(b.right_heading.get(), b.sweep.get())
-                                    : AddWrap(b.left_heading.get(), b.sweep.get());
+    const int32_t direction =
+        right ? SubWrap(b.right_heading.get(), b.sweep.get()) : AddWrap(b.left_heading.get(), b.sweep.get());
     const int32_t speed = hard ? b.speed.get() : SubWrap(b.speed.get(), right ? 20 : 15);
-    FireG5BVariant5(c, owner, b.kind.get(), G2ASideMuzzle(*w, right), speed, direction,
-                    hard ? b.word_e.get() : 4, G5BByMode(hard, -2, -1), -1);
+    FireG5BVariant5(c, owner, b.kind.get(), G2ASideMuzzle(*w, right), speed, direction, hard ? b.word_e.get() : 4,
+                    G5BByMode(hard, -2, -1), -1);
     const int32_t closing = G5BByMode(hard, 7, 22);
     b.right_heading = SubWrap(b.right_heading.get(), closing);
     b.left_heading = AddWrap(b.left_heading.get(), closing);

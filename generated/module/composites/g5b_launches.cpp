@@ -18,8 +18,8 @@ using xrt::kit::SubWrap;
 
 struct MuzzleBlock {
   G5BStepHead schedule;
-  be<int32_t> muzzle;          // +24: the table entry of this burst
-  be<int32_t> firing_bursts;   // +28: bursts that still fire bullets
+  be<int32_t> muzzle;         // +24: the table entry of this burst
+  be<int32_t> firing_bursts;  // +28: bursts that still fire bullets
   uint8_t unused_32[12];
   be<int32_t> word_b, word_b_start;  // +44, +48: +2 for every burst
   be<int32_t> word_c, word_c_start;  // +52, +56
@@ -164,7 +164,9 @@ uint32_t SideTripleLaunchG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
                 p[4] = heading;
                 p[5] = static_cast<int32_t>(owner.address());
               },
-              [&](gp<be<int32_t>> p) { return c.Call<uint32_t>(sym::StartListedObject, kLaunchType, x, y, p.address()); });
+              [&](gp<be<int32_t>> p) {
+                return c.Call<uint32_t>(sym::StartListedObject, kLaunchType, x, y, p.address());
+              });
         }
         b.spread = std::max(SubWrap(b.spread.get(), 4), kLeastSpread);
         return G2AEndOnStop(run);

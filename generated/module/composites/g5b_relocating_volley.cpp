@@ -38,7 +38,7 @@ struct RelocatingBlock {
   be<int32_t> pair_kind;                     // +96
   be<int32_t> pair_speed, pair_start_speed;  // +100, +104
   uint8_t unused_108[4];
-  be<int32_t> extra_speed;                      // +112
+  be<int32_t> extra_speed;  // +112
   uint8_t unused_116[4];
   be<int32_t> volley_countdown, volley_interval;  // +120, +124
   be<int32_t> volley_spacing;                     // +128
