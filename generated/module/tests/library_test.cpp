@@ -673,6 +673,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // G4's defeat pair, G5A's controller, time-out and defeat pairs and its
   // part debris, in the base build.
   const size_t g5a_and_g4_defeat = base ? 2 + 3 * 2 + 1 : 0;
+  // G5B's sixteen attack steps, a starter and a worker each, in the base
+  // build.
+  const size_t g5b_steps = base ? 2 * 16 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -702,6 +705,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           g2c_volleys_objects + composite_d + composite_g4 + tiles_and_value_pages +
                           group1a_gun_point_steps +
                           g5a_and_g4_defeat +
+                          g5b_steps +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {

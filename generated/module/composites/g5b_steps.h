@@ -1,0 +1,96 @@
+#pragma once
+// Composite enemy G5B's attack steps: the frame every step shares.
+//
+// A step is a starter and a worker on the 30-record pool of the enemy's task
+// manager. The starter takes the step's block, writes its first values,
+// mostly flips the enemy's target player and hands over to the worker. The
+// worker waits (no shots left in the burst), then fires the burst's shots at
+// its interval, and after each burst waits again: the wait and the interval
+// are countdowns that run out when they go below 0, so a reload of r acts on
+// every (r + 1)-th frame. In one frame a worker waits or fires, never both.
+//
+// Every block starts with the schedule: +0 wait, +4 wait reload, +8 interval
+// countdown, +12 interval reload, +16 shots left (0 while waiting), +20 shots
+// per burst. The hard values are those of a set mode byte (the game
+// block's byte +144).
+
+#include <cstdint>
+
+#include "generated/module/composites/g2a_sub_tasks.h"
+#include "generated/module/composites/sub_task_model.h"
+#include "generated/module/enemies/unit_c.h"
+#include "xrt/kit/numeric.h"
+
+namespace orvane::module {
+
+// The head of every step's block.
+using G5BStepHead = SubTaskSchedule;
+
+// The mode byte set: the steps fire more, faster or otherwise.
+inline bool G5BHardMode(const GuestContext& c) { return PlayerStateSet(c); }
+// The same for the workers that, outside the base library, take the hard
+// values whatever the byte holds.
+inline bool G5BHardModeOrCommon(const GuestContext& c) {
+  return Build().step_workers_ignore_mode_byte || PlayerStateSet(c);
+}
+
+// A value by mode.
+inline int32_t G5BByMode(bool hard, int32_t hard_value, int32_t easy_value) { return hard ? hard_value : easy_value; }
+
+// The point 16 pixels below the body, where the body's aimed bursts come
+// from.
+inline G2APoint G5BBelowBody(const G2AWorkArea& w) {
+  return {w.origin_x.get(), xrt::kit::AddWrap(w.origin_y.get(), 0x100000)};
+}
+// The body's own position.
+inline G2APoint G5BBody(const G2AWorkArea& w) { return {w.origin_x.get(), w.origin_y.get()}; }
+
+// The first shot of a burst: the one fired while no shot of it is spent.
+inline bool G5BFirstShot(const G5BStepHead& s) { return s.steps_left.get() == s.steps.get(); }
+
+// The direction from `at` toward the enemy's target player.
+inline int32_t G5BAim(GuestContext& c, gp<ObjectRecord> owner, G2APoint at) {
+  return static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
+}
+
+// The starter of a step that flips the target player: takes the block, lets
+// `fill` write it and hands over to `worker`. Without task memory the task
+// ends at once and the enemy is left as it was.
+template <typename Block, typename Fill>
+uint32_t StartG5BStep(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, CodeSymbol worker,
+                      Fill&& fill) {
+  return StartSubTask<Block>(c, gp<ObjectRecord>(object), manager, handle, worker,
+                             [&](gp<Block> block) { fill(*block); });
+}
+// The same for the starters that leave the target player to their workers.
+template <typename Block, typename Fill>
+uint32_t StartQuietG5BStep(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, CodeSymbol worker,
+                           Fill&& fill) {
+  return StartQuietSubTask<Block>(c, gp<ObjectRecord>(object), manager, handle, worker, fill);
+}
+
+// One frame of a worker whose block starts with `G5BStepHead schedule`: the
+// wait-and-burst cycle. While waiting, the wait counts down; when it runs
+// out the wait and the shots left are reloaded and `begin(block)` does the
+// step's own reloads. While firing, the interval counts down; when it runs
+// out it is reloaded with `interval(block)` and `shot(run, block, area)`
+// fires and returns the frame's result. Without a block the task ends.
+template <typename Block, typename Begin, typename Interval, typename Shot>
+uint32_t RunG5BStep(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, Begin&& begin,
+                    Interval&& interval, Shot&& shot) {
+  return RunG2AWorker<Block>(c, gp<ObjectRecord>(object), manager, handle, begin, interval, shot);
+}
+
+// The firing routines with the words the steps pass, A the first after the
+// position.
+void FireG5B(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t a, int32_t direction,
+             int32_t b, int32_t word_c, int32_t d);
+void FireG5BAlt(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t a, int32_t direction,
+                int32_t g, int32_t h, int32_t b, int32_t word_c, int32_t d);
+void FireG5BVariant5(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t a, int32_t direction,
+                     int32_t e, int32_t f, int32_t d);
+
+// The next value of the module's random generator (the seed's upper half).
+uint32_t G5BRandomValue(const GuestContext& c);
+
+}  // namespace orvane::module
