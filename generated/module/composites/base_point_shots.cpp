@@ -66,11 +66,11 @@ constexpr int32_t kBasePointRise = 0x100000;  // 16.0 above the position
 constexpr int32_t kSweepFloor = 16;
 constexpr int32_t kStreamLongest = 32;
 
-struct Point {
+struct BasePointAt {
   int32_t x, y;
 };
 
-Point BasePoint(gp<ObjectRecord> owner) {
+BasePointAt BasePoint(gp<ObjectRecord> owner) {
   const gp<Type1a3Work> work = Type1a3WorkOf(owner.address());
   return {work->x.get(), SubWrap(work->y.get(), kBasePointRise)};
 }
@@ -80,7 +80,7 @@ int32_t DrawSide(GuestContext& c, int32_t magnitude) {
   return c.Call<uint32_t>(sym::RandomInt, 1u) == 1 ? -magnitude : magnitude;
 }
 
-int32_t ParameterWord(uint32_t parameters, uint32_t k) { return gp<be<int32_t>>(parameters)[k].get(); }
+int32_t BaseShotWord(uint32_t parameters, uint32_t k) { return gp<be<int32_t>>(parameters)[k].get(); }
 
 // One frame of a worker: the wait (`begin` reloads it and loads the
 // burst), then the shot countdown, reloaded with the shot interval plus
@@ -98,7 +98,7 @@ uint32_t BasePointFrame(GuestContext& c, gp<ObjectRecord> owner, Block& b, bool 
     return 1;
   }
   if (!SubTaskStepDue(s, AddWrap(s.step_interval.get(), players ? 0 : thinned))) return 1;
-  const Point q = BasePoint(owner);
+  const BasePointAt q = BasePoint(owner);
   shot(q, static_cast<int32_t>(SubTaskAim(c, owner, q.x, q.y)));
   if (CountStep(s)) return 1;
   return burst_over();
@@ -148,7 +148,7 @@ uint32_t AimedShotsWorker(GuestContext& c, uint32_t object, uint32_t manager, ui
     const bool players = PlayerStateSet(c);
     return BasePointFrame(
         c, owner, b, players, 20, [&] { b.schedule.wait = b.schedule.pause.get(); },
-        [&](Point q, int32_t aim) {
+        [&](BasePointAt q, int32_t aim) {
           b.direction = aim;
           WithBulletTemplate(
               c, owner, [](BulletTemplate&) {},
@@ -167,8 +167,8 @@ uint32_t AimedShotsWorker(GuestContext& c, uint32_t object, uint32_t manager, ui
 uint32_t StartSweepFans(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t parameters) {
   return StartQuietSubTask<SweepFansBlock>(c, gp<ObjectRecord>(object), manager, handle, sym::SweepFansWorker,
                                            [&](SweepFansBlock& b) {
-                                             FillSubTaskCounters(b.schedule, ParameterWord(parameters, 1), 4, 12);
-                                             b.bursts_left = ParameterWord(parameters, 0);
+                                             FillSubTaskCounters(b.schedule, BaseShotWord(parameters, 1), 4, 12);
+                                             b.bursts_left = BaseShotWord(parameters, 0);
                                              b.kind = 74;
                                              b.speed = -16;
                                              b.speed_copy = -16;
@@ -188,7 +188,7 @@ uint32_t SweepFansWorker(GuestContext& c, uint32_t object, uint32_t manager, uin
           s.wait = s.pause.get();
           s.pause = std::max(SubWrap(s.pause.get(), 16), kSweepFloor);
         },
-        [&](Point q, int32_t aim) {
+        [&](BasePointAt q, int32_t aim) {
           const int32_t step = MulWrap(b.sweep_step.get(), b.sense.get());
           // Only the burst's first shot places the fan; the others follow it.
           if (s.steps_left.get() == s.steps.get()) b.direction = SubWrap(aim, MulWrap(4, step));
@@ -217,7 +217,7 @@ uint32_t StartSingleAimedShot(GuestContext& c, uint32_t object, uint32_t manager
                                       [&](ShotBlock& b) {
                                         FillSubTaskCounters(b.schedule, 28, 2, 1);
                                         b.kind = 52;
-                                        b.speed = SubWrap(ParameterWord(parameters, 0), 44);
+                                        b.speed = SubWrap(BaseShotWord(parameters, 0), 44);
                                         b.speed_copy = b.speed.get();
                                         b.turn = DrawSide(c, 8);
                                       });
@@ -229,7 +229,7 @@ uint32_t SingleAimedShotWorker(GuestContext& c, uint32_t object, uint32_t manage
     const bool players = StepPlayerStateSet(c);
     return BasePointFrame(
         c, owner, b, players, 0, [&] { b.schedule.wait = b.schedule.pause.get(); },
-        [&](Point q, int32_t aim) {
+        [&](BasePointAt q, int32_t aim) {
           // An extra word of -1 marks the bullet's field with 0xFFFF.
           c.Call(sym::FireEnemyBullet, owner.address(), b.kind.get(), q.x, q.y, b.speed.get(), aim, players ? 19 : 11,
                  players ? 10 : 20, -1);
@@ -258,7 +258,7 @@ uint32_t TrackingStreamWorker(GuestContext& c, uint32_t object, uint32_t manager
     SubTaskSchedule& s = b.schedule;
     return BasePointFrame(
         c, owner, b, players, 5, [&] { s.wait = s.pause.get(); },
-        [&](Point q, int32_t aim) {
+        [&](BasePointAt q, int32_t aim) {
           // Each burst starts at the aim; then every shot steps sideways and
           // is pulled one unit back toward the aim.
           if (s.steps_left.get() == s.steps.get()) b.direction = aim;

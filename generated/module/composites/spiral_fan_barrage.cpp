@@ -61,7 +61,7 @@ XRT_CHECK_SIZE(BarrageBlock, 104);
 
 constexpr int32_t kSpiralKind = 20;
 constexpr int32_t kSideKind = 18;
-constexpr int32_t kFanKind = 37;
+constexpr int32_t kBarrageFanKind = 37;
 constexpr int32_t kDirectionMask = 511;
 constexpr int32_t kSpiralSpread = 170;
 constexpr int32_t kFanLayers = 8;
@@ -70,58 +70,58 @@ constexpr int32_t kFanLayerStep = 44;
 constexpr int32_t kOpeningCue = 32;
 constexpr uint32_t kFanModeSelector = 10;
 
-struct Point {
+struct BarragePoint {
   int32_t x, y;
 };
 
-int32_t Thin(bool players, int32_t normal, int32_t thinned) { return players ? normal : thinned; }
+int32_t BarrageValue(bool players, int32_t normal, int32_t thinned) { return players ? normal : thinned; }
 
-void Fire(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, Point at, int32_t speed, int32_t direction, int32_t a,
+void FireBarrageBullet(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, BarragePoint at, int32_t speed, int32_t direction, int32_t a,
           int32_t b, int32_t extra) {
   c.Call(sym::FireEnemyBullet, owner.address(), kind, at.x, at.y, speed, direction, a, b, extra);
 }
 
-int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
+int32_t DrawBarrage(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
-void StartPartTask(GuestContext& c, uint32_t manager, CodeSymbol starter) {
+void StartBarragePartTask(GuestContext& c, uint32_t manager, CodeSymbol starter) {
   c.Call(sym::StartTask20, manager, c.Address(starter), 0u);
 }
 
 // Mode 0: the countdown, then one volley of the current wave.
-uint32_t SpiralStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, BarrageBlock& b, Point p) {
+uint32_t SpiralStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, BarrageBlock& b, BarragePoint p) {
   if (!CountDown(b.wait)) {
     // The part opens 33 runs before the first wave of a series.
     if (b.wait.get() == kOpeningCue && b.waves_left.get() == b.series_length.get()) {
-      StartPartTask(c, manager, sym::StartPartModeAnimF);
+      StartBarragePartTask(c, manager, sym::StartPartModeAnimF);
     }
     return 1;
   }
   if (b.volleys_left.get() == b.wave_length.get()) {
     // A new wave: a random start and one of two variants, either sense.
-    b.direction = MulWrap(4, Draw(c, 127));
+    b.direction = MulWrap(4, DrawBarrage(c, 127));
     b.spiral_b = 13;
     b.spiral_turn = 11;
     b.speed_offset = 0;
     b.a_offset = 0;
     b.volley_interval = 3;
-    if (Draw(c, 1) == 1) {
+    if (DrawBarrage(c, 1) == 1) {
       b.a_offset = 3;
       b.spiral_b = 12;
       b.spiral_turn = 6;
       b.speed_offset = -6;
       b.volley_interval = 7;
     }
-    if (Draw(c, 1) == 1) b.spiral_turn = SubWrap(0, b.spiral_turn.get());
+    if (DrawBarrage(c, 1) == 1) b.spiral_turn = SubWrap(0, b.spiral_turn.get());
   } else {
     b.direction = AddWrap(b.direction.get(), b.spiral_turn.get()) & kDirectionMask;
   }
   const bool players = PlayerStateSet(c);
-  b.wait = AddWrap(b.volley_interval.get(), Thin(players, 0, 5));
+  b.wait = AddWrap(b.volley_interval.get(), BarrageValue(players, 0, 5));
   const int32_t speed = SubWrap(AddWrap(b.speed_offset.get(), b.speed_base.get()), b.volleys_left.get());
   const int32_t a = AddWrap(b.a_base.get(), players ? b.a_offset.get() : b.a_offset.get() / 3);
   const int32_t d = b.direction.get();
   for (int32_t direction : {d, AddWrap(d, kSpiralSpread) & kDirectionMask, SubWrap(d, kSpiralSpread) & kDirectionMask}) {
-    Fire(c, owner, kSpiralKind, p, speed, direction, a, b.spiral_b.get(), 0);
+    FireBarrageBullet(c, owner, kSpiralKind, p, speed, direction, a, b.spiral_b.get(), 0);
   }
 
   b.volleys_left = SubWrap(b.volleys_left.get(), 1);
@@ -130,7 +130,7 @@ uint32_t SpiralStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, B
   ToggleTargetPlayer(owner);
   b.volleys_left = b.wave_length.get();
   b.waves_left = SubWrap(b.waves_left.get(), 1);
-  b.wait = Thin(PlayerStateSet(c), 24, 29);
+  b.wait = BarrageValue(PlayerStateSet(c), 24, 29);
   if (b.waves_left.get() >= 0) return 1;
   // The series is over: the fans follow, and the next series comes sooner,
   // longer and faster.
@@ -164,10 +164,10 @@ constexpr SideShot kSideShots[] = {
 
 // Mode 1: the countdown, then one fan burst, with a side volley on every
 // other pair of bursts.
-uint32_t FanStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, BarrageBlock& b, Point p) {
+uint32_t FanStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, BarrageBlock& b, BarragePoint p) {
   if (!CountDown(b.fan_wait)) return 1;
   const bool players = PlayerStateSet(c);
-  b.fan_wait = AddWrap(b.burst_interval.get(), Thin(players, 0, 4));
+  b.fan_wait = AddWrap(b.burst_interval.get(), BarrageValue(players, 0, 4));
   const int32_t aim = static_cast<int32_t>(SubTaskAim(c, owner, p.x, p.y));
   if (b.bursts_left.get() == b.sequence_length.get()) {
     b.direction = aim;
@@ -181,23 +181,23 @@ uint32_t FanStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Barr
       // Without the mode byte the two outer shots stay silent.
       if (s.thinned_out && !players) continue;
       const Type1a10Point& gun = s.first_gun ? work->anchors.part16 : work->anchors.part15;
-      const Point at{AddWrap(gun.x.get(), s.dx), AddWrap(gun.y.get(), s.dy)};
+      const BarragePoint at{AddWrap(gun.x.get(), s.dx), AddWrap(gun.y.get(), s.dy)};
       const int32_t a = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
       // The directions go out unreduced: the bullet takes them modulo 512.
-      Fire(c, owner, kSideKind, at, SubWrap(b.fan_speed.get(), s.slower), AddWrap(a, MulWrap(s.spread, b.side_spread.get())),
+      FireBarrageBullet(c, owner, kSideKind, at, SubWrap(b.fan_speed.get(), s.slower), AddWrap(a, MulWrap(s.spread, b.side_spread.get())),
            5, 23, 1);
     }
   }
 
   // The fan: nine bullets along one line, told apart by their motion words.
   for (int32_t j = 1; j <= kFanLayers; ++j) {
-    Fire(c, owner, kFanKind, p, b.fan_speed.get(), b.direction.get(), 2, kFanLayerStep * j, 0);
+    FireBarrageBullet(c, owner, kBarrageFanKind, p, b.fan_speed.get(), b.direction.get(), 2, kFanLayerStep * j, 0);
   }
   {
     xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
     const gp<BulletTemplate> shot = frame.Alloc<BulletTemplate>();
     shot->owner = owner.address();
-    c.Call(sym::FireEnemyBulletBasic, owner.address(), kFanKind, p.x, p.y, b.fan_speed.get(), b.direction.get(),
+    c.Call(sym::FireEnemyBulletBasic, owner.address(), kBarrageFanKind, p.x, p.y, b.fan_speed.get(), b.direction.get(),
            shot.address());
   }
 
@@ -215,7 +215,7 @@ uint32_t FanStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Barr
   b.side_spread = std::max(SubWrap(b.side_spread.get(), 2), 10);
   b.burst_interval = b.burst_reload.get();
   work->glow_switch = 0;
-  StartPartTask(c, manager, sym::StartPartModeAnimE);
+  StartBarragePartTask(c, manager, sym::StartPartModeAnimE);
   b.mode = 0;
   return 1;
 }
@@ -233,8 +233,8 @@ uint32_t StartSpiralFanBarrage(GuestContext& c, uint32_t object, uint32_t manage
                                      b->wait = 96;
                                      b->series_pause = 128;
                                      b->volley_interval = 3;
-                                     b->volleys_left = Thin(players, 14, 9);
-                                     b->wave_length = Thin(players, 14, 9);
+                                     b->volleys_left = BarrageValue(players, 14, 9);
+                                     b->wave_length = BarrageValue(players, 14, 9);
                                      b->waves_left = 2;
                                      b->series_length = 2;
                                      b->speed_base = 5;
@@ -244,8 +244,8 @@ uint32_t StartSpiralFanBarrage(GuestContext& c, uint32_t object, uint32_t manage
                                      b->sequence_delay = 64;
                                      b->burst_interval = 2;
                                      b->burst_reload = 2;
-                                     b->bursts_left = Thin(players, 49, 39);
-                                     b->sequence_length = Thin(players, 49, 39);
+                                     b->bursts_left = BarrageValue(players, 49, 39);
+                                     b->sequence_length = BarrageValue(players, 49, 39);
                                      b->fan_speed = 5;
                                      b->next_fan_speed = 5;
                                      b->word_96 = 0;
@@ -260,7 +260,7 @@ uint32_t SpiralFanBarrageWorker(GuestContext& c, uint32_t object, uint32_t manag
   const gp<ObjectRecord> owner(object);
   return RunWorker<BarrageBlock>(SubTaskRun(c, owner, manager, handle), [&](gp<BarrageBlock> b) {
     const Type1a10Point& main_gun = Type1a10WorkOf(owner)->anchors.part20;
-    const Point p{main_gun.x.get(), main_gun.y.get()};
+    const BarragePoint p{main_gun.x.get(), main_gun.y.get()};
     return b->mode.get() == 0 ? SpiralStep(c, owner, manager, *b, p) : FanStep(c, owner, manager, *b, p);
   });
 }
