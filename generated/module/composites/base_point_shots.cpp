@@ -88,8 +88,8 @@ int32_t BaseShotWord(uint32_t parameters, uint32_t k) { return gp<be<int32_t>>(p
 // from the base point, `burst_over` decides the task's fate after the
 // burst's last shot.
 template <typename Block, typename Begin, typename Shot, typename BurstOver>
-uint32_t BasePointFrame(GuestContext& c, gp<ObjectRecord> owner, Block& b, bool players,
-                        int32_t thinned, Begin&& begin, Shot&& shot, BurstOver&& burst_over) {
+uint32_t BasePointFrame(GuestContext& c, gp<ObjectRecord> owner, Block& b, bool players, int32_t thinned, Begin&& begin,
+                        Shot&& shot, BurstOver&& burst_over) {
   SubTaskSchedule& s = b.schedule;
   if (SubTaskWaits(s, [&] {
         begin();
@@ -143,23 +143,23 @@ uint32_t StartAimedShots(GuestContext& c, uint32_t object, uint32_t manager, uin
 }
 
 uint32_t AimedShotsWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunBasePointStep<AimedShotsBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                           AimedShotsBlock& b) {
-    const bool players = PlayerStateSet(c);
-    return BasePointFrame(
-        c, owner, b, players, 20, [&] { b.schedule.wait = b.schedule.pause.get(); },
-        [&](BasePointAt q, int32_t aim) {
-          b.direction = aim;
-          WithBulletTemplate(
-              c, owner, [](BulletTemplate&) {},
-              [&](uint32_t t) {
-                c.Call(sym::FireEnemyBulletKind2, owner.address(), b.kind.get(), q.x, q.y, b.speed.get(), aim,
-                       b.motion_a.get(), players ? 32 : 47, t);
-              });
-          b.motion_a = AddWrap(b.motion_a.get(), 1);
-        },
-        [&] { return run.End(); });
-  });
+  return RunBasePointStep<AimedShotsBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, AimedShotsBlock& b) {
+        const bool players = PlayerStateSet(c);
+        return BasePointFrame(
+            c, owner, b, players, 20, [&] { b.schedule.wait = b.schedule.pause.get(); },
+            [&](BasePointAt q, int32_t aim) {
+              b.direction = aim;
+              WithBulletTemplate(
+                  c, owner, [](BulletTemplate&) {},
+                  [&](uint32_t t) {
+                    c.Call(sym::FireEnemyBulletKind2, owner.address(), b.kind.get(), q.x, q.y, b.speed.get(), aim,
+                           b.motion_a.get(), players ? 32 : 47, t);
+                  });
+              b.motion_a = AddWrap(b.motion_a.get(), 1);
+            },
+            [&] { return run.End(); });
+      });
 }
 
 // ---- sweeping fans ----------------------------------------------------------------
@@ -178,35 +178,35 @@ uint32_t StartSweepFans(GuestContext& c, uint32_t object, uint32_t manager, uint
 }
 
 uint32_t SweepFansWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunBasePointStep<SweepFansBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                          SweepFansBlock& b) {
-    SubTaskSchedule& s = b.schedule;
-    return BasePointFrame(
-        c, owner, b, StepPlayerStateSet(c), 8,
-        // Every wait is 16 runs shorter than the one before, down to 17.
-        [&] {
-          s.wait = s.pause.get();
-          s.pause = std::max(SubWrap(s.pause.get(), 16), kSweepFloor);
-        },
-        [&](BasePointAt q, int32_t aim) {
-          const int32_t step = MulWrap(b.sweep_step.get(), b.sense.get());
-          // Only the burst's first shot places the fan; the others follow it.
-          if (s.steps_left.get() == s.steps.get()) b.direction = SubWrap(aim, MulWrap(4, step));
-          WithBulletTemplate(
-              c, owner, [&](BulletTemplate& t) { t.speed_step = MulWrap(-5, b.sense.get()); },
-              [&](uint32_t t) {
-                c.Call(sym::FireEnemyBulletBasic, owner.address(), b.kind.get(), q.x, q.y, b.speed.get(),
-                       b.direction.get(), t);
-              });
-          b.direction = AddWrap(b.direction.get(), step);
-        },
-        [&] {
-          b.sense = SubWrap(0, b.sense.get());
-          b.bursts_left = SubWrap(b.bursts_left.get(), 1);
-          if (b.bursts_left.get() < 1) return run.End();
-          return 1u;
-        });
-  });
+  return RunBasePointStep<SweepFansBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, SweepFansBlock& b) {
+        SubTaskSchedule& s = b.schedule;
+        return BasePointFrame(
+            c, owner, b, StepPlayerStateSet(c), 8,
+            // Every wait is 16 runs shorter than the one before, down to 17.
+            [&] {
+              s.wait = s.pause.get();
+              s.pause = std::max(SubWrap(s.pause.get(), 16), kSweepFloor);
+            },
+            [&](BasePointAt q, int32_t aim) {
+              const int32_t step = MulWrap(b.sweep_step.get(), b.sense.get());
+              // Only the burst's first shot places the fan; the others follow it.
+              if (s.steps_left.get() == s.steps.get()) b.direction = SubWrap(aim, MulWrap(4, step));
+              WithBulletTemplate(
+                  c, owner, [&](BulletTemplate& t) { t.speed_step = MulWrap(-5, b.sense.get()); },
+                  [&](uint32_t t) {
+                    c.Call(sym::FireEnemyBulletBasic, owner.address(), b.kind.get(), q.x, q.y, b.speed.get(),
+                           b.direction.get(), t);
+                  });
+              b.direction = AddWrap(b.direction.get(), step);
+            },
+            [&] {
+              b.sense = SubWrap(0, b.sense.get());
+              b.bursts_left = SubWrap(b.bursts_left.get(), 1);
+              if (b.bursts_left.get() < 1) return run.End();
+              return 1u;
+            });
+      });
 }
 
 // ---- one aimed shot ---------------------------------------------------------------
@@ -224,18 +224,18 @@ uint32_t StartSingleAimedShot(GuestContext& c, uint32_t object, uint32_t manager
 }
 
 uint32_t SingleAimedShotWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunBasePointStep<ShotBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                     ShotBlock& b) {
-    const bool players = StepPlayerStateSet(c);
-    return BasePointFrame(
-        c, owner, b, players, 0, [&] { b.schedule.wait = b.schedule.pause.get(); },
-        [&](BasePointAt q, int32_t aim) {
-          // An extra word of -1 marks the bullet's field with 0xFFFF.
-          c.Call(sym::FireEnemyBullet, owner.address(), b.kind.get(), q.x, q.y, b.speed.get(), aim, players ? 19 : 11,
-                 players ? 10 : 20, -1);
-        },
-        [&] { return run.End(); });
-  });
+  return RunBasePointStep<ShotBlock>(c, object, manager, handle,
+                                     [&](gp<ObjectRecord> owner, const TaskRun& run, ShotBlock& b) {
+                                       const bool players = StepPlayerStateSet(c);
+                                       return BasePointFrame(
+                                           c, owner, b, players, 0, [&] { b.schedule.wait = b.schedule.pause.get(); },
+                                           [&](BasePointAt q, int32_t aim) {
+                                             // An extra word of -1 marks the bullet's field with 0xFFFF.
+                                             c.Call(sym::FireEnemyBullet, owner.address(), b.kind.get(), q.x, q.y,
+                                                    b.speed.get(), aim, players ? 19 : 11, players ? 10 : 20, -1);
+                                           },
+                                           [&] { return run.End(); });
+                                     });
 }
 
 // ---- the tracking stream ----------------------------------------------------------
@@ -252,29 +252,29 @@ uint32_t StartTrackingStream(GuestContext& c, uint32_t object, uint32_t manager,
 }
 
 uint32_t TrackingStreamWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunBasePointStep<ShotBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun&,
-                                                                     ShotBlock& b) {
-    const bool players = PlayerStateSet(c);
-    SubTaskSchedule& s = b.schedule;
-    return BasePointFrame(
-        c, owner, b, players, 5, [&] { s.wait = s.pause.get(); },
-        [&](BasePointAt q, int32_t aim) {
-          // Each burst starts at the aim; then every shot steps sideways and
-          // is pulled one unit back toward the aim.
-          if (s.steps_left.get() == s.steps.get()) b.direction = aim;
-          const int32_t d = TurnSubTaskAngle(c, static_cast<uint32_t>(aim), b.direction.get(), 1);
-          b.direction = d;
-          c.Call(sym::FireEnemyBullet, owner.address(), b.kind.get(), q.x, q.y, b.speed.get(), d, players ? 16 : 8,
-                 players ? 32 : 64, 0);
-          b.direction = AddWrap(d, b.turn.get());
-        },
-        [&] {
-          // The stream swings the other way next time, and runs longer.
-          b.turn = SubWrap(0, b.turn.get());
-          s.steps = std::min(AddWrap(s.steps.get(), 4), kStreamLongest);
-          return 1u;
-        });
-  });
+  return RunBasePointStep<ShotBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun&, ShotBlock& b) {
+        const bool players = PlayerStateSet(c);
+        SubTaskSchedule& s = b.schedule;
+        return BasePointFrame(
+            c, owner, b, players, 5, [&] { s.wait = s.pause.get(); },
+            [&](BasePointAt q, int32_t aim) {
+              // Each burst starts at the aim; then every shot steps sideways and
+              // is pulled one unit back toward the aim.
+              if (s.steps_left.get() == s.steps.get()) b.direction = aim;
+              const int32_t d = TurnSubTaskAngle(c, static_cast<uint32_t>(aim), b.direction.get(), 1);
+              b.direction = d;
+              c.Call(sym::FireEnemyBullet, owner.address(), b.kind.get(), q.x, q.y, b.speed.get(), d, players ? 16 : 8,
+                     players ? 32 : 64, 0);
+              b.direction = AddWrap(d, b.turn.get());
+            },
+            [&] {
+              // The stream swings the other way next time, and runs longer.
+              b.turn = SubWrap(0, b.turn.get());
+              s.steps = std::min(AddWrap(s.steps.get(), 4), kStreamLongest);
+              return 1u;
+            });
+      });
 }
 
 XRT_GUEST_ROUTINE(sym::StartAimedShots, StartAimedShots);

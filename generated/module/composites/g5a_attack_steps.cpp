@@ -46,7 +46,7 @@ XRT_CHECK_OFFSET(AimedPairBlock, a_base, 36);
 XRT_CHECK_SIZE(AimedPairBlock, 44);
 
 struct TrackingStreamBlock {
-  SubTaskSchedule schedule;  // +16: 0 until the stream starts
+  SubTaskSchedule schedule;   // +16: 0 until the stream starts
   be<int32_t> direction_set;  // +24
   uint8_t unused_28[4];
   be<int32_t> direction;  // +32
@@ -76,9 +76,9 @@ XRT_CHECK_SIZE(AimedStreamBlock, 56);
 struct SweepLaunchBlock {
   SubTaskSchedule schedule;
   uint8_t unused_24[4];
-  be<int32_t> side;         // +28: its lowest bit picks the sense
-  be<int32_t> direction;    // +32: of the next volley
-  be<int32_t> series_left;  // +36
+  be<int32_t> side;                        // +28: its lowest bit picks the sense
+  be<int32_t> direction;                   // +32: of the next volley
+  be<int32_t> series_left;                 // +36
   be<int32_t> launch_word, launch_reload;  // +40, +44: handed to the launched object
   uint8_t unused_48[32];
   be<int32_t> kind;              // +80
@@ -131,8 +131,8 @@ XRT_CHECK_SIZE(LaunchOnceParameters, kSpawnParameterBytes);
 // ---- the steps' shared parts ----------------------------------------------------------
 
 constexpr int32_t kG5ABurstKind = 19;
-constexpr int32_t kG5AGunRise = 0x1C0000;    // the guns fire from 28.0 above the unit
-constexpr int32_t kSweepRise = 0x400000;  // mode 2's sweep aims from 64.0 above it
+constexpr int32_t kG5AGunRise = 0x1C0000;  // the guns fire from 28.0 above the unit
+constexpr int32_t kSweepRise = 0x400000;   // mode 2's sweep aims from 64.0 above it
 constexpr int32_t kG5ASweepStep = 20;
 constexpr int32_t kSweepLaunchType = 145;
 constexpr int32_t kLaunchOnceType = 147;
@@ -154,15 +154,15 @@ int32_t AimFromG5A(GuestContext& c, gp<ObjectRecord> owner, G5APoint p) {
 }
 
 void FireG5ABullet(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G5APoint at, int32_t speed, int32_t direction,
-          int32_t a, int32_t b, int32_t extra) {
+                   int32_t a, int32_t b, int32_t extra) {
   c.Call(sym::FireEnemyBullet, owner.address(), kind, at.x, at.y, speed, direction, a, b, extra);
 }
-void FireG5ABulletAlt(GuestContext& c, gp<ObjectRecord> owner, G5APoint at, int32_t speed, int32_t direction, int32_t a2,
-             int32_t b2, int32_t a, int32_t b, int32_t extra) {
+void FireG5ABulletAlt(GuestContext& c, gp<ObjectRecord> owner, G5APoint at, int32_t speed, int32_t direction,
+                      int32_t a2, int32_t b2, int32_t a, int32_t b, int32_t extra) {
   c.Call(sym::FireEnemyBulletAlt, owner.address(), kG5ABurstKind, at.x, at.y, speed, direction, a2, b2, a, b, extra);
 }
-void FireG5ABulletChecked(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G5APoint at, int32_t speed, int32_t direction,
-                 int32_t extra) {
+void FireG5ABulletChecked(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G5APoint at, int32_t speed,
+                          int32_t direction, int32_t extra) {
   c.Call(sym::FireEnemyBulletChecked, owner.address(), kind, at.x, at.y, speed, direction, extra);
 }
 
@@ -201,7 +201,8 @@ void PlaceSweep(Block& b, int32_t aim) {
 }
 template <typename Block>
 void StepSweep(Block& b) {
-  b.direction = SweepsUp(b.side.get()) ? AddWrap(b.direction.get(), kG5ASweepStep) : SubWrap(b.direction.get(), kG5ASweepStep);
+  b.direction =
+      SweepsUp(b.side.get()) ? AddWrap(b.direction.get(), kG5ASweepStep) : SubWrap(b.direction.get(), kG5ASweepStep);
 }
 // The fan of a volley: shot k turns 2k units along the sweep.
 int32_t FanDirection(int32_t direction, int32_t side, int32_t k) {
@@ -245,33 +246,33 @@ uint32_t StartAimedBurstMode2G5A(GuestContext& c, uint32_t object, uint32_t mana
 }
 
 uint32_t AimedBurstMode2G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunG5AStep<AimedBurstBlock2>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                      AimedBurstBlock2& b) {
-    if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
-    if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
-    const G5APoint gun = GunPoint(owner);
-    const int32_t aim = AimFromG5A(c, owner, gun);
-    if (PlayerStateSet(c)) {
-      FireG5ABulletAlt(c, owner, gun, SubWrap(b.a_base.get(), 8), aim, 7, 32, b.b.get(), 3, 0);
-    } else {
-      FireG5ABulletAlt(c, owner, gun, -15, aim, 7, 47, b.b.get() / 2, 3, 0);
-    }
-    // B bounces between 4 and 9 from shot to shot.
-    if (b.falling.get() == 0) {
-      b.b = AddWrap(b.b.get(), 1);
-      if (b.b.get() >= 9) {
-        b.b = 9;
-        b.falling = 1;
-      }
-    } else {
-      b.b = SubWrap(b.b.get(), 1);
-      if (b.b.get() <= 4) {
-        b.b = 4;
-        b.falling = 0;
-      }
-    }
-    return EndAfterLastShot(run, b);
-  });
+  return RunG5AStep<AimedBurstBlock2>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, AimedBurstBlock2& b) {
+        if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
+        if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
+        const G5APoint gun = GunPoint(owner);
+        const int32_t aim = AimFromG5A(c, owner, gun);
+        if (PlayerStateSet(c)) {
+          FireG5ABulletAlt(c, owner, gun, SubWrap(b.a_base.get(), 8), aim, 7, 32, b.b.get(), 3, 0);
+        } else {
+          FireG5ABulletAlt(c, owner, gun, -15, aim, 7, 47, b.b.get() / 2, 3, 0);
+        }
+        // B bounces between 4 and 9 from shot to shot.
+        if (b.falling.get() == 0) {
+          b.b = AddWrap(b.b.get(), 1);
+          if (b.b.get() >= 9) {
+            b.b = 9;
+            b.falling = 1;
+          }
+        } else {
+          b.b = SubWrap(b.b.get(), 1);
+          if (b.b.get() <= 4) {
+            b.b = 4;
+            b.falling = 0;
+          }
+        }
+        return EndAfterLastShot(run, b);
+      });
 }
 
 uint32_t StartAimedBurstMode1G5A(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
@@ -286,17 +287,17 @@ uint32_t StartAimedBurstMode1G5A(GuestContext& c, uint32_t object, uint32_t mana
 }
 
 uint32_t AimedBurstMode1G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunG5AStep<AimedBurstBlock1>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                      AimedBurstBlock1& b) {
-    if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
-    if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
-    const G5APoint gun = GunPoint(owner);
-    const int32_t aim = AimFromG5A(c, owner, gun);
-    const bool players = PlayerStateSet(c);
-    FireG5ABulletAlt(c, owner, gun, SubWrap(b.a_base.get(), 8), aim, players ? 7 : 10, 32, players ? 6 : 8, 3, 0);
-    b.a_base = AddWrap(b.a_base.get(), 2);
-    return EndAfterLastShot(run, b);
-  });
+  return RunG5AStep<AimedBurstBlock1>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, AimedBurstBlock1& b) {
+        if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
+        if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
+        const G5APoint gun = GunPoint(owner);
+        const int32_t aim = AimFromG5A(c, owner, gun);
+        const bool players = PlayerStateSet(c);
+        FireG5ABulletAlt(c, owner, gun, SubWrap(b.a_base.get(), 8), aim, players ? 7 : 10, 32, players ? 6 : 8, 3, 0);
+        b.a_base = AddWrap(b.a_base.get(), 2);
+        return EndAfterLastShot(run, b);
+      });
 }
 
 uint32_t StartAimedPairBurstMode0G5A(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
@@ -311,21 +312,21 @@ uint32_t StartAimedPairBurstMode0G5A(GuestContext& c, uint32_t object, uint32_t 
 }
 
 uint32_t AimedPairBurstMode0G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunG5AStep<AimedPairBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                    AimedPairBlock& b) {
-    if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
-    const bool players = PlayerStateSet(c);
-    if (!SubTaskStepDue(b.schedule, AddWrap(b.schedule.step_interval.get(), players ? 0 : 10))) return 1u;
-    const G5APoint gun = GunPoint(owner);
-    const int32_t aim = AimFromG5A(c, owner, gun);
-    // Without the player-state byte the pair opens twice as wide.
-    const int32_t speed = players ? AddWrap(b.a_base.get(), 8) : SubWrap(b.a_base.get(), 7);
-    const int32_t half = players ? 8 : 16;
-    FireG5ABullet(c, owner, kG5ABurstKind, gun, speed, AddWrap(aim, half), 7, 32, 0);
-    FireG5ABullet(c, owner, kG5ABurstKind, gun, speed, SubWrap(aim, half), 7, 32, 0);
-    b.a_base = AddWrap(b.a_base.get(), 2);
-    return EndAfterLastShot(run, b);
-  });
+  return RunG5AStep<AimedPairBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, AimedPairBlock& b) {
+        if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
+        const bool players = PlayerStateSet(c);
+        if (!SubTaskStepDue(b.schedule, AddWrap(b.schedule.step_interval.get(), players ? 0 : 10))) return 1u;
+        const G5APoint gun = GunPoint(owner);
+        const int32_t aim = AimFromG5A(c, owner, gun);
+        // Without the player-state byte the pair opens twice as wide.
+        const int32_t speed = players ? AddWrap(b.a_base.get(), 8) : SubWrap(b.a_base.get(), 7);
+        const int32_t half = players ? 8 : 16;
+        FireG5ABullet(c, owner, kG5ABurstKind, gun, speed, AddWrap(aim, half), 7, 32, 0);
+        FireG5ABullet(c, owner, kG5ABurstKind, gun, speed, SubWrap(aim, half), 7, 32, 0);
+        b.a_base = AddWrap(b.a_base.get(), 2);
+        return EndAfterLastShot(run, b);
+      });
 }
 
 // ---- aimed streams --------------------------------------------------------------------
@@ -343,27 +344,27 @@ uint32_t StartTrackingStreamMode2G5A(GuestContext& c, uint32_t object, uint32_t 
 }
 
 uint32_t TrackingStreamMode2G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunG5AStep<TrackingStreamBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                         TrackingStreamBlock& b) {
-    if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
-    const bool players = StepPlayerStateSet(c);
-    if (!SubTaskStepDue(b.schedule, AddWrap(b.schedule.step_interval.get(), players ? 0 : 10))) return 1u;
-    const G5APoint gun = GunPoint(owner);
-    const int32_t aim = AimFromG5A(c, owner, gun);
-    // The first shot flies straight at the aim; the later ones turn toward
-    // it by at most 2 units a shot.
-    if (b.direction_set.get() == 0) {
-      b.direction = aim;
-      b.direction_set = 1;
-    }
-    b.direction = TurnSubTaskAngle(c, static_cast<uint32_t>(aim), b.direction.get(), 2);
-    if (players) {
-      FireG5ABullet(c, owner, b.kind.get(), gun, SubWrap(b.a_base.get(), 16), b.direction.get(), 12, 16, 1);
-    } else {
-      FireG5ABullet(c, owner, b.kind.get(), gun, -20, b.direction.get(), 6, 32, 1);
-    }
-    return EndOnRequest(run);
-  });
+  return RunG5AStep<TrackingStreamBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, TrackingStreamBlock& b) {
+        if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
+        const bool players = StepPlayerStateSet(c);
+        if (!SubTaskStepDue(b.schedule, AddWrap(b.schedule.step_interval.get(), players ? 0 : 10))) return 1u;
+        const G5APoint gun = GunPoint(owner);
+        const int32_t aim = AimFromG5A(c, owner, gun);
+        // The first shot flies straight at the aim; the later ones turn toward
+        // it by at most 2 units a shot.
+        if (b.direction_set.get() == 0) {
+          b.direction = aim;
+          b.direction_set = 1;
+        }
+        b.direction = TurnSubTaskAngle(c, static_cast<uint32_t>(aim), b.direction.get(), 2);
+        if (players) {
+          FireG5ABullet(c, owner, b.kind.get(), gun, SubWrap(b.a_base.get(), 16), b.direction.get(), 12, 16, 1);
+        } else {
+          FireG5ABullet(c, owner, b.kind.get(), gun, -20, b.direction.get(), 6, 32, 1);
+        }
+        return EndOnRequest(run);
+      });
 }
 
 uint32_t StartAimedStreamMode1G5A(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
@@ -378,16 +379,16 @@ uint32_t StartAimedStreamMode1G5A(GuestContext& c, uint32_t object, uint32_t man
 }
 
 uint32_t AimedStreamMode1G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunG5AStep<AimedStreamBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                      AimedStreamBlock& b) {
-    if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
-    if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
-    const G5APoint gun = GunPoint(owner);
-    b.direction = AimFromG5A(c, owner, gun);
-    FireG5ABullet(c, owner, b.kind.get(), gun, SubWrap(b.a_base.get(), 16), b.direction.get(), StepPlayerStateSet(c) ? 6 : 10,
-         32, 1);
-    return EndOnRequest(run);
-  });
+  return RunG5AStep<AimedStreamBlock>(c, object, manager, handle,
+                                      [&](gp<ObjectRecord> owner, const TaskRun& run, AimedStreamBlock& b) {
+                                        if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
+                                        if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
+                                        const G5APoint gun = GunPoint(owner);
+                                        b.direction = AimFromG5A(c, owner, gun);
+                                        FireG5ABullet(c, owner, b.kind.get(), gun, SubWrap(b.a_base.get(), 16),
+                                                      b.direction.get(), StepPlayerStateSet(c) ? 6 : 10, 32, 1);
+                                        return EndOnRequest(run);
+                                      });
 }
 
 uint32_t StartAimedStreamMode0G5A(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
@@ -403,22 +404,22 @@ uint32_t StartAimedStreamMode0G5A(GuestContext& c, uint32_t object, uint32_t man
 }
 
 uint32_t AimedStreamMode0G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunG5AStep<AimedStreamBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                      AimedStreamBlock& b) {
-    if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
-    if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
-    const G5APoint gun = GunPoint(owner);
-    b.direction = AimFromG5A(c, owner, gun);
-    // B alternates from shot to shot.
-    const int32_t odd = b.shots.get() & 1;
-    if (PlayerStateSet(c)) {
-      FireG5ABullet(c, owner, b.kind.get(), gun, SubWrap(b.a_base.get(), 16), b.direction.get(), 6 + odd, 32, 0);
-    } else {
-      FireG5ABullet(c, owner, b.kind.get(), gun, SubWrap(b.a_base.get(), 26), b.direction.get(), 2 + odd, 64, 0);
-    }
-    b.shots = AddWrap(b.shots.get(), 1);
-    return EndOnRequest(run);
-  });
+  return RunG5AStep<AimedStreamBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, AimedStreamBlock& b) {
+        if (ScheduleWaits(b.schedule, [&] { b.a_base = b.a_reload.get(); })) return 1u;
+        if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
+        const G5APoint gun = GunPoint(owner);
+        b.direction = AimFromG5A(c, owner, gun);
+        // B alternates from shot to shot.
+        const int32_t odd = b.shots.get() & 1;
+        if (PlayerStateSet(c)) {
+          FireG5ABullet(c, owner, b.kind.get(), gun, SubWrap(b.a_base.get(), 16), b.direction.get(), 6 + odd, 32, 0);
+        } else {
+          FireG5ABullet(c, owner, b.kind.get(), gun, SubWrap(b.a_base.get(), 26), b.direction.get(), 2 + odd, 64, 0);
+        }
+        b.shots = AddWrap(b.shots.get(), 1);
+        return EndOnRequest(run);
+      });
 }
 
 // ---- sweeping volleys -----------------------------------------------------------------
@@ -473,23 +474,23 @@ uint32_t StartSweepLaunchMode2G5A(GuestContext& c, uint32_t object, uint32_t man
 }
 
 uint32_t SweepLaunchMode2G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunG5AStep<SweepLaunchBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                      SweepLaunchBlock& b) {
-    if (SweepLaunchWaits(b)) return 1u;
-    if (!SubTaskStepDue(b.schedule, AddWrap(b.schedule.step_interval.get(), PlayerStateSet(c) ? 0 : 5))) return 1u;
-    // The sweep aims from 64.0 above the unit; the volley and the object
-    // start at the unit itself.
-    const G5APoint unit = UnitPoint(owner);
-    PlaceSweep(b, AimFromG5A(c, owner, {unit.x, SubWrap(unit.y, kSweepRise)}));
-    const int32_t side = b.side.get();
-    LaunchAlongSweep(c, owner, unit, b, side & 1);
-    for (int32_t k = 0; k <= 10; ++k) {
-      FireG5ABulletChecked(c, owner, b.kind.get(), unit, SubWrap(b.a_base.get(), k), FanDirection(b.direction.get(), side, k),
-                  -1);
-    }
-    StepSweep(b);
-    return EndAfterLastSeries(run, b);
-  });
+  return RunG5AStep<SweepLaunchBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, SweepLaunchBlock& b) {
+        if (SweepLaunchWaits(b)) return 1u;
+        if (!SubTaskStepDue(b.schedule, AddWrap(b.schedule.step_interval.get(), PlayerStateSet(c) ? 0 : 5))) return 1u;
+        // The sweep aims from 64.0 above the unit; the volley and the object
+        // start at the unit itself.
+        const G5APoint unit = UnitPoint(owner);
+        PlaceSweep(b, AimFromG5A(c, owner, {unit.x, SubWrap(unit.y, kSweepRise)}));
+        const int32_t side = b.side.get();
+        LaunchAlongSweep(c, owner, unit, b, side & 1);
+        for (int32_t k = 0; k <= 10; ++k) {
+          FireG5ABulletChecked(c, owner, b.kind.get(), unit, SubWrap(b.a_base.get(), k),
+                               FanDirection(b.direction.get(), side, k), -1);
+        }
+        StepSweep(b);
+        return EndAfterLastSeries(run, b);
+      });
 }
 
 uint32_t StartSweepLaunchMode1G5A(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
@@ -498,17 +499,18 @@ uint32_t StartSweepLaunchMode1G5A(GuestContext& c, uint32_t object, uint32_t man
 }
 
 uint32_t SweepLaunchMode1G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunG5AStep<SweepLaunchBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                      SweepLaunchBlock& b) {
-    if (SweepLaunchWaits(b)) return 1u;
-    if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
-    const G5APoint unit = UnitPoint(owner);
-    PlaceSweep(b, AimFromG5A(c, owner, unit));
-    LaunchAlongSweep(c, owner, unit, b, 0);
-    FireG5ABullet(c, owner, b.kind.get(), unit, b.a_base.get(), b.direction.get(), Build().g5a_sweep_launch_word_b, 2, 1);
-    StepSweep(b);
-    return EndAfterLastSeries(run, b);
-  });
+  return RunG5AStep<SweepLaunchBlock>(c, object, manager, handle,
+                                      [&](gp<ObjectRecord> owner, const TaskRun& run, SweepLaunchBlock& b) {
+                                        if (SweepLaunchWaits(b)) return 1u;
+                                        if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
+                                        const G5APoint unit = UnitPoint(owner);
+                                        PlaceSweep(b, AimFromG5A(c, owner, unit));
+                                        LaunchAlongSweep(c, owner, unit, b, 0);
+                                        FireG5ABullet(c, owner, b.kind.get(), unit, b.a_base.get(), b.direction.get(),
+                                                      Build().g5a_sweep_launch_word_b, 2, 1);
+                                        StepSweep(b);
+                                        return EndAfterLastSeries(run, b);
+                                      });
 }
 
 uint32_t StartSweepVolleyMode0G5A(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
@@ -525,28 +527,28 @@ uint32_t StartSweepVolleyMode0G5A(GuestContext& c, uint32_t object, uint32_t man
 }
 
 uint32_t SweepVolleyMode0G5AWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunG5AStep<SweepVolleyBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                      SweepVolleyBlock& b) {
-    if (SweepWaits(b, [&] { b.a_base = b.a_reload.get(); })) return 1u;
-    if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
-    const G5APoint unit = UnitPoint(owner);
-    PlaceSweep(b, AimFromG5A(c, owner, unit));
-    const int32_t side = b.side.get();
-    const bool players = PlayerStateSet(c);
-    if (players) {
-      for (int32_t k = 0; k <= 3; ++k) {
-        FireG5ABulletChecked(c, owner, b.kind.get(), unit, AddWrap(b.a_base.get(), 4 * k),
-                    FanDirection(b.direction.get(), side, k), 0);
-      }
-    } else {
-      FireG5ABulletChecked(c, owner, b.kind.get(), unit, SubWrap(b.a_base.get(), SweepsUp(side) ? 15 : 20), b.direction.get(),
-                  0);
-    }
-    StepSweep(b);
-    // The volleys speed up through the series; every series starts slow.
-    b.a_base = AddWrap(b.a_base.get(), players ? 4 : 2);
-    return EndAfterLastSeries(run, b);
-  });
+  return RunG5AStep<SweepVolleyBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, SweepVolleyBlock& b) {
+        if (SweepWaits(b, [&] { b.a_base = b.a_reload.get(); })) return 1u;
+        if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
+        const G5APoint unit = UnitPoint(owner);
+        PlaceSweep(b, AimFromG5A(c, owner, unit));
+        const int32_t side = b.side.get();
+        const bool players = PlayerStateSet(c);
+        if (players) {
+          for (int32_t k = 0; k <= 3; ++k) {
+            FireG5ABulletChecked(c, owner, b.kind.get(), unit, AddWrap(b.a_base.get(), 4 * k),
+                                 FanDirection(b.direction.get(), side, k), 0);
+          }
+        } else {
+          FireG5ABulletChecked(c, owner, b.kind.get(), unit, SubWrap(b.a_base.get(), SweepsUp(side) ? 15 : 20),
+                               b.direction.get(), 0);
+        }
+        StepSweep(b);
+        // The volleys speed up through the series; every series starts slow.
+        b.a_base = AddWrap(b.a_base.get(), players ? 4 : 2);
+        return EndAfterLastSeries(run, b);
+      });
 }
 
 // ---- single launches ------------------------------------------------------------------
@@ -556,27 +558,25 @@ namespace g5a_attack_steps {
 
 uint32_t StartLaunchOnce(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, CodeSymbol worker) {
   return StartSubTask<LaunchOnceBlock>(c, gp<ObjectRecord>(object), manager, handle, worker,
-                                       [](gp<LaunchOnceBlock> b) {
-                                         FillSubTaskCounters(b->schedule, 96, 0, 1);
-                                       });
+                                       [](gp<LaunchOnceBlock> b) { FillSubTaskCounters(b->schedule, 96, 0, 1); });
 }
 
 // Arms on its first run, launches the object at the unit's position of its
 // second and ends, whether the object started or not.
 uint32_t LaunchOnceFrame(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunG5AStep<LaunchOnceBlock>(c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run,
-                                                                     LaunchOnceBlock& b) {
-    if (ScheduleWaits(b.schedule, [] {})) return 1u;
-    if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
-    const G5APoint unit = UnitPoint(owner);
-    WithParameterBlock(
-        c, kSpawnParameterBytes,
-        [&](gp<be<int32_t>> words) { gp<LaunchOnceParameters>(words.address())->owner = owner.address(); },
-        [&](gp<be<int32_t>> words) {
-          return c.Call<uint32_t>(sym::StartListedObject, kLaunchOnceType, unit.x, unit.y, words.address());
-        });
-    return EndAfterLastShot(run, b);
-  });
+  return RunG5AStep<LaunchOnceBlock>(
+      c, object, manager, handle, [&](gp<ObjectRecord> owner, const TaskRun& run, LaunchOnceBlock& b) {
+        if (ScheduleWaits(b.schedule, [] {})) return 1u;
+        if (!SubTaskStepDue(b.schedule, b.schedule.step_interval.get())) return 1u;
+        const G5APoint unit = UnitPoint(owner);
+        WithParameterBlock(
+            c, kSpawnParameterBytes,
+            [&](gp<be<int32_t>> words) { gp<LaunchOnceParameters>(words.address())->owner = owner.address(); },
+            [&](gp<be<int32_t>> words) {
+              return c.Call<uint32_t>(sym::StartListedObject, kLaunchOnceType, unit.x, unit.y, words.address());
+            });
+        return EndAfterLastShot(run, b);
+      });
 }
 
 }  // namespace g5a_attack_steps

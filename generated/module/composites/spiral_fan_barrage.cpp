@@ -76,8 +76,8 @@ struct BarragePoint {
 
 int32_t BarrageValue(bool players, int32_t normal, int32_t thinned) { return players ? normal : thinned; }
 
-void FireBarrageBullet(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, BarragePoint at, int32_t speed, int32_t direction, int32_t a,
-          int32_t b, int32_t extra) {
+void FireBarrageBullet(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, BarragePoint at, int32_t speed,
+                       int32_t direction, int32_t a, int32_t b, int32_t extra) {
   c.Call(sym::FireEnemyBullet, owner.address(), kind, at.x, at.y, speed, direction, a, b, extra);
 }
 
@@ -120,7 +120,8 @@ uint32_t SpiralStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, B
   const int32_t speed = SubWrap(AddWrap(b.speed_offset.get(), b.speed_base.get()), b.volleys_left.get());
   const int32_t a = AddWrap(b.a_base.get(), players ? b.a_offset.get() : b.a_offset.get() / 3);
   const int32_t d = b.direction.get();
-  for (int32_t direction : {d, AddWrap(d, kSpiralSpread) & kDirectionMask, SubWrap(d, kSpiralSpread) & kDirectionMask}) {
+  for (int32_t direction :
+       {d, AddWrap(d, kSpiralSpread) & kDirectionMask, SubWrap(d, kSpiralSpread) & kDirectionMask}) {
     FireBarrageBullet(c, owner, kSpiralKind, p, speed, direction, a, b.spiral_b.get(), 0);
   }
 
@@ -184,8 +185,8 @@ uint32_t FanStep(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Barr
       const BarragePoint at{AddWrap(gun.x.get(), s.dx), AddWrap(gun.y.get(), s.dy)};
       const int32_t a = static_cast<int32_t>(SubTaskAim(c, owner, at.x, at.y));
       // The directions go out unreduced: the bullet takes them modulo 512.
-      FireBarrageBullet(c, owner, kSideKind, at, SubWrap(b.fan_speed.get(), s.slower), AddWrap(a, MulWrap(s.spread, b.side_spread.get())),
-           5, 23, 1);
+      FireBarrageBullet(c, owner, kSideKind, at, SubWrap(b.fan_speed.get(), s.slower),
+                        AddWrap(a, MulWrap(s.spread, b.side_spread.get())), 5, 23, 1);
     }
   }
 

@@ -164,7 +164,7 @@ class AttackStepTest : public ModuleTest {
   int run_ = 0;
   std::function<uint32_t(int32_t, int32_t)> aim_;
   std::deque<uint32_t> draws_;  // what RandomInt returns, 0 once used up
-  Ints draws_asked_;           // the n of every RandomInt call
+  Ints draws_asked_;            // the n of every RandomInt call
   std::vector<Logged> log_;
 
  private:

@@ -68,42 +68,146 @@ TEST_P(G5AMemberTest, FiresOnItsRunsInBothStatesOfTheByteAndEnds) {
   EXPECT_EQ(CallsOf(sym::KillTask30).size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Members, G5AMemberTest,
-    ::testing::Values(
-        // Aimed bursts of 3: armed on run 65, the shots from run 66.
-        MemberRow{"AimedBurstMode2", sym::StartAimedBurstMode2G5A, sym::AimedBurstMode2G5AWorker, {3},
-                  sym::FireEnemyBulletAlt, 19, 0, Every(66, 7, 3), 80, Every(66, 7, 3), 80},
-        MemberRow{"AimedBurstMode1", sym::StartAimedBurstMode1G5A, sym::AimedBurstMode1G5AWorker, {3},
-                  sym::FireEnemyBulletAlt, 19, 0, Every(66, 25, 3), 116, Every(66, 25, 3), 116},
-        MemberRow{"AimedPairBurstMode0", sym::StartAimedPairBurstMode0G5A, sym::AimedPairBurstMode0G5AWorker, {3},
-                  sym::FireEnemyBullet, 19, 0, Every(66, 25, 3), 116, Every(66, 35, 3), 136},
-        // Streams from run 2, ended by the first shot after the request.
-        MemberRow{"TrackingStreamMode2", sym::StartTrackingStreamMode2G5A, sym::TrackingStreamMode2G5AWorker, {1},
-                  sym::FireEnemyBullet, 58, 30, Every(2, 9, 5), 38, Every(2, 19, 3), 40},
-        MemberRow{"AimedStreamMode1", sym::StartAimedStreamMode1G5A, sym::AimedStreamMode1G5AWorker, {1},
-                  sym::FireEnemyBullet, 58, 30, Every(2, 13, 4), 41, Every(2, 13, 4), 41},
-        MemberRow{"AimedStreamMode0", sym::StartAimedStreamMode0G5A, sym::AimedStreamMode0G5AWorker, {1},
-                  sym::FireEnemyBullet, 58, 30, Every(2, 13, 4), 41, Every(2, 13, 4), 41},
-        // Two series of sweeping volleys; the second waits the pause and
-        // what is left of the volley countdown.
-        MemberRow{"SweepLaunchMode2", sym::StartSweepLaunchMode2G5A, sym::SweepLaunchMode2G5AWorker, {2},
-                  sym::FireEnemyBulletChecked, 46, 0, Join({Every(2, 13, 10), Every(157, 13, 10)}), 274,
-                  Join({Every(2, 18, 8), Every(171, 18, 8)}), 297},
-        MemberRow{"SweepLaunchMode1", sym::StartSweepLaunchMode1G5A, sym::SweepLaunchMode1G5AWorker, {2},
-                  sym::FireEnemyBullet, 33, 0, Join({Every(2, 13, 10), Every(157, 13, 10)}), 274,
-                  Join({Every(2, 13, 10), Every(157, 13, 10)}), 274},
-        MemberRow{"SweepVolleyMode0", sym::StartSweepVolleyMode0G5A, sym::SweepVolleyMode0G5AWorker, {2, 5},
-                  sym::FireEnemyBulletChecked, 37, 0, Join({Every(2, 6, 10), Every(63, 6, 10)}), 117,
-                  Join({Every(2, 6, 10), Every(63, 6, 10)}), 117},
-        // One launch on the second run.
-        MemberRow{"LaunchOnceMode2", sym::StartLaunchOnceMode2G5A, sym::LaunchOnceMode2G5AWorker, {},
-                  sym::StartListedObject, 147, 0, {2}, 2, {2}, 2},
-        MemberRow{"LaunchOnceMode1", sym::StartLaunchOnceMode1G5A, sym::LaunchOnceMode1G5AWorker, {},
-                  sym::StartListedObject, 147, 0, {2}, 2, {2}, 2},
-        MemberRow{"LaunchOnceMode0", sym::StartLaunchOnceMode0G5A, sym::LaunchOnceMode0G5AWorker, {},
-                  sym::StartListedObject, 147, 0, {2}, 2, {2}, 2}),
-    [](const ::testing::TestParamInfo<MemberRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Members, G5AMemberTest,
+                         ::testing::Values(
+                             // Aimed bursts of 3: armed on run 65, the shots from run 66.
+                             MemberRow{"AimedBurstMode2",
+                                       sym::StartAimedBurstMode2G5A,
+                                       sym::AimedBurstMode2G5AWorker,
+                                       {3},
+                                       sym::FireEnemyBulletAlt,
+                                       19,
+                                       0,
+                                       Every(66, 7, 3),
+                                       80,
+                                       Every(66, 7, 3),
+                                       80},
+                             MemberRow{"AimedBurstMode1",
+                                       sym::StartAimedBurstMode1G5A,
+                                       sym::AimedBurstMode1G5AWorker,
+                                       {3},
+                                       sym::FireEnemyBulletAlt,
+                                       19,
+                                       0,
+                                       Every(66, 25, 3),
+                                       116,
+                                       Every(66, 25, 3),
+                                       116},
+                             MemberRow{"AimedPairBurstMode0",
+                                       sym::StartAimedPairBurstMode0G5A,
+                                       sym::AimedPairBurstMode0G5AWorker,
+                                       {3},
+                                       sym::FireEnemyBullet,
+                                       19,
+                                       0,
+                                       Every(66, 25, 3),
+                                       116,
+                                       Every(66, 35, 3),
+                                       136},
+                             // Streams from run 2, ended by the first shot after the request.
+                             MemberRow{"TrackingStreamMode2",
+                                       sym::StartTrackingStreamMode2G5A,
+                                       sym::TrackingStreamMode2G5AWorker,
+                                       {1},
+                                       sym::FireEnemyBullet,
+                                       58,
+                                       30,
+                                       Every(2, 9, 5),
+                                       38,
+                                       Every(2, 19, 3),
+                                       40},
+                             MemberRow{"AimedStreamMode1",
+                                       sym::StartAimedStreamMode1G5A,
+                                       sym::AimedStreamMode1G5AWorker,
+                                       {1},
+                                       sym::FireEnemyBullet,
+                                       58,
+                                       30,
+                                       Every(2, 13, 4),
+                                       41,
+                                       Every(2, 13, 4),
+                                       41},
+                             MemberRow{"AimedStreamMode0",
+                                       sym::StartAimedStreamMode0G5A,
+                                       sym::AimedStreamMode0G5AWorker,
+                                       {1},
+                                       sym::FireEnemyBullet,
+                                       58,
+                                       30,
+                                       Every(2, 13, 4),
+                                       41,
+                                       Every(2, 13, 4),
+                                       41},
+                             // Two series of sweeping volleys; the second waits the pause and
+                             // what is left of the volley countdown.
+                             MemberRow{"SweepLaunchMode2",
+                                       sym::StartSweepLaunchMode2G5A,
+                                       sym::SweepLaunchMode2G5AWorker,
+                                       {2},
+                                       sym::FireEnemyBulletChecked,
+                                       46,
+                                       0,
+                                       Join({Every(2, 13, 10), Every(157, 13, 10)}),
+                                       274,
+                                       Join({Every(2, 18, 8), Every(171, 18, 8)}),
+                                       297},
+                             MemberRow{"SweepLaunchMode1",
+                                       sym::StartSweepLaunchMode1G5A,
+                                       sym::SweepLaunchMode1G5AWorker,
+                                       {2},
+                                       sym::FireEnemyBullet,
+                                       33,
+                                       0,
+                                       Join({Every(2, 13, 10), Every(157, 13, 10)}),
+                                       274,
+                                       Join({Every(2, 13, 10), Every(157, 13, 10)}),
+                                       274},
+                             MemberRow{"SweepVolleyMode0",
+                                       sym::StartSweepVolleyMode0G5A,
+                                       sym::SweepVolleyMode0G5AWorker,
+                                       {2, 5},
+                                       sym::FireEnemyBulletChecked,
+                                       37,
+                                       0,
+                                       Join({Every(2, 6, 10), Every(63, 6, 10)}),
+                                       117,
+                                       Join({Every(2, 6, 10), Every(63, 6, 10)}),
+                                       117},
+                             // One launch on the second run.
+                             MemberRow{"LaunchOnceMode2",
+                                       sym::StartLaunchOnceMode2G5A,
+                                       sym::LaunchOnceMode2G5AWorker,
+                                       {},
+                                       sym::StartListedObject,
+                                       147,
+                                       0,
+                                       {2},
+                                       2,
+                                       {2},
+                                       2},
+                             MemberRow{"LaunchOnceMode1",
+                                       sym::StartLaunchOnceMode1G5A,
+                                       sym::LaunchOnceMode1G5AWorker,
+                                       {},
+                                       sym::StartListedObject,
+                                       147,
+                                       0,
+                                       {2},
+                                       2,
+                                       {2},
+                                       2},
+                             MemberRow{"LaunchOnceMode0",
+                                       sym::StartLaunchOnceMode0G5A,
+                                       sym::LaunchOnceMode0G5AWorker,
+                                       {},
+                                       sym::StartListedObject,
+                                       147,
+                                       0,
+                                       {2},
+                                       2,
+                                       {2},
+                                       2}),
+                         [](const ::testing::TestParamInfo<MemberRow>& info) { return std::string(info.param.name); });
 
 // ---- the starters --------------------------------------------------------------------
 
@@ -143,37 +247,123 @@ TEST_P(G5AStarterTest, FillsItsBlockFlipsTheTargetAndSwitches) {
 INSTANTIATE_TEST_SUITE_P(
     Blocks, G5AStarterTest,
     ::testing::Values(
-        StarterRow{"AimedBurstMode2", sym::StartAimedBurstMode2G5A, sym::AimedBurstMode2G5AWorker, {5}, true, 0,
-                   {{0, 64}, {4, 128}, {8, 0}, {12, 6}, {16, 0}, {20, 5}, {24, kD}, {32, -4}, {36, -4}, {40, 4},
-                    {44, 0}}},
-        StarterRow{"AimedBurstMode1", sym::StartAimedBurstMode1G5A, sym::AimedBurstMode1G5AWorker, {5}, true, 0,
+        StarterRow{
+            "AimedBurstMode2",
+            sym::StartAimedBurstMode2G5A,
+            sym::AimedBurstMode2G5AWorker,
+            {5},
+            true,
+            0,
+            {{0, 64}, {4, 128}, {8, 0}, {12, 6}, {16, 0}, {20, 5}, {24, kD}, {32, -4}, {36, -4}, {40, 4}, {44, 0}}},
+        StarterRow{"AimedBurstMode1",
+                   sym::StartAimedBurstMode1G5A,
+                   sym::AimedBurstMode1G5AWorker,
+                   {5},
+                   true,
+                   0,
                    {{0, 64}, {4, 128}, {8, 0}, {12, 24}, {16, 0}, {20, 5}, {32, 4}, {36, 4}}},
-        StarterRow{"AimedPairBurstMode0", sym::StartAimedPairBurstMode0G5A, sym::AimedPairBurstMode0G5AWorker, {5},
-                   true, 0, {{0, 64}, {4, 128}, {8, 0}, {12, 24}, {16, 0}, {20, 5}, {32, kD}, {36, 4}, {40, 4}}},
-        StarterRow{"TrackingStreamMode2", sym::StartTrackingStreamMode2G5A, sym::TrackingStreamMode2G5AWorker, {6},
-                   true, 0,
-                   {{0, 0}, {4, 128}, {8, 0}, {12, 8}, {16, 0}, {20, 6}, {24, 0}, {32, kD}, {48, 58}, {52, -12},
-                    {56, -12}}},
-        StarterRow{"AimedStreamMode1", sym::StartAimedStreamMode1G5A, sym::AimedStreamMode1G5AWorker, {6}, true, 0,
+        StarterRow{"AimedPairBurstMode0",
+                   sym::StartAimedPairBurstMode0G5A,
+                   sym::AimedPairBurstMode0G5AWorker,
+                   {5},
+                   true,
+                   0,
+                   {{0, 64}, {4, 128}, {8, 0}, {12, 24}, {16, 0}, {20, 5}, {32, kD}, {36, 4}, {40, 4}}},
+        StarterRow{
+            "TrackingStreamMode2",
+            sym::StartTrackingStreamMode2G5A,
+            sym::TrackingStreamMode2G5AWorker,
+            {6},
+            true,
+            0,
+            {{0, 0}, {4, 128}, {8, 0}, {12, 8}, {16, 0}, {20, 6}, {24, 0}, {32, kD}, {48, 58}, {52, -12}, {56, -12}}},
+        StarterRow{"AimedStreamMode1",
+                   sym::StartAimedStreamMode1G5A,
+                   sym::AimedStreamMode1G5AWorker,
+                   {6},
+                   true,
+                   0,
                    {{0, 0}, {4, 128}, {8, 0}, {12, 12}, {16, 0}, {20, 6}, {28, kD}, {44, 58}, {48, 6}, {52, 6}}},
-        StarterRow{"AimedStreamMode0", sym::StartAimedStreamMode0G5A, sym::AimedStreamMode0G5AWorker, {6}, true, 1,
+        StarterRow{"AimedStreamMode0",
+                   sym::StartAimedStreamMode0G5A,
+                   sym::AimedStreamMode0G5AWorker,
+                   {6},
+                   true,
+                   1,
                    {{0, 0}, {4, 128}, {8, 0}, {12, 12}, {16, 0}, {20, 6}, {32, kBit}, {44, 58}, {48, 6}, {52, 6}}},
-        StarterRow{"SweepLaunchMode2", sym::StartSweepLaunchMode2G5A, sym::SweepLaunchMode2G5AWorker, {3}, true, 1,
-                   {{0, 0}, {4, 24}, {8, 0}, {12, 12}, {16, 0}, {20, 10}, {28, kBit}, {32, kD}, {36, 3}, {40, kD},
-                    {44, 64}, {80, 46}, {84, -28}, {88, -28}}},
-        StarterRow{"SweepLaunchMode2Thinned", sym::StartSweepLaunchMode2G5A, sym::SweepLaunchMode2G5AWorker, {3},
-                   false, 1, {{20, 8}, {28, kBit}}},
-        StarterRow{"SweepLaunchMode1", sym::StartSweepLaunchMode1G5A, sym::SweepLaunchMode1G5AWorker, {3}, false, 1,
-                   {{0, 0}, {4, 24}, {8, 0}, {12, 12}, {16, 0}, {20, 10}, {28, kBit}, {36, 3}, {44, 64}, {80, 33},
-                    {84, -20}, {88, -20}}},
-        StarterRow{"SweepVolleyMode0", sym::StartSweepVolleyMode0G5A, sym::SweepVolleyMode0G5AWorker, {3, 9}, true, 1,
-                   {{0, 0}, {4, 0}, {8, 0}, {12, 9}, {16, 0}, {20, 10}, {28, kBit}, {36, 3}, {72, 37}, {76, -16},
-                    {80, -16}}},
-        StarterRow{"LaunchOnceMode2", sym::StartLaunchOnceMode2G5A, sym::LaunchOnceMode2G5AWorker, {}, true, 0,
+        StarterRow{"SweepLaunchMode2",
+                   sym::StartSweepLaunchMode2G5A,
+                   sym::SweepLaunchMode2G5AWorker,
+                   {3},
+                   true,
+                   1,
+                   {{0, 0},
+                    {4, 24},
+                    {8, 0},
+                    {12, 12},
+                    {16, 0},
+                    {20, 10},
+                    {28, kBit},
+                    {32, kD},
+                    {36, 3},
+                    {40, kD},
+                    {44, 64},
+                    {80, 46},
+                    {84, -28},
+                    {88, -28}}},
+        StarterRow{"SweepLaunchMode2Thinned",
+                   sym::StartSweepLaunchMode2G5A,
+                   sym::SweepLaunchMode2G5AWorker,
+                   {3},
+                   false,
+                   1,
+                   {{20, 8}, {28, kBit}}},
+        StarterRow{"SweepLaunchMode1",
+                   sym::StartSweepLaunchMode1G5A,
+                   sym::SweepLaunchMode1G5AWorker,
+                   {3},
+                   false,
+                   1,
+                   {{0, 0},
+                    {4, 24},
+                    {8, 0},
+                    {12, 12},
+                    {16, 0},
+                    {20, 10},
+                    {28, kBit},
+                    {36, 3},
+                    {44, 64},
+                    {80, 33},
+                    {84, -20},
+                    {88, -20}}},
+        StarterRow{
+            "SweepVolleyMode0",
+            sym::StartSweepVolleyMode0G5A,
+            sym::SweepVolleyMode0G5AWorker,
+            {3, 9},
+            true,
+            1,
+            {{0, 0}, {4, 0}, {8, 0}, {12, 9}, {16, 0}, {20, 10}, {28, kBit}, {36, 3}, {72, 37}, {76, -16}, {80, -16}}},
+        StarterRow{"LaunchOnceMode2",
+                   sym::StartLaunchOnceMode2G5A,
+                   sym::LaunchOnceMode2G5AWorker,
+                   {},
+                   true,
+                   0,
                    {{0, 0}, {4, 96}, {8, 0}, {12, 0}, {16, 0}, {20, 1}}},
-        StarterRow{"LaunchOnceMode1", sym::StartLaunchOnceMode1G5A, sym::LaunchOnceMode1G5AWorker, {}, true, 0,
+        StarterRow{"LaunchOnceMode1",
+                   sym::StartLaunchOnceMode1G5A,
+                   sym::LaunchOnceMode1G5AWorker,
+                   {},
+                   true,
+                   0,
                    {{0, 0}, {4, 96}, {8, 0}, {12, 0}, {16, 0}, {20, 1}}},
-        StarterRow{"LaunchOnceMode0", sym::StartLaunchOnceMode0G5A, sym::LaunchOnceMode0G5AWorker, {}, true, 0,
+        StarterRow{"LaunchOnceMode0",
+                   sym::StartLaunchOnceMode0G5A,
+                   sym::LaunchOnceMode0G5AWorker,
+                   {},
+                   true,
+                   0,
                    {{0, 0}, {4, 96}, {8, 0}, {12, 0}, {16, 0}, {20, 1}}}),
     [](const ::testing::TestParamInfo<StarterRow>& info) { return std::string(info.param.name); });
 
@@ -197,8 +387,8 @@ TEST_F(G5AStepsTest, TheMode2BurstBouncesBWhileAStaysPut) {
     ASSERT_EQ(shots.size(), 12u);
     for (size_t i = 0; i < 12; ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(shots[i].args, (Ints{O(), 19, kX, kGunY, k.head[0], AimFrom(kX, kGunY), k.head[1], k.head[2],
-                                      k.bs[i], 3, 0}));
+      EXPECT_EQ(shots[i].args,
+                (Ints{O(), 19, kX, kGunY, k.head[0], AimFrom(kX, kGunY), k.head[1], k.head[2], k.bs[i], 3, 0}));
     }
   }
 }
@@ -240,8 +430,7 @@ TEST_F(G5AStepsTest, TheMode0PairOpensTwiceAsWideWithoutTheByte) {
     for (int32_t i = 0; i < 2; ++i) {
       const int32_t speed = k.speed + 2 * i;
       EXPECT_EQ(shots[static_cast<size_t>(2 * i)].args, (Ints{O(), 19, kX, kGunY, speed, aim + k.half, 7, 32, 0}));
-      EXPECT_EQ(shots[static_cast<size_t>(2 * i + 1)].args,
-                (Ints{O(), 19, kX, kGunY, speed, aim - k.half, 7, 32, 0}));
+      EXPECT_EQ(shots[static_cast<size_t>(2 * i + 1)].args, (Ints{O(), 19, kX, kGunY, speed, aim - k.half, 7, 32, 0}));
     }
   }
 }
@@ -281,8 +470,8 @@ TEST_F(G5AStepsTest, TheMode0StreamAlternatesBFromARandomParity) {
     const std::vector<Logged> shots = Of(sym::FireEnemyBullet);
     ASSERT_EQ(shots.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(shots[i].args, (Ints{O(), 58, kX, kGunY, k.tail[0], AimFrom(kX, kGunY), k.tail[1 + 2 * i],
-                                      k.tail[2 + 2 * i], 0}));
+      EXPECT_EQ(shots[i].args,
+                (Ints{O(), 58, kX, kGunY, k.tail[0], AimFrom(kX, kGunY), k.tail[1 + 2 * i], k.tail[2 + 2 * i], 0}));
     }
   }
 }
@@ -321,15 +510,13 @@ TEST_P(G5ANeverArmedTest, ACountOf0NeverArmsTheStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, G5ANeverArmedTest,
-    ::testing::Values(NeverArmedRow{"AimedBurstMode2", sym::StartAimedBurstMode2G5A, sym::AimedBurstMode2G5AWorker},
-                      NeverArmedRow{"AimedBurstMode1", sym::StartAimedBurstMode1G5A, sym::AimedBurstMode1G5AWorker},
-                      NeverArmedRow{"AimedPairBurstMode0", sym::StartAimedPairBurstMode0G5A,
-                                    sym::AimedPairBurstMode0G5AWorker},
-                      NeverArmedRow{"TrackingStreamMode2", sym::StartTrackingStreamMode2G5A,
-                                    sym::TrackingStreamMode2G5AWorker},
-                      NeverArmedRow{"AimedStreamMode1", sym::StartAimedStreamMode1G5A, sym::AimedStreamMode1G5AWorker},
-                      NeverArmedRow{"AimedStreamMode0", sym::StartAimedStreamMode0G5A,
-                                    sym::AimedStreamMode0G5AWorker}),
+    ::testing::Values(
+        NeverArmedRow{"AimedBurstMode2", sym::StartAimedBurstMode2G5A, sym::AimedBurstMode2G5AWorker},
+        NeverArmedRow{"AimedBurstMode1", sym::StartAimedBurstMode1G5A, sym::AimedBurstMode1G5AWorker},
+        NeverArmedRow{"AimedPairBurstMode0", sym::StartAimedPairBurstMode0G5A, sym::AimedPairBurstMode0G5AWorker},
+        NeverArmedRow{"TrackingStreamMode2", sym::StartTrackingStreamMode2G5A, sym::TrackingStreamMode2G5AWorker},
+        NeverArmedRow{"AimedStreamMode1", sym::StartAimedStreamMode1G5A, sym::AimedStreamMode1G5AWorker},
+        NeverArmedRow{"AimedStreamMode0", sym::StartAimedStreamMode0G5A, sym::AimedStreamMode0G5AWorker}),
     [](const ::testing::TestParamInfo<NeverArmedRow>& info) { return std::string(info.param.name); });
 
 // ---- the sweeps ----------------------------------------------------------------------
@@ -363,7 +550,8 @@ TEST_F(G5AStepsTest, TheMode2SweepAimsFromAboveAndLaunchesAnObjectWithEveryVolle
       EXPECT_EQ(o.block[6], O());
       ExpectZeroBut(o.block, {3, 4, 5, 6});
       for (int32_t j = 0; j <= 10; ++j) {
-        EXPECT_EQ(bullets[static_cast<size_t>(11 * v + j)].args, (Ints{O(), 46, kX, kY, -28 - j, d + k.sense * 2 * j, -1}));
+        EXPECT_EQ(bullets[static_cast<size_t>(11 * v + j)].args,
+                  (Ints{O(), 46, kX, kY, -28 - j, d + k.sense * 2 * j, -1}));
       }
     }
   }
@@ -425,9 +613,11 @@ TEST_F(G5AStepsTest, TheMode0SweepSpeedsUpThroughEachSeries) {
 TEST_F(G5AStepsTest, TheLaunchStartsItsObjectWhereTheUnitIsOnTheSecondRun) {
   Start(sym::StartLaunchOnceMode1G5A);
   DirtyStack();
-  EXPECT_EQ(RunWorker(sym::LaunchOnceMode1G5AWorker, 10, [&](int run) {
-    if (run == 2) MoveTo(kX + 5 * kPx, kY - 7 * kPx);
-  }), 2);
+  EXPECT_EQ(RunWorker(sym::LaunchOnceMode1G5AWorker, 10,
+                      [&](int run) {
+                        if (run == 2) MoveTo(kX + 5 * kPx, kY - 7 * kPx);
+                      }),
+            2);
   const std::vector<Logged> objects = Of(sym::StartListedObject);
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0].args[0], 147);
@@ -511,21 +701,22 @@ TEST_P(G5ANoMemoryTest, AStarterWithoutTaskMemoryEndsItsOwnTaskAndLeavesTheUnitA
   EXPECT_EQ(WordAt(sym::RandomSeed), kSeed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Starters, G5ANoMemoryTest,
-    ::testing::Values(StarterOnly{"AimedBurstMode2", sym::StartAimedBurstMode2G5A},
-                      StarterOnly{"AimedBurstMode1", sym::StartAimedBurstMode1G5A},
-                      StarterOnly{"AimedPairBurstMode0", sym::StartAimedPairBurstMode0G5A},
-                      StarterOnly{"TrackingStreamMode2", sym::StartTrackingStreamMode2G5A},
-                      StarterOnly{"AimedStreamMode1", sym::StartAimedStreamMode1G5A},
-                      StarterOnly{"AimedStreamMode0", sym::StartAimedStreamMode0G5A},
-                      StarterOnly{"SweepLaunchMode2", sym::StartSweepLaunchMode2G5A},
-                      StarterOnly{"SweepLaunchMode1", sym::StartSweepLaunchMode1G5A},
-                      StarterOnly{"SweepVolleyMode0", sym::StartSweepVolleyMode0G5A},
-                      StarterOnly{"LaunchOnceMode2", sym::StartLaunchOnceMode2G5A},
-                      StarterOnly{"LaunchOnceMode1", sym::StartLaunchOnceMode1G5A},
-                      StarterOnly{"LaunchOnceMode0", sym::StartLaunchOnceMode0G5A}),
-    [](const ::testing::TestParamInfo<StarterOnly>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Starters, G5ANoMemoryTest,
+                         ::testing::Values(StarterOnly{"AimedBurstMode2", sym::StartAimedBurstMode2G5A},
+                                           StarterOnly{"AimedBurstMode1", sym::StartAimedBurstMode1G5A},
+                                           StarterOnly{"AimedPairBurstMode0", sym::StartAimedPairBurstMode0G5A},
+                                           StarterOnly{"TrackingStreamMode2", sym::StartTrackingStreamMode2G5A},
+                                           StarterOnly{"AimedStreamMode1", sym::StartAimedStreamMode1G5A},
+                                           StarterOnly{"AimedStreamMode0", sym::StartAimedStreamMode0G5A},
+                                           StarterOnly{"SweepLaunchMode2", sym::StartSweepLaunchMode2G5A},
+                                           StarterOnly{"SweepLaunchMode1", sym::StartSweepLaunchMode1G5A},
+                                           StarterOnly{"SweepVolleyMode0", sym::StartSweepVolleyMode0G5A},
+                                           StarterOnly{"LaunchOnceMode2", sym::StartLaunchOnceMode2G5A},
+                                           StarterOnly{"LaunchOnceMode1", sym::StartLaunchOnceMode1G5A},
+                                           StarterOnly{"LaunchOnceMode0", sym::StartLaunchOnceMode0G5A}),
+                         [](const ::testing::TestParamInfo<StarterOnly>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace g5a_steps_test

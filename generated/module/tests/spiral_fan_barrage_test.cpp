@@ -37,7 +37,8 @@ class SpiralFanBarrageTest : public AttackStepTest {
     W()->anchors.part20.y = y;
   }
   uint32_t Aim(int32_t x, int32_t y) { return aim_(x, y); }
-  int Run(int limit, const std::function<void(int)>& each = [](int) {}) {
+  int Run(
+      int limit, const std::function<void(int)>& each = [](int) {}) {
     return RunWorker(sym::SpiralFanBarrageWorker, limit, each);
   }
 
@@ -61,13 +62,33 @@ TEST_P(BarrageStarterTest, FillsTheBlockMakesThePartHittableAndSwitches) {
   if (!row.with_entry) W()->part.entry = 0;
   SetTarget(1);
   EXPECT_EQ(Start(sym::StartSpiralFanBarrage), 1u);
-  const std::vector<std::pair<uint32_t, int32_t>> words = {
-      {0, 96},          {4, 128},        {8, 3},         {12, row.wave},  {16, row.wave},   {20, 2},
-      {24, 2},          {44, 5},         {52, 11},       {60, 0},         {64, 64},         {68, 64},
-      {72, 2},          {76, 2},         {80, row.sequence}, {84, row.sequence}, {88, 5}, {92, 5},
-      {96, 0},          {100, 12},
-      // The worker writes these before it reads them.
-      {28, kDirtyWord}, {32, kDirtyWord}, {36, kDirtyWord}, {40, kDirtyWord}, {48, kDirtyWord}, {56, kDirtyWord}};
+  const std::vector<std::pair<uint32_t, int32_t>> words = {{0, 96},
+                                                           {4, 128},
+                                                           {8, 3},
+                                                           {12, row.wave},
+                                                           {16, row.wave},
+                                                           {20, 2},
+                                                           {24, 2},
+                                                           {44, 5},
+                                                           {52, 11},
+                                                           {60, 0},
+                                                           {64, 64},
+                                                           {68, 64},
+                                                           {72, 2},
+                                                           {76, 2},
+                                                           {80, row.sequence},
+                                                           {84, row.sequence},
+                                                           {88, 5},
+                                                           {92, 5},
+                                                           {96, 0},
+                                                           {100, 12},
+                                                           // The worker writes these before it reads them.
+                                                           {28, kDirtyWord},
+                                                           {32, kDirtyWord},
+                                                           {36, kDirtyWord},
+                                                           {40, kDirtyWord},
+                                                           {48, kDirtyWord},
+                                                           {56, kDirtyWord}};
   for (const auto& [offset, value] : words) EXPECT_EQ(BlockWord(offset), value) << "+" << offset;
   EXPECT_EQ(Peek<uint32_t>(entry_ + offsetof(HitEntry, enabled)), row.with_entry ? 1u : 0u);
   EXPECT_EQ(Target(), 1u);
@@ -124,17 +145,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Waves of 15 volleys 4 runs apart, 25 runs between waves; three
         // waves, then four; 50 and then 60 bursts 3 runs apart.
-        ScheduleRow{"ByteSet", true, 1300,
+        ScheduleRow{"ByteSet",
+                    true,
+                    1300,
                     Join({Every(97, 4, 15), Every(178, 4, 15), Every(259, 4, 15), Every(640, 4, 15), Every(721, 4, 15),
                           Every(802, 4, 15), Every(883, 4, 15), Every(1277, 4, 6)}),
-                    Join({Every(380, 3, 50), Every(1003, 3, 60)}), SideBursts(380, 3, 49), {64, 607, 1244},
+                    Join({Every(380, 3, 50), Every(1003, 3, 60)}),
+                    SideBursts(380, 3, 49),
+                    {64, 607, 1244},
                     {527, 1180}},
         // Waves of 10 volleys 9 runs apart, 30 runs between waves; 40
         // bursts 7 runs apart.
-        ScheduleRow{"ByteClear", false, 1300,
+        ScheduleRow{"ByteClear",
+                    false,
+                    1300,
                     Join({Every(97, 9, 10), Every(208, 9, 10), Every(319, 9, 10), Every(851, 9, 10), Every(962, 9, 10),
                           Every(1073, 9, 10), Every(1184, 9, 10)}),
-                    Every(465, 7, 40), SideBursts(465, 7, 39), {64, 818}, {738}}),
+                    Every(465, 7, 40),
+                    SideBursts(465, 7, 39),
+                    {64, 818},
+                    {738}}),
     [](const ::testing::TestParamInfo<ScheduleRow>& info) { return std::string(info.param.name); });
 
 TEST_F(SpiralFanBarrageTest, EverySideVolleyHasSixShotsOrFourWithoutTheByte) {
@@ -176,8 +206,8 @@ TEST_P(BarrageVolleyTest, TheWavesFirstVolleyDrawsItsStartAndVariant) {
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(shots[i].run, 97);
-    EXPECT_EQ(shots[i].args, (Ints{static_cast<int32_t>(owner_), 20, kMainX, kMainY, row.speed, directions[i], row.a,
-                                    row.b, 0}));
+    EXPECT_EQ(shots[i].args,
+              (Ints{static_cast<int32_t>(owner_), 20, kMainX, kMainY, row.speed, directions[i], row.a, row.b, 0}));
   }
   // The next volley: one step further round and one faster.
   EXPECT_EQ(shots[3].run, row.second_run);
@@ -213,8 +243,8 @@ TEST_F(SpiralFanBarrageTest, ABurstFiresTheSideVolleyThenNineBulletsAlongTheAim)
   for (size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     const Side& s = sides[i];
-    EXPECT_EQ(side_shots[i].args, (Ints{o, 18, s.x, s.y, s.speed, static_cast<int32_t>(Aim(s.x, s.y)) + s.spread, 5,
-                                         23, 1}));
+    EXPECT_EQ(side_shots[i].args,
+              (Ints{o, 18, s.x, s.y, s.speed, static_cast<int32_t>(Aim(s.x, s.y)) + s.spread, 5, 23, 1}));
   }
   const int32_t aim = static_cast<int32_t>(Aim(kMainX, kMainY));
   const std::vector<Logged> fan = Of(sym::FireEnemyBullet, 37);
@@ -266,15 +296,78 @@ TEST_F(SpiralFanBarrageTest, EachSwitchTightensThePatternWithinItsLimits) {
       seen.back().words.push_back({offset, BlockWord(offset)});
     }
   }
-  const std::vector<Switch> expected = {
-      {315, 1, {{0, 112}, {4, 112}, {20, 3}, {24, 3}, {44, 7}, {52, 11}, {64, 64}, {68, 64}, {72, 2}, {80, 49},
-                {84, 49}, {88, 5}, {92, 5}, {100, 12}}, 1, 1},
-      {527, 0, {{0, 112}, {4, 112}, {20, 3}, {24, 3}, {44, 7}, {52, 11}, {64, 63}, {68, 63}, {72, 2}, {80, 59},
-                {84, 59}, {88, 15}, {92, 15}, {100, 10}}, 0, 0},
-      {939, 1, {{0, 96}, {4, 96}, {20, 4}, {24, 4}, {44, 9}, {52, 11}, {64, 63}, {68, 63}, {72, 2}, {80, 59},
-                {84, 59}, {88, 15}, {92, 15}, {100, 10}}, 1, 0},
-      {1180, 0, {{0, 96}, {4, 96}, {20, 4}, {24, 4}, {44, 9}, {52, 11}, {64, 62}, {68, 62}, {72, 2}, {80, 69},
-                 {84, 69}, {88, 20}, {92, 20}, {100, 10}}, 0, 1}};
+  const std::vector<Switch> expected = {{315,
+                                         1,
+                                         {{0, 112},
+                                          {4, 112},
+                                          {20, 3},
+                                          {24, 3},
+                                          {44, 7},
+                                          {52, 11},
+                                          {64, 64},
+                                          {68, 64},
+                                          {72, 2},
+                                          {80, 49},
+                                          {84, 49},
+                                          {88, 5},
+                                          {92, 5},
+                                          {100, 12}},
+                                         1,
+                                         1},
+                                        {527,
+                                         0,
+                                         {{0, 112},
+                                          {4, 112},
+                                          {20, 3},
+                                          {24, 3},
+                                          {44, 7},
+                                          {52, 11},
+                                          {64, 63},
+                                          {68, 63},
+                                          {72, 2},
+                                          {80, 59},
+                                          {84, 59},
+                                          {88, 15},
+                                          {92, 15},
+                                          {100, 10}},
+                                         0,
+                                         0},
+                                        {939,
+                                         1,
+                                         {{0, 96},
+                                          {4, 96},
+                                          {20, 4},
+                                          {24, 4},
+                                          {44, 9},
+                                          {52, 11},
+                                          {64, 63},
+                                          {68, 63},
+                                          {72, 2},
+                                          {80, 59},
+                                          {84, 59},
+                                          {88, 15},
+                                          {92, 15},
+                                          {100, 10}},
+                                         1,
+                                         0},
+                                        {1180,
+                                         0,
+                                         {{0, 96},
+                                          {4, 96},
+                                          {20, 4},
+                                          {24, 4},
+                                          {44, 9},
+                                          {52, 11},
+                                          {64, 62},
+                                          {68, 62},
+                                          {72, 2},
+                                          {80, 69},
+                                          {84, 69},
+                                          {88, 20},
+                                          {92, 20},
+                                          {100, 10}},
+                                         0,
+                                         1}};
   ASSERT_EQ(seen.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i].run);
