@@ -207,6 +207,12 @@ inline bool FiresAtHeight(bool players, int32_t y) {
   return players || y >= kLowestFiringY;
 }
 
+// The player-state byte as the step workers read it that take the set
+// byte's values in every library but the base one, whatever the byte holds.
+inline bool StepPlayerStateSet(const GuestContext& c) {
+  return Build().step_workers_ignore_mode_byte || PlayerStateSet(c);
+}
+
 // Flips the owner's target player: 0 to 1, 1 to 0.
 inline void ToggleTargetPlayer(gp<ObjectRecord> owner) {
   owner->preferred_player = (owner->preferred_player.get() - 1) & 1;

@@ -676,6 +676,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // G5B's sixteen attack steps, a starter and a worker each, in the base
   // build.
   const size_t g5b_steps = base ? 2 * 16 : 0;
+  // The attack steps of enemies 1a-10 and 1a-3 (the barrage and the four
+  // base-point shots) and G5A's twelve, a starter and a worker each, in the
+  // base build.
+  const size_t group1a_and_g5a_steps = base ? 2 * (1 + 4 + 12) : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -706,6 +710,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           group1a_gun_point_steps +
                           g5a_and_g4_defeat +
                           g5b_steps +
+                          group1a_and_g5a_steps +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
