@@ -106,8 +106,9 @@ class VolleyStepsTest : public ModuleTest {
   std::vector<int> Runs(CodeSymbol s, int32_t kind = -1, int32_t x = -1) const {
     std::vector<int> out;
     for (const Logged& l : Of(s)) {
-      const int32_t k = s == sym::AllocBullet ? l.args[0] : l.args[1];
-      const int32_t at = s == sym::AllocBullet ? l.args[1] : l.args[2];
+      const bool pool = ThisImage().Address(s) == ThisImage().Address(sym::AllocBullet);
+      const int32_t k = pool ? l.args[0] : l.args[1];
+      const int32_t at = pool ? l.args[1] : l.args[2];
       if ((kind < 0 || k == kind) && (x < 0 || at == x)) out.push_back(l.run);
     }
     return out;
@@ -208,7 +209,9 @@ TEST_P(VolleyStarterTest, FillsItsBlockAndSwitchesToItsWorker) {
   EXPECT_EQ(Peek<uint32_t>(linked_ + 8), row.marks_linked ? 1u : 0u);
   const std::vector<Logged> parts = Of(sym::StartTask20);
   ASSERT_EQ(parts.size(), row.opens_part ? 1u : 0u);
-  if (row.opens_part) EXPECT_EQ(static_cast<uint32_t>(parts[0].args[1]), Addr(sym::StartPartModeAnimC));
+  if (row.opens_part) {
+    EXPECT_EQ(static_cast<uint32_t>(parts[0].args[1]), Addr(sym::StartPartModeAnimC));
+  }
   ASSERT_EQ(Of(sym::SetTaskRoutine30).size(), 1u);
   EXPECT_EQ(static_cast<uint32_t>(Of(sym::SetTaskRoutine30)[0].args[2]), Addr(row.worker));
 }
@@ -536,6 +539,26 @@ TEST_F(VolleyStepsTest, RingsTurnBeforeFiringAndThinRingsOnlyTurn) {
   EXPECT_TRUE(Of(sym::AllocBullet).empty());
 }
 
+// After the last volley before the long pause the other gun takes over
+// from two new start directions, drawn in turn.
+TEST_F(VolleyStepsTest, TheLongRingPauseDrawsNewStartDirections) {
+  Start(sym::StartRingAndFlankBurst);
+  SetBlockWord(52, 0);
+  SetBlockWord(76, 0);
+  SetBlockWord(84, 0);
+  SetBlockWord(68, 4);
+  const uint32_t seed = WordAt(sym::RandomSeed);
+  RunWorker(sym::RingAndFlankBurstWorker, 1);
+  const uint32_t s1 = seed * 1103515245u + 12345u, s2 = s1 * 1103515245u + 12345u;
+  EXPECT_EQ(WordAt(sym::RandomSeed), s2);
+  EXPECT_EQ(BlockWord(52), 80);
+  EXPECT_EQ(BlockWord(68), 5);
+  EXPECT_EQ(BlockWord(84), 7);
+  EXPECT_EQ(BlockWord(76), BlockWord(80));
+  EXPECT_EQ(BlockWord(56), 256 + static_cast<int32_t>((s1 >> 16) & 63));
+  EXPECT_EQ(BlockWord(60), 192 + static_cast<int32_t>((s2 >> 16) & 63));
+}
+
 TEST_F(VolleyStepsTest, TheLastCycleEndsTheTaskAndStillClosesThePart) {
   for (CodeSymbol starter : {sym::StartRingAndFlankBurst, sym::StartOppositePairFlankBurst}) {
     log_.clear();
@@ -546,7 +569,7 @@ TEST_F(VolleyStepsTest, TheLastCycleEndsTheTaskAndStillClosesThePart) {
     SetBlockWord(28, 0);
     SetBlockWord(36, 0);
     const CodeSymbol worker =
-        starter == sym::StartRingAndFlankBurst ? sym::RingAndFlankBurstWorker : sym::OppositePairFlankBurstWorker;
+        Addr(starter) == Addr(sym::StartRingAndFlankBurst) ? sym::RingAndFlankBurstWorker : sym::OppositePairFlankBurstWorker;
     EXPECT_EQ(RunWorker(worker, 1), 1);
     std::vector<uint32_t> order;
     for (const Logged& c : log_) {
