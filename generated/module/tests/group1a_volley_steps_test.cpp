@@ -660,6 +660,40 @@ TEST_F(VolleyStepsTest, SalvoPhasesAndTheirDraws) {
   EXPECT_EQ(Of(sym::FireEnemyBullet)[0].args[5], 266);
 }
 
+TEST_F(VolleyStepsTest, SweepsHoldWhileTheWordsRampAndTurnBackAtTheEnds) {
+  Start(sym::StartTwinGunSweepSalvo);
+  SetBlockWord(0, 10000);  // no salvos
+  SetBlockWord(76, 0);
+  const uint32_t seed = WordAt(sym::RandomSeed);
+  RunWorker(sym::TwinGunSweepSalvoWorker, 1);
+  // The second shots' word still ramps: the sweep is armed, its sense
+  // drawn, and its countdown set back to 48 before it counts.
+  const uint32_t next = seed * 1103515245u + 12345u;
+  EXPECT_EQ(WordAt(sym::RandomSeed), next);
+  EXPECT_EQ(BlockWord(52), (next >> 16) % 2 != 0 ? -1 : 1);
+  EXPECT_EQ(BlockWord(56), 47);
+  EXPECT_EQ(BlockWord(92), 1);
+  EXPECT_EQ(BlockWord(68), 186);
+  EXPECT_EQ(BlockWord(64), 124);
+  EXPECT_EQ(BlockWord(72), 248);
+  // Ramps done: one step up reaches 248 and turns the sweep back, all six
+  // directions moving together.
+  SetBlockWord(68, 0);
+  SetBlockWord(56, 0);
+  SetBlockWord(52, 1);
+  SetBlockWord(32, 247);
+  SetBlockWord(76, 0);
+  RunWorker(sym::TwinGunSweepSalvoWorker, 1);
+  EXPECT_EQ(BlockWord(32), 248);
+  EXPECT_EQ(BlockWord(44), 287);
+  EXPECT_EQ(BlockWord(28), 263);
+  EXPECT_EQ(BlockWord(40), 249);
+  EXPECT_EQ(BlockWord(36), 231);
+  EXPECT_EQ(BlockWord(48), 281);
+  EXPECT_EQ(BlockWord(56), 48);
+  EXPECT_EQ(BlockWord(52), -1);
+}
+
 TEST_F(VolleyStepsTest, GunsConvergeThenTrackAndRestartOnce) {
   Start(sym::StartConvergingGunSalvo);
   SetBlockWord(0, 10000);  // no salvos
