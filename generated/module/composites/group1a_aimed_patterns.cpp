@@ -31,14 +31,14 @@ struct PairWheelBlock {
   be<int32_t> shot_period;     // +8
   be<int32_t> shots_left;      // +12: 10 on a burst's first shot
   be<int32_t> unused_16;
-  be<int32_t> bursts_left;     // +20
-  be<int32_t> series_base;     // +24
-  be<int32_t> series_left;     // +28
-  be<int32_t> direction[2];    // +32, +36: guns 1 and 2
-  be<int32_t> pair_speed;      // +40
-  be<int32_t> pair_word;       // +44: motion word A
-  be<int32_t> sweep;           // +48: per shot, reversed per burst
-  be<int32_t> opening;         // +52: of the pair at a burst's start
+  be<int32_t> bursts_left;      // +20
+  be<int32_t> series_base;      // +24
+  be<int32_t> series_left;      // +28
+  be<int32_t> direction[2];     // +32, +36: guns 1 and 2
+  be<int32_t> pair_speed;       // +40
+  be<int32_t> pair_word;        // +44: motion word A
+  be<int32_t> sweep;            // +48: per shot, reversed per burst
+  be<int32_t> opening;          // +52: of the pair at a burst's start
   be<int32_t> wheel_countdown;  // +56
   be<int32_t> redraw_left;      // +60: wheels until the target turn is drawn anew
   be<int32_t> unused_64;
@@ -60,8 +60,10 @@ constexpr int32_t kWheelSpokes = 10, kWheelSpacing = 51;
 struct LineBullet {
   int32_t kind, dx, dy, speed;
 };
-constexpr LineBullet kFullLine[4] = {
-    {17, 0, -0x30000, -25}, {15, -0x40000, 0xA0000, -22}, {18, -0xA0000, 0x170000, -19}, {19, -0x100000, 0x240000, -16}};
+constexpr LineBullet kFullLine[4] = {{17, 0, -0x30000, -25},
+                                     {15, -0x40000, 0xA0000, -22},
+                                     {18, -0xA0000, 0x170000, -19},
+                                     {19, -0x100000, 0x240000, -16}};
 // The thinned-out line: the middle two, closer together and slower.
 constexpr LineBullet kThinLine[2] = {{15, -0x40000, 0x5000, -37}, {18, -0xA0000, 0xD5000, -34}};
 
@@ -193,25 +195,25 @@ void FillPairWheel(GuestContext& c, PairWheelBlock& b) {
 // ---- ellipse fan and converging ring ---------------------------------------------
 
 struct EllipseRingBlock {
-  be<int32_t> countdown;      // +0
+  be<int32_t> countdown;  // +0
   be<int32_t> unused_4;
-  be<int32_t> period;         // +8
-  be<int32_t> left;           // +12: volleys left in the group
-  be<int32_t> group;          // +16
-  be<int32_t> groups_left;    // +20
-  be<int32_t> group_pause;    // +24
+  be<int32_t> period;       // +8
+  be<int32_t> left;         // +12: volleys left in the group
+  be<int32_t> group;        // +16
+  be<int32_t> groups_left;  // +20
+  be<int32_t> group_pause;  // +24
   uint8_t unused_28[8];
   be<int32_t> unused_36;
-  be<int32_t> speed;          // +40
-  be<int32_t> count_base;     // +44
-  be<int32_t> fan_spacing;    // +48
-  be<int32_t> ring_spacing;   // +52
-  be<int32_t> ring_turn_in;   // +56: also the ring bullets' word B
-  be<int32_t> count_parity;   // +60
-  be<int32_t> ring_side;      // +64
+  be<int32_t> speed;         // +40
+  be<int32_t> count_base;    // +44
+  be<int32_t> fan_spacing;   // +48
+  be<int32_t> ring_spacing;  // +52
+  be<int32_t> ring_turn_in;  // +56: also the ring bullets' word B
+  be<int32_t> count_parity;  // +60
+  be<int32_t> ring_side;     // +64
   be<int32_t> unused_68;
-  be<int32_t> level;          // +72: not read
-  be<int32_t> next_kind;      // +76: 0 a converging ring, otherwise a fan
+  be<int32_t> level;      // +72: not read
+  be<int32_t> next_kind;  // +76: 0 a converging ring, otherwise a fan
 };
 XRT_CHECK_OFFSET(EllipseRingBlock, speed, 40);
 XRT_CHECK_OFFSET(EllipseRingBlock, next_kind, 76);
@@ -358,26 +360,26 @@ void FillEllipseRing(GuestContext& c, EllipseRingBlock& b) {
 // ---- spiral pair and aimed burst -------------------------------------------------
 
 struct SpiralBurstBlock {
-  be<int32_t> sense;            // +0: odd turns +5, even -5
-  be<int32_t> burst_phase;      // +4
-  be<int32_t> spiral_countdown;  // +8
-  be<int32_t> spiral_reload;     // +12
-  be<int32_t> spiral_left;       // +16
-  be<int32_t> sweep_length;      // +20
-  be<int32_t> phases_left;       // +24
-  be<int32_t> spiral_turn;       // +28
-  be<int32_t> spiral_speed;      // +32
+  be<int32_t> sense;                // +0: odd turns +5, even -5
+  be<int32_t> burst_phase;          // +4
+  be<int32_t> spiral_countdown;     // +8
+  be<int32_t> spiral_reload;        // +12
+  be<int32_t> spiral_left;          // +16
+  be<int32_t> sweep_length;         // +20
+  be<int32_t> phases_left;          // +24
+  be<int32_t> spiral_turn;          // +28
+  be<int32_t> spiral_speed;         // +32
   be<int32_t> spiral_speed_reload;  // +36
-  be<int32_t> spiral_word;       // +40: word A, and the divisor of word B
-  be<int32_t> spiral_word_reload;  // +44
-  be<int32_t> b_direction;       // +48
-  be<int32_t> a_direction;       // +52
-  be<int32_t> burst_countdown;   // +56
-  be<int32_t> bursts_left;       // +60
-  be<int32_t> bursts;            // +64
-  be<int32_t> burst_speed;       // +68
-  be<int32_t> burst_speed_reload;  // +72
-  be<int32_t> burst_aim[2];      // +76, +80: at points A and B
+  be<int32_t> spiral_word;          // +40: word A, and the divisor of word B
+  be<int32_t> spiral_word_reload;   // +44
+  be<int32_t> b_direction;          // +48
+  be<int32_t> a_direction;          // +52
+  be<int32_t> burst_countdown;      // +56
+  be<int32_t> bursts_left;          // +60
+  be<int32_t> bursts;               // +64
+  be<int32_t> burst_speed;          // +68
+  be<int32_t> burst_speed_reload;   // +72
+  be<int32_t> burst_aim[2];         // +76, +80: at points A and B
   uint8_t unused_84[40];
 };
 XRT_CHECK_OFFSET(SpiralBurstBlock, spiral_left, 16);
@@ -538,8 +540,8 @@ uint32_t EllipseFanRingWorker(GuestContext& c, uint32_t object, uint32_t manager
 }
 
 uint32_t StartSpiralPairBurst(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return StartQuietSubTask<SpiralBurstBlock>(c, gp<ObjectRecord>(object), manager, handle,
-                                             sym::SpiralPairBurstWorker, [&](SpiralBurstBlock& b) {
+  return StartQuietSubTask<SpiralBurstBlock>(c, gp<ObjectRecord>(object), manager, handle, sym::SpiralPairBurstWorker,
+                                             [&](SpiralBurstBlock& b) {
                                                FillSpiralBurst(c, b);
                                                StartPartAnimation(c, manager, sym::StartPartModeAnimC);
                                              });

@@ -36,17 +36,17 @@ using xrt::kit::SubWrap;
 
 // The cycle words both steps keep at the head of their blocks.
 struct FlankCycle {
-  be<int32_t> countdown;       // +0
-  be<int32_t> unused_4;        // +4
-  be<int32_t> pause_cut;       // +8: taken off the pauses before flank and centre volleys
-  be<int32_t> period;          // +12: the countdown's reload between shots
-  be<int32_t> shots_left;      // +16
-  be<int32_t> flank_shots;     // +20: reload of +16 for a flank volley
-  be<int32_t> centre_shots;    // +24: reload of +16 for the centre volley
-  be<int32_t> volleys_left;    // +28: 0 the centre volley, below 0 the cycle is over
-  be<int32_t> volleys;         // +32
-  be<int32_t> cycles_left;     // +36
-  be<int32_t> flank_aim[2];    // +40, +44: at flank points 1 and 2
+  be<int32_t> countdown;     // +0
+  be<int32_t> unused_4;      // +4
+  be<int32_t> pause_cut;     // +8: taken off the pauses before flank and centre volleys
+  be<int32_t> period;        // +12: the countdown's reload between shots
+  be<int32_t> shots_left;    // +16
+  be<int32_t> flank_shots;   // +20: reload of +16 for a flank volley
+  be<int32_t> centre_shots;  // +24: reload of +16 for the centre volley
+  be<int32_t> volleys_left;  // +28: 0 the centre volley, below 0 the cycle is over
+  be<int32_t> volleys;       // +32
+  be<int32_t> cycles_left;   // +36
+  be<int32_t> flank_aim[2];  // +40, +44: at flank points 1 and 2
 };
 XRT_CHECK_SIZE(FlankCycle, 48);
 
@@ -82,14 +82,14 @@ struct PairFlankBlock {
   uint8_t unused_48[4];
   be<int32_t> flank_speed;  // +52
   uint8_t unused_56[8];
-  be<int32_t> pair_countdown;         // +64
-  be<int32_t> pair_direction[2];      // +68, +72: at guns 1 and 2
-  be<int32_t> pair_turn;              // +76
-  be<int32_t> pair_gun;               // +80: odd gun 1, even gun 2
-  be<int32_t> centre_speed;           // +84
-  be<int32_t> next_centre_speed;      // +88
-  be<int32_t> centre_word;            // +92
-  be<int32_t> centre_word_reload;     // +96
+  be<int32_t> pair_countdown;      // +64
+  be<int32_t> pair_direction[2];   // +68, +72: at guns 1 and 2
+  be<int32_t> pair_turn;           // +76
+  be<int32_t> pair_gun;            // +80: odd gun 1, even gun 2
+  be<int32_t> centre_speed;        // +84
+  be<int32_t> next_centre_speed;   // +88
+  be<int32_t> centre_word;         // +92
+  be<int32_t> centre_word_reload;  // +96
 };
 XRT_CHECK_OFFSET(PairFlankBlock, flank_speed, 52);
 XRT_CHECK_OFFSET(PairFlankBlock, pair_countdown, 64);
@@ -117,9 +117,7 @@ FlankGun CurrentFlank(gp<Type1a10Work> w, const FlankCycle& b) {
   return {At(first ? w->anchors.part15 : w->anchors.part16), b.flank_aim[first ? 0 : 1].get(), first ? 1 : -1};
 }
 
-VolleyPoint FlankShotPoint(const FlankGun& g, const FlankVariant& v) {
-  return Offset(g.at, v.dx * g.mirror, v.dy);
-}
+VolleyPoint FlankShotPoint(const FlankGun& g, const FlankVariant& v) { return Offset(g.at, v.dx * g.mirror, v.dy); }
 
 // ---- the ring step --------------------------------------------------------------
 
@@ -301,9 +299,8 @@ struct PairFlankVariant {
   FlankVariant at;
   int32_t a, b;
 };
-constexpr PairFlankVariant kPairFlankVariants[3] = {{{19, 0, -0xF0000, 0x80000}, 7, 12},
-                                                    {{18, -5, -0x50000, -0x80000}, 7, 14},
-                                                    {{18, -10, 0x80000, -0x160000}, 7, 16}};
+constexpr PairFlankVariant kPairFlankVariants[3] = {
+    {{19, 0, -0xF0000, 0x80000}, 7, 12}, {{18, -5, -0x50000, -0x80000}, 7, 14}, {{18, -10, 0x80000, -0x160000}, 7, 16}};
 
 uint32_t PairFlankFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PairFlankBlock& b) {
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);

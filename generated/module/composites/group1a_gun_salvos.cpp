@@ -70,15 +70,15 @@ constexpr int32_t kSalvoKind = 46, kExtraKind = 51;
 
 // What the two steps' salvos differ in.
 struct SalvoShape {
-  int32_t period_add;    // on the period
-  int32_t speed_add;     // on the speed base, for the phase shot
-  int32_t side;          // of the aimed phases
-  int32_t a[4];          // word A by phase q
-  int32_t b[4];          // word B by phase q
-  int32_t extra_c;       // of the phase shot
-  int32_t extra_speed;   // of the extra shot
-  int32_t extra_word;    // its C
-  int32_t group_step;    // on the speed base per group
+  int32_t period_add;   // on the period
+  int32_t speed_add;    // on the speed base, for the phase shot
+  int32_t side;         // of the aimed phases
+  int32_t a[4];         // word A by phase q
+  int32_t b[4];         // word B by phase q
+  int32_t extra_c;      // of the phase shot
+  int32_t extra_speed;  // of the extra shot
+  int32_t extra_word;   // its C
+  int32_t group_step;   // on the speed base per group
 };
 
 // One frame of the salvo emitter; `shape_of` gives the salvo's values once

@@ -66,7 +66,8 @@ class VolleyStepsTest : public ModuleTest {
     Record(sym::FireEnemyBulletVariant6, 11);
     Record(sym::AllocBullet, 5, [this](PPCContext& ctx) { ctx.r3 = pool_full_ ? 0 : entry_; });
     Record(sym::CopyBulletTemplate, 2, [this](PPCContext& ctx) {
-      for (uint32_t i = 0; i < 18; ++i) log_.back().args.push_back(Peek<int32_t>(static_cast<uint32_t>(ctx.r4) + 4 * i));
+      for (uint32_t i = 0; i < 18; ++i)
+        log_.back().args.push_back(Peek<int32_t>(static_cast<uint32_t>(ctx.r4) + 4 * i));
     });
     Record(sym::GetTargetPlayerPosition, 3, [this](PPCContext& ctx) {
       // No target: the words are left as they were.
@@ -217,56 +218,104 @@ TEST_P(VolleyStarterTest, FillsItsBlockAndSwitchesToItsWorker) {
 }
 
 std::vector<StarterWord> RingFlankWords(bool set) {
-  return {{0, 192}, {4, 80},  {8, 0},   {12, 1},  {16, 14}, {20, 14}, {24, 7},          {28, 3},
-          {32, 3},  {36, 1},  {48, 0},  {52, 64}, {56, 256, 1, 64}, {60, 192, 2, 64},  {64, 5},
-          {68, 0, 3, 2},      {72, 0, 4, 2},      {76, set ? 9 : 5}, {80, set ? 9 : 5}, {84, set ? 7 : 3},
-          {88, -29}, {92, -29}, {100, 0}, {108, 7}, {112, 7}, {116, 0}};
+  return {{0, 192},          {4, 80},           {8, 0},    {12, 1},       {16, 14},      {20, 14},
+          {24, 7},           {28, 3},           {32, 3},   {36, 1},       {48, 0},       {52, 64},
+          {56, 256, 1, 64},  {60, 192, 2, 64},  {64, 5},   {68, 0, 3, 2}, {72, 0, 4, 2}, {76, set ? 9 : 5},
+          {80, set ? 9 : 5}, {84, set ? 7 : 3}, {88, -29}, {92, -29},     {100, 0},      {108, 7},
+          {112, 7},          {116, 0}};
 }
 std::vector<StarterWord> PairFlankWords(bool set) {
   // +88, which the game left as the heap held it, starts as the first
   // cycle's centre speed.
-  return {{0, set ? 192 : 384}, {4, set ? 80 : 160}, {8, 0},  {12, 2},  {16, 2},  {20, 2},
-          {24, 7},  {28, 4},  {32, 4},  {36, 2},  {52, 0},  {64, 64}, {68, 0},  {72, 512},
-          {76, 3},  {80, 0, 1, 2},      {84, set ? 15 : 5}, {88, set ? 15 : 5}, {92, set ? 7 : 5}, {96, set ? 7 : 3}};
+  return {{0, set ? 192 : 384},
+          {4, set ? 80 : 160},
+          {8, 0},
+          {12, 2},
+          {16, 2},
+          {20, 2},
+          {24, 7},
+          {28, 4},
+          {32, 4},
+          {36, 2},
+          {52, 0},
+          {64, 64},
+          {68, 0},
+          {72, 512},
+          {76, 3},
+          {80, 0, 1, 2},
+          {84, set ? 15 : 5},
+          {88, set ? 15 : 5},
+          {92, set ? 7 : 5},
+          {96, set ? 7 : 3}};
 }
 std::vector<StarterWord> SweepWords(bool set) {
-  return {{0, 64},   {4, 32},   {8, 7},    {12, 7},   {16, set ? 4 : 1}, {20, 0},  {28, 264}, {32, 224},
-          {36, 232}, {40, 248}, {44, 288}, {48, 280}, {60, -25}, {64, 128}, {68, 192}, {72, 256},
-          {76, 16},  {80, -20}, {84, 0},   {88, 0, 1, 2},      {92, 0}};
+  return {{0, 64},   {4, 32},   {8, 7},    {12, 7},   {16, set ? 4 : 1}, {20, 0},       {28, 264},
+          {32, 224}, {36, 232}, {40, 248}, {44, 288}, {48, 280},         {60, -25},     {64, 128},
+          {68, 192}, {72, 256}, {76, 16},  {80, -20}, {84, 0},           {88, 0, 1, 2}, {92, 0}};
 }
 std::vector<StarterWord> ConvergingWords(bool set) {
-  return {{0, set ? 64 : 128}, {4, set ? 18 : 36}, {8, set ? 9 : 6}, {12, set ? 9 : 3}, {16, 3}, {20, 0},
-          {28, 384}, {32, 128}, {36, -12}, {40, set ? 16 : 22}, {44, -30}, {48, 0}, {52, 0, 1, 2}, {56, 0}};
+  return {{0, set ? 64 : 128},
+          {4, set ? 18 : 36},
+          {8, set ? 9 : 6},
+          {12, set ? 9 : 3},
+          {16, 3},
+          {20, 0},
+          {28, 384},
+          {32, 128},
+          {36, -12},
+          {40, set ? 16 : 22},
+          {44, -30},
+          {48, 0},
+          {52, 0, 1, 2},
+          {56, 0}};
 }
 std::vector<StarterWord> PairWheelWords(bool set) {
   // +76 and +80 depend on the second draw's parity: their own test.
-  return {{0, 96},  {4, 32},          {8, 1},           {12, 10}, {16, 10}, {20, set ? 4 : 2},
-          {24, set ? 4 : 2}, {28, 2}, {40, set ? -10 : -20}, {44, 2}, {48, 1}, {52, 0},
-          {56, 16}, {60, 20, 1, 41}, {64, 20, 1, 41}, {68, 7}, {72, 0, 3, 512}, {84, 0}};
+  return {{0, 96},           {4, 32},         {8, 1},
+          {12, 10},          {16, 10},        {20, set ? 4 : 2},
+          {24, set ? 4 : 2}, {28, 2},         {40, set ? -10 : -20},
+          {44, 2},           {48, 1},         {52, 0},
+          {56, 16},          {60, 20, 1, 41}, {64, 20, 1, 41},
+          {68, 7},           {72, 0, 3, 512}, {84, 0}};
 }
 std::vector<StarterWord> EllipseWords(bool set) {
-  return {{0, set ? 64 : 79}, {4, set ? 32 : 52}, {8, 32}, {12, 2}, {16, 2}, {20, set ? 14 : 4},
-          {24, set ? 24 : 29}, {36, 58}, {40, set ? 47 : 37}, {44, set ? 7 : 4}, {48, set ? 21 : 31},
-          {52, set ? 13 : 23}, {56, set ? 16 : 26}, {60, 0, 1, 2}, {64, 0}, {68, 8}, {72, 8}, {76, 1}};
+  return {{0, set ? 64 : 79},
+          {4, set ? 32 : 52},
+          {8, 32},
+          {12, 2},
+          {16, 2},
+          {20, set ? 14 : 4},
+          {24, set ? 24 : 29},
+          {36, 58},
+          {40, set ? 47 : 37},
+          {44, set ? 7 : 4},
+          {48, set ? 21 : 31},
+          {52, set ? 13 : 23},
+          {56, set ? 16 : 26},
+          {60, 0, 1, 2},
+          {64, 0},
+          {68, 8},
+          {72, 8},
+          {76, 1}};
 }
 std::vector<StarterWord> SpiralWords(bool set) {
   // +52 mirrors +48: its own test.
-  return {{0, 0, 3, 2},  {4, 0},   {8, 64},  {12, 1},  {16, 120, 1, 5}, {20, 120, 1, 5}, {24, 1},
-          {32, -23},     {36, -23}, {40, 12}, {44, 12}, {48, 0, 2, 512}, {56, 96},        {60, set ? 72 : 6},
-          {64, set ? 72 : 6}, {68, -5}, {72, -5}};
+  return {{0, 0, 3, 2},       {4, 0},    {8, 64},  {12, 1},  {16, 120, 1, 5}, {20, 120, 1, 5}, {24, 1},
+          {32, -23},          {36, -23}, {40, 12}, {44, 12}, {48, 0, 2, 512}, {56, 96},        {60, set ? 72 : 6},
+          {64, set ? 72 : 6}, {68, -5},  {72, -5}};
 }
 
 std::vector<StarterRow> StarterRows() {
   std::vector<StarterRow> rows;
   for (bool set : {true, false}) {
-    rows.push_back({set ? "RingFlank" : "RingFlankThin", sym::StartRingAndFlankBurst, sym::RingAndFlankBurstWorker,
-                    set, RingFlankWords(set), 4, false, true, false});
+    rows.push_back({set ? "RingFlank" : "RingFlankThin", sym::StartRingAndFlankBurst, sym::RingAndFlankBurstWorker, set,
+                    RingFlankWords(set), 4, false, true, false});
     rows.push_back({set ? "PairFlank" : "PairFlankThin", sym::StartOppositePairFlankBurst,
                     sym::OppositePairFlankBurstWorker, set, PairFlankWords(set), 1, false, false, false});
     rows.push_back({set ? "Sweep" : "SweepThin", sym::StartTwinGunSweepSalvo, sym::TwinGunSweepSalvoWorker, set,
                     SweepWords(set), 1, true, true, true});
-    rows.push_back({set ? "Converging" : "ConvergingThin", sym::StartConvergingGunSalvo,
-                    sym::ConvergingGunSalvoWorker, set, ConvergingWords(set), 1, true, true, true});
+    rows.push_back({set ? "Converging" : "ConvergingThin", sym::StartConvergingGunSalvo, sym::ConvergingGunSalvoWorker,
+                    set, ConvergingWords(set), 1, true, true, true});
     rows.push_back({set ? "PairWheel" : "PairWheelThin", sym::StartAimedPairWheel, sym::AimedPairWheelWorker, set,
                     PairWheelWords(set), 3, false, false, false});
     rows.push_back({set ? "Ellipse" : "EllipseThin", sym::StartEllipseFanRing, sym::EllipseFanRingWorker, set,
@@ -296,9 +345,9 @@ TEST_F(VolleyStepsTest, StartersDeriveTheirOtherWordsFromTheirDraws) {
 // enemy, the seed and the part alone.
 TEST_F(VolleyStepsTest, StartersWithoutTaskMemoryEndTheirTask) {
   RegisterRoutine(ThisImage(), sym::AllocTaskMemory30, [](PPCContext& ctx, uint8_t*) { ctx.r3 = 0; });
-  for (CodeSymbol s : {sym::StartRingAndFlankBurst, sym::StartOppositePairFlankBurst, sym::StartTwinGunSweepSalvo,
-                       sym::StartConvergingGunSalvo, sym::StartAimedPairWheel, sym::StartEllipseFanRing,
-                       sym::StartSpiralPairBurst}) {
+  for (CodeSymbol s :
+       {sym::StartRingAndFlankBurst, sym::StartOppositePairFlankBurst, sym::StartTwinGunSweepSalvo,
+        sym::StartConvergingGunSalvo, sym::StartAimedPairWheel, sym::StartEllipseFanRing, sym::StartSpiralPairBurst}) {
     log_.clear();
     Poke<uint32_t>(owner_ + 8, 1);
     Poke<uint32_t>(linked_ + 8, 0);
@@ -369,39 +418,44 @@ std::vector<ScheduleRow> ScheduleRows() {
        ring_thin, 0, 240},
       // The flank volleys: fifteen shots two frames apart, 81 frames between
       // volleys; with the byte clear only every third shot fires.
-      {"Flanks", sym::StartRingAndFlankBurst, sym::RingAndFlankBurstWorker, true, sym::FireEnemyBulletAlt, -1,
-       nullptr, Join({Every(193, 2, 15), Every(302, 2, 15), Every(411, 2, 15), Every(731, 2, 15)}), 1266, 1400},
+      {"Flanks", sym::StartRingAndFlankBurst, sym::RingAndFlankBurstWorker, true, sym::FireEnemyBulletAlt, -1, nullptr,
+       Join({Every(193, 2, 15), Every(302, 2, 15), Every(411, 2, 15), Every(731, 2, 15)}), 1266, 1400},
       {"FlanksThin", sym::StartRingAndFlankBurst, sym::RingAndFlankBurstWorker, false, sym::FireEnemyBulletAlt, -1,
        nullptr, Join({Variant0(193, 15), Variant0(302, 15), Variant0(411, 15), Variant0(731, 3)}), 0, 740},
       // The centre volleys: eight shots six frames apart after 89 frames,
       // then 161 frames to the next cycle.
       {"Centre", sym::StartRingAndFlankBurst, sym::RingAndFlankBurstWorker, true, sym::FireEnemyBullet, 19, ShotX,
        Join({Every(528, 6, 8), Every(1224, 6, 8)}), 1266, 1400},
-      {"CentreThin", sym::StartRingAndFlankBurst, sym::RingAndFlankBurstWorker, false, sym::FireEnemyBullet, 19,
-       ShotX, Every(528, 6, 8), 0, 700},
+      {"CentreThin", sym::StartRingAndFlankBurst, sym::RingAndFlankBurstWorker, false, sym::FireEnemyBullet, 19, ShotX,
+       Every(528, 6, 8), 0, 700},
       // The opposite pairs: every four frames, every nine with the byte clear.
-      {"Pairs", sym::StartOppositePairFlankBurst, sym::OppositePairFlankBurstWorker, true,
-       sym::FireEnemyBulletChecked, 46, nullptr, Every(65, 4, 30), 2315, 2400},
+      {"Pairs", sym::StartOppositePairFlankBurst, sym::OppositePairFlankBurstWorker, true, sym::FireEnemyBulletChecked,
+       46, nullptr, Every(65, 4, 30), 2315, 2400},
       {"PairsThin", sym::StartOppositePairFlankBurst, sym::OppositePairFlankBurstWorker, false, sym::AllocBullet, 46,
        nullptr, Every(65, 9, 30), 0, 400},
       // Three cycles of flank volleys of three shots and a centre volley of
       // 8, 10 and 12 shots 25 frames apart.
-      {"PairFlanks", sym::StartOppositePairFlankBurst, sym::OppositePairFlankBurstWorker, true,
-       sym::FireEnemyBullet, -1, Flank1X,
-       {286, 460, 891, 1041, 1191, 1723, 1849, 1975}, 2315, 2400},
-      {"PairCentre", sym::StartOppositePairFlankBurst, sym::OppositePairFlankBurstWorker, true,
-       sym::FireEnemyBullet, 19, ShotX, Join({Every(549, 25, 8), Every(1268, 25, 10), Every(2040, 25, 12)}), 2315,
+      {"PairFlanks",
+       sym::StartOppositePairFlankBurst,
+       sym::OppositePairFlankBurstWorker,
+       true,
+       sym::FireEnemyBullet,
+       -1,
+       Flank1X,
+       {286, 460, 891, 1041, 1191, 1723, 1849, 1975},
+       2315,
        2400},
+      {"PairCentre", sym::StartOppositePairFlankBurst, sym::OppositePairFlankBurstWorker, true, sym::FireEnemyBullet,
+       19, ShotX, Join({Every(549, 25, 8), Every(1268, 25, 10), Every(2040, 25, 12)}), 2315, 2400},
       {"PairCentreThin", sym::StartOppositePairFlankBurst, sym::OppositePairFlankBurstWorker, false,
        sym::FireEnemyBullet, 19, ShotX, Every(549 + 192, 25, 8), 0, 1000},
       // The sweep step's volleys every second frame; salvos in five groups
       // of eight (two with the byte clear), each group's period 2 shorter.
-      {"SweepVolleys", sym::StartTwinGunSweepSalvo, sym::TwinGunSweepSalvoWorker, true, sym::FireEnemyBulletChecked,
-       18, nullptr, Every(17, 2, 40), 1200, 1300},
+      {"SweepVolleys", sym::StartTwinGunSweepSalvo, sym::TwinGunSweepSalvoWorker, true, sym::FireEnemyBulletChecked, 18,
+       nullptr, Every(17, 2, 40), 1200, 1300},
       {"SweepSalvos", sym::StartTwinGunSweepSalvo, sym::TwinGunSweepSalvoWorker, true, sym::FireEnemyBullet, 46,
-       nullptr,
-       Join({Every(65, 33, 8), Every(329, 31, 8), Every(577, 29, 8), Every(809, 27, 8), Every(1025, 25, 8)}), 1200,
-       1300},
+       nullptr, Join({Every(65, 33, 8), Every(329, 31, 8), Every(577, 29, 8), Every(809, 27, 8), Every(1025, 25, 8)}),
+       1200, 1300},
       {"SweepSalvosThin", sym::StartTwinGunSweepSalvo, sym::TwinGunSweepSalvoWorker, false, sym::FireEnemyBullet, 46,
        nullptr, Join({Every(65, 48, 8), Every(449, 46, 8)}), 771, 900},
       // The converging step's volleys every fourth frame; four groups of ten
@@ -410,19 +464,17 @@ std::vector<ScheduleRow> ScheduleRows() {
        nullptr, Every(17, 4, 40), 692, 800},
       {"ConvergingVolleysThin", sym::StartConvergingGunSalvo, sym::ConvergingGunSalvoWorker, false, sym::AllocBullet,
        19, nullptr, Every(23, 4, 40), 753, 800},
-      {"ConvergingSalvos", sym::StartConvergingGunSalvo, sym::ConvergingGunSalvoWorker, true, sym::FireEnemyBullet,
-       46, nullptr, Join({Every(65, 19, 10), Every(255, 17, 10), Every(425, 15, 10), Every(575, 13, 10)}), 692, 800},
-      {"ConvergingSalvosThin", sym::StartConvergingGunSalvo, sym::ConvergingGunSalvoWorker, false,
-       sym::FireEnemyBullet, 46, nullptr,
-       Join({Every(129, 37, 7), Every(388, 35, 4), Every(528, 33, 4), Every(660, 31, 4)}), 753, 800},
+      {"ConvergingSalvos", sym::StartConvergingGunSalvo, sym::ConvergingGunSalvoWorker, true, sym::FireEnemyBullet, 46,
+       nullptr, Join({Every(65, 19, 10), Every(255, 17, 10), Every(425, 15, 10), Every(575, 13, 10)}), 692, 800},
+      {"ConvergingSalvosThin", sym::StartConvergingGunSalvo, sym::ConvergingGunSalvoWorker, false, sym::FireEnemyBullet,
+       46, nullptr, Join({Every(129, 37, 7), Every(388, 35, 4), Every(528, 33, 4), Every(660, 31, 4)}), 753, 800},
       // Bursts of eleven pairs two frames apart, 33 frames between bursts,
       // series of 5, 7 and 9 bursts (3, 1 and 2 with the byte clear).
       {"PairBursts", sym::StartAimedPairWheel, sym::AimedPairWheelWorker, true, sym::FireEnemyBullet, 61, nullptr,
        Join({Every(97, 2, 11), Every(150, 2, 11), Every(203, 2, 11), Every(256, 2, 11), Every(309, 2, 11),
              Every(426, 2, 11)}),
        1305, 1400},
-      {"PairBurstsThin", sym::StartAimedPairWheel, sym::AimedPairWheelWorker, false, sym::FireEnemyBullet, 61,
-       nullptr,
+      {"PairBurstsThin", sym::StartAimedPairWheel, sym::AimedPairWheelWorker, false, sym::FireEnemyBullet, 61, nullptr,
        Join({Every(97, 2, 11), Every(150, 2, 11), Every(203, 2, 11), Every(320, 2, 11), Every(437, 2, 11),
              Every(490, 2, 11)}),
        510, 600},
@@ -434,15 +486,33 @@ std::vector<ScheduleRow> ScheduleRows() {
        nullptr, Every(17, 24, 21), 510, 600},
       // Ellipse fans: volleys 33 frames apart (48 with the byte clear), in
       // groups of three with the group's pause after the last.
-      {"EllipseFans", sym::StartEllipseFanRing, sym::EllipseFanRingWorker, true, sym::FireEnemyBulletVariant6, -1,
-       nullptr, {65, 98, 131, 155, 186, 217, 240, 269, 298}, 0, 298},
-      {"EllipseFansThin", sym::StartEllipseFanRing, sym::EllipseFanRingWorker, false, sym::FireEnemyBulletVariant6,
-       -1, nullptr, {80, 128, 176, 205, 251, 297, 325, 369, 413, 440, 482, 524, 550, 590, 630}, 630, 700},
+      {"EllipseFans",
+       sym::StartEllipseFanRing,
+       sym::EllipseFanRingWorker,
+       true,
+       sym::FireEnemyBulletVariant6,
+       -1,
+       nullptr,
+       {65, 98, 131, 155, 186, 217, 240, 269, 298},
+       0,
+       298},
+      {"EllipseFansThin",
+       sym::StartEllipseFanRing,
+       sym::EllipseFanRingWorker,
+       false,
+       sym::FireEnemyBulletVariant6,
+       -1,
+       nullptr,
+       {80, 128, 176, 205, 251, 297, 325, 369, 413, 440, 482, 524, 550, 590, 630},
+       630,
+       700},
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, VolleyScheduleTest, ::testing::ValuesIn(ScheduleRows()),
-                         [](const ::testing::TestParamInfo<ScheduleRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ScheduleRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The spiral step's phases depend on the sweep length it drew: a sweep of
 // L + 1 shots, then a burst phase of 73 bursts (7 with the byte clear)
@@ -568,8 +638,8 @@ TEST_F(VolleyStepsTest, TheLastCycleEndsTheTaskAndStillClosesThePart) {
     SetBlockWord(16, 0);
     SetBlockWord(28, 0);
     SetBlockWord(36, 0);
-    const CodeSymbol worker =
-        Addr(starter) == Addr(sym::StartRingAndFlankBurst) ? sym::RingAndFlankBurstWorker : sym::OppositePairFlankBurstWorker;
+    const CodeSymbol worker = Addr(starter) == Addr(sym::StartRingAndFlankBurst) ? sym::RingAndFlankBurstWorker
+                                                                                 : sym::OppositePairFlankBurstWorker;
     EXPECT_EQ(RunWorker(worker, 1), 1);
     std::vector<uint32_t> order;
     for (const Logged& c : log_) {
@@ -771,8 +841,8 @@ TEST_F(VolleyStepsTest, ARingWithNoTargetAimsFromTheEmitter) {
   const std::vector<Logged> ring = Of(sym::FireEnemyBullet);
   ASSERT_EQ(ring.size(), 15u);
   GuestContext c = Guest();
-  const int32_t d = static_cast<int32_t>(
-      c.Call<uint32_t>(sym::DirectionBetween, tx, ty, ring[2].args[2], ring[2].args[3]));
+  const int32_t d =
+      static_cast<int32_t>(c.Call<uint32_t>(sym::DirectionBetween, tx, ty, ring[2].args[2], ring[2].args[3]));
   EXPECT_EQ(ring[2].args[5], d);
   EXPECT_EQ(ring[0].args[8], 1);
 }
