@@ -424,7 +424,7 @@ uint32_t StartRingAndFlankBurst(GuestContext& c, uint32_t object, uint32_t manag
   return StartQuietSubTask<RingFlankBlock>(c, owner, manager, handle, sym::RingAndFlankBurstWorker,
                                            [&](RingFlankBlock& b) {
                                              FillRingFlank(c, b);
-                                             MarkLinkedRecord(Type1a10WorkOf(owner));
+                                             ArmPartHitEntry(Type1a10WorkOf(owner));
                                            });
 }
 uint32_t RingAndFlankBurstWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {

@@ -301,8 +301,8 @@ void FillConverging(GuestContext& c, ConvergingSalvoBlock& b) {
   b.tracking = 0;
 }
 
-// The starters open the part, flip the target player and mark the part's
-// linked record.
+// The starters open the part, flip the target player and switch on the
+// part's hit entry.
 template <typename Block, typename Fill>
 uint32_t StartSalvoStep(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, CodeSymbol worker,
                         Fill&& fill) {
@@ -311,7 +311,7 @@ uint32_t StartSalvoStep(GuestContext& c, uint32_t object, uint32_t manager, uint
     fill(c, b);
     StartPartAnimation(c, manager, sym::StartPartModeAnimC);
     ToggleTargetPlayer(owner);
-    MarkLinkedRecord(Type1a10WorkOf(owner));
+    ArmPartHitEntry(Type1a10WorkOf(owner));
   });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the type 1a-10 enemy's volley steps share: the enemy's shot point
-// and gun points, the part animations they start, the mark on the enemy's
-// part record, and the bullets they take from the pool themselves.
+// and gun points, the part animations they start, the part's hit entry,
+// and the bullets they take from the pool themselves.
 //
 // Each step is a starter and a worker on the enemy's 30-record pool; the
 // worker runs its emitters once a frame and ends its own task after its
@@ -14,6 +14,7 @@
 #include "generated/module/math/random_angles.h"
 #include "generated/module/module_image.h"
 #include "generated/module/objects/object_table.h"
+#include "generated/module/sprites/hit_registry.h"
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
@@ -40,10 +41,11 @@ inline VolleyPoint ShotPoint(gp<Type1a10Work> w) {
   return {w->x.get(), xrt::kit::AddWrap(w->y.get(), kShotDrop)};
 }
 
-// The record the enemy links its part to aims at the second player too.
-inline void MarkLinkedRecord(gp<Type1a10Work> w) {
-  const uint32_t linked = w->part.entry.get();
-  if (linked != 0) gp<ObjectRecord>(linked)->preferred_player = 1;
+// Switches on the hit entry of the enemy's part, when it has one: the
+// part can be hit while the step runs.
+inline void ArmPartHitEntry(gp<Type1a10Work> w) {
+  const gp<HitEntry> entry(w->part.entry.get());
+  if (entry) entry->enabled = 1;
 }
 
 // Opens (C) or closes (D) the enemy's part record: a part animation on the

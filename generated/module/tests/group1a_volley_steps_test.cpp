@@ -33,12 +33,12 @@ class VolleyStepsTest : public ModuleTest {
   VolleyStepsTest() {
     owner_ = Alloc(2400);
     work_ = Alloc(kType1a10WorkSize);
-    linked_ = Alloc(2400);
+    part_entry_ = Alloc(64);
     Poke<uint32_t>(owner_ + 2304, work_);
     Poke<uint32_t>(owner_ + 8, 0);
     W()->x = 300 * kPx;
     W()->y = 200 * kPx;
-    W()->part.entry = linked_;
+    W()->part.entry = part_entry_;
     // Every gun point apart from the others, all low enough to fire.
     auto* points = reinterpret_cast<Type1a10Point*>(&W()->anchors);
     for (uint32_t k = 0; k < sizeof(Type1a11Anchors) / sizeof(Type1a10Point); ++k) {
@@ -151,7 +151,7 @@ class VolleyStepsTest : public ModuleTest {
     return s;
   }
 
-  uint32_t owner_ = 0, work_ = 0, linked_ = 0, game_ = 0, block_ = 0, entry_ = 0, manager_ = 0x200;
+  uint32_t owner_ = 0, work_ = 0, part_entry_ = 0, game_ = 0, block_ = 0, entry_ = 0, manager_ = 0x200;
   bool pool_full_ = false;
   int run_ = 0;
   std::vector<Logged> log_;
@@ -188,7 +188,7 @@ struct StarterRow {
   bool byte_set;
   std::vector<StarterWord> words;
   int draws;
-  bool flips, marks_linked, opens_part;
+  bool flips, arms_part, opens_part;
 };
 
 class VolleyStarterTest : public VolleyStepsTest, public ::testing::WithParamInterface<StarterRow> {};
@@ -197,7 +197,7 @@ TEST_P(VolleyStarterTest, FillsItsBlockAndSwitchesToItsWorker) {
   const StarterRow& row = GetParam();
   SetByte(row.byte_set);
   Poke<uint32_t>(owner_ + 8, 1);
-  Poke<uint32_t>(linked_ + 8, 0);
+  Poke<uint32_t>(part_entry_ + 8, 0);
   EXPECT_EQ(Start(row.starter), 1u);
   const std::vector<int32_t> r = Draws(row.draws);
   for (const StarterWord& w : row.words) {
@@ -207,7 +207,7 @@ TEST_P(VolleyStarterTest, FillsItsBlockAndSwitchesToItsWorker) {
   }
   EXPECT_EQ(WordAt(sym::RandomSeed), SeedAfter(row.draws));
   EXPECT_EQ(Peek<uint32_t>(owner_ + 8), row.flips ? 0u : 1u);
-  EXPECT_EQ(Peek<uint32_t>(linked_ + 8), row.marks_linked ? 1u : 0u);
+  EXPECT_EQ(Peek<uint32_t>(part_entry_ + 8), row.arms_part ? 1u : 0u);
   const std::vector<Logged> parts = Of(sym::StartTask20);
   ASSERT_EQ(parts.size(), row.opens_part ? 1u : 0u);
   if (row.opens_part) {
@@ -350,14 +350,14 @@ TEST_F(VolleyStepsTest, StartersWithoutTaskMemoryEndTheirTask) {
         sym::StartConvergingGunSalvo, sym::StartAimedPairWheel, sym::StartEllipseFanRing, sym::StartSpiralPairBurst}) {
     log_.clear();
     Poke<uint32_t>(owner_ + 8, 1);
-    Poke<uint32_t>(linked_ + 8, 0);
+    Poke<uint32_t>(part_entry_ + 8, 0);
     EXPECT_EQ(Start(s), 0u);
     ASSERT_EQ(Of(sym::KillTask30).size(), 1u);
     EXPECT_EQ(Of(sym::KillTask30)[0].args[1], static_cast<int32_t>(kHandle));
     EXPECT_TRUE(Of(sym::SetTaskRoutine30).empty());
     EXPECT_TRUE(Of(sym::StartTask20).empty());
     EXPECT_EQ(Peek<uint32_t>(owner_ + 8), 1u);
-    EXPECT_EQ(Peek<uint32_t>(linked_ + 8), 0u);
+    EXPECT_EQ(Peek<uint32_t>(part_entry_ + 8), 0u);
     EXPECT_EQ(WordAt(sym::RandomSeed), kSeed);
   }
   // So does a worker whose block has gone.
