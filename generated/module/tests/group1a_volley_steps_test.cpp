@@ -650,6 +650,27 @@ TEST_F(VolleyStepsTest, TheLastCycleEndsTheTaskAndStillClosesThePart) {
   }
 }
 
+// Once a step has ended its task nothing of it runs on in that frame: no
+// wheel after the last pair, no draw of the next volley's kind.
+TEST_F(VolleyStepsTest, NothingRunsOnAfterAStepEndsItsTask) {
+  Start(sym::StartAimedPairWheel);
+  for (uint32_t offset : {0u, 12u, 20u, 28u, 56u}) SetBlockWord(offset, 0);
+  EXPECT_EQ(RunWorker(sym::AimedPairWheelWorker, 1), 1);
+  EXPECT_EQ(Of(sym::FireEnemyBullet).size(), 2u);
+  EXPECT_TRUE(Of(sym::FireEnemyBulletChecked).empty());
+  EXPECT_TRUE(Of(sym::AllocBullet).empty());
+  EXPECT_EQ(BlockWord(56), 0);  // the wheel countdown untouched
+
+  log_.clear();
+  Start(sym::StartEllipseFanRing);
+  for (uint32_t offset : {0u, 12u, 20u}) SetBlockWord(offset, 0);
+  SetBlockWord(40, 60);
+  const uint32_t seed = WordAt(sym::RandomSeed);
+  EXPECT_EQ(RunWorker(sym::EllipseFanRingWorker, 1), 1);
+  EXPECT_EQ(WordAt(sym::RandomSeed), seed);
+  EXPECT_EQ(BlockWord(76), 1);
+}
+
 TEST_F(VolleyStepsTest, TheSecondCycleCentreSpeedGrowsFromTheFirstCycles) {
   Start(sym::StartOppositePairFlankBurst);
   // End the first cycle at once.
