@@ -680,6 +680,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // base-point shots) and G5A's twelve, a starter and a worker each, in the
   // base build.
   const size_t group1a_and_g5a_steps = base ? 2 * (1 + 4 + 12) : 0;
+  // The type 1a-10 enemy's ring, opposite-pair, twin-gun, pair-wheel,
+  // ellipse-fan and spiral-pair steps, a starter and a worker each, in the
+  // base build.
+  const size_t group1a_volley_steps = base ? 7 * 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -712,6 +716,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           g5b_steps +
                           group1a_and_g5a_steps +
                           0;
+                          group1a_volley_steps;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
