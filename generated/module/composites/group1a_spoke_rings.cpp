@@ -58,12 +58,12 @@ constexpr int32_t kRingBaseA = 256, kRingBaseB = 192;
 
 // A spoke bullet fired in place, as the thinned rings do: the no-fire word
 // holds it back, the height rule doesn't.
-void FireSpokeInPlace(const Group1aVolley& v, int32_t kind, const Type1a10Point& p, int32_t speed, int32_t direction,
+void FireSpokeInPlace(const Group1aVolley& v, int32_t kind, const VolleyPoint& p, int32_t speed, int32_t direction,
                       int32_t p16) {
   GuestContext& c = v.c;
   if (Word(c, sym::NoFireTimer).get() != 0) return;
   const uint32_t entry =
-      c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(kind) & 0xFF, p.x.get(), p.y.get(),
+      c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(kind) & 0xFF, p.x, p.y,
                        static_cast<int32_t>(static_cast<int16_t>(speed)), static_cast<uint32_t>(direction) & 0xFFFF);
   // The template names the enemy as the bullet's owner and nothing else:
   // it is built in a zeroed frame, so no stale stack bytes reach the bullet.
@@ -74,7 +74,7 @@ void FireSpokeInPlace(const Group1aVolley& v, int32_t kind, const Type1a10Point&
   if (entry != 0) gp<BulletRequest>(entry)->layer_offset = static_cast<int16_t>(p16);
 }
 
-void FireSpokeBullet(const Group1aVolley& v, int32_t kind, const Type1a10Point& p, int32_t speed, int32_t direction,
+void FireSpokeBullet(const Group1aVolley& v, int32_t kind, const VolleyPoint& p, int32_t speed, int32_t direction,
                      int32_t p16) {
   if (v.full()) {
     v.FireChecked(kind, p, speed, direction, p16);
@@ -150,7 +150,7 @@ void BurstShot(const Group1aVolley& v, const SpokeRingBlock& b) {
 // A stream shot: the first aims straight at the player, each later one
 // turns at most 2 units toward it.
 void StreamShot(const Group1aVolley& v, SpokeRingBlock& b) {
-  const Type1a10Point p = v.Shot();
+  const VolleyPoint p = v.Shot();
   const int32_t aim = v.Aim(p);
   const int32_t dir = b.shots_left.get() == b.stream_shots.get()
                           ? aim

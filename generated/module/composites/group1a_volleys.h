@@ -22,6 +22,15 @@ namespace orvane::module {
 // The enemy's own shot point lies 52 pixels below its centre.
 inline constexpr int32_t kGroup1aShotDrop = 0x340000;
 
+// A point to fire from, in host values: a gun point of the work area, or
+// one worked out from it.
+struct VolleyPoint {
+  int32_t x, y;
+  VolleyPoint(int32_t x_, int32_t y_) : x(x_), y(y_) {}
+  // A gun point of the work area converts as it stands.
+  VolleyPoint(const Type1a10Point& p) : x(p.x.get()), y(p.y.get()) {}
+};
+
 // One run of a volley step: the owner, its work area and the task.
 struct Group1aVolley {
   GuestContext& c;
@@ -34,40 +43,37 @@ struct Group1aVolley {
   // `full_value` with the byte set, `thinned` with it clear.
   int32_t Pick(int32_t full_value, int32_t thinned) const { return full() ? full_value : thinned; }
 
-  Type1a10Point Shot() const { return {work.x.get(), xrt::kit::AddWrap(work.y.get(), kGroup1aShotDrop)}; }
-  static Type1a10Point Offset(const Type1a10Point& p, int32_t dx, int32_t dy) {
-    return {xrt::kit::AddWrap(p.x.get(), dx), xrt::kit::AddWrap(p.y.get(), dy)};
+  VolleyPoint Shot() const { return {work.x.get(), xrt::kit::AddWrap(work.y.get(), kGroup1aShotDrop)}; }
+  static VolleyPoint Offset(const VolleyPoint& p, int32_t dx, int32_t dy) {
+    return {xrt::kit::AddWrap(p.x, dx), xrt::kit::AddWrap(p.y, dy)};
   }
 
   // The heading from `p` toward the target player (256 with none in play).
-  int32_t Aim(const Type1a10Point& p) const { return static_cast<int32_t>(SubTaskAim(c, owner, p.x.get(), p.y.get())); }
+  int32_t Aim(const VolleyPoint& p) const { return static_cast<int32_t>(SubTaskAim(c, owner, p.x, p.y)); }
   // A draw of 0..n from the module's generator.
   int32_t Random(uint32_t n) const { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
   // The firing family, with the words each one stores into the bullet
   // named by the bullet field they fill (p18 is the word at +18 ...).
-  void Fire(int32_t kind, const Type1a10Point& p, int32_t speed, int32_t direction, int32_t p18, int32_t p20,
+  void Fire(int32_t kind, const VolleyPoint& p, int32_t speed, int32_t direction, int32_t p18, int32_t p20,
             int32_t p16) const {
-    c.Call(sym::FireEnemyBullet, owner.address(), kind, p.x.get(), p.y.get(), speed, direction, p18, p20, p16);
+    c.Call(sym::FireEnemyBullet, owner.address(), kind, p.x, p.y, speed, direction, p18, p20, p16);
   }
-  void FireChecked(int32_t kind, const Type1a10Point& p, int32_t speed, int32_t direction, int32_t p16) const {
-    c.Call(sym::FireEnemyBulletChecked, owner.address(), kind, p.x.get(), p.y.get(), speed, direction, p16);
+  void FireChecked(int32_t kind, const VolleyPoint& p, int32_t speed, int32_t direction, int32_t p16) const {
+    c.Call(sym::FireEnemyBulletChecked, owner.address(), kind, p.x, p.y, speed, direction, p16);
   }
-  void FireAlt(int32_t kind, const Type1a10Point& p, int32_t speed, int32_t direction, int32_t p22, int32_t p24,
+  void FireAlt(int32_t kind, const VolleyPoint& p, int32_t speed, int32_t direction, int32_t p22, int32_t p24,
                int32_t p18, int32_t p20, int32_t p16) const {
-    c.Call(sym::FireEnemyBulletAlt, owner.address(), kind, p.x.get(), p.y.get(), speed, direction, p22, p24, p18, p20,
-           p16);
+    c.Call(sym::FireEnemyBulletAlt, owner.address(), kind, p.x, p.y, speed, direction, p22, p24, p18, p20, p16);
   }
-  void FireWinding(int32_t kind, const Type1a10Point& p, int32_t speed, int32_t direction, int32_t p18, int32_t p20,
+  void FireWinding(int32_t kind, const VolleyPoint& p, int32_t speed, int32_t direction, int32_t p18, int32_t p20,
                    int32_t p26, int32_t p28, int32_t p16) const {
-    c.Call(sym::FireEnemyBulletVariant6, owner.address(), kind, p.x.get(), p.y.get(), speed, direction, p18, p20, p26,
-           p28, p16);
+    c.Call(sym::FireEnemyBulletVariant6, owner.address(), kind, p.x, p.y, speed, direction, p18, p20, p26, p28, p16);
   }
   // A bullet whose template carries three words of its own (w8, w12, w16).
-  void FireTemplated(int32_t kind, const Type1a10Point& p, int32_t speed, int32_t direction, int32_t p18, int32_t p20,
+  void FireTemplated(int32_t kind, const VolleyPoint& p, int32_t speed, int32_t direction, int32_t p18, int32_t p20,
                      int32_t w8, int32_t w12, int32_t w16) const {
-    c.Call(sym::FireEnemyBulletVariant7, owner.address(), kind, p.x.get(), p.y.get(), speed, direction, p18, p20, w8,
-           w12, w16);
+    c.Call(sym::FireEnemyBulletVariant7, owner.address(), kind, p.x, p.y, speed, direction, p18, p20, w8, w12, w16);
   }
 
   // Starts one of the enemy's part animations on its 20-record pool; the
