@@ -43,7 +43,6 @@ class Group1aPatternTest : public Group1aVolleyTest {
 
 // A fired bullet's words after the object: kind, x, y, speed, direction and
 // the routine's own words.
-Args Shot(std::initializer_list<int32_t> words) { return Args(words); }
 Args Without(const Args& a) { return Args(a.begin() + 1, a.end()); }
 
 // ---- sweeping twin volleys --------------------------------------------------------------
@@ -492,7 +491,9 @@ TEST_F(Group1aPatternTest, SpiralBSpeedStopsAtItsCap) {
     ASSERT_FALSE(shots.empty());
     for (size_t k = 0; k < shots.size(); ++k) {
       const int32_t speed = std::min(-25 + static_cast<int32_t>(k / 2 / 3), full ? 45 : 25) - 16;
-      if (k + 1 < shots.size()) EXPECT_EQ(shots[k].args[4], speed) << k;
+      if (k + 1 < shots.size()) {
+        EXPECT_EQ(shots[k].args[4], speed) << k;
+      }
     }
     EXPECT_EQ(shots.back().args[4], (full ? 45 : 25) - 16);
     EXPECT_EQ(shots.back().args[5], 256);
