@@ -79,7 +79,7 @@ struct Group1aVolley {
   // Starts one of the enemy's part animations on its 20-record pool; the
   // handle isn't kept.
   void StartPartAnimation(CodeSymbol starter) const { c.Call(sym::StartTask20, run.manager(), c.Address(starter), 0u); }
-  // The part the enemy links to its hit entry takes hits again.
+  // The enemy's linked part takes hits again (its hit entry is enabled).
   void EnableLinkedPart() const {
     const uint32_t entry = work.part.entry.get();
     if (entry != 0) gp<HitEntry>(entry)->enabled = 1;
@@ -114,7 +114,7 @@ uint32_t RunGroup1aVolley(GuestContext& c, uint32_t object, uint32_t manager, ui
   return step(v, *block);
 }
 
-// `value + step`, held at `cap` from below or above.
+// `value + step`, at most `cap`; `value - step`, at least `floor`.
 inline int32_t RaiseTo(int32_t value, int32_t step, int32_t cap) {
   const int32_t v = xrt::kit::AddWrap(value, step);
   return v > cap ? cap : v;

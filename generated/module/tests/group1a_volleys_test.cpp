@@ -277,22 +277,25 @@ TEST_P(Group1aSeedTest, TheWorkerDrawsAsOftenAsItsShotsNeed) {
   EXPECT_EQ(Seed(), SeedAfter(kStarterSeed, row.draws));
 }
 
-INSTANTIATE_TEST_SUITE_P(Draws, Group1aSeedTest,
-                         ::testing::Values(
-                             // The first four salvos (runs 65 ... 164): one draw each after
-        // phases 1 to 3, none after phase 0, whichever phase comes first.
-        SeedRow{"TwinVolleySalvos", sym::StartSweepingTwinVolleys, true, 164, 3},
-        // The 75th volley (run 165) draws the sweep's first sense as well.
-        SeedRow{"TwinVolleySweepSetUp", sym::StartSweepingTwinVolleys, true, 165, 3 + 1},
-        // 15 pair volleys (one draw each) and the burst phase's first two
-                             // shots (one each).
-                             SeedRow{"PairVolleys", sym::StartRandomPairVolleys, true, 197, 15 + 2},
-                             // The first ring switch (after ten series, run 380) draws both base
-                             // directions anew.
-                             SeedRow{"SpokeRings", sym::StartSpokeRings, true, 400, 2},
-                             SeedRow{"FanBursts", sym::StartSweepingFanBursts, true, 700, 0},
-                             SeedRow{"SpiralsA", sym::StartMirroredSpiralsA, true, 740, 0},
-                             SeedRow{"SpiralsB", sym::StartMirroredSpiralsB, false, 760, 0}),
+// The worker's draws over its first frames.
+const std::vector<SeedRow> kSeedRows = {
+    // The first four salvos (runs 65 ... 164): one draw each after phases 1
+    // to 3, none after phase 0, whichever phase comes first.
+    {"TwinVolleySalvos", sym::StartSweepingTwinVolleys, true, 164, 3},
+    // The 75th volley (run 165) draws the sweep's first sense as well.
+    {"TwinVolleySweepSetUp", sym::StartSweepingTwinVolleys, true, 165, 3 + 1},
+    // 15 pair volleys (one draw each) and the burst phase's first two shots
+    // (one each).
+    {"PairVolleys", sym::StartRandomPairVolleys, true, 197, 15 + 2},
+    // The first ring switch (after ten series, run 380) draws both base
+    // directions anew.
+    {"SpokeRings", sym::StartSpokeRings, true, 400, 2},
+    {"FanBursts", sym::StartSweepingFanBursts, true, 700, 0},
+    {"SpiralsA", sym::StartMirroredSpiralsA, true, 740, 0},
+    {"SpiralsB", sym::StartMirroredSpiralsB, false, 760, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Draws, Group1aSeedTest, ::testing::ValuesIn(kSeedRows),
                          [](const ::testing::TestParamInfo<SeedRow>& info) { return std::string(info.param.name); });
 
 // ---- per library -------------------------------------------------------------------
