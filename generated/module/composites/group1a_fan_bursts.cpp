@@ -45,10 +45,10 @@ constexpr int32_t kBurstShots = 3;  // a burst's shots less one
 constexpr int32_t kBurstDrop = 0x180000;
 
 // One burst shot; false once the task has ended with it.
-bool BurstEmitter(const Group1aVolley& v, FanBurstBlock& b) {
+bool BurstEmitter(const Type1a10Volley& v, FanBurstBlock& b) {
   if (!CountDown(b.burst_countdown)) return true;
   b.burst_countdown = 3;
-  const VolleyPoint g = Group1aVolley::Offset(v.work.anchors.part6, 0, kBurstDrop);
+  const Type1a10FirePoint g = Type1a10Volley::Offset(v.work.anchors.part6, 0, kBurstDrop);
   if (b.burst_shots_left.get() == kBurstShots) {
     b.burst_direction = v.Aim(g);
   } else {
@@ -67,7 +67,7 @@ bool BurstEmitter(const Group1aVolley& v, FanBurstBlock& b) {
   return true;
 }
 
-void FanEmitter(const Group1aVolley& v, FanBurstBlock& b) {
+void FanEmitter(const Type1a10Volley& v, FanBurstBlock& b) {
   if (b.sets_left.get() < 0) return;
   if (!CountDown(b.fan_countdown)) return;
   b.fan_countdown = AddWrap(b.fan_period.get(), v.Pick(0, 10));
@@ -95,52 +95,52 @@ void FanEmitter(const Group1aVolley& v, FanBurstBlock& b) {
   b.fan_speed = b.next_fan_speed.get();
   if (b.fans_left.get() >= 0) return;
   // The set is done: the next set's fans are longer and wider.
-  b.fan_shots = RaiseTo(b.fan_shots.get(), 1, 8);
+  b.fan_shots = RaiseCapped(b.fan_shots.get(), 1, 8);
   b.sets_left = SubWrap(b.sets_left.get(), 1);
   b.fan_step = AddWrap(b.fan_step.get(), b.widening.get());
   b.widening = b.widening.get() > 0 ? 2 : -2;
   b.fan_countdown = 16;
-  b.fan_p18 = RaiseTo(b.fan_p18.get(), 1, 6);
+  b.fan_p18 = RaiseCapped(b.fan_p18.get(), 1, 6);
   b.fan_index = b.fan_shots.get();
   b.fans_left = b.fans.get();
   b.fan_p20 = SubWrap(b.fan_p20.get(), 2);
 }
 
 uint32_t StartSweepingFanBursts(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return StartGroup1aVolley<FanBurstBlock>(c, object, manager, handle, sym::SweepingFanBurstsWorker,
-                                           [&](const Group1aVolley& v, FanBurstBlock& b) {
-                                             const bool b1 = SubTaskRandomBit(c) == 1;
-                                             b.fan_countdown = 48;
-                                             b.fan_period = 5;
-                                             b.fan_pause = v.Pick(16, 32);
-                                             b.fan_index = v.Pick(3, 1);
-                                             b.fan_shots = b.fan_index.get();
-                                             b.fans_left = 1;
-                                             b.fans = 1;
-                                             b.sets_left = 5;
-                                             b.fan_kind = 19;
-                                             b.fan_speed = -10;
-                                             b.next_fan_speed = -10;
-                                             b.fan_p18 = 3;
-                                             b.fan_p20 = 48;
-                                             b.fan_step = b1 ? -4 : 4;
-                                             b.widening = b1 ? -1 : 1;
-                                             const bool b2 = SubTaskRandomBit(c) == 1;
-                                             b.burst_countdown = 0;
-                                             b.burst_shots_left = kBurstShots;
-                                             b.burst_turn = b2 ? -4 : 4;
-                                             v.StartPartAnimation(sym::StartPartModeAnimC);
-                                             ToggleTargetPlayer(v.owner);
-                                             v.EnableLinkedPart();
-                                           });
+  return StartType1a10Volley<FanBurstBlock>(c, object, manager, handle, sym::SweepingFanBurstsWorker,
+                                            [&](const Type1a10Volley& v, FanBurstBlock& b) {
+                                              const bool b1 = SubTaskRandomBit(c) == 1;
+                                              b.fan_countdown = 48;
+                                              b.fan_period = 5;
+                                              b.fan_pause = v.Pick(16, 32);
+                                              b.fan_index = v.Pick(3, 1);
+                                              b.fan_shots = b.fan_index.get();
+                                              b.fans_left = 1;
+                                              b.fans = 1;
+                                              b.sets_left = 5;
+                                              b.fan_kind = 19;
+                                              b.fan_speed = -10;
+                                              b.next_fan_speed = -10;
+                                              b.fan_p18 = 3;
+                                              b.fan_p20 = 48;
+                                              b.fan_step = b1 ? -4 : 4;
+                                              b.widening = b1 ? -1 : 1;
+                                              const bool b2 = SubTaskRandomBit(c) == 1;
+                                              b.burst_countdown = 0;
+                                              b.burst_shots_left = kBurstShots;
+                                              b.burst_turn = b2 ? -4 : 4;
+                                              v.StartPartAnimation(sym::StartPartModeAnimC);
+                                              ToggleTargetPlayer(v.owner);
+                                              v.EnableLinkedPart();
+                                            });
 }
 
 uint32_t SweepingFanBurstsWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunGroup1aVolley<FanBurstBlock>(c, object, manager, handle, false,
-                                         [](const Group1aVolley& v, FanBurstBlock& b) {
-                                           if (BurstEmitter(v, b)) FanEmitter(v, b);
-                                           return 1u;
-                                         });
+  return RunType1a10Volley<FanBurstBlock>(c, object, manager, handle, false,
+                                          [](const Type1a10Volley& v, FanBurstBlock& b) {
+                                            if (BurstEmitter(v, b)) FanEmitter(v, b);
+                                            return 1u;
+                                          });
 }
 
 }  // namespace group1a_fan_bursts

@@ -48,24 +48,24 @@ constexpr int32_t kSpeedCap = 45, kThinnedSpeedCapB = 25;
 constexpr int32_t kLastShotDirection = 256;
 
 uint32_t StartSpirals(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, const SpiralVersion& k) {
-  return StartGroup1aVolley<SpiralBlock>(c, object, manager, handle, k.worker,
-                                         [&](const Group1aVolley& v, SpiralBlock& b) {
-                                           b.countdown = k.first_wait;
-                                           b.period = 1;
-                                           b.shots_left = v.Pick(k.full_shots, k.thinned_shots);
-                                           b.growth_countdown = k.growth_period;
-                                           b.direction = 4;
-                                           b.speed = -25;
-                                           b.closing = 0;
-                                           v.work.grey_switch = 1;
-                                           ToggleTargetPlayer(v.owner);
-                                           if (k.links_part) v.EnableLinkedPart();
-                                         });
+  return StartType1a10Volley<SpiralBlock>(c, object, manager, handle, k.worker,
+                                          [&](const Type1a10Volley& v, SpiralBlock& b) {
+                                            b.countdown = k.first_wait;
+                                            b.period = 1;
+                                            b.shots_left = v.Pick(k.full_shots, k.thinned_shots);
+                                            b.growth_countdown = k.growth_period;
+                                            b.direction = 4;
+                                            b.speed = -25;
+                                            b.closing = 0;
+                                            v.work.grey_switch = 1;
+                                            ToggleTargetPlayer(v.owner);
+                                            if (k.links_part) v.EnableLinkedPart();
+                                          });
 }
 
 // The pair of a spiral shot, or on the phase's last shot one bullet
 // straight down.
-void SpiralShotA(const Group1aVolley& v, const SpiralBlock& b) {
+void SpiralShotA(const Type1a10Volley& v, const SpiralBlock& b) {
   const Type1a10Point& w = v.work.anchors.head;
   const int32_t d = b.direction.get();
   if (b.shots_left.get() == 0) {
@@ -75,7 +75,7 @@ void SpiralShotA(const Group1aVolley& v, const SpiralBlock& b) {
   v.FireWinding(kWindingKind, w, b.speed.get(), d, 4, 128, 2, -4, 0);
   v.FireWinding(kWindingKind, w, b.speed.get(), SubWrap(0, d), 4, 128, 2, -4, 0);
 }
-void SpiralShotB(const Group1aVolley& v, const SpiralBlock& b) {
+void SpiralShotB(const Type1a10Volley& v, const SpiralBlock& b) {
   const Type1a10Point& w = v.work.anchors.head;
   const int32_t speed = SubWrap(b.speed.get(), 16);
   const int32_t d = b.direction.get();
@@ -90,7 +90,7 @@ void SpiralShotB(const Group1aVolley& v, const SpiralBlock& b) {
 // Version A closes with a winding shot at the player, then a fan of ten
 // (four thinned) templated bullets, each slower and shorter-lived, the
 // module's shot level taken off their speed.
-void ClosingVolleyA(const Group1aVolley& v, SpiralBlock& b) {
+void ClosingVolleyA(const Type1a10Volley& v, SpiralBlock& b) {
   const Type1a10Point& w = v.work.anchors.head;
   if (b.shots_left.get() == 1) {
     b.direction = v.Aim(w);
@@ -109,7 +109,7 @@ void ClosingVolleyA(const Group1aVolley& v, SpiralBlock& b) {
   }
 }
 // Version B closes with two plain shots, only the first newly aimed.
-void ClosingVolleyB(const Group1aVolley& v, SpiralBlock& b) {
+void ClosingVolleyB(const Type1a10Volley& v, SpiralBlock& b) {
   const Type1a10Point& w = v.work.anchors.head;
   if (b.shots_left.get() == 1) b.direction = v.Aim(w);
   const bool full = v.full();
@@ -120,7 +120,7 @@ void ClosingVolleyB(const Group1aVolley& v, SpiralBlock& b) {
 
 // The wander the enemy takes up between the two closing volleys: a box
 // 32 pixels wide and 8 high around (120, 270).
-void RestartWander(const Group1aVolley& v, int32_t speed) {
+void RestartWander(const Type1a10Volley& v, int32_t speed) {
   constexpr int32_t kBox[] = {0x780000, 0x10E0000, 0x100000, -0x100000, 0x40000, -0x40000};
   // The mover copies a whole parameter block: the words past the seven it
   // reads stay zero rather than stack leftovers.
@@ -136,7 +136,7 @@ void RestartWander(const Group1aVolley& v, int32_t speed) {
       });
 }
 
-uint32_t SpiralFrame(const Group1aVolley& v, SpiralBlock& b, const SpiralVersion& k) {
+uint32_t SpiralFrame(const Type1a10Volley& v, SpiralBlock& b, const SpiralVersion& k) {
   const bool version_a = k.winding;
   if (!CountDown(b.countdown)) return 1;
   if (b.closing.get() == 0) {
@@ -149,7 +149,7 @@ uint32_t SpiralFrame(const Group1aVolley& v, SpiralBlock& b, const SpiralVersion
     if (CountDown(b.growth_countdown)) {
       b.growth_countdown = k.growth_period;
       const int32_t cap = version_a ? kSpeedCap : v.Pick(kSpeedCap, kThinnedSpeedCapB);
-      b.speed = RaiseTo(b.speed.get(), 1, cap);
+      b.speed = RaiseCapped(b.speed.get(), 1, cap);
     }
     b.direction = AddWrap(b.direction.get(), v.Pick(9, 11));
     if (CountDown(b.shots_left)) {
@@ -187,7 +187,7 @@ uint32_t StartMirroredSpiralsA(GuestContext& c, uint32_t object, uint32_t manage
   return StartSpirals(c, object, manager, handle, kSpiralsA);
 }
 uint32_t MirroredSpiralsWorkerA(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunGroup1aVolley<SpiralBlock>(c, object, manager, handle, true, [](const Group1aVolley& v, SpiralBlock& b) {
+  return RunType1a10Volley<SpiralBlock>(c, object, manager, handle, true, [](const Type1a10Volley& v, SpiralBlock& b) {
     return SpiralFrame(v, b, kSpiralsA);
   });
 }
@@ -196,7 +196,7 @@ uint32_t StartMirroredSpiralsB(GuestContext& c, uint32_t object, uint32_t manage
   return StartSpirals(c, object, manager, handle, kSpiralsB);
 }
 uint32_t MirroredSpiralsWorkerB(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunGroup1aVolley<SpiralBlock>(c, object, manager, handle, true, [](const Group1aVolley& v, SpiralBlock& b) {
+  return RunType1a10Volley<SpiralBlock>(c, object, manager, handle, true, [](const Type1a10Volley& v, SpiralBlock& b) {
     return SpiralFrame(v, b, kSpiralsB);
   });
 }

@@ -43,7 +43,7 @@ constexpr uint32_t kBurstGlow = 10;
 
 // One pair: two bullets in opposite directions, the second a little slower
 // to curve.
-void FirePair(const Group1aVolley& v, PairVolleyBlock& b) {
+void FirePair(const Type1a10Volley& v, PairVolleyBlock& b) {
   b.pair_countdown = MulWrap(b.pair_period.get(), v.Pick(1, 2));
   const int32_t d = MulWrap(4, v.Random(127));
   b.direction = d;
@@ -53,7 +53,7 @@ void FirePair(const Group1aVolley& v, PairVolleyBlock& b) {
   v.Fire(kPairKind, m, s, SubWrap(d, 256) & 511, SubWrap(b.pair_p18.get(), 2), 27, 0);
 }
 
-uint32_t PairPhase(const Group1aVolley& v, PairVolleyBlock& b) {
+uint32_t PairPhase(const Type1a10Volley& v, PairVolleyBlock& b) {
   if (!CountDown(b.pair_countdown)) {
     // A later pair phase lets the enemy's part open 33 frames before its
     // first volley.
@@ -69,12 +69,12 @@ uint32_t PairPhase(const Group1aVolley& v, PairVolleyBlock& b) {
   b.pair_countdown = 8;
   if (!CountDown(b.volleys_left)) return 1;
   // The pair phase is over: the next is longer, faster and comes sooner.
-  b.pair_pause = LowerTo(b.pair_pause.get(), 8, 48);
+  b.pair_pause = LowerFloored(b.pair_pause.get(), 8, 48);
   b.pair_countdown = b.pair_pause.get();
-  b.volleys = RaiseTo(b.volleys.get(), 4, 79);
+  b.volleys = RaiseCapped(b.volleys.get(), 4, 79);
   b.volleys_left = b.volleys.get();
-  b.pair_speed = v.full() ? RaiseTo(b.pair_speed.get(), 10, 50) : RaiseTo(b.pair_speed.get(), 5, 40);
-  b.pair_p18 = RaiseTo(b.pair_p18.get(), 1, 9);
+  b.pair_speed = v.full() ? RaiseCapped(b.pair_speed.get(), 10, 50) : RaiseCapped(b.pair_speed.get(), 5, 40);
+  b.pair_p18 = RaiseCapped(b.pair_p18.get(), 1, 9);
   v.work.glow_switch = 1;
   v.work.glow_selector = kBurstGlow;
   b.bursting = 1;
@@ -83,7 +83,7 @@ uint32_t PairPhase(const Group1aVolley& v, PairVolleyBlock& b) {
 
 // The side guns' six shots, each aimed from its own point: the second
 // gun's pattern mirrors the first's in x.
-void FireSideShots(const Group1aVolley& v, const PairVolleyBlock& b) {
+void FireSideShots(const Type1a10Volley& v, const PairVolleyBlock& b) {
   struct SideShot {
     const Type1a10Point& gun;
     int32_t dx, dy;
@@ -98,7 +98,7 @@ void FireSideShots(const Group1aVolley& v, const PairVolleyBlock& b) {
       {e2, -0x50000, -0x80000, 21, 5, 11, 0},   {e2, -0xF0000, 0x80000, 11, 9, 1, 4},
   };
   for (const SideShot& s : shots) {
-    const VolleyPoint q = Group1aVolley::Offset(s.gun, s.dx, s.dy);
+    const Type1a10FirePoint q = Type1a10Volley::Offset(s.gun, s.dx, s.dy);
     const int32_t aim = v.Aim(q);
     const bool full = v.full();
     v.FireChecked(kBurstKind, q, SubWrap(b.burst_speed.get(), full ? s.full_speed : s.thinned_speed),
@@ -106,7 +106,7 @@ void FireSideShots(const Group1aVolley& v, const PairVolleyBlock& b) {
   }
 }
 
-uint32_t BurstPhase(const Group1aVolley& v, PairVolleyBlock& b) {
+uint32_t BurstPhase(const Type1a10Volley& v, PairVolleyBlock& b) {
   if (!CountDown(b.burst_countdown)) return 1;
   b.burst_countdown = MulWrap(b.burst_period.get(), v.Pick(1, 3));
   const Type1a10Point& m = v.work.anchors.part20;
@@ -121,13 +121,13 @@ uint32_t BurstPhase(const Group1aVolley& v, PairVolleyBlock& b) {
   // The burst phase is over: the next has more and faster shots, and from
   // the second on the main gun joins in.
   ToggleTargetPlayer(v.owner);
-  b.burst_delay = LowerTo(b.burst_delay.get(), 1, 28);
+  b.burst_delay = LowerFloored(b.burst_delay.get(), 1, 28);
   b.burst_countdown = b.burst_delay.get();
-  b.burst_shots = RaiseTo(b.burst_shots.get(), 10, 79);
+  b.burst_shots = RaiseCapped(b.burst_shots.get(), 10, 79);
   b.burst_shots_left = b.burst_shots.get();
-  b.burst_speed_base = RaiseTo(b.burst_speed_base.get(), 10, 45);
+  b.burst_speed_base = RaiseCapped(b.burst_speed_base.get(), 10, 45);
   b.burst_speed = b.burst_speed_base.get();
-  if (b.burst_speed_base.get() == 45) b.burst_period_base = LowerTo(b.burst_period_base.get(), 1, 2);
+  if (b.burst_speed_base.get() == 45) b.burst_period_base = LowerFloored(b.burst_period_base.get(), 1, 2);
   if (b.burst_speed_base.get() == 15 || b.burst_speed_base.get() == 25) {
     b.main_level = AddWrap(b.main_level.get(), 2);
   }
@@ -139,35 +139,35 @@ uint32_t BurstPhase(const Group1aVolley& v, PairVolleyBlock& b) {
 }
 
 uint32_t StartRandomPairVolleys(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return StartGroup1aVolley<PairVolleyBlock>(c, object, manager, handle, sym::RandomPairVolleysWorker,
-                                             [](const Group1aVolley&, PairVolleyBlock& b) {
-                                               b.pair_countdown = 32;
-                                               b.pair_pause = 64;
-                                               b.pair_period = 1;
-                                               b.pair_shots_left = 0;
-                                               b.pair_shots = 0;
-                                               b.volleys_left = 14;
-                                               b.volleys = 14;
-                                               b.pair_speed = 14;
-                                               b.pair_p18 = 5;
-                                               b.bursting = 0;
-                                               b.burst_countdown = 32;
-                                               b.burst_delay = 32;
-                                               b.burst_period = 4;
-                                               b.burst_period_base = 4;
-                                               b.burst_shots_left = 29;
-                                               b.burst_shots = 29;
-                                               b.burst_speed = 5;
-                                               b.burst_speed_base = 5;
-                                               b.main_level = 0;
-                                             });
+  return StartType1a10Volley<PairVolleyBlock>(c, object, manager, handle, sym::RandomPairVolleysWorker,
+                                              [](const Type1a10Volley&, PairVolleyBlock& b) {
+                                                b.pair_countdown = 32;
+                                                b.pair_pause = 64;
+                                                b.pair_period = 1;
+                                                b.pair_shots_left = 0;
+                                                b.pair_shots = 0;
+                                                b.volleys_left = 14;
+                                                b.volleys = 14;
+                                                b.pair_speed = 14;
+                                                b.pair_p18 = 5;
+                                                b.bursting = 0;
+                                                b.burst_countdown = 32;
+                                                b.burst_delay = 32;
+                                                b.burst_period = 4;
+                                                b.burst_period_base = 4;
+                                                b.burst_shots_left = 29;
+                                                b.burst_shots = 29;
+                                                b.burst_speed = 5;
+                                                b.burst_speed_base = 5;
+                                                b.main_level = 0;
+                                              });
 }
 
 uint32_t RandomPairVolleysWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunGroup1aVolley<PairVolleyBlock>(c, object, manager, handle, true,
-                                           [](const Group1aVolley& v, PairVolleyBlock& b) {
-                                             return b.bursting.get() == 0 ? PairPhase(v, b) : BurstPhase(v, b);
-                                           });
+  return RunType1a10Volley<PairVolleyBlock>(c, object, manager, handle, true,
+                                            [](const Type1a10Volley& v, PairVolleyBlock& b) {
+                                              return b.bursting.get() == 0 ? PairPhase(v, b) : BurstPhase(v, b);
+                                            });
 }
 
 }  // namespace group1a_pair_volleys

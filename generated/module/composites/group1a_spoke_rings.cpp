@@ -58,8 +58,8 @@ constexpr int32_t kRingBaseA = 256, kRingBaseB = 192;
 
 // A spoke bullet fired in place, as the thinned rings do: the no-fire word
 // holds it back, the height rule doesn't.
-void FireSpokeInPlace(const Group1aVolley& v, int32_t kind, const VolleyPoint& p, int32_t speed, int32_t direction,
-                      int32_t p16) {
+void FireSpokeInPlace(const Type1a10Volley& v, int32_t kind, const Type1a10FirePoint& p, int32_t speed,
+                      int32_t direction, int32_t p16) {
   GuestContext& c = v.c;
   if (Word(c, sym::NoFireTimer).get() != 0) return;
   const uint32_t entry =
@@ -74,8 +74,8 @@ void FireSpokeInPlace(const Group1aVolley& v, int32_t kind, const VolleyPoint& p
   if (entry != 0) gp<BulletRequest>(entry)->layer_offset = static_cast<int16_t>(p16);
 }
 
-void FireSpokeBullet(const Group1aVolley& v, int32_t kind, const VolleyPoint& p, int32_t speed, int32_t direction,
-                     int32_t p16) {
+void FireSpokeBullet(const Type1a10Volley& v, int32_t kind, const Type1a10FirePoint& p, int32_t speed,
+                     int32_t direction, int32_t p16) {
   if (v.full()) {
     v.FireChecked(kind, p, speed, direction, p16);
   } else {
@@ -83,7 +83,7 @@ void FireSpokeBullet(const Group1aVolley& v, int32_t kind, const VolleyPoint& p,
   }
 }
 
-void Ring(const Group1aVolley& v, SpokeRingBlock& b) {
+void Ring(const Type1a10Volley& v, SpokeRingBlock& b) {
   const bool sense = (b.ring_sense.get() & 1) != 0;
   const int32_t turn = b.ring_turn.get();
   const Type1a10Point* gun;
@@ -109,7 +109,7 @@ void Ring(const Group1aVolley& v, SpokeRingBlock& b) {
   }
 }
 
-void RingEmitter(const Group1aVolley& v, SpokeRingBlock& b) {
+void RingEmitter(const Type1a10Volley& v, SpokeRingBlock& b) {
   if (!CountDown(b.ring_countdown)) return;
   b.ring_countdown = 2;
   Ring(v, b);
@@ -130,7 +130,7 @@ void RingEmitter(const Group1aVolley& v, SpokeRingBlock& b) {
 
 // A twin-point burst shot: the shot frames alternate a near and a far
 // bullet from the gun of the burst, and every third frame rests.
-void BurstShot(const Group1aVolley& v, const SpokeRingBlock& b) {
+void BurstShot(const Type1a10Volley& v, const SpokeRingBlock& b) {
   const int32_t slot = b.shots_left.get() % 3;
   if (slot == 0) return;
   const bool gun_e = (b.bursts_left.get() & 1) != 0;
@@ -139,18 +139,18 @@ void BurstShot(const Group1aVolley& v, const SpokeRingBlock& b) {
   const int32_t aim = gun_e ? b.aim_e.get() : b.aim_f.get();
   const int32_t p18 = v.Pick(3, 1);
   if (slot == 1) {
-    v.FireAlt(kBurstNearKind, Group1aVolley::Offset(gun, MulWrap(side, -0x50000), -0x80000),
+    v.FireAlt(kBurstNearKind, Type1a10Volley::Offset(gun, MulWrap(side, -0x50000), -0x80000),
               SubWrap(b.burst_speed.get(), 25), aim, 3, 52, p18, 16, 2);
   } else {
-    v.FireAlt(kBurstFarKind, Group1aVolley::Offset(gun, MulWrap(side, 0x60000), -0x160000),
+    v.FireAlt(kBurstFarKind, Type1a10Volley::Offset(gun, MulWrap(side, 0x60000), -0x160000),
               SubWrap(b.burst_speed.get(), 30), aim, 3, 52, p18, 16, 0);
   }
 }
 
 // A stream shot: the first aims straight at the player, each later one
 // turns at most 2 units toward it.
-void StreamShot(const Group1aVolley& v, SpokeRingBlock& b) {
-  const VolleyPoint p = v.Shot();
+void StreamShot(const Type1a10Volley& v, SpokeRingBlock& b) {
+  const Type1a10FirePoint p = v.Shot();
   const int32_t aim = v.Aim(p);
   const int32_t dir = b.shots_left.get() == b.stream_shots.get()
                           ? aim
@@ -158,11 +158,11 @@ void StreamShot(const Group1aVolley& v, SpokeRingBlock& b) {
   b.stream_direction = dir;
   if (v.full()) v.Fire(kStreamLeadKind, p, SubWrap(b.stream_speed.get(), 6), dir, b.stream_p18.get(), 14, 3);
   v.Fire(kStreamKind, p, b.stream_speed.get(), dir, b.stream_p18.get(), 16, 5);
-  b.stream_speed = RaiseTo(b.stream_speed.get(), 1, 80);
-  b.stream_p18 = RaiseTo(b.stream_p18.get(), 2, 15);
+  b.stream_speed = RaiseCapped(b.stream_speed.get(), 1, 80);
+  b.stream_p18 = RaiseCapped(b.stream_p18.get(), 2, 15);
 }
 
-uint32_t StageEmitter(const Group1aVolley& v, SpokeRingBlock& b) {
+uint32_t StageEmitter(const Type1a10Volley& v, SpokeRingBlock& b) {
   if (!CountDown(b.stage_countdown)) return 1;
   b.stage_countdown = b.shot_period.get();
   if (b.shots_left.get() == b.burst_shots.get()) {
@@ -198,7 +198,7 @@ uint32_t StageEmitter(const Group1aVolley& v, SpokeRingBlock& b) {
     b.shots_left = b.burst_shots.get();
     b.shortening = AddWrap(b.shortening.get(), 12);
     b.burst_speed = AddWrap(b.burst_speed.get(), 6);
-    b.stream_p18_base = RaiseTo(b.stream_p18_base.get(), 2, 15);
+    b.stream_p18_base = RaiseCapped(b.stream_p18_base.get(), 2, 15);
     b.stream_p18 = b.stream_p18_base.get();
     v.StartPartAnimation(sym::StartPartModeAnimD);
   }
@@ -206,41 +206,41 @@ uint32_t StageEmitter(const Group1aVolley& v, SpokeRingBlock& b) {
 }
 
 uint32_t StartSpokeRings(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return StartGroup1aVolley<SpokeRingBlock>(c, object, manager, handle, sym::SpokeRingsWorker,
-                                            [](const Group1aVolley& v, SpokeRingBlock& b) {
-                                              b.stage_countdown = 192;
-                                              b.shortening = 0;
-                                              b.shot_period = 1;
-                                              b.shots_left = 12;
-                                              b.burst_shots = 12;
-                                              b.stream_shots = 7;
-                                              b.bursts_left = 9;
-                                              b.bursts = 9;
-                                              b.stages_left = 1;
-                                              b.burst_speed = 0;
-                                              b.ring_countdown = 64;
-                                              b.ring_a = AddWrap(kRingBaseA, v.Random(63));
-                                              b.ring_b = AddWrap(kRingBaseB, v.Random(63));
-                                              b.ring_turn = 5;
-                                              b.ring_select = v.Random(1);
-                                              b.ring_sense = v.Random(1);
-                                              b.rings_left = 9;
-                                              b.rings = 9;
-                                              b.series_left = 9;
-                                              b.ring_speed = -29;
-                                              b.stream_speed = v.Pick(0, -10);
-                                              b.stream_p18 = 11;
-                                              b.stream_p18_base = 11;
-                                              v.EnableLinkedPart();
-                                            });
+  return StartType1a10Volley<SpokeRingBlock>(c, object, manager, handle, sym::SpokeRingsWorker,
+                                             [](const Type1a10Volley& v, SpokeRingBlock& b) {
+                                               b.stage_countdown = 192;
+                                               b.shortening = 0;
+                                               b.shot_period = 1;
+                                               b.shots_left = 12;
+                                               b.burst_shots = 12;
+                                               b.stream_shots = 7;
+                                               b.bursts_left = 9;
+                                               b.bursts = 9;
+                                               b.stages_left = 1;
+                                               b.burst_speed = 0;
+                                               b.ring_countdown = 64;
+                                               b.ring_a = AddWrap(kRingBaseA, v.Random(63));
+                                               b.ring_b = AddWrap(kRingBaseB, v.Random(63));
+                                               b.ring_turn = 5;
+                                               b.ring_select = v.Random(1);
+                                               b.ring_sense = v.Random(1);
+                                               b.rings_left = 9;
+                                               b.rings = 9;
+                                               b.series_left = 9;
+                                               b.ring_speed = -29;
+                                               b.stream_speed = v.Pick(0, -10);
+                                               b.stream_p18 = 11;
+                                               b.stream_p18_base = 11;
+                                               v.EnableLinkedPart();
+                                             });
 }
 
 uint32_t SpokeRingsWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunGroup1aVolley<SpokeRingBlock>(c, object, manager, handle, false,
-                                          [](const Group1aVolley& v, SpokeRingBlock& b) {
-                                            RingEmitter(v, b);
-                                            return StageEmitter(v, b);
-                                          });
+  return RunType1a10Volley<SpokeRingBlock>(c, object, manager, handle, false,
+                                           [](const Type1a10Volley& v, SpokeRingBlock& b) {
+                                             RingEmitter(v, b);
+                                             return StageEmitter(v, b);
+                                           });
 }
 
 }  // namespace group1a_spoke_rings

@@ -45,7 +45,7 @@ constexpr int32_t kStartSpacing = 160;
 constexpr int32_t kSweepLow = 176, kSweepHigh = 288;
 
 // One gun's line: n bullets spaced along it by their p20 word.
-void FireLine(const Group1aVolley& v, const Type1a10Point& gun, const TwinVolleyBlock& b, int32_t direction) {
+void FireLine(const Type1a10Volley& v, const Type1a10Point& gun, const TwinVolleyBlock& b, int32_t direction) {
   const bool full = v.full();
   const int32_t n = full ? 8 : 4;
   const int32_t spacing = b.spacing.get();
@@ -58,7 +58,7 @@ void FireLine(const Group1aVolley& v, const Type1a10Point& gun, const TwinVolley
 
 // The lines' spacing shrinks by 2 a volley; at 10 the sweep is set up and
 // the spacing starts to breathe between bounds that depend on the byte.
-void StepSpacing(const Group1aVolley& v, TwinVolleyBlock& b) {
+void StepSpacing(const Type1a10Volley& v, TwinVolleyBlock& b) {
   if (b.breathing.get() == 0) {
     if (b.spacing.get() == 0) return;
     b.spacing = SubWrap(b.spacing.get(), 2);
@@ -102,7 +102,7 @@ void StepSweep(TwinVolleyBlock& b) {
 
 // While either player's event word is up the lines go on as they are; once
 // both are down again the lines start over, shrinking from straight up.
-void WatchPlayers(const Group1aVolley& v, TwinVolleyBlock& b) {
+void WatchPlayers(const Type1a10Volley& v, TwinVolleyBlock& b) {
   const GameBlock game = GameBlock::Current(v.c);
   if (game.player(0).event_word().get() != 0 || game.player(1).event_word().get() != 0) {
     b.players_busy = 1;
@@ -116,7 +116,7 @@ void WatchPlayers(const Group1aVolley& v, TwinVolleyBlock& b) {
   b.spacing = kStartSpacing;
 }
 
-void Volley(const Group1aVolley& v, TwinVolleyBlock& b) {
+void Volley(const Type1a10Volley& v, TwinVolleyBlock& b) {
   if (!CountDown(b.volley_countdown)) return;
   b.volley_countdown = 1;
   FireLine(v, v.work.anchors.part13, b, b.line_a.get());
@@ -129,8 +129,8 @@ void Volley(const Group1aVolley& v, TwinVolleyBlock& b) {
 
 // The salvo of a phase: aimed either side of the player (3, 2) or a fixed
 // pair of directions (1, 0).
-void FireSalvo(const Group1aVolley& v, const TwinVolleyBlock& b, int32_t phase, int32_t a) {
-  const VolleyPoint p = v.Shot();
+void FireSalvo(const Type1a10Volley& v, const TwinVolleyBlock& b, int32_t phase, int32_t a) {
+  const Type1a10FirePoint p = v.Shot();
   const int32_t speed = b.salvo_speed.get();
   if (phase >= 2) {
     const int32_t direction = phase == 3 ? SubWrap(a, 8) : AddWrap(a, 8);
@@ -151,9 +151,9 @@ void FireSalvo(const Group1aVolley& v, const TwinVolleyBlock& b, int32_t phase, 
 }
 
 // The random extra shots around the aim after phases 1 to 3.
-void FireExtras(const Group1aVolley& v, int32_t a) {
+void FireExtras(const Type1a10Volley& v, int32_t a) {
   const int32_t d = SubWrap(AddWrap(a, v.Random(15)), 8);
-  const VolleyPoint p = v.Shot();
+  const Type1a10FirePoint p = v.Shot();
   if (!v.full()) {
     v.Fire(kExtraKind, p, -32, d, 2, 13, 2);
     return;
@@ -163,7 +163,7 @@ void FireExtras(const Group1aVolley& v, int32_t a) {
   v.FireChecked(kExtraKind, p, -13, d, 2);
 }
 
-uint32_t Salvo(const Group1aVolley& v, TwinVolleyBlock& b) {
+uint32_t Salvo(const Type1a10Volley& v, TwinVolleyBlock& b) {
   if (!CountDown(b.salvo_countdown)) return 1;
   b.salvo_countdown = AddWrap(b.salvo_period.get(), v.Pick(0, 10));
   const int32_t a = v.Aim(v.Shot());
@@ -188,36 +188,36 @@ uint32_t Salvo(const Group1aVolley& v, TwinVolleyBlock& b) {
 }
 
 uint32_t StartSweepingTwinVolleys(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return StartGroup1aVolley<TwinVolleyBlock>(c, object, manager, handle, sym::SweepingTwinVolleysWorker,
-                                             [](const Group1aVolley& v, TwinVolleyBlock& b) {
-                                               b.salvo_countdown = 64;
-                                               b.salvo_period = 32;
-                                               b.salvos_left = 7;
-                                               b.salvos = 7;
-                                               b.cycles_left = 6;
-                                               b.extra_cycles = 0;
-                                               b.line_a = kLineStartA;
-                                               b.line_b = kLineStartB;
-                                               b.salvo_speed = -25;
-                                               b.spacing = kStartSpacing;
-                                               b.volley_countdown = 16;
-                                               b.line_speed = -40;
-                                               b.players_busy = 0;
-                                               b.salvo_phase = v.Random(1);
-                                               b.sweeping = 0;
-                                               b.breathing = 0;
-                                               v.StartPartAnimation(sym::StartPartModeAnimC);
-                                               ToggleTargetPlayer(v.owner);
-                                               v.EnableLinkedPart();
-                                             });
+  return StartType1a10Volley<TwinVolleyBlock>(c, object, manager, handle, sym::SweepingTwinVolleysWorker,
+                                              [](const Type1a10Volley& v, TwinVolleyBlock& b) {
+                                                b.salvo_countdown = 64;
+                                                b.salvo_period = 32;
+                                                b.salvos_left = 7;
+                                                b.salvos = 7;
+                                                b.cycles_left = 6;
+                                                b.extra_cycles = 0;
+                                                b.line_a = kLineStartA;
+                                                b.line_b = kLineStartB;
+                                                b.salvo_speed = -25;
+                                                b.spacing = kStartSpacing;
+                                                b.volley_countdown = 16;
+                                                b.line_speed = -40;
+                                                b.players_busy = 0;
+                                                b.salvo_phase = v.Random(1);
+                                                b.sweeping = 0;
+                                                b.breathing = 0;
+                                                v.StartPartAnimation(sym::StartPartModeAnimC);
+                                                ToggleTargetPlayer(v.owner);
+                                                v.EnableLinkedPart();
+                                              });
 }
 
 uint32_t SweepingTwinVolleysWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunGroup1aVolley<TwinVolleyBlock>(c, object, manager, handle, false,
-                                           [](const Group1aVolley& v, TwinVolleyBlock& b) {
-                                             Volley(v, b);
-                                             return Salvo(v, b);
-                                           });
+  return RunType1a10Volley<TwinVolleyBlock>(c, object, manager, handle, false,
+                                            [](const Type1a10Volley& v, TwinVolleyBlock& b) {
+                                              Volley(v, b);
+                                              return Salvo(v, b);
+                                            });
 }
 
 }  // namespace group1a_twin_volleys
