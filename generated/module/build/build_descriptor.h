@@ -635,6 +635,10 @@ enum class Enemy41AAttackCVersion : uint8_t { kBase, kCommon };
 // sign draws after both angles; or fixed, as for a set byte, with each sign
 // drawn right after its angle.
 enum class Enemy42SetUpVersion : uint8_t { kByPlayerState, kFixedMode2 };
+// Enemy type 1a-10's spoke-ring worker: the base build's, or the common
+// build's (a routine of its own, not built yet; registered through the
+// routine version table).
+enum class SpokeRingsWorkerVersion : uint8_t { kBase, kCommon };
 
 struct BuildDescriptor {
   const char* library;  // for messages only
@@ -1249,6 +1253,8 @@ struct BuildDescriptor {
   // 8 in the others).
   bool step_workers_ignore_mode_byte;
   int32_t g5a_sweep_launch_word_b;
+  // Enemy type 1a-10's spoke-ring worker.
+  SpokeRingsWorkerVersion spoke_rings_worker;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -684,6 +684,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // ellipse-fan and spiral-pair steps, a starter and a worker each, in the
   // base build.
   const size_t group1a_volley_steps = base ? 7 * 2 : 0;
+  // Enemy type 1a-10's volley steps: six starter and worker pairs, in the
+  // base build.
+  const size_t group1a_volley_steps = base ? 6 * 2 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
