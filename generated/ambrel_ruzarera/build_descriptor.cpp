@@ -398,6 +398,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .g2a_entry_clears_stage_switch = true,
     .step_workers_ignore_mode_byte = true,
     .g5a_sweep_launch_word_b = 8,
+    .snipe_stream_worker = SnipeStreamWorkerVersion::kCommon,
 };
 
 }  // namespace orvane::module

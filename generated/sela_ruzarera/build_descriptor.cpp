@@ -388,6 +388,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .g2a_entry_clears_stage_switch = false,
     .step_workers_ignore_mode_byte = false,
     .g5a_sweep_launch_word_b = 6,
+    .snipe_stream_worker = SnipeStreamWorkerVersion::kBase,
 };
 
 }  // namespace orvane::module

@@ -392,6 +392,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .g2a_entry_clears_stage_switch = false,
     .step_workers_ignore_mode_byte = true,
     .g5a_sweep_launch_word_b = 8,
+    .snipe_stream_worker = SnipeStreamWorkerVersion::kCommon,
 };
 
 }  // namespace orvane::module
