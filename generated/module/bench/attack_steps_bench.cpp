@@ -267,7 +267,6 @@ struct HostStream {
 };
 struct HostStep {
   Step kind;
-  bool running;  // the task record's state
   union {
     HostFans fans;
     HostSnipe snipe;
@@ -275,6 +274,16 @@ struct HostStep {
     HostSpin spin;
     HostStream stream;
   };
+};
+
+// The host side's task records: the walk goes over every pool as the
+// guest's does, and a step finds its block by its handle.
+struct HostRecord {
+  uint16_t handle, state;
+  HostStep* block;
+};
+struct HostManager {
+  HostRecord pool5[5], pool30[kStepsPerManager], pool20[20];
 };
 
 using HostShotRoutine = void (*)(std::vector<ShotMade>&, const ShotMade&);
@@ -305,44 +314,33 @@ class HostFrame {
       const gp<TaskManager> manager(guest.Manager(m));
       for (uint32_t i = 0; i < kStepsPerManager; ++i) {
         steps_[m][i] = Load(guest.Order(m)[i], manager->pool30[i].memory.address.get());
+        managers_[m].pool30[i] = {manager->pool30[i].handle, 1, &steps_[m][i]};
       }
     }
     for (uint32_t a = 0; a < 512; ++a) sine_[a] = bench::GameSineValue(a);
     saved_owners_ = owners_;
+    saved_managers_ = managers_;
     std::memcpy(saved_steps_, steps_, sizeof(steps_));
   }
 
   void Run() {
     if (frame_ == kWindow) {
       owners_ = saved_owners_;
+      managers_ = saved_managers_;
       std::memcpy(steps_, saved_steps_, sizeof(steps_));
       frame_ = 0;
     }
     shots_.clear();
     for (uint32_t m = 0; m < kManagers; ++m) {
-      HostOwner& o = owners_[m];
-      for (HostStep& s : steps_[m]) {
-        if (!s.running) continue;
-        switch (s.kind) {
-          case Step::kSnipe:
-            Snipe(o, s.snipe);
-            break;
-          case Step::kFansA:
-            s.running = FansA(o, s.fans);
-            break;
-          case Step::kFansB:
-            s.running = FansB(o, s.fans);
-            break;
-          case Step::kOrbit:
-            s.running = Orbit(o, s.orbit);
-            break;
-          case Step::kSpin:
-            Spin(o, s.spin);
-            break;
-          case Step::kG4Stream:
-            s.running = Stream(o, s.stream);
-            break;
-        }
+      HostManager& manager = managers_[m];
+      for (const HostRecord& r : manager.pool5) {
+        if (r.state != 0) RunStep(owners_[m], manager, r.handle);
+      }
+      for (const HostRecord& r : manager.pool30) {
+        if (r.state != 0) RunStep(owners_[m], manager, r.handle);
+      }
+      for (const HostRecord& r : manager.pool20) {
+        if (r.state != 0) RunStep(owners_[m], manager, r.handle);
       }
     }
     ++frame_;
@@ -354,7 +352,6 @@ class HostFrame {
   static HostStep Load(Step kind, uint32_t b) {
     HostStep s{};
     s.kind = kind;
-    s.running = true;
     switch (kind) {
       case Step::kSnipe:
         s.snipe = {W(b, 0),  W(b, 4),  W(b, 8),  W(b, 12), W(b, 16), W(b, 20), W(b, 24),
@@ -384,6 +381,40 @@ class HostFrame {
         break;
     }
     return s;
+  }
+
+  static HostRecord* Find(HostManager& manager, uint16_t handle) {
+    for (HostRecord& r : manager.pool30) {
+      if (r.state != 0 && r.handle == handle) return &r;
+    }
+    return nullptr;
+  }
+  void RunStep(HostOwner& o, HostManager& manager, uint16_t handle) {
+    HostRecord* r = Find(manager, handle);
+    if (r == nullptr) return;
+    HostStep& s = *r->block;
+    bool running = true;
+    switch (s.kind) {
+      case Step::kSnipe:
+        Snipe(o, s.snipe);
+        break;
+      case Step::kFansA:
+        running = FansA(o, s.fans);
+        break;
+      case Step::kFansB:
+        running = FansB(o, s.fans);
+        break;
+      case Step::kOrbit:
+        running = Orbit(o, s.orbit);
+        break;
+      case Step::kSpin:
+        Spin(o, s.spin);
+        break;
+      case Step::kG4Stream:
+        running = Stream(o, s.stream);
+        break;
+    }
+    if (!running) r->state = 0;
   }
 
   bool Players() const { return fire_anywhere_ != 0; }
@@ -563,6 +594,7 @@ class HostFrame {
   uint32_t fire_anywhere_ = 1;
   int32_t sine_[512] = {};
   std::array<HostOwner, kManagers> owners_{}, saved_owners_{};
+  std::array<HostManager, kManagers> managers_{}, saved_managers_{};
   HostStep steps_[kManagers][kStepsPerManager]{}, saved_steps_[kManagers][kStepsPerManager]{};
   std::vector<ShotMade> shots_;
   int frame_ = 0;
