@@ -40,17 +40,16 @@ namespace {
 
 constexpr uint32_t kManagers = kTaskManagerCount;
 constexpr uint32_t kStepsPerManager = 30;
-constexpr int kWindow = 400;  // frames before both sides go back to the set-up
+constexpr int kWindow = 400;         // frames before both sides go back to the set-up
 constexpr int kStreamWarmUp = 1115;  // frames until the snipes stream
 
 enum class Step : uint8_t { kSnipe, kFansA, kFansB, kOrbit, kSpin, kG4Stream };
 // The pool's mix after the four snipes, in start order.
-constexpr Step kLaterSteps[] = {Step::kFansA, Step::kFansB, Step::kFansA, Step::kFansB, Step::kG4Stream,
-                                Step::kG4Stream, Step::kOrbit, Step::kSpin, Step::kOrbit, Step::kSpin,
-                                Step::kOrbit, Step::kSpin, Step::kOrbit, Step::kSpin, Step::kOrbit,
-                                Step::kSpin, Step::kOrbit, Step::kSpin, Step::kOrbit, Step::kSpin,
-                                Step::kOrbit, Step::kSpin, Step::kOrbit, Step::kSpin, Step::kOrbit,
-                                Step::kSpin};
+constexpr Step kLaterSteps[] = {
+    Step::kFansA, Step::kFansB, Step::kFansA, Step::kFansB, Step::kG4Stream, Step::kG4Stream, Step::kOrbit,
+    Step::kSpin,  Step::kOrbit, Step::kSpin,  Step::kOrbit, Step::kSpin,     Step::kOrbit,    Step::kSpin,
+    Step::kOrbit, Step::kSpin,  Step::kOrbit, Step::kSpin,  Step::kOrbit,    Step::kSpin,     Step::kOrbit,
+    Step::kSpin,  Step::kOrbit, Step::kSpin,  Step::kOrbit, Step::kSpin};
 static_assert(4 + std::size(kLaterSteps) == kStepsPerManager);
 
 // The owner's points, different per manager: gun point k at
@@ -77,8 +76,8 @@ int32_t R(PPCContext& ctx, uint8_t* base, unsigned i) {
   return static_cast<int32_t>(xrt::kit::detail::ReadPosition(ctx, base, i));
 }
 void RecordBullet(PPCContext& ctx, uint8_t* b) {
-  g_guest_shots.push_back({kBullet, R(ctx, b, 1), R(ctx, b, 2), R(ctx, b, 3), R(ctx, b, 4), R(ctx, b, 5),
-                           R(ctx, b, 6), R(ctx, b, 7), R(ctx, b, 8), 0});
+  g_guest_shots.push_back({kBullet, R(ctx, b, 1), R(ctx, b, 2), R(ctx, b, 3), R(ctx, b, 4), R(ctx, b, 5), R(ctx, b, 6),
+                           R(ctx, b, 7), R(ctx, b, 8), 0});
 }
 void RecordBulletAlt(PPCContext& ctx, uint8_t* b) {
   g_guest_shots.push_back({kBulletAlt, R(ctx, b, 1), R(ctx, b, 2), R(ctx, b, 3), R(ctx, b, 4), R(ctx, b, 5),
@@ -95,13 +94,10 @@ void RecordBulletChecked(PPCContext& ctx, uint8_t* b) {
       {kBulletChecked, R(ctx, b, 1), R(ctx, b, 2), R(ctx, b, 3), R(ctx, b, 4), R(ctx, b, 5), R(ctx, b, 6), 0, 0, 0});
 }
 void RecordOrbitEmitter(PPCContext& ctx, uint8_t* b) {
-  g_guest_shots.push_back(
-      {kOrbitEmitter, R(ctx, b, 1), R(ctx, b, 2), R(ctx, b, 3), R(ctx, b, 4), R(ctx, b, 5), R(ctx, b, 6),
-       R(ctx, b, 7), 0, 0});
+  g_guest_shots.push_back({kOrbitEmitter, R(ctx, b, 1), R(ctx, b, 2), R(ctx, b, 3), R(ctx, b, 4), R(ctx, b, 5),
+                           R(ctx, b, 6), R(ctx, b, 7), 0, 0});
 }
-void Aim(PPCContext& ctx, uint8_t*) {
-  ctx.r3 = HostAim(static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5));
-}
+void Aim(PPCContext& ctx, uint8_t*) { ctx.r3 = HostAim(static_cast<int32_t>(ctx.r4), static_cast<int32_t>(ctx.r5)); }
 
 CodeSymbol StarterOf(Step s) {
   switch (s) {
@@ -128,7 +124,7 @@ class GuestFrame {
     space_.code().RegisterFunction(c.Address(sym::FireEnemyBulletAlt), &RecordBulletAlt);
     space_.code().RegisterFunction(c.Address(sym::FireEnemyBulletKind2), &RecordBulletKind2);
     space_.code().RegisterFunction(c.Address(sym::FireEnemyBulletChecked), &RecordBulletChecked);
-    space_.code().RegisterFunction(c.Address(sym::UpdateSpecialUnitA), &RecordOrbitEmitter);
+    space_.code().RegisterFunction(c.Address(sym::AddWorkArrayARecord), &RecordOrbitEmitter);
     space_.code().RegisterFunction(c.Address(sym::AimAtTargetPlayer), &Aim);
     // The part animations and the fade the steps start are not timed here.
     space_.code().RegisterFunction(c.Address(sym::StartTask20), &bench::ReturnsZero);
@@ -354,9 +350,8 @@ class HostFrame {
     s.kind = kind;
     switch (kind) {
       case Step::kSnipe:
-        s.snipe = {W(b, 0),  W(b, 4),  W(b, 8),  W(b, 12), W(b, 16), W(b, 20), W(b, 24),
-                   W(b, 28), W(b, 36), W(b, 40), W(b, 44), W(b, 48), W(b, 56), W(b, 64),
-                   W(b, 68), W(b, 72), W(b, 80), W(b, 84), W(b, 88)};
+        s.snipe = {W(b, 0),  W(b, 4),  W(b, 8),  W(b, 12), W(b, 16), W(b, 20), W(b, 24), W(b, 28), W(b, 36), W(b, 40),
+                   W(b, 44), W(b, 48), W(b, 56), W(b, 64), W(b, 68), W(b, 72), W(b, 80), W(b, 84), W(b, 88)};
         break;
       case Step::kFansA:
       case Step::kFansB: {
@@ -512,8 +507,8 @@ class HostFrame {
       }
       if (s.shots_left == s.wave_length) s.direction = static_cast<int32_t>(aim_(o.gun_p.x, o.gun_p.y));
       s.countdown = s.interval;
-      shot_(shots_, {kBulletAlt, 139, o.gun_p.x, o.gun_p.y, s.speed, s.direction, s.word_a2, Players() ? 8 : 2, 4,
-                     128});
+      shot_(shots_,
+            {kBulletAlt, 139, o.gun_p.x, o.gun_p.y, s.speed, s.direction, s.word_a2, Players() ? 8 : 2, 4, 128});
       if (--s.shots_left >= 0) return;
       Flip(o);
       s.countdown = 168;

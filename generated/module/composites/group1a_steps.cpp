@@ -32,9 +32,9 @@ using xrt::kit::SubWrap;
 
 // The main gun's words, the same in both fan steps.
 struct FanMainGun {
-  be<int32_t> countdown;     // +0
-  be<int32_t> interval;      // +4: the reload after a shot
-  be<int32_t> wave_pause;    // +8: the reload after a wave
+  be<int32_t> countdown;   // +0
+  be<int32_t> interval;    // +4: the reload after a shot
+  be<int32_t> wave_pause;  // +8: the reload after a wave
   uint8_t unused_12[4];
   be<int32_t> shots_left;    // +16
   be<int32_t> wave_length;   // +20
@@ -77,7 +77,7 @@ struct FanBlockB {
   be<int32_t> step_growth;  // +64: added to the fan step after each series
   uint8_t spare_byte;       // +68
   uint8_t unused_69[3];
-  be<int32_t> sub_countdown;   // +72
+  be<int32_t> sub_countdown;  // +72
   uint8_t unused_76[4];
   be<int32_t> sub_shots_left;  // +80
   be<int32_t> sub_direction;   // +84
@@ -90,18 +90,18 @@ XRT_CHECK_OFFSET(FanBlockB, sub_step, 88);
 XRT_CHECK_SIZE(FanBlockB, 92);
 
 struct SnipeBlock {
-  be<int32_t> countdown;      // +0
-  be<int32_t> series_pause;   // +4
-  be<int32_t> interval;       // +8
-  be<int32_t> shots_left;     // +12
-  be<int32_t> wave_length;    // +16
-  be<int32_t> waves_left;     // +20
-  be<int32_t> series_waves;   // +24
-  be<int32_t> direction;      // +28
+  be<int32_t> countdown;     // +0
+  be<int32_t> series_pause;  // +4
+  be<int32_t> interval;      // +8
+  be<int32_t> shots_left;    // +12
+  be<int32_t> wave_length;   // +16
+  be<int32_t> waves_left;    // +20
+  be<int32_t> series_waves;  // +24
+  be<int32_t> direction;     // +28
   uint8_t unused_32[4];
-  be<int32_t> snipe_speed;    // +36
-  be<int32_t> snipe_word_a2;  // +40
-  be<int32_t> streaming;      // +44: 0 the snipes, 1 the stream
+  be<int32_t> snipe_speed;       // +36
+  be<int32_t> snipe_word_a2;     // +40
+  be<int32_t> streaming;         // +44: 0 the snipes, 1 the stream
   be<int32_t> stream_countdown;  // +48
   be<int32_t> word_52;           // not read
   be<int32_t> stream_interval;   // +56
@@ -149,9 +149,9 @@ XRT_CHECK_OFFSET(OrbitBlock, aiming, 40);
 XRT_CHECK_SIZE(OrbitBlock, 44);
 
 struct SpinBlock {
-  be<int32_t> countdown;  // +0
-  be<int32_t> direction;  // +4
-  be<int32_t> turn;       // +8
+  be<int32_t> countdown;       // +0
+  be<int32_t> direction;       // +4
+  be<int32_t> turn;            // +8
   be<int32_t> fade_countdown;  // +12
 };
 XRT_CHECK_SIZE(SpinBlock, 16);
@@ -190,8 +190,8 @@ bool CounterMultipleOf(const GuestContext& c, int32_t n) {
   return static_cast<int32_t>(Word(c, sym::StageFrameCounter).get()) % n == 0;
 }
 
-void Fire(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, int32_t x, int32_t y, int32_t speed,
-          int32_t direction, int32_t a, int32_t b, int32_t extra) {
+void Fire(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, int32_t x, int32_t y, int32_t speed, int32_t direction,
+          int32_t a, int32_t b, int32_t extra) {
   c.Call(sym::FireEnemyBullet, owner.address(), kind, x, y, speed, direction, a, b, extra);
 }
 
@@ -203,6 +203,15 @@ void StartPartTask(GuestContext& c, uint32_t manager, CodeSymbol starter) {
 void EnableLinkedPart(gp<Type1a10Work> w) {
   const uint32_t entry = w->part.entry.get();
   if (entry != 0) gp<HitEntry>(entry)->enabled = 1;
+}
+
+// The worker of a step that asks for its block with the block's size, as
+// its starter did; the block is the one the task already owns.
+template <typename Block, typename Step>
+uint32_t RunSizedWorker(const TaskRun& run, Step&& step) {
+  const gp<Block> block = run.Take<Block>();
+  if (!block) return run.End();
+  return step(block);
 }
 
 // ---- the centred fans ---------------------------------------------------------
@@ -409,8 +418,7 @@ uint32_t CenteredFansBWorker(GuestContext& c, uint32_t object, uint32_t manager,
 
 // ---- the snipe-then-stream ----------------------------------------------------
 
-void SnipeFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, const Type1a10Point& gun,
-                SnipeBlock& b) {
+void SnipeFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, const Type1a10Point& gun, SnipeBlock& b) {
   if (!CountDown(b.countdown)) {
     // The gun's part opens a little before the series' first shot.
     if (b.countdown.get() == 32 && b.waves_left.get() == b.series_waves.get()) {
@@ -472,37 +480,37 @@ void StreamFrame(GuestContext& c, gp<ObjectRecord> owner, const Type1a10Point& g
 
 uint32_t StartSnipeThenStream(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const gp<ObjectRecord> owner(object);
-  return StartWorker<SnipeBlock>(
-      SubTaskRun(c, owner, manager, handle), sym::SnipeThenStreamWorker, [&](gp<SnipeBlock> block) {
-        SnipeBlock& b = *block;
-        b.countdown = 176;
-        b.series_pause = 128;
-        b.interval = 4;
-        b.shots_left = 0;
-        b.wave_length = 0;
-        b.waves_left = 4;
-        b.series_waves = 4;
-        b.snipe_speed = -1;
-        b.snipe_word_a2 = 5;
-        b.streaming = 0;
-        b.stream_countdown = 256;
-        b.word_52 = 256;
-        b.stream_interval = 2;
-        b.marker_countdown = 69;
-        b.marker_reload = 119;
-        b.stream_speed = -30;
-        b.word_76 = 16;
-        b.stream_word_b = 128;
-        b.phase_countdown = 0;
-        b.phase = 0;
-        EnableLinkedPart(Type1a10WorkOf(owner));
-      });
+  return StartWorker<SnipeBlock>(SubTaskRun(c, owner, manager, handle), sym::SnipeThenStreamWorker,
+                                 [&](gp<SnipeBlock> block) {
+                                   SnipeBlock& b = *block;
+                                   b.countdown = 176;
+                                   b.series_pause = 128;
+                                   b.interval = 4;
+                                   b.shots_left = 0;
+                                   b.wave_length = 0;
+                                   b.waves_left = 4;
+                                   b.series_waves = 4;
+                                   b.snipe_speed = -1;
+                                   b.snipe_word_a2 = 5;
+                                   b.streaming = 0;
+                                   b.stream_countdown = 256;
+                                   b.word_52 = 256;
+                                   b.stream_interval = 2;
+                                   b.marker_countdown = 69;
+                                   b.marker_reload = 119;
+                                   b.stream_speed = -30;
+                                   b.word_76 = 16;
+                                   b.stream_word_b = 128;
+                                   b.phase_countdown = 0;
+                                   b.phase = 0;
+                                   EnableLinkedPart(Type1a10WorkOf(owner));
+                                 });
 }
 
 uint32_t SnipeThenStreamWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<SnipeBlock>(run, [&](gp<SnipeBlock> b) -> uint32_t {
+  return RunSizedWorker<SnipeBlock>(run, [&](gp<SnipeBlock> b) -> uint32_t {
     const Type1a10Point& gun = Type1a10WorkOf(owner)->anchors.part20;
     if (b->streaming.get() == 0) {
       SnipeFrame(c, owner, run, gun, *b);
@@ -609,7 +617,7 @@ uint32_t StartOrbitPairs(GuestContext& c, uint32_t object, uint32_t manager, uin
 uint32_t OrbitPairsWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const gp<ObjectRecord> owner(object);
   const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<OrbitBlock>(run, [&](gp<OrbitBlock> b) -> uint32_t {
+  return RunSizedWorker<OrbitBlock>(run, [&](gp<OrbitBlock> b) -> uint32_t {
     if (!CountDown(b->countdown)) return 1;
     b->countdown = b->interval.get();
     const Type1a10Point& centre = Type1a10WorkOf(owner)->anchors.head;
@@ -642,7 +650,7 @@ uint32_t SpinEntriesWorker(GuestContext& c, uint32_t object, uint32_t manager, u
     const gp<Type1a3Work> w = Type1a3WorkOf(object);
     if (CountDown(b->countdown)) {
       b->countdown = 2;
-      c.Call(sym::UpdateSpecialUnitA, w->object.get(), kSpinKind, kSpinX, kSpinY, kSpinLayer, b->direction.get(),
+      c.Call(sym::AddWorkArrayARecord, w->object.get(), kSpinKind, kSpinX, kSpinY, kSpinLayer, b->direction.get(),
              kSpinRadius, b->turn.get());
       b->direction = AddWrap(b->direction.get(), b->turn.get()) & static_cast<int32_t>(kAngleMask);
     }

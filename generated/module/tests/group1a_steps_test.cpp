@@ -31,7 +31,7 @@ class Group1aStepsTest : public ModuleTest {
   struct Shot {
     int run;
     uint32_t routine;
-    std::vector<int32_t> a;  // from the object on
+    std::vector<int32_t> a;       // from the object on
     std::vector<int32_t> record;  // a bullet record's words
   };
 
@@ -65,7 +65,7 @@ class Group1aStepsTest : public ModuleTest {
     Log(sym::FireEnemyBulletAlt, 11);
     Log(sym::FireEnemyBulletKind2, 9, 8);
     Log(sym::InitMainTaskRecord, 3, 2);
-    Log(sym::UpdateSpecialUnitA, 8);
+    Log(sym::AddWorkArrayARecord, 8);
   }
 
   static int32_t Sin(uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; }
@@ -154,7 +154,7 @@ struct StarterRow {
   CodeSymbol starter, worker;
   std::vector<uint32_t> bits;  // the draws of 0..1 the seed is chosen for
   bool flips;
-  int32_t anim;  // the part task it starts, by index in Anims(), or -1
+  int32_t anim;                                     // the part task it starts, by index in Anims(), or -1
   std::vector<std::pair<uint32_t, int32_t>> words;  // offset, value
   std::vector<std::pair<uint32_t, uint8_t>> bytes;
 };
@@ -194,59 +194,104 @@ TEST_P(Group1aStarterTest, FillsTheBlockAndSwitchesToItsWorker) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, Group1aStarterTest,
-    ::testing::Values(
-        StarterRow{"FansA",
-                   sym::StartCenteredFansA,
-                   sym::CenteredFansAWorker,
-                   {0, 1},
-                   true,
-                   0,
-                   {{0, 48}, {4, 5}, {8, 9}, {16, 34}, {20, 34}, {24, 1}, {28, 1}, {32, 1}, {40, 45}, {44, -32},
-                    {48, -32}, {52, 14}, {56, 15}, {60, 7}, {68, 48}, {76, 11}, {84, -1}, {88, 16}, {92, 13}},
-                   {{64, 0}}},
-        StarterRow{"FansANegative",
-                   sym::StartCenteredFansA,
-                   sym::CenteredFansAWorker,
-                   {1, 0},
-                   true,
-                   0,
-                   {{60, -7}, {84, 1}},
-                   {}},
-        // The second draw is made and not used.
-        StarterRow{"FansB",
-                   sym::StartCenteredFansB,
-                   sym::CenteredFansBWorker,
-                   {0, 1},
-                   true,
-                   0,
-                   {{0, 48}, {4, 7}, {8, 13}, {16, 7}, {20, 7}, {24, 2}, {28, 2}, {32, 3}, {40, 18}, {44, -25},
-                    {48, -25}, {52, 7}, {56, 24}, {60, 9}, {64, 0}, {72, 48}, {80, 5}, {88, 0}},
-                   {{68, 0}}},
-        StarterRow{"FansBNegative", sym::StartCenteredFansB, sym::CenteredFansBWorker, {1, 1}, true, 0,
-                   {{60, -9}, {88, 0}}, {}},
-        StarterRow{"Snipe",
-                   sym::StartSnipeThenStream,
-                   sym::SnipeThenStreamWorker,
-                   {},
-                   false,
-                   -1,
-                   {{0, 176}, {4, 128}, {8, 4}, {12, 0}, {16, 0}, {20, 4}, {24, 4}, {36, -1}, {40, 5}, {44, 0},
-                    {48, 256}, {52, 256}, {56, 2}, {64, 69}, {68, 119}, {72, -30}, {76, 16}, {80, 128}, {84, 0},
-                    {88, 0}},
-                   {}},
-        StarterRow{"Orbit",
-                   sym::StartOrbitPairs,
-                   sym::OrbitPairsWorker,
-                   {0},
-                   true,
-                   -1,
-                   {{0, 60}, {4, 1}, {8, 233}, {12, 13}, {16, 4}, {20, -25}, {24, 0}, {28, 10}, {40, 0}},
-                   {}},
-        StarterRow{"OrbitNegative", sym::StartOrbitPairs, sym::OrbitPairsWorker, {1}, true, -1, {{28, -10}}, {}},
-        // The direction's draw of 0..511 comes first; its bit 0 is what
-        // the row's first entry says, the turn's draw the second.
-        StarterRow{"Spin", sym::StartSpinEntries, sym::SpinEntriesWorker, {0, 1}, true, -1,
-                   {{0, 80}, {8, -15}, {12, 432}}, {}}),
+    ::testing::Values(StarterRow{"FansA",
+                                 sym::StartCenteredFansA,
+                                 sym::CenteredFansAWorker,
+                                 {0, 1},
+                                 true,
+                                 0,
+                                 {{0, 48},
+                                  {4, 5},
+                                  {8, 9},
+                                  {16, 34},
+                                  {20, 34},
+                                  {24, 1},
+                                  {28, 1},
+                                  {32, 1},
+                                  {40, 45},
+                                  {44, -32},
+                                  {48, -32},
+                                  {52, 14},
+                                  {56, 15},
+                                  {60, 7},
+                                  {68, 48},
+                                  {76, 11},
+                                  {84, -1},
+                                  {88, 16},
+                                  {92, 13}},
+                                 {{64, 0}}},
+                      StarterRow{"FansANegative",
+                                 sym::StartCenteredFansA,
+                                 sym::CenteredFansAWorker,
+                                 {1, 0},
+                                 true,
+                                 0,
+                                 {{60, -7}, {84, 1}},
+                                 {}},
+                      // The second draw is made and not used.
+                      StarterRow{"FansB",
+                                 sym::StartCenteredFansB,
+                                 sym::CenteredFansBWorker,
+                                 {0, 1},
+                                 true,
+                                 0,
+                                 {{0, 48},
+                                  {4, 7},
+                                  {8, 13},
+                                  {16, 7},
+                                  {20, 7},
+                                  {24, 2},
+                                  {28, 2},
+                                  {32, 3},
+                                  {40, 18},
+                                  {44, -25},
+                                  {48, -25},
+                                  {52, 7},
+                                  {56, 24},
+                                  {60, 9},
+                                  {64, 0},
+                                  {72, 48},
+                                  {80, 5},
+                                  {88, 0}},
+                                 {{68, 0}}},
+                      StarterRow{"FansBNegative",
+                                 sym::StartCenteredFansB,
+                                 sym::CenteredFansBWorker,
+                                 {1, 1},
+                                 true,
+                                 0,
+                                 {{60, -9}, {88, 0}},
+                                 {}},
+                      StarterRow{"Snipe",
+                                 sym::StartSnipeThenStream,
+                                 sym::SnipeThenStreamWorker,
+                                 {},
+                                 false,
+                                 -1,
+                                 {{0, 176},  {4, 128},  {8, 4},   {12, 0},   {16, 0},   {20, 4}, {24, 4},
+                                  {36, -1},  {40, 5},   {44, 0},  {48, 256}, {52, 256}, {56, 2}, {64, 69},
+                                  {68, 119}, {72, -30}, {76, 16}, {80, 128}, {84, 0},   {88, 0}},
+                                 {}},
+                      StarterRow{"Orbit",
+                                 sym::StartOrbitPairs,
+                                 sym::OrbitPairsWorker,
+                                 {0},
+                                 true,
+                                 -1,
+                                 {{0, 60}, {4, 1}, {8, 233}, {12, 13}, {16, 4}, {20, -25}, {24, 0}, {28, 10}, {40, 0}},
+                                 {}},
+                      StarterRow{
+                          "OrbitNegative", sym::StartOrbitPairs, sym::OrbitPairsWorker, {1}, true, -1, {{28, -10}}, {}},
+                      // The direction's draw of 0..511 comes first; its bit 0 is what
+                      // the row's first entry says, the turn's draw the second.
+                      StarterRow{"Spin",
+                                 sym::StartSpinEntries,
+                                 sym::SpinEntriesWorker,
+                                 {0, 1},
+                                 true,
+                                 -1,
+                                 {{0, 80}, {8, -15}, {12, 432}},
+                                 {}}),
     [](const ::testing::TestParamInfo<StarterRow>& info) { return std::string(info.param.name); });
 
 TEST_F(Group1aStepsTest, FansBTakeOneSeriesLessWithTheModeByteClear) {
@@ -277,7 +322,7 @@ struct FanRow {
   uint32_t counter;
   int end_run;
   int32_t sub_kind;
-  std::vector<int> sub_runs;  // the first shots
+  std::vector<int> sub_runs;                     // the first shots
   std::vector<int32_t> sub_speed, sub_a, sub_b;  // of the first shots
   int32_t main_kind;
   std::vector<int> main_runs;  // the first wave's first shots
@@ -324,38 +369,121 @@ TEST_P(Group1aFanTest, FiresBothGunsOnTheirRunsAndEndsWithASubGunCycle) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Schedules, Group1aFanTest,
-    ::testing::Values(
-        // A: sub-gun cycles of 12 shots every 5 runs, 104 runs apart; main gun
-        // waves of 35 and 30 shots every 6 runs, two waves a series, two
-        // series; the last main shot on run 841, the cycle after it ends on 936.
-        FanRow{"A", sym::StartCenteredFansA, sym::CenteredFansAWorker, true, 1, 936, 15,
-               {49, 54, 59, 64, 69, 74, 79, 84, 89, 94, 99, 104, 153}, {-38, -36, -34, -32, -30, -28, -26, -24, -22,
-                                                                          -20, -18, -16, -38},
-               {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 17}, {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13,
-                                                                       13, 12},
-               45, {49, 55, 61}, 2 * 35 + 2 * 30, -32, 14, 15},
-        FanRow{"AByteClear", sym::StartCenteredFansA, sym::CenteredFansAWorker, false, 5, 936, 15,
-               {49, 54, 59}, {-43, -41, -39}, {5, 5, 5}, {6, 6, 6}, 45, {49, 55},
-               2 * 35 + 2 * 30, -42, 7, 30},
-        // The counter isn't a multiple of 5: the main gun holds its fire and
-        // keeps its schedule.
-        FanRow{"AByteClearHeld", sym::StartCenteredFansA, sym::CenteredFansAWorker, false, 4, 936, 15, {49}, {-43},
-               {5}, {6}, 45, {}, 0, 0, 0, 0},
-        // B: sub-gun cycles of 6 shots every 4 runs, 69 runs apart; main gun
-        // one shot every 8 runs, waves of 8 then 10, three waves a series,
-        // four series; the last main shot on run 1016, the cycle after it
-        // ends on 1035.
-        FanRow{"B", sym::StartCenteredFansB, sym::CenteredFansBWorker, true, 1, 1035, 34,
-               {49, 53, 57, 61, 65, 69, 118}, {-21, -20, -19, -18, -17, -16, -21}, {9, 9, 9, 9, 9, 9, 9},
-               {16, 16, 16, 16, 16, 16, 16}, 18, {49, 57, 65, 73, 81, 89, 97, 105, 119}, 3 * 8 + 9 * 10, -25, 7, 24},
-        // Three series: the last main shot on run 761, the end on 828.
-        FanRow{"BByteClear", sym::StartCenteredFansB, sym::CenteredFansBWorker, false, 3, 828, 34, {49, 53},
-               {-21, -20}, {10, 10}, {16, 16}, 18, {49, 57}, 3 * 8 + 6 * 10, -25, 7, 24},
-        FanRow{"BByteClearHeld", sym::StartCenteredFansB, sym::CenteredFansBWorker, false, 4, 828, 34, {49},
-               {-21}, {10}, {16}, 18, {}, 0, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<FanRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Schedules, Group1aFanTest,
+                         ::testing::Values(
+                             // A: sub-gun cycles of 12 shots every 5 runs, 104 runs apart; main gun
+                             // waves of 35 and 30 shots every 6 runs, two waves a series, two
+                             // series; the last main shot on run 841, the cycle after it ends on 936.
+                             FanRow{"A",
+                                    sym::StartCenteredFansA,
+                                    sym::CenteredFansAWorker,
+                                    true,
+                                    1,
+                                    936,
+                                    15,
+                                    {49, 54, 59, 64, 69, 74, 79, 84, 89, 94, 99, 104, 153},
+                                    {-38, -36, -34, -32, -30, -28, -26, -24, -22, -20, -18, -16, -38},
+                                    {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 17},
+                                    {13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 12},
+                                    45,
+                                    {49, 55, 61},
+                                    2 * 35 + 2 * 30,
+                                    -32,
+                                    14,
+                                    15},
+                             FanRow{"AByteClear",
+                                    sym::StartCenteredFansA,
+                                    sym::CenteredFansAWorker,
+                                    false,
+                                    5,
+                                    936,
+                                    15,
+                                    {49, 54, 59},
+                                    {-43, -41, -39},
+                                    {5, 5, 5},
+                                    {6, 6, 6},
+                                    45,
+                                    {49, 55},
+                                    2 * 35 + 2 * 30,
+                                    -42,
+                                    7,
+                                    30},
+                             // The counter isn't a multiple of 5: the main gun holds its fire and
+                             // keeps its schedule.
+                             FanRow{"AByteClearHeld",
+                                    sym::StartCenteredFansA,
+                                    sym::CenteredFansAWorker,
+                                    false,
+                                    4,
+                                    936,
+                                    15,
+                                    {49},
+                                    {-43},
+                                    {5},
+                                    {6},
+                                    45,
+                                    {},
+                                    0,
+                                    0,
+                                    0,
+                                    0},
+                             // B: sub-gun cycles of 6 shots every 4 runs, 69 runs apart; main gun
+                             // one shot every 8 runs, waves of 8 then 10, three waves a series,
+                             // four series; the last main shot on run 1016, the cycle after it
+                             // ends on 1035.
+                             FanRow{"B",
+                                    sym::StartCenteredFansB,
+                                    sym::CenteredFansBWorker,
+                                    true,
+                                    1,
+                                    1035,
+                                    34,
+                                    {49, 53, 57, 61, 65, 69, 118},
+                                    {-21, -20, -19, -18, -17, -16, -21},
+                                    {9, 9, 9, 9, 9, 9, 9},
+                                    {16, 16, 16, 16, 16, 16, 16},
+                                    18,
+                                    {49, 57, 65, 73, 81, 89, 97, 105, 119},
+                                    3 * 8 + 9 * 10,
+                                    -25,
+                                    7,
+                                    24},
+                             // Three series: the last main shot on run 761, the end on 828.
+                             FanRow{"BByteClear",
+                                    sym::StartCenteredFansB,
+                                    sym::CenteredFansBWorker,
+                                    false,
+                                    3,
+                                    828,
+                                    34,
+                                    {49, 53},
+                                    {-21, -20},
+                                    {10, 10},
+                                    {16, 16},
+                                    18,
+                                    {49, 57},
+                                    3 * 8 + 6 * 10,
+                                    -25,
+                                    7,
+                                    24},
+                             FanRow{"BByteClearHeld",
+                                    sym::StartCenteredFansB,
+                                    sym::CenteredFansBWorker,
+                                    false,
+                                    4,
+                                    828,
+                                    34,
+                                    {49},
+                                    {-21},
+                                    {10},
+                                    {16},
+                                    18,
+                                    {},
+                                    0,
+                                    0,
+                                    0,
+                                    0}),
+                         [](const ::testing::TestParamInfo<FanRow>& info) { return std::string(info.param.name); });
 
 // Member A's sub-gun swings out and back by its step; member B's follows
 // the cycle's first aim. The main gun's waves walk across a fan centred on
@@ -405,14 +533,25 @@ TEST_F(Group1aStepsTest, SnipesFiveAimedShotsThenStreamsStraightDown) {
     Start(sym::StartSnipeThenStream);
     Poke<uint32_t>(owner_ + 8, 0);
     EXPECT_EQ(RunWorker(sym::SnipeThenStreamWorker, 2600), 0);
+    // The worker asks for its block with the block's size, as the starter did.
+    EXPECT_EQ(CallsOf(sym::AllocTaskMemory30).back().r[2], 92u);
     EXPECT_EQ(Runs(sym::StartTask20), std::vector<int>{144});
     EXPECT_EQ(static_cast<uint32_t>(Of(sym::StartTask20)[0].a[1]), Addr(sym::StartPartModeAnimF));
     const std::vector<Shot> snipes = Of(sym::FireEnemyBulletAlt);
     EXPECT_EQ(Runs(sym::FireEnemyBulletAlt), (std::vector<int>{177, 346, 515, 684, 853}));
     const int32_t a2[] = {5, 7, 9, 11, 11};
     for (size_t i = 0; i < snipes.size(); ++i) {
-      const std::vector<int32_t> want = {static_cast<int32_t>(owner_), 139, PointX(14), PointY(14), -1,
-                                         AimFrom(PointX(14), PointY(14)), a2[i], set ? 8 : 2, 4, 128, 0};
+      const std::vector<int32_t> want = {static_cast<int32_t>(owner_),
+                                         139,
+                                         PointX(14),
+                                         PointY(14),
+                                         -1,
+                                         AimFrom(PointX(14), PointY(14)),
+                                         a2[i],
+                                         set ? 8 : 2,
+                                         4,
+                                         128,
+                                         0};
       EXPECT_EQ(snipes[i].a, want) << i;
     }
     EXPECT_EQ(Peek<uint32_t>(owner_ + 8), 1u);  // five flips
@@ -454,6 +593,7 @@ TEST_F(Group1aStepsTest, OrbitPairsCircleThenAimOnceAndHandOverToTheWander) {
     Start(sym::StartOrbitPairs);
     EXPECT_EQ(Peek<uint32_t>(work_ + 10256), 1u);
     EXPECT_EQ(RunWorker(sym::OrbitPairsWorker, 1000), 568);
+    EXPECT_EQ(CallsOf(sym::AllocTaskMemory30).back().r[2], 44u);
     const std::vector<Shot> pairs = Of(sym::FireEnemyBullet, 35);
     ASSERT_EQ(pairs.size(), 2u * 233);
     for (size_t v = 0; v < 233; ++v) {
@@ -486,7 +626,7 @@ TEST_F(Group1aStepsTest, OrbitPairsCircleThenAimOnceAndHandOverToTheWander) {
     EXPECT_EQ(static_cast<uint32_t>(wander[0].a[1]), Addr(sym::StartWanderInBox));
     std::vector<int32_t> words(wander[0].record.begin(), wander[0].record.end());
     EXPECT_EQ(words, (std::vector<int32_t>{8, 0x780000, 0x10E0000, 0x100000, -0x100000, 0x40000, -0x40000, 0, 0, 0,
-                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+                                           0, 0,        0,         0,        0,         0,       0,        0, 0, 0}));
     EXPECT_EQ(Peek<uint32_t>(work_ + 10256), 0u);
   }
 }
@@ -524,7 +664,7 @@ TEST_F(Group1aStepsTest, SpinEntriesAddTurningOrbitsAndFadeOnce) {
       }
     }
     EXPECT_EQ(hold, (std::map<int, int32_t>{{271, 1}, {272, 0}, {431, 0}}));
-    const std::vector<Shot> entries = Of(sym::UpdateSpecialUnitA);
+    const std::vector<Shot> entries = Of(sym::AddWorkArrayARecord);
     ASSERT_EQ(entries.size(), 207u);  // runs 81, 84, ... 699
     for (size_t i = 0; i < entries.size(); ++i) {
       SCOPED_TRACE(i);
@@ -546,9 +686,9 @@ TEST_F(Group1aStepsTest, SpinEntriesAddTurningOrbitsAndFadeOnce) {
 // touches nothing else: no draws, no target flip, no shots, no part tasks.
 TEST_F(Group1aStepsTest, EveryRoutineWithoutTaskMemoryEndsItsTask) {
   const CodeSymbol routines[] = {
-      sym::StartCenteredFansA, sym::CenteredFansAWorker, sym::StartCenteredFansB,   sym::CenteredFansBWorker,
-      sym::StartSnipeThenStream, sym::SnipeThenStreamWorker, sym::StartOrbitPairs, sym::OrbitPairsWorker,
-      sym::StartSpinEntries, sym::SpinEntriesWorker,
+      sym::StartCenteredFansA,   sym::CenteredFansAWorker,   sym::StartCenteredFansB, sym::CenteredFansBWorker,
+      sym::StartSnipeThenStream, sym::SnipeThenStreamWorker, sym::StartOrbitPairs,    sym::OrbitPairsWorker,
+      sym::StartSpinEntries,     sym::SpinEntriesWorker,
   };
   no_memory_ = true;
   Poke<uint32_t>(work_ + 9736, entry_);
