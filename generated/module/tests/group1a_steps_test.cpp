@@ -19,7 +19,7 @@
 namespace orvane::module {
 namespace {
 
-constexpr int32_t kPx = 0x10000;
+constexpr int32_t kPixel = 0x10000;
 
 class Group1aStepsTest : public ModuleTest {
  protected:
@@ -42,8 +42,8 @@ class Group1aStepsTest : public ModuleTest {
     Poke<uint32_t>(work_, owner_);
     // The gun points: point k at (100 + 10 k, 200 + k) pixels.
     for (uint32_t k = 0; k < 19; ++k) {
-      Poke<int32_t>(work_ + 10060 + 8 * k, (100 + 10 * static_cast<int32_t>(k)) * kPx);
-      Poke<int32_t>(work_ + 10064 + 8 * k, (200 + static_cast<int32_t>(k)) * kPx);
+      Poke<int32_t>(work_ + 10060 + 8 * k, (100 + 10 * static_cast<int32_t>(k)) * kPixel);
+      Poke<int32_t>(work_ + 10064 + 8 * k, (200 + static_cast<int32_t>(k)) * kPixel);
     }
     entry_ = Alloc(sizeof(HitEntry));
     block_ = Alloc(160);
@@ -71,8 +71,8 @@ class Group1aStepsTest : public ModuleTest {
   static int32_t Sin(uint32_t a) { return 1000 * static_cast<int32_t>(a & 511) - 256000; }
   // The aim the double gives from (x, y): a different one for every gun.
   static int32_t AimFrom(int32_t x, int32_t y) { return (3 * (x >> 16) + (y >> 16)) & 511; }
-  static int32_t PointX(uint32_t k) { return (100 + 10 * static_cast<int32_t>(k)) * kPx; }
-  static int32_t PointY(uint32_t k) { return (200 + static_cast<int32_t>(k)) * kPx; }
+  static int32_t PointX(uint32_t k) { return (100 + 10 * static_cast<int32_t>(k)) * kPixel; }
+  static int32_t PointY(uint32_t k) { return (200 + static_cast<int32_t>(k)) * kPixel; }
 
   // A double that logs `args` arguments; with `record_at`, also the 18
   // words of the record whose address is that argument.
@@ -154,7 +154,7 @@ struct StarterRow {
   CodeSymbol starter, worker;
   std::vector<uint32_t> bits;  // the draws of 0..1 the seed is chosen for
   bool flips;
-  int32_t anim;                                     // the part task it starts, by index in Anims(), or -1
+  int32_t anim;                                     // 0: it starts the opening part animation, -1: none
   std::vector<std::pair<uint32_t, int32_t>> words;  // offset, value
   std::vector<std::pair<uint32_t, uint8_t>> bytes;
 };
@@ -347,7 +347,7 @@ TEST_P(Group1aFanTest, FiresBothGunsOnTheirRunsAndEndsWithASubGunCycle) {
     SCOPED_TRACE(i);
     EXPECT_EQ(sub[i].run, row.sub_runs[i]);
     EXPECT_EQ(sub[i].a[2], PointX(d));
-    EXPECT_EQ(sub[i].a[3], PointY(d) + 24 * kPx);
+    EXPECT_EQ(sub[i].a[3], PointY(d) + 24 * kPixel);
     EXPECT_EQ(sub[i].a[4], row.sub_speed[i]);
     EXPECT_EQ(sub[i].a[6], row.sub_a[i]);
     EXPECT_EQ(sub[i].a[7], row.sub_b[i]);
@@ -493,7 +493,7 @@ TEST_F(Group1aStepsTest, FansWalkTheirDirections) {
   Poke<uint32_t>(owner_ + 8, 0);
   Start(sym::StartCenteredFansA);
   RunWorker(sym::CenteredFansAWorker, 300);
-  const int32_t sub_aim = AimFrom(PointX(17), PointY(17) + 24 * kPx);
+  const int32_t sub_aim = AimFrom(PointX(17), PointY(17) + 24 * kPixel);
   const int32_t swing[] = {0, 1, 2, 3, 4, 3, 2, 1, 0, -1, -2, -3, 0, -1, -2};
   const std::vector<Shot> sub = Of(sym::FireEnemyBullet, 15);
   for (size_t i = 0; i < std::size(swing); ++i) EXPECT_EQ(sub[i].a[5], sub_aim + swing[i]) << i;
@@ -512,7 +512,7 @@ TEST_F(Group1aStepsTest, FansWalkTheirDirections) {
   SetWord(sym::RandomSeed, SeedDrawing({1, 1}));  // fan step -9
   Start(sym::StartCenteredFansB);
   RunWorker(sym::CenteredFansBWorker, 300);
-  const int32_t b_aim = AimFrom(PointX(17), PointY(17) + 24 * kPx);
+  const int32_t b_aim = AimFrom(PointX(17), PointY(17) + 24 * kPixel);
   for (const Shot& s : Of(sym::FireEnemyBullet, 34)) EXPECT_EQ(s.a[5], b_aim);
   const std::vector<Shot> b_main = Of(sym::FireEnemyBullet, 18);
   ASSERT_GE(b_main.size(), 9u);
