@@ -389,6 +389,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .step_workers_ignore_mode_byte = false,
     .g5a_sweep_launch_word_b = 6,
     .spoke_rings_worker = SpokeRingsWorkerVersion::kBase,
+    .snipe_stream_worker = SnipeStreamWorkerVersion::kBase,
 };
 
 }  // namespace orvane::module

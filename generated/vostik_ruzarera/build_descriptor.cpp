@@ -393,6 +393,7 @@ const BuildDescriptor kVostikRuzareraBuild = {
     .step_workers_ignore_mode_byte = true,
     .g5a_sweep_launch_word_b = 8,
     .spoke_rings_worker = SpokeRingsWorkerVersion::kCommon,
+    .snipe_stream_worker = SnipeStreamWorkerVersion::kCommon,
 };
 
 }  // namespace orvane::module

@@ -172,6 +172,10 @@ enum class G2BGunVersion : uint8_t { kBase, kFirstCopy };
 // build's arc worker, or the common build's copy, which switches to the
 // common build's own.
 enum class G2CArcStreamStarterVersion : uint8_t { kBase, kCommon };
+// The snipe-then-stream worker of the group 1a enemy: the base build's, or
+// the common build's copy, which fires its stream through that build's own
+// bullet routines.
+enum class SnipeStreamWorkerVersion : uint8_t { kBase, kCommon };
 
 // The slow aimed item's set-up: the base build's, or none in a module whose
 // items have four kinds (registered through the routine version table).
@@ -1255,6 +1259,8 @@ struct BuildDescriptor {
   int32_t g5a_sweep_launch_word_b;
   // Enemy type 1a-10's spoke-ring worker.
   SpokeRingsWorkerVersion spoke_rings_worker;
+  // Which snipe-then-stream worker the library registers.
+  SnipeStreamWorkerVersion snipe_stream_worker;
 };
 
 // Runs the version that `version` names of a routine with the functions

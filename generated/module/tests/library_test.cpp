@@ -687,6 +687,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Enemy type 1a-10's volley steps: six starter and worker pairs, in the
   // base build.
   const size_t group1a_volley_steps = base ? 6 * 2 : 0;
+  // The group 1a enemies' attack steps: five starters and their workers, in
+  // the base build.
+  const size_t group1a_steps = base ? 5 + 5 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -720,6 +723,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           group1a_and_g5a_steps +
                           0;
                           group1a_volley_steps;
+                          group1a_steps;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
