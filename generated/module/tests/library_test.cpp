@@ -683,10 +683,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The type 1a-10 enemy's ring, opposite-pair, twin-gun, pair-wheel,
   // ellipse-fan and spiral-pair steps, a starter and a worker each, in the
   // base build.
-  const size_t group1a_volley_steps = base ? 7 * 2 : 0;
+  const size_t group1a_flank_and_salvo_steps = base ? 7 * 2 : 0;
   // Enemy type 1a-10's volley steps: six starter and worker pairs, in the
   // base build.
-  const size_t group1a_volley_steps = base ? 6 * 2 : 0;
+  const size_t group1a_twin_and_spiral_steps = base ? 6 * 2 : 0;
   // The group 1a enemies' attack steps: five starters and their workers, in
   // the base build.
   const size_t group1a_steps = base ? 5 + 5 : 0;
@@ -721,9 +721,10 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           g5a_and_g4_defeat +
                           g5b_steps +
                           group1a_and_g5a_steps +
+                          group1a_flank_and_salvo_steps +
+                          group1a_twin_and_spiral_steps +
+                          group1a_steps +
                           0;
-                          group1a_volley_steps;
-                          group1a_steps;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
