@@ -167,33 +167,31 @@ uint32_t StartSingleAimedShotG5B(GuestContext& c, uint32_t object, uint32_t mana
 
 uint32_t StartQuickAimedShotG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t) {
   const bool mode = G5BHardMode(c);
-  return StartG5BStep<QuickShotBlock>(c, object, manager, handle, sym::QuickAimedShotG5BWorker,
-                                      [&](QuickShotBlock& b) {
-                                        FillSubTaskCounters(b.schedule, G5BByMode(mode, 24, 48), 0, 1);
-                                        b.aim = 256;
-                                        b.toggle = static_cast<int32_t>(G5BRandomValue(c) & 1);
-                                        b.kind = 25;
-                                        b.speed = -16;
-                                      });
+  return StartG5BStep<QuickShotBlock>(c, object, manager, handle, sym::QuickAimedShotG5BWorker, [&](QuickShotBlock& b) {
+    FillSubTaskCounters(b.schedule, G5BByMode(mode, 24, 48), 0, 1);
+    b.aim = 256;
+    b.toggle = static_cast<int32_t>(G5BRandomValue(c) & 1);
+    b.kind = 25;
+    b.speed = -16;
+  });
 }
 
 uint32_t StartCapturedAimBurstG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                   uint32_t parameters) {
   const bool mode = G5BHardMode(c);
-  return StartG5BStep<CapturedAimBlock>(c, object, manager, handle, sym::CapturedAimBurstG5BWorker,
-                                        [&](CapturedAimBlock& b) {
-                                          FillSubTaskCounters(b.schedule, 16, G5BByMode(mode, 4, 8),
-                                                              Param(parameters, 0));
-                                          b.bursts_left = Param(parameters, 1);
-                                          // Until a target is noted the bursts aim at the enemy
-                                          // itself, straight up from the gun, as the aimed steps
-                                          // do without a target.
-                                          const G2APoint at = G5BBody(*G2AWorkAreaOf(object));
-                                          b.noted_x = at.x;
-                                          b.noted_y = at.y;
-                                          b.kind = 19;
-                                          b.speed_reload = -4;
-                                        });
+  return StartG5BStep<CapturedAimBlock>(
+      c, object, manager, handle, sym::CapturedAimBurstG5BWorker, [&](CapturedAimBlock& b) {
+        FillSubTaskCounters(b.schedule, 16, G5BByMode(mode, 4, 8), Param(parameters, 0));
+        b.bursts_left = Param(parameters, 1);
+        // Until a target is noted the bursts aim at the enemy
+        // itself, straight up from the gun, as the aimed steps
+        // do without a target.
+        const G2APoint at = G5BBody(*G2AWorkAreaOf(object));
+        b.noted_x = at.x;
+        b.noted_y = at.y;
+        b.kind = 19;
+        b.speed_reload = -4;
+      });
 }
 uint32_t CapturedAimBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   const gp<ObjectRecord> owner(object);

@@ -146,8 +146,8 @@ struct TripleLaunch {
 // A volley: three objects from the side's launch point, fanned around a
 // middle that lies `spread` off the base on the side's hand.
 template <typename Block>
-uint32_t TripleLaunchVolley(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Block& b,
-                            const G2AWorkArea& w, const TripleLaunch& launch) {
+uint32_t TripleLaunchVolley(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Block& b, const G2AWorkArea& w,
+                            const TripleLaunch& launch) {
   const bool side0 = b.side.get() == 0;
   const G2APoint at{side0 ? AddWrap(w.origin_x.get(), kLaunchSide) : SubWrap(w.origin_x.get(), kLaunchSide),
                     AddWrap(w.origin_y.get(), kLaunchRow)};
@@ -180,13 +180,14 @@ uint32_t RunTripleLaunch(GuestContext& c, uint32_t object, uint32_t manager, uin
       });
 }
 
-constexpr TripleLaunch kTripleLaunch{16, 48, [](int32_t reload, bool mode) { return mode ? reload : MulWrap(reload, 2); }};
+constexpr TripleLaunch kTripleLaunch{16, 48,
+                                     [](int32_t reload, bool mode) { return mode ? reload : MulWrap(reload, 2); }};
 constexpr TripleLaunch kWideTripleLaunch{32, 64,
                                          [](int32_t reload, bool mode) { return mode ? reload : AddWrap(reload, 10); }};
 
 template <typename Block>
-void FillLaunch(Block& b, uint32_t parameters, int32_t wait, int32_t pause, int32_t interval,
-                int32_t value, int32_t spread) {
+void FillLaunch(Block& b, uint32_t parameters, int32_t wait, int32_t pause, int32_t interval, int32_t value,
+                int32_t spread) {
   FillSubTaskCounters(b.schedule, pause, interval, value);
   b.schedule.wait = wait;
   b.side = gp<be<int32_t>>(parameters)->get();

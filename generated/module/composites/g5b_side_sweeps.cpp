@@ -176,13 +176,12 @@ uint32_t ClosingSideSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
 uint32_t StartOpeningSideSweepG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                   uint32_t parameters) {
   const bool mode = G5BHardMode(c);
-  return StartG5BStep<OpeningSweepBlock>(c, object, manager, handle, sym::OpeningSideSweepG5BWorker,
-                                         [&](OpeningSweepBlock& b) {
-                                           FillWords(c, b.words, parameters, G5BByMode(mode, 1, 2),
-                                                     G5BByMode(mode, 12, 6));
-                                           b.words.kind = 20;
-                                           b.words.word96 = -36;
-                                         });
+  return StartG5BStep<OpeningSweepBlock>(
+      c, object, manager, handle, sym::OpeningSideSweepG5BWorker, [&](OpeningSweepBlock& b) {
+        FillWords(c, b.words, parameters, G5BByMode(mode, 1, 2), G5BByMode(mode, 12, 6));
+        b.words.kind = 20;
+        b.words.word96 = -36;
+      });
 }
 uint32_t OpeningSideSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunSweep<OpeningSweepBlock>(c, object, manager, handle, OpeningStep);

@@ -24,8 +24,8 @@ constexpr int32_t kBelow = 0x100000;  // 16 pixels down
 
 struct TwinGunBlock {
   G5BStepHead schedule;     // pairs of a burst
-  be<int32_t> bursts_left;      // +24
-  be<int32_t> bursts;           // +28: tells the first burst
+  be<int32_t> bursts_left;  // +24
+  be<int32_t> bursts;       // +28: tells the first burst
   uint8_t unused_32[8];
   be<int32_t> aim;     // +40
   be<int32_t> spread;  // +44
@@ -54,14 +54,15 @@ constexpr int32_t kPairCross = 16;
 // toward it by at most four units for each later one.
 void AimTwinGuns(GuestContext& c, gp<ObjectRecord> owner, TwinGunBlock& b) {
   const int32_t d = G5BAim(c, owner, G5BBelowBody(*G2AWorkAreaOf(owner.address())));
-  b.aim = b.bursts_left.get() == b.bursts.get() ? d
-                                                : TurnSubTaskAngle(c, static_cast<uint32_t>(d), b.aim.get(), kBurstTurn);
+  b.aim = b.bursts_left.get() == b.bursts.get()
+              ? d
+              : TurnSubTaskAngle(c, static_cast<uint32_t>(d), b.aim.get(), kBurstTurn);
 }
 
 // A pair: both shots along the aim, turned inward by the spread less 16,
 // and the next pair wider.
-uint32_t TwinGunPair(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, TwinGunBlock& b,
-                     const G2AWorkArea& w, const TwinGuns& guns) {
+uint32_t TwinGunPair(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, TwinGunBlock& b, const G2AWorkArea& w,
+                     const TwinGuns& guns) {
   const bool mode = G5BHardMode(c);
   const int32_t y = AddWrap(w.origin_y.get(), guns.row);
   const int32_t speed = mode ? b.speed.get() : AddWrap(b.speed.get(), guns.thinned_speed);
@@ -113,7 +114,7 @@ struct GrowingSweepBlock {
   be<int32_t> bursts_left;  // +40: of the rotating series
   be<int32_t> bursts;       // +44: of a rotating series
   be<int32_t> word_b;       // +48
-  be<int32_t> base_set;  // +52
+  be<int32_t> base_set;     // +52
   uint8_t unused_56[12];
   be<int32_t> sweep_step;  // +68
   uint8_t unused_72[4];
@@ -139,8 +140,8 @@ struct RotatingSweepBlock {
   be<int32_t> bursts_left;  // +40: of the rotating series
   be<int32_t> bursts;       // +44: of a rotating series
   be<int32_t> word_b;       // +48
-  be<int32_t> word_c;    // +52: falls by one a shot
-  be<int32_t> base_set;  // +56
+  be<int32_t> word_c;       // +52: falls by one a shot
+  be<int32_t> base_set;     // +56
   uint8_t unused_60[8];
   be<int32_t> rotation;     // +68: of the base after every burst
   be<int32_t> sweep_step;   // +72
@@ -171,8 +172,8 @@ uint32_t GrowingSweepShot(GuestContext& c, gp<ObjectRecord> owner, GrowingSweepB
   constexpr int32_t kBurstsPerGrowth = 5, kLongestBurst = 8;
   G5BStepHead& s = b.schedule;
   SetBase(c, owner, w, b);
-  FireG5B(c, owner, b.kind.get(), G5BBelowBody(w), b.speed.get(), AddWrap(b.base.get(), b.sweep.get()),
-          b.word_b.get(), 40, 0);
+  FireG5B(c, owner, b.kind.get(), G5BBelowBody(w), b.speed.get(), AddWrap(b.base.get(), b.sweep.get()), b.word_b.get(),
+          40, 0);
   b.sweep = AddWrap(b.sweep.get(), b.sweep_step.get());
   if (CountStep(s)) return 1;
   b.bursts_done = AddWrap(b.bursts_done.get(), 1);
@@ -196,8 +197,8 @@ uint32_t RotatingSweepShot(GuestContext& c, gp<ObjectRecord> owner, const TaskRu
   }
   const int32_t speed = mode ? b.speed.get() : SubWrap(b.speed.get(), 15);
   const int32_t word_b = mode ? b.word_b.get() : b.word_b.get() / 2;
-  FireG5B(c, owner, b.kind.get(), G5BBelowBody(w), speed, AddWrap(b.base.get(), b.sweep.get()), word_b,
-          b.word_c.get(), 0);
+  FireG5B(c, owner, b.kind.get(), G5BBelowBody(w), speed, AddWrap(b.base.get(), b.sweep.get()), word_b, b.word_c.get(),
+          0);
   b.word_c = SubWrap(b.word_c.get(), 1);
   b.sweep = AddWrap(b.sweep.get(), b.sweep_step.get());
   if (CountStep(b.schedule)) return 1;
@@ -229,8 +230,9 @@ uint32_t TwinGunSpreadG5BWorker(GuestContext& c, uint32_t object, uint32_t manag
 uint32_t StartNarrowTwinGunSpreadG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                      uint32_t parameters) {
   const bool mode = G5BHardMode(c);
-  return StartG5BStep<TwinGunBlock>(c, object, manager, handle, sym::NarrowTwinGunSpreadG5BWorker,
-                                    [&](TwinGunBlock& b) { FillTwinGuns(b, parameters, 8, G5BByMode(mode, 6, 3), 59, -32); });
+  return StartG5BStep<TwinGunBlock>(
+      c, object, manager, handle, sym::NarrowTwinGunSpreadG5BWorker,
+      [&](TwinGunBlock& b) { FillTwinGuns(b, parameters, 8, G5BByMode(mode, 6, 3), 59, -32); });
 }
 uint32_t NarrowTwinGunSpreadG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
   return RunTwinGuns(c, object, manager, handle, kNarrowGuns);
