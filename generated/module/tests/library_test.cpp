@@ -670,6 +670,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // Composite enemy G5B's side-unit fire, side sweeps, object launches,
   // spread bursts and aimed shots: fourteen pairs, in the base build.
   const size_t g5b_sequences = base ? 2 * 14 : 0;
+  // G5B's sixteen attack steps, a starter and a worker each, in the base
+  // build.
+  const size_t g5b_steps = base ? 2 * 16 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -698,6 +701,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           g2a_phase_tasks + composite_3a + g2c_sub_tasks_a + g2c_sweeps_spawns +
                           g2c_volleys_objects + composite_d + composite_g4 + tiles_and_value_pages +
                           g5b_sequences;
+                          g5b_steps;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
