@@ -5,9 +5,9 @@
 // on every second shot, the aimed step single shots.
 #include "generated/module/build/routine_versions.h"
 #include "generated/module/composites/g5b_steps.h"
+#include "generated/module/composites/part_layout_a.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/unit_c.h"
-#include "generated/module/objects/game_block.h"
 #include "generated/module/objects/object_table.h"
 #include "xrt/kit/numeric.h"
 
@@ -16,7 +16,6 @@ namespace {
 namespace g5b_side_unit_fire {
 
 using xrt::kit::AddWrap;
-using xrt::kit::MulWrap;
 using xrt::kit::SubWrap;
 
 // The words both steps keep, up to the side.
@@ -68,56 +67,12 @@ struct AimedShotBlock {
 XRT_CHECK_OFFSET(AimedShotBlock, kind, 88);
 XRT_CHECK_SIZE(AimedShotBlock, 108);
 
-constexpr int32_t kPlacementStep = 0x80000;  // 8 pixels
-constexpr uint32_t kAimTurn = 2;
 constexpr int32_t kExtraKind = 18;
 
-// The side unit a step works with, its anchor and the way outward from it.
-struct Side {
-  G2AArm& unit;
-  const G2ASegment& anchor;
-  int32_t sign;
-};
-Side SideOf(G2AWorkArea& w, int32_t side) {
-  constexpr uint32_t kAnchor0 = 33, kAnchor1 = 34;
-  if (side == 0) return {w.mover_a, w.part_records[kAnchor0], 1};
-  return {w.mover_b, w.part_records[kAnchor1], -1};
-}
-
-// Sends the unit 2 to 4 steps outward from its anchor and 0 to 4 steps up,
-// never to the point it was last sent to.
-void PlaceUnit(const GuestContext& c, const Side& s, RelocatingWords& b) {
-  const int32_t old_x = s.unit.mover_target_x.get(), old_y = s.unit.mover_target_y.get();
-  int32_t x, y;
-  do {
-    const int32_t g = static_cast<int32_t>(G5BRandomValue(c) % 3);
-    const int32_t h = static_cast<int32_t>(G5BRandomValue(c) % 5);
-    x = SubWrap(s.anchor.pos_x.get(), MulWrap(MulWrap(g + 2, s.sign), kPlacementStep));
-    y = AddWrap(s.anchor.pos_y.get(), MulWrap(h - 4, kPlacementStep));
-  } while (x == old_x && y == old_y);
-  s.unit.mover_target_x = x;
-  s.unit.mover_target_y = y;
-  s.unit.relocating = 1;
-  s.unit.travelling = 1;
-  b.state = 1;
-}
-
 // The unit's position: where its shots come from and aim from.
-G2APoint UnitAt(const Side& s) { return {s.unit.mover_x.get(), s.unit.mover_y.get()}; }
+G2APoint UnitAt(const G5BSideUnit& s) { return {s.unit.mover_x.get(), s.unit.mover_y.get()}; }
 
-// The aim of a shot from the unit: set on the cycle's first shot, then
-// following the target by at most two units a shot.
-int32_t CycleAim(GuestContext& c, gp<ObjectRecord> owner, const Side& s, RelocatingWords& b) {
-  const int32_t d = G5BAim(c, owner, UnitAt(s));
-  if (b.aim_set.get() == 0) {
-    b.aim = d;
-    b.aim_set = 1;
-  }
-  b.aim = TurnSubTaskAngle(c, static_cast<uint32_t>(d), b.aim.get(), kAimTurn);
-  return b.aim.get();
-}
-
-void FirePair(GuestContext& c, gp<ObjectRecord> owner, const Side& s, PairShotBlock& b, int32_t aim) {
+void FirePair(GuestContext& c, gp<ObjectRecord> owner, const G5BSideUnit& s, PairShotBlock& b, int32_t aim) {
   const G2APoint at = UnitAt(s);
   const int32_t n = b.words.pairs.get(), kind = b.kind.get(), speed = b.speed.get();
   if (n >= 2) {
@@ -135,7 +90,7 @@ void FirePair(GuestContext& c, gp<ObjectRecord> owner, const Side& s, PairShotBl
   b.speed = AddWrap(speed, 1);
 }
 
-void FireAimed(GuestContext& c, gp<ObjectRecord> owner, const Side& s, AimedShotBlock& b, int32_t aim) {
+void FireAimed(GuestContext& c, gp<ObjectRecord> owner, const G5BSideUnit& s, AimedShotBlock& b, int32_t aim) {
   G2AFireChecked(c, owner, b.kind.get(), UnitAt(s), b.speed.get(), aim, 0);
 }
 
@@ -145,20 +100,18 @@ uint32_t RelocatingFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun&
                          Reload&& reload) {
   RelocatingWords& b = block.words;
   G2AWorkArea& w = *G2AWorkAreaOf(owner.address());
-  const Side s = SideOf(w, b.side.get());
+  const G5BSideUnit s = G5BSideUnitOf(w, b.side.get());
   if (b.state.get() == 0) {
-    PlaceUnit(c, s, b);
+    SendG5BSideUnit(c, s);
+    b.state = 1;
     return 1;
   }
   // The unit's target drifts with the enemy's layer while the game runs.
-  if (!ModulePaused(c)) {
-    const int32_t drift = GameBlock::Current(c).layer_step(static_cast<uint32_t>(w.burst_copy_word.get())).get();
-    s.unit.mover_target_x = AddWrap(s.unit.mover_target_x.get(), drift);
-  }
+  s.unit.mover_target_x = AddWrap(s.unit.mover_target_x.get(), PartLayoutDrift(c, w.burst_copy_word.get()));
   if (s.unit.travelling.get() != 0) return 1;
   if (b.steps_left.get() != 0) {
     if (!SubTaskStepDue(b, b.step_interval.get())) return 1;
-    fire(block, s, CycleAim(c, owner, s, b));
+    fire(block, s, G5BSideUnitAim(c, owner, UnitAt(s), b.aim, b.aim_set));
     if (CountStep(b)) return 1;
     b.state = 0;
     b.aim_set = 0;
@@ -216,7 +169,8 @@ uint32_t RelocatingPairShotG5BWorker(GuestContext& c, uint32_t object, uint32_t 
   return RunStep<PairShotBlock>(
       c, object, manager, handle, [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PairShotBlock& b) {
         return RelocatingFrame(
-            c, owner, run, b, [&](PairShotBlock& b, const Side& s, int32_t aim) { FirePair(c, owner, s, b, aim); },
+            c, owner, run, b,
+            [&](PairShotBlock& b, const G5BSideUnit& s, int32_t aim) { FirePair(c, owner, s, b, aim); },
             [](PairShotBlock& b) { b.speed = b.speed_reload.get(); });
       });
 }
@@ -234,7 +188,8 @@ uint32_t RelocatingAimedShotG5BWorker(GuestContext& c, uint32_t object, uint32_t
   return RunStep<AimedShotBlock>(
       c, object, manager, handle, [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, AimedShotBlock& b) {
         return RelocatingFrame(
-            c, owner, run, b, [&](AimedShotBlock& b, const Side& s, int32_t aim) { FireAimed(c, owner, s, b, aim); },
+            c, owner, run, b,
+            [&](AimedShotBlock& b, const G5BSideUnit& s, int32_t aim) { FireAimed(c, owner, s, b, aim); },
             [](AimedShotBlock&) {});
       });
 }

@@ -93,4 +93,28 @@ void FireG5BVariant5(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2AP
 // The next value of the module's random generator (the seed's upper half).
 uint32_t G5BRandomValue(const GuestContext& c);
 
+// ---- the side units ------------------------------------------------------------
+
+// One of the two side units that the relocating steps send about: the unit,
+// its anchor (the base point of segment 33 or 34) and the way outward from
+// the anchor (+1 for the first unit, toward smaller x; -1 for the second).
+struct G5BSideUnit {
+  G2AArm& unit;
+  G2APoint anchor;
+  int32_t sign;
+};
+// The unit a step's side word picks: 0 the first, anything else the second.
+G5BSideUnit G5BSideUnitOf(G2AWorkArea& w, int32_t side);
+
+// Sends the unit to a new spot 2 to 4 steps of 8 pixels out from its anchor
+// and 0 to 4 steps above it, drawing again until the spot differs from its
+// last target, and marks it relocating and travelling (its mover clears
+// the travelling flag on arrival). Two draws a try.
+void SendG5BSideUnit(const GuestContext& c, const G5BSideUnit& s);
+
+// The aim of a shot from a side unit: set straight at the target on the
+// cycle's first shot (`aim_set` still 0), then following it by at most two
+// units a shot.
+int32_t G5BSideUnitAim(GuestContext& c, gp<ObjectRecord> owner, G2APoint at, be<int32_t>& aim, be<int32_t>& aim_set);
+
 }  // namespace orvane::module

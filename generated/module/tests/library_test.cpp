@@ -667,12 +667,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The drifting tile layers' three routines and the value-adjust and
   // colour-bar pages with their entries, in the base build.
   const size_t tiles_and_value_pages = base ? 3 + 4 : 0;
-  // Composite enemy G5B's side-unit fire, side sweeps, object launches,
-  // spread bursts and aimed shots: fourteen pairs, in the base build.
-  const size_t g5b_sequences = base ? 2 * 14 : 0;
   // G5B's sixteen attack steps, a starter and a worker each, in the base
   // build.
   const size_t g5b_steps = base ? 2 * 16 : 0;
+  // Composite enemy G5B's side-unit fire, side sweeps, object launches,
+  // spread bursts and aimed shots: fourteen pairs, in the base build.
+  const size_t g5b_sequences = base ? 2 * 14 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -700,8 +700,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           composite_b + g2b + g2b_sub_tasks + g2a_frame + g2c_phases + g2a_sub_tasks +
                           g2a_phase_tasks + composite_3a + g2c_sub_tasks_a + g2c_sweeps_spawns +
                           g2c_volleys_objects + composite_d + composite_g4 + tiles_and_value_pages +
-                          g5b_sequences;
-                          g5b_steps;
+                          g5b_steps + g5b_sequences;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
