@@ -151,8 +151,6 @@ uint32_t CapturedAimStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun&
   return 1;
 }
 
-int32_t Param(uint32_t parameters, uint32_t k) { return gp<be<int32_t>>(parameters)[k].get(); }
-
 uint32_t StartSingleAimedShotG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t) {
   return StartG5BStep<SingleShotBlock>(c, object, manager, handle, sym::SingleAimedShotG5BWorker,
                                        [&](SingleShotBlock& b) {
@@ -181,8 +179,8 @@ uint32_t StartCapturedAimBurstG5B(GuestContext& c, uint32_t object, uint32_t man
   const bool mode = G5BHardMode(c);
   return StartG5BStep<CapturedAimBlock>(
       c, object, manager, handle, sym::CapturedAimBurstG5BWorker, [&](CapturedAimBlock& b) {
-        FillSubTaskCounters(b.schedule, 16, G5BByMode(mode, 4, 8), Param(parameters, 0));
-        b.bursts_left = Param(parameters, 1);
+        FillSubTaskCounters(b.schedule, 16, G5BByMode(mode, 4, 8), G5BParameter(parameters, 0));
+        b.bursts_left = G5BParameter(parameters, 1);
         // Until a target is noted the bursts aim at the enemy
         // itself, straight up from the gun, as the aimed steps
         // do without a target.
@@ -194,9 +192,9 @@ uint32_t StartCapturedAimBurstG5B(GuestContext& c, uint32_t object, uint32_t man
       });
 }
 uint32_t CapturedAimBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  const gp<ObjectRecord> owner(object);
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<CapturedAimBlock>(run, [&](gp<CapturedAimBlock> b) { return CapturedAimStep(c, owner, run, b); });
+  return RunOwnG5BStep<CapturedAimBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<CapturedAimBlock> b) {
+    return CapturedAimStep(c, gp<ObjectRecord>(object), run, b);
+  });
 }
 
 }  // namespace g5b_aimed_shots

@@ -150,13 +150,6 @@ void FillWords(GuestContext& c, SideSweepWords& b, uint32_t parameters, int32_t 
   b.bursts_left = gp<be<int32_t>>(parameters)->get();
 }
 
-template <typename Block, typename Step>
-uint32_t RunSweep(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, Step&& step) {
-  const gp<ObjectRecord> owner(object);
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Block>(run, [&](gp<Block> b) { return step(c, owner, run, *b); });
-}
-
 uint32_t StartClosingSideSweepG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                   uint32_t parameters) {
   const bool mode = G5BHardMode(c);
@@ -170,7 +163,9 @@ uint32_t StartClosingSideSweepG5B(GuestContext& c, uint32_t object, uint32_t man
                                          });
 }
 uint32_t ClosingSideSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunSweep<ClosingSweepBlock>(c, object, manager, handle, ClosingStep);
+  return RunOwnG5BStep<ClosingSweepBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<ClosingSweepBlock> b) {
+    return ClosingStep(c, gp<ObjectRecord>(object), run, *b);
+  });
 }
 
 uint32_t StartOpeningSideSweepG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
@@ -184,7 +179,9 @@ uint32_t StartOpeningSideSweepG5B(GuestContext& c, uint32_t object, uint32_t man
       });
 }
 uint32_t OpeningSideSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunSweep<OpeningSweepBlock>(c, object, manager, handle, OpeningStep);
+  return RunOwnG5BStep<OpeningSweepBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<OpeningSweepBlock> b) {
+    return OpeningStep(c, gp<ObjectRecord>(object), run, *b);
+  });
 }
 
 }  // namespace g5b_side_sweeps

@@ -128,34 +128,25 @@ uint32_t RelocatingFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun&
   return 1;
 }
 
-int32_t Param(uint32_t parameters, uint32_t k) { return gp<be<int32_t>>(parameters)[k].get(); }
-
 void FillWords(const GuestContext& c, RelocatingWords& b, uint32_t parameters, int32_t pause, int32_t interval) {
   b.state = 0;
-  b.wait = Param(parameters, 4);
+  b.wait = G5BParameter(parameters, 4);
   b.pause = pause;
   b.step_countdown = 0;
   b.step_interval = interval;
   b.steps_left = 0;
-  b.steps = Param(parameters, 3);
-  b.cycles_left = Param(parameters, 0);
+  b.steps = G5BParameter(parameters, 3);
+  b.cycles_left = G5BParameter(parameters, 0);
   b.aim_set = 0;
-  b.side = Param(parameters, 1);
+  b.side = G5BParameter(parameters, 1);
   G5BRandomValue(c);  // a draw the starters make and drop
-}
-
-template <typename Block, typename Step>
-uint32_t RunStep(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, Step&& step) {
-  const gp<ObjectRecord> owner(object);
-  const TaskRun run = SubTaskRun(c, owner, manager, handle);
-  return RunWorker<Block>(run, [&](gp<Block> b) { return step(c, owner, run, *b); });
 }
 
 uint32_t StartRelocatingPairShotG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                     uint32_t parameters) {
   return StartG5BStep<PairShotBlock>(c, object, manager, handle, sym::RelocatingPairShotG5BWorker,
                                      [&](PairShotBlock& b) {
-                                       b.words.pairs = Param(parameters, 2);
+                                       b.words.pairs = G5BParameter(parameters, 2);
                                        b.extras = 0;
                                        b.fired = 0;
                                        b.kind = 25;
@@ -166,13 +157,13 @@ uint32_t StartRelocatingPairShotG5B(GuestContext& c, uint32_t object, uint32_t m
                                      });
 }
 uint32_t RelocatingPairShotG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunStep<PairShotBlock>(
-      c, object, manager, handle, [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, PairShotBlock& b) {
-        return RelocatingFrame(
-            c, owner, run, b,
-            [&](PairShotBlock& b, const G5BSideUnit& s, int32_t aim) { FirePair(c, owner, s, b, aim); },
-            [](PairShotBlock& b) { b.speed = b.speed_reload.get(); });
-      });
+  const gp<ObjectRecord> owner(object);
+  return RunOwnG5BStep<PairShotBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<PairShotBlock> block) {
+    return RelocatingFrame(
+        c, owner, run, *block,
+        [&](PairShotBlock& b, const G5BSideUnit& s, int32_t aim) { FirePair(c, owner, s, b, aim); },
+        [](PairShotBlock& b) { b.speed = b.speed_reload.get(); });
+  });
 }
 
 uint32_t StartRelocatingAimedShotG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
@@ -180,18 +171,18 @@ uint32_t StartRelocatingAimedShotG5B(GuestContext& c, uint32_t object, uint32_t 
   return StartG5BStep<AimedShotBlock>(c, object, manager, handle, sym::RelocatingAimedShotG5BWorker,
                                       [&](AimedShotBlock& b) {
                                         b.kind = 25;
-                                        b.speed = SubWrap(Param(parameters, 5), 24);
+                                        b.speed = SubWrap(G5BParameter(parameters, 5), 24);
                                         FillWords(c, b.words, parameters, 16, 2);
                                       });
 }
 uint32_t RelocatingAimedShotG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  return RunStep<AimedShotBlock>(
-      c, object, manager, handle, [](GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, AimedShotBlock& b) {
-        return RelocatingFrame(
-            c, owner, run, b,
-            [&](AimedShotBlock& b, const G5BSideUnit& s, int32_t aim) { FireAimed(c, owner, s, b, aim); },
-            [](AimedShotBlock&) {});
-      });
+  const gp<ObjectRecord> owner(object);
+  return RunOwnG5BStep<AimedShotBlock>(c, object, manager, handle, [&](const TaskRun& run, gp<AimedShotBlock> block) {
+    return RelocatingFrame(
+        c, owner, run, *block,
+        [&](AimedShotBlock& b, const G5BSideUnit& s, int32_t aim) { FireAimed(c, owner, s, b, aim); },
+        [](AimedShotBlock&) {});
+  });
 }
 
 }  // namespace g5b_side_unit_fire

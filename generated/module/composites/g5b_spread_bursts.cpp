@@ -214,8 +214,6 @@ uint32_t RotatingSweepShot(GuestContext& c, gp<ObjectRecord> owner, const TaskRu
   return 1;
 }
 
-int32_t Param(uint32_t parameters, uint32_t k) { return gp<be<int32_t>>(parameters)[k].get(); }
-
 uint32_t StartTwinGunSpreadG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                uint32_t parameters) {
   const bool mode = G5BHardMode(c);
@@ -244,9 +242,9 @@ uint32_t StartGrowingSweepBurstG5B(GuestContext& c, uint32_t object, uint32_t ma
                                          [&](GrowingSweepBlock& b) {
                                            FillSubTaskCounters(b.schedule, 3, 4, 2);
                                            b.sweep = 0;
-                                           b.word_b = Param(parameters, 1);
+                                           b.word_b = G5BParameter(parameters, 1);
                                            b.base_set = 0;
-                                           b.sweep_step = Param(parameters, 2) > 0 ? 8 : -8;
+                                           b.sweep_step = G5BParameter(parameters, 2) > 0 ? 8 : -8;
                                            b.bursts_done = 0;
                                            b.kind = 19;
                                            b.speed_reload = -20;
@@ -268,14 +266,14 @@ uint32_t StartRotatingSweepBurstG5B(GuestContext& c, uint32_t object, uint32_t m
       c, object, manager, handle, sym::RotatingSweepBurstG5BWorker, [&](RotatingSweepBlock& b) {
         FillSubTaskCounters(b.schedule, G5BByMode(mode, 2, 4), G5BByMode(mode, 1, 2), 2);
         b.sweep = 0;
-        b.bursts_left = Param(parameters, 0);
-        b.bursts = Param(parameters, 0);
-        b.word_b = Param(parameters, 1);
+        b.bursts_left = G5BParameter(parameters, 0);
+        b.bursts = G5BParameter(parameters, 0);
+        b.word_b = G5BParameter(parameters, 1);
         b.word_c = 40;
         b.base_set = 0;
-        b.rotation = Param(parameters, 2);
-        b.sweep_step = Param(parameters, 2) > 0 ? 12 : -12;
-        b.series_left = Param(parameters, 3);
+        b.rotation = G5BParameter(parameters, 2);
+        b.sweep_step = G5BParameter(parameters, 2) > 0 ? 12 : -12;
+        b.series_left = G5BParameter(parameters, 3);
         b.kind = 19;
         b.speed = -10;
         G5BRandomValue(c);  // a draw the starter keeps nowhere we read

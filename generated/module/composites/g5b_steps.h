@@ -81,6 +81,18 @@ uint32_t RunG5BStep(GuestContext& c, uint32_t object, uint32_t manager, uint32_t
   return RunG2AWorker<Block>(c, gp<ObjectRecord>(object), manager, handle, begin, interval, shot);
 }
 
+// One frame of a worker whose frame is its own: `step(run, block)` runs
+// over the block its starter filled and returns the frame's result.
+// Without a block the task ends.
+template <typename Block, typename Step>
+uint32_t RunOwnG5BStep(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, Step&& step) {
+  const TaskRun run = SubTaskRun(c, gp<ObjectRecord>(object), manager, handle);
+  return RunWorker<Block>(run, [&](gp<Block> block) { return step(run, block); });
+}
+
+// Word `k` of a step's parameter block.
+inline int32_t G5BParameter(uint32_t parameters, uint32_t k) { return gp<be<int32_t>>(parameters)[k].get(); }
+
 // The firing routines with the words the steps pass, A the first after the
 // position.
 void FireG5B(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t a, int32_t direction,
