@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -824,10 +825,22 @@ TEST_F(G5BSequenceTest, TheSweepsAlternateSidesAndSweepAcrossTheTurningAim) {
     // Shot k of burst 0 (first side) and of burst 1, from the aim at the
     // burst's first shot.
     int32_t first_offset, first_step, second_offset;
+    // The words after the direction, and bullet word A, in bursts 0 and 1.
+    Args tail0, tail1;
     int32_t speed0, speed1;
   };
-  for (const Case& k : {Case{sym::StartClosingSideSweepG5B, sym::FireEnemyBulletVariant5, true, 48 - 16, -14, 48},
-                        Case{sym::StartOpeningSideSweepG5B, sym::FireEnemyBulletChecked, true, 16, -12, 40}}) {
+  for (const Case& k :
+       {Case{sym::StartClosingSideSweepG5B,
+             sym::FireEnemyBulletVariant5,
+             true,
+             48 - 16,
+             -14,
+             48,
+             {1, -3, -1},
+             {3, -3, -1},
+             -7,
+             -7},
+        Case{sym::StartOpeningSideSweepG5B, sym::FireEnemyBulletChecked, true, 16, -12, 40, {0}, {0}, -36, -24}}) {
     SCOPED_TRACE(Addr(k.starter));
     log_.clear();
     Call<uint32_t>(sym::KillAllTasks30, manager_);
@@ -850,6 +863,12 @@ TEST_F(G5BSequenceTest, TheSweepsAlternateSidesAndSweepAcrossTheTurningAim) {
     EXPECT_EQ(shots[12].args[2], even0 ? kX - 0x300000 : kX + 0x300000);
     const int32_t aim1 = 256 - 2 * 27;
     EXPECT_EQ(shots[12].args[5], aim1 - sign0 * k.second_offset);
+    for (const auto& [shot, speed, tail] : {std::tuple{0, k.speed0, k.tail0}, std::tuple{12, k.speed1, k.tail1}}) {
+      SCOPED_TRACE(shot);
+      EXPECT_EQ(shots[shot].args[1], 20);
+      EXPECT_EQ(shots[shot].args[4], speed);
+      EXPECT_EQ(Args(shots[shot].args.begin() + 6, shots[shot].args.end()), tail);
+    }
   }
 }
 
@@ -1090,6 +1109,14 @@ TEST_F(G5BSequenceTest, ACapturedBurstFiresAtThePointNotedAtItsStart) {
   const std::vector<Logged> shots = Of(sym::FireEnemyBullet);
   ASSERT_EQ(shots.size(), 6u);
   EXPECT_EQ(shots[0].args, (Args{static_cast<int32_t>(object_), 19, kX, kY + 0x100000, -4, 0, 3, 6, 0}));
+  // With the mode byte clear: single, slower shots with other words.
+  log_.clear();
+  SetPlayers(false);
+  const uint32_t thinned = Launch(sym::StartCapturedAimBurstG5B, {2, 3});
+  ASSERT_EQ(RunFor(thinned, 2), 0);
+  ASSERT_EQ(Of(sym::FireEnemyBullet).size(), 1u);
+  EXPECT_EQ(Of(sym::FireEnemyBullet)[0].args,
+            (Args{static_cast<int32_t>(object_), 19, kX, kY + 0x100000, -19, 0, 1, 3, 0}));
 }
 
 // ---- per library -----------------------------------------------------------------
