@@ -190,7 +190,7 @@ void FillLaunch(Block& b, uint32_t parameters, int32_t wait, int32_t pause, int3
                 int32_t spread) {
   FillSubTaskCounters(b.schedule, pause, interval, value);
   b.schedule.wait = wait;
-  b.side = gp<be<int32_t>>(parameters)->get();
+  b.side = G5BParameter(parameters, 0);
   b.base = 256;
   b.spread = spread;
 }

@@ -147,7 +147,7 @@ void FillWords(GuestContext& c, SideSweepWords& b, uint32_t parameters, int32_t 
   b.aim = 256;
   b.bursts = static_cast<int32_t>(G5BRandomValue(c) & 1);
   b.offset = 16;
-  b.bursts_left = gp<be<int32_t>>(parameters)->get();
+  b.bursts_left = G5BParameter(parameters, 0);
 }
 
 uint32_t StartClosingSideSweepG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,

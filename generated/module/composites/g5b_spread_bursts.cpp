@@ -95,7 +95,7 @@ uint32_t RunTwinGuns(GuestContext& c, uint32_t object, uint32_t manager, uint32_
 void FillTwinGuns(TwinGunBlock& b, uint32_t parameters, int32_t wait, int32_t pairs, int32_t kind, int32_t speed) {
   FillSubTaskCounters(b.schedule, 16, 1, pairs);
   b.schedule.wait = wait;
-  const int32_t bursts = gp<be<int32_t>>(parameters)->get();
+  const int32_t bursts = G5BParameter(parameters, 0);
   b.bursts_left = bursts;
   b.bursts = bursts;
   b.spread = 0;
