@@ -11,8 +11,8 @@
 //
 // Every block starts with the schedule: +0 wait, +4 wait reload, +8 interval
 // countdown, +12 interval reload, +16 shots left (0 while waiting), +20 shots
-// per burst. The hard values are those of a set mode byte (the player
-// block's +144).
+// per burst. The hard values are those of a set mode byte (the game
+// block's byte +144).
 
 #include <cstdint>
 
