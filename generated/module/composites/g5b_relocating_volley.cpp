@@ -55,25 +55,9 @@ XRT_CHECK_OFFSET(RelocatingBlock, volley_countdown, 120);
 XRT_CHECK_SIZE(RelocatingBlock, 140);
 
 enum : int32_t { kPlace = 0, kHold = 1 };
-constexpr int32_t kSpotStep = 0x80000;  // 8 pixels
 constexpr int32_t kVolleyKind = 37, kExtraKind = 18;
 constexpr int32_t kFirstSpacing = 192, kLeastSpacing = 64;
 constexpr int32_t kFirstShotDelay = 32;
-constexpr uint32_t kAnchorPart = 33;
-constexpr uint32_t kAimTurn = 2;
-
-// The side unit the block's side word picks, its anchor (the base point of
-// segment 33 or 34) and which way from the anchor it goes.
-struct Side {
-  G2AArm& unit;
-  G2APoint anchor;
-  int32_t sign;
-};
-Side SideOf(G2AWorkArea& w, int32_t side) {
-  const bool first = side == 0;
-  const G2ASegment& anchor = w.part_records[kAnchorPart + (first ? 0 : 1)];
-  return {first ? w.mover_a : w.mover_b, {anchor.pos_x.get(), anchor.pos_y.get()}, first ? 1 : -1};
-}
 
 uint32_t StartRelocatingVolleyG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                   uint32_t parameters) {
@@ -104,21 +88,9 @@ uint32_t StartRelocatingVolleyG5B(GuestContext& c, uint32_t object, uint32_t man
                                        });
 }
 
-// A new spot for the unit, 16 to 32 pixels out from its anchor and up to 32
-// above it, never the spot it had.
-uint32_t Place(GuestContext& c, RelocatingBlock& b, const Side& s) {
-  const int32_t old_x = s.unit.mover_target_x.get(), old_y = s.unit.mover_target_y.get();
-  int32_t x = old_x, y = old_y;
-  while (x == old_x && y == old_y) {
-    const int32_t g = static_cast<int32_t>(G5BRandomValue(c));
-    const int32_t h = static_cast<int32_t>(G5BRandomValue(c));
-    x = SubWrap(s.anchor.x, MulWrap(MulWrap(g % 3 + 2, s.sign), kSpotStep));
-    y = AddWrap(s.anchor.y, MulWrap(h % 5 - 4, kSpotStep));
-  }
-  s.unit.mover_target_x = x;
-  s.unit.mover_target_y = y;
-  s.unit.relocating = 1;
-  s.unit.travelling = 1;
+// A new spot for the unit; the volleys start over from there.
+uint32_t Place(GuestContext& c, RelocatingBlock& b, const G5BSideUnit& s) {
+  SendG5BSideUnit(c, s);
   b.state = kHold;
   b.volley_spacing = kFirstSpacing;
   b.pair_word = 0;
@@ -139,12 +111,7 @@ void Volley(GuestContext& c, gp<ObjectRecord> owner, RelocatingBlock& b, G2APoin
 // One shot of the cycle: the aimed pair, and on every second shot the extra
 // bullet.
 void Shot(GuestContext& c, gp<ObjectRecord> owner, RelocatingBlock& b, G2APoint at, bool hard) {
-  const int32_t d = G5BAim(c, owner, at);
-  if (b.aim_set.get() == 0) {
-    b.aim = d;
-    b.aim_set = 1;
-  }
-  b.aim = TurnSubTaskAngle(c, static_cast<uint32_t>(d), b.aim.get(), kAimTurn);
+  G5BSideUnitAim(c, owner, at, b.aim, b.aim_set);
   const int32_t n = b.pair_size.get();
   const int32_t half = b.pair_word.get() / 2;
   const int32_t q = hard ? n / 2 : n / 2 / 2;
@@ -165,7 +132,7 @@ void Shot(GuestContext& c, gp<ObjectRecord> owner, RelocatingBlock& b, G2APoint 
 }
 
 uint32_t Hold(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, RelocatingBlock& b, G2AWorkArea& w,
-              const Side& s) {
+              const G5BSideUnit& s) {
   // The spot drifts with the body's layer (not while the game is paused).
   s.unit.mover_target_x = AddWrap(s.unit.mover_target_x.get(), PartLayoutDrift(c, w.burst_copy_word.get()));
   if (s.unit.travelling.get() != 0) return 1;
@@ -205,7 +172,7 @@ uint32_t RelocatingVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
   return RunWorker<RelocatingBlock>(run, [&](gp<RelocatingBlock> block) -> uint32_t {
     RelocatingBlock& b = *block;
     G2AWorkArea& w = *G2AWorkAreaOf(object);
-    const Side s = SideOf(w, b.side.get());
+    const G5BSideUnit s = G5BSideUnitOf(w, b.side.get());
     if (b.state.get() == kPlace) return Place(c, b, s);
     return Hold(c, owner, run, b, w, s);
   });

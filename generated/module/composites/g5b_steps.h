@@ -81,6 +81,18 @@ uint32_t RunG5BStep(GuestContext& c, uint32_t object, uint32_t manager, uint32_t
   return RunG2AWorker<Block>(c, gp<ObjectRecord>(object), manager, handle, begin, interval, shot);
 }
 
+// One frame of a worker whose frame is its own: `step(run, block)` runs
+// over the block its starter filled and returns the frame's result.
+// Without a block the task ends.
+template <typename Block, typename Step>
+uint32_t RunOwnG5BStep(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, Step&& step) {
+  const TaskRun run = SubTaskRun(c, gp<ObjectRecord>(object), manager, handle);
+  return RunWorker<Block>(run, [&](gp<Block> block) { return step(run, block); });
+}
+
+// Word `k` of a step's parameter block.
+inline int32_t G5BParameter(uint32_t parameters, uint32_t k) { return gp<be<int32_t>>(parameters)[k].get(); }
+
 // The firing routines with the words the steps pass, A the first after the
 // position.
 void FireG5B(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2APoint at, int32_t a, int32_t direction,
@@ -92,5 +104,29 @@ void FireG5BVariant5(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, G2AP
 
 // The next value of the module's random generator (the seed's upper half).
 uint32_t G5BRandomValue(const GuestContext& c);
+
+// ---- the side units ------------------------------------------------------------
+
+// One of the two side units that the relocating steps send about: the unit,
+// its anchor (the base point of segment 33 or 34) and the way outward from
+// the anchor (+1 for the first unit, toward smaller x; -1 for the second).
+struct G5BSideUnit {
+  G2AArm& unit;
+  G2APoint anchor;
+  int32_t sign;
+};
+// The unit a step's side word picks: 0 the first, anything else the second.
+G5BSideUnit G5BSideUnitOf(G2AWorkArea& w, int32_t side);
+
+// Sends the unit to a new spot 2 to 4 steps of 8 pixels out from its anchor
+// and 0 to 4 steps above it, drawing again until the spot differs from its
+// last target, and marks it relocating and travelling (its mover clears
+// the travelling flag on arrival). Two draws a try.
+void SendG5BSideUnit(const GuestContext& c, const G5BSideUnit& s);
+
+// The aim of a shot from a side unit: set straight at the target on the
+// cycle's first shot (`aim_set` still 0), then following it by at most two
+// units a shot.
+int32_t G5BSideUnitAim(GuestContext& c, gp<ObjectRecord> owner, G2APoint at, be<int32_t>& aim, be<int32_t>& aim_set);
 
 }  // namespace orvane::module

@@ -690,6 +690,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The group 1a enemies' attack steps: five starters and their workers, in
   // the base build.
   const size_t group1a_steps = base ? 5 + 5 : 0;
+  // Composite enemy G5B's side-unit fire, side sweeps, object launches,
+  // spread bursts and aimed shots: fourteen pairs, in the base build.
+  const size_t g5b_sequences = base ? 2 * 14 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -725,6 +728,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           group1a_twin_and_spiral_steps +
                           group1a_steps +
                           0;
+                          g5b_steps + g5b_sequences;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
