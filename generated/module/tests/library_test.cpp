@@ -727,8 +727,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           group1a_flank_and_salvo_steps +
                           group1a_twin_and_spiral_steps +
                           group1a_steps +
+                          g5b_sequences +
                           0;
-                          g5b_steps + g5b_sequences;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(i);
