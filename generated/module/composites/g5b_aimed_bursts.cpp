@@ -115,7 +115,7 @@ uint32_t SwitchingAimedBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t
   return RunG5BStep<SwitchingBlock>(
       c, object, manager, handle, [&](SwitchingBlock&) { ToggleTargetPlayer(owner); }, kG2AStepInterval,
       [&](const TaskRun&, SwitchingBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         G5BStepHead& s = b.schedule;
         const G2APoint gun = G5BBelowBody(*w);
         const int32_t d = G5BAim(c, owner, gun);
@@ -134,7 +134,7 @@ uint32_t SwitchingAimedBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t
 }
 
 uint32_t StartPairedAimedBurstG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  const bool hard = G5BHardMode(c);
+  const bool hard = PlayerStateSet(c);
   return StartQuietG5BStep<PairedBlock>(c, object, manager, handle, sym::PairedAimedBurstG5BWorker,
                                         [&](PairedBlock& b) {
                                           FillSubTaskCounters(b.schedule, 24, 2, G5BByMode(hard, 4, 1));
@@ -155,7 +155,7 @@ uint32_t PairedAimedBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
   return RunG5BStep<PairedBlock>(
       c, object, manager, handle, [&](PairedBlock&) { ToggleTargetPlayer(owner); }, kG2AStepInterval,
       [&](const TaskRun&, PairedBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         G5BStepHead& s = b.schedule;
         const G2APoint gun = G5BBelowBody(*w);
         const int32_t d = G5BAim(c, owner, gun);
@@ -181,7 +181,7 @@ uint32_t PairedAimedBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
 }
 
 uint32_t StartHomingAimedBurstG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  const bool hard = G5BHardMode(c);
+  const bool hard = PlayerStateSet(c);
   return StartG5BStep<HomingBlock>(c, object, manager, handle, sym::HomingAimedBurstG5BWorker, [&](HomingBlock& b) {
     FillSubTaskCounters(b.schedule, 32, 2, G5BByMode(hard, 2, 1));
     b.word_b = 3;
@@ -197,12 +197,12 @@ uint32_t HomingAimedBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
   return RunG5BStep<HomingBlock>(
       c, object, manager, handle,
       [&](HomingBlock& b) {
-        b.schedule.wait = AddWrap(b.schedule.wait.get(), G5BByMode(G5BHardMode(c), 0, 10));
+        b.schedule.wait = AddWrap(b.schedule.wait.get(), G5BByMode(PlayerStateSet(c), 0, 10));
         b.schedule.step_countdown = 0;
       },
-      [&](const HomingBlock& b) { return AddWrap(b.schedule.step_interval.get(), G5BByMode(G5BHardMode(c), 0, 20)); },
+      [&](const HomingBlock& b) { return AddWrap(b.schedule.step_interval.get(), G5BByMode(PlayerStateSet(c), 0, 20)); },
       [&](const TaskRun&, HomingBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         G5BStepHead& s = b.schedule;
         const G2APoint gun = G5BBelowBody(*w);
         const int32_t d = G5BAim(c, owner, gun);
@@ -232,9 +232,9 @@ uint32_t DelayedAimedBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t m
   const gp<ObjectRecord> owner(object);
   return RunG5BStep<StreamBlock>(
       c, object, manager, handle, [](StreamBlock& b) { b.speed = b.start_speed.get(); },
-      [&](const StreamBlock& b) { return AddWrap(b.schedule.step_interval.get(), G5BByMode(G5BHardMode(c), 0, 20)); },
+      [&](const StreamBlock& b) { return AddWrap(b.schedule.step_interval.get(), G5BByMode(PlayerStateSet(c), 0, 20)); },
       [&](const TaskRun&, StreamBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         const G2APoint gun = G5BBelowBody(*w);
         const int32_t d = G5BAim(c, owner, gun);
         FireG5BAlt(c, owner, b.kind.get(), gun, hard ? b.speed.get() : SubWrap(b.speed.get(), 10), d,
@@ -245,7 +245,7 @@ uint32_t DelayedAimedBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t m
 }
 
 uint32_t StartRandomSpreadStreamG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  const bool hard = G5BHardMode(c);
+  const bool hard = PlayerStateSet(c);
   return StartG5BStep<StreamBlock>(c, object, manager, handle, sym::RandomSpreadStreamG5BWorker, [&](StreamBlock& b) {
     FillSubTaskCounters(b.schedule, 16, G5BByMode(hard, 4, 8), 6);
     b.spread = 1;
@@ -262,7 +262,7 @@ uint32_t RandomSpreadStreamG5BWorker(GuestContext& c, uint32_t object, uint32_t 
   return RunG5BStep<StreamBlock>(
       c, object, manager, handle, [](StreamBlock& b) { b.speed = b.start_speed.get(); }, kG2AStepInterval,
       [&](const TaskRun& run, StreamBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         const G2APoint gun = G5BBelowBody(*w);
         const int32_t d = G5BAim(c, owner, gun);
         const int32_t s = b.spread.get();
@@ -302,7 +302,7 @@ uint32_t IntervalAimedShotG5BWorker(GuestContext& c, uint32_t object, uint32_t m
       },
       kG2AStepInterval,
       [&](const TaskRun& run, IntervalBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        if (G5BHardModeOrCommon(c)) {
+        if (StepPlayerStateSet(c)) {
           FireG5B(c, owner, b.kind.get(), G5BBody(*w), b.speed.get(), b.aim.get(), AddWrap(b.word_b_offset.get(), 9),
                   14, 1);
         }

@@ -73,7 +73,7 @@ uint32_t RunAimedShots(GuestContext& c, uint32_t object, uint32_t manager, uint3
       },
       kG2AStepInterval,
       [&](const TaskRun& run, Block& b, gp<G2AWorkArea> w) -> uint32_t {
-        fire(b, G5BBody(*w), G5BHardMode(c));
+        fire(b, G5BBody(*w), PlayerStateSet(c));
         if (CountStep(b.schedule)) return 1;
         b.toggle = b.toggle.get() ^ 1;
         return G2AEndOnStop(run);
@@ -123,7 +123,7 @@ XRT_CHECK_SIZE(CapturedAimBlock, 96);
 uint32_t CapturedAimStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, gp<CapturedAimBlock> block) {
   CapturedAimBlock& b = *block;
   G5BStepHead& s = b.schedule;
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   if (SubTaskWaits(s, [&] {
         s.wait = s.pause.get();
         s.steps_left = mode ? s.steps.get() : 1;
@@ -164,7 +164,7 @@ uint32_t StartSingleAimedShotG5B(GuestContext& c, uint32_t object, uint32_t mana
 }
 
 uint32_t StartQuickAimedShotG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle, uint32_t) {
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   return StartG5BStep<QuickShotBlock>(c, object, manager, handle, sym::QuickAimedShotG5BWorker, [&](QuickShotBlock& b) {
     FillSubTaskCounters(b.schedule, G5BByMode(mode, 24, 48), 0, 1);
     b.aim = 256;
@@ -176,7 +176,7 @@ uint32_t StartQuickAimedShotG5B(GuestContext& c, uint32_t object, uint32_t manag
 
 uint32_t StartCapturedAimBurstG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                   uint32_t parameters) {
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   return StartG5BStep<CapturedAimBlock>(
       c, object, manager, handle, sym::CapturedAimBurstG5BWorker, [&](CapturedAimBlock& b) {
         FillSubTaskCounters(b.schedule, 16, G5BByMode(mode, 4, 8), G5BParameter(parameters, 0));

@@ -105,9 +105,9 @@ uint32_t CurveVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t manager
   const gp<ObjectRecord> owner(object);
   return RunG5BStep<VolleyBlock>(
       c, object, manager, handle, [](VolleyBlock& b) { b.speed = b.start_speed.get(); },
-      [&](const VolleyBlock& b) { return AddWrap(b.schedule.step_interval.get(), G5BByMode(G5BHardMode(c), 0, 10)); },
+      [&](const VolleyBlock& b) { return AddWrap(b.schedule.step_interval.get(), G5BByMode(PlayerStateSet(c), 0, 10)); },
       [&](const TaskRun& run, VolleyBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         const int32_t points = G5BByMode(hard, 8, 2), step = G5BByMode(hard, 16, 64);
         xrt::kit::StackFrame frame(c.ctx, c.base, sizeof(BulletTemplate));
         const gp<BulletTemplate> bullet_template = frame.Alloc<BulletTemplate>();
@@ -125,7 +125,7 @@ uint32_t CurveVolleyG5BWorker(GuestContext& c, uint32_t object, uint32_t manager
 }
 
 uint32_t StartRotatingPointBurstG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  const bool hard = G5BHardMode(c);
+  const bool hard = PlayerStateSet(c);
   return StartG5BStep<RotatingBlock>(c, object, manager, handle, sym::RotatingPointBurstG5BWorker,
                                      [&](RotatingBlock& b) {
                                        FillSubTaskCounters(b.schedule, 16, 2, G5BByMode(hard, 3, 1));
@@ -145,12 +145,12 @@ uint32_t RotatingPointBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t 
   return RunG5BStep<RotatingBlock>(
       c, object, manager, handle,
       [&](RotatingBlock& b) {
-        if (G5BHardMode(c)) b.schedule.pause = std::max(SubWrap(b.schedule.pause.get(), 2), 0);
+        if (PlayerStateSet(c)) b.schedule.pause = std::max(SubWrap(b.schedule.pause.get(), 2), 0);
         b.speed = b.start_speed.get();
       },
       kG2AStepInterval,
       [&](const TaskRun& run, RotatingBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         G5BStepHead& s = b.schedule;
         if (G5BFirstShot(s)) {
           for (uint32_t k = 0; k < kPartPoints; ++k) b.aims[k] = G5BAim(c, owner, PartPoint(*w, k));
@@ -166,7 +166,7 @@ uint32_t RotatingPointBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t 
 }
 
 uint32_t StartCurveFanG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  const bool hard = G5BHardMode(c);
+  const bool hard = PlayerStateSet(c);
   return StartG5BStep<FanBlock>(c, object, manager, handle, sym::CurveFanG5BWorker, [&](FanBlock& b) {
     FillSubTaskCounters(b.schedule, 0, G5BByMode(hard, 24, 48), 1);
     b.start_speed = -18;
@@ -181,7 +181,7 @@ uint32_t CurveFanG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, u
   return RunG5BStep<FanBlock>(
       c, object, manager, handle, [](FanBlock& b) { b.speed = b.start_speed.get(); }, kG2AStepInterval,
       [&](const TaskRun& run, FanBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         const int32_t d = G5BAim(c, owner, {w->origin_x.get(), SubWrap(w->origin_y.get(), 0x100000)});
         const int32_t bullets = G5BByMode(hard, 11, 5), dt = G5BByMode(hard, 11, 25);
         const int32_t speed = hard ? b.speed.get() : SubWrap(b.speed.get(), 15);
@@ -196,7 +196,7 @@ uint32_t CurveFanG5BWorker(GuestContext& c, uint32_t object, uint32_t manager, u
 
 uint32_t StartCurveCrawlerG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                               uint32_t parameters) {
-  const bool hard = G5BHardMode(c);
+  const bool hard = PlayerStateSet(c);
   const gp<be<int32_t>> p(parameters);
   return StartG5BStep<CrawlerBlock>(c, object, manager, handle, sym::CurveCrawlerG5BWorker, [&](CrawlerBlock& b) {
     FillSubTaskCounters(b.schedule, G5BByMode(hard, 24, 48), 1, G5BByMode(hard, 3, 1));
@@ -218,7 +218,7 @@ uint32_t CurveCrawlerG5BWorker(GuestContext& c, uint32_t object, uint32_t manage
   return RunG5BStep<CrawlerBlock>(
       c, object, manager, handle, [](CrawlerBlock& b) { b.speed = b.start_speed.get(); }, kG2AStepInterval,
       [&](const TaskRun& run, CrawlerBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         const int32_t t = b.t.get();
         const G2APoint at = G2ACurvePoint(c, b.curve.get(), b.reverse.get() != 0 ? SubWrap(kCurveEnd, t) : t, w);
         if (G5BFirstShot(b.schedule)) b.aim = G5BAim(c, owner, at);

@@ -71,7 +71,7 @@ constexpr uint32_t kPincerTurn = 2;
 G2APoint Gun(const G2AWorkArea& w, int32_t counter) { return G2ASideMuzzle(w, counter % 2 == 0); }
 
 uint32_t StartAlternatingGunShotG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  const bool hard = G5BHardMode(c);
+  const bool hard = PlayerStateSet(c);
   return StartG5BStep<GunBlock>(c, object, manager, handle, sym::AlternatingGunShotG5BWorker, [&](GunBlock& b) {
     FillSubTaskCounters(b.schedule, 16, 31, 6);
     b.schedule.step_countdown = 32;
@@ -89,7 +89,7 @@ uint32_t AlternatingGunShotG5BWorker(GuestContext& c, uint32_t object, uint32_t 
   return RunG5BStep<GunBlock>(
       c, object, manager, handle, [](GunBlock& b) { b.speed = b.start_speed.get(); }, kG2AStepInterval,
       [&](const TaskRun& run, GunBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         const G2APoint gun = Gun(*w, b.gun_counter.get());
         const int32_t d = G5BAim(c, owner, gun);
         FireG5B(c, owner, b.kind.get(), gun, hard ? b.speed.get() : SubWrap(b.speed.get(), 15), d,
@@ -103,7 +103,7 @@ uint32_t AlternatingGunShotG5BWorker(GuestContext& c, uint32_t object, uint32_t 
 }
 
 uint32_t StartCrossingGunStreamsG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {
-  const bool hard = G5BHardMode(c);
+  const bool hard = PlayerStateSet(c);
   return StartG5BStep<CrossingBlock>(c, object, manager, handle, sym::CrossingGunStreamsG5BWorker,
                                      [&](CrossingBlock& b) {
                                        FillSubTaskCounters(b.schedule, 16, G5BByMode(hard, 4, 8), 7);
@@ -126,7 +126,7 @@ uint32_t CrossingGunStreamsG5BWorker(GuestContext& c, uint32_t object, uint32_t 
       },
       kG2AStepInterval,
       [&](const TaskRun& run, CrossingBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         const int32_t d = G5BAim(c, owner, G5BBody(*w));
         const int32_t s = b.sweep.get();
         const G2APoint left = G2ASideMuzzle(*w, false), right = G2ASideMuzzle(*w, true);
@@ -167,7 +167,7 @@ uint32_t PincerSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t manager
     PincerBlock& b = *block;
     G5BStepHead& s = b.schedule;
     const gp<G2AWorkArea> w = G2AWorkAreaOf(object);
-    const bool hard = G5BHardMode(c);
+    const bool hard = PlayerStateSet(c);
     const int32_t d = G5BAim(c, owner, {w->origin_x.get(), SubWrap(w->origin_y.get(), 0x100000)});
     b.turning =
         static_cast<int32_t>(TurnAngle(static_cast<uint32_t>(d), static_cast<uint32_t>(b.turning.get()), kPincerTurn));

@@ -81,9 +81,9 @@ uint32_t MuzzleTableBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
         b.speed = b.start_speed.get();
         b.word_c = b.word_c_start.get();
       },
-      [&](const MuzzleBlock& b) { return AddWrap(b.schedule.step_interval.get(), G5BByMode(G5BHardMode(c), 0, 25)); },
+      [&](const MuzzleBlock& b) { return AddWrap(b.schedule.step_interval.get(), G5BByMode(PlayerStateSet(c), 0, 25)); },
       [&](const TaskRun& run, MuzzleBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardMode(c);
+        const bool hard = PlayerStateSet(c);
         // The entry stays within the table: the step ends once it has used
         // the last.
         const uint32_t i = static_cast<uint32_t>(std::clamp(b.muzzle.get(), 0, kMuzzles - 1));
@@ -147,10 +147,10 @@ uint32_t SideTripleLaunchG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
   return RunG5BStep<TripleBlock>(
       c, object, manager, handle, [](TripleBlock&) {},
       [&](const TripleBlock& b) {
-        return AddWrap(b.schedule.step_interval.get(), G5BByMode(G5BHardModeOrCommon(c), 0, 30));
+        return AddWrap(b.schedule.step_interval.get(), G5BByMode(StepPlayerStateSet(c), 0, 30));
       },
       [&](const TaskRun& run, TripleBlock& b, gp<G2AWorkArea> w) -> uint32_t {
-        const bool hard = G5BHardModeOrCommon(c);
+        const bool hard = StepPlayerStateSet(c);
         const bool right = b.side.get() == 0;
         const int32_t x = right ? AddWrap(w->origin_x.get(), kLaunchSide) : SubWrap(w->origin_x.get(), kLaunchSide);
         const int32_t y = SubWrap(w->origin_y.get(), kLaunchRise);

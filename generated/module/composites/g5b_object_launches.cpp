@@ -174,7 +174,7 @@ uint32_t RunTripleLaunch(GuestContext& c, uint32_t object, uint32_t manager, uin
   const gp<ObjectRecord> owner(object);
   return RunG5BStep<Block>(
       c, object, manager, handle, [](Block&) {},
-      [&](const Block& b) { return launch.interval(b.schedule.step_interval.get(), G5BHardModeOrCommon(c)); },
+      [&](const Block& b) { return launch.interval(b.schedule.step_interval.get(), StepPlayerStateSet(c)); },
       [&](const TaskRun& run, Block& b, gp<G2AWorkArea> w) {
         return TripleLaunchVolley(c, owner, run, b, *w, launch);
       });
@@ -239,7 +239,7 @@ uint32_t TripleLaunchG5BWorker(GuestContext& c, uint32_t object, uint32_t manage
 
 uint32_t StartWideTripleLaunchG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                   uint32_t parameters) {
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   return StartG5BStep<WideTripleLaunchBlock>(c, object, manager, handle, sym::WideTripleLaunchG5BWorker,
                                              [&](WideTripleLaunchBlock& b) {
                                                if (mode) {

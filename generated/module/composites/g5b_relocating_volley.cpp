@@ -136,7 +136,7 @@ uint32_t Hold(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Reloc
   // The spot drifts with the body's layer (not while the game is paused).
   s.unit.mover_target_x = AddWrap(s.unit.mover_target_x.get(), PartLayoutDrift(c, w.burst_copy_word.get()));
   if (s.unit.travelling.get() != 0) return 1;
-  const bool hard = G5BHardMode(c);
+  const bool hard = PlayerStateSet(c);
   const G2APoint at{s.unit.mover_x.get(), s.unit.mover_y.get()};
   if (CountDown(b.volley_countdown)) {
     b.volley_countdown = b.volley_interval.get();

@@ -121,7 +121,7 @@ uint32_t ClosingStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
 
 uint32_t OpeningStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, OpeningSweepBlock& block) {
   constexpr int32_t kSweepStep = 12;
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   return SweepFrame(
       c, owner, run, block, kSweepStep,
       [](SideSweepWords& b) {
@@ -152,7 +152,7 @@ void FillWords(GuestContext& c, SideSweepWords& b, uint32_t parameters, int32_t 
 
 uint32_t StartClosingSideSweepG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                   uint32_t parameters) {
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   return StartG5BStep<ClosingSweepBlock>(c, object, manager, handle, sym::ClosingSideSweepG5BWorker,
                                          [&](ClosingSweepBlock& b) {
                                            FillWords(c, b.words, parameters, 1, G5BByMode(mode, 12, 8));
@@ -170,7 +170,7 @@ uint32_t ClosingSideSweepG5BWorker(GuestContext& c, uint32_t object, uint32_t ma
 
 uint32_t StartOpeningSideSweepG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                   uint32_t parameters) {
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   return StartG5BStep<OpeningSweepBlock>(
       c, object, manager, handle, sym::OpeningSideSweepG5BWorker, [&](OpeningSweepBlock& b) {
         FillWords(c, b.words, parameters, G5BByMode(mode, 1, 2), G5BByMode(mode, 12, 6));

@@ -63,7 +63,7 @@ void AimTwinGuns(GuestContext& c, gp<ObjectRecord> owner, TwinGunBlock& b) {
 // and the next pair wider.
 uint32_t TwinGunPair(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, TwinGunBlock& b, const G2AWorkArea& w,
                      const TwinGuns& guns) {
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   const int32_t y = AddWrap(w.origin_y.get(), guns.row);
   const int32_t speed = mode ? b.speed.get() : AddWrap(b.speed.get(), guns.thinned_speed);
   const int32_t inward = SubWrap(b.spread.get(), kPairCross);
@@ -188,7 +188,7 @@ uint32_t GrowingSweepShot(GuestContext& c, gp<ObjectRecord> owner, GrowingSweepB
 
 uint32_t RotatingSweepShot(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, RotatingSweepBlock& b,
                            const G2AWorkArea& w) {
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   if (SetBase(c, owner, w, b)) {
     // From a base in the first half circle the rotation runs up the
     // circle, from one in the second half down it.
@@ -216,7 +216,7 @@ uint32_t RotatingSweepShot(GuestContext& c, gp<ObjectRecord> owner, const TaskRu
 
 uint32_t StartTwinGunSpreadG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                uint32_t parameters) {
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   return StartG5BStep<TwinGunBlock>(c, object, manager, handle, sym::TwinGunSpreadG5BWorker, [&](TwinGunBlock& b) {
     FillTwinGuns(b, parameters, 0, G5BByMode(mode, 6, 4), 26, -44);
   });
@@ -227,7 +227,7 @@ uint32_t TwinGunSpreadG5BWorker(GuestContext& c, uint32_t object, uint32_t manag
 
 uint32_t StartNarrowTwinGunSpreadG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                      uint32_t parameters) {
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   return StartG5BStep<TwinGunBlock>(
       c, object, manager, handle, sym::NarrowTwinGunSpreadG5BWorker,
       [&](TwinGunBlock& b) { FillTwinGuns(b, parameters, 8, G5BByMode(mode, 6, 3), 59, -32); });
@@ -261,7 +261,7 @@ uint32_t GrowingSweepBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t m
 
 uint32_t StartRotatingSweepBurstG5B(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle,
                                     uint32_t parameters) {
-  const bool mode = G5BHardMode(c);
+  const bool mode = PlayerStateSet(c);
   return StartG5BStep<RotatingSweepBlock>(
       c, object, manager, handle, sym::RotatingSweepBurstG5BWorker, [&](RotatingSweepBlock& b) {
         FillSubTaskCounters(b.schedule, G5BByMode(mode, 2, 4), G5BByMode(mode, 1, 2), 2);
@@ -284,7 +284,7 @@ uint32_t RotatingSweepBurstG5BWorker(GuestContext& c, uint32_t object, uint32_t 
   return RunG5BStep<RotatingSweepBlock>(
       c, object, manager, handle, [](RotatingSweepBlock&) {},
       [&](const RotatingSweepBlock& b) {
-        return AddWrap(b.schedule.step_interval.get(), G5BByMode(G5BHardMode(c), 0, 5));
+        return AddWrap(b.schedule.step_interval.get(), G5BByMode(PlayerStateSet(c), 0, 5));
       },
       [&](const TaskRun& run, RotatingSweepBlock& b, gp<G2AWorkArea> w) {
         return RotatingSweepShot(c, owner, run, b, *w);

@@ -26,14 +26,6 @@ namespace orvane::module {
 // The head of every step's block.
 using G5BStepHead = SubTaskSchedule;
 
-// The mode byte set: the steps fire more, faster or otherwise.
-inline bool G5BHardMode(const GuestContext& c) { return PlayerStateSet(c); }
-// The same for the workers that, outside the base library, take the hard
-// values whatever the byte holds.
-inline bool G5BHardModeOrCommon(const GuestContext& c) {
-  return Build().step_workers_ignore_mode_byte || PlayerStateSet(c);
-}
-
 // A value by mode.
 inline int32_t G5BByMode(bool hard, int32_t hard_value, int32_t easy_value) { return hard ? hard_value : easy_value; }
 

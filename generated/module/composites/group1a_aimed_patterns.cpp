@@ -72,7 +72,7 @@ bool SpokeFires(int32_t d) { return d >= 128 && d <= 384; }
 
 // Gun 1's line bullets come from the pool directly, the template copied in
 // as the pool's copy would.
-void TakeWheelBullet(GuestContext& c, gp<ObjectRecord> owner, const LineBullet& l, VolleyPoint at, int32_t speed,
+void TakeWheelBullet(GuestContext& c, gp<ObjectRecord> owner, const LineBullet& l, FiringPoint at, int32_t speed,
                      int32_t d) {
   const uint32_t entry =
       c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(l.kind) & 0xFF, at.x, at.y,
@@ -92,12 +92,12 @@ void Wheel(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, PairWhee
   b.wheel_countdown = players ? 8 : 23;
   const LineBullet* line = players ? kFullLine : kThinLine;
   const int32_t bullets = players ? 4 : 2;
-  const VolleyPoint gun2 = At(w->anchors.part21), gun1 = At(w->anchors.part22);
+  const FiringPoint gun2 = FiringPoint(w->anchors.part21), gun1 = FiringPoint(w->anchors.part22);
   for (int32_t k = 0; k < kWheelSpokes; ++k) {
     const int32_t d = (b.wheel_direction.get() - 8 + kWheelSpacing * k) & 511;
     if (!SpokeFires(d)) continue;
     for (int32_t i = 0; i < bullets; ++i) {
-      FireChecked(c, owner, line[i].kind, Offset(gun2, line[i].dx, line[i].dy),
+      FireChecked(c, owner, line[i].kind, ShiftedPoint(gun2, line[i].dx, line[i].dy),
                   AddWrap(b.wheel_speed.get(), line[i].speed), d, 0);
     }
   }
@@ -106,7 +106,7 @@ void Wheel(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, PairWhee
     const int32_t d = (b.wheel_direction.get() + 8 + kWheelSpacing * k) & 511;
     if (!SpokeFires(d)) continue;
     for (int32_t i = 0; i < bullets; ++i) {
-      const VolleyPoint at = Offset(gun1, line[i].dx, line[i].dy);
+      const FiringPoint at = ShiftedPoint(gun1, line[i].dx, line[i].dy);
       if (blocked || !FiresAtHeight(players, at.y)) continue;
       TakeWheelBullet(c, owner, line[i], at, AddWrap(b.wheel_speed.get(), line[i].speed), d);
     }
@@ -126,10 +126,10 @@ void Wheel(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, PairWhee
 bool PairBursts(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, gp<Type1a10Work> w, PairWheelBlock& b) {
   if (!CountDown(b.pair_countdown)) return true;
   b.pair_countdown = b.shot_period;
-  const VolleyPoint gun1 = At(w->anchors.part22), gun2 = At(w->anchors.part21);
+  const FiringPoint gun1 = FiringPoint(w->anchors.part22), gun2 = FiringPoint(w->anchors.part21);
   if (b.shots_left.get() == 10) {
-    b.direction[0] = SubWrap(AimFrom(c, owner, gun1), b.opening.get());
-    b.direction[1] = AddWrap(AimFrom(c, owner, gun2), b.opening.get());
+    b.direction[0] = SubWrap(AimFromGunPoint(c, owner, gun1), b.opening.get());
+    b.direction[1] = AddWrap(AimFromGunPoint(c, owner, gun2), b.opening.get());
   }
   const bool players = PlayerStateSet(c);
   const int32_t speed = players ? b.pair_speed.get() : SubWrap(b.pair_speed.get(), 10);
@@ -227,7 +227,7 @@ int32_t PercentOf(int32_t difference, int32_t percent) {
   return static_cast<int32_t>(static_cast<int64_t>(difference) * percent / 100);
 }
 
-void EllipseFan(GuestContext& c, gp<ObjectRecord> owner, const EllipseRingBlock& b, VolleyPoint e, int32_t aim,
+void EllipseFan(GuestContext& c, gp<ObjectRecord> owner, const EllipseRingBlock& b, FiringPoint e, int32_t aim,
                 int32_t n, int32_t kind) {
   const int32_t d_word = PlayerStateSet(c) ? 4 : 2;
   int32_t t = SubWrap(aim, MulWrap(b.fan_spacing.get(), n - 1) / 2);
@@ -239,7 +239,7 @@ void EllipseFan(GuestContext& c, gp<ObjectRecord> owner, const EllipseRingBlock&
   }
 }
 
-void ConvergingRing(GuestContext& c, gp<ObjectRecord> owner, EllipseRingBlock& b, VolleyPoint e, int32_t n,
+void ConvergingRing(GuestContext& c, gp<ObjectRecord> owner, EllipseRingBlock& b, FiringPoint e, int32_t n,
                     int32_t kind) {
   int32_t tx = e.x, ty = e.y;
   {
@@ -254,7 +254,7 @@ void ConvergingRing(GuestContext& c, gp<ObjectRecord> owner, EllipseRingBlock& b
   }
   const int32_t s = n % 2 == 0 ? 95 : 110;
   const int32_t lift = AddWrap(e.y, 0x100000);
-  const VolleyPoint target = {AddWrap(e.x, PercentOf(SubWrap(tx, e.x), s)),
+  const FiringPoint target = {AddWrap(e.x, PercentOf(SubWrap(tx, e.x), s)),
                               AddWrap(lift, PercentOf(SubWrap(ty, lift), s))};
   b.ring_side = AddWrap(b.ring_side.get(), 1);
   const int32_t spacing = b.ring_spacing.get();
@@ -267,7 +267,7 @@ void ConvergingRing(GuestContext& c, gp<ObjectRecord> owner, EllipseRingBlock& b
   const bool players = PlayerStateSet(c);
   for (int32_t i = 0; i < n; ++i) {
     const uint32_t a = static_cast<uint32_t>(u);
-    const VolleyPoint p = {AddWrap(e.x, MulWrap(1536, Sine(c, a))),
+    const FiringPoint p = {AddWrap(e.x, MulWrap(1536, Sine(c, a))),
                            AddWrap(AddWrap(e.y, 0x780000), MulWrap(2304, Sine(c, a + 128)))};
     const int32_t d = static_cast<int32_t>(c.Call<uint32_t>(sym::DirectionBetween, target.x, target.y, p.x, p.y));
     if (players) {
@@ -284,11 +284,11 @@ uint32_t EllipseRingFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun
   const bool players = PlayerStateSet(c);
   b.countdown = AddWrap(b.period.get(), players ? 0 : 15);
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
-  const VolleyPoint e = {w->anchors.part9.x.get(), AddWrap(w->anchors.part9.y.get(), kEmitterDrop)};
-  const int32_t a = AimFrom(c, owner, e);
-  const VolleyPoint q = {AddWrap(e.x, MulWrap(768, Sine(c, static_cast<uint32_t>(a)))),
+  const FiringPoint e = {w->anchors.part9.x.get(), AddWrap(w->anchors.part9.y.get(), kEmitterDrop)};
+  const int32_t a = AimFromGunPoint(c, owner, e);
+  const FiringPoint q = {AddWrap(e.x, MulWrap(768, Sine(c, static_cast<uint32_t>(a)))),
                          AddWrap(AddWrap(e.y, kEmitterDrop), MulWrap(576, Sine(c, static_cast<uint32_t>(a) + 128)))};
-  const int32_t aim = AimFrom(c, owner, q);
+  const int32_t aim = AimFromGunPoint(c, owner, q);
   b.count_parity = AddWrap(b.count_parity.get(), 1);
   const int32_t n = AddWrap(b.count_base.get(), b.count_parity.get() & 1);
   const int32_t kind = n % 2 == 0 ? 18 : 58;
@@ -398,7 +398,7 @@ void Spirals(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, Spiral
   b.spiral_countdown = bursting ? 3 : players ? 1 : 4;
   if (b.spiral_left.get() == b.sweep_length.get()) b.spiral_turn = (b.sense.get() & 1) != 0 ? 5 : -5;
   if (players || ThirdFrame(c)) {
-    const VolleyPoint pa = At(w->anchors.part8_left), pb = At(w->anchors.part8_right);
+    const FiringPoint pa = FiringPoint(w->anchors.part8_left), pb = FiringPoint(w->anchors.part8_right);
     const int32_t word = b.spiral_word.get();
     const int32_t wheel = 512 / word;
     const int32_t a_word = players ? word : word / 2;
@@ -442,8 +442,8 @@ void Spirals(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, Spiral
 bool Bursts(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, gp<Type1a10Work> w, SpiralBurstBlock& b) {
   if (!CountDown(b.burst_countdown)) return true;
   b.burst_countdown = 1;
-  const VolleyPoint pa = At(w->anchors.part8_left), pb = At(w->anchors.part8_right);
-  const int32_t a = AimFrom(c, owner, pa), bb = AimFrom(c, owner, pb);
+  const FiringPoint pa = FiringPoint(w->anchors.part8_left), pb = FiringPoint(w->anchors.part8_right);
+  const int32_t a = AimFromGunPoint(c, owner, pa), bb = AimFromGunPoint(c, owner, pb);
   if (b.bursts_left.get() == b.bursts.get()) {
     b.burst_aim[0] = a;
     b.burst_aim[1] = bb;

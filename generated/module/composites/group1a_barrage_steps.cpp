@@ -1,6 +1,6 @@
 // The type 1a-10 enemy's twin-point barrage and arc volleys: two attack
 // steps of its second sequencer, each a starter and a worker on the owner's
-// 30-record pool. Also the gun-point helpers its point steps share.
+// 30-record pool.
 #include <cstring>
 
 #include "generated/module/bullets/bullet_template.h"
@@ -13,35 +13,6 @@
 #include "xrt/kit/stack_frame.h"
 
 namespace orvane::module {
-
-uint32_t AimFromGunPoint(GuestContext& c, gp<ObjectRecord> owner, FiringPoint at) {
-  return SubTaskAim(c, owner, at.x, at.y);
-}
-
-void FireGunPointPoolShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t kind, FiringPoint at, int32_t speed,
-                          int32_t direction) {
-  if (Word(c, sym::NoFireTimer).get() != 0) return;
-  if (!FiresAtHeight(PlayerStateSet(c), at.y)) return;
-  const uint32_t entry =
-      c.Call<uint32_t>(sym::AllocBullet, kind & 0xFF, at.x, at.y, static_cast<int32_t>(static_cast<int16_t>(speed)),
-                       static_cast<uint32_t>(direction) & 0xFFFF);
-  if (entry == 0) return;
-  // The template lives in a zeroed frame: only its owner word is the shot's
-  // own, so no stale stack bytes reach the bullet.
-  WithParameterBlock(
-      c, sizeof(BulletTemplate),
-      [&](gp<be<int32_t>> words) { gp<BulletTemplate>(words.address())->owner = owner.address(); },
-      [&](gp<be<int32_t>> words) { return c.Call<uint32_t>(sym::CopyBulletTemplate, entry, words.address()); });
-}
-
-void StartGunPointPartAnimation(GuestContext& c, uint32_t manager, CodeSymbol starter) {
-  c.Call<uint32_t>(sym::StartTask20, manager, c.Address(starter), 0u);
-}
-
-void ArmLinkedHitEntry(gp<Type1a10Work> w) {
-  const gp<HitEntry> linked(w->part.entry.get());
-  if (linked) linked->enabled = 1;
-}
 
 namespace {
 namespace group1a_barrage_steps {
@@ -93,8 +64,8 @@ constexpr int32_t kFanSteps = 19, kFanRadius = 640, kFanSpeed = -48;
 int32_t Draw(GuestContext& c, uint32_t n) { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
 // Gun point A is part 22's glow, gun point B part 21's.
-FiringPoint GunA(gp<ObjectRecord> owner) { return PointOf(Type1a10WorkOf(owner)->anchors.part22); }
-FiringPoint GunB(gp<ObjectRecord> owner) { return PointOf(Type1a10WorkOf(owner)->anchors.part21); }
+FiringPoint GunA(gp<ObjectRecord> owner) { return FiringPoint(Type1a10WorkOf(owner)->anchors.part22); }
+FiringPoint GunB(gp<ObjectRecord> owner) { return FiringPoint(Type1a10WorkOf(owner)->anchors.part21); }
 
 // The two pairs' turns: s for A and t for B, both one way or both the other.
 void DrawTurns(GuestContext& c, BarrageBlock& b, bool backward) {

@@ -48,7 +48,7 @@ constexpr int32_t kBurstDrop = 0x180000;
 bool BurstEmitter(const Type1a10Volley& v, FanBurstBlock& b) {
   if (!CountDown(b.burst_countdown)) return true;
   b.burst_countdown = 3;
-  const Type1a10FirePoint g = Type1a10Volley::Offset(v.work.anchors.part6, 0, kBurstDrop);
+  const FiringPoint g = ShiftedPoint(v.work.anchors.part6, 0, kBurstDrop);
   if (b.burst_shots_left.get() == kBurstShots) {
     b.burst_direction = v.Aim(g);
   } else {

@@ -11,22 +11,6 @@
 
 namespace orvane::module {
 
-namespace group1a_volleys {
-
-void TakePoolBullet(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, VolleyPoint at, int32_t speed,
-                    int32_t direction) {
-  const uint32_t entry =
-      c.Call<uint32_t>(sym::AllocBullet, static_cast<uint32_t>(kind) & 0xFF, at.x, at.y,
-                       static_cast<int32_t>(static_cast<int16_t>(speed)), static_cast<uint32_t>(direction) & 0xFFFF);
-  if (entry == 0) return;
-  // The template is zeroed whole: only its owner word is set.
-  WithParameterBlock(
-      c, sizeof(BulletTemplate), [&](gp<be<int32_t>> t) { t[0] = static_cast<int32_t>(owner.address()); },
-      [&](gp<be<int32_t>> t) { return c.Call<uint32_t>(sym::CopyBulletTemplate, entry, t.address()); });
-}
-
-}  // namespace group1a_volleys
-
 namespace {
 namespace group1a_flank_bursts {
 
@@ -108,16 +92,16 @@ constexpr int32_t kRingBullets = 8, kRingSpacing = 64;
 // The flank point of the volley under way: point 1 on odd volleys, point 2
 // on even ones, with its aim.
 struct FlankGun {
-  VolleyPoint at;
+  FiringPoint at;
   int32_t aim;
   int32_t mirror;  // 1 at point 1, -1 at point 2
 };
 FlankGun CurrentFlank(gp<Type1a10Work> w, const FlankCycle& b) {
   const bool first = (b.volleys_left.get() & 1) != 0;
-  return {At(first ? w->anchors.part15 : w->anchors.part16), b.flank_aim[first ? 0 : 1].get(), first ? 1 : -1};
+  return {FiringPoint(first ? w->anchors.part15 : w->anchors.part16), b.flank_aim[first ? 0 : 1].get(), first ? 1 : -1};
 }
 
-VolleyPoint FlankShotPoint(const FlankGun& g, const FlankVariant& v) { return Offset(g.at, v.dx * g.mirror, v.dy); }
+FiringPoint FlankShotPoint(const FlankGun& g, const FlankVariant& v) { return ShiftedPoint(g.at, v.dx * g.mirror, v.dy); }
 
 // ---- the ring step --------------------------------------------------------------
 
@@ -131,7 +115,7 @@ void RingEmitter(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, Ri
   const bool up = gun1 == sense;
   int32_t d = (up ? AddWrap(start.get(), b.ring_turn.get()) : SubWrap(start.get(), b.ring_turn.get())) & 511;
   start = d;
-  const VolleyPoint gun = At(gun1 ? w->anchors.part5_tip : w->anchors.part6);
+  const FiringPoint gun = FiringPoint(gun1 ? w->anchors.part5_tip : w->anchors.part6);
   const bool blocked = NoFireSet(c);
   const bool fires = !blocked && (PlayerStateSet(c) || (StageCounter(c) & 1) == 0);
   for (int32_t k = 0; k < kRingBullets; ++k) {
@@ -167,12 +151,12 @@ uint32_t RingFlankFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
   if (!CountDown(cy.countdown)) return 1;
   cy.countdown = cy.period;
   if (cy.shots_left.get() == cy.flank_shots.get()) {
-    cy.flank_aim[0] = AimFrom(c, owner, At(w->anchors.part15));
-    cy.flank_aim[1] = AimFrom(c, owner, At(w->anchors.part16));
+    cy.flank_aim[0] = AimFromGunPoint(c, owner, FiringPoint(w->anchors.part15));
+    cy.flank_aim[1] = AimFromGunPoint(c, owner, FiringPoint(w->anchors.part16));
   }
   const bool players = PlayerStateSet(c);
   if (cy.volleys_left.get() == 0) {
-    const VolleyPoint p = ShotPoint(w);
+    const FiringPoint p = ShotPoint(*w);
     const uint32_t d = SubTaskAim(c, owner, p.x, p.y);
     b.centre_direction = cy.shots_left.get() == cy.centre_shots.get()
                              ? static_cast<int32_t>(d)
@@ -275,7 +259,7 @@ void PairEmitter(GuestContext& c, gp<ObjectRecord> owner, gp<Type1a10Work> w, Pa
   b.pair_countdown = players ? 3 : 8;
   b.pair_gun = AddWrap(b.pair_gun.get(), 1);
   const bool gun1 = (b.pair_gun.get() & 1) != 0;
-  const VolleyPoint gun = At(gun1 ? w->anchors.part5_tip : w->anchors.part6);
+  const FiringPoint gun = FiringPoint(gun1 ? w->anchors.part5_tip : w->anchors.part6);
   // Gun 2's first pair flies at 512 as it stands; the turns below keep
   // both directions within a turn from then on.
   const int32_t d = b.pair_direction[gun1 ? 0 : 1].get();
@@ -311,8 +295,8 @@ uint32_t PairFlankFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
   cy.countdown = cy.period;
   // The flank aims follow the target on every shot, the centre volley's
   // included.
-  const int32_t a1 = AimFrom(c, owner, At(w->anchors.part15));
-  const int32_t a2 = AimFrom(c, owner, At(w->anchors.part16));
+  const int32_t a1 = AimFromGunPoint(c, owner, FiringPoint(w->anchors.part15));
+  const int32_t a2 = AimFromGunPoint(c, owner, FiringPoint(w->anchors.part16));
   if (cy.shots_left.get() == cy.flank_shots.get()) {
     cy.flank_aim[0] = a1;
     cy.flank_aim[1] = a2;
@@ -322,7 +306,7 @@ uint32_t PairFlankFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
   }
   const bool players = PlayerStateSet(c);
   if (cy.volleys_left.get() == 0) {
-    const VolleyPoint p = ShotPoint(w);
+    const FiringPoint p = ShotPoint(*w);
     const int32_t d = static_cast<int32_t>(SubTaskAim(c, owner, p.x, p.y));
     if (players) {
       Fire(c, owner, 19, p, SubWrap(b.centre_speed.get(), 16), d, b.centre_word.get(), 8, 0);
@@ -334,7 +318,7 @@ uint32_t PairFlankFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& 
   } else {
     const FlankGun g = CurrentFlank(w, cy);
     const PairFlankVariant& fv = kPairFlankVariants[cy.shots_left.get() % 3];
-    const VolleyPoint at = FlankShotPoint(g, fv.at);
+    const FiringPoint at = FlankShotPoint(g, fv.at);
     const int32_t speed = AddWrap(fv.at.speed, b.flank_speed.get());
     if (players) {
       Fire(c, owner, fv.at.kind, at, SubWrap(speed, 16), g.aim, fv.a, fv.b, 0);
@@ -424,7 +408,7 @@ uint32_t StartRingAndFlankBurst(GuestContext& c, uint32_t object, uint32_t manag
   return StartQuietSubTask<RingFlankBlock>(c, owner, manager, handle, sym::RingAndFlankBurstWorker,
                                            [&](RingFlankBlock& b) {
                                              FillRingFlank(c, b);
-                                             ArmPartHitEntry(Type1a10WorkOf(owner));
+                                             ArmLinkedHitEntry(*Type1a10WorkOf(owner));
                                            });
 }
 uint32_t RingAndFlankBurstWorker(GuestContext& c, uint32_t object, uint32_t manager, uint32_t handle) {

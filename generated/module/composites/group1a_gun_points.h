@@ -1,7 +1,8 @@
 #pragma once
-// What the type 1a-10 enemy's gun-point attack steps share: the points they
-// fire from (the glow anchors its draw task keeps up to date), the bullets
-// they take from the pool themselves, and the part animations they start.
+// What the type 1a-10 enemy's attack steps share: the points they fire from
+// (its shot point and the gun points its draw task keeps up to date), the
+// aim from such a point, the bullets they take from the pool themselves,
+// the part animations they start and the part's hit entry they switch on.
 
 #include <cstdint>
 
@@ -12,33 +13,44 @@
 
 namespace orvane::module {
 
-// A firing point, 16.16.
+// A point to fire from, 16.16: a gun point of the work area as it stands,
+// or one worked out from it.
 struct FiringPoint {
   int32_t x, y;
+  FiringPoint(int32_t x_, int32_t y_) : x(x_), y(y_) {}
+  FiringPoint(const Type1a10Point& p) : x(p.x.get()), y(p.y.get()) {}
 };
 
-inline FiringPoint PointOf(const Type1a10Point& p) { return {p.x.get(), p.y.get()}; }
-inline FiringPoint ShiftedPoint(const Type1a10Point& p, int32_t dx, int32_t dy) {
-  return {xrt::kit::AddWrap(p.x.get(), dx), xrt::kit::AddWrap(p.y.get(), dy)};
+inline FiringPoint ShiftedPoint(FiringPoint p, int32_t dx, int32_t dy) {
+  return {xrt::kit::AddWrap(p.x, dx), xrt::kit::AddWrap(p.y, dy)};
+}
+
+// The enemy's own shot point: 52 pixels below its centre.
+inline FiringPoint ShotPoint(const Type1a10Work& w) {
+  constexpr int32_t kShotDrop = 0x340000;
+  return {w.x.get(), xrt::kit::AddWrap(w.y.get(), kShotDrop)};
 }
 
 // The heading from `at` toward the owner's target player (256 with no
 // player in play).
-uint32_t AimFromGunPoint(GuestContext& c, gp<ObjectRecord> owner, FiringPoint at);
+int32_t AimFromGunPoint(GuestContext& c, gp<ObjectRecord> owner, FiringPoint at);
 
-// One bullet of `kind` taken straight from the pool: nothing while the
-// no-fire word is set, nor, while the player-state byte is clear, from above
-// the lowest firing line. The bullet gets a template that names only its
-// owner.
-void FireGunPointPoolShot(GuestContext& c, gp<ObjectRecord> owner, uint32_t kind, FiringPoint at, int32_t speed,
+// One bullet of `kind` taken straight from the pool, with a template that
+// names only its owner; the caller has applied whatever firing rule holds.
+void TakePoolBullet(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, FiringPoint at, int32_t speed,
+                    int32_t direction);
+// The same under the usual rule: nothing while the no-fire word is set,
+// nor, while the player-state byte is clear, from above the lowest firing
+// line.
+void FireGunPointPoolShot(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, FiringPoint at, int32_t speed,
                           int32_t direction);
 
-// Starts a part animation of the owner on its 20-record pool; its handle
-// isn't kept.
-void StartGunPointPartAnimation(GuestContext& c, uint32_t manager, CodeSymbol starter);
+// Starts a part animation of the owner on its 20-record pool (opening or
+// closing its part record); its handle isn't kept.
+void StartPartAnimation(GuestContext& c, uint32_t manager, CodeSymbol starter);
 
-// The starters of the point-fan steps arm the owner's linked hit entry, when
-// it has one.
-void ArmLinkedHitEntry(gp<Type1a10Work> w);
+// The enemy's linked part takes hits again while a step runs: its hit
+// entry, when it has one, is switched on.
+void ArmLinkedHitEntry(const Type1a10Work& w);
 
 }  // namespace orvane::module

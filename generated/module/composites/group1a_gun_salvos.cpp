@@ -89,8 +89,8 @@ bool SalvoFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, Sal
   if (!CountDown(s.countdown)) return true;
   const SalvoShape shape = shape_of();
   s.countdown = AddWrap(s.period.get(), shape.period_add);
-  const VolleyPoint p = ShotPoint(Type1a10WorkOf(owner));
-  const int32_t aim = AimFrom(c, owner, p);
+  const FiringPoint p = ShotPoint(*Type1a10WorkOf(owner));
+  const int32_t aim = AimFromGunPoint(c, owner, p);
   s.aim = aim;
   phase = AddWrap(phase.get(), 1);
   const int32_t q = phase.get() & 3;
@@ -142,7 +142,7 @@ void SweepVolley(GuestContext& c, gp<ObjectRecord> owner, SweepSalvoBlock& b) {
   if (!CountDown(b.volley_countdown)) return;
   b.volley_countdown = 1;
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
-  const VolleyPoint ga = At(w->anchors.part13), gb = At(w->anchors.part14);
+  const FiringPoint ga = FiringPoint(w->anchors.part13), gb = FiringPoint(w->anchors.part14);
   const int32_t v = b.volley_speed.get();
   const int32_t main_b = AddWrap(b.main_word.get(), 152), second_b = AddWrap(b.second_word.get(), 64);
   const bool players = PlayerStateSet(c);
@@ -235,7 +235,7 @@ void ConvergingVolley(GuestContext& c, gp<ObjectRecord> owner, ConvergingSalvoBl
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
   const bool blocked = NoFireSet(c);
   const bool players = PlayerStateSet(c);
-  const VolleyPoint guns[2] = {At(w->anchors.part13), At(w->anchors.part14)};
+  const FiringPoint guns[2] = {FiringPoint(w->anchors.part13), FiringPoint(w->anchors.part14)};
   const int32_t directions[2] = {AddWrap(b.a_direction.get(), 15), SubWrap(b.b_direction.get(), 15)};
   for (int g = 0; g < 2; ++g) {
     if (!blocked && FiresAtHeight(players, guns[g].y)) {
@@ -244,8 +244,8 @@ void ConvergingVolley(GuestContext& c, gp<ObjectRecord> owner, ConvergingSalvoBl
   }
   if (b.volley_speed.get() <= 45) b.volley_speed = AddWrap(b.volley_speed.get(), 2);
   if (b.tracking.get() != 0) {
-    const VolleyPoint p = ShotPoint(w);
-    const int32_t t = TurnSubTaskAngle(c, static_cast<uint32_t>(AimFrom(c, owner, p)), b.a_direction.get(), 1);
+    const FiringPoint p = ShotPoint(*w);
+    const int32_t t = TurnSubTaskAngle(c, static_cast<uint32_t>(AimFromGunPoint(c, owner, p)), b.a_direction.get(), 1);
     b.a_direction = t;
     b.b_direction = t;
   } else {
@@ -311,7 +311,7 @@ uint32_t StartSalvoStep(GuestContext& c, uint32_t object, uint32_t manager, uint
     fill(c, b);
     StartPartAnimation(c, manager, sym::StartPartModeAnimC);
     ToggleTargetPlayer(owner);
-    ArmPartHitEntry(Type1a10WorkOf(owner));
+    ArmLinkedHitEntry(*Type1a10WorkOf(owner));
   });
 }
 

@@ -98,7 +98,7 @@ void FireSideShots(const Type1a10Volley& v, const PairVolleyBlock& b) {
       {e2, -0x50000, -0x80000, 21, 5, 11, 0},   {e2, -0xF0000, 0x80000, 11, 9, 1, 4},
   };
   for (const SideShot& s : shots) {
-    const Type1a10FirePoint q = Type1a10Volley::Offset(s.gun, s.dx, s.dy);
+    const FiringPoint q = ShiftedPoint(s.gun, s.dx, s.dy);
     const int32_t aim = v.Aim(q);
     const bool full = v.full();
     v.FireChecked(kBurstKind, q, SubWrap(b.burst_speed.get(), full ? s.full_speed : s.thinned_speed),

@@ -148,7 +148,7 @@ void SixPointFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Six
     b.order = static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, 1u));
     b.low_countdown = 24;
     b.low_left = 1;
-    StartGunPointPartAnimation(c, manager, sym::StartPartModeAnimC);
+    StartPartAnimation(c, manager, sym::StartPartModeAnimC);
   } else if (b.fan_index.get() == 6) {
     b.fan_speed = 0;
     b.fan_step = 12;
@@ -226,7 +226,7 @@ uint32_t SixFanStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run,
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
   SixPointFans(c, owner, run.manager(), b, w);
   const bool done = SixLowFans(c, owner, b, w);
-  if (ArmedCountDown(b.anim_countdown)) StartGunPointPartAnimation(c, run.manager(), sym::StartPartModeAnimD);
+  if (ArmedCountDown(b.anim_countdown)) StartPartAnimation(c, run.manager(), sym::StartPartModeAnimD);
   SixSideVolleys(c, owner, b, w);
   // Killing the task frees the block, so the frame's last activities run
   // on it first and the task ends after them.
@@ -329,7 +329,7 @@ void FourPointFans(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, Fo
   b.low_countdown = 32;
   b.last_index = AddWrap(b.last_index.get(), 2);
   b.low_left = 9;
-  StartGunPointPartAnimation(c, manager, sym::StartPartModeAnimC);
+  StartPartAnimation(c, manager, sym::StartPartModeAnimC);
 }
 
 // True when the last series is done and the task is to end.
@@ -395,7 +395,7 @@ uint32_t FourFanStep(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run
   const gp<Type1a10Work> w = Type1a10WorkOf(owner);
   FourPointFans(c, owner, run.manager(), b, w);
   const bool done = FourLowFans(c, owner, b, w);
-  if (ArmedCountDown(b.anim_countdown)) StartGunPointPartAnimation(c, run.manager(), sym::StartPartModeAnimD);
+  if (ArmedCountDown(b.anim_countdown)) StartPartAnimation(c, run.manager(), sym::StartPartModeAnimD);
   FourSideVolleys(c, owner, b, w);
   // As with the six-point fans: the block's last uses first, then the end.
   if (done) run.End();
@@ -408,7 +408,7 @@ uint32_t StartPointFan(GuestContext& c, uint32_t object, uint32_t manager, uint3
   const gp<ObjectRecord> owner(object);
   return StartQuietSubTask<Block>(c, owner, manager, handle, worker, [&](Block& b) {
     fill(c, b);
-    ArmLinkedHitEntry(Type1a10WorkOf(owner));
+    ArmLinkedHitEntry(*Type1a10WorkOf(owner));
   });
 }
 

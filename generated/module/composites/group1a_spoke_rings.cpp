@@ -58,7 +58,7 @@ constexpr int32_t kRingBaseA = 256, kRingBaseB = 192;
 
 // A spoke bullet fired in place, as the thinned rings do: the no-fire word
 // holds it back, the height rule doesn't.
-void FireSpokeInPlace(const Type1a10Volley& v, int32_t kind, const Type1a10FirePoint& p, int32_t speed,
+void FireSpokeInPlace(const Type1a10Volley& v, int32_t kind, const FiringPoint& p, int32_t speed,
                       int32_t direction, int32_t p16) {
   GuestContext& c = v.c;
   if (Word(c, sym::NoFireTimer).get() != 0) return;
@@ -74,7 +74,7 @@ void FireSpokeInPlace(const Type1a10Volley& v, int32_t kind, const Type1a10FireP
   if (entry != 0) gp<BulletRequest>(entry)->layer_offset = static_cast<int16_t>(p16);
 }
 
-void FireSpokeBullet(const Type1a10Volley& v, int32_t kind, const Type1a10FirePoint& p, int32_t speed,
+void FireSpokeBullet(const Type1a10Volley& v, int32_t kind, const FiringPoint& p, int32_t speed,
                      int32_t direction, int32_t p16) {
   if (v.full()) {
     v.FireChecked(kind, p, speed, direction, p16);
@@ -139,10 +139,10 @@ void BurstShot(const Type1a10Volley& v, const SpokeRingBlock& b) {
   const int32_t aim = gun_e ? b.aim_e.get() : b.aim_f.get();
   const int32_t p18 = v.Pick(3, 1);
   if (slot == 1) {
-    v.FireAlt(kBurstNearKind, Type1a10Volley::Offset(gun, MulWrap(side, -0x50000), -0x80000),
+    v.FireAlt(kBurstNearKind, ShiftedPoint(gun, MulWrap(side, -0x50000), -0x80000),
               SubWrap(b.burst_speed.get(), 25), aim, 3, 52, p18, 16, 2);
   } else {
-    v.FireAlt(kBurstFarKind, Type1a10Volley::Offset(gun, MulWrap(side, 0x60000), -0x160000),
+    v.FireAlt(kBurstFarKind, ShiftedPoint(gun, MulWrap(side, 0x60000), -0x160000),
               SubWrap(b.burst_speed.get(), 30), aim, 3, 52, p18, 16, 0);
   }
 }
@@ -150,7 +150,7 @@ void BurstShot(const Type1a10Volley& v, const SpokeRingBlock& b) {
 // A stream shot: the first aims straight at the player, each later one
 // turns at most 2 units toward it.
 void StreamShot(const Type1a10Volley& v, SpokeRingBlock& b) {
-  const Type1a10FirePoint p = v.Shot();
+  const FiringPoint p = v.Shot();
   const int32_t aim = v.Aim(p);
   const int32_t dir = b.shots_left.get() == b.stream_shots.get()
                           ? aim

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "generated/module/build/routine_versions.h"
+#include "generated/module/composites/group1a_gun_points.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/enemies/type_1a10.h"
 #include "generated/module/enemies/type_1a3.h"
@@ -195,16 +196,6 @@ void Fire(GuestContext& c, gp<ObjectRecord> owner, int32_t kind, int32_t x, int3
   c.Call(sym::FireEnemyBullet, owner.address(), kind, x, y, speed, direction, a, b, extra);
 }
 
-void StartPartTask(GuestContext& c, uint32_t manager, CodeSymbol starter) {
-  c.Call(sym::StartTask20, manager, c.Address(starter), 0u);
-}
-
-// Enemy B's linked part takes hits again while one of its steps runs.
-void EnableLinkedPart(gp<Type1a10Work> w) {
-  const uint32_t entry = w->part.entry.get();
-  if (entry != 0) gp<HitEntry>(entry)->enabled = 1;
-}
-
 // The worker of a step that asks for its block with the block's size, as
 // its starter did; the block is the one the task already owns.
 template <typename Block, typename Step>
@@ -363,9 +354,9 @@ uint32_t StartFans(GuestContext& c, uint32_t object, uint32_t manager, uint32_t 
   const gp<ObjectRecord> owner(object);
   return StartWorker<Block>(SubTaskRun(c, owner, manager, handle), worker, [&](gp<Block> b) {
     fill(*b);
-    StartPartTask(c, manager, sym::StartPartModeAnimC);
+    StartPartAnimation(c, manager, sym::StartPartModeAnimC);
     ToggleTargetPlayer(owner);
-    EnableLinkedPart(Type1a10WorkOf(owner));
+    ArmLinkedHitEntry(*Type1a10WorkOf(owner));
   });
 }
 
@@ -422,7 +413,7 @@ void SnipeFrame(GuestContext& c, gp<ObjectRecord> owner, const TaskRun& run, con
   if (!CountDown(b.countdown)) {
     // The gun's part opens a little before the series' first shot.
     if (b.countdown.get() == 32 && b.waves_left.get() == b.series_waves.get()) {
-      StartPartTask(c, run.manager(), sym::StartPartModeAnimF);
+      StartPartAnimation(c, run.manager(), sym::StartPartModeAnimF);
     }
     return;
   }
@@ -503,7 +494,7 @@ uint32_t StartSnipeThenStream(GuestContext& c, uint32_t object, uint32_t manager
                                    b.stream_word_b = 128;
                                    b.phase_countdown = 0;
                                    b.phase = 0;
-                                   EnableLinkedPart(Type1a10WorkOf(owner));
+                                   ArmLinkedHitEntry(*Type1a10WorkOf(owner));
                                  });
 }
 
@@ -610,7 +601,7 @@ uint32_t StartOrbitPairs(GuestContext& c, uint32_t object, uint32_t manager, uin
                                    const gp<Type1a10Work> w = Type1a10WorkOf(owner);
                                    w->grey_switch = 1;
                                    ToggleTargetPlayer(owner);
-                                   EnableLinkedPart(w);
+                                   ArmLinkedHitEntry(*w);
                                  });
 }
 
@@ -660,7 +651,7 @@ uint32_t SpinEntriesWorker(GuestContext& c, uint32_t object, uint32_t manager, u
       if (b->fade_countdown.get() == 0) {
         // The fade starts; the body's hit entry is switched on and the
         // shield's off.
-        StartPartTask(c, manager, sym::StartFadeFromFull);
+        StartPartAnimation(c, manager, sym::StartFadeFromFull);
         const uint32_t body = w->parts[kBodyPart].entry.get();
         if (body != 0) gp<HitEntry>(body)->enabled = 1;
         const uint32_t shield = w->parts[kShieldPart].entry.get();

@@ -130,7 +130,7 @@ void Volley(const Type1a10Volley& v, TwinVolleyBlock& b) {
 // The salvo of a phase: aimed either side of the player (3, 2) or a fixed
 // pair of directions (1, 0).
 void FireSalvo(const Type1a10Volley& v, const TwinVolleyBlock& b, int32_t phase, int32_t a) {
-  const Type1a10FirePoint p = v.Shot();
+  const FiringPoint p = v.Shot();
   const int32_t speed = b.salvo_speed.get();
   if (phase >= 2) {
     const int32_t direction = phase == 3 ? SubWrap(a, 8) : AddWrap(a, 8);
@@ -153,7 +153,7 @@ void FireSalvo(const Type1a10Volley& v, const TwinVolleyBlock& b, int32_t phase,
 // The random extra shots around the aim after phases 1 to 3.
 void FireExtras(const Type1a10Volley& v, int32_t a) {
   const int32_t d = SubWrap(AddWrap(a, v.Random(15)), 8);
-  const Type1a10FirePoint p = v.Shot();
+  const FiringPoint p = v.Shot();
   if (!v.full()) {
     v.Fire(kExtraKind, p, -32, d, 2, 13, 2);
     return;

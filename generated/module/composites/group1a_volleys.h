@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "generated/module/composites/group1a_gun_points.h"
 #include "generated/module/composites/sub_task_model.h"
 #include "generated/module/effects/burst_records.h"
 #include "generated/module/enemies/type_1a10.h"
@@ -18,18 +19,6 @@
 #include "xrt/kit/numeric.h"
 
 namespace orvane::module {
-
-// The enemy's own shot point lies 52 pixels below its centre.
-inline constexpr int32_t kType1a10ShotDrop = 0x340000;
-
-// A point to fire from, in host values: a gun point of the work area, or
-// one worked out from it.
-struct Type1a10FirePoint {
-  int32_t x, y;
-  Type1a10FirePoint(int32_t x_, int32_t y_) : x(x_), y(y_) {}
-  // A gun point of the work area converts as it stands.
-  Type1a10FirePoint(const Type1a10Point& p) : x(p.x.get()), y(p.y.get()) {}
-};
 
 // One run of a volley step: the owner, its work area and the task.
 struct Type1a10Volley {
@@ -43,47 +32,41 @@ struct Type1a10Volley {
   // `full_value` with the byte set, `thinned` with it clear.
   int32_t Pick(int32_t full_value, int32_t thinned) const { return full() ? full_value : thinned; }
 
-  Type1a10FirePoint Shot() const { return {work.x.get(), xrt::kit::AddWrap(work.y.get(), kType1a10ShotDrop)}; }
-  static Type1a10FirePoint Offset(const Type1a10FirePoint& p, int32_t dx, int32_t dy) {
-    return {xrt::kit::AddWrap(p.x, dx), xrt::kit::AddWrap(p.y, dy)};
-  }
+  FiringPoint Shot() const { return ShotPoint(work); }
 
   // The heading from `p` toward the target player (256 with none in play).
-  int32_t Aim(const Type1a10FirePoint& p) const { return static_cast<int32_t>(SubTaskAim(c, owner, p.x, p.y)); }
+  int32_t Aim(const FiringPoint& p) const { return AimFromGunPoint(c, owner, p); }
   // A draw of 0..n from the module's generator.
   int32_t Random(uint32_t n) const { return static_cast<int32_t>(c.Call<uint32_t>(sym::RandomInt, n)); }
 
   // The firing family, with the words each one stores into the bullet
   // named by the bullet field they fill (p18 is the word at +18 ...).
-  void Fire(int32_t kind, const Type1a10FirePoint& p, int32_t speed, int32_t direction, int32_t p18, int32_t p20,
+  void Fire(int32_t kind, const FiringPoint& p, int32_t speed, int32_t direction, int32_t p18, int32_t p20,
             int32_t p16) const {
     c.Call(sym::FireEnemyBullet, owner.address(), kind, p.x, p.y, speed, direction, p18, p20, p16);
   }
-  void FireChecked(int32_t kind, const Type1a10FirePoint& p, int32_t speed, int32_t direction, int32_t p16) const {
+  void FireChecked(int32_t kind, const FiringPoint& p, int32_t speed, int32_t direction, int32_t p16) const {
     c.Call(sym::FireEnemyBulletChecked, owner.address(), kind, p.x, p.y, speed, direction, p16);
   }
-  void FireAlt(int32_t kind, const Type1a10FirePoint& p, int32_t speed, int32_t direction, int32_t p22, int32_t p24,
+  void FireAlt(int32_t kind, const FiringPoint& p, int32_t speed, int32_t direction, int32_t p22, int32_t p24,
                int32_t p18, int32_t p20, int32_t p16) const {
     c.Call(sym::FireEnemyBulletAlt, owner.address(), kind, p.x, p.y, speed, direction, p22, p24, p18, p20, p16);
   }
-  void FireWinding(int32_t kind, const Type1a10FirePoint& p, int32_t speed, int32_t direction, int32_t p18, int32_t p20,
+  void FireWinding(int32_t kind, const FiringPoint& p, int32_t speed, int32_t direction, int32_t p18, int32_t p20,
                    int32_t p26, int32_t p28, int32_t p16) const {
     c.Call(sym::FireEnemyBulletVariant6, owner.address(), kind, p.x, p.y, speed, direction, p18, p20, p26, p28, p16);
   }
   // A bullet whose template carries three words of its own (w8, w12, w16).
-  void FireTemplated(int32_t kind, const Type1a10FirePoint& p, int32_t speed, int32_t direction, int32_t p18,
+  void FireTemplated(int32_t kind, const FiringPoint& p, int32_t speed, int32_t direction, int32_t p18,
                      int32_t p20, int32_t w8, int32_t w12, int32_t w16) const {
     c.Call(sym::FireEnemyBulletVariant7, owner.address(), kind, p.x, p.y, speed, direction, p18, p20, w8, w12, w16);
   }
 
   // Starts one of the enemy's part animations on its 20-record pool; the
   // handle isn't kept.
-  void StartPartAnimation(CodeSymbol starter) const { c.Call(sym::StartTask20, run.manager(), c.Address(starter), 0u); }
+  void StartPartAnimation(CodeSymbol starter) const { orvane::module::StartPartAnimation(c, run.manager(), starter); }
   // The enemy's linked part takes hits again (its hit entry is enabled).
-  void EnableLinkedPart() const {
-    const uint32_t entry = work.part.entry.get();
-    if (entry != 0) gp<HitEntry>(entry)->enabled = 1;
-  }
+  void EnableLinkedPart() const { ArmLinkedHitEntry(work); }
 };
 
 // The starter of a volley step: takes the block, lets `fill` write it and
