@@ -194,8 +194,8 @@ void C3BExplosion(const C3BDestructionFrame& f) {
   C3BThrowDebris(
       c, f.work.address(), 0, c.Data<FinalDebrisRecord>(sym::Composite3BDebrisTable), pieces,
       [&](const FinalDebrisRecord& e) {
-        return BurstPosition{AddWrap(w.x.get(), e.offset_x.get()),
-                             AddWrap(SubWrap(f.y, kC3BExplosionRise), e.offset_y.get())};
+        return MakeBurstPosition(AddWrap(w.x.get(), e.offset_x.get()),
+                                 AddWrap(SubWrap(f.y, kC3BExplosionRise), e.offset_y.get()));
       },
       [&](const FinalDebrisRecord& e, int32_t x, int32_t y) {
         SpawnPoolEffects(

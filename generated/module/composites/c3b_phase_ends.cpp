@@ -100,7 +100,7 @@ void C3BPhaseADebris(const C3BPhaseFrame& f) {
       c, work.address(), C3BLink(work, kC3BPhaseALink), c.Data<FinalDebrisRecord>(sym::Composite3BPhaseADebris),
       f.layer,
       [&](const FinalDebrisRecord& e) {
-        return BurstPosition{AddWrap(work->x.get(), e.offset_x.get()), AddWrap(y0, e.offset_y.get())};
+        return MakeBurstPosition(AddWrap(work->x.get(), e.offset_x.get()), AddWrap(y0, e.offset_y.get()));
       },
       [&](const FinalDebrisRecord& e, int32_t x, int32_t y) {
         const uint32_t heading = static_cast<uint32_t>(AddWrap(e.direction.get(), 480)) & kAngleMask;

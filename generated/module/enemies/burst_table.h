@@ -54,6 +54,15 @@ struct BurstPosition {
 };
 XRT_CHECK_SIZE(BurstPosition, 8);
 
+// A position made from host values (its fields are byte arrays: braces
+// would spread the values over x's bytes).
+inline BurstPosition MakeBurstPosition(int32_t x, int32_t y) {
+  BurstPosition at;
+  at.x = x;
+  at.y = y;
+  return at;
+}
+
 void EmitBurstTable(GuestContext& c, gp<BurstEntry> table, uint32_t count, gp<BurstPosition> at,
                     uint32_t parameter, int32_t layer);
 void DrawSpriteGroup(GuestContext& c, gp<SpriteGroup> group, int32_t x, int32_t y, uint32_t priority);

@@ -436,7 +436,11 @@ TEST_F(C3BDestructionTest, TheWholeBreakUpFrameByFrame) {
 
   // The explosion: 45 pieces, the three rings, the requests.
   const uint32_t datum_table = Addr(sym::Composite3BDebrisTable);
-  for (uint32_t k = 0; k < 45; ++k) Poke<uint32_t>(datum_table + 40 * k, 100 + k);
+  for (uint32_t k = 0; k < 45; ++k) {
+    Poke<uint32_t>(datum_table + 40 * k, 100 + k);
+    Poke<int32_t>(datum_table + 40 * k + 8, static_cast<int32_t>(k) * 0x10000);  // offset x
+    Poke<int32_t>(datum_table + 40 * k + 12, -static_cast<int32_t>(k) * 0x20000);  // offset y
+  }
   before = Pieces().size();
   drawn_.clear();
   Frame();
@@ -444,6 +448,10 @@ TEST_F(C3BDestructionTest, TheWholeBreakUpFrameByFrame) {
   EXPECT_EQ(Pieces().size(), before + 45 + 3 * 24);
   EXPECT_EQ(Pieces()[before].depth, kLayer + 4);
   EXPECT_EQ(Pieces()[before].kind, 100u);
+  // Each piece stands at the body's x and its row's offsets.
+  EXPECT_EQ(Pieces()[before].x, W(8));
+  EXPECT_EQ(Pieces()[before + 1].x - Pieces()[before].x, 0x10000);
+  EXPECT_EQ(Pieces()[before + 1].y - Pieces()[before].y, -0x20000);
   EXPECT_EQ(W(kDriftSpeed), 48);
   EXPECT_EQ(WordAt(sym::ModuleRequestWords, 0), 4u);
   EXPECT_EQ(WordAt(sym::ModuleRequestWords, 4), 0xDAu);
