@@ -341,6 +341,7 @@ TEST_F(TurretWaveTest, WingVolleysAlternateMuzzlesAndGrowTheirWings) {
     int32_t n_per_pairs;  // wing pairs fired per pair word
     int32_t step;
     bool slow;             // task A with the byte clear: every bullet at -5
+    int gap;               // frames between the volleys of a burst
     std::vector<int> frames;  // of the centre shots, first bursts
   };
   // First wait 2, pause 5: a burst begins on the sixth frame of its wait,
@@ -349,9 +350,10 @@ TEST_F(TurretWaveTest, WingVolleysAlternateMuzzlesAndGrowTheirWings) {
   // second burst; 1 with it clear. Task B with the byte clear: 2 a burst,
   // every 9 frames.
   const std::vector<Case> cases = {
-      {"A, set", sym::WingVolleyStarter, true, 80, 120, 2, 16, false, {4, 7, 10, 19, 22, 25, 34, 37, 40, 43}},
-      {"A, clear", sym::WingVolleyStarter, false, 80, 120, 1, 32, true, {4, 13, 22, 31}},
-      {"B, clear", sym::WingVolleyStarterB, false, 94, 148, 1, 36, false, {4, 13, 28, 37, 52, 61, 76, 85}},
+      {"A, set", sym::WingVolleyStarter, true, 80, 120, 2, 16, false, 3, {4, 7, 10, 19, 22, 25, 34, 37, 40, 43}},
+      {"A, clear", sym::WingVolleyStarter, false, 80, 120, 1, 32, true, 3, {4, 13, 22, 31}},
+      {"B, set", sym::WingVolleyStarterB, true, 94, 148, 1, 36, false, 3, {4, 7, 10, 19, 22, 25, 34, 37, 40, 49}},
+      {"B, clear", sym::WingVolleyStarterB, false, 94, 148, 1, 36, false, 9, {4, 13, 28, 37, 52, 61, 76, 85}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -367,7 +369,7 @@ TEST_F(TurretWaveTest, WingVolleysAlternateMuzzlesAndGrowTheirWings) {
     for (size_t i = 0; i < shots.size();) {
       const Logged& l = shots[i];
       centre.push_back(l.frame);
-      if (l.frame - last > (Addr(k.starter) == Addr(sym::WingVolleyStarterB) ? 9 : 3)) {
+      if (l.frame - last > k.gap) {
         ++burst;
         pairs = (burst - 1) / 2;
       }
@@ -454,6 +456,7 @@ TEST_F(TurretWaveTest, TrackingTurretStreamsObjectsAndSideShots) {
     SetSeed(3);
     const uint32_t handle = Fresh(k.starter, {}, true);
     const int32_t row = BlockWord(handle, 80);
+    DirtyStack();
     const int ended = RunUntilGone(handle);
 
     // Objects: 12, 16, 20 and 24 a volley, every 5 frames, after 65 frames
@@ -571,6 +574,7 @@ TEST_F(TurretWaveTest, SweepingTurretsSweepLaunchAndFireTheirSidePairs) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const uint32_t handle = Fresh(k.starter, {k.mirrored}, k.players);
+    DirtyStack();
     const int ended = RunUntilGone(handle);
     const std::vector<Logged> objects = Of(sym::StartListedObject);
     ASSERT_EQ(objects.size(), k.objects);
@@ -670,6 +674,7 @@ TEST_F(TurretWaveTest, TurningAimBurstsRampUpAndEndOnlyAtABurstsEndOnRequest) {
     const char* name;
     CodeSymbol starter, fires;
     bool players;
+    int gap;  // frames between the shots of a burst
     std::vector<Burst> bursts;
   };
   const std::vector<Case> cases = {
@@ -679,6 +684,7 @@ TEST_F(TurretWaveTest, TurningAimBurstsRampUpAndEndOnlyAtABurstsEndOnRequest) {
        sym::TurningAimBurstStarter,
        sym::FireEnemyBullet,
        false,
+       5,
        {{3, 0, 3}, {3, 2, 3}, {3, 4, 3}, {4, 6, 5}, {4, 8, 5}, {4, 10, 5}, {5, 12, 7}, {5, 14, 7}, {5, 16, 7},
         {5, 18, 7}, {5, 20, 7}, {5, 22, 7}, {5, 24, 7}}},
       // Task B with the byte set: 2 shots, one more (to 4) every second burst.
@@ -686,7 +692,15 @@ TEST_F(TurretWaveTest, TurningAimBurstsRampUpAndEndOnlyAtABurstsEndOnRequest) {
        sym::TurningAimBurstStarterB,
        sym::FireEnemyBulletChecked,
        true,
+       5,
        {{2, 0, 0}, {2, 2, 0}, {3, 4, 0}, {3, 6, 0}, {4, 8, 0}, {4, 10, 0}, {4, 12, 0}}},
+      // With it clear: 1 shot, every 17 frames.
+      {"B, clear",
+       sym::TurningAimBurstStarterB,
+       sym::FireEnemyBulletChecked,
+       false,
+       17,
+       {{1, 0, 0}, {1, 2, 0}, {2, 4, 0}, {2, 6, 0}, {3, 8, 0}, {3, 10, 0}, {4, 12, 0}, {4, 14, 0}, {4, 16, 0}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -697,7 +711,7 @@ TEST_F(TurretWaveTest, TurningAimBurstsRampUpAndEndOnlyAtABurstsEndOnRequest) {
     std::vector<Burst> bursts;
     int last = -100;
     for (const Logged& l : Of(k.fires)) {
-      if (l.frame - last > 5) bursts.push_back({0, l.args[4], Addr(k.fires) == Addr(sym::FireEnemyBullet) ? l.args[6] : 0});
+      if (l.frame - last > k.gap) bursts.push_back({0, l.args[4], Addr(k.fires) == Addr(sym::FireEnemyBullet) ? l.args[6] : 0});
       ++bursts.back().shots;
       last = l.frame;
     }
@@ -714,12 +728,10 @@ TEST_F(TurretWaveTest, TurningAimBurstsRampUpAndEndOnlyAtABurstsEndOnRequest) {
       const std::vector<int> frames = FramesOf(k.fires);
       EXPECT_EQ((std::vector<int>(frames.begin(), frames.begin() + 7)), (std::vector<int>{2, 7, 12, 46, 51, 56, 86}));
     }
-    // An end request raised mid-burst: the burst is finished, then the task
-    // ends.
-    log_.clear();
-    frame_ = 0;
+    // An end request raised once the first burst has begun: the burst is
+    // finished, then the task ends.
     const uint32_t h = Fresh(k.starter, {}, k.players);
-    RunLive(h, 2);
+    RunLive(h, 1);
     Stop(h);
     const int ended = RunUntilGone(h);
     EXPECT_EQ(Of(k.fires).size(), k.bursts[0].shots);
