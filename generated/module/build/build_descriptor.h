@@ -644,6 +644,9 @@ enum class Enemy42SetUpVersion : uint8_t { kByPlayerState, kFixedMode2 };
 // routine version table).
 enum class SpokeRingsWorkerVersion : uint8_t { kBase, kCommon };
 
+// The boss's turret, wave and burst tasks (see `turret_wave_tasks`).
+enum class TurretWaveVersion : uint8_t { kBase, kCommon };
+
 struct BuildDescriptor {
   const char* library;  // for messages only
 
@@ -1261,6 +1264,11 @@ struct BuildDescriptor {
   SpokeRingsWorkerVersion spoke_rings_worker;
   // Which snipe-then-stream worker the library registers.
   SnipeStreamWorkerVersion snipe_stream_worker;
+  // The boss's turret, wave and burst tasks: the base library's, whose
+  // starters and shots follow the player-state byte, or the others', whose
+  // starters take the set byte's values and whose shots test the no-fire
+  // word alone.
+  TurretWaveVersion turret_wave_tasks;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -223,4 +223,25 @@ struct Attack3CPoint {
 };
 Attack3CPoint Attack3COut(const GuestContext& c, int32_t x, int32_t y, int32_t distance, int32_t angle);
 
+// The turret on part slot 0, which the boss's later turret tasks work too.
+// Opens the slot when it is closed (state 0 or 2).
+void OpenAttack3CTurretSlot(GuestContext& c, const Attack3CArea& area);
+// Points the turret at `angle` (mode 1) and opens its slot.
+void SetAttack3CTurret(GuestContext& c, Attack3CArea& area, int32_t angle);
+// Launches one listed object of kind 162 from 512 sine-table units out of
+// the slot along `angle`; its spawn block carries the owner's work area, the
+// direction, the parameter word and the flag (the rest zero).
+void LaunchFromAttack3CTurret(GuestContext& c, gp<ObjectRecord> owner, const Attack3CArea& area, int32_t angle,
+                              int32_t direction, int32_t parameter, int32_t flag);
+
+// The drop along the top edge, which the boss's top-edge spawns share: the
+// starter's block (a 32-frame wait, then a drop every 4 frames, 100 drops, or
+// every 3 frames and 184 drops when parameter word 0 is non-zero, from a
+// random entry of a 30-entry table of x positions) and one frame of its
+// worker, which drops from `table`.
+uint32_t StartTopEdgeDrops(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           gp<be<int32_t>> p, CodeSymbol worker);
+uint32_t RunTopEdgeDrops(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                         DataSymbol table);
+
 }  // namespace orvane::module

@@ -16,8 +16,6 @@ constexpr int32_t kMuzzleRise = 104 * kAttack3CPixel;
 constexpr int32_t kRampBursts = 2, kMostVolleys = 5, kMostWays = 7;
 constexpr int32_t kShortestPause = 20;
 
-constexpr int32_t kDropKind = 161;
-constexpr int32_t kDropEntries = 30;
 
 uint32_t AttackTask3CAimedBurstStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                        uint32_t) {
@@ -102,25 +100,40 @@ uint32_t AttackTask3CTrackingFanWorker(GuestContext& c, gp<ObjectRecord> owner, 
 
 uint32_t AttackTask3CDropStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>> p) {
-  return StartSubTask<Attack3CDropBlock>(
-      c, owner, manager, handle, sym::AttackTask3CDropWorker, [&](gp<Attack3CDropBlock> block) {
-        Attack3CDropBlock& b = *block;
-        const bool longer = p[0].get() != 0;
-        b.countdown = 32;
-        b.reload = longer ? 2 : 3;
-        b.drops_left = longer ? 184 : 100;
-        b.index = static_cast<int32_t>(((AdvanceRandomSeed(c) >> 16) & 0xFFFF) % kDropEntries);
-      });
+  return StartTopEdgeDrops(c, owner, manager, handle, p, sym::AttackTask3CDropWorker);
 }
 
 uint32_t AttackTask3CDropWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle, uint32_t) {
+  return RunTopEdgeDrops(c, owner, manager, handle, sym::Attack3CDropTable);
+}
+
+}  // namespace attack3c_fans
+}  // namespace
+
+uint32_t StartTopEdgeDrops(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                           gp<be<int32_t>> p, CodeSymbol worker) {
+  constexpr uint32_t kDropEntries = 30;
+  return StartSubTask<Attack3CDropBlock>(c, owner, manager, handle, worker, [&](gp<Attack3CDropBlock> block) {
+    Attack3CDropBlock& b = *block;
+    const bool longer = p[0].get() != 0;
+    b.countdown = 32;
+    b.reload = longer ? 2 : 3;
+    b.drops_left = longer ? 184 : 100;
+    b.index = static_cast<int32_t>(((AdvanceRandomSeed(c) >> 16) & 0xFFFF) % kDropEntries);
+  });
+}
+
+uint32_t RunTopEdgeDrops(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                         DataSymbol table) {
+  constexpr uint32_t kDropKind = 161;
+  constexpr uint32_t kDropEntries = 30;
   return AttackTask3AWorkerFrame<Attack3CDropBlock>(
       c, owner, manager, handle, [&](const TaskRun& run, Attack3CDropBlock& b) {
         if (!CountDown(b.countdown)) return 1u;
         b.countdown = b.reload.get();
         const uint32_t entry = static_cast<uint32_t>(b.index.get());
-        const int32_t x = static_cast<int32_t>(
-            static_cast<uint32_t>(gp<be<uint16_t>>(c.Address(sym::Attack3CDropTable) + 2 * entry)->get()) << 16);
+        const int32_t x =
+            static_cast<int32_t>(static_cast<uint32_t>(gp<be<uint16_t>>(c.Address(table) + 2 * entry)->get()) << 16);
         b.index = static_cast<int32_t>((entry + 1) % kDropEntries);
         // The spawn block carries only the owner's work area; the rest is zero.
         WithParameterBlock(
@@ -131,9 +144,6 @@ uint32_t AttackTask3CDropWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
         return 1u;
       });
 }
-
-}  // namespace attack3c_fans
-}  // namespace
 
 XRT_GUEST_ROUTINE(sym::AttackTask3CAimedBurstStarter, attack3c_fans::AttackTask3CAimedBurstStarter);
 XRT_GUEST_ROUTINE(sym::AttackTask3CAimedBurstWorker, attack3c_fans::AttackTask3CAimedBurstWorker);

@@ -8,35 +8,23 @@
 #include "generated/module/math/random_angles.h"
 
 namespace orvane::module {
-namespace {
-namespace attack3c_launchers {
 
-constexpr int32_t kLaunchKind = 162;
-constexpr int32_t kLaunchDistance = 512;
-constexpr int32_t kFanDrop = 24 * kAttack3CPixel;  // the fans leave 24 pixels below the slot
-
-// The turret tracks the target only across the lower half turn.
-constexpr int32_t kLowestTurret = 192, kHighestTurret = 320;
-
-// Opens part slot 0 when it is closed (state 0 or 2).
-void OpenTurretSlot(GuestContext& c, const Attack3CArea& area) {
+void OpenAttack3CTurretSlot(GuestContext& c, const Attack3CArea& area) {
   const int32_t state = area.slots[0].mode;
   if (state != kAnimIdle && state != kAnimFalling) return;
   c.Call<uint32_t>(sym::StartTask20, area.manager.get(), c.Address(sym::PartSlot0Opener), 0u);
 }
 
-// Points the turret at `angle` and opens its slot.
-void SetTurret(GuestContext& c, Attack3CArea& area, int32_t angle) {
+void SetAttack3CTurret(GuestContext& c, Attack3CArea& area, int32_t angle) {
   area.turret_angle = angle;
   area.turret_mode = 1;
-  OpenTurretSlot(c, area);
+  OpenAttack3CTurretSlot(c, area);
 }
 
-// Launches one listed object from the turret's muzzle along `angle`; the
-// object gets the owner's work area, the direction, the parameter word and
-// the flag in its spawn block (the rest zero).
-void Launch(GuestContext& c, gp<ObjectRecord> owner, const Attack3CArea& area, int32_t angle, int32_t direction,
-            int32_t parameter, int32_t flag) {
+void LaunchFromAttack3CTurret(GuestContext& c, gp<ObjectRecord> owner, const Attack3CArea& area, int32_t angle,
+                              int32_t direction, int32_t parameter, int32_t flag) {
+  constexpr int32_t kLaunchKind = 162;
+  constexpr int32_t kLaunchDistance = 512;
   const AnimRecord& slot = area.slots[0];
   const Attack3CPoint at = Attack3COut(c, slot.x, slot.y, kLaunchDistance, angle & static_cast<int32_t>(kAngleMask));
   WithParameterBlock(
@@ -51,6 +39,14 @@ void Launch(GuestContext& c, gp<ObjectRecord> owner, const Attack3CArea& area, i
         return c.Call<uint32_t>(sym::StartListedObject, kLaunchKind, at.x, at.y, s.address());
       });
 }
+
+namespace {
+namespace attack3c_launchers {
+
+constexpr int32_t kFanDrop = 24 * kAttack3CPixel;  // the fans leave 24 pixels below the slot
+
+// The turret tracks the target only across the lower half turn.
+constexpr int32_t kLowestTurret = 192, kHighestTurret = 320;
 
 // Two fans from 24 pixels below the slot, at `angle` + `spread` and then
 // `angle` - `spread`.
@@ -89,7 +85,7 @@ uint32_t AttackTask3CTurretStarter(GuestContext& c, gp<ObjectRecord> owner, uint
                                              const gp<Attack3CArea> area = Attack3CAreaOf(owner);
                                              area->turret_angle = 256;
                                              area->turret_mode = 2;
-                                             OpenTurretSlot(c, *area);
+                                             OpenAttack3CTurretSlot(c, *area);
                                            });
 }
 
@@ -104,7 +100,7 @@ uint32_t AttackTask3CTurretWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
           const int32_t target =
               std::clamp(static_cast<int32_t>(SubTaskAim(c, owner, slot.x, slot.y)), kLowestTurret, kHighestTurret);
           b.angle = TurnSubTaskAngle(c, static_cast<uint32_t>(target), b.angle, 1);
-          SetTurret(c, area, AddWrap(b.angle.get(), b.angle_offset.get()));
+          SetAttack3CTurret(c, area, AddWrap(b.angle.get(), b.angle_offset.get()));
         }
         bool ended = false;
         if (CountDown(b.launch_countdown)) {
@@ -112,7 +108,7 @@ uint32_t AttackTask3CTurretWorker(GuestContext& c, gp<ObjectRecord> owner, uint3
           const int32_t a = AddWrap(b.angle.get(), b.angle_offset.get());
           const int32_t w = players ? 80 : 104;
           for (const int32_t direction : {AddWrap(a, w), SubWrap(a, w), a}) {
-            Launch(c, owner, area, a, direction, b.launch_word, 0);
+            LaunchFromAttack3CTurret(c, owner, area, a, direction, b.launch_word, 0);
           }
           b.launch_word =
               players ? std::min(AddWrap(b.launch_word.get(), 4), 144) : std::min(AddWrap(b.launch_word.get(), 3), 96);
@@ -170,7 +166,7 @@ uint32_t AttackTask3CSweepStarter(GuestContext& c, gp<ObjectRecord> owner, uint3
                                             const gp<Attack3CArea> area = Attack3CAreaOf(owner);
                                             area->turret_angle = b.angle.get();
                                             area->turret_mode = 4;
-                                            OpenTurretSlot(c, *area);
+                                            OpenAttack3CTurretSlot(c, *area);
                                           });
 }
 
@@ -185,9 +181,9 @@ uint32_t AttackTask3CSweepWorker(GuestContext& c, gp<ObjectRecord> owner, uint32
         bool ended = false;
         if (CountDown(b.launch_countdown)) {
           b.launch_countdown = b.launch_reload.get();
-          Launch(c, owner, area, b.angle, b.angle, b.launch_word, 1);
+          LaunchFromAttack3CTurret(c, owner, area, b.angle, b.angle, b.launch_word, 1);
           b.launch_word = std::min(AddWrap(b.launch_word.get(), 4), 128);
-          SetTurret(c, area, b.angle);
+          SetAttack3CTurret(c, area, b.angle);
           b.launches_left = SubWrap(b.launches_left.get(), 1);
           ended = b.launches_left.get() <= 0;
         }
