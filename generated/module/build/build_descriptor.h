@@ -1261,6 +1261,10 @@ struct BuildDescriptor {
   SpokeRingsWorkerVersion spoke_rings_worker;
   // Which snipe-then-stream worker the library registers.
   SnipeStreamWorkerVersion snipe_stream_worker;
+  // How the four-part unit's wreck ties its pieces to the hit that beat it:
+  // with the object's and the hit's five words, or, in a library with a
+  // link routine of its own, with the two hit words alone.
+  TargetLinkVersion quad_wreck_link;
 };
 
 // Runs the version that `version` names of a routine with the functions

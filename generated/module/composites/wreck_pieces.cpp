@@ -37,13 +37,16 @@ void Fly(const GuestContext& c, gp<DebrisRecord> piece, int32_t speed, int32_t d
   piece->velocity_x = MulWrap(speed, Sine(c, static_cast<uint32_t>(direction)));
 }
 
+}  // namespace wreck_pieces
+}  // namespace
+
 // The link service ignores a refused piece (0), so it is called all the same.
-void Link(GuestContext& c, const WreckPieceLink& link, uint32_t piece) {
+void LinkWreckPiece(GuestContext& c, const WreckPieceLink& link, uint32_t piece) {
   switch (link.mode) {
     case WreckPieceLink::Mode::kNever:
       return;
     case WreckPieceLink::Mode::kWhileDefeated:
-      if (static_cast<int32_t>(Word(c, sym::BreakUpSignal).get()) != kUnitBeaten) return;
+      if (static_cast<int32_t>(Word(c, sym::BreakUpSignal).get()) != wreck_pieces::kUnitBeaten) return;
       break;
     case WreckPieceLink::Mode::kAlways:
       break;
@@ -54,9 +57,6 @@ void Link(GuestContext& c, const WreckPieceLink& link, uint32_t piece) {
     c.Call(sym::SetObjectTarget, piece, link.words[0], link.words[1], link.words[2], link.words[3], link.words[4]);
   }
 }
-
-}  // namespace wreck_pieces
-}  // namespace
 
 void ThrowWreckPieces(GuestContext& c, gp<WreckPieceEntry> table, int32_t count, uint32_t point, int32_t layer,
                       int32_t scroll_layer, const WreckPieceLink& link, const WreckThrowStyle& style) {
@@ -95,7 +95,7 @@ void ThrowWreckPieces(GuestContext& c, gp<WreckPieceEntry> table, int32_t count,
         main->look = AddWrap(e->word_112.get(), static_cast<int32_t>(2 * bit));
       }
     }
-    Link(c, link, main.address());
+    LinkWreckPiece(c, link, main.address());
 
     int32_t jx = 0, jy = 0;
     if (style.small_jitter) {
@@ -125,10 +125,10 @@ void ThrowWreckPieces(GuestContext& c, gp<WreckPieceEntry> table, int32_t count,
     } else if (small) {
       small->alpha = style.small_alpha;
     }
-    Link(c, link, small.address());
+    LinkWreckPiece(c, link, small.address());
 
     // The count is read again on every round.
-    spawn.number = static_cast<uint32_t>(layer);
+    if (e->spark_count.get() > 0) spawn.number = static_cast<uint32_t>(layer);
     for (int32_t k = 0; k < e->spark_count.get(); ++k) {
       spawn.x = AddWrap(px, e->offset_x.get());
       spawn.y = AddWrap(py, e->offset_y.get());
@@ -156,6 +156,5 @@ void SpawnWreckPieces(GuestContext& c, uint32_t work, gp<WreckPieceEntry> table,
 }
 
 XRT_GUEST_ROUTINE(sym::SpawnWreckPieces, SpawnWreckPieces);
-
 
 }  // namespace orvane::module

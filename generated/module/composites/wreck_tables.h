@@ -76,6 +76,10 @@ struct WreckThrowStyle {
   int32_t small_alpha = 112;       // the small piece's +140
 };
 
+// Ties one piece to the hit as `link` says; a refused piece (0) is handed
+// on all the same (the service ignores it).
+void LinkWreckPiece(GuestContext& c, const WreckPieceLink& link, uint32_t piece);
+
 // Throws `count` entries of `table` from the x, y pair at `point` (16.16):
 // the pieces go on `layer` with scroll layer `scroll_layer`. The module's
 // seed is copied once on entry and stepped inline, every step stored back,

@@ -695,6 +695,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   const size_t g5b_sequences = base ? 2 * 14 : 0;
   // The large unit's wreck thrower, in the base build.
   const size_t large_unit_wreck = base ? 1 : 0;
+  // The four-part unit's battle start, time limit, body guns, defeat, wreck
+  // and wreck throwers, in the base build.
+  const size_t quad_unit = base ? 19 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -731,6 +734,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           group1a_steps +
                           g5b_sequences +
                           large_unit_wreck +
+                          quad_unit +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
