@@ -54,6 +54,7 @@ TEST_F(QuadUnitBattleTest, TimeLimitRunsOutOnFrame900) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->frames.get(), 0);
   for (int f = 1; f < 900; ++f) Frame();
+  SoilStack();
   EXPECT_EQ(r->frames.get(), 899);
   EXPECT_TRUE(tasks_.empty());
   EXPECT_EQ(Work(offsetof(UnitCCoreWork, end_task_started)), 0);
@@ -114,6 +115,7 @@ TEST_P(QuadUnitVariantTest, BattleStartSequence) {
   EXPECT_TRUE(moves_.empty());
 
   SetWork(offsetof(UnitCCoreWork, ready), 1);
+  SoilStack();  // the parameter blocks must not carry it
   Frame();
   EXPECT_EQ(Work(offsetof(UnitCCoreWork, speed)), 4);
   EXPECT_EQ(WordAt(sym::SpawnVetoWord), 2u);

@@ -172,7 +172,10 @@ TEST_F(QuadUnitEndTest, PartsGoOnTheirCountdowns) {
     const int start = frame_;
     EXPECT_EQ(Work(offsetof(UnitCCoreWork, push_speed)), 48);
     EXPECT_EQ(static_cast<uint32_t>(Work(offsetof(UnitCCoreWork, push_angle))), (draw - 5) & 511);
-    for (int i = 0; i < 60; ++i) Step();
+    for (int i = 0; i < 60; ++i) {
+      SoilStack();  // the end tasks' parameter blocks must not carry it
+      Step();
+    }
     const auto ends = [&](CodeSymbol s) { return TasksOf(s); };
     const std::vector<Started> outer = ends(sym::QuadPartOuterEndTask), inner = ends(sym::QuadPartInnerEndTask);
     ASSERT_EQ(outer.size(), 2u);
@@ -186,7 +189,7 @@ TEST_F(QuadUnitEndTest, PartsGoOnTheirCountdowns) {
     EXPECT_EQ(inner[0].words[0], 4u);
     EXPECT_EQ(inner[1].frame - start, 40 + d);  // C, part 3
     EXPECT_EQ(inner[1].words[0], 3u);
-    for (const Started& t : tasks_) EXPECT_EQ(t.words[1], 0u);  // the rest of the block is zero
+    for (const Started& t : tasks_) EXPECT_EQ(t.words, (std::vector<uint32_t>{t.words[0], 0, 0, 0}));
     for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(Peek<int32_t>(Gone(k)), 1) << k;
   }
 }
