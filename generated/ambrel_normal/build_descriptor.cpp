@@ -401,6 +401,7 @@ const BuildDescriptor kAmbrelNormalBuild = {
     .spoke_rings_worker = SpokeRingsWorkerVersion::kCommon,
     .snipe_stream_worker = SnipeStreamWorkerVersion::kCommon,
     .turret_wave_tasks = TurretWaveVersion::kCommon,
+    .quad_wreck_link = TargetLinkVersion::kTwoWords,
 };
 
 }  // namespace orvane::module

@@ -391,6 +391,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .spoke_rings_worker = SpokeRingsWorkerVersion::kBase,
     .snipe_stream_worker = SnipeStreamWorkerVersion::kBase,
     .turret_wave_tasks = TurretWaveVersion::kBase,
+    .quad_wreck_link = TargetLinkVersion::kFourWords,
 };
 
 }  // namespace orvane::module

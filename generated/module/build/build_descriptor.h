@@ -1269,6 +1269,10 @@ struct BuildDescriptor {
   // starters take the set byte's values and whose shots test the no-fire
   // word alone.
   TurretWaveVersion turret_wave_tasks;
+  // How the four-part unit's wreck ties its pieces to the hit that beat it:
+  // with the object's and the hit's five words, or, in a library with a
+  // link routine of its own, with the two hit words alone.
+  TargetLinkVersion quad_wreck_link;
 };
 
 // Runs the version that `version` names of a routine with the functions

@@ -148,6 +148,18 @@ struct Composite3CPart {
 };
 XRT_CHECK_SIZE(Composite3CPart, 288);
 
+// The four parts of the body that break off when the unit is beaten lie
+// 48 bytes apart from +236: each one's point (where its wreck is thrown
+// from) and, 28 bytes on, the word set to 1 once it is gone.
+struct UnitCBreakPart {
+  be<int32_t> x, y;  // 16.16
+  uint8_t owner_owned_8[20];
+  be<int32_t> gone;
+  uint8_t owner_owned_32[16];
+};
+XRT_CHECK_OFFSET(UnitCBreakPart, gone, 28);
+XRT_CHECK_SIZE(UnitCBreakPart, 48);
+
 // The core's work area is also the work area of the composite body it
 // carries: the body's position, speed and heading, the push that dies down,
 // its scroll layer, the two body animations, the ten-frame trail and the ten
@@ -164,12 +176,14 @@ struct UnitCCoreWork {
   be<uint32_t> heading;
   be<uint32_t> task_manager;
   be<uint32_t> mode;  // the game block's mode word at set-up
-  uint8_t task_owned_28[4];
+  be<uint32_t> ready;  // non-zero once the unit is ready to fight
   be<int32_t> layer;  // the scroll layer the body moves with
   uint8_t task_owned_36[8];
   be<int32_t> push_speed;  // loses 2 per frame down to 0
   be<uint32_t> push_angle;
-  uint8_t task_owned_52[16];
+  uint8_t task_owned_52[8];
+  be<int32_t> flash_alpha;  // the wreck's full-screen white flash, 0 = none
+  uint8_t task_owned_64[4];
   be<int32_t> word_68, word_72, word_76;
   uint8_t task_owned_80[144];
   Composite3CPartSlot body_animations[kBodyAnimations];
@@ -196,15 +210,24 @@ struct UnitCCoreWork {
   be<uint32_t> invulnerable;  // hits count but cannot kill
   be<uint32_t> hitter_word;   // the killing hitter's chain word, 0 without one
   be<uint32_t> hitter;
-  be<uint32_t> end_task_started;
-  uint8_t task_owned_3848[4];
+  be<uint32_t> end_task_started;  // 1 at the defeat, 2 when the time ran out
+  be<int32_t> brightness;         // the body's grey level in the wreck, 0..255
+
+  // Break part k: 0 to 3 for the parts the defeat calls C, D, A and B.
+  static constexpr uint32_t kBreakParts = 4;
+  static constexpr uint32_t kBreakPartsOffset = 236;
+  UnitCBreakPart& break_part(uint32_t k) {
+    return reinterpret_cast<UnitCBreakPart*>(reinterpret_cast<uint8_t*>(this) + kBreakPartsOffset)[k];
+  }
 };
 XRT_CHECK_OFFSET(UnitCCoreWork, speed, 12);
 XRT_CHECK_OFFSET(UnitCCoreWork, heading, 16);
 XRT_CHECK_OFFSET(UnitCCoreWork, task_manager, 20);
+XRT_CHECK_OFFSET(UnitCCoreWork, ready, 28);
 XRT_CHECK_OFFSET(UnitCCoreWork, layer, 32);
 XRT_CHECK_OFFSET(UnitCCoreWork, push_speed, 44);
 XRT_CHECK_OFFSET(UnitCCoreWork, push_angle, 48);
+XRT_CHECK_OFFSET(UnitCCoreWork, flash_alpha, 60);
 XRT_CHECK_OFFSET(UnitCCoreWork, word_68, 68);
 XRT_CHECK_OFFSET(UnitCCoreWork, body_animations, 224);
 XRT_CHECK_OFFSET(UnitCCoreWork, trail, 560);
@@ -217,6 +240,7 @@ XRT_CHECK_OFFSET(UnitCCoreWork, flash_counter, 3796);
 XRT_CHECK_OFFSET(UnitCCoreWork, blink_enable, 3808);
 XRT_CHECK_OFFSET(UnitCCoreWork, dead, 3824);
 XRT_CHECK_OFFSET(UnitCCoreWork, end_task_started, 3844);
+XRT_CHECK_OFFSET(UnitCCoreWork, brightness, 3848);
 XRT_CHECK_SIZE(UnitCCoreWork, kUnitCWorkSize);
 
 struct UnitDWork {

@@ -36,17 +36,19 @@ XRT_CHECK_SIZE(ElementRecord, 84);
 // (TimedCoreRules::late_shift).
 struct TimedCoreLateWords {
   be<int32_t> gauge_maximum;
-  uint8_t unused_4[4];
+  be<int32_t> brightness;  // the body's grey level while it breaks up, 0..255
   be<uint32_t> time_up;  // hits take nothing off; the core leaves below y 480
   be<int32_t> clock;     // the clock task's count
-  uint8_t unused_16[4];
+  be<uint32_t> spread_widening;  // non-zero: the mirrored spiral's pairs fan out
   be<uint32_t> hitter_word_20;  // the defeating hitter's chain_hold
   be<uint32_t> hitter;          // the defeating hitter's record
   // Two further words the core's children hand to SetObjectTarget with
   // the hitter's; the core leaves them as they are.
   be<uint32_t> target_word_c, target_word_d;
 };
+XRT_CHECK_OFFSET(TimedCoreLateWords, brightness, 4);
 XRT_CHECK_OFFSET(TimedCoreLateWords, time_up, 8);
+XRT_CHECK_OFFSET(TimedCoreLateWords, spread_widening, 16);
 XRT_CHECK_OFFSET(TimedCoreLateWords, hitter_word_20, 20);
 XRT_CHECK_SIZE(TimedCoreLateWords, 36);
 
@@ -60,8 +62,8 @@ struct TimedCoreWork {
   be<uint32_t> object;
   be<uint32_t> game_block;  // current when the init ran
   be<int32_t> x, y;         // 16.16
-  uint8_t task_owned_16[4];
-  be<int32_t> word_20;           // 16
+  be<uint32_t> ready;            // non-zero once the core is ready to fight
+  be<int32_t> word_20;           // 16; the wreck lowers it to 1
   be<uint32_t> attachment_word;  // the attached entries' word
   be<uint32_t> task_manager;
   be<uint32_t> mode;
@@ -69,7 +71,10 @@ struct TimedCoreWork {
   be<int32_t> burst_sway;    // 48 once a side element bursts
   be<int32_t> burst_heading;
   be<uint32_t> word_48;
-  uint8_t task_owned_52[36];
+  be<int32_t> burst_sound_countdown;  // the wreck's burst sounds
+  be<int32_t> burst_sound_period;
+  be<int32_t> flash_alpha;  // the white flash over the whole screen, 0 = none
+  uint8_t task_owned_64[24];
   be<uint32_t> attachments[2];  // serial numbers, 0 for none
   uint8_t task_owned_96[4980];
   ElementRecord elements[kElements];
@@ -85,7 +90,10 @@ struct TimedCoreWork {
   HitRecord pending_hit;
 };
 XRT_CHECK_OFFSET(TimedCoreWork, task_manager, 28);
+XRT_CHECK_OFFSET(TimedCoreWork, ready, 16);
 XRT_CHECK_OFFSET(TimedCoreWork, burst_sway, 40);
+XRT_CHECK_OFFSET(TimedCoreWork, burst_sound_countdown, 52);
+XRT_CHECK_OFFSET(TimedCoreWork, flash_alpha, 60);
 XRT_CHECK_OFFSET(TimedCoreWork, word_48, 48);
 XRT_CHECK_OFFSET(TimedCoreWork, attachments, 88);
 XRT_CHECK_OFFSET(TimedCoreWork, elements, 5076);
@@ -96,6 +104,17 @@ XRT_CHECK_OFFSET(TimedCoreWork, defeated, 7628);
 XRT_CHECK_OFFSET(TimedCoreWork, pending_damage, 7644);
 XRT_CHECK_OFFSET(TimedCoreWork, pending_hit, 7648);
 XRT_CHECK_SIZE(TimedCoreWork, TimedCoreWork::kLateWords);
+
+// The wreck's view of the body: part record i (84 bytes from +5004) begins
+// with the part's x and y, the points its pieces are thrown from. Part 0 is
+// the body.
+struct TimedCorePartPoint {
+  be<int32_t> x, y;  // 16.16
+};
+inline constexpr uint32_t kTimedCorePartPoints = 5004, kTimedCorePartPointStride = 84;
+inline gp<TimedCorePartPoint> TimedCorePart(gp<TimedCoreWork> work, uint32_t part) {
+  return work.at<TimedCorePartPoint>(kTimedCorePartPoints + kTimedCorePartPointStride * part);
+}
 
 // The words from +7680 on, where the running library keeps them.
 inline gp<TimedCoreLateWords> TimedCoreLate(gp<TimedCoreWork> work) {

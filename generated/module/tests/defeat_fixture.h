@@ -26,7 +26,7 @@ class DefeatTest : public PhaseCycleTest {
     uint32_t layer_word, kind_word;
   };
 
-  DefeatTest() {
+  explicit DefeatTest(const BuildDescriptor& build = kSelaRuzareraBuild) : PhaseCycleTest(build) {
     Poke<uint32_t>(owner_ + 12, kClassWord);
     for (uint32_t a = 0; a < 512; ++a) SetWord(sym::SineTable512, a + 1, a);
     SetWord(sym::RandomSeed, kSeed);

@@ -696,6 +696,11 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The boss's turret, wave and burst tasks: thirteen starters and their
   // workers, in the base build.
   const size_t boss_turret_waves = base ? 2 * 13 : 0;
+  // The large unit's wreck thrower, in the base build.
+  const size_t large_unit_wreck = base ? 1 : 0;
+  // The four-part unit's battle start, time limit, body guns, defeat, wreck
+  // and wreck throwers, in the base build.
+  const size_t quad_unit = base ? 19 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -732,6 +737,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           group1a_steps +
                           g5b_sequences +
                           boss_turret_waves +
+                          large_unit_wreck +
+                          quad_unit +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {

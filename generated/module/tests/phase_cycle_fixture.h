@@ -27,7 +27,7 @@ class PhaseCycleTest : public ModuleTest {
     uint32_t handle = 0;
   };
 
-  PhaseCycleTest() {
+  explicit PhaseCycleTest(const BuildDescriptor& build = kSelaRuzareraBuild) : ModuleTest(build) {
     owner_ = Addr(sym::ObjectTable) + 2 * kObjectRecordSize;
     Poke<uint32_t>(owner_, 1);
     work_ = Alloc(16000);
