@@ -1261,6 +1261,9 @@ struct BuildDescriptor {
   SpokeRingsWorkerVersion spoke_rings_worker;
   // Which snipe-then-stream worker the library registers.
   SnipeStreamWorkerVersion snipe_stream_worker;
+  // The boss's template volley: its term ramp always grows by 8, whatever
+  // the player-state byte (every library but the base one).
+  bool twin_volley_ramp_ignores_byte;
 };
 
 // Runs the version that `version` names of a routine with the functions
