@@ -84,6 +84,48 @@ class BossPatternTest : public G2CSubTaskTest {
     return Peek<uint16_t>(Record30(handle) + offsetof(TaskRecord, memory) + 6);
   }
 
+  // A starter run over dirty task memory with the byte as `players` says
+  // and the seed at `seed`: it switches to its worker, leaves the owner's
+  // target player alone, draws `draws` times and writes `words`; the words
+  // in `left_alone` keep what the task memory held.
+  struct StarterRow {
+    const char* name;
+    CodeSymbol starter, worker;
+    std::vector<uint32_t> parameters;
+    bool players;
+    int draws;
+    BlockWords words;
+    std::vector<uint32_t> left_alone;
+  };
+  static constexpr uint32_t kSeed = 4321;
+  static constexpr uint32_t kDirty = 0xDEADBEEF;
+  // The seed's n-th inline bit and sign from kSeed.
+  static int32_t BitOf(int n) {
+    HostSeed s{kSeed};
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = s.Next();
+    return static_cast<int32_t>(v & 1);
+  }
+  static int32_t SignOf(int n) { return BitOf(n) == 0 ? 1 : -1; }
+  void ExpectStarterRow(const StarterRow& row) {
+    SCOPED_TRACE(testing::Message() << row.name << (row.players ? " set" : " clear"));
+    Call<uint32_t>(sym::KillAllTasks30, manager_);
+    DirtyTaskMemory();
+    log_.clear();
+    SetPlayers(row.players);
+    SetSeed(kSeed);
+    Poke<uint32_t>(object_ + 8, 1);
+    const uint32_t handle = Launch(row.starter, row.parameters);
+    EXPECT_EQ(starter_result_, 1u);
+    EXPECT_EQ(Peek<uint32_t>(Record30(handle) + offsetof(TaskRecord, routine)), Addr(row.worker));
+    EXPECT_EQ(Peek<uint32_t>(object_ + 8), 1u);
+    EXPECT_EQ(Seed(), SeedAfter(kSeed, row.draws));
+    ExpectBlock(handle, row.words);
+    for (uint32_t offset : row.left_alone) {
+      EXPECT_EQ(static_cast<uint32_t>(BlockWord(handle, offset)), kDirty) << "+" << offset;
+    }
+  }
+
   int counter_shift_ = 0;
   std::optional<int32_t> target_y_;
 };
