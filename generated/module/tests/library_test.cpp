@@ -696,6 +696,9 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The boss's sweeping twin-muzzle shooters, missile fan, twin-muzzle
   // volleys and timed volleys: nine pairs, in the base build.
   const size_t boss_muzzle_volleys = base ? 2 * 9 : 0;
+  // The boss's nineteen patterns on the countdown frame, a starter and a
+  // worker each, in the base build.
+  const size_t boss_countdown_patterns = base ? 2 * 19 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -732,6 +735,7 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           group1a_steps +
                           g5b_sequences +
                           boss_muzzle_volleys +
+                          boss_countdown_patterns +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
