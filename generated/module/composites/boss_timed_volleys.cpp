@@ -36,7 +36,7 @@ G2COrigin CentreMuzzle(gp<ObjectRecord> owner) {
 template <typename Record, typename Arm, typename Shot>
 uint32_t TimedVolleyFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                           int32_t clear_extra, Arm&& arm, Shot&& shot) {
-  return RunBossPattern<Record>(c, owner, manager, handle, 0, [&](const TaskRun& run, Record& r) -> uint32_t {
+  return RunBossPattern<Record>(c, owner, manager, handle, [&](const TaskRun& run, Record& r) -> uint32_t {
     int32_t period = r.frame.step_interval.get();
     if (clear_extra != 0 && r.frame.steps_left.get() != 0 && !BossPlayersSet(c)) period = AddWrap(period, clear_extra);
     if (BossCountdownFrame(r.frame, period, [&] { arm(r); }, [&] { shot(r); }) == BossFrameStep::kVolleyOver) {
