@@ -91,7 +91,7 @@ uint32_t MissileFanVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32
 
 void FireCentre(GuestContext& c, gp<ObjectRecord> owner, const MissileFanRecord& r, int32_t x, int32_t y,
                 int32_t term, int32_t ways, int32_t spacing) {
-  c.Call(sym::FireEnemyBullet, owner.address(), r.kind.get(), x, y, term, r.aim.get(), ways, spacing, 0);
+  FireBossBullet(c, owner, r.kind.get(), x, y, term, r.aim.get(), ways, spacing, 0);
 }
 
 void MissileVolley(GuestContext& c, gp<ObjectRecord> owner, MissileFanRecord& r) {

@@ -11,6 +11,7 @@
 // volley of a round and turn the next rounds by a cycling offset.
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 #include "generated/module/composites/boss_patterns.h"
 #include "generated/module/composites/sub_task_model.h"
@@ -95,7 +96,7 @@ uint32_t StartSweepingTwin(GuestContext& c, gp<ObjectRecord> owner, uint32_t man
     r.firing_value = 16;
     r.unused_28 = 2;
     r.unused_32 = 3;
-    r.aim = (BossAim(c, owner, p.x, SubWrap(p.y, kMuzzleRise)));
+    r.aim = BossAim(c, owner, p.x, SubWrap(p.y, kMuzzleRise));
     r.kind = style.kind;
     r.term = style.term;
     r.term_addend = 0;
@@ -115,7 +116,7 @@ void FireSweepGroup(GuestContext& c, gp<ObjectRecord> owner, const SweepingTwinR
                     std::initializer_list<int32_t> directions) {
   const int32_t term = AddWrap(r.term.get(), r.term_addend.get());
   for (int32_t d : directions) {
-    c.Call(sym::FireEnemyBulletChecked, owner.address(), r.kind.get(), x, y, term, d, 0);
+    FireBossBulletChecked(c, owner, r.kind.get(), x, y, term, d, 0);
   }
 }
 
@@ -345,7 +346,7 @@ void FireRoundMuzzle(GuestContext& c, gp<ObjectRecord> owner, TwinRoundsRecord& 
                      int32_t y, int32_t k, int32_t term) {
   if (k == 0) aim = BossAim(c, owner, x, y);
   const int32_t d = AddWrap(aim.get(), r.round_offset.get());
-  c.Call(sym::FireEnemyBullet, owner.address(), r.kind.get(), x, y, term, d, r.value_c.get(), r.value_d.get(), 0);
+  FireBossBullet(c, owner, r.kind.get(), x, y, term, d, r.value_c.get(), r.value_d.get(), 0);
   if ((k & 3) == 0) LeaveTrail(c, owner, x, y, d, r.term.get(), r.trail_extra.get());
 }
 
