@@ -29,8 +29,8 @@ constexpr int32_t kNoAim = 256;
 constexpr int32_t kLastVariant = 4;
 
 struct MissileFanRecord {
-  be<int32_t> variant;   // +0: 0 to 4
-  G2CSchedule frame;   // +4 .. +24: volleys left, volley count
+  be<int32_t> variant;  // +0: 0 to 4
+  G2CSchedule frame;    // +4 .. +24: volleys left, volley count
   be<int32_t> unused_28, unused_32;
   be<int32_t> launch;       // +36: the missiles' mean heading
   be<int32_t> kind;         // +40
@@ -73,24 +73,24 @@ int32_t LaunchDirection(GuestContext& c, gp<ObjectRecord> owner, const MissileFa
 uint32_t MissileFanVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>> parameters) {
   return StartBossPattern<MissileFanRecord>(c, owner, manager, handle, sym::MissileFanVolleyWorker,
-                                             [&](MissileFanRecord& r) {
-                                               const bool set = BossPlayersSet(c);
-                                               r.variant = parameters[2].get();
-                                               StartBossFrame(r.frame, {0, set ? 12 : 32, 4, 2, parameters[0].get()});
-                                               r.unused_28 = 4;
-                                               r.unused_32 = 3;
-                                               r.kind = 19;
-                                               r.term = set ? -20 : -36;
-                                               r.missile_add = 0;
-                                               r.aim = kNoAim;
-                                               r.side = BossSideOf(parameters[1].get());
-                                               r.spread = set ? 80 : 112;
-                                               r.launch = LaunchDirection(c, owner, r);
-                                             });
+                                            [&](MissileFanRecord& r) {
+                                              const bool set = BossPlayersSet(c);
+                                              r.variant = parameters[2].get();
+                                              StartBossFrame(r.frame, {0, set ? 12 : 32, 4, 2, parameters[0].get()});
+                                              r.unused_28 = 4;
+                                              r.unused_32 = 3;
+                                              r.kind = 19;
+                                              r.term = set ? -20 : -36;
+                                              r.missile_add = 0;
+                                              r.aim = kNoAim;
+                                              r.side = BossSideOf(parameters[1].get());
+                                              r.spread = set ? 80 : 112;
+                                              r.launch = LaunchDirection(c, owner, r);
+                                            });
 }
 
-void FireCentre(GuestContext& c, gp<ObjectRecord> owner, const MissileFanRecord& r, int32_t x, int32_t y,
-                int32_t term, int32_t ways, int32_t spacing) {
+void FireCentre(GuestContext& c, gp<ObjectRecord> owner, const MissileFanRecord& r, int32_t x, int32_t y, int32_t term,
+                int32_t ways, int32_t spacing) {
   FireBossBullet(c, owner, r.kind.get(), x, y, term, r.aim.get(), ways, spacing, 0);
 }
 
@@ -133,13 +133,13 @@ void MissileVolley(GuestContext& c, gp<ObjectRecord> owner, MissileFanRecord& r)
 }
 
 uint32_t MissileFanVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
-  return RunBossPattern<MissileFanRecord>(c, owner, manager, handle, [&](const TaskRun& run,
-                                                                           MissileFanRecord& r) -> uint32_t {
-    const BossFrameStep step = BossCountdownFrame(
-        r.frame, r.frame.step_interval.get(), [&] { r.aim = kNoAim; }, [&] { MissileVolley(c, owner, r); });
-    if (step == BossFrameStep::kVolleyOver) run.End();
-    return 1;
-  });
+  return RunBossPattern<MissileFanRecord>(
+      c, owner, manager, handle, [&](const TaskRun& run, MissileFanRecord& r) -> uint32_t {
+        const BossFrameStep step = BossCountdownFrame(
+            r.frame, r.frame.step_interval.get(), [&] { r.aim = kNoAim; }, [&] { MissileVolley(c, owner, r); });
+        if (step == BossFrameStep::kVolleyOver) run.End();
+        return 1;
+      });
 }
 
 }  // namespace boss_missile_fan

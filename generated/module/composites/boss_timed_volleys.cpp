@@ -39,7 +39,8 @@ uint32_t TimedVolleyFrame(GuestContext& c, gp<ObjectRecord> owner, uint32_t mana
   return RunBossPattern<Record>(c, owner, manager, handle, [&](const TaskRun& run, Record& r) -> uint32_t {
     int32_t period = r.frame.step_interval.get();
     if (clear_extra != 0 && r.frame.steps_left.get() != 0 && !BossPlayersSet(c)) period = AddWrap(period, clear_extra);
-    if (BossCountdownFrame(r.frame, period, [&] { arm(r); }, [&] { shot(r); }) == BossFrameStep::kVolleyOver) {
+    if (BossCountdownFrame(
+            r.frame, period, [&] { arm(r); }, [&] { shot(r); }) == BossFrameStep::kVolleyOver) {
       run.End();
     }
     return 1;
@@ -67,23 +68,24 @@ XRT_CHECK_SIZE(AimedTripleVolleyRecord, 68);
 
 uint32_t AimedTripleVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                   gp<be<int32_t>> parameters) {
-  return StartBossPattern<AimedTripleVolleyRecord>(
-      c, owner, manager, handle, sym::AimedTripleVolleyWorker, [&](AimedTripleVolleyRecord& r) {
-        const bool set = BossPlayersSet(c);
-        StartBossFrame(r.frame, TimedFrame(12, parameters[0].get()));
-        r.unused_28 = 0;
-        r.unused_32 = 0;
-        r.aim = kNoAim;
-        r.kind = 17;
-        r.term = set ? -20 : -30;
-        r.second_term = -40;
-        r.unused_52 = 0;
-        r.sign = BossSideOf(parameters[1].get());
-        r.sign_copy = r.sign.get();
-        // The volley counter is counted only while the byte is clear, but the
-        // worker reads the byte at every volley: it starts at 0 either way.
-        r.volleys = 0;
-      });
+  return StartBossPattern<AimedTripleVolleyRecord>(c, owner, manager, handle, sym::AimedTripleVolleyWorker,
+                                                   [&](AimedTripleVolleyRecord& r) {
+                                                     const bool set = BossPlayersSet(c);
+                                                     StartBossFrame(r.frame, TimedFrame(12, parameters[0].get()));
+                                                     r.unused_28 = 0;
+                                                     r.unused_32 = 0;
+                                                     r.aim = kNoAim;
+                                                     r.kind = 17;
+                                                     r.term = set ? -20 : -30;
+                                                     r.second_term = -40;
+                                                     r.unused_52 = 0;
+                                                     r.sign = BossSideOf(parameters[1].get());
+                                                     r.sign_copy = r.sign.get();
+                                                     // The volley counter is counted only while the byte is clear, but
+                                                     // the worker reads the byte at every volley: it starts at 0 either
+                                                     // way.
+                                                     r.volleys = 0;
+                                                   });
 }
 
 void AimedTripleVolley(GuestContext& c, gp<ObjectRecord> owner, AimedTripleVolleyRecord& r) {
@@ -171,18 +173,23 @@ void AcceleratingBurstShot(GuestContext& c, gp<ObjectRecord> owner, Accelerating
   const int32_t kind = r.kind.get(), term = r.term.get();
   switch (r.shot.get()) {
     case 0:
-      if (set) FireBossBullet(c, owner, kind, m.x, m.y, AddWrap(term, 4), a, 6, 12, 0);
-      else FireBossBullet(c, owner, kind, m.x, m.y, kBurstClearTerm, a, 3, 36, 0);
+      if (set)
+        FireBossBullet(c, owner, kind, m.x, m.y, AddWrap(term, 4), a, 6, 12, 0);
+      else
+        FireBossBullet(c, owner, kind, m.x, m.y, kBurstClearTerm, a, 3, 36, 0);
       break;
     case 1:
-      if (set) FireBossBullet(c, owner, kind, m.x, m.y, AddWrap(term, 16), a, 5, 12, 0);
-      else FireBossBullet(c, owner, kind, m.x, m.y, kBurstClearTerm, a, 2, 36, 0);
+      if (set)
+        FireBossBullet(c, owner, kind, m.x, m.y, AddWrap(term, 16), a, 5, 12, 0);
+      else
+        FireBossBullet(c, owner, kind, m.x, m.y, kBurstClearTerm, a, 2, 36, 0);
       break;
     case 2:
-      if (set) FireBossBullet(c, owner, kind, m.x, m.y, term, a, r.third_c.get(), r.third_d.get(), 0);
+      if (set)
+        FireBossBullet(c, owner, kind, m.x, m.y, term, a, r.third_c.get(), r.third_d.get(), 0);
       else
-        FireBossBullet(c, owner, kind, m.x, m.y, kBurstClearTerm, a, r.third_c.get() / 2,
-                       MulWrap(3, r.third_d.get()), 0);
+        FireBossBullet(c, owner, kind, m.x, m.y, kBurstClearTerm, a, r.third_c.get() / 2, MulWrap(3, r.third_d.get()),
+                       0);
       break;
     default:
       break;
@@ -312,11 +319,11 @@ uint32_t FixedAngleStreamWorkerB(GuestContext& c, gp<ObjectRecord> owner, uint32
       [&](FixedAngleStreamRecordB& r) {
         const G2COrigin m = CentreMuzzle(owner);
         if (BossPlayersSet(c)) {
-          FireBossBullet(c, owner, r.kind.get(), m.x, m.y, r.term.get(), r.heading.get(), r.sign.get() < 0 ? 5 : 4,
-                         32, 0);
+          FireBossBullet(c, owner, r.kind.get(), m.x, m.y, r.term.get(), r.heading.get(), r.sign.get() < 0 ? 5 : 4, 32,
+                         0);
         } else {
-          FireBossBullet(c, owner, r.kind.get(), m.x, m.y, SubWrap(r.term.get(), kStreamClearTermDrop),
-                         r.heading.get(), 2, 64, 0);
+          FireBossBullet(c, owner, r.kind.get(), m.x, m.y, SubWrap(r.term.get(), kStreamClearTermDrop), r.heading.get(),
+                         2, 64, 0);
         }
         r.sign = SubWrap(0, r.sign.get());
       });

@@ -27,9 +27,9 @@ using xrt::kit::AddWrap;
 using xrt::kit::MulWrap;
 using xrt::kit::SubWrap;
 
-constexpr int32_t kMuzzleSide = 0x300000;   // 48.0 either side
-constexpr int32_t kMuzzleRise = 0x580000;   // 88.0 above the reference point
-constexpr int32_t kLaunchRise = 0x400000;   // the template volley aims from 64.0 above the launch point
+constexpr int32_t kMuzzleSide = 0x300000;  // 48.0 either side
+constexpr int32_t kMuzzleRise = 0x580000;  // 88.0 above the reference point
+constexpr int32_t kLaunchRise = 0x400000;  // the template volley aims from 64.0 above the launch point
 constexpr uint32_t kBulletTemplateBytes = 72;
 
 void LeaveTrail(GuestContext& c, gp<ObjectRecord> owner, int32_t x, int32_t y, int32_t direction, int32_t value,
@@ -211,12 +211,12 @@ uint32_t SweepingTwinShotWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_
 
 struct TemplateVolleyRecord {
   be<int32_t> trail_extra;  // +0
-  G2CSchedule frame;      // +4 .. +24
+  G2CSchedule frame;        // +4 .. +24
   be<int32_t> unused_28, unused_32;
   be<int32_t> unset_36;
-  be<int32_t> kind;         // +40
-  be<int32_t> term;         // +44: also the trail entries' value
-  be<int32_t> term_ramp;    // +48: grows after every volley
+  be<int32_t> kind;              // +40
+  be<int32_t> term;              // +44: also the trail entries' value
+  be<int32_t> term_ramp;         // +48: grows after every volley
   be<int32_t> value_c, value_d;  // +52, +56
   be<int32_t> side;              // +60
   be<int32_t> template_word;     // +64: the templates' word +12
@@ -238,8 +238,8 @@ struct TwinBulletTemplate {
 XRT_CHECK_OFFSET(TwinBulletTemplate, side, 8);
 XRT_CHECK_SIZE(TwinBulletTemplate, kBulletTemplateBytes);
 
-uint32_t TwinMuzzleTemplateVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
-                                         uint32_t handle, gp<be<int32_t>> parameters) {
+uint32_t TwinMuzzleTemplateVolleyStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
+                                         gp<be<int32_t>> parameters) {
   return StartBossPattern<TemplateVolleyRecord>(
       c, owner, manager, handle, sym::TwinMuzzleTemplateVolleyWorker, [&](TemplateVolleyRecord& r) {
         const bool set = BossPlayersSet(c);
@@ -263,52 +263,51 @@ int32_t TemplateRampStep(const GuestContext& c) {
   return Build().twin_volley_ramp_ignores_byte || BossPlayersSet(c) ? 8 : 4;
 }
 
-uint32_t TwinMuzzleTemplateVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager,
-                                        uint32_t handle) {
-  return RunBossPattern<TemplateVolleyRecord>(c, owner, manager, handle, [&](const TaskRun& run,
-                                                                               TemplateVolleyRecord& r) -> uint32_t {
-    const BossFrameStep step = BossCountdownFrame(r.frame, r.frame.step_interval.get(), [&] {
-      const int32_t k = SubWrap(r.frame.steps.get(), r.frame.steps_left.get());
-      const bool trail = (k & 3) == 0;
-      const G2COrigin launch = BossLaunchPoint(owner);
-      const int32_t a = BossAim(c, owner, launch.x, SubWrap(launch.y, kLaunchRise));
-      const G2COrigin p = BossReferencePoint(owner);
-      const int32_t my = SubWrap(p.y, kMuzzleRise);
-      const int32_t offset = MulWrap(kMuzzleSide, r.side.get());
-      const int32_t m1 = AddWrap(p.x, offset), m2 = SubWrap(p.x, offset);
-      const int32_t term = AddWrap(r.term.get(), r.term_ramp.get());
-      // One template, zeroed, serves both bullets: only its side changes.
-      xrt::kit::StackFrame frame(c.ctx, c.base, kBulletTemplateBytes);
-      const gp<TwinBulletTemplate> t = frame.Alloc<TwinBulletTemplate>();
-      t->side = 1;
-      t->word = r.template_word.get();
-      c.Call(sym::FireEnemyBulletKind2, owner.address(), r.kind.get(), m1, my, term, a, r.value_c.get(),
-             r.value_d.get(), t.address());
-      if (trail) LeaveTrail(c, owner, m1, my, a, r.term.get(), r.trail_extra.get());
-      t->side = -1;
-      c.Call(sym::FireEnemyBulletKind2, owner.address(), r.kind.get(), m2, my, term, a, r.value_c.get(),
-             r.value_d.get(), t.address());
-      if (trail) LeaveTrail(c, owner, m2, my, a, r.term.get(), r.trail_extra.get());
-      r.term_ramp = AddWrap(r.term_ramp.get(), TemplateRampStep(c));
-    });
-    if (step == BossFrameStep::kVolleyOver) run.End();
-    return 1;
-  });
+uint32_t TwinMuzzleTemplateVolleyWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
+  return RunBossPattern<TemplateVolleyRecord>(
+      c, owner, manager, handle, [&](const TaskRun& run, TemplateVolleyRecord& r) -> uint32_t {
+        const BossFrameStep step = BossCountdownFrame(r.frame, r.frame.step_interval.get(), [&] {
+          const int32_t k = SubWrap(r.frame.steps.get(), r.frame.steps_left.get());
+          const bool trail = (k & 3) == 0;
+          const G2COrigin launch = BossLaunchPoint(owner);
+          const int32_t a = BossAim(c, owner, launch.x, SubWrap(launch.y, kLaunchRise));
+          const G2COrigin p = BossReferencePoint(owner);
+          const int32_t my = SubWrap(p.y, kMuzzleRise);
+          const int32_t offset = MulWrap(kMuzzleSide, r.side.get());
+          const int32_t m1 = AddWrap(p.x, offset), m2 = SubWrap(p.x, offset);
+          const int32_t term = AddWrap(r.term.get(), r.term_ramp.get());
+          // One template, zeroed, serves both bullets: only its side changes.
+          xrt::kit::StackFrame frame(c.ctx, c.base, kBulletTemplateBytes);
+          const gp<TwinBulletTemplate> t = frame.Alloc<TwinBulletTemplate>();
+          t->side = 1;
+          t->word = r.template_word.get();
+          c.Call(sym::FireEnemyBulletKind2, owner.address(), r.kind.get(), m1, my, term, a, r.value_c.get(),
+                 r.value_d.get(), t.address());
+          if (trail) LeaveTrail(c, owner, m1, my, a, r.term.get(), r.trail_extra.get());
+          t->side = -1;
+          c.Call(sym::FireEnemyBulletKind2, owner.address(), r.kind.get(), m2, my, term, a, r.value_c.get(),
+                 r.value_d.get(), t.address());
+          if (trail) LeaveTrail(c, owner, m2, my, a, r.term.get(), r.trail_extra.get());
+          r.term_ramp = AddWrap(r.term_ramp.get(), TemplateRampStep(c));
+        });
+        if (step == BossFrameStep::kVolleyOver) run.End();
+        return 1;
+      });
 }
 
 // ---- the rounds ----------------------------------------------------------------------
 
 struct TwinRoundsRecord {
   be<int32_t> trail_extra;  // +0
-  G2CSchedule frame;      // +4 .. +24
+  G2CSchedule frame;        // +4 .. +24
   be<int32_t> unused_28;
-  be<int32_t> rounds_left;               // +32
-  be<int32_t> right_aim, left_aim;       // +36, +40: latched at a round's first volley
-  be<int32_t> kind;                      // +44
-  be<int32_t> term;                      // +48: also the trail entries' value
-  be<int32_t> term_addend;               // +52
-  be<int32_t> value_c, value_d;          // +56, +60
-  be<int32_t> side;                      // +64: orders the round offsets
+  be<int32_t> rounds_left;                // +32
+  be<int32_t> right_aim, left_aim;        // +36, +40: latched at a round's first volley
+  be<int32_t> kind;                       // +44
+  be<int32_t> term;                       // +48: also the trail entries' value
+  be<int32_t> term_addend;                // +52
+  be<int32_t> value_c, value_d;           // +56, +60
+  be<int32_t> side;                       // +64: orders the round offsets
   be<int32_t> round_offset, round_index;  // +68, +72
 };
 XRT_CHECK_OFFSET(TwinRoundsRecord, rounds_left, 32);
@@ -323,21 +322,21 @@ constexpr int32_t kClearTermDrop = 10;
 uint32_t TwinMuzzleRoundsStarter(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle,
                                  gp<be<int32_t>> parameters) {
   return StartBossPattern<TwinRoundsRecord>(c, owner, manager, handle, sym::TwinMuzzleRoundsWorker,
-                                             [&](TwinRoundsRecord& r) {
-                                               const bool set = BossPlayersSet(c);
-                                               r.trail_extra = 0;
-                                               StartBossFrame(r.frame, {0, 4, 0, 2, set ? 4 : 2});
-                                               r.unused_28 = 2;
-                                               r.rounds_left = parameters[0].get();
-                                               r.kind = 61;
-                                               r.term = -8;
-                                               r.term_addend = 0;
-                                               r.value_c = 1;
-                                               r.value_d = 36;
-                                               r.side = BossRandomSign(c);
-                                               r.round_offset = 0;
-                                               r.round_index = 0;
-                                             });
+                                            [&](TwinRoundsRecord& r) {
+                                              const bool set = BossPlayersSet(c);
+                                              r.trail_extra = 0;
+                                              StartBossFrame(r.frame, {0, 4, 0, 2, set ? 4 : 2});
+                                              r.unused_28 = 2;
+                                              r.rounds_left = parameters[0].get();
+                                              r.kind = 61;
+                                              r.term = -8;
+                                              r.term_addend = 0;
+                                              r.value_c = 1;
+                                              r.value_d = 36;
+                                              r.side = BossRandomSign(c);
+                                              r.round_offset = 0;
+                                              r.round_index = 0;
+                                            });
 }
 
 // One muzzle's bullet along its latched aim (aimed anew at a round's first
@@ -351,31 +350,31 @@ void FireRoundMuzzle(GuestContext& c, gp<ObjectRecord> owner, TwinRoundsRecord& 
 }
 
 uint32_t TwinMuzzleRoundsWorker(GuestContext& c, gp<ObjectRecord> owner, uint32_t manager, uint32_t handle) {
-  return RunBossPattern<TwinRoundsRecord>(c, owner, manager, handle, [&](const TaskRun& run,
-                                                                           TwinRoundsRecord& r) -> uint32_t {
-    const BossFrameStep step = BossCountdownFrame(r.frame, r.frame.step_interval.get(), [&] {
-      const int32_t k = SubWrap(r.frame.steps.get(), r.frame.steps_left.get());
-      const G2COrigin p = BossReferencePoint(owner);
-      const int32_t my = SubWrap(p.y, kMuzzleRise);
-      int32_t term = AddWrap(r.term_addend.get(), r.term.get());
-      if (!BossPlayersSet(c)) term = SubWrap(term, kClearTermDrop);
-      FireRoundMuzzle(c, owner, r, r.right_aim, AddWrap(p.x, kMuzzleSide), my, k, term);
-      FireRoundMuzzle(c, owner, r, r.left_aim, SubWrap(p.x, kMuzzleSide), my, k, term);
-    });
-    if (step != BossFrameStep::kVolleyOver) return 1;
-    // The round is over: pause, then turn the next round by the offset of
-    // its place in the cycle of three.
-    r.frame.steps_left = 0;
-    r.term_addend = 0;
-    r.round_offset = 0;
-    r.round_index = (r.round_index.get() + 1) % 3;
-    if (r.round_index.get() == 1) r.round_offset = MulWrap(kRoundTurn, r.side.get());
-    if (r.round_index.get() == 2) r.round_offset = MulWrap(-kRoundTurn, r.side.get());
-    r.term = AddWrap(r.term.get(), 4);
-    r.rounds_left = SubWrap(r.rounds_left.get(), 1);
-    if (r.rounds_left.get() <= 0) run.End();
-    return 1;
-  });
+  return RunBossPattern<TwinRoundsRecord>(
+      c, owner, manager, handle, [&](const TaskRun& run, TwinRoundsRecord& r) -> uint32_t {
+        const BossFrameStep step = BossCountdownFrame(r.frame, r.frame.step_interval.get(), [&] {
+          const int32_t k = SubWrap(r.frame.steps.get(), r.frame.steps_left.get());
+          const G2COrigin p = BossReferencePoint(owner);
+          const int32_t my = SubWrap(p.y, kMuzzleRise);
+          int32_t term = AddWrap(r.term_addend.get(), r.term.get());
+          if (!BossPlayersSet(c)) term = SubWrap(term, kClearTermDrop);
+          FireRoundMuzzle(c, owner, r, r.right_aim, AddWrap(p.x, kMuzzleSide), my, k, term);
+          FireRoundMuzzle(c, owner, r, r.left_aim, SubWrap(p.x, kMuzzleSide), my, k, term);
+        });
+        if (step != BossFrameStep::kVolleyOver) return 1;
+        // The round is over: pause, then turn the next round by the offset of
+        // its place in the cycle of three.
+        r.frame.steps_left = 0;
+        r.term_addend = 0;
+        r.round_offset = 0;
+        r.round_index = (r.round_index.get() + 1) % 3;
+        if (r.round_index.get() == 1) r.round_offset = MulWrap(kRoundTurn, r.side.get());
+        if (r.round_index.get() == 2) r.round_offset = MulWrap(-kRoundTurn, r.side.get());
+        r.term = AddWrap(r.term.get(), 4);
+        r.rounds_left = SubWrap(r.rounds_left.get(), 1);
+        if (r.rounds_left.get() <= 0) run.End();
+        return 1;
+      });
 }
 
 }  // namespace boss_twin_muzzles

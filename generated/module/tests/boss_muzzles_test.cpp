@@ -130,10 +130,15 @@ TEST_F(BossMuzzlesTest, StartersFillTheirRecordsByPlayerState) {
        true,
        0,
        0,
-       {{0, 0},  {4, 0},         {8, 24},  {12, 0},  {16, 2},  {20, 0},  {24, 16}, {28, 2},
-        {32, 3}, {36, twin_aim}, {40, 61}, {44, 0},  {48, 0},  {52, 7},  {56, 36}, {60, -1},
-        {64, 0}, {68, 0},        {72, 4},  {76, 22}, {80, 64}}},
-      {"sweeping shot, side +1", sym::SweepingTwinShotStarter, sym::SweepingTwinShotWorker, {7, 3}, false, 0, 0,
+       {{0, 0},  {4, 0},  {8, 24}, {12, 0},  {16, 2},  {20, 0}, {24, 16}, {28, 2}, {32, 3},  {36, twin_aim}, {40, 61},
+        {44, 0}, {48, 0}, {52, 7}, {56, 36}, {60, -1}, {64, 0}, {68, 0},  {72, 4}, {76, 22}, {80, 64}}},
+      {"sweeping shot, side +1",
+       sym::SweepingTwinShotStarter,
+       sym::SweepingTwinShotWorker,
+       {7, 3},
+       false,
+       0,
+       0,
        {{0, 0}, {36, twin_aim}, {40, 27}, {44, 4}, {60, 1}, {72, 4}, {80, 88}}},
       {"missile fan set",
        sym::MissileFanVolleyStarter,
@@ -142,14 +147,46 @@ TEST_F(BossMuzzlesTest, StartersFillTheirRecordsByPlayerState) {
        true,
        0,
        100 * kPx,
-       {{0, 3},   {4, 0},   {8, 12},  {12, 4},  {16, 2},   {20, 0}, {24, 4}, {28, 4},
-        {32, 3},  {36, 176}, {40, 19}, {44, -20}, {48, 0}, {52, 256}, {56, 1}, {60, 80}}},
-      {"missile fan clear, side -1", sym::MissileFanVolleyStarter, sym::MissileFanVolleyWorker, {4, 0, 2}, false, 0, 0,
+       {{0, 3},
+        {4, 0},
+        {8, 12},
+        {12, 4},
+        {16, 2},
+        {20, 0},
+        {24, 4},
+        {28, 4},
+        {32, 3},
+        {36, 176},
+        {40, 19},
+        {44, -20},
+        {48, 0},
+        {52, 256},
+        {56, 1},
+        {60, 80}}},
+      {"missile fan clear, side -1",
+       sym::MissileFanVolleyStarter,
+       sym::MissileFanVolleyWorker,
+       {4, 0, 2},
+       false,
+       0,
+       0,
        {{0, 2}, {8, 32}, {36, 368}, {44, -36}, {56, -1}, {60, 112}}},
-      {"missile fan, low player, side +1", sym::MissileFanVolleyStarter, sym::MissileFanVolleyWorker, {4, 1, 0}, true,
-       0, 240 * kPx, {{36, 128}}},
-      {"missile fan, low player, side -1", sym::MissileFanVolleyStarter, sym::MissileFanVolleyWorker, {4, 0, 0}, true,
-       0, 240 * kPx, {{36, 384}}},
+      {"missile fan, low player, side +1",
+       sym::MissileFanVolleyStarter,
+       sym::MissileFanVolleyWorker,
+       {4, 1, 0},
+       true,
+       0,
+       240 * kPx,
+       {{36, 128}}},
+      {"missile fan, low player, side -1",
+       sym::MissileFanVolleyStarter,
+       sym::MissileFanVolleyWorker,
+       {4, 0, 0},
+       true,
+       0,
+       240 * kPx,
+       {{36, 384}}},
       {"template volley set",
        sym::TwinMuzzleTemplateVolleyStarter,
        sym::TwinMuzzleTemplateVolleyWorker,
@@ -173,8 +210,14 @@ TEST_F(BossMuzzlesTest, StartersFillTheirRecordsByPlayerState) {
         {56, 36},
         {60, sign},
         {64, 9}}},
-      {"template volley clear", sym::TwinMuzzleTemplateVolleyStarter, sym::TwinMuzzleTemplateVolleyWorker, {5, 9},
-       false, 1, 0, {{8, 40}, {16, 64}, {24, 3}, {56, 56}, {60, sign}}},
+      {"template volley clear",
+       sym::TwinMuzzleTemplateVolleyStarter,
+       sym::TwinMuzzleTemplateVolleyWorker,
+       {5, 9},
+       false,
+       1,
+       0,
+       {{8, 40}, {16, 64}, {24, 3}, {56, 56}, {60, sign}}},
       {"rounds set",
        sym::TwinMuzzleRoundsStarter,
        sym::TwinMuzzleRoundsWorker,
@@ -182,8 +225,23 @@ TEST_F(BossMuzzlesTest, StartersFillTheirRecordsByPlayerState) {
        true,
        1,
        0,
-       {{0, 0},   {4, 0},   {8, 4},   {12, 0},   {16, 2},   {20, 0},  {24, 4},    {28, 2},  {32, 3},
-        {44, 61}, {48, -8}, {52, 0},  {56, 1},   {60, 36},  {64, sign}, {68, 0},  {72, 0}}},
+       {{0, 0},
+        {4, 0},
+        {8, 4},
+        {12, 0},
+        {16, 2},
+        {20, 0},
+        {24, 4},
+        {28, 2},
+        {32, 3},
+        {44, 61},
+        {48, -8},
+        {52, 0},
+        {56, 1},
+        {60, 36},
+        {64, sign},
+        {68, 0},
+        {72, 0}}},
       {"rounds clear", sym::TwinMuzzleRoundsStarter, sym::TwinMuzzleRoundsWorker, {3}, false, 1, 0, {{24, 2}}},
       {"triple volley set",
        sym::AimedTripleVolleyStarter,
@@ -192,9 +250,29 @@ TEST_F(BossMuzzlesTest, StartersFillTheirRecordsByPlayerState) {
        true,
        0,
        0,
-       {{4, 32},  {8, 40},   {12, 0},   {16, 12}, {20, 0},   {24, 6},  {28, 0},  {32, 0},
-        {36, 256}, {40, 17}, {44, -20}, {48, -40}, {52, 0}, {56, -1}, {60, -1}, {64, 0}}},
-      {"triple volley clear", sym::AimedTripleVolleyStarter, sym::AimedTripleVolleyWorker, {6, 1}, false, 0, 0,
+       {{4, 32},
+        {8, 40},
+        {12, 0},
+        {16, 12},
+        {20, 0},
+        {24, 6},
+        {28, 0},
+        {32, 0},
+        {36, 256},
+        {40, 17},
+        {44, -20},
+        {48, -40},
+        {52, 0},
+        {56, -1},
+        {60, -1},
+        {64, 0}}},
+      {"triple volley clear",
+       sym::AimedTripleVolleyStarter,
+       sym::AimedTripleVolleyWorker,
+       {6, 1},
+       false,
+       0,
+       0,
        {{44, -30}, {56, 1}, {60, 1}, {64, 0}}},
       {"accelerating bursts",
        sym::AcceleratingBurstStarter,
@@ -203,8 +281,25 @@ TEST_F(BossMuzzlesTest, StartersFillTheirRecordsByPlayerState) {
        false,
        0,
        0,
-       {{4, 32},  {8, 40}, {12, 0},  {16, 28}, {20, 0},   {24, 5},  {28, 0},  {32, 0},  {36, 256}, {40, 19},
-        {44, 0},  {48, 0}, {52, 3},  {56, 6},  {72, 256}, {76, 0},  {80, 3},  {84, 38}, {88, 0}}},
+       {{4, 32},
+        {8, 40},
+        {12, 0},
+        {16, 28},
+        {20, 0},
+        {24, 5},
+        {28, 0},
+        {32, 0},
+        {36, 256},
+        {40, 19},
+        {44, 0},
+        {48, 0},
+        {52, 3},
+        {56, 6},
+        {72, 256},
+        {76, 0},
+        {80, 3},
+        {84, 38},
+        {88, 0}}},
       {"fixed stream set",
        sym::FixedAngleStreamStarter,
        sym::FixedAngleStreamWorker,
@@ -213,7 +308,13 @@ TEST_F(BossMuzzlesTest, StartersFillTheirRecordsByPlayerState) {
        0,
        0,
        {{4, 32}, {8, 40}, {12, 0}, {16, 9}, {20, 0}, {24, 6}, {28, 0}, {32, 256}, {36, 19}, {40, -28}, {52, -1}}},
-      {"fixed stream clear", sym::FixedAngleStreamStarter, sym::FixedAngleStreamWorker, {6, 2, 9}, false, 0, 0,
+      {"fixed stream clear",
+       sym::FixedAngleStreamStarter,
+       sym::FixedAngleStreamWorker,
+       {6, 2, 9},
+       false,
+       0,
+       0,
        {{40, -32}, {52, 1}}},
       {"fixed stream B set",
        sym::FixedAngleStreamStarterB,
@@ -222,11 +323,16 @@ TEST_F(BossMuzzlesTest, StartersFillTheirRecordsByPlayerState) {
        true,
        0,
        0,
-       {{4, 32},  {8, 40},  {12, 0},  {16, 5},  {20, 0},  {24, 7},  {28, 0},   {32, 0},  {36, 256},
-        {40, 19}, {44, 0},  {48, 0},  {52, 1},  {56, 16}, {60, 2},  {64, 16},  {68, -6}, {72, 256},
-        {76, 1},  {80, 3},  {84, 38}, {88, 1}}},
-      {"fixed stream B clear halves the volleys", sym::FixedAngleStreamStarterB, sym::FixedAngleStreamWorkerB,
-       {7, 0, 5}, false, 0, 0, {{24, 3}, {76, -1}, {88, -1}}},
+       {{4, 32}, {8, 40}, {12, 0},  {16, 5}, {20, 0},  {24, 7},  {28, 0},   {32, 0}, {36, 256}, {40, 19}, {44, 0},
+        {48, 0}, {52, 1}, {56, 16}, {60, 2}, {64, 16}, {68, -6}, {72, 256}, {76, 1}, {80, 3},   {84, 38}, {88, 1}}},
+      {"fixed stream B clear halves the volleys",
+       sym::FixedAngleStreamStarterB,
+       sym::FixedAngleStreamWorkerB,
+       {7, 0, 5},
+       false,
+       0,
+       0,
+       {{24, 3}, {76, -1}, {88, -1}}},
   };
   for (const StarterRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -243,12 +349,12 @@ TEST_F(BossMuzzlesTest, StartersFillTheirRecordsByPlayerState) {
 
 TEST_F(BossMuzzlesTest, TasksWithoutTaskMemoryEndAndWriteNothing) {
   const std::vector<CodeSymbol> routines = {
-      sym::SweepingTwinFanStarter,   sym::SweepingTwinFanWorker,   sym::SweepingTwinShotStarter,
-      sym::SweepingTwinShotWorker,   sym::MissileFanVolleyStarter, sym::MissileFanVolleyWorker,
+      sym::SweepingTwinFanStarter,          sym::SweepingTwinFanWorker,          sym::SweepingTwinShotStarter,
+      sym::SweepingTwinShotWorker,          sym::MissileFanVolleyStarter,        sym::MissileFanVolleyWorker,
       sym::TwinMuzzleTemplateVolleyStarter, sym::TwinMuzzleTemplateVolleyWorker, sym::TwinMuzzleRoundsStarter,
-      sym::TwinMuzzleRoundsWorker,   sym::AimedTripleVolleyStarter, sym::AimedTripleVolleyWorker,
-      sym::AcceleratingBurstStarter, sym::AcceleratingBurstWorker, sym::FixedAngleStreamStarter,
-      sym::FixedAngleStreamWorker,   sym::FixedAngleStreamStarterB, sym::FixedAngleStreamWorkerB};
+      sym::TwinMuzzleRoundsWorker,          sym::AimedTripleVolleyStarter,       sym::AimedTripleVolleyWorker,
+      sym::AcceleratingBurstStarter,        sym::AcceleratingBurstWorker,        sym::FixedAngleStreamStarter,
+      sym::FixedAngleStreamWorker,          sym::FixedAngleStreamStarterB,       sym::FixedAngleStreamWorkerB};
   // The task memory is full: every block taken fails.
   const uint32_t hog = Call<uint32_t>(sym::StartTask30, manager_, Addr(sym::GuestReturnOne), 0u);
   ASSERT_NE(Call<uint32_t>(sym::AllocTaskMemory30, manager_, hog, 400u * 64 - 64), 0u);
@@ -279,13 +385,29 @@ TEST_F(BossMuzzlesTest, SweepingShootersFireTheirGroupsAroundTheTurnedAim) {
     uint32_t side_word;
     bool players;
     int32_t kind, term, spread_on_first;  // the spread at the first volley (frame 2)
-    std::vector<int32_t> first, second;    // group offsets from b1 and b2, s = 0
-    std::vector<int32_t> s_sign1;          // the wobble's sign in each bullet of group 1
+    std::vector<int32_t> first, second;   // group offsets from b1 and b2, s = 0
+    std::vector<int32_t> s_sign1;         // the wobble's sign in each bullet of group 1
   };
   const std::vector<Row> rows = {
-      {"fan set", sym::SweepingTwinFanStarter, 1, true, 61, 0, 62,
-       {32, 96, 160, 32, 96, 160}, {-32, -96, -160, -32, -96, -160}, {1, -1, 1, -1, 1, -1}},
-      {"fan clear", sym::SweepingTwinFanStarter, 0, false, 61, 0, 62, {64, 128, 64, 128}, {-64, -128, -64, -128},
+      {"fan set",
+       sym::SweepingTwinFanStarter,
+       1,
+       true,
+       61,
+       0,
+       62,
+       {32, 96, 160, 32, 96, 160},
+       {-32, -96, -160, -32, -96, -160},
+       {1, -1, 1, -1, 1, -1}},
+      {"fan clear",
+       sym::SweepingTwinFanStarter,
+       0,
+       false,
+       61,
+       0,
+       62,
+       {64, 128, 64, 128},
+       {-64, -128, -64, -128},
        {-1, 1, 1, -1}},
       {"shot set", sym::SweepingTwinShotStarter, 1, true, 27, 4, 86, {0}, {0}, {1}},
       {"shot clear", sym::SweepingTwinShotStarter, 0, false, 27, 4, 86, {0, 15}, {0, -15}, {1, 1}},
@@ -311,8 +433,10 @@ TEST_F(BossMuzzlesTest, SweepingShootersFireTheirGroupsAroundTheTurnedAim) {
     const int32_t m1 = kRefX + 20 * kPx / 3 + side * kTwinSide, m2 = kRefX + 20 * kPx / 3 - side * kTwinSide;
     const int32_t b1 = a + row.spread_on_first, b2 = a - row.spread_on_first;
     std::vector<Args> want;
-    for (size_t i = 0; i < row.first.size(); ++i) want.push_back({61, m1, y, row.term, b1 + row.first[i] + row.s_sign1[i] * s, 0});
-    for (size_t i = 0; i < row.second.size(); ++i) want.push_back({61, m2, y, row.term, b2 + row.second[i] - row.s_sign1[i] * s, 0});
+    for (size_t i = 0; i < row.first.size(); ++i)
+      want.push_back({61, m1, y, row.term, b1 + row.first[i] + row.s_sign1[i] * s, 0});
+    for (size_t i = 0; i < row.second.size(); ++i)
+      want.push_back({61, m2, y, row.term, b2 + row.second[i] - row.s_sign1[i] * s, 0});
     std::vector<Args> got;
     for (const Logged& l : OnFrame(sym::FireEnemyBulletChecked, 2)) {
       EXPECT_EQ(l.args[0], static_cast<int32_t>(object_));
@@ -411,12 +535,18 @@ TEST_F(BossMuzzlesTest, MissileFanLaunchesAndFiresEveryVolleyThenEnds) {
     std::vector<Bullet> bullets;
   };
   const std::vector<Row> rows = {
-      {"set, variant 0", true, 0, {{6, -20, 3, 64}, {6, -10, 4, 64}, {9, -18, 3, 64}, {12, -16, 3, 64},
-                                   {12, -6, 4, 64}, {15, -14, 3, 64}}},
-      {"set, variant 3", true, 3, {{6, -20, 6, 64}, {6, -10, 7, 64}, {9, -18, 6, 64}, {12, -16, 6, 64},
-                                   {12, -6, 7, 64}, {15, -14, 6, 64}}},
-      {"clear, variant 4", false, 4, {{6, -36, 5, 104}, {6, -31, 6, 104}, {9, -35, 5, 104}, {12, -34, 5, 104},
-                                      {12, -29, 6, 104}, {15, -33, 5, 104}}},
+      {"set, variant 0",
+       true,
+       0,
+       {{6, -20, 3, 64}, {6, -10, 4, 64}, {9, -18, 3, 64}, {12, -16, 3, 64}, {12, -6, 4, 64}, {15, -14, 3, 64}}},
+      {"set, variant 3",
+       true,
+       3,
+       {{6, -20, 6, 64}, {6, -10, 7, 64}, {9, -18, 6, 64}, {12, -16, 6, 64}, {12, -6, 7, 64}, {15, -14, 6, 64}}},
+      {"clear, variant 4",
+       false,
+       4,
+       {{6, -36, 5, 104}, {6, -31, 6, 104}, {9, -35, 5, 104}, {12, -34, 5, 104}, {12, -29, 6, 104}, {15, -33, 5, 104}}},
       {"set, variant 5 fires nothing", true, 5, {}},
   };
   SetWord(sym::EmitterShotSpeed, 11);
@@ -456,9 +586,9 @@ TEST_F(BossMuzzlesTest, MissileFanLaunchesAndFiresEveryVolleyThenEnds) {
     for (size_t i = 0; i < missiles.size(); ++i) {
       const int32_t heading = launch + 4 * (static_cast<int32_t>(host.Int(16)) - 8);
       EXPECT_EQ(missiles[i].frame, 6 + 3 * static_cast<int>(i));
-      EXPECT_EQ(missiles[i].args, (Args{194, kRefX + side, kRefY - 44 * kPx, static_cast<int32_t>(missiles[i].args[3]),
-                                        0, 0, 0, static_cast<int32_t>(row.variant), heading, 11 - 4,
-                                        static_cast<int32_t>(object_), 0, 0, 0, 0}));
+      EXPECT_EQ(missiles[i].args,
+                (Args{194, kRefX + side, kRefY - 44 * kPx, static_cast<int32_t>(missiles[i].args[3]), 0, 0, 0,
+                      static_cast<int32_t>(row.variant), heading, 11 - 4, static_cast<int32_t>(object_), 0, 0, 0, 0}));
     }
     EXPECT_EQ(Seed(), host.seed);
   }
@@ -492,7 +622,8 @@ TEST_F(BossMuzzlesTest, TemplateVolleyMarksEachSideAndRampsItsTerm) {
     std::vector<int32_t> terms;
     int32_t d;
   };
-  for (const Row& row : {Row{true, {2, 35, 68, 101}, {-16, -8, 0, 8}, 36}, Row{false, {2, 67, 132}, {-16, -12, -8}, 56}}) {
+  for (const Row& row :
+       {Row{true, {2, 35, 68, 101}, {-16, -8, 0, 8}, 36}, Row{false, {2, 67, 132}, {-16, -12, -8}, 56}}) {
     SCOPED_TRACE(row.players ? "set" : "clear");
     log_.clear();
     const uint32_t handle = Begin(sym::TwinMuzzleTemplateVolleyStarter, {5, 9}, row.players);
@@ -536,8 +667,8 @@ TEST_P(BossMuzzlesBuildTest, TemplateVolleyRampReadsTheByteOnlyInTheBaseLibrary)
   RunFor(handle, 300);
   std::vector<int32_t> terms;
   for (const Logged& l : Of(sym::FireEnemyBulletKind2)) terms.push_back(l.args[4]);
-  EXPECT_EQ(terms, base ? (std::vector<int32_t>{-16, -16, -12, -12, -8, -8})
-                        : (std::vector<int32_t>{-16, -16, -8, -8, 0, 0}));
+  EXPECT_EQ(terms,
+            base ? (std::vector<int32_t>{-16, -16, -12, -12, -8, -8}) : (std::vector<int32_t>{-16, -16, -8, -8, 0, 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, BossMuzzlesBuildTest, ::testing::ValuesIn(AllBuilds()), BuildName);
@@ -611,9 +742,11 @@ TEST_F(BossMuzzlesTest, TripleVolleyWithTheByteSetFiresThePairOnAlternateVolleys
   const int32_t cy = kRefY - kCentreRise;
   const int32_t a = Aim(kRefX, cy);
   std::vector<Args> pairs;
-  for (const Logged& l : Of(sym::FireEnemyBullet)) pairs.push_back({l.frame, l.args[4], l.args[5], l.args[6], l.args[7], l.args[8]});
-  EXPECT_EQ(pairs, (std::vector<Args>{{34, -20, a, 18, 7, -1}, {34, -24, a, 17, 7, -1}, {60, -20, a, 18, 7, -1},
-                                      {60, -24, a, 17, 7, -1}}));
+  for (const Logged& l : Of(sym::FireEnemyBullet))
+    pairs.push_back({l.frame, l.args[4], l.args[5], l.args[6], l.args[7], l.args[8]});
+  EXPECT_EQ(pairs,
+            (std::vector<Args>{
+                {34, -20, a, 18, 7, -1}, {34, -24, a, 17, 7, -1}, {60, -20, a, 18, 7, -1}, {60, -24, a, 17, 7, -1}}));
   EXPECT_EQ(FramesOf(sym::FireEnemyBulletAlt), (std::vector<int>{34, 47, 60}));
   EXPECT_EQ(Of(sym::FireEnemyBulletAlt)[0].args,
             (Args{static_cast<int32_t>(object_), 59, kRefX, cy, -40, a, 5, 4, 3, 30, -2}));
@@ -635,8 +768,10 @@ TEST_F(BossMuzzlesTest, TripleVolleyWithTheByteClearTurnsItsAimAndShootsEveryFou
   EXPECT_EQ(Of(sym::FireEnemyBulletAlt)[0].args,
             (Args{static_cast<int32_t>(object_), 59, kRefX, cy, -40, first, 4, 4, 3, 40, -2}));
   std::vector<Args> shots;
-  for (const Logged& l : Of(sym::FireEnemyBullet)) shots.push_back({l.frame, l.args[4], l.args[5], l.args[6], l.args[7], l.args[8]});
-  EXPECT_EQ(shots, (std::vector<Args>{{34 + 13 * 3, -30, first + 3, 7, 24, -1}, {34 + 13 * 7, -30, first + 7, 7, 24, -1}}));
+  for (const Logged& l : Of(sym::FireEnemyBullet))
+    shots.push_back({l.frame, l.args[4], l.args[5], l.args[6], l.args[7], l.args[8]});
+  EXPECT_EQ(shots,
+            (std::vector<Args>{{34 + 13 * 3, -30, first + 3, 7, 24, -1}, {34 + 13 * 7, -30, first + 7, 7, 24, -1}}));
 }
 
 TEST_F(BossMuzzlesTest, AcceleratingBurstsCloseUpAndWidenTheirThirdShot) {
@@ -646,16 +781,29 @@ TEST_F(BossMuzzlesTest, AcceleratingBurstsCloseUpAndWidenTheirThirdShot) {
   };
   const std::vector<Row> rows = {
       {true,
-       {{34, 4, 6, 12}, {63, 16, 5, 12}, {90, 0, 3, 6}, {123, 4, 6, 12}, {146, 16, 5, 12}, {167, 0, 4, 6},
-        {194, 4, 6, 12}, {211, 16, 5, 12}, {226, 0, 5, 6}, {247, 4, 6, 12}}},
+       {{34, 4, 6, 12},
+        {63, 16, 5, 12},
+        {90, 0, 3, 6},
+        {123, 4, 6, 12},
+        {146, 16, 5, 12},
+        {167, 0, 4, 6},
+        {194, 4, 6, 12},
+        {211, 16, 5, 12},
+        {226, 0, 5, 6},
+        {247, 4, 6, 12}}},
       {false,
-       {{34, -15, 3, 36}, {73, -15, 2, 36}, {110, -15, 1, 18}, {153, -15, 3, 36}, {186, -15, 2, 36},
+       {{34, -15, 3, 36},
+        {73, -15, 2, 36},
+        {110, -15, 1, 18},
+        {153, -15, 3, 36},
+        {186, -15, 2, 36},
         {217, -15, 2, 18}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.players ? "set" : "clear");
     log_.clear();
-    const uint32_t handle = Begin(sym::AcceleratingBurstStarter, {static_cast<uint32_t>(row.shots.size())}, row.players);
+    const uint32_t handle =
+        Begin(sym::AcceleratingBurstStarter, {static_cast<uint32_t>(row.shots.size())}, row.players);
     EXPECT_EQ(RunFor(handle, 400), row.shots.back()[0]);
     std::vector<Args> got;
     for (const Logged& l : Of(sym::FireEnemyBullet)) got.push_back({l.frame, l.args[4], l.args[6], l.args[7]});
@@ -675,11 +823,23 @@ TEST_F(BossMuzzlesTest, FixedStreamsAimOnceAndAlternateTheirSpreads) {
     std::vector<Args> shots;  // frame, term, c, d
   };
   const std::vector<Row> rows = {
-      {"stream set", sym::FixedAngleStreamStarter, {4, 0, 5}, true, true,
+      {"stream set",
+       sym::FixedAngleStreamStarter,
+       {4, 0, 5},
+       true,
+       true,
        {{34, -28, 18, 12}, {40, -28, 16, 12}, {46, -28, 18, 12}, {52, -28, 16, 12}}},
-      {"stream clear", sym::FixedAngleStreamStarter, {3, 1, 2}, false, true,
+      {"stream clear",
+       sym::FixedAngleStreamStarter,
+       {3, 1, 2},
+       false,
+       true,
        {{34, -32, 11, 24}, {37, -32, 13, 24}, {40, -32, 11, 24}}},
-      {"stream B set", sym::FixedAngleStreamStarterB, {4, 1, 3}, true, false,
+      {"stream B set",
+       sym::FixedAngleStreamStarterB,
+       {4, 1, 3},
+       true,
+       false,
        {{34, 0, 4, 32}, {38, 0, 5, 32}, {42, 0, 4, 32}, {46, 0, 5, 32}}},
       {"stream B clear", sym::FixedAngleStreamStarterB, {5, 0, 3}, false, false, {{34, -15, 2, 64}, {38, -15, 2, 64}}},
   };
