@@ -402,6 +402,7 @@ const BuildDescriptor kAmbrelRuzareraBuild = {
     .snipe_stream_worker = SnipeStreamWorkerVersion::kCommon,
     .turret_wave_tasks = TurretWaveVersion::kCommon,
     .quad_wreck_link = TargetLinkVersion::kTwoWords,
+    .twin_volley_ramp_ignores_byte = true,
 };
 
 }  // namespace orvane::module

@@ -392,6 +392,7 @@ const BuildDescriptor kSelaRuzareraBuild = {
     .snipe_stream_worker = SnipeStreamWorkerVersion::kBase,
     .turret_wave_tasks = TurretWaveVersion::kBase,
     .quad_wreck_link = TargetLinkVersion::kFourWords,
+    .twin_volley_ramp_ignores_byte = false,
 };
 
 }  // namespace orvane::module

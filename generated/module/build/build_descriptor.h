@@ -1273,6 +1273,9 @@ struct BuildDescriptor {
   // with the object's and the hit's five words, or, in a library with a
   // link routine of its own, with the two hit words alone.
   TargetLinkVersion quad_wreck_link;
+  // The boss's template volley: its term ramp always grows by 8, whatever
+  // the player-state byte (every library but the base one).
+  bool twin_volley_ramp_ignores_byte;
 };
 
 // Runs the version that `version` names of a routine with the functions

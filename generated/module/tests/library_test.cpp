@@ -701,6 +701,12 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
   // The four-part unit's battle start, time limit, body guns, defeat, wreck
   // and wreck throwers, in the base build.
   const size_t quad_unit = base ? 19 : 0;
+  // The boss's sweeping twin-muzzle shooters, missile fan, twin-muzzle
+  // volleys and timed volleys: nine pairs, in the base build.
+  const size_t boss_muzzle_volleys = base ? 2 * 9 : 0;
+  // The boss's nineteen patterns on the countdown frame, a starter and a
+  // worker each, in the base build.
+  const size_t boss_countdown_patterns = base ? 2 * 19 : 0;
   const size_t expected = others + choice_screen + effect_pools + selection_screen + status_display +
                           sprite_groups + two_bar_attacker + layer_types + scenery_sequence +
                           ground_structures + neck_unit + drifters + guided_children + stage_loading +
@@ -739,6 +745,8 @@ TEST_P(EveryLibraryTest, RegistersItsTableInAscendingOrderEndingWithTheImportStu
                           boss_turret_waves +
                           large_unit_wreck +
                           quad_unit +
+                          boss_muzzle_volleys +
+                          boss_countdown_patterns +
                           0;
   ASSERT_EQ(pairs.size(), expected);
   for (size_t i = 0; i < pairs.size(); ++i) {
