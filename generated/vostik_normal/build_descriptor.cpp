@@ -394,6 +394,7 @@ const BuildDescriptor kVostikNormalBuild = {
     .g5a_sweep_launch_word_b = 8,
     .spoke_rings_worker = SpokeRingsWorkerVersion::kCommon,
     .snipe_stream_worker = SnipeStreamWorkerVersion::kCommon,
+    .part_table_effect_ignores_mode_byte = false,
 };
 
 }  // namespace orvane::module

@@ -1261,6 +1261,9 @@ struct BuildDescriptor {
   SpokeRingsWorkerVersion spoke_rings_worker;
   // Which snipe-then-stream worker the library registers.
   SnipeStreamWorkerVersion snipe_stream_worker;
+  // The part-table effect task's two-entry worker takes the set byte's
+  // direction and word steps whatever the player-state byte holds.
+  bool part_table_effect_ignores_mode_byte;
 };
 
 // Runs the version that `version` names of a routine with the functions
